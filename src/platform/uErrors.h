@@ -1,0 +1,20 @@
+#pragma once
+// The one base of every failure the program raises. A user operation catches it at its edge and
+// hands it to the error routine; device wrappers log and report absence instead of raising.
+#include <stdexcept>
+#include <string>
+
+namespace lw {
+
+class ELumiwash : public std::runtime_error {
+public:
+    explicit ELumiwash(const std::string& msg) : std::runtime_error(msg) {}
+};
+
+// A resource that is not embedded in the program.
+class EResourceNotFound : public ELumiwash {
+public:
+    explicit EResourceNotFound(const std::string& name) : ELumiwash("Resource not found: " + name) {}
+};
+
+} // namespace lw

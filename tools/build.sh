@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Configures and builds Lumiwash into build/ (Ninja, ccache when present). Extra arguments go to the
+# build step (e.g. a target name).
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${LW_BUILD_DIR:-$root/build}"
+# Let ccache share results between clones of the repository on this machine.
+export CCACHE_BASEDIR="$root"
+export CCACHE_NOHASHDIR=1
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-include_file_mtime,include_file_ctime,time_macros}"
+jobs="$(nproc)"
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLW_WERROR=ON
+fi
+cmake --build "$build" -j "$jobs" "$@"
