@@ -17,4 +17,22 @@ public:
     explicit EResourceNotFound(const std::string& name) : ELumiwash("Resource not found: " + name) {}
 };
 
+// A text that cannot be read as the number or value asked for.
+class EConvertError : public ELumiwash {
+public:
+    explicit EConvertError(const std::string& msg) : ELumiwash(msg) {}
+};
+
+// A failing operating-system call; the message carries the system's own text.
+class EOSError : public ELumiwash {
+public:
+    explicit EOSError(const std::string& msg) : ELumiwash(msg) {}
+};
+
+// A broken internal precondition (a programming error), message "Assertion failure".
+class EAssertionFailed : public ELumiwash {
+public:
+    explicit EAssertionFailed(const std::string& msg = "Assertion failure") : ELumiwash(msg) {}
+};
+
 } // namespace lw
