@@ -1,0 +1,44 @@
+#pragma once
+// Text-file bytes in and out: the encodings our configuration and information files come in, and the
+// one safe way to write a file (a temporary name in the same folder, renamed over the old file only
+// when everything was written).
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lw {
+
+enum class TTextEncoding {
+    teUTF8,    // UTF-8 without byte-order mark
+    teUTF8BOM, // UTF-8 with byte-order mark
+    teUTF16LE, // UTF-16 little endian with byte-order mark
+    teUTF16BE, // UTF-16 big endian with byte-order mark
+    teANSI     // Windows code page 1252
+};
+
+// True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates).
+bool IsValidUtf8(std::string_view bytes);
+
+// Windows-1252 bytes to UTF-8. The five bytes 1252 leaves undefined map to the C1 controls.
+std::string Cp1252ToUtf8(std::string_view bytes);
+// UTF-8 to Windows-1252; characters 1252 cannot hold become '?'.
+std::string Utf8ToCp1252(std::string_view utf8);
+
+// The text of a file's bytes as UTF-8: UTF-8 with or without byte-order mark, UTF-16 (either byte
+// order) with byte-order mark; anything else that is not valid UTF-8 is read as Windows-1252.
+std::string DecodeTextBytes(std::string_view bytes, TTextEncoding* detected = nullptr);
+// UTF-8 text as the bytes of a file in the given encoding (byte-order mark included where it has one).
+std::string EncodeTextBytes(std::string_view utf8, TTextEncoding encoding);
+
+// The whole file, or nothing when it cannot be read (the reason in *error when given).
+std::optional<std::string> ReadFileBytes(const std::filesystem::path& fileName, std::string* error = nullptr);
+
+// Writes the bytes under a temporary name in the target's folder and renames that over the target
+// only when every byte is on disk. On failure the old file is untouched, the temporary file is gone,
+// the reason is in *error (when given) and the result is false. A new file gets the old file's
+// permission bits when there was one.
+bool WriteFileAtomically(const std::filesystem::path& fileName, std::string_view bytes,
+                         std::string* error = nullptr);
+
+} // namespace lw
