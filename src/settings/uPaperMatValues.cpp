@@ -108,14 +108,14 @@ float TPaperMaterialValues::EvaporBoundary(float x, float a) {
     return static_cast<float>(static_cast<double>(first) - 0.4 * (static_cast<double>(a) - 0.5));
 }
 
-glm::vec3 TPaperMaterialValues::GetBoundaryDarkening() const {
+TVector3f TPaperMaterialValues::GetBoundaryDarkening() const {
     const auto& m = FModel;
     const bool on = m.Bool(P::CheckBox_BoundaryDarkening) && m.Bool(P::CheckBox_boundaryTrimming);
     return {on ? 10.0f * m.Float(P::FrameSlider_BoundaryDarkening) : 0.0f, m.Float(P::FrameSlider_BoundaryDarkeningWidth),
             m.Bool(P::CheckBox_Darken_Gradual) ? 1.0f - 0.1f * m.Float(P::FrameSlider_Darken_Thres) : 2.0f};
 }
 
-glm::vec2 TPaperMaterialValues::GetPinning() const {
+TVector2f TPaperMaterialValues::GetPinning() const {
     return {FModel.Float(P::FrameSlider_Pinning_Base), FModel.Float(P::FrameSlider_Pinning_Disorder)};
 }
 
@@ -132,17 +132,17 @@ bool TPaperMaterialValues::GranulationPerLayer() const {
     return FModel.Enabled(P::Switch_GranulationPerLayer) && FModel.Bool(P::Switch_GranulationPerLayer);
 }
 
-glm::vec4 TPaperMaterialValues::GetFBSamplingDry4() const {
+TVector4f TPaperMaterialValues::GetFBSamplingDry4() const {
     const auto& m = FModel;
-    if (!m.Bool(P::CheckBox_FB_SDF_Sample_Delta)) return glm::vec4(0.0f);
-    if (!m.Bool(P::CheckBox_SDF_Dry_Sample_Vary)) return glm::vec4(m.Float(P::FrameSlider_SDF_Sample_Delta_Dry0));
+    if (!m.Bool(P::CheckBox_FB_SDF_Sample_Delta)) return TVector4f(0.0f);
+    if (!m.Bool(P::CheckBox_SDF_Dry_Sample_Vary)) return TVector4f(m.Float(P::FrameSlider_SDF_Sample_Delta_Dry0));
     return {m.Float(P::FrameSlider_SDF_Sample_Delta_Dry0), m.Float(P::FrameSlider_SDF_Sample_Delta_Dry1),
             m.Float(P::FrameSlider_SDF_Sample_Delta_Dry2), m.Float(P::FrameSlider_SDF_Sample_Delta_Dry3)};
 }
 
-glm::vec4 TPaperMaterialValues::GetFBSamplingDry4x() const {
+TVector4f TPaperMaterialValues::GetFBSamplingDry4x() const {
     const auto& m = FModel;
-    if (!m.Bool(P::CheckBox_SDF_Dry_Sample_Vary)) return glm::vec4(1.0f);
+    if (!m.Bool(P::CheckBox_SDF_Dry_Sample_Vary)) return TVector4f(1.0f);
     return {m.Float(P::FrameSlider_SDF_Sample_Delta_Dry0x), m.Float(P::FrameSlider_SDF_Sample_Delta_Dry1x),
             m.Float(P::FrameSlider_SDF_Sample_Delta_Dry2x), m.Float(P::FrameSlider_SDF_Sample_Delta_Dry3x)};
 }

@@ -5,9 +5,7 @@
 // reached through hooks the owner assigns.
 #include "uSettingsModel.h"
 
-#include <glm/vec2.hpp>
-#include <glm/vec3.hpp>
-#include <glm/vec4.hpp>
+#include "uTypes.h"
 
 namespace lw {
 
@@ -45,15 +43,15 @@ public:
     bool SkipApplySavedParams = false;
 
     // --- read by the simulation
-    glm::vec3 GetBoundaryDarkening() const;
-    glm::vec2 GetPinning() const;
+    TVector3f GetBoundaryDarkening() const;
+    TVector2f GetPinning() const;
     float GetHindranceBase() const;
     bool GetDrySamplingRemap() const;
     bool PaperTextureSwapXY() const;
     bool GranulationPerLayer() const;
-    glm::vec4 GetFBSamplingDry4() const;
-    glm::vec4 GetFBSamplingDry4x() const;
-    glm::vec2 Streak_Perturb_Factors() const { return FStreakPerturbFactors; }
+    TVector4f GetFBSamplingDry4() const;
+    TVector4f GetFBSamplingDry4x() const;
+    TVector2f Streak_Perturb_Factors() const { return FStreakPerturbFactors; }
     float BoundaryThreshold() const; // 0 while "Trimming" is unticked
     float FibrousMinCut() const;     // 0 while "Min Cut" is unticked
 
@@ -73,7 +71,7 @@ private:
 
     TSettingsModel& FModel;
     std::vector<int> FTokens;
-    glm::vec2 FStreakPerturbFactors{0.0f, 0.0f};
+    TVector2f FStreakPerturbFactors{0.0f, 0.0f};
     bool FInitialized = false;
     bool FUpdatingStreaks = false;
 };
