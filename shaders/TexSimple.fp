@@ -1,0 +1,42 @@
+#version 330 core
+// The simple-texture program: source 0 mirrored (uMirror 1 left-right, 2 top-bottom) and shifted by
+// uShift (texture coordinates); what the shift uncovers shows uFillColor. Source 1, when set,
+// modulates the result. uNegate inverts the colour; uApplyAlpha multiplies the colour by alpha.
+in vec2 vTexCoord;
+uniform sampler2D uSource0;
+uniform sampler2D uSource1;
+uniform sampler2D uSource2;
+uniform int uHasSource1;
+uniform int uHasSource2;
+uniform vec4 uFillColor;
+uniform float uNegate;
+uniform int uApplyAlpha;
+uniform int uMirror;
+uniform vec2 uShift;
+out vec4 fragColor;
+
+vec4 SampleExact(sampler2D s, vec2 tc) {
+    vec2 size = vec2(textureSize(s, 0));
+    vec2 p = tc * size - 0.5;
+    vec2 r = floor(p + 0.5);
+    if (all(lessThan(abs(p - r), vec2(1.0 / 512.0))) && all(greaterThanEqual(r, vec2(0.0))) &&
+        all(lessThan(r, size)))
+        return texelFetch(s, ivec2(r), 0);
+    return texture(s, tc);
+}
+
+void main() {
+    vec2 tc = vTexCoord;
+    if (uMirror == 1) tc.x = 1.0 - tc.x;
+    if (uMirror == 2) tc.y = 1.0 - tc.y;
+    tc -= uShift;
+    vec4 c;
+    if (any(lessThan(tc, vec2(0.0))) || any(greaterThan(tc, vec2(1.0))))
+        c = uFillColor;
+    else
+        c = SampleExact(uSource0, tc);
+    if (uHasSource1 != 0) c *= texture(uSource1, vTexCoord);
+    if (uNegate > 0.5) c.rgb = vec3(1.0) - c.rgb;
+    if (uApplyAlpha != 0) c.rgb *= c.a;
+    fragColor = c;
+}

@@ -1,0 +1,79 @@
+#pragma once
+// The OpenGL context every GL object of the program lives in. Tests, batch runs and benchmarks make
+// a headless one (EGL, surfaceless Mesa platform, OpenGL 3.3 core); the application adopts the
+// canvas widget's context, which its owner makes current. GL objects are made and freed on the
+// thread that created the first context (the main thread) only.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace lw {
+
+class TGLContext {
+public:
+    struct TAdoptHooks {
+        std::function<void()> MakeCurrent;
+        std::function<void()> DoneCurrent;
+        // The frame buffer that stands for "the screen" in this context (0 for EGL; a widget's own
+        // frame buffer object under Qt).
+        std::function<uint32_t()> DefaultFramebuffer;
+    };
+
+    // A headless EGL context on EGL_PLATFORM_SURFACELESS_MESA, made current. Raises EGLContextError.
+    static std::unique_ptr<TGLContext> CreateHeadless();
+    // Wraps a context someone else created (e.g. the canvas widget's). It must be current now.
+    static std::unique_ptr<TGLContext> Adopt(TAdoptHooks hooks);
+
+    ~TGLContext();
+    TGLContext(const TGLContext&) = delete;
+    TGLContext& operator=(const TGLContext&) = delete;
+
+    void MakeCurrent();
+    void DoneCurrent();
+    bool IsCurrent() const { return Current() == this; }
+    uint32_t DefaultFramebuffer() const;
+
+    // The context made current last through this class (nullptr when none).
+    static TGLContext* Current();
+    // The context of the program: the first one created and still alive.
+    static TGLContext* Main();
+
+    // Per-context objects that OpenGL does not share between contexts (internal use).
+    uint32_t VertexArray();
+
+private:
+    TGLContext() = default;
+    struct TImpl;
+    std::unique_ptr<TImpl> FImpl;
+};
+
+// Makes a context current for a scope and restores the one current before.
+class TGLContextGuard {
+public:
+    explicit TGLContextGuard(TGLContext* ctx);
+    ~TGLContextGuard();
+    TGLContextGuard(const TGLContextGuard&) = delete;
+    TGLContextGuard& operator=(const TGLContextGuard&) = delete;
+
+private:
+    TGLContext* FPrevious;
+    TGLContext* FContext;
+};
+
+// True on the thread that created the first GL context.
+bool IsGLThread();
+
+// Strings and limits of the current context.
+struct TGLInfo {
+    std::string Version;
+    std::string Renderer;
+    std::string Vendor;
+    std::string ShadingLanguage;
+    int MajorVersion = 0;
+    int MinorVersion = 0;
+    int MaxTextureSize = 0;
+};
+TGLInfo QueryGLInfo();
+
+} // namespace lw

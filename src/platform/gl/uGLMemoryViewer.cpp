@@ -1,0 +1,64 @@
+#include "uGLMemoryViewer.h"
+
+#include <epoxy/gl.h>
+
+#include "uGLErrors.h"
+#include "uGLScene.h"
+
+namespace lw {
+
+void TGLMemoryViewer::FreeMemory() {
+    TGLTextureFormat f = FBuffer.Format();
+    FBuffer = TGLTexture();
+    FBuffer.SetFormat(f);
+}
+
+void TGLMemoryViewer::Render(TGLBaseSceneObject& root) {
+    if (!Camera) throw EGLError("Memory viewer has no camera");
+    if (Width() <= 0 || Height() <= 0) throw EGLError("Memory viewer has no buffer");
+    TGLFramebufferStateSaver save;
+    FBuffer.SetMinFilter(miNearest);
+    FFramebuffer.BindForDraw({&FBuffer}, false);
+    glViewport(0, 0, Width(), Height());
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    if (ClearBuffer) {
+        glClearColor(BackgroundColor.r, BackgroundColor.g, BackgroundColor.b, BackgroundColor.a);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    root.Render(Camera->MakeRenderInfo(Width(), Height()));
+    CheckGLError("Memory viewer render");
+}
+
+void TGLMemoryViewer::ReadPixels(int x, int y, int w, int h, TTexelType type, void* dst) {
+    if (w <= 0 || h <= 0) return;
+    if (x < 0 || y < 0 || x + w > Width() || y + h > Height())
+        throw EGLError("Memory viewer read outside its buffer");
+    TGLFramebufferStateSaver save;
+    FFramebuffer.BindForDraw({&FBuffer}, false);
+    FFramebuffer.BindForRead();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    GLenum t = type == ttFloat ? GL_FLOAT : type == ttHalfFloat ? GL_HALF_FLOAT : GL_UNSIGNED_BYTE;
+    glReadPixels(x, y, w, h, GL_RGBA, t, dst);
+    CheckGLError("Memory viewer read-back");
+}
+
+void TGLMemoryViewer::CopyToTexture(TGLTexture& dst, int srcX, int srcY, int w, int h, int dstX, int dstY) {
+    if (w <= 0 || h <= 0) return;
+    if (srcX < 0 || srcY < 0 || srcX + w > Width() || srcY + h > Height())
+        throw EGLError("Memory viewer copy outside its buffer");
+    if (dstX < 0 || dstY < 0 || dstX + w > dst.Width() || dstY + h > dst.Height())
+        throw EGLError("Memory viewer copy outside the target texture");
+    TGLFramebufferStateSaver save;
+    FFramebuffer.BindForDraw({&FBuffer}, false);
+    FFramebuffer.BindForRead();
+    FDstFramebuffer.BindForDraw({&dst}, false);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(srcX, srcY, srcX + w, srcY + h, dstX, dstY, dstX + w, dstY + h, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    CheckGLError("Memory viewer copy to texture");
+    if (dst.UsesMipmaps()) dst.GenerateMipmaps();
+}
+
+} // namespace lw

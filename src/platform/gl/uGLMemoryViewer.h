@@ -1,0 +1,49 @@
+#pragma once
+// An off-screen render target with read-back: renders a scene object with a camera into its own
+// buffer (a texture of the viewer's size and format), from which pixels are read into memory or
+// copied into other textures.
+#include <glm/vec4.hpp>
+
+#include "uGLFramebuffer.h"
+#include "uGLTexture.h"
+
+namespace lw {
+
+class TGLBaseSceneObject;
+class TGLCamera;
+
+class TGLMemoryViewer {
+public:
+    TGLMemoryViewer() = default;
+    TGLMemoryViewer(const TGLMemoryViewer&) = delete;
+    TGLMemoryViewer& operator=(const TGLMemoryViewer&) = delete;
+
+    TGLCamera* Camera = nullptr;
+    glm::vec4 BackgroundColor{0.0f};
+    bool ClearBuffer = true;
+
+    int Width() const { return FBuffer.Width(); }
+    int Height() const { return FBuffer.Height(); }
+    TGLTextureFormat Format() const { return FBuffer.Format(); }
+    // The buffer follows the format of what it carries, so float textures lose nothing on the way.
+    void SetSize(int w, int h) { FBuffer.SetBlankSize(w, h); }
+    void SetFormat(TGLTextureFormat f) { FBuffer.SetFormat(f); }
+    // Releases the buffer's memory (the viewer becomes 0 x 0).
+    void FreeMemory();
+
+    // Renders root (and its children) into the buffer, using the camera.
+    void Render(TGLBaseSceneObject& root);
+    // Reads a rectangle of the buffer (row y first) as RGBA texels of `type`.
+    void ReadPixels(int x, int y, int w, int h, TTexelType type, void* dst);
+    // Copies the rectangle (srcX, srcY, w, h) of the buffer to (dstX, dstY) of dst.
+    void CopyToTexture(TGLTexture& dst, int srcX, int srcY, int w, int h, int dstX, int dstY);
+
+    TGLTexture& Buffer() { return FBuffer; }
+
+private:
+    TGLTexture FBuffer;
+    TGLFramebuffer FFramebuffer;
+    TGLFramebuffer FDstFramebuffer;
+};
+
+} // namespace lw

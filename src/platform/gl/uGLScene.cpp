@@ -1,0 +1,226 @@
+#include "uGLScene.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "uGLContext.h"
+#include "uGLMaterial.h"
+#include "uGLShader.h"
+
+namespace lw {
+
+TGLLibMaterial* TGLMaterialRef::Resolve() const { return Library ? Library->Find(Name) : nullptr; }
+
+TGLBaseSceneObject::~TGLBaseSceneObject() = default;
+
+void TGLBaseSceneObject::AdoptChild(std::unique_ptr<TGLBaseSceneObject> child) {
+    child->FParent = this;
+    FChildren.push_back(std::move(child));
+}
+
+std::unique_ptr<TGLBaseSceneObject> TGLBaseSceneObject::RemoveChild(TGLBaseSceneObject* child) {
+    for (auto it = FChildren.begin(); it != FChildren.end(); ++it)
+        if (it->get() == child) {
+            std::unique_ptr<TGLBaseSceneObject> p = std::move(*it);
+            FChildren.erase(it);
+            p->FParent = nullptr;
+            return p;
+        }
+    return nullptr;
+}
+
+TGLBaseSceneObject* TGLBaseSceneObject::FindChild(std::string_view name, bool recursive) {
+    for (auto& c : FChildren) {
+        if (c->Name == name) return c.get();
+        if (recursive)
+            if (auto* f = c->FindChild(name, true)) return f;
+    }
+    return nullptr;
+}
+
+glm::mat4 TGLBaseSceneObject::LocalMatrix() const {
+    glm::vec3 z = glm::normalize(Direction);
+    glm::vec3 x = glm::cross(Up, z);
+    if (glm::length(x) < 1e-12f) x = glm::vec3(1.0f, 0.0f, 0.0f);
+    x = glm::normalize(x);
+    glm::vec3 y = glm::cross(z, x);
+    glm::mat4 m(1.0f);
+    m[0] = glm::vec4(x * Scale.x, 0.0f);
+    m[1] = glm::vec4(y * Scale.y, 0.0f);
+    m[2] = glm::vec4(z * Scale.z, 0.0f);
+    m[3] = glm::vec4(Position, 1.0f);
+    return m;
+}
+
+glm::mat4 TGLBaseSceneObject::AbsoluteMatrix() const {
+    glm::mat4 m = LocalMatrix();
+    for (const TGLBaseSceneObject* p = FParent; p; p = p->FParent) m = p->LocalMatrix() * m;
+    return m;
+}
+
+namespace {
+void ApplyBlending(TGLBlendingMode mode) {
+    switch (mode) {
+    case bmOpaque: glDisable(GL_BLEND); break;
+    case bmTransparency:
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        break;
+    case bmAdditive:
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        break;
+    case bmModulate:
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_DST_COLOR, GL_ZERO);
+        break;
+    }
+}
+} // namespace
+
+void TGLBaseSceneObject::RenderSelf(const TGLRenderInfo& ri) {
+    if (!HasGeometry()) return;
+    TGLLibMaterial* mat = Material.Resolve();
+    TGLSLShader* sh = mat ? mat->Shader : nullptr;
+    // Core profile: without a program there is nothing to draw with.
+    if (!sh || !sh->Apply()) return;
+    struct TUnApply {
+        TGLSLShader* S;
+        ~TUnApply() { S->UnApply(); }
+    } unapply{sh};
+    glm::mat4 model = AbsoluteMatrix() * GeometryMatrix();
+    sh->SetUniform("lwModelMatrix", model);
+    sh->SetUniform("lwModelViewProj", ri.Projection * ri.View * model);
+    if (mat->TextureEnabled && mat->Texture.Width() > 0 && mat->Texture.Height() > 0)
+        sh->SetTexture("lwMaterialTexture", mat->Texture);
+    ApplyBlending(mat->Blending);
+    DrawGeometry(ri);
+    glDisable(GL_BLEND);
+}
+
+void TGLBaseSceneObject::Render(const TGLRenderInfo& ri) {
+    if (!Visible) return;
+    RenderSelf(ri);
+    for (auto& c : FChildren) c->Render(ri);
+}
+
+TGLMesh::~TGLMesh() {
+    if (TGLContext::Current()) {
+        if (FVbo) glDeleteBuffers(1, &FVbo);
+        if (FIbo) glDeleteBuffers(1, &FIbo);
+    }
+}
+
+void TGLMesh::SetVertices(std::vector<TGLMeshVertex> v, std::vector<uint32_t> indices) {
+    FVertices = std::move(v);
+    FIndices = std::move(indices);
+    FChanged = true;
+}
+
+void TGLMesh::DrawGeometry(const TGLRenderInfo&) {
+    TGLContext* ctx = TGLContext::Current();
+    if (!ctx) return;
+    glBindVertexArray(ctx->VertexArray());
+    if (!FVbo) glGenBuffers(1, &FVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, FVbo);
+    if (!FIndices.empty() && !FIbo) glGenBuffers(1, &FIbo);
+    if (FIbo) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, FIbo);
+    if (FChanged) {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(FVertices.size() * sizeof(TGLMeshVertex)),
+                     FVertices.data(), GL_DYNAMIC_DRAW);
+        if (FIbo)
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(FIndices.size() * sizeof(uint32_t)),
+                         FIndices.data(), GL_DYNAMIC_DRAW);
+        FChanged = false;
+    }
+    const GLsizei stride = sizeof(TGLMeshVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(TGLMeshVertex, Position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(TGLMeshVertex, TexCoord)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(TGLMeshVertex, Normal)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(TGLMeshVertex, Color)));
+    GLenum mode = GL_TRIANGLES;
+    switch (Primitive) {
+    case pmTriangleStrip: mode = GL_TRIANGLE_STRIP; break;
+    case pmLines: mode = GL_LINES; break;
+    case pmPoints: mode = GL_POINTS; break;
+    case pmTriangles: break;
+    }
+    if (FIbo)
+        glDrawElements(mode, static_cast<GLsizei>(FIndices.size()), GL_UNSIGNED_INT, nullptr);
+    else
+        glDrawArrays(mode, 0, static_cast<GLsizei>(FVertices.size()));
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindVertexArray(0);
+}
+
+TGLPlane::TGLPlane(std::string name, float width, float height)
+    : TGLMesh(std::move(name)), Width(width), Height(height) {
+    // A unit quad in the x-y plane; GeometryMatrix scales it to Width x Height.
+    std::vector<TGLMeshVertex> v(4);
+    const glm::vec3 n(0.0f, 0.0f, 1.0f);
+    v[0] = {{-0.5f, -0.5f, 0.0f}, {0.0f, 0.0f}, n, glm::vec4(1.0f)};
+    v[1] = {{0.5f, -0.5f, 0.0f}, {1.0f, 0.0f}, n, glm::vec4(1.0f)};
+    v[2] = {{-0.5f, 0.5f, 0.0f}, {0.0f, 1.0f}, n, glm::vec4(1.0f)};
+    v[3] = {{0.5f, 0.5f, 0.0f}, {1.0f, 1.0f}, n, glm::vec4(1.0f)};
+    Primitive = pmTriangleStrip;
+    SetVertices(std::move(v));
+}
+
+glm::mat4 TGLPlane::GeometryMatrix() const {
+    return glm::scale(glm::mat4(1.0f), glm::vec3(Width, Height, 1.0f));
+}
+
+glm::mat4 TGLCamera::ViewMatrix() const {
+    glm::mat4 abs = AbsoluteMatrix();
+    glm::vec3 pos(abs[3]);
+    glm::vec3 dir = glm::normalize(glm::vec3(abs[2]));
+    glm::vec3 up = glm::normalize(glm::vec3(abs[1]));
+    return glm::lookAt(pos, pos + dir, up);
+}
+
+glm::mat4 TGLCamera::ProjectionMatrix(int w, int h) const {
+    float span = 100.0f / (FocalLength * SceneScale);
+    float hw = span * 0.5f;
+    float hh = span * 0.5f;
+    if (w > 0 && h > 0) {
+        if (w >= h) hh = hw * static_cast<float>(h) / static_cast<float>(w);
+        else hw = hh * static_cast<float>(w) / static_cast<float>(h);
+    }
+    return glm::ortho(-hw, hw, -hh, hh, -DepthOfView, DepthOfView);
+}
+
+TGLRenderInfo TGLCamera::MakeRenderInfo(int w, int h) const {
+    TGLRenderInfo ri;
+    ri.Camera = this;
+    ri.View = ViewMatrix();
+    ri.Projection = ProjectionMatrix(w, h);
+    ri.ViewportWidth = w;
+    ri.ViewportHeight = h;
+    return ri;
+}
+
+void SetTopDownCamera(TGLCamera& cam) {
+    cam.Position = glm::vec3(0.0f, 1.0f, 0.0f);
+    cam.Direction = glm::vec3(0.0f, -1.0f, 0.0f);
+    cam.Up = glm::vec3(0.0f, 0.0f, -1.0f);
+}
+
+void LayPlaneOnPaper(TGLBaseSceneObject& obj, float height) {
+    obj.Position = glm::vec3(0.0f, height, 0.0f);
+    obj.Direction = glm::vec3(0.0f, 1.0f, 0.0f);
+    obj.Up = glm::vec3(0.0f, 0.0f, -1.0f);
+}
+
+} // namespace lw

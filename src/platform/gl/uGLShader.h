@@ -1,0 +1,96 @@
+#pragma once
+// Shader components: one vertex and one fragment program (GLSL 330 core), compiled when first
+// applied or when Compile is called. The owner's apply handler sets the uniforms and binds the
+// textures the programs read; a tag lets several components share one handler.
+//
+// Conventions of every program of the program:
+//   attributes  aPosition (location 0, vec3), aTexCoord (1, vec2), aNormal (2, vec3), aColor (3, vec4)
+//   uniforms    lwModelViewProj (mat4), lwModelMatrix (mat4), lwMaterialTexture (sampler2D, the
+//               material's own texture, when it has one)
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+namespace lw {
+
+class TGLTexture;
+
+class TGLSLShader {
+public:
+    using TShaderEvent = std::function<void(TGLSLShader&)>;
+
+    explicit TGLSLShader(std::string name = {});
+    ~TGLSLShader();
+    TGLSLShader(TGLSLShader&& o) noexcept;
+    TGLSLShader& operator=(TGLSLShader&& o) noexcept;
+    TGLSLShader(const TGLSLShader&) = delete;
+    TGLSLShader& operator=(const TGLSLShader&) = delete;
+
+    const std::string& Name() const { return FName; }
+    void SetName(std::string n) { FName = std::move(n); }
+    int Tag = 0;
+    // A disabled component is not applied; objects that use it are not drawn.
+    bool Enabled = false;
+
+    // Program texts; setting either drops the compiled program.
+    const std::string& VertexProgram() const { return FVertex; }
+    const std::string& FragmentProgram() const { return FFragment; }
+    void SetVertexProgram(std::string text);
+    void SetFragmentProgram(std::string text);
+    // The resource names the texts came from (for messages).
+    std::string VertexName;
+    std::string FragmentName;
+
+    // Raised before the first compile of the programs (e.g. to show progress).
+    TShaderEvent OnInitialize;
+    // Raised at every apply, after the program is in use: sets uniforms and textures.
+    TShaderEvent OnApply;
+    // Raised when the draw that applied the component is done.
+    TShaderEvent OnUnApply;
+
+    // Compiles and links now; raises EGLShaderError naming the component on failure.
+    void Compile();
+    bool IsCompiled() const { return FProgram != 0; }
+
+    // Render side: make the program current and raise OnApply / OnUnApply. Apply returns false
+    // (and does nothing) for a disabled component.
+    bool Apply();
+    void UnApply();
+    bool IsApplied() const { return FApplied; }
+
+    // Handler side (between Apply and UnApply). Names the programs do not use are ignored.
+    void SetUniform(std::string_view name, float v);
+    void SetUniform(std::string_view name, int v);
+    void SetUniform(std::string_view name, glm::vec2 v);
+    void SetUniform(std::string_view name, glm::vec3 v);
+    void SetUniform(std::string_view name, glm::vec4 v);
+    void SetUniform(std::string_view name, const glm::mat4& v);
+    // Binds the texture to the next free texture unit and points the sampler at it.
+    void SetTexture(std::string_view sampler, TGLTexture& tex);
+    bool HasUniform(std::string_view name);
+
+private:
+    int Location(std::string_view name);
+    void Release() noexcept;
+
+    std::string FName;
+    std::string FVertex;
+    std::string FFragment;
+    uint32_t FProgram = 0;
+    bool FApplied = false;
+    int FNextUnit = 0;
+    std::unordered_map<std::string, int> FLocations;
+};
+
+// Inserts "#define <flag>" right after the #version line (or as the first line when the text has
+// none). An empty flag leaves the text as it is.
+std::string InsertDefineLine(std::string_view text, std::string_view flag);
+
+} // namespace lw

@@ -1,0 +1,309 @@
+#include "uGLTexture.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "uGLContext.h"
+#include "uGLErrors.h"
+
+namespace lw {
+
+namespace {
+
+struct TFormatInfo {
+    GLint Internal;
+    GLenum Format;
+    GLenum Type;
+};
+
+TFormatInfo InfoOf(TGLTextureFormat f) {
+    switch (f) {
+    case tfRGBAFloat16: return {GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT};
+    case tfRGBAFloat32: return {GL_RGBA32F, GL_RGBA, GL_FLOAT};
+    case tfRGBA:
+    default: return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
+    }
+}
+
+GLenum GLType(TTexelType t) {
+    switch (t) {
+    case ttHalfFloat: return GL_HALF_FLOAT;
+    case ttFloat: return GL_FLOAT;
+    case ttUnsignedByte:
+    default: return GL_UNSIGNED_BYTE;
+    }
+}
+
+GLint GLMin(TGLMinFilter f) {
+    switch (f) {
+    case miNearest: return GL_NEAREST;
+    case miNearestMipmapNearest: return GL_NEAREST_MIPMAP_NEAREST;
+    case miLinearMipmapNearest: return GL_LINEAR_MIPMAP_NEAREST;
+    case miNearestMipmapLinear: return GL_NEAREST_MIPMAP_LINEAR;
+    case miLinearMipmapLinear: return GL_LINEAR_MIPMAP_LINEAR;
+    case miLinear:
+    default: return GL_LINEAR;
+    }
+}
+
+GLint GLWrap(TGLTextureWrap w) {
+    switch (w) {
+    case twRepeat: return GL_REPEAT;
+    case twClampToBorder: return GL_CLAMP_TO_BORDER;
+    case twMirroredRepeat: return GL_MIRRORED_REPEAT;
+    case twClampToEdge:
+    default: return GL_CLAMP_TO_EDGE;
+    }
+}
+
+// Binds a texture on the active unit for set-up work and restores the previous binding.
+class TBindScope {
+public:
+    explicit TBindScope(GLuint tex) {
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &FPrev);
+        glBindTexture(GL_TEXTURE_2D, tex);
+    }
+    ~TBindScope() { glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(FPrev)); }
+
+private:
+    GLint FPrev = 0;
+};
+
+} // namespace
+
+const char* TextureFormatName(TGLTextureFormat f) {
+    switch (f) {
+    case tfRGBAFloat16: return "tfRGBAFloat16";
+    case tfRGBAFloat32: return "tfRGBAFloat32";
+    case tfRGBA:
+    default: return "tfRGBA";
+    }
+}
+
+int TextureFormatTexelBytes(TGLTextureFormat f) {
+    switch (f) {
+    case tfRGBAFloat16: return 8;
+    case tfRGBAFloat32: return 16;
+    case tfRGBA:
+    default: return 4;
+    }
+}
+
+int TexelTypeChannelBytes(TTexelType t) {
+    switch (t) {
+    case ttHalfFloat: return 2;
+    case ttFloat: return 4;
+    case ttUnsignedByte:
+    default: return 1;
+    }
+}
+
+TTexelType TexelTypeOf(TGLTextureFormat f) {
+    switch (f) {
+    case tfRGBAFloat16: return ttHalfFloat;
+    case tfRGBAFloat32: return ttFloat;
+    case tfRGBA:
+    default: return ttUnsignedByte;
+    }
+}
+
+void TPixels32::SetSize(int32_t w, int32_t h, uint32_t fill) {
+    Width = std::max(0, w);
+    Height = std::max(0, h);
+    Pixels.assign(static_cast<size_t>(Width) * Height, fill);
+}
+
+TGLTexture::~TGLTexture() { Release(); }
+
+TGLTexture::TGLTexture(TGLTexture&& o) noexcept { *this = std::move(o); }
+
+TGLTexture& TGLTexture::operator=(TGLTexture&& o) noexcept {
+    if (this == &o) return *this;
+    Release();
+    FHandle = std::exchange(o.FHandle, 0u);
+    FDirty = std::exchange(o.FDirty, true);
+    FKind = o.FKind;
+    FPicture = std::move(o.FPicture);
+    FWidth = o.FWidth;
+    FHeight = o.FHeight;
+    FFormat = o.FFormat;
+    FEnabled = o.FEnabled;
+    FMinFilter = o.FMinFilter;
+    FMagFilter = o.FMagFilter;
+    FWrapS = o.FWrapS;
+    FWrapT = o.FWrapT;
+    FBorder = o.FBorder;
+    return *this;
+}
+
+void TGLTexture::Release() noexcept {
+    // Without a current context the name cannot be freed; it goes with the context.
+    if (FHandle && TGLContext::Current()) glDeleteTextures(1, &FHandle);
+    FHandle = 0;
+    FDirty = true;
+}
+
+void TGLTexture::SetBlankSize(int32_t w, int32_t h) {
+    if (FKind != ikBlank) {
+        FKind = ikBlank;
+        FPicture = TPixels32();
+        FDirty = true;
+    }
+    if (w != FWidth) {
+        FWidth = w;
+        FDirty = true;
+    }
+    if (h != FHeight) {
+        FHeight = h;
+        FDirty = true;
+    }
+    FEnabled = true;
+}
+
+void TGLTexture::SetPicture(TPixels32 picture) {
+    FKind = ikPicture;
+    FPicture = std::move(picture);
+    FWidth = FPicture.Width;
+    FHeight = FPicture.Height;
+    FDirty = true;
+}
+
+void TGLTexture::SetFormat(TGLTextureFormat f) {
+    if (f == FFormat) return;
+    FFormat = f;
+    FDirty = true;
+}
+
+std::size_t TGLTexture::MemoryBytes() const {
+    return static_cast<std::size_t>(std::max(0, FWidth)) * static_cast<std::size_t>(std::max(0, FHeight)) *
+           static_cast<std::size_t>(TextureFormatTexelBytes(FFormat));
+}
+
+bool TGLTexture::UsesMipmaps() const { return FMinFilter != miNearest && FMinFilter != miLinear; }
+
+void TGLTexture::SetMinFilter(TGLMinFilter f) {
+    if (f == FMinFilter) return;
+    bool hadMips = UsesMipmaps();
+    FMinFilter = f;
+    if (FHandle && !FDirty) {
+        TBindScope b(FHandle);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GLMin(f));
+        if (UsesMipmaps() && !hadMips && FWidth > 0 && FHeight > 0) glGenerateMipmap(GL_TEXTURE_2D);
+    }
+}
+
+void TGLTexture::SetMagFilter(TGLMagFilter f) {
+    FMagFilter = f;
+    if (FHandle && !FDirty) {
+        TBindScope b(FHandle);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f == maNearest ? GL_NEAREST : GL_LINEAR);
+    }
+}
+
+void TGLTexture::SetWrap(TGLTextureWrap s, TGLTextureWrap t) {
+    FWrapS = s;
+    FWrapT = t;
+    if (FHandle && !FDirty) {
+        TBindScope b(FHandle);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GLWrap(s));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GLWrap(t));
+    }
+}
+
+void TGLTexture::SetBorderColor(glm::vec4 c) {
+    FBorder = c;
+    if (FHandle && !FDirty) {
+        TBindScope b(FHandle);
+        glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, &FBorder.x);
+    }
+}
+
+void TGLTexture::ApplySampling() {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GLMin(FMinFilter));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, FMagFilter == maNearest ? GL_NEAREST : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GLWrap(FWrapS));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GLWrap(FWrapT));
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, &FBorder.x);
+}
+
+void TGLTexture::EnsureAllocated() {
+    if (FHandle && !FDirty) return;
+    if (!TGLContext::Current()) throw EGLError("Texture used without a current GL context");
+    TakeGLErrors();
+    if (!FHandle) glGenTextures(1, &FHandle);
+    TBindScope b(FHandle);
+    ApplySampling();
+    TFormatInfo fi = InfoOf(FFormat);
+    if (FWidth > 0 && FHeight > 0) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        if (FKind == ikPicture && !FPicture.Pixels.empty())
+            glTexImage2D(GL_TEXTURE_2D, 0, fi.Internal, FWidth, FHeight, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                         FPicture.Pixels.data());
+        else
+            glTexImage2D(GL_TEXTURE_2D, 0, fi.Internal, FWidth, FHeight, 0, fi.Format, fi.Type, nullptr);
+        if (UsesMipmaps()) glGenerateMipmap(GL_TEXTURE_2D);
+    }
+    std::string err = TakeGLErrors();
+    if (!err.empty())
+        throw EGLError("Cannot allocate a " + std::to_string(FWidth) + " x " + std::to_string(FHeight) + " " +
+                       TextureFormatName(FFormat) + " texture: " + err);
+    FDirty = false;
+}
+
+uint32_t TGLTexture::GLHandle() {
+    EnsureAllocated();
+    return FHandle;
+}
+
+void TGLTexture::GenerateMipmaps() {
+    EnsureAllocated();
+    if (FWidth <= 0 || FHeight <= 0) return;
+    TBindScope b(FHandle);
+    glGenerateMipmap(GL_TEXTURE_2D);
+}
+
+void TGLTexture::ReadImage(TTexelType type, void* dst, std::size_t dstBytes) {
+    EnsureAllocated();
+    std::size_t need = static_cast<std::size_t>(FWidth) * FHeight * 4 * TexelTypeChannelBytes(type);
+    if (dstBytes < need) throw EGLError("ReadImage: buffer too small");
+    if (need == 0) return;
+    TBindScope b(FHandle);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GLType(type), dst);
+    CheckGLError("ReadImage");
+}
+
+void TGLTexture::WriteRegion(int32_t x, int32_t y, int32_t w, int32_t h, TTexelType type, const void* src) {
+    EnsureAllocated();
+    if (w <= 0 || h <= 0) return;
+    if (x < 0 || y < 0 || x + w > FWidth || y + h > FHeight)
+        throw EGLError("WriteRegion: rectangle outside the texture");
+    TBindScope b(FHandle);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GLType(type), src);
+    CheckGLError("WriteRegion");
+    if (UsesMipmaps()) glGenerateMipmap(GL_TEXTURE_2D);
+}
+
+TPixels32 TGLTexture::ToPixels32() {
+    TPixels32 p;
+    p.SetSize(FWidth, FHeight);
+    if (p.Pixels.empty()) return p;
+    EnsureAllocated();
+    TBindScope b(FHandle);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, p.Pixels.data());
+    CheckGLError("ToPixels32");
+    p.DrawMode = dmBlend;
+    return p;
+}
+
+} // namespace lw

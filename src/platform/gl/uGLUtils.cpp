@@ -1,0 +1,261 @@
+#include "uGLUtils.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+#include "uErrors.h"
+#include "uGLContext.h"
+#include "uGLErrors.h"
+#include "uResources.h"
+
+namespace lw {
+
+std::function<void(const std::string& text)> OnGLUtilsMessage = [](const std::string& text) {
+    std::cerr << text << '\n';
+};
+
+namespace {
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+std::string_view GetResourceNoCase(std::string_view name) {
+    if (auto r = FindResourceNoCase(name)) return *r;
+    throw EResourceNotFound(std::string(name));
+}
+
+const char* ErrorClassName(const std::exception& e) {
+    if (dynamic_cast<const EResourceNotFound*>(&e)) return "EResourceNotFound";
+    if (dynamic_cast<const EGLShaderError*>(&e)) return "EGLShaderError";
+    if (dynamic_cast<const EGLError*>(&e)) return "EGLError";
+    if (dynamic_cast<const ELumiwash*>(&e)) return "ELumiwash";
+    return "Exception";
+}
+
+void RequireTexture(const TGLTexture* tex) {
+    if (!tex) throw ELumiwash("Texture is Nil");
+}
+} // namespace
+
+std::optional<std::string_view> FindResourceNoCase(std::string_view name) {
+    if (auto r = FindResource(name)) return r;
+    for (std::string_view n : ResourceNames())
+        if (EqualNoCase(n, name)) return FindResource(n);
+    return std::nullopt;
+}
+
+bool ResourceExists(std::string_view name) { return FindResourceNoCase(name).has_value(); }
+
+std::vector<std::string> LoadStringsFromResource(std::string_view name) {
+    std::string_view text = GetResourceNoCase(name);
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t eol = text.find('\n', start);
+        std::size_t end = eol == std::string_view::npos ? text.size() : eol;
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.emplace_back(line);
+        if (eol == std::string_view::npos) break;
+        start = eol + 1;
+    }
+    return lines;
+}
+
+void BindShaderResources(TGLSLShader& shader, std::string_view vertexName, std::string_view fragmentName,
+                         std::string_view defineFlag) {
+    // Fetch both first, so a missing program leaves the shader untouched.
+    std::string_view vp = GetResourceNoCase(vertexName);
+    std::string_view fp = GetResourceNoCase(fragmentName);
+    shader.SetVertexProgram(InsertDefineLine(vp, defineFlag));
+    shader.SetFragmentProgram(InsertDefineLine(fp, defineFlag));
+    shader.VertexName = std::string(vertexName);
+    shader.FragmentName = std::string(fragmentName);
+    shader.Enabled = true;
+}
+
+bool LoadShaderPrograms(TGLSLShader& shader, std::string_view vertexName, std::string_view fragmentName,
+                        std::string_view defineFlag) {
+    try {
+        BindShaderResources(shader, vertexName, fragmentName, defineFlag);
+        return true;
+    } catch (const std::exception& e) {
+        if (OnGLUtilsMessage) OnGLUtilsMessage(std::string(ErrorClassName(e)) + " error raised: " + e.what());
+        return false;
+    }
+}
+
+TPixels32 DecodePNG(std::string_view data) {
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&img, data.data(), data.size()))
+        throw ELumiwash(std::string("Not a PNG image: ") + img.message);
+    // The simplified reader reports a transparent colour (tRNS) as an alpha channel too.
+    bool transparent = (img.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+    img.format = PNG_FORMAT_BGRA;
+    TPixels32 p;
+    p.SetSize(static_cast<int32_t>(img.width), static_cast<int32_t>(img.height));
+    if (!png_image_finish_read(&img, nullptr, p.Pixels.data(), 0, nullptr)) {
+        std::string msg = img.message;
+        png_image_free(&img);
+        throw ELumiwash("Cannot decode PNG image: " + msg);
+    }
+    p.DrawMode = transparent ? dmBlend : dmOpaque;
+    return p;
+}
+
+TPixels32 LoadBitmap32FromResource(std::string_view name) { return DecodePNG(GetResourceNoCase(name)); }
+
+void LoadTextureFromResource(TGLTexture* tex, std::string_view name) {
+    TPixels32 p = LoadBitmap32FromResource(name);
+    if (tex) tex->SetPicture(std::move(p));
+}
+
+TGLTexture* GetTextureByName(TGLMaterialLibrary& lib, std::string_view name) {
+    TGLLibMaterial* m = lib.Find(name);
+    return m ? &m->Texture : nullptr;
+}
+
+TGLTextureArray GetTextureArray(std::initializer_list<TGLLibMaterial*> materials) {
+    TGLTextureArray a;
+    for (TGLLibMaterial* m : materials) a.push_back(m ? &m->Texture : nullptr);
+    return a;
+}
+
+int GetMatLibMemoryMB(const TGLMaterialLibrary* lib) {
+    if (!lib) return 0;
+    return static_cast<int>(lib->MemoryBytes() / 1048576u);
+}
+
+void SetFBORendererSize(TGLFBORenderer* r, int w, int h) {
+    if (!r) return;
+    r->Width = w;
+    r->Height = h;
+}
+
+void SetupTexture(TGLTexture* tex, int w, int h, TGLTextureFormat f) {
+    RequireTexture(tex);
+    tex->SetFormat(f); // only when it differs
+    InitBlankTexture(tex, w, h);
+}
+
+void InitBlankTexture(TGLTexture* tex, int w, int h) {
+    RequireTexture(tex);
+    tex->SetMinFilter(miLinear);
+    SetBlankTextureSize(tex, w, h);
+}
+
+void SetBlankTextureSize(TGLTexture* tex, int w, int h) {
+    RequireTexture(tex);
+    tex->SetBlankSize(w, h);
+}
+
+void SetTextureMinFilterLinear(TGLTexture* tex, bool linear) {
+    RequireTexture(tex);
+    tex->SetMinFilter(linear ? miLinear : miNearest);
+}
+
+void SetTextureMagFilterLinear(TGLTexture* tex, bool linear) {
+    RequireTexture(tex);
+    tex->SetMagFilter(linear ? maLinear : maNearest);
+}
+
+void SetTextureMipmapping(TGLTexture* tex, bool on) {
+    RequireTexture(tex);
+    tex->SetMinFilter(on ? miLinearMipmapLinear : miLinear);
+}
+
+void SetMatLibMipmapping(TGLMaterialLibrary& lib, bool on) {
+    for (int i = 0; i < lib.Count(); ++i) SetTextureMipmapping(&lib[i].Texture, on);
+}
+
+void RefreshTextureMipmaps(TGLTexture* tex) {
+    SetTextureMipmapping(tex, false);
+    SetTextureMipmapping(tex, true);
+}
+
+void RefreshMatLibMipmaps(TGLMaterialLibrary& lib) {
+    for (int i = 0; i < lib.Count(); ++i) RefreshTextureMipmaps(&lib[i].Texture);
+}
+
+void GenerateTextureMipmaps(TGLTexture* tex, TGLContext* ctx) {
+    try {
+        if (!tex) return;
+        TGLContextGuard guard(ctx);
+        tex->GenerateMipmaps();
+    } catch (...) {
+        // Mipmaps are a display nicety; a failure here must not stop the caller.
+    }
+}
+
+TDim2D GetTextureDim(const TGLTexture* tex) {
+    RequireTexture(tex);
+    return tex->Dim();
+}
+
+TDim2D GetTextureDimOrZero(const TGLTexture* tex) { return tex ? tex->Dim() : TDim2D{}; }
+int GetTextureWidth(const TGLTexture* tex) { return tex ? tex->Width() : 0; }
+int GetTextureHeight(const TGLTexture* tex) { return tex ? tex->Height() : 0; }
+
+float GetTextureAspect(const TGLTexture* tex) {
+    RequireTexture(tex);
+    if (tex->Height() == 0) throw ELumiwash("Texture aspect of a texture 0 texels high");
+    return static_cast<float>(tex->Width()) / static_cast<float>(tex->Height());
+}
+
+TMyRect GetTextureRect(const TGLTexture* tex) {
+    RequireTexture(tex);
+    return TMyRect{0, 0, tex->Width(), tex->Height()};
+}
+
+void SetTextureBitmap32(TGLTexture* tex, const TPixels32& bmp) {
+    if (!tex) return;
+    tex->SetPicture(bmp);
+}
+
+void TextureToBitmap32(TGLTexture* tex, TPixels32& bmp) {
+    if (!tex) return;
+    if (const TPixels32* p = tex->Picture()) bmp = *p;
+    else bmp = tex->ToPixels32();
+}
+
+void FillTextureImage(TGLTexture* tex, uint32_t pixel, int w, int h) {
+    if (!tex || tex->ImageKind() != ikPicture) return;
+    TPixels32 p;
+    p.SetSize(w, h, pixel);
+    p.DrawMode = dmBlend;
+    tex->SetPicture(std::move(p));
+}
+
+bool LoadTextureFromFile(TGLTexture* tex, const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        std::string msg = "File " + file.string() +
+                          " not found. Program may not function properly. Please reinstall this app to fix the issue.";
+        if (OnGLUtilsMessage) OnGLUtilsMessage(msg);
+        return false;
+    }
+    try {
+        std::ifstream in(file, std::ios::binary);
+        std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        TPixels32 p = DecodePNG(data);
+        if (tex) tex->SetPicture(std::move(p));
+        return true;
+    } catch (const std::exception& e) {
+        if (OnGLUtilsMessage) OnGLUtilsMessage(std::string("Error loading image: ") + e.what());
+        return false;
+    }
+}
+
+} // namespace lw
