@@ -1,0 +1,177 @@
+#pragma once
+// Sequential quadratic programming solver that bends every tuft of the brush each frame.
+//
+// It minimises f(x) subject to p inequality constraints g_i(x) <= 0: forward-difference gradients, a
+// damped BFGS approximation of the Hessian of the Lagrangian, an equality-constrained quadratic
+// subproblem on the active constraints solved by an LU factorisation with implicit row scaling, an
+// exact-penalty merit function with backtracking, and a fixed iteration limit. Failed runs are retried
+// with stronger resets. All arithmetic follows the float rule of SQPBase.h.
+//
+// Every array is sized by TSQPSolver::SetVariableCounts; a solve allocates nothing (console texts aside).
+// The scratch space belongs to the solver and is shared by its problems, so solves never overlap.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SQPBase.h"
+
+namespace lw {
+
+class TSQPSolver;
+class TSQPProblemList;
+
+// f(x), with g(x) written into g[0 .. p-1].
+using TObjectiveFunction = std::function<float(TSQPDataVector& g, const TSQPDataVector& x, bool IsFirstFrame)>;
+
+// Where the solver's console texts go: a line with a colour code (0 black, 1 red, 2 green, 3 blue, ...),
+// and a request to clear the view. Either may be left empty.
+struct TSQPConsole {
+    std::function<void(const std::string& Msg, int ColorCode)> Display;
+    std::function<void()> Clear;
+};
+
+// Outcome of one run; a run succeeds with stSimOK or stIttLimited.
+enum TSQPStatus : int { stSimOK = 0, stIttLimited = 1, stHessianSingular = 2, stDivZero = 3 };
+// "SimOK", "IttLimited", "HessianSingular", "DivZero".
+const char* SQPStatusName(int Status);
+
+class TSQPProblem {
+public:
+    TSQPProblem(int n_Max, int m_Max, int p_Max);
+    // Creates a problem, appends it to AOwner (asserted) and binds it to AOwner's solver.
+    static TSQPProblem* CreateOwned(TSQPProblemList* AOwner, int aProblemIndex, int n_Max, int m_Max, int p_Max);
+
+    // Minimises from x, writes the result into x and returns the number of runs needed (1 to 4).
+    int Solve(TSQPDataVector& x, bool SetLxxIdentity);
+    // pen := 0, lam_1 := 0, Lxx := identity, every constraint inactive.
+    void ResetProblem();
+    float Evaluate(TSQPDataVector& g, const TSQPDataVector& x, bool IsFirstFrame);
+
+    bool ContinuousUpdate() const { return FContinuousUpdate; }
+    void SetContinuousUpdate(bool Value) { FContinuousUpdate = Value; }
+    TSQPSolver* Manager() const { return FManager; }
+    TSQPProblemList* Owner() const { return FOwner; }
+
+    TSQPProblemList* FOwner = nullptr;
+    TSQPSolver* FManager = nullptr;
+    int ProblemIndex = -1;
+    int EvalCount = 0;
+    bool FContinuousUpdate = false;
+    int Max_n = 0, Max_m = 0, Max_p = 0;
+    float f0 = 0, f1 = 0;
+    TSQPDataVector x0, x1;   // Max_n
+    TSQPDataVector g0, g1;   // Max_p
+    TSQPDataVector df0, df1; // Max_n
+    TSQPDataVector lam_1;    // Max_p
+    TSQPMatrix dg0, dg1;     // Max_p x Max_n
+    TSQPMatrix Lxx;          // Max_n x Max_n
+    TSQPMatrix dLxx;         // Max_n x Max_n
+    TSQPDataVector pen;      // Max_p
+    TSQPDataVector h_bx;     // Max_n
+    TSQPDataVector dL;       // Max_n + Max_p
+    bool Enabled = true;
+    TObjectiveFunction ObjectiveFunction;
+    float ObjectiveFunctionValue = 0;
+    int ActConstCount = 0;
+    TConstraintFlags ConstActive; // Max_p
+    int LastIttCount = 0;
+    int n = 0, m = 0, p = 0;
+
+private:
+    int Run(TSQPDataVector& x, bool SetLxxIdentity);
+    void Gradients(const TSQPDataVector& x, float f, const TSQPDataVector& g, TSQPDataVector& df, TSQPMatrix& dg);
+    bool SolveKKT();
+    bool UpdateHessian();
+    void Finish(TSQPDataVector& x, const TSQPDataVector& Point, float Value, int k);
+    float Merit(float f, const TSQPDataVector& g) const;
+    void IterationLine(int k, float r);
+    void Say(const std::string& Msg, int ColorCode) const;
+    void Say(const char* Msg, int ColorCode) const;
+};
+
+// Owns its problems.
+class TSQPProblemList {
+public:
+    explicit TSQPProblemList(TSQPSolver* aOwner) : FOwner(aOwner) {}
+    ~TSQPProblemList() { Clear(); }
+    TSQPProblemList(const TSQPProblemList&) = delete;
+    TSQPProblemList& operator=(const TSQPProblemList&) = delete;
+
+    TSQPSolver* Owner() const { return FOwner; }
+    int Count() const { return static_cast<int>(FItems.size()); }
+    TSQPProblem* GetSQPProblem(int Index) const { return FItems.at(static_cast<std::size_t>(Index)).get(); }
+    TSQPProblem* operator[](int Index) const { return GetSQPProblem(Index); }
+    void Add(std::unique_ptr<TSQPProblem> Problem) { FItems.push_back(std::move(Problem)); }
+    // Detaches each problem from the list, frees it, then empties the list.
+    void Clear();
+
+private:
+    TSQPSolver* FOwner;
+    std::vector<std::unique_ptr<TSQPProblem>> FItems;
+};
+
+class TSQPSolver {
+public:
+    TSQPSolver(int n_Max, int m_Max, int p_Max, int aProblemCount);
+    TSQPSolver(const TSQPSolver&) = delete;
+    TSQPSolver& operator=(const TSQPSolver&) = delete;
+
+    // Stores the maxima, resizes the scratch space, recreates ProbCount problems and resets everything.
+    // New problems start with ContinuousUpdate false; their objectives must be bound again.
+    void SetVariableCounts(int n_Max, int m_Max, int p_Max);
+    void SetProbCount(int Value);
+    void SetActiveProblemCount(int Value);
+    void SetContUpdate(bool Value);
+    void SetFD_TOL(float x);
+    void SetMACH_EPS(float x);
+    void SetSQPTol(float x);
+    // Zeroes the scratch space and resets every problem.
+    void ResetSolver();
+
+    int ProbCount() const { return FProblemCount; }
+    int ActiveProblemCount() const { return FActiveProblemCount; }
+    bool ContUpdate() const { return FContUpdate; }
+    float FD_TOL() const { return FFD_TOL; }
+    float MACH_EPS() const { return FMACH_EPS; }
+    float SQPTol() const { return FSQPTol; }
+    int ProblemSize() const { return MaxN + MaxM + MaxP; }
+    TSQPProblem* Problem(int Index) const { return Problems.GetSQPProblem(Index); }
+
+    int MaxN = 0, MaxM = 0, MaxP = 0;
+    int MAX_ITT_SQP = 10;
+    int Verbal = 0;       // console verbosity 0..3 (debugging)
+    bool LUPivoted = true; // allow row exchanges in the LU factorisation
+    TSQPConsole Console;
+    TSQPProblemList Problems{this};
+
+private:
+    friend class TSQPProblem;
+
+    // Shared working space of the problems, sized for N = MaxN + MaxP.
+    struct TScratch {
+        TSQPMatrix K;          // KKT matrix, factored in place
+        TSQPDataVector b, sol, scale;
+        std::vector<int> perm;
+        TSQPDataVector s, y, Bs, gradL0, gradL1, row, xt; // MaxN
+        TSQPDataVector gt;                                // MaxP
+        std::string PivotLog;
+        int PivotCount = 0;
+    } Scratch;
+
+    void ResizeScratch(int n_Max, int p_Max);
+    void RecreateProblems();
+    // LU factorisation of the leading N x N block of Scratch.K with scaled partial pivoting.
+    bool FactorLU(int N);
+    void SolveLU(int N);
+
+    float FMACH_EPS = 0.001f;
+    float FFD_TOL = 0.001f;
+    float FSQPTol = 0.001f;
+    int FProblemCount = 0;
+    bool FContUpdate = false;
+    int FActiveProblemCount = 0;
+};
+
+} // namespace lw

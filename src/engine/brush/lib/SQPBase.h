@@ -1,0 +1,50 @@
+#pragma once
+// Vector and matrix helpers of the brush solver: dynamic arrays of 32-bit floats.
+//
+// Arithmetic rule of the solver: every stored value is a 32-bit float; a product or a sum is formed in
+// double precision and rounded when it is stored, and running sums accumulate in 32 bits. The inline
+// helpers below are the only place that rule is spelled out.
+#include <cstddef>
+#include <vector>
+
+namespace lw {
+
+using TSQPDataVector = std::vector<float>;
+using TSQPMatrix = std::vector<TSQPDataVector>; // rows; an r x c matrix has r rows of length c
+using TConstraintFlags = std::vector<bool>;
+
+// a + t * b, rounded once to 32 bits.
+inline float SqpMulAdd(float a, float t, float b) {
+    return static_cast<float>(static_cast<double>(a) + static_cast<double>(t) * static_cast<double>(b));
+}
+// a - t * b, rounded once to 32 bits.
+inline float SqpMulSub(float a, float t, float b) {
+    return static_cast<float>(static_cast<double>(a) - static_cast<double>(t) * static_cast<double>(b));
+}
+// a * b, rounded to 32 bits.
+inline float SqpMul(float a, float b) { return static_cast<float>(static_cast<double>(a) * static_cast<double>(b)); }
+// a - b, rounded to 32 bits.
+inline float SqpSub(float a, float b) { return static_cast<float>(static_cast<double>(a) - static_cast<double>(b)); }
+// a + b, rounded to 32 bits.
+inline float SqpAdd(float a, float b) { return static_cast<float>(static_cast<double>(a) + static_cast<double>(b)); }
+
+void SetVectorLength(TSQPDataVector& v, std::size_t len);           // new entries zero
+void SetMatrixLength(TSQPMatrix& m, std::size_t rows, std::size_t cols); // new entries zero
+void SetIdentity(TSQPMatrix& m);                                     // asserts square
+void ZeroMatrix(TSQPMatrix& m);
+void ZeroVector(TSQPDataVector& v);
+// dst takes src's length and entries.
+void CopyVector(TSQPDataVector& dst, const TSQPDataVector& src);
+// Asserts equal lengths, then copies min(lengths) entries.
+void CopyVectorChecked(TSQPDataVector& dst, const TSQPDataVector& src);
+// Asserts equal row counts and equal lengths of row 0, then copies row by row (no reallocation when the
+// rows already have the source's lengths).
+void CopyMatrix(TSQPMatrix& dst, const TSQPMatrix& src);
+// A vector of the length of row 0 holding row `row`.
+TSQPDataVector GetRow(const TSQPMatrix& m, std::size_t row);
+// r[i] := a[i] + t * b[i] for every entry of r.
+void AddScaled(TSQPDataVector& r, const TSQPDataVector& a, float t, const TSQPDataVector& b);
+// sqrt of the sum of squares of the first k entries (32-bit running sum); 0 when the sum is not positive.
+float NormK(const TSQPDataVector& v, std::size_t k);
+
+} // namespace lw
