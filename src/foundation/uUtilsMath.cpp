@@ -48,7 +48,8 @@ bool IsMultipleOf(int32_t a, int32_t b) {
     return a % b == 0;
 }
 
-int32_t AssertInRange(int32_t& v, int32_t lo, int32_t hi) {
+namespace {
+template <class T> T ClampOrAssert(T& v, T lo, T hi) {
     if (v < lo) {
         v = lo;
         throw EAssertionFailed();
@@ -59,17 +60,14 @@ int32_t AssertInRange(int32_t& v, int32_t lo, int32_t hi) {
     }
     return v;
 }
+} // namespace
+
+int32_t AssertInRange(int32_t& v, int32_t lo, int32_t hi) {
+    return ClampOrAssert(v, lo, hi);
+}
 
 float AssertInRange(float& v, float lo, float hi) {
-    if (v < lo) {
-        v = lo;
-        throw EAssertionFailed();
-    }
-    if (v > hi) {
-        v = hi;
-        throw EAssertionFailed();
-    }
-    return v;
+    return ClampOrAssert(v, lo, hi);
 }
 
 int32_t CycleIndex(int32_t index, int32_t max, bool backward) {
