@@ -1,0 +1,95 @@
+#include "uTexOpShaders.h"
+
+#include "uErrors.h"
+#include "uGLUtils.h"
+#include "uSimBase.h"
+
+namespace lw {
+
+TTextureCopyParams CopyParams;
+TTexSimpleParams TexSimpleParams;
+glm::vec4 SimpleColor{0.0f, 0.0f, 0.0f, 1.0f};
+
+namespace detail {
+std::unique_ptr<TTexOpShaders> gTexOpShaders;
+TTextureOp* gActiveTextureOp = nullptr;
+} // namespace detail
+
+TTextureOp* ActiveTextureOp() { return detail::gActiveTextureOp; }
+
+TTexOpShaders& TexOpShaders() {
+    if (!detail::gTexOpShaders) throw ELumiwash("Texture operations are not initialised");
+    return *detail::gTexOpShaders;
+}
+
+void TTexSimpleParams::ResetAfterApply() {
+    Source1 = nullptr;
+    Source2 = nullptr;
+    MirrorMode = 0;
+    Shift = glm::vec2(0.0f);
+    Negate = false;
+    ApplyAlpha = false;
+}
+
+namespace {
+TTextureOp& RunningOp() {
+    if (!detail::gActiveTextureOp) throw ELumiwash("Texture-operation shader applied outside a texture operation");
+    return *detail::gActiveTextureOp;
+}
+
+void ShTexSimpleApply(TGLSLShader& sh) {
+    TTexSimpleParams& p = TexSimpleParams;
+    if (p.Source0) sh.SetTexture("uSource0", *p.Source0);
+    if (p.Source1) sh.SetTexture("uSource1", *p.Source1);
+    if (p.Source2) sh.SetTexture("uSource2", *p.Source2);
+    sh.SetUniform("uHasSource1", p.Source1 ? 1 : 0);
+    sh.SetUniform("uHasSource2", p.Source2 ? 1 : 0);
+    sh.SetUniform("uFillColor", p.FillColor);
+    sh.SetUniform("uNegate", p.Negate ? 1.0f : 0.0f);
+    sh.SetUniform("uApplyAlpha", p.ApplyAlpha ? 1 : 0);
+    sh.SetUniform("uMirror", static_cast<int>(p.MirrorMode));
+    sh.SetUniform("uShift", p.Shift);
+    p.ResetAfterApply();
+}
+
+void ShTexClearApply(TGLSLShader& sh) {
+    const TTextureClearParams& c = RunningOp().TextureClear;
+    bool masked = c.SourceTex && c.ClearMask != glm::vec4(1.0f);
+    sh.SetUniform("uMasked", masked ? 1 : 0);
+    if (masked) {
+        sh.SetTexture("uSourceTex", *c.SourceTex);
+        sh.SetUniform("uClearMask", c.ClearMask);
+    }
+    sh.SetUniform("uClearColor", c.ClearColor);
+}
+
+void ShOpMulAlphaApply(TGLSLShader& sh) {
+    TTextureOp& op = RunningOp();
+    if (op.OpSourceTex) sh.SetTexture("uSourceTex", *op.OpSourceTex);
+    sh.SetUniform("uMode", op.OpMode == maMultiplyAlpha ? 0.0f : 1.0f);
+}
+
+void ShOpCopyTextureApply(TGLSLShader& sh) {
+    TTextureOp& op = RunningOp();
+    if (CopyParams.SrcCopyTexture) sh.SetTexture("uSrcTex", *CopyParams.SrcCopyTexture);
+    sh.SetUniform("uNegate", static_cast<float>(CopyParams.SrcCopyTextureNegated));
+    sh.SetUniform("uShiftScale", op.TCShiftScale);
+}
+
+void ShSimpleColorApply(TGLSLShader& sh) { sh.SetUniform("uColor", SimpleColor); }
+} // namespace
+
+TTexOpShaders::TTexOpShaders(std::string_view flag) {
+    BindShaderResources(ShTexClear, "TexSimple.vp", "OpClearTexture.fp", flag);
+    BindShaderResources(ShTexSimple, "TexSimple.vp", "TexSimple.fp", flag);
+    BindShaderResources(ShOpCopyTexture, "OpCopyTexture.vp", "OpCopyTexture.fp", flag);
+    BindShaderResources(ShOpMulAlpha, "TexSimple.vp", "OpMulAlpha.fp", flag);
+    BindShaderResources(ShSimpleColor, "TexSimple.vp", "SimpleColor.fp", flag);
+    ShTexClear.OnApply = ShTexClearApply;
+    ShTexSimple.OnApply = ShTexSimpleApply;
+    ShOpCopyTexture.OnApply = ShOpCopyTextureApply;
+    ShOpMulAlpha.OnApply = ShOpMulAlphaApply;
+    ShSimpleColor.OnApply = ShSimpleColorApply;
+}
+
+} // namespace lw
