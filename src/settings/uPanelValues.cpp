@@ -23,9 +23,12 @@ int Watch(TSettingsModel& m, TSettingId id, std::function<void()> fn) {
 
 std::string_view FlowMaskVelocityTextureName(const TSettingsModel& m) {
     switch (m.Index(S::ComboBox_FlowMaskVelocityMode)) {
-    case 1: return "FlowVelMap1";
-    case 2: return "FlowBump";
-    default: return "FlowVelMap2";
+    case 1:
+        return "FlowVelMap1";
+    case 2:
+        return "FlowBump";
+    default:
+        return "FlowVelMap2";
     }
 }
 
@@ -54,30 +57,40 @@ float Stamp2DScale(const TSettingsModel& m, float brushSize, int paintMapHeight)
     return brushSize / (paintMapHeight / 64.0f) * m.Float(S::FrBarSpinEdit_Stamp2D_Scaling);
 }
 
-bool DebugTextureEyeOpen(const TSettingsModel& m) { return m.Index(S::ComboBox_Debug_Texture_Show_Channel) != 6; }
+bool DebugTextureEyeOpen(const TSettingsModel& m) {
+    return m.Index(S::ComboBox_Debug_Texture_Show_Channel) != 6;
+}
 
 int BrushPenSwitchSize(TSettingsModel& m, int objectType) {
     const bool small = objectType == 6;
     m.SetFloat(S::FrBarSpinEdit_BrushPenBrushScaleFactor,
-               m.Float(small ? S::FrBarSpinEdit_BrushPen_Smoothing_BrushSmall : S::FrBarSpinEdit_BrushPen_Smoothing_BrushBig));
+               m.Float(small ? S::FrBarSpinEdit_BrushPen_Smoothing_BrushSmall
+                             : S::FrBarSpinEdit_BrushPen_Smoothing_BrushBig));
     return small ? 1 : 4;
 }
 
-float StainMultiplierFromSlider(float v) { return 0.75f + 0.25f * 2.0f * (v - 0.5f); }
+float StainMultiplierFromSlider(float v) {
+    return 0.75f + 0.25f * 2.0f * (v - 0.5f);
+}
 
 // --- special-effects panel
 
 float GetFlowVectorMultipler(const TSettingsModel& m) {
-    return 1.0f + (m.Bool(X::scGPSwitch_Suminagashi) ? m.Float(X::FrameSlider_SuminagashiFlowRange) : m.Float(X::FrameSlider_SuperFlow));
+    return 1.0f + (m.Bool(X::scGPSwitch_Suminagashi) ? m.Float(X::FrameSlider_SuminagashiFlowRange)
+                                                     : m.Float(X::FrameSlider_SuperFlow));
 }
 
-bool SuminagashiLUTEnabled(const TSettingsModel& m) { return m.Bool(X::scGPSwitch_Suminagashi) && m.Bool(X::CheckBox_LUT); }
+bool SuminagashiLUTEnabled(const TSettingsModel& m) {
+    return m.Bool(X::scGPSwitch_Suminagashi) && m.Bool(X::CheckBox_LUT);
+}
 
 bool SuminagashiAutoWetPaper(const TSettingsModel& m) {
     return m.Bool(X::scGPSwitch_Suminagashi) && m.Bool(X::CheckBox_Suminagashi_AutoWetPaper);
 }
 
-float SuminagashiLUTScale(const TSettingsModel& m) { return m.Float(X::FrameSlider_SuminagashiLUTScale); }
+float SuminagashiLUTScale(const TSettingsModel& m) {
+    return m.Float(X::FrameSlider_SuminagashiLUTScale);
+}
 
 int EffectiveSFXDisplayMode(const TSettingsModel& m, bool sfxMapLoaded, bool colorMapLoaded) {
     const int mode = m.Index(X::ComboBox_SFX_debugMode);
@@ -88,7 +101,8 @@ int EffectiveSFXDisplayMode(const TSettingsModel& m, bool sfxMapLoaded, bool col
 
 void InstallSFXRules(TSettingsModel& m) {
     m.SetRestoreFilter(X::ComboBox_SFX_debugMode, [](double v) { return v < 0 ? 1.0 : v; });
-    for (TSettingId id : {TSettingId(X::ComboBox_SFX_Count_Mod_Channel), TSettingId(X::ComboBox_SFX_Input_ColorMap_Mode)})
+    for (TSettingId id :
+         {TSettingId(X::ComboBox_SFX_Count_Mod_Channel), TSettingId(X::ComboBox_SFX_Input_ColorMap_Mode)})
         m.OnChange(id, [&m](TSettingId id) {
             if (m.Index(id) < 0) m.SetValueSilently(id, 0);
         });
@@ -98,9 +112,11 @@ void InstallSFXRules(TSettingsModel& m) {
 
 TLayersPanelValues::TLayersPanelValues(TSettingsModel& m) : FModel(m) {
     FTokens.push_back(Watch(m, L::FrameImageSlider_Stain_fr_Bottom, [&m] {
-        m.SetFloat(S::FrameSlider_Stain_Src_Multiplier, StainMultiplierFromSlider(m.Float(L::FrameImageSlider_Stain_fr_Bottom)));
+        m.SetFloat(S::FrameSlider_Stain_Src_Multiplier,
+                   StainMultiplierFromSlider(m.Float(L::FrameImageSlider_Stain_fr_Bottom)));
     }));
-    const TSettingId blends[3] = {L::FrameImageSlider_Layer_Overall_Blend, L::FrameImageSlider_Layer_Pale_Transparency,
+    const TSettingId blends[3] = {L::FrameImageSlider_Layer_Overall_Blend,
+                                  L::FrameImageSlider_Layer_Pale_Transparency,
                                   L::FrameImageSlider_Pale_Color_Fade_Thres};
     for (int i = 0; i < 3; ++i)
         FTokens.push_back(Watch(m, blends[i], [this, i, id = blends[i]] {
@@ -108,19 +124,22 @@ TLayersPanelValues::TLayersPanelValues(TSettingsModel& m) : FModel(m) {
             Call(Hooks.UpdateAllCache);
             if (i < 2) UpdateBlendEnabling();
         }));
-    for (TSettingId id : {TSettingId(L::Switch_Layer_VisibleActivePaint), TSettingId(L::Switch_Layer_VisibleSettledPaint)})
+    for (TSettingId id :
+         {TSettingId(L::Switch_Layer_VisibleActivePaint), TSettingId(L::Switch_Layer_VisibleSettledPaint)})
         FTokens.push_back(Watch(m, id, [this] { Call(Hooks.UpdateAllCache); }));
 }
 
 TLayersPanelValues::~TLayersPanelValues() {
-    for (int t : FTokens) FModel.Unsubscribe(t);
+    for (int t : FTokens)
+        FModel.Unsubscribe(t);
 }
 
 void TLayersPanelValues::UpdateBlendEnabling() {
     auto& m = FModel;
     const bool gouache = m.Float(L::FrameImageSlider_Layer_Overall_Blend) < 1.0f;
     m.SetEnabled(L::FrameImageSlider_Layer_Pale_Transparency, gouache);
-    m.SetEnabled(L::FrameImageSlider_Pale_Color_Fade_Thres, gouache && m.Float(L::FrameImageSlider_Layer_Pale_Transparency) > 0.0f);
+    m.SetEnabled(L::FrameImageSlider_Pale_Color_Fade_Thres,
+                 gouache && m.Float(L::FrameImageSlider_Layer_Pale_Transparency) > 0.0f);
 }
 
 TSnapDownMode TLayersPanelValues::SnapDownMode() const {
@@ -137,18 +156,27 @@ void TLayersPanelValues::SetSnapDownMode(TSnapDownMode mode) {
     FModel.SetBool(L::ShelveAlllayersasFile1, mode == sdAllLayersAsFile);
 }
 
-bool TLayersPanelValues::ActivePaintVisible() const { return FModel.Bool(L::Switch_Layer_VisibleActivePaint); }
-bool TLayersPanelValues::SettledPaintVisible() const { return FModel.Bool(L::Switch_Layer_VisibleSettledPaint); }
-bool TLayersPanelValues::GetSettleBeforeMerge() const { return FModel.Bool(L::SettlePaintOnMerge); }
+bool TLayersPanelValues::ActivePaintVisible() const {
+    return FModel.Bool(L::Switch_Layer_VisibleActivePaint);
+}
+bool TLayersPanelValues::SettledPaintVisible() const {
+    return FModel.Bool(L::Switch_Layer_VisibleSettledPaint);
+}
+bool TLayersPanelValues::GetSettleBeforeMerge() const {
+    return FModel.Bool(L::SettlePaintOnMerge);
+}
 
 void TLayersPanelValues::SetStainDelta(float d) {
-    FModel.SetFloat(L::FrameImageSlider_Stain_fr_Bottom, FModel.Float(L::FrameImageSlider_Stain_fr_Bottom) + d);
+    FModel.SetFloat(L::FrameImageSlider_Stain_fr_Bottom,
+                    FModel.Float(L::FrameImageSlider_Stain_fr_Bottom) + d);
 }
 
 void TLayersPanelValues::ApplyRestored(bool firstRun) {
     if (firstRun) FModel.SetFloat(L::FrameImageSlider_Stain_fr_Bottom, 0.0f);
-    for (TSettingId id : {TSettingId(L::FrameImageSlider_Stain_fr_Bottom), TSettingId(L::FrameImageSlider_Layer_Overall_Blend),
-                          TSettingId(L::FrameImageSlider_Layer_Pale_Transparency), TSettingId(L::FrameImageSlider_Pale_Color_Fade_Thres)})
+    for (TSettingId id : {TSettingId(L::FrameImageSlider_Stain_fr_Bottom),
+                          TSettingId(L::FrameImageSlider_Layer_Overall_Blend),
+                          TSettingId(L::FrameImageSlider_Layer_Pale_Transparency),
+                          TSettingId(L::FrameImageSlider_Pale_Color_Fade_Thres)})
         FModel.RunChangeHandlers(id);
 }
 
@@ -164,9 +192,11 @@ TColorPanelValues::TColorPanelValues(TSettingsModel& m) : FModel(m) {
     FTokens.push_back(Watch(m, C::FrameSlider_MasterAlpha, [this, &m] {
         if (SettingsInitialized) Call(Hooks.SetMasterAlpha, m.Float(C::FrameSlider_MasterAlpha));
     }));
-    FTokens.push_back(Watch(m, C::FrameImageSlider_Color_Blend,
-                            [this, &m] { Call(Hooks.RecordDeposition, m.Float(C::FrameImageSlider_Color_Blend)); }));
-    for (TSettingId id : {TSettingId(C::FrameImageSlider_Layer_Overall_Blend), TSettingId(C::FrameImageSlider_Layer_Pale_Transparency)})
+    FTokens.push_back(Watch(m, C::FrameImageSlider_Color_Blend, [this, &m] {
+        Call(Hooks.RecordDeposition, m.Float(C::FrameImageSlider_Color_Blend));
+    }));
+    for (TSettingId id : {TSettingId(C::FrameImageSlider_Layer_Overall_Blend),
+                          TSettingId(C::FrameImageSlider_Layer_Pale_Transparency)})
         FTokens.push_back(Watch(m, id, [this, &m] {
             Call(Hooks.UpdateAllCache);
             const bool gouache = m.Float(C::FrameImageSlider_Layer_Overall_Blend) < 1.0f;
@@ -174,16 +204,19 @@ TColorPanelValues::TColorPanelValues(TSettingsModel& m) : FModel(m) {
             m.SetEnabled(C::FrameImageSlider_Pale_Color_Fade_Thres,
                          gouache && m.Float(C::FrameImageSlider_Layer_Pale_Transparency) > 0.0f);
         }));
-    for (TSettingId id : {TSettingId(C::FrameImageSlider_Pale_Color_Fade_Thres), TSettingId(C::CheckBox_CurrentGlazeSeparateBlend)})
+    for (TSettingId id : {TSettingId(C::FrameImageSlider_Pale_Color_Fade_Thres),
+                          TSettingId(C::CheckBox_CurrentGlazeSeparateBlend)})
         FTokens.push_back(Watch(m, id, [this] { Call(Hooks.UpdateAllCache); }));
 }
 
 TColorPanelValues::~TColorPanelValues() {
-    for (int t : FTokens) FModel.Unsubscribe(t);
+    for (int t : FTokens)
+        FModel.Unsubscribe(t);
 }
 
 TLayerBlendParam TColorPanelValues::GetLayerBlendParam() const {
-    return {FModel.Float(C::FrameImageSlider_Layer_Overall_Blend), FModel.Float(C::FrameImageSlider_Layer_Pale_Transparency),
+    return {FModel.Float(C::FrameImageSlider_Layer_Overall_Blend),
+            FModel.Float(C::FrameImageSlider_Layer_Pale_Transparency),
             FModel.Float(C::FrameImageSlider_Pale_Color_Fade_Thres)};
 }
 

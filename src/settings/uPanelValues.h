@@ -91,10 +91,10 @@ struct TLayerBlendParam {
 };
 
 struct TColorsHooks {
-    std::function<void(int)> SetSourceAlphaMode;   // brush loading
-    std::function<void(float)> SetUserAlpha;       // brush loading
-    std::function<void(float)> SetMasterAlpha;     // brush loading, then its adjustments again
-    std::function<void(float)> RecordDeposition;   // records 'd' 0 value while recording
+    std::function<void(int)> SetSourceAlphaMode; // brush loading
+    std::function<void(float)> SetUserAlpha;     // brush loading
+    std::function<void(float)> SetMasterAlpha;   // brush loading, then its adjustments again
+    std::function<void(float)> RecordDeposition; // records 'd' 0 value while recording
     std::function<void()> UpdateAllCache;
 };
 
@@ -110,7 +110,9 @@ public:
 
     TVector2f BlendParams() const { return {FModel.Float(TColorsCtl::FrameImageSlider_Color_Blend), 0.0f}; }
     TLayerBlendParam GetLayerBlendParam() const;
-    bool CurrentGlazeSeparateBlend() const { return FModel.Bool(TColorsCtl::CheckBox_CurrentGlazeSeparateBlend); }
+    bool CurrentGlazeSeparateBlend() const {
+        return FModel.Bool(TColorsCtl::CheckBox_CurrentGlazeSeparateBlend);
+    }
     int SourceAlphaMode() const { return FModel.Index(TColorsCtl::ComboBox_SourceAlphaMode); }
     void SetSourceAlphaMode(int mode) { FModel.SetIndex(TColorsCtl::ComboBox_SourceAlphaMode, mode); }
     float UserAlpha() const { return FModel.Float(TColorsCtl::FrameSlider_Alpha); }

@@ -34,7 +34,8 @@ TPaperMaterialValues::TPaperMaterialValues(TSettingsModel& model) : FModel(model
         Call(Hooks.SetAbsorbance, v);
         // The pinning base takes the slider position 1 - v of its 0.1 .. 1.2 range.
         m.SetFloat(P::FrameSlider_Pinning_Base, static_cast<float>(0.1 + 1.1 * (1.0 - v)));
-        m.SetFloat(P::FrameSlider_EvaporBoundary, EvaporBoundary(m.Float(P::FrameImageSlider_Boundary_Roughness), Absorbance()));
+        m.SetFloat(P::FrameSlider_EvaporBoundary,
+                   EvaporBoundary(m.Float(P::FrameImageSlider_Boundary_Roughness), Absorbance()));
     });
     Watch(P::FrameImageSlider_Boundary_Roughness, [this, &m] {
         if (SkipApplySavedParams) return;
@@ -56,8 +57,9 @@ TPaperMaterialValues::TPaperMaterialValues(TSettingsModel& model) : FModel(model
         m.SetFloat(P::FrameSlider_BoundaryDarkening, static_cast<float>(pos * 0.5));
         Call(Hooks.SetDirtyByContent);
     });
-    Watch(P::FrameImageSlider_Pigment_Hindrance,
-          [this, &m] { Call(Hooks.SetPigmentHindrance, 0.32f * m.Float(P::FrameImageSlider_Pigment_Hindrance)); });
+    Watch(P::FrameImageSlider_Pigment_Hindrance, [this, &m] {
+        Call(Hooks.SetPigmentHindrance, 0.32f * m.Float(P::FrameImageSlider_Pigment_Hindrance));
+    });
     Watch(P::FrameImageSlider_Viscosity,
           [&m] { m.SetFloat(P::FrameSlider_Hindrance_Base, m.Float(P::FrameImageSlider_Viscosity)); });
     Watch(P::FrameSlider_Hindrance_Base,
@@ -67,8 +69,9 @@ TPaperMaterialValues::TPaperMaterialValues(TSettingsModel& model) : FModel(model
         Call(Hooks.SetColorSeepDegree, v);
         Call(Hooks.RecordDeposition, v);
     });
-    Watch(P::FrameSlider_EvaporBoundary,
-          [this, &m] { Call(Hooks.SetEvaporationBoundary, 0.005f * m.Float(P::FrameSlider_EvaporBoundary)); });
+    Watch(P::FrameSlider_EvaporBoundary, [this, &m] {
+        Call(Hooks.SetEvaporationBoundary, 0.005f * m.Float(P::FrameSlider_EvaporBoundary));
+    });
     Watch(P::FrameSlider_evapor_Surf,
           [this, &m] { Call(Hooks.SetEvaporationSurface, 0.005f * m.Float(P::FrameSlider_evapor_Surf)); });
     Watch(P::FrameSlider_Paper_Texture_Scale,
@@ -81,17 +84,20 @@ TPaperMaterialValues::TPaperMaterialValues(TSettingsModel& model) : FModel(model
         Call(Hooks.SetDirtyByContent);
     });
     Watch(P::Switch_GranulationPerLayer, [this] { Call(Hooks.SetDirtyByContent); });
-    for (TSettingId id : {TSettingId(P::CheckBox_RenderWithDither), TSettingId(P::CheckBox_Streak_Enhancement),
-                          TSettingId(P::CheckBox_Enhancement_ScaleAdjusted), TSettingId(P::FrameSlider_Flow_Dither_Factor2),
-                          TSettingId(P::FrameSlider_Flow_Dither_Thres_Exp), TSettingId(P::FrameSlider_Render_Enhance_Master2),
-                          TSettingId(P::FrameSlider_Streak_Perturb_Factor2)})
+    for (TSettingId id :
+         {TSettingId(P::CheckBox_RenderWithDither), TSettingId(P::CheckBox_Streak_Enhancement),
+          TSettingId(P::CheckBox_Enhancement_ScaleAdjusted), TSettingId(P::FrameSlider_Flow_Dither_Factor2),
+          TSettingId(P::FrameSlider_Flow_Dither_Thres_Exp), TSettingId(P::FrameSlider_Render_Enhance_Master2),
+          TSettingId(P::FrameSlider_Streak_Perturb_Factor2)})
         Watch(id, [this] { UpdateStreakFactors(); });
-    Watch(P::scSwitch_ManualToggle,
-          [&m] { m.SetFloat(P::FrameSlider_Render_Enhance_Master2, m.Bool(P::scSwitch_ManualToggle) ? 1.0f : 0.0f); });
+    Watch(P::scSwitch_ManualToggle, [&m] {
+        m.SetFloat(P::FrameSlider_Render_Enhance_Master2, m.Bool(P::scSwitch_ManualToggle) ? 1.0f : 0.0f);
+    });
 }
 
 TPaperMaterialValues::~TPaperMaterialValues() {
-    for (int t : FTokens) FModel.Unsubscribe(t);
+    for (int t : FTokens)
+        FModel.Unsubscribe(t);
 }
 
 void TPaperMaterialValues::Watch(TSettingId id, std::function<void()> fn) {
@@ -111,7 +117,8 @@ float TPaperMaterialValues::EvaporBoundary(float x, float a) {
 TVector3f TPaperMaterialValues::GetBoundaryDarkening() const {
     const auto& m = FModel;
     const bool on = m.Bool(P::CheckBox_BoundaryDarkening) && m.Bool(P::CheckBox_boundaryTrimming);
-    return {on ? 10.0f * m.Float(P::FrameSlider_BoundaryDarkening) : 0.0f, m.Float(P::FrameSlider_BoundaryDarkeningWidth),
+    return {on ? 10.0f * m.Float(P::FrameSlider_BoundaryDarkening) : 0.0f,
+            m.Float(P::FrameSlider_BoundaryDarkeningWidth),
             m.Bool(P::CheckBox_Darken_Gradual) ? 1.0f - 0.1f * m.Float(P::FrameSlider_Darken_Thres) : 2.0f};
 }
 
@@ -124,9 +131,13 @@ float TPaperMaterialValues::GetHindranceBase() const {
     return b * b * b;
 }
 
-bool TPaperMaterialValues::GetDrySamplingRemap() const { return FModel.Bool(P::CheckBox_DrySampleRemap); }
+bool TPaperMaterialValues::GetDrySamplingRemap() const {
+    return FModel.Bool(P::CheckBox_DrySampleRemap);
+}
 
-bool TPaperMaterialValues::PaperTextureSwapXY() const { return FModel.Bool(P::scSwitch_PaperTextue_FlipXY); }
+bool TPaperMaterialValues::PaperTextureSwapXY() const {
+    return FModel.Bool(P::scSwitch_PaperTextue_FlipXY);
+}
 
 bool TPaperMaterialValues::GranulationPerLayer() const {
     return FModel.Enabled(P::Switch_GranulationPerLayer) && FModel.Bool(P::Switch_GranulationPerLayer);
@@ -135,7 +146,8 @@ bool TPaperMaterialValues::GranulationPerLayer() const {
 TVector4f TPaperMaterialValues::GetFBSamplingDry4() const {
     const auto& m = FModel;
     if (!m.Bool(P::CheckBox_FB_SDF_Sample_Delta)) return TVector4f(0.0f);
-    if (!m.Bool(P::CheckBox_SDF_Dry_Sample_Vary)) return TVector4f(m.Float(P::FrameSlider_SDF_Sample_Delta_Dry0));
+    if (!m.Bool(P::CheckBox_SDF_Dry_Sample_Vary))
+        return TVector4f(m.Float(P::FrameSlider_SDF_Sample_Delta_Dry0));
     return {m.Float(P::FrameSlider_SDF_Sample_Delta_Dry0), m.Float(P::FrameSlider_SDF_Sample_Delta_Dry1),
             m.Float(P::FrameSlider_SDF_Sample_Delta_Dry2), m.Float(P::FrameSlider_SDF_Sample_Delta_Dry3)};
 }
@@ -162,8 +174,12 @@ void TPaperMaterialValues::UpdateStreakFactors() {
     FUpdatingStreaks = true;
     const auto& m = FModel;
     const float manual = m.Float(P::FrameSlider_Render_Enhance_Master2);
-    const float a = m.Bool(P::CheckBox_Streak_Enhancement) ? 0.01f * m.Float(P::FrameSlider_Streak_Perturb_Factor2) * manual : 0.0f;
-    const float d = m.Bool(P::CheckBox_RenderWithDither) ? 0.005f * m.Float(P::FrameSlider_Flow_Dither_Factor2) * manual : 0.0f;
+    const float a = m.Bool(P::CheckBox_Streak_Enhancement)
+                        ? 0.01f * m.Float(P::FrameSlider_Streak_Perturb_Factor2) * manual
+                        : 0.0f;
+    const float d = m.Bool(P::CheckBox_RenderWithDither)
+                        ? 0.005f * m.Float(P::FrameSlider_Flow_Dither_Factor2) * manual
+                        : 0.0f;
     const float k = static_cast<float>(512.0 / h * 3.0);
     FStreakPerturbFactors = {a * k, d * k};
     try {

@@ -11,23 +11,23 @@ namespace lw {
 
 // Where the panel's changes go besides the model. Unassigned hooks are skipped.
 struct TPaperMatHooks {
-    std::function<void(float)> SetUserGranulation;   // granulation parameters' user granulation
-    std::function<void(float)> SetTexBias;           // granulation texture bias
-    std::function<void(float)> SetTextureDegree;     // artwork description's texture degree
-    std::function<void(float)> SetAbsorbance;        // paper absorbance
-    std::function<float()> GetAbsorbance;            // paper absorbance (default: the Absorbency slider)
-    std::function<void(float)> SetEdgeRoughness;     // artwork description
-    std::function<void(float)> SetEdgeDarkening;     // artwork description
-    std::function<void(float)> SetPigmentHindrance;  // colour-flow passes
-    std::function<void(float)> SetColorSeepDegree;   // paper
-    std::function<void(float)> RecordDeposition;     // records 'd' 1 value while recording
+    std::function<void(float)> SetUserGranulation;     // granulation parameters' user granulation
+    std::function<void(float)> SetTexBias;             // granulation texture bias
+    std::function<void(float)> SetTextureDegree;       // artwork description's texture degree
+    std::function<void(float)> SetAbsorbance;          // paper absorbance
+    std::function<float()> GetAbsorbance;              // paper absorbance (default: the Absorbency slider)
+    std::function<void(float)> SetEdgeRoughness;       // artwork description
+    std::function<void(float)> SetEdgeDarkening;       // artwork description
+    std::function<void(float)> SetPigmentHindrance;    // colour-flow passes
+    std::function<void(float)> SetColorSeepDegree;     // paper
+    std::function<void(float)> RecordDeposition;       // records 'd' 1 value while recording
     std::function<void(float)> SetEvaporationBoundary; // paper (absent while no paper exists)
     std::function<void(float)> SetEvaporationSurface;  // paper
-    std::function<void(float)> SetDryTouchRemap;     // artwork description: 1 or 0
-    std::function<void(float)> SetTextureScale;      // paper-texture scaling
-    std::function<int()> GetPaintMapHeight;          // paint-map height in pixels, for the streak factors
-    std::function<void()> UpdateAllCache;            // render every cached view again
-    std::function<void()> SetDirtyByContent;         // mark cached views dirty
+    std::function<void(float)> SetDryTouchRemap;       // artwork description: 1 or 0
+    std::function<void(float)> SetTextureScale;        // paper-texture scaling
+    std::function<int()> GetPaintMapHeight;            // paint-map height in pixels, for the streak factors
+    std::function<void()> UpdateAllCache;              // render every cached view again
+    std::function<void()> SetDirtyByContent;           // mark cached views dirty
 };
 
 class TPaperMaterialValues {

@@ -27,7 +27,7 @@ constexpr uint8_t sfIntRead = TSettingFlag::sfIntRead;
 constexpr uint8_t sfWhole = TSettingFlag::sfWhole;
 constexpr uint8_t sfAlwaysNotify = TSettingFlag::sfAlwaysNotify;
 
-#define LW_SETTING(group, name, kind, lo, def, hi, store, flags, caption, items, key) \
+#define LW_SETTING(group, name, kind, lo, def, hi, store, flags, caption, items, key)                        \
     TSettingDef{#group, #name, kind, lo, def, hi, store, flags, caption, items, key, LW_OWNER},
 
 constexpr std::array<TSettingDef, SettingCount> Rows = {{
@@ -68,26 +68,37 @@ bool StoreAllowed(TSettingOwner owner, TSettingStore store) {
     return false;
 }
 
-bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+bool StartsWith(std::string_view s, std::string_view prefix) {
+    return s.substr(0, prefix.size()) == prefix;
+}
 
 } // namespace
 
-std::span<const TSettingDef> AllSettingDefs() { return Rows; }
+std::span<const TSettingDef> AllSettingDefs() {
+    return Rows;
+}
 
 std::span<const TSettingDef> SettingDefsOf(TSettingOwner owner) {
     const auto o = static_cast<size_t>(owner);
     return std::span<const TSettingDef>(Rows).subspan(OwnerBase[o], OwnerBase[o + 1] - OwnerBase[o]);
 }
 
-const TSettingDef& SettingDef(TSettingId id) { return Rows.at(id.Index); }
+const TSettingDef& SettingDef(TSettingId id) {
+    return Rows.at(id.Index);
+}
 
 std::string_view SettingOwnerName(TSettingOwner owner) {
     switch (owner) {
-    case TSettingOwner::soSettings: return "FormSettings";
-    case TSettingOwner::soPaperMat: return "FrPaperMat";
-    case TSettingOwner::soSFX: return "FrSFX";
-    case TSettingOwner::soLayers: return "FrLayers";
-    case TSettingOwner::soColors: return "FrColors";
+    case TSettingOwner::soSettings:
+        return "FormSettings";
+    case TSettingOwner::soPaperMat:
+        return "FrPaperMat";
+    case TSettingOwner::soSFX:
+        return "FrSFX";
+    case TSettingOwner::soLayers:
+        return "FrLayers";
+    case TSettingOwner::soColors:
+        return "FrColors";
     }
     return "";
 }
@@ -102,10 +113,14 @@ std::string_view SettingPropertyName(const TSettingDef& def) {
             return "Down";
         return "Checked";
     case TSettingKind::skInt:
-    case TSettingKind::skFloat: return "Value";
-    case TSettingKind::skChoice: return "ItemIndex";
-    case TSettingKind::skText: return "Text";
-    case TSettingKind::skColor: return "Color";
+    case TSettingKind::skFloat:
+        return "Value";
+    case TSettingKind::skChoice:
+        return "ItemIndex";
+    case TSettingKind::skText:
+        return "Text";
+    case TSettingKind::skColor:
+        return "Color";
     }
     return "";
 }
@@ -154,13 +169,15 @@ std::vector<std::string> CheckSettingTable(std::span<const TSettingDef> rows) {
         const bool integral = d.Kind == TSettingKind::skInt || d.Kind == TSettingKind::skChoice ||
                               d.Kind == TSettingKind::skBool || d.Kind == TSettingKind::skColor ||
                               d.Has(TSettingFlag::sfWhole);
-        if (integral && (d.Default != std::floor(d.Default) || d.Min != std::floor(d.Min) ||
-                         d.Max != std::floor(d.Max)))
+        if (integral &&
+            (d.Default != std::floor(d.Default) || d.Min != std::floor(d.Min) || d.Max != std::floor(d.Max)))
             fail("whole-number setting with a fractional range or default");
-        if (d.Kind == TSettingKind::skBool && (d.Min != 0 || d.Max != 1)) fail("a switch ranges over 0 and 1");
+        if (d.Kind == TSettingKind::skBool && (d.Min != 0 || d.Max != 1))
+            fail("a switch ranges over 0 and 1");
         if (d.Kind == TSettingKind::skChoice) {
             if (d.Min != -1) fail("a choice starts at -1 (none selected)");
-            if (SettingItemCount(d) != static_cast<int>(d.Max) + 1) fail("items do not match the choice's range");
+            if (SettingItemCount(d) != static_cast<int>(d.Max) + 1)
+                fail("items do not match the choice's range");
         } else if (SettingItemCount(d) != 0) {
             fail("items on a setting that is not a choice");
         }

@@ -75,11 +75,21 @@ enum class TColorsCtl : uint16_t {
 #undef LW_SETTING
 
 namespace settings_detail {
-constexpr uint16_t CountOf(TSettingsCtl) { return static_cast<uint16_t>(TSettingsCtl::Count_); }
-constexpr uint16_t CountOf(TPaperMatCtl) { return static_cast<uint16_t>(TPaperMatCtl::Count_); }
-constexpr uint16_t CountOf(TSFXCtl) { return static_cast<uint16_t>(TSFXCtl::Count_); }
-constexpr uint16_t CountOf(TLayersCtl) { return static_cast<uint16_t>(TLayersCtl::Count_); }
-constexpr uint16_t CountOf(TColorsCtl) { return static_cast<uint16_t>(TColorsCtl::Count_); }
+constexpr uint16_t CountOf(TSettingsCtl) {
+    return static_cast<uint16_t>(TSettingsCtl::Count_);
+}
+constexpr uint16_t CountOf(TPaperMatCtl) {
+    return static_cast<uint16_t>(TPaperMatCtl::Count_);
+}
+constexpr uint16_t CountOf(TSFXCtl) {
+    return static_cast<uint16_t>(TSFXCtl::Count_);
+}
+constexpr uint16_t CountOf(TLayersCtl) {
+    return static_cast<uint16_t>(TLayersCtl::Count_);
+}
+constexpr uint16_t CountOf(TColorsCtl) {
+    return static_cast<uint16_t>(TColorsCtl::Count_);
+}
 // First global index of each owner's rows.
 constexpr uint16_t BaseSettings = 0;
 constexpr uint16_t BasePaperMat = BaseSettings + CountOf(TSettingsCtl{});

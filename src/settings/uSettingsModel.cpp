@@ -21,21 +21,25 @@ const std::unordered_map<std::string, uint16_t>& NameIndex() {
     static const std::unordered_map<std::string, uint16_t> index = [] {
         std::unordered_map<std::string, uint16_t> m;
         const auto rows = AllSettingDefs();
-        for (size_t i = 0; i < rows.size(); ++i) m.emplace(LookupKey(rows[i].Owner, rows[i].Name), static_cast<uint16_t>(i));
+        for (size_t i = 0; i < rows.size(); ++i)
+            m.emplace(LookupKey(rows[i].Owner, rows[i].Name), static_cast<uint16_t>(i));
         return m;
     }();
     return index;
 }
 
 std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
     return s;
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -47,7 +51,8 @@ TSettingsModel::TSettingsModel() : FSlots(SettingCount) {
         TSlot& s = FSlots[i];
         s.Min = rows[i].Min;
         s.Max = rows[i].Max;
-        if (rows[i].Kind != TSettingKind::skText) Store(TSettingId(static_cast<uint16_t>(i)), rows[i].Default);
+        if (rows[i].Kind != TSettingKind::skText)
+            Store(TSettingId(static_cast<uint16_t>(i)), rows[i].Default);
     }
 }
 
@@ -77,12 +82,17 @@ TSettingId TSettingsModel::Resolve(std::string_view qualifiedName) const {
 double TSettingsModel::Value(TSettingId id) const {
     const TSlot& s = FSlots[id.Index];
     switch (Def(id).Kind) {
-    case TSettingKind::skBool: return s.B ? 1.0 : 0.0;
-    case TSettingKind::skFloat: return s.F;
-    case TSettingKind::skColor: return s.C;
-    case TSettingKind::skText: return 0.0;
+    case TSettingKind::skBool:
+        return s.B ? 1.0 : 0.0;
+    case TSettingKind::skFloat:
+        return s.F;
+    case TSettingKind::skColor:
+        return s.C;
+    case TSettingKind::skText:
+        return 0.0;
     case TSettingKind::skInt:
-    case TSettingKind::skChoice: return s.I;
+    case TSettingKind::skChoice:
+        return s.I;
     }
     return 0.0;
 }
@@ -92,8 +102,10 @@ double TSettingsModel::Normalise(TSettingId id, double v) const {
     const TSlot& s = FSlots[id.Index];
     if (std::isnan(v)) throw ESettingValue(std::string(d.Name) + ": not a number");
     switch (d.Kind) {
-    case TSettingKind::skBool: return v != 0 ? 1.0 : 0.0;
-    case TSettingKind::skInt: return std::nearbyint(std::clamp(v, s.Min, s.Max));
+    case TSettingKind::skBool:
+        return v != 0 ? 1.0 : 0.0;
+    case TSettingKind::skInt:
+        return std::nearbyint(std::clamp(v, s.Min, s.Max));
     case TSettingKind::skFloat: {
         // The control holds a single-precision value inside its (single-precision) range.
         const double lo = static_cast<float>(s.Min), hi = static_cast<float>(s.Max);
@@ -110,7 +122,8 @@ double TSettingsModel::Normalise(TSettingId id, double v) const {
         if (v != std::floor(v) || v < 0 || v > 4294967295.0)
             throw ESettingValue(std::string(d.Name) + ": not a colour value");
         return v;
-    case TSettingKind::skText: throw ESettingValue(std::string(d.Name) + ": a text setting takes text");
+    case TSettingKind::skText:
+        throw ESettingValue(std::string(d.Name) + ": a text setting takes text");
     }
     return v;
 }
@@ -148,7 +161,8 @@ void TSettingsModel::Fire(TSettingId id) {
     } depth(FFireDepth);
     // A handler may subscribe or unsubscribe: run the list as it was when the change happened.
     const auto handlers = FSlots[id.Index].Handlers;
-    for (const auto& h : handlers) h.second(id);
+    for (const auto& h : handlers)
+        h.second(id);
 }
 
 void TSettingsModel::SetValue(TSettingId id, double v) {
@@ -156,10 +170,13 @@ void TSettingsModel::SetValue(TSettingId id, double v) {
     if (changed || Def(id).Has(TSettingFlag::sfAlwaysNotify)) Fire(id);
 }
 
-void TSettingsModel::SetValueSilently(TSettingId id, double v) { Store(id, Normalise(id, v)); }
+void TSettingsModel::SetValueSilently(TSettingId id, double v) {
+    Store(id, Normalise(id, v));
+}
 
 void TSettingsModel::SetText(TSettingId id, const std::string& v) {
-    if (Def(id).Kind != TSettingKind::skText) throw ESettingValue(std::string(Def(id).Name) + ": not a text setting");
+    if (Def(id).Kind != TSettingKind::skText)
+        throw ESettingValue(std::string(Def(id).Name) + ": not a text setting");
     TSlot& s = FSlots[id.Index];
     const bool changed = s.S != v;
     s.S = v;
@@ -177,7 +194,9 @@ void TSettingsModel::Unsubscribe(int token) {
         std::erase_if(s.Handlers, [token](const auto& h) { return h.first == token; });
 }
 
-void TSettingsModel::RunChangeHandlers(TSettingId id) { Fire(id); }
+void TSettingsModel::RunChangeHandlers(TSettingId id) {
+    Fire(id);
+}
 
 void TSettingsModel::SetRange(TSettingId id, double lo, double hi) {
     if (!(lo <= hi)) throw ESettingValue(std::string(Def(id).Name) + ": empty range");
@@ -201,16 +220,20 @@ std::string TSettingsModel::FormatValue(TSettingId id) const {
     const TSettingDef& d = Def(id);
     const TSlot& s = FSlots[id.Index];
     switch (d.Kind) {
-    case TSettingKind::skBool: return s.B ? "TRUE" : "FALSE";
+    case TSettingKind::skBool:
+        return s.B ? "TRUE" : "FALSE";
     case TSettingKind::skFloat: {
         char buf[32];
         const auto r = std::to_chars(buf, buf + sizeof buf, s.F); // shortest text that reads back exactly
         return std::string(buf, r.ptr);
     }
-    case TSettingKind::skColor: return std::to_string(s.C);
-    case TSettingKind::skText: return s.S;
+    case TSettingKind::skColor:
+        return std::to_string(s.C);
+    case TSettingKind::skText:
+        return s.S;
     case TSettingKind::skInt:
-    case TSettingKind::skChoice: return std::to_string(s.I);
+    case TSettingKind::skChoice:
+        return std::to_string(s.I);
     }
     return {};
 }
@@ -228,20 +251,24 @@ std::optional<double> TSettingsModel::ParseValue(TSettingId id, std::string_view
     const char* first = s.data();
     if (!s.empty() && s.front() == '+') ++first;
     const auto r = std::from_chars(first, s.data() + s.size(), v);
-    if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+    if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v))
+        return std::nullopt;
     return v;
 }
 
-std::vector<std::pair<std::string, std::string>> TSettingsModel::Save(TSettingOwner owner, TSettingStore store) const {
+std::vector<std::pair<std::string, std::string>> TSettingsModel::Save(TSettingOwner owner,
+                                                                      TSettingStore store) const {
     std::vector<std::pair<std::string, std::string>> out;
     const auto all = AllSettingDefs();
     for (const TSettingDef& d : SettingDefsOf(owner))
         if (StoresIn(d.Store, store))
-            out.emplace_back(SettingStoredKey(d), FormatValue(TSettingId(static_cast<uint16_t>(&d - all.data()))));
+            out.emplace_back(SettingStoredKey(d),
+                             FormatValue(TSettingId(static_cast<uint16_t>(&d - all.data()))));
     return out;
 }
 
-TRestoreReport TSettingsModel::Restore(TSettingOwner owner, TSettingStore store, const TSettingValues& values) {
+TRestoreReport TSettingsModel::Restore(TSettingOwner owner, TSettingStore store,
+                                       const TSettingValues& values) {
     TRestoreReport report;
     const auto all = AllSettingDefs();
     for (const TSettingDef& d : SettingDefsOf(owner)) {
@@ -273,7 +300,8 @@ TRestoreReport TSettingsModel::Restore(TSettingOwner owner, TSettingStore store,
     return report;
 }
 
-void TSettingsModel::SetAfterRestore(TSettingOwner owner, TSettingStore store, std::function<void()> handler) {
+void TSettingsModel::SetAfterRestore(TSettingOwner owner, TSettingStore store,
+                                     std::function<void()> handler) {
     FAfterRestore[{static_cast<int>(owner), static_cast<int>(store)}] = std::move(handler);
 }
 

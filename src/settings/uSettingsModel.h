@@ -58,8 +58,8 @@ private:
 
 // Outcome of restoring one storage.
 struct TRestoreReport {
-    int Restored = 0;                 // values read and written
-    std::vector<std::string> Errors;  // "key: reason" for values that were skipped
+    int Restored = 0;                // values read and written
+    std::vector<std::string> Errors; // "key: reason" for values that were skipped
 };
 
 using TSettingValues = std::map<std::string, std::string>; // stored key -> text

@@ -291,10 +291,10 @@ TEST(ColorPanelValues, AlphaModesMasterAlphaAndBlends) {
     EXPECT_TRUE(colors.InRGBAMode());
     EXPECT_EQ(m.Index(S::ComboBox_ArtworkAlphaMode), ArtworkPreMultipliedRGBA);
 
-    EXPECT_FALSE(RGBASwitchNeedsConversion(1, 0, 5, true));   // a new blank artwork
-    EXPECT_TRUE(RGBASwitchNeedsConversion(1, 0, 19, false));  // a saved older one asks
+    EXPECT_FALSE(RGBASwitchNeedsConversion(1, 0, 5, true));  // a new blank artwork
+    EXPECT_TRUE(RGBASwitchNeedsConversion(1, 0, 19, false)); // a saved older one asks
     EXPECT_FALSE(RGBASwitchNeedsConversion(1, 0, 20, false));
-    EXPECT_FALSE(RGBASwitchNeedsConversion(0, 1, 5, false));  // back to RGB never converts
+    EXPECT_FALSE(RGBASwitchNeedsConversion(0, 1, 5, false)); // back to RGB never converts
 }
 
 } // namespace

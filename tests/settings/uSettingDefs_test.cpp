@@ -6,13 +6,15 @@
 namespace lw {
 namespace {
 
-constexpr TSettingOwner AllOwners[] = {TSettingOwner::soSettings, TSettingOwner::soPaperMat, TSettingOwner::soSFX,
-                                       TSettingOwner::soLayers, TSettingOwner::soColors};
+constexpr TSettingOwner AllOwners[] = {TSettingOwner::soSettings, TSettingOwner::soPaperMat,
+                                       TSettingOwner::soSFX, TSettingOwner::soLayers,
+                                       TSettingOwner::soColors};
 
 TEST(SettingTables, EveryTableIsSound) {
     for (TSettingOwner owner : AllOwners) {
         const auto problems = CheckSettingTable(SettingDefsOf(owner));
-        EXPECT_TRUE(problems.empty()) << SettingOwnerName(owner) << ": " << (problems.empty() ? "" : problems.front());
+        EXPECT_TRUE(problems.empty())
+            << SettingOwnerName(owner) << ": " << (problems.empty() ? "" : problems.front());
         EXPECT_FALSE(SettingDefsOf(owner).empty());
     }
     // The same check over all rows at once: names may repeat across panels but not within one.
@@ -21,8 +23,9 @@ TEST(SettingTables, EveryTableIsSound) {
 }
 
 TEST(SettingTables, CheckerRejectsBrokenRows) {
-    const auto row = [](const char* name, TSettingKind kind, double lo, double def, double hi, TSettingStore store,
-                        const char* items = "", TSettingOwner owner = TSettingOwner::soSettings) {
+    const auto row = [](const char* name, TSettingKind kind, double lo, double def, double hi,
+                        TSettingStore store, const char* items = "",
+                        TSettingOwner owner = TSettingOwner::soSettings) {
         return TSettingDef{"G", name, kind, lo, def, hi, store, 0, "", items, "", owner};
     };
     struct TCase {
@@ -34,19 +37,25 @@ TEST(SettingTables, CheckerRejectsBrokenRows) {
         {"default below range", {row("A", TSettingKind::skInt, 3, 2, 30, TSettingStore::stNone)}},
         {"minimum above maximum", {row("A", TSettingKind::skFloat, 2, 2, 1, TSettingStore::stNone)}},
         {"duplicate name",
-         {row("A", TSettingKind::skBool, 0, 1, 1, TSettingStore::stNone), row("A", TSettingKind::skBool, 0, 0, 1, TSettingStore::stNone)}},
-        {"choice items do not match", {row("A", TSettingKind::skChoice, -1, 0, 2, TSettingStore::stNone, "x\ny")}},
-        {"choice default past items", {row("A", TSettingKind::skChoice, -1, 2, 1, TSettingStore::stNone, "x\ny")}},
-        {"preset storage in the settings window", {row("A", TSettingKind::skBool, 0, 1, 1, TSettingStore::stPreset)}},
+         {row("A", TSettingKind::skBool, 0, 1, 1, TSettingStore::stNone),
+          row("A", TSettingKind::skBool, 0, 0, 1, TSettingStore::stNone)}},
+        {"choice items do not match",
+         {row("A", TSettingKind::skChoice, -1, 0, 2, TSettingStore::stNone, "x\ny")}},
+        {"choice default past items",
+         {row("A", TSettingKind::skChoice, -1, 2, 1, TSettingStore::stNone, "x\ny")}},
+        {"preset storage in the settings window",
+         {row("A", TSettingKind::skBool, 0, 1, 1, TSettingStore::stPreset)}},
         {"extra storage in the layers panel",
          {row("A", TSettingKind::skBool, 0, 1, 1, TSettingStore::stExtra, "", TSettingOwner::soLayers)}},
         {"fractional whole number", {row("A", TSettingKind::skInt, 0, 0.5, 1, TSettingStore::stNone)}},
     };
-    for (const TCase& c : cases) EXPECT_FALSE(CheckSettingTable(c.Rows).empty()) << c.What;
+    for (const TCase& c : cases)
+        EXPECT_FALSE(CheckSettingTable(c.Rows).empty()) << c.What;
     // The same name in two panels is fine.
-    EXPECT_TRUE(CheckSettingTable(std::vector<TSettingDef>{
-                                      row("A", TSettingKind::skBool, 0, 1, 1, TSettingStore::stNone),
-                                      row("A", TSettingKind::skBool, 0, 1, 1, TSettingStore::stNone, "", TSettingOwner::soLayers)})
+    EXPECT_TRUE(CheckSettingTable(
+                    std::vector<TSettingDef>{row("A", TSettingKind::skBool, 0, 1, 1, TSettingStore::stNone),
+                                             row("A", TSettingKind::skBool, 0, 1, 1, TSettingStore::stNone,
+                                                 "", TSettingOwner::soLayers)})
                     .empty());
 }
 
@@ -60,15 +69,21 @@ TEST(SettingTables, RowsCarryTheirRangesDefaultsAndStorage) {
     const TCase cases[] = {
         {TSettingsCtl::CheckBox_Dial_Enabled, TSettingKind::skBool, 0, 1, 1, TSettingStore::stBoth},
         {TSettingsCtl::FrameSlider_WetMask_Sync_Thres, TSettingKind::skFloat, 0, 0, 1, TSettingStore::stBoth},
-        {TSettingsCtl::FrBarSpinEdit_BrushPen_Smoothing_BrushSmall, TSettingKind::skFloat, 0.01, 11, 15, TSettingStore::stExtra},
+        {TSettingsCtl::FrBarSpinEdit_BrushPen_Smoothing_BrushSmall, TSettingKind::skFloat, 0.01, 11, 15,
+         TSettingStore::stExtra},
         {TSettingsCtl::CheckBox_DebugUndoBuffer, TSettingKind::skBool, 0, 1, 1, TSettingStore::stMain},
         {TSettingsCtl::SpinEdit_Blur_Pass_Count, TSettingKind::skInt, 0, 3, 8, TSettingStore::stNone},
         {TSettingsCtl::ComboBox_Debug_Paper_Vis, TSettingKind::skChoice, -1, -1, 9, TSettingStore::stNone},
-        {TSettingsCtl::FrameSlider_Stripe_Rect_Thres, TSettingKind::skFloat, 3, 30, 30, TSettingStore::stBoth},
-        {TPaperMatCtl::FrameSlider_Pinning_Base, TSettingKind::skFloat, 0.1, 0.2, 1.2, TSettingStore::stPreset},
-        {TPaperMatCtl::FrameSlider_BacktraceDryThres, TSettingKind::skFloat, 0, 0.08, 0.15, TSettingStore::stMain},
-        {TSFXCtl::BMDSpinEdit_SFX_MaxFrameCountDelta, TSettingKind::skInt, -10000, 0, 10000, TSettingStore::stPreset},
-        {TLayersCtl::FrColorButton_PaperBaseColor, TSettingKind::skColor, 0, 0xFFFFFF, 0xFFFFFF, TSettingStore::stMain},
+        {TSettingsCtl::FrameSlider_Stripe_Rect_Thres, TSettingKind::skFloat, 3, 30, 30,
+         TSettingStore::stBoth},
+        {TPaperMatCtl::FrameSlider_Pinning_Base, TSettingKind::skFloat, 0.1, 0.2, 1.2,
+         TSettingStore::stPreset},
+        {TPaperMatCtl::FrameSlider_BacktraceDryThres, TSettingKind::skFloat, 0, 0.08, 0.15,
+         TSettingStore::stMain},
+        {TSFXCtl::BMDSpinEdit_SFX_MaxFrameCountDelta, TSettingKind::skInt, -10000, 0, 10000,
+         TSettingStore::stPreset},
+        {TLayersCtl::FrColorButton_PaperBaseColor, TSettingKind::skColor, 0, 0xFFFFFF, 0xFFFFFF,
+         TSettingStore::stMain},
         {TColorsCtl::FrameSlider_MasterAlpha, TSettingKind::skFloat, 0, 1, 1, TSettingStore::stExtra},
     };
     for (const TCase& c : cases) {
@@ -86,14 +101,18 @@ TEST(SettingTables, RowsCarryTheirRangesDefaultsAndStorage) {
 }
 
 TEST(SettingTables, StoredKeysNameControlAndProperty) {
-    EXPECT_EQ(SettingStoredKey(SettingDef(TSettingsCtl::FrameSlider_wetDarkening)), "FrameSlider_wetDarkening.Value");
-    EXPECT_EQ(SettingStoredKey(SettingDef(TSettingsCtl::scGPToggleSwitch_BrushPen_Enabled)), "scGPToggleSwitch_BrushPen_Enabled.State");
-    EXPECT_EQ(SettingStoredKey(SettingDef(TSettingsCtl::ComboBox_FlowPatternType)), "ComboBox_FlowPatternType.ItemIndex");
+    EXPECT_EQ(SettingStoredKey(SettingDef(TSettingsCtl::FrameSlider_wetDarkening)),
+              "FrameSlider_wetDarkening.Value");
+    EXPECT_EQ(SettingStoredKey(SettingDef(TSettingsCtl::scGPToggleSwitch_BrushPen_Enabled)),
+              "scGPToggleSwitch_BrushPen_Enabled.State");
+    EXPECT_EQ(SettingStoredKey(SettingDef(TSettingsCtl::ComboBox_FlowPatternType)),
+              "ComboBox_FlowPatternType.ItemIndex");
     EXPECT_EQ(SettingStoredKey(SettingDef(TSettingsCtl::CheckBox_Scissoring)), "CheckBox_Scissoring.Checked");
     EXPECT_EQ(SettingStoredKey(SettingDef(TSettingsCtl::ComboBoxEx_SurfaceTiltMode)), "ControllerMode");
     EXPECT_EQ(SettingStoredKey(SettingDef(TSFXCtl::FrLEDButton_SFX_Src)), "FrLEDButton_SFX_Src.Down");
     EXPECT_EQ(SettingStoredKey(SettingDef(TSFXCtl::ComboBox_SFX_debugMode)), "SFXDisplay");
-    EXPECT_EQ(SettingStoredKey(SettingDef(TLayersCtl::FrColorButton_PaperBaseColor)), "FrColorButton_PaperBaseColor.Color");
+    EXPECT_EQ(SettingStoredKey(SettingDef(TLayersCtl::FrColorButton_PaperBaseColor)),
+              "FrColorButton_PaperBaseColor.Color");
 }
 
 TEST(SettingTables, ModelStartsAtEveryDefaultAndFindsNames) {
@@ -101,13 +120,15 @@ TEST(SettingTables, ModelStartsAtEveryDefaultAndFindsNames) {
     const auto all = AllSettingDefs();
     for (size_t i = 0; i < all.size(); ++i) {
         const TSettingId id(static_cast<uint16_t>(i));
-        const double want = all[i].Kind == TSettingKind::skFloat ? static_cast<float>(all[i].Default) : all[i].Default;
+        const double want =
+            all[i].Kind == TSettingKind::skFloat ? static_cast<float>(all[i].Default) : all[i].Default;
         EXPECT_EQ(m.Value(id), want) << all[i].Name;
         EXPECT_EQ(m.Find(all[i].Owner, all[i].Name), id) << all[i].Name;
     }
     // Same control name in two panels: the bare name is the settings window's.
     EXPECT_EQ(m.Resolve("FrameSlider_Graininess"), TSettingId(TSettingsCtl::FrameSlider_Graininess));
-    EXPECT_EQ(m.Resolve("FrPaperMat.FrameSlider_Graininess"), TSettingId(TPaperMatCtl::FrameSlider_Graininess));
+    EXPECT_EQ(m.Resolve("FrPaperMat.FrameSlider_Graininess"),
+              TSettingId(TPaperMatCtl::FrameSlider_Graininess));
     EXPECT_FLOAT_EQ(m.Float(m.Resolve("FrameSlider_Graininess")), 1.0f);
     EXPECT_FLOAT_EQ(m.Float(m.Resolve("FrPaperMat.FrameSlider_Graininess")), 0.7f);
     EXPECT_FALSE(m.Find("FrameSlider_NoSuchControl"));

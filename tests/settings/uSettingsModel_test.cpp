@@ -54,9 +54,9 @@ TEST(SettingsModel, ChangeHandlersRunOnChangesOnly) {
         ++runs;
     });
     m.SetFloat(S::FrameSlider_wetDarkening, 0.5f);
-    m.SetFloat(S::FrameSlider_wetDarkening, 0.5f);   // same value: nothing
-    m.SetFloat(S::FrameSlider_wetDarkening, 3.0f);   // clamps to 1: a change
-    m.SetFloat(S::FrameSlider_wetDarkening, 1.5f);   // clamps to 1 again: none
+    m.SetFloat(S::FrameSlider_wetDarkening, 0.5f); // same value: nothing
+    m.SetFloat(S::FrameSlider_wetDarkening, 3.0f); // clamps to 1: a change
+    m.SetFloat(S::FrameSlider_wetDarkening, 1.5f); // clamps to 1 again: none
     m.SetValueSilently(S::FrameSlider_wetDarkening, 0.1);
     EXPECT_EQ(runs, 2);
     m.RunChangeHandlers(S::FrameSlider_wetDarkening);
@@ -76,13 +76,21 @@ TEST(SettingsModel, ChangeHandlersRunOnChangesOnly) {
 TEST(SettingsModel, HandlersThatFeedEachOtherStop) {
     TSettingsModel m;
     // Two controls that mirror each other settle at once.
-    m.OnChange(S::FrameSlider_WetVisThres, [&](TSettingId) { m.SetFloat(S::FrameSlider_WetVisWeight, m.Float(S::FrameSlider_WetVisThres)); });
-    m.OnChange(S::FrameSlider_WetVisWeight, [&](TSettingId) { m.SetFloat(S::FrameSlider_WetVisThres, m.Float(S::FrameSlider_WetVisWeight)); });
+    m.OnChange(S::FrameSlider_WetVisThres, [&](TSettingId) {
+        m.SetFloat(S::FrameSlider_WetVisWeight, m.Float(S::FrameSlider_WetVisThres));
+    });
+    m.OnChange(S::FrameSlider_WetVisWeight, [&](TSettingId) {
+        m.SetFloat(S::FrameSlider_WetVisThres, m.Float(S::FrameSlider_WetVisWeight));
+    });
     m.SetFloat(S::FrameSlider_WetVisThres, 0.3f);
     EXPECT_FLOAT_EQ(m.Float(S::FrameSlider_WetVisWeight), 0.3f);
     // Two that never agree are stopped with an error instead of running until the stack overflows.
-    m.OnChange(S::FrameSlider_Fill_Thres, [&](TSettingId) { m.SetFloat(S::FrameSlider_Fill_Thres2, m.Float(S::FrameSlider_Fill_Thres2) > 0.5f ? 0.1f : 0.9f); });
-    m.OnChange(S::FrameSlider_Fill_Thres2, [&](TSettingId) { m.SetFloat(S::FrameSlider_Fill_Thres, m.Float(S::FrameSlider_Fill_Thres) > 0.5f ? 0.1f : 0.9f); });
+    m.OnChange(S::FrameSlider_Fill_Thres, [&](TSettingId) {
+        m.SetFloat(S::FrameSlider_Fill_Thres2, m.Float(S::FrameSlider_Fill_Thres2) > 0.5f ? 0.1f : 0.9f);
+    });
+    m.OnChange(S::FrameSlider_Fill_Thres2, [&](TSettingId) {
+        m.SetFloat(S::FrameSlider_Fill_Thres, m.Float(S::FrameSlider_Fill_Thres) > 0.5f ? 0.1f : 0.9f);
+    });
     EXPECT_THROW(m.SetFloat(S::FrameSlider_Fill_Thres, 0.2f), ESettingValue);
     // The model is usable afterwards.
     m.SetFloat(S::FrameSlider_WetVisThres, 0.4f);
@@ -121,14 +129,16 @@ TEST(SettingsModel, SaveWritesEachStorageInTableOrder) {
     const auto main = m.Save(TSettingOwner::soSettings, TSettingStore::stMain);
     const auto extra = m.Save(TSettingOwner::soSettings, TSettingStore::stExtra);
     auto has = [](const auto& list, const std::string& key) {
-        return std::find_if(list.begin(), list.end(), [&](const auto& kv) { return kv.first == key; }) != list.end();
+        return std::find_if(list.begin(), list.end(), [&](const auto& kv) { return kv.first == key; }) !=
+               list.end();
     };
-    EXPECT_TRUE(has(main, "CheckBox_DebugUndoBuffer.Checked"));   // main only
+    EXPECT_TRUE(has(main, "CheckBox_DebugUndoBuffer.Checked")); // main only
     EXPECT_FALSE(has(extra, "CheckBox_DebugUndoBuffer.Checked"));
     EXPECT_TRUE(has(extra, "ComboBox_FlowPatternType.ItemIndex")); // extra only
     EXPECT_FALSE(has(main, "ComboBox_FlowPatternType.ItemIndex"));
-    EXPECT_TRUE(has(main, "FrameSlider_Pusher_Deg.Value") && has(extra, "FrameSlider_Pusher_Deg.Value")); // both
-    EXPECT_FALSE(has(main, "FrameSlider_Flash.Value"));            // not stored
+    EXPECT_TRUE(has(main, "FrameSlider_Pusher_Deg.Value") &&
+                has(extra, "FrameSlider_Pusher_Deg.Value")); // both
+    EXPECT_FALSE(has(main, "FrameSlider_Flash.Value"));      // not stored
     EXPECT_EQ(main.front().first, "CheckBox_Dial_Enabled.Checked");
     EXPECT_EQ(main.front().second, "TRUE");
     const auto preset = m.Save(TSettingOwner::soPaperMat, TSettingStore::stPreset);
@@ -142,12 +152,13 @@ TEST(SettingsModel, SaveAndRestoreRoundTripEveryStoredValue) {
     for (const TSettingDef& d : AllSettingDefs()) {
         const TSettingId id = *a.Find(d.Owner, d.Name);
         if (d.Store == TSettingStore::stNone) continue;
-        a.SetValue(id, d.Kind == TSettingKind::skChoice ? (d.Default == 0 ? 1 : 0) : (d.Default == d.Max ? d.Min : d.Max));
+        a.SetValue(id, d.Kind == TSettingKind::skChoice ? (d.Default == 0 ? 1 : 0)
+                                                        : (d.Default == d.Max ? d.Min : d.Max));
     }
     a.SetFloat(S::FrameSlider_Stain_DryMask_Thres, 0.1f); // not stored: must not travel
     TSettingsModel b;
-    for (TSettingOwner owner : {TSettingOwner::soSettings, TSettingOwner::soPaperMat, TSettingOwner::soSFX, TSettingOwner::soLayers,
-                                TSettingOwner::soColors})
+    for (TSettingOwner owner : {TSettingOwner::soSettings, TSettingOwner::soPaperMat, TSettingOwner::soSFX,
+                                TSettingOwner::soLayers, TSettingOwner::soColors})
         for (TSettingStore store : {TSettingStore::stMain, TSettingStore::stExtra, TSettingStore::stPreset}) {
             const auto saved = a.Save(owner, store);
             const TRestoreReport r = b.Restore(owner, store, TSettingValues(saved.begin(), saved.end()));
@@ -170,18 +181,20 @@ TEST(SettingsModel, RestoreRunsHandlersSkipsBadValuesAndThenRunsAfterRestore) {
     m.OnChange(S::CheckBox_Dial_Enabled, [&](TSettingId) { log.push_back("dial"); });
     m.OnChange(S::FrameSlider_FPSMod, [&](TSettingId) { log.push_back("fps"); });
     m.SetAfterRestore(TSettingOwner::soSettings, TSettingStore::stMain, [&] { log.push_back("after"); });
-    const TRestoreReport r = m.Restore(TSettingOwner::soSettings, TSettingStore::stMain,
-                                       {{"FrameSlider_AlphaMask_Modulation.Value", "0,35"}, // comma decimals are read
-                                        {"CheckBox_Dial_Enabled.Checked", "false"},
-                                        {"FrameSlider_FPSMod.Value", "1"},                 // unchanged: no handler
-                                        {"FrameSlider_FPSMod_PressMod.Value", "lots"},     // unreadable: skipped
-                                        {"ComboBox_Debug_Texture_Show_Channel.ItemIndex", "9"}, // no such item
-                                        {"FrameSlider_Flash.Value", "0.9"}});              // not kept by this storage
+    const TRestoreReport r =
+        m.Restore(TSettingOwner::soSettings, TSettingStore::stMain,
+                  {{"FrameSlider_AlphaMask_Modulation.Value", "0,35"}, // comma decimals are read
+                   {"CheckBox_Dial_Enabled.Checked", "false"},
+                   {"FrameSlider_FPSMod.Value", "1"},                      // unchanged: no handler
+                   {"FrameSlider_FPSMod_PressMod.Value", "lots"},          // unreadable: skipped
+                   {"ComboBox_Debug_Texture_Show_Channel.ItemIndex", "9"}, // no such item
+                   {"FrameSlider_Flash.Value", "0.9"}});                   // not kept by this storage
     EXPECT_EQ(r.Restored, 3);
     ASSERT_EQ(r.Errors.size(), 2u);
     EXPECT_NE(r.Errors[0].find("FrameSlider_FPSMod_PressMod.Value"), std::string::npos);
     EXPECT_NE(r.Errors[1].find("ComboBox_Debug_Texture_Show_Channel.ItemIndex"), std::string::npos);
-    EXPECT_EQ(log, (std::vector<std::string>{"dial", "modulation", "after"})); // table order, then after-restore
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"dial", "modulation", "after"})); // table order, then after-restore
     EXPECT_FLOAT_EQ(m.Float(S::FrameSlider_AlphaMask_Modulation), 0.35f);
     EXPECT_FLOAT_EQ(m.Float(S::FrameSlider_FPSMod_PressMod), 0.45f);
     EXPECT_EQ(m.Index(S::ComboBox_Debug_Texture_Show_Channel), 0);
