@@ -71,7 +71,11 @@ void ShOpMulAlphaApply(TGLSLShader& sh) {
 
 void ShOpCopyTextureApply(TGLSLShader& sh) {
     TTextureOp& op = RunningOp();
-    if (CopyParams.SrcCopyTexture) sh.SetTexture("uSrcTex", *CopyParams.SrcCopyTexture);
+    TGLTexture* src = CopyParams.SrcCopyTexture;
+    if (src) sh.SetTexture("uSrcTex", *src);
+    bool border = src && src->WrapS() == twClampToBorder && src->WrapT() == twClampToBorder;
+    sh.SetUniform("uBorderMode", border ? 1 : 0);
+    if (border) sh.SetUniform("uBorderColor", src->BorderColor());
     sh.SetUniform("uNegate", static_cast<float>(CopyParams.SrcCopyTextureNegated));
     sh.SetUniform("uShiftScale", op.TCShiftScale);
 }
