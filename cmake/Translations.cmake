@@ -1,0 +1,33 @@
+# The user-interface catalogues: resources/locale/<code>/lumiwash.po is built by msgfmt into
+# <build>/bin/locale/<code>/LC_MESSAGES/lumiwash.mo, beside the program, where the translation layer
+# looks first. The foundation layer depends on them (so tests find them) and is told the build
+# tree's folder as a fallback for programs that do not live in bin/.
+file(GLOB lw_po_files CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/resources/locale/*/lumiwash.po")
+set(lw_locale_dir "${CMAKE_BINARY_DIR}/bin/locale")
+set(lw_mo_files "")
+foreach(po IN LISTS lw_po_files)
+  get_filename_component(po_dir "${po}" DIRECTORY)
+  get_filename_component(code "${po_dir}" NAME)
+  set(mo "${lw_locale_dir}/${code}/LC_MESSAGES/lumiwash.mo")
+  add_custom_command(OUTPUT "${mo}"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${lw_locale_dir}/${code}/LC_MESSAGES"
+    COMMAND "${MSGFMT_PROGRAM}" --check -o "${mo}" "${po}"
+    DEPENDS "${po}"
+    COMMENT "Catalogue ${code}"
+    VERBATIM)
+  list(APPEND lw_mo_files "${mo}")
+endforeach()
+add_custom_target(lw_translations ALL DEPENDS ${lw_mo_files})
+install(DIRECTORY "${lw_locale_dir}" DESTINATION bin OPTIONAL)
+
+# The layers are made later (src/); attach once this directory has been read.
+function(lw_attach_translations)
+  if(TARGET lw_foundation)
+    add_dependencies(lw_foundation lw_translations)
+    get_target_property(lw_foundation_type lw_foundation TYPE)
+    if(NOT lw_foundation_type STREQUAL "INTERFACE_LIBRARY")
+      target_compile_definitions(lw_foundation PRIVATE LW_LOCALE_DIR="${lw_locale_dir}")
+    endif()
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL lw_attach_translations)

@@ -1,0 +1,109 @@
+#pragma once
+// What every window needs to find its settings and speak the user's language: the global paths, the
+// names of the main configuration files, the per-user data folder, the UI language state and its
+// tables, the build date and two process-wide flags.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "uUtilsText.h" // TDateTime
+
+namespace lw {
+
+// ---- paths and configuration files ----
+
+struct TGlobalPaths {
+    std::string INIFileCustomPath; // the user configuration folder: per-user data folder + "Config/"
+    std::string DefaultPath;       // the defaults folder: ProgramFolder + "Default/"
+};
+// Empty until start-up fills it; released at exit.
+extern TGlobalPaths GlobalPaths;
+
+// Fixed base name of the main configuration file (the defaults folder's copy uses it too).
+inline constexpr const char* kConfigBaseName = "L";
+
+// "L.cfg".
+std::string GetConfigFileName();
+// GlobalPaths.INIFileCustomPath + GetConfigFileName().
+std::string GetConfigFilePath();
+// GlobalPaths.INIFileCustomPath + "L_extra.cfg".
+std::string GetExtraConfigFilePath();
+// The local application-data folder + "Lumiwash/Lumiwash x64/" (trailing delimiter).
+std::string GetUserDataFolderPath();
+
+// ---- UI languages ----
+
+enum TUILanguage : int {
+    uiEnglish = 0,
+    uiChinese = 1,
+    uiJapanese = 2,
+    uiFrench = 3,
+    uiSpanish = 4,
+    uiFinnish = 5,
+    uiCroatian = 6,
+    uiKorean = 7,
+    uiGerman = 8,
+    uiItalian = 9,
+    uiPortuguese = 10,
+    uiArabic = 11,
+};
+inline constexpr int kUILanguageCount = 12;
+
+using TLanguageChangeEvent = std::function<void(void* sender)>;
+
+struct TLanguageState {
+    int Index = uiEnglish;
+    TLanguageChangeEvent OnChange; // raised with no sender after each Apply
+
+    // Index := index; the translation layer switches to the index's code; OnChange is raised. Also
+    // when the index is the current one.
+    void Apply(int index);
+    // Stores the index only.
+    void SetIndex(int index) { Index = index; }
+    void SetOnChange(TLanguageChangeEvent handler) { OnChange = std::move(handler); }
+};
+extern TLanguageState LanguageState;
+// The last result of DetectLanguageIndex; 0 until then.
+extern int DetectedLanguageIndex;
+
+// LangId and $3FF.
+uint16_t PrimaryLangID(uint16_t langId);
+// Maps a primary language id by the table (4 Chinese, 17 Japanese, 12 French, 10 Spanish, 11 Finnish,
+// 26 Croatian, 18 Korean, 7 German, 16 Italian, 22 Portuguese, 1 Arabic, anything else English),
+// comparing the whole 16-bit value; stores the result in DetectedLanguageIndex, applies it to the
+// state and returns it.
+int DetectLanguageIndex(TLanguageState& state, uint16_t langId);
+// "en_US", "zh_TW", "ja", "fr", "es", "fi", "hr", "ko", "de", "it", "pt", "ar"; "en_US" outside 1..11.
+std::string LanguageIndexToCode(int index);
+// "【 Chinese 】" and so on by primary id; any id not in the table gives DetectedLanguageIndex as text.
+std::string GetLanguageName(uint16_t primaryId);
+// "TW", "CN", "HK", "SG", "MO" for the sub-language ids 1..5; "??" otherwise.
+std::string GetChineseRegionCode(uint16_t subLangId);
+// GetLanguageName of the primary id; for Chinese followed by " (" region ")".
+std::string GetLanguageDisplayName(uint16_t langId);
+// Switches the translation layer to defaultCode and registers what the form translator leaves alone.
+void InitTranslation(const std::string& defaultCode = "en_US");
+
+// ---- build date ----
+
+struct TBuildDates {
+    TDateTime Local = 0; // the build's time stamp in local time
+    TDateTime UTC = 0;
+    TDateTime UTC8 = 0; // UTC + 8 hours
+    std::string Text;   // UTC8 as "yyyy.mm.dd"
+};
+// The build dates of a time stamp in seconds since 1970-01-01 UTC.
+TBuildDates ComputeBuildDates(int64_t unixSeconds);
+// Of this build (its configure time), computed once.
+const TBuildDates& BuildDates();
+// The program's version text: BuildDates().Text.
+const std::string& BuildDateText();
+
+// ---- process-wide state ----
+
+// Set when the program begins to quit; panels and reports skip work then.
+extern bool AppQuitting;
+// Set when the main window's first show has been handled; cleared by the exit paths.
+extern bool MainWindowShown;
+
+} // namespace lw
