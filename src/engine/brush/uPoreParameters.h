@@ -1,0 +1,18 @@
+#pragma once
+// The paper's pore parameters as the brush's tip constraint reads them: eight 32-bit floats in this
+// order. The paper owns the values; the brush receives a copy.
+namespace lw {
+
+struct TPoreParameters {
+    float EffIncidAngleUpLimit = 0;
+    float EffIncidAngleLowLimit = 0;
+    float KineticMargin = 0;
+    float Curvature = 0;
+    float StaticLead = 0;
+    float NegPresure = 0;
+    float Inclination = 0;
+    float LiftLead = 0;
+};
+static_assert(sizeof(TPoreParameters) == 32);
+
+} // namespace lw
