@@ -19,6 +19,7 @@
 #include "uConsole.h"
 #include "uErrors.h"
 #include "uPrompter.h"
+#include "uTranslate.h"
 
 extern char** environ;
 
@@ -29,9 +30,6 @@ std::function<void()> ProcessMessagesHandler;
 std::function<void()> TerminateApplicationHandler;
 
 namespace {
-
-// Stand-in until the translation layer is wired in here.
-std::string Tr(const char* s) { return s; }
 
 std::string gProgramFolder;
 std::once_flag gProgramFolderOnce;
@@ -105,7 +103,7 @@ bool CheckFileExists(const std::filesystem::path& Path) {
     std::error_code ec;
     if (std::filesystem::is_regular_file(Path, ec)) return true;
     ShowMessageBox(TMsgKind::mkWarning, "Warning",
-                   Fmt1(Tr("File %s not found. Program may not function properly. Please reinstall this app to "
+                   Fmt1(_("File %s not found. Program may not function properly. Please reinstall this app to "
                           "fix the issue."),
                         Path.string()));
     return false;

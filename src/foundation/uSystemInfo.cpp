@@ -13,6 +13,8 @@
 #include <utility>
 
 #include "uConsole.h"
+#include "uPrompter.h"
+#include "uTranslate.h"
 
 namespace lw {
 
@@ -336,6 +338,59 @@ std::string TSystemInfo::GetAllVideoAdaptorNames() {
         out += name;
     }
     return out;
+}
+
+} // namespace lw
+
+namespace lw {
+
+namespace {
+std::string FormatRequirement(const std::string& f, int Major, int Minor, const std::string& s, bool sFirst) {
+    // The translated texts keep their printf placeholders; fill them in order.
+    char buf[1024];
+    if (sFirst)
+        std::snprintf(buf, sizeof buf, f.c_str(), s.c_str(), Major, Minor);
+    else
+        std::snprintf(buf, sizeof buf, f.c_str(), Major, Minor, s.c_str());
+    return buf;
+}
+} // namespace
+
+bool TSystemInfo::CheckRequirementAndPromptQuit(TPrompter& Prompter, int Major, int Minor) {
+    if (GPUInfo.RequirementMet) return true;
+    std::string text = FormatRequirement(_("OpenGL version %d.%d is required but version %s is detected."), Major,
+                                         Minor, GPUInfo.OpenGLVersion, false) +
+                       " " + _("Please upgrade your graphics card.") + "\r\r" +
+                       _("We are going to abort running this app.");
+    TMessageRequest r;
+    r.Kind = TMsgKind::mkError;
+    r.Caption = "Lumiwash";
+    r.Text = text;
+    r.Buttons = StandardButtons({mrAbort, mrIgnore});
+    r.DefaultResult = mrAbort;
+    r.EscapeResult = mrAbort;
+    if (Prompter.MessageBox(r) == mrAbort) return false;
+    if (Console) Console->Display("User ignored OpenGL requirement");
+    return true;
+}
+
+bool TSystemInfo::CheckIfOpenGLVersionLow(TPrompter& Prompter, const std::string& Renderer,
+                                          const std::string& VersionText, int Major, int Minor) {
+    if (OpenGLVersionAsInt(VersionText) >= Major * 10 + Minor) return false;
+    std::string text =
+        FormatRequirement(_("The OpenGL version supported by your graphics card is only %s (< %d.%d)."), Major, Minor,
+                          VersionText + " [" + Renderer + "]", true) +
+        "\r\r" +
+        _("This suggests that you may have an old card or the graphics driver is not up-to-date, which may keep "
+          "Lumiwash from running optimally.") +
+        "\r\r" + _("Please check if a newer driver is available for your card.");
+    TMessageRequest r;
+    r.Kind = TMsgKind::mkWarning;
+    r.Caption = "Lumiwash";
+    r.Text = text;
+    r.Buttons = StandardButtons({mrOk});
+    Prompter.MessageBox(r);
+    return true;
 }
 
 } // namespace lw

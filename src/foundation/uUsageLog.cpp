@@ -9,6 +9,7 @@
 #include "uConsole.h"
 #include "uIniFile.h"
 #include "uPrompter.h"
+#include "uTranslate.h"
 #include "uSystemInfo.h"
 #include "uUtilsText.h"
 
@@ -21,9 +22,6 @@ TModUserData* ModUserData = nullptr;
 const char* TUsageLog::SupportPageURL = "https://lumiwash.example.org/support";
 
 namespace {
-
-// Stand-in until the translation layer is wired in here.
-std::string Tr(const char* s) { return s; }
 
 int RoundInt(double v) { return static_cast<int>(std::nearbyint(v)); }
 
@@ -218,7 +216,7 @@ bool TUsageLog::ErrorMessageRaw(const std::string& Msg, const std::string& Tip, 
         handled = OnImageCreationDialog && OnImageCreationDialog();
         if (!handled) LogMessage("User Don't Understand.");
     } else {
-        ShowMessageBox(TMsgKind::mkError, Tr("Error"), Tr(text.c_str()), {mrOk});
+        ShowMessageBox(TMsgKind::mkError, _("Error"), _(text), {mrOk});
     }
     return handled;
 }
@@ -229,7 +227,7 @@ void TUsageLog::DoErrorMessage(const std::string& Msg, const std::string& Tip, b
     ErrorCount += 1;
     bool quitChosen = false;
     if (ErrorCount > 2 && !quitting) {
-        if (ShowMessageBox(TMsgKind::mkConfirmation, Tr("Confirm"), Tr("Too many errors occurred. Quit app?"),
+        if (ShowMessageBox(TMsgKind::mkConfirmation, _("Confirm"), _("Too many errors occurred. Quit app?"),
                            {mrYes, mrNo}) == mrYes) {
             LogMessage("Too many error. User quits.");
             quitChosen = true;
@@ -239,12 +237,12 @@ void TUsageLog::DoErrorMessage(const std::string& Msg, const std::string& Tip, b
     if (!quitting) {
         if (!FSendErrorReport) {
             FSendErrorReport =
-                ShowMessageBox(TMsgKind::mkConfirmation, Tr("Confirm"), Tr("Send error report?"), {mrYes, mrNo}) == mrYes;
+                ShowMessageBox(TMsgKind::mkConfirmation, _("Confirm"), _("Send error report?"), {mrYes, mrNo}) == mrYes;
             if (FSendErrorReport && OnSendReportAgreed) OnSendReportAgreed();
         }
         if (!SupportPageOffered && !handled) {
-            if (ShowMessageBox(TMsgKind::mkConfirmation, Tr("Confirm"),
-                               Tr("Visit the Support webpage for possible solution?"), {mrYes, mrNo}) == mrYes) {
+            if (ShowMessageBox(TMsgKind::mkConfirmation, _("Confirm"),
+                               _("Visit the Support webpage for possible solution?"), {mrYes, mrNo}) == mrYes) {
                 if (OnOpenURL) OnOpenURL(SupportPageURL);
                 LogMessage("User visited support page.");
                 SupportPageOffered = true;

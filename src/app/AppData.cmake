@@ -1,0 +1,14 @@
+# The program folder's data beside the executable: Default/ (the shipped configuration file and our
+# own generated paper data, made by tools/gen-paper-data.cpp) and Lib/ for the device libraries.
+add_executable(lw_gen_paper_data "${CMAKE_SOURCE_DIR}/tools/gen-paper-data.cpp")
+set(LW_DEFAULT_DIR "${CMAKE_BINARY_DIR}/bin/Default")
+add_custom_command(
+  OUTPUT "${LW_DEFAULT_DIR}/L.cfg" "${LW_DEFAULT_DIR}/Data/Paper/Xuan/PaperData1.qim"
+  COMMAND lw_gen_paper_data "${LW_DEFAULT_DIR}"
+  DEPENDS lw_gen_paper_data
+  COMMENT "Generating the default paper data")
+add_custom_target(lw_default_data ALL DEPENDS "${LW_DEFAULT_DIR}/L.cfg")
+file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/bin/Lib/x64")
+add_dependencies(lumiwash lw_default_data)
+install(TARGETS lumiwash RUNTIME DESTINATION bin)
+install(DIRECTORY "${LW_DEFAULT_DIR}" "${CMAKE_BINARY_DIR}/bin/Lib" DESTINATION bin)

@@ -1,0 +1,42 @@
+#pragma once
+// The single-instance guard: unless the flag file "Multi.ins" exists in the per-user data folder, a
+// second instance hands its parameters to the running one over a per-user local socket, asks it to
+// come to the front and ends before it shows any window.
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QLocalServer;
+
+namespace lw {
+
+// Per-user data folder + "Multi.ins".
+std::string GetMultiInstanceFlagFile();
+// Allow: create the empty flag file when missing (raises on an I/O failure); otherwise delete it.
+void SetAllowMultipleInstances(bool Allow);
+
+class TInstanceGuard : public QObject {
+    Q_OBJECT
+public:
+    TInstanceGuard();
+    ~TInstanceGuard() override;
+
+    // True when this process may go on. False when another instance runs and received Params.
+    bool CheckSingleInstanceAtStart(const QStringList& Params);
+    bool MultiInstanceAllowed() const { return FAllowed; }
+    const std::string& MultiInstanceFlagFile() const { return FFlagFile; }
+
+    // Raised on the main thread with the parameters another instance forwarded (maybe empty).
+    std::function<void(const QStringList&)> OnForwarded;
+
+private:
+    std::string ServerName() const;
+    std::string FFlagFile;
+    bool FAllowed = false;
+    std::unique_ptr<QLocalServer> FServer;
+};
+
+} // namespace lw

@@ -1,0 +1,135 @@
+#include "uFormUtils.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <cmath>
+
+namespace lw {
+
+QRect KeepRectOnScreen(QRect Form, const QVector<QRect>& Monitors) {
+    if (Monitors.isEmpty()) return Form;
+    // Edges as left/top inclusive, right/bottom exclusive.
+    int uL = Monitors[0].x(), uT = Monitors[0].y();
+    int uR = uL + Monitors[0].width(), uB = uT + Monitors[0].height();
+    for (const auto& m : Monitors) {
+        uL = std::min(uL, m.x());
+        uT = std::min(uT, m.y());
+        uR = std::max(uR, m.x() + m.width());
+        uB = std::max(uB, m.y() + m.height());
+    }
+    int left = Form.x(), top = Form.y();
+    if (left > uR - Form.width()) left = uR - Form.width();
+    if (left < uL) left = uL;
+    if (top > uB - Form.height()) top = uB - Form.height();
+    if (top < uT) top = uT;
+    Form.moveTo(left, top);
+    return Form;
+}
+
+void KeepFormOnScreen(QWidget* Form) {
+    QVector<QRect> monitors;
+    for (auto* s : QGuiApplication::screens()) monitors.push_back(s->geometry());
+    QRect r = KeepRectOnScreen(Form->frameGeometry(), monitors);
+    if (r.topLeft() != Form->frameGeometry().topLeft()) Form->move(r.topLeft());
+}
+
+bool IsAtTopEdge(const QRect& F, const QRect& R) { return F.y() == R.y(); }
+bool IsAtRightEdge(const QRect& F, const QRect& R) { return F.x() + F.width() == R.x() + R.width(); }
+bool IsAtBottomEdge(const QRect& F, const QRect& R) { return F.y() + F.height() == R.y() + R.height(); }
+bool IsAtLeftEdge(const QRect& F, const QRect& R) { return F.x() == R.x(); }
+bool IsFormInsideRect(const QRect& F, const QRect& R) {
+    return F.x() >= R.x() && F.x() + F.width() <= R.x() + R.width() && F.y() >= R.y() &&
+           F.y() + F.height() <= R.y() + R.height();
+}
+
+void CenterOnOwner(QWidget* Form) {
+    QWidget* owner = Form->parentWidget() ? Form->parentWidget()->window() : nullptr;
+    if (!owner) return;
+    Form->move(owner->x() + (owner->width() - Form->width()) / 2, owner->y() + (owner->height() - Form->height()) / 2);
+}
+
+void BringFormToFront(QWidget* Form) {
+    Form->raise();
+    Form->activateWindow();
+}
+
+void MoveAttachedForms(QWidget* MainForm, QPoint& LastPos) {
+    QPoint d = MainForm->pos() - LastPos;
+    if (!d.isNull())
+        for (auto* w : QApplication::topLevelWidgets())
+            if (w != MainForm && w->isVisible()) w->move(w->pos() + d);
+    LastPos = MainForm->pos();
+}
+
+bool IsScreenPointInControl(const QWidget* Control, int X, int Y) {
+    QPoint p = Control->mapFromGlobal(QPoint(X, Y));
+    return p.x() >= 0 && p.y() >= 0 && p.x() < Control->width() && p.y() < Control->height();
+}
+
+bool IsMouseOverControl(const QWidget* Control) {
+    QPoint c = QCursor::pos();
+    return IsScreenPointInControl(Control, c.x(), c.y());
+}
+
+bool IsAppForeground() { return QApplication::activeWindow() != nullptr; }
+
+QImage MakeThumbnail(const QImage& Source, int Size, bool Pad, QColor Background) {
+    if (Source.isNull()) return {};
+    if (Size >= Source.width() && Size >= Source.height()) return Source.copy();
+    int w, h;
+    if (Source.width() > Source.height()) {
+        w = Size;
+        h = static_cast<int>(std::nearbyint(double(Source.height()) * Size / Source.width()));
+    } else {
+        h = Size;
+        w = static_cast<int>(std::nearbyint(double(Source.width()) * Size / Source.height()));
+    }
+    QImage scaled = Source.scaled(std::max(w, 1), std::max(h, 1), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (!Pad) return scaled;
+    QImage out(Size, Size, QImage::Format_ARGB32);
+    out.fill(Background);
+    QPainter p(&out);
+    p.drawImage(std::abs(Size - w) / 2, std::abs(Size - h) / 2, scaled);
+    return out;
+}
+
+QImage CreateNoPreviewBitmap(int Size, int FontSize) {
+    if (Size < 1) return {};
+    QImage img(Size, Size, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setPen(QColor(0xC0, 0xC0, 0xC0));
+    p.drawRect(0, 0, Size - 1, Size - 1);
+    QFont f = p.font();
+    f.setPixelSize(std::max(1, FontSize));
+    p.setFont(f);
+    p.setPen(QColor(0x80, 0x80, 0x80));
+    QFontMetrics fm(f);
+    QString text = "No preview";
+    int tw = fm.horizontalAdvance(text), th = fm.height();
+    p.drawText((Size - tw) / 2, static_cast<int>(std::nearbyint((Size - th * 1.2) / 2)) + fm.ascent(), text);
+    return img;
+}
+
+QImage CaptureScreen(int Index) {
+    auto screens = QGuiApplication::screens();
+    if (Index < 0 || Index > screens.size() || screens.isEmpty()) return {};
+    if (Index >= 1) return screens[Index - 1]->grabWindow(0).toImage();
+    QRect all;
+    for (auto* s : screens) all = all.united(s->geometry());
+    QImage out(all.size(), QImage::Format_RGB32);
+    out.fill(Qt::black);
+    QPainter p(&out);
+    for (auto* s : screens) p.drawPixmap(s->geometry().topLeft() - all.topLeft(), s->grabWindow(0));
+    return out;
+}
+
+} // namespace lw

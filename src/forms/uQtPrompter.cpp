@@ -1,0 +1,123 @@
+#include "uQtPrompter.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <map>
+
+namespace lw {
+
+namespace {
+
+QMessageBox::Icon IconOf(TMsgKind k) {
+    switch (k) {
+    case TMsgKind::mkWarning: return QMessageBox::Warning;
+    case TMsgKind::mkError: return QMessageBox::Critical;
+    case TMsgKind::mkConfirmation: return QMessageBox::Question;
+    case TMsgKind::mkInformation: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// "A|*.png;*.jpg|B|*.*" to Qt's "A (*.png *.jpg);;B (*)".
+QString QtFilter(const std::string& filter, int index, QString* selected) {
+    QStringList parts = Q(filter).split('|');
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString pattern = parts[i + 1];
+        pattern.replace(';', ' ');
+        if (pattern == "*.*") pattern = "*";
+        QString item = parts[i] + " (" + pattern + ")";
+        if (i / 2 + 1 == index && selected) *selected = item;
+        out << item;
+    }
+    return out.join(";;");
+}
+
+int RunBox(QMessageBox& box, const std::vector<TPromptButton>& buttons, int defaultResult, int escapeResult) {
+    std::map<QAbstractButton*, int> results;
+    auto list = buttons.empty() ? std::vector<TPromptButton>{StandardButton(mrOk)} : buttons;
+    for (auto& b : list) {
+        auto* pb = box.addButton(Q(b.Caption), QMessageBox::ActionRole);
+        results[pb] = b.Result;
+        if (b.Result == defaultResult) box.setDefaultButton(pb);
+        if (b.Result == escapeResult) box.setEscapeButton(pb);
+    }
+    box.exec();
+    auto it = results.find(box.clickedButton());
+    return it == results.end() ? escapeResult : it->second;
+}
+
+} // namespace
+
+int TQtPrompter::MessageBox(const TMessageRequest& r) {
+    QMessageBox box(IconOf(r.Kind), Q(r.Caption), Q(r.Text), QMessageBox::NoButton, QApplication::activeWindow());
+    return RunBox(box, r.Buttons, r.DefaultResult, r.EscapeResult);
+}
+
+TTaskResult TQtPrompter::TaskBox(const TTaskRequest& r) {
+    QMessageBox box(IconOf(r.Icon), Q(r.Title), Q(r.Instruction), QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    if (!r.Content.empty()) box.setInformativeText(Q(r.Content));
+    QCheckBox* check = nullptr;
+    if (!r.VerificationText.empty()) {
+        check = new QCheckBox(Q(r.VerificationText));
+        check->setChecked(r.VerificationChecked);
+        box.setCheckBox(check);
+    }
+    TTaskResult result;
+    result.Result = RunBox(box, r.Buttons, r.DefaultResult, r.AllowCancel ? mrCancel : mrNone);
+    result.VerificationChecked = check && check->isChecked();
+    return result;
+}
+
+TFileDialogResult TQtPrompter::OpenFileDialog(const TFileDialogRequest& r) {
+    TFileDialogResult res;
+    QString selected;
+    QString filter = QtFilter(r.Filter, r.FilterIndex, &selected);
+    QString dir = Q(r.InitialDir.string());
+    if (r.MultiSelect) {
+        for (auto& f : QFileDialog::getOpenFileNames(QApplication::activeWindow(), Q(r.Title), dir, filter, &selected))
+            res.Files.push_back(f.toStdString());
+    } else {
+        QString f = QFileDialog::getOpenFileName(QApplication::activeWindow(), Q(r.Title), dir, filter, &selected);
+        if (!f.isEmpty()) res.Files.push_back(f.toStdString());
+    }
+    res.Accepted = !res.Files.empty();
+    return res;
+}
+
+TFileDialogResult TQtPrompter::SaveFileDialog(const TFileDialogRequest& r) {
+    TFileDialogResult res;
+    QString selected;
+    QString filter = QtFilter(r.Filter, r.FilterIndex, &selected);
+    QString start = Q((r.InitialDir / r.FileName).string());
+    QString f = QFileDialog::getSaveFileName(QApplication::activeWindow(), Q(r.Title), start, filter, &selected,
+                                             r.OverwritePrompt ? QFileDialog::Options()
+                                                               : QFileDialog::DontConfirmOverwrite);
+    if (!f.isEmpty()) res.Files.push_back(f.toStdString());
+    res.Accepted = !res.Files.empty();
+    return res;
+}
+
+std::optional<std::filesystem::path> TQtPrompter::SelectFolder(const TFolderRequest& r) {
+    QString d = QFileDialog::getExistingDirectory(QApplication::activeWindow(), Q(r.Title), Q(r.InitialDir.string()));
+    if (d.isEmpty()) return std::nullopt;
+    return std::filesystem::path(d.toStdString());
+}
+
+TInputResult TQtPrompter::InputBox(const TInputRequest& r) {
+    bool ok = false;
+    QString v = QInputDialog::getText(QApplication::activeWindow(), Q(r.Caption), Q(r.Prompt),
+                                      r.Password ? QLineEdit::Password : QLineEdit::Normal, Q(r.Default), &ok);
+    return {ok, v.toStdString()};
+}
+
+} // namespace lw

@@ -1,0 +1,102 @@
+#pragma once
+// Runs the built program as a subprocess with its own per-user folders and test hooks.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace lw::test {
+
+inline std::filesystem::path ProgramUnderTest() {
+    std::error_code ec;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return self.parent_path().parent_path() / "bin" / "lumiwash";
+}
+
+inline std::string ReadFile(const std::filesystem::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+struct TAppRun {
+    std::filesystem::path Home; // XDG_DATA_HOME and the hook files live here
+    std::map<std::string, std::string> Env;
+    std::vector<std::string> Args;
+    pid_t Pid = 0;
+
+    explicit TAppRun(std::filesystem::path home) : Home(std::move(home)) {
+        std::filesystem::create_directories(Home / "data");
+        std::filesystem::create_directories(Home / "tmp");
+        Env["XDG_DATA_HOME"] = (Home / "data").string();
+        Env["TMPDIR"] = (Home / "tmp").string();
+        Env["QT_QPA_PLATFORM"] = "offscreen";
+        Env["LW_TEST_PROMPTER_SCRIPT"] = (Home / "script").string();
+        Env["LW_TEST_PROMPTER_LOG"] = (Home / "asked").string();
+        Env["LW_TEST_CONSOLE_DUMP"] = (Home / "console").string();
+        Env["LW_TEST_QUIT_AFTER_MS"] = "300";
+        Env["EGL_PLATFORM"] = "surfaceless";
+        Env["LIBGL_ALWAYS_SOFTWARE"] = "1";
+        std::ofstream(Home / "script", std::ios::app);
+    }
+    void Answers(const std::string& lines) { std::ofstream(Home / "script") << lines; }
+    std::filesystem::path UserData() const { return Home / "data" / "Lumiwash" / "Lumiwash x64"; }
+    std::string Asked() const { return ReadFile(Home / "asked"); }
+    std::string ConsoleText() const { return ReadFile(Home / "console"); }
+
+    void Start() {
+        std::filesystem::remove(Home / "asked");
+        std::filesystem::remove(Home / "console");
+        std::map<std::string, std::string> all;
+        for (char** e = environ; *e; ++e) {
+            std::string s = *e;
+            auto eq = s.find('=');
+            if (eq != std::string::npos) all[s.substr(0, eq)] = s.substr(eq + 1);
+        }
+        for (auto& [k, v] : Env) all[k] = v;
+        std::vector<std::string> envs;
+        for (auto& [k, v] : all) envs.push_back(k + "=" + v);
+        std::vector<char*> envp;
+        for (auto& s : envs) envp.push_back(s.data());
+        envp.push_back(nullptr);
+        std::string exe = ProgramUnderTest().string();
+        std::vector<std::string> argStore{exe};
+        argStore.insert(argStore.end(), Args.begin(), Args.end());
+        std::vector<char*> argv;
+        for (auto& a : argStore) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&Pid, exe.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) Pid = 0;
+    }
+    // The exit code, or -1 after the time-out (the process is then killed).
+    int Wait(int seconds = 60) {
+        if (Pid == 0) return -2;
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            int status = 0;
+            if (waitpid(Pid, &status, WNOHANG) == Pid) {
+                Pid = 0;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        kill(Pid, SIGKILL);
+        waitpid(Pid, nullptr, 0);
+        Pid = 0;
+        return -1;
+    }
+    int Run(int seconds = 60) {
+        Start();
+        return Wait(seconds);
+    }
+};
+
+} // namespace lw::test
