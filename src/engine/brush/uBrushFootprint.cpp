@@ -235,7 +235,8 @@ void TFootprintHalfHull::UpdateFromFullHull(TFootprintHull& aFullHull, TContourS
     } else {
         int i = apex0;
         do {
-            i = ContourSide == csFrontfacing ? aFullHull.Nodes.PrevIndexWrap(i) : aFullHull.Nodes.NextIndexWrap(i);
+            i = ContourSide == csFrontfacing ? aFullHull.Nodes.PrevIndexWrap(i)
+                                             : aFullHull.Nodes.NextIndexWrap(i);
             AddNode(aFullHull.Nodes[i], aFullHull.RNodes[i]);
         } while (i != apex1);
     }
@@ -361,7 +362,8 @@ void TFootprint::Update(const TEllipseNodes& aSourceNodes, const TMotionVector3f
 void TFootprint::UpdateHulls(const TMotionVector3f& aMotionVector) {
     FMotionAngle = aMotionVector.SmoothedAngle(0);
     FFullHull.SetCount(Count());
-    for (int i = 0; i < Count(); ++i) FFullHull.Nodes[i] = Vertices[size_t(i)].Data;
+    for (int i = 0; i < Count(); ++i)
+        FFullHull.Nodes[i] = Vertices[size_t(i)].Data;
     FFullHull.ConvertConvexHull(FMotionAngle);
     const TVector3f v = aMotionVector.FSmoothed[0].Vector;
     FHalfHullFront.UpdateFromFullHull(FFullHull, csFrontfacing, v);
@@ -447,8 +449,10 @@ void TLinkMesh::Strip(const TTuftMeshComponent& M, const TCHPointList& P, const 
 }
 
 void TLinkMesh::RefreshVisibility() {
-    for (auto& m : FMeshFront) m.SetVisible(FVisible && FFrontHullEnabled);
-    for (auto& m : FMeshBack) m.SetVisible(FVisible && FBackHullEnabled);
+    for (auto& m : FMeshFront)
+        m.SetVisible(FVisible && FFrontHullEnabled);
+    for (auto& m : FMeshBack)
+        m.SetVisible(FVisible && FBackHullEnabled);
     FMeshSelf.SetVisible(FVisible && FSelfHullEnabled);
 }
 

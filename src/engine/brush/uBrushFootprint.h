@@ -143,7 +143,9 @@ class TFootprint;
 
 class TFootprintHull {
 public:
-    explicit TFootprintHull(TFootprint* aOwner = nullptr) : FOwner(aOwner) { FBoundingRect.PrepareForUpdate(); }
+    explicit TFootprintHull(TFootprint* aOwner = nullptr) : FOwner(aOwner) {
+        FBoundingRect.PrepareForUpdate();
+    }
     virtual ~TFootprintHull() = default;
 
     TCHPointList Nodes, RNodes, ONodes;
@@ -174,7 +176,8 @@ public:
     int SCount = 0;
     float LowestHeight = 0;
 
-    void UpdateFromFullHull(TFootprintHull& aFullHull, TContourSide ContourSide, const TVector3f& aMotionVector);
+    void UpdateFromFullHull(TFootprintHull& aFullHull, TContourSide ContourSide,
+                            const TVector3f& aMotionVector);
     // Resamples this contour at the rotated z of every source node inside its span.
     void InsertNodes(const TCHPointList& aSrcRNodes);
     void RemoveExtraNodes(const TCHPointList& ONodes0, const TCHPointList& ONodes1);
@@ -199,7 +202,8 @@ public:
     TFootprintHalfHull FHalfHullFront, FHalfHullBack;
 
     int Count() const { return int(Vertices.size()); }
-    void Update(const TTuftMeshComponent& aSourceMesh, const TMotionVector3f& aMotionVector, float aGroundLevel);
+    void Update(const TTuftMeshComponent& aSourceMesh, const TMotionVector3f& aMotionVector,
+                float aGroundLevel);
     void Update(const TEllipseNodes& aSourceNodes, const TMotionVector3f& aMotionVector, float aGroundLevel);
 
 private:
@@ -227,7 +231,9 @@ public:
     void SetBackHullEnabled(bool v);
     void SetFrontHullEnabled(bool v);
     void SetSelfHullEnabled(bool v);
-    const TSceneSpaceRect& FootprintBoundingRect() const { return FCurrFootprint.FHalfHullFront.BoundingRect(); }
+    const TSceneSpaceRect& FootprintBoundingRect() const {
+        return FCurrFootprint.FHalfHullFront.BoundingRect();
+    }
     TVector2f FootprintCenter() const { return Center2D(); }
 
 private:

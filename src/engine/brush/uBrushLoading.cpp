@@ -34,7 +34,8 @@ std::optional<float> ParseDecimal(std::string s) {
     std::replace(s.begin(), s.end(), ',', '.');
     const char* b = s.data();
     const char* e = b + s.size();
-    while (b < e && *b == ' ') ++b;
+    while (b < e && *b == ' ')
+        ++b;
     if (b < e && *b == '+') ++b;
     float v = 0;
     auto [p, ec] = std::from_chars(b, e, v);
@@ -61,7 +62,9 @@ int TGradientStorage::ReadInteger(const std::string& Key, int Default) const {
     return v;
 }
 
-void TGradientStorage::WriteInteger(const std::string& Key, int Value) { WriteString(Key, std::to_string(Value)); }
+void TGradientStorage::WriteInteger(const std::string& Key, int Value) {
+    WriteString(Key, std::to_string(Value));
+}
 
 float TGradientStorage::ReadFloat(const std::string& Key, float Default) const {
     const auto s = ReadString(Key);
@@ -107,7 +110,8 @@ TVector4f TBrushLoading::ReverseSimulatedAlpha(const TVector4f& c) {
 
 void TBrushLoading::DabLoadColor(TColor aColor, float Alpha, float Pressure, double DeltaTime,
                                  TArtworkAlphaMode aAlphaMode, bool fromDepositedPaint, bool HalfWay) {
-    DabLoadColor(ColorToVector4f(aColor, Alpha), Pressure, DeltaTime, aAlphaMode, fromDepositedPaint, HalfWay);
+    DabLoadColor(ColorToVector4f(aColor, Alpha), Pressure, DeltaTime, aAlphaMode, fromDepositedPaint,
+                 HalfWay);
 }
 
 void TBrushLoading::DabLoadColor(const TVector4f& aColor, float Pressure, double DeltaTime,
@@ -120,8 +124,8 @@ bool TBrushLoading::DabLoadingDelayDone() const {
 }
 
 void TBrushLoading::UserLoadDabLoading(TVector4f aNewColor, float Pressure, double DeltaTime,
-                                       TArtworkAlphaMode aAlphaMode, bool fromDepositedPaint, bool SampleHalfWay,
-                                       float aLoadStrength) {
+                                       TArtworkAlphaMode aAlphaMode, bool fromDepositedPaint,
+                                       bool SampleHalfWay, float aLoadStrength) {
     if (SampleHalfWay && !FStrokeDown) return;
     if (FNeedDelay && !DabLoadingDelayDone() && Pressure < 0.45f) return;
     if (!FGradientEditor_Color_Base) return;
@@ -133,7 +137,8 @@ void TBrushLoading::UserLoadDabLoading(TVector4f aNewColor, float Pressure, doub
             if (fromDepositedPaint)
                 nc = ReverseSimulatedAlpha(nc);
             else
-                nc = TVector4f(nc.r * nc.a + (1 - nc.a), nc.g * nc.a + (1 - nc.a), nc.b * nc.a + (1 - nc.a), 1);
+                nc = TVector4f(nc.r * nc.a + (1 - nc.a), nc.g * nc.a + (1 - nc.a), nc.b * nc.a + (1 - nc.a),
+                               1);
         }
     }
     FLastDabColor = nc;
@@ -169,7 +174,9 @@ void TBrushLoading::UserLoadDabLoading(TVector4f aNewColor, float Pressure, doub
     if (Pressure > 0) UpdateAdjustment(false);
 }
 
-void TBrushLoading::UserSetSingleColor(TColor aColor) { UserSetSingleColor(ColorToVector4f(aColor, 1.0f)); }
+void TBrushLoading::UserSetSingleColor(TColor aColor) {
+    UserSetSingleColor(ColorToVector4f(aColor, 1.0f));
+}
 
 void TBrushLoading::UserSetSingleColor(const TVector4f& aNewColor) {
     UserLoadDabLoading(aNewColor, 2, 1, ArtworkAlphaMode, false, false, DabLoadStrength);
@@ -208,7 +215,8 @@ void TBrushLoading::SetAllStopsToFirst(TGradientRamp& Editor) {
     if (Editor.StopCount() == 0) return;
     const TColor32 first = Editor.GetColor(0);
     Editor.BeginSetColor();
-    for (int i = 0; i < Editor.StopCount(); ++i) Editor.SetColor(first, i);
+    for (int i = 0; i < Editor.StopCount(); ++i)
+        Editor.SetColor(first, i);
     Editor.EndSetColor();
 }
 
@@ -392,7 +400,8 @@ void TBrushLoading::Reload() {
     if (FColorMode == mcMonoSeparate) {
         SetTextureToColor(FDepositColor32);
     } else if (FGradientEditor_Color) {
-        if (FGradientEditor_Color->StopCount() > 0) UpdateDepositColor(FGradientEditor_Color->GetColor(0), false);
+        if (FGradientEditor_Color->StopCount() > 0)
+            UpdateDepositColor(FGradientEditor_Color->GetColor(0), false);
         const auto& ramp = FGradientEditor_Color->Ramp();
         FLoadingTexture.Width = int(ramp.size());
         FLoadingTexture.Height = 1;
@@ -470,7 +479,8 @@ bool TBrushLoading::LoadColorGradient(const TGradientStorage& aStorageColors) {
         }
     }
     if (int(colors.size()) != n || int(stops.size()) != n) {
-        if (Console) Console->Display("Stored colour gradient ignored: fewer colours or stops than its node count", 1);
+        if (Console)
+            Console->Display("Stored colour gradient ignored: fewer colours or stops than its node count", 1);
         return false;
     }
     if (FGradientEditor_Color_Base) FGradientEditor_Color_Base->SetGradient(colors, stops);
@@ -486,7 +496,8 @@ void TBrushLoading::SaveColorGradient(TGradientStorage& aStorageColors) const {
     FGradientEditor_Color_Base->AquireGradient(colors, stops);
     aStorageColors.WriteInteger(kGradientKey + "_NodeCount", int(colors.size()));
     for (size_t i = 0; i < colors.size(); ++i) {
-        aStorageColors.WriteString(kGradientKey + "_Color" + std::to_string(i), IntToHexText(int32_t(colors[i])));
+        aStorageColors.WriteString(kGradientKey + "_Color" + std::to_string(i),
+                                   IntToHexText(int32_t(colors[i])));
         char buf[32];
         auto [p, ec] = std::to_chars(buf, buf + sizeof buf, stops[i], std::chars_format::fixed, 3);
         (void)ec;

@@ -74,12 +74,13 @@ public:
     void Init(TGradientRamp* GradientEditor_Color, TGradientRamp* aGradientEditor_Color_Base);
 
     // ---- colour ----
-    void DabLoadColor(TColor aColor, float Alpha, float Pressure, double DeltaTime, TArtworkAlphaMode aAlphaMode,
-                      bool fromDepositedPaint, bool HalfWay);
+    void DabLoadColor(TColor aColor, float Alpha, float Pressure, double DeltaTime,
+                      TArtworkAlphaMode aAlphaMode, bool fromDepositedPaint, bool HalfWay);
     void DabLoadColor(const TVector4f& aColor, float Pressure, double DeltaTime, TArtworkAlphaMode aAlphaMode,
                       bool fromDepositedPaint, bool HalfWay);
-    void UserLoadDabLoading(TVector4f aNewColor, float Pressure, double DeltaTime, TArtworkAlphaMode aAlphaMode,
-                            bool fromDepositedPaint, bool SampleHalfWay, float aLoadStrength);
+    void UserLoadDabLoading(TVector4f aNewColor, float Pressure, double DeltaTime,
+                            TArtworkAlphaMode aAlphaMode, bool fromDepositedPaint, bool SampleHalfWay,
+                            float aLoadStrength);
     void UserSetSingleColor(TColor aColor);
     void UserSetSingleColor(const TVector4f& aNewColor);
     void Clear();

@@ -23,7 +23,9 @@ void TCHPointList::Insert(int i, const TTuftMeshVertexData& v) {
     FItems.insert(FItems.begin() + i, v);
 }
 
-void TCHPointList::Delete(int i) { FItems.erase(FItems.begin() + Check(i)); }
+void TCHPointList::Delete(int i) {
+    FItems.erase(FItems.begin() + Check(i));
+}
 
 int TCHPointList::Remove(const TTuftMeshVertexData& v) {
     for (int i = 0; i < Count(); ++i) {
@@ -45,8 +47,10 @@ void SortByKey(std::vector<float>& keys, std::vector<TTuftMeshVertexData>& pts, 
         int J = R;
         const float P = keys[size_t(L + R) / 2];
         do {
-            while (keys[I] < P) ++I;
-            while (keys[J] > P) --J;
+            while (keys[I] < P)
+                ++I;
+            while (keys[J] > P)
+                --J;
             if (I <= J) {
                 std::swap(keys[I], keys[J]);
                 std::swap(pts[I], pts[J]);
@@ -118,7 +122,8 @@ int TCHPointList::DeleteDuplicates() {
         const uint32_t xi = std::bit_cast<uint32_t>(FItems[i].Vertex.x);
         const uint32_t zi = std::bit_cast<uint32_t>(FItems[i].Vertex.z);
         for (int j = Count() - 1; j > i; --j) {
-            if (std::bit_cast<uint32_t>(FItems[j].Vertex.x) == xi && std::bit_cast<uint32_t>(FItems[j].Vertex.z) == zi) {
+            if (std::bit_cast<uint32_t>(FItems[j].Vertex.x) == xi &&
+                std::bit_cast<uint32_t>(FItems[j].Vertex.z) == zi) {
                 Delete(j);
                 ++removed;
             }
@@ -154,7 +159,8 @@ void TCHPointList::FindApexIndices(int& ApexIndex0, int& ApexIndex1) const {
     }
 }
 
-void TCHPointList::AssignLateralColorIndices(int ApexIndex0, int ApexIndex1, TCHPointList& TargetNodes) const {
+void TCHPointList::AssignLateralColorIndices(int ApexIndex0, int ApexIndex1,
+                                             TCHPointList& TargetNodes) const {
     const float a = Items(ApexIndex0).Vertex.z;
     const float b = Items(ApexIndex1).Vertex.z;
     for (int k = 0; k < Count(); ++k) {

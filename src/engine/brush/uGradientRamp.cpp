@@ -8,7 +8,9 @@
 namespace lw {
 
 namespace {
-uint32_t Channel(TColor32 c, int shift) { return (c >> shift) & 0xFFu; }
+uint32_t Channel(TColor32 c, int shift) {
+    return (c >> shift) & 0xFFu;
+}
 
 TColor32 Blend8(TColor32 c0, TColor32 c1, uint32_t w) {
     TColor32 r = 0;
@@ -20,7 +22,9 @@ TColor32 Blend8(TColor32 c0, TColor32 c1, uint32_t w) {
 }
 } // namespace
 
-TGradientRamp::TGradientRamp() : FColors{0xFF000000u, 0xFFFFFFFFu}, FStops{0.0f, 1.0f} { RebuildRamp(); }
+TGradientRamp::TGradientRamp() : FColors{0xFF000000u, 0xFFFFFFFFu}, FStops{0.0f, 1.0f} {
+    RebuildRamp();
+}
 
 TColor32 TGradientRamp::GetColor(int Index) const {
     if (Index < 0 || Index >= StopCount()) throw EListIndexOutOfRange(Index, StopCount());
@@ -81,7 +85,8 @@ void TGradientRamp::SetGradient(const std::vector<TColor32>& Colors, const std::
     if (Colors.size() != Stops.size()) throw ELumiwash("Gradient colours and stops differ in number");
     FColors = Colors;
     FStops.clear();
-    for (float s : Stops) FStops.push_back(std::isnan(s) ? 0.0f : std::clamp(s, 0.0f, 1.0f));
+    for (float s : Stops)
+        FStops.push_back(std::isnan(s) ? 0.0f : std::clamp(s, 0.0f, 1.0f));
     Changed();
 }
 
@@ -93,7 +98,8 @@ void TGradientRamp::Changed() {
 
 void TGradientRamp::RebuildRamp() {
     FRamp.resize(kRampWidth);
-    for (int i = 0; i < kRampWidth; ++i) FRamp[size_t(i)] = GetColorAt(float(i) / float(kRampWidth - 1));
+    for (int i = 0; i < kRampWidth; ++i)
+        FRamp[size_t(i)] = GetColorAt(float(i) / float(kRampWidth - 1));
 }
 
 } // namespace lw

@@ -31,9 +31,13 @@ float TMasterWetness::GetSimWetness() const {
     return std::clamp((FValue - FDryThreshold) / (1.0f - FDryThreshold), 0.0f, 1.0f);
 }
 
-float TMasterWetness::GetVisualWetness() const { return SmoothStep(0.0f, 0.25f, FValue); }
+float TMasterWetness::GetVisualWetness() const {
+    return SmoothStep(0.0f, 0.25f, FValue);
+}
 
-float TMasterWetness::GetSoakedness() const { return std::clamp((FValue - 0.75f) / 0.25f, 0.0f, 1.0f); }
+float TMasterWetness::GetSoakedness() const {
+    return std::clamp((FValue - 0.75f) / 0.25f, 0.0f, 1.0f);
+}
 
 void TMasterWetness::AdjustWetness(float aStepDir, float Pressure, double DeltaTime) {
     const float step = float(aStepDir * DeltaTime * (0.5f * Pressure * Pressure + 0.025f));

@@ -12,7 +12,8 @@ TTuftMeshVertexData TTuftMeshVertexData::LerpWith(const TTuftMeshVertexData& Tar
     float a[kTuftMeshVertexFloats], b[kTuftMeshVertexFloats];
     std::memcpy(a, this, sizeof a);
     std::memcpy(b, &Target, sizeof b);
-    for (int i = 0; i < kTuftMeshVertexFloats; ++i) a[i] = a[i] + (b[i] - a[i]) * t;
+    for (int i = 0; i < kTuftMeshVertexFloats; ++i)
+        a[i] = a[i] + (b[i] - a[i]) * t;
     TTuftMeshVertexData r;
     std::memcpy(&r, a, sizeof a);
     return r;

@@ -27,9 +27,13 @@ void TVeryEasyWetness::SetVeryEasyWetness(float x) {
     if (FOnVeryEasyWetnessChange) FOnVeryEasyWetnessChange(FVeryEasyWetness);
 }
 
-void TVeryEasyWetness::IncrementByOneStep() { SetVeryEasyWetness(float(RoundHalfEven(FVeryEasyWetness) + 1)); }
+void TVeryEasyWetness::IncrementByOneStep() {
+    SetVeryEasyWetness(float(RoundHalfEven(FVeryEasyWetness) + 1));
+}
 
-void TVeryEasyWetness::DecrementByOneStep() { SetVeryEasyWetness(float(RoundHalfEven(FVeryEasyWetness) - 1)); }
+void TVeryEasyWetness::DecrementByOneStep() {
+    SetVeryEasyWetness(float(RoundHalfEven(FVeryEasyWetness) - 1));
+}
 
 void TVeryEasyWetness::ResetConsumption() {
     FConsumptionFactor = 1;
@@ -51,16 +55,17 @@ void TVeryEasyWetness::ConsumeProgress(float aDeltaDistance) {
     float d = aDeltaDistance < 0.002f ? 0.0f : aDeltaDistance;
     // A very wet brush drips a little even while it rests.
     if (FEasyLevelConsumed > 9) d = std::max(d, (FEasyLevelConsumed - 9) * 0.002f / 3);
-    const float k =
-        FDeltaDistanceFactorForDry + (1 - FDeltaDistanceFactorForDry) * SmoothStep(4.0f, 5.0f, FEasyLevelConsumed);
+    const float k = FDeltaDistanceFactorForDry +
+                    (1 - FDeltaDistanceFactorForDry) * SmoothStep(4.0f, 5.0f, FEasyLevelConsumed);
     FStrokeDistance += d * k;
     FConsumptionFactor = std::max(1 - FStrokeDistance / FConsumeDistanceDenom, 0.0f);
     UpdateEasyLevelConsumed(FUseConsumption, FConsumptionFactor);
     if (FDebugInkConsumption && Console) {
         char buf[160];
-        std::snprintf(buf, sizeof buf,
-                      "FStrokeDistance %.2f aDeltaDistance %.5f LDeltaDistanceFactor %.2f FConsumptionFactor %.2f",
-                      double(FStrokeDistance), double(d), double(k), double(FConsumptionFactor));
+        std::snprintf(
+            buf, sizeof buf,
+            "FStrokeDistance %.2f aDeltaDistance %.5f LDeltaDistanceFactor %.2f FConsumptionFactor %.2f",
+            double(FStrokeDistance), double(d), double(k), double(FConsumptionFactor));
         Console->DebugMsg(buf, 3);
     }
 }
@@ -75,7 +80,9 @@ void TVeryEasyWetness::SetZoomLevel(float x) {
     UpdateConsumeDistanceDenom();
 }
 
-void TVeryEasyWetness::SetDeltaDistanceFactorForDry(float x) { FDeltaDistanceFactorForDry = x * 1.24f + 0.01f; }
+void TVeryEasyWetness::SetDeltaDistanceFactorForDry(float x) {
+    FDeltaDistanceFactorForDry = x * 1.24f + 0.01f;
+}
 
 void TVeryEasyWetness::UpdateConsumeDistanceDenom() {
     FConsumeDistanceDenom = (FConsumptionRate * -95 + 100) * 5 / FZoomLevel;

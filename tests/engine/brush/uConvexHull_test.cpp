@@ -20,13 +20,15 @@ TTuftMeshVertexData P(float x, float z, float marker = 0) {
 
 TCHPointList List(const std::vector<std::pair<float, float>>& pts) {
     TCHPointList l;
-    for (auto [x, z] : pts) l.Add(P(x, z));
+    for (auto [x, z] : pts)
+        l.Add(P(x, z));
     return l;
 }
 
 std::vector<std::pair<float, float>> XZ(const TCHPointList& l) {
     std::vector<std::pair<float, float>> r;
-    for (int i = 0; i < l.Count(); ++i) r.emplace_back(l[i].Vertex.x, l[i].Vertex.z);
+    for (int i = 0; i < l.Count(); ++i)
+        r.emplace_back(l[i].Vertex.x, l[i].Vertex.z);
     return r;
 }
 

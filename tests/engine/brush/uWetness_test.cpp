@@ -121,7 +121,8 @@ TEST(MasterWetness, AdjustWithEasyLevelsClimbsOnFifthCall) {
     m.SetUseEasyLevel(true);
     m.SetEasyLevel(5);
     m.StartAdjust();
-    for (int i = 0; i < 4; ++i) m.AdjustWetness(1, 1, 0.01);
+    for (int i = 0; i < 4; ++i)
+        m.AdjustWetness(1, 1, 0.01);
     EXPECT_EQ(m.FEasyLevel, 5);
     EXPECT_NEAR(m.FUserDelta, 4 * 0.00525f, 1e-6);
     m.AdjustWetness(1, 1, 0.01);
