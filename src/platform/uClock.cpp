@@ -70,11 +70,13 @@ TQueuedTimer* TTimerQueue::NextDue(int64_t limitDue, uint64_t limitSeq) const {
 // --- TTimer ---------------------------------------------------------------------------------------
 
 void TTimer::SetInterval(uint32_t ms) {
+    if (ms == FInterval) return;
     FInterval = ms;
     Restart();
 }
 
 void TTimer::SetEnabled(bool enabled) {
+    if (enabled == FEnabled) return;
     FEnabled = enabled;
     Restart();
 }

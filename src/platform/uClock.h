@@ -16,7 +16,8 @@ class TTimer;
 using TOnTimerEvent = std::function<void(TTimer& sender)>;
 
 // A repeating timer: every Interval milliseconds while Enabled, OnTimer is raised. Changing the
-// interval or enabling it starts the count again; an interval of 0 never fires. A new timer has
+// interval or enabling a disabled timer starts the count again (setting the value it already has
+// changes nothing: disable and enable to restart); an interval of 0 never fires. A new timer has
 // the interval 1000 and is enabled, as timers have always been.
 class TTimer {
 public:

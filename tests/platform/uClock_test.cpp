@@ -40,17 +40,27 @@ TEST(ManualClock, EnableIntervalAndDestructionRules) {
     EXPECT_EQ(fired, 0);
 
     t->SetEnabled(true); // counts from now
-    clock.Advance(999);
+    clock.Advance(600);
+    t->SetEnabled(true); // already enabled: the count goes on
+    t->SetInterval(1000);
+    clock.Advance(399);
     EXPECT_EQ(fired, 0);
     t->SetInterval(500); // restarts the count
     clock.Advance(499);
     EXPECT_EQ(fired, 0);
     clock.Advance(1);
     EXPECT_EQ(fired, 1);
+    clock.Advance(400);
+    t->SetEnabled(false);
+    t->SetEnabled(true); // the way to restart
+    clock.Advance(499);
+    EXPECT_EQ(fired, 1);
+    clock.Advance(1);
+    EXPECT_EQ(fired, 2);
 
     t->SetInterval(0); // never fires
     clock.Advance(10000);
-    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(fired, 2);
 }
 
 TEST(ManualClock, HandlersMayStopOrDestroyTimers) {
