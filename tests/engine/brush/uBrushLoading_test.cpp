@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "uBrushFootprint.h"
+#include "uBrushLoading.h"
+
+using namespace lw;
+
+namespace {
+
+struct MapStorage : TGradientStorage {
+    std::map<std::string, std::string> values;
+    std::optional<std::string> ReadString(const std::string& k) const override {
+        auto it = values.find(k);
+        if (it == values.end()) return std::nullopt;
+        return it->second;
+    }
+    void WriteString(const std::string& k, const std::string& v) override { values[k] = v; }
+};
+
+// Four stops 0, 1/3, 2/3, 1: black, red, green, blue (opaque), user alpha kept.
+struct LoadingFixture {
+    TGradientRamp work, base;
+    TBrushLoading loading;
+    double now = 100;
+    int notified = 0;
+    LoadingFixture() {
+        base.SetGradient({0xFF000000u, 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu}, {0, 1.0f / 3, 2.0f / 3, 1});
+        loading.Clock = [this] { return now; };
+        loading.Init(&work, &base);
+        loading.SetSourceAlphaMode(aaUserAlpha);
+        loading.ResetAdjustment(true);
+        loading.SetInitialized(true);
+        loading.OnNotifyColorChange = [this] { ++notified; };
+    }
+};
+
+} // namespace
+
+TEST(GradientRamp, RampBytesOfTheLoadingTexture) {
+    LoadingFixture f;
+    f.base.SetGradient({0xFF000000u, 0xFFFFFFFFu}, {0, 1});
+    f.loading.ResetAdjustment(true);
+    const TLoadingTexture& tex = f.loading.LoadingTexture();
+    ASSERT_EQ(tex.Width, 128);
+    ASSERT_EQ(tex.Height, 1);
+    ASSERT_EQ(tex.Bytes.size(), 128u * 4);
+    // Texel i at t = i / 127: grey Round(255 t) with the 8-bit blend; bytes R, G, B, A.
+    const int texels[] = {0, 1, 64, 127};
+    const uint8_t grey[] = {0, 2, 129, 255};
+    for (int k = 0; k < 4; ++k) {
+        const size_t i = size_t(texels[k]) * 4;
+        EXPECT_EQ(tex.Bytes[i], grey[k]) << texels[k];
+        EXPECT_EQ(tex.Bytes[i + 1], grey[k]);
+        EXPECT_EQ(tex.Bytes[i + 2], grey[k]);
+        EXPECT_EQ(tex.Bytes[i + 3], 255);
+    }
+    // The separate mono mode holds one texel of the deposit colour.
+    f.loading.SetColorMode(mcMonoSeparate);
+    f.loading.Reload();
+    EXPECT_EQ(tex.Width, 1);
+    EXPECT_EQ(tex.Bytes, (std::vector<uint8_t>{0, 0, 0, 255}));
+}
+
+TEST(BrushLoading, SingleColourLoadsEveryStopIncludingTheTip) {
+    LoadingFixture f;
+    f.loading.UserSetSingleColor(TVector4f(1, 0, 0, 1));
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(f.base.GetColor(i), 0xFFFF0000u) << i;
+        EXPECT_EQ(f.work.GetColor(i), 0xFFFF0000u) << i;
+    }
+    EXPECT_EQ(f.loading.DepositColor32(), 0xFFFF0000u);
+    EXPECT_GT(f.notified, 0);
+}
+
+TEST(BrushLoading, DabLoadingAmounts) {
+    // Pressure 0.5: q = 0.125, only t < 0.25 loads (stop 0, fully with strength x time >= 1).
+    {
+        LoadingFixture f;
+        f.loading.DabLoadColor(TVector4f(1, 1, 1, 1), 0.5f, 1.0, laAlphaFromRGB, false, false);
+        EXPECT_EQ(f.base.GetColor(0), 0xFFFFFFFFu);
+        EXPECT_EQ(f.base.GetColor(1), 0xFFFF0000u);
+        EXPECT_EQ(f.base.GetColor(3), 0xFF0000FFu);
+    }
+    // Pressure 0.9: q = 0.729, lo = 0.458; stops at t <= lo get Clamp(15 x 0.01) = 0.15.
+    {
+        LoadingFixture f;
+        f.loading.DabLoadColor(TVector4f(1, 1, 1, 1), 0.9f, 0.01, laAlphaFromRGB, false, false);
+        EXPECT_EQ(f.base.GetColor(0), VectorToColor32(TVector4f(0.15f, 0.15f, 0.15f, 1)));
+        EXPECT_EQ(f.base.GetColor(1), VectorToColor32(TVector4f(1, 0.15f, 0.15f, 1)));
+        EXPECT_EQ(f.base.GetColor(3), 0xFF0000FFu); // the tip keeps its colour below full strength
+    }
+    // Half-way sampling needs a stroke; the delay holds light pressure for 150 ms.
+    {
+        LoadingFixture f;
+        f.loading.DabLoadColor(TVector4f(1, 1, 1, 1), 2, 1, laAlphaFromRGB, false, true);
+        EXPECT_EQ(f.base.GetColor(0), 0xFF000000u);
+        f.loading.SetNeedDelay(true);
+        f.loading.DabLoadColor(TVector4f(1, 1, 1, 1), 0.3f, 1, laAlphaFromRGB, false, false);
+        EXPECT_EQ(f.base.GetColor(0), 0xFF000000u);
+        f.loading.DabLoadColor(TVector4f(1, 1, 1, 1), 0.5f, 1, laAlphaFromRGB, false, false);
+        EXPECT_EQ(f.base.GetColor(0), 0xFFFFFFFFu);
+        f.base.SetColor(0xFF000000u, 0);
+        f.now += 0.2;
+        f.loading.DabLoadColor(TVector4f(1, 1, 1, 1), 0.3f, 1, laAlphaFromRGB, false, false);
+        EXPECT_EQ(f.base.GetColor(0), 0xFFFFFFFFu);
+    }
+}
+
+TEST(BrushLoading, DepositedPremultipliedPaintBecomesOpaque) {
+    LoadingFixture f;
+    f.loading.SetSourceAlphaMode(aaAutoAlpha);
+    f.loading.DabLoadColor(TVector4f(0.25f, 0, 0, 0.5f), 0.5f, 0.0, laPreMultipliedRGBA, true, false);
+    const TVector4f c = f.loading.LastDabColor();
+    EXPECT_FLOAT_EQ(c.r, 0.75f);
+    EXPECT_FLOAT_EQ(c.g, 0.5f);
+    EXPECT_FLOAT_EQ(c.b, 0.5f);
+    EXPECT_FLOAT_EQ(c.a, 1);
+}
+
+TEST(BrushLoading, Adjustments) {
+    LoadingFixture f;
+    // Shift 0.25 of four stops rotates by one; -0.25 the other way; Flipped reverses.
+    f.loading.SetAdjustColorGrdientShift(0.25f);
+    EXPECT_EQ(f.work.GetColor(0), 0xFFFF0000u);
+    EXPECT_EQ(f.work.GetColor(3), 0xFF000000u);
+    f.loading.SetAdjustColorGrdientShift(-0.25f);
+    EXPECT_EQ(f.work.GetColor(0), 0xFF0000FFu);
+    f.loading.SetAdjustColorGrdientShift(0);
+    f.loading.SetFlipped(true);
+    EXPECT_EQ(f.work.GetColor(0), 0xFF0000FFu);
+    EXPECT_EQ(f.work.GetColor(3), 0xFF000000u);
+    f.loading.SetFlipped(false);
+
+    // Lightness -1 (no colour) is all white; switching back restores the two-decimal lightness.
+    f.loading.SetAdjustColorGrdient(0.123f);
+    EXPECT_FLOAT_EQ(f.loading.AdjustmentLightness.FAdjustment, 0.123f);
+    EXPECT_FLOAT_EQ(f.loading.AdjustmentLightness.FAdjustmentRounded, 0.12f);
+    const TColor32 before = f.work.GetColor(1);
+    f.loading.SetTempNoColor(true);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(f.work.GetColor(i), 0xFFFFFFFFu);
+    f.loading.SetTempNoColor(false);
+    EXPECT_FLOAT_EQ(f.loading.AdjustmentLightness.FAdjustmentRounded, 0.12f);
+    EXPECT_EQ(f.work.GetColor(1), before);
+
+    f.loading.SetAdjustments(1.5f, 0, 0, 0, 1);
+    EXPECT_FLOAT_EQ(f.loading.AdjustmentSaturation.FAdjustment, 1.0f);
+    // Hue +1 turns red half way round the wheel: cyan.
+    f.loading.SetAdjustments(0, 0, 1, 0, 1);
+    EXPECT_EQ(f.work.GetColor(1), 0xFF00FFFFu);
+
+    f.loading.SetAdjustments(0, 0, 0, 0, 1);
+    EXPECT_EQ(f.loading.ConsolidatedAdjustmentAsString(), "   ");
+    f.loading.SetAdjustments(0, -0.5f, 0, 0.25f, 1);
+    EXPECT_EQ(f.loading.ConsolidatedAdjustmentAsString(), "   L - 0.50   F + 0.25   ");
+    EXPECT_EQ(f.loading.GetAdjustmentSatHueString(), "S 0.00   H 0.00");
+}
+
+TEST(BrushLoading, DeriveAlpha) {
+    const TVector4f pm = TBrushLoading::DeriveAlphaFromRGB(TVector3f(0.5f, 1, 1));
+    EXPECT_EQ(pm, TVector4f(0, 1, 1, 0.5f));
+    EXPECT_EQ(TBrushLoading::DeriveAlphaFromRGB(TVector3f(1, 1, 1)), TVector4f(1, 1, 1, 0));
+}
+
+TEST(BrushLoading, GradientKeysRoundTrip) {
+    LoadingFixture f;
+    MapStorage s;
+    f.loading.SaveColorGradient(s);
+    EXPECT_EQ(s.values["GradientEditor_Color_NodeCount"], "4");
+    EXPECT_EQ(s.values["GradientEditor_Color_Color1"], "$FFFF0000");
+    EXPECT_EQ(s.values["GradientEditor_Color_Stop1"], "0.333");
+
+    LoadingFixture g;
+    g.base.SetGradient({0xFF123456u}, {0});
+    s.values["GradientEditor_Color_Stop2"] = "0,667"; // a comma reads as the decimal point
+    ASSERT_TRUE(g.loading.LoadColorGradient(s));
+    ASSERT_EQ(g.base.StopCount(), 4);
+    EXPECT_EQ(g.base.GetColor(2), 0xFF00FF00u);
+    EXPECT_FLOAT_EQ(g.base.GetStop(2), 0.667f);
+    EXPECT_EQ(g.work.StopCount(), 4);
+
+    // Missing count: nothing changes. Fewer keys than the count: refused, nothing changes.
+    MapStorage empty;
+    EXPECT_FALSE(g.loading.LoadColorGradient(empty));
+    s.values["GradientEditor_Color_NodeCount"] = "5";
+    EXPECT_FALSE(g.loading.LoadColorGradient(s));
+    EXPECT_EQ(g.base.StopCount(), 4);
+    s.values["GradientEditor_Color_NodeCount"] = "4";
+    s.values["GradientEditor_Color_Color0"] = "$XYZ";
+    EXPECT_FALSE(g.loading.LoadColorGradient(s));
+    EXPECT_EQ(g.base.GetColor(0), 0xFF000000u);
+}
+
+TEST(LinkStripe, Quads) {
+    TTuftMesh mesh;
+    TLinkStripe s(nullptr, mesh);
+    EXPECT_EQ(s.GetWidths(0), 0);
+    EXPECT_FLOAT_EQ(s.WidthAA(), 0.02f);
+    EXPECT_TRUE(s.MainMeshEnabled());
+    EXPECT_FALSE(s.WideMeshEnabled());
+    EXPECT_THROW(s.GetWidths(2), EAssertionFailed);
+
+    // Along +x from (0, 0) to (1, 0), pressure 1 at both ends.
+    s.Update(TVector3f(0, 0, 0), 1);
+    s.Update(TVector3f(1, 0, 0), 1);
+    const auto& m = s.FMesh.Data();
+    ASSERT_EQ(m.size(), 4u);
+    // Start pulled back by a fifth of its width; sides 0.01 off the centre line.
+    EXPECT_NEAR(m[0].Vertex.x, -0.002f, 1e-6);
+    EXPECT_NEAR(m[0].Vertex.z, -0.01f, 1e-6);
+    EXPECT_NEAR(m[1].Vertex.z, 0.01f, 1e-6);
+    EXPECT_NEAR(m[2].Vertex.x, 1, 1e-6);
+    EXPECT_NEAR(m[3].Vertex.z, 0.01f, 1e-6);
+    EXPECT_EQ(m[3].TexCoord, TVector3f(1, 1, 0));
+    EXPECT_EQ(m[2].Normal, TVector3f(1, 0, 0));
+    EXPECT_EQ(m[0].Normal, TVector3f(0, 0, 0));
+    EXPECT_NEAR(s.FWideMesh.Data()[3].Vertex.z, 0.02f, 1e-6); // max(0.02, 0.0025)
+
+    // Pressure 0 at the start: 0.005 to each side, 0.001 back.
+    s.Update(TVector3f(2, 0, 0), 0);
+    s.Update(TVector3f(3, 0, 0), 1);
+    EXPECT_NEAR(m[0].Vertex.x, 2 - 0.001f, 1e-6);
+    EXPECT_NEAR(m[1].Vertex.z, 0.005f, 1e-6);
+    EXPECT_FLOAT_EQ(s.BoundingRect().Right, 3);
+
+    // WidthAA alone moves nothing; the start point collapses the next quad onto the new point.
+    s.SetWidthAA(0.5f);
+    EXPECT_NEAR(s.FWideMesh.Data()[3].Vertex.z, 0.02f, 1e-6);
+    s.StartPoint = true;
+    s.Update(TVector3f(5, 0, 5), 1);
+    for (const auto& v : m) {
+        EXPECT_FLOAT_EQ(v.Vertex.x, 5);
+        EXPECT_FLOAT_EQ(v.Vertex.z, 5);
+    }
+}
+
+TEST(Footprint, DepthDivisorOfZeroCountsAsOne) {
+    TFootprintHull full;
+    for (auto [x, z] : {std::pair{0.0f, -1.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, {-1.0f, 0.0f}}) {
+        TTuftMeshVertexData v;
+        v.Vertex = TVector3f(x, -0.1f, z);
+        full.Nodes.Add(v);
+    }
+    full.ConvertConvexHull(0);
+    const float divisors[] = {0, -1, 2};
+    const float middle[] = {1, 1, 0.5f};
+    for (int k = 0; k < 3; ++k) {
+        FootprintDepthMaxDelta = divisors[k];
+        TFootprintHalfHull front;
+        front.UpdateFromFullHull(full, csFrontfacing, TVector3f(-1, 0, 0));
+        ASSERT_EQ(front.Count(), 3);
+        EXPECT_FLOAT_EQ(front.Nodes[0].Depth(), 0);
+        EXPECT_FLOAT_EQ(front.Nodes[1].Depth(), middle[k]) << divisors[k];
+        EXPECT_FLOAT_EQ(front.Nodes[1].Vertex.x, -1); // the leading side of a move along -x
+        EXPECT_FLOAT_EQ(front.Nodes[2].Depth(), 0);
+    }
+    FootprintDepthMaxDelta = 0;
+}
