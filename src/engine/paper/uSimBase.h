@@ -13,6 +13,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
+#include "uGLContext.h"
 #include "uGLFBORenderer.h"
 #include "uGLMaterial.h"
 #include "uGLMemoryViewer.h"
@@ -23,8 +24,6 @@
 #include "uTypes.h"
 
 namespace lw {
-
-class TGLContext;
 
 enum TMultiplyAlphaMode { maMultiplyAlpha, maInverveMultiplyAlpha };
 enum TBoundaryCondition { bcNone, bcBlock, bcInFlow };
