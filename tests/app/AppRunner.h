@@ -37,6 +37,9 @@ struct TAppRun {
     explicit TAppRun(std::filesystem::path home) : Home(std::move(home)) {
         std::filesystem::create_directories(Home / "data");
         std::filesystem::create_directories(Home / "tmp");
+        std::filesystem::create_directories(Home / "runtime");
+        std::filesystem::permissions(Home / "runtime", std::filesystem::perms::owner_all);
+        Env["XDG_RUNTIME_DIR"] = (Home / "runtime").string();
         Env["XDG_DATA_HOME"] = (Home / "data").string();
         Env["TMPDIR"] = (Home / "tmp").string();
         Env["QT_QPA_PLATFORM"] = "offscreen";
