@@ -19,10 +19,7 @@ vec4 Fetch(sampler2D s, vec2 tc) {
 }
 
 float UnpackSigned(float v, float scale) {
-    float code = round(v * 255.0);
-    // A cleared texel holds 0.5, which may land on 127 or 128: both mean 0.
-    if (code == 127.0) code = 128.0;
-    return (code - 128.0) / 127.0 * scale;
+    return (round(v * 255.0) - 128.0) / 127.0 * scale;
 }
 
 void main() {

@@ -26,9 +26,7 @@ float PackSigned(float x, float scale) {
     return clamp(128.0 + round(x / scale * 127.0), 1.0, 255.0) / 255.0;
 }
 float UnpackSigned(float v, float scale) {
-    float code = round(v * 255.0);
-    if (code == 127.0) code = 128.0;
-    return (code - 128.0) / 127.0 * scale;
+    return (round(v * 255.0) - 128.0) / 127.0 * scale;
 }
 
 // Straight-alpha "over".

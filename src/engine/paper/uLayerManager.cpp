@@ -64,8 +64,10 @@ void TLayerManager::SelectShader(TGLSLShader& sh) {
         Services.SelectShader(sh, FRootObject);
         return;
     }
-    if (FRootObject)
-        if (TGLLibMaterial* m = FRootObject->Material.Resolve()) m->Shader = &sh;
+    // Without a material the pass would draw nothing and the transfer would silently lose content.
+    TGLLibMaterial* m = FRootObject ? FRootObject->Material.Resolve() : nullptr;
+    if (!m) throw ELumiwash("Layer pass " + sh.Name() + ": the root object has no material for the shader");
+    m->Shader = &sh;
 }
 
 void TLayerManager::ConfigurePasses(TGLCamera* cam, TGLBaseSceneObject* root) {

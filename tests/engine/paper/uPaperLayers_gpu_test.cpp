@@ -1,0 +1,404 @@
+// The paper and its layers on the real GL path: layer switches, swaps, moves and merges read back
+// and compared, the compact layer form's round trip, and the paper's clear, dry, flip, translate and
+// crop/expand operations.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "GLMatLibPingPong.h"
+#include "GLTestContext.h"
+#include "uPaper.h"
+#include "uSimBase.h"
+
+namespace lw {
+namespace {
+
+using test::FillTexture;
+using test::ReadTexels;
+
+constexpr int W = 96, H = 64;            // paint map (and LBM, ratio 1)
+constexpr int DW = 2 * W, DH = 2 * H;    // dry mask (ratio 2), flow mask (x 2)
+constexpr float S0 = 0.012f, S1 = 0.004f; // the wet-state pack scales
+
+float Grid(int n) { return static_cast<float>(n % 256) / 255.0f; }
+float AggreValue(int code, float s) { return static_cast<float>(code - 128) / 127.0f * s; }
+
+// The simulation module's libraries, passes and paper plane, as the module builds them.
+struct SimWorld {
+    TGLMaterialLibrary MLLBM{"MLLBM"}, MLPaintMap{"MLPaintMap"}, MLWetMask{"MLWetMask"}, MLDryPaint{"MLDryPaint"},
+        MLFlowMask{"MLFlowMask"}, MLPaintMap2{"MLPaintMap2"}, MLWetMask2{"MLWetMask2"}, MLTemp{"MLTempSDF"},
+        MLPlane{"MLPlane"};
+    TGLCamera Camera{"GLCameraSim"};
+    TGLDummyCube Root{"Root"};
+    TGLPlane* Plane = nullptr;
+    TPaper Paper;
+
+    static void Add(TGLMaterialLibrary& lib, const char* name, int w, int h, TGLTextureFormat f) {
+        TGLTexture& t = lib.Add(name).Texture;
+        t.SetFormat(f);
+        t.SetBlankSize(w, h);
+    }
+
+    SimWorld() {
+        for (const char* n : {"AggreMap", "Dist0Map", "Dist1Map", "Dist2Map"}) Add(MLLBM, n, W, H, tfRGBAFloat16);
+        Add(MLPaintMap, "PaintMap", W, H, tfRGBAFloat32);
+        Add(MLPaintMap, "DampPaintMap", W, H, tfRGBAFloat32);
+        Add(MLWetMask, "MaskMap", W, H, tfRGBAFloat16);
+        for (const char* n : {"DryPaintMap", "DryMaskMap", "DryAttribMap"}) Add(MLDryPaint, n, DW, DH, tfRGBA);
+        Add(MLFlowMask, "FlowMaskMap", 2 * W, 2 * H, tfRGBAFloat16);
+        Add(MLPaintMap2, "SupPaintMap", W, H, tfRGBA);
+        Add(MLWetMask2, "SeepMap", W, H, tfRGBA);
+        Add(MLTemp, "SDFMap00", W, H, tfRGBA);
+        MLPlane.Add("PaperPlane").TextureEnabled = false;
+
+        SetTopDownCamera(Camera);
+        const float a = static_cast<float>(W) / H;
+        Camera.SceneScale = a > 1.0f ? 1.0f / a : 1.0f;
+        Plane = &Root.AddChild<TGLPlane>("PaperPlane", 10.0f * a, 10.0f);
+        LayPlaneOnPaper(*Plane);
+        Plane->Material = {&MLPlane, "PaperPlane"};
+
+        TPaintSimDimensons d;
+        d.Assign(W, H, 1, 2, 1, 4.0f);
+        Paper.PaintSimDimensons = d;
+        TPaper::TInitParams p;
+        p.LayerManager.MLLBM = &MLLBM;
+        p.LayerManager.MLPaintMap = &MLPaintMap;
+        p.LayerManager.MLWetMask = &MLWetMask;
+        p.LayerManager.MLDryMask = &MLDryPaint;
+        p.LayerManager.MLFlowMask = &MLFlowMask;
+        p.LayerManager.MLTemp = &MLTemp;
+        p.LayerManager.Camera = &Camera;
+        p.LayerManager.RootObject = Plane;
+        p.MLPaintMap2 = &MLPaintMap2;
+        p.MLWetMask2 = &MLWetMask2;
+        Paper.Init(p);
+        Paper.OnGetMemViewer = [] { return &TexOp->MemViewer(); };
+    }
+
+    TLayerManager& LM() { return *Paper.LayerManager; }
+    TActiveLayerMLPPSet Set() { return LM().ActiveMLPPSet(); }
+    TGLTexture& PingOf(TGLMatLibPingPong* pp, const char* n) { return *pp->PingTex(pp->IndexOf(n)); }
+    TGLTexture& PongOf(TGLMatLibPingPong* pp, const char* n) { return *pp->PongTex(pp->IndexOf(n)); }
+
+    // Writes f into both copies of a shared texture.
+    template <class F> void FillShared(TGLMatLibPingPong* pp, const char* n, F f) {
+        TGLTexture& ping = PingOf(pp, n);
+        FillTexture(ping, ping.Width(), ping.Height(), ping.Format(), f);
+        pp->CopyPingToPong(pp->IndexOf(n));
+    }
+
+    // The paint map texel (x, y) of layer i, wherever its content lives.
+    glm::vec4 PaintOf(int i, int x = 0, int y = 0) {
+        TCustomPaintLayer& l = LM().Layer(i);
+        TGLTexture* t = l.Activity() == ltActive ? &PingOf(Set().PaintMap, "PaintMap") : l.BufferTex(LyPaintMap);
+        return ReadTexels(*t)[size_t(y) * t->Width() + x];
+    }
+};
+
+class PaperGpu : public test::GLTest {
+protected:
+    void SetUp() override {
+        GLTest::SetUp();
+        if (!TexOp) InitTextureOps();
+    }
+};
+
+void ExpectTexelsEqual(const std::vector<glm::vec4>& a, const std::vector<glm::vec4>& b, float tol = 1e-6f) {
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i)
+        for (int k = 0; k < 4; ++k) ASSERT_NEAR(a[i][k], b[i][k], tol) << "texel " << i << " channel " << k;
+}
+
+// Equal up to the last bit of an 8-bit value read back as a float.
+void ExpectNear(glm::vec4 a, glm::vec4 b) {
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(a[k], b[k], 1e-6f) << "channel " << k;
+}
+
+void ExpectAll(TGLTexture& t, glm::vec4 v, float tol = 0.5f / 255.0f) {
+    for (const glm::vec4& c : ReadTexels(t))
+        for (int k = 0; k < 4; ++k) ASSERT_NEAR(c[k], v[k], tol) << "channel " << k;
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+TEST_F(PaperGpu, InitMakesThreeClearedLayers) {
+    SimWorld w;
+    TLayerManager& lm = w.LM();
+    ASSERT_EQ(lm.Count(), 3);
+    EXPECT_EQ(lm.Layer(0).PaintLayerInfo.LayerName, "Layer 1");
+    EXPECT_EQ(lm.Layer(2).PaintLayerInfo.LayerName, "Layer 3");
+    EXPECT_EQ(lm.Layer(0).Activity(), ltActive);
+    EXPECT_EQ(lm.Layer(1).Activity(), ltInactive);
+    TCustomPaintLayer& l = lm.Layer(2);
+    EXPECT_EQ(l.BufferTex(LyFlowMap)->Format(), tfRGBA);
+    EXPECT_EQ(l.BufferTex(LyPaintMap)->Dim(), (TDim2D{W, H}));
+    EXPECT_EQ(l.BufferTex(LyDryMaskMap)->Dim(), (TDim2D{DW, DH}));
+    EXPECT_EQ(l.BufferTex(LyDryPaintMap)->Format(), tfRGBA);
+    ExpectAll(*l.BufferTex(LyFlowMap), {0.0f, 0.5f, 0.5f, 0.0f}, 1.0f / 255.0f);
+    ExpectAll(*l.BufferTex(LyPaintMap), {0, 0, 0, 0});
+    ExpectAll(*l.BufferTex(LyDryMaskMap), {0.5f, 0.0f, 0.5f, 0.0f}, 1.0f / 255.0f);
+    EXPECT_TRUE(l.ContentFlags.Empty());
+    EXPECT_EQ(l.PaintLayerInfo.LayerAlpha, 1.0f);
+    EXPECT_TRUE(l.PaintLayerInfo.LayerVisible);
+}
+
+// Save the active layer into its compact form, load another, load it back: what the painting shows
+// comes back exactly; the wet state to the packing's precision.
+TEST_F(PaperGpu, LayerContentSurvivesItsInactiveForm) {
+    for (int version : {-1, 28, 14}) {
+        SCOPED_TRACE(version);
+        SimWorld w;
+        w.LM().Services.ArtworkFileVersion = [version] { return version; };
+        const bool packed = version != 14;
+        auto s = w.Set();
+        w.FillShared(s.PaintMap, "PaintMap", [](int x, int y) {
+            return glm::vec4(Grid(x * 7), Grid(y * 11), Grid((x + y) * 5), Grid(x * 3 + y));
+        });
+        w.FillShared(s.WetMask, "MaskMap", [](int x, int y) { return glm::vec4(Grid(x * 9 + y), Grid(y * 13), 0, 0); });
+        w.FillShared(s.LBM, "AggreMap", [](int x, int y) {
+            return glm::vec4(AggreValue(1 + (x * 5 + y) % 255, S0), AggreValue(1 + (y * 3 + x) % 255, S1), 0, 0);
+        });
+        w.FillShared(s.DryPaint, "DryPaintMap",
+                     [](int x, int y) { return glm::vec4(Grid(x), Grid(y), Grid(x ^ y), Grid(x + 2 * y)); });
+        w.FillShared(s.DryPaint, "DryMaskMap", [](int x, int y) { return glm::vec4(Grid(x * y), Grid(x + y), 0, 0); });
+        w.FillShared(s.DryPaint, "DryAttribMap", [](int x, int y) { return glm::vec4(Grid(3 * x), Grid(5 * y), 0, 0); });
+        auto before = [&](TGLMatLibPingPong* pp, const char* n) { return ReadTexels(w.PingOf(pp, n)); };
+        const auto paint = before(s.PaintMap, "PaintMap"), mask = before(s.WetMask, "MaskMap"),
+                   aggre = before(s.LBM, "AggreMap"), dryPaint = before(s.DryPaint, "DryPaintMap"),
+                   dryMask = before(s.DryPaint, "DryMaskMap"), dryAttrib = before(s.DryPaint, "DryAttribMap");
+
+        std::vector<int> events;
+        w.LM().OnActiveLayerIndexChange = [&](int i) { events.push_back(i); };
+        w.LM().SetActiveLayerIndex(1);
+        EXPECT_EQ(events, std::vector<int>{1});
+        // A fresh layer comes in empty.
+        ExpectAll(w.PingOf(s.PaintMap, "PaintMap"), {0, 0, 0, 0}, 1e-6f);
+        ExpectAll(w.PingOf(s.LBM, "AggreMap"), {0, 0, 0, 0}, 1e-6f);
+        ExpectAll(w.PingOf(s.WetMask, "MaskMap"), {0, 0, 0, 0}, 1e-6f);
+        if (packed) ExpectAll(w.PingOf(s.DryPaint, "DryAttribMap"), {0.5f, 0, 0, 0}, 1.0f / 255.0f);
+        const glm::vec4 otherAttrib(Grid(77), Grid(33), 0, 0);
+        w.FillShared(s.DryPaint, "DryAttribMap", [&](int, int) { return otherAttrib; });
+
+        w.LM().SetActiveLayerIndex(0);
+        ExpectTexelsEqual(ReadTexels(w.PingOf(s.PaintMap, "PaintMap")), paint);
+        ExpectTexelsEqual(ReadTexels(w.PingOf(s.WetMask, "MaskMap")), mask);
+        ExpectTexelsEqual(ReadTexels(w.PingOf(s.LBM, "AggreMap")), aggre);
+        ExpectTexelsEqual(ReadTexels(w.PingOf(s.DryPaint, "DryPaintMap")), dryPaint);
+        ExpectTexelsEqual(ReadTexels(w.PingOf(s.DryPaint, "DryMaskMap")), dryMask);
+        // Pong matches ping after a load.
+        ExpectTexelsEqual(ReadTexels(w.PongOf(s.PaintMap, "PaintMap")), paint);
+        if (packed) {
+            ExpectTexelsEqual(ReadTexels(w.PingOf(s.DryPaint, "DryAttribMap")), dryAttrib);
+        } else {
+            // The plain form keeps no attributes: the shared ones of the layer before stay.
+            ExpectAll(w.PingOf(s.DryPaint, "DryAttribMap"), otherAttrib, 1e-6f);
+        }
+        // Surface water comes back from the wet mask.
+        const auto dist0 = ReadTexels(w.PingOf(s.LBM, "Dist0Map"));
+        for (size_t i = 0; i < dist0.size(); ++i) ASSERT_EQ(dist0[i], glm::vec4(0, 0, mask[i].r, 0));
+    }
+}
+
+// Off-grid paint values come back within half an 8-bit step.
+TEST_F(PaperGpu, OffGridPaintComesBackWithinHalfAStep) {
+    SimWorld w;
+    auto s = w.Set();
+    auto f = [](int x, int y) { return glm::vec4(x / 95.3f, y / 63.7f, 0.123456f, std::fmod(x * 0.0137f, 1.0f)); };
+    w.FillShared(s.PaintMap, "PaintMap", f);
+    w.LM().SetActiveLayerIndex(2);
+    w.LM().SetActiveLayerIndex(0);
+    const auto got = ReadTexels(w.PingOf(s.PaintMap, "PaintMap"));
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            for (int k = 0; k < 4; ++k) ASSERT_NEAR(got[size_t(y) * W + x][k], f(x, y)[k], 0.5f / 255.0f + 1e-6f);
+}
+
+TEST_F(PaperGpu, ThreeLayersSwitchSwapMoveAndMerge) {
+    SimWorld w;
+    TLayerManager& lm = w.LM();
+    const glm::vec4 C[3] = {{Grid(200), Grid(10), Grid(20), 1.0f},
+                            {Grid(30), Grid(180), Grid(40), Grid(128)},
+                            {Grid(50), Grid(60), Grid(250), Grid(200)}};
+    for (int i = 0; i < 3; ++i) {
+        lm.SetActiveLayerIndex(i);
+        w.FillShared(w.Set().PaintMap, "PaintMap", [&](int x, int) { return x < W / 2 ? C[i] : glm::vec4(0); });
+    }
+    ASSERT_EQ(lm.ActiveLayerIndex(), 2);
+    for (int i = 0; i < 3; ++i) ExpectNear(w.PaintOf(i), C[i]);
+
+    // Two inactive layers: the layer objects change places.
+    TCustomPaintLayer* l0 = &lm.Layer(0);
+    w.Paper.SwapLayers(0, 1);
+    EXPECT_EQ(&lm.Layer(1), l0);
+    ExpectNear(w.PaintOf(0), C[1]);
+    ExpectNear(w.PaintOf(1), C[0]);
+
+    // With the active layer: the contents change places, the objects and the active index stay.
+    w.Paper.SwapLayers(1, 2);
+    EXPECT_EQ(lm.ActiveLayerIndex(), 2);
+    EXPECT_EQ(&lm.Layer(1), l0);
+    ExpectNear(w.PaintOf(1), C[2]);
+    ExpectNear(w.PaintOf(2), C[0]);
+
+    // Move the top layer to the bottom; the active index stays and shows the layer now there.
+    w.Paper.MoveLayer(0, 2);
+    EXPECT_EQ(lm.ActiveLayerIndex(), 2);
+    ExpectNear(w.PaintOf(0), C[2]);
+    ExpectNear(w.PaintOf(1), C[0]);
+    ExpectNear(w.PaintOf(2), C[1]);
+    int active = 0;
+    for (int i = 0; i < 3; ++i) active += lm.Layer(i).Activity() == ltActive;
+    EXPECT_EQ(active, 1);
+
+    // Every layer still holds its content after visiting each as the active one.
+    for (int i : {0, 1, 2, 0}) {
+        lm.SetActiveLayerIndex(i);
+        ExpectNear(w.PaintOf(0), C[2]);
+        ExpectNear(w.PaintOf(1), C[0]);
+        ExpectNear(w.PaintOf(2), C[1]);
+    }
+    // The right half stayed empty throughout.
+    ExpectNear(w.PaintOf(1, W - 1, H - 1), glm::vec4(0));
+
+    // Merge layer 0 (C2, alpha 200/255) over layer 1 (C0, opaque).
+    ASSERT_EQ(lm.ActiveLayerIndex(), 0);
+    lm.MergeLayers(&TexOp->MemViewer());
+    const glm::vec4 top = C[2], bottom = C[0];
+    const float a = top.a + bottom.a * (1 - top.a);
+    const glm::vec3 rgb = (glm::vec3(top) * top.a + glm::vec3(bottom) * bottom.a * (1 - top.a)) / a;
+    const glm::vec4 merged = w.PaintOf(1);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(merged[k], rgb[k], 0.5f / 255.0f + 1e-6f) << k;
+    EXPECT_NEAR(merged.a, a, 0.5f / 255.0f + 1e-6f);
+    ExpectNear(w.PaintOf(1, W - 1, 0), glm::vec4(0)); // nothing over nothing
+    EXPECT_TRUE(lm.Layer(1).ContentFlags.FWetLayer && lm.Layer(1).ContentFlags.FDryLayer);
+    EXPECT_TRUE(lm.Layer(0).ContentFlags.Empty());
+    ExpectNear(w.PaintOf(2), C[1]); // untouched
+}
+
+TEST_F(PaperGpu, ClearDryAndSurfaceWetness) {
+    SimWorld w;
+    auto s = w.Set();
+    const glm::vec4 paint(0.2f, 0.4f, 0.6f, 1.0f), dry(Grid(10), Grid(20), Grid(30), 1.0f);
+    w.FillShared(s.PaintMap, "PaintMap", [&](int, int) { return paint; });
+    w.FillShared(s.DryPaint, "DryPaintMap", [&](int, int) { return dry; });
+    w.FillShared(s.LBM, "Dist0Map", [](int, int) { return glm::vec4(0.25f, 0.5f, 0.75f, 1.0f); });
+    w.LM().SetActiveLayerIndex(1);
+    w.FillShared(w.Set().PaintMap, "PaintMap", [&](int, int) { return paint; });
+    w.LM().SetActiveLayerIndex(0);
+    FillTexture(*w.Paper.SupPaintMap(), W, H, tfRGBA, [](int, int) { return glm::vec4(1.0f); });
+    w.Paper.SetHasContent(true);
+
+    w.Paper.ClearContent(true, pcWetPaint);
+    ExpectAll(w.PingOf(s.PaintMap, "PaintMap"), {0, 0, 0, 0}, 1e-6f);
+    ExpectAll(w.PingOf(s.DryPaint, "DryPaintMap"), dry, 1e-6f); // settled paint stays
+    ExpectNear(w.PaintOf(1), paint);                               // other layers too
+    ExpectAll(*w.Paper.SupPaintMap(), {0, 0, 0, 0}, 1e-6f);
+    EXPECT_TRUE(w.Paper.HasContent());
+
+    w.FillShared(s.LBM, "Dist0Map", [](int, int) { return glm::vec4(0.25f, 0.5f, 0.75f, 1.0f); });
+    w.Paper.ClearSurfaceWetness();
+    ExpectAll(w.PingOf(s.LBM, "Dist0Map"), {0.25f, 0.5f, 0.0f, 1.0f}, 1e-6f);
+    ExpectAll(w.PongOf(s.LBM, "Dist0Map"), {0.25f, 0.5f, 0.0f, 1.0f}, 1e-6f);
+
+    FillTexture(*w.Paper.SupPaintMap(), W, H, tfRGBA, [](int, int) { return glm::vec4(1.0f); });
+    w.Paper.SomePartIsWet = true;
+    w.Paper.DryAll();
+    ExpectAll(w.PingOf(s.LBM, "Dist0Map"), {0, 0, 0, 0}, 1e-6f);
+    ExpectAll(w.PongOf(s.LBM, "Dist0Map"), {0, 0, 0, 0}, 1e-6f);
+    ExpectAll(*w.Paper.SupPaintMap(), {0, 0, 0, 0}, 1e-6f);
+    EXPECT_FALSE(w.Paper.SomePartIsWet);
+
+    w.Paper.ClearContent(false, pcWetPaint | pcSettledPaint);
+    ExpectAll(w.PingOf(s.DryPaint, "DryPaintMap"), {0, 0, 0, 0}, 1e-6f);
+    ExpectAll(w.PingOf(s.DryPaint, "DryMaskMap"), {0.5f, 0, 0, 0}, 1.0f / 255.0f);
+    ExpectNear(w.PaintOf(1), glm::vec4(0));
+    EXPECT_FALSE(w.Paper.HasContent());
+}
+
+TEST_F(PaperGpu, FlipAllLayersMirrorsEachOnce) {
+    SimWorld w;
+    TLayerManager& lm = w.LM();
+    const glm::vec4 c(Grid(100), Grid(150), Grid(200), 1.0f);
+    for (int i = 0; i < 3; ++i) {
+        lm.SetActiveLayerIndex(i);
+        w.FillShared(w.Set().PaintMap, "PaintMap", [&](int x, int y) { return x == 0 && y == 5 ? c : glm::vec4(0); });
+    }
+    ASSERT_EQ(lm.ActiveLayerIndex(), 2);
+    std::vector<int> regenerated;
+    lm.Services.RegenerateDistanceMap = [&](int i) { regenerated.push_back(i); };
+    w.Paper.FlipHorizontal(true);
+    for (int i = 0; i < 3; ++i) {
+        ExpectNear(w.PaintOf(i, W - 1, 5), c);
+        ExpectNear(w.PaintOf(i, 0, 5), glm::vec4(0));
+    }
+    EXPECT_EQ(regenerated, (std::vector<int>{2, 0, 1}));
+    w.Paper.FlipVertical(false); // the active layer only
+    ExpectNear(w.PaintOf(2, W - 1, 5), glm::vec4(0));
+    ExpectNear(w.PaintOf(2, W - 1, H - 6), c);
+    ExpectNear(w.PaintOf(1, W - 1, 5), c);
+}
+
+TEST_F(PaperGpu, TranslateMovesActiveAndInactiveLayers) {
+    SimWorld w;
+    TLayerManager& lm = w.LM();
+    const glm::vec4 c(Grid(40), Grid(80), Grid(120), 1.0f);
+    auto column = [&](int x, int) { return x == 10 ? c : glm::vec4(0); };
+    lm.SetActiveLayerIndex(1);
+    w.FillShared(w.Set().PaintMap, "PaintMap", column);
+    lm.SetActiveLayerIndex(0);
+    w.FillShared(w.Set().PaintMap, "PaintMap", column);
+
+    std::vector<char> letters;
+    w.Paper.OnRecordCommand = [&](char l, const std::vector<float>&) { letters.push_back(l); };
+    // The paper is 15 x 10 scene units over 96 x 64 texels: 3 texels are 15 / 96 x 3 units.
+    const float paperW = 15.0f, paperH = 10.0f;
+    w.Paper.TranslateBegin(true);
+    w.Paper.Translate({paperW / W * 1.0f, 0.0f}, paperW, paperH);
+    w.Paper.Translate({paperW / W * 3.2f, 0.0f}, paperW, paperH); // snaps to 3 texels
+    EXPECT_NEAR(w.Paper.TexSpaceDelta().x, 3.0f / W, 1e-6f);
+    ExpectNear(w.PaintOf(0, 13, 0), c); // the active layer follows every step
+    ExpectNear(w.PaintOf(1, 10, 0), c); // inactive layers move at the end
+    w.Paper.TranslateEnd();
+    ExpectNear(w.PaintOf(0, 13, 0), c);
+    ExpectNear(w.PaintOf(0, 10, 0), glm::vec4(0));
+    ExpectNear(w.PaintOf(1, 13, 0), c);
+    ExpectNear(w.PaintOf(1, 10, 0), glm::vec4(0));
+    // Pong holds the moved image too.
+    EXPECT_EQ(ReadTexels(w.PongOf(w.Set().PaintMap, "PaintMap"))[13], c);
+    EXPECT_EQ(letters, (std::vector<char>{'P', 'p', 'p', 'P'}));
+}
+
+TEST_F(PaperGpu, CropExpandOfInactiveLayers) {
+    SimWorld w;
+    TLayerManager& lm = w.LM();
+    const glm::vec4 c(Grid(90), Grid(60), Grid(30), 1.0f);
+    lm.SetActiveLayerIndex(1);
+    w.FillShared(w.Set().PaintMap, "PaintMap", [&](int, int) { return c; });
+    lm.SetActiveLayerIndex(0);
+
+    TMargin4i d;
+    d.Assign(4, 0, -8, 2);
+    lm.CropExpand(d, 2);
+    TCustomPaintLayer& l = lm.Layer(1);
+    TGLTexture& paint = *l.BufferTex(LyPaintMap);
+    EXPECT_EQ(paint.Dim(), (TDim2D{W + 4 - 8, H + 2}));
+    EXPECT_EQ(l.BufferTex(LyFlowMap)->Dim(), (TDim2D{W + 4 - 8, H + 2}));
+    EXPECT_EQ(l.BufferTex(LyDryMaskMap)->Dim(), (TDim2D{DW + 8 - 16, DH + 4}));
+    EXPECT_EQ(l.BufferTex(LyDryPaintMap)->Dim(), (TDim2D{DW + 8 - 16, DH + 4}));
+    const auto px = ReadTexels(paint);
+    const int pw = paint.Width();
+    EXPECT_EQ(px[0], glm::vec4(0));                           // new left margin: clear colour
+    ExpectNear(px[4], c); // the old content starts here
+    EXPECT_EQ(px[size_t(H + 1) * pw + 10], glm::vec4(0));     // new bottom rows
+    const auto flow = ReadTexels(*l.BufferTex(LyFlowMap));
+    EXPECT_NEAR(flow[0].g, 0.5f, 1.0f / 255.0f);
+    const auto dm = ReadTexels(*l.BufferTex(LyDryMaskMap));
+    EXPECT_NEAR(dm[0].r, 0.5f, 1.0f / 255.0f);
+    // The active layer's own textures are the module's business.
+    EXPECT_EQ(lm.Layer(0).BufferTex(LyPaintMap)->Dim(), (TDim2D{W, H}));
+}
+
+} // namespace
+} // namespace lw
