@@ -1,0 +1,377 @@
+#pragma once
+// The simulation module: owns every GPU component of the paint simulation (material libraries of
+// the simulation textures, the frame-buffer passes under the module's own scene and orthographic
+// camera, the brush and paper objects the passes render, the particle managers and the GLSL shader
+// components), creates the long-lived simulation objects and runs the start-up sequence. Also the
+// simulation textures (sizes, formats, clear colours), the shader bindings, the system modes and the
+// render modes. One instance, ModPaintSim. Main thread only: every call touches the GL context.
+//
+// Neighbours that are not built yet (main window, panels, brush head, undo manager, caches,
+// stepper) are reached through TPaintSimHost; an empty entry does nothing or gives the default noted.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include "uArtworkAlphaMode.h"
+#include "uGLFBORenderer.h"
+#include "uGLMaterial.h"
+#include "uGLMemoryViewer.h"
+#include "uGLScene.h"
+#include "uGLShader.h"
+#include "uPaperDimensions.h"
+#include "uSimBase.h"
+#include "uSimLayers.h"
+#include "uSystemInfo.h"
+#include "uTypes.h"
+
+namespace lw {
+
+class TPaper;
+class TSettingsModel;
+class TGLMatLibPingPong;
+
+enum TSystemMode { smLite, smLitePlus, smFull, smFullExtra };
+enum TRenderCacheMode { rmCache, rmRaw, rmOil, rmNagashi, rmNone };
+
+const char* SystemModeName(TSystemMode m);
+
+// A value with one level of save and restore.
+struct TPushPopValue {
+    float FSavedValue = 0.0f;
+    float FValue = 0.0f;
+    std::string Name;
+    void Push(float v) {
+        FSavedValue = FValue;
+        FValue = v;
+    }
+    void Pop() { FValue = FSavedValue; }
+    bool Visible() const { return FValue > 0.0f; }
+};
+
+// Inputs of the format-conversion programs (ShConvertFormat, ShConvertFormatHD, ShLite2Full).
+struct TFormatConverter {
+    bool FLiteToFullSingleColor = false;
+    int32_t FConvertFormatMode = 0;
+    std::array<float, 4> FConvertFormatParam{0.0f, 0.0f, 0.0f, 0.0f};
+    std::vector<TGLTexture*> FConvertFormatTarget;
+    std::vector<TGLTexture*> FConvertFormatSource;
+};
+extern TFormatConverter FormatConverter;
+
+// Settings of a particle manager of the layout (the particle system itself comes with the sprayer
+// and dripper).
+struct TPFXManagerSettings {
+    std::string Name;
+    std::string Renderer;
+    glm::vec3 Acceleration{0.0f, -0.2f, 0.0f};
+    float Friction = 1.0f;
+    TGLBlendingMode Blending = bmTransparency;
+    float ParticleSize = 1.0f;
+    glm::vec4 InnerColor{0.0f, 0.0f, 0.0f, 1.0f};
+    float LifeTime = 3.0f; // one life colour
+    float LifeSizeScale = 1.0f;
+};
+
+// One row of the shader component inventory.
+struct TSimShaderDef {
+    const char* Name;
+    bool Initialize; // compile hook ShaderInitialize
+    bool Disabled;   // starts disabled
+    int Tag;
+    const char* ApplyHandler; // "" for none
+};
+// The 108 components of the layout, in layout order.
+const std::vector<TSimShaderDef>& SimShaderDefs();
+
+// One binding of a component to its two programs.
+struct TSimShaderBinding {
+    const char* Component;
+    const char* VertexProgram;
+    const char* FragmentProgram;
+};
+// The bindings LoadShaders makes, in order (ShPaintVis as for three or more default layers).
+const std::vector<TSimShaderBinding>& SimShaderBindings();
+// The lite-mode bindings (ShCacheCompositeS with the two-layer program).
+const std::vector<TSimShaderBinding>& SimLiteShaderBindings();
+
+// What the module needs of the main window, the panels and the objects of later work.
+struct TPaintSimHost {
+    // Main window scene objects; nullptr: the module's own layout objects stand in.
+    TGLBaseSceneObject* DCSimScene = nullptr;
+    TGLBaseSceneObject* DCSimPaper = nullptr;
+    TGLBaseSceneObject* SimPaper = nullptr;
+    TGLBaseSceneObject* GLProxyCachedObjects = nullptr;
+    TGLBaseSceneObject* DCBoundaryCondition = nullptr;
+    TGLBaseSceneObject* DCBCMask = nullptr;
+    TGLBaseSceneObject* DCBCLBM = nullptr;
+    TGLBaseSceneObject* DCBCPaintMap = nullptr;
+    // Holds "PaperSim", "TuftSim", "BCLBM", "BCMask", "BCPaintMap"; nullptr: the module's own.
+    TGLMaterialLibrary* PaperLibrary = nullptr;
+
+    // The strings and limits of the main viewer's context; empty: read from the current context.
+    std::function<TGLContextInfo()> ReadGLContextInfo;
+    // The settings window's default layer count; empty: 3.
+    std::function<int()> DefaultLayerCount;
+
+    // Main window.
+    std::function<void()> OnPaperDimBeforeChange;
+    std::function<void(bool resetView)> OnPaperDimAfterChange;
+    std::function<void(TDim2D paintDim)> SetGLPaperDimension;
+    std::function<void(TDim2D paintDim)> SetPaperGrid;
+    std::function<void(int level)> ResetView;
+    std::function<void()> ClearPromptToSave;
+    std::function<void(bool enabled)> SetCadencerEnabled;
+    std::function<void()> PreloadQuickStrokeShaders;
+
+    // Settings window and brush.
+    std::function<void(TSystemMode)> SettingsSetSystemMode;
+    std::function<void(bool lite)> SetBrushLiteMode; // the master wetness's easy levels
+    std::function<bool()> BrushPigmentAdjusterOn;   // false
+    std::function<bool()> BrushInSprayerMode;       // false
+    // The brush's deposit rectangle (texels) for a map size, widened by a margin; empty: the map.
+    std::function<TMyRect(TDim2D mapDim, int margin)> GetBrushDepositRect;
+
+    // Undo manager.
+    std::function<void()> ClearUndoHistory;
+
+    // Caches.
+    std::function<void(bool simplified)> SetCacheSimplifiedMode;
+    std::function<void()> MarkCachesDirtyByContent;
+    std::function<void(bool enabled)> SetScreenCachingEnabled;
+    std::function<void(bool paused)> SetCachesPaused;
+    std::function<void()> UpdateCacheCompositeShader;
+    std::function<void(TDim2D lbmDim, bool dimChanged)> SizeThumbnailCaches;
+    std::function<void(int rawRenderSize)> RenderRawPreview; // a render into the memory viewer
+
+    // Stepper and distance fields.
+    std::function<void()> StepperFrameBody;
+    std::function<void(int layer)> GenerateDistanceMap;
+    std::function<void(TDim2D paintDim)> SizeSDFGenerator;
+};
+
+class TModPaintSim {
+public:
+    TModPaintSim(); // builds the layout (DataModuleCreate)
+    ~TModPaintSim(); // DataModuleDestroy
+    TModPaintSim(const TModPaintSim&) = delete;
+    TModPaintSim& operator=(const TModPaintSim&) = delete;
+
+    TPaintSimHost Host;
+    // The settings the module reads (nullptr: every control at its default).
+    TSettingsModel* Settings = nullptr;
+
+    // ---- start-up
+    // Creates Paper and RenderPass (the brush head, dryer, eye dropper, sprayer and dripper come
+    // with their own work) and binds the paper's simulation services.
+    void CreateSimulationObjects();
+    void CreateSupportObjects();
+    // The start-up sequence; true when the GPU met the OpenGL requirement.
+    bool Init();
+    void DetachPassRoots();
+    void DestroySupportObjects();
+    void DestroyPaintObjects();
+    bool Initialized() const { return FInitialized; }
+
+    TGLMemoryViewer* GetMemViewer() { return FGenMemViewer.get(); }
+    void RecreateMemViewer();
+    void ResetMemViewers();
+
+    // ---- textures
+    void InitTextures(const TPaintSimDimensons& dims, bool DimChanged, bool ForceRecreateTexture);
+    void InitTextures(const TPaintSimDimensons& dims, bool DimChanged, bool ForceRecreateTexture,
+                      const TCropExpandOp& CropExpandOp);
+    bool SetPaintSimDimensons(int32_t w, int32_t h, int32_t lbm, int32_t dryMask, int32_t dryMaskSR,
+                              float outputScale);
+    void SetPaperDim(int32_t width, int32_t height);
+    bool HighPrecisionTexture() const { return FHighPrecisionTexture; }
+    void SetHighPrecisionTexture(bool v);
+    glm::vec4 GetPaintMapClearColor() const;
+    glm::vec4 GetDryMaskClearColor(float apart) const { return {apart, 0.0f, 0.0f, 0.0f}; }
+    glm::vec4 GetPackedDryMaskClearColor(float apart) const { return {apart, 0.0f, apart, 0.0f}; }
+    void ResetSimTextureMap();
+    void PrepPaperTextureMap();
+    glm::vec2 GetDisorderScaledTexel(int x, int y, float scale);
+
+    // ---- shaders and modes
+    void LoadShaders();
+    void LoadShadersForLiteMode();
+    void LoadIntelBugWorkAroundShaderAsNeeded();
+    void ShaderInitialize(TGLSLShader& shader);
+    void PreloadShaders(bool rawRender);
+    void SetSimShaders(TGLSLShader* paperShader, TGLSLShader* brushShader, TBoundaryCondition bc);
+    void SetBoundaryCondition(TBoundaryCondition bc);
+    void SetSystemMode(TSystemMode mode);
+    TSystemMode SystemMode() const { return FSystemMode; }
+    bool LiteMode() const { return FSystemMode == smLite || FSystemMode == smLitePlus; }
+    bool LiteModeOnly() const { return FSystemMode == smLite; }
+    bool LiteModePlus() const { return FSystemMode == smLitePlus; }
+    bool FullMode() const { return FSystemMode == smFull; }
+    bool GetAllowPaperTint() const { return FSystemMode == smFull; }
+    void SetRenderMode(TRenderCacheMode mode);
+    TRenderCacheMode RenderMode() const { return FRenderMode; }
+    void SetRGBAMarkTexture(bool v);
+    void SetRGBNotCMYMode(bool v) { FRGBNotCMYMode = v; }
+    void SetCalliColorCMY(float c, float m, float y);
+    void SetCacheCompositeSTwoLayer(bool v);
+    void SetWetDarkeningParam(TGLSLShader& shader);
+    bool LiteShadersLoaded() const { return FLiteShadersLoaded; }
+    // Converts the active layer (and in smLitePlus layer 1 too) from lite to full content.
+    void ConvertLiteToFull(bool singleColor);
+    // Apply handler of ShLite2Full: ping MaskMap and PaintMap, the calligraphy colour, single colour.
+    void ShLite2FullApply(TGLSLShader& shader);
+
+    // ---- other module operations
+    void SetUseFootprintBuffer(bool v);
+    void SetPaintSystemPaused(bool v);
+    void SetUserOptionPowerSavingMode(bool v);
+    void SetDebugVisMode(int32_t v);
+    void SetSettledPaintMode(bool v) { FSettledPaintMode = v; }
+    // The brush's deposit rectangle widened by the margin becomes the pass's scissor box while
+    // footprint scissoring is on.
+    void ApplyBrushScissor(TGLFBORenderer& fbo, TDim2D mapDim);
+    void ReleaseBrushScissor(TGLFBORenderer& fbo);
+
+    // ---- components by name
+    // Every shader component by name (the texture operations' own components included once they
+    // exist); raises ELumiwash for an unknown name.
+    TGLSLShader& Sh(std::string_view name);
+    TGLSLShader* FindShader(std::string_view name);
+    // Sets the apply handler of every component that names it (shared handlers tell their
+    // components apart by tag).
+    void SetApplyHandler(std::string_view handlerName, TGLSLShader::TShaderEvent handler);
+    TGLFBORenderer& FBO(std::string_view name);
+    TGLMaterialLibrary& MatLib(std::string_view name);
+    std::vector<TGLMaterialLibrary*> MaterialLibraries();
+    std::vector<TGLFBORenderer*> FBORenderers();
+    TGLTexture& Tex(std::string_view lib, std::string_view material);
+
+    // ---- layout: material libraries
+    TGLMaterialLibrary MLWetMask{"MLWetMask"}, MLLBM{"MLLBM"}, MLPaintMap{"MLPaintMap"}, MLDryPaint{"MLDryPaint"},
+        MLInput{"MLInput"}, MLTempSDF{"MLTempSDF"}, MLScreenCache{"MLScreenCache"}, MLThumbnails{"MLThumbnails"},
+        MLWetMask2{"MLWetMask2"}, MLPaintMap2{"MLPaintMap2"}, MLSFX{"MLSFX"}, MLPickup{"MLPickup"},
+        MLFlowMask{"MLFlowMask"};
+    // ---- layout: passes
+    TGLFBORenderer FBOConvertFormat{"FBOConvertFormat"}, FBOFootprintUpdate{"FBOFootprintUpdate"},
+        FBODryMaskUpdate{"FBODryMaskUpdate"}, FBOWetMaskUpdate{"FBOWetMaskUpdate"}, FBOLBMUpdate{"FBOLBMUpdate"},
+        FBOColorUpdate{"FBOColorUpdate"}, FBOAdvectPass1{"FBOAdvectPass1"}, FBOAdvectPass2{"FBOAdvectPass2"},
+        FBOSDFGen{"FBOSDFGen"}, FBODampPaintExchange{"FBODampPaintExchange"}, FBOStamp2D{"FBOStamp2D"},
+        FBOStamp2DDryPaint{"FBOStamp2DDryPaint"}, FBOFlowMaskUpdate{"FBOFlowMaskUpdate"};
+    // ---- layout: scene (owned by GLScene)
+    TGLDummyCube GLScene{"GLScene"};
+    TGLDummyCube* DCPaintSim = nullptr;
+    TGLCamera* GLCameraSim = nullptr;
+    TGLDummyCube* DCSimScene = nullptr;
+    TGLDummyCube* SimPasses = nullptr;
+    TGLDummyCube *DCDeposition = nullptr, *DCWaterFlow = nullptr, *DCColorAdvect = nullptr, *DCMcC = nullptr;
+    TGLDummyCube *DCEffectors = nullptr, *DCTuftMeshes = nullptr;
+    TGLMesh *GLTuftMesh = nullptr, *GLTuftLinkMesh = nullptr, *GLTouchBlob = nullptr;
+    TGLDirectOpenGL* GLSimFixedTuft = nullptr;
+    TGLDummyCube *DCInkDropParticles = nullptr, *DCDripParticles = nullptr;
+    TGLMesh *GLInkDrop = nullptr, *GLInkDripDrop = nullptr;
+    TGLDummyCube* DCSimPaper = nullptr;
+    TGLPlane* SimPaper = nullptr;
+    TGLDummyCube* DCBoundaryCondition = nullptr;
+    TGLPlane *GLBCLBMTemplate = nullptr, *GLBCMaskTemplate = nullptr, *GLBCPaintMapTemplate = nullptr;
+    // ---- layout: particle managers
+    TPFXManagerSettings PFXManSprayer, PFXManDripper;
+
+    // ---- fields
+    bool FRGBAMarkTexture = false;
+    TRenderCacheMode FRenderMode = rmCache;
+    bool FPowerSavingMode = false;
+    bool FCacheCompositeSTwoLayer = false;
+    int32_t FEarlyExitSkippedFrameCount = 0;
+    bool FHighPrecisionTexture = true;
+    TGLTextureFormat FPaintMapTexFormat = tfRGBAFloat32;
+    TGLTextureFormat FPigmentAdjustmentTempTexFormat = tfRGBAFloat32;
+    bool FPaintSystemPaused = false;
+    int32_t FDebugVisMode = 0;
+    bool FUseFootprintBuffer = false;
+    TBoundaryCondition FBoundaryCondition = bcNone;
+    TSystemMode FSystemMode = smFull;
+    glm::vec3 FCalliColorCMY{1.0f, 1.0f, 1.0f};
+    glm::vec3 FCalliColorRGB{0.0f, 0.0f, 0.0f};
+    TGLTexture* FDryMaskUpdateSrcTexture = nullptr;
+    float FLastPinningBase = 0.0f;
+    bool FConvertLayerFormat = false;
+    bool FRestoreWater = false;
+    int32_t FPrepPaperTextureMode = 0;
+    bool FDryingFlashOn = false;
+    bool FWetAreaVisOn = false;
+    std::vector<float> FSaveLayerToggles;
+    std::string FLastErrorShaderName;
+    TGLTexture* FQuarterInputTex = nullptr;
+    bool FInitialized = false;
+    bool FSuminagashiMode = false;
+    TGLSLShader* FCurrentPaintVisCacheShader = nullptr;
+    int32_t FScreenCacheBeforeRenderToBitmapCounter = 0;
+    bool FSettledPaintMode = true;
+    bool FRGBNotCMYMode = false;
+    bool FRemoveLaidPureWater = false;
+    bool NeedRefreshMemUsage = false;
+    int32_t LastGPUAvailableMemory = 0;
+    bool SkipEarlyExit = false;
+    bool ArtworkLoading = false;
+    int32_t FFixMaskValues = 0;
+    TPushPopValue UnderlayToggle, OverlayToggle, BigRefToggle;
+    bool WetDarkeningDisabled = false;
+    bool WPauseSimForTouchManipulation = false;
+    bool IgnoreOverlayTexAlpha = false;
+    float FlagOutputOverlay = 0.0f, FlagOutputBigRef = 0.0f;
+    bool IncludePaperLayer = false, IsExportingPaperLayer = false, TestOil = false,
+         FlagOutputIndividualLayers = false, SnapshotPreviewNeedAlpha = false, fGenThumbnail = false;
+    // The artwork's alpha mode (kept here until the alpha-mode manager exists).
+    TArtworkAlphaMode ArtworkAlphaMode = laStraightRGBA;
+    // The apart value the dry-mask clear colour carries.
+    float DefaultApartValue = 0.5f;
+    // Paper-texture scaling defaults.
+    float PaperTextureScale = 1.0f, PaperTextureAspectRatio = 1.0f, PaperTextureStreakScale = 1.0f;
+    // Scissor box last set by ApplyBrushScissor.
+    TGLScissorBox FScissorCache;
+    bool FScissorCacheValid = false;
+
+private:
+    void BuildLayout();
+    void BuildShaderComponents();
+    void BindServices();
+    void InitLayerToggle(int count);
+    void InitTexturesFresh(const TPaintSimDimensons& dims);
+    void InitTexturesResize(const TPaintSimDimensons& dims, const TCropExpandOp& op);
+    void SetupAuxiliaryTextures(const TPaintSimDimensons& dims);
+    void SetupCameraAndPaperPlane(const TPaintSimDimensons& dims);
+    void UpdatePaintVisCacheShader();
+    void ShowInitTexturesFailure(const std::exception& e);
+    TGLMaterialLibrary& PaperLib();
+    TActiveLayerMLPPSet Set() const;
+    float SettingFloat(const char* name, float def) const;
+    bool SettingBool(const char* name, bool def) const;
+    int DefaultLayerCount() const;
+
+    std::vector<std::unique_ptr<TGLSLShader>> FOwnedShaders;
+    std::vector<std::pair<std::string, TGLSLShader*>> FShaderIndex; // layout order
+    std::vector<std::pair<std::string, std::string>> FApplyHandlerOf; // component -> handler name
+    TGLMaterialLibrary FOwnPaperLib{"MLPaper"};
+    std::unique_ptr<TGLMemoryViewer> FGenMemViewer;
+    int FShaderCompileCount = 0;
+    bool FLiteShadersLoaded = false;
+};
+
+// Program-wide simulation objects.
+extern TModPaintSim* ModPaintSim;
+extern TRenderPass* RenderPass;
+// Set when pre-compiling the shaders failed; the main window then ends the program.
+extern bool FatalGPUError;
+// Status lines during start-up (the splash); empty: nothing.
+extern std::function<void(const std::string& text)> OnSimSplashStatus;
+// The fatal-failure path of the texture set-up: the box is shown, then this runs (the program
+// halts); empty: the failure is raised again.
+extern std::function<void()> OnSimFatalHalt;
+
+} // namespace lw
