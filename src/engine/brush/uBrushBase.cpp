@@ -14,9 +14,11 @@ float FastArcTan2(float y, float x) {
     const double xd = x;
     double r;
     if (y < 0) {
-        r = xd >= 0 ? kQuarterPi * (xd - a) / (xd + a) - kQuarterPi : kQuarterPi * (xd + a) / (a - xd) - 3 * kQuarterPi;
+        r = xd >= 0 ? kQuarterPi * (xd - a) / (xd + a) - kQuarterPi
+                    : kQuarterPi * (xd + a) / (a - xd) - 3 * kQuarterPi;
     } else {
-        r = xd >= 0 ? kQuarterPi - kQuarterPi * (xd - a) / (xd + a) : 3 * kQuarterPi - kQuarterPi * (xd + a) / (a - xd);
+        r = xd >= 0 ? kQuarterPi - kQuarterPi * (xd - a) / (xd + a)
+                    : 3 * kQuarterPi - kQuarterPi * (xd + a) / (a - xd);
     }
     return static_cast<float>(r);
 }
@@ -26,7 +28,9 @@ float HeadingOf(const TVector3f& v, float Previous) {
     return std::isfinite(a) ? a : Previous;
 }
 
-float HorizontalLength(const TVector3f& v) { return std::sqrt(v.x * v.x + v.z * v.z); }
+float HorizontalLength(const TVector3f& v) {
+    return std::sqrt(v.x * v.x + v.z * v.z);
+}
 
 T3DFrame T3DFrame::DeriveNextFrame(float Turn, float Bend) const {
     const float sT = static_cast<float>(std::sin(static_cast<double>(Turn)));
@@ -84,7 +88,8 @@ std::string TSceneSpaceRect::AsString() const {
     return buf;
 }
 
-void TSceneSpaceRect::Assign(const TMyRect& aRect, const TDim2D& MapDim, float GLPaperWidth, float GLPaperHeight) {
+void TSceneSpaceRect::Assign(const TMyRect& aRect, const TDim2D& MapDim, float GLPaperWidth,
+                             float GLPaperHeight) {
     const double W = GLPaperWidth, H = GLPaperHeight;
     const double sx = W / MapDim.Width, sz = H / MapDim.Height;
     Left = static_cast<float>(aRect.Left * sx - W / 2);
@@ -105,10 +110,13 @@ TTexelRect TSceneSpaceRect::AsTexelRect(const TDim2D& MapDim, float GLPaperWidth
 }
 
 std::array<TVector3f, 4> TSceneSpaceRect::Outline(float y) const {
-    return {TVector3f(Left, y, Top), TVector3f(Right, y, Top), TVector3f(Right, y, Bottom), TVector3f(Left, y, Bottom)};
+    return {TVector3f(Left, y, Top), TVector3f(Right, y, Top), TVector3f(Right, y, Bottom),
+            TVector3f(Left, y, Bottom)};
 }
 
-TVector4i TTexelRect::AsScissorBox() const { return RectToVector4i(Rect); }
+TVector4i TTexelRect::AsScissorBox() const {
+    return RectToVector4i(Rect);
+}
 
 void TPFloatVectorXYZ::GetMemory(std::size_t size) {
     const std::size_t n = size / sizeof(float);

@@ -32,7 +32,9 @@ void TNodeOptVariables::NormalizeAngles() {
 }
 
 namespace {
-inline float ClampSym(float v, float b) { return std::min(std::max(v, -b), b); }
+inline float ClampSym(float v, float b) {
+    return std::min(std::max(v, -b), b);
+}
 } // namespace
 
 void TManagedNodeOptVariables::UpdatePlasticValues(const TNodeOptVariables& Plasticity, float RadiusFactor) {
@@ -52,9 +54,10 @@ void TManagedNodeOptVariables::LimitCurrentValueToPlasticValue() {
 }
 
 float TManagedNodeOptVariables::MaxDiff() const {
-    return std::max({std::fabs(Current.BendAngle - Last.BendAngle), std::fabs(Current.TurnAngle - Last.TurnAngle),
-                     std::fabs(Current.LatLineAngle - Last.LatLineAngle), std::fabs(Current.LtLatDelta - Last.LtLatDelta),
-                     std::fabs(Current.RtLatDelta - Last.RtLatDelta)});
+    return std::max(
+        {std::fabs(Current.BendAngle - Last.BendAngle), std::fabs(Current.TurnAngle - Last.TurnAngle),
+         std::fabs(Current.LatLineAngle - Last.LatLineAngle), std::fabs(Current.LtLatDelta - Last.LtLatDelta),
+         std::fabs(Current.RtLatDelta - Last.RtLatDelta)});
 }
 
 void TLatSpread::ApplyTouchSqueeze(float aTouchSqueeze) {
@@ -65,9 +68,12 @@ void TLatSpread::ApplyTouchSqueeze(float aTouchSqueeze) {
 
 int GetOptVariableCount(int SegCount, TLateralMode Mode) {
     switch (Mode) {
-    case lmFull: return 5 * SegCount;
-    case lmSimple: return 3 * SegCount + 2;
-    default: return 3 * SegCount;
+    case lmFull:
+        return 5 * SegCount;
+    case lmSimple:
+        return 3 * SegCount + 2;
+    default:
+        return 3 * SegCount;
     }
 }
 
@@ -182,7 +188,8 @@ void TTuftSkeleton::Update(const TSQPDataVector& aSQPDataArray, bool IsFirstFram
 
 float TTuftSkeleton::GetMaxDistFromPaper() const {
     float d = -1000.0f;
-    for (int i = 0; i <= Spine->ActRootIndex(); ++i) d = std::max(d, Spine->Nodes[i].GetEffectiveDistFromGround(0));
+    for (int i = 0; i <= Spine->ActRootIndex(); ++i)
+        d = std::max(d, Spine->Nodes[i].GetEffectiveDistFromGround(0));
     return d;
 }
 
@@ -242,14 +249,16 @@ void TTuftSkeleton::PostPhysicsUpdate() {
 
 void TTuftSkeleton::Straighten(bool useInitialSmallDelta) {
     Spine->Straighten(useInitialSmallDelta);
-    if (FLateralMode == lmSimple) LatSpread.Left = LatSpread.PlasticLeft = LatSpread.Right = LatSpread.PlasticRight = 0;
+    if (FLateralMode == lmSimple)
+        LatSpread.Left = LatSpread.PlasticLeft = LatSpread.Right = LatSpread.PlasticRight = 0;
     UpdateSQPDataArray();
     UpdateFixedNodes();
 }
 
 void TTuftSkeleton::SetPlasticity(float value) {
     FPlasticity = value;
-    for (auto& n : Spine->Nodes) n.SetPlasticity(value);
+    for (auto& n : Spine->Nodes)
+        n.SetPlasticity(value);
     LatSpread.SetPlasticity(value);
     UpdatePlastic();
 }
@@ -269,7 +278,8 @@ void TTuftSkeleton::GetRadii(int i, float& Minor, float& LeftMajor, float& Right
 
 float TTuftSkeleton::GetCurvature() const {
     float c = 0;
-    for (const auto& n : Spine->Nodes) c += std::fabs(n.OptData.Current.BendAngle);
+    for (const auto& n : Spine->Nodes)
+        c += std::fabs(n.OptData.Current.BendAngle);
     return c;
 }
 

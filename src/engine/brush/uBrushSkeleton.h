@@ -86,7 +86,9 @@ struct TLatSpread {
 enum TTipConsStatus : uint8_t { tcInactive, tcOffAngle, tcOffHeight, tcOffPressure };
 // A set of TTipConsStatus: bit n for value n.
 using TTTipConsStatusSet = uint8_t;
-inline constexpr TTTipConsStatusSet TipConsBit(TTipConsStatus s) { return TTTipConsStatusSet(1u << s); }
+inline constexpr TTTipConsStatusSet TipConsBit(TTipConsStatus s) {
+    return TTTipConsStatusSet(1u << s);
+}
 
 struct TTipConsRecord {
     TVector3f Pos{}; // the constraint point
@@ -130,13 +132,13 @@ struct TTouchProp {
 };
 
 struct TLateralNode {
-    float SideSlope = 0;      // change of this side's distance per unit of bone length (full mode)
-    TVector3f LatPos{};       // the lateral point
-    TVector3f LastLatPos{};   // LatPos at the end of the previous physics step
-    float DistFrSpine = 0;    // distance of the lateral point from the spine
-    TVector3f RestPos{};      // the point without stretch (full mode)
-    TVector3f PlasPos{};      // the point with the plastic stretch (full mode)
-    TVector3f LastDir{};      // not written by the spine
+    float SideSlope = 0;    // change of this side's distance per unit of bone length (full mode)
+    TVector3f LatPos{};     // the lateral point
+    TVector3f LastLatPos{}; // LatPos at the end of the previous physics step
+    float DistFrSpine = 0;  // distance of the lateral point from the spine
+    TVector3f RestPos{};    // the point without stretch (full mode)
+    TVector3f PlasPos{};    // the point with the plastic stretch (full mode)
+    TVector3f LastDir{};    // not written by the spine
 
     void SaveLastPos() { LastLatPos = LatPos; }
     float DeltaPosDiff() const;

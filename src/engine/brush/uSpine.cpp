@@ -19,7 +19,8 @@ constexpr const char* kModule = "uBrushSkeleton";
 // Lateral records
 
 float TLateralNode::DeltaPosDiff() const {
-    return std::fabs(LatPos.x - LastLatPos.x) + std::fabs(LatPos.y - LastLatPos.y) + std::fabs(LatPos.z - LastLatPos.z);
+    return std::fabs(LatPos.x - LastLatPos.x) + std::fabs(LatPos.y - LastLatPos.y) +
+           std::fabs(LatPos.z - LastLatPos.z);
 }
 
 TVector3f TLateralNodes::GetLateralVector(float LateralLineAngle, const T3DFrame& Frame) {
@@ -95,8 +96,8 @@ void TSpineNode::UpdateWeakenFactor(float BendWeakening) {
 }
 
 void TSpineNode::UpdateVerticalForce() {
-    FVerticalForce =
-        std::fabs(Frame.e0.y * std::fabs(OptData.Current.BendAngle - OptData.Plastic.BendAngle) * SpringCoeff.BendCoef);
+    FVerticalForce = std::fabs(Frame.e0.y * std::fabs(OptData.Current.BendAngle - OptData.Plastic.BendAngle) *
+                               SpringCoeff.BendCoef);
 }
 
 float TSpineNode::GetEffectiveDistFromGround(float) const {
@@ -106,17 +107,21 @@ float TSpineNode::GetEffectiveDistFromGround(float) const {
 // ---------------------------------------------------------------------------------------------------
 // TSpine
 
-TSpine::TSpine(TTuftSkeleton* aOwner, TLateralMode aLateralMode) : FOwner(aOwner), FLateralMode(aLateralMode) {
+TSpine::TSpine(TTuftSkeleton* aOwner, TLateralMode aLateralMode)
+    : FOwner(aOwner), FLateralMode(aLateralMode) {
     SetBendSpreadFactor(1.0f);
 }
 
-TTuftBase& TSpine::Tuft() const { return *FOwner->Owner(); }
+TTuftBase& TSpine::Tuft() const {
+    return *FOwner->Owner();
+}
 
 void TSpine::SetNodeCount(int Value) {
     BrushAssert(Value >= 2, kModule, "a spine needs its two fixed nodes");
     FNodeCount = Value;
     Nodes.assign(static_cast<std::size_t>(Value), TSpineNode{});
-    for (auto& n : Nodes) n.Init(this);
+    for (auto& n : Nodes)
+        n.Init(this);
     Nodes[Value - 1].SetRadiusFactor(0.001f);
 }
 
@@ -142,7 +147,9 @@ void TSpine::SetBendSpreadFactor(float Value) {
     NotifyNodesPreCalChanges();
 }
 
-float TSpine::RootTurn() const { return Nodes[FNodeCount - 3].OptData.Current.TurnAngle; }
+float TSpine::RootTurn() const {
+    return Nodes[FNodeCount - 3].OptData.Current.TurnAngle;
+}
 
 void TSpine::SetRootTurn(float Value) {
     for (int i = FNodeCount - 3; i < FNodeCount; ++i) {
@@ -152,7 +159,8 @@ void TSpine::SetRootTurn(float Value) {
 }
 
 void TSpine::NotifyNodesPreCalChanges() {
-    for (auto& n : Nodes) n.UpdateOnRadiusChange();
+    for (auto& n : Nodes)
+        n.UpdateOnRadiusChange();
 }
 
 void TSpine::UpdateBoneLengths(float TuftLength) {
@@ -166,11 +174,15 @@ void TSpine::UpdateBoneLengths(float TuftLength) {
         L = dynL.data();
     }
     L[0] = 1;
-    for (int k = 0; k + 1 < S; ++k) L[k + 1] = L[k] * FBoneLengthRatio;
+    for (int k = 0; k + 1 < S; ++k)
+        L[k + 1] = L[k] * FBoneLengthRatio;
     float sum = 0;
-    for (int k = 0; k < S; ++k) sum += L[k];
-    for (int k = 0; k < S; ++k) L[k] = TuftLength * L[k] / sum;
-    for (int i = 0; i < S; ++i) Nodes[i].SetBoneLength(L[S - 1 - i], TuftLength);
+    for (int k = 0; k < S; ++k)
+        sum += L[k];
+    for (int k = 0; k < S; ++k)
+        L[k] = TuftLength * L[k] / sum;
+    for (int i = 0; i < S; ++i)
+        Nodes[i].SetBoneLength(L[S - 1 - i], TuftLength);
     Nodes[FNodeCount - 2].SetBoneLength(0.1f * TuftLength, TuftLength);
     Nodes[FNodeCount - 1].SetBoneLength(0.0f, TuftLength);
     UpdateSpringCoeff();
@@ -206,7 +218,8 @@ void TSpine::UpdateSpringCoeff() {
 
 void TSpine::UpdateFixedNodesFramePos(const T3DFrame& aFrame, const TVector3f& aPos) {
     const int N = FNodeCount;
-    for (int i = N - 1; i > FActRootIndex; --i) Nodes[i].Frame = aFrame;
+    for (int i = N - 1; i > FActRootIndex; --i)
+        Nodes[i].Frame = aFrame;
     Nodes[N - 2].Pos = aPos;
     Nodes[N - 1].Pos = aPos - Nodes[N - 2].FBoneLength * aFrame.e1;
     const TNodeOptVariables& root = Nodes[N - 3].OptData.Current;
@@ -240,7 +253,8 @@ void TSpine::UpdateNodes() {
 }
 
 void TSpine::PostPhysicsUpdate() {
-    if (IsTouching() && BrushSkeletonOptions.DetectJumps && DetectJump(BrushSkeletonOptions.JumpThreshold)) Revert();
+    if (IsTouching() && BrushSkeletonOptions.DetectJumps && DetectJump(BrushSkeletonOptions.JumpThreshold))
+        Revert();
     UpdatePlastic();
     UpdateWeakenFactors(BendWeakening);
     TSpineNode tip = Tip();
@@ -250,11 +264,13 @@ void TSpine::PostPhysicsUpdate() {
         Nodes[i].LateralNodes.Left.SaveLastPos();
         Nodes[i].LateralNodes.Right.SaveLastPos();
     }
-    for (auto& n : Nodes) n.OptData.CopyCurrentToLast();
+    for (auto& n : Nodes)
+        n.OptData.CopyCurrentToLast();
 }
 
 void TSpine::UpdatePlastic() {
-    for (int i = 0; i <= FActRootIndex; ++i) Nodes[i].OptData.UpdatePlasticValues(Nodes[i].Plasticity, Nodes[i].FRadiusFactor);
+    for (int i = 0; i <= FActRootIndex; ++i)
+        Nodes[i].OptData.UpdatePlasticValues(Nodes[i].Plasticity, Nodes[i].FRadiusFactor);
     if (FActRootIndex >= 0)
         Nodes[FActRootIndex].OptData.Plastic.TurnAngle = Nodes[FActRootIndex].OptData.Current.TurnAngle;
 }
@@ -279,12 +295,14 @@ bool TSpine::DetectJump(float JumpThreshold) {
 }
 
 void TSpine::Revert() {
-    for (auto& n : Nodes) n.OptData.Revert();
+    for (auto& n : Nodes)
+        n.OptData.Revert();
     FOwner->Update(true);
 }
 
 void TSpine::Straighten(bool useInitialSmallDelta) {
-    for (auto& n : Nodes) n.OptData.Clear();
+    for (auto& n : Nodes)
+        n.OptData.Clear();
     if (useInitialSmallDelta && FActRootIndex >= 0) {
         Nodes[FActRootIndex].OptData.Current.BendAngle = 0.01f;
         Nodes[0].OptData.Current.BendAngle = 0.01f;
@@ -302,13 +320,15 @@ void TSpine::NormalizeAngles() {
 
 void TSpine::SetConfiguration(const TSpineConfig& aConfiguration) {
     const int count = std::min(FNodeCount, 6);
-    for (int i = 0; i < count; ++i) Nodes[i].OptData.Assign(aConfiguration.Data[i]);
+    for (int i = 0; i < count; ++i)
+        Nodes[i].OptData.Assign(aConfiguration.Data[i]);
 }
 
 TSpineConfig TSpine::GetConfiguration() const {
     TSpineConfig c;
     const int count = std::min(FNodeCount, 6);
-    for (int i = 0; i < count; ++i) c.Data[i] = Nodes[i].OptData.Current;
+    for (int i = 0; i < count; ++i)
+        c.Data[i] = Nodes[i].OptData.Current;
     return c;
 }
 
@@ -346,15 +366,18 @@ float TSpine::SqueezeSpread(int i) {
 void TSpine::UpdateSpreads(float aBendSpreadFactor, TLatSpread& LatSpread) {
     const int top = FNodeCount - 3;
     for (int n = top; n >= 0; --n) {
-        const float b = std::min(std::fabs(Nodes[std::max(n - 1, 0)].OptData.Current.BendAngle) * aBendSpreadFactor, 3.0f);
+        const float b = std::min(
+            std::fabs(Nodes[std::max(n - 1, 0)].OptData.Current.BendAngle) * aBendSpreadFactor, 3.0f);
         Nodes[n].BuckleSpread = Nodes[n].FInitRadius * b;
     }
     for (int n = top; n >= 0; --n)
         Nodes[n].BuckleSpread =
-            (Nodes[std::max(n - 1, 0)].BuckleSpread + 2 * Nodes[n].BuckleSpread + Nodes[n + 1].BuckleSpread) / 4;
+            (Nodes[std::max(n - 1, 0)].BuckleSpread + 2 * Nodes[n].BuckleSpread + Nodes[n + 1].BuckleSpread) /
+            4;
     UpdateWidestNodeIndex();
     float spread = 0;
-    for (int n = 0; n <= top; ++n) spread += Nodes[n].TouchProps.Any * Nodes[n].FSqueezeWeight * FSqueezeFactor;
+    for (int n = 0; n <= top; ++n)
+        spread += Nodes[n].TouchProps.Any * Nodes[n].FSqueezeWeight * FSqueezeFactor;
     TouchSpread = spread;
     LatSpread.ApplyTouchSqueeze(TouchSpread);
 }
@@ -412,7 +435,8 @@ void TSpine::FullLateralStep(int i) {
 void TSpine::UpdateFullLateralNodes() {
     const int root = FNodeCount - 3;
     if (root < 0) return;
-    for (int i = root; i >= 0; --i) FullLateralStep(i);
+    for (int i = root; i >= 0; --i)
+        FullLateralStep(i);
     const float fixedRadius = Nodes[FNodeCount - 2].FInitRadius;
     for (int i = root; i >= 0; --i) {
         TSpineNode& n = Nodes[i];
@@ -425,7 +449,8 @@ void TSpine::UpdateFullLateralNodes() {
 
 void TSpine::UpdateNormalForces() {
     const int root = FNodeCount - 3;
-    for (int i = 0; i <= root; ++i) Nodes[i].FNormalForce = 0;
+    for (int i = 0; i <= root; ++i)
+        Nodes[i].FNormalForce = 0;
     FFirstTouching = -1;
     for (int i = root; i >= 0; --i) {
         if (Nodes[i].NodeTouching(tnAny)) {
@@ -434,11 +459,14 @@ void TSpine::UpdateNormalForces() {
         }
     }
     if (FFirstTouching == -1) return;
-    for (int i = 0; i <= root; ++i) Nodes[i].UpdateVerticalForce();
+    for (int i = 0; i <= root; ++i)
+        Nodes[i].UpdateVerticalForce();
     float sum = 0;
-    for (int i = FFirstTouching; i <= root; ++i) sum += Nodes[i].FVerticalForce;
+    for (int i = FFirstTouching; i <= root; ++i)
+        sum += Nodes[i].FVerticalForce;
     Nodes[FFirstTouching].FNormalForce = sum;
-    for (int i = 0; i < FFirstTouching; ++i) Nodes[i].FNormalForce = Nodes[i].FVerticalForce;
+    for (int i = 0; i < FFirstTouching; ++i)
+        Nodes[i].FNormalForce = Nodes[i].FVerticalForce;
     if (FFirstTouching + 1 < FOwner->MaxSegCount()) {
         TSpineNode& first = Nodes[FFirstTouching];
         const float f = first.FNormalForce * first.TouchProps.Any;
@@ -448,7 +476,8 @@ void TSpine::UpdateNormalForces() {
 }
 
 void TSpine::UpdateWeakenFactors(float aBendWeakening) {
-    for (int i = FNodeCount - 3; i >= 0; --i) Nodes[i].UpdateWeakenFactor(aBendWeakening);
+    for (int i = FNodeCount - 3; i >= 0; --i)
+        Nodes[i].UpdateWeakenFactor(aBendWeakening);
 }
 
 } // namespace lw

@@ -21,11 +21,21 @@ void* operator new(std::size_t n) {
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void* operator new[](std::size_t n) {
+    return operator new(n);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace lw {
 namespace {
@@ -50,7 +60,8 @@ struct Head {
     int Frame(float lean, bool first) {
         int worst = 0;
         for (int i = 0; i < 5; ++i)
-            worst = std::max(worst, SolveTuftFrame(*Solver.Problem(i), *Tufts[i]->Skeleton, LeaningFrame(lean), first));
+            worst = std::max(
+                worst, SolveTuftFrame(*Solver.Problem(i), *Tufts[i]->Skeleton, LeaningFrame(lean), first));
         return worst;
     }
 };
@@ -76,7 +87,8 @@ TEST(BrushSolve, FramesDoNotAllocate) {
         h.Frame(0.3f, true); // warm-up
         gAllocations = 0;
         gCounting = true;
-        for (int f = 0; f < 4; ++f) h.Frame(0.3f + 0.02f * f, f == 0);
+        for (int f = 0; f < 4; ++f)
+            h.Frame(0.3f + 0.02f * f, f == 0);
         gCounting = false;
         EXPECT_EQ(gAllocations.load(), 0) << "constraints: " << p;
         // The counter does see allocations: resizing the solver makes some.

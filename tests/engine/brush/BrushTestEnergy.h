@@ -21,8 +21,9 @@ inline float TestTuftEnergy(const TTuftSkeleton& sk) {
         e += 0.04f * n.SpringCoeff.BendCoef * n.FWeakenFactor * db * db;
         e += 0.27f * 0.41f * n.SpringCoeff.TurnCoef * dt * dt;
         e += 0.12f * 0.53f * dl * dl * dl * dl;
-        e += 0.12f * 6.0f * n.FBoneRatio * (c.LtLatDelta * c.LtLatDelta * c.LtLatDelta * c.LtLatDelta +
-                                            c.RtLatDelta * c.RtLatDelta * c.RtLatDelta * c.RtLatDelta);
+        e += 0.12f * 6.0f * n.FBoneRatio *
+             (c.LtLatDelta * c.LtLatDelta * c.LtLatDelta * c.LtLatDelta +
+              c.RtLatDelta * c.RtLatDelta * c.RtLatDelta * c.RtLatDelta);
     }
     return e;
 }

@@ -8,7 +8,8 @@ namespace lw::test {
 
 class TTestTuft : public TTuftBase {
 public:
-    explicit TTestTuft(int Segments = 6, TLateralMode Mode = lmFull, float aRadius = 0.1f, float aLength = 1.0f)
+    explicit TTestTuft(int Segments = 6, TLateralMode Mode = lmFull, float aRadius = 0.1f,
+                       float aLength = 1.0f)
         : Radius(aRadius), Length(aLength) {
         Skeleton = std::make_unique<TTuftSkeleton>(this, Segments, Mode, 0);
     }
@@ -30,6 +31,8 @@ public:
 };
 
 // e1 straight down, e0 along +x, e2 along +z.
-inline T3DFrame VerticalFrame() { return T3DFrame{{1, 0, 0}, {0, -1, 0}, {0, 0, 1}}; }
+inline T3DFrame VerticalFrame() {
+    return T3DFrame{{1, 0, 0}, {0, -1, 0}, {0, 0, 1}};
+}
 
 } // namespace lw::test

@@ -21,7 +21,8 @@ struct Captured {
     }
     std::vector<std::string> Texts() const {
         std::vector<std::string> t;
-        for (auto& l : Lines) t.push_back(l.first);
+        for (auto& l : Lines)
+            t.push_back(l.first);
         return t;
     }
     bool Has(const std::string& s) const {
@@ -41,8 +42,10 @@ struct QP {
         return [this](TSQPDataVector& g, const TSQPDataVector& x, bool) {
             const int n = int(b.size());
             Eigen::VectorXd v(n);
-            for (int i = 0; i < n; ++i) v[i] = x[i];
-            for (int i = 0; i < C.rows(); ++i) g[i] = float(C.row(i).dot(v) - d[i]);
+            for (int i = 0; i < n; ++i)
+                v[i] = x[i];
+            for (int i = 0; i < C.rows(); ++i)
+                g[i] = float(C.row(i).dot(v) - d[i]);
             return float(0.5 * v.dot(A * v) - b.dot(v));
         };
     }
@@ -70,7 +73,8 @@ QP MakeQP(int n, int p) {
         if (i + 1 < n) q.A(i, i + 1) = q.A(i + 1, i) = 0.3;
     }
     q.b = Eigen::VectorXd(n);
-    for (int i = 0; i < n; ++i) q.b[i] = 1.0 + 0.25 * i;
+    for (int i = 0; i < n; ++i)
+        q.b[i] = 1.0 + 0.25 * i;
     q.C = Eigen::MatrixXd::Zero(p, n);
     q.d = Eigen::VectorXd::Zero(p);
     return q;
@@ -121,7 +125,8 @@ TEST(SQPSolver, UnconstrainedQuadraticMatchesReference) {
     TSQPDataVector x(n, 0.0f);
     EXPECT_EQ(pr->Solve(x, true), 1);
     const Eigen::VectorXd ref = q.A.ldlt().solve(q.b);
-    for (int i = 0; i < n; ++i) EXPECT_NEAR(x[i], ref[i], 2e-3) << i;
+    for (int i = 0; i < n; ++i)
+        EXPECT_NEAR(x[i], ref[i], 2e-3) << i;
     EXPECT_EQ(pr->ActConstCount, 0);
     EXPECT_EQ(pr->lam_1[0], 0.0f);
     EXPECT_NEAR(pr->ObjectiveFunctionValue, 0.5 * ref.dot(q.A * ref) - q.b.dot(ref), 1e-4);
@@ -149,7 +154,8 @@ TEST(SQPSolver, ActiveLinearConstraintsMatchKKTReference) {
     TSQPDataVector x(n, 0.0f);
     const int attempts = pr->Solve(x, true);
     EXPECT_EQ(attempts, 1);
-    for (int i = 0; i < n; ++i) EXPECT_NEAR(x[i], ref[i], 3e-3) << i;
+    for (int i = 0; i < n; ++i)
+        EXPECT_NEAR(x[i], ref[i], 3e-3) << i;
     EXPECT_NEAR(pr->lam_1[0], ref[n], 1e-2);
     EXPECT_NEAR(pr->lam_1[1], ref[n + 1], 1e-2);
     EXPECT_EQ(pr->lam_1[2], 0.0f);
@@ -216,7 +222,7 @@ TEST(SQPSolver, ActiveSetRules) {
     int calls = 0;
     pr->ObjectiveFunction = [&](TSQPDataVector& g, const TSQPDataVector& x, bool first) {
         if (first) ++calls;
-        g[0] = x[0] - 1;    // 0 at the start
+        g[0] = x[0] - 1;   // 0 at the start
         g[1] = -10 - x[0]; // inactive
         return (x[0] - 3) * (x[0] - 3);
     };
@@ -305,7 +311,8 @@ TEST(SQPSolver, FailedLineSearchGoesOnWithSmallestStep) {
     EXPECT_EQ(pr->Solve(x, true), 1);
     // h = -df ~ -2; alpha = 3^-9 after nine reductions in 32-bit steps.
     float alpha = 1.0f;
-    for (int i = 0; i < 9; ++i) alpha = float(double(alpha) * (1.0 / 3.0));
+    for (int i = 0; i < 9; ++i)
+        alpha = float(double(alpha) * (1.0 / 3.0));
     EXPECT_NEAR(x[0], 1.0f + alpha * pr->h_bx[0], 1e-7);
     EXPECT_LT(x[0], 1.0f);
     EXPECT_EQ(pr->EvalCount, 1 + 1 + 10 + 1);
@@ -323,10 +330,10 @@ TEST(SQPSolver, ZeroStepSkipsHessianUpdate) {
     EXPECT_EQ(pr->Solve(x, false), 4);
     EXPECT_EQ(x[0], 2.0f);
     EXPECT_EQ(pr->LastIttCount, 1);
-    const std::vector<std::string> want{
-        "WARNING: dHd=0: Skip Lxx update", "DivZero; 1st recovery attempt", "WARNING: dHd=0: Skip Lxx update",
-        "DivZero; 2nd recovery attempt",   "WARNING: dHd=0: Skip Lxx update", "DivZero; 3rd recovery attempt",
-        "WARNING: dHd=0: Skip Lxx update", "DivZero; Was last attempt"};
+    const std::vector<std::string> want{"WARNING: dHd=0: Skip Lxx update", "DivZero; 1st recovery attempt",
+                                        "WARNING: dHd=0: Skip Lxx update", "DivZero; 2nd recovery attempt",
+                                        "WARNING: dHd=0: Skip Lxx update", "DivZero; 3rd recovery attempt",
+                                        "WARNING: dHd=0: Skip Lxx update", "DivZero; Was last attempt"};
     EXPECT_EQ(c.Texts(), want);
 }
 

@@ -19,7 +19,9 @@ void ExpectVec(const TVector3f& a, const TVector3f& b, float tol = 1e-6f) {
     EXPECT_NEAR(a.z, b.z, tol);
 }
 
-T3DFrame Vertical() { return T3DFrame{{1, 0, 0}, {0, -1, 0}, {0, 0, 1}}; }
+T3DFrame Vertical() {
+    return T3DFrame{{1, 0, 0}, {0, -1, 0}, {0, 0, 1}};
+}
 
 TEST(T3DFrame, DeriveNextFrame) {
     const T3DFrame f = Vertical();
@@ -134,8 +136,10 @@ TEST(TSceneSpaceRect, TexelRoundTripsAndClipping) {
     EXPECT_EQ((TSceneSpaceRect{1, 2.0f, 3, 0}.AsTexelRect(map, W, H).Rect), (TMyRect{800, 100, 800, 300}));
     // Half-texel positions round to even.
     const TDim2D unit{8, 8}; // one scene unit per texel
-    EXPECT_EQ((TSceneSpaceRect{3.5f, -3.5f, 2.5f, -2.5f}.AsTexelRect(unit, 8, 8).Rect), (TMyRect{0, 0, 6, 6}));
-    EXPECT_EQ((TSceneSpaceRect{2.5f, -2.5f, 3.5f, -3.5f}.AsTexelRect(unit, 8, 8).Rect), (TMyRect{2, 2, 8, 8}));
+    EXPECT_EQ((TSceneSpaceRect{3.5f, -3.5f, 2.5f, -2.5f}.AsTexelRect(unit, 8, 8).Rect),
+              (TMyRect{0, 0, 6, 6}));
+    EXPECT_EQ((TSceneSpaceRect{2.5f, -2.5f, 3.5f, -3.5f}.AsTexelRect(unit, 8, 8).Rect),
+              (TMyRect{2, 2, 8, 8}));
 }
 
 TEST(TTexelRect, SizeExpandScissor) {

@@ -27,7 +27,8 @@ TEST(BrushSkeleton, NormalizeAngleTable) {
     } cases[] = {{0, 0},           {3 * kPi / 2, -kPi / 2}, {-7, -7 + 2 * std::numbers::pi_v<float>},
                  {7, 7 - 2 * kPi}, {4 * kPi + 0.1f, 0.1f},  {-kPi / 2, -kPi / 2},
                  {kPi, kPi},       {-3 * kPi / 2, kPi / 2}};
-    for (auto c : cases) EXPECT_NEAR(NormalizeAngle(c.in), c.out, 2e-6f) << c.in;
+    for (auto c : cases)
+        EXPECT_NEAR(NormalizeAngle(c.in), c.out, 2e-6f) << c.in;
     EXPECT_NEAR(NormalizeAngle(-7), -0.717f, 1e-3f);
 
     TNodeOptVariables v{3 * kPi / 2, -7, 7, 10, -10};
@@ -55,7 +56,8 @@ TEST(BrushSkeleton, OptVariableCountsAndLayout) {
     EXPECT_EQ(fired, 3);
     EXPECT_EQ(simple.Spine().ActRootIndex(), 2);
     TSQPDataVector x(20, 0.0f);
-    for (int i = 0; i < 11; ++i) x[i] = 0.01f * (i + 1);
+    for (int i = 0; i < 11; ++i)
+        x[i] = 0.01f * (i + 1);
     x[15] = 99; // past the active part: ignored
     sk.Update(x, false);
     EXPECT_FLOAT_EQ(simple.Spine().Nodes[2].OptData.Current.LatLineAngle, 0.09f);
@@ -65,7 +67,8 @@ TEST(BrushSkeleton, OptVariableCountsAndLayout) {
     TSQPDataVector y(20, 0.0f);
     sk.SQPDataArray = y;
     sk.UpdateSQPDataArray();
-    for (int i = 0; i < 11; ++i) EXPECT_FLOAT_EQ(sk.SQPDataArray[i], x[i]) << i;
+    for (int i = 0; i < 11; ++i)
+        EXPECT_FLOAT_EQ(sk.SQPDataArray[i], x[i]) << i;
     EXPECT_EQ(sk.SQPDataArray[15], 0.0f);
 
     // The active count cannot reach past the segment nodes.
@@ -102,7 +105,8 @@ TEST(Spine, BoneLengthTable) {
         }
     }
     EXPECT_NEAR(wsum, 1, 1e-6f);
-    EXPECT_NEAR(s.Nodes[0].FSqueezeWeight / s.Nodes[5].FSqueezeWeight, (0.2f + 1) / (0.2f + s.Nodes[0].FBoneLength), 1e-5f);
+    EXPECT_NEAR(s.Nodes[0].FSqueezeWeight / s.Nodes[5].FSqueezeWeight,
+                (0.2f + 1) / (0.2f + s.Nodes[0].FBoneLength), 1e-5f);
 
     // Stiffer nodes next to the root.
     EXPECT_FLOAT_EQ(s.Nodes[4].SpringCoeff.BendCoef, 16 * s.Nodes[4].FBoneRatio);
@@ -111,7 +115,8 @@ TEST(Spine, BoneLengthTable) {
     EXPECT_FLOAT_EQ(s.Nodes[2].SpringCoeff.DelTurnCoef, s.Nodes[2].FBoneRatio);
 
     s.SetBoneLengthRatio(1);
-    for (int i = 0; i < 6; ++i) EXPECT_NEAR(s.Nodes[i].FBoneLength, 1.0f / 6, 1e-6f);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(s.Nodes[i].FBoneLength, 1.0f / 6, 1e-6f);
 }
 
 TEST(Spine, StraightUnderVerticalFrame) {
@@ -197,7 +202,8 @@ TEST(Spine, ConfigurationRoundTrip) {
     TTestTuft t;
     TSpine& s = t.Spine();
     TSpineConfig c;
-    for (int i = 0; i < 6; ++i) c.Data[i] = TNodeOptVariables{0.1f * i, 0.2f, 0.3f, 0.4f, 0.5f};
+    for (int i = 0; i < 6; ++i)
+        c.Data[i] = TNodeOptVariables{0.1f * i, 0.2f, 0.3f, 0.4f, 0.5f};
     s.Nodes[6].OptData.Current.TurnAngle = 0.7f;
     s.SetConfiguration(c);
     EXPECT_EQ(s.Nodes[3].OptData.Plastic, c.Data[3]);
@@ -208,7 +214,8 @@ TEST(Spine, ConfigurationRoundTrip) {
     s.SetConfiguration(TSpineConfig{});
     t.Skeleton->SetBaseFrame(VerticalFrame());
     t.Skeleton->Update(false);
-    for (int i = 0; i < 6; ++i) EXPECT_NEAR(s.Nodes[i].Pos.x, 0, 1e-6f);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(s.Nodes[i].Pos.x, 0, 1e-6f);
 }
 
 TEST(SpineLateral, SqueezeSpreadIsCapped) {
@@ -306,20 +313,23 @@ TEST(SpineForces, NormalForces) {
     }
     auto vf = [&](int i) {
         // UpdateNodes runs in Update; read the frames it produced.
-        return std::fabs(s.Nodes[i].Frame.e0.y * std::fabs(0.1f * (i + 1) - 0.05f) * s.Nodes[i].SpringCoeff.BendCoef);
+        return std::fabs(s.Nodes[i].Frame.e0.y * std::fabs(0.1f * (i + 1) - 0.05f) *
+                         s.Nodes[i].SpringCoeff.BendCoef);
     };
     sk.SetBaseFrame(VerticalFrame());
 
     sk.Update(true); // nothing touches
     EXPECT_FALSE(s.IsTouching());
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(s.Nodes[i].FNormalForce, 0);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(s.Nodes[i].FNormalForce, 0);
 
     // Only the tip touches: it carries the whole spine, a quarter of it moves to node 1.
     s.Nodes[0].TouchProps.Any = 0.25f;
     sk.Update(true);
     EXPECT_EQ(s.FirstTouching(), 0);
     float sum = 0;
-    for (int i = 0; i < 6; ++i) sum += vf(i);
+    for (int i = 0; i < 6; ++i)
+        sum += vf(i);
     EXPECT_GT(sum, 0);
     EXPECT_NEAR(s.Nodes[0].FNormalForce, 0.75f * sum, 1e-5f);
     EXPECT_NEAR(s.Nodes[1].FNormalForce, 0.25f * sum, 1e-5f);
@@ -336,7 +346,8 @@ TEST(SpineForces, NormalForces) {
     EXPECT_EQ(s.Nodes[4].FNormalForce, 0);
 
     // Root segment touching: nowhere to move the share.
-    for (auto& n : s.Nodes) n.TouchProps.Any = 0;
+    for (auto& n : s.Nodes)
+        n.TouchProps.Any = 0;
     s.Nodes[5].TouchProps.Any = 0.5f;
     sk.Update(true);
     EXPECT_NEAR(s.Nodes[5].FNormalForce, vf(5), 1e-6f);
@@ -351,7 +362,7 @@ TEST(SpineForces, Weakening) {
     s.UpdateWeakenFactors(8.6f);
     EXPECT_NEAR(n.FWeakenFactor, std::pow(1 / 1.1, 8.6), 1e-6);
     EXPECT_NEAR(n.FWeakenFactor, 0.44f, 0.005f);
-    EXPECT_EQ(s.Nodes[2].FWeakenFactor, 1.0f); // unspread
+    EXPECT_EQ(s.Nodes[2].FWeakenFactor, 1.0f);                              // unspread
     n.LateralNodes.Left.DistFrSpine = n.LateralNodes.Right.DistFrSpine = 0; // narrower: no boost
     s.UpdateWeakenFactors(8.6f);
     EXPECT_EQ(n.FWeakenFactor, 1.0f);
@@ -408,7 +419,7 @@ TEST(SpinePostPhysics, SavesLastAndDetectsJumps) {
     sk.Update(true);
     ASSERT_TRUE(s.IsTouching());
     sk.PostPhysicsUpdate();
-    EXPECT_EQ(s.Nodes[1].OptData.Current, before); // reverted
+    EXPECT_EQ(s.Nodes[1].OptData.Current, before);                      // reverted
     EXPECT_NEAR(s.Nodes[1].LateralNodes.Left.DistFrSpine, 0.1f, 1e-6f); // and recomputed
     ASSERT_FALSE(console.Lines().empty());
     EXPECT_EQ(console.Lines().back().Text, "Detected Jump at 1 (12.000000)");

@@ -22,17 +22,24 @@ std::string Fmt(const char* fmt, ...) {
     return buf;
 }
 
-inline float AbsF(float v) { return std::fabs(v); }
+inline float AbsF(float v) {
+    return std::fabs(v);
+}
 
 } // namespace
 
 const char* SQPStatusName(int Status) {
     switch (Status) {
-    case stSimOK: return "SimOK";
-    case stIttLimited: return "IttLimited";
-    case stHessianSingular: return "HessianSingular";
-    case stDivZero: return "DivZero";
-    default: return "Unknown";
+    case stSimOK:
+        return "SimOK";
+    case stIttLimited:
+        return "IttLimited";
+    case stHessianSingular:
+        return "HessianSingular";
+    case stDivZero:
+        return "DivZero";
+    default:
+        return "Unknown";
     }
 }
 
@@ -60,7 +67,8 @@ TSQPProblem::TSQPProblem(int n_Max, int m_Max, int p_Max)
     ConstActive.assign(P, false);
 }
 
-TSQPProblem* TSQPProblem::CreateOwned(TSQPProblemList* AOwner, int aProblemIndex, int n_Max, int m_Max, int p_Max) {
+TSQPProblem* TSQPProblem::CreateOwned(TSQPProblemList* AOwner, int aProblemIndex, int n_Max, int m_Max,
+                                      int p_Max) {
     BrushAssert(AOwner != nullptr, kModule, "problem created without a list");
     auto problem = std::make_unique<TSQPProblem>(n_Max, m_Max, p_Max);
     problem->FOwner = AOwner;
@@ -122,7 +130,8 @@ int TSQPProblem::Solve(TSQPDataVector& x, bool SetLxxIdentity) {
 
 float TSQPProblem::Merit(float f, const TSQPDataVector& g) const {
     float psi = f;
-    for (int i = 0; i < p; ++i) psi = SqpMulAdd(psi, std::max(g[i], 0.0f), pen[i]);
+    for (int i = 0; i < p; ++i)
+        psi = SqpMulAdd(psi, std::max(g[i], 0.0f), pen[i]);
     return psi;
 }
 
@@ -150,7 +159,8 @@ bool TSQPProblem::SolveKKT() {
     auto& S = FManager->Scratch;
     const int a = ActConstCount;
     const int N = n + a;
-    for (int i = 0; i < N; ++i) std::fill_n(S.K[i].begin(), N, 0.0f);
+    for (int i = 0; i < N; ++i)
+        std::fill_n(S.K[i].begin(), N, 0.0f);
     for (int i = 0; i < n; ++i) {
         std::copy_n(Lxx[i].begin(), n, S.K[i].begin());
         S.b[i] = -df0[i];
@@ -172,7 +182,8 @@ bool TSQPProblem::SolveKKT() {
         return false;
     }
     FManager->SolveLU(N);
-    for (int j = 0; j < n; ++j) h_bx[j] = S.sol[j];
+    for (int j = 0; j < n; ++j)
+        h_bx[j] = S.sol[j];
     // Entries past n are not part of the problem; keep them out of the step.
     std::fill(h_bx.begin() + n, h_bx.end(), 0.0f);
     ZeroVector(lam_1);
@@ -203,7 +214,8 @@ bool TSQPProblem::UpdateHessian() {
     float sy = 0.0f, sBs = 0.0f;
     for (int i = 0; i < n; ++i) {
         float bs = 0.0f;
-        for (int j = 0; j < n; ++j) bs = SqpMulAdd(bs, Lxx[i][j], S.s[j]);
+        for (int j = 0; j < n; ++j)
+            bs = SqpMulAdd(bs, Lxx[i][j], S.s[j]);
         S.Bs[i] = bs;
     }
     for (int i = 0; i < n; ++i) {
@@ -221,7 +233,8 @@ bool TSQPProblem::UpdateHessian() {
         for (int i = 0; i < n; ++i)
             S.y[i] = static_cast<float>(static_cast<double>(theta) * S.y[i] + oneMinus * S.Bs[i]);
         sy = 0.0f;
-        for (int i = 0; i < n; ++i) sy = SqpMulAdd(sy, S.s[i], S.y[i]);
+        for (int i = 0; i < n; ++i)
+            sy = SqpMulAdd(sy, S.s[i], S.y[i]);
     }
     if (sy == 0.0f) {
         Say("WARNING: gd=0: Skip Lxx update", 1);
@@ -247,7 +260,8 @@ void TSQPProblem::IterationLine(int k, float r) {
         dx = SqpMulAdd(dx, d, d);
     }
     dx = dx > 0.0f ? std::sqrt(dx) : 0.0f;
-    Say(Fmt("%.2d, f=%.4f, |g|=%.4f, |dx|=%.6f, |dL|=%.6f", k, f0, NormK(g0, static_cast<std::size_t>(p)), dx, r),
+    Say(Fmt("%.2d, f=%.4f, |g|=%.4f, |dx|=%.6f, |dL|=%.6f", k, f0, NormK(g0, static_cast<std::size_t>(p)), dx,
+            r),
         0);
 }
 
@@ -301,7 +315,8 @@ int TSQPProblem::Run(TSQPDataVector& x, bool SetLxxIdentity) {
                 if (ConstActive[i]) v = SqpMulAdd(v, lam_1[i], dg0[i][j]);
             dL[j] = v;
         }
-        for (int i = 0; i < p; ++i) dL[n + i] = std::max(g0[i], 0.0f);
+        for (int i = 0; i < p; ++i)
+            dL[n + i] = std::max(g0[i], 0.0f);
         const float r = NormK(dL, static_cast<std::size_t>(n + p));
 
         if (M.FSQPTol >= r) {
@@ -343,7 +358,8 @@ int TSQPProblem::Run(TSQPDataVector& x, bool SetLxxIdentity) {
         std::copy(x1.begin(), x1.end(), x0.begin());
         if (p > 0) std::copy(g1.begin(), g1.end(), g0.begin());
         std::copy(df1.begin(), df1.end(), df0.begin());
-        for (int i = 0; i < Max_p; ++i) std::copy(dg1[i].begin(), dg1[i].end(), dg0[i].begin());
+        for (int i = 0; i < Max_p; ++i)
+            std::copy(dg1[i].begin(), dg1[i].end(), dg0[i].begin());
         ++k;
 
         if (k < M.MAX_ITT_SQP && ok) continue;
@@ -361,7 +377,8 @@ int TSQPProblem::Run(TSQPDataVector& x, bool SetLxxIdentity) {
 // TSQPProblemList
 
 void TSQPProblemList::Clear() {
-    for (auto& item : FItems) item->FOwner = nullptr;
+    for (auto& item : FItems)
+        item->FOwner = nullptr;
     FItems.clear();
 }
 
@@ -385,7 +402,8 @@ void TSQPSolver::ResizeScratch(int n_Max, int p_Max) {
     SetVectorLength(Scratch.sol, N);
     SetVectorLength(Scratch.scale, N);
     Scratch.perm.assign(N, 0);
-    for (auto* v : {&Scratch.s, &Scratch.y, &Scratch.Bs, &Scratch.gradL0, &Scratch.gradL1, &Scratch.row, &Scratch.xt})
+    for (auto* v :
+         {&Scratch.s, &Scratch.y, &Scratch.Bs, &Scratch.gradL0, &Scratch.gradL1, &Scratch.row, &Scratch.xt})
         SetVectorLength(*v, nn);
     SetVectorLength(Scratch.gt, static_cast<std::size_t>(p_Max));
     Scratch.PivotLog.reserve(4 * N + 16);
@@ -393,7 +411,8 @@ void TSQPSolver::ResizeScratch(int n_Max, int p_Max) {
 
 void TSQPSolver::RecreateProblems() {
     Problems.Clear();
-    for (int i = 0; i < FProblemCount; ++i) TSQPProblem::CreateOwned(&Problems, i, MaxN, MaxM, MaxP);
+    for (int i = 0; i < FProblemCount; ++i)
+        TSQPProblem::CreateOwned(&Problems, i, MaxN, MaxM, MaxP);
 }
 
 void TSQPSolver::SetVariableCounts(int n_Max, int m_Max, int p_Max) {
@@ -414,12 +433,14 @@ void TSQPSolver::SetProbCount(int Value) {
 
 void TSQPSolver::SetActiveProblemCount(int Value) {
     FActiveProblemCount = Value;
-    for (int i = 0; i < Problems.Count(); ++i) Problems[i]->Enabled = i < Value;
+    for (int i = 0; i < Problems.Count(); ++i)
+        Problems[i]->Enabled = i < Value;
 }
 
 void TSQPSolver::SetContUpdate(bool Value) {
     FContUpdate = Value;
-    for (int i = 0; i < Problems.Count(); ++i) Problems[i]->FContinuousUpdate = Value;
+    for (int i = 0; i < Problems.Count(); ++i)
+        Problems[i]->FContinuousUpdate = Value;
 }
 
 void TSQPSolver::SetFD_TOL(float x) {
@@ -439,10 +460,11 @@ void TSQPSolver::SetSQPTol(float x) {
 
 void TSQPSolver::ResetSolver() {
     ZeroMatrix(Scratch.K);
-    for (auto* v : {&Scratch.b, &Scratch.sol, &Scratch.scale, &Scratch.s, &Scratch.y, &Scratch.Bs, &Scratch.gradL0,
-                    &Scratch.gradL1, &Scratch.row, &Scratch.xt, &Scratch.gt})
+    for (auto* v : {&Scratch.b, &Scratch.sol, &Scratch.scale, &Scratch.s, &Scratch.y, &Scratch.Bs,
+                    &Scratch.gradL0, &Scratch.gradL1, &Scratch.row, &Scratch.xt, &Scratch.gt})
         ZeroVector(*v);
-    for (int i = 0; i < Problems.Count(); ++i) Problems[i]->ResetProblem();
+    for (int i = 0; i < Problems.Count(); ++i)
+        Problems[i]->ResetProblem();
 }
 
 bool TSQPSolver::FactorLU(int N) {
@@ -454,7 +476,8 @@ bool TSQPSolver::FactorLU(int N) {
     for (int i = 0; i < N; ++i) {
         P[i] = i;
         float s = 0.0f;
-        for (int j = 0; j < N; ++j) s = std::max(s, AbsF(K[i][j]));
+        for (int j = 0; j < N; ++j)
+            s = std::max(s, AbsF(K[i][j]));
         if (s == 0.0f) {
             failed = true;
             s = 1.0f;
@@ -496,7 +519,8 @@ bool TSQPSolver::FactorLU(int N) {
             const float factor = static_cast<float>(static_cast<double>(K[j][i]) * inv);
             K[j][i] = factor;
             if (factor != 0.0f)
-                for (int k = i + 1; k < N; ++k) K[j][k] = SqpMulSub(K[j][k], factor, K[i][k]);
+                for (int k = i + 1; k < N; ++k)
+                    K[j][k] = SqpMulSub(K[j][k], factor, K[i][k]);
         }
     }
     if (K[N - 1][N - 1] == 0.0f) failed = true;
@@ -511,13 +535,15 @@ void TSQPSolver::SolveLU(int N) {
     // Forward substitution (unit lower triangle); y is kept in z.
     for (int i = 0; i < N; ++i) {
         float v = b[P[i]];
-        for (int j = 0; j < i; ++j) v = SqpMulSub(v, K[i][j], z[j]);
+        for (int j = 0; j < i; ++j)
+            v = SqpMulSub(v, K[i][j], z[j]);
         z[i] = v;
     }
     // Backward substitution.
     for (int i = N - 1; i >= 0; --i) {
         float v = z[i];
-        for (int k = i + 1; k < N; ++k) v = SqpMulSub(v, K[i][k], z[k]);
+        for (int k = i + 1; k < N; ++k)
+            v = SqpMulSub(v, K[i][k], z[k]);
         z[i] = static_cast<float>(static_cast<double>(v) / static_cast<double>(K[i][i]));
     }
 }

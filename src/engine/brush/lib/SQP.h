@@ -23,7 +23,8 @@ class TSQPSolver;
 class TSQPProblemList;
 
 // f(x), with g(x) written into g[0 .. p-1].
-using TObjectiveFunction = std::function<float(TSQPDataVector& g, const TSQPDataVector& x, bool IsFirstFrame)>;
+using TObjectiveFunction =
+    std::function<float(TSQPDataVector& g, const TSQPDataVector& x, bool IsFirstFrame)>;
 
 // Where the solver's console texts go: a line with a colour code (0 black, 1 red, 2 green, 3 blue, ...),
 // and a request to clear the view. Either may be left empty.
@@ -41,7 +42,8 @@ class TSQPProblem {
 public:
     TSQPProblem(int n_Max, int m_Max, int p_Max);
     // Creates a problem, appends it to AOwner (asserted) and binds it to AOwner's solver.
-    static TSQPProblem* CreateOwned(TSQPProblemList* AOwner, int aProblemIndex, int n_Max, int m_Max, int p_Max);
+    static TSQPProblem* CreateOwned(TSQPProblemList* AOwner, int aProblemIndex, int n_Max, int m_Max,
+                                    int p_Max);
 
     // Minimises from x, writes the result into x and returns the number of runs needed (1 to 4).
     int Solve(TSQPDataVector& x, bool SetLxxIdentity);
@@ -81,7 +83,8 @@ public:
 
 private:
     int Run(TSQPDataVector& x, bool SetLxxIdentity);
-    void Gradients(const TSQPDataVector& x, float f, const TSQPDataVector& g, TSQPDataVector& df, TSQPMatrix& dg);
+    void Gradients(const TSQPDataVector& x, float f, const TSQPDataVector& g, TSQPDataVector& df,
+                   TSQPMatrix& dg);
     bool SolveKKT();
     bool UpdateHessian();
     void Finish(TSQPDataVector& x, const TSQPDataVector& Point, float Value, int k);
@@ -141,7 +144,7 @@ public:
 
     int MaxN = 0, MaxM = 0, MaxP = 0;
     int MAX_ITT_SQP = 10;
-    int Verbal = 0;       // console verbosity 0..3 (debugging)
+    int Verbal = 0;        // console verbosity 0..3 (debugging)
     bool LUPivoted = true; // allow row exchanges in the LU factorisation
     TSQPConsole Console;
     TSQPProblemList Problems{this};
@@ -151,7 +154,7 @@ private:
 
     // Shared working space of the problems, sized for N = MaxN + MaxP.
     struct TScratch {
-        TSQPMatrix K;          // KKT matrix, factored in place
+        TSQPMatrix K; // KKT matrix, factored in place
         TSQPDataVector b, sol, scale;
         std::vector<int> perm;
         TSQPDataVector s, y, Bs, gradL0, gradL1, row, xt; // MaxN

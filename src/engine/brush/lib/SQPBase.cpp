@@ -11,24 +11,31 @@ namespace {
 constexpr const char* kModule = "SQPBase";
 }
 
-void SetVectorLength(TSQPDataVector& v, std::size_t len) { v.resize(len, 0.0f); }
+void SetVectorLength(TSQPDataVector& v, std::size_t len) {
+    v.resize(len, 0.0f);
+}
 
 void SetMatrixLength(TSQPMatrix& m, std::size_t rows, std::size_t cols) {
     m.resize(rows);
-    for (auto& r : m) r.resize(cols, 0.0f);
+    for (auto& r : m)
+        r.resize(cols, 0.0f);
 }
 
 void SetIdentity(TSQPMatrix& m) {
     BrushAssert(m.empty() || m.size() == m[0].size(), kModule, "identity of a non-square matrix");
     ZeroMatrix(m);
-    for (std::size_t i = 0; i < m.size(); ++i) m[i][i] = 1.0f;
+    for (std::size_t i = 0; i < m.size(); ++i)
+        m[i][i] = 1.0f;
 }
 
 void ZeroMatrix(TSQPMatrix& m) {
-    for (auto& r : m) std::fill(r.begin(), r.end(), 0.0f);
+    for (auto& r : m)
+        std::fill(r.begin(), r.end(), 0.0f);
 }
 
-void ZeroVector(TSQPDataVector& v) { std::fill(v.begin(), v.end(), 0.0f); }
+void ZeroVector(TSQPDataVector& v) {
+    std::fill(v.begin(), v.end(), 0.0f);
+}
 
 void CopyVector(TSQPDataVector& dst, const TSQPDataVector& src) {
     if (dst.size() != src.size()) dst.resize(src.size());
@@ -42,8 +49,10 @@ void CopyVectorChecked(TSQPDataVector& dst, const TSQPDataVector& src) {
 
 void CopyMatrix(TSQPMatrix& dst, const TSQPMatrix& src) {
     BrushAssert(dst.size() == src.size(), kModule, "matrix copy of mismatched row counts");
-    BrushAssert(src.empty() || dst[0].size() == src[0].size(), kModule, "matrix copy of mismatched row lengths");
-    for (std::size_t i = 0; i < src.size(); ++i) CopyVector(dst[i], src[i]);
+    BrushAssert(src.empty() || dst[0].size() == src[0].size(), kModule,
+                "matrix copy of mismatched row lengths");
+    for (std::size_t i = 0; i < src.size(); ++i)
+        CopyVector(dst[i], src[i]);
 }
 
 TSQPDataVector GetRow(const TSQPMatrix& m, std::size_t row) {
@@ -53,12 +62,14 @@ TSQPDataVector GetRow(const TSQPMatrix& m, std::size_t row) {
 }
 
 void AddScaled(TSQPDataVector& r, const TSQPDataVector& a, float t, const TSQPDataVector& b) {
-    for (std::size_t i = 0; i < r.size(); ++i) r[i] = SqpMulAdd(a[i], t, b[i]);
+    for (std::size_t i = 0; i < r.size(); ++i)
+        r[i] = SqpMulAdd(a[i], t, b[i]);
 }
 
 float NormK(const TSQPDataVector& v, std::size_t k) {
     float s = 0.0f;
-    for (std::size_t i = 0; i < k; ++i) s = SqpMulAdd(s, v[i], v[i]);
+    for (std::size_t i = 0; i < k; ++i)
+        s = SqpMulAdd(s, v[i], v[i]);
     return s > 0.0f ? std::sqrt(s) : 0.0f;
 }
 

@@ -22,15 +22,21 @@ inline float SqpMulSub(float a, float t, float b) {
     return static_cast<float>(static_cast<double>(a) - static_cast<double>(t) * static_cast<double>(b));
 }
 // a * b, rounded to 32 bits.
-inline float SqpMul(float a, float b) { return static_cast<float>(static_cast<double>(a) * static_cast<double>(b)); }
+inline float SqpMul(float a, float b) {
+    return static_cast<float>(static_cast<double>(a) * static_cast<double>(b));
+}
 // a - b, rounded to 32 bits.
-inline float SqpSub(float a, float b) { return static_cast<float>(static_cast<double>(a) - static_cast<double>(b)); }
+inline float SqpSub(float a, float b) {
+    return static_cast<float>(static_cast<double>(a) - static_cast<double>(b));
+}
 // a + b, rounded to 32 bits.
-inline float SqpAdd(float a, float b) { return static_cast<float>(static_cast<double>(a) + static_cast<double>(b)); }
+inline float SqpAdd(float a, float b) {
+    return static_cast<float>(static_cast<double>(a) + static_cast<double>(b));
+}
 
-void SetVectorLength(TSQPDataVector& v, std::size_t len);           // new entries zero
+void SetVectorLength(TSQPDataVector& v, std::size_t len);                // new entries zero
 void SetMatrixLength(TSQPMatrix& m, std::size_t rows, std::size_t cols); // new entries zero
-void SetIdentity(TSQPMatrix& m);                                     // asserts square
+void SetIdentity(TSQPMatrix& m);                                         // asserts square
 void ZeroMatrix(TSQPMatrix& m);
 void ZeroVector(TSQPDataVector& v);
 // dst takes src's length and entries.
