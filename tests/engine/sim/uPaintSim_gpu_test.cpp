@@ -367,6 +367,57 @@ TEST_F(PaintSimTest, BoundaryConditionAndWrapAround) {
     EXPECT_FALSE(sim->DCBoundaryCondition->Visible);
 }
 
+TEST_F(PaintSimTest, BrushScissorFollowsTheSwitchSprayerAndAdjusterMargin) {
+    InitModule();
+    int askedMargin = -1;
+    sim->Host.GetBrushDepositRect = [&](TDim2D, int margin) {
+        askedMargin = margin;
+        return TMyRect{10 - margin, 20, 30 + margin, 40};
+    };
+    bool sprayer = false, adjuster = false;
+    sim->Host.BrushInSprayerMode = [&] { return sprayer; };
+    sim->Host.BrushPigmentAdjusterOn = [&] { return adjuster; };
+    TGLFBORenderer& fbo = sim->FBOFootprintUpdate;
+
+    sim->ApplyBrushScissor(fbo, {256, 256});
+    EXPECT_TRUE(fbo.ScissorEnabled());
+    EXPECT_EQ(fbo.ScissorBox(), (TGLScissorBox{10, 20, 20, 20}));
+    sim->ReleaseBrushScissor(fbo);
+    EXPECT_FALSE(fbo.ScissorEnabled());
+
+    adjuster = true; // full mode: half the map width, rounded half to even (255 / 2 -> 128)
+    sim->ApplyBrushScissor(fbo, {255, 64});
+    EXPECT_EQ(askedMargin, 128);
+    sim->ReleaseBrushScissor(fbo);
+
+    sprayer = true;
+    sim->ApplyBrushScissor(fbo, {256, 256});
+    EXPECT_FALSE(fbo.ScissorEnabled());
+    sprayer = false;
+    settings.SetBool(settings.Resolve("CheckBox_Scissoring"), false);
+    sim->ApplyBrushScissor(fbo, {256, 256});
+    EXPECT_FALSE(fbo.ScissorEnabled());
+}
+
+TEST_F(PaintSimTest, PauseIsIdempotentAndInvalidDimensionsFail) {
+    InitModule();
+    int cadencer = 0;
+    sim->Host.SetCadencerEnabled = [&](bool) { ++cadencer; };
+    sim->SetPaintSystemPaused(true);
+    sim->SetPaintSystemPaused(true);
+    EXPECT_EQ(cadencer, 1);
+    sim->SetPaintSystemPaused(false);
+    EXPECT_EQ(cadencer, 2);
+
+    const TPaintSimDimensons before = Paper->PaintSimDimensons;
+    EXPECT_FALSE(sim->SetPaintSimDimensons(10, 10, 1, 4, 1, 4.0f));
+    EXPECT_EQ(Paper->PaintSimDimensons, before);
+    undoClears = 0;
+    EXPECT_TRUE(sim->SetPaintSimDimensons(320, 192, 1, 4, 1, 4.0f));
+    EXPECT_EQ(Ping(Set().PaintMap, "PaintMap").Dim(), (TDim2D{320, 192}));
+    EXPECT_EQ(undoClears, 2) << "the set-up and the change each clear the history";
+}
+
 class LiteToFullTest : public PaintSimTest {
 protected:
     void PaintLite(glm::vec4 cmy) {
