@@ -61,9 +61,9 @@ public:
     TFileScriptedPrompter(const std::string& script, const char* logFile) : FLog(logFile ? logFile : "") {
         std::ifstream in(script);
         std::string line;
-        const std::pair<const char*, int> names[] = {{"OK", mrOk},   {"Cancel", mrCancel}, {"Abort", mrAbort},
-                                                     {"Retry", mrRetry}, {"Ignore", mrIgnore}, {"Yes", mrYes},
-                                                     {"No", mrNo}};
+        const std::pair<const char*, int> names[] = {
+            {"OK", mrOk},         {"Cancel", mrCancel}, {"Abort", mrAbort}, {"Retry", mrRetry},
+            {"Ignore", mrIgnore}, {"Yes", mrYes},       {"No", mrNo}};
         while (std::getline(in, line)) {
             if (line.empty()) continue;
             int r = std::atoi(line.c_str());
@@ -130,19 +130,21 @@ bool PreRunCheck() {
     }
     SystemInfo.GPUInfo.CheckRequirement(DetectedOpenGLVersion, 3, 0);
     bool result = SystemInfo.CheckRequirementAndPromptQuit(Prompter(), 3, 0);
-    TSystemInfo::CheckIfOpenGLVersionLow(Prompter(), SystemInfo.GPUInfo.Renderer, DetectedOpenGLVersion, 3, 0);
+    TSystemInfo::CheckIfOpenGLVersionLow(Prompter(), SystemInfo.GPUInfo.Renderer, DetectedOpenGLVersion, 3,
+                                         0);
     return result;
 }
 
 // The language chooser: one command button per UI language, the current one preselected.
 int ChooseLanguage(int preselected) {
-    static const char* names[kUILanguageCount] = {"English", "中文 (繁體)", "日本語",  "Français",
-                                                  "Español", "Suomi",       "Hrvatski", "한국어",
+    static const char* names[kUILanguageCount] = {"English", "中文 (繁體)", "日本語",    "Français",
+                                                  "Español", "Suomi",       "Hrvatski",  "한국어",
                                                   "Deutsch", "Italiano",    "Português", "العربية"};
     TTaskRequest r;
     r.Title = "Lumiwash";
     r.Instruction = "Choose the language of the user interface";
-    for (int i = 0; i < kUILanguageCount; ++i) r.Buttons.push_back({names[i], 100 + i});
+    for (int i = 0; i < kUILanguageCount; ++i)
+        r.Buttons.push_back({names[i], 100 + i});
     r.DefaultResult = 100 + preselected;
     r.AllowCancel = false;
     int answer = Prompter().TaskBox(r).Result - 100;
@@ -162,7 +164,8 @@ void SetupLanguage(bool configExisted) {
 void DumpConsole(const TConsole& c) {
     if (const char* f = Env("LW_TEST_CONSOLE_DUMP")) {
         std::ofstream out(f);
-        for (auto& l : c.Lines()) out << l.Text << "\n";
+        for (auto& l : c.Lines())
+            out << l.Text << "\n";
     }
 }
 

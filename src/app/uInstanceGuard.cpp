@@ -15,7 +15,9 @@
 
 namespace lw {
 
-std::string GetMultiInstanceFlagFile() { return GetUserDataFolderPath() + "Multi.ins"; }
+std::string GetMultiInstanceFlagFile() {
+    return GetUserDataFolderPath() + "Multi.ins";
+}
 
 void SetAllowMultipleInstances(bool Allow) {
     std::string f = GetMultiInstanceFlagFile();
@@ -34,8 +36,10 @@ TInstanceGuard::~TInstanceGuard() = default;
 
 std::string TInstanceGuard::ServerName() const {
     // One name per user and per data folder, so separate data folders (tests) never meet.
-    QByteArray h = QCryptographicHash::hash(QByteArray::fromStdString(GetUserDataFolderPath()),
-                                            QCryptographicHash::Sha1).toHex().left(12);
+    QByteArray h =
+        QCryptographicHash::hash(QByteArray::fromStdString(GetUserDataFolderPath()), QCryptographicHash::Sha1)
+            .toHex()
+            .left(12);
     return "lumiwash-" + std::to_string(getuid()) + "-" + h.toStdString();
 }
 

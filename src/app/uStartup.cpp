@@ -7,6 +7,7 @@
 #include "uCommon.h"
 #include "uConsole.h"
 #include "uErrors.h"
+#include "uUtilsFiles.h"
 #include "uUtilsText.h"
 
 namespace lw {
@@ -23,21 +24,6 @@ void Report(const std::string& s) {
 fs::path NoSlash(const std::string& p) {
     fs::path r(p);
     return r.has_filename() ? r : r.parent_path();
-}
-
-// Moves every entry of From into To (rename, or copy and delete across file systems).
-void MoveFolderContents(const fs::path& From, const fs::path& To) {
-    std::vector<fs::path> entries;
-    for (auto& e : fs::directory_iterator(From)) entries.push_back(e.path());
-    for (auto& src : entries) {
-        fs::path dst = To / src.filename();
-        std::error_code ec;
-        fs::rename(src, dst, ec);
-        if (ec) {
-            fs::copy(src, dst, fs::copy_options::recursive);
-            fs::remove_all(src);
-        }
-    }
 }
 
 // Every file under A has a counterpart of the same size under B.
@@ -58,17 +44,15 @@ std::string GetProductFolderPath() {
 }
 
 void CheckAndCreateFolderOrRaise(const fs::path& Folder) {
-    std::error_code ec;
-    if (fs::is_directory(Folder, ec)) return;
-    fs::create_directories(Folder, ec);
-    if (!fs::is_directory(Folder)) throw ELumiwash("Cannot create folder " + Folder.string());
+    CheckAndCreateFolder(Folder, true);
 }
 
 void MigrateUserData() {
     fs::path product = NoSlash(GetProductFolderPath());
     fs::path user = NoSlash(GetUserDataFolderPath());
-    fs::path temp = fs::temp_directory_path() / ("Lumiwash" + RandomLetters(3));
-    while (fs::exists(temp)) temp = fs::temp_directory_path() / ("Lumiwash" + RandomLetters(3));
+    fs::path temp = NoSlash(GetTempFolder() + "Lumiwash" + RandomLetters(3));
+    while (fs::exists(temp))
+        temp = NoSlash(GetTempFolder() + "Lumiwash" + RandomLetters(3));
     fs::create_directories(temp); // raises on an I/O failure
 
     // What was there, to check that all of it arrived before the temporary copy goes.
@@ -80,10 +64,10 @@ void MigrateUserData() {
 
     bool movedBack = false;
     try {
-        MoveFolderContents(product, temp);
+        if (!MoveFolderContents(product, temp))
+            Report("Not all of " + product.string() + " could be moved; what stayed is still there");
         CheckAndCreateFolderOrRaise(user);
-        MoveFolderContents(temp, user);
-        movedBack = AllArrived(files, user);
+        movedBack = MoveFolderContents(temp, user) && AllArrived(files, user);
     } catch (...) {
         Report("Moving the user data did not finish; the data is kept in " + temp.string());
         throw;
@@ -116,9 +100,7 @@ void CopyDefaultPaperData(const std::string& ConfigPath, const std::string& Defa
     fs::path source = fs::path(DefaultPath) / "Data" / "Paper";
     std::error_code ec;
     if (fs::exists(target, ec) || !fs::is_directory(source, ec)) return;
-    fs::create_directories(target, ec);
-    fs::copy(source, target, fs::copy_options::recursive | fs::copy_options::skip_existing, ec);
-    if (ec) Report("Cannot copy the default paper data: " + ec.message());
+    CopyFolder(source, target, "*.*");
 }
 
 void ReplaceOutdatedPaperData(const std::string& ConfigPath, const std::string& DefaultPath) {
@@ -127,13 +109,10 @@ void ReplaceOutdatedPaperData(const std::string& ConfigPath, const std::string& 
     std::error_code ec;
     if (!fs::is_regular_file(user, ec) || fs::file_size(user, ec) != kOutdatedPaperDataSize) return;
     if (!fs::is_regular_file(def, ec)) return;
-    fs::path tmp = user;
-    tmp += ".new";
-    fs::copy_file(def, tmp, fs::copy_options::overwrite_existing, ec);
-    if (!ec) fs::rename(tmp, user, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
-        Report("Cannot replace " + user.string());
+    try {
+        CopyFileChecked(def, user);
+    } catch (const std::exception& e) {
+        Report("Cannot replace " + user.string() + ": " + e.what());
     }
 }
 

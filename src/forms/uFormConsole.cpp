@@ -66,7 +66,8 @@ TFormConsole::TFormConsole(TConsole& Model, QWidget* Parent) : QWidget(Parent, Q
             FModel.Clear();
     });
     auto* copy = FMenu->addAction("Copy");
-    connect(copy, &QAction::triggered, this, [this] { QApplication::clipboard()->setText(FMemo->textCursor().selectedText()); });
+    connect(copy, &QAction::triggered, this,
+            [this] { QApplication::clipboard()->setText(FMemo->textCursor().selectedText()); });
     FMenu->addSeparator();
     FDebugForces = FMenu->addAction("Debug Forces");
     FDebugForces->setCheckable(true);
@@ -98,13 +99,21 @@ TFormConsole::TFormConsole(TConsole& Model, QWidget* Parent) : QWidget(Parent, Q
     Rebuild();
 }
 
-TFormConsole::~TFormConsole() { FModel.SetOnChange(nullptr); }
+TFormConsole::~TFormConsole() {
+    FModel.SetOnChange(nullptr);
+}
 
-bool TFormConsole::DebugWMPointerMode() const { return FWMPointer->isChecked(); }
+bool TFormConsole::DebugWMPointerMode() const {
+    return FWMPointer->isChecked();
+}
 
-bool TFormConsole::FormInFocus() const { return isActiveWindow() && QApplication::activeWindow() != nullptr; }
+bool TFormConsole::FormInFocus() const {
+    return isActiveWindow() && QApplication::activeWindow() != nullptr;
+}
 
-void TFormConsole::HideAtScreenEdge() { move(16 - width(), y()); }
+void TFormConsole::HideAtScreenEdge() {
+    move(16 - width(), y());
+}
 
 void TFormConsole::Reveal() {
     if (x() < 0) move(0, y());
@@ -132,7 +141,8 @@ void TFormConsole::AppendLine(const TConsoleLine& L) {
 
 void TFormConsole::Rebuild() {
     FMemo->clear();
-    for (auto& l : FModel.Lines()) AppendLine(l);
+    for (auto& l : FModel.Lines())
+        AppendLine(l);
     setWindowTitle(QString::fromStdString(FModel.Caption()));
 }
 
@@ -142,17 +152,22 @@ void TFormConsole::OnModelChange(TConsoleChange C) {
         if (!FModel.Lines().empty()) AppendLine(FModel.Lines().back());
         if (isVisible()) FMemo->verticalScrollBar()->setValue(FMemo->verticalScrollBar()->maximum());
         break;
-    case TConsoleChange::ccLinesReset: Rebuild(); break;
+    case TConsoleChange::ccLinesReset:
+        Rebuild();
+        break;
     case TConsoleChange::ccOptDataChanged: {
         QString t;
-        for (auto& s : FModel.OptDataLines()) t += QString::fromStdString(s) + "\n";
+        for (auto& s : FModel.OptDataLines())
+            t += QString::fromStdString(s) + "\n";
         FOptData->setPlainText(t);
         break;
     }
     case TConsoleChange::ccStatusChanged:
         FSlot0->setText(FModel.Slots().empty() ? QString() : QString::fromStdString(FModel.Slots()[0]));
         break;
-    case TConsoleChange::ccCaptionChanged: setWindowTitle(QString::fromStdString(FModel.Caption())); break;
+    case TConsoleChange::ccCaptionChanged:
+        setWindowTitle(QString::fromStdString(FModel.Caption()));
+        break;
     }
 }
 

@@ -60,7 +60,8 @@ void TFormMain::TimerSplashCloseAnimationTimer() {
 
 void TFormMain::OpenParams(const QStringList& Params) {
     if (Console)
-        for (auto& p : Params) Console->Display("Open: " + p.toStdString());
+        for (auto& p : Params)
+            Console->Display("Open: " + p.toStdString());
     if (OnOpenParams) OnOpenParams(Params);
 }
 

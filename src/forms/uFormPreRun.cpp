@@ -54,7 +54,8 @@ TGLContextInfo QueryHeadlessGLInfo(std::string* Error) {
 int MaxTouchPoints() {
     int n = 0;
     for (const QInputDevice* d : QInputDevice::devices())
-        if (d->type() == QInputDevice::DeviceType::TouchScreen || d->type() == QInputDevice::DeviceType::TouchPad)
+        if (d->type() == QInputDevice::DeviceType::TouchScreen ||
+            d->type() == QInputDevice::DeviceType::TouchPad)
             if (auto* p = qobject_cast<const QPointingDevice*>(d)) n = std::max(n, p->maximumPoints());
     return n;
 }

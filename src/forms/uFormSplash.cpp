@@ -77,9 +77,13 @@ void TFormSplash::SetStatus(const QString& Text) {
     repaint();
 }
 
-void TFormSplash::AppendStatus(const QString& Text) { SetStatus(LabelMessage->text() + Text); }
+void TFormSplash::AppendStatus(const QString& Text) {
+    SetStatus(LabelMessage->text() + Text);
+}
 
-QString TFormSplash::Status() const { return LabelMessage->text(); }
+QString TFormSplash::Status() const {
+    return LabelMessage->text();
+}
 
 void TFormSplash::AnimationProgress() {
     if (FAlphaBlend != AnimationEnabled) FAlphaBlend = AnimationEnabled;

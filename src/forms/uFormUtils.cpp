@@ -36,15 +36,24 @@ QRect KeepRectOnScreen(QRect Form, const QVector<QRect>& Monitors) {
 
 void KeepFormOnScreen(QWidget* Form) {
     QVector<QRect> monitors;
-    for (auto* s : QGuiApplication::screens()) monitors.push_back(s->geometry());
+    for (auto* s : QGuiApplication::screens())
+        monitors.push_back(s->geometry());
     QRect r = KeepRectOnScreen(Form->frameGeometry(), monitors);
     if (r.topLeft() != Form->frameGeometry().topLeft()) Form->move(r.topLeft());
 }
 
-bool IsAtTopEdge(const QRect& F, const QRect& R) { return F.y() == R.y(); }
-bool IsAtRightEdge(const QRect& F, const QRect& R) { return F.x() + F.width() == R.x() + R.width(); }
-bool IsAtBottomEdge(const QRect& F, const QRect& R) { return F.y() + F.height() == R.y() + R.height(); }
-bool IsAtLeftEdge(const QRect& F, const QRect& R) { return F.x() == R.x(); }
+bool IsAtTopEdge(const QRect& F, const QRect& R) {
+    return F.y() == R.y();
+}
+bool IsAtRightEdge(const QRect& F, const QRect& R) {
+    return F.x() + F.width() == R.x() + R.width();
+}
+bool IsAtBottomEdge(const QRect& F, const QRect& R) {
+    return F.y() + F.height() == R.y() + R.height();
+}
+bool IsAtLeftEdge(const QRect& F, const QRect& R) {
+    return F.x() == R.x();
+}
 bool IsFormInsideRect(const QRect& F, const QRect& R) {
     return F.x() >= R.x() && F.x() + F.width() <= R.x() + R.width() && F.y() >= R.y() &&
            F.y() + F.height() <= R.y() + R.height();
@@ -53,7 +62,8 @@ bool IsFormInsideRect(const QRect& F, const QRect& R) {
 void CenterOnOwner(QWidget* Form) {
     QWidget* owner = Form->parentWidget() ? Form->parentWidget()->window() : nullptr;
     if (!owner) return;
-    Form->move(owner->x() + (owner->width() - Form->width()) / 2, owner->y() + (owner->height() - Form->height()) / 2);
+    Form->move(owner->x() + (owner->width() - Form->width()) / 2,
+               owner->y() + (owner->height() - Form->height()) / 2);
 }
 
 void BringFormToFront(QWidget* Form) {
@@ -79,7 +89,9 @@ bool IsMouseOverControl(const QWidget* Control) {
     return IsScreenPointInControl(Control, c.x(), c.y());
 }
 
-bool IsAppForeground() { return QApplication::activeWindow() != nullptr; }
+bool IsAppForeground() {
+    return QApplication::activeWindow() != nullptr;
+}
 
 QImage MakeThumbnail(const QImage& Source, int Size, bool Pad, QColor Background) {
     if (Source.isNull()) return {};
@@ -92,7 +104,8 @@ QImage MakeThumbnail(const QImage& Source, int Size, bool Pad, QColor Background
         h = Size;
         w = static_cast<int>(std::nearbyint(double(Source.width()) * Size / Source.height()));
     }
-    QImage scaled = Source.scaled(std::max(w, 1), std::max(h, 1), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage scaled =
+        Source.scaled(std::max(w, 1), std::max(h, 1), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (!Pad) return scaled;
     QImage out(Size, Size, QImage::Format_ARGB32);
     out.fill(Background);
@@ -124,11 +137,13 @@ QImage CaptureScreen(int Index) {
     if (Index < 0 || Index > screens.size() || screens.isEmpty()) return {};
     if (Index >= 1) return screens[Index - 1]->grabWindow(0).toImage();
     QRect all;
-    for (auto* s : screens) all = all.united(s->geometry());
+    for (auto* s : screens)
+        all = all.united(s->geometry());
     QImage out(all.size(), QImage::Format_RGB32);
     out.fill(Qt::black);
     QPainter p(&out);
-    for (auto* s : screens) p.drawPixmap(s->geometry().topLeft() - all.topLeft(), s->grabWindow(0));
+    for (auto* s : screens)
+        p.drawPixmap(s->geometry().topLeft() - all.topLeft(), s->grabWindow(0));
     return out;
 }
 

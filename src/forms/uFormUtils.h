@@ -16,8 +16,8 @@ QRect KeepRectOnScreen(QRect Form, const QVector<QRect>& Monitors);
 void KeepFormOnScreen(QWidget* Form);
 
 bool IsAtTopEdge(const QRect& Form, const QRect& R);
-bool IsAtRightEdge(const QRect& Form, const QRect& R);   // Left + Width = R's right edge (exclusive)
-bool IsAtBottomEdge(const QRect& Form, const QRect& R);  // Top + Height = R's bottom edge (exclusive)
+bool IsAtRightEdge(const QRect& Form, const QRect& R);  // Left + Width = R's right edge (exclusive)
+bool IsAtBottomEdge(const QRect& Form, const QRect& R); // Top + Height = R's bottom edge (exclusive)
 bool IsAtLeftEdge(const QRect& Form, const QRect& R);
 bool IsFormInsideRect(const QRect& Form, const QRect& R);
 

@@ -16,15 +16,22 @@ namespace {
 
 QMessageBox::Icon IconOf(TMsgKind k) {
     switch (k) {
-    case TMsgKind::mkWarning: return QMessageBox::Warning;
-    case TMsgKind::mkError: return QMessageBox::Critical;
-    case TMsgKind::mkConfirmation: return QMessageBox::Question;
-    case TMsgKind::mkInformation: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+    case TMsgKind::mkWarning:
+        return QMessageBox::Warning;
+    case TMsgKind::mkError:
+        return QMessageBox::Critical;
+    case TMsgKind::mkConfirmation:
+        return QMessageBox::Question;
+    case TMsgKind::mkInformation:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
     }
 }
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 // "A|*.png;*.jpg|B|*.*" to Qt's "A (*.png *.jpg);;B (*)".
 QString QtFilter(const std::string& filter, int index, QString* selected) {
@@ -58,7 +65,8 @@ int RunBox(QMessageBox& box, const std::vector<TPromptButton>& buttons, int defa
 } // namespace
 
 int TQtPrompter::MessageBox(const TMessageRequest& r) {
-    QMessageBox box(IconOf(r.Kind), Q(r.Caption), Q(r.Text), QMessageBox::NoButton, QApplication::activeWindow());
+    QMessageBox box(IconOf(r.Kind), Q(r.Caption), Q(r.Text), QMessageBox::NoButton,
+                    QApplication::activeWindow());
     return RunBox(box, r.Buttons, r.DefaultResult, r.EscapeResult);
 }
 
@@ -84,10 +92,12 @@ TFileDialogResult TQtPrompter::OpenFileDialog(const TFileDialogRequest& r) {
     QString filter = QtFilter(r.Filter, r.FilterIndex, &selected);
     QString dir = Q(r.InitialDir.string());
     if (r.MultiSelect) {
-        for (auto& f : QFileDialog::getOpenFileNames(QApplication::activeWindow(), Q(r.Title), dir, filter, &selected))
+        for (auto& f :
+             QFileDialog::getOpenFileNames(QApplication::activeWindow(), Q(r.Title), dir, filter, &selected))
             res.Files.push_back(f.toStdString());
     } else {
-        QString f = QFileDialog::getOpenFileName(QApplication::activeWindow(), Q(r.Title), dir, filter, &selected);
+        QString f =
+            QFileDialog::getOpenFileName(QApplication::activeWindow(), Q(r.Title), dir, filter, &selected);
         if (!f.isEmpty()) res.Files.push_back(f.toStdString());
     }
     res.Accepted = !res.Files.empty();
@@ -99,24 +109,26 @@ TFileDialogResult TQtPrompter::SaveFileDialog(const TFileDialogRequest& r) {
     QString selected;
     QString filter = QtFilter(r.Filter, r.FilterIndex, &selected);
     QString start = Q((r.InitialDir / r.FileName).string());
-    QString f = QFileDialog::getSaveFileName(QApplication::activeWindow(), Q(r.Title), start, filter, &selected,
-                                             r.OverwritePrompt ? QFileDialog::Options()
-                                                               : QFileDialog::DontConfirmOverwrite);
+    QString f = QFileDialog::getSaveFileName(
+        QApplication::activeWindow(), Q(r.Title), start, filter, &selected,
+        r.OverwritePrompt ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite);
     if (!f.isEmpty()) res.Files.push_back(f.toStdString());
     res.Accepted = !res.Files.empty();
     return res;
 }
 
 std::optional<std::filesystem::path> TQtPrompter::SelectFolder(const TFolderRequest& r) {
-    QString d = QFileDialog::getExistingDirectory(QApplication::activeWindow(), Q(r.Title), Q(r.InitialDir.string()));
+    QString d =
+        QFileDialog::getExistingDirectory(QApplication::activeWindow(), Q(r.Title), Q(r.InitialDir.string()));
     if (d.isEmpty()) return std::nullopt;
     return std::filesystem::path(d.toStdString());
 }
 
 TInputResult TQtPrompter::InputBox(const TInputRequest& r) {
     bool ok = false;
-    QString v = QInputDialog::getText(QApplication::activeWindow(), Q(r.Caption), Q(r.Prompt),
-                                      r.Password ? QLineEdit::Password : QLineEdit::Normal, Q(r.Default), &ok);
+    QString v =
+        QInputDialog::getText(QApplication::activeWindow(), Q(r.Caption), Q(r.Prompt),
+                              r.Password ? QLineEdit::Password : QLineEdit::Normal, Q(r.Default), &ok);
     return {ok, v.toStdString()};
 }
 

@@ -39,7 +39,9 @@ public:
 class TFormHUDSettlePaint : public QWidget {
     Q_OBJECT
 public:
-    TFormHUDSettlePaint() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint) { setObjectName("FormHUDSettlePaint"); }
+    TFormHUDSettlePaint() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
+        setObjectName("FormHUDSettlePaint");
+    }
 };
 
 class TMessageForm : public QDialog {

@@ -34,15 +34,24 @@ constexpr double kRadToDeg = 180.0 / 3.14159265358979323846;
 
 uint32_t ConsoleColor(uint8_t colorCode) {
     switch (colorCode) {
-    case 1: return 0xFF0000; // red
-    case 2: return 0x008000; // green
-    case 3: return 0x0000FF; // blue
-    case 4: return 0xC0C0C0; // silver
-    case 5: return 0x808080; // grey
-    case 6: return 0x00008B; // dark blue
-    case 7: return 0x8B0000; // dark red
-    case 8: return 0x006400; // dark green
-    default: return 0x000000;
+    case 1:
+        return 0xFF0000; // red
+    case 2:
+        return 0x008000; // green
+    case 3:
+        return 0x0000FF; // blue
+    case 4:
+        return 0xC0C0C0; // silver
+    case 5:
+        return 0x808080; // grey
+    case 6:
+        return 0x00008B; // dark blue
+    case 7:
+        return 0x8B0000; // dark red
+    case 8:
+        return 0x006400; // dark green
+    default:
+        return 0x000000;
     }
 }
 
@@ -131,12 +140,14 @@ void TConsole::DisplayValue(const std::string& Name, bool V, uint8_t colorCode, 
 }
 
 void TConsole::DisplayValue(const std::string& Name, float V, uint8_t colorCode, bool NoDuplicate) {
-    if (NoDuplicate && !FLines.empty() && FLines.back().Text.find(Name) != std::string::npos) DeleteLastLine();
+    if (NoDuplicate && !FLines.empty() && FLines.back().Text.find(Name) != std::string::npos)
+        DeleteLastLine();
     Display(Fmt("%s = %.3f", Name.c_str(), static_cast<double>(V)), colorCode, false);
 }
 
 void TConsole::DisplayValueInt(const std::string& Name, float V, bool NoDuplicate) {
-    if (NoDuplicate && !FLines.empty() && FLines.back().Text.find(Name) != std::string::npos) DeleteLastLine();
+    if (NoDuplicate && !FLines.empty() && FLines.back().Text.find(Name) != std::string::npos)
+        DeleteLastLine();
     Display(Fmt("%s = %.0f", Name.c_str(), static_cast<double>(V)), 0, false);
 }
 
@@ -154,7 +165,9 @@ void TConsole::DisplayVector(const std::string& Name, float x, float y, float z,
                 static_cast<double>(z), static_cast<double>(w)));
 }
 
-void TConsole::SensorPulse(int N) { DebugMsg("Sensor " + std::to_string(N), 3); }
+void TConsole::SensorPulse(int N) {
+    DebugMsg("Sensor " + std::to_string(N), 3);
+}
 
 void TConsole::DisplayThreadSafe(const std::string& Msg) {
     if (NowQuitting) return;
@@ -174,7 +187,8 @@ void TConsole::DrainBuffer() {
     }
     if (taken.empty()) return;
     BeginUpdate();
-    for (auto& s : taken) AddLine(s, FInsertColor, false);
+    for (auto& s : taken)
+        AddLine(s, FInsertColor, false);
     EndUpdate();
 }
 
@@ -220,7 +234,8 @@ void TConsole::SlotDisplay(int Slot, const std::string& Name, float V) {
 std::string TConsole::GetStatusString() {
     try {
         std::string s;
-        for (auto& slot : FSlots) s += slot + " ";
+        for (auto& slot : FSlots)
+            s += slot + " ";
         s += FCaptionText;
         StatusString = s;
     } catch (...) {
@@ -244,12 +259,15 @@ void TConsole::DeleteLastLine() {
     Changed(TConsoleChange::ccLinesReset);
 }
 
-std::string TConsole::MemoLastLine() const { return FLines.empty() ? std::string() : FLines.back().Text; }
+std::string TConsole::MemoLastLine() const {
+    return FLines.empty() ? std::string() : FLines.back().Text;
+}
 
 std::vector<std::string> TConsole::LineTexts() const {
     std::vector<std::string> r;
     r.reserve(FLines.size());
-    for (auto& l : FLines) r.push_back(l.Text);
+    for (auto& l : FLines)
+        r.push_back(l.Text);
     return r;
 }
 
@@ -258,15 +276,17 @@ void TConsole::SetCaptionText(const std::string& Text) {
     Changed(TConsoleChange::ccCaptionChanged);
 }
 
-std::string TConsole::Caption() const { return FCaptionText + " [" + std::to_string(FLines.size()) + "]"; }
+std::string TConsole::Caption() const {
+    return FCaptionText + " [" + std::to_string(FLines.size()) + "]";
+}
 
 void TConsole::WriteStartLine(const std::string& BuildDateText) {
     FProgramVersionString = "Lumiwash x64 (v." + BuildDateText + ")";
     std::time_t t = std::chrono::system_clock::to_time_t(FNow());
     std::tm tm{};
     localtime_r(&t, &tm);
-    Display(FProgramVersionString + Fmt(" - %04d.%02d.%02d %02d:%02d started", tm.tm_year + 1900, tm.tm_mon + 1,
-                                        tm.tm_mday, tm.tm_hour, tm.tm_min));
+    Display(FProgramVersionString + Fmt(" - %04d.%02d.%02d %02d:%02d started", tm.tm_year + 1900,
+                                        tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min));
 }
 
 } // namespace lw

@@ -23,11 +23,20 @@ std::string XmlEscape(const std::string& s) {
     std::string r;
     for (char c : s) {
         switch (c) {
-        case '&': r += "&amp;"; break;
-        case '<': r += "&lt;"; break;
-        case '>': r += "&gt;"; break;
-        case '"': r += "&quot;"; break;
-        default: r += c;
+        case '&':
+            r += "&amp;";
+            break;
+        case '<':
+            r += "&lt;";
+            break;
+        case '>':
+            r += "&gt;";
+            break;
+        case '"':
+            r += "&quot;";
+            break;
+        default:
+            r += c;
         }
     }
     return r;
@@ -73,7 +82,8 @@ TFileAssociationPaths FileAssociationPaths(const std::string& ProgId) {
     p.DesktopEntry = data / "applications" / (ProgId + ".desktop");
     p.MimeAppsList = XdgDir("XDG_CONFIG_HOME", ".config") / "mimeapps.list";
     std::string t;
-    for (char c : ProgId) t += c == '.' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char c : ProgId)
+        t += c == '.' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     p.MimeType = "application/x-" + t;
     return p;
 }
@@ -105,27 +115,42 @@ void RegisterFileAssociation(const std::string& Extension, const std::string& Pr
     WriteOrRaise(paths.MimePackage,
                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                  "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-                 "  <mime-type type=\"" + paths.MimeType + "\">\n"
-                 "    <comment>" + XmlEscape(Description) + "</comment>\n"
-                 "    <icon name=\"" + icon + "\"/>\n"
-                 "    <glob pattern=\"*" + XmlEscape(ext) + "\"/>\n"
-                 "  </mime-type>\n"
-                 "</mime-info>\n");
+                 "  <mime-type type=\"" +
+                     paths.MimeType +
+                     "\">\n"
+                     "    <comment>" +
+                     XmlEscape(Description) +
+                     "</comment>\n"
+                     "    <icon name=\"" +
+                     icon +
+                     "\"/>\n"
+                     "    <glob pattern=\"*" +
+                     XmlEscape(ext) +
+                     "\"/>\n"
+                     "  </mime-type>\n"
+                     "</mime-info>\n");
 
     WriteOrRaise(paths.DesktopEntry, "[Desktop Entry]\n"
                                      "Type=Application\n"
                                      "Name=Lumiwash\n"
-                                     "Comment=" + EntryValue(Description) + "\n"
-                                     "Exec=" + exec + "\n"
-                                     "Icon=lumiwash\n"
-                                     "MimeType=" + paths.MimeType + ";\n"
-                                     "Terminal=false\n"
-                                     "Categories=Graphics;2DGraphics;RasterGraphics;\n");
+                                     "Comment=" +
+                                         EntryValue(Description) +
+                                         "\n"
+                                         "Exec=" +
+                                         exec +
+                                         "\n"
+                                         "Icon=lumiwash\n"
+                                         "MimeType=" +
+                                         paths.MimeType +
+                                         ";\n"
+                                         "Terminal=false\n"
+                                         "Categories=Graphics;2DGraphics;RasterGraphics;\n");
 
     TIniFile apps(paths.MimeAppsList);
     if (apps.LoadFailed()) throw ELumiwash("Cannot read " + paths.MimeAppsList.string());
     apps.WriteString("Default Applications", paths.MimeType, ProgId + ".desktop");
-    if (!apps.UpdateFile()) throw ELumiwash("Cannot write " + paths.MimeAppsList.string() + ": " + apps.LastError());
+    if (!apps.UpdateFile())
+        throw ELumiwash("Cannot write " + paths.MimeAppsList.string() + ": " + apps.LastError());
 
     RunQuietly({"update-mime-database", paths.MimePackage.parent_path().parent_path().string()});
     RunQuietly({"update-desktop-database", paths.DesktopEntry.parent_path().string()});

@@ -83,13 +83,14 @@ uint16_t GetUserDefaultUILanguage() {
         const char* Code;
         uint16_t Primary;
     };
-    static const TLang table[] = {{"ar", 1}, {"zh", 4},  {"de", 7},  {"en", 9},  {"es", 10}, {"fi", 11},
+    static const TLang table[] = {{"ar", 1},  {"zh", 4},  {"de", 7},  {"en", 9},  {"es", 10}, {"fi", 11},
                                   {"fr", 12}, {"it", 16}, {"ja", 17}, {"ko", 18}, {"pt", 22}, {"hr", 26}};
     for (auto& t : table) {
         if (lang != t.Code) continue;
         uint16_t sub = 1;
         if (t.Primary == 4) {
-            const std::pair<const char*, uint16_t> regions[] = {{"TW", 1}, {"CN", 2}, {"HK", 3}, {"SG", 4}, {"MO", 5}};
+            const std::pair<const char*, uint16_t> regions[] = {
+                {"TW", 1}, {"CN", 2}, {"HK", 3}, {"SG", 4}, {"MO", 5}};
             sub = 2;
             for (auto& [r, s] : regions)
                 if (region == r) sub = s;
@@ -102,10 +103,11 @@ uint16_t GetUserDefaultUILanguage() {
 bool CheckFileExists(const std::filesystem::path& Path) {
     std::error_code ec;
     if (std::filesystem::is_regular_file(Path, ec)) return true;
-    ShowMessageBox(TMsgKind::mkWarning, "Warning",
-                   Fmt1(_("File %s not found. Program may not function properly. Please reinstall this app to "
-                          "fix the issue."),
-                        Path.string()));
+    ShowMessageBox(
+        TMsgKind::mkWarning, "Warning",
+        Fmt1(_("File %s not found. Program may not function properly. Please reinstall this app to "
+               "fix the issue."),
+             Path.string()));
     return false;
 }
 
@@ -128,7 +130,9 @@ TDynLib& TDynLib::operator=(TDynLib&& o) noexcept {
     return *this;
 }
 
-void* TDynLib::Symbol(const char* Name) const { return FHandle ? dlsym(FHandle, Name) : nullptr; }
+void* TDynLib::Symbol(const char* Name) const {
+    return FHandle ? dlsym(FHandle, Name) : nullptr;
+}
 
 TDynLib LoadDLL(const std::filesystem::path& Path) {
     TDynLib lib;
@@ -190,13 +194,16 @@ std::vector<std::string> SplitCommandLine(const std::string& CommandLine) {
     return words;
 }
 
-bool RunAndWait(const std::string& CommandLine) { return RunAndWait(SplitCommandLine(CommandLine)); }
+bool RunAndWait(const std::string& CommandLine) {
+    return RunAndWait(SplitCommandLine(CommandLine));
+}
 
 bool RunAndWait(const std::vector<std::string>& Args) {
     auto words = Args;
     if (words.empty()) throw EOSError("Cannot start an empty command line");
     std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
+    for (auto& w : words)
+        argv.push_back(w.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
     int rc = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);

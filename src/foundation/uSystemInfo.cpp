@@ -24,7 +24,9 @@ namespace {
 
 std::filesystem::path gRoot = "/";
 
-std::filesystem::path Src(const std::string& absolute) { return gRoot / absolute.substr(1); }
+std::filesystem::path Src(const std::string& absolute) {
+    return gRoot / absolute.substr(1);
+}
 
 std::string ReadText(const std::filesystem::path& p) {
     std::ifstream f(p, std::ios::binary);
@@ -42,11 +44,14 @@ std::string Trim(std::string s) {
 }
 
 std::string Upper(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (auto& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
 
-bool Contains(const std::string& s, const char* what) { return s.find(what) != std::string::npos; }
+bool Contains(const std::string& s, const char* what) {
+    return s.find(what) != std::string::npos;
+}
 
 void Log(const std::string& s) {
     if (Console) Console->Display(s, 0, false);
@@ -105,7 +110,9 @@ int64_t MemInfoKB(const std::string& text, const std::string& key) {
 
 } // namespace
 
-void SetSystemInfoRoot(const std::filesystem::path& Root) { gRoot = Root; }
+void SetSystemInfoRoot(const std::filesystem::path& Root) {
+    gRoot = Root;
+}
 
 int32_t OpenGLVersionAsInt(const std::string& VersionText) {
     if (VersionText.size() < 3) return 0;
@@ -115,9 +122,10 @@ int32_t OpenGLVersionAsInt(const std::string& VersionText) {
 }
 
 TGPU DetectGPU(const std::string& UpperVendor) {
-    const std::pair<const char*, TGPU> order[] = {{"NVIDIA", TGPU::gpNvidia}, {"MICROSOFT", TGPU::gpMSGeneric},
-                                                  {"INTEL", TGPU::gpIntel},   {"ATI", TGPU::gpAMD},
-                                                  {"AMD", TGPU::gpAMD},       {"PARALLELS", TGPU::gpParallels}};
+    const std::pair<const char*, TGPU> order[] = {
+        {"NVIDIA", TGPU::gpNvidia}, {"MICROSOFT", TGPU::gpMSGeneric},
+        {"INTEL", TGPU::gpIntel},   {"ATI", TGPU::gpAMD},
+        {"AMD", TGPU::gpAMD},       {"PARALLELS", TGPU::gpParallels}};
     for (auto& [name, gpu] : order)
         if (Contains(UpperVendor, name)) return gpu;
     return TGPU::gpOthers;
@@ -133,12 +141,15 @@ bool TGPUInfo::CheckRequirement(const std::string& VersionText, int Major, int M
 
 int32_t TGPUInfo::GetTier(int32_t VerAsInt, int32_t MemGB) const {
     switch (GPUDetected) {
-    case TGPU::gpNvidia: return MemGB >= 4 ? 3 : 2;
-    case TGPU::gpAMD: return VerAsInt >= 45 ? 2 : (VerAsInt == 44 ? 1 : 0);
+    case TGPU::gpNvidia:
+        return MemGB >= 4 ? 3 : 2;
+    case TGPU::gpAMD:
+        return VerAsInt >= 45 ? 2 : (VerAsInt == 44 ? 1 : 0);
     case TGPU::gpIntel:
         if (Contains(Renderer, "Iris") && Contains(Renderer, "Xe")) return 2;
         return VerAsInt >= 44 ? 1 : 0;
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -149,10 +160,14 @@ int32_t TGPUInfo::GetTotalMemory() const {
 
 int32_t TGPUInfo::GetAvailMemory(int64_t FreePhysicalBytes) const {
     switch (GPUDetected) {
-    case TGPU::gpNvidia: return Memory.NvAvailMemoryKB < 0 ? 0 : static_cast<int32_t>(Memory.NvAvailMemoryKB / 1024);
-    case TGPU::gpAMD: return Memory.AtiFreeMemoryKB < 0 ? 0 : static_cast<int32_t>(Memory.AtiFreeMemoryKB / 1024);
-    case TGPU::gpIntel: return static_cast<int32_t>(FreePhysicalBytes / 1024 / 1024);
-    default: return 0;
+    case TGPU::gpNvidia:
+        return Memory.NvAvailMemoryKB < 0 ? 0 : static_cast<int32_t>(Memory.NvAvailMemoryKB / 1024);
+    case TGPU::gpAMD:
+        return Memory.AtiFreeMemoryKB < 0 ? 0 : static_cast<int32_t>(Memory.AtiFreeMemoryKB / 1024);
+    case TGPU::gpIntel:
+        return static_cast<int32_t>(FreePhysicalBytes / 1024 / 1024);
+    default:
+        return 0;
     }
 }
 
@@ -164,7 +179,8 @@ void TGPUInfo::Update(const TGLContextInfo& Info) {
     Memory = Info;
     MaxTextureSize = Info.MaxTextureSize;
     MaxOutputSize = MaxTextureSize < 32768 / 2 ? 2 * MaxTextureSize : 32768;
-    NeedWarnUserOfPaperSize = Contains(Renderer, "HD Graphics 3000") || Contains(Renderer, "HD Graphics 2000");
+    NeedWarnUserOfPaperSize =
+        Contains(Renderer, "HD Graphics 3000") || Contains(Renderer, "HD Graphics 2000");
     GPUDetected = DetectGPU(Vendor);
 
     // The total is read whether or not anyone is shown it: the tier depends on it.
@@ -173,7 +189,8 @@ void TGPUInfo::Update(const TGLContextInfo& Info) {
     std::snprintf(buf, sizeof buf, "GPU: %s; GL %s%s", Renderer.c_str(), OpenGLVersion.c_str(),
                   OpenGL21Mode ? " [OpenGL 2.1 Mode]" : "");
     Log(buf);
-    std::snprintf(buf, sizeof buf, "Max Texture Size: %d   Max Output Size: %d", MaxTextureSize, MaxOutputSize);
+    std::snprintf(buf, sizeof buf, "Max Texture Size: %d   Max Output Size: %d", MaxTextureSize,
+                  MaxOutputSize);
     Log(buf);
     if (GPUDetected == TGPU::gpNvidia)
         Log("GPU Mem Free/Total: " + MegabyteText(GetAvailMemory(0)) + " / " + MegabyteText(total));
@@ -297,7 +314,8 @@ std::string TSystemInfo::GetAllVideoAdaptorNames() {
     auto dir = Src("/sys/bus/pci/devices");
     if (std::filesystem::is_directory(dir, ec)) {
         std::vector<std::filesystem::path> devs;
-        for (auto& e : std::filesystem::directory_iterator(dir, ec)) devs.push_back(e.path());
+        for (auto& e : std::filesystem::directory_iterator(dir, ec))
+            devs.push_back(e.path());
         std::sort(devs.begin(), devs.end());
         for (auto& d : devs) {
             std::string cls = Trim(ReadText(d / "class"));
@@ -305,7 +323,8 @@ std::string TSystemInfo::GetAllVideoAdaptorNames() {
             auto hex = [](std::string s) {
                 s = Trim(s);
                 if (s.rfind("0x", 0) == 0) s = s.substr(2);
-                for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                for (auto& c : s)
+                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
                 return s;
             };
             ids.emplace_back(hex(ReadText(d / "vendor")), hex(ReadText(d / "device")));
@@ -358,8 +377,8 @@ std::string FormatRequirement(const std::string& f, int Major, int Minor, const 
 
 bool TSystemInfo::CheckRequirementAndPromptQuit(TPrompter& Prompter, int Major, int Minor) {
     if (GPUInfo.RequirementMet) return true;
-    std::string text = FormatRequirement(_("OpenGL version %d.%d is required but version %s is detected."), Major,
-                                         Minor, GPUInfo.OpenGLVersion, false) +
+    std::string text = FormatRequirement(_("OpenGL version %d.%d is required but version %s is detected."),
+                                         Major, Minor, GPUInfo.OpenGLVersion, false) +
                        " " + _("Please upgrade your graphics card.") + "\r\r" +
                        _("We are going to abort running this app.");
     TMessageRequest r;
@@ -378,10 +397,11 @@ bool TSystemInfo::CheckIfOpenGLVersionLow(TPrompter& Prompter, const std::string
                                           const std::string& VersionText, int Major, int Minor) {
     if (OpenGLVersionAsInt(VersionText) >= Major * 10 + Minor) return false;
     std::string text =
-        FormatRequirement(_("The OpenGL version supported by your graphics card is only %s (< %d.%d)."), Major, Minor,
-                          VersionText + " [" + Renderer + "]", true) +
+        FormatRequirement(_("The OpenGL version supported by your graphics card is only %s (< %d.%d)."),
+                          Major, Minor, VersionText + " [" + Renderer + "]", true) +
         "\r\r" +
-        _("This suggests that you may have an old card or the graphics driver is not up-to-date, which may keep "
+        _("This suggests that you may have an old card or the graphics driver is not up-to-date, which may "
+          "keep "
           "Lumiwash from running optimally.") +
         "\r\r" + _("Please check if a newer driver is available for your card.");
     TMessageRequest r;

@@ -9,8 +9,8 @@
 #include "uConsole.h"
 #include "uIniFile.h"
 #include "uPrompter.h"
-#include "uTranslate.h"
 #include "uSystemInfo.h"
+#include "uTranslate.h"
 #include "uUtilsText.h"
 
 namespace lw {
@@ -23,9 +23,13 @@ const char* TUsageLog::SupportPageURL = "https://lumiwash.example.org/support";
 
 namespace {
 
-int RoundInt(double v) { return static_cast<int>(std::nearbyint(v)); }
+int RoundInt(double v) {
+    return static_cast<int>(std::nearbyint(v));
+}
 
-std::string IntText(double v) { return std::to_string(RoundInt(v)); }
+std::string IntText(double v) {
+    return std::to_string(RoundInt(v));
+}
 
 } // namespace
 
@@ -71,9 +75,13 @@ bool ParseSessionStartText(const std::string& Text, TSessionData::TTime& T) {
     return true;
 }
 
-void TSessionData::Init() { *this = TSessionData{}; }
+void TSessionData::Init() {
+    *this = TSessionData{};
+}
 
-void TSessionData::SessionStart() { FStartTime = Clock().WallNow(); }
+void TSessionData::SessionStart() {
+    FStartTime = Clock().WallNow();
+}
 
 void TSessionData::UpdateSessionTime() {
     auto secs = std::chrono::duration_cast<std::chrono::seconds>(Clock().WallNow() - FStartTime).count();
@@ -118,7 +126,8 @@ void TSessionData::ReadLogINIFile(const TIniFile& Ini, const std::string& Sectio
 void TSessionData::Report(std::vector<std::string>& Lines) const {
     char buf[160];
     Lines.push_back("Session = " + std::to_string(FSessionNumber));
-    Lines.push_back(std::string(static_cast<size_t>(std::max(0, RoundInt(std::min(FSessionNumber, 100) / 5.0))), '|'));
+    Lines.push_back(
+        std::string(static_cast<size_t>(std::max(0, RoundInt(std::min(FSessionNumber, 100) / 5.0))), '|'));
     Lines.push_back("Time   = " + std::to_string(FSessionTime) + "s (" + FormatDuration(FSessionTime) + ")");
     Lines.push_back("Stroke = " + std::to_string(FStrokeCount));
     Lines.push_back("Undo   = " + std::to_string(FUndoCount));
@@ -143,7 +152,8 @@ void TUsageLog::ReadLog(TIniFile& Ini) {
     // sessions' own times rather than carrying -1 into an unsigned sum.
     if (FAvgSessionTime == -1.0f || total < 0) {
         int64_t sum = 0;
-        for (int i = 1; i <= FSessionCount; ++i) sum += std::max(0, Ini.ReadInteger(std::to_string(i), "Time", 0));
+        for (int i = 1; i <= FSessionCount; ++i)
+            sum += std::max(0, Ini.ReadInteger(std::to_string(i), "Time", 0));
         total = sum;
         FAvgSessionTime = sum == 0 || FSessionCount == 0 ? 0.0f : static_cast<float>(sum) / FSessionCount;
     }
@@ -179,8 +189,9 @@ void TUsageLog::SessionEnd() {
     }
 }
 
-void TUsageLog::AppStartMailFill(std::string& Title, std::vector<std::string>& Content, bool ReportCurSessionFPS,
-                                 const std::string& MachineAddress, const std::string& BuildDateText) {
+void TUsageLog::AppStartMailFill(std::string& Title, std::vector<std::string>& Content,
+                                 bool ReportCurSessionFPS, const std::string& MachineAddress,
+                                 const std::string& BuildDateText) {
     std::string addr = MachineAddress;
     auto dot = addr.rfind('.');
     if (dot != std::string::npos) addr = addr.substr(0, dot);
@@ -189,7 +200,8 @@ void TUsageLog::AppStartMailFill(std::string& Title, std::vector<std::string>& C
     Content.push_back("version=" + BuildDateText + " Full" + (IsNewUser() ? " (New User)" : ""));
     Content.push_back("Total Time = " + FormatDuration(FTotalSessionTime));
     Content.push_back("Avg   Time = " + FormatDuration(FAvgSessionTime));
-    Content.push_back(std::string(static_cast<size_t>(std::max(0, RoundInt(std::min(FAvgSessionTime, 100.0f) / 300.0))), '|'));
+    Content.push_back(std::string(
+        static_cast<size_t>(std::max(0, RoundInt(std::min(FAvgSessionTime, 100.0f) / 300.0))), '|'));
     Content.push_back("");
     if (ReportCurSessionFPS) {
         Content.push_back("[Curr Session]");
@@ -236,13 +248,14 @@ void TUsageLog::DoErrorMessage(const std::string& Msg, const std::string& Tip, b
     bool handled = ErrorMessageRaw(Msg, Tip, ConsoleDisplay);
     if (!quitting) {
         if (!FSendErrorReport) {
-            FSendErrorReport =
-                ShowMessageBox(TMsgKind::mkConfirmation, _("Confirm"), _("Send error report?"), {mrYes, mrNo}) == mrYes;
+            FSendErrorReport = ShowMessageBox(TMsgKind::mkConfirmation, _("Confirm"), _("Send error report?"),
+                                              {mrYes, mrNo}) == mrYes;
             if (FSendErrorReport && OnSendReportAgreed) OnSendReportAgreed();
         }
         if (!SupportPageOffered && !handled) {
             if (ShowMessageBox(TMsgKind::mkConfirmation, _("Confirm"),
-                               _("Visit the Support webpage for possible solution?"), {mrYes, mrNo}) == mrYes) {
+                               _("Visit the Support webpage for possible solution?"),
+                               {mrYes, mrNo}) == mrYes) {
                 if (OnOpenURL) OnOpenURL(SupportPageURL);
                 LogMessage("User visited support page.");
                 SupportPageOffered = true;
@@ -275,7 +288,8 @@ TModUserData::~TModUserData() {
     if (ModUserData == this) ModUserData = nullptr;
 }
 
-void TModUserData::FillUsageDataLines(const std::vector<std::string>& SrcLines, const std::string& StatusString) {
+void TModUserData::FillUsageDataLines(const std::vector<std::string>& SrcLines,
+                                      const std::string& StatusString) {
     Lines = SrcLines;
     Lines.push_back(StatusString);
     Lines.insert(Lines.end(), UsageLog.FMessageLog.begin(), UsageLog.FMessageLog.end());

@@ -99,12 +99,12 @@ public:
 
     // What the error routine asks of the rest of the program; unassigned hooks do nothing (the
     // dialogs count as declined).
-    std::function<void()> OnQuitApp;                        // exit without save prompt or confirmation
-    std::function<bool()> OnDriverUpdateDialog;             // "atioglxx.dll" in the message
-    std::function<bool()> OnImageCreationDialog;            // "Unabled to create pbuffer"
-    std::function<void(const std::string& Url)> OnOpenURL;  // the support page
-    std::function<void()> OnSendReportAgreed;               // the user agreed to send a report at quit
-    std::function<bool()> IsAppQuitting;                    // the program is already on its way out
+    std::function<void()> OnQuitApp;                       // exit without save prompt or confirmation
+    std::function<bool()> OnDriverUpdateDialog;            // "atioglxx.dll" in the message
+    std::function<bool()> OnImageCreationDialog;           // "Unabled to create pbuffer"
+    std::function<void(const std::string& Url)> OnOpenURL; // the support page
+    std::function<void()> OnSendReportAgreed;              // the user agreed to send a report at quit
+    std::function<bool()> IsAppQuitting;                   // the program is already on its way out
 
     static const char* SupportPageURL;
 

@@ -65,17 +65,21 @@ struct TAppRun {
             auto eq = s.find('=');
             if (eq != std::string::npos) all[s.substr(0, eq)] = s.substr(eq + 1);
         }
-        for (auto& [k, v] : Env) all[k] = v;
+        for (auto& [k, v] : Env)
+            all[k] = v;
         std::vector<std::string> envs;
-        for (auto& [k, v] : all) envs.push_back(k + "=" + v);
+        for (auto& [k, v] : all)
+            envs.push_back(k + "=" + v);
         std::vector<char*> envp;
-        for (auto& s : envs) envp.push_back(s.data());
+        for (auto& s : envs)
+            envp.push_back(s.data());
         envp.push_back(nullptr);
         std::string exe = ProgramUnderTest().string();
         std::vector<std::string> argStore{exe};
         argStore.insert(argStore.end(), Args.begin(), Args.end());
         std::vector<char*> argv;
-        for (auto& a : argStore) argv.push_back(a.data());
+        for (auto& a : argStore)
+            argv.push_back(a.data());
         argv.push_back(nullptr);
         if (posix_spawn(&Pid, exe.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) Pid = 0;
     }

@@ -13,7 +13,9 @@ fs::path Fresh(const char* name) {
     fs::remove_all(p);
     return p;
 }
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 } // namespace
 
 TEST(Startup, FirstStartBuildsTheTreeSeedsPaperDataAndAsksForTheLanguageOnce) {

@@ -20,7 +20,8 @@ TEST(FormUtils, KeepRectOnScreenOverOneAndTwoMonitors) {
         {&one, QRect(100, 1000, 500, 300), QPoint(100, 780)},
         {&one, QRect(50, 50, 4000, 3000), QPoint(0, 0)}, // larger than the union: left/top edges
     };
-    for (auto& c : cases) EXPECT_EQ(KeepRectOnScreen(c.form, *c.monitors).topLeft(), c.expected) << c.form.x();
+    for (auto& c : cases)
+        EXPECT_EQ(KeepRectOnScreen(c.form, *c.monitors).topLeft(), c.expected) << c.form.x();
 }
 
 TEST(FormUtils, EdgeTestsAreExact) {

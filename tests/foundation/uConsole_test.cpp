@@ -26,7 +26,8 @@ TEST(Console, DuplicateFlagReplacesAnIdenticalLastLineButNotAStampedOne) {
     // With time stamps the two lines differ, so both stay.
     TConsole t;
     int tick = 0;
-    t.SetNowSource([&] { return std::chrono::system_clock::time_point(std::chrono::milliseconds(1000 + tick++)); });
+    t.SetNowSource(
+        [&] { return std::chrono::system_clock::time_point(std::chrono::milliseconds(1000 + tick++)); });
     t.SetTimeStamped(true);
     t.Display("same", 1, true);
     t.Display("same", 1, true);
@@ -37,10 +38,11 @@ TEST(Console, DuplicateFlagReplacesAnIdenticalLastLineButNotAStampedOne) {
 }
 
 TEST(Console, ColourCodesAndOutOfRangeIsBlack) {
-    const std::pair<uint8_t, uint32_t> cases[] = {{0, 0x000000}, {1, 0xFF0000}, {2, 0x008000}, {3, 0x0000FF},
-                                                  {4, 0xC0C0C0}, {5, 0x808080}, {6, 0x00008B}, {7, 0x8B0000},
+    const std::pair<uint8_t, uint32_t> cases[] = {{0, 0x000000}, {1, 0xFF0000}, {2, 0x008000},  {3, 0x0000FF},
+                                                  {4, 0xC0C0C0}, {5, 0x808080}, {6, 0x00008B},  {7, 0x8B0000},
                                                   {8, 0x006400}, {9, 0x000000}, {255, 0x000000}};
-    for (auto [code, rgb] : cases) EXPECT_EQ(ConsoleColor(code), rgb) << int(code);
+    for (auto [code, rgb] : cases)
+        EXPECT_EQ(ConsoleColor(code), rgb) << int(code);
 }
 
 TEST(Console, ValueFormsAndTheirDuplicateRules) {
@@ -53,8 +55,9 @@ TEST(Console, ValueFormsAndTheirDuplicateRules) {
     c.DisplayValue("Alpha", 0.25f, 0, true);
     c.DisplayVector("V", 1.0f, 2.5f, -3.0f);
     c.DisplayVector("R", 1, 2, 3, 4);
-    EXPECT_EQ(c.LineTexts(), (std::vector<std::string>{"FPS = 60", "Flag = True", "Count = 7", "Alpha = 0.250",
-                                                       "V (1.00, 2.50, -3.00)", "R (1, 2, 3, 4)"}));
+    EXPECT_EQ(c.LineTexts(),
+              (std::vector<std::string>{"FPS = 60", "Flag = True", "Count = 7", "Alpha = 0.250",
+                                        "V (1.00, 2.50, -3.00)", "R (1, 2, 3, 4)"}));
     EXPECT_EQ(c.Lines()[2].Color, 0x008000u);
     EXPECT_EQ(c.Caption(), "Console [6]");
 }
@@ -123,13 +126,16 @@ TEST(Console, EightThreadsEveryLineOnceAndInOrderPerThread) {
     // The main thread drains while the writers run, as the buffer timer does.
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&c, t] {
-            for (int i = 0; i < kLines; ++i) c.DisplayThreadSafe(std::to_string(t) + ":" + std::to_string(i));
+            for (int i = 0; i < kLines; ++i)
+                c.DisplayThreadSafe(std::to_string(t) + ":" + std::to_string(i));
         });
     std::thread joiner([&] {
-        for (auto& th : threads) th.join();
+        for (auto& th : threads)
+            th.join();
         done = true;
     });
-    while (!done) c.DrainBuffer();
+    while (!done)
+        c.DrainBuffer();
     joiner.join();
     c.DrainBuffer();
 
@@ -142,5 +148,6 @@ TEST(Console, EightThreadsEveryLineOnceAndInOrderPerThread) {
         ASSERT_EQ(i, next[t]) << "thread " << t;
         ++next[t];
     }
-    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(next[t], kLines);
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(next[t], kLines);
 }

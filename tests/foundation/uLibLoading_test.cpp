@@ -96,7 +96,8 @@ TEST(FileAssociation, ExecLineAlwaysQuotesAndEscapes) {
         {"/home/a b/Lumi wash/lumiwash", R"("/home/a b/Lumi wash/lumiwash" %f)"},
         {"/x/it's \"q\"/$HOME/100%/lw", R"("/x/it's \\"q\\"/\\$HOME/100%%/lw" %f)"},
         {"/x/back\\slash/lw", R"("/x/back\\\\slash/lw" %f)"}};
-    for (auto [path, exec] : cases) EXPECT_EQ(DesktopExecLine(path), exec) << path;
+    for (auto [path, exec] : cases)
+        EXPECT_EQ(DesktopExecLine(path), exec) << path;
     EXPECT_THROW(DesktopExecLine("/x/line\nbreak"), ELumiwash);
 }
 
@@ -110,7 +111,8 @@ TEST(FileAssociation, WritesMimeTypeDesktopEntryAndDefault) {
     RegisterFileAssociation(".qaw", "Lumiwash.ArtworkFile", "Lumiwash Artwork File", exe, 1);
 
     EXPECT_EQ(paths.MimeType, "application/x-lumiwash-artworkfile");
-    EXPECT_EQ(paths.DesktopEntry, test::TempHome() / "data" / "applications" / "Lumiwash.ArtworkFile.desktop");
+    EXPECT_EQ(paths.DesktopEntry,
+              test::TempHome() / "data" / "applications" / "Lumiwash.ArtworkFile.desktop");
     std::string mime = ReadAll(paths.MimePackage);
     EXPECT_NE(mime.find("<glob pattern=\"*.qaw\"/>"), std::string::npos);
     EXPECT_NE(mime.find("<comment>Lumiwash Artwork File</comment>"), std::string::npos);

@@ -35,7 +35,8 @@ TEST(SystemInfo, VersionTextsIncludingGarbageReadAsNumbers) {
                                                  {"4", 0},
                                                  {"OpenGL ES 3.2", 0},
                                                  {"4.x", 0}};
-    for (auto [text, v] : cases) EXPECT_EQ(OpenGLVersionAsInt(text), v) << text;
+    for (auto [text, v] : cases)
+        EXPECT_EQ(OpenGLVersionAsInt(text), v) << text;
 
     TGPUInfo g;
     EXPECT_TRUE(g.CheckRequirement("2.1", 2, 1));
@@ -48,12 +49,16 @@ TEST(SystemInfo, VersionTextsIncludingGarbageReadAsNumbers) {
 }
 
 TEST(SystemInfo, VendorDetectionIsSubstringOnUpperCaseInOrder) {
-    const std::pair<const char*, TGPU> cases[] = {
-        {"NVIDIA Corporation", TGPU::gpNvidia}, {"Intel", TGPU::gpIntel},
-        {"iNtEl Open Source", TGPU::gpIntel},   {"Microsoft Corporation", TGPU::gpMSGeneric},
-        {"ATI Technologies", TGPU::gpAMD},      {"Some CORPORATION", TGPU::gpAMD}, // "ATI" inside a word
-        {"AMD", TGPU::gpAMD},                   {"Parallels", TGPU::gpParallels},
-        {"Mesa", TGPU::gpOthers},               {"", TGPU::gpOthers}};
+    const std::pair<const char*, TGPU> cases[] = {{"NVIDIA Corporation", TGPU::gpNvidia},
+                                                  {"Intel", TGPU::gpIntel},
+                                                  {"iNtEl Open Source", TGPU::gpIntel},
+                                                  {"Microsoft Corporation", TGPU::gpMSGeneric},
+                                                  {"ATI Technologies", TGPU::gpAMD},
+                                                  {"Some CORPORATION", TGPU::gpAMD}, // "ATI" inside a word
+                                                  {"AMD", TGPU::gpAMD},
+                                                  {"Parallels", TGPU::gpParallels},
+                                                  {"Mesa", TGPU::gpOthers},
+                                                  {"", TGPU::gpOthers}};
     for (auto [vendor, gpu] : cases) {
         TGPUInfo g;
         g.Update(Gl(vendor, "r", "4.5"));
@@ -81,12 +86,16 @@ TEST(SystemInfo, TierTable) {
         int64_t nvTotalKB;
         int tier;
     };
-    const Case cases[] = {
-        {"NVIDIA", "GTX", "4.6", 8 * 1024 * 1024, 3}, {"NVIDIA", "GTX", "4.6", 2 * 1024 * 1024, 2},
-        {"NVIDIA", "GTX", "4.6", -1, 2},              {"AMD", "Radeon", "4.4.0", -1, 1},
-        {"AMD", "Radeon", "4.6.0", -1, 2},            {"AMD", "Radeon", "3.3.0", -1, 0},
-        {"Intel", "Iris Xe Graphics", "4.6", -1, 2},  {"Intel", "UHD Graphics", "4.6", -1, 1},
-        {"Intel", "HD Graphics", "4.3", -1, 0},       {"Mesa", "llvmpipe", "4.5", -1, 0}};
+    const Case cases[] = {{"NVIDIA", "GTX", "4.6", 8 * 1024 * 1024, 3},
+                          {"NVIDIA", "GTX", "4.6", 2 * 1024 * 1024, 2},
+                          {"NVIDIA", "GTX", "4.6", -1, 2},
+                          {"AMD", "Radeon", "4.4.0", -1, 1},
+                          {"AMD", "Radeon", "4.6.0", -1, 2},
+                          {"AMD", "Radeon", "3.3.0", -1, 0},
+                          {"Intel", "Iris Xe Graphics", "4.6", -1, 2},
+                          {"Intel", "UHD Graphics", "4.6", -1, 1},
+                          {"Intel", "HD Graphics", "4.3", -1, 0},
+                          {"Mesa", "llvmpipe", "4.5", -1, 0}};
     for (auto& c : cases) {
         auto info = Gl(c.vendor, c.renderer, c.version);
         info.NvTotalMemoryKB = c.nvTotalKB;
@@ -112,7 +121,8 @@ TEST(SystemInfo, NvidiaMemoryCountsWithAndWithoutConsole) {
     g2.Update(info);
     Console = nullptr;
     EXPECT_EQ(g2.GPUTier, 3);
-    EXPECT_EQ(c.LineTexts(), (std::vector<std::string>{"GPU: RTX; GL 4.6", "Max Texture Size: 16384   Max Output Size: 32768",
+    EXPECT_EQ(c.LineTexts(), (std::vector<std::string>{"GPU: RTX; GL 4.6",
+                                                       "Max Texture Size: 16384   Max Output Size: 32768",
                                                        "GPU Mem Free/Total: 6.00 GB / 8.00 GB"}));
 }
 
@@ -132,12 +142,15 @@ TEST(SystemInfo, AvailableMemoryByVendor) {
 
 TEST(SystemInfo, LinuxSourcesFromAFakeTree) {
     fs::path root = test::TempHome() / "fakeroot";
-    Write(root / "etc/os-release", "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n");
+    Write(root / "etc/os-release",
+          "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n");
     Write(root / "proc/sys/kernel/osrelease", "6.1.0-18-amd64\n");
-    Write(root / "proc/cpuinfo", "processor\t: 0\nmodel name\t:  Test CPU @ 3.0GHz \nphysical id\t: 0\ncore id\t: 0\n\n"
-                                 "processor\t: 1\nmodel name\t: Test CPU @ 3.0GHz\nphysical id\t: 0\ncore id\t: 0\n\n"
-                                 "processor\t: 2\nmodel name\t: Test CPU @ 3.0GHz\nphysical id\t: 0\ncore id\t: 1\n");
-    Write(root / "proc/meminfo", "MemTotal:       16000000 kB\nMemFree:  100 kB\nMemAvailable:    8000000 kB\n");
+    Write(root / "proc/cpuinfo",
+          "processor\t: 0\nmodel name\t:  Test CPU @ 3.0GHz \nphysical id\t: 0\ncore id\t: 0\n\n"
+          "processor\t: 1\nmodel name\t: Test CPU @ 3.0GHz\nphysical id\t: 0\ncore id\t: 0\n\n"
+          "processor\t: 2\nmodel name\t: Test CPU @ 3.0GHz\nphysical id\t: 0\ncore id\t: 1\n");
+    Write(root / "proc/meminfo",
+          "MemTotal:       16000000 kB\nMemFree:  100 kB\nMemAvailable:    8000000 kB\n");
     Write(root / "sys/class/dmi/id/sys_vendor", "ACME\n");
     Write(root / "sys/class/dmi/id/product_name", "Box 9\n");
     Write(root / "sys/class/dmi/id/product_version", "1.0\n");

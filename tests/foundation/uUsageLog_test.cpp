@@ -23,7 +23,8 @@ fs::path FreshLog(const char* name) {
 void RunSession(const fs::path& log, TManualClock& clock, int seconds, int strokes) {
     TUsageLog u(log);
     u.SessionStart();
-    for (int i = 0; i < strokes; ++i) u.LogStrokeCount();
+    for (int i = 0; i < strokes; ++i)
+        u.LogStrokeCount();
     clock.Advance(int64_t(seconds) * 1000);
     u.SessionEnd();
 }
@@ -38,7 +39,8 @@ struct ErrorPathFixture : ::testing::Test {
     void TearDown() override { ModUserData = nullptr; }
     std::vector<std::string> Asked() const {
         std::vector<std::string> r;
-        for (auto& rec : prompter.Records()) r.push_back(rec.Text);
+        for (auto& rec : prompter.Records())
+            r.push_back(rec.Text);
         return r;
     }
     TScriptedPrompter prompter;
@@ -60,7 +62,8 @@ TEST(UsageLog, SessionsRoundTripAndCount) {
         first.SessionEnd();
     }
     TIniFile ini(log);
-    EXPECT_EQ(ini.ReadSection("1"), (std::vector<std::string>{"Time", "Start", "AvgFPS", "AvgFPS.Str", "AvgFPS.Idl"}));
+    EXPECT_EQ(ini.ReadSection("1"),
+              (std::vector<std::string>{"Time", "Start", "AvgFPS", "AvgFPS.Str", "AvgFPS.Idl"}));
     EXPECT_EQ(ini.ReadInteger("1", "AvgFPS", 0), -1);
     EXPECT_EQ(ini.ReadInteger("1", "Time", 0), 90);
 
@@ -81,7 +84,8 @@ TEST(UsageLog, SessionsRoundTripAndCount) {
     EXPECT_EQ(third.LastSessionData.FAvgFPS.Stroking, 60);
     EXPECT_EQ(third.LastSessionData.FAvgFPS.Idle, 30);
     EXPECT_EQ(third.LastSessionData.FStartTime, third.LastSessionData.FStartTime);
-    EXPECT_EQ(SessionStartText(third.LastSessionData.FStartTime), SessionStartText(clock.WallNow() - std::chrono::seconds(30)));
+    EXPECT_EQ(SessionStartText(third.LastSessionData.FStartTime),
+              SessionStartText(clock.WallNow() - std::chrono::seconds(30)));
     EXPECT_EQ(third.FTotalSessionTime, 120u);
     EXPECT_EQ(third.FAvgSessionTime, 60);
 }
@@ -140,7 +144,8 @@ TEST_F(ErrorPathFixture, ThirdErrorAsksToQuitAndQuitComesAfterTheQuestions) {
     prompter.PushResult(mrNo);
     TUsageLog::ErrorMessage("second");
     EXPECT_EQ(Asked().size(), 6u);
-    for (auto& a : Asked()) EXPECT_NE(a, "Too many errors occurred. Quit app?");
+    for (auto& a : Asked())
+        EXPECT_NE(a, "Too many errors occurred. Quit app?");
     prompter.Clear();
 
     prompter.PushResult(mrYes); // quit?
@@ -154,9 +159,10 @@ TEST_F(ErrorPathFixture, ThirdErrorAsksToQuitAndQuitComesAfterTheQuestions) {
     EXPECT_TRUE(quit);
     EXPECT_TRUE(mod->UsageLog.FSendErrorReport);
     auto& log = mod->UsageLog.FMessageLog;
-    EXPECT_EQ(log, (std::vector<std::string>{"first", "User chose to NOT visit support page.", "second",
-                                             "User chose to NOT visit support page.", "Too many error. User quits.",
-                                             "third", "User chose to NOT visit support page."}));
+    EXPECT_EQ(
+        log, (std::vector<std::string>{"first", "User chose to NOT visit support page.", "second",
+                                       "User chose to NOT visit support page.", "Too many error. User quits.",
+                                       "third", "User chose to NOT visit support page."}));
 }
 
 TEST_F(ErrorPathFixture, DriverDialogReplacesTheBoxAndSuppressesTheSupportQuestion) {
