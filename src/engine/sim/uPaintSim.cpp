@@ -38,9 +38,15 @@ uint32_t Hash(uint32_t x) {
 uint32_t Hash2(int x, int y, uint32_t seed) {
     return Hash(static_cast<uint32_t>(x) * 73856093U ^ static_cast<uint32_t>(y) * 19349663U ^ seed);
 }
-float Unit(uint32_t h) { return static_cast<float>(h & 0xFFFFFF) / static_cast<float>(0xFFFFFF); }
-uint32_t Byte(float v) { return static_cast<uint32_t>(std::nearbyint(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
-uint32_t Pixel(float r, float g, float b) { return 0xFF000000U | (Byte(r) << 16) | (Byte(g) << 8) | Byte(b); }
+float Unit(uint32_t h) {
+    return static_cast<float>(h & 0xFFFFFF) / static_cast<float>(0xFFFFFF);
+}
+uint32_t Byte(float v) {
+    return static_cast<uint32_t>(std::nearbyint(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+uint32_t Pixel(float r, float g, float b) {
+    return 0xFF000000U | (Byte(r) << 16) | (Byte(g) << 8) | Byte(b);
+}
 
 // Smooth value noise on a lattice of `cell` pixels that wraps around `size`.
 float ValueNoise(int x, int y, int size, int cell, uint32_t seed) {
@@ -48,7 +54,9 @@ float ValueNoise(int x, int y, int size, int cell, uint32_t seed) {
     const float fx = static_cast<float>(x) / cell, fy = static_cast<float>(y) / cell;
     const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
     const float tx = fx - x0, ty = fy - y0;
-    auto v = [&](int i, int j) { return Unit(Hash2(((i % cells) + cells) % cells, ((j % cells) + cells) % cells, seed)); };
+    auto v = [&](int i, int j) {
+        return Unit(Hash2(((i % cells) + cells) % cells, ((j % cells) + cells) % cells, seed));
+    };
     auto s = [](float t) { return t * t * (3.0f - 2.0f * t); };
     const float a = v(x0, y0) + (v(x0 + 1, y0) - v(x0, y0)) * s(tx);
     const float b = v(x0, y0 + 1) + (v(x0 + 1, y0 + 1) - v(x0, y0 + 1)) * s(tx);
@@ -81,7 +89,8 @@ TPixels32 MakeFlowVelMap(uint32_t seed) {
     const int n = 720, cell = 90;
     std::vector<float> psi(static_cast<size_t>(n) * n);
     for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) psi[static_cast<size_t>(y) * n + x] = ValueNoise(x, y, n, cell, seed);
+        for (int x = 0; x < n; ++x)
+            psi[static_cast<size_t>(y) * n + x] = ValueNoise(x, y, n, cell, seed);
     auto at = [&](int x, int y) { return psi[static_cast<size_t>((y + n) % n) * n + (x + n) % n]; };
     TPixels32 p;
     p.SetSize(n, n);
@@ -106,8 +115,9 @@ std::vector<TGLMeshVertex> RevolutionSolid(const std::vector<glm::vec2>& profile
                         p3 = profile[std::min(i + 2, m - 1)];
         for (int d = 0; d < divisions; ++d) {
             const float t = static_cast<float>(d) / divisions, t2 = t * t, t3 = t2 * t;
-            curve.push_back(0.5f * (2.0f * p1 + (-p0 + p2) * t + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * t2 +
-                                    (-p0 + 3.0f * p1 - 3.0f * p2 + p3) * t3));
+            curve.push_back(0.5f *
+                            (2.0f * p1 + (-p0 + p2) * t + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * t2 +
+                             (-p0 + 3.0f * p1 - 3.0f * p2 + p3) * t3));
         }
     }
     curve.push_back(profile.back());
@@ -134,7 +144,8 @@ std::vector<TGLMeshVertex> RevolutionSolid(const std::vector<glm::vec2>& profile
 
 void MakeDrop(TGLMesh& m) {
     std::vector<uint32_t> idx;
-    auto v = RevolutionSolid({{0.0f, 0.0f}, {0.3f, 0.01f}, {0.8f, 0.25f}, {0.35f, 0.5f}, {0.0f, 0.75f}}, 3, 12, idx);
+    auto v = RevolutionSolid({{0.0f, 0.0f}, {0.3f, 0.01f}, {0.8f, 0.25f}, {0.35f, 0.5f}, {0.0f, 0.75f}}, 3,
+                             12, idx);
     m.SetVertices(std::move(v), std::move(idx));
     m.Scale = {0.1f, 0.5f, 0.1f};
     m.Visible = false;
@@ -157,7 +168,8 @@ void MakeDisk(TGLMesh& m, int slices) {
 }
 
 void AddTextures(TGLMaterialLibrary& lib, std::initializer_list<const char*> names) {
-    for (const char* n : names) lib.Add(n);
+    for (const char* n : names)
+        lib.Add(n);
 }
 
 void SetSize(TGLMaterialLibrary& lib, const char* name, TDim2D d, TGLTextureFormat f) {
@@ -225,10 +237,12 @@ void TModPaintSim::BuildLayout() {
     const TDim2D paint = d.GetPaintMapDim(), lbm = d.GetLBMDim(), dry = d.GetDryMaskDim(),
                  dbl = d.GetDoublePaintDim();
     SetSize(MLWetMask, "MaskMap", paint, tfRGBAFloat16);
-    for (const char* n : {"AggreMap", "Dist0Map", "Dist1Map", "Dist2Map"}) SetSize(MLLBM, n, lbm, tfRGBAFloat16);
+    for (const char* n : {"AggreMap", "Dist0Map", "Dist1Map", "Dist2Map"})
+        SetSize(MLLBM, n, lbm, tfRGBAFloat16);
     SetSize(MLPaintMap, "PaintMap", paint, tfRGBAFloat32);
     SetSize(MLPaintMap, "DampPaintMap", paint, tfRGBAFloat32);
-    for (const char* n : {"DryPaintMap", "DryMaskMap", "DryAttribMap"}) SetSize(MLDryPaint, n, dry, tfRGBA);
+    for (const char* n : {"DryPaintMap", "DryMaskMap", "DryAttribMap"})
+        SetSize(MLDryPaint, n, dry, tfRGBA);
     SetSize(MLFlowMask, "FlowMaskMap", dbl, tfRGBAFloat16);
     SetSize(MLWetMask2, "SeepMap", lbm, tfRGBA);
     SetSize(MLPaintMap2, "PaintMapBar", paint, tfRGBAFloat32);
@@ -238,14 +252,18 @@ void TModPaintSim::BuildLayout() {
     SetSize(MLPaintMap2, "DryPaintMapFloat", {1, 1}, tfRGBAFloat32);
     SetSize(MLPaintMap2, "FlowBump", dbl, tfRGBAFloat16);
     SetSize(MLPaintMap2, "FlowMaskSMap", dbl, tfRGBAFloat16);
-    for (const char* n : {"SDFMap00", "SDFMap01", "SDFMap02"}) SetSize(MLTempSDF, n, paint, tfRGBA);
-    for (const char* n : {"SFXMap", "SrcColMap"}) SetSize(MLSFX, n, {1, 1}, tfRGBA);
+    for (const char* n : {"SDFMap00", "SDFMap01", "SDFMap02"})
+        SetSize(MLTempSDF, n, paint, tfRGBA);
+    for (const char* n : {"SFXMap", "SrcColMap"})
+        SetSize(MLSFX, n, {1, 1}, tfRGBA);
     SetSize(MLPickup, "PickupMap", {128, 128}, tfRGBA);
-    for (const char* n : {"NewStroke", "NewStrokeBG", "BrushLayer"}) SetSize(MLScreenCache, n, paint, tfRGBA);
+    for (const char* n : {"NewStroke", "NewStrokeBG", "BrushLayer"})
+        SetSize(MLScreenCache, n, paint, tfRGBA);
     SetSize(MLThumbnails, "MainThumb", lbm, tfRGBA);
     SetSize(MLInput, "PaperHeightField", paint, tfRGBA);
     SetSize(MLInput, "DisorderMap", paint, tfRGBA);
-    for (const char* n : {"PinningMap", "BrushMarkTexture", "SuminagashiLUT"}) SetSize(MLInput, n, {1, 1}, tfRGBA);
+    for (const char* n : {"PinningMap", "BrushMarkTexture", "SuminagashiLUT"})
+        SetSize(MLInput, n, {1, 1}, tfRGBA);
     MLInput.Find("NoiseMap")->Texture.SetPicture(MakeNoiseMap());
     MLInput.Find("SmoothNoiseMap")->Texture.SetPicture(MakeSmoothNoiseMap());
     MLInput.Find("FlowVelMap1")->Texture.SetPicture(MakeFlowVelMap(21));
@@ -274,7 +292,8 @@ void TModPaintSim::BuildLayout() {
     DCTuftMeshes->Visible = false;
     GLTuftMesh = &DCTuftMeshes->AddChild<TGLMesh>("GLTuftMesh");
     GLTuftLinkMesh = &DCTuftMeshes->AddChild<TGLMesh>("GLTuftLinkMesh");
-    for (TGLMesh* m : {GLTuftMesh, GLTuftLinkMesh}) m->Material = {&FOwnPaperLib, "TuftSim"};
+    for (TGLMesh* m : {GLTuftMesh, GLTuftLinkMesh})
+        m->Material = {&FOwnPaperLib, "TuftSim"};
     GLTouchBlob = &DCEffectors->AddChild<TGLMesh>("GLTouchBlob");
     MakeDisk(*GLTouchBlob, 24);
     GLTouchBlob->Position = {0.0f, -0.1f, 0.0f};
@@ -325,9 +344,10 @@ void TModPaintSim::BuildLayout() {
     }
     for (TGLFBORenderer* r : {&FBOAdvectPass1, &FBOStamp2D, &FBOStamp2DDryPaint, &FBOFlowMaskUpdate})
         r->ForceTextureDimensions = true;
-    for (TGLFBORenderer* r : FBORenderers()) r->GenerateMipmaps = true;
-    for (TGLFBORenderer* r : {&FBOConvertFormat, &FBOFootprintUpdate, &FBOWetMaskUpdate, &FBOAdvectPass1, &FBOSDFGen,
-                              &FBODampPaintExchange})
+    for (TGLFBORenderer* r : FBORenderers())
+        r->GenerateMipmaps = true;
+    for (TGLFBORenderer* r : {&FBOConvertFormat, &FBOFootprintUpdate, &FBOWetMaskUpdate, &FBOAdvectPass1,
+                              &FBOSDFGen, &FBODampPaintExchange})
         r->GenerateMipmaps = false;
     for (TGLFBORenderer* r : {&FBOLBMUpdate, &FBOColorUpdate, &FBOAdvectPass1, &FBOAdvectPass2})
         r->BackgroundColor = glm::vec4(0.0f);
@@ -342,14 +362,15 @@ void TModPaintSim::BuildLayout() {
 }
 
 std::vector<TGLMaterialLibrary*> TModPaintSim::MaterialLibraries() {
-    return {&MLWetMask, &MLLBM,        &MLPaintMap, &MLDryPaint, &MLInput,  &MLTempSDF, &MLScreenCache,
-            &MLThumbnails, &MLWetMask2, &MLPaintMap2, &MLSFX,    &MLPickup, &MLFlowMask};
+    return {&MLWetMask,    &MLLBM,      &MLPaintMap,  &MLDryPaint, &MLInput,  &MLTempSDF, &MLScreenCache,
+            &MLThumbnails, &MLWetMask2, &MLPaintMap2, &MLSFX,      &MLPickup, &MLFlowMask};
 }
 
 std::vector<TGLFBORenderer*> TModPaintSim::FBORenderers() {
-    return {&FBOConvertFormat, &FBOFootprintUpdate, &FBODryMaskUpdate, &FBOWetMaskUpdate, &FBOLBMUpdate,
-            &FBOColorUpdate,   &FBOAdvectPass1,     &FBOAdvectPass2,   &FBOSDFGen,        &FBODampPaintExchange,
-            &FBOStamp2D,       &FBOStamp2DDryPaint, &FBOFlowMaskUpdate};
+    return {&FBOConvertFormat, &FBOFootprintUpdate,   &FBODryMaskUpdate, &FBOWetMaskUpdate,
+            &FBOLBMUpdate,     &FBOColorUpdate,       &FBOAdvectPass1,   &FBOAdvectPass2,
+            &FBOSDFGen,        &FBODampPaintExchange, &FBOStamp2D,       &FBOStamp2DDryPaint,
+            &FBOFlowMaskUpdate};
 }
 
 TGLFBORenderer& TModPaintSim::FBO(std::string_view name) {
@@ -370,7 +391,9 @@ TGLTexture& TModPaintSim::Tex(std::string_view lib, std::string_view material) {
     return m->Texture;
 }
 
-TGLMaterialLibrary& TModPaintSim::PaperLib() { return Host.PaperLibrary ? *Host.PaperLibrary : FOwnPaperLib; }
+TGLMaterialLibrary& TModPaintSim::PaperLib() {
+    return Host.PaperLibrary ? *Host.PaperLibrary : FOwnPaperLib;
+}
 
 TActiveLayerMLPPSet TModPaintSim::Set() const {
     if (!Paper || !Paper->LayerManager->Initialized()) throw ELumiwash("The paper is not initialised");
@@ -389,7 +412,9 @@ bool TModPaintSim::SettingBool(const char* name, bool def) const {
     return id ? Settings->Bool(*id) : def;
 }
 
-int TModPaintSim::DefaultLayerCount() const { return Host.DefaultLayerCount ? Host.DefaultLayerCount() : 3; }
+int TModPaintSim::DefaultLayerCount() const {
+    return Host.DefaultLayerCount ? Host.DefaultLayerCount() : 3;
+}
 
 // ---------------------------------------------------------------------------------------------------
 // Simulation objects
@@ -420,7 +445,9 @@ void TModPaintSim::CreateSupportObjects() {
     // and the pigment blender (pickup map 128 x 128) join here as they are built.
 }
 
-void TModPaintSim::InitLayerToggle(int count) { FSaveLayerToggles.assign(static_cast<size_t>(std::max(0, count)), 1.0f); }
+void TModPaintSim::InitLayerToggle(int count) {
+    FSaveLayerToggles.assign(static_cast<size_t>(std::max(0, count)), 1.0f);
+}
 
 bool TModPaintSim::Init() {
     const int layerCount = DefaultLayerCount();
@@ -467,9 +494,9 @@ bool TModPaintSim::Init() {
     p.LayerManager.MLWetMask = &MLWetMask;
     p.LayerManager.MLDryMask = &MLDryPaint;
     p.LayerManager.MLFlowMask = &MLFlowMask;
-    p.LayerManager.Writers = {&FBOLBMUpdate,     &FBOColorUpdate, &FBOAdvectPass2,   &FBOFootprintUpdate,
-                              &FBOSDFGen,        &FBODampPaintExchange, &FBOWetMaskUpdate, &FBODryMaskUpdate,
-                              &FBOFlowMaskUpdate};
+    p.LayerManager.Writers = {&FBOLBMUpdate,       &FBOColorUpdate,   &FBOAdvectPass2,
+                              &FBOFootprintUpdate, &FBOSDFGen,        &FBODampPaintExchange,
+                              &FBOWetMaskUpdate,   &FBODryMaskUpdate, &FBOFlowMaskUpdate};
     p.LayerManager.MLTemp = &MLTempSDF;
     p.LayerManager.Camera = GLCameraSim;
     p.LayerManager.RootObject = Host.SimPaper ? Host.SimPaper : SimPaper;
@@ -484,7 +511,8 @@ bool TModPaintSim::Init() {
     SetCalliColorCMY(1.0f, 1.0f, 1.0f);
 
     if (Console) Console->Display("@InitSFXTextures");
-    for (const char* n : {"SFXMap", "SrcColMap"}) SetupTexture(&MLSFX.Find(n)->Texture, 1, 1, tfRGBA);
+    for (const char* n : {"SFXMap", "SrcColMap"})
+        SetupTexture(&MLSFX.Find(n)->Texture, 1, 1, tfRGBA);
     SetMatLibMipmapping(MLSFX, false);
     if (Console) Console->Display("@ReCreateScreenCache");
     FInitialized = true;
@@ -492,9 +520,9 @@ bool TModPaintSim::Init() {
 }
 
 void TModPaintSim::DetachPassRoots() {
-    for (TGLFBORenderer* r : {&FBOConvertFormat, &FBOSDFGen, &FBODampPaintExchange, &FBOWetMaskUpdate, &FBOColorUpdate,
-                              &FBOLBMUpdate, &FBOAdvectPass2, &FBOAdvectPass1, &FBOFootprintUpdate, &FBODryMaskUpdate,
-                              &FBOStamp2D, &FBOStamp2DDryPaint})
+    for (TGLFBORenderer* r : {&FBOConvertFormat, &FBOSDFGen, &FBODampPaintExchange, &FBOWetMaskUpdate,
+                              &FBOColorUpdate, &FBOLBMUpdate, &FBOAdvectPass2, &FBOAdvectPass1,
+                              &FBOFootprintUpdate, &FBODryMaskUpdate, &FBOStamp2D, &FBOStamp2DDryPaint})
         r->RootObject = nullptr;
 }
 
@@ -534,8 +562,8 @@ void TModPaintSim::SetUseFootprintBuffer(bool v) {
     FUseFootprintBuffer = v;
     TGLBaseSceneObject* paper = Host.DCSimPaper ? Host.DCSimPaper : DCSimPaper;
     TGLBaseSceneObject* scene = Host.DCSimScene ? Host.DCSimScene : DCSimScene;
-    for (TGLFBORenderer* r : {&FBODampPaintExchange, &FBOSDFGen, &FBOConvertFormat, &FBOWetMaskUpdate, &FBOColorUpdate,
-                              &FBOLBMUpdate, &FBOAdvectPass2})
+    for (TGLFBORenderer* r : {&FBODampPaintExchange, &FBOSDFGen, &FBOConvertFormat, &FBOWetMaskUpdate,
+                              &FBOColorUpdate, &FBOLBMUpdate, &FBOAdvectPass2})
         r->RootObject = v ? paper : scene;
     for (TGLFBORenderer* r : {&FBOFootprintUpdate, &FBODryMaskUpdate, &FBOStamp2D, &FBOStamp2DDryPaint})
         r->RootObject = scene;
@@ -557,7 +585,8 @@ void TModPaintSim::SetUserOptionPowerSavingMode(bool v) {
 void TModPaintSim::SetDebugVisMode(int32_t v) {
     FDebugVisMode = v;
     if (Settings)
-        if (auto id = Settings->Find("FrPaperMat.ComboBox_Streak_Mode")) Settings->SetIndex(*id, v == 1 ? 0 : 2);
+        if (auto id = Settings->Find("FrPaperMat.ComboBox_Streak_Mode"))
+            Settings->SetIndex(*id, v == 1 ? 0 : 2);
 }
 
 void TModPaintSim::ApplyBrushScissor(TGLFBORenderer& fbo, TDim2D mapDim) {

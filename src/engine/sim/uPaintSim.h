@@ -133,8 +133,8 @@ struct TPaintSimHost {
     // Settings window and brush.
     std::function<void(TSystemMode)> SettingsSetSystemMode;
     std::function<void(bool lite)> SetBrushLiteMode; // the master wetness's easy levels
-    std::function<bool()> BrushPigmentAdjusterOn;   // false
-    std::function<bool()> BrushInSprayerMode;       // false
+    std::function<bool()> BrushPigmentAdjusterOn;    // false
+    std::function<bool()> BrushInSprayerMode;        // false
     // The brush's deposit rectangle (texels) for a map size, widened by a margin; empty: the map.
     std::function<TMyRect(TDim2D mapDim, int margin)> GetBrushDepositRect;
 
@@ -158,7 +158,7 @@ struct TPaintSimHost {
 
 class TModPaintSim {
 public:
-    TModPaintSim(); // builds the layout (DataModuleCreate)
+    TModPaintSim();  // builds the layout (DataModuleCreate)
     ~TModPaintSim(); // DataModuleDestroy
     TModPaintSim(const TModPaintSim&) = delete;
     TModPaintSim& operator=(const TModPaintSim&) = delete;
@@ -253,15 +253,16 @@ public:
     TGLTexture& Tex(std::string_view lib, std::string_view material);
 
     // ---- layout: material libraries
-    TGLMaterialLibrary MLWetMask{"MLWetMask"}, MLLBM{"MLLBM"}, MLPaintMap{"MLPaintMap"}, MLDryPaint{"MLDryPaint"},
-        MLInput{"MLInput"}, MLTempSDF{"MLTempSDF"}, MLScreenCache{"MLScreenCache"}, MLThumbnails{"MLThumbnails"},
-        MLWetMask2{"MLWetMask2"}, MLPaintMap2{"MLPaintMap2"}, MLSFX{"MLSFX"}, MLPickup{"MLPickup"},
-        MLFlowMask{"MLFlowMask"};
+    TGLMaterialLibrary MLWetMask{"MLWetMask"}, MLLBM{"MLLBM"}, MLPaintMap{"MLPaintMap"},
+        MLDryPaint{"MLDryPaint"}, MLInput{"MLInput"}, MLTempSDF{"MLTempSDF"}, MLScreenCache{"MLScreenCache"},
+        MLThumbnails{"MLThumbnails"}, MLWetMask2{"MLWetMask2"}, MLPaintMap2{"MLPaintMap2"}, MLSFX{"MLSFX"},
+        MLPickup{"MLPickup"}, MLFlowMask{"MLFlowMask"};
     // ---- layout: passes
     TGLFBORenderer FBOConvertFormat{"FBOConvertFormat"}, FBOFootprintUpdate{"FBOFootprintUpdate"},
-        FBODryMaskUpdate{"FBODryMaskUpdate"}, FBOWetMaskUpdate{"FBOWetMaskUpdate"}, FBOLBMUpdate{"FBOLBMUpdate"},
-        FBOColorUpdate{"FBOColorUpdate"}, FBOAdvectPass1{"FBOAdvectPass1"}, FBOAdvectPass2{"FBOAdvectPass2"},
-        FBOSDFGen{"FBOSDFGen"}, FBODampPaintExchange{"FBODampPaintExchange"}, FBOStamp2D{"FBOStamp2D"},
+        FBODryMaskUpdate{"FBODryMaskUpdate"}, FBOWetMaskUpdate{"FBOWetMaskUpdate"},
+        FBOLBMUpdate{"FBOLBMUpdate"}, FBOColorUpdate{"FBOColorUpdate"}, FBOAdvectPass1{"FBOAdvectPass1"},
+        FBOAdvectPass2{"FBOAdvectPass2"}, FBOSDFGen{"FBOSDFGen"},
+        FBODampPaintExchange{"FBODampPaintExchange"}, FBOStamp2D{"FBOStamp2D"},
         FBOStamp2DDryPaint{"FBOStamp2DDryPaint"}, FBOFlowMaskUpdate{"FBOFlowMaskUpdate"};
     // ---- layout: scene (owned by GLScene)
     TGLDummyCube GLScene{"GLScene"};
@@ -355,7 +356,7 @@ private:
     int DefaultLayerCount() const;
 
     std::vector<std::unique_ptr<TGLSLShader>> FOwnedShaders;
-    std::vector<std::pair<std::string, TGLSLShader*>> FShaderIndex; // layout order
+    std::vector<std::pair<std::string, TGLSLShader*>> FShaderIndex;   // layout order
     std::vector<std::pair<std::string, std::string>> FApplyHandlerOf; // component -> handler name
     TGLMaterialLibrary FOwnPaperLib{"MLPaper"};
     std::unique_ptr<TGLMemoryViewer> FGenMemViewer;

@@ -250,10 +250,14 @@ const std::vector<TSimShaderBinding>& SimLiteShaderBindings() {
 
 const char* SystemModeName(TSystemMode m) {
     switch (m) {
-    case smLite: return "smLite";
-    case smLitePlus: return "smLitePlus";
-    case smFull: return "smFull";
-    case smFullExtra: return "smFullExtra";
+    case smLite:
+        return "smLite";
+    case smLitePlus:
+        return "smLitePlus";
+    case smFull:
+        return "smFull";
+    case smFullExtra:
+        return "smFullExtra";
     }
     return "?";
 }
@@ -274,7 +278,9 @@ TGLSLShader* TexOpComponent(std::string_view n) {
     if (n == "ShSimpleColor") return &s.ShSimpleColor;
     return nullptr;
 }
-std::string DefineFlag() { return SystemInfo.GPUInfo.OpenGL21Mode ? "GLSL120" : ""; }
+std::string DefineFlag() {
+    return SystemInfo.GPUInfo.OpenGL21Mode ? "GLSL120" : "";
+}
 } // namespace
 
 void TModPaintSim::BuildShaderComponents() {
@@ -412,11 +418,19 @@ void TModPaintSim::UpdatePaintVisCacheShader() {
         FCurrentPaintVisCacheShader = &Sh("ShPaintVisS");
     else
         switch (FRenderMode) {
-        case rmCache: FCurrentPaintVisCacheShader = &Sh("ShPaintVisCacheSP"); break;
-        case rmOil: FCurrentPaintVisCacheShader = &Sh("ShPaintVisOil"); break;
-        case rmNagashi: FCurrentPaintVisCacheShader = &Sh("ShSuminagashi"); break;
+        case rmCache:
+            FCurrentPaintVisCacheShader = &Sh("ShPaintVisCacheSP");
+            break;
+        case rmOil:
+            FCurrentPaintVisCacheShader = &Sh("ShPaintVisOil");
+            break;
+        case rmNagashi:
+            FCurrentPaintVisCacheShader = &Sh("ShSuminagashi");
+            break;
         case rmRaw:
-        case rmNone: FCurrentPaintVisCacheShader = &Sh("ShPaintVis"); break;
+        case rmNone:
+            FCurrentPaintVisCacheShader = &Sh("ShPaintVis");
+            break;
         }
     if (Host.UpdateCacheCompositeShader) Host.UpdateCacheCompositeShader();
 }
@@ -427,8 +441,8 @@ void TModPaintSim::SetSystemMode(TSystemMode mode) {
         Paper->ActiveLayer()->ContentFlags.HasContent()) {
         const int answer =
             ShowMessageBox(TMsgKind::mkConfirmation, "Lumiwash",
-                           std::string(_("Artwork done in Lite Mode won't appear correctly in Full Mode.")) + "\n\n" +
-                               _("Do you want to convert it into Full Mode?"),
+                           std::string(_("Artwork done in Lite Mode won't appear correctly in Full Mode.")) +
+                               "\n\n" + _("Do you want to convert it into Full Mode?"),
                            {mrYes, mrNo});
         if (answer == mrYes) ConvertLiteToFull(true);
     }

@@ -20,7 +20,8 @@ glm::vec4 TModPaintSim::GetPaintMapClearColor() const {
 
 glm::vec2 TModPaintSim::GetDisorderScaledTexel(int x, int y, float scale) {
     const TGLTexture& t = Tex("MLInput", "DisorderMap");
-    const float w = static_cast<float>(std::max(1, t.Width())), h = static_cast<float>(std::max(1, t.Height()));
+    const float w = static_cast<float>(std::max(1, t.Width())),
+                h = static_cast<float>(std::max(1, t.Height()));
     return {x / w * scale, y / h * scale};
 }
 
@@ -76,7 +77,8 @@ void TModPaintSim::InitTexturesResize(const TPaintSimDimensons& dims, const TCro
         TGLTexture& t = MLPaintMap2[i].Texture;
         if (t.Width() > 0 && t.Height() > 0) TexOp->ClearTexture(t);
     }
-    for (int i = 0; i < MLWetMask2.Count(); ++i) TexOp->CropExpand(MLWetMask2[i].Texture, d);
+    for (int i = 0; i < MLWetMask2.Count(); ++i)
+        TexOp->CropExpand(MLWetMask2[i].Texture, d);
     s.FlowMask->CropExpand(d.Scaled(2.0f));
     const TMargin4i dm = d.Scaled(static_cast<float>(ratio));
     s.DryPaint->CropExpand("DryPaintMap", dm, paintClear);
@@ -92,11 +94,13 @@ void TModPaintSim::InitTexturesResize(const TPaintSimDimensons& dims, const TCro
 void TModPaintSim::ShowInitTexturesFailure(const std::exception& e) {
     char head[512];
     std::snprintf(head, sizeof head, _("%s raised error: %s"), "ELumiwash", e.what());
-    ShowErrorBox("Lumiwash",
-                 std::string(head) + "\n\n" +
-                     _(std::string("Unfortunately, the graphics processor in your system cannot handle our app and we have to "
-                       "terminate now.")) +
-                     _("You may be able to fix this by upgrading your GPU or updating its driver."));
+    ShowErrorBox(
+        "Lumiwash",
+        std::string(head) + "\n\n" +
+            _(std::string(
+                "Unfortunately, the graphics processor in your system cannot handle our app and we have to "
+                "terminate now.")) +
+            _("You may be able to fix this by upgrading your GPU or updating its driver."));
 }
 
 void TModPaintSim::InitTextures(const TPaintSimDimensons& dims, bool DimChanged, bool ForceRecreateTexture) {
@@ -120,7 +124,8 @@ void TModPaintSim::InitTextures(const TPaintSimDimensons& dims, bool DimChanged,
     }
     const TActiveLayerMLPPSet s = Set();
     TGLSLShader* texVis = FindShader("ShTexVis");
-    for (TGLMatLibPingPong* p : {s.LBM, s.PaintMap, s.WetMask}) p->SetShader(texVis);
+    for (TGLMatLibPingPong* p : {s.LBM, s.PaintMap, s.WetMask})
+        p->SetShader(texVis);
 
     const TDim2D paint = dims.GetPaintMapDim(), dry = dims.GetDryMaskDim(), lbm = dims.GetLBMDim();
     if (Host.SizeSDFGenerator) Host.SizeSDFGenerator(paint);
@@ -146,7 +151,8 @@ void TModPaintSim::InitTextures(const TPaintSimDimensons& dims, bool DimChanged,
         if (s.DryPaint->PingTex(idx)->Dim() != dry) Console->Display("Dim Change Incorrect DryMaskPing");
         if (s.DryPaint->PongTex(idx)->Dim() != dry) Console->Display("Dim Change Incorrect DryMaskPong");
     }
-    if (Host.OnPaperDimAfterChange) Host.OnPaperDimAfterChange(DimChanged && !resize && !ForceRecreateTexture);
+    if (Host.OnPaperDimAfterChange)
+        Host.OnPaperDimAfterChange(DimChanged && !resize && !ForceRecreateTexture);
 }
 
 bool TModPaintSim::SetPaintSimDimensons(int32_t w, int32_t h, int32_t lbm, int32_t dryMask, int32_t dryMaskSR,
@@ -169,7 +175,8 @@ void TModPaintSim::SetPaperDim(int32_t width, int32_t height) {
     TPaintSimDimensons dims = Paper->PaintSimDimensons;
     const TDim2D target{width / 4, height / 4};
     const bool changed = target != dims.TargetPaintMapDim;
-    dims.Assign(target.Width, target.Height, dims.LBMRatio, dims.DryMaskRatio, dims.DryMaskSRRatio, dims.OutputScale);
+    dims.Assign(target.Width, target.Height, dims.LBMRatio, dims.DryMaskRatio, dims.DryMaskSRRatio,
+                dims.OutputScale);
     Paper->PaintSimDimensons = dims;
     InitTextures(dims, changed, false);
 }

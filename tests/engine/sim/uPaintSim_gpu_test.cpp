@@ -45,9 +45,12 @@ protected:
     TActiveLayerMLPPSet Set() { return Paper->LayerManager->ActiveMLPPSet(); }
     static TGLTexture& Ping(TGLMatLibPingPong* p, const char* name) { return *p->PingTex(p->IndexOf(name)); }
     static TGLTexture& Pong(TGLMatLibPingPong* p, const char* name) { return *p->PongTex(p->IndexOf(name)); }
-    static glm::vec4 Texel(TGLTexture& t, int x, int y) { return ReadTexels(t)[static_cast<size_t>(y) * t.Width() + x]; }
+    static glm::vec4 Texel(TGLTexture& t, int x, int y) {
+        return ReadTexels(t)[static_cast<size_t>(y) * t.Width() + x];
+    }
     static void ExpectNear(glm::vec4 got, glm::vec4 want, float tol = 1.01f / 255.0f) {
-        for (int k = 0; k < 4; ++k) EXPECT_NEAR(got[k], want[k], tol) << "channel " << k;
+        for (int k = 0; k < 4; ++k)
+            EXPECT_NEAR(got[k], want[k], tol) << "channel " << k;
     }
 
     TSettingsModel settings;
@@ -67,10 +70,13 @@ TEST_F(PaintSimTest, LayoutHoldsTheNamedComponents) {
     EXPECT_EQ(sim->FBORenderers().size(), 13u);
     EXPECT_EQ(SimShaderDefs().size(), 108u);
     std::set<std::string> names;
-    for (const TSimShaderDef& d : SimShaderDefs()) names.insert(d.Name);
+    for (const TSimShaderDef& d : SimShaderDefs())
+        names.insert(d.Name);
     EXPECT_EQ(names.size(), 108u) << "component names repeat";
-    for (const TSimShaderBinding& b : SimShaderBindings()) EXPECT_TRUE(names.count(b.Component)) << b.Component;
-    for (const TSimShaderBinding& b : SimLiteShaderBindings()) EXPECT_TRUE(names.count(b.Component)) << b.Component;
+    for (const TSimShaderBinding& b : SimShaderBindings())
+        EXPECT_TRUE(names.count(b.Component)) << b.Component;
+    for (const TSimShaderBinding& b : SimLiteShaderBindings())
+        EXPECT_TRUE(names.count(b.Component)) << b.Component;
     // Tag 1 components share their base component's handler.
     EXPECT_EQ(sim->Sh("ShFootprintEx").Tag, 1);
     EXPECT_FALSE(sim->Sh("ShLBMFlow").Enabled);
@@ -142,12 +148,17 @@ TEST_F(PaintSimTest, SetPaperDimGivesTheDerivedSizesFormatsAndClearColours) {
         glm::vec4 clear;
     };
     const Row rows[] = {
-        {s.PaintMap, "PaintMap", paint, tfRGBAFloat32, zero},   {s.LBM, "AggreMap", lbm, tfRGBAFloat16, zero},
-        {s.LBM, "Dist0Map", lbm, tfRGBAFloat16, zero},          {s.LBM, "Dist1Map", lbm, tfRGBAFloat16, zero},
-        {s.LBM, "Dist2Map", lbm, tfRGBAFloat16, zero},          {s.WetMask, "MaskMap", paint, tfRGBAFloat16, zero},
-        {s.DryPaint, "DryPaintMap", dry, tfRGBA, zero},         {s.DryPaint, "DryMaskMap", dry, tfRGBA, dryClear},
+        {s.PaintMap, "PaintMap", paint, tfRGBAFloat32, zero},
+        {s.LBM, "AggreMap", lbm, tfRGBAFloat16, zero},
+        {s.LBM, "Dist0Map", lbm, tfRGBAFloat16, zero},
+        {s.LBM, "Dist1Map", lbm, tfRGBAFloat16, zero},
+        {s.LBM, "Dist2Map", lbm, tfRGBAFloat16, zero},
+        {s.WetMask, "MaskMap", paint, tfRGBAFloat16, zero},
+        {s.DryPaint, "DryPaintMap", dry, tfRGBA, zero},
+        {s.DryPaint, "DryMaskMap", dry, tfRGBA, dryClear},
         // Clearing the painting writes the default apart value into the attributes too.
-        {s.DryPaint, "DryAttribMap", dry, tfRGBA, dryClear},        {s.FlowMask, "FlowMaskMap", dbl, tfRGBAFloat16, zero},
+        {s.DryPaint, "DryAttribMap", dry, tfRGBA, dryClear},
+        {s.FlowMask, "FlowMaskMap", dbl, tfRGBAFloat16, zero},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -166,10 +177,11 @@ TEST_F(PaintSimTest, SetPaperDimGivesTheDerivedSizesFormatsAndClearColours) {
         TDim2D size;
         TGLTextureFormat format;
     };
-    for (const Aux& a : {Aux{"MLWetMask2", "SeepMap", lbm, tfRGBA}, Aux{"MLPaintMap2", "SupPaintMap", paint, tfRGBA},
-                         Aux{"MLPaintMap2", "PaintMapBar", paint, tfRGBAFloat32},
-                         Aux{"MLPaintMap2", "FlowMaskSMap", dbl, tfRGBAFloat16},
-                         Aux{"MLPaintMap2", "FlowBump", dbl, tfRGBAFloat16}}) {
+    for (const Aux& a :
+         {Aux{"MLWetMask2", "SeepMap", lbm, tfRGBA}, Aux{"MLPaintMap2", "SupPaintMap", paint, tfRGBA},
+          Aux{"MLPaintMap2", "PaintMapBar", paint, tfRGBAFloat32},
+          Aux{"MLPaintMap2", "FlowMaskSMap", dbl, tfRGBAFloat16},
+          Aux{"MLPaintMap2", "FlowBump", dbl, tfRGBAFloat16}}) {
         SCOPED_TRACE(a.name);
         EXPECT_EQ(sim->Tex(a.lib, a.name).Dim(), a.size);
         EXPECT_EQ(sim->Tex(a.lib, a.name).Format(), a.format);
@@ -255,7 +267,8 @@ TEST_F(PaintSimTest, EveryBoundProgramCompilesAndLinks) {
     InitModule();
     sim->LoadShadersForLiteMode();
     std::vector<TSimShaderBinding> all = SimShaderBindings();
-    for (const TSimShaderBinding& b : SimLiteShaderBindings()) all.push_back(b);
+    for (const TSimShaderBinding& b : SimLiteShaderBindings())
+        all.push_back(b);
     all.push_back({"ShPaintVis", "LayerRender.vp", "PaintVisO.fp"});
     all.push_back({"ShCacheCompositeS", "CacheComposite.vp", "CacheCompositeS.fp"});
     for (const TSimShaderBinding& b : all) {
@@ -280,11 +293,13 @@ TEST_F(PaintSimTest, SystemModesSwitchBindingsButKeepTheTextureSet) {
     auto snapshot = [&] {
         std::vector<std::pair<std::string, TDim2D>> v;
         for (TGLMaterialLibrary* l : sim->MaterialLibraries())
-            for (int i = 0; i < l->Count(); ++i) v.emplace_back(l->Name() + "." + (*l)[i].Name(), (*l)[i].Texture.Dim());
+            for (int i = 0; i < l->Count(); ++i)
+                v.emplace_back(l->Name() + "." + (*l)[i].Name(), (*l)[i].Texture.Dim());
         return v;
     };
     const auto before = snapshot();
-    EXPECT_TRUE(sim->Sh("ShMaskEvolveS").FragmentProgram().empty()) << "lite programs come with the first lite mode";
+    EXPECT_TRUE(sim->Sh("ShMaskEvolveS").FragmentProgram().empty())
+        << "lite programs come with the first lite mode";
 
     sim->SetSystemMode(smLite);
     EXPECT_TRUE(sim->LiteMode() && sim->LiteModeOnly() && !sim->FullMode() && !sim->GetAllowPaperTint());
@@ -319,9 +334,10 @@ TEST_F(PaintSimTest, RenderModesChooseTheCacheShaderAndTheScreenCache) {
         bool caching;
         bool proxyVisible;
     };
-    for (const Case& c : {Case{rmRaw, "ShPaintVis", false, true}, Case{rmOil, "ShPaintVisOil", true, false},
-                          Case{rmNagashi, "ShSuminagashi", true, false}, Case{rmNone, "ShPaintVis", false, false},
-                          Case{rmCache, "ShPaintVisCacheSP", true, false}}) {
+    for (const Case& c :
+         {Case{rmRaw, "ShPaintVis", false, true}, Case{rmOil, "ShPaintVisOil", true, false},
+          Case{rmNagashi, "ShSuminagashi", true, false}, Case{rmNone, "ShPaintVis", false, false},
+          Case{rmCache, "ShPaintVisCacheSP", true, false}}) {
         SCOPED_TRACE(c.shader);
         sim->SetRenderMode(c.mode);
         EXPECT_EQ(sim->FCurrentPaintVisCacheShader, &sim->Sh(c.shader));
@@ -435,7 +451,8 @@ TEST_F(LiteToFullTest, SwitchingToFullAsksAndConvertsInTheCalligraphyColour) {
     prompter.PushResult(mrYes);
     sim->SetSystemMode(smFull);
     ASSERT_EQ(prompter.Records().size(), 1u);
-    EXPECT_NE(prompter.Records()[0].Text.find("Do you want to convert it into Full Mode?"), std::string::npos);
+    EXPECT_NE(prompter.Records()[0].Text.find("Do you want to convert it into Full Mode?"),
+              std::string::npos);
     ExpectNear(Paint(), glm::vec4(0.0f, 1.0f, 1.0f, 0.5f), 1e-6f);
     EXPECT_TRUE(sim->FullMode());
 }
@@ -471,6 +488,21 @@ TEST_F(LiteToFullTest, OwnColoursWithoutSingleColour) {
     PaintLite(glm::vec4(0.0f));
     sim->ConvertLiteToFull(false);
     ExpectNear(Paint(), glm::vec4(0.0f), 0.0f);
+}
+
+TEST_F(LiteToFullTest, LitePlusConvertsLayerOneToo) {
+    InitModule();
+    sim->SetSystemMode(smLitePlus);
+    // Layer 1 gets lite ink through a swap; the active layer gets its own.
+    PaintLite(glm::vec4(0.0f, 0.0f, 0.4f, 1.0f));
+    Paper->LayerManager->SwapLayers(0, 1, sim->GetMemViewer());
+    PaintLite(glm::vec4(0.6f, 0.0f, 0.0f, 1.0f));
+    sim->SetCalliColorCMY(0.0f, 1.0f, 0.0f); // magenta ink
+    prompter.PushResult(mrYes);
+    sim->SetSystemMode(smFull);
+    ExpectNear(Paint(), glm::vec4(1.0f, 0.0f, 1.0f, 0.6f), 1e-6f);
+    Paper->LayerManager->SwapLayers(0, 1, sim->GetMemViewer());
+    ExpectNear(Paint(), glm::vec4(1.0f, 0.0f, 1.0f, 0.4f));
 }
 
 } // namespace
