@@ -1,6 +1,7 @@
 #pragma once
 // The paper's pore parameters as the brush's tip constraint reads them: eight 32-bit floats in this
-// order. The paper owns the values; the brush receives a copy.
+// order. The paper owns the values (and sets them up with Init, defined with the paper); the brush
+// receives a copy. This is the one definition: the paper's header includes it.
 namespace lw {
 
 struct TPoreParameters {
@@ -12,6 +13,8 @@ struct TPoreParameters {
     float NegPresure = 0;
     float Inclination = 0;
     float LiftLead = 0;
+    // Sets everything but StaticLead.
+    void Init();
 };
 static_assert(sizeof(TPoreParameters) == 32);
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "uPaperDimensions.h"
+#include "uPoreParameters.h"
 #include "uSimBase.h"
 #include "uSimLayers.h"
 #include "uTypes.h"
@@ -19,19 +20,6 @@ enum TPaperClearFlag : unsigned { pcWetPaint = 1u, pcSettledPaint = 2u };
 using TPaperClearFlagSet = unsigned; // a combination of TPaperClearFlag values
 
 enum TDryMaskMipmapMode { mmLow, mmHigh, mmDynamic };
-
-struct TPoreParameters {
-    float EffIncidAngleUpLimit = 0.0f; // radians
-    float EffIncidAngleLowLimit = 0.0f;
-    float KineticMargin = 0.0f;
-    float Curvature = 0.0f;
-    float StaticLead = 0.0f;
-    float NegPresure = 0.0f;
-    float Inclination = 0.0f;
-    float LiftLead = 0.0f;
-    // Sets everything but StaticLead.
-    void Init();
-};
 
 struct TEvaporation {
     float Surface = 0.0f;
