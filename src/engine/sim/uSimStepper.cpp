@@ -1,0 +1,475 @@
+// The frame stepper: the order of the simulation passes within one frame.
+#include "uSimStepper.h"
+
+#include <chrono>
+#include <exception>
+
+#include "uConsole.h"
+#include "uPaintSim.h"
+#include "uSettingsModel.h"
+
+namespace lw {
+
+namespace detail { // uSimStepperPaper.cpp
+bool StepperPaperBusy();
+TDim2D StepperPaintDim();
+TDim2D StepperDryMaskDim();
+void StepperCopyPingToPong(const char* texName);
+TGLMaterialLibrary* StepperPaintMapLib(bool ping);
+} // namespace detail
+
+TSimStepper SimStepper;
+
+const char* DepositionStateName(TDepositionState s) {
+    switch (s) {
+    case dsDryOnDry:
+        return "dsDryOnDry";
+    case dsWetOnDry:
+        return "dsWetOnDry";
+    case dsDryOnWet:
+        return "dsDryOnWet";
+    case dsWetOnWet:
+        return "dsWetOnWet";
+    }
+    return "?";
+}
+
+const char* SimPassName(TSimPass p) {
+    switch (p) {
+    case TSimPass::FootprintUpdate:
+        return "FBOFootprintUpdate";
+    case TSimPass::DryMaskUpdate:
+        return "FBODryMaskUpdate";
+    case TSimPass::WetMaskUpdate:
+        return "FBOWetMaskUpdate";
+    case TSimPass::ColorUpdate:
+        return "FBOColorUpdate";
+    case TSimPass::AdvectPass1:
+        return "FBOAdvectPass1";
+    case TSimPass::AdvectPass2:
+        return "FBOAdvectPass2";
+    case TSimPass::LBMUpdate:
+        return "FBOLBMUpdate";
+    case TSimPass::Stamp2D:
+        return "FBOStamp2D";
+    case TSimPass::Stamp2DDryPaint:
+        return "FBOStamp2DDryPaint";
+    }
+    return "?";
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The module's renderers
+
+void TModuleFramePasses::CopyPingToPong(const char* texName) {
+    detail::StepperCopyPingToPong(texName);
+}
+
+void TModuleFramePasses::Render(TSimPass pass) {
+    TGLFBORenderer& fbo = FSim.FBO(SimPassName(pass));
+    if (RenderPass)
+        RenderPass->Render(fbo);
+    else
+        fbo.Render();
+}
+
+void TModuleFramePasses::CaptureAdjusterSource() {
+    if (OnCaptureAdjusterSource) OnCaptureAdjusterSource();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Settings and small operations
+
+float TSimStepper::SettingF(const char* name, float def) const {
+    if (!Settings) return def;
+    const auto id = Settings->Find(name);
+    return id ? Settings->Float(*id) : def;
+}
+
+bool TSimStepper::SettingB(const char* name, bool def) const {
+    if (!Settings) return def;
+    const auto id = Settings->Find(name);
+    return id ? Settings->Bool(*id) : def;
+}
+
+int32_t TSimStepper::SystemModeValue() const {
+    return Module ? static_cast<int32_t>(Module->SystemMode()) : FallbackSystemMode;
+}
+bool TSimStepper::FullMode() const {
+    return SystemModeValue() == smFull;
+}
+bool TSimStepper::LiteMode() const {
+    const int32_t m = SystemModeValue();
+    return m == smLite || m == smLitePlus;
+}
+
+void TSimStepper::Init(TModPaintSim* module) {
+    Module = module;
+    FrameCount = 0;
+    AdvectionScheme = 1;
+    ColorPassEnabled = WetMaskPassEnabled = DryMaskPassEnabled = LBMPassEnabled = true;
+    DryMaskUpdateRequested = true;
+    SingleFrameMode = false;
+}
+
+void TSimStepper::SetSingleFrameProgress(bool v) {
+    SingleFrameMode = v;
+    StepEnabled = !v;
+}
+
+void TSimStepper::SetAdvectionScheme(uint8_t s) {
+    AdvectionScheme = s;
+    if (!Module) return;
+    TGLFBORenderer& color = Module->FBOColorUpdate;
+    color.Active = s != 1;
+    if (Module->DCMcC) Module->DCMcC->Visible = s == 1;
+    if (s == 2) {
+        // FBOColorUpdate stays visible for inspection: it renders into the raw ping library and keeps it.
+        if (color.OnAfterRender) FSavedColorAfterRender = std::move(color.OnAfterRender);
+        color.OnAfterRender = nullptr;
+        if (TGLMaterialLibrary* lib = detail::StepperPaintMapLib(true)) color.MaterialLibrary = lib;
+    } else {
+        if (FSavedColorAfterRender) color.OnAfterRender = std::move(FSavedColorAfterRender);
+        FSavedColorAfterRender = nullptr;
+        if (TGLMaterialLibrary* lib = detail::StepperPaintMapLib(false)) color.MaterialLibrary = lib;
+    }
+}
+
+void TSimStepper::SetDryOnDryModeEnabled(bool v) {
+    DryOnDryEnabled = v;
+    if (!v)
+        SetPaperWet(true);
+    else
+        UpdateDepositionState();
+}
+
+void TSimStepper::SetBrushWet(bool v) {
+    BrushWet = v;
+    UpdateDepositionState();
+}
+
+void TSimStepper::SetPaperWet(bool v) {
+    PaperWet = v;
+    UpdateDepositionState();
+}
+
+void TSimStepper::UpdateDepositionState() {
+    if (DryOnDryEnabled)
+        DepositionState =
+            BrushWet ? (PaperWet ? dsWetOnWet : dsWetOnDry) : (PaperWet ? dsDryOnWet : dsDryOnDry);
+    else
+        DepositionState = dsWetOnWet;
+    if (Console) Console->DebugMsg(DepositionStateName(DepositionState), 3);
+}
+
+void TSimStepper::SetWetAreaLock(int32_t lock, bool record) {
+    if (lock == WetAreaLock) return;
+    const bool released = WetAreaLock != 0 && lock == 0;
+    WetAreaLock = lock;
+    if (released && Host.DryCompletely) Host.DryCompletely(record);
+}
+
+void TSimStepper::BlurPaint(int32_t count, bool scissored, bool force) {
+    if (Passes) Passes->BlurPaint(count, scissored, force);
+}
+
+void TSimStepper::ApplyScissorBox(TGLFBORenderer& fbo) const {
+    if (!ScissorFlow)
+        fbo.DisableScissor();
+    else if (!fbo.ScissorEnabled() || !(fbo.ScissorBox() == ScissorBox))
+        fbo.SetScissorBox(ScissorBox);
+}
+
+void TSimStepper::BindSettings(TSettingsModel& model) {
+    UnbindSettings();
+    Settings = &model;
+    FBoundModel = &model;
+    auto bind = [&](const char* name, std::function<void(TSettingsModel&, TSettingId)> apply, bool applyNow) {
+        const auto id = model.Find(name);
+        if (!id) return;
+        if (applyNow) apply(model, *id);
+        FSettingTokens.push_back(model.OnChange(*id, [this, apply](TSettingId changed) {
+            if (FBoundModel) apply(*FBoundModel, changed);
+        }));
+    };
+    bind(
+        "CheckBox_Color_Advection_Enabled",
+        [this](TSettingsModel& m, TSettingId i) { ColorPassEnabled = m.Bool(i); }, true);
+    bind(
+        "CheckBox_Mask_Evolution_Enabled",
+        [this](TSettingsModel& m, TSettingId i) { WetMaskPassEnabled = m.Bool(i); }, true);
+    bind(
+        "CheckBox_Dry_Mask_Evolution_Enabled",
+        [this](TSettingsModel& m, TSettingId i) { DryMaskPassEnabled = m.Bool(i); }, true);
+    bind(
+        "CheckBox_WaterFlow_LBM_Enabled",
+        [this](TSettingsModel& m, TSettingId i) { LBMPassEnabled = m.Bool(i); }, true);
+    bind(
+        "CheckBox_ScissorFlow", [this](TSettingsModel& m, TSettingId i) { ScissorFlow = m.Bool(i); }, true);
+    bind(
+        "FrameSlider_FlowSimFreq",
+        [this](TSettingsModel& m, TSettingId i) { SetFluidFrameDivisor(m.Int(i)); }, true);
+    bind(
+        "FrameSlider_WetMask_Sync_Interval",
+        [this](TSettingsModel& m, TSettingId i) { SetSlowFrameInterval(m.Int(i)); }, true);
+    bind(
+        "ComboBoxEx_Advection_Scheme",
+        [this](TSettingsModel& m, TSettingId i) {
+            SetAdvectionScheme(static_cast<uint8_t>(std::clamp(m.Index(i), 0, 2)));
+        },
+        true);
+    bind(
+        "CheckBox_DryOnDryModeEnabled",
+        [this](TSettingsModel& m, TSettingId i) { SetDryOnDryModeEnabled(m.Bool(i)); }, false);
+    bind(
+        "CheckBox_singleFrameProgress",
+        [this](TSettingsModel& m, TSettingId i) { SetSingleFrameProgress(m.Bool(i)); }, false);
+}
+
+void TSimStepper::UnbindSettings() {
+    if (FBoundModel)
+        for (int t : FSettingTokens)
+            FBoundModel->Unsubscribe(t);
+    FSettingTokens.clear();
+    FBoundModel = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// One frame
+
+void TSimStepper::Step(double DeltaTime, bool Force) {
+    if (FixedTimeStep > 0.0) DeltaTime = FixedTimeStep;
+    if (Is(Host.UserPanning)) {
+        if (Passes) Passes->GenerateLayerSDF(0);
+        return;
+    }
+    const bool touchPause = Module && Module->WPauseSimForTouchManipulation;
+    if ((Force || StepEnabled) && !touchPause) {
+        try {
+            StepFrame(DeltaTime, false);
+            if (Host.SettleOverlayTick) Host.SettleOverlayTick();
+        } catch (const std::exception& e) {
+            if (Host.OnGPUException)
+                Host.OnGPUException(e.what());
+            else if (Console)
+                Console->Display(std::string("Error in GPU operation: ") + e.what(), 1);
+        }
+    }
+    if (Host.ResetUpdating) Host.ResetUpdating();
+    if (Host.DryerProgress) Host.DryerProgress();
+}
+
+void TSimStepper::StepFrame(double DeltaTime, bool ForceDeposit) {
+    if (Host.PaperBusy ? Host.PaperBusy() : (Module && detail::StepperPaperBusy())) return;
+    if (SkipFrameCounter > 0) {
+        --SkipFrameCounter;
+        return;
+    }
+    if (!Passes) return;
+    LastDeltaTime = DeltaTime;
+    FrameInProgress = true;
+    // A frame that fails part-way still ends: the main window waits on FrameInProgress.
+    struct TFrameEnd {
+        bool& Flag;
+        ~TFrameEnd() { Flag = false; }
+    } frameEnd{FrameInProgress};
+
+    if (Host.UpdateFeibai) Host.UpdateFeibai();
+    UseStripeThisFrame = FootprintAboveMainMeshThres = false;
+    if (Host.ShouldUseStripe) {
+        const TDim2D dryDim = detail::StepperDryMaskDim();
+        const TDim2D plane = Host.PaperPlaneSize ? Host.PaperPlaneSize() : TDim2D{10, 10};
+        const auto f = Host.ShouldUseStripe(
+            dryDim, plane,
+            static_cast<int32_t>(std::nearbyint(SettingF("FrameSlider_Stripe_Rect_Thres", 30))),
+            static_cast<int32_t>(std::nearbyint(SettingF("FrameSlider_Stripe_Rect_Thres_MainMesh", 5))),
+            SettingF("FrameSlider_Stripe_Mul", 1));
+        UseStripeThisFrame = f.first;
+        FootprintAboveMainMeshThres = f.second;
+    }
+    if (Deposits(ForceDeposit)) Deposit();
+    RunPasses(Is(Host.DryerApplyingMoisture), DeltaTime, ForceDeposit, ShouldSkipFluid(), DepositionState);
+    EndFrame();
+}
+
+bool TSimStepper::Deposits(bool ForceDeposit) const {
+    if (ForceDeposit) return true;
+    const bool useBuffer = Module ? Module->FUseFootprintBuffer : true;
+    return (Is(Host.BrushStroking) || WasStroking || Is(Host.SprayerMode)) && useBuffer &&
+           !Is(Host.MovingLayer);
+}
+
+void TSimStepper::Deposit() {
+    const bool sprayer = Is(Host.SprayerMode);
+    const bool scissoring = SettingB("CheckBox_Scissoring", true) && !sprayer;
+    if (scissoring || sprayer) Passes->CopyPingToPong(LiteMode() ? "MaskMap" : "Dist0Map");
+    const float water = Host.FootprintWater ? Host.FootprintWater() : 0.0f;
+    const bool Qualifies = water < 0.5f || Is(Host.EraserActive) || LiteMode();
+    const bool DryQualifies = UpdateDryMaskAsNeeded(Qualifies);
+    if (!Is(Host.Simple2D)) {
+        const bool run = Is(Host.EraserErasing) ? Is(Host.ApplyToActivePaint, true) : true;
+        if (run)
+            RenderFootprint(SettingB("CheckBox_MultiPass_Footprint", true) && Qualifies && DryQualifies &&
+                            FullMode());
+    }
+    if (Host.OnStrokeProgress) Host.OnStrokeProgress(Host.MotionLength ? Host.MotionLength() : 0.0f);
+}
+
+bool TSimStepper::UpdateDryMaskAsNeeded(bool Qualifies) {
+    const float water = Host.FootprintWater ? Host.FootprintWater() : 0.0f;
+    bool DryQualifies = water < 0.2f || SettingB("CheckBoxAlwaysUpdateDryMask", true);
+    if ((WetAreaLock == 1 && !Is(Host.CtrlPressed)) || Is(Host.PusherMode) || Is(Host.Simple2D))
+        DryQualifies = false;
+    if ((DryMaskPassEnabled && (DryQualifies || Is(Host.EraserActive))) || DryMaskUpdateRequested) {
+        RenderDryMaskUpdate(Qualifies && SettingB("CheckBox_MultiPass_FB", true));
+        DryMaskUpdateRequested = false;
+    }
+    return DryQualifies;
+}
+
+namespace {
+double MsSince(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+} // namespace
+
+void TSimStepper::RenderDryMaskUpdate(bool MultiPass) {
+    const auto t0 = std::chrono::steady_clock::now();
+    if (MultiPass) {
+        Passes->SetBrushMeshInUse(uhBack);
+        Render(TSimPass::DryMaskUpdate);
+    }
+    if (UseStripeThisFrame) Passes->SetTipStripeMode(usNormal);
+    Passes->SetBrushMeshInUse(uhFront);
+    Render(TSimPass::DryMaskUpdate);
+    Passes->SetTipStripeMode(usNone);
+    LastDryMaskMs = MsSince(t0);
+    if (Is(Host.NeedsSettledPaintRefresh) && Is(Host.ApplyToSettledPaint, true) &&
+        Host.RefreshSettledPaintCache)
+        Host.RefreshSettledPaintCache();
+}
+
+void TSimStepper::RenderFootprint(bool MultiPass) {
+    const auto t0 = std::chrono::steady_clock::now();
+    Passes->SetBrushMeshInUse(MultiPass ? uhBackAndFront : uhFront);
+    if (UseStripeThisFrame) Passes->SetTipStripeMode(usAA);
+    Render(TSimPass::FootprintUpdate);
+    Passes->SetTipStripeMode(usNone);
+    LastFootprintMs = MsSince(t0);
+}
+
+bool TSimStepper::ShouldSkipFluid() const {
+    return Is(Host.QuickStroke) && !Is(Host.PusherMode) && !Is(Host.PigmentAdjusterOn) && !FluidFrame;
+}
+
+void TSimStepper::RunPasses(bool DryerApplying, double DeltaTime, bool ForceDeposit, bool SkipFluid,
+                            TDepositionState State) {
+    const int32_t interval = std::max(1, SlowFrameInterval);
+    SlowFrame = FullMode() && WetAreaLock == 0 &&
+                (FrameCount % interval == 0 || (DryerApplying && FrameCount % 2 == 0));
+    if (!Is(Host.PigmentAdjusterOn) && !Is(Host.BlenderOn)) FluidStep(SkipFluid, State);
+    if (FullMode() && !SkipFluid) {
+        if (Is(Host.BlurManagerEnabled)) Passes->BlurPassAsNeeded(FrameCount, ForceDeposit);
+        if (Is(Host.PigmentAdjusterOn))
+            PigmentAdjusterStep(DeltaTime, SettingF("FrameSlider_rubber_Sync_Freq", 20.0f));
+        if (Is(Host.BlenderOn)) BlenderStep();
+        int32_t pattern = 0;
+        if (Settings)
+            if (const auto id = Settings->Find("ComboBox_FlowPatternType")) pattern = Settings->Index(*id);
+        Passes->FlowMaskProgress(pattern, FrameCount);
+        Passes->PaintLiftProgress(FrameCount);
+    }
+}
+
+void TSimStepper::FluidStep(bool SkipFluid, TDepositionState State) {
+    const int32_t divisor = std::max(1, FluidFrameDivisor);
+    if (divisor > 1) {
+        if (FrameCount % divisor == 0) FluidPasses(SkipFluid, DepositionState);
+    } else {
+        FluidPasses(SkipFluid, State);
+    }
+}
+
+void TSimStepper::FluidPasses(bool SkipFluid, TDepositionState State) {
+    if (ScissorFlow) {
+        const TDim2D paint = detail::StepperPaintDim();
+        const TMyRect r = Host.StrokeRect ? Host.StrokeRect(paint) : TMyRect{0, 0, paint.Width, paint.Height};
+        ScissorBox = {r.Left, r.Top, std::max(0, r.Right - r.Left), std::max(0, r.Bottom - r.Top)};
+    }
+    const float wetness = Host.BrushSimWetness ? Host.BrushSimWetness() : 0.0f;
+    if (!SkipFluid && State != dsDryOnDry && (!LiteMode() || wetness > 0.0f)) RenderWetMaskUpdate();
+    RenderColorAndLBM(ColorPassEnabled, LBMPassEnabled && State != dsDryOnDry, SkipFluid);
+}
+
+void TSimStepper::RenderColorAndLBM(bool Color, bool LBM, bool SkipFluid) {
+    if (SkipFluid) return;
+    if (Color) RenderColorAdvection();
+    if (LBM) {
+        Render(TSimPass::LBMUpdate);
+        if (Host.SettlerResetAutoRegional) Host.SettlerResetAutoRegional();
+    }
+}
+
+void TSimStepper::RenderWetMaskUpdate() {
+    if (!WetMaskPassEnabled || !Passes) return;
+    Render(TSimPass::WetMaskUpdate);
+    if (Host.TickExpression) Host.TickExpression();
+}
+
+void TSimStepper::RenderColorAdvection() {
+    if (!Passes) return;
+    if (AdvectionScheme == 0) {
+        Render(TSimPass::ColorUpdate);
+    } else {
+        Render(TSimPass::AdvectPass1);
+        Render(TSimPass::AdvectPass2);
+    }
+}
+
+void TSimStepper::BlenderStep() {
+    if (!Is(Host.BrushTouching)) return;
+    Render(TSimPass::Stamp2D);
+    Render(TSimPass::Stamp2DDryPaint);
+    if (Host.MarkBottomStackDirty) Host.MarkBottomStackDirty();
+}
+
+void TSimStepper::PigmentAdjusterStep(double DeltaTime, float SyncFrequency) {
+    PigmentAdjusterTime += DeltaTime;
+    PigmentAdjusterFrames += 1;
+    if (PigmentAdjusterTime * 100.0 > SyncFrequency) {
+        Passes->CaptureAdjusterSource();
+        PigmentAdjusterTime = 0.0;
+        PigmentAdjusterFrames = 0;
+    }
+    if (Is(Host.BrushTouching)) Render(TSimPass::Stamp2D);
+}
+
+void TSimStepper::EndFrame() {
+    if (StraightenCheckPending) {
+        if (Host.StiffnessSetting && Host.StiffnessSetting() == 1.0f && Host.CheckStraightenBrush)
+            Host.CheckStraightenBrush();
+        StraightenCheckPending = false;
+    }
+    if (Is(Host.QuarterModeEnabled)) Passes->QuarterModePass();
+    Passes->UpdateActiveLayerSDF();
+    StepEnabled = !SingleFrameMode;
+    FrameCount += 1;
+    if (Module && Module->SkipEarlyExit) {
+        Module->FEarlyExitSkippedFrameCount += 1;
+        if (Module->FEarlyExitSkippedFrameCount > 10) {
+            Module->SkipEarlyExit = false;
+            Module->FEarlyExitSkippedFrameCount = 0;
+        }
+    }
+    if (SingleFrameMode && Host.UpdateCaption) Host.UpdateCaption(FrameCount);
+    if (Host.FeibaiKeepLast) Host.FeibaiKeepLast();
+    WasStroking = Is(Host.BrushStroking);
+    if (Host.SFXTick) Host.SFXTick();
+    FrameInProgress = false;
+}
+
+void TSimStepper::Render(TSimPass p) {
+    Passes->Render(p);
+}
+
+} // namespace lw
