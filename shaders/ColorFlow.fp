@@ -1,17 +1,67 @@
 #version 330 core
-// Colour pass: PaintMap from PaintMap.
-// The state passes through unchanged until the model is written (docs/simulation.md).
+// Colour advection in one pass (docs/simulation.md, "Pigment transport"): first-order donor-cell
+// transport of the wet pigment with the water's velocity, then what the brush's water brings.
+// PaintMap holds straight colour and amount; transport and mixing work on Q = (K x amount, amount)
+// with absorbance K = -ln(rgb), so colours that meet mix like layered glazes.
 in vec2 vTexCoord;
 uniform sampler2D uPaintMap;
+uniform sampler2D uSupPaintMap;   // or the effects' source colours
+uniform sampler2D uDist0Map;
+uniform sampler2D uMaskMap;
+uniform sampler2D uSeepMap;
+uniform int uApplySrcColMap;
+uniform vec3 uFlags;              // (dryer wets whole paper, alpha mode, brush carries no colour)
+uniform int uRewetting;
+uniform vec2 uPixelPitch;
+uniform float uFlowMul;
+uniform float uFlowValue;
+uniform vec4 uLatticePitch;
 out vec4 outPaint;
 
-vec4 Fetch(sampler2D s, vec2 tc) {
-    ivec2 size = textureSize(s, 0);
-    ivec2 p = clamp(ivec2(floor(tc * vec2(size))), ivec2(0), size - 1);
-    return texelFetch(s, p, 0);
+const float kMinRGB = 1.0 / 255.0;
+const float kMaxCourant = 0.2;
+const float kFlowWater = 0.0005;
+const float kDrain = 0.25;
+const float kConcentration = 2.5;
+const float kEmpty = 1e-5;
+
+ivec2 gSize;
+vec2 gScale;
+
+bool Inside(ivec2 q) { return all(greaterThanEqual(q, ivec2(0))) && all(lessThan(q, gSize)); }
+vec4 At(sampler2D s, ivec2 q) {
+    ivec2 l = textureSize(s, 0);
+    return texelFetch(s, clamp(ivec2(floor((vec2(q) + 0.5) / vec2(gSize) * vec2(l))), ivec2(0), l - 1), 0);
+}
+vec4 ToQ(vec4 c) {
+    float a = max(c.a, 0.0);
+    return vec4(-log(clamp(c.rgb, kMinRGB, 1.0)) * a, a);
 }
 
 void main() {
-    vec2 tc = vTexCoord;
-    outPaint = Fetch(uPaintMap, tc);
+    gSize = textureSize(uPaintMap, 0);
+    gScale = vec2(gSize) * uLatticePitch.xy;
+    ivec2 p = clamp(ivec2(gl_FragCoord.xy), ivec2(0), gSize - 1); // the target has the paint map's size
+    vec4 old = texelFetch(uPaintMap, p, 0);
+    vec4 qc = ToQ(old);
+    vec4 dc = At(uDist0Map, p);
+    float mul = uFlowMul > 0.0 ? uFlowMul : 1.0;
+    vec4 q = qc;
+    for (int k = 0; k < 4; ++k) {
+        ivec2 o = k == 0 ? ivec2(1, 0) : k == 1 ? ivec2(0, 1) : k == 2 ? ivec2(-1, 0) : ivec2(0, -1);
+        ivec2 n = p + o;
+        if (!Inside(n)) continue;
+        vec4 dn = At(uDist0Map, n);
+        if (min(dc.r, dn.r) <= kFlowWater) continue;
+        vec2 uf = 0.5 * (dc.ga + dn.ga) * gScale * mul;
+        float un = clamp(dot(uf, vec2(o)), -kMaxCourant, kMaxCourant);
+        q -= un > 0.0 ? un * qc : un * ToQ(texelFetch(uPaintMap, n, 0));
+    }
+    q = max(q, vec4(0.0));
+    float noColor = max(uFlags.x, uFlags.z);
+    vec4 sup = At(uSupPaintMap, p);
+    float arrive = kDrain * max(dc.b, 0.0) * clamp(sup.a, 0.0, 1.0) * kConcentration * (1.0 - clamp(noColor, 0.0, 1.0));
+    q += arrive * vec4(-log(clamp(sup.rgb, kMinRGB, 1.0)), 1.0);
+    vec3 clearRGB = uFlags.y < 0.5 ? vec3(1.0) : vec3(0.0);
+    outPaint = q.a > kEmpty ? vec4(exp(-q.rgb / q.a), q.a) : vec4(old.a > kEmpty ? old.rgb : clearRGB, 0.0);
 }

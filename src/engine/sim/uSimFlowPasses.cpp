@@ -1,0 +1,490 @@
+// Fluid passes of the simulation module: renderer callbacks and shader apply handlers.
+#include "uSimFlowPasses.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "GLMatLibPingPong.h"
+#include "uGLFBORenderer.h"
+#include "uGLShader.h"
+#include "uGLTexture.h"
+#include "uPaintSim.h"
+#include "uPaper.h"
+#include "uSettingsModel.h"
+
+namespace lw {
+
+namespace {
+TGLTexture& Ping(TGLMatLibPingPong& set, const char* name) { return *set.PingTex(set.IndexOf(name)); }
+TGLTexture& Pong(TGLMatLibPingPong& set, const char* name) { return *set.PongTex(set.IndexOf(name)); }
+} // namespace
+
+TSimFlowPasses::TSimFlowPasses(TModPaintSim& sim) : FSim(sim) {}
+
+TSimFlowPasses::~TSimFlowPasses() {
+    for (TGLFBORenderer* r : {&FSim.FBOWetMaskUpdate, &FSim.FBOLBMUpdate, &FSim.FBOColorUpdate, &FSim.FBOAdvectPass1,
+                              &FSim.FBOAdvectPass2, &FSim.FBOConvertFormat}) {
+        r->OnBeforeRender = nullptr;
+        r->OnSetTextureTargets = nullptr;
+        r->OnAfterRender = nullptr;
+    }
+    for (const char* h : {"ShMaskEvolveApply", "ShMaskEvolveSApply", "ShMaskDepositApply", "ShBCMaskApply",
+                          "ShLBMFlowApply", "ShLBMDepositApply", "ShColorFlowApply", "ShColorFlow1Apply",
+                          "ShColorFlow1ExApply", "ShColorFlow2Apply", "ShColorFlow2ExApply", "ShColorDepositApply"})
+        FSim.SetApplyHandler(h, nullptr);
+}
+
+TActiveLayerMLPPSet TSimFlowPasses::Set() const {
+    if (!Paper || !Paper->LayerManager->Initialized()) throw ELumiwash("The paper is not initialised");
+    return Paper->LayerManager->ActiveMLPPSet();
+}
+
+float TSimFlowPasses::Setting(const char* name, float def) const {
+    if (!FSim.Settings) return def;
+    auto id = FSim.Settings->Find(name);
+    return id ? FSim.Settings->Float(*id) : def;
+}
+
+bool TSimFlowPasses::SettingOn(const char* name, bool def) const {
+    if (!FSim.Settings) return def;
+    auto id = FSim.Settings->Find(name);
+    return id ? FSim.Settings->Bool(*id) : def;
+}
+
+float TSimFlowPasses::FlowMultiplier() const {
+    if (Host.FlowVectorMultiplier) return Host.FlowVectorMultiplier();
+    return Setting("FrSFX.FrameSlider_SuperFlow", 1.0f);
+}
+
+void TSimFlowPasses::ApplyScissor(TGLFBORenderer& r) {
+    if (Host.ApplyScissorBox) Host.ApplyScissorBox(r);
+    else r.DisableScissor();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Value groups
+
+glm::vec2 TSimFlowPasses::PixelPitch() const {
+    const TDim2D d = Paper->PaintSimDimensons.GetPaintMapDim();
+    return {1.0f / static_cast<float>(d.Width), 1.0f / static_cast<float>(d.Height)};
+}
+
+glm::vec4 TSimFlowPasses::LatticePitch() const {
+    const TDim2D l = Paper->PaintSimDimensons.GetLBMDim();
+    const TDim2D m = Paper->PaintSimDimensons.GetDryMaskDim();
+    return {1.0f / static_cast<float>(l.Width), 1.0f / static_cast<float>(l.Height), 1.0f / static_cast<float>(m.Width),
+            1.0f / static_cast<float>(m.Height)};
+}
+
+glm::vec2 TSimFlowPasses::Evaporation(float addend) const {
+    const float fps = Host.FramesPerSecond ? Host.FramesPerSecond() : 0.0f;
+    return {PaperDryerEvaporationValue(DryingState(), Paper->Evaporation.Surface, fps),
+            Paper->Evaporation.Boundary + addend};
+}
+
+glm::vec3 TSimFlowPasses::Gravity() const {
+    if (FlowGravity.IsZero()) return {0.0f, 0.0f, TFlowGravity::GetStrength()};
+    const glm::vec2 v = FlowGravity.GetVector();
+    return {v.x, v.y, TFlowGravity::GetStrength()};
+}
+
+float TSimFlowPasses::LockState() const {
+    if (WetAreaLock() <= 0) return 0.0f;
+    return Host.CtrlPressed && Host.CtrlPressed() ? 1.0f : 2.0f;
+}
+
+glm::vec2 TSimFlowPasses::SlowFramePair(bool slow) const {
+    return {slow ? Setting("FrameSlider_WetMask_Sync_Thres", 0.0f) : 10.0f,
+            Setting("FrameSlider_WetMask_Sync_F0_Multiplier", 0.04f)};
+}
+
+glm::vec4 TSimFlowPasses::Hindrance() const {
+    // The panel's hindrance base is cubed from its slider (b / 3)^3.
+    const float b = Setting("FrPaperMat.FrameSlider_Hindrance_Base", 0.0f) / 3.0f;
+    return {b * b * b, Setting("FrPaperMat.FrameSlider_Hindrance_Disorder", 2.0f),
+            Setting("FrPaperMat.FrameSlider_Hindrance_Upper_Limit", 0.9f),
+            Setting("FrPaperMat.FrameSlider_Hindrance_Pigment", 0.0f)};
+}
+
+glm::vec3 TSimFlowPasses::StainVector() const {
+    const float v = Setting("FrLayers.FrameImageSlider_Stain_fr_Bottom", 0.0f);
+    const bool pusher = Host.BrushPusherMode && Host.BrushPusherMode();
+    if (v == 0.0f || pusher) return glm::vec3(0.0f);
+    return {v * 0.0045f + 0.0005f, Setting("FrameSlider_Stain_Src_Multiplier", 0.0f),
+            Setting("FrameSlider_Stain_DryMask_Thres", 0.6f)};
+}
+
+glm::vec2 TSimFlowPasses::PatchVector() const {
+    const int spin = static_cast<int>(Setting("SpinEdit_PatchIndex", 0.0f));
+    const int p = spin > 0 ? spin : (FrameCount() / 2) % 8 + 1;
+    return {SettingOn("CheckBox_PatchEdgeColor", true) ? 1.0f : 0.0f, static_cast<float>(p) * 0.001f};
+}
+
+int TSimFlowPasses::AggregateUpdateFlag() const {
+    if (Host.BrushPusherMode && Host.BrushPusherMode()) return SettingOn("CheckBox_PusherUpdatesAggre", false) ? 1 : 0;
+    // A frequency below 1 counts as 1.
+    const int freq = std::max(1, static_cast<int>(std::nearbyint(Setting("FrameSlider_Aggre_Update_Frequency", 5.0f))));
+    return FrameCount() % freq == 0 ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Program choices
+
+bool TSimFlowPasses::UseMaskEvolveEx() const {
+    const TDryingState ds = DryingState();
+    return EraserOrAdjuster() || (Host.SlowFrame && Host.SlowFrame()) || FSim.FFixMaskValues > 0 || SFXActive() ||
+           ds == dsDryCompletely || ds == dsWetWholePaper || WetAreaLock() > 0 || FSim.FRemoveLaidPureWater;
+}
+
+bool TSimFlowPasses::UseLBMFlowEx() const {
+    const TDryingState ds = DryingState();
+    return EraserOrAdjuster() || FSim.FRestoreWater || (Host.BrushPusherMode && Host.BrushPusherMode()) ||
+           SFXActive() || ds == dsDryCompletely || ds == dsWetWholePaper;
+}
+
+bool TSimFlowPasses::UseColorFlow1Ex() const { return FlowMultiplier() > 1.0f; }
+
+bool TSimFlowPasses::UseColorFlow2Ex() const {
+    return EraserOrAdjuster() || FlowMultiplier() > 1.0f || SFXActive() || WetAreaLock() > 0;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Renderers
+
+void TSimFlowPasses::Bind() {
+    BindRenderers();
+    BindHandlers();
+}
+
+void TSimFlowPasses::BindRenderers() {
+    TModPaintSim& m = FSim;
+
+    m.FBOWetMaskUpdate.OnBeforeRender = [this](TGLFBORenderer& r) {
+        TModPaintSim& s = FSim;
+        TGLSLShader* paper = s.LiteMode() ? &s.Sh("ShMaskEvolveS")
+                                          : (UseMaskEvolveEx() ? &s.Sh("ShMaskEvolveEx") : &s.Sh("ShMaskEvolve"));
+        s.SetSimShaders(paper, &s.Sh("ShMaskDeposit"), bcBlock);
+        r.SetSize(Paper->PaintSimDimensons.GetPaintMapDim());
+        ApplyScissor(r);
+    };
+    m.FBOWetMaskUpdate.OnSetTextureTargets = [this](TGLFBORenderer&, TGLTextureArray& t) {
+        const TActiveLayerMLPPSet set = Set();
+        t.push_back(&Pong(*set.WetMask, "MaskMap"));
+        if (!FSim.LiteMode()) t.push_back(&FSim.Tex("MLWetMask2", "SeepMap"));
+    };
+    m.FBOWetMaskUpdate.OnAfterRender = [this](TGLFBORenderer& r) {
+        const TActiveLayerMLPPSet set = Set();
+        if (FSim.LiteMode()) set.WetMask->Flip("MaskMap");
+        else set.WetMask->Flip();
+        r.DisableScissor();
+    };
+
+    m.FBOLBMUpdate.BackgroundColor = glm::vec4(0.0f);
+    m.FBOLBMUpdate.OnBeforeRender = [this](TGLFBORenderer& r) {
+        TModPaintSim& s = FSim;
+        s.SetSimShaders(UseLBMFlowEx() ? &s.Sh("ShLBMFlowEx") : &s.Sh("ShLBMFlow"), nullptr, bcNone);
+        r.SetSize(Paper->PaintSimDimensons.GetLBMDim());
+        ApplyScissor(r);
+    };
+    m.FBOLBMUpdate.OnSetTextureTargets = [this](TGLFBORenderer&, TGLTextureArray& t) {
+        TGLMatLibPingPong& lbm = *Set().LBM;
+        for (const char* n : {"AggreMap", "Dist0Map", "Dist1Map", "Dist2Map"}) t.push_back(&Pong(lbm, n));
+    };
+    m.FBOLBMUpdate.OnAfterRender = [this](TGLFBORenderer& r) {
+        Set().LBM->Flip();
+        r.DisableScissor();
+    };
+
+    m.FBOColorUpdate.OnBeforeRender = [this](TGLFBORenderer& r) {
+        TModPaintSim& s = FSim;
+        s.SetSimShaders(&s.Sh("ShColorFlow"), &s.Sh("ShColorDeposit"), bcNone);
+        Ping(*Set().LBM, "Dist0Map").SetMagFilter(maNearest);
+        r.SetSize(Paper->PaintSimDimensons.GetPaintMapDim());
+        ApplyScissor(r);
+    };
+    m.FBOColorUpdate.OnSetTextureTargets = [this](TGLFBORenderer&, TGLTextureArray& t) {
+        Set().PaintMap->GetPongTextures(t);
+    };
+    m.FBOColorUpdate.OnAfterRender = [this](TGLFBORenderer& r) {
+        const TActiveLayerMLPPSet set = Set();
+        set.PaintMap->Flip();
+        // After the flip the map read above is the pong side of the LBM set: both are reset.
+        for (int side = 0; side < 2; ++side) {
+            TGLTexture& d0 = side == 0 ? Ping(*set.LBM, "Dist0Map") : Pong(*set.LBM, "Dist0Map");
+            d0.SetMagFilter(maLinear);
+        }
+        r.DisableScissor();
+    };
+
+    m.FBOAdvectPass1.OnBeforeRender = [this](TGLFBORenderer& r) {
+        TModPaintSim& s = FSim;
+        s.SetSimShaders(UseColorFlow1Ex() ? &s.Sh("ShColorFlow1Ex") : &s.Sh("ShColorFlow1"), &s.Sh("ShColorDeposit"),
+                        bcNone);
+        ApplyScissor(r);
+    };
+    m.FBOAdvectPass1.OnSetTextureTargets = [this](TGLFBORenderer&, TGLTextureArray& t) {
+        t.push_back(&FSim.Tex("MLPaintMap2", "PaintMapBar"));
+    };
+
+    m.FBOAdvectPass2.OnBeforeRender = [this](TGLFBORenderer& r) {
+        TModPaintSim& s = FSim;
+        s.SetSimShaders(UseColorFlow2Ex() ? &s.Sh("ShColorFlow2Ex") : &s.Sh("ShColorFlow2"), &s.Sh("ShColorDeposit"),
+                        bcNone);
+        r.SetSize(Paper->PaintSimDimensons.GetPaintMapDim());
+        ApplyScissor(r);
+    };
+    m.FBOAdvectPass2.OnSetTextureTargets = [this](TGLFBORenderer&, TGLTextureArray& t) {
+        t.push_back(&Pong(*Set().PaintMap, "PaintMap"));
+    };
+    m.FBOAdvectPass2.OnAfterRender = [this](TGLFBORenderer& r) {
+        Set().PaintMap->Flip("PaintMap");
+        r.DisableScissor();
+    };
+
+    m.FBOConvertFormat.OnBeforeRender = [this](TGLFBORenderer&) {
+        FSim.SetSimShaders(&FSim.Sh("ShConvertFormat"), nullptr, bcNone);
+    };
+    m.FBOConvertFormat.OnSetTextureTargets = [](TGLFBORenderer&, TGLTextureArray& t) {
+        if (!FormatConverter.FConvertFormatTarget.empty() && FormatConverter.FConvertFormatTarget[0])
+            t.push_back(FormatConverter.FConvertFormatTarget[0]);
+    };
+}
+
+void TSimFlowPasses::RenderWetMaskUpdate() { FSim.FBOWetMaskUpdate.Render(); }
+
+void TSimFlowPasses::RenderColorAdvection() {
+    if (Scheme() == 0) {
+        FSim.FBOColorUpdate.Render();
+    } else {
+        FSim.FBOAdvectPass1.Render();
+        FSim.FBOAdvectPass2.Render();
+    }
+}
+
+void TSimFlowPasses::RenderLBMUpdate() { FSim.FBOLBMUpdate.Render(); }
+
+void TSimFlowPasses::RenderFluidPasses() {
+    RenderWetMaskUpdate();
+    RenderColorAdvection();
+    RenderLBMUpdate();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Apply handlers
+
+void TSimFlowPasses::BindHandlers() {
+    auto bind = [this](const char* name, void (TSimFlowPasses::*fn)(TGLSLShader&)) {
+        FSim.SetApplyHandler(name, [this, fn](TGLSLShader& s) { (this->*fn)(s); });
+    };
+    bind("ShMaskEvolveApply", &TSimFlowPasses::ShMaskEvolveApply);
+    bind("ShMaskEvolveSApply", &TSimFlowPasses::ShMaskEvolveSApply);
+    bind("ShMaskDepositApply", &TSimFlowPasses::ShMaskDepositApply);
+    FSim.SetApplyHandler("ShBCMaskApply", [](TGLSLShader& s) { s.SetUniform("uBlock", 1.0f); });
+    bind("ShLBMFlowApply", &TSimFlowPasses::ShLBMFlowApply);
+    bind("ShLBMDepositApply", &TSimFlowPasses::ShLBMDepositApply);
+    bind("ShColorFlowApply", &TSimFlowPasses::ShColorFlowApply);
+    bind("ShColorFlow1Apply", &TSimFlowPasses::ShColorFlow1Apply);
+    bind("ShColorFlow1ExApply", &TSimFlowPasses::ShColorFlow1ExApply);
+    bind("ShColorFlow2Apply", &TSimFlowPasses::ShColorFlow2Apply);
+    bind("ShColorFlow2ExApply", &TSimFlowPasses::ShColorFlow2ExApply);
+    bind("ShColorDepositApply", &TSimFlowPasses::ShColorDepositApply);
+}
+
+namespace {
+// Paper coordinates to disorder-map coordinates at a scale (GetDisorderScaledTexel of the paint size).
+glm::vec2 DisorderTexel(TModPaintSim& sim, float scale) {
+    const TDim2D d = Paper->PaintSimDimensons.GetPaintMapDim();
+    return sim.GetDisorderScaledTexel(d.Width, d.Height, scale);
+}
+} // namespace
+
+void TSimFlowPasses::ShMaskEvolveApply(TGLSLShader& s) {
+    const TActiveLayerMLPPSet set = Set();
+    s.SetTexture("uMaskMap", Ping(*set.WetMask, "MaskMap"));
+    s.SetTexture("uDist0Map", Ping(*set.LBM, "Dist0Map"));
+    s.SetTexture("uSupPaintMap", FSim.Tex("MLPaintMap2", "SupPaintMap"));
+    s.SetTexture("uPaintMap", Ping(*set.PaintMap, "PaintMap"));
+    s.SetTexture("uDisorderMap", FSim.Tex("MLInput", "DisorderMap"));
+    s.SetUniform("uPixelPitch", PixelPitch());
+    s.SetUniform("uDisorderTexel", DisorderTexel(FSim, Setting("FrPaperMat.FrameSlider_DisorderMap_Scale", 2.0f)));
+    s.SetUniform("uPinningTexel", DisorderTexel(FSim, Setting("FrPaperMat.FrameSlider_PinningTextureScale", 2.0f)));
+    s.SetUniform("uPinning", glm::vec2(Setting("FrPaperMat.FrameSlider_Pinning_Base", 0.2f),
+                                       Setting("FrPaperMat.FrameSlider_Pinning_Disorder", 0.0f)));
+    s.SetUniform("uEvaporation", Evaporation(0.0f));
+    const bool noColor = Host.BrushTempNoColor && Host.BrushTempNoColor();
+    s.SetUniform("uFlowLayer", glm::vec3(Paper->uFlowLayerCapacity, Paper->ColorSeepDegree(), noColor ? 1.0f : 0.0f));
+    s.SetUniform("uBlur", Host.BlurParams ? Host.BlurParams() : glm::vec4(0.0f));
+    if (SettingOn("FrPaperMat.CheckBox_MaskmrhoRemap", true)) {
+        const float r0 = Setting("FrPaperMat.FrBarSpinEdit_Mask_MaxRho_Remap0", 0.37f);
+        const float r1 = Setting("FrPaperMat.FrBarSpinEdit_Mask_MaxRho_Remap1", 0.32f);
+        s.SetUniform("uMaxRhoRemap", glm::vec3(r0, r0 - r1, r0 + r1));
+    } else {
+        s.SetUniform("uMaxRhoRemap", glm::vec3(0.0f));
+    }
+    s.SetUniform("uExpression", Host.BrushExpression ? Host.BrushExpression() : 0.0f);
+    const float alpha = static_cast<float>(FSim.ArtworkAlphaMode);
+    if (s.Tag == 1) {
+        s.SetUniform("uFixMask", static_cast<float>(FSim.FFixMaskValues));
+        s.SetUniform("uFixMaxRho", glm::vec2(Setting("BMDSpinEdit_Fix_mx_rho_thres", 0.0001f),
+                                             Setting("BMDSpinEdit_Fix_mx_rho_Max", 1.0f)));
+        s.SetTexture("uDryMaskMap", Ping(*set.DryPaint, "DryMaskMap"));
+        const bool sfx = SFXActive();
+        s.SetTexture("uSFXMap", FSim.Tex("MLSFX", "SFXMap"));
+        s.SetUniform("uSFXChannel", sfx && Host.SFXBlockChannel ? Host.SFXBlockChannel() : glm::vec4(0.0f));
+        s.SetUniform("uSFXSourceSink", sfx && Host.SFXSourceSink ? Host.SFXSourceSink() : glm::vec4(0.0f));
+        s.SetUniform("uDepositWetThres2", Host.DepositionWetMaskThres2 ? Host.DepositionWetMaskThres2() : 0.0f);
+        s.SetUniform("uPureWaterRemoval", alpha * (FSim.FRemoveLaidPureWater ? 1.0f : 0.0f) *
+                                              Setting("FrBarSpinEdit_RemoveLaidPureWaterSpread", 1.0f));
+        s.SetUniform("uAlphaMode", alpha);
+        s.SetUniform("uLockState", LockState());
+    }
+    // A slow frame syncs the mask once: the flag is used up here.
+    const bool slow = Host.SlowFrame && Host.SlowFrame();
+    s.SetUniform("uSlowFrame", SlowFramePair(slow));
+    if (slow && Host.ClearSlowFrame) Host.ClearSlowFrame();
+    const bool apply = !Host.ApplyToActivePaint || Host.ApplyToActivePaint();
+    s.SetUniform("uEraser", EraserOrAdjuster() && apply ? 1 : 0);
+    s.SetUniform("uHindrance", Hindrance());
+}
+
+void TSimFlowPasses::ShMaskEvolveSApply(TGLSLShader& s) {
+    const TActiveLayerMLPPSet set = Set();
+    s.SetTexture("uMaskMap", Ping(*set.WetMask, "MaskMap"));
+    s.SetTexture("uDisorderMap", FSim.Tex("MLInput", "DisorderMap"));
+    s.SetUniform("uPixelPitch", PixelPitch());
+    s.SetUniform("uDisorderTexel", DisorderTexel(FSim, Setting("FrPaperMat.FrameSlider_DisorderMap_Scale", 2.0f)));
+    s.SetUniform("uPinningTexel", DisorderTexel(FSim, Setting("FrPaperMat.FrameSlider_PinningTextureScale", 2.0f)));
+    s.SetUniform("uPinning", glm::vec2(Setting("FrPaperMat.FrameSlider_Pinning_Base", 0.2f),
+                                       Setting("FrPaperMat.FrameSlider_Pinning_Disorder", 0.0f)));
+    s.SetUniform("uEvaporation", Evaporation(Host.SFXChannel1Multiplier ? Host.SFXChannel1Multiplier() : 0.0f));
+}
+
+void TSimFlowPasses::ShMaskDepositApply(TGLSLShader& s) {
+    const TActiveLayerMLPPSet set = Set();
+    s.SetTexture("uMaskMap", Ping(*set.WetMask, "MaskMap"));
+    s.SetTexture("uDisorderMap", FSim.Tex("MLInput", "DisorderMap"));
+    s.SetUniform("uWetness", Host.BrushSimWetness ? Host.BrushSimWetness() : 0.0f);
+    s.SetUniform("uFlowLayerCapacity", Paper->uFlowLayerCapacity);
+    s.SetUniform("uSurfaceCapacity", Setting("FrPaperMat.FrameSlider_Surf_Capacity", 1.0f) * 5.0f);
+    s.SetUniform("uPixelPitch", PixelPitch());
+    s.SetUniform("uDisorderTexel", DisorderTexel(FSim, Setting("FrPaperMat.FrameSlider_DisorderMap_Scale", 2.0f)));
+    s.SetUniform("uPinningTexel", DisorderTexel(FSim, Setting("FrPaperMat.FrameSlider_PinningTextureScale", 2.0f)));
+    s.SetUniform("uPinning", glm::vec2(Setting("FrPaperMat.FrameSlider_Pinning_Base", 0.2f),
+                                       Setting("FrPaperMat.FrameSlider_Pinning_Disorder", 0.0f)));
+    s.SetUniform("uEraser", EraserOrAdjuster() ? 1 : 0);
+    s.SetUniform("uHindrance", Hindrance());
+}
+
+void TSimFlowPasses::ShLBMCommonApply(TGLSLShader& s) {
+    const TActiveLayerMLPPSet set = Set();
+    for (const char* n : {"Dist0Map", "Dist1Map", "Dist2Map", "AggreMap"})
+        s.SetTexture(std::string("u") + n, Ping(*set.LBM, n));
+    s.SetTexture("uMaskMap", Ping(*set.WetMask, "MaskMap"));
+    s.SetUniform("uEvaporation", Evaporation(Host.SFXChannel1Multiplier ? Host.SFXChannel1Multiplier() : 0.0f));
+    s.SetUniform("uAdvectOmega", glm::vec2(Setting("FrPaperMat.FrameSlider_AdvectMod", 0.24f),
+                                           Setting("FrPaperMat.FrameSlider_Omega", 0.5f)));
+    s.SetUniform("uFlowLayer", glm::vec2(Paper->uFlowLayerCapacity, Paper->ColorSeepDegreeUserInput()));
+    s.SetUniform("uSourceSink", SFXActive() && Host.SFXSourceSink ? Host.SFXSourceSink() : glm::vec4(0.0f));
+    s.SetUniform("uGravity", Gravity());
+    s.SetUniform("uLatticePitch", LatticePitch());
+}
+
+void TSimFlowPasses::ShLBMFlowApply(TGLSLShader& s) {
+    ShLBMCommonApply(s);
+    if (s.Tag == 1) s.SetUniform("uRestoreWater", FSim.FRestoreWater ? 1 : 0);
+    s.SetUniform("uMoisture", glm::vec3(Host.MoistureDelta ? Host.MoistureDelta() : 0.0f,
+                                        Setting("FrameSlider_Pusher_Deg", 0.8f), 0.0f));
+    s.SetUniform("uAggreUpdate", glm::vec3(static_cast<float>(AggregateUpdateFlag()), 0.0f, 0.0f));
+    s.SetUniform("uPixelPitch", PixelPitch());
+    s.SetUniform("uSettler", Host.SettlerVector ? Host.SettlerVector() : glm::vec4(0.0f));
+    s.SetUniform("uWetDarkening", SettingOn("Switch_WetDarkening_UnsettledPaint", false) ? 0.0005f : 0.0f);
+}
+
+void TSimFlowPasses::ShLBMDepositApply(TGLSLShader& s) {
+    ShLBMCommonApply(s);
+    s.SetUniform("uWetness", Host.BrushSimWetness ? Host.BrushSimWetness() : 0.0f);
+    s.SetUniform("uSurfaceCapacity", Setting("FrPaperMat.FrameSlider_Surf_Capacity", 1.0f) * 5.0f);
+    s.SetUniform("uFlowLayerCapacity", Paper->uFlowLayerCapacity);
+    s.SetUniform("uEraser", EraserOrAdjuster() ? 1 : 0);
+}
+
+void TSimFlowPasses::ShColorFlowApplyCommon(TGLSLShader& s) {
+    const TActiveLayerMLPPSet set = Set();
+    s.SetTexture("uPaintMap", Ping(*set.PaintMap, "PaintMap"));
+    const bool src = Host.SFXShouldApplySrcColMap && Host.SFXShouldApplySrcColMap();
+    s.SetTexture("uSupPaintMap", src ? FSim.Tex("MLSFX", "SrcColMap") : FSim.Tex("MLPaintMap2", "SupPaintMap"));
+    if (SFXActive()) s.SetUniform("uApplySrcColMap", src ? 1 : 0);
+    const bool noColor = Host.BrushTempNoColor && Host.BrushTempNoColor();
+    s.SetUniform("uFlags", glm::vec3(DryingState() == dsWetWholePaper ? 1.0f : 0.0f,
+                                     static_cast<float>(FSim.ArtworkAlphaMode), noColor ? 1.0f : 0.0f));
+    s.SetUniform("uRewetting", Host.BrushRewetting && Host.BrushRewetting() ? 1 : 0);
+}
+
+void TSimFlowPasses::ShColorFlowApply(TGLSLShader& s) {
+    const TActiveLayerMLPPSet set = Set();
+    ShColorFlowApplyCommon(s);
+    s.SetTexture("uDist0Map", Ping(*set.LBM, "Dist0Map"));
+    s.SetTexture("uMaskMap", Ping(*set.WetMask, "MaskMap"));
+    s.SetTexture("uSeepMap", FSim.Tex("MLWetMask2", "SeepMap"));
+    s.SetUniform("uPixelPitch", PixelPitch());
+    s.SetUniform("uFlowMul", Scheme() == 1 ? FlowMultiplier() : 1.0f);
+    s.SetUniform("uFlowValue", 0.0f);
+    s.SetUniform("uLatticePitch", LatticePitch());
+}
+
+void TSimFlowPasses::ShColorFlow1Apply(TGLSLShader& s) {
+    const TActiveLayerMLPPSet set = Set();
+    s.SetTexture("uDist0Map", Ping(*set.LBM, "Dist0Map"));
+    s.SetTexture("uPaintMap", Ping(*set.PaintMap, "PaintMap"));
+    s.SetUniform("uLatticePitch", LatticePitch());
+    s.SetUniform("uFlowMul", 1.0f);
+}
+
+void TSimFlowPasses::ShColorFlow1ExApply(TGLSLShader& s) {
+    ShColorFlow1Apply(s);
+    s.SetUniform("uFlowMul", FlowMultiplier());
+}
+
+void TSimFlowPasses::ShColorFlow2Apply(TGLSLShader& s) {
+    const TActiveLayerMLPPSet set = Set();
+    const bool locked = WetAreaLock() > 0;
+    if (locked) s.SetUniform("uLockState", LockState());
+    s.SetTexture("uDist0Map", Ping(*set.LBM, "Dist0Map"));
+    s.SetTexture("uMaskMap", Ping(*set.WetMask, "MaskMap"));
+    s.SetTexture("uSeepMap", FSim.Tex("MLWetMask2", "SeepMap"));
+    s.SetTexture("uPaintMapBar", FSim.Tex("MLPaintMap2", "PaintMapBar"));
+    s.SetTexture("uDryMaskMap", Ping(*set.DryPaint, "DryMaskMap"));
+    s.SetTexture("uSDFMap", FSim.Tex("MLTempSDF", "SDFMap00"));
+    ShColorFlowApplyCommon(s);
+    s.SetTexture("uDryPaintMap", Ping(*set.DryPaint, "DryPaintMap"));
+    s.SetUniform("uSeepDegree", locked && LockState() > 1.5f ? -1.0f : Paper->ColorSeepDegreeDryStroke());
+    s.SetUniform("uPixelPitch", PixelPitch());
+    s.SetUniform("uFlowValue", 0.0f);
+    s.SetUniform("uBacktraceDry", -Setting("FrPaperMat.FrameSlider_BacktraceDryThres", 0.08f));
+    s.SetUniform("uBlendParams", Host.BlendParams ? Host.BlendParams() : glm::vec2(0.0f));
+    s.SetUniform("uStain", StainVector());
+    s.SetUniform("uAlphaMode", static_cast<float>(FSim.ArtworkAlphaMode));
+    s.SetUniform("uLatticePitch", LatticePitch());
+    s.SetUniform("uPatch", PatchVector());
+    s.SetUniform("uFlowMul", 1.0f);
+}
+
+void TSimFlowPasses::ShColorFlow2ExApply(TGLSLShader& s) {
+    ShColorFlow2Apply(s);
+    const glm::vec3 mark =
+        Host.MarkMode ? Host.MarkMode() : (FSim.ArtworkAlphaMode == 0 ? glm::vec3(1.0f) : glm::vec3(0.0f));
+    s.SetUniform("uMarkMode", glm::vec4(mark, 0.0f));
+    s.SetUniform("uFlowMul", FlowMultiplier());
+    const bool apply = !Host.ApplyToActivePaint || Host.ApplyToActivePaint();
+    s.SetUniform("uKeepActivePaint", apply ? 0.0f : 1.0f);
+}
+
+void TSimFlowPasses::ShColorDepositApply(TGLSLShader& s) {
+    const TActiveLayerMLPPSet set = Set();
+    s.SetTexture("uPaintMap", Ping(*set.PaintMap, "PaintMap"));
+    s.SetTexture("uMaskMap", Ping(*set.WetMask, "MaskMap"));
+    s.SetTexture("uSeepMap", FSim.Tex("MLWetMask2", "SeepMap"));
+    s.SetUniform("uEraser", EraserOrAdjuster() ? 1 : 0);
+}
+
+} // namespace lw

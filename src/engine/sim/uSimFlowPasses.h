@@ -1,0 +1,133 @@
+#pragma once
+// The fluid passes of the simulation module: wet-mask evolution (FBOWetMaskUpdate), lattice-
+// Boltzmann water flow (FBOLBMUpdate), colour advection in one pass (FBOColorUpdate) or two
+// (FBOAdvectPass1 into PaintMapBar, FBOAdvectPass2), and the format-conversion renderer. Bind()
+// gives the module's renderers their callbacks and the module's shader components their apply
+// handlers; the physics is in the programs (docs/simulation.md). Main thread only.
+//
+// Neighbours that are not built yet (brush, stepper, paper dryer, effects, blur manager, settler,
+// colour panel) are reached through TFlowPassHost; an empty entry gives the default noted.
+#include <cstdint>
+#include <functional>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include "uSimMisc.h"
+
+namespace lw {
+
+class TModPaintSim;
+class TGLFBORenderer;
+class TGLSLShader;
+class TGLTexture;
+struct TActiveLayerMLPPSet;
+
+struct TFlowPassHost {
+    // Brush.
+    std::function<bool()> BrushEraserOrAdjuster;  // eraser or pigment-adjuster mode: false
+    std::function<bool()> BrushPusherMode;        // false
+    std::function<float()> BrushSimWetness;       // wetness or strength as simulation input: 0
+    std::function<float()> BrushExpression;       // the expression state's value: 0
+    std::function<bool()> BrushTempNoColor;       // the loading carries clear water only: false
+    std::function<bool()> BrushRewetting;         // false
+    std::function<bool()> ApplyToActivePaint;     // brush panel: true
+    std::function<float()> DepositionWetMaskThres2; // brush panel: 0
+    // Stepper.
+    std::function<int32_t()> FrameCount;          // 0
+    std::function<int32_t()> WetAreaLock;         // 0
+    std::function<bool()> CtrlPressed;            // false
+    std::function<bool()> SlowFrame;              // false
+    std::function<void()> ClearSlowFrame;         // nothing
+    std::function<uint8_t()> AdvectionScheme;     // 1
+    std::function<void(TGLFBORenderer&)> ApplyScissorBox; // no scissor
+    // Paper dryer and main window.
+    std::function<TDryingState()> DryingState;    // dsNone
+    std::function<float()> MoistureDelta;         // 0
+    std::function<float()> FramesPerSecond;       // 0 (not known)
+    // Effects.
+    std::function<bool()> SFXActive;              // false
+    std::function<glm::vec4()> SFXSourceSink;     // zero
+    std::function<glm::vec4()> SFXBlockChannel;   // zero
+    std::function<float()> SFXChannel1Multiplier; // 0
+    std::function<bool()> SFXShouldApplySrcColMap; // false
+    std::function<float()> FlowVectorMultiplier;  // the effects panel's "Super Flow", else 1
+    // Full-mode neighbours.
+    std::function<glm::vec4()> BlurParams;        // (0, passes, wetness threshold, enabled): zero
+    std::function<glm::vec4()> SettlerVector;     // zero
+    std::function<glm::vec2()> BlendParams;       // colour panel's FBlendParams: zero
+    std::function<glm::vec3()> MarkMode;          // (1, 1, 1) in alpha mode 0, else zero
+};
+
+class TSimFlowPasses {
+public:
+    explicit TSimFlowPasses(TModPaintSim& sim);
+    ~TSimFlowPasses();
+    TSimFlowPasses(const TSimFlowPasses&) = delete;
+    TSimFlowPasses& operator=(const TSimFlowPasses&) = delete;
+
+    TFlowPassHost Host;
+
+    // Installs the renderer callbacks and the apply handlers on the module.
+    void Bind();
+
+    // The renders the stepper makes, in its order (the stepper decides whether they run).
+    void RenderWetMaskUpdate();
+    void RenderColorAdvection(); // by the advection scheme
+    void RenderLBMUpdate();
+    void RenderFluidPasses();    // the three above
+
+    // ---- value groups handed to the programs
+    glm::vec2 PixelPitch() const;
+    glm::vec4 LatticePitch() const;
+    glm::vec2 Evaporation(float addend) const;
+    glm::vec3 Gravity() const;
+    // 0 unlocked; 1 locked and Ctrl held; 2 locked.
+    float LockState() const;
+    glm::vec2 SlowFramePair(bool slow) const;
+    glm::vec4 Hindrance() const;
+    glm::vec3 StainVector() const;
+    // (patch edge colour 0/1, patch index x 0.001); the index cycles 1..8 every second frame.
+    glm::vec2 PatchVector() const;
+    int AggregateUpdateFlag() const;
+
+    // ---- program choices
+    bool UseMaskEvolveEx() const;
+    bool UseLBMFlowEx() const;
+    bool UseColorFlow1Ex() const;
+    bool UseColorFlow2Ex() const;
+
+private:
+    void BindRenderers();
+    void BindHandlers();
+    TActiveLayerMLPPSet Set() const;
+    float Setting(const char* name, float def) const;
+    bool SettingOn(const char* name, bool def) const;
+    bool EraserOrAdjuster() const { return Host.BrushEraserOrAdjuster && Host.BrushEraserOrAdjuster(); }
+    bool SFXActive() const { return Host.SFXActive && Host.SFXActive(); }
+    float FlowMultiplier() const;
+    int32_t FrameCount() const { return Host.FrameCount ? Host.FrameCount() : 0; }
+    int32_t WetAreaLock() const { return Host.WetAreaLock ? Host.WetAreaLock() : 0; }
+    uint8_t Scheme() const { return Host.AdvectionScheme ? Host.AdvectionScheme() : 1; }
+    TDryingState DryingState() const { return Host.DryingState ? Host.DryingState() : dsNone; }
+    void ApplyScissor(TGLFBORenderer& r);
+
+    void ShMaskEvolveApply(TGLSLShader& s);
+    void ShMaskEvolveSApply(TGLSLShader& s);
+    void ShMaskDepositApply(TGLSLShader& s);
+    void ShLBMCommonApply(TGLSLShader& s);
+    void ShLBMFlowApply(TGLSLShader& s);
+    void ShLBMDepositApply(TGLSLShader& s);
+    void ShColorFlowApplyCommon(TGLSLShader& s);
+    void ShColorFlowApply(TGLSLShader& s);
+    void ShColorFlow1Apply(TGLSLShader& s);
+    void ShColorFlow1ExApply(TGLSLShader& s);
+    void ShColorFlow2Apply(TGLSLShader& s);
+    void ShColorFlow2ExApply(TGLSLShader& s);
+    void ShColorDepositApply(TGLSLShader& s);
+
+    TModPaintSim& FSim;
+};
+
+} // namespace lw

@@ -1,0 +1,289 @@
+// The fluid passes on llvmpipe: drops spread symmetrically, water is conserved without evaporation
+// and falls with it, random deposits stay finite and non-negative, pigment collects at a drying
+// drop's rim, and the value groups the handlers hand over.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "GLMatLibPingPong.h"
+#include "GLTestContext.h"
+#include "uFlowProbe.h"
+#include "uPaintSim.h"
+#include "uPaper.h"
+#include "uPrompter.h"
+#include "uSettingsModel.h"
+#include "uSimFlowPasses.h"
+
+namespace lw {
+namespace {
+
+using test::FillTexture;
+using test::ReadTexels;
+
+class FlowTest : public test::GLTest {
+protected:
+    void SetUp() override {
+        GLTest::SetUp();
+        sim = std::make_unique<TModPaintSim>();
+        sim->Settings = &settings;
+        sim->CreateSimulationObjects();
+        ASSERT_TRUE(sim->Init());
+    }
+    void TearDown() override {
+        passes.reset();
+        sim.reset();
+        GLTest::TearDown();
+    }
+    // Sizes the simulation, clears the active layer's maps and binds the passes.
+    void Start(int size) {
+        ASSERT_TRUE(sim->SetPaintSimDimensons(size, size, 1, 1, 1, 1.0f));
+        FillTexture(sim->Tex("MLInput", "DisorderMap"), size, size, tfRGBA, [](int, int) { return glm::vec4(0.5f); });
+        const TActiveLayerMLPPSet s = Set();
+        for (TGLMatLibPingPong* p : {s.LBM, s.WetMask, s.PaintMap, s.DryPaint}) p->ClearAllTextures();
+        for (const char* n : {"SupPaintMap", "PaintMapBar"}) TexOp->ClearTexture(sim->Tex("MLPaintMap2", n));
+        TexOp->ClearTexture(sim->Tex("MLWetMask2", "SeepMap"));
+        Paper->Evaporation = {0.0f, 0.0f};
+        passes = std::make_unique<TSimFlowPasses>(*sim);
+        passes->Host.FrameCount = [this] { return frame; };
+        passes->Bind();
+    }
+    TActiveLayerMLPPSet Set() { return Paper->LayerManager->ActiveMLPPSet(); }
+    void Deposit(const TFlowDeposit& d) { FlowDeposit(Set(), sim->Tex("MLPaintMap2", "SupPaintMap"), d); }
+    void Step(int n = 1) {
+        for (int i = 0; i < n; ++i, ++frame) passes->RenderFluidPasses();
+    }
+    std::vector<glm::vec4> Ping(TGLMatLibPingPong* p, const char* name) {
+        return ReadTexels(*p->PingTex(p->IndexOf(name)));
+    }
+
+    TSettingsModel settings;
+    TScriptedPrompter prompter;
+    TScopedPrompter scoped{prompter};
+    std::unique_ptr<TModPaintSim> sim;
+    std::unique_ptr<TSimFlowPasses> passes;
+    int frame = 0;
+};
+
+TEST_F(FlowTest, DropSpreadsSymmetrically) {
+    const int n = 64;
+    Start(n);
+    TFlowDeposit d;
+    d.CenterX = d.CenterY = n / 2.0f; // between texels 31 and 32: the grid's own mirror lines
+    d.RadiusX = d.RadiusY = 6.0f;
+    d.Water = 0.4f;
+    Deposit(d);
+    Step(150);
+    const std::vector<glm::vec4> water = Ping(Set().LBM, "Dist0Map");
+    const std::vector<glm::vec4> mask = Ping(Set().WetMask, "MaskMap");
+    auto at = [n](const std::vector<glm::vec4>& v, int x, int y) { return v[static_cast<size_t>(y) * n + x]; };
+    float peak = 0.0f;
+    for (const glm::vec4& v : water) peak = std::max(peak, v.r);
+    ASSERT_GT(peak, 0.0f);
+    float worst = 0.0f;
+    int wet = 0, maskMismatch = 0, farthest = 0;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const float w = at(water, x, y).r;
+            for (glm::ivec2 m : {glm::ivec2(n - 1 - x, y), glm::ivec2(x, n - 1 - y), glm::ivec2(y, x)}) {
+                worst = std::max(worst, std::fabs(w - at(water, m.x, m.y).r));
+                if ((at(mask, x, y).r >= 0.5f) != (at(mask, m.x, m.y).r >= 0.5f)) ++maskMismatch;
+            }
+            if (at(mask, x, y).r >= 0.5f) {
+                ++wet;
+                farthest = std::max(farthest, std::abs(2 * x + 1 - n) / 2);
+            }
+        }
+    EXPECT_LT(worst, 0.01f * peak) << "water is not mirror-symmetric";
+    EXPECT_LE(maskMismatch, wet / 100) << "wet area is not mirror-symmetric";
+    EXPECT_GT(farthest, 6) << "the drop did not spread";
+    EXPECT_LT(farthest, n / 2 - 1) << "the drop ran to the paper's edge";
+}
+
+TEST_F(FlowTest, WaterIsConservedWithoutEvaporation) {
+    Start(64);
+    for (auto [x, y, r] : {std::tuple{20.0f, 22.0f, 7.0f}, {44.0f, 40.0f, 9.0f}, {30.0f, 45.0f, 4.0f}}) {
+        TFlowDeposit d;
+        d.CenterX = x;
+        d.CenterY = y;
+        d.RadiusX = r;
+        d.RadiusY = r * 0.7f;
+        Deposit(d);
+    }
+    const double start = FlowTotals(Set()).Water();
+    ASSERT_GT(start, 10.0);
+    for (int k = 1; k <= 4; ++k) {
+        Step(250);
+        const double now = FlowTotals(Set()).Water();
+        EXPECT_NEAR(now, start, 0.01 * start) << "after " << k * 250 << " frames";
+    }
+    EXPECT_LT(FlowTotals(Set()).SurfaceWater, 1e-3 * start) << "the surface water joins the flow";
+}
+
+TEST_F(FlowTest, WaterFallsMonotonicallyWithEvaporation) {
+    Start(64);
+    Paper->Evaporation = {0.0002f, 0.005f};
+    TFlowDeposit d;
+    d.CenterX = d.CenterY = 32.0f;
+    d.RadiusX = 10.0f;
+    d.RadiusY = 7.0f;
+    Deposit(d);
+    Step(); // the surface water starts to drain into the flow
+    double last = FlowTotals(Set()).Water();
+    const double start = last;
+    for (int i = 0; i < 300; ++i) {
+        Step();
+        const double now = FlowTotals(Set()).Water();
+        if (last > 0.0) {
+            ASSERT_LT(now, last) << "frame " << i;
+        }
+        last = now;
+    }
+    EXPECT_LT(last, 0.9 * start);
+}
+
+TEST_F(FlowTest, RandomDepositsStayFiniteAndNonNegative) {
+    for (uint8_t scheme : {uint8_t(1), uint8_t(0)}) {
+        SCOPED_TRACE(static_cast<int>(scheme));
+        Start(64); // the smallest paper
+        passes->Host.AdvectionScheme = [scheme] { return scheme; };
+        Paper->Evaporation = {0.0001f, 0.005f};
+        std::mt19937 rng(7 + scheme);
+        std::uniform_real_distribution<float> u(0.0f, 1.0f);
+        for (int i = 0; i < 2500; ++i) {
+            if (i % 20 == 0) {
+                TFlowDeposit d;
+                d.CenterX = u(rng) * 64.0f;
+                d.CenterY = u(rng) * 64.0f;
+                d.RadiusX = 1.0f + u(rng) * 6.0f;
+                d.RadiusY = 1.0f + u(rng) * 6.0f;
+                d.Water = u(rng) * 0.8f;
+                d.Color = {u(rng), u(rng), u(rng)};
+                d.Concentration = u(rng);
+                Deposit(d);
+            }
+            Step();
+            if (i % 500 == 499) {
+                const TFlowTotals t = FlowTotals(Set());
+                ASSERT_EQ(t.NonFinite, 0) << "frame " << i;
+                ASSERT_GE(t.MinPigment, 0.0f) << "frame " << i;
+                ASSERT_GE(t.MinWater, -1e-3f) << "frame " << i;
+            }
+        }
+    }
+}
+
+TEST_F(FlowTest, PigmentCollectsAtADryingDropsRim) {
+    Start(64);
+    Paper->Evaporation = {0.0f, 0.005f};
+    TFlowDeposit d;
+    d.CenterX = d.CenterY = 32.0f;
+    d.RadiusX = d.RadiusY = 12.0f;
+    d.Water = 0.3f;
+    d.Concentration = 0.5f;
+    Deposit(d);
+    Step(200);
+    const std::vector<glm::vec4> paint = Ping(Set().PaintMap, "PaintMap");
+    auto ring = [&](float r0, float r1) {
+        double sum = 0.0;
+        int count = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const float r = std::hypot(x + 0.5f - 32.0f, y + 0.5f - 32.0f);
+                if (r >= r0 && r < r1) {
+                    sum += paint[static_cast<size_t>(y) * 64 + x].a;
+                    ++count;
+                }
+            }
+        return sum / std::max(count, 1);
+    };
+    double outer = 0.0;
+    for (float r = 6.0f; r < 20.0f; r += 1.0f) outer = std::max(outer, ring(r, r + 1.5f));
+    EXPECT_GT(outer, 1.3 * ring(0.0f, 4.0f)) << "no darkened edge";
+}
+
+TEST_F(FlowTest, LiteModeWritesOnlyTheMask) {
+    Start(64);
+    sim->SetSystemMode(smLite);
+    TGLTexture& seep = sim->Tex("MLWetMask2", "SeepMap");
+    FillTexture(seep, 64, 64, tfRGBA, [](int, int) { return glm::vec4(0.2f, 0.4f, 0.6f, 0.8f); });
+    const std::vector<glm::vec4> before = ReadTexels(seep);
+    // Lite content: the mask carries the water.
+    FillTexture(*Set().WetMask->PingTex(0), 64, 64, tfRGBAFloat16,
+                [](int x, int y) { return glm::vec4(std::hypot(x - 32.0f, y - 32.0f) < 5.0f ? 0.5f : 0.0f, 0, 0, 0); });
+    double start = 0.0;
+    for (const glm::vec4& v : Ping(Set().WetMask, "MaskMap")) start += v.r;
+    passes->RenderWetMaskUpdate();
+    passes->RenderWetMaskUpdate();
+    EXPECT_EQ(ReadTexels(seep), before);
+    double now = 0.0;
+    int wet = 0;
+    for (const glm::vec4& v : Ping(Set().WetMask, "MaskMap")) {
+        now += v.r;
+        wet += v.r > 0.0f;
+    }
+    EXPECT_NEAR(now, start, 1e-3 * start) << "lite water without evaporation is conserved";
+    EXPECT_GT(wet, 81) << "lite water spreads";
+}
+
+TEST_F(FlowTest, HandlerValueGroups) {
+    Start(64);
+    // The patch index runs 1, 1, 2, 2, ..., 8, 8, 1, 1 with the spin edit at 0.
+    for (frame = 0; frame < 18; ++frame)
+        EXPECT_FLOAT_EQ(passes->PatchVector().y, ((frame / 2) % 8 + 1) * 0.001f) << frame;
+    settings.SetInt(settings.Resolve("SpinEdit_PatchIndex"), 3);
+    EXPECT_FLOAT_EQ(passes->PatchVector().y, 0.003f);
+
+    int lock = 0;
+    bool ctrl = false;
+    passes->Host.WetAreaLock = [&] { return lock; };
+    passes->Host.CtrlPressed = [&] { return ctrl; };
+    EXPECT_EQ(passes->LockState(), 0.0f);
+    lock = 1;
+    EXPECT_EQ(passes->LockState(), 2.0f);
+    ctrl = true;
+    EXPECT_EQ(passes->LockState(), 1.0f);
+    EXPECT_TRUE(passes->UseMaskEvolveEx()) << "a lock needs the extended mask program";
+    EXPECT_TRUE(passes->UseColorFlow2Ex());
+
+    // Slow frames sync the mask once: the flag is used up by the pass.
+    bool slow = true;
+    int cleared = 0;
+    passes->Host.SlowFrame = [&] { return slow; };
+    passes->Host.ClearSlowFrame = [&] {
+        slow = false;
+        ++cleared;
+    };
+    passes->RenderWetMaskUpdate();
+    passes->RenderWetMaskUpdate();
+    EXPECT_EQ(cleared, 1);
+    EXPECT_EQ(passes->SlowFramePair(false).x, 10.0f);
+
+    // The aggregate frequency below 1 counts as 1.
+    settings.SetValueSilently(settings.Resolve("FrameSlider_Aggre_Update_Frequency"), 3.0);
+    frame = 6;
+    EXPECT_EQ(passes->AggregateUpdateFlag(), 1);
+    frame = 7;
+    EXPECT_EQ(passes->AggregateUpdateFlag(), 0);
+
+    // Evaporation: the dryer's value for the surface, the paper's boundary value plus the addend.
+    Paper->Evaporation = {0.002f, 0.005f};
+    passes->Host.FramesPerSecond = [] { return 100.0f; };
+    EXPECT_FLOAT_EQ(passes->Evaporation(0.5f).x, 0.004f);
+    EXPECT_FLOAT_EQ(passes->Evaporation(0.5f).y, 0.505f);
+    passes->Host.DryingState = [] { return dsWetWholePaper; };
+    EXPECT_FLOAT_EQ(passes->Evaporation(0.0f).x, -0.05f);
+
+    EXPECT_EQ(passes->Gravity(), glm::vec3(0.0f, 0.0f, 0.15f));
+    FlowGravity.SetViewRotateAngle(90.0f);
+    FlowGravity.SetVector({1.0f, 0.0f});
+    EXPECT_NEAR(passes->Gravity().x, 0.0f, 1e-6f);
+    EXPECT_NEAR(passes->Gravity().y, -1.0f, 1e-6f);
+    FlowGravity.SetViewRotateAngle(0.0f);
+    FlowGravity.SetVector({0.0f, 0.0f});
+}
+
+} // namespace
+} // namespace lw
