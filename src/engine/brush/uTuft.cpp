@@ -1,0 +1,341 @@
+#include "uTuft.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "uBrushAssert.h"
+#include "uBrushHead.h"
+#include "uPaper.h"
+
+namespace lw {
+
+namespace {
+
+constexpr const char* kModule = "uTuft";
+
+// Stored or accumulated values are 32-bit floats; terms are formed in double precision.
+inline float Acc(float sum, double term) {
+    return static_cast<float>(static_cast<double>(sum) + term);
+}
+inline double Sq(double v) {
+    return v * v;
+}
+inline double D(float v) {
+    return static_cast<double>(v);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Weights
+
+void TMainEnergyWeights::InitValues() {
+    BendWT = 0.04f;
+    TurnWT = 0.27f;
+    LatWT = 0.12f;
+    FrictWT = 8;
+    SetFrictWTRaw(8);
+    SetFrictWTMod(1);
+}
+
+void TMainEnergyWeights::SetFrictWTRaw(float x) {
+    FFrictWTRaw = x;
+    FrictWT = static_cast<float>(D(FFrictWTRaw) * D(FFrictWTMod));
+}
+
+void TMainEnergyWeights::SetFrictWTMod(float x) {
+    FFrictWTMod = x;
+    FrictWT = static_cast<float>(D(FFrictWTRaw) * D(FFrictWTMod));
+}
+
+void TMainEnergyWeights::UpdateFrictWTMod(float BrushScale) {
+    SetFrictWTMod(1 - std::clamp((BrushScale - 1) / 4, 0.0f, 1.0f));
+}
+
+void TTurningEnergyWeights::InitValues() {
+    AbsTurnWT = 0.02f;
+    DeltaTurnWT = 0.41f;
+    RootDeltaTurnWT = 250;
+}
+
+void TLateralEnergyWeights::InitValues() {
+    TwistWT = 0.53f;
+    StretchWT = 6;
+    SideBendWT = 0.11f;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Energy
+
+TEnergyEvaluator::TEnergyEvaluator(TLateralMode) {
+    MainEnergyWeights.InitValues();
+    TurningEnergyWeights.InitValues();
+    LateralEnergyWeights.InitValues();
+}
+
+void TEnergyEvaluator::SetRootTurnLocked(bool Value) {
+    if (Value == FRootTurnLocked) return;
+    FRootTurnLocked = Value;
+    if (Value) {
+        FSavedRootTurnWeight = TurningEnergyWeights.RootDeltaTurnWT;
+        TurningEnergyWeights.RootDeltaTurnWT = 1000;
+    } else {
+        TurningEnergyWeights.RootDeltaTurnWT = FSavedRootTurnWeight;
+    }
+}
+
+float TEnergyEvaluator::GetTotalEnergy(TTuftSkeleton& skeleton, const TTuftSurface& Surface, float,
+                                       float BrushWidthScale, float FrictModulation) {
+    TSpine& spine = *skeleton.Spine;
+    const int R = spine.ActRootIndex();
+    auto& nodes = spine.Nodes;
+
+    // Bend.
+    float bend = 0;
+    for (int i = 0; i <= R; ++i) {
+        const TSpineNode& n = nodes[size_t(i)];
+        const double d = D(n.OptData.Current.BendAngle) - D(n.OptData.Plastic.BendAngle);
+        bend = Acc(bend, D(n.SpringCoeff.BendCoef) * D(n.FWeakenFactor) * Sq(d));
+    }
+    RawBendEn = bend;
+
+    // Turn.
+    float dturn = 0, aturn = 0;
+    for (int i = 0; i < R; ++i) {
+        const TSpineNode& n = nodes[size_t(i)];
+        const double cur = D(n.OptData.Current.TurnAngle);
+        const double d = cur - D(n.OptData.Plastic.TurnAngle);
+        dturn = Acc(dturn, D(n.SpringCoeff.TurnCoef) * Sq(d));
+        aturn = Acc(aturn, D(n.SpringCoeff.TurnAbsCoef) * Sq(Sq(cur)));
+    }
+    float rturn = 0;
+    if (R >= 0) {
+        const TSpineNode& n = nodes[size_t(R)];
+        const double d = D(n.OptData.Current.TurnAngle) - D(n.OptData.Plastic.TurnAngle);
+        rturn = static_cast<float>(D(n.SpringCoeff.TurnRootCoef) * Sq(Sq(d)));
+    }
+    RawDeltaTurnEn = dturn;
+    RawRootDeltaTurnEn = rturn;
+    RawAbsTurnEn = aturn;
+    DeltaTurnEn = static_cast<float>(D(TurningEnergyWeights.DeltaTurnWT) * D(dturn));
+    RootDeltaTurnEn = static_cast<float>(D(TurningEnergyWeights.RootDeltaTurnWT) * D(rturn));
+    AbsTurnEn = static_cast<float>(D(TurningEnergyWeights.AbsTurnWT) * D(aturn));
+    RawTurnEn = Acc(Acc(DeltaTurnEn, D(RootDeltaTurnEn)), D(AbsTurnEn));
+
+    // Lateral.
+    const double w = D(BrushWidthScale);
+    float twist = 0, stretch = 0, side = 0;
+    for (int i = 0; i <= R; ++i) {
+        TSpineNode& n = nodes[size_t(i)];
+        const TNodeOptVariables& c = n.OptData.Current;
+        twist = Acc(twist, Sq(Sq(D(c.LatLineAngle) - D(n.OptData.Plastic.LatLineAngle))));
+        const double s = D(spine.SqueezeSpread(i)) / w;
+        const double l = Sq(D(c.LtLatDelta)) / w - s;
+        const double r = Sq(D(c.RtLatDelta)) / w - s;
+        stretch = Acc(stretch, D(n.FBoneRatio) * (Sq(l) + Sq(r)));
+    }
+    for (int i = R - 1; i >= 0; --i) {
+        const TSpineNode& a = nodes[size_t(i)];
+        const TSpineNode& b = nodes[size_t(i) + 1];
+        const double dl = D(a.LateralNodes.Left.SideSlope) - D(b.LateralNodes.Left.SideSlope);
+        const double dr = D(a.LateralNodes.Right.SideSlope) - D(b.LateralNodes.Right.SideSlope);
+        side = Acc(side, D(a.FBoneRatio) * (Sq(dl) + Sq(dr)));
+    }
+    LatTwistEn = static_cast<float>(D(LateralEnergyWeights.TwistWT) * D(twist));
+    StretchEn = static_cast<float>(D(LateralEnergyWeights.StretchWT) * D(stretch));
+    SideBendEn = static_cast<float>(D(LateralEnergyWeights.SideBendWT) * D(side));
+    RawLatEn = Acc(Acc(LatTwistEn, D(StretchEn)), D(SideBendEn));
+
+    // Friction: only while part of the tuft reaches the paper.
+    float frict = 0;
+    if (!(Surface.LowestHeight() > 0)) {
+        const TVector3f o = nodes[0].Orientation;
+        const double q = Sq(D(o.x)) + Sq(D(o.z));
+        for (int i = 0; i <= R; ++i) {
+            const TSpineNode& n = nodes[size_t(i)];
+            const double any = D(n.TouchProps.Any);
+            if (!(any > 0)) continue;
+            const double dx = D(n.Pos.x) - D(n.FLastPos.x);
+            const double dz = D(n.Pos.z) - D(n.FLastPos.z);
+            const double d = std::sqrt(dx * dx + dz * dz);
+            double s = d;
+            if (q > 0) {
+                const double u = (dx * D(o.x) + dz * D(o.z)) / q;
+                const double v = (-dx * D(o.z) + dz * D(o.x)) / q;
+                s = std::sqrt(u * u + v * v);
+            }
+            frict = Acc(frict, (s + 0.4 * d) * (D(AdhesionFactor) * any + D(n.FNormalForce)) * any);
+        }
+    }
+    RawFrictEn = static_cast<float>(D(frict) * D(FrictModulation));
+
+    BendEn = static_cast<float>(D(MainEnergyWeights.BendWT) * D(RawBendEn));
+    TurnEn = static_cast<float>(D(MainEnergyWeights.TurnWT) * D(RawTurnEn));
+    LatEn = static_cast<float>(D(MainEnergyWeights.LatWT) * D(RawLatEn));
+    FrictEn = static_cast<float>(D(MainEnergyWeights.FrictWT) * D(RawFrictEn));
+    TotalEnergy = Acc(Acc(Acc(BendEn, D(TurnEn)), D(LatEn)), D(FrictEn));
+    return TotalEnergy;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Base shift
+
+TVector3f TBaseShift::GetBaseShiftVector(const T3DFrame& ParentFrame, float MinorRadius, float LeftRadius,
+                                         float RightRadius, float RootTurn) const {
+    const float a = static_cast<float>(D(Angle) - D(RootTurn));
+    const float r = std::fabs(D(a)) > std::numbers::pi ? LeftRadius : RightRadius;
+    const double sa = std::sin(D(a)), ca = std::cos(D(a));
+    TVector3f v;
+    for (int k = 0; k < 3; ++k) {
+        const double c = sa * D(MinorRadius) * D(ParentFrame.e0[k]) + ca * D(r) * D(ParentFrame.e2[k]);
+        v[k] = static_cast<float>(static_cast<double>(static_cast<float>(c)) * D(RadiusFactor));
+    }
+    return v;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Tuft
+
+TTuft::TTuft(TTuftList* AOwner, int aTuftIndex, int AMaxSegCount, TTuftMesh& aGLMainMesh,
+             TTuftMesh& aGLLinkMesh, TEllipseNodes* aEllipseNodes, TLateralMode aLateralMode, int TuftIndex)
+    : FOwner(AOwner), FRadius(aTuftIndex == 0 ? 1.0f : 0.25f), FTuftIndex(aTuftIndex) {
+    Skeleton = std::make_unique<TTuftSkeleton>(this, AMaxSegCount, aLateralMode, TuftIndex);
+    Surface = std::make_unique<TTuftSurface>(this, AMaxSegCount, aGLMainMesh, aGLLinkMesh, aEllipseNodes);
+    EnergyEvaluator = std::make_unique<TEnergyEvaluator>(aLateralMode);
+}
+
+TTuft::~TTuft() = default;
+
+TBrushHead* TTuft::BrushHead() const {
+    return FOwner ? FOwner->Owner() : nullptr;
+}
+
+float TTuft::GetTuftLength() {
+    return FOwner ? FOwner->TuftLength() : 1.0f;
+}
+
+float TTuft::GetDimRadiusScale() {
+    const TBrushHead* h = BrushHead();
+    return h ? h->DimRadiusScale() : 1.0f;
+}
+
+TVector3f TTuft::GetBaseOrigin() {
+    TBrushHead* h = BrushHead();
+    if (!h) return TVector3f(0.0f);
+    const TTuft& main = (*FOwner)[0];
+    float minor = 0, left = 0, right = 0;
+    main.Skeleton->GetRadii(Skeleton->Spine->FixNodeIndex(), minor, left, right);
+    const TVector3f v =
+        FBaseShift.GetBaseShiftVector(h->BaseFrame(), minor, left, right, main.Skeleton->Spine->RootTurn());
+    return h->BaseOrigin() + v;
+}
+
+float TTuft::ObjectiveFunction(TSQPDataVector& g, const TSQPDataVector& x, bool IsFirstFrame) {
+    TBrushHead& h = *BrushHead();
+    Skeleton->Update(x, IsFirstFrame);
+    const float s = h.DimLengthScale();
+    const float E = EnergyEvaluator->GetTotalEnergy(*Skeleton, *Surface, s, s, h.FrictModulation());
+    g[0] = Skeleton->GetMaxDistFromPaper();
+    if (h.UseTipConstraint()) {
+        const TPoreParameters pore = h.Paper ? h.Paper->PoreParameters : TPoreParameters{};
+        g[1] = Skeleton->GetTipConstraintLead(pore);
+    }
+    return E;
+}
+
+void TTuft::PostPhysicsUpdate(bool ConstraintActive) {
+    TBrushHead& h = *BrushHead();
+    Skeleton->Update(Skeleton->SQPDataArray, false);
+    Skeleton->PostPhysicsUpdate();
+    if (!h.Host.SettingsInitialized || h.Host.SettingsInitialized()) UpdateSurfaceMesh();
+    Surface->UpdateTouchProportions(*Skeleton->Spine);
+    if (ConstraintActive) {
+        FStraightened = false;
+        h.SetStraightened(false);
+    }
+}
+
+void TTuft::UpdateSurfaceMesh() {
+    TBrushHead* h = BrushHead();
+    if (!h) return;
+    const float soaked = h->BrushLoading->MasterWetness().GetSoakedness();
+    Surface->UpdateMesh(soaked, h->MotionVector, h->Pressure(), h->GroundLevel.GetCollision());
+}
+
+void TTuft::Straighten(bool DoUpdateMesh) {
+    Skeleton->Straighten(true);
+    if (DoUpdateMesh) UpdateSurfaceMesh();
+    FStraightened = true;
+}
+
+void TTuft::SetEnabled(bool Value) {
+    FEnabled = Value;
+    Surface->SetEnabled(Value);
+}
+
+void TTuft::SetRadius(float x) {
+    FRadius = x;
+    Skeleton->Spine->WidthScale = x / 0.025f;
+    Skeleton->Spine->NotifyNodesPreCalChanges();
+}
+
+void TTuft::SetRootTurnLocked(bool Value) {
+    FRootTurnLocked = Value;
+    EnergyEvaluator->SetRootTurnLocked(Value);
+}
+
+TVector2f TTuft::DefaultDelta() const {
+    switch (FTuftIndex) {
+    case 1:
+        return TVector2f(1, 0);
+    case 2:
+        return TVector2f(-1, 0);
+    case 3:
+        return TVector2f(0, 1);
+    case 4:
+        return TVector2f(0, -1);
+    default:
+        return TVector2f(0, 0);
+    }
+}
+
+float TTuft::TipSpread() const {
+    if (FRadius == 0) return 0;
+    return std::min(Skeleton->Spine->TipSpread() / FRadius, 1.0f);
+}
+
+TMyRect TTuft::GetBoundingRect(const TDim2D& MapDim, float W, float H) const {
+    const TSceneSpaceRect& r = FloatBoundingRect();
+    TMyRect t;
+    t.Left = RoundHalfEven((D(r.Left) + D(W) / 2) * MapDim.Width / W);
+    t.Right = RoundHalfEven((D(r.Right) + D(W) / 2) * MapDim.Width / W);
+    t.Top = RoundHalfEven((D(H) / 2 - D(r.Top)) * MapDim.Height / H);
+    t.Bottom = RoundHalfEven((D(H) / 2 - D(r.Bottom)) * MapDim.Height / H);
+    return t;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Tuft list
+
+void TTuftList::SetTuftLength(float x) {
+    if (x == FTuftLength) return;
+    FTuftLength = x;
+    for (auto& t : FItems)
+        t->Skeleton->Spine->UpdateBoneLengths(x);
+    if (OnTuftLengthChange) OnTuftLengthChange(this);
+}
+
+void TTuftList::SetActiveCount(int Value) {
+    BrushAssert(Value <= Count(), kModule, "ActiveCount <= Count");
+    FActiveCount = Value;
+    for (int i = 0; i < Count(); ++i)
+        (*this)[i].SetEnabled(i < Value);
+}
+
+void TTuftList::UpdateTuftSurfaces() {
+    for (auto& t : FItems)
+        if (t->Enabled()) t->UpdateSurfaceMesh();
+}
+
+} // namespace lw
