@@ -1,12 +1,15 @@
 #version 330 core
-// New-stroke cache compositing.
-// Paint over white paper; the full display model is written with the display work (docs/simulation.md).
+// The quick-stroke display: the new stroke's film ("NewStroke") over the picture taken when the
+// mode began ("NewStrokeBG"), with the active layer's alpha.
+#include "DisplayOptics.glsl"
 in vec2 vTexCoord;
+uniform sampler2D uNewStrokeBG;
 uniform sampler2D uNewStroke;
+uniform vec4 uLayerBlend;
 out vec4 fragColor;
 
 void main() {
-    vec4 p = clamp(texture(uNewStroke, vTexCoord), 0.0, 1.0);
-    vec3 c = mix(vec3(1.0), p.rgb, p.a);
-    fragColor = vec4(c, 1.0);
+    vec4 bg = texture(uNewStrokeBG, vTexCoord);
+    vec4 film = FilmWithAlpha(texture(uNewStroke, vTexCoord), uLayerBlend.w);
+    fragColor = vec4(FilmOver(film, bg.rgb), max(bg.a, film.a));
 }

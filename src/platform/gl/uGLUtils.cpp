@@ -73,11 +73,37 @@ std::vector<std::string> LoadStringsFromResource(std::string_view name) {
     return lines;
 }
 
+namespace {
+// Replaces each line `#include "Name"` by the text of the resource Name (one level; shared GLSL
+// functions live in their own resources). Raises EResourceNotFound for a missing one.
+std::string ExpandShaderIncludes(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        const size_t first = line.find_first_not_of(" \t");
+        if (first != std::string_view::npos && line.substr(first).starts_with("#include \"")) {
+            std::string_view rest = line.substr(first + 10);
+            const size_t q = rest.find('"');
+            out += GetResourceNoCase(rest.substr(0, q));
+        } else {
+            out += line;
+        }
+        if (end < text.size()) out += '\n';
+        pos = end + 1;
+    }
+    return out;
+}
+} // namespace
+
 void BindShaderResources(TGLSLShader& shader, std::string_view vertexName, std::string_view fragmentName,
                          std::string_view defineFlag) {
     // Fetch both first, so a missing program leaves the shader untouched.
-    std::string_view vp = GetResourceNoCase(vertexName);
-    std::string_view fp = GetResourceNoCase(fragmentName);
+    const std::string vp = ExpandShaderIncludes(GetResourceNoCase(vertexName));
+    const std::string fp = ExpandShaderIncludes(GetResourceNoCase(fragmentName));
     shader.SetVertexProgram(InsertDefineLine(vp, defineFlag));
     shader.SetFragmentProgram(InsertDefineLine(fp, defineFlag));
     shader.VertexName = std::string(vertexName);

@@ -1,0 +1,52 @@
+// The cached stacks composited onto the paper: top stack over the active layer (with its alpha)
+// over the bottom stack, over the paper (tint, base colour, relief). A base colour of alpha 0 is
+// transparent paper: white becomes transparent. Variants: COMPOSITE_EX (wet-area view, eraser
+// residue, drying flash), COMPOSITE_THUMB (transparent parts over a checkerboard).
+in vec2 vTexCoord;
+uniform vec4 uPaperTint;
+uniform float uAlphaMode;
+uniform vec4 uBaseColor;
+uniform float uCheckerScale;
+uniform float uGenThumbnail;
+uniform vec2 uStackFlags; // (top stack present, bottom stack present)
+uniform sampler2D uTopStack;
+uniform sampler2D uActive;
+uniform sampler2D uBotStack;
+uniform vec4 uLayerBlend; // w: the active layer's alpha
+uniform vec2 uPaperTexScale;
+uniform vec4 uGranulation;
+uniform sampler2D uPaperHeight;
+uniform vec4 uRenderMode; // (alpha mode, not exporting, gray mode, alpha-mask modulation)
+#ifdef COMPOSITE_EX
+uniform float uFlash;
+uniform int uExMode; // 0 none, 1 wet-area view, 2 eraser residue
+uniform sampler2D uWetMask;
+uniform float uWetThreshold;
+#endif
+out vec4 fragColor;
+
+void main() {
+    vec4 film = FilmWithAlpha(texture(uActive, vTexCoord), uLayerBlend.w);
+    if (uStackFlags.y > 0.5) film = FilmCompose(film, texture(uBotStack, vTexCoord));
+    if (uStackFlags.x > 0.5) film = FilmCompose(texture(uTopStack, vTexCoord), film);
+    TPaperSample p = SamplePaper(uPaperHeight, vTexCoord, uPaperTexScale);
+    float painted = clamp(1.0 - dot(film.rgb, kLuma) + film.a, 0.0, 1.0);
+    vec4 color;
+    if (uBaseColor.a > 0.5) {
+        color = vec4(FilmOver(film, PaperColor(uPaperTint, uBaseColor.rgb, p, painted)), 1.0);
+    } else {
+        color = WhiteToAlpha(FilmOver(film, vec3(1.0)), film.a);
+#ifdef COMPOSITE_THUMB
+        color = vec4(mix(Checker(gl_FragCoord.xy, uCheckerScale), color.rgb, color.a), 1.0);
+#endif
+    }
+#ifdef COMPOSITE_EX
+    if (uExMode == 1 || uExMode == 2) {
+        float wet = texture(uWetMask, vTexCoord).r;
+        if (wet > uWetThreshold) color.rgb = mix(color.rgb, vec3(0.25, 0.5, 1.0), 0.35);
+    }
+    color.rgb = mix(color.rgb, vec3(1.0), clamp(uFlash, 0.0, 1.0) * 0.5);
+#endif
+    if (uRenderMode.z > 0.0) color.rgb = vec3(dot(color.rgb, kLuma));
+    fragColor = clamp(color, 0.0, 1.0);
+}

@@ -1,0 +1,97 @@
+// The optical model of the paint display (docs/optics.md), shared by the display programs.
+//
+// A film is what a layer (or a stack of layers) does to the light on its way to the paper and back:
+// rgb = F, the film's colour seen over white paper; a = g, the share of light the film scatters
+// back by itself (body colour, 0 for a clear glaze, 1 for opaque paint). Over a background B the
+// film gives F * mix(B, 1, g). The clear film (1, 1, 1, 0) changes nothing.
+const vec3 kLuma = vec3(0.2126, 0.7152, 0.0722);
+const vec4 kClearFilm = vec4(1.0, 1.0, 1.0, 0.0);
+
+vec3 FilmOver(vec4 film, vec3 background) { return film.rgb * mix(background, vec3(1.0), film.a); }
+
+// The film of `top` laid over `bottom`: exact over white and over black; the body share is kept as
+// one grey fraction (exact for glazes and for opaque tops).
+vec4 FilmCompose(vec4 top, vec4 bottom) {
+    vec3 onWhite = top.rgb * mix(bottom.rgb, vec3(1.0), top.a);
+    vec3 onBlack = top.rgb * (vec3(top.a) + (1.0 - top.a) * bottom.a * bottom.rgb);
+    float lw = dot(onWhite, kLuma);
+    float g = lw > 1e-4 ? clamp(dot(onBlack, kLuma) / lw, 0.0, 1.0) : max(top.a, bottom.a);
+    return vec4(onWhite, g);
+}
+
+// A film seen with opacity alpha (layer opacity): alpha 0 is the clear film.
+vec4 FilmWithAlpha(vec4 film, float alpha) { return vec4(mix(vec3(1.0), film.rgb, alpha), film.a * alpha); }
+
+// Optical density of a straight colour at full strength (Beer-Lambert: transmittance = exp(-D)).
+vec3 PigmentDensity(vec3 color) { return -log(clamp(color, vec3(1.0 / 255.0), vec3(1.0))); }
+
+// Paper relief: height (0 valley .. 1 crest) and its slope in texels.
+struct TPaperSample {
+    float h;
+    vec2 slope;
+};
+TPaperSample SamplePaper(sampler2D heightField, vec2 tc, vec2 texScale) {
+    vec2 uv = tc * texScale;
+    vec2 d = 1.0 / vec2(textureSize(heightField, 0));
+    TPaperSample p;
+    p.h = texture(heightField, uv).r;
+    float hx = texture(heightField, uv + vec2(d.x, 0.0)).r - texture(heightField, uv - vec2(d.x, 0.0)).r;
+    float hy = texture(heightField, uv + vec2(0.0, d.y)).r - texture(heightField, uv - vec2(0.0, d.y)).r;
+    p.slope = 0.5 * vec2(hx, hy);
+    return p;
+}
+
+// Granulation: pigment settles into the paper's valleys as the water leaves. granulation = (amount,
+// bias, pale modifier, blank modifier); the factor multiplies the pigment's density.
+float GranulationFactor(vec4 granulation, float h, float wetness) {
+    float amount = granulation.x * (1.0 - 0.5 * clamp(wetness, 0.0, 1.0));
+    float valley = (granulation.y - h) * 2.0;
+    return max(0.0, 1.0 + 1.6 * amount * valley);
+}
+
+// The film of paint of straight colour `paint.rgb` and amount `paint.a` (0..1) lying on the paper.
+// body: the body-colour share of full-strength paint; wetDark: extra density of wet paint (0..1).
+vec4 PaintFilm(vec4 paint, float body, float wetness, float wetDark, float granul) {
+    float amount = clamp(paint.a, 0.0, 1.0);
+    vec3 d = PigmentDensity(paint.rgb) * amount * granul;
+    d *= 1.0 + wetDark * clamp(wetness, 0.0, 1.0);
+    return vec4(exp(-d), clamp(body * amount, 0.0, 1.0));
+}
+
+// The film of water standing on the paper: it darkens a little (less scattering at the surface).
+vec4 WaterFilm(float wetness, float wetDark) {
+    return vec4(vec3(1.0 - 0.12 * wetDark * clamp(wetness, 0.0, 1.0)), 0.0);
+}
+
+// The body share of a layer's paint from the layer blend (overall blend, gouache body, pale-colour
+// transparency): overall 1 is a pure glaze; pale colours keep less body when paleFade is set.
+float LayerBody(vec3 blend, vec3 color) {
+    float body = clamp(1.0 - blend.x, 0.0, 1.0) * clamp(0.5 + blend.y, 0.0, 1.0);
+    float pale = smoothstep(0.6, 1.0, dot(color, kLuma));
+    return body * (1.0 - clamp(blend.z, 0.0, 1.0) * pale);
+}
+
+// The paper as an opaque film: tint x base colour, lit from the upper left across its relief.
+// tint = (r, g, b, t), t the texture degree (negative: the relief shows only under paint).
+vec3 PaperColor(vec4 tint, vec3 base, TPaperSample p, float painted) {
+    float t = tint.w < 0.0 ? -tint.w * painted : tint.w;
+    vec3 n = normalize(vec3(-p.slope * 6.0, 1.0));
+    vec3 l = normalize(vec3(-0.45, -0.55, 1.0));
+    float shade = dot(n, l) / l.z;
+    shade = mix(1.0, shade, clamp(t * 2.5, 0.0, 1.0)) - 0.06 * t * (1.0 - p.h);
+    return clamp(tint.rgb * base * shade, 0.0, 1.0);
+}
+
+// A picture over transparent paper: white becomes transparent (straight colour and alpha).
+vec4 WhiteToAlpha(vec3 rgb, float body) {
+    vec3 a3 = vec3(1.0) - rgb;
+    float a = clamp(max(body, max(a3.r, max(a3.g, a3.b))), 0.0, 1.0);
+    if (a <= 0.0) return vec4(1.0, 1.0, 1.0, 0.0);
+    return vec4(clamp(vec3(1.0) - a3 / a, 0.0, 1.0), a);
+}
+
+// The light-grey checkerboard shown under transparent parts of thumbnails.
+vec3 Checker(vec2 fragCoord, float scale) {
+    vec2 c = floor(fragCoord / max(scale * 2.0, 1.0));
+    return mod(c.x + c.y, 2.0) < 1.0 ? vec3(1.0) : vec3(0.82);
+}

@@ -1,0 +1,127 @@
+#pragma once
+// Which program draws what in each view-cache pass, and what each display handler binds: the
+// active-layer display (ShPaintVisCache, ShPaintVisCacheSP), the layer render (ShLayerRender), the
+// composites (ShCacheComposite, -Ex, -Export, -Export2, ShCacheDirect), the whole-view and layer
+// thumbnails (ShMainThumb, ShLayerThumb) and the quick-stroke composite (ShCompNewStroke); the
+// shared parameter groups they hand over; the render-to-bitmap bracket; the screen cache's set-up
+// by the simulation module. The optical model of the programs is docs/optics.md.
+#include <functional>
+#include <string_view>
+
+#include "uCacheManager.h"
+#include "uPaintSim.h"
+
+namespace lw {
+
+// What the artwork information holds for the display (the artwork information fills it through
+// CacheDisplayHost.Artwork; until then the defaults of a new artwork).
+struct TArtworkDisplayValues {
+    TVector3f LayerBlend{0.5f, 0.0f, 0.0f};
+    TVector3f PaperTint{1.0f, 1.0f, 1.0f};
+    float TextureDegree = 0.5f;   // 0 when the paper texture is off
+    bool PaperTexMarkOnly = false; // the render mode's paper-texture mode is ptMarkOnly
+    int RenderAlphaMode = 0;       // TAlphaMode of the render mode: 0 amNoAlpha
+    // TGranulationParam.GetShaderParams: (effective granulation, bias, pale modifier, blank modifier).
+    TVector4f Granulation{0.2f, 0.5f, 0.5f - 0.5f * 0.01f, 0.000001f};
+    bool GranulationPerLayer = false;
+    TVector4f BaseColor{1.0f, 1.0f, 1.0f, 0.0f};          // GetBaseColor
+    TVector4f BaseColorForFinalComp{1.0f, 1.0f, 1.0f, 1.0f}; // GetBaseColorForFinalComp(not export)
+    TVector4f BaseColorForExport{1.0f, 1.0f, 1.0f, 1.0f};    // GetBaseColorForFinalComp(export)
+    bool BaseColorVisuallyBlank = true;
+};
+
+// What the display needs of the artwork information, the main window and its dialogs.
+struct TCacheDisplayHost {
+    std::function<TArtworkDisplayValues()> Artwork;
+    // The main window's "CacheComposite" material (its shader follows UpdateCacheCompositeShader).
+    TGLLibMaterial* CacheCompositeMaterial = nullptr;
+    std::function<bool()> ImageExportRunning;     // false
+    std::function<float()> CheckerScale;          // 4
+    std::function<bool()> BrushErasing;           // false
+    std::function<bool()> PaperDryerDrying;       // false
+    std::function<bool()> ShowWetArea;            // false
+    std::function<float()> PixelScaling;          // 1 (screen pixels per paper texel)
+    std::function<bool()> LayersSnappedForAA;      // false
+    // The render-to-bitmap bracket's effects on the main window.
+    std::function<void()> FreezeViewer;
+    std::function<void()> MeltViewer;
+    std::function<bool()> InUndoRedo;               // false
+    std::function<bool()> GetRenderHiddenDebugPlane; // false
+    std::function<void(bool)> SetRenderHiddenDebugPlane;
+};
+extern TCacheDisplayHost CacheDisplayHost;
+
+TArtworkDisplayValues ArtworkDisplay();
+
+// Binds the display handlers to the module's components and fills ViewCacheServices.
+void BindCacheDisplay(TModPaintSim& sim);
+
+// ---- shader choice
+bool GetApplyShiftedSettledPaintShader(const TModPaintSim& sim);
+TGLSLShader* GetCurrentPaintVisCacheShader(TModPaintSim& sim, bool ShiftedSP);
+// The active-layer pass's program (debug, lite, shifted settled paint, else the render mode's).
+TGLSLShader* ChooseActiveLayerShader(TModPaintSim& sim);
+bool NeedCacheCompositePostRender(const TModPaintSim& sim);
+bool UseCacheCompositeEx(const TModPaintSim& sim);
+void UpdateCacheCompositeShader(TModPaintSim& sim, bool LiteMode, bool Ex);
+void UpdateCacheCompositeShader(TModPaintSim& sim);
+// The "NewStrokeBG" pass's composite (loads the work-around program on first need).
+TGLSLShader* ChooseNewStrokeBGShader(TModPaintSim& sim);
+
+// ---- render-to-bitmap bracket (counted; only the outermost pair freezes and melts)
+void ScreenCacheBeforeRenderToBitmap(TModPaintSim& sim, bool fFreezeGlsceneViewer);
+void ScreenCacheAfterRenderToBitmap(TModPaintSim& sim, bool fFreezeGlsceneViewer);
+
+// ---- parameter groups and their pure parts
+// (r, g, b, t) of the paper tint group.
+TVector4f PaperTintVector(const TArtworkDisplayValues& a, bool textureFlag, bool tintFlag);
+// Aspect fit of P against Q.
+TVector2f AspectFit(TDim2D P, TDim2D Q);
+// The stack buffer a layer pass reads as the accumulation below it (-1: none). Three-stack:
+// TopStack 0, Active 1, BotStack 2, Temp 3. Per-layer: the layer below's buffer, unless that is the
+// active layer's (the stacks never take in the active layer) or there is none.
+int LayerRenderUnderlayStack(bool threeStack, int activeIndex, int L, int layerCount);
+// The three composite inputs of a cache (top, active, bottom) and their presence flags.
+struct TCacheStackInputs {
+    TGLTexture* Top = nullptr;
+    TGLTexture* Active = nullptr;
+    TGLTexture* Bottom = nullptr;
+    TVector2f Flags{0.0f, 0.0f};
+};
+TCacheStackInputs CacheStackInputs(TViewCache& cache, int activeIndex);
+// The screen cache's target caching rate from the rendering-limit choice text ("10" .. "240");
+// text that is not a number gives 20.
+int ScreenCacheTargetFPS(std::string_view text);
+
+// A stand-in for the main window's paper plane and paper library, for headless runs (tools, tests,
+// benchmarks): a plane on the paper that fills the simulation camera's view of the paper, drawn
+// with the material "PaperVis"; "CacheComposite" is the composite material.
+class TPaperDisplayScene {
+public:
+    TPaperDisplayScene();
+    // Sizes the plane to the paper's aspect as the camera frames it.
+    void FitToPaper(TDim2D paintDim, TGLCamera& camera);
+    TGLMaterialLibrary Library{"MLPaper"};
+    TGLDummyCube Root{"DCPaperVis"};
+    TGLPlane* Plane = nullptr;
+};
+
+// ---- the screen cache's set-up by the module
+struct TScreenCacheSetup {
+    TGLCamera* MainViewCamera = nullptr; // nullptr: the simulation camera
+    TGLBaseSceneObject* PaperPlane = nullptr;
+    TGLBaseSceneObject* SnapshotRoot = nullptr; // nullptr: the paper plane
+    TGLFBORenderer* FBOBrushLayer = nullptr;
+    TDim2D ViewerSize{1024, 768};
+    int LayerCount = 3;
+};
+void InitScreenCaching(TModPaintSim& sim, TScreenCache& cache, int TargetFPS, bool EmbeddedRendering, bool SelfTimer,
+                       const TScreenCacheSetup& setup);
+// Replaces the manager's screen cache by a new one (at position 0) and initialises it.
+void ReCreateScreenCache(TModPaintSim& sim, int TargetFPS, bool EmbeddedRendering, bool SelfTimer,
+                         const TScreenCacheSetup& setup);
+// Initialises a thumbnail cache (Thumbnailing: with "MainThumb"; Thumbnailing2: checker thumbnails).
+void InitThumbnailCache(TModPaintSim& sim, TThumbnailViewCache& cache, bool withMainThumb,
+                        const TScreenCacheSetup& setup);
+
+} // namespace lw

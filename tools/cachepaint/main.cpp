@@ -1,0 +1,200 @@
+// lw_cachepaint OUTDIR: paints two overlapping strokes straight into the layer textures (layer 1: a
+// dry blue stroke, settled paint; layer 0, the active layer: a wet red stroke in its water) on
+// generated cold-press paper, and writes what the screen cache shows:
+//   OUTDIR/cache_painting.png    the export render at 1024 x 768
+//   OUTDIR/cache_thumb_layer1.png the layer thumbnail of layer 1 (over a checkerboard)
+//   OUTDIR/cache_mainthumb.png   the whole-view thumbnail
+//   OUTDIR/optics_swatches.png   swatches of the display model (see docs/optics.md)
+#include <png.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "GLMatLibPingPong.h"
+#include "uCacheCompositing.h"
+#include "uGLContext.h"
+#include "uPaintSim.h"
+#include "uPaper.h"
+
+using namespace lw;
+
+namespace {
+
+bool WritePNG(const std::filesystem::path& file, const TPixels32& p) {
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    img.width = static_cast<png_uint_32>(p.Width);
+    img.height = static_cast<png_uint_32>(p.Height);
+    img.format = PNG_FORMAT_BGRA;
+    const bool ok = png_image_write_to_file(&img, file.c_str(), 0, p.Pixels.data(), 0, nullptr) != 0;
+    if (!ok) std::fprintf(stderr, "Cannot write %s: %s\n", file.c_str(), img.message);
+    return ok;
+}
+
+uint32_t Hash(uint32_t x) {
+    x ^= x >> 16;
+    x *= 0x7feb352dU;
+    x ^= x >> 15;
+    x *= 0x846ca68bU;
+    x ^= x >> 16;
+    return x;
+}
+float Lattice(int x, int y, uint32_t seed) {
+    return static_cast<float>(Hash(static_cast<uint32_t>(x) * 73856093U ^ static_cast<uint32_t>(y) * 19349663U ^ seed) &
+                              0xFFFF) /
+           65535.0f;
+}
+float Noise(float x, float y, uint32_t seed) {
+    const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+    const float tx = x - x0, ty = y - y0;
+    auto s = [](float t) { return t * t * (3.0f - 2.0f * t); };
+    const float a = Lattice(x0, y0, seed) + (Lattice(x0 + 1, y0, seed) - Lattice(x0, y0, seed)) * s(tx);
+    const float b = Lattice(x0, y0 + 1, seed) + (Lattice(x0 + 1, y0 + 1, seed) - Lattice(x0, y0 + 1, seed)) * s(tx);
+    return a + (b - a) * s(ty);
+}
+
+// Cold-press paper relief: a few octaves of value noise, height in red.
+void MakePaper(TGLTexture& hf, TDim2D d) {
+    std::vector<float> px(static_cast<size_t>(d.Width) * d.Height * 4);
+    for (int y = 0; y < d.Height; ++y)
+        for (int x = 0; x < d.Width; ++x) {
+            float h = 0.5f * Noise(x / 9.0f, y / 9.0f, 1) + 0.3f * Noise(x / 4.0f, y / 4.0f, 2) +
+                      0.2f * Noise(x / 1.7f, y / 1.7f, 3);
+            float* p = &px[(static_cast<size_t>(y) * d.Width + x) * 4];
+            p[0] = p[1] = p[2] = h;
+            p[3] = 1.0f;
+        }
+    hf.SetFormat(tfRGBA);
+    hf.SetBlankSize(d);
+    hf.WriteRegion(0, 0, d.Width, d.Height, ttFloat, px.data());
+    hf.SetWrap(twRepeat, twRepeat);
+}
+
+// A brush stroke along y = centre + amplitude * sin(...), its amount in 0..1 at (u, v) in 0..1
+// paper coordinates, with a slightly darker rim (where a drying wash leaves its pigment).
+float Stroke(float u, float v, float centre, float amplitude, float phase, float halfWidth, float u0, float u1) {
+    if (u < u0 || u > u1) return 0.0f;
+    const float c = centre + amplitude * std::sin(phase + u * 6.0f);
+    const float w = halfWidth * (0.85f + 0.15f * std::sin(u * 23.0f + phase));
+    const float d = std::fabs(v - c) / w;
+    if (d > 1.0f) return 0.0f;
+    const float ends = std::min(1.0f, std::min(u - u0, u1 - u) / 0.03f);
+    const float rim = 0.55f + 0.45f * std::pow(d, 6.0f);
+    return std::min(1.0f, rim) * ends;
+}
+
+void Fill(TGLTexture& t, const std::function<glm::vec4(float u, float v)>& f) {
+    const int w = t.Width(), h = t.Height();
+    std::vector<float> px(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const glm::vec4 c = f((x + 0.5f) / w, (y + 0.5f) / h);
+            float* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+            p[0] = c.r;
+            p[1] = c.g;
+            p[2] = c.b;
+            p[3] = c.a;
+        }
+    t.WriteRegion(0, 0, w, h, ttFloat, px.data());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::filesystem::path out = argc > 1 ? argv[1] : ".";
+    std::filesystem::create_directories(out);
+    auto ctx = TGLContext::CreateHeadless();
+    TModPaintSim sim;
+    sim.CreateSimulationObjects();
+    if (!sim.Init()) return 1;
+    sim.SetPaintSimDimensons(512, 384, 1, 4, 1, 4.0f);
+    TLayerManager& lm = *Paper->LayerManager;
+    lm.SetLayerCount(2);
+    const TDim2D paint = Paper->PaintSimDimensons.GetPaintMapDim();
+    MakePaper(sim.Tex("MLInput", "PaperHeightField"), paint);
+
+    // Layer 1 (below): a dry ultramarine stroke, settled paint only.
+    TCustomPaintLayer& below = lm.Layer(1);
+    Fill(*below.BufferTex(LyDryPaintMap), [](float u, float v) {
+        const float a = Stroke(u, v, 0.42f, 0.12f, 0.3f, 0.16f, 0.06f, 0.94f);
+        return a > 0.0f ? glm::vec4(0.16f, 0.30f, 0.72f, a) : glm::vec4(0.0f);
+    });
+    Fill(*below.BufferTex(LyFlowMap), [](float, float) { return glm::vec4(0.0f, 0.5f, 0.5f, 0.0f); });
+    // Layer 0 (active): a wet alizarin stroke across it, still in its water.
+    const TActiveLayerMLPPSet set = lm.ActiveMLPPSet();
+    auto ping = [](TGLMatLibPingPong* p, const char* n) -> TGLTexture& { return *p->PingTex(p->IndexOf(n)); };
+    auto wetStroke = [](float u, float v) { return Stroke(v, u, 0.5f, 0.10f, 1.7f, 0.13f, 0.08f, 0.92f); };
+    Fill(ping(set.PaintMap, "PaintMap"), [&](float u, float v) {
+        const float a = wetStroke(u, v);
+        return a > 0.0f ? glm::vec4(0.78f, 0.12f, 0.22f, a) : glm::vec4(0.0f);
+    });
+    Fill(ping(set.WetMask, "MaskMap"), [&](float u, float v) {
+        // The water reaches a little beyond the pigment.
+        float w = 0.0f;
+        for (float du : {-0.012f, 0.0f, 0.012f}) w = std::max(w, wetStroke(u + du, v) > 0.0f ? 1.0f : 0.0f);
+        return glm::vec4(w, 0.0f, 0.0f, 0.0f);
+    });
+    // A dry scumble of the same red under the wet stroke's start (settled paint of the active layer).
+    Fill(ping(set.DryPaint, "DryPaintMap"), [](float u, float v) {
+        const float a = Stroke(u, v, 0.80f, 0.03f, 0.0f, 0.05f, 0.55f, 0.90f) * 0.8f;
+        return a > 0.0f ? glm::vec4(0.78f, 0.12f, 0.22f, a) : glm::vec4(0.0f);
+    });
+
+    // The display: caches over a stand-in paper plane.
+    TPaperDisplayScene scene;
+    scene.FitToPaper(paint, *sim.GLCameraSim);
+    CreateGlobalViewCaches();
+    BindCacheDisplay(sim);
+    CacheDisplayHost.CacheCompositeMaterial = scene.Library.Find("CacheComposite");
+    TScreenCacheSetup setup;
+    setup.PaperPlane = &scene.Root;
+    setup.ViewerSize = {1024, 768};
+    setup.LayerCount = lm.Count();
+    InitScreenCaching(sim, *ScreenCaching, 20, false, false, setup);
+    InitThumbnailCache(sim, *Thumbnailing, true, setup);
+    InitThumbnailCache(sim, *Thumbnailing2, false, setup);
+    for (TThumbnailViewCache* t : {Thumbnailing, Thumbnailing2}) {
+        t->SetEnabled(true);
+        t->SetFrameDim(256, 256);
+        t->Ready = true;
+    }
+
+    TPixels32 picture;
+    if (!ScreenCaching->RenderToBitmap(1024, 768, picture, false, false, false)) {
+        std::fprintf(stderr, "Export render failed: %s\n", ScreenCaching->LastRenderError.c_str());
+        return 1;
+    }
+    bool ok = WritePNG(out / "cache_painting.png", picture);
+    Thumbnailing2->RenderNow(true);
+    ok = WritePNG(out / "cache_thumb_layer1.png", Thumbnailing2->CreateBitmapFromThumb2(1, 128, 256)) && ok;
+    Thumbnailing->RenderNow(true);
+    ok = WritePNG(out / "cache_mainthumb.png", sim.Tex("MLThumbnails", "MainThumb").ToPixels32()) && ok;
+
+    // Swatches: rows settled (dry) paint / wet paint in water / settled paint re-wetted; columns five
+    // amounts of pigment, the right half glazed over the ultramarine of layer 1.
+    Fill(*below.BufferTex(LyDryPaintMap), [](float u, float) {
+        return u > 0.5f ? glm::vec4(0.16f, 0.30f, 0.72f, 0.7f) : glm::vec4(0.0f);
+    });
+    Fill(ping(set.PaintMap, "PaintMap"), [](float u, float v) {
+        const float a = std::fmod(u * 2.0f, 1.0f);
+        return (v > 1.0f / 3.0f && v < 2.0f / 3.0f) ? glm::vec4(0.78f, 0.12f, 0.22f, std::ceil(a * 5.0f) / 5.0f)
+                                                    : glm::vec4(0.0f);
+    });
+    Fill(ping(set.WetMask, "MaskMap"), [](float, float v) {
+        return glm::vec4(v > 1.0f / 3.0f ? 1.0f : 0.0f, 0.0f, 0.0f, 0.0f);
+    });
+    Fill(ping(set.DryPaint, "DryPaintMap"), [](float u, float v) {
+        const float a = std::fmod(u * 2.0f, 1.0f);
+        return (v < 1.0f / 3.0f || v > 2.0f / 3.0f) ? glm::vec4(0.78f, 0.12f, 0.22f, std::ceil(a * 5.0f) / 5.0f)
+                                                    : glm::vec4(0.0f);
+    });
+    TPixels32 swatches;
+    ok = ScreenCaching->RenderToBitmap(1024, 768, swatches, false, false, false) && ok;
+    ok = WritePNG(out / "optics_swatches.png", swatches) && ok;
+    FreeGlobalViewCaches();
+    return ok ? 0 : 1;
+}
