@@ -1,22 +1,19 @@
 #version 330 core
-// Dry-mask pass (DryMask): writes the settled-paint maps under the brush.
-// The state passes through unchanged until the model is written (docs/simulation.md).
-uniform sampler2D uDryPaintMap;
+// Dry-mask update (docs/simulation.md, "Deposition"): where the brush touches, the dry-brush marks
+// accumulate at the accumulation rate (wetness, pressure, motion) x contact, and the touch is kept.
+//   target 0 DryMaskMap pong (r apart value, g dry-brush marks, b touched, a 0), read from ping
+in float vContact;
 uniform sampler2D uDryMaskMap;
-uniform sampler2D uDryAttribMap;
-layout(location = 0) out vec4 outDryPaint;
-layout(location = 1) out vec4 outDryMask;
-layout(location = 2) out vec4 outDryAttrib;
-
-vec4 Fetch(sampler2D s, vec2 tc) {
-    ivec2 size = textureSize(s, 0);
-    ivec2 p = clamp(ivec2(floor(tc * vec2(size))), ivec2(0), size - 1);
-    return texelFetch(s, p, 0);
-}
+uniform float uAccumRate;
+uniform float uStrokePhase;  // 0 link mesh, 1 stroke, 2 first frame of a stroke
+layout(location = 0) out vec4 outDryMask;
 
 void main() {
-    vec2 tc = gl_FragCoord.xy / vec2(textureSize(uDryPaintMap, 0));
-    outDryPaint = Fetch(uDryPaintMap, tc);
-    outDryMask = Fetch(uDryMaskMap, tc);
-    outDryAttrib = Fetch(uDryAttribMap, tc);
+    float s = clamp(vContact, 0.0, 1.0);
+    if (s <= 0.0) discard;
+    vec4 m = texelFetch(uDryMaskMap, ivec2(gl_FragCoord.xy), 0);
+    float rate = uStrokePhase < 0.5 ? 0.5 * uAccumRate : uAccumRate;
+    m.g = clamp(m.g + rate * s, 0.0, 1.0);
+    m.b = max(m.b, s);
+    outDryMask = m;
 }

@@ -1,25 +1,40 @@
 #version 330 core
-// Footprint pass (Footprint): writes the LBM maps under the brush.
-// The state passes through unchanged until the model is written (docs/simulation.md).
-uniform sampler2D uAggreMap;
+// Footprint deposit (docs/simulation.md, "Deposition"): under the brush the surface water of
+// Dist0Map is raised to the brush's level (footprint water x contact) or, for a brush without water,
+// absorbed; the brush holds the water it touches (velocity damped, or pushed in pusher mode); the
+// brush's paint colour is written into SupPaintMap, which the colour passes draw from.
+//   target 0 Dist0Map pong (r depth, g velocity x, b surface water, a velocity y), read from ping
+//   target 1 SupPaintMap (rgb colour, a concentration), written in place and never read here
+in float vContact;
+in vec4 vColor;
 uniform sampler2D uDist0Map;
-uniform sampler2D uDist1Map;
-uniform sampler2D uDist2Map;
-layout(location = 0) out vec4 outAggre;
-layout(location = 1) out vec4 outDist0;
-layout(location = 2) out vec4 outDist1;
-layout(location = 3) out vec4 outDist2;
+uniform float uFootprintWater;
+uniform vec4 uColor0;        // deposit colour while tip stripes are in use
+uniform vec4 uColor1;        // smoothed loading colour
+uniform float uStripeInUse;
+uniform vec3 uPusher;        // (pusher on, motion x, motion z) scaled
+layout(location = 0) out vec4 outDist0;
+layout(location = 1) out vec4 outSupPaint;
 
-vec4 Fetch(sampler2D s, vec2 tc) {
-    ivec2 size = textureSize(s, 0);
-    ivec2 p = clamp(ivec2(floor(tc * vec2(size))), ivec2(0), size - 1);
-    return texelFetch(s, p, 0);
-}
+const float kAbsorb = 10.0;  // share absorbed per unit of negative footprint water
+const float kHold = 0.5;     // velocity damping under full contact
+const float kPush = 0.1;     // velocity given by the pusher (lattice units per frame)
 
 void main() {
-    vec2 tc = gl_FragCoord.xy / vec2(textureSize(uAggreMap, 0));
-    outAggre = Fetch(uAggreMap, tc);
-    outDist0 = Fetch(uDist0Map, tc);
-    outDist1 = Fetch(uDist1Map, tc);
-    outDist2 = Fetch(uDist2Map, tc);
+    float s = clamp(vContact, 0.0, 1.0);
+    if (s <= 0.0) discard;
+    vec4 d = texelFetch(uDist0Map, ivec2(gl_FragCoord.xy), 0);
+    float w = uFootprintWater;
+    if (w > 0.0) {
+        d.b = max(d.b, w * s);
+    } else {
+        float k = clamp(-w * kAbsorb, 0.0, 1.0) * s;
+        d.b *= 1.0 - k;
+        d.r *= 1.0 - 0.5 * k;
+    }
+    d.ga *= 1.0 - kHold * s;
+    if (uPusher.x > 0.5) d.ga = mix(d.ga, uPusher.yz * kPush, s);
+    outDist0 = d;
+    vec4 c = uStripeInUse > 0.5 ? uColor0 : uColor1;
+    outSupPaint = vec4(clamp(c.rgb, 0.0, 1.0), clamp(c.a, 0.0, 1.0));
 }

@@ -1,0 +1,495 @@
+// The footprint and dry-mask passes: renderer callbacks, apply handlers, footprint water, the brush
+// mesh object and the test footprint.
+#include "uSimDeposition.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <numbers>
+
+#include "GLMatLibPingPong.h"
+#include "uGLContext.h"
+#include "uGLFBORenderer.h"
+#include "uGLShader.h"
+#include "uPaintSim.h"
+#include "uPaper.h"
+#include "uSettingsModel.h"
+#include "uSimBase.h"
+#include "uSimLayers.h"
+
+namespace lw {
+
+TPaperTextureScaling PaperTextureScaling;
+
+// ---------------------------------------------------------------------------------------------------
+// Brush mesh object
+
+TGLTuftMesh::~TGLTuftMesh() {
+    if (TGLContext::Current() && FVbo) glDeleteBuffers(1, &FVbo);
+}
+
+void TGLTuftMesh::SetStrip(std::vector<TTuftMeshVertexData> strip) {
+    FOwnMesh = TTuftMesh("GLFootprintMesh");
+    const int i = FOwnMesh.AddObject("Footprint");
+    FOwnMesh.Object(i).Data = std::move(strip);
+    FOwnMesh.StructureChanged();
+}
+
+bool TGLTuftMesh::HasGeometry() const {
+    const TTuftMesh& m = Source();
+    for (int i = 0; i < m.ObjectCount(); ++i)
+        if (m.Object(i).Visible && m.Object(i).Data.size() >= 3) return true;
+    return false;
+}
+
+glm::vec4 TGLTuftMesh::Bounds() const {
+    const TTuftMesh& m = Source();
+    bool any = false;
+    glm::vec4 b(0.0f);
+    for (int i = 0; i < m.ObjectCount(); ++i) {
+        if (!m.Object(i).Visible) continue;
+        for (const TTuftMeshVertexData& v : m.Object(i).Data) {
+            if (!any) b = glm::vec4(v.X(), v.Z(), v.X(), v.Z());
+            any = true;
+            b.x = std::min(b.x, v.X());
+            b.y = std::min(b.y, v.Z());
+            b.z = std::max(b.z, v.X());
+            b.w = std::max(b.w, v.Z());
+        }
+    }
+    return b;
+}
+
+void TGLTuftMesh::DrawGeometry(const TGLRenderInfo&) {
+    TGLContext* ctx = TGLContext::Current();
+    if (!ctx) return;
+    glBindVertexArray(ctx->VertexArray());
+    if (!FVbo) glGenBuffers(1, &FVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, FVbo);
+    const GLsizei stride = sizeof(TTuftMeshVertexData);
+    glDisable(GL_CULL_FACE); // both faces: the meshes are seen from above and below
+    const TTuftMesh& m = Source();
+    for (int i = 0; i < m.ObjectCount(); ++i) {
+        const TTuftMeshObject& o = m.Object(i);
+        if (!o.Visible || o.Data.size() < 3) continue;
+        // The brush rebuilds its meshes every frame: upload as they are.
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(o.Data.size() * sizeof(TTuftMeshVertexData)),
+                     o.Data.data(), GL_STREAM_DRAW);
+        auto attrib = [&](GLuint loc, GLint n, std::size_t offset) {
+            glEnableVertexAttribArray(loc);
+            glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
+        };
+        attrib(0, 3, kTuftVertexOffset);
+        attrib(1, 3, kTuftTexCoordOffset);
+        attrib(2, 3, kTuftNormalOffset);
+        attrib(3, 4, kTuftColorOffset);
+        attrib(4, 4, kTuftAttribOffset);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(o.Data.size()));
+    }
+    glDisableVertexAttribArray(4);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindVertexArray(0);
+}
+
+std::vector<TTuftMeshVertexData> MakeFootprintEllipse(float cx, float cz, float rx, float rz, float depth,
+                                                      TVector4f color, int slices) {
+    slices = std::max(3, slices);
+    auto vertex = [&](float x, float z, float u, float v) {
+        TTuftMeshVertexData d;
+        d.Vertex = {x, -depth, z};
+        d.Color = color;
+        d.TexCoord = {u, v, 0.0f};
+        d.Attrib = {0.5f, 0.0f, 0.0f, 0.0f};
+        d.Normal = {0.0f, depth, 0.0f};
+        return d;
+    };
+    // Rim points p0..pn-1 zig-zagged into one strip: p0, p1, pn-1, p2, pn-2, ...
+    std::vector<TTuftMeshVertexData> rim;
+    for (int i = 0; i < slices; ++i) {
+        const double a = 2.0 * std::numbers::pi * i / slices;
+        const float c = static_cast<float>(std::cos(a)), s = static_cast<float>(std::sin(a));
+        rim.push_back(vertex(cx + rx * c, cz + rz * s, 0.5f + 0.5f * c, 0.5f + 0.5f * s));
+    }
+    std::vector<TTuftMeshVertexData> out{rim[0]};
+    for (int lo = 1, hi = slices - 1; lo <= hi; ++lo, --hi) {
+        out.push_back(rim[static_cast<size_t>(lo)]);
+        if (hi != lo) out.push_back(rim[static_cast<size_t>(hi)]);
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Values
+
+float FootprintWater(const TFootprintWaterInput& in) {
+    const float w = in.Wetness;
+    const float y = w * in.SurfaceCapacity;
+    const float z = w + (in.PigmentAdjusterOn ? 5.0f : 10.0f) + 0.1f;
+    float water;
+    if (in.EraserOrAdjuster)
+        water = z;
+    else if (y != 0.0f)
+        water = in.FeibaiModulation * y * in.SurfaceCapacity;
+    else
+        water = in.LiteMode ? -0.0001f : -0.1f;
+    if (water > 0.04f && water < 0.074f) water = 0.074f;
+    if (in.Override) water = in.OverrideValue;
+    return water;
+}
+
+void TPaperTextureScaling::SetScale(float v, int32_t lbmHeight) {
+    Scale = v;
+    Update(lbmHeight);
+}
+void TPaperTextureScaling::SetStreakScale(float v, int32_t lbmHeight) {
+    StreakScale = v;
+    Update(lbmHeight);
+}
+void TPaperTextureScaling::SetAspectRatio(float v, int32_t lbmHeight) {
+    AspectRatio = v;
+    Update(lbmHeight);
+}
+void TPaperTextureScaling::Update(int32_t lbmHeight) {
+    EffectiveScale = Scale * (static_cast<float>(lbmHeight) / 512.0f);
+    StreakScaleHundredth = StreakScale * 0.01f;
+    Output = {EffectiveScale, EffectiveScale * AspectRatio, StreakScaleHundredth, TexFlag ? 1.0f : 0.0f};
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Binding
+
+TSimDeposition::TSimDeposition(TModPaintSim& sim) : FSim(sim) {}
+
+TSimDeposition::~TSimDeposition() {
+    for (TGLFBORenderer* r : {&FSim.FBOFootprintUpdate, &FSim.FBODryMaskUpdate}) {
+        r->OnBeforeRender = nullptr;
+        r->OnSetTextureTargets = nullptr;
+        r->OnAfterRender = nullptr;
+    }
+    for (const char* h : {"ShFootprintApply", "ShFootprintSApply", "ShFootprintEraseApply",
+                          "ShFootprintEx2Apply", "ShDryMaskApply"})
+        FSim.SetApplyHandler(h, nullptr);
+    if (FMesh && FMesh->Parent()) FMesh->Parent()->RemoveChild(FMesh);
+}
+
+void TSimDeposition::Bind() {
+    TGLFBORenderer& fp = FSim.FBOFootprintUpdate;
+    fp.OnBeforeRender = [this](TGLFBORenderer& r) { FootprintBeforeRender(r); };
+    fp.OnSetTextureTargets = [this](TGLFBORenderer& r, TGLTextureArray& t) { SetTargets(r, t); };
+    fp.OnAfterRender = [this](TGLFBORenderer& r) { AfterRender(r); };
+    TGLFBORenderer& dm = FSim.FBODryMaskUpdate;
+    dm.OnBeforeRender = [this](TGLFBORenderer& r) { DryMaskBeforeRender(r); };
+    dm.OnSetTextureTargets = [this](TGLFBORenderer& r, TGLTextureArray& t) { SetTargets(r, t); };
+    dm.OnAfterRender = [this](TGLFBORenderer& r) { AfterRender(r); };
+
+    FSim.SetApplyHandler("ShFootprintApply", [this](TGLSLShader& s) { ShFootprintApply(s); });
+    FSim.SetApplyHandler("ShFootprintSApply", [this](TGLSLShader& s) { ShFootprintSApply(s); });
+    FSim.SetApplyHandler("ShFootprintEraseApply", [this](TGLSLShader& s) { ShFootprintEraseApply(s); });
+    FSim.SetApplyHandler("ShFootprintEx2Apply", [this](TGLSLShader& s) { ShFootprintEx2Apply(s); });
+    FSim.SetApplyHandler("ShDryMaskApply", [this](TGLSLShader& s) { ShDryMaskApply(s); });
+
+    if (!FMesh) {
+        FMesh = &FSim.DCEffectors->AddChild<TGLTuftMesh>("GLFootprintMesh");
+        FMesh->Material = FSim.GLTuftMesh->Material;
+    }
+    if (!FSim.Host.GetBrushDepositRect)
+        FSim.Host.GetBrushDepositRect = [this](TDim2D mapDim, int margin) {
+            return DepositRect(mapDim, margin);
+        };
+}
+
+TActiveLayerMLPPSet TSimDeposition::Set() const {
+    if (!Paper || !Paper->LayerManager->Initialized()) throw ELumiwash("The paper is not initialised");
+    return Paper->LayerManager->ActiveMLPPSet();
+}
+
+bool TSimDeposition::Lite() const {
+    return Host.LiteMode ? Host.LiteMode() : FSim.LiteMode();
+}
+
+float TSimDeposition::Setting(const char* name, float def) const {
+    if (!FSim.Settings) return def;
+    const auto id = FSim.Settings->Find(name);
+    return id ? FSim.Settings->Float(*id) : def;
+}
+
+bool TSimDeposition::SettingOn(const char* name, bool def) const {
+    if (!FSim.Settings) return def;
+    const auto id = FSim.Settings->Find(name);
+    return id ? FSim.Settings->Bool(*id) : def;
+}
+
+TMyRect TSimDeposition::DepositRect(TDim2D mapDim, int margin) const {
+    if (!FMesh || !FMesh->HasVertices()) return TMyRect{0, 0, 0, 0};
+    const glm::vec4 b = FMesh->Bounds();
+    const TVector2f plane = Host.PaperPlaneSize ? Host.PaperPlaneSize() : TVector2f(10.0f, 10.0f);
+    // Scene x runs left to right over the plane's width; scene z from the bottom row (+z) upwards.
+    auto col = [&](float x) { return (x / plane.x + 0.5f) * static_cast<float>(mapDim.Width); };
+    auto row = [&](float z) { return (0.5f - z / plane.y) * static_cast<float>(mapDim.Height); };
+    TMyRect r;
+    r.Left = static_cast<int32_t>(std::floor(col(b.x))) - 1 - margin;
+    r.Right = static_cast<int32_t>(std::ceil(col(b.z))) + 1 + margin;
+    r.Top = static_cast<int32_t>(std::floor(row(b.w))) - 1 - margin;
+    r.Bottom = static_cast<int32_t>(std::ceil(row(b.y))) + 1 + margin;
+    r.Left = std::clamp(r.Left, 0, mapDim.Width);
+    r.Right = std::clamp(r.Right, 0, mapDim.Width);
+    r.Top = std::clamp(r.Top, 0, mapDim.Height);
+    r.Bottom = std::clamp(r.Bottom, 0, mapDim.Height);
+    return r;
+}
+
+float TSimDeposition::CurrentFootprintWater() const {
+    TFootprintWaterInput in;
+    in.FeibaiModulation = Val(Host.FeibaiModulation, 1.0f);
+    in.Wetness = Val(Host.Wetness, 0.5f);
+    in.SurfaceCapacity = Setting("FrameSlider_Surf_Capacity", 1.0f);
+    in.EraserOrAdjuster = EraserOrAdjuster();
+    in.PigmentAdjusterOn = AdjusterOn();
+    in.LiteMode = Lite();
+    in.Override = SettingOn("CheckBox_ws_override", false);
+    in.OverrideValue = Setting("FrameSlider_ws_Override", 0.0f);
+    return FootprintWater(in);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Renderer callbacks
+
+void TSimDeposition::PreparePong(TGLFBORenderer& fbo, TDim2D mapDim) {
+    FScissored = fbo.ScissorEnabled();
+    if (FScissored) {
+        const TGLScissorBox& b = fbo.ScissorBox();
+        FRect = {b.X, b.Y, b.X + b.Width, b.Y + b.Height};
+    } else {
+        FRect = {0, 0, mapDim.Width, mapDim.Height};
+    }
+    for (const TTarget& t : FTargets) {
+        if (!t.Set) continue;
+        if (FScissored)
+            TexOp->CopyTexture(*t.Set->PongTex(t.Index), *t.Set->PingTex(t.Index), FRect);
+        else
+            t.Set->CopyPingToPong(t.Index);
+    }
+    // The copies drew through their own frame buffer: set the pass's scissor again.
+    if (FScissored) fbo.SetScissorBox(fbo.ScissorBox());
+    fbo.SetSize(mapDim);
+}
+
+void TSimDeposition::FootprintBeforeRender(TGLFBORenderer& fbo) {
+    const TActiveLayerMLPPSet set = Set();
+    const bool lite = Lite(), eraser = EraserActive(), quick = On(Host.QuickStroke);
+    const bool dryOnDry = On(Host.DryOnDry);
+    const char* brush;
+    if (lite) {
+        FProgram = EraserOrAdjuster() ? fpFootprintExS : fpFootprintS;
+        brush = FProgram == fpFootprintExS ? "ShFootprintExS" : "ShFootprintS";
+    } else if (EraserOrAdjuster()) {
+        FProgram = quick ? fpFootprintErase : fpFootprintEx;
+        brush = quick ? "ShFootprintErase" : "ShFootprintEx";
+    } else if (quick) {
+        FProgram = fpFootprintEx2;
+        brush = "ShFootprintEx2";
+    } else {
+        FProgram = dryOnDry ? fpFootprintDry : fpFootprint;
+        brush = dryOnDry ? "ShFootprintDry" : "ShFootprint";
+    }
+    FSim.SetSimShaders(nullptr, &FSim.Sh(brush), bcNone);
+
+    // Targets follow the program's outputs: a target the program does not write would be left
+    // undefined under the brush.
+    FTargets.clear();
+    auto pp = [](TGLMatLibPingPong* s, const char* n) { return TTarget{s, s->IndexOf(n), nullptr}; };
+    TGLTexture* sup = Paper->SupPaintMap();
+    switch (FProgram) {
+    case fpFootprintS:
+    case fpFootprintExS:
+        FTargets = {pp(set.WetMask, "MaskMap")};
+        break;
+    case fpFootprintEx:
+        FTargets = {pp(set.LBM, "Dist0Map")};
+        break;
+    case fpFootprintErase:
+        FTargets = {pp(set.LBM, "Dist0Map")};
+        if (eraser && On(Host.NewStrokeMode)) {
+            FTargets.push_back(pp(set.PaintMap, "PaintMap"));
+            FTargets.push_back(pp(set.WetMask, "MaskMap"));
+        }
+        break;
+    case fpFootprint:
+    case fpFootprintEx2:
+        FTargets = {pp(set.LBM, "Dist0Map"), TTarget{nullptr, -1, sup}};
+        break;
+    case fpFootprintDry:
+        FTargets = {pp(set.LBM, "Dist0Map"), TTarget{nullptr, -1, sup}, pp(set.WetMask, "MaskMap")};
+        break;
+    }
+    const TDim2D dim = lite ? set.WetMask->GetDim() : set.LBM->GetDim();
+    FSim.ApplyBrushScissor(fbo, dim);
+    PreparePong(fbo, dim);
+}
+
+void TSimDeposition::DryMaskBeforeRender(TGLFBORenderer& fbo) {
+    const TActiveLayerMLPPSet set = Set();
+    const bool extended = EraserOrAdjuster();
+    FSim.SetSimShaders(nullptr, &FSim.Sh(extended ? "ShDryMaskEx" : "ShDryMask"), bcNone);
+    FTargets.clear();
+    TGLMatLibPingPong* dp = set.DryPaint;
+    FTargets.push_back({dp, dp->IndexOf("DryMaskMap"), nullptr});
+    if (extended && On(Host.ApplyToSettledPaint, true)) {
+        FTargets.push_back({dp, dp->IndexOf("DryPaintMap"), nullptr});
+        FTargets.push_back({dp, dp->IndexOf("DryAttribMap"), nullptr});
+    }
+    const TDim2D dim = Paper->PaintSimDimensons.GetDryMaskDim();
+    FSim.ApplyBrushScissor(fbo, dim);
+    PreparePong(fbo, dim);
+}
+
+void TSimDeposition::SetTargets(TGLFBORenderer&, std::vector<TGLTexture*>& targets) {
+    for (const TTarget& t : FTargets)
+        targets.push_back(t.Set ? t.Set->PongTex(t.Index) : t.InPlace);
+}
+
+void TSimDeposition::AfterRender(TGLFBORenderer& fbo) {
+    for (const TTarget& t : FTargets) {
+        if (!t.Set) continue;
+        // Only what this pass wrote: the rectangle back into ping, or a flip of that one texture.
+        if (FScissored)
+            TexOp->CopyTexture(*t.Set->PingTex(t.Index), *t.Set->PongTex(t.Index), FRect);
+        else
+            t.Set->Flip(t.Index);
+    }
+    FSim.ReleaseBrushScissor(fbo);
+    FSim.SetSimShaders(nullptr, nullptr, bcNone);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Apply handlers
+
+void TSimDeposition::BrushCommon(TGLSLShader& s, bool withStripe) {
+    s.SetUniform("uEffectorMatrix", Host.EffectorMatrix ? Host.EffectorMatrix() : glm::mat4(1.0f));
+    s.SetUniform("uGroundLevel", Val(Host.GroundLevel, 0.0f));
+    s.SetUniform("uFullContactDepth", FullContactDepth);
+    const bool stripe = On(Host.StripesInUse) && FSim.FullMode();
+    s.SetUniform("uStripeInUse", stripe ? 1.0f : 0.0f);
+    if (withStripe)
+        s.SetUniform("uStripe", stripe ? glm::vec3(Setting("FrameSlider_Stripe_Mul", 1.0f),
+                                                   Setting("FrameSlider_Stripe_Thres_Low", 0.5f),
+                                                   Setting("FrameSlider_Stripe_Thres_Up", 1.0f))
+                                       : glm::vec3(0.0f));
+}
+
+void TSimDeposition::FootprintCommon(TGLSLShader& s) {
+    const TActiveLayerMLPPSet set = Set();
+    s.SetTexture("uDist0Map", *set.LBM->PingTex(set.LBM->IndexOf("Dist0Map")));
+    s.SetTexture("uDryMaskMap", *set.DryPaint->PingTex(set.DryPaint->IndexOf("DryMaskMap")));
+    s.SetTexture("uMaskMap", *set.WetMask->PingTex(set.WetMask->IndexOf("MaskMap")));
+    const TVector2f plane = Host.PaperPlaneSize ? Host.PaperPlaneSize() : TVector2f(10.0f, 10.0f);
+    s.SetUniform("uPaperSize", plane);
+    s.SetUniform("uFootprintWater", CurrentFootprintWater());
+    s.SetUniform("uWetMaskThres", Setting("FrameSlider_Deposition_Wet_Mask_Thres", 0.0f) / 100.0f);
+    s.SetUniform("uStampOffset", glm::vec2(0.0f));
+}
+
+TVector4f TSimDeposition::SmoothedColor() {
+    auto colorAt = [this](float t) { return Host.ColorAt ? Host.ColorAt(t) : TestColor; };
+    const float c = Val(Host.LowestPointColorIndex, 0.0f);
+    FSmoothT += ((1.0f - c) / 2.0f - FSmoothT) * 0.15f;
+    const TVector4f sample = colorAt(FSmoothT);
+    if (FRestartSmoothedColor) {
+        FSmoothColor = sample;
+        FRestartSmoothedColor = false;
+    } else {
+        FSmoothColor += (sample - FSmoothColor) * 0.15f;
+    }
+    return FSmoothColor;
+}
+
+void TSimDeposition::ShFootprintApply(TGLSLShader& s) {
+    if (!FSim.Initialized()) return;
+    BrushCommon(s, false);
+    FootprintCommon(s);
+    if (s.Tag == 1) {
+        s.SetUniform("uEraserStrength", Val(Host.EraserStrength, 1.0f));
+        return;
+    }
+    auto colorAt = [this](float t) { return Host.ColorAt ? Host.ColorAt(t) : TestColor; };
+    const TVector4f smooth = SmoothedColor();
+    const TVector4f deposit = Host.DepositColor ? Host.DepositColor() : colorAt(0.0f);
+    s.SetUniform("uColor0", On(Host.StripesInUse) ? deposit : smooth);
+    s.SetUniform("uColor1", smooth);
+    s.SetUniform("uColor2", colorAt(0.0f));
+    const glm::vec2 m = Host.MotionVector ? Host.MotionVector() : glm::vec2(0.0f);
+    const float len = glm::length(m);
+    const float p = Val(Host.Pressure, 0.5f);
+    const float t = std::clamp((1.0f - p) / 0.1f, 0.0f, 1.0f);
+    const float d = t * t * (3.0f - 2.0f * t);
+    const float k = len > d * 0.01f ? 1.0f / len : std::min(len / 0.0001f, 1.0f);
+    s.SetUniform("uPusher", glm::vec3(On(Host.PusherMode) ? 1.0f : 0.0f, m.x * k * 0.75f, -m.y * k * 0.75f));
+}
+
+void TSimDeposition::ShFootprintSApply(TGLSLShader& s) {
+    if (!FSim.Initialized()) return;
+    BrushCommon(s, false);
+    const TActiveLayerMLPPSet set = Set();
+    s.SetTexture("uMaskMap", *set.WetMask->PingTex(set.WetMask->IndexOf("MaskMap")));
+    s.SetTexture("uDryMaskMap", *set.DryPaint->PingTex(set.DryPaint->IndexOf("DryMaskMap")));
+    s.SetUniform("uFootprintWater", CurrentFootprintWater());
+    s.SetUniform("uEraserStrength", s.Tag == 1 ? Val(Host.EraserStrength, 1.0f) : 0.0f);
+}
+
+void TSimDeposition::ShFootprintEraseApply(TGLSLShader& s) {
+    if (!FSim.Initialized()) return;
+    BrushCommon(s, false);
+    FootprintCommon(s);
+    const TActiveLayerMLPPSet set = Set();
+    s.SetTexture("uPaintMap", *set.PaintMap->PingTex(set.PaintMap->IndexOf("PaintMap")));
+    s.SetUniform("uEraserStrength", Val(Host.EraserStrength, 1.0f));
+}
+
+void TSimDeposition::ShFootprintEx2Apply(TGLSLShader& s) {
+    ShFootprintApply(s);
+    s.SetUniform("uAlphaMode", static_cast<float>(Host.AlphaMode ? Host.AlphaMode() : 3));
+}
+
+void TSimDeposition::ShDryMaskApply(TGLSLShader& s) {
+    if (!FSim.Initialized()) return;
+    BrushCommon(s, true);
+    const TActiveLayerMLPPSet set = Set();
+    TGLMatLibPingPong& dp = *set.DryPaint;
+    s.SetTexture("uDryMaskMap", *dp.PingTex(dp.IndexOf("DryMaskMap")));
+    s.SetUniform("uPaperSize", Host.PaperPlaneSize ? Host.PaperPlaneSize() : TVector2f(10.0f, 10.0f));
+    const float phase = On(Host.RenderingLinkMesh) ? 0.0f : On(Host.FirstFrameOfStroke) ? 2.0f : 1.0f;
+    s.SetUniform("uStrokePhase", phase);
+    // Accumulation rate of the dry-brush marks.
+    const float w = Val(Host.MasterWetness, 0.5f), p = Val(Host.Pressure, 0.5f),
+                a = Val(Host.MotionAlpha, 1.0f);
+    auto smooth = [](float e0, float e1, float x) {
+        const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
+        return t * t * (3.0f - 2.0f * t);
+    };
+    float e = 1.0f;
+    if (SettingOn("CheckBox_FPS_Acc_Mod", false)) {
+        const float f = smooth(0.0f, Setting("FrameSlider_FPSMod_PressMod", 0.45f), p);
+        e = (Setting("FrameSlider_FPSMod", 1.0f) * 200.0f / 5.0f - 1.0f) * f + 1.0f;
+    }
+    s.SetUniform("uAccumRate", smooth(0.02f, 0.08f, w) * (p * 0.45f + 0.05f) * a * e);
+    s.SetUniform("uApartScales", glm::vec2(Setting("FrBarSpinEdit_Apart_Scale_forStripe", 0.25f),
+                                           Setting("FrBarSpinEdit_Apart_Scale", 1.0f)));
+    if (s.Tag == 1) {
+        const bool settled = On(Host.ApplyToSettledPaint, true);
+        s.SetTexture("uDryPaintMap", *dp.PingTex(dp.IndexOf("DryPaintMap")));
+        s.SetTexture("uDryAttribMap", *dp.PingTex(dp.IndexOf("DryAttribMap")));
+        s.SetUniform("uApply", glm::vec2(1.0f, settled ? 1.0f : 0.0f));
+        s.SetUniform("uEraserStrength", Val(Host.EraserStrength, 1.0f));
+        const float h = p * 3.0f, deg = Setting("FrameSlider_Rubber_Degree", 0.75f);
+        const float k = deg * -0.5f + 0.5f; // lighten
+        s.SetUniform("uAdjuster",
+                     glm::vec3(AdjusterOn() ? 1.0f : 0.0f, (k - 1.0f) * h + 1.0f,
+                               settled ? Setting("FrameSlider_Rubber_Lerp", 0.5f) *
+                                             static_cast<float>(Host.FrameTime ? Host.FrameTime() : 0.0)
+                                       : 0.0f));
+    }
+}
+
+} // namespace lw
