@@ -422,6 +422,23 @@ void BindCacheDisplay(TModPaintSim& sim) {
     v.BigRefToggle = [p] { return p->BigRefToggle.FValue; };
     v.ActiveLayerSPIndex = [] { return LM() ? LM()->ActiveLayerSPIndex() : -1; };
     sim.Host.UpdateCacheCompositeShader = [p] { UpdateCacheCompositeShader(*p); };
+    sim.Host.SizeThumbnailCaches = [](TDim2D lbm, bool) {
+        for (TThumbnailViewCache* c : {Thumbnailing, Thumbnailing2})
+            if (c && c->Initialized()) c->SetDimension(lbm.Width, lbm.Height, 1.0f, true);
+    };
+    sim.Host.MarkCachesDirtyByContent = [] {
+        if (CacheManager) CacheManager->SetDirtyByContent(true);
+    };
+    sim.Host.SetCacheSimplifiedMode = [](bool v) {
+        if (CacheManager) CacheManager->SetSimplifiedMode(v);
+    };
+    sim.Host.SetScreenCachingEnabled = [](bool v) {
+        if (ScreenCaching) ScreenCaching->SetEnabled(v);
+    };
+    sim.Host.SetCachesPaused = [](bool v) {
+        if (!CacheManager) return;
+        for (int i = 0; i < CacheManager->Count(); ++i) (*CacheManager)[i]->SetPaused(v);
+    };
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -512,6 +529,8 @@ void InitThumbnailCache(TModPaintSim& sim, TThumbnailViewCache& cache, bool with
     ip.IncludeCheckerThumb = !withMainThumb;
     ip.AutoRenderExtras = true;
     cache.Init2(ip);
+    const TDim2D lbm = Paper ? Paper->PaintSimDimensons.GetLBMDim() : TDim2D{256, 256};
+    cache.SetDimension(lbm.Width, lbm.Height, 1.0f, true);
 }
 
 } // namespace lw
