@@ -1,0 +1,69 @@
+// Screen-cache render time: the export render (all stacks, active layer and composite) of a three-
+// layer painting at 1024 x 768 and 4096 x 3072, and the per-frame render with clean stacks.
+#include <benchmark/benchmark.h>
+
+#include <epoxy/gl.h>
+
+#include <memory>
+
+#include "uCacheCompositing.h"
+#include "uGLContext.h"
+#include "uPaintSim.h"
+#include "uPaper.h"
+
+namespace {
+
+struct TWorld {
+    std::unique_ptr<lw::TGLContext> Ctx = lw::TGLContext::CreateHeadless();
+    lw::TModPaintSim Sim;
+    lw::TPaperDisplayScene Scene;
+    TWorld() {
+        Sim.CreateSimulationObjects();
+        Sim.Init();
+        Sim.SetPaintSimDimensons(1024, 768, 1, 4, 1, 4.0f);
+        Scene.FitToPaper({1024, 768}, *Sim.GLCameraSim);
+        lw::CreateGlobalViewCaches();
+        lw::BindCacheDisplay(Sim);
+        lw::TScreenCacheSetup setup;
+        setup.PaperPlane = &Scene.Root;
+        setup.ViewerSize = {1024, 768};
+        lw::InitScreenCaching(Sim, *lw::ScreenCaching, 20, false, false, setup);
+    }
+    ~TWorld() { lw::FreeGlobalViewCaches(); }
+};
+
+TWorld& World() {
+    static TWorld w;
+    return w;
+}
+
+void BM_ScreenCacheExport(benchmark::State& st) {
+    TWorld& w = World();
+    const int width = static_cast<int>(st.range(0)), height = static_cast<int>(st.range(1));
+    lw::TPixels32 out;
+    lw::ScreenCaching->RenderToBitmap(width, height, out, false, false, false); // the first export renders twice
+    for (auto _ : st) {
+        lw::ScreenCaching->RenderToBitmap(width, height, out, false, false, false);
+        glFinish();
+    }
+    st.counters["pixels"] = static_cast<double>(out.Width) * out.Height;
+    (void)w;
+}
+BENCHMARK(BM_ScreenCacheExport)->Args({1024, 768})->Args({4096, 3072})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One frame of the main view at 1024 x 768: the active layer and the composite, stacks clean.
+void BM_ScreenCacheFrame(benchmark::State& st) {
+    World();
+    lw::ScreenCaching->SetDirty(true);
+    lw::ScreenCaching->RenderNow(false);
+    for (auto _ : st) {
+        lw::ScreenCaching->RenderNow(false);
+        lw::ScreenCaching->RenderScreenContent(false);
+        glFinish();
+    }
+}
+BENCHMARK(BM_ScreenCacheFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
