@@ -24,6 +24,10 @@ const float kFlowWater = 0.0005;
 const float kDrain = 0.25;
 const float kConcentration = 2.5;
 const float kEmpty = 1e-5;
+const float kDiffusion = 0.04;  // pigment spreading within connected water, per face and frame
+
+// Shallow water carries less pigment: the pigment settles into the fibres as the film thins.
+float Mobility(float depth) { return smoothstep(0.0, 0.06, depth); }
 
 ivec2 gSize;
 vec2 gScale;
@@ -54,13 +58,16 @@ void main() {
         vec4 dn = At(uDist0Map, n);
         if (min(dc.r, dn.r) <= kFlowWater) continue;
         vec2 uf = 0.5 * (dc.ga + dn.ga) * gScale * mul;
-        float un = clamp(dot(uf, vec2(o)), -kMaxCourant, kMaxCourant);
-        q -= un > 0.0 ? un * qc : un * ToQ(texelFetch(uPaintMap, n, 0));
+        float un = clamp(dot(uf, vec2(o)) * Mobility(min(dc.r, dn.r)), -kMaxCourant, kMaxCourant);
+        vec4 qn = ToQ(texelFetch(uPaintMap, n, 0));
+        q -= un > 0.0 ? un * qc : un * qn;
+        q += kDiffusion * Mobility(min(dc.r, dn.r)) * (qn - qc);
     }
     q = max(q, vec4(0.0));
     float noColor = max(uFlags.x, uFlags.z);
     vec4 sup = At(uSupPaintMap, p);
-    float arrive = kDrain * max(dc.b, 0.0) * clamp(sup.a, 0.0, 1.0) * kConcentration * (1.0 - clamp(noColor, 0.0, 1.0));
+    float s = max(dc.b, 0.0);
+    float arrive = (s < 1e-4 ? s : kDrain * s) * clamp(sup.a, 0.0, 1.0) * kConcentration * (1.0 - clamp(noColor, 0.0, 1.0));
     q += arrive * vec4(-log(clamp(sup.rgb, kMinRGB, 1.0)), 1.0);
     vec3 clearRGB = uFlags.y < 0.5 ? vec3(1.0) : vec3(0.0);
     outPaint = q.a > kEmpty ? vec4(exp(-q.rgb / q.a), q.a) : vec4(old.a > kEmpty ? old.rgb : clearRGB, 0.0);

@@ -15,6 +15,9 @@ const float kMinRGB = 1.0 / 255.0;
 const float kMaxCourant = 0.2;
 const float kFlowWater = 0.0005;
 
+// Shallow water carries less pigment: the pigment settles into the fibres as the film thins.
+float Mobility(float depth) { return smoothstep(0.0, 0.06, depth); }
+
 ivec2 gSize;
 vec2 gScale; // paint texels per lattice texel
 
@@ -44,7 +47,7 @@ void main() {
         vec4 dn = D0(n);
         if (min(dc.r, dn.r) <= kFlowWater) continue;
         vec2 uf = 0.5 * (dc.ga + dn.ga) * gScale * mul;
-        float un = clamp(dot(uf, vec2(o)), -kMaxCourant, kMaxCourant);
+        float un = clamp(dot(uf, vec2(o)) * Mobility(min(dc.r, dn.r)), -kMaxCourant, kMaxCourant);
         vec4 qn = ToQ(texelFetch(uPaintMap, n, 0));
         q -= un > 0.0 ? un * qc : un * qn;
     }

@@ -41,6 +41,10 @@ const float kDrain = 0.25;        // as the flow pass: the share of surface wate
 const float kConcentration = 2.5; // pigment amount per unit of water at full brush concentration
 const float kSeepRate = 0.05;
 const float kEmpty = 1e-5;
+const float kDiffusion = 0.04;  // pigment spreading within connected water, per face and frame
+
+// Shallow water carries less pigment: the pigment settles into the fibres as the film thins.
+float Mobility(float depth) { return smoothstep(0.0, 0.06, depth); }
 
 ivec2 gSize;
 vec2 gScale;
@@ -79,9 +83,10 @@ void main() {
         if (min(dc.r, dn.r) > kFlowWater && !(locked && crossesRim)) {
             // Antidiffusive velocity of the face: undoes the first pass's numerical diffusion.
             vec2 uf = 0.5 * (dc.ga + dn.ga) * gScale * mul;
-            float un = clamp(dot(uf, vec2(o)), -kMaxCourant, kMaxCourant);
+            float un = clamp(dot(uf, vec2(o)) * Mobility(min(dc.r, dn.r)), -kMaxCourant, kMaxCourant);
             float ua = (abs(un) - un * un) * (qn.a - qc.a) / (qn.a + qc.a + 1e-8);
             q -= ua > 0.0 ? ua * qc : ua * qn;
+            q += kDiffusion * Mobility(min(dc.r, dn.r)) * (qn - qc);
         }
         if (!locked && uSeepDegree > 0.0 && crossesRim) {
             // Seeping: pigment creeps from the wet rim into the paper beyond it.
@@ -99,7 +104,8 @@ void main() {
     // Pigment arrives with the brush's water as it joins the flow.
     float noColor = max(uFlags.x, uFlags.z);
     vec4 sup = At(uSupPaintMap, p);
-    float arrive = kDrain * max(dc.b, 0.0) * clamp(sup.a, 0.0, 1.0) * kConcentration * (1.0 - clamp(noColor, 0.0, 1.0));
+    float s = max(dc.b, 0.0);
+    float arrive = (s < 1e-4 ? s : kDrain * s) * clamp(sup.a, 0.0, 1.0) * kConcentration * (1.0 - clamp(noColor, 0.0, 1.0));
     q += arrive * vec4(Absorbance(sup.rgb), 1.0);
 
     // Stains: water over settled paint picks up some of its colour.

@@ -90,7 +90,7 @@ void main() {
 
     // Streaming: population i arrives from p - e_i, or comes back from our own move towards p - e_i.
     float f[9];
-    float rhoOwn = max(d0.r, 0.0);
+    float rhoOwn = d0.r; // not clamped: a texel may briefly hold a trace below zero
     float sumOwn = 0.0;
     for (int i = 1; i < 9; ++i) sumOwn += Pop(p, i);
     f[0] = rhoOwn - sumOwn;
@@ -129,7 +129,8 @@ void main() {
         rho += gain;
     }
     float surface = max(d0.b, 0.0);
-    float drain = kDrain * surface;
+    // A last trace drains whole (a share of it would round back to itself).
+    float drain = surface < 1e-4 ? surface : kDrain * surface;
     for (int i = 0; i < 9; ++i) f[i] += W[i] * drain;
     rho += drain;
     surface -= drain;

@@ -41,7 +41,7 @@ layout(location = 1) out vec4 outSeep;
 const float kWetWater = 0.002;   // water depth that wets paper
 const float kWetRate = 0.5;      // share of the missing wetness gained per frame
 const float kDryRate = 0.0015;   // wetness lost per frame once the water has gone
-const float kPinScale = 0.04;    // pinning threshold per unit of the pinning base
+const float kPinScale = 0.1;    // pinning threshold per unit of the pinning base
 
 ivec2 TexelOf(sampler2D s, vec2 tc) {
     ivec2 size = textureSize(s, 0);

@@ -14,7 +14,7 @@ uniform vec2 uEvaporation; // (surface, boundary)
 layout(location = 0) out vec4 outMask;
 
 const float kDiffusion = 0.2;
-const float kPinScale = 0.04;
+const float kPinScale = 0.1;
 
 // Rounds to the nearest 16-bit float: some drivers truncate when they store half floats, which
 // would drain a little water every frame; a value that is already a half float is stored exactly.
