@@ -31,6 +31,7 @@ namespace lw {
 
 class TModPaintSim;
 class TSimStepper;
+class TSimFlowPasses;
 class TGLFBORenderer;
 class TGLMatLibPingPong;
 class TGLSLShader;
@@ -211,5 +212,10 @@ private:
     bool FRestartSmoothedColor = true;
     int32_t FDabCounter = 0;
 };
+
+// Wires the stepper to the module, the deposition passes and the fluid passes (when given): the
+// module's frame-body hook, the footprint water, and the stepper values the fluid passes read.
+void ConnectSimStepper(TSimStepper& stepper, TModPaintSim& sim, TSimDeposition& deposition,
+                       TSimFlowPasses* flow);
 
 } // namespace lw
