@@ -1,0 +1,62 @@
+// The fluid passes (wet mask, two-pass pigment transport, lattice-Boltzmann water) on a headless GL
+// context at 256 x 256 and 1024 x 768, over a painting with wet strokes; frames per second in the
+// "fps" counter.
+#include <benchmark/benchmark.h>
+
+#include <epoxy/gl.h>
+
+#include <memory>
+
+#include "GLMatLibPingPong.h"
+#include "uFlowProbe.h"
+#include "uGLContext.h"
+#include "uPaintSim.h"
+#include "uPaper.h"
+#include "uPrompter.h"
+#include "uSettingsModel.h"
+#include "uSimFlowPasses.h"
+
+namespace {
+
+void BM_FluidFrame(benchmark::State& st) {
+    const int w = static_cast<int>(st.range(0)), h = static_cast<int>(st.range(1));
+    lw::TScriptedPrompter prompter;
+    lw::TScopedPrompter scoped{prompter};
+    lw::TSettingsModel settings;
+    lw::TModPaintSim sim;
+    sim.Settings = &settings;
+    sim.CreateSimulationObjects();
+    sim.Init();
+    sim.SetPaintSimDimensons(w, h, 1, 4, 1, 4.0f);
+    lw::TSimFlowPasses passes(sim);
+    passes.Bind();
+    const lw::TActiveLayerMLPPSet set = lw::Paper->LayerManager->ActiveMLPPSet();
+    for (int i = 0; i < 6; ++i) {
+        lw::TFlowDeposit d;
+        d.CenterX = w * (0.15f + 0.14f * i);
+        d.CenterY = h * (0.3f + 0.08f * (i % 3));
+        d.RadiusX = w * 0.08f;
+        d.RadiusY = h * 0.2f;
+        lw::FlowDeposit(set, sim.Tex("MLPaintMap2", "SupPaintMap"), d);
+    }
+    passes.RenderFluidPasses();
+    glFinish();
+    for (auto _ : st) {
+        passes.RenderFluidPasses();
+        glFinish();
+    }
+    st.counters["fps"] = benchmark::Counter(static_cast<double>(st.iterations()), benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+BENCHMARK(BM_FluidFrame)->Args({256, 256})->Args({1024, 768})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv) {
+    auto ctx = lw::TGLContext::CreateHeadless();
+    ctx->MakeCurrent();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
