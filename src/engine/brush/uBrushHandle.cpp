@@ -47,7 +47,8 @@ std::vector<TLatheVertex> BuildLatheMesh(const TLatheProfile& P) {
     };
     for (size_t k = 0; k + 1 < P.Nodes.size(); ++k)
         for (int j = 0; j < slices; ++j) {
-            const TLatheVertex a = vertex(k, j), b = vertex(k, j + 1), c = vertex(k + 1, j), d = vertex(k + 1, j + 1);
+            const TLatheVertex a = vertex(k, j), b = vertex(k, j + 1), c = vertex(k + 1, j),
+                               d = vertex(k + 1, j + 1);
             out.insert(out.end(), {a, c, b, b, c, d});
         }
     return out;

@@ -39,7 +39,8 @@ struct TBrushHandle {
     // Nodes 1..3 of the ferrule := r0 + (template node - r0) x s, with r0 the template's node 0 and
     // s = 1 when keepTemplate, else (r - r0) / (0.1 - r0) capped at 1.2 (r = radius, + 0.01 below
     // 0.1). Node 0 and nodes past 3 are left alone.
-    static void ScaleFerrule(float radius, TLatheProfile& ferrule, const TLatheProfile& templ, bool keepTemplate);
+    static void ScaleFerrule(float radius, TLatheProfile& ferrule, const TLatheProfile& templ,
+                             bool keepTemplate);
 };
 
 extern TBrushHandle BrushHandle;

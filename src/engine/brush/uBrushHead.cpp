@@ -68,7 +68,8 @@ TBrushHead::TBrushHead(int aTuftCount, int aSegCount, TTuftMesh& aGLMainMesh, TT
     (*Tufts)[3].FBaseShift.Assign(0, 0.5f);
     (*Tufts)[4].FBaseShift.Assign(std::numbers::pi_v<float>, 0.5f);
 
-    SQPSolver = std::make_unique<TSQPSolver>(GetOptVariableCount(aSegCount, BrushLateralMode), 0, 1, aTuftCount);
+    SQPSolver =
+        std::make_unique<TSQPSolver>(GetOptVariableCount(aSegCount, BrushLateralMode), 0, 1, aTuftCount);
     BindSQPConsole(*SQPSolver);
     OnRecreateSQPProblems(*SQPSolver);
     FLastAttempts.assign(size_t(aTuftCount), 0);
@@ -179,8 +180,9 @@ void TBrushHead::Update(const T3DFrame& NewFrame, const TVector3f& aNewTipPos, c
         if (FEffectorType != etDeformableTuft)
             t.Surface->UpdateStripePos(P);
         else
-            t.Surface->UpdateStripePosDeformable(P, t.Skeleton->GetCurvature(), t.Skeleton->Plasticity() == 1.0f,
-                                                 StripePosLerp, UseFootprintCenter);
+            t.Surface->UpdateStripePosDeformable(P, t.Skeleton->GetCurvature(),
+                                                 t.Skeleton->Plasticity() == 1.0f, StripePosLerp,
+                                                 UseFootprintCenter);
     }
 
     const TVector3f& e1 = NewFrame.e1;
@@ -440,8 +442,9 @@ bool TBrushHead::ShouldRenderMainMesh() {
     const float m = MotionAlpha();
     const bool r = FDabEnabled && (m == 1 || StrokeDistance.Value() < 0.01f);
     if (Host.ShowRenderDab)
-        Host.ShowRenderDab(Fmt("Dab = %d w = %.2f d = %.2f m = %.1f", r ? 1 : 0, double(WetnessOrStrengthAsSimInput()),
-                               double(StrokeDistance.Value()), double(m)));
+        Host.ShowRenderDab(Fmt("Dab = %d w = %.2f d = %.2f m = %.1f", r ? 1 : 0,
+                               double(WetnessOrStrengthAsSimInput()), double(StrokeDistance.Value()),
+                               double(m)));
     return r;
 }
 
@@ -485,14 +488,16 @@ float TBrushHead::NormalizedPressureFromPressureHover(float pressure, float hove
 }
 
 float TBrushHead::GetHeightFromPressure(float pressure, float hover, float HoverContribution) const {
-    const float a = HoverContribution > 0 ? NormalizedPressureFromPressureHover(pressure, hover, HoverContribution)
-                                          : 0.0f;
+    const float a = HoverContribution > 0
+                        ? NormalizedPressureFromPressureHover(pressure, hover, HoverContribution)
+                        : 0.0f;
     return GroundLevel.GetCollision() + MinBrushPaperSeparation() - StylusHeightRange() * a;
 }
 
 float TBrushHead::GetHeightFromPressureDelta(float aPressure, float aCurrentBrushHeight) {
     float r = aCurrentBrushHeight;
-    if (aPressure != FLastPressure) r = aCurrentBrushHeight - (aPressure - FLastPressure) * StylusHeightRange();
+    if (aPressure != FLastPressure)
+        r = aCurrentBrushHeight - (aPressure - FLastPressure) * StylusHeightRange();
     FLastPressure = aPressure;
     return r;
 }
@@ -766,7 +771,8 @@ float TBrushHead::MotionAlpha() const {
 }
 
 bool TBrushHead::IsTuft() const {
-    return FEffectorType == etDeformableTuft || FEffectorType == etFixedTuft || FEffectorType == etSimpleBendTuft;
+    return FEffectorType == etDeformableTuft || FEffectorType == etFixedTuft ||
+           FEffectorType == etSimpleBendTuft;
 }
 
 float TBrushHead::MasterWetnessOrStrength() {
@@ -813,8 +819,8 @@ T3DFrame BrushFrameFromAngles(float PitchDeg, float RollDeg, float TurnDeg) {
                          float(std::sin(p) * v.y + std::cos(p) * v.z));
     };
     auto rotZ = [&](TVector3f v) {
-        return TVector3f(float(std::cos(r) * v.x - std::sin(r) * v.y), float(std::sin(r) * v.x + std::cos(r) * v.y),
-                         v.z);
+        return TVector3f(float(std::cos(r) * v.x - std::sin(r) * v.y),
+                         float(std::sin(r) * v.x + std::cos(r) * v.y), v.z);
     };
     auto all = [&](TVector3f v) { return rotZ(rotX(rotY(v))); };
     return T3DFrame{all({1, 0, 0}), all({0, -1, 0}), all({0, 0, 1})};

@@ -48,17 +48,17 @@ struct TBrushHeadHost {
     std::function<void(const TMyRect& R)> SaveToUndoPart2;
     std::function<TQuarter()> UndoQuarter; // qtUndefined
     // Paper (empty: the head's paper).
-    std::function<TDim2D()> DryMaskDim;                    // the paper's dry-mask size
-    std::function<TDim2D()> DryMaskTextureDim;             // the active set's "DryMaskMap" texture size
+    std::function<TDim2D()> DryMaskDim;        // the paper's dry-mask size
+    std::function<TDim2D()> DryMaskTextureDim; // the active set's "DryMaskMap" texture size
     std::function<void(const TMyRect& R)> CopyDryMaskPingToPong;
-    std::function<void()> ClearAfterErasing;               // surface wetness and supplementary paint
+    std::function<void()> ClearAfterErasing; // surface wetness and supplementary paint
     // The 2-D stamp (empty: the program's EffectorManager).
     std::function<bool()> Stamp2DEnabled;
     std::function<TSceneSpaceRect()> Stamp2DRect;
     // Panels and main window.
-    std::function<bool()> SettingsInitialized;             // true
-    std::function<bool()> DebugMode;                       // false
-    std::function<void()> AdjustBrushHeightAboveSurface;   // nothing
+    std::function<bool()> SettingsInitialized;                  // true
+    std::function<bool()> DebugMode;                            // false
+    std::function<void()> AdjustBrushHeightAboveSurface;        // nothing
     std::function<void(const std::string& Text)> ShowRenderDab; // the brush panel's label
 };
 
@@ -343,8 +343,9 @@ private:
 };
 
 // The base frame of a brush held at the given angles (degrees): upright, e1 points straight down the
-// brush axis, e0 along +x and e2 along +z; the turn spins the frame about the axis, then the pitch
-// tilts the axis towards -z (about x) and the roll towards -x (about z). Scripted poses use it.
+// brush axis, e0 along +x and e2 along +z; the turn spins the frame about the axis (y), then the
+// pitch turns it about x (a positive pitch tilts the axis towards -z) and the roll about z.
+// Scripted poses use it.
 T3DFrame BrushFrameFromAngles(float PitchDeg, float RollDeg, float TurnDeg);
 
 // The program's brush head (nullptr until the simulation module creates it).

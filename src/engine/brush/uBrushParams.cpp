@@ -80,7 +80,8 @@ void TDottedLine::Update(float x, float z) {
 // ---- feibai
 
 float TFeibai::BulkVariationOf(float pressure, float speed) const {
-    return SmoothStep(0, 1, SmoothStep(0, 0.185f, speed) * 0.2f * SpeedVarDeg) + PressVarDeg * (0.5f - pressure);
+    return SmoothStep(0, 1, SmoothStep(0, 0.185f, speed) * 0.2f * SpeedVarDeg) +
+           PressVarDeg * (0.5f - pressure);
 }
 
 float TFeibai::SideStreakinessOf(float q) const {
@@ -105,9 +106,10 @@ void TFeibai::UpdateFeibaiVariation() {
 
 float TFeibai::GetFeibaiModulation(float Feibai_Easy) const {
     if (!FOwner) return 1;
-    const float b = FOwner->MainTuft().Surface->DirectEllipseMode
-                        ? 0.0f
-                        : BulkVariationOf(FOwner->Pressure(), FOwner->MotionVector.SmoothedHorizontalLength(1));
+    const float b =
+        FOwner->MainTuft().Surface->DirectEllipseMode
+            ? 0.0f
+            : BulkVariationOf(FOwner->Pressure(), FOwner->MotionVector.SmoothedHorizontalLength(1));
     const float w = FOwner->MasterWetnessOrStrength();
     float m = 1;
     if (!(w > 0.27f)) {

@@ -52,7 +52,8 @@ void TBrushBoundingRect::RefreshTexelRects(const TDim2D& MapDim, float W, float 
     FootprintRectTexel = FFootprintRect.AsTexelRect(MapDim, W, H);
     DepositRect = FDepositRect.AsTexelRect(MapDim, W, H);
     if (FOwner) {
-        const TTexelRect r = FOwner->MainTuft().Surface->TuftFootprintBoundingRect().AsTexelRect(MapDim, W, H);
+        const TTexelRect r =
+            FOwner->MainTuft().Surface->TuftFootprintBoundingRect().AsTexelRect(MapDim, W, H);
         const float side = float(std::max(r.Rect.Width(), r.Rect.Height()));
         FAparture = SmoothStep(0, 1, side / 5) + float(FMinAparture) * 0.0078125f;
     }

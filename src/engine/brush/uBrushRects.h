@@ -35,7 +35,8 @@ struct TBrushBoundingRect {
     void Update(const TDim2D& MapDim, float GLPaperWidth, float GLPaperHeight);
     // The deposit region grown by Expansion texels on every side. The grown copy is returned; the
     // stored region is left as it is, so repeated reads give the same rectangle.
-    TTexelRect GetDepositRect(const TDim2D& MapDim, float GLPaperWidth, float GLPaperHeight, int32_t Expansion);
+    TTexelRect GetDepositRect(const TDim2D& MapDim, float GLPaperWidth, float GLPaperHeight,
+                              int32_t Expansion);
     TTexelRect GetStrokeRect(const TDim2D& MapDim, float GLPaperWidth, float GLPaperHeight);
     TTexelRect GetFootprintRect(const TDim2D& MapDim, float GLPaperWidth, float GLPaperHeight);
     const TTexelRect& FootprintRect() const { return FootprintRectTexel; }

@@ -22,7 +22,8 @@ bool PaintTest(const TVector4f& c) {
 } // namespace
 
 TEyeDropper::TEyeDropper(TEyeDropperDisk* aGLOutterRing, TEyeDropperDisk* aGLInnerRing,
-                         TEyeDropperDisk* aHalfWayPart, TEyeDropperSampleMaterial* aMat, TEyeDropperHint* aBrushHint)
+                         TEyeDropperDisk* aHalfWayPart, TEyeDropperSampleMaterial* aMat,
+                         TEyeDropperHint* aBrushHint)
     : FGLOutterRing(aGLOutterRing), FGLInnerRing(aGLInnerRing), FHalfWayPart(aHalfWayPart), FMat(aMat),
       FBrushHint(aBrushHint) {
     if (FGLOutterRing) FGLOutterRing->Visible = false;
@@ -74,7 +75,8 @@ void TEyeDropper::UpdatePosition(const TVector2f& aScenePos, float aSceneScale) 
     }
 }
 
-TVector4f TEyeDropper::Sample(TGLTexture* tex, const TVector2f& pos, const TVector2f& dim, TGLTexture* out) const {
+TVector4f TEyeDropper::Sample(TGLTexture* tex, const TVector2f& pos, const TVector2f& dim,
+                              TGLTexture* out) const {
     if (Sampler) return Sampler(tex, pos, dim, out);
     if (!PaperSampler) return TVector4f(0.0f);
     const glm::vec4 c = PaperSampler->Sample(tex, glm::vec2(pos.x, pos.y), glm::vec2(dim.x, dim.y), out);
@@ -86,9 +88,10 @@ TArtworkAlphaMode TEyeDropper::CurrentAlphaMode() const {
     return ModPaintSim ? ModPaintSim->ArtworkAlphaMode : laAlphaFromRGB;
 }
 
-void TEyeDropper::SampleColor(TPaper* Paper, bool aIncludePaintLayers, TGLTexture* Overlay, TGLTexture* Underlay,
-                              bool OverLayInMultiplyMode, const TVector2f& ScenePos, const TVector2f& GLPaperDim,
-                              const TVector2f& GLOverlayDim, const TVector2f& GLUnderlayDim, TGLTexture* aOutTex) {
+void TEyeDropper::SampleColor(TPaper* Paper, bool aIncludePaintLayers, TGLTexture* Overlay,
+                              TGLTexture* Underlay, bool OverLayInMultiplyMode, const TVector2f& ScenePos,
+                              const TVector2f& GLPaperDim, const TVector2f& GLOverlayDim,
+                              const TVector2f& GLUnderlayDim, TGLTexture* aOutTex) {
     bool accepted = false;
     TVector4f c{};
     auto tryTex = [&](TGLTexture* tex, const TVector2f& dim, bool paintTest) {

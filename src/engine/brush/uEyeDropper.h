@@ -47,7 +47,8 @@ class TEyeDropper {
 public:
     using TNotifyEvent = std::function<void(TEyeDropper* Sender)>;
     // Colour of texMap at a scene point of a plane of the given scene size; the sample goes into out.
-    using TSampler = std::function<TVector4f(TGLTexture* texMap, TVector2f scenePos, TVector2f dim, TGLTexture* out)>;
+    using TSampler =
+        std::function<TVector4f(TGLTexture* texMap, TVector2f scenePos, TVector2f dim, TGLTexture* out)>;
 
     // Hides the outer ring; the hint's eye-dropper display off. Any object may be null.
     TEyeDropper(TEyeDropperDisk* aGLOutterRing, TEyeDropperDisk* aGLInnerRing, TEyeDropperDisk* aHalfWayPart,

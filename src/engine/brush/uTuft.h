@@ -83,7 +83,7 @@ private:
 };
 
 struct TBaseShift {
-    float Angle = 0;        // radians
+    float Angle = 0; // radians
     float RadiusFactor = 0;
 
     void Assign(float aAngle, float aRadiusFactor) { Angle = aAngle, RadiusFactor = aRadiusFactor; }

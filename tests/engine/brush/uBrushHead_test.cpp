@@ -21,7 +21,8 @@ TEST(BrushHead, ScriptedStrokeBendsAndLeavesAFootprintEveryTouchingFrame) {
     const int frames = 40;
     for (int k = 0; k <= frames; ++k) {
         // Press in over 5 frames, drag 2 scene units (200 texels of a 1000-texel map) tilted, lift.
-        const float depth = k < 5 ? 0.04f * float(k) : (k > frames - 4 ? 0.2f - 0.08f * float(k - frames + 4) : 0.2f);
+        const float depth =
+            k < 5 ? 0.04f * float(k) : (k > frames - 4 ? 0.2f - 0.08f * float(k - frames + 4) : 0.2f);
         f.Pose(-1 + 2 * float(k) / frames, 0, depth, 25, 0);
         if (!f.Head->IsTouching()) continue;
         ++touching;
@@ -55,7 +56,8 @@ TEST(BrushHead, FailedSolveIsNeitherDrawnNorDeposited) {
     TTuft& t = f.Head->MainTuft();
     ASSERT_GT(t.Skeleton->GetCurvature(), 0.1f);
     // A constraint that stays violated whatever the angles: every run fails (singular system).
-    f.Head->SQPSolver->Problem(0)->ObjectiveFunction = [&t](TSQPDataVector& g, const TSQPDataVector& x, bool) {
+    f.Head->SQPSolver->Problem(0)->ObjectiveFunction = [&t](TSQPDataVector& g, const TSQPDataVector& x,
+                                                            bool) {
         t.Skeleton->Update(x, false);
         g[0] = 1;
         return 0.0f;

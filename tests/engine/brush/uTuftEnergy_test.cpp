@@ -53,8 +53,9 @@ TEST(TuftEnergy, HandSetAnglesMatchTheFormulas) {
             dturn += n.SpringCoeff.TurnCoef * c.TurnAngle * c.TurnAngle;
             aturn += n.SpringCoeff.TurnAbsCoef * std::pow(c.TurnAngle, 4);
             const TSpineNode& m = s.Nodes[size_t(i) + 1];
-            side += n.FBoneRatio * (std::pow(n.LateralNodes.Left.SideSlope - m.LateralNodes.Left.SideSlope, 2) +
-                                    std::pow(n.LateralNodes.Right.SideSlope - m.LateralNodes.Right.SideSlope, 2));
+            side +=
+                n.FBoneRatio * (std::pow(n.LateralNodes.Left.SideSlope - m.LateralNodes.Left.SideSlope, 2) +
+                                std::pow(n.LateralNodes.Right.SideSlope - m.LateralNodes.Right.SideSlope, 2));
         }
         twist += std::pow(c.LatLineAngle, 4);
         const double sq = n.FLastSqueezeSpread / w; // the spread the evaluator just used
@@ -105,7 +106,8 @@ TEST(TuftEnergy, BaseShiftsAndListRules) {
     EXPECT_EQ(l[0].GetBaseOrigin(), f.Head->BaseOrigin()); // tuft 0 is not shifted
     // Tufts 1 and 2 sit on opposite sides of the axis along e2, tufts 3 and 4 closer in.
     const TVector3f o = f.Head->BaseOrigin();
-    const TVector3f d1 = l[1].GetBaseOrigin() - o, d2 = l[2].GetBaseOrigin() - o, d3 = l[3].GetBaseOrigin() - o;
+    const TVector3f d1 = l[1].GetBaseOrigin() - o, d2 = l[2].GetBaseOrigin() - o,
+                    d3 = l[3].GetBaseOrigin() - o;
     EXPECT_GT(d1.z, 0.01f);
     EXPECT_LT(d2.z, -0.01f);
     EXPECT_NEAR(d3.z / d1.z, 0.5f / 0.85f, 1e-4);

@@ -1,0 +1,67 @@
+// The scripted stroke of tools/brushplay through the brush head (5 tufts x 6 segments, solved every
+// frame) and the simulation on a headless GL context: frames per second of the whole loop, and of
+// the brush head alone (no simulation step).
+#include <benchmark/benchmark.h>
+
+#include <epoxy/gl.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "BrushPlayer.h"
+#include "uGLContext.h"
+#include "uPrompter.h"
+
+namespace {
+
+void Run(benchmark::State& st, bool withSim) {
+    lw::TBrushPlayer player(static_cast<int>(st.range(0)));
+    const std::vector<lw::TPoseSample> script = lw::ScriptedStroke(player.PaperTexels(), 200, 40);
+    size_t i = 0;
+    for (auto _ : st) {
+        const lw::TPoseSample& p = script[i++ % script.size()];
+        if (withSim) {
+            player.Play(p);
+            glFinish();
+        } else {
+            lw::TBrushHead& h = player.Head();
+            const lw::T3DFrame f = lw::BrushFrameFromAngles(p.Pitch, p.Roll, p.Turn);
+            const float y = p.Pressure > 0 ? h.GetHeightForPressure(p.Pressure) : h.UpHeight() + 0.05f;
+            const lw::TVector3f tip(p.X, y, p.Z);
+            h.SetPressure(p.Pressure);
+            h.Update(f, tip, tip - f.e1 * h.AbsoluteLength(), 0, false, 1, false);
+        }
+    }
+    st.counters["fps"] =
+        benchmark::Counter(static_cast<double>(st.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_BrushPlay(benchmark::State& st) {
+    Run(st, true);
+}
+void BM_BrushHeadOnly(benchmark::State& st) {
+    Run(st, false);
+}
+
+BENCHMARK(BM_BrushPlay)->Arg(512)->Iterations(530)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BrushHeadOnly)->Arg(512)->Iterations(5300)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::unique_ptr<lw::TGLContext> ctx;
+    try {
+        ctx = lw::TGLContext::CreateHeadless();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "No GL context: %s\n", e.what());
+        return 1;
+    }
+    ctx->MakeCurrent();
+    lw::TScriptedPrompter prompter;
+    lw::TScopedPrompter scoped{prompter};
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,203 @@
+// Developer tool: plays a scripted stroke (press, drag 200 texels with the brush pitched, lift)
+// through the brush head and the simulation, headless, and writes per frame the footprint the head
+// hands to the simulation (its link mesh seen from above, the five tufts' skins below the paper in
+// grey, the deposit rectangle in red) and at the end the painted result over white paper.
+//
+//   lw_brushplay [output folder] [paper texels]      (default: current folder, 512)
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "BrushPlayer.h"
+#include "GLMatLibPingPong.h"
+#include "uFlowProbe.h"
+#include "uGLContext.h"
+#include "uPaper.h"
+#include "uPrompter.h"
+
+using namespace lw;
+
+namespace {
+
+struct TImage {
+    int W = 0, H = 0;
+    std::vector<unsigned char> Rgb;
+    void Init(int w, int h) { W = w, H = h, Rgb.assign(size_t(w) * size_t(h) * 3, 255); }
+    void Set(int x, int y, glm::vec3 c) {
+        if (x < 0 || y < 0 || x >= W || y >= H) return;
+        unsigned char* p = &Rgb[(size_t(y) * size_t(W) + size_t(x)) * 3];
+        for (int k = 0; k < 3; ++k)
+            p[k] = static_cast<unsigned char>(std::nearbyint(std::clamp(c[k], 0.0f, 1.0f) * 255.0f));
+    }
+};
+
+bool WritePNG(const std::filesystem::path& file, const TImage& img) {
+    const std::filesystem::path tmp = file.string() + ".tmp";
+    FILE* f = std::fopen(tmp.c_str(), "wb");
+    if (!f) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        std::filesystem::remove(tmp);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, img.W, img.H, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < img.H; ++y)
+        png_write_row(png, const_cast<png_bytep>(&img.Rgb[size_t(y) * size_t(img.W) * 3]));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    const bool ok = std::fclose(f) == 0;
+    if (ok) std::filesystem::rename(tmp, file);
+    return ok;
+}
+
+// Scene (x, z) -> pixel of an image showing the window [cx - half, cx + half] around the stroke.
+struct TView {
+    float CX = 0, CZ = 0, Half = 1;
+    int Size = 512;
+    glm::vec2 Px(float x, float z) const {
+        return {(x - CX + Half) / (2 * Half) * float(Size), (CZ + Half - z) / (2 * Half) * float(Size)};
+    }
+};
+
+void FillTriangle(TImage& img, glm::vec2 a, glm::vec2 b, glm::vec2 c, glm::vec3 col, float alpha) {
+    const int x0 = std::max(0, int(std::floor(std::min({a.x, b.x, c.x}))));
+    const int x1 = std::min(img.W - 1, int(std::ceil(std::max({a.x, b.x, c.x}))));
+    const int y0 = std::max(0, int(std::floor(std::min({a.y, b.y, c.y}))));
+    const int y1 = std::min(img.H - 1, int(std::ceil(std::max({a.y, b.y, c.y}))));
+    auto edge = [](glm::vec2 p, glm::vec2 q, glm::vec2 r) {
+        return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x);
+    };
+    const float area = edge(a, b, c);
+    if (std::fabs(area) < 1e-9f) return;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            const glm::vec2 p(float(x) + 0.5f, float(y) + 0.5f);
+            const float w0 = edge(b, c, p) / area, w1 = edge(c, a, p) / area, w2 = edge(a, b, p) / area;
+            if (w0 < 0 || w1 < 0 || w2 < 0) continue;
+            unsigned char* px = &img.Rgb[(size_t(y) * size_t(img.W) + size_t(x)) * 3];
+            for (int k = 0; k < 3; ++k)
+                px[k] = static_cast<unsigned char>(
+                    std::nearbyint(float(px[k]) * (1 - alpha) + col[k] * 255 * alpha));
+        }
+}
+
+void DrawStrips(TImage& img, const TView& v, const TTuftMesh& mesh, bool belowOnly, glm::vec3 fixedColor,
+                float alpha, bool useVertexColor) {
+    for (int o = 0; o < mesh.ObjectCount(); ++o) {
+        const TTuftMeshObject& obj = mesh.Object(o);
+        if (!obj.Visible) continue;
+        for (size_t i = 2; i < obj.Data.size(); ++i) {
+            const TTuftMeshVertexData &a = obj.Data[i - 2], &b = obj.Data[i - 1], &c = obj.Data[i];
+            if (belowOnly && !(a.Vertex.y < 0 && b.Vertex.y < 0 && c.Vertex.y < 0)) continue;
+            const glm::vec3 col = useVertexColor ? glm::vec3(a.Color) : fixedColor;
+            FillTriangle(img, v.Px(a.Vertex.x, a.Vertex.z), v.Px(b.Vertex.x, b.Vertex.z),
+                         v.Px(c.Vertex.x, c.Vertex.z), col, alpha);
+        }
+    }
+}
+
+void DrawRect(TImage& img, const TView& v, const TSceneSpaceRect& r, glm::vec3 col) {
+    if (r.IsEmpty()) return;
+    const glm::vec2 a = v.Px(r.Left, r.Top), b = v.Px(r.Right, r.Bottom);
+    for (int x = int(a.x); x <= int(b.x); ++x)
+        img.Set(x, int(a.y), col), img.Set(x, int(b.y), col);
+    for (int y = int(a.y); y <= int(b.y); ++y)
+        img.Set(int(a.x), y, col), img.Set(int(b.x), y, col);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::filesystem::path out = argc > 1 ? argv[1] : ".";
+    const int size = argc > 2 ? std::max(128, std::atoi(argv[2])) : 512;
+    std::filesystem::create_directories(out);
+    auto ctx = TGLContext::CreateHeadless();
+    ctx->MakeCurrent();
+    TScriptedPrompter prompter;
+    TScopedPrompter scoped{prompter};
+
+    TBrushPlayer player(size);
+    TBrushHead& head = player.Head();
+    const std::vector<TPoseSample> script = ScriptedStroke(size, 200, 40);
+    const float len = 200.0f / float(size) * TBrushPlayer::PaperScene;
+    TView view{0, 0, len / 2 + 0.4f, 512};
+    int frame = 0, touching = 0, written = 0;
+    for (const TPoseSample& p : script) {
+        player.Play(p);
+        TImage img;
+        img.Init(view.Size, view.Size);
+        DrawStrips(img, view, player.MainMesh(), true, {0.6f, 0.6f, 0.6f}, 0.5f, false);
+        DrawStrips(img, view, player.LinkMesh(), false, {0.1f, 0.25f, 0.8f}, 0.8f, false);
+        DrawRect(img, view, head.BoundingRect.FDepositRect, {0.9f, 0.1f, 0.1f});
+        char name[64];
+        std::snprintf(name, sizeof name, "footprint-%03d.png", frame);
+        written += WritePNG(out / name, img);
+        touching += head.IsTouching();
+        std::printf("frame %3d  pressure %.2f  touching %d  curvature %.3f  footprint %d\n", frame,
+                    double(p.Pressure), int(head.IsTouching()),
+                    double(head.MainTuft().Skeleton->GetCurvature()),
+                    head.BoundingRect.FootprintRect().Size());
+        ++frame;
+    }
+    player.Steps(30);
+    if (std::getenv("BRUSHPLAY_DEBUG")) {
+        const TActiveLayerMLPPSet st = Paper->LayerManager->ActiveMLPPSet();
+        auto sum = [](TGLTexture& t) {
+            glm::vec4 a(0.0f);
+            for (const glm::vec4& v : FlowReadTexels(t))
+                a += glm::abs(v);
+            return a;
+        };
+        for (auto [n, t] : std::vector<std::pair<const char*, TGLTexture*>>{
+                 {"PaintMap", st.PaintMap->PingTex(0)},
+                 {"Dist0", st.LBM->PingTex(1)},
+                 {"Mask", st.WetMask->PingTex(0)},
+                 {"DryPaint", st.DryPaint->PingTex(0)},
+                 {"DryMask", st.DryPaint->PingTex(1)},
+                 {"SupPaint", &player.Sim().Tex("MLPaintMap2", "SupPaintMap")}}) {
+            const glm::vec4 a = sum(*t);
+            std::printf("%s %g %g %g %g\n", n, double(a.r), double(a.g), double(a.b), double(a.a));
+        }
+        int objs = 0, verts = 0;
+        for (int o = 0; o < player.LinkMesh().ObjectCount(); ++o)
+            if (player.LinkMesh().Object(o).Visible)
+                ++objs, verts += int(player.LinkMesh().Object(o).Data.size());
+        std::printf("link objects visible %d, vertices %d\n", objs, verts);
+    }
+
+    // The painted result over white paper (the paint map and the settled paint), whole paper.
+    const TActiveLayerMLPPSet set = Paper->LayerManager->ActiveMLPPSet();
+    const std::vector<glm::vec4> paint = FlowReadTexels(*set.PaintMap->PingTex(0));
+    const std::vector<glm::vec4> dry = FlowReadTexels(*set.DryPaint->PingTex(0));
+    const TDim2D dryDim = set.DryPaint->PingTex(0)->Dim();
+    TImage img;
+    img.Init(size, size);
+    double covered = 0;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const glm::vec4 p = paint[size_t(y) * size_t(size) + size_t(x)];
+            const int dx = x * dryDim.Width / size, dy = y * dryDim.Height / size;
+            const glm::vec4 d = dry[size_t(dy) * size_t(dryDim.Width) + size_t(dx)];
+            glm::vec3 c = glm::mix(glm::vec3(1.0f), glm::vec3(d), std::clamp(d.a, 0.0f, 1.0f));
+            const float cover = 1.0f - std::exp(-2.0f * std::max(p.a, 0.0f));
+            c = glm::mix(c, glm::vec3(p), cover);
+            covered += cover > 0.05f;
+            img.Set(x, y, c);
+        }
+    written += WritePNG(out / "painted.png", img);
+    std::printf("%d frames, %d touching, %d PNGs written to %s; paint covers %.0f texels\n", frame, touching,
+                written, out.c_str(), covered);
+    return written == frame + 1 ? 0 : 1;
+}
