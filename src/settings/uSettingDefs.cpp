@@ -46,12 +46,16 @@ constexpr std::array<TSettingDef, SettingCount> Rows = {{
 #define LW_OWNER TSettingOwner::soColors
 #include "uColorsTable.inc"
 #undef LW_OWNER
+#define LW_OWNER TSettingOwner::soBrush
+#include "uBrushTable.inc"
+#undef LW_OWNER
 }};
 #undef LW_SETTING
 
 constexpr std::array<uint16_t, SettingOwnerCount + 1> OwnerBase = {
     settings_detail::BaseSettings, settings_detail::BasePaperMat, settings_detail::BaseSFX,
-    settings_detail::BaseLayers,   settings_detail::BaseColors,   settings_detail::Total};
+    settings_detail::BaseLayers,   settings_detail::BaseColors,   settings_detail::BaseBrush,
+    settings_detail::Total};
 
 bool StoreAllowed(TSettingOwner owner, TSettingStore store) {
     switch (owner) {
@@ -64,6 +68,8 @@ bool StoreAllowed(TSettingOwner owner, TSettingStore store) {
         return store == stNone || store == stPreset;
     case TSettingOwner::soLayers:
         return store == stNone || store == stMain;
+    case TSettingOwner::soBrush: // presets, or the panel's own main and "_extra" storages
+        return store == stNone || store == stMain || store == stExtra || store == stBoth || store == stPreset;
     }
     return false;
 }
@@ -99,6 +105,8 @@ std::string_view SettingOwnerName(TSettingOwner owner) {
         return "FrLayers";
     case TSettingOwner::soColors:
         return "FrColors";
+    case TSettingOwner::soBrush:
+        return "FrBrush";
     }
     return "";
 }

@@ -29,8 +29,8 @@ struct TSettingFlag {
 };
 
 // The panels that own settings.
-enum class TSettingOwner : uint8_t { soSettings, soPaperMat, soSFX, soLayers, soColors };
-constexpr int SettingOwnerCount = 5;
+enum class TSettingOwner : uint8_t { soSettings, soPaperMat, soSFX, soLayers, soColors, soBrush };
+constexpr int SettingOwnerCount = 6;
 
 // One row of a table.
 struct TSettingDef {
@@ -72,6 +72,10 @@ enum class TColorsCtl : uint16_t {
 #include "uColorsTable.inc"
     Count_
 };
+enum class TBrushCtl : uint16_t {
+#include "uBrushTable.inc"
+    Count_
+};
 #undef LW_SETTING
 
 namespace settings_detail {
@@ -90,13 +94,17 @@ constexpr uint16_t CountOf(TLayersCtl) {
 constexpr uint16_t CountOf(TColorsCtl) {
     return static_cast<uint16_t>(TColorsCtl::Count_);
 }
+constexpr uint16_t CountOf(TBrushCtl) {
+    return static_cast<uint16_t>(TBrushCtl::Count_);
+}
 // First global index of each owner's rows.
 constexpr uint16_t BaseSettings = 0;
 constexpr uint16_t BasePaperMat = BaseSettings + CountOf(TSettingsCtl{});
 constexpr uint16_t BaseSFX = BasePaperMat + CountOf(TPaperMatCtl{});
 constexpr uint16_t BaseLayers = BaseSFX + CountOf(TSFXCtl{});
 constexpr uint16_t BaseColors = BaseLayers + CountOf(TLayersCtl{});
-constexpr uint16_t Total = BaseColors + CountOf(TColorsCtl{});
+constexpr uint16_t BaseBrush = BaseColors + CountOf(TColorsCtl{});
+constexpr uint16_t Total = BaseBrush + CountOf(TBrushCtl{});
 } // namespace settings_detail
 
 // A setting by its global index; made from any owner's enum value without a lookup.
@@ -109,6 +117,7 @@ struct TSettingId {
     constexpr TSettingId(TSFXCtl c) : Index(settings_detail::BaseSFX + static_cast<uint16_t>(c)) {}
     constexpr TSettingId(TLayersCtl c) : Index(settings_detail::BaseLayers + static_cast<uint16_t>(c)) {}
     constexpr TSettingId(TColorsCtl c) : Index(settings_detail::BaseColors + static_cast<uint16_t>(c)) {}
+    constexpr TSettingId(TBrushCtl c) : Index(settings_detail::BaseBrush + static_cast<uint16_t>(c)) {}
     friend constexpr bool operator==(TSettingId, TSettingId) = default;
 };
 
@@ -120,7 +129,8 @@ std::span<const TSettingDef> AllSettingDefs();
 std::span<const TSettingDef> SettingDefsOf(TSettingOwner owner);
 const TSettingDef& SettingDef(TSettingId id);
 
-// The owner's name as its panel is named ("FormSettings", "FrPaperMat", "FrSFX", "FrLayers", "FrColors").
+// The owner's name as its panel is named ("FormSettings", "FrPaperMat", "FrSFX", "FrLayers", "FrColors",
+// "FrBrush").
 std::string_view SettingOwnerName(TSettingOwner owner);
 // The property a stored value stands for: "Checked", "State", "Down", "Value", "ItemIndex", "Text", "Color".
 std::string_view SettingPropertyName(const TSettingDef& def);

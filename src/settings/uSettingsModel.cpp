@@ -65,7 +65,13 @@ std::optional<TSettingId> TSettingsModel::Find(TSettingOwner owner, std::string_
 
 std::optional<TSettingId> TSettingsModel::Find(std::string_view qualifiedName) const {
     const auto dot = qualifiedName.find('.');
-    if (dot == std::string_view::npos) return Find(TSettingOwner::soSettings, qualifiedName);
+    if (dot == std::string_view::npos) {
+        // A bare name is the settings window's control; one the window does not have is looked
+        // up in the other panels, in owner order (the engine reads every panel by control name).
+        for (int o = 0; o < SettingOwnerCount; ++o)
+            if (auto id = Find(static_cast<TSettingOwner>(o), qualifiedName)) return id;
+        return std::nullopt;
+    }
     const std::string_view ownerName = qualifiedName.substr(0, dot);
     for (int o = 0; o < SettingOwnerCount; ++o) {
         const auto owner = static_cast<TSettingOwner>(o);

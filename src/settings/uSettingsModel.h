@@ -71,7 +71,8 @@ public:
     TSettingsModel& operator=(const TSettingsModel&) = delete;
 
     // --- lookup (not for hot paths)
-    // "Name" is a settings-window control; "FrPaperMat.Name" names another panel's control.
+    // "FrPaperMat.Name" names a panel's control; a bare "Name" is the settings window's control,
+    // or, when the window has none of that name, the first panel's (in owner order) that has one.
     std::optional<TSettingId> Find(std::string_view qualifiedName) const;
     std::optional<TSettingId> Find(TSettingOwner owner, std::string_view name) const;
     TSettingId Resolve(std::string_view qualifiedName) const; // throws ESettingNotFound

@@ -8,7 +8,7 @@ namespace {
 
 constexpr TSettingOwner AllOwners[] = {TSettingOwner::soSettings, TSettingOwner::soPaperMat,
                                        TSettingOwner::soSFX, TSettingOwner::soLayers,
-                                       TSettingOwner::soColors};
+                                       TSettingOwner::soColors,   TSettingOwner::soBrush};
 
 TEST(SettingTables, EveryTableIsSound) {
     for (TSettingOwner owner : AllOwners) {
@@ -19,7 +19,8 @@ TEST(SettingTables, EveryTableIsSound) {
     }
     // The same check over all rows at once: names may repeat across panels but not within one.
     EXPECT_TRUE(CheckSettingTable(AllSettingDefs()).empty());
-    EXPECT_EQ(SettingDefsOf(TSettingOwner::soSettings).size(), 218u);
+    EXPECT_EQ(SettingDefsOf(TSettingOwner::soSettings).size(), 271u);
+    EXPECT_EQ(SettingDefsOf(TSettingOwner::soBrush).size(), 84u);
 }
 
 TEST(SettingTables, CheckerRejectsBrokenRows) {
