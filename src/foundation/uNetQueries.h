@@ -1,0 +1,29 @@
+#pragma once
+// Two small network checks the start page, the feeds and the updater use: is a web address
+// reachable, and download an address into a file. HTTP(S) through libcurl with certificate
+// verification on; only http:// and https:// addresses are accepted (also across redirects). Both
+// block the calling thread until the transfer ends and never raise.
+#include <filesystem>
+#include <string>
+
+namespace lw {
+
+// An HTTP GET of the address. True when the server answered, unless it answered 404; false when
+// no answer came (no connection, name not found, TLS failure, time-out, refused scheme). Failures
+// go to the console's thread-safe entry: an error status as "<address> Site access fail: <message>",
+// any other failure as "Site access fail: <message>".
+bool IsSiteReachable(const std::string& Address);
+
+// Downloads the address into the file: written under a temporary name in the same folder and
+// renamed over the file only when the whole body arrived with a success status, so a failure leaves
+// an existing file as it was. False on any error (including an HTTP error status).
+bool DownloadFile(const std::string& Address, const std::filesystem::path& FileName);
+
+// Limits of one transfer (seconds); 0 leaves libcurl's default (no overall limit).
+struct TNetTimeouts {
+    long ConnectSeconds = 15;
+    long TotalSeconds = 0;
+};
+TNetTimeouts& NetTimeouts();
+
+} // namespace lw
