@@ -55,12 +55,15 @@ TFlowTotals FlowTotals(const TActiveLayerMLPPSet& set) {
                 if (!std::isfinite(v[k])) ++t.NonFinite;
     };
     TGLMatLibPingPong& lbm = *set.LBM;
-    for (const char* n : {"AggreMap", "Dist1Map", "Dist2Map"}) count(FlowReadTexels(*lbm.PingTex(lbm.IndexOf(n))));
+    for (const char* n : {"Dist1Map", "Dist2Map"}) count(FlowReadTexels(*lbm.PingTex(lbm.IndexOf(n))));
+    const std::vector<glm::vec4> aggre = FlowReadTexels(*lbm.PingTex(lbm.IndexOf("AggreMap")));
+    count(aggre);
     const std::vector<glm::vec4> d0 = FlowReadTexels(*lbm.PingTex(lbm.IndexOf("Dist0Map")));
     count(d0);
     t.MinWater = d0.empty() ? 0.0f : d0[0].r;
-    for (const glm::vec4& v : d0) {
-        t.FlowWater += v.r;
+    for (size_t i = 0; i < d0.size(); ++i) {
+        const glm::vec4& v = d0[i];
+        t.FlowWater += static_cast<double>(v.r) + static_cast<double>(aggre[i].a) / kFlowResidualScale;
         t.SurfaceWater += v.b;
         t.MinWater = std::min(t.MinWater, v.r);
     }

@@ -23,8 +23,12 @@ struct TFlowDeposit {
     float Softness = 0.25f;       // share of the radius over which the deposit fades out
 };
 
+// A texel's water is Dist0Map r + AggreMap a / kFlowResidualScale (the remainder of the depth that a
+// half float cannot hold; LBMFlowMain.glsl).
+inline constexpr double kFlowResidualScale = 1024.0;
+
 struct TFlowTotals {
-    double FlowWater = 0.0;    // sum of Dist0Map r
+    double FlowWater = 0.0;    // sum of the depths (Dist0Map r with the residual)
     double SurfaceWater = 0.0; // sum of Dist0Map b
     double Pigment = 0.0;      // sum of PaintMap a
     float MinPigment = 0.0f;   // smallest PaintMap a

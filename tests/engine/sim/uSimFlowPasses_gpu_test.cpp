@@ -1,5 +1,5 @@
 // The fluid passes on llvmpipe: drops spread symmetrically, water is conserved without evaporation
-// and falls with it, random deposits stay finite and non-negative, pigment collects at a drying
+// (3000 frames) and falls with it, random deposits stay finite and non-negative, pigment collects at a drying
 // drop's rim, and the value groups the handlers hand over.
 #include <gtest/gtest.h>
 
@@ -114,12 +114,17 @@ TEST_F(FlowTest, WaterIsConservedWithoutEvaporation) {
     }
     const double start = FlowTotals(Set()).Water();
     ASSERT_GT(start, 10.0);
-    for (int k = 1; k <= 4; ++k) {
-        Step(250);
+    // Long enough for thin films to dry out of the wet mask while the wet area keeps creeping out:
+    // rounding the depths to half floats used to make water from there on (+3 % by 1500 frames).
+    for (int k = 1; k <= 3; ++k) {
+        Step(1000);
         const double now = FlowTotals(Set()).Water();
-        EXPECT_NEAR(now, start, 0.01 * start) << "after " << k * 250 << " frames";
+        EXPECT_NEAR(now, start, 0.01 * start) << "after " << k * 1000 << " frames";
+        if (k == 1) {
+            EXPECT_LT(FlowTotals(Set()).SurfaceWater, 1e-3 * start) << "the surface water joins the flow";
+        }
     }
-    EXPECT_LT(FlowTotals(Set()).SurfaceWater, 1e-3 * start) << "the surface water joins the flow";
+    EXPECT_NEAR(FlowTotals(Set()).Water(), start, 1e-4 * start) << "the rounding residual keeps the water exact";
 }
 
 TEST_F(FlowTest, WaterFallsMonotonicallyWithEvaporation) {

@@ -1,0 +1,177 @@
+// Water flow: D2Q9 lattice Boltzmann on the thin water film over the paper (docs/simulation.md,
+// "Water flow"), the body of LBMFlow.fp and LBMFlowEx.fp (LBM_EX). One step per frame: streaming
+// with partial bounce-back at the wet-area front, evaporation and the surface-water drain, then BGK
+// collision towards a damped equilibrium.
+//   Dist0Map  r water depth rho (the texel's whole mass), g velocity x, b surface water waiting to
+//             join the flow, a velocity y
+//   Dist1Map  post-collision populations f1..f4 (east, north, west, south)
+//   Dist2Map  f5..f8 (north-east, north-west, south-west, south-east); f0 = rho - sum(f1..f8)
+//   AggreMap  rg velocity averaged over aggregate updates, b highest depth seen, a the part of the
+//             water that Dist0Map r cannot hold as a half float, x kResidualScale
+in vec2 vTexCoord;
+uniform sampler2D uAggreMap;
+uniform sampler2D uDist0Map;
+uniform sampler2D uDist1Map;
+uniform sampler2D uDist2Map;
+uniform sampler2D uMaskMap;
+uniform vec2 uEvaporation;   // (surface, boundary) water lost per frame; negative surface adds water
+uniform vec2 uAdvectOmega;   // (advection modifier, relaxation slider)
+uniform vec2 uFlowLayer;     // (flow-layer capacity, colour seep)
+uniform vec4 uSourceSink;    // effects source/sink channels, w = any active
+uniform vec3 uGravity;       // (x, y, strength) in texture axes
+uniform vec4 uLatticePitch;  // (1 / LBM w, 1 / LBM h, 1 / dry-mask w, 1 / dry-mask h)
+#ifdef LBM_EX
+uniform int uRestoreWater;
+#endif
+uniform vec3 uMoisture;      // (moisture delta, pusher degree, 0)
+uniform vec3 uAggreUpdate;   // (update aggregate 0/1, 0, 0)
+uniform vec2 uPixelPitch;
+uniform vec4 uSettler;
+uniform float uWetDarkening;
+layout(location = 0) out vec4 outAggre;
+layout(location = 1) out vec4 outDist0;
+layout(location = 2) out vec4 outDist1;
+layout(location = 3) out vec4 outDist2;
+
+const float kDrain = 0.25;     // share of the surface water that joins the flow per frame
+const float kMaxSpeed = 0.25;  // lattice units per frame
+const float kFrontWidth = 0.004;
+const float kGravityScale = 0.02;
+const float kSourceScale = 0.01;
+// The texel's water is Dist0Map r + AggreMap a / kResidualScale: a half float keeps 11 bits, and
+// rounding the depth alone every frame made water (a deep texel that gives a little to a thin
+// neighbour rounds back to its old depth while the neighbour keeps the gift). The scale keeps the
+// remainder of a subnormal depth representable.
+const float kResidualScale = 1024.0;
+
+const ivec2 E[9] = ivec2[9](ivec2(0, 0), ivec2(1, 0), ivec2(0, 1), ivec2(-1, 0), ivec2(0, -1), ivec2(1, 1),
+                            ivec2(-1, 1), ivec2(-1, -1), ivec2(1, -1));
+const int OPP[9] = int[9](0, 3, 4, 1, 2, 7, 8, 5, 6);
+const float W[9] = float[9](4.0 / 9.0, 1.0 / 9.0, 1.0 / 9.0, 1.0 / 9.0, 1.0 / 9.0, 1.0 / 36.0, 1.0 / 36.0,
+                            1.0 / 36.0, 1.0 / 36.0);
+
+
+// Rounds to the nearest 16-bit float: some drivers truncate when they store half floats, which
+// would drain a little water every frame; a value that is already a half float is stored exactly.
+float Half(float x) {
+    float a = abs(x);
+    if (a < 6.103515625e-05) return sign(x) * roundEven(a * 16777216.0) / 16777216.0; // subnormal grid 2^-24
+    float e = floor(log2(a));
+    if (exp2(e) > a) e -= 1.0;
+    if (exp2(e + 1.0) <= a) e += 1.0;
+    float ulp = exp2(e - 10.0);
+    return sign(x) * roundEven(a / ulp) * ulp;
+}
+vec4 Half(vec4 v) { return vec4(Half(v.x), Half(v.y), Half(v.z), Half(v.w)); }
+
+ivec2 gSize;
+ivec2 gMaskSize;
+
+bool Inside(ivec2 q) { return all(greaterThanEqual(q, ivec2(0))) && all(lessThan(q, gSize)); }
+vec4 MaskAt(ivec2 q) {
+    ivec2 mq = clamp(ivec2(floor((vec2(q) + 0.5) * vec2(gMaskSize) / vec2(gSize))), ivec2(0), gMaskSize - 1);
+    return texelFetch(uMaskMap, mq, 0);
+}
+float Depth(ivec2 q) { return max(texelFetch(uDist0Map, q, 0).r, 0.0); }
+// Post-collision population i stored at q (i >= 1).
+float Pop(ivec2 q, int i) {
+    return i <= 4 ? texelFetch(uDist1Map, q, 0)[i - 1] : texelFetch(uDist2Map, q, 0)[i - 5];
+}
+// Share of the water moving from texel `from` into texel `to` that is turned back. Computed from
+// the same values by both texels, so what one side keeps the other does not receive.
+float Blocked(ivec2 to, ivec2 from) {
+    if (!Inside(to)) return 1.0;
+    vec4 m = MaskAt(to);
+    if (m.r >= 0.5) return 0.0;
+    float push = max(Depth(from), Depth(to));
+    return 1.0 - smoothstep(m.a, m.a + kFrontWidth, push);
+}
+
+void main() {
+    gSize = textureSize(uDist0Map, 0);
+    gMaskSize = textureSize(uMaskMap, 0);
+    ivec2 p = clamp(ivec2(gl_FragCoord.xy), ivec2(0), gSize - 1); // the target is the LBM map itself
+    vec4 d0 = texelFetch(uDist0Map, p, 0);
+    vec4 mask = MaskAt(p);
+
+    // Streaming: population i arrives from p - e_i, or comes back from our own move towards p - e_i.
+    float f[9];
+    vec4 aggre = texelFetch(uAggreMap, p, 0);
+    float rhoOwn = d0.r + aggre.a / kResidualScale; // not clamped: a texel may hold a trace below zero
+    float sumOwn = 0.0;
+    for (int i = 1; i < 9; ++i) sumOwn += Pop(p, i);
+    f[0] = rhoOwn - sumOwn;
+    for (int i = 1; i < 9; ++i) {
+        ivec2 src = p - E[i];
+        float inflow = 0.0;
+        if (Inside(src)) inflow = (1.0 - Blocked(p, src)) * Pop(src, i);
+        float back = Blocked(src, p) * Pop(p, OPP[i]);
+        f[i] = inflow + back;
+    }
+    float rho = 0.0;
+    for (int i = 0; i < 9; ++i) rho += f[i];
+
+    // Sources and sinks of water: evaporation (stronger on the wet area's rim), the surface water
+    // the brush laid, the dryer's moisture, effects.
+    float dryN = 0.0;
+    for (int i = 1; i < 9; ++i) {
+        ivec2 q = p + E[i];
+        if (!Inside(q) || MaskAt(q).r < 0.5) dryN += 0.125;
+    }
+    float rim = mask.r >= 0.5 ? dryN : 0.0;
+    float gain = -(uEvaporation.x + uEvaporation.y * rim);
+    gain += uMoisture.x * step(0.001, mask.r);
+    if (uSourceSink.w > 0.0) gain += kSourceScale * (uSourceSink.x + uSourceSink.y + uSourceSink.z) * mask.r;
+#ifdef LBM_EX
+    if (uRestoreWater != 0 && mask.r >= 0.5) gain = max(gain, 0.02 * mask.r - rho);
+#endif
+    if (rho <= 0.0 && gain < 0.0) gain = 0.0;
+    // A loss takes the same share from every population; a gain arrives at rest.
+    if (gain < 0.0) {
+        float keep = max(rho + gain, 0.0) / rho;
+        for (int i = 0; i < 9; ++i) f[i] *= keep;
+        rho *= keep;
+    } else if (gain > 0.0) {
+        for (int i = 0; i < 9; ++i) f[i] += W[i] * gain;
+        rho += gain;
+    }
+    float surface = max(d0.b, 0.0);
+    // A last trace drains whole (a share of it would round back to itself).
+    float drain = surface < 1e-4 ? surface : kDrain * surface;
+    for (int i = 0; i < 9; ++i) f[i] += W[i] * drain;
+    rho += drain;
+    surface -= drain;
+
+    // Collision towards an equilibrium whose velocity is damped by the paper's hindrance and pushed
+    // by gravity; the advection modifier weighs the velocity terms (a film, not a free fluid).
+    vec2 u = vec2(0.0);
+    if (rho > 1e-6) {
+        vec2 mom = vec2(0.0);
+        for (int i = 1; i < 9; ++i) mom += vec2(E[i]) * f[i];
+        u = mom / rho;
+    }
+    u *= 1.0 - clamp(mask.b, 0.0, 1.0);
+    u += uGravity.xy * uGravity.z * kGravityScale * step(1e-6, rho);
+    float speed = length(u);
+    if (speed > kMaxSpeed) u *= kMaxSpeed / speed;
+    float omega = 0.4 + 1.2 * clamp(uAdvectOmega.y, 0.0, 1.0);
+    float psi = clamp(uAdvectOmega.x, 0.0, 1.0);
+    float uu = dot(u, u);
+    for (int i = 0; i < 9; ++i) {
+        float eu = dot(vec2(E[i]), u);
+        float feq = W[i] * rho * (1.0 + psi * (3.0 * eu + 4.5 * eu * eu - 1.5 * uu));
+        f[i] += omega * (feq - f[i]);
+    }
+    if (rho <= 1e-6) u = vec2(0.0);
+
+    if (uAggreUpdate.x > 0.5) aggre.rg = mix(aggre.rg, u, 0.5);
+    aggre.b = max(aggre.b * step(1e-6, rho), rho);
+    // What the stored depth and surface water lose to rounding is kept in the residual.
+    float rhoStored = Half(rho);
+    float surfaceStored = Half(surface);
+    float residual = (rho - rhoStored) + (surface - surfaceStored);
+    outAggre = Half(vec4(aggre.rgb, residual * kResidualScale));
+    outDist0 = Half(vec4(rhoStored, u.x, surfaceStored, u.y));
+    outDist1 = Half(vec4(f[1], f[2], f[3], f[4]));
+    outDist2 = Half(vec4(f[5], f[6], f[7], f[8]));
+}
