@@ -38,6 +38,8 @@ void TGLMaterialLibrary::AssignMaterialsFrom(const TGLMaterialLibrary& src) {
         d.Blending = s.Blending;
         d.TextureEnabled = s.TextureEnabled;
         d.Tag = s.Tag;
+        d.FrontDiffuse = s.FrontDiffuse;
+        d.FrontEmission = s.FrontEmission;
         d.Texture.SetFormat(s.Texture.Format());
         d.Texture.SetBlankSize(s.Texture.Width(), s.Texture.Height());
         d.Texture.SetMinFilter(s.Texture.MinFilter());

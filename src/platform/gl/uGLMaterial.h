@@ -29,6 +29,9 @@ public:
     bool TextureEnabled = true;
     // Free integer for owners (e.g. a layer index).
     int Tag = 0;
+    // Front colours handed to the shader as lwFrontDiffuse and lwFrontEmission (RGBA, 0..1).
+    glm::vec4 FrontDiffuse{1.0f};
+    glm::vec4 FrontEmission{0.0f, 0.0f, 0.0f, 1.0f};
 
 private:
     std::string FName;

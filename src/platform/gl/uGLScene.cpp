@@ -13,7 +13,9 @@
 
 namespace lw {
 
-TGLLibMaterial* TGLMaterialRef::Resolve() const { return Library ? Library->Find(Name) : nullptr; }
+TGLLibMaterial* TGLMaterialRef::Resolve() const {
+    return Library ? Library->Find(Name) : nullptr;
+}
 
 TGLBaseSceneObject::~TGLBaseSceneObject() = default;
 
@@ -58,14 +60,17 @@ glm::mat4 TGLBaseSceneObject::LocalMatrix() const {
 
 glm::mat4 TGLBaseSceneObject::AbsoluteMatrix() const {
     glm::mat4 m = LocalMatrix();
-    for (const TGLBaseSceneObject* p = FParent; p; p = p->FParent) m = p->LocalMatrix() * m;
+    for (const TGLBaseSceneObject* p = FParent; p; p = p->FParent)
+        m = p->LocalMatrix() * m;
     return m;
 }
 
 namespace {
 void ApplyBlending(TGLBlendingMode mode) {
     switch (mode) {
-    case bmOpaque: glDisable(GL_BLEND); break;
+    case bmOpaque:
+        glDisable(GL_BLEND);
+        break;
     case bmTransparency:
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -92,9 +97,11 @@ void TGLBaseSceneObject::RenderSelf(const TGLRenderInfo& ri) {
         TGLSLShader* S;
         ~TUnApply() { S->UnApply(); }
     } unapply{sh};
-    glm::mat4 model = AbsoluteMatrix() * GeometryMatrix();
+    glm::mat4 model = DrawModelMatrix();
     sh->SetUniform("lwModelMatrix", model);
-    sh->SetUniform("lwModelViewProj", ri.Projection * ri.View * model);
+    sh->SetUniform("lwModelViewProj", DrawViewProjection(ri) * model);
+    sh->SetUniform("lwFrontDiffuse", mat->FrontDiffuse);
+    sh->SetUniform("lwFrontEmission", mat->FrontEmission);
     if (mat->TextureEnabled && mat->Texture.Width() > 0 && mat->Texture.Height() > 0)
         sh->SetTexture("lwMaterialTexture", mat->Texture);
     ApplyBlending(mat->Blending);
@@ -105,7 +112,8 @@ void TGLBaseSceneObject::RenderSelf(const TGLRenderInfo& ri) {
 void TGLBaseSceneObject::Render(const TGLRenderInfo& ri) {
     if (!Visible) return;
     RenderSelf(ri);
-    for (auto& c : FChildren) c->Render(ri);
+    for (auto& c : FChildren)
+        c->Render(ri);
 }
 
 TGLMesh::~TGLMesh() {
@@ -152,10 +160,17 @@ void TGLMesh::DrawGeometry(const TGLRenderInfo&) {
                           reinterpret_cast<const void*>(offsetof(TGLMeshVertex, Color)));
     GLenum mode = GL_TRIANGLES;
     switch (Primitive) {
-    case pmTriangleStrip: mode = GL_TRIANGLE_STRIP; break;
-    case pmLines: mode = GL_LINES; break;
-    case pmPoints: mode = GL_POINTS; break;
-    case pmTriangles: break;
+    case pmTriangleStrip:
+        mode = GL_TRIANGLE_STRIP;
+        break;
+    case pmLines:
+        mode = GL_LINES;
+        break;
+    case pmPoints:
+        mode = GL_POINTS;
+        break;
+    case pmTriangles:
+        break;
     }
     if (FIbo)
         glDrawElements(mode, static_cast<GLsizei>(FIndices.size()), GL_UNSIGNED_INT, nullptr);
@@ -182,6 +197,18 @@ glm::mat4 TGLPlane::GeometryMatrix() const {
     return glm::scale(glm::mat4(1.0f), glm::vec3(Width, Height, 1.0f));
 }
 
+glm::mat4 TGLHUDSprite::DrawModelMatrix() const {
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), glm::vec3(Position.x, Position.y, 0.0f));
+    // y points down on the screen, so a positive angle about +z turns clockwise.
+    m = glm::rotate(m, glm::radians(Rotation), glm::vec3(0.0f, 0.0f, 1.0f));
+    return glm::scale(m, glm::vec3(Width, Height, 1.0f));
+}
+
+glm::mat4 TGLHUDSprite::DrawViewProjection(const TGLRenderInfo& ri) const {
+    return glm::ortho(0.0f, static_cast<float>(ri.ViewportWidth), static_cast<float>(ri.ViewportHeight), 0.0f,
+                      -1.0f, 1.0f);
+}
+
 glm::mat4 TGLCamera::ViewMatrix() const {
     glm::mat4 abs = AbsoluteMatrix();
     glm::vec3 pos(abs[3]);
@@ -195,8 +222,10 @@ glm::mat4 TGLCamera::ProjectionMatrix(int w, int h) const {
     float hw = span * 0.5f;
     float hh = span * 0.5f;
     if (w > 0 && h > 0) {
-        if (w >= h) hh = hw * static_cast<float>(h) / static_cast<float>(w);
-        else hw = hh * static_cast<float>(w) / static_cast<float>(h);
+        if (w >= h)
+            hh = hw * static_cast<float>(h) / static_cast<float>(w);
+        else
+            hw = hh * static_cast<float>(w) / static_cast<float>(h);
     }
     return glm::ortho(-hw, hw, -hh, hh, -DepthOfView, DepthOfView);
 }

@@ -84,6 +84,10 @@ protected:
     virtual glm::mat4 GeometryMatrix() const { return glm::mat4(1.0f); }
     // Draws with the material of Material; overridden by objects that draw themselves.
     virtual void RenderSelf(const TGLRenderInfo& ri);
+    // The matrices a draw uses: the model matrix of the geometry and the view-projection it goes
+    // through. Screen-space objects (HUD sprites) replace both.
+    virtual glm::mat4 DrawModelMatrix() const { return AbsoluteMatrix() * GeometryMatrix(); }
+    virtual glm::mat4 DrawViewProjection(const TGLRenderInfo& ri) const { return ri.Projection * ri.View; }
 
 private:
     TGLBaseSceneObject* FParent = nullptr;
@@ -137,6 +141,21 @@ public:
 
 protected:
     glm::mat4 GeometryMatrix() const override;
+};
+
+// A rectangle drawn over the view in viewport pixels, whatever the camera: Position.x and
+// Position.y are its centre (x to the right, y down from the viewport's top-left corner), Width and
+// Height its size, Rotation turns it clockwise on the screen (degrees). Texture row 0 is its top row.
+// Parents' transforms do not apply to it.
+class TGLHUDSprite : public TGLPlane {
+public:
+    explicit TGLHUDSprite(std::string name = {}, float width = 16.0f, float height = 16.0f)
+        : TGLPlane(std::move(name), width, height) {}
+    float Rotation = 0.0f;
+
+protected:
+    glm::mat4 DrawModelMatrix() const override;
+    glm::mat4 DrawViewProjection(const TGLRenderInfo& ri) const override;
 };
 
 // Runs its callback in place of drawing geometry (direct GL work inside a render).

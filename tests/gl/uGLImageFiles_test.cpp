@@ -1,0 +1,294 @@
+// Image files of the GL layer's helpers: PNG, JPEG and BMP decoding, encoding and resampling of
+// 32-bit pictures, texture loading through the prompter's dialog, and the colour helpers of scene
+// objects (no GL drawing here).
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "TestSupport.h"
+#include "uErrors.h"
+#include "uGLMaterial.h"
+#include "uGLScene.h"
+#include "uGLUtils.h"
+#include "uIniFileIO.h"
+#include "uPrompter.h"
+
+namespace lw {
+namespace {
+
+namespace fs = std::filesystem;
+
+TBitmap32 Gradient(int w, int h, bool alpha) {
+    TBitmap32 b;
+    b.SetSize(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            b.At(x, y) = (uint32_t(alpha ? 40 + 50 * y : 255) << 24) | (uint32_t(x * 255 / (w - 1)) << 16) |
+                         (uint32_t(y * 255 / (h - 1)) << 8) | 0x40;
+    return b;
+}
+
+int MaxChannelDiff(uint32_t a, uint32_t b) {
+    int m = 0;
+    for (int s = 0; s < 32; s += 8)
+        m = std::max(m, std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)));
+    return m;
+}
+
+void Put16(std::string& s, uint32_t v) {
+    s += char(v & 0xFF), s += char((v >> 8) & 0xFF);
+}
+void Put32(std::string& s, uint32_t v) {
+    Put16(s, v & 0xFFFF), Put16(s, v >> 16);
+}
+
+// A BMP with a 40-byte header (or 108 with masks) and the given rows (bottom-up unless height < 0).
+std::string MakeBMP(int w, int h, int bpp, const std::string& pixelRows, const std::string& palette = {},
+                    uint32_t compression = 0, const std::string& masks = {}) {
+    const uint32_t header = masks.empty() ? 40 : 108;
+    std::string s = "BM";
+    const uint32_t offset = 14 + header + uint32_t(palette.size());
+    Put32(s, offset + uint32_t(pixelRows.size()));
+    Put32(s, 0);
+    Put32(s, offset);
+    Put32(s, header);
+    Put32(s, uint32_t(w));
+    Put32(s, uint32_t(h));
+    Put16(s, 1);
+    Put16(s, uint32_t(bpp));
+    Put32(s, compression);
+    Put32(s, uint32_t(pixelRows.size()));
+    Put32(s, 2835), Put32(s, 2835);
+    Put32(s, uint32_t(palette.size() / 4));
+    Put32(s, 0);
+    if (!masks.empty()) s += masks + std::string(header - 40 - masks.size(), '\0');
+    return s + palette + pixelRows;
+}
+
+TEST(GLImageFiles, PngAndJpegRoundTrip) {
+    TBitmap32 src = Gradient(37, 21, true);
+    int reported = 0;
+    float last = -1;
+    TBitmap32 png = DecodeImage(EncodePNG(src, [&](float p) {
+        EXPECT_GE(p, last);
+        last = p;
+        ++reported;
+    }));
+    EXPECT_EQ(png.Pixels, src.Pixels);
+    EXPECT_EQ(png.DrawMode, dmBlend);
+    EXPECT_GE(reported, 21);
+    EXPECT_FLOAT_EQ(last, 100.0f);
+
+    TBitmap32 jpg = DecodeImage(EncodeJPEG(src, 95));
+    ASSERT_EQ(jpg.Width, 37);
+    ASSERT_EQ(jpg.Height, 21);
+    EXPECT_EQ(jpg.DrawMode, dmOpaque);
+    int worst = 0;
+    for (size_t i = 0; i < src.Pixels.size(); ++i)
+        worst = std::max(worst, MaxChannelDiff(jpg.Pixels[i] | 0xFF000000u, src.Pixels[i] | 0xFF000000u));
+    EXPECT_LE(worst, 24) << "quality 95 keeps a smooth gradient close";
+    EXPECT_EQ(jpg.At(0, 0) >> 24, 255u);
+    // A lower quality gives a smaller file.
+    EXPECT_LT(EncodeJPEG(src, 10).size(), EncodeJPEG(src, 95).size());
+}
+
+TEST(GLImageFiles, BmpVariantsDecode) {
+    // 24-bit, 2 x 2, bottom-up: bottom row blue, green; top row red, white (rows padded to 8 bytes).
+    std::string rows24 =
+        std::string("\xFF\x00\x00\x00\xFF\x00\0\0", 8) + std::string("\x00\x00\xFF\xFF\xFF\xFF\0\0", 8);
+    TBitmap32 b = DecodeImage(MakeBMP(2, 2, 24, rows24));
+    EXPECT_EQ(b.At(0, 0), 0xFFFF0000u); // red, top-left
+    EXPECT_EQ(b.At(1, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(b.At(0, 1), 0xFF0000FFu); // blue
+    EXPECT_EQ(b.At(1, 1), 0xFF00FF00u);
+    EXPECT_EQ(b.DrawMode, dmOpaque);
+    // The same rows top-down.
+    TBitmap32 td = DecodeBMP(MakeBMP(2, -2, 24, rows24));
+    EXPECT_EQ(td.At(0, 0), 0xFF0000FFu);
+
+    // 8-bit palette of two entries, 3 x 1.
+    std::string pal = std::string("\x10\x20\x30\0", 4) + std::string("\xFF\xFF\xFF\0", 4);
+    TBitmap32 p8 = DecodeBMP(MakeBMP(3, 1, 8, std::string("\x00\x01\x00\x00", 4), pal));
+    EXPECT_EQ(p8.At(0, 0), 0xFF302010u);
+    EXPECT_EQ(p8.At(1, 0), 0xFFFFFFFFu);
+    // A palette index past the palette is refused, not read out of bounds.
+    EXPECT_THROW(DecodeBMP(MakeBMP(3, 1, 8, std::string("\x00\x05\x00\x00", 4), pal)), ELumiwash);
+
+    // 32-bit bit fields with an alpha mask: half-transparent red.
+    std::string masks;
+    Put32(masks, 0x00FF0000), Put32(masks, 0x0000FF00), Put32(masks, 0x000000FF), Put32(masks, 0xFF000000);
+    std::string px;
+    Put32(px, 0x80FF0000);
+    TBitmap32 a = DecodeBMP(MakeBMP(1, 1, 32, px, {}, 3, masks));
+    EXPECT_EQ(a.At(0, 0), 0x80FF0000u);
+    EXPECT_EQ(a.DrawMode, dmBlend);
+}
+
+TEST(GLImageFiles, DamagedDataIsRefusedWithAReason) {
+    std::string rows24(16, '\0');
+    std::string good = MakeBMP(2, 2, 24, rows24);
+    const std::string cases[] = {
+        good.substr(0, good.size() - 3),                        // pixel data cut short
+        MakeBMP(2, 2, 24, rows24, {}, 1),                       // RLE
+        MakeBMP(70000, 1, 24, rows24),                          // absurd size
+        EncodePNG(Gradient(4, 4, false)).substr(0, 40),         // truncated PNG
+        EncodeJPEG(Gradient(16, 16, false), 80).substr(0, 100), // truncated JPEG
+        "GIF89a....",
+        "plain text",
+        "",
+    };
+    for (auto& c : cases)
+        EXPECT_THROW(DecodeImage(c), ELumiwash) << c.size();
+}
+
+TEST(GLImageFiles, ResizeIsBilinearAndKeepsFlatColours) {
+    TBitmap32 flat;
+    flat.SetSize(7, 5, 0x80336699u);
+    ResizeBitmap32(flat, 20, 3);
+    ASSERT_EQ(flat.Width, 20);
+    ASSERT_EQ(flat.Height, 3);
+    for (uint32_t p : flat.Pixels)
+        EXPECT_EQ(p, 0x80336699u);
+
+    TBitmap32 ramp; // black | white
+    ramp.SetSize(2, 1);
+    ramp.At(0, 0) = 0xFF000000u;
+    ramp.At(1, 0) = 0xFFFFFFFFu;
+    ResizeBitmap32(ramp, 4, 1);
+    // Centres at 0.5-pixel steps: -0.25 (clamped), 0.25, 0.75, 1.25 (clamped).
+    EXPECT_EQ(ramp.At(0, 0), 0xFF000000u);
+    EXPECT_EQ(ramp.At(1, 0) & 0xFF, 64u);
+    EXPECT_EQ(ramp.At(2, 0) & 0xFF, 191u);
+    EXPECT_EQ(ramp.At(3, 0), 0xFFFFFFFFu);
+
+    ResizeBitmap32(ramp, 0, 4);
+    EXPECT_EQ(ramp.Width, 0);
+    EXPECT_TRUE(ramp.Pixels.empty());
+}
+
+TEST(GLImageFiles, SavingIsAtomicAndReportsFailure) {
+    fs::path dir = test::TempHome() / "save";
+    fs::create_directories(dir);
+    TBitmap32 b = Gradient(8, 8, true);
+    ASSERT_TRUE(SaveBitmap32AsPNG(b, dir / "a.png"));
+    EXPECT_EQ(LoadImageFile(dir / "a.png").Pixels, b.Pixels);
+    ASSERT_TRUE(SaveBitmap32AsJPEG(b, dir / "a.jpg", 70));
+    EXPECT_EQ(LoadImageFile(dir / "a.jpg").Width, 8);
+
+    TBitmap32 empty;
+    EXPECT_FALSE(SaveBitmap32AsPNG(empty, dir / "a.png"));
+    EXPECT_EQ(LoadImageFile(dir / "a.png").Pixels, b.Pixels) << "the old file stays";
+    EXPECT_FALSE(SaveBitmap32AsPNG(b, dir / "missing" / "x.png"));
+    EXPECT_FALSE(SaveBitmap32AsJPEG(empty, dir / "a.jpg", 70));
+}
+
+TEST(GLImageFiles, LoadingThroughTheDialog) {
+    fs::path dir = test::TempHome() / "dialog";
+    fs::create_directories(dir);
+    TBitmap32 pic = Gradient(3, 2, false);
+    ASSERT_TRUE(SaveBitmap32AsPNG(pic, dir / "pic.png"));
+    ASSERT_TRUE(WriteFileAtomically(dir / "broken.jpg", "\xFF\xD8\xFFnot really"));
+
+    TScriptedPrompter prompter;
+    TScopedPrompter scope(prompter);
+    TGLTexture tex;
+
+    // Cancelled: false, the texture untouched, and the filter as the program has always written it.
+    prompter.PushCancel();
+    EXPECT_FALSE(LoadTextureWithDialog(&tex));
+    EXPECT_EQ(tex.ImageKind(), ikBlank);
+    ASSERT_EQ(prompter.Records().size(), 1u);
+    EXPECT_EQ(prompter.Records()[0].Kind, TPromptKind::pkOpenFile);
+
+    // A damaged file: one error box, false, texture untouched.
+    prompter.Clear();
+    prompter.PushFiles({dir / "broken.jpg"});
+    EXPECT_FALSE(LoadTextureWithDialog(&tex));
+    EXPECT_EQ(tex.ImageKind(), ikBlank);
+    ASSERT_EQ(prompter.Records().size(), 2u);
+    EXPECT_EQ(prompter.Records()[1].Text.rfind("Error loading image: ", 0), 0u);
+
+    // The button: Load (picks the file) then Clear (one transparent mid-grey pixel).
+    prompter.Clear();
+    TTextureLoadButton button;
+    prompter.PushCancel();
+    EXPECT_EQ(ToggleTextureLoadButton(&tex, button), -1);
+    EXPECT_EQ(button.Caption, "Load");
+    EXPECT_EQ(button.Tag, 0);
+    prompter.PushFiles({dir / "pic.png"});
+    EXPECT_EQ(ToggleTextureLoadButton(&tex, button), 0);
+    EXPECT_EQ(button.Caption, "Clear");
+    EXPECT_EQ(button.Tag, 1);
+    ASSERT_NE(tex.Picture(), nullptr);
+    EXPECT_EQ(tex.Picture()->Pixels, pic.Pixels);
+    EXPECT_EQ(ToggleTextureLoadButton(&tex, button), 1);
+    EXPECT_EQ(button.Caption, "Load");
+    EXPECT_EQ(button.Tag, 0);
+    ASSERT_EQ(tex.Width(), 1);
+    EXPECT_EQ(tex.Picture()->At(0, 0), 0x00808080u);
+}
+
+TEST(GLImageFiles, LoadTextureFromFileReadsEveryFormat) {
+    fs::path dir = test::TempHome() / "formats";
+    fs::create_directories(dir);
+    TBitmap32 pic = Gradient(5, 4, false);
+    ASSERT_TRUE(SaveBitmap32AsPNG(pic, dir / "p.png"));
+    ASSERT_TRUE(SaveBitmap32AsJPEG(pic, dir / "p.jpg", 90));
+    std::string rows(16, '\x7F');
+    ASSERT_TRUE(WriteFileAtomically(dir / "p.bmp", MakeBMP(2, 2, 24, rows)));
+    std::vector<std::string> messages;
+    auto saved = OnGLUtilsMessage;
+    OnGLUtilsMessage = [&](const std::string& m) { messages.push_back(m); };
+    for (const char* name : {"p.png", "p.jpg", "p.bmp"}) {
+        TGLTexture tex;
+        EXPECT_TRUE(LoadTextureFromFile(&tex, dir / name)) << name;
+        EXPECT_EQ(tex.ImageKind(), ikPicture);
+    }
+    TGLTexture tex;
+    EXPECT_FALSE(LoadTextureFromFile(&tex, dir / "none.png"));
+    OnGLUtilsMessage = saved;
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("not found"), std::string::npos);
+}
+
+TEST(GLImageFiles, SpriteAndMaterialColourHelpers) {
+    TGLHUDSprite sprite("S");
+    FitSpriteToSize(sprite, 40, 20);
+    EXPECT_EQ(sprite.Position.x, 20.0f);
+    EXPECT_EQ(sprite.Position.y, 10.0f);
+    EXPECT_TRUE(IsPointInSprite(sprite, 0.5f, 0.5f));
+    EXPECT_FALSE(IsPointInSprite(sprite, 40.0f, 10.0f)); // strict at the edge
+    EXPECT_FALSE(IsPointInSprite(sprite, 0.0f, 10.0f));
+
+    TGLMaterialLibrary lib("L");
+    TGLLibMaterial& m = lib.Add("M");
+    SetLibMaterialColor(m, 0x0000FF); // Windows red
+    EXPECT_EQ(m.FrontDiffuse, glm::vec4(1, 0, 0, 1));
+
+    TGLDummyCube ring("Ring");
+    ring.Material = {&lib, "M"};
+    m.FrontEmission = glm::vec4(1.0f);
+    BlendAnnulusColor(ring, 0.25f, false, TVector4f(0, 1, 0, 1)); // halfway to opaque black
+    EXPECT_EQ(m.FrontEmission, glm::vec4(0.5f, 0.5f, 0.5f, 1.0f));
+    BlendAnnulusColor(ring, 0.5f, true, TVector4f(0, 1, 0, 1)); // all the way to the colour
+    EXPECT_EQ(m.FrontEmission, glm::vec4(0, 1, 0, 1));
+
+    // Period 1: colour A in the second half of each second, colour B in the first.
+    const TVector4f A(1, 1, 1, 1), B(0, 0, 0, 1);
+    struct Case {
+        float time;
+        glm::vec4 expected;
+    };
+    for (auto c : {Case{0.25f, B}, Case{0.75f, A}, Case{1.25f, B}, Case{1.75f, A}}) {
+        m.FrontDiffuse = glm::vec4(0.5f, 0.5f, 0.5f, 1.0f);
+        BlinkDiskColor(ring, 0.5f, c.time, 1.0f, A, B);
+        EXPECT_EQ(m.FrontDiffuse, c.expected) << c.time;
+    }
+    TGLDummyCube bare("NoMaterial");
+    BlinkDiskColor(bare, 0.5f, 0, 1, A, B); // nothing to change, no crash
+    BlendAnnulusColor(bare, 0.5f, true, A);
+}
+
+} // namespace
+} // namespace lw
