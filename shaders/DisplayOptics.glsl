@@ -95,3 +95,14 @@ vec3 Checker(vec2 fragCoord, float scale) {
     vec2 c = floor(fragCoord / max(scale * 2.0, 1.0));
     return mod(c.x + c.y, 2.0) < 1.0 ? vec3(1.0) : vec3(0.82);
 }
+
+// Lite-mode ink: CMY density d = max(c, m, y) of the colour 1 - cmy / d, the same paint the
+// conversion to full mode makes of it, so a converted painting looks the same.
+vec4 LiteInkFilm(vec3 cmy, float wetness, float wetDark) {
+    cmy = clamp(cmy, 0.0, 1.0);
+    float d = max(cmy.r, max(cmy.g, cmy.b));
+    if (d <= 0.0) return kClearFilm;
+    return PaintFilm(vec4(vec3(1.0) - cmy / d, d), 0.0, wetness, wetDark, 1.0);
+}
+
+float WetDarkeningOf(vec2 pair) { return pair.x * 20.0 + max(0.0, 0.0005 - pair.y) / 0.0005; }

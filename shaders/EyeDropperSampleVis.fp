@@ -1,6 +1,14 @@
 #version 330 core
-// The eye dropper's sampled colour.
-uniform vec4 uCurrentColor;
+// The eye dropper's sample: the sampled colour (EyeDropperSample) as a disc with a soft rim.
+in vec2 vTexCoord;
+uniform sampler2D uSample;
+uniform vec2 uHasTextures;
+uniform float uBrightness;
+uniform float uEdge;
 out vec4 fragColor;
 
-void main() { fragColor = vec4(uCurrentColor.rgb, 1.0); }
+void main() {
+    vec3 c = uHasTextures.x > 0.5 ? texture(uSample, vec2(0.5)).rgb : vec3(0.5);
+    float r = length(vTexCoord - 0.5) * 2.0;
+    fragColor = vec4(clamp(c * uBrightness, 0.0, 1.0), clamp((1.0 - r) * uEdge, 0.0, 1.0));
+}

@@ -1,12 +1,4 @@
 #version 330 core
-// Lite-mode paint visualisation into the screen cache.
-// Paint over white paper; the full display model is written with the display work (docs/simulation.md).
-in vec2 vTexCoord;
-uniform sampler2D uPaintMap;
-out vec4 fragColor;
-
-void main() {
-    vec4 p = clamp(texture(uPaintMap, vTexCoord), 0.0, 1.0);
-    vec3 c = mix(vec3(1.0), p.rgb, p.a);
-    fragColor = vec4(c, 1.0);
-}
+// Lite-mode active layer into a view cache and its thumbnail.
+#include "DisplayOptics.glsl"
+#include "PaintVisLiteMain.glsl"

@@ -1,12 +1,27 @@
 #version 330 core
-// Effects map display.
-// Paint over white paper; the full display model is written with the display work (docs/simulation.md).
+// The special-effects map over the painting: 0 nothing, 1 the control map as loaded, 2 what the
+// effect applies (the count channel as blocked red, the source/sink share green), 3 the source
+// colour map. Alpha: the image's display alpha.
 in vec2 vTexCoord;
 uniform sampler2D uSFXMap;
+uniform sampler2D uSrcColMap;
+uniform vec2 uImageAlphas; // (control map, source colour map)
+uniform int uDisplayMode;
+uniform vec4 uChannel;    // which channel of the control map counts
+uniform vec4 uSourceSink; // source / sink weights of the channels
 out vec4 fragColor;
 
 void main() {
-    vec4 p = clamp(texture(uSFXMap, vTexCoord), 0.0, 1.0);
-    vec3 c = mix(vec3(1.0), p.rgb, p.a);
-    fragColor = vec4(c, 1.0);
+    vec4 m = texture(uSFXMap, vTexCoord);
+    if (uDisplayMode == 1) {
+        fragColor = vec4(m.rgb, uImageAlphas.x);
+    } else if (uDisplayMode == 2) {
+        float blk = clamp(dot(m, uChannel), 0.0, 1.0);
+        float src = clamp(dot(m, uSourceSink), 0.0, 1.0);
+        fragColor = vec4(blk, src, 0.0, uImageAlphas.x * max(blk, src));
+    } else if (uDisplayMode == 3) {
+        fragColor = vec4(texture(uSrcColMap, vTexCoord).rgb, uImageAlphas.y);
+    } else {
+        fragColor = vec4(0.0);
+    }
 }

@@ -8,6 +8,7 @@
 #include "uPaper.h"
 #include "uSettingsModel.h"
 #include "uSimLayers.h"
+#include "uVisShaders.h"
 
 namespace lw {
 
@@ -54,7 +55,11 @@ TVector2f Visibility(const TModPaintSim& sim) {
 
 float CheckerScale() { return Call(CacheDisplayHost.CheckerScale, 4.0f); }
 
-// ---- parameter groups
+} // namespace
+
+// ---- parameter groups (shared with the display handlers, uVisShaders.cpp)
+
+float DisplayLayerAlpha(const TModPaintSim& sim, int i) { return LayerAlpha(sim, i); }
 
 void SetLayerBlend(TGLSLShader& s, const TModPaintSim& sim, const TArtworkDisplayValues& a, bool withAlpha) {
     const int active = LM() ? LM()->ActiveLayerIndex() : 0;
@@ -83,15 +88,21 @@ void SetPaperHeightField(TGLSLShader& s, TModPaintSim& sim) {
 
 void SetGranulation(TGLSLShader& s, const TModPaintSim& sim, const TArtworkDisplayValues& a) {
     s.SetUniform("uGranulation", a.Granulation);
+    s.SetUniform("uGranulationDebug",
+                 TVector4f(SF(sim, "FrBarSpinEdit_Granulation_Mode", 0.5f), SF(sim, "ComboBox_Debug_Granulation", 0.0f),
+                           SF(sim, "ComboBox_Granulation_AlphaMode", 0.0f),
+                           -SF(sim, "FrBarSpinEdit_Granulation_Debug_ClampThres", 0.01f)));
     s.SetUniform("uGranulation2", TVector4f(SB(sim, "CheckBox_OneMoreBacking", false) ? 1.0f : 0.0f,
                                             a.GranulationPerLayer ? 1.0f : 0.0f, 0.0f, 0.0f));
 }
 
-TVector4f ThumbPair(const TModPaintSim&, int /*layer*/) {
+TVector4f ThumbPair(const TModPaintSim& sim, int layer) {
     const float thumb = IsThumbnailPass ? 1.0f : 0.0f;
     IsThumbnailPass = false;
-    return {thumb, 0.0f, 0.0f, 0.0f};
+    return {thumb, DisplayHiddenLayerTest(sim, layer), 0.0f, 0.0f};
 }
+
+namespace {
 
 TVector4f FinalCompBaseColor(const TModPaintSim& sim, const TArtworkDisplayValues& a, bool isExport) {
     TVector4f c = isExport ? a.BaseColorForExport : a.BaseColorForFinalComp;
@@ -117,10 +128,13 @@ void PaintVisCacheApply(TModPaintSim& sim, TGLSLShader& s, bool settledFromDryPa
     SetPaperHeightField(s, sim);
     SetGranulation(s, sim, a);
     s.SetUniform("uThumbFlags", ThumbPair(sim, lm->ActiveLayerIndex()));
-    if (settledFromDryPaint)
+    SetMarkMode(s, sim);
+    if (settledFromDryPaint) {
         SetColorPanelLayerBlend(s, sim, a);
-    else
+        SetSettledPaintRenderParams(s, sim, false);
+    } else {
         SetLayerBlend(s, sim, a, false);
+    }
     TVector2f vis = Visibility(sim);
     if (ScreenCaching && ScreenCaching->ActiveLayerSettledPaintOnly()) vis.x = 0.0f;
     s.SetUniform("uVisibility", vis);
@@ -158,6 +172,8 @@ void LayerRenderApply(TModPaintSim& sim, TGLSLShader& s) {
     SetLayerBlend(s, sim, a, false);
     sim.SetWetDarkeningParam(s);
     s.SetUniform("uVisibility", Visibility(sim));
+    // 5: the settled-paint render parameters with blending.
+    SetSettledPaintRenderParams(s, sim, true);
     // 6: the layer's own textures.
     if (isLayer) {
         TCustomPaintLayer& layer = lm->Layer(L);
@@ -177,7 +193,8 @@ void LayerRenderApply(TModPaintSim& sim, TGLSLShader& s) {
     // 9
     const float thumb = IsThumbnailPass ? 1.0f : 0.0f;
     IsThumbnailPass = false;
-    s.SetUniform("uThumbFlags", TVector4f(thumb, 0.0f, sim.LiteMode() ? 1.0f : 0.0f, isLayer ? 1.0f : 0.0f));
+    s.SetUniform("uThumbFlags", TVector4f(thumb, DisplayHiddenLayerTest(sim, L), sim.LiteMode() ? 1.0f : 0.0f,
+                                          isLayer ? 1.0f : 0.0f));
     s.SetUniform("uLayerAlpha", isLayer ? LayerAlpha(sim, L) : 0.0f);
     s.SetUniform("uAlphaMode", static_cast<float>(sim.ArtworkAlphaMode));
     s.SetUniform("uCheckerScale", CheckerScale());
@@ -208,7 +225,8 @@ void CompositeApply(TModPaintSim& sim, TGLSLShader& s, TCompositeKind kind) {
     TViewCache* cache = kind == ckThumb ? RenderingViewCache() : ScreenCaching;
     if (!cache) cache = RenderingViewCache();
     if (cache) BindStacks(s, *cache);
-    // 9 .. 12
+    // 8 .. 12
+    SetOverlayImageGroup(s, sim, isExport);
     SetLayerBlend(s, sim, a, true);
     SetPaperHeightField(s, sim);
     SetGranulation(s, sim, a);

@@ -73,6 +73,18 @@ void ScreenCacheBeforeRenderToBitmap(TModPaintSim& sim, bool fFreezeGlsceneViewe
 void ScreenCacheAfterRenderToBitmap(TModPaintSim& sim, bool fFreezeGlsceneViewer);
 
 // ---- parameter groups and their pure parts
+// Layer blend (the artwork's three values, w: the active layer's alpha with the flag, else 1).
+void SetLayerBlend(TGLSLShader& s, const TModPaintSim& sim, const TArtworkDisplayValues& a, bool withAlpha);
+// The colour panel's blend when its separate-glaze switch is on, else the layer blend without alpha.
+void SetColorPanelLayerBlend(TGLSLShader& s, const TModPaintSim& sim, const TArtworkDisplayValues& a);
+// The paper height field and its scale onto the paint map.
+void SetPaperHeightField(TGLSLShader& s, TModPaintSim& sim);
+// Granulation: the artwork's vector, the debug vector, (one more backing, per layer, 0, 0).
+void SetGranulation(TGLSLShader& s, const TModPaintSim& sim, const TArtworkDisplayValues& a);
+// Thumbnail pair of layer i: (IsThumbnailPass, hidden-layer test, 0, 0); clears IsThumbnailPass.
+TVector4f ThumbPair(const TModPaintSim& sim, int layer);
+// The alpha of layer i as the display shows it (1 in smLite, 0 while snapped for anti-aliasing).
+float DisplayLayerAlpha(const TModPaintSim& sim, int i);
 // (r, g, b, t) of the paper tint group.
 TVector4f PaperTintVector(const TArtworkDisplayValues& a, bool textureFlag, bool tintFlag);
 // Aspect fit of P against Q.

@@ -1,0 +1,23 @@
+// Lite-mode composite: the cached top layer (buffer 0) with the active layer's alpha, over buffer 1
+// in the two-layer form, over the paper (tint, base colour, relief).
+in vec2 vTexCoord;
+uniform sampler2D uCache0;
+uniform sampler2D uCache1;
+uniform int uTwoLayers;
+uniform vec4 uLayerBlend;
+uniform vec4 uPaperTint;
+uniform vec4 uBaseColor;
+uniform sampler2D uPaperHeight;
+uniform vec2 uPaperTexScale;
+out vec4 fragColor;
+
+void main() {
+    vec4 film = texture(uCache0, vTexCoord);
+#ifdef COMPOSITE_S2
+    if (uTwoLayers == 1) film = FilmCompose(FilmWithAlpha(film, uLayerBlend.w), texture(uCache1, vTexCoord));
+#endif
+    TPaperSample p = SamplePaper(uPaperHeight, vTexCoord, uPaperTexScale);
+    float painted = clamp(1.0 - dot(film.rgb, kLuma) + film.a, 0.0, 1.0);
+    vec3 base = uBaseColor.a > 0.0 ? uBaseColor.rgb : vec3(1.0);
+    fragColor = vec4(clamp(FilmOver(film, PaperColor(uPaperTint, base, p, painted)), 0.0, 1.0), 1.0);
+}

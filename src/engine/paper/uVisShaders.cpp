@@ -1,0 +1,810 @@
+#include "uVisShaders.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "GLMatLibPingPong.h"
+#include "uCacheCompositing.h"
+#include "uConsole.h"
+#include "uGLUtils.h"
+#include "uSimStepper.h"
+#include "uPaper.h"
+#include "uPaperMatValues.h"
+#include "uSettingsModel.h"
+#include "uSimLayers.h"
+
+namespace lw {
+
+TVisDisplayHost VisDisplayHost;
+
+namespace {
+
+template <class F, class T> T Call(const F& f, T def) { return f ? f() : def; }
+
+std::optional<TSettingId> Id(const TModPaintSim& sim, const char* name) {
+    return sim.Settings ? sim.Settings->Find(name) : std::nullopt;
+}
+float SF(const TModPaintSim& sim, const char* name, float def) {
+    auto id = Id(sim, name);
+    return id ? sim.Settings->Float(*id) : def;
+}
+bool SB(const TModPaintSim& sim, const char* name, bool def) {
+    auto id = Id(sim, name);
+    return id ? sim.Settings->Bool(*id) : def;
+}
+int SI(const TModPaintSim& sim, const char* name, int def) {
+    auto id = Id(sim, name);
+    return id ? sim.Settings->Index(*id) : def;
+}
+float F01(bool b) { return b ? 1.0f : 0.0f; }
+
+TLayerManager* LM() { return Paper && Paper->LayerManager->Initialized() ? Paper->LayerManager.get() : nullptr; }
+TGLTexture& Ping(TGLMatLibPingPong* p, const char* name) { return *p->PingTex(p->IndexOf(name)); }
+
+TDim2D PaintDim() { return Paper ? Paper->PaintSimDimensons.GetPaintMapDim() : TDim2D{256, 256}; }
+TDim2D LBMDim() { return Paper ? Paper->PaintSimDimensons.GetLBMDim() : TDim2D{256, 256}; }
+TDim2D DryDim() { return Paper ? Paper->PaintSimDimensons.GetDryMaskDim() : TDim2D{256, 256}; }
+
+TVector4f TexelPitches() {
+    const TDim2D l = LBMDim(), d = DryDim();
+    return {1.0f / std::max(1, l.Width), 1.0f / std::max(1, l.Height), 1.0f / std::max(1, d.Width),
+            1.0f / std::max(1, d.Height)};
+}
+
+bool Snapped() { return Call(CacheDisplayHost.LayersSnappedForAA, false); }
+
+// The distance map of layer i (the temporary SDF library holds one per layer slot).
+TGLTexture* DistanceMap(TModPaintSim& sim, int i) {
+    static const char* const names[] = {"SDFMap00", "SDFMap01", "SDFMap02"};
+    if (i < 0 || i > 2) return nullptr;
+    TGLLibMaterial* m = sim.MLTempSDF.Find(names[i]);
+    return m ? &m->Texture : nullptr;
+}
+
+// ---- groups of the deposition passes the display shares
+
+void SetRenderFlags(TGLSLShader& s, const TModPaintSim& sim) {
+    s.SetUniform("uRenderFlags", TVector3f(F01(!(Paper && Paper->WrapAround())), 1.0f,
+                                           static_cast<float>(sim.ArtworkAlphaMode)));
+}
+
+void SetPaperTexture(TGLSLShader& s, const TModPaintSim& sim) {
+    const TPaperMaterialValues* pm = VisDisplayHost.PaperMat;
+    s.SetUniform("uPaperTex", TVector4f(sim.PaperTextureScale, sim.PaperTextureAspectRatio,
+                                        F01(pm && pm->PaperTextureSwapXY()), 0.0f));
+    s.SetUniform("uPaperShift", TVector2f(SF(sim, "FrPaperMat.FrameSlider_Texture_ShiftX", 0.0f),
+                                          SF(sim, "FrPaperMat.FrameSlider_Texture_ShiftY", 0.0f)));
+}
+
+// Dry sampling: the paper panel's vector in texels turned into paint-map texture units, then the
+// extra vector.
+void SetDrySampling(TGLSLShader& s) {
+    const TPaperMaterialValues* pm = VisDisplayHost.PaperMat;
+    TVector4f v = pm ? pm->GetFBSamplingDry4() : TVector4f(0.0f);
+    const TDim2D p = PaintDim();
+    v.x /= std::max(1, p.Width);
+    v.z /= std::max(1, p.Width);
+    v.y /= std::max(1, p.Height);
+    v.w /= std::max(1, p.Height);
+    s.SetUniform("uDrySampling", v);
+    s.SetUniform("uDrySamplingX", pm ? pm->GetFBSamplingDry4x() : TVector4f(0.0f));
+}
+
+void SetBoundaryAndEdge(TGLSLShader& s, const TModPaintSim& sim, bool withBoundary, bool skipRest, bool noEdge,
+                        bool isSuminagashi) {
+    const TPaperMaterialValues* pm = VisDisplayHost.PaperMat;
+    if (withBoundary) {
+        s.SetUniform("uBoundary", TVector4f(pm ? pm->BoundaryThreshold() : 0.0f,
+                                            SF(sim, "FrPaperMat.FrameSlider_Boundary_Softness", 0.2f) * 0.4f + 0.5f,
+                                            0.0f, pm ? pm->FibrousMinCut() : 0.0f));
+        s.SetUniform("uRougher",
+                     TVector3f(SF(sim, "FrPaperMat.FrameSlider_Rougher_Bias", 0.0f),
+                               SB(sim, "FrPaperMat.CheckBox_Edge_Rougher", false)
+                                   ? SF(sim, "FrPaperMat.FrameSlider_Rougher_Degree", 0.0f)
+                                   : 0.0f,
+                               SF(sim, "FrPaperMat.FrameSlider_Rougher_Scale", 1.0f)));
+    }
+    if (skipRest) return;
+    SetDrySampling(s);
+    if (noEdge || isSuminagashi) return;
+    s.SetUniform("uBoundaryDarkening", pm ? pm->GetBoundaryDarkening() : TVector3f(0.0f));
+    s.SetUniform("uEdgeThres", TVector2f(SF(sim, "FrPaperMat.FrameSlider_EdgeDarkening_Thres0", 0.0f),
+                                         SF(sim, "FrPaperMat.FrameSlider_EdgeDarkening_Thres1", 1.0f)));
+}
+
+void SetStreakAndEnhance(TGLSLShader& s, const TModPaintSim& sim, bool feather, bool skipEnhance) {
+    TVector4f streak{0.0f};
+    if (!sim.FSuminagashiMode) {
+        const TVector2f f = VisDisplayHost.PaperMat ? VisDisplayHost.PaperMat->Streak_Perturb_Factors() : TVector2f(0.0f);
+        streak = {f.x, f.y, 0.0f, static_cast<float>(SI(sim, "FrPaperMat.ComboBox_Streak_Mode", 0))};
+    }
+    s.SetUniform("uStreak", streak);
+    if (skipEnhance) return;
+    s.SetUniform("uEnhance", TVector4f(F01(SB(sim, "FrPaperMat.CheckBox_AutoFeather", false)),
+                                       F01(SB(sim, "FrPaperMat.CheckBox_AutoDither", false)), F01(feather),
+                                       F01(SB(sim, "CheckBox_FlowVector_Normalized", false))));
+}
+
+void SetTipSplit(TGLSLShader& s) { s.SetUniform("uTipSplit", Call(VisDisplayHost.TipSplit, TVector2f(0.0f))); }
+
+// ---- display groups
+
+// Imprint vector and dry-sample remap (the dry-touch group without its wet-trim part).
+void SetImprintAndRemap(TGLSLShader& s, const TModPaintSim& sim, bool remap) {
+    s.SetUniform("uImprint", TVector3f(SF(sim, "FrPaperMat.FrameSlider_Graininess", 0.7f) - 0.00001f,
+                                       SF(sim, "FrPaperMat.FrameSlider_Softness", 0.2f) + 0.00001f,
+                                       1.0f - 0.25f * SF(sim, "FrPaperMat.FrameSlider_Imprint_Fill", 0.0f)));
+    s.SetUniform("uDryRemap", TVector3f(SF(sim, "FrPaperMat.FrameSlider_Dry_Thin_Focus", 1.5f),
+                                        remap ? SF(sim, "FrPaperMat.FrBarSpinEdit_DrySampleRemap0", 0.05f) : -1.0f,
+                                        SF(sim, "FrPaperMat.FrBarSpinEdit_DrySampleRemap1", 1.0f)));
+}
+
+void SetDryTouch(TGLSLShader& s, const TModPaintSim& sim, bool remap, bool wetTrim) {
+    s.SetUniform("uImprint", TVector3f(SF(sim, "FrPaperMat.FrameSlider_Graininess", 0.7f) - 0.00001f,
+                                       SF(sim, "FrPaperMat.FrameSlider_Softness", 0.2f) + 0.00001f,
+                                       1.0f - 0.25f * SF(sim, "FrPaperMat.FrameSlider_Imprint_Fill", 0.0f)));
+    if (wetTrim) {
+        s.SetUniform("uWetTrim", TVector3f(SF(sim, "FrPaperMat.FrameSlider_FeiBai_Wet_Dry_Transit", 0.5f),
+                                           SF(sim, "FrPaperMat.FrameSlider_FeiBai_Mask_Thres", 0.0f),
+                                           SF(sim, "FrPaperMat.FrameSlider_FeiBai_Wet_Mod_Dry", 0.0f)));
+        s.SetUniform("uTrimWet", SB(sim, "FrPaperMat.CheckBox_Trim_Wet", true) ? 1 : 0);
+        s.SetUniform("uSDFSoakNew", SB(sim, "FrPaperMat.CheckBox_SDF_Soak_New", false) ? 1 : 0);
+    }
+    SetImprintAndRemap(s, sim, remap);
+}
+
+bool PaperRemap(const TModPaintSim& sim) {
+    return VisDisplayHost.PaperMat ? VisDisplayHost.PaperMat->GetDrySamplingRemap()
+                                   : SB(sim, "FrPaperMat.CheckBox_DrySampling_Remap", false);
+}
+
+void SetRenderModeVector(TGLSLShader& s, const TModPaintSim& sim, float a, float b) {
+    s.SetUniform("uRenderMode", TVector4f(a, b, SF(sim, "GrayMode", 0.0f),
+                                          SF(sim, "FrameSlider_AlphaMask_Modulation", 0.2f)));
+}
+
+void SetPaperTint(TGLSLShader& s, const TArtworkDisplayValues& a, bool textureFlag, bool tintFlag) {
+    s.SetUniform("uPaperTint", PaperTintVector(a, textureFlag, tintFlag));
+}
+
+void SetVisualisationBias(TGLSLShader& s, const TModPaintSim& sim) {
+    s.SetUniform("uVisBias", VisualisationBias(SB(sim, "CheckBox_useBiasScale", false), SF(sim, "SpinEdit_vis_scale", 1.0f),
+                                               SF(sim, "SpinEdit_vis_bias", 0.0f),
+                                               Call(VisDisplayHost.DPIScale, 1.0f)));
+}
+
+void SetFloatingInkTable(TGLSLShader& s, TModPaintSim& sim) {
+    TGLTexture& lut = sim.Tex("MLInput", "SuminagashiLUT");
+    s.SetTexture("uSuminagashiLUT", lut);
+    const float scale = SF(sim, "FrSFX.FrameSlider_SuminagashiLUTScale", 1.0f);
+    s.SetUniform("uLUTScale", TVector2f(scale, scale));
+    // A 1 x 1 table is no table loaded.
+    const bool enabled = SB(sim, "FrSFX.CheckBox_SuminagashiLUT", false) && lut.Width() > 1;
+    s.SetUniform("uLUTEnabled", enabled ? 1 : 0);
+}
+
+TVector4f BrushColor0() {
+    std::vector<TVector4f> c = Call(VisDisplayHost.BrushColorArray, std::vector<TVector4f>{});
+    return c.empty() ? TVector4f(0.0f, 0.0f, 0.0f, 1.0f) : c.front();
+}
+
+void SetBrushColorArray(TGLSLShader& s) {
+    std::vector<TVector4f> c = Call(VisDisplayHost.BrushColorArray, std::vector<TVector4f>{});
+    for (size_t i = 0; i < std::min<size_t>(c.size(), 4); ++i)
+        s.SetUniform("uBrushColors[" + std::to_string(i) + "]", c[i]);
+    s.SetUniform("uBrushColor", BrushColor0());
+}
+
+// ---- handlers
+
+// The textures and groups every paint display shares. Besides the maps the groups name, the
+// display reads the wetness (MaskMap) and, unless simplified, the settled paint (DryPaintMap): in
+// this layout the settled pigment lives there, not in the dry mask.
+void PaintVisApplyCommon(TModPaintSim& sim, TGLSLShader& s, bool simplified) {
+    TLayerManager* lm = LM();
+    if (!lm) return;
+    const TActiveLayerMLPPSet set = lm->ActiveMLPPSet();
+    if (!simplified) {
+        s.SetTexture("uPaintMap", Ping(set.PaintMap, "PaintMap"));
+        s.SetTexture("uAggreMap", Ping(set.LBM, "AggreMap"));
+        s.SetTexture("uNoiseMap", sim.Tex("MLInput", "NoiseMap"));
+        s.SetTexture("uDryPaintMap", Ping(set.DryPaint, "DryPaintMap"));
+    }
+    s.SetTexture("uMaskMap", Ping(set.WetMask, "MaskMap"));
+    s.SetTexture("uDryMaskMap", Ping(set.DryPaint, "DryMaskMap"));
+    if (TGLTexture* d = DistanceMap(sim, lm->ActiveLayerIndex())) s.SetTexture("uDistMap", *d);
+    s.SetTexture("uDisorderMap", sim.Tex("MLInput", "DisorderMap"));
+    if (!simplified) SetRenderFlags(s, sim);
+    SetPaperTexture(s, sim);
+    SetPaperHeightField(s, sim);
+    SetBoundaryAndEdge(s, sim, true, false, simplified, &s == sim.FindShader("ShSuminagashi"));
+    if (!simplified) SetStreakAndEnhance(s, sim, false, false);
+    sim.SetWetDarkeningParam(s);
+}
+
+void BindLayerMaps(TGLSLShader& s, TModPaintSim& sim, TCustomPaintLayer& layer, int index, const char* prefix) {
+    const std::string p(prefix);
+    if (TGLTexture* t = layer.BufferTex(LyPaintMap)) s.SetTexture(p + "PaintMap", *t);
+    if (TGLTexture* t = layer.BufferTex(LyFlowMap)) s.SetTexture(p + "FlowMap", *t);
+    if (TGLTexture* t = layer.BufferTex(LyDryMaskMap)) s.SetTexture(p + "DryMaskMap", *t);
+    if (TGLTexture* t = layer.BufferTex(LyDryPaintMap)) s.SetTexture(p + "DryPaintMap", *t);
+    if (TGLTexture* d = DistanceMap(sim, index)) s.SetTexture(p + "SDF", *d);
+}
+
+float DryingFlash(const TModPaintSim& sim) {
+    if (!Call(VisDisplayHost.DryingHint, true) || !Call(CacheDisplayHost.PaperDryerDrying, false) ||
+        sim.WetDarkeningDisabled)
+        return 0.0f;
+    return SF(sim, "FrameSlider_DryingFlash", 0.5f);
+}
+
+void PaintVisApply(TModPaintSim& sim, TGLSLShader& s) {
+    TLayerManager* lm = LM();
+    if (!lm) return;
+    const TArtworkDisplayValues a = ArtworkDisplay();
+    PaintVisApplyCommon(sim, s, false);
+    const int A = lm->ActiveLayerIndex();
+    // The first inactive layer and, with more than two layers, the next one that is not active.
+    int idx[2] = {-1, -1};
+    for (int i = 0, n = 0; i < lm->Count() && n < 2; ++i)
+        if (i != A) idx[n++] = i;
+    if (idx[0] >= 0) BindLayerMaps(s, sim, lm->Layer(idx[0]), idx[0], "uLy1");
+    if (idx[1] >= 0 && lm->Count() > 2) BindLayerMaps(s, sim, lm->Layer(idx[1]), idx[1], "uLy2");
+    else idx[1] = -1;
+    s.SetUniform("uLayerOrder", TVector3f(static_cast<float>(A), static_cast<float>(idx[0]), static_cast<float>(idx[1])));
+    s.SetTexture("uDist0Map", Ping(lm->ActiveMLPPSet().LBM, "Dist0Map"));
+    SetLayerBlend(s, sim, a, true);
+    sim.SetWetDarkeningParam(s);
+    SetDryTouch(s, sim, PaperRemap(sim), true);
+    SetRenderModeVector(s, sim, static_cast<float>(a.RenderAlphaMode), 1.0f);
+    SetUnderlayImageGroup(s, sim, Snapped(), nullptr, false);
+    SetOverlayImageGroup(s, sim, false);
+    SetGranulation(s, sim, a);
+    SetSettledPaintRenderParams(s, sim, false);
+    SetPaperTint(s, a, sim.FDebugVisMode == 0, sim.GetAllowPaperTint());
+    s.SetUniform("uFlash", DryingFlash(sim));
+    s.SetUniform("uLayerAlphas", TVector2f(idx[0] >= 0 ? DisplayLayerAlpha(sim, idx[0]) : 0.0f,
+                                           idx[1] >= 0 ? DisplayLayerAlpha(sim, idx[1]) : 0.0f));
+    s.SetUniform("uBaseColor", a.BaseColor);
+    s.SetUniform("uSnapDown", 0);
+    s.SetUniform("uCheckerShift", SB(sim, "CheckBox_CheckerBoard_Shifting", false)
+                                      ? static_cast<float>(SimStepper.FrameCount) / 1024.0f
+                                      : 0.0f);
+}
+
+void PaintVisSCommon(TModPaintSim& sim, TGLSLShader& s) {
+    PaintVisApplyCommon(sim, s, true);
+    // Lite ink lives in the paint map (CMY density).
+    if (TLayerManager* lm = LM()) s.SetTexture("uPaintMap", Ping(lm->ActiveMLPPSet().PaintMap, "PaintMap"));
+    SetDryTouch(s, sim, PaperRemap(sim), true);
+    s.SetUniform("uCalliColor", sim.FCalliColorRGB);
+}
+
+void PaintVisSApply(TModPaintSim& sim, TGLSLShader& s) {
+    TLayerManager* lm = LM();
+    if (!lm) return;
+    const TArtworkDisplayValues a = ArtworkDisplay();
+    PaintVisSCommon(sim, s);
+    SetRenderModeVector(s, sim, static_cast<float>(a.RenderAlphaMode), 1.0f);
+    SetPaperTint(s, a, sim.FDebugVisMode == 0, sim.GetAllowPaperTint());
+    float alpha1 = 0.0f;
+    TCustomPaintLayer* inactive = lm->FirstInactiveLayer();
+    const bool plus = sim.LiteModePlus() && inactive;
+    if (plus) {
+        s.SetTexture("uSDF1", *DistanceMap(sim, 1));
+        if (TGLTexture* t = inactive->BufferTex(LyDryMaskMap)) s.SetTexture("uLy1DryMaskMap", *t);
+        if (TGLTexture* t = inactive->BufferTex(LyPaintMap)) s.SetTexture("uLy1PaintMap", *t);
+        s.SetUniform("uMonoColor", inactive->MonoColorRGB());
+        alpha1 = DisplayLayerAlpha(sim, 1);
+    }
+    s.SetUniform("uLitePlus", plus ? 1 : 0);
+    s.SetUniform("uLayer1Alpha", alpha1);
+    s.SetUniform("uBaseColor", a.BaseColor);
+    SetLayerBlend(s, sim, a, true);
+    SetUnderlayImageGroup(s, sim, Snapped(), nullptr, false);
+}
+
+void LayerThumbApply(TModPaintSim& sim, TGLSLShader& s) {
+    PaintVisSCommon(sim, s);
+    s.SetUniform("uThumbFlags", ThumbPair(sim, LM() ? LM()->ActiveLayerIndex() : 0));
+    s.SetUniform("uCheckerScale", Call(CacheDisplayHost.CheckerScale, 4.0f));
+}
+
+void PaintVisOilApply(TGLSLShader& s) {
+    TLayerManager* lm = LM();
+    if (!lm) return;
+    const TActiveLayerMLPPSet set = lm->ActiveMLPPSet();
+    s.SetTexture("uPaintMap", Ping(set.PaintMap, "PaintMap"));
+    s.SetTexture("uDryMaskMap", Ping(set.DryPaint, "DryMaskMap"));
+    s.SetTexture("uDryPaintMap", Ping(set.DryPaint, "DryPaintMap"));
+    const TOilPaintValues o = Call(VisDisplayHost.OilPaint, TOilPaintValues{});
+    s.SetUniform("uOilMaterial", TVector4f(o.Diffuse, o.Specular, o.Shininess, o.Vz));
+    auto norm = [](TVector3f v) { return glm::length(v) > 0.0f ? glm::normalize(v) : TVector3f(0, 0, 1); };
+    s.SetUniform("uLightDir", norm(o.Light));
+    s.SetUniform("uEyeDir", norm(o.Eye));
+    const TDim2D p = PaintDim(), d = DryDim();
+    s.SetUniform("uBumpDelta", TVector4f(o.BumpMapDelta / std::max(1, p.Width), o.BumpMapDelta / std::max(1, p.Height),
+                                         o.BumpMapDelta / std::max(1, d.Width), o.BumpMapDelta / std::max(1, d.Height)));
+    s.SetUniform("uSmoothDelta", o.SampleSmoothDelta);
+    s.SetUniform("uDiag", o.Diag);
+    s.SetUniform("uRidge", TVector3f(static_cast<float>(o.RidgeMode), o.RidgeRemap, o.Remap2));
+    s.SetUniform("uTexelPitch", TexelPitches());
+    s.SetUniform("uOilMode", TVector3f(static_cast<float>(o.OilMode), static_cast<float>(o.OilDebugMode),
+                                       o.SampleCenterWeight));
+}
+
+void PaintVisDebugApply(TModPaintSim& sim, TGLSLShader& s) {
+    TLayerManager* lm = LM();
+    if (!lm) return;
+    const TActiveLayerMLPPSet set = lm->ActiveMLPPSet();
+    s.SetTexture("uDist0Map", Ping(set.LBM, "Dist0Map"));
+    s.SetTexture("uAggreMap", Ping(set.LBM, "AggreMap"));
+    s.SetTexture("uMaskMap", Ping(set.WetMask, "MaskMap"));
+    s.SetTexture("uSDF0", sim.Tex("MLTempSDF", "SDFMap00"));
+    s.SetTexture("uPaintMap", Ping(set.PaintMap, "PaintMap"));
+    s.SetTexture("uDryMaskMap", Ping(set.DryPaint, "DryMaskMap"));
+    s.SetTexture("uNoiseMap", sim.Tex("MLInput", "NoiseMap"));
+    s.SetTexture("uFlowMaskMap", Ping(set.FlowMask, "FlowMaskMap"));
+    s.SetTexture("uDisorderMap", sim.Tex("MLInput", "DisorderMap"));
+    SetPaperTexture(s, sim);
+    s.SetUniform("uDebugVisMode", sim.FDebugVisMode);
+    s.SetUniform("uPinning", VisDisplayHost.PaperMat ? VisDisplayHost.PaperMat->GetPinning() : TVector2f(0.0f));
+    s.SetUniform("uSDFSample", TVector3f(SF(sim, "FrPaperMat.FrameSlider_SDF_Gen_sample_delta", 1.3f), 0.0f,
+                                         F01(SB(sim, "FrPaperMat.CheckBox_GSampleDelta_Diagonal", false))));
+    const int velMode = SI(sim, "ComboBox_FlowMaskVelocityMode", 0);
+    s.SetTexture("uVelocityMap", velMode == 1   ? sim.Tex("MLInput", "FlowVelMap1")
+                                 : velMode == 2 ? sim.Tex("MLPaintMap2", "FlowBump")
+                                                : sim.Tex("MLInput", "FlowVelMap2"));
+    s.SetUniform("uVelocityMode", TVector2f(static_cast<float>(velMode), SF(sim, "FrBarSpinEdit_FlowMaskVelMapTCScale", 10.0f)));
+    s.SetUniform("uFlowMask1", TVector4f(SF(sim, "FrBarSpinEdit_FlowMask_fgcolor_remap_thres", 0.35f),
+                                         SF(sim, "FrBarSpinEdit_FlowMask_boundary_pad_thres", 0.0f),
+                                         SF(sim, "FrBarSpinEdit_FlowMask_darken_boost", 0.0f),
+                                         SF(sim, "FrBarSpinEdit_FlowMask_wet_extent_thres", 0.0f) / 10.0f));
+    s.SetUniform("uFlowMask2",
+                 TVector4f(SB(sim, "CheckBox_FlowMask_SharpRemap", true) ? SF(sim, "FrBarSpinEdit_FlowMask_SharpRemap0", 0.0f)
+                                                                       : -1.0f,
+                           SF(sim, "FrBarSpinEdit_FlowMask_SharpRemap1", 1.0f), SF(sim, "FrBarSpinEdit_FlowPattern_Multipler", 1.0f),
+                           SB(sim, "CheckBox_FlowMask_Render_ValueBoost", false)
+                               ? SF(sim, "FrBarSpinEdit_FlowMask_Render_ValueBoost", 400.0f)
+                               : -1.0f));
+    s.SetUniform("uFlowMaskRougher", TVector3f(SF(sim, "FrBarSpinEdit_FlowMask_Rougher_Bias", 1.1f),
+                                               SF(sim, "FrBarSpinEdit_FlowMask_Rougher_Scale", 1.0f),
+                                               SF(sim, "FrBarSpinEdit_FlowMask_Rougher_TCScale", 1.0f)));
+    SetBrushColorArray(s);
+    const TDim2D l = LBMDim(), p = PaintDim(), d = DryDim();
+    s.SetUniform("uLBMTexel", TVector2f(1.0f / std::max(1, l.Width), 1.0f / std::max(1, l.Height)));
+    s.SetUniform("uMapSizes", TVector4f(p.Width, p.Height, d.Width, d.Height));
+    s.SetUniform("uTexelPitch", TexelPitches());
+    SetBoundaryAndEdge(s, sim, true, true, true, false);
+    SetStreakAndEnhance(s, sim, false, true);
+    SetVisualisationBias(s, sim);
+}
+
+void NewStrokeRenderApply(TModPaintSim& sim, TGLSLShader& s) {
+    TLayerManager* lm = LM();
+    if (!lm) return;
+    const TActiveLayerMLPPSet set = lm->ActiveMLPPSet();
+    s.SetTexture("uSupPaintMap", sim.Tex("MLPaintMap2", "SupPaintMap"));
+    s.SetTexture("uDryMaskMap", Ping(set.DryPaint, "DryMaskMap"));
+    s.SetTexture("uDist0Map", Ping(set.LBM, "Dist0Map"));
+    SetDrySampling(s);
+    SetPaperTexture(s, sim);
+    SetPaperHeightField(s, sim);
+    s.SetUniform("uAlphaMode", static_cast<float>(sim.ArtworkAlphaMode));
+    SetImprintAndRemap(s, sim, PaperRemap(sim));
+}
+
+void NewStrokeRenderSApply(TModPaintSim& sim, TGLSLShader& s) {
+    TLayerManager* lm = LM();
+    if (!lm) return;
+    const TActiveLayerMLPPSet set = lm->ActiveMLPPSet();
+    s.SetTexture("uDryMaskMap", Ping(set.DryPaint, "DryMaskMap"));
+    s.SetTexture("uMaskMap", Ping(set.WetMask, "MaskMap"));
+    SetDrySampling(s);
+    SetPaperTexture(s, sim);
+    SetPaperHeightField(s, sim);
+    SetBrushColorArray(s);
+    SetImprintAndRemap(s, sim, PaperRemap(sim));
+    s.SetUniform("uNewStrokeWet", NewStrokeWetness(Call(VisDisplayHost.FootprintWater, 0.0f),
+                                                   SF(sim, "FrPaperMat.FrameSlider_BacktraceDryThres", 0.0f)));
+}
+
+void SuminagashiApply(TModPaintSim& sim, TGLSLShader& s) {
+    TLayerManager* lm = LM();
+    if (!lm) return;
+    PaintVisApplyCommon(sim, s, false);
+    s.SetTexture("uDist0Map", Ping(lm->ActiveMLPPSet().LBM, "Dist0Map"));
+    SetDryTouch(s, sim, PaperRemap(sim), true);
+    s.SetUniform("uThumbFlags", ThumbPair(sim, lm->ActiveLayerIndex()));
+    SetFloatingInkTable(s, sim);
+    const TArtworkDisplayValues a = ArtworkDisplay();
+    SetLayerBlend(s, sim, a, false);
+    s.SetUniform("uCheckerScale", Call(CacheDisplayHost.CheckerScale, 4.0f));
+}
+
+int CurrentTuftMode(const TModPaintSim& sim) {
+    return TuftMode(Call(VisDisplayHost.EraserControl, 0), sim.LiteMode(), Call(VisDisplayHost.PusherMode, false));
+}
+
+void TuftVisApply(TModPaintSim& sim, TGLSLShader& s) {
+    TGLTexture* rgba = Call(VisDisplayHost.TuftVisRGBA, static_cast<TGLTexture*>(nullptr));
+    TGLTexture* dry = Call(VisDisplayHost.TuftDryMap, static_cast<TGLTexture*>(nullptr));
+    if (rgba) s.SetTexture("uTuftVisRGBA", *rgba);
+    if (dry) s.SetTexture("uTuftDryMap", *dry);
+    s.SetUniform("uHasTextures", TVector2f(F01(rgba), F01(dry)));
+    const bool outline = Call(VisDisplayHost.BrushOutline, false);
+    s.SetUniform("uOpacity", outline ? 1.0f : Call(VisDisplayHost.BrushOpacity, 1.0f));
+    const float wet = Call(VisDisplayHost.BrushWetness, Call(VisDisplayHost.BrushWaterLevel, 0.0f));
+    s.SetUniform("uVisualWetness", glm::smoothstep(0.0f, 0.25f, wet));
+    s.SetUniform("uTuftMode", CurrentTuftMode(sim));
+    s.SetUniform("uRootTurn", static_cast<float>(Call(VisDisplayHost.FirstTuftRootTurn, 0.0f) / (2.0 * std::numbers::pi)));
+    s.SetUniform("uCalliColor", sim.FCalliColorRGB);
+    s.SetUniform("uNoTex", SB(sim, "CheckBox_Brush_Vis_Tex", true) ? 0.0f : 1.0f);
+    s.SetUniform("uStripeTone", StripeTone(Call(VisDisplayHost.PigmentAdjusterMode, 0) == 2, false));
+    s.SetUniform("uAlphaMode", static_cast<float>(sim.ArtworkAlphaMode));
+    SetTipSplit(s);
+}
+
+void TuftSimpleApply(TModPaintSim& sim, TGLSLShader& s) {
+    TGLTexture* rgba = Call(VisDisplayHost.TuftVisRGBA, static_cast<TGLTexture*>(nullptr));
+    if (rgba) s.SetTexture("uTuftVisRGBA", *rgba);
+    s.SetUniform("uHasTextures", TVector2f(F01(rgba), 0.0f));
+    const bool outline = Call(VisDisplayHost.BrushOutline, false);
+    s.SetUniform("uOpacity", outline ? 0.95f : Call(VisDisplayHost.BrushOpacity, 1.0f));
+    s.SetUniform("uCalliColor", sim.FCalliColorRGB);
+    s.SetUniform("uTuftMode", CurrentTuftMode(sim));
+    s.SetUniform("uStripeTone", StripeTone(Call(VisDisplayHost.PigmentAdjusterMode, 0) == 2, true));
+    s.SetUniform("uOutline", F01(outline));
+    s.SetUniform("uLengthRatio", static_cast<float>(static_cast<double>(Call(VisDisplayHost.TuftLength, 1.0f)) /
+                                                    std::max(1e-6, static_cast<double>(Call(VisDisplayHost.BrushWidth, 1.0f))) / 3.14));
+    s.SetUniform("uChecker", SB(sim, "CheckBox_Brush_Vis_Checker", true) ? 1 : 0);
+    s.SetUniform("uAlphaMode", static_cast<float>(sim.ArtworkAlphaMode));
+    SetTipSplit(s);
+}
+
+void TuftShadowApply(TGLSLShader& s) {
+    TGLTexture* rgba = Call(VisDisplayHost.TuftVisRGBA, static_cast<TGLTexture*>(nullptr));
+    if (rgba) s.SetTexture("uTuftVisRGBA", *rgba);
+    s.SetUniform("uHasTextures", TVector2f(F01(rgba), 0.0f));
+    s.SetUniform("uShadowColor", Call(VisDisplayHost.ShadowPlaneColor, TVector4f(0.0f, 0.0f, 0.0f, 0.3f)));
+    SetTipSplit(s);
+}
+
+void TuftLoadingColorApply(TModPaintSim& sim, TGLSLShader& s) {
+    TGLTexture* ui = Call(VisDisplayHost.TuftLoadingUI, static_cast<TGLTexture*>(nullptr));
+    TGLTexture* load = Call(VisDisplayHost.LoadingTexture, static_cast<TGLTexture*>(nullptr));
+    if (ui) s.SetTexture("uLoadingUI", *ui);
+    if (load) s.SetTexture("uLoadingTexture", *load);
+    s.SetUniform("uHasTextures", TVector2f(F01(ui), F01(load)));
+    s.SetUniform("uBrushColor", BrushColor0());
+    s.SetUniform("uAlpha", SF(sim, "FrBarSpinEdit_alpha", 1.0f));
+    const TVector2f size = Call(VisDisplayHost.HUDLoadingColorSize, TVector2f(1.0f));
+    s.SetUniform("uAspect", size.y != 0.0f ? size.x / size.y : 1.0f);
+    s.SetUniform("uBands", 4.0f);
+    s.SetUniform("uErasing", Call(VisDisplayHost.EraserErasing, false) ? 1 : 0);
+}
+
+void TuftLoadingWaterApply(TGLSLShader& s) {
+    TGLTexture* drop = Call(VisDisplayHost.LoadingWaterDrop, static_cast<TGLTexture*>(nullptr));
+    if (drop) s.SetTexture("uWaterDrop", *drop);
+    s.SetUniform("uHasTextures", TVector2f(F01(drop), 0.0f));
+    s.SetUniform("uWaterLevel", Call(VisDisplayHost.BrushWaterLevel, 0.0f));
+    s.SetUniform("uAlpha", Call(VisDisplayHost.HUDLoadingWaterAlpha, 1.0f));
+}
+
+void HandleWaterVisApply(TGLSLShader& s) {
+    const TVisDisplayHost& h = VisDisplayHost;
+    s.SetUniform("uLevel", HandleWaterLevelValue(Call(h.BrushWaterLevel, 0.0f), Call(h.MediumHandle, false), h.SecondaryMesh));
+    s.SetUniform("uAlpha", Call(h.WetnessIndicatorAlpha, 1.0f));
+    s.SetUniform("uFerruleTop", Call(h.FerruleTopVisible, false) && h.SecondaryMesh ? 1 : 0);
+    s.SetUniform("uDryColor", TVector3f(0.5f, 0.5f, 0.5f));
+    s.SetUniform("uWaterColor", HandleWaterColor(Call(h.EraserErasing, false), Call(h.PigmentAdjusterMode, 0) != 0));
+}
+
+void SFXVisApply(TModPaintSim& sim, TGLSLShader& s) {
+    s.SetTexture("uSFXMap", sim.Tex("MLSFX", "SFXMap"));
+    s.SetTexture("uSrcColMap", sim.Tex("MLSFX", "SrcColMap"));
+    s.SetUniform("uImageAlphas", Call(VisDisplayHost.SFXImageAlphas, TVector2f(1.0f)));
+    int mode = SI(sim, "FrSFX.ComboBox_SFX_debugMode", 0);
+    if ((mode == 1 || mode == 2) && !Call(VisDisplayHost.SFXMapLoaded, false)) mode = 0;
+    if (mode == 3 && !Call(VisDisplayHost.SFXColorMapLoaded, false)) mode = 0;
+    s.SetUniform("uDisplayMode", mode);
+    s.SetUniform("uChannel", Call(VisDisplayHost.SFXChannel2, TVector4f(0.0f, 0.0f, 1.0f, 0.0f)));
+    s.SetUniform("uSourceSink", Call(VisDisplayHost.SFXSourceSink, TVector4f(1.0f, 0.0f, 0.0f, 0.0f)));
+}
+
+struct TTexVisFilter {
+    TGLTexture* Texture = nullptr;
+    TGLMagFilter Filter = maLinear;
+};
+TTexVisFilter gTexVisFilter;
+
+void TexVisApplyEx(TModPaintSim& sim, TGLSLShader& s) {
+    TGLTexture* t = Call(VisDisplayHost.InspectedTexture, static_cast<TGLTexture*>(nullptr));
+    if (t) {
+        if (!SB(sim, "CheckBox_Vis_Tex_Interpolate", false)) {
+            gTexVisFilter = {t, t->MagFilter()};
+            t->SetMagFilter(maNearest);
+        }
+        s.SetTexture("uTex", *t);
+    }
+    s.SetUniform("uHasTex", t ? 1 : 0);
+    TGLTexture* ramp = Call(VisDisplayHost.TexVisMap, static_cast<TGLTexture*>(nullptr));
+    if (ramp) s.SetTexture("uTexVisMap", *ramp);
+    s.SetUniform("uHasRamp", ramp ? 1 : 0);
+    s.SetUniform("uChannel", Call(VisDisplayHost.DebugTextureChannel, SI(sim, "ComboBox_Debug_Texture_Show_Channel", 0)));
+    s.SetUniform("uSpecialVis", SB(sim, "CheckBox_UseSpecialVis", true) ? 1 : 0);
+    s.SetUniform("uNegate", SB(sim, "CheckBox_UseSpecialVis_Negate", false) ? 1 : 0);
+    SetVisualisationBias(s, sim);
+}
+
+void TexVisUnApply(TModPaintSim& sim) {
+    if (gTexVisFilter.Texture && !SB(sim, "CheckBox_Vis_Tex_Interpolate", false))
+        gTexVisFilter.Texture->SetMagFilter(gTexVisFilter.Filter);
+    gTexVisFilter = {};
+}
+
+void ThumbMoistureApply(TGLSLShader& s) {
+    TLayerManager* lm = LM();
+    if (!lm) return;
+    s.SetTexture("uDist0Map", Ping(lm->ActiveMLPPSet().LBM, "Dist0Map"));
+    s.SetTexture("uMaskMap", Ping(lm->ActiveMLPPSet().WetMask, "MaskMap"));
+}
+
+void EyedropperSampleApply(TGLSLShader& s) {
+    TGLTexture* t = Call(VisDisplayHost.EyeDropperSample, static_cast<TGLTexture*>(nullptr));
+    if (t) s.SetTexture("uSample", *t);
+    s.SetUniform("uHasTextures", TVector2f(F01(t), 0.0f));
+    s.SetUniform("uBrightness", 1.0f);
+    s.SetUniform("uEdge", 10.0f);
+}
+
+// The lite composite: buffer 1 (the layer below) with the layer blend, buffer 0, the paper.
+void CacheCompositeSApply(TModPaintSim& sim, TGLSLShader& s) {
+    if (!ScreenCaching) return;
+    const TArtworkDisplayValues a = ArtworkDisplay();
+    TGLTexture* b0 = ScreenCaching->TexLayerStack(0);
+    TGLTexture* b1 = ScreenCaching->TexLayerStack(1);
+    const bool two = !sim.LiteModeOnly() && b1;
+    if (two) {
+        s.SetTexture("uCache1", *b1);
+        SetLayerBlend(s, sim, a, true);
+    }
+    s.SetUniform("uTwoLayers", two ? 1 : 0);
+    if (b0) s.SetTexture("uCache0", *b0);
+    SetPaperTint(s, a, sim.FDebugVisMode == 0, sim.GetAllowPaperTint() && sim.FDebugVisMode == 0);
+    SetPaperTexture(s, sim);
+    SetPaperHeightField(s, sim);
+    s.SetUniform("uBaseColor", a.BaseColorForFinalComp);
+    if (sim.FCacheCompositeSTwoLayer) {
+        SetGranulation(s, sim, a);
+        s.SetUniform("uAlphaMode", static_cast<float>(sim.ArtworkAlphaMode));
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Shared groups
+
+void SetMarkMode(TGLSLShader& s, const TModPaintSim& sim) {
+    s.SetUniform("uMarkMode", sim.ArtworkAlphaMode == 0 ? TVector4f(1, 1, 1, 0) : TVector4f(0.0f));
+}
+
+void SetUnderlayImageGroup(TGLSLShader& s, TModPaintSim& sim, bool snapped, TGLTexture* T, bool topStack) {
+    const TExtraImageView img = Call(VisDisplayHost.Underlay, TExtraImageView{});
+    const TExtraImageGroup g = UnderlayImageGroup(sim.LiteModeOnly(), img, PaintDim(), snapped, T, topStack);
+    s.SetUniform("uUnderlayMode", g.Mode);
+    if (g.Texture) s.SetTexture("uUnderlay", *g.Texture);
+    s.SetUniform("uUnderlayFlips", g.Flips);
+    s.SetUniform("uUnderlayScale", g.Scale);
+}
+
+void SetOverlayImageGroup(TGLSLShader& s, TModPaintSim& sim, bool zeroAlpha) {
+    const TExtraImageView img = Call(VisDisplayHost.Overlay, TExtraImageView{});
+    const TExtraImageGroup g = OverlayImageGroup(sim.LiteModeOnly(), img, PaintDim(), zeroAlpha, sim.IgnoreOverlayTexAlpha);
+    s.SetUniform("uOverlayMode", g.Mode);
+    if (g.Texture) s.SetTexture("uOverlay", *g.Texture);
+    s.SetUniform("uOverlayFlips", g.Flips);
+    s.SetUniform("uOverlayScale", g.Scale);
+}
+
+void SetSettledPaintRenderParams(TGLSLShader& s, const TModPaintSim& sim, bool blending) {
+    const bool exporting = Call(CacheDisplayHost.ImageExportRunning, false);
+    const int m = SettledPaintRenderModeIndex(Call(VisDisplayHost.SpeedWhilePanning, false),
+                                              Call(VisDisplayHost.PanningOrTouchRender, false), exporting,
+                                              Call(CacheDisplayHost.PixelScaling, 1.0f),
+                                              SI(sim, "ComboBox_SettledPaintRenderMode", 0));
+    const TSettledPaintParams p = SettledPaintParams(sim, m);
+    s.SetUniform("uSPRender1", p.P1);
+    s.SetUniform("uSPRender2", p.P2);
+    s.SetUniform("uSPRender3", p.P3);
+    s.SetUniform("uSPRender4", p.P4);
+    if (blending) s.SetUniform("uSPWetDryTransit", p.WetDryTransit);
+    s.SetUniform("uSecondDryRender", p.SecondDryRender);
+}
+
+void SetSettledPaintAlphaFix(TGLSLShader& s, const TModPaintSim& sim) {
+    s.SetUniform("uSPAlphaFix", TVector4f(2.0f * F01(SB(sim, "CheckBox_SP_AlphaFix", false)) +
+                                              F01(SB(sim, "CheckBox_SP_AlphaFix_thinOnly", true)),
+                                          SF(sim, "FrBarSpinEdit_SP_SettleThre0", 0.3f),
+                                          SF(sim, "FrBarSpinEdit_SP_SettleThre1", 0.0f),
+                                          SF(sim, "FrBarSpinEdit_SP_SettleThre2", 0.0f) / 10.0f));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Pure parts
+
+int SettledPaintRenderModeIndex(bool speedWhilePanning, bool panning, bool exporting, float pixelScaling,
+                                int comboIndex) {
+    if (speedWhilePanning && panning) return 1;
+    if (!exporting && pixelScaling < 2.0f) return 1;
+    return comboIndex;
+}
+
+TSettledPaintParams SettledPaintParams(const TModPaintSim& sim, int m) {
+    TSettledPaintParams p;
+    const bool vexel5 = SI(sim, "ComboBox_SettledPaintRenderMode", 0) == 4;
+    const float k1 = vexel5 ? SF(sim, "FrBarSpinEditSettleKnob1_vexel5", 0.15f) : SF(sim, "FrBarSpinEditSettleKnob1", 0.0f);
+    const float k2 = vexel5 ? SF(sim, "FrBarSpinEditSettleKnob2_Vexel5", 0.2f) : SF(sim, "FrBarSpinEditSettleKnob2", 0.0f);
+    p.P1 = {static_cast<float>(m), 1.0f - k1 * static_cast<float>(SI(sim, "ComboBox_SettledPaintRenderMode2", 1)),
+            SF(sim, "FrBarSpinEditSettleKnob0", 0.25f), 3.0f * SF(sim, "FrameSlider_NewRender_ColorDiffThres", 0.0f)};
+    p.P2 = {k2 + 0.0001f, SF(sim, "FrBarSpinEditSettleKnob3", 1.0f), F01(SB(sim, "CheckBox_ApplyPaperTex", false)),
+            SF(sim, "FrBarSpinEdit_SP_Apart", 1.0f)};
+    p.P3 = {F01(SB(sim, "CheckBox_Vexel_V4_5_BlendEnabled", true)),
+            F01(SB(sim, "CheckBox_Vexel_O", true)) * SF(sim, "FrBarSpinEdit_Vexel_central_mask", 1.0f),
+            F01(SB(sim, "CheckBox_Vexel_DiamondSampling", false)), 2.0f * SF(sim, "FrBarSpinEdit_Vexel45_Blend", 0.5f)};
+    p.P4 = {F01(SB(sim, "CheckBox_Vexel_L", true)), F01(SB(sim, "CheckBox_Vexel_R", true)),
+            F01(SB(sim, "CheckBox_Vexel_B", true)), F01(SB(sim, "CheckBox_Vexel_T", true))};
+    p.WetDryTransit = SF(sim, "FrBarSpinEdit_SP_wetDryTransit", 0.0f);
+    p.SecondDryRender = {SF(sim, "FrameSlider_Graininess", 1.0f) - 0.00001f, SF(sim, "FrameSlider_Softness", 0.0f) + 0.00001f,
+                         0.0f};
+    return p;
+}
+
+TExtraImageGroup UnderlayImageGroup(bool liteOnly, const TExtraImageView& img, TDim2D paintDim, bool snapped,
+                                    TGLTexture* T, bool topStack) {
+    TExtraImageGroup g;
+    if (T) {
+        g.Mode = {2.0f, 0.0f, 0.0f, 0.0f};
+        g.Texture = T;
+        g.Flips = {F01(img.FlipH), F01(img.FlipV)};
+        return g;
+    }
+    if (!liteOnly && img.Texture && !topStack) {
+        g.Mode = {img.Alpha, F01(img.LightBoxed), F01(img.VexelRendering), F01(img.BlendMultiply)};
+        g.Texture = img.Texture;
+        g.Flips = {F01(img.FlipH), F01(img.FlipV)};
+        g.Scale = AspectFit(paintDim, img.Texture->Dim());
+    }
+    if (snapped) g.Mode = {1.0f, 0.0f, 0.0f, 0.0f};
+    return g;
+}
+
+TExtraImageGroup OverlayImageGroup(bool liteOnly, const TExtraImageView& img, TDim2D paintDim, bool zeroAlpha,
+                                   bool ignoreTexAlpha) {
+    TExtraImageGroup g;
+    if (liteOnly || !img.Texture || !(img.Alpha > 0.0f)) return g;
+    g.Mode = {zeroAlpha ? 0.0f : img.Alpha, ignoreTexAlpha ? 0.0f : 1.0f, F01(img.VexelRendering),
+              static_cast<float>(img.BlendMode)};
+    g.Texture = img.Texture;
+    g.Flips = {F01(img.FlipH), F01(img.FlipV)};
+    g.Scale = AspectFit(paintDim, img.Texture->Dim());
+    return g;
+}
+
+int TuftMode(int eraserControl, bool liteMode, bool pusher) {
+    if (pusher) return 4;
+    if (eraserControl == 0 && liteMode) return 3;
+    return eraserControl;
+}
+
+TVector2f StripeTone(bool A, bool S) {
+    if (A && S) return {0.7f, 0.2f};
+    if (A) return {0.3f, 0.8f};
+    if (S) return {0.0f, 0.2f};
+    return {1.0f, 0.8f};
+}
+
+float HandleWaterLevelValue(float w, bool mediumHandle, bool secondaryMesh) {
+    const float a = mediumHandle && !secondaryMesh ? 0.45f : 0.0f;
+    return 1.0f - (w + a) / (a + 1.0f);
+}
+
+TVector3f HandleWaterColor(bool erasing, bool adjusterOn) {
+    return erasing || adjusterOn ? TVector3f(0.6f, 0.6f, 0.7f) : TVector3f(0.2f, 0.4f, 0.7f);
+}
+
+TVector3f NewStrokeWetness(float w, float t) {
+    const float s = glm::smoothstep(0.35f, 0.6f, w);
+    return {-t > w ? 1.0f : 0.0f, s, s};
+}
+
+TVector3f VisualisationBias(bool useBiasScale, float scale, float bias, float dpiScale) {
+    const float inv = dpiScale != 0.0f ? 1.0f / dpiScale : 1.0f;
+    return useBiasScale ? TVector3f(scale, bias, inv) : TVector3f(1.0f, 0.0f, inv);
+}
+
+float HiddenLayerTest(bool newUIMode, bool layerVisible) { return !newUIMode && !layerVisible ? 1.0f : 0.0f; }
+
+float DisplayHiddenLayerTest(const TModPaintSim&, int layer) {
+    const bool visible = VisDisplayHost.ThumbLayerVisible ? VisDisplayHost.ThumbLayerVisible(layer) : true;
+    return HiddenLayerTest(Call(VisDisplayHost.NewUIMode, true), visible);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Module operations
+
+void SetSuminagashiMode(TModPaintSim& sim, bool value) {
+    sim.FSuminagashiMode = value;
+    if (sim.Settings)
+        if (auto id = sim.Settings->Find("ComboBox_CachedRendering")) {
+            sim.Settings->SetIndex(*id, value ? 3 : 0);
+            sim.SetRenderMode(value ? rmNagashi : rmCache);
+        }
+    if (value && SB(sim, "FrSFX.CheckBox_Suminagashi_AutoWetPaper", false) && VisDisplayHost.WetWholePaper)
+        VisDisplayHost.WetWholePaper();
+    if (CacheManager) CacheManager->SetDirtyByContent(true);
+}
+
+void CycleDebugVisMode(TModPaintSim& sim, bool Reverse) {
+    if (!sim.Settings) return;
+    const TSettingId id = sim.Settings->Resolve("ComboBox_Debug_Paper_Vis");
+    const int count = static_cast<int>(sim.Settings->Max(id)) + 1;
+    if (count <= 0) return;
+    int i = sim.Settings->Index(id);
+    i = Reverse ? (i <= 0 ? count - 1 : i - 1) : (i + 1) % count;
+    sim.Settings->SetIndex(id, i);
+    sim.SetDebugVisMode(i);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Binding
+
+void BindVisShaders(TModPaintSim& sim) {
+    TModPaintSim* p = &sim;
+    sim.SetApplyHandler("ShPaintVisApply", [p](TGLSLShader& s) { PaintVisApply(*p, s); });
+    sim.SetApplyHandler("ShPaintVisSApply", [p](TGLSLShader& s) { PaintVisSApply(*p, s); });
+    sim.SetApplyHandler("ShPaintVisCacheSApply", [p](TGLSLShader& s) { PaintVisSApply(*p, s); });
+    sim.SetApplyHandler("ShPaintVisOilApply", [](TGLSLShader& s) { PaintVisOilApply(s); });
+    sim.SetApplyHandler("ShPaintVis_DebugApply", [p](TGLSLShader& s) { PaintVisDebugApply(*p, s); });
+    sim.SetApplyHandler("ShLayerThumbApply", [p](TGLSLShader& s) { LayerThumbApply(*p, s); });
+    sim.SetApplyHandler("ShNewStrokeRenderApply", [p](TGLSLShader& s) { NewStrokeRenderApply(*p, s); });
+    sim.SetApplyHandler("ShNewStrokeRenderSApply", [p](TGLSLShader& s) { NewStrokeRenderSApply(*p, s); });
+    sim.SetApplyHandler("ShSuminagashiApply", [p](TGLSLShader& s) { SuminagashiApply(*p, s); });
+    sim.SetApplyHandler("ShTuftVisApply", [p](TGLSLShader& s) { TuftVisApply(*p, s); });
+    sim.SetApplyHandler("ShTuftSimpleApply", [p](TGLSLShader& s) { TuftSimpleApply(*p, s); });
+    sim.SetApplyHandler("ShTuftShadowApply", [](TGLSLShader& s) { TuftShadowApply(s); });
+    sim.SetApplyHandler("ShTuftLoadingColorApply", [p](TGLSLShader& s) { TuftLoadingColorApply(*p, s); });
+    sim.SetApplyHandler("ShTuftLoadingWaterApply", [](TGLSLShader& s) { TuftLoadingWaterApply(s); });
+    sim.SetApplyHandler("ShHandleWaterVisApply", [](TGLSLShader& s) { HandleWaterVisApply(s); });
+    sim.SetApplyHandler("ShSFXVisApply", [p](TGLSLShader& s) { SFXVisApply(*p, s); });
+    sim.SetApplyHandler("ShTexVisApplyEx", [p](TGLSLShader& s) { TexVisApplyEx(*p, s); });
+    sim.Sh("ShTexVis").OnUnApply = [p](TGLSLShader&) { TexVisUnApply(*p); };
+    sim.SetApplyHandler("ShThumbMoistureApply", [](TGLSLShader& s) { ThumbMoistureApply(s); });
+    sim.SetApplyHandler("ShEyedropperSampleApply", [](TGLSLShader& s) { EyedropperSampleApply(s); });
+    sim.SetApplyHandler("ShCacheCompositeSApply", [p](TGLSLShader& s) { CacheCompositeSApply(*p, s); });
+
+    // The oil display and the lite layer display have no program in the start-up table.
+    struct TProgram {
+        const char* Component;
+        const char* VP;
+        const char* FP;
+    };
+    for (const TProgram& b : {TProgram{"ShPaintVisOil", "LayerRender.vp", "PaintVisOil.fp"},
+                              TProgram{"ShLayerThumb", "PaintVis.vp", "PaintVisCacheS.fp"}}) {
+        TGLSLShader& s = sim.Sh(b.Component);
+        if (s.VertexProgram().empty()) LoadShaderPrograms(s, b.VP, b.FP);
+    }
+    // Components that start disabled are enabled once they have a program and a handler.
+    for (const char* n : {"ShPaintVis", "ShPaintVis_Debug", "ShPaintVisS", "ShPaintVisOil", "ShPaintVisCacheS",
+                          "ShLayerThumb", "ShThumbMoisture", "ShSFXVis", "ShTexVis", "ShTuftVis", "ShTuftShadow",
+                          "ShTuftLoadingColor", "ShTuftLoadingWater", "ShHandleWaterVis", "ShEyedropperSample",
+                          "ShCacheCompositeS"}) {
+        TGLSLShader& s = sim.Sh(n);
+        if (!s.VertexProgram().empty()) s.Enabled = true;
+    }
+}
+
+} // namespace lw
