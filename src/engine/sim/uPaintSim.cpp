@@ -6,7 +6,15 @@
 #include <numbers>
 
 #include "GLMatLibPingPong.h"
+#include "uCacheCompositing.h"
 #include "uConsole.h"
+#include "uEffectorManager.h"
+#include "uSimDeposition.h"
+#include "uSimFlowPasses.h"
+#include "uSimStepper.h"
+#include "uSimStrokeEvents.h"
+#include "uTuftMesh.h"
+#include "uUndoRestore.h"
 #include "uGLContext.h"
 #include "uGLUtils.h"
 #include "uPaper.h"
@@ -299,6 +307,10 @@ void TModPaintSim::BuildLayout() {
     GLTouchBlob->Position = {0.0f, -0.1f, 0.0f};
     GLTouchBlob->Visible = false;
     GLSimFixedTuft = &DCEffectors->AddChild<TGLDirectOpenGL>("GLSimFixedTuft");
+    DCStamp2D = &DCEffectors->AddChild<TGLDummyCube>("DCStamp2D");
+    DCStamp2D->Visible = false;
+    GLInkingStamp2D = &DCStamp2D->AddChild<TGLPlane>("GLInkingStamp2D", 1.0f, 1.0f);
+    LayPlaneOnPaper(*GLInkingStamp2D, 0.0f);
     DCInkDropParticles = &DCEffectors->AddChild<TGLDummyCube>("DCInkDropParticles");
     GLInkDrop = &DCInkDropParticles->AddChild<TGLMesh>("GLInkDrop");
     MakeDrop(*GLInkDrop);
@@ -431,20 +443,6 @@ void TModPaintSim::BindServices() {
     };
 }
 
-void TModPaintSim::CreateSimulationObjects() {
-    if (!Paper) Paper = new TPaper();
-    BindServices();
-    // The brush head (5 tufts of 6 segments) with its events, the paper dryer, the eye dropper,
-    // the sprayer and the dripper join here as they are built; the stepper binds to the module.
-    if (!RenderPass) RenderPass = new TRenderPass();
-}
-
-void TModPaintSim::CreateSupportObjects() {
-    RecreateMemViewer();
-    // The undo manager over the active layer set, the image importer, the settlers, the lifter
-    // and the pigment blender (pickup map 128 x 128) join here as they are built.
-}
-
 void TModPaintSim::InitLayerToggle(int count) {
     FSaveLayerToggles.assign(static_cast<size_t>(std::max(0, count)), 1.0f);
 }
@@ -487,6 +485,11 @@ bool TModPaintSim::Init() {
     if (!TexOp) InitTextureOps(SystemInfo.GPUInfo.OpenGL21Mode ? "GLSL120" : "");
     LoadShaders();
     MLSFX.Find("SFXMap")->Shader = &Sh("ShSFXVis");
+    BindCacheDisplay(*this);
+    if (EffectorManager && !EffectorManager->Inited()) {
+        EffectorManager->Init(DCStamp2D, GLInkingStamp2D, &Sh("ShGenGaussian"));
+        EffectorManager->Stamp2D->SimPaperHeight = [this] { return GLPaperSize().y; };
+    }
 
     TPaper::TInitParams p;
     p.LayerManager.MLLBM = &MLLBM;
@@ -504,17 +507,21 @@ bool TModPaintSim::Init() {
     p.MLWetMask2 = &MLWetMask2;
     Paper->Init(p);
     Paper->OnGetMemViewer = [this] { return GetMemViewer(); };
+    Paper->OnMipMapChange = [](TPaper*) {
+        if (ScreenCaching && ScreenCaching->Initialized()) ScreenCaching->RenderNow(true);
+    };
 
     CreateSupportObjects();
     if (OnSimSplashStatus) OnSimSplashStatus(std::string(_("Initializing Data")));
+    InitViewCaches();
     FBOFootprintUpdate.ClearOptions |= coStencil;
+    if (UndoManager && FUndoRestore) FUndoRestore->Bind(*UndoManager);
     SetCalliColorCMY(1.0f, 1.0f, 1.0f);
 
     if (Console) Console->Display("@InitSFXTextures");
     for (const char* n : {"SFXMap", "SrcColMap"})
         SetupTexture(&MLSFX.Find(n)->Texture, 1, 1, tfRGBA);
     SetMatLibMipmapping(MLSFX, false);
-    if (Console) Console->Display("@ReCreateScreenCache");
     FInitialized = true;
     return requirementMet;
 }
@@ -524,18 +531,6 @@ void TModPaintSim::DetachPassRoots() {
                               &FBOColorUpdate, &FBOLBMUpdate, &FBOAdvectPass2, &FBOAdvectPass1,
                               &FBOFootprintUpdate, &FBODryMaskUpdate, &FBOStamp2D, &FBOStamp2DDryPaint})
         r->RootObject = nullptr;
-}
-
-void TModPaintSim::DestroySupportObjects() {
-    if (FGenMemViewer) FGenMemViewer->Camera = nullptr;
-    FGenMemViewer.reset();
-}
-
-void TModPaintSim::DestroyPaintObjects() {
-    delete Paper;
-    Paper = nullptr;
-    delete RenderPass;
-    RenderPass = nullptr;
 }
 
 void TModPaintSim::RecreateMemViewer() {

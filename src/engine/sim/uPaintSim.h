@@ -6,8 +6,11 @@
 // simulation textures (sizes, formats, clear colours), the shader bindings, the system modes and the
 // render modes. One instance, ModPaintSim. Main thread only: every call touches the GL context.
 //
-// Neighbours that are not built yet (main window, panels, brush head, undo manager, caches,
-// stepper) are reached through TPaintSimHost; an empty entry does nothing or gives the default noted.
+// The module creates and wires the program-wide simulation objects (Paper, BrushHead, EyeDropper,
+// the effector manager, UndoManager, RenderPass), binds SimStepper with the deposition and fluid
+// passes, and connects the stroke events to the brush head. Neighbours that are not built yet (main
+// window, panels) are reached through TPaintSimHost; an empty entry does nothing or gives the
+// default noted. uSimStartup.h holds the start-up a host without a main window runs.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -36,6 +39,15 @@ namespace lw {
 class TPaper;
 class TSettingsModel;
 class TGLMatLibPingPong;
+class TSimDeposition;
+class TSimFlowPasses;
+class TModuleFramePasses;
+class TSimStrokeEvents;
+class TUndoRestoreHandlers;
+class TTuftMesh;
+class TEllipseNodes;
+class TEyeDropper;
+class TBrushHead;
 
 enum TSystemMode { smLite, smLitePlus, smFull, smFullExtra };
 enum TRenderCacheMode { rmCache, rmRaw, rmOil, rmNagashi, rmNone };
@@ -114,6 +126,16 @@ struct TPaintSimHost {
     TGLBaseSceneObject* DCBCPaintMap = nullptr;
     // Holds "PaperSim", "TuftSim", "BCLBM", "BCMask", "BCPaintMap"; nullptr: the module's own.
     TGLMaterialLibrary* PaperLibrary = nullptr;
+    // The main window's paper plane the view caches draw (nullptr: no caches are set up by Init),
+    // its snapshot root (nullptr: the paper plane), its main view camera (nullptr: the simulation
+    // camera), its brush-layer pass, and the main viewer's size.
+    TGLBaseSceneObject* GLPaper = nullptr;
+    TGLBaseSceneObject* SnapshotRoot = nullptr;
+    TGLCamera* MainViewCamera = nullptr;
+    TGLFBORenderer* FBOBrushLayer = nullptr;
+    TDim2D ViewerSize{1024, 768};
+    // The system settings' rendering limit (renders per second); empty: 20.
+    std::function<int()> ScreenCacheRefreshFPSLimit;
 
     // The strings and limits of the main viewer's context; empty: read from the current context.
     std::function<TGLContextInfo()> ReadGLContextInfo;
@@ -138,8 +160,22 @@ struct TPaintSimHost {
     // The brush's deposit rectangle (texels) for a map size, widened by a margin; empty: the map.
     std::function<TMyRect(TDim2D mapDim, int margin)> GetBrushDepositRect;
 
+    // Brush events the main window and the panels answer.
+    std::function<void()> OnBrushDimChange;
+    std::function<void(bool sprayer)> OnSprayerModeChange;
+    std::function<void()> OnTuftLengthChange;
+    std::function<void(bool enabled)> OnEyeDropperEnabledChange;
+    std::function<void()> DepositColorChange; // the colour panel
+    std::function<void()> LoadingBaseColorChange;
+    std::function<void(float level)> VeryEasyLevelConsumed;
+    std::function<void()> SetPromptToSave;
+    std::function<void()> OnStrokeStart;
+    std::function<bool()> PointerOverCanvas; // for the eye dropper's loading: true
+
     // Undo manager.
     std::function<void()> ClearUndoHistory;
+    std::function<void()> PushPauseGPU, PopPauseGPU;
+    std::function<bool()> ApplyToAllLayers; // the paper-operation panel's button: false
 
     // Caches.
     std::function<void(bool simplified)> SetCacheSimplifiedMode;
@@ -168,9 +204,14 @@ public:
     TSettingsModel* Settings = nullptr;
 
     // ---- start-up
-    // Creates Paper and RenderPass (the brush head, dryer, eye dropper, sprayer and dripper come
-    // with their own work) and binds the paper's simulation services.
-    void CreateSimulationObjects();
+    // Creates Paper, BrushHead (5 tufts of 6 segments over the two meshes; nullptr: the module's
+    // own), RenderPass, EyeDropper and the effector manager, binds SimStepper with the deposition and
+    // fluid passes and connects the brush events and the stroke events. The paper dryer, sprayer and
+    // dripper join as they are built.
+    void CreateSimulationObjects(TTuftMesh* TuftMesh = nullptr, TTuftMesh* TuftLinkMesh = nullptr,
+                                 TEllipseNodes* EllipseNodes = nullptr);
+    // The memory viewer, UndoManager (its events bound, the undo-level setting bound) and the
+    // restore handlers. Called by Init.
     void CreateSupportObjects();
     // The start-up sequence; true when the GPU met the OpenGL requirement.
     bool Init();
@@ -178,6 +219,31 @@ public:
     void DestroySupportObjects();
     void DestroyPaintObjects();
     bool Initialized() const { return FInitialized; }
+
+    // ---- strokes (the main window's pointer handling calls these)
+    void DoStrokeDown(bool CursorCanStartStroke);
+    void DoStrokeUp();
+    // Footprint scissoring: the settings switch is on and the brush is not in sprayer mode.
+    bool FootprintScissoringEnabled() const;
+    // The simulation paper plane's size in scene units.
+    TVector2f GLPaperSize() const;
+    // Brush-state handlers bound to the brush head's events.
+    void OnBrushAbsWidthChange();
+    void OnDepositionModeChange();
+    void OnDepositColorChange();
+    void OnLoadingBaseColorChange();
+    void OnMasterWetnessChange(float w);
+    void OnVeryEasyWetnessChange(float a);
+    void OnVeryEasyLevelConsumed(float v);
+
+    // The simulation objects' companions (created by CreateSimulationObjects; owned).
+    TSimDeposition* Deposition() const { return FDeposition.get(); }
+    TSimFlowPasses* FlowPasses() const { return FFlowPasses.get(); }
+    TModuleFramePasses* FramePasses() const { return FFramePasses.get(); }
+    TSimStrokeEvents* StrokeEvents() const { return FStrokeEvents.get(); }
+    TUndoRestoreHandlers* UndoRestore() const { return FUndoRestore.get(); }
+    TTuftMesh& TuftMesh() const { return *FTuftMesh; }
+    TTuftMesh& TuftLinkMesh() const { return *FTuftLinkMesh; }
 
     TGLMemoryViewer* GetMemViewer() { return FGenMemViewer.get(); }
     void RecreateMemViewer();
@@ -272,6 +338,9 @@ public:
     TGLDummyCube* SimPasses = nullptr;
     TGLDummyCube *DCDeposition = nullptr, *DCWaterFlow = nullptr, *DCColorAdvect = nullptr, *DCMcC = nullptr;
     TGLDummyCube *DCEffectors = nullptr, *DCTuftMeshes = nullptr;
+    // The 2-D stamp's container and plane (the effector manager shows them in stamp mode).
+    TGLDummyCube* DCStamp2D = nullptr;
+    TGLPlane* GLInkingStamp2D = nullptr;
     TGLMesh *GLTuftMesh = nullptr, *GLTuftLinkMesh = nullptr, *GLTouchBlob = nullptr;
     TGLDirectOpenGL* GLSimFixedTuft = nullptr;
     TGLDummyCube *DCInkDropParticles = nullptr, *DCDripParticles = nullptr;
@@ -342,6 +411,11 @@ private:
     void BuildLayout();
     void BuildShaderComponents();
     void BindServices();
+    void BindBrushHead();
+    void BindStepper();
+    void BindStrokeEvents();
+    void BindUndoEvents();
+    void InitViewCaches();
     void InitLayerToggle(int count);
     void InitTexturesFresh(const TPaintSimDimensons& dims);
     void InitTexturesResize(const TPaintSimDimensons& dims, const TCropExpandOp& op);
@@ -360,6 +434,15 @@ private:
     std::vector<std::pair<std::string, std::string>> FApplyHandlerOf; // component -> handler name
     TGLMaterialLibrary FOwnPaperLib{"MLPaper"};
     std::unique_ptr<TGLMemoryViewer> FGenMemViewer;
+    std::unique_ptr<TTuftMesh> FOwnTuftMesh, FOwnTuftLinkMesh;
+    TTuftMesh *FTuftMesh = nullptr, *FTuftLinkMesh = nullptr;
+    std::unique_ptr<TSimDeposition> FDeposition;
+    std::unique_ptr<TSimFlowPasses> FFlowPasses;
+    std::unique_ptr<TModuleFramePasses> FFramePasses;
+    std::unique_ptr<TSimStrokeEvents> FStrokeEvents;
+    std::unique_ptr<TUndoRestoreHandlers> FUndoRestore;
+    int FUndoLevelToken = -1;
+    bool FOwnsEffectorManager = false;
     int FShaderCompileCount = 0;
     bool FLiteShadersLoaded = false;
 };
@@ -367,6 +450,7 @@ private:
 // Program-wide simulation objects.
 extern TModPaintSim* ModPaintSim;
 extern TRenderPass* RenderPass;
+extern TEyeDropper* EyeDropper;
 // Set when pre-compiling the shaders failed; the main window then ends the program.
 extern bool FatalGPUError;
 // Status lines during start-up (the splash); empty: nothing.

@@ -1,0 +1,404 @@
+// The simulation module's program-wide objects and how they are wired: the paper, the brush head and
+// its events, the eye dropper, the effector manager, the frame stepper with the deposition and fluid
+// passes, the stroke events, the undo manager with its events and restore handlers, and the view
+// caches the module sets up at start-up.
+#include <cmath>
+
+#include "GLMatLibPingPong.h"
+#include "uBrushHead.h"
+#include "uCacheCompositing.h"
+#include "uConsole.h"
+#include "uEffectorManager.h"
+#include "uEyeDropper.h"
+#include "uPaintSim.h"
+#include "uPaper.h"
+#include "uSettingsModel.h"
+#include "uSimDeposition.h"
+#include "uSimFlowPasses.h"
+#include "uSimStepper.h"
+#include "uSimStrokeEvents.h"
+#include "uTuftMesh.h"
+#include "uUndoManager.h"
+#include "uUndoRestore.h"
+
+namespace lw {
+
+TEyeDropper* EyeDropper = nullptr;
+
+namespace {
+template <class F, class... A> void Call(const F& f, A&&... a) {
+    if (f) f(std::forward<A>(a)...);
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Creation and destruction
+
+void TModPaintSim::CreateSimulationObjects(TTuftMesh* TuftMesh, TTuftMesh* TuftLinkMesh,
+                                           TEllipseNodes* EllipseNodes) {
+    if (!Paper) Paper = new TPaper();
+    BindServices();
+
+    if (!BrushHead) {
+        if (!TuftMesh) {
+            FOwnTuftMesh = std::make_unique<TTuftMesh>("TuftMesh");
+            TuftMesh = FOwnTuftMesh.get();
+        }
+        if (!TuftLinkMesh) {
+            FOwnTuftLinkMesh = std::make_unique<TTuftMesh>("TuftLinkMesh");
+            TuftLinkMesh = FOwnTuftLinkMesh.get();
+        }
+        FTuftMesh = TuftMesh;
+        FTuftLinkMesh = TuftLinkMesh;
+        BrushHead = new TBrushHead(5, 6, *FTuftMesh, *FTuftLinkMesh, EllipseNodes, Paper);
+        BindBrushHead();
+    }
+    if (!RenderPass) RenderPass = new TRenderPass();
+    if (!EyeDropper) {
+        // The rings, the half-way part, the sample material and the brush hint are the main window's.
+        EyeDropper = new TEyeDropper(nullptr, nullptr, nullptr, nullptr, nullptr);
+        EyeDropper->SetEnabled(false);
+        EyeDropper->OnEnabledChange = [this](TEyeDropper* e) { Call(Host.OnEyeDropperEnabledChange, e->Enabled()); };
+        EyeDropper->PaintMapClearColor = [this] { return GetPaintMapClearColor(); };
+        EyeDropper->AlphaMode = [this] { return ArtworkAlphaMode; };
+    }
+    if (!EffectorManager) {
+        CreateEffectorManager();
+        FOwnsEffectorManager = true;
+    }
+    if (!FDeposition) BindStepper();
+    if (!FStrokeEvents) BindStrokeEvents();
+}
+
+void TModPaintSim::DestroySupportObjects() {
+    if (UndoManager && Settings && FUndoLevelToken >= 0) Settings->Unsubscribe(FUndoLevelToken);
+    FUndoLevelToken = -1;
+    FUndoRestore.reset();
+    delete UndoManager;
+    UndoManager = nullptr;
+    if (FGenMemViewer) FGenMemViewer->Camera = nullptr;
+    FGenMemViewer.reset();
+}
+
+void TModPaintSim::DestroyPaintObjects() {
+    // The program-wide stepper outlives the module: it must not call into what goes away here.
+    if (SimStepper.Module == this) {
+        SimStepper.Host = {};
+        SimStepper.Passes = nullptr;
+        SimStepper.Module = nullptr;
+        SimStepper.Settings = nullptr;
+    }
+    FStrokeEvents.reset();
+    FDeposition.reset();
+    FFlowPasses.reset();
+    FFramePasses.reset();
+    delete BrushHead;
+    BrushHead = nullptr;
+    delete Paper;
+    Paper = nullptr;
+    delete RenderPass;
+    RenderPass = nullptr;
+    delete EyeDropper;
+    EyeDropper = nullptr;
+    if (FOwnsEffectorManager) FreeEffectorManager();
+    FOwnsEffectorManager = false;
+    FOwnTuftMesh.reset();
+    FOwnTuftLinkMesh.reset();
+    FTuftMesh = FTuftLinkMesh = nullptr;
+}
+
+void TModPaintSim::CreateSupportObjects() {
+    RecreateMemViewer();
+    if (!UndoManager) {
+        // The overlay and underlay images join when they are built.
+        UndoManager = new TUndoManager(Set(), Paper->LayerManager.get(), nullptr, nullptr);
+        BindUndoEvents();
+        if (Settings) FUndoLevelToken = BindUndoLevelSetting(*Settings, *UndoManager);
+    }
+    // The image importer, the settlers, the lifter and the pigment blender (pickup map 128 x 128)
+    // join here as they are built.
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Brush head
+
+TVector2f TModPaintSim::GLPaperSize() const {
+    const TGLPlane* p = dynamic_cast<const TGLPlane*>(Host.SimPaper ? Host.SimPaper : SimPaper);
+    return p ? TVector2f(p->Width, p->Height) : TVector2f(10.0f, 10.0f);
+}
+
+bool TModPaintSim::FootprintScissoringEnabled() const {
+    const bool sprayer = Host.BrushInSprayerMode ? Host.BrushInSprayerMode()
+                                                 : BrushHead && BrushHead->IsInSprayerMode();
+    return SettingBool("CheckBox_Scissoring", true) && !sprayer;
+}
+
+void TModPaintSim::BindBrushHead() {
+    TBrushHead& h = *BrushHead;
+    h.OnBrushDimChange = [this](TBrushHead*) { OnBrushAbsWidthChange(); };
+    h.OnDepositModeChange = [this](TBrushHead*) { OnDepositionModeChange(); };
+    h.Tufts->OnTuftLengthChange = [this](TTuftList*) { Call(Host.OnTuftLengthChange); };
+    h.BrushLoading->OnDepositColorChange = [this](TBrushLoading*) { OnDepositColorChange(); };
+    h.BrushLoading->OnMasterWetnessChange = [this](float w) { OnMasterWetnessChange(w); };
+    h.BrushLoading->OnBaseColorChange = [this](TBrushLoading*) { OnLoadingBaseColorChange(); };
+    h.VeryEasyWetness.FOnVeryEasyLevelConsumed = [this](float v) { OnVeryEasyLevelConsumed(v); };
+    h.Eraser.FEraserModeChange = [this](TEraserControl c, bool onDown) {
+        if (FStrokeEvents) FStrokeEvents->OnEraserModeChange(c, onDown);
+    };
+    h.OnPigmentAdjusterModeChange = [this](TPigmentAdjusterMode m, bool onEnable) {
+        if (FStrokeEvents) FStrokeEvents->OnPigmentAdjusterModeChange(m, onEnable);
+    };
+    h.OnBlenderModeChange = [this](bool on) {
+        if (FStrokeEvents) FStrokeEvents->OnBlenderModeChange(on);
+    };
+    h.OnEffectorTypeChange = [](TEffectorType t) {
+        if (EffectorManager) EffectorManager->OnEffectorTypeChange(t);
+    };
+    // The simulation scissors its deposition passes to the head's deposit rectangle.
+    Host.GetBrushDepositRect = [this](TDim2D mapDim, int margin) {
+        const TVector2f g = GLPaperSize();
+        return BrushHead->BoundingRect.GetDepositRect(mapDim, g.x, g.y, margin).Rect;
+    };
+    Host.BrushInSprayerMode = [] { return BrushHead && BrushHead->IsInSprayerMode(); };
+    Host.BrushPigmentAdjusterOn = [] { return BrushHead && BrushHead->PigmentAdjusterMode() != paOff; };
+}
+
+void TModPaintSim::OnBrushAbsWidthChange() {
+    Call(Host.OnBrushDimChange);
+}
+
+void TModPaintSim::OnDepositionModeChange() {
+    Call(Host.OnSprayerModeChange, BrushHead && BrushHead->IsInSprayerMode());
+}
+
+void TModPaintSim::OnDepositColorChange() {
+    if (!BrushHead) return;
+    const TVector4f cmya = BrushHead->BrushLoading->DepositColorCMYA();
+    SetCalliColorCMY(cmya.r, cmya.g, cmya.b);
+    Call(Host.DepositColorChange);
+    if (!BrushHead->Host.SettingsInitialized || BrushHead->Host.SettingsInitialized()) BrushHead->NotifyColorChange();
+}
+
+void TModPaintSim::OnLoadingBaseColorChange() {
+    Call(Host.LoadingBaseColorChange);
+}
+
+void TModPaintSim::OnMasterWetnessChange(float w) {
+    // The loading has updated its fine-split multiplier before it raised the change.
+    if (BrushHead) BrushHead->UpdateIdleModuation(w, BrushHead->GetScale());
+    if (FStrokeEvents) FStrokeEvents->OnMasterWetnessChange(w);
+}
+
+void TModPaintSim::OnVeryEasyWetnessChange(float a) {
+    if (FStrokeEvents) FStrokeEvents->OnVeryEasyWetnessChange(a);
+}
+
+void TModPaintSim::OnVeryEasyLevelConsumed(float v) {
+    Call(Host.VeryEasyLevelConsumed, v);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Stepper, deposition and fluid passes
+
+void TModPaintSim::BindStepper() {
+    TBrushHead* head = BrushHead;
+    FDeposition = std::make_unique<TSimDeposition>(*this);
+    FDeposition->Bind();
+    // The footprint pass draws the head's link mesh: footprint hulls, links and tip stripes.
+    FDeposition->FootprintMesh().Mesh = FTuftLinkMesh;
+    TDepositionHost& d = FDeposition->Host;
+    d.EraserActive = [head] { return head->Eraser.IsActive(); };
+    d.PigmentAdjusterOn = [head] { return head->PigmentAdjusterMode() != paOff; };
+    d.SprayerMode = [head] { return head->IsInSprayerMode(); };
+    d.PusherMode = [head] { return head->PusherMode(); };
+    d.Wetness = [head] { return head->WetnessOrStrengthAsSimInput(); };
+    d.MasterWetness = [head] { return head->BrushLoading->MasterWetness().GetWetness(); };
+    d.Pressure = [head] { return head->Pressure(); };
+    d.MotionAlpha = [head] { return head->MotionAlpha(); };
+    d.FeibaiModulation = [head] { return head->Feibai.GetFeibaiModulation(0.2f); };
+    d.GroundLevel = [head] { return head->GroundLevel.GetCollision(); };
+    d.MotionVector = [head] {
+        return glm::vec2(head->MotionVector.FSmoothed[0].Vector.x, head->MotionVector.FSmoothed[0].Vector.z);
+    };
+    d.FirstFrameOfStroke = [head] { return head->IsFirstFrameOfStroke(); };
+    d.RenderingLinkMesh = [] { return true; };
+    d.LowestPointColorIndex = [head] { return head->MainTuft().Surface->LowestPtColorIndex(); };
+    d.ColorAt = [head](float t) { return head->BrushLoading->GetColorAt(t); };
+    d.DepositColor = [head] { return head->BrushLoading->DepositColorRGBA(); };
+    d.AlphaMode = [this] { return static_cast<int32_t>(ArtworkAlphaMode); };
+    d.PaperPlaneSize = [this] { return GLPaperSize(); };
+    d.EffectorMatrix = [] { return EffectorManager ? EffectorManager->GetEffectorModelMatrix() : glm::mat4(1.0f); };
+
+    FFlowPasses = std::make_unique<TSimFlowPasses>(*this);
+    FFlowPasses->Bind();
+    TFlowPassHost& f = FFlowPasses->Host;
+    f.BrushEraserOrAdjuster = [head] {
+        return head->GetEraserOrPigmentAdjusterMode() || head->PigmentAdjusterMode() != paOff;
+    };
+    f.BrushPusherMode = [head] { return head->PusherMode(); };
+    f.BrushSimWetness = [head] { return head->WetnessOrStrengthAsSimInput(); };
+    f.BrushTempNoColor = [head] { return head->BrushLoading->TempNoColor(); };
+    f.BrushRewetting = [head] { return head->Rewetting(); };
+
+    SimStepper.Init(this);
+    FFramePasses = std::make_unique<TModuleFramePasses>(*this);
+    SimStepper.Passes = FFramePasses.get();
+    SimStepper.Settings = Settings;
+    TSimStepperHost& s = SimStepper.Host;
+    s = {};
+    s.PaperBusy = [] { return Paper && Paper->IsBusy(); };
+    s.BrushStroking = [head] { return head->IsStroking(); };
+    s.BrushTouching = [head] { return head->IsTouching(); };
+    s.SprayerMode = [head] { return head->IsInSprayerMode(); };
+    s.Simple2D = [head] { return head->IsUsingSimple2D(); };
+    s.PigmentAdjusterOn = [head] { return head->PigmentAdjusterMode() != paOff; };
+    s.BlenderOn = [head] { return head->BlenderMode(); };
+    s.PusherMode = [head] { return head->PusherMode(); };
+    s.EraserErasing = [head] { return head->Eraser.IsErasing(); };
+    s.NeedsSettledPaintRefresh = [head] { return head->InModesThatNeedSettledPaintRefresh(); };
+    s.BrushSimWetness = [head] { return head->WetnessOrStrengthAsSimInput(); };
+    s.MotionLength = [head] { return HorizontalLength(head->MotionVector.FVector); };
+    s.OnStrokeProgress = [head](float len) { head->BrushLoading->OnStrokeProgress(len); };
+    s.TickExpression = [head] { head->Expression.Tick(); };
+    s.UpdateFeibai = [head] { head->Feibai.UpdateFeibaiVariation(); };
+    s.FeibaiKeepLast = [head] { head->Feibai.SaveLastFeibaiVariation(); };
+    s.ResetUpdating = [head] { head->BrushLoading->ResetUpdating(); };
+    s.StrokeRect = [this, head](TDim2D dim) {
+        const TVector2f g = GLPaperSize();
+        return head->BoundingRect.GetStrokeRect(dim, g.x, g.y).Rect;
+    };
+    s.PaperPlaneSize = [this] {
+        const TVector2f g = GLPaperSize();
+        return TDim2D{static_cast<int>(std::nearbyint(g.x)), static_cast<int>(std::nearbyint(g.y))};
+    };
+    ConnectSimStepper(SimStepper, *this, *FDeposition, FFlowPasses.get());
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Strokes
+
+void TModPaintSim::BindStrokeEvents() {
+    FStrokeEvents = std::make_unique<TSimStrokeEvents>(SimStepper);
+    TSimStrokeHost& e = FStrokeEvents->Host;
+    TBrushHead* head = BrushHead;
+    e.MasterWetnessOrStrength = [head] { return head->MasterWetnessOrStrength(); };
+    e.BrushStrokeDown = [this, head](bool canStart) {
+        head->MarkStartPoint();
+        const TVector2f g = GLPaperSize();
+        head->OnStrokeDown(1e-4f, canStart, g.x, g.y);
+    };
+    e.BrushStrokeUp = [this, head](bool scissoring) {
+        const TVector2f g = GLPaperSize();
+        head->OnStrokeUp(scissoring, g.x, g.y, Paper ? Paper->Absorbance : 0.5f);
+        if (FDeposition) FDeposition->RestartSmoothedColor();
+    };
+    e.BrushStroking = [head] { return head->IsStroking(); };
+    e.LoadingStart = [head] { head->BrushLoading->OnStrokeDown(); };
+    e.LoadingStartWithColor = [head](TVector4f c, float amount) { head->BrushLoading->OnStrokeDown(c, amount); };
+    e.LoadingStrokeEnd = [head] { head->BrushLoading->OnStrokeUp(); };
+    e.EyeDropperCanLoad = [this] {
+        return EyeDropper && EyeDropper->Enabled() && (!Host.PointerOverCanvas || Host.PointerOverCanvas());
+    };
+    e.EyeDropperColor = [] { return EyeDropper->CurrentColor(); };
+    e.EyeDropperHalfWay = [] { return EyeDropper && EyeDropper->SampleHalfWay(); };
+    e.SetEyeDropperStrokeDown = [](bool down) {
+        if (EyeDropper) EyeDropper->SetStrokeDown(down);
+    };
+    e.SetPromptToSave = [this] { Call(Host.SetPromptToSave); };
+    e.OnStrokeStart = [this] { Call(Host.OnStrokeStart); };
+    e.FullMode = [this] { return FullMode(); };
+    e.CaptureAdjusterSource = [this] {
+        if (FFramePasses) FFramePasses->CaptureAdjusterSource();
+    };
+    e.ClearSupPaintMap = [] {
+        if (Paper) Paper->ClearSupPaintMap();
+    };
+    e.SetFloatingPointEasyWetness = [head](float level) {
+        TMasterWetness& w = head->BrushLoading->MasterWetness();
+        w.SetFloatingPointEasyWetness(level);
+        return w.GetWetness();
+    };
+    e.SetNewStrokeEraserMode = [](bool on) {
+        if (ScreenCaching) ScreenCaching->SetNewStrokeEraserMode(on);
+    };
+    e.UpdateCacheCompositeShader = [this] { Call(Host.UpdateCacheCompositeShader); };
+    e.RefreshAllViewCaches = [] {
+        if (CacheManager) CacheManager->UpdateAllCache();
+    };
+    e.PaperStrokeDown = [](bool someWet) {
+        if (!Paper) return;
+        Paper->SetHasContent(true);
+        if (someWet) Paper->SomePartIsWet = true;
+        Paper->OnStrokeDown();
+    };
+    e.PaperStrokeUp = [] {
+        if (Paper) Paper->OnStrokeUp();
+    };
+    e.Scissoring = [this] { return FootprintScissoringEnabled(); };
+}
+
+void TModPaintSim::DoStrokeDown(bool CursorCanStartStroke) {
+    if (!FStrokeEvents) throw ELumiwash("The simulation objects do not exist");
+    if (FDeposition) FDeposition->RestartSmoothedColor();
+    FStrokeEvents->DoStrokeDown(CursorCanStartStroke);
+}
+
+void TModPaintSim::DoStrokeUp() {
+    if (!FStrokeEvents) throw ELumiwash("The simulation objects do not exist");
+    FStrokeEvents->DoStrokeUp();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Undo
+
+void TModPaintSim::BindUndoEvents() {
+    TUndoManager& u = *UndoManager;
+    // The layer swap, move, shift, snap-down, cycle, settle and lift replays join with their
+    // operations; until then the manager refuses to save those actions.
+    u.OnDoFlipH = [this] {
+        if (Paper) Paper->FlipHorizontal(Host.ApplyToAllLayers && Host.ApplyToAllLayers());
+    };
+    u.OnDoFlipV = [this] {
+        if (Paper) Paper->FlipVertical(Host.ApplyToAllLayers && Host.ApplyToAllLayers());
+    };
+    u.OnDoCropExpand = [](const TMargin4i& d) {
+        if (Paper) Paper->CropExpand(d);
+    };
+    u.OnAfterGPUOperation = [this](TUndoManager*) { Call(Host.PopPauseGPU); };
+    u.OnBeforeGPUOperation = [this](TUndoManager*) { Call(Host.PushPauseGPU); };
+
+    FUndoRestore = std::make_unique<TUndoRestoreHandlers>(*Paper, FindShader("ShUndoDist"));
+    TUndoRestoreHooks& r = FUndoRestore->Hooks;
+    r.GenerateAllDistanceMaps = [this] {
+        if (!Host.GenerateDistanceMap || !Paper) return;
+        for (int i = 0; i < Paper->LayerManager->Count(); ++i)
+            Host.GenerateDistanceMap(i);
+    };
+    r.MarkCachesDirtyByContent = [] {
+        if (CacheManager) CacheManager->SetDirtyByContent(true);
+    };
+    r.BeforeRenderToBitmap = [this] { ScreenCacheBeforeRenderToBitmap(*this, true); };
+    r.AfterRenderToBitmap = [this] { ScreenCacheAfterRenderToBitmap(*this, true); };
+}
+
+// ---------------------------------------------------------------------------------------------------
+// View caches
+
+void TModPaintSim::InitViewCaches() {
+    if (!Host.GLPaper || !CacheManager) return;
+    TScreenCacheSetup setup;
+    setup.MainViewCamera = Host.MainViewCamera;
+    setup.PaperPlane = Host.GLPaper;
+    setup.SnapshotRoot = Host.SnapshotRoot;
+    setup.FBOBrushLayer = Host.FBOBrushLayer;
+    setup.ViewerSize = Host.ViewerSize;
+    setup.LayerCount = DefaultLayerCount();
+    if (Thumbnailing) InitThumbnailCache(*this, *Thumbnailing, true, setup);
+    if (Thumbnailing2) InitThumbnailCache(*this, *Thumbnailing2, false, setup);
+    if (Console) Console->Display("@ReCreateScreenCache");
+    const int fps = Host.ScreenCacheRefreshFPSLimit ? Host.ScreenCacheRefreshFPSLimit() : 20;
+    ReCreateScreenCache(*this, fps, SettingBool("CheckBox_Cache_Use_EmbeddedRendering", true),
+                        SettingBool("CheckBox_Cache_User_Timer", false), setup);
+}
+
+} // namespace lw

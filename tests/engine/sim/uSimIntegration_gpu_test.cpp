@@ -1,0 +1,214 @@
+// The whole simulation wired together on llvmpipe: the module started headless, a scripted stroke
+// through the brush head and the frame stepper, its undo and redo, and the screen cache's picture.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "GLMatLibPingPong.h"
+#include "GLTestContext.h"
+#include "uBrushHead.h"
+#include "uCacheManager.h"
+#include "uEffectorManager.h"
+#include "uEyeDropper.h"
+#include "uPaper.h"
+#include "uPrompter.h"
+#include "uSettingsModel.h"
+#include "uSimStartup.h"
+#include "uSimStepper.h"
+#include "uUndoManager.h"
+
+namespace lw {
+namespace {
+
+constexpr int W = 256, H = 192;
+
+std::filesystem::path ArtifactFolder() {
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    auto dir = self.parent_path().parent_path() / "artifacts";
+    std::filesystem::create_directories(dir, ec);
+    return dir;
+}
+
+bool WritePNG(const std::filesystem::path& file, const TPixels32& p) {
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    img.width = static_cast<png_uint_32>(p.Width);
+    img.height = static_cast<png_uint_32>(p.Height);
+    img.format = PNG_FORMAT_BGRA;
+    return png_image_write_to_file(&img, file.c_str(), 0, p.Pixels.data(), 0, nullptr) != 0;
+}
+
+// Texel rectangle [x0, x1) x [y0, y1).
+struct TBox {
+    int X0, Y0, X1, Y1;
+    bool Has(int x, int y) const { return x >= X0 && x < X1 && y >= Y0 && y < Y1; }
+};
+
+class SimIntegration : public test::GLTest {
+protected:
+    void SetUp() override {
+        GLTest::SetUp();
+        FatalGPUError = false;
+        sim = std::make_unique<TModPaintSim>();
+        sim->Settings = &settings;
+        TSimStartupOptions o;
+        o.ViewerSize = {W, H};
+        o.PaperSize = {W, H};
+        startup = std::make_unique<TSimStartup>(*sim, o);
+        ASSERT_TRUE(startup->Start());
+        SimStepper.FixedTimeStep = 1.0 / 60.0;
+    }
+    void TearDown() override {
+        startup.reset();
+        sim.reset();
+        GLTest::TearDown();
+    }
+
+    // One frame: the pose (pitch and roll in degrees, pressure 0..1, tip at scene x, z), then a step.
+    void Pose(float x, float z, float pitch, float roll, float pressure) {
+        TBrushHead& h = *BrushHead;
+        const float y = pressure > 0 ? h.GetHeightForPressure(pressure) : h.UpHeight() + 0.05f;
+        if (pressure > 0 && !down) {
+            down = true;
+            sim->DoStrokeDown(true);
+        }
+        h.SetPressure(pressure);
+        const T3DFrame f = BrushFrameFromAngles(pitch, roll, 0);
+        const TVector3f tip(x, y, z);
+        h.Update(f, tip, tip - f.e1 * h.AbsoluteLength(), 0, false, 1, false);
+        SimStepper.Step(0.0, true);
+        if (pressure <= 0 && down && !h.IsTouching()) {
+            down = false;
+            sim->DoStrokeUp();
+        }
+    }
+    // Press, drag `len` scene units along +x with the brush tilted, lift; returns the texel box the
+    // stroke's path covers (tip path widened by a margin for the brush's width).
+    TBox Stroke(float x0, float len) {
+        for (int i = 1; i <= 5; ++i)
+            Pose(x0, 0, 25, 10, 0.6f * float(i) / 5);
+        for (int i = 1; i <= 30; ++i)
+            Pose(x0 + len * float(i) / 30, 0, 25, 10, 0.6f);
+        for (int i = 3; i >= 0; --i)
+            Pose(x0 + len, 0, 25, 10, 0.6f * float(i) / 4);
+        for (int i = 0; i < 3 && down; ++i)
+            Pose(x0 + len, 0, 25, 10, 0);
+        const TVector2f g = sim->GLPaperSize();
+        auto tx = [&](float sx) { return int(std::floor((sx / g.x + 0.5f) * W)); };
+        const int margin = 28;
+        return {tx(x0) - margin, H / 2 - margin, tx(x0 + len) + margin, H / 2 + margin};
+    }
+
+    TGLTexture& PaintMap() {
+        const TActiveLayerMLPPSet s = Paper->LayerManager->ActiveMLPPSet();
+        return *s.PaintMap->PingTex(s.PaintMap->IndexOf("PaintMap"));
+    }
+    // Pigment (alpha) inside and outside the box.
+    std::pair<double, double> PaintInOut(const TBox& b) {
+        const std::vector<glm::vec4> px = test::ReadTexels(PaintMap());
+        double in = 0, out = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const float a = std::fabs(px[size_t(y) * W + size_t(x)].a);
+                (b.Has(x, y) ? in : out) += a;
+            }
+        return {in, out};
+    }
+
+    TSettingsModel settings;
+    TScriptedPrompter prompter;
+    TScopedPrompter scoped{prompter};
+    std::unique_ptr<TModPaintSim> sim;
+    std::unique_ptr<TSimStartup> startup;
+    bool down = false;
+};
+
+TEST_F(SimIntegration, StartupCreatesAndWiresTheProgramWideObjects) {
+    EXPECT_TRUE(sim->Initialized());
+    ASSERT_TRUE(Paper && BrushHead && EyeDropper && UndoManager && RenderPass && EffectorManager);
+    EXPECT_EQ(BrushHead->Tufts->Count(), 5);
+    EXPECT_EQ(BrushHead->GetPaper(), Paper);
+    EXPECT_FALSE(EyeDropper->Enabled());
+    EXPECT_TRUE(EffectorManager->Inited());
+    EXPECT_EQ(SimStepper.Module, sim.get());
+    EXPECT_NE(SimStepper.Passes, nullptr);
+    EXPECT_TRUE(UndoManager->Enabled());
+    EXPECT_FALSE(UndoManager->CanUndo());
+    ASSERT_TRUE(ScreenCaching && Thumbnailing && Thumbnailing2);
+    EXPECT_TRUE(ScreenCaching->Initialized());
+    EXPECT_EQ(Paper->PaintSimDimensons.GetPaintMapDim(), (TDim2D{W, H}));
+    // The simulation plane fills the camera's view of a 4:3 paper.
+    const TVector2f g = sim->GLPaperSize();
+    EXPECT_NEAR(g.x / g.y, 4.0f / 3.0f, 1e-4);
+    // Actions whose replay is not wired are refused, not saved as entries that restore nothing.
+    TUndoOperation swap;
+    swap.ActionType = uaLayerSwap;
+    EXPECT_FALSE(UndoManager->SaveToUndo(true, swap, true));
+    EXPECT_FALSE(UndoManager->CanUndo());
+}
+
+TEST_F(SimIntegration, StrokePaintsAlongItsPathAndUndoRedoRestoreIt) {
+    for (int i = 0; i < 3; ++i)
+        Pose(-2.5f, 0, 25, 10, 0); // hover
+    const auto blank = PaintInOut({0, 0, W, H});
+    EXPECT_EQ(blank.first, 0.0);
+
+    const TBox box = Stroke(-2.5f, 5.0f);
+    EXPECT_FALSE(down) << "the stroke did not end";
+    EXPECT_TRUE(Paper->HasContent());
+    const auto painted = PaintInOut(box);
+    EXPECT_GT(painted.first, 50.0) << "no paint along the stroke";
+    EXPECT_LT(painted.second, 0.02 * painted.first) << "paint far outside the stroke";
+
+    // One entry: the stroke, saved in its two parts.
+    EXPECT_EQ(UndoManager->UndoStack.Count(), 1);
+    EXPECT_EQ(UndoManager->UndoStack[0].Operation().ActionType, BrushHead->StrokeUndoAction());
+
+    const std::vector<glm::vec4> before = test::ReadTexels(PaintMap());
+    ASSERT_TRUE(UndoManager->UserUndo());
+    EXPECT_EQ(PaintInOut({0, 0, W, H}).first, 0.0) << "undo left paint behind";
+    EXPECT_FALSE(UndoManager->CanUndo());
+    ASSERT_TRUE(UndoManager->UserRedo());
+    const std::vector<glm::vec4> after = test::ReadTexels(PaintMap());
+    ASSERT_EQ(before.size(), after.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < before.size(); ++i)
+        differ += glm::any(glm::greaterThan(glm::abs(before[i] - after[i]), glm::vec4(1e-6f)));
+    EXPECT_EQ(differ, 0u) << "redo did not bring the stroke back";
+    EXPECT_TRUE(UndoManager->CanUndo());
+}
+
+TEST_F(SimIntegration, ScreenCacheShowsTheStroke) {
+    const TBox box = Stroke(-2.5f, 5.0f);
+    for (int i = 0; i < 10; ++i)
+        SimStepper.Step(0.0, true);
+    TPixels32 pic;
+    ASSERT_TRUE(ScreenCaching->RenderToBitmap(W, H, pic, false, false, false)) << ScreenCaching->LastRenderError;
+    ASSERT_EQ(pic.Width, W);
+    ASSERT_EQ(pic.Height, H);
+    EXPECT_TRUE(WritePNG(ArtifactFolder() / "sim_integration_stroke.png", pic));
+    // Blue paint inside the stroke's box, white paper in the far corners.
+    auto rgb = [&](int x, int y) {
+        const uint32_t c = pic.At(x, y);
+        return glm::ivec3((c >> 16) & 255, (c >> 8) & 255, c & 255);
+    };
+    int blue = 0;
+    for (int y = std::max(0, box.Y0); y < std::min(H, box.Y1); ++y)
+        for (int x = std::max(0, box.X0); x < std::min(W, box.X1); ++x) {
+            const glm::ivec3 c = rgb(x, y);
+            blue += c.b > c.r + 30;
+        }
+    EXPECT_GT(blue, 200) << "the stroke is not in the picture";
+    for (auto [x, y] : {std::pair{2, 2}, std::pair{W - 3, 2}, std::pair{2, H - 3}, std::pair{W - 3, H - 3}}) {
+        const glm::ivec3 c = rgb(x, y);
+        EXPECT_GT(std::min({c.r, c.g, c.b}), 200) << "corner " << x << "," << y;
+    }
+}
+
+} // namespace
+} // namespace lw
