@@ -64,6 +64,14 @@ float Half(float x) {
 }
 vec4 Half(vec4 v) { return vec4(Half(v.x), Half(v.y), Half(v.z), Half(v.w)); }
 
+// Sums over the eight moving populations in pairs of opposite directions, so that a mirrored or
+// transposed state gives bit for bit the mirrored result (the residual below keeps float rounding
+// differences that the half floats used to hide, and a wet front amplifies them).
+float SumMoving(float f[9]) { return ((f[1] + f[3]) + (f[2] + f[4])) + ((f[5] + f[7]) + (f[6] + f[8])); }
+vec2 Momentum(float f[9]) {
+    return vec2((f[1] - f[3]) + ((f[5] + f[8]) - (f[6] + f[7])), (f[2] - f[4]) + ((f[5] + f[6]) - (f[7] + f[8])));
+}
+
 ivec2 gSize;
 ivec2 gMaskSize;
 
@@ -98,9 +106,8 @@ void main() {
     float f[9];
     vec4 aggre = texelFetch(uAggreMap, p, 0);
     float rhoOwn = d0.r + aggre.a / kResidualScale; // not clamped: a texel may hold a trace below zero
-    float sumOwn = 0.0;
-    for (int i = 1; i < 9; ++i) sumOwn += Pop(p, i);
-    f[0] = rhoOwn - sumOwn;
+    for (int i = 1; i < 9; ++i) f[i] = Pop(p, i);
+    f[0] = rhoOwn - SumMoving(f);
     for (int i = 1; i < 9; ++i) {
         ivec2 src = p - E[i];
         float inflow = 0.0;
@@ -108,8 +115,7 @@ void main() {
         float back = Blocked(src, p) * Pop(p, OPP[i]);
         f[i] = inflow + back;
     }
-    float rho = 0.0;
-    for (int i = 0; i < 9; ++i) rho += f[i];
+    float rho = f[0] + SumMoving(f);
 
     // Sources and sinks of water: evaporation (stronger on the wet area's rim), the surface water
     // the brush laid, the dryer's moisture, effects.
@@ -146,9 +152,7 @@ void main() {
     // by gravity; the advection modifier weighs the velocity terms (a film, not a free fluid).
     vec2 u = vec2(0.0);
     if (rho > 1e-6) {
-        vec2 mom = vec2(0.0);
-        for (int i = 1; i < 9; ++i) mom += vec2(E[i]) * f[i];
-        u = mom / rho;
+        u = Momentum(f) / rho;
     }
     u *= 1.0 - clamp(mask.b, 0.0, 1.0);
     u += uGravity.xy * uGravity.z * kGravityScale * step(1e-6, rho);

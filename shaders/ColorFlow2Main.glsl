@@ -1,0 +1,138 @@
+// Colour advection, second pass (docs/simulation.md, "Pigment transport"), the body of ColorFlow2.fp
+// and ColorFlow2Ex.fp (FLOW2_EX: mark mode, keep-active-paint flag): antidiffusive correction
+// of the first pass (PaintMapBar), then what the brush's water brings (SupPaintMap), seeping across
+// the wet area's rim, stains from settled paint, and edge-colour patching; writes PaintMap as
+// straight colour and amount. Every exchange between two texels is computed from the same values on
+// both sides, so pigment moves but is not made or lost.
+in vec2 vTexCoord;
+uniform sampler2D uDist0Map;
+uniform sampler2D uMaskMap;
+uniform sampler2D uSeepMap;
+uniform sampler2D uPaintMapBar;
+uniform sampler2D uDryMaskMap;
+uniform sampler2D uSDFMap;
+uniform sampler2D uPaintMap;
+uniform sampler2D uSupPaintMap;   // or the effects' source colours
+uniform sampler2D uDryPaintMap;
+uniform float uLockState;
+uniform int uApplySrcColMap;
+uniform vec3 uFlags;              // (dryer wets whole paper, alpha mode, brush carries no colour)
+uniform int uRewetting;
+uniform float uSeepDegree;        // -1: wet area locked
+uniform vec2 uPixelPitch;
+uniform float uFlowValue;
+uniform float uBacktraceDry;      // minus the backtrace dry threshold
+uniform vec2 uBlendParams;
+uniform vec3 uStain;              // (rate, source multiplier, dry-mask threshold)
+uniform float uAlphaMode;
+uniform vec4 uLatticePitch;
+uniform vec2 uPatch;              // (patch edge colour 0/1, patch index / 1000)
+#ifdef FLOW2_EX
+uniform vec4 uMarkMode;
+uniform float uKeepActivePaint;
+#endif
+uniform float uFlowMul;
+out vec4 outPaint;
+
+const float kMinRGB = 1.0 / 255.0;
+const float kMaxCourant = 0.2;
+const float kFlowWater = 0.0005;
+const float kDrain = 0.25;        // as the flow pass: the share of surface water joining the flow
+const float kConcentration = 2.5; // pigment amount per unit of water at full brush concentration
+const float kSeepRate = 0.05;
+const float kEmpty = 1e-5;
+const float kDiffusion = 0.04;  // pigment spreading within connected water, per face and frame
+
+// Shallow water carries less pigment: the pigment settles into the fibres as the film thins.
+float Mobility(float depth) { return smoothstep(0.0, 0.06, depth); }
+
+ivec2 gSize;
+vec2 gScale;
+
+bool Inside(ivec2 q) { return all(greaterThanEqual(q, ivec2(0))) && all(lessThan(q, gSize)); }
+ivec2 Cell(sampler2D s, ivec2 q) {
+    ivec2 l = textureSize(s, 0);
+    return clamp(ivec2(floor((vec2(q) + 0.5) / vec2(gSize) * vec2(l))), ivec2(0), l - 1);
+}
+vec4 At(sampler2D s, ivec2 q) { return texelFetch(s, Cell(s, q), 0); }
+vec4 ToQ(vec4 c) {
+    float a = max(c.a, 0.0);
+    return vec4(-log(clamp(c.rgb, kMinRGB, 1.0)) * a, a);
+}
+vec3 Absorbance(vec3 rgb) { return -log(clamp(rgb, kMinRGB, 1.0)); }
+
+void main() {
+    gSize = textureSize(uPaintMapBar, 0);
+    gScale = vec2(gSize) * uLatticePitch.xy;
+    ivec2 p = clamp(ivec2(gl_FragCoord.xy), ivec2(0), gSize - 1); // the target has the paint map's size
+    vec4 old = texelFetch(uPaintMap, p, 0);
+    vec4 qc = max(texelFetch(uPaintMapBar, p, 0), vec4(0.0));
+    vec4 dc = At(uDist0Map, p);
+    vec4 mc = At(uMaskMap, p);
+    bool locked = uLockState > 1.5 || uSeepDegree < 0.0;
+    float mul = uFlowMul > 0.0 ? uFlowMul : 1.0;
+    vec4 q = qc;
+    for (int k = 0; k < 4; ++k) {
+        ivec2 o = k == 0 ? ivec2(1, 0) : k == 1 ? ivec2(0, 1) : k == 2 ? ivec2(-1, 0) : ivec2(0, -1);
+        ivec2 n = p + o;
+        if (!Inside(n)) continue;
+        vec4 qn = max(texelFetch(uPaintMapBar, n, 0), vec4(0.0));
+        vec4 dn = At(uDist0Map, n);
+        vec4 mn = At(uMaskMap, n);
+        bool crossesRim = (mc.r >= 0.5) != (mn.r >= 0.5);
+        if (min(dc.r, dn.r) > kFlowWater && !(locked && crossesRim)) {
+            // Antidiffusive velocity of the face: undoes the first pass's numerical diffusion.
+            vec2 uf = 0.5 * (dc.ga + dn.ga) * gScale * mul;
+            float un = clamp(dot(uf, vec2(o)) * Mobility(min(dc.r, dn.r)), -kMaxCourant, kMaxCourant);
+            float ua = (abs(un) - un * un) * (qn.a - qc.a) / (qn.a + qc.a + 1e-8);
+            q -= ua > 0.0 ? ua * qc : ua * qn;
+            q += kDiffusion * Mobility(min(dc.r, dn.r)) * (qn - qc);
+        }
+        if (!locked && uSeepDegree > 0.0 && crossesRim) {
+            // Seeping: pigment creeps from the wet rim into the paper beyond it.
+            bool centreWet = mc.r >= 0.5;
+            vec4 qw = centreWet ? qc : qn;
+            vec4 qd = centreWet ? qn : qc;
+            float rim = At(uSeepMap, centreWet ? p : n).r;
+            float share = rim > 0.0 && qw.a > qd.a ? uSeepDegree * kSeepRate * (qw.a - qd.a) / qw.a : 0.0;
+            vec4 moved = share * qw;
+            q += centreWet ? -moved : moved;
+        }
+    }
+    q = max(q, vec4(0.0));
+
+    // Pigment arrives with the brush's water as it joins the flow.
+    float noColor = max(uFlags.x, uFlags.z);
+    vec4 sup = At(uSupPaintMap, p);
+    float s = max(dc.b, 0.0);
+    float arrive = (s < 1e-4 ? s : kDrain * s) * clamp(sup.a, 0.0, 1.0) * kConcentration * (1.0 - clamp(noColor, 0.0, 1.0));
+    q += arrive * vec4(Absorbance(sup.rgb), 1.0);
+
+    // Stains: water over settled paint picks up some of its colour.
+    if (uStain.x > 0.0 && dc.r > kFlowWater && At(uDryMaskMap, p).r < uStain.z) {
+        vec4 dry = At(uDryPaintMap, p);
+        float take = uStain.x * max(dry.a, 0.0) * (1.0 + uStain.y);
+        q += take * vec4(Absorbance(dry.rgb), 1.0);
+    }
+
+    vec3 clearRGB = uAlphaMode < 0.5 ? vec3(1.0) : vec3(0.0);
+    vec4 outC;
+    if (q.a > kEmpty) {
+        outC = vec4(exp(-q.rgb / q.a), q.a);
+    } else {
+        // An empty texel keeps a neighbour's colour so that filtering at the paint's edge does not
+        // pull in the clear colour; the neighbour cycles with the patch index.
+        outC = vec4(old.a > kEmpty ? old.rgb : clearRGB, 0.0);
+        if (uPatch.x > 0.5) {
+            int idx = int(round(uPatch.y * 1000.0));
+            ivec2 dirs[8] = ivec2[8](ivec2(1, 0), ivec2(1, 1), ivec2(0, 1), ivec2(-1, 1), ivec2(-1, 0), ivec2(-1, -1),
+                                     ivec2(0, -1), ivec2(1, -1));
+            ivec2 n = p + dirs[clamp(idx - 1, 0, 7)];
+            if (Inside(n)) {
+                vec4 c = texelFetch(uPaintMap, n, 0);
+                if (c.a > kEmpty) outC.rgb = c.rgb;
+            }
+        }
+    }
+    outPaint = outC;
+}

@@ -1,0 +1,125 @@
+// Wet-mask evolution (docs/simulation.md, "Wet mask"), the body of MaskEvolve.fp and MaskEvolveEx.fp
+// (MASK_EX: lock, fixed mask values, effects map, pure-water removal). Reads the flow-layer water of the last
+// lattice-Boltzmann step and moves the paper's wetness towards it: wet where water stands, drying
+// where it has gone, plus the pinning threshold and hindrance the flow pass reads from this texel.
+//   MaskMap  r wetness m (0 dry .. 1 saturated), g highest water seen since wetted,
+//            b flow hindrance, a pinning threshold (0 inside the wet area)
+//   SeepMap  r wet-area rim (share of dry neighbours), g wetted this frame, b wetness, a 1
+in vec2 vTexCoord;
+uniform sampler2D uMaskMap;
+uniform sampler2D uDist0Map;
+uniform sampler2D uPaintMap;
+uniform sampler2D uSupPaintMap;
+uniform sampler2D uDisorderMap;
+uniform vec2 uPixelPitch;
+uniform vec2 uDisorderTexel;   // disorder-map coordinates per paper coordinate
+uniform vec2 uPinningTexel;    // the same at the pinning-texture scale
+uniform vec2 uPinning;         // (base, disorder)
+uniform vec2 uEvaporation;     // (surface, boundary) water lost per frame
+uniform vec3 uFlowLayer;       // (flow-layer capacity, colour seep, brush carries no colour)
+uniform vec4 uBlur;            // (0, passes, wetness threshold, enabled)
+uniform vec3 uMaxRhoRemap;     // (on, low, high)
+uniform float uExpression;
+uniform vec2 uSlowFrame;       // (sync threshold, f0 multiplier); threshold 10 = no sync this frame
+uniform int uEraser;
+uniform vec4 uHindrance;       // (base, disorder, upper limit, pigment)
+#ifdef MASK_EX
+uniform float uFixMask;
+uniform vec2 uFixMaxRho;       // (threshold, maximum)
+uniform sampler2D uDryMaskMap;
+uniform sampler2D uSFXMap;
+uniform vec4 uSFXChannel;
+uniform vec4 uSFXSourceSink;
+uniform float uDepositWetThres2;
+uniform float uPureWaterRemoval;
+uniform float uAlphaMode;
+uniform float uLockState;
+#endif
+layout(location = 0) out vec4 outMask;
+layout(location = 1) out vec4 outSeep;
+
+const float kWetWater = 0.002;   // water depth that wets paper
+const float kWetRate = 0.5;      // share of the missing wetness gained per frame
+const float kDryRate = 0.0015;   // wetness lost per frame once the water has gone
+const float kPinScale = 0.1;    // pinning threshold per unit of the pinning base
+
+ivec2 TexelOf(sampler2D s, vec2 tc) {
+    ivec2 size = textureSize(s, 0);
+    return clamp(ivec2(floor(tc * vec2(size))), ivec2(0), size - 1);
+}
+vec4 Fetch(sampler2D s, vec2 tc) { return texelFetch(s, TexelOf(s, tc), 0); }
+float Disorder(vec2 tc) { return texture(uDisorderMap, fract(tc)).r; }
+
+void main() {
+    // The target is the mask itself: its texel is the fragment's.
+    vec2 tc = (floor(gl_FragCoord.xy) + 0.5) / vec2(textureSize(uMaskMap, 0));
+    vec4 mask = Fetch(uMaskMap, tc);
+    vec4 d0 = Fetch(uDist0Map, tc);
+    float water = max(d0.r, 0.0) + max(d0.b, 0.0);
+    float m = clamp(mask.r, 0.0, 1.0);
+    float mx = max(mask.g, 0.0);
+
+    // Rim: the share of the four neighbours that are dry paper.
+    ivec2 p = TexelOf(uMaskMap, tc);
+    ivec2 size = textureSize(uMaskMap, 0);
+    float dryN = 0.0;
+    for (int k = 0; k < 4; ++k) {
+        ivec2 o = k == 0 ? ivec2(1, 0) : k == 1 ? ivec2(0, 1) : k == 2 ? ivec2(-1, 0) : ivec2(0, -1);
+        ivec2 q = p + o;
+        bool inside = all(greaterThanEqual(q, ivec2(0))) && all(lessThan(q, size));
+        if (!inside || texelFetch(uMaskMap, q, 0).r < 0.5) dryN += 0.25;
+    }
+    float rim = m >= 0.5 ? dryN : 0.0;
+
+    float lockState = 0.0;
+#ifdef MASK_EX
+    lockState = uLockState;
+#endif
+    float mNew = m;
+    if (lockState > 1.5) {
+        // The wet area is locked: wet paper stays wet, dry paper stays dry.
+        mNew = m;
+    } else if (uEvaporation.x < 0.0) {
+        mNew = 1.0; // the dryer wets the whole paper
+    } else if (water > kWetWater) {
+        mNew = m + (1.0 - m) * kWetRate * smoothstep(kWetWater, 10.0 * kWetWater, water);
+    } else {
+        float dry = kDryRate + 2.0 * uEvaporation.x + 0.2 * uEvaporation.y * rim;
+        if (uEraser != 0) dry = 1.0;
+        mNew = max(m - dry, 0.0);
+    }
+    // Sync frames: water above the threshold makes the paper fully wet at once.
+    if (water > uSlowFrame.x) mNew = max(mNew, smoothstep(0.0, max(uSlowFrame.y, 1e-4), water));
+
+    float rhoSeen = uMaxRhoRemap.x > 0.5 ? smoothstep(uMaxRhoRemap.y, uMaxRhoRemap.z, water) : water;
+    float mxNew = mNew > 0.0 ? max(mx, rhoSeen) : 0.0;
+
+    float n1 = Disorder(tc * uDisorderTexel);
+    float n2 = Disorder(tc * uPinningTexel + vec2(0.37, 0.61));
+    vec4 paint = Fetch(uPaintMap, tc);
+    float hb = uHindrance.x;
+    float hindrance = clamp(hb + hb * uHindrance.y * (n1 - 0.5) + uHindrance.w * 30.0 * max(paint.a, 0.0), 0.0,
+                            uHindrance.z);
+    // Dry paper holds the wet front back until the water behind it is deeper than this; damp paper
+    // lets it in more easily.
+    float theta = 0.0;
+    if (mNew < 0.5) {
+        theta = uPinning.x * kPinScale * (0.6 + 0.8 * n2) + uPinning.y * (n1 - 0.5) * 2.0;
+        theta = max(theta, 0.0) * (1.0 - 1.6 * mNew);
+        if (lockState > 1.5) theta = 1000.0;
+    }
+#ifdef MASK_EX
+    if (uFixMask > 0.0) mxNew = mxNew < uFixMaxRho.x ? 0.0 : min(mxNew, uFixMaxRho.y);
+    // Effects map: a block channel keeps water out, a source channel wets.
+    vec4 sfx = texture(uSFXMap, tc);
+    float block = dot(sfx, uSFXChannel);
+    if (block > 0.5 && mNew < 0.5) theta = 1000.0;
+    float source = dot(sfx, max(uSFXSourceSink, 0.0));
+    if (source > 0.0) mNew = max(mNew, clamp(source, 0.0, 1.0));
+    // Clear water laid without pigment dries at once when asked (pure-water removal).
+    if (uPureWaterRemoval > 0.0 && paint.a < 1e-3 && Fetch(uSupPaintMap, tc).a < 1e-3) mNew = 0.0;
+#endif
+    bool wetted = m < 0.5 && mNew >= 0.5;
+    outMask = vec4(mNew, mxNew, hindrance, theta);
+    outSeep = vec4(rim, wetted ? 1.0 : 0.0, mNew, 1.0);
+}
