@@ -1,8 +1,10 @@
 #version 330 core
-// Merges the active layer's wet state over the compact form of the layer below. The results are
-// written in the compact layout (docs/layers.md) into the shared set's pong side, from where they are
-// copied into the lower layer: target 0 "PaintMap" (= Ly0PaintMap), 1 "AggreMap" (= Ly0FlowMap),
-// 2 "MaskMap" (the merged wet mask, unpacked).
+// Merges the active layer's wet state into the compact form of the layer below (docs/layers.md).
+// Part 0 (paint-map size): target 0 pong "PaintMap" (= the merged Ly0PaintMap), 1 pong "MaskMap" (the
+// merged wet mask). Part 1 (lattice size): target 0 pong "AggreMap" (= the merged Ly0FlowMap).
+// The active paint is laid over the lower paint as a glaze with the layer's alpha and body (layer
+// blend); where the active layer holds dry-brush marks it reaches only the paper's crests (dry touch).
+#include "LayerCommon.glsl"
 in vec2 vTexCoord;
 uniform sampler2D uAggreMap;
 uniform sampler2D uMaskMap;
@@ -11,44 +13,64 @@ uniform sampler2D uDryMaskMap;
 uniform sampler2D uLyDryMaskMap;
 uniform sampler2D uLyPaintMap;
 uniform sampler2D uLyFlowMap;
+uniform sampler2D uPaperHeight;
+uniform int uHasPaperHeight;
 uniform vec2 uPackScales;
+uniform int uPart;
+uniform vec4 uMergeVector;
 uniform float uAlphaMode;
-layout(location = 0) out vec4 outPaint;
-layout(location = 1) out vec4 outFlow;
-layout(location = 2) out vec4 outMask;
+uniform vec4 uDrySampling;
+uniform vec4 uDrySamplingX;
+uniform vec4 uLayerBlend;
+uniform vec3 uImprint;
+uniform vec3 uDryRemap;
+uniform vec2 uPaperPlaneSize;
+uniform vec4 uPaperTexScaling;
+uniform vec3 uPaperTexSwapShift;
+uniform vec4 uSettledAlphaFix;
+uniform vec4 uMarkMode;
+layout(location = 0) out vec4 out0;
+layout(location = 1) out vec4 out1;
 
-vec4 Fetch(sampler2D s, vec2 tc) {
-    ivec2 size = textureSize(s, 0);
-    ivec2 p = clamp(ivec2(floor(tc * vec2(size))), ivec2(0), size - 1);
-    return texelFetch(s, p, 0);
-}
-float PackSigned(float x, float scale) {
-    return clamp(128.0 + round(x / scale * 127.0), 1.0, 255.0) / 255.0;
-}
-float UnpackSigned(float v, float scale) {
-    return (round(v * 255.0) - 128.0) / 127.0 * scale;
+// The active layer's dry-brush marks under tc, sampled at the dry-sampling taps.
+float Marks(vec2 tc) {
+    if (all(equal(uDrySampling, vec4(0.0)))) return Fetch(uDryMaskMap, tc).g;
+    vec4 w = max(uDrySamplingX, vec4(0.0));
+    float sum = w.x * Fetch(uDryMaskMap, tc + uDrySampling.xy).g + w.y * Fetch(uDryMaskMap, tc - uDrySampling.xy).g +
+                w.z * Fetch(uDryMaskMap, tc + uDrySampling.zw).g + w.w * Fetch(uDryMaskMap, tc - uDrySampling.zw).g;
+    float n = w.x + w.y + w.z + w.w;
+    return n > 0.0 ? sum / n : Fetch(uDryMaskMap, tc).g;
 }
 
-// Straight-alpha "over".
-vec4 Over(vec4 top, vec4 bottom) {
-    float a = top.a + bottom.a * (1.0 - top.a);
-    if (a <= 0.0) return bottom;
-    vec3 rgb = (top.rgb * top.a + bottom.rgb * bottom.a * (1.0 - top.a)) / a;
-    return vec4(rgb, a);
+// The share of the active wet paint that touches the paper under tc.
+float DryTouch(vec2 tc) {
+    float m = clamp(Marks(tc), 0.0, 1.0);
+    if (uDryRemap.y >= 0.0) m = uDryRemap.z > uDryRemap.y ? smoothstep(uDryRemap.y, uDryRemap.z, m) : step(uDryRemap.y, m);
+    if (m <= 0.0) return 1.0;
+    float h = 0.5;
+    if (uHasPaperHeight == 1) {
+        vec2 ptc = uPaperTexSwapShift.x > 0.5 ? tc.yx : tc;
+        h = texture(uPaperHeight, ptc + uPaperTexSwapShift.yz).r;
+    }
+    float thr = m * uImprint.x;
+    float cover = smoothstep(thr - max(uImprint.y, 1e-5), thr, h);
+    return max(cover, 1.0 - uImprint.z);
 }
 
 void main() {
-    vec4 top = clamp(Fetch(uPaintMap, vTexCoord), 0.0, 1.0);
-    vec4 bottom = Fetch(uLyPaintMap, vTexCoord);
-    outPaint = Over(top, bottom);
-
-    vec4 mask = Fetch(uMaskMap, vTexCoord);
-    vec4 aggre = Fetch(uAggreMap, vTexCoord);
     vec4 flow = Fetch(uLyFlowMap, vTexCoord);
-    float wet = max(clamp(mask.r, 0.0, 1.0), flow.r);
-    float wet2 = max(clamp(mask.g, 0.0, 1.0), flow.a);
-    float g = UnpackSigned(flow.g, uPackScales.x) + aggre.r;
-    float b = UnpackSigned(flow.b, uPackScales.y) + aggre.g;
-    outFlow = vec4(wet, PackSigned(g, uPackScales.x), PackSigned(b, uPackScales.y), wet2);
-    outMask = vec4(wet, wet2, 0.0, 0.0);
+    if (uPart == 0) {
+        vec4 top = clamp(Fetch(uPaintMap, vTexCoord), 0.0, 1.0);
+        top.a *= clamp(uLayerBlend.w, 0.0, 1.0) * DryTouch(vTexCoord);
+        out0 = ComposePaint(top, Fetch(uLyPaintMap, vTexCoord), uLayerBlend.xyz);
+        vec4 mask = clamp(Fetch(uMaskMap, vTexCoord), 0.0, 1.0);
+        out1 = vec4(max(mask.r, flow.r), max(mask.g, flow.a), 0.0, 0.0);
+        return;
+    }
+    ivec2 lattice = textureSize(uLyFlowMap, 0);
+    vec4 mask = clamp(FetchBlockMean(uMaskMap, vTexCoord, lattice), 0.0, 1.0);
+    vec4 aggre = Fetch(uAggreMap, vTexCoord);
+    float s = uPackScales.x;
+    out0 = vec4(max(mask.r, flow.r), PackSigned(UnpackSigned(flow.g, s) + aggre.r, s),
+                PackSigned(UnpackSigned(flow.b, s) + aggre.g, s), max(mask.g, flow.a));
 }

@@ -1,17 +1,13 @@
 #version 330 core
-// Light box: the extra image from its copy source.
-// The state passes through unchanged until the model is written (docs/simulation.md).
+// Light box: the image seen on a lit table, its colours lightened toward white by uDegree (0 none,
+// 1 white); alpha is kept.
 in vec2 vTexCoord;
 uniform sampler2D uSrcTex;
-out vec4 outColor;
-
-vec4 Fetch(sampler2D s, vec2 tc) {
-    ivec2 size = textureSize(s, 0);
-    ivec2 p = clamp(ivec2(floor(tc * vec2(size))), ivec2(0), size - 1);
-    return texelFetch(s, p, 0);
-}
+uniform float uDegree;
+out vec4 fragColor;
 
 void main() {
-    vec2 tc = vTexCoord;
-    outColor = Fetch(uSrcTex, tc);
+    ivec2 size = textureSize(uSrcTex, 0);
+    vec4 c = texelFetch(uSrcTex, clamp(ivec2(floor(vTexCoord * vec2(size))), ivec2(0), size - 1), 0);
+    fragColor = vec4(mix(c.rgb, vec3(1.0), clamp(uDegree, 0.0, 1.0)), c.a);
 }

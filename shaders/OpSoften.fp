@@ -1,17 +1,26 @@
 #version 330 core
-// Softening of AggreMap.
-// The state passes through unchanged until the model is written (docs/simulation.md).
+// Softens the aggregate velocities where little water stood: where the highest depth seen (b) is
+// below uThreshold, the two velocity channels become the mean of the 3 x 3 neighbourhood (steps of
+// uPitch); deeper water keeps its own. b and a are kept.
 in vec2 vTexCoord;
 uniform sampler2D uAggreMap;
-out vec4 outAggre;
+uniform float uThreshold;
+uniform vec2 uPitch;
+out vec4 fragColor;
 
-vec4 Fetch(sampler2D s, vec2 tc) {
-    ivec2 size = textureSize(s, 0);
-    ivec2 p = clamp(ivec2(floor(tc * vec2(size))), ivec2(0), size - 1);
-    return texelFetch(s, p, 0);
+vec4 At(vec2 tc) {
+    ivec2 size = textureSize(uAggreMap, 0);
+    return texelFetch(uAggreMap, clamp(ivec2(floor(tc * vec2(size))), ivec2(0), size - 1), 0);
 }
 
 void main() {
-    vec2 tc = vTexCoord;
-    outAggre = Fetch(uAggreMap, tc);
+    vec4 c = At(vTexCoord);
+    if (c.b >= uThreshold) {
+        fragColor = c;
+        return;
+    }
+    vec2 sum = vec2(0.0);
+    for (int y = -1; y <= 1; ++y)
+        for (int x = -1; x <= 1; ++x) sum += At(vTexCoord + vec2(x, y) * uPitch).rg;
+    fragColor = vec4(sum / 9.0, c.b, c.a);
 }

@@ -16,9 +16,6 @@ TGLTexture* SideT(TGLMatLibPingPong* pp, const char* n, bool pong) {
     return pong ? pp->PongTex(pp->IndexOf(n)) : pp->PingTex(pp->IndexOf(n));
 }
 
-// The scales the wet-state packing uses for the two aggregate channels (docs/layers.md).
-const glm::vec2 FlowPackScales{0.012f, 0.004f};
-
 } // namespace
 
 TLayerManager::TLayerManager() = default;
@@ -70,71 +67,117 @@ void TLayerManager::SelectShader(TGLSLShader& sh) {
     m->Shader = &sh;
 }
 
-void TLayerManager::ConfigurePasses(TGLCamera* cam, TGLBaseSceneObject* root) {
-    FRootObject = root;
-    auto makeShader = [](const char* name, const char* fp) {
-        auto sh = std::make_unique<TGLSLShader>(name);
-        BindShaderResources(*sh, "OpCopyTexture.vp", fp);
-        return sh;
-    };
-    FShLayerSave = makeShader("ShLayerSave", "LayerSave.fp");
-    FShLayerSaveDM = makeShader("ShLayerSaveDM", "LayerSaveDM.fp");
-    FShLayerLoad = makeShader("ShLayerLoad", "LayerLoad.fp");
-    FShLayerLoadDM = makeShader("ShLayerLoadDM", "LayerLoadDM.fp");
-    FShLayerMerge = makeShader("ShLayerMerge", "LayerMerge.fp");
-    FShLayerMergeDM = makeShader("ShLayerMergeDM", "LayerMergeDM.fp");
+void TLayerMergeValues::Apply(TGLSLShader& sh, bool dryMaskPass) const {
+    sh.SetUniform("uMergeVector", MergeVector);
+    sh.SetUniform("uAlphaMode", AlphaMode);
+    sh.SetUniform("uDrySampling", DrySampling);
+    sh.SetUniform("uDrySamplingX", DrySamplingX);
+    sh.SetUniform("uLayerBlend", LayerBlend);
+    sh.SetUniform("uImprint", DryTouchImprint);
+    sh.SetUniform("uDryRemap", DryTouchRemap);
+    sh.SetUniform("uPaperPlaneSize", PaperPlaneSize);
+    sh.SetUniform("uPaperTexScaling", PaperTexScaling);
+    sh.SetUniform("uPaperTexSwapShift", PaperTexSwapShift);
+    sh.SetUniform("uHasPaperHeight", PaperHeightField ? 1 : 0);
+    if (PaperHeightField) sh.SetTexture("uPaperHeight", *PaperHeightField);
+    if (!dryMaskPass) sh.SetUniform("uSettledAlphaFix", SettledAlphaFix);
+    sh.SetUniform("uMarkMode", MarkMode);
+}
 
-    const auto& set = FSourceTextureSet.ActiveMLPPSet;
-    auto alphaMode = [this] { return Services.AlphaMode ? Services.AlphaMode() : 3.0f; };
+namespace {
+const char* const kLayerShaderNames[6] = {"ShLayerSave", "ShLayerSaveDM", "ShLayerLoad",
+                                          "ShLayerLoadDM", "ShLayerMerge", "ShLayerMergeDM"};
+const char* const kLayerPrograms[6] = {"LayerSave.fp", "LayerSaveDM.fp", "LayerLoad.fp",
+                                       "LayerLoadDM.fp", "LayerMerge.fp", "LayerMergeDM.fp"};
+} // namespace
 
-    FShLayerSave->OnApply = [this, &set, alphaMode](TGLSLShader& sh) {
+TGLSLShader& TLayerManager::LayerShader(TLayerShaderKind kind) {
+    if (Services.LayerShader)
+        if (TGLSLShader* sh = Services.LayerShader(kind); sh && sh->Enabled) return *sh;
+    if (!FOwnShaders[kind]) throw ELumiwash(std::string("Layer program ") + kLayerShaderNames[kind] + " is not set up");
+    return *FOwnShaders[kind];
+}
+
+TCustomPaintLayer* TLayerManager::MergeDMTargetLayer() const {
+    return FSelectActiveLayerMode ? FirstInactiveLayerBelowActive() : FirstInactiveLayer();
+}
+
+void TLayerManager::BindPassInputs(TLayerShaderKind kind, TGLSLShader& sh) {
+    const TActiveLayerMLPPSet& set = FSourceTextureSet.ActiveMLPPSet;
+    if (!set.IsSet()) throw ELumiwash("Layer pass before the shared set exists");
+    const float alphaMode = Services.AlphaMode ? Services.AlphaMode() : 3.0f;
+    sh.SetUniform("uPart", FPassPart);
+    switch (kind) {
+    case lsSave:
         sh.SetTexture("uAggreMap", *PingT(set.LBM, "AggreMap"));
         sh.SetTexture("uMaskMap", *PingT(set.WetMask, "MaskMap"));
         sh.SetTexture("uPaintMap", *PingT(set.PaintMap, "PaintMap"));
-        sh.SetUniform("uPackScales", FlowPackScales);
-        sh.SetUniform("uAlphaMode", alphaMode());
-    };
-    FShLayerSaveDM->OnApply = [&set](TGLSLShader& sh) {
+        sh.SetUniform("uPackScales", FlowPackScales());
+        sh.SetUniform("uAlphaMode", alphaMode);
+        break;
+    case lsSaveDM:
         sh.SetTexture("uDryMaskMap", *PingT(set.DryPaint, "DryMaskMap"));
         sh.SetTexture("uDryAttribMap", *PingT(set.DryPaint, "DryAttribMap"));
-    };
-    FShLayerLoad->OnApply = [this, alphaMode](TGLSLShader& sh) {
+        break;
+    case lsLoad: {
         TCustomPaintLayer& src = FLayers[FLayerLoadSrcLayerIndex];
         sh.SetTexture("uLyPaintMap", *src.BufferTex(LyPaintMap));
         sh.SetTexture("uLyFlowMap", *src.BufferTex(LyFlowMap));
-        sh.SetUniform("uConvertFormat", 0);
-        sh.SetUniform("uPackScales", FlowPackScales);
-        sh.SetUniform("uAlphaMode", alphaMode());
-    };
-    FShLayerLoadDM->OnApply = [this](TGLSLShader& sh) {
+        sh.SetUniform("uConvertFormat", Services.ConvertLayerFormat && Services.ConvertLayerFormat() ? 1 : 0);
+        sh.SetUniform("uPackScales", FlowPackScales());
+        sh.SetUniform("uAlphaMode", alphaMode);
+        break;
+    }
+    case lsLoadDM:
         sh.SetTexture("uLyDryMaskMap", *FLayers[FLayerLoadSrcLayerIndex].BufferTex(LyDryMaskMap));
-    };
-    // Both merge passes read the layer the content is merged into: the first inactive layer below
-    // the active one.
-    FShLayerMerge->OnApply = [this, &set, alphaMode](TGLSLShader& sh) {
+        break;
+    case lsMerge: {
         TCustomPaintLayer* below = FirstInactiveLayerBelowActive();
+        if (!below) throw ELumiwash("Layer merge without a layer below the active one");
         sh.SetTexture("uAggreMap", *PingT(set.LBM, "AggreMap"));
         sh.SetTexture("uMaskMap", *PingT(set.WetMask, "MaskMap"));
         sh.SetTexture("uPaintMap", *PingT(set.PaintMap, "PaintMap"));
-        sh.SetTexture("uDryMaskMap", *PingT(set.DryPaint, "DryMaskMap"));
         sh.SetTexture("uLyDryMaskMap", *below->BufferTex(LyDryMaskMap));
         sh.SetTexture("uLyPaintMap", *below->BufferTex(LyPaintMap));
         sh.SetTexture("uLyFlowMap", *below->BufferTex(LyFlowMap));
-        sh.SetUniform("uPackScales", FlowPackScales);
-        sh.SetUniform("uAlphaMode", alphaMode());
-    };
-    FShLayerMergeDM->OnApply = [this, &set, alphaMode](TGLSLShader& sh) {
-        TCustomPaintLayer* below = FirstInactiveLayerBelowActive();
+        sh.SetTexture("uDryMaskMap", *PingT(set.DryPaint, "DryMaskMap"));
+        sh.SetUniform("uPackScales", FlowPackScales());
+        break;
+    }
+    case lsMergeDM: {
+        TCustomPaintLayer* target = MergeDMTargetLayer();
+        if (!target) throw ELumiwash("Layer merge without an inactive layer");
         sh.SetTexture("uDryMaskMap", *PingT(set.DryPaint, "DryMaskMap"));
         sh.SetTexture("uDryPaintMap", *PingT(set.DryPaint, "DryPaintMap"));
         sh.SetTexture("uDryAttribMap", *PingT(set.DryPaint, "DryAttribMap"));
-        sh.SetTexture("uLyDryMaskMap", *below->BufferTex(LyDryMaskMap));
-        sh.SetTexture("uLyDryPaintMap", *below->BufferTex(LyDryPaintMap));
+        sh.SetTexture("uLyDryMaskMap", *target->BufferTex(LyDryMaskMap));
+        sh.SetTexture("uLyDryPaintMap", *target->BufferTex(LyDryPaintMap));
         sh.SetUniform("uPacked", Services.UsePackedDryMask() ? 1 : 0);
-        sh.SetUniform("uAlphaMode", alphaMode());
-    };
+        break;
+    }
+    }
+}
 
-    auto makePass = [&](const char* name, TGLSLShader* sh) {
+void TLayerManager::ConfigurePasses(TGLCamera* cam, TGLBaseSceneObject* root) {
+    FRootObject = root;
+    for (int k = 0; k < 6; ++k) {
+        const auto kind = static_cast<TLayerShaderKind>(k);
+        auto sh = std::make_unique<TGLSLShader>(kLayerShaderNames[k]);
+        BindShaderResources(*sh, "OpCopyTexture.vp", kLayerPrograms[k]);
+        // Without a module the merge takes the controls' defaults.
+        sh->OnApply = [this, kind](TGLSLShader& s) {
+            BindPassInputs(kind, s);
+            if (kind == lsMerge || kind == lsMergeDM) {
+                TLayerMergeValues v;
+                if (Services.AlphaMode) v.AlphaMode = Services.AlphaMode();
+                v.Apply(s, kind == lsMergeDM);
+            }
+        };
+        FOwnShaders[k] = std::move(sh);
+    }
+
+    const auto& set = FSourceTextureSet.ActiveMLPPSet;
+    auto makePass = [&](const char* name, TLayerShaderKind kind, int part) {
         auto r = std::make_unique<TGLFBORenderer>(name);
         r->Camera = cam;
         r->RootObject = root;
@@ -142,50 +185,72 @@ void TLayerManager::ConfigurePasses(TGLCamera* cam, TGLBaseSceneObject* root) {
         r->DepthBuffer = false;
         r->DepthTest = false;
         r->GenerateMipmaps = false;
-        r->OnBeforeRender = [this, sh](TGLFBORenderer&) { SelectShader(*sh); };
+        r->OnBeforeRender = [this, kind, part](TGLFBORenderer&) {
+            FPassPart = part;
+            SelectShader(LayerShader(kind));
+        };
         return r;
     };
-    FFBOLayerSave = makePass("FBOLayerSave", FShLayerSave.get());
-    FFBOLayerLoad = makePass("FBOLayerLoad", FShLayerLoad.get());
-    FFBOLayerLoadDM = makePass("FBOLayerLoadDM", FShLayerLoadDM.get());
-    FFBOLayerMerge = makePass("FBOLayerMerge", FShLayerMerge.get());
-    FFBOLayerMergeDM = makePass("FBOLayerMergeDM", FShLayerMergeDM.get());
+    FFBOLayerSave = makePass("FBOLayerSave", lsSave, 0);
+    FFBOLayerSaveLattice = makePass("FBOLayerSaveLattice", lsSave, 1);
+    FFBOLayerLoad = makePass("FBOLayerLoad", lsLoad, 0);
+    FFBOLayerLoadLattice = makePass("FBOLayerLoadLattice", lsLoad, 1);
+    FFBOLayerLoadDM = makePass("FBOLayerLoadDM", lsLoadDM, 0);
+    FFBOLayerMerge = makePass("FBOLayerMerge", lsMerge, 0);
+    FFBOLayerMergeLattice = makePass("FBOLayerMergeLattice", lsMerge, 1);
+    FFBOLayerMergeDM = makePass("FBOLayerMergeDM", lsMergeDM, 0);
+    // The lattice passes take their size from their first target.
+    for (TGLFBORenderer* r : {FFBOLayerSaveLattice.get(), FFBOLayerLoadLattice.get(), FFBOLayerMergeLattice.get()})
+        r->SetSize(0, 0);
 
     FFBOLayerSave->OnSetTextureTargets = [this](TGLFBORenderer&, TGLTextureArray& t) {
-        TCustomPaintLayer& l = FLayers[FBOLayerSaveTargetLayerIndex];
-        t = {l.BufferTex(LyPaintMap), l.BufferTex(LyFlowMap)};
+        t = {FLayers[FBOLayerSaveTargetLayerIndex].BufferTex(LyPaintMap)};
+    };
+    FFBOLayerSaveLattice->OnSetTextureTargets = [this](TGLFBORenderer&, TGLTextureArray& t) {
+        t = {FLayers[FBOLayerSaveTargetLayerIndex].BufferTex(LyFlowMap)};
     };
     FFBOLayerMerge->OnSetTextureTargets = [&set](TGLFBORenderer&, TGLTextureArray& t) {
-        t = {SideT(set.PaintMap, "PaintMap", true), SideT(set.LBM, "AggreMap", true),
-             SideT(set.WetMask, "MaskMap", true)};
+        t = {SideT(set.PaintMap, "PaintMap", true), SideT(set.WetMask, "MaskMap", true)};
+    };
+    FFBOLayerMergeLattice->OnSetTextureTargets = [&set](TGLFBORenderer&, TGLTextureArray& t) {
+        t = {SideT(set.LBM, "AggreMap", true)};
     };
     FFBOLayerMergeDM->OnSetTextureTargets = [&set](TGLFBORenderer&, TGLTextureArray& t) {
         t = {SideT(set.DryPaint, "DryMaskMap", true), SideT(set.DryPaint, "DryPaintMap", true)};
     };
-    FFBOLayerLoad->OnSetTextureTargets = [this](TGLFBORenderer&, TGLTextureArray& t) { LoadTargets(t, false); };
-    FFBOLayerLoadDM->OnSetTextureTargets = [this](TGLFBORenderer&, TGLTextureArray& t) { LoadTargets(t, true); };
+    FFBOLayerLoad->OnSetTextureTargets = [this](TGLFBORenderer&, TGLTextureArray& t) { LoadTargets(t, 0); };
+    FFBOLayerLoadLattice->OnSetTextureTargets = [this](TGLFBORenderer&, TGLTextureArray& t) { LoadTargets(t, 1); };
+    FFBOLayerLoadDM->OnSetTextureTargets = [this](TGLFBORenderer&, TGLTextureArray& t) { LoadTargets(t, 2); };
+    // The flip after a load comes once its lattice part is written too.
     auto flipAfterLoad = [this](TGLFBORenderer&) {
         if (FAutoFlipAfterWrite) FSourceTextureSet.ActiveMLPPSet.PingPongFlipAll();
     };
-    FFBOLayerLoad->OnAfterRender = flipAfterLoad;
+    FFBOLayerLoadLattice->OnAfterRender = flipAfterLoad;
     FFBOLayerLoadDM->OnAfterRender = flipAfterLoad;
 
     FPasses.LayerSave = FFBOLayerSave.get();
+    FPasses.LayerSaveLattice = FFBOLayerSaveLattice.get();
     FPasses.LayerLoad = FFBOLayerLoad.get();
+    FPasses.LayerLoadLattice = FFBOLayerLoadLattice.get();
     FPasses.LayerLoadDM = FFBOLayerLoadDM.get();
     FPasses.LayerMerge = FFBOLayerMerge.get();
+    FPasses.LayerMergeLattice = FFBOLayerMergeLattice.get();
     FPasses.LayerMergeDM = FFBOLayerMergeDM.get();
-    FPasses.ShLayerSaveDM = FShLayerSaveDM.get();
+    FPasses.ShLayerSaveDM = [this]() -> TGLSLShader& {
+        FPassPart = 0;
+        return LayerShader(lsSaveDM);
+    };
 }
 
-void TLayerManager::LoadTargets(TGLTextureArray& t, bool dryMask) const {
+void TLayerManager::LoadTargets(TGLTextureArray& t, int part) const {
     const auto& s = FSourceTextureSet.ActiveMLPPSet;
     const bool pong = FUsePongAsOutput;
-    if (dryMask)
+    if (part == 2)
         t = {SideT(s.DryPaint, "DryMaskMap", pong), SideT(s.DryPaint, "DryAttribMap", pong)};
+    else if (part == 1)
+        t = {SideT(s.LBM, "AggreMap", pong), SideT(s.LBM, "Dist0Map", pong)};
     else
-        t = {SideT(s.WetMask, "MaskMap", pong), SideT(s.PaintMap, "PaintMap", pong), SideT(s.LBM, "AggreMap", pong),
-             SideT(s.LBM, "Dist0Map", pong)};
+        t = {SideT(s.WetMask, "MaskMap", pong), SideT(s.PaintMap, "PaintMap", pong)};
 }
 
 void TLayerManager::UpdateDimensions(TDim2D PaintMapDim, TDim2D DryMaskDim, bool SetActualTextureDim) {

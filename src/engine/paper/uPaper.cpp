@@ -156,8 +156,12 @@ void TPaper::ClearContent(bool aClearActiveLayerOnly, TPaperClearFlagSet aClearF
     if (!busy.Acquired()) return;
     LayerManager->ActiveMLPPSet().ClearContent((aClearFlagSet & pcWetPaint) != 0,
                                                (aClearFlagSet & pcSettledPaint) != 0, Services());
+    // A texture without an image (e.g. one sized only when a tool needs it) has nothing to clear.
     if (FMLPaintMap2 && TexOp)
-        for (int i = 0; i < FMLPaintMap2->Count(); ++i) TexOp->ClearTexture((*FMLPaintMap2)[i].Texture);
+        for (int i = 0; i < FMLPaintMap2->Count(); ++i) {
+            TGLTexture& t = (*FMLPaintMap2)[i].Texture;
+            if (t.Width() > 0 && t.Height() > 0) TexOp->ClearTexture(t);
+        }
     if (Services().SkipStepperEarlyExit) Services().SkipStepperEarlyExit();
     SomePartIsWet = false;
     if (!aClearActiveLayerOnly) {

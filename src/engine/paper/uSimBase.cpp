@@ -474,7 +474,9 @@ void SetLibraryWrapAround(TGLMaterialLibrary& lib, bool on) {
 }
 
 void ClearLibraryTextures(TGLMaterialLibrary& lib) {
-    for (int i = 0; i < lib.Count(); ++i) RequireTexOp().ClearTexture(lib[i].Texture, glm::vec4(0.0f));
+    for (int i = 0; i < lib.Count(); ++i)
+        if (lib[i].Texture.Width() > 0 && lib[i].Texture.Height() > 0)
+            RequireTexOp().ClearTexture(lib[i].Texture, glm::vec4(0.0f));
 }
 
 void CropExpandLibrary(TGLMaterialLibrary& lib, const TMargin4i& d) {

@@ -213,8 +213,9 @@ void TCustomPaintLayer::Read(const TLayerPasses& Passes, TGLMemoryViewer*, const
     if (!FInitialized) return;
     TGLMatLibPingPong* dry = Src.ActiveMLPPSet.DryPaint;
     Passes.LayerSave->Render();
+    Passes.LayerSaveLattice->Render();
     if (FServices->UsePackedDryMask())
-        TexOp->ProcessTexture(*BufferTex(LyDryMaskMap), *Passes.ShLayerSaveDM, false);
+        TexOp->ProcessTexture(*BufferTex(LyDryMaskMap), Passes.ShLayerSaveDM(), false);
     else
         TexOp->CopyTexture(*BufferTex(LyDryMaskMap), *Ping(dry, "DryMaskMap"), false);
     TexOp->CopyTexture(*BufferTex(LyDryPaintMap), *Ping(dry, "DryPaintMap"), false);
@@ -224,6 +225,7 @@ void TCustomPaintLayer::Write(const TLayerPasses& Passes, TGLMemoryViewer*, cons
     if (!FInitialized) return;
     TGLMatLibPingPong* dry = Src.ActiveMLPPSet.DryPaint;
     Passes.LayerLoad->Render();
+    Passes.LayerLoadLattice->Render();
     if (FServices->UsePackedDryMask())
         Passes.LayerLoadDM->Render();
     else
@@ -236,6 +238,7 @@ void TCustomPaintLayer::Merge(const TLayerPasses& Passes, TGLMemoryViewer*, cons
     if (!FInitialized) return;
     const TActiveLayerMLPPSet& s = Src.ActiveMLPPSet;
     Passes.LayerMerge->Render();
+    Passes.LayerMergeLattice->Render();
     Passes.LayerMergeDM->Render();
     TexOp->CopyTexture(*BufferTex(LyDryMaskMap), *Pong(s.DryPaint, "DryMaskMap"), false);
     TexOp->CopyTexture(*BufferTex(LyDryPaintMap), *Pong(s.DryPaint, "DryPaintMap"), false);

@@ -25,6 +25,36 @@ class TCustomPaintLayer;
 class TLayerList;
 class TLayerManager;
 
+// The six programs of the layer transfers.
+enum TLayerShaderKind : int { lsSave, lsSaveDM, lsLoad, lsLoadDM, lsMerge, lsMergeDM };
+
+// The values the merge programs take besides their textures (docs/layers.md). The defaults are the
+// controls' defaults: what a merge uses when no simulation module hands its settings.
+struct TLayerMergeValues {
+    // (FB reduce multiplier for the merge, for the top layer, patch remap t0, t1).
+    TVector4f MergeVector{0.93f, 0.93f, 0.0f, 0.1f};
+    float AlphaMode = 3.0f;
+    // Dry sampling: offsets in texture units (x0, y0, x1, y1) and the tap weights.
+    TVector4f DrySampling{0.0f};
+    TVector4f DrySamplingX{1.0f};
+    // Overall blend, gouache, gouache transparency, the active layer's alpha (1 without alpha).
+    TVector4f LayerBlend{0.5f, 0.0f, 0.0f, 1.0f};
+    // Dry touch: imprint (graininess, softness, 1 - fill / 4) and remap (focus, t0 or -1, t1).
+    TVector3f DryTouchImprint{0.7f - 0.00001f, 0.2f + 0.00001f, 1.0f};
+    TVector3f DryTouchRemap{1.5f, -1.0f, 1.0f};
+    // Paper texture: plane size, scaling output, (swap XY, shift x, shift y).
+    TVector2f PaperPlaneSize{10.0f, 10.0f};
+    TVector4f PaperTexScaling{1.0f, 1.0f, 0.01f, 0.0f};
+    TVector3f PaperTexSwapShift{0.0f};
+    TGLTexture* PaperHeightField = nullptr; // none: flat paper
+    // (2 x alpha fix + thin only, settle thresholds 0, 1, 2 / 10).
+    TVector4f SettledAlphaFix{3.0f, 0.3f, 0.5f, 0.1f};
+    TVector4f MarkMode{0.0f};
+
+    // Hands the values to a merge program (the dry-mask merge takes no alpha fix).
+    void Apply(TGLSLShader& Shader, bool DryMaskPass) const;
+};
+
 // A layer index outside the list.
 class ELayerIndexError : public ELumiwash {
 public:
@@ -50,6 +80,11 @@ struct TSimServices {
     std::function<bool()> IsLiteMode;                     // false
     std::function<void()> SkipStepperEarlyExit;           // the next frame runs even when idle
     std::function<void(TVector2f Delta)> TranslateExtraImages; // overlay and underlay, when loaded
+    // The load converts a layer stored in an older form (the module's FConvertLayerFormat): false.
+    std::function<bool()> ConvertLayerFormat;
+    // The component that runs a layer transfer (the simulation module's); empty, nullptr or a
+    // component without a program: the manager's own, which takes TLayerMergeValues' defaults.
+    std::function<TGLSLShader*(TLayerShaderKind Kind)> LayerShader;
 
     TVector4f GetPaintMapClearColor() const;
     float GetDefaultApartValue() const;
@@ -143,14 +178,21 @@ inline constexpr const char* LyPaintMap = "Ly0PaintMap";
 inline constexpr const char* LyDryMaskMap = "Ly0DryMaskMap";
 inline constexpr const char* LyDryPaintMap = "Ly0DryPaintMap";
 
-// The render passes that move content between the shared set and a layer's own textures.
+// The render passes that move content between the shared set and a layer's own textures. The
+// save, load and merge each run as two passes with the same program: one over the paint-map sized
+// targets and one (the *Lattice pass) over the lattice-sized ones, so that each target is written at
+// its own size whatever the lattice ratio.
 struct TLayerPasses {
     TGLFBORenderer* LayerSave = nullptr;
+    TGLFBORenderer* LayerSaveLattice = nullptr;
     TGLFBORenderer* LayerLoad = nullptr;
+    TGLFBORenderer* LayerLoadLattice = nullptr;
     TGLFBORenderer* LayerLoadDM = nullptr;
     TGLFBORenderer* LayerMerge = nullptr;
+    TGLFBORenderer* LayerMergeLattice = nullptr;
     TGLFBORenderer* LayerMergeDM = nullptr;
-    TGLSLShader* ShLayerSaveDM = nullptr; // run as a whole-texture operation
+    // Run as a whole-texture operation; resolved at each use (the module's component or the own).
+    std::function<TGLSLShader&()> ShLayerSaveDM;
 };
 
 class TCustomPaintLayer {
@@ -320,6 +362,18 @@ public:
     bool UsePongAsOutput() const { return FUsePongAsOutput; }
     const TLayerPasses& Passes() const { return FPasses; }
 
+    // The program a layer pass runs: the services' component when it has a program, else the own.
+    TGLSLShader& LayerShader(TLayerShaderKind Kind);
+    // Binds the textures a layer program reads (the shared set's ping side, the load-source layer,
+    // the layer below the active one), the part of the pass under way (uPart: 0 paint-map targets,
+    // 1 lattice targets) and, for the save and load, the pack scales and the alpha mode.
+    void BindPassInputs(TLayerShaderKind Kind, TGLSLShader& Shader);
+    // The layer the dry-mask merge reads: the first inactive layer below the active one in
+    // select-active-layer mode, else the first inactive layer.
+    TCustomPaintLayer* MergeDMTargetLayer() const;
+    // The pair handed to the save, load and merge programs (docs/layers.md).
+    static TVector2f FlowPackScales() { return {0.012f, 0.004f}; }
+
     TOnLayerExchange OnLayerExchange;
     TNotifyEvent OnAddNewLayer;
     TNotifyEvent OnDeleteLayer;
@@ -329,16 +383,16 @@ private:
     std::unique_ptr<TCustomPaintLayer> NewLayer(TLayerActivity a);
     void CheckIndex(int32_t i, const char* what) const;
     void ConfigurePasses(TGLCamera* cam, TGLBaseSceneObject* root);
-    void LoadTargets(TGLTextureArray& targets, bool dryMask) const;
+    void LoadTargets(TGLTextureArray& targets, int part) const; // 0 paint, 1 lattice, 2 dry mask
     void SelectShader(TGLSLShader& sh);
-    void ApplyLayerShader(TGLSLShader& sh);
 
     TLayerList FLayers;
     TLayerSourceTextureSet FSourceTextureSet;
-    std::unique_ptr<TGLFBORenderer> FFBOLayerSave, FFBOLayerLoad, FFBOLayerLoadDM, FFBOLayerMerge,
-        FFBOLayerMergeDM;
-    std::unique_ptr<TGLSLShader> FShLayerSave, FShLayerSaveDM, FShLayerLoad, FShLayerLoadDM, FShLayerMerge,
-        FShLayerMergeDM;
+    std::unique_ptr<TGLFBORenderer> FFBOLayerSave, FFBOLayerSaveLattice, FFBOLayerLoad, FFBOLayerLoadLattice,
+        FFBOLayerLoadDM, FFBOLayerMerge, FFBOLayerMergeLattice, FFBOLayerMergeDM;
+    // The own programs, in TLayerShaderKind order.
+    std::unique_ptr<TGLSLShader> FOwnShaders[6];
+    int32_t FPassPart = 0;
     TLayerPasses FPasses;
     TGLBaseSceneObject* FRootObject = nullptr;
     int32_t FLayerLoadSrcLayerIndex = 1;

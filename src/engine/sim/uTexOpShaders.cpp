@@ -9,6 +9,8 @@ namespace lw {
 TTextureCopyParams CopyParams;
 TTexSimpleParams TexSimpleParams;
 glm::vec4 SimpleColor{0.0f, 0.0f, 0.0f, 1.0f};
+float LightBoxDegree = 0.0f;
+float DryMaskShading = 0.99f;
 
 namespace detail {
 std::unique_ptr<TTexOpShaders> gTexOpShaders;

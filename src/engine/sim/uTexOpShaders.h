@@ -42,6 +42,10 @@ extern TTextureCopyParams CopyParams;
 extern TTexSimpleParams TexSimpleParams;
 // The colour ShSimpleColor outputs.
 extern glm::vec4 SimpleColor;
+// The degree ShOpLightBox lightens by (0 none, 1 white).
+extern float LightBoxDegree;
+// The shading value the dry-mask handler hands its program; 0.99 from the unit's start-up.
+extern float DryMaskShading;
 
 // The texture-operation engine whose draw is under way (nullptr outside one).
 TTextureOp* ActiveTextureOp();

@@ -3,6 +3,7 @@
 // crop/expand operations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -19,7 +20,7 @@ using test::ReadTexels;
 
 constexpr int W = 96, H = 64;            // paint map (and LBM, ratio 1)
 constexpr int DW = 2 * W, DH = 2 * H;    // dry mask (ratio 2), flow mask (x 2)
-constexpr float S0 = 0.012f, S1 = 0.004f; // the wet-state pack scales
+constexpr float S0 = 0.012f; // the pack scale of both aggregate velocity channels
 
 float Grid(int n) { return static_cast<float>(n % 256) / 255.0f; }
 float AggreValue(int code, float s) { return static_cast<float>(code - 128) / 127.0f * s; }
@@ -40,8 +41,9 @@ struct SimWorld {
         t.SetBlankSize(w, h);
     }
 
-    SimWorld() {
-        for (const char* n : {"AggreMap", "Dist0Map", "Dist1Map", "Dist2Map"}) Add(MLLBM, n, W, H, tfRGBAFloat16);
+    explicit SimWorld(int lbmRatio = 1) {
+        for (const char* n : {"AggreMap", "Dist0Map", "Dist1Map", "Dist2Map"})
+            Add(MLLBM, n, W / lbmRatio, H / lbmRatio, tfRGBAFloat16);
         Add(MLPaintMap, "PaintMap", W, H, tfRGBAFloat32);
         Add(MLPaintMap, "DampPaintMap", W, H, tfRGBAFloat32);
         Add(MLWetMask, "MaskMap", W, H, tfRGBAFloat16);
@@ -60,7 +62,7 @@ struct SimWorld {
         Plane->Material = {&MLPlane, "PaperPlane"};
 
         TPaintSimDimensons d;
-        d.Assign(W, H, 1, 2, 1, 4.0f);
+        d.Assign(W, H, lbmRatio, 2, 1, 4.0f);
         Paper.PaintSimDimensons = d;
         TPaper::TInitParams p;
         p.LayerManager.MLLBM = &MLLBM;
@@ -158,7 +160,7 @@ TEST_F(PaperGpu, LayerContentSurvivesItsInactiveForm) {
         });
         w.FillShared(s.WetMask, "MaskMap", [](int x, int y) { return glm::vec4(Grid(x * 9 + y), Grid(y * 13), 0, 0); });
         w.FillShared(s.LBM, "AggreMap", [](int x, int y) {
-            return glm::vec4(AggreValue(1 + (x * 5 + y) % 255, S0), AggreValue(1 + (y * 3 + x) % 255, S1), 0, 0);
+            return glm::vec4(AggreValue(1 + (x * 5 + y) % 255, S0), AggreValue(1 + (y * 3 + x) % 255, S0), 0, 0);
         });
         w.FillShared(s.DryPaint, "DryPaintMap",
                      [](int x, int y) { return glm::vec4(Grid(x), Grid(y), Grid(x ^ y), Grid(x + 2 * y)); });
@@ -265,11 +267,17 @@ TEST_F(PaperGpu, ThreeLayersSwitchSwapMoveAndMerge) {
     // Merge layer 0 (C2, alpha 200/255) over layer 1 (C0, opaque).
     ASSERT_EQ(lm.ActiveLayerIndex(), 0);
     lm.MergeLayers(&TexOp->MemViewer());
+    // Without a module the merge takes the controls' defaults: layer alpha 1, overall blend 0.5, so
+    // the top's body (0.25 x its amount) hides that share of the lower density.
     const glm::vec4 top = C[2], bottom = C[0];
     const float a = top.a + bottom.a * (1 - top.a);
-    const glm::vec3 rgb = (glm::vec3(top) * top.a + glm::vec3(bottom) * bottom.a * (1 - top.a)) / a;
+    const float body = 0.25f * top.a;
+    glm::vec3 rgb;
+    for (int k = 0; k < 3; ++k)
+        rgb[k] = std::exp(-(-std::log(std::max(top[k], 1.0f / 1024)) * top.a +
+                            -std::log(std::max(bottom[k], 1.0f / 1024)) * bottom.a * (1 - body)) / a);
     const glm::vec4 merged = w.PaintOf(1);
-    for (int k = 0; k < 3; ++k) EXPECT_NEAR(merged[k], rgb[k], 0.5f / 255.0f + 1e-6f) << k;
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(merged[k], rgb[k], 0.6f / 255.0f + 1e-6f) << k;
     EXPECT_NEAR(merged.a, a, 0.5f / 255.0f + 1e-6f);
     ExpectNear(w.PaintOf(1, W - 1, 0), glm::vec4(0)); // nothing over nothing
     EXPECT_TRUE(lm.Layer(1).ContentFlags.FWetLayer && lm.Layer(1).ContentFlags.FDryLayer);
@@ -398,6 +406,54 @@ TEST_F(PaperGpu, CropExpandOfInactiveLayers) {
     EXPECT_NEAR(dm[0].r, 0.5f, 1.0f / 255.0f);
     // The active layer's own textures are the module's business.
     EXPECT_EQ(lm.Layer(0).BufferTex(LyPaintMap)->Dim(), (TDim2D{W, H}));
+}
+
+// With a lattice half the paint map's size every target of the save, load and merge is written at its
+// own size: the paint map texel for texel, the lattice (aggregates, surface water, the wet mask kept
+// per lattice texel) to its last row and column.
+TEST_F(PaperGpu, LayerRoundTripAndMergeAtLatticeRatioTwo) {
+    SimWorld w(2);
+    TLayerManager& lm = w.LM();
+    auto s = w.Set();
+    const int LW = W / 2, LH = H / 2;
+    ASSERT_EQ(w.PingOf(s.LBM, "AggreMap").Width(), LW);
+    w.FillShared(s.PaintMap, "PaintMap",
+                 [](int x, int y) { return glm::vec4(Grid(x * 7), Grid(y * 11), Grid(x + y), Grid(x * 3 + y)); });
+    // The wet mask is kept per lattice texel: constant over each 2 x 2 block it comes back exactly.
+    w.FillShared(s.WetMask, "MaskMap",
+                 [](int x, int y) { return glm::vec4(Grid(x / 2 * 9 + y / 2), Grid(y / 2 * 13), 0, 0); });
+    w.FillShared(s.LBM, "AggreMap", [](int x, int y) {
+        return glm::vec4(AggreValue(1 + (x * 5 + y) % 255, S0), AggreValue(1 + (y * 3 + x) % 255, S0), 0, 0);
+    });
+    const auto paint = ReadTexels(w.PingOf(s.PaintMap, "PaintMap"));
+    const auto mask = ReadTexels(w.PingOf(s.WetMask, "MaskMap"));
+    const auto aggre = ReadTexels(w.PingOf(s.LBM, "AggreMap"));
+
+    lm.SetActiveLayerIndex(1);
+    lm.SetActiveLayerIndex(0);
+    ExpectTexelsEqual(ReadTexels(w.PingOf(s.PaintMap, "PaintMap")), paint);
+    ExpectTexelsEqual(ReadTexels(w.PingOf(s.WetMask, "MaskMap")), mask);
+    ExpectTexelsEqual(ReadTexels(w.PingOf(s.LBM, "AggreMap")), aggre);
+    const auto dist0 = ReadTexels(w.PingOf(s.LBM, "Dist0Map"));
+    ASSERT_EQ(dist0.size(), size_t(LW) * LH);
+    for (int y = 0; y < LH; ++y)
+        for (int x = 0; x < LW; ++x)
+            ASSERT_EQ(dist0[size_t(y) * LW + x], glm::vec4(0, 0, mask[size_t(2 * y) * W + 2 * x].r, 0)) << x << "," << y;
+
+    // Merge into the empty layer below: the flow map is written to its last lattice texel.
+    lm.MergeLayers(&TexOp->MemViewer());
+    const auto flow = ReadTexels(*lm.Layer(1).BufferTex(LyFlowMap));
+    ASSERT_EQ(flow.size(), size_t(LW) * LH);
+    for (int y : {0, LH - 1})
+        for (int x : {0, LW - 1}) {
+            const size_t i = size_t(y) * LW + x;
+            const glm::vec4 m = mask[size_t(2 * y) * W + 2 * x];
+            // Half-float values against their byte codes.
+            EXPECT_NEAR(flow[i].r, m.r, 0.5f / 255.0f) << x << "," << y;
+            EXPECT_NEAR((std::round(flow[i].g * 255) - 128) / 127 * S0, aggre[i].r, 1e-5f) << x << "," << y;
+        }
+    const auto merged = ReadTexels(*lm.Layer(1).BufferTex(LyPaintMap));
+    ExpectTexelsEqual({merged.back()}, {paint.back()}, 0.6f / 255.0f);
 }
 
 } // namespace

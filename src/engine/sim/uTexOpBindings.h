@@ -1,0 +1,78 @@
+#pragma once
+// The apply handlers of the texture-operation, layer-transfer, repair and conversion programs of the
+// simulation module, and the module operations around them: the light box, the quarter pass over the
+// active set, the footprint-scissoring test, the blur pass count, and the unit's start-up and
+// shutdown. BindTexOpShaders binds every handler to the module's components (call it once the module
+// and its paper exist, e.g. right after TModPaintSim::Init).
+#include <array>
+#include <functional>
+
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+#include "uGLContext.h"
+#include "uGLShader.h"
+#include "uGLTexture.h"
+
+namespace lw {
+
+class TModPaintSim;
+struct TLayerMergeValues;
+
+// The quarter transform of the artwork information: per quarter (top-left, top-right, bottom-left,
+// bottom-right) a texture-coordinate (shift x, shift y, scale x, scale y), the layout scale and the
+// transpose flags of the four quarters. The identity until quarter mode exists.
+struct TQuarterTransform {
+    std::array<glm::vec4, 4> Quarters{glm::vec4(0, 0, 1, 1), glm::vec4(0, 0, 1, 1), glm::vec4(0, 0, 1, 1),
+                                      glm::vec4(0, 0, 1, 1)};
+    glm::vec4 LayoutScale{1.0f};
+    glm::vec4 Transpose{0.0f};
+};
+
+// What the handlers read of the main window, the artwork information and other objects not built
+// yet. Empty entries give the default noted.
+struct TTexOpHost {
+    std::function<glm::vec2()> GLPaperSize;                // the paper plane in scene units: (10, 10)
+    std::function<float()> TextureHighlightModulation;     // the artwork's: 1
+    std::function<float()> MainCameraSceneScale;           // the main view camera's: 1
+    std::function<TQuarterTransform()> QuarterTransform;   // identity
+    std::function<int()> StepperFrameCount;                // 0
+    std::function<bool()> LayersSnappedForAA;              // false
+    std::function<void()> RepaintMainViewer;               // after a light-box operation
+    std::function<TGLContext*()> MainRenderingContext;     // the current context
+};
+extern TTexOpHost TexOpHost;
+
+// Binds every handler of this unit to the module's components and hands the module's layer programs
+// to the paper's layer manager (when the paper exists).
+void BindTexOpShaders(TModPaintSim& sim);
+
+// The merge values the module hands (settings, artwork alpha mode, layer blend, paper).
+TLayerMergeValues LayerMergeValues(TModPaintSim& sim, bool withAlpha);
+
+// Light box over an extra image's texture: the texture is lightened in place by the degree (0 none,
+// 1 white), its mipmaps regenerated and the main viewer repainted.
+void ApplyLightBoxing(TModPaintSim& sim, TGLTexture& aTex, float LightBoxDegree);
+
+// The quarter pass over the active set (quarter mode; identity transform until it exists).
+void QuarterPassOverActiveSet(TModPaintSim& sim);
+
+// True when CheckBox_Scissoring is checked and the brush is not spraying.
+bool FootprintScissoringEnabled(const TModPaintSim& sim);
+// The render callback around the brush-layer renders and the stepper: the GL scissor test goes off
+// while footprint scissoring is on.
+void FootprintScissorRenderCallback(const TModPaintSim& sim);
+// SpinEdit_Blur_Pass_Count, read at stroke end.
+int BlurPassCount(const TModPaintSim& sim);
+
+// The two handlers no component uses: ShFlipApply hands the simple-texture record's mirror mode and
+// shift; ShOilMaskApply does nothing.
+void ShFlipApply(TGLSLShader& shader);
+void ShOilMaskApply(TGLSLShader& shader);
+
+// Start-up: the dry-mask handler's shading value becomes 0.99. Shutdown: the format converter is
+// finalised (its sources and targets forgotten).
+void InitTexOpUnit();
+void FinalizeTexOpUnit();
+
+} // namespace lw
