@@ -10,7 +10,7 @@ uniform sampler2D uMaskMap;
 uniform sampler2D uSeepMap;
 uniform sampler2D uPaintMapBar;
 uniform sampler2D uDryMaskMap;
-uniform sampler2D uSDFMap;
+uniform sampler2D uSDFMap;        // r: distance into the wet area, 0 at its edge .. 1 deep inside
 uniform sampler2D uPaintMap;
 uniform sampler2D uSupPaintMap;   // or the effects' source colours
 uniform sampler2D uDryPaintMap;
@@ -32,6 +32,7 @@ uniform vec4 uMarkMode;
 uniform float uKeepActivePaint;
 #endif
 uniform float uFlowMul;
+uniform float uEdgeDrift;         // drift per face and unit of distance, from the rim evaporation
 out vec4 outPaint;
 
 const float kMinRGB = 1.0 / 255.0;
@@ -42,6 +43,7 @@ const float kConcentration = 2.5; // pigment amount per unit of water at full br
 const float kSeepRate = 0.05;
 const float kEmpty = 1e-5;
 const float kDiffusion = 0.04;  // pigment spreading within connected water, per face and frame
+const float kMaxDrift = 0.01;   // keeps the four faces' outflow a convex combination
 
 // Shallow water carries less pigment: the pigment settles into the fibres as the film thins.
 float Mobility(float depth) { return smoothstep(0.0, 0.06, depth); }
@@ -87,6 +89,11 @@ void main() {
             float ua = (abs(un) - un * un) * (qn.a - qc.a) / (qn.a + qc.a + 1e-8);
             q -= ua > 0.0 ? ua * qc : ua * qn;
             q += kDiffusion * Mobility(min(dc.r, dn.r)) * (qn - qc);
+            // Edge drift: the water that replaces what evaporates at the pinned rim flows outwards
+            // and carries pigment down the distance field towards the edge (darkened edges).
+            float sdfDrop = At(uSDFMap, p).r - At(uSDFMap, n).r;
+            float drift = clamp(uEdgeDrift * sdfDrop, -kMaxDrift, kMaxDrift) * Mobility(min(dc.r, dn.r));
+            q -= drift > 0.0 ? drift * qc : drift * qn;
         }
         if (!locked && uSeepDegree > 0.0 && crossesRim) {
             // Seeping: pigment creeps from the wet rim into the paper beyond it.

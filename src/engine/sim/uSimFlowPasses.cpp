@@ -120,6 +120,12 @@ glm::vec2 TSimFlowPasses::PatchVector() const {
     return {SettingOn("CheckBox_PatchEdgeColor", true) ? 1.0f : 0.0f, static_cast<float>(p) * 0.001f};
 }
 
+float TSimFlowPasses::EdgeDrift() const {
+    // Full strength from the default rim evaporation up; none while the rim does not evaporate.
+    const float rim = Paper->Evaporation.Boundary;
+    return 0.16f * std::clamp(rim / 0.005f, 0.0f, 1.0f);
+}
+
 int TSimFlowPasses::AggregateUpdateFlag() const {
     if (Host.BrushPusherMode && Host.BrushPusherMode()) return SettingOn("CheckBox_PusherUpdatesAggre", false) ? 1 : 0;
     // A frequency below 1 counts as 1.
@@ -467,6 +473,7 @@ void TSimFlowPasses::ShColorFlow2Apply(TGLSLShader& s) {
     s.SetUniform("uLatticePitch", LatticePitch());
     s.SetUniform("uPatch", PatchVector());
     s.SetUniform("uFlowMul", 1.0f);
+    s.SetUniform("uEdgeDrift", EdgeDrift());
 }
 
 void TSimFlowPasses::ShColorFlow2ExApply(TGLSLShader& s) {

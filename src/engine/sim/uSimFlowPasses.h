@@ -91,6 +91,9 @@ public:
     // (patch edge colour 0/1, patch index x 0.001); the index cycles 1..8 every second frame.
     glm::vec2 PatchVector() const;
     int AggregateUpdateFlag() const;
+    // Pigment drift towards the wet area's edge per face and unit of the distance field (SDFMap00 r),
+    // driven by the paper's rim evaporation.
+    float EdgeDrift() const;
 
     // ---- program choices
     bool UseMaskEvolveEx() const;

@@ -1,6 +1,6 @@
 // The fluid passes on llvmpipe: drops spread symmetrically, water is conserved without evaporation
-// (3000 frames) and falls with it, random deposits stay finite and non-negative, pigment collects at a drying
-// drop's rim, and the value groups the handlers hand over.
+// (3000 frames) and falls with it, random deposits stay finite and non-negative, pigment collects at
+// a drying drop's rim and drifts down the distance field, and the value groups the handlers hand over.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -207,6 +207,43 @@ TEST_F(FlowTest, PigmentCollectsAtADryingDropsRim) {
     double outer = 0.0;
     for (float r = 6.0f; r < 20.0f; r += 1.0f) outer = std::max(outer, ring(r, r + 1.5f));
     EXPECT_GT(outer, 1.3 * ring(0.0f, 4.0f)) << "no darkened edge";
+}
+
+TEST_F(FlowTest, PigmentDriftsDownTheDistanceFieldWhileTheRimEvaporates) {
+    // A still wet pool of even pigment; the distance field falls from the centre to 0 at radius 20.
+    for (float rimEvaporation : {0.0f, 0.005f}) {
+        SCOPED_TRACE(rimEvaporation);
+        Start(64);
+        Paper->Evaporation = {0.0f, rimEvaporation};
+        auto fill = [](TGLTexture& t, auto f) { FillTexture(t, 64, 64, t.Format(), f); };
+        fill(*Set().LBM->PingTex(Set().LBM->IndexOf("Dist0Map")), [](int, int) { return glm::vec4(0.2f, 0, 0, 0); });
+        fill(*Set().WetMask->PingTex(Set().WetMask->IndexOf("MaskMap")), [](int, int) { return glm::vec4(1, 0, 0, 0); });
+        fill(*Set().PaintMap->PingTex(Set().PaintMap->IndexOf("PaintMap")),
+             [](int, int) { return glm::vec4(0.3f, 0.4f, 0.5f, 0.5f); });
+        fill(sim->Tex("MLTempSDF", "SDFMap00"), [](int x, int y) {
+            return glm::vec4(std::clamp((20.0f - std::hypot(x + 0.5f - 32.0f, y + 0.5f - 32.0f)) / 20.0f, 0.0f, 1.0f));
+        });
+        const double start = FlowTotals(Set()).Pigment;
+        for (int i = 0; i < 100; ++i) passes->RenderColorAdvection();
+        const std::vector<glm::vec4> paint = Ping(Set().PaintMap, "PaintMap");
+        auto ring = [&](float r0, float r1) {
+            double sum = 0.0;
+            int count = 0;
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x)
+                    if (const float r = std::hypot(x + 0.5f - 32.0f, y + 0.5f - 32.0f); r >= r0 && r < r1) {
+                        sum += paint[static_cast<size_t>(y) * 64 + x].a;
+                        ++count;
+                    }
+            return sum / count;
+        };
+        EXPECT_NEAR(FlowTotals(Set()).Pigment, start, 1e-4 * start) << "the drift moves pigment, it makes none";
+        if (rimEvaporation > 0.0f) {
+            EXPECT_GT(ring(16.0f, 20.0f), 1.2 * ring(0.0f, 8.0f)) << "no pigment collected towards the edge";
+        } else {
+            EXPECT_NEAR(ring(16.0f, 20.0f), ring(0.0f, 8.0f), 1e-3) << "no rim evaporation, no drift";
+        }
+    }
 }
 
 TEST_F(FlowTest, LiteModeWritesOnlyTheMask) {
