@@ -184,45 +184,44 @@ void TSimStepper::BindSettings(TSettingsModel& model) {
     UnbindSettings();
     Settings = &model;
     FBoundModel = &model;
-    auto bind = [&](const char* name, std::function<void(TSettingsModel&, TSettingId)> apply, bool applyNow) {
-        const auto id = model.Find(name);
-        if (!id) return;
-        if (applyNow) apply(model, *id);
-        FSettingTokens.push_back(model.OnChange(*id, [this, apply](TSettingId changed) {
+    using S = TSettingsCtl;
+    auto bind = [&](TSettingId id, std::function<void(TSettingsModel&, TSettingId)> apply, bool applyNow) {
+        if (applyNow) apply(model, id);
+        FSettingTokens.push_back(model.OnChange(id, [this, apply](TSettingId changed) {
             if (FBoundModel) apply(*FBoundModel, changed);
         }));
     };
     bind(
-        "CheckBox_Color_Advection_Enabled",
+        S::CheckBox_Color_Advection_Enabled,
         [this](TSettingsModel& m, TSettingId i) { ColorPassEnabled = m.Bool(i); }, true);
     bind(
-        "CheckBox_Mask_Evolution_Enabled",
+        S::CheckBox_Mask_Evolution_Enabled,
         [this](TSettingsModel& m, TSettingId i) { WetMaskPassEnabled = m.Bool(i); }, true);
     bind(
-        "CheckBox_Dry_Mask_Evolution_Enabled",
+        S::CheckBox_Dry_Mask_Evolution_Enabled,
         [this](TSettingsModel& m, TSettingId i) { DryMaskPassEnabled = m.Bool(i); }, true);
     bind(
-        "CheckBox_WaterFlow_LBM_Enabled",
+        S::CheckBox_WaterFlow_LBM_Enabled,
         [this](TSettingsModel& m, TSettingId i) { LBMPassEnabled = m.Bool(i); }, true);
     bind(
-        "CheckBox_ScissorFlow", [this](TSettingsModel& m, TSettingId i) { ScissorFlow = m.Bool(i); }, true);
+        S::CheckBox_ScissorFlow, [this](TSettingsModel& m, TSettingId i) { ScissorFlow = m.Bool(i); }, true);
     bind(
-        "FrameSlider_FlowSimFreq",
+        S::FrameSlider_FlowSimFreq,
         [this](TSettingsModel& m, TSettingId i) { SetFluidFrameDivisor(m.Int(i)); }, true);
     bind(
-        "FrameSlider_WetMask_Sync_Interval",
+        S::FrameSlider_WetMask_Sync_Interval,
         [this](TSettingsModel& m, TSettingId i) { SetSlowFrameInterval(m.Int(i)); }, true);
     bind(
-        "ComboBoxEx_Advection_Scheme",
+        S::ComboBoxEx_Advection_Scheme,
         [this](TSettingsModel& m, TSettingId i) {
             SetAdvectionScheme(static_cast<uint8_t>(std::clamp(m.Index(i), 0, 2)));
         },
         true);
     bind(
-        "CheckBox_DryOnDryModeEnabled",
+        S::CheckBox_DryOnDryModeEnabled,
         [this](TSettingsModel& m, TSettingId i) { SetDryOnDryModeEnabled(m.Bool(i)); }, false);
     bind(
-        "CheckBox_singleFrameProgress",
+        S::CheckBox_singleFrameProgress,
         [this](TSettingsModel& m, TSettingId i) { SetSingleFrameProgress(m.Bool(i)); }, false);
 }
 

@@ -244,7 +244,8 @@ public:
     void RenderWetMaskUpdate();
     void RenderColorAdvection();
     bool ShouldSkipFluid() const;
-    // The settings-window controls that write the stepper directly, where the model has them.
+    // The settings-window controls that write the stepper directly (pass switches, fluid divisor,
+    // wet-mask interval, scissor flow, advection scheme, dry-on-dry, single-frame stepping).
     // The model must stay alive until UnbindSettings (or the stepper's end).
     void BindSettings(TSettingsModel& model);
     void UnbindSettings();
