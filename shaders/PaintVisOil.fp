@@ -28,7 +28,8 @@ void main() {
     vec2 d = max(uBumpDelta.xy, vec2(1e-6)) * max(uSmoothDelta, 0.25);
     float hx = Height(vTexCoord + vec2(d.x, 0.0)) - Height(vTexCoord - vec2(d.x, 0.0));
     float hy = Height(vTexCoord + vec2(0.0, d.y)) - Height(vTexCoord - vec2(0.0, d.y));
-    vec3 n = normalize(vec3(-hx, -hy, max(uOilMaterial.w, 0.05) * 0.5));
+    // Paint is thick: one unit of amount stands several texels high.
+    vec3 n = normalize(vec3(-hx * 6.0, -hy * 6.0, max(uOilMaterial.w, 0.05)));
     vec3 l = normalize(uLightDir);
     vec3 e = normalize(uEyeDir);
     float diffuse = mix(1.0, max(dot(n, l), 0.0) / max(l.z, 0.05), clamp(uOilMaterial.x, 0.0, 1.0));
