@@ -132,6 +132,11 @@ TEST(SettingTables, ModelStartsAtEveryDefaultAndFindsNames) {
               TSettingId(TPaperMatCtl::FrameSlider_Graininess));
     EXPECT_FLOAT_EQ(m.Float(m.Resolve("FrameSlider_Graininess")), 1.0f);
     EXPECT_FLOAT_EQ(m.Float(m.Resolve("FrPaperMat.FrameSlider_Graininess")), 0.7f);
+    // A bare name the settings window lacks is another panel's: the engine reads every panel by name.
+    EXPECT_EQ(m.Resolve("FrameSlider_Surf_Capacity"), TSettingId(TPaperMatCtl::FrameSlider_Surf_Capacity));
+    EXPECT_EQ(m.Resolve("FrameSlider_Deposition_Wet_Mask_Thres"),
+              TSettingId(TBrushCtl::FrameSlider_Deposition_Wet_Mask_Thres));
+    EXPECT_EQ(m.Resolve("FrBrush.FrameSlider_BendWT"), TSettingId(TBrushCtl::FrameSlider_BendWT));
     EXPECT_FALSE(m.Find("FrameSlider_NoSuchControl"));
     EXPECT_FALSE(m.Find("NoSuchPanel.FrameSlider_Graininess"));
     EXPECT_THROW(m.Resolve("FrameSlider_NoSuchControl"), ESettingNotFound);
