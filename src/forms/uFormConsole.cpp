@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -14,7 +15,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "uClock.h"
 #include "uFormUtils.h"
+#include "uIniFile.h"
 
 namespace lw {
 
@@ -97,6 +100,15 @@ TFormConsole::TFormConsole(TConsole& Model, QWidget* Parent) : QWidget(Parent, Q
 
     FModel.SetOnChange([this](TConsoleChange c) { OnModelChange(c); });
     Rebuild();
+
+    // Moving the mouse over the log reveals a parked console; the frame sees moves only with tracking.
+    setMouseTracking(true);
+    FMemo->viewport()->setMouseTracking(true);
+    FMemo->viewport()->installEventFilter(this);
+    FTimerAutoHide = Clock().CreateTimer();
+    FTimerAutoHide->SetEnabled(false);
+    FTimerAutoHide->SetInterval(AutoHideIntervalMs);
+    FTimerAutoHide->OnTimer = [this](TTimer&) { AutoHideTick(); };
 }
 
 TFormConsole::~TFormConsole() {
@@ -117,6 +129,93 @@ void TFormConsole::HideAtScreenEdge() {
 
 void TFormConsole::Reveal() {
     if (x() < 0) move(0, y());
+}
+
+QRect RealignRectOnScreenChange(QRect Form, const QRect& Last, const QRect& Next) {
+    // Right and bottom edges as exclusive coordinates (left + width), as window bounds are kept.
+    auto right = [](const QRect& r) { return r.x() + r.width(); };
+    auto bottom = [](const QRect& r) { return r.y() + r.height(); };
+    const QRect old = Form;
+    if (old.y() == Last.y()) Form.moveTop(Next.y());
+    if (bottom(old) == bottom(Last)) Form.moveTop(bottom(Next) - Form.height());
+    if (right(old) == right(Last)) Form.moveLeft(right(Next) - Form.width());
+    if (old.x() == Last.x()) Form.moveLeft(Next.x());
+    return Form;
+}
+
+void TFormConsole::RealignOnScreenChange(const QRect& LastRect, const QRect& NewRect) {
+    QRect r = RealignRectOnScreenChange(frameGeometry(), LastRect, NewRect);
+    if (r.topLeft() != frameGeometry().topLeft()) move(r.topLeft());
+}
+
+void TFormConsole::SetAutoHide(bool On) {
+    FAutoHide = On;
+    FTimerAutoHide->SetEnabled(On);
+}
+
+void TFormConsole::AutoHideTick() {
+    if (FAutoHide && isVisible() && !IsMouseOverForm(this)) HideAtScreenEdge();
+}
+
+void TFormConsole::enterEvent(QEnterEvent* e) {
+    QWidget::enterEvent(e);
+    Reveal();
+}
+
+void TFormConsole::leaveEvent(QEvent* e) {
+    QWidget::leaveEvent(e);
+    if (FAutoHide) HideAtScreenEdge();
+}
+
+void TFormConsole::mouseMoveEvent(QMouseEvent* e) {
+    QWidget::mouseMoveEvent(e);
+    Reveal();
+}
+
+bool TFormConsole::eventFilter(QObject* Watched, QEvent* e) {
+    if (Watched == FMemo->viewport() && (e->type() == QEvent::MouseMove || e->type() == QEvent::Enter))
+        Reveal();
+    return QWidget::eventFilter(Watched, e);
+}
+
+namespace {
+const char* const kSection = "Console";
+}
+
+void TFormConsole::Init(TIniFile& Storage) {
+    FModel.Init();
+    FStorage = &Storage;
+    RestorePlacement(Storage);
+}
+
+void TFormConsole::SavePlacement(TIniFile& Storage) const {
+    Storage.WriteInteger(kSection, "Left", x());
+    Storage.WriteInteger(kSection, "Top", y());
+    Storage.WriteInteger(kSection, "Width", width());
+    Storage.WriteInteger(kSection, "Height", height());
+    Storage.WriteBool(kSection, "MenuDebugOptData.Checked", FDebugOptData->isChecked());
+    Storage.WriteBool(kSection, "MenuDebugForces.Checked", FDebugForces->isChecked());
+    Storage.WriteBool(kSection, "DisplayPowerNotifications1.Checked", FPowerNotifications->isChecked());
+}
+
+void TFormConsole::SavePlacement() const {
+    if (FStorage) SavePlacement(*FStorage);
+}
+
+void TFormConsole::RestorePlacement(const TIniFile& Storage) {
+    const int w = Storage.ReadInteger(kSection, "Width", width());
+    const int h = Storage.ReadInteger(kSection, "Height", height());
+    // A damaged entry must not make the console vanish: sizes below a usable minimum are ignored.
+    if (w >= 100 && h >= 50 && w <= 16384 && h <= 16384) resize(w, h);
+    move(Storage.ReadInteger(kSection, "Left", x()), Storage.ReadInteger(kSection, "Top", y()));
+    FDebugOptData->setChecked(
+        Storage.ReadBool(kSection, "MenuDebugOptData.Checked", FDebugOptData->isChecked()));
+    FDebugForces->setChecked(
+        Storage.ReadBool(kSection, "MenuDebugForces.Checked", FDebugForces->isChecked()));
+    FPowerNotifications->setChecked(
+        Storage.ReadBool(kSection, "DisplayPowerNotifications1.Checked", FPowerNotifications->isChecked()));
+    UpdateSolverTimer();
+    if (isVisible()) KeepFormOnScreen(this);
 }
 
 void TFormConsole::showEvent(QShowEvent* e) {

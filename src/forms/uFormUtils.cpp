@@ -10,7 +10,15 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <QClipboard>
+#include <QImageReader>
+#include <QMimeData>
+#include <QStyle>
+
 #include <cmath>
+
+#include "uErrors.h"
+#include "uPrompter.h"
 
 namespace lw {
 
@@ -145,6 +153,136 @@ QImage CaptureScreen(int Index) {
     for (auto* s : screens)
         p.drawPixmap(s->geometry().topLeft() - all.topLeft(), s->grabWindow(0));
     return out;
+}
+
+bool IsMouseOverForm(const QWidget* Form) {
+    return IsMouseOverControl(Form);
+}
+
+void ForceForegroundWindow(QWidget* Form) {
+    if (!Form) return;
+    QWidget* w = Form->window();
+    w->raise();
+    w->activateWindow();
+    if (QWindow* h = w->windowHandle()) h->requestActivate();
+}
+
+void BringWindowToForeground(QWidget* Form) {
+    ForceForegroundWindow(Form);
+}
+
+void SetRoundWindowRegion(QWidget*, const QRect&, float) {}
+
+void SetVolumeOSDHidden(bool) {}
+
+bool InputMatches(const std::string& Caption, const std::string& Expected) {
+    TInputRequest req;
+    req.Caption = Caption;
+    req.Prompt = "?";
+    TInputResult r = Prompter().InputBox(req);
+    return (r.Accepted ? r.Value : std::string()) == Expected;
+}
+
+QColor MenuColor() {
+    return QApplication::palette("QMenu").color(QPalette::Window);
+}
+
+QImage LoadThumbnail(const std::filesystem::path& File, int Size, bool Pad) {
+    try {
+        QImage img;
+        try {
+            img = Bitmap32ToImage(LoadImageFile(File));
+        } catch (const ELumiwash&) {
+            QImageReader reader(QString::fromStdString(File.string()));
+            img = reader.read();
+        }
+        if (img.isNull()) return {};
+        return MakeThumbnail(img, Size, Pad, MenuColor());
+    } catch (...) {
+        return {};
+    }
+}
+
+QImage CreateThumbnail(const QImage& Source, int Size, bool Pad) {
+    if (Source.isNull()) return {};
+    return MakeThumbnail(Source, Size, Pad, MenuColor());
+}
+
+TBitmap32 ImageToBitmap32(const QImage& Image) {
+    TBitmap32 b;
+    if (Image.isNull()) return b;
+    QImage img = Image.convertToFormat(QImage::Format_ARGB32);
+    b.SetSize(img.width(), img.height());
+    for (int y = 0; y < img.height(); ++y) {
+        auto* row = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
+        std::copy(row, row + img.width(), &b.At(0, y));
+    }
+    b.DrawMode = Image.hasAlphaChannel() ? dmBlend : dmOpaque;
+    return b;
+}
+
+QImage Bitmap32ToImage(const TBitmap32& Bmp) {
+    if (Bmp.Width < 1 || Bmp.Height < 1) return {};
+    QImage img(Bmp.Width, Bmp.Height, Bmp.DrawMode == dmBlend ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    for (int y = 0; y < Bmp.Height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(img.scanLine(y));
+        for (int x = 0; x < Bmp.Width; ++x)
+            row[x] = Bmp.DrawMode == dmBlend ? Bmp.At(x, y) : (Bmp.At(x, y) | 0xFF000000u);
+    }
+    return img;
+}
+
+bool SaveBitmapAsPNG(const QImage& Bmp, const std::filesystem::path& File,
+                     const TPNGProgressEvent& Progress) {
+    try {
+        return SaveBitmap32AsPNG(ImageToBitmap32(Bmp), File, Progress);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool SaveBitmapAsJPEG(const QImage& Bmp, const std::filesystem::path& File, int Quality) {
+    try {
+        return SaveBitmap32AsJPEG(ImageToBitmap32(Bmp), File, Quality);
+    } catch (...) {
+        return false;
+    }
+}
+
+void SaveScreenshotJPEG(const std::filesystem::path& File) {
+    if (!SaveBitmap32AsJPEG(ImageToBitmap32(CaptureScreen(0)), File, 70))
+        throw ELumiwash("Cannot write the screenshot " + File.string());
+}
+
+void DrawBitmapBorder(QImage& Bmp, QColor Color, QColor FillColor) {
+    if (Bmp.isNull()) return;
+    const int w = Bmp.width(), h = Bmp.height();
+    if (FillColor.isValid()) Bmp.fill(FillColor);
+    // Pixel by pixel, so no pen width, antialiasing or alpha blending touches the inside.
+    for (int x = 0; x < w; ++x) {
+        Bmp.setPixelColor(x, 0, Color);
+        Bmp.setPixelColor(x, h - 1, Color);
+    }
+    for (int y = 0; y < h; ++y) {
+        Bmp.setPixelColor(0, y, Color);
+        Bmp.setPixelColor(w - 1, y, Color);
+    }
+}
+
+void DrawCircleMarker(QPainter& Canvas, QPoint Centre, int Radius) {
+    Canvas.drawEllipse(QRect(QPoint(Centre.x() - Radius, Centre.y() - Radius),
+                             QPoint(Centre.x() + Radius - 1, Centre.y() + Radius - 1)));
+}
+
+bool GetClipboardBitmapSize(const QClipboard* Clipboard, int& Width, int& Height) {
+    if (!Clipboard) return false;
+    const QMimeData* m = Clipboard->mimeData();
+    if (!m || !m->hasImage()) return false;
+    QImage img = qvariant_cast<QImage>(m->imageData());
+    if (img.isNull()) return false;
+    Width = img.width();
+    Height = img.height();
+    return true;
 }
 
 } // namespace lw

@@ -6,7 +6,15 @@
 #include <QRect>
 #include <QVector>
 
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "uGLUtils.h"
+
 class QWidget;
+class QPainter;
+class QClipboard;
 
 namespace lw {
 
@@ -33,6 +41,17 @@ bool IsScreenPointInControl(const QWidget* Control, int X, int Y);
 bool IsMouseOverControl(const QWidget* Control);
 // One of this program's windows is the active one.
 bool IsAppForeground();
+bool IsMouseOverForm(const QWidget* Form);
+// Raises the window and asks the window system to make it the active one (two names, one effect).
+void ForceForegroundWindow(QWidget* Form);
+void BringWindowToForeground(QWidget* Form);
+// Window corners and the system's volume overlay belong to the window system here: no-ops kept for
+// their callers.
+void SetRoundWindowRegion(QWidget* Window, const QRect& R, float Scale);
+void SetVolumeOSDHidden(bool Hide);
+// Asks for a text (caption, prompt "?", empty default) through the prompter; true when the entry
+// equals Expected exactly (case-sensitive). A cancelled box compares the empty text.
+bool InputMatches(const std::string& Caption, const std::string& Expected);
 
 // Square-fitted thumbnail: a copy when the source fits in Size; otherwise scaled to fit (half to
 // even rounding of the short side) and, with Pad, centred on a Size x Size canvas of Background.
@@ -41,5 +60,31 @@ QImage MakeThumbnail(const QImage& Source, int Size, bool Pad, QColor Background
 QImage CreateNoPreviewBitmap(int Size, int FontSize);
 // Index 0: the whole virtual desktop; k >= 1: monitor k - 1. A null image when there is none.
 QImage CaptureScreen(int Index);
+
+// The background of padded thumbnails (the menu colour of the current style).
+QColor MenuColor();
+// MakeThumbnail of the picture file (PNG, JPEG, BMP or any format Qt reads); a null image when the
+// file is missing or cannot be decoded.
+QImage LoadThumbnail(const std::filesystem::path& File, int Size, bool Pad);
+// MakeThumbnail with the menu colour; a null image for a null source.
+QImage CreateThumbnail(const QImage& Source, int Size, bool Pad);
+
+// Conversions between Qt images and 32-bit pictures (0xAARRGGBB, not premultiplied).
+TBitmap32 ImageToBitmap32(const QImage& Image);
+QImage Bitmap32ToImage(const TBitmap32& Bmp);
+// Saving; false when anything fails (the file is written atomically, an old one stays on failure).
+bool SaveBitmapAsPNG(const QImage& Bmp, const std::filesystem::path& File,
+                     const TPNGProgressEvent& Progress = {});
+bool SaveBitmapAsJPEG(const QImage& Bmp, const std::filesystem::path& File, int Quality);
+// CaptureScreen(0) saved as JPEG at quality 70; raises ELumiwash when the file cannot be written.
+void SaveScreenshotJPEG(const std::filesystem::path& File);
+
+// FillColor invalid (or -1 in the colour forms): a one-pixel frame in Color around the image, the
+// inside untouched. Otherwise the whole image is filled with FillColor and framed with Color.
+void DrawBitmapBorder(QImage& Bmp, QColor Color, QColor FillColor = QColor());
+// The ellipse bounded by (x - r, y - r, x + r, y + r) with the painter's pen and brush.
+void DrawCircleMarker(QPainter& Canvas, QPoint Centre, int Radius);
+// The size of an image on the clipboard; false (sizes untouched) when it holds none.
+bool GetClipboardBitmapSize(const QClipboard* Clipboard, int& Width, int& Height);
 
 } // namespace lw
