@@ -247,7 +247,11 @@ void TBrushHead::UpdateTouchState() {
         TTuft& t = (*Tufts)[i];
         if (!t.Enabled()) continue;
         TouchRecord.Update(t.Surface->TouchRecord);
-        FIsTouching = FIsTouching || TouchRecord.Touching;
+        // The surface's touch record describes the tip ring alone. A tuft pressed so deep that its
+        // tip curls up off the paper still lies on it with its belly: its skin reaches below the
+        // ground level, and the brush touches.
+        const TTuftSurface& s = *t.Surface;
+        FIsTouching = FIsTouching || TouchRecord.Touching || s.LowestHeight() < s.TouchRecord.GroundLevel;
     }
 }
 
