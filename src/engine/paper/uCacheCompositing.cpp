@@ -20,7 +20,9 @@ TArtworkDisplayValues ArtworkDisplay() {
 
 namespace {
 
-template <class F, class T> T Call(const F& f, T def) { return f ? f() : def; }
+template <class F, class T> T Call(const F& f, T def) {
+    return f ? f() : def;
+}
 
 float SF(const TModPaintSim& sim, const char* name, float def) {
     if (!sim.Settings) return def;
@@ -33,11 +35,17 @@ bool SB(const TModPaintSim& sim, const char* name, bool def) {
     return id ? sim.Settings->Bool(*id) : def;
 }
 
-TLayerManager* LM() { return Paper && Paper->LayerManager->Initialized() ? Paper->LayerManager.get() : nullptr; }
+TLayerManager* LM() {
+    return Paper && Paper->LayerManager->Initialized() ? Paper->LayerManager.get() : nullptr;
+}
 
-TGLTexture& Ping(TGLMatLibPingPong* p, const char* name) { return *p->PingTex(p->IndexOf(name)); }
+TGLTexture& Ping(TGLMatLibPingPong* p, const char* name) {
+    return *p->PingTex(p->IndexOf(name));
+}
 
-bool IsExportingScreenCache() { return ScreenCaching && ScreenCaching->IsExporting(); }
+bool IsExportingScreenCache() {
+    return ScreenCaching && ScreenCaching->IsExporting();
+}
 
 // The alpha of layer i as the display shows it.
 float LayerAlpha(const TModPaintSim& sim, int i) {
@@ -53,13 +61,17 @@ TVector2f Visibility(const TModPaintSim& sim) {
             SB(sim, "FrLayers.Switch_Layer_VisibleSettledPaint", true) ? 1.0f : 0.0f};
 }
 
-float CheckerScale() { return Call(CacheDisplayHost.CheckerScale, 4.0f); }
+float CheckerScale() {
+    return Call(CacheDisplayHost.CheckerScale, 4.0f);
+}
 
 } // namespace
 
 // ---- parameter groups (shared with the display handlers, uVisShaders.cpp)
 
-float DisplayLayerAlpha(const TModPaintSim& sim, int i) { return LayerAlpha(sim, i); }
+float DisplayLayerAlpha(const TModPaintSim& sim, int i) {
+    return LayerAlpha(sim, i);
+}
 
 void SetLayerBlend(TGLSLShader& s, const TModPaintSim& sim, const TArtworkDisplayValues& a, bool withAlpha) {
     const int active = LM() ? LM()->ActiveLayerIndex() : 0;
@@ -69,9 +81,10 @@ void SetLayerBlend(TGLSLShader& s, const TModPaintSim& sim, const TArtworkDispla
 // The colour panel's blend for the current glaze when its separate switch is on, else the artwork's.
 void SetColorPanelLayerBlend(TGLSLShader& s, const TModPaintSim& sim, const TArtworkDisplayValues& a) {
     if (SB(sim, "FrColors.CheckBox_CurrentGlazeSeparateBlend", false))
-        s.SetUniform("uLayerBlend", TVector4f(SF(sim, "FrColors.FrameImageSlider_Layer_Overall_Blend", 0.5f),
-                                              SF(sim, "FrColors.FrameImageSlider_Layer_Pale_Transparency", 0.0f),
-                                              SF(sim, "FrColors.FrameImageSlider_Pale_Color_Fade_Thres", 0.0f), 1.0f));
+        s.SetUniform("uLayerBlend",
+                     TVector4f(SF(sim, "FrColors.FrameImageSlider_Layer_Overall_Blend", 0.5f),
+                               SF(sim, "FrColors.FrameImageSlider_Layer_Pale_Transparency", 0.0f),
+                               SF(sim, "FrColors.FrameImageSlider_Pale_Color_Fade_Thres", 0.0f), 1.0f));
     else
         SetLayerBlend(s, sim, a, false);
 }
@@ -82,14 +95,16 @@ void SetPaperHeightField(TGLSLShader& s, TModPaintSim& sim) {
     const TDim2D paint = Paper ? Paper->PaintSimDimensons.GetPaintMapDim() : hf.Dim();
     TVector2f scale{1.0f, 1.0f};
     if (hf.Width() > 0 && hf.Height() > 0)
-        scale = {static_cast<float>(paint.Width) / hf.Width(), static_cast<float>(paint.Height) / hf.Height()};
+        scale = {static_cast<float>(paint.Width) / hf.Width(),
+                 static_cast<float>(paint.Height) / hf.Height()};
     s.SetUniform("uPaperTexScale", scale);
 }
 
 void SetGranulation(TGLSLShader& s, const TModPaintSim& sim, const TArtworkDisplayValues& a) {
     s.SetUniform("uGranulation", a.Granulation);
     s.SetUniform("uGranulationDebug",
-                 TVector4f(SF(sim, "FrBarSpinEdit_Granulation_Mode", 0.5f), SF(sim, "ComboBox_Debug_Granulation", 0.0f),
+                 TVector4f(SF(sim, "FrBarSpinEdit_Granulation_Mode", 0.5f),
+                           SF(sim, "ComboBox_Debug_Granulation", 0.0f),
                            SF(sim, "ComboBox_Granulation_AlphaMode", 0.0f),
                            -SF(sim, "FrBarSpinEdit_Granulation_Debug_ClampThres", 0.01f)));
     s.SetUniform("uGranulation2", TVector4f(SB(sim, "CheckBox_OneMoreBacking", false) ? 1.0f : 0.0f,
@@ -108,7 +123,8 @@ TVector4f FinalCompBaseColor(const TModPaintSim& sim, const TArtworkDisplayValue
     TVector4f c = isExport ? a.BaseColorForExport : a.BaseColorForFinalComp;
     if (IsExportingScreenCache() && ScreenCaching->IsExportingWithAlpha()) c.a = 0.0f;
     if (sim.SnapshotPreviewNeedAlpha) c.a = 0.0f;
-    if (!isExport && sim.ArtworkAlphaMode != laAlphaFromRGB && a.RenderAlphaMode != 0 && a.BaseColorVisuallyBlank)
+    if (!isExport && sim.ArtworkAlphaMode != laAlphaFromRGB && a.RenderAlphaMode != 0 &&
+        a.BaseColorVisuallyBlank)
         c.a = 0.0f;
     return c;
 }
@@ -186,7 +202,8 @@ void LayerRenderApply(TModPaintSim& sim, TGLSLShader& s) {
     if (sim.ArtworkAlphaMode == laAlphaFromRGB || SB(sim, "CheckBox_FullPageGranulation", false) ||
         sim.IsExportingPaperLayer) {
         base = a.BaseColor;
-        if ((IsExportingScreenCache() && ScreenCaching->IsExportingWithAlpha()) || sim.SnapshotPreviewNeedAlpha)
+        if ((IsExportingScreenCache() && ScreenCaching->IsExportingWithAlpha()) ||
+            sim.SnapshotPreviewNeedAlpha)
             if (!sim.IsExportingPaperLayer) base.a = 0.0f;
     }
     s.SetUniform("uBaseColor", base);
@@ -215,8 +232,8 @@ void CompositeApply(TModPaintSim& sim, TGLSLShader& s, TCompositeKind kind) {
     const TArtworkDisplayValues a = ArtworkDisplay();
     const bool isExport = kind == ckExport;
     // 1 .. 6
-    s.SetUniform("uPaperTint",
-                 PaperTintVector(a, sim.FDebugVisMode == 0, sim.GetAllowPaperTint() && sim.FDebugVisMode == 0));
+    s.SetUniform("uPaperTint", PaperTintVector(a, sim.FDebugVisMode == 0,
+                                               sim.GetAllowPaperTint() && sim.FDebugVisMode == 0));
     s.SetUniform("uAlphaMode", static_cast<float>(sim.ArtworkAlphaMode));
     s.SetUniform("uBaseColor", FinalCompBaseColor(sim, a, isExport || kind == ckThumb));
     s.SetUniform("uCheckerScale", CheckerScale());
@@ -231,8 +248,9 @@ void CompositeApply(TModPaintSim& sim, TGLSLShader& s, TCompositeKind kind) {
     SetPaperHeightField(s, sim);
     SetGranulation(s, sim, a);
     // 13
-    s.SetUniform("uRenderMode", TVector4f(static_cast<float>(a.RenderAlphaMode), IsExportingScreenCache() ? 0.0f : 1.0f,
-                                          SF(sim, "GrayMode", 0.0f), SF(sim, "FrameSlider_AlphaMask_Modulation", 0.0f)));
+    s.SetUniform("uRenderMode",
+                 TVector4f(static_cast<float>(a.RenderAlphaMode), IsExportingScreenCache() ? 0.0f : 1.0f,
+                           SF(sim, "GrayMode", 0.0f), SF(sim, "FrameSlider_AlphaMask_Modulation", 0.0f)));
     if (isExport || kind == ckThumb) return;
     // 14, 15
     sim.SetWetDarkeningParam(s);
@@ -362,7 +380,9 @@ void UpdateCacheCompositeShader(TModPaintSim& sim, bool LiteMode, bool Ex) {
                                                                      : &sim.Sh("ShCacheCompositeEx");
 }
 
-void UpdateCacheCompositeShader(TModPaintSim& sim) { UpdateCacheCompositeShader(sim, sim.LiteMode(), UseCacheCompositeEx(sim)); }
+void UpdateCacheCompositeShader(TModPaintSim& sim) {
+    UpdateCacheCompositeShader(sim, sim.LiteMode(), UseCacheCompositeEx(sim));
+}
 
 TGLSLShader* ChooseNewStrokeBGShader(TModPaintSim& sim) {
     const bool post = NeedCacheCompositePostRender(sim);
@@ -397,7 +417,8 @@ void ScreenCacheAfterRenderToBitmap(TModPaintSim& sim, bool /*fFreezeGlsceneView
     if (sim.FScreenCacheBeforeRenderToBitmapCounter <= 0) return;
     --sim.FScreenCacheBeforeRenderToBitmapCounter;
     if (sim.FScreenCacheBeforeRenderToBitmapCounter == 0) {
-        if (CacheDisplayHost.SetRenderHiddenDebugPlane) CacheDisplayHost.SetRenderHiddenDebugPlane(gSavedHiddenDebugPlane);
+        if (CacheDisplayHost.SetRenderHiddenDebugPlane)
+            CacheDisplayHost.SetRenderHiddenDebugPlane(gSavedHiddenDebugPlane);
         if (gFrozen && CacheDisplayHost.MeltViewer) CacheDisplayHost.MeltViewer();
         gFrozen = false;
     }
@@ -413,7 +434,8 @@ void BindCacheDisplay(TModPaintSim& sim) {
     sim.SetApplyHandler("ShLayerRenderApply", [p](TGLSLShader& s) { LayerRenderApply(*p, s); });
     sim.SetApplyHandler("ShCacheCompositeApply", [p](TGLSLShader& s) { CompositeApply(*p, s, ckPlain); });
     sim.SetApplyHandler("ShCacheCompositeExApply", [p](TGLSLShader& s) { CompositeApply(*p, s, ckEx); });
-    sim.SetApplyHandler("ShCacheCompositeExportApply", [p](TGLSLShader& s) { CompositeApply(*p, s, ckExport); });
+    sim.SetApplyHandler("ShCacheCompositeExportApply",
+                        [p](TGLSLShader& s) { CompositeApply(*p, s, ckExport); });
     sim.SetApplyHandler("ShMainThumbApply", [p](TGLSLShader& s) { CompositeApply(*p, s, ckThumb); });
     sim.SetApplyHandler("ShCacheDirectApply", [](TGLSLShader& s) { CacheDirectApply(s); });
     sim.SetApplyHandler("ShCompNewStrokeApply", [p](TGLSLShader& s) { CompNewStrokeApply(*p, s); });
@@ -427,8 +449,12 @@ void BindCacheDisplay(TModPaintSim& sim) {
     TViewCacheServices& v = ViewCacheServices;
     v.ActiveLayerShader = [p] { return ChooseActiveLayerShader(*p); };
     v.LayerRenderShader = [p] { return &p->Sh("ShLayerRender"); };
-    v.MainThumbShader = [p] { return p->SystemMode() == smLite ? &p->Sh("ShLayerThumb") : &p->Sh("ShMainThumb"); };
-    v.NewStrokeShader = [p](bool sMode) { return &p->Sh(sMode ? "ShNewStrokeRenderS" : "ShNewStrokeRender"); };
+    v.MainThumbShader = [p] {
+        return p->SystemMode() == smLite ? &p->Sh("ShLayerThumb") : &p->Sh("ShMainThumb");
+    };
+    v.NewStrokeShader = [p](bool sMode) {
+        return &p->Sh(sMode ? "ShNewStrokeRenderS" : "ShNewStrokeRender");
+    };
     v.NewStrokeBGShader = [p] { return ChooseNewStrokeBGShader(*p); };
     v.LiteMode = [p] { return p->LiteMode(); };
     v.LayerManagerActiveIndex = [] {
@@ -455,7 +481,8 @@ void BindCacheDisplay(TModPaintSim& sim) {
     };
     sim.Host.SetCachesPaused = [](bool v) {
         if (!CacheManager) return;
-        for (int i = 0; i < CacheManager->Count(); ++i) (*CacheManager)[i]->SetPaused(v);
+        for (int i = 0; i < CacheManager->Count(); ++i)
+            (*CacheManager)[i]->SetPaused(v);
     };
 }
 
@@ -477,8 +504,8 @@ void TPaperDisplayScene::FitToPaper(TDim2D paintDim, TGLCamera& camera) {
     Plane->Height = aspect >= 1.0f ? span / aspect : span;
 }
 
-void InitScreenCaching(TModPaintSim& sim, TScreenCache& cache, int TargetFPS, bool EmbeddedRendering, bool SelfTimer,
-                       const TScreenCacheSetup& setup) {
+void InitScreenCaching(TModPaintSim& sim, TScreenCache& cache, int TargetFPS, bool EmbeddedRendering,
+                       bool SelfTimer, const TScreenCacheSetup& setup) {
     TModPaintSim* p = &sim;
     cache.Name = "ScreenCaching";
     cache.ViewDependent = true;
@@ -490,8 +517,12 @@ void InitScreenCaching(TModPaintSim& sim, TScreenCache& cache, int TargetFPS, bo
         if (c.CurrentLayerIndex() < c.KnownLayerCount() && p->Host.GenerateDistanceMap)
             p->Host.GenerateDistanceMap(c.CurrentLayerIndex());
     };
-    cache.OnAfterRenderToBitmap = [p](TViewCache&, bool freeze) { ScreenCacheAfterRenderToBitmap(*p, freeze); };
-    cache.OnBeforeRenderToBitmap = [p](TViewCache&, bool freeze) { ScreenCacheBeforeRenderToBitmap(*p, freeze); };
+    cache.OnAfterRenderToBitmap = [p](TViewCache&, bool freeze) {
+        ScreenCacheAfterRenderToBitmap(*p, freeze);
+    };
+    cache.OnBeforeRenderToBitmap = [p](TViewCache&, bool freeze) {
+        ScreenCacheBeforeRenderToBitmap(*p, freeze);
+    };
     cache.FBackgroundColorExtra = {0.67f, 0.67f, 0.67f, 1.0f}; // the application work space
     cache.FBackgroundColor = {1.0f, 1.0f, 1.0f, 1.0f};
     TScreenCacheInitParams ip;

@@ -18,13 +18,13 @@ namespace lw {
 struct TArtworkDisplayValues {
     TVector3f LayerBlend{0.5f, 0.0f, 0.0f};
     TVector3f PaperTint{1.0f, 1.0f, 1.0f};
-    float TextureDegree = 0.5f;   // 0 when the paper texture is off
+    float TextureDegree = 0.5f;    // 0 when the paper texture is off
     bool PaperTexMarkOnly = false; // the render mode's paper-texture mode is ptMarkOnly
     int RenderAlphaMode = 0;       // TAlphaMode of the render mode: 0 amNoAlpha
     // TGranulationParam.GetShaderParams: (effective granulation, bias, pale modifier, blank modifier).
     TVector4f Granulation{0.2f, 0.5f, 0.5f - 0.5f * 0.01f, 0.000001f};
     bool GranulationPerLayer = false;
-    TVector4f BaseColor{1.0f, 1.0f, 1.0f, 0.0f};          // GetBaseColor
+    TVector4f BaseColor{1.0f, 1.0f, 1.0f, 0.0f};             // GetBaseColor
     TVector4f BaseColorForFinalComp{1.0f, 1.0f, 1.0f, 1.0f}; // GetBaseColorForFinalComp(not export)
     TVector4f BaseColorForExport{1.0f, 1.0f, 1.0f, 1.0f};    // GetBaseColorForFinalComp(export)
     bool BaseColorVisuallyBlank = true;
@@ -35,17 +35,17 @@ struct TCacheDisplayHost {
     std::function<TArtworkDisplayValues()> Artwork;
     // The main window's "CacheComposite" material (its shader follows UpdateCacheCompositeShader).
     TGLLibMaterial* CacheCompositeMaterial = nullptr;
-    std::function<bool()> ImageExportRunning;     // false
-    std::function<float()> CheckerScale;          // 4
-    std::function<bool()> BrushErasing;           // false
-    std::function<bool()> PaperDryerDrying;       // false
-    std::function<bool()> ShowWetArea;            // false
-    std::function<float()> PixelScaling;          // 1 (screen pixels per paper texel)
-    std::function<bool()> LayersSnappedForAA;      // false
+    std::function<bool()> ImageExportRunning; // false
+    std::function<float()> CheckerScale;      // 4
+    std::function<bool()> BrushErasing;       // false
+    std::function<bool()> PaperDryerDrying;   // false
+    std::function<bool()> ShowWetArea;        // false
+    std::function<float()> PixelScaling;      // 1 (screen pixels per paper texel)
+    std::function<bool()> LayersSnappedForAA; // false
     // The render-to-bitmap bracket's effects on the main window.
     std::function<void()> FreezeViewer;
     std::function<void()> MeltViewer;
-    std::function<bool()> InUndoRedo;               // false
+    std::function<bool()> InUndoRedo;                // false
     std::function<bool()> GetRenderHiddenDebugPlane; // false
     std::function<void(bool)> SetRenderHiddenDebugPlane;
 };
@@ -127,8 +127,8 @@ struct TScreenCacheSetup {
     TDim2D ViewerSize{1024, 768};
     int LayerCount = 3;
 };
-void InitScreenCaching(TModPaintSim& sim, TScreenCache& cache, int TargetFPS, bool EmbeddedRendering, bool SelfTimer,
-                       const TScreenCacheSetup& setup);
+void InitScreenCaching(TModPaintSim& sim, TScreenCache& cache, int TargetFPS, bool EmbeddedRendering,
+                       bool SelfTimer, const TScreenCacheSetup& setup);
 // Replaces the manager's screen cache by a new one (at position 0) and initialises it.
 void ReCreateScreenCache(TModPaintSim& sim, int TargetFPS, bool EmbeddedRendering, bool SelfTimer,
                          const TScreenCacheSetup& setup);

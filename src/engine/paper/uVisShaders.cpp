@@ -8,11 +8,11 @@
 #include "uCacheCompositing.h"
 #include "uConsole.h"
 #include "uGLUtils.h"
-#include "uSimStepper.h"
 #include "uPaper.h"
 #include "uPaperMatValues.h"
 #include "uSettingsModel.h"
 #include "uSimLayers.h"
+#include "uSimStepper.h"
 
 namespace lw {
 
@@ -20,7 +20,9 @@ TVisDisplayHost VisDisplayHost;
 
 namespace {
 
-template <class F, class T> T Call(const F& f, T def) { return f ? f() : def; }
+template <class F, class T> T Call(const F& f, T def) {
+    return f ? f() : def;
+}
 
 std::optional<TSettingId> Id(const TModPaintSim& sim, const char* name) {
     return sim.Settings ? sim.Settings->Find(name) : std::nullopt;
@@ -37,14 +39,26 @@ int SI(const TModPaintSim& sim, const char* name, int def) {
     auto id = Id(sim, name);
     return id ? sim.Settings->Index(*id) : def;
 }
-float F01(bool b) { return b ? 1.0f : 0.0f; }
+float F01(bool b) {
+    return b ? 1.0f : 0.0f;
+}
 
-TLayerManager* LM() { return Paper && Paper->LayerManager->Initialized() ? Paper->LayerManager.get() : nullptr; }
-TGLTexture& Ping(TGLMatLibPingPong* p, const char* name) { return *p->PingTex(p->IndexOf(name)); }
+TLayerManager* LM() {
+    return Paper && Paper->LayerManager->Initialized() ? Paper->LayerManager.get() : nullptr;
+}
+TGLTexture& Ping(TGLMatLibPingPong* p, const char* name) {
+    return *p->PingTex(p->IndexOf(name));
+}
 
-TDim2D PaintDim() { return Paper ? Paper->PaintSimDimensons.GetPaintMapDim() : TDim2D{256, 256}; }
-TDim2D LBMDim() { return Paper ? Paper->PaintSimDimensons.GetLBMDim() : TDim2D{256, 256}; }
-TDim2D DryDim() { return Paper ? Paper->PaintSimDimensons.GetDryMaskDim() : TDim2D{256, 256}; }
+TDim2D PaintDim() {
+    return Paper ? Paper->PaintSimDimensons.GetPaintMapDim() : TDim2D{256, 256};
+}
+TDim2D LBMDim() {
+    return Paper ? Paper->PaintSimDimensons.GetLBMDim() : TDim2D{256, 256};
+}
+TDim2D DryDim() {
+    return Paper ? Paper->PaintSimDimensons.GetDryMaskDim() : TDim2D{256, 256};
+}
 
 TVector4f TexelPitches() {
     const TDim2D l = LBMDim(), d = DryDim();
@@ -52,7 +66,9 @@ TVector4f TexelPitches() {
             1.0f / std::max(1, d.Height)};
 }
 
-bool Snapped() { return Call(CacheDisplayHost.LayersSnappedForAA, false); }
+bool Snapped() {
+    return Call(CacheDisplayHost.LayersSnappedForAA, false);
+}
 
 // The distance map of layer i (the temporary SDF library holds one per layer slot).
 TGLTexture* DistanceMap(TModPaintSim& sim, int i) {
@@ -91,19 +107,19 @@ void SetDrySampling(TGLSLShader& s) {
     s.SetUniform("uDrySamplingX", pm ? pm->GetFBSamplingDry4x() : TVector4f(0.0f));
 }
 
-void SetBoundaryAndEdge(TGLSLShader& s, const TModPaintSim& sim, bool withBoundary, bool skipRest, bool noEdge,
-                        bool isSuminagashi) {
+void SetBoundaryAndEdge(TGLSLShader& s, const TModPaintSim& sim, bool withBoundary, bool skipRest,
+                        bool noEdge, bool isSuminagashi) {
     const TPaperMaterialValues* pm = VisDisplayHost.PaperMat;
     if (withBoundary) {
-        s.SetUniform("uBoundary", TVector4f(pm ? pm->BoundaryThreshold() : 0.0f,
-                                            SF(sim, "FrPaperMat.FrameSlider_Boundary_Softness", 0.2f) * 0.4f + 0.5f,
-                                            0.0f, pm ? pm->FibrousMinCut() : 0.0f));
-        s.SetUniform("uRougher",
-                     TVector3f(SF(sim, "FrPaperMat.FrameSlider_Rougher_Bias", 0.0f),
-                               SB(sim, "FrPaperMat.CheckBox_Edge_Rougher", false)
-                                   ? SF(sim, "FrPaperMat.FrameSlider_Rougher_Degree", 0.0f)
-                                   : 0.0f,
-                               SF(sim, "FrPaperMat.FrameSlider_Rougher_Scale", 1.0f)));
+        s.SetUniform("uBoundary",
+                     TVector4f(pm ? pm->BoundaryThreshold() : 0.0f,
+                               SF(sim, "FrPaperMat.FrameSlider_Boundary_Softness", 0.2f) * 0.4f + 0.5f, 0.0f,
+                               pm ? pm->FibrousMinCut() : 0.0f));
+        s.SetUniform("uRougher", TVector3f(SF(sim, "FrPaperMat.FrameSlider_Rougher_Bias", 0.0f),
+                                           SB(sim, "FrPaperMat.CheckBox_Edge_Rougher", false)
+                                               ? SF(sim, "FrPaperMat.FrameSlider_Rougher_Degree", 0.0f)
+                                               : 0.0f,
+                                           SF(sim, "FrPaperMat.FrameSlider_Rougher_Scale", 1.0f)));
     }
     if (skipRest) return;
     SetDrySampling(s);
@@ -116,7 +132,8 @@ void SetBoundaryAndEdge(TGLSLShader& s, const TModPaintSim& sim, bool withBounda
 void SetStreakAndEnhance(TGLSLShader& s, const TModPaintSim& sim, bool feather, bool skipEnhance) {
     TVector4f streak{0.0f};
     if (!sim.FSuminagashiMode) {
-        const TVector2f f = VisDisplayHost.PaperMat ? VisDisplayHost.PaperMat->Streak_Perturb_Factors() : TVector2f(0.0f);
+        const TVector2f f =
+            VisDisplayHost.PaperMat ? VisDisplayHost.PaperMat->Streak_Perturb_Factors() : TVector2f(0.0f);
         streak = {f.x, f.y, 0.0f, static_cast<float>(SI(sim, "FrPaperMat.ComboBox_Streak_Mode", 0))};
     }
     s.SetUniform("uStreak", streak);
@@ -126,7 +143,9 @@ void SetStreakAndEnhance(TGLSLShader& s, const TModPaintSim& sim, bool feather, 
                                        F01(SB(sim, "CheckBox_FlowVector_Normalized", false))));
 }
 
-void SetTipSplit(TGLSLShader& s) { s.SetUniform("uTipSplit", Call(VisDisplayHost.TipSplit, TVector2f(0.0f))); }
+void SetTipSplit(TGLSLShader& s) {
+    s.SetUniform("uTipSplit", Call(VisDisplayHost.TipSplit, TVector2f(0.0f)));
+}
 
 // ---- display groups
 
@@ -135,9 +154,10 @@ void SetImprintAndRemap(TGLSLShader& s, const TModPaintSim& sim, bool remap) {
     s.SetUniform("uImprint", TVector3f(SF(sim, "FrPaperMat.FrameSlider_Graininess", 0.7f) - 0.00001f,
                                        SF(sim, "FrPaperMat.FrameSlider_Softness", 0.2f) + 0.00001f,
                                        1.0f - 0.25f * SF(sim, "FrPaperMat.FrameSlider_Imprint_Fill", 0.0f)));
-    s.SetUniform("uDryRemap", TVector3f(SF(sim, "FrPaperMat.FrameSlider_Dry_Thin_Focus", 1.5f),
-                                        remap ? SF(sim, "FrPaperMat.FrBarSpinEdit_DrySampleRemap0", 0.05f) : -1.0f,
-                                        SF(sim, "FrPaperMat.FrBarSpinEdit_DrySampleRemap1", 1.0f)));
+    s.SetUniform("uDryRemap",
+                 TVector3f(SF(sim, "FrPaperMat.FrameSlider_Dry_Thin_Focus", 1.5f),
+                           remap ? SF(sim, "FrPaperMat.FrBarSpinEdit_DrySampleRemap0", 0.05f) : -1.0f,
+                           SF(sim, "FrPaperMat.FrBarSpinEdit_DrySampleRemap1", 1.0f)));
 }
 
 void SetDryTouch(TGLSLShader& s, const TModPaintSim& sim, bool remap, bool wetTrim) {
@@ -169,9 +189,9 @@ void SetPaperTint(TGLSLShader& s, const TArtworkDisplayValues& a, bool textureFl
 }
 
 void SetVisualisationBias(TGLSLShader& s, const TModPaintSim& sim) {
-    s.SetUniform("uVisBias", VisualisationBias(SB(sim, "CheckBox_useBiasScale", false), SF(sim, "SpinEdit_vis_scale", 1.0f),
-                                               SF(sim, "SpinEdit_vis_bias", 0.0f),
-                                               Call(VisDisplayHost.DPIScale, 1.0f)));
+    s.SetUniform("uVisBias", VisualisationBias(
+                                 SB(sim, "CheckBox_useBiasScale", false), SF(sim, "SpinEdit_vis_scale", 1.0f),
+                                 SF(sim, "SpinEdit_vis_bias", 0.0f), Call(VisDisplayHost.DPIScale, 1.0f)));
 }
 
 void SetFloatingInkTable(TGLSLShader& s, TModPaintSim& sim) {
@@ -223,7 +243,8 @@ void PaintVisApplyCommon(TModPaintSim& sim, TGLSLShader& s, bool simplified) {
     sim.SetWetDarkeningParam(s);
 }
 
-void BindLayerMaps(TGLSLShader& s, TModPaintSim& sim, TCustomPaintLayer& layer, int index, const char* prefix) {
+void BindLayerMaps(TGLSLShader& s, TModPaintSim& sim, TCustomPaintLayer& layer, int index,
+                   const char* prefix) {
     const std::string p(prefix);
     if (TGLTexture* t = layer.BufferTex(LyPaintMap)) s.SetTexture(p + "PaintMap", *t);
     if (TGLTexture* t = layer.BufferTex(LyFlowMap)) s.SetTexture(p + "FlowMap", *t);
@@ -250,9 +271,12 @@ void PaintVisApply(TModPaintSim& sim, TGLSLShader& s) {
     for (int i = 0, n = 0; i < lm->Count() && n < 2; ++i)
         if (i != A) idx[n++] = i;
     if (idx[0] >= 0) BindLayerMaps(s, sim, lm->Layer(idx[0]), idx[0], "uLy1");
-    if (idx[1] >= 0 && lm->Count() > 2) BindLayerMaps(s, sim, lm->Layer(idx[1]), idx[1], "uLy2");
-    else idx[1] = -1;
-    s.SetUniform("uLayerOrder", TVector3f(static_cast<float>(A), static_cast<float>(idx[0]), static_cast<float>(idx[1])));
+    if (idx[1] >= 0 && lm->Count() > 2)
+        BindLayerMaps(s, sim, lm->Layer(idx[1]), idx[1], "uLy2");
+    else
+        idx[1] = -1;
+    s.SetUniform("uLayerOrder",
+                 TVector3f(static_cast<float>(A), static_cast<float>(idx[0]), static_cast<float>(idx[1])));
     s.SetTexture("uDist0Map", Ping(lm->ActiveMLPPSet().LBM, "Dist0Map"));
     SetLayerBlend(s, sim, a, true);
     sim.SetWetDarkeningParam(s);
@@ -324,8 +348,9 @@ void PaintVisOilApply(TGLSLShader& s) {
     s.SetUniform("uLightDir", norm(o.Light));
     s.SetUniform("uEyeDir", norm(o.Eye));
     const TDim2D p = PaintDim(), d = DryDim();
-    s.SetUniform("uBumpDelta", TVector4f(o.BumpMapDelta / std::max(1, p.Width), o.BumpMapDelta / std::max(1, p.Height),
-                                         o.BumpMapDelta / std::max(1, d.Width), o.BumpMapDelta / std::max(1, d.Height)));
+    s.SetUniform("uBumpDelta",
+                 TVector4f(o.BumpMapDelta / std::max(1, p.Width), o.BumpMapDelta / std::max(1, p.Height),
+                           o.BumpMapDelta / std::max(1, d.Width), o.BumpMapDelta / std::max(1, d.Height)));
     s.SetUniform("uSmoothDelta", o.SampleSmoothDelta);
     s.SetUniform("uDiag", o.Diag);
     s.SetUniform("uRidge", TVector3f(static_cast<float>(o.RidgeMode), o.RidgeRemap, o.Remap2));
@@ -349,25 +374,28 @@ void PaintVisDebugApply(TModPaintSim& sim, TGLSLShader& s) {
     s.SetTexture("uDisorderMap", sim.Tex("MLInput", "DisorderMap"));
     SetPaperTexture(s, sim);
     s.SetUniform("uDebugVisMode", sim.FDebugVisMode);
-    s.SetUniform("uPinning", VisDisplayHost.PaperMat ? VisDisplayHost.PaperMat->GetPinning() : TVector2f(0.0f));
+    s.SetUniform("uPinning",
+                 VisDisplayHost.PaperMat ? VisDisplayHost.PaperMat->GetPinning() : TVector2f(0.0f));
     s.SetUniform("uSDFSample", TVector3f(SF(sim, "FrPaperMat.FrameSlider_SDF_Gen_sample_delta", 1.3f), 0.0f,
                                          F01(SB(sim, "FrPaperMat.CheckBox_GSampleDelta_Diagonal", false))));
     const int velMode = SI(sim, "ComboBox_FlowMaskVelocityMode", 0);
     s.SetTexture("uVelocityMap", velMode == 1   ? sim.Tex("MLInput", "FlowVelMap1")
                                  : velMode == 2 ? sim.Tex("MLPaintMap2", "FlowBump")
                                                 : sim.Tex("MLInput", "FlowVelMap2"));
-    s.SetUniform("uVelocityMode", TVector2f(static_cast<float>(velMode), SF(sim, "FrBarSpinEdit_FlowMaskVelMapTCScale", 10.0f)));
+    s.SetUniform("uVelocityMode", TVector2f(static_cast<float>(velMode),
+                                            SF(sim, "FrBarSpinEdit_FlowMaskVelMapTCScale", 10.0f)));
     s.SetUniform("uFlowMask1", TVector4f(SF(sim, "FrBarSpinEdit_FlowMask_fgcolor_remap_thres", 0.35f),
                                          SF(sim, "FrBarSpinEdit_FlowMask_boundary_pad_thres", 0.0f),
                                          SF(sim, "FrBarSpinEdit_FlowMask_darken_boost", 0.0f),
                                          SF(sim, "FrBarSpinEdit_FlowMask_wet_extent_thres", 0.0f) / 10.0f));
-    s.SetUniform("uFlowMask2",
-                 TVector4f(SB(sim, "CheckBox_FlowMask_SharpRemap", true) ? SF(sim, "FrBarSpinEdit_FlowMask_SharpRemap0", 0.0f)
-                                                                       : -1.0f,
-                           SF(sim, "FrBarSpinEdit_FlowMask_SharpRemap1", 1.0f), SF(sim, "FrBarSpinEdit_FlowPattern_Multipler", 1.0f),
-                           SB(sim, "CheckBox_FlowMask_Render_ValueBoost", false)
-                               ? SF(sim, "FrBarSpinEdit_FlowMask_Render_ValueBoost", 400.0f)
-                               : -1.0f));
+    s.SetUniform("uFlowMask2", TVector4f(SB(sim, "CheckBox_FlowMask_SharpRemap", true)
+                                             ? SF(sim, "FrBarSpinEdit_FlowMask_SharpRemap0", 0.0f)
+                                             : -1.0f,
+                                         SF(sim, "FrBarSpinEdit_FlowMask_SharpRemap1", 1.0f),
+                                         SF(sim, "FrBarSpinEdit_FlowPattern_Multipler", 1.0f),
+                                         SB(sim, "CheckBox_FlowMask_Render_ValueBoost", false)
+                                             ? SF(sim, "FrBarSpinEdit_FlowMask_Render_ValueBoost", 400.0f)
+                                             : -1.0f));
     s.SetUniform("uFlowMaskRougher", TVector3f(SF(sim, "FrBarSpinEdit_FlowMask_Rougher_Bias", 1.1f),
                                                SF(sim, "FrBarSpinEdit_FlowMask_Rougher_Scale", 1.0f),
                                                SF(sim, "FrBarSpinEdit_FlowMask_Rougher_TCScale", 1.0f)));
@@ -406,8 +434,9 @@ void NewStrokeRenderSApply(TModPaintSim& sim, TGLSLShader& s) {
     SetPaperHeightField(s, sim);
     SetBrushColorArray(s);
     SetImprintAndRemap(s, sim, PaperRemap(sim));
-    s.SetUniform("uNewStrokeWet", NewStrokeWetness(Call(VisDisplayHost.FootprintWater, 0.0f),
-                                                   SF(sim, "FrPaperMat.FrameSlider_BacktraceDryThres", 0.0f)));
+    s.SetUniform("uNewStrokeWet",
+                 NewStrokeWetness(Call(VisDisplayHost.FootprintWater, 0.0f),
+                                  SF(sim, "FrPaperMat.FrameSlider_BacktraceDryThres", 0.0f)));
 }
 
 void SuminagashiApply(TModPaintSim& sim, TGLSLShader& s) {
@@ -424,7 +453,8 @@ void SuminagashiApply(TModPaintSim& sim, TGLSLShader& s) {
 }
 
 int CurrentTuftMode(const TModPaintSim& sim) {
-    return TuftMode(Call(VisDisplayHost.EraserControl, 0), sim.LiteMode(), Call(VisDisplayHost.PusherMode, false));
+    return TuftMode(Call(VisDisplayHost.EraserControl, 0), sim.LiteMode(),
+                    Call(VisDisplayHost.PusherMode, false));
 }
 
 void TuftVisApply(TModPaintSim& sim, TGLSLShader& s) {
@@ -438,7 +468,8 @@ void TuftVisApply(TModPaintSim& sim, TGLSLShader& s) {
     const float wet = Call(VisDisplayHost.BrushWetness, Call(VisDisplayHost.BrushWaterLevel, 0.0f));
     s.SetUniform("uVisualWetness", glm::smoothstep(0.0f, 0.25f, wet));
     s.SetUniform("uTuftMode", CurrentTuftMode(sim));
-    s.SetUniform("uRootTurn", static_cast<float>(Call(VisDisplayHost.FirstTuftRootTurn, 0.0f) / (2.0 * std::numbers::pi)));
+    s.SetUniform("uRootTurn",
+                 static_cast<float>(Call(VisDisplayHost.FirstTuftRootTurn, 0.0f) / (2.0 * std::numbers::pi)));
     s.SetUniform("uCalliColor", sim.FCalliColorRGB);
     s.SetUniform("uNoTex", SB(sim, "CheckBox_Brush_Vis_Tex", true) ? 0.0f : 1.0f);
     s.SetUniform("uStripeTone", StripeTone(Call(VisDisplayHost.PigmentAdjusterMode, 0) == 2, false));
@@ -456,8 +487,10 @@ void TuftSimpleApply(TModPaintSim& sim, TGLSLShader& s) {
     s.SetUniform("uTuftMode", CurrentTuftMode(sim));
     s.SetUniform("uStripeTone", StripeTone(Call(VisDisplayHost.PigmentAdjusterMode, 0) == 2, true));
     s.SetUniform("uOutline", F01(outline));
-    s.SetUniform("uLengthRatio", static_cast<float>(static_cast<double>(Call(VisDisplayHost.TuftLength, 1.0f)) /
-                                                    std::max(1e-6, static_cast<double>(Call(VisDisplayHost.BrushWidth, 1.0f))) / 3.14));
+    s.SetUniform("uLengthRatio",
+                 static_cast<float>(
+                     static_cast<double>(Call(VisDisplayHost.TuftLength, 1.0f)) /
+                     std::max(1e-6, static_cast<double>(Call(VisDisplayHost.BrushWidth, 1.0f))) / 3.14));
     s.SetUniform("uChecker", SB(sim, "CheckBox_Brush_Vis_Checker", true) ? 1 : 0);
     s.SetUniform("uAlphaMode", static_cast<float>(sim.ArtworkAlphaMode));
     SetTipSplit(s);
@@ -495,11 +528,13 @@ void TuftLoadingWaterApply(TGLSLShader& s) {
 
 void HandleWaterVisApply(TGLSLShader& s) {
     const TVisDisplayHost& h = VisDisplayHost;
-    s.SetUniform("uLevel", HandleWaterLevelValue(Call(h.BrushWaterLevel, 0.0f), Call(h.MediumHandle, false), h.SecondaryMesh));
+    s.SetUniform("uLevel", HandleWaterLevelValue(Call(h.BrushWaterLevel, 0.0f), Call(h.MediumHandle, false),
+                                                 h.SecondaryMesh));
     s.SetUniform("uAlpha", Call(h.WetnessIndicatorAlpha, 1.0f));
     s.SetUniform("uFerruleTop", Call(h.FerruleTopVisible, false) && h.SecondaryMesh ? 1 : 0);
     s.SetUniform("uDryColor", TVector3f(0.5f, 0.5f, 0.5f));
-    s.SetUniform("uWaterColor", HandleWaterColor(Call(h.EraserErasing, false), Call(h.PigmentAdjusterMode, 0) != 0));
+    s.SetUniform("uWaterColor",
+                 HandleWaterColor(Call(h.EraserErasing, false), Call(h.PigmentAdjusterMode, 0) != 0));
 }
 
 void SFXVisApply(TModPaintSim& sim, TGLSLShader& s) {
@@ -533,7 +568,8 @@ void TexVisApplyEx(TModPaintSim& sim, TGLSLShader& s) {
     TGLTexture* ramp = Call(VisDisplayHost.TexVisMap, static_cast<TGLTexture*>(nullptr));
     if (ramp) s.SetTexture("uTexVisMap", *ramp);
     s.SetUniform("uHasRamp", ramp ? 1 : 0);
-    s.SetUniform("uChannel", Call(VisDisplayHost.DebugTextureChannel, SI(sim, "ComboBox_Debug_Texture_Show_Channel", 0)));
+    s.SetUniform("uChannel",
+                 Call(VisDisplayHost.DebugTextureChannel, SI(sim, "ComboBox_Debug_Texture_Show_Channel", 0)));
     s.SetUniform("uSpecialVis", SB(sim, "CheckBox_UseSpecialVis", true) ? 1 : 0);
     s.SetUniform("uNegate", SB(sim, "CheckBox_UseSpecialVis_Negate", false) ? 1 : 0);
     SetVisualisationBias(s, sim);
@@ -603,7 +639,8 @@ void SetUnderlayImageGroup(TGLSLShader& s, TModPaintSim& sim, bool snapped, TGLT
 
 void SetOverlayImageGroup(TGLSLShader& s, TModPaintSim& sim, bool zeroAlpha) {
     const TExtraImageView img = Call(VisDisplayHost.Overlay, TExtraImageView{});
-    const TExtraImageGroup g = OverlayImageGroup(sim.LiteModeOnly(), img, PaintDim(), zeroAlpha, sim.IgnoreOverlayTexAlpha);
+    const TExtraImageGroup g =
+        OverlayImageGroup(sim.LiteModeOnly(), img, PaintDim(), zeroAlpha, sim.IgnoreOverlayTexAlpha);
     s.SetUniform("uOverlayMode", g.Mode);
     if (g.Texture) s.SetTexture("uOverlay", *g.Texture);
     s.SetUniform("uOverlayFlips", g.Flips);
@@ -612,10 +649,9 @@ void SetOverlayImageGroup(TGLSLShader& s, TModPaintSim& sim, bool zeroAlpha) {
 
 void SetSettledPaintRenderParams(TGLSLShader& s, const TModPaintSim& sim, bool blending) {
     const bool exporting = Call(CacheDisplayHost.ImageExportRunning, false);
-    const int m = SettledPaintRenderModeIndex(Call(VisDisplayHost.SpeedWhilePanning, false),
-                                              Call(VisDisplayHost.PanningOrTouchRender, false), exporting,
-                                              Call(CacheDisplayHost.PixelScaling, 1.0f),
-                                              SI(sim, "ComboBox_SettledPaintRenderMode", 0));
+    const int m = SettledPaintRenderModeIndex(
+        Call(VisDisplayHost.SpeedWhilePanning, false), Call(VisDisplayHost.PanningOrTouchRender, false),
+        exporting, Call(CacheDisplayHost.PixelScaling, 1.0f), SI(sim, "ComboBox_SettledPaintRenderMode", 0));
     const TSettledPaintParams p = SettledPaintParams(sim, m);
     s.SetUniform("uSPRender1", p.P1);
     s.SetUniform("uSPRender2", p.P2);
@@ -646,20 +682,25 @@ int SettledPaintRenderModeIndex(bool speedWhilePanning, bool panning, bool expor
 TSettledPaintParams SettledPaintParams(const TModPaintSim& sim, int m) {
     TSettledPaintParams p;
     const bool vexel5 = SI(sim, "ComboBox_SettledPaintRenderMode", 0) == 4;
-    const float k1 = vexel5 ? SF(sim, "FrBarSpinEditSettleKnob1_vexel5", 0.15f) : SF(sim, "FrBarSpinEditSettleKnob1", 0.0f);
-    const float k2 = vexel5 ? SF(sim, "FrBarSpinEditSettleKnob2_Vexel5", 0.2f) : SF(sim, "FrBarSpinEditSettleKnob2", 0.0f);
-    p.P1 = {static_cast<float>(m), 1.0f - k1 * static_cast<float>(SI(sim, "ComboBox_SettledPaintRenderMode2", 1)),
-            SF(sim, "FrBarSpinEditSettleKnob0", 0.25f), 3.0f * SF(sim, "FrameSlider_NewRender_ColorDiffThres", 0.0f)};
-    p.P2 = {k2 + 0.0001f, SF(sim, "FrBarSpinEditSettleKnob3", 1.0f), F01(SB(sim, "CheckBox_ApplyPaperTex", false)),
-            SF(sim, "FrBarSpinEdit_SP_Apart", 1.0f)};
+    const float k1 = vexel5 ? SF(sim, "FrBarSpinEditSettleKnob1_vexel5", 0.15f)
+                            : SF(sim, "FrBarSpinEditSettleKnob1", 0.0f);
+    const float k2 =
+        vexel5 ? SF(sim, "FrBarSpinEditSettleKnob2_Vexel5", 0.2f) : SF(sim, "FrBarSpinEditSettleKnob2", 0.0f);
+    p.P1 = {static_cast<float>(m),
+            1.0f - k1 * static_cast<float>(SI(sim, "ComboBox_SettledPaintRenderMode2", 1)),
+            SF(sim, "FrBarSpinEditSettleKnob0", 0.25f),
+            3.0f * SF(sim, "FrameSlider_NewRender_ColorDiffThres", 0.0f)};
+    p.P2 = {k2 + 0.0001f, SF(sim, "FrBarSpinEditSettleKnob3", 1.0f),
+            F01(SB(sim, "CheckBox_ApplyPaperTex", false)), SF(sim, "FrBarSpinEdit_SP_Apart", 1.0f)};
     p.P3 = {F01(SB(sim, "CheckBox_Vexel_V4_5_BlendEnabled", true)),
             F01(SB(sim, "CheckBox_Vexel_O", true)) * SF(sim, "FrBarSpinEdit_Vexel_central_mask", 1.0f),
-            F01(SB(sim, "CheckBox_Vexel_DiamondSampling", false)), 2.0f * SF(sim, "FrBarSpinEdit_Vexel45_Blend", 0.5f)};
+            F01(SB(sim, "CheckBox_Vexel_DiamondSampling", false)),
+            2.0f * SF(sim, "FrBarSpinEdit_Vexel45_Blend", 0.5f)};
     p.P4 = {F01(SB(sim, "CheckBox_Vexel_L", true)), F01(SB(sim, "CheckBox_Vexel_R", true)),
             F01(SB(sim, "CheckBox_Vexel_B", true)), F01(SB(sim, "CheckBox_Vexel_T", true))};
     p.WetDryTransit = SF(sim, "FrBarSpinEdit_SP_wetDryTransit", 0.0f);
-    p.SecondDryRender = {SF(sim, "FrameSlider_Graininess", 1.0f) - 0.00001f, SF(sim, "FrameSlider_Softness", 0.0f) + 0.00001f,
-                         0.0f};
+    p.SecondDryRender = {SF(sim, "FrameSlider_Graininess", 1.0f) - 0.00001f,
+                         SF(sim, "FrameSlider_Softness", 0.0f) + 0.00001f, 0.0f};
     return p;
 }
 
@@ -726,7 +767,9 @@ TVector3f VisualisationBias(bool useBiasScale, float scale, float bias, float dp
     return useBiasScale ? TVector3f(scale, bias, inv) : TVector3f(1.0f, 0.0f, inv);
 }
 
-float HiddenLayerTest(bool newUIMode, bool layerVisible) { return !newUIMode && !layerVisible ? 1.0f : 0.0f; }
+float HiddenLayerTest(bool newUIMode, bool layerVisible) {
+    return !newUIMode && !layerVisible ? 1.0f : 0.0f;
+}
 
 float DisplayHiddenLayerTest(const TModPaintSim&, int layer) {
     const bool visible = VisDisplayHost.ThumbLayerVisible ? VisDisplayHost.ThumbLayerVisible(layer) : true;
@@ -798,10 +841,10 @@ void BindVisShaders(TModPaintSim& sim) {
         if (s.VertexProgram().empty()) LoadShaderPrograms(s, b.VP, b.FP);
     }
     // Components that start disabled are enabled once they have a program and a handler.
-    for (const char* n : {"ShPaintVis", "ShPaintVis_Debug", "ShPaintVisS", "ShPaintVisOil", "ShPaintVisCacheS",
-                          "ShLayerThumb", "ShThumbMoisture", "ShSFXVis", "ShTexVis", "ShTuftVis", "ShTuftShadow",
-                          "ShTuftLoadingColor", "ShTuftLoadingWater", "ShHandleWaterVis", "ShEyedropperSample",
-                          "ShCacheCompositeS"}) {
+    for (const char* n : {"ShPaintVis", "ShPaintVis_Debug", "ShPaintVisS", "ShPaintVisOil",
+                          "ShPaintVisCacheS", "ShLayerThumb", "ShThumbMoisture", "ShSFXVis", "ShTexVis",
+                          "ShTuftVis", "ShTuftShadow", "ShTuftLoadingColor", "ShTuftLoadingWater",
+                          "ShHandleWaterVis", "ShEyedropperSample", "ShCacheCompositeS"}) {
         TGLSLShader& s = sim.Sh(n);
         if (!s.VertexProgram().empty()) s.Enabled = true;
     }

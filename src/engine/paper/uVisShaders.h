@@ -45,21 +45,21 @@ struct TExtraImageView {
 
 struct TVisDisplayHost {
     // Main window.
-    std::function<bool()> BrushOutline;            // false (program-wide brush-outline flag)
-    std::function<float()> BrushOpacity;           // 1 (TFormMain.GetGLBrushOpacity)
-    std::function<TVector4f()> ShadowPlaneColor;   // (0, 0, 0, 0.3)
-    std::function<TGLTexture*()> TuftVisRGBA;      // MLTuft "TuftVisRGBA"; nullptr: the vertex colour
-    std::function<TGLTexture*()> TuftDryMap;       // MLTuft "DryMap"; nullptr: none
-    std::function<TGLTexture*()> TuftLoadingUI;    // MLIcons "TuftLoadingUI"
-    std::function<TGLTexture*()> LoadingWaterDrop; // MLIcons "TuftLoadingWaterDrop"
-    std::function<TGLTexture*()> TexVisMap;        // MLMisc "TexVisMap" (a colour ramp)
-    std::function<TGLTexture*()> EyeDropperSample; // MLMisc "EyeDropperSample"
+    std::function<bool()> BrushOutline;             // false (program-wide brush-outline flag)
+    std::function<float()> BrushOpacity;            // 1 (TFormMain.GetGLBrushOpacity)
+    std::function<TVector4f()> ShadowPlaneColor;    // (0, 0, 0, 0.3)
+    std::function<TGLTexture*()> TuftVisRGBA;       // MLTuft "TuftVisRGBA"; nullptr: the vertex colour
+    std::function<TGLTexture*()> TuftDryMap;        // MLTuft "DryMap"; nullptr: none
+    std::function<TGLTexture*()> TuftLoadingUI;     // MLIcons "TuftLoadingUI"
+    std::function<TGLTexture*()> LoadingWaterDrop;  // MLIcons "TuftLoadingWaterDrop"
+    std::function<TGLTexture*()> TexVisMap;         // MLMisc "TexVisMap" (a colour ramp)
+    std::function<TGLTexture*()> EyeDropperSample;  // MLMisc "EyeDropperSample"
     std::function<TVector2f()> HUDLoadingColorSize; // (1, 1)
     std::function<float()> HUDLoadingWaterAlpha;    // 1
     std::function<float()> WetnessIndicatorAlpha;   // 1
     std::function<bool()> MediumHandle;             // false
     std::function<bool()> FerruleTopVisible;        // false (DGLBeforeFerruleTop)
-    bool SecondaryMesh = false;                      // the module's secondary-mesh flag
+    bool SecondaryMesh = false;                     // the module's secondary-mesh flag
     std::function<int()> DebugTextureChannel;       // settings ComboBox_Debug_Texture_Show_Channel
     std::function<float()> DPIScale;                // 1
     std::function<bool()> PanningOrTouchRender;     // false (view panned / touch render pending)
@@ -67,30 +67,30 @@ struct TVisDisplayHost {
     std::function<bool()> DryingHint;               // true (system settings' drying-hint box)
     std::function<TGLTexture*()> InspectedTexture;  // the texture inspector's material texture
     // Brush.
-    std::function<float()> BrushWaterLevel;      // 0 (the loading's water level, 0..1)
-    std::function<float()> BrushWetness;         // the water level
-    std::function<int()> EraserControl;          // 0 (ecOff 0, ecErase 1, ecRub 2)
-    std::function<bool()> EraserErasing;         // false (TEraser.IsErasing)
-    std::function<bool()> PusherMode;            // false
-    std::function<int()> PigmentAdjusterMode;    // 0 (paOff)
-    std::function<bool()> SimpleTuft;            // false (the simple tuft display)
-    std::function<float()> FirstTuftRootTurn;    // 0 (radians)
-    std::function<float()> TuftLength;           // 1
-    std::function<float()> BrushWidth;           // 1 (the head's FWidth)
-    std::function<TGLTexture*()> LoadingTexture; // nullptr: a flat brush colour
+    std::function<float()> BrushWaterLevel;                  // 0 (the loading's water level, 0..1)
+    std::function<float()> BrushWetness;                     // the water level
+    std::function<int()> EraserControl;                      // 0 (ecOff 0, ecErase 1, ecRub 2)
+    std::function<bool()> EraserErasing;                     // false (TEraser.IsErasing)
+    std::function<bool()> PusherMode;                        // false
+    std::function<int()> PigmentAdjusterMode;                // 0 (paOff)
+    std::function<bool()> SimpleTuft;                        // false (the simple tuft display)
+    std::function<float()> FirstTuftRootTurn;                // 0 (radians)
+    std::function<float()> TuftLength;                       // 1
+    std::function<float()> BrushWidth;                       // 1 (the head's FWidth)
+    std::function<TGLTexture*()> LoadingTexture;             // nullptr: a flat brush colour
     std::function<std::vector<TVector4f>()> BrushColorArray; // the loading's colour array; empty: black
-    std::function<float()> FootprintWater;       // 0
-    std::function<TVector2f()> TipSplit;         // (0, 0)
+    std::function<float()> FootprintWater;                   // 0
+    std::function<TVector2f()> TipSplit;                     // (0, 0)
     // Panels.
-    TPaperMaterialValues* PaperMat = nullptr;    // nullptr: the paper panel's vectors are zero
-    std::function<TOilPaintValues()> OilPaint;   // TOilPaintValues{} (the oil panel is not built)
-    std::function<bool()> NewUIMode;             // true (layer panel FNewUIMode)
-    std::function<bool(int)> ThumbLayerVisible;  // true
-    std::function<bool()> SFXMapLoaded;          // false
-    std::function<bool()> SFXColorMapLoaded;     // false
-    std::function<TVector2f()> SFXImageAlphas;   // (1, 1)
-    std::function<TVector4f()> SFXChannel2;      // (0, 0, 1, 0)
-    std::function<TVector4f()> SFXSourceSink;    // (1, 0, 0, 0)
+    TPaperMaterialValues* PaperMat = nullptr;   // nullptr: the paper panel's vectors are zero
+    std::function<TOilPaintValues()> OilPaint;  // TOilPaintValues{} (the oil panel is not built)
+    std::function<bool()> NewUIMode;            // true (layer panel FNewUIMode)
+    std::function<bool(int)> ThumbLayerVisible; // true
+    std::function<bool()> SFXMapLoaded;         // false
+    std::function<bool()> SFXColorMapLoaded;    // false
+    std::function<TVector2f()> SFXImageAlphas;  // (1, 1)
+    std::function<TVector4f()> SFXChannel2;     // (0, 0, 1, 0)
+    std::function<TVector4f()> SFXSourceSink;   // (1, 0, 0, 0)
     // Extra images (not built: both absent).
     std::function<TExtraImageView()> Underlay;
     std::function<TExtraImageView()> Overlay;

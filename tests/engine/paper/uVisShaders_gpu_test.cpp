@@ -49,7 +49,8 @@ void WritePNG(const std::string& name, const std::vector<glm::vec4>& t, int w, i
                 const glm::vec4 c = t[static_cast<size_t>(y / kZoom) * w + x / kZoom];
                 const float v = k == 3 ? 1.0f : std::clamp(c[k], 0.0f, 1.0f);
                 // Row 0 of the texture is the bottom of the picture.
-                rgba[(static_cast<size_t>(H - 1 - y) * W + x) * 4 + k] = static_cast<uint8_t>(std::lround(v * 255.0f));
+                rgba[(static_cast<size_t>(H - 1 - y) * W + x) * 4 + k] =
+                    static_cast<uint8_t>(std::lround(v * 255.0f));
             }
     png_image img{};
     img.version = PNG_IMAGE_VERSION;
@@ -60,7 +61,9 @@ void WritePNG(const std::string& name, const std::vector<glm::vec4>& t, int w, i
     EXPECT_NE(png_image_write_to_file(&img, file.c_str(), 0, rgba.data(), 0, nullptr), 0) << file;
 }
 
-float Luma(glm::vec4 c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
+float Luma(glm::vec4 c) {
+    return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+}
 
 class VisShadersTest : public test::GLTest {
 protected:
@@ -93,9 +96,8 @@ protected:
     TLayerManager& lm() { return *Paper->LayerManager; }
     TGLTexture& Ping(TGLMatLibPingPong* p, const char* n) { return *p->PingTex(p->IndexOf(n)); }
     template <class F> static void Fill(TGLTexture& t, F f) {
-        test::FillTexture(t, t.Width(), t.Height(), t.Format(), [&](int x, int y) {
-            return f((x + 0.5f) / t.Width(), (y + 0.5f) / t.Height());
-        });
+        test::FillTexture(t, t.Width(), t.Height(), t.Format(),
+                          [&](int x, int y) { return f((x + 0.5f) / t.Width(), (y + 0.5f) / t.Height()); });
     }
     // Renders the component over the whole target and reads it back.
     std::vector<glm::vec4> Render(const char* component) {
@@ -115,8 +117,10 @@ protected:
         Fill(Ping(set.PaintMap, "PaintMap"), [](float u, float v) {
             return u < 0.45f && v > 0.2f && v < 0.8f ? glm::vec4(0.85f, 0.1f, 0.2f, 0.8f) : glm::vec4(0.0f);
         });
-        Fill(Ping(set.WetMask, "MaskMap"), [](float u, float) { return glm::vec4(u < 0.5f ? 1.0f : 0.0f, 0, 0, 0); });
-        Fill(Ping(set.LBM, "Dist0Map"), [](float u, float) { return glm::vec4(u < 0.5f ? 0.6f : 0.0f, 0, 0, 0); });
+        Fill(Ping(set.WetMask, "MaskMap"),
+             [](float u, float) { return glm::vec4(u < 0.5f ? 1.0f : 0.0f, 0, 0, 0); });
+        Fill(Ping(set.LBM, "Dist0Map"),
+             [](float u, float) { return glm::vec4(u < 0.5f ? 0.6f : 0.0f, 0, 0, 0); });
         Fill(Ping(set.DryPaint, "DryPaintMap"), [](float u, float v) {
             const float d = std::hypot(u - 0.72f, v - 0.5f);
             return d < 0.2f ? glm::vec4(0.15f, 0.25f, 0.8f, 0.9f) : glm::vec4(0.0f);
@@ -124,7 +128,8 @@ protected:
         TCustomPaintLayer* below = lm().FirstInactiveLayer();
         ASSERT_NE(below, nullptr);
         Fill(*below->BufferTex(LyDryPaintMap), [](float u, float v) {
-            return std::abs(v - (0.3f + 0.4f * u)) < 0.08f ? glm::vec4(0.85f, 0.65f, 0.2f, 0.9f) : glm::vec4(0.0f);
+            return std::abs(v - (0.3f + 0.4f * u)) < 0.08f ? glm::vec4(0.85f, 0.65f, 0.2f, 0.9f)
+                                                           : glm::vec4(0.0f);
         });
     }
 
@@ -139,20 +144,25 @@ protected:
 TEST_F(VisShadersTest, EveryDisplayProgramCompiles) {
     sim->LoadShadersForLiteMode();
     BindVisShaders(*sim);
-    for (const char* n : {"ShPaintVis", "ShPaintVis_Debug", "ShPaintVisS", "ShPaintVisOil", "ShPaintVisCacheS",
-                          "ShLayerThumb", "ShSuminagashi", "ShNewStrokeRender", "ShNewStrokeRenderS", "ShCompNewStroke",
-                          "ShThumbMoisture", "ShSFXVis", "ShTexVis", "ShTuftVis", "ShTuftShadow", "ShTuftSimple",
-                          "ShTuftLoadingColor", "ShTuftLoadingWater", "ShHandleWaterVis", "ShEyedropperSample",
-                          "ShCacheCompositeS", "ShLayerRender", "ShPaintVisCache", "ShPaintVisCacheSP",
-                          "ShCacheComposite", "ShCacheCompositeEx", "ShCacheCompositeExport", "ShMainThumb"}) {
+    for (const char* n : {"ShPaintVis",       "ShPaintVis_Debug",   "ShPaintVisS",
+                          "ShPaintVisOil",    "ShPaintVisCacheS",   "ShLayerThumb",
+                          "ShSuminagashi",    "ShNewStrokeRender",  "ShNewStrokeRenderS",
+                          "ShCompNewStroke",  "ShThumbMoisture",    "ShSFXVis",
+                          "ShTexVis",         "ShTuftVis",          "ShTuftShadow",
+                          "ShTuftSimple",     "ShTuftLoadingColor", "ShTuftLoadingWater",
+                          "ShHandleWaterVis", "ShEyedropperSample", "ShCacheCompositeS",
+                          "ShLayerRender",    "ShPaintVisCache",    "ShPaintVisCacheSP",
+                          "ShCacheComposite", "ShCacheCompositeEx", "ShCacheCompositeExport",
+                          "ShMainThumb"}) {
         TGLSLShader& s = sim->Sh(n);
         EXPECT_FALSE(s.VertexProgram().empty()) << n;
         EXPECT_TRUE(s.Enabled) << n;
         EXPECT_NO_THROW(s.Compile()) << n;
     }
     // The variants bound by switches.
-    for (auto [vp, fp] : {std::pair{"LayerRender.vp", "PaintVisO.fp"}, std::pair{"CacheComposite.vp", "CacheCompositeS.fp"},
-                          std::pair{"CacheComposite.vp", "CacheCompositeS2.fp"}}) {
+    for (auto [vp, fp] :
+         {std::pair{"LayerRender.vp", "PaintVisO.fp"}, std::pair{"CacheComposite.vp", "CacheCompositeS.fp"},
+          std::pair{"CacheComposite.vp", "CacheCompositeS2.fp"}}) {
         TGLSLShader s(fp);
         BindShaderResources(s, vp, fp);
         EXPECT_NO_THROW(s.Compile()) << fp;
@@ -161,10 +171,13 @@ TEST_F(VisShadersTest, EveryDisplayProgramCompiles) {
 
 TEST_F(VisShadersTest, MoistureIsBrighterWhereWet) {
     const TActiveLayerMLPPSet set = lm().ActiveMLPPSet();
-    Fill(Ping(set.WetMask, "MaskMap"), [](float u, float) { return glm::vec4(u > 0.5f ? 1.0f : 0.0f, 0, 0, 0); });
-    Fill(Ping(set.LBM, "Dist0Map"), [](float u, float) { return glm::vec4(u > 0.75f ? 1.0f : 0.0f, 0, 0, 0); });
+    Fill(Ping(set.WetMask, "MaskMap"),
+         [](float u, float) { return glm::vec4(u > 0.5f ? 1.0f : 0.0f, 0, 0, 0); });
+    Fill(Ping(set.LBM, "Dist0Map"),
+         [](float u, float) { return glm::vec4(u > 0.75f ? 1.0f : 0.0f, 0, 0, 0); });
     const auto t = Render("ShThumbMoisture");
-    const float dry = Luma(At(t, 0.2f, 0.5f)), damp = Luma(At(t, 0.6f, 0.5f)), water = Luma(At(t, 0.9f, 0.5f));
+    const float dry = Luma(At(t, 0.2f, 0.5f)), damp = Luma(At(t, 0.6f, 0.5f)),
+                water = Luma(At(t, 0.9f, 0.5f));
     EXPECT_LT(dry + 0.15f, damp);
     EXPECT_LT(damp + 0.15f, water);
     EXPECT_GT(At(t, 0.6f, 0.5f).b, At(t, 0.6f, 0.5f).r); // damp paper reads blue
@@ -173,7 +186,8 @@ TEST_F(VisShadersTest, MoistureIsBrighterWhereWet) {
 
 TEST_F(VisShadersTest, TextureInspectorShowsTheChosenChannel) {
     TGLTexture inspected;
-    test::FillTexture(inspected, 8, 8, tfRGBAFloat32, [](int, int) { return glm::vec4(0.2f, 0.5f, 0.8f, 0.4f); });
+    test::FillTexture(inspected, 8, 8, tfRGBAFloat32,
+                      [](int, int) { return glm::vec4(0.2f, 0.5f, 0.8f, 0.4f); });
     inspected.SetMagFilter(maLinear);
     VisDisplayHost.InspectedTexture = [&] { return &inspected; };
     struct Case {
@@ -184,7 +198,8 @@ TEST_F(VisShadersTest, TextureInspectorShowsTheChosenChannel) {
                           Case{3, glm::vec3(0.8f)}, Case{4, glm::vec3(0.4f)}, Case{5, {0.2f, 0.5f, 0.8f}}}) {
         Set("ComboBox_Debug_Texture_Show_Channel", c.channel);
         const glm::vec4 got = At(Render("ShTexVis"), 0.5f, 0.5f);
-        for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], c.want[k], 1e-3f) << "channel " << c.channel << " k " << k;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(got[k], c.want[k], 1e-3f) << "channel " << c.channel << " k " << k;
         EXPECT_EQ(inspected.MagFilter(), maLinear); // nearest only while drawn
     }
     // Scale and bias apply when switched on; values out of range show as special colours.
@@ -198,7 +213,8 @@ TEST_F(VisShadersTest, TextureInspectorShowsTheChosenChannel) {
     EXPECT_GT(neg.r, 0.15f);
     EXPECT_EQ(neg.g, 0.0f);
     // Auto switch shows alpha where the colour is black.
-    test::FillTexture(inspected, 8, 8, tfRGBAFloat32, [](int, int) { return glm::vec4(0.0f, 0.0f, 0.0f, 0.7f); });
+    test::FillTexture(inspected, 8, 8, tfRGBAFloat32,
+                      [](int, int) { return glm::vec4(0.0f, 0.0f, 0.0f, 0.7f); });
     Set("CheckBox_useBiasScale", 0);
     Set("ComboBox_Debug_Texture_Show_Channel", 5);
     EXPECT_NEAR(At(Render("ShTexVis"), 0.5f, 0.5f).g, 0.7f, 1e-3f);
@@ -213,7 +229,8 @@ TEST_F(VisShadersTest, DebugDisplayShowsTheChosenMap) {
     EXPECT_EQ(sim->FDebugVisMode, 9);
     CycleDebugVisMode(*sim, false);
     EXPECT_EQ(sim->FDebugVisMode, 0);
-    for (int i = 0; i < 4; ++i) CycleDebugVisMode(*sim, false);
+    for (int i = 0; i < 4; ++i)
+        CycleDebugVisMode(*sim, false);
     ASSERT_EQ(sim->FDebugVisMode, 4); // PaintMap
     auto t = Render("ShPaintVis_Debug");
     const glm::vec4 paint = At(t, 0.2f, 0.5f);
@@ -295,9 +312,8 @@ TEST_F(VisShadersTest, OilFloatingInkAndNewStrokeDisplays) {
     WritePNG("floating_ink", t, kPaint.Width, kPaint.Height);
     EXPECT_GT(At(t, 0.2f, 0.5f).r, At(t, 0.2f, 0.5f).g + 0.2f);
     // New stroke: the colour the brush laid where it laid water.
-    Fill(sim->Tex("MLPaintMap2", "SupPaintMap"), [](float u, float) {
-        return u < 0.5f ? glm::vec4(0.1f, 0.3f, 0.8f, 1.0f) : glm::vec4(0.0f);
-    });
+    Fill(sim->Tex("MLPaintMap2", "SupPaintMap"),
+         [](float u, float) { return u < 0.5f ? glm::vec4(0.1f, 0.3f, 0.8f, 1.0f) : glm::vec4(0.0f); });
     t = Render("ShNewStrokeRender");
     WritePNG("new_stroke", t, kPaint.Width, kPaint.Height);
     EXPECT_LT(At(t, 0.2f, 0.5f).r, 0.5f);
@@ -358,7 +374,8 @@ TEST_F(VisShadersTest, UnderlayAndOverlayGroups) {
     img.SetBlankSize(1000, 1000);
     TExtraImageView none;
     EXPECT_EQ(UnderlayImageGroup(false, none, {2000, 1000}, false, nullptr, false).Mode, TVector4f(0.0f));
-    EXPECT_EQ(UnderlayImageGroup(false, none, {2000, 1000}, true, nullptr, false).Mode, TVector4f(1, 0, 0, 0));
+    EXPECT_EQ(UnderlayImageGroup(false, none, {2000, 1000}, true, nullptr, false).Mode,
+              TVector4f(1, 0, 0, 0));
     TExtraImageView u;
     u.Texture = &img;
     u.Alpha = 0.6f;
@@ -367,8 +384,10 @@ TEST_F(VisShadersTest, UnderlayAndOverlayGroups) {
     EXPECT_EQ(g.Mode, TVector4f(0.6f, 0.0f, 0.0f, 1.0f));
     EXPECT_EQ(g.Scale, TVector2f(2.0f, 1.0f));
     EXPECT_EQ(UnderlayImageGroup(false, u, {1000, 2000}, false, nullptr, false).Scale, TVector2f(1.0f, 2.0f));
-    EXPECT_EQ(UnderlayImageGroup(true, u, {1000, 2000}, false, nullptr, false).Mode, TVector4f(0.0f)); // smLite
-    EXPECT_EQ(UnderlayImageGroup(false, u, {1000, 2000}, false, nullptr, true).Mode, TVector4f(0.0f)); // top stack
+    EXPECT_EQ(UnderlayImageGroup(true, u, {1000, 2000}, false, nullptr, false).Mode,
+              TVector4f(0.0f)); // smLite
+    EXPECT_EQ(UnderlayImageGroup(false, u, {1000, 2000}, false, nullptr, true).Mode,
+              TVector4f(0.0f)); // top stack
     g = UnderlayImageGroup(false, none, {1000, 2000}, true, &target, false);
     EXPECT_EQ(g.Mode, TVector4f(2, 0, 0, 0)); // a stack texture wins over the snapped flag
     EXPECT_EQ(g.Texture, &target);
