@@ -11,7 +11,9 @@ namespace lw {
 
 namespace {
 
-TGLTexture* PingT(TGLMatLibPingPong* pp, const char* n) { return pp->PingTex(pp->IndexOf(n)); }
+TGLTexture* PingT(TGLMatLibPingPong* pp, const char* n) {
+    return pp->PingTex(pp->IndexOf(n));
+}
 TGLTexture* SideT(TGLMatLibPingPong* pp, const char* n, bool pong) {
     return pong ? pp->PongTex(pp->IndexOf(n)) : pp->PingTex(pp->IndexOf(n));
 }
@@ -27,8 +29,8 @@ TLayerManager::~TLayerManager() {
 
 void TLayerManager::CheckIndex(int32_t i, const char* what) const {
     if (i < 0 || i >= FLayers.Count())
-        throw ELayerIndexError(std::string(what) + ": layer index " + std::to_string(i) + " out of range (count " +
-                               std::to_string(FLayers.Count()) + ")");
+        throw ELayerIndexError(std::string(what) + ": layer index " + std::to_string(i) +
+                               " out of range (count " + std::to_string(FLayers.Count()) + ")");
 }
 
 std::unique_ptr<TCustomPaintLayer> TLayerManager::NewLayer(TLayerActivity a) {
@@ -40,8 +42,8 @@ std::unique_ptr<TCustomPaintLayer> TLayerManager::NewLayer(TLayerActivity a) {
 
 void TLayerManager::Init(const TInitParams& p) {
     if (FInitialized) return;
-    FSourceTextureSet.ActiveMLPPSet.CreateMLPP(*p.MLLBM, *p.MLPaintMap, *p.MLWetMask, *p.MLDryMask, *p.MLFlowMask,
-                                               p.Writers);
+    FSourceTextureSet.ActiveMLPPSet.CreateMLPP(*p.MLLBM, *p.MLPaintMap, *p.MLWetMask, *p.MLDryMask,
+                                               *p.MLFlowMask, p.Writers);
     FSourceTextureSet.MLTempSDF = p.MLTemp;
     ConfigurePasses(p.Camera, p.RootObject);
     const TActiveLayerMLPPSet& s = FSourceTextureSet.ActiveMLPPSet;
@@ -85,16 +87,17 @@ void TLayerMergeValues::Apply(TGLSLShader& sh, bool dryMaskPass) const {
 }
 
 namespace {
-const char* const kLayerShaderNames[6] = {"ShLayerSave", "ShLayerSaveDM", "ShLayerLoad",
-                                          "ShLayerLoadDM", "ShLayerMerge", "ShLayerMergeDM"};
-const char* const kLayerPrograms[6] = {"LayerSave.fp", "LayerSaveDM.fp", "LayerLoad.fp",
-                                       "LayerLoadDM.fp", "LayerMerge.fp", "LayerMergeDM.fp"};
+const char* const kLayerShaderNames[6] = {"ShLayerSave",   "ShLayerSaveDM", "ShLayerLoad",
+                                          "ShLayerLoadDM", "ShLayerMerge",  "ShLayerMergeDM"};
+const char* const kLayerPrograms[6] = {"LayerSave.fp",   "LayerSaveDM.fp", "LayerLoad.fp",
+                                       "LayerLoadDM.fp", "LayerMerge.fp",  "LayerMergeDM.fp"};
 } // namespace
 
 TGLSLShader& TLayerManager::LayerShader(TLayerShaderKind kind) {
     if (Services.LayerShader)
         if (TGLSLShader* sh = Services.LayerShader(kind); sh && sh->Enabled) return *sh;
-    if (!FOwnShaders[kind]) throw ELumiwash(std::string("Layer program ") + kLayerShaderNames[kind] + " is not set up");
+    if (!FOwnShaders[kind])
+        throw ELumiwash(std::string("Layer program ") + kLayerShaderNames[kind] + " is not set up");
     return *FOwnShaders[kind];
 }
 
@@ -200,7 +203,8 @@ void TLayerManager::ConfigurePasses(TGLCamera* cam, TGLBaseSceneObject* root) {
     FFBOLayerMergeLattice = makePass("FBOLayerMergeLattice", lsMerge, 1);
     FFBOLayerMergeDM = makePass("FBOLayerMergeDM", lsMergeDM, 0);
     // The lattice passes take their size from their first target.
-    for (TGLFBORenderer* r : {FFBOLayerSaveLattice.get(), FFBOLayerLoadLattice.get(), FFBOLayerMergeLattice.get()})
+    for (TGLFBORenderer* r :
+         {FFBOLayerSaveLattice.get(), FFBOLayerLoadLattice.get(), FFBOLayerMergeLattice.get()})
         r->SetSize(0, 0);
 
     FFBOLayerSave->OnSetTextureTargets = [this](TGLFBORenderer&, TGLTextureArray& t) {
@@ -219,7 +223,9 @@ void TLayerManager::ConfigurePasses(TGLCamera* cam, TGLBaseSceneObject* root) {
         t = {SideT(set.DryPaint, "DryMaskMap", true), SideT(set.DryPaint, "DryPaintMap", true)};
     };
     FFBOLayerLoad->OnSetTextureTargets = [this](TGLFBORenderer&, TGLTextureArray& t) { LoadTargets(t, 0); };
-    FFBOLayerLoadLattice->OnSetTextureTargets = [this](TGLFBORenderer&, TGLTextureArray& t) { LoadTargets(t, 1); };
+    FFBOLayerLoadLattice->OnSetTextureTargets = [this](TGLFBORenderer&, TGLTextureArray& t) {
+        LoadTargets(t, 1);
+    };
     FFBOLayerLoadDM->OnSetTextureTargets = [this](TGLFBORenderer&, TGLTextureArray& t) { LoadTargets(t, 2); };
     // The flip after a load comes once its lattice part is written too.
     auto flipAfterLoad = [this](TGLFBORenderer&) {
@@ -285,7 +291,8 @@ void TLayerManager::InsertNewLayer(int32_t aIndex) {
 }
 
 void TLayerManager::AddLayers(int32_t aAddedCount) {
-    for (int32_t i = 0; i < aAddedCount; ++i) AppendNewLayer();
+    for (int32_t i = 0; i < aAddedCount; ++i)
+        AppendNewLayer();
 }
 
 void TLayerManager::DeleteLayer(int32_t aIndex) {
@@ -294,20 +301,26 @@ void TLayerManager::DeleteLayer(int32_t aIndex) {
     if (OnDeleteLayer) OnDeleteLayer(this);
 }
 
-void TLayerManager::DeleteLayerFromTail() { DeleteLayer(FLayers.Count() - 1); }
+void TLayerManager::DeleteLayerFromTail() {
+    DeleteLayer(FLayers.Count() - 1);
+}
 
 void TLayerManager::DeleteLayers(int32_t aDeletedCount) {
-    for (int32_t i = 0; i < aDeletedCount && FLayers.Count() > 0; ++i) FLayers.Delete(FLayers.Count() - 1);
+    for (int32_t i = 0; i < aDeletedCount && FLayers.Count() > 0; ++i)
+        FLayers.Delete(FLayers.Count() - 1);
     if (OnDeleteLayer) OnDeleteLayer(this);
 }
 
 void TLayerManager::SetLayerCount(int32_t aCount) {
-    while (FLayers.Count() < aCount) AppendNewLayer();
-    while (FLayers.Count() > aCount && FLayers.Count() > 0) DeleteLayerFromTail();
+    while (FLayers.Count() < aCount)
+        AppendNewLayer();
+    while (FLayers.Count() > aCount && FLayers.Count() > 0)
+        DeleteLayerFromTail();
 }
 
 void TLayerManager::ClearContent() {
-    for (int32_t i = 0; i < FLayers.Count(); ++i) FLayers[i].ClearContent();
+    for (int32_t i = 0; i < FLayers.Count(); ++i)
+        FLayers[i].ClearContent();
 }
 
 TCustomPaintLayer* TLayerManager::FirstInactiveLayer() const {
@@ -456,7 +469,8 @@ void TLayerManager::MergeLayers(TGLMemoryViewer* MemViewer) {
 
 void TLayerManager::CropExpand(const TMargin4i& Delta, int32_t DryMaskRatio) {
     for (int32_t i = 0; i < FLayers.Count(); ++i)
-        if (FSelectActiveLayerMode || FLayers[i].Activity() == ltInactive) FLayers[i].CropExpand(Delta, DryMaskRatio);
+        if (FSelectActiveLayerMode || FLayers[i].Activity() == ltInactive)
+            FLayers[i].CropExpand(Delta, DryMaskRatio);
 }
 
 void TLayerManager::SetSelectActiveLayerMode(bool v) {
@@ -477,7 +491,8 @@ void TLayerManager::UpdateMipmap(bool doSetTextureFilter) {
     if (doSetTextureFilter) SetUseMipMap(FUseMipMap);
     for (int32_t i = 0; i < FLayers.Count(); ++i) {
         try {
-            if (FLayers[i].Initialized()) GenerateTextureMipmaps(FLayers[i].DryMaskMap(), TexOp->RenderingContext());
+            if (FLayers[i].Initialized())
+                GenerateTextureMipmaps(FLayers[i].DryMaskMap(), TexOp->RenderingContext());
         } catch (...) {
             // A mipmap refresh that fails leaves the old chain; nothing to recover.
         }

@@ -77,8 +77,8 @@ struct TSimServices {
     std::function<void()> StepOnce;
     std::function<void()> SettleActivePaint;
     // Paper operations.
-    std::function<bool()> IsLiteMode;                     // false
-    std::function<void()> SkipStepperEarlyExit;           // the next frame runs even when idle
+    std::function<bool()> IsLiteMode;                          // false
+    std::function<void()> SkipStepperEarlyExit;                // the next frame runs even when idle
     std::function<void(TVector2f Delta)> TranslateExtraImages; // overlay and underlay, when loaded
     // The load converts a layer stored in an older form (the module's FConvertLayerFormat): false.
     std::function<bool()> ConvertLayerFormat;
@@ -116,8 +116,9 @@ struct TActiveLayerMLPPSet {
     };
     // Creates the five ping-pong objects over the libraries (freeing any present) and registers the
     // writers. The caller owns the objects and frees them with FreeMLPP.
-    void CreateMLPP(TGLMaterialLibrary& aMLLBM, TGLMaterialLibrary& aMLPaintMap, TGLMaterialLibrary& aMLWetMask,
-                    TGLMaterialLibrary& aMLDryMask, TGLMaterialLibrary& aMLFlowMask, const TWriters& Writers);
+    void CreateMLPP(TGLMaterialLibrary& aMLLBM, TGLMaterialLibrary& aMLPaintMap,
+                    TGLMaterialLibrary& aMLWetMask, TGLMaterialLibrary& aMLDryMask,
+                    TGLMaterialLibrary& aMLFlowMask, const TWriters& Writers);
     void FreeMLPP();
     bool IsSet() const { return PaintMap != nullptr; }
 
@@ -197,8 +198,8 @@ struct TLayerPasses {
 
 class TCustomPaintLayer {
 public:
-    TCustomPaintLayer(const TLayerSourceTextureSet& MainTextures, TLayerList* aOwner, TLayerActivity aActivity,
-                      const TSimServices* Services);
+    TCustomPaintLayer(const TLayerSourceTextureSet& MainTextures, TLayerList* aOwner,
+                      TLayerActivity aActivity, const TSimServices* Services);
     virtual ~TCustomPaintLayer();
     TCustomPaintLayer(const TCustomPaintLayer&) = delete;
     TCustomPaintLayer& operator=(const TCustomPaintLayer&) = delete;
@@ -262,7 +263,9 @@ class TLayerList {
 public:
     int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
     TCustomPaintLayer& operator[](int32_t i) const;
-    TCustomPaintLayer* At(int32_t i) const { return (i >= 0 && i < Count()) ? FItems[size_t(i)].get() : nullptr; }
+    TCustomPaintLayer* At(int32_t i) const {
+        return (i >= 0 && i < Count()) ? FItems[size_t(i)].get() : nullptr;
+    }
     int32_t IndexOf(const TCustomPaintLayer* l) const;
     void Insert(int32_t i, std::unique_ptr<TCustomPaintLayer> l);
     void Add(std::unique_ptr<TCustomPaintLayer> l) { Insert(Count(), std::move(l)); }
@@ -329,7 +332,8 @@ public:
     TCustomPaintLayer* FirstInactiveLayerBelowActive() const { return FLayers.At(ActiveLayerSPIndex()); }
     TActiveLayerMLPPSet ActiveMLPPSet() const { return FSourceTextureSet.ActiveMLPPSet; }
     const TLayerSourceTextureSet& SourceTextureSet() const { return FSourceTextureSet; }
-    int32_t GetNextActiveLayerIndex(int32_t aTobeDeletedIndex, int32_t& NewActiveLayerIndexBeforeDeletion) const;
+    int32_t GetNextActiveLayerIndex(int32_t aTobeDeletedIndex,
+                                    int32_t& NewActiveLayerIndexBeforeDeletion) const;
 
     int32_t ActiveLayerIndex() const { return FActiveLayerIndex; }
     // Switches the active layer (save, load, event); an index that is the current one, negative,

@@ -36,14 +36,20 @@ bool B(const TModPaintSim& sim, TSettingId id) {
 int I(const TModPaintSim& sim, TSettingId id) {
     return sim.Settings ? sim.Settings->Int(id) : static_cast<int>(SettingDef(id).Default);
 }
-float B01(const TModPaintSim& sim, TSettingId id) { return B(sim, id) ? 1.0f : 0.0f; }
+float B01(const TModPaintSim& sim, TSettingId id) {
+    return B(sim, id) ? 1.0f : 0.0f;
+}
 
 TLayerManager& LM() {
     if (!Paper || !Paper->LayerManager->Initialized()) throw ELumiwash("The paper is not initialised");
     return *Paper->LayerManager;
 }
-TGLTexture& Ping(TGLMatLibPingPong* p, const char* name) { return *p->PingTex(p->IndexOf(name)); }
-TDim2D PaintDim() { return Paper ? Paper->PaintSimDimensons.GetPaintMapDim() : TDim2D{256, 256}; }
+TGLTexture& Ping(TGLMatLibPingPong* p, const char* name) {
+    return *p->PingTex(p->IndexOf(name));
+}
+TDim2D PaintDim() {
+    return Paper ? Paper->PaintSimDimensons.GetPaintMapDim() : TDim2D{256, 256};
+}
 
 // ---- parameter groups
 
@@ -66,7 +72,8 @@ TVector3f LayerBlend(const TModPaintSim& sim) {
 
 TVector4f FBSamplingDry4(const TModPaintSim& sim) {
     if (!B(sim, P::CheckBox_FB_SDF_Sample_Delta)) return TVector4f(0.0f);
-    if (!B(sim, P::CheckBox_SDF_Dry_Sample_Vary)) return TVector4f(F(sim, P::FrameSlider_SDF_Sample_Delta_Dry0));
+    if (!B(sim, P::CheckBox_SDF_Dry_Sample_Vary))
+        return TVector4f(F(sim, P::FrameSlider_SDF_Sample_Delta_Dry0));
     return {F(sim, P::FrameSlider_SDF_Sample_Delta_Dry0), F(sim, P::FrameSlider_SDF_Sample_Delta_Dry1),
             F(sim, P::FrameSlider_SDF_Sample_Delta_Dry2), F(sim, P::FrameSlider_SDF_Sample_Delta_Dry3)};
 }
@@ -89,7 +96,9 @@ TGLTexture* PaperHeightField(TModPaintSim& sim) {
     return hf.Width() > 0 && hf.Height() > 0 ? &hf : nullptr;
 }
 
-TTextureOp* RunningOp() { return ActiveTextureOp(); }
+TTextureOp* RunningOp() {
+    return ActiveTextureOp();
+}
 
 // ---- handlers
 
@@ -120,14 +129,16 @@ void ShOpSoftenApply(TModPaintSim& sim, TGLSLShader& sh) {
     sh.SetTexture("uAggreMap", Ping(LM().ActiveMLPPSet().LBM, "AggreMap"));
     sh.SetUniform("uThreshold", F(sim, S::FrBarSpinEdit_AggreSoften_Thres));
     const TDim2D d = PaintDim();
-    sh.SetUniform("uPitch", TVector2f(1.0f / static_cast<float>(d.Width), 1.0f / static_cast<float>(d.Height)));
+    sh.SetUniform("uPitch",
+                  TVector2f(1.0f / static_cast<float>(d.Width), 1.0f / static_cast<float>(d.Height)));
 }
 
 void ShOpQuarterApply(TModPaintSim& sim, TGLSLShader& sh) {
     if (sim.FQuarterInputTex) sh.SetTexture("uSrcTex", *sim.FQuarterInputTex);
     sh.SetUniform("uShiftScale", RunningOp() ? RunningOp()->TCShiftScale : TVector4f(0.0f, 0.0f, 1.0f, 1.0f));
     // Quarter mode is not built yet: its transform is the identity unless a host hands one.
-    const TQuarterTransform q = TexOpHost.QuarterTransform ? TexOpHost.QuarterTransform() : TQuarterTransform{};
+    const TQuarterTransform q =
+        TexOpHost.QuarterTransform ? TexOpHost.QuarterTransform() : TQuarterTransform{};
     sh.SetUniform("uQuarterTL", q.Quarters[0]);
     sh.SetUniform("uQuarterTR", q.Quarters[1]);
     sh.SetUniform("uQuarterBL", q.Quarters[2]);
@@ -154,24 +165,24 @@ void ShConvertFormatApply(TGLSLShader& sh) {
     if (two) sh.SetTexture("uSource1", *c.FConvertFormatSource[1]);
     sh.SetUniform("uHasSource1", two ? 1 : 0);
     sh.SetUniform("uMode", static_cast<float>(c.FConvertFormatMode));
-    sh.SetUniform("uParam", TVector4f(c.FConvertFormatParam[0], c.FConvertFormatParam[1], c.FConvertFormatParam[2],
-                                      c.FConvertFormatParam[3]));
+    sh.SetUniform("uParam", TVector4f(c.FConvertFormatParam[0], c.FConvertFormatParam[1],
+                                      c.FConvertFormatParam[2], c.FConvertFormatParam[3]));
 }
 
 void ShOnImportDryMaskApply(TGLSLShader& sh) {
     sh.SetTexture("uDryMaskMap", Ping(LM().ActiveMLPPSet().DryPaint, "DryMaskMap"));
 }
 
-const char* const kLayerComponents[6] = {"ShLayerSave", "ShLayerSaveDM", "ShLayerLoad",
-                                         "ShLayerLoadDM", "ShLayerMerge", "ShLayerMergeDM"};
+const char* const kLayerComponents[6] = {"ShLayerSave",   "ShLayerSaveDM", "ShLayerLoad",
+                                         "ShLayerLoadDM", "ShLayerMerge",  "ShLayerMergeDM"};
 
 } // namespace
 
 TLayerMergeValues LayerMergeValues(TModPaintSim& sim, bool withAlpha) {
     TLayerMergeValues v;
     v.MergeVector = {F(sim, S::FrBarSpinEdit_FB_reduce_multiplier_LayerMerge),
-                     F(sim, S::FrBarSpinEdit_FB_reduce_multiplier_top), F(sim, S::FrBarSpinEdit_SP_Patch_Remap0),
-                     F(sim, S::FrBarSpinEdit_SP_Patch_Remap1)};
+                     F(sim, S::FrBarSpinEdit_FB_reduce_multiplier_top),
+                     F(sim, S::FrBarSpinEdit_SP_Patch_Remap0), F(sim, S::FrBarSpinEdit_SP_Patch_Remap1)};
     v.AlphaMode = static_cast<float>(sim.ArtworkAlphaMode);
     const TDim2D d = PaintDim();
     const TVector4f dry = FBSamplingDry4(sim);
@@ -180,15 +191,18 @@ TLayerMergeValues LayerMergeValues(TModPaintSim& sim, bool withAlpha) {
     v.DrySamplingX = FBSamplingDry4x(sim);
     v.LayerBlend = TVector4f(LayerBlend(sim), withAlpha ? ActiveLayerAlpha(sim) : 1.0f);
     // Dry touch without the remap and without the wet trim.
-    v.DryTouchImprint = {F(sim, P::FrameSlider_Graininess) - 0.00001f, F(sim, P::FrameSlider_Softness) + 0.00001f,
+    v.DryTouchImprint = {F(sim, P::FrameSlider_Graininess) - 0.00001f,
+                         F(sim, P::FrameSlider_Softness) + 0.00001f,
                          1.0f - 0.25f * F(sim, P::FrameSlider_Imprint_Fill)};
-    v.DryTouchRemap = {F(sim, P::FrameSlider_Dry_Thin_Focus), -1.0f, F(sim, P::FrBarSpinEdit_DrySampleRemap1)};
+    v.DryTouchRemap = {F(sim, P::FrameSlider_Dry_Thin_Focus), -1.0f,
+                       F(sim, P::FrBarSpinEdit_DrySampleRemap1)};
     v.PaperPlaneSize = TexOpHost.GLPaperSize ? TexOpHost.GLPaperSize() : TVector2f(10.0f, 10.0f);
     v.PaperTexScaling = PaperTextureScaling.Output;
     v.PaperTexSwapShift = {B01(sim, P::scSwitch_PaperTextue_FlipXY), F(sim, P::FrameSlider_PaperTexShiftX),
                            F(sim, P::FrameSlider_PaperTexShiftY)};
     v.PaperHeightField = PaperHeightField(sim);
-    v.SettledAlphaFix = {2.0f * B01(sim, S::CheckBox_SP_AlphaFix) + B01(sim, S::CheckBox_SP_AlphaFix_thinOnly),
+    v.SettledAlphaFix = {2.0f * B01(sim, S::CheckBox_SP_AlphaFix) +
+                             B01(sim, S::CheckBox_SP_AlphaFix_thinOnly),
                          F(sim, S::FrBarSpinEdit_SP_SettleThre0), F(sim, S::FrBarSpinEdit_SP_SettleThre1),
                          F(sim, S::FrBarSpinEdit_SP_SettleThre2) / 10.0f};
     v.MarkMode = sim.ArtworkAlphaMode == 0 ? TVector4f(1.0f, 1.0f, 1.0f, 0.0f) : TVector4f(0.0f);
@@ -259,7 +273,9 @@ void FootprintScissorRenderCallback(const TModPaintSim& sim) {
     if (FootprintScissoringEnabled(sim)) glDisable(GL_SCISSOR_TEST);
 }
 
-int BlurPassCount(const TModPaintSim& sim) { return I(sim, S::SpinEdit_Blur_Pass_Count); }
+int BlurPassCount(const TModPaintSim& sim) {
+    return I(sim, S::SpinEdit_Blur_Pass_Count);
+}
 
 void ShFlipApply(TGLSLShader& sh) {
     sh.SetUniform("uMirror", static_cast<int>(TexSimpleParams.MirrorMode));
@@ -268,8 +284,12 @@ void ShFlipApply(TGLSLShader& sh) {
 
 void ShOilMaskApply(TGLSLShader&) {}
 
-void InitTexOpUnit() { DryMaskShading = 0.99f; }
+void InitTexOpUnit() {
+    DryMaskShading = 0.99f;
+}
 
-void FinalizeTexOpUnit() { FormatConverter = TFormatConverter{}; }
+void FinalizeTexOpUnit() {
+    FormatConverter = TFormatConverter{};
+}
 
 } // namespace lw

@@ -32,14 +32,14 @@ struct TQuarterTransform {
 // What the handlers read of the main window, the artwork information and other objects not built
 // yet. Empty entries give the default noted.
 struct TTexOpHost {
-    std::function<glm::vec2()> GLPaperSize;                // the paper plane in scene units: (10, 10)
-    std::function<float()> TextureHighlightModulation;     // the artwork's: 1
-    std::function<float()> MainCameraSceneScale;           // the main view camera's: 1
-    std::function<TQuarterTransform()> QuarterTransform;   // identity
-    std::function<int()> StepperFrameCount;                // 0
-    std::function<bool()> LayersSnappedForAA;              // false
-    std::function<void()> RepaintMainViewer;               // after a light-box operation
-    std::function<TGLContext*()> MainRenderingContext;     // the current context
+    std::function<glm::vec2()> GLPaperSize;              // the paper plane in scene units: (10, 10)
+    std::function<float()> TextureHighlightModulation;   // the artwork's: 1
+    std::function<float()> MainCameraSceneScale;         // the main view camera's: 1
+    std::function<TQuarterTransform()> QuarterTransform; // identity
+    std::function<int()> StepperFrameCount;              // 0
+    std::function<bool()> LayersSnappedForAA;            // false
+    std::function<void()> RepaintMainViewer;             // after a light-box operation
+    std::function<TGLContext*()> MainRenderingContext;   // the current context
 };
 extern TTexOpHost TexOpHost;
 

@@ -18,18 +18,22 @@ namespace {
 using test::FillTexture;
 using test::ReadTexels;
 
-constexpr int W = 96, H = 64;            // paint map (and LBM, ratio 1)
-constexpr int DW = 2 * W, DH = 2 * H;    // dry mask (ratio 2), flow mask (x 2)
-constexpr float S0 = 0.012f; // the pack scale of both aggregate velocity channels
+constexpr int W = 96, H = 64;         // paint map (and LBM, ratio 1)
+constexpr int DW = 2 * W, DH = 2 * H; // dry mask (ratio 2), flow mask (x 2)
+constexpr float S0 = 0.012f;          // the pack scale of both aggregate velocity channels
 
-float Grid(int n) { return static_cast<float>(n % 256) / 255.0f; }
-float AggreValue(int code, float s) { return static_cast<float>(code - 128) / 127.0f * s; }
+float Grid(int n) {
+    return static_cast<float>(n % 256) / 255.0f;
+}
+float AggreValue(int code, float s) {
+    return static_cast<float>(code - 128) / 127.0f * s;
+}
 
 // The simulation module's libraries, passes and paper plane, as the module builds them.
 struct SimWorld {
-    TGLMaterialLibrary MLLBM{"MLLBM"}, MLPaintMap{"MLPaintMap"}, MLWetMask{"MLWetMask"}, MLDryPaint{"MLDryPaint"},
-        MLFlowMask{"MLFlowMask"}, MLPaintMap2{"MLPaintMap2"}, MLWetMask2{"MLWetMask2"}, MLTemp{"MLTempSDF"},
-        MLPlane{"MLPlane"};
+    TGLMaterialLibrary MLLBM{"MLLBM"}, MLPaintMap{"MLPaintMap"}, MLWetMask{"MLWetMask"},
+        MLDryPaint{"MLDryPaint"}, MLFlowMask{"MLFlowMask"}, MLPaintMap2{"MLPaintMap2"},
+        MLWetMask2{"MLWetMask2"}, MLTemp{"MLTempSDF"}, MLPlane{"MLPlane"};
     TGLCamera Camera{"GLCameraSim"};
     TGLDummyCube Root{"Root"};
     TGLPlane* Plane = nullptr;
@@ -47,7 +51,8 @@ struct SimWorld {
         Add(MLPaintMap, "PaintMap", W, H, tfRGBAFloat32);
         Add(MLPaintMap, "DampPaintMap", W, H, tfRGBAFloat32);
         Add(MLWetMask, "MaskMap", W, H, tfRGBAFloat16);
-        for (const char* n : {"DryPaintMap", "DryMaskMap", "DryAttribMap"}) Add(MLDryPaint, n, DW, DH, tfRGBA);
+        for (const char* n : {"DryPaintMap", "DryMaskMap", "DryAttribMap"})
+            Add(MLDryPaint, n, DW, DH, tfRGBA);
         Add(MLFlowMask, "FlowMaskMap", 2 * W, 2 * H, tfRGBAFloat16);
         Add(MLPaintMap2, "SupPaintMap", W, H, tfRGBA);
         Add(MLWetMask2, "SeepMap", W, H, tfRGBA);
@@ -94,7 +99,8 @@ struct SimWorld {
     // The paint map texel (x, y) of layer i, wherever its content lives.
     glm::vec4 PaintOf(int i, int x = 0, int y = 0) {
         TCustomPaintLayer& l = LM().Layer(i);
-        TGLTexture* t = l.Activity() == ltActive ? &PingOf(Set().PaintMap, "PaintMap") : l.BufferTex(LyPaintMap);
+        TGLTexture* t =
+            l.Activity() == ltActive ? &PingOf(Set().PaintMap, "PaintMap") : l.BufferTex(LyPaintMap);
         return ReadTexels(*t)[size_t(y) * t->Width() + x];
     }
 };
@@ -110,17 +116,20 @@ protected:
 void ExpectTexelsEqual(const std::vector<glm::vec4>& a, const std::vector<glm::vec4>& b, float tol = 1e-6f) {
     ASSERT_EQ(a.size(), b.size());
     for (size_t i = 0; i < a.size(); ++i)
-        for (int k = 0; k < 4; ++k) ASSERT_NEAR(a[i][k], b[i][k], tol) << "texel " << i << " channel " << k;
+        for (int k = 0; k < 4; ++k)
+            ASSERT_NEAR(a[i][k], b[i][k], tol) << "texel " << i << " channel " << k;
 }
 
 // Equal up to the last bit of an 8-bit value read back as a float.
 void ExpectNear(glm::vec4 a, glm::vec4 b) {
-    for (int k = 0; k < 4; ++k) EXPECT_NEAR(a[k], b[k], 1e-6f) << "channel " << k;
+    for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(a[k], b[k], 1e-6f) << "channel " << k;
 }
 
 void ExpectAll(TGLTexture& t, glm::vec4 v, float tol = 0.5f / 255.0f) {
     for (const glm::vec4& c : ReadTexels(t))
-        for (int k = 0; k < 4; ++k) ASSERT_NEAR(c[k], v[k], tol) << "channel " << k;
+        for (int k = 0; k < 4; ++k)
+            ASSERT_NEAR(c[k], v[k], tol) << "channel " << k;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -158,14 +167,18 @@ TEST_F(PaperGpu, LayerContentSurvivesItsInactiveForm) {
         w.FillShared(s.PaintMap, "PaintMap", [](int x, int y) {
             return glm::vec4(Grid(x * 7), Grid(y * 11), Grid((x + y) * 5), Grid(x * 3 + y));
         });
-        w.FillShared(s.WetMask, "MaskMap", [](int x, int y) { return glm::vec4(Grid(x * 9 + y), Grid(y * 13), 0, 0); });
+        w.FillShared(s.WetMask, "MaskMap",
+                     [](int x, int y) { return glm::vec4(Grid(x * 9 + y), Grid(y * 13), 0, 0); });
         w.FillShared(s.LBM, "AggreMap", [](int x, int y) {
-            return glm::vec4(AggreValue(1 + (x * 5 + y) % 255, S0), AggreValue(1 + (y * 3 + x) % 255, S0), 0, 0);
+            return glm::vec4(AggreValue(1 + (x * 5 + y) % 255, S0), AggreValue(1 + (y * 3 + x) % 255, S0), 0,
+                             0);
         });
         w.FillShared(s.DryPaint, "DryPaintMap",
                      [](int x, int y) { return glm::vec4(Grid(x), Grid(y), Grid(x ^ y), Grid(x + 2 * y)); });
-        w.FillShared(s.DryPaint, "DryMaskMap", [](int x, int y) { return glm::vec4(Grid(x * y), Grid(x + y), 0, 0); });
-        w.FillShared(s.DryPaint, "DryAttribMap", [](int x, int y) { return glm::vec4(Grid(3 * x), Grid(5 * y), 0, 0); });
+        w.FillShared(s.DryPaint, "DryMaskMap",
+                     [](int x, int y) { return glm::vec4(Grid(x * y), Grid(x + y), 0, 0); });
+        w.FillShared(s.DryPaint, "DryAttribMap",
+                     [](int x, int y) { return glm::vec4(Grid(3 * x), Grid(5 * y), 0, 0); });
         auto before = [&](TGLMatLibPingPong* pp, const char* n) { return ReadTexels(w.PingOf(pp, n)); };
         const auto paint = before(s.PaintMap, "PaintMap"), mask = before(s.WetMask, "MaskMap"),
                    aggre = before(s.LBM, "AggreMap"), dryPaint = before(s.DryPaint, "DryPaintMap"),
@@ -199,7 +212,8 @@ TEST_F(PaperGpu, LayerContentSurvivesItsInactiveForm) {
         }
         // Surface water comes back from the wet mask.
         const auto dist0 = ReadTexels(w.PingOf(s.LBM, "Dist0Map"));
-        for (size_t i = 0; i < dist0.size(); ++i) ASSERT_EQ(dist0[i], glm::vec4(0, 0, mask[i].r, 0));
+        for (size_t i = 0; i < dist0.size(); ++i)
+            ASSERT_EQ(dist0[i], glm::vec4(0, 0, mask[i].r, 0));
     }
 }
 
@@ -207,14 +221,17 @@ TEST_F(PaperGpu, LayerContentSurvivesItsInactiveForm) {
 TEST_F(PaperGpu, OffGridPaintComesBackWithinHalfAStep) {
     SimWorld w;
     auto s = w.Set();
-    auto f = [](int x, int y) { return glm::vec4(x / 95.3f, y / 63.7f, 0.123456f, std::fmod(x * 0.0137f, 1.0f)); };
+    auto f = [](int x, int y) {
+        return glm::vec4(x / 95.3f, y / 63.7f, 0.123456f, std::fmod(x * 0.0137f, 1.0f));
+    };
     w.FillShared(s.PaintMap, "PaintMap", f);
     w.LM().SetActiveLayerIndex(2);
     w.LM().SetActiveLayerIndex(0);
     const auto got = ReadTexels(w.PingOf(s.PaintMap, "PaintMap"));
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
-            for (int k = 0; k < 4; ++k) ASSERT_NEAR(got[size_t(y) * W + x][k], f(x, y)[k], 0.5f / 255.0f + 1e-6f);
+            for (int k = 0; k < 4; ++k)
+                ASSERT_NEAR(got[size_t(y) * W + x][k], f(x, y)[k], 0.5f / 255.0f + 1e-6f);
 }
 
 TEST_F(PaperGpu, ThreeLayersSwitchSwapMoveAndMerge) {
@@ -225,10 +242,12 @@ TEST_F(PaperGpu, ThreeLayersSwitchSwapMoveAndMerge) {
                             {Grid(50), Grid(60), Grid(250), Grid(200)}};
     for (int i = 0; i < 3; ++i) {
         lm.SetActiveLayerIndex(i);
-        w.FillShared(w.Set().PaintMap, "PaintMap", [&](int x, int) { return x < W / 2 ? C[i] : glm::vec4(0); });
+        w.FillShared(w.Set().PaintMap, "PaintMap",
+                     [&](int x, int) { return x < W / 2 ? C[i] : glm::vec4(0); });
     }
     ASSERT_EQ(lm.ActiveLayerIndex(), 2);
-    for (int i = 0; i < 3; ++i) ExpectNear(w.PaintOf(i), C[i]);
+    for (int i = 0; i < 3; ++i)
+        ExpectNear(w.PaintOf(i), C[i]);
 
     // Two inactive layers: the layer objects change places.
     TCustomPaintLayer* l0 = &lm.Layer(0);
@@ -251,7 +270,8 @@ TEST_F(PaperGpu, ThreeLayersSwitchSwapMoveAndMerge) {
     ExpectNear(w.PaintOf(1), C[0]);
     ExpectNear(w.PaintOf(2), C[1]);
     int active = 0;
-    for (int i = 0; i < 3; ++i) active += lm.Layer(i).Activity() == ltActive;
+    for (int i = 0; i < 3; ++i)
+        active += lm.Layer(i).Activity() == ltActive;
     EXPECT_EQ(active, 1);
 
     // Every layer still holds its content after visiting each as the active one.
@@ -275,9 +295,11 @@ TEST_F(PaperGpu, ThreeLayersSwitchSwapMoveAndMerge) {
     glm::vec3 rgb;
     for (int k = 0; k < 3; ++k)
         rgb[k] = std::exp(-(-std::log(std::max(top[k], 1.0f / 1024)) * top.a +
-                            -std::log(std::max(bottom[k], 1.0f / 1024)) * bottom.a * (1 - body)) / a);
+                            -std::log(std::max(bottom[k], 1.0f / 1024)) * bottom.a * (1 - body)) /
+                          a);
     const glm::vec4 merged = w.PaintOf(1);
-    for (int k = 0; k < 3; ++k) EXPECT_NEAR(merged[k], rgb[k], 0.6f / 255.0f + 1e-6f) << k;
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(merged[k], rgb[k], 0.6f / 255.0f + 1e-6f) << k;
     EXPECT_NEAR(merged.a, a, 0.5f / 255.0f + 1e-6f);
     ExpectNear(w.PaintOf(1, W - 1, 0), glm::vec4(0)); // nothing over nothing
     EXPECT_TRUE(lm.Layer(1).ContentFlags.FWetLayer && lm.Layer(1).ContentFlags.FDryLayer);
@@ -301,7 +323,7 @@ TEST_F(PaperGpu, ClearDryAndSurfaceWetness) {
     w.Paper.ClearContent(true, pcWetPaint);
     ExpectAll(w.PingOf(s.PaintMap, "PaintMap"), {0, 0, 0, 0}, 1e-6f);
     ExpectAll(w.PingOf(s.DryPaint, "DryPaintMap"), dry, 1e-6f); // settled paint stays
-    ExpectNear(w.PaintOf(1), paint);                               // other layers too
+    ExpectNear(w.PaintOf(1), paint);                            // other layers too
     ExpectAll(*w.Paper.SupPaintMap(), {0, 0, 0, 0}, 1e-6f);
     EXPECT_TRUE(w.Paper.HasContent());
 
@@ -331,7 +353,8 @@ TEST_F(PaperGpu, FlipAllLayersMirrorsEachOnce) {
     const glm::vec4 c(Grid(100), Grid(150), Grid(200), 1.0f);
     for (int i = 0; i < 3; ++i) {
         lm.SetActiveLayerIndex(i);
-        w.FillShared(w.Set().PaintMap, "PaintMap", [&](int x, int y) { return x == 0 && y == 5 ? c : glm::vec4(0); });
+        w.FillShared(w.Set().PaintMap, "PaintMap",
+                     [&](int x, int y) { return x == 0 && y == 5 ? c : glm::vec4(0); });
     }
     ASSERT_EQ(lm.ActiveLayerIndex(), 2);
     std::vector<int> regenerated;
@@ -397,9 +420,9 @@ TEST_F(PaperGpu, CropExpandOfInactiveLayers) {
     EXPECT_EQ(l.BufferTex(LyDryPaintMap)->Dim(), (TDim2D{DW + 8 - 16, DH + 4}));
     const auto px = ReadTexels(paint);
     const int pw = paint.Width();
-    EXPECT_EQ(px[0], glm::vec4(0));                           // new left margin: clear colour
-    ExpectNear(px[4], c); // the old content starts here
-    EXPECT_EQ(px[size_t(H + 1) * pw + 10], glm::vec4(0));     // new bottom rows
+    EXPECT_EQ(px[0], glm::vec4(0));                       // new left margin: clear colour
+    ExpectNear(px[4], c);                                 // the old content starts here
+    EXPECT_EQ(px[size_t(H + 1) * pw + 10], glm::vec4(0)); // new bottom rows
     const auto flow = ReadTexels(*l.BufferTex(LyFlowMap));
     EXPECT_NEAR(flow[0].g, 0.5f, 1.0f / 255.0f);
     const auto dm = ReadTexels(*l.BufferTex(LyDryMaskMap));
@@ -417,8 +440,9 @@ TEST_F(PaperGpu, LayerRoundTripAndMergeAtLatticeRatioTwo) {
     auto s = w.Set();
     const int LW = W / 2, LH = H / 2;
     ASSERT_EQ(w.PingOf(s.LBM, "AggreMap").Width(), LW);
-    w.FillShared(s.PaintMap, "PaintMap",
-                 [](int x, int y) { return glm::vec4(Grid(x * 7), Grid(y * 11), Grid(x + y), Grid(x * 3 + y)); });
+    w.FillShared(s.PaintMap, "PaintMap", [](int x, int y) {
+        return glm::vec4(Grid(x * 7), Grid(y * 11), Grid(x + y), Grid(x * 3 + y));
+    });
     // The wet mask is kept per lattice texel: constant over each 2 x 2 block it comes back exactly.
     w.FillShared(s.WetMask, "MaskMap",
                  [](int x, int y) { return glm::vec4(Grid(x / 2 * 9 + y / 2), Grid(y / 2 * 13), 0, 0); });
@@ -438,7 +462,8 @@ TEST_F(PaperGpu, LayerRoundTripAndMergeAtLatticeRatioTwo) {
     ASSERT_EQ(dist0.size(), size_t(LW) * LH);
     for (int y = 0; y < LH; ++y)
         for (int x = 0; x < LW; ++x)
-            ASSERT_EQ(dist0[size_t(y) * LW + x], glm::vec4(0, 0, mask[size_t(2 * y) * W + 2 * x].r, 0)) << x << "," << y;
+            ASSERT_EQ(dist0[size_t(y) * LW + x], glm::vec4(0, 0, mask[size_t(2 * y) * W + 2 * x].r, 0))
+                << x << "," << y;
 
     // Merge into the empty layer below: the flow map is written to its last lattice texel.
     lm.MergeLayers(&TexOp->MemViewer());

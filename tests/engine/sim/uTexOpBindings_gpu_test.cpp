@@ -38,10 +38,13 @@ protected:
     TActiveLayerMLPPSet Set() { return Paper->LayerManager->ActiveMLPPSet(); }
     static TGLTexture& Ping(TGLMatLibPingPong* p, const char* n) { return *p->PingTex(p->IndexOf(n)); }
     static TGLTexture& Pong(TGLMatLibPingPong* p, const char* n) { return *p->PongTex(p->IndexOf(n)); }
-    template <class F> static void Fill(TGLTexture& t, F f) { FillTexture(t, t.Width(), t.Height(), t.Format(), f); }
+    template <class F> static void Fill(TGLTexture& t, F f) {
+        FillTexture(t, t.Width(), t.Height(), t.Format(), f);
+    }
     static glm::vec4 At(TGLTexture& t, int x, int y) { return ReadTexels(t)[size_t(y) * t.Width() + x]; }
     static void ExpectNear(glm::vec4 got, glm::vec4 want, float tol) {
-        for (int k = 0; k < 4; ++k) EXPECT_NEAR(got[k], want[k], tol) << "channel " << k;
+        for (int k = 0; k < 4; ++k)
+            EXPECT_NEAR(got[k], want[k], tol) << "channel " << k;
     }
     void Set(TSettingId id, double v) { settings.SetValue(id, v); }
 
@@ -82,7 +85,8 @@ TEST_F(TexOpBindingsTest, SoftenAveragesVelocitiesOnlyInShallowWater) {
 
 TEST_F(TexOpBindingsTest, DisorderMapTakesPinningFromThePinningMap) {
     Fill(sim->Tex("MLInput", "DisorderMap"), [](int, int) { return glm::vec4(0.1f, 0.2f, 0.3f, 0.4f); });
-    FillTexture(sim->Tex("MLInput", "PinningMap"), 1, 1, tfRGBA, [](int, int) { return glm::vec4(0.8f, 0, 0, 1); });
+    FillTexture(sim->Tex("MLInput", "PinningMap"), 1, 1, tfRGBA,
+                [](int, int) { return glm::vec4(0.8f, 0, 0, 1); });
     TGLTexture out;
     FillTexture(out, 16, 16, tfRGBA, [](int, int) { return glm::vec4(0.0f); });
     TexOp2->ProcessTexture(out, sim->Sh("ShOpDisorderMap"), false);
@@ -120,7 +124,8 @@ TEST_F(TexOpBindingsTest, UndoDistributionPutsTheRestoredWaterBackInEquilibrium)
     Set(TPaperMatCtl::FrameSlider_Omega, 0.5);
     TGLMatLibPingPong* lbm = Set().LBM;
     Fill(Ping(lbm, "Dist0Map"), [](int, int) { return glm::vec4(0.8f, 0.1f, 0.0f, -0.05f); });
-    TexOp->ProcessTexture(TGLTextureArray{&Pong(lbm, "Dist1Map"), &Pong(lbm, "Dist2Map")}, sim->Sh("ShUndoDist"));
+    TexOp->ProcessTexture(TGLTextureArray{&Pong(lbm, "Dist1Map"), &Pong(lbm, "Dist2Map")},
+                          sim->Sh("ShUndoDist"));
     const glm::vec2 u = glm::vec2(0.1f, -0.05f) * 0.5f;
     auto feq = [&](float w, glm::vec2 e) {
         const float eu = glm::dot(e, u);
@@ -128,9 +133,12 @@ TEST_F(TexOpBindingsTest, UndoDistributionPutsTheRestoredWaterBackInEquilibrium)
     };
     const float tol = 2e-4f; // half floats
     ExpectNear(At(Pong(lbm, "Dist1Map"), 2, 2),
-               {feq(1.f / 9, {1, 0}), feq(1.f / 9, {0, 1}), feq(1.f / 9, {-1, 0}), feq(1.f / 9, {0, -1})}, tol);
-    ExpectNear(At(Pong(lbm, "Dist2Map"), 2, 2),
-               {feq(1.f / 36, {1, 1}), feq(1.f / 36, {-1, 1}), feq(1.f / 36, {-1, -1}), feq(1.f / 36, {1, -1})}, tol);
+               {feq(1.f / 9, {1, 0}), feq(1.f / 9, {0, 1}), feq(1.f / 9, {-1, 0}), feq(1.f / 9, {0, -1})},
+               tol);
+    ExpectNear(
+        At(Pong(lbm, "Dist2Map"), 2, 2),
+        {feq(1.f / 36, {1, 1}), feq(1.f / 36, {-1, 1}), feq(1.f / 36, {-1, -1}), feq(1.f / 36, {1, -1})},
+        tol);
 }
 
 // The merge through the module's component: the active paint is laid over the lower layer's with
