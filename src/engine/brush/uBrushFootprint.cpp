@@ -286,7 +286,7 @@ void TFootprintHalfHull::UpdateDepth(const TVector3f& aMotionVector) {
 
 void TFootprintHalfHull::InsertNodes(const TCHPointList& aSrcRNodes) {
     if (!RNodes.Empty() && !aSrcRNodes.Empty()) {
-        TInsertion ins;
+        TInsertion& ins = FInsertion;
         ins.FindSourceRange(RNodes, aSrcRNodes);
         if (ins.SourceRange.IsValid()) {
             ins.FindInsertPoints(RNodes, aSrcRNodes);
@@ -425,7 +425,9 @@ void TLinkMesh::Pair(TFootprintHalfHull& L, TFootprintHalfHull& C, TLinkMeshComp
     if (L.Count() > 0 && C.Count() > 0) {
         const int midL = L.Count() / 2;
         const int midC = C.RNodes.Find(L.RNodes[midL].Vertex.z);
-        TLinkPartNodes partsL, partsC;
+        TLinkPartNodes &partsL = FPartsL, &partsC = FPartsC;
+        partsL.Clear();
+        partsC.Clear();
         partsL.FillParts(L.Nodes, midL, 0);
         partsC.FillParts(C.Nodes, midC, 1);
         Strip(M[0], partsL.Upper, partsC.Upper);

@@ -186,6 +186,7 @@ public:
 private:
     void FixCrossChain();
     void UpdateDepth(const TVector3f& aMotionVector);
+    TInsertion FInsertion; // refilled by every InsertNodes
 };
 
 class TLinkMesh;
@@ -244,6 +245,7 @@ private:
     bool FBackHullEnabled = false;
     bool FFrontHullEnabled = false;
     bool FSelfHullEnabled = false;
+    TLinkPartNodes FPartsL, FPartsC; // the two parts of a pair, emptied before each use
 };
 
 } // namespace lw

@@ -37,7 +37,11 @@ float Tent(float x) {
 void TInterpolator::CreateSplines(const TSpine& Spine, const TTuftSurface& Surface, float RadiusScaleFactor,
                                   float aPressure) {
     const int n = std::min(FNodeCount, Spine.NodeCount());
-    std::vector<TVector3f> radii, pos, e1, e2;
+    std::vector<TVector3f>&radii = FRadii, &pos = FPos, &e1 = FE1, &e2 = FE2;
+    radii.clear();
+    pos.clear();
+    e1.clear();
+    e2.clear();
     const float swell = SmoothStep(0.25f, 0.75f, aPressure);
     for (int i = 0; i < n; ++i) {
         const TSpineNode& node = Spine.Nodes[size_t(n - 1 - i)];

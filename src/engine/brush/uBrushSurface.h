@@ -42,6 +42,8 @@ private:
     int FNodeCount;
     bool FHasSplines = false;
     TCubicSpline3 PosSpline, RadiiSpline, e1Spline, e2Spline;
+    // The node values, refilled at every update into the same storage.
+    std::vector<TVector3f> FRadii, FPos, FE1, FE2;
 };
 
 struct TNodeData {

@@ -84,7 +84,8 @@ bool TCHPointList::ConvertConvexHull() {
     Delete(anchor);
 
     // Every point lies at or above the anchor, so this key orders them by angle from +x.
-    std::vector<float> keys(FItems.size());
+    std::vector<float>& keys = FKeys;
+    keys.resize(FItems.size());
     for (size_t i = 0; i < FItems.size(); ++i) {
         const float dx = p0.Vertex.x - FItems[i].Vertex.x, dz = p0.Vertex.z - FItems[i].Vertex.z;
         const float k = dx / std::hypot(dx, dz);
@@ -176,13 +177,14 @@ int TCHPointList::Find(float z) const {
 }
 
 void TCHPointList::InterpolateNodes(const TInsertion& LInsertPts) {
-    std::vector<TTuftMeshVertexData> copy = FItems;
+    std::vector<TTuftMeshVertexData>& copy = FScratch;
+    copy = FItems;
     for (int k = int(LInsertPts.Points.size()) - 1; k >= 0; --k) {
         const TInsertPoint& p = LInsertPts.Points[size_t(k)];
         if (!p.Used()) continue;
         copy.insert(copy.begin() + (p.Index + 1), p.PointOn(*this));
     }
-    FItems = std::move(copy);
+    FItems.swap(copy);
 }
 
 float InverseLerpIfBetween(float a, float b, float c) {

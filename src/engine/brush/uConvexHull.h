@@ -59,6 +59,10 @@ private:
         return i;
     }
     std::vector<TTuftMeshVertexData> FItems;
+    // Scratch of the hull's sort keys and of the interpolation, kept so that the footprints, rebuilt
+    // every frame, allocate nothing once their lists have grown.
+    std::vector<float> FKeys;
+    std::vector<TTuftMeshVertexData> FScratch;
 };
 
 // A point on the edge Index .. Index + 1 of a target list.

@@ -12,7 +12,10 @@ void TCubicSpline::Assign(const std::vector<float>& Values) {
     // M[i-1] + 4 M[i] + M[i+1] = 6 (y[i+1] - 2 y[i] + y[i-1]) for the inner nodes, M at both ends 0:
     // a tridiagonal system, solved by elimination forward and substitution back.
     const size_t m = n - 2;
-    std::vector<float> c(m), d(m);
+    std::vector<float>& c = FC;
+    std::vector<float>& d = FD;
+    c.resize(m);
+    d.resize(m);
     for (size_t k = 0; k < m; ++k) {
         const size_t i = k + 1;
         const float rhs = 6.0f * (FY[i + 1] - 2.0f * FY[i] + FY[i - 1]);
@@ -44,18 +47,13 @@ float TCubicSpline::Value(float t) const {
 }
 
 void TCubicSpline3::Assign(const std::vector<TVector3f>& Values) {
-    std::vector<float> x, y, z;
-    x.reserve(Values.size());
-    y.reserve(Values.size());
-    z.reserve(Values.size());
-    for (const auto& v : Values) {
-        x.push_back(v.x);
-        y.push_back(v.y);
-        z.push_back(v.z);
+    TCubicSpline* splines[3] = {&FX, &FY, &FZ};
+    for (int k = 0; k < 3; ++k) {
+        FValues.resize(Values.size());
+        for (size_t i = 0; i < Values.size(); ++i)
+            FValues[i] = Values[i][k];
+        splines[k]->Assign(FValues);
     }
-    FX.Assign(x);
-    FY.Assign(y);
-    FZ.Assign(z);
 }
 
 } // namespace lw

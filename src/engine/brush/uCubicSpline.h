@@ -19,7 +19,8 @@ public:
 
 private:
     std::vector<float> FY;
-    std::vector<float> FM; // second derivatives at the nodes
+    std::vector<float> FM;     // second derivatives at the nodes
+    std::vector<float> FC, FD; // elimination scratch, kept so that a re-assignment allocates nothing
 };
 
 // Three coordinates, each its own spline over the same parameters.
@@ -30,6 +31,7 @@ public:
 
 private:
     TCubicSpline FX, FY, FZ;
+    std::vector<float> FValues; // one coordinate at a time
 };
 
 } // namespace lw
