@@ -21,7 +21,8 @@ void main() {
     if (uTuftMode == 3) c = uCalliColor;
     else if (uTuftMode == 4) c = vec3(0.62);
     else if (uTuftMode == 1 || uTuftMode == 2) c = vec3(0.95, 0.72, 0.74);
-    c = mix(vec3(uStripeTone.y), c, uStripeTone.x);
+    // Stripes along the hair in the stripe tone (brightness, strength).
+    c = mix(c, c * uStripeTone.x, uStripeTone.y * step(0.5, fract(vTexCoord.x * 6.0)));
     if (uChecker == 1) {
         float k = mod(floor(vTexCoord.y * 8.0 * max(uLengthRatio, 0.1)) + floor(vTexCoord.x * 2.0), 2.0);
         c *= 0.85 + 0.15 * k;

@@ -1,8 +1,8 @@
 #version 330 core
 // Brush tufts on screen: the paint they carry (TuftVisRGBA along the tuft, else the vertex colour)
 // lit from above; wet hair is darker and glossy, dry hair (DryMap) paler. The tuft mode tints the
-// hair: 1 eraser, 2 rubbing eraser, 3 lite mode (the calligraphy ink), 4 pusher. The stripe tone
-// (mix, grey) fades the colour towards grey for the pigment adjuster; a split tip opens a gap.
+// hair: 1 eraser, 2 rubbing eraser, 3 lite mode (the calligraphy ink), 4 pusher. Stripes along the
+// hair take the stripe tone (brightness, strength), darkest for the pigment adjuster; a split tip opens a gap.
 in vec2 vTexCoord;
 in vec3 vNormal;
 in vec4 vColor;
@@ -26,7 +26,8 @@ void main() {
     else if (uTuftMode == 2) c = vec3(0.86, 0.8, 0.68);
     else if (uTuftMode == 3) c = mix(vec3(0.93, 0.9, 0.84), uCalliColor, clamp(base.a, 0.0, 1.0));
     else if (uTuftMode == 4) c = vec3(0.62);
-    c = mix(vec3(uStripeTone.y), c, uStripeTone.x);
+    // Stripes along the hair in the stripe tone (brightness, strength).
+    c = mix(c, c * uStripeTone.x, uStripeTone.y * step(0.5, fract(vTexCoord.x * 6.0)));
     if (uHasTextures.y > 0.5) {
         float dry = clamp(texture(uTuftDryMap, vTexCoord).r, 0.0, 1.0);
         c = mix(c, vec3(dot(c, vec3(0.2126, 0.7152, 0.0722))) * 1.1, 0.5 * dry);

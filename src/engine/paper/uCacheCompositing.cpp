@@ -169,19 +169,16 @@ void LayerRenderApply(TModPaintSim& sim, TGLSLShader& s) {
     TLayerManager* lm = LM();
     const bool isLayer = lm && L >= 0 && L < lm->Count();
     const TArtworkDisplayValues a = ArtworkDisplay();
-    // 1: the accumulation below this layer in its stack.
-    TVector4f mode{0.0f};
+    // 1: the accumulation below this layer in its stack (else the underlay image, while one exists).
+    TGLTexture* below = nullptr;
     if (cache && isLayer) {
         const int stack = LayerRenderUnderlayStack(cache->ThreeStackMode(), cache->ActiveLayerIndex(), L,
                                                    cache->ThreeStackMode() ? cache->KnownLayerCount()
                                                                            : cache->LayerCount());
-        if (TGLTexture* t = stack >= 0 ? cache->TexLayerStack(stack) : nullptr) {
-            mode = {2.0f, 0.0f, 0.0f, 0.0f};
-            s.SetTexture("uUnderlay", *t);
-        }
+        below = stack >= 0 ? cache->TexLayerStack(stack) : nullptr;
     }
-    if (Call(CacheDisplayHost.LayersSnappedForAA, false)) mode.x = mode.x > 1.5f ? mode.x : 1.0f;
-    s.SetUniform("uUnderlayMode", mode);
+    SetUnderlayImageGroup(s, sim, Call(CacheDisplayHost.LayersSnappedForAA, false), below,
+                          ScreenCaching && ScreenCaching->IsRenderingTopStack());
     // 2
     SetGranulation(s, sim, a);
     SetPaperHeightField(s, sim);
@@ -257,7 +254,7 @@ void CompositeApply(TModPaintSim& sim, TGLSLShader& s, TCompositeKind kind) {
     if (TLayerManager* lm = LM()) s.SetTexture("uDist0Map", Ping(lm->ActiveMLPPSet().LBM, "Dist0Map"));
     if (kind == ckEx) {
         const bool flash = Call(CacheDisplayHost.PaperDryerDrying, false) && !sim.WetDarkeningDisabled;
-        s.SetUniform("uFlash", flash && sim.FDryingFlashOn ? SF(sim, "FrameSlider_DryingFlash", 0.5f) : 0.0f);
+        s.SetUniform("uFlash", flash && sim.FDryingFlashOn ? SF(sim, "FrameSlider_Flash", 0.5f) : 0.0f);
         const int mode = Call(CacheDisplayHost.BrushErasing, false) ? 2 : (sim.FWetAreaVisOn ? 1 : 0);
         s.SetUniform("uExMode", mode);
         if (TLayerManager* lm = LM()) s.SetTexture("uWetMask", Ping(lm->ActiveMLPPSet().WetMask, "MaskMap"));

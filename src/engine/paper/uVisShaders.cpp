@@ -8,6 +8,7 @@
 #include "uCacheCompositing.h"
 #include "uConsole.h"
 #include "uGLUtils.h"
+#include "uPanelValues.h"
 #include "uPaper.h"
 #include "uPaperMatValues.h"
 #include "uSettingsModel.h"
@@ -89,8 +90,8 @@ void SetPaperTexture(TGLSLShader& s, const TModPaintSim& sim) {
     const TPaperMaterialValues* pm = VisDisplayHost.PaperMat;
     s.SetUniform("uPaperTex", TVector4f(sim.PaperTextureScale, sim.PaperTextureAspectRatio,
                                         F01(pm && pm->PaperTextureSwapXY()), 0.0f));
-    s.SetUniform("uPaperShift", TVector2f(SF(sim, "FrPaperMat.FrameSlider_Texture_ShiftX", 0.0f),
-                                          SF(sim, "FrPaperMat.FrameSlider_Texture_ShiftY", 0.0f)));
+    s.SetUniform("uPaperShift", TVector2f(SF(sim, "FrPaperMat.FrameSlider_PaperTexShiftX", 0.0f),
+                                          SF(sim, "FrPaperMat.FrameSlider_PaperTexShiftY", 0.0f)));
 }
 
 // Dry sampling: the paper panel's vector in texels turned into paint-map texture units, then the
@@ -125,8 +126,8 @@ void SetBoundaryAndEdge(TGLSLShader& s, const TModPaintSim& sim, bool withBounda
     SetDrySampling(s);
     if (noEdge || isSuminagashi) return;
     s.SetUniform("uBoundaryDarkening", pm ? pm->GetBoundaryDarkening() : TVector3f(0.0f));
-    s.SetUniform("uEdgeThres", TVector2f(SF(sim, "FrPaperMat.FrameSlider_EdgeDarkening_Thres0", 0.0f),
-                                         SF(sim, "FrPaperMat.FrameSlider_EdgeDarkening_Thres1", 1.0f)));
+    s.SetUniform("uEdgeThres", TVector2f(SF(sim, "FrPaperMat.FrBarSpinEdit_EdgeDarken_Thres0", 0.0f),
+                                         SF(sim, "FrPaperMat.FrBarSpinEdit_EdgeDarken_Thres1", 1.0f)));
 }
 
 void SetStreakAndEnhance(TGLSLShader& s, const TModPaintSim& sim, bool feather, bool skipEnhance) {
@@ -138,9 +139,9 @@ void SetStreakAndEnhance(TGLSLShader& s, const TModPaintSim& sim, bool feather, 
     }
     s.SetUniform("uStreak", streak);
     if (skipEnhance) return;
-    s.SetUniform("uEnhance", TVector4f(F01(SB(sim, "FrPaperMat.CheckBox_AutoFeather", false)),
-                                       F01(SB(sim, "FrPaperMat.CheckBox_AutoDither", false)), F01(feather),
-                                       F01(SB(sim, "CheckBox_FlowVector_Normalized", false))));
+    s.SetUniform("uEnhance", TVector4f(F01(SB(sim, "FrPaperMat.CheckBox_Render_Enhance_Auto_Feather", false)),
+                                       F01(SB(sim, "FrPaperMat.CheckBox_Render_Enhance_Auto_Dither", false)),
+                                       F01(feather), F01(SB(sim, "CheckBox_FlowVector_Normalized", false))));
 }
 
 void SetTipSplit(TGLSLShader& s) {
@@ -176,7 +177,7 @@ void SetDryTouch(TGLSLShader& s, const TModPaintSim& sim, bool remap, bool wetTr
 
 bool PaperRemap(const TModPaintSim& sim) {
     return VisDisplayHost.PaperMat ? VisDisplayHost.PaperMat->GetDrySamplingRemap()
-                                   : SB(sim, "FrPaperMat.CheckBox_DrySampling_Remap", false);
+                                   : SB(sim, "FrPaperMat.CheckBox_DrySampleRemap", false);
 }
 
 void SetRenderModeVector(TGLSLShader& s, const TModPaintSim& sim, float a, float b) {
@@ -197,10 +198,10 @@ void SetVisualisationBias(TGLSLShader& s, const TModPaintSim& sim) {
 void SetFloatingInkTable(TGLSLShader& s, TModPaintSim& sim) {
     TGLTexture& lut = sim.Tex("MLInput", "SuminagashiLUT");
     s.SetTexture("uSuminagashiLUT", lut);
-    const float scale = SF(sim, "FrSFX.FrameSlider_SuminagashiLUTScale", 1.0f);
+    const float scale = sim.Settings ? SuminagashiLUTScale(*sim.Settings) : 1.0f;
     s.SetUniform("uLUTScale", TVector2f(scale, scale));
     // A 1 x 1 table is no table loaded.
-    const bool enabled = SB(sim, "FrSFX.CheckBox_SuminagashiLUT", false) && lut.Width() > 1;
+    const bool enabled = sim.Settings && SuminagashiLUTEnabled(*sim.Settings) && lut.Width() > 1;
     s.SetUniform("uLUTEnabled", enabled ? 1 : 0);
 }
 
@@ -257,7 +258,7 @@ float DryingFlash(const TModPaintSim& sim) {
     if (!Call(VisDisplayHost.DryingHint, true) || !Call(CacheDisplayHost.PaperDryerDrying, false) ||
         sim.WetDarkeningDisabled)
         return 0.0f;
-    return SF(sim, "FrameSlider_DryingFlash", 0.5f);
+    return SF(sim, "FrameSlider_Flash", 0.5f);
 }
 
 void PaintVisApply(TModPaintSim& sim, TGLSLShader& s) {
@@ -541,9 +542,10 @@ void SFXVisApply(TModPaintSim& sim, TGLSLShader& s) {
     s.SetTexture("uSFXMap", sim.Tex("MLSFX", "SFXMap"));
     s.SetTexture("uSrcColMap", sim.Tex("MLSFX", "SrcColMap"));
     s.SetUniform("uImageAlphas", Call(VisDisplayHost.SFXImageAlphas, TVector2f(1.0f)));
-    int mode = SI(sim, "FrSFX.ComboBox_SFX_debugMode", 0);
-    if ((mode == 1 || mode == 2) && !Call(VisDisplayHost.SFXMapLoaded, false)) mode = 0;
-    if (mode == 3 && !Call(VisDisplayHost.SFXColorMapLoaded, false)) mode = 0;
+    const int mode = sim.Settings
+                         ? EffectiveSFXDisplayMode(*sim.Settings, Call(VisDisplayHost.SFXMapLoaded, false),
+                                                   Call(VisDisplayHost.SFXColorMapLoaded, false))
+                         : 0;
     s.SetUniform("uDisplayMode", mode);
     s.SetUniform("uChannel", Call(VisDisplayHost.SFXChannel2, TVector4f(0.0f, 0.0f, 1.0f, 0.0f)));
     s.SetUniform("uSourceSink", Call(VisDisplayHost.SFXSourceSink, TVector4f(1.0f, 0.0f, 0.0f, 0.0f)));
@@ -784,7 +786,7 @@ void SetSuminagashiMode(TModPaintSim& sim, bool value) {
     if (sim.Settings)
         if (auto id = sim.Settings->Find("ComboBox_CachedRendering")) {
             sim.Settings->SetIndex(*id, value ? 3 : 0);
-            sim.SetRenderMode(value ? rmNagashi : rmCache);
+            sim.SetRenderMode(static_cast<TRenderCacheMode>(sim.Settings->Index(*id)));
         }
     if (value && SB(sim, "FrSFX.CheckBox_Suminagashi_AutoWetPaper", false) && VisDisplayHost.WetWholePaper)
         VisDisplayHost.WetWholePaper();

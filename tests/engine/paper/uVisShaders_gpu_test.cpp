@@ -340,6 +340,55 @@ TEST_F(VisShadersTest, WaterIndicatorsAndSFXMapFollowTheirInputs) {
     EXPECT_NEAR(At(Render("ShSFXVis"), 0.5f, 0.5f).r, 1.0f, 1e-3f);
 }
 
+TEST_F(VisShadersTest, TuftsCarryTheirPaintAndShowWetnessAndModes) {
+    TGLTexture hair;
+    test::FillTexture(hair, 4, 4, tfRGBAFloat32, [](int, int) { return glm::vec4(0.8f, 0.2f, 0.2f, 1.0f); });
+    VisDisplayHost.TuftVisRGBA = [&] { return &hair; };
+    float water = 0.0f;
+    VisDisplayHost.BrushWaterLevel = [&] { return water; };
+    VisDisplayHost.BrushOpacity = [] { return 0.6f; };
+    const glm::vec4 dry = At(Render("ShTuftVis"), 0.5f, 0.5f);
+    EXPECT_GT(dry.r, dry.g + 0.2f); // the carried colour
+    EXPECT_NEAR(dry.a, 0.6f, 1e-3f);
+    WritePNG("tuft_dry", Render("ShTuftVis"), kPaint.Width, kPaint.Height);
+    water = 1.0f;
+    const glm::vec4 wet = At(Render("ShTuftVis"), 0.5f, 0.5f);
+    EXPECT_LT(wet.r, dry.r - 0.05f); // wet hair is darker
+    VisDisplayHost.BrushOutline = [] { return true; };
+    EXPECT_NEAR(At(Render("ShTuftVis"), 0.5f, 0.5f).a, 1.0f, 1e-3f);
+    // Eraser and pusher tints replace the carried colour.
+    VisDisplayHost.EraserControl = [] { return 1; };
+    const glm::vec4 eraser = At(Render("ShTuftVis"), 0.5f, 0.5f);
+    VisDisplayHost.PusherMode = [] { return true; };
+    const glm::vec4 pusher = At(Render("ShTuftVis"), 0.5f, 0.5f);
+    EXPECT_GT(eraser.b, wet.b + 0.05f);
+    EXPECT_NEAR(pusher.r, pusher.b, 1e-3f);
+    // The simple display: one flat colour; the shadow: the plane's colour.
+    VisDisplayHost = {};
+    VisDisplayHost.TuftVisRGBA = [&] { return &hair; };
+    Set("CheckBox_Brush_Vis_Checker", 0);
+    const glm::vec4 flat = At(Render("ShTuftSimple"), 0.5f, 0.5f);
+    EXPECT_GT(flat.r, flat.g + 0.3f); // the carried colour, in flat light
+    EXPECT_NEAR(flat.r / 0.8f, flat.g / 0.2f, 1e-2f);
+    VisDisplayHost.ShadowPlaneColor = [] { return TVector4f(0.1f, 0.1f, 0.2f, 0.4f); };
+    EXPECT_NEAR(At(Render("ShTuftShadow"), 0.5f, 0.5f).a, 0.4f, 1e-3f);
+}
+
+TEST_F(VisShadersTest, FloatingInkModeSwitchesTheRendering) {
+    bool wetted = false;
+    VisDisplayHost.WetWholePaper = [&] { wetted = true; };
+    Set("FrSFX.CheckBox_Suminagashi_AutoWetPaper", 1);
+    SetSuminagashiMode(*sim, true);
+    EXPECT_TRUE(sim->FSuminagashiMode);
+    EXPECT_EQ(settings.Index(settings.Resolve("ComboBox_CachedRendering")), 3);
+    EXPECT_EQ(sim->RenderMode(), rmNagashi);
+    EXPECT_EQ(sim->FCurrentPaintVisCacheShader, &sim->Sh("ShSuminagashi"));
+    EXPECT_TRUE(wetted);
+    SetSuminagashiMode(*sim, false);
+    EXPECT_EQ(settings.Index(settings.Resolve("ComboBox_CachedRendering")), 0);
+    EXPECT_EQ(sim->RenderMode(), rmCache);
+}
+
 TEST(VisGroups, PureParts) {
     EXPECT_EQ(TuftMode(0, false, false), 0);
     EXPECT_EQ(TuftMode(0, true, false), 3);
