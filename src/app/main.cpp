@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
 #include <QScreen>
 #include <QSurfaceFormat>
 #include <QTextStream>
@@ -24,10 +26,14 @@
 #include "uFormPreRun.h"
 #include "uFormSplash.h"
 #include "uFormUtils.h"
+#include "uGLContext.h"
 #include "uInstanceGuard.h"
 #include "uLibLoading.h"
+#include "uPaintSim.h"
 #include "uPrompter.h"
 #include "uQtPrompter.h"
+#include "uSettingsModel.h"
+#include "uSimStartup.h"
 #include "uStartup.h"
 #include "uStartupForms.h"
 #include "uSystemInfo.h"
@@ -36,13 +42,7 @@
 
 namespace lw {
 
-// The simulation module and the glyph module: created and initialised here in their places; their
-// subsystems fill them in.
-class TModPaintSim {
-public:
-    // Whether the GPU met the OpenGL requirement.
-    bool Init() { return SystemInfo.GPUInfo.RequirementMet; }
-};
+// The glyph module: created here in its place; its subsystem fills it in.
 class TModGlyphs {};
 
 namespace {
@@ -93,9 +93,45 @@ private:
     std::string FLog;
 };
 
+// The program's GL context: a Qt context of the shared family (OpenGL 3.3 core) on an off-screen
+// surface, adopted as the context every GL object of the program lives in. Where the platform
+// gives Qt no OpenGL (the offscreen platform without a display), a headless EGL context stands in.
+struct TAppGLContext {
+    std::unique_ptr<QOffscreenSurface> Surface;
+    std::unique_ptr<QOpenGLContext> Context;
+    std::unique_ptr<TGLContext> GL;
+
+    void Create() {
+        Surface = std::make_unique<QOffscreenSurface>();
+        Surface->setFormat(QSurfaceFormat::defaultFormat());
+        Surface->create();
+        Context = std::make_unique<QOpenGLContext>();
+        Context->setFormat(QSurfaceFormat::defaultFormat());
+        Context->setShareContext(QOpenGLContext::globalShareContext());
+        if (Context->create() && Context->makeCurrent(Surface.get())) {
+            QOpenGLContext* c = Context.get();
+            QOffscreenSurface* s = Surface.get();
+            TGLContext::TAdoptHooks hooks;
+            hooks.MakeCurrent = [c, s] { c->makeCurrent(s); };
+            hooks.DoneCurrent = [c] { c->doneCurrent(); };
+            hooks.DefaultFramebuffer = [c] { return static_cast<uint32_t>(c->defaultFramebufferObject()); };
+            GL = TGLContext::Adopt(std::move(hooks));
+            return;
+        }
+        Context.reset();
+        GL = TGLContext::CreateHeadless();
+    }
+    ~TAppGLContext() {
+        GL.reset();
+        if (Context) Context->doneCurrent();
+    }
+};
+
 // The long-lived forms and modules, in their creation order.
 struct TApplicationForms {
+    std::unique_ptr<TSettingsModel> Settings; // the value model behind the panels
     std::unique_ptr<TModPaintSim> ModPaintSim;
+    std::unique_ptr<TSimStartup> SimStartup; // the main window's part of the simulation's start-up
     std::unique_ptr<TModGlyphs> ModGlyphs;
     std::unique_ptr<TFormMain> FormMain;
     TFormWelcome* FormWelcome = nullptr; // owned by the main window
@@ -217,7 +253,8 @@ int ProgramMain(int argc, char** argv) {
     if (!PreRunCheck()) return 0;
     SetupLanguage(configExisted);
 
-    // 14: the splash.
+    // 14: the splash. The GL context outlives every form and module.
+    TAppGLContext glContext;
     TApplicationForms forms;
     forms.FormSplash = std::make_unique<TFormSplash>(BuildDateText());
     SplashStatus(std::string(_("Loading Application")) + ".");
@@ -225,9 +262,15 @@ int ProgramMain(int argc, char** argv) {
     forms.FormSplash->repaint();
 
     // 17: the forms and modules, in this order.
+    glContext.Create();
+    forms.Settings = std::make_unique<TSettingsModel>();
     forms.ModPaintSim = std::make_unique<TModPaintSim>();
+    forms.ModPaintSim->Settings = forms.Settings.get();
     forms.ModGlyphs = std::make_unique<TModGlyphs>();
     forms.FormMain = std::make_unique<TFormMain>();
+    // The main window's creation: view caches and the simulation objects.
+    forms.SimStartup = std::make_unique<TSimStartup>(*forms.ModPaintSim);
+    forms.SimStartup->CreateMainWindowObjects();
     forms.FormWelcome = new TFormWelcome(forms.FormMain.get());
     forms.ConsoleModel = std::make_unique<TConsole>();
     Console = forms.ConsoleModel.get();
@@ -276,7 +319,7 @@ int ProgramMain(int argc, char** argv) {
 
     // 18-22: initialisation and the message loop.
     SplashStatus(_("Loading Settings"));
-    forms.ModPaintSim->Init();
+    forms.SimStartup->InitModule();
     SplashStatus(_("Initializing"));
     forms.FormMain->InitFirst();
     SplashAppend(".");

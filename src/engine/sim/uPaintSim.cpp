@@ -485,7 +485,8 @@ bool TModPaintSim::Init() {
     if (!TexOp) InitTextureOps(SystemInfo.GPUInfo.OpenGL21Mode ? "GLSL120" : "");
     LoadShaders();
     MLSFX.Find("SFXMap")->Shader = &Sh("ShSFXVis");
-    BindCacheDisplay(*this);
+    // The display handlers serve the view caches, which the main window creates before Init.
+    if (CacheManager) BindCacheDisplay(*this);
     if (EffectorManager && !EffectorManager->Inited()) {
         EffectorManager->Init(DCStamp2D, GLInkingStamp2D, &Sh("ShGenGaussian"));
         EffectorManager->Stamp2D->SimPaperHeight = [this] { return GLPaperSize().y; };

@@ -442,7 +442,7 @@ private:
     std::unique_ptr<TSimStrokeEvents> FStrokeEvents;
     std::unique_ptr<TUndoRestoreHandlers> FUndoRestore;
     int FUndoLevelToken = -1;
-    bool FOwnsEffectorManager = false;
+    bool FOwnsEffectorManager = false, FOwnsBrushHead = false, FOwnsEyeDropper = false;
     int FShaderCompileCount = 0;
     bool FLiteShadersLoaded = false;
 };

@@ -51,12 +51,14 @@ void TModPaintSim::CreateSimulationObjects(TTuftMesh* TuftMesh, TTuftMesh* TuftL
         FTuftMesh = TuftMesh;
         FTuftLinkMesh = TuftLinkMesh;
         BrushHead = new TBrushHead(5, 6, *FTuftMesh, *FTuftLinkMesh, EllipseNodes, Paper);
+        FOwnsBrushHead = true;
         BindBrushHead();
     }
     if (!RenderPass) RenderPass = new TRenderPass();
     if (!EyeDropper) {
         // The rings, the half-way part, the sample material and the brush hint are the main window's.
         EyeDropper = new TEyeDropper(nullptr, nullptr, nullptr, nullptr, nullptr);
+        FOwnsEyeDropper = true;
         EyeDropper->SetEnabled(false);
         EyeDropper->OnEnabledChange = [this](TEyeDropper* e) { Call(Host.OnEyeDropperEnabledChange, e->Enabled()); };
         EyeDropper->PaintMapClearColor = [this] { return GetPaintMapClearColor(); };
@@ -92,14 +94,20 @@ void TModPaintSim::DestroyPaintObjects() {
     FDeposition.reset();
     FFlowPasses.reset();
     FFramePasses.reset();
-    delete BrushHead;
-    BrushHead = nullptr;
+    if (FOwnsBrushHead) {
+        delete BrushHead;
+        BrushHead = nullptr;
+    }
+    FOwnsBrushHead = false;
     delete Paper;
     Paper = nullptr;
     delete RenderPass;
     RenderPass = nullptr;
-    delete EyeDropper;
-    EyeDropper = nullptr;
+    if (FOwnsEyeDropper) {
+        delete EyeDropper;
+        EyeDropper = nullptr;
+    }
+    FOwnsEyeDropper = false;
     if (FOwnsEffectorManager) FreeEffectorManager();
     FOwnsEffectorManager = false;
     FOwnTuftMesh.reset();

@@ -437,6 +437,8 @@ TEST_F(PaintSimTest, PauseIsIdempotentAndInvalidDimensionsFail) {
 class LiteToFullTest : public PaintSimTest {
 protected:
     void PaintLite(glm::vec4 cmy) {
+        // The mode switch's shader preload runs a real frame, which would let the paint flow.
+        sim->Host.StepperFrameBody = nullptr;
         TexOp->ClearTexture(Ping(Set().PaintMap, "PaintMap"), cmy);
         Paper->ActiveLayer()->ContentFlags.SetWetLayer(true);
     }

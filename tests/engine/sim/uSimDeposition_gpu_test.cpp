@@ -63,8 +63,11 @@ protected:
         sim->CreateSimulationObjects();
         ASSERT_TRUE(sim->Init());
         ASSERT_TRUE(sim->SetPaintSimDimensons(64, 64, 1, 2, 1, 1.0f));
-        dep = std::make_unique<TSimDeposition>(*sim);
-        dep->Bind();
+        // The module's own deposition passes, unplugged from its brush head: a test footprint.
+        dep = sim->Deposition();
+        dep->Host = {};
+        dep->FootprintMesh().Mesh = nullptr;
+        sim->Host.GetBrushDepositRect = [this](TDim2D d, int m) { return dep->DepositRect(d, m); };
         dep->Host.Wetness = [this] { return wetness; };
         dep->Host.MasterWetness = [this] { return wetness; };
         dep->Host.DryOnDry = [this] { return dryOnDry; };
@@ -75,7 +78,7 @@ protected:
         set = Paper->LayerManager->ActiveMLPPSet();
     }
     void TearDown() override {
-        dep.reset();
+        dep = nullptr;
         sim.reset();
         GLTest::TearDown();
     }
@@ -91,7 +94,7 @@ protected:
     TScriptedPrompter prompter;
     TScopedPrompter scoped{prompter};
     std::unique_ptr<TModPaintSim> sim;
-    std::unique_ptr<TSimDeposition> dep;
+    TSimDeposition* dep = nullptr;
     TActiveLayerMLPPSet set;
     TVector4f color{0.1f, 0.2f, 0.6f, 1.0f};
     float wetness = 0.5f;
