@@ -44,6 +44,38 @@ bool TGLTuftMesh::HasGeometry() const {
     return false;
 }
 
+void TGLTuftMesh::RenderSelf(const TGLRenderInfo& ri) {
+    if (OnBeforeRender && HasGeometry()) OnBeforeRender();
+    TGLBaseSceneObject::RenderSelf(ri);
+}
+
+glm::vec4 TGLTuftMesh::Bounds(float belowGround, bool& any) const {
+    const TTuftMesh& m = Source();
+    any = false;
+    glm::vec4 b(0.0f);
+    auto add = [&](float x, float z) {
+        if (!any) b = glm::vec4(x, z, x, z);
+        any = true;
+        b = glm::vec4(std::min(b.x, x), std::min(b.y, z), std::max(b.z, x), std::max(b.w, z));
+    };
+    for (int i = 0; i < m.ObjectCount(); ++i) {
+        if (!m.Object(i).Visible) continue;
+        const std::vector<TTuftMeshVertexData>& d = m.Object(i).Data;
+        for (size_t k = 0; k < d.size(); ++k) {
+            const TTuftMeshVertexData& v = d[k];
+            if (v.Vertex.y < belowGround) add(v.X(), v.Z());
+            // The strip's edges from this vertex: to the next two.
+            for (size_t j = k + 1; j <= k + 2 && j < d.size(); ++j) {
+                const TTuftMeshVertexData& w = d[j];
+                if ((v.Vertex.y < belowGround) == (w.Vertex.y < belowGround)) continue;
+                const float t = (belowGround - v.Vertex.y) / (w.Vertex.y - v.Vertex.y);
+                add(v.X() + (w.X() - v.X()) * t, v.Z() + (w.Z() - v.Z()) * t);
+            }
+        }
+    }
+    return b;
+}
+
 glm::vec4 TGLTuftMesh::Bounds() const {
     const TTuftMesh& m = Source();
     bool any = false;
@@ -171,7 +203,8 @@ TSimDeposition::~TSimDeposition() {
     for (const char* h : {"ShFootprintApply", "ShFootprintSApply", "ShFootprintEraseApply",
                           "ShFootprintEx2Apply", "ShDryMaskApply"})
         FSim.SetApplyHandler(h, nullptr);
-    if (FMesh && FMesh->Parent()) FMesh->Parent()->RemoveChild(FMesh);
+    for (TGLTuftMesh* m : {FMesh, FMainMesh})
+        if (m && m->Parent()) m->Parent()->RemoveChild(m);
 }
 
 void TSimDeposition::Bind() {
@@ -191,8 +224,15 @@ void TSimDeposition::Bind() {
     FSim.SetApplyHandler("ShDryMaskApply", [this](TGLSLShader& s) { ShDryMaskApply(s); });
 
     if (!FMesh) {
+        // The link mesh first, then the skins (the order of the main window's brush meshes).
         FMesh = &FSim.DCEffectors->AddChild<TGLTuftMesh>("GLFootprintMesh");
         FMesh->Material = FSim.GLTuftMesh->Material;
+        FMesh->OnBeforeRender = [this] { FDrawingLinkMesh = true; };
+        FMainMesh = &FSim.DCEffectors->AddChild<TGLTuftMesh>("GLFootprintMainMesh");
+        FMainMesh->Material = FSim.GLTuftMesh->Material;
+        FMainMesh->OnBeforeRender = [this] { FDrawingLinkMesh = false; };
+        // No own geometry: the skins exist only once the brush head plugs its main mesh in.
+        FMainMesh->Visible = false;
     }
     if (!FSim.Host.GetBrushDepositRect)
         FSim.Host.GetBrushDepositRect = [this](TDim2D mapDim, int margin) {
@@ -221,9 +261,23 @@ bool TSimDeposition::SettingOn(const char* name, bool def) const {
     return id ? FSim.Settings->Bool(*id) : def;
 }
 
+bool TSimDeposition::RenderingLinkMesh() const {
+    return FDrawingLinkMesh && On(Host.RenderingLinkMesh);
+}
+
 TMyRect TSimDeposition::DepositRect(TDim2D mapDim, int margin) const {
-    if (!FMesh || !FMesh->HasVertices()) return TMyRect{0, 0, 0, 0};
-    const glm::vec4 b = FMesh->Bounds();
+    if (!FMesh) return TMyRect{0, 0, 0, 0};
+    bool any = FMesh->HasVertices();
+    glm::vec4 b = any ? FMesh->Bounds() : glm::vec4(0.0f);
+    if (FMainMesh && FMainMesh->Mesh && On(Host.MainMeshInUse)) {
+        bool skins = false;
+        const glm::vec4 s = FMainMesh->Bounds(Val(Host.GroundLevel, 0.0f), skins);
+        if (skins) {
+            b = any ? glm::vec4(std::min(b.x, s.x), std::min(b.y, s.y), std::max(b.z, s.z), std::max(b.w, s.w)) : s;
+            any = true;
+        }
+    }
+    if (!any) return TMyRect{0, 0, 0, 0};
     const TVector2f plane = Host.PaperPlaneSize ? Host.PaperPlaneSize() : TVector2f(10.0f, 10.0f);
     // Scene x runs left to right over the plane's width; scene z from the bottom row (+z) upwards.
     auto col = [&](float x) { return (x / plane.x + 0.5f) * static_cast<float>(mapDim.Width); };
@@ -276,8 +330,13 @@ void TSimDeposition::PreparePong(TGLFBORenderer& fbo, TDim2D mapDim) {
     fbo.SetSize(mapDim);
 }
 
+void TSimDeposition::UpdateMainMeshVisibility() {
+    if (FMainMesh) FMainMesh->Visible = FMainMesh->Mesh && On(Host.MainMeshInUse);
+}
+
 void TSimDeposition::FootprintBeforeRender(TGLFBORenderer& fbo) {
     const TActiveLayerMLPPSet set = Set();
+    UpdateMainMeshVisibility();
     const bool lite = Lite(), eraser = EraserActive(), quick = On(Host.QuickStroke);
     const bool dryOnDry = On(Host.DryOnDry);
     const char* brush;
@@ -331,6 +390,7 @@ void TSimDeposition::FootprintBeforeRender(TGLFBORenderer& fbo) {
 
 void TSimDeposition::DryMaskBeforeRender(TGLFBORenderer& fbo) {
     const TActiveLayerMLPPSet set = Set();
+    UpdateMainMeshVisibility();
     const bool extended = EraserOrAdjuster();
     FSim.SetSimShaders(nullptr, &FSim.Sh(extended ? "ShDryMaskEx" : "ShDryMask"), bcNone);
     FTargets.clear();
@@ -459,7 +519,7 @@ void TSimDeposition::ShDryMaskApply(TGLSLShader& s) {
     TGLMatLibPingPong& dp = *set.DryPaint;
     s.SetTexture("uDryMaskMap", *dp.PingTex(dp.IndexOf("DryMaskMap")));
     s.SetUniform("uPaperSize", Host.PaperPlaneSize ? Host.PaperPlaneSize() : TVector2f(10.0f, 10.0f));
-    const float phase = On(Host.RenderingLinkMesh) ? 0.0f : On(Host.FirstFrameOfStroke) ? 2.0f : 1.0f;
+    const float phase = RenderingLinkMesh() ? 0.0f : On(Host.FirstFrameOfStroke) ? 2.0f : 1.0f;
     s.SetUniform("uStrokePhase", phase);
     // Accumulation rate of the dry-brush marks.
     const float w = Val(Host.MasterWetness, 0.5f), p = Val(Host.Pressure, 0.5f),

@@ -10,8 +10,10 @@
 // copies the whole textures it writes and flips exactly those. The paper plane is not drawn by these
 // passes, so no texture is read and written by one draw (SupPaintMap is written in place only).
 //
-// Until the brush head exists a TGLTuftMesh of this module (FootprintMesh) carries the brush
-// meshes in the brush's 17-float vertex layout; the brush head's TTuftMesh plugs into it (Mesh).
+// Two TGLTuftMesh objects of this module carry the brush meshes in the brush's 17-float vertex layout:
+// FootprintMesh, the link mesh (footprint links and tip stripes), drawn first, and MainMesh, the tuft
+// skins, drawn after it when the host says they take part this frame (the brush's dab). The brush
+// head's two TTuftMesh plug into them (Mesh); without the head, FootprintMesh holds a test strip.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -51,12 +53,18 @@ public:
     // Replaces the own mesh by one object holding the strip.
     void SetStrip(std::vector<TTuftMeshVertexData> strip);
     // x-z bounds of the visible vertices (scene units): min x, min z, max x, max z; all 0 when empty.
+    // With belowGround, only the part of the strips below that level (where an edge crosses it, the
+    // crossing point); `any` tells whether there was such a part.
     glm::vec4 Bounds() const;
+    glm::vec4 Bounds(float belowGround, bool& any) const;
     bool HasVertices() const { return HasGeometry(); }
+    // Called before the material is applied for this object's draw.
+    std::function<void()> OnBeforeRender;
 
 protected:
     bool HasGeometry() const override;
     void DrawGeometry(const TGLRenderInfo& ri) override;
+    void RenderSelf(const TGLRenderInfo& ri) override;
 
 private:
     TTuftMesh FOwnMesh{"GLFootprintMesh"};
@@ -119,7 +127,12 @@ struct TDepositionHost {
     std::function<bool()> PusherMode;             // false
     std::function<bool()> StripesInUse;           // false
     std::function<bool()> FirstFrameOfStroke;     // false
-    std::function<bool()> RenderingLinkMesh;      // false
+    // The main window's link-mesh flag (true while its link mesh renders): false. The passes also know
+    // which of their two meshes draws: the main mesh never counts as the link mesh.
+    std::function<bool()> RenderingLinkMesh;
+    // The tuft skins take part in this frame's passes (the main window's rule: the "Main Mesh" check
+    // box, the head's dab and the stepper's main-mesh threshold): false.
+    std::function<bool()> MainMeshInUse;
     std::function<float()> LowestPointColorIndex; // 0
     std::function<TVector4f(float t)> ColorAt;    // the brush loading's colour at t: TestColor
     std::function<TVector4f()> DepositColor;      // the loading's deposit colour: ColorAt(0)
@@ -152,7 +165,9 @@ public:
     void BindStepper(TSimStepper& stepper);
 
     TGLTuftMesh& FootprintMesh() { return *FMesh; }
-    // The mesh's deposit rectangle in texels of a map of mapDim, widened by margin, clamped to it.
+    TGLTuftMesh& MainMesh() { return *FMainMesh; }
+    // The deposit rectangle in texels of a map of mapDim, widened by margin, clamped to it: the
+    // footprint mesh, and the tuft skins below the ground level while they take part.
     TMyRect DepositRect(TDim2D mapDim, int margin) const;
     // The current footprint water (FootprintWater with the host's and the settings' values).
     float CurrentFootprintWater() const;
@@ -202,7 +217,11 @@ private:
     bool SettingOn(const char* name, bool def) const;
 
     TModPaintSim& FSim;
-    TGLTuftMesh* FMesh = nullptr; // owned by the module's scene
+    TGLTuftMesh* FMesh = nullptr;     // owned by the module's scene
+    TGLTuftMesh* FMainMesh = nullptr; // likewise
+    bool FDrawingLinkMesh = false;    // which of the two meshes is drawing
+    bool RenderingLinkMesh() const;
+    void UpdateMainMeshVisibility();
     std::vector<TTarget> FTargets;
     bool FScissored = false;
     TMyRect FRect;
