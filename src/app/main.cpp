@@ -269,6 +269,7 @@ int ProgramMain(int argc, char** argv) {
     forms.ModGlyphs = std::make_unique<TModGlyphs>();
     forms.FormMain = std::make_unique<TFormMain>();
     // The main window's creation: view caches and the simulation objects.
+    glContext.GL->MakeCurrent();
     forms.SimStartup = std::make_unique<TSimStartup>(*forms.ModPaintSim);
     forms.SimStartup->CreateMainWindowObjects();
     forms.FormWelcome = new TFormWelcome(forms.FormMain.get());
@@ -319,6 +320,8 @@ int ProgramMain(int argc, char** argv) {
 
     // 18-22: initialisation and the message loop.
     SplashStatus(_("Loading Settings"));
+    // Other contexts (the GPU query's) may have been current since: the program's context again.
+    glContext.GL->MakeCurrent();
     forms.SimStartup->InitModule();
     SplashStatus(_("Initializing"));
     forms.FormMain->InitFirst();
