@@ -1,7 +1,13 @@
-// Developer tool: plays a scripted stroke (press, drag 200 texels with the brush pitched, lift)
-// through the brush head and the simulation, headless, and writes per frame the footprint the head
-// hands to the simulation (its link mesh seen from above, the five tufts' skins below the paper in
-// grey, the deposit rectangle in red) and at the end the painted result over white paper.
+// Developer tool: plays a scripted stroke (press, drag 200 texels in a gentle wave with the brush
+// pitched, the pressure swelling and thinning out, lift) through the brush head and the simulation,
+// headless, started as the program starts, and writes to the output folder:
+//   footprint-NNN.png  per frame, around the brush: what the deposition draws (the link mesh in blue,
+//                      the tuft skins below the paper in dark blue while the brush dabs), the skins
+//                      below the paper in grey, every tuft's contact outline (green), its front and
+//                      back contours (orange, purple) and the deposit rectangle (red)
+//   painted.png        the paint and settled paint of the active layer over white, whole paper
+//   screen.png         the screen cache's picture at the viewer size (what a user sees)
+//   thumb-layer0.png   the active layer's thumbnail; mainthumb.png the whole-view thumbnail
 //
 //   lw_brushplay [output folder] [paper texels]      (default: current folder, 512)
 #include <png.h>
@@ -16,6 +22,7 @@
 
 #include "BrushPlayer.h"
 #include "GLMatLibPingPong.h"
+#include "uCacheManager.h"
 #include "uFlowProbe.h"
 #include "uGLContext.h"
 #include "uPaper.h"
@@ -36,6 +43,22 @@ struct TImage {
             p[k] = static_cast<unsigned char>(std::nearbyint(std::clamp(c[k], 0.0f, 1.0f) * 255.0f));
     }
 };
+
+bool WritePNG(const std::filesystem::path& file, const TPixels32& p) {
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    img.width = static_cast<png_uint_32>(p.Width);
+    img.height = static_cast<png_uint_32>(p.Height);
+    img.format = PNG_FORMAT_BGRA;
+    const std::filesystem::path tmp = file.string() + ".tmp";
+    const bool ok = png_image_write_to_file(&img, tmp.c_str(), 0, p.Pixels.data(), 0, nullptr) != 0;
+    if (!ok) {
+        std::fprintf(stderr, "Cannot write %s: %s\n", file.c_str(), img.message);
+        return false;
+    }
+    std::filesystem::rename(tmp, file);
+    return true;
+}
 
 bool WritePNG(const std::filesystem::path& file, const TImage& img) {
     const std::filesystem::path tmp = file.string() + ".tmp";
@@ -108,6 +131,23 @@ void DrawStrips(TImage& img, const TView& v, const TTuftMesh& mesh, bool belowOn
     }
 }
 
+void DrawLine(TImage& img, glm::vec2 a, glm::vec2 b, glm::vec3 col) {
+    const int n = int(std::ceil(std::max(std::fabs(b.x - a.x), std::fabs(b.y - a.y)))) + 1;
+    for (int k = 0; k <= n; ++k) {
+        const glm::vec2 p = a + (b - a) * (float(k) / float(n));
+        img.Set(int(p.x), int(p.y), col);
+    }
+}
+
+// A closed outline of hull nodes.
+void DrawOutline(TImage& img, const TView& v, const TCHPointList& nodes, glm::vec3 col, bool closed) {
+    for (int i = 0; i + (closed ? 0 : 1) < nodes.Count(); ++i) {
+        const TTuftMeshVertexData& a = nodes[i];
+        const TTuftMeshVertexData& b = nodes[nodes.NextIndexWrap(i)];
+        DrawLine(img, v.Px(a.Vertex.x, a.Vertex.z), v.Px(b.Vertex.x, b.Vertex.z), col);
+    }
+}
+
 void DrawRect(TImage& img, const TView& v, const TSceneSpaceRect& r, glm::vec3 col) {
     if (r.IsEmpty()) return;
     const glm::vec2 a = v.Px(r.Left, r.Top), b = v.Px(r.Right, r.Bottom);
@@ -130,25 +170,34 @@ int main(int argc, char** argv) {
 
     TBrushPlayer player(size);
     TBrushHead& head = player.Head();
-    const std::vector<TPoseSample> script = ScriptedStroke(size, 200, 40);
-    const float len = 200.0f / float(size) * TBrushPlayer::PaperScene;
-    TView view{0, 0, len / 2 + 0.4f, 512};
-    int frame = 0, touching = 0, written = 0;
+    const std::vector<TPoseSample> script = ScriptedStroke(player.PaperScene(), size, 200, 40);
+    TView view{0, 0, 0.35f, 512};
+    int frame = 0, touching = 0, written = 0, dabs = 0;
     for (const TPoseSample& p : script) {
         player.Play(p);
+        const bool skins = player.MainMeshInUse();
+        dabs += skins;
+        view.CX = p.X, view.CZ = p.Z;
         TImage img;
         img.Init(view.Size, view.Size);
         DrawStrips(img, view, player.MainMesh(), true, {0.6f, 0.6f, 0.6f}, 0.5f, false);
         DrawStrips(img, view, player.LinkMesh(), false, {0.1f, 0.25f, 0.8f}, 0.8f, false);
+        if (skins) DrawStrips(img, view, player.MainMesh(), true, {0.05f, 0.1f, 0.45f}, 0.8f, false);
         DrawRect(img, view, head.BoundingRect.FDepositRect, {0.9f, 0.1f, 0.1f});
+        for (int i = 0; i < head.Tufts->Count(); ++i) {
+            if (!(*head.Tufts)[i].Enabled()) continue;
+            const TFootprint& fp = (*head.Tufts)[i].Surface->LinkMesh->FCurrFootprint;
+            DrawOutline(img, view, fp.FFullHull.Nodes, {0.0f, 0.6f, 0.0f}, true);
+            DrawOutline(img, view, fp.FHalfHullFront.Nodes, {1.0f, 0.5f, 0.0f}, false);
+            DrawOutline(img, view, fp.FHalfHullBack.Nodes, {0.6f, 0.0f, 0.6f}, false);
+        }
         char name[64];
         std::snprintf(name, sizeof name, "footprint-%03d.png", frame);
         written += WritePNG(out / name, img);
         touching += head.IsTouching();
-        std::printf("frame %3d  pressure %.2f  touching %d  curvature %.3f  footprint %d\n", frame,
-                    double(p.Pressure), int(head.IsTouching()),
-                    double(head.MainTuft().Skeleton->GetCurvature()),
-                    head.BoundingRect.FootprintRect().Size());
+        std::printf("frame %3d  pressure %.2f  touching %d  dab %d  curvature %.3f  footprint %d\n", frame,
+                    double(p.Pressure), int(head.IsTouching()), int(skins),
+                    double(head.MainTuft().Skeleton->GetCurvature()), head.BoundingRect.FootprintRect().Size());
         ++frame;
     }
     player.Steps(30);
@@ -170,25 +219,21 @@ int main(int argc, char** argv) {
             const glm::vec4 a = sum(*t);
             std::printf("%s %g %g %g %g\n", n, double(a.r), double(a.g), double(a.b), double(a.a));
         }
-        int objs = 0, verts = 0;
-        for (int o = 0; o < player.LinkMesh().ObjectCount(); ++o)
-            if (player.LinkMesh().Object(o).Visible)
-                ++objs, verts += int(player.LinkMesh().Object(o).Data.size());
-        std::printf("link objects visible %d, vertices %d\n", objs, verts);
     }
 
     // The painted result over white paper (the paint map and the settled paint), whole paper.
     const TActiveLayerMLPPSet set = Paper->LayerManager->ActiveMLPPSet();
     const std::vector<glm::vec4> paint = FlowReadTexels(*set.PaintMap->PingTex(0));
     const std::vector<glm::vec4> dry = FlowReadTexels(*set.DryPaint->PingTex(0));
+    const TDim2D paintDim = set.PaintMap->PingTex(0)->Dim();
     const TDim2D dryDim = set.DryPaint->PingTex(0)->Dim();
     TImage img;
-    img.Init(size, size);
+    img.Init(paintDim.Width, paintDim.Height);
     double covered = 0;
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const glm::vec4 p = paint[size_t(y) * size_t(size) + size_t(x)];
-            const int dx = x * dryDim.Width / size, dy = y * dryDim.Height / size;
+    for (int y = 0; y < paintDim.Height; ++y)
+        for (int x = 0; x < paintDim.Width; ++x) {
+            const glm::vec4 p = paint[size_t(y) * size_t(paintDim.Width) + size_t(x)];
+            const int dx = x * dryDim.Width / paintDim.Width, dy = y * dryDim.Height / paintDim.Height;
             const glm::vec4 d = dry[size_t(dy) * size_t(dryDim.Width) + size_t(dx)];
             glm::vec3 c = glm::mix(glm::vec3(1.0f), glm::vec3(d), std::clamp(d.a, 0.0f, 1.0f));
             const float cover = 1.0f - std::exp(-2.0f * std::max(p.a, 0.0f));
@@ -197,7 +242,29 @@ int main(int argc, char** argv) {
             img.Set(x, y, c);
         }
     written += WritePNG(out / "painted.png", img);
-    std::printf("%d frames, %d touching, %d PNGs written to %s; paint covers %.0f texels\n", frame, touching,
-                written, out.c_str(), covered);
-    return written == frame + 1 ? 0 : 1;
+
+    // What a user sees: the screen cache's picture, and the thumbnails.
+    int pictures = 0;
+    TPixels32 screen;
+    const TDim2D viewer = player.Sim().Host.ViewerSize;
+    if (ScreenCaching && ScreenCaching->RenderToBitmap(viewer.Width, viewer.Height, screen, false, false, false))
+        pictures += WritePNG(out / "screen.png", screen);
+    else
+        std::fprintf(stderr, "Screen cache render failed: %s\n",
+                     ScreenCaching ? ScreenCaching->LastRenderError.c_str() : "no screen cache");
+    if (Thumbnailing2) {
+        Thumbnailing2->SetEnabled(true);
+        Thumbnailing2->Ready = true;
+        Thumbnailing2->RenderNow(true);
+        pictures += WritePNG(out / "thumb-layer0.png", Thumbnailing2->CreateBitmapFromThumb2(0, 128, 256));
+    }
+    if (Thumbnailing) {
+        Thumbnailing->SetEnabled(true);
+        Thumbnailing->Ready = true;
+        Thumbnailing->RenderNow(true);
+        pictures += WritePNG(out / "mainthumb.png", player.Sim().Tex("MLThumbnails", "MainThumb").ToPixels32());
+    }
+    std::printf("%d frames, %d touching, %d dabs, %d PNGs written to %s; paint covers %.0f texels\n", frame,
+                touching, dabs, written + pictures, out.c_str(), covered);
+    return written == frame + 1 && pictures == 3 ? 0 : 1;
 }
