@@ -6,21 +6,24 @@
 #include <numbers>
 
 #include "GLMatLibPingPong.h"
+#include "uBrushSettings.h"
 #include "uCacheCompositing.h"
 #include "uConsole.h"
 #include "uEffectorManager.h"
-#include "uSimDeposition.h"
-#include "uSimFlowPasses.h"
-#include "uSimStepper.h"
-#include "uSimStrokeEvents.h"
-#include "uTuftMesh.h"
-#include "uUndoRestore.h"
 #include "uGLContext.h"
 #include "uGLUtils.h"
 #include "uPaper.h"
 #include "uPrompter.h"
 #include "uSettingsModel.h"
+#include "uSimDeposition.h"
+#include "uSimFlowPasses.h"
+#include "uSimStepper.h"
+#include "uSimStrokeEvents.h"
+#include "uTexOpBindings.h"
 #include "uTranslate.h"
+#include "uTuftMesh.h"
+#include "uUndoRestore.h"
+#include "uVisShaders.h"
 
 namespace lw {
 
@@ -201,6 +204,7 @@ TModPaintSim::TModPaintSim() {
     FSettledPaintMode = true;
     SetCalliColorCMY(1.0f, 1.0f, 1.0f);
     if (!ModPaintSim) ModPaintSim = this;
+    InitTexOpUnit();
 }
 
 TModPaintSim::~TModPaintSim() {
@@ -208,6 +212,7 @@ TModPaintSim::~TModPaintSim() {
     DestroySupportObjects();
     DestroyPaintObjects();
     if (ModPaintSim == this) ModPaintSim = nullptr;
+    FinalizeTexOpUnit();
 }
 
 void TModPaintSim::BuildLayout() {
@@ -441,6 +446,7 @@ void TModPaintSim::BindServices() {
     s.RegenerateDistanceMap = [this](int32_t layer) {
         if (Host.GenerateDistanceMap) Host.GenerateDistanceMap(layer);
     };
+    s.ConvertLayerFormat = [this] { return FConvertLayerFormat; };
 }
 
 void TModPaintSim::InitLayerToggle(int count) {
@@ -487,6 +493,7 @@ bool TModPaintSim::Init() {
     MLSFX.Find("SFXMap")->Shader = &Sh("ShSFXVis");
     // The display handlers serve the view caches, which the main window creates before Init.
     if (CacheManager) BindCacheDisplay(*this);
+    BindVisShaders(*this);
     if (EffectorManager && !EffectorManager->Inited()) {
         EffectorManager->Init(DCStamp2D, GLInkingStamp2D, &Sh("ShGenGaussian"));
         EffectorManager->Stamp2D->SimPaperHeight = [this] { return GLPaperSize().y; };
@@ -507,6 +514,9 @@ bool TModPaintSim::Init() {
     p.MLPaintMap2 = &MLPaintMap2;
     p.MLWetMask2 = &MLWetMask2;
     Paper->Init(p);
+    // The texture-operation and layer-transfer handlers; the paper's layer manager runs the
+    // module's layer programs from here on.
+    BindTexOpShaders(*this);
     Paper->OnGetMemViewer = [this] { return GetMemViewer(); };
     Paper->OnMipMapChange = [](TPaper*) {
         if (ScreenCaching && ScreenCaching->Initialized()) ScreenCaching->RenderNow(true);

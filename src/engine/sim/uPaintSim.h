@@ -48,6 +48,7 @@ class TTuftMesh;
 class TEllipseNodes;
 class TEyeDropper;
 class TBrushHead;
+class TBrushSettingsBinding;
 
 enum TSystemMode { smLite, smLitePlus, smFull, smFullExtra };
 enum TRenderCacheMode { rmCache, rmRaw, rmOil, rmNagashi, rmNone };
@@ -171,6 +172,16 @@ struct TPaintSimHost {
     std::function<void()> SetPromptToSave;
     std::function<void()> OnStrokeStart;
     std::function<bool()> PointerOverCanvas; // for the eye dropper's loading: true
+    // The brush controls' binding (with a settings model) asks these: the main window is
+    // initialised (empty: false, so structure changes do not re-solve the brush yet), the brush
+    // moved or changed its look.
+    std::function<bool()> MainWindowInitialized;
+    std::function<void()> BrushActivity;
+    std::function<void()> BrushParamChange;
+    // The main window's measured non-idle frame rate (frames per second) for the dry-mask pass's
+    // frame-rate compensation; empty or 0: the stepper's fixed time step gives it (1 / step), and
+    // with neither the rate is unknown and nothing is compensated.
+    std::function<float()> NonIdleFrameRate;
 
     // Undo manager.
     std::function<void()> ClearUndoHistory;
@@ -219,6 +230,12 @@ public:
     void DestroySupportObjects();
     void DestroyPaintObjects();
     bool Initialized() const { return FInitialized; }
+    // The brush controls of Settings bound to the brush head (nullptr without a settings model or
+    // a head); lives as long as the head.
+    TBrushSettingsBinding* BrushSettings() const { return FBrushSettings.get(); }
+    // The non-idle frame rate the dry-mask compensation uses: the host's, else 1 / the stepper's
+    // fixed time step, else 0 (unknown).
+    float NonIdleFrameRate() const;
 
     // ---- strokes (the main window's pointer handling calls these)
     void DoStrokeDown(bool CursorCanStartStroke);
@@ -415,6 +432,8 @@ private:
     void BindStepper();
     void BindStrokeEvents();
     void BindUndoEvents();
+    void BindSettingsModel();
+    void UnbindSettingsModel();
     void InitViewCaches();
     void InitLayerToggle(int count);
     void InitTexturesFresh(const TPaintSimDimensons& dims);
@@ -442,6 +461,9 @@ private:
     std::unique_ptr<TSimStrokeEvents> FStrokeEvents;
     std::unique_ptr<TUndoRestoreHandlers> FUndoRestore;
     int FUndoLevelToken = -1;
+    std::unique_ptr<TBrushSettingsBinding> FBrushSettings;
+    TSettingsModel* FBoundSettings = nullptr; // the model the debug-display handler is subscribed to
+    int FDebugVisToken = -1;
     bool FOwnsEffectorManager = false, FOwnsBrushHead = false, FOwnsEyeDropper = false;
     int FShaderCompileCount = 0;
     bool FLiteShadersLoaded = false;

@@ -2,10 +2,13 @@
 // its events, the eye dropper, the effector manager, the frame stepper with the deposition and fluid
 // passes, the stroke events, the undo manager with its events and restore handlers, and the view
 // caches the module sets up at start-up.
+#include <algorithm>
 #include <cmath>
 
 #include "GLMatLibPingPong.h"
 #include "uBrushHead.h"
+#include "uBrushLoading.h"
+#include "uBrushSettings.h"
 #include "uCacheCompositing.h"
 #include "uConsole.h"
 #include "uEffectorManager.h"
@@ -60,7 +63,9 @@ void TModPaintSim::CreateSimulationObjects(TTuftMesh* TuftMesh, TTuftMesh* TuftL
         EyeDropper = new TEyeDropper(nullptr, nullptr, nullptr, nullptr, nullptr);
         FOwnsEyeDropper = true;
         EyeDropper->SetEnabled(false);
-        EyeDropper->OnEnabledChange = [this](TEyeDropper* e) { Call(Host.OnEyeDropperEnabledChange, e->Enabled()); };
+        EyeDropper->OnEnabledChange = [this](TEyeDropper* e) {
+            Call(Host.OnEyeDropperEnabledChange, e->Enabled());
+        };
         EyeDropper->PaintMapClearColor = [this] { return GetPaintMapClearColor(); };
         EyeDropper->AlphaMode = [this] { return ArtworkAlphaMode; };
     }
@@ -70,6 +75,47 @@ void TModPaintSim::CreateSimulationObjects(TTuftMesh* TuftMesh, TTuftMesh* TuftL
     }
     if (!FDeposition) BindStepper();
     if (!FStrokeEvents) BindStrokeEvents();
+    BindSettingsModel();
+}
+
+void TModPaintSim::BindSettingsModel() {
+    if (!Settings || FBoundSettings == Settings) return;
+    UnbindSettingsModel();
+    FBoundSettings = Settings;
+    TSettingsModel& m = *Settings;
+    if (SimStepper.Module == this) SimStepper.BindSettings(m);
+    if (BrushHead) {
+        // The master wetness works in easy levels before the stored values come back.
+        BrushHead->BrushLoading->SetEasyWetnessLevels(true);
+        TBrushSettingsHost h;
+        h.MainWindowInitialized = [this] {
+            return Host.MainWindowInitialized && Host.MainWindowInitialized();
+        };
+        h.Activity = [this] { Call(Host.BrushActivity); };
+        h.BrushParamChange = [this] { Call(Host.BrushParamChange); };
+        FBrushSettings = BindBrushSettings(m, *BrushHead, std::move(h));
+    }
+    // The debug display follows the combo (no item selected: the normal display).
+    if (auto id = m.Find("ComboBox_Debug_Paper_Vis"))
+        FDebugVisToken = m.OnChange(*id, [this](TSettingId i) {
+            if (FBoundSettings) SetDebugVisMode(std::max(0, FBoundSettings->Index(i)));
+        });
+}
+
+void TModPaintSim::UnbindSettingsModel() {
+    if (FBoundSettings && FDebugVisToken >= 0) FBoundSettings->Unsubscribe(FDebugVisToken);
+    FDebugVisToken = -1;
+    FBrushSettings.reset();
+    if (FBoundSettings && SimStepper.Module == this) SimStepper.UnbindSettings();
+    FBoundSettings = nullptr;
+}
+
+float TModPaintSim::NonIdleFrameRate() const {
+    if (Host.NonIdleFrameRate) {
+        const float r = Host.NonIdleFrameRate();
+        if (r > 0.0f) return r;
+    }
+    return SimStepper.FixedTimeStep > 0.0 ? static_cast<float>(1.0 / SimStepper.FixedTimeStep) : 0.0f;
 }
 
 void TModPaintSim::DestroySupportObjects() {
@@ -83,6 +129,7 @@ void TModPaintSim::DestroySupportObjects() {
 }
 
 void TModPaintSim::DestroyPaintObjects() {
+    UnbindSettingsModel(); // the brush binding goes before the head
     // The program-wide stepper outlives the module: it must not call into what goes away here.
     if (SimStepper.Module == this) {
         SimStepper.Host = {};
@@ -136,8 +183,8 @@ TVector2f TModPaintSim::GLPaperSize() const {
 }
 
 bool TModPaintSim::FootprintScissoringEnabled() const {
-    const bool sprayer = Host.BrushInSprayerMode ? Host.BrushInSprayerMode()
-                                                 : BrushHead && BrushHead->IsInSprayerMode();
+    const bool sprayer =
+        Host.BrushInSprayerMode ? Host.BrushInSprayerMode() : BrushHead && BrushHead->IsInSprayerMode();
     return SettingBool("CheckBox_Scissoring", true) && !sprayer;
 }
 
@@ -184,7 +231,8 @@ void TModPaintSim::OnDepositColorChange() {
     const TVector4f cmya = BrushHead->BrushLoading->DepositColorCMYA();
     SetCalliColorCMY(cmya.r, cmya.g, cmya.b);
     Call(Host.DepositColorChange);
-    if (!BrushHead->Host.SettingsInitialized || BrushHead->Host.SettingsInitialized()) BrushHead->NotifyColorChange();
+    if (!BrushHead->Host.SettingsInitialized || BrushHead->Host.SettingsInitialized())
+        BrushHead->NotifyColorChange();
 }
 
 void TModPaintSim::OnLoadingBaseColorChange() {
@@ -235,7 +283,10 @@ void TModPaintSim::BindStepper() {
     d.DepositColor = [head] { return head->BrushLoading->DepositColorRGBA(); };
     d.AlphaMode = [this] { return static_cast<int32_t>(ArtworkAlphaMode); };
     d.PaperPlaneSize = [this] { return GLPaperSize(); };
-    d.EffectorMatrix = [] { return EffectorManager ? EffectorManager->GetEffectorModelMatrix() : glm::mat4(1.0f); };
+    d.EffectorMatrix = [] {
+        return EffectorManager ? EffectorManager->GetEffectorModelMatrix() : glm::mat4(1.0f);
+    };
+    d.NonIdleFrameRate = [this] { return NonIdleFrameRate(); };
 
     FFlowPasses = std::make_unique<TSimFlowPasses>(*this);
     FFlowPasses->Bind();
@@ -302,7 +353,9 @@ void TModPaintSim::BindStrokeEvents() {
     };
     e.BrushStroking = [head] { return head->IsStroking(); };
     e.LoadingStart = [head] { head->BrushLoading->OnStrokeDown(); };
-    e.LoadingStartWithColor = [head](TVector4f c, float amount) { head->BrushLoading->OnStrokeDown(c, amount); };
+    e.LoadingStartWithColor = [head](TVector4f c, float amount) {
+        head->BrushLoading->OnStrokeDown(c, amount);
+    };
     e.LoadingStrokeEnd = [head] { head->BrushLoading->OnStrokeUp(); };
     e.EyeDropperCanLoad = [this] {
         return EyeDropper && EyeDropper->Enabled() && (!Host.PointerOverCanvas || Host.PointerOverCanvas());

@@ -512,6 +512,19 @@ void TSimDeposition::ShFootprintEx2Apply(TGLSLShader& s) {
     s.SetUniform("uAlphaMode", static_cast<float>(Host.AlphaMode ? Host.AlphaMode() : 3));
 }
 
+float DryMaskFrameRateFactor(bool on, float fpsMod, float pressMod, float pressure, float rate) {
+    // A firm stroke deposits more per frame at lower frame rates (below 5 counts as 5); without a
+    // measured rate there is nothing to compensate.
+    if (!on || !(rate > 0.0f)) return 1.0f;
+    float f = 1.0f;
+    if (pressMod > 0.0f) {
+        const float t = std::clamp(pressure / pressMod, 0.0f, 1.0f);
+        f = t * t * (3.0f - 2.0f * t);
+    } else if (pressure <= 0.0f)
+        f = 0.0f;
+    return (fpsMod * 200.0f / std::max(rate, 5.0f) - 1.0f) * f + 1.0f;
+}
+
 void TSimDeposition::ShDryMaskApply(TGLSLShader& s) {
     if (!FSim.Initialized()) return;
     BrushCommon(s, true);
@@ -528,11 +541,9 @@ void TSimDeposition::ShDryMaskApply(TGLSLShader& s) {
         const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
         return t * t * (3.0f - 2.0f * t);
     };
-    float e = 1.0f;
-    if (SettingOn("CheckBox_FPS_Acc_Mod", false)) {
-        const float f = smooth(0.0f, Setting("FrameSlider_FPSMod_PressMod", 0.45f), p);
-        e = (Setting("FrameSlider_FPSMod", 1.0f) * 200.0f / 5.0f - 1.0f) * f + 1.0f;
-    }
+    const float e = DryMaskFrameRateFactor(
+        SettingOn("CheckBox_FPS_Acc_Mod", false), Setting("FrameSlider_FPSMod", 1.0f),
+        Setting("FrameSlider_FPSMod_PressMod", 0.45f), p, Val(Host.NonIdleFrameRate, 0.0f));
     s.SetUniform("uAccumRate", smooth(0.02f, 0.08f, w) * (p * 0.45f + 0.05f) * a * e);
     s.SetUniform("uApartScales", glm::vec2(Setting("FrBarSpinEdit_Apart_Scale_forStripe", 0.25f),
                                            Setting("FrBarSpinEdit_Apart_Scale", 1.0f)));

@@ -90,6 +90,10 @@ struct TFootprintWaterInput {
 };
 float FootprintWater(const TFootprintWaterInput& in);
 
+// The dry-mask deposit's frame-rate factor: 1 while the compensation is off or the rate unknown
+// (0); else 1 + (fpsMod x 200 / max(rate, 5) - 1) x smoothstep(0, pressMod, pressure).
+float DryMaskFrameRateFactor(bool on, float fpsMod, float pressMod, float pressure, float rate);
+
 // The paper-texture scaling handed to the paper-texture parameter group.
 struct TPaperTextureScaling {
     float EffectiveScale = 1.0f;
@@ -139,6 +143,9 @@ struct TDepositionHost {
     std::function<float()> EraserStrength;        // eraser control value: 1
     std::function<int32_t()> AlphaMode;           // the artwork alpha mode: 3
     std::function<TVector2f()> PaperPlaneSize;    // scene units: (10, 10)
+    // The main window's measured non-idle frame rate (frames per second) for the dry-mask frame-rate
+    // compensation; empty or 0: unknown, nothing is compensated.
+    std::function<float()> NonIdleFrameRate;
     // The stepper (BindStepper fills these).
     std::function<bool()> DryOnDry;    // the deposition state is dsDryOnDry: false
     std::function<double()> FrameTime; // the frame's delta time: 0

@@ -2,6 +2,7 @@
 #include "uSimStartup.h"
 
 #include "uBrushHead.h"
+#include "uBrushSettings.h"
 #include "uCacheManager.h"
 #include "uPaper.h"
 
@@ -29,6 +30,9 @@ void TSimStartup::ApplyBrushDefaults(TBrushHead& h) {
     h.MotionVector.SetSmoothingFactor(0, 0.5f);
     h.MotionVector.SetSmoothingFactor(1, 0.5f);
     h.SetMasterWetness(0.6f);
+    // With easy wetness levels (a settings model is bound) the level follows, as the panel's
+    // wetness slider does; otherwise this changes nothing.
+    h.BrushLoading->ApplyMasterWetnessToEasyLevel();
     h.BrushLoading->UserSetSingleColor(TVector4f(0.15f, 0.3f, 0.75f, 1.0f));
     // Hover height: the brush's lowest point a little above the paper; the down height below it.
     const T3DFrame f = BrushFrameFromAngles(25, 0, 0);
@@ -72,6 +76,9 @@ bool TSimStartup::InitModule() {
     else
         FDisplay.FitToPaper(Paper->PaintSimDimensons.GetPaintMapDim(), *FSim.GLCameraSim);
     ApplyBrushDefaults(h);
+    // Then the stored brush controls come back over the panel's start values (what the storage's
+    // restore runs).
+    if (TBrushSettingsBinding* b = FSim.BrushSettings()) b->ApplyAll();
     return met;
 }
 

@@ -11,14 +11,18 @@
 #include "GLMatLibPingPong.h"
 #include "GLTestContext.h"
 #include "uBrushHead.h"
+#include "uBrushLoading.h"
+#include "uBrushSettings.h"
 #include "uCacheManager.h"
 #include "uEffectorManager.h"
 #include "uEyeDropper.h"
 #include "uPaper.h"
 #include "uPrompter.h"
 #include "uSettingsModel.h"
+#include "uSimDeposition.h"
 #include "uSimStartup.h"
 #include "uSimStepper.h"
+#include "uTexOpShaders.h"
 #include "uUndoManager.h"
 
 namespace lw {
@@ -53,6 +57,13 @@ class SimIntegration : public test::GLTest {
 protected:
     void SetUp() override {
         GLTest::SetUp();
+        Restart();
+    }
+    // A fresh module over the same settings model.
+    void Restart() {
+        startup.reset();
+        sim.reset();
+        down = false;
         FatalGPUError = false;
         sim = std::make_unique<TModPaintSim>();
         sim->Settings = &settings;
@@ -109,6 +120,16 @@ protected:
         return *s.PaintMap->PingTex(s.PaintMap->IndexOf("PaintMap"));
     }
     // Pigment (alpha) inside and outside the box.
+    // Dry-brush marks (DryMaskMap g) over the whole map.
+    double DryMarks() {
+        const TActiveLayerMLPPSet s = Paper->LayerManager->ActiveMLPPSet();
+        const std::vector<glm::vec4> px =
+            test::ReadTexels(*s.DryPaint->PingTex(s.DryPaint->IndexOf("DryMaskMap")));
+        double sum = 0;
+        for (const glm::vec4& t : px)
+            sum += t.g;
+        return sum;
+    }
     std::pair<double, double> PaintInOut(const TBox& b) {
         const std::vector<glm::vec4> px = test::ReadTexels(PaintMap());
         double in = 0, out = 0;
@@ -188,7 +209,8 @@ TEST_F(SimIntegration, ScreenCacheShowsTheStroke) {
     for (int i = 0; i < 10; ++i)
         SimStepper.Step(0.0, true);
     TPixels32 pic;
-    ASSERT_TRUE(ScreenCaching->RenderToBitmap(W, H, pic, false, false, false)) << ScreenCaching->LastRenderError;
+    ASSERT_TRUE(ScreenCaching->RenderToBitmap(W, H, pic, false, false, false))
+        << ScreenCaching->LastRenderError;
     ASSERT_EQ(pic.Width, W);
     ASSERT_EQ(pic.Height, H);
     EXPECT_TRUE(WritePNG(ArtifactFolder() / "sim_integration_stroke.png", pic));
@@ -208,6 +230,100 @@ TEST_F(SimIntegration, ScreenCacheShowsTheStroke) {
         const glm::ivec3 c = rgb(x, y);
         EXPECT_GT(std::min({c.r, c.g, c.b}), 200) << "corner " << x << "," << y;
     }
+}
+
+TEST_F(SimIntegration, SettingsModelReachesStepperBrushAndDisplay) {
+    // The start-up binds the settings model: the stepper, the brush head and the debug display
+    // follow their controls; the texture-operation unit and the display handlers are bound.
+    ASSERT_NE(sim->BrushSettings(), nullptr);
+    EXPECT_EQ(&sim->BrushSettings()->Head(), BrushHead);
+    EXPECT_EQ(SimStepper.Settings, &settings);
+    EXPECT_FLOAT_EQ(DryMaskShading, 0.99f);
+    EXPECT_TRUE(sim->Sh("ShPaintVis").Enabled);
+    EXPECT_EQ(Paper->LayerManager->Services.LayerShader(lsSave), sim->FindShader("ShLayerSave"));
+
+    settings.SetBool(TSettingsCtl::CheckBox_WaterFlow_LBM_Enabled, false);
+    EXPECT_FALSE(SimStepper.LBMPassEnabled);
+    settings.SetBool(TSettingsCtl::CheckBox_WaterFlow_LBM_Enabled, true);
+    EXPECT_TRUE(SimStepper.LBMPassEnabled);
+
+    settings.SetInt(TBrushCtl::JvSpinEdit_Tuft_Count, 3);
+    EXPECT_EQ(BrushHead->ActiveTuftCount(), 3);
+    settings.SetInt(TBrushCtl::JvSpinEdit_Tuft_Count, 5);
+    EXPECT_EQ(BrushHead->ActiveTuftCount(), 5);
+
+    const TSettingId vis = settings.Resolve("ComboBox_Debug_Paper_Vis");
+    settings.SetIndex(vis, 5);
+    EXPECT_EQ(sim->FDebugVisMode, 5);
+    settings.SetIndex(vis, 0);
+    EXPECT_EQ(sim->FDebugVisMode, 0);
+
+    // An older stored layer form is converted on load while the module says so.
+    ASSERT_TRUE(Paper->LayerManager->Services.ConvertLayerFormat);
+    EXPECT_FALSE(Paper->LayerManager->Services.ConvertLayerFormat());
+    sim->FConvertLayerFormat = true;
+    EXPECT_TRUE(Paper->LayerManager->Services.ConvertLayerFormat());
+    sim->FConvertLayerFormat = false;
+
+    // The dry-mask compensation's frame rate: the host's, else the fixed step's, else unknown.
+    EXPECT_FLOAT_EQ(sim->NonIdleFrameRate(), 60.0f);
+    sim->Host.NonIdleFrameRate = [] { return 24.0f; };
+    EXPECT_FLOAT_EQ(sim->NonIdleFrameRate(), 24.0f);
+    sim->Host.NonIdleFrameRate = nullptr;
+    SimStepper.FixedTimeStep = 0.0;
+    EXPECT_FLOAT_EQ(sim->NonIdleFrameRate(), 0.0f);
+
+    // The bindings go with the module: changing the model afterwards reaches nothing.
+    startup.reset();
+    sim.reset();
+    settings.SetInt(TBrushCtl::JvSpinEdit_Tuft_Count, 2);
+    settings.SetIndex(vis, 3);
+    settings.SetBool(TSettingsCtl::CheckBox_WaterFlow_LBM_Enabled, false);
+    EXPECT_TRUE(SimStepper.LBMPassEnabled);
+    EXPECT_EQ(SimStepper.Settings, nullptr);
+}
+
+TEST(DryMaskFrameRate, CompensatesOnlyAMeasuredRate) {
+    struct TCase {
+        bool On;
+        float FpsMod, PressMod, Pressure, Rate, Expected;
+    } cases[] = {
+        {false, 1, 0.45f, 1, 30, 1},        // off
+        {true, 1, 0.45f, 1, 0, 1},          // no measured rate: nothing to compensate
+        {true, 1, 0.45f, 1, 200, 1},        // 200 fps at F = 1
+        {true, 1, 0.45f, 1, 50, 4},         // firm stroke at 50 fps
+        {true, 1, 0.45f, 1, 2, 40},         // below 5 counts as 5
+        {true, 1, 0.45f, 0, 50, 1},         // no pressure
+        {true, 1, 0.45f, 0.225f, 50, 2.5f}, // half the pressure range: smoothstep 0.5
+        {true, 0.5f, 0.45f, 1, 100, 1},
+    };
+    for (const TCase& c : cases)
+        EXPECT_FLOAT_EQ(DryMaskFrameRateFactor(c.On, c.FpsMod, c.PressMod, c.Pressure, c.Rate), c.Expected)
+            << c.On << " " << c.Pressure << " " << c.Rate;
+}
+
+TEST_F(SimIntegration, FrameRateCompensationAt200FramesPerSecondChangesNoDryMark) {
+    // FPS Acc is checked by default; at 200 frames per second with F = 1 it is neutral, so a
+    // stroke leaves the same dry-brush marks as with the compensation off.
+    const TSettingId acc = settings.Resolve("CheckBox_FPS_Acc_Mod");
+    ASSERT_TRUE(settings.Bool(acc));
+    SimStepper.FixedTimeStep = 1.0 / 200.0;
+    EXPECT_GT(BrushHead->BrushLoading->MasterWetness().GetWetness(), 0.3f) << "easy level not set";
+    Stroke(-2.5f, 2.0f);
+    const double on = DryMarks();
+    ASSERT_GT(on, 1.0) << "the stroke left no marks";
+    settings.SetBool(acc, false);
+    Restart();
+    SimStepper.FixedTimeStep = 1.0 / 200.0;
+    Stroke(-2.5f, 2.0f);
+    // Two fresh starts do not paint bit for bit alike (program-wide state carries over): a few per cent.
+    EXPECT_NEAR(DryMarks(), on, 0.15 * on);
+    // At 50 frames per second a firm stroke leaves more.
+    settings.SetBool(acc, true);
+    Restart();
+    SimStepper.FixedTimeStep = 1.0 / 50.0;
+    Stroke(-2.5f, 2.0f);
+    EXPECT_GT(DryMarks(), 2.0 * on);
 }
 
 } // namespace
