@@ -20,7 +20,8 @@ vec4 FetchBlockMean(sampler2D s, vec2 tc, ivec2 targetSize) {
     return sum / float(k.x * k.y);
 }
 
-// x in -scale..scale to a byte code 1..255 with 0 at 128, as a normalised value.
+// x in -scale..scale to a byte code 1..255 with 0 at 128, as a normalised value (the aggregate
+// velocity channels: scale 0.25, one step 0.25 / 127).
 float PackSigned(float x, float scale) { return clamp(128.0 + round(x / scale * 127.0), 1.0, 255.0) / 255.0; }
 float UnpackSigned(float v, float scale) { return (round(v * 255.0) - 128.0) / 127.0 * scale; }
 

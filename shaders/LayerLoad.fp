@@ -1,13 +1,14 @@
 #version 330 core
 // Rebuilds the wet state of the shared set from a layer's compact form (docs/layers.md). Part 0
 // (paint-map size): target 0 "MaskMap", 1 "PaintMap". Part 1 (lattice size): target 0 "AggreMap",
-// 1 "Dist0Map". uConvertFormat 1 reads a flow map stored in the older form, whose second aggregate
-// channel was packed with the second scale.
+// 1 "Dist0Map". Both aggregate channels are packed in +-uFlowPackScale; uConvertFormat 1 reads a flow
+// map stored in the older form, whose channels were packed in +-uPackScales.x and +-uPackScales.y.
 #include "LayerCommon.glsl"
 in vec2 vTexCoord;
 uniform sampler2D uLyPaintMap;
 uniform sampler2D uLyFlowMap;
 uniform int uConvertFormat;
+uniform float uFlowPackScale;
 uniform vec2 uPackScales;
 uniform float uAlphaMode;
 uniform int uPart;
@@ -21,8 +22,8 @@ void main() {
         out1 = Fetch(uLyPaintMap, vTexCoord);
         return;
     }
-    float s1 = uConvertFormat == 1 ? uPackScales.y : uPackScales.x;
-    out0 = vec4(UnpackSigned(flow.g, uPackScales.x), UnpackSigned(flow.b, s1), 0.0, 0.0);
+    vec2 s = uConvertFormat == 1 ? uPackScales : vec2(uFlowPackScale);
+    out0 = vec4(UnpackSigned(flow.g, s.x), UnpackSigned(flow.b, s.y), 0.0, 0.0);
     // Surface water comes back with the wet mask's strength.
     out1 = vec4(0.0, 0.0, flow.r, 0.0);
 }

@@ -15,7 +15,7 @@ uniform sampler2D uLyPaintMap;
 uniform sampler2D uLyFlowMap;
 uniform sampler2D uPaperHeight;
 uniform int uHasPaperHeight;
-uniform vec2 uPackScales;
+uniform float uFlowPackScale;
 uniform int uPart;
 uniform vec4 uMergeVector;
 uniform float uAlphaMode;
@@ -70,7 +70,7 @@ void main() {
     ivec2 lattice = textureSize(uLyFlowMap, 0);
     vec4 mask = clamp(FetchBlockMean(uMaskMap, vTexCoord, lattice), 0.0, 1.0);
     vec4 aggre = Fetch(uAggreMap, vTexCoord);
-    float s = uPackScales.x;
+    float s = uFlowPackScale;
     out0 = vec4(max(mask.r, flow.r), PackSigned(UnpackSigned(flow.g, s) + aggre.r, s),
                 PackSigned(UnpackSigned(flow.b, s) + aggre.g, s), max(mask.g, flow.a));
 }

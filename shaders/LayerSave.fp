@@ -2,13 +2,13 @@
 // Packs the active layer's wet state into the compact layer form (docs/layers.md). Part 0 (paint-map
 // size): target "Ly0PaintMap" = the paint map clamped to 0..1. Part 1 (lattice size): target
 // "Ly0FlowMap" = the wet mask's strength and second channel (each the mean over the paint texels of
-// one lattice texel) and the two aggregate velocity channels, both packed with the first scale.
+// one lattice texel) and the two aggregate velocity channels, both packed in +-uFlowPackScale.
 #include "LayerCommon.glsl"
 in vec2 vTexCoord;
 uniform sampler2D uAggreMap;
 uniform sampler2D uMaskMap;
 uniform sampler2D uPaintMap;
-uniform vec2 uPackScales;
+uniform float uFlowPackScale;
 uniform float uAlphaMode;
 uniform int uPart;
 out vec4 fragColor;
@@ -21,5 +21,5 @@ void main() {
     ivec2 lattice = textureSize(uAggreMap, 0);
     vec4 mask = clamp(FetchBlockMean(uMaskMap, vTexCoord, lattice), 0.0, 1.0);
     vec4 aggre = Fetch(uAggreMap, vTexCoord);
-    fragColor = vec4(mask.r, PackSigned(aggre.r, uPackScales.x), PackSigned(aggre.g, uPackScales.x), mask.g);
+    fragColor = vec4(mask.r, PackSigned(aggre.r, uFlowPackScale), PackSigned(aggre.g, uFlowPackScale), mask.g);
 }

@@ -115,7 +115,7 @@ void TLayerManager::BindPassInputs(TLayerShaderKind kind, TGLSLShader& sh) {
         sh.SetTexture("uAggreMap", *PingT(set.LBM, "AggreMap"));
         sh.SetTexture("uMaskMap", *PingT(set.WetMask, "MaskMap"));
         sh.SetTexture("uPaintMap", *PingT(set.PaintMap, "PaintMap"));
-        sh.SetUniform("uPackScales", FlowPackScales());
+        sh.SetUniform("uFlowPackScale", FlowPackScale());
         sh.SetUniform("uAlphaMode", alphaMode);
         break;
     case lsSaveDM:
@@ -127,6 +127,7 @@ void TLayerManager::BindPassInputs(TLayerShaderKind kind, TGLSLShader& sh) {
         sh.SetTexture("uLyPaintMap", *src.BufferTex(LyPaintMap));
         sh.SetTexture("uLyFlowMap", *src.BufferTex(LyFlowMap));
         sh.SetUniform("uConvertFormat", Services.ConvertLayerFormat && Services.ConvertLayerFormat() ? 1 : 0);
+        sh.SetUniform("uFlowPackScale", FlowPackScale());
         sh.SetUniform("uPackScales", FlowPackScales());
         sh.SetUniform("uAlphaMode", alphaMode);
         break;
@@ -144,7 +145,7 @@ void TLayerManager::BindPassInputs(TLayerShaderKind kind, TGLSLShader& sh) {
         sh.SetTexture("uLyPaintMap", *below->BufferTex(LyPaintMap));
         sh.SetTexture("uLyFlowMap", *below->BufferTex(LyFlowMap));
         sh.SetTexture("uDryMaskMap", *PingT(set.DryPaint, "DryMaskMap"));
-        sh.SetUniform("uPackScales", FlowPackScales());
+        sh.SetUniform("uFlowPackScale", FlowPackScale());
         break;
     }
     case lsMergeDM: {

@@ -375,7 +375,11 @@ public:
     // The layer the dry-mask merge reads: the first inactive layer below the active one in
     // select-active-layer mode, else the first inactive layer.
     TCustomPaintLayer* MergeDMTargetLayer() const;
-    // The pair handed to the save, load and merge programs (docs/layers.md).
+    // The range our layer form packs both aggregate channels in (+-, docs/layers.md): they are the
+    // x and y parts of the flow velocity, capped at 0.25 lattice texels per frame.
+    static float FlowPackScale() { return 0.25f; }
+    // The older stored form packed the first aggregate channel in +-0.012 and the second in +-0.004;
+    // the load reads it while the services ask for a format conversion.
     static TVector2f FlowPackScales() { return {0.012f, 0.004f}; }
 
     TOnLayerExchange OnLayerExchange;

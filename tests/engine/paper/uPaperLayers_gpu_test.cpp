@@ -20,7 +20,7 @@ using test::ReadTexels;
 
 constexpr int W = 96, H = 64;         // paint map (and LBM, ratio 1)
 constexpr int DW = 2 * W, DH = 2 * H; // dry mask (ratio 2), flow mask (x 2)
-constexpr float S0 = 0.012f;          // the pack scale of both aggregate velocity channels
+constexpr float S0 = 0.25f;           // the pack range of both aggregate velocity channels (+-)
 
 float Grid(int n) {
     return static_cast<float>(n % 256) / 255.0f;
@@ -475,10 +475,61 @@ TEST_F(PaperGpu, LayerRoundTripAndMergeAtLatticeRatioTwo) {
             const glm::vec4 m = mask[size_t(2 * y) * W + 2 * x];
             // Half-float values against their byte codes.
             EXPECT_NEAR(flow[i].r, m.r, 0.5f / 255.0f) << x << "," << y;
-            EXPECT_NEAR((std::round(flow[i].g * 255) - 128) / 127 * S0, aggre[i].r, 1e-5f) << x << "," << y;
+            // (AggreMap holds half floats: 1.5e-4 covers their rounding at 0.25.)
+            EXPECT_NEAR((std::round(flow[i].g * 255) - 128) / 127 * S0, aggre[i].r, 1.5e-4f) << x << "," << y;
         }
     const auto merged = ReadTexels(*lm.Layer(1).BufferTex(LyPaintMap));
     ExpectTexelsEqual({merged.back()}, {paint.back()}, 0.6f / 255.0f);
+}
+
+TEST_F(PaperGpu, AggregateVelocitiesSurviveWithinAStepAndTheOlderFormLoads) {
+    SimWorld w;
+    TLayerManager& lm = w.LM();
+    auto s = w.Set();
+    // Velocities anywhere in +-0.25 come back within half a pack step (0.25 / 254); beyond the cap
+    // they are held to it.
+    auto velocity = [](int x, int y) {
+        const float u = (static_cast<float>((x * 37 + y * 11) % 1001) / 500.0f - 1.0f) * 0.25f;
+        const float v = (static_cast<float>((x * 13 + y * 29) % 997) / 498.0f - 1.0f) * 0.25f;
+        return glm::vec4(x == 0 ? 0.3f : u, x == 1 ? -0.4f : v, 0, 0);
+    };
+    w.FillShared(s.LBM, "AggreMap", velocity);
+    const auto aggre = ReadTexels(w.PingOf(s.LBM, "AggreMap"));
+    lm.SetActiveLayerIndex(1);
+    lm.SetActiveLayerIndex(0);
+    const auto back = ReadTexels(w.PingOf(s.LBM, "AggreMap"));
+    ASSERT_EQ(back.size(), aggre.size());
+    const float tol = S0 / 254.0f + 1.5e-4f;
+    for (size_t i = 0; i < back.size(); ++i) {
+        ASSERT_NEAR(back[i].r, std::clamp(aggre[i].r, -S0, S0), tol) << i;
+        ASSERT_NEAR(back[i].g, std::clamp(aggre[i].g, -S0, S0), tol) << i;
+    }
+
+    // A layer stored in the older form (+-0.012 and +-0.004) loads while the services ask for the
+    // conversion, and reads as our form otherwise.
+    TGLTexture& flow = *lm.Layer(1).BufferTex(LyFlowMap);
+    auto code = [](int x, int y) { return 1 + (x * 7 + y * 3) % 255; };
+    FillTexture(flow, flow.Width(), flow.Height(), flow.Format(), [&](int x, int y) {
+        return glm::vec4(0, code(x, y) / 255.0f, code(y, x) / 255.0f, 0);
+    });
+    const int fw = flow.Width();
+    for (bool convert : {true, false}) {
+        SCOPED_TRACE(convert);
+        lm.Services.ConvertLayerFormat = [convert] { return convert; };
+        lm.SetActiveLayerIndex(1);
+        const auto loaded = ReadTexels(w.PingOf(s.LBM, "AggreMap"));
+        const glm::vec2 k = convert ? glm::vec2(0.012f, 0.004f) : glm::vec2(S0);
+        for (size_t i = 0; i < loaded.size(); i += 41) {
+            const int x = int(i) % fw, y = int(i) / fw;
+            ASSERT_NEAR(loaded[i].r, AggreValue(code(x, y), k.x), 1.5e-4f * k.x / S0) << x << "," << y;
+            ASSERT_NEAR(loaded[i].g, AggreValue(code(y, x), k.y), 1.5e-4f * k.y / S0) << x << "," << y;
+        }
+        lm.Services.ConvertLayerFormat = nullptr;
+        lm.SetActiveLayerIndex(0); // stores layer 1 again, in our form
+        FillTexture(flow, flow.Width(), flow.Height(), flow.Format(), [&](int x, int y) {
+            return glm::vec4(0, code(x, y) / 255.0f, code(y, x) / 255.0f, 0);
+        });
+    }
 }
 
 } // namespace
