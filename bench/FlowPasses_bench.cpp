@@ -1,18 +1,14 @@
 // The fluid passes (wet mask, two-pass pigment transport, lattice-Boltzmann water) on a headless GL
 // context at 256 x 256 and 1024 x 768, over a painting with wet strokes; frames per second in the
-// "fps" counter.
+// "fps" counter. Runs on the headless context of support/BenchMain.cpp.
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
 
-#include <memory>
-
 #include "GLMatLibPingPong.h"
 #include "uFlowProbe.h"
-#include "uGLContext.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
-#include "uPrompter.h"
 #include "uSettingsModel.h"
 #include "uSimFlowPasses.h"
 
@@ -20,8 +16,6 @@ namespace {
 
 void BM_FluidFrame(benchmark::State& st) {
     const int w = static_cast<int>(st.range(0)), h = static_cast<int>(st.range(1));
-    lw::TScriptedPrompter prompter;
-    lw::TScopedPrompter scoped{prompter};
     lw::TSettingsModel settings;
     lw::TModPaintSim sim;
     sim.Settings = &settings;
@@ -51,12 +45,3 @@ void BM_FluidFrame(benchmark::State& st) {
 } // namespace
 
 BENCHMARK(BM_FluidFrame)->Args({256, 256})->Args({1024, 768})->Unit(benchmark::kMillisecond)->UseRealTime();
-
-int main(int argc, char** argv) {
-    auto ctx = lw::TGLContext::CreateHeadless();
-    ctx->MakeCurrent();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

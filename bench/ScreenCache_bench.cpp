@@ -1,20 +1,18 @@
 // Screen-cache render time: the export render (all stacks, active layer and composite) of a three-
-// layer painting at 1024 x 768 and 4096 x 3072, and the per-frame render with clean stacks.
+// layer painting at 1024 x 768 and 4096 x 3072, and the per-frame render with clean stacks, on the
+// headless context of support/BenchMain.cpp.
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
 
-#include <memory>
-
+#include "BenchMain.h"
 #include "uCacheCompositing.h"
-#include "uGLContext.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
 
 namespace {
 
 struct TWorld {
-    std::unique_ptr<lw::TGLContext> Ctx = lw::TGLContext::CreateHeadless();
     lw::TModPaintSim Sim;
     lw::TPaperDisplayScene Scene;
     TWorld() {
@@ -32,9 +30,14 @@ struct TWorld {
     ~TWorld() { lw::FreeGlobalViewCaches(); }
 };
 
+// Shared by the benchmarks; freed before the context goes.
 TWorld& World() {
-    static TWorld w;
-    return w;
+    static TWorld* w = [] {
+        auto* world = new TWorld;
+        lw::bench::AtShutdown([world] { delete world; });
+        return world;
+    }();
+    return *w;
 }
 
 void BM_ScreenCacheExport(benchmark::State& st) {
@@ -65,5 +68,3 @@ void BM_ScreenCacheFrame(benchmark::State& st) {
 BENCHMARK(BM_ScreenCacheFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -1,10 +1,8 @@
-// Whole-texture copy and read-back at 1024 x 768 on a headless GL context.
+// Whole-texture copy and read-back at 1024 x 768 on a headless GL context (support/BenchMain.cpp).
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
 
-#include <cstdio>
-#include <memory>
 #include <vector>
 
 #include "uGLContext.h"
@@ -31,6 +29,7 @@ void MakeTexture(lw::TGLTexture& t, lw::TGLTextureFormat f) {
 void Finish() { glFinish(); }
 
 void BM_CopyTexture(benchmark::State& st) {
+    lw::InitTextureOps();
     lw::TGLTexture src, dst;
     MakeTexture(src, FormatArg(st));
     dst.SetFormat(FormatArg(st));
@@ -46,6 +45,7 @@ void BM_CopyTexture(benchmark::State& st) {
 }
 
 void BM_ReadBack(benchmark::State& st) {
+    lw::InitTextureOps();
     lw::TGLTexture src;
     MakeTexture(src, FormatArg(st));
     Finish();
@@ -65,20 +65,3 @@ BENCHMARK(BM_CopyTexture)->Arg(lw::tfRGBA)->Arg(lw::tfRGBAFloat16)->Arg(lw::tfRG
 BENCHMARK(BM_ReadBack)->Arg(lw::tfRGBA)->Arg(lw::tfRGBAFloat16)->Arg(lw::tfRGBAFloat32)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char** argv) {
-    std::unique_ptr<lw::TGLContext> ctx;
-    try {
-        ctx = lw::TGLContext::CreateHeadless();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "No GL context: %s\n", e.what());
-        return 1;
-    }
-    lw::InitTextureOps();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    lw::FreeTextureOps();
-    return 0;
-}

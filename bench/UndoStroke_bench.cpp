@@ -4,11 +4,7 @@
 
 #include <epoxy/gl.h>
 
-#include <cstdio>
-#include <memory>
-
 #include "../tests/engine/paper/uUndoTestWorld.h"
-#include "uGLContext.h"
 
 namespace {
 
@@ -57,20 +53,3 @@ BENCHMARK(BM_StrokeUndoSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StrokeUndo)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    std::unique_ptr<lw::TGLContext> ctx;
-    try {
-        ctx = lw::TGLContext::CreateHeadless();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "No GL context: %s\n", e.what());
-        return 1;
-    }
-    lw::InitTextureOps();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    lw::FreeTextureOps();
-    return 0;
-}
