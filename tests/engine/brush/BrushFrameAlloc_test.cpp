@@ -3,40 +3,8 @@
 // lists keep their storage.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "AllocCounter.h"
 #include "BrushTestHead.h"
-
-// Every allocation goes through malloc and free here, counted while gCounting is set.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-} // namespace
-
-void* operator new(std::size_t n) {
-    if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    return operator new(n);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace lw {
 namespace {
@@ -60,20 +28,20 @@ TEST(BrushFrame, PressedStrokeFramesDoNotAllocate) {
     for (int i = 0; i < 12; ++i)
         frame();
     ASSERT_TRUE(f.Head->IsTouching());
-    gAllocations = 0;
-    gCounting = true;
+    test::alloc::Count = 0;
+    test::alloc::Counting = true;
     for (int i = 0; i < 10; ++i)
         frame();
-    gCounting = false;
-    EXPECT_EQ(gAllocations.load(), 0);
+    test::alloc::Counting = false;
+    EXPECT_EQ(test::alloc::Count.load(), 0);
     EXPECT_TRUE(f.Head->IsTouching());
     // The counter does see the head's allocations: a change of the ring count rebuilds the lists.
-    gCounting = true;
+    test::alloc::Counting = true;
     for (int i = 0; i < 5; ++i)
         (*f.Head->Tufts)[i].Surface->SetSlices(16);
     frame();
-    gCounting = false;
-    EXPECT_GT(gAllocations.load(), 0);
+    test::alloc::Counting = false;
+    EXPECT_GT(test::alloc::Count.load(), 0);
 }
 
 } // namespace

@@ -2,40 +2,8 @@
 // solves allocate nothing once the arrays are sized.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "AllocCounter.h"
 #include "BrushTestEnergy.h"
-
-// Every allocation goes through malloc and free here, counted while gCounting is set.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-} // namespace
-
-void* operator new(std::size_t n) {
-    if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    return operator new(n);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace lw {
 namespace {
@@ -85,17 +53,17 @@ TEST(BrushSolve, FramesDoNotAllocate) {
         Head h(p);
         h.Solver.SetContUpdate(true);
         h.Frame(0.3f, true); // warm-up
-        gAllocations = 0;
-        gCounting = true;
+        test::alloc::Count = 0;
+        test::alloc::Counting = true;
         for (int f = 0; f < 4; ++f)
             h.Frame(0.3f + 0.02f * f, f == 0);
-        gCounting = false;
-        EXPECT_EQ(gAllocations.load(), 0) << "constraints: " << p;
+        test::alloc::Counting = false;
+        EXPECT_EQ(test::alloc::Count.load(), 0) << "constraints: " << p;
         // The counter does see allocations: resizing the solver makes some.
-        gCounting = true;
+        test::alloc::Counting = true;
         h.Solver.SetVariableCounts(30, 0, p);
-        gCounting = false;
-        EXPECT_GT(gAllocations.load(), 0);
+        test::alloc::Counting = false;
+        EXPECT_GT(test::alloc::Count.load(), 0);
     }
 }
 
