@@ -5,8 +5,6 @@
 //   OUTDIR/cache_thumb_layer1.png the layer thumbnail of layer 1 (over a checkerboard)
 //   OUTDIR/cache_mainthumb.png   the whole-view thumbnail
 //   OUTDIR/optics_swatches.png   swatches of the display model (see docs/optics.md)
-#include <png.h>
-
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +15,7 @@
 #include "GLMatLibPingPong.h"
 #include "uCacheCompositing.h"
 #include "uGLContext.h"
+#include "uGLUtils.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
 
@@ -25,13 +24,8 @@ using namespace lw;
 namespace {
 
 bool WritePNG(const std::filesystem::path& file, const TPixels32& p) {
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    img.width = static_cast<png_uint_32>(p.Width);
-    img.height = static_cast<png_uint_32>(p.Height);
-    img.format = PNG_FORMAT_BGRA;
-    const bool ok = png_image_write_to_file(&img, file.c_str(), 0, p.Pixels.data(), 0, nullptr) != 0;
-    if (!ok) std::fprintf(stderr, "Cannot write %s: %s\n", file.c_str(), img.message);
+    const bool ok = SaveBitmap32AsPNG(p, file);
+    if (!ok) std::fprintf(stderr, "Cannot write %s\n", file.c_str());
     return ok;
 }
 

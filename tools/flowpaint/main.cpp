@@ -5,8 +5,6 @@
 //
 // Scenes: wet-on-dry stroke, wet-on-wet, bloom, two colours meeting. Water and pigment go straight
 // into the textures as discs and ellipses (a stroke is a run of ellipses over frames).
-#include <png.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -20,6 +18,7 @@
 #include "GLMatLibPingPong.h"
 #include "uFlowProbe.h"
 #include "uGLContext.h"
+#include "uGLUtils.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
 #include "uPrompter.h"
@@ -31,45 +30,16 @@ using namespace lw;
 
 namespace {
 
+// An opaque picture; y counts up from the paper's bottom row (texture row 0), so the top of the
+// paper becomes the top of the PNG.
 struct TImage {
-    int W = 0, H = 0;
-    std::vector<unsigned char> Rgb;
-    void Init(int w, int h) {
-        W = w;
-        H = h;
-        Rgb.assign(static_cast<size_t>(w) * h * 3, 255);
-    }
+    TPixels32 Pix;
+    void Init(int w, int h) { Pix.SetSize(w, h, 0xFFFFFFFFU); }
     void Set(int x, int y, glm::vec3 c) {
-        unsigned char* p = &Rgb[(static_cast<size_t>(y) * W + x) * 3];
-        for (int k = 0; k < 3; ++k) p[k] = static_cast<unsigned char>(std::nearbyint(std::clamp(c[k], 0.0f, 1.0f) * 255.0f));
+        auto byte = [](float v) { return static_cast<uint32_t>(std::nearbyint(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+        Pix.At(x, Pix.Height - 1 - y) = 0xFF000000U | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
     }
 };
-
-bool WritePNG(const std::filesystem::path& file, const TImage& img) {
-    const std::filesystem::path tmp = file.string() + ".tmp";
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        std::filesystem::remove(tmp);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, img.W, img.H, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    // Texture row 0 is the paper's bottom row: write the top first.
-    for (int y = img.H - 1; y >= 0; --y)
-        png_write_row(png, const_cast<png_bytep>(&img.Rgb[static_cast<size_t>(y) * img.W * 3]));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    const bool ok = std::fclose(f) == 0;
-    if (ok) std::filesystem::rename(tmp, file);
-    return ok;
-}
 
 class TFlowPainter {
 public:
@@ -234,7 +204,7 @@ int main(int argc, char** argv) {
         img.Init(p.Size() * 2 * 3, p.Size());
         s.Run(p, [&](int column) { p.Snapshot(img, column); });
         const std::filesystem::path file = out / (std::string("flow-") + s.Name + ".png");
-        if (WritePNG(file, img)) {
+        if (SaveBitmap32AsPNG(img.Pix, file)) {
             std::cout << file.string() << "\n";
         } else {
             std::cerr << "cannot write " << file.string() << "\n";
