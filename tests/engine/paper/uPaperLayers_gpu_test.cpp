@@ -10,6 +10,7 @@
 #include "GLMatLibPingPong.h"
 #include "GLTestContext.h"
 #include "uPaper.h"
+#include "uPaperTestWorld.h"
 #include "uSimBase.h"
 
 namespace lw {
@@ -29,69 +30,13 @@ float AggreValue(int code, float s) {
     return static_cast<float>(code - 128) / 127.0f * s;
 }
 
-// The simulation module's libraries, passes and paper plane, as the module builds them.
-struct SimWorld {
-    TGLMaterialLibrary MLLBM{"MLLBM"}, MLPaintMap{"MLPaintMap"}, MLWetMask{"MLWetMask"},
-        MLDryPaint{"MLDryPaint"}, MLFlowMask{"MLFlowMask"}, MLPaintMap2{"MLPaintMap2"},
-        MLWetMask2{"MLWetMask2"}, MLTemp{"MLTempSDF"}, MLPlane{"MLPlane"};
-    TGLCamera Camera{"GLCameraSim"};
-    TGLDummyCube Root{"Root"};
-    TGLPlane* Plane = nullptr;
-    TPaper Paper;
-
-    static void Add(TGLMaterialLibrary& lib, const char* name, int w, int h, TGLTextureFormat f) {
-        TGLTexture& t = lib.Add(name).Texture;
-        t.SetFormat(f);
-        t.SetBlankSize(w, h);
-    }
-
-    explicit SimWorld(int lbmRatio = 1) {
-        for (const char* n : {"AggreMap", "Dist0Map", "Dist1Map", "Dist2Map"})
-            Add(MLLBM, n, W / lbmRatio, H / lbmRatio, tfRGBAFloat16);
-        Add(MLPaintMap, "PaintMap", W, H, tfRGBAFloat32);
-        Add(MLPaintMap, "DampPaintMap", W, H, tfRGBAFloat32);
-        Add(MLWetMask, "MaskMap", W, H, tfRGBAFloat16);
-        for (const char* n : {"DryPaintMap", "DryMaskMap", "DryAttribMap"})
-            Add(MLDryPaint, n, DW, DH, tfRGBA);
-        Add(MLFlowMask, "FlowMaskMap", 2 * W, 2 * H, tfRGBAFloat16);
-        Add(MLPaintMap2, "SupPaintMap", W, H, tfRGBA);
-        Add(MLWetMask2, "SeepMap", W, H, tfRGBA);
-        Add(MLTemp, "SDFMap00", W, H, tfRGBA);
-        MLPlane.Add("PaperPlane").TextureEnabled = false;
-
-        SetTopDownCamera(Camera);
-        const float a = static_cast<float>(W) / H;
-        Camera.SceneScale = a > 1.0f ? 1.0f / a : 1.0f;
-        Plane = &Root.AddChild<TGLPlane>("PaperPlane", 10.0f * a, 10.0f);
-        LayPlaneOnPaper(*Plane);
-        Plane->Material = {&MLPlane, "PaperPlane"};
-
-        TPaintSimDimensons d;
-        d.Assign(W, H, lbmRatio, 2, 1, 4.0f);
-        Paper.PaintSimDimensons = d;
-        TPaper::TInitParams p;
-        p.LayerManager.MLLBM = &MLLBM;
-        p.LayerManager.MLPaintMap = &MLPaintMap;
-        p.LayerManager.MLWetMask = &MLWetMask;
-        p.LayerManager.MLDryMask = &MLDryPaint;
-        p.LayerManager.MLFlowMask = &MLFlowMask;
-        p.LayerManager.MLTemp = &MLTemp;
-        p.LayerManager.Camera = &Camera;
-        p.LayerManager.RootObject = Plane;
-        p.MLPaintMap2 = &MLPaintMap2;
-        p.MLWetMask2 = &MLWetMask2;
-        Paper.Init(p);
-        Paper.OnGetMemViewer = [] { return &TexOp->MemViewer(); };
-    }
-
-    TLayerManager& LM() { return *Paper.LayerManager; }
-    TActiveLayerMLPPSet Set() { return LM().ActiveMLPPSet(); }
-    TGLTexture& PingOf(TGLMatLibPingPong* pp, const char* n) { return *pp->PingTex(pp->IndexOf(n)); }
-    TGLTexture& PongOf(TGLMatLibPingPong* pp, const char* n) { return *pp->PongTex(pp->IndexOf(n)); }
+// The simulation module's libraries, passes and paper plane at W x H, with the paper's helpers.
+struct SimWorld : test::PaperWorld {
+    explicit SimWorld(int lbmRatio = 1) : PaperWorld(lw::W, lw::H, lbmRatio) {}
 
     // Writes f into both copies of a shared texture.
     template <class F> void FillShared(TGLMatLibPingPong* pp, const char* n, F f) {
-        TGLTexture& ping = PingOf(pp, n);
+        TGLTexture& ping = Ping(pp, n);
         FillTexture(ping, ping.Width(), ping.Height(), ping.Format(), f);
         pp->CopyPingToPong(pp->IndexOf(n));
     }
@@ -100,7 +45,7 @@ struct SimWorld {
     glm::vec4 PaintOf(int i, int x = 0, int y = 0) {
         TCustomPaintLayer& l = LM().Layer(i);
         TGLTexture* t =
-            l.Activity() == ltActive ? &PingOf(Set().PaintMap, "PaintMap") : l.BufferTex(LyPaintMap);
+            l.Activity() == ltActive ? &Ping(Set().PaintMap, "PaintMap") : l.BufferTex(LyPaintMap);
         return ReadTexels(*t)[size_t(y) * t->Width() + x];
     }
 };
@@ -179,7 +124,7 @@ TEST_F(PaperGpu, LayerContentSurvivesItsInactiveForm) {
                      [](int x, int y) { return glm::vec4(Grid(x * y), Grid(x + y), 0, 0); });
         w.FillShared(s.DryPaint, "DryAttribMap",
                      [](int x, int y) { return glm::vec4(Grid(3 * x), Grid(5 * y), 0, 0); });
-        auto before = [&](TGLMatLibPingPong* pp, const char* n) { return ReadTexels(w.PingOf(pp, n)); };
+        auto before = [&](TGLMatLibPingPong* pp, const char* n) { return ReadTexels(w.Ping(pp, n)); };
         const auto paint = before(s.PaintMap, "PaintMap"), mask = before(s.WetMask, "MaskMap"),
                    aggre = before(s.LBM, "AggreMap"), dryPaint = before(s.DryPaint, "DryPaintMap"),
                    dryMask = before(s.DryPaint, "DryMaskMap"), dryAttrib = before(s.DryPaint, "DryAttribMap");
@@ -189,29 +134,29 @@ TEST_F(PaperGpu, LayerContentSurvivesItsInactiveForm) {
         w.LM().SetActiveLayerIndex(1);
         EXPECT_EQ(events, std::vector<int>{1});
         // A fresh layer comes in empty.
-        ExpectAll(w.PingOf(s.PaintMap, "PaintMap"), {0, 0, 0, 0}, 1e-6f);
-        ExpectAll(w.PingOf(s.LBM, "AggreMap"), {0, 0, 0, 0}, 1e-6f);
-        ExpectAll(w.PingOf(s.WetMask, "MaskMap"), {0, 0, 0, 0}, 1e-6f);
-        if (packed) ExpectAll(w.PingOf(s.DryPaint, "DryAttribMap"), {0.5f, 0, 0, 0}, 1.0f / 255.0f);
+        ExpectAll(w.Ping(s.PaintMap, "PaintMap"), {0, 0, 0, 0}, 1e-6f);
+        ExpectAll(w.Ping(s.LBM, "AggreMap"), {0, 0, 0, 0}, 1e-6f);
+        ExpectAll(w.Ping(s.WetMask, "MaskMap"), {0, 0, 0, 0}, 1e-6f);
+        if (packed) ExpectAll(w.Ping(s.DryPaint, "DryAttribMap"), {0.5f, 0, 0, 0}, 1.0f / 255.0f);
         const glm::vec4 otherAttrib(Grid(77), Grid(33), 0, 0);
         w.FillShared(s.DryPaint, "DryAttribMap", [&](int, int) { return otherAttrib; });
 
         w.LM().SetActiveLayerIndex(0);
-        ExpectTexelsEqual(ReadTexels(w.PingOf(s.PaintMap, "PaintMap")), paint);
-        ExpectTexelsEqual(ReadTexels(w.PingOf(s.WetMask, "MaskMap")), mask);
-        ExpectTexelsEqual(ReadTexels(w.PingOf(s.LBM, "AggreMap")), aggre);
-        ExpectTexelsEqual(ReadTexels(w.PingOf(s.DryPaint, "DryPaintMap")), dryPaint);
-        ExpectTexelsEqual(ReadTexels(w.PingOf(s.DryPaint, "DryMaskMap")), dryMask);
+        ExpectTexelsEqual(ReadTexels(w.Ping(s.PaintMap, "PaintMap")), paint);
+        ExpectTexelsEqual(ReadTexels(w.Ping(s.WetMask, "MaskMap")), mask);
+        ExpectTexelsEqual(ReadTexels(w.Ping(s.LBM, "AggreMap")), aggre);
+        ExpectTexelsEqual(ReadTexels(w.Ping(s.DryPaint, "DryPaintMap")), dryPaint);
+        ExpectTexelsEqual(ReadTexels(w.Ping(s.DryPaint, "DryMaskMap")), dryMask);
         // Pong matches ping after a load.
-        ExpectTexelsEqual(ReadTexels(w.PongOf(s.PaintMap, "PaintMap")), paint);
+        ExpectTexelsEqual(ReadTexels(w.Pong(s.PaintMap, "PaintMap")), paint);
         if (packed) {
-            ExpectTexelsEqual(ReadTexels(w.PingOf(s.DryPaint, "DryAttribMap")), dryAttrib);
+            ExpectTexelsEqual(ReadTexels(w.Ping(s.DryPaint, "DryAttribMap")), dryAttrib);
         } else {
             // The plain form keeps no attributes: the shared ones of the layer before stay.
-            ExpectAll(w.PingOf(s.DryPaint, "DryAttribMap"), otherAttrib, 1e-6f);
+            ExpectAll(w.Ping(s.DryPaint, "DryAttribMap"), otherAttrib, 1e-6f);
         }
         // Surface water comes back from the wet mask.
-        const auto dist0 = ReadTexels(w.PingOf(s.LBM, "Dist0Map"));
+        const auto dist0 = ReadTexels(w.Ping(s.LBM, "Dist0Map"));
         for (size_t i = 0; i < dist0.size(); ++i)
             ASSERT_EQ(dist0[i], glm::vec4(0, 0, mask[i].r, 0));
     }
@@ -227,7 +172,7 @@ TEST_F(PaperGpu, OffGridPaintComesBackWithinHalfAStep) {
     w.FillShared(s.PaintMap, "PaintMap", f);
     w.LM().SetActiveLayerIndex(2);
     w.LM().SetActiveLayerIndex(0);
-    const auto got = ReadTexels(w.PingOf(s.PaintMap, "PaintMap"));
+    const auto got = ReadTexels(w.Ping(s.PaintMap, "PaintMap"));
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
             for (int k = 0; k < 4; ++k)
@@ -251,20 +196,20 @@ TEST_F(PaperGpu, ThreeLayersSwitchSwapMoveAndMerge) {
 
     // Two inactive layers: the layer objects change places.
     TCustomPaintLayer* l0 = &lm.Layer(0);
-    w.Paper.SwapLayers(0, 1);
+    w.ThePaper.SwapLayers(0, 1);
     EXPECT_EQ(&lm.Layer(1), l0);
     ExpectNear(w.PaintOf(0), C[1]);
     ExpectNear(w.PaintOf(1), C[0]);
 
     // With the active layer: the contents change places, the objects and the active index stay.
-    w.Paper.SwapLayers(1, 2);
+    w.ThePaper.SwapLayers(1, 2);
     EXPECT_EQ(lm.ActiveLayerIndex(), 2);
     EXPECT_EQ(&lm.Layer(1), l0);
     ExpectNear(w.PaintOf(1), C[2]);
     ExpectNear(w.PaintOf(2), C[0]);
 
     // Move the top layer to the bottom; the active index stays and shows the layer now there.
-    w.Paper.MoveLayer(0, 2);
+    w.ThePaper.MoveLayer(0, 2);
     EXPECT_EQ(lm.ActiveLayerIndex(), 2);
     ExpectNear(w.PaintOf(0), C[2]);
     ExpectNear(w.PaintOf(1), C[0]);
@@ -317,34 +262,34 @@ TEST_F(PaperGpu, ClearDryAndSurfaceWetness) {
     w.LM().SetActiveLayerIndex(1);
     w.FillShared(w.Set().PaintMap, "PaintMap", [&](int, int) { return paint; });
     w.LM().SetActiveLayerIndex(0);
-    FillTexture(*w.Paper.SupPaintMap(), W, H, tfRGBA, [](int, int) { return glm::vec4(1.0f); });
-    w.Paper.SetHasContent(true);
+    FillTexture(*w.ThePaper.SupPaintMap(), W, H, tfRGBA, [](int, int) { return glm::vec4(1.0f); });
+    w.ThePaper.SetHasContent(true);
 
-    w.Paper.ClearContent(true, pcWetPaint);
-    ExpectAll(w.PingOf(s.PaintMap, "PaintMap"), {0, 0, 0, 0}, 1e-6f);
-    ExpectAll(w.PingOf(s.DryPaint, "DryPaintMap"), dry, 1e-6f); // settled paint stays
+    w.ThePaper.ClearContent(true, pcWetPaint);
+    ExpectAll(w.Ping(s.PaintMap, "PaintMap"), {0, 0, 0, 0}, 1e-6f);
+    ExpectAll(w.Ping(s.DryPaint, "DryPaintMap"), dry, 1e-6f); // settled paint stays
     ExpectNear(w.PaintOf(1), paint);                            // other layers too
-    ExpectAll(*w.Paper.SupPaintMap(), {0, 0, 0, 0}, 1e-6f);
-    EXPECT_TRUE(w.Paper.HasContent());
+    ExpectAll(*w.ThePaper.SupPaintMap(), {0, 0, 0, 0}, 1e-6f);
+    EXPECT_TRUE(w.ThePaper.HasContent());
 
     w.FillShared(s.LBM, "Dist0Map", [](int, int) { return glm::vec4(0.25f, 0.5f, 0.75f, 1.0f); });
-    w.Paper.ClearSurfaceWetness();
-    ExpectAll(w.PingOf(s.LBM, "Dist0Map"), {0.25f, 0.5f, 0.0f, 1.0f}, 1e-6f);
-    ExpectAll(w.PongOf(s.LBM, "Dist0Map"), {0.25f, 0.5f, 0.0f, 1.0f}, 1e-6f);
+    w.ThePaper.ClearSurfaceWetness();
+    ExpectAll(w.Ping(s.LBM, "Dist0Map"), {0.25f, 0.5f, 0.0f, 1.0f}, 1e-6f);
+    ExpectAll(w.Pong(s.LBM, "Dist0Map"), {0.25f, 0.5f, 0.0f, 1.0f}, 1e-6f);
 
-    FillTexture(*w.Paper.SupPaintMap(), W, H, tfRGBA, [](int, int) { return glm::vec4(1.0f); });
-    w.Paper.SomePartIsWet = true;
-    w.Paper.DryAll();
-    ExpectAll(w.PingOf(s.LBM, "Dist0Map"), {0, 0, 0, 0}, 1e-6f);
-    ExpectAll(w.PongOf(s.LBM, "Dist0Map"), {0, 0, 0, 0}, 1e-6f);
-    ExpectAll(*w.Paper.SupPaintMap(), {0, 0, 0, 0}, 1e-6f);
-    EXPECT_FALSE(w.Paper.SomePartIsWet);
+    FillTexture(*w.ThePaper.SupPaintMap(), W, H, tfRGBA, [](int, int) { return glm::vec4(1.0f); });
+    w.ThePaper.SomePartIsWet = true;
+    w.ThePaper.DryAll();
+    ExpectAll(w.Ping(s.LBM, "Dist0Map"), {0, 0, 0, 0}, 1e-6f);
+    ExpectAll(w.Pong(s.LBM, "Dist0Map"), {0, 0, 0, 0}, 1e-6f);
+    ExpectAll(*w.ThePaper.SupPaintMap(), {0, 0, 0, 0}, 1e-6f);
+    EXPECT_FALSE(w.ThePaper.SomePartIsWet);
 
-    w.Paper.ClearContent(false, pcWetPaint | pcSettledPaint);
-    ExpectAll(w.PingOf(s.DryPaint, "DryPaintMap"), {0, 0, 0, 0}, 1e-6f);
-    ExpectAll(w.PingOf(s.DryPaint, "DryMaskMap"), {0.5f, 0, 0, 0}, 1.0f / 255.0f);
+    w.ThePaper.ClearContent(false, pcWetPaint | pcSettledPaint);
+    ExpectAll(w.Ping(s.DryPaint, "DryPaintMap"), {0, 0, 0, 0}, 1e-6f);
+    ExpectAll(w.Ping(s.DryPaint, "DryMaskMap"), {0.5f, 0, 0, 0}, 1.0f / 255.0f);
     ExpectNear(w.PaintOf(1), glm::vec4(0));
-    EXPECT_FALSE(w.Paper.HasContent());
+    EXPECT_FALSE(w.ThePaper.HasContent());
 }
 
 TEST_F(PaperGpu, FlipAllLayersMirrorsEachOnce) {
@@ -359,13 +304,13 @@ TEST_F(PaperGpu, FlipAllLayersMirrorsEachOnce) {
     ASSERT_EQ(lm.ActiveLayerIndex(), 2);
     std::vector<int> regenerated;
     lm.Services.RegenerateDistanceMap = [&](int i) { regenerated.push_back(i); };
-    w.Paper.FlipHorizontal(true);
+    w.ThePaper.FlipHorizontal(true);
     for (int i = 0; i < 3; ++i) {
         ExpectNear(w.PaintOf(i, W - 1, 5), c);
         ExpectNear(w.PaintOf(i, 0, 5), glm::vec4(0));
     }
     EXPECT_EQ(regenerated, (std::vector<int>{2, 0, 1}));
-    w.Paper.FlipVertical(false); // the active layer only
+    w.ThePaper.FlipVertical(false); // the active layer only
     ExpectNear(w.PaintOf(2, W - 1, 5), glm::vec4(0));
     ExpectNear(w.PaintOf(2, W - 1, H - 6), c);
     ExpectNear(w.PaintOf(1, W - 1, 5), c);
@@ -382,22 +327,22 @@ TEST_F(PaperGpu, TranslateMovesActiveAndInactiveLayers) {
     w.FillShared(w.Set().PaintMap, "PaintMap", column);
 
     std::vector<char> letters;
-    w.Paper.OnRecordCommand = [&](char l, const std::vector<float>&) { letters.push_back(l); };
+    w.ThePaper.OnRecordCommand = [&](char l, const std::vector<float>&) { letters.push_back(l); };
     // The paper is 15 x 10 scene units over 96 x 64 texels: 3 texels are 15 / 96 x 3 units.
     const float paperW = 15.0f, paperH = 10.0f;
-    w.Paper.TranslateBegin(true);
-    w.Paper.Translate({paperW / W * 1.0f, 0.0f}, paperW, paperH);
-    w.Paper.Translate({paperW / W * 3.2f, 0.0f}, paperW, paperH); // snaps to 3 texels
-    EXPECT_NEAR(w.Paper.TexSpaceDelta().x, 3.0f / W, 1e-6f);
+    w.ThePaper.TranslateBegin(true);
+    w.ThePaper.Translate({paperW / W * 1.0f, 0.0f}, paperW, paperH);
+    w.ThePaper.Translate({paperW / W * 3.2f, 0.0f}, paperW, paperH); // snaps to 3 texels
+    EXPECT_NEAR(w.ThePaper.TexSpaceDelta().x, 3.0f / W, 1e-6f);
     ExpectNear(w.PaintOf(0, 13, 0), c); // the active layer follows every step
     ExpectNear(w.PaintOf(1, 10, 0), c); // inactive layers move at the end
-    w.Paper.TranslateEnd();
+    w.ThePaper.TranslateEnd();
     ExpectNear(w.PaintOf(0, 13, 0), c);
     ExpectNear(w.PaintOf(0, 10, 0), glm::vec4(0));
     ExpectNear(w.PaintOf(1, 13, 0), c);
     ExpectNear(w.PaintOf(1, 10, 0), glm::vec4(0));
     // Pong holds the moved image too.
-    EXPECT_EQ(ReadTexels(w.PongOf(w.Set().PaintMap, "PaintMap"))[13], c);
+    EXPECT_EQ(ReadTexels(w.Pong(w.Set().PaintMap, "PaintMap"))[13], c);
     EXPECT_EQ(letters, (std::vector<char>{'P', 'p', 'p', 'P'}));
 }
 
@@ -439,7 +384,7 @@ TEST_F(PaperGpu, LayerRoundTripAndMergeAtLatticeRatioTwo) {
     TLayerManager& lm = w.LM();
     auto s = w.Set();
     const int LW = W / 2, LH = H / 2;
-    ASSERT_EQ(w.PingOf(s.LBM, "AggreMap").Width(), LW);
+    ASSERT_EQ(w.Ping(s.LBM, "AggreMap").Width(), LW);
     w.FillShared(s.PaintMap, "PaintMap", [](int x, int y) {
         return glm::vec4(Grid(x * 7), Grid(y * 11), Grid(x + y), Grid(x * 3 + y));
     });
@@ -449,16 +394,16 @@ TEST_F(PaperGpu, LayerRoundTripAndMergeAtLatticeRatioTwo) {
     w.FillShared(s.LBM, "AggreMap", [](int x, int y) {
         return glm::vec4(AggreValue(1 + (x * 5 + y) % 255, S0), AggreValue(1 + (y * 3 + x) % 255, S0), 0, 0);
     });
-    const auto paint = ReadTexels(w.PingOf(s.PaintMap, "PaintMap"));
-    const auto mask = ReadTexels(w.PingOf(s.WetMask, "MaskMap"));
-    const auto aggre = ReadTexels(w.PingOf(s.LBM, "AggreMap"));
+    const auto paint = ReadTexels(w.Ping(s.PaintMap, "PaintMap"));
+    const auto mask = ReadTexels(w.Ping(s.WetMask, "MaskMap"));
+    const auto aggre = ReadTexels(w.Ping(s.LBM, "AggreMap"));
 
     lm.SetActiveLayerIndex(1);
     lm.SetActiveLayerIndex(0);
-    ExpectTexelsEqual(ReadTexels(w.PingOf(s.PaintMap, "PaintMap")), paint);
-    ExpectTexelsEqual(ReadTexels(w.PingOf(s.WetMask, "MaskMap")), mask);
-    ExpectTexelsEqual(ReadTexels(w.PingOf(s.LBM, "AggreMap")), aggre);
-    const auto dist0 = ReadTexels(w.PingOf(s.LBM, "Dist0Map"));
+    ExpectTexelsEqual(ReadTexels(w.Ping(s.PaintMap, "PaintMap")), paint);
+    ExpectTexelsEqual(ReadTexels(w.Ping(s.WetMask, "MaskMap")), mask);
+    ExpectTexelsEqual(ReadTexels(w.Ping(s.LBM, "AggreMap")), aggre);
+    const auto dist0 = ReadTexels(w.Ping(s.LBM, "Dist0Map"));
     ASSERT_EQ(dist0.size(), size_t(LW) * LH);
     for (int y = 0; y < LH; ++y)
         for (int x = 0; x < LW; ++x)
@@ -494,10 +439,10 @@ TEST_F(PaperGpu, AggregateVelocitiesSurviveWithinAStepAndTheOlderFormLoads) {
         return glm::vec4(x == 0 ? 0.3f : u, x == 1 ? -0.4f : v, 0, 0);
     };
     w.FillShared(s.LBM, "AggreMap", velocity);
-    const auto aggre = ReadTexels(w.PingOf(s.LBM, "AggreMap"));
+    const auto aggre = ReadTexels(w.Ping(s.LBM, "AggreMap"));
     lm.SetActiveLayerIndex(1);
     lm.SetActiveLayerIndex(0);
-    const auto back = ReadTexels(w.PingOf(s.LBM, "AggreMap"));
+    const auto back = ReadTexels(w.Ping(s.LBM, "AggreMap"));
     ASSERT_EQ(back.size(), aggre.size());
     const float tol = S0 / 254.0f + 1.5e-4f;
     for (size_t i = 0; i < back.size(); ++i) {
@@ -517,7 +462,7 @@ TEST_F(PaperGpu, AggregateVelocitiesSurviveWithinAStepAndTheOlderFormLoads) {
         SCOPED_TRACE(convert);
         lm.Services.ConvertLayerFormat = [convert] { return convert; };
         lm.SetActiveLayerIndex(1);
-        const auto loaded = ReadTexels(w.PingOf(s.LBM, "AggreMap"));
+        const auto loaded = ReadTexels(w.Ping(s.LBM, "AggreMap"));
         const glm::vec2 k = convert ? glm::vec2(0.012f, 0.004f) : glm::vec2(S0);
         for (size_t i = 0; i < loaded.size(); i += 41) {
             const int x = int(i) % fw, y = int(i) / fw;

@@ -7,8 +7,7 @@
 #include <glm/vec4.hpp>
 
 #include "GLMatLibPingPong.h"
-#include "uPaper.h"
-#include "uSimBase.h"
+#include "uPaperTestWorld.h"
 #include "uUndoManager.h"
 
 namespace lw::undotest {
@@ -53,71 +52,14 @@ struct FakeImage : TUndoImage {
     }
 };
 
-// The simulation module's libraries and passes as it builds them, at paint map W x H (LBM ratio
-// 1, dry-mask ratio 2).
-struct World {
-    int W, H;
-    TGLMaterialLibrary MLLBM{"MLLBM"}, MLPaintMap{"MLPaintMap"}, MLWetMask{"MLWetMask"},
-        MLDryPaint{"MLDryPaint"}, MLFlowMask{"MLFlowMask"}, MLPaintMap2{"MLPaintMap2"},
-        MLWetMask2{"MLWetMask2"}, MLTemp{"MLTempSDF"}, MLPlane{"MLPlane"};
-    TGLCamera Camera{"GLCameraSim"};
-    TGLDummyCube Root{"Root"};
-    TPaper ThePaper;
+// The paper world made the global Paper for the world's life, with an overlay and an underlay.
+struct World : test::PaperWorld {
     FakeImage Overlay, Underlay;
-    TPaper* PreviousPaper;
+    TPaper* PreviousPaper = Paper;
 
-    static void Add(TGLMaterialLibrary& lib, const char* name, int w, int h, TGLTextureFormat f) {
-        TGLTexture& t = lib.Add(name).Texture;
-        t.SetFormat(f);
-        t.SetBlankSize(w, h);
-    }
-
-    World(int w, int h) : W(w), H(h), PreviousPaper(Paper) {
-        if (!TexOp) InitTextureOps();
-        for (const char* n : {"AggreMap", "Dist0Map", "Dist1Map", "Dist2Map"})
-            Add(MLLBM, n, W, H, tfRGBAFloat16);
-        Add(MLPaintMap, "PaintMap", W, H, tfRGBAFloat32);
-        Add(MLPaintMap, "DampPaintMap", W, H, tfRGBAFloat32);
-        Add(MLWetMask, "MaskMap", W, H, tfRGBAFloat16);
-        for (const char* n : {"DryPaintMap", "DryMaskMap", "DryAttribMap"})
-            Add(MLDryPaint, n, 2 * W, 2 * H, tfRGBA);
-        Add(MLFlowMask, "FlowMaskMap", 2 * W, 2 * H, tfRGBAFloat16);
-        Add(MLPaintMap2, "SupPaintMap", W, H, tfRGBA);
-        Add(MLWetMask2, "SeepMap", W, H, tfRGBA);
-        Add(MLTemp, "SDFMap00", W, H, tfRGBA);
-        MLPlane.Add("PaperPlane").TextureEnabled = false;
-        SetTopDownCamera(Camera);
-        const float a = static_cast<float>(W) / H;
-        Camera.SceneScale = a > 1.0f ? 1.0f / a : 1.0f;
-        TGLPlane& plane = Root.AddChild<TGLPlane>("PaperPlane", 10.0f * a, 10.0f);
-        LayPlaneOnPaper(plane);
-        plane.Material = {&MLPlane, "PaperPlane"};
-        TPaintSimDimensons d;
-        d.Assign(W, H, 1, 2, 1, 4.0f);
-        ThePaper.PaintSimDimensons = d;
-        TPaper::TInitParams p;
-        p.LayerManager.MLLBM = &MLLBM;
-        p.LayerManager.MLPaintMap = &MLPaintMap;
-        p.LayerManager.MLWetMask = &MLWetMask;
-        p.LayerManager.MLDryMask = &MLDryPaint;
-        p.LayerManager.MLFlowMask = &MLFlowMask;
-        p.LayerManager.MLTemp = &MLTemp;
-        p.LayerManager.Camera = &Camera;
-        p.LayerManager.RootObject = &plane; // the passes draw the paper plane
-        p.MLPaintMap2 = &MLPaintMap2;
-        p.MLWetMask2 = &MLWetMask2;
-        ThePaper.Init(p);
-        ThePaper.OnGetMemViewer = [] { return &TexOp->MemViewer(); };
-        Paper = &ThePaper;
-    }
+    World(int w, int h) : PaperWorld(w, h) { Paper = &ThePaper; }
     ~World() { Paper = PreviousPaper; }
-    World(const World&) = delete;
-    World& operator=(const World&) = delete;
 
-    TLayerManager& LM() { return *ThePaper.LayerManager; }
-    TActiveLayerMLPPSet Set() { return LM().ActiveMLPPSet(); }
-    static TGLTexture& Ping(TGLMatLibPingPong* pp, const char* n) { return *pp->PingTex(pp->IndexOf(n)); }
-    static TGLTexture& Pong(TGLMatLibPingPong* pp, const char* n) { return *pp->PongTex(pp->IndexOf(n)); }
     void FillShared(TGLMatLibPingPong* pp, const char* n, glm::vec4 v) {
         Fill(Ping(pp, n), v);
         Fill(Pong(pp, n), v);
