@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "uBrushColorHSL.h"
+#include "uClock.h"
 #include "uConsole.h"
 #include "uUtils.h"
 #include "uVeryEasyWetness.h"
@@ -91,8 +91,7 @@ void TBrushLoading::Init(TGradientRamp* GradientEditor_Color, TGradientRamp* aGr
 
 double TBrushLoading::Now() const {
     if (Clock) return Clock();
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
+    return static_cast<double>(lw::Clock().MonotonicMs()) / 1000.0;
 }
 
 // ---- colour ----

@@ -180,7 +180,8 @@ public:
     std::function<bool()> OnQueryVeryEasyWetnessOn;
     // Advances the brush head's stroke distance.
     std::function<void(float aDeltaDistance)> OnAdvanceStrokeDistance;
-    // Seconds of a steady clock; the dab-loading delay of 150 ms is measured with it.
+    // Seconds of a steady clock; the dab-loading delay of 150 ms is measured with it. Empty: the
+    // program's clock (lw::Clock(), a manual one in tests and replays).
     std::function<double()> Clock;
 
 private:

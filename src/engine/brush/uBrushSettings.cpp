@@ -176,11 +176,11 @@ TBrushSettingsBinding::TBrushSettingsBinding(TSettingsModel& model, TBrushHead& 
             if (I(i) >= 0) h.SetEffectorType(static_cast<TEffectorType>(I(i)));
         },
         TStart::Always);
-    Bind(B::ComboBoxEx_BrushAspect, [&m, I](TSettingId i) {
+    Bind(B::ComboBoxEx_BrushAspect, [this, &m, I](TSettingId i) {
         static constexpr float ratios[] = {0.5f, 0.75f, 1.1f, 1.5f};
         const int k = I(i);
         const float r = k >= 0 && k < 4 ? ratios[k] : 0.75f;
-        m.SetFloat(B::FrameSlider_BrushLength, r / 0.2f * m.Float(B::FrameSlider_BrushWidth));
+        Derive(B::FrameSlider_BrushLength, r / 0.2f * m.Float(B::FrameSlider_BrushWidth));
     });
 
     // ---- brush panel: energy weights (every tuft, then the physics refresh)
@@ -218,28 +218,28 @@ TBrushSettingsBinding::TBrushSettingsBinding(TSettingsModel& model, TBrushHead& 
     Bind(B::FrameSlider_Feibai_SideStroke_Streak,
          [&h, F](TSettingId i) { h.Feibai.SideStrokeStreakiness = F(i); });
     Bind(B::FrameSlider_Feibai_Speed, [&h, F](TSettingId i) { h.Feibai.SpeedVarDeg = F(i); });
-    Bind(B::FrameSlider_WetnessMod_via_Speed, [&h, &m, F](TSettingId i) {
+    Bind(B::FrameSlider_WetnessMod_via_Speed, [this, &h, F](TSettingId i) {
         h.Expression.FSpeedModDegree = F(i);
-        m.SetFloat(B::FrameSlider_Feibai_Speed, F(i));
+        Derive(B::FrameSlider_Feibai_Speed, F(i));
     });
     Bind(B::FrameImageSlider_Feibai_Easy,
          [this, &h, F](TSettingId i) { UpdateFeibai(F(i), h.BrushLoading->MasterWetness().FValue); });
     Bind(B::FrameImageSlider_Brush_Streak_Easy,
-         [&m, F](TSettingId i) { m.SetFloat(B::FrameSlider_Feibai_SideStroke_Streak, F(i) * 0.75f); });
-    Bind(B::FrameImageSlider_Brush_Spread_Easy, [&h, &m, F](TSettingId i) {
+         [this, F](TSettingId i) { Derive(B::FrameSlider_Feibai_SideStroke_Streak, F(i) * 0.75f); });
+    Bind(B::FrameImageSlider_Brush_Spread_Easy, [this, &h, F](TSettingId i) {
         const float x = F(i);
-        m.SetFloat(B::FrameSlider_Squeeze, x <= 0.5f ? x * 0.3f : 0.0f);
-        m.SetFloat(B::FrameSlider_Buckle_Factor, x);
-        m.SetFloat(B::FrameSlider_Manual_Spread, (x - 0.5f) * 2.0f * 0.7f); // clamped to 0..1
+        Derive(B::FrameSlider_Squeeze, x <= 0.5f ? x * 0.3f : 0.0f);
+        Derive(B::FrameSlider_Buckle_Factor, x);
+        Derive(B::FrameSlider_Manual_Spread, (x - 0.5f) * 2.0f * 0.7f); // clamped to 0..1
         h.TipStripeManager.UpdateStripeEnabled();
     });
-    Bind(B::FrameImageSlider_Brush_Stiffness, [&m, F](TSettingId i) {
+    Bind(B::FrameImageSlider_Brush_Stiffness, [this, &m, F](TSettingId i) {
         const int k = static_cast<int>(std::nearbyint(F(i) * 2.0f)); // 0 flexible, 1 medium, 2 rigid
         if (k != 2)
-            m.SetIndex(B::ComboBox_Effector_Type, etDeformableTuft);
+            Derive(B::ComboBox_Effector_Type, etDeformableTuft);
         else if (m.Index(B::ComboBox_Effector_Type) == etDeformableTuft)
-            m.SetIndex(B::ComboBox_Effector_Type, etFixedTuft);
-        if (k != 2) m.SetFloat(B::FrameSlider_Brush_Plasticity, k == 0 ? 1.0f : 0.0f);
+            Derive(B::ComboBox_Effector_Type, etFixedTuft);
+        if (k != 2) Derive(B::FrameSlider_Brush_Plasticity, k == 0 ? 1.0f : 0.0f);
     });
     Bind(B::ComboBoxEx_DepositionMode, [&h, I](TSettingId i) { h.SetIsInSprayerMode(I(i) == 1); });
     Bind(B::Switch_AutoSettle, [&h, On](TSettingId i) { h.AutoSettleEnabled = On(i); });
@@ -271,6 +271,14 @@ void TBrushSettingsBinding::Bind(TSettingId id, TApply apply, TStart start) {
 void TBrushSettingsBinding::RunHandlers(TSettingId id) {
     for (const TApplier& a : FAppliers)
         if (a.Id == id) a.Apply(id);
+}
+
+void TBrushSettingsBinding::Derive(TSettingId id, double value) {
+    // The model may hold the value already (it outlives the head: a second module over the same
+    // settings); no change is raised then, yet the head must follow the model all the same.
+    const double before = FModel.Value(id);
+    FModel.SetValue(id, value);
+    if (FModel.Value(id) == before) RunHandlers(id);
 }
 
 void TBrushSettingsBinding::ApplyAll() {
@@ -312,16 +320,16 @@ void TBrushSettingsBinding::UpdateStripeWidths() {
 }
 
 void TBrushSettingsBinding::UpdateStripeParam(int MasterWetnessEasyLevel, float Feibai) {
-    FModel.SetFloat(S::FrameSlider_Stripe_Mul, StripeMultiplier(MasterWetnessEasyLevel, Feibai));
+    Derive(S::FrameSlider_Stripe_Mul, StripeMultiplier(MasterWetnessEasyLevel, Feibai));
 }
 
 void TBrushSettingsBinding::UpdateStripeSize(float BrushRelativeSize) {
-    FModel.SetFloat(S::FrameSlider_Stripe_Max_Width, BrushRelativeSize * 0.9f / 0.75f);
+    Derive(S::FrameSlider_Stripe_Max_Width, BrushRelativeSize * 0.9f / 0.75f);
     FHead.TipStripeManager.UpdateStripeEnabled();
 }
 
 void TBrushSettingsBinding::UpdateFeibai(float Scratchiness, float MasterWetness) {
-    FModel.SetFloat(B::FrameSlider_Feibai, FeibaiFromScratchiness(Scratchiness, MasterWetness));
+    Derive(B::FrameSlider_Feibai, FeibaiFromScratchiness(Scratchiness, MasterWetness));
 }
 
 std::unique_ptr<TBrushSettingsBinding> BindBrushSettings(TSettingsModel& model, TBrushHead& head,

@@ -63,7 +63,10 @@ private:
     enum class TStart { ByStorage, Always, Never };
     void Bind(TSettingId id, TApply apply, TStart start = TStart::ByStorage);
     void RunHandlers(TSettingId id); // this binding's handler of one control
-    void Refresh();                  // the physics refresh after a structure change
+    // Writes a value one control derives for another; its handler runs even when the model held
+    // the value already.
+    void Derive(TSettingId id, double value);
+    void Refresh(); // the physics refresh after a structure change
     void ForEachTuft(const std::function<void(TTuft&)>& fn) const;
 
     TSettingsModel& FModel;

@@ -10,6 +10,7 @@
 #include "uBrushLoading.h"
 #include "uBrushSettings.h"
 #include "uCacheCompositing.h"
+#include "uClock.h"
 #include "uConsole.h"
 #include "uEffectorManager.h"
 #include "uEyeDropper.h"
@@ -196,6 +197,12 @@ void TModPaintSim::BindBrushHead() {
     h.BrushLoading->OnDepositColorChange = [this](TBrushLoading*) { OnDepositColorChange(); };
     h.BrushLoading->OnMasterWetnessChange = [this](float w) { OnMasterWetnessChange(w); };
     h.BrushLoading->OnBaseColorChange = [this](TBrushLoading*) { OnLoadingBaseColorChange(); };
+    // The dab-loading delay counts frame time while the frames have a fixed step (playback,
+    // benchmarks), so a replay loads alike however fast it runs; else the program's clock.
+    h.BrushLoading->Clock = [] {
+        return SimStepper.FixedTimeStep > 0.0 ? SimStepper.ElapsedTime
+                                              : static_cast<double>(Clock().MonotonicMs()) / 1000.0;
+    };
     h.VeryEasyWetness.FOnVeryEasyLevelConsumed = [this](float v) { OnVeryEasyLevelConsumed(v); };
     h.Eraser.FEraserModeChange = [this](TEraserControl c, bool onDown) {
         if (FStrokeEvents) FStrokeEvents->OnEraserModeChange(c, onDown);

@@ -105,11 +105,32 @@ bool TSimStepper::LiteMode() const {
 
 void TSimStepper::Init(TModPaintSim* module) {
     Module = module;
+    // The stepper outlives a module: nothing of an earlier module's frames (a stroke, a lock, the
+    // deposition state, the skip count) reaches the new one, so two runs from start are alike.
+    // The host's fixed time step and the settings bound later stay.
     FrameCount = 0;
     AdvectionScheme = 1;
+    WasStroking = StraightenCheckPending = false;
+    WetAreaLock = 0;
+    SingleFrameMode = StepEnabled = false;
+    PigmentAdjusterTime = 0.0;
+    PigmentAdjusterFrames = 0;
+    FluidFrame = ScissorFlow = false;
+    ScissorBox = {};
+    DepositionState = dsWetOnWet;
+    BrushWet = PaperWet = DryOnDryEnabled = false;
+    LastDeltaTime = 0.0;
+    FrameInProgress = false;
     ColorPassEnabled = WetMaskPassEnabled = DryMaskPassEnabled = LBMPassEnabled = true;
     DryMaskUpdateRequested = true;
-    SingleFrameMode = false;
+    FluidFrameDivisor = 1;
+    SlowFrame = false;
+    SlowFrameInterval = 5;
+    SkipFrameCounter = 0;
+    UseStripeThisFrame = FootprintAboveMainMeshThres = false;
+    LastFootprintMs = LastDryMaskMs = 0.0;
+    ElapsedTime = 0.0;
+    FSavedColorAfterRender = nullptr; // an earlier module's colour pass
 }
 
 void TSimStepper::SetSingleFrameProgress(bool v) {
@@ -238,6 +259,7 @@ void TSimStepper::UnbindSettings() {
 
 void TSimStepper::Step(double DeltaTime, bool Force) {
     if (FixedTimeStep > 0.0) DeltaTime = FixedTimeStep;
+    ElapsedTime += DeltaTime;
     if (Is(Host.UserPanning)) {
         if (Passes) Passes->GenerateLayerSDF(0);
         return;

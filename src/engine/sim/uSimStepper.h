@@ -211,6 +211,9 @@ public:
     bool FootprintAboveMainMeshThres = false;
     // Frame time used in place of the cadencer's delta when above 0 (playback, benchmarks).
     double FixedTimeStep = 0.0;
+    // Seconds of frame time stepped since Init (the fixed step per frame when one is set): the
+    // clock of what a replay times by frames, such as the brush loading's dab delay.
+    double ElapsedTime = 0.0;
     // Milliseconds of the last footprint and dry-mask renders (one shared stopwatch).
     double LastFootprintMs = 0.0;
     double LastDryMaskMs = 0.0;

@@ -233,6 +233,19 @@ TEST_F(BrushSettingsTest, SimpleControlsDriveTheAdvancedOnes) {
     EXPECT_FLOAT_EQ(H().Feibai.SpeedVarDeg, 0.8f);
 }
 
+TEST_F(BrushSettingsTest, ANewHeadOverTheSameModelTakesTheDerivedValuesItAlreadyHolds) {
+    // The model outlives a head (a second module start): the simple controls' start-up writes values
+    // the model holds already, which raises no change, yet the new head must take them.
+    model.SetFloat(B::FrameImageSlider_Brush_Streak_Easy, 1);
+    model.SetFloat(B::FrameImageSlider_Brush_Spread_Easy, 0.2f);
+    binding.reset();
+    test::HeadFixture g;
+    auto second = BindBrushSettings(model, *g.Head, {});
+    EXPECT_FLOAT_EQ(g.Head->Feibai.SideStrokeStreakiness, 0.75f);
+    EXPECT_FLOAT_EQ((*g.Head->Tufts)[0].Skeleton->Spine->SqueezeFactor(), 0.06f);
+    EXPECT_FLOAT_EQ(g.Head->Feibai.FeiBaiValue, model.Float(B::FrameSlider_Feibai));
+}
+
 TEST_F(BrushSettingsTest, StructureChangesRefreshThePhysicsOnlyOnceTheMainWindowIsUp) {
     model.SetFloat(B::FrameSlider_Root_Stiff, 3);
     EXPECT_EQ(refreshes, 0);

@@ -316,8 +316,8 @@ TEST_F(SimIntegration, FrameRateCompensationAt200FramesPerSecondChangesNoDryMark
     Restart();
     SimStepper.FixedTimeStep = 1.0 / 200.0;
     Stroke(-2.5f, 2.0f);
-    // Two fresh starts do not paint bit for bit alike (program-wide state carries over): a few per cent.
-    EXPECT_NEAR(DryMarks(), on, 0.15 * on);
+    // A fresh start over the same settings replays the stroke exactly.
+    EXPECT_EQ(DryMarks(), on);
     // At 50 frames per second a firm stroke leaves more.
     settings.SetBool(acc, true);
     Restart();
