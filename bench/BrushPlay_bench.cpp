@@ -1,16 +1,12 @@
 // The scripted stroke of tools/brushplay through the brush head (5 tufts x 6 segments, solved every
-// frame) and the simulation on a headless GL context: frames per second of the whole loop, and of
-// the brush head alone (no simulation step).
+// frame) and the simulation on a headless GL context (support/BenchMain.cpp): frames per second of
+// the whole loop, and of the brush head alone (no simulation step).
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
 
-#include <cstdio>
-#include <memory>
 
 #include "BrushPlayer.h"
-#include "uGLContext.h"
-#include "uPrompter.h"
 
 namespace {
 
@@ -47,21 +43,3 @@ BENCHMARK(BM_BrushPlay)->Arg(512)->Iterations(530)->Unit(benchmark::kMillisecond
 BENCHMARK(BM_BrushHeadOnly)->Arg(512)->Iterations(5300)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char** argv) {
-    std::unique_ptr<lw::TGLContext> ctx;
-    try {
-        ctx = lw::TGLContext::CreateHeadless();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "No GL context: %s\n", e.what());
-        return 1;
-    }
-    ctx->MakeCurrent();
-    lw::TScriptedPrompter prompter;
-    lw::TScopedPrompter scoped{prompter};
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

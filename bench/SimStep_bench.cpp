@@ -1,16 +1,14 @@
 // Simulation steps with a moving footprint: the stepper drives the deposition and fluid passes of
-// the module on a headless GL context, at 256 x 256 and 1024 x 768. Reports frames per second.
+// the module on a headless GL context (support/BenchMain.cpp), at 256 x 256 and 1024 x 768. Reports
+// frames per second.
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
 
 #include <cmath>
-#include <cstdio>
 #include <memory>
 
-#include "uGLContext.h"
 #include "uPaintSim.h"
-#include "uPrompter.h"
 #include "uSettingsModel.h"
 #include "uSimDeposition.h"
 #include "uSimFlowPasses.h"
@@ -72,20 +70,3 @@ BENCHMARK(BM_SimStep)->Args({256, 256})->Iterations(1000)->Unit(benchmark::kMill
 BENCHMARK(BM_SimStep)->Args({1024, 768})->Iterations(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char** argv) {
-    std::unique_ptr<lw::TGLContext> ctx;
-    try {
-        ctx = lw::TGLContext::CreateHeadless();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "No GL context: %s\n", e.what());
-        return 1;
-    }
-    lw::TScriptedPrompter prompter;
-    lw::TScopedPrompter scoped{prompter};
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
