@@ -62,32 +62,15 @@ TBrushPlayer::TBrushPlayer(int paperTexels, TDim2D viewer) : FSize(paperTexels) 
     ApplyRoundTuftShape(h);
     h.PhysicsUpdate(false);
     h.GetUpHeight(0.3f, true);
-
-    // What the main window adds: the stripe decision of each frame, and the tuft skins in the
-    // deposition while the brush dabs (the "Main Mesh" check box, the head's dab and the stepper's
-    // main-mesh threshold).
-    SimStepper.Host.ShouldUseStripe = [](TDim2D dim, TDim2D plane, int32_t thres, int32_t thresMain, float mul) {
-        const TStripeRendering r =
-            BrushHead->ShouldUseStripe(dim, float(plane.Width), float(plane.Height), thres, thresMain, mul);
-        return std::pair{r.ShouldRenderStripe, r.ShouldRenderMainMesh};
-    };
-    TSimDeposition& dep = *FSim->Deposition();
-    dep.MainMesh().Mesh = &FSim->TuftMesh();
-    dep.Host.MainMeshInUse = [this] { return MainMeshInUse(); };
 }
 
 bool TBrushPlayer::MainMeshInUse() const {
-    const auto id = FSettings.Find("CheckBox_Tuft_Mesh");
-    return (!id || FSettings.Bool(*id)) && BrushHead->ShouldRenderMainMesh() &&
-           SimStepper.FootprintAboveMainMeshThres;
+    // The module's deposition decides it (check box, the head's dab, the stepper's threshold).
+    const TSimDeposition* d = FSim->Deposition();
+    return d && d->Host.MainMeshInUse && d->Host.MainMeshInUse();
 }
 
 TBrushPlayer::~TBrushPlayer() {
-    if (FSim && FSim->Deposition()) {
-        FSim->Deposition()->MainMesh().Mesh = nullptr;
-        FSim->Deposition()->Host.MainMeshInUse = nullptr;
-    }
-    SimStepper.Host.ShouldUseStripe = nullptr;
     FStartup.reset();
     FSim.reset();
 }

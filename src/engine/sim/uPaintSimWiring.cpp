@@ -267,9 +267,16 @@ void TModPaintSim::BindStepper() {
     TBrushHead* head = BrushHead;
     FDeposition = std::make_unique<TSimDeposition>(*this);
     FDeposition->Bind();
-    // The footprint pass draws the head's link mesh: footprint hulls, links and tip stripes.
+    // The footprint pass draws the head's link mesh: footprint hulls, links and tip stripes; and its
+    // tuft skins while the brush dabs (the "Main Mesh" check box, the head's dab and a footprint
+    // above the stepper's main-mesh threshold this frame).
     FDeposition->FootprintMesh().Mesh = FTuftLinkMesh;
+    FDeposition->MainMesh().Mesh = FTuftMesh;
     TDepositionHost& d = FDeposition->Host;
+    d.MainMeshInUse = [this, head] {
+        return SettingBool("CheckBox_Tuft_Mesh", true) && head->ShouldRenderMainMesh() &&
+               SimStepper.FootprintAboveMainMeshThres;
+    };
     d.EraserActive = [head] { return head->Eraser.IsActive(); };
     d.PigmentAdjusterOn = [head] { return head->PigmentAdjusterMode() != paOff; };
     d.SprayerMode = [head] { return head->IsInSprayerMode(); };
@@ -332,6 +339,12 @@ void TModPaintSim::BindStepper() {
     s.StrokeRect = [this, head](TDim2D dim) {
         const TVector2f g = GLPaperSize();
         return head->BoundingRect.GetStrokeRect(dim, g.x, g.y).Rect;
+    };
+    // Each frame's stripe decision and main-mesh threshold come from the head.
+    s.ShouldUseStripe = [head](TDim2D dim, TDim2D plane, int32_t thres, int32_t thresMain, float mul) {
+        const TStripeRendering r = head->ShouldUseStripe(
+            dim, static_cast<float>(plane.Width), static_cast<float>(plane.Height), thres, thresMain, mul);
+        return std::pair{r.ShouldRenderStripe, r.ShouldRenderMainMesh};
     };
     s.PaperPlaneSize = [this] {
         const TVector2f g = GLPaperSize();

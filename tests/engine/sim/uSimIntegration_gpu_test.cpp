@@ -283,6 +283,35 @@ TEST_F(SimIntegration, SettingsModelReachesStepperBrushAndDisplay) {
     EXPECT_EQ(SimStepper.Settings, nullptr);
 }
 
+TEST_F(SimIntegration, DepositionDrawsTheTuftSkinsWhileTheBrushDabs) {
+    // The module wires the skins into its deposition and the head's stripe decision into the
+    // stepper, for every host.
+    TSimDeposition& dep = *sim->Deposition();
+    EXPECT_EQ(dep.MainMesh().Mesh, &sim->TuftMesh());
+    ASSERT_TRUE(dep.Host.MainMeshInUse && SimStepper.Host.ShouldUseStripe);
+    auto dabsOfStroke = [&] {
+        int dabs = 0, frames = 0;
+        for (int i = 1; i <= 5; ++i, ++frames) {
+            Pose(-1.0f, 0, 25, 0, 0.7f * float(i) / 5);
+            dabs += dep.Host.MainMeshInUse();
+        }
+        for (int i = 1; i <= 10; ++i, ++frames) {
+            Pose(-1.0f + 0.1f * float(i), 0, 25, 0, 0.7f);
+            dabs += dep.Host.MainMeshInUse();
+        }
+        for (int i = 0; i < 6 && down; ++i)
+            Pose(0.0f, 0, 25, 0, 0);
+        return std::pair{dabs, frames};
+    };
+    const auto [dabs, frames] = dabsOfStroke();
+    EXPECT_GT(dabs, 0) << "the skins never took part";
+    EXPECT_LT(dabs, frames) << "the skins took part after the brush left its dab";
+    EXPECT_FALSE(dep.Host.MainMeshInUse()) << "skins in use with the brush lifted";
+    // The "Main Mesh" check box turns them off.
+    settings.SetBool(settings.Resolve("CheckBox_Tuft_Mesh"), false);
+    EXPECT_EQ(dabsOfStroke().first, 0);
+}
+
 TEST(DryMaskFrameRate, CompensatesOnlyAMeasuredRate) {
     struct TCase {
         bool On;
