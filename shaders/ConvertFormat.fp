@@ -2,7 +2,8 @@
 // Format conversion of stored textures (docs/layers.md):
 //   mode 1, one source:  swap the y and w channels (dry-mask channel order);
 //   mode 1, two sources: the compact flow-map form from a wet mask (source 0: r, g) and aggregates
-//                        (source 1: r, g, packed with the scale uParam.x);
+//                        (source 1: r, g, packed in +-uParam.x; 0: the layer form's
+//                        +-uFlowPackScale, as the layer save packs them);
 //   mode 4:              RGB to RGBA: a = (1 - the darkest channel's lightness) x uParam.x, the
 //                        colour un-mixed from white so that it looks the same over white paper;
 //   mode 5:              RGBA back to RGB: the colour over white, a = 1 where any paint was;
@@ -13,6 +14,7 @@ uniform sampler2D uSource1;
 uniform int uHasSource1;
 uniform float uMode;
 uniform vec4 uParam;
+uniform float uFlowPackScale;
 out vec4 fragColor;
 
 vec4 Fetch(sampler2D s, vec2 tc) {
@@ -26,7 +28,7 @@ void main() {
     int mode = int(round(uMode));
     if (mode == 1 && uHasSource1 == 1) {
         vec4 a = Fetch(uSource1, vTexCoord);
-        float k = uParam.x > 0.0 ? uParam.x : 0.012;
+        float k = uParam.x > 0.0 ? uParam.x : uFlowPackScale;
         fragColor = vec4(clamp(s.r, 0.0, 1.0), PackSigned(a.r, k), PackSigned(a.g, k), clamp(s.g, 0.0, 1.0));
     } else if (mode == 1) {
         fragColor = s.xwzy;

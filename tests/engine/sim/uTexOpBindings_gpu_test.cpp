@@ -184,6 +184,37 @@ TEST_F(TexOpBindingsTest, FormatConversionWithOneSourceSwapsChannels) {
     EXPECT_TRUE(FormatConverter.FConvertFormatSource.empty());
 }
 
+TEST_F(TexOpBindingsTest, FlowMapConversionPacksInTheLayerFormsRange) {
+    // Wet mask (r, g) and aggregates (r, g) into the flow-map layout; without a range given the
+    // aggregates are packed in the layer form's +-FlowPackScale, so the layer load reads them back.
+    TGLTexture mask, aggre, dst;
+    FillTexture(mask, 4, 4, tfRGBAFloat32, [](int, int) { return glm::vec4(0.7f, 0.3f, 0, 0); });
+    const float k = TLayerManager::FlowPackScale();
+    ASSERT_FLOAT_EQ(k, 0.25f);
+    struct Case {
+        float Param, R, G;
+    };
+    for (const Case c : {Case{0, 0.1f, -0.2f}, Case{0, 0.3f, -0.3f}, Case{0.012f, 0.006f, -0.1f}}) {
+        SCOPED_TRACE(testing::Message() << c.Param << " " << c.R << " " << c.G);
+        FillTexture(aggre, 4, 4, tfRGBAFloat32, [&](int, int) { return glm::vec4(c.R, c.G, 0, 0); });
+        FillTexture(dst, 4, 4, tfRGBA, [](int, int) { return glm::vec4(0.0f); });
+        FormatConverter.FConvertFormatMode = 1;
+        FormatConverter.FConvertFormatParam = {c.Param, 0, 0, 0};
+        FormatConverter.FConvertFormatSource = {&mask, &aggre};
+        TexOp->ProcessTexture(dst, sim->Sh("ShConvertFormat"), false);
+        const float s = c.Param > 0 ? c.Param : k;
+        auto pack = [s](float x) {
+            return std::clamp(128.0f + std::nearbyint(x / s * 127.0f), 1.0f, 255.0f) / 255.0f;
+        };
+        ExpectNear(At(dst, 2, 2), {0.7f, pack(c.R), pack(c.G), 0.3f}, 0.5f / 255.0f);
+        // What the layer load unpacks in our form comes back within half a step.
+        if (c.Param == 0 && std::fabs(c.R) <= k) {
+            EXPECT_NEAR((At(dst, 2, 2).g * 255.0f - 128.0f) / 127.0f * k, c.R, 0.5f * k / 127.0f + 1e-6f);
+        }
+    }
+    FinalizeTexOpUnit();
+}
+
 TEST_F(TexOpBindingsTest, ScissoringTestAndStartUpValues) {
     Set(TSettingsCtl::CheckBox_Scissoring, 1);
     EXPECT_TRUE(FootprintScissoringEnabled(*sim));
