@@ -5,14 +5,14 @@
 
 #include <epoxy/gl.h>
 
-
 #include "BrushPlayer.h"
 
 namespace {
 
 void Run(benchmark::State& st, bool withSim) {
     lw::TBrushPlayer player(static_cast<int>(st.range(0)));
-    const std::vector<lw::TPoseSample> script = lw::ScriptedStroke(player.PaperScene(), player.PaperTexels(), 200, 40);
+    const std::vector<lw::TPoseSample> script =
+        lw::ScriptedStroke(player.PaperScene(), player.PaperTexels(), 200, 40);
     size_t i = 0;
     for (auto _ : st) {
         const lw::TPoseSample& p = script[i++ % script.size()];

@@ -1,17 +1,21 @@
-// Simulation steps with a moving footprint: the stepper drives the deposition and fluid passes of
-// the module on a headless GL context (support/BenchMain.cpp), at 256 x 256 and 1024 x 768. Reports
-// frames per second.
+// Simulation steps with a moving footprint: the module started as the program starts it
+// (TSimStartup), its frame stepper driving its own deposition and fluid passes on a headless GL
+// context (support/BenchMain.cpp), at 256 x 256 and 1024 x 768. The brush head stays where the
+// start-up leaves it (pressed at 0.6); the footprint is a disc moved by hand, and the stepper is told
+// the brush strokes. Reports frames per second.
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
 
 #include <cmath>
 #include <memory>
+#include <string>
 
+#include "uBrushHead.h"
 #include "uPaintSim.h"
 #include "uSettingsModel.h"
 #include "uSimDeposition.h"
-#include "uSimFlowPasses.h"
+#include "uSimStartup.h"
 #include "uSimStepper.h"
 
 namespace {
@@ -19,38 +23,41 @@ namespace {
 void BM_SimStep(benchmark::State& st) {
     const int w = static_cast<int>(st.range(0)), h = static_cast<int>(st.range(1));
     lw::TSettingsModel settings;
-    lw::TModPaintSim sim;
-    sim.Settings = &settings;
-    sim.CreateSimulationObjects();
-    if (!sim.Init() || !sim.SetPaintSimDimensons(w, h, 1, 4, 1, 1.0f)) {
+    // The deposition is not scissored to the resting head's deposit rectangle, which the disc
+    // below does not follow.
+    settings.SetBool(settings.Resolve("CheckBox_Scissoring"), false);
+    auto sim = std::make_unique<lw::TModPaintSim>();
+    sim->Settings = &settings;
+    lw::TSimStartupOptions o;
+    o.ViewerSize = {w, h};
+    o.PaperSize = {w, h};
+    o.LBMRatio = 1;
+    o.DryMaskRatio = 4;
+    auto startup = std::make_unique<lw::TSimStartup>(*sim, o);
+    if (!startup->Start() || !sim->Deposition()) {
         st.SkipWithError("simulation start-up failed");
         return;
     }
-    lw::TSimDeposition dep(sim);
-    dep.Bind();
-    lw::TSimFlowPasses flow(sim);
-    flow.Bind();
-    lw::TSimStepper stepper;
-    stepper.Init(&sim);
-    lw::TModuleFramePasses passes(sim);
-    stepper.Passes = &passes;
-    stepper.Settings = &settings;
+    lw::TSimStepper& stepper = lw::SimStepper;
     stepper.FixedTimeStep = 1.0 / 60.0;
+    // The footprint pass draws the disc below (its own mesh), not the resting head's link mesh, and
+    // the stepper deposits every frame as while a stroke is down.
+    lw::TSimDeposition& dep = *sim->Deposition();
+    dep.FootprintMesh().Mesh = nullptr;
     stepper.Host.BrushStroking = [] { return true; };
+    lw::BrushHead->SetPressure(0.6f);
     std::string error;
     stepper.Host.OnGPUException = [&](const std::string& m) { error = m; };
-    lw::ConnectSimStepper(stepper, sim, dep, &flow);
-    const float aspect = static_cast<float>(w) / static_cast<float>(h);
-    dep.Host.PaperPlaneSize = [aspect] {
-        return aspect >= 1.0f ? lw::TVector2f(10.0f * aspect, 10.0f) : lw::TVector2f(10.0f, 10.0f / aspect);
-    };
+    const lw::TVector2f plane = sim->GLPaperSize();
     int frame = 0;
     auto moveFootprint = [&] {
-        // A disc of radius 0.4 on a circle of radius 3 around the centre, one turn in 240 frames.
+        // A disc of 4 % of the plane's height on a circle of 30 % of it around the centre, one turn in
+        // 240 frames.
         const double a = 2.0 * 3.14159265358979 * (frame++ % 240) / 240.0;
-        dep.FootprintMesh().SetStrip(lw::MakeFootprintEllipse(3.0f * static_cast<float>(std::cos(a)),
-                                                              3.0f * static_cast<float>(std::sin(a)), 0.4f,
-                                                              0.3f, 0.03f, {0.2f, 0.3f, 0.7f, 1.0f}));
+        const float r = 0.3f * plane.y;
+        dep.FootprintMesh().SetStrip(
+            lw::MakeFootprintEllipse(r * static_cast<float>(std::cos(a)), r * static_cast<float>(std::sin(a)),
+                                     0.04f * plane.y, 0.03f * plane.y, 0.03f, {0.2f, 0.3f, 0.7f, 1.0f}));
     };
     moveFootprint();
     stepper.Step(0.0, true);
@@ -64,6 +71,9 @@ void BM_SimStep(benchmark::State& st) {
     st.counters["fps"] =
         benchmark::Counter(static_cast<double>(st.iterations()), benchmark::Counter::kIsRate);
     st.SetLabel(std::to_string(w) + "x" + std::to_string(h));
+    stepper.FixedTimeStep = 0.0;
+    startup.reset();
+    sim.reset();
 }
 
 BENCHMARK(BM_SimStep)->Args({256, 256})->Iterations(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
