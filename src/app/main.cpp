@@ -256,6 +256,14 @@ int ProgramMain(int argc, char** argv) {
     // 14: the splash. The GL context outlives every form and module.
     TAppGLContext glContext;
     TApplicationForms forms;
+    // However this routine ends (an early return, an exception), the process-wide references are
+    // cleared before the forms and modules they point to are freed.
+    struct TClearGlobals {
+        ~TClearGlobals() {
+            Console = nullptr;
+            ModUserData = nullptr;
+        }
+    } clearGlobals;
     forms.FormSplash = std::make_unique<TFormSplash>(BuildDateText());
     SplashStatus(std::string(_("Loading Application")) + ".");
     forms.FormSplash->show();

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "uCommon.h"
 #include "uErrors.h"
@@ -31,6 +32,27 @@ void SetAllowMultipleInstances(bool Allow) {
     }
 }
 
+namespace {
+
+// True when an instance listens under the name; it then received the parameters (an empty list only
+// brings it forward).
+bool ForwardToRunningInstance(const QString& name, const QStringList& Params) {
+    QLocalSocket probe;
+    probe.connectToServer(name);
+    if (!probe.waitForConnected(1000)) return false;
+    QByteArray block;
+    QDataStream out(&block, QIODevice::WriteOnly);
+    out << Params;
+    probe.write(block);
+    probe.flush();
+    probe.waitForBytesWritten(2000);
+    probe.waitForReadyRead(2000); // its acknowledgement
+    probe.disconnectFromServer();
+    return true;
+}
+
+} // namespace
+
 TInstanceGuard::TInstanceGuard() = default;
 TInstanceGuard::~TInstanceGuard() = default;
 
@@ -50,40 +72,36 @@ bool TInstanceGuard::CheckSingleInstanceAtStart(const QStringList& Params) {
     if (FAllowed) return true;
 
     QString name = QString::fromStdString(ServerName());
-    {
-        QLocalSocket probe;
-        probe.connectToServer(name);
-        if (probe.waitForConnected(1000)) {
-            // Another instance runs: hand over the parameters (an empty list only brings it forward).
-            QByteArray block;
-            QDataStream out(&block, QIODevice::WriteOnly);
-            out << Params;
-            probe.write(block);
-            probe.flush();
-            probe.waitForBytesWritten(2000);
-            probe.waitForReadyRead(2000); // its acknowledgement
-            probe.disconnectFromServer();
-            return false;
-        }
-    }
+    if (ForwardToRunningInstance(name, Params)) return false;
     FServer = std::make_unique<QLocalServer>();
     FServer->setSocketOptions(QLocalServer::UserAccessOption);
     if (!FServer->listen(name)) {
-        // A socket left behind by an instance that crashed.
+        // Either an instance that started at the same moment listens by now, or the socket was left
+        // behind by one that crashed. Only the second may be removed.
+        if (ForwardToRunningInstance(name, Params)) {
+            FServer.reset();
+            return false;
+        }
         QLocalServer::removeServer(name);
         FServer->listen(name);
     }
     connect(FServer.get(), &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* s = FServer->nextPendingConnection()) {
             connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-            connect(s, &QLocalSocket::readyRead, this, [this, s] {
-                QByteArray data = s->readAll();
-                QDataStream in(data);
+            // The list may arrive in several pieces: a read transaction waits for the whole of it.
+            auto in = std::make_shared<QDataStream>(s);
+            connect(s, &QLocalSocket::readyRead, this, [this, s, in] {
+                in->startTransaction();
                 QStringList params;
-                in >> params;
+                *in >> params;
+                if (!in->commitTransaction()) {
+                    // Incomplete: wait for more. Anything else is not ours: drop the connection.
+                    if (in->status() != QDataStream::ReadPastEnd) s->disconnectFromServer();
+                    return;
+                }
                 s->write("ok");
                 s->flush();
-                if (in.status() == QDataStream::Ok && OnForwarded) OnForwarded(params);
+                if (OnForwarded) OnForwarded(params);
             });
         }
     });

@@ -2,6 +2,7 @@
 // The debug console's model: the coloured log every subsystem writes to, the live solver-data view,
 // the status slots and the thread-safe hand-over buffer. Headless; the Qt window in forms/ observes
 // it and drives the buffer timer. Writing never raises to the caller.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -111,7 +112,8 @@ public:
     static std::string TimeStampText(std::chrono::system_clock::time_point T);
 
     bool InDebugMode = false;
-    bool NowQuitting = false;
+    // Read by DisplayThreadSafe on any thread while the exit path sets it on the main thread.
+    std::atomic<bool> NowQuitting = false;
     std::string PendingString; // lines that could not be added
     std::string StatusString;
 
