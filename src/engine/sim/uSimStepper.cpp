@@ -14,7 +14,6 @@ namespace detail { // uSimStepperPaper.cpp
 bool StepperPaperBusy();
 TDim2D StepperPaintDim();
 TDim2D StepperDryMaskDim();
-void StepperCopyPingToPong(const char* texName);
 TGLMaterialLibrary* StepperPaintMapLib(bool ping);
 } // namespace detail
 
@@ -61,12 +60,35 @@ const char* SimPassName(TSimPass p) {
 // ---------------------------------------------------------------------------------------------------
 // The module's renderers
 
-void TModuleFramePasses::CopyPingToPong(const char* texName) {
-    detail::StepperCopyPingToPong(texName);
+namespace {
+// The module's renderer of a pass, without a lookup by name: this runs several times a frame.
+TGLFBORenderer& PassFBO(TModPaintSim& sim, TSimPass pass) {
+    switch (pass) {
+    case TSimPass::FootprintUpdate:
+        return sim.FBOFootprintUpdate;
+    case TSimPass::DryMaskUpdate:
+        return sim.FBODryMaskUpdate;
+    case TSimPass::WetMaskUpdate:
+        return sim.FBOWetMaskUpdate;
+    case TSimPass::ColorUpdate:
+        return sim.FBOColorUpdate;
+    case TSimPass::AdvectPass1:
+        return sim.FBOAdvectPass1;
+    case TSimPass::AdvectPass2:
+        return sim.FBOAdvectPass2;
+    case TSimPass::LBMUpdate:
+        return sim.FBOLBMUpdate;
+    case TSimPass::Stamp2D:
+        return sim.FBOStamp2D;
+    case TSimPass::Stamp2DDryPaint:
+        return sim.FBOStamp2DDryPaint;
+    }
+    return sim.FBO(SimPassName(pass));
 }
+} // namespace
 
 void TModuleFramePasses::Render(TSimPass pass) {
-    TGLFBORenderer& fbo = FSim.FBO(SimPassName(pass));
+    TGLFBORenderer& fbo = PassFBO(FSim, pass);
     if (RenderPass)
         RenderPass->Render(fbo);
     else
@@ -80,16 +102,12 @@ void TModuleFramePasses::CaptureAdjusterSource() {
 // ---------------------------------------------------------------------------------------------------
 // Settings and small operations
 
-float TSimStepper::SettingF(const char* name, float def) const {
-    if (!Settings) return def;
-    const auto id = Settings->Find(name);
-    return id ? Settings->Float(*id) : def;
+float TSimStepper::SettingF(TSettingsCtl id, float def) const {
+    return Settings ? Settings->Float(id) : def;
 }
 
-bool TSimStepper::SettingB(const char* name, bool def) const {
-    if (!Settings) return def;
-    const auto id = Settings->Find(name);
-    return id ? Settings->Bool(*id) : def;
+bool TSimStepper::SettingB(TSettingsCtl id, bool def) const {
+    return Settings ? Settings->Bool(id) : def;
 }
 
 int32_t TSimStepper::SystemModeValue() const {
@@ -302,9 +320,10 @@ void TSimStepper::StepFrame(double DeltaTime, bool ForceDeposit) {
         const TDim2D plane = Host.PaperPlaneSize ? Host.PaperPlaneSize() : TDim2D{10, 10};
         const auto f = Host.ShouldUseStripe(
             dryDim, plane,
-            static_cast<int32_t>(std::nearbyint(SettingF("FrameSlider_Stripe_Rect_Thres", 30))),
-            static_cast<int32_t>(std::nearbyint(SettingF("FrameSlider_Stripe_Rect_Thres_MainMesh", 5))),
-            SettingF("FrameSlider_Stripe_Mul", 1));
+            static_cast<int32_t>(std::nearbyint(SettingF(TSettingsCtl::FrameSlider_Stripe_Rect_Thres, 30))),
+            static_cast<int32_t>(
+                std::nearbyint(SettingF(TSettingsCtl::FrameSlider_Stripe_Rect_Thres_MainMesh, 5))),
+            SettingF(TSettingsCtl::FrameSlider_Stripe_Mul, 1));
         UseStripeThisFrame = f.first;
         FootprintAboveMainMeshThres = f.second;
     }
@@ -321,28 +340,28 @@ bool TSimStepper::Deposits(bool ForceDeposit) const {
 }
 
 void TSimStepper::Deposit() {
-    const bool sprayer = Is(Host.SprayerMode);
-    const bool scissoring = SettingB("CheckBox_Scissoring", true) && !sprayer;
-    if (scissoring || sprayer) Passes->CopyPingToPong(LiteMode() ? "MaskMap" : "Dist0Map");
+    // No ping-to-pong copy of the footprint's maps ahead of it: the footprint pass itself copies
+    // ping into pong under its scissor box before it draws and copies back only that box
+    // (TSimDeposition::PreparePong), so a copy of the whole map here would only repeat that work.
     const float water = Host.FootprintWater ? Host.FootprintWater() : 0.0f;
     const bool Qualifies = water < 0.5f || Is(Host.EraserActive) || LiteMode();
     const bool DryQualifies = UpdateDryMaskAsNeeded(Qualifies);
     if (!Is(Host.Simple2D)) {
         const bool run = Is(Host.EraserErasing) ? Is(Host.ApplyToActivePaint, true) : true;
         if (run)
-            RenderFootprint(SettingB("CheckBox_MultiPass_Footprint", true) && Qualifies && DryQualifies &&
-                            FullMode());
+            RenderFootprint(SettingB(TSettingsCtl::CheckBox_MultiPass_Footprint, true) && Qualifies &&
+                            DryQualifies && FullMode());
     }
     if (Host.OnStrokeProgress) Host.OnStrokeProgress(Host.MotionLength ? Host.MotionLength() : 0.0f);
 }
 
 bool TSimStepper::UpdateDryMaskAsNeeded(bool Qualifies) {
     const float water = Host.FootprintWater ? Host.FootprintWater() : 0.0f;
-    bool DryQualifies = water < 0.2f || SettingB("CheckBoxAlwaysUpdateDryMask", true);
+    bool DryQualifies = water < 0.2f || SettingB(TSettingsCtl::CheckBoxAlwaysUpdateDryMask, true);
     if ((WetAreaLock == 1 && !Is(Host.CtrlPressed)) || Is(Host.PusherMode) || Is(Host.Simple2D))
         DryQualifies = false;
     if ((DryMaskPassEnabled && (DryQualifies || Is(Host.EraserActive))) || DryMaskUpdateRequested) {
-        RenderDryMaskUpdate(Qualifies && SettingB("CheckBox_MultiPass_FB", true));
+        RenderDryMaskUpdate(Qualifies && SettingB(TSettingsCtl::CheckBox_MultiPass_FB, true));
         DryMaskUpdateRequested = false;
     }
     return DryQualifies;
@@ -392,11 +411,10 @@ void TSimStepper::RunPasses(bool DryerApplying, double DeltaTime, bool ForceDepo
     if (FullMode() && !SkipFluid) {
         if (Is(Host.BlurManagerEnabled)) Passes->BlurPassAsNeeded(FrameCount, ForceDeposit);
         if (Is(Host.PigmentAdjusterOn))
-            PigmentAdjusterStep(DeltaTime, SettingF("FrameSlider_rubber_Sync_Freq", 20.0f));
+            PigmentAdjusterStep(DeltaTime, SettingF(TSettingsCtl::FrameSlider_rubber_Sync_Freq, 20.0f));
         if (Is(Host.BlenderOn)) BlenderStep();
         int32_t pattern = 0;
-        if (Settings)
-            if (const auto id = Settings->Find("ComboBox_FlowPatternType")) pattern = Settings->Index(*id);
+        if (Settings) pattern = Settings->Index(TSettingsCtl::ComboBox_FlowPatternType);
         Passes->FlowMaskProgress(pattern, FrameCount);
         Passes->PaintLiftProgress(FrameCount);
     }

@@ -17,6 +17,7 @@
 
 #include "uBrushSurface.h"
 #include "uGLFBORenderer.h"
+#include "uSettingDefs.h"
 #include "uTypes.h"
 
 namespace lw {
@@ -46,8 +47,6 @@ const char* SimPassName(TSimPass p);
 class TSimFramePasses {
 public:
     virtual ~TSimFramePasses() = default;
-    // Copies one texture of the active layer set from ping to pong ("MaskMap" or "Dist0Map").
-    virtual void CopyPingToPong(const char* texName) = 0;
     virtual void Render(TSimPass pass) = 0;
     // The brush's link meshes and tip stripe that the next deposition render draws.
     virtual void SetBrushMeshInUse(TMeshInUse) {}
@@ -68,7 +67,6 @@ public:
 class TModuleFramePasses : public TSimFramePasses {
 public:
     explicit TModuleFramePasses(TModPaintSim& sim) : FSim(sim) {}
-    void CopyPingToPong(const char* texName) override;
     void Render(TSimPass pass) override;
     // Hooks of later work (blur manager, flow-mask generator, lifter, SDF generator, quarter mode).
     std::function<void(TMeshInUse)> OnSetBrushMeshInUse;
@@ -273,8 +271,8 @@ private:
     void EndFrame();
     void Render(TSimPass p);
     int32_t SystemModeValue() const;
-    float SettingF(const char* name, float def) const;
-    bool SettingB(const char* name, bool def) const;
+    float SettingF(TSettingsCtl id, float def) const;
+    bool SettingB(TSettingsCtl id, bool def) const;
     bool Is(const std::function<bool()>& f, bool def = false) const { return f ? f() : def; }
 
     TGLFBORenderer::TRenderEvent FSavedColorAfterRender;

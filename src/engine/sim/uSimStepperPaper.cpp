@@ -18,16 +18,6 @@ TDim2D StepperDryMaskDim() {
     return Paper ? Paper->PaintSimDimensons.GetDryMaskDim() : TDim2D{0, 0};
 }
 
-void StepperCopyPingToPong(const char* texName) {
-    if (!Paper || !Paper->LayerManager->Initialized()) return;
-    const TActiveLayerMLPPSet set = Paper->LayerManager->ActiveMLPPSet();
-    for (TGLMatLibPingPong* pp : {set.WetMask, set.LBM, set.PaintMap, set.DryPaint})
-        if (pp && pp->IndexOf(texName) >= 0) {
-            pp->CopyPingToPong(texName);
-            return;
-        }
-}
-
 TGLMaterialLibrary* StepperPaintMapLib(bool ping) {
     if (!Paper || !Paper->LayerManager->Initialized()) return nullptr;
     TGLMatLibPingPong* pm = Paper->LayerManager->ActiveMLPPSet().PaintMap;

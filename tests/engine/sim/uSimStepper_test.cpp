@@ -17,7 +17,6 @@ class TRecordingPasses : public TSimFramePasses {
 public:
     std::vector<std::string> Log;
     bool FailNextRender = false;
-    void CopyPingToPong(const char* t) override { Log.push_back(std::string("copy ") + t); }
     void Render(TSimPass p) override {
         if (FailNextRender) {
             FailNextRender = false;
@@ -94,7 +93,7 @@ TEST_F(StepperTest, PassOrderPerModeAndState) {
         V want;
     };
     const V fluid = {"FBOWetMaskUpdate", "FBOAdvectPass1", "FBOAdvectPass2", "FBOLBMUpdate"};
-    const V dep = {"copy Dist0Map", "FBODryMaskUpdate", "FBODryMaskUpdate", "FBOFootprintUpdate"};
+    const V dep = {"FBODryMaskUpdate", "FBODryMaskUpdate", "FBOFootprintUpdate"};
     auto cat = [](V a, const V& b) {
         a.insert(a.end(), b.begin(), b.end());
         return a;
@@ -103,7 +102,7 @@ TEST_F(StepperTest, PassOrderPerModeAndState) {
         {"idle full", smFull, false, false, 0.3f, 0.5f, fluid},
         {"stroke full, water below 0.5: back and front", smFull, false, true, 0.3f, 0.5f, cat(dep, fluid)},
         {"stroke full, much water: front only, no dry qualify beyond the setting", smFull, false, true, 0.7f,
-         0.5f, cat({"copy Dist0Map", "FBODryMaskUpdate", "FBOFootprintUpdate"}, fluid)},
+         0.5f, cat({"FBODryMaskUpdate", "FBOFootprintUpdate"}, fluid)},
         {"dry on dry: colour but no wet mask, no LBM",
          smFull,
          true,
@@ -111,8 +110,8 @@ TEST_F(StepperTest, PassOrderPerModeAndState) {
          0.3f,
          0.5f,
          {"FBOAdvectPass1", "FBOAdvectPass2"}},
-        {"lite stroke copies MaskMap", smLite, false, true, 0.3f, 0.5f,
-         cat({"copy MaskMap", "FBODryMaskUpdate", "FBODryMaskUpdate", "FBOFootprintUpdate"}, fluid)},
+        {"lite stroke", smLite, false, true, 0.3f, 0.5f,
+         cat({"FBODryMaskUpdate", "FBODryMaskUpdate", "FBOFootprintUpdate"}, fluid)},
         {"lite, brush wetness 0: no wet mask",
          smLite,
          false,
@@ -142,9 +141,8 @@ TEST_F(StepperTest, DepositionMeshesAndStripes) {
     stroking = true;
     st.Host.ShouldUseStripe = [](TDim2D, TDim2D, int32_t, int32_t, float) { return std::pair{true, false}; };
     Frame();
-    const V want = {"copy Dist0Map",       "mesh uhBack",  "FBODryMaskUpdate",
-                    "stripe usNormal",     "mesh uhFront", "FBODryMaskUpdate",
-                    "mesh uhBackAndFront", "stripe usAA",  "FBOFootprintUpdate"};
+    const V want = {"mesh uhBack",      "FBODryMaskUpdate",    "stripe usNormal", "mesh uhFront",
+                    "FBODryMaskUpdate", "mesh uhBackAndFront", "stripe usAA",     "FBOFootprintUpdate"};
     EXPECT_EQ(V(passes.Log.begin(), passes.Log.begin() + static_cast<long>(want.size())), want);
     // Full mode extras follow the fluid passes, then the frame end's distance field.
     EXPECT_EQ(V(passes.Log.end() - 3, passes.Log.end()), (V{"flowmask", "lift", "sdf"}));
@@ -152,9 +150,9 @@ TEST_F(StepperTest, DepositionMeshesAndStripes) {
 
 TEST_F(StepperTest, DepositionRunsOneFrameAfterTheStrokeAndNotWhileMovingALayer) {
     stroking = true;
-    EXPECT_EQ(Frame().front(), "copy Dist0Map");
+    EXPECT_EQ(Frame().front(), "FBODryMaskUpdate");
     stroking = false; // the stroke ended during the last frame: one more deposition
-    EXPECT_EQ(Frame().front(), "copy Dist0Map");
+    EXPECT_EQ(Frame().front(), "FBODryMaskUpdate");
     EXPECT_EQ(Frame().front(), "FBOWetMaskUpdate");
     bool moving = true;
     st.Host.MovingLayer = [&] { return moving; };
@@ -167,13 +165,13 @@ TEST_F(StepperTest, WetAreaLockStopsDryMaskUnlessCtrl) {
     bool ctrl = false;
     st.Host.CtrlPressed = [&] { return ctrl; };
     st.SetWetAreaLock(1, false);
-    EXPECT_EQ(Frame()[1], "FBOFootprintUpdate");
+    EXPECT_EQ(Frame()[0], "FBOFootprintUpdate");
     ctrl = true;
-    EXPECT_EQ(Frame()[1], "FBODryMaskUpdate");
+    EXPECT_EQ(Frame()[0], "FBODryMaskUpdate");
     // A requested update runs even when nothing else qualifies.
     ctrl = false;
     st.DryMaskUpdateRequested = true;
-    EXPECT_EQ(Frame()[1], "FBODryMaskUpdate");
+    EXPECT_EQ(Frame()[0], "FBODryMaskUpdate");
     EXPECT_FALSE(st.DryMaskUpdateRequested);
 }
 
@@ -391,7 +389,9 @@ TEST_F(StepperTest, SettingsWriteTheStepper) {
     s.Host.BrushStroking = [] { return true; };
     passes.Log.clear();
     s.Step(0, false);
-    EXPECT_NE(passes.Gpu().front(), "copy Dist0Map") << "no scissoring: no ping-to-pong copy";
+    // No whole-map copy ahead of the deposition, scissored or not: the footprint pass keeps its
+    // own pong valid under its box.
+    EXPECT_EQ(passes.Gpu().front(), "FBODryMaskUpdate");
     s.UnbindSettings();
 }
 
