@@ -32,6 +32,7 @@ void TGLFBORenderer::Render() {
         ~TEnd() {
             R->FRendering = false;
             R->FUseScissor = false;
+            R->FFramebuffer.Detach();
         }
     } end{this};
     FRendering = true;

@@ -90,6 +90,17 @@ void TGLFramebuffer::BindForDraw(const std::vector<TGLTexture*>& targets, bool d
     }
 }
 
+void TGLFramebuffer::Detach() noexcept {
+    if (!FFbo || TGLContext::Current() != FContext) return;
+    GLint prev = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &prev);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, FFbo);
+    for (int i = 0; i < kMaxRenderTargets; ++i)
+        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(i), GL_TEXTURE_2D, 0,
+                               0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(prev));
+}
+
 void TGLFramebuffer::BindForRead() {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, FFbo);
     glReadBuffer(GL_COLOR_ATTACHMENT0);

@@ -26,6 +26,9 @@ public:
     void BindForDraw(const std::vector<TGLTexture*>& targets, bool depth);
     // Binds for reading the first target's pixels (after BindForDraw set it up).
     void BindForRead();
+    // Lets go of the colour targets. A texture freed while still attached to a frame buffer keeps
+    // its storage until the frame buffer lets go of it, so every user detaches after its pass.
+    void Detach() noexcept;
 
 private:
     void Release() noexcept;

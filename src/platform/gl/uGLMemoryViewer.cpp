@@ -8,6 +8,7 @@
 namespace lw {
 
 void TGLMemoryViewer::FreeMemory() {
+    FFramebuffer.Detach();
     TGLTextureFormat f = FBuffer.Format();
     FBuffer = TGLTexture();
     FBuffer.SetFormat(f);
@@ -51,6 +52,10 @@ void TGLMemoryViewer::CopyToTexture(TGLTexture& dst, int srcX, int srcY, int w, 
     if (dstX < 0 || dstY < 0 || dstX + w > dst.Width() || dstY + h > dst.Height())
         throw EGLError("Memory viewer copy outside the target texture");
     TGLFramebufferStateSaver save;
+    struct TDetach {
+        TGLFramebuffer& F;
+        ~TDetach() { F.Detach(); }
+    } detach{FDstFramebuffer};
     FFramebuffer.BindForDraw({&FBuffer}, false);
     FFramebuffer.BindForRead();
     FDstFramebuffer.BindForDraw({&dst}, false);
