@@ -331,22 +331,24 @@ bool TUndoManager::SaveToRedo(const TUndoOperation& Operation) {
     return slot != nullptr;
 }
 
+// Marks the manager busy while an undo or redo restores, and reports the stacks' change after.
+struct TUndoManager::TBusy {
+    TUndoManager* M;
+    explicit TBusy(TUndoManager* m) : M(m) {
+        M->FIsBusy = true;
+        if (M->FBusyTailEnabled) M->FWithinBusyTail = true;
+    }
+    ~TBusy() {
+        M->FIsBusy = false;
+        M->StackChanged(false, false);
+    }
+};
+
 bool TUndoManager::UserUndo() {
     if (!Enabled() || !CanUndo() || IsBusy()) {
         ConsoleLine("UNDO blocked", kRed);
         return false;
     }
-    struct TBusy {
-        TUndoManager* M;
-        explicit TBusy(TUndoManager* m) : M(m) {
-            M->FIsBusy = true;
-            if (M->FBusyTailEnabled) M->FWithinBusyTail = true;
-        }
-        ~TBusy() {
-            M->FIsBusy = false;
-            M->StackChanged(false, false);
-        }
-    };
     {
         TBusy busy(this);
         // A stroke-down save still waiting for its dry masks is completed before anything else
@@ -368,17 +370,7 @@ bool TUndoManager::UserRedo() {
         ConsoleLine("REDO blocked", kRed);
         return false;
     }
-    struct TBusy {
-        TUndoManager* M;
-        explicit TBusy(TUndoManager* m) : M(m) {
-            M->FIsBusy = true;
-            if (M->FBusyTailEnabled) M->FWithinBusyTail = true;
-        }
-        ~TBusy() {
-            M->FIsBusy = false;
-            M->StackChanged(false, false);
-        }
-    } busy(this);
+    TBusy busy(this);
     FinishPendingPart2();
     const TUndoOperation op = RedoStack.Peek()->Operation();
     if (OnBeforeUndoRedoRestore) OnBeforeUndoRedoRestore(op, umIsRedo);

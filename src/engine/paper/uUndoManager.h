@@ -256,6 +256,7 @@ public:
     TUndoMainWindowHooks MainWindow;
 
 private:
+    struct TBusy;
     void FitRect(TUndoOperation& op) const;
     void FinishPendingPart2();
     void AfterSave(TUndoSlot* slot);
