@@ -39,6 +39,16 @@ float FloatMod(float a, float b) {
     return static_cast<float>(double(a) - double(b) * std::trunc(double(a) / double(b)));
 }
 
+uint32_t LatticeHash(int32_t x, int32_t y, uint32_t seed) {
+    uint32_t h = static_cast<uint32_t>(x) * 73856093U ^ static_cast<uint32_t>(y) * 19349663U ^ seed;
+    h ^= h >> 16;
+    h *= 0x7feb352dU;
+    h ^= h >> 15;
+    h *= 0x846ca68bU;
+    h ^= h >> 16;
+    return h;
+}
+
 int32_t RoundToMultiple(int32_t v, int32_t step) {
     return step * RoundHalfEven(double(v) / double(step));
 }

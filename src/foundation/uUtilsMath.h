@@ -59,6 +59,9 @@ inline void SwapSingle(float& a, float& b) {
 // Forward: index + 1, or 0 past max. Backward: index - 1, or max below 0.
 int32_t CycleIndex(int32_t index, int32_t max, bool backward);
 TVector2f SelectAxisPair(float x, float y, float z, TAxisPair pair);
+// A hash of the lattice point (x, y) and a seed, the same on every run and machine: the noise of
+// generated pictures.
+uint32_t LatticeHash(int32_t x, int32_t y, uint32_t seed);
 
 // ---- vectors ----
 

@@ -18,6 +18,7 @@
 #include "uGLUtils.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
+#include "uUtilsMath.h"
 
 using namespace lw;
 
@@ -29,18 +30,8 @@ bool WritePNG(const std::filesystem::path& file, const TPixels32& p) {
     return ok;
 }
 
-uint32_t Hash(uint32_t x) {
-    x ^= x >> 16;
-    x *= 0x7feb352dU;
-    x ^= x >> 15;
-    x *= 0x846ca68bU;
-    x ^= x >> 16;
-    return x;
-}
 float Lattice(int x, int y, uint32_t seed) {
-    return static_cast<float>(Hash(static_cast<uint32_t>(x) * 73856093U ^ static_cast<uint32_t>(y) * 19349663U ^ seed) &
-                              0xFFFF) /
-           65535.0f;
+    return static_cast<float>(LatticeHash(x, y, seed) & 0xFFFF) / 65535.0f;
 }
 float Noise(float x, float y, uint32_t seed) {
     const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));

@@ -62,14 +62,11 @@ void TUndoSlotStack::SaveToStackPart2(const TMyRect& aRect) {
 }
 
 int64_t TUndoSlotStack::GetMemoryBytes() const {
-    int64_t sum = 0;
-    for (const auto& s : FItems)
-        sum += s->GetMemoryBytes();
-    return sum;
+    return SumMemoryBytes(FItems);
 }
 
 int32_t TUndoSlotStack::GetMemoryUsage() const {
-    return static_cast<int32_t>(GetMemoryBytes() / (1024 * 1024));
+    return BytesToMB(GetMemoryBytes());
 }
 
 TGLMaterialLibrary* TUndoSlotStack::GetMLUndoBufferSlot(int StackIndex, int LayerIndex) const {
@@ -402,7 +399,7 @@ void TUndoManager::CancelLastSaveUndo() {
 }
 
 int32_t TUndoManager::GetMemoryUsage() const {
-    return static_cast<int32_t>(GetMemoryBytes() / (1024 * 1024));
+    return BytesToMB(GetMemoryBytes());
 }
 
 TGLMaterialLibrary* TUndoManager::MLUndoBufferPeek() const {

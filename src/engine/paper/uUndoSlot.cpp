@@ -25,10 +25,6 @@ std::string Fmt(const char* f, int a, int b = 0) {
     return buf;
 }
 
-int32_t BytesToMB(int64_t bytes) {
-    return static_cast<int32_t>(bytes / (1024 * 1024));
-}
-
 // Runs the layer panel's update bracket around the steps of a layer restore.
 class TLayerPanelBracket {
 public:
@@ -294,10 +290,7 @@ void TMemBufferList::Restore(TLayerList& Layers) {
 }
 
 int64_t TMemBufferList::GetMemoryBytes() const {
-    int64_t sum = 0;
-    for (const auto& b : FItems)
-        sum += b->GetMemoryBytes();
-    return sum;
+    return SumMemoryBytes(FItems);
 }
 
 int32_t TMemBufferList::GetMemoryUsage() const {

@@ -26,6 +26,18 @@ class TUndoManager;
 enum TActiveLayerIncludeItem : unsigned { icWet = 1u, icDry = 2u };
 using TActiveLayerInclude = unsigned;
 
+// Bytes in whole megabytes (rounded down): the unit of the history's memory figures.
+inline int32_t BytesToMB(int64_t bytes) {
+    return static_cast<int32_t>(bytes / (1024 * 1024));
+}
+// The bytes a list of owned copies (slots, buffers) holds: the sum of each one's.
+template <class Items> int64_t SumMemoryBytes(const Items& items) {
+    int64_t sum = 0;
+    for (const auto& i : items)
+        sum += i->GetMemoryBytes();
+    return sum;
+}
+
 // What the history needs of an extra image (the overlay and the underlay). The image class
 // implements it; the names keep clear of the image's own members.
 class TUndoImage {

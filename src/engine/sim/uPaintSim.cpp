@@ -23,6 +23,7 @@
 #include "uTranslate.h"
 #include "uTuftMesh.h"
 #include "uUndoRestore.h"
+#include "uUtilsMath.h"
 #include "uVisShaders.h"
 
 namespace lw {
@@ -38,17 +39,6 @@ namespace {
 // ---------------------------------------------------------------------------------------------------
 // Pictures the layout carries. Deterministic, made here at their sizes.
 
-uint32_t Hash(uint32_t x) {
-    x ^= x >> 16;
-    x *= 0x7feb352dU;
-    x ^= x >> 15;
-    x *= 0x846ca68bU;
-    x ^= x >> 16;
-    return x;
-}
-uint32_t Hash2(int x, int y, uint32_t seed) {
-    return Hash(static_cast<uint32_t>(x) * 73856093U ^ static_cast<uint32_t>(y) * 19349663U ^ seed);
-}
 float Unit(uint32_t h) {
     return static_cast<float>(h & 0xFFFFFF) / static_cast<float>(0xFFFFFF);
 }
@@ -66,7 +56,7 @@ float ValueNoise(int x, int y, int size, int cell, uint32_t seed) {
     const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
     const float tx = fx - x0, ty = fy - y0;
     auto v = [&](int i, int j) {
-        return Unit(Hash2(((i % cells) + cells) % cells, ((j % cells) + cells) % cells, seed));
+        return Unit(LatticeHash(((i % cells) + cells) % cells, ((j % cells) + cells) % cells, seed));
     };
     auto s = [](float t) { return t * t * (3.0f - 2.0f * t); };
     const float a = v(x0, y0) + (v(x0 + 1, y0) - v(x0, y0)) * s(tx);
@@ -79,7 +69,8 @@ TPixels32 MakeNoiseMap() { // 256 x 256 RGB white noise
     p.SetSize(256, 256);
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x)
-            p.At(x, y) = Pixel(Unit(Hash2(x, y, 1)), Unit(Hash2(x, y, 2)), Unit(Hash2(x, y, 3)));
+            p.At(x, y) =
+                Pixel(Unit(LatticeHash(x, y, 1)), Unit(LatticeHash(x, y, 2)), Unit(LatticeHash(x, y, 3)));
     return p;
 }
 

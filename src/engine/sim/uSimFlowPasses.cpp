@@ -304,6 +304,18 @@ glm::vec2 DisorderTexel(TModPaintSim& sim, float scale) {
 }
 } // namespace
 
+// The paper's pinning as the three wet-mask programs read it: the pixel pitch, where the disorder
+// and pinning maps are sampled, and the pinning's base and disorder weight.
+void TSimFlowPasses::ShMaskPinningApply(TGLSLShader& s) {
+    s.SetUniform("uPixelPitch", PixelPitch());
+    s.SetUniform("uDisorderTexel",
+                 DisorderTexel(FSim, Setting("FrPaperMat.FrameSlider_DisorderMap_Scale", 2.0f)));
+    s.SetUniform("uPinningTexel",
+                 DisorderTexel(FSim, Setting("FrPaperMat.FrameSlider_PinningTextureScale", 2.0f)));
+    s.SetUniform("uPinning", glm::vec2(Setting("FrPaperMat.FrameSlider_Pinning_Base", 0.2f),
+                                       Setting("FrPaperMat.FrameSlider_Pinning_Disorder", 0.0f)));
+}
+
 void TSimFlowPasses::ShMaskEvolveApply(TGLSLShader& s) {
     const TActiveLayerMLPPSet set = Set();
     s.SetTexture("uMaskMap", Ping(*set.WetMask, "MaskMap"));
@@ -311,11 +323,7 @@ void TSimFlowPasses::ShMaskEvolveApply(TGLSLShader& s) {
     s.SetTexture("uSupPaintMap", FSim.Tex("MLPaintMap2", "SupPaintMap"));
     s.SetTexture("uPaintMap", Ping(*set.PaintMap, "PaintMap"));
     s.SetTexture("uDisorderMap", FSim.Tex("MLInput", "DisorderMap"));
-    s.SetUniform("uPixelPitch", PixelPitch());
-    s.SetUniform("uDisorderTexel", DisorderTexel(FSim, Setting("FrPaperMat.FrameSlider_DisorderMap_Scale", 2.0f)));
-    s.SetUniform("uPinningTexel", DisorderTexel(FSim, Setting("FrPaperMat.FrameSlider_PinningTextureScale", 2.0f)));
-    s.SetUniform("uPinning", glm::vec2(Setting("FrPaperMat.FrameSlider_Pinning_Base", 0.2f),
-                                       Setting("FrPaperMat.FrameSlider_Pinning_Disorder", 0.0f)));
+    ShMaskPinningApply(s);
     s.SetUniform("uEvaporation", Evaporation(0.0f));
     const bool noColor = Host.BrushTempNoColor && Host.BrushTempNoColor();
     s.SetUniform("uFlowLayer", glm::vec3(Paper->uFlowLayerCapacity, Paper->ColorSeepDegree(), noColor ? 1.0f : 0.0f));
@@ -357,11 +365,7 @@ void TSimFlowPasses::ShMaskEvolveSApply(TGLSLShader& s) {
     const TActiveLayerMLPPSet set = Set();
     s.SetTexture("uMaskMap", Ping(*set.WetMask, "MaskMap"));
     s.SetTexture("uDisorderMap", FSim.Tex("MLInput", "DisorderMap"));
-    s.SetUniform("uPixelPitch", PixelPitch());
-    s.SetUniform("uDisorderTexel", DisorderTexel(FSim, Setting("FrPaperMat.FrameSlider_DisorderMap_Scale", 2.0f)));
-    s.SetUniform("uPinningTexel", DisorderTexel(FSim, Setting("FrPaperMat.FrameSlider_PinningTextureScale", 2.0f)));
-    s.SetUniform("uPinning", glm::vec2(Setting("FrPaperMat.FrameSlider_Pinning_Base", 0.2f),
-                                       Setting("FrPaperMat.FrameSlider_Pinning_Disorder", 0.0f)));
+    ShMaskPinningApply(s);
     s.SetUniform("uEvaporation", Evaporation(Host.SFXChannel1Multiplier ? Host.SFXChannel1Multiplier() : 0.0f));
 }
 
@@ -372,11 +376,7 @@ void TSimFlowPasses::ShMaskDepositApply(TGLSLShader& s) {
     s.SetUniform("uWetness", Host.BrushSimWetness ? Host.BrushSimWetness() : 0.0f);
     s.SetUniform("uFlowLayerCapacity", Paper->uFlowLayerCapacity);
     s.SetUniform("uSurfaceCapacity", Setting("FrPaperMat.FrameSlider_Surf_Capacity", 1.0f) * 5.0f);
-    s.SetUniform("uPixelPitch", PixelPitch());
-    s.SetUniform("uDisorderTexel", DisorderTexel(FSim, Setting("FrPaperMat.FrameSlider_DisorderMap_Scale", 2.0f)));
-    s.SetUniform("uPinningTexel", DisorderTexel(FSim, Setting("FrPaperMat.FrameSlider_PinningTextureScale", 2.0f)));
-    s.SetUniform("uPinning", glm::vec2(Setting("FrPaperMat.FrameSlider_Pinning_Base", 0.2f),
-                                       Setting("FrPaperMat.FrameSlider_Pinning_Disorder", 0.0f)));
+    ShMaskPinningApply(s);
     s.SetUniform("uEraser", EraserOrAdjuster() ? 1 : 0);
     s.SetUniform("uHindrance", Hindrance());
 }

@@ -116,6 +116,7 @@ private:
     TDryingState DryingState() const { return Host.DryingState ? Host.DryingState() : dsNone; }
     void ApplyScissor(TGLFBORenderer& r);
 
+    void ShMaskPinningApply(TGLSLShader& s);
     void ShMaskEvolveApply(TGLSLShader& s);
     void ShMaskEvolveSApply(TGLSLShader& s);
     void ShMaskDepositApply(TGLSLShader& s);
