@@ -6,11 +6,8 @@
 #include <vector>
 
 #include "GLMatLibPingPong.h"
-#include "GLTestContext.h"
-#include "uPaintSim.h"
+#include "SimModuleTest.h"
 #include "uPaper.h"
-#include "uPrompter.h"
-#include "uSettingsModel.h"
 #include "uSimDeposition.h"
 
 namespace lw {
@@ -18,14 +15,11 @@ namespace {
 
 using test::ReadTexels;
 
-class BrushDepositTest : public test::GLTest {
+class BrushDepositTest : public test::SimModuleTest {
 protected:
     void SetUp() override {
         GLTest::SetUp();
-        sim = std::make_unique<TModPaintSim>();
-        sim->Settings = &settings;
-        sim->CreateSimulationObjects();
-        ASSERT_TRUE(sim->Init());
+        ASSERT_TRUE(StartModule());
         ASSERT_TRUE(sim->SetPaintSimDimensons(64, 64, 1, 2, 1, 1.0f));
         dep = sim->Deposition();
         dep->Host = {};
@@ -45,8 +39,7 @@ protected:
         dep->FootprintMesh().Mesh = nullptr;
         dep->MainMesh().Mesh = nullptr;
         dep = nullptr;
-        sim.reset();
-        GLTest::TearDown();
+        SimModuleTest::TearDown();
     }
     // Surface water of Dist0Map after one footprint pass from dry paper.
     std::vector<glm::vec4> Footprint() {
@@ -57,10 +50,6 @@ protected:
     }
     static float Water(const std::vector<glm::vec4>& t, int x, int y) { return t[size_t(y) * 64 + size_t(x)].b; }
 
-    TSettingsModel settings;
-    TScriptedPrompter prompter;
-    TScopedPrompter scoped{prompter};
-    std::unique_ptr<TModPaintSim> sim;
     TSimDeposition* dep = nullptr;
     TActiveLayerMLPPSet set;
     TTuftMesh link{"TuftLinkMesh"}, skins{"TuftMesh"};

@@ -8,12 +8,9 @@
 #include <vector>
 
 #include "GLMatLibPingPong.h"
-#include "GLTestContext.h"
+#include "SimModuleTest.h"
 #include "uCacheCompositing.h"
-#include "uPaintSim.h"
 #include "uPaper.h"
-#include "uPrompter.h"
-#include "uSettingsModel.h"
 
 namespace lw {
 namespace {
@@ -23,14 +20,11 @@ using test::ReadTexels;
 constexpr TDim2D kPaint{128, 96};
 constexpr TDim2D kView{128, 96};
 
-class ViewCacheTest : public test::GLTest {
+class ViewCacheTest : public test::SimModuleTest {
 protected:
     void SetUp() override {
         GLTest::SetUp();
-        sim = std::make_unique<TModPaintSim>();
-        sim->Settings = &settings;
-        sim->CreateSimulationObjects();
-        ASSERT_TRUE(sim->Init());
+        ASSERT_TRUE(StartModule());
         ASSERT_TRUE(sim->SetPaintSimDimensons(kPaint.Width, kPaint.Height, 1, 4, 1, 4.0f));
         lm().SetLayerCount(3);
         scene.FitToPaper(kPaint, *sim->GLCameraSim);
@@ -58,8 +52,7 @@ protected:
         FreeGlobalViewCaches();
         CacheDisplayHost = {};
         ViewCacheServices = {};
-        sim.reset();
-        GLTest::TearDown();
+        SimModuleTest::TearDown();
     }
     TLayerManager& lm() { return *Paper->LayerManager; }
     std::vector<int> Take(const std::string& name) {
@@ -88,10 +81,6 @@ protected:
         for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], want[k], tol) << "channel " << k;
     }
 
-    TSettingsModel settings;
-    TScriptedPrompter prompter;
-    TScopedPrompter scopedPrompter{prompter};
-    std::unique_ptr<TModPaintSim> sim;
     TPaperDisplayScene scene;
     TArtworkDisplayValues artwork;
     TScreenCacheSetup setup;

@@ -14,13 +14,10 @@
 #include <vector>
 
 #include "GLMatLibPingPong.h"
-#include "GLTestContext.h"
+#include "SimModuleTest.h"
 #include "uCacheCompositing.h"
 #include "uGLUtils.h"
-#include "uPaintSim.h"
 #include "uPaper.h"
-#include "uPrompter.h"
-#include "uSettingsModel.h"
 #include "uVisShaders.h"
 
 namespace lw {
@@ -65,14 +62,11 @@ float Luma(glm::vec4 c) {
     return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
 }
 
-class VisShadersTest : public test::GLTest {
+class VisShadersTest : public test::SimModuleTest {
 protected:
     void SetUp() override {
         GLTest::SetUp();
-        sim = std::make_unique<TModPaintSim>();
-        sim->Settings = &settings;
-        sim->CreateSimulationObjects();
-        ASSERT_TRUE(sim->Init());
+        ASSERT_TRUE(StartModule());
         ASSERT_TRUE(sim->SetPaintSimDimensons(kPaint.Width, kPaint.Height, 1, 1, 1, 4.0f));
         Paper->LayerManager->SetLayerCount(3);
         artwork.TextureDegree = 0.0f;
@@ -90,8 +84,7 @@ protected:
         CacheDisplayHost = {};
         VisDisplayHost = {};
         ViewCacheServices = {};
-        sim.reset();
-        GLTest::TearDown();
+        SimModuleTest::TearDown();
     }
     TLayerManager& lm() { return *Paper->LayerManager; }
     TGLTexture& Ping(TGLMatLibPingPong* p, const char* n) { return *p->PingTex(p->IndexOf(n)); }
@@ -133,10 +126,6 @@ protected:
         });
     }
 
-    TSettingsModel settings;
-    TScriptedPrompter prompter;
-    TScopedPrompter scopedPrompter{prompter};
-    std::unique_ptr<TModPaintSim> sim;
     TArtworkDisplayValues artwork;
     TGLTexture target;
 };

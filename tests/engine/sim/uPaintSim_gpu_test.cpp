@@ -8,35 +8,27 @@
 #include <vector>
 
 #include "GLMatLibPingPong.h"
-#include "GLTestContext.h"
+#include "SimModuleTest.h"
 #include "uGLUtils.h"
-#include "uPaintSim.h"
 #include "uPaper.h"
-#include "uPrompter.h"
-#include "uSettingsModel.h"
 
 namespace lw {
 namespace {
 
 using test::ReadTexels;
 
-class PaintSimTest : public test::GLTest {
+class PaintSimTest : public test::SimModuleTest {
 protected:
     void SetUp() override {
         GLTest::SetUp();
         FatalGPUError = false;
-        sim = std::make_unique<TModPaintSim>();
-        sim->Settings = &settings;
+        NewModule();
         sim->Host.ClearUndoHistory = [this] { ++undoClears; };
         sim->Host.OnPaperDimAfterChange = [this](bool reset) { resetViews += reset ? 1 : 0; };
         sim->Host.SetScreenCachingEnabled = [this](bool on) { screenCaching = on; };
         sim->Host.SetCacheSimplifiedMode = [this](bool on) { simplified = on; };
         sim->Host.SetBrushLiteMode = [this](bool on) { brushLite = on; };
         sim->Host.GLProxyCachedObjects = &proxy;
-    }
-    void TearDown() override {
-        sim.reset();
-        GLTest::TearDown();
     }
     void InitModule() {
         sim->CreateSimulationObjects();
@@ -53,10 +45,6 @@ protected:
             EXPECT_NEAR(got[k], want[k], tol) << "channel " << k;
     }
 
-    TSettingsModel settings;
-    std::unique_ptr<TModPaintSim> sim;
-    TScriptedPrompter prompter;
-    TScopedPrompter scoped{prompter};
     TGLDummyCube proxy{"GLProxyCachedObjects"};
     int undoClears = 0;
     int resetViews = 0;

@@ -7,11 +7,8 @@
 #include <vector>
 
 #include "GLMatLibPingPong.h"
-#include "GLTestContext.h"
-#include "uPaintSim.h"
+#include "SimModuleTest.h"
 #include "uPaper.h"
-#include "uPrompter.h"
-#include "uSettingsModel.h"
 #include "uSimDeposition.h"
 
 namespace lw {
@@ -54,14 +51,11 @@ TEST(FootprintWaterTest, Table) {
         EXPECT_FLOAT_EQ(FootprintWater(c.in), c.want) << c.name;
 }
 
-class DepositionTest : public test::GLTest {
+class DepositionTest : public test::SimModuleTest {
 protected:
     void SetUp() override {
         GLTest::SetUp();
-        sim = std::make_unique<TModPaintSim>();
-        sim->Settings = &settings;
-        sim->CreateSimulationObjects();
-        ASSERT_TRUE(sim->Init());
+        ASSERT_TRUE(StartModule());
         ASSERT_TRUE(sim->SetPaintSimDimensons(64, 64, 1, 2, 1, 1.0f));
         // The module's own deposition passes, unplugged from its brush head: a test footprint.
         dep = sim->Deposition();
@@ -79,8 +73,7 @@ protected:
     }
     void TearDown() override {
         dep = nullptr;
-        sim.reset();
-        GLTest::TearDown();
+        SimModuleTest::TearDown();
     }
     static TGLTexture& Ping(TGLMatLibPingPong* p, const char* n) { return *p->PingTex(p->IndexOf(n)); }
     static glm::vec4 At(const std::vector<glm::vec4>& t, int w, int x, int y) {
@@ -90,10 +83,6 @@ protected:
     void DryMask() { RenderPass->Render(sim->FBODryMaskUpdate); }
     void SetScissoring(bool on) { settings.SetBool(settings.Resolve("CheckBox_Scissoring"), on); }
 
-    TSettingsModel settings;
-    TScriptedPrompter prompter;
-    TScopedPrompter scoped{prompter};
-    std::unique_ptr<TModPaintSim> sim;
     TSimDeposition* dep = nullptr;
     TActiveLayerMLPPSet set;
     TVector4f color{0.1f, 0.2f, 0.6f, 1.0f};

@@ -9,12 +9,9 @@
 #include <vector>
 
 #include "GLMatLibPingPong.h"
-#include "GLTestContext.h"
+#include "SimModuleTest.h"
 #include "uFlowProbe.h"
-#include "uPaintSim.h"
 #include "uPaper.h"
-#include "uPrompter.h"
-#include "uSettingsModel.h"
 #include "uSimFlowPasses.h"
 
 namespace lw {
@@ -23,19 +20,15 @@ namespace {
 using test::FillTexture;
 using test::ReadTexels;
 
-class FlowTest : public test::GLTest {
+class FlowTest : public test::SimModuleTest {
 protected:
     void SetUp() override {
         GLTest::SetUp();
-        sim = std::make_unique<TModPaintSim>();
-        sim->Settings = &settings;
-        sim->CreateSimulationObjects();
-        ASSERT_TRUE(sim->Init());
+        ASSERT_TRUE(StartModule());
     }
     void TearDown() override {
         passes.reset();
-        sim.reset();
-        GLTest::TearDown();
+        SimModuleTest::TearDown();
     }
     // Sizes the simulation, clears the active layer's maps and binds the passes.
     void Start(int size) {
@@ -59,10 +52,6 @@ protected:
         return ReadTexels(*p->PingTex(p->IndexOf(name)));
     }
 
-    TSettingsModel settings;
-    TScriptedPrompter prompter;
-    TScopedPrompter scoped{prompter};
-    std::unique_ptr<TModPaintSim> sim;
     std::unique_ptr<TSimFlowPasses> passes;
     int frame = 0;
 };

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "GLMatLibPingPong.h"
-#include "GLTestContext.h"
+#include "SimModuleTest.h"
 #include "uBrushHead.h"
 #include "uBrushLoading.h"
 #include "uBrushSettings.h"
@@ -17,8 +17,6 @@
 #include "uEffectorManager.h"
 #include "uEyeDropper.h"
 #include "uPaper.h"
-#include "uPrompter.h"
-#include "uSettingsModel.h"
 #include "uSimDeposition.h"
 #include "uSimStartup.h"
 #include "uSimStepper.h"
@@ -53,7 +51,7 @@ struct TBox {
     bool Has(int x, int y) const { return x >= X0 && x < X1 && y >= Y0 && y < Y1; }
 };
 
-class SimIntegration : public test::GLTest {
+class SimIntegration : public test::SimModuleTest {
 protected:
     void SetUp() override {
         GLTest::SetUp();
@@ -65,8 +63,7 @@ protected:
         sim.reset();
         down = false;
         FatalGPUError = false;
-        sim = std::make_unique<TModPaintSim>();
-        sim->Settings = &settings;
+        NewModule();
         TSimStartupOptions o;
         o.ViewerSize = {W, H};
         o.PaperSize = {W, H};
@@ -76,27 +73,12 @@ protected:
     }
     void TearDown() override {
         startup.reset();
-        sim.reset();
-        GLTest::TearDown();
+        SimModuleTest::TearDown();
     }
 
     // One frame: the pose (pitch and roll in degrees, pressure 0..1, tip at scene x, z), then a step.
     void Pose(float x, float z, float pitch, float roll, float pressure) {
-        TBrushHead& h = *BrushHead;
-        const float y = pressure > 0 ? h.GetHeightForPressure(pressure) : h.UpHeight() + 0.05f;
-        if (pressure > 0 && !down) {
-            down = true;
-            sim->DoStrokeDown(true);
-        }
-        h.SetPressure(pressure);
-        const T3DFrame f = BrushFrameFromAngles(pitch, roll, 0);
-        const TVector3f tip(x, y, z);
-        h.Update(f, tip, tip - f.e1 * h.AbsoluteLength(), 0, false, 1, false);
-        SimStepper.Step(0.0, true);
-        if (pressure <= 0 && down && !h.IsTouching()) {
-            down = false;
-            sim->DoStrokeUp();
-        }
+        test::PoseBrush(*sim, down, x, z, pitch, roll, pressure);
     }
     // Press, drag `len` scene units along +x with the brush tilted, lift; returns the texel box the
     // stroke's path covers (tip path widened by a margin for the brush's width).
@@ -141,10 +123,6 @@ protected:
         return {in, out};
     }
 
-    TSettingsModel settings;
-    TScriptedPrompter prompter;
-    TScopedPrompter scoped{prompter};
-    std::unique_ptr<TModPaintSim> sim;
     std::unique_ptr<TSimStartup> startup;
     bool down = false;
 };

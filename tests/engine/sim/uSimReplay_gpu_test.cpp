@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "GLMatLibPingPong.h"
-#include "GLTestContext.h"
+#include "SimModuleTest.h"
 #include "uBrushHead.h"
 #include "uPaper.h"
 #include "uPrompter.h"
@@ -57,21 +57,7 @@ protected:
         SimStepper.FixedTimeStep = step;
         bool down = false;
         auto pose = [&](float x, float z, float pressure) {
-            TBrushHead& h = *BrushHead;
-            const float y = pressure > 0 ? h.GetHeightForPressure(pressure) : h.UpHeight() + 0.05f;
-            if (pressure > 0 && !down) {
-                down = true;
-                sim->DoStrokeDown(true);
-            }
-            h.SetPressure(pressure);
-            const T3DFrame f = BrushFrameFromAngles(25, 5, 0);
-            const TVector3f tip(x, y, z);
-            h.Update(f, tip, tip - f.e1 * h.AbsoluteLength(), 0, false, 1, false);
-            SimStepper.Step(0.0, true);
-            if (pressure <= 0 && down && !h.IsTouching()) {
-                down = false;
-                sim->DoStrokeUp();
-            }
+            test::PoseBrush(*sim, down, x, z, 25, 5, pressure);
         };
         const float x0 = -2.0f, len = 3.0f;
         for (int i = 0; i < 2; ++i)

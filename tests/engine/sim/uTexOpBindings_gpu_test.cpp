@@ -6,11 +6,8 @@
 #include <cmath>
 
 #include "GLMatLibPingPong.h"
-#include "GLTestContext.h"
-#include "uPaintSim.h"
+#include "SimModuleTest.h"
 #include "uPaper.h"
-#include "uPrompter.h"
-#include "uSettingsModel.h"
 #include "uTexOpBindings.h"
 
 namespace lw {
@@ -19,21 +16,17 @@ namespace {
 using test::FillTexture;
 using test::ReadTexels;
 
-class TexOpBindingsTest : public test::GLTest {
+class TexOpBindingsTest : public test::SimModuleTest {
 protected:
     void SetUp() override {
         GLTest::SetUp();
         FatalGPUError = false;
-        sim = std::make_unique<TModPaintSim>();
-        sim->Settings = &settings;
-        sim->CreateSimulationObjects();
-        ASSERT_TRUE(sim->Init());
+        ASSERT_TRUE(StartModule());
         BindTexOpShaders(*sim);
     }
     void TearDown() override {
         TexOpHost = {};
-        sim.reset();
-        GLTest::TearDown();
+        SimModuleTest::TearDown();
     }
     TActiveLayerMLPPSet Set() { return Paper->LayerManager->ActiveMLPPSet(); }
     static TGLTexture& Ping(TGLMatLibPingPong* p, const char* n) { return *p->PingTex(p->IndexOf(n)); }
@@ -47,11 +40,6 @@ protected:
             EXPECT_NEAR(got[k], want[k], tol) << "channel " << k;
     }
     void Set(TSettingId id, double v) { settings.SetValue(id, v); }
-
-    TSettingsModel settings;
-    std::unique_ptr<TModPaintSim> sim;
-    TScriptedPrompter prompter;
-    TScopedPrompter scoped{prompter};
 };
 
 TEST_F(TexOpBindingsTest, LightBoxLightensTowardWhiteAndRepaints) {
