@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 #include "uGLErrors.h"
 
@@ -27,37 +28,133 @@ struct TGLContext::TImpl {
     // Headless EGL context.
     EGLDisplay Display = EGL_NO_DISPLAY;
     EGLContext Context = EGL_NO_CONTEXT;
+    EGLSurface Surface = EGL_NO_SURFACE; // the 1x1 pbuffer of a display without surfaceless contexts
+    THeadlessRoute Route = THeadlessRoute::hrMesaSurfaceless;
     // Adopted context.
     TAdoptHooks Hooks;
     uint32_t Vao = 0;
 };
 
-std::unique_ptr<TGLContext> TGLContext::CreateHeadless() {
-    if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless"))
-        throw EGLContextError("EGL_MESA_platform_surfaceless is not available");
-    EGLDisplay dpy = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    if (dpy == EGL_NO_DISPLAY) throw EGLContextError(EGLErrorText("No surfaceless EGL display"));
-    EGLint major = 0, minor = 0;
-    if (!eglInitialize(dpy, &major, &minor)) throw EGLContextError(EGLErrorText("eglInitialize failed"));
-    if (!eglBindAPI(EGL_OPENGL_API)) throw EGLContextError(EGLErrorText("eglBindAPI(OpenGL) failed"));
+namespace {
 
-    const EGLint cfgAttribs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_SURFACE_TYPE, 0, EGL_NONE};
+THeadlessRoute gFirstRoute = THeadlessRoute::hrMesaSurfaceless;
+
+// An OpenGL 3.3 core context on an initialised display: with a config of the surface type when one
+// matches, else without a config (EGL_KHR_no_config_context).
+EGLContext CreateCoreContext(EGLDisplay dpy, EGLint surfaceType, EGLConfig* cfgOut) {
+    const EGLint cfgAttribs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_SURFACE_TYPE, surfaceType,
+                                 EGL_NONE};
     EGLConfig cfg = nullptr;
     EGLint count = 0;
-    if (!eglChooseConfig(dpy, cfgAttribs, &cfg, 1, &count) || count < 1) cfg = nullptr; // no-config below
-
+    if (!eglChooseConfig(dpy, cfgAttribs, &cfg, 1, &count) || count < 1) cfg = nullptr;
+    if (cfgOut) *cfgOut = cfg;
     const EGLint ctxAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
                                  EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
-    EGLContext ctx = eglCreateContext(dpy, cfg ? cfg : EGLConfig(nullptr), EGL_NO_CONTEXT, ctxAttribs);
-    if (ctx == EGL_NO_CONTEXT) {
-        std::string msg = EGLErrorText("Cannot create an OpenGL 3.3 core context");
-        eglTerminate(dpy);
-        throw EGLContextError(msg);
+    return eglCreateContext(dpy, cfg ? cfg : EGLConfig(nullptr), EGL_NO_CONTEXT, ctxAttribs);
+}
+
+struct THeadlessParts {
+    EGLDisplay Display = EGL_NO_DISPLAY;
+    EGLSurface Surface = EGL_NO_SURFACE;
+    EGLContext Context = EGL_NO_CONTEXT;
+    THeadlessRoute Route = THeadlessRoute::hrMesaSurfaceless;
+};
+
+// The displays a driver without the Mesa surfaceless platform offers: each EGL device (when the
+// device platform is there), then the default display.
+std::vector<EGLDisplay> FallbackDisplays() {
+    std::vector<EGLDisplay> result;
+    if (epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_EXT_platform_device") &&
+        epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_EXT_device_enumeration")) {
+        EGLDeviceEXT devices[8];
+        EGLint n = 0;
+        if (eglQueryDevicesEXT(8, devices, &n))
+            for (EGLint i = 0; i < n; ++i) {
+                EGLDisplay d = eglGetPlatformDisplayEXT(EGL_PLATFORM_DEVICE_EXT, devices[i], nullptr);
+                if (d != EGL_NO_DISPLAY) result.push_back(d);
+            }
     }
+    EGLDisplay d = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+    if (d != EGL_NO_DISPLAY) result.push_back(d);
+    return result;
+}
+
+// A context on an initialised display without the Mesa platform: surfaceless where the display
+// allows it, else current on a 1x1 pbuffer. False (nothing left behind) when neither works.
+bool CreateOnDisplay(EGLDisplay dpy, bool allowSurfaceless, THeadlessParts& out) {
+    if (!eglBindAPI(EGL_OPENGL_API)) return false;
+    if (allowSurfaceless && epoxy_has_egl_extension(dpy, "EGL_KHR_surfaceless_context")) {
+        EGLContext ctx = CreateCoreContext(dpy, 0, nullptr);
+        if (ctx != EGL_NO_CONTEXT) {
+            if (eglMakeCurrent(dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, ctx)) {
+                out = {dpy, EGL_NO_SURFACE, ctx, THeadlessRoute::hrSurfaceless};
+                return true;
+            }
+            eglDestroyContext(dpy, ctx);
+        }
+    }
+    EGLConfig cfg = nullptr;
+    EGLContext ctx = CreateCoreContext(dpy, EGL_PBUFFER_BIT, &cfg);
+    if (ctx == EGL_NO_CONTEXT) return false;
+    const EGLint pbAttribs[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
+    EGLSurface surface = cfg ? eglCreatePbufferSurface(dpy, cfg, pbAttribs) : EGL_NO_SURFACE;
+    if (surface != EGL_NO_SURFACE && eglMakeCurrent(dpy, surface, surface, ctx)) {
+        out = {dpy, surface, ctx, THeadlessRoute::hrPbuffer};
+        return true;
+    }
+    if (surface != EGL_NO_SURFACE) eglDestroySurface(dpy, surface);
+    eglDestroyContext(dpy, ctx);
+    return false;
+}
+
+// The Mesa surfaceless platform. False, with the reason, when the driver lacks it or it fails.
+bool CreateMesaSurfaceless(THeadlessParts& out, std::string& failure) {
+    if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless")) {
+        failure = "EGL_MESA_platform_surfaceless is not available";
+        return false;
+    }
+    EGLDisplay dpy = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    EGLint major = 0, minor = 0;
+    if (dpy == EGL_NO_DISPLAY)
+        failure = EGLErrorText("No surfaceless EGL display");
+    else if (!eglInitialize(dpy, &major, &minor))
+        failure = EGLErrorText("eglInitialize failed");
+    else if (!eglBindAPI(EGL_OPENGL_API))
+        failure = EGLErrorText("eglBindAPI(OpenGL) failed");
+    else if (EGLContext ctx = CreateCoreContext(dpy, 0, nullptr); ctx != EGL_NO_CONTEXT) {
+        out = {dpy, EGL_NO_SURFACE, ctx, THeadlessRoute::hrMesaSurfaceless};
+        return true;
+    } else {
+        failure = EGLErrorText("Cannot create an OpenGL 3.3 core context");
+    }
+    return false;
+}
+
+} // namespace
+
+void TGLContext::SetHeadlessRouteForTests(THeadlessRoute first) {
+    gFirstRoute = first;
+}
+
+std::unique_ptr<TGLContext> TGLContext::CreateHeadless() {
+    THeadlessParts parts;
+    std::string failure = "EGL_MESA_platform_surfaceless is not used";
+    bool found = gFirstRoute == THeadlessRoute::hrMesaSurfaceless && CreateMesaSurfaceless(parts, failure);
+    // Without the Mesa platform: a device or the default display.
+    if (!found)
+        for (EGLDisplay dpy : FallbackDisplays()) {
+            EGLint major = 0, minor = 0;
+            if (!eglInitialize(dpy, &major, &minor)) continue;
+            found = CreateOnDisplay(dpy, gFirstRoute != THeadlessRoute::hrPbuffer, parts);
+            if (found) break;
+        }
+    if (!found) throw EGLContextError(failure + "; no other EGL display gives an OpenGL 3.3 core context");
     std::unique_ptr<TGLContext> c(new TGLContext());
     c->FImpl = std::make_unique<TImpl>();
-    c->FImpl->Display = dpy;
-    c->FImpl->Context = ctx;
+    c->FImpl->Display = parts.Display;
+    c->FImpl->Surface = parts.Surface;
+    c->FImpl->Context = parts.Context;
+    c->FImpl->Route = parts.Route;
     if (!gMain) gMain = c.get();
     if (!gGLThreadSet) {
         gGLThread = std::this_thread::get_id();
@@ -85,6 +182,7 @@ TGLContext::~TGLContext() {
     if (FImpl->Context != EGL_NO_CONTEXT) {
         eglMakeCurrent(FImpl->Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(FImpl->Display, FImpl->Context);
+        if (FImpl->Surface != EGL_NO_SURFACE) eglDestroySurface(FImpl->Display, FImpl->Surface);
         // The display is shared by every context of the process; it stays initialised.
     }
     if (gCurrent == this) gCurrent = nullptr;
@@ -93,7 +191,7 @@ TGLContext::~TGLContext() {
 
 void TGLContext::MakeCurrent() {
     if (FImpl->Context != EGL_NO_CONTEXT) {
-        if (!eglMakeCurrent(FImpl->Display, EGL_NO_SURFACE, EGL_NO_SURFACE, FImpl->Context))
+        if (!eglMakeCurrent(FImpl->Display, FImpl->Surface, FImpl->Surface, FImpl->Context))
             throw EGLContextError(EGLErrorText("eglMakeCurrent failed"));
     } else if (FImpl->Hooks.MakeCurrent) {
         FImpl->Hooks.MakeCurrent();
@@ -114,6 +212,9 @@ uint32_t TGLContext::DefaultFramebuffer() const {
 }
 
 TGLContext* TGLContext::Current() { return gCurrent; }
+THeadlessRoute TGLContext::Route() const {
+    return FImpl->Route;
+}
 TGLContext* TGLContext::Main() { return gMain; }
 
 uint32_t TGLContext::VertexArray() {

@@ -10,6 +10,13 @@
 
 namespace lw {
 
+// The ways CreateHeadless reaches a context, in the order it tries them.
+enum class THeadlessRoute {
+    hrMesaSurfaceless, // the Mesa surfaceless platform
+    hrSurfaceless,     // an EGL device or the default display, no surface (EGL_KHR_surfaceless_context)
+    hrPbuffer,         // an EGL device or the default display, current on a 1x1 pbuffer
+};
+
 class TGLContext {
 public:
     struct TAdoptHooks {
@@ -20,8 +27,12 @@ public:
         std::function<uint32_t()> DefaultFramebuffer;
     };
 
-    // A headless EGL context on EGL_PLATFORM_SURFACELESS_MESA, made current. Raises EGLContextError.
+    // A headless EGL context (OpenGL 3.3 core), made current: on EGL_PLATFORM_SURFACELESS_MESA; where
+    // the driver lacks it, on an EGL device or the default display, surfaceless when the display
+    // allows it, else on a 1x1 pbuffer. Raises EGLContextError when none of them gives a context.
     static std::unique_ptr<TGLContext> CreateHeadless();
+    // Tests only: the first route CreateHeadless may take (the later ones are the fallbacks).
+    static void SetHeadlessRouteForTests(THeadlessRoute first);
     // Wraps a context someone else created (e.g. the canvas widget's). It must be current now.
     static std::unique_ptr<TGLContext> Adopt(TAdoptHooks hooks);
 
@@ -33,6 +44,8 @@ public:
     void DoneCurrent();
     bool IsCurrent() const { return Current() == this; }
     uint32_t DefaultFramebuffer() const;
+    // The route a headless context was made on (adopted contexts: hrMesaSurfaceless, meaningless).
+    THeadlessRoute Route() const;
 
     // The context made current last through this class (nullptr when none).
     static TGLContext* Current();
