@@ -71,7 +71,9 @@ void main() {
     vec4 qc = max(texelFetch(uPaintMapBar, p, 0), vec4(0.0));
     vec4 dc = At(uDist0Map, p);
     vec4 mc = At(uMaskMap, p);
-    bool locked = uLockState > 1.5 || uSeepDegree < 0.0;
+    // A locked wet area keeps its pigment inside the rim unless Ctrl is held (lock state 1); it
+    // never seeps (seep degree -1 while locked).
+    bool locked = uLockState > 1.5;
     float mul = uFlowMul > 0.0 ? uFlowMul : 1.0;
     vec4 q = qc;
     for (int k = 0; k < 4; ++k) {
@@ -95,7 +97,7 @@ void main() {
             float drift = clamp(uEdgeDrift * sdfDrop, -kMaxDrift, kMaxDrift) * Mobility(min(dc.r, dn.r));
             q -= drift > 0.0 ? drift * qc : drift * qn;
         }
-        if (!locked && uSeepDegree > 0.0 && crossesRim) {
+        if (uSeepDegree > 0.0 && crossesRim) {
             // Seeping: pigment creeps from the wet rim into the paper beyond it.
             bool centreWet = mc.r >= 0.5;
             vec4 qw = centreWet ? qc : qn;

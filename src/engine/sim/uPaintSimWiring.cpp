@@ -312,6 +312,8 @@ void TModPaintSim::BindStepper() {
     f.BrushSimWetness = [head] { return head->WetnessOrStrengthAsSimInput(); };
     f.BrushTempNoColor = [head] { return head->BrushLoading->TempNoColor(); };
     f.BrushRewetting = [head] { return head->Rewetting(); };
+    // Evaporation is scaled by the window's measured rate only: 0 (not known) leaves it unscaled.
+    f.FramesPerSecond = [this] { return Host.NonIdleFrameRate ? std::max(0.0f, Host.NonIdleFrameRate()) : 0.0f; };
 
     SimStepper.Init(this);
     FFramePasses = std::make_unique<TModuleFramePasses>(*this);

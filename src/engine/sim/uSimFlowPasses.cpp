@@ -56,9 +56,34 @@ float TSimFlowPasses::FlowMultiplier() const {
     return Setting("FrSFX.FrameSlider_SuperFlow", 1.0f);
 }
 
-void TSimFlowPasses::ApplyScissor(TGLFBORenderer& r) {
+void TSimFlowPasses::ApplyScissor(TGLFBORenderer& r, TDim2D target) {
     if (Host.ApplyScissorBox) Host.ApplyScissorBox(r);
     else r.DisableScissor();
+    FScissored = r.ScissorEnabled();
+    if (!FScissored) return;
+    const TDim2D paint = Paper->PaintSimDimensons.GetPaintMapDim();
+    const TGLScissorBox& b = r.ScissorBox();
+    TMyRect box{b.X, b.Y, b.X + b.Width, b.Y + b.Height};
+    if (!(target == paint) && paint.Width > 0 && paint.Height > 0) {
+        // The lattice can be smaller than the paint map: the box covers every texel it touches.
+        const double sx = static_cast<double>(target.Width) / paint.Width;
+        const double sy = static_cast<double>(target.Height) / paint.Height;
+        box = {static_cast<int32_t>(std::floor(box.Left * sx)), static_cast<int32_t>(std::floor(box.Top * sy)),
+               static_cast<int32_t>(std::ceil(box.Right * sx)), static_cast<int32_t>(std::ceil(box.Bottom * sy))};
+        r.SetScissorBox({box.Left, box.Top, box.Right - box.Left, box.Bottom - box.Top});
+    }
+    FScissorRect = box;
+}
+
+void TSimFlowPasses::Commit(TGLMatLibPingPong& set, const char* name) {
+    if (!FScissored) {
+        if (name) set.Flip(name);
+        else set.Flip();
+        return;
+    }
+    const int first = name ? set.IndexOf(name) : 0;
+    const int last = name ? first : set.TextureCount() - 1;
+    for (int i = first; i <= last; ++i) TexOp->CopyTexture(*set.PingTex(i), *set.PongTex(i), FScissorRect);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -91,6 +116,10 @@ glm::vec3 TSimFlowPasses::Gravity() const {
 float TSimFlowPasses::LockState() const {
     if (WetAreaLock() <= 0) return 0.0f;
     return Host.CtrlPressed && Host.CtrlPressed() ? 1.0f : 2.0f;
+}
+
+float TSimFlowPasses::SeepDegreeDryStroke() const {
+    return WetAreaLock() > 0 ? -1.0f : Paper->ColorSeepDegreeDryStroke();
 }
 
 glm::vec2 TSimFlowPasses::SlowFramePair(bool slow) const {
@@ -171,7 +200,7 @@ void TSimFlowPasses::BindRenderers() {
                                           : (UseMaskEvolveEx() ? &s.Sh("ShMaskEvolveEx") : &s.Sh("ShMaskEvolve"));
         s.SetSimShaders(paper, &s.Sh("ShMaskDeposit"), bcBlock);
         r.SetSize(Paper->PaintSimDimensons.GetPaintMapDim());
-        ApplyScissor(r);
+        ApplyScissor(r, Paper->PaintSimDimensons.GetPaintMapDim());
     };
     m.FBOWetMaskUpdate.OnSetTextureTargets = [this](TGLFBORenderer&, TGLTextureArray& t) {
         const TActiveLayerMLPPSet set = Set();
@@ -180,8 +209,7 @@ void TSimFlowPasses::BindRenderers() {
     };
     m.FBOWetMaskUpdate.OnAfterRender = [this](TGLFBORenderer& r) {
         const TActiveLayerMLPPSet set = Set();
-        if (FSim.LiteMode()) set.WetMask->Flip("MaskMap");
-        else set.WetMask->Flip();
+        Commit(*set.WetMask, FSim.LiteMode() ? "MaskMap" : nullptr);
         r.DisableScissor();
     };
 
@@ -190,14 +218,14 @@ void TSimFlowPasses::BindRenderers() {
         TModPaintSim& s = FSim;
         s.SetSimShaders(UseLBMFlowEx() ? &s.Sh("ShLBMFlowEx") : &s.Sh("ShLBMFlow"), nullptr, bcNone);
         r.SetSize(Paper->PaintSimDimensons.GetLBMDim());
-        ApplyScissor(r);
+        ApplyScissor(r, Paper->PaintSimDimensons.GetLBMDim());
     };
     m.FBOLBMUpdate.OnSetTextureTargets = [this](TGLFBORenderer&, TGLTextureArray& t) {
         TGLMatLibPingPong& lbm = *Set().LBM;
         for (const char* n : {"AggreMap", "Dist0Map", "Dist1Map", "Dist2Map"}) t.push_back(&Pong(lbm, n));
     };
     m.FBOLBMUpdate.OnAfterRender = [this](TGLFBORenderer& r) {
-        Set().LBM->Flip();
+        Commit(*Set().LBM, nullptr);
         r.DisableScissor();
     };
 
@@ -206,14 +234,14 @@ void TSimFlowPasses::BindRenderers() {
         s.SetSimShaders(&s.Sh("ShColorFlow"), &s.Sh("ShColorDeposit"), bcNone);
         Ping(*Set().LBM, "Dist0Map").SetMagFilter(maNearest);
         r.SetSize(Paper->PaintSimDimensons.GetPaintMapDim());
-        ApplyScissor(r);
+        ApplyScissor(r, Paper->PaintSimDimensons.GetPaintMapDim());
     };
     m.FBOColorUpdate.OnSetTextureTargets = [this](TGLFBORenderer&, TGLTextureArray& t) {
         Set().PaintMap->GetPongTextures(t);
     };
     m.FBOColorUpdate.OnAfterRender = [this](TGLFBORenderer& r) {
         const TActiveLayerMLPPSet set = Set();
-        set.PaintMap->Flip();
+        Commit(*set.PaintMap, nullptr);
         // After the flip the map read above is the pong side of the LBM set: both are reset.
         for (int side = 0; side < 2; ++side) {
             TGLTexture& d0 = side == 0 ? Ping(*set.LBM, "Dist0Map") : Pong(*set.LBM, "Dist0Map");
@@ -226,7 +254,7 @@ void TSimFlowPasses::BindRenderers() {
         TModPaintSim& s = FSim;
         s.SetSimShaders(UseColorFlow1Ex() ? &s.Sh("ShColorFlow1Ex") : &s.Sh("ShColorFlow1"), &s.Sh("ShColorDeposit"),
                         bcNone);
-        ApplyScissor(r);
+        ApplyScissor(r, Paper->PaintSimDimensons.GetPaintMapDim());
     };
     m.FBOAdvectPass1.OnSetTextureTargets = [this](TGLFBORenderer&, TGLTextureArray& t) {
         t.push_back(&FSim.Tex("MLPaintMap2", "PaintMapBar"));
@@ -237,13 +265,13 @@ void TSimFlowPasses::BindRenderers() {
         s.SetSimShaders(UseColorFlow2Ex() ? &s.Sh("ShColorFlow2Ex") : &s.Sh("ShColorFlow2"), &s.Sh("ShColorDeposit"),
                         bcNone);
         r.SetSize(Paper->PaintSimDimensons.GetPaintMapDim());
-        ApplyScissor(r);
+        ApplyScissor(r, Paper->PaintSimDimensons.GetPaintMapDim());
     };
     m.FBOAdvectPass2.OnSetTextureTargets = [this](TGLFBORenderer&, TGLTextureArray& t) {
         t.push_back(&Pong(*Set().PaintMap, "PaintMap"));
     };
     m.FBOAdvectPass2.OnAfterRender = [this](TGLFBORenderer& r) {
-        Set().PaintMap->Flip("PaintMap");
+        Commit(*Set().PaintMap, "PaintMap");
         r.DisableScissor();
     };
 
@@ -453,8 +481,9 @@ void TSimFlowPasses::ShColorFlow1ExApply(TGLSLShader& s) {
 
 void TSimFlowPasses::ShColorFlow2Apply(TGLSLShader& s) {
     const TActiveLayerMLPPSet set = Set();
-    const bool locked = WetAreaLock() > 0;
-    if (locked) s.SetUniform("uLockState", LockState());
+    // Set every frame, 0 when unlocked: a program keeps a uniform's last value, and a lock state
+    // left over from an earlier lock would keep the area locked.
+    s.SetUniform("uLockState", LockState());
     s.SetTexture("uDist0Map", Ping(*set.LBM, "Dist0Map"));
     s.SetTexture("uMaskMap", Ping(*set.WetMask, "MaskMap"));
     s.SetTexture("uSeepMap", FSim.Tex("MLWetMask2", "SeepMap"));
@@ -463,7 +492,7 @@ void TSimFlowPasses::ShColorFlow2Apply(TGLSLShader& s) {
     s.SetTexture("uSDFMap", FSim.Tex("MLTempSDF", "SDFMap00"));
     ShColorFlowApplyCommon(s);
     s.SetTexture("uDryPaintMap", Ping(*set.DryPaint, "DryPaintMap"));
-    s.SetUniform("uSeepDegree", locked && LockState() > 1.5f ? -1.0f : Paper->ColorSeepDegreeDryStroke());
+    s.SetUniform("uSeepDegree", SeepDegreeDryStroke());
     s.SetUniform("uPixelPitch", PixelPitch());
     s.SetUniform("uFlowValue", 0.0f);
     s.SetUniform("uBacktraceDry", -Setting("FrPaperMat.FrameSlider_BacktraceDryThres", 0.08f));

@@ -15,6 +15,7 @@
 #include <glm/vec4.hpp>
 
 #include "uSimMisc.h"
+#include "uTypes.h"
 
 namespace lw {
 
@@ -22,6 +23,7 @@ class TModPaintSim;
 class TGLFBORenderer;
 class TGLSLShader;
 class TGLTexture;
+class TGLMatLibPingPong;
 struct TActiveLayerMLPPSet;
 
 struct TFlowPassHost {
@@ -85,6 +87,7 @@ public:
     glm::vec3 Gravity() const;
     // 0 unlocked; 1 locked and Ctrl held; 2 locked.
     float LockState() const;
+    float SeepDegreeDryStroke() const; // -1 while the wet area is locked (Ctrl or not)
     glm::vec2 SlowFramePair(bool slow) const;
     glm::vec4 Hindrance() const;
     glm::vec3 StainVector() const;
@@ -114,7 +117,14 @@ private:
     int32_t WetAreaLock() const { return Host.WetAreaLock ? Host.WetAreaLock() : 0; }
     uint8_t Scheme() const { return Host.AdvectionScheme ? Host.AdvectionScheme() : 1; }
     TDryingState DryingState() const { return Host.DryingState ? Host.DryingState() : dsNone; }
-    void ApplyScissor(TGLFBORenderer& r);
+    // Sets the pass's scissor from the stepper's box (in paint-map texels) scaled to the pass's
+    // target size, and remembers it for Commit.
+    void ApplyScissor(TGLFBORenderer& r, TDim2D target);
+    // Makes what the pass wrote into pong current: a flip of the named texture (nullptr: the whole
+    // set), or, after a scissored pass, the box copied back into ping (outside it pong is stale).
+    void Commit(TGLMatLibPingPong& set, const char* name);
+    bool FScissored = false;
+    TMyRect FScissorRect{};
 
     void ShMaskPinningApply(TGLSLShader& s);
     void ShMaskEvolveApply(TGLSLShader& s);

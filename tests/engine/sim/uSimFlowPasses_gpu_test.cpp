@@ -259,6 +259,39 @@ TEST_F(FlowTest, LiteModeWritesOnlyTheMask) {
     EXPECT_GT(wet, 81) << "lite water spreads";
 }
 
+// A scissored frame (the stepper's "scissor flow") changes nothing outside its box: everything
+// there must stay as it was, not fall back to the older state left in the pong textures.
+TEST_F(FlowTest, ScissoredPassesKeepEverythingOutsideTheirBox) {
+    Start(64);
+    TFlowDeposit d;
+    d.CenterX = d.CenterY = 20.0f;
+    d.RadiusX = d.RadiusY = 6.0f;
+    Deposit(d);
+    Step(20); // the drop is spreading: ping and pong differ
+    const TActiveLayerMLPPSet s = Set();
+    struct TMap {
+        TGLMatLibPingPong* Set;
+        const char* Name;
+        std::vector<glm::vec4> Before;
+    };
+    std::vector<TMap> maps = {{s.LBM, "Dist0Map", {}}, {s.LBM, "AggreMap", {}}, {s.WetMask, "MaskMap", {}},
+                              {s.PaintMap, "PaintMap", {}}};
+    for (TMap& m : maps) m.Before = Ping(m.Set, m.Name);
+    // A box on dry paper, away from the drop.
+    passes->Host.ApplyScissorBox = [](TGLFBORenderer& r) { r.SetScissorBox({44, 44, 16, 16}); };
+    Step(1);
+    for (const TMap& m : maps) {
+        const std::vector<glm::vec4> after = Ping(m.Set, m.Name);
+        int changed = 0;
+        for (size_t i = 0; i < after.size(); ++i) changed += after[i] != m.Before[i];
+        EXPECT_EQ(changed, 0) << m.Name;
+    }
+    // Without the box the drop goes on spreading.
+    passes->Host.ApplyScissorBox = nullptr;
+    Step(1);
+    EXPECT_NE(Ping(s.LBM, "Dist0Map"), maps[0].Before);
+}
+
 TEST_F(FlowTest, HandlerValueGroups) {
     Start(64);
     // The patch index runs 1, 1, 2, 2, ..., 8, 8, 1, 1 with the spin edit at 0.
@@ -272,10 +305,13 @@ TEST_F(FlowTest, HandlerValueGroups) {
     passes->Host.WetAreaLock = [&] { return lock; };
     passes->Host.CtrlPressed = [&] { return ctrl; };
     EXPECT_EQ(passes->LockState(), 0.0f);
+    EXPECT_GE(passes->SeepDegreeDryStroke(), 0.0f);
     lock = 1;
     EXPECT_EQ(passes->LockState(), 2.0f);
+    EXPECT_EQ(passes->SeepDegreeDryStroke(), -1.0f);
     ctrl = true;
     EXPECT_EQ(passes->LockState(), 1.0f);
+    EXPECT_EQ(passes->SeepDegreeDryStroke(), -1.0f) << "Ctrl lifts the lock on flow, never on seeping";
     EXPECT_TRUE(passes->UseMaskEvolveEx()) << "a lock needs the extended mask program";
     EXPECT_TRUE(passes->UseColorFlow2Ex());
 
