@@ -143,9 +143,8 @@ bool TTextureMemImage::SaveToStream(std::ostream& s, TGLTexture& source, int32_t
     auto t0 = TClock::now();
     WriteToStream(s, col, row);
     writeMs += MsSince(t0);
-    int64_t size = TotalSize;
     FreeBuffers();
-    return !(size >= 1280000 && readMs == 0);
+    return true;
 }
 
 void TTextureMemImage::LoadFromStream(std::istream& s, TGLTexture& target, int32_t col, int32_t row,

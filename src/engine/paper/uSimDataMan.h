@@ -55,8 +55,8 @@ struct TTextureMemImage {
     // Uploads into the target, which already has its full size and format.
     void WriteToGPU(TGLTexture& target, int32_t col, int32_t row);
 
-    // Read, write, free. False when the image is 1,280,000 bytes or more and the read-time counter
-    // is still 0 afterwards.
+    // Read, write, free. True once the data is in the stream: a failed read (a GL error) or write
+    // raises. How long the read took says nothing about it; a fast driver reads megabytes in 0 ms.
     bool SaveToStream(std::ostream& s, TGLTexture& source, int32_t col, int32_t row, int64_t& readMs,
                       int64_t& writeMs);
     void LoadFromStream(std::istream& s, TGLTexture& target, int32_t col, int32_t row, int64_t& uploadMs,

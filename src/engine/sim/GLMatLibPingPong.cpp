@@ -115,14 +115,8 @@ void TGLMatLibPingPong::CopyPongToPing() {
 }
 void TGLMatLibPingPong::CopyPongToPing(int i) { Op().CopyTexture(*PingTex(i), *PongTex(i), false); }
 
-void TGLMatLibPingPong::CopyPingToPong(int i, const TMyRect& r) {
-    Checked(i);
-    Op().CopyTexture(RawTex(FPongIndex, i), RawTex(FPingIndex, i), r);
-}
-void TGLMatLibPingPong::CopyPongToPing(int i, const TMyRect& r) {
-    Checked(i);
-    Op().CopyTexture(RawTex(FPingIndex, i), RawTex(FPongIndex, i), r);
-}
+void TGLMatLibPingPong::CopyPingToPong(int i, const TMyRect& r) { Op().CopyTexture(*PongTex(i), *PingTex(i), r); }
+void TGLMatLibPingPong::CopyPongToPing(int i, const TMyRect& r) { Op().CopyTexture(*PingTex(i), *PongTex(i), r); }
 
 void TGLMatLibPingPong::CopyRawPingToPong() {
     for (int i = 0; i < TextureCount(); ++i) CopyRawPingToPong(i);

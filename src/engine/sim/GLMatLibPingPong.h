@@ -65,7 +65,8 @@ public:
     void CopyPongToPing();
     void CopyPongToPing(int i);
     void CopyPongToPing(std::string_view n) { CopyPongToPing(IndexOf(n)); }
-    // Rectangle copies between the raw libraries (the flip record is not consulted).
+    // Rectangle copies. Like the whole copies they follow the texture's flip record: a copy from the
+    // raw ping would bring back a state the texture's last flip left behind.
     void CopyPingToPong(int i, const TMyRect& r);
     void CopyPingToPong(std::string_view n, const TMyRect& r) { CopyPingToPong(IndexOf(n), r); }
     void CopyPongToPing(int i, const TMyRect& r);

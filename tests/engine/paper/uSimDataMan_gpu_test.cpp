@@ -112,7 +112,7 @@ TEST_F(MemImageTest, StripsAndTilesCoverTheTexture) {
     EXPECT_EQ(ReadTexels(back), ReadTexels(t16));
 }
 
-TEST_F(MemImageTest, PartSizesAndTheSlowReadVerdict) {
+TEST_F(MemImageTest, PartSizesAndAFastReadIsNoFailure) {
     TTextureMemImage img;
     img.Init(true, nullptr, nullptr);
     img.Strips = true;
@@ -125,19 +125,16 @@ TEST_F(MemImageTest, PartSizesAndTheSlowReadVerdict) {
     img.Height = 0;
     EXPECT_EQ(img.PartOf(0, 3).Bytes, 0);
 
-    // 1,000,000 bytes: fine even at 0 ms; 2,000,000 bytes with no time: "suspiciously fast".
-    TGLTexture small, big;
-    FillTexture(small, 500, 500, tfRGBA, Pattern);
+    // A save is judged by what reached the stream, never by the time the read took: 2,000,000
+    // bytes read in no measurable time are as good as any.
+    TGLTexture big;
     FillTexture(big, 500, 1000, tfRGBA, Pattern);
     std::stringstream s;
     TTextureMemImage r;
     r.Init(false, &test::GLContext(), nullptr);
     int64_t readMs = 0, writeMs = 0;
-    EXPECT_TRUE(r.SaveToStream(s, small, 0, 0, readMs, writeMs));
-    readMs = -1000000; // a read that adds up to 0 stands for "no time accumulated"
-    int64_t before = readMs;
-    bool ok = r.SaveToStream(s, big, 0, 0, readMs, writeMs);
-    EXPECT_EQ(ok, readMs != 0) << "read took " << readMs - before << " ms";
+    EXPECT_TRUE(r.SaveToStream(s, big, 0, 0, readMs, writeMs));
+    EXPECT_EQ(s.str().size(), 2000000u);
 }
 
 TEST_F(MemImageTest, StreamThatEndsEarlyRaises) {

@@ -85,15 +85,22 @@ TEST_F(PingPongTest, MaskedClearKeepsPingAlphaInBothCopies) {
         for (const glm::vec4& v : ReadTexels(*t)) ASSERT_EQ(v, glm::vec4(0.25f, 0.25f, 0.25f, 1.0f));
 }
 
-TEST_F(PingPongTest, RectCopyUsesRawLibrariesAndMirrorKeepsBothCopies) {
-    FillTexture((*PP->RawPing())[0].Texture, 8, 4, tfRGBAFloat32, Pattern);
-    FillTexture((*PP->RawPong())[0].Texture, 8, 4, tfRGBAFloat32, [](int, int) { return glm::vec4(0.0f); });
-    PP->Flip(0); // the record must not matter for rectangle copies
-    PP->CopyPingToPong(0, TMyRect{1, 1, 3, 2});
-    std::vector<glm::vec4> pong = ReadTexels((*PP->RawPong())[0].Texture);
-    EXPECT_EQ(pong[1 * 8 + 2], Pattern(2, 1));
-    EXPECT_EQ(pong[0], glm::vec4(0.0f));
+TEST_F(PingPongTest, RectCopyFollowsTheFlipRecordAndMirrorKeepsBothCopies) {
+    // After a flip of the texture alone the raw pong holds its current state: a rectangle copy
+    // from ping to pong must carry that state over the raw ping, not the stale one back.
+    FillTexture((*PP->RawPong())[0].Texture, 8, 4, tfRGBAFloat32, Pattern);
+    FillTexture((*PP->RawPing())[0].Texture, 8, 4, tfRGBAFloat32, [](int, int) { return glm::vec4(0.0f); });
     PP->Flip(0);
+    ASSERT_EQ(PP->PingTex(0), &(*PP->RawPong())[0].Texture);
+    PP->CopyPingToPong(0, TMyRect{1, 1, 3, 2});
+    std::vector<glm::vec4> pong = ReadTexels(*PP->PongTex(0));
+    EXPECT_EQ(pong[1 * 8 + 2], Pattern(2, 1));
+    EXPECT_EQ(pong[0], glm::vec4(0.0f)) << "outside the rectangle";
+    EXPECT_EQ(ReadTexels(*PP->PingTex(0))[0], Pattern(0, 0)) << "the current state is untouched";
+    PP->CopyPongToPing(0, TMyRect{0, 0, 1, 1});
+    EXPECT_EQ(ReadTexels(*PP->PingTex(0))[0], glm::vec4(0.0f));
+    PP->Flip(0);
+    FillTexture(*PP->PingTex(0), 8, 4, tfRGBAFloat32, Pattern);
 
     PP->FlipVertical(0);
     for (TGLTexture* t : {PP->PingTex(0), PP->PongTex(0)}) EXPECT_EQ(ReadTexels(*t)[0], Pattern(0, 3));
