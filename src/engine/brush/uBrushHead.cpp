@@ -391,7 +391,7 @@ void TBrushHead::OnStrokeUp(bool ApplyScissoring, float GLPaperWidth, float GLPa
     FPressure = 0;
     TMyRect R{};
     if (ApplyScissoring || FIsStroking) {
-        const float w = BrushLoading->MasterWetness().GetWetness();
+        const float w = BrushLoading->MasterWetness().FValue; // the water, not an easy level's place
         const int margin = w > 0.8f ? RoundHalfEven(double(w) * 84.0 * double(aPaperAbsorbance)) : 0;
         TDim2D map;
         if (IsInSprayerMode()) {
@@ -633,7 +633,7 @@ void TBrushHead::SetEnabled(bool Value) {
 
 void TBrushHead::AdjustMasterWetness(float delta) {
     TMasterWetness& m = BrushLoading->MasterWetness();
-    m.SetWetness(m.GetWetness() + delta);
+    m.SetWetness(m.FValue + delta);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -780,7 +780,7 @@ bool TBrushHead::IsTuft() const {
 }
 
 float TBrushHead::MasterWetnessOrStrength() {
-    const float w = Eraser.IsErasing() ? Eraser.Strength : BrushLoading->MasterWetness().GetWetness();
+    const float w = Eraser.IsErasing() ? Eraser.Strength : BrushLoading->MasterWetness().FValue;
     return Expression.SpeedModulated(MotionVector.SmoothedHorizontalLength(1), w);
 }
 

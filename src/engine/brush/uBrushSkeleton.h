@@ -303,7 +303,7 @@ private:
     int FWidestNodeIndex = 0;
     float FRootStiffnessBoost = 0;
     float FWeakerTowardsTip = 0;
-    float FBoneLengthRatio = 6.5f;
+    float FBoneLengthRatio = 0.65f; // each segment 0.65 of the one nearer the root
     int FFirstTouching = -1;
     float FBendSpreadFactor = 1;
     float FSqueezeFactor = 0;

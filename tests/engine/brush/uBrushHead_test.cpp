@@ -163,6 +163,23 @@ TEST(BrushHead, StrokeRectangleMarginIsClippedToTheMap) {
     const TMyRect raw2 = g.Head->BoundingRect.GetStrokeRect(g.DryMask, 10, 10).Rect;
     g.Head->OnStrokeUp(false, 10, 10, 1.0f);
     EXPECT_EQ(g.Part2.at(0), raw2);
+
+    // With easy levels the water is the level's percent, not the level's place on the scale:
+    // level 10 of 12 is 40 % (no margin, though 10 / 12 is above 0.8), level 1 is 1 % (a dry stroke).
+    HeadFixture e(1);
+    TMasterWetness& m = e.Head->BrushLoading->MasterWetness();
+    m.SetUseEasyLevel(true);
+    m.SetEasyLevel(10);
+    e.Pose(0, 0, 0.1f, 0, 0);
+    e.Head->OnStrokeDown(0.5f, true, 10, 10);
+    e.Pose(0.1f, 0, 0.1f, 0, 0);
+    const TMyRect raw3 = e.Head->BoundingRect.GetStrokeRect(e.DryMask, 10, 10).Rect;
+    e.Head->OnStrokeUp(false, 10, 10, 1.0f);
+    EXPECT_EQ(e.Part2.at(0), raw3);
+    m.SetEasyLevel(1);
+    EXPECT_LT(e.Head->MasterWetnessOrStrength(), 0.06f);
+    e.Head->AdjustMasterWetness(0.1f);
+    EXPECT_NEAR(m.FValue, 0.11f, 1e-6f) << "an adjustment starts from the water on the brush";
 }
 
 TEST(BrushHead, BoundingRectangles) {

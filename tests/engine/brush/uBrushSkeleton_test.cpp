@@ -80,6 +80,8 @@ TEST(BrushSkeleton, OptVariableCountsAndLayout) {
 TEST(Spine, BoneLengthTable) {
     TTestTuft t;
     TSpine& s = t.Spine();
+    // A spine nobody configured still shortens towards the tip (6.5 made the tip segment the longest).
+    EXPECT_EQ(s.BoneLengthRatio(), 0.65f);
     s.SetBoneLengthRatio(0.65f);
     EXPECT_EQ(t.TexCoordChanges, 1);
     const float sum = (1 - std::pow(0.65f, 6.0f)) / (1 - 0.65f);
