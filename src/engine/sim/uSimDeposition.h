@@ -3,7 +3,7 @@
 // water distribution, the supplied paint and the wet mask; the dry-mask pass (FBODryMaskUpdate)
 // renders them into the dry mask (and, for the eraser and pigment adjuster, the settled paint).
 // Bind() installs the renderers' callbacks and the shader apply handlers on the module. The model
-// the programs compute is written down in docs/simulation.md ("Deposition"). Main thread only.
+// the programs compute is written down in docs/deposition.md. Main thread only.
 //
 // Every pass keeps ping current: a scissored pass copies the deposit rectangle from ping to pong
 // for each texture it writes, renders into pong and copies the rectangle back; an unscissored pass
