@@ -232,6 +232,11 @@ int ProgramMain(int argc, char** argv) {
     // The instance guard runs before anything else is done.
     TInstanceGuard guard;
     if (!guard.CheckSingleInstanceAtStart(params)) return 0;
+    // A restart (RestartApplication) ends this process's message loop once the new one is started.
+    TerminateApplicationHandler = [] { QCoreApplication::quit(); };
+    struct TUnhookTerminate {
+        ~TUnhookTerminate() { TerminateApplicationHandler = nullptr; }
+    } unhookTerminate;
 
     // 2-3: program folder as the current directory.
     SetProgramFolder(ProgramFolder());

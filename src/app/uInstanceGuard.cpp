@@ -13,6 +13,7 @@
 
 #include "uCommon.h"
 #include "uErrors.h"
+#include "uLibLoading.h"
 
 namespace lw {
 
@@ -34,6 +35,9 @@ void SetAllowMultipleInstances(bool Allow) {
 
 namespace {
 
+// The guard that listens in this process, which a restart releases.
+TInstanceGuard* gListening = nullptr;
+
 // True when an instance listens under the name; it then received the parameters (an empty list only
 // brings it forward).
 bool ForwardToRunningInstance(const QString& name, const QStringList& Params) {
@@ -54,7 +58,18 @@ bool ForwardToRunningInstance(const QString& name, const QStringList& Params) {
 } // namespace
 
 TInstanceGuard::TInstanceGuard() = default;
-TInstanceGuard::~TInstanceGuard() = default;
+TInstanceGuard::~TInstanceGuard() {
+    Release();
+}
+
+void TInstanceGuard::Release() {
+    if (gListening == this) {
+        gListening = nullptr;
+        BeforeRestartHandler = nullptr;
+    }
+    if (FServer) FServer->close(); // removes the socket
+    FServer.reset();
+}
 
 std::string TInstanceGuard::ServerName() const {
     // One name per user and per data folder, so separate data folders (tests) never meet.
@@ -85,6 +100,10 @@ bool TInstanceGuard::CheckSingleInstanceAtStart(const QStringList& Params) {
         QLocalServer::removeServer(name);
         FServer->listen(name);
     }
+    gListening = this;
+    BeforeRestartHandler = [] {
+        if (gListening) gListening->Release();
+    };
     connect(FServer.get(), &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* s = FServer->nextPendingConnection()) {
             connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);

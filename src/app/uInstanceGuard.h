@@ -25,7 +25,11 @@ public:
     ~TInstanceGuard() override;
 
     // True when this process may go on. False when another instance runs and received Params.
+    // While this process is the one others hand over to, a restart (RestartApplication) calls
+    // Release first, so the new process runs instead of handing its parameters back to this one.
     bool CheckSingleInstanceAtStart(const QStringList& Params);
+    // Stops listening: a later instance no longer finds this one and goes on by itself.
+    void Release();
     bool MultiInstanceAllowed() const { return FAllowed; }
     const std::string& MultiInstanceFlagFile() const { return FFlagFile; }
 

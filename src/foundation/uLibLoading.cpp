@@ -28,6 +28,7 @@ namespace lw {
 std::function<bool()> RunAndWaitAbortCheck;
 std::function<void()> ProcessMessagesHandler;
 std::function<void()> TerminateApplicationHandler;
+std::function<void()> BeforeRestartHandler;
 
 namespace {
 
@@ -219,6 +220,7 @@ bool RunAndWait(const std::vector<std::string>& Args) {
 }
 
 void RestartApplication() {
+    if (BeforeRestartHandler) BeforeRestartHandler();
     auto exe = ProgramPath();
     if (!exe.empty()) {
         std::string p = exe.string();

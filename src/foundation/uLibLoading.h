@@ -63,6 +63,9 @@ extern std::function<bool()> RunAndWaitAbortCheck;
 extern std::function<void()> ProcessMessagesHandler;
 // Asks the application to end (set by the app; RestartApplication calls it).
 extern std::function<void()> TerminateApplicationHandler;
+// Lets go of what would stop the new process from running on its own (the single-instance guard
+// sets it); RestartApplication calls it before it starts the new process.
+extern std::function<void()> BeforeRestartHandler;
 
 // Starts the trimmed command line (program and arguments, double quotes group words) and waits for
 // it, processing messages every 10 ms. True when it ended; false when the abort check stopped the
@@ -70,7 +73,7 @@ extern std::function<void()> TerminateApplicationHandler;
 bool RunAndWait(const std::string& CommandLine);
 // The same with the program and its arguments given one by one.
 bool RunAndWait(const std::vector<std::string>& Args);
-// Starts the program again and asks this one to end.
+// Starts the program again (after BeforeRestartHandler) and asks this one to end.
 void RestartApplication();
 // "[time]text" to stderr while a debugger is attached; nothing otherwise. Any thread.
 void DebugOutput(const std::string& Text);

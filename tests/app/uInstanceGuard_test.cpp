@@ -15,6 +15,7 @@
 
 #include "uCommon.h"
 #include "uInstanceGuard.h"
+#include "uLibLoading.h"
 
 namespace {
 
@@ -107,4 +108,41 @@ TEST(InstanceGuard, SecondInstanceForwardsAndEndsUnlessTheFlagFileExists) {
     EXPECT_TRUE(third.MultiInstanceAllowed());
     lw::SetAllowMultipleInstances(false);
     EXPECT_FALSE(std::filesystem::exists(lw::GetMultiInstanceFlagFile()));
+}
+
+TEST(InstanceGuard, ARestartReleasesTheNameSoTheNewInstanceRunsAndTakesOver) {
+    App();
+    std::filesystem::remove(lw::GetMultiInstanceFlagFile());
+    auto old = std::make_unique<lw::TInstanceGuard>();
+    ASSERT_TRUE(old->CheckSingleInstanceAtStart({}));
+    bool oldCalled = false;
+    old->OnForwarded = [&](const QStringList&) { oldCalled = true; };
+
+    // What RestartApplication does before it starts the new process.
+    ASSERT_TRUE(lw::BeforeRestartHandler);
+    lw::BeforeRestartHandler();
+    EXPECT_FALSE(lw::BeforeRestartHandler); // released once
+
+    // The new process goes on (the old one still runs until its loop ends) and listens in its place.
+    lw::TInstanceGuard restarted;
+    ASSERT_TRUE(restarted.CheckSingleInstanceAtStart({}));
+    QStringList got;
+    bool called = false;
+    restarted.OnForwarded = [&](const QStringList& p) {
+        called = true;
+        got = p;
+    };
+    old.reset(); // the old process ends: the new one keeps the name and the restart hook
+    EXPECT_TRUE(lw::BeforeRestartHandler);
+
+    bool laterGoesOn = true;
+    std::thread later([&] {
+        lw::TInstanceGuard g;
+        laterGoesOn = g.CheckSingleInstanceAtStart({"later.qaw"});
+    });
+    PumpUntil([&] { return called; });
+    later.join();
+    EXPECT_FALSE(laterGoesOn);
+    EXPECT_EQ(got, QStringList{"later.qaw"});
+    EXPECT_FALSE(oldCalled);
 }
