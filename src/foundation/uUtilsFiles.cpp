@@ -741,52 +741,6 @@ std::optional<fs::path> ResolveInside(const fs::path& root, std::string_view nam
     return (root / rel).lexically_normal();
 }
 
-// ---- scrambled names ----
-
-namespace {
-// The byte the key adds at position i.
-unsigned char KeyByte(std::string_view key, std::size_t i) {
-    const unsigned char k = key.empty() ? 0x5A : static_cast<unsigned char>(key[i % key.size()]);
-    return static_cast<unsigned char>(k ^ ((i * 167 + 13) & 0xFF));
-}
-} // namespace
-
-std::string ScrambleText(std::string_view text, std::string_view key) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size() * 2);
-    unsigned char prev = 0xA5;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c =
-            static_cast<unsigned char>(static_cast<unsigned char>(text[i]) ^ KeyByte(key, i) ^ prev);
-        out += hex[c >> 4];
-        out += hex[c & 0xF];
-        prev = c;
-    }
-    return out;
-}
-
-std::string UnscrambleText(std::string_view text, std::string_view key) {
-    if (text.size() % 2 != 0) return {};
-    auto nibble = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        return -1;
-    };
-    std::string out;
-    out.reserve(text.size() / 2);
-    unsigned char prev = 0xA5;
-    for (std::size_t i = 0; i < text.size(); i += 2) {
-        const int hi = nibble(text[i]), lo = nibble(text[i + 1]);
-        if (hi < 0 || lo < 0) return {};
-        const auto c = static_cast<unsigned char>(hi << 4 | lo);
-        out += static_cast<char>(c ^ KeyByte(key, i / 2) ^ prev);
-        prev = c;
-    }
-    return out;
-}
-
 // ---- shell ----
 
 TShellRunner SetShellRunner(TShellRunner runner) {

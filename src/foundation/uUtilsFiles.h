@@ -144,13 +144,6 @@ bool IsSafeRelativePath(std::string_view name);
 // root / name when IsSafeRelativePath(name); nothing otherwise.
 std::optional<std::filesystem::path> ResolveInside(const std::filesystem::path& root, std::string_view name);
 
-// ---- scrambled setting names ----
-
-// A reversible scrambling of stored setting names under a key: the result is upper-case hexadecimal,
-// safe as an INI key. UnscrambleText of a text ScrambleText did not make gives "".
-std::string ScrambleText(std::string_view text, std::string_view key);
-std::string UnscrambleText(std::string_view text, std::string_view key);
-
 // ---- shell ----
 
 // Runs the first command line of the list that succeeds, each given as program and arguments. The

@@ -177,22 +177,6 @@ TEST(PathSafety, RelativeNamesThatStayInside) {
     EXPECT_FALSE(IsSafeRelativePath(std::string_view("a\0b", 3)));
 }
 
-TEST(Scramble, RoundTripsAndDependsOnTheKey) {
-    const char* texts[] = {"", "FrameSlider_WetMask_Sync_Thres", "a=b;[c]\n", "caf\xC3\xA9 \xE4\xB8\xAD",
-                           "AAAA"};
-    for (const char* t : texts) {
-        for (const char* key : {"", "k", "Lumiwash-key-2024"}) {
-            const std::string s = ScrambleText(t, key);
-            EXPECT_EQ(UnscrambleText(s, key), t);
-            EXPECT_EQ(s.find_first_not_of("0123456789ABCDEF"), std::string::npos) << s;
-        }
-    }
-    EXPECT_NE(ScrambleText("Brush", "k1"), ScrambleText("Brush", "k2"));
-    EXPECT_NE(ScrambleText("AAAA", "k").substr(0, 2), ScrambleText("AAAA", "k").substr(2, 2));
-    EXPECT_EQ(UnscrambleText("ABC", "k"), ""); // odd length
-    EXPECT_EQ(UnscrambleText("ZZ", "k"), "");  // not hexadecimal
-}
-
 // ---- folders and files ----
 
 TEST_F(PrompterFixture, CopyFileCheckedReportsEveryProblemInOneBox) {
