@@ -19,6 +19,7 @@
 #include <fstream>
 #include <memory>
 
+#include "uAppReportRoutes.h"
 #include "uCommon.h"
 #include "uConsole.h"
 #include "uFormConsole.h"
@@ -228,6 +229,9 @@ int ProgramMain(int argc, char** argv) {
     } else {
         SetPrompter(&qtPrompter);
     }
+    // The GL helpers' messages become boxes of that prompter, the texture engine's timings console
+    // lines; unhooked before the prompters go (the console is left once Console is cleared).
+    TAppReportRoutes reportRoutes;
 
     // The instance guard runs before anything else is done.
     TInstanceGuard guard;
