@@ -9,7 +9,7 @@
 namespace lw {
 
 bool FootprintFixCrossChain = false;
-float FootprintDepthMaxDelta = 0;
+float FootprintDepthMaxDelta = 1;
 
 namespace {
 TVector2f NormalizeOrZero(const TVector2f& v) {

@@ -16,7 +16,7 @@
 namespace lw {
 
 // Settings of the module ("Fix Cross Chain", "Depth Max Delta"); the settings panel writes them.
-// A depth divisor of 0 or less counts as 1.
+// The depth divisor starts at 1, the slider's default; a divisor of 0 or less counts as 1.
 extern bool FootprintFixCrossChain;
 extern float FootprintDepthMaxDelta;
 

@@ -85,7 +85,8 @@ TBrushSettingsBinding::TBrushSettingsBinding(TSettingsModel& model, TBrushHead& 
     Bind(S::SpinEdit_SQP_FD_Tol, [&h, F](TSettingId i) { h.SQPSolver->SetFD_TOL(F(i)); });
     Bind(S::SpinEdit_SQP_Mach_EPS, [&h, F](TSettingId i) { h.SQPSolver->SetMACH_EPS(F(i)); });
     Bind(S::FrameSlider_SQP_IterationLimit, [&h, I](TSettingId i) { h.SQPSolver->MAX_ITT_SQP = I(i); });
-    // The footprint divides its curved depth by this (a zero falls back to 1 there).
+    // The footprint divides its curved depth by this; the slider stops above 0 (and a zero would count as 1
+    // there).
     auto depth = [&m](TSettingId) { FootprintDepthMaxDelta = m.Float(S::FrameSlider_Depth_Max_Delta); };
     Bind(S::FrameSlider_Depth_Max_Delta, depth);
     Bind(S::FrameSlider_Dab_FeiBai_Thres, depth, TStart::Never);

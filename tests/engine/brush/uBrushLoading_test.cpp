@@ -256,5 +256,5 @@ TEST(Footprint, DepthDivisorOfZeroCountsAsOne) {
         EXPECT_FLOAT_EQ(front.Nodes[1].Vertex.x, -1); // the leading side of a move along -x
         EXPECT_FLOAT_EQ(front.Nodes[2].Depth(), 0);
     }
-    FootprintDepthMaxDelta = 0;
+    FootprintDepthMaxDelta = 1;
 }

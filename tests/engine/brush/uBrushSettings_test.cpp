@@ -78,6 +78,11 @@ TEST_F(BrushSettingsTest, ModelWritesReachTheBrush) {
          [](auto&) { return float(BrushSkeletonOptions.AvoidSpreadFluctuate); }, 0},
         {"depth max delta", S::FrameSlider_Depth_Max_Delta, 1.5, [](auto&) { return FootprintDepthMaxDelta; },
          1.5f},
+        // The footprint divides by it: a 0 or a negative value stops at the slider's lowest step.
+        {"depth max delta 0", S::FrameSlider_Depth_Max_Delta, 0, [](auto&) { return FootprintDepthMaxDelta; },
+         0.01f},
+        {"depth max delta below 0", S::FrameSlider_Depth_Max_Delta, -1,
+         [](auto&) { return FootprintDepthMaxDelta; }, 0.01f},
         {"cross chain", S::CheckBox_Fix_Cross_Chain, 1, [](auto&) { return float(FootprintFixCrossChain); },
          1},
         {"dotted line", S::CheckBox_Dotted_Line, 1, [](auto&) { return float(DottedLine.FEnabled); }, 1},
