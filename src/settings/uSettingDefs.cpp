@@ -49,13 +49,16 @@ constexpr std::array<TSettingDef, SettingCount> Rows = {{
 #define LW_OWNER TSettingOwner::soBrush
 #include "uBrushTable.inc"
 #undef LW_OWNER
+#define LW_OWNER TSettingOwner::soPaperOp
+#include "uPaperOpTable.inc"
+#undef LW_OWNER
 }};
 #undef LW_SETTING
 
 constexpr std::array<uint16_t, SettingOwnerCount + 1> OwnerBase = {
     settings_detail::BaseSettings, settings_detail::BasePaperMat, settings_detail::BaseSFX,
     settings_detail::BaseLayers,   settings_detail::BaseColors,   settings_detail::BaseBrush,
-    settings_detail::Total};
+    settings_detail::BasePaperOp,  settings_detail::Total};
 
 bool StoreAllowed(TSettingOwner owner, TSettingStore store) {
     switch (owner) {
@@ -68,6 +71,8 @@ bool StoreAllowed(TSettingOwner owner, TSettingStore store) {
         return store == stNone || store == stPreset;
     case TSettingOwner::soLayers:
         return store == stNone || store == stMain;
+    case TSettingOwner::soPaperOp: // the paper-format presets
+        return store == stNone || store == stPreset;
     case TSettingOwner::soBrush: // presets, or the panel's own main and "_extra" storages
         return store == stNone || store == stMain || store == stExtra || store == stBoth || store == stPreset;
     }
@@ -107,6 +112,8 @@ std::string_view SettingOwnerName(TSettingOwner owner) {
         return "FrColors";
     case TSettingOwner::soBrush:
         return "FrBrush";
+    case TSettingOwner::soPaperOp:
+        return "FrPaperOp";
     }
     return "";
 }

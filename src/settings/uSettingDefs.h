@@ -29,8 +29,8 @@ struct TSettingFlag {
 };
 
 // The panels that own settings.
-enum class TSettingOwner : uint8_t { soSettings, soPaperMat, soSFX, soLayers, soColors, soBrush };
-constexpr int SettingOwnerCount = 6;
+enum class TSettingOwner : uint8_t { soSettings, soPaperMat, soSFX, soLayers, soColors, soBrush, soPaperOp };
+constexpr int SettingOwnerCount = 7;
 
 // One row of a table.
 struct TSettingDef {
@@ -76,6 +76,10 @@ enum class TBrushCtl : uint16_t {
 #include "uBrushTable.inc"
     Count_
 };
+enum class TPaperOpCtl : uint16_t {
+#include "uPaperOpTable.inc"
+    Count_
+};
 #undef LW_SETTING
 
 namespace settings_detail {
@@ -97,6 +101,9 @@ constexpr uint16_t CountOf(TColorsCtl) {
 constexpr uint16_t CountOf(TBrushCtl) {
     return static_cast<uint16_t>(TBrushCtl::Count_);
 }
+constexpr uint16_t CountOf(TPaperOpCtl) {
+    return static_cast<uint16_t>(TPaperOpCtl::Count_);
+}
 // First global index of each owner's rows.
 constexpr uint16_t BaseSettings = 0;
 constexpr uint16_t BasePaperMat = BaseSettings + CountOf(TSettingsCtl{});
@@ -104,7 +111,8 @@ constexpr uint16_t BaseSFX = BasePaperMat + CountOf(TPaperMatCtl{});
 constexpr uint16_t BaseLayers = BaseSFX + CountOf(TSFXCtl{});
 constexpr uint16_t BaseColors = BaseLayers + CountOf(TLayersCtl{});
 constexpr uint16_t BaseBrush = BaseColors + CountOf(TColorsCtl{});
-constexpr uint16_t Total = BaseBrush + CountOf(TBrushCtl{});
+constexpr uint16_t BasePaperOp = BaseBrush + CountOf(TBrushCtl{});
+constexpr uint16_t Total = BasePaperOp + CountOf(TPaperOpCtl{});
 } // namespace settings_detail
 
 // A setting by its global index; made from any owner's enum value without a lookup.
@@ -118,6 +126,7 @@ struct TSettingId {
     constexpr TSettingId(TLayersCtl c) : Index(settings_detail::BaseLayers + static_cast<uint16_t>(c)) {}
     constexpr TSettingId(TColorsCtl c) : Index(settings_detail::BaseColors + static_cast<uint16_t>(c)) {}
     constexpr TSettingId(TBrushCtl c) : Index(settings_detail::BaseBrush + static_cast<uint16_t>(c)) {}
+    constexpr TSettingId(TPaperOpCtl c) : Index(settings_detail::BasePaperOp + static_cast<uint16_t>(c)) {}
     friend constexpr bool operator==(TSettingId, TSettingId) = default;
 };
 
@@ -130,7 +139,7 @@ std::span<const TSettingDef> SettingDefsOf(TSettingOwner owner);
 const TSettingDef& SettingDef(TSettingId id);
 
 // The owner's name as its panel is named ("FormSettings", "FrPaperMat", "FrSFX", "FrLayers", "FrColors",
-// "FrBrush").
+// "FrBrush", "FrPaperOp").
 std::string_view SettingOwnerName(TSettingOwner owner);
 // The property a stored value stands for: "Checked", "State", "Down", "Value", "ItemIndex", "Text", "Color".
 std::string_view SettingPropertyName(const TSettingDef& def);

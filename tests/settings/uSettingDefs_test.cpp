@@ -6,9 +6,9 @@
 namespace lw {
 namespace {
 
-constexpr TSettingOwner AllOwners[] = {TSettingOwner::soSettings, TSettingOwner::soPaperMat,
-                                       TSettingOwner::soSFX, TSettingOwner::soLayers,
-                                       TSettingOwner::soColors,   TSettingOwner::soBrush};
+constexpr TSettingOwner AllOwners[] = {
+    TSettingOwner::soSettings, TSettingOwner::soPaperMat, TSettingOwner::soSFX,    TSettingOwner::soLayers,
+    TSettingOwner::soColors,   TSettingOwner::soBrush,    TSettingOwner::soPaperOp};
 
 TEST(SettingTables, EveryTableIsSound) {
     for (TSettingOwner owner : AllOwners) {
@@ -114,6 +114,11 @@ TEST(SettingTables, StoredKeysNameControlAndProperty) {
     EXPECT_EQ(SettingStoredKey(SettingDef(TSFXCtl::ComboBox_SFX_debugMode)), "SFXDisplay");
     EXPECT_EQ(SettingStoredKey(SettingDef(TLayersCtl::FrColorButton_PaperBaseColor)),
               "FrColorButton_PaperBaseColor.Color");
+    // The paper-format presets write every value they read, the super-resolution ratio included.
+    for (TSettingId id : {TSettingId(TPaperOpCtl::PaintMapDim_Width), TSettingId(TPaperOpCtl::SRRatio)})
+        EXPECT_EQ(SettingDef(id).Store, TSettingStore::stPreset) << SettingDef(id).Name;
+    EXPECT_EQ(SettingStoredKey(SettingDef(TPaperOpCtl::PaintMapDim_Width)), "PaintMapDim.Width");
+    EXPECT_EQ(SettingStoredKey(SettingDef(TPaperOpCtl::SRRatio)), "SRRatio");
 }
 
 TEST(SettingTables, ModelStartsAtEveryDefaultAndFindsNames) {

@@ -157,8 +157,9 @@ TEST(SettingsModel, SaveAndRestoreRoundTripEveryStoredValue) {
     }
     a.SetFloat(S::FrameSlider_Stain_DryMask_Thres, 0.1f); // not stored: must not travel
     TSettingsModel b;
-    for (TSettingOwner owner : {TSettingOwner::soSettings, TSettingOwner::soPaperMat, TSettingOwner::soSFX,
-                                TSettingOwner::soLayers, TSettingOwner::soColors, TSettingOwner::soBrush})
+    for (TSettingOwner owner :
+         {TSettingOwner::soSettings, TSettingOwner::soPaperMat, TSettingOwner::soSFX, TSettingOwner::soLayers,
+          TSettingOwner::soColors, TSettingOwner::soBrush, TSettingOwner::soPaperOp})
         for (TSettingStore store : {TSettingStore::stMain, TSettingStore::stExtra, TSettingStore::stPreset}) {
             const auto saved = a.Save(owner, store);
             const TRestoreReport r = b.Restore(owner, store, TSettingValues(saved.begin(), saved.end()));
