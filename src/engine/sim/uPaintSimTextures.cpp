@@ -103,7 +103,7 @@ void TModPaintSim::InitTexturesResize(const TPaintSimDimensons& dims, const TCro
 
 void TModPaintSim::ShowInitTexturesFailure(const std::exception& e) {
     char head[512];
-    std::snprintf(head, sizeof head, _("%s raised error: %s"), "ELumiwash", e.what());
+    std::snprintf(head, sizeof head, _("%s raised error: %s"), ErrorClassName(e), e.what());
     ShowErrorBox(
         "Lumiwash",
         std::string(head) + "\n\n" +

@@ -47,6 +47,11 @@ std::string_view GetResourceNoCase(std::string_view name) {
     throw EResourceNotFound(std::string(name));
 }
 
+void RequireTexture(const TGLTexture* tex) {
+    if (!tex) throw ELumiwash("Texture is Nil");
+}
+} // namespace
+
 const char* ErrorClassName(const std::exception& e) {
     if (dynamic_cast<const EResourceNotFound*>(&e)) return "EResourceNotFound";
     if (dynamic_cast<const EGLShaderError*>(&e)) return "EGLShaderError";
@@ -54,11 +59,6 @@ const char* ErrorClassName(const std::exception& e) {
     if (dynamic_cast<const ELumiwash*>(&e)) return "ELumiwash";
     return "Exception";
 }
-
-void RequireTexture(const TGLTexture* tex) {
-    if (!tex) throw ELumiwash("Texture is Nil");
-}
-} // namespace
 
 std::optional<std::string_view> FindResourceNoCase(std::string_view name) {
     if (auto r = FindResource(name)) return r;

@@ -2,6 +2,7 @@
 // Loaders for what the program carries inside itself (GLSL programs, PNG images, text) and small
 // stateless helpers over textures, material libraries and frame-buffer renderers. Main thread only.
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -27,6 +28,8 @@ extern std::function<void(const std::string& text)> OnGLUtilsMessage;
 // Resources (names are case-insensitive: "drymask.vp" finds "DryMask.vp").
 std::optional<std::string_view> FindResourceNoCase(std::string_view name);
 bool ResourceExists(std::string_view name);
+// The class name of one of the program's errors as the error boxes show it ("Exception" for others).
+const char* ErrorClassName(const std::exception& e);
 // The resource's text, one entry per line; raises EResourceNotFound naming it.
 std::vector<std::string> LoadStringsFromResource(std::string_view name);
 
