@@ -10,10 +10,14 @@ namespace {
 constexpr auto S = TSettingOwner::soSettings;
 constexpr auto P = TSettingOwner::soPaperMat;
 constexpr auto O = TSettingOwner::soPaperOp;
+constexpr auto F = TSettingOwner::soSFX;
+constexpr auto L = TSettingOwner::soLayers;
+constexpr auto C = TSettingOwner::soColors;
 constexpr auto skBool = TSettingKind::skBool;
 constexpr auto skInt = TSettingKind::skInt;
 constexpr auto skFloat = TSettingKind::skFloat;
 constexpr auto skChoice = TSettingKind::skChoice;
+constexpr auto skColor = TSettingKind::skColor;
 constexpr auto stNone = TSettingStore::stNone;
 constexpr auto stMain = TSettingStore::stMain;
 constexpr auto stExtra = TSettingStore::stExtra;
@@ -373,6 +377,72 @@ const TRow Rows[] = {
         {P, "FrameSlider_BacktraceDryThres", skFloat, 0, 0.08, 0.15, stMain},
         // ---- settings window: the footprint's depth divisor (the slider stops above 0: it divides)
         {S, "FrameSlider_Depth_Max_Delta", skFloat, 0.01, 1, 2, stNone},
+        // ---- settings window: controls with change handlers of their own that set engine state
+        // group scExPanel_Input
+        {S, "CheckBox_Windows_Ink", skBool, 0, 0, 1, stNone}, // follows the stylus API list, "Wintab" at first
+        // group scExPanel_BrushPen
+        {S, "FrameSlider_ConsumeRateWet", skFloat, 0.1, 0.5, 1, stExtra},
+        {S, "FrameSlider_ConsumeRateDry", skFloat, 0.1, 0.5, 1, stExtra},
+        // group scExPanel_System
+        {S, "ComboBox_UndoLevel", skChoice, -1, 0, 12, stExtra},
+        // group scExPanel_Debug_Brush_Sim
+        {S, "CheckBox_RootTurn_Lock", skBool, 0, 0, 1, stNone},
+        {S, "CheckBox_MainBeforeLinkMesh", skBool, 0, 0, 1, stNone},
+        {S, "CheckBox_DabEnabled", skBool, 0, 1, 1, stNone},
+        {S, "FrameSlider_BrushMesh_Divisions", skFloat, 1, 2, 10, stBoth},
+        {S, "FrameSlider_BrushMesh_Sectors", skFloat, 2, 12, 64, stBoth},
+        {S, "FrameSlider_Motion_Vector_Lerp", skFloat, 0, 0.95, 1, stBoth},
+        {S, "FrameSlider_Motion_Vector_Lerp_Feibai_Speed", skFloat, 0, 0.5, 1, stNone},
+        {S, "FrameSlider_Motion_Thres", skFloat, 0.01, 0.1, 0.5, stBoth},
+        {S, "FrameSlider_Stripe_Min_Width", skFloat, 0, 0.04, 1, stBoth},
+        {S, "FrameSlider_Stripe_Max_Width", skFloat, 0, 0.15, 5, stBoth},
+        {S, "FrameSlider_Stripe_AA_Width", skFloat, 0, 0.07, 1, stBoth},
+        {S, "FrameSlider_Stripe_ShiftScale", skFloat, -1.5, 1, 1.5, stNone},
+        {S, "CheckBox_LinkStripe_Enabled", skBool, 0, 1, 1, stExtra},
+        {S, "ComboBox_BrushStripe", skChoice, -1, 2, 2, stNone},
+        // group scExPanel_Debug_Brush_Sim_Advanced
+        {S, "CheckBox_ContHessianUpdate", skBool, 0, 0, 1, stBoth},
+        {S, "CheckBox_NormalizeAngles", skBool, 0, 1, 1, stBoth},
+        {S, "FrameSlider_Jump_Threshold", skFloat, 0.1, 30, 100, stBoth},
+        {S, "CheckBox_Brush_Avoid_Spread_Fluctuate", skBool, 0, 1, 1, stNone},
+        {S, "SpinEdit_SQPTol", skFloat, 0.0001, 0.0001, 0.01, stBoth},
+        {S, "SpinEdit_SQP_FD_Tol", skFloat, 0.0001, 0.0001, 0.01, stBoth},
+        {S, "SpinEdit_SQP_Mach_EPS", skFloat, 0.0001, 0.0001, 0.01, stBoth},
+        {S, "FrameSlider_SQP_IterationLimit", skFloat, 1, 10, 20, stBoth},
+        {S, "CheckBox_Dotted_Line", skBool, 0, 0, 1, stNone},
+        {S, "FrameSlider_Dotted_Line", skFloat, 0.05, 0.1, 0.5, stNone},
+        // group scExPanel_Debug_Paint_Sim
+        {S, "CheckBox_singleFrameProgress", skBool, 0, 0, 1, stNone},
+        {S, "FrameSlider_FlowSimFreq", skFloat, 1, 1, 10, stBoth},
+        {S, "CheckBox_Color_Advection_Enabled", skBool, 0, 1, 1, stNone},
+        {S, "CheckBox_Mask_Evolution_Enabled", skBool, 0, 1, 1, stNone},
+        {S, "CheckBox_WaterFlow_LBM_Enabled", skBool, 0, 1, 1, stNone},
+        {S, "CheckBox_Dry_Mask_Evolution_Enabled", skBool, 0, 1, 1, stNone},
+        {S, "CheckBox_DryOnDryModeEnabled", skBool, 0, 0, 1, stNone},
+        {S, "CheckBox_FPS_Acc_Mod", skBool, 0, 1, 1, stNone},
+        // group scExPanel_Debug__Paint_Sim_Advanced
+        {S, "ComboBoxEx_Advection_Scheme", skChoice, -1, 1, 2, stNone},
+        {S, "ComboBox_Texture_Precision", skChoice, -1, 1, 1, stBoth},
+        {S, "FrameSlider_WetMask_Sync_Interval", skFloat, 1, 5, 10, stBoth},
+        {S, "ComboBox_Blur_Mode", skChoice, -1, 4, 7, stBoth},
+        {S, "CheckBox_BlurPassEnabled", skBool, 0, 1, 1, stNone},
+        {S, "SpinEdit_FixAggrePassCount", skInt, 1, 3, 10, stNone},
+        // group scExPanel_Debug_Performance
+        {S, "CheckBox_Cache_Direct_Render", skBool, 0, 0, 1, stNone},
+        {S, "ComboBox_CachedRendering", skChoice, -1, 0, 4, stNone},
+        {S, "CheckBox_UndoSubCopy", skBool, 0, 0, 1, stBoth},
+        {S, "CheckBox_SaveUndo_StrokeUp", skBool, 0, 0, 1, stNone},
+        {S, "ComboBox_HQ_Mode", skChoice, -1, 2, 3, stNone},
+        {S, "CheckBox_FileIO_Ind_Zip", skBool, 0, 0, 1, stNone},
+        {S, "CheckBox_FileIO_Pack_Zip", skBool, 0, 1, 1, stNone},
+        {S, "CheckBox_ClearDryMaskzw", skBool, 0, 1, 1, stExtra},
+        // group scExPanel_Debug_UI
+        {S, "FrameSlider_Brush_Outline_Width", skFloat, 1, 4, 8, stNone},
+        // group scExPanel_Debug
+        {S, "CheckBox_Fix_Cross_Chain", skBool, 0, 0, 1, stNone},
+        {S, "CheckBox_ScissorFlow", skBool, 0, 0, 1, stNone},
+        {S, "FrBarSpinEdit_DabLoadStrength", skFloat, 1, 15, 20, stExtra},
+        {S, "FrameSlider_VeryEasyWetness", skFloat, 1, 1, 12, stNone},
         // ---- paper-operations panel: the paper-format presets (every value read is also written)
         {O, "PaintMapDim_Width", skInt, 1, 256, 2147483647.0, stPreset},
         {O, "PaintMapDim_Height", skInt, 1, 256, 2147483647.0, stPreset},
@@ -380,6 +450,80 @@ const TRow Rows[] = {
         {O, "DMRatio", skInt, 1, 4, 4, stPreset},
         {O, "SRRatio", skInt, 1, 4, 4, stPreset},
         {O, "OutputScale", skFloat, 1, 1, 4, stPreset},
+        // ---- special-effects panel (stPreset: held by the "SFX" presets)
+        // group Control Map (the three input channel lists start at "R", "B", "G" every run)
+        {F, "FrLEDButton_SFX_Block", skBool, 0, 0, 1, stPreset},
+        {F, "BMDSpinEdit_SFX_Block", skFloat, 0, 1, 1, stPreset},
+        {F, "ComboBox_SFX_Block_Channel", skChoice, -1, 0, 3, stNone},
+        {F, "FrLEDButton_SFX_Sink", skBool, 0, 0, 1, stPreset},
+        {F, "BMDSpinEdit_SFX_Sink", skFloat, 0, 0, 1, stPreset},
+        {F, "ComboBox_SFX_Sink_Channel", skChoice, -1, 2, 3, stNone},
+        {F, "FrLEDButton_SFX_Src", skBool, 0, 0, 1, stPreset},
+        {F, "BMDSpinEdit_SFX", skFloat, 0, 0.03, 1, stPreset},
+        {F, "ComboBox_SFX_Src_Channel", skChoice, -1, 1, 3, stNone},
+        {F, "FrLEDButton_SFX_GO1", skBool, 0, 0, 1, stNone},
+        {F, "BMDSpinEdit_SFX_MaxFrameCount", skInt, 1, 5000, 10000, stPreset},
+        {F, "BMDSpinEdit_SFX_MaxFrameCountDelta", skInt, -10000, 0, 10000, stPreset},
+        {F, "ComboBox_SFX_Count_Mod_Channel", skChoice, -1, 0, 3, stPreset},
+        {F, "FrLEDButton_MaxFrameCountMod", skBool, 0, 0, 1, stPreset},
+        {F, "CheckBox_SFX_AlwaysApplyBlock", skBool, 0, 1, 1, stPreset},
+        {F, "CheckBox_SFX_DryPaperWhenCounterStops", skBool, 0, 1, 1, stPreset},
+        // group Src Color Map
+        {F, "FrLEDButton_SFX_SrcColorMap", skBool, 0, 0, 1, stPreset},
+        {F, "CheckBox_SFX_FillColorFirstFrame", skBool, 0, 1, 1, stPreset},
+        // group Suminagashi (stored nowhere: marbling starts off every run; the palette scale is the
+        // palette editor's own)
+        {F, "scGPSwitch_Suminagashi", skBool, 0, 0, 1, stNone},
+        {F, "CheckBox_LUT", skBool, 0, 1, 1, stNone},
+        {F, "CheckBox_Suminagashi_AutoWetPaper", skBool, 0, 1, 1, stNone},
+        {F, "FrameSlider_SuminagashiFlowRange", skFloat, 0, 100, 150, stNone},
+        {F, "FrameSlider_SuminagashiLUTScale", skFloat, 1, 1, 50, stNone},
+        // group Sequence Output
+        {F, "CheckBox_SFX_Sequence_Frame_Anew", skBool, 0, 1, 1, stPreset},
+        {F, "CheckBox_SFX_WetPaperFirst", skBool, 0, 0, 1, stPreset},
+        {F, "ComboBox_SFX_Input_ColorMap_Mode", skChoice, -1, 0, 1, stPreset},
+        // group Misc
+        {F, "FrameSlider_SuperFlow", skFloat, 0, 0, 5, stPreset},
+        {F, "ComboBox_SFX_debugMode", skChoice, -1, 2, 3, stPreset}, // kept as the named value "SFXDisplay"
+        // ---- layers panel (stMain: the page's own storage in the main file)
+        // group Ref. Image (External) (position and angle editors start at 0)
+        {L, "BMDSpinEdit_BigRef_Pos_X", skFloat, -100, 0, 100, stNone},
+        {L, "BMDSpinEdit_BigRef_Pos_Y", skFloat, -100, 0, 100, stNone},
+        {L, "BMDSpinEdit_BigRef_Scale", skFloat, 0.1, 1, 50, stMain},
+        {L, "BMDSpinEdit_BigRef_Angle", skFloat, -180, 0, 180, stNone},
+        // group Layers (merge menu; "Show hint" is kept negated as the value "WarnLayerMerge")
+        {L, "SettlePaintOnMerge", skBool, 0, 1, 1, stMain},
+        {L, "ShowHintForAction_LayerMerge", skBool, 0, 1, 1, stNone},
+        // group Controls (the stain slider is set to 0 on a first run)
+        {L, "FrameImageSlider_Stain_fr_Bottom", skFloat, 0, 0, 1, stMain},
+        {L, "FrameImageSlider_Layer_Overall_Blend", skFloat, 0, 0.5, 1, stMain},
+        {L, "FrameImageSlider_Layer_Pale_Transparency", skFloat, 0, 0.5, 1, stMain},
+        {L, "FrameImageSlider_Pale_Color_Fade_Thres", skFloat, 0, 0.5, 1, stMain},
+        {L, "Switch_Layer_VisibleActivePaint", skBool, 0, 1, 1, stNone},
+        {L, "Switch_Layer_VisibleSettledPaint", skBool, 0, 1, 1, stNone},
+        // group Background (Underlay)
+        {L, "ShiftbyOne1", skBool, 0, 1, 1, stMain},
+        {L, "AllLayers1", skBool, 0, 0, 1, stMain},
+        {L, "ShelveAlllayersasFile1", skBool, 0, 0, 1, stNone},
+        {L, "FrameSlider_Underlay_Scale", skFloat, 1, 6, 16, stMain},
+        {L, "FrameVisibilityIcon_BaseColor", skBool, 0, 1, 1, stNone},
+        {L, "FrColorButton_PaperBaseColor", skColor, 0, 0xFFFFFF, 0xFFFFFF, stMain},
+        // ---- colour panel: wetness, alpha modes, master alpha and blend controls
+        // group Paint Load
+        {C, "FrameSlider_Master_Wetness", skFloat, 0.01, 0.33, 1, stNone},
+        {C, "ColorPickupBlend1", skBool, 0, 1, 1, stExtra},
+        // group Alpha
+        {C, "ComboBox_SourceAlphaMode", skChoice, -1, 0, 2, stNone},
+        {C, "FrameSlider_Alpha", skFloat, 0, 1, 1, stExtra},
+        {C, "Switch_RGBAMode", skBool, 0, 1, 1, stExtra},
+        {C, "FrameSlider_MasterAlpha", skFloat, 0, 1, 1, stExtra},
+        // group Deposition (its default is the blend popup's, which mirrors it)
+        {C, "FrameImageSlider_Color_Blend", skFloat, 0, 0.5, 1, stBoth},
+        // group Blend
+        {C, "FrameImageSlider_Layer_Overall_Blend", skFloat, 0, 0.5, 1, stNone},
+        {C, "FrameImageSlider_Layer_Pale_Transparency", skFloat, 0, 0.5, 1, stNone},
+        {C, "FrameImageSlider_Pale_Color_Fade_Thres", skFloat, 0, 0.5, 1, stNone},
+        {C, "CheckBox_CurrentGlazeSeparateBlend", skBool, 0, 0, 1, stNone},
 };
 // clang-format on
 
@@ -397,10 +541,10 @@ TEST(SettingRows, EveryRowMatchesItsControl) {
     }
 }
 
-TEST(SettingRows, EveryPaperMaterialAndFormatControlIsListed) {
-    // The paper-material page and the format presets are listed here in full; a row the model adds
-    // without a line above has no checked range.
-    for (TSettingOwner owner : {P, O})
+TEST(SettingRows, EveryControlOutsideTheBrushPanelIsListed) {
+    // Every panel but the brush panel is listed here in full; a row the model adds without a line
+    // above has no checked range.
+    for (TSettingOwner owner : {S, P, O, F, L, C})
         for (const TSettingDef& d : SettingDefsOf(owner)) {
             bool listed = false;
             for (const TRow& r : Rows)
