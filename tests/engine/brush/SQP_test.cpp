@@ -289,6 +289,70 @@ TEST(SQPSolver, DependentActiveConstraintsAreSingular) {
     EXPECT_EQ(x, (TSQPDataVector{1, 1}));
 }
 
+TEST(SQPSolver, ZeroPivotWithoutRowExchangesFailsTheRun) {
+    // A Hessian with a zero first diagonal entry is regular, but only a row exchange reaches its pivot.
+    // Unpivoted, the run must stop with status 2 before any step (a division by the zero pivot would
+    // hand the objective non-finite points) and leave x alone; the identity retry then solves it.
+    struct Case {
+        bool Pivoted;
+        int Attempts;
+    };
+    for (const Case& c : {Case{true, 1}, Case{false, 2}}) {
+        SCOPED_TRACE(c.Pivoted);
+        TSQPSolver s(2, 0, 1, 1);
+        s.LUPivoted = c.Pivoted;
+        Captured log;
+        log.Attach(s);
+        auto* pr = s.Problem(0);
+        pr->Lxx = {{0, 1}, {1, 0}};
+        std::vector<TSQPDataVector> starts; // x at the first evaluation of each run
+        bool finite = true;
+        pr->ObjectiveFunction = [&](TSQPDataVector& g, const TSQPDataVector& x, bool first) {
+            if (first) starts.push_back(x);
+            finite = finite && std::isfinite(x[0]) && std::isfinite(x[1]);
+            g[0] = -1;
+            return (x[0] - 1) * (x[0] - 1) + (x[1] - 2) * (x[1] - 2);
+        };
+        TSQPDataVector x{0.5f, 0.25f};
+        EXPECT_EQ(pr->Solve(x, false), c.Attempts);
+        EXPECT_TRUE(finite);
+        ASSERT_EQ(int(starts.size()), c.Attempts);
+        for (const auto& st : starts)
+            EXPECT_EQ(st, (TSQPDataVector{0.5f, 0.25f}));
+        EXPECT_NEAR(x[0], 1.0f, 5e-3);
+        EXPECT_NEAR(x[1], 2.0f, 5e-3);
+        EXPECT_EQ(log.Has("HessianSingular; 1st recovery attempt"), !c.Pivoted);
+    }
+}
+
+TEST(SQPSolver, VariablesPastNStayPut) {
+    // A first solve over all four variables leaves a full step behind; with n = 2 afterwards the last
+    // two entries of x are not part of the problem and must come back exactly as given.
+    TSQPSolver s(4, 0, 1, 1);
+    auto* pr = s.Problem(0);
+    pr->ObjectiveFunction = [](TSQPDataVector& g, const TSQPDataVector& x, bool) {
+        g[0] = -1;
+        float f = 0;
+        for (int i = 0; i < 4; ++i)
+            f += (x[i] - float(i + 1)) * (x[i] - float(i + 1));
+        return f;
+    };
+    s.MAX_ITT_SQP = 1;
+    TSQPDataVector x(4, 0.0f);
+    pr->Solve(x, true);
+    ASSERT_NE(pr->h_bx[2], 0.0f);
+    ASSERT_NE(pr->h_bx[3], 0.0f);
+
+    s.MAX_ITT_SQP = 10;
+    pr->n = 2;
+    x = {0, 0, 7, -3};
+    EXPECT_EQ(pr->Solve(x, true), 1);
+    EXPECT_NEAR(x[0], 1.0f, 5e-3);
+    EXPECT_NEAR(x[1], 2.0f, 5e-3);
+    EXPECT_EQ(x[2], 7.0f);
+    EXPECT_EQ(x[3], -3.0f);
+}
+
 // Evaluations of one run: 1 start, n gradient, then 10 line-search trials.
 struct TrappedLineSearch {
     TSQPProblem* pr;

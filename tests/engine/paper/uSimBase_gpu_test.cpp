@@ -1,6 +1,7 @@
 // Whole-texture operations on llvmpipe, checked texel by texel.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "GLTestContext.h"
@@ -143,6 +144,41 @@ TEST_F(TexOpTest, CropExpandKeepsTheImageInPlace) {
     ASSERT_EQ(c.Dim(), (TDim2D{80, 80}));
     ExpectTexels(c, [](int x, int y) { return glm::vec4(x + 10, y, 0, 1); });
     EXPECT_THROW(TexOp->CropExpand(c, -40, 0, -40, 0), ELumiwash);
+}
+
+TEST_F(TexOpTest, CropExpandRefusesReEntry) {
+    // A handler raised by the copy pass of a crop/expand starts another one on the same engine: it
+    // is refused at once, the outer one completes, and the engine takes the next one afterwards.
+    TGLSLShader& copy = TexOpShaders().ShOpCopyTexture;
+    TGLSLShader::TShaderEvent prev = copy.OnApply;
+    struct TRestore {
+        TGLSLShader& Sh;
+        TGLSLShader::TShaderEvent Prev;
+        ~TRestore() { Sh.OnApply = Prev; }
+    } restore{copy, prev};
+    TGLTexture t, other;
+    FillTexture(t, 4, 3, tfRGBAFloat32, Pattern);
+    FillTexture(other, 2, 2, tfRGBAFloat32, Pattern);
+    int attempts = 0;
+    std::vector<std::string> refusals;
+    copy.OnApply = [&](TGLSLShader& sh) {
+        prev(sh);
+        ++attempts;
+        try {
+            TexOp->CropExpand(other, 1, 1, 1, 1);
+        } catch (const ELumiwash& e) {
+            refusals.push_back(e.what());
+        }
+    };
+    TexOp->CropExpand(t, 1, 0, 0, 0, glm::vec4(-1.0f));
+    copy.OnApply = prev;
+    ASSERT_GT(attempts, 0);
+    EXPECT_EQ(refusals,
+              std::vector<std::string>(size_t(attempts), "CropExpand re-entered while another is under way"));
+    EXPECT_EQ(other.Dim(), (TDim2D{2, 2}));
+    ExpectTexels(t, [](int x, int y) { return x == 0 ? glm::vec4(-1.0f) : Pattern(x - 1, y); });
+    TexOp->CropExpand(other, 1, 1, 1, 1);
+    EXPECT_EQ(other.Dim(), (TDim2D{4, 4}));
 }
 
 TEST_F(TexOpTest, RectangleCopies) {

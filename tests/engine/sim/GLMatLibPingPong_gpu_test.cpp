@@ -119,6 +119,13 @@ TEST_F(PingPongTest, TranslationIsFromTheStartImageAndOnlyOfTheChosenTexture) {
     EXPECT_EQ(a[7], Pattern(5, 0));
     EXPECT_EQ(ReadTexels(*PP->PongTex(0))[7], Pattern(5, 0)); // ended: copied to pong
     EXPECT_EQ(ReadTexels(*PP->PongTex(1))[2], Pattern(2, 0)); // B untouched
+
+    // The end forgets the chosen texture: a later translation without a name moves both.
+    PP->Translate(glm::vec2(1.0f / 8.0f, 0.0f));
+    EXPECT_EQ(ReadTexels(*PP->PingTex(0))[3], Pattern(0, 0));
+    std::vector<glm::vec4> b = ReadTexels(*PP->PingTex(1));
+    EXPECT_EQ(b[0], glm::vec4(0.0f));
+    EXPECT_EQ(b[1], Pattern(0, 0));
 }
 
 TEST_F(PingPongTest, CropExpandResizesRenderersButNotTheStoredDim) {
