@@ -252,6 +252,76 @@ TEST_F(PaperGpu, ThreeLayersSwitchSwapMoveAndMerge) {
     ExpectNear(w.PaintOf(2), C[1]); // untouched
 }
 
+// Select-active-layer mode: moving a layer that was not the active one brings its own paint into
+// the shared set; the layer that was active keeps its paint in its own textures.
+TEST_F(PaperGpu, MoveInSelectModeLoadsTheMovedLayersPaint) {
+    SimWorld w;
+    TLayerManager& lm = w.LM();
+    const glm::vec4 C[3] = {{Grid(200), Grid(10), Grid(20), 1.0f},
+                            {Grid(30), Grid(180), Grid(40), Grid(128)},
+                            {Grid(50), Grid(60), Grid(250), Grid(200)}};
+    for (int i = 0; i < 3; ++i) {
+        lm.SetActiveLayerIndex(i);
+        w.FillShared(w.Set().PaintMap, "PaintMap", [&](int, int) { return C[i]; });
+    }
+    lm.SetSelectActiveLayerMode(true); // layer 0 active
+    ASSERT_EQ(lm.ActiveLayerIndex(), 0);
+    auto shared = [&] { return ReadTexels(w.Ping(w.Set().PaintMap, "PaintMap"))[0]; };
+    ExpectNear(shared(), C[0]);
+
+    w.ThePaper.MoveLayer(2, 0); // an inactive layer to the top
+    ASSERT_EQ(lm.ActiveLayerIndex(), 0);
+    ExpectNear(shared(), C[2]);
+    ExpectNear(ReadTexels(w.Pong(w.Set().PaintMap, "PaintMap"))[0], C[2]);
+    ExpectNear(w.PaintOf(1), C[0]);
+    ExpectNear(w.PaintOf(2), C[1]);
+
+    w.ThePaper.MoveLayer(0, 2); // the active layer itself: its paint stays in the shared set
+    ASSERT_EQ(lm.ActiveLayerIndex(), 2);
+    ExpectNear(shared(), C[2]);
+    ExpectNear(w.PaintOf(0), C[0]);
+    ExpectNear(w.PaintOf(1), C[1]);
+}
+
+// The bottom layer has nothing below it: a merge with it active changes no texture and no flag.
+TEST_F(PaperGpu, MergeWithTheBottomLayerActiveChangesNothing) {
+    SimWorld w;
+    TLayerManager& lm = w.LM();
+    auto s = w.Set();
+    const glm::vec4 A(Grid(40), Grid(90), Grid(140), 1.0f), B(Grid(220), Grid(30), Grid(70), Grid(160));
+    lm.SetActiveLayerIndex(1);
+    w.FillShared(s.PaintMap, "PaintMap", [&](int, int) { return A; });
+    lm.SetActiveLayerIndex(2);
+    w.FillShared(s.PaintMap, "PaintMap", [&](int, int) { return A; });
+    lm.SetActiveLayerIndex(0);
+    lm.SetActiveLayerIndex(2); // its own textures now hold A; the shared set gets B
+    w.FillShared(s.PaintMap, "PaintMap", [&](int, int) { return B; });
+    lm.Layer(2).ContentFlags.SetWetLayer(true);
+
+    auto snapshot = [&] {
+        std::vector<std::vector<glm::vec4>> t;
+        for (TGLMatLibPingPong* pp : {s.PaintMap, s.WetMask, s.LBM, s.DryPaint})
+            for (int i = 0; i < pp->TextureCount(); ++i) {
+                t.push_back(ReadTexels(*pp->PingTex(i)));
+                t.push_back(ReadTexels(*pp->PongTex(i)));
+            }
+        for (int i = 0; i < lm.Count(); ++i)
+            for (const char* n : {LyPaintMap, LyFlowMap, LyDryMaskMap, LyDryPaintMap})
+                t.push_back(ReadTexels(*lm.Layer(i).BufferTex(n)));
+        return t;
+    };
+    const auto before = snapshot();
+    lm.MergeLayers(&TexOp->MemViewer());
+    const auto after = snapshot();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        SCOPED_TRACE(i);
+        ExpectTexelsEqual(after[i], before[i], 0.0f);
+    }
+    EXPECT_TRUE(lm.Layer(2).ContentFlags.FWetLayer);
+    ExpectNear(w.PaintOf(2), B);
+}
+
 TEST_F(PaperGpu, ClearDryAndSurfaceWetness) {
     SimWorld w;
     auto s = w.Set();
