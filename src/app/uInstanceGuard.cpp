@@ -1,9 +1,11 @@
 #include "uInstanceGuard.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCryptographicHash>
 #include <QDataStream>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 
@@ -88,8 +90,12 @@ bool TInstanceGuard::CheckSingleInstanceAtStart(const QStringList& Params) {
 
     QString name = QString::fromStdString(ServerName());
     if (ForwardToRunningInstance(name, Params)) return false;
+    if (OnBeforeListen) OnBeforeListen();
     FServer = std::make_unique<QLocalServer>();
-    FServer->setSocketOptions(QLocalServer::UserAccessOption);
+    // With an access option Qt binds under a temporary name and renames that over the real one,
+    // which would silently take the name from a rival that listens by now. Without one, the listen
+    // fails when the name is taken; the socket is made the user's own afterwards.
+    FServer->setSocketOptions(QLocalServer::NoOptions);
     if (!FServer->listen(name)) {
         // Either an instance that started at the same moment listens by now, or the socket was left
         // behind by one that crashed. Only the second may be removed.
@@ -100,6 +106,7 @@ bool TInstanceGuard::CheckSingleInstanceAtStart(const QStringList& Params) {
         QLocalServer::removeServer(name);
         FServer->listen(name);
     }
+    ::chmod(QFile::encodeName(FServer->fullServerName()).constData(), S_IRUSR | S_IWUSR);
     gListening = this;
     BeforeRestartHandler = [] {
         if (gListening) gListening->Release();

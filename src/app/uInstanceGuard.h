@@ -35,6 +35,9 @@ public:
 
     // Raised on the main thread with the parameters another instance forwarded (maybe empty).
     std::function<void(const QStringList&)> OnForwarded;
+    // Runs after the first look for a running instance found none, before this one listens (tests
+    // start a rival there).
+    std::function<void()> OnBeforeListen;
 
 private:
     std::string ServerName() const;

@@ -1,14 +1,20 @@
 // The single-instance guard in-process: what a second instance hands over reaches the first one.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDataStream>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLocalSocket>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -145,4 +151,72 @@ TEST(InstanceGuard, ARestartReleasesTheNameSoTheNewInstanceRunsAndTakesOver) {
     EXPECT_FALSE(laterGoesOn);
     EXPECT_EQ(got, QStringList{"later.qaw"});
     EXPECT_FALSE(oldCalled);
+}
+
+// Two instances start at the same moment: the second's first look finds nobody, then the first
+// listens before the second does. The second hands over and ends; the first keeps its name.
+TEST(InstanceGuard, RivalThatListensFirstIsForwardedToNotRemoved) {
+    App();
+    std::filesystem::remove(lw::GetMultiInstanceFlagFile());
+    lw::TInstanceGuard first;
+    QStringList got;
+    int calls = 0;
+    first.OnForwarded = [&](const QStringList& p) {
+        ++calls;
+        got = p;
+    };
+    std::atomic<int> stage{0}; // 1: the second looked and found nobody; 2: the first listens
+    bool secondGoesOn = true;
+    std::thread second([&] {
+        lw::TInstanceGuard g;
+        g.OnBeforeListen = [&] {
+            stage = 1;
+            while (stage != 2)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        };
+        secondGoesOn = g.CheckSingleInstanceAtStart({"race.qaw"});
+    });
+    ASSERT_TRUE(PumpUntil([&] { return stage == 1; }));
+    ASSERT_TRUE(first.CheckSingleInstanceAtStart({}));
+    stage = 2;
+    PumpUntil([&] { return calls > 0; });
+    second.join();
+    EXPECT_FALSE(secondGoesOn);
+    EXPECT_EQ(got, QStringList{"race.qaw"});
+
+    // The first still listens under its name.
+    QLocalSocket s;
+    s.connectToServer(GuardServerName());
+    ASSERT_TRUE(s.waitForConnected(1000));
+    QByteArray block;
+    QDataStream out(&block, QIODevice::WriteOnly);
+    out << QStringList{"after.qaw"};
+    s.write(block);
+    s.flush();
+    ASSERT_TRUE(PumpUntil([&] { return calls == 2; }));
+    EXPECT_EQ(got, QStringList{"after.qaw"});
+}
+
+// A socket left behind by an instance that crashed is replaced; the new one is the user's alone.
+TEST(InstanceGuard, SocketLeftBehindIsReplacedAndOwnerOnly) {
+    App();
+    std::filesystem::remove(lw::GetMultiInstanceFlagFile());
+    const std::string path = (QDir::tempPath() + '/' + GuardServerName()).toStdString();
+    std::filesystem::remove(path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof addr.sun_path);
+    std::copy(path.begin(), path.end(), addr.sun_path);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ::close(fd); // bound, never listened, not removed
+
+    lw::TInstanceGuard g;
+    ASSERT_TRUE(g.CheckSingleInstanceAtStart({}));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    QLocalSocket s;
+    s.connectToServer(GuardServerName());
+    EXPECT_TRUE(s.waitForConnected(1000));
 }
