@@ -1,5 +1,6 @@
 #pragma once
 // Runs the built program as a subprocess with its own per-user folders and test hooks.
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,6 +33,7 @@ struct TAppRun {
     std::filesystem::path Home; // XDG_DATA_HOME and the hook files live here
     std::map<std::string, std::string> Env;
     std::vector<std::string> Args;
+    std::filesystem::path StderrFile; // when set, the program's stderr goes there
     pid_t Pid = 0;
 
     explicit TAppRun(std::filesystem::path home) : Home(std::move(home)) {
@@ -81,7 +83,13 @@ struct TAppRun {
         for (auto& a : argStore)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        if (posix_spawn(&Pid, exe.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) Pid = 0;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string err = StderrFile.string();
+        if (!err.empty())
+            posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (posix_spawn(&Pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) Pid = 0;
+        posix_spawn_file_actions_destroy(&actions);
     }
     // The exit code, or -1 after the time-out (the process is then killed).
     int Wait(int seconds = 60) {

@@ -55,6 +55,39 @@ TEST(Startup, OldLayoutMovesIntoThePerUserFolderAndNothingIsLost) {
     EXPECT_TRUE(fs::is_empty(run.Home / "tmp")) << "the temporary folder was left behind";
 }
 
+// One file that cannot arrive in the per-user folder: the temporary folder stays with that file in
+// it, and its path is reported. (Run as any user, a mode bit would not stop the move; the path
+// length does: the name fits under the product folder and the temporary folder, not 13 characters
+// further down under the per-user folder.)
+TEST(Startup, OldLayoutKeepsTheTemporaryFolderWhenAFileDoesNotArrive) {
+    TAppRun run(Fresh("old-keep"));
+    const size_t dataLength = 3900 - std::string("/Lumiwash").size();
+    fs::path data = run.Home / "data";
+    while (data.string().size() + 202 < dataLength)
+        data /= std::string(200, 'd');
+    data /= std::string(dataLength - data.string().size() - 1, 'e');
+    fs::path product = data / "Lumiwash";
+    ASSERT_EQ(product.string().size(), 3900u);
+    const std::string stuck(4090 - 3901, 'x'); // 4090 under the product folder, 4103 under the user's
+    fs::create_directories(product / "Config");
+    std::ofstream(product / "Usage.log") << "[Main]\nSessionCount=7\n";
+    std::ofstream(product / "Config" / "L.cfg") << "[FormSettings]\nUILanguage=3\n";
+    std::ofstream(product / stuck) << "kept";
+    run.Env["XDG_DATA_HOME"] = data.string();
+    run.StderrFile = run.Home / "stderr";
+    ASSERT_EQ(run.Run(), 0);
+
+    fs::path user = product / "Lumiwash x64";
+    EXPECT_TRUE(Has(ReadFile(user / "Usage.log"), "SessionCount=8")); // the rest arrived
+    EXPECT_TRUE(Has(ReadFile(user / "Config" / "L.cfg"), "UILanguage=3"));
+    std::vector<fs::path> kept;
+    for (auto& e : fs::directory_iterator(run.Home / "tmp"))
+        if (e.path().filename().string().rfind("Lumiwash", 0) == 0) kept.push_back(e.path());
+    ASSERT_EQ(kept.size(), 1u) << "the temporary folder was removed";
+    EXPECT_EQ(ReadFile(kept[0] / stuck), "kept");
+    EXPECT_TRUE(Has(ReadFile(run.Home / "stderr"), kept[0].string())) << ReadFile(run.Home / "stderr");
+}
+
 TEST(Startup, OutdatedPaperDataIsReplacedOnlyAtItsExactSize) {
     for (std::uintmax_t size : {std::uintmax_t(609372), std::uintmax_t(609371), std::uintmax_t(609373)}) {
         TAppRun run(Fresh("paper"));
