@@ -9,6 +9,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -73,13 +74,17 @@ void TInstanceGuard::Release() {
     FServer.reset();
 }
 
-std::string TInstanceGuard::ServerName() const {
+std::string TInstanceGuard::ServerName() {
     // One name per user and per data folder, so separate data folders (tests) never meet.
     QByteArray h =
         QCryptographicHash::hash(QByteArray::fromStdString(GetUserDataFolderPath()), QCryptographicHash::Sha1)
             .toHex()
             .left(12);
-    return "lumiwash-" + std::to_string(getuid()) + "-" + h.toStdString();
+    const std::string name = "lumiwash-" + std::to_string(getuid()) + "-" + h.toStdString();
+    std::error_code ec;
+    if (const char* rt = std::getenv("XDG_RUNTIME_DIR"); rt && *rt && std::filesystem::is_directory(rt, ec))
+        return (std::filesystem::path(rt) / name).string();
+    return name;
 }
 
 bool TInstanceGuard::CheckSingleInstanceAtStart(const QStringList& Params) {

@@ -39,8 +39,11 @@ public:
     // start a rival there).
     std::function<void()> OnBeforeListen;
 
+    // The local socket instances meet at: one per user and data folder, in the user's runtime
+    // folder when there is one (only the user can reach it), else a name in the temp folder.
+    static std::string ServerName();
+
 private:
-    std::string ServerName() const;
     std::string FFlagFile;
     bool FAllowed = false;
     std::unique_ptr<QLocalServer> FServer;

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
 #include <QElapsedTimer>
@@ -33,14 +32,7 @@ QCoreApplication& App() {
     return app ? *app : *QCoreApplication::instance();
 }
 
-// The name the guard listens under (per user and per data folder).
-QString GuardServerName() {
-    QByteArray h = QCryptographicHash::hash(QByteArray::fromStdString(lw::GetUserDataFolderPath()),
-                                            QCryptographicHash::Sha1)
-                       .toHex()
-                       .left(12);
-    return QString::fromStdString("lumiwash-" + std::to_string(getuid()) + "-" + h.toStdString());
-}
+QString GuardServerName() { return QString::fromStdString(lw::TInstanceGuard::ServerName()); }
 
 template <class F> bool PumpUntil(F done, int ms = 5000) {
     QElapsedTimer t;
@@ -201,7 +193,9 @@ TEST(InstanceGuard, RivalThatListensFirstIsForwardedToNotRemoved) {
 TEST(InstanceGuard, SocketLeftBehindIsReplacedAndOwnerOnly) {
     App();
     std::filesystem::remove(lw::GetMultiInstanceFlagFile());
-    const std::string path = (QDir::tempPath() + '/' + GuardServerName()).toStdString();
+    const std::string name = lw::TInstanceGuard::ServerName();
+    const std::string path =
+        name.front() == '/' ? name : (QDir::tempPath() + '/' + QString::fromStdString(name)).toStdString();
     std::filesystem::remove(path);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un addr{};
