@@ -238,3 +238,70 @@ TEST(TuftSurface, StripePosition) {
     f.surface->UpdateStripePosDeformable(cursor, 0.2f, true, 1, false);
     EXPECT_NEAR(f.surface->FCurrPos.x, low.x, 1e-6);
 }
+
+TEST(TuftSurface, DegenerateShapesBuildFiniteSkins) {
+    // A simple tuft at pressure 0.5 swells its radii by 1 + length along the tuft (0 .. 1).
+    struct Case {
+        const char* name;
+        int division, slices;
+        bool flat;        // base radius 0 with the sides kept: cross-section depth 0
+        float boneLength; // 0: every node on the root
+        float tipTop;     // height of the tip ring's top node; 0 to skip
+    };
+    const Case cases[] = {
+        // The tip node reads one past the length table and takes its last entry: full swell, 0.02 x 2.
+        {"one division", 1, 12, false, 0.1f, 0.04f + 0.04f},
+        {"flat cross-section", 3, 12, true, 0.1f, 0.04f},
+        {"three slices", 3, 3, false, 0.1f, 0},
+        {"two slices", 2, 2, false, 0.1f, 0},
+        {"one slice", 3, 1, false, 0.1f, 0},
+        // Lengths stay 0: no swell.
+        {"zero-length bones", 3, 12, false, 0.0f, 0.04f + 0.02f},
+        {"all at once", 1, 3, true, 0.0f, 0.04f},
+    };
+    auto finite = [](const TVector3f& v) {
+        return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+    };
+    auto length = [](const TVector3f& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SurfaceFixture f;
+        f.pose.BoneLength = c.boneLength;
+        f.tuft->ApplyPose(f.pose);
+        if (c.flat)
+            for (auto& node : f.tuft->Spine().Nodes)
+                node.FInitRadius = 0;
+        f.surface->SimpleTuft = true;
+        f.surface->SetSlices(c.slices);
+        f.surface->SetDivision(c.division); // also rereads the bone lengths
+        f.Update();
+        f.Update();
+        const int rings = c.division * 7;
+        EXPECT_EQ(f.Built().Count(), rings * (2 * c.slices + 2));
+        for (float l : f.surface->NormalLengthBySpineIndex())
+            EXPECT_TRUE(std::isfinite(l));
+        for (int i = 0; i < f.Built().Count(); ++i) {
+            const TTuftMeshVertexData& v = f.Built().Vertex(i);
+            if (!finite(v.Vertex) || !finite(v.Normal) || !finite(v.TexCoord)) {
+                ADD_FAILURE() << "vertex " << i << " not finite";
+                break;
+            }
+            if (v.Normal != TVector3f(0.0f)) {
+                EXPECT_NEAR(length(v.Normal), 1, 1e-4) << "vertex " << i;
+            }
+        }
+        // A ring node off the centre line has a normal (across the tuft for a flat section); only
+        // nodes on the centre line may have none.
+        for (int r = 1; r <= rings; ++r) {
+            const TVertexRow& row = f.surface->VertexRows.Rows[size_t(r)];
+            for (const TNodeData& n : row.VertexRowNodes) {
+                if (length(n.pos - row.Center) > 1e-6f) {
+                    EXPECT_NEAR(length(n.normal), 1, 1e-4) << "ring " << r;
+                }
+            }
+        }
+        if (c.tipTop != 0) {
+            EXPECT_NEAR(f.surface->VertexRows.Rows[size_t(rings)].VertexRowNodes[0].pos.y, c.tipTop, 1e-5);
+        }
+    }
+}

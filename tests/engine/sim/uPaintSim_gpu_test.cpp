@@ -9,6 +9,9 @@
 
 #include "GLMatLibPingPong.h"
 #include "SimModuleTest.h"
+#include "uGLFBORenderer.h"
+#include "uGLMaterial.h"
+#include "uGLShader.h"
 #include "uGLUtils.h"
 #include "uPaper.h"
 
@@ -351,6 +354,62 @@ TEST_F(PaintSimTest, PreloadFailureSetsTheFatalFlag) {
     sim->PreloadShaders(false);
     EXPECT_TRUE(FatalGPUError);
     FatalGPUError = false;
+}
+
+TEST_F(PaintSimTest, PaperPlanesFillTheCameraViewOfANonSquarePaper) {
+    InitModule();
+    // Draws a plane through the simulation camera into a map-sized target cleared to 0.
+    TGLSLShader fill("ShFill");
+    fill.SetVertexProgram("#version 330 core\nlayout(location = 0) in vec3 aPosition;\n"
+                          "uniform mat4 lwModelViewProj;\n"
+                          "void main() { gl_Position = lwModelViewProj * vec4(aPosition, 1.0); }\n");
+    fill.SetFragmentProgram("#version 330 core\nout vec4 outColor;\nvoid main() { outColor = vec4(1.0); }\n");
+    fill.Enabled = true;
+    TGLMaterialLibrary lib("Fill");
+    lib.Add("Fill").Shader = &fill;
+    TGLTexture target;
+    target.SetFormat(tfRGBA);
+    TGLFBORenderer pass("Pass");
+    pass.Camera = sim->GLCameraSim;
+    pass.ClearOptions = coColor;
+    pass.OnSetTextureTargets = [&](TGLFBORenderer&, TGLTextureArray& t) { t = {&target}; };
+
+    // The top-down camera is orthographic: 100 / (FocalLength 10 x SceneScale) scene units across the
+    // longer side of the view, SceneScale 1 / aspect for a wide paper and 1 for a tall one.
+    struct Case {
+        int width, height;
+        float viewWidth, viewHeight;
+    };
+    for (const Case& c : {Case{2048, 1024, 20.0f, 10.0f}, Case{1536, 2048, 7.5f, 10.0f}}) {
+        SCOPED_TRACE(c.width);
+        sim->SetPaperDim(c.width, c.height);
+        const TDim2D map = Paper->PaintSimDimensons.GetPaintMapDim();
+        ASSERT_EQ(map, (TDim2D{c.width / 4, c.height / 4}));
+        const glm::mat4 proj = sim->GLCameraSim->ProjectionMatrix(map.Width, map.Height);
+        EXPECT_NEAR(2.0f / proj[0][0], c.viewWidth, 1e-4f);
+        EXPECT_NEAR(2.0f / proj[1][1], c.viewHeight, 1e-4f);
+        EXPECT_EQ(sim->GLPaperSize(), TVector2f(c.viewWidth, c.viewHeight));
+        target.SetBlankSize(map);
+        pass.SetSize(map);
+        for (TGLPlane* p :
+             {sim->SimPaper, sim->GLBCLBMTemplate, sim->GLBCMaskTemplate, sim->GLBCPaintMapTemplate}) {
+            SCOPED_TRACE(p->Name);
+            EXPECT_FLOAT_EQ(p->Width, c.viewWidth);
+            EXPECT_FLOAT_EQ(p->Height, c.viewHeight);
+            const TGLMaterialRef own = p->Material;
+            const bool visible = p->Visible;
+            p->Material = {&lib, "Fill"};
+            p->Visible = true;
+            pass.RootObject = p;
+            pass.Render();
+            p->Material = own;
+            p->Visible = visible;
+            const std::vector<glm::vec4> px = ReadTexels(target);
+            const auto unwritten =
+                std::count_if(px.begin(), px.end(), [](glm::vec4 v) { return v.r < 0.5f; });
+            EXPECT_EQ(unwritten, 0) << "of " << px.size();
+        }
+    }
 }
 
 TEST_F(PaintSimTest, BoundaryConditionAndWrapAround) {
