@@ -13,14 +13,8 @@ namespace lw {
 namespace {
 
 using test::GLTest;
+using test::kVP;
 
-const char* kVP = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec2 aTexCoord;
-uniform mat4 lwModelViewProj;
-out vec2 vTexCoord;
-void main() { vTexCoord = aTexCoord; gl_Position = lwModelViewProj * vec4(aPosition, 1.0); }
-)";
 const char* kFP = R"(#version 330 core
 in vec2 vTexCoord;
 uniform sampler2D lwMaterialTexture;

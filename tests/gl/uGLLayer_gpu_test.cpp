@@ -22,15 +22,9 @@ namespace {
 
 using test::FillTexture;
 using test::GLTest;
+using test::kVP;
 using test::ReadTexels;
 
-const char* kVP = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec2 aTexCoord;
-uniform mat4 lwModelViewProj;
-out vec2 vTexCoord;
-void main() { vTexCoord = aTexCoord; gl_Position = lwModelViewProj * vec4(aPosition, 1.0); }
-)";
 
 // Writes the texture coordinate to target 0 and a uniform colour to target 1.
 const char* kTwoTargetsFP = R"(#version 330 core

@@ -23,6 +23,15 @@ protected:
     void TearDown() override;
 };
 
+// A vertex program for test scenes: position through lwModelViewProj, texture coordinate to vTexCoord.
+inline constexpr const char* kVP = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aTexCoord;
+uniform mat4 lwModelViewProj;
+out vec2 vTexCoord;
+void main() { vTexCoord = aTexCoord; gl_Position = lwModelViewProj * vec4(aPosition, 1.0); }
+)";
+
 // Reads a texture back as float RGBA texels (row 0 first).
 std::vector<glm::vec4> ReadTexels(TGLTexture& tex);
 // Makes a texture of the format whose texel (x, y) is f(x, y).
