@@ -237,6 +237,13 @@ public:
     // fixed time step, else 0 (unknown).
     float NonIdleFrameRate() const;
 
+    // ---- recording: the layer operations record "L" through RecordCommand; the owner binds
+    // OnRecordCommand to the stroke recorder, which appends only while it is recording.
+    std::function<void(char Command, const std::vector<float>& Params)> OnRecordCommand;
+    void RecordCommand(char Command, const std::vector<float>& Params) const {
+        if (OnRecordCommand) OnRecordCommand(Command, Params);
+    }
+
     // ---- strokes (the main window's pointer handling calls these)
     void DoStrokeDown(bool CursorCanStartStroke);
     void DoStrokeUp();

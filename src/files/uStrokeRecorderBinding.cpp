@@ -1,0 +1,65 @@
+// The engine's recording hooks bound to the stroke recorder.
+#include "uStrokeRecorderBinding.h"
+
+#include "uBrushHead.h"
+#include "uBrushLoading.h"
+#include "uGradientRamp.h"
+#include "uPaintSim.h"
+#include "uPaper.h"
+#include "uSimStepper.h"
+#include "uSimStrokeEvents.h"
+#include "uStrokeRecorder.h"
+#include "uTuft.h"
+#include "uUtilsColor.h"
+
+namespace lw {
+
+TStrokeRecorderBinding::TStrokeRecorderBinding(TStrokeRecorder& recorder, TModPaintSim& sim)
+    : FRecorder(recorder), FSim(sim) {
+    TStrokeRecorder* r = &recorder;
+    auto record = [r](char c, const std::vector<float>& p) {
+        if (r->IsRecording()) r->RecordCommand(c, p);
+    };
+    sim.OnRecordCommand = record;
+    if (Paper) Paper->OnRecordCommand = record;
+    if (BrushHead) BrushHead->BrushLoading->OnRecordCommand = record;
+    if (TSimStrokeEvents* e = sim.StrokeEvents()) {
+        e->Host.Recording = [r] { return r->IsRecording(); };
+        e->Host.RecordCommand = record;
+        e->Host.RecordSkeleton = [r] {
+            if (r->IsRecording() && BrushHead && BrushHead->Tufts->Count() > 0)
+                r->RecordSkeleton(*BrushHead->MainTuft().Skeleton);
+        };
+    }
+
+    TRecordingStartHost& s = recorder.StartHost;
+    s.MasterWetness = [] { return BrushHead ? BrushHead->BrushLoading->MasterWetness().FValue : 0.0f; };
+    s.BrushSize = [] { return BrushHead ? BrushHead->Size() : 0; };
+    s.EraserControl = [] { return BrushHead ? static_cast<int>(BrushHead->Eraser.Control()) : 0; };
+    s.WetAreaLock = [] { return static_cast<int>(SimStepper.WetAreaLock); };
+    s.ColorLoadingNodes = [] {
+        std::vector<std::array<float, 3>> nodes;
+        const TGradientRamp* base = BrushHead ? BrushHead->BrushLoading->GradientEditorColorBase() : nullptr;
+        if (!base) return nodes;
+        for (int i = 0; i < base->StopCount(); ++i) {
+            const TColor32 c = base->GetColor(i);
+            nodes.push_back({static_cast<float>((c >> 16) & 0xFF), static_cast<float>((c >> 8) & 0xFF),
+                             static_cast<float>(c & 0xFF)});
+        }
+        return nodes;
+    };
+}
+
+TStrokeRecorderBinding::~TStrokeRecorderBinding() {
+    FSim.OnRecordCommand = nullptr;
+    if (Paper) Paper->OnRecordCommand = nullptr;
+    if (BrushHead) BrushHead->BrushLoading->OnRecordCommand = nullptr;
+    if (TSimStrokeEvents* e = FSim.StrokeEvents()) {
+        e->Host.Recording = nullptr;
+        e->Host.RecordCommand = nullptr;
+        e->Host.RecordSkeleton = nullptr;
+    }
+    FRecorder.StartHost = {};
+}
+
+} // namespace lw

@@ -1,0 +1,68 @@
+#pragma once
+// Plays a stroke recording through the real engine on a headless GL context: the simulation started
+// as the program starts it (TSimStartup), a stroke recorder bound to it, and the main window's
+// playback handlers for what the engine can do: poses move the brush head, stroke edges open and
+// close strokes, spine frames reshape the first tuft, and the letters B, e, w, l, S, u, r, c, P, p
+// and L act on the engine. Letters whose panels do not exist yet are logged as not performed.
+// Every frame is followed by one simulation step of a fixed time step, so a replay is repeatable.
+// Shared by lw_replay, the tests and the benchmark.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "uPaintSim.h"
+#include "uSettingsModel.h"
+#include "uSimStartup.h"
+#include "uStrokeRecorder.h"
+#include "uStrokeRecorderBinding.h"
+
+namespace lw {
+
+struct TStrokeReplayerOptions {
+    TDim2D ViewerSize{1024, 768};
+    TDim2D PaperSize{0, 0}; // 0 x 0: the default paper
+    double FixedTimeStep = 1.0 / 60.0;
+};
+
+class TStrokeReplayer {
+public:
+    explicit TStrokeReplayer(TStrokeReplayerOptions options = {});
+    ~TStrokeReplayer();
+
+    TStrokeRecorder& Recorder() { return FRecorder; }
+    TModPaintSim& Sim() { return *FSim; }
+
+    // Applies a pose as the main window does on playback (with or without the brush physics).
+    void ApplyBrushPost(const TBrushPost& p, bool UpdatePhysics);
+    // Performs one command letter as the main window does on playback.
+    void PerformCommand(char Command, const std::vector<float>& Params);
+
+    // One main-loop frame: the recorder's frame while it records or plays, then a simulation step.
+    void Frame();
+    // Plays the loaded frames (the whole range) to their end; then `settle` more simulation steps.
+    // Returns the number of main-loop frames played.
+    int PlayAll(int settle = 0);
+
+    // The screen cache's export render at the viewer size, and as a PNG file.
+    TPixels32 RenderScreen();
+    bool WriteScreenPNG(const std::filesystem::path& file);
+
+    // The letters met on playback that nothing performs yet, in order of first meeting.
+    const std::vector<char>& NotPerformed() const { return FNotPerformed; }
+
+private:
+    TStrokeReplayerOptions FOptions;
+    TSettingsModel FSettings;
+    std::unique_ptr<TModPaintSim> FSim;
+    std::unique_ptr<TSimStartup> FStartup;
+    TStrokeRecorder FRecorder;
+    std::unique_ptr<TStrokeRecorderBinding> FBinding;
+    std::vector<char> FNotPerformed;
+};
+
+// The pose a recording stores for the brush at tip (x, z) with a pressure: the height follows the
+// pressure (hovering: a little above the lifted height), as a pointer drives it.
+TBrushPost PoseForPressure(float x, float z, float pitch, float roll, float turn, float pressure);
+
+} // namespace lw

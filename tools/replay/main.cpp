@@ -1,0 +1,78 @@
+// lw_replay [--step SECONDS] [--paper WxH] [--viewer WxH] [--settle N] IN.QST OUT.PNG
+// Plays a stroke file through the engine on a headless GL context, one simulation step of a fixed
+// time step per frame (1/60 s unless --step says otherwise), lets the paint settle for N more steps
+// (default 30) and writes what the screen cache shows as a PNG. The same file gives the same bits
+// every time.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "StrokeReplayer.h"
+#include "uGLContext.h"
+
+using namespace lw;
+
+namespace {
+
+bool ParseDim(const char* s, TDim2D& d) {
+    int w = 0, h = 0;
+    if (std::sscanf(s, "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0 || w > 16384 || h > 16384) return false;
+    d = {w, h};
+    return true;
+}
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: lw_replay [--step SECONDS] [--paper WxH] [--viewer WxH] [--settle N] IN.QST OUT.PNG\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    TStrokeReplayerOptions o;
+    int settle = 30;
+    std::string in, out;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool more = i + 1 < argc;
+        if (a == "--step" && more) {
+            o.FixedTimeStep = std::atof(argv[++i]);
+            if (!(o.FixedTimeStep > 0 && o.FixedTimeStep <= 1)) return Usage();
+        } else if (a == "--paper" && more) {
+            if (!ParseDim(argv[++i], o.PaperSize)) return Usage();
+        } else if (a == "--viewer" && more) {
+            if (!ParseDim(argv[++i], o.ViewerSize)) return Usage();
+        } else if (a == "--settle" && more) {
+            settle = std::max(0, std::atoi(argv[++i]));
+        } else if (in.empty() && a[0] != '-') {
+            in = a;
+        } else if (out.empty() && a[0] != '-') {
+            out = a;
+        } else {
+            return Usage();
+        }
+    }
+    if (in.empty() || out.empty()) return Usage();
+    try {
+        auto ctx = TGLContext::CreateHeadless();
+        TStrokeReplayer player(o);
+        if (!player.Recorder().LoadRecordingFromFile(in)) {
+            std::fprintf(stderr, "Cannot read the stroke file %s\n", in.c_str());
+            return 1;
+        }
+        const int frames = player.PlayAll(settle);
+        for (char c : player.NotPerformed())
+            std::fprintf(stderr, "Stroke command \"%c\" not performed\n", c);
+        if (!player.WriteScreenPNG(out)) {
+            std::fprintf(stderr, "Cannot write %s\n", out.c_str());
+            return 1;
+        }
+        std::printf("%d frames played, %s written\n", frames, out.c_str());
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "lw_replay: %s\n", e.what());
+        return 1;
+    }
+}
