@@ -197,7 +197,7 @@ bool TStrokeFrameList::LoadFromFile(const std::filesystem::path& aFilename, bool
     std::vector<std::string> lines;
     try {
         lines = ReadTextFileLines(aFilename);
-    } catch (const ELumiwash&) {
+    } catch (const std::exception&) {
         return false;
     }
     LoadfromStringList(lines, savedInOldxyzFormat);
@@ -311,7 +311,12 @@ std::string DecodeText(const std::string& raw) {
 std::vector<std::string> ReadTextFileLines(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw ELumiwash("Cannot open " + file.string());
-    std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string raw;
+    try {
+        raw.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::exception& e) {
+        throw ELumiwash("Cannot read " + file.string() + ": " + e.what());
+    }
     if (in.bad()) throw ELumiwash("Cannot read " + file.string());
     const std::string text = DecodeText(raw);
     std::vector<std::string> lines;

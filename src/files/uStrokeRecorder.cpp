@@ -343,10 +343,11 @@ bool TStrokeRecorder::LoadRecordingFromFile(const std::filesystem::path& afilena
         }
         if (!Host.LoadQPT(*this, afilename)) return false;
     } else if (ext == ".QST") {
+        if (!fs::is_regular_file(afilename, ec)) return false;
         std::vector<std::string> lines;
         try {
             lines = ReadTextFileLines(afilename);
-        } catch (const ELumiwash&) {
+        } catch (const std::exception&) {
             return false;
         }
         StrokeFrameList.LoadfromStringList(lines, !lines.empty() && IsSavedInOldXYZFormat(lines.front()));
