@@ -1,0 +1,261 @@
+// Recording through the engine's hooks and replaying through the engine: a scripted painting
+// (poses, brush size, wetness, eraser, straighten, undo, a move of the painting) recorded by the
+// recorder bound to the engine and saved; its stroke file (tests/data/strokes/scripted_painting.QST)
+// replayed in two fresh engines leaves bit-identical screens and layer textures.
+//
+// LW_UPDATE_FIXTURES=1 writes the recorded file over the fixture.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "GLMatLibPingPong.h"
+#include "GLTestContext.h"
+#include "StrokeReplayer.h"
+#include "TestSupport.h"
+#include "uBrushHead.h"
+#include "uBrushLoading.h"
+#include "uPaper.h"
+#include "uPrompter.h"
+#include "uSimStepper.h"
+#include "uUndoManager.h"
+
+namespace lw {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kFixture = fs::path(LW_SOURCE_DIR) / "tests/data/strokes/scripted_painting.QST";
+
+std::string Letters(const fs::path& file) {
+    TStrokeFrameList l;
+    EXPECT_TRUE(l.LoadFromFile(file, false)) << file;
+    std::string s;
+    for (int i = 0; i < l.Count(); ++i)
+        s += l[i].Command;
+    return s;
+}
+
+std::string Bytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TStrokeReplayerOptions SmallWorld() {
+    TStrokeReplayerOptions o;
+    o.ViewerSize = {320, 240};
+    o.PaperSize = {192, 144};
+    o.FixedTimeStep = 1.0 / 60.0;
+    return o;
+}
+
+class StrokeReplay : public test::GLTest {
+protected:
+    TScriptedPrompter prompter;
+    TScopedPrompter scoped{prompter};
+};
+
+TEST_F(StrokeReplay, AScriptedPaintingIsRecordedThroughTheEngineHooks) {
+    TStrokeReplayer world(SmallWorld());
+    TStrokeRecorder& rec = world.Recorder();
+    TModPaintSim& sim = world.Sim();
+    TBrushHead& h = *BrushHead;
+    const TVector2f paper = sim.GLPaperSize();
+    bool down = false;
+    // One main-loop frame as the main window runs it while recording.
+    auto frame = [&](float u, float v, float pressure) {
+        const TBrushPost p = PoseForPressure(u * paper.x, v * paper.y, 25, 5, 0, pressure);
+        TStrokeFrame f;
+        f.Command = 's';
+        f.BrushPost = p;
+        rec.RecordPost(f);
+        if (pressure > 0 && !down) {
+            down = true;
+            sim.DoStrokeDown(true);
+        }
+        world.ApplyBrushPost(p, true);
+        SimStepper.Step(0.0, true);
+        if (pressure <= 0 && down && !h.IsTouching()) {
+            down = false;
+            sim.DoStrokeUp();
+        }
+    };
+    auto stroke = [&](float v0, float v1) {
+        for (int i = 0; i < 2; ++i)
+            frame(-0.3f, v0, 0);
+        for (int i = 1; i <= 2; ++i)
+            frame(-0.3f, v0, 0.7f * float(i) / 2);
+        for (int i = 1; i <= 8; ++i) {
+            const float t = float(i) / 8;
+            frame(-0.3f + 0.6f * t, v0 + (v1 - v0) * t, 0.7f);
+        }
+        frame(0.3f, v1, 0.35f);
+        for (int i = 0; i < 2 || down; ++i)
+            frame(0.3f, v1, 0);
+    };
+
+    rec.StartRecording();
+    rec.RecordStartingState();
+    stroke(-0.2f, -0.1f);
+    rec.RecordCommand('B', {5}); // the brush panel's size setter
+    h.SetSize(5);
+    h.BrushLoading->UserAdjustWetness(1, 1, 0.3);
+    stroke(0.0f, 0.1f);
+    h.Eraser.SetControl(ecErase);
+    stroke(-0.1f, 0.0f);
+    h.Eraser.SetControl(ecOff);
+    rec.RecordCommand('S', {}); // the main window's straighten
+    h.Straighten(true);
+    stroke(0.2f, 0.25f);
+    rec.RecordCommand('u', {}); // the main window's undo
+    UndoManager->UserUndo();
+    Paper->TranslateBegin(true);
+    Paper->Translate({0.1f * paper.x, -0.05f * paper.y}, paper.x, paper.y);
+    Paper->TranslateEnd();
+    stroke(0.3f, 0.3f);
+    rec.StopRecording();
+
+    const fs::path dir = test::TempHome() / "replay";
+    fs::create_directories(dir);
+    prompter.PushFiles({dir / "scripted.QST"});
+    fs::path name;
+    ASSERT_TRUE(rec.SaveStrokeRecordToFile(name));
+    const std::string letters = Letters(dir / "scripted.QST");
+    for (char c : std::string("sbBwePpSu"))
+        EXPECT_NE(letters.find(c), std::string::npos) << "no \"" << c << "\" frame in " << letters;
+    EXPECT_EQ(std::count(letters.begin(), letters.end(), 'b'), 5) << "one spine frame per stroke";
+    EXPECT_EQ(letters.substr(0, 4), "wBek") << "the starting state the engine has: w, B, e, k, then the l frames";
+    const std::string tail = letters.substr(letters.find('u'));
+    EXPECT_EQ(tail.substr(0, 5), "uPpPs") << "undo, then the move: begin, its step, end";
+
+    if (std::getenv("LW_UPDATE_FIXTURES")) {
+        fs::create_directories(kFixture.parent_path());
+        fs::copy_file(dir / "scripted.QST", kFixture, fs::copy_options::overwrite_existing);
+    }
+    EXPECT_EQ(letters, Letters(kFixture)) << "the fixture was recorded by this script (LW_UPDATE_FIXTURES=1)";
+}
+
+struct TReplayResult {
+    std::string PNG;
+    std::vector<std::vector<glm::vec4>> Textures;
+    std::vector<char> NotPerformed;
+    int Frames = 0;
+};
+
+TReplayResult Replay(const fs::path& file, const fs::path& png) {
+    TStrokeReplayer world(SmallWorld());
+    TReplayResult r;
+    EXPECT_TRUE(world.Recorder().LoadRecordingFromFile(file));
+    r.Frames = world.PlayAll(10);
+    EXPECT_TRUE(world.WriteScreenPNG(png));
+    r.PNG = Bytes(png);
+    TLayerManager& lm = *Paper->LayerManager;
+    for (int i = 0; i < lm.Count(); ++i)
+        for (TGLTexture* t : {lm.Layer(i).PaintMap(), lm.Layer(i).DryMaskMap(), lm.Layer(i).DryPaintMap()})
+            if (t) r.Textures.push_back(test::ReadTexels(*t));
+    r.NotPerformed = world.NotPerformed();
+    return r;
+}
+
+TEST_F(StrokeReplay, TheFixtureReplaysBitForBitInTwoFreshEngines) {
+    ASSERT_TRUE(fs::exists(kFixture));
+    const fs::path dir = test::TempHome() / "replay";
+    fs::create_directories(dir);
+    const TReplayResult a = Replay(kFixture, dir / "a.png");
+    const TReplayResult b = Replay(kFixture, dir / "b.png");
+    TStrokeFrameList frames;
+    ASSERT_TRUE(frames.LoadFromFile(kFixture, false));
+    EXPECT_EQ(a.Frames, frames.Count()) << "one main-loop frame per stroke frame";
+    ASSERT_FALSE(a.PNG.empty());
+    EXPECT_TRUE(a.PNG == b.PNG) << "the PNGs differ";
+    ASSERT_EQ(a.Textures.size(), b.Textures.size());
+    ASSERT_FALSE(a.Textures.empty());
+    double paint = 0;
+    for (size_t i = 0; i < a.Textures.size(); ++i) {
+        ASSERT_EQ(a.Textures[i].size(), b.Textures[i].size());
+        EXPECT_EQ(std::memcmp(a.Textures[i].data(), b.Textures[i].data(), a.Textures[i].size() * sizeof(glm::vec4)), 0)
+            << "layer texture " << i;
+        for (const glm::vec4& v : a.Textures[i])
+            paint += std::fabs(v.a);
+    }
+    EXPECT_GT(paint, 10.0) << "the replay painted nothing";
+    // Only the panels' letters wait for their owners.
+    for (char c : a.NotPerformed)
+        EXPECT_NE(std::string("TCakdfhimtx").find(c), std::string::npos) << "\"" << c << "\" was not performed";
+}
+
+TEST_F(StrokeReplay, CommandsActOnTheEngine) {
+    TStrokeReplayer world(SmallWorld());
+    TBrushHead& h = *BrushHead;
+    struct Case {
+        char Letter;
+        std::vector<float> Params;
+        std::function<bool()> Holds;
+    } cases[] = {
+        {'B', {12.5f}, [&] { return h.Size() == 12; }},
+        {'B', {13.5f}, [&] { return h.Size() == 14; }},
+        {'w', {1.5f}, [&] { return h.BrushLoading->MasterWetness().FValue == 1.0f; }},
+        {'w', {0.0f}, [&] { return h.BrushLoading->MasterWetness().FValue == 0.01f; }},
+        {'e', {2}, [&] { return h.Eraser.Control() == ecRub; }},
+        {'e', {0}, [&] { return h.Eraser.Control() == ecOff; }},
+        {'P', {100, 0}, [] { return Paper->IsTranslating(); }},
+        {'P', {0, 100}, [] { return !Paper->IsTranslating(); }},
+    };
+    for (const Case& c : cases) {
+        world.PerformCommand(c.Letter, c.Params);
+        EXPECT_TRUE(c.Holds()) << c.Letter << " " << c.Params[0];
+    }
+    // A letter nothing handles changes nothing and is reported once.
+    world.PerformCommand('z', {1, 2});
+    world.PerformCommand('T', {1, 0});
+    world.PerformCommand('z', {1, 2});
+    EXPECT_EQ(world.NotPerformed(), (std::vector<char>{'z', 'T'}));
+
+    // Layers: a forward cycle turns A, B, C into C, A, B; a move and a swap by the rule of the
+    // layer frames.
+    TLayerManager& lm = *Paper->LayerManager;
+    ASSERT_GE(lm.Count(), 3);
+    // Each layer's settled paint marked with its letter's number (the active layer's is in the
+    // shared set).
+    auto dry = [&lm](int i) -> TGLTexture& {
+        if (i != lm.ActiveLayerIndex()) return *lm.Layer(i).DryPaintMap();
+        const TActiveLayerMLPPSet s = lm.ActiveMLPPSet();
+        return *s.DryPaint->PingTex(s.DryPaint->IndexOf("DryPaintMap"));
+    };
+    for (int i = 0; i < 3; ++i) {
+        TGLTexture& t = dry(i);
+        std::vector<glm::vec4> px(size_t(t.Width()) * t.Height(), glm::vec4(float(i + 1) / 8));
+        t.WriteRegion(0, 0, t.Width(), t.Height(), ttFloat, px.data());
+    }
+    auto order = [&] {
+        std::string s;
+        for (int i = 0; i < 3; ++i)
+            s += char('A' - 1 + int(std::lround(test::ReadTexels(dry(i))[0].r * 8)));
+        return s;
+    };
+    ASSERT_EQ(order(), "ABC");
+    struct LayerCase {
+        std::vector<float> Params;
+        const char* Order;
+    } layerCases[] = {
+        {{1, 1}, "CAB"},    // a forward cycle
+        {{1, 0}, "ABC"},    // a backward cycle
+        {{0, 0, 2}, "BCA"}, // three numbers: move layer 0 to 2
+        {{0, 2}, "ACB"},    // two numbers: swap 0 and 2
+        {{0, 7, 1}, "ACB"}, // out of range: nothing
+    };
+    for (const LayerCase& c : layerCases) {
+        world.PerformCommand('L', c.Params);
+        EXPECT_EQ(order(), c.Order) << c.Params.size() << " numbers";
+    }
+}
+
+} // namespace
+} // namespace lw
