@@ -37,6 +37,8 @@
 #include "uSimStartup.h"
 #include "uStartup.h"
 #include "uStartupForms.h"
+#include "uStrokeRecorder.h"
+#include "uStrokeRecorderBinding.h"
 #include "uSystemInfo.h"
 #include "uTranslate.h"
 #include "uUsageLog.h"
@@ -130,9 +132,11 @@ struct TAppGLContext {
 
 // The long-lived forms and modules, in their creation order.
 struct TApplicationForms {
+    std::unique_ptr<TStrokeRecorder> Recorder;  // the one stroke recorder, made before any window
     std::unique_ptr<TSettingsModel> Settings; // the value model behind the panels
     std::unique_ptr<TModPaintSim> ModPaintSim;
     std::unique_ptr<TSimStartup> SimStartup; // the main window's part of the simulation's start-up
+    std::unique_ptr<TStrokeRecorderBinding> RecorderBinding; // the engine's recording hooks
     std::unique_ptr<TModGlyphs> ModGlyphs;
     std::unique_ptr<TFormMain> FormMain;
     TFormWelcome* FormWelcome = nullptr; // owned by the main window
@@ -270,9 +274,12 @@ int ProgramMain(int argc, char** argv) {
     struct TClearGlobals {
         ~TClearGlobals() {
             Console = nullptr;
+            StrokeRecorder = nullptr;
             ModUserData = nullptr;
         }
     } clearGlobals;
+    forms.Recorder = std::make_unique<TStrokeRecorder>();
+    StrokeRecorder = forms.Recorder.get();
     forms.FormSplash = std::make_unique<TFormSplash>(BuildDateText());
     SplashStatus(std::string(_("Loading Application")) + ".");
     forms.FormSplash->show();
@@ -289,6 +296,7 @@ int ProgramMain(int argc, char** argv) {
     glContext.GL->MakeCurrent();
     forms.SimStartup = std::make_unique<TSimStartup>(*forms.ModPaintSim);
     forms.SimStartup->CreateMainWindowObjects();
+    forms.RecorderBinding = std::make_unique<TStrokeRecorderBinding>(*StrokeRecorder, *forms.ModPaintSim);
     forms.FormWelcome = new TFormWelcome(forms.FormMain.get());
     forms.ConsoleModel = std::make_unique<TConsole>();
     Console = forms.ConsoleModel.get();
@@ -364,6 +372,7 @@ int ProgramMain(int argc, char** argv) {
     if (!AppQuitting) forms.FormMain->AppExit(true, true);
     Console = nullptr;
     ModUserData = nullptr;
+    StrokeRecorder = nullptr;
     return rc;
 }
 

@@ -21,7 +21,7 @@ namespace lw {
 
 struct TStrokeReplayerOptions {
     TDim2D ViewerSize{1024, 768};
-    TDim2D PaperSize{0, 0}; // 0 x 0: the default paper
+    TDim2D PaperSize{1024, 768}; // a stroke file does not hold it; 0 x 0: the default paper
     double FixedTimeStep = 1.0 / 60.0;
 };
 

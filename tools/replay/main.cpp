@@ -1,4 +1,5 @@
 // lw_replay [--step SECONDS] [--paper WxH] [--viewer WxH] [--settle N] IN.QST OUT.PNG
+// (paper and viewer 1024x768 unless given: a stroke file does not hold the paper size)
 // Plays a stroke file through the engine on a headless GL context, one simulation step of a fixed
 // time step per frame (1/60 s unless --step says otherwise), lets the paint settle for N more steps
 // (default 30) and writes what the screen cache shows as a PNG. The same file gives the same bits
