@@ -39,7 +39,7 @@ void BM_ReplayFrame(benchmark::State& st) {
     }
     st.SetItemsProcessed(st.iterations());
 }
-BENCHMARK(BM_ReplayFrame)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_ReplayFrame)->Unit(benchmark::kMillisecond)->Iterations(40)->UseRealTime();
 
 // 100,000 frames: poses with a stroke start every 200 frames and a command every 50.
 lw::TStrokeFrameList BigList() {
@@ -90,7 +90,7 @@ void BM_WriteStrokeFile100k(benchmark::State& st) {
     fs::remove(file);
     st.SetItemsProcessed(st.iterations() * l.Count());
 }
-BENCHMARK(BM_WriteStrokeFile100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteStrokeFile100k)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ReadStrokeFile100k(benchmark::State& st) {
     const fs::path& file = BigFile();
@@ -101,6 +101,6 @@ void BM_ReadStrokeFile100k(benchmark::State& st) {
     }
     st.SetItemsProcessed(st.iterations() * 100000);
 }
-BENCHMARK(BM_ReadStrokeFile100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadStrokeFile100k)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -132,8 +132,8 @@ struct TAppGLContext {
 
 // The long-lived forms and modules, in their creation order.
 struct TApplicationForms {
-    std::unique_ptr<TStrokeRecorder> Recorder;  // the one stroke recorder, made before any window
-    std::unique_ptr<TSettingsModel> Settings; // the value model behind the panels
+    std::unique_ptr<TStrokeRecorder> Recorder; // the one stroke recorder, made before any window
+    std::unique_ptr<TSettingsModel> Settings;  // the value model behind the panels
     std::unique_ptr<TModPaintSim> ModPaintSim;
     std::unique_ptr<TSimStartup> SimStartup; // the main window's part of the simulation's start-up
     std::unique_ptr<TStrokeRecorderBinding> RecorderBinding; // the engine's recording hooks

@@ -21,7 +21,9 @@ constexpr std::string_view kOneNumber = "BCTefikmw";
 constexpr std::string_view kTwoNumbers = "LPadhptx";
 constexpr std::string_view kNoNumber = "crSu";
 
-bool In(std::string_view set, char c) { return set.find(c) != std::string_view::npos; }
+bool In(std::string_view set, char c) {
+    return set.find(c) != std::string_view::npos;
+}
 
 // "%9.5f " with a full stop, whatever the locale.
 void AppendFixed(std::string& out, float v, int decimals, int width) {
@@ -52,13 +54,15 @@ bool ParseFloat(std::string_view piece, float& out) {
     return true;
 }
 
-bool IsBlank(unsigned char c) { return c <= ' ' || c == 0x7F; }
+bool IsBlank(unsigned char c) {
+    return c <= ' ' || c == 0x7F;
+}
 
 } // namespace
 
 bool IsStrokeFrameLetter(char c) {
-    return c != 0 && (In(kOneNumber, c) || In(kTwoNumbers, c) || In(kNoNumber, c) || c == 's' || c == 'b' ||
-                      c == 'l');
+    return c != 0 &&
+           (In(kOneNumber, c) || In(kTwoNumbers, c) || In(kNoNumber, c) || c == 's' || c == 'b' || c == 'l');
 }
 
 int StrokeCommandNumberCount(char c) {
@@ -107,8 +111,7 @@ bool TStrokeFrame::ReadFromLine(std::string_view aLine, bool savedInOldxyzFormat
         while (i < aLine.size() && !IsBlank(static_cast<unsigned char>(aLine[i])))
             ++i;
         if (i > start) {
-            if (count < 40)
-                pieces[count] = aLine.substr(start, i - start);
+            if (count < 40) pieces[count] = aLine.substr(start, i - start);
             ++count; // counted past the array: the line has too many pieces for any letter
         }
     }
@@ -227,8 +230,8 @@ bool IsSavedInOldXYZFormat(std::string_view firstLine) {
     return version == "0.3" || version == "0.4";
 }
 
-void WriteStrokeFrames(const TStrokeFrameList& list, int StartFrame, int EndFrame, const std::string& recordTime,
-                       std::vector<std::string>& lines) {
+void WriteStrokeFrames(const TStrokeFrameList& list, int StartFrame, int EndFrame,
+                       const std::string& recordTime, std::vector<std::string>& lines) {
     lines.clear();
     lines.reserve(static_cast<size_t>(std::max(0, EndFrame - StartFrame + 2)) + 5);
     lines.emplace_back(kStrokeFileHeader);

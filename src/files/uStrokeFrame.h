@@ -92,8 +92,8 @@ inline constexpr const char* kStrokeFileHeader = "# Lumiwash Stroke File v0.6";
 
 // The five header lines (the record time in the given text) and then frames StartFrame..EndFrame
 // (a start above 1 is lowered by one, so the frame before a selection comes along).
-void WriteStrokeFrames(const TStrokeFrameList& list, int StartFrame, int EndFrame, const std::string& recordTime,
-                       std::vector<std::string>& lines);
+void WriteStrokeFrames(const TStrokeFrameList& list, int StartFrame, int EndFrame,
+                       const std::string& recordTime, std::vector<std::string>& lines);
 
 // The lines of a text file: a byte-order mark selects UTF-8 or UTF-16; without one the bytes are
 // Windows-1252 and come back as UTF-8. Line ends CR LF, LF or CR. Raises ELumiwash when the file

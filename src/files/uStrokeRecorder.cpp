@@ -226,7 +226,8 @@ void TStrokeRecorder::PlayOneStep() {
     if (i < 0 || i >= GetFrameCount()) {
         if (Console) {
             char buf[96];
-            std::snprintf(buf, sizeof buf, "StrokeFrameList.Count %d < StrokeFrameIndex %d!", GetFrameCount(), i);
+            std::snprintf(buf, sizeof buf, "StrokeFrameList.Count %d < StrokeFrameIndex %d!", GetFrameCount(),
+                          i);
             Console->DebugMsg(buf, 3);
         }
         return;
@@ -241,9 +242,12 @@ void TStrokeRecorder::PlayOneStep() {
         break;
     default: {
         int n = 2;
-        if (f.Command == 'l') n = 5;
-        else if (f.Command == 'f' || f.Command == 'i' || f.Command == 'k' || f.Command == 'm') n = 1;
-        else if (f.Command == 'L' && f.ParamCount >= 3) n = 3;
+        if (f.Command == 'l')
+            n = 5;
+        else if (f.Command == 'f' || f.Command == 'i' || f.Command == 'k' || f.Command == 'm')
+            n = 1;
+        else if (f.Command == 'L' && f.ParamCount >= 3)
+            n = 3;
         FParams.assign(f.Params.begin(), f.Params.begin() + n);
         if (OnPerformCommand) OnPerformCommand(f.Command, FParams);
         break;
@@ -274,7 +278,9 @@ void TStrokeRecorder::PlayLoadedStrokes() {
     if (IsEndOfSelection()) ReWind();
 }
 
-void TStrokeRecorder::PlayLoadedStrokes(int, int) { PlayLoadedStrokes(); }
+void TStrokeRecorder::PlayLoadedStrokes(int, int) {
+    PlayLoadedStrokes();
+}
 
 void TStrokeRecorder::StopPlaying(bool) {
     State = srLoadedIdle;
@@ -403,8 +409,8 @@ bool TStrokeRecorder::SaveStrokeRecordToFile(std::filesystem::path& aStrokeFilen
     return SaveStrokeRecordToFile(aStrokeFilename, 0, GetFrameCount() - 1, false);
 }
 
-bool TStrokeRecorder::SaveStrokeRecordToFile(std::filesystem::path& aStrokeFilename, int StartFrame, int EndFrame,
-                                             bool SavingSelection) {
+bool TStrokeRecorder::SaveStrokeRecordToFile(std::filesystem::path& aStrokeFilename, int StartFrame,
+                                             int EndFrame, bool SavingSelection) {
     TFileDialogRequest r;
     r.Title = _("Save Strokes To File");
     r.Filter = "Lumiwash Stroke Files (*.QST)|*.QST|Lumiwash Painting Files (*.QPT)|*.QPT";
@@ -425,7 +431,8 @@ bool TStrokeRecorder::SaveStrokeRecordToFile(std::filesystem::path& aStrokeFilen
             // The stroke file goes into the archive from a private folder: nothing beside the
             // target is written or deleted.
             if (!Host.SaveQPT) {
-                if (Console) Console->Display("Painting-record files cannot be written yet: " + chosen.string());
+                if (Console)
+                    Console->Display("Painting-record files cannot be written yet: " + chosen.string());
                 return false;
             }
             const fs::path folder = MakePrivateTempFolder();

@@ -32,12 +32,12 @@ using TOnAfterReadStrokeFrameEvent = std::function<void(int StrokeFrameIndex)>;
 // The values a recording starts with, from the panels and the brush (an empty getter: that frame is
 // not written, its owner is not there yet).
 struct TRecordingStartHost {
-    std::function<int()> BrushProfileIndex;    // T
-    std::function<float()> MasterWetness;      // w
-    std::function<int()> ColorProfileIndex;    // C
-    std::function<int()> BrushSize;            // B
-    std::function<int()> EraserControl;        // e
-    std::function<int()> WetAreaLock;          // k
+    std::function<int()> BrushProfileIndex; // T
+    std::function<float()> MasterWetness;   // w
+    std::function<int()> ColorProfileIndex; // C
+    std::function<int()> BrushSize;         // B
+    std::function<int()> EraserControl;     // e
+    std::function<int()> WetAreaLock;       // k
     // One (red, green, blue) in 0..255 per stop of the colour panel's base gradient: l frames.
     std::function<std::vector<std::array<float, 3>>()> ColorLoadingNodes;
     // Lightness, saturation, hue and shift: a frames of kinds 0..3.

@@ -81,7 +81,8 @@ TEST(StrokeFrame, LineFormsByLetter) {
         {Command('l', {1, 255, 127.6f, 0}), "l 1 255 128 0 "},
         {Command('l', {1, 10, 20, 30, 77}), "l 1 10 20 30 "},
         // X, then Z, then Y.
-        {Pose(1.5f, 0.25f, -2, 30, -5, 0, 0.5f), "s   1.50000  -2.00000   0.25000  30.00000  -5.00000   0.00000   0.50000 "},
+        {Pose(1.5f, 0.25f, -2, 30, -5, 0, 0.5f),
+         "s   1.50000  -2.00000   0.25000  30.00000  -5.00000   0.00000   0.50000 "},
         {b, bLine},
     };
     for (const Case& c : cases)
@@ -119,18 +120,18 @@ TEST(StrokeFrame, ReadingCarriesTheWorkingFrame) {
     const std::vector<std::string> lines = {
         "# Lumiwash Stroke File v0.6",
         "s 1 2 3 10 20 30 0.5 ",
-        "B  12.00000 ",        // carries the pose before it
-        "s 9 9 9",             // too few numbers: keeps the pose
-        "   u     ",           // a bare letter, indented
-        "u 1 2",               // the numbers after a bare letter are ignored
-        "z 5",                 // no frame letter
-        "#  comment",          // no frame
-        "",                    // no frame
-        "l 2 10 20 30",        // alpha 255
-        "l 2 10 20 30 40",     // alpha 40
-        "l 7 1",               // wrong count: keeps every number
-        "B abc",               // a malformed number leaves the field
-        "w 0,25",              // a decimal comma reads alike
+        "B  12.00000 ",    // carries the pose before it
+        "s 9 9 9",         // too few numbers: keeps the pose
+        "   u     ",       // a bare letter, indented
+        "u 1 2",           // the numbers after a bare letter are ignored
+        "z 5",             // no frame letter
+        "#  comment",      // no frame
+        "",                // no frame
+        "l 2 10 20 30",    // alpha 255
+        "l 2 10 20 30 40", // alpha 40
+        "l 7 1",           // wrong count: keeps every number
+        "B abc",           // a malformed number leaves the field
+        "w 0,25",          // a decimal comma reads alike
         "  s   4   5\t6  7 8 9   0  ",
         "s nan inf 1 2 3 4 5", // non-finite numbers are not read
         "L 0 1",               // two numbers
@@ -218,7 +219,8 @@ TEST(StrokeFrame, TheWrittenRangeStartsOneFrameEarlierAboveOne) {
     }
     std::vector<std::string> lines;
     WriteStrokeFrames(list, 0, 0, "12/12/26 10:00:00", lines);
-    const std::vector<std::string> header = {"# Lumiwash Stroke File v0.6", "# Record time: 12/12/26 10:00:00",
+    const std::vector<std::string> header = {"# Lumiwash Stroke File v0.6",
+                                             "# Record time: 12/12/26 10:00:00",
                                              "# Format:", "# Stroke \"s\" [x y z Pitch Roll Turn Pressure]",
                                              "# Color Loading \"l\" [Node# R G B]"};
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 5), header);
@@ -258,7 +260,8 @@ TEST(StrokeFrame, FilesHoldFullStopsUnderACommaLocaleAndReadAlike) {
     // A German locale built into the test's own folder.
     const fs::path locales = test::TempHome() / "locales";
     fs::create_directories(locales);
-    const std::string cmd = "localedef -i de_DE -f UTF-8 '" + (locales / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+    const std::string cmd =
+        "localedef -i de_DE -f UTF-8 '" + (locales / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
     if (std::system(cmd.c_str()) != 0 && !fs::exists(locales / "de_DE.UTF-8"))
         GTEST_SKIP() << "no German locale can be built here";
     setenv("LOCPATH", locales.c_str(), 1);
@@ -308,7 +311,8 @@ TEST(StrokeFrame, FilesAndTheirEncodings) {
     ASSERT_EQ(l.Count(), 2);
     EXPECT_EQ(l[0].Params[0], 7.0f);
     const fs::path u8 = TempFile("u8.QST");
-    std::ofstream(u8, std::ios::binary) << "\xEF\xBB\xBF" << "B 9\r\nS";
+    std::ofstream(u8, std::ios::binary) << "\xEF\xBB\xBF"
+                                        << "B 9\r\nS";
     ASSERT_TRUE(l.LoadFromFile(u8, false));
     ASSERT_EQ(l.Count(), 2);
     EXPECT_EQ(l[0].Params[0], 9.0f);

@@ -33,7 +33,8 @@ void Load(TStrokeRecorder& r, const std::string& frames) {
     r.StrokeFrameList.Clear();
     for (size_t i = 0; i < frames.size(); ++i) {
         const char c = frames[i];
-        if (c == 'd' || c == 'h') r.StrokeFrameList.Add(Pose(c == 'd' ? 0.5f : 0.0f, float(i)));
+        if (c == 'd' || c == 'h')
+            r.StrokeFrameList.Add(Pose(c == 'd' ? 0.5f : 0.0f, float(i)));
         else {
             const std::vector<float> numbers = {float(i), 1, 2, 3};
             const int n = c == 'l' ? 4 : std::max(StrokeCommandNumberCount(c), 0);
@@ -131,10 +132,18 @@ TEST(StrokeRecorder, StartingStateInItsFixedOrder) {
     std::vector<std::string> lines;
     for (int i = 0; i < r.GetFrameCount(); ++i)
         lines.push_back(r.StrokeFrameList[i].AsString());
-    const std::vector<std::string> expected = {
-        "T   4.00000 ", "w   0.60000 ", "C   2.00000 ", "B   5.00000 ", "e   1.00000 ",
-        "k   2.00000 ", "l 0 1 2 3 ",   "l 1 4 5 6 ",   "a   0.00000   0.10000 ", "a   1.00000   0.20000 ",
-        "a   2.00000   0.30000 ",       "a   3.00000   0.40000 "};
+    const std::vector<std::string> expected = {"T   4.00000 ",
+                                               "w   0.60000 ",
+                                               "C   2.00000 ",
+                                               "B   5.00000 ",
+                                               "e   1.00000 ",
+                                               "k   2.00000 ",
+                                               "l 0 1 2 3 ",
+                                               "l 1 4 5 6 ",
+                                               "a   0.00000   0.10000 ",
+                                               "a   1.00000   0.20000 ",
+                                               "a   2.00000   0.30000 ",
+                                               "a   3.00000   0.40000 "};
     EXPECT_EQ(lines, expected);
     // Getters that are not there leave their frames out.
     TStrokeRecorder partial;
@@ -401,7 +410,8 @@ TEST_F(StrokeRecorderFiles, LoadingAFileAndItsFailures) {
     EXPECT_EQ(prompts.Records().size(), 1u) << "only a missing file shows a box";
 
     // A v0.4 file in lower-case extension.
-    std::ofstream(dir / "old.qst", std::ios::binary) << "# Lumiwash Stroke File v0.4\r\ns 1 2 3 4 5 6 0.5\r\nB 3\r\n";
+    std::ofstream(dir / "old.qst", std::ios::binary)
+        << "# Lumiwash Stroke File v0.4\r\ns 1 2 3 4 5 6 0.5\r\nB 3\r\n";
     r.NeedPromptSave = true;
     int changes = 0;
     r.OnBufferChange = [&changes](TStrokeRecorder&) { ++changes; };
@@ -463,7 +473,8 @@ TEST_F(StrokeRecorderFiles, SavingTheWholeRecordingReadsItBack) {
     EXPECT_FALSE(r.SaveStrokeRecordToFile(name));
     EXPECT_EQ(prompts.LastSave.FileName, "Rec20260304_050000 Round (1)");
     EXPECT_EQ(prompts.LastSave.Title, "Save Strokes To File");
-    EXPECT_EQ(prompts.LastSave.Filter, "Lumiwash Stroke Files (*.QST)|*.QST|Lumiwash Painting Files (*.QPT)|*.QPT");
+    EXPECT_EQ(prompts.LastSave.Filter,
+              "Lumiwash Stroke Files (*.QST)|*.QST|Lumiwash Painting Files (*.QPT)|*.QPT");
     EXPECT_EQ(prompts.LastSave.DefaultExt, ".QST");
     EXPECT_TRUE(prompts.LastSave.OverwritePrompt);
     EXPECT_EQ(prompts.LastSave.InitialDir, dir);

@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <functional>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -131,7 +131,8 @@ TEST_F(StrokeReplay, AScriptedPaintingIsRecordedThroughTheEngineHooks) {
     for (char c : std::string("sbBwePpSu"))
         EXPECT_NE(letters.find(c), std::string::npos) << "no \"" << c << "\" frame in " << letters;
     EXPECT_EQ(std::count(letters.begin(), letters.end(), 'b'), 5) << "one spine frame per stroke";
-    EXPECT_EQ(letters.substr(0, 4), "wBek") << "the starting state the engine has: w, B, e, k, then the l frames";
+    EXPECT_EQ(letters.substr(0, 4), "wBek")
+        << "the starting state the engine has: w, B, e, k, then the l frames";
     const std::string tail = letters.substr(letters.find('u'));
     EXPECT_EQ(tail.substr(0, 5), "uPpPs") << "undo, then the move: begin, its step, end";
 
@@ -180,7 +181,9 @@ TEST_F(StrokeReplay, TheFixtureReplaysBitForBitInTwoFreshEngines) {
     double paint = 0;
     for (size_t i = 0; i < a.Textures.size(); ++i) {
         ASSERT_EQ(a.Textures[i].size(), b.Textures[i].size());
-        EXPECT_EQ(std::memcmp(a.Textures[i].data(), b.Textures[i].data(), a.Textures[i].size() * sizeof(glm::vec4)), 0)
+        EXPECT_EQ(
+            std::memcmp(a.Textures[i].data(), b.Textures[i].data(), a.Textures[i].size() * sizeof(glm::vec4)),
+            0)
             << "layer texture " << i;
         for (const glm::vec4& v : a.Textures[i])
             paint += std::fabs(v.a);
@@ -188,7 +191,8 @@ TEST_F(StrokeReplay, TheFixtureReplaysBitForBitInTwoFreshEngines) {
     EXPECT_GT(paint, 10.0) << "the replay painted nothing";
     // Only the panels' letters wait for their owners.
     for (char c : a.NotPerformed)
-        EXPECT_NE(std::string("TCakdfhimtx").find(c), std::string::npos) << "\"" << c << "\" was not performed";
+        EXPECT_NE(std::string("TCakdfhimtx").find(c), std::string::npos)
+            << "\"" << c << "\" was not performed";
 }
 
 TEST_F(StrokeReplay, CommandsActOnTheEngine) {

@@ -21,7 +21,9 @@ namespace lw {
 
 namespace {
 
-int R(float v) { return RoundHalfEven(v); }
+int R(float v) {
+    return RoundHalfEven(v);
+}
 
 } // namespace
 
@@ -139,7 +141,8 @@ void TStrokeReplayer::PerformCommand(char c, const std::vector<float>& p) {
                 Paper->SwapLayers(1, 2);
             }
         } else if (p.size() >= 3 && R(at(0)) == 0) {
-            if (valid(R(at(1))) && valid(R(at(2))) && R(at(1)) != R(at(2))) Paper->MoveLayer(R(at(1)), R(at(2)));
+            if (valid(R(at(1))) && valid(R(at(2))) && R(at(1)) != R(at(2)))
+                Paper->MoveLayer(R(at(1)), R(at(2)));
         } else if (valid(R(at(0))) && valid(R(at(1))) && R(at(0)) != R(at(1))) {
             Paper->SwapLayers(R(at(0)), R(at(1)));
         }

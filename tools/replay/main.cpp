@@ -24,8 +24,9 @@ bool ParseDim(const char* s, TDim2D& d) {
 }
 
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: lw_replay [--step SECONDS] [--paper WxH] [--viewer WxH] [--settle N] IN.QST OUT.PNG\n");
+    std::fprintf(
+        stderr,
+        "usage: lw_replay [--step SECONDS] [--paper WxH] [--viewer WxH] [--settle N] IN.QST OUT.PNG\n");
     return 2;
 }
 
