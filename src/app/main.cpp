@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
 #include <QOffscreenSurface>
@@ -280,6 +281,9 @@ int ProgramMain(int argc, char** argv) {
     } clearGlobals;
     forms.Recorder = std::make_unique<TStrokeRecorder>();
     StrokeRecorder = forms.Recorder.get();
+    forms.Recorder->Host.CopyTextToClipboard = [](const std::string& text) {
+        QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+    };
     forms.FormSplash = std::make_unique<TFormSplash>(BuildDateText());
     SplashStatus(std::string(_("Loading Application")) + ".");
     forms.FormSplash->show();
