@@ -171,6 +171,41 @@ TEST(StrokeFrame, ReadingCarriesTheWorkingFrame) {
     EXPECT_FALSE(l[1].IsDown());
 }
 
+TEST(StrokeFrame, OddLinesNeverBreakTheReader) {
+    std::string many = "s";
+    for (int i = 0; i < 500; ++i)
+        many += " 1";
+    std::string bTooFew = "b";
+    for (int i = 0; i < 29; ++i)
+        bTooFew += " 9";
+    const std::vector<std::string> lines = {
+        "s 1 2 3 4 5 6 0.5",
+        many,                         // a pose from the first seven numbers
+        bTooFew,                      // too few numbers: the spine stays
+        std::string(100000, 'Z'),     // no frame letter
+        "B " + std::string(200, '7'), // a number too long to be one: not read
+        "B 1e39",                     // beyond a float: not read
+        "B 12abc",                    // not wholly a number: not read
+        std::string("B\0 3", 4),      // a control character separates
+        "\t\tw\t0.5\t",               // tabs
+        "\xC3\xA9 1",                 // a non-ASCII first character: no frame
+        "l 1 2 3 4 5 6 7",            // too many numbers for l: none read
+    };
+    TStrokeFrameList l;
+    l.LoadfromStringList(lines, false);
+    std::string letters;
+    for (int i = 0; i < l.Count(); ++i)
+        letters += l[i].Command;
+    EXPECT_EQ(letters, "ssbBBBBwl");
+    EXPECT_EQ(l[1].BrushPost.Pos, TVector3f(1, 1, 1));
+    EXPECT_EQ(l[2].SpineConfig.Data[0].BendAngle, 0.0f);
+    for (int i = 3; i <= 5; ++i)
+        EXPECT_EQ(l[i].Params[0], 0.0f) << i;
+    EXPECT_EQ(l[6].Params[0], 3.0f);
+    EXPECT_EQ(l[7].Params[0], 0.5f);
+    EXPECT_EQ(l[8].Params[0], 0.5f) << "carried from the w line";
+}
+
 TEST(StrokeFrame, OldFilesHoldThePoseAsXYZ) {
     struct Case {
         const char* FirstLine;
