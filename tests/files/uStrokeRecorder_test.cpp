@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -354,6 +356,9 @@ public:
 class StrokeRecorderFiles : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The automatic save name is in local time: pin the zone.
+        setenv("TZ", "UTC", 1);
+        tzset();
         dir = test::TempHome() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(dir);
         fs::create_directories(dir);
