@@ -52,7 +52,8 @@ void TSettingBinding::NoticeText(const std::string& V) {
 namespace {
 
 // The model's limits on a float frame: the wider side first so the value never lands outside.
-template <class W> void ShowLimits(W* w, float Lo, float Hi, float CurMin, float CurMax, auto SetMin, auto SetMax) {
+template <class W>
+void ShowLimits(W* w, float Lo, float Hi, float CurMin, float CurMax, auto SetMin, auto SetMax) {
     if (Lo == CurMin && Hi == CurMax) return;
     if (Lo > CurMax) {
         (w->*SetMax)(Hi);
@@ -67,8 +68,8 @@ template <class W> void ShowLimits(W* w, float Lo, float Hi, float CurMin, float
 
 TSettingBinding* BindSetting(TSettingsModel& Model, TSettingId Id, TFrameSlider* W) {
     auto show = [&Model, Id, W] {
-        ShowLimits(W, static_cast<float>(Model.Min(Id)), static_cast<float>(Model.Max(Id)), W->Min(), W->Max(),
-                   &TFrameSlider::SetMin, &TFrameSlider::SetMax);
+        ShowLimits(W, static_cast<float>(Model.Min(Id)), static_cast<float>(Model.Max(Id)), W->Min(),
+                   W->Max(), &TFrameSlider::SetMin, &TFrameSlider::SetMax);
         W->SetValueNoOnChange(static_cast<float>(Model.Value(Id)));
     };
     auto* b = new TSettingBinding(Model, Id, W, show);

@@ -53,6 +53,7 @@ TSettingsPanel::TSettingsPanel(TSettingsModel& Model, std::span<const TSettingId
     FLayout = new QFormLayout(this);
     FLayout->setContentsMargins(6, 6, 6, 6);
     FLayout->setVerticalSpacing(4);
+    FLayout->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     for (TSettingId id : Rows) {
         TRowView view;
         view.Id = id;
@@ -60,6 +61,14 @@ TSettingsPanel::TSettingsPanel(TSettingsModel& Model, std::span<const TSettingId
             if (v.Id == id) view = v;
         AddRow(Model, view);
     }
+}
+
+void TSettingsPanel::AddLabelled(const QString& Caption, QWidget* Field) {
+    auto* label = new QLabel(Caption, this);
+    // As tall as its field, so the caption sits at the field's middle.
+    label->setMinimumHeight(Field->minimumHeight());
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    FLayout->addRow(label, Field);
 }
 
 void TSettingsPanel::AddRow(TSettingsModel& Model, const TRowView& View) {
@@ -128,7 +137,7 @@ void TSettingsPanel::AddRow(TSettingsModel& Model, const TRowView& View) {
         if (View.Slots > 0) e->SetSlotCount(View.Slots);
         e->SetHint(caption);
         b = BindSetting(Model, View.Id, e);
-        FLayout->addRow(new QLabel(caption, this), e);
+        AddLabelled(caption, e);
         w = e;
         break;
     }
@@ -142,7 +151,7 @@ void TSettingsPanel::AddRow(TSettingsModel& Model, const TRowView& View) {
         s->SetHint(caption);
         s->setFixedHeight(35);
         b = BindSetting(Model, View.Id, s);
-        FLayout->addRow(new QLabel(caption, this), s);
+        AddLabelled(caption, s);
         w = s;
         break;
     }
@@ -150,7 +159,7 @@ void TSettingsPanel::AddRow(TSettingsModel& Model, const TRowView& View) {
         auto* c = new QComboBox(this);
         c->setObjectName(QString::fromUtf8(d.Name));
         b = BindSetting(Model, View.Id, c);
-        FLayout->addRow(new QLabel(caption, this), c);
+        AddLabelled(caption, c);
         w = c;
         break;
     }
@@ -158,7 +167,7 @@ void TSettingsPanel::AddRow(TSettingsModel& Model, const TRowView& View) {
         auto* e = new QLineEdit(this);
         e->setObjectName(QString::fromUtf8(d.Name));
         b = BindSetting(Model, View.Id, e);
-        FLayout->addRow(new QLabel(caption, this), e);
+        AddLabelled(caption, e);
         w = e;
         break;
     }
@@ -177,7 +186,7 @@ void TSettingsPanel::AddRow(TSettingsModel& Model, const TRowView& View) {
         e->setObjectName(QString::fromUtf8(d.Name));
         e->setFixedSize(46, 38);
         b = BindSetting(Model, View.Id, e);
-        FLayout->addRow(new QLabel(caption, this), e);
+        AddLabelled(caption, e);
         w = e;
         break;
     }

@@ -31,11 +31,11 @@ enum class TRowWidget {
     rwImageSlider, // TFrameImageSlider
     rwComboBox,
     rwLineEdit,
-    rwLED,         // TFrLEDButton
-    rwEye          // TFrameVisibilityIcon
+    rwLED, // TFrLEDButton
+    rwEye  // TFrameVisibilityIcon
 };
 
-// How a panel shows one row.
+// How a panel shows one row: TRowView(id, TRowWidget::rwSlider).WithPrecision(1).WithUnit("x").
 struct TRowView {
     TSettingId Id;
     TRowWidget Widget = TRowWidget::rwAuto;
@@ -43,6 +43,25 @@ struct TRowView {
     uint16_t Slots = 0;
     const char* Unit = "";
     std::optional<int> OffValue;
+
+    TRowView() = default;
+    TRowView(TSettingId I, TRowWidget W = TRowWidget::rwAuto) : Id(I), Widget(W) {}
+    TRowView& WithPrecision(int P) {
+        Precision = P;
+        return *this;
+    }
+    TRowView& WithSlots(uint16_t N) {
+        Slots = N;
+        return *this;
+    }
+    TRowView& WithUnit(const char* U) {
+        Unit = U;
+        return *this;
+    }
+    TRowView& WithOffValue(int V) {
+        OffValue = V;
+        return *this;
+    }
 };
 
 // The decimals a row needs: 0 for whole numbers, else at least 2 and enough (up to 4) to show its
@@ -53,8 +72,8 @@ class TSettingsPanel : public QWidget {
     Q_OBJECT
 public:
     // Rows in the order given; Views holds presentations for some of them.
-    TSettingsPanel(TSettingsModel& Model, std::span<const TSettingId> Rows, std::span<const TRowView> Views = {},
-                   QWidget* Parent = nullptr);
+    TSettingsPanel(TSettingsModel& Model, std::span<const TSettingId> Rows,
+                   std::span<const TRowView> Views = {}, QWidget* Parent = nullptr);
 
     QWidget* WidgetOf(TSettingId Id) const;
     TSettingBinding* BindingOf(TSettingId Id) const;
@@ -63,6 +82,7 @@ public:
 
 private:
     void AddRow(TSettingsModel& Model, const TRowView& View);
+    void AddLabelled(const QString& Caption, QWidget* Field);
 
     QFormLayout* FLayout;
     std::map<uint16_t, QWidget*> FWidgets;

@@ -88,7 +88,7 @@ QImage DrawGlyph(TGlyphRole Role, QSize Size, QColor Color, double Dpr) {
         if (Role == TGlyphRole::grLight) fill.setAlpha(Color.alpha() * 2 / 5);
         p.setPen(Qt::NoPen);
         p.setBrush(fill);
-        const double r = Role == TGlyphRole::grLight ? s * 0.16 : s * 0.34;
+        const double r = Role == TGlyphRole::grLight ? s * 0.14 : s * 0.3;
         p.drawEllipse(c, r, r);
         break;
     }

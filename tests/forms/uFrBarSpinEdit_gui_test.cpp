@@ -41,8 +41,13 @@ TEST_F(BarSpinEdit, ReadingRoundsToThePrecisionHalvesToEven) {
         float Expected;
     };
     const Case cases[] = {
-        {2, 0.125, 0.12f}, {2, 0.375, 0.38f}, {2, 0.5, 0.5f},          {1, 0.25, 0.2f},
-        {1, 0.35, 0.4f},   {3, 0.1237, static_cast<float>(0.1237)}, {0, 0.7, static_cast<float>(0.7)},
+        {2, 0.125, 0.12f},
+        {2, 0.375, 0.38f},
+        {2, 0.5, 0.5f},
+        {1, 0.25, 0.2f},
+        {1, 0.35, 0.4f},
+        {3, 0.1237, static_cast<float>(0.1237)},
+        {0, 0.7, static_cast<float>(0.7)},
     };
     for (const Case& c : cases) {
         E.SetPrecision(static_cast<uint8_t>(c.Precision));
@@ -72,7 +77,7 @@ TEST_F(BarSpinEdit, TypingWaitsForEnterAndFocusLossRaisesNothing) {
     Type(Line(), "0.7");
     FocusOut(Line());
     EXPECT_EQ(Notices, 0);
-    EXPECT_FLOAT_EQ(E.Value(), 0.7f);             // the edit already holds the typed number
+    EXPECT_FLOAT_EQ(E.Value(), 0.7f);            // the edit already holds the typed number
     EXPECT_EQ(E.ProgressBar()->Position(), 400); // the bars stay at the old value
     EXPECT_FALSE(E.InputViaKey());
 

@@ -32,12 +32,12 @@ TEST_F(FrameSlider, ContinuousScaleFollowsRangeAndPrecision) {
         float Read; // the value after the write
     };
     const Case cases[] = {
-        {0, 1, 2, 0.125f, 0, 100, 12, 0.12f},    // halves to even; the editor's report reads 0.12
-        {0, 1, 2, 2.0f, 0, 100, 100, 1.0f},      // clamped
-        {0, 1, 2, -1.0f, 0, 100, 0, 0.0f},       //
-        {0.1f, 1, 1, 0.5f, 1, 10, 5, 0.5f},      // a range that does not start at 0
+        {0, 1, 2, 0.125f, 0, 100, 12, 0.12f},     // halves to even; the editor's report reads 0.12
+        {0, 1, 2, 2.0f, 0, 100, 100, 1.0f},       // clamped
+        {0, 1, 2, -1.0f, 0, 100, 0, 0.0f},        //
+        {0.1f, 1, 1, 0.5f, 1, 10, 5, 0.5f},       // a range that does not start at 0
         {-1, 1, 2, -0.5f, -100, 100, -50, -0.5f}, //
-        {0, 30, 0, 7.0f, 0, 30, 7, 7.0f},        //
+        {0, 30, 0, 7.0f, 0, 30, 7, 7.0f},         //
     };
     for (const Case& c : cases) {
         TFrameSlider s;
