@@ -239,7 +239,7 @@ void TFrBarSpinEdit::SuspendHints(bool Suspend) {
         QToolTip::hideText();
         FSpinEdit->LineEdit()->setToolTipDuration(1);
     } else if (!Suspend && FHintBlocker) {
-        qApp->removeEventFilter(FHintBlocker);
+        if (qApp) qApp->removeEventFilter(FHintBlocker);
         delete FHintBlocker;
         FHintBlocker = nullptr;
         FSpinEdit->LineEdit()->setToolTipDuration(-1);
