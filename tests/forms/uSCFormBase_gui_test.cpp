@@ -4,11 +4,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QSizeGrip>
 
 #include "WidgetInput.h"
 #include "uSCFormBase.h"
+#include "uTranslate.h"
 
 using namespace lw;
 using namespace lw::test;
@@ -217,6 +220,23 @@ TEST_F(SCFormBase, LongCaptionIsElidedAndTheCaptionBarMovesTheWindow) {
     f.SetUseResizeBox(true);
     EXPECT_TRUE(f.SizeBox()->isVisible());
     EXPECT_EQ(f.SizeBox()->geometry().bottomRight(), f.rect().bottomRight());
+}
+
+TEST_F(SCFormBase, TextsOfTheFormAreTranslated) {
+    ASSERT_TRUE(UseLanguage("de"));
+    TSCFormBase f;
+    auto* label = new QLabel("Confirm", f.ClientPanel());
+    auto* button = new QPushButton("Error", f.ClientPanel());
+    button->setToolTip("Select");
+    auto* untranslated = new QLabel("no such text", f.ClientPanel());
+    TSCFormBase::TranslateComponent(f.ClientPanel());
+    UseLanguage("en_US");
+    if (HasCatalogue("de")) {
+        EXPECT_EQ(label->text(), QString::fromUtf8("Best\u00e4tigen"));
+        EXPECT_NE(button->text(), "Error");
+        EXPECT_NE(button->toolTip(), "Select");
+    }
+    EXPECT_EQ(untranslated->text(), "no such text");
 }
 
 } // namespace
