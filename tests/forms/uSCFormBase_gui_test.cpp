@@ -231,11 +231,10 @@ TEST_F(SCFormBase, TextsOfTheFormAreTranslated) {
     auto* untranslated = new QLabel("no such text", f.ClientPanel());
     TSCFormBase::TranslateComponent(f.ClientPanel());
     UseLanguage("en_US");
-    if (HasCatalogue("de")) {
-        EXPECT_EQ(label->text(), QString::fromUtf8("Best\u00e4tigen"));
-        EXPECT_NE(button->text(), "Error");
-        EXPECT_NE(button->toolTip(), "Select");
-    }
+    ASSERT_TRUE(HasCatalogue("de"));
+    EXPECT_EQ(label->text(), QString::fromUtf8("Best\u00e4tigen"));
+    EXPECT_NE(button->text(), "Error");
+    EXPECT_NE(button->toolTip(), "Select");
     EXPECT_EQ(untranslated->text(), "no such text");
 }
 
