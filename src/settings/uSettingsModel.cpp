@@ -171,13 +171,23 @@ void TSettingsModel::Fire(TSettingId id) {
         h.second(id);
 }
 
+void TSettingsModel::TellViews(TSettingId id) {
+    const auto it = FViews.find(id.Index);
+    if (it == FViews.end()) return;
+    const auto views = it->second; // a view may unsubscribe while it is told
+    for (const auto& v : views)
+        v.second(id);
+}
+
 void TSettingsModel::SetValue(TSettingId id, double v) {
     const bool changed = Store(id, Normalise(id, v));
+    TellViews(id);
     if (changed || Def(id).Has(TSettingFlag::sfAlwaysNotify)) Fire(id);
 }
 
 void TSettingsModel::SetValueSilently(TSettingId id, double v) {
     Store(id, Normalise(id, v));
+    TellViews(id);
 }
 
 void TSettingsModel::SetText(TSettingId id, const std::string& v) {
@@ -186,6 +196,7 @@ void TSettingsModel::SetText(TSettingId id, const std::string& v) {
     TSlot& s = FSlots[id.Index];
     const bool changed = s.S != v;
     s.S = v;
+    TellViews(id);
     if (changed || Def(id).Has(TSettingFlag::sfAlwaysNotify)) Fire(id);
 }
 
@@ -195,9 +206,23 @@ int TSettingsModel::OnChange(TSettingId id, TSettingChangeEvent handler) {
     return token;
 }
 
+int TSettingsModel::OnViewChange(TSettingId id, TSettingChangeEvent view) {
+    const int token = FNextToken++;
+    FViews[id.Index].emplace_back(token, std::move(view));
+    return token;
+}
+
 void TSettingsModel::Unsubscribe(int token) {
     for (TSlot& s : FSlots)
         std::erase_if(s.Handlers, [token](const auto& h) { return h.first == token; });
+    for (auto& [index, views] : FViews)
+        std::erase_if(views, [token](const auto& h) { return h.first == token; });
+}
+
+void TSettingsModel::SetEnabled(TSettingId id, bool enabled) {
+    if (FSlots[id.Index].Enabled == enabled) return;
+    FSlots[id.Index].Enabled = enabled;
+    TellViews(id);
 }
 
 void TSettingsModel::RunChangeHandlers(TSettingId id) {
@@ -208,7 +233,10 @@ void TSettingsModel::SetRange(TSettingId id, double lo, double hi) {
     if (!(lo <= hi)) throw ESettingValue(std::string(Def(id).Name) + ": empty range");
     FSlots[id.Index].Min = lo;
     FSlots[id.Index].Max = hi;
-    if (Def(id).Kind == TSettingKind::skInt || Def(id).Kind == TSettingKind::skFloat) SetValue(id, Value(id));
+    if (Def(id).Kind == TSettingKind::skInt || Def(id).Kind == TSettingKind::skFloat)
+        SetValue(id, Value(id)); // tells the views, which read the new range too
+    else
+        TellViews(id);
 }
 
 void TSettingsModel::ResetToDefaults(TSettingOwner owner) {

@@ -109,10 +109,13 @@ public:
     int OnChange(TSettingId id, TSettingChangeEvent handler); // returns a token for Unsubscribe
     void Unsubscribe(int token);
     void RunChangeHandlers(TSettingId id); // what a panel does when it re-applies a control
+    // Views (the widgets bound to a setting) hear of every write, silent ones included, and of range
+    // and enabled changes, before the change handlers run; they must not write the model back.
+    int OnViewChange(TSettingId id, TSettingChangeEvent view); // token for Unsubscribe
 
     // --- state beside the value
     bool Enabled(TSettingId id) const { return FSlots[id.Index].Enabled; }
-    void SetEnabled(TSettingId id, bool enabled) { FSlots[id.Index].Enabled = enabled; }
+    void SetEnabled(TSettingId id, bool enabled);
     double Min(TSettingId id) const { return FSlots[id.Index].Min; }
     double Max(TSettingId id) const { return FSlots[id.Index].Max; }
     void SetRange(TSettingId id, double lo, double hi); // the current value is clamped into it
@@ -152,9 +155,11 @@ private:
     double Normalise(TSettingId id, double v) const;
     bool Store(TSettingId id, double v); // returns whether the value changed
     void Fire(TSettingId id);
+    void TellViews(TSettingId id);
 
     std::vector<TSlot> FSlots; // sized once; handles point into it
     std::map<std::pair<int, int>, std::function<void()>> FAfterRestore;
+    std::map<uint16_t, std::vector<std::pair<int, TSettingChangeEvent>>> FViews;
     int FNextToken = 1;
     int FFireDepth = 0;
 };
