@@ -26,6 +26,7 @@
 #include "uFormMain.h"
 #include "uFormPreRun.h"
 #include "uFormSplash.h"
+#include "uFileIO.h"
 #include "uFormUtils.h"
 #include "uGLContext.h"
 #include "uInstanceGuard.h"
@@ -40,6 +41,7 @@
 #include "uSystemInfo.h"
 #include "uTranslate.h"
 #include "uUsageLog.h"
+#include "uZipManager.h"
 
 namespace lw {
 
@@ -334,6 +336,27 @@ int ProgramMain(int argc, char** argv) {
     };
     for (auto& p : params)
         if (p.endsWith(".qaw", Qt::CaseInsensitive)) forms.FormMain->OpenParams({p});
+
+    // The file unit: long waits (the converter) keep the interface alive, the zip thread's progress
+    // and end reach this thread through the event loop, and the simulation takes part in every
+    // artwork load and save. Unhooked before the forms go.
+    ProcessMessagesHandler = [] { QCoreApplication::processEvents(); };
+    ZipManager.OnWakeMainThread = [] {
+        QMetaObject::invokeMethod(qApp, [] { ZipManager.DeliverPending(); }, Qt::QueuedConnection);
+    };
+    struct TUnhookFiles {
+        ~TUnhookFiles() {
+            ZipManager.WaitForThread();
+            ZipManager.OnWakeMainThread = nullptr;
+            ProcessMessagesHandler = nullptr;
+            FileIOManager.OnBeforeLoadArtwork = FileIOManager.OnAfterLoadArtwork = nullptr;
+            FileIOManager.OnBeforeSaveArtwork = FileIOManager.OnAfterSaveArtwork = nullptr;
+            FileIOManager.Done();
+        }
+    } unhookFiles;
+    FileIOManager.Init(nullptr, nullptr, [&glContext] { return glContext.GL.get(); });
+    BindArtworkEvents(FileIOManager, *forms.ModPaintSim);
+    CurrentArtworkFile.InitAsNewArtworkFile();
 
     // 18-22: initialisation and the message loop.
     SplashStatus(_("Loading Settings"));

@@ -17,6 +17,20 @@ TCurrentArtworkFile CurrentArtworkFile;
 TUserSnapOutputParam UserSnapOutputParam;
 std::function<void(int32_t version)> OnArtworkFileVersionChange;
 
+std::string ImageFileTypeToExt(TImageFileType t) {
+    switch (t) {
+    case ftPNG: return ".png";
+    case ftPSD: return ".psd";
+    case ftJPG: return ".jpg";
+    case ftBMP: return ".bmp";
+    case ftWEBP:
+    case ftWEBPLL: return ".webp";
+    case ftTIFF: return ".tiff";
+    case ftNone: break;
+    }
+    return {};
+}
+
 std::string ProgressHintText(const std::string& caption, const std::string& message, const std::string& detail,
                              float secondary) {
     std::string text = caption;
@@ -43,6 +57,15 @@ void TFileIOManager::Init(TGLTexture* stagingTexture, TGLBaseSceneObject* dummyP
     FOwnDialog = dialog ? std::move(dialog) : std::make_unique<TConsoleProgress>();
     DialogProgress = FOwnDialog.get();
     FInitialized = true;
+}
+
+void TFileIOManager::Done() {
+    if (TmpTexture == FOwnTmpTexture.get()) TmpTexture = nullptr;
+    FOwnTmpTexture.reset();
+    if (DialogProgress == FOwnDialog.get()) DialogProgress = nullptr;
+    FOwnDialog.reset();
+    FOnGetRenderingContext = nullptr;
+    FInitialized = false;
 }
 
 void TFileIOManager::SetIsBusy(bool v) {

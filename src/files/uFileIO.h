@@ -24,6 +24,11 @@ class TModPaintSim;
 
 enum TFileIOResult { srSuccess, srAborted, srFail, srOutOfMemory, srOutOfResources };
 
+// Image files the export writes; the first six in the order of the export formats.
+enum TImageFileType { ftPNG, ftPSD, ftJPG, ftBMP, ftWEBP, ftWEBPLL, ftTIFF, ftNone };
+// ".png", ".psd", ".jpg", ".bmp", ".webp" (also lossless), ".tiff"; empty for ftNone.
+std::string ImageFileTypeToExt(TImageFileType t);
+
 // The hint text of a progress report shown in the screen hint instead of the dialog: the caption,
 // " - " message, " - " detail "...", and the secondary progress as "26%" only strictly inside 0..1.
 std::string ProgressHintText(const std::string& caption, const std::string& message, const std::string& detail,
@@ -47,6 +52,8 @@ public:
     void Init(TGLTexture* stagingTexture, TGLBaseSceneObject* dummyPlane, TGetRenderingContext getContext,
               std::unique_ptr<TProgressReporter> dialog = nullptr);
     bool Initialized() const { return FInitialized; }
+    // Frees what Init made (with the rendering context still there).
+    void Done();
 
     TGLTexture* TmpTexture = nullptr;
     TGLBaseSceneObject* GLPlane_Dummy = nullptr;
