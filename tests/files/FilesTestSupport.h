@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <sstream>
@@ -38,10 +40,15 @@ inline void WriteAll(const fs::path& p, const std::string& data) {
 }
 
 inline std::string RandomBytes(size_t n, uint32_t seed) {
-    std::mt19937 g(seed);
+    std::mt19937_64 g(seed);
     std::string s(n, '\0');
-    for (auto& c : s)
-        c = static_cast<char>(g() & 0xFF);
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t v = g();
+        std::memcpy(&s[i], &v, 8);
+    }
+    for (; i < n; ++i)
+        s[i] = static_cast<char>(g() & 0xFF);
     return s;
 }
 
@@ -51,6 +58,16 @@ inline std::map<std::string, std::string> Tree(const fs::path& root) {
     if (!fs::exists(root)) return m;
     for (auto& e : fs::recursive_directory_iterator(root))
         if (e.is_regular_file()) m[fs::relative(e.path(), root).generic_string()] = ReadAll(e.path());
+    return m;
+}
+
+// The same with a hash of each content in place of the content (large trees).
+inline std::map<std::string, size_t> TreeHashes(const fs::path& root) {
+    std::map<std::string, size_t> m;
+    if (!fs::exists(root)) return m;
+    for (auto& e : fs::recursive_directory_iterator(root))
+        if (e.is_regular_file())
+            m[fs::relative(e.path(), root).generic_string()] = std::hash<std::string>{}(ReadAll(e.path()));
     return m;
 }
 
