@@ -46,12 +46,6 @@ int MaskShift(uint32_t mask) {
 uint8_t Expand(uint32_t v, uint32_t mask, int shift) {
     uint32_t m = v & mask;
     uint32_t r = shift >= 0 ? m >> shift : m << (-shift);
-    if (std::popcount(mask) < 8 && std::popcount(mask) > 0) {
-        // Fill the low bits so that a full field gives 255.
-        int bits = std::popcount(mask);
-        r |= r >> bits;
-        if (bits < 4) r |= r >> (2 * bits);
-    }
     return static_cast<uint8_t>(r & 0xFF);
 }
 
