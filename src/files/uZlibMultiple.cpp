@@ -174,6 +174,7 @@ bool TZlibMultiple::CompressFileToContainer(const fs::path& file, const std::str
         throw EZlibMultipleError("Cannot start zlib compression");
     std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&z, deflateEnd);
     std::string packed;
+    packed.reserve(static_cast<size_t>(deflateBound(&z, static_cast<uLong>(fileSize))));
     std::vector<char> inBuf(std::max<size_t>(ChunkSize, 1));
     std::vector<unsigned char> outBuf(inBuf.size() + 1024);
     int64_t done = 0;
