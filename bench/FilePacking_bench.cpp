@@ -39,7 +39,8 @@ const fs::path& Package() {
                 data[i] = static_cast<float>(i % 4096) / 4096.0f + static_cast<float>(g() % 16) / 65536.0f;
             fs::create_directories(p / (f < 4 ? "" : "Ly00"));
             std::ofstream(p / (f < 4 ? "" : "Ly00") / ("Map" + std::to_string(f) + ".raw"), std::ios::binary)
-                .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size() * 4));
+                .write(reinterpret_cast<const char*>(data.data()),
+                       static_cast<std::streamsize>(data.size() * 4));
         }
         return p;
     }();
@@ -88,7 +89,8 @@ void BM_TextureRawSaveLoad(benchmark::State& st) {
         lw::LoadTextureFromRawFile(t, name, &lw::bench::Context(), parts, false);
     }
     st.SetLabel(std::string(lw::TextureFormatName(f)) + (parts ? " strips" : " whole"));
-    st.SetBytesProcessed(static_cast<int64_t>(st.iterations()) * 2048 * 1536 * lw::TextureFormatTexelBytes(f) * 2);
+    st.SetBytesProcessed(static_cast<int64_t>(st.iterations()) * 2048 * 1536 *
+                         lw::TextureFormatTexelBytes(f) * 2);
 }
 BENCHMARK(BM_TextureRawSaveLoad)
     ->Args({0, 0})

@@ -22,11 +22,11 @@
 #include "uAppReportRoutes.h"
 #include "uCommon.h"
 #include "uConsole.h"
+#include "uFileIO.h"
 #include "uFormConsole.h"
 #include "uFormMain.h"
 #include "uFormPreRun.h"
 #include "uFormSplash.h"
-#include "uFileIO.h"
 #include "uFormUtils.h"
 #include "uGLContext.h"
 #include "uInstanceGuard.h"
@@ -342,7 +342,8 @@ int ProgramMain(int argc, char** argv) {
     // artwork load and save. Unhooked before the forms go.
     ProcessMessagesHandler = [] { QCoreApplication::processEvents(); };
     ZipManager.OnWakeMainThread = [] {
-        QMetaObject::invokeMethod(qApp, [] { ZipManager.DeliverPending(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [] { ZipManager.DeliverPending(); }, Qt::QueuedConnection);
     };
     struct TUnhookFiles {
         ~TUnhookFiles() {

@@ -19,33 +19,41 @@ std::function<void(int32_t version)> OnArtworkFileVersionChange;
 
 std::string ImageFileTypeToExt(TImageFileType t) {
     switch (t) {
-    case ftPNG: return ".png";
-    case ftPSD: return ".psd";
-    case ftJPG: return ".jpg";
-    case ftBMP: return ".bmp";
+    case ftPNG:
+        return ".png";
+    case ftPSD:
+        return ".psd";
+    case ftJPG:
+        return ".jpg";
+    case ftBMP:
+        return ".bmp";
     case ftWEBP:
-    case ftWEBPLL: return ".webp";
-    case ftTIFF: return ".tiff";
-    case ftNone: break;
+    case ftWEBPLL:
+        return ".webp";
+    case ftTIFF:
+        return ".tiff";
+    case ftNone:
+        break;
     }
     return {};
 }
 
-std::string ProgressHintText(const std::string& caption, const std::string& message, const std::string& detail,
-                             float secondary) {
+std::string ProgressHintText(const std::string& caption, const std::string& message,
+                             const std::string& detail, float secondary) {
     std::string text = caption;
     if (!message.empty()) text += " - " + message;
     if (!detail.empty()) text += " - " + detail + "...";
     if (secondary > 0.0f && secondary < 1.0f)
-        text += std::to_string(static_cast<int>(std::nearbyint(static_cast<double>(secondary) * 100.0))) + "%";
+        text +=
+            std::to_string(static_cast<int>(std::nearbyint(static_cast<double>(secondary) * 100.0))) + "%";
     return text;
 }
 
 TFileIOManager::TFileIOManager() = default;
 TFileIOManager::~TFileIOManager() = default;
 
-void TFileIOManager::Init(TGLTexture* stagingTexture, TGLBaseSceneObject* dummyPlane, TGetRenderingContext getContext,
-                          std::unique_ptr<TProgressReporter> dialog) {
+void TFileIOManager::Init(TGLTexture* stagingTexture, TGLBaseSceneObject* dummyPlane,
+                          TGetRenderingContext getContext, std::unique_ptr<TProgressReporter> dialog) {
     if (!stagingTexture) {
         FOwnTmpTexture = std::make_unique<TGLTexture>();
         stagingTexture = FOwnTmpTexture.get();

@@ -31,8 +31,8 @@ std::string ImageFileTypeToExt(TImageFileType t);
 
 // The hint text of a progress report shown in the screen hint instead of the dialog: the caption,
 // " - " message, " - " detail "...", and the secondary progress as "26%" only strictly inside 0..1.
-std::string ProgressHintText(const std::string& caption, const std::string& message, const std::string& detail,
-                             float secondary);
+std::string ProgressHintText(const std::string& caption, const std::string& message,
+                             const std::string& detail, float secondary);
 
 class TFileIOManager {
 public:
@@ -57,7 +57,9 @@ public:
 
     TGLTexture* TmpTexture = nullptr;
     TGLBaseSceneObject* GLPlane_Dummy = nullptr;
-    TGLContext* GetRenderingContext() const { return FOnGetRenderingContext ? FOnGetRenderingContext() : nullptr; }
+    TGLContext* GetRenderingContext() const {
+        return FOnGetRenderingContext ? FOnGetRenderingContext() : nullptr;
+    }
     void SetGetRenderingContext(TGetRenderingContext f) { FOnGetRenderingContext = std::move(f); }
 
     bool IsBusy() const { return FBusyOnFileIO; }
@@ -76,15 +78,15 @@ public:
     bool DoClearDryMapzw = false;      // kept for the settings window
     bool DoSkipBlankTextures = true;   // kept for the settings window
     TProgressReporter* DialogProgress = nullptr;
-    bool fSaveBackupPaintMap = false;  // kept for the system settings
+    bool fSaveBackupPaintMap = false; // kept for the system settings
     std::string LastErrorMsg;
     bool IsBatchProcessing = false;
     bool FlagSavePreviewFile = true;
     int32_t PSDOutputUsingCapture = 0;
 
     // The progress reporter shown in the screen hint (caption, message, detail, secondary progress).
-    void OnProgressRedirectToHint(const std::string& caption, const std::string& message, const std::string& detail,
-                                  float secondary);
+    void OnProgressRedirectToHint(const std::string& caption, const std::string& message,
+                                  const std::string& detail, float secondary);
     void OnProgressDialogClose();
     // Unpacking progress: the reporter's secondary progress = position / total.
     void OnZlibDecompressProgress(int64_t position, int64_t total);

@@ -83,7 +83,8 @@ void TGLBMPImage::AssignFromTexture(TGLTexture& texture) {
 
 void TGLBMPImage::LoadFromFile(const fs::path& fileName) {
     std::error_code ec;
-    if (!fs::is_regular_file(fileName, ec)) throw EInvalidRasterFile("File " + fileName.string() + " not found");
+    if (!fs::is_regular_file(fileName, ec))
+        throw EInvalidRasterFile("File " + fileName.string() + " not found");
     std::ifstream in(fileName, std::ios::binary);
     if (!in) throw EInvalidRasterFile("File " + fileName.string() + " not found");
     LoadFromStream(in);
@@ -116,7 +117,8 @@ void TGLBMPImage::LoadFromData(const std::string& data) {
     const uint32_t clrUsed = r.U32();
     r.U32(); // important colours
 
-    const bool okCompression = compression == 0 || (compression == 1 && bits == 8) || (compression == 2 && bits == 4) ||
+    const bool okCompression = compression == 0 || (compression == 1 && bits == 8) ||
+                               (compression == 2 && bits == 4) ||
                                (compression == 3 && (bits == 16 || bits == 32));
     if (!okCompression) throw EInvalidRasterFile("Bad BMP compression mode");
     const bool topDown = height < 0;
@@ -127,15 +129,18 @@ void TGLBMPImage::LoadFromData(const std::string& data) {
     if (height == INT32_MIN) throw EInvalidRasterFile("Invalid BMP dimensions");
     if (topDown) height = -height;
     if (width <= 0 || height <= 0 || static_cast<int64_t>(width) * height > kMaxPixels)
-        throw EInvalidRasterFile("Invalid BMP dimensions " + std::to_string(width) + " x " + std::to_string(height));
+        throw EInvalidRasterFile("Invalid BMP dimensions " + std::to_string(width) + " x " +
+                                 std::to_string(height));
 
     // Masks: inside a larger header, else after the 40-byte one.
     uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
     int shifts[3] = {7, 2, -3};
     bool masksRead = false;
     if (compression == 3) {
-        if (infoSize >= 52) r.Pos = infoStart + 40;
-        else r.Pos = infoStart + infoSize;
+        if (infoSize >= 52)
+            r.Pos = infoStart + 40;
+        else
+            r.Pos = infoStart + infoSize;
         for (auto& m : masks)
             m = r.U32();
         for (int i = 0; i < 3; ++i)
@@ -148,8 +153,8 @@ void TGLBMPImage::LoadFromData(const std::string& data) {
     if (bits <= 8) {
         const uint32_t full = 1u << bits;
         if (clrUsed > full)
-            throw EInvalidRasterFile("Bad BMP palette size " + std::to_string(clrUsed) + " for " + std::to_string(bits) +
-                                     " bits");
+            throw EInvalidRasterFile("Bad BMP palette size " + std::to_string(clrUsed) + " for " +
+                                     std::to_string(bits) + " bits");
         const uint32_t count = clrUsed > 0 ? clrUsed : full;
         if (!r.Has(static_cast<size_t>(count) * 4)) throw EInvalidRasterFile("BMP data ends early");
         for (uint32_t i = 0; i < count; ++i) {
@@ -175,8 +180,8 @@ void TGLBMPImage::LoadFromData(const std::string& data) {
         const bool rle4 = compression == 2;
         size_t row = 0, col = 0;
         auto fail = [&] {
-            throw EInvalidRasterFile("Bad BMP RLE chunk at row " + std::to_string(row) + ", col " + std::to_string(col) +
-                                     ", file offset $" + Hex(r.Pos));
+            throw EInvalidRasterFile("Bad BMP RLE chunk at row " + std::to_string(row) + ", col " +
+                                     std::to_string(col) + ", file offset $" + Hex(r.Pos));
         };
         std::vector<uint8_t> index(w * h, 0);
         bool done = false;
@@ -224,23 +229,33 @@ void TGLBMPImage::LoadFromData(const std::string& data) {
             for (size_t x = 0; x < w; ++x) {
                 uint32_t argb = 0;
                 switch (bits) {
-                case 1: argb = palette[(p[x / 8] >> (7 - x % 8)) & 1]; break;
-                case 4: argb = palette[(x & 1) ? (p[x / 2] & 0x0F) : (p[x / 2] >> 4)]; break;
-                case 8: argb = palette[p[x]]; break;
+                case 1:
+                    argb = palette[(p[x / 8] >> (7 - x % 8)) & 1];
+                    break;
+                case 4:
+                    argb = palette[(x & 1) ? (p[x / 2] & 0x0F) : (p[x / 2] >> 4)];
+                    break;
+                case 8:
+                    argb = palette[p[x]];
+                    break;
                 case 16: {
                     uint32_t v = p[2 * x] | (p[2 * x + 1] << 8);
                     argb = 0xFF000000u | (uint32_t(Expand(v, masks[0], shifts[0])) << 16) |
                            (uint32_t(Expand(v, masks[1], shifts[1])) << 8) | Expand(v, masks[2], shifts[2]);
                     break;
                 }
-                case 24: argb = 0xFF000000u | (uint32_t(p[3 * x + 2]) << 16) | (uint32_t(p[3 * x + 1]) << 8) | p[3 * x]; break;
+                case 24:
+                    argb = 0xFF000000u | (uint32_t(p[3 * x + 2]) << 16) | (uint32_t(p[3 * x + 1]) << 8) |
+                           p[3 * x];
+                    break;
                 case 32: {
                     const uint8_t* q = p + 4 * x;
                     if (compression == 3) {
                         uint32_t v = q[0] | (q[1] << 8) | (q[2] << 16) | (uint32_t(q[3]) << 24);
                         uint32_t a = alphaFree32 ? q[3] : 255u;
                         argb = (a << 24) | (uint32_t(Expand(v, masks[0], shifts[0])) << 16) |
-                               (uint32_t(Expand(v, masks[1], shifts[1])) << 8) | Expand(v, masks[2], shifts[2]);
+                               (uint32_t(Expand(v, masks[1], shifts[1])) << 8) |
+                               Expand(v, masks[2], shifts[2]);
                     } else {
                         argb = (uint32_t(q[3]) << 24) | (uint32_t(q[2]) << 16) | (uint32_t(q[1]) << 8) | q[0];
                     }
@@ -306,7 +321,9 @@ void TGLBMPImage::SaveToFile(const fs::path& fileName) {
         SaveToStream(out);
         out.close();
         if (!out) throw ELumiwash("Cannot write " + fileName.string());
-        fs::permissions(tmp, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
+        fs::permissions(tmp,
+                        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                            fs::perms::others_read,
                         ec);
         fs::rename(tmp, fileName, ec);
         if (ec) throw ELumiwash("Cannot write " + fileName.string() + ": " + ec.message());
@@ -325,7 +342,8 @@ std::unique_ptr<TBitmap32> TGLBMPImage::Create32BitsBitmap() const {
     for (int32_t r = 0; r < FHeight; ++r) {
         const uint8_t* src = &FData[static_cast<size_t>(FHeight - 1 - r) * FWidth * 4];
         for (int32_t x = 0; x < FWidth; ++x, src += 4)
-            b->At(x, r) = (uint32_t(src[3]) << 24) | (uint32_t(src[0]) << 16) | (uint32_t(src[1]) << 8) | src[2];
+            b->At(x, r) =
+                (uint32_t(src[3]) << 24) | (uint32_t(src[0]) << 16) | (uint32_t(src[1]) << 8) | src[2];
     }
     return b;
 }

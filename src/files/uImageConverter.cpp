@@ -49,8 +49,10 @@ std::string Quoted(const std::vector<std::string>& argv) {
     std::string s;
     for (auto& a : argv) {
         if (!s.empty()) s += ' ';
-        if (a.find_first_of(" \t\"") == std::string::npos && !a.empty()) s += a;
-        else s += "\"" + a + "\"";
+        if (a.find_first_of(" \t\"") == std::string::npos && !a.empty())
+            s += a;
+        else
+            s += "\"" + a + "\"";
     }
     return s;
 }
@@ -68,7 +70,8 @@ bool MoveFile(const fs::path& from, const fs::path& to) {
 } // namespace
 
 std::string FindProgramInPath(const std::string& program) {
-    if (program.find('/') != std::string::npos) return access(program.c_str(), X_OK) == 0 ? program : std::string();
+    if (program.find('/') != std::string::npos)
+        return access(program.c_str(), X_OK) == 0 ? program : std::string();
     const char* path = std::getenv("PATH");
     std::string p = path ? path : "/usr/bin:/bin";
     size_t start = 0;
@@ -85,8 +88,12 @@ std::string FindProgramInPath(const std::string& program) {
     return {};
 }
 
-std::string ImageMagickExe() { return FindProgramInPath("convert"); }
-std::string ImageMagickMontageExe() { return FindProgramInPath("montage"); }
+std::string ImageMagickExe() {
+    return FindProgramInPath("convert");
+}
+std::string ImageMagickMontageExe() {
+    return FindProgramInPath("montage");
+}
 
 std::string ConverterMissingMessage() {
     char buf[1024];
@@ -101,7 +108,9 @@ bool ConverterAvailable() {
     return false;
 }
 
-bool ConverterAbortPoll() { return CurrentConverterProgress && CurrentConverterProgress->UserAbort(); }
+bool ConverterAbortPoll() {
+    return CurrentConverterProgress && CurrentConverterProgress->UserAbort();
+}
 
 void ShowConverterOutput(const std::string& text) {
     if (CurrentConverterProgress) CurrentConverterProgress->SetDetailText(text);
@@ -168,8 +177,10 @@ TProcessResult RunProcess(const std::vector<std::string>& argv, int pollMs,
         int n = 0;
         for (int k = 0; k < 2; ++k)
             if (open[k]) p[n++] = {fds[k], POLLIN, 0};
-        if (n > 0) poll(p, static_cast<nfds_t>(n), pollMs);
-        else std::this_thread::sleep_for(std::chrono::milliseconds(std::min(pollMs, 10)));
+        if (n > 0)
+            poll(p, static_cast<nfds_t>(n), pollMs);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::min(pollMs, 10)));
         for (int k = 0; k < 2; ++k) {
             if (!open[k]) continue;
             // Drain what is there now without blocking.
@@ -195,8 +206,10 @@ TProcessResult RunProcess(const std::vector<std::string>& argv, int pollMs,
         }
         if (!exited) {
             pid_t w = waitpid(pid, &status, WNOHANG);
-            if (w == pid) exited = true;
-            else if (w < 0 && errno != EINTR) exited = true, status = 0x7F00;
+            if (w == pid)
+                exited = true;
+            else if (w < 0 && errno != EINTR)
+                exited = true, status = 0x7F00;
         }
         if (ProcessMessagesHandler) ProcessMessagesHandler();
         if (!exited && abortPoll && abortPoll()) {
@@ -213,12 +226,14 @@ TProcessResult RunProcess(const std::vector<std::string>& argv, int pollMs,
     }
     close(fds[0]);
     close(fds[1]);
-    if (!res.Aborted) res.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    if (!res.Aborted)
+        res.ExitCode =
+            WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     return res;
 }
 
-bool RunConverter(const std::string& program, const std::vector<std::string>& args, TProgressReporter* progress,
-                  int mode) {
+bool RunConverter(const std::string& program, const std::vector<std::string>& args,
+                  TProgressReporter* progress, int mode) {
     CurrentConverterProgress = progress;
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -229,10 +244,13 @@ bool RunConverter(const std::string& program, const std::vector<std::string>& ar
     LastConverterError.clear();
     try {
         std::function<void(const std::string&)> onChunk, onLine;
-        if (mode == 1) onChunk = ShowConverterOutput;
-        else if (mode == 2) onLine = ConverterLineCallback;
+        if (mode == 1)
+            onChunk = ShowConverterOutput;
+        else if (mode == 2)
+            onLine = ConverterLineCallback;
         TProcessResult r = RunProcess(argv, mode == 1 ? 100 : 10, onChunk, onLine, ConverterAbortPoll);
-        if (r.Aborted) LastConverterError = "User Aborted";
+        if (r.Aborted)
+            LastConverterError = "User Aborted";
         else if (r.ExitCode != 0)
             LastConverterError = program + " ended with exit code " + std::to_string(r.ExitCode) +
                                  (r.StdErr.empty() ? std::string() : ":\n" + r.StdErr);
@@ -241,7 +259,9 @@ bool RunConverter(const std::string& program, const std::vector<std::string>& ar
         LastConverterError = e.what();
     }
     RunAndWaitAbortCheck = nullptr;
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    CurrentConverterProgress = nullptr; // the reporter may not outlive the run
+    auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
     if (Console) {
         Console->Display("Command took: " + std::to_string(ms) + " ms", 2);
         if (!ok) Console->Display(LastConverterError, 1);
@@ -249,18 +269,24 @@ bool RunConverter(const std::string& program, const std::vector<std::string>& ar
     return ok;
 }
 
-std::vector<std::string> MagickConvertArgs(TImageFileType target, const std::string& input, const std::string& output,
-                                           int scalePercent) {
-    std::vector<std::string> a{MagickPath(input), "-alpha", "set", "-monitor", "-resize",
-                               std::to_string(scalePercent) + "%"};
+std::vector<std::string> MagickConvertArgs(TImageFileType target, const std::string& input,
+                                           const std::string& output, int scalePercent) {
+    std::vector<std::string> a{MagickPath(input), "-alpha",  "set",
+                               "-monitor",        "-resize", std::to_string(scalePercent) + "%"};
     const std::string out = MagickPath(output);
     switch (target) {
-    case ftPNG: a.push_back("PNG32:" + out); break;
-    case ftWEBP: a.push_back(out); break;
+    case ftPNG:
+        a.push_back("PNG32:" + out);
+        break;
+    case ftWEBP:
+        a.push_back(out);
+        break;
     case ftWEBPLL:
         a.insert(a.end(), {"-define", "webp:lossless=true", out});
         break;
-    default: a.insert(a.end(), {"-compress", "None", out}); break;
+    default:
+        a.insert(a.end(), {"-compress", "None", out});
+        break;
     }
     return a;
 }
@@ -269,7 +295,8 @@ std::vector<std::string> MagickMontageArgs(const std::string& topLeft, const std
                                            const std::string& bottomLeft, const std::string& bottomRight,
                                            const std::string& output, bool alpha, bool png32, int tileWidth,
                                            int tileHeight) {
-    std::vector<std::string> a{MagickPath(topLeft), MagickPath(topRight), MagickPath(bottomLeft), MagickPath(bottomRight)};
+    std::vector<std::string> a{MagickPath(topLeft), MagickPath(topRight), MagickPath(bottomLeft),
+                               MagickPath(bottomRight)};
     if (alpha) a.insert(a.end(), {"-alpha", "Activate"});
     a.insert(a.end(), {"-background", "none", "-monitor", "-mode", "Concatenate", "-tile", "2x2"});
     if (tileWidth > 0 && tileHeight > 0)
@@ -278,16 +305,18 @@ std::vector<std::string> MagickMontageArgs(const std::string& topLeft, const std
     return a;
 }
 
-std::vector<std::string> MagickPSDArgs(const std::vector<std::string>& labels, const std::vector<std::string>& files,
-                                       const std::string& psdFile) {
+std::vector<std::string> MagickPSDArgs(const std::vector<std::string>& labels,
+                                       const std::vector<std::string>& files, const std::string& psdFile) {
     std::vector<std::string> a;
     for (size_t i = 0; i < files.size(); ++i)
-        a.insert(a.end(), {"-label", i < labels.size() ? labels[i] : std::string(), "-alpha", "set", MagickPath(files[i])});
+        a.insert(a.end(), {"-label", i < labels.size() ? labels[i] : std::string(), "-alpha", "set",
+                           MagickPath(files[i])});
     a.insert(a.end(), {"-monitor", "-depth", "8", "-compress", "RLE", "-adjoin", MagickPath(psdFile)});
     return a;
 }
 
-std::vector<std::string> MagickPreviewArgs(const std::string& doubleSizeBMP, const std::string& preview, bool alpha) {
+std::vector<std::string> MagickPreviewArgs(const std::string& doubleSizeBMP, const std::string& preview,
+                                           bool alpha) {
     std::vector<std::string> a{MagickPath(doubleSizeBMP), "-monitor", "-resize", "50%"};
     if (!alpha) a.insert(a.end(), {"-quality", "95"});
     a.push_back(MagickPath(preview));
@@ -300,22 +329,22 @@ void SaveBitmapAsBMPFile(const TBitmap32& bitmap, const std::string& fileName) {
         for (int32_t x = 0; x < bitmap.Width; ++x) {
             uint32_t p = bitmap.At(x, bitmap.Height - 1 - y);
             uint8_t* d = &data[(static_cast<size_t>(y) * bitmap.Width + x) * 4];
-            d[0] = static_cast<uint8_t>(p >> 16), d[1] = static_cast<uint8_t>(p >> 8), d[2] = static_cast<uint8_t>(p),
-            d[3] = static_cast<uint8_t>(p >> 24);
+            d[0] = static_cast<uint8_t>(p >> 16), d[1] = static_cast<uint8_t>(p >> 8),
+            d[2] = static_cast<uint8_t>(p), d[3] = static_cast<uint8_t>(p >> 24);
         }
     TGLBMPImage img;
     img.SetData(bitmap.Width, bitmap.Height, std::move(data));
     img.SaveToFile(fileName);
 }
 
-int ConvertImageViaMagick(TBitmap32& bitmap, const std::string& fileNameNoExt, TImageFileType target, float scale,
-                          TProgressReporter* progress, bool pngTemp) {
-    CurrentConverterProgress = progress;
+int ConvertImageViaMagick(TBitmap32& bitmap, const std::string& fileNameNoExt, TImageFileType target,
+                          float scale, TProgressReporter* progress, bool pngTemp) {
     std::string pattern = GetTempFolder() + "lwconvert.XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     if (!mkdtemp(buf.data())) {
-        TUsageLog::ErrorMessage(_("Converter error"), "Cannot create a temporary folder in " + GetTempFolder(), true);
+        TUsageLog::ErrorMessage(_("Converter error"),
+                                "Cannot create a temporary folder in " + GetTempFolder(), true);
         return 1;
     }
     const fs::path dir = buf.data();
@@ -348,8 +377,9 @@ int ConvertImageViaMagick(TBitmap32& bitmap, const std::string& fileNameNoExt, T
             TUsageLog::ErrorMessage(ConverterMissingMessage(), "", true);
             return 1;
         }
-        ok = RunConverter(exe, MagickConvertArgs(target, input, output, static_cast<int>(std::lround(scale * 100.0f))),
-                          progress, 2);
+        ok = RunConverter(
+            exe, MagickConvertArgs(target, input, output, static_cast<int>(std::lround(scale * 100.0f))),
+            progress, 2);
         if (!ok) {
             if (LastConverterError == "User Aborted") return 2;
             TUsageLog::ErrorMessage(_("Converter error"), LastConverterError, true);
@@ -369,8 +399,9 @@ int ConvertImageViaMagick(TBitmap32& bitmap, const std::string& fileNameNoExt, T
 }
 
 bool MontageQuadrants(const std::string& topLeft, const std::string& topRight, const std::string& bottomLeft,
-                      const std::string& bottomRight, const std::string& output, TImageFileType fileType, int tileWidth,
-                      int tileHeight, bool alpha, bool withTileSize, TProgressReporter* progress) {
+                      const std::string& bottomRight, const std::string& output, TImageFileType fileType,
+                      int tileWidth, int tileHeight, bool alpha, bool withTileSize,
+                      TProgressReporter* progress) {
     struct TRemoveQuadrants {
         std::vector<std::string> Files;
         ~TRemoveQuadrants() {
@@ -381,15 +412,19 @@ bool MontageQuadrants(const std::string& topLeft, const std::string& topRight, c
     } removeQuadrants{{topLeft, topRight, bottomLeft, bottomRight}};
     if (progress) {
         std::string t = _("Tiling");
-        if (fileType == ftPNG) t += std::string(" && ") + _("encoding") + " PNG";
-        else if (fileType == ftJPG) t += std::string(" && ") + _("encoding") + " JPG";
+        if (fileType == ftPNG)
+            t += std::string(" && ") + _("encoding") + " PNG";
+        else if (fileType == ftJPG)
+            t += std::string(" && ") + _("encoding") + " JPG";
         progress->SetDetailText(t + " (" + _("using ImageMagick") + ")" + "...");
     }
     const std::string exe = ImageMagickMontageExe();
-    if (exe.empty() || ImageMagickExe().empty()) throw EAssertionFailed("Assertion failure: the converter is missing");
+    if (exe.empty() || ImageMagickExe().empty())
+        throw EAssertionFailed("Assertion failure: the converter is missing");
     bool ok = RunConverter(exe,
-                           MagickMontageArgs(topLeft, topRight, bottomLeft, bottomRight, output, alpha, fileType == ftPNG,
-                                             withTileSize ? tileWidth : 0, withTileSize ? tileHeight : 0),
+                           MagickMontageArgs(topLeft, topRight, bottomLeft, bottomRight, output, alpha,
+                                             fileType == ftPNG, withTileSize ? tileWidth : 0,
+                                             withTileSize ? tileHeight : 0),
                            progress, 2);
     std::error_code ec;
     if (ok && !fs::is_regular_file(output, ec)) {
@@ -401,10 +436,13 @@ bool MontageQuadrants(const std::string& topLeft, const std::string& topRight, c
 }
 
 bool CombinePSD(int count, const std::vector<std::string>& labels, const std::string& elementFolder,
-                TImageFileType elementType, const std::string& filenameSansExt, TProgressReporter* progress, int mode) {
+                TImageFileType elementType, const std::string& filenameSansExt, TProgressReporter* progress,
+                int mode) {
     std::vector<std::string> files;
     for (int i = 1; i <= count; ++i)
-        files.push_back((fs::path(elementFolder) / ("Ly" + std::to_string(i) + ImageFileTypeToExt(elementType))).string());
+        files.push_back(
+            (fs::path(elementFolder) / ("Ly" + std::to_string(i) + ImageFileTypeToExt(elementType)))
+                .string());
     const std::string exe = ImageMagickExe();
     if (exe.empty()) {
         LastConverterError = ConverterMissingMessage();

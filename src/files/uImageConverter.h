@@ -31,8 +31,8 @@ bool ConverterAvailable();
 // Runner modes: 0 run and wait, 1 output in chunks (ShowConverterOutput), 2 output line by line
 // (ConverterLineCallback).
 // Runs program + args; true when it exited with 0. LastConverterError says why not.
-bool RunConverter(const std::string& program, const std::vector<std::string>& args, TProgressReporter* progress,
-                  int mode);
+bool RunConverter(const std::string& program, const std::vector<std::string>& args,
+                  TProgressReporter* progress, int mode);
 extern std::string LastConverterError;
 
 struct TProcessResult {
@@ -49,34 +49,36 @@ TProcessResult RunProcess(const std::vector<std::string>& argv, int pollMs,
                           const std::function<void(const std::string&)>& onLine,
                           const std::function<bool()>& abortPoll);
 
-// The reporter the converter's hooks use (set by each run; may be null).
+// The reporter the converter's hooks use: set for the length of each run, null otherwise.
 extern TProgressReporter* CurrentConverterProgress;
 bool ConverterAbortPoll();
 void ShowConverterOutput(const std::string& text);
 void ConverterLineCallback(const std::string& line);
 
 // Command arguments of the catalogue (after the program name).
-std::vector<std::string> MagickConvertArgs(TImageFileType target, const std::string& input, const std::string& output,
-                                           int scalePercent);
+std::vector<std::string> MagickConvertArgs(TImageFileType target, const std::string& input,
+                                           const std::string& output, int scalePercent);
 std::vector<std::string> MagickMontageArgs(const std::string& topLeft, const std::string& topRight,
                                            const std::string& bottomLeft, const std::string& bottomRight,
-                                           const std::string& output, bool alpha, bool png32, int tileWidth = 0,
-                                           int tileHeight = 0);
-std::vector<std::string> MagickPSDArgs(const std::vector<std::string>& labels, const std::vector<std::string>& files,
-                                       const std::string& psdFile);
-std::vector<std::string> MagickPreviewArgs(const std::string& doubleSizeBMP, const std::string& preview, bool alpha);
+                                           const std::string& output, bool alpha, bool png32,
+                                           int tileWidth = 0, int tileHeight = 0);
+std::vector<std::string> MagickPSDArgs(const std::vector<std::string>& labels,
+                                       const std::vector<std::string>& files, const std::string& psdFile);
+std::vector<std::string> MagickPreviewArgs(const std::string& doubleSizeBMP, const std::string& preview,
+                                           bool alpha);
 
 // Writes the bitmap to a private temporary folder (BMP, or PNG with pngTemp), converts it into the
 // target type at the scale (a BMP at scale 1 is moved, not converted) and moves the result to
 // fileNameNoExt + the type's extension. 0 on success; otherwise the error path has reported why
 // and the temporary folder is gone.
-int ConvertImageViaMagick(TBitmap32& bitmap, const std::string& fileNameNoExt, TImageFileType target, float scale,
-                          TProgressReporter* progress, bool pngTemp = false);
+int ConvertImageViaMagick(TBitmap32& bitmap, const std::string& fileNameNoExt, TImageFileType target,
+                          float scale, TProgressReporter* progress, bool pngTemp = false);
 // Joins four quadrant files 2 x 2 into output (prefixing PNG32: for a PNG); the quadrant files are
 // deleted in any case. Raises EAssertionFailed when the converter is missing.
 bool MontageQuadrants(const std::string& topLeft, const std::string& topRight, const std::string& bottomLeft,
-                      const std::string& bottomRight, const std::string& output, TImageFileType fileType, int tileWidth,
-                      int tileHeight, bool alpha, bool withTileSize, TProgressReporter* progress);
+                      const std::string& bottomRight, const std::string& output, TImageFileType fileType,
+                      int tileWidth, int tileHeight, bool alpha, bool withTileSize,
+                      TProgressReporter* progress);
 // Stacks element folder/Ly1..LyN + ext under the labels into filenameSansExt.psd.
 bool CombinePSD(int count, const std::vector<std::string>& labels, const std::string& elementFolder,
                 TImageFileType elementType, const std::string& filenameSansExt, TProgressReporter* progress,

@@ -37,7 +37,8 @@ void Log(const std::string& text, uint8_t colour) {
 }
 
 std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
 
@@ -59,8 +60,8 @@ int32_t MaxTextureSide(TGLContext* ctx) {
 
 void PutInt32(std::ostream& out, int32_t v) {
     uint32_t u = static_cast<uint32_t>(v);
-    char b[4] = {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF), static_cast<char>((u >> 16) & 0xFF),
-                 static_cast<char>((u >> 24) & 0xFF)};
+    char b[4] = {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
+                 static_cast<char>((u >> 16) & 0xFF), static_cast<char>((u >> 24) & 0xFF)};
     out.write(b, 4);
 }
 
@@ -71,8 +72,11 @@ int32_t GetInt32(const unsigned char* b) {
 
 std::string Fmt(const char* f, const std::string& name, int64_t a, int64_t b, int64_t c = -1) {
     char buf[512];
-    if (c >= 0) std::snprintf(buf, sizeof buf, f, name.c_str(), static_cast<int>(a), static_cast<int>(b), static_cast<int>(c));
-    else std::snprintf(buf, sizeof buf, f, name.c_str(), static_cast<int>(a), static_cast<int>(b));
+    if (c >= 0)
+        std::snprintf(buf, sizeof buf, f, name.c_str(), static_cast<int>(a), static_cast<int>(b),
+                      static_cast<int>(c));
+    else
+        std::snprintf(buf, sizeof buf, f, name.c_str(), static_cast<int>(a), static_cast<int>(b));
     return buf;
 }
 
@@ -80,9 +84,12 @@ std::string Fmt(const char* f, const std::string& name, int64_t a, int64_t b, in
 
 const char* TextureLoadResultName(TTextureLoadResult r) {
     switch (r) {
-    case tlSuc: return "Suc";
-    case tlNotFound: return "NotFound";
-    case tlSizeZero: return "SizeZero";
+    case tlSuc:
+        return "Suc";
+    case tlNotFound:
+        return "NotFound";
+    case tlSizeZero:
+        return "SizeZero";
     }
     return "?";
 }
@@ -107,8 +114,8 @@ std::string TextureFileNameForVersion(const std::string& name, int32_t version) 
     return name;
 }
 
-bool ReadTextureRawToStream(TGLTexture& texture, std::ostream& stream, TGLContext* ctx, bool inParts, int64_t& readMs,
-                            int64_t& writeMs) {
+bool ReadTextureRawToStream(TGLTexture& texture, std::ostream& stream, TGLContext* ctx, bool inParts,
+                            int64_t& readMs, int64_t& writeMs) {
     TGLTexture localStaging;
     TGLTexture* staging = FileIOManager.TmpTexture ? FileIOManager.TmpTexture : &localStaging;
     TTextureMemImage img;
@@ -133,8 +140,8 @@ bool ReadTextureRawToStream(TGLTexture& texture, std::ostream& stream, TGLContex
     return ok;
 }
 
-bool SaveTextureToRawFile(TGLTexture& texture, const std::string& fileNameNoExt, TGLContext* ctx, bool packAsZ,
-                          bool inParts) {
+bool SaveTextureToRawFile(TGLTexture& texture, const std::string& fileNameNoExt, TGLContext* ctx,
+                          bool packAsZ, bool inParts) {
     const std::string name = fs::path(fileNameNoExt).filename().string();
     Log(Fmt("Saving tex %s (%d x %d)", name, texture.Width(), texture.Height()), 2);
     const std::string raw = fileNameNoExt + ".raw";
@@ -154,7 +161,8 @@ bool SaveTextureToRawFile(TGLTexture& texture, const std::string& fileNameNoExt,
         CompressTextureFile(fileNameNoExt);
         packMs = MsSince(t0);
     }
-    if (ok) Log(Fmt("[%15s]: GPU-RD %4d ms, File-WT %4d ms, File-CP %4d ms", name, readMs, writeMs, packMs), 0);
+    if (ok)
+        Log(Fmt("[%15s]: GPU-RD %4d ms, File-WT %4d ms, File-CP %4d ms", name, readMs, writeMs, packMs), 0);
     return ok;
 }
 
@@ -183,8 +191,8 @@ bool TextureFileExists(const std::string& fileNameNoExt) {
     return fs::exists(fileNameNoExt + ".z", ec) || fs::exists(fileNameNoExt + ".raw", ec);
 }
 
-TTextureLoadResult TryLoadTextureFromRawFile(TGLTexture& texture, const std::string& fileNameNoExt, TGLContext* ctx,
-                                             bool inParts, bool takeSizeFromFile) {
+TTextureLoadResult TryLoadTextureFromRawFile(TGLTexture& texture, const std::string& fileNameNoExt,
+                                             TGLContext* ctx, bool inParts, bool takeSizeFromFile) {
     const std::string name = fs::path(fileNameNoExt).filename().string();
     const std::string raw = fileNameNoExt + ".raw";
     std::error_code ec;
@@ -227,7 +235,8 @@ TTextureLoadResult TryLoadTextureFromRawFile(TGLTexture& texture, const std::str
     const int64_t expected = static_cast<int64_t>(w) * h * 4 * bpc;
     if (payload != expected)
         throw EFileError("Texture file " + raw + ": " + std::to_string(payload) + " bytes of texels, " +
-                         std::to_string(w) + " x " + std::to_string(h) + " needs " + std::to_string(expected));
+                         std::to_string(w) + " x " + std::to_string(h) + " needs " +
+                         std::to_string(expected));
 
     TTextureMemImage img;
     auto prepare = [&] {
@@ -239,8 +248,8 @@ TTextureLoadResult TryLoadTextureFromRawFile(TGLTexture& texture, const std::str
     };
     prepare();
     if (inParts && !img.Strips && (w % 4 != 0 || h % 4 != 0))
-        throw EFileError("Texture file " + raw + ": tiles need sides divisible by 4, not " + std::to_string(w) + " x " +
-                         std::to_string(h));
+        throw EFileError("Texture file " + raw + ": tiles need sides divisible by 4, not " +
+                         std::to_string(w) + " x " + std::to_string(h));
     int64_t uploadMs = 0, readMs = 0;
     if (!inParts) {
         img.LoadFromStream(in, texture, 0, 0, uploadMs, readMs);
@@ -256,13 +265,16 @@ TTextureLoadResult TryLoadTextureFromRawFile(TGLTexture& texture, const std::str
                 img.LoadFromStream(in, texture, col, row, uploadMs, readMs);
             }
     }
-    if (unpackMs >= 0) Log(Fmt("[%15s]: File-DC %4d ms, File-LD %4d ms, GPU-XF %4d ms", name, unpackMs, readMs, uploadMs), 0);
-    else Log(Fmt("[%15s]: File-LD %4d ms, GPU-XF %4d ms", name, readMs, uploadMs), 0);
+    if (unpackMs >= 0)
+        Log(Fmt("[%15s]: File-DC %4d ms, File-LD %4d ms, GPU-XF %4d ms", name, unpackMs, readMs, uploadMs),
+            0);
+    else
+        Log(Fmt("[%15s]: File-LD %4d ms, GPU-XF %4d ms", name, readMs, uploadMs), 0);
     return tlSuc;
 }
 
-bool LoadTextureFromRawFile(TGLTexture& texture, const std::string& fileNameNoExt, TGLContext* ctx, bool inParts,
-                            bool takeSizeFromFile) {
+bool LoadTextureFromRawFile(TGLTexture& texture, const std::string& fileNameNoExt, TGLContext* ctx,
+                            bool inParts, bool takeSizeFromFile) {
     const std::string name = fs::path(fileNameNoExt).filename().string();
     if (!TextureFileExists(fileNameNoExt)) {
         Log("Couldn't find file " + name + ".z or .raw", 1);
@@ -291,8 +303,9 @@ bool LoadMaterialLibraryTextures(TGLMaterialLibrary& lib, TGLContext* ctx, TProg
     return true;
 }
 
-bool LoadPingPongTextures(TGLMatLibPingPong& set, TGLContext* ctx, TProgressReporter* progress, bool showTextureNames,
-                          bool dryTexturesInParts, bool alsoPong, const std::string& folder) {
+bool LoadPingPongTextures(TGLMatLibPingPong& set, TGLContext* ctx, TProgressReporter* progress,
+                          bool showTextureNames, bool dryTexturesInParts, bool alsoPong,
+                          const std::string& folder) {
     auto loadOne = [&](TGLLibMaterial* m) {
         if (!m || IsSkippedTexture(m->Name())) return;
         if (progress && showTextureNames) progress->ShowMessageLoading(m->Name());
@@ -318,10 +331,11 @@ bool LoadPingPongTextures(TGLMatLibPingPong& set, TGLContext* ctx, TProgressRepo
     return true;
 }
 
-bool LoadTextureThroughTemp(TGLLibMaterial& target, TGLLibMaterial& temp, TGLContext* ctx, TProgressReporter* progress,
-                            bool showTextureNames, const std::string& folder) {
+bool LoadTextureThroughTemp(TGLLibMaterial& target, TGLLibMaterial& temp, TGLContext* ctx,
+                            TProgressReporter* progress, bool showTextureNames, const std::string& folder) {
     if (progress && showTextureNames) progress->ShowMessageLoading(target.Name());
-    if (!LoadTextureFromRawFile(temp.Texture, WithSlash(folder) + target.Name(), ctx, false, true)) return false;
+    if (!LoadTextureFromRawFile(temp.Texture, WithSlash(folder) + target.Name(), ctx, false, true))
+        return false;
     if (!TexOp) throw ELumiwash("Texture operations are not initialised");
     TGLContextGuard guard(ctx);
     TexOp->CopyTexture(target.Texture, temp.Texture);
@@ -349,7 +363,8 @@ std::unique_ptr<TBitmap32> ConvertTexels(std::istream& s, int32_t width, int32_t
 }
 } // namespace
 
-std::unique_ptr<TBitmap32> ConvertRawTexelsToBitmap(std::istream& stream, int32_t width, int32_t height, bool withAlpha) {
+std::unique_ptr<TBitmap32> ConvertRawTexelsToBitmap(std::istream& stream, int32_t width, int32_t height,
+                                                    bool withAlpha) {
     auto b = ConvertTexels(stream, width, height, withAlpha);
     if (withAlpha && width > 0 && height > 0 && (b->At(0, 0) >> 24) == 0) b->At(0, 0) |= 0x01000000u;
     return b;

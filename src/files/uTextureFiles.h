@@ -44,8 +44,8 @@ bool ReadTextureRawToStream(TGLTexture& texture, std::ostream& stream, TGLContex
                             int64_t& readMs, int64_t& writeMs);
 // Writes <fileNameNoExt>.raw (and packs it into <fileNameNoExt>.z when asked). Raises EFileError
 // when the file cannot be written; true when the read-back succeeded.
-bool SaveTextureToRawFile(TGLTexture& texture, const std::string& fileNameNoExt, TGLContext* ctx, bool packAsZ,
-                          bool inParts);
+bool SaveTextureToRawFile(TGLTexture& texture, const std::string& fileNameNoExt, TGLContext* ctx,
+                          bool packAsZ, bool inParts);
 // Every material of the library not on the skip list, in order, into folder + material name. False
 // when the user aborted.
 bool SaveMaterialLibraryTextures(TGLMaterialLibrary& lib, TGLContext* ctx, TProgressReporter* progress,
@@ -56,26 +56,28 @@ bool SaveMaterialLibraryTextures(TGLMaterialLibrary& lib, TGLContext* ctx, TProg
 bool TextureFileExists(const std::string& fileNameNoExt);
 // Unpacks <name>.z (over an existing .raw) and loads <name>.raw. Raises EFileError for a file that
 // does not check out.
-TTextureLoadResult TryLoadTextureFromRawFile(TGLTexture& texture, const std::string& fileNameNoExt, TGLContext* ctx,
-                                             bool inParts, bool takeSizeFromFile);
+TTextureLoadResult TryLoadTextureFromRawFile(TGLTexture& texture, const std::string& fileNameNoExt,
+                                             TGLContext* ctx, bool inParts, bool takeSizeFromFile);
 // True when loaded; false (with a console line) when the files are missing or the payload empty.
-bool LoadTextureFromRawFile(TGLTexture& texture, const std::string& fileNameNoExt, TGLContext* ctx, bool inParts,
-                            bool takeSizeFromFile);
+bool LoadTextureFromRawFile(TGLTexture& texture, const std::string& fileNameNoExt, TGLContext* ctx,
+                            bool inParts, bool takeSizeFromFile);
 // Library-wide loaders (files in the folder, named after the materials). False when the user aborted.
 bool LoadMaterialLibraryTextures(TGLMaterialLibrary& lib, TGLContext* ctx, TProgressReporter* progress,
                                  bool showTextureNames, int32_t fileVersion, const std::string& folder);
-bool LoadPingPongTextures(TGLMatLibPingPong& set, TGLContext* ctx, TProgressReporter* progress, bool showTextureNames,
-                          bool dryTexturesInParts, bool alsoPong, const std::string& folder);
+bool LoadPingPongTextures(TGLMatLibPingPong& set, TGLContext* ctx, TProgressReporter* progress,
+                          bool showTextureNames, bool dryTexturesInParts, bool alsoPong,
+                          const std::string& folder);
 // Loads the file named after the target into the temporary material's texture, then copies it into
 // the target's texture in the target's format.
-bool LoadTextureThroughTemp(TGLLibMaterial& target, TGLLibMaterial& temp, TGLContext* ctx, TProgressReporter* progress,
-                            bool showTextureNames, const std::string& folder);
+bool LoadTextureThroughTemp(TGLLibMaterial& target, TGLLibMaterial& temp, TGLContext* ctx,
+                            TProgressReporter* progress, bool showTextureNames, const std::string& folder);
 
 // A stream of 8-bit RGBA texels (row 0 first) as a picture, row 0 at the bottom: each texel's R, G,
 // B, A become the pixel's (alpha 255 without alpha). With alpha, a top-left pixel of alpha 0 gets
 // alpha 1 (ConvertRawTexelsToBitmap) or, when entirely 0, alpha 1 (ConvertRawTexelsToBitmap32).
 // Raises EFileError when the stream holds fewer texels.
-std::unique_ptr<TBitmap32> ConvertRawTexelsToBitmap(std::istream& stream, int32_t width, int32_t height, bool withAlpha);
+std::unique_ptr<TBitmap32> ConvertRawTexelsToBitmap(std::istream& stream, int32_t width, int32_t height,
+                                                    bool withAlpha);
 std::unique_ptr<TBitmap32> ConvertRawTexelsToBitmap32(std::istream& stream, int32_t width, int32_t height,
                                                       bool withAlpha);
 

@@ -27,8 +27,10 @@ bool CheckSavedFileSize(const fs::path& file) {
     if (!ec && size > 50) return true;
     char buf[1024];
     std::snprintf(buf, sizeof buf, "Saved file %s has invalid file size.", file.string().c_str());
-    if (OnFileNotification) OnFileNotification("Warning", buf);
-    else if (Console) Console->Display(buf, 1);
+    if (OnFileNotification)
+        OnFileNotification("Warning", buf);
+    else if (Console)
+        Console->Display(buf, 1);
     return false;
 }
 
@@ -54,13 +56,16 @@ void TZipManager::HandleProgress(int64_t p, int64_t t, bool onWorker, bool folde
                    FFilePosition * 100;
         total = FFileTotal * 100;
     }
-    if (onWorker) Post({false, position, total});
-    else Deliver(position, total);
+    if (onWorker)
+        Post({false, position, total});
+    else
+        Deliver(position, total);
 }
 
 void TZipManager::Deliver(int64_t position, int64_t total) {
     if (DialogProgress) {
-        if (total > 0) DialogProgress->ShowProgressSecondary(static_cast<float>(position) / static_cast<float>(total));
+        if (total > 0)
+            DialogProgress->ShowProgressSecondary(static_cast<float>(position) / static_cast<float>(total));
         return;
     }
     if (SetTaskbarProgress) SetTaskbarProgress(position, total);
@@ -81,8 +86,8 @@ bool TZipManager::CompressFolder(const fs::path& folder, const fs::path& archive
     return DoCompressFolder(folder, archive, useCompression, false, UseFolderProgressPosition);
 }
 
-bool TZipManager::DoCompressFolder(const fs::path& folder, const fs::path& archive, bool useCompression, bool onWorker,
-                                   bool folderPosition) {
+bool TZipManager::DoCompressFolder(const fs::path& folder, const fs::path& archive, bool useCompression,
+                                   bool onWorker, bool folderPosition) {
     TZlibMultiple z;
     z.CompressionLevel = useCompression ? -1 : 0;
     z.OnProgressFileCount = [this](int64_t p, int64_t t) {
@@ -109,13 +114,18 @@ bool TZipManager::DoCompressFolder(const fs::path& folder, const fs::path& archi
     {
         std::lock_guard<std::mutex> lock(FMutex);
         FRunning = nullptr;
-        if (onWorker) ThreadError = error;
-        else LastPackError = error;
+        if (onWorker)
+            ThreadError = error;
+        else
+            LastPackError = error;
     }
     if (!onWorker && Console) {
-        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
-        if (error.empty()) Console->Display("Saved compressed file " + archive.string(), 3);
-        else Console->Display("Packing failed: " + error, 1);
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0)
+                      .count();
+        if (error.empty())
+            Console->Display("Saved compressed file " + archive.string(), 3);
+        else
+            Console->Display("Packing failed: " + error, 1);
         Console->Display("CompressDirectoryEx " + std::to_string(ms) + " ms", 0);
     }
     return error.empty();
@@ -138,7 +148,8 @@ bool TZipManager::CreateThreadForFolderCompression(const fs::path& folder, const
             std::lock_guard<std::mutex> lock(FMutex);
             ThreadResult = ok;
             if (!ok)
-                ThreadError = "Cannot pack " + folder.string() + " into " + archive.string() + ": " + ThreadError;
+                ThreadError =
+                    "Cannot pack " + folder.string() + " into " + archive.string() + ": " + ThreadError;
         }
         // The packed folder goes only once its content is safe in the archive.
         if (ok) DeleteFolder(folder);
@@ -161,8 +172,10 @@ void TZipManager::DeliverPending() {
             q = FQueue.front();
             FQueue.pop_front();
         }
-        if (q.End) EndHandler();
-        else Deliver(q.Position, q.Total);
+        if (q.End)
+            EndHandler();
+        else
+            Deliver(q.Position, q.Total);
     }
 }
 
@@ -226,7 +239,8 @@ std::string ZipErrorText(int code) {
     return why;
 }
 
-void ListAll(const fs::path& folder, const std::string& prefix, std::vector<std::pair<fs::path, std::string>>& out) {
+void ListAll(const fs::path& folder, const std::string& prefix,
+             std::vector<std::pair<fs::path, std::string>>& out) {
     std::vector<fs::directory_entry> entries;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
@@ -238,8 +252,10 @@ void ListAll(const fs::path& folder, const std::string& prefix, std::vector<std:
         std::error_code ec2;
         if (e.is_symlink(ec2)) continue;
         const std::string name = prefix + e.path().filename().string();
-        if (e.is_directory(ec2)) ListAll(e.path(), name + "/", out);
-        else if (e.is_regular_file(ec2)) out.push_back({e.path(), name});
+        if (e.is_directory(ec2))
+            ListAll(e.path(), name + "/", out);
+        else if (e.is_regular_file(ec2))
+            out.push_back({e.path(), name});
     }
 }
 
@@ -284,8 +300,9 @@ void ZipDirectoryContents(const fs::path& archive, const fs::path& folder) {
             fail(za, zip_strerror(za));
     }
     if (zip_close(za) != 0) fail(za, zip_strerror(za));
-    fs::permissions(tmp, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
-                    ec);
+    fs::permissions(
+        tmp, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
+        ec);
     fs::rename(tmp, archive, ec);
     if (ec) {
         fs::remove(tmp, ec);
@@ -314,7 +331,8 @@ void ExtractZipFile(const fs::path& archive, const fs::path& folder) {
         std::string name = st.name;
         bool dir = !name.empty() && name.back() == '/';
         std::string bare = dir ? name.substr(0, name.size() - 1) : name;
-        if (!IsSafeRelativePath(bare)) throw EFileError("Unsafe name \"" + name + "\" in " + archive.string());
+        if (!IsSafeRelativePath(bare))
+            throw EFileError("Unsafe name \"" + name + "\" in " + archive.string());
         if (!dir && (st.size > static_cast<zip_uint64_t>(MaxContainerFileSize)))
             throw EFileError("Entry too large: \"" + name + "\" in " + archive.string());
         std::replace(bare.begin(), bare.end(), '\\', '/');
@@ -339,7 +357,9 @@ void ExtractZipFile(const fs::path& archive, const fs::path& folder) {
             throw EFileError("Cannot write \"" + it.Name + "\" inside " + folder.string());
         if (fs::is_symlink(fs::symlink_status(*dest, ec))) fs::remove(*dest, ec);
         zip_file_t* zf = zip_fopen_index(za, it.Index, 0);
-        if (!zf) throw EFileError("Cannot read \"" + it.Name + "\" in " + archive.string() + ": " + zip_strerror(za));
+        if (!zf)
+            throw EFileError("Cannot read \"" + it.Name + "\" in " + archive.string() + ": " +
+                             zip_strerror(za));
         std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> fguard(zf, zip_fclose);
         std::ofstream out(*dest, std::ios::binary | std::ios::trunc);
         if (!out) throw EFileError("Cannot create " + dest->string());
@@ -395,11 +415,13 @@ TUnpackResult UnpackArtworkFile(const fs::path& targetFolder, const fs::path& ar
         }
     }
     if (!r.Ok) {
-        r.Error = "Error in zlib unpacking: " + targetFolder.string() + " " + archive.string() + "\n" + e1 + "\n" + e2;
+        r.Error = "Error in zlib unpacking: " + targetFolder.string() + " " + archive.string() + "\n" + e1 +
+                  "\n" + e2;
         if (Console) Console->Display(r.Error, 1);
     }
     if (Console && r.Ok) {
-        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0)
+                      .count();
         Console->Display(r.Method + " Unpacking: " + std::to_string(ms) + " ms", 2);
     }
     return r;

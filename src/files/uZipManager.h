@@ -63,15 +63,17 @@ public:
     // Packs the folder: exchange format as a ZIP archive, else the container on the zip thread
     // (UseThread) or at once. The dialog is attached only while this runs. The result of a threaded
     // pack arrives with the end event; false here only when a pack at once failed or one is running.
-    bool PackFolder(const std::filesystem::path& folder, const std::filesystem::path& archive, bool useCompression,
-                    bool exchangeFormat, TProgressReporter* dialog, TProgressEvent progress, TZipEndEvent onEnd);
+    bool PackFolder(const std::filesystem::path& folder, const std::filesystem::path& archive,
+                    bool useCompression, bool exchangeFormat, TProgressReporter* dialog,
+                    TProgressEvent progress, TZipEndEvent onEnd);
     // Packs at once into a container (level -1, or 0 without compression); false when anything failed
     // (the reason in ThreadError when called by the thread, LastPackError otherwise).
-    bool CompressFolder(const std::filesystem::path& folder, const std::filesystem::path& archive, bool useCompression);
+    bool CompressFolder(const std::filesystem::path& folder, const std::filesystem::path& archive,
+                        bool useCompression);
     std::string LastPackError;
     // Starts the zip thread; false when one is running already.
-    bool CreateThreadForFolderCompression(const std::filesystem::path& folder, const std::filesystem::path& archive,
-                                          bool useCompression);
+    bool CreateThreadForFolderCompression(const std::filesystem::path& folder,
+                                          const std::filesystem::path& archive, bool useCompression);
     // Asks a running pack to stop (it ends as failed).
     void RequestStop();
 
@@ -117,7 +119,8 @@ struct TUnpackResult {
 };
 // Unpacks an artwork file into the target folder: the container, else a ZIP archive. The progress
 // of each file goes to onProgress (position, total).
-TUnpackResult UnpackArtworkFile(const std::filesystem::path& targetFolder, const std::filesystem::path& archive,
+TUnpackResult UnpackArtworkFile(const std::filesystem::path& targetFolder,
+                                const std::filesystem::path& archive,
                                 const std::function<void(int64_t, int64_t)>& onProgress = {});
 
 } // namespace lw

@@ -37,8 +37,8 @@ void AppendUtf8(std::string& out, char32_t c) {
 
 void PutInt32(std::ostream& out, int32_t v) {
     uint32_t u = static_cast<uint32_t>(v);
-    char b[4] = {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF), static_cast<char>((u >> 16) & 0xFF),
-                 static_cast<char>((u >> 24) & 0xFF)};
+    char b[4] = {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
+                 static_cast<char>((u >> 16) & 0xFF), static_cast<char>((u >> 24) & 0xFF)};
     out.write(b, 4);
 }
 
@@ -73,8 +73,10 @@ public:
     const fs::path& Path() const { return FPath; }
     void Commit() {
         std::error_code ec;
-        fs::permissions(FPath, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                   fs::perms::others_read, ec);
+        fs::permissions(FPath,
+                        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                            fs::perms::others_read,
+                        ec);
         fs::rename(FPath, FTarget, ec);
         if (ec) throw EZlibMultipleError("Cannot write " + FTarget.string() + ": " + ec.message());
         FPath.clear();
@@ -90,14 +92,16 @@ struct TListedFile {
     std::string Directory; // "Ly00\" or empty
 };
 
-void ListFolder(const fs::path& folder, const std::string& dirPart, bool recursive, std::vector<TListedFile>& out) {
+void ListFolder(const fs::path& folder, const std::string& dirPart, bool recursive,
+                std::vector<TListedFile>& out) {
     std::vector<fs::directory_entry> entries;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
         entries.push_back(*it);
     if (ec) throw EZlibMultipleError("Cannot list " + folder.string() + ": " + ec.message());
-    std::sort(entries.begin(), entries.end(),
-              [](const fs::directory_entry& a, const fs::directory_entry& b) { return a.path().filename() < b.path().filename(); });
+    std::sort(entries.begin(), entries.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
+        return a.path().filename() < b.path().filename();
+    });
     for (auto& e : entries) {
         std::error_code ec2;
         if (e.is_symlink(ec2)) continue; // links are never followed out of the folder
@@ -123,9 +127,12 @@ void CheckSizes(const std::vector<TListedFile>& files) {
 std::string Cp1252ToUtf8(const std::string& s) {
     std::string out;
     for (unsigned char c : s) {
-        if (c < 0x80) out += static_cast<char>(c);
-        else if (c < 0xA0) AppendUtf8(out, kCp1252High[c - 0x80] ? kCp1252High[c - 0x80] : u'?');
-        else AppendUtf8(out, c);
+        if (c < 0x80)
+            out += static_cast<char>(c);
+        else if (c < 0xA0)
+            AppendUtf8(out, kCp1252High[c - 0x80] ? kCp1252High[c - 0x80] : u'?');
+        else
+            AppendUtf8(out, c);
     }
     return out;
 }
@@ -136,9 +143,12 @@ std::string Utf8ToCp1252(const std::string& s) {
         unsigned char c = static_cast<unsigned char>(s[i]);
         char32_t cp = c;
         size_t n = 1;
-        if (c >= 0xF0) n = 4, cp = c & 0x07;
-        else if (c >= 0xE0) n = 3, cp = c & 0x0F;
-        else if (c >= 0xC0) n = 2, cp = c & 0x1F;
+        if (c >= 0xF0)
+            n = 4, cp = c & 0x07;
+        else if (c >= 0xE0)
+            n = 3, cp = c & 0x0F;
+        else if (c >= 0xC0)
+            n = 2, cp = c & 0x1F;
         if (n > 1) {
             if (i + n > s.size()) {
                 out += '?';
@@ -160,7 +170,8 @@ std::string Utf8ToCp1252(const std::string& s) {
     return out;
 }
 
-bool TZlibMultiple::CompressFileToContainer(const fs::path& file, const std::string& directory, std::ostream& out) {
+bool TZlibMultiple::CompressFileToContainer(const fs::path& file, const std::string& directory,
+                                            std::ostream& out) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return false;
     std::error_code ec;
@@ -330,7 +341,8 @@ void TZlibMultiple::DecompressFile(const fs::path& archive, const fs::path& targ
             throw EZlibMultipleError("Cannot write \"" + rel + "\" inside " + target.string());
         if (fs::exists(fs::symlink_status(*dest, ec))) {
             if (!overwrite) continue;
-            if (fs::is_symlink(fs::symlink_status(*dest, ec)) || !fs::is_regular_file(*dest, ec)) fs::remove(*dest, ec);
+            if (fs::is_symlink(fs::symlink_status(*dest, ec)) || !fs::is_regular_file(*dest, ec))
+                fs::remove(*dest, ec);
         }
         std::ofstream out(*dest, std::ios::binary | std::ios::trunc);
         if (!out) throw EZlibMultipleError("Cannot create " + dest->string());
@@ -349,7 +361,8 @@ void TZlibMultiple::DecompressFile(const fs::path& archive, const fs::path& targ
             while (rc != Z_STREAM_END) {
                 if (z.avail_in == 0) {
                     if (left == 0) throw EZlibMultipleError("Packed data of \"" + rel + "\" ends early");
-                    const auto n = static_cast<std::streamsize>(std::min<int64_t>(left, static_cast<int64_t>(inBuf.size())));
+                    const auto n = static_cast<std::streamsize>(
+                        std::min<int64_t>(left, static_cast<int64_t>(inBuf.size())));
                     in.read(inBuf.data(), n);
                     if (in.gcount() != n) throw EZlibMultipleError("Cannot read " + archive.string());
                     left -= n;
@@ -364,7 +377,8 @@ void TZlibMultiple::DecompressFile(const fs::path& archive, const fs::path& targ
                 const size_t got = outBuf.size() - z.avail_out;
                 written += static_cast<int64_t>(got);
                 if (written > e.Size)
-                    throw EZlibMultipleError("\"" + rel + "\" inflates to more than its size " + std::to_string(e.Size));
+                    throw EZlibMultipleError("\"" + rel + "\" inflates to more than its size " +
+                                             std::to_string(e.Size));
                 out.write(reinterpret_cast<char*>(outBuf.data()), static_cast<std::streamsize>(got));
                 if (!out) throw EZlibMultipleError("Cannot write " + dest->string());
                 if (OnProgress) OnProgress(written, e.Size);

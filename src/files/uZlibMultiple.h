@@ -58,18 +58,20 @@ public:
 
     // Packs the folder's files (sub-folders too when recursive, depth first, names in order) into
     // the archive. Unreadable files are left out. Raises EZlibMultipleError (the old archive stays).
-    void CompressDirectory(const std::filesystem::path& folder, bool recursive, const std::filesystem::path& archive);
+    void CompressDirectory(const std::filesystem::path& folder, bool recursive,
+                           const std::filesystem::path& archive);
     // Packs the listed files under their bare names (an empty directory).
     void CompressFiles(const std::vector<std::filesystem::path>& files, const std::filesystem::path& archive);
     // Writes one entry for the file (nothing for an empty file); false when it was skipped.
-    bool CompressFileToContainer(const std::filesystem::path& file, const std::string& directory, std::ostream& out);
+    bool CompressFileToContainer(const std::filesystem::path& file, const std::string& directory,
+                                 std::ostream& out);
 
     // The headers of every entry, checked (sizes, names, data inside the file).
     std::vector<TZlibEntryInfo> ReadDirectory(const std::filesystem::path& archive) const;
     // Unpacks into the target folder (created when missing). Overwrite off keeps existing files;
     // relative paths off puts every file straight into the target. Raises EZlibMultipleError.
-    void DecompressFile(const std::filesystem::path& archive, const std::filesystem::path& target, bool overwrite,
-                        bool relativePaths);
+    void DecompressFile(const std::filesystem::path& archive, const std::filesystem::path& target,
+                        bool overwrite, bool relativePaths);
 };
 
 // Directory texts of the container use "\"; names are ANSI (CP1252) in the file, UTF-8 here.

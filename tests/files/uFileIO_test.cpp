@@ -13,7 +13,8 @@ namespace {
 using namespace test;
 
 TEST(FileIO, FileVersionToSave) {
-    for (auto [from, to] : std::vector<std::pair<int, int>>{{-1, 28}, {20, 28}, {28, 28}, {0, 19}, {15, 19}, {19, 19}}) {
+    for (auto [from, to] :
+         std::vector<std::pair<int, int>>{{-1, 28}, {20, 28}, {28, 28}, {0, 19}, {15, 19}, {19, 19}}) {
         SCOPED_TRACE(from);
         TCurrentArtworkFile f;
         f.FFileVersion = from;

@@ -94,13 +94,13 @@ TEST(BMPImage, ReadsEveryDepthAndForm) {
         {"8 bits with a used-colour count",
          {8, 2, 2, 0, {0xFF0000, 0x00FF00, 0x0000FF}, {}, 3, 40, Bytes({0, 1, 0, 0, 2, 2, 0, 0})},
          {B, B, R, G}},
-        {"16 bits 5-5-5", {16, 2, 1, 0, {}, {}, 0, 40, Bytes({0x00, 0x7C, 0x1F, 0x00})}, {0xFFF80000, 0xFF0000F8}},
+        {"16 bits 5-5-5",
+         {16, 2, 1, 0, {}, {}, 0, 40, Bytes({0x00, 0x7C, 0x1F, 0x00})},
+         {0xFFF80000, 0xFF0000F8}},
         {"16 bits 5-6-5 bit fields",
          {16, 2, 1, 3, {}, {0xF800, 0x07E0, 0x001F}, 0, 40, Bytes({0xE0, 0x07, 0x00, 0xF8})},
          {0xFF00FC00, 0xFFF80000}},
-        {"24 bits, padded rows",
-         {24, 1, 2, 0, {}, {}, 0, 40, Bytes({0, 0, 255, 0, 255, 0, 0, 0})},
-         {B, R}},
+        {"24 bits, padded rows", {24, 1, 2, 0, {}, {}, 0, 40, Bytes({0, 0, 255, 0, 255, 0, 0, 0})}, {B, R}},
         {"32 bits, alpha in the fourth byte",
          {32, 2, 1, 0, {}, {}, 0, 40, Bytes({1, 2, 3, 0x80, 4, 5, 6, 0})},
          {0x80030201, 0x00060504}},
@@ -110,11 +110,11 @@ TEST(BMPImage, ReadsEveryDepthAndForm) {
         {"top-down 24 bits", {24, 1, -2, 0, {}, {}, 0, 40, Bytes({0, 0, 255, 0, 255, 0, 0, 0})}, {R, B}},
         {"larger header skipped", {24, 1, 1, 0, {}, {}, 0, 124, Bytes({255, 0, 0, 0})}, {B}},
         {"RLE8: run, absolute, delta, end of line and bitmap",
-         {8, 4, 3, 1, pal4, {}, 4, 40,
-          Bytes({3, 1, 0, 0,              // bottom row: 1 1 1 (0)
-                 0, 3, 2, 3, 2, 0, 0, 0,  // row 1: absolute 2 3 2 (padded), end of line
-                 0, 2, 1, 0, 1, 3,        // delta to col 1 of row 2; one 3
-                 0, 1})},
+         {8, 4, 3, 1, pal4, {}, 4, 40, Bytes({3, 1, 0, 0, // bottom row: 1 1 1 (0)
+                                              0, 3, 2, 3, 2, 0,
+                                              0, 0,             // row 1: absolute 2 3 2 (padded), end of line
+                                              0, 2, 1, 0, 1, 3, // delta to col 1 of row 2; one 3
+                                              0, 1})},
          {K, B, K, K, G, B, G, K, R, R, R, K}},
         {"RLE4: alternating nibbles and an absolute run",
          {4, 5, 2, 2, pal4, {}, 4, 40, Bytes({5, 0x12, 0, 0, 0, 3, 0x31, 0x20, 0, 1})},
@@ -141,20 +141,25 @@ TEST(BMPImage, ReadingErrors) {
     const std::vector<TCase> cases = {
         {"signature", badSig, "Invalid BMP header"},
         {"short file", "BM", "Invalid BMP header"},
-        {"RLE8 with 24 bits", MakeBMP({24, 1, 1, 1, {}, {}, 0, 40, Bytes({0, 1})}), "Bad BMP compression mode"},
-        {"RLE4 with 8 bits", MakeBMP({8, 1, 1, 2, pal4, {}, 4, 40, Bytes({0, 1})}), "Bad BMP compression mode"},
+        {"RLE8 with 24 bits", MakeBMP({24, 1, 1, 1, {}, {}, 0, 40, Bytes({0, 1})}),
+         "Bad BMP compression mode"},
+        {"RLE4 with 8 bits", MakeBMP({8, 1, 1, 2, pal4, {}, 4, 40, Bytes({0, 1})}),
+         "Bad BMP compression mode"},
         {"bit fields with 24 bits", MakeBMP({24, 1, 1, 3, {}, {1, 2, 4}, 0, 40, std::string(4, '\0')}),
          "Bad BMP compression mode"},
-        {"JPEG inside", MakeBMP({24, 1, 1, 4, {}, {}, 0, 40, std::string(4, '\0')}), "Bad BMP compression mode"},
+        {"JPEG inside", MakeBMP({24, 1, 1, 4, {}, {}, 0, 40, std::string(4, '\0')}),
+         "Bad BMP compression mode"},
         {"top-down RLE", MakeBMP({8, 4, -1, 1, pal4, {}, 4, 40, Bytes({0, 1})}),
          "Top-down bitmaps cannot be compressed"},
         {"RLE run past the row", rleOverrun,
-         "Bad BMP RLE chunk at row 0, col 2, file offset $" + [&] {
-             char b[16];
-             std::snprintf(b, sizeof b, "%zX", dataAt + 4);
-             return std::string(b);
-         }()},
-        {"palette larger than the depth", MakeBMP({8, 1, 1, 0, std::vector<uint32_t>(300), {}, 300, 40, Bytes({0, 0, 0, 0})}),
+         "Bad BMP RLE chunk at row 0, col 2, file offset $" +
+             [&] {
+                 char b[16];
+                 std::snprintf(b, sizeof b, "%zX", dataAt + 4);
+                 return std::string(b);
+             }()},
+        {"palette larger than the depth",
+         MakeBMP({8, 1, 1, 0, std::vector<uint32_t>(300), {}, 300, 40, Bytes({0, 0, 0, 0})}),
          "Bad BMP palette size 300 for 8 bits"},
         {"pixels cut short", shortPixels, "BMP data ends early"},
         {"zero width", MakeBMP({24, 0, 1, 0, {}, {}, 0, 40, ""}), "Invalid BMP dimensions 0 x 1"},
@@ -196,7 +201,8 @@ TEST(BMPImage, WrittenFilesAreUprightBGRAAndReadBack) {
     fs::path root = CaseFolder();
     // Bottom row first: the bottom row is green, the top row red with a transparent blue pixel.
     TGLBMPImage img;
-    img.SetData(3, 2, {0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 0});
+    img.SetData(
+        3, 2, {0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 0});
     img.SaveToFile(root / "t.bmp");
     EXPECT_EQ(img.ResourceName(), (root / "t.bmp").string());
     const std::string file = ReadAll(root / "t.bmp");
@@ -214,9 +220,10 @@ TEST(BMPImage, WrittenFilesAreUprightBGRAAndReadBack) {
 
     if (Shell("command -v identify").empty()) GTEST_SKIP() << "ImageMagick is not installed";
     EXPECT_EQ(Shell("identify -format '%w %h' '" + (root / "t.bmp").string() + "'"), "3 2");
-    EXPECT_EQ(Shell("convert '" + (root / "t.bmp").string() +
-                  "' -format '%[fx:int(255*p{0,0}.r)],%[fx:int(255*p{0,0}.g)] %[fx:int(255*p{0,1}.g)]' info:"),
-              "255,0 255");
+    EXPECT_EQ(
+        Shell("convert '" + (root / "t.bmp").string() +
+              "' -format '%[fx:int(255*p{0,0}.r)],%[fx:int(255*p{0,0}.g)] %[fx:int(255*p{0,1}.g)]' info:"),
+        "255,0 255");
 }
 
 } // namespace

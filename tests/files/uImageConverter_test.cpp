@@ -59,9 +59,12 @@ protected:
         std::vector<std::string> cur;
         std::string word;
         for (char c : log) {
-            if (c == '\0') cur.push_back(word), word.clear();
-            else if (c == '\n' && word.empty()) runs.push_back(cur), cur.clear();
-            else word += c;
+            if (c == '\0')
+                cur.push_back(word), word.clear();
+            else if (c == '\n' && word.empty())
+                runs.push_back(cur), cur.clear();
+            else
+                word += c;
         }
         return runs;
     }
@@ -89,26 +92,31 @@ TEST_F(ConverterTest, EveryNameIsOneArgument) {
     const std::string out = (dir / "out $x;.png").string();
     setenv("FAKE_MODE", "nooutput", 1);
     EXPECT_TRUE(RunConverter(ImageMagickExe(), MagickConvertArgs(ftPNG, in, out, 50), nullptr, 2));
-    EXPECT_TRUE(RunConverter(ImageMagickExe(), MagickConvertArgs(ftWEBPLL, "-x.bmp", "o.webp", 100), nullptr, 0));
+    EXPECT_TRUE(
+        RunConverter(ImageMagickExe(), MagickConvertArgs(ftWEBPLL, "-x.bmp", "o.webp", 100), nullptr, 0));
     auto runs = Runs();
     ASSERT_EQ(runs.size(), 2u);
-    EXPECT_EQ(runs[0], (std::vector<std::string>{in, "-alpha", "set", "-monitor", "-resize", "50%", "PNG32:" + out}));
+    EXPECT_EQ(runs[0],
+              (std::vector<std::string>{in, "-alpha", "set", "-monitor", "-resize", "50%", "PNG32:" + out}));
     // A name never reads as an option: relative names become absolute.
-    EXPECT_EQ(runs[1], (std::vector<std::string>{(fs::current_path() / "-x.bmp").string(), "-alpha", "set", "-monitor",
-                                                 "-resize", "100%", "-define", "webp:lossless=true",
-                                                 (fs::current_path() / "o.webp").string()}));
+    EXPECT_EQ(runs[1],
+              (std::vector<std::string>{(fs::current_path() / "-x.bmp").string(), "-alpha", "set", "-monitor",
+                                        "-resize", "100%", "-define", "webp:lossless=true",
+                                        (fs::current_path() / "o.webp").string()}));
 }
 
 TEST_F(ConverterTest, CommandCatalogue) {
     EXPECT_EQ(MagickConvertArgs(ftTIFF, "/i.bmp", "/o.tiff", 50),
-              (std::vector<std::string>{"/i.bmp", "-alpha", "set", "-monitor", "-resize", "50%", "-compress", "None", "/o.tiff"}));
+              (std::vector<std::string>{"/i.bmp", "-alpha", "set", "-monitor", "-resize", "50%", "-compress",
+                                        "None", "/o.tiff"}));
     EXPECT_EQ(MagickConvertArgs(ftWEBP, "/i.bmp", "/o.webp", 75).back(), "/o.webp");
     EXPECT_EQ(MagickMontageArgs("/1", "/2", "/3", "/4", "/o.png", true, true, 100, 80),
-              (std::vector<std::string>{"/1", "/2", "/3", "/4", "-alpha", "Activate", "-background", "none", "-monitor",
-                                        "-mode", "Concatenate", "-tile", "2x2", "-geometry", "100x80", "PNG32:/o.png"}));
+              (std::vector<std::string>{"/1", "/2", "/3", "/4", "-alpha", "Activate", "-background", "none",
+                                        "-monitor", "-mode", "Concatenate", "-tile", "2x2", "-geometry",
+                                        "100x80", "PNG32:/o.png"}));
     EXPECT_EQ(MagickMontageArgs("/1", "/2", "/3", "/4", "/o.jpg", false, false),
-              (std::vector<std::string>{"/1", "/2", "/3", "/4", "-background", "none", "-monitor", "-mode", "Concatenate",
-                                        "-tile", "2x2", "/o.jpg"}));
+              (std::vector<std::string>{"/1", "/2", "/3", "/4", "-background", "none", "-monitor", "-mode",
+                                        "Concatenate", "-tile", "2x2", "/o.jpg"}));
     EXPECT_EQ(MagickPreviewArgs("/d.bmp", "/p.jpg", false),
               (std::vector<std::string>{"/d.bmp", "-monitor", "-resize", "50%", "-quality", "95", "/p.jpg"}));
 
@@ -117,8 +125,8 @@ TEST_F(ConverterTest, CommandCatalogue) {
         WriteAll(dir / "el" / ("Ly" + std::to_string(i) + ".bmp"), "x");
     setenv("FAKE_MODE", "nooutput", 1);
     WriteAll(dir / "art.psd", "psd");
-    EXPECT_TRUE(CombinePSD(5, {"Thumbnail", "Paper", "Layer 1", "Layer \"2\"", "Top"}, (dir / "el").string(), ftBMP,
-                           (dir / "art").string(), nullptr, 2));
+    EXPECT_TRUE(CombinePSD(5, {"Thumbnail", "Paper", "Layer 1", "Layer \"2\"", "Top"}, (dir / "el").string(),
+                           ftBMP, (dir / "art").string(), nullptr, 2));
     auto runs = Runs();
     ASSERT_EQ(runs.size(), 1u);
     std::vector<std::string> expected;
@@ -126,7 +134,8 @@ TEST_F(ConverterTest, CommandCatalogue) {
     for (int i = 1; i <= 5; ++i)
         expected.insert(expected.end(), {"-label", labels[i - 1], "-alpha", "set",
                                          (dir / "el" / ("Ly" + std::to_string(i) + ".bmp")).string()});
-    expected.insert(expected.end(), {"-monitor", "-depth", "8", "-compress", "RLE", "-adjoin", (dir / "art.psd").string()});
+    expected.insert(expected.end(),
+                    {"-monitor", "-depth", "8", "-compress", "RLE", "-adjoin", (dir / "art.psd").string()});
     EXPECT_EQ(runs[0], expected);
 }
 
@@ -172,7 +181,8 @@ TEST_F(ConverterTest, AbortStopsTheProcess) {
     TNullProgress progress;
     auto t0 = std::chrono::steady_clock::now();
     ProcessMessagesHandler = [&] {
-        if (std::chrono::steady_clock::now() - t0 > std::chrono::milliseconds(200)) progress.SetUserAbort(true);
+        if (std::chrono::steady_clock::now() - t0 > std::chrono::milliseconds(200))
+            progress.SetUserAbort(true);
     };
     EXPECT_FALSE(RunConverter(ImageMagickExe(), {"/a.bmp", "/b.png"}, &progress, 0));
     EXPECT_EQ(LastConverterError, "User Aborted");
@@ -189,8 +199,9 @@ TEST_F(ConverterTest, OutputReachesTheReporterInLinesAndChunks) {
     TNullProgress progress;
     std::vector<std::string> lines;
     std::vector<size_t> chunks;
-    auto r = RunProcess({ImageMagickExe(), "/a"}, 100, [&](const std::string& c) { chunks.push_back(c.size()); },
-                        [&](const std::string& l) { lines.push_back(l); }, nullptr);
+    auto r = RunProcess(
+        {ImageMagickExe(), "/a"}, 100, [&](const std::string& c) { chunks.push_back(c.size()); },
+        [&](const std::string& l) { lines.push_back(l); }, nullptr);
     EXPECT_EQ(r.ExitCode, 0);
     EXPECT_EQ(r.StdErr, "one\ntwo\r");
     size_t total = 0;
@@ -203,15 +214,17 @@ TEST_F(ConverterTest, OutputReachesTheReporterInLinesAndChunks) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "two"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), std::string(25000, 'x')), lines.end());
     EXPECT_TRUE(RunConverter(ImageMagickExe(), {"/a"}, &progress, 2));
-    EXPECT_EQ(CurrentConverterProgress, &progress);
-    EXPECT_FALSE(progress.DetailText().empty());
+    // The last whole line of either stream is the detail text.
+    EXPECT_TRUE(progress.DetailText() == "two" || progress.DetailText() == std::string(25000, 'x'));
+    EXPECT_EQ(CurrentConverterProgress, nullptr); // no reporter is kept past its run
 }
 
 TEST_F(ConverterTest, RealImageMagickMakesAHalfSizePNG32) {
     setenv("PATH", oldPath.c_str(), 1);
     if (ImageMagickExe().empty()) GTEST_SKIP() << "ImageMagick is not installed";
     TBitmap32 b = Picture();
-    ASSERT_EQ(ConvertImageViaMagick(b, (dir / "half").string(), ftPNG, 0.5f, nullptr), 0) << LastConverterError;
+    ASSERT_EQ(ConvertImageViaMagick(b, (dir / "half").string(), ftPNG, 0.5f, nullptr), 0)
+        << LastConverterError;
     const std::string png = ReadAll(dir / "half.png");
     ASSERT_GT(png.size(), 26u);
     EXPECT_EQ(png[25], 6); // colour type: RGBA, 8 bits

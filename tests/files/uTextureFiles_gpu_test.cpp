@@ -109,7 +109,8 @@ TEST_F(TextureFilesTest, DryMaskStripsAndOldTiles) {
     FillTexture(src, 64, 1536, tfRGBA, Pattern);
     const std::string texels = NativeTexels(src);
     SaveTextureToRawFile(src, Path("DryMaskMap"), Ctx(), false, true);
-    EXPECT_EQ(ReadAll(Path("DryMaskMap.raw")).substr(8 + 384 * 64 * 4, 64 * 4), texels.substr(384 * 64 * 4, 64 * 4));
+    EXPECT_EQ(ReadAll(Path("DryMaskMap.raw")).substr(8 + 384 * 64 * 4, 64 * 4),
+              texels.substr(384 * 64 * 4, 64 * 4));
 
     // Version 15 and below: sixteen tiles of W/4 x H/4 in column-major order.
     TextureImageStripsMode = false;
@@ -254,7 +255,8 @@ TEST_F(TextureFilesTest, PingPongAndThroughTemp) {
 TEST_F(TextureFilesTest, TexelStreamsBecomePicturesAsTheyAre) {
     TGLTexture t;
     FillTexture(t, 3, 2, tfRGBA, [](int x, int y) {
-        return x == 0 && y == 1 ? glm::vec4(127 / 255.0f, 128 / 255.0f, 1.0f, 0.0f) : glm::vec4(0.2f, 0.4f, 0.6f, 1.0f);
+        return x == 0 && y == 1 ? glm::vec4(127 / 255.0f, 128 / 255.0f, 1.0f, 0.0f)
+                                : glm::vec4(0.2f, 0.4f, 0.6f, 1.0f);
     });
     std::stringstream s;
     int64_t a = 0, b = 0;

@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "FilesTestSupport.h"
-#include "uZipManager.h"
 #include "uProgress.h"
+#include "uZipManager.h"
 #include "uZlibMultiple.h"
 
 namespace lw {
@@ -43,7 +43,8 @@ int64_t RunThreadedPack(TZipManager& m, const fs::path& folder, const fs::path& 
                         TPackRecord& rec) {
     App();
     m.OnWakeMainThread = [&m] {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [&m] { m.DeliverPending(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&m] { m.DeliverPending(); }, Qt::QueuedConnection);
     };
     QEventLoop loop;
     QTimer timer;
@@ -134,8 +135,8 @@ TEST(ZipManager, PackAtOnceFeedsTheAttachedDialogAndDetachesIt) {
         void ShowProgressSecondary(float f) override { Seen.push_back(f); }
     } dialog;
     int other = 0;
-    EXPECT_TRUE(m.PackFolder(root / "pkg", root / "a.qaw", true, false, &dialog,
-                             [&](int64_t, int64_t) { ++other; }, nullptr));
+    EXPECT_TRUE(m.PackFolder(
+        root / "pkg", root / "a.qaw", true, false, &dialog, [&](int64_t, int64_t) { ++other; }, nullptr));
     EXPECT_EQ(m.DialogProgress, nullptr);
     EXPECT_EQ(other, 0);
     ASSERT_FALSE(dialog.Seen.empty());
@@ -163,7 +164,8 @@ TEST(ZipManager, ExchangeFormatWritesAZipThatUnpacksThroughTheSecondMethod) {
 }
 
 TEST(ZipManager, HostileZipNamesAndUnreadableFilesAreRefused) {
-    for (const char* name : {"../evil.txt", "/tmp/evil.txt", "a/../../evil.txt", "..\\evil.txt", "C:\\evil.txt"}) {
+    for (const char* name :
+         {"../evil.txt", "/tmp/evil.txt", "a/../../evil.txt", "..\\evil.txt", "C:\\evil.txt"}) {
         SCOPED_TRACE(name);
         fs::path root = CaseFolder();
         int err = 0;

@@ -31,8 +31,8 @@ std::string Int32(int32_t v) {
 // One entry as the container stores it, with its own sizes (which a hostile file may fake).
 std::string Entry(const std::string& dir, const std::string& name, const std::string& packed, int32_t size,
                   int32_t packedSize) {
-    return std::string(1, static_cast<char>(dir.size())) + dir + std::string(1, static_cast<char>(name.size())) + name +
-           Int32(size) + Int32(packedSize) + packed;
+    return std::string(1, static_cast<char>(dir.size())) + dir +
+           std::string(1, static_cast<char>(name.size())) + name + Int32(size) + Int32(packedSize) + packed;
 }
 std::string Entry(const std::string& dir, const std::string& name, const std::string& content) {
     std::string z = ZlibOf(content, Z_DEFAULT_COMPRESSION);
@@ -47,7 +47,8 @@ TEST(ZlibMultiple, TwoEntryArtworkFolderByteForByte) {
     WriteAll(root / "pkg" / "Ly00" / "Ly0PaintMap.raw", paint);
     TZlibMultiple z;
     z.CompressDirectory(root / "pkg", true, root / "a.qaw");
-    EXPECT_EQ(ReadAll(root / "a.qaw"), Entry("", "ArtworkInfo.ini", info) + Entry("Ly00\\", "Ly0PaintMap.raw", paint));
+    EXPECT_EQ(ReadAll(root / "a.qaw"),
+              Entry("", "ArtworkInfo.ini", info) + Entry("Ly00\\", "Ly0PaintMap.raw", paint));
 }
 
 TEST(ZlibMultiple, NestedFoldersRoundTripAtBothLevelsAndEmptyFilesGetNoEntry) {
@@ -57,7 +58,8 @@ TEST(ZlibMultiple, NestedFoldersRoundTripAtBothLevelsAndEmptyFilesGetNoEntry) {
         std::mt19937 g(static_cast<uint32_t>(level + 7));
         for (int i = 0; i < 12; ++i) {
             std::string dir = i % 3 == 0 ? "" : "d" + std::to_string(i % 4) + (i % 2 ? "/sub" : "");
-            WriteAll(root / "in" / dir / ("f" + std::to_string(i) + ".bin"), RandomBytes(g() % 300000 + 1, g()));
+            WriteAll(root / "in" / dir / ("f" + std::to_string(i) + ".bin"),
+                     RandomBytes(g() % 300000 + 1, g()));
         }
         WriteAll(root / "in" / "d1" / "empty.txt", "");
         std::vector<std::pair<int64_t, int64_t>> counts;
@@ -105,8 +107,11 @@ TEST(ZlibMultiple, TextureContainerHoldsOneEntryAndReplacesTheRaw) {
 }
 
 TEST(ZlibMultiple, AnsiNamesRoundTrip) {
-    EXPECT_EQ(Utf8ToCp1252("Ébauche €"), "\xC9" "bauche \x80");
-    EXPECT_EQ(Cp1252ToUtf8("\xC9" "bauche \x80"), "Ébauche €");
+    EXPECT_EQ(Utf8ToCp1252("Ébauche €"), "\xC9"
+                                         "bauche \x80");
+    EXPECT_EQ(Cp1252ToUtf8("\xC9"
+                           "bauche \x80"),
+              "Ébauche €");
     EXPECT_EQ(Utf8ToCp1252("画"), "?");
 }
 
@@ -130,14 +135,17 @@ TEST(ZlibMultiple, HostileContainersAreRefusedAndWriteNothingOutside) {
         {"negative size", Entry("", "n.txt", z5, -5, static_cast<int32_t>(z5.size()))},
         {"negative packed size", Entry("", "n.txt", z5, 5, -1)},
         {"data past the end", Entry("", "n.txt", z5, 5, static_cast<int32_t>(z5.size()) + 10)},
-        {"truncated header", ok + std::string("\x00\x05" "ab", 4)},
+        {"truncated header", ok + std::string("\x00\x05"
+                                              "ab",
+                                              4)},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.What);
         fs::path root = CaseFolder();
         WriteAll(root / "bad.qaw", c.Data);
         TZlibMultiple z;
-        EXPECT_THROW(z.DecompressFile(root / "bad.qaw", root / "a" / "target", true, true), EZlibMultipleError);
+        EXPECT_THROW(z.DecompressFile(root / "bad.qaw", root / "a" / "target", true, true),
+                     EZlibMultipleError);
         // Every header is checked first: not even the good entry was written.
         EXPECT_TRUE(Tree(root / "a").empty());
         EXPECT_FALSE(fs::exists(root / "evil.txt"));
@@ -192,7 +200,8 @@ TEST(ZlibMultiple, AFailedWriteKeepsTheOldArchiveAndLeavesNoTemporaryFile) {
     EXPECT_THROW(z.CompressDirectory(root / "in", true, root / "old.qaw"), EZlibMultipleError);
     EXPECT_EQ(ReadAll(root / "old.qaw"), "the old archive");
     int files = 0;
-    for (auto& e : fs::directory_iterator(root)) files += e.is_regular_file();
+    for (auto& e : fs::directory_iterator(root))
+        files += e.is_regular_file();
     EXPECT_EQ(files, 1);
 }
 

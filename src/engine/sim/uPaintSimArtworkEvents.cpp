@@ -8,7 +8,8 @@ namespace lw {
 
 namespace {
 TGLMatLibPingPong* ActiveDryPaint() {
-    if (!Paper || !Paper->LayerManager || !BrushHead || !BrushHead->InPigmentAdjustmentOrBlenderModes()) return nullptr;
+    if (!Paper || !Paper->LayerManager || !BrushHead || !BrushHead->InPigmentAdjustmentOrBlenderModes())
+        return nullptr;
     TGLMatLibPingPong* set = Paper->LayerManager->ActiveMLPPSet().DryPaint;
     return set && set->IndexOf("DryPaintMap") >= 0 ? set : nullptr;
 }
@@ -19,7 +20,8 @@ void TModPaintSim::OnBeforeArtworkFileIO() {
 }
 
 void TModPaintSim::OnAfterArtworkFileIO() {
-    if (TGLMatLibPingPong* set = ActiveDryPaint()) set->ConvertToFormat("DryPaintMap", FPigmentAdjustmentTempTexFormat);
+    if (TGLMatLibPingPong* set = ActiveDryPaint())
+        set->ConvertToFormat("DryPaintMap", FPigmentAdjustmentTempTexFormat);
 }
 
 } // namespace lw
