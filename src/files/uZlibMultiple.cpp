@@ -47,11 +47,6 @@ int32_t GetInt32(const unsigned char* b) {
                                 (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24));
 }
 
-std::string Cut255(std::string s) {
-    if (s.size() > 255) s.resize(255);
-    return s;
-}
-
 // A file beside the target that replaces it once complete; removed when the write fails.
 class TTempBeside {
 public:
@@ -214,8 +209,15 @@ bool TZlibMultiple::CompressFileToContainer(const fs::path& file, const std::str
     if (packed.size() > static_cast<size_t>(MaxContainerFileSize))
         throw EZlibMultipleError("File too large to pack: " + file.string());
 
-    const std::string dir = StorePaths ? Cut255(Utf8ToCp1252(directory)) : std::string();
-    const std::string name = Cut255(Utf8ToCp1252(file.filename().string()));
+    // A name the container cannot hold whole would come back as another file's name: refused.
+    auto ansi = [&](const std::string& text) {
+        std::string a = Utf8ToCp1252(text);
+        if (a.size() > 255 || Cp1252ToUtf8(a) != text)
+            throw EZlibMultipleError("Name cannot be stored in the container: " + text);
+        return a;
+    };
+    const std::string dir = StorePaths ? ansi(directory) : std::string();
+    const std::string name = ansi(file.filename().string());
     out.put(static_cast<char>(dir.size()));
     out.write(dir.data(), static_cast<std::streamsize>(dir.size()));
     out.put(static_cast<char>(name.size()));

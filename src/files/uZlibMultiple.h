@@ -5,6 +5,7 @@
 //   name length (1 byte), name (ANSI), uncompressed size (int32 LE), compressed size (int32 LE),
 //   the content as a zlib stream.
 // Empty files get no entry. The level is zlib's default (-1) or 0 (stored blocks, still zlib-wrapped).
+// A name that CP1252 cannot hold, or longer than 255 bytes, is refused rather than cut or replaced.
 //
 // Writing builds the container under a temporary name beside the target and renames it over the
 // target only when complete, so a failure leaves an old file as it was. Reading checks every header

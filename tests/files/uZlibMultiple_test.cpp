@@ -205,6 +205,24 @@ TEST(ZlibMultiple, AFailedWriteKeepsTheOldArchiveAndLeavesNoTemporaryFile) {
     EXPECT_EQ(files, 1);
 }
 
+TEST(ZlibMultiple, NamesTheContainerCannotHoldAreRefused) {
+    // A character outside CP1252, and a directory text over 255 bytes (two folders of 200).
+    for (std::string name :
+         {std::string("画.raw"), std::string(200, 'a') + "/" + std::string(200, 'b') + "/x.raw"}) {
+        fs::path root = CaseFolder();
+        WriteAll(root / "in" / name, "x");
+        TZlibMultiple z;
+        EXPECT_THROW(z.CompressDirectory(root / "in", true, root / "a.qaw"), EZlibMultipleError);
+        EXPECT_FALSE(fs::exists(root / "a.qaw"));
+    }
+    fs::path root = CaseFolder();
+    WriteAll(root / "in" / "Ébauche" / "café.raw", "x");
+    TZlibMultiple z;
+    z.CompressDirectory(root / "in", true, root / "a.qaw");
+    z.DecompressFile(root / "a.qaw", root / "back", true, true);
+    EXPECT_EQ(ReadAll(root / "back" / "Ébauche" / "café.raw"), "x");
+}
+
 TEST(ZlibMultiple, OverwriteOffKeepsExistingFiles) {
     fs::path root = CaseFolder();
     WriteAll(root / "a.qaw", Entry("", "a.txt", "new") + Entry("", "b.txt", "new"));
