@@ -37,8 +37,18 @@ struct TPackRecord {
     std::string Error;
 };
 
+// Nanoseconds this thread has waited on a run queue (ready, but other processes had the CPU); 0
+// where the kernel does not say.
+int64_t RunQueueWaitNs() {
+    std::ifstream f("/proc/thread-self/schedstat");
+    int64_t cpu = 0, wait = 0;
+    if (!(f >> cpu >> wait)) return 0;
+    return wait;
+}
+
 // Runs one threaded pack under the event loop with a 10 ms timer; returns the largest gap between
-// two timer ticks in milliseconds.
+// two timer ticks in milliseconds, less the time the machine kept the main thread waiting for a CPU
+// in between (on a busy machine that is not a stall of the loop).
 int64_t RunThreadedPack(TZipManager& m, const fs::path& folder, const fs::path& archive, bool compress,
                         TPackRecord& rec) {
     App();
@@ -49,12 +59,13 @@ int64_t RunThreadedPack(TZipManager& m, const fs::path& folder, const fs::path& 
     QEventLoop loop;
     QTimer timer;
     QElapsedTimer clock;
-    int64_t last = -1, worst = 0;
+    int64_t last = -1, lastWait = 0, worst = 0;
     timer.setInterval(10);
     QObject::connect(&timer, &QTimer::timeout, [&] {
-        const int64_t now = clock.elapsed();
-        if (last >= 0) worst = std::max(worst, now - last);
+        const int64_t now = clock.elapsed(), wait = RunQueueWaitNs();
+        if (last >= 0) worst = std::max(worst, now - last - (wait - lastWait) / 1000000);
         last = now;
+        lastWait = wait;
     });
     clock.start();
     timer.start();
