@@ -77,6 +77,21 @@ TEST(ZlibMultiple, NestedFoldersRoundTripAtBothLevelsAndEmptyFilesGetNoEntry) {
     }
 }
 
+TEST(ZlibMultiple, HighlyCompressibleFilesInflateWholeInSmallAndLargeChunks) {
+    fs::path root = CaseFolder();
+    const std::string zeros(5u << 20, '\0');
+    WriteAll(root / "in" / "zeros.raw", zeros);
+    for (size_t chunk : {size_t(1024), size_t(131072)}) {
+        SCOPED_TRACE(chunk);
+        TZlibMultiple z;
+        z.ChunkSize = chunk;
+        z.CompressDirectory(root / "in", false, root / "z.z");
+        fs::remove_all(root / "back");
+        z.DecompressFile(root / "z.z", root / "back", true, true);
+        EXPECT_EQ(ReadAll(root / "back" / "zeros.raw"), zeros);
+    }
+}
+
 TEST(ZlibMultiple, LevelZeroStoresZlibWrappedBlocks) {
     fs::path root = CaseFolder();
     const std::string data = std::string(100000, 'a');
