@@ -23,6 +23,7 @@
 #include "uAppReportRoutes.h"
 #include "uCommon.h"
 #include "uConsole.h"
+#include "uFileIO.h"
 #include "uFormConsole.h"
 #include "uFormMain.h"
 #include "uFormPreRun.h"
@@ -43,6 +44,7 @@
 #include "uSystemInfo.h"
 #include "uTranslate.h"
 #include "uUsageLog.h"
+#include "uZipManager.h"
 
 namespace lw {
 
@@ -346,6 +348,28 @@ int ProgramMain(int argc, char** argv) {
     };
     for (auto& p : params)
         if (p.endsWith(".qaw", Qt::CaseInsensitive)) forms.FormMain->OpenParams({p});
+
+    // The file unit: long waits (the converter) keep the interface alive, the zip thread's progress
+    // and end reach this thread through the event loop, and the simulation takes part in every
+    // artwork load and save. Unhooked before the forms go.
+    ProcessMessagesHandler = [] { QCoreApplication::processEvents(); };
+    ZipManager.OnWakeMainThread = [] {
+        QMetaObject::invokeMethod(
+            qApp, [] { ZipManager.DeliverPending(); }, Qt::QueuedConnection);
+    };
+    struct TUnhookFiles {
+        ~TUnhookFiles() {
+            ZipManager.WaitForThread();
+            ZipManager.OnWakeMainThread = nullptr;
+            ProcessMessagesHandler = nullptr;
+            FileIOManager.OnBeforeLoadArtwork = FileIOManager.OnAfterLoadArtwork = nullptr;
+            FileIOManager.OnBeforeSaveArtwork = FileIOManager.OnAfterSaveArtwork = nullptr;
+            FileIOManager.Done();
+        }
+    } unhookFiles;
+    FileIOManager.Init(nullptr, nullptr, [&glContext] { return glContext.GL.get(); });
+    BindArtworkEvents(FileIOManager, *forms.ModPaintSim);
+    CurrentArtworkFile.InitAsNewArtworkFile();
 
     // 18-22: initialisation and the message loop.
     SplashStatus(_("Loading Settings"));

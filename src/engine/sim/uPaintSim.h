@@ -317,6 +317,12 @@ public:
     // Apply handler of ShLite2Full: ping MaskMap and PaintMap, the calligraphy colour, single colour.
     void ShLite2FullApply(TGLSLShader& shader);
 
+    // ---- artwork files: handlers of the file-IO manager's before/after load and save events
+    // Before: in pigment-adjustment or blender mode the active layer's "DryPaintMap" becomes 8-bit
+    // (tfRGBA). After: back into the pigment-adjustment format (FPigmentAdjustmentTempTexFormat).
+    void OnBeforeArtworkFileIO();
+    void OnAfterArtworkFileIO();
+
     // ---- other module operations
     void SetUseFootprintBuffer(bool v);
     void SetPaintSystemPaused(bool v);

@@ -1,0 +1,126 @@
+#pragma once
+// Packing a finished artwork folder into one file, on a worker thread or at once, and unpacking an
+// artwork file (the container first, then a standard ZIP archive).
+//
+// A threaded pack touches only the folder, the archive and the manager's queue. Its progress and its
+// end reach the main thread through the queue: the worker asks OnWakeMainThread (the app posts a
+// call of DeliverPending to its event loop) and the main thread delivers progress in order and the
+// end event once. Hosts without an event loop call DeliverPending or WaitForThread themselves.
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace lw {
+
+class TProgressReporter;
+class TZlibMultiple;
+
+// True when the file is larger than 50 bytes; otherwise the warning "Saved file %s has invalid file
+// size." goes to OnNotification (title "Warning") and the result is false.
+bool CheckSavedFileSize(const std::filesystem::path& file);
+// On-canvas notifications (title, text); the notification area binds it. Empty: the console.
+extern std::function<void(const std::string& title, const std::string& text)> OnFileNotification;
+
+struct TSavedFileRecord {
+    std::filesystem::path SavedFilename;
+    bool CheckValid() const { return CheckSavedFileSize(SavedFilename); }
+};
+
+class TZipManager {
+public:
+    using TProgressEvent = std::function<void(int64_t position, int64_t total)>;
+    // The end of a threaded pack: its result, and the reason when it failed (the old archive is kept).
+    using TZipEndEvent = std::function<void(bool ok, const std::string& error)>;
+
+    TZipManager() = default;
+    ~TZipManager(); // waits for a running pack
+    TZipManager(const TZipManager&) = delete;
+    TZipManager& operator=(const TZipManager&) = delete;
+
+    // Receives the packing progress when no dialog is attached.
+    TProgressEvent OnAutoSaveThreadProgress;
+    TZipEndEvent OnThreadTerminate;
+    // The taskbar button's progress (position, total; 0, 0 clears it). Empty while there is none.
+    std::function<void(int64_t position, int64_t total)> SetTaskbarProgress;
+    // Asks the main thread to call DeliverPending soon; called on the worker thread.
+    std::function<void()> OnWakeMainThread;
+
+    TProgressReporter* DialogProgress = nullptr;
+    bool UseThread = true;
+    bool UseFolderProgressPosition = false;
+    bool ThreadResult = false;
+    std::string ThreadError;
+    TSavedFileRecord SavedFileRecord;
+    int64_t FilePosition() const;
+    int64_t FileTotal() const;
+
+    bool ZipThreadIsRunning() const { return FZipThreadIsRunning; }
+
+    // Packs the folder: exchange format as a ZIP archive, else the container on the zip thread
+    // (UseThread) or at once. The dialog is attached only while this runs. The result of a threaded
+    // pack arrives with the end event; false here only when a pack at once failed or one is running.
+    bool PackFolder(const std::filesystem::path& folder, const std::filesystem::path& archive,
+                    bool useCompression, bool exchangeFormat, TProgressReporter* dialog,
+                    TProgressEvent progress, TZipEndEvent onEnd);
+    // Packs at once into a container (level -1, or 0 without compression); false when anything failed
+    // (the reason in ThreadError when called by the thread, LastPackError otherwise).
+    bool CompressFolder(const std::filesystem::path& folder, const std::filesystem::path& archive,
+                        bool useCompression);
+    std::string LastPackError;
+    // Starts the zip thread; false when one is running already.
+    bool CreateThreadForFolderCompression(const std::filesystem::path& folder,
+                                          const std::filesystem::path& archive, bool useCompression);
+    // Asks a running pack to stop (it ends as failed).
+    void RequestStop();
+
+    // Main thread: hands queued progress and the end of the pack to their receivers.
+    void DeliverPending();
+    // Main thread: waits for a running pack to end, then DeliverPending.
+    void WaitForThread();
+
+private:
+    struct TQueued {
+        bool End = false;
+        int64_t Position = 0, Total = 0;
+    };
+    bool DoCompressFolder(const std::filesystem::path& folder, const std::filesystem::path& archive,
+                          bool useCompression, bool onWorker, bool folderPosition);
+    void HandleProgress(int64_t p, int64_t t, bool onWorker, bool folderPosition);
+    void Deliver(int64_t position, int64_t total);
+    void Post(TQueued q);
+    void EndHandler();
+
+    std::thread FThread;
+    bool FZipThreadIsRunning = false;
+    mutable std::mutex FMutex;
+    std::deque<TQueued> FQueue;
+    int64_t FFilePosition = 0, FFileTotal = 0;
+    TZlibMultiple* FRunning = nullptr;
+};
+
+// The one packing manager.
+extern TZipManager ZipManager;
+
+// Writes every file of the folder and its sub-folders into a ZIP archive (deflate, "/" separated
+// names), built under a temporary name beside the archive. Raises EFileError.
+void ZipDirectoryContents(const std::filesystem::path& archive, const std::filesystem::path& folder);
+// Extracts a ZIP archive into the folder; names climbing out of it, absolute names and sizes that
+// do not match are refused before anything is written. Raises EFileError.
+void ExtractZipFile(const std::filesystem::path& archive, const std::filesystem::path& folder);
+
+struct TUnpackResult {
+    bool Ok = false;
+    std::string Method; // "zpJvZLib" (the container) or "zpZipFile"
+    std::string Error;  // both readers' reasons when neither could read the file
+};
+// Unpacks an artwork file into the target folder: the container, else a ZIP archive. The progress
+// of each file goes to onProgress (position, total).
+TUnpackResult UnpackArtworkFile(const std::filesystem::path& targetFolder,
+                                const std::filesystem::path& archive,
+                                const std::function<void(int64_t, int64_t)>& onProgress = {});
+
+} // namespace lw

@@ -1,0 +1,416 @@
+#include "uZlibMultiple.h"
+
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <system_error>
+
+namespace lw {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// CP1252's 0x80..0x9F; 0 where the code page has no character.
+const char16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                  0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+void PutInt32(std::ostream& out, int32_t v) {
+    uint32_t u = static_cast<uint32_t>(v);
+    char b[4] = {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
+                 static_cast<char>((u >> 16) & 0xFF), static_cast<char>((u >> 24) & 0xFF)};
+    out.write(b, 4);
+}
+
+int32_t GetInt32(const unsigned char* b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
+                                (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24));
+}
+
+// A file beside the target that replaces it once complete; removed when the write fails.
+class TTempBeside {
+public:
+    explicit TTempBeside(const fs::path& target) : FTarget(target) {
+        std::string pattern = (target.string() + ".XXXXXX");
+        std::vector<char> buf(pattern.begin(), pattern.end());
+        buf.push_back('\0');
+        int fd = mkstemp(buf.data());
+        if (fd < 0) throw EZlibMultipleError("Cannot create " + pattern + ": " + std::strerror(errno));
+        ::close(fd);
+        FPath = buf.data();
+    }
+    ~TTempBeside() {
+        if (!FPath.empty()) {
+            std::error_code ec;
+            fs::remove(FPath, ec);
+        }
+    }
+    const fs::path& Path() const { return FPath; }
+    void Commit() {
+        std::error_code ec;
+        fs::permissions(FPath,
+                        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                            fs::perms::others_read,
+                        ec);
+        fs::rename(FPath, FTarget, ec);
+        if (ec) throw EZlibMultipleError("Cannot write " + FTarget.string() + ": " + ec.message());
+        FPath.clear();
+    }
+
+private:
+    fs::path FTarget;
+    fs::path FPath;
+};
+
+struct TListedFile {
+    fs::path Path;
+    std::string Directory; // "Ly00\" or empty
+};
+
+void ListFolder(const fs::path& folder, const std::string& dirPart, bool recursive,
+                std::vector<TListedFile>& out) {
+    std::vector<fs::directory_entry> entries;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        entries.push_back(*it);
+    if (ec) throw EZlibMultipleError("Cannot list " + folder.string() + ": " + ec.message());
+    std::sort(entries.begin(), entries.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
+        return a.path().filename() < b.path().filename();
+    });
+    for (auto& e : entries) {
+        std::error_code ec2;
+        if (e.is_symlink(ec2)) continue; // links are never followed out of the folder
+        if (e.is_directory(ec2)) {
+            if (recursive) ListFolder(e.path(), dirPart + e.path().filename().string() + "\\", true, out);
+        } else if (e.is_regular_file(ec2)) {
+            out.push_back({e.path(), dirPart});
+        }
+    }
+}
+
+void CheckSizes(const std::vector<TListedFile>& files) {
+    for (auto& f : files) {
+        std::error_code ec;
+        auto size = fs::file_size(f.Path, ec);
+        if (!ec && size > static_cast<uintmax_t>(MaxContainerFileSize))
+            throw EZlibMultipleError("File too large to pack (2 GB or more): " + f.Path.string());
+    }
+}
+
+} // namespace
+
+std::string Cp1252ToUtf8(const std::string& s) {
+    std::string out;
+    for (unsigned char c : s) {
+        if (c < 0x80)
+            out += static_cast<char>(c);
+        else if (c < 0xA0)
+            AppendUtf8(out, kCp1252High[c - 0x80] ? kCp1252High[c - 0x80] : u'?');
+        else
+            AppendUtf8(out, c);
+    }
+    return out;
+}
+
+std::string Utf8ToCp1252(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        char32_t cp = c;
+        size_t n = 1;
+        if (c >= 0xF0)
+            n = 4, cp = c & 0x07;
+        else if (c >= 0xE0)
+            n = 3, cp = c & 0x0F;
+        else if (c >= 0xC0)
+            n = 2, cp = c & 0x1F;
+        if (n > 1) {
+            if (i + n > s.size()) {
+                out += '?';
+                break;
+            }
+            for (size_t k = 1; k < n; ++k)
+                cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        }
+        i += n;
+        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+            out += static_cast<char>(cp);
+            continue;
+        }
+        char mapped = '?';
+        for (int k = 0; k < 32; ++k)
+            if (kCp1252High[k] && kCp1252High[k] == cp) mapped = static_cast<char>(0x80 + k);
+        out += mapped;
+    }
+    return out;
+}
+
+bool TZlibMultiple::CompressFileToContainer(const fs::path& file, const std::string& directory,
+                                            std::ostream& out) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    std::error_code ec;
+    const auto fileSize = fs::file_size(file, ec);
+    if (ec || fileSize == 0) return false;
+    if (fileSize > static_cast<uintmax_t>(MaxContainerFileSize))
+        throw EZlibMultipleError("File too large to pack (2 GB or more): " + file.string());
+
+    z_stream z{};
+    if (deflateInit(&z, CompressionLevel == 0 ? 0 : Z_DEFAULT_COMPRESSION) != Z_OK)
+        throw EZlibMultipleError("Cannot start zlib compression");
+    std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&z, deflateEnd);
+    std::string packed;
+    packed.reserve(static_cast<size_t>(deflateBound(&z, static_cast<uLong>(fileSize))));
+    std::vector<char> inBuf(std::max<size_t>(ChunkSize, 1));
+    std::vector<unsigned char> outBuf(inBuf.size() + 1024);
+    int64_t done = 0;
+    const int64_t total = static_cast<int64_t>(fileSize);
+    for (;;) {
+        in.read(inBuf.data(), static_cast<std::streamsize>(inBuf.size()));
+        const auto got = in.gcount();
+        if (in.bad()) throw EZlibMultipleError("Cannot read " + file.string());
+        const bool last = got == 0 || in.eof() || done + got >= total;
+        z.next_in = reinterpret_cast<Bytef*>(inBuf.data());
+        z.avail_in = static_cast<uInt>(got);
+        int rc;
+        do {
+            z.next_out = outBuf.data();
+            z.avail_out = static_cast<uInt>(outBuf.size());
+            rc = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            if (rc == Z_STREAM_ERROR) throw EZlibMultipleError("zlib compression failed");
+            packed.append(reinterpret_cast<char*>(outBuf.data()), outBuf.size() - z.avail_out);
+        } while (z.avail_out == 0 || (last && rc != Z_STREAM_END));
+        done += got;
+        if (OnProgress) OnProgress(done, total);
+        if (TerminateCompress) throw EZlibMultipleError("Packing stopped");
+        if (last) break;
+    }
+    if (done != total) throw EZlibMultipleError("File changed while it was packed: " + file.string());
+    if (packed.size() > static_cast<size_t>(MaxContainerFileSize))
+        throw EZlibMultipleError("File too large to pack: " + file.string());
+
+    // A name the container cannot hold whole would come back as another file's name: refused.
+    auto ansi = [&](const std::string& text) {
+        std::string a = Utf8ToCp1252(text);
+        if (a.size() > 255 || Cp1252ToUtf8(a) != text)
+            throw EZlibMultipleError("Name cannot be stored in the container: " + text);
+        return a;
+    };
+    const std::string dir = StorePaths ? ansi(directory) : std::string();
+    const std::string name = ansi(file.filename().string());
+    out.put(static_cast<char>(dir.size()));
+    out.write(dir.data(), static_cast<std::streamsize>(dir.size()));
+    out.put(static_cast<char>(name.size()));
+    out.write(name.data(), static_cast<std::streamsize>(name.size()));
+    PutInt32(out, static_cast<int32_t>(total));
+    PutInt32(out, static_cast<int32_t>(packed.size()));
+    out.write(packed.data(), static_cast<std::streamsize>(packed.size()));
+    if (!out) throw EZlibMultipleError("Cannot write the packed data of " + file.string());
+    return true;
+}
+
+void TZlibMultiple::CompressDirectory(const fs::path& folder, bool recursive, const fs::path& archive) {
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) throw EZlibMultipleError("Folder not found: " + folder.string());
+    std::vector<TListedFile> files;
+    ListFolder(folder, "", recursive, files);
+    CheckSizes(files);
+    TTempBeside temp(archive);
+    {
+        std::ofstream out(temp.Path(), std::ios::binary | std::ios::trunc);
+        if (!out) throw EZlibMultipleError("Cannot create " + temp.Path().string());
+        const int64_t count = static_cast<int64_t>(files.size());
+        int64_t processed = 0;
+        for (auto& f : files) {
+            CompressFileToContainer(f.Path, f.Directory, out);
+            ++processed;
+            if (OnProgressFileCount) OnProgressFileCount(processed, count);
+        }
+        out.flush();
+        if (!out) throw EZlibMultipleError("Cannot write " + temp.Path().string());
+    }
+    temp.Commit();
+}
+
+void TZlibMultiple::CompressFiles(const std::vector<fs::path>& files, const fs::path& archive) {
+    std::vector<TListedFile> list;
+    for (auto& f : files)
+        list.push_back({f, ""});
+    CheckSizes(list);
+    TTempBeside temp(archive);
+    {
+        std::ofstream out(temp.Path(), std::ios::binary | std::ios::trunc);
+        if (!out) throw EZlibMultipleError("Cannot create " + temp.Path().string());
+        for (auto& f : list)
+            CompressFileToContainer(f.Path, "", out);
+        out.flush();
+        if (!out) throw EZlibMultipleError("Cannot write " + temp.Path().string());
+    }
+    temp.Commit();
+}
+
+std::vector<TZlibEntryInfo> TZlibMultiple::ReadDirectory(const fs::path& archive) const {
+    std::ifstream in(archive, std::ios::binary);
+    if (!in) throw EZlibMultipleError("Cannot open " + archive.string());
+    std::error_code ec;
+    const int64_t fileSize = static_cast<int64_t>(fs::file_size(archive, ec));
+    if (ec) throw EZlibMultipleError("Cannot open " + archive.string());
+    std::vector<TZlibEntryInfo> entries;
+    int64_t pos = 0;
+    auto fail = [&](const std::string& why) {
+        throw EZlibMultipleError(why + " (entry " + std::to_string(entries.size() + 1) + " at offset " +
+                                 std::to_string(pos) + " of " + archive.string() + ")");
+    };
+    while (pos < fileSize) {
+        in.seekg(pos);
+        unsigned char len = 0;
+        std::string dir, name;
+        auto readText = [&](std::string& text) {
+            int c = in.get();
+            if (c == EOF) fail("Truncated entry header");
+            len = static_cast<unsigned char>(c);
+            text.assign(len, '\0');
+            in.read(text.data(), len);
+            if (in.gcount() != len) fail("Truncated entry header");
+        };
+        readText(dir);
+        readText(name);
+        unsigned char sizes[8];
+        in.read(reinterpret_cast<char*>(sizes), 8);
+        if (in.gcount() != 8) fail("Truncated entry header");
+        TZlibEntryInfo e;
+        e.Directory = Cp1252ToUtf8(dir);
+        e.Name = Cp1252ToUtf8(name);
+        e.Size = GetInt32(sizes);
+        e.CompressedSize = GetInt32(sizes + 4);
+        e.DataOffset = pos + 1 + static_cast<int64_t>(dir.size()) + 1 + static_cast<int64_t>(name.size()) + 8;
+        if (e.Size < 0 || e.CompressedSize < 0) fail("Negative size");
+        if (e.DataOffset + e.CompressedSize > fileSize) fail("Data past the end of the file");
+        if (e.Name.empty()) fail("Entry without a name");
+        if (!IsSafeRelativePath(e.Directory + e.Name) || !IsSafeRelativePath(e.Name) ||
+            e.Name.find_first_of("/\\") != std::string::npos)
+            fail("Unsafe name \"" + e.Directory + e.Name + "\"");
+        entries.push_back(e);
+        pos = e.DataOffset + e.CompressedSize;
+    }
+    return entries;
+}
+
+void TZlibMultiple::DecompressFile(const fs::path& archive, const fs::path& target, bool overwrite,
+                                   bool relativePaths) {
+    // Every header is checked before the first file is written.
+    const auto entries = ReadDirectory(archive);
+    std::error_code ec;
+    fs::create_directories(target, ec);
+    if (!fs::is_directory(target, ec)) throw EZlibMultipleError("Cannot create folder " + target.string());
+    const fs::path root = fs::canonical(target, ec);
+    if (ec) throw EZlibMultipleError("Cannot open folder " + target.string());
+    std::ifstream in(archive, std::ios::binary);
+    if (!in) throw EZlibMultipleError("Cannot open " + archive.string());
+    std::vector<char> inBuf(std::max<size_t>(ChunkSize, 1));
+    std::vector<unsigned char> outBuf(inBuf.size());
+
+    for (auto& e : entries) {
+        std::string rel = relativePaths ? e.Directory + e.Name : e.Name;
+        std::replace(rel.begin(), rel.end(), '\\', '/');
+        const auto dest = ResolveInside(root, rel);
+        if (!dest) throw EZlibMultipleError("Unsafe name \"" + rel + "\" in " + archive.string());
+        fs::create_directories(dest->parent_path(), ec);
+        // The folder the file lands in must still lie inside the target (no link leads out).
+        const fs::path parent = fs::canonical(dest->parent_path(), ec);
+        auto rootStr = root.string(), parentStr = parent.string();
+        if (ec || (parentStr != rootStr && parentStr.rfind(rootStr + "/", 0) != 0))
+            throw EZlibMultipleError("Cannot write \"" + rel + "\" inside " + target.string());
+        if (fs::exists(fs::symlink_status(*dest, ec))) {
+            if (!overwrite) continue;
+            if (fs::is_symlink(fs::symlink_status(*dest, ec)) || !fs::is_regular_file(*dest, ec))
+                fs::remove(*dest, ec);
+        }
+        std::ofstream out(*dest, std::ios::binary | std::ios::trunc);
+        if (!out) throw EZlibMultipleError("Cannot create " + dest->string());
+        auto removeFile = [&] {
+            out.close();
+            std::error_code ec2;
+            fs::remove(*dest, ec2);
+        };
+        z_stream z{};
+        if (inflateInit(&z) != Z_OK) throw EZlibMultipleError("Cannot start zlib decompression");
+        std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&z, inflateEnd);
+        in.seekg(e.DataOffset);
+        int64_t left = e.CompressedSize, written = 0;
+        int rc = Z_OK;
+        try {
+            while (rc != Z_STREAM_END) {
+                if (z.avail_in == 0) {
+                    if (left == 0) throw EZlibMultipleError("Packed data of \"" + rel + "\" ends early");
+                    const auto n = static_cast<std::streamsize>(
+                        std::min<int64_t>(left, static_cast<int64_t>(inBuf.size())));
+                    in.read(inBuf.data(), n);
+                    if (in.gcount() != n) throw EZlibMultipleError("Cannot read " + archive.string());
+                    left -= n;
+                    z.next_in = reinterpret_cast<Bytef*>(inBuf.data());
+                    z.avail_in = static_cast<uInt>(n);
+                }
+                z.next_out = outBuf.data();
+                z.avail_out = static_cast<uInt>(outBuf.size());
+                rc = inflate(&z, Z_NO_FLUSH);
+                if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
+                    throw EZlibMultipleError("Packed data of \"" + rel + "\" is damaged");
+                const size_t got = outBuf.size() - z.avail_out;
+                written += static_cast<int64_t>(got);
+                if (written > e.Size)
+                    throw EZlibMultipleError("\"" + rel + "\" inflates to more than its size " +
+                                             std::to_string(e.Size));
+                out.write(reinterpret_cast<char*>(outBuf.data()), static_cast<std::streamsize>(got));
+                if (!out) throw EZlibMultipleError("Cannot write " + dest->string());
+                if (OnProgress) OnProgress(written, e.Size);
+                if (TerminateDecompress) throw EZlibMultipleError("Unpacking stopped");
+            }
+            if (written != e.Size)
+                throw EZlibMultipleError("\"" + rel + "\" inflates to " + std::to_string(written) +
+                                         " bytes, not its size " + std::to_string(e.Size));
+            out.close();
+            if (!out) throw EZlibMultipleError("Cannot write " + dest->string());
+        } catch (...) {
+            removeFile();
+            throw;
+        }
+    }
+}
+
+void CompressTextureFile(const std::string& fileNameNoExt) {
+    TZlibMultiple z;
+    z.ChunkSize = 1024;
+    const fs::path raw = fileNameNoExt + ".raw";
+    z.CompressFiles({raw}, fileNameNoExt + ".z");
+    std::error_code ec;
+    fs::remove(raw, ec);
+}
+
+void DecompressTextureFile(const fs::path& container, const fs::path& targetFolder) {
+    TZlibMultiple z;
+    z.ChunkSize = 1024;
+    z.DecompressFile(container, targetFolder, true, true);
+}
+
+} // namespace lw

@@ -1,0 +1,87 @@
+#pragma once
+// The multi-file container of artwork files and single texture files: a plain sequence of entries up
+// to the end of the file, each
+//   directory length (1 byte), directory (ANSI, "\"-separated, ending in "\" unless empty),
+//   name length (1 byte), name (ANSI), uncompressed size (int32 LE), compressed size (int32 LE),
+//   the content as a zlib stream.
+// Empty files get no entry. The level is zlib's default (-1) or 0 (stored blocks, still zlib-wrapped).
+// A name that CP1252 cannot hold, or longer than 255 bytes, is refused rather than cut or replaced.
+//
+// Writing builds the container under a temporary name beside the target and renames it over the
+// target only when complete, so a failure leaves an old file as it was. Reading checks every header
+// before it writes anything: names that climb out of the target ("..", absolute names, "\" and "/"
+// both separate), negative sizes and data past the end are refused; an entry whose inflated size
+// differs from its header is refused and its file removed.
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "uUtilsFiles.h"
+
+namespace lw {
+
+// A container that cannot be read or written (the message says why).
+class EZlibMultipleError : public EFileError {
+public:
+    explicit EZlibMultipleError(const std::string& msg) : EFileError(msg) {}
+};
+
+// Sizes are signed 32-bit in the container: larger files are refused before anything is written.
+inline constexpr int64_t MaxContainerFileSize = 0x7FFFFFFF;
+
+struct TZlibEntryInfo {
+    std::string Directory; // as stored, UTF-8 ("Ly00\" or empty)
+    std::string Name;
+    int32_t Size = 0;
+    int32_t CompressedSize = 0;
+    int64_t DataOffset = 0;
+};
+
+class TZlibMultiple {
+public:
+    using TProgressEvent = std::function<void(int64_t position, int64_t total)>;
+
+    int CompressionLevel = -1; // -1 (zlib's default) or 0 (stored)
+    bool StorePaths = true;
+    // Bytes read or inflated at a time (131,072 for artworks; 1,024 for single texture files).
+    size_t ChunkSize = 131072;
+    // Bytes of the current file (after each chunk), on the thread that packs or unpacks.
+    TProgressEvent OnProgress;
+    // Files packed so far of all files (after each file).
+    TProgressEvent OnProgressFileCount;
+    // Stop requests: checked after each chunk; a stopped run raises and writes nothing more.
+    std::atomic<bool> TerminateCompress{false};
+    std::atomic<bool> TerminateDecompress{false};
+
+    // Packs the folder's files (sub-folders too when recursive, depth first, names in order) into
+    // the archive. Unreadable files are left out. Raises EZlibMultipleError (the old archive stays).
+    void CompressDirectory(const std::filesystem::path& folder, bool recursive,
+                           const std::filesystem::path& archive);
+    // Packs the listed files under their bare names (an empty directory).
+    void CompressFiles(const std::vector<std::filesystem::path>& files, const std::filesystem::path& archive);
+    // Writes one entry for the file (nothing for an empty file); false when it was skipped.
+    bool CompressFileToContainer(const std::filesystem::path& file, const std::string& directory,
+                                 std::ostream& out);
+
+    // The headers of every entry, checked (sizes, names, data inside the file).
+    std::vector<TZlibEntryInfo> ReadDirectory(const std::filesystem::path& archive) const;
+    // Unpacks into the target folder (created when missing). Overwrite off keeps existing files;
+    // relative paths off puts every file straight into the target. Raises EZlibMultipleError.
+    void DecompressFile(const std::filesystem::path& archive, const std::filesystem::path& target,
+                        bool overwrite, bool relativePaths);
+};
+
+// Directory texts of the container use "\"; names are ANSI (CP1252) in the file, UTF-8 here.
+std::string Cp1252ToUtf8(const std::string& s);
+std::string Utf8ToCp1252(const std::string& s);
+
+// <name>.raw into <name>.z (one entry, empty directory), then <name>.raw is deleted.
+void CompressTextureFile(const std::string& fileNameNoExt);
+// Unpacks a .z into the folder (overwriting).
+void DecompressTextureFile(const std::filesystem::path& container, const std::filesystem::path& targetFolder);
+
+} // namespace lw
