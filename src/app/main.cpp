@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QSurfaceFormat>
 #include <QTextStream>
+#include <QVBoxLayout>
 #include <QTimer>
 
 #include <clocale>
@@ -27,10 +28,12 @@
 #include "uFormPreRun.h"
 #include "uFormSplash.h"
 #include "uFormUtils.h"
+#include "uFrameProfileManager.h"
 #include "uGLContext.h"
 #include "uInstanceGuard.h"
 #include "uLibLoading.h"
 #include "uPaintSim.h"
+#include "uProfileSets.h"
 #include "uPrompter.h"
 #include "uQtPrompter.h"
 #include "uSettingsModel.h"
@@ -131,6 +134,7 @@ struct TAppGLContext {
 // The long-lived forms and modules, in their creation order.
 struct TApplicationForms {
     std::unique_ptr<TSettingsModel> Settings; // the value model behind the panels
+    std::unique_ptr<TProfileSets> PresetSets; // the panels' presets, one manager per kind
     std::unique_ptr<TModPaintSim> ModPaintSim;
     std::unique_ptr<TSimStartup> SimStartup; // the main window's part of the simulation's start-up
     std::unique_ptr<TModGlyphs> ModGlyphs;
@@ -271,6 +275,7 @@ int ProgramMain(int argc, char** argv) {
         ~TClearGlobals() {
             Console = nullptr;
             ModUserData = nullptr;
+            ProfileSets = nullptr;
         }
     } clearGlobals;
     forms.FormSplash = std::make_unique<TFormSplash>(BuildDateText());
@@ -303,6 +308,22 @@ int ProgramMain(int argc, char** argv) {
     forms.DialogShortcut = std::make_unique<TDialogShortcut>();
     SplashStatus("Loading Forms");
     forms.FormSettings = std::make_unique<TFormSettings>();
+    // The panels' preset managers with their files; the settings window shows one frame for each.
+    forms.PresetSets = std::make_unique<TProfileSets>(*forms.Settings);
+    forms.PresetSets->Init(GlobalPaths.INIFileCustomPath, GlobalPaths.DefaultPath);
+    ProfileSets = forms.PresetSets.get();
+    {
+        auto* presetLayout = new QVBoxLayout(forms.FormSettings.get());
+        for (auto& bound : forms.PresetSets->All()) {
+            auto* frame = new TFrameProfileManager(*bound.Manager, forms.FormSettings.get());
+            frame->setObjectName(QString("FrameProfileManager_") + bound.Kind->ProfileType);
+            frame->SetCaption(_(bound.Kind->ProfileType));
+            frame->SetQuickAccessEnabled(bound.Kind->QuickAccessRows > 0);
+            frame->RestoreQuickAccessRow(bound.Kind->QuickAccessRows, true);
+            presetLayout->addWidget(frame);
+        }
+        presetLayout->addStretch(1);
+    }
     forms.DialogSystemSettings = std::make_unique<TDialogSystemSettings>();
     forms.ModUserData = std::make_unique<TModUserData>(fs::path(GetUserDataFolderPath()) / "Usage.log");
     ModUserData = forms.ModUserData.get();
@@ -327,6 +348,7 @@ int ProgramMain(int argc, char** argv) {
         }
         userData.UsageLog.SessionEnd();
         userData.DoOnQuit();
+        if (ProfileSets) ProfileSets->FlushAll();
     };
     guard.OnForwarded = [&forms](const QStringList& p) {
         if (!p.isEmpty()) forms.FormMain->OpenParams(p);
