@@ -116,9 +116,11 @@ void TQuickAccessList::mouseReleaseEvent(QMouseEvent* e) {
         }
         FFrame.MoveNode(from, insertPos);
         FJustMovedNode = true;
-        return;
+    } else if (row(itemAt(pos)) == from) {
+        FFrame.SelectLoadingViaVST(from);
     }
-    if (row(itemAt(pos)) == from) FFrame.SelectLoadingViaVST(from);
+    // The press moved the list's own focus: it shows the preset that is selected again.
+    FFrame.ProfileSelectionShown(FFrame.FManager.CurrentProfile());
 }
 
 void TQuickAccessList::keyPressEvent(QKeyEvent* e) {
