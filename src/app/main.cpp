@@ -10,7 +10,6 @@
 #include <QScreen>
 #include <QSurfaceFormat>
 #include <QTextStream>
-#include <QVBoxLayout>
 #include <QTimer>
 
 #include <clocale>
@@ -312,18 +311,7 @@ int ProgramMain(int argc, char** argv) {
     forms.PresetSets = std::make_unique<TProfileSets>(*forms.Settings);
     forms.PresetSets->Init(GlobalPaths.INIFileCustomPath, GlobalPaths.DefaultPath);
     ProfileSets = forms.PresetSets.get();
-    {
-        auto* presetLayout = new QVBoxLayout(forms.FormSettings.get());
-        for (auto& bound : forms.PresetSets->All()) {
-            auto* frame = new TFrameProfileManager(*bound.Manager, forms.FormSettings.get());
-            frame->setObjectName(QString("FrameProfileManager_") + bound.Kind->ProfileType);
-            frame->SetCaption(_(bound.Kind->ProfileType));
-            frame->SetQuickAccessEnabled(bound.Kind->QuickAccessRows > 0);
-            frame->RestoreQuickAccessRow(bound.Kind->QuickAccessRows, true);
-            presetLayout->addWidget(frame);
-        }
-        presetLayout->addStretch(1);
-    }
+    BuildProfileFrames(*forms.FormSettings, *forms.PresetSets);
     forms.DialogSystemSettings = std::make_unique<TDialogSystemSettings>();
     forms.ModUserData = std::make_unique<TModUserData>(fs::path(GetUserDataFolderPath()) / "Usage.log");
     ModUserData = forms.ModUserData.get();

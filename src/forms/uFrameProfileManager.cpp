@@ -480,4 +480,20 @@ bool TFrameProfileManager::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+std::vector<TFrameProfileManager*> BuildProfileFrames(QWidget& host, TProfileSets& sets) {
+    std::vector<TFrameProfileManager*> frames;
+    auto* layout = new QVBoxLayout(&host);
+    for (auto& bound : sets.All()) {
+        auto* frame = new TFrameProfileManager(*bound.Manager, &host);
+        frame->setObjectName(QString("FrameProfileManager_") + bound.Kind->ProfileType);
+        frame->SetCaption(_(bound.Kind->ProfileType));
+        frame->SetQuickAccessEnabled(bound.Kind->QuickAccessRows > 0);
+        frame->RestoreQuickAccessRow(bound.Kind->QuickAccessRows, true);
+        layout->addWidget(frame);
+        frames.push_back(frame);
+    }
+    layout->addStretch(1);
+    return frames;
+}
+
 } // namespace lw

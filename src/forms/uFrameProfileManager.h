@@ -6,6 +6,7 @@
 // rename, long-press drag mode for touch). The presets themselves live in a TProfileManager; the
 // frame shows it and hands the user's commands to it.
 #include "uProfileManager.h"
+#include "uProfileSets.h"
 
 #include <QIcon>
 #include <QListWidget>
@@ -131,5 +132,9 @@ private:
     bool FRebuilding = false;
     bool FResizing = false;
 };
+
+// One frame per bound preset kind, stacked in the host (the settings window until the panels embed
+// their own): captioned with the kind, with its quick-access list where the kind has one.
+std::vector<TFrameProfileManager*> BuildProfileFrames(QWidget& host, TProfileSets& sets);
 
 } // namespace lw

@@ -25,6 +25,8 @@ constexpr const char* kName = "Name";
 constexpr const char* kPinned = "[Custom]";
 constexpr const char* kPenIDPrefix = "[ID]";
 constexpr const char* kFileExt = ".cfg";
+// A damaged count does not make the list endless.
+constexpr std::int64_t kMaxPresets = 10000;
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
@@ -135,7 +137,7 @@ void TProfileManager::Init(const std::string& profileType, const fs::path& confi
     FUserItemImages = userItemImages;
     FIni.SetFileName(FFileName);
     std::error_code ec;
-    if (!fs::exists(FFileName, ec) && FactoryResetEnabled()) CopyFactoryDefaults();
+    if (!fs::exists(FFileName, ec) && FactoryResetEnabled()) CopyFactoryDefaults(false);
     FIni.Reload();
 }
 
@@ -337,7 +339,7 @@ void TProfileManager::RestoreProfileList(bool apply) {
     if (n == -1) return;
     FItems.clear();
     FItemIndex = -1;
-    const int count = static_cast<int>(std::clamp<std::int64_t>(n, 0, 100000));
+    const int count = static_cast<int>(std::clamp<std::int64_t>(n, 0, kMaxPresets));
     for (int i = 0; i < count; ++i) {
         if (OnDisplayProgress) OnDisplayProgress(FComponentName + " preset #" + std::to_string(i));
         const std::string section = SectionName(i);
@@ -763,7 +765,7 @@ bool TProfileManager::LoadWholeSetFromFile(const fs::path& cfgFile) {
     return true;
 }
 
-bool TProfileManager::CopyFactoryDefaults() {
+bool TProfileManager::CopyFactoryDefaults(bool replaceDataFiles) {
     if (!FactoryResetEnabled()) return false;
     bool ok = false;
     try {
@@ -771,15 +773,29 @@ bool TProfileManager::CopyFactoryDefaults() {
     } catch (const std::exception& e) {
         ShowErrorBox("Error Notice", e.what());
     }
-    if (CopyWholeDefautFolder && !FProfileDataSubPath.empty())
-        ok = CopyFolder(FFactoryDefaultPath / FProfileDataSubPath, FProfileRootPath, "*.*") && ok;
+    if (CopyWholeDefautFolder && !FProfileDataSubPath.empty()) {
+        const fs::path source = FFactoryDefaultPath / FProfileDataSubPath;
+        if (replaceDataFiles) {
+            ok = CopyFolder(source, FProfileRootPath, "*.*") && ok;
+        } else {
+            // Only what is missing: files of the user's that merely share a name are kept.
+            std::error_code ec;
+            fs::create_directories(FProfileRootPath, ec);
+            fs::copy(source, FProfileRootPath, fs::copy_options::recursive | fs::copy_options::skip_existing,
+                     ec);
+            if (ec) {
+                ShowOSErrorNotice("CopyFolder", ec.value(), source.string() + ": " + ec.message());
+                ok = false;
+            }
+        }
+    }
     return ok;
 }
 
 bool TProfileManager::RestoreFactoryDefault(bool fromMenu) {
     if (!FactoryResetEnabled()) return false;
     if (OnBeforeProceedFactoryReset && !OnBeforeProceedFactoryReset(*this)) return false;
-    const bool copied = CopyFactoryDefaults();
+    const bool copied = CopyFactoryDefaults(true);
     FIni.Reload();
     FSelectedProfileIndex = -1;
     FItemIndex = -1;

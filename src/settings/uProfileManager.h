@@ -134,7 +134,10 @@ public:
 
     // --- whole set, factory, reload
     bool LoadWholeSetFromFile(const std::filesystem::path& cfgFile);
-    bool CopyFactoryDefaults();
+    // The factory preset file over the user's; with CopyWholeDefautFolder also the factory data
+    // folders, replacing files of the same names when asked (a factory reset), else adding only
+    // what is missing (a start without a preset file).
+    bool CopyFactoryDefaults(bool replaceDataFiles);
     bool RestoreFactoryDefault(bool fromMenu = false);
     int RestoreProfileLastUsed(); // 0 done, 1 no storage bound, 2 reading failed
     void ReloadFromDisk(bool refreshUI);

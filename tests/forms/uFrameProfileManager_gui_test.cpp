@@ -1,7 +1,9 @@
 // The preset frame on screen (Xvfb): the options menu, the quick-access list's keys, clicks, drag
 // and in-place rename, each followed by the preset manager and the combo box.
 #include "uFrameProfileManager.h"
+#include "uIniFile.h"
 #include "uPrompter.h"
+#include "uSettingsModel.h"
 
 #include "QtTestApp.h"
 #include "TestSupport.h"
@@ -138,6 +140,24 @@ TEST_F(FrameProfileManagerGui, MenuStatesAndMovesFollowTheSelection) {
     Pump();
     ExpectInStep({"B", "A", "C", "D"}, "D");
     EXPECT_EQ(Panel.Values["Size"], "13");
+
+    // Without automatic saving the Save button shows and writes the selected preset.
+    Frame->SetAutoSaveProfile(false);
+    EXPECT_FALSE(Frame->BtnSave->isHidden());
+    Panel.Values["Size"] = "77";
+    Frame->BtnSave->click();
+    EXPECT_EQ(TIniFile(Config / "Brush.cfg").ReadString("Profile 3", "Size", ""), "77");
+
+    // The switch enables the frame's controls.
+    int switched = 0;
+    Frame->OnSwitchChange = [&] { ++switched; };
+    Frame->SetUseSwitch(true);
+    Frame->SetSwitchIsOn(false);
+    EXPECT_FALSE(Frame->CBProfile->isEnabled());
+    EXPECT_FALSE(Frame->VSTQuickAccess->isEnabled());
+    Frame->SetSwitchIsOn(true);
+    EXPECT_TRUE(Frame->CBProfile->isEnabled());
+    EXPECT_EQ(switched, 2);
 }
 
 TEST_F(FrameProfileManagerGui, KeysChooseAddAndDeleteInTheQuickAccessList) {
@@ -178,6 +198,13 @@ TEST_F(FrameProfileManagerGui, ClickDragAndInPlaceRenameReorderAndSelect) {
     Mouse(QEvent::MouseButtonRelease, RowPoint(1, 0.2), Qt::NoButton);
     ExpectInStep({"B", "C", "A", "D"}, "A");
 
+    // A long press switches touch input to dragging until the pointer leaves the list.
+    emit Frame->VSTQuickAccess->customContextMenuRequested(RowPoint(1));
+    EXPECT_TRUE(Frame->QucikAccessTouchDragDrop());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(Frame->VSTQuickAccess, &leave);
+    EXPECT_FALSE(Frame->QucikAccessTouchDragDrop());
+
     Frame->VSTQuickAccess->item(3)->setText("Dee");
     Pump();
     ExpectInStep({"B", "C", "A", "Dee"}, "Dee");
@@ -186,6 +213,36 @@ TEST_F(FrameProfileManagerGui, ClickDragAndInPlaceRenameReorderAndSelect) {
     Pump();
     ExpectInStep({"B", "C", "A", "Dee"}, "Dee");
     Frame->grab().save(QString::fromStdString((ArtifactFolder() / "profile_frame.png").string()));
+}
+
+TEST(ProfileFramesGui, TheSettingsWindowShowsOneFrameForEachKindOnTheFactorySets) {
+    test::QtApp();
+    TScriptedPrompter prompts;
+    TScopedPrompter scope(prompts);
+    const fs::path config = test::TempHome() / "frames" / "Config";
+    fs::remove_all(config.parent_path());
+    std::error_code ec;
+    const fs::path defaults =
+        fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "bin" / "Default";
+    ASSERT_TRUE(fs::is_regular_file(defaults / "Paper.cfg")) << defaults;
+    TSettingsModel model;
+    TProfileSets sets(model);
+    sets.Init(config, defaults);
+    QWidget host;
+    const auto frames = BuildProfileFrames(host, sets);
+    host.resize(320, host.sizeHint().height());
+    host.show();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    EXPECT_TRUE(prompts.Records().empty());
+    ASSERT_EQ(frames.size(), 5u);
+    TFrameProfileManager* paper = frames[2];
+    ASSERT_EQ(paper->CBProfile->count(), 3);
+    EXPECT_EQ(paper->CBProfile->itemText(1).toStdString(), "ColdPress");
+    EXPECT_TRUE(paper->QuickAccessEnabled());
+    EXPECT_FALSE(frames[4]->QuickAccessEnabled()); // effects: no quick-access list
+    EXPECT_TRUE(fs::is_regular_file(config / "Data/Paper/Rough/PaperData1.qim"));
+    host.grab().save(QString::fromStdString((ArtifactFolder() / "settings_presets.png").string()));
 }
 
 } // namespace

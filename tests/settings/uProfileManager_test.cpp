@@ -324,6 +324,15 @@ TEST_F(ProfileManagerTest, AnEmptySetAsksForTheFactorySetAndShowsNoSuccess) {
     EXPECT_EQ(Panel.Values["Size"], "10");
     ASSERT_EQ(Prompts.Records().size(), 2u);
     EXPECT_EQ(Prompts.Records()[1].MsgKind, TMsgKind::mkInformation);
+
+    // "Save..." copies the set as last written.
+    Prompts.Clear();
+    Prompts.PushFiles({Root / "out/exported.cfg"});
+    m->ExportWholeSet();
+    EXPECT_EQ(ReadText(Root / "out/exported.cfg"), ReadText(File()));
+    ASSERT_EQ(Prompts.Records().size(), 2u);
+    EXPECT_EQ(Prompts.Records()[1].Text,
+              "File " + (Root / "out/exported.cfg").string() + " exported sucessfully.");
 }
 
 TEST_F(ProfileManagerTest, StartWithoutAnyFileCopiesTheFactorySetAndAMissingFactoryAsksOnlyOnce) {
@@ -363,6 +372,18 @@ TEST_F(ProfileManagerTest, FactoryResetOfPapersMergesTheFactoryDataFolders) {
     EXPECT_TRUE(fs::exists(Config / "Data/Paper/Mine/PaperData1.qim"));
     m->OnBeforeProceedFactoryReset = [](TProfileManager&) { return false; };
     EXPECT_FALSE(m->RestoreFactoryDefault(true));
+
+    // A start without a preset file brings the missing factory data but keeps the user's files.
+    fs::remove(File("Paper"));
+    WriteText(Config / "Data/Paper/Xuan/PaperData1.qim", "changed again");
+    fs::remove_all(Config / "Data/Paper/Mine");
+    WriteText(Factory / "Data/Paper/Rough/PaperData1.qim", "rough");
+    TProfileManager start("FrStart");
+    start.CopyWholeDefautFolder = true;
+    start.Init("Paper", Config, Factory, "Data/Paper", true);
+    EXPECT_EQ(ReadText(Config / "Data/Paper/Xuan/PaperData1.qim"), "changed again");
+    EXPECT_EQ(ReadText(Config / "Data/Paper/Rough/PaperData1.qim"), "rough");
+    EXPECT_TRUE(fs::exists(File("Paper")));
 }
 
 TEST_F(ProfileManagerTest, ChoosingAPresetWhileAPenIdentityIsSelectedCopiesIntoIt) {
