@@ -307,11 +307,9 @@ int ProgramMain(int argc, char** argv) {
     forms.DialogShortcut = std::make_unique<TDialogShortcut>();
     SplashStatus("Loading Forms");
     forms.FormSettings = std::make_unique<TFormSettings>();
-    // The panels' preset managers with their files; the settings window shows one frame for each.
+    // The panels' preset managers; their files are read when the settings window initialises.
     forms.PresetSets = std::make_unique<TProfileSets>(*forms.Settings);
-    forms.PresetSets->Init(GlobalPaths.INIFileCustomPath, GlobalPaths.DefaultPath);
     ProfileSets = forms.PresetSets.get();
-    BuildProfileFrames(*forms.FormSettings, *forms.PresetSets);
     forms.DialogSystemSettings = std::make_unique<TDialogSystemSettings>();
     forms.ModUserData = std::make_unique<TModUserData>(fs::path(GetUserDataFolderPath()) / "Usage.log");
     ModUserData = forms.ModUserData.get();
@@ -355,6 +353,10 @@ int ProgramMain(int argc, char** argv) {
     SplashAppend(".");
     forms.DialogSystemSettings->RestorePlacement();
     SplashAppend(".");
+    // The settings window's initialisation: every preset set restored (the simulation is ready for
+    // the values they apply), one frame for each.
+    forms.PresetSets->Init(GlobalPaths.INIFileCustomPath, GlobalPaths.DefaultPath);
+    BuildProfileFrames(*forms.FormSettings, *forms.PresetSets);
     if (!forms.FormSettings->Init()) return 0;
     SplashAppend(".");
     Console->SetTimeStamped(true);

@@ -1,5 +1,6 @@
 // Painting-record files: written from one configuration folder, read into another installation's
 // preset managers, and the archives a reader must refuse.
+#include "uConsole.h"
 #include "uPaintingRecord.h"
 #include "uProfileSets.h"
 #include "uPrompter.h"
@@ -179,6 +180,18 @@ TEST_F(PaintingRecordTest, ARenamedRecordLoadsNothingAndLeavesTheSettings) {
     EXPECT_EQ(b.Sets.Brush().ProfileNames(), (std::vector<std::string>{"B brush", "B brush 2"}));
     EXPECT_FALSE(fs::exists(Root / "userdata"));
     EXPECT_EQ(TempFoldersLeft(), 0);
+
+    // A batch run says it on the console, not in a box.
+    TConsole console;
+    Console = &console;
+    hooks.OnMessage = nullptr;
+    hooks.Batch = true;
+    Prompts.Clear();
+    EXPECT_FALSE(LoadRecordingFromQPTFile(renamed, hooks));
+    Console = nullptr;
+    EXPECT_TRUE(Prompts.Records().empty());
+    ASSERT_FALSE(console.Lines().empty());
+    EXPECT_NE(console.Lines().back().Text.find("Other.QST"), std::string::npos);
 }
 
 TEST_F(PaintingRecordTest, BadArchivesAreRefusedWithAMessageAndTouchNothing) {
