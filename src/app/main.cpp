@@ -29,16 +29,19 @@
 #include "uFormPreRun.h"
 #include "uFormSplash.h"
 #include "uFormUtils.h"
+#include "uFrameProfileManager.h"
 #include "uGLContext.h"
 #include "uInstanceGuard.h"
 #include "uLibLoading.h"
 #include "uPaintSim.h"
+#include "uProfileSets.h"
 #include "uPrompter.h"
 #include "uQtPrompter.h"
 #include "uSettingsModel.h"
 #include "uSimStartup.h"
 #include "uStartup.h"
 #include "uStartupForms.h"
+#include "uPaintingRecord.h"
 #include "uStrokeRecorder.h"
 #include "uStrokeRecorderBinding.h"
 #include "uSystemInfo.h"
@@ -137,6 +140,7 @@ struct TAppGLContext {
 struct TApplicationForms {
     std::unique_ptr<TStrokeRecorder> Recorder; // the one stroke recorder, made before any window
     std::unique_ptr<TSettingsModel> Settings;  // the value model behind the panels
+    std::unique_ptr<TProfileSets> PresetSets;  // the panels' presets, one manager per kind
     std::unique_ptr<TModPaintSim> ModPaintSim;
     std::unique_ptr<TSimStartup> SimStartup; // the main window's part of the simulation's start-up
     std::unique_ptr<TStrokeRecorderBinding> RecorderBinding; // the engine's recording hooks
@@ -279,6 +283,7 @@ int ProgramMain(int argc, char** argv) {
             Console = nullptr;
             StrokeRecorder = nullptr;
             ModUserData = nullptr;
+            ProfileSets = nullptr;
         }
     } clearGlobals;
     forms.Recorder = std::make_unique<TStrokeRecorder>();
@@ -286,6 +291,7 @@ int ProgramMain(int argc, char** argv) {
     forms.Recorder->Host.CopyTextToClipboard = [](const std::string& text) {
         QGuiApplication::clipboard()->setText(QString::fromStdString(text));
     };
+    BindPaintingRecordFiles(*forms.Recorder);
     forms.FormSplash = std::make_unique<TFormSplash>(BuildDateText());
     SplashStatus(std::string(_("Loading Application")) + ".");
     forms.FormSplash->show();
@@ -317,6 +323,9 @@ int ProgramMain(int argc, char** argv) {
     forms.DialogShortcut = std::make_unique<TDialogShortcut>();
     SplashStatus("Loading Forms");
     forms.FormSettings = std::make_unique<TFormSettings>();
+    // The panels' preset managers; their files are read when the settings window initialises.
+    forms.PresetSets = std::make_unique<TProfileSets>(*forms.Settings);
+    ProfileSets = forms.PresetSets.get();
     forms.DialogSystemSettings = std::make_unique<TDialogSystemSettings>();
     forms.ModUserData = std::make_unique<TModUserData>(fs::path(GetUserDataFolderPath()) / "Usage.log");
     ModUserData = forms.ModUserData.get();
@@ -341,6 +350,7 @@ int ProgramMain(int argc, char** argv) {
         }
         userData.UsageLog.SessionEnd();
         userData.DoOnQuit();
+        if (ProfileSets) ProfileSets->FlushAll();
     };
     guard.OnForwarded = [&forms](const QStringList& p) {
         if (!p.isEmpty()) forms.FormMain->OpenParams(p);
@@ -381,6 +391,10 @@ int ProgramMain(int argc, char** argv) {
     SplashAppend(".");
     forms.DialogSystemSettings->RestorePlacement();
     SplashAppend(".");
+    // The settings window's initialisation: every preset set restored (the simulation is ready for
+    // the values they apply), one frame for each.
+    forms.PresetSets->Init(GlobalPaths.INIFileCustomPath, GlobalPaths.DefaultPath);
+    BuildProfileFrames(*forms.FormSettings, *forms.PresetSets);
     if (!forms.FormSettings->Init()) return 0;
     SplashAppend(".");
     Console->SetTimeStamped(true);

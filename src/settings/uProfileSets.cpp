@@ -1,0 +1,141 @@
+#include "uProfileSets.h"
+
+#include "uConsole.h"
+#include "uSettingsModel.h"
+#include "uUtilsFiles.h"
+#include "uUtilsText.h"
+
+#include <ctime>
+
+namespace lw {
+
+namespace fs = std::filesystem;
+
+TProfileSets* ProfileSets = nullptr;
+
+namespace {
+
+using enum TSettingOwner;
+
+// clang-format off
+constexpr TPresetKindInfo kKinds[] = {
+    // type          owner       data folder    apply  last   thumbs rows whole  ask   scramble
+    {"Colors",     soColors,   "",            true,  true,  true,  8,   false, true, 0},
+    {"Brush",      soBrush,    "Data/Brush",  true,  true,  true,  3,   false, true, 0x5A31},
+    {"Paper",      soPaperMat, "Data/Paper",  true,  true,  true,  6,   true,  true, 0x6B42},
+    {"PaperUsage", soPaperOp,  "",            true,  true,  true,  0,   false, true, 0x7C53},
+    {"SFX",        soSFX,      "",            false, true,  false, 0,   false, true, 0},
+};
+// clang-format on
+
+} // namespace
+
+std::span<const TPresetKindInfo> BoundPresetKinds() {
+    return kKinds;
+}
+
+const TPresetKindInfo* FindPresetKind(const std::string& profileType) {
+    for (const auto& k : kKinds)
+        if (profileType == k.ProfileType) return &k;
+    return nullptr;
+}
+
+TBoundProfileManager MakeBoundProfileManager(TSettingsModel& model, const TPresetKindInfo& kind) {
+    TBoundProfileManager b;
+    b.Kind = &kind;
+    b.Storage = std::make_unique<TModelProfileStorage>(model, kind.Owner);
+    b.Manager =
+        std::make_unique<TProfileManager>(std::string(SettingOwnerName(kind.Owner)) + ".ProfileManager");
+    b.Manager->CopyWholeDefautFolder = kind.CopyWholeDefautFolder;
+    b.Manager->AskForDefaultOnLoadingEmptySet = kind.AskForDefaultOnLoadingEmptySet;
+    if (kind.ScrambleKey != 0) {
+        const uint16_t key = kind.ScrambleKey;
+        b.Manager->OnTranslatePropertyName = [key](const std::string& name) {
+            return ScrambleText(name, key);
+        };
+    }
+    return b;
+}
+
+TProfileSets::TProfileSets(TSettingsModel& model) {
+    for (const auto& k : kKinds)
+        FManagers.push_back(MakeBoundProfileManager(model, k));
+}
+
+void TProfileSets::Init(const fs::path& configFolder, const fs::path& defaultFolder) {
+    for (auto& b : FManagers) {
+        b.Manager->Init(b.Kind->ProfileType, configFolder, defaultFolder, b.Kind->DataSubPath,
+                        b.Kind->Thumbnails);
+        b.Manager->InitialRestoreProfiles(b.Storage.get(), nullptr, b.Kind->ApplyOnRestore,
+                                          b.Kind->RestoreLastUsed);
+    }
+}
+
+void TProfileSets::FlushAll() {
+    for (auto& b : FManagers)
+        if (!b.Manager->PauseFlush()) b.Manager->Flush();
+}
+
+TProfileManager& TProfileSets::Manager(const std::string& profileType) {
+    for (auto& b : FManagers)
+        if (profileType == b.Kind->ProfileType) return *b.Manager;
+    throw EProfileAssertion("No preset kind " + profileType);
+}
+
+bool LoadProfileSetsFromFolder(TProfileSets& sets, const fs::path& folder) {
+    struct TStep {
+        const char* Detail;
+        const char* Type;
+    };
+    static constexpr TStep steps[] = {
+        {"loading colors", "Colors"}, {"loading brushes", "Brush"}, {"loading papers", "Paper"}};
+    try {
+        if (sets.OnProgress) sets.OnProgress("config", 0, 3);
+        int done = 0;
+        for (const TStep& s : steps) {
+            if (sets.OnProgress) sets.OnProgress(s.Detail, done, 3);
+            const fs::path file = folder / (std::string(s.Type) + ".cfg");
+            std::error_code ec;
+            if (!fs::is_regular_file(file, ec)) throw EFileError("Missing " + file.string());
+            if (!sets.Manager(s.Type).LoadWholeSetFromFile(file))
+                throw EFileError("Cannot load " + file.string());
+            ++done;
+            if (sets.OnProgress) sets.OnProgress(s.Detail, done, 3);
+        }
+        return true;
+    } catch (const std::exception& e) {
+        if (Console) Console->Display(std::string("LoadProfileSetsFromFolder: ") + e.what(), 1);
+        return false;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool LoadProfileSetsFromFolder(const fs::path& folder) {
+    if (!ProfileSets) {
+        if (Console) Console->Display("LoadProfileSetsFromFolder: no preset managers", 1);
+        return false;
+    }
+    return LoadProfileSetsFromFolder(*ProfileSets, folder);
+}
+
+fs::path BackupProfileSetFiles(const fs::path& configFolder, const fs::path& userDataFolder) {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d_%H%M%S", &tm);
+    fs::path target = userDataFolder / "PresetBackup" / stamp;
+    std::error_code ec;
+    for (int n = 1; fs::exists(target, ec); ++n)
+        target = userDataFolder / "PresetBackup" / (std::string(stamp) + "_" + std::to_string(n));
+    fs::create_directories(target, ec);
+    if (ec) throw EFileError("Cannot create " + target.string() + ": " + ec.message());
+    for (const char* name : {"Colors.cfg", "Brush.cfg", "Paper.cfg"}) {
+        const fs::path src = configFolder / name;
+        if (fs::is_regular_file(src, ec)) CopyFileByStream(src, target / name);
+    }
+    return target;
+}
+
+} // namespace lw
