@@ -72,7 +72,7 @@ bool TSimStartup::InitModule() {
     if (!FSim.Initialized()) return met;
     if (FOptions.PaperSize.Width > 0 && FOptions.PaperSize.Height > 0)
         FSim.SetPaintSimDimensons(FOptions.PaperSize.Width, FOptions.PaperSize.Height, FOptions.LBMRatio,
-                                  FOptions.DryMaskRatio, 1, 1.0f);
+                                  FOptions.DryMaskRatio, 1, FOptions.OutputScale);
     else
         FDisplay.FitToPaper(Paper->PaintSimDimensons.GetPaintMapDim(), *FSim.GLCameraSim);
     ApplyBrushDefaults(h);

@@ -20,6 +20,7 @@ struct TSimStartupOptions {
     TDim2D PaperSize{0, 0};
     int32_t LBMRatio = 1;
     int32_t DryMaskRatio = 2;
+    float OutputScale = 1.0f;
 };
 
 class TSimStartup {
