@@ -563,7 +563,7 @@ void TexVisApplyEx(TModPaintSim& sim, TGLSLShader& s) {
     if (ramp) s.SetTexture("uTexVisMap", *ramp);
     s.SetUniform("uHasRamp", ramp ? 1 : 0);
     s.SetUniform("uChannel",
-                 Call(VisDisplayHost.DebugTextureChannel, SI(sim, TSettingsCtl::ComboBox_Debug_Texture_Show_Channel)));
+                 SI(sim, TSettingsCtl::ComboBox_Debug_Texture_Show_Channel));
     s.SetUniform("uSpecialVis", SB(sim, TSettingsCtl::CheckBox_UseSpecialVis) ? 1 : 0);
     s.SetUniform("uNegate", SB(sim, TSettingsCtl::CheckBox_UseSpecialVis_Negate) ? 1 : 0);
     SetVisualisationBias(s, sim);

@@ -479,8 +479,8 @@ extern TEyeDropper* EyeDropper;
 extern bool FatalGPUError;
 // Status lines during start-up (the splash); empty: nothing.
 extern std::function<void(const std::string& text)> OnSimSplashStatus;
-// The fatal-failure path of the texture set-up: the box is shown, then this runs (the program
-// halts); empty: the failure is raised again.
+// The fatal-failure path of the texture set-up: the box is shown, FatalGPUError is set, then this
+// runs (the program halts); when it returns or is empty the failure is raised again.
 extern std::function<void()> OnSimFatalHalt;
 
 } // namespace lw

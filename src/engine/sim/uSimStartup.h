@@ -9,6 +9,7 @@
 #include "uCacheCompositing.h"
 #include "uGradientRamp.h"
 #include "uPaintSim.h"
+#include "uSimComposition.h"
 #include "uTypes.h"
 
 namespace lw {
@@ -45,12 +46,16 @@ public:
     static void ApplyBrushDefaults(TBrushHead& head);
 
     TPaperDisplayScene& Display() { return FDisplay; }
+    // The composition root: the panels' value objects and the bound hooks (exists from
+    // CreateMainWindowObjects on).
+    TSimComposition& Composition() { return *FComposition; }
 
 private:
     TModPaintSim& FSim;
     TSimStartupOptions FOptions;
     TPaperDisplayScene FDisplay;
     TGradientRamp FGradient, FGradientBase; // the colour panel's working and base gradients
+    std::unique_ptr<TSimComposition> FComposition;
     bool FOwnsCaches = false;
 };
 
