@@ -69,10 +69,12 @@ void TSimComposition::BindSettingsHandlers() {
             b->UpdateFeibai(m.Float(TBrushCtl::FrameImageSlider_Feibai_Easy), l.MasterWetness().FValue);
     }));
     // The grey view and wet darkening choose the composite and render every view again.
-    for (TSettingId id : {TSettingId(TSettingsCtl::scGPSwitch_BlackAndWhite), TSettingId(TSettingsCtl::ComboBox_GrayScaleMode),
+    for (TSettingId id : {TSettingId(TSettingsCtl::scGPSwitch_BlackAndWhite),
+                          TSettingId(TSettingsCtl::ComboBox_GrayScaleMode),
                           TSettingId(TSettingsCtl::Switch_WetDarkening_UnsettledPaint)})
         FTokens.push_back(m.OnChange(id, [this](TSettingId) {
-            if (FSim.Initialized() && CacheDisplayHost.CacheCompositeMaterial) UpdateCacheCompositeShader(FSim);
+            if (FSim.Initialized() && CacheDisplayHost.CacheCompositeMaterial)
+                UpdateCacheCompositeShader(FSim);
             UpdateAllCaches();
         }));
 }
@@ -87,7 +89,9 @@ void TSimComposition::BindObjects() {
     p.SetAbsorbance = [](float v) {
         if (Paper) Paper->Absorbance = v;
     };
-    p.GetAbsorbance = [&m] { return Paper ? Paper->Absorbance : m.Float(TPaperMatCtl::FrameImageSlider_Absorbance); };
+    p.GetAbsorbance = [&m] {
+        return Paper ? Paper->Absorbance : m.Float(TPaperMatCtl::FrameImageSlider_Absorbance);
+    };
     p.SetColorSeepDegree = [](float v) {
         if (Paper) Paper->SetColorSeepDegreeUserInput(v);
     };
@@ -127,7 +131,8 @@ void TSimComposition::BindObjects() {
     h.SetCacheSimplifiedMode = [](bool v) {
         if (CacheManager) CacheManager->SetSimplifiedMode(v);
     };
-    if (head) h.SetBrushLiteMode = [head](bool lite) { head->BrushLoading->MasterWetness().SetLiteMode(lite); };
+    if (head)
+        h.SetBrushLiteMode = [head](bool lite) { head->BrushLoading->MasterWetness().SetLiteMode(lite); };
 
     // The stepper's per-pass mesh and stripe choice reach the brush head.
     if (TModuleFramePasses* fp = sim.FramePasses(); fp && head) {
@@ -185,7 +190,9 @@ void TSimComposition::BindObjects() {
         VisDisplayHost.EraserControl = [head] { return static_cast<int>(head->Eraser.FControl); };
         VisDisplayHost.PusherMode = [head] { return head->PusherMode(); };
         VisDisplayHost.PigmentAdjusterMode = [head] { return static_cast<int>(head->PigmentAdjusterMode()); };
-        VisDisplayHost.BrushWetness = [head] { return head->BrushLoading->MasterWetness().GetVisualWetness(); };
+        VisDisplayHost.BrushWetness = [head] {
+            return head->BrushLoading->MasterWetness().GetVisualWetness();
+        };
         VisDisplayHost.BrushWidth = [head] { return head->Width(); };
         VisDisplayHost.TuftLength = [head] { return head->AbsoluteLength(); };
     }
@@ -196,7 +203,8 @@ void TSimComposition::BindInitialised() {
     TSettingsModel& m = FSim.Settings;
     // What a restore of the paper panel passes on: evaporation, colour seep and texture scale.
     PaperMat.SetInitialized(true);
-    for (TSettingId id : {TSettingId(TPaperMatCtl::FrameSlider_EvaporBoundary), TSettingId(TPaperMatCtl::FrameSlider_evapor_Surf),
+    for (TSettingId id : {TSettingId(TPaperMatCtl::FrameSlider_EvaporBoundary),
+                          TSettingId(TPaperMatCtl::FrameSlider_evapor_Surf),
                           TSettingId(TPaperMatCtl::FrameImageSlider_Color_Deposit_On_Saturated_Paper),
                           TSettingId(TPaperMatCtl::FrameSlider_Paper_Texture_Scale)})
         m.RunChangeHandlers(id);
@@ -221,126 +229,337 @@ void TSimComposition::UpdateGPUMemoryUsage() {
 std::vector<std::string> TSimComposition::EmptyHooks() const {
     std::vector<std::string> empty;
     const TModPaintSim& sim = FSim;
-#define H(member) \
+#define H(member)                                                                                            \
     if (!h.member) empty.push_back(std::string(s) + "." #member)
     {
         const auto& h = sim.Host;
         const char* s = "TPaintSimHost";
-        H(ScreenCacheRefreshFPSLimit); H(DefaultLayerCount); H(OnPaperDimBeforeChange);
-        H(OnPaperDimAfterChange); H(SetGLPaperDimension); H(SetPaperGrid); H(ResetView);
-        H(ClearPromptToSave); H(SetCadencerEnabled); H(PreloadQuickStrokeShaders); H(SettingsSetSystemMode);
-        H(SetBrushLiteMode); H(BrushPigmentAdjusterOn); H(BrushInSprayerMode); H(GetBrushDepositRect);
-        H(OnBrushDimChange); H(OnSprayerModeChange); H(OnTuftLengthChange); H(OnEyeDropperEnabledChange);
-        H(DepositColorChange); H(LoadingBaseColorChange); H(VeryEasyLevelConsumed); H(SetPromptToSave);
-        H(OnStrokeStart); H(PointerOverCanvas); H(MainWindowInitialized); H(BrushActivity);
-        H(BrushParamChange); H(NonIdleFrameRate); H(ClearUndoHistory); H(PushPauseGPU); H(PopPauseGPU);
-        H(ApplyToAllLayers); H(SetCacheSimplifiedMode); H(MarkCachesDirtyByContent);
-        H(SetScreenCachingEnabled); H(SetCachesPaused); H(UpdateCacheCompositeShader);
-        H(SizeThumbnailCaches); H(RenderRawPreview); H(StepperFrameBody); H(GenerateDistanceMap);
+        H(ScreenCacheRefreshFPSLimit);
+        H(DefaultLayerCount);
+        H(OnPaperDimBeforeChange);
+        H(OnPaperDimAfterChange);
+        H(SetGLPaperDimension);
+        H(SetPaperGrid);
+        H(ResetView);
+        H(ClearPromptToSave);
+        H(SetCadencerEnabled);
+        H(PreloadQuickStrokeShaders);
+        H(SettingsSetSystemMode);
+        H(SetBrushLiteMode);
+        H(BrushPigmentAdjusterOn);
+        H(BrushInSprayerMode);
+        H(GetBrushDepositRect);
+        H(OnBrushDimChange);
+        H(OnSprayerModeChange);
+        H(OnTuftLengthChange);
+        H(OnEyeDropperEnabledChange);
+        H(DepositColorChange);
+        H(LoadingBaseColorChange);
+        H(VeryEasyLevelConsumed);
+        H(SetPromptToSave);
+        H(OnStrokeStart);
+        H(PointerOverCanvas);
+        H(MainWindowInitialized);
+        H(BrushActivity);
+        H(BrushParamChange);
+        H(NonIdleFrameRate);
+        H(ClearUndoHistory);
+        H(PushPauseGPU);
+        H(PopPauseGPU);
+        H(ApplyToAllLayers);
+        H(SetCacheSimplifiedMode);
+        H(MarkCachesDirtyByContent);
+        H(SetScreenCachingEnabled);
+        H(SetCachesPaused);
+        H(UpdateCacheCompositeShader);
+        H(SizeThumbnailCaches);
+        H(RenderRawPreview);
+        H(StepperFrameBody);
+        H(GenerateDistanceMap);
         H(SizeSDFGenerator);
     }
     if (SimStepper.Module == &sim) {
         const auto& h = SimStepper.Host;
         const char* s = "TSimStepperHost";
-        H(UserPanning); H(MovingLayer); H(QuickStroke); H(CtrlPressed); H(StiffnessSetting);
-        H(CheckStraightenBrush); H(UpdateCaption); H(PaperPlaneSize); H(PaperBusy); H(QuarterModeEnabled);
-        H(BrushStroking); H(BrushTouching); H(SprayerMode); H(Simple2D); H(PigmentAdjusterOn); H(BlenderOn);
-        H(PusherMode); H(EraserActive); H(EraserErasing); H(ApplyToActivePaint); H(ApplyToSettledPaint);
-        H(NeedsSettledPaintRefresh); H(FootprintWater); H(BrushSimWetness); H(ShouldUseStripe);
-        H(UpdateFeibai); H(FeibaiKeepLast); H(OnStrokeProgress); H(MotionLength); H(ResetUpdating);
-        H(TickExpression); H(StrokeRect); H(SettleOverlayTick); H(DryerProgress); H(DryerApplyingMoisture);
-        H(DryCompletely); H(SettlerResetAutoRegional); H(BlurManagerEnabled); H(RefreshSettledPaintCache);
-        H(MarkBottomStackDirty); H(SFXTick); H(OnGPUException);
+        H(UserPanning);
+        H(MovingLayer);
+        H(QuickStroke);
+        H(CtrlPressed);
+        H(StiffnessSetting);
+        H(CheckStraightenBrush);
+        H(UpdateCaption);
+        H(PaperPlaneSize);
+        H(PaperBusy);
+        H(QuarterModeEnabled);
+        H(BrushStroking);
+        H(BrushTouching);
+        H(SprayerMode);
+        H(Simple2D);
+        H(PigmentAdjusterOn);
+        H(BlenderOn);
+        H(PusherMode);
+        H(EraserActive);
+        H(EraserErasing);
+        H(ApplyToActivePaint);
+        H(ApplyToSettledPaint);
+        H(NeedsSettledPaintRefresh);
+        H(FootprintWater);
+        H(BrushSimWetness);
+        H(ShouldUseStripe);
+        H(UpdateFeibai);
+        H(FeibaiKeepLast);
+        H(OnStrokeProgress);
+        H(MotionLength);
+        H(ResetUpdating);
+        H(TickExpression);
+        H(StrokeRect);
+        H(SettleOverlayTick);
+        H(DryerProgress);
+        H(DryerApplyingMoisture);
+        H(DryCompletely);
+        H(SettlerResetAutoRegional);
+        H(BlurManagerEnabled);
+        H(RefreshSettledPaintCache);
+        H(MarkBottomStackDirty);
+        H(SFXTick);
+        H(OnGPUException);
     }
     if (sim.Deposition()) {
         const auto& h = sim.Deposition()->Host;
         const char* s = "TDepositionHost";
-        H(LiteMode); H(EraserActive); H(PigmentAdjusterOn); H(QuickStroke); H(NewStrokeMode);
-        H(ApplyToSettledPaint); H(SprayerMode); H(Wetness); H(MasterWetness); H(Pressure); H(MotionAlpha);
-        H(FeibaiModulation); H(GroundLevel); H(EffectorMatrix); H(MotionVector); H(PusherMode);
-        H(StripesInUse); H(FirstFrameOfStroke); H(RenderingLinkMesh); H(MainMeshInUse);
-        H(LowestPointColorIndex); H(ColorAt); H(DepositColor); H(EraserStrength); H(AlphaMode);
-        H(PaperPlaneSize); H(NonIdleFrameRate); H(DryOnDry); H(FrameTime);
+        H(LiteMode);
+        H(EraserActive);
+        H(PigmentAdjusterOn);
+        H(QuickStroke);
+        H(NewStrokeMode);
+        H(ApplyToSettledPaint);
+        H(SprayerMode);
+        H(Wetness);
+        H(MasterWetness);
+        H(Pressure);
+        H(MotionAlpha);
+        H(FeibaiModulation);
+        H(GroundLevel);
+        H(EffectorMatrix);
+        H(MotionVector);
+        H(PusherMode);
+        H(StripesInUse);
+        H(FirstFrameOfStroke);
+        H(RenderingLinkMesh);
+        H(MainMeshInUse);
+        H(LowestPointColorIndex);
+        H(ColorAt);
+        H(DepositColor);
+        H(EraserStrength);
+        H(AlphaMode);
+        H(PaperPlaneSize);
+        H(NonIdleFrameRate);
+        H(DryOnDry);
+        H(FrameTime);
     }
     if (sim.FlowPasses()) {
         const auto& h = sim.FlowPasses()->Host;
         const char* s = "TFlowPassHost";
-        H(BrushEraserOrAdjuster); H(BrushPusherMode); H(BrushSimWetness); H(BrushExpression);
-        H(BrushTempNoColor); H(BrushRewetting); H(ApplyToActivePaint); H(FrameCount); H(WetAreaLock);
-        H(CtrlPressed); H(SlowFrame); H(ClearSlowFrame); H(AdvectionScheme); H(ApplyScissorBox);
-        H(DryingState); H(MoistureDelta); H(FramesPerSecond); H(SFXActive); H(SFXSourceSink);
-        H(SFXBlockChannel); H(SFXChannel1Multiplier); H(SFXShouldApplySrcColMap); H(FlowVectorMultiplier);
-        H(BlurParams); H(SettlerVector); H(BlendParams); H(MarkMode);
+        H(BrushEraserOrAdjuster);
+        H(BrushPusherMode);
+        H(BrushSimWetness);
+        H(BrushExpression);
+        H(BrushTempNoColor);
+        H(BrushRewetting);
+        H(ApplyToActivePaint);
+        H(FrameCount);
+        H(WetAreaLock);
+        H(CtrlPressed);
+        H(SlowFrame);
+        H(ClearSlowFrame);
+        H(AdvectionScheme);
+        H(ApplyScissorBox);
+        H(DryingState);
+        H(MoistureDelta);
+        H(FramesPerSecond);
+        H(SFXActive);
+        H(SFXSourceSink);
+        H(SFXBlockChannel);
+        H(SFXChannel1Multiplier);
+        H(SFXShouldApplySrcColMap);
+        H(FlowVectorMultiplier);
+        H(BlurParams);
+        H(SettlerVector);
+        H(BlendParams);
+        H(MarkMode);
     }
     if (sim.StrokeEvents()) {
         const auto& h = sim.StrokeEvents()->Host;
         const char* s = "TSimStrokeHost";
-        H(MasterWetnessOrStrength); H(BrushStrokeDown); H(BrushStrokeUp); H(BrushStroking); H(LoadingStart);
-        H(LoadingStartWithColor); H(LoadingStrokeEnd); H(RecordSkeleton); H(Recording); H(RecordCommand);
-        H(EyeDropperCanLoad); H(EyeDropperColor); H(EyeDropperHalfWay); H(SetEyeDropperStrokeDown);
-        H(SetPromptToSave); H(OnStrokeStart); H(SettingsUpdateButtonStates); H(OverlayBrushDown);
-        H(CountStroke); H(ShowToolSwitchHint); H(StartedUp); H(BrushSetToolMode);
-        H(SettingsMasterWetnessChange); H(SetFeibaiEasy); H(SetFloatingPointEasyWetness);
-        H(RefreshAllViewCaches); H(SetNewStrokeEraserMode); H(UpdateCacheCompositeShader);
-        H(MaskOutSettledPaint); H(DryMaskFill); H(FullMode); H(ColorBlurMode); H(BlurPassCount);
-        H(RearmBlurPasses); H(RequestFixLastDab); H(CaptureAdjusterSource); H(SetupDryPaintMapFloat);
-        H(ConvertDryPaintMap); H(ClearSupPaintMap); H(PaperStrokeDown); H(PaperStrokeUp); H(Scissoring);
+        H(MasterWetnessOrStrength);
+        H(BrushStrokeDown);
+        H(BrushStrokeUp);
+        H(BrushStroking);
+        H(LoadingStart);
+        H(LoadingStartWithColor);
+        H(LoadingStrokeEnd);
+        H(RecordSkeleton);
+        H(Recording);
+        H(RecordCommand);
+        H(EyeDropperCanLoad);
+        H(EyeDropperColor);
+        H(EyeDropperHalfWay);
+        H(SetEyeDropperStrokeDown);
+        H(SetPromptToSave);
+        H(OnStrokeStart);
+        H(SettingsUpdateButtonStates);
+        H(OverlayBrushDown);
+        H(CountStroke);
+        H(ShowToolSwitchHint);
+        H(StartedUp);
+        H(BrushSetToolMode);
+        H(SettingsMasterWetnessChange);
+        H(SetFeibaiEasy);
+        H(SetFloatingPointEasyWetness);
+        H(RefreshAllViewCaches);
+        H(SetNewStrokeEraserMode);
+        H(UpdateCacheCompositeShader);
+        H(MaskOutSettledPaint);
+        H(DryMaskFill);
+        H(FullMode);
+        H(ColorBlurMode);
+        H(BlurPassCount);
+        H(RearmBlurPasses);
+        H(RequestFixLastDab);
+        H(CaptureAdjusterSource);
+        H(SetupDryPaintMapFloat);
+        H(ConvertDryPaintMap);
+        H(ClearSupPaintMap);
+        H(PaperStrokeDown);
+        H(PaperStrokeUp);
+        H(Scissoring);
     }
     if (BrushHead) {
         const auto& h = BrushHead->Host;
         const char* s = "TBrushHeadHost";
         H(UndoQuarter);
-       
-        H(SettingsInitialized); H(DebugMode);
-        H(AdjustBrushHeightAboveSurface); H(ShowRenderDab);
+
+        H(SettingsInitialized);
+        H(DebugMode);
+        H(AdjustBrushHeightAboveSurface);
+        H(ShowRenderDab);
     }
     {
         const auto& h = CacheDisplayHost;
         const char* s = "TCacheDisplayHost";
-        H(Artwork); H(ImageExportRunning); H(CheckerScale); H(BrushErasing); H(PaperDryerDrying);
-        H(ShowWetArea); H(PixelScaling); H(LayersSnappedForAA); H(FreezeViewer); H(MeltViewer);
-        H(InUndoRedo); H(GetRenderHiddenDebugPlane); H(SetRenderHiddenDebugPlane);
+        H(Artwork);
+        H(ImageExportRunning);
+        H(CheckerScale);
+        H(BrushErasing);
+        H(PaperDryerDrying);
+        H(ShowWetArea);
+        H(PixelScaling);
+        H(LayersSnappedForAA);
+        H(FreezeViewer);
+        H(MeltViewer);
+        H(InUndoRedo);
+        H(GetRenderHiddenDebugPlane);
+        H(SetRenderHiddenDebugPlane);
     }
     {
         const auto& h = VisDisplayHost;
         const char* s = "TVisDisplayHost";
-        H(BrushOutline); H(BrushOpacity); H(ShadowPlaneColor); H(TuftVisRGBA); H(TuftDryMap);
-        H(TuftLoadingUI); H(LoadingWaterDrop); H(TexVisMap); H(EyeDropperSample); H(HUDLoadingColorSize);
-        H(HUDLoadingWaterAlpha); H(WetnessIndicatorAlpha); H(MediumHandle); H(FerruleTopVisible);
-        H(DPIScale); H(PanningOrTouchRender); H(SpeedWhilePanning); H(DryingHint);
-        H(InspectedTexture); H(BrushWaterLevel); H(BrushWetness); H(EraserControl); H(EraserErasing);
-        H(PusherMode); H(PigmentAdjusterMode); H(SimpleTuft); H(FirstTuftRootTurn); H(TuftLength);
-        H(BrushWidth); H(LoadingTexture); H(BrushColorArray); H(FootprintWater); H(TipSplit); H(OilPaint);
-        H(NewUIMode); H(ThumbLayerVisible); H(SFXMapLoaded); H(SFXColorMapLoaded); H(SFXImageAlphas);
-        H(SFXChannel2); H(SFXSourceSink); H(Underlay); H(Overlay); H(WetWholePaper);
+        H(BrushOutline);
+        H(BrushOpacity);
+        H(ShadowPlaneColor);
+        H(TuftVisRGBA);
+        H(TuftDryMap);
+        H(TuftLoadingUI);
+        H(LoadingWaterDrop);
+        H(TexVisMap);
+        H(EyeDropperSample);
+        H(HUDLoadingColorSize);
+        H(HUDLoadingWaterAlpha);
+        H(WetnessIndicatorAlpha);
+        H(MediumHandle);
+        H(FerruleTopVisible);
+        H(DPIScale);
+        H(PanningOrTouchRender);
+        H(SpeedWhilePanning);
+        H(DryingHint);
+        H(InspectedTexture);
+        H(BrushWaterLevel);
+        H(BrushWetness);
+        H(EraserControl);
+        H(EraserErasing);
+        H(PusherMode);
+        H(PigmentAdjusterMode);
+        H(SimpleTuft);
+        H(FirstTuftRootTurn);
+        H(TuftLength);
+        H(BrushWidth);
+        H(LoadingTexture);
+        H(BrushColorArray);
+        H(FootprintWater);
+        H(TipSplit);
+        H(OilPaint);
+        H(NewUIMode);
+        H(ThumbLayerVisible);
+        H(SFXMapLoaded);
+        H(SFXColorMapLoaded);
+        H(SFXImageAlphas);
+        H(SFXChannel2);
+        H(SFXSourceSink);
+        H(Underlay);
+        H(Overlay);
+        H(WetWholePaper);
     }
     {
         const auto& h = TexOpHost;
         const char* s = "TTexOpHost";
-        H(GLPaperSize); H(TextureHighlightModulation); H(MainCameraSceneScale); H(QuarterTransform);
-        H(StepperFrameCount); H(LayersSnappedForAA); H(RepaintMainViewer);
+        H(GLPaperSize);
+        H(TextureHighlightModulation);
+        H(MainCameraSceneScale);
+        H(QuarterTransform);
+        H(StepperFrameCount);
+        H(LayersSnappedForAA);
+        H(RepaintMainViewer);
     }
     {
         const auto& h = PaperMat.Hooks;
         const char* s = "TPaperMatHooks";
-        H(SetUserGranulation); H(SetTexBias); H(SetTextureDegree); H(SetAbsorbance); H(GetAbsorbance);
-        H(SetEdgeRoughness); H(SetEdgeDarkening); H(SetPigmentHindrance); H(SetColorSeepDegree);
-        H(RecordDeposition); H(SetEvaporationBoundary); H(SetEvaporationSurface); H(SetDryTouchRemap);
-        H(SetTextureScale); H(GetPaintMapHeight); H(UpdateAllCache); H(SetDirtyByContent);
+        H(SetUserGranulation);
+        H(SetTexBias);
+        H(SetTextureDegree);
+        H(SetAbsorbance);
+        H(GetAbsorbance);
+        H(SetEdgeRoughness);
+        H(SetEdgeDarkening);
+        H(SetPigmentHindrance);
+        H(SetColorSeepDegree);
+        H(RecordDeposition);
+        H(SetEvaporationBoundary);
+        H(SetEvaporationSurface);
+        H(SetDryTouchRemap);
+        H(SetTextureScale);
+        H(GetPaintMapHeight);
+        H(UpdateAllCache);
+        H(SetDirtyByContent);
     }
     {
         const auto& h = Layers.Hooks;
         const char* s = "TLayersHooks";
-        H(SetLayerBlend); H(UpdateAllCache);
+        H(SetLayerBlend);
+        H(UpdateAllCache);
     }
     {
         const auto& h = Colors.Hooks;
         const char* s = "TColorsHooks";
-        H(SetSourceAlphaMode); H(SetUserAlpha); H(SetMasterAlpha); H(RecordDeposition); H(UpdateAllCache);
+        H(SetSourceAlphaMode);
+        H(SetUserAlpha);
+        H(SetMasterAlpha);
+        H(RecordDeposition);
+        H(UpdateAllCache);
     }
 #undef H
     if (Paper && !Paper->OnRecordCommand) empty.push_back("TPaper.OnRecordCommand");
-    if (BrushHead && !BrushHead->BrushLoading->OnRecordCommand) empty.push_back("TBrushLoading.OnRecordCommand");
+    if (BrushHead && !BrushHead->BrushLoading->OnRecordCommand)
+        empty.push_back("TBrushLoading.OnRecordCommand");
     return empty;
 }
 

@@ -266,7 +266,8 @@ protected:
     }
     TPixels32 Picture() {
         TPixels32 pic;
-        EXPECT_TRUE(ScreenCaching->RenderToBitmap(W, H, pic, false, false, false)) << ScreenCaching->LastRenderError;
+        EXPECT_TRUE(ScreenCaching->RenderToBitmap(W, H, pic, false, false, false))
+            << ScreenCaching->LastRenderError;
         return pic;
     }
 
@@ -282,8 +283,10 @@ TEST_F(SimStartupTest, OnlyTheHooksOfUnbuiltOwnersStayEmpty) {
         allowed.insert(allowed.end(), hooks.begin(), hooks.end());
     std::sort(allowed.begin(), allowed.end());
     std::vector<std::string> unexpected, nowBound;
-    std::set_difference(empty.begin(), empty.end(), allowed.begin(), allowed.end(), std::back_inserter(unexpected));
-    std::set_difference(allowed.begin(), allowed.end(), empty.begin(), empty.end(), std::back_inserter(nowBound));
+    std::set_difference(empty.begin(), empty.end(), allowed.begin(), allowed.end(),
+                        std::back_inserter(unexpected));
+    std::set_difference(allowed.begin(), allowed.end(), empty.begin(), empty.end(),
+                        std::back_inserter(nowBound));
     for (const std::string& n : unexpected)
         ADD_FAILURE() << "empty, and no unbuilt owner listed for it: " << n;
     for (const std::string& n : nowBound)
@@ -307,7 +310,9 @@ TEST_F(SimStartupTest, SelfCheckListsTheEmptyHooksOnTheDebugConsole) {
 TEST_F(SimStartupTest, EachPassDrawsItsOwnHullsAndStripes) {
     // The dry-mask pass draws the back hull then the front one with plain stripes; the footprint
     // pass draws both hulls at once with anti-aliased stripes; stripes are off between passes.
-    SimStepper.Host.ShouldUseStripe = [](TDim2D, TDim2D, int32_t, int32_t, float) { return std::pair{true, true}; };
+    SimStepper.Host.ShouldUseStripe = [](TDim2D, TDim2D, int32_t, int32_t, float) {
+        return std::pair{true, true};
+    };
     struct TSeen {
         char Pass;
         TMeshInUse Mesh;
@@ -384,7 +389,8 @@ TEST_F(SimStartupTest, GreyViewAndEraserChooseTheComposite) {
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             const uint32_t c = colour.At(x, y), g = grey.At(x, y);
-            const int cr = (c >> 16) & 255, cb = c & 255, gr = (g >> 16) & 255, gg = (g >> 8) & 255, gb = g & 255;
+            const int cr = (c >> 16) & 255, cb = c & 255, gr = (g >> 16) & 255, gg = (g >> 8) & 255,
+                      gb = g & 255;
             if (cb > cr + 30) {
                 ++coloured;
                 greyed += std::abs(gr - gb) <= 2 && std::abs(gg - gb) <= 2;
@@ -438,8 +444,7 @@ TEST_F(SimStartupTest, WetnessSliderAndUndoLevelReachTheBrushAndTheList) {
     EXPECT_FLOAT_EQ(settings.Float(TColorsCtl::FrameSlider_Master_Wetness), 0.5f);
 
     // "Auto" is the list's default: the start-up worked out the level and named it.
-    EXPECT_EQ(startup->Composition().AutoUndoLevelCaption,
-              AutoUndoLevelCaption(UndoManager->LevelOfUndo()));
+    EXPECT_EQ(startup->Composition().AutoUndoLevelCaption, AutoUndoLevelCaption(UndoManager->LevelOfUndo()));
     std::string shown;
     startup->Composition().ShowAutoUndoLevel = [&shown](const std::string& c) { shown = c; };
     settings.SetIndex(TSettingsCtl::ComboBox_UndoLevel, 5);
