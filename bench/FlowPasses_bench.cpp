@@ -11,17 +11,21 @@
 #include "uPaper.h"
 #include "uSettingsModel.h"
 #include "uSimFlowPasses.h"
+#include "uSimStartup.h"
 
 namespace {
 
 void BM_FluidFrame(benchmark::State& st) {
     const int w = static_cast<int>(st.range(0)), h = static_cast<int>(st.range(1));
     lw::TSettingsModel settings;
-    lw::TModPaintSim sim;
-    sim.Settings = &settings;
-    sim.CreateSimulationObjects();
-    sim.Init();
-    sim.SetPaintSimDimensons(w, h, 1, 4, 1, 4.0f);
+    lw::TModPaintSim sim(settings);
+    lw::TSimStartupOptions o;
+    o.ViewerSize = {w, h};
+    o.PaperSize = {w, h};
+    o.DryMaskRatio = 4;
+    o.OutputScale = 4.0f;
+    lw::TSimStartup startup(sim, o);
+    startup.Start();
     lw::TSimFlowPasses passes(sim);
     passes.Bind();
     const lw::TActiveLayerMLPPSet set = lw::Paper->LayerManager->ActiveMLPPSet();

@@ -9,25 +9,26 @@
 #include "uCacheCompositing.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
+#include "uSettingsModel.h"
+#include "uSimStartup.h"
 
 namespace {
 
+lw::TSimStartupOptions WorldOptions() {
+    lw::TSimStartupOptions o;
+    o.ViewerSize = {1024, 768};
+    o.PaperSize = {1024, 768};
+    o.DryMaskRatio = 4;
+    o.OutputScale = 4.0f;
+    return o;
+}
+
+// The module started as the program starts it; its screen cache renders at the viewer's size.
 struct TWorld {
-    lw::TModPaintSim Sim;
-    lw::TPaperDisplayScene Scene;
-    TWorld() {
-        Sim.CreateSimulationObjects();
-        Sim.Init();
-        Sim.SetPaintSimDimensons(1024, 768, 1, 4, 1, 4.0f);
-        Scene.FitToPaper({1024, 768}, *Sim.GLCameraSim);
-        lw::CreateGlobalViewCaches();
-        lw::BindCacheDisplay(Sim);
-        lw::TScreenCacheSetup setup;
-        setup.PaperPlane = &Scene.Root;
-        setup.ViewerSize = {1024, 768};
-        lw::InitScreenCaching(Sim, *lw::ScreenCaching, 20, false, false, setup);
-    }
-    ~TWorld() { lw::FreeGlobalViewCaches(); }
+    lw::TSettingsModel Settings;
+    lw::TModPaintSim Sim{Settings};
+    lw::TSimStartup Startup{Sim, WorldOptions()};
+    TWorld() { Startup.Start(); }
 };
 
 // Shared by the benchmarks; freed before the context goes.

@@ -25,9 +25,8 @@ void BM_SimStep(benchmark::State& st) {
     lw::TSettingsModel settings;
     // The deposition is not scissored to the resting head's deposit rectangle, which the disc
     // below does not follow.
-    settings.SetBool(settings.Resolve("CheckBox_Scissoring"), false);
-    auto sim = std::make_unique<lw::TModPaintSim>();
-    sim->Settings = &settings;
+    settings.SetBool(lw::TSettingsCtl::CheckBox_Scissoring, false);
+    auto sim = std::make_unique<lw::TModPaintSim>(settings);
     lw::TSimStartupOptions o;
     o.ViewerSize = {w, h};
     o.PaperSize = {w, h};

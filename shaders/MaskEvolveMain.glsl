@@ -30,7 +30,7 @@ uniform sampler2D uDryMaskMap;
 uniform sampler2D uSFXMap;
 uniform vec4 uSFXChannel;
 uniform vec4 uSFXSourceSink;
-uniform float uDepositWetThres2;
+uniform float uDepositWetThres2; // the brush panel's wetting threshold; 0.01 wets at kWetWater
 uniform float uPureWaterRemoval;
 uniform float uAlphaMode;
 uniform float uLockState;
@@ -72,8 +72,10 @@ void main() {
     float rim = m >= 0.5 ? dryN : 0.0;
 
     float lockState = 0.0;
+    float wetWater = kWetWater;
 #ifdef MASK_EX
     lockState = uLockState;
+    wetWater = max(uDepositWetThres2, 1e-4) * (kWetWater / 0.01);
 #endif
     float mNew = m;
     if (lockState > 1.5) {
@@ -81,8 +83,8 @@ void main() {
         mNew = m;
     } else if (uEvaporation.x < 0.0) {
         mNew = 1.0; // the dryer wets the whole paper
-    } else if (water > kWetWater) {
-        mNew = m + (1.0 - m) * kWetRate * smoothstep(kWetWater, 10.0 * kWetWater, water);
+    } else if (water > wetWater) {
+        mNew = m + (1.0 - m) * kWetRate * smoothstep(wetWater, 10.0 * wetWater, water);
     } else {
         float dry = kDryRate + 2.0 * uEvaporation.x + 0.2 * uEvaporation.y * rim;
         if (uEraser != 0) dry = 1.0;

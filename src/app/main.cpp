@@ -300,8 +300,13 @@ int ProgramMain(int argc, char** argv) {
     // 17: the forms and modules, in this order.
     glContext.Create();
     forms.Settings = std::make_unique<TSettingsModel>();
-    forms.ModPaintSim = std::make_unique<TModPaintSim>();
-    forms.ModPaintSim->Settings = forms.Settings.get();
+    forms.ModPaintSim = std::make_unique<TModPaintSim>(*forms.Settings);
+    // The simulation's textures could not be made: after its box the program ends at once (the
+    // GPU cannot paint, and nothing may run on half-made textures).
+    OnSimFatalHalt = [] {
+        std::fflush(nullptr);
+        std::_Exit(1);
+    };
     forms.ModGlyphs = std::make_unique<TModGlyphs>();
     forms.FormMain = std::make_unique<TFormMain>();
     // The main window's creation: view caches and the simulation objects.

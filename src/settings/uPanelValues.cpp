@@ -44,6 +44,10 @@ bool SkipWetBlur(const TSettingsModel& m, float brushWetness, bool forced) {
     return !forced && brushWetness > m.Float(S::FrameSlider_Blur_Wetness_Thres);
 }
 
+int GetGrayMode(const TSettingsModel& m) {
+    return m.Bool(S::scGPSwitch_BlackAndWhite) ? std::max(0, m.Index(S::ComboBox_GrayScaleMode)) + 1 : 0;
+}
+
 bool FootprintScissoringEnabled(const TSettingsModel& m, bool sprayerMode) {
     return m.Bool(S::CheckBox_Scissoring) && !sprayerMode;
 }

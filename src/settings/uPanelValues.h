@@ -28,6 +28,8 @@ bool DebugTextureEyeOpen(const TSettingsModel& m);
 // The brush-pen device switched its brush: copies the big or small brush factor into the scale
 // factor and returns the brush size the brush panel takes (1 for the small brush, 4 otherwise).
 int BrushPenSwitchSize(TSettingsModel& m, int objectType);
+// The grey view: 0 while "Black && White" is off, else the grey-scale list's item index + 1.
+int GetGrayMode(const TSettingsModel& m);
 // The layers panel's stain slider value mapped onto FrameSlider_Stain_Src_Multiplier.
 float StainMultiplierFromSlider(float v);
 

@@ -50,6 +50,8 @@ const TRow Rows[] = {
         {S, "scGPToggleSwitch_BrushPen_Enabled", skBool, 0, 0, 1, stExtra},
         // group scExPanel_Rendering_Adv
         {S, "FrameSlider_AlphaMask_Modulation", skFloat, 0, 0.2, 1, stBoth},
+        {S, "scGPSwitch_BlackAndWhite", skBool, 0, 0, 1, stExtra},
+        {S, "ComboBox_GrayScaleMode", skChoice, -1, 2, 2, stExtra},
         {S, "FrameSlider_wetDarkening", skFloat, 0, 0.2, 1, stBoth},
         {S, "Switch_WetDarkening_UnsettledPaint", skBool, 0, 0, 1, stExtra},
         // group scExPanel_UI_Adv

@@ -22,8 +22,7 @@ protected:
     }
     // A new module over the settings model, nothing created or initialised yet.
     void NewModule() {
-        sim = std::make_unique<TModPaintSim>();
-        sim->Settings = &settings;
+        sim = std::make_unique<TModPaintSim>(settings);
     }
     // A new module with its simulation objects, initialised; false when Init fails.
     bool StartModule() {

@@ -50,8 +50,7 @@ void TBrushPlayer::ApplyRoundTuftShape(TBrushHead& head) {
 }
 
 TBrushPlayer::TBrushPlayer(int paperTexels, TDim2D viewer) : FSize(paperTexels) {
-    FSim = std::make_unique<TModPaintSim>();
-    FSim->Settings = &FSettings;
+    FSim = std::make_unique<TModPaintSim>(FSettings);
     TSimStartupOptions o;
     o.ViewerSize = viewer;
     o.PaperSize = {paperTexels, paperTexels};

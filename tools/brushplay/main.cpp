@@ -8,6 +8,8 @@
 //   painted.png        the paint and settled paint of the active layer over white, whole paper
 //   screen.png         the screen cache's picture at the viewer size (what a user sees)
 //   thumb-layer0.png   the active layer's thumbnail; mainthumb.png the whole-view thumbnail
+//   screen-dried.png   the screen picture again after 600 more frames, while the stroke dries (the
+//                      water total and the wet area are printed every 100 frames)
 //
 //   lw_brushplay [output folder] [paper texels]      (default: current folder, 512)
 #include <png.h>
@@ -264,7 +266,25 @@ int main(int argc, char** argv) {
         Thumbnailing->RenderNow(true);
         pictures += WritePNG(out / "mainthumb.png", player.Sim().Tex("MLThumbnails", "MainThumb").ToPixels32());
     }
+
+    // Drying: 600 frames after the stroke.
+    auto drying = [&set](int after) {
+        double water = 0;
+        for (const glm::vec4& v : FlowReadTexels(*set.LBM->PingTex(set.LBM->IndexOf("Dist0Map"))))
+            water += std::max(v.r, 0.0f) + std::max(v.b, 0.0f);
+        int wet = 0;
+        for (const glm::vec4& v : FlowReadTexels(*set.WetMask->PingTex(set.WetMask->IndexOf("MaskMap"))))
+            wet += v.r >= 0.5f;
+        std::printf("drying: %3d frames after the stroke  water %.3f  wet area %d texels\n", after, water, wet);
+    };
+    drying(0);
+    for (int i = 1; i <= 6; ++i) {
+        player.Steps(100);
+        drying(i * 100);
+    }
+    if (ScreenCaching && ScreenCaching->RenderToBitmap(viewer.Width, viewer.Height, screen, false, false, false))
+        pictures += WritePNG(out / "screen-dried.png", screen);
     std::printf("%d frames, %d touching, %d dabs, %d PNGs written to %s; paint covers %.0f texels\n", frame,
                 touching, dabs, written + pictures, out.c_str(), covered);
-    return written == frame + 1 && pictures == 3 ? 0 : 1;
+    return written == frame + 1 && pictures == 4 ? 0 : 1;
 }

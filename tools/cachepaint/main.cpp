@@ -18,6 +18,8 @@
 #include "uGLUtils.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
+#include "uSettingsModel.h"
+#include "uSimStartup.h"
 #include "uUtilsMath.h"
 
 using namespace lw;
@@ -93,10 +95,15 @@ int main(int argc, char** argv) {
     const std::filesystem::path out = argc > 1 ? argv[1] : ".";
     std::filesystem::create_directories(out);
     auto ctx = TGLContext::CreateHeadless();
-    TModPaintSim sim;
-    sim.CreateSimulationObjects();
-    if (!sim.Init()) return 1;
-    sim.SetPaintSimDimensons(512, 384, 1, 4, 1, 4.0f);
+    TSettingsModel settings;
+    TModPaintSim sim(settings);
+    TSimStartupOptions o;
+    o.ViewerSize = {1024, 768};
+    o.PaperSize = {512, 384};
+    o.DryMaskRatio = 4;
+    o.OutputScale = 4.0f;
+    TSimStartup startup(sim, o);
+    if (!startup.Start()) return 1;
     TLayerManager& lm = *Paper->LayerManager;
     lm.SetLayerCount(2);
     const TDim2D paint = Paper->PaintSimDimensons.GetPaintMapDim();
@@ -130,11 +137,7 @@ int main(int argc, char** argv) {
     });
 
     // The display: caches over a stand-in paper plane.
-    TPaperDisplayScene scene;
-    scene.FitToPaper(paint, *sim.GLCameraSim);
-    CreateGlobalViewCaches();
-    BindCacheDisplay(sim);
-    CacheDisplayHost.CacheCompositeMaterial = scene.Library.Find("CacheComposite");
+    TPaperDisplayScene& scene = startup.Display();
     TScreenCacheSetup setup;
     setup.PaperPlane = &scene.Root;
     setup.ViewerSize = {1024, 768};
@@ -180,6 +183,5 @@ int main(int argc, char** argv) {
     TPixels32 swatches;
     ok = ScreenCaching->RenderToBitmap(1024, 768, swatches, false, false, false) && ok;
     ok = WritePNG(out / "optics_swatches.png", swatches) && ok;
-    FreeGlobalViewCaches();
     return ok ? 0 : 1;
 }

@@ -24,6 +24,7 @@
 #include "uPrompter.h"
 #include "uSettingsModel.h"
 #include "uSimFlowPasses.h"
+#include "uSimStartup.h"
 #include "uTexOpShaders.h"
 
 using namespace lw;
@@ -44,11 +45,13 @@ struct TImage {
 class TFlowPainter {
 public:
     explicit TFlowPainter(int size) : FSize(size) {
-        FSim = std::make_unique<TModPaintSim>();
-        FSim->Settings = &FSettings;
-        FSim->CreateSimulationObjects();
-        FSim->Init();
-        FSim->SetPaintSimDimensons(size, size, 1, 1, 1, 1.0f);
+        FSim = std::make_unique<TModPaintSim>(FSettings);
+        TSimStartupOptions o;
+        o.ViewerSize = {size, size};
+        o.PaperSize = {size, size};
+        o.DryMaskRatio = 1;
+        FStartup = std::make_unique<TSimStartup>(*FSim, o);
+        FStartup->Start();
         // A paper of gentle fibre noise.
         TGLTexture& dis = FSim->Tex("MLInput", "DisorderMap");
         std::vector<glm::vec4> px(static_cast<size_t>(size) * size);
@@ -66,6 +69,7 @@ public:
     }
     ~TFlowPainter() {
         FPasses.reset();
+        FStartup.reset();
         FSim.reset();
     }
 
@@ -119,6 +123,7 @@ private:
     int FFrame = 0;
     TSettingsModel FSettings;
     std::unique_ptr<TModPaintSim> FSim;
+    std::unique_ptr<TSimStartup> FStartup;
     std::unique_ptr<TSimFlowPasses> FPasses;
 };
 

@@ -6,6 +6,7 @@
 #include "uConsole.h"
 #include "uGLUtils.h"
 #include "uPaper.h"
+#include "uPanelValues.h"
 #include "uSettingsModel.h"
 #include "uSimLayers.h"
 #include "uVisShaders.h"
@@ -24,15 +25,11 @@ template <class F, class T> T Call(const F& f, T def) {
     return f ? f() : def;
 }
 
-float SF(const TModPaintSim& sim, const char* name, float def) {
-    if (!sim.Settings) return def;
-    auto id = sim.Settings->Find(name);
-    return id ? sim.Settings->Float(*id) : def;
+float SF(const TModPaintSim& sim, TSettingId id) {
+    return sim.Settings.Float(id);
 }
-bool SB(const TModPaintSim& sim, const char* name, bool def) {
-    if (!sim.Settings) return def;
-    auto id = sim.Settings->Find(name);
-    return id ? sim.Settings->Bool(*id) : def;
+bool SB(const TModPaintSim& sim, TSettingId id) {
+    return sim.Settings.Bool(id);
 }
 
 TLayerManager* LM() {
@@ -57,8 +54,8 @@ float LayerAlpha(const TModPaintSim& sim, int i) {
 }
 
 TVector2f Visibility(const TModPaintSim& sim) {
-    return {SB(sim, "FrLayers.Switch_Layer_VisibleActivePaint", true) ? 1.0f : 0.0f,
-            SB(sim, "FrLayers.Switch_Layer_VisibleSettledPaint", true) ? 1.0f : 0.0f};
+    return {SB(sim, TLayersCtl::Switch_Layer_VisibleActivePaint) ? 1.0f : 0.0f,
+            SB(sim, TLayersCtl::Switch_Layer_VisibleSettledPaint) ? 1.0f : 0.0f};
 }
 
 float CheckerScale() {
@@ -80,11 +77,11 @@ void SetLayerBlend(TGLSLShader& s, const TModPaintSim& sim, const TArtworkDispla
 
 // The colour panel's blend for the current glaze when its separate switch is on, else the artwork's.
 void SetColorPanelLayerBlend(TGLSLShader& s, const TModPaintSim& sim, const TArtworkDisplayValues& a) {
-    if (SB(sim, "FrColors.CheckBox_CurrentGlazeSeparateBlend", false))
+    if (SB(sim, TColorsCtl::CheckBox_CurrentGlazeSeparateBlend))
         s.SetUniform("uLayerBlend",
-                     TVector4f(SF(sim, "FrColors.FrameImageSlider_Layer_Overall_Blend", 0.5f),
-                               SF(sim, "FrColors.FrameImageSlider_Layer_Pale_Transparency", 0.0f),
-                               SF(sim, "FrColors.FrameImageSlider_Pale_Color_Fade_Thres", 0.0f), 1.0f));
+                     TVector4f(SF(sim, TColorsCtl::FrameImageSlider_Layer_Overall_Blend),
+                               SF(sim, TColorsCtl::FrameImageSlider_Layer_Pale_Transparency),
+                               SF(sim, TColorsCtl::FrameImageSlider_Pale_Color_Fade_Thres), 1.0f));
     else
         SetLayerBlend(s, sim, a, false);
 }
@@ -103,11 +100,11 @@ void SetPaperHeightField(TGLSLShader& s, TModPaintSim& sim) {
 void SetGranulation(TGLSLShader& s, const TModPaintSim& sim, const TArtworkDisplayValues& a) {
     s.SetUniform("uGranulation", a.Granulation);
     s.SetUniform("uGranulationDebug",
-                 TVector4f(SF(sim, "FrBarSpinEdit_Granulation_Mode", 0.5f),
-                           SF(sim, "ComboBox_Debug_Granulation", 0.0f),
-                           SF(sim, "ComboBox_Granulation_AlphaMode", 0.0f),
-                           -SF(sim, "FrBarSpinEdit_Granulation_Debug_ClampThres", 0.01f)));
-    s.SetUniform("uGranulation2", TVector4f(SB(sim, "CheckBox_OneMoreBacking", false) ? 1.0f : 0.0f,
+                 TVector4f(SF(sim, TSettingsCtl::FrBarSpinEdit_Granulation_Mode),
+                           SF(sim, TSettingsCtl::ComboBox_Debug_Granulation),
+                           SF(sim, TSettingsCtl::ComboBox_Granulation_AlphaMode),
+                           -SF(sim, TSettingsCtl::FrBarSpinEdit_Granulation_Debug_ClampThres)));
+    s.SetUniform("uGranulation2", TVector4f(SB(sim, TSettingsCtl::CheckBox_OneMoreBacking) ? 1.0f : 0.0f,
                                             a.GranulationPerLayer ? 1.0f : 0.0f, 0.0f, 0.0f));
 }
 
@@ -196,7 +193,7 @@ void LayerRenderApply(TModPaintSim& sim, TGLSLShader& s) {
     }
     // 8
     TVector4f base{1.0f, 1.0f, 1.0f, 0.0f};
-    if (sim.ArtworkAlphaMode == laAlphaFromRGB || SB(sim, "CheckBox_FullPageGranulation", false) ||
+    if (sim.ArtworkAlphaMode == laAlphaFromRGB || SB(sim, TSettingsCtl::CheckBox_FullPageGranulation) ||
         sim.IsExportingPaperLayer) {
         base = a.BaseColor;
         if ((IsExportingScreenCache() && ScreenCaching->IsExportingWithAlpha()) ||
@@ -247,18 +244,18 @@ void CompositeApply(TModPaintSim& sim, TGLSLShader& s, TCompositeKind kind) {
     // 13
     s.SetUniform("uRenderMode",
                  TVector4f(static_cast<float>(a.RenderAlphaMode), IsExportingScreenCache() ? 0.0f : 1.0f,
-                           SF(sim, "GrayMode", 0.0f), SF(sim, "FrameSlider_AlphaMask_Modulation", 0.0f)));
+                           static_cast<float>(GetGrayMode(sim.Settings)), SF(sim, TSettingsCtl::FrameSlider_AlphaMask_Modulation)));
     if (isExport || kind == ckThumb) return;
     // 14, 15
     sim.SetWetDarkeningParam(s);
     if (TLayerManager* lm = LM()) s.SetTexture("uDist0Map", Ping(lm->ActiveMLPPSet().LBM, "Dist0Map"));
     if (kind == ckEx) {
         const bool flash = Call(CacheDisplayHost.PaperDryerDrying, false) && !sim.WetDarkeningDisabled;
-        s.SetUniform("uFlash", flash && sim.FDryingFlashOn ? SF(sim, "FrameSlider_Flash", 0.5f) : 0.0f);
+        s.SetUniform("uFlash", flash && sim.FDryingFlashOn ? SF(sim, TSettingsCtl::FrameSlider_Flash) : 0.0f);
         const int mode = Call(CacheDisplayHost.BrushErasing, false) ? 2 : (sim.FWetAreaVisOn ? 1 : 0);
         s.SetUniform("uExMode", mode);
         if (TLayerManager* lm = LM()) s.SetTexture("uWetMask", Ping(lm->ActiveMLPPSet().WetMask, "MaskMap"));
-        s.SetUniform("uWetThreshold", SF(sim, "FrameSlider_WetVisThres", 0.1f));
+        s.SetUniform("uWetThreshold", SF(sim, TSettingsCtl::FrameSlider_WetVisThres));
         return;
     }
     // 16
@@ -357,7 +354,7 @@ TGLSLShader* ChooseActiveLayerShader(TModPaintSim& sim) {
 }
 
 bool NeedCacheCompositePostRender(const TModPaintSim& sim) {
-    return ArtworkDisplay().RenderAlphaMode != 0 || SF(sim, "GrayMode", 0.0f) > 0.0f;
+    return ArtworkDisplay().RenderAlphaMode != 0 || GetGrayMode(sim.Settings) > 0;
 }
 
 bool UseCacheCompositeEx(const TModPaintSim& sim) {

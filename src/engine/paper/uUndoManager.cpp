@@ -416,7 +416,7 @@ TGLMaterialLibrary* TUndoManager::MLRedoBufferPeek() const {
 // Settings
 
 std::string AutoUndoLevelCaption(int32_t Level) {
-    return "Auto (" + std::to_string(Level) + ")";
+    return "Auto(" + std::to_string(Level) + ")";
 }
 
 int BindUndoLevelSetting(TSettingsModel& Model, TUndoManager& Manager) {

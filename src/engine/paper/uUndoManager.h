@@ -286,7 +286,7 @@ private:
 // The program's undo manager (nullptr until the simulation module creates it).
 extern TUndoManager* UndoManager;
 
-// "Auto (N)": the first entry of the undo-level list while the automatic level is chosen.
+// "Auto(N)": the first entry of the undo-level list while the automatic level is chosen.
 std::string AutoUndoLevelCaption(int32_t Level);
 // Binds the settings window's undo controls to the manager: "ComboBox_UndoLevel" item 0 chooses
 // the automatic level (applied by RefreshAutoUndoLevel), any other item the number in its caption.

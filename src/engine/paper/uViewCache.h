@@ -152,6 +152,7 @@ public:
     bool TopStackDirty() const { return FTopStackDirty; }
     bool BotStackDirty() const { return FBotStackDirty; }
     void SetDirty(bool v) { FTopStackDirty = FBotStackDirty = v; }
+    void MarkBottomStackDirty() { FBotStackDirty = true; }
     bool IsRendering() const { return FIsRendering; }
     bool Initialized() const { return FInitialized; }
     int Width() const { return FWidth; }

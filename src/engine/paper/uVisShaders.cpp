@@ -25,20 +25,14 @@ template <class F, class T> T Call(const F& f, T def) {
     return f ? f() : def;
 }
 
-std::optional<TSettingId> Id(const TModPaintSim& sim, const char* name) {
-    return sim.Settings ? sim.Settings->Find(name) : std::nullopt;
+float SF(const TModPaintSim& sim, TSettingId id) {
+    return sim.Settings.Float(id);
 }
-float SF(const TModPaintSim& sim, const char* name, float def) {
-    auto id = Id(sim, name);
-    return id ? sim.Settings->Float(*id) : def;
+bool SB(const TModPaintSim& sim, TSettingId id) {
+    return sim.Settings.Bool(id);
 }
-bool SB(const TModPaintSim& sim, const char* name, bool def) {
-    auto id = Id(sim, name);
-    return id ? sim.Settings->Bool(*id) : def;
-}
-int SI(const TModPaintSim& sim, const char* name, int def) {
-    auto id = Id(sim, name);
-    return id ? sim.Settings->Index(*id) : def;
+int SI(const TModPaintSim& sim, TSettingId id) {
+    return sim.Settings.Index(id);
 }
 float F01(bool b) {
     return b ? 1.0f : 0.0f;
@@ -90,8 +84,8 @@ void SetPaperTexture(TGLSLShader& s, const TModPaintSim& sim) {
     const TPaperMaterialValues* pm = VisDisplayHost.PaperMat;
     s.SetUniform("uPaperTex", TVector4f(sim.PaperTextureScale, sim.PaperTextureAspectRatio,
                                         F01(pm && pm->PaperTextureSwapXY()), 0.0f));
-    s.SetUniform("uPaperShift", TVector2f(SF(sim, "FrPaperMat.FrameSlider_PaperTexShiftX", 0.0f),
-                                          SF(sim, "FrPaperMat.FrameSlider_PaperTexShiftY", 0.0f)));
+    s.SetUniform("uPaperShift", TVector2f(SF(sim, TPaperMatCtl::FrameSlider_PaperTexShiftX),
+                                          SF(sim, TPaperMatCtl::FrameSlider_PaperTexShiftY)));
 }
 
 // Dry sampling: the paper panel's vector in texels turned into paint-map texture units, then the
@@ -114,20 +108,20 @@ void SetBoundaryAndEdge(TGLSLShader& s, const TModPaintSim& sim, bool withBounda
     if (withBoundary) {
         s.SetUniform("uBoundary",
                      TVector4f(pm ? pm->BoundaryThreshold() : 0.0f,
-                               SF(sim, "FrPaperMat.FrameSlider_Boundary_Softness", 0.2f) * 0.4f + 0.5f, 0.0f,
+                               SF(sim, TPaperMatCtl::FrameSlider_Boundary_Softness) * 0.4f + 0.5f, 0.0f,
                                pm ? pm->FibrousMinCut() : 0.0f));
-        s.SetUniform("uRougher", TVector3f(SF(sim, "FrPaperMat.FrameSlider_Rougher_Bias", 0.0f),
-                                           SB(sim, "FrPaperMat.CheckBox_Edge_Rougher", false)
-                                               ? SF(sim, "FrPaperMat.FrameSlider_Rougher_Degree", 0.0f)
+        s.SetUniform("uRougher", TVector3f(SF(sim, TPaperMatCtl::FrameSlider_Rougher_Bias),
+                                           SB(sim, TPaperMatCtl::CheckBox_Edge_Rougher)
+                                               ? SF(sim, TPaperMatCtl::FrameSlider_Rougher_Degree)
                                                : 0.0f,
-                                           SF(sim, "FrPaperMat.FrameSlider_Rougher_Scale", 1.0f)));
+                                           SF(sim, TPaperMatCtl::FrameSlider_Rougher_Scale)));
     }
     if (skipRest) return;
     SetDrySampling(s);
     if (noEdge || isSuminagashi) return;
     s.SetUniform("uBoundaryDarkening", pm ? pm->GetBoundaryDarkening() : TVector3f(0.0f));
-    s.SetUniform("uEdgeThres", TVector2f(SF(sim, "FrPaperMat.FrBarSpinEdit_EdgeDarken_Thres0", 0.0f),
-                                         SF(sim, "FrPaperMat.FrBarSpinEdit_EdgeDarken_Thres1", 1.0f)));
+    s.SetUniform("uEdgeThres", TVector2f(SF(sim, TPaperMatCtl::FrBarSpinEdit_EdgeDarken_Thres0),
+                                         SF(sim, TPaperMatCtl::FrBarSpinEdit_EdgeDarken_Thres1)));
 }
 
 void SetStreakAndEnhance(TGLSLShader& s, const TModPaintSim& sim, bool feather, bool skipEnhance) {
@@ -135,13 +129,13 @@ void SetStreakAndEnhance(TGLSLShader& s, const TModPaintSim& sim, bool feather, 
     if (!sim.FSuminagashiMode) {
         const TVector2f f =
             VisDisplayHost.PaperMat ? VisDisplayHost.PaperMat->Streak_Perturb_Factors() : TVector2f(0.0f);
-        streak = {f.x, f.y, 0.0f, static_cast<float>(SI(sim, "FrPaperMat.ComboBox_Streak_Mode", 0))};
+        streak = {f.x, f.y, 0.0f, static_cast<float>(SI(sim, TPaperMatCtl::ComboBox_Streak_Mode))};
     }
     s.SetUniform("uStreak", streak);
     if (skipEnhance) return;
-    s.SetUniform("uEnhance", TVector4f(F01(SB(sim, "FrPaperMat.CheckBox_Render_Enhance_Auto_Feather", false)),
-                                       F01(SB(sim, "FrPaperMat.CheckBox_Render_Enhance_Auto_Dither", false)),
-                                       F01(feather), F01(SB(sim, "CheckBox_FlowVector_Normalized", false))));
+    s.SetUniform("uEnhance", TVector4f(F01(SB(sim, TPaperMatCtl::CheckBox_Render_Enhance_Auto_Feather)),
+                                       F01(SB(sim, TPaperMatCtl::CheckBox_Render_Enhance_Auto_Dither)),
+                                       F01(feather), F01(SB(sim, TSettingsCtl::CheckBox_FlowVector_Normalized))));
 }
 
 void SetTipSplit(TGLSLShader& s) {
@@ -152,37 +146,37 @@ void SetTipSplit(TGLSLShader& s) {
 
 // Imprint vector and dry-sample remap (the dry-touch group without its wet-trim part).
 void SetImprintAndRemap(TGLSLShader& s, const TModPaintSim& sim, bool remap) {
-    s.SetUniform("uImprint", TVector3f(SF(sim, "FrPaperMat.FrameSlider_Graininess", 0.7f) - 0.00001f,
-                                       SF(sim, "FrPaperMat.FrameSlider_Softness", 0.2f) + 0.00001f,
-                                       1.0f - 0.25f * SF(sim, "FrPaperMat.FrameSlider_Imprint_Fill", 0.0f)));
+    s.SetUniform("uImprint", TVector3f(SF(sim, TPaperMatCtl::FrameSlider_Graininess) - 0.00001f,
+                                       SF(sim, TPaperMatCtl::FrameSlider_Softness) + 0.00001f,
+                                       1.0f - 0.25f * SF(sim, TPaperMatCtl::FrameSlider_Imprint_Fill)));
     s.SetUniform("uDryRemap",
-                 TVector3f(SF(sim, "FrPaperMat.FrameSlider_Dry_Thin_Focus", 1.5f),
-                           remap ? SF(sim, "FrPaperMat.FrBarSpinEdit_DrySampleRemap0", 0.05f) : -1.0f,
-                           SF(sim, "FrPaperMat.FrBarSpinEdit_DrySampleRemap1", 1.0f)));
+                 TVector3f(SF(sim, TPaperMatCtl::FrameSlider_Dry_Thin_Focus),
+                           remap ? SF(sim, TPaperMatCtl::FrBarSpinEdit_DrySampleRemap0) : -1.0f,
+                           SF(sim, TPaperMatCtl::FrBarSpinEdit_DrySampleRemap1)));
 }
 
 void SetDryTouch(TGLSLShader& s, const TModPaintSim& sim, bool remap, bool wetTrim) {
-    s.SetUniform("uImprint", TVector3f(SF(sim, "FrPaperMat.FrameSlider_Graininess", 0.7f) - 0.00001f,
-                                       SF(sim, "FrPaperMat.FrameSlider_Softness", 0.2f) + 0.00001f,
-                                       1.0f - 0.25f * SF(sim, "FrPaperMat.FrameSlider_Imprint_Fill", 0.0f)));
+    s.SetUniform("uImprint", TVector3f(SF(sim, TPaperMatCtl::FrameSlider_Graininess) - 0.00001f,
+                                       SF(sim, TPaperMatCtl::FrameSlider_Softness) + 0.00001f,
+                                       1.0f - 0.25f * SF(sim, TPaperMatCtl::FrameSlider_Imprint_Fill)));
     if (wetTrim) {
-        s.SetUniform("uWetTrim", TVector3f(SF(sim, "FrPaperMat.FrameSlider_FeiBai_Wet_Dry_Transit", 0.5f),
-                                           SF(sim, "FrPaperMat.FrameSlider_FeiBai_Mask_Thres", 0.0f),
-                                           SF(sim, "FrPaperMat.FrameSlider_FeiBai_Wet_Mod_Dry", 0.0f)));
-        s.SetUniform("uTrimWet", SB(sim, "FrPaperMat.CheckBox_Trim_Wet", true) ? 1 : 0);
-        s.SetUniform("uSDFSoakNew", SB(sim, "FrPaperMat.CheckBox_SDF_Soak_New", false) ? 1 : 0);
+        s.SetUniform("uWetTrim", TVector3f(SF(sim, TPaperMatCtl::FrameSlider_FeiBai_Wet_Dry_Transit),
+                                           SF(sim, TPaperMatCtl::FrameSlider_FeiBai_Mask_Thres),
+                                           SF(sim, TPaperMatCtl::FrameSlider_FeiBai_Wet_Mod_Dry)));
+        s.SetUniform("uTrimWet", SB(sim, TPaperMatCtl::CheckBox_Trim_Wet) ? 1 : 0);
+        s.SetUniform("uSDFSoakNew", SB(sim, TPaperMatCtl::CheckBox_SDF_Soak_New) ? 1 : 0);
     }
     SetImprintAndRemap(s, sim, remap);
 }
 
 bool PaperRemap(const TModPaintSim& sim) {
     return VisDisplayHost.PaperMat ? VisDisplayHost.PaperMat->GetDrySamplingRemap()
-                                   : SB(sim, "FrPaperMat.CheckBox_DrySampleRemap", false);
+                                   : SB(sim, TPaperMatCtl::CheckBox_DrySampleRemap);
 }
 
 void SetRenderModeVector(TGLSLShader& s, const TModPaintSim& sim, float a, float b) {
-    s.SetUniform("uRenderMode", TVector4f(a, b, SF(sim, "GrayMode", 0.0f),
-                                          SF(sim, "FrameSlider_AlphaMask_Modulation", 0.2f)));
+    s.SetUniform("uRenderMode", TVector4f(a, b, static_cast<float>(GetGrayMode(sim.Settings)),
+                                          SF(sim, TSettingsCtl::FrameSlider_AlphaMask_Modulation)));
 }
 
 void SetPaperTint(TGLSLShader& s, const TArtworkDisplayValues& a, bool textureFlag, bool tintFlag) {
@@ -191,17 +185,17 @@ void SetPaperTint(TGLSLShader& s, const TArtworkDisplayValues& a, bool textureFl
 
 void SetVisualisationBias(TGLSLShader& s, const TModPaintSim& sim) {
     s.SetUniform("uVisBias", VisualisationBias(
-                                 SB(sim, "CheckBox_useBiasScale", false), SF(sim, "SpinEdit_vis_scale", 1.0f),
-                                 SF(sim, "SpinEdit_vis_bias", 0.0f), Call(VisDisplayHost.DPIScale, 1.0f)));
+                                 SB(sim, TSettingsCtl::CheckBox_useBiasScale), SF(sim, TSettingsCtl::SpinEdit_vis_scale),
+                                 SF(sim, TSettingsCtl::SpinEdit_vis_bias), Call(VisDisplayHost.DPIScale, 1.0f)));
 }
 
 void SetFloatingInkTable(TGLSLShader& s, TModPaintSim& sim) {
     TGLTexture& lut = sim.Tex("MLInput", "SuminagashiLUT");
     s.SetTexture("uSuminagashiLUT", lut);
-    const float scale = sim.Settings ? SuminagashiLUTScale(*sim.Settings) : 1.0f;
+    const float scale = SuminagashiLUTScale(sim.Settings);
     s.SetUniform("uLUTScale", TVector2f(scale, scale));
     // A 1 x 1 table is no table loaded.
-    const bool enabled = sim.Settings && SuminagashiLUTEnabled(*sim.Settings) && lut.Width() > 1;
+    const bool enabled = SuminagashiLUTEnabled(sim.Settings) && lut.Width() > 1;
     s.SetUniform("uLUTEnabled", enabled ? 1 : 0);
 }
 
@@ -258,7 +252,7 @@ float DryingFlash(const TModPaintSim& sim) {
     if (!Call(VisDisplayHost.DryingHint, true) || !Call(CacheDisplayHost.PaperDryerDrying, false) ||
         sim.WetDarkeningDisabled)
         return 0.0f;
-    return SF(sim, "FrameSlider_Flash", 0.5f);
+    return SF(sim, TSettingsCtl::FrameSlider_Flash);
 }
 
 void PaintVisApply(TModPaintSim& sim, TGLSLShader& s) {
@@ -293,7 +287,7 @@ void PaintVisApply(TModPaintSim& sim, TGLSLShader& s) {
                                            idx[1] >= 0 ? DisplayLayerAlpha(sim, idx[1]) : 0.0f));
     s.SetUniform("uBaseColor", a.BaseColor);
     s.SetUniform("uSnapDown", 0);
-    s.SetUniform("uCheckerShift", SB(sim, "CheckBox_CheckerBoard_Shifting", false)
+    s.SetUniform("uCheckerShift", SB(sim, TSettingsCtl::CheckBox_CheckerBoard_Shifting)
                                       ? static_cast<float>(SimStepper.FrameCount) / 1024.0f
                                       : 0.0f);
 }
@@ -377,29 +371,29 @@ void PaintVisDebugApply(TModPaintSim& sim, TGLSLShader& s) {
     s.SetUniform("uDebugVisMode", sim.FDebugVisMode);
     s.SetUniform("uPinning",
                  VisDisplayHost.PaperMat ? VisDisplayHost.PaperMat->GetPinning() : TVector2f(0.0f));
-    s.SetUniform("uSDFSample", TVector3f(SF(sim, "FrPaperMat.FrameSlider_SDF_Gen_sample_delta", 1.3f), 0.0f,
-                                         F01(SB(sim, "FrPaperMat.CheckBox_GSampleDelta_Diagonal", false))));
-    const int velMode = SI(sim, "ComboBox_FlowMaskVelocityMode", 0);
+    s.SetUniform("uSDFSample", TVector3f(SF(sim, TPaperMatCtl::FrameSlider_SDF_Gen_sample_delta), 0.0f,
+                                         F01(SB(sim, TPaperMatCtl::CheckBox_GSampleDelta_Diagonal))));
+    const int velMode = SI(sim, TSettingsCtl::ComboBox_FlowMaskVelocityMode);
     s.SetTexture("uVelocityMap", velMode == 1   ? sim.Tex("MLInput", "FlowVelMap1")
                                  : velMode == 2 ? sim.Tex("MLPaintMap2", "FlowBump")
                                                 : sim.Tex("MLInput", "FlowVelMap2"));
     s.SetUniform("uVelocityMode", TVector2f(static_cast<float>(velMode),
-                                            SF(sim, "FrBarSpinEdit_FlowMaskVelMapTCScale", 10.0f)));
-    s.SetUniform("uFlowMask1", TVector4f(SF(sim, "FrBarSpinEdit_FlowMask_fgcolor_remap_thres", 0.35f),
-                                         SF(sim, "FrBarSpinEdit_FlowMask_boundary_pad_thres", 0.0f),
-                                         SF(sim, "FrBarSpinEdit_FlowMask_darken_boost", 0.0f),
-                                         SF(sim, "FrBarSpinEdit_FlowMask_wet_extent_thres", 0.0f) / 10.0f));
-    s.SetUniform("uFlowMask2", TVector4f(SB(sim, "CheckBox_FlowMask_SharpRemap", true)
-                                             ? SF(sim, "FrBarSpinEdit_FlowMask_SharpRemap0", 0.0f)
+                                            SF(sim, TSettingsCtl::FrBarSpinEdit_FlowMaskVelMapTCScale)));
+    s.SetUniform("uFlowMask1", TVector4f(SF(sim, TSettingsCtl::FrBarSpinEdit_FlowMask_fgcolor_remap_thres),
+                                         SF(sim, TSettingsCtl::FrBarSpinEdit_FlowMask_boundary_pad_thres),
+                                         SF(sim, TSettingsCtl::FrBarSpinEdit_FlowMask_darken_boost),
+                                         SF(sim, TSettingsCtl::FrBarSpinEdit_FlowMask_wet_extent_thres) / 10.0f));
+    s.SetUniform("uFlowMask2", TVector4f(SB(sim, TSettingsCtl::CheckBox_FlowMask_SharpRemap)
+                                             ? SF(sim, TSettingsCtl::FrBarSpinEdit_FlowMask_SharpRemap0)
                                              : -1.0f,
-                                         SF(sim, "FrBarSpinEdit_FlowMask_SharpRemap1", 1.0f),
-                                         SF(sim, "FrBarSpinEdit_FlowPattern_Multipler", 1.0f),
-                                         SB(sim, "CheckBox_FlowMask_Render_ValueBoost", false)
-                                             ? SF(sim, "FrBarSpinEdit_FlowMask_Render_ValueBoost", 400.0f)
+                                         SF(sim, TSettingsCtl::FrBarSpinEdit_FlowMask_SharpRemap1),
+                                         SF(sim, TSettingsCtl::FrBarSpinEdit_FlowPattern_Multipler),
+                                         SB(sim, TSettingsCtl::CheckBox_FlowMask_Render_ValueBoost)
+                                             ? SF(sim, TSettingsCtl::FrBarSpinEdit_FlowMask_Render_ValueBoost)
                                              : -1.0f));
-    s.SetUniform("uFlowMaskRougher", TVector3f(SF(sim, "FrBarSpinEdit_FlowMask_Rougher_Bias", 1.1f),
-                                               SF(sim, "FrBarSpinEdit_FlowMask_Rougher_Scale", 1.0f),
-                                               SF(sim, "FrBarSpinEdit_FlowMask_Rougher_TCScale", 1.0f)));
+    s.SetUniform("uFlowMaskRougher", TVector3f(SF(sim, TSettingsCtl::FrBarSpinEdit_FlowMask_Rougher_Bias),
+                                               SF(sim, TSettingsCtl::FrBarSpinEdit_FlowMask_Rougher_Scale),
+                                               SF(sim, TSettingsCtl::FrBarSpinEdit_FlowMask_Rougher_TCScale)));
     SetBrushColorArray(s);
     const TDim2D l = LBMDim(), p = PaintDim(), d = DryDim();
     s.SetUniform("uLBMTexel", TVector2f(1.0f / std::max(1, l.Width), 1.0f / std::max(1, l.Height)));
@@ -437,7 +431,7 @@ void NewStrokeRenderSApply(TModPaintSim& sim, TGLSLShader& s) {
     SetImprintAndRemap(s, sim, PaperRemap(sim));
     s.SetUniform("uNewStrokeWet",
                  NewStrokeWetness(Call(VisDisplayHost.FootprintWater, 0.0f),
-                                  SF(sim, "FrPaperMat.FrameSlider_BacktraceDryThres", 0.0f)));
+                                  SF(sim, TPaperMatCtl::FrameSlider_BacktraceDryThres)));
 }
 
 void SuminagashiApply(TModPaintSim& sim, TGLSLShader& s) {
@@ -472,7 +466,7 @@ void TuftVisApply(TModPaintSim& sim, TGLSLShader& s) {
     s.SetUniform("uRootTurn",
                  static_cast<float>(Call(VisDisplayHost.FirstTuftRootTurn, 0.0f) / (2.0 * std::numbers::pi)));
     s.SetUniform("uCalliColor", sim.FCalliColorRGB);
-    s.SetUniform("uNoTex", SB(sim, "CheckBox_Brush_Vis_Tex", true) ? 0.0f : 1.0f);
+    s.SetUniform("uNoTex", SB(sim, TSettingsCtl::CheckBox_Brush_Vis_Tex) ? 0.0f : 1.0f);
     s.SetUniform("uStripeTone", StripeTone(Call(VisDisplayHost.PigmentAdjusterMode, 0) == 2, false));
     s.SetUniform("uAlphaMode", static_cast<float>(sim.ArtworkAlphaMode));
     SetTipSplit(s);
@@ -492,7 +486,7 @@ void TuftSimpleApply(TModPaintSim& sim, TGLSLShader& s) {
                  static_cast<float>(
                      static_cast<double>(Call(VisDisplayHost.TuftLength, 1.0f)) /
                      std::max(1e-6, static_cast<double>(Call(VisDisplayHost.BrushWidth, 1.0f))) / 3.14));
-    s.SetUniform("uChecker", SB(sim, "CheckBox_Brush_Vis_Checker", true) ? 1 : 0);
+    s.SetUniform("uChecker", SB(sim, TSettingsCtl::CheckBox_Brush_Vis_Checker) ? 1 : 0);
     s.SetUniform("uAlphaMode", static_cast<float>(sim.ArtworkAlphaMode));
     SetTipSplit(s);
 }
@@ -512,7 +506,7 @@ void TuftLoadingColorApply(TModPaintSim& sim, TGLSLShader& s) {
     if (load) s.SetTexture("uLoadingTexture", *load);
     s.SetUniform("uHasTextures", TVector2f(F01(ui), F01(load)));
     s.SetUniform("uBrushColor", BrushColor0());
-    s.SetUniform("uAlpha", SF(sim, "FrBarSpinEdit_alpha", 1.0f));
+    s.SetUniform("uAlpha", SF(sim, TSettingsCtl::FrBarSpinEdit_alpha));
     const TVector2f size = Call(VisDisplayHost.HUDLoadingColorSize, TVector2f(1.0f));
     s.SetUniform("uAspect", size.y != 0.0f ? size.x / size.y : 1.0f);
     s.SetUniform("uBands", 4.0f);
@@ -542,10 +536,8 @@ void SFXVisApply(TModPaintSim& sim, TGLSLShader& s) {
     s.SetTexture("uSFXMap", sim.Tex("MLSFX", "SFXMap"));
     s.SetTexture("uSrcColMap", sim.Tex("MLSFX", "SrcColMap"));
     s.SetUniform("uImageAlphas", Call(VisDisplayHost.SFXImageAlphas, TVector2f(1.0f)));
-    const int mode = sim.Settings
-                         ? EffectiveSFXDisplayMode(*sim.Settings, Call(VisDisplayHost.SFXMapLoaded, false),
-                                                   Call(VisDisplayHost.SFXColorMapLoaded, false))
-                         : 0;
+    const int mode = EffectiveSFXDisplayMode(sim.Settings, Call(VisDisplayHost.SFXMapLoaded, false),
+                                             Call(VisDisplayHost.SFXColorMapLoaded, false));
     s.SetUniform("uDisplayMode", mode);
     s.SetUniform("uChannel", Call(VisDisplayHost.SFXChannel2, TVector4f(0.0f, 0.0f, 1.0f, 0.0f)));
     s.SetUniform("uSourceSink", Call(VisDisplayHost.SFXSourceSink, TVector4f(1.0f, 0.0f, 0.0f, 0.0f)));
@@ -560,7 +552,7 @@ TTexVisFilter gTexVisFilter;
 void TexVisApplyEx(TModPaintSim& sim, TGLSLShader& s) {
     TGLTexture* t = Call(VisDisplayHost.InspectedTexture, static_cast<TGLTexture*>(nullptr));
     if (t) {
-        if (!SB(sim, "CheckBox_Vis_Tex_Interpolate", false)) {
+        if (!SB(sim, TSettingsCtl::CheckBox_Vis_Tex_Interpolate)) {
             gTexVisFilter = {t, t->MagFilter()};
             t->SetMagFilter(maNearest);
         }
@@ -571,14 +563,14 @@ void TexVisApplyEx(TModPaintSim& sim, TGLSLShader& s) {
     if (ramp) s.SetTexture("uTexVisMap", *ramp);
     s.SetUniform("uHasRamp", ramp ? 1 : 0);
     s.SetUniform("uChannel",
-                 Call(VisDisplayHost.DebugTextureChannel, SI(sim, "ComboBox_Debug_Texture_Show_Channel", 0)));
-    s.SetUniform("uSpecialVis", SB(sim, "CheckBox_UseSpecialVis", true) ? 1 : 0);
-    s.SetUniform("uNegate", SB(sim, "CheckBox_UseSpecialVis_Negate", false) ? 1 : 0);
+                 SI(sim, TSettingsCtl::ComboBox_Debug_Texture_Show_Channel));
+    s.SetUniform("uSpecialVis", SB(sim, TSettingsCtl::CheckBox_UseSpecialVis) ? 1 : 0);
+    s.SetUniform("uNegate", SB(sim, TSettingsCtl::CheckBox_UseSpecialVis_Negate) ? 1 : 0);
     SetVisualisationBias(s, sim);
 }
 
 void TexVisUnApply(TModPaintSim& sim) {
-    if (gTexVisFilter.Texture && !SB(sim, "CheckBox_Vis_Tex_Interpolate", false))
+    if (gTexVisFilter.Texture && !SB(sim, TSettingsCtl::CheckBox_Vis_Tex_Interpolate))
         gTexVisFilter.Texture->SetMagFilter(gTexVisFilter.Filter);
     gTexVisFilter = {};
 }
@@ -653,7 +645,7 @@ void SetSettledPaintRenderParams(TGLSLShader& s, const TModPaintSim& sim, bool b
     const bool exporting = Call(CacheDisplayHost.ImageExportRunning, false);
     const int m = SettledPaintRenderModeIndex(
         Call(VisDisplayHost.SpeedWhilePanning, false), Call(VisDisplayHost.PanningOrTouchRender, false),
-        exporting, Call(CacheDisplayHost.PixelScaling, 1.0f), SI(sim, "ComboBox_SettledPaintRenderMode", 0));
+        exporting, Call(CacheDisplayHost.PixelScaling, 1.0f), SI(sim, TSettingsCtl::ComboBox_SettledPaintRenderMode));
     const TSettledPaintParams p = SettledPaintParams(sim, m);
     s.SetUniform("uSPRender1", p.P1);
     s.SetUniform("uSPRender2", p.P2);
@@ -664,11 +656,11 @@ void SetSettledPaintRenderParams(TGLSLShader& s, const TModPaintSim& sim, bool b
 }
 
 void SetSettledPaintAlphaFix(TGLSLShader& s, const TModPaintSim& sim) {
-    s.SetUniform("uSPAlphaFix", TVector4f(2.0f * F01(SB(sim, "CheckBox_SP_AlphaFix", false)) +
-                                              F01(SB(sim, "CheckBox_SP_AlphaFix_thinOnly", true)),
-                                          SF(sim, "FrBarSpinEdit_SP_SettleThre0", 0.3f),
-                                          SF(sim, "FrBarSpinEdit_SP_SettleThre1", 0.0f),
-                                          SF(sim, "FrBarSpinEdit_SP_SettleThre2", 0.0f) / 10.0f));
+    s.SetUniform("uSPAlphaFix", TVector4f(2.0f * F01(SB(sim, TSettingsCtl::CheckBox_SP_AlphaFix)) +
+                                              F01(SB(sim, TSettingsCtl::CheckBox_SP_AlphaFix_thinOnly)),
+                                          SF(sim, TSettingsCtl::FrBarSpinEdit_SP_SettleThre0),
+                                          SF(sim, TSettingsCtl::FrBarSpinEdit_SP_SettleThre1),
+                                          SF(sim, TSettingsCtl::FrBarSpinEdit_SP_SettleThre2) / 10.0f));
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -683,26 +675,26 @@ int SettledPaintRenderModeIndex(bool speedWhilePanning, bool panning, bool expor
 
 TSettledPaintParams SettledPaintParams(const TModPaintSim& sim, int m) {
     TSettledPaintParams p;
-    const bool vexel5 = SI(sim, "ComboBox_SettledPaintRenderMode", 0) == 4;
-    const float k1 = vexel5 ? SF(sim, "FrBarSpinEditSettleKnob1_vexel5", 0.15f)
-                            : SF(sim, "FrBarSpinEditSettleKnob1", 0.0f);
+    const bool vexel5 = SI(sim, TSettingsCtl::ComboBox_SettledPaintRenderMode) == 4;
+    const float k1 = vexel5 ? SF(sim, TSettingsCtl::FrBarSpinEditSettleKnob1_vexel5)
+                            : SF(sim, TSettingsCtl::FrBarSpinEditSettleKnob1);
     const float k2 =
-        vexel5 ? SF(sim, "FrBarSpinEditSettleKnob2_Vexel5", 0.2f) : SF(sim, "FrBarSpinEditSettleKnob2", 0.0f);
+        vexel5 ? SF(sim, TSettingsCtl::FrBarSpinEditSettleKnob2_Vexel5) : SF(sim, TSettingsCtl::FrBarSpinEditSettleKnob2);
     p.P1 = {static_cast<float>(m),
-            1.0f - k1 * static_cast<float>(SI(sim, "ComboBox_SettledPaintRenderMode2", 1)),
-            SF(sim, "FrBarSpinEditSettleKnob0", 0.25f),
-            3.0f * SF(sim, "FrameSlider_NewRender_ColorDiffThres", 0.0f)};
-    p.P2 = {k2 + 0.0001f, SF(sim, "FrBarSpinEditSettleKnob3", 1.0f),
-            F01(SB(sim, "CheckBox_ApplyPaperTex", false)), SF(sim, "FrBarSpinEdit_SP_Apart", 1.0f)};
-    p.P3 = {F01(SB(sim, "CheckBox_Vexel_V4_5_BlendEnabled", true)),
-            F01(SB(sim, "CheckBox_Vexel_O", true)) * SF(sim, "FrBarSpinEdit_Vexel_central_mask", 1.0f),
-            F01(SB(sim, "CheckBox_Vexel_DiamondSampling", false)),
-            2.0f * SF(sim, "FrBarSpinEdit_Vexel45_Blend", 0.5f)};
-    p.P4 = {F01(SB(sim, "CheckBox_Vexel_L", true)), F01(SB(sim, "CheckBox_Vexel_R", true)),
-            F01(SB(sim, "CheckBox_Vexel_B", true)), F01(SB(sim, "CheckBox_Vexel_T", true))};
-    p.WetDryTransit = SF(sim, "FrBarSpinEdit_SP_wetDryTransit", 0.0f);
-    p.SecondDryRender = {SF(sim, "FrameSlider_Graininess", 1.0f) - 0.00001f,
-                         SF(sim, "FrameSlider_Softness", 0.0f) + 0.00001f, 0.0f};
+            1.0f - k1 * static_cast<float>(SI(sim, TSettingsCtl::ComboBox_SettledPaintRenderMode2)),
+            SF(sim, TSettingsCtl::FrBarSpinEditSettleKnob0),
+            3.0f * SF(sim, TSettingsCtl::FrameSlider_NewRender_ColorDiffThres)};
+    p.P2 = {k2 + 0.0001f, SF(sim, TSettingsCtl::FrBarSpinEditSettleKnob3),
+            F01(SB(sim, TSettingsCtl::CheckBox_ApplyPaperTex)), SF(sim, TSettingsCtl::FrBarSpinEdit_SP_Apart)};
+    p.P3 = {F01(SB(sim, TSettingsCtl::CheckBox_Vexel_V4_5_BlendEnabled)),
+            F01(SB(sim, TSettingsCtl::CheckBox_Vexel_O)) * SF(sim, TSettingsCtl::FrBarSpinEdit_Vexel_central_mask),
+            F01(SB(sim, TSettingsCtl::CheckBox_Vexel_DiamondSampling)),
+            2.0f * SF(sim, TSettingsCtl::FrBarSpinEdit_Vexel45_Blend)};
+    p.P4 = {F01(SB(sim, TSettingsCtl::CheckBox_Vexel_L)), F01(SB(sim, TSettingsCtl::CheckBox_Vexel_R)),
+            F01(SB(sim, TSettingsCtl::CheckBox_Vexel_B)), F01(SB(sim, TSettingsCtl::CheckBox_Vexel_T))};
+    p.WetDryTransit = SF(sim, TSettingsCtl::FrBarSpinEdit_SP_wetDryTransit);
+    p.SecondDryRender = {SF(sim, TSettingsCtl::FrameSlider_Graininess) - 0.00001f,
+                         SF(sim, TSettingsCtl::FrameSlider_Softness) + 0.00001f, 0.0f};
     return p;
 }
 
@@ -783,24 +775,21 @@ float DisplayHiddenLayerTest(const TModPaintSim&, int layer) {
 
 void SetSuminagashiMode(TModPaintSim& sim, bool value) {
     sim.FSuminagashiMode = value;
-    if (sim.Settings)
-        if (auto id = sim.Settings->Find("ComboBox_CachedRendering")) {
-            sim.Settings->SetIndex(*id, value ? 3 : 0);
-            sim.SetRenderMode(static_cast<TRenderCacheMode>(sim.Settings->Index(*id)));
-        }
-    if (value && SB(sim, "FrSFX.CheckBox_Suminagashi_AutoWetPaper", false) && VisDisplayHost.WetWholePaper)
+    const TSettingId id = TSettingsCtl::ComboBox_CachedRendering;
+    sim.Settings.SetIndex(id, value ? 3 : 0);
+    sim.SetRenderMode(static_cast<TRenderCacheMode>(sim.Settings.Index(id)));
+    if (value && SB(sim, TSFXCtl::CheckBox_Suminagashi_AutoWetPaper) && VisDisplayHost.WetWholePaper)
         VisDisplayHost.WetWholePaper();
     if (CacheManager) CacheManager->SetDirtyByContent(true);
 }
 
 void CycleDebugVisMode(TModPaintSim& sim, bool Reverse) {
-    if (!sim.Settings) return;
-    const TSettingId id = sim.Settings->Resolve("ComboBox_Debug_Paper_Vis");
-    const int count = static_cast<int>(sim.Settings->Max(id)) + 1;
+    const TSettingId id = TSettingsCtl::ComboBox_Debug_Paper_Vis;
+    const int count = static_cast<int>(sim.Settings.Max(id)) + 1;
     if (count <= 0) return;
-    int i = sim.Settings->Index(id);
+    int i = sim.Settings.Index(id);
     i = Reverse ? (i <= 0 ? count - 1 : i - 1) : (i + 1) % count;
-    sim.Settings->SetIndex(id, i);
+    sim.Settings.SetIndex(id, i);
     sim.SetDebugVisMode(i);
 }
 

@@ -60,7 +60,6 @@ struct TVisDisplayHost {
     std::function<bool()> MediumHandle;             // false
     std::function<bool()> FerruleTopVisible;        // false (DGLBeforeFerruleTop)
     bool SecondaryMesh = false;                     // the module's secondary-mesh flag
-    std::function<int()> DebugTextureChannel;       // settings ComboBox_Debug_Texture_Show_Channel
     std::function<float()> DPIScale;                // 1
     std::function<bool()> PanningOrTouchRender;     // false (view panned / touch render pending)
     std::function<bool()> SpeedWhilePanning;        // false (system settings' box)

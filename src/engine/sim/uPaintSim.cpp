@@ -185,7 +185,7 @@ void SetSize(TGLMaterialLibrary& lib, const char* name, TDim2D d, TGLTextureForm
 // ---------------------------------------------------------------------------------------------------
 // Creation and layout
 
-TModPaintSim::TModPaintSim() {
+TModPaintSim::TModPaintSim(TSettingsModel& settings) : Settings(settings) {
     BuildLayout();
     BuildShaderComponents();
     SetApplyHandler("ShLite2FullApply", [this](TGLSLShader& s) { ShLite2FullApply(s); });
@@ -408,16 +408,12 @@ TActiveLayerMLPPSet TModPaintSim::Set() const {
     return Paper->LayerManager->ActiveMLPPSet();
 }
 
-float TModPaintSim::SettingFloat(const char* name, float def) const {
-    if (!Settings) return def;
-    auto id = Settings->Find(name);
-    return id ? Settings->Float(*id) : def;
+float TModPaintSim::SettingFloat(TSettingId id) const {
+    return Settings.Float(id);
 }
 
-bool TModPaintSim::SettingBool(const char* name, bool def) const {
-    if (!Settings) return def;
-    auto id = Settings->Find(name);
-    return id ? Settings->Bool(*id) : def;
+bool TModPaintSim::SettingBool(TSettingId id) const {
+    return Settings.Bool(id);
 }
 
 int TModPaintSim::DefaultLayerCount() const {
@@ -460,7 +456,7 @@ bool TModPaintSim::Init() {
     FlagOutputIndividualLayers = false;
     Paper->PaintSimDimensons.SetDefaultDim();
     InitLayerToggle(layerCount);
-    FLastPinningBase = SettingFloat("FrPaperMat.FrameSlider_Pinning_Base", 0.2f);
+    FLastPinningBase = SettingFloat(TPaperMatCtl::FrameSlider_Pinning_Base);
 
     // The GPU must offer OpenGL 2.1; below it the user may still go on.
     TGLContextInfo info;
@@ -581,14 +577,12 @@ void TModPaintSim::SetUserOptionPowerSavingMode(bool v) {
 
 void TModPaintSim::SetDebugVisMode(int32_t v) {
     FDebugVisMode = v;
-    if (Settings)
-        if (auto id = Settings->Find("FrPaperMat.ComboBox_Streak_Mode"))
-            Settings->SetIndex(*id, v == 1 ? 0 : 2);
+    Settings.SetIndex(TPaperMatCtl::ComboBox_Streak_Mode, v == 1 ? 0 : 2);
 }
 
 void TModPaintSim::ApplyBrushScissor(TGLFBORenderer& fbo, TDim2D mapDim) {
     const bool sprayer = Host.BrushInSprayerMode && Host.BrushInSprayerMode();
-    if (!SettingBool("CheckBox_Scissoring", true) || sprayer) return;
+    if (!SettingBool(TSettingsCtl::CheckBox_Scissoring) || sprayer) return;
     const bool adjuster = Host.BrushPigmentAdjusterOn && Host.BrushPigmentAdjusterOn();
     const int margin = FullMode() && adjuster ? static_cast<int>(std::nearbyint(mapDim.Width / 2.0)) : 0;
     TMyRect r = Host.GetBrushDepositRect ? Host.GetBrushDepositRect(mapDim, margin)
@@ -601,7 +595,7 @@ void TModPaintSim::ApplyBrushScissor(TGLFBORenderer& fbo, TDim2D mapDim) {
 
 void TModPaintSim::ReleaseBrushScissor(TGLFBORenderer& fbo) {
     const bool sprayer = Host.BrushInSprayerMode && Host.BrushInSprayerMode();
-    if (SettingBool("CheckBox_Scissoring", true) && !sprayer) fbo.DisableScissor();
+    if (SettingBool(TSettingsCtl::CheckBox_Scissoring) && !sprayer) fbo.DisableScissor();
 }
 
 } // namespace lw

@@ -22,6 +22,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include "uSettingDefs.h"
 #include "uArtworkAlphaMode.h"
 #include "uGLFBORenderer.h"
 #include "uGLMaterial.h"
@@ -205,14 +206,15 @@ struct TPaintSimHost {
 
 class TModPaintSim {
 public:
-    TModPaintSim();  // builds the layout (DataModuleCreate)
+    // Builds the layout (DataModuleCreate) over the settings it reads for as long as it lives.
+    explicit TModPaintSim(TSettingsModel& settings);
     ~TModPaintSim(); // DataModuleDestroy
     TModPaintSim(const TModPaintSim&) = delete;
     TModPaintSim& operator=(const TModPaintSim&) = delete;
 
     TPaintSimHost Host;
-    // The settings the module reads (nullptr: every control at its default).
-    TSettingsModel* Settings = nullptr;
+    // The settings the module reads.
+    TSettingsModel& Settings;
 
     // ---- start-up
     // Creates Paper, BrushHead (5 tufts of 6 segments over the two meshes; nullptr: the module's
@@ -457,8 +459,8 @@ private:
     void ShowInitTexturesFailure(const std::exception& e);
     TGLMaterialLibrary& PaperLib();
     TActiveLayerMLPPSet Set() const;
-    float SettingFloat(const char* name, float def) const;
-    bool SettingBool(const char* name, bool def) const;
+    float SettingFloat(TSettingId id) const;
+    bool SettingBool(TSettingId id) const;
     int DefaultLayerCount() const;
 
     std::vector<std::unique_ptr<TGLSLShader>> FOwnedShaders;
@@ -490,8 +492,8 @@ extern TEyeDropper* EyeDropper;
 extern bool FatalGPUError;
 // Status lines during start-up (the splash); empty: nothing.
 extern std::function<void(const std::string& text)> OnSimSplashStatus;
-// The fatal-failure path of the texture set-up: the box is shown, then this runs (the program
-// halts); empty: the failure is raised again.
+// The fatal-failure path of the texture set-up: the box is shown, FatalGPUError is set, then this
+// runs (the program halts); when it returns or is empty the failure is raised again.
 extern std::function<void()> OnSimFatalHalt;
 
 } // namespace lw

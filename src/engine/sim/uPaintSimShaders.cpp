@@ -488,7 +488,7 @@ void TModPaintSim::ShLite2FullApply(TGLSLShader& s) {
 }
 
 void TModPaintSim::SetWetDarkeningParam(TGLSLShader& shader) {
-    const float x = WetDarkeningDisabled ? 0.0f : SettingFloat("FrameSlider_wetDarkening", 0.2f);
+    const float x = WetDarkeningDisabled ? 0.0f : SettingFloat(TSettingsCtl::FrameSlider_wetDarkening);
     const float a = std::min(0.5f, x) * 0.1f;
     const float b = 0.0005f - std::max(0.0f, x - 0.5f) * 2.0f * 4.9999e-4f;
     shader.SetUniform("uWetDarkening", glm::vec2(a, b));

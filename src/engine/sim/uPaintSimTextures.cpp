@@ -127,10 +127,12 @@ void TModPaintSim::InitTextures(const TPaintSimDimensons& dims, bool DimChanged,
         else
             InitTexturesFresh(dims);
     } catch (const std::exception& e) {
+        // Half-made textures are never painted on: after the box the program halts, and where no
+        // halt is bound the failure goes on up the error path.
         ShowInitTexturesFailure(e);
-        if (!OnSimFatalHalt) throw;
-        OnSimFatalHalt();
-        return;
+        FatalGPUError = true;
+        if (OnSimFatalHalt) OnSimFatalHalt();
+        throw;
     }
     const TActiveLayerMLPPSet s = Set();
     TGLSLShader* texVis = FindShader("ShTexVis");

@@ -80,10 +80,10 @@ void TModPaintSim::CreateSimulationObjects(TTuftMesh* TuftMesh, TTuftMesh* TuftL
 }
 
 void TModPaintSim::BindSettingsModel() {
-    if (!Settings || FBoundSettings == Settings) return;
+    if (FBoundSettings == &Settings) return;
     UnbindSettingsModel();
-    FBoundSettings = Settings;
-    TSettingsModel& m = *Settings;
+    FBoundSettings = &Settings;
+    TSettingsModel& m = Settings;
     if (SimStepper.Module == this) SimStepper.BindSettings(m);
     if (BrushHead) {
         // The master wetness works in easy levels before the stored values come back.
@@ -97,10 +97,9 @@ void TModPaintSim::BindSettingsModel() {
         FBrushSettings = BindBrushSettings(m, *BrushHead, std::move(h));
     }
     // The debug display follows the combo (no item selected: the normal display).
-    if (auto id = m.Find("ComboBox_Debug_Paper_Vis"))
-        FDebugVisToken = m.OnChange(*id, [this](TSettingId i) {
-            if (FBoundSettings) SetDebugVisMode(std::max(0, FBoundSettings->Index(i)));
-        });
+    FDebugVisToken = m.OnChange(TSettingsCtl::ComboBox_Debug_Paper_Vis, [this](TSettingId i) {
+        if (FBoundSettings) SetDebugVisMode(std::max(0, FBoundSettings->Index(i)));
+    });
 }
 
 void TModPaintSim::UnbindSettingsModel() {
@@ -120,7 +119,7 @@ float TModPaintSim::NonIdleFrameRate() const {
 }
 
 void TModPaintSim::DestroySupportObjects() {
-    if (UndoManager && Settings && FUndoLevelToken >= 0) Settings->Unsubscribe(FUndoLevelToken);
+    if (UndoManager && FUndoLevelToken >= 0) Settings.Unsubscribe(FUndoLevelToken);
     FUndoLevelToken = -1;
     FUndoRestore.reset();
     delete UndoManager;
@@ -169,7 +168,7 @@ void TModPaintSim::CreateSupportObjects() {
         // The overlay and underlay images join when they are built.
         UndoManager = new TUndoManager(Set(), Paper->LayerManager.get(), nullptr, nullptr);
         BindUndoEvents();
-        if (Settings) FUndoLevelToken = BindUndoLevelSetting(*Settings, *UndoManager);
+        FUndoLevelToken = BindUndoLevelSetting(Settings, *UndoManager);
     }
     // The image importer, the settlers, the lifter and the pigment blender (pickup map 128 x 128)
     // join here as they are built.
@@ -186,7 +185,7 @@ TVector2f TModPaintSim::GLPaperSize() const {
 bool TModPaintSim::FootprintScissoringEnabled() const {
     const bool sprayer =
         Host.BrushInSprayerMode ? Host.BrushInSprayerMode() : BrushHead && BrushHead->IsInSprayerMode();
-    return SettingBool("CheckBox_Scissoring", true) && !sprayer;
+    return SettingBool(TSettingsCtl::CheckBox_Scissoring) && !sprayer;
 }
 
 void TModPaintSim::BindBrushHead() {
@@ -274,7 +273,7 @@ void TModPaintSim::BindStepper() {
     FDeposition->MainMesh().Mesh = FTuftMesh;
     TDepositionHost& d = FDeposition->Host;
     d.MainMeshInUse = [this, head] {
-        return SettingBool("CheckBox_Tuft_Mesh", true) && head->ShouldRenderMainMesh() &&
+        return SettingBool(TSettingsCtl::CheckBox_Tuft_Mesh) && head->ShouldRenderMainMesh() &&
                SimStepper.FootprintAboveMainMeshThres;
     };
     d.EraserActive = [head] { return head->Eraser.IsActive(); };
@@ -318,7 +317,7 @@ void TModPaintSim::BindStepper() {
     SimStepper.Init(this);
     FFramePasses = std::make_unique<TModuleFramePasses>(*this);
     SimStepper.Passes = FFramePasses.get();
-    SimStepper.Settings = Settings;
+    SimStepper.Settings = &Settings;
     TSimStepperHost& s = SimStepper.Host;
     s = {};
     s.PaperBusy = [] { return Paper && Paper->IsBusy(); };
@@ -480,8 +479,8 @@ void TModPaintSim::InitViewCaches() {
     if (Thumbnailing2) InitThumbnailCache(*this, *Thumbnailing2, false, setup);
     if (Console) Console->Display("@ReCreateScreenCache");
     const int fps = Host.ScreenCacheRefreshFPSLimit ? Host.ScreenCacheRefreshFPSLimit() : 20;
-    ReCreateScreenCache(*this, fps, SettingBool("CheckBox_Cache_Use_EmbeddedRendering", true),
-                        SettingBool("CheckBox_Cache_User_Timer", false), setup);
+    ReCreateScreenCache(*this, fps, SettingBool(TSettingsCtl::CheckBox_Cache_Use_EmbeddedRendering),
+                        SettingBool(TSettingsCtl::CheckBox_Cache_User_Timer), setup);
 }
 
 } // namespace lw

@@ -249,16 +249,12 @@ bool TSimDeposition::Lite() const {
     return Host.LiteMode ? Host.LiteMode() : FSim.LiteMode();
 }
 
-float TSimDeposition::Setting(const char* name, float def) const {
-    if (!FSim.Settings) return def;
-    const auto id = FSim.Settings->Find(name);
-    return id ? FSim.Settings->Float(*id) : def;
+float TSimDeposition::Setting(TSettingId id) const {
+    return FSim.Settings.Float(id);
 }
 
-bool TSimDeposition::SettingOn(const char* name, bool def) const {
-    if (!FSim.Settings) return def;
-    const auto id = FSim.Settings->Find(name);
-    return id ? FSim.Settings->Bool(*id) : def;
+bool TSimDeposition::SettingOn(TSettingId id) const {
+    return FSim.Settings.Bool(id);
 }
 
 bool TSimDeposition::RenderingLinkMesh() const {
@@ -298,12 +294,12 @@ float TSimDeposition::CurrentFootprintWater() const {
     TFootprintWaterInput in;
     in.FeibaiModulation = Val(Host.FeibaiModulation, 1.0f);
     in.Wetness = Val(Host.Wetness, 0.5f);
-    in.SurfaceCapacity = Setting("FrameSlider_Surf_Capacity", 1.0f);
+    in.SurfaceCapacity = Setting(TPaperMatCtl::FrameSlider_Surf_Capacity);
     in.EraserOrAdjuster = EraserOrAdjuster();
     in.PigmentAdjusterOn = AdjusterOn();
     in.LiteMode = Lite();
-    in.Override = SettingOn("CheckBox_ws_override", false);
-    in.OverrideValue = Setting("FrameSlider_ws_Override", 0.0f);
+    in.Override = SettingOn(TSettingsCtl::CheckBox_ws_override);
+    in.OverrideValue = Setting(TSettingsCtl::FrameSlider_ws_Override);
     return FootprintWater(in);
 }
 
@@ -433,9 +429,9 @@ void TSimDeposition::BrushCommon(TGLSLShader& s, bool withStripe) {
     const bool stripe = On(Host.StripesInUse) && FSim.FullMode();
     s.SetUniform("uStripeInUse", stripe ? 1.0f : 0.0f);
     if (withStripe)
-        s.SetUniform("uStripe", stripe ? glm::vec3(Setting("FrameSlider_Stripe_Mul", 1.0f),
-                                                   Setting("FrameSlider_Stripe_Thres_Low", 0.5f),
-                                                   Setting("FrameSlider_Stripe_Thres_Up", 1.0f))
+        s.SetUniform("uStripe", stripe ? glm::vec3(Setting(TSettingsCtl::FrameSlider_Stripe_Mul),
+                                                   Setting(TSettingsCtl::FrameSlider_Stripe_Thres_Low),
+                                                   Setting(TSettingsCtl::FrameSlider_Stripe_Thres_Up))
                                        : glm::vec3(0.0f));
 }
 
@@ -447,7 +443,7 @@ void TSimDeposition::FootprintCommon(TGLSLShader& s) {
     const TVector2f plane = Host.PaperPlaneSize ? Host.PaperPlaneSize() : TVector2f(10.0f, 10.0f);
     s.SetUniform("uPaperSize", plane);
     s.SetUniform("uFootprintWater", CurrentFootprintWater());
-    s.SetUniform("uWetMaskThres", Setting("FrameSlider_Deposition_Wet_Mask_Thres", 0.0f) / 100.0f);
+    s.SetUniform("uWetMaskThres", Setting(TBrushCtl::FrameSlider_Deposition_Wet_Mask_Thres) / 100.0f);
     s.SetUniform("uStampOffset", glm::vec2(0.0f));
 }
 
@@ -542,22 +538,22 @@ void TSimDeposition::ShDryMaskApply(TGLSLShader& s) {
         return t * t * (3.0f - 2.0f * t);
     };
     const float e = DryMaskFrameRateFactor(
-        SettingOn("CheckBox_FPS_Acc_Mod", false), Setting("FrameSlider_FPSMod", 1.0f),
-        Setting("FrameSlider_FPSMod_PressMod", 0.45f), p, Val(Host.NonIdleFrameRate, 0.0f));
+        SettingOn(TSettingsCtl::CheckBox_FPS_Acc_Mod), Setting(TSettingsCtl::FrameSlider_FPSMod),
+        Setting(TSettingsCtl::FrameSlider_FPSMod_PressMod), p, Val(Host.NonIdleFrameRate, 0.0f));
     s.SetUniform("uAccumRate", smooth(0.02f, 0.08f, w) * (p * 0.45f + 0.05f) * a * e);
-    s.SetUniform("uApartScales", glm::vec2(Setting("FrBarSpinEdit_Apart_Scale_forStripe", 0.25f),
-                                           Setting("FrBarSpinEdit_Apart_Scale", 1.0f)));
+    s.SetUniform("uApartScales", glm::vec2(Setting(TSettingsCtl::FrBarSpinEdit_Apart_Scale_forStripe),
+                                           Setting(TSettingsCtl::FrBarSpinEdit_Apart_Scale)));
     if (s.Tag == 1) {
         const bool settled = On(Host.ApplyToSettledPaint, true);
         s.SetTexture("uDryPaintMap", *dp.PingTex(dp.IndexOf("DryPaintMap")));
         s.SetTexture("uDryAttribMap", *dp.PingTex(dp.IndexOf("DryAttribMap")));
         s.SetUniform("uApply", glm::vec2(1.0f, settled ? 1.0f : 0.0f));
         s.SetUniform("uEraserStrength", Val(Host.EraserStrength, 1.0f));
-        const float h = p * 3.0f, deg = Setting("FrameSlider_Rubber_Degree", 0.75f);
+        const float h = p * 3.0f, deg = Setting(TSettingsCtl::FrameSlider_Rubber_Degree);
         const float k = deg * -0.5f + 0.5f; // lighten
         s.SetUniform("uAdjuster",
                      glm::vec3(AdjusterOn() ? 1.0f : 0.0f, (k - 1.0f) * h + 1.0f,
-                               settled ? Setting("FrameSlider_Rubber_Lerp", 0.5f) *
+                               settled ? Setting(TSettingsCtl::FrameSlider_Rubber_Lerp) *
                                              static_cast<float>(Host.FrameTime ? Host.FrameTime() : 0.0)
                                        : 0.0f));
     }

@@ -24,6 +24,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
+#include "uSettingDefs.h"
 #include "uGLScene.h"
 #include "uTuftMesh.h"
 #include "uTuftMeshVertex.h"
@@ -220,8 +221,8 @@ private:
     bool EraserOrAdjuster() const { return EraserActive() || AdjusterOn(); }
     float Val(const std::function<float()>& f, float def) const { return f ? f() : def; }
     bool On(const std::function<bool()>& f, bool def = false) const { return f ? f() : def; }
-    float Setting(const char* name, float def) const;
-    bool SettingOn(const char* name, bool def) const;
+    float Setting(TSettingId id) const;
+    bool SettingOn(TSettingId id) const;
 
     TModPaintSim& FSim;
     TGLTuftMesh* FMesh = nullptr;     // owned by the module's scene

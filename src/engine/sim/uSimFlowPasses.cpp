@@ -10,6 +10,7 @@
 #include "uGLTexture.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
+#include "uPanelValues.h"
 #include "uSettingsModel.h"
 
 namespace lw {
@@ -39,21 +40,17 @@ TActiveLayerMLPPSet TSimFlowPasses::Set() const {
     return Paper->LayerManager->ActiveMLPPSet();
 }
 
-float TSimFlowPasses::Setting(const char* name, float def) const {
-    if (!FSim.Settings) return def;
-    auto id = FSim.Settings->Find(name);
-    return id ? FSim.Settings->Float(*id) : def;
+float TSimFlowPasses::Setting(TSettingId id) const {
+    return FSim.Settings.Float(id);
 }
 
-bool TSimFlowPasses::SettingOn(const char* name, bool def) const {
-    if (!FSim.Settings) return def;
-    auto id = FSim.Settings->Find(name);
-    return id ? FSim.Settings->Bool(*id) : def;
+bool TSimFlowPasses::SettingOn(TSettingId id) const {
+    return FSim.Settings.Bool(id);
 }
 
 float TSimFlowPasses::FlowMultiplier() const {
     if (Host.FlowVectorMultiplier) return Host.FlowVectorMultiplier();
-    return Setting("FrSFX.FrameSlider_SuperFlow", 1.0f);
+    return GetFlowVectorMultipler(FSim.Settings);
 }
 
 void TSimFlowPasses::ApplyScissor(TGLFBORenderer& r, TDim2D target) {
@@ -123,30 +120,30 @@ float TSimFlowPasses::SeepDegreeDryStroke() const {
 }
 
 glm::vec2 TSimFlowPasses::SlowFramePair(bool slow) const {
-    return {slow ? Setting("FrameSlider_WetMask_Sync_Thres", 0.0f) : 10.0f,
-            Setting("FrameSlider_WetMask_Sync_F0_Multiplier", 0.04f)};
+    return {slow ? Setting(TSettingsCtl::FrameSlider_WetMask_Sync_Thres) : 10.0f,
+            Setting(TSettingsCtl::FrameSlider_WetMask_Sync_F0_Multiplier)};
 }
 
 glm::vec4 TSimFlowPasses::Hindrance() const {
     // The panel's hindrance base is cubed from its slider (b / 3)^3.
-    const float b = Setting("FrPaperMat.FrameSlider_Hindrance_Base", 0.0f) / 3.0f;
-    return {b * b * b, Setting("FrPaperMat.FrameSlider_Hindrance_Disorder", 2.0f),
-            Setting("FrPaperMat.FrameSlider_Hindrance_Upper_Limit", 0.9f),
-            Setting("FrPaperMat.FrameSlider_Hindrance_Pigment", 0.0f)};
+    const float b = Setting(TPaperMatCtl::FrameSlider_Hindrance_Base) / 3.0f;
+    return {b * b * b, Setting(TPaperMatCtl::FrameSlider_Hindrance_Disorder),
+            Setting(TPaperMatCtl::FrameSlider_Hindrance_Upper_Limit),
+            Setting(TPaperMatCtl::FrameSlider_Hindrance_Pigment)};
 }
 
 glm::vec3 TSimFlowPasses::StainVector() const {
-    const float v = Setting("FrLayers.FrameImageSlider_Stain_fr_Bottom", 0.0f);
+    const float v = Setting(TLayersCtl::FrameImageSlider_Stain_fr_Bottom);
     const bool pusher = Host.BrushPusherMode && Host.BrushPusherMode();
     if (v == 0.0f || pusher) return glm::vec3(0.0f);
-    return {v * 0.0045f + 0.0005f, Setting("FrameSlider_Stain_Src_Multiplier", 0.0f),
-            Setting("FrameSlider_Stain_DryMask_Thres", 0.6f)};
+    return {v * 0.0045f + 0.0005f, Setting(TSettingsCtl::FrameSlider_Stain_Src_Multiplier),
+            Setting(TSettingsCtl::FrameSlider_Stain_DryMask_Thres)};
 }
 
 glm::vec2 TSimFlowPasses::PatchVector() const {
-    const int spin = static_cast<int>(Setting("SpinEdit_PatchIndex", 0.0f));
+    const int spin = static_cast<int>(Setting(TSettingsCtl::SpinEdit_PatchIndex));
     const int p = spin > 0 ? spin : (FrameCount() / 2) % 8 + 1;
-    return {SettingOn("CheckBox_PatchEdgeColor", true) ? 1.0f : 0.0f, static_cast<float>(p) * 0.001f};
+    return {SettingOn(TSettingsCtl::CheckBox_PatchEdgeColor) ? 1.0f : 0.0f, static_cast<float>(p) * 0.001f};
 }
 
 float TSimFlowPasses::EdgeDrift() const {
@@ -156,9 +153,9 @@ float TSimFlowPasses::EdgeDrift() const {
 }
 
 int TSimFlowPasses::AggregateUpdateFlag() const {
-    if (Host.BrushPusherMode && Host.BrushPusherMode()) return SettingOn("CheckBox_PusherUpdatesAggre", false) ? 1 : 0;
+    if (Host.BrushPusherMode && Host.BrushPusherMode()) return SettingOn(TSettingsCtl::CheckBox_PusherUpdatesAggre) ? 1 : 0;
     // A frequency below 1 counts as 1.
-    const int freq = std::max(1, static_cast<int>(std::nearbyint(Setting("FrameSlider_Aggre_Update_Frequency", 5.0f))));
+    const int freq = std::max(1, static_cast<int>(std::nearbyint(Setting(TSettingsCtl::FrameSlider_Aggre_Update_Frequency))));
     return FrameCount() % freq == 0 ? 1 : 0;
 }
 
@@ -337,11 +334,11 @@ glm::vec2 DisorderTexel(TModPaintSim& sim, float scale) {
 void TSimFlowPasses::ShMaskPinningApply(TGLSLShader& s) {
     s.SetUniform("uPixelPitch", PixelPitch());
     s.SetUniform("uDisorderTexel",
-                 DisorderTexel(FSim, Setting("FrPaperMat.FrameSlider_DisorderMap_Scale", 2.0f)));
+                 DisorderTexel(FSim, Setting(TPaperMatCtl::FrameSlider_DisorderMap_Scale)));
     s.SetUniform("uPinningTexel",
-                 DisorderTexel(FSim, Setting("FrPaperMat.FrameSlider_PinningTextureScale", 2.0f)));
-    s.SetUniform("uPinning", glm::vec2(Setting("FrPaperMat.FrameSlider_Pinning_Base", 0.2f),
-                                       Setting("FrPaperMat.FrameSlider_Pinning_Disorder", 0.0f)));
+                 DisorderTexel(FSim, Setting(TPaperMatCtl::FrameSlider_PinningTextureScale)));
+    s.SetUniform("uPinning", glm::vec2(Setting(TPaperMatCtl::FrameSlider_Pinning_Base),
+                                       Setting(TPaperMatCtl::FrameSlider_Pinning_Disorder)));
 }
 
 void TSimFlowPasses::ShMaskEvolveApply(TGLSLShader& s) {
@@ -356,9 +353,9 @@ void TSimFlowPasses::ShMaskEvolveApply(TGLSLShader& s) {
     const bool noColor = Host.BrushTempNoColor && Host.BrushTempNoColor();
     s.SetUniform("uFlowLayer", glm::vec3(Paper->uFlowLayerCapacity, Paper->ColorSeepDegree(), noColor ? 1.0f : 0.0f));
     s.SetUniform("uBlur", Host.BlurParams ? Host.BlurParams() : glm::vec4(0.0f));
-    if (SettingOn("FrPaperMat.CheckBox_MaskmrhoRemap", true)) {
-        const float r0 = Setting("FrPaperMat.FrBarSpinEdit_Mask_MaxRho_Remap0", 0.37f);
-        const float r1 = Setting("FrPaperMat.FrBarSpinEdit_Mask_MaxRho_Remap1", 0.32f);
+    if (SettingOn(TPaperMatCtl::CheckBox_MaskmrhoRemap)) {
+        const float r0 = Setting(TPaperMatCtl::FrBarSpinEdit_Mask_MaxRho_Remap0);
+        const float r1 = Setting(TPaperMatCtl::FrBarSpinEdit_Mask_MaxRho_Remap1);
         s.SetUniform("uMaxRhoRemap", glm::vec3(r0, r0 - r1, r0 + r1));
     } else {
         s.SetUniform("uMaxRhoRemap", glm::vec3(0.0f));
@@ -367,16 +364,16 @@ void TSimFlowPasses::ShMaskEvolveApply(TGLSLShader& s) {
     const float alpha = static_cast<float>(FSim.ArtworkAlphaMode);
     if (s.Tag == 1) {
         s.SetUniform("uFixMask", static_cast<float>(FSim.FFixMaskValues));
-        s.SetUniform("uFixMaxRho", glm::vec2(Setting("BMDSpinEdit_Fix_mx_rho_thres", 0.0001f),
-                                             Setting("BMDSpinEdit_Fix_mx_rho_Max", 1.0f)));
+        s.SetUniform("uFixMaxRho", glm::vec2(Setting(TSettingsCtl::BMDSpinEdit_Fix_mx_rho_thres),
+                                             Setting(TSettingsCtl::BMDSpinEdit_Fix_mx_rho_Max)));
         s.SetTexture("uDryMaskMap", Ping(*set.DryPaint, "DryMaskMap"));
         const bool sfx = SFXActive();
         s.SetTexture("uSFXMap", FSim.Tex("MLSFX", "SFXMap"));
         s.SetUniform("uSFXChannel", sfx && Host.SFXBlockChannel ? Host.SFXBlockChannel() : glm::vec4(0.0f));
         s.SetUniform("uSFXSourceSink", sfx && Host.SFXSourceSink ? Host.SFXSourceSink() : glm::vec4(0.0f));
-        s.SetUniform("uDepositWetThres2", Host.DepositionWetMaskThres2 ? Host.DepositionWetMaskThres2() : 0.0f);
+        s.SetUniform("uDepositWetThres2", Setting(TBrushCtl::FrameSlider_Deposition_Wet_Mask_Thres2));
         s.SetUniform("uPureWaterRemoval", alpha * (FSim.FRemoveLaidPureWater ? 1.0f : 0.0f) *
-                                              Setting("FrBarSpinEdit_RemoveLaidPureWaterSpread", 1.0f));
+                                              Setting(TSettingsCtl::FrBarSpinEdit_RemoveLaidPureWaterSpread));
         s.SetUniform("uAlphaMode", alpha);
         s.SetUniform("uLockState", LockState());
     }
@@ -403,7 +400,7 @@ void TSimFlowPasses::ShMaskDepositApply(TGLSLShader& s) {
     s.SetTexture("uDisorderMap", FSim.Tex("MLInput", "DisorderMap"));
     s.SetUniform("uWetness", Host.BrushSimWetness ? Host.BrushSimWetness() : 0.0f);
     s.SetUniform("uFlowLayerCapacity", Paper->uFlowLayerCapacity);
-    s.SetUniform("uSurfaceCapacity", Setting("FrPaperMat.FrameSlider_Surf_Capacity", 1.0f) * 5.0f);
+    s.SetUniform("uSurfaceCapacity", Setting(TPaperMatCtl::FrameSlider_Surf_Capacity) * 5.0f);
     ShMaskPinningApply(s);
     s.SetUniform("uEraser", EraserOrAdjuster() ? 1 : 0);
     s.SetUniform("uHindrance", Hindrance());
@@ -415,8 +412,8 @@ void TSimFlowPasses::ShLBMCommonApply(TGLSLShader& s) {
         s.SetTexture(std::string("u") + n, Ping(*set.LBM, n));
     s.SetTexture("uMaskMap", Ping(*set.WetMask, "MaskMap"));
     s.SetUniform("uEvaporation", Evaporation(Host.SFXChannel1Multiplier ? Host.SFXChannel1Multiplier() : 0.0f));
-    s.SetUniform("uAdvectOmega", glm::vec2(Setting("FrPaperMat.FrameSlider_AdvectMod", 0.24f),
-                                           Setting("FrPaperMat.FrameSlider_Omega", 0.5f)));
+    s.SetUniform("uAdvectOmega", glm::vec2(Setting(TPaperMatCtl::FrameSlider_AdvectMod),
+                                           Setting(TPaperMatCtl::FrameSlider_Omega)));
     s.SetUniform("uFlowLayer", glm::vec2(Paper->uFlowLayerCapacity, Paper->ColorSeepDegreeUserInput()));
     s.SetUniform("uSourceSink", SFXActive() && Host.SFXSourceSink ? Host.SFXSourceSink() : glm::vec4(0.0f));
     s.SetUniform("uGravity", Gravity());
@@ -427,17 +424,17 @@ void TSimFlowPasses::ShLBMFlowApply(TGLSLShader& s) {
     ShLBMCommonApply(s);
     if (s.Tag == 1) s.SetUniform("uRestoreWater", FSim.FRestoreWater ? 1 : 0);
     s.SetUniform("uMoisture", glm::vec3(Host.MoistureDelta ? Host.MoistureDelta() : 0.0f,
-                                        Setting("FrameSlider_Pusher_Deg", 0.8f), 0.0f));
+                                        Setting(TSettingsCtl::FrameSlider_Pusher_Deg), 0.0f));
     s.SetUniform("uAggreUpdate", glm::vec3(static_cast<float>(AggregateUpdateFlag()), 0.0f, 0.0f));
     s.SetUniform("uPixelPitch", PixelPitch());
     s.SetUniform("uSettler", Host.SettlerVector ? Host.SettlerVector() : glm::vec4(0.0f));
-    s.SetUniform("uWetDarkening", SettingOn("Switch_WetDarkening_UnsettledPaint", false) ? 0.0005f : 0.0f);
+    s.SetUniform("uWetDarkening", SettingOn(TSettingsCtl::Switch_WetDarkening_UnsettledPaint) ? 0.0005f : 0.0f);
 }
 
 void TSimFlowPasses::ShLBMDepositApply(TGLSLShader& s) {
     ShLBMCommonApply(s);
     s.SetUniform("uWetness", Host.BrushSimWetness ? Host.BrushSimWetness() : 0.0f);
-    s.SetUniform("uSurfaceCapacity", Setting("FrPaperMat.FrameSlider_Surf_Capacity", 1.0f) * 5.0f);
+    s.SetUniform("uSurfaceCapacity", Setting(TPaperMatCtl::FrameSlider_Surf_Capacity) * 5.0f);
     s.SetUniform("uFlowLayerCapacity", Paper->uFlowLayerCapacity);
     s.SetUniform("uEraser", EraserOrAdjuster() ? 1 : 0);
 }
@@ -495,7 +492,7 @@ void TSimFlowPasses::ShColorFlow2Apply(TGLSLShader& s) {
     s.SetUniform("uSeepDegree", SeepDegreeDryStroke());
     s.SetUniform("uPixelPitch", PixelPitch());
     s.SetUniform("uFlowValue", 0.0f);
-    s.SetUniform("uBacktraceDry", -Setting("FrPaperMat.FrameSlider_BacktraceDryThres", 0.08f));
+    s.SetUniform("uBacktraceDry", -Setting(TPaperMatCtl::FrameSlider_BacktraceDryThres));
     s.SetUniform("uBlendParams", Host.BlendParams ? Host.BlendParams() : glm::vec2(0.0f));
     s.SetUniform("uStain", StainVector());
     s.SetUniform("uAlphaMode", static_cast<float>(FSim.ArtworkAlphaMode));

@@ -14,6 +14,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include "uSettingDefs.h"
 #include "uSimMisc.h"
 #include "uTypes.h"
 
@@ -35,7 +36,6 @@ struct TFlowPassHost {
     std::function<bool()> BrushTempNoColor;       // the loading carries clear water only: false
     std::function<bool()> BrushRewetting;         // false
     std::function<bool()> ApplyToActivePaint;     // brush panel: true
-    std::function<float()> DepositionWetMaskThres2; // brush panel: 0
     // Stepper.
     std::function<int32_t()> FrameCount;          // 0
     std::function<int32_t()> WetAreaLock;         // 0
@@ -108,8 +108,8 @@ private:
     void BindRenderers();
     void BindHandlers();
     TActiveLayerMLPPSet Set() const;
-    float Setting(const char* name, float def) const;
-    bool SettingOn(const char* name, bool def) const;
+    float Setting(TSettingId id) const;
+    bool SettingOn(TSettingId id) const;
     bool EraserOrAdjuster() const { return Host.BrushEraserOrAdjuster && Host.BrushEraserOrAdjuster(); }
     bool SFXActive() const { return Host.SFXActive && Host.SFXActive(); }
     float FlowMultiplier() const;

@@ -11,6 +11,7 @@ namespace lw {
 TSimStartup::TSimStartup(TModPaintSim& sim, TSimStartupOptions options) : FSim(sim), FOptions(options) {}
 
 TSimStartup::~TSimStartup() {
+    FComposition.reset();
     FSim.Host.SetGLPaperDimension = nullptr;
     FSim.Host.GLPaper = nullptr;
     if (CacheDisplayHost.CacheCompositeMaterial == FDisplay.Library.Find("CacheComposite"))
@@ -58,6 +59,8 @@ void TSimStartup::CreateMainWindowObjects() {
     FSim.Host.SetGLPaperDimension = [this](TDim2D paint) { FDisplay.FitToPaper(paint, *FSim.GLCameraSim); };
     CacheDisplayHost.CacheCompositeMaterial = FDisplay.Library.Find("CacheComposite");
     FSim.CreateSimulationObjects();
+    if (!FComposition) FComposition = std::make_unique<TSimComposition>(FSim);
+    FComposition->BindObjects();
 
     // The colour panel binds its gradients to the brush's loading; the brush panel writes its values.
     TBrushHead& h = *BrushHead;
@@ -72,13 +75,15 @@ bool TSimStartup::InitModule() {
     if (!FSim.Initialized()) return met;
     if (FOptions.PaperSize.Width > 0 && FOptions.PaperSize.Height > 0)
         FSim.SetPaintSimDimensons(FOptions.PaperSize.Width, FOptions.PaperSize.Height, FOptions.LBMRatio,
-                                  FOptions.DryMaskRatio, 1, 1.0f);
+                                  FOptions.DryMaskRatio, 1, FOptions.OutputScale);
     else
         FDisplay.FitToPaper(Paper->PaintSimDimensons.GetPaintMapDim(), *FSim.GLCameraSim);
     ApplyBrushDefaults(h);
     // Then the stored brush controls come back over the panel's start values (what the storage's
     // restore runs).
     if (TBrushSettingsBinding* b = FSim.BrushSettings()) b->ApplyAll();
+    FComposition->BindInitialised();
+    FComposition->ReportEmptyHooks();
     return met;
 }
 

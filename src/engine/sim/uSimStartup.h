@@ -9,6 +9,7 @@
 #include "uCacheCompositing.h"
 #include "uGradientRamp.h"
 #include "uPaintSim.h"
+#include "uSimComposition.h"
 #include "uTypes.h"
 
 namespace lw {
@@ -20,6 +21,7 @@ struct TSimStartupOptions {
     TDim2D PaperSize{0, 0};
     int32_t LBMRatio = 1;
     int32_t DryMaskRatio = 2;
+    float OutputScale = 1.0f;
 };
 
 class TSimStartup {
@@ -44,12 +46,16 @@ public:
     static void ApplyBrushDefaults(TBrushHead& head);
 
     TPaperDisplayScene& Display() { return FDisplay; }
+    // The composition root: the panels' value objects and the bound hooks (exists from
+    // CreateMainWindowObjects on).
+    TSimComposition& Composition() { return *FComposition; }
 
 private:
     TModPaintSim& FSim;
     TSimStartupOptions FOptions;
     TPaperDisplayScene FDisplay;
     TGradientRamp FGradient, FGradientBase; // the colour panel's working and base gradients
+    std::unique_ptr<TSimComposition> FComposition;
     bool FOwnsCaches = false;
 };
 

@@ -102,12 +102,17 @@ void TModuleFramePasses::CaptureAdjusterSource() {
 // ---------------------------------------------------------------------------------------------------
 // Settings and small operations
 
-float TSimStepper::SettingF(TSettingsCtl id, float def) const {
-    return Settings ? Settings->Float(id) : def;
+// A stepper bound to no model (the pass-recording tests) reads each control's table default.
+float TSimStepper::SettingF(TSettingsCtl id) const {
+    return Settings ? Settings->Float(id) : static_cast<float>(SettingDef(id).Default);
 }
 
-bool TSimStepper::SettingB(TSettingsCtl id, bool def) const {
-    return Settings ? Settings->Bool(id) : def;
+bool TSimStepper::SettingB(TSettingsCtl id) const {
+    return Settings ? Settings->Bool(id) : SettingDef(id).Default != 0.0;
+}
+
+int32_t TSimStepper::SettingI(TSettingsCtl id) const {
+    return Settings ? Settings->Index(id) : static_cast<int32_t>(SettingDef(id).Default);
 }
 
 int32_t TSimStepper::SystemModeValue() const {
@@ -320,10 +325,10 @@ void TSimStepper::StepFrame(double DeltaTime, bool ForceDeposit) {
         const TDim2D plane = Host.PaperPlaneSize ? Host.PaperPlaneSize() : TDim2D{10, 10};
         const auto f = Host.ShouldUseStripe(
             dryDim, plane,
-            static_cast<int32_t>(std::nearbyint(SettingF(TSettingsCtl::FrameSlider_Stripe_Rect_Thres, 30))),
+            static_cast<int32_t>(std::nearbyint(SettingF(TSettingsCtl::FrameSlider_Stripe_Rect_Thres))),
             static_cast<int32_t>(
-                std::nearbyint(SettingF(TSettingsCtl::FrameSlider_Stripe_Rect_Thres_MainMesh, 5))),
-            SettingF(TSettingsCtl::FrameSlider_Stripe_Mul, 1));
+                std::nearbyint(SettingF(TSettingsCtl::FrameSlider_Stripe_Rect_Thres_MainMesh))),
+            SettingF(TSettingsCtl::FrameSlider_Stripe_Mul));
         UseStripeThisFrame = f.first;
         FootprintAboveMainMeshThres = f.second;
     }
@@ -349,7 +354,7 @@ void TSimStepper::Deposit() {
     if (!Is(Host.Simple2D)) {
         const bool run = Is(Host.EraserErasing) ? Is(Host.ApplyToActivePaint, true) : true;
         if (run)
-            RenderFootprint(SettingB(TSettingsCtl::CheckBox_MultiPass_Footprint, true) && Qualifies &&
+            RenderFootprint(SettingB(TSettingsCtl::CheckBox_MultiPass_Footprint) && Qualifies &&
                             DryQualifies && FullMode());
     }
     if (Host.OnStrokeProgress) Host.OnStrokeProgress(Host.MotionLength ? Host.MotionLength() : 0.0f);
@@ -357,11 +362,11 @@ void TSimStepper::Deposit() {
 
 bool TSimStepper::UpdateDryMaskAsNeeded(bool Qualifies) {
     const float water = Host.FootprintWater ? Host.FootprintWater() : 0.0f;
-    bool DryQualifies = water < 0.2f || SettingB(TSettingsCtl::CheckBoxAlwaysUpdateDryMask, true);
+    bool DryQualifies = water < 0.2f || SettingB(TSettingsCtl::CheckBoxAlwaysUpdateDryMask);
     if ((WetAreaLock == 1 && !Is(Host.CtrlPressed)) || Is(Host.PusherMode) || Is(Host.Simple2D))
         DryQualifies = false;
     if ((DryMaskPassEnabled && (DryQualifies || Is(Host.EraserActive))) || DryMaskUpdateRequested) {
-        RenderDryMaskUpdate(Qualifies && SettingB(TSettingsCtl::CheckBox_MultiPass_FB, true));
+        RenderDryMaskUpdate(Qualifies && SettingB(TSettingsCtl::CheckBox_MultiPass_FB));
         DryMaskUpdateRequested = false;
     }
     return DryQualifies;
@@ -411,11 +416,9 @@ void TSimStepper::RunPasses(bool DryerApplying, double DeltaTime, bool ForceDepo
     if (FullMode() && !SkipFluid) {
         if (Is(Host.BlurManagerEnabled)) Passes->BlurPassAsNeeded(FrameCount, ForceDeposit);
         if (Is(Host.PigmentAdjusterOn))
-            PigmentAdjusterStep(DeltaTime, SettingF(TSettingsCtl::FrameSlider_rubber_Sync_Freq, 20.0f));
+            PigmentAdjusterStep(DeltaTime, SettingF(TSettingsCtl::FrameSlider_rubber_Sync_Freq));
         if (Is(Host.BlenderOn)) BlenderStep();
-        int32_t pattern = 0;
-        if (Settings) pattern = Settings->Index(TSettingsCtl::ComboBox_FlowPatternType);
-        Passes->FlowMaskProgress(pattern, FrameCount);
+        Passes->FlowMaskProgress(SettingI(TSettingsCtl::ComboBox_FlowPatternType), FrameCount);
         Passes->PaintLiftProgress(FrameCount);
     }
 }

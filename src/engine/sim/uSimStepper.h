@@ -271,8 +271,9 @@ private:
     void EndFrame();
     void Render(TSimPass p);
     int32_t SystemModeValue() const;
-    float SettingF(TSettingsCtl id, float def) const;
-    bool SettingB(TSettingsCtl id, bool def) const;
+    float SettingF(TSettingsCtl id) const;
+    bool SettingB(TSettingsCtl id) const;
+    int32_t SettingI(TSettingsCtl id) const;
     bool Is(const std::function<bool()>& f, bool def = false) const { return f ? f() : def; }
 
     TGLFBORenderer::TRenderEvent FSavedColorAfterRender;

@@ -28,13 +28,13 @@ using P = TPaperMatCtl;
 
 // A control's value, or its default when the module reads no settings.
 float F(const TModPaintSim& sim, TSettingId id) {
-    return sim.Settings ? sim.Settings->Float(id) : static_cast<float>(SettingDef(id).Default);
+    return sim.Settings.Float(id);
 }
 bool B(const TModPaintSim& sim, TSettingId id) {
-    return sim.Settings ? sim.Settings->Bool(id) : SettingDef(id).Default != 0.0;
+    return sim.Settings.Bool(id);
 }
 int I(const TModPaintSim& sim, TSettingId id) {
-    return sim.Settings ? sim.Settings->Int(id) : static_cast<int>(SettingDef(id).Default);
+    return sim.Settings.Int(id);
 }
 float B01(const TModPaintSim& sim, TSettingId id) {
     return B(sim, id) ? 1.0f : 0.0f;
@@ -267,8 +267,7 @@ void QuarterPassOverActiveSet(TModPaintSim& sim) {
 
 bool FootprintScissoringEnabled(const TModPaintSim& sim) {
     const bool sprayer = sim.Host.BrushInSprayerMode && sim.Host.BrushInSprayerMode();
-    if (sim.Settings) return FootprintScissoringEnabled(*sim.Settings, sprayer);
-    return B(sim, S::CheckBox_Scissoring) && !sprayer;
+    return FootprintScissoringEnabled(sim.Settings, sprayer);
 }
 
 void FootprintScissorRenderCallback(const TModPaintSim& sim) {

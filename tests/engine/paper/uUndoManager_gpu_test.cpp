@@ -580,7 +580,7 @@ TEST_F(UndoGpu, UndoLevelSettingChoosesAFixedOrTheAutomaticLevel) {
     EXPECT_EQ(r.M.LevelOfUndo(), 10);
     model.SetIndex(TSettingsCtl::ComboBox_UndoLevel, 1); // "0"
     EXPECT_FALSE(r.M.Enabled());
-    EXPECT_EQ(AutoUndoLevelCaption(30), "Auto (30)");
+    EXPECT_EQ(AutoUndoLevelCaption(30), "Auto(30)");
     for (auto [tier, level] : {std::pair{0, 5}, {1, 10}, {2, 20}, {3, 30}, {7, 5}})
         EXPECT_EQ(r.M.AutoUpdateUndoLevel(tier), level);
 }

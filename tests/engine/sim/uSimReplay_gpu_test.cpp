@@ -47,8 +47,7 @@ protected:
     // One module lifetime over the settings model: start, a scripted wavy stroke with
     // swelling pressure, some frames for the paint to flow, then the maps.
     TMaps Play(double step, TSettingsModel& settings) {
-        auto sim = std::make_unique<TModPaintSim>();
-        sim->Settings = &settings;
+        auto sim = std::make_unique<TModPaintSim>(settings);
         TSimStartupOptions o;
         o.ViewerSize = {W, H};
         o.PaperSize = {W, H};

@@ -1,0 +1,63 @@
+#pragma once
+// The program's composition root for the painting: the settings-side value objects the panels
+// stand for (paper material, layers, colours) over the module's settings model, and the binding of
+// every engine hook whose owner exists. TSimStartup owns one and runs it; a host that builds more
+// of the program (the main window, the stroke recorder) binds its own hooks afterwards and checks
+// what is still empty with EmptyHooks.
+//
+//   TSimComposition c(sim);        // after sim.CreateSimulationObjects()
+//   c.BindObjects();               // the hooks of the objects made so far
+//   sim.Init(); c.BindInitialised(); // the rest, then the panels' values go out once
+//   c.ReportEmptyHooks();          // the start-up self-check, on the debug console
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "uPanelValues.h"
+#include "uPaperMatValues.h"
+
+namespace lw {
+
+class TModPaintSim;
+
+class TSimComposition {
+public:
+    // The value objects over sim.Settings; nothing is bound yet. sim outlives this object.
+    explicit TSimComposition(TModPaintSim& sim);
+    // Empties every hook this object bound that points into it.
+    ~TSimComposition();
+    TSimComposition(const TSimComposition&) = delete;
+    TSimComposition& operator=(const TSimComposition&) = delete;
+
+    TPaperMaterialValues PaperMat;
+    TLayersPanelValues Layers;
+    TColorPanelValues Colors;
+
+    // The settings window's undo-level list shows the automatic level in its first entry
+    // ("Auto(N)"); empty: the caption is only kept in AutoUndoLevelCaption.
+    std::function<void(const std::string& caption)> ShowAutoUndoLevel;
+    std::string AutoUndoLevelCaption;
+
+    // Binds the hooks of the module's simulation objects (paper, brush head, stepper, passes,
+    // caches, display handlers) to their owners. Call after CreateSimulationObjects; again is harmless.
+    void BindObjects();
+    // After TModPaintSim::Init: binds what Init made (undo manager, caches) and sends the panels'
+    // current values to the engine once, as a restore of the panels does.
+    void BindInitialised();
+
+    // The end-of-frame bookkeeping of the main view: with the automatic undo level asked for and
+    // the brush not stroking, the level is worked out from the GPU tier and shown.
+    void UpdateGPUMemoryUsage();
+
+    // "Struct.Member" of every optional hook the engine reads that is still empty.
+    std::vector<std::string> EmptyHooks() const;
+    // The start-up self-check: one debug-console line per empty hook, then their count.
+    void ReportEmptyHooks() const;
+
+private:
+    void BindSettingsHandlers();
+    TModPaintSim& FSim;
+    std::vector<int> FTokens;
+};
+
+} // namespace lw

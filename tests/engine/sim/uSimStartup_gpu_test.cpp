@@ -1,0 +1,458 @@
+// The module's full headless start-up as the app, the tools and the benchmarks run it: which hooks
+// its composition root leaves empty, and the behaviours that only exist once the hooks are bound
+// (mesh and stripe choice per pass, drying, the grey view, the eraser's composite, the fatal
+// texture path, the wetness slider).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "GLMatLibPingPong.h"
+#include "SimModuleTest.h"
+#include "uBrushHead.h"
+#include "uBrushLoading.h"
+#include "uCacheCompositing.h"
+#include "uCacheManager.h"
+#include "uConsole.h"
+#include "uPaper.h"
+#include "uSimStartup.h"
+#include "uSimStepper.h"
+#include "uTuft.h"
+#include "uUndoManager.h"
+
+namespace lw {
+namespace {
+
+// The hooks a full headless start-up leaves empty, by the unbuilt owner that will bind them. An
+// owner that binds its hooks removes them here; nothing else may be empty.
+const std::map<std::string, std::vector<std::string>>& UnboundHooksByOwner() {
+    static const std::map<std::string, std::vector<std::string>> list = {
+        {"the main window",
+         {
+             "TBrushHeadHost.AdjustBrushHeightAboveSurface",
+             "TCacheDisplayHost.CheckerScale",
+             "TCacheDisplayHost.FreezeViewer",
+             "TCacheDisplayHost.GetRenderHiddenDebugPlane",
+             "TCacheDisplayHost.ImageExportRunning",
+             "TCacheDisplayHost.InUndoRedo",
+             "TCacheDisplayHost.LayersSnappedForAA",
+             "TCacheDisplayHost.MeltViewer",
+             "TCacheDisplayHost.PixelScaling",
+             "TCacheDisplayHost.SetRenderHiddenDebugPlane",
+             "TCacheDisplayHost.ShowWetArea",
+             "TDepositionHost.NewStrokeMode",
+             "TDepositionHost.QuickStroke",
+             "TFlowPassHost.CtrlPressed",
+             "TPaintSimHost.BrushActivity",
+             "TPaintSimHost.BrushParamChange",
+             "TPaintSimHost.ClearPromptToSave",
+             "TPaintSimHost.ClearUndoHistory",
+             "TPaintSimHost.MainWindowInitialized",
+             "TPaintSimHost.NonIdleFrameRate",
+             "TPaintSimHost.OnBrushDimChange",
+             "TPaintSimHost.OnEyeDropperEnabledChange",
+             "TPaintSimHost.OnPaperDimAfterChange",
+             "TPaintSimHost.OnPaperDimBeforeChange",
+             "TPaintSimHost.OnSprayerModeChange",
+             "TPaintSimHost.OnStrokeStart",
+             "TPaintSimHost.OnTuftLengthChange",
+             "TPaintSimHost.PointerOverCanvas",
+             "TPaintSimHost.PopPauseGPU",
+             "TPaintSimHost.PreloadQuickStrokeShaders",
+             "TPaintSimHost.PushPauseGPU",
+             "TPaintSimHost.RenderRawPreview",
+             "TPaintSimHost.ResetView",
+             "TPaintSimHost.SetCadencerEnabled",
+             "TPaintSimHost.SetPaperGrid",
+             "TPaintSimHost.SetPromptToSave",
+             "TSimStepperHost.CheckStraightenBrush",
+             "TSimStepperHost.CtrlPressed",
+             "TSimStepperHost.MovingLayer",
+             "TSimStepperHost.OnGPUException",
+             "TSimStepperHost.QuickStroke",
+             "TSimStepperHost.UpdateCaption",
+             "TSimStepperHost.UserPanning",
+             "TSimStrokeHost.CountStroke",
+             "TSimStrokeHost.ShowToolSwitchHint",
+             "TSimStrokeHost.StartedUp",
+             "TTexOpHost.LayersSnappedForAA",
+             "TTexOpHost.MainCameraSceneScale",
+             "TTexOpHost.RepaintMainViewer",
+             "TVisDisplayHost.BrushColorArray",
+             "TVisDisplayHost.BrushOpacity",
+             "TVisDisplayHost.BrushOutline",
+             "TVisDisplayHost.BrushWaterLevel",
+             "TVisDisplayHost.DPIScale",
+             "TVisDisplayHost.EyeDropperSample",
+             "TVisDisplayHost.FerruleTopVisible",
+             "TVisDisplayHost.FirstTuftRootTurn",
+             "TVisDisplayHost.HUDLoadingColorSize",
+             "TVisDisplayHost.HUDLoadingWaterAlpha",
+             "TVisDisplayHost.InspectedTexture",
+             "TVisDisplayHost.LoadingTexture",
+             "TVisDisplayHost.LoadingWaterDrop",
+             "TVisDisplayHost.MediumHandle",
+             "TVisDisplayHost.PanningOrTouchRender",
+             "TVisDisplayHost.ShadowPlaneColor",
+             "TVisDisplayHost.SimpleTuft",
+             "TVisDisplayHost.TexVisMap",
+             "TVisDisplayHost.TipSplit",
+             "TVisDisplayHost.TuftDryMap",
+             "TVisDisplayHost.TuftLoadingUI",
+             "TVisDisplayHost.TuftVisRGBA",
+             "TVisDisplayHost.WetWholePaper",
+             "TVisDisplayHost.WetnessIndicatorAlpha",
+         }},
+        {"the stroke recorder",
+         {
+             "TBrushLoading.OnRecordCommand",
+             "TColorsHooks.RecordDeposition",
+             "TPaper.OnRecordCommand",
+             "TPaperMatHooks.RecordDeposition",
+             "TSimStrokeHost.RecordCommand",
+             "TSimStrokeHost.RecordSkeleton",
+             "TSimStrokeHost.Recording",
+         }},
+        {"the artwork information",
+         {
+             "TCacheDisplayHost.Artwork",
+             "TLayersHooks.SetLayerBlend",
+             "TPaperMatHooks.SetDryTouchRemap",
+             "TPaperMatHooks.SetEdgeDarkening",
+             "TPaperMatHooks.SetEdgeRoughness",
+             "TPaperMatHooks.SetTexBias",
+             "TPaperMatHooks.SetTextureDegree",
+             "TPaperMatHooks.SetUserGranulation",
+             "TTexOpHost.TextureHighlightModulation",
+         }},
+        {"the blur manager",
+         {
+             "TFlowPassHost.BlurParams",
+             "TSimStepperHost.BlurManagerEnabled",
+             "TSimStrokeHost.BlurPassCount",
+             "TSimStrokeHost.ColorBlurMode",
+             "TSimStrokeHost.RearmBlurPasses",
+         }},
+        {"the brush panel",
+         {
+             "TBrushHeadHost.DebugMode",
+             "TBrushHeadHost.SettingsInitialized",
+             "TBrushHeadHost.ShowRenderDab",
+             "TSimStepperHost.StiffnessSetting",
+             "TSimStrokeHost.BrushSetToolMode",
+             "TSimStrokeHost.SetFeibaiEasy",
+         }},
+        {"the colour panel",
+         {
+             "TPaintSimHost.DepositColorChange",
+             "TPaintSimHost.LoadingBaseColorChange",
+             "TPaintSimHost.VeryEasyLevelConsumed",
+         }},
+        {"the distance-map generator",
+         {
+             "TPaintSimHost.GenerateDistanceMap",
+             "TPaintSimHost.SizeSDFGenerator",
+         }},
+        {"the dry-paint operations",
+         {
+             "TSimStrokeHost.ConvertDryPaintMap",
+             "TSimStrokeHost.DryMaskFill",
+             "TSimStrokeHost.RequestFixLastDab",
+             "TSimStrokeHost.SetupDryPaintMapFloat",
+         }},
+        {"the layers panel",
+         {
+             "TPaintSimHost.ApplyToAllLayers",
+             "TVisDisplayHost.NewUIMode",
+             "TVisDisplayHost.ThumbLayerVisible",
+         }},
+        {"the oil panel",
+         {
+             "TVisDisplayHost.OilPaint",
+         }},
+        {"the overlay and underlay images",
+         {
+             "TSimStrokeHost.OverlayBrushDown",
+             "TVisDisplayHost.Overlay",
+             "TVisDisplayHost.Underlay",
+         }},
+        {"the paint settler",
+         {
+             "TFlowPassHost.MarkMode",
+             "TFlowPassHost.SettlerVector",
+             "TSimStepperHost.SettleOverlayTick",
+             "TSimStepperHost.SettlerResetAutoRegional",
+             "TSimStrokeHost.MaskOutSettledPaint",
+         }},
+        {"the paper dryer",
+         {
+             "TCacheDisplayHost.PaperDryerDrying",
+             "TFlowPassHost.DryingState",
+             "TFlowPassHost.MoistureDelta",
+             "TSimStepperHost.DryCompletely",
+             "TSimStepperHost.DryerApplyingMoisture",
+             "TSimStepperHost.DryerProgress",
+         }},
+        {"the quarter mode",
+         {
+             "TBrushHeadHost.UndoQuarter",
+             "TSimStepperHost.QuarterModeEnabled",
+             "TTexOpHost.QuarterTransform",
+         }},
+        {"the settings window",
+         {
+             "TPaintSimHost.DefaultLayerCount",
+             "TPaintSimHost.SettingsSetSystemMode",
+             "TSimStrokeHost.SettingsUpdateButtonStates",
+         }},
+        {"the special-effects manager",
+         {
+             "TFlowPassHost.SFXActive",
+             "TFlowPassHost.SFXBlockChannel",
+             "TFlowPassHost.SFXChannel1Multiplier",
+             "TFlowPassHost.SFXShouldApplySrcColMap",
+             "TFlowPassHost.SFXSourceSink",
+             "TSimStepperHost.SFXTick",
+             "TVisDisplayHost.SFXChannel2",
+             "TVisDisplayHost.SFXColorMapLoaded",
+             "TVisDisplayHost.SFXImageAlphas",
+             "TVisDisplayHost.SFXMapLoaded",
+             "TVisDisplayHost.SFXSourceSink",
+         }},
+        {"the system settings dialog",
+         {
+             "TPaintSimHost.ScreenCacheRefreshFPSLimit",
+             "TVisDisplayHost.DryingHint",
+             "TVisDisplayHost.SpeedWhilePanning",
+         }},
+    };
+    return list;
+}
+
+constexpr int W = 192, H = 144;
+
+class SimStartupTest : public test::SimModuleTest {
+protected:
+    void SetUp() override {
+        GLTest::SetUp();
+        FatalGPUError = false;
+        NewModule();
+        TSimStartupOptions o;
+        o.ViewerSize = {W, H};
+        o.PaperSize = {W, H};
+        startup = std::make_unique<TSimStartup>(*sim, o);
+        ASSERT_TRUE(startup->Start());
+        SimStepper.FixedTimeStep = 1.0 / 60.0;
+    }
+    void TearDown() override {
+        startup.reset();
+        SimModuleTest::TearDown();
+    }
+    void Pose(float x, float z, float pressure) { test::PoseBrush(*sim, down, x, z, 25, 10, pressure); }
+    void Stroke(float x0, float len) {
+        for (int i = 1; i <= 5; ++i)
+            Pose(x0, 0, 0.6f * float(i) / 5);
+        for (int i = 1; i <= 20; ++i)
+            Pose(x0 + len * float(i) / 20, 0, 0.6f);
+        for (int i = 3; i >= 0; --i)
+            Pose(x0 + len, 0, 0.6f * float(i) / 4);
+        for (int i = 0; i < 3 && down; ++i)
+            Pose(x0 + len, 0, 0);
+    }
+    TPixels32 Picture() {
+        TPixels32 pic;
+        EXPECT_TRUE(ScreenCaching->RenderToBitmap(W, H, pic, false, false, false))
+            << ScreenCaching->LastRenderError;
+        return pic;
+    }
+
+    std::unique_ptr<TSimStartup> startup;
+    bool down = false;
+};
+
+TEST_F(SimStartupTest, OnlyTheHooksOfUnbuiltOwnersStayEmpty) {
+    std::vector<std::string> empty = startup->Composition().EmptyHooks();
+    std::sort(empty.begin(), empty.end());
+    std::vector<std::string> allowed;
+    for (const auto& [owner, hooks] : UnboundHooksByOwner())
+        allowed.insert(allowed.end(), hooks.begin(), hooks.end());
+    std::sort(allowed.begin(), allowed.end());
+    std::vector<std::string> unexpected, nowBound;
+    std::set_difference(empty.begin(), empty.end(), allowed.begin(), allowed.end(),
+                        std::back_inserter(unexpected));
+    std::set_difference(allowed.begin(), allowed.end(), empty.begin(), empty.end(),
+                        std::back_inserter(nowBound));
+    for (const std::string& n : unexpected)
+        ADD_FAILURE() << "empty, and no unbuilt owner listed for it: " << n;
+    for (const std::string& n : nowBound)
+        ADD_FAILURE() << "bound now: remove it from the list: " << n;
+}
+
+TEST_F(SimStartupTest, SelfCheckListsTheEmptyHooksOnTheDebugConsole) {
+    TConsole console;
+    TConsole* saved = Console;
+    Console = &console;
+    startup->Composition().ReportEmptyHooks();
+    Console = saved;
+    const size_t count = startup->Composition().EmptyHooks().size();
+    std::string text;
+    for (const std::string& line : console.LineTexts())
+        text += line + "\n";
+    EXPECT_NE(text.find("Empty hook: TPaper.OnRecordCommand"), std::string::npos);
+    EXPECT_NE(text.find("Empty hooks: " + std::to_string(count)), std::string::npos);
+}
+
+TEST_F(SimStartupTest, EachPassDrawsItsOwnHullsAndStripes) {
+    // The dry-mask pass draws the back hull then the front one with plain stripes; the footprint
+    // pass draws both hulls at once with anti-aliased stripes; stripes are off between passes.
+    SimStepper.Host.ShouldUseStripe = [](TDim2D, TDim2D, int32_t, int32_t, float) {
+        return std::pair{true, true};
+    };
+    struct TSeen {
+        char Pass;
+        TMeshInUse Mesh;
+        TStripeMode Stripe;
+    };
+    std::vector<TSeen> seen;
+    auto watch = [&](TGLFBORenderer& fbo, char pass) {
+        fbo.OnBeforeRender = [&seen, pass, prior = fbo.OnBeforeRender](TGLFBORenderer& r) {
+            const TTuftSurface& surface = *BrushHead->MainTuft().Surface;
+            seen.push_back({pass, surface.MeshInUse(), surface.UseStripe()});
+            if (prior) prior(r);
+        };
+    };
+    watch(sim->FBODryMaskUpdate, 'D');
+    watch(sim->FBOFootprintUpdate, 'F');
+    for (int i = 1; i <= 4 && seen.size() < 3; ++i)
+        Pose(-1.0f + 0.05f * float(i), 0, 0.6f);
+    ASSERT_GE(seen.size(), 3u) << "the brush never dabbed";
+    seen.resize(3);
+    const TSeen expected[] = {{'D', uhBack, usNone}, {'D', uhFront, usNormal}, {'F', uhBackAndFront, usAA}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(seen[i].Pass, expected[i].Pass) << i;
+        EXPECT_EQ(seen[i].Mesh, expected[i].Mesh) << i;
+        EXPECT_EQ(seen[i].Stripe, expected[i].Stripe) << i;
+    }
+    EXPECT_EQ(BrushHead->MainTuft().Surface->UseStripe(), usNone);
+}
+
+TEST_F(SimStartupTest, WaterDriesAfterTheStroke) {
+    // The paper panel's evaporation reaches the paper at start-up: over the 600 frames after a
+    // stroke its water total falls and its wet area shrinks.
+    EXPECT_GT(Paper->Evaporation.Boundary, 0.0f);
+    Stroke(-2.0f, 4.0f);
+    const TActiveLayerMLPPSet set = Paper->LayerManager->ActiveMLPPSet();
+    auto water = [&] {
+        double sum = 0;
+        for (const glm::vec4& t : test::ReadTexels(*set.LBM->PingTex(set.LBM->IndexOf("Dist0Map"))))
+            sum += std::max(t.r, 0.0f) + std::max(t.b, 0.0f);
+        return sum;
+    };
+    auto wetArea = [&] {
+        int n = 0;
+        for (const glm::vec4& t : test::ReadTexels(*set.WetMask->PingTex(set.WetMask->IndexOf("MaskMap"))))
+            n += t.r >= 0.5f;
+        return n;
+    };
+    const double water0 = water();
+    ASSERT_GT(water0, 0.0);
+    // The wet area first grows as the water spreads, then shrinks from its largest as it dries.
+    int largest = wetArea();
+    for (int i = 1; i <= 600; ++i) {
+        SimStepper.Step(0.0, true);
+        if (i % 100 == 0) largest = std::max(largest, wetArea());
+    }
+    EXPECT_LT(water(), water0 * 0.1);
+    EXPECT_LT(wetArea(), largest * 0.8);
+}
+
+TEST_F(SimStartupTest, GreyViewAndEraserChooseTheComposite) {
+    TGLLibMaterial* composite = CacheDisplayHost.CacheCompositeMaterial;
+    ASSERT_NE(composite, nullptr);
+    Stroke(-2.0f, 4.0f);
+    for (int i = 0; i < 5; ++i)
+        SimStepper.Step(0.0, true);
+    const TPixels32 colour = Picture();
+    EXPECT_EQ(composite->Shader, &sim->Sh("ShCacheComposite"));
+
+    // "Black && White" turns the picture grey; the list's mode is the grey mode + 1.
+    settings.SetBool(TSettingsCtl::scGPSwitch_BlackAndWhite, true);
+    EXPECT_EQ(GetGrayMode(settings), 3);
+    EXPECT_EQ(composite->Shader, &sim->Sh("ShCacheCompositeEx"));
+    const TPixels32 grey = Picture();
+    int coloured = 0, greyed = 0, changed = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const uint32_t c = colour.At(x, y), g = grey.At(x, y);
+            const int cr = (c >> 16) & 255, cb = c & 255, gr = (g >> 16) & 255, gg = (g >> 8) & 255,
+                      gb = g & 255;
+            if (cb > cr + 30) {
+                ++coloured;
+                greyed += std::abs(gr - gb) <= 2 && std::abs(gg - gb) <= 2;
+            }
+            changed += c != g;
+        }
+    ASSERT_GT(coloured, 100) << "no stroke to look at";
+    EXPECT_EQ(greyed, coloured);
+    EXPECT_GT(changed, 100);
+    settings.SetBool(TSettingsCtl::scGPSwitch_BlackAndWhite, false);
+    EXPECT_EQ(composite->Shader, &sim->Sh("ShCacheComposite"));
+
+    // Erasing chooses the composite that shows the eraser; putting it down goes back.
+    BrushHead->Eraser.SetControl(ecErase);
+    EXPECT_EQ(composite->Shader, &sim->Sh("ShCacheCompositeEx"));
+    BrushHead->Eraser.SetControl(ecOff);
+    EXPECT_EQ(composite->Shader, &sim->Sh("ShCacheComposite"));
+}
+
+TEST_F(SimStartupTest, TextureSetUpFailureHaltsAfterItsBox) {
+    int halts = 0;
+    OnSimFatalHalt = [&halts] { ++halts; };
+    sim->MLWetMask2.Delete("SeepMap"); // the next set-up cannot make its seep map
+    EXPECT_FALSE(sim->SetPaintSimDimensons(W / 2, H / 2, 1, 2, 1, 1.0f));
+    OnSimFatalHalt = nullptr;
+    EXPECT_EQ(halts, 1);
+    EXPECT_TRUE(FatalGPUError);
+    FatalGPUError = false;
+    ASSERT_EQ(prompter.Records().size(), 1u);
+    EXPECT_NE(prompter.Records()[0].Text.find("terminate now"), std::string::npos);
+}
+
+TEST_F(SimStartupTest, WetnessSliderAndUndoLevelReachTheBrushAndTheList) {
+    // With easy levels the slider only shows the brush's water; without them it sets it; while
+    // erasing it sets the eraser's strength.
+    TBrushLoading& l = *BrushHead->BrushLoading;
+    ASSERT_TRUE(l.EasyWetnessLevels());
+    const float before = l.MasterWetness().FValue;
+    settings.SetFloat(TColorsCtl::FrameSlider_Master_Wetness, 0.9f);
+    EXPECT_FLOAT_EQ(l.MasterWetness().FValue, before);
+    l.SetEasyWetnessLevels(false);
+    settings.SetFloat(TColorsCtl::FrameSlider_Master_Wetness, 0.8f);
+    EXPECT_FLOAT_EQ(l.MasterWetness().FValue, 0.8f);
+    BrushHead->Eraser.SetControl(ecErase);
+    settings.SetFloat(TColorsCtl::FrameSlider_Master_Wetness, 0.4f);
+    EXPECT_FLOAT_EQ(BrushHead->Eraser.Strength, 0.4f);
+    EXPECT_FLOAT_EQ(l.MasterWetness().FValue, 0.8f);
+    BrushHead->Eraser.SetControl(ecOff);
+    // The brush's water shows on the slider.
+    BrushHead->SetMasterWetness(0.5f);
+    EXPECT_FLOAT_EQ(settings.Float(TColorsCtl::FrameSlider_Master_Wetness), 0.5f);
+
+    // "Auto" is the list's default: the start-up worked out the level and named it.
+    EXPECT_EQ(startup->Composition().AutoUndoLevelCaption, AutoUndoLevelCaption(UndoManager->LevelOfUndo()));
+    std::string shown;
+    startup->Composition().ShowAutoUndoLevel = [&shown](const std::string& c) { shown = c; };
+    settings.SetIndex(TSettingsCtl::ComboBox_UndoLevel, 5);
+    settings.SetIndex(TSettingsCtl::ComboBox_UndoLevel, 0);
+    sim->NeedRefreshMemUsage = true;
+    startup->Composition().UpdateGPUMemoryUsage();
+    EXPECT_EQ(shown, "Auto(" + std::to_string(UndoManager->LevelOfUndo()) + ")");
+}
+
+} // namespace
+} // namespace lw
