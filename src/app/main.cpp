@@ -28,6 +28,7 @@
 #include "uFormSplash.h"
 #include "uFormUtils.h"
 #include "uGLContext.h"
+#include "uInput.h"
 #include "uInstanceGuard.h"
 #include "uLibLoading.h"
 #include "uPaintSim.h"
@@ -135,6 +136,7 @@ struct TApplicationForms {
     std::unique_ptr<TSimStartup> SimStartup; // the main window's part of the simulation's start-up
     std::unique_ptr<TModGlyphs> ModGlyphs;
     std::unique_ptr<TFormMain> FormMain;
+    std::unique_ptr<TInputManager> InputManager; // created by the main window's first initialisation
     TFormWelcome* FormWelcome = nullptr; // owned by the main window
     std::unique_ptr<TConsole> ConsoleModel;
     std::unique_ptr<TFormConsole> FormConsole;
@@ -271,6 +273,7 @@ int ProgramMain(int argc, char** argv) {
         ~TClearGlobals() {
             Console = nullptr;
             ModUserData = nullptr;
+            InputManager = nullptr;
         }
     } clearGlobals;
     forms.FormSplash = std::make_unique<TFormSplash>(BuildDateText());
@@ -321,6 +324,7 @@ int ProgramMain(int argc, char** argv) {
         userData.CaptureQuitReport(); // while the program still runs
         AppQuitting = true;
         MainWindowShown = false;
+        if (InputManager) InputManager->Finalize();
         if (Console) {
             DumpConsole(*Console);
             Console->NowQuitting = true;
@@ -342,6 +346,16 @@ int ProgramMain(int argc, char** argv) {
     forms.SimStartup->InitModule();
     SplashStatus(_("Initializing"));
     forms.FormMain->InitFirst();
+    // The input manager (the main window's first initialisation): with "comp" the ink layer stays
+    // off and the stylus is disabled.
+    forms.InputManager = std::make_unique<TInputManager>();
+    InputManager = forms.InputManager.get();
+    if (params.contains("comp", Qt::CaseInsensitive) || params.contains("-comp", Qt::CaseInsensitive) ||
+        params.contains("/comp", Qt::CaseInsensitive)) {
+        InkLayerAvailable = false;
+        InputManager->Stylus->SetDisabled(true);
+    }
+    InputManager->Initialize(true, false, 0); // the window handle serves only the dial, absent here
     SplashAppend(".");
     forms.DialogSystemSettings->RestorePlacement();
     SplashAppend(".");
