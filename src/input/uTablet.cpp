@@ -127,7 +127,9 @@ bool TCustomTablet::LoadLib(bool ForceEmulator) {
         }
     }
     FPresent = Libloaded() && (StylusListed() || !FSeenDeviceName.empty());
-    return result;
+    // The result says whether the layer serves: also when an earlier fallback sent this call
+    // straight to it (the caller keeps it as its emulator flag, which gates proximity).
+    return result || FLoadedWintab32Lib == wlWindowsInk;
 }
 
 void TCustomTablet::UnloadLib() {
