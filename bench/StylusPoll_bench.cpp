@@ -15,7 +15,9 @@ void BM_StylusPollNewPacket(benchmark::State& state) {
     s.Range.Pressure = 32767;
     s.FTabletInProximity = true;
     s.Queue->Enabled = state.range(0) != 0;
-    s.FOnProcessPacket = [](const TTablet6DOF& t, int, bool, bool, bool, uint64_t) { benchmark::DoNotOptimize(t); };
+    s.FOnProcessPacket = [](const TTablet6DOF& t, int, bool, bool, bool, uint64_t) {
+        benchmark::DoNotOptimize(t);
+    };
     GlobalPressureCurve.SetPressureAdjustmentSimple(0.5f);
     TTabletPacket p;
     int i = 0;

@@ -137,7 +137,7 @@ struct TApplicationForms {
     std::unique_ptr<TModGlyphs> ModGlyphs;
     std::unique_ptr<TFormMain> FormMain;
     std::unique_ptr<TInputManager> InputManager; // created by the main window's first initialisation
-    TFormWelcome* FormWelcome = nullptr; // owned by the main window
+    TFormWelcome* FormWelcome = nullptr;         // owned by the main window
     std::unique_ptr<TConsole> ConsoleModel;
     std::unique_ptr<TFormConsole> FormConsole;
     std::unique_ptr<TDialogShortcut> DialogShortcut;
