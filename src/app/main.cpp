@@ -31,6 +31,7 @@
 #include "uFormUtils.h"
 #include "uFrameProfileManager.h"
 #include "uGLContext.h"
+#include "uInput.h"
 #include "uInstanceGuard.h"
 #include "uLibLoading.h"
 #include "uPaintSim.h"
@@ -146,7 +147,8 @@ struct TApplicationForms {
     std::unique_ptr<TStrokeRecorderBinding> RecorderBinding; // the engine's recording hooks
     std::unique_ptr<TModGlyphs> ModGlyphs;
     std::unique_ptr<TFormMain> FormMain;
-    TFormWelcome* FormWelcome = nullptr; // owned by the main window
+    std::unique_ptr<TInputManager> InputManager; // created by the main window's first initialisation
+    TFormWelcome* FormWelcome = nullptr;         // owned by the main window
     std::unique_ptr<TConsole> ConsoleModel;
     std::unique_ptr<TFormConsole> FormConsole;
     std::unique_ptr<TDialogShortcut> DialogShortcut;
@@ -284,6 +286,7 @@ int ProgramMain(int argc, char** argv) {
             StrokeRecorder = nullptr;
             ModUserData = nullptr;
             ProfileSets = nullptr;
+            InputManager = nullptr;
         }
     } clearGlobals;
     forms.Recorder = std::make_unique<TStrokeRecorder>();
@@ -349,6 +352,7 @@ int ProgramMain(int argc, char** argv) {
         userData.CaptureQuitReport(); // while the program still runs
         AppQuitting = true;
         MainWindowShown = false;
+        if (InputManager) InputManager->Finalize();
         if (Console) {
             DumpConsole(*Console);
             Console->NowQuitting = true;
@@ -393,6 +397,16 @@ int ProgramMain(int argc, char** argv) {
     forms.SimStartup->InitModule();
     SplashStatus(_("Initializing"));
     forms.FormMain->InitFirst();
+    // The input manager (the main window's first initialisation): with "comp" the ink layer stays
+    // off and the stylus is disabled.
+    forms.InputManager = std::make_unique<TInputManager>();
+    InputManager = forms.InputManager.get();
+    if (params.contains("comp", Qt::CaseInsensitive) || params.contains("-comp", Qt::CaseInsensitive) ||
+        params.contains("/comp", Qt::CaseInsensitive)) {
+        InkLayerAvailable = false;
+        InputManager->Stylus->SetDisabled(true);
+    }
+    InputManager->Initialize(true, false, 0); // the window handle serves only the dial, absent here
     SplashAppend(".");
     forms.DialogSystemSettings->RestorePlacement();
     SplashAppend(".");
