@@ -73,7 +73,7 @@ void TStrokeFrameQueue::QueueTabletFrame(const TTabletPacket& Packet) {
     FFrames.push_back(std::move(f));
 }
 
-std::unique_ptr<TStrokeFrame> TStrokeFrameQueue::Dequeue() {
+std::unique_ptr<TStrokeFrameQueue::TStrokeFrame> TStrokeFrameQueue::Dequeue() {
     if (FFrames.empty()) return nullptr;
     auto f = std::move(FFrames.front());
     FFrames.pop_front();

@@ -32,12 +32,12 @@ float RemapMinPressure(float p, float t);
 
 // ---- packet queue ----
 
-struct TStrokeFrame {
-    TTabletPacket Packet;
-};
-
 class TStrokeFrameQueue {
 public:
+    // One queued packet (a frame of its own, apart from the stroke files' frames).
+    struct TStrokeFrame {
+        TTabletPacket Packet;
+    };
     TStrokeFrameQueue();
     bool Enabled = false;
     bool PacketQueued() const { return !FFrames.empty(); }

@@ -8,17 +8,9 @@
 #include <functional>
 #include <string>
 
-namespace lw {
+#include "uBrushPost.h" // the brush pose
 
-// The brush pose: tip position in scene space, tilt and turn in degrees, pressure 0 (hover) .. 1.
-struct TBrushPost {
-    float Pos[3] = {0.0f, 0.0f, 0.0f};
-    float Pitch = 0.0f;
-    float Roll = 0.0f;
-    float Turn = 0.0f;
-    float Pressure = 0.0f;
-};
-static_assert(sizeof(TBrushPost) == 28);
+namespace lw {
 
 // A pose without pressure.
 struct T6DOF {

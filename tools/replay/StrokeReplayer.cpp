@@ -39,8 +39,7 @@ TBrushPost PoseForPressure(float x, float z, float pitch, float roll, float turn
 }
 
 TStrokeReplayer::TStrokeReplayer(TStrokeReplayerOptions options) : FOptions(options) {
-    FSim = std::make_unique<TModPaintSim>();
-    FSim->Settings = &FSettings;
+    FSim = std::make_unique<TModPaintSim>(FSettings);
     TSimStartupOptions o;
     o.ViewerSize = options.ViewerSize;
     o.PaperSize = options.PaperSize;

@@ -14,5 +14,6 @@ struct TBrushPost {
     float Pressure = 0.0f;
     friend bool operator==(const TBrushPost&, const TBrushPost&) = default;
 };
+static_assert(sizeof(TBrushPost) == 28);
 
 } // namespace lw
