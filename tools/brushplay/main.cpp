@@ -28,6 +28,8 @@
 #include "uPaper.h"
 #include "uPrompter.h"
 
+#include "../ToolArgs.h"
+
 using namespace lw;
 
 namespace {
@@ -162,7 +164,7 @@ void DrawRect(TImage& img, const TView& v, const TSceneSpaceRect& r, glm::vec3 c
 int main(int argc, char** argv) {
     const std::filesystem::path out = argc > 1 ? argv[1] : ".";
     const int size = argc > 2 ? std::max(128, std::atoi(argv[2])) : 512;
-    std::filesystem::create_directories(out);
+    if (!lw::tools::PrepareOutputFolder(out, "lw_brushplay [output folder] [paper texels]")) return 2;
     auto ctx = TGLContext::CreateHeadless();
     ctx->MakeCurrent();
     TScriptedPrompter prompter;
@@ -197,7 +199,8 @@ int main(int argc, char** argv) {
         touching += head.IsTouching();
         std::printf("frame %3d  pressure %.2f  touching %d  dab %d  curvature %.3f  footprint %d\n", frame,
                     double(p.Pressure), int(head.IsTouching()), int(skins),
-                    double(head.MainTuft().Skeleton->GetCurvature()), head.BoundingRect.FootprintRect().Size());
+                    double(head.MainTuft().Skeleton->GetCurvature()),
+                    head.BoundingRect.FootprintRect().Size());
         ++frame;
     }
     player.Steps(30);
@@ -247,7 +250,8 @@ int main(int argc, char** argv) {
     int pictures = 0;
     TPixels32 screen;
     const TDim2D viewer = player.Sim().Host.ViewerSize;
-    if (ScreenCaching && ScreenCaching->RenderToBitmap(viewer.Width, viewer.Height, screen, false, false, false))
+    if (ScreenCaching &&
+        ScreenCaching->RenderToBitmap(viewer.Width, viewer.Height, screen, false, false, false))
         pictures += WritePNG(out / "screen.png", screen);
     else
         std::fprintf(stderr, "Screen cache render failed: %s\n",
@@ -262,7 +266,8 @@ int main(int argc, char** argv) {
         Thumbnailing->SetEnabled(true);
         Thumbnailing->Ready = true;
         Thumbnailing->RenderNow(true);
-        pictures += WritePNG(out / "mainthumb.png", player.Sim().Tex("MLThumbnails", "MainThumb").ToPixels32());
+        pictures +=
+            WritePNG(out / "mainthumb.png", player.Sim().Tex("MLThumbnails", "MainThumb").ToPixels32());
     }
     std::printf("%d frames, %d touching, %d dabs, %d PNGs written to %s; paint covers %.0f texels\n", frame,
                 touching, dabs, written + pictures, out.c_str(), covered);
