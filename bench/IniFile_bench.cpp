@@ -25,7 +25,12 @@ void BM_IniLoadManySections(benchmark::State& st) {
         benchmark::DoNotOptimize(ini.ReadInteger(std::to_string(st.range(0)), "Time", 0));
     }
 }
-BENCHMARK(BM_IniLoadManySections)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IniLoadManySections)
+    ->Arg(20000)
+    ->Arg(100000)
+    ->Arg(200000)
+    ->Arg(400000)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_IniWriteManyKeys(benchmark::State& st) {
     for (auto _ : st) {

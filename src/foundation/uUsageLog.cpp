@@ -111,12 +111,14 @@ void TSessionData::ReadLogINIFile(const TIniFile& Ini, const std::string& Sectio
     } catch (...) {
         FSessionNumber = 0;
     }
-    FStrokeCount = Ini.ReadInteger(Section, "Stroke", 0);
-    FUndoCount = Ini.ReadInteger(Section, "Undo", 0);
-    FSaveCount = Ini.ReadInteger(Section, "Save", 0);
-    FClearCount = Ini.ReadInteger(Section, "Clear", 0);
-    FSaveSnapCount = Ini.ReadInteger(Section, "Snap", 0);
-    FSessionTime = Ini.ReadInteger(Section, "Time", 0);
+    // Counts and times are never negative; a damaged file cannot make them so.
+    auto count = [&](const char* key) { return std::max(0, Ini.ReadInteger(Section, key, 0)); };
+    FStrokeCount = count("Stroke");
+    FUndoCount = count("Undo");
+    FSaveCount = count("Save");
+    FClearCount = count("Clear");
+    FSaveSnapCount = count("Snap");
+    FSessionTime = count("Time");
     ParseSessionStartText(Ini.ReadString(Section, "Start", "01/01/01"), FStartTime);
     FAvgFPS.Overall = static_cast<float>(Ini.ReadInteger(Section, "AvgFPS", -1));
     FAvgFPS.Stroking = static_cast<float>(Ini.ReadInteger(Section, "AvgFPS.Str", -1));

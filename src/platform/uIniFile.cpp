@@ -88,6 +88,10 @@ void TIniFile::SetText(std::string_view bytes) {
     FSections.clear();
     FSectionIndex.clear();
     const std::string text = DecodeTextBytes(bytes, &FReadEncoding);
+    // Room for every header up front: a file of many sections is not moved about while it loads.
+    const auto headers = static_cast<std::size_t>(std::count(text.begin(), text.end(), '['));
+    FSections.reserve(headers + 1);
+    FSectionIndex.reserve(headers + 1);
     TSection* current = nullptr;
     std::size_t pos = 0;
     while (pos <= text.size()) {
@@ -118,23 +122,34 @@ void TIniFile::SetText(std::string_view bytes) {
     FModified = true;
 }
 
+// Small sections are searched from the start; from this many entries on a section keeps an index.
+constexpr std::size_t kIndexedFrom = 16;
+
 void TIniFile::TSection::Add(std::string key, std::string value) {
-    Index.try_emplace(Lower(key), Entries.size());
     Entries.push_back({std::move(key), std::move(value)});
+    if (Entries.size() == kIndexedFrom)
+        Reindex();
+    else if (Entries.size() > kIndexedFrom)
+        Index.try_emplace(Lower(Entries.back().Key), Entries.size() - 1);
 }
 
 const TIniFile::TEntry* TIniFile::TSection::Find(std::string_view normalizedKey) const {
+    if (Index.empty()) {
+        for (const TEntry& e : Entries)
+            if (SameText(e.Key, normalizedKey)) return &e;
+        return nullptr;
+    }
     const auto it = Index.find(Lower(normalizedKey));
     return it == Index.end() ? nullptr : &Entries[it->second];
 }
 
 TIniFile::TEntry* TIniFile::TSection::Find(std::string_view normalizedKey) {
-    const auto it = Index.find(Lower(normalizedKey));
-    return it == Index.end() ? nullptr : &Entries[it->second];
+    return const_cast<TEntry*>(static_cast<const TSection*>(this)->Find(normalizedKey));
 }
 
 void TIniFile::TSection::Reindex() {
     Index.clear();
+    if (Entries.size() < kIndexedFrom) return;
     for (std::size_t i = 0; i < Entries.size(); ++i)
         Index.try_emplace(Lower(Entries[i].Key), i);
 }

@@ -89,7 +89,7 @@ private:
     struct TSection {
         std::string Name;
         std::vector<TEntry> Entries;
-        // Lower-case key -> position of its first entry.
+        // Lower-case key -> position of its first entry (kept from a few entries on).
         std::unordered_map<std::string, std::size_t> Index;
         void Add(std::string key, std::string value);
         const TEntry* Find(std::string_view normalizedKey) const;

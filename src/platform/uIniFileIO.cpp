@@ -1,5 +1,6 @@
 #include "uIniFileIO.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -163,6 +164,12 @@ std::string Utf8ToCp1252(std::string_view utf8) {
 }
 
 std::string DecodeMixedUtf8(std::string_view bytes, bool* hadMultibyte) {
+    // Pure ASCII (the common case) needs no decoding.
+    if (std::all_of(bytes.begin(), bytes.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        if (hadMultibyte) *hadMultibyte = false;
+        return std::string(bytes);
+    }
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 4);
     bool multibyte = false;

@@ -242,6 +242,16 @@ TEST(Startup, BrokenUserFilesAreNamedWithTheirReason) {
     }
 }
 
+// A usage log at the largest count starts like any other (it once kept the splash up for ever).
+TEST(Startup, AUsageLogAtTheLargestCountStartsNormally) {
+    TAppRun run(Fresh("usage-max"));
+    fs::create_directories(run.UserData() / "Config");
+    std::ofstream(run.UserData() / "Usage.log") << "[Main]\nSessionCount=2147483647\n";
+    run.Answers("100\n");
+    ASSERT_EQ(run.Run(30), 0);
+    EXPECT_TRUE(Has(ReadFile(run.UserData() / "Usage.log"), "SessionCount=1\n"));
+}
+
 TEST(Startup, TooOldOpenGLAbortEndsBeforeTheMessageLoopIgnoreGoesOn) {
     const std::string required = "OpenGL version 3.3 is required but version 2.1 is detected.";
     const std::string warning = "The OpenGL version supported by your graphics card is only 2.1 [";

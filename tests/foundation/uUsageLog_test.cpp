@@ -121,6 +121,7 @@ TEST(UsageLog, OutOfRangeCountsStartNormally) {
         {"[Main]\nSessionCount=-5\nAvgSessionTime=3\nTotalSessionTime=9\n", 1, 9},
         {"[Main]\nSessionCount=99999999999\n", 1, 0},
         {"[Main]\nSessionCount=2147483646\n[1]\nTime=60\n[02]\nTime=1000\n[7]\nTime=-40\n", 2147483647, 60},
+        {"[Main]\nSessionCount=1\n[1]\nTime=-60\nStroke=-3\n", 2, 0},
         {"[Main]\nSessionCount=2\nAvgSessionTime=-7\nTotalSessionTime=100\n[1]\nTime=5\n[2]\nTime=6\n", 3,
          11},
     };
@@ -134,6 +135,8 @@ TEST(UsageLog, OutOfRangeCountsStartNormally) {
         EXPECT_EQ(u.CurSessionData.FSessionNumber, c.Count);
         EXPECT_EQ(u.FTotalSessionTime, c.Total);
         EXPECT_GE(u.FAvgSessionTime, 0);
+        EXPECT_GE(u.LastSessionData.FSessionTime, 0);
+        EXPECT_GE(u.LastSessionData.FStrokeCount, 0);
         u.SessionEnd();
         TIniFile written(log);
         EXPECT_EQ(written.ReadInteger("Main", "SessionCount", -1), c.Count);

@@ -209,6 +209,21 @@ TEST(IniFile, EraseSectionAndDeleteKey) {
     EXPECT_EQ(ini.ReadSection("A"), std::vector<std::string>{"y"});
     EXPECT_EQ(ini.ReadSections(), std::vector<std::string>{"A"});
     EXPECT_EQ(ini.ReadSectionValues("A"), (std::vector<std::pair<std::string, std::string>>{{"y", "2"}}));
+
+    // A large section (looked up through its index) after a deletion in its middle.
+    TIniFile big;
+    for (int i = 0; i < 40; ++i)
+        big.WriteInteger("Big", "Key" + std::to_string(i), i);
+    big.DeleteKey("BIG", "key20");
+    big.WriteInteger("Big", "Key39", 390);
+    TIniFile back;
+    back.SetText(big.GetText());
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(back.ReadInteger("big", "KEY" + std::to_string(i), -1), i == 20   ? -1
+                                                                          : i == 39 ? 390
+                                                                                    : i)
+            << i;
+    EXPECT_EQ(back.ReadSection("Big").size(), 39u);
 }
 
 TEST(IniFile, ReadsEveryEncodingAndWritesTheChosenOne) {
