@@ -557,8 +557,10 @@ TPixels32 DecodeImage(std::string_view data) {
 
 TPixels32 LoadImageFile(const std::filesystem::path& file) {
     std::string error;
-    auto bytes = ReadFileBytes(file, &error);
-    if (!bytes) throw ELumiwash("Cannot read " + file.string() + ": " + error);
+    // The largest picture a decoder takes, stored uncompressed, with room for its headers.
+    constexpr std::size_t maxBytes = std::size_t(MaxImagePixels) * 4 + (std::size_t(1) << 20);
+    auto bytes = ReadFileBytes(file, &error, maxBytes);
+    if (!bytes) throw ELumiwash(error);
     return DecodeImage(*bytes);
 }
 
