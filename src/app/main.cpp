@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -32,6 +33,7 @@
 #include "uFrameProfileManager.h"
 #include "uGLContext.h"
 #include "uInput.h"
+#include "uIniFileIO.h"
 #include "uInstanceGuard.h"
 #include "uLibLoading.h"
 #include "uPaintSim.h"
@@ -49,6 +51,7 @@
 #include "uTranslate.h"
 #include "uUsageLog.h"
 #include "uZipManager.h"
+#include "uUtilsFiles.h"
 
 namespace lw {
 
@@ -66,6 +69,7 @@ const char* Env(const char* name) {
 
 // A prompter that answers from a script file (one answer a line: a number or a result name) and
 // writes every question to a log file: what subprocess tests of the whole program drive it with.
+// The answer "Kill" ends the process by SIGKILL at that question (a user who kills the program there).
 class TFileScriptedPrompter : public TScriptedPrompter {
 public:
     TFileScriptedPrompter(const std::string& script, const char* logFile) : FLog(logFile ? logFile : "") {
@@ -79,21 +83,25 @@ public:
             int r = std::atoi(line.c_str());
             for (auto& [n, v] : names)
                 if (line == n) r = v;
+            if (line == "Kill") r = kKillAnswer;
             PushResult(r);
         }
     }
     int MessageBox(const TMessageRequest& r) override {
         int result = TScriptedPrompter::MessageBox(r);
         Write(r.Text);
+        if (result == kKillAnswer) std::raise(SIGKILL);
         return result;
     }
     TTaskResult TaskBox(const TTaskRequest& r) override {
         auto result = TScriptedPrompter::TaskBox(r);
         Write(r.Instruction);
+        if (result.Result == kKillAnswer) std::raise(SIGKILL);
         return result;
     }
 
 private:
+    static constexpr int kKillAnswer = -9999;
     void Write(std::string text) {
         if (FLog.empty()) return;
         for (auto& c : text)
@@ -160,28 +168,61 @@ struct TApplicationForms {
     std::unique_ptr<TFormSplash> FormSplash;
 };
 
+// The OpenGL version the program asks for (every context it makes is OpenGL 3.3 core); the pre-run
+// check requires what it probes.
+constexpr int kRequiredGLMajor = 3;
+constexpr int kRequiredGLMinor = 3;
+
+// A user file that is there but cannot be read (a folder, a pipe, no permission in its place): an
+// error box naming the path and the reason; the program goes on with the defaults.
+void CheckUserFile(const fs::path& file) {
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(file, ec);
+    if (!fs::exists(st)) return;
+    std::string error;
+    if (fs::is_symlink(st) && !fs::exists(file, ec))
+        error = "Cannot open " + file.string() + ": it is a link to " + fs::read_symlink(file, ec).string() +
+                ", which does not exist";
+    else if (ReadFileBytes(file, &error))
+        return;
+    ShowErrorBox("Lumiwash", error + ".\n\nThe default settings are used.");
+}
+
+// EnsureConfigFile: the defaults folder's configuration file when the user has none (a link to
+// nothing counts as none and is replaced).
+void EnsureConfigFile() {
+    const fs::path config = GetConfigFilePath();
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(config, ec);
+    if (fs::exists(st) && fs::exists(config, ec)) return;
+    const fs::path def = fs::path(GlobalPaths.DefaultPath) / GetConfigFileName();
+    if (!fs::is_regular_file(def, ec)) {
+        ShowErrorBox("Lumiwash", "File " + def.string() + " not found.");
+        return;
+    }
+    try {
+        CopyFileByStream(def, config);
+    } catch (const std::exception& e) {
+        ShowErrorBox("Lumiwash", "Cannot copy " + def.string() + " to " + config.string() + ": " + e.what());
+    }
+}
+
 bool PreRunCheck() {
     {
         TFormPreRun preRun;
         const char* forced = Env("LW_TEST_GL_VERSION");
         if (forced) DetectedOpenGLVersion = forced;
-        // EnsureConfigFile: the defaults folder's configuration file when the user has none.
-        fs::path config = GetConfigFilePath();
-        std::error_code ec;
-        if (!fs::exists(config, ec)) {
-            fs::path def = fs::path(GlobalPaths.DefaultPath) / GetConfigFileName();
-            if (!fs::exists(def, ec))
-                ShowErrorBox("Lumiwash", "File " + def.string() + " not found.");
-            else if (!fs::copy_file(def, config, ec) || ec)
-                ShowErrorBox("Lumiwash", "Cannot copy " + def.string() + " to " + config.string());
-        }
-        int lang = TFormPreRun::RestoreLanguID(config);
-        LanguageState.SetIndex(lang < 0 ? 0 : lang);
+        EnsureConfigFile();
+        for (const fs::path& f :
+             {fs::path(GetConfigFilePath()), fs::path(GetExtraConfigFilePath()),
+              fs::path(GetLanguageFilePath()), fs::path(GetUserDataFolderPath()) / "Usage.log"})
+            CheckUserFile(f);
+        LanguageState.SetIndex(ValidLanguageIndex(TFormPreRun::RestoreLanguID(GetConfigFilePath())));
     }
-    SystemInfo.GPUInfo.CheckRequirement(DetectedOpenGLVersion, 3, 0);
-    bool result = SystemInfo.CheckRequirementAndPromptQuit(Prompter(), 3, 0);
-    TSystemInfo::CheckIfOpenGLVersionLow(Prompter(), SystemInfo.GPUInfo.Renderer, DetectedOpenGLVersion, 3,
-                                         0);
+    SystemInfo.GPUInfo.CheckRequirement(DetectedOpenGLVersion, kRequiredGLMajor, kRequiredGLMinor);
+    bool result = SystemInfo.CheckRequirementAndPromptQuit(Prompter(), kRequiredGLMajor, kRequiredGLMinor);
+    TSystemInfo::CheckIfOpenGLVersionLow(Prompter(), SystemInfo.GPUInfo.Renderer, DetectedOpenGLVersion,
+                                         kRequiredGLMajor, kRequiredGLMinor);
     return result;
 }
 
@@ -201,14 +242,46 @@ int ChooseLanguage(int preselected) {
     return answer >= 0 && answer < kUILanguageCount ? answer : preselected;
 }
 
+// The first run, or a start after one that ended at the chooser, asks for the language; the choice
+// is written at once, so the next start uses it (and a start stopped at the chooser asks again).
 void SetupLanguage(bool configExisted) {
     InitTranslation("en_US");
-    if (configExisted) {
+    if (configExisted && !LanguageChoicePending()) {
         LanguageState.Apply(LanguageState.Index);
-    } else {
-        LanguageState.Apply(0);
-        LanguageState.Apply(ChooseLanguage(0));
+        return;
     }
+    std::string error;
+    if (!SaveUILanguage(-1, false, &error)) ShowErrorBox("Lumiwash", error);
+    LanguageState.Apply(0);
+    LanguageState.Apply(ChooseLanguage(0));
+    if (!SaveUILanguage(LanguageState.Index, true, &error))
+        ShowErrorBox("Lumiwash", error + "\n\nThe language will be asked for again at the next start.");
+}
+
+// Strings and limits of the current context: the one the program paints with.
+TGLContextInfo CurrentGLContextInfo() {
+    TGLContextInfo info;
+    const TGLInfo gl = QueryGLInfo();
+    info.Version = gl.Version;
+    info.Renderer = gl.Renderer;
+    info.Vendor = gl.Vendor;
+    info.GLSLVersion = gl.ShadingLanguage;
+    info.MaxTextureSize = gl.MaxTextureSize;
+    if (epoxy_has_gl_extension("GL_NVX_gpu_memory_info")) {
+        GLint v = 0;
+        glGetIntegerv(0x9048, &v); // GPU_MEMORY_INFO_TOTAL_AVAILABLE_MEMORY_NVX
+        info.NvTotalMemoryKB = v;
+        glGetIntegerv(0x9049, &v); // GPU_MEMORY_INFO_CURRENT_AVAILABLE_VIDMEM_NVX
+        info.NvAvailMemoryKB = v;
+    }
+    if (epoxy_has_gl_extension("GL_ATI_meminfo")) {
+        GLint v[4] = {0, 0, 0, 0};
+        glGetIntegerv(0x87FC, v); // TEXTURE_FREE_MEMORY_ATI
+        info.AtiFreeMemoryKB = glGetError() == GL_NO_ERROR ? v[0] : -1;
+    }
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    return info;
 }
 
 void DumpConsole(const TConsole& c) {
@@ -219,36 +292,9 @@ void DumpConsole(const TConsole& c) {
     }
 }
 
-int ProgramMain(int argc, char** argv) {
-    // Before the application object: one shared GL context family, OpenGL 3.3 core by default.
-    QSurfaceFormat fmt;
-    fmt.setVersion(3, 3);
-    fmt.setProfile(QSurfaceFormat::CoreProfile);
-    QSurfaceFormat::setDefaultFormat(fmt);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C"); // numbers in text files always use "."
-    QApplication::setApplicationName("Lumiwash");
-    QApplication::setApplicationDisplayName("Lumiwash");
-
-    QStringList params = QApplication::arguments().mid(1);
-
-    // The prompter: Qt dialogs, or a script under test.
-    TQtPrompter qtPrompter;
-    std::unique_ptr<TFileScriptedPrompter> scripted;
-    if (const char* script = Env("LW_TEST_PROMPTER_SCRIPT")) {
-        scripted = std::make_unique<TFileScriptedPrompter>(script, Env("LW_TEST_PROMPTER_LOG"));
-        SetPrompter(scripted.get());
-    } else {
-        SetPrompter(&qtPrompter);
-    }
-    // The GL helpers' messages become boxes of that prompter, the texture engine's timings console
-    // lines; unhooked before the prompters go (the console is left once Console is cleared).
-    TAppReportRoutes reportRoutes;
-
-    // The instance guard runs before anything else is done.
-    TInstanceGuard guard;
-    if (!guard.CheckSingleInstanceAtStart(params)) return 0;
+// Everything after the instance guard. A failure that ends the start-up (a folder that cannot be
+// made) is shown in an error box naming the path and the reason, after the forms are gone.
+int RunProgram(QApplication& app, int argc, char** argv, const QStringList& params, TInstanceGuard& guard) {
     // A restart (RestartApplication) ends this process's message loop once the new one is started.
     TerminateApplicationHandler = [] { QCoreApplication::quit(); };
     struct TUnhookTerminate {
@@ -262,6 +308,7 @@ int ProgramMain(int argc, char** argv) {
 
     // 4-9: per-user folders, the older layout, default paper data.
     CheckAndCreateFolderOrRaise(GetProductFolderPath());
+    ResumeUserDataMigration(); // a move of the older layout that an earlier start did not finish
     bool oldLayoutFound = fs::is_regular_file(fs::path(GetProductFolderPath()) / "Usage.log", ec);
     if (oldLayoutFound) MigrateUserDataIfNeeded();
     CreateUserDataFolder();
@@ -321,6 +368,9 @@ int ProgramMain(int argc, char** argv) {
     forms.ConsoleModel = std::make_unique<TConsole>();
     Console = forms.ConsoleModel.get();
     Console->WriteStartLine(BuildDateText());
+    Console->Display("Sys lang = " + GetLanguageDisplayName(GetUserDefaultUILanguage()) +
+                         " UI lang = " + LanguageIndexToCode(LanguageState.Index),
+                     0, false);
     forms.FormConsole = std::make_unique<TFormConsole>(*Console);
     if (argc > 1 && std::string(argv[1]) == "debug") {
         Console->InDebugMode = true;
@@ -342,7 +392,8 @@ int ProgramMain(int argc, char** argv) {
 
     // Re-reading the system information now that the console exists puts it in the log.
     SystemInfo.UpdateOS(MaxTouchPoints());
-    SystemInfo.GPUInfo.Update(QueryHeadlessGLInfo());
+    glContext.GL->MakeCurrent();
+    SystemInfo.GPUInfo.Update(CurrentGLContextInfo());
 
     // Wiring of the quit path and the forwarded parameters.
     auto& userData = *forms.ModUserData;
@@ -429,6 +480,8 @@ int ProgramMain(int argc, char** argv) {
             forms.FormMain->AppExit(true, true);
         });
     }
+    // Tests wait for this file instead of sleeping: the main window is up and the loop starts.
+    if (const char* ready = Env("LW_TEST_READY_FILE")) std::ofstream(ready) << "ready\n";
     int rc = app.exec();
     if (!AppQuitting) forms.FormMain->AppExit(true, true);
     Console = nullptr;
@@ -437,10 +490,52 @@ int ProgramMain(int argc, char** argv) {
     return rc;
 }
 
+int ProgramMain(int argc, char** argv) {
+    // Before the application object: one shared GL context family, OpenGL 3.3 core by default.
+    QSurfaceFormat fmt;
+    fmt.setVersion(3, 3);
+    fmt.setProfile(QSurfaceFormat::CoreProfile);
+    QSurfaceFormat::setDefaultFormat(fmt);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C"); // numbers in text files always use "."
+    QApplication::setApplicationName("Lumiwash");
+    QApplication::setApplicationDisplayName("Lumiwash");
+
+    QStringList params = QApplication::arguments().mid(1);
+
+    // The prompter: Qt dialogs, or a script under test.
+    TQtPrompter qtPrompter;
+    std::unique_ptr<TFileScriptedPrompter> scripted;
+    if (const char* script = Env("LW_TEST_PROMPTER_SCRIPT")) {
+        scripted = std::make_unique<TFileScriptedPrompter>(script, Env("LW_TEST_PROMPTER_LOG"));
+        SetPrompter(scripted.get());
+    } else {
+        SetPrompter(&qtPrompter);
+    }
+    // The GL helpers' messages become boxes of that prompter, the texture engine's timings console
+    // lines; unhooked before the prompters go (the console is left once Console is cleared).
+    TAppReportRoutes reportRoutes;
+
+    // The instance guard runs before anything else is done.
+    TInstanceGuard guard;
+    if (!guard.CheckSingleInstanceAtStart(params)) return 0;
+    try {
+        return RunProgram(app, argc, argv, params, guard);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Lumiwash: %s\n", e.what());
+        ShowErrorBox("Lumiwash", e.what());
+        return 1;
+    }
+}
+
 } // namespace
 } // namespace lw
 
 int main(int argc, char** argv) {
+    // A write beyond the file-size limit fails with its error like any other full disk, instead of
+    // ending the program by signal.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         return lw::ProgramMain(argc, argv);
     } catch (const std::exception& e) {

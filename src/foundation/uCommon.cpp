@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "uIniFile.h"
 #include "uTranslate.h"
 #include "uUtilsFiles.h"
 
@@ -127,6 +128,43 @@ std::string GetLanguageDisplayName(uint16_t langId) {
     std::string name = GetLanguageName(primary);
     if (primary == 4) name += " (" + GetChineseRegionCode(static_cast<uint16_t>((langId >> 10) & 0x3F)) + ")";
     return name;
+}
+
+std::string GetLanguageFilePath() {
+    return GlobalPaths.INIFileCustomPath + "Language.ini";
+}
+
+int ValidLanguageIndex(int index) {
+    return index >= 0 && index < kUILanguageCount ? index : uiEnglish;
+}
+
+int LoadLanguageFromINIFile() {
+    const TIniFile ini(GetLanguageFilePath());
+    const int index = ini.ReadInteger("Main", "Lang", -1);
+    return index >= 0 && index < kUILanguageCount ? index : -1;
+}
+
+bool LanguageChoicePending() {
+    const TIniFile ini(GetLanguageFilePath());
+    return !ini.LoadFailed() && ini.ReadInteger("Main", "Lang", 0) == -1;
+}
+
+bool SaveUILanguage(int index, bool writeConfig, std::string* error) {
+    std::string reasons;
+    auto save = [&](const std::string& file, const char* section, const char* key) {
+        TIniFile ini(file);
+        if (ini.LoadFailed()) {
+            // What cannot be read is not replaced by a file holding only this one value.
+            reasons += (reasons.empty() ? "" : "\n") + ini.LastError();
+            return;
+        }
+        ini.WriteInteger(section, key, index);
+        if (!ini.UpdateFile()) reasons += (reasons.empty() ? "" : "\n") + ini.LastError();
+    };
+    save(GetLanguageFilePath(), "Main", "Lang");
+    if (writeConfig) save(GetConfigFilePath(), "FormSettings", "UILanguage");
+    if (error) *error = reasons;
+    return reasons.empty();
 }
 
 void InitTranslation(const std::string& defaultCode) {

@@ -81,6 +81,25 @@ std::string GetLanguageName(uint16_t primaryId);
 std::string GetChineseRegionCode(uint16_t subLangId);
 // GetLanguageName of the primary id; for Chinese followed by " (" region ")".
 std::string GetLanguageDisplayName(uint16_t langId);
+// ---- the stored UI language ----
+// It is kept in two places: "Lang" in section "Main" of "Language.ini" (user configuration folder)
+// and "UILanguage" in section "FormSettings" of the main configuration file.
+
+// GlobalPaths.INIFileCustomPath + "Language.ini".
+std::string GetLanguageFilePath();
+// The index stored in "Language.ini"; -1 when none is stored, the file is missing or unreadable or
+// the number is not a language index.
+int LoadLanguageFromINIFile();
+// True when "Language.ini" says a choice was asked for and never made (Lang=-1): a start that ended
+// at the language chooser.
+bool LanguageChoicePending();
+// A stored index as the language state takes it: any value outside the table gives English.
+int ValidLanguageIndex(int index);
+// Writes the index (-1: a choice is pending) to "Language.ini"; with writeConfig also to the main
+// configuration file. False when a file could not be written; the reasons, each with its path, are
+// then in *error. A file that cannot be written keeps its old content.
+bool SaveUILanguage(int index, bool writeConfig, std::string* error);
+
 // Switches the translation layer to defaultCode and registers what the form translator leaves alone.
 void InitTranslation(const std::string& defaultCode = "en_US");
 

@@ -134,6 +134,7 @@ TGPU DetectGPU(const std::string& UpperVendor) {
 bool TGPUInfo::CheckRequirement(const std::string& VersionText, int Major, int Minor) {
     OpenGLVersion = VersionText;
     OpenGLVerAsInt = OpenGLVersionAsInt(VersionText);
+    CheckedLevel = Major * 10 + Minor;
     OpenGL21Mode = OpenGLVerAsInt < Major * 10 + Minor;
     RequirementMet = !OpenGL21Mode;
     return RequirementMet;
@@ -183,6 +184,8 @@ void TGPUInfo::Update(const TGLContextInfo& Info) {
         Contains(Renderer, "HD Graphics 3000") || Contains(Renderer, "HD Graphics 2000");
     GPUDetected = DetectGPU(Vendor);
 
+    OpenGLVerAsInt = OpenGLVersionAsInt(OpenGLVersion);
+    OpenGL21Mode = OpenGLVerAsInt < CheckedLevel;
     // The total is read whether or not anyone is shown it: the tier depends on it.
     int32_t total = GetTotalMemory();
     char buf[256];

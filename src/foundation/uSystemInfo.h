@@ -42,8 +42,12 @@ struct TGPUInfo {
     int32_t OpenGLVerAsInt = 0;
     // The memory figures of the last update (kilobytes, -1 when not offered).
     TGLContextInfo Memory;
+    // major x 10 + minor of the last requirement checked (0 before any check).
+    int32_t CheckedLevel = 0;
 
     // Fills the GPU half from a context's strings and limits; logs to the console when it exists.
+    // The console's reduced-mode tag is that context's version measured against the last checked
+    // requirement, never a flag left from a check of another context.
     void Update(const TGLContextInfo& Info);
     bool CheckRequirement(const std::string& VersionText, int Major, int Minor);
     int32_t GetTier(int32_t VerAsInt, int32_t MemGB) const;

@@ -111,12 +111,14 @@ void TSessionData::ReadLogINIFile(const TIniFile& Ini, const std::string& Sectio
     } catch (...) {
         FSessionNumber = 0;
     }
-    FStrokeCount = Ini.ReadInteger(Section, "Stroke", 0);
-    FUndoCount = Ini.ReadInteger(Section, "Undo", 0);
-    FSaveCount = Ini.ReadInteger(Section, "Save", 0);
-    FClearCount = Ini.ReadInteger(Section, "Clear", 0);
-    FSaveSnapCount = Ini.ReadInteger(Section, "Snap", 0);
-    FSessionTime = Ini.ReadInteger(Section, "Time", 0);
+    // Counts and times are never negative; a damaged file cannot make them so.
+    auto count = [&](const char* key) { return std::max(0, Ini.ReadInteger(Section, key, 0)); };
+    FStrokeCount = count("Stroke");
+    FUndoCount = count("Undo");
+    FSaveCount = count("Save");
+    FClearCount = count("Clear");
+    FSaveSnapCount = count("Snap");
+    FSessionTime = count("Time");
     ParseSessionStartText(Ini.ReadString(Section, "Start", "01/01/01"), FStartTime);
     FAvgFPS.Overall = static_cast<float>(Ini.ReadInteger(Section, "AvgFPS", -1));
     FAvgFPS.Stroking = static_cast<float>(Ini.ReadInteger(Section, "AvgFPS.Str", -1));
@@ -144,16 +146,23 @@ TUsageLog::TUsageLog(std::filesystem::path LogFileName) : FLogFileName(std::move
 }
 
 void TUsageLog::ReadLog(TIniFile& Ini) {
-    FSessionCount = std::max(0, Ini.ReadInteger("Main", "SessionCount", 0));
+    // The count leaves room for this session's number; anything outside gives a fresh count.
+    const int32_t count = Ini.ReadInteger("Main", "SessionCount", 0);
+    FSessionCount = count >= 0 && count <= kMaxSessionCount ? count : 0;
     FAvgSessionTime = static_cast<float>(Ini.ReadInteger("Main", "AvgSessionTime", -1));
     int64_t total = Ini.ReadInt64("Main", "TotalSessionTime", -1);
     CurSessionData.FSessionNumber = FSessionCount + 1;
     // Without the averages (an older file) or with a damaged total, both are rebuilt from the
-    // sessions' own times rather than carrying -1 into an unsigned sum.
-    if (FAvgSessionTime == -1.0f || total < 0) {
+    // sessions' own times rather than carrying -1 into an unsigned sum. Only the sections the file
+    // holds are visited, however large the count claims to be.
+    if (FAvgSessionTime == -1.0f || total < 0 || FAvgSessionTime < 0) {
         int64_t sum = 0;
-        for (int i = 1; i <= FSessionCount; ++i)
-            sum += std::max(0, Ini.ReadInteger(std::to_string(i), "Time", 0));
+        for (const std::string& name : Ini.ReadSections()) {
+            int64_t n = 0;
+            if (!TIniFile::TextToInt64(name, n) || n < 1 || n > FSessionCount || std::to_string(n) != name)
+                continue;
+            sum += std::max(0, Ini.ReadInteger(name, "Time", 0));
+        }
         total = sum;
         FAvgSessionTime = sum == 0 || FSessionCount == 0 ? 0.0f : static_cast<float>(sum) / FSessionCount;
     }

@@ -65,6 +65,9 @@ bool ParseSessionStartText(const std::string& Text, TSessionData::TTime& T);
 
 class TUsageLog {
 public:
+    // The largest session count a file may hold: one more session must still be countable.
+    static constexpr int32_t kMaxSessionCount = INT32_MAX - 1;
+
     explicit TUsageLog(std::filesystem::path LogFileName);
     TUsageLog(const TUsageLog&) = delete;
     TUsageLog& operator=(const TUsageLog&) = delete;

@@ -419,20 +419,26 @@ bool CopyFolder(const fs::path& source, const fs::path& destination, const std::
         return false;
     }
     if (IsInside(destination, source)) {
-        ShowOSErrorNotice("ShFileOperation", EINVAL);
+        ShowOSErrorNotice("ShFileOperation", EINVAL,
+                          "Cannot copy " + source.string() + " into itself: " + destination.string());
         return false;
     }
     if (!fs::is_directory(destination, ec)) {
         fs::create_directories(destination, ec);
+        if (!ec && !fs::is_directory(destination, ec)) ec = std::make_error_code(std::errc::not_a_directory);
         if (ec) {
-            ShowOSErrorNotice("ShFileOperation", ec.value());
+            ShowOSErrorNotice("ShFileOperation", ec.value(),
+                              "Cannot create folder " + destination.string() + ": " + ErrorText(ec.value()));
             return false;
         }
     }
     for (const fs::directory_entry& e : ListFolder(source)) {
         if (!MatchesMask(e.path().filename().string(), mask)) continue;
-        if (int err = CopyEntry(e.path(), destination / e.path().filename())) {
-            ShowOSErrorNotice("ShFileOperation", err);
+        const fs::path target = destination / e.path().filename();
+        if (int err = CopyEntry(e.path(), target)) {
+            ShowOSErrorNotice("ShFileOperation", err,
+                              "Cannot copy " + e.path().string() + " to " + target.string() + ": " +
+                                  ErrorText(err));
             return false;
         }
     }
@@ -455,6 +461,10 @@ bool MoveFolderContents(const fs::path& source, const fs::path& destination) {
         ok = MoveEntry(e.path(), destination / e.path().filename()) && ok;
     }
     return ok;
+}
+
+bool MovePath(const fs::path& source, const fs::path& destination) {
+    return MoveEntry(source, destination);
 }
 
 int CountFiles(const fs::path& root, bool recurse) {

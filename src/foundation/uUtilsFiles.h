@@ -77,6 +77,9 @@ bool CopyFolder(const std::filesystem::path& source, const std::filesystem::path
 // original removed, so a failure loses nothing (what could not be moved stays in the source). True
 // when everything moved; failures are not reported otherwise.
 bool MoveFolderContents(const std::filesystem::path& source, const std::filesystem::path& destination);
+// Moves one file, link or folder to the destination path, as MoveFolderContents moves each entry
+// (a rename on one file system; folders merge into an existing folder). True when it moved whole.
+bool MovePath(const std::filesystem::path& source, const std::filesystem::path& destination);
 // The number of entries that are not folders in the root, and in every sub-folder when recurse is
 // set (links are counted, never followed).
 int CountFiles(const std::filesystem::path& root, bool recurse);

@@ -31,6 +31,13 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
 // Names and values may not carry anything that would split or re-shape a line of the file.
 std::string Clean(std::string_view s, bool isKey) {
     std::string out(s);
@@ -41,6 +48,17 @@ std::string Clean(std::string_view s, bool isKey) {
             c = '_';
     }
     return out;
+}
+
+std::string SectionName(std::string_view name) {
+    return Clean(Trim(name), false);
+}
+
+// A key as it is stored: trimmed, cleaned, and never the start of a header or a comment line.
+std::string KeyName(std::string_view key) {
+    std::string k = Clean(Trim(key), true);
+    if (!k.empty() && (k.front() == '[' || k.front() == ';')) k.front() = '_';
+    return k;
 }
 
 } // namespace
@@ -68,7 +86,12 @@ bool TIniFile::Reload() {
 
 void TIniFile::SetText(std::string_view bytes) {
     FSections.clear();
+    FSectionIndex.clear();
     const std::string text = DecodeTextBytes(bytes, &FReadEncoding);
+    // Room for every header up front: a file of many sections is not moved about while it loads.
+    const auto headers = static_cast<std::size_t>(std::count(text.begin(), text.end(), '['));
+    FSections.reserve(headers + 1);
+    FSectionIndex.reserve(headers + 1);
     TSection* current = nullptr;
     std::size_t pos = 0;
     while (pos <= text.size()) {
@@ -83,21 +106,63 @@ void TIniFile::SetText(std::string_view bytes) {
             if (close != std::string_view::npos) name = name.substr(0, close);
             name = Trim(name);
             current = FindSection(name);
-            if (!current) current = &FSections.emplace_back(TSection{std::string(name), {}});
+            if (!current) current = &AddSection(std::string(name));
             continue;
         }
         if (!current) {
             current = FindSection("");
-            if (!current) current = &FSections.emplace_back(TSection{"", {}});
+            if (!current) current = &AddSection("");
         }
         const std::size_t eq = line.find('=');
         if (eq == std::string_view::npos)
-            current->Entries.push_back({std::string(line), ""});
+            current->Add(std::string(line), "");
         else
-            current->Entries.push_back(
-                {std::string(Trim(line.substr(0, eq))), std::string(Trim(line.substr(eq + 1)))});
+            current->Add(std::string(Trim(line.substr(0, eq))), std::string(Trim(line.substr(eq + 1))));
     }
     FModified = true;
+}
+
+// Small sections are searched from the start; from this many entries on a section keeps an index.
+constexpr std::size_t kIndexedFrom = 16;
+
+void TIniFile::TSection::Add(std::string key, std::string value) {
+    Entries.push_back({std::move(key), std::move(value)});
+    if (Entries.size() == kIndexedFrom)
+        Reindex();
+    else if (Entries.size() > kIndexedFrom)
+        Index.try_emplace(Lower(Entries.back().Key), Entries.size() - 1);
+}
+
+const TIniFile::TEntry* TIniFile::TSection::Find(std::string_view normalizedKey) const {
+    if (Index.empty()) {
+        for (const TEntry& e : Entries)
+            if (SameText(e.Key, normalizedKey)) return &e;
+        return nullptr;
+    }
+    const auto it = Index.find(Lower(normalizedKey));
+    return it == Index.end() ? nullptr : &Entries[it->second];
+}
+
+TIniFile::TEntry* TIniFile::TSection::Find(std::string_view normalizedKey) {
+    return const_cast<TEntry*>(static_cast<const TSection*>(this)->Find(normalizedKey));
+}
+
+void TIniFile::TSection::Reindex() {
+    Index.clear();
+    if (Entries.size() < kIndexedFrom) return;
+    for (std::size_t i = 0; i < Entries.size(); ++i)
+        Index.try_emplace(Lower(Entries[i].Key), i);
+}
+
+TIniFile::TSection& TIniFile::AddSection(std::string name) {
+    FSectionIndex.try_emplace(Lower(name), FSections.size());
+    return FSections.emplace_back(TSection{std::move(name), {}, {}});
+}
+
+void TIniFile::ReindexSections() {
+    FSectionIndex.clear();
+    for (std::size_t i = 0; i < FSections.size(); ++i)
+        FSectionIndex.try_emplace(Lower(FSections[i].Name), i);
 }
 
 std::string TIniFile::GetText() const {
@@ -119,24 +184,19 @@ std::string TIniFile::GetText() const {
     return EncodeTextBytes(out, Encoding);
 }
 
-const TIniFile::TSection* TIniFile::FindSection(std::string_view name) const {
-    for (const TSection& s : FSections)
-        if (SameText(s.Name, name)) return &s;
-    return nullptr;
+const TIniFile::TSection* TIniFile::FindSection(std::string_view normalizedName) const {
+    const auto it = FSectionIndex.find(Lower(normalizedName));
+    return it == FSectionIndex.end() ? nullptr : &FSections[it->second];
 }
 
-TIniFile::TSection* TIniFile::FindSection(std::string_view name) {
-    for (TSection& s : FSections)
-        if (SameText(s.Name, name)) return &s;
-    return nullptr;
+TIniFile::TSection* TIniFile::FindSection(std::string_view normalizedName) {
+    const auto it = FSectionIndex.find(Lower(normalizedName));
+    return it == FSectionIndex.end() ? nullptr : &FSections[it->second];
 }
 
 const TIniFile::TEntry* TIniFile::FindEntry(std::string_view section, std::string_view key) const {
-    const TSection* s = FindSection(section);
-    if (!s) return nullptr;
-    for (const TEntry& e : s->Entries)
-        if (SameText(e.Key, key)) return &e;
-    return nullptr;
+    const TSection* s = FindSection(SectionName(section));
+    return s ? s->Find(KeyName(key)) : nullptr;
 }
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const {
@@ -228,18 +288,16 @@ bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def
 }
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-    const std::string sec = Clean(Trim(section), false);
-    const std::string k = Clean(Trim(key), true);
+    std::string sec = SectionName(section);
+    std::string k = KeyName(key);
     TSection* s = FindSection(sec);
-    if (!s) s = &FSections.emplace_back(TSection{sec, {}});
+    if (!s) s = &AddSection(std::move(sec));
     FModified = true;
-    for (TEntry& e : s->Entries) {
-        if (SameText(e.Key, k)) {
-            e.Value = Clean(value, false);
-            return;
-        }
+    if (TEntry* e = s->Find(k)) {
+        e->Value = Clean(value, false);
+        return;
     }
-    s->Entries.push_back({k, Clean(value, false)});
+    s->Add(std::move(k), Clean(value, false));
 }
 
 void TIniFile::WriteInteger(std::string_view section, std::string_view key, int64_t value) {
@@ -259,7 +317,7 @@ void TIniFile::WriteBool(std::string_view section, std::string_view key, bool va
 }
 
 bool TIniFile::SectionExists(std::string_view section) const {
-    return FindSection(section) != nullptr;
+    return FindSection(SectionName(section)) != nullptr;
 }
 
 bool TIniFile::ValueExists(std::string_view section, std::string_view key) const {
@@ -275,7 +333,7 @@ std::vector<std::string> TIniFile::ReadSections() const {
 
 std::vector<std::string> TIniFile::ReadSection(std::string_view section) const {
     std::vector<std::string> keys;
-    if (const TSection* s = FindSection(section))
+    if (const TSection* s = FindSection(SectionName(section)))
         for (const TEntry& e : s->Entries)
             keys.push_back(e.Key);
     return keys;
@@ -283,29 +341,33 @@ std::vector<std::string> TIniFile::ReadSection(std::string_view section) const {
 
 std::vector<std::pair<std::string, std::string>> TIniFile::ReadSectionValues(std::string_view section) const {
     std::vector<std::pair<std::string, std::string>> values;
-    if (const TSection* s = FindSection(section))
+    if (const TSection* s = FindSection(SectionName(section)))
         for (const TEntry& e : s->Entries)
             values.emplace_back(e.Key, e.Value);
     return values;
 }
 
 void TIniFile::EraseSection(std::string_view section) {
-    const auto it = std::find_if(FSections.begin(), FSections.end(),
-                                 [&](const TSection& s) { return SameText(s.Name, section); });
-    if (it == FSections.end()) return;
-    FSections.erase(it);
+    const TSection* s = FindSection(SectionName(section));
+    if (!s) return;
+    FSections.erase(FSections.begin() + (s - FSections.data()));
+    ReindexSections();
     FModified = true;
 }
 
 void TIniFile::DeleteKey(std::string_view section, std::string_view key) {
-    TSection* s = FindSection(section);
+    TSection* s = FindSection(SectionName(section));
     if (!s) return;
-    const auto n = std::erase_if(s->Entries, [&](const TEntry& e) { return SameText(e.Key, key); });
-    if (n > 0) FModified = true;
+    const std::string k = KeyName(key);
+    const auto n = std::erase_if(s->Entries, [&](const TEntry& e) { return SameText(e.Key, k); });
+    if (n == 0) return;
+    s->Reindex();
+    FModified = true;
 }
 
 void TIniFile::Clear() {
     FSections.clear();
+    FSectionIndex.clear();
     FModified = true;
 }
 

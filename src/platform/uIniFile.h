@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -47,9 +48,11 @@ public:
     double ReadFloat(std::string_view section, std::string_view key, double def) const;
     bool ReadBool(std::string_view section, std::string_view key, bool def) const;
 
-    // Line breaks inside a name or value become spaces and "=" inside a key becomes "_", so that
-    // nothing written can break the file apart. Leading and trailing blanks of values do not survive
-    // a round trip (they are trimmed on reading, as they always were).
+    // Line breaks inside a name or value become spaces, "=" inside a key and a "[" or ";" that would
+    // begin a key's line become "_", so that nothing written can break the file apart. Every lookup
+    // applies the same change to the name it is given, so a value is read back under the name it was
+    // written with. Leading and trailing blanks of values do not survive a round trip (they are
+    // trimmed on reading, as they always were).
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view key, int64_t value);
     // Shortest text that reads back to the same double / the same 32-bit float.
@@ -86,14 +89,24 @@ private:
     struct TSection {
         std::string Name;
         std::vector<TEntry> Entries;
+        // Lower-case key -> position of its first entry (kept from a few entries on).
+        std::unordered_map<std::string, std::size_t> Index;
+        void Add(std::string key, std::string value);
+        const TEntry* Find(std::string_view normalizedKey) const;
+        TEntry* Find(std::string_view normalizedKey);
+        void Reindex();
     };
 
-    const TSection* FindSection(std::string_view name) const;
-    TSection* FindSection(std::string_view name);
+    // The section of a name already normalised by the writer's rules.
+    const TSection* FindSection(std::string_view normalizedName) const;
+    TSection* FindSection(std::string_view normalizedName);
+    TSection& AddSection(std::string name);
     const TEntry* FindEntry(std::string_view section, std::string_view key) const;
+    void ReindexSections();
 
     std::filesystem::path FFileName;
     std::vector<TSection> FSections; // a section named "" holds lines before the first header
+    std::unordered_map<std::string, std::size_t> FSectionIndex; // lower-case name -> position
     TTextEncoding FReadEncoding = TTextEncoding::teUTF8;
     bool FModified = false;
     bool FLoadFailed = false;

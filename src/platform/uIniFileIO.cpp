@@ -1,5 +1,6 @@
 #include "uIniFileIO.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -162,13 +163,39 @@ std::string Utf8ToCp1252(std::string_view utf8) {
     return out;
 }
 
+std::string DecodeMixedUtf8(std::string_view bytes, bool* hadMultibyte) {
+    // Pure ASCII (the common case) needs no decoding.
+    if (std::all_of(bytes.begin(), bytes.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        if (hadMultibyte) *hadMultibyte = false;
+        return std::string(bytes);
+    }
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 4);
+    bool multibyte = false;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t start = i;
+        char32_t cp;
+        if (NextUtf8(bytes, i, cp)) {
+            multibyte = multibyte || cp >= 0x80;
+            out.append(bytes.substr(start, i - start));
+            continue;
+        }
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        AppendUtf8(out, b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : char32_t(b));
+        ++i;
+    }
+    if (hadMultibyte) *hadMultibyte = multibyte;
+    return out;
+}
+
 std::string DecodeTextBytes(std::string_view bytes, TTextEncoding* detected) {
     auto set = [&](TTextEncoding e) {
         if (detected) *detected = e;
     };
     if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
         set(TTextEncoding::teUTF8BOM);
-        return std::string(bytes.substr(3));
+        return DecodeMixedUtf8(bytes.substr(3));
     }
     if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFF\xFE") {
         set(TTextEncoding::teUTF16LE);
@@ -178,12 +205,12 @@ std::string DecodeTextBytes(std::string_view bytes, TTextEncoding* detected) {
         set(TTextEncoding::teUTF16BE);
         return DecodeUtf16(bytes.substr(2), true);
     }
-    if (IsValidUtf8(bytes)) {
-        set(TTextEncoding::teUTF8);
-        return std::string(bytes);
-    }
-    set(TTextEncoding::teANSI);
-    return Cp1252ToUtf8(bytes);
+    bool multibyte = false;
+    std::string text = DecodeMixedUtf8(bytes, &multibyte);
+    // A file with no UTF-8 sequence at all but bytes above 0x7F was written in the ANSI code page.
+    const bool valid = text.size() == bytes.size() && text == bytes;
+    set(valid || multibyte ? TTextEncoding::teUTF8 : TTextEncoding::teANSI);
+    return text;
 }
 
 std::string EncodeTextBytes(std::string_view utf8, TTextEncoding encoding) {
@@ -202,16 +229,36 @@ std::string EncodeTextBytes(std::string_view utf8, TTextEncoding encoding) {
     return std::string(utf8);
 }
 
-std::optional<std::string> ReadFileBytes(const std::filesystem::path& fileName, std::string* error) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) {
-        if (error) *error = "Cannot open " + fileName.string() + ": " + std::strerror(errno);
+std::optional<std::string> ReadFileBytes(const std::filesystem::path& fileName, std::string* error,
+                                         std::size_t maxBytes) {
+    auto fail = [&](const std::string& what, int err) -> std::optional<std::string> {
+        if (error) *error = what + " " + fileName.string() + ": " + std::strerror(err);
         return std::nullopt;
-    }
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        if (error) *error = "Cannot read " + fileName.string();
-        return std::nullopt;
+    };
+    // Non-blocking, so that a pipe in the file's place is refused instead of waited on.
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return fail("Cannot open", errno);
+    struct Closer {
+        int Fd;
+        ~Closer() { ::close(Fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return fail("Cannot read", errno);
+    if (S_ISDIR(st.st_mode)) return fail("Cannot read", EISDIR);
+    if (!S_ISREG(st.st_mode)) return fail("Cannot read", EINVAL);
+    if (static_cast<uint64_t>(st.st_size) > maxBytes) return fail("Cannot read", EFBIG);
+    std::string data;
+    data.reserve(static_cast<std::size_t>(st.st_size));
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail("Cannot read", errno);
+        }
+        if (n == 0) break;
+        if (data.size() + static_cast<std::size_t>(n) > maxBytes) return fail("Cannot read", EFBIG);
+        data.append(buf, static_cast<std::size_t>(n));
     }
     return data;
 }

@@ -25,14 +25,24 @@ std::string Cp1252ToUtf8(std::string_view bytes);
 // UTF-8 to Windows-1252; characters 1252 cannot hold become '?'.
 std::string Utf8ToCp1252(std::string_view utf8);
 
+// UTF-8 bytes that may hold stray bytes: every well-formed sequence is kept as it is, every byte that
+// is not part of one is read as its Windows-1252 character. The result is always valid UTF-8.
+// *hadMultibyte tells whether any well-formed sequence above ASCII was seen.
+std::string DecodeMixedUtf8(std::string_view bytes, bool* hadMultibyte = nullptr);
 // The text of a file's bytes as UTF-8: UTF-8 with or without byte-order mark, UTF-16 (either byte
-// order) with byte-order mark; anything else that is not valid UTF-8 is read as Windows-1252.
+// order) with byte-order mark. Bytes that are not valid UTF-8 are read one by one as Windows-1252
+// (DecodeMixedUtf8), so one stray byte does not change how the rest of the file reads. A file
+// without byte-order mark is teANSI when it has bytes above 0x7F but no UTF-8 sequence at all.
 std::string DecodeTextBytes(std::string_view bytes, TTextEncoding* detected = nullptr);
 // UTF-8 text as the bytes of a file in the given encoding (byte-order mark included where it has one).
 std::string EncodeTextBytes(std::string_view utf8, TTextEncoding encoding);
 
-// The whole file, or nothing when it cannot be read (the reason in *error when given).
-std::optional<std::string> ReadFileBytes(const std::filesystem::path& fileName, std::string* error = nullptr);
+// Text files of the program are never larger than this; a larger one is refused, not read.
+inline constexpr std::size_t kMaxTextFileBytes = std::size_t(256) << 20;
+// The whole file, or nothing when it cannot be read: missing, not a regular file (a folder), larger
+// than maxBytes, or a read error. The reason, with the path, is in *error when given.
+std::optional<std::string> ReadFileBytes(const std::filesystem::path& fileName, std::string* error = nullptr,
+                                         std::size_t maxBytes = kMaxTextFileBytes);
 
 // Writes the bytes under a temporary name in the target's folder and renames that over the target
 // only when every byte is on disk. On failure the old file is untouched, the temporary file is gone,

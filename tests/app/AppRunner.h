@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +36,7 @@ struct TAppRun {
     std::vector<std::string> Args;
     std::filesystem::path StderrFile; // when set, the program's stderr goes there
     pid_t Pid = 0;
+    int Serial = 0; // counts the starts of this runner (each has its own ready file)
 
     explicit TAppRun(std::filesystem::path home) : Home(std::move(home)) {
         std::filesystem::create_directories(Home / "data");
@@ -54,6 +56,11 @@ struct TAppRun {
         std::ofstream(Home / "script", std::ios::app);
     }
     void Answers(const std::string& lines) { std::ofstream(Home / "script") << lines; }
+    // The program writes this file when its main window is up and its message loop starts.
+    std::filesystem::path ReadyFile() const {
+        return Home / ("ready-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + "-" +
+                       std::to_string(Serial));
+    }
     std::filesystem::path UserData() const { return Home / "data" / "Lumiwash" / "Lumiwash x64"; }
     std::string Asked() const { return ReadFile(Home / "asked"); }
     std::string ConsoleText() const { return ReadFile(Home / "console"); }
@@ -61,6 +68,9 @@ struct TAppRun {
     void Start() {
         std::filesystem::remove(Home / "asked");
         std::filesystem::remove(Home / "console");
+        ++Serial;
+        std::filesystem::remove(ReadyFile());
+        Env["LW_TEST_READY_FILE"] = ReadyFile().string();
         std::map<std::string, std::string> all;
         for (char** e = environ; *e; ++e) {
             std::string s = *e;
@@ -88,18 +98,19 @@ struct TAppRun {
         const std::string err = StderrFile.string();
         if (!err.empty())
             posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        LastStatus = -2;
         if (posix_spawn(&Pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) Pid = 0;
         posix_spawn_file_actions_destroy(&actions);
     }
     // The exit code, or -1 after the time-out (the process is then killed).
     int Wait(int seconds = 60) {
-        if (Pid == 0) return -2;
+        if (Pid == 0) return LastStatus;
         auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (std::chrono::steady_clock::now() < end) {
             int status = 0;
             if (waitpid(Pid, &status, WNOHANG) == Pid) {
                 Pid = 0;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                return LastStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
@@ -108,6 +119,28 @@ struct TAppRun {
         Pid = 0;
         return -1;
     }
+    // Polls until the condition holds or the process ended or the time is up; returns the condition.
+    template <class F> bool WaitFor(F condition, int seconds = 60) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > end || !Running()) return condition();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+    // Waits until the main window is up.
+    bool WaitReady(int seconds = 60) {
+        return WaitFor([this] { return std::filesystem::exists(ReadyFile()); }, seconds);
+    }
+    bool Running() {
+        if (Pid == 0) return false;
+        int status = 0;
+        if (waitpid(Pid, &status, WNOHANG) != Pid) return true;
+        Pid = 0;
+        LastStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return false;
+    }
+    int LastStatus = -2;
     int Run(int seconds = 60) {
         Start();
         return Wait(seconds);

@@ -126,6 +126,25 @@ TEST(SystemInfo, NvidiaMemoryCountsWithAndWithoutConsole) {
                                                        "GPU Mem Free/Total: 6.00 GB / 8.00 GB"}));
 }
 
+// The console's lines describe the context handed in: a check made earlier against another version
+// (a context that could not be made reads as version 0.0) does not tag a 4.5 context.
+TEST(SystemInfo, ConsoleLinesDescribeTheContextHandedIn) {
+    TConsole c;
+    Console = &c;
+    TGPUInfo g;
+    g.CheckRequirement("", 3, 3);
+    ASSERT_TRUE(g.OpenGL21Mode);
+    g.Update(Gl("Mesa", "llvmpipe (LLVM 15)", "4.5 (Core Profile) Mesa 22.3.6", 16384));
+    g.CheckRequirement("2.1", 3, 3);
+    g.Update(Gl("Mesa", "old", "2.1 Mesa"));
+    Console = nullptr;
+    EXPECT_EQ(c.LineTexts(),
+              (std::vector<std::string>{"GPU: llvmpipe (LLVM 15); GL 4.5 (Core Profile) Mesa 22.3.6",
+                                        "Max Texture Size: 16384   Max Output Size: 32768",
+                                        "GPU: old; GL 2.1 Mesa [OpenGL 2.1 Mode]",
+                                        "Max Texture Size: 16384   Max Output Size: 32768"}));
+}
+
 TEST(SystemInfo, AvailableMemoryByVendor) {
     TGPUInfo g;
     auto info = Gl("ATI Technologies", "Radeon", "4.6");

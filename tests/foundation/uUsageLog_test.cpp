@@ -109,6 +109,40 @@ TEST(UsageLog, OlderFileWithoutAveragesIsRebuiltFromSessions) {
     EXPECT_EQ(b.FAvgSessionTime, 0);
 }
 
+// Counts out of range start a fresh count; a count the file cannot back with sections costs only
+// the sections it has. Each start must finish and give a countable next session.
+TEST(UsageLog, OutOfRangeCountsStartNormally) {
+    const struct {
+        const char* Text;
+        int32_t Count;  // FSessionCount after SessionStart
+        uint32_t Total; // FTotalSessionTime
+    } cases[] = {
+        {"[Main]\nSessionCount=2147483647\n[1]\nTime=60\n", 1, 0},
+        {"[Main]\nSessionCount=-5\nAvgSessionTime=3\nTotalSessionTime=9\n", 1, 9},
+        {"[Main]\nSessionCount=99999999999\n", 1, 0},
+        {"[Main]\nSessionCount=2147483646\n[1]\nTime=60\n[02]\nTime=1000\n[7]\nTime=-40\n", 2147483647, 60},
+        {"[Main]\nSessionCount=1\n[1]\nTime=-60\nStroke=-3\n", 2, 0},
+        {"[Main]\nSessionCount=2\nAvgSessionTime=-7\nTotalSessionTime=100\n[1]\nTime=5\n[2]\nTime=6\n", 3,
+         11},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        auto log = FreshLog("Range.log");
+        std::ofstream(log) << c.Text;
+        TUsageLog u(log);
+        u.SessionStart();
+        EXPECT_EQ(u.FSessionCount, c.Count);
+        EXPECT_EQ(u.CurSessionData.FSessionNumber, c.Count);
+        EXPECT_EQ(u.FTotalSessionTime, c.Total);
+        EXPECT_GE(u.FAvgSessionTime, 0);
+        EXPECT_GE(u.LastSessionData.FSessionTime, 0);
+        EXPECT_GE(u.LastSessionData.FStrokeCount, 0);
+        u.SessionEnd();
+        TIniFile written(log);
+        EXPECT_EQ(written.ReadInteger("Main", "SessionCount", -1), c.Count);
+    }
+}
+
 TEST(UsageLog, ReportBarAndLines) {
     TSessionData s;
     s.FSessionNumber = 250;

@@ -274,6 +274,21 @@ TEST_F(PrompterFixture, CopyFolderMasksAndErrors) {
     EXPECT_FALSE(CopyFolder(dir / "src", dir / "src" / "Sub" / "copy", "*.*")); // would never end
     EXPECT_EQ(OnlyBox().Text.rfind("ShFileOperation() error code: ", 0), 0u);
     EXPECT_FALSE(fs::exists(dir / "src" / "Sub" / "copy"));
+
+    // Each failure names the path and the reason: a file where the destination folder should be, a
+    // folder where a file should go.
+    Script.Clear();
+    Put(dir / "blocked", "a file");
+    EXPECT_FALSE(CopyFolder(dir / "src", dir / "blocked" / "x", "*.*"));
+    EXPECT_NE(OnlyBox().Text.find("Cannot create folder " + (dir / "blocked" / "x").string() + ": "),
+              std::string::npos)
+        << OnlyBox().Text;
+    Script.Clear();
+    fs::create_directories(dir / "dirdst" / "a.png");
+    EXPECT_FALSE(CopyFolder(dir / "src", dir / "dirdst", "a.png"));
+    EXPECT_NE(OnlyBox().Text.find((dir / "dirdst" / "a.png").string() + ": Is a directory"),
+              std::string::npos)
+        << OnlyBox().Text;
 }
 
 namespace {

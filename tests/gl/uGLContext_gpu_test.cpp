@@ -6,6 +6,7 @@
 #include <epoxy/gl.h>
 
 #include "uGLContext.h"
+#include "uGLUtils.h"
 
 namespace lw {
 namespace {
@@ -50,6 +51,15 @@ TEST(GLContextHeadless, EveryRouteGivesARenderingCoreContextOfAtLeast33) {
         ctx->MakeCurrent();
         EXPECT_EQ(ClearAndReadBack(), 0xff0000ffu);
     }
+}
+
+// With a context current, image decoders take that context's texture limit as the largest side.
+TEST(GLContextHeadless, DecodersTakeTheCurrentContextsTextureLimit) {
+    auto ctx = TGLContext::CreateHeadless();
+    ASSERT_TRUE(ctx->IsCurrent());
+    const int limit = QueryGLInfo().MaxTextureSize;
+    ASSERT_GT(limit, 0);
+    EXPECT_EQ(MaxImageSide(), limit);
 }
 
 } // namespace

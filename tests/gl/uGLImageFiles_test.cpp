@@ -3,6 +3,8 @@
 // objects (no GL drawing here).
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <fstream>
 #include <string>
 
@@ -140,6 +142,65 @@ TEST(GLImageFiles, DamagedDataIsRefusedWithAReason) {
     };
     for (auto& c : cases)
         EXPECT_THROW(DecodeImage(c), ELumiwash) << c.size();
+}
+
+// A PNG whose header claims another size (the chunk's CRC made right again).
+std::string PNGClaiming(uint32_t w, uint32_t h) {
+    std::string png = EncodePNG(Gradient(2, 2, false));
+    const size_t ihdr = png.find("IHDR");
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            png[at + i] = char((v >> (24 - 8 * i)) & 0xFF);
+    };
+    put32(ihdr + 4, w);
+    put32(ihdr + 8, h);
+    put32(ihdr + 17, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(png.data() + ihdr), 17)));
+    return png;
+}
+
+// A JPEG whose frame header claims another size.
+std::string JPEGClaiming(uint16_t w, uint16_t h) {
+    std::string jpg = EncodeJPEG(Gradient(16, 16, false), 80);
+    const size_t sof = jpg.find("\xFF\xC0");
+    jpg[sof + 5] = char(h >> 8), jpg[sof + 6] = char(h & 0xFF);
+    jpg[sof + 7] = char(w >> 8), jpg[sof + 8] = char(w & 0xFF);
+    return jpg;
+}
+
+// Sizes are refused from the header alone, before any pixel memory is taken (no GL context here:
+// the fixed limit), and data that ends inside the picture is an error, not a grey-filled picture.
+TEST(GLImageFiles, ClaimedSizesAndCutOffDataAreRefused) {
+    ASSERT_EQ(MaxImageSide(), kMaxImageSideWithoutGL);
+    TBitmap32 noisy;
+    noisy.SetSize(64, 64);
+    uint32_t seed = 1;
+    for (uint32_t& p : noisy.Pixels)
+        p = 0xFF000000u | ((seed = seed * 1664525u + 1013904223u) >> 8);
+    const std::string png = EncodePNG(noisy), jpg = EncodeJPEG(noisy, 90);
+    const struct {
+        const char* Name;
+        std::string Data;
+        const char* Reason;
+    } cases[] = {
+        {"png 60000 x 60000", PNGClaiming(60000, 60000), "60000 x 60000"},
+        {"png one side too long", PNGClaiming(kMaxImageSideWithoutGL + 1, 1), "16385 x 1"},
+        {"jpeg 65297 x 2009", JPEGClaiming(65297, 2009), "65297 x 2009"},
+        {"jpeg one side too long", JPEGClaiming(1, kMaxImageSideWithoutGL + 1), "1 x 16385"},
+        {"png cut inside the pixels", png.substr(0, png.size() * 6 / 10), ""},
+        {"jpeg cut inside the pixels", jpg.substr(0, jpg.size() * 6 / 10), ""},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        try {
+            DecodeImage(c.Data);
+            ADD_FAILURE() << "decoded";
+        } catch (const ELumiwash& e) {
+            EXPECT_NE(std::string(e.what()).find(c.Reason), std::string::npos) << e.what();
+        }
+    }
+    // The largest allowed side still decodes (the header check is not off by one).
+    EXPECT_EQ(DecodeImage(EncodePNG(Gradient(kMaxImageSideWithoutGL, 2, false))).Width,
+              kMaxImageSideWithoutGL);
 }
 
 TEST(GLImageFiles, ResizeIsBilinearAndKeepsFlatColours) {

@@ -91,9 +91,16 @@ TEST(ManualClock, TimerOutlivingItsClockIsHarmless) {
         TManualClock clock;
         t = clock.CreateTimer();
     }
+    int fired = 0;
+    t->OnTimer = [&](TTimer&) { ++fired; };
     t->SetInterval(5);
     t->SetEnabled(true);
-    SUCCEED();
+    EXPECT_EQ(t->Interval(), 5u);
+    EXPECT_TRUE(t->Enabled());
+    // A new clock (maybe at the old one's address) never drives the orphan.
+    TManualClock next;
+    next.Advance(100);
+    EXPECT_EQ(fired, 0);
 }
 
 TEST(ManualClock, InstalledAsTheProcessClock) {

@@ -150,6 +150,56 @@ TEST(IniFile, NothingWrittenCanBreakTheFileApart) {
     EXPECT_EQ(back.ReadSections().size(), 2u);
 }
 
+// Whatever name the program writes a value under, it reads the value back under the same name after
+// the file went to disk and came back, and no other entry changes.
+TEST(IniFile, AnyKeyRoundTripsThroughTheFile) {
+    const char* keys[] = {"[Evil]", ";comment", "a=b", " [pad ", "line\nbreak", "=", "[x]", "plain"};
+    TIniFile ini;
+    ini.WriteString("S", "first", "1");
+    for (int i = 0; i < 8; ++i)
+        ini.WriteInteger("S", keys[i], 100 + i);
+    ini.WriteString("S", "last", "2");
+    TIniFile back;
+    back.SetText(ini.GetText());
+    EXPECT_EQ(back.ReadSections(), std::vector<std::string>{"S"});
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(keys[i]);
+        EXPECT_TRUE(back.ValueExists("S", keys[i]));
+        EXPECT_EQ(back.ReadInteger("S", keys[i], -1), 100 + i);
+    }
+    EXPECT_EQ(back.ReadString("S", "first", ""), "1");
+    EXPECT_EQ(back.ReadString("S", "last", ""), "2");
+    back.DeleteKey("S", "[Evil]");
+    EXPECT_FALSE(back.ValueExists("S", "[Evil]"));
+    EXPECT_EQ(back.ReadInteger("S", ";comment", -1), 101);
+}
+
+// One byte that is not UTF-8 is read as its ANSI character; every other value keeps its UTF-8 text,
+// also after a byte-order mark. A save then writes clean UTF-8 that reads back the same.
+TEST(IniFile, StrayByteGarblesNothingElse) {
+    const std::string zh = "\xE4\xB8\xAD\xE6\x96\x87", cafe = "caf\xC3\xA9";
+    for (const char* bom : {"", "\xEF\xBB\xBF"}) {
+        SCOPED_TRACE(*bom ? "bom" : "no bom");
+        const fs::path file = Fresh("stray") / "a.ini";
+        WriteRaw(file, std::string(bom) + "[M]\na=" + zh + "\nb=x\xE9y\nc=" + cafe + "\n");
+        TIniFile ini(file);
+        EXPECT_EQ(ini.ReadString("M", "a", ""), zh);
+        EXPECT_EQ(ini.ReadString("M", "b", ""), "x\xC3\xA9y");
+        EXPECT_EQ(ini.ReadString("M", "c", ""), cafe);
+        EXPECT_EQ(ini.ReadEncoding(), *bom ? TTextEncoding::teUTF8BOM : TTextEncoding::teUTF8);
+        ini.Encoding = ini.ReadEncoding();
+        ASSERT_TRUE(ini.UpdateFile());
+        const std::string saved = ReadRaw(file);
+        EXPECT_TRUE(IsValidUtf8(std::string_view(saved).substr(std::string(bom).size())));
+        TIniFile again(file);
+        again.Encoding = again.ReadEncoding();
+        EXPECT_EQ(again.ReadString("M", "a", ""), zh);
+        EXPECT_EQ(again.ReadString("M", "b", ""), "x\xC3\xA9y");
+        ASSERT_TRUE(again.UpdateFile());
+        EXPECT_EQ(ReadRaw(file), saved);
+    }
+}
+
 TEST(IniFile, EraseSectionAndDeleteKey) {
     TIniFile ini;
     ini.SetText("[A]\nx=1\ny=2\n[B]\nz=3\n");
@@ -159,6 +209,21 @@ TEST(IniFile, EraseSectionAndDeleteKey) {
     EXPECT_EQ(ini.ReadSection("A"), std::vector<std::string>{"y"});
     EXPECT_EQ(ini.ReadSections(), std::vector<std::string>{"A"});
     EXPECT_EQ(ini.ReadSectionValues("A"), (std::vector<std::pair<std::string, std::string>>{{"y", "2"}}));
+
+    // A large section (looked up through its index) after a deletion in its middle.
+    TIniFile big;
+    for (int i = 0; i < 40; ++i)
+        big.WriteInteger("Big", "Key" + std::to_string(i), i);
+    big.DeleteKey("BIG", "key20");
+    big.WriteInteger("Big", "Key39", 390);
+    TIniFile back;
+    back.SetText(big.GetText());
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(back.ReadInteger("big", "KEY" + std::to_string(i), -1), i == 20   ? -1
+                                                                          : i == 39 ? 390
+                                                                                    : i)
+            << i;
+    EXPECT_EQ(back.ReadSection("Big").size(), 39u);
 }
 
 TEST(IniFile, ReadsEveryEncodingAndWritesTheChosenOne) {
@@ -230,6 +295,39 @@ TEST(IniFile, FailedWriteLeavesTheOldFile) {
     TIniFile lost(dir / "no" / "such" / "folder.ini");
     lost.WriteString("A", "b", "c");
     EXPECT_FALSE(lost.UpdateFile());
+}
+
+// Something other than a readable file where the file should be: the object is empty, LoadFailed is
+// set and the reason names the path. A missing target of a link reads as a missing file.
+TEST(IniFile, WhatIsNotAFileIsRefusedWithItsPathAndReason) {
+    const fs::path dir = Fresh("notafile");
+    fs::create_directories(dir / "folder.cfg");
+    mkfifo((dir / "pipe.cfg").c_str(), 0600);
+    WriteRaw(dir / "huge.cfg", "[A]\nk=1\n");
+    const struct {
+        const char* Name;
+        const char* Reason;
+    } cases[] = {{"folder.cfg", "Is a directory"}, {"pipe.cfg", "Invalid argument"}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TIniFile ini(dir / c.Name);
+        EXPECT_TRUE(ini.LoadFailed());
+        EXPECT_NE(ini.LastError().find((dir / c.Name).string() + ": " + c.Reason), std::string::npos)
+            << ini.LastError();
+        EXPECT_TRUE(ini.ReadSections().empty());
+    }
+    TIniFile folder(dir / "folder.cfg");
+    folder.WriteString("A", "k", "2");
+    EXPECT_FALSE(folder.UpdateFile());
+    EXPECT_NE(folder.LastError().find("Is a directory"), std::string::npos);
+    EXPECT_TRUE(fs::is_directory(dir / "folder.cfg"));
+    std::string error;
+    EXPECT_FALSE(ReadFileBytes(dir / "huge.cfg", &error, 4));
+    EXPECT_NE(error.find("File too large"), std::string::npos) << error;
+
+    fs::create_symlink(dir / "gone", dir / "link.cfg");
+    TIniFile dangling(dir / "link.cfg");
+    EXPECT_FALSE(dangling.LoadFailed());
 }
 
 TEST(IniFile, RewriteKeepsThePermissionBits) {

@@ -13,6 +13,8 @@
 #include "uBrushSurface.h"
 #include "uTuftPose.h"
 
+#include "../ToolArgs.h"
+
 using namespace lw;
 
 namespace {
@@ -80,7 +82,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path out = argc > 1 ? argv[1] : ".";
     TTuftPoseParams pose;
     if (argc > 2) pose.Root.y = std::stof(argv[2]);
-    std::filesystem::create_directories(out);
+    if (!lw::tools::PrepareOutputFolder(out, "lw_brushmesh [output folder] [axis height]")) return 2;
 
     TFixedPoseTuft tuft(pose);
     TTuftMesh mainMesh("TuftMesh"), linkMesh("TuftLinkMesh");

@@ -30,6 +30,8 @@
 #include "uPaper.h"
 #include "uPrompter.h"
 
+#include "../ToolArgs.h"
+
 using namespace lw;
 
 namespace {
@@ -164,7 +166,7 @@ void DrawRect(TImage& img, const TView& v, const TSceneSpaceRect& r, glm::vec3 c
 int main(int argc, char** argv) {
     const std::filesystem::path out = argc > 1 ? argv[1] : ".";
     const int size = argc > 2 ? std::max(128, std::atoi(argv[2])) : 512;
-    std::filesystem::create_directories(out);
+    if (!lw::tools::PrepareOutputFolder(out, "lw_brushplay [output folder] [paper texels]")) return 2;
     auto ctx = TGLContext::CreateHeadless();
     ctx->MakeCurrent();
     TScriptedPrompter prompter;
@@ -199,7 +201,8 @@ int main(int argc, char** argv) {
         touching += head.IsTouching();
         std::printf("frame %3d  pressure %.2f  touching %d  dab %d  curvature %.3f  footprint %d\n", frame,
                     double(p.Pressure), int(head.IsTouching()), int(skins),
-                    double(head.MainTuft().Skeleton->GetCurvature()), head.BoundingRect.FootprintRect().Size());
+                    double(head.MainTuft().Skeleton->GetCurvature()),
+                    head.BoundingRect.FootprintRect().Size());
         ++frame;
     }
     player.Steps(30);
@@ -249,7 +252,8 @@ int main(int argc, char** argv) {
     int pictures = 0;
     TPixels32 screen;
     const TDim2D viewer = player.Sim().Host.ViewerSize;
-    if (ScreenCaching && ScreenCaching->RenderToBitmap(viewer.Width, viewer.Height, screen, false, false, false))
+    if (ScreenCaching &&
+        ScreenCaching->RenderToBitmap(viewer.Width, viewer.Height, screen, false, false, false))
         pictures += WritePNG(out / "screen.png", screen);
     else
         std::fprintf(stderr, "Screen cache render failed: %s\n",
@@ -264,7 +268,8 @@ int main(int argc, char** argv) {
         Thumbnailing->SetEnabled(true);
         Thumbnailing->Ready = true;
         Thumbnailing->RenderNow(true);
-        pictures += WritePNG(out / "mainthumb.png", player.Sim().Tex("MLThumbnails", "MainThumb").ToPixels32());
+        pictures +=
+            WritePNG(out / "mainthumb.png", player.Sim().Tex("MLThumbnails", "MainThumb").ToPixels32());
     }
 
     // Drying: 600 frames after the stroke.

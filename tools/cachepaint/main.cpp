@@ -22,6 +22,8 @@
 #include "uSimStartup.h"
 #include "uUtilsMath.h"
 
+#include "../ToolArgs.h"
+
 using namespace lw;
 
 namespace {
@@ -40,7 +42,8 @@ float Noise(float x, float y, uint32_t seed) {
     const float tx = x - x0, ty = y - y0;
     auto s = [](float t) { return t * t * (3.0f - 2.0f * t); };
     const float a = Lattice(x0, y0, seed) + (Lattice(x0 + 1, y0, seed) - Lattice(x0, y0, seed)) * s(tx);
-    const float b = Lattice(x0, y0 + 1, seed) + (Lattice(x0 + 1, y0 + 1, seed) - Lattice(x0, y0 + 1, seed)) * s(tx);
+    const float b =
+        Lattice(x0, y0 + 1, seed) + (Lattice(x0 + 1, y0 + 1, seed) - Lattice(x0, y0 + 1, seed)) * s(tx);
     return a + (b - a) * s(ty);
 }
 
@@ -63,7 +66,8 @@ void MakePaper(TGLTexture& hf, TDim2D d) {
 
 // A brush stroke along y = centre + amplitude * sin(...), its amount in 0..1 at (u, v) in 0..1
 // paper coordinates, with a slightly darker rim (where a drying wash leaves its pigment).
-float Stroke(float u, float v, float centre, float amplitude, float phase, float halfWidth, float u0, float u1) {
+float Stroke(float u, float v, float centre, float amplitude, float phase, float halfWidth, float u0,
+             float u1) {
     if (u < u0 || u > u1) return 0.0f;
     const float c = centre + amplitude * std::sin(phase + u * 6.0f);
     const float w = halfWidth * (0.85f + 0.15f * std::sin(u * 23.0f + phase));
@@ -93,7 +97,7 @@ void Fill(TGLTexture& t, const std::function<glm::vec4(float u, float v)>& f) {
 
 int main(int argc, char** argv) {
     const std::filesystem::path out = argc > 1 ? argv[1] : ".";
-    std::filesystem::create_directories(out);
+    if (!lw::tools::PrepareOutputFolder(out, "lw_cachepaint [OUTDIR]")) return 2;
     auto ctx = TGLContext::CreateHeadless();
     TSettingsModel settings;
     TModPaintSim sim(settings);
@@ -127,7 +131,8 @@ int main(int argc, char** argv) {
     Fill(ping(set.WetMask, "MaskMap"), [&](float u, float v) {
         // The water reaches a little beyond the pigment.
         float w = 0.0f;
-        for (float du : {-0.012f, 0.0f, 0.012f}) w = std::max(w, wetStroke(u + du, v) > 0.0f ? 1.0f : 0.0f);
+        for (float du : {-0.012f, 0.0f, 0.012f})
+            w = std::max(w, wetStroke(u + du, v) > 0.0f ? 1.0f : 0.0f);
         return glm::vec4(w, 0.0f, 0.0f, 0.0f);
     });
     // A dry scumble of the same red under the wet stroke's start (settled paint of the active layer).
@@ -164,21 +169,21 @@ int main(int argc, char** argv) {
 
     // Swatches: rows settled (dry) paint / wet paint in water / settled paint re-wetted; columns five
     // amounts of pigment, the right half glazed over the ultramarine of layer 1.
-    Fill(*below.BufferTex(LyDryPaintMap), [](float u, float) {
-        return u > 0.5f ? glm::vec4(0.16f, 0.30f, 0.72f, 0.7f) : glm::vec4(0.0f);
-    });
+    Fill(*below.BufferTex(LyDryPaintMap),
+         [](float u, float) { return u > 0.5f ? glm::vec4(0.16f, 0.30f, 0.72f, 0.7f) : glm::vec4(0.0f); });
     Fill(ping(set.PaintMap, "PaintMap"), [](float u, float v) {
         const float a = std::fmod(u * 2.0f, 1.0f);
-        return (v > 1.0f / 3.0f && v < 2.0f / 3.0f) ? glm::vec4(0.78f, 0.12f, 0.22f, std::ceil(a * 5.0f) / 5.0f)
-                                                    : glm::vec4(0.0f);
+        return (v > 1.0f / 3.0f && v < 2.0f / 3.0f)
+                   ? glm::vec4(0.78f, 0.12f, 0.22f, std::ceil(a * 5.0f) / 5.0f)
+                   : glm::vec4(0.0f);
     });
-    Fill(ping(set.WetMask, "MaskMap"), [](float, float v) {
-        return glm::vec4(v > 1.0f / 3.0f ? 1.0f : 0.0f, 0.0f, 0.0f, 0.0f);
-    });
+    Fill(ping(set.WetMask, "MaskMap"),
+         [](float, float v) { return glm::vec4(v > 1.0f / 3.0f ? 1.0f : 0.0f, 0.0f, 0.0f, 0.0f); });
     Fill(ping(set.DryPaint, "DryPaintMap"), [](float u, float v) {
         const float a = std::fmod(u * 2.0f, 1.0f);
-        return (v < 1.0f / 3.0f || v > 2.0f / 3.0f) ? glm::vec4(0.78f, 0.12f, 0.22f, std::ceil(a * 5.0f) / 5.0f)
-                                                    : glm::vec4(0.0f);
+        return (v < 1.0f / 3.0f || v > 2.0f / 3.0f)
+                   ? glm::vec4(0.78f, 0.12f, 0.22f, std::ceil(a * 5.0f) / 5.0f)
+                   : glm::vec4(0.0f);
     });
     TPixels32 swatches;
     ok = ScreenCaching->RenderToBitmap(1024, 768, swatches, false, false, false) && ok;

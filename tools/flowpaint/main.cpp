@@ -27,6 +27,8 @@
 #include "uSimStartup.h"
 #include "uTexOpShaders.h"
 
+#include "../ToolArgs.h"
+
 using namespace lw;
 
 namespace {
@@ -37,7 +39,9 @@ struct TImage {
     TPixels32 Pix;
     void Init(int w, int h) { Pix.SetSize(w, h, 0xFFFFFFFFU); }
     void Set(int x, int y, glm::vec3 c) {
-        auto byte = [](float v) { return static_cast<uint32_t>(std::nearbyint(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+        auto byte = [](float v) {
+            return static_cast<uint32_t>(std::nearbyint(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+        };
         Pix.At(x, Pix.Height - 1 - y) = 0xFF000000U | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
     }
 };
@@ -75,8 +79,10 @@ public:
 
     void Clear() {
         const TActiveLayerMLPPSet s = Set();
-        for (TGLMatLibPingPong* p : {s.LBM, s.WetMask, s.PaintMap, s.DryPaint}) p->ClearAllTextures();
-        for (const char* n : {"SupPaintMap", "PaintMapBar"}) TexOp->ClearTexture(FSim->Tex("MLPaintMap2", n));
+        for (TGLMatLibPingPong* p : {s.LBM, s.WetMask, s.PaintMap, s.DryPaint})
+            p->ClearAllTextures();
+        for (const char* n : {"SupPaintMap", "PaintMapBar"})
+            TexOp->ClearTexture(FSim->Tex("MLPaintMap2", n));
         TexOp->ClearTexture(FSim->Tex("MLWetMask2", "SeepMap"));
         Paper->Evaporation = {0.0002f, 0.005f};
         FFrame = 0;
@@ -90,7 +96,8 @@ public:
         FlowDeposit(Set(), FSim->Tex("MLPaintMap2", "SupPaintMap"), d);
     }
     void Step(int n) {
-        for (int i = 0; i < n; ++i, ++FFrame) FPasses->RenderFluidPasses();
+        for (int i = 0; i < n; ++i, ++FFrame)
+            FPasses->RenderFluidPasses();
     }
     // A stroke from a to b in paper units (0..1), `frames` frames long, one ellipse per frame.
     void Stroke(glm::vec2 a, glm::vec2 b, float radius, int frames, TFlowDeposit d) {
@@ -140,7 +147,7 @@ TFlowDeposit Paint(glm::vec3 color, float water, float conc) {
 int main(int argc, char** argv) {
     const std::filesystem::path out = argc > 1 ? argv[1] : ".";
     const int size = argc > 2 ? std::max(64, std::atoi(argv[2])) : 128;
-    std::filesystem::create_directories(out);
+    if (!lw::tools::PrepareOutputFolder(out, "lw_flowpaint [output folder] [size]")) return 2;
     auto ctx = TGLContext::CreateHeadless();
     ctx->MakeCurrent();
     TScriptedPrompter prompter;
@@ -154,7 +161,8 @@ int main(int argc, char** argv) {
         std::function<void(TFlowPainter&, std::function<void(int)>)> Run;
     };
     const std::vector<TScene> scenes = {
-        {"wet-on-dry", [&](TFlowPainter& f, auto shot) {
+        {"wet-on-dry",
+         [&](TFlowPainter& f, auto shot) {
              f.Stroke({0.2f, 0.3f}, {0.8f, 0.7f}, 0.07f, 30, Paint(ultramarine, 0.25f, 0.6f));
              shot(0);
              f.Step(150);
@@ -162,7 +170,8 @@ int main(int argc, char** argv) {
              f.Step(600);
              shot(2);
          }},
-        {"wet-on-wet", [&](TFlowPainter& f, auto shot) {
+        {"wet-on-wet",
+         [&](TFlowPainter& f, auto shot) {
              TFlowDeposit water = Paint(glm::vec3(1.0f), 0.3f, 0.0f);
              water.CenterX = water.CenterY = 0.5f;
              water.RadiusX = water.RadiusY = 0.3f;
@@ -175,7 +184,8 @@ int main(int argc, char** argv) {
              f.Step(600);
              shot(2);
          }},
-        {"bloom", [&](TFlowPainter& f, auto shot) {
+        {"bloom",
+         [&](TFlowPainter& f, auto shot) {
              TFlowDeposit wash = Paint(phthalo, 0.25f, 0.5f);
              wash.CenterX = wash.CenterY = 0.5f;
              wash.RadiusX = wash.RadiusY = 0.3f;
@@ -192,7 +202,8 @@ int main(int argc, char** argv) {
              f.Step(600);
              shot(2);
          }},
-        {"mixing", [&](TFlowPainter& f, auto shot) {
+        {"mixing",
+         [&](TFlowPainter& f, auto shot) {
              f.Stroke({0.25f, 0.3f}, {0.45f, 0.7f}, 0.09f, 20, Paint(gamboge, 0.3f, 0.7f));
              f.Stroke({0.75f, 0.3f}, {0.55f, 0.7f}, 0.09f, 20, Paint(phthalo, 0.3f, 0.7f));
              shot(0);

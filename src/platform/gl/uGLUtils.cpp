@@ -1,8 +1,11 @@
+#include <epoxy/gl.h>
+
 #include "uGLUtils.h"
 
 #include <png.h>
 // jpeglib.h needs FILE and size_t declared first.
 #include <cstdio>
+#include <jerror.h>
 #include <jpeglib.h>
 
 #include <cmath>
@@ -136,11 +139,38 @@ bool LoadShaderPrograms(TGLSLShader& shader, std::string_view vertexName, std::s
     }
 }
 
+namespace {
+// Pixels a decoded picture may have at most (a gigabyte of 32-bit pixels).
+constexpr int64_t MaxImagePixels = int64_t(1) << 28;
+} // namespace
+
+int32_t MaxImageSide() {
+    if (TGLContext::Current()) {
+        GLint side = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+        if (side > 0) return side;
+    }
+    return kMaxImageSideWithoutGL;
+}
+
+static void CheckImageSize(int64_t w, int64_t h, const char* what) {
+    const int64_t side = MaxImageSide();
+    if (w < 1 || h < 1 || w > side || h > side || w * h > MaxImagePixels)
+        throw ELumiwash(std::string(what) + ": unsupported picture size " + std::to_string(w) + " x " +
+                        std::to_string(h) + " (the largest side is " + std::to_string(side) + ")");
+}
+
 TPixels32 DecodePNG(std::string_view data) {
     png_image img{};
     img.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&img, data.data(), data.size()))
         throw ELumiwash(std::string("Not a PNG image: ") + img.message);
+    try {
+        CheckImageSize(img.width, img.height, "Cannot decode PNG image");
+    } catch (...) {
+        png_image_free(&img);
+        throw;
+    }
     // The simplified reader reports a transparent colour (tRNS) as an alpha channel too.
     bool transparent = (img.format & PNG_FORMAT_FLAG_ALPHA) != 0;
     img.format = PNG_FORMAT_BGRA;
@@ -315,18 +345,12 @@ bool LoadTextureFromFile(TGLTexture* tex, const std::filesystem::path& file) {
 namespace {
 
 // Pictures larger than this many pixels are refused before any memory is taken for them.
-constexpr int64_t MaxImagePixels = int64_t(1) << 28;
-
-void CheckImageSize(int64_t w, int64_t h, const char* what) {
-    if (w < 1 || h < 1 || w > 65535 || h > 65535 || w * h > MaxImagePixels)
-        throw ELumiwash(std::string(what) + ": unsupported picture size " + std::to_string(w) + " x " +
-                        std::to_string(h));
-}
 
 struct TJpegError {
     jpeg_error_mgr Mgr;
     std::jmp_buf Jump;
     char Message[JMSG_LENGTH_MAX];
+    bool Truncated;
 };
 
 void JpegErrorExit(j_common_ptr cinfo) {
@@ -336,6 +360,18 @@ void JpegErrorExit(j_common_ptr cinfo) {
 }
 
 void JpegNoOutput(j_common_ptr) {}
+
+// Warnings are not printed; the ones that mean the data ran out are remembered, so that a cut-off
+// file is refused instead of being filled up with grey.
+void JpegEmitMessage(j_common_ptr cinfo, int level) {
+    if (level >= 0) return;
+    auto* e = reinterpret_cast<TJpegError*>(cinfo->err);
+    ++cinfo->err->num_warnings;
+    if (cinfo->err->msg_code == JWRN_JPEG_EOF || cinfo->err->msg_code == JWRN_HIT_MARKER) {
+        (*cinfo->err->format_message)(cinfo, e->Message);
+        e->Truncated = true;
+    }
+}
 
 uint32_t ReadLE(const unsigned char* p, int bytes) {
     uint32_t v = 0;
@@ -363,6 +399,7 @@ TPixels32 DecodeJPEG(std::string_view data) {
     cinfo.err = jpeg_std_error(&err.Mgr);
     err.Mgr.error_exit = JpegErrorExit;
     err.Mgr.output_message = JpegNoOutput;
+    err.Mgr.emit_message = JpegEmitMessage;
     // Nothing with a destructor lives between here and the jump back.
     TPixels32* out = new TPixels32();
     std::vector<unsigned char>* row = new std::vector<unsigned char>();
@@ -377,11 +414,18 @@ TPixels32 DecodeJPEG(std::string_view data) {
                  static_cast<unsigned long>(data.size()));
     jpeg_read_header(&cinfo, TRUE);
     cinfo.out_color_space = JCS_RGB;
+    // The size is checked before the decoder takes any memory for the picture.
+    const int64_t side = MaxImageSide();
+    const int64_t w = cinfo.image_width, h = cinfo.image_height;
+    if (w < 1 || h < 1 || w > side || h > side || w * h > MaxImagePixels) {
+        std::snprintf(err.Message, sizeof err.Message,
+                      "unsupported picture size %lld x %lld (the largest side is %lld)",
+                      static_cast<long long>(w), static_cast<long long>(h), static_cast<long long>(side));
+        std::longjmp(err.Jump, 1);
+    }
     jpeg_start_decompress(&cinfo);
-    const int64_t w = cinfo.output_width, h = cinfo.output_height;
-    if (w < 1 || h < 1 || w > 65535 || h > 65535 || w * h > MaxImagePixels) {
-        std::snprintf(err.Message, sizeof err.Message, "unsupported picture size %lld x %lld",
-                      static_cast<long long>(w), static_cast<long long>(h));
+    if (int64_t(cinfo.output_width) != w || int64_t(cinfo.output_height) != h) {
+        std::snprintf(err.Message, sizeof err.Message, "unexpected output size");
         std::longjmp(err.Jump, 1);
     }
     out->SetSize(static_cast<int32_t>(w), static_cast<int32_t>(h));
@@ -390,12 +434,14 @@ TPixels32 DecodeJPEG(std::string_view data) {
         int y = static_cast<int>(cinfo.output_scanline);
         unsigned char* rp = row->data();
         jpeg_read_scanlines(&cinfo, &rp, 1);
+        if (err.Truncated) std::longjmp(err.Jump, 1);
         for (int x = 0; x < w; ++x) {
             const unsigned char* px = rp + x * 3;
             out->At(x, y) = 0xFF000000u | (uint32_t(px[0]) << 16) | (uint32_t(px[1]) << 8) | px[2];
         }
     }
     jpeg_finish_decompress(&cinfo);
+    if (err.Truncated) std::longjmp(err.Jump, 1);
     jpeg_destroy_decompress(&cinfo);
     TPixels32 result = std::move(*out);
     delete out;
@@ -511,8 +557,10 @@ TPixels32 DecodeImage(std::string_view data) {
 
 TPixels32 LoadImageFile(const std::filesystem::path& file) {
     std::string error;
-    auto bytes = ReadFileBytes(file, &error);
-    if (!bytes) throw ELumiwash("Cannot read " + file.string() + ": " + error);
+    // The largest picture a decoder takes, stored uncompressed, with room for its headers.
+    constexpr std::size_t maxBytes = std::size_t(MaxImagePixels) * 4 + (std::size_t(1) << 20);
+    auto bytes = ReadFileBytes(file, &error, maxBytes);
+    if (!bytes) throw ELumiwash(error);
     return DecodeImage(*bytes);
 }
 

@@ -126,7 +126,14 @@ int ToggleTextureLoadButton(TGLTexture* tex, TTextureLoadButton& button);
 // Pictures in main memory. TBitmap32 is the 32-bit picture the texture helpers take.
 using TBitmap32 = TPixels32;
 
-// Decoders (each raises ELumiwash with the reason for data it cannot read). DecodeImage picks the
+// The longest side a decoder accepts: the current GL context's maximum texture size, or
+// kMaxImageSideWithoutGL when no context is current. Decoders check it (and a pixel-count limit)
+// before they take any memory for the picture.
+inline constexpr int32_t kMaxImageSideWithoutGL = 16384;
+int32_t MaxImageSide();
+
+// Decoders (each raises ELumiwash with the reason for data it cannot read, among them a picture
+// larger than MaxImageSide and data that ends before the picture does). DecodeImage picks the
 // decoder by the data's signature (PNG, JPEG, BMP). JPEG and BMP pictures are opaque (dmOpaque)
 // except a 32-bit BMP with an alpha mask.
 TPixels32 DecodeJPEG(std::string_view data);
