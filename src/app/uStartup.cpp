@@ -151,7 +151,21 @@ void CopyDefaultPaperData(const std::string& ConfigPath, const std::string& Defa
     fs::path partial = fs::path(ConfigPath) / "Data" / "Paper.partial";
     fs::path source = fs::path(DefaultPath) / "Data" / "Paper";
     std::error_code ec;
-    if (fs::exists(fs::symlink_status(target, ec)) || !fs::is_directory(source, ec)) return;
+    if (!fs::is_directory(source, ec)) return;
+    if (fs::exists(fs::symlink_status(target, ec))) {
+        // The folder may have been started by another writer (the paper presets' factory copy) that
+        // was cut short: files it lacks are completed; the user's own files are never overwritten.
+        if (!fs::is_directory(target, ec)) return;
+        try {
+            CopyMissingFiles(source, target);
+        } catch (const std::exception& e) {
+            Report(e.what());
+            return;
+        }
+        // The staging copy of a start that was cut short is no longer needed.
+        fs::remove_all(partial, ec);
+        return;
+    }
     // An earlier copy that did not finish is completed (every file is copied again over it).
     if (!CopyFolder(source, partial, "*.*")) return;
     if (std::rename(partial.c_str(), target.c_str()) != 0)

@@ -494,6 +494,21 @@ void CopyFileByStream(const fs::path& source, const fs::path& destination) {
     if (int err = CopyFileAtomically(source, destination, &what)) throw EFileError(what + ErrorText(err));
 }
 
+void CopyMissingFiles(const fs::path& source, const fs::path& destination) {
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(source, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        std::error_code fec;
+        if (!it->is_regular_file(fec)) continue;
+        const fs::path dest = destination / it->path().lexically_relative(source);
+        if (fs::exists(fs::symlink_status(dest, fec))) continue;
+        fs::create_directories(dest.parent_path(), fec);
+        if (fec) throw EFileError("Cannot create " + dest.parent_path().string() + ": " + fec.message());
+        CopyFileByStream(it->path(), dest);
+    }
+    if (ec) throw EFileError("Cannot read " + source.string() + ": " + ec.message());
+}
+
 bool CopyFileChecked(const fs::path& source, const fs::path& destination) {
     std::error_code ec;
     std::vector<std::string> lines;

@@ -97,6 +97,10 @@ void CopyFileByStream(const std::filesystem::path& source, const std::filesystem
 // "Unable to create folder: ", one per line) and gives false. Otherwise CopyFileByStream (whose
 // errors propagate) and true.
 bool CopyFileChecked(const std::filesystem::path& source, const std::filesystem::path& destination);
+// Copies every file under source that destination lacks (same relative path), each through
+// CopyFileByStream, so a file is either whole or absent; files already there are never touched.
+// Raises EFileError, naming the file and the reason, at the first copy that fails.
+void CopyMissingFiles(const std::filesystem::path& source, const std::filesystem::path& destination);
 // The "Error Notice" box: operation + "() error code: " + code, then a line break and the detail
 // when there is one.
 void ShowOSErrorNotice(const std::string& operation, int64_t code, const std::string& detail = "");

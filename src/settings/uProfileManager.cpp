@@ -779,12 +779,10 @@ bool TProfileManager::CopyFactoryDefaults(bool replaceDataFiles) {
             ok = CopyFolder(source, FProfileRootPath, "*.*") && ok;
         } else {
             // Only what is missing: files of the user's that merely share a name are kept.
-            std::error_code ec;
-            fs::create_directories(FProfileRootPath, ec);
-            fs::copy(source, FProfileRootPath, fs::copy_options::recursive | fs::copy_options::skip_existing,
-                     ec);
-            if (ec) {
-                ShowOSErrorNotice("CopyFolder", ec.value(), source.string() + ": " + ec.message());
+            try {
+                CopyMissingFiles(source, FProfileRootPath);
+            } catch (const std::exception& e) {
+                ShowOSErrorNotice("CopyFolder", -1, e.what());
                 ok = false;
             }
         }

@@ -190,7 +190,16 @@ TEST(Startup, AFullDiskIsReportedAndTheNextStartCompletesThePaperData) {
     const fs::path config = run.UserData() / "Config";
     EXPECT_TRUE(Has(run.Asked(), "File too large")) << run.Asked();
     EXPECT_TRUE(Has(run.Asked(), (config / "Data" / "Paper.partial").string())) << run.Asked();
-    EXPECT_FALSE(fs::exists(config / "Data" / "Paper"));
+    // Whatever paper data arrived (the presets' factory copy may have started the folder) is whole.
+    const fs::path factory = ProgramUnderTest().parent_path() / "Default" / "Data" / "Paper";
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(config / "Data" / "Paper", ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_regular_file()) continue;
+        EXPECT_EQ(fs::file_size(it->path()),
+                  fs::file_size(factory / it->path().lexically_relative(config / "Data" / "Paper")))
+            << it->path();
+    }
     EXPECT_TRUE(TemporaryFiles(run.Home).empty());
 
     run.Answers("");
