@@ -32,9 +32,9 @@
 #include "uLibLoading.h"
 #include "uPaintSim.h"
 #include "uPrompter.h"
+#include "uQtClock.h"
 #include "uQtPrompter.h"
 #include "uSettingsModel.h"
-#include "uSimStartup.h"
 #include "uStartup.h"
 #include "uStartupForms.h"
 #include "uSystemInfo.h"
@@ -132,7 +132,6 @@ struct TAppGLContext {
 struct TApplicationForms {
     std::unique_ptr<TSettingsModel> Settings; // the value model behind the panels
     std::unique_ptr<TModPaintSim> ModPaintSim;
-    std::unique_ptr<TSimStartup> SimStartup; // the main window's part of the simulation's start-up
     std::unique_ptr<TModGlyphs> ModGlyphs;
     std::unique_ptr<TFormMain> FormMain;
     TFormWelcome* FormWelcome = nullptr; // owned by the main window
@@ -217,6 +216,9 @@ int ProgramMain(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C"); // numbers in text files always use "."
     QApplication::setApplicationName("Lumiwash");
     QApplication::setApplicationDisplayName("Lumiwash");
+    // The program's timers are Qt timers from here on.
+    TQtClock qtClock;
+    TScopedClock scopedClock(qtClock);
 
     QStringList params = QApplication::arguments().mid(1);
 
@@ -284,11 +286,10 @@ int ProgramMain(int argc, char** argv) {
     forms.ModPaintSim = std::make_unique<TModPaintSim>();
     forms.ModPaintSim->Settings = forms.Settings.get();
     forms.ModGlyphs = std::make_unique<TModGlyphs>();
-    forms.FormMain = std::make_unique<TFormMain>();
-    // The main window's creation: view caches and the simulation objects.
+    // The main window's creation: its scene, the view caches and the module's simulation objects.
     glContext.GL->MakeCurrent();
-    forms.SimStartup = std::make_unique<TSimStartup>(*forms.ModPaintSim);
-    forms.SimStartup->CreateMainWindowObjects();
+    forms.FormMain =
+        std::make_unique<TFormMain>(*forms.ModPaintSim, forms.Settings.get(), glContext.GL.get());
     forms.FormWelcome = new TFormWelcome(forms.FormMain.get());
     forms.ConsoleModel = std::make_unique<TConsole>();
     Console = forms.ConsoleModel.get();
@@ -339,7 +340,7 @@ int ProgramMain(int argc, char** argv) {
     SplashStatus(_("Loading Settings"));
     // Other contexts (the GPU query's) may have been current since: the program's context again.
     glContext.GL->MakeCurrent();
-    forms.SimStartup->InitModule();
+    forms.FormMain->InitModule();
     SplashStatus(_("Initializing"));
     forms.FormMain->InitFirst();
     SplashAppend(".");
@@ -357,6 +358,7 @@ int ProgramMain(int argc, char** argv) {
     if (const char* ms = Env("LW_TEST_QUIT_AFTER_MS")) {
         QTimer::singleShot(std::atoi(ms), forms.FormMain.get(), [&forms] {
             if (const char* shot = Env("LW_TEST_SCREENSHOT")) CaptureScreen(0).save(shot);
+            if (const char* buf = Env("LW_TEST_VIEWER_SHOT")) forms.FormMain->ViewerImage().save(buf);
             forms.FormMain->AppExit(true, true);
         });
     }
