@@ -75,10 +75,16 @@ TFormMain::TFormMain(TModPaintSim& sim, TSettingsModel* settings, TGLContext* pr
     FViewer->TextureToShow = [this]() -> uint32_t {
         return FLogic->Viewer.Width() > 0 ? FLogic->Viewer.Texture().GLHandle() : 0;
     };
+    // resizeGL runs inside the canvas's paint with its context current: the resize pass runs after it.
     FViewer->OnResize = [this](int, int) {
-        if (FProgramContext) FProgramContext->MakeCurrent();
-        FLogic->FormResize();
-        RenderAndRepaint();
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (FProgramContext) FProgramContext->MakeCurrent();
+                FLogic->FormResize();
+                RenderAndRepaint();
+            },
+            Qt::QueuedConnection);
     };
 
     FDriver = new QTimer(this);

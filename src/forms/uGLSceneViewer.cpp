@@ -55,7 +55,8 @@ TGLSceneViewer::~TGLSceneViewer() {
 void TGLSceneViewer::FreeGL() {
     if (FProgram) glDeleteProgram(FProgram);
     if (FVao) glDeleteVertexArrays(1, &FVao);
-    FProgram = FVao = 0;
+    if (FSampler) glDeleteSamplers(1, &FSampler);
+    FProgram = FVao = FSampler = 0;
 }
 
 int TGLSceneViewer::DeviceWidth() const {
@@ -80,6 +81,12 @@ void TGLSceneViewer::initializeGL() {
     glDeleteShader(vs);
     glDeleteShader(fs);
     glGenVertexArrays(1, &FVao);
+    // The buffer's own sampling may ask for mipmaps it does not have: one texel per pixel, no mipmaps.
+    glGenSamplers(1, &FSampler);
+    glSamplerParameteri(FSampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glSamplerParameteri(FSampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glSamplerParameteri(FSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(FSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
 void TGLSceneViewer::resizeGL(int w, int h) {
@@ -89,6 +96,8 @@ void TGLSceneViewer::resizeGL(int w, int h) {
 }
 
 void TGLSceneViewer::paintGL() {
+    // Hooks may have made the program's context current since Qt made this one current.
+    makeCurrent();
     ++FPaintCount;
     glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
     glViewport(0, 0, DeviceWidth(), DeviceHeight());
@@ -104,10 +113,12 @@ void TGLSceneViewer::paintGL() {
     glUseProgram(FProgram);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, tex);
+    glBindSampler(0, FSampler);
     glUniform1i(glGetUniformLocation(FProgram, "uImage"), 0);
     glBindVertexArray(FVao);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glBindVertexArray(0);
+    glBindSampler(0, 0);
     glBindTexture(GL_TEXTURE_2D, 0);
     glUseProgram(0);
 }

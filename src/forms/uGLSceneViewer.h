@@ -55,6 +55,7 @@ private:
     void FreeGL();
     uint32_t FProgram = 0;
     uint32_t FVao = 0;
+    uint32_t FSampler = 0;
     int FPaintCount = 0;
 };
 

@@ -726,6 +726,8 @@ void TMainWindow::PreloadQSMShaders() {
 // the way out
 
 bool TMainWindow::AppExit(bool NoNeedPromptSave, bool NoNeedConfirm) {
+    // The way out is already taken (a close event after a forced exit asks nothing).
+    if (AppQuitting) return true;
     SetPauseForDialogInteraction(true);
     bool result = true;
     if (Ask(Host.ZipThreadIsRunning, false) || Ask(Host.IsSavingArtwork, false)) {
