@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
+#include <QOpenGLContext>
 #include <QScreen>
 #include <QTimer>
 
@@ -27,8 +28,17 @@ TFormMain::TFormMain(TModPaintSim& sim, TSettingsModel* settings, TGLContext* pr
     setObjectName("TFormMain");
     setWindowTitle("Lumiwash");
     resize(1200, 800);
-    FViewer = new TGLSceneViewer(this);
-    setCentralWidget(FViewer);
+    // A platform without OpenGL windows (the offscreen one) gets a plain canvas: the scene still
+    // renders into the viewer buffer, nothing shows it.
+    const QString platform = QGuiApplication::platformName();
+    if (QOpenGLContext::globalShareContext() && platform != "offscreen" && platform != "minimal") {
+        FViewer = new TGLSceneViewer(this);
+        FCanvas = FViewer;
+    } else {
+        FCanvas = new QWidget(this);
+        FCanvas->setObjectName("GLSceneViewer");
+    }
+    setCentralWidget(FCanvas);
 
     TMainWindowHost& h = FLogic->Host;
     h.PostMessage = [this](uint32_t msg) {
@@ -44,10 +54,12 @@ TFormMain::TFormMain(TModPaintSim& sim, TSettingsModel* settings, TGLContext* pr
     h.Terminate = [] { QCoreApplication::quit(); };
     h.SetCaption = [this](const std::string& c) { setWindowTitle(QString::fromStdString(c)); };
     h.FormInFocus = [this] { return isActiveWindow() && QApplication::activeWindow() != nullptr; };
-    h.SetViewerVisible = [this](bool v) { FViewer->setVisible(v); };
-    h.InvalidateViewer = [this] { FViewer->update(); };
+    h.SetViewerVisible = [this](bool v) { FCanvas->setVisible(v); };
+    h.InvalidateViewer = [this] { FCanvas->update(); };
     h.ViewerSize = [this] {
-        return TDim2D{std::max(FViewer->DeviceWidth(), 1), std::max(FViewer->DeviceHeight(), 1)};
+        const double r = FCanvas->devicePixelRatioF();
+        return TDim2D{std::max(static_cast<int>(FCanvas->width() * r + 0.5), 1),
+                      std::max(static_cast<int>(FCanvas->height() * r + 0.5), 1)};
     };
     h.BringToFront = [this] {
         raise();
@@ -55,7 +67,7 @@ TFormMain::TFormMain(TModPaintSim& sim, TSettingsModel* settings, TGLContext* pr
     };
     h.ErrorBox = [](const std::string& caption, const std::string& text) { ShowErrorBox(caption, text); };
     h.MouseClientPos = [this] {
-        const QPointF p = FViewer->mapFromGlobal(QCursor::pos());
+        const QPointF p = FCanvas->mapFromGlobal(QCursor::pos());
         return TVector2f(static_cast<float>(p.x()), static_cast<float>(p.y()));
     };
     h.SplashCloseStep = [this] { return SplashCloseStep(); };
@@ -72,20 +84,22 @@ TFormMain::TFormMain(TModPaintSim& sim, TSettingsModel* settings, TGLContext* pr
         if (OnQuit) OnQuit();
     };
 
-    FViewer->TextureToShow = [this]() -> uint32_t {
-        return FLogic->Viewer.Width() > 0 ? FLogic->Viewer.Texture().GLHandle() : 0;
-    };
-    // resizeGL runs inside the canvas's paint with its context current: the resize pass runs after it.
-    FViewer->OnResize = [this](int, int) {
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (FProgramContext) FProgramContext->MakeCurrent();
-                FLogic->FormResize();
-                RenderAndRepaint();
-            },
-            Qt::QueuedConnection);
-    };
+    if (FViewer) {
+        FViewer->TextureToShow = [this]() -> uint32_t {
+            return FLogic->Viewer.Width() > 0 ? FLogic->Viewer.Texture().GLHandle() : 0;
+        };
+        // resizeGL runs inside the canvas's paint with its context current: the resize pass runs after it.
+        FViewer->OnResize = [this](int, int) {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (FProgramContext) FProgramContext->MakeCurrent();
+                    FLogic->FormResize();
+                    RenderAndRepaint();
+                },
+                Qt::QueuedConnection);
+        };
+    }
 
     FDriver = new QTimer(this);
     FDriver->setSingleShot(true);
@@ -116,7 +130,7 @@ void TFormMain::RenderAndRepaint() {
     if (FProgramContext) FProgramContext->MakeCurrent();
     FLogic->RenderViewer();
     glFlush(); // the canvas's context reads the texture next
-    FViewer->update();
+    FCanvas->update();
 }
 
 void TFormMain::DriveCadencer() {

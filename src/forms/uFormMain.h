@@ -30,7 +30,8 @@ public:
     ~TFormMain() override;
 
     TMainWindow& Logic() { return *FLogic; }
-    TGLSceneViewer& Viewer() { return *FViewer; }
+    // The canvas (nullptr on a platform without OpenGL windows).
+    TGLSceneViewer* Viewer() { return FViewer; }
 
     // The module's start-up over this window's scene (between FormCreate and InitFirst).
     bool InitModule() { return FLogic->InitModule(); }
@@ -64,6 +65,7 @@ private:
 
     std::unique_ptr<TMainWindow> FLogic;
     TGLSceneViewer* FViewer = nullptr;
+    QWidget* FCanvas = nullptr;
     TGLContext* FProgramContext = nullptr;
     QTimer* FDriver = nullptr;
 };
