@@ -214,6 +214,8 @@ void TMainWindow::Init() {
         Run(Host.Terminate);
         return;
     }
+    // The stepper follows the user's pause (not paused at start).
+    SetSimulationPausedByUser(FSimPaused);
     Run(Host.SetViewerVisible, false); // shown after the first show
     FTimerMisc->SetEnabled(true);
     FTimerSplashCloseAnimation->SetEnabled(true);
