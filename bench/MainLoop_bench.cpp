@@ -63,7 +63,8 @@ void BM_MainLoop(benchmark::State& st) {
         oneFrame();
         glFinish();
     }
-    st.counters["fps"] = benchmark::Counter(static_cast<double>(st.iterations()), benchmark::Counter::kIsRate);
+    st.counters["fps"] =
+        benchmark::Counter(static_cast<double>(st.iterations()), benchmark::Counter::kIsRate);
     if (down) sim->DoStrokeUp();
     win.reset();
     sim.reset();

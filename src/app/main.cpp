@@ -31,6 +31,7 @@
 #include "uInstanceGuard.h"
 #include "uLibLoading.h"
 #include "uPaintSim.h"
+#include "uPaperMatValues.h"
 #include "uPrompter.h"
 #include "uQtClock.h"
 #include "uQtPrompter.h"
@@ -130,7 +131,8 @@ struct TAppGLContext {
 
 // The long-lived forms and modules, in their creation order.
 struct TApplicationForms {
-    std::unique_ptr<TSettingsModel> Settings; // the value model behind the panels
+    std::unique_ptr<TSettingsModel> Settings;       // the value model behind the panels
+    std::unique_ptr<TPaperMaterialValues> PaperMat; // the paper-material panel's values
     std::unique_ptr<TModPaintSim> ModPaintSim;
     std::unique_ptr<TModGlyphs> ModGlyphs;
     std::unique_ptr<TFormMain> FormMain;
@@ -283,6 +285,7 @@ int ProgramMain(int argc, char** argv) {
     // 17: the forms and modules, in this order.
     glContext.Create();
     forms.Settings = std::make_unique<TSettingsModel>();
+    forms.PaperMat = std::make_unique<TPaperMaterialValues>(*forms.Settings);
     forms.ModPaintSim = std::make_unique<TModPaintSim>();
     forms.ModPaintSim->Settings = forms.Settings.get();
     forms.ModGlyphs = std::make_unique<TModGlyphs>();
@@ -290,6 +293,7 @@ int ProgramMain(int argc, char** argv) {
     glContext.GL->MakeCurrent();
     forms.FormMain =
         std::make_unique<TFormMain>(*forms.ModPaintSim, forms.Settings.get(), glContext.GL.get());
+    forms.FormMain->Logic().PaperMat = forms.PaperMat.get();
     forms.FormWelcome = new TFormWelcome(forms.FormMain.get());
     forms.ConsoleModel = std::make_unique<TConsole>();
     Console = forms.ConsoleModel.get();

@@ -15,6 +15,7 @@
 #include "uErrors.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
+#include "uPaperMatBinding.h"
 #include "uPrompter.h"
 #include "uSettingsModel.h"
 #include "uSimStartup.h"
@@ -61,6 +62,7 @@ TMainWindow::~TMainWindow() {
     GLCadencer.SetEnabled(false);
     GLCadencer.OnProgress = nullptr;
     UnbindSimHost();
+    if (PaperMat) UnbindPaperMaterialHooks(*PaperMat);
     if (ViewCacheServices.PaintLayerObject == Scene.DGLPaintLayer)
         ViewCacheServices.PaintLayerObject = nullptr;
     if (BrushHead) BrushHead->BrushLoading->Init(nullptr, nullptr);
@@ -214,6 +216,7 @@ void TMainWindow::Init() {
         Run(Host.Terminate);
         return;
     }
+    if (PaperMat && FSettings) BindPaperMaterialHooks(*PaperMat, *FSettings);
     // The stepper follows the user's pause (not paused at start).
     SetSimulationPausedByUser(FSimPaused);
     Run(Host.SetViewerVisible, false); // shown after the first show

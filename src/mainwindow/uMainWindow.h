@@ -19,6 +19,7 @@
 namespace lw {
 
 class TModPaintSim;
+class TPaperMaterialValues;
 class TSettingsModel;
 class TTimer;
 
@@ -133,6 +134,8 @@ public:
     TMainWindow& operator=(const TMainWindow&) = delete;
 
     TMainWindowHost Host;
+    // The paper-material values (nullptr: none yet); bound to the paper by Init.
+    TPaperMaterialValues* PaperMat = nullptr;
     TMainScene Scene;
     TSceneViewerBuffer Viewer;
     TGLCadencer GLCadencer;

@@ -365,6 +365,20 @@ TEST_F(MainWindowLoopTest, AStepThatNeverEndsStopsTheProgramOnce) {
     EXPECT_TRUE(win->PauseForDialogInteraction());
 }
 
+TEST_F(MainWindowLoopTest, TheFatalHaltOfTheSimulationQuitsOnceAndLatches) {
+    ASSERT_TRUE(OnSimFatalHalt);
+    OnSimFatalHalt();
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(terminated, 1);
+    EXPECT_TRUE(SystemPauseFailed);
+    // The window's last stage then stops at once.
+    win->Init();
+    EXPECT_FALSE(win->Initialized);
+    EXPECT_EQ(terminated, 2);
+    win.reset();
+    EXPECT_FALSE(OnSimFatalHalt);
+}
+
 TEST_F(MainWindowLoopTest, ResizeDuringAResizePassStartsNoSecondPass) {
     Started();
     int passes = 0, sizeBox = 0;

@@ -13,6 +13,7 @@
 #include "uCommon.h"
 #include "uMainWindow.h"
 #include "uPaper.h"
+#include "uPaperMatValues.h"
 #include "uUndoManager.h"
 
 namespace lw {
@@ -148,6 +149,28 @@ TEST_F(MainWindowShowTest, CaptionNamesTheArtworkItsSizeRateAndModes) {
     win->FFullScreen = true;
     win->UpdateCaption(2);
     EXPECT_EQ(set.size(), 1u);
+}
+
+TEST_F(MainWindowShowTest, PaperMaterialValuesReachThePaper) {
+    using P = TPaperMatCtl;
+    settings.SetFloat(P::FrameSlider_evapor_Surf, 0.4f);
+    TPaperMaterialValues values(settings);
+    NewModule();
+    win = std::make_unique<TMainWindow>(*sim, &settings);
+    win->PaperMat = &values;
+    win->FormCreate();
+    ASSERT_TRUE(win->InitModule());
+    win->InitFirst();
+    win->Init();
+    // The present values at once, then every change.
+    EXPECT_FLOAT_EQ(Paper->Evaporation.Surface, 0.005f * 0.4f);
+    EXPECT_FLOAT_EQ(Paper->Absorbance, settings.Float(P::FrameImageSlider_Absorbance));
+    settings.SetFloat(P::FrameSlider_EvaporBoundary, 0.8f);
+    EXPECT_FLOAT_EQ(Paper->Evaporation.Boundary, 0.005f * 0.8f);
+    settings.SetFloat(P::FrameImageSlider_Color_Deposit_On_Saturated_Paper, 0.7f);
+    EXPECT_FLOAT_EQ(Paper->ColorSeepDegreeUserInput(), 0.7f);
+    win.reset();
+    EXPECT_FALSE(values.Hooks.SetEvaporationBoundary);
 }
 
 TEST_F(MainWindowShowTest, StartUpWarmUpStrokesAndClearsALaterOneLeavesThePaintingAlone) {
