@@ -1,7 +1,7 @@
 // The main window's frame loop on the headless context: one tick (input stage, overlays, simulation
 // step, screen cache) plus the viewer buffer's render per frame, on a 512 x 512 and a 1024 x 768
 // paper in a 1024 x 768 viewer, with the brush resting above the paper (stepping) and with a brush
-// drawing circles on it (stroking). Frames per second in the "fps" counter.
+// drawing circles on it (stroking); once without the viewer's render. Frames per second in "fps".
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
@@ -19,6 +19,7 @@ namespace {
 void BM_MainLoop(benchmark::State& st) {
     const lw::TDim2D paper{static_cast<int32_t>(st.range(0)), static_cast<int32_t>(st.range(1))};
     const bool stroking = st.range(2) != 0;
+    const bool render = st.range(3) != 0; // 0: the tick alone, to see the viewer's share
     auto sim = std::make_unique<lw::TModPaintSim>();
     auto win = std::make_unique<lw::TMainWindow>(*sim, nullptr);
     win->Host.ViewerSize = [] { return lw::TDim2D{1024, 768}; };
@@ -53,7 +54,7 @@ void BM_MainLoop(benchmark::State& st) {
     auto oneFrame = [&] {
         t += 1.0 / 60.0;
         win->GLCadencerProgress(1.0 / 60.0, t);
-        win->RenderViewer();
+        if (render) win->RenderViewer();
         ++frame;
     };
     for (int i = 0; i < 10; ++i)
@@ -70,11 +71,12 @@ void BM_MainLoop(benchmark::State& st) {
     sim.reset();
 }
 BENCHMARK(BM_MainLoop)
-    ->ArgNames({"w", "h", "stroking"})
-    ->Args({512, 512, 0})
-    ->Args({512, 512, 1})
-    ->Args({1024, 768, 0})
-    ->Args({1024, 768, 1})
+    ->ArgNames({"w", "h", "stroking", "viewer"})
+    ->Args({512, 512, 0, 1})
+    ->Args({512, 512, 1, 1})
+    ->Args({512, 512, 1, 0})
+    ->Args({1024, 768, 0, 1})
+    ->Args({1024, 768, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(3.0);

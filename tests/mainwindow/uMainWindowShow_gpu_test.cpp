@@ -96,6 +96,32 @@ TEST_F(MainWindowShowTest, TheViewerShowsThePaperInTheMiddleAndTheWorkspaceAroun
     EXPECT_EQ(shot.Height, kViewer.Height);
 }
 
+TEST_F(MainWindowShowTest, AStrokeShowsWhereItWasPaintedNotMirrored) {
+    Start();
+    win->FormShow();
+    // A short stroke right of the paper's middle and towards its top (scene -z is up on screen).
+    bool down = false;
+    for (int i = 0; i <= 12; ++i)
+        test::PoseBrush(*sim, down, 1.5f + 0.15f * i, -2.0f, 25, 0, 0.8f);
+    test::PoseBrush(*sim, down, 3.3f, -2.0f, 25, 0, 0.0f);
+    for (int i = 0; i < 5; ++i)
+        test::PoseBrush(*sim, down, 3.3f, -2.0f, 25, 0, 0.0f);
+    ScreenCaching->SetDirty(true);
+    ScreenCaching->RenderNow(true);
+    win->RenderViewer();
+    const TPixels32 shot = win->Viewer.Snapshot(); // top row first
+    double ink[2][2] = {{0, 0}, {0, 0}};           // [top?][right?]
+    for (int y = 0; y < shot.Height; ++y)
+        for (int x = 0; x < shot.Width; ++x) {
+            const uint32_t c = shot.At(x, y);
+            const int r = (c >> 16) & 0xFF, b = c & 0xFF;
+            if (b > r + 20) ink[y < shot.Height / 2][x >= shot.Width / 2] += 1; // bluish paint
+        }
+    EXPECT_GT(ink[1][1], 20);
+    EXPECT_EQ(ink[0][0] + ink[0][1] + ink[1][0], 0) << ink[0][0] << " " << ink[0][1] << " " << ink[1][0];
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(MainWindowShowTest, TheMotionVectorIsClearedOnceWhenInputStops) {
     Start();
     win->FormShow();
