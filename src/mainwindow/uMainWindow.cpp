@@ -157,10 +157,6 @@ void TMainWindow::BindSimHost() {
     TSimStepperHost& s = SimStepper.Host;
     s.UserPanning = [this] { return UserPanning; };
     s.UpdateCaption = [this](int32_t frame) { UpdateCaption(frame); };
-    s.PaperPlaneSize = [this] {
-        return TDim2D{static_cast<int32_t>(std::lround(Scene.PaperWidth())),
-                      static_cast<int32_t>(std::lround(Scene.PaperHeight()))};
-    };
     FSimHostBound = true;
 }
 
@@ -180,7 +176,6 @@ void TMainWindow::UnbindSimHost() {
         CacheDisplayHost.CacheCompositeMaterial = nullptr;
     SimStepper.Host.UserPanning = nullptr;
     SimStepper.Host.UpdateCaption = nullptr;
-    SimStepper.Host.PaperPlaneSize = nullptr;
     if (TSimStrokeEvents* e = FSim.StrokeEvents()) e->Host.RequestFixLastDab = nullptr;
     if (OnSimFatalHalt) OnSimFatalHalt = nullptr;
 }
