@@ -39,9 +39,9 @@
 #include "uPaintSim.h"
 #include "uProfileSets.h"
 #include "uPrompter.h"
+#include "uQtClock.h"
 #include "uQtPrompter.h"
 #include "uSettingsModel.h"
-#include "uSimStartup.h"
 #include "uStartup.h"
 #include "uStartupForms.h"
 #include "uPaintingRecord.h"
@@ -151,7 +151,6 @@ struct TApplicationForms {
     std::unique_ptr<TSettingsModel> Settings;  // the value model behind the panels
     std::unique_ptr<TProfileSets> PresetSets;  // the panels' presets, one manager per kind
     std::unique_ptr<TModPaintSim> ModPaintSim;
-    std::unique_ptr<TSimStartup> SimStartup; // the main window's part of the simulation's start-up
     std::unique_ptr<TStrokeRecorderBinding> RecorderBinding; // the engine's recording hooks
     std::unique_ptr<TModGlyphs> ModGlyphs;
     std::unique_ptr<TFormMain> FormMain;
@@ -358,11 +357,11 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
         std::_Exit(1);
     };
     forms.ModGlyphs = std::make_unique<TModGlyphs>();
-    forms.FormMain = std::make_unique<TFormMain>();
-    // The main window's creation: view caches and the simulation objects.
+    // The main window's creation: its scene, the view caches and the module's simulation objects,
+    // bound by the painting's composition root.
     glContext.GL->MakeCurrent();
-    forms.SimStartup = std::make_unique<TSimStartup>(*forms.ModPaintSim);
-    forms.SimStartup->CreateMainWindowObjects();
+    forms.FormMain =
+        std::make_unique<TFormMain>(*forms.ModPaintSim, glContext.GL.get());
     forms.RecorderBinding = std::make_unique<TStrokeRecorderBinding>(*StrokeRecorder, *forms.ModPaintSim);
     forms.FormWelcome = new TFormWelcome(forms.FormMain.get());
     forms.ConsoleModel = std::make_unique<TConsole>();
@@ -445,7 +444,7 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     SplashStatus(_("Loading Settings"));
     // Other contexts (the GPU query's) may have been current since: the program's context again.
     glContext.GL->MakeCurrent();
-    forms.SimStartup->InitModule();
+    forms.FormMain->InitModule();
     SplashStatus(_("Initializing"));
     forms.FormMain->InitFirst();
     // The input manager (the main window's first initialisation): with "comp" the ink layer stays
@@ -477,6 +476,7 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     if (const char* ms = Env("LW_TEST_QUIT_AFTER_MS")) {
         QTimer::singleShot(std::atoi(ms), forms.FormMain.get(), [&forms] {
             if (const char* shot = Env("LW_TEST_SCREENSHOT")) CaptureScreen(0).save(shot);
+            if (const char* buf = Env("LW_TEST_VIEWER_SHOT")) forms.FormMain->ViewerImage().save(buf);
             forms.FormMain->AppExit(true, true);
         });
     }
@@ -501,6 +501,9 @@ int ProgramMain(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C"); // numbers in text files always use "."
     QApplication::setApplicationName("Lumiwash");
     QApplication::setApplicationDisplayName("Lumiwash");
+    // The program's timers are Qt timers from here on.
+    TQtClock qtClock;
+    TScopedClock scopedClock(qtClock);
 
     QStringList params = QApplication::arguments().mid(1);
 

@@ -1,38 +1,156 @@
+#include <epoxy/gl.h>
+
 #include "uFormMain.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QGuiApplication>
-#include <QLabel>
+#include <QImage>
+#include <QOpenGLContext>
 #include <QScreen>
 #include <QTimer>
 
+#include <cmath>
+
 #include "uConsole.h"
 #include "uFormSplash.h"
+#include "uGLContext.h"
+#include "uGLSceneViewer.h"
+#include "uPrompter.h"
 #include "uSystemInfo.h"
+#include "uTranslate.h"
 
 namespace lw {
 
-TFormMain::TFormMain() {
+TFormMain::TFormMain(TModPaintSim& sim, TGLContext* programContext)
+    : FLogic(std::make_unique<TMainWindow>(sim)), FProgramContext(programContext) {
     setObjectName("TFormMain");
     setWindowTitle("Lumiwash");
     resize(1200, 800);
-    auto* canvas = new QLabel(this);
-    canvas->setObjectName("Canvas");
-    canvas->setAutoFillBackground(true);
-    QPalette pal = canvas->palette();
-    pal.setColor(QPalette::Window, QColor(0xF4, 0xF1, 0xEA)); // paper white
-    canvas->setPalette(pal);
-    setCentralWidget(canvas);
+    // A platform without OpenGL windows (the offscreen one) gets a plain canvas: the scene still
+    // renders into the viewer buffer, nothing shows it.
+    const QString platform = QGuiApplication::platformName();
+    if (QOpenGLContext::globalShareContext() && platform != "offscreen" && platform != "minimal") {
+        FViewer = new TGLSceneViewer(this);
+        FCanvas = FViewer;
+    } else {
+        FCanvas = new QWidget(this);
+        FCanvas->setObjectName("GLSceneViewer");
+    }
+    setCentralWidget(FCanvas);
 
-    TimerSplashCloseAnimation = new QTimer(this);
-    TimerSplashCloseAnimation->setInterval(20);
-    connect(TimerSplashCloseAnimation, &QTimer::timeout, this, [this] { TimerSplashCloseAnimationTimer(); });
+    TMainWindowHost& h = FLogic->Host;
+    h.PostMessage = [this](uint32_t msg) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, msg] {
+                if (FProgramContext) FProgramContext->MakeCurrent();
+                FLogic->HandleMessage(msg);
+            },
+            Qt::QueuedConnection);
+    };
+    h.ProcessMessages = [] { QCoreApplication::processEvents(); };
+    h.Terminate = [] { QCoreApplication::quit(); };
+    h.SetCaption = [this](const std::string& c) { setWindowTitle(QString::fromStdString(c)); };
+    h.FormInFocus = [this] { return isActiveWindow() && QApplication::activeWindow() != nullptr; };
+    h.SetViewerVisible = [this](bool v) { FCanvas->setVisible(v); };
+    h.InvalidateViewer = [this] { FCanvas->update(); };
+    h.ViewerSize = [this] {
+        const double r = FCanvas->devicePixelRatioF();
+        return TDim2D{std::max(static_cast<int>(FCanvas->width() * r + 0.5), 1),
+                      std::max(static_cast<int>(FCanvas->height() * r + 0.5), 1)};
+    };
+    h.BringToFront = [this] {
+        raise();
+        activateWindow();
+    };
+    h.ErrorBox = [](const std::string& caption, const std::string& text) { ShowErrorBox(caption, text); };
+    h.MouseClientPos = [this] {
+        const QPointF p = FCanvas->mapFromGlobal(QCursor::pos());
+        return TVector2f(static_cast<float>(p.x()), static_cast<float>(p.y()));
+    };
+    h.SplashCloseStep = [this] { return SplashCloseStep(); };
+    h.PromptQuit = [] {
+        TMessageRequest r;
+        r.Kind = TMsgKind::mkConfirmation;
+        r.Caption = "Lumiwash";
+        r.Text = _("Are you sure to quit?");
+        r.Buttons = {{_("&Quit"), mrYes}, StandardButton(mrCancel)};
+        r.DefaultResult = mrYes;
+        return Prompter().MessageBox(r) != mrCancel;
+    };
+    h.OnQuit = [this] {
+        if (OnQuit) OnQuit();
+    };
+
+    if (FViewer) {
+        FViewer->TextureToShow = [this]() -> uint32_t {
+            return FLogic->Viewer.Width() > 0 ? FLogic->Viewer.Texture().GLHandle() : 0;
+        };
+        // resizeGL runs inside the canvas's paint with its context current: the resize pass runs after it.
+        FViewer->OnResize = [this](int, int) {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (FProgramContext) FProgramContext->MakeCurrent();
+                    FLogic->FormResize();
+                    RenderAndRepaint();
+                },
+                Qt::QueuedConnection);
+        };
+    }
+
+    FDriver = new QTimer(this);
+    FDriver->setSingleShot(true);
+    FDriver->setTimerType(Qt::PreciseTimer);
+    connect(FDriver, &QTimer::timeout, this, [this] { DriveCadencer(); });
+    FLogic->GLCadencer.OnStateChange = [this] { ScheduleDriver(); };
+
+    FLogic->FormCreate();
 }
 
-TFormMain::~TFormMain() = default;
+TFormMain::~TFormMain() {
+    FDriver->stop();
+    FLogic->GLCadencer.OnStateChange = nullptr;
+    if (FProgramContext) FProgramContext->MakeCurrent();
+    FLogic.reset();
+}
+
+void TFormMain::ScheduleDriver() {
+    if (!FLogic || !FLogic->GLCadencer.Ticking()) {
+        FDriver->stop();
+        return;
+    }
+    const int ms = static_cast<int>(std::ceil(FLogic->GLCadencer.TimeToNextTick() * 1000.0));
+    FDriver->start(std::max(ms, 0));
+}
+
+void TFormMain::RenderAndRepaint() {
+    if (FProgramContext) FProgramContext->MakeCurrent();
+    FLogic->RenderViewer();
+    glFlush(); // the canvas's context reads the texture next
+    FCanvas->update();
+}
+
+void TFormMain::DriveCadencer() {
+    if (FProgramContext) FProgramContext->MakeCurrent();
+    if (FLogic->GLCadencer.Progress()) RenderAndRepaint();
+    ScheduleDriver();
+}
+
+QImage TFormMain::ViewerImage() {
+    if (FProgramContext) FProgramContext->MakeCurrent();
+    const TPixels32 p = FLogic->Viewer.Snapshot();
+    QImage img(p.Width, p.Height, QImage::Format_ARGB32);
+    for (int y = 0; y < p.Height; ++y)
+        std::copy_n(&p.Pixels[static_cast<size_t>(y) * p.Width], p.Width,
+                    reinterpret_cast<uint32_t*>(img.scanLine(y)));
+    return img;
+}
 
 void TFormMain::InitFirst() {
+    FLogic->InitFirst();
     if (!Console) return;
     QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
     if (!s) return;
@@ -44,18 +162,35 @@ void TFormMain::InitFirst() {
 
 void TFormMain::Init(TFormSettings&) {
     if (FormSplash) FormSplash->AnimationEnabled = UseAlphaBlend && SystemInfo.BlendSupported;
-    TimerSplashCloseAnimation->start();
+    if (FProgramContext) FProgramContext->MakeCurrent();
+    FLogic->Init();
 }
 
-void TFormMain::TimerSplashCloseAnimationTimer() {
+bool TFormMain::SplashCloseStep() {
     if (FormSplash && UseAlphaBlend) {
         FormSplash->AnimationProgress();
-        if (!FormSplash->AnimatingClosing()) return;
+        if (!FormSplash->AnimatingClosing()) return false;
     }
-    TimerSplashCloseAnimation->stop();
     if (FormSplash) FormSplash->deleteLater();
     FormSplash = nullptr;
     QGuiApplication::restoreOverrideCursor();
+    return true;
+}
+
+void TFormMain::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    if (FProgramContext) FProgramContext->MakeCurrent();
+    FLogic->FormShow();
+    RenderAndRepaint();
+}
+
+void TFormMain::resizeEvent(QResizeEvent* e) {
+    QMainWindow::resizeEvent(e);
+}
+
+bool TFormMain::focusNextPrevChild(bool) {
+    // Tab never moves the focus between the window's controls.
+    return false;
 }
 
 void TFormMain::OpenParams(const QStringList& Params) {
@@ -65,18 +200,18 @@ void TFormMain::OpenParams(const QStringList& Params) {
     if (OnOpenParams) OnOpenParams(Params);
 }
 
-bool TFormMain::AppExit(bool, bool) {
-    if (!FQuitDone) {
-        FQuitDone = true;
-        if (OnQuit) OnQuit();
-    }
-    QApplication::quit();
-    return true;
+bool TFormMain::AppExit(bool NoNeedPromptSave, bool NoNeedConfirm) {
+    if (FProgramContext) FProgramContext->MakeCurrent();
+    const bool quitting = FLogic->AppExit(NoNeedPromptSave, NoNeedConfirm);
+    if (quitting) FDriver->stop();
+    return quitting;
 }
 
 void TFormMain::closeEvent(QCloseEvent* e) {
-    AppExit(false, false);
-    e->accept();
+    if (AppExit(false, false))
+        e->accept();
+    else
+        e->ignore();
 }
 
 } // namespace lw

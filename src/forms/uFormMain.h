@@ -1,33 +1,50 @@
 #pragma once
-// The main window. For now the shell that start-up creates first (the application's main form),
-// initialises in two steps and whose closing ends the message loop; it closes the splash with its
-// 20 ms timer and receives the parameters a second instance forwards.
+// The main window's Qt shell: the canvas, the caption, the close event and the event loop's part of
+// the frame clock. Its logic is TMainWindow (src/mainwindow); this shell binds the logic's window
+// entries (posted messages, caption, canvas, focus, quitting) and drives the frame clock from the
+// event loop: while the clock ticks, a timer due at the next allowed step runs one tick, renders the
+// viewer buffer in the program's context and repaints the canvas.
 #include <QMainWindow>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+
+#include "uMainWindow.h"
 
 class QTimer;
 
 namespace lw {
 
 class TFormSettings;
+class TGLContext;
+class TGLSceneViewer;
+class TModPaintSim;
+class TSettingsModel;
 
 class TFormMain : public QMainWindow {
     Q_OBJECT
 public:
-    TFormMain();
+    // FormCreate runs here: the module must exist, the program's GL context be current.
+    TFormMain(TModPaintSim& sim, TGLContext* programContext);
     ~TFormMain() override;
 
+    TMainWindow& Logic() { return *FLogic; }
+    // The canvas (nullptr on a platform without OpenGL windows).
+    TGLSceneViewer* Viewer() { return FViewer; }
+
+    // The module's start-up over this window's scene (between FormCreate and InitFirst).
+    bool InitModule() { return FLogic->InitModule(); }
     // First initialisation after all forms exist: the screen line in the console.
     void InitFirst();
-    // Main initialisation (after the settings window's Init succeeded): the usage session starts
-    // and the splash's fade-out timer runs.
+    // Main initialisation (after the settings window's Init succeeded).
     void Init(TFormSettings& Settings);
     // The exit request; with both flags it quits without a save prompt or confirmation.
     bool AppExit(bool NoNeedPromptSave, bool NoNeedConfirm);
     // Files handed over on the command line of a second instance.
     void OpenParams(const QStringList& Params);
+    // The viewer buffer as RGBA, top row first (the canvas's picture).
+    QImage ViewerImage();
 
     // The quit path's work outside this window (usage session end, quit report); set by start-up.
     std::function<void()> OnQuit;
@@ -36,11 +53,21 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
-    void TimerSplashCloseAnimationTimer();
-    QTimer* TimerSplashCloseAnimation;
-    bool FQuitDone = false;
+    bool SplashCloseStep();
+    void DriveCadencer();
+    void ScheduleDriver();
+    void RenderAndRepaint();
+
+    std::unique_ptr<TMainWindow> FLogic;
+    TGLSceneViewer* FViewer = nullptr;
+    QWidget* FCanvas = nullptr;
+    TGLContext* FProgramContext = nullptr;
+    QTimer* FDriver = nullptr;
 };
 
 } // namespace lw

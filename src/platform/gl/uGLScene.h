@@ -69,6 +69,17 @@ public:
     TGLBaseSceneObject* Parent() const { return FParent; }
     TGLBaseSceneObject* FindChild(std::string_view name, bool recursive = true);
 
+    // Angles in degrees, each kept as the sum of what was applied: pitch turns Direction and Up
+    // about the local x axis, turn turns Direction about Up, roll turns Up about Direction (all
+    // counter-clockwise looking down the axis). Setting an angle applies the difference.
+    float PitchAngle() const { return FAngles.x; }
+    float TurnAngle() const { return FAngles.y; }
+    float RollAngle() const { return FAngles.z; }
+    void SetPitchAngle(float degrees);
+    void SetTurnAngle(float degrees);
+    void SetRollAngle(float degrees);
+    void ResetRotations(); // Direction +z, Up +y, all angles 0
+
     glm::mat4 LocalMatrix() const;
     glm::mat4 AbsoluteMatrix() const;
 
@@ -90,6 +101,7 @@ protected:
     virtual glm::mat4 DrawViewProjection(const TGLRenderInfo& ri) const { return ri.Projection * ri.View; }
 
 private:
+    glm::vec3 FAngles{0.0f}; // pitch, turn, roll
     TGLBaseSceneObject* FParent = nullptr;
     std::vector<std::unique_ptr<TGLBaseSceneObject>> FChildren;
 };

@@ -1,0 +1,62 @@
+#pragma once
+// The canvas: a QOpenGLWidget in the program's context family. The scene renders elsewhere (in the
+// program's context, into the viewer buffer); paintGL only draws that buffer's texture over the
+// widget. Tablet, touch, mouse and wheel events go to the hooks the input code connects.
+#include <QOpenGLWidget>
+
+#include <cstdint>
+#include <functional>
+
+class QTabletEvent;
+class QTouchEvent;
+class QMouseEvent;
+class QWheelEvent;
+
+namespace lw {
+
+class TGLSceneViewer : public QOpenGLWidget {
+    Q_OBJECT
+public:
+    explicit TGLSceneViewer(QWidget* parent = nullptr);
+    ~TGLSceneViewer() override;
+
+    // The texture to show (a GL name of the program's context family; 0 shows the background).
+    std::function<uint32_t()> TextureToShow;
+    // Input: a hook that returns true took the event.
+    std::function<bool(QTabletEvent&)> OnTablet;
+    std::function<bool(QTouchEvent&)> OnTouch;
+    std::function<bool(QMouseEvent&)> OnMouseDown, OnMouseMove, OnMouseUp, OnMouseDoubleClick;
+    std::function<bool(QWheelEvent&)> OnWheel;
+    std::function<void()> OnMouseEnter, OnMouseLeave;
+    // The canvas changed size (device pixels).
+    std::function<void(int w, int h)> OnResize;
+
+    // The canvas's size in device pixels.
+    int DeviceWidth() const;
+    int DeviceHeight() const;
+    // Frames drawn so far.
+    int PaintCount() const { return FPaintCount; }
+
+protected:
+    void initializeGL() override;
+    void resizeGL(int w, int h) override;
+    void paintGL() override;
+    bool event(QEvent* e) override;
+    void tabletEvent(QTabletEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void enterEvent(QEnterEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+
+private:
+    void FreeGL();
+    uint32_t FProgram = 0;
+    uint32_t FVao = 0;
+    uint32_t FSampler = 0;
+    int FPaintCount = 0;
+};
+
+} // namespace lw

@@ -1,0 +1,86 @@
+#pragma once
+// The main window's scene: the user camera under its focus node, the table under the paper, the
+// paper plane that shows the screen cache's composite, the brush rig and the HUD group; and the
+// viewer buffer the canvas shows (the scene rendered in the program's context into a target of the
+// canvas's size in device pixels, with snapshots and freeze/melt). No widgets here: the canvas only
+// draws the buffer's texture.
+#include <cstdint>
+#include <vector>
+
+#include <glm/vec4.hpp>
+
+#include "uCacheCompositing.h"
+#include "uGLMemoryViewer.h"
+#include "uGLScene.h"
+#include "uTypes.h"
+
+namespace lw {
+
+class TMainScene {
+public:
+    TMainScene();
+    TMainScene(const TMainScene&) = delete;
+    TMainScene& operator=(const TMainScene&) = delete;
+
+    // Owns every node below.
+    TGLDummyCube Root{"GLScene"};
+    // The camera the user looks through: it hangs under its focus, which panning moves.
+    TGLDummyCube* DCCameraFocus = nullptr;
+    TGLCamera* GLCameraUser = nullptr;
+    // The invisible box under the paper (top at y -0.01) that screen rays are cast onto.
+    TGLPlane* GLTable = nullptr;
+    // The paper as the user sees it: drawn with "CacheComposite", the screen cache's composite.
+    TGLPlane* GLPaper = nullptr;
+    // The brush rig: DCShadowingObjects > DCBrushPosAndViewAdjust > DCBrushPenOrientation >
+    // DCBrushRoll > DCBrushPitch > DCBrushTurnAndBase (0.75 up) > DCBrushScale.
+    TGLDummyCube *DCShadowingObjects = nullptr, *DCBrushPosAndViewAdjust = nullptr,
+                 *DCBrushPenOrientation = nullptr, *DCBrushRoll = nullptr, *DCBrushPitch = nullptr,
+                 *DCBrushTurnAndBase = nullptr, *DCBrushScale = nullptr;
+    // Overlays drawn in viewport pixels after the scene.
+    TGLDummyCube* DCHUD = nullptr;
+    // The screen cache's in-context render request: the cache makes it visible when it wants to
+    // render with the scene; the viewer's render runs the cache first and hides it again.
+    TGLDummyCube* DGLPaintLayer = nullptr;
+
+    // The paper library of the main window ("PaperVis", "CacheComposite") and the plane the view
+    // caches render the layers with ("GLPaperVis" under "DCPaperVis", framed by the simulation
+    // camera). Not part of Root: only the caches draw it.
+    TPaperDisplayScene PaperVis;
+
+    // Sizes the paper plane and the table to the paper's aspect (the long side 10 scene units, as
+    // the simulation's paper plane) and frames the paper with the user camera in a viewer of the size.
+    void FitToPaper(TDim2D paintDim, TDim2D viewer);
+    // Scene units of the paper plane.
+    float PaperWidth() const;
+    float PaperHeight() const;
+};
+
+// The viewer buffer: the scene in a target of the canvas's device pixels. Freeze keeps the last
+// picture (renders do nothing until Melt).
+class TSceneViewerBuffer {
+public:
+    glm::vec4 BackgroundColor{0.67f, 0.67f, 0.67f, 1.0f};
+
+    void SetSize(int w, int h);
+    int Width() const { return FViewer.Width(); }
+    int Height() const { return FViewer.Height(); }
+    // Renders the scene with the camera; false when frozen or empty.
+    bool Render(TGLBaseSceneObject& root, TGLCamera& camera);
+    void Freeze() { FFrozen = true; }
+    void Melt() { FFrozen = false; }
+    bool Frozen() const { return FFrozen; }
+    // The picture (texture of the canvas); row 0 is the bottom row.
+    TGLTexture& Texture() { return FViewer.Buffer(); }
+    // The picture as RGBA bytes, top row first.
+    TPixels32 Snapshot();
+    // One texel as floats (row 0 at the bottom).
+    glm::vec4 Pixel(int x, int y);
+    int RenderCount() const { return FRenderCount; }
+
+private:
+    TGLMemoryViewer FViewer;
+    bool FFrozen = false;
+    int FRenderCount = 0;
+};
+
+} // namespace lw

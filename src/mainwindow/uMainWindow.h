@@ -1,0 +1,304 @@
+#pragma once
+// The main window's logic (its Qt shell is TFormMain in src/forms): the main scene and the viewer
+// buffer, the frame clock and the frame loop, the window's timers, its three set-up stages, showing,
+// idling and waking, the pauses, the resize pass and the way out. Neighbours that are not built yet
+// are reached through TMainWindowHost: an empty entry does nothing or gives the default noted.
+//
+// Main thread only; the GL work needs the program's context current.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "uGLCadencer.h"
+#include "uGradientRamp.h"
+#include "uMainScene.h"
+#include "uTypes.h"
+
+namespace lw {
+
+class TModPaintSim;
+class TPaperMaterialValues;
+class TSimComposition;
+class TSettingsModel;
+class TTimer;
+
+// Private messages the window posts to itself (the work runs after the current event).
+enum : uint32_t {
+    WM_REFRESH_AFTER_SHOW = 0x52C,
+    WM_REFRESH_LAYOUT_AND_CACHE = 0x52E,
+    WM_UPDATE_SIZE_BOX = 0x530,
+    WM_MOVE_ATTACHED_FORMS = 0x531,
+};
+
+enum TCheckUpdate { cuAlways, cuWeekly, cuDaily, cuNever };
+enum TPromptType { ptQuit, ptPaperChange, ptLoadNew };
+enum TMouseControlMode { mcSceneSpace, mcScreenSpace };
+
+struct TMainWindowHost {
+    // ---- the Qt shell
+    std::function<void(uint32_t msg)> PostMessage;      // the message is handled at once
+    std::function<void()> ProcessMessages;              // nothing
+    std::function<void()> Terminate;                    // the application ends its message loop
+    std::function<void(const std::string&)> SetCaption; // the styled caption bar
+    std::function<bool()> FormInFocus;                  // false
+    std::function<void(bool visible)> SetViewerVisible; // the canvas
+    std::function<void()> InvalidateViewer;             // the canvas repaints
+    std::function<TDim2D()> ViewerSize;                 // device pixels: 1024 x 768
+    std::function<void()> UpdateSizeBoxVisibility;      // the size grip
+    std::function<void()> BringToFront;
+    std::function<void(const std::string& caption, const std::string& text)> ErrorBox; // ShowErrorBox
+    std::function<void(const std::string& title, const std::string& text)> ShowNotification;
+
+    // ---- input devices (the input manager and the stylus handler)
+    std::function<bool()> ProcessBrushControllerInput; // input arrived: false
+    std::function<bool()> ProcessPenInput;             // false
+    std::function<bool()> NoInputForAWhile;            // false
+    std::function<void()> AcknowledgeOtherInput;
+    std::function<void()> InputFinalize;
+    std::function<bool()> PenInProximity; // false
+    std::function<void(float sceneScale, float deltaTime)> KeyPoll;
+
+    // ---- brush pose and pointer (later parts of the main window)
+    std::function<bool()> CursorCanStartStroke; // true
+    std::function<bool()> IsCursorDrivingBrush; // true
+    std::function<bool()> CursorLeftButtonDown; // false
+    std::function<void(bool pressed, bool immediate)> UpdateBrushHeightByPressState;
+    std::function<void(bool onlyIfPosDeltaBigEnough, bool skipDeform)> UpdateBrushPosture;
+    std::function<void()> TrackBrushUp;
+    std::function<void(float pitch, float roll, float turn)> SetBrushOrientation;
+    std::function<void(float dx, float dy, bool updateStroke, bool snapAngle)> SetViewAngleDelta;
+    std::function<void(float x, float y)> CatchAllPointerDown; // client pixels
+    std::function<void(float x, float y)> CatchAllPointerUp;
+    std::function<TVector2f()> MouseClientPos; // the canvas centre
+    std::function<void()> RecorderFrame;       // the recorder's per-frame step
+    std::function<bool()> RecorderInControl;   // false
+    std::function<bool()> HandTrackingStep;    // hands present: false
+    std::function<bool()> DialPoll;            // input: false
+    std::function<bool()> ColorCapturePoll;    // input: false
+    std::function<void(float delta)> UserLightnessAdjust;
+
+    // ---- overlays
+    std::function<void(bool idle)> SetObjectIsIdle;
+    std::function<void(double dt, double newTime)> OverlayProgress; // colour pick-up, icons, eyedropper
+    std::function<bool()> IconsGotInput;                            // false
+    std::function<void()> GetBrushUp;
+
+    // ---- simulation neighbours not built yet
+    std::function<void()> QuickStrokePreStep, QuickStrokePostStep;
+    std::function<bool()> QuickStrokeEnabled; // false
+    std::function<void(int passes)> SmoothenAggreMap;
+    std::function<void()> FixLastDab;
+    std::function<bool()> SFXActive;            // false
+    std::function<bool()> AutoSettlerCanGoIdle; // true
+    std::function<bool()> ShouldRenderThumb;    // false
+
+    // ---- files, saving and quitting
+    std::function<bool()> AutoSavingInProgress; // false
+    std::function<void()> MarkAutoSaverChanged;
+    std::function<void()> ClearAutoSaverChanged;
+    std::function<void(int olderThanDays)> ClearAutoSaveFolder;
+    std::function<bool()> ZipThreadIsRunning; // false
+    std::function<bool()> IsSavingArtwork;    // false
+    std::function<bool()> FileIOBusy;         // false
+    std::function<void(bool)> SetZipUseThread;
+    std::function<bool(TPromptType)> PromptSaveArtwork; // true (go on)
+    std::function<bool()> PromptQuit;                   // false for Cancel: true
+    std::function<void()> QuitSteps;          // settings timers, language, brush panel, storages, Files.cfg
+    std::function<void()> OnQuit;             // usage session end and the user data's quit step
+    std::function<std::string()> ArtworkName; // "Untitled"
+    std::function<int()> ArtworkFileVersion;  // 0
+
+    // ---- the settings windows
+    std::function<bool()> AutoAdjustQuality; // "Auto" of the zoom-out quality: true
+    std::function<void(int step)> AdjustBlurSpeed;
+    std::function<float()> AverageFPS;       // the overall running average: NonIdleFPS
+    std::function<int()> UserLevel;          // 0
+    std::function<bool()> DebugMode;         // false
+    std::function<bool()> CompatibilityMode; // the "comp" switch: false
+    std::function<int()> AutoSaveKeepDays;   // 30
+    std::function<void()> AfterAppStart;     // the rest of the after-start work
+    std::function<bool()> SplashCloseStep;   // the splash closed (or is gone): true
+    std::function<void(bool paused)> PauseSensors;
+    std::function<void(bool paused)> PauseSettingsUI;
+    std::function<void(bool suspended)> SuspendHotkeys;
+    std::function<void()> StopSprayer;
+};
+
+class TMainWindow {
+public:
+    // The module must outlive the window; the window reads the module's settings model.
+    explicit TMainWindow(TModPaintSim& sim);
+    ~TMainWindow(); // FormDestroy: unhooks the module from this window
+    TMainWindow(const TMainWindow&) = delete;
+    TMainWindow& operator=(const TMainWindow&) = delete;
+
+    TMainWindowHost Host;
+    // The program's composition root for the painting (the panels' value objects and every engine
+    // hook whose owner exists); made by FormCreate, nullptr before.
+    TSimComposition* Composition() { return FComposition.get(); }
+    TMainScene Scene;
+    TSceneViewerBuffer Viewer;
+    TGLCadencer GLCadencer;
+
+    // ---- set-up (three stages, in this order)
+    // FormCreate: defaults, timers, the module's simulation objects over this window's scene.
+    void FormCreate();
+    // InitFirst: after TModPaintSim::Init (which FormCreate's caller runs).
+    void InitFirst();
+    // Init: the rest of the wiring; Initialized becomes true.
+    void Init();
+    // The module's start-up for this window: FormCreate's simulation objects, then Init and the
+    // brush's start values (what start-up runs between FormCreate and InitFirst); the result of Init.
+    bool InitModule(TDim2D paperSize = {0, 0});
+
+    // ---- showing
+    void FormShow();
+    // The after-show work (message 0x52C).
+    void WMRefreshAfterShow();
+    void HandleMessage(uint32_t msg);
+    // Renders the scene into the viewer buffer (the canvas calls this before it draws).
+    void RenderViewer();
+
+    // ---- the frame loop
+    void GLCadencerProgress(double deltaTime, double newTime);
+    bool CanIdleForPowerSaving() const;
+    void ResetIdle();
+    void WakeFromIdle();
+
+    // ---- lifecycle
+    bool AppExit(bool NoNeedPromptSave, bool NoNeedConfirm);
+    void FormResize();
+    void DoOnResize();
+    void PreloadQSMShaders();
+    bool NeedCheckUpdateOnStart() const;
+    void ResetLastCheckTime();
+    void UpdateStateWithinMomentSinceStroking();
+    void ClearNeedPromptSave();
+
+    // ---- pauses
+    void SetPauseSystem(bool Value, bool PauseStylus, bool DoGSensor);
+    bool PauseForDialogInteraction() const { return FPauseForDialogInteraction; }
+    void SetPauseForDialogInteraction(bool v);
+    void PushPauseGPU();
+    void PopPauseGPU();
+    int PauseGPUStackCount() const { return FPauseGPUStackCount; }
+
+    // ---- housekeeping
+    void UpdateFPSOrZoomDisplay();
+    std::string BuildCaption(int32_t frameCount) const;
+    void UpdateCaption(int32_t frameCount);
+
+    // ---- properties
+    int GLSceneFPSLimit() const { return FGLSceneFPSLimit; }
+    void SetGLSceneFPSLimit(int v);
+    bool SimulationPausedByUser() const { return FSimPaused; }
+    void SetSimulationPausedByUser(bool v);
+    bool CadencerPaused() const { return FCadencerPaused; }
+    void SetCadencerPaused(bool v) { FCadencerPaused = v; }
+    bool Idling() const { return FIdling; }
+    void SetIdling(bool v);
+    bool NeedPromptSave() const { return FNeedPromptSave; }
+    void SetNeedPromptSave(bool v);
+    const std::string& CaptionMsg() const { return FCaptionMsg; }
+    void SetCaptionMsg(const std::string& v);
+    TCheckUpdate CheckUpdateOnStart = cuWeekly;
+    std::chrono::system_clock::time_point AppUpdateLastCheckTime{};
+
+    // ---- state the loop reads and writes (other parts set the pending fields)
+    bool Initialized = false;
+    bool FAfterFormShow = false;
+    bool FFormShown = false;
+    bool FFullScreen = false;
+    bool FPauseDeposition = false;
+    bool FEnableTrackBrushUp = false;
+    bool FLNPCompatible = false;
+    bool UserPanning = false;
+    bool BrushDrivingEnabled = true;
+    bool DidFactoryReset = false;
+    bool FDoOnResizePending = false;
+    bool FCalledResizeOnce = false;
+    bool FQSMShaderPreloaded = false;
+    bool FAppStarted = false;
+    bool FPendingIdleReset = false;
+    bool FWithinMomentSinceStroking = false;
+    bool FBrushAngleUpdatePending = false;
+    bool FBrushPressureUpdatePending = false;
+    TVector3f FBrushPostUpdatePendingAngles{0.0f}; // pitch, roll, turn of the pending pose
+    float FPendingCameraRoateAngle = 0.0f;
+    int FDialWheelDelta = 0;
+    int FCadencerCount = 0;
+    int FSoftenAggrePendingPassCount = 0;
+    TMouseControlMode FMouseControlMode = mcScreenSpace;
+    float NonIdleFPS = 0.0f;
+    int FDPI = 96;
+    float FDPIScale = 1.0f;
+    // Module-level flags of the loop.
+    bool FFixLastDabRequest = false;
+    bool FKeepBrushShown = false;
+    bool FPrevHadInput = false;
+
+    // ---- the window's timers (the program's clock)
+    TTimer& TimerMisc() { return *FTimerMisc; }
+    TTimer& TimerSplashCloseAnimation() { return *FTimerSplashCloseAnimation; }
+    TTimer& Timer_StartupShortlyAfter() { return *FTimerStartupShortlyAfter; }
+    TTimer& Timer_CmdLine20Sec() { return *FTimerCmdLine20Sec; }
+    TTimer& Timer_AutoAdjustSettings() { return *FTimerAutoAdjustSettings; }
+    TTimer& Timer_MomentAfterStroke() { return *FTimerMomentAfterStroke; }
+    TTimer& TimerIdleWatcher() { return *FTimerIdleWatcher; }
+    TTimer& Timer_RecreateScreenCacheRelay() { return *FTimerRecreateScreenCacheRelay; }
+    TTimer& FProximityTimer() { return *FTimerProximity; }
+
+    TModPaintSim& Sim() { return FSim; }
+
+private:
+    void CreateTimers();
+    void BindSimHost();
+    void UnbindSimHost();
+    void InputStage(double deltaTime, bool& brushMoved);
+    void ParkOrStep(double deltaTime, double newTime);
+    bool BrushIdleTest() const;
+    void InitPaintMapAfterShow();
+    void RunQuitSequence();
+    void TimerMiscTimer();
+    void TimerSplashCloseAnimationTimer();
+    void Timer_StartupShortlyAfterTimer();
+    void Timer_AutoAdjustSettingsTimer();
+    void Timer_CmdLine20SecTimer();
+    void Timer_MomentAfterStrokeTimer();
+    void Post(uint32_t msg);
+    bool BrushStroking() const;
+    void FitScreenCache();
+
+    TModPaintSim& FSim;
+    TSettingsModel* FSettings;
+    std::unique_ptr<TSimComposition> FComposition;
+    std::unique_ptr<TTimer> FTimerMisc, FTimerSplashCloseAnimation, FTimerStartupShortlyAfter,
+        FTimerCmdLine20Sec, FTimerAutoAdjustSettings, FTimerMomentAfterStroke, FTimerIdleWatcher,
+        FTimerRecreateScreenCacheRelay, FTimerProximity;
+    int FGLSceneFPSLimit = 0;
+    bool FSimPaused = false;
+    bool FCadencerPaused = false;
+    bool FIdling = true;
+    bool FNeedPromptSave = false;
+    bool FPauseForDialogInteraction = false;
+    bool FPauseGPU = false;
+    int FPauseGPUStackCount = 0;
+    std::string FCaptionMsg;
+    int FMiscTickCount = 0;
+    float FLastAdjustFPS = 0.0f;
+    int64_t FFPSStartMs = 0;
+    int FFPSStartRenders = 0;
+    bool FSimHostBound = false;
+    bool FOwnsCaches = false;
+    // The colour panel's working and base gradients, until the colour panel exists.
+    TGradientRamp FGradient, FGradientBase;
+};
+
+// Program-wide flags of the main window.
+extern bool AppUIReady;
+// Set once a system pause could not wait for the simulation's step to end; nothing pauses again.
+extern bool SystemPauseFailed;
+
+} // namespace lw

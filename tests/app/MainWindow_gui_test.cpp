@@ -1,0 +1,56 @@
+// Under Xvfb: the program shows the paper in its canvas (the screen and the viewer buffer both have
+// blank paper in the middle and the workspace around it) and quits cleanly. The screenshot is kept
+// as build/artifacts/mainwindow.png.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cstdlib>
+
+#include "AppRunner.h"
+#include "TestSupport.h"
+
+using namespace lw::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+bool NearGray(QRgb c, int level, int tolerance) {
+    return std::abs(qRed(c) - level) <= tolerance && std::abs(qGreen(c) - level) <= tolerance &&
+           std::abs(qBlue(c) - level) <= tolerance;
+}
+
+} // namespace
+
+TEST(MainWindowGui, TheCanvasShowsThePaperAndTheProgramQuitsCleanly) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under xvfb-run)";
+    fs::path artifacts = ProgramUnderTest().parent_path().parent_path() / "artifacts";
+    fs::create_directories(artifacts);
+    const fs::path shot = artifacts / "mainwindow.png", viewer = artifacts / "mainwindow_viewer.png";
+    fs::remove(shot);
+    fs::remove(viewer);
+
+    TAppRun run(TempHome() / "mainwindow");
+    run.Env["QT_QPA_PLATFORM"] = "xcb";
+    run.Env["LW_TEST_QUIT_AFTER_MS"] = "3000";
+    run.Env["LW_TEST_SCREENSHOT"] = shot.string();
+    run.Env["LW_TEST_VIEWER_SHOT"] = viewer.string();
+    run.Answers("100\n");
+    ASSERT_EQ(run.Run(), 0);
+    EXPECT_EQ(run.Asked().find("Are you sure to quit?"), std::string::npos) << "a forced exit asks nothing";
+    EXPECT_NE(run.ConsoleText().find("Window resize to"), std::string::npos);
+
+    const QImage buffer(QString::fromStdString(viewer.string()));
+    ASSERT_FALSE(buffer.isNull());
+    EXPECT_TRUE(NearGray(buffer.pixel(buffer.width() / 2, buffer.height() / 2), 252, 8));
+    EXPECT_TRUE(NearGray(buffer.pixel(2, 2), 171, 3));
+
+    // The main window sits at the screen's top-left corner (no window manager): the canvas shows
+    // the same picture.
+    const QImage screen(QString::fromStdString(shot.string()));
+    ASSERT_FALSE(screen.isNull());
+    ASSERT_GE(screen.width(), buffer.width());
+    EXPECT_EQ(screen.pixel(buffer.width() / 2, buffer.height() / 2),
+              buffer.pixel(buffer.width() / 2, buffer.height() / 2));
+    EXPECT_EQ(screen.pixel(2, 2), buffer.pixel(2, 2));
+}

@@ -1,0 +1,400 @@
+// The main window's frame loop, timers, pauses and way out, driven by a manual clock with every
+// neighbour a recording fake. The module is constructed (its layout) but not started: the loop's own
+// decisions are under test here; uMainWindowShow_gpu_test.cpp runs the started module.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "GLTestContext.h"
+#include "uClock.h"
+#include "uCommon.h"
+#include "uMainWindow.h"
+#include "uPaintSim.h"
+#include "uSettingsModel.h"
+#include "uSimStepper.h"
+
+namespace lw {
+namespace {
+
+class MainWindowLoopTest : public test::GLTest {
+protected:
+    void SetUp() override {
+        GLTest::SetUp();
+        sim = std::make_unique<TModPaintSim>(settings);
+        win = std::make_unique<TMainWindow>(*sim);
+        win->FormCreate();
+        win->InitFirst();
+        Record();
+    }
+    void TearDown() override {
+        win.reset();
+        sim.reset();
+        AppQuitting = false;
+        AppUIReady = false;
+        SystemPauseFailed = false;
+        GLTest::TearDown();
+    }
+    // Every stage of a tick says its name.
+    void Record() {
+        TMainWindowHost& h = win->Host;
+        auto say = [this](const char* n) { log.push_back(n); };
+        h.FormInFocus = [] { return true; };
+        h.KeyPoll = [=](float, float) { say("KeyPoll"); };
+        h.ProcessBrushControllerInput = [this, say] {
+            say("Input");
+            return input;
+        };
+        h.UpdateBrushHeightByPressState = [=](bool, bool) { say("PressHeight"); };
+        h.ProcessPenInput = [=] {
+            say("PenInput");
+            return false;
+        };
+        h.RecorderFrame = [=] { say("Recorder"); };
+        h.SetViewAngleDelta = [this, say](float dx, float, bool, bool snap) {
+            say("Rotate");
+            rotations.push_back(dx);
+            EXPECT_TRUE(snap);
+        };
+        h.HandTrackingStep = [=] {
+            say("Hands");
+            return false;
+        };
+        h.SetBrushOrientation = [=](float, float, float) { say("Orientation"); };
+        h.UpdateBrushPosture = [=](bool, bool) { say("Posture"); };
+        h.TrackBrushUp = [=] { say("TrackUp"); };
+        h.DialPoll = [=] {
+            say("Dial");
+            return false;
+        };
+        h.ColorCapturePoll = [=] {
+            say("ColorCapture");
+            return false;
+        };
+        h.SetObjectIsIdle = [=](bool) { say("Fader"); };
+        h.OverlayProgress = [=](double, double) { say("Overlays"); };
+        h.QuickStrokePreStep = [=] { say("QSMPre"); };
+        h.QuickStrokePostStep = [=] { say("QSMPost"); };
+        h.SmoothenAggreMap = [this](int n) { softened += n; };
+        h.UserLightnessAdjust = [=](float) { say("Lightness"); };
+        h.FixLastDab = [=] { say("FixLastDab"); };
+        h.AcknowledgeOtherInput = [=] { say("Acknowledge"); };
+        h.ErrorBox = [this](const std::string&, const std::string& text) { boxes.push_back(text); };
+        h.NoInputForAWhile = [this] { return away; };
+        h.OnQuit = [this] { ++quits; };
+        h.Terminate = [this] { ++terminated; };
+        h.ShowNotification = [this](const std::string& t, const std::string&) { notices.push_back(t); };
+    }
+    void Tick() { win->GLCadencerProgress(0.005, 1.0); }
+    // A main window that finished its start (pauses only work then).
+    void Started() {
+        win->Init();
+        log.clear();
+    }
+
+    TManualClock clock;
+    TScopedClock scopedClock{clock};
+    TSettingsModel settings;
+    std::unique_ptr<TModPaintSim> sim;
+    std::unique_ptr<TMainWindow> win;
+    std::vector<std::string> log, boxes, notices;
+    std::vector<float> rotations;
+    bool input = false, away = false;
+    int softened = 0, quits = 0, terminated = 0;
+};
+
+TEST_F(MainWindowLoopTest, ATickRunsInputOverlaysStepThenTheDialAndTheLastDab) {
+    win->FBrushAngleUpdatePending = true;
+    win->FPendingCameraRoateAngle = 15.0f;
+    win->FEnableTrackBrushUp = true;
+    win->FDialWheelDelta = 2;
+    win->FFixLastDabRequest = true;
+    Tick();
+    const std::vector<std::string> expected = {
+        "KeyPoll", "Input",       "PressHeight", "PenInput", "Recorder",  "Rotate",
+        "Hands",   "Orientation", "Posture",     "TrackUp",  "Dial",      "ColorCapture",
+        "Fader",   "Overlays",    "QSMPre",      "QSMPost",  "Lightness", "FixLastDab"};
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(win->FCadencerCount, 1);
+    // Everything pending was applied once.
+    log.clear();
+    Tick();
+    for (const char* once : {"Rotate", "Orientation", "Lightness", "FixLastDab"})
+        EXPECT_EQ(std::count(log.begin(), log.end(), once), 0) << once;
+    EXPECT_EQ(rotations, std::vector<float>{15.0f});
+    EXPECT_EQ(win->FPendingCameraRoateAngle, 0.0f);
+}
+
+TEST_F(MainWindowLoopTest, APausedOrAutoSavingTickChangesNothing) {
+    bool saving = false;
+    win->Host.AutoSavingInProgress = [&] { return saving; };
+    for (int c = 0; c < 2; ++c) {
+        win->SetCadencerPaused(c == 0);
+        saving = c == 1;
+        win->FPendingCameraRoateAngle = 5.0f;
+        Tick();
+        EXPECT_TRUE(log.empty()) << c;
+        EXPECT_EQ(win->FCadencerCount, 0);
+        EXPECT_EQ(win->FPendingCameraRoateAngle, 5.0f);
+    }
+}
+
+TEST_F(MainWindowLoopTest, AwayWithPowerSavingParksAndActivityWakes) {
+    sim->FPowerSavingMode = true;
+    win->GLCadencer.SetEnabled(true);
+    Tick();
+    EXPECT_EQ(win->FCadencerCount, 1);
+    away = true;
+    log.clear();
+    Tick();
+    // Parked: no step, the count kept, the clock stopped, the watcher running.
+    EXPECT_EQ(std::count(log.begin(), log.end(), "QSMPre"), 0);
+    EXPECT_EQ(win->FCadencerCount, 1);
+    EXPECT_EQ(win->GLCadencer.Mode(), cmManual);
+    EXPECT_TRUE(win->TimerIdleWatcher().Enabled());
+    EXPECT_TRUE(win->Idling());
+    clock.Advance(100);
+    EXPECT_FALSE(win->GLCadencer.Progress());
+    // A key: the loop runs again, driven from the idle turns.
+    win->ResetIdle();
+    EXPECT_EQ(win->GLCadencer.Mode(), cmApplicationIdle);
+    EXPECT_FALSE(win->TimerIdleWatcher().Enabled());
+    EXPECT_FALSE(win->Idling());
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Acknowledge"), 1);
+    clock.Advance(10);
+    EXPECT_TRUE(win->GLCadencer.Progress());
+}
+
+TEST_F(MainWindowLoopTest, ActivityWakesAParkedLoopAlsoWhenItCouldNoLongerPark) {
+    sim->FPowerSavingMode = true;
+    away = true;
+    win->GLCadencer.SetEnabled(true);
+    Tick();
+    ASSERT_EQ(win->GLCadencer.Mode(), cmManual);
+    // Power saving turned off while parked: the next activity still wakes the loop.
+    sim->FPowerSavingMode = false;
+    win->ResetIdle();
+    EXPECT_EQ(win->GLCadencer.Mode(), cmApplicationIdle);
+    // Running, with no reason to park: activity leaves the clock as it is.
+    win->GLCadencer.SetMode(cmASAP);
+    win->ResetIdle();
+    EXPECT_EQ(win->GLCadencer.Mode(), cmASAP);
+}
+
+TEST_F(MainWindowLoopTest, WithoutPowerSavingTheLoopNeverParks) {
+    away = true;
+    for (int i = 0; i < 20; ++i)
+        Tick();
+    EXPECT_EQ(win->FCadencerCount, 20);
+    EXPECT_NE(win->GLCadencer.Mode(), cmManual);
+}
+
+TEST_F(MainWindowLoopTest, MinimumStepFollowsTheLimitAndThePause) {
+    struct Case {
+        int limit;
+        bool paused;
+        double step;
+    };
+    for (const Case& c : {Case{200, false, 0.005}, Case{0, false, 0.00125}, Case{-5, false, 0.00125},
+                          Case{100, false, 0.01}, Case{200, true, 0.033}, Case{0, true, 0.033}}) {
+        win->SetSimulationPausedByUser(false);
+        win->SetGLSceneFPSLimit(c.limit);
+        win->SetSimulationPausedByUser(c.paused);
+        EXPECT_DOUBLE_EQ(win->GLCadencer.MinDeltaTime(), c.step) << c.limit << " " << c.paused;
+        EXPECT_EQ(SimStepper.StepEnabled, !c.paused);
+        // The limit changed while paused waits for the resume.
+        win->SetGLSceneFPSLimit(400);
+        if (c.paused) {
+            EXPECT_DOUBLE_EQ(win->GLCadencer.MinDeltaTime(), 0.033);
+        }
+    }
+    win->SetSimulationPausedByUser(false);
+    EXPECT_DOUBLE_EQ(win->GLCadencer.MinDeltaTime(), 1.0 / 400);
+}
+
+TEST_F(MainWindowLoopTest, EachFailingTickShowsOneBoxAndTheLoopGoesOn) {
+    bool fail = true;
+    win->Host.OverlayProgress = [&](double, double) {
+        if (fail) throw std::runtime_error("no texture");
+    };
+    Tick();
+    Tick();
+    EXPECT_EQ(boxes,
+              (std::vector<std::string>{"CadencerProgress: no texture", "CadencerProgress: no texture"}));
+    EXPECT_EQ(win->FCadencerCount, 0);
+    fail = false;
+    Tick();
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(win->FCadencerCount, 1);
+}
+
+TEST_F(MainWindowLoopTest, EightSofteningPassesOnEveryFifthTick) {
+    win->FSoftenAggrePendingPassCount = 8;
+    std::vector<int> at;
+    win->Host.SmoothenAggreMap = [&](int) { at.push_back(win->FCadencerCount); };
+    for (int i = 0; i < 60; ++i)
+        Tick();
+    EXPECT_EQ(at, (std::vector<int>{0, 5, 10, 15, 20, 25, 30, 35}));
+    EXPECT_EQ(win->FSoftenAggrePendingPassCount, 0);
+}
+
+TEST_F(MainWindowLoopTest, QualityFollowsTheFrameRateOutsideEightyToOneTwenty) {
+    Started();
+    float fps = 0;
+    std::vector<int> steps;
+    win->Host.AverageFPS = [&] { return fps; };
+    win->Host.AdjustBlurSpeed = [&](int s) { steps.push_back(s); };
+    struct Case {
+        float fps;
+        std::vector<int> steps;
+    };
+    // The first tick comes 20 s after the start-up's resize pass (a GPU pause restarts the count).
+    const int64_t first = 22000, then = 60000;
+    bool firstTick = true;
+    for (const Case& c : {Case{80, {}}, Case{120, {}}, Case{121, {-1}}, Case{121, {}}, Case{79.5f, {1}}}) {
+        fps = c.fps;
+        steps.clear();
+        clock.Advance(firstTick ? first : then);
+        firstTick = false;
+        EXPECT_EQ(steps, c.steps) << c.fps;
+        EXPECT_EQ(win->Timer_AutoAdjustSettings().Interval(), 60000u) << c.fps;
+    }
+}
+
+TEST_F(MainWindowLoopTest, UpdateCheckIsDueAfterItsPeriod) {
+    using namespace std::chrono;
+    struct Case {
+        TCheckUpdate mode;
+        int minutes;
+        bool due;
+    };
+    for (const Case& c :
+         {Case{cuWeekly, 10080, false}, Case{cuWeekly, 10081, true}, Case{cuDaily, 1440, false},
+          Case{cuDaily, 1441, true}, Case{cuAlways, 0, true}, Case{cuNever, 100000, false}}) {
+        win->CheckUpdateOnStart = c.mode;
+        win->AppUpdateLastCheckTime = clock.WallNow() - minutes(c.minutes) - seconds(30);
+        EXPECT_EQ(win->NeedCheckUpdateOnStart(), c.due) << c.mode << " " << c.minutes;
+    }
+    win->ResetLastCheckTime();
+    win->CheckUpdateOnStart = cuDaily;
+    EXPECT_FALSE(win->NeedCheckUpdateOnStart());
+}
+
+TEST_F(MainWindowLoopTest, QuitRunsItsSequenceOnce) {
+    Started();
+    win->GLCadencer.SetEnabled(true);
+    EXPECT_TRUE(win->AppExit(true, true));
+    EXPECT_TRUE(win->AppExit(true, true));
+    EXPECT_TRUE(AppQuitting);
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(terminated, 1);
+    EXPECT_FALSE(win->TimerMisc().Enabled());
+    EXPECT_FALSE(win->Timer_AutoAdjustSettings().Enabled());
+    EXPECT_FALSE(win->GLCadencer.Enabled());
+}
+
+TEST_F(MainWindowLoopTest, CancelAtTheQuitQuestionKeepsTheWindow) {
+    Started();
+    int asked = 0;
+    win->Host.PromptQuit = [&] {
+        ++asked;
+        EXPECT_TRUE(win->PauseForDialogInteraction());
+        return false;
+    };
+    EXPECT_FALSE(win->AppExit(false, false));
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(win->PauseForDialogInteraction());
+    EXPECT_EQ(quits, 0);
+    EXPECT_FALSE(AppQuitting);
+    // With unsaved changes the save prompt decides, and the writer is back on its thread afterwards.
+    std::vector<bool> useThread;
+    win->Host.SetZipUseThread = [&](bool v) { useThread.push_back(v); };
+    win->Host.PromptSaveArtwork = [](TPromptType t) { return t != ptQuit; };
+    win->SetNeedPromptSave(true);
+    EXPECT_FALSE(win->AppExit(false, false));
+    EXPECT_EQ(useThread, (std::vector<bool>{false, true}));
+    EXPECT_EQ(quits, 0);
+}
+
+TEST_F(MainWindowLoopTest, QuitIsRefusedWhileASaveRuns) {
+    Started();
+    bool zipping = true;
+    win->Host.ZipThreadIsRunning = [&] { return zipping; };
+    EXPECT_FALSE(win->AppExit(false, false));
+    EXPECT_EQ(notices, std::vector<std::string>{"File saving is in progress."});
+    EXPECT_FALSE(win->PauseForDialogInteraction());
+    EXPECT_EQ(quits, 0);
+    zipping = false;
+    EXPECT_TRUE(win->AppExit(false, false));
+    EXPECT_EQ(quits, 1);
+}
+
+TEST_F(MainWindowLoopTest, NestedGPUPausesResumeOnTheLastPop) {
+    // Before the window is ready a pause changes nothing.
+    win->GLCadencer.SetEnabled(true);
+    win->PushPauseGPU();
+    EXPECT_TRUE(win->GLCadencer.Enabled());
+    win->PopPauseGPU();
+    Started();
+    win->GLCadencer.SetEnabled(true);
+    win->PushPauseGPU();
+    win->PushPauseGPU();
+    win->PopPauseGPU();
+    EXPECT_FALSE(win->GLCadencer.Enabled());
+    EXPECT_TRUE(win->PauseForDialogInteraction());
+    win->PopPauseGPU();
+    EXPECT_TRUE(win->GLCadencer.Enabled());
+    EXPECT_FALSE(win->PauseForDialogInteraction());
+    win->PopPauseGPU(); // never below zero
+    EXPECT_EQ(win->PauseGPUStackCount(), 0);
+}
+
+TEST_F(MainWindowLoopTest, AStepThatNeverEndsStopsTheProgramOnce) {
+    Started();
+    int pumped = 0;
+    win->Host.ProcessMessages = [&] { ++pumped; };
+    SimStepper.FrameInProgress = true;
+    win->SetPauseForDialogInteraction(true);
+    SimStepper.FrameInProgress = false;
+    EXPECT_EQ(pumped, 50);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Error in simulation cycle"});
+    EXPECT_EQ(terminated, 1);
+    EXPECT_TRUE(SystemPauseFailed);
+    // The latch holds: no more pauses.
+    win->SetPauseForDialogInteraction(false);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(win->PauseForDialogInteraction());
+}
+
+TEST_F(MainWindowLoopTest, TheFatalHaltOfTheSimulationQuitsOnceAndLatches) {
+    ASSERT_TRUE(OnSimFatalHalt);
+    OnSimFatalHalt();
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(terminated, 1);
+    EXPECT_TRUE(SystemPauseFailed);
+    // The window's last stage then stops at once.
+    win->Init();
+    EXPECT_FALSE(win->Initialized);
+    EXPECT_EQ(terminated, 2);
+    win.reset();
+    EXPECT_FALSE(OnSimFatalHalt);
+}
+
+TEST_F(MainWindowLoopTest, ResizeDuringAResizePassStartsNoSecondPass) {
+    Started();
+    int passes = 0, sizeBox = 0;
+    win->Host.UpdateSizeBoxVisibility = [&] { ++sizeBox; };
+    win->Host.ProcessMessages = [&] {
+        ++passes;
+        win->FormResize(); // a resize event that arrives while the pass pumps messages
+    };
+    win->FormResize();
+    EXPECT_EQ(passes, 1);
+    EXPECT_EQ(sizeBox, 2);
+    EXPECT_FALSE(win->FDoOnResizePending);
+    EXPECT_EQ(win->PauseGPUStackCount(), 0);
+}
+
+} // namespace
+} // namespace lw

@@ -1,0 +1,235 @@
+// The main window over the started simulation module on the headless context: its set-up stages,
+// the first show, the viewer buffer's picture, the loop's steps on the real stepper, the caption and
+// the quick-stroke warm-up.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "SimModuleTest.h"
+#include "uBrushHead.h"
+#include "uCacheManager.h"
+#include "uClock.h"
+#include "uCommon.h"
+#include "uMainWindow.h"
+#include "uSimComposition.h"
+#include "uPaper.h"
+#include "uPaperMatValues.h"
+#include "uUndoManager.h"
+
+namespace lw {
+namespace {
+
+constexpr TDim2D kViewer{320, 240};
+
+class MainWindowShowTest : public test::SimModuleTest {
+protected:
+    void TearDown() override {
+        win.reset();
+        AppQuitting = false;
+        AppUIReady = false;
+        test::SimModuleTest::TearDown();
+    }
+    // The start-up's order: FormCreate, the module's start, InitFirst, Init.
+    void Start(TDim2D paper = {0, 0}) {
+        NewModule();
+        win = std::make_unique<TMainWindow>(*sim);
+        win->Host.ViewerSize = [] { return kViewer; };
+        win->Host.ErrorBox = [this](const std::string&, const std::string& t) { boxes.push_back(t); };
+        win->FormCreate();
+        ASSERT_TRUE(win->InitModule(paper));
+        auto fit = sim->Host.SetGLPaperDimension;
+        sim->Host.SetGLPaperDimension = [this, fit](TDim2D d) {
+            fitted.push_back(d);
+            fit(d);
+        };
+        win->InitFirst();
+        win->Init();
+    }
+
+    TManualClock clock;
+    TScopedClock scopedClock{clock};
+    std::unique_ptr<TMainWindow> win;
+    std::vector<TDim2D> fitted;
+    std::vector<std::string> boxes;
+};
+
+TEST_F(MainWindowShowTest, A256PaperIsInitialisedTwiceAfterTheFirstShowAndOtherSizesNot) {
+    Start();
+    ASSERT_EQ(Paper->PaintSimDimensons.GetPaintMapDim(), (TDim2D{256, 256}));
+    win->FormShow();
+    EXPECT_TRUE(win->FAfterFormShow);
+    EXPECT_TRUE(AppUIReady);
+    EXPECT_EQ(fitted, (std::vector<TDim2D>{{1, 1}, {256, 256}}));
+    EXPECT_EQ(Paper->PaintSimDimensons.GetPaintMapDim(), (TDim2D{256, 256}));
+    win->FormShow(); // a second show does nothing
+    EXPECT_EQ(fitted.size(), 2u);
+    EXPECT_TRUE(boxes.empty());
+
+    win.reset();
+    fitted.clear();
+    Start({320, 256});
+    win->FormShow();
+    EXPECT_TRUE(fitted.empty());
+}
+
+TEST_F(MainWindowShowTest, TheViewerShowsThePaperInTheMiddleAndTheWorkspaceAround) {
+    Start();
+    win->FormShow();
+    EXPECT_TRUE(win->GLCadencer.Enabled());
+    win->GLCadencerProgress(0.005, 0.005);
+    win->RenderViewer();
+    ASSERT_EQ(win->Viewer.Width(), kViewer.Width);
+    const glm::vec4 mid = win->Viewer.Pixel(kViewer.Width / 2, kViewer.Height / 2);
+    const glm::vec4 corner = win->Viewer.Pixel(2, 2);
+    // Blank paper is near white; the workspace keeps the background.
+    EXPECT_GT(mid.r, 0.85f);
+    EXPECT_GT(mid.g, 0.85f);
+    EXPECT_GT(mid.b, 0.85f);
+    EXPECT_NEAR(corner.r, 0.67f, 0.01f);
+    // Freeze keeps the picture.
+    win->Viewer.Freeze();
+    EXPECT_FALSE(win->Viewer.Render(win->Scene.Root, *win->Scene.GLCameraUser));
+    win->Viewer.Melt();
+    EXPECT_TRUE(win->Viewer.Render(win->Scene.Root, *win->Scene.GLCameraUser));
+    const TPixels32 shot = win->Viewer.Snapshot();
+    EXPECT_EQ(shot.Width, kViewer.Width);
+    EXPECT_EQ(shot.Height, kViewer.Height);
+}
+
+TEST_F(MainWindowShowTest, AStrokeShowsWhereItWasPaintedNotMirrored) {
+    Start();
+    win->FormShow();
+    // A short stroke right of the paper's middle and towards its top (scene -z is up on screen).
+    bool down = false;
+    for (int i = 0; i <= 12; ++i)
+        test::PoseBrush(*sim, down, 1.5f + 0.15f * i, -2.0f, 25, 0, 0.8f);
+    test::PoseBrush(*sim, down, 3.3f, -2.0f, 25, 0, 0.0f);
+    for (int i = 0; i < 5; ++i)
+        test::PoseBrush(*sim, down, 3.3f, -2.0f, 25, 0, 0.0f);
+    ScreenCaching->SetDirty(true);
+    ScreenCaching->RenderNow(true);
+    win->RenderViewer();
+    const TPixels32 shot = win->Viewer.Snapshot(); // top row first
+    double ink[2][2] = {{0, 0}, {0, 0}};           // [top?][right?]
+    for (int y = 0; y < shot.Height; ++y)
+        for (int x = 0; x < shot.Width; ++x) {
+            const uint32_t c = shot.At(x, y);
+            const int r = (c >> 16) & 0xFF, b = c & 0xFF;
+            if (b > r + 20) ink[y < shot.Height / 2][x >= shot.Width / 2] += 1; // bluish paint
+        }
+    EXPECT_GT(ink[1][1], 20);
+    EXPECT_EQ(ink[0][0] + ink[0][1] + ink[1][0], 0) << ink[0][0] << " " << ink[0][1] << " " << ink[1][0];
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(MainWindowShowTest, TheMotionVectorIsClearedOnceWhenInputStops) {
+    Start();
+    win->FormShow();
+    bool input = true;
+    win->Host.ProcessBrushControllerInput = [&] { return input; };
+    auto moving = [] { BrushHead->MotionVector.FVector = TVector3f(1.0f, 0.0f, 1.0f); };
+    moving();
+    win->GLCadencerProgress(0.005, 0.005);
+    EXPECT_FALSE(BrushHead->MotionVector.ZeroHorizontalMovement());
+    input = false;
+    win->GLCadencerProgress(0.005, 0.01);
+    EXPECT_TRUE(BrushHead->MotionVector.ZeroHorizontalMovement());
+    moving();
+    win->GLCadencerProgress(0.005, 0.015);
+    EXPECT_FALSE(BrushHead->MotionVector.ZeroHorizontalMovement());
+    EXPECT_EQ(win->FCadencerCount, 3);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(MainWindowShowTest, CaptionNamesTheArtworkItsSizeRateAndModes) {
+    Start();
+    win->Host.ArtworkName = [] { return std::string("Harbour"); };
+    bool debug = false, comp = false;
+    win->Host.DebugMode = [&] { return debug; };
+    win->Host.CompatibilityMode = [&] { return comp; };
+    const TDim2D dm = Paper->PaintSimDimensons.GetDryMaskDim();
+    const std::string head =
+        "Harbour (" + std::to_string(dm.Width) + " x " + std::to_string(dm.Height) + ") Zoom ";
+    win->NonIdleFPS = 57.4f;
+    std::string c = win->BuildCaption(12);
+    EXPECT_EQ(c.rfind(head, 0), 0u) << c;
+    EXPECT_NE(c.find(" - 57 FPS - Lumiwash"), std::string::npos) << c;
+    EXPECT_EQ(c.find("paused"), std::string::npos);
+
+    win->SetCaptionMsg("File packing in background 40%");
+    win->SetSimulationPausedByUser(true);
+    debug = comp = true;
+    c = win->BuildCaption(12);
+    for (const char* part : {" - File packing in background 40%", " - win (320 x 240)", " - Frame 12",
+                             " - Compatibility mode", " (paused)", " - Lumiwash"})
+        EXPECT_NE(c.find(part), std::string::npos) << part << " in " << c;
+    EXPECT_LT(c.find("Frame 12"), c.find("Compatibility"));
+
+    sim->FPowerSavingMode = true;
+    win->Host.NoInputForAWhile = [] { return true; };
+    EXPECT_NE(win->BuildCaption(0).find(" - Idling"), std::string::npos);
+    // The caption bar gets it; full screen leaves it alone.
+    std::vector<std::string> set;
+    win->Host.SetCaption = [&](const std::string& s) { set.push_back(s); };
+    win->UpdateCaption(1);
+    win->FFullScreen = true;
+    win->UpdateCaption(2);
+    EXPECT_EQ(set.size(), 1u);
+}
+
+TEST_F(MainWindowShowTest, PaperMaterialValuesReachThePaper) {
+    using P = TPaperMatCtl;
+    settings.SetFloat(P::FrameSlider_evapor_Surf, 0.4f);
+    NewModule();
+    win = std::make_unique<TMainWindow>(*sim);
+    win->FormCreate();
+    ASSERT_NE(win->Composition(), nullptr);
+    ASSERT_TRUE(win->InitModule());
+    win->InitFirst();
+    win->Init();
+    // The present values at once, then every change.
+    EXPECT_FLOAT_EQ(Paper->Evaporation.Surface, 0.005f * 0.4f);
+    EXPECT_FLOAT_EQ(Paper->Absorbance, settings.Float(P::FrameImageSlider_Absorbance));
+    settings.SetFloat(P::FrameSlider_EvaporBoundary, 0.8f);
+    EXPECT_FLOAT_EQ(Paper->Evaporation.Boundary, 0.005f * 0.8f);
+    settings.SetFloat(P::FrameImageSlider_Color_Deposit_On_Saturated_Paper, 0.7f);
+    EXPECT_FLOAT_EQ(Paper->ColorSeepDegreeUserInput(), 0.7f);
+}
+
+TEST_F(MainWindowShowTest, StartUpWarmUpStrokesAndClearsALaterOneLeavesThePaintingAlone) {
+    Start();
+    std::vector<std::string> pointer;
+    win->Host.MouseClientPos = [] { return TVector2f(160.0f, 120.0f); };
+    win->Host.CatchAllPointerDown = [&](float x, float y) {
+        pointer.push_back("down " + std::to_string(int(x)) + "," + std::to_string(int(y)));
+    };
+    win->Host.CatchAllPointerUp = [&](float, float) { pointer.push_back("up"); };
+    // At start-up (before the first show): one stroke at the cursor's client position, then nothing
+    // of it is kept.
+    win->SetNeedPromptSave(true);
+    win->PreloadQSMShaders();
+    EXPECT_EQ(pointer, (std::vector<std::string>{"down 160,120", "up"}));
+    EXPECT_FALSE(win->NeedPromptSave());
+    EXPECT_FALSE(UndoManager->CanUndo());
+    win->PreloadQSMShaders(); // once only
+    EXPECT_EQ(pointer.size(), 2u);
+
+    // Turned on while painting: no stroke, the history and the unsaved mark stay.
+    win.reset();
+    pointer.clear();
+    Start();
+    win->Host.CatchAllPointerDown = [&](float, float) { pointer.push_back("down"); };
+    win->FormShow();
+    UndoManager->SaveToUndo(true, MakeUndoOperation(uaActiveLayer, TMyRect{}, true, qtUndefined, 0), true);
+    ASSERT_TRUE(UndoManager->CanUndo());
+    win->SetNeedPromptSave(true);
+    win->PreloadQSMShaders();
+    EXPECT_TRUE(pointer.empty());
+    EXPECT_TRUE(win->NeedPromptSave());
+    EXPECT_TRUE(UndoManager->CanUndo());
+    EXPECT_TRUE(win->FQSMShaderPreloaded);
+}
+
+} // namespace
+} // namespace lw
