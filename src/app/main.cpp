@@ -19,9 +19,11 @@
 #include <fstream>
 #include <memory>
 
+#include "MRUfiles.h"
 #include "uAppReportRoutes.h"
 #include "uCommon.h"
 #include "uConsole.h"
+#include "uDialogMessage.h"
 #include "uFormConsole.h"
 #include "uFormMain.h"
 #include "uFormPreRun.h"
@@ -30,7 +32,9 @@
 #include "uGLContext.h"
 #include "uInstanceGuard.h"
 #include "uLibLoading.h"
+#include "uModGlyphs.h"
 #include "uPaintSim.h"
+#include "uProcessMessages.h"
 #include "uPrompter.h"
 #include "uQtPrompter.h"
 #include "uSettingsModel.h"
@@ -42,9 +46,6 @@
 #include "uUsageLog.h"
 
 namespace lw {
-
-// The glyph module: created here in its place; its subsystem fills it in.
-class TModGlyphs {};
 
 namespace {
 
@@ -143,7 +144,13 @@ struct TApplicationForms {
     std::unique_ptr<TDialogSystemSettings> DialogSystemSettings;
     std::unique_ptr<TModUserData> ModUserData;
     std::unique_ptr<TFormHUDSettlePaint> FormHUDSettlePaint;
-    std::unique_ptr<TMessageForm> MessageForm;
+    // The shared message box and the recent artworks, freed with the other forms.
+    struct TFreeShared {
+        ~TFreeShared() {
+            FreeMRUList();
+            FreeMessageForm();
+        }
+    } freeShared;
     std::unique_ptr<TFormSplash> FormSplash;
 };
 
@@ -238,8 +245,13 @@ int ProgramMain(int argc, char** argv) {
     if (!guard.CheckSingleInstanceAtStart(params)) return 0;
     // A restart (RestartApplication) ends this process's message loop once the new one is started.
     TerminateApplicationHandler = [] { QCoreApplication::quit(); };
+    // Waits for other processes keep the windows alive.
+    BindProcessMessages();
     struct TUnhookTerminate {
-        ~TUnhookTerminate() { TerminateApplicationHandler = nullptr; }
+        ~TUnhookTerminate() {
+            TerminateApplicationHandler = nullptr;
+            ProcessMessagesHandler = nullptr;
+        }
     } unhookTerminate;
 
     // 2-3: program folder as the current directory.
@@ -307,7 +319,8 @@ int ProgramMain(int argc, char** argv) {
     forms.ModUserData = std::make_unique<TModUserData>(fs::path(GetUserDataFolderPath()) / "Usage.log");
     ModUserData = forms.ModUserData.get();
     forms.FormHUDSettlePaint = std::make_unique<TFormHUDSettlePaint>();
-    forms.MessageForm = std::make_unique<TMessageForm>();
+    CreateMessageForm();
+    CreateMRUList();
 
     // Re-reading the system information now that the console exists puts it in the log.
     SystemInfo.UpdateOS(MaxTouchPoints());
