@@ -140,7 +140,7 @@ TFormDockable::TFormDockable(QWidget* Owner) : TSCFormBase(Owner) {
     }
     FDockasTab1 = FPM->addAction(Tr("Dock as tab"));
     FDockasTab1->setObjectName("DockasTab1");
-    FDockasTab1->setToolTip(Tr("Dock to Settings Window"));
+    FDockasTab1->setToolTip(Tr("Dock to Settings Windoww"));
     FRefreshUI1 = FPM->addAction(Tr("Refresh UI"));
     FRefreshUI1->setObjectName("RefreshUI1");
     connect(FAutoRollup1, &QAction::triggered, this, [this] { SetAutoRollUp(FAutoRollup1->isChecked()); });

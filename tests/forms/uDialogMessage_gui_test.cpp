@@ -162,13 +162,17 @@ TEST_F(MessageForm_, ShortTextsGetTheLargerFontEveryCallStartsFromTheLayoutFont)
 TEST_F(MessageForm_, IsShowingOnlyWhileABoxIsOpen) {
     EXPECT_FALSE(IsMessageFormShowing());
     bool during = false;
+    QColor frameLeft;
     WhenModal([&](QWidget* w) {
         during = IsMessageFormShowing();
-        w->grab().save(test::ArtifactPath("message_save_prompt.png"));
+        const QImage shot = w->grab().toImage();
+        shot.save(test::ArtifactPath("message_save_prompt.png"));
+        frameLeft = shot.pixelColor(0, shot.height() / 2);
         static_cast<TMessageForm*>(w)->ButtonSave()->click();
     });
     ShowSaveDiscardCancelMessage(GetConfirmCaption(), "The artwork has changed. Save it before closing?");
     EXPECT_TRUE(during);
+    EXPECT_EQ(frameLeft, clMessageBlue); // the frame as drawn
     EXPECT_FALSE(IsMessageFormShowing());
     EXPECT_EQ(GetConfirmCaption(), "Lumiwash - Confirm");
 }
