@@ -474,7 +474,8 @@ void TFormDockable::FloatSetStayOnTop() {
 
 void TFormDockable::enterEvent(QEnterEvent* E) {
     TSCFormBase::enterEvent(E);
-    NonClientMouseMove();
+    // Only while the program is the one in front.
+    if (QGuiApplication::applicationState() == Qt::ApplicationActive) NonClientMouseMove();
 }
 
 void TFormDockable::leaveEvent(QEvent* E) {
