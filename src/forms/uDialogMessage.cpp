@@ -253,7 +253,7 @@ void TMessageForm::ResetToLayout(const QString& Caption, const QString& Text, in
     FMessageLabel->setFont(f);
 
     SetAcrylicBlur(Acrylic);
-    SetCaption(Caption);
+    LabelCaption()->SetText(Caption); // the window text stays the program's
     FMessageLabel->setText(Text);
     FMessageImage->SetGlyphIndex(Glyph);
     FMessageImage->SetGlyphColor(GlyphColor);
