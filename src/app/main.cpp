@@ -21,10 +21,12 @@
 #include <fstream>
 #include <memory>
 
+#include "MRUfiles.h"
 #include "uAppReportRoutes.h"
 #include "uCommon.h"
 #include "uConsole.h"
 #include "uFileIO.h"
+#include "uDialogMessage.h"
 #include "uFormConsole.h"
 #include "uFormMain.h"
 #include "uFormPreRun.h"
@@ -36,8 +38,10 @@
 #include "uIniFileIO.h"
 #include "uInstanceGuard.h"
 #include "uLibLoading.h"
+#include "uModGlyphs.h"
 #include "uPaintSim.h"
 #include "uProfileSets.h"
+#include "uProcessMessages.h"
 #include "uPrompter.h"
 #include "uQtClock.h"
 #include "uQtPrompter.h"
@@ -54,9 +58,6 @@
 #include "uUtilsFiles.h"
 
 namespace lw {
-
-// The glyph module: created here in its place; its subsystem fills it in.
-class TModGlyphs {};
 
 namespace {
 
@@ -163,7 +164,13 @@ struct TApplicationForms {
     std::unique_ptr<TDialogSystemSettings> DialogSystemSettings;
     std::unique_ptr<TModUserData> ModUserData;
     std::unique_ptr<TFormHUDSettlePaint> FormHUDSettlePaint;
-    std::unique_ptr<TMessageForm> MessageForm;
+    // The shared message box and the recent artworks, freed with the other forms.
+    struct TFreeShared {
+        ~TFreeShared() {
+            FreeMRUList();
+            FreeMessageForm();
+        }
+    } freeShared;
     std::unique_ptr<TFormSplash> FormSplash;
 };
 
@@ -296,8 +303,13 @@ void DumpConsole(const TConsole& c) {
 int RunProgram(QApplication& app, int argc, char** argv, const QStringList& params, TInstanceGuard& guard) {
     // A restart (RestartApplication) ends this process's message loop once the new one is started.
     TerminateApplicationHandler = [] { QCoreApplication::quit(); };
+    // Waits for other processes keep the windows alive.
+    BindProcessMessages();
     struct TUnhookTerminate {
-        ~TUnhookTerminate() { TerminateApplicationHandler = nullptr; }
+        ~TUnhookTerminate() {
+            TerminateApplicationHandler = nullptr;
+            ProcessMessagesHandler = nullptr;
+        }
     } unhookTerminate;
 
     // 2-3: program folder as the current directory.
@@ -387,7 +399,8 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     forms.ModUserData = std::make_unique<TModUserData>(fs::path(GetUserDataFolderPath()) / "Usage.log");
     ModUserData = forms.ModUserData.get();
     forms.FormHUDSettlePaint = std::make_unique<TFormHUDSettlePaint>();
-    forms.MessageForm = std::make_unique<TMessageForm>();
+    CreateMessageForm();
+    CreateMRUList();
 
     // Re-reading the system information now that the console exists puts it in the log.
     SystemInfo.UpdateOS(MaxTouchPoints());
@@ -418,10 +431,10 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     for (auto& p : params)
         if (p.endsWith(".qaw", Qt::CaseInsensitive)) forms.FormMain->OpenParams({p});
 
-    // The file unit: long waits (the converter) keep the interface alive, the zip thread's progress
-    // and end reach this thread through the event loop, and the simulation takes part in every
-    // artwork load and save. Unhooked before the forms go.
-    ProcessMessagesHandler = [] { QCoreApplication::processEvents(); };
+    // The file unit: long waits (the converter) keep the interface alive through the one
+    // ProcessMessages binding above, the zip thread's progress and end reach this thread through the
+    // event loop, and the simulation takes part in every artwork load and save. Unhooked before the
+    // forms go.
     ZipManager.OnWakeMainThread = [] {
         QMetaObject::invokeMethod(
             qApp, [] { ZipManager.DeliverPending(); }, Qt::QueuedConnection);
@@ -430,7 +443,6 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
         ~TUnhookFiles() {
             ZipManager.WaitForThread();
             ZipManager.OnWakeMainThread = nullptr;
-            ProcessMessagesHandler = nullptr;
             FileIOManager.OnBeforeLoadArtwork = FileIOManager.OnAfterLoadArtwork = nullptr;
             FileIOManager.OnBeforeSaveArtwork = FileIOManager.OnAfterSaveArtwork = nullptr;
             FileIOManager.Done();

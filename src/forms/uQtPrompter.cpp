@@ -9,6 +9,9 @@
 #include <QPushButton>
 
 #include <map>
+#include <memory>
+
+#include "uDialogMessage.h"
 
 namespace lw {
 
@@ -65,9 +68,33 @@ int RunBox(QMessageBox& box, const std::vector<TPromptButton>& buttons, int defa
 } // namespace
 
 int TQtPrompter::MessageBox(const TMessageRequest& r) {
-    QMessageBox box(IconOf(r.Kind), Q(r.Caption), Q(r.Text), QMessageBox::NoButton,
-                    QApplication::activeWindow());
-    return RunBox(box, r.Buttons, r.DefaultResult, r.EscapeResult);
+    int glyph = giInformation;
+    QColor colour = clMessageBlue;
+    switch (r.Kind) {
+    case TMsgKind::mkError:
+        glyph = giError;
+        colour = clMessageRed;
+        break;
+    case TMsgKind::mkWarning:
+        glyph = giWarning;
+        colour = clMessageRed;
+        break;
+    case TMsgKind::mkConfirmation:
+        glyph = giConfirm;
+        break;
+    default:
+        break;
+    }
+    // The shared box, unless a box is already up (a question asked from inside another one).
+    std::unique_ptr<TMessageForm> own;
+    TMessageForm* form = CreateMessageForm();
+    if (form->isVisible()) {
+        own = std::make_unique<TMessageForm>(QApplication::activeWindow());
+        form = own.get();
+    }
+    form->PrepareButtons(Q(r.Caption), Q(r.Text), r.Buttons, r.DefaultResult, r.EscapeResult, glyph, colour,
+                         r.Acrylic);
+    return form->exec();
 }
 
 TTaskResult TQtPrompter::TaskBox(const TTaskRequest& r) {

@@ -1,6 +1,6 @@
 #pragma once
-// The prompter of the running application: message and task boxes, file and folder dialogs and
-// input boxes as Qt dialogs.
+// The prompter of the running application: message boxes in the program's styled box; task boxes,
+// file and folder dialogs and input boxes as Qt dialogs.
 #include "uPrompter.h"
 
 namespace lw {

@@ -44,10 +44,4 @@ public:
     }
 };
 
-class TMessageForm : public QDialog {
-    Q_OBJECT
-public:
-    TMessageForm() { setObjectName("MessageForm"); }
-};
-
 } // namespace lw

@@ -1,0 +1,263 @@
+// The shared message box: buttons and results of each kind, their order, glyphs and frame colours,
+// Esc, the font rule, a fresh layout for every call, and the prompter's boxes in it.
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QLabel>
+
+#include "CustomDialog.h"
+#include "ModalHelpers.h"
+#include "QtTestApp.h"
+#include "uDialogMessage.h"
+#include "uQtPrompter.h"
+
+namespace lw {
+namespace {
+
+using test::WhenModal;
+
+QStringList Names(const std::vector<TMessageButton*>& Buttons) {
+    QStringList out;
+    for (auto* b : Buttons)
+        out << b->objectName();
+    return out;
+}
+
+class MessageForm_ : public ::testing::Test {
+protected:
+    void SetUp() override { test::QtApp(); }
+    void TearDown() override { FreeMessageForm(); }
+};
+
+struct TKindCase {
+    const char* Name;
+    std::function<int()> Show;
+    QStringList Buttons; // left to right
+    std::vector<int> Results;
+    int Glyph;
+    QColor Colour;
+};
+
+TEST_F(MessageForm_, EachKindShowsItsButtonsGlyphAndFrameAndReturnsTheButtonsResults) {
+    const std::vector<TKindCase> cases = {
+        {"info", [] { return ShowInfoMessage("C", "T"); }, {"Button_OK"}, {1}, 90, clMessageBlue},
+        {"error", [] { return ShowErrorMessage("C", "T"); }, {"Button_OK"}, {1}, 87, clMessageRed},
+        {"confirm",
+         [] { return ShowConfirmMessage("C", "T"); },
+         {"Button_OK", "Button_Cancel"},
+         {1, 2},
+         89,
+         clMessageBlue},
+        {"save",
+         [] { return ShowSaveDiscardCancelMessage("C", "T"); },
+         {"Button_Save", "Button_Discard", "Button_Cancel"},
+         {6, 7, 2},
+         90,
+         clMessageBlue},
+        {"quit",
+         [] { return ShowQuitCancelMessage("C", "T"); },
+         {"Button_Quit", "Button_Cancel"},
+         {6, 2},
+         90,
+         clMessageBlue},
+        {"aborted", [] { return ShowUserAbortedMessage("T"); }, {"Button_OK"}, {1}, 94, clMessageRed},
+        {"open folder",
+         [] { return ShowMessageForm("C", "T", mbfOpenFolder | mbfOK, 90, clMessageBlue); },
+         {"Button_OpenFolder", "Button_OK"},
+         {12, 1},
+         90,
+         clMessageBlue},
+        {"yes no",
+         [] { return ShowMessageForm("C", "T", mbfYes | mbfNo, 89, clMessageBlue); },
+         {"Button_OK", "Button_Cancel"},
+         {6, 7},
+         89,
+         clMessageBlue},
+    };
+    for (const auto& c : cases) {
+        for (size_t pick = 0; pick < c.Results.size(); ++pick) {
+            SCOPED_TRACE(std::string(c.Name) + " button " + std::to_string(pick));
+            QStringList shown;
+            int glyph = 0;
+            QColor frame, glyphColour;
+            bool stopOnOK = false;
+            std::vector<int> xs;
+            WhenModal([&](QWidget* w) {
+                auto* f = qobject_cast<TMessageForm*>(w);
+                ASSERT_NE(f, nullptr);
+                auto buttons = f->VisibleButtons();
+                shown = Names(buttons);
+                for (auto* b : buttons)
+                    xs.push_back(b->mapTo(f, QPoint(0, 0)).x());
+                glyph = f->MessageImage()->GlyphIndex();
+                glyphColour = f->MessageImage()->GlyphColor();
+                frame = f->FrameColor();
+                stopOnOK = f->ButtonOK()->Kind() == TMessageButton::bkStop;
+                buttons.at(pick)->click();
+            });
+            EXPECT_EQ(c.Show(), c.Results[pick]);
+            EXPECT_EQ(shown, c.Buttons);
+            EXPECT_TRUE(std::is_sorted(xs.begin(), xs.end()));
+            EXPECT_EQ(glyph, c.Glyph);
+            EXPECT_EQ(glyphColour, c.Colour);
+            EXPECT_EQ(frame, c.Colour);
+            EXPECT_EQ(stopOnOK, c.Glyph == 87);
+            EXPECT_FALSE(IsMessageFormShowing());
+        }
+    }
+}
+
+TEST_F(MessageForm_, YesNoCaptionsAndTheStopGlyphDoNotCarryOverToTheNextBox) {
+    WhenModal([](QWidget* w) { static_cast<TMessageForm*>(w)->ButtonOK()->click(); });
+    EXPECT_EQ(ShowMessageForm("C", "T", mbfYes | mbfNo, 87, clMessageRed), mrYes);
+    QString ok, cancel;
+    int okResult = 0, cancelResult = 0;
+    bool stop = true;
+    WhenModal([&](QWidget* w) {
+        auto* f = static_cast<TMessageForm*>(w);
+        ok = f->ButtonOK()->text();
+        cancel = f->ButtonCancel()->text();
+        okResult = f->ButtonOK()->Result();
+        cancelResult = f->ButtonCancel()->Result();
+        stop = f->ButtonOK()->Kind() == TMessageButton::bkStop;
+        f->ButtonCancel()->click();
+    });
+    EXPECT_EQ(ShowConfirmMessage("C", "T"), mrCancel);
+    EXPECT_EQ(ok, "OK");
+    EXPECT_EQ(cancel, "&Cancel");
+    EXPECT_EQ(okResult, mrOk);
+    EXPECT_EQ(cancelResult, mrCancel);
+    EXPECT_FALSE(stop);
+}
+
+TEST_F(MessageForm_, EscAndClosingTheBoxGiveCancel) {
+    WhenModal([](QWidget* w) {
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
+        QApplication::sendEvent(w, &esc);
+    });
+    EXPECT_EQ(ShowSaveDiscardCancelMessage("C", "T"), mrCancel);
+    WhenModal([](QWidget* w) { w->close(); });
+    EXPECT_EQ(ShowQuitCancelMessage("C", "T"), mrCancel);
+}
+
+TEST_F(MessageForm_, ShortTextsGetTheLargerFontEveryCallStartsFromTheLayoutFont) {
+    struct {
+        int Length;
+        int Point;
+        int Pixel;
+    } cases[] = {{49, 11, -1}, {50, -1, 13}, {0, 11, -1}, {200, -1, 13}};
+    for (auto c : cases) {
+        SCOPED_TRACE(c.Length);
+        QFont font;
+        WhenModal([&](QWidget* w) {
+            font = static_cast<TMessageForm*>(w)->MessageLabel()->font();
+            static_cast<TMessageForm*>(w)->ButtonOK()->click();
+        });
+        ShowInfoMessage("C", QString(c.Length, 'x'));
+        EXPECT_EQ(font.pointSize(), c.Point);
+        EXPECT_EQ(font.pixelSize(), c.Pixel);
+    }
+}
+
+TEST_F(MessageForm_, IsShowingOnlyWhileABoxIsOpen) {
+    EXPECT_FALSE(IsMessageFormShowing());
+    bool during = false;
+    QColor frameLeft;
+    WhenModal([&](QWidget* w) {
+        during = IsMessageFormShowing();
+        const QImage shot = w->grab().toImage();
+        shot.save(test::ArtifactPath("message_save_prompt.png"));
+        frameLeft = shot.pixelColor(0, shot.height() / 2);
+        static_cast<TMessageForm*>(w)->ButtonSave()->click();
+    });
+    ShowSaveDiscardCancelMessage(GetConfirmCaption(), "The artwork has changed. Save it before closing?");
+    EXPECT_TRUE(during);
+    EXPECT_EQ(frameLeft, clMessageBlue); // the frame as drawn
+    EXPECT_FALSE(IsMessageFormShowing());
+    EXPECT_EQ(GetConfirmCaption(), "Lumiwash - Confirm");
+}
+
+TEST_F(MessageForm_, ThePrompterAsksInTheStyledBoxWithItsOwnButtons) {
+    TQtPrompter prompter;
+    TMessageRequest r;
+    r.Kind = TMsgKind::mkError;
+    r.Caption = "Cap";
+    r.Text = "Text";
+    r.Buttons = StandardButtons({mrAbort, mrRetry, mrIgnore});
+    r.DefaultResult = mrRetry;
+    r.EscapeResult = mrIgnore;
+    QStringList captions;
+    QString caption;
+    QWidget* focused = nullptr;
+    QColor frame;
+    WhenModal([&](QWidget* w) {
+        auto* f = qobject_cast<TMessageForm*>(w);
+        ASSERT_NE(f, nullptr);
+        for (auto* b : f->VisibleButtons())
+            captions << b->text();
+        caption = f->Caption();
+        frame = f->FrameColor();
+        focused = f->VisibleButtons().at(1)->isDefault() ? f->VisibleButtons().at(1) : nullptr;
+        f->VisibleButtons().at(0)->click();
+    });
+    EXPECT_EQ(prompter.MessageBox(r), mrAbort);
+    EXPECT_EQ(captions.size(), 3);
+    EXPECT_EQ(caption, "Cap");
+    EXPECT_EQ(frame, clMessageRed);
+    EXPECT_NE(focused, nullptr);
+
+    // Esc gives the request's own answer; no buttons means one OK.
+    WhenModal([](QWidget* w) {
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(w, &esc);
+    });
+    EXPECT_EQ(prompter.MessageBox(r), mrIgnore);
+    r.Buttons.clear();
+    int count = 0;
+    WhenModal([&](QWidget* w) {
+        count = int(static_cast<TMessageForm*>(w)->VisibleButtons().size());
+        static_cast<TMessageForm*>(w)->VisibleButtons().at(0)->click();
+    });
+    EXPECT_EQ(prompter.MessageBox(r), mrOk);
+    EXPECT_EQ(count, 1);
+}
+
+TEST_F(MessageForm_, AQuestionAskedWhileABoxIsOpenGetsABoxOfItsOwn) {
+    TQtPrompter prompter;
+    int inner = -1;
+    WhenModal([&](QWidget* outer) {
+        WhenModal([&, outer](QWidget* w) {
+            EXPECT_NE(w, outer);
+            static_cast<TMessageForm*>(w)->VisibleButtons().at(0)->click();
+        });
+        TMessageRequest r;
+        r.Text = "inner";
+        r.Buttons = StandardButtons({mrYes, mrNo});
+        inner = prompter.MessageBox(r);
+        static_cast<TMessageForm*>(outer)->ButtonCancel()->click();
+    });
+    EXPECT_EQ(ShowConfirmMessage("C", "outer"), mrCancel);
+    EXPECT_EQ(inner, mrYes);
+}
+
+TEST_F(MessageForm_, CustomDialogButtonsCarryTheCallersCaptions) {
+    QStringList captions;
+    WhenModal([&](QWidget* w) {
+        QList<QPushButton*> buttons = w->findChildren<QPushButton*>();
+        QPushButton* keep = nullptr;
+        for (auto* b : buttons) {
+            captions << b->text();
+            if (b->text() == "Keep") keep = b;
+        }
+        ASSERT_NE(keep, nullptr);
+        keep->click();
+    });
+    EXPECT_EQ(CustomMessageDlg("Replace the file?", TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel,
+                               {"Replace", "Keep", "Stop"}),
+              mrNo);
+    captions.sort();
+    EXPECT_EQ(captions, QStringList({"Keep", "Replace", "Stop"}));
+}
+
+} // namespace
+} // namespace lw
