@@ -469,6 +469,7 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
         InputManager->Stylus->SetDisabled(true);
     }
     InputManager->Initialize(true, false, 0); // the window handle serves only the dial, absent here
+    forms.FormMain->BindInput(*InputManager);
     SplashAppend(".");
     forms.DialogSystemSettings->RestorePlacement();
     SplashAppend(".");

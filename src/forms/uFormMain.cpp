@@ -2,6 +2,9 @@
 
 #include "uFormMain.h"
 
+#include "uCanvasInputBinding.h"
+#include "uInput.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -110,7 +113,14 @@ TFormMain::TFormMain(TModPaintSim& sim, TGLContext* programContext)
     FLogic->FormCreate();
 }
 
+void TFormMain::BindInput(TInputManager& manager) {
+    if (!FCanvasInputBinding) FCanvasInputBinding = std::make_unique<TCanvasInputBinding>(FCanvas, FCanvasInput);
+    FCanvasInput.BindTo(manager);
+    FCanvasInput.RegisterTouch();
+}
+
 TFormMain::~TFormMain() {
+    FCanvasInputBinding.reset();
     FDriver->stop();
     FLogic->GLCadencer.OnStateChange = nullptr;
     if (FProgramContext) FProgramContext->MakeCurrent();

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "uCanvasInputHooks.h"
 #include "uMainWindow.h"
 
 class QTimer;
@@ -18,7 +19,9 @@ namespace lw {
 
 class TFormSettings;
 class TGLContext;
+class TCanvasInputBinding;
 class TGLSceneViewer;
+class TInputManager;
 class TModPaintSim;
 class TSettingsModel;
 
@@ -41,6 +44,11 @@ public:
     void Init(TFormSettings& Settings);
     // The exit request; with both flags it quits without a save prompt or confirmation.
     bool AppExit(bool NoNeedPromptSave, bool NoNeedConfirm);
+    // The canvas's pen, touch and pointer events reach the input manager from here on; touch is
+    // accepted.
+    void BindInput(TInputManager& manager);
+    TCanvasInputHooks& CanvasInput() { return FCanvasInput; }
+
     // Files handed over on the command line of a second instance.
     void OpenParams(const QStringList& Params);
     // The viewer buffer as RGBA, top row first (the canvas's picture).
@@ -58,6 +66,8 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    TCanvasInputHooks FCanvasInput;
+    std::unique_ptr<TCanvasInputBinding> FCanvasInputBinding;
     bool SplashCloseStep();
     void DriveCadencer();
     void ScheduleDriver();
