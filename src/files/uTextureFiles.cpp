@@ -1,4 +1,5 @@
 #include "uTextureFiles.h"
+#include "uLittleEndian.h"
 
 #include <algorithm>
 #include <cctype>
@@ -56,18 +57,6 @@ int32_t MaxTextureSide(TGLContext* ctx) {
     TGLContextGuard guard(ctx);
     int32_t m = QueryGLInfo().MaxTextureSize;
     return m > 0 ? m : 16384;
-}
-
-void PutInt32(std::ostream& out, int32_t v) {
-    uint32_t u = static_cast<uint32_t>(v);
-    char b[4] = {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
-                 static_cast<char>((u >> 16) & 0xFF), static_cast<char>((u >> 24) & 0xFF)};
-    out.write(b, 4);
-}
-
-int32_t GetInt32(const unsigned char* b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-                                (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24));
 }
 
 std::string Fmt(const char* f, const std::string& name, int64_t a, int64_t b, int64_t c = -1) {

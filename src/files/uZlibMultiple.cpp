@@ -1,4 +1,5 @@
 #include "uZlibMultiple.h"
+#include "uLittleEndian.h"
 
 #include <unistd.h>
 #include <zlib.h>
@@ -33,18 +34,6 @@ void AppendUtf8(std::string& out, char32_t c) {
         out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
-}
-
-void PutInt32(std::ostream& out, int32_t v) {
-    uint32_t u = static_cast<uint32_t>(v);
-    char b[4] = {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
-                 static_cast<char>((u >> 16) & 0xFF), static_cast<char>((u >> 24) & 0xFF)};
-    out.write(b, 4);
-}
-
-int32_t GetInt32(const unsigned char* b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-                                (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24));
 }
 
 // A file beside the target that replaces it once complete; removed when the write fails.
