@@ -12,7 +12,9 @@
 namespace lw {
 
 namespace {
-glm::vec4 Vec(const std::array<float, 4>& a) { return {a[0], a[1], a[2], a[3]}; }
+glm::vec4 Vec(const std::array<float, 4>& a) {
+    return {a[0], a[1], a[2], a[3]};
+}
 } // namespace
 
 void TSimComposition::BindPaperDryerAndEffects() {
@@ -22,8 +24,9 @@ void TSimComposition::BindPaperDryerAndEffects() {
         h.Step = [] { SimStepper.Step(0.0, false); };
         h.SaveUndo = [] {
             if (UndoManager)
-                UndoManager->SaveToUndo(true, MakeUndoOperation(uaActiveLayerSanSP, kWholeTextureRect, true, qtUndefined, 0),
-                                        false);
+                UndoManager->SaveToUndo(
+                    true, MakeUndoOperation(uaActiveLayerSanSP, kWholeTextureRect, true, qtUndefined, 0),
+                    false);
         };
         // The module's record hook appends only while a recording runs.
         h.RecordCommand = [&sim](char c, const std::vector<float>& p) { sim.RecordCommand(c, p); };

@@ -50,7 +50,9 @@ TPaperDryer::TPaperDryer() {
 
 TPaperDryer::~TPaperDryer() = default;
 
-bool TPaperDryer::DryingTimerRunning() const { return TimerDrying->Enabled(); }
+bool TPaperDryer::DryingTimerRunning() const {
+    return TimerDrying->Enabled();
+}
 
 void TPaperDryer::SetDryingState(TDryingState state) {
     if (state == FDryingState) return;
@@ -79,7 +81,9 @@ void TPaperDryer::DryGradually(bool record) {
     DryButtonPresser.SetJustPressed(true);
 }
 
-void TPaperDryer::DryCompletely(bool record) { DryingRun(dsDryCompletely, "DryCompletely", -2.0f, record); }
+void TPaperDryer::DryCompletely(bool record) {
+    DryingRun(dsDryCompletely, "DryCompletely", -2.0f, record);
+}
 
 void TPaperDryer::UserClickDryButton() {
     if (Host.SaveUndo) Host.SaveUndo();
@@ -146,7 +150,8 @@ void TSFXMan::ApplyControlCodes() {
             FControlCodesMissingShown = true;
             ShowMessageBox(TMsgKind::mkInformation, "", "OnGetControlCodes Unassigned.");
         }
-        delta = static_cast<int32_t>(std::lround(static_cast<float>(FMaxFrameCountDelta) * FMaxFrameCountMod));
+        delta =
+            static_cast<int32_t>(std::lround(static_cast<float>(FMaxFrameCountDelta) * FMaxFrameCountMod));
     }
     FCurrentFrameCountDelta = delta;
     FAppliedMaxCount = FMaxFrameCount + delta;

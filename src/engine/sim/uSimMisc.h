@@ -43,9 +43,9 @@ private:
 
 // What the paper dryer asks of the program. Every entry may be empty (nothing happens, or false).
 struct TPaperDryerHost {
-    std::function<void()> Step;                // one simulation step (the stepper's Step(0, false))
-    std::function<bool()> Playing;             // a stroke file is playing
-    std::function<void()> SaveUndo;            // the active layer, as a new undo action
+    std::function<void()> Step;     // one simulation step (the stepper's Step(0, false))
+    std::function<bool()> Playing;  // a stroke file is playing
+    std::function<void()> SaveUndo; // the active layer, as a new undo action
     std::function<void(char Command, const std::vector<float>& Params)> RecordCommand; // while recording
     std::function<void(bool on)> SetDryingFlash;
     std::function<void(const std::string& text)> ConsoleLine;
@@ -171,11 +171,11 @@ extern TSFXMan SFXMan;
 
 // A gravity vector for the flow passes that turns with the view.
 struct TFlowGravity {
-    glm::vec2 FVector{0.0f, 0.0f};    // rotated
+    glm::vec2 FVector{0.0f, 0.0f}; // rotated
     glm::vec2 FRawVector{0.0f, 0.0f};
     bool FIsZero = true;
-    float FViewAngle = 0.0f;          // degrees
-    float FViewAngleRad = 0.0f;       // minus the angle, radians
+    float FViewAngle = 0.0f;    // degrees
+    float FViewAngleRad = 0.0f; // minus the angle, radians
     std::function<void(float angleDegrees)> OnChange;
 
     void SetViewRotateAngle(float a);

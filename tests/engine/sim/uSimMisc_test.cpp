@@ -17,8 +17,8 @@ TEST(PaperDryerEvaporation, ScalesWithFrameRateAndOverridesWhileDrying) {
         TDryingState state;
         float fps, expected;
     } cases[] = {
-        {dsNone, 100.0f, 0.02f},        // twice the paper's value at 100 fps
-        {dsNone, 0.0f, 0.01f},          // rate unknown: unchanged
+        {dsNone, 100.0f, 0.02f}, // twice the paper's value at 100 fps
+        {dsNone, 0.0f, 0.01f},   // rate unknown: unchanged
         {dsNone, 400.0f, 0.005f},
         {dsDryGradually, 100.0f, 0.002f}, // 0.001 scaled
         {dsDryCompletely, 100.0f, 0.05f},
@@ -26,7 +26,8 @@ TEST(PaperDryerEvaporation, ScalesWithFrameRateAndOverridesWhileDrying) {
     };
     TPaperDryer d;
     for (const auto& c : cases) {
-        EXPECT_FLOAT_EQ(PaperDryerEvaporationValue(c.state, 0.01f, c.fps), c.expected) << c.state << " " << c.fps;
+        EXPECT_FLOAT_EQ(PaperDryerEvaporationValue(c.state, 0.01f, c.fps), c.expected)
+            << c.state << " " << c.fps;
         d.SetDryingState(c.state);
         EXPECT_FLOAT_EQ(d.GetEvaporationValue(0.01f, c.fps), c.expected);
     }
