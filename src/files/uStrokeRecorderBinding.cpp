@@ -6,6 +6,7 @@
 #include "uGradientRamp.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
+#include "uSimMisc.h"
 #include "uSimStepper.h"
 #include "uSimStrokeEvents.h"
 #include "uStrokeRecorder.h"
@@ -23,6 +24,7 @@ TStrokeRecorderBinding::TStrokeRecorderBinding(TStrokeRecorder& recorder, TModPa
     sim.OnRecordCommand = record;
     if (Paper) Paper->OnRecordCommand = record;
     if (BrushHead) BrushHead->BrushLoading->OnRecordCommand = record;
+    if (PaperDryer) PaperDryer->Host.Playing = [r] { return r->IsPlaying(); };
     if (TSimStrokeEvents* e = sim.StrokeEvents()) {
         e->Host.Recording = [r] { return r->IsRecording(); };
         e->Host.RecordCommand = record;
@@ -54,6 +56,7 @@ TStrokeRecorderBinding::~TStrokeRecorderBinding() {
     FSim.OnRecordCommand = nullptr;
     if (Paper) Paper->OnRecordCommand = nullptr;
     if (BrushHead) BrushHead->BrushLoading->OnRecordCommand = nullptr;
+    if (PaperDryer) PaperDryer->Host.Playing = nullptr;
     if (TSimStrokeEvents* e = FSim.StrokeEvents()) {
         e->Host.Recording = nullptr;
         e->Host.RecordCommand = nullptr;

@@ -88,6 +88,7 @@ void TMainWindow::FormCreate() {
     BindSimHost();
     if (!BrushHead) FSim.CreateSimulationObjects();
     if (!FComposition) FComposition = std::make_unique<TSimComposition>(FSim);
+    FComposition->OnDryPaperResetIdle = [this] { ResetIdle(); };
     FComposition->BindObjects();
     if (TSimStrokeEvents* e = FSim.StrokeEvents())
         e->Host.RequestFixLastDab = [this] { FFixLastDabRequest = true; };

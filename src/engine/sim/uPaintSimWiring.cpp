@@ -19,6 +19,7 @@
 #include "uSettingsModel.h"
 #include "uSimDeposition.h"
 #include "uSimFlowPasses.h"
+#include "uSimMisc.h"
 #include "uSimStepper.h"
 #include "uSimStrokeEvents.h"
 #include "uTuftMesh.h"
@@ -58,6 +59,7 @@ void TModPaintSim::CreateSimulationObjects(TTuftMesh* TuftMesh, TTuftMesh* TuftL
         FOwnsBrushHead = true;
         BindBrushHead();
     }
+    if (!PaperDryer) PaperDryer = new TPaperDryer();
     if (!RenderPass) RenderPass = new TRenderPass();
     if (!EyeDropper) {
         // The rings, the half-way part, the sample material and the brush hint are the main window's.
@@ -148,6 +150,8 @@ void TModPaintSim::DestroyPaintObjects() {
     FOwnsBrushHead = false;
     delete Paper;
     Paper = nullptr;
+    delete PaperDryer;
+    PaperDryer = nullptr;
     delete RenderPass;
     RenderPass = nullptr;
     if (FOwnsEyeDropper) {

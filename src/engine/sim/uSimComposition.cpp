@@ -11,6 +11,7 @@
 #include "uSettingsModel.h"
 #include "uSimDeposition.h"
 #include "uSimFlowPasses.h"
+#include "uSimMisc.h"
 #include "uSimStepper.h"
 #include "uSimStrokeEvents.h"
 #include "uSystemInfo.h"
@@ -51,6 +52,7 @@ TSimComposition::~TSimComposition() {
     TexOpHost.GLPaperSize = nullptr;
     TexOpHost.StepperFrameCount = nullptr;
     if (TSimFlowPasses* f = FSim.FlowPasses()) f->Host.BlendParams = nullptr;
+    SFXMan.FOnDryPaper = nullptr;
 }
 
 void TSimComposition::BindSettingsHandlers() {
@@ -108,6 +110,7 @@ void TSimComposition::BindObjects() {
     p.SetDirtyByContent = MarkCachesDirty;
     VisDisplayHost.PaperMat = &PaperMat;
     Layers.Hooks.UpdateAllCache = UpdateAllCaches;
+    BindPaperDryerAndEffects();
 
     // Colour panel -> the brush's loading.
     TColorsHooks& c = Colors.Hooks;

@@ -37,6 +37,8 @@ public:
     // ("Auto(N)"); empty: the caption is only kept in AutoUndoLevelCaption.
     std::function<void(const std::string& caption)> ShowAutoUndoLevel;
     std::string AutoUndoLevelCaption;
+    // The effects counter's dry-paper event first lets the main window leave its idle state.
+    std::function<void()> OnDryPaperResetIdle;
 
     // Binds the hooks of the module's simulation objects (paper, brush head, stepper, passes,
     // caches, display handlers) to their owners. Call after CreateSimulationObjects; again is harmless.
@@ -56,6 +58,8 @@ public:
 
 private:
     void BindSettingsHandlers();
+    // The paper dryer's and the effects counter's hooks (BindObjects calls it).
+    void BindPaperDryerAndEffects();
     TModPaintSim& FSim;
     std::vector<int> FTokens;
 };

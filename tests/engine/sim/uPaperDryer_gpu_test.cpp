@@ -1,0 +1,86 @@
+// The paper dryer through the started module on llvmpipe: wetting the whole paper and drying it
+// completely during playback change the water the flow passes hold.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "GLMatLibPingPong.h"
+#include "SimModuleTest.h"
+#include "uFlowProbe.h"
+#include "uPaper.h"
+#include "uSimMisc.h"
+#include "uSimStartup.h"
+#include "uSimStepper.h"
+
+namespace lw {
+namespace {
+
+constexpr int W = 128, H = 96;
+
+class PaperDryerGpu : public test::SimModuleTest {
+protected:
+    void SetUp() override {
+        GLTest::SetUp();
+        FatalGPUError = false;
+        NewModule();
+        TSimStartupOptions o;
+        o.ViewerSize = {W, H};
+        o.PaperSize = {W, H};
+        startup = std::make_unique<TSimStartup>(*sim, o);
+        ASSERT_TRUE(startup->Start());
+        ASSERT_NE(PaperDryer, nullptr);
+        SimStepper.FixedTimeStep = 1.0 / 60.0;
+        SimStepper.StepEnabled = true; // the program is not idle
+        Paper->Evaporation = {0.0f, 0.0f};
+    }
+    void TearDown() override {
+        startup.reset();
+        SimModuleTest::TearDown();
+    }
+    TActiveLayerMLPPSet Set() { return Paper->LayerManager->ActiveMLPPSet(); }
+    std::vector<glm::vec4> Water() {
+        TGLMatLibPingPong* lbm = Set().LBM;
+        return FlowReadTexels(*lbm->PingTex(lbm->IndexOf("Dist0Map")));
+    }
+
+    std::unique_ptr<TSimStartup> startup;
+};
+
+TEST_F(PaperDryerGpu, WetWholePaperWetsEveryTexelInOneStep) {
+    const double before = FlowTotals(Set()).Water();
+    EXPECT_EQ(before, 0.0);
+    PaperDryer->WetWholePaper();
+    EXPECT_EQ(PaperDryer->DryingState(), dsNone);
+    const std::vector<glm::vec4> w = Water();
+    int dry = 0;
+    for (const glm::vec4& t : w)
+        if (t.r + t.b <= 0.0f) ++dry;
+    EXPECT_EQ(dry, 0) << "of " << w.size() << " texels";
+}
+
+TEST_F(PaperDryerGpu, DryCompletelyDuringPlaybackEmptiesTheWater) {
+    TFlowDeposit d;
+    d.CenterX = W / 2.0f;
+    d.CenterY = H / 2.0f;
+    d.RadiusX = d.RadiusY = 20.0f;
+    d.Water = 0.3f;
+    FlowDeposit(Set(), sim->Tex("MLPaintMap2", "SupPaintMap"), d);
+    // The surface water soaks into the paper (a quarter a frame) before the drying.
+    for (int i = 0; i < 40; ++i)
+        SimStepper.Step(0.0, false);
+    const double start = FlowTotals(Set()).Water();
+    ASSERT_GT(start, 1.0);
+
+    PaperDryer->Host.Playing = [] { return true; };
+    const int32_t framesBefore = SimStepper.FrameCount;
+    PaperDryer->DryCompletely();
+    EXPECT_EQ(SimStepper.FrameCount - framesBefore, 10);
+    EXPECT_EQ(PaperDryer->DryingState(), dsNone);
+    EXPECT_FALSE(PaperDryer->DryingTimerRunning());
+    const TFlowTotals t = FlowTotals(Set());
+    EXPECT_LT(t.Water(), 1e-3 * start) << "flow " << t.FlowWater << " surface " << t.SurfaceWater;
+}
+
+} // namespace
+} // namespace lw
