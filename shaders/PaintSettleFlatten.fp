@@ -1,17 +1,16 @@
 #version 330 core
-// Settle and lift (PaintSettleFlatten).
-// The state passes through unchanged until the model is written (docs/simulation.md).
+// Flattening of the settled paint before it is copied out (the clipboard): colour and coverage
+// kept, clamped to 0..1; a texel without coverage carries no colour (0, 0, 0, 0), so a reader
+// that ignores alpha sees no stray colour where nothing was painted.
 in vec2 vTexCoord;
 uniform sampler2D uDryPaintMap;
 out vec4 outColor;
 
-vec4 Fetch(sampler2D s, vec2 tc) {
-    ivec2 size = textureSize(s, 0);
-    ivec2 p = clamp(ivec2(floor(tc * vec2(size))), ivec2(0), size - 1);
-    return texelFetch(s, p, 0);
-}
+const float kNoCover = 0.5 / 255.0;
 
 void main() {
-    vec2 tc = vTexCoord;
-    outColor = Fetch(uDryPaintMap, tc);
+    ivec2 size = textureSize(uDryPaintMap, 0);
+    ivec2 p = clamp(ivec2(gl_FragCoord.xy), ivec2(0), size - 1);
+    vec4 c = clamp(texelFetch(uDryPaintMap, p, 0), 0.0, 1.0);
+    outColor = c.a < kNoCover ? vec4(0.0) : c;
 }

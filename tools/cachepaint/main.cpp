@@ -5,6 +5,9 @@
 //   OUTDIR/cache_thumb_layer1.png the layer thumbnail of layer 1 (over a checkerboard)
 //   OUTDIR/cache_mainthumb.png   the whole-view thumbnail
 //   OUTDIR/optics_swatches.png   swatches of the display model (see docs/optics.md)
+// lw_cachepaint OUTDIR --import PICTURE: then the layers are cleared, the paper made flat, PICTURE
+// (PNG or JPEG) imported into the settled paint of the active layer (the paper growing to fit) and
+//   OUTDIR/import_picture.png    what the screen cache shows of it
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +19,7 @@
 #include "uCacheCompositing.h"
 #include "uGLContext.h"
 #include "uGLUtils.h"
+#include "uImageImporter.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
 #include "uSettingsModel.h"
@@ -97,7 +101,9 @@ void Fill(TGLTexture& t, const std::function<glm::vec4(float u, float v)>& f) {
 
 int main(int argc, char** argv) {
     const std::filesystem::path out = argc > 1 ? argv[1] : ".";
-    if (!lw::tools::PrepareOutputFolder(out, "lw_cachepaint [OUTDIR]")) return 2;
+    std::filesystem::path importFile;
+    if (argc > 3 && std::string(argv[2]) == "--import") importFile = argv[3];
+    if (!lw::tools::PrepareOutputFolder(out, "lw_cachepaint [OUTDIR [--import PICTURE]]")) return 2;
     auto ctx = TGLContext::CreateHeadless();
     TSettingsModel settings;
     TModPaintSim sim(settings);
@@ -188,5 +194,24 @@ int main(int argc, char** argv) {
     TPixels32 swatches;
     ok = ScreenCaching->RenderToBitmap(1024, 768, swatches, false, false, false) && ok;
     ok = WritePNG(out / "optics_swatches.png", swatches) && ok;
+
+    if (!importFile.empty()) {
+        // A flat paper and empty layers: the picture's colours show as they are.
+        Fill(sim.Tex("MLInput", "PaperHeightField"),
+             [](float, float) { return glm::vec4(0.5f, 0.0f, 0.0f, 0.0f); });
+        Fill(*below.BufferTex(LyDryPaintMap), [](float, float) { return glm::vec4(0.0f); });
+        Fill(ping(set.PaintMap, "PaintMap"), [](float, float) { return glm::vec4(0.0f); });
+        Fill(ping(set.WetMask, "MaskMap"), [](float, float) { return glm::vec4(0.0f); });
+        Fill(ping(set.DryPaint, "DryPaintMap"), [](float, float) { return glm::vec4(0.0f); });
+        try {
+            ImportImageFile(sim, importFile, false);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "Import failed: %s\n", e.what());
+            return 1;
+        }
+        TPixels32 imported;
+        ok = ScreenCaching->RenderToBitmap(1024, 768, imported, false, false, false) && ok;
+        ok = WritePNG(out / "import_picture.png", imported) && ok;
+    }
     return ok ? 0 : 1;
 }

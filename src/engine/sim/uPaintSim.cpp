@@ -9,6 +9,7 @@
 #include "uBrushSettings.h"
 #include "uCacheCompositing.h"
 #include "uConsole.h"
+#include "uImageImporter.h"
 #include "uEffectorManager.h"
 #include "uGLContext.h"
 #include "uGLUtils.h"

@@ -50,6 +50,7 @@ class TEllipseNodes;
 class TEyeDropper;
 class TBrushHead;
 class TBrushSettingsBinding;
+class TImageImporter;
 
 enum TSystemMode { smLite, smLitePlus, smFull, smFullExtra };
 enum TRenderCacheMode { rmCache, rmRaw, rmOil, rmNagashi, rmNone };
@@ -272,6 +273,9 @@ public:
     TTuftMesh& TuftLinkMesh() const { return *FTuftLinkMesh; }
 
     TGLMemoryViewer* GetMemViewer() { return FGenMemViewer.get(); }
+    // The image importer (made by CreateSupportObjects) and the picture it imports ("ImportImage").
+    TImageImporter* ImageImporter() const { return FImageImporter.get(); }
+    TGLTexture ImportPicture;
     void RecreateMemViewer();
     void ResetMemViewers();
 
@@ -475,6 +479,7 @@ private:
     std::unique_ptr<TModuleFramePasses> FFramePasses;
     std::unique_ptr<TSimStrokeEvents> FStrokeEvents;
     std::unique_ptr<TUndoRestoreHandlers> FUndoRestore;
+    std::unique_ptr<TImageImporter> FImageImporter;
     int FUndoLevelToken = -1;
     std::unique_ptr<TBrushSettingsBinding> FBrushSettings;
     TSettingsModel* FBoundSettings = nullptr; // the model the debug-display handler is subscribed to

@@ -15,6 +15,7 @@
 #include "uEffectorManager.h"
 #include "uEyeDropper.h"
 #include "uPaintSim.h"
+#include "uImageImporter.h"
 #include "uPaper.h"
 #include "uSettingsModel.h"
 #include "uSimDeposition.h"
@@ -123,6 +124,7 @@ float TModPaintSim::NonIdleFrameRate() const {
 void TModPaintSim::DestroySupportObjects() {
     if (UndoManager && FUndoLevelToken >= 0) Settings.Unsubscribe(FUndoLevelToken);
     FUndoLevelToken = -1;
+    FImageImporter.reset();
     FUndoRestore.reset();
     delete UndoManager;
     UndoManager = nullptr;
@@ -174,8 +176,12 @@ void TModPaintSim::CreateSupportObjects() {
         BindUndoEvents();
         FUndoLevelToken = BindUndoLevelSetting(Settings, *UndoManager);
     }
-    // The image importer, the settlers, the lifter and the pigment blender (pickup map 128 x 128)
-    // join here as they are built.
+    if (!FImageImporter) {
+        FImageImporter = std::make_unique<TImageImporter>(*this);
+        FImageImporter->Init();
+    }
+    // The settlers, the lifter and the pigment blender (pickup map 128 x 128) join here as they
+    // are built.
 }
 
 // ---------------------------------------------------------------------------------------------------
