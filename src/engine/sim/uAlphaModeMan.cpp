@@ -20,7 +20,9 @@ TAlphaModeMan AlphaModeMan;
 
 namespace {
 
-bool Premultiplied(TArtworkAlphaMode m) { return m == laPreMultipliedRGBA || m == laRGBAPMOnlyForWetPaint; }
+bool Premultiplied(TArtworkAlphaMode m) {
+    return m == laPreMultipliedRGBA || m == laRGBAPMOnlyForWetPaint;
+}
 
 } // namespace
 
@@ -50,8 +52,12 @@ void TAlphaModeMan::MultiplyAlpha(bool inverse) {
     one(s.DryPaint, "DryPaintMap");
 }
 
-void TAlphaModeMan::MultiplyAlphaPaintMaps() { MultiplyAlpha(false); }
-void TAlphaModeMan::UnmultiplyAlphaPaintMaps() { MultiplyAlpha(true); }
+void TAlphaModeMan::MultiplyAlphaPaintMaps() {
+    MultiplyAlpha(false);
+}
+void TAlphaModeMan::UnmultiplyAlphaPaintMaps() {
+    MultiplyAlpha(true);
+}
 
 void TAlphaModeMan::ConvertToRGBA(float value) {
     TModPaintSim* sim = ModPaintSim;

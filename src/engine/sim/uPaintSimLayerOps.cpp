@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "GLMatLibPingPong.h"
+#include "uBrushHead.h"
+#include "uBrushLoading.h"
 #include "uCacheManager.h"
 #include "uConsole.h"
 #include "uPaintSim.h"
@@ -19,8 +21,7 @@ namespace lw {
 
 namespace {
 
-template <class F, class... A>
-void Call(const F& f, A&&... a) {
+template <class F, class... A> void Call(const F& f, A&&... a) {
     if (f) f(std::forward<A>(a)...);
 }
 
@@ -73,9 +74,13 @@ void DebugLine(const std::string& text, uint8_t color = 0) {
     if (Console && Console->InDebugMode) Console->Display(text, color);
 }
 
-int32_t LayerCount() { return Paper && Paper->LayerManager ? Paper->LayerManager->Count() : 0; }
+int32_t LayerCount() {
+    return Paper && Paper->LayerManager ? Paper->LayerManager->Count() : 0;
+}
 
-bool ValidIndex(int32_t i) { return i >= 0 && i < LayerCount(); }
+bool ValidIndex(int32_t i) {
+    return i >= 0 && i < LayerCount();
+}
 
 } // namespace
 
@@ -106,7 +111,9 @@ void TModPaintSim::SwapLayersAndRefresh(int32_t Index0, int32_t Index1, bool ref
     }
 }
 
-void TModPaintSim::SwapLayersAndRefresh() { SwapLayersAndRefresh(0, 1, false, true, false); }
+void TModPaintSim::SwapLayersAndRefresh() {
+    SwapLayersAndRefresh(0, 1, false, true, false);
+}
 
 // Only the top three layers take part; with two layers the cycle is one swap, with one nothing.
 void TModPaintSim::LayerCycle(bool Doforward) {
@@ -136,7 +143,8 @@ void TModPaintSim::LayerMove(int32_t SrcIndex, int32_t DstIndex) {
 }
 
 void TModPaintSim::AfterUserReorder() {
-    if (Console && Console->InDebugMode && LayerOps.DebugPlanesVisible && LayerOps.DebugPlanesVisible() && Paper)
+    if (Console && Console->InDebugMode && LayerOps.DebugPlanesVisible && LayerOps.DebugPlanesVisible() &&
+        Paper)
         Call(LayerOps.RebuildDebugPlanes, Paper->PaintSimDimensons.TargetPaintMapDim);
 }
 
@@ -149,7 +157,9 @@ void TModPaintSim::UserCycleLayers(bool Doforward) {
     AfterUserReorder();
 }
 
-void TModPaintSim::OnDoLayerCycle(bool aForward) { LayerCycle(aForward); }
+void TModPaintSim::OnDoLayerCycle(bool aForward) {
+    LayerCycle(aForward);
+}
 
 void TModPaintSim::UserMoveLayer(int32_t SrcIndex, int32_t DstIndex) {
     if (!ValidIndex(SrcIndex) || !ValidIndex(DstIndex)) return;
@@ -256,7 +266,8 @@ void TModPaintSim::MergeLayersNew(bool ForceSettle) {
         TBracket frozen(LayerOps.FreezeViewer, LayerOps.MeltViewer);
         TBracket tree(LayerOps.BeginTreeUpdate, LayerOps.EndTreeUpdate);
         const bool wasPaused = FPaintSystemPaused;
-        TBracket pause([this] { SetPaintSystemPaused(true); }, [this, wasPaused] { SetPaintSystemPaused(wasPaused); });
+        TBracket pause([this] { SetPaintSystemPaused(true); },
+                       [this, wasPaused] { SetPaintSystemPaused(wasPaused); });
         if (ForceSettle) {
             // The active layer settles in place; the one below is brought up to settle and put back.
             Call(LayerOps.DryMaskFill);
@@ -344,7 +355,9 @@ void TModPaintSim::ConvertOldLayerFormat() {
 // ---------------------------------------------------------------------------------------------------
 // Events
 
-void TModPaintSim::OnPaperHasContentChange(bool aHasContent) { Call(LayerOps.SetFileStatus, aHasContent); }
+void TModPaintSim::OnPaperHasContentChange(bool aHasContent) {
+    Call(LayerOps.SetFileStatus, aHasContent);
+}
 
 void TModPaintSim::OnActiveLayerIndexChange(int32_t aActiveLayerIndex) {
     if (CacheManager) CacheManager->OnActiveLayerIndexChange(aActiveLayerIndex);
@@ -391,7 +404,13 @@ void TModPaintSim::BindLayerOpEvents() {
         u.OnDoFlipH = [this] { FlipArtworkHorizontal(Host.ApplyToAllLayers && Host.ApplyToAllLayers()); };
         u.OnDoFlipV = [this] { FlipArtworkVertical(Host.ApplyToAllLayers && Host.ApplyToAllLayers()); };
         u.OnDoCropExpand = [this](const TMargin4i& d) { OnUndoRedoCropExpand(d); };
+        // Undoing an RGBA conversion puts the artwork back into alpha-from-RGB mode.
+        if (!u.MainWindow.SetArtworkAlphaMode)
+            u.MainWindow.SetArtworkAlphaMode = [](bool alphaMode) {
+                AlphaModeMan.SetAlphaMode(alphaMode ? laPreMultipliedRGBA : laAlphaFromRGB);
+            };
     }
+    if (BrushHead && BrushHead->BrushLoading) AlphaModeMan.ApplyTo(*BrushHead->BrushLoading);
     if (Paper) {
         Paper->OnHasContentChange = [this](bool has) { OnPaperHasContentChange(has); };
         // The simulation textures follow the paper's dimensions (cropped or expanded in place when
@@ -400,7 +419,9 @@ void TModPaintSim::BindLayerOpEvents() {
             InitTextures(dims, true, false, op);
         };
         if (Paper->LayerManager)
-            Paper->LayerManager->OnActiveLayerIndexChange = [this](int32_t i) { OnActiveLayerIndexChange(i); };
+            Paper->LayerManager->OnActiveLayerIndexChange = [this](int32_t i) {
+                OnActiveLayerIndexChange(i);
+            };
     }
 }
 

@@ -18,7 +18,7 @@ struct TLayerOpsHooks {
     // The wait cursor, shown for a whole merge, crop/expand or conversion.
     std::function<void(bool Show)> WaitCursor;
     // The screen hint line and its "done" form.
-    std::function<void(const std::string& Text)> ScreenHint, ScreenHintDone;
+    std::function<void(const std::string&Text)> ScreenHint, ScreenHintDone;
     // The settings window's layer thumbnails.
     std::function<void()> RefreshSettingsThumbnails;
     // The layer panel swaps two rows (with their colours when asked).

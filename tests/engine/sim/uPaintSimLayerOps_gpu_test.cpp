@@ -294,7 +294,9 @@ TEST_F(LayerOpsTest, AlphaModeChangesRaiseTheEventAndSetThePremultipliedFlag) {
     const struct {
         TArtworkAlphaMode Mode;
         bool Premultiplied;
-    } cases[] = {{laPreMultipliedRGBA, true}, {laAlphaFromRGB, false}, {laRGBAPMOnlyForWetPaint, true},
+    } cases[] = {{laPreMultipliedRGBA, true},
+                 {laAlphaFromRGB, false},
+                 {laRGBAPMOnlyForWetPaint, true},
                  {laStraightRGBA, false}};
     for (const auto& c : cases) {
         AlphaModeMan.SetAlphaMode(c.Mode);
@@ -316,6 +318,7 @@ TEST_F(LayerOpsTest, RGBAConversionOfThreeLayersIsUndone) {
     ASSERT_TRUE(UndoManager->UserUndo());
     EXPECT_EQ(Order(), (V{0, 1, 2}));
     EXPECT_EQ(TexelOf(2, 100, 100), glm::vec4(0.0f));
+    EXPECT_EQ(AlphaModeMan.GetAlphaMode(), laAlphaFromRGB);
 }
 
 } // namespace
