@@ -22,6 +22,7 @@ protected:
     }
     // A new module over the settings model, nothing created or initialised yet.
     void NewModule() {
+        AlphaModeMan.SetAlphaMode(laStraightRGBA); // the program-wide mode starts fresh per test
         sim = std::make_unique<TModPaintSim>(settings);
     }
     // A new module with its simulation objects, initialised; false when Init fails.

@@ -85,7 +85,7 @@ TVector4f TEyeDropper::Sample(TGLTexture* tex, const TVector2f& pos, const TVect
 
 TArtworkAlphaMode TEyeDropper::CurrentAlphaMode() const {
     if (AlphaMode) return AlphaMode();
-    return ModPaintSim ? ModPaintSim->ArtworkAlphaMode : laAlphaFromRGB;
+    return AlphaModeMan.GetAlphaMode();
 }
 
 void TEyeDropper::SampleColor(TPaper* Paper, bool aIncludePaintLayers, TGLTexture* Overlay,

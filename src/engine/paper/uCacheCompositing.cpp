@@ -120,7 +120,7 @@ TVector4f FinalCompBaseColor(const TModPaintSim& sim, const TArtworkDisplayValue
     TVector4f c = isExport ? a.BaseColorForExport : a.BaseColorForFinalComp;
     if (IsExportingScreenCache() && ScreenCaching->IsExportingWithAlpha()) c.a = 0.0f;
     if (sim.SnapshotPreviewNeedAlpha) c.a = 0.0f;
-    if (!isExport && sim.ArtworkAlphaMode != laAlphaFromRGB && a.RenderAlphaMode != 0 &&
+    if (!isExport && AlphaModeMan.GetAlphaMode() != laAlphaFromRGB && a.RenderAlphaMode != 0 &&
         a.BaseColorVisuallyBlank)
         c.a = 0.0f;
     return c;
@@ -152,7 +152,7 @@ void PaintVisCacheApply(TModPaintSim& sim, TGLSLShader& s, bool settledFromDryPa
     if (ScreenCaching && ScreenCaching->ActiveLayerSettledPaintOnly()) vis.x = 0.0f;
     s.SetUniform("uVisibility", vis);
     s.SetUniform("uCheckerScale", CheckerScale());
-    s.SetUniform("uAlphaMode", static_cast<float>(sim.ArtworkAlphaMode));
+    s.SetUniform("uAlphaMode", static_cast<float>(AlphaModeMan.GetAlphaMode()));
 }
 
 void LayerRenderApply(TModPaintSim& sim, TGLSLShader& s) {
@@ -193,7 +193,7 @@ void LayerRenderApply(TModPaintSim& sim, TGLSLShader& s) {
     }
     // 8
     TVector4f base{1.0f, 1.0f, 1.0f, 0.0f};
-    if (sim.ArtworkAlphaMode == laAlphaFromRGB || SB(sim, TSettingsCtl::CheckBox_FullPageGranulation) ||
+    if (AlphaModeMan.GetAlphaMode() == laAlphaFromRGB || SB(sim, TSettingsCtl::CheckBox_FullPageGranulation) ||
         sim.IsExportingPaperLayer) {
         base = a.BaseColor;
         if ((IsExportingScreenCache() && ScreenCaching->IsExportingWithAlpha()) ||
@@ -207,7 +207,7 @@ void LayerRenderApply(TModPaintSim& sim, TGLSLShader& s) {
     s.SetUniform("uThumbFlags", TVector4f(thumb, DisplayHiddenLayerTest(sim, L), sim.LiteMode() ? 1.0f : 0.0f,
                                           isLayer ? 1.0f : 0.0f));
     s.SetUniform("uLayerAlpha", isLayer ? LayerAlpha(sim, L) : 0.0f);
-    s.SetUniform("uAlphaMode", static_cast<float>(sim.ArtworkAlphaMode));
+    s.SetUniform("uAlphaMode", static_cast<float>(AlphaModeMan.GetAlphaMode()));
     s.SetUniform("uCheckerScale", CheckerScale());
 }
 
@@ -228,7 +228,7 @@ void CompositeApply(TModPaintSim& sim, TGLSLShader& s, TCompositeKind kind) {
     // 1 .. 6
     s.SetUniform("uPaperTint", PaperTintVector(a, sim.FDebugVisMode == 0,
                                                sim.GetAllowPaperTint() && sim.FDebugVisMode == 0));
-    s.SetUniform("uAlphaMode", static_cast<float>(sim.ArtworkAlphaMode));
+    s.SetUniform("uAlphaMode", static_cast<float>(AlphaModeMan.GetAlphaMode()));
     s.SetUniform("uBaseColor", FinalCompBaseColor(sim, a, isExport || kind == ckThumb));
     s.SetUniform("uCheckerScale", CheckerScale());
     s.SetUniform("uGenThumbnail", sim.fGenThumbnail ? 1.0f : 0.0f);

@@ -75,9 +75,9 @@ TGLTexture* DistanceMap(TModPaintSim& sim, int i) {
 
 // ---- groups of the deposition passes the display shares
 
-void SetRenderFlags(TGLSLShader& s, const TModPaintSim& sim) {
+void SetRenderFlags(TGLSLShader& s, const TModPaintSim& /*sim*/) {
     s.SetUniform("uRenderFlags", TVector3f(F01(!(Paper && Paper->WrapAround())), 1.0f,
-                                           static_cast<float>(sim.ArtworkAlphaMode)));
+                                           static_cast<float>(AlphaModeMan.GetAlphaMode())));
 }
 
 void SetPaperTexture(TGLSLShader& s, const TModPaintSim& sim) {
@@ -414,7 +414,7 @@ void NewStrokeRenderApply(TModPaintSim& sim, TGLSLShader& s) {
     SetDrySampling(s);
     SetPaperTexture(s, sim);
     SetPaperHeightField(s, sim);
-    s.SetUniform("uAlphaMode", static_cast<float>(sim.ArtworkAlphaMode));
+    s.SetUniform("uAlphaMode", static_cast<float>(AlphaModeMan.GetAlphaMode()));
     SetImprintAndRemap(s, sim, PaperRemap(sim));
 }
 
@@ -468,7 +468,7 @@ void TuftVisApply(TModPaintSim& sim, TGLSLShader& s) {
     s.SetUniform("uCalliColor", sim.FCalliColorRGB);
     s.SetUniform("uNoTex", SB(sim, TSettingsCtl::CheckBox_Brush_Vis_Tex) ? 0.0f : 1.0f);
     s.SetUniform("uStripeTone", StripeTone(Call(VisDisplayHost.PigmentAdjusterMode, 0) == 2, false));
-    s.SetUniform("uAlphaMode", static_cast<float>(sim.ArtworkAlphaMode));
+    s.SetUniform("uAlphaMode", static_cast<float>(AlphaModeMan.GetAlphaMode()));
     SetTipSplit(s);
 }
 
@@ -487,7 +487,7 @@ void TuftSimpleApply(TModPaintSim& sim, TGLSLShader& s) {
                      static_cast<double>(Call(VisDisplayHost.TuftLength, 1.0f)) /
                      std::max(1e-6, static_cast<double>(Call(VisDisplayHost.BrushWidth, 1.0f))) / 3.14));
     s.SetUniform("uChecker", SB(sim, TSettingsCtl::CheckBox_Brush_Vis_Checker) ? 1 : 0);
-    s.SetUniform("uAlphaMode", static_cast<float>(sim.ArtworkAlphaMode));
+    s.SetUniform("uAlphaMode", static_cast<float>(AlphaModeMan.GetAlphaMode()));
     SetTipSplit(s);
 }
 
@@ -609,7 +609,7 @@ void CacheCompositeSApply(TModPaintSim& sim, TGLSLShader& s) {
     s.SetUniform("uBaseColor", a.BaseColorForFinalComp);
     if (sim.FCacheCompositeSTwoLayer) {
         SetGranulation(s, sim, a);
-        s.SetUniform("uAlphaMode", static_cast<float>(sim.ArtworkAlphaMode));
+        s.SetUniform("uAlphaMode", static_cast<float>(AlphaModeMan.GetAlphaMode()));
     }
 }
 
@@ -618,8 +618,8 @@ void CacheCompositeSApply(TModPaintSim& sim, TGLSLShader& s) {
 // ---------------------------------------------------------------------------------------------------
 // Shared groups
 
-void SetMarkMode(TGLSLShader& s, const TModPaintSim& sim) {
-    s.SetUniform("uMarkMode", sim.ArtworkAlphaMode == 0 ? TVector4f(1, 1, 1, 0) : TVector4f(0.0f));
+void SetMarkMode(TGLSLShader& s, const TModPaintSim& /*sim*/) {
+    s.SetUniform("uMarkMode", AlphaModeMan.GetAlphaMode() == 0 ? TVector4f(1, 1, 1, 0) : TVector4f(0.0f));
 }
 
 void SetUnderlayImageGroup(TGLSLShader& s, TModPaintSim& sim, bool snapped, TGLTexture* T, bool topStack) {

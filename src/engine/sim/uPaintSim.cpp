@@ -428,7 +428,7 @@ void TModPaintSim::BindServices() {
     TSimServices& s = Paper->LayerManager->Services;
     s.PaintMapClearColor = [this] { return GetPaintMapClearColor(); };
     s.DefaultApartValue = [this] { return DefaultApartValue; };
-    s.AlphaMode = [this] { return static_cast<float>(ArtworkAlphaMode); };
+    s.AlphaMode = [] { return static_cast<float>(AlphaModeMan.GetAlphaMode()); };
     s.IsLiteMode = [this] { return LiteMode(); };
     s.SkipStepperEarlyExit = [this] { SkipEarlyExit = true; };
     s.RegenerateDistanceMap = [this](int32_t layer) {

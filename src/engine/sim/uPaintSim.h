@@ -23,12 +23,13 @@
 #include <glm/vec4.hpp>
 
 #include "uSettingDefs.h"
-#include "uArtworkAlphaMode.h"
+#include "uAlphaModeMan.h"
 #include "uGLFBORenderer.h"
 #include "uGLMaterial.h"
 #include "uGLMemoryViewer.h"
 #include "uGLScene.h"
 #include "uGLShader.h"
+#include "uPaintSimLayerOps.h"
 #include "uPaperDimensions.h"
 #include "uSimBase.h"
 #include "uSimLayers.h"
@@ -247,6 +248,44 @@ public:
         if (OnRecordCommand) OnRecordCommand(Command, Params);
     }
 
+    // ---- layer and artwork operations (uPaintSimLayerOps.cpp). Each user operation saves its undo
+    // step first; the undo history replays them through the events BindUndoEvents assigns. An index
+    // outside the layer list makes a move or swap do nothing.
+    TLayerOpsHooks LayerOps;
+    void UserCycleLayers(bool Doforward);
+    void UserMoveLayer(int32_t SrcIndex, int32_t DstIndex);
+    void UserSwapLayers(int32_t Index0, int32_t Index1);
+    void MergeLayers(bool ForceSettle);
+    void MergeLayersNew(bool ForceSettle);
+    void ShiftLayersDown();
+    void ShiftLayersUp();
+    void UserCropExpand(const TMargin4i& LDelta);
+    void UserCropExpand(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom);
+    void FlipArtworkHorizontal(bool AllLayers);
+    void FlipArtworkVertical(bool AllLayers);
+    void UserSetLayerCount(int32_t aCount);
+    void ConvertOldLayerFormat();
+    void SwapLayersAndRefresh(int32_t Index0, int32_t Index1, bool refreshUI, bool restoreWater,
+                              bool swapLayerColour);
+    void SwapLayersAndRefresh(); // layers 0 and 1, water restored
+    // Every layer's paint and dry-paint maps from alpha-from-RGB to RGBA (ConvertFormat mode 4,
+    // value scales the alpha); true when there is no other layer.
+    bool ConvertFormatToRGBA(float value);
+    // Undo-history replays.
+    void PerformUndoLayerSwap(int32_t i, int32_t j);
+    void PerformUndoLayerMove(int32_t i, int32_t j, bool Reverse);
+    void PerformShiftLayersUp() { ShiftLayersUp(); }
+    void OnUndoRedoCropExpand(const TMargin4i& Delta);
+    void OnDoLayerCycle(bool aForward);
+    // Paper and layer-manager events.
+    void OnPaperHasContentChange(bool aHasContent);
+    void OnActiveLayerIndexChange(int32_t aActiveLayerIndex);
+    // Layer visibility overrides and the layer alpha the display shaders use.
+    void PushLayerToggles(const std::vector<float>& aLayerAlphas);
+    void PopLayerToggles();
+    float GetLayerAlpha(int32_t index) const;
+    void InitLayerToggle(int count);
+
     // ---- strokes (the main window's pointer handling calls these)
     void DoStrokeDown(bool CursorCanStartStroke);
     void DoStrokeUp();
@@ -433,8 +472,6 @@ public:
     float FlagOutputOverlay = 0.0f, FlagOutputBigRef = 0.0f;
     bool IncludePaperLayer = false, IsExportingPaperLayer = false, TestOil = false,
          FlagOutputIndividualLayers = false, SnapshotPreviewNeedAlpha = false, fGenThumbnail = false;
-    // The artwork's alpha mode (kept here until the alpha-mode manager exists).
-    TArtworkAlphaMode ArtworkAlphaMode = laStraightRGBA;
     // The apart value the dry-mask clear colour carries.
     float DefaultApartValue = 0.5f;
     // Paper-texture scaling defaults.
@@ -451,10 +488,13 @@ private:
     void BindStepper();
     void BindStrokeEvents();
     void BindUndoEvents();
+    void BindLayerOpEvents();
+    void LayerCycle(bool Doforward);
+    void LayerMove(int32_t SrcIndex, int32_t DstIndex);
+    void AfterUserReorder();
     void BindSettingsModel();
     void UnbindSettingsModel();
     void InitViewCaches();
-    void InitLayerToggle(int count);
     void InitTexturesFresh(const TPaintSimDimensons& dims);
     void InitTexturesResize(const TPaintSimDimensons& dims, const TCropExpandOp& op);
     void SetupAuxiliaryTextures(const TPaintSimDimensons& dims);

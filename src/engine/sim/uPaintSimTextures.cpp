@@ -15,7 +15,7 @@
 namespace lw {
 
 glm::vec4 TModPaintSim::GetPaintMapClearColor() const {
-    return ArtworkAlphaMode == laAlphaFromRGB ? glm::vec4(1.0f, 1.0f, 1.0f, 0.0f) : glm::vec4(0.0f);
+    return AlphaModeMan.GetAlphaMode() == laAlphaFromRGB ? glm::vec4(1.0f, 1.0f, 1.0f, 0.0f) : glm::vec4(0.0f);
 }
 
 glm::vec2 TModPaintSim::GetDisorderScaledTexel(int x, int y, float scale) {

@@ -71,7 +71,7 @@ void TModPaintSim::CreateSimulationObjects(TTuftMesh* TuftMesh, TTuftMesh* TuftL
             Call(Host.OnEyeDropperEnabledChange, e->Enabled());
         };
         EyeDropper->PaintMapClearColor = [this] { return GetPaintMapClearColor(); };
-        EyeDropper->AlphaMode = [this] { return ArtworkAlphaMode; };
+        EyeDropper->AlphaMode = [] { return AlphaModeMan.GetAlphaMode(); };
     }
     if (!EffectorManager) {
         CreateEffectorManager();
@@ -304,7 +304,7 @@ void TModPaintSim::BindStepper() {
     d.LowestPointColorIndex = [head] { return head->MainTuft().Surface->LowestPtColorIndex(); };
     d.ColorAt = [head](float t) { return head->BrushLoading->GetColorAt(t); };
     d.DepositColor = [head] { return head->BrushLoading->DepositColorRGBA(); };
-    d.AlphaMode = [this] { return static_cast<int32_t>(ArtworkAlphaMode); };
+    d.AlphaMode = [] { return static_cast<int32_t>(AlphaModeMan.GetAlphaMode()); };
     d.PaperPlaneSize = [this] { return GLPaperSize(); };
     d.EffectorMatrix = [] {
         return EffectorManager ? EffectorManager->GetEffectorModelMatrix() : glm::mat4(1.0f);
@@ -445,17 +445,10 @@ void TModPaintSim::DoStrokeUp() {
 
 void TModPaintSim::BindUndoEvents() {
     TUndoManager& u = *UndoManager;
-    // The layer swap, move, shift, snap-down, cycle, settle and lift replays join with their
-    // operations; until then the manager refuses to save those actions.
-    u.OnDoFlipH = [this] {
-        if (Paper) Paper->FlipHorizontal(Host.ApplyToAllLayers && Host.ApplyToAllLayers());
-    };
-    u.OnDoFlipV = [this] {
-        if (Paper) Paper->FlipVertical(Host.ApplyToAllLayers && Host.ApplyToAllLayers());
-    };
-    u.OnDoCropExpand = [](const TMargin4i& d) {
-        if (Paper) Paper->CropExpand(d);
-    };
+    // The layer reorderings, flips and crop/expand replay through the layer operations; the
+    // snap-down, settle and lift replays join with their operations (until then the manager refuses
+    // to save those actions).
+    BindLayerOpEvents();
     u.OnAfterGPUOperation = [this](TUndoManager*) { Call(Host.PopPauseGPU); };
     u.OnBeforeGPUOperation = [this](TUndoManager*) { Call(Host.PushPauseGPU); };
 

@@ -38,6 +38,7 @@ TSimComposition::TSimComposition(TModPaintSim& sim)
 TSimComposition::~TSimComposition() {
     for (int t : FTokens)
         FSim.Settings.Unsubscribe(t);
+    AlphaModeMan.SetOnChange(nullptr);
     // The program-wide display hooks outlive this object and the brush head they read.
     if (VisDisplayHost.PaperMat == &PaperMat) VisDisplayHost.PaperMat = nullptr;
     CacheDisplayHost.BrushErasing = nullptr;
@@ -57,6 +58,12 @@ TSimComposition::~TSimComposition() {
 
 void TSimComposition::BindSettingsHandlers() {
     TSettingsModel& m = FSim.Settings;
+    // The artwork alpha mode: the settings window's list sets it; each change shows on the colour panel.
+    FTokens.push_back(m.OnChange(TSettingsCtl::ComboBox_ArtworkAlphaMode, [&m](TSettingId id) {
+        const int32_t v = m.Index(id);
+        if (v >= laAlphaFromRGB && v <= laStraightRGBA) AlphaModeMan.SetAlphaMode(TArtworkAlphaMode(v));
+    }));
+    AlphaModeMan.SetOnChange([this](void*) { Colors.OnAlphaModeChange(AlphaModeMan.GetAlphaMode()); });
     // The colour panel's wetness slider: the eraser's strength while it erases, else the brush's
     // water unless easy levels step it; the brush panel's feibai follows either way.
     FTokens.push_back(m.OnChange(TColorsCtl::FrameSlider_Master_Wetness, [this, &m](TSettingId id) {
@@ -234,6 +241,32 @@ std::vector<std::string> TSimComposition::EmptyHooks() const {
     const TModPaintSim& sim = FSim;
 #define H(member)                                                                                            \
     if (!h.member) empty.push_back(std::string(s) + "." #member)
+    {
+        const auto& h = sim.LayerOps;
+        const char* s = "TLayerOpsHooks";
+        H(FreezeViewer);
+        H(MeltViewer);
+        H(BeginTreeUpdate);
+        H(EndTreeUpdate);
+        H(WaitCursor);
+        H(ScreenHint);
+        H(ScreenHintDone);
+        H(RefreshSettingsThumbnails);
+        H(SwapLayerRows);
+        H(ReapplyActiveLayer);
+        H(SelectLayerRow);
+        H(SetThumbnailLayerCount);
+        H(SetFileStatus);
+        H(ArtworkFileVersion);
+        H(FileVersionToSave);
+        H(DebugPlanesVisible);
+        H(RebuildDebugPlanes);
+        H(DryMaskFill);
+        H(SettleTopLayer);
+        H(FlipReferenceImages);
+        H(UpdateReferenceDimScale);
+        H(RenderNow);
+    }
     {
         const auto& h = sim.Host;
         const char* s = "TPaintSimHost";

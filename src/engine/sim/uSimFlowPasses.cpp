@@ -361,7 +361,7 @@ void TSimFlowPasses::ShMaskEvolveApply(TGLSLShader& s) {
         s.SetUniform("uMaxRhoRemap", glm::vec3(0.0f));
     }
     s.SetUniform("uExpression", Host.BrushExpression ? Host.BrushExpression() : 0.0f);
-    const float alpha = static_cast<float>(FSim.ArtworkAlphaMode);
+    const float alpha = static_cast<float>(AlphaModeMan.GetAlphaMode());
     if (s.Tag == 1) {
         s.SetUniform("uFixMask", static_cast<float>(FSim.FFixMaskValues));
         s.SetUniform("uFixMaxRho", glm::vec2(Setting(TSettingsCtl::BMDSpinEdit_Fix_mx_rho_thres),
@@ -447,7 +447,7 @@ void TSimFlowPasses::ShColorFlowApplyCommon(TGLSLShader& s) {
     if (SFXActive()) s.SetUniform("uApplySrcColMap", src ? 1 : 0);
     const bool noColor = Host.BrushTempNoColor && Host.BrushTempNoColor();
     s.SetUniform("uFlags", glm::vec3(DryingState() == dsWetWholePaper ? 1.0f : 0.0f,
-                                     static_cast<float>(FSim.ArtworkAlphaMode), noColor ? 1.0f : 0.0f));
+                                     static_cast<float>(AlphaModeMan.GetAlphaMode()), noColor ? 1.0f : 0.0f));
     s.SetUniform("uRewetting", Host.BrushRewetting && Host.BrushRewetting() ? 1 : 0);
 }
 
@@ -495,7 +495,7 @@ void TSimFlowPasses::ShColorFlow2Apply(TGLSLShader& s) {
     s.SetUniform("uBacktraceDry", -Setting(TPaperMatCtl::FrameSlider_BacktraceDryThres));
     s.SetUniform("uBlendParams", Host.BlendParams ? Host.BlendParams() : glm::vec2(0.0f));
     s.SetUniform("uStain", StainVector());
-    s.SetUniform("uAlphaMode", static_cast<float>(FSim.ArtworkAlphaMode));
+    s.SetUniform("uAlphaMode", static_cast<float>(AlphaModeMan.GetAlphaMode()));
     s.SetUniform("uLatticePitch", LatticePitch());
     s.SetUniform("uPatch", PatchVector());
     s.SetUniform("uFlowMul", 1.0f);
@@ -505,7 +505,7 @@ void TSimFlowPasses::ShColorFlow2Apply(TGLSLShader& s) {
 void TSimFlowPasses::ShColorFlow2ExApply(TGLSLShader& s) {
     ShColorFlow2Apply(s);
     const glm::vec3 mark =
-        Host.MarkMode ? Host.MarkMode() : (FSim.ArtworkAlphaMode == 0 ? glm::vec3(1.0f) : glm::vec3(0.0f));
+        Host.MarkMode ? Host.MarkMode() : (AlphaModeMan.GetAlphaMode() == 0 ? glm::vec3(1.0f) : glm::vec3(0.0f));
     s.SetUniform("uMarkMode", glm::vec4(mark, 0.0f));
     s.SetUniform("uFlowMul", FlowMultiplier());
     const bool apply = !Host.ApplyToActivePaint || Host.ApplyToActivePaint();

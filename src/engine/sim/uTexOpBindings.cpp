@@ -185,7 +185,7 @@ TLayerMergeValues LayerMergeValues(TModPaintSim& sim, bool withAlpha) {
     v.MergeVector = {F(sim, S::FrBarSpinEdit_FB_reduce_multiplier_LayerMerge),
                      F(sim, S::FrBarSpinEdit_FB_reduce_multiplier_top),
                      F(sim, S::FrBarSpinEdit_SP_Patch_Remap0), F(sim, S::FrBarSpinEdit_SP_Patch_Remap1)};
-    v.AlphaMode = static_cast<float>(sim.ArtworkAlphaMode);
+    v.AlphaMode = static_cast<float>(AlphaModeMan.GetAlphaMode());
     const TDim2D d = PaintDim();
     const TVector4f dry = FBSamplingDry4(sim);
     v.DrySampling = {dry.x / static_cast<float>(d.Width), dry.y / static_cast<float>(d.Height),
@@ -207,7 +207,7 @@ TLayerMergeValues LayerMergeValues(TModPaintSim& sim, bool withAlpha) {
                              B01(sim, S::CheckBox_SP_AlphaFix_thinOnly),
                          F(sim, S::FrBarSpinEdit_SP_SettleThre0), F(sim, S::FrBarSpinEdit_SP_SettleThre1),
                          F(sim, S::FrBarSpinEdit_SP_SettleThre2) / 10.0f};
-    v.MarkMode = sim.ArtworkAlphaMode == 0 ? TVector4f(1.0f, 1.0f, 1.0f, 0.0f) : TVector4f(0.0f);
+    v.MarkMode = AlphaModeMan.GetAlphaMode() == 0 ? TVector4f(1.0f, 1.0f, 1.0f, 0.0f) : TVector4f(0.0f);
     return v;
 }
 

@@ -188,13 +188,13 @@ TEST_F(PaintSimTest, SetPaperDimGivesTheDerivedSizesFormatsAndClearColours) {
 
 TEST_F(PaintSimTest, PaintMapClearColourFollowsTheAlphaMode) {
     InitModule();
-    sim->ArtworkAlphaMode = laAlphaFromRGB;
+    AlphaModeMan.SetAlphaMode(laAlphaFromRGB);
     EXPECT_EQ(sim->GetPaintMapClearColor(), glm::vec4(1, 1, 1, 0));
     sim->SetPaperDim(1024, 1024);
     ExpectNear(Texel(Ping(Set().PaintMap, "PaintMap"), 7, 7), glm::vec4(1, 1, 1, 0), 0.0f);
     ExpectNear(Texel(Ping(Set().DryPaint, "DryPaintMap"), 7, 7), glm::vec4(1, 1, 1, 0));
     for (TArtworkAlphaMode m : {laPreMultipliedRGBA, laStraightRGBA, laRGBAPMOnlyForWetPaint}) {
-        sim->ArtworkAlphaMode = m;
+        AlphaModeMan.SetAlphaMode(m);
         EXPECT_EQ(sim->GetPaintMapClearColor(), glm::vec4(0.0f));
     }
     EXPECT_EQ(sim->GetPackedDryMaskClearColor(0.25f), glm::vec4(0.25f, 0, 0.25f, 0));
@@ -202,7 +202,7 @@ TEST_F(PaintSimTest, PaintMapClearColourFollowsTheAlphaMode) {
 
 TEST_F(PaintSimTest, ExpandKeepsContentAndFillsBordersWithTheClearColours) {
     InitModule();
-    sim->ArtworkAlphaMode = laAlphaFromRGB;
+    AlphaModeMan.SetAlphaMode(laAlphaFromRGB);
     const TActiveLayerMLPPSet s = Set();
     TexOp->ClearTexture(Ping(s.DryPaint, "DryPaintMap"), glm::vec4(0.2f, 0.4f, 0.6f, 0.8f));
     TexOp->ClearTexture(Ping(s.DryPaint, "DryMaskMap"), glm::vec4(0.0f, 1.0f, 0.0f, 1.0f));

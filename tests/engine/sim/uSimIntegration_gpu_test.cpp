@@ -144,11 +144,17 @@ TEST_F(SimIntegration, StartupCreatesAndWiresTheProgramWideObjects) {
     // The simulation plane fills the camera's view of a 4:3 paper.
     const TVector2f g = sim->GLPaperSize();
     EXPECT_NEAR(g.x / g.y, 4.0f / 3.0f, 1e-4);
-    // Actions whose replay is not wired are refused, not saved as entries that restore nothing.
-    TUndoOperation swap;
-    swap.ActionType = uaLayerSwap;
-    EXPECT_FALSE(UndoManager->SaveToUndo(true, swap, true));
+    // Actions whose replay is not wired are refused, not saved as entries that restore nothing;
+    // the layer reorderings replay through the module and are kept.
+    TUndoOperation snap;
+    snap.ActionType = uaSnapDownRev;
+    EXPECT_FALSE(UndoManager->SaveToUndo(true, snap, true));
     EXPECT_FALSE(UndoManager->CanUndo());
+    for (TUndoAction a : {uaLayerSwap, uaLayerMove, uaLayerCycle, uaLayerCycleRev, uaFlipH, uaFlipV}) {
+        TUndoOperation op;
+        op.ActionType = a;
+        EXPECT_TRUE(UndoManager->CanRestore(op)) << UndoActionName(a);
+    }
 }
 
 TEST_F(SimIntegration, StrokePaintsAlongItsPathAndUndoRedoRestoreIt) {

@@ -34,6 +34,17 @@ const std::map<std::string, std::vector<std::string>>& UnboundHooksByOwner() {
     static const std::map<std::string, std::vector<std::string>> list = {
         {"the main window",
          {
+             "TLayerOpsHooks.ArtworkFileVersion",
+             "TLayerOpsHooks.DebugPlanesVisible",
+             "TLayerOpsHooks.FileVersionToSave",
+             "TLayerOpsHooks.FreezeViewer",
+             "TLayerOpsHooks.MeltViewer",
+             "TLayerOpsHooks.RebuildDebugPlanes",
+             "TLayerOpsHooks.RenderNow",
+             "TLayerOpsHooks.ScreenHint",
+             "TLayerOpsHooks.ScreenHintDone",
+             "TLayerOpsHooks.SetFileStatus",
+             "TLayerOpsHooks.WaitCursor",
              "TBrushHeadHost.AdjustBrushHeightAboveSurface",
              "TCacheDisplayHost.CheckerScale",
              "TCacheDisplayHost.FreezeViewer",
@@ -159,6 +170,7 @@ const std::map<std::string, std::vector<std::string>>& UnboundHooksByOwner() {
          }},
         {"the dry-paint operations",
          {
+             "TLayerOpsHooks.DryMaskFill",
              "TSimStrokeHost.ConvertDryPaintMap",
              "TSimStrokeHost.DryMaskFill",
              "TSimStrokeHost.RequestFixLastDab",
@@ -166,6 +178,14 @@ const std::map<std::string, std::vector<std::string>>& UnboundHooksByOwner() {
          }},
         {"the layers panel",
          {
+             "TLayerOpsHooks.BeginTreeUpdate",
+             "TLayerOpsHooks.EndTreeUpdate",
+             "TLayerOpsHooks.FlipReferenceImages",
+             "TLayerOpsHooks.ReapplyActiveLayer",
+             "TLayerOpsHooks.SelectLayerRow",
+             "TLayerOpsHooks.SetThumbnailLayerCount",
+             "TLayerOpsHooks.SwapLayerRows",
+             "TLayerOpsHooks.UpdateReferenceDimScale",
              "TPaintSimHost.ApplyToAllLayers",
              "TVisDisplayHost.NewUIMode",
              "TVisDisplayHost.ThumbLayerVisible",
@@ -182,6 +202,7 @@ const std::map<std::string, std::vector<std::string>>& UnboundHooksByOwner() {
          }},
         {"the paint settler",
          {
+             "TLayerOpsHooks.SettleTopLayer",
              "TFlowPassHost.MarkMode",
              "TFlowPassHost.SettlerVector",
              "TSimStepperHost.SettleOverlayTick",
@@ -196,6 +217,7 @@ const std::map<std::string, std::vector<std::string>>& UnboundHooksByOwner() {
          }},
         {"the settings window",
          {
+             "TLayerOpsHooks.RefreshSettingsThumbnails",
              "TPaintSimHost.DefaultLayerCount",
              "TPaintSimHost.SettingsSetSystemMode",
              "TSimStrokeHost.SettingsUpdateButtonStates",
