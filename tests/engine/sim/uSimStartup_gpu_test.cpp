@@ -73,7 +73,6 @@ const std::map<std::string, std::vector<std::string>>& UnboundHooksByOwner() {
              "TSimStepperHost.CheckStraightenBrush",
              "TSimStepperHost.CtrlPressed",
              "TSimStepperHost.MovingLayer",
-             "TSimStepperHost.OnGPUException",
              "TSimStepperHost.QuickStroke",
              "TSimStepperHost.UpdateCaption",
              "TSimStepperHost.UserPanning",
