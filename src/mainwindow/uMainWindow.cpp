@@ -15,9 +15,9 @@
 #include "uErrors.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
-#include "uSimComposition.h"
 #include "uPrompter.h"
 #include "uSettingsModel.h"
+#include "uSimComposition.h"
 #include "uSimStartup.h"
 #include "uSimStepper.h"
 #include "uSimStrokeEvents.h"
@@ -589,6 +589,7 @@ void TMainWindow::TimerMiscTimer() {
     if (AppQuitting || !Initialized) return;
     if (FPauseForDialogInteraction) return;
     ++FMiscTickCount;
+    FSim.ReportArtworkMemoryUsage();
     if (FMiscTickCount % 2 == 0) {
         const int64_t now = Clock().MonotonicMs();
         if (!FIdling && now > FFPSStartMs)

@@ -207,6 +207,8 @@ struct TPaintSimHost {
     // stroke; the program starts itself again (empty: RestartApplication).
     std::function<void()> RecoverFromBrushDown;
     std::function<void()> RestartApplication;
+    // The settings window's memory page receives the GPU's free memory (MB).
+    std::function<void(int32_t freeMB)> ReportMemoryUsage;
 };
 
 class TModPaintSim {
@@ -339,6 +341,9 @@ public:
     void DoOnFrameException(const std::string& message, bool gpuError);
     // The textures (re)made at the recovery size (768 x 512); false when that failed.
     bool RecoverToValidDim();
+    // One status line (slot 0) of the artwork's GPU memory; the free memory goes to the settings
+    // window. LastGPUAvailableMemory stays 0 where the driver offers no memory query.
+    void ReportArtworkMemoryUsage();
 
     // ---- other module operations
     void SetUseFootprintBuffer(bool v);

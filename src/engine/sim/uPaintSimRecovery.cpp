@@ -2,14 +2,20 @@
 // paper brought back to a size the GPU can hold, and the restart question when that fails.
 #include <exception>
 
+#include "uArtworkMemory.h"
 #include "uBrushHead.h"
+#include "uCacheManager.h"
+#include "uConsole.h"
 #include "uGLErrors.h"
 #include "uLibLoading.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
 #include "uPrompter.h"
 #include "uTranslate.h"
+#include "uUndoManager.h"
 #include "uUsageLog.h"
+#include "uUtilsText.h"
+#include "uViewCache.h"
 
 namespace lw {
 
@@ -97,6 +103,37 @@ void TModPaintSim::DoOnFrameException(const std::string& message, bool gpuError)
         Host.RestartApplication();
     else
         lw::RestartApplication();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Memory report
+
+std::string ArtworkMemoryLine(const TArtworkMemory& m) {
+    return "Act:" + FormatMegabytes(m.Active) + " Inact:" + FormatMegabytes(m.Inactive) +
+           " Cch:" + FormatMegabytes(m.Cache) + " Thm:" + FormatMegabytes(m.Thumbnails) +
+           " Undo:" + FormatMegabytes(m.Undo) + " Free:" + FormatMegabytes(m.Free);
+}
+
+namespace {
+int32_t Megabytes(std::size_t bytes) {
+    return static_cast<int32_t>(bytes / (1024 * 1024));
+}
+} // namespace
+
+void TModPaintSim::ReportArtworkMemoryUsage() {
+    TArtworkMemory m;
+    if (Paper) {
+        m.Active = Paper->GetActiveLayerMemoryUsage();
+        m.Inactive = Paper->GetInActiveLayerMemoryUsage();
+    }
+    m.Active += Megabytes(MLTempSDF.MemoryBytes());
+    if (ScreenCaching) m.Cache = ScreenCaching->GetMemoryUsage();
+    m.Thumbnails =
+        Megabytes(MLThumbnails.MemoryBytes()) + (Thumbnailing ? Thumbnailing->GetMemoryUsage() : 0);
+    if (UndoManager) m.Undo = UndoManager->GetMemoryUsage();
+    m.Free = LastGPUAvailableMemory;
+    if (Console) Console->SlotDisplay(0, ArtworkMemoryLine(m));
+    if (Host.ReportMemoryUsage) Host.ReportMemoryUsage(LastGPUAvailableMemory);
 }
 
 } // namespace lw

@@ -285,6 +285,7 @@ std::vector<std::string> TSimComposition::EmptyHooks() const {
         H(StepperFrameBody);
         H(GenerateDistanceMap);
         H(SizeSDFGenerator);
+        H(ReportMemoryUsage);
     }
     if (SimStepper.Module == &sim) {
         const auto& h = SimStepper.Host;

@@ -11,6 +11,7 @@
 
 #include "GLMatLibPingPong.h"
 #include "SimModuleTest.h"
+#include "uConsole.h"
 #include "uGLErrors.h"
 #include "uPaper.h"
 #include "uSimComposition.h"
@@ -194,6 +195,24 @@ TEST_F(RecoveryTest, OtherFailureInAFrameKeepsThePainting) {
     EXPECT_EQ(UndoManager->TotalBufferUsed(), undoSlots);
     EXPECT_TRUE(resetLevels.empty());
     EXPECT_EQ(BoxText("Recovery failed."), "");
+}
+
+TEST_F(RecoveryTest, MemoryReportGoesToStatusSlotZeroAndTheSettingsHook) {
+    TConsole console;
+    TConsole* before = Console;
+    Console = &console;
+    int reported = -1;
+    sim->Host.ReportMemoryUsage = [&](int32_t freeMB) { reported = freeMB; };
+    sim->ReportArtworkMemoryUsage();
+    Console = before;
+    ASSERT_FALSE(console.Slots().empty());
+    const std::string& line = console.Slots()[0];
+    EXPECT_EQ(line.rfind("Act:", 0), 0u) << line;
+    // The paint textures of the active layer are there (256 x 256 float maps: at least 1 MB).
+    EXPECT_EQ(line.find("Act:0 MB"), std::string::npos) << line;
+    EXPECT_NE(line.find(" Inact:"), std::string::npos);
+    EXPECT_EQ(line.substr(line.size() - 10), " Free:0 MB");
+    EXPECT_EQ(reported, 0);
 }
 
 } // namespace

@@ -206,6 +206,7 @@ const std::map<std::string, std::vector<std::string>>& UnboundHooksByOwner() {
         {"the settings window",
          {
              "TPaintSimHost.DefaultLayerCount",
+             "TPaintSimHost.ReportMemoryUsage",
              "TPaintSimHost.SettingsSetSystemMode",
              "TSimStrokeHost.SettingsUpdateButtonStates",
          }},
