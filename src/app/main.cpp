@@ -25,8 +25,8 @@
 #include "uAppReportRoutes.h"
 #include "uCommon.h"
 #include "uConsole.h"
-#include "uDialogMessage.h"
 #include "uFileIO.h"
+#include "uDialogMessage.h"
 #include "uFormConsole.h"
 #include "uFormMain.h"
 #include "uFormPreRun.h"
@@ -34,28 +34,28 @@
 #include "uFormUtils.h"
 #include "uFrameProfileManager.h"
 #include "uGLContext.h"
-#include "uIniFileIO.h"
 #include "uInput.h"
+#include "uIniFileIO.h"
 #include "uInstanceGuard.h"
 #include "uLibLoading.h"
 #include "uModGlyphs.h"
 #include "uPaintSim.h"
-#include "uPaintingRecord.h"
-#include "uProcessMessages.h"
 #include "uProfileSets.h"
+#include "uProcessMessages.h"
 #include "uPrompter.h"
 #include "uQtClock.h"
 #include "uQtPrompter.h"
 #include "uSettingsModel.h"
 #include "uStartup.h"
 #include "uStartupForms.h"
+#include "uPaintingRecord.h"
 #include "uStrokeRecorder.h"
 #include "uStrokeRecorderBinding.h"
 #include "uSystemInfo.h"
 #include "uTranslate.h"
 #include "uUsageLog.h"
-#include "uUtilsFiles.h"
 #include "uZipManager.h"
+#include "uUtilsFiles.h"
 
 namespace lw {
 
@@ -372,7 +372,8 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     // The main window's creation: its scene, the view caches and the module's simulation objects,
     // bound by the painting's composition root.
     glContext.GL->MakeCurrent();
-    forms.FormMain = std::make_unique<TFormMain>(*forms.ModPaintSim, glContext.GL.get());
+    forms.FormMain =
+        std::make_unique<TFormMain>(*forms.ModPaintSim, glContext.GL.get());
     forms.RecorderBinding = std::make_unique<TStrokeRecorderBinding>(*StrokeRecorder, *forms.ModPaintSim);
     forms.FormWelcome = new TFormWelcome(forms.FormMain.get());
     forms.ConsoleModel = std::make_unique<TConsole>();
