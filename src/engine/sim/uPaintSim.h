@@ -344,6 +344,11 @@ public:
     // One status line (slot 0) of the artwork's GPU memory; the free memory goes to the settings
     // window. LastGPUAvailableMemory stays 0 where the driver offers no memory query.
     void ReportArtworkMemoryUsage();
+    // Repairs of the active layer: the last dab's ping copied to pong (paint in full mode, dry
+    // paint always); the dry mask's z and w cleared (x, y kept); the aggregation map softened.
+    void FixLastDab();
+    void ClearDryMaskZWChannels();
+    void SmoothenAggreMap(int passCount);
 
     // ---- other module operations
     void SetUseFootprintBuffer(bool v);

@@ -2,6 +2,7 @@
 // paper brought back to a size the GPU can hold, and the restart question when that fails.
 #include <exception>
 
+#include "GLMatLibPingPong.h"
 #include "uArtworkMemory.h"
 #include "uBrushHead.h"
 #include "uCacheManager.h"
@@ -103,6 +104,32 @@ void TModPaintSim::DoOnFrameException(const std::string& message, bool gpuError)
         Host.RestartApplication();
     else
         lw::RestartApplication();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Repairs of the active layer's maps
+
+void TModPaintSim::FixLastDab() {
+    const TActiveLayerMLPPSet s = Set();
+    if (FullMode()) s.PaintMap->CopyPingToPong();
+    s.DryPaint->CopyPingToPong();
+}
+
+void TModPaintSim::ClearDryMaskZWChannels() {
+    TGLMatLibPingPong* dry = Set().DryPaint;
+    // The masked clear keeps the other channels from its source: the map itself.
+    TGLTexture& mask = *dry->PingTex(dry->IndexOf("DryMaskMap"));
+    TexOp->ClearTexture(mask, glm::vec4(0.0f), glm::vec4(0.0f, 0.0f, 1.0f, 1.0f), &mask);
+}
+
+void TModPaintSim::SmoothenAggreMap(int passCount) {
+    TGLMatLibPingPong* lbm = Set().LBM;
+    const int i = lbm->IndexOf("AggreMap");
+    TGLSLShader& soften = Sh("ShOpSoften");
+    for (int k = 0; k < passCount; ++k) {
+        TexOp->ProcessTexture(*lbm->PongTex(i), soften, false);
+        TexOp->CopyTexture(*lbm->PingTex(i), *lbm->PongTex(i));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -215,5 +215,39 @@ TEST_F(RecoveryTest, MemoryReportGoesToStatusSlotZeroAndTheSettingsHook) {
     EXPECT_EQ(reported, 0);
 }
 
+TEST_F(RecoveryTest, RepairsOfTheActiveLayer) {
+    const TActiveLayerMLPPSet set = Paper->LayerManager->ActiveMLPPSet();
+    TGLMatLibPingPong* dry = set.DryPaint;
+    TGLTexture& mask = *dry->PingTex(dry->IndexOf("DryMaskMap"));
+    TexOp->ClearTexture(mask, glm::vec4(0.2f, 0.4f, 0.6f, 0.8f));
+    sim->ClearDryMaskZWChannels();
+    for (const glm::vec4& t : test::ReadTexels(mask)) {
+        ASSERT_NEAR(t.x, 0.2f, 1.0f / 255.0f);
+        ASSERT_NEAR(t.y, 0.4f, 1.0f / 255.0f);
+        ASSERT_EQ(t.z, 0.0f);
+        ASSERT_EQ(t.w, 0.0f);
+    }
+
+    // No pass: the aggregation map's ping and pong are not touched.
+    TGLMatLibPingPong* lbm = set.LBM;
+    const int a = lbm->IndexOf("AggreMap");
+    TexOp->ClearTexture(*lbm->PingTex(a), glm::vec4(0.25f));
+    TexOp->ClearTexture(*lbm->PongTex(a), glm::vec4(0.75f));
+    sim->SmoothenAggreMap(0);
+    EXPECT_EQ(test::ReadTexels(*lbm->PingTex(a))[0], glm::vec4(0.25f));
+    EXPECT_EQ(test::ReadTexels(*lbm->PongTex(a))[0], glm::vec4(0.75f));
+    // One pass ends with ping and pong alike.
+    sim->SmoothenAggreMap(1);
+    EXPECT_EQ(test::ReadTexels(*lbm->PingTex(a)), test::ReadTexels(*lbm->PongTex(a)));
+
+    // The last dab: ping copied to pong (paint in full mode, dry paint).
+    TexOp->ClearTexture(*set.PaintMap->PingTex(0), glm::vec4(0.5f));
+    TexOp->ClearTexture(*dry->PingTex(0), glm::vec4(1.0f, 0.0f, 0.0f, 1.0f));
+    sim->FixLastDab();
+    EXPECT_EQ(test::ReadTexels(*set.PaintMap->PongTex(0))[0], glm::vec4(0.5f));
+    EXPECT_EQ(test::ReadTexels(*dry->PongTex(0))[0], glm::vec4(1.0f, 0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(TakeGLErrors(), "");
+}
+
 } // namespace
 } // namespace lw
