@@ -362,11 +362,11 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     glContext.Create();
     forms.Settings = std::make_unique<TSettingsModel>();
     forms.ModPaintSim = std::make_unique<TModPaintSim>(*forms.Settings);
-    // The simulation's textures could not be made: after its box the program ends at once (the
-    // GPU cannot paint, and nothing may run on half-made textures).
+    // The simulation's textures could not be made: after its box the program quits in order (the
+    // failure goes on up and ends the start-up; nothing runs on half-made textures). The main
+    // window puts its own quit path in place once it exists.
     OnSimFatalHalt = [] {
-        std::fflush(nullptr);
-        std::_Exit(1);
+        if (TerminateApplicationHandler) TerminateApplicationHandler();
     };
     forms.ModGlyphs = std::make_unique<TModGlyphs>();
     // The main window's creation: its scene, the view caches and the module's simulation objects,

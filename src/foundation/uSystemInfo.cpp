@@ -15,6 +15,7 @@
 #include "uConsole.h"
 #include "uPrompter.h"
 #include "uTranslate.h"
+#include "uUtilsText.h"
 
 namespace lw {
 
@@ -68,15 +69,6 @@ std::string ByteSizeText(int64_t bytes) {
         std::snprintf(buf, sizeof buf, "%.2f KB", v / 1024.0);
     else
         std::snprintf(buf, sizeof buf, "%lld B", static_cast<long long>(bytes));
-    return buf;
-}
-
-std::string MegabyteText(int32_t mb) {
-    char buf[64];
-    if (mb > 1024)
-        std::snprintf(buf, sizeof buf, "%.2f GB", mb / 1024.0);
-    else
-        std::snprintf(buf, sizeof buf, "%d MB", mb);
     return buf;
 }
 
@@ -196,9 +188,9 @@ void TGPUInfo::Update(const TGLContextInfo& Info) {
                   MaxOutputSize);
     Log(buf);
     if (GPUDetected == TGPU::gpNvidia)
-        Log("GPU Mem Free/Total: " + MegabyteText(GetAvailMemory(0)) + " / " + MegabyteText(total));
+        Log("GPU Mem Free/Total: " + FormatMegabytes(GetAvailMemory(0)) + " / " + FormatMegabytes(total));
     else if (GPUDetected == TGPU::gpAMD)
-        Log("GPU Mem Free: " + MegabyteText(GetAvailMemory(0)));
+        Log("GPU Mem Free: " + FormatMegabytes(GetAvailMemory(0)));
 
     RequirementMet = CheckRequirement(OpenGLVersion, 2, 1);
     GPUTier = GetTier(OpenGLVerAsInt, total / 1024);

@@ -590,6 +590,7 @@ void TMainWindow::TimerMiscTimer() {
     if (AppQuitting || !Initialized) return;
     if (FPauseForDialogInteraction) return;
     ++FMiscTickCount;
+    FSim.ReportArtworkMemoryUsage();
     if (FMiscTickCount % 2 == 0) {
         const int64_t now = Clock().MonotonicMs();
         if (!FIdling && now > FFPSStartMs)

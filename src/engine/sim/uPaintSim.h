@@ -204,6 +204,13 @@ struct TPaintSimHost {
     std::function<void()> StepperFrameBody;
     std::function<void(int layer)> GenerateDistanceMap;
     std::function<void(TDim2D paintDim)> SizeSDFGenerator;
+
+    // Recovery after a GPU failure: the main window lifts a stuck brush and ends the paper's
+    // stroke; the program starts itself again (empty: RestartApplication).
+    std::function<void()> RecoverFromBrushDown;
+    std::function<void()> RestartApplication;
+    // The settings window's memory page receives the GPU's free memory (MB).
+    std::function<void(int32_t freeMB)> ReportMemoryUsage;
 };
 
 class TModPaintSim {
@@ -368,6 +375,24 @@ public:
     void OnBeforeArtworkFileIO();
     void OnAfterArtworkFileIO();
 
+    // ---- failures in a frame or a read-back (uPaintSimRecovery.cpp)
+    // A GPU failure: reported, a stroking brush lifted, the paper back to its recovery size (the
+    // view reset); when that fails the user is asked whether to restart.
+    void DoOnGPUException(const std::string& message);
+    // A failure in a frame: GPU failures recover as above; any other is reported and the brush
+    // lifted, the painting and its history kept.
+    void DoOnFrameException(const std::string& message, bool gpuError);
+    // The textures (re)made at the recovery size (768 x 512); false when that failed.
+    bool RecoverToValidDim();
+    // One status line (slot 0) of the artwork's GPU memory; the free memory goes to the settings
+    // window. LastGPUAvailableMemory stays 0 where the driver offers no memory query.
+    void ReportArtworkMemoryUsage();
+    // Repairs of the active layer: the last dab's ping copied to pong (paint in full mode, dry
+    // paint always); the dry mask's z and w cleared (x, y kept); the aggregation map softened.
+    void FixLastDab();
+    void ClearDryMaskZWChannels();
+    void SmoothenAggreMap(int passCount);
+
     // ---- other module operations
     void SetUseFootprintBuffer(bool v);
     void SetPaintSystemPaused(bool v);
@@ -460,6 +485,9 @@ public:
     bool FSettledPaintMode = true;
     bool FRGBNotCMYMode = false;
     bool FRemoveLaidPureWater = false;
+    // Set while a recovery (re)makes the textures: a failure then goes back to the recovery,
+    // which offers a restart, instead of halting the program.
+    bool FRecoveringTextures = false;
     bool NeedRefreshMemUsage = false;
     int32_t LastGPUAvailableMemory = 0;
     bool SkipEarlyExit = false;
@@ -540,5 +568,7 @@ extern std::function<void(const std::string& text)> OnSimSplashStatus;
 // The fatal-failure path of the texture set-up: the box is shown, FatalGPUError is set, then this
 // runs (the program halts); when it returns or is empty the failure is raised again.
 extern std::function<void()> OnSimFatalHalt;
+// Inside a handler: the exception being handled is a GPU failure (EGLError); true with none.
+bool InFlightExceptionIsGPUError();
 
 } // namespace lw

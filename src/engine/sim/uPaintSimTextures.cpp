@@ -127,6 +127,8 @@ void TModPaintSim::InitTextures(const TPaintSimDimensons& dims, bool DimChanged,
         else
             InitTexturesFresh(dims);
     } catch (const std::exception& e) {
+        // A recovery handles its own failure (it offers a restart).
+        if (FRecoveringTextures) throw;
         // Half-made textures are never painted on: after the box the program halts, and where no
         // halt is bound the failure goes on up the error path.
         ShowInitTexturesFailure(e);

@@ -52,6 +52,8 @@ TSimComposition::~TSimComposition() {
     VisDisplayHost.FootprintWater = nullptr;
     TexOpHost.GLPaperSize = nullptr;
     TexOpHost.StepperFrameCount = nullptr;
+    OnTextureOpGPUError = nullptr;
+    if (SimStepper.Module == &FSim) SimStepper.Host.OnGPUException = nullptr;
     if (TSimFlowPasses* f = FSim.FlowPasses()) f->Host.BlendParams = nullptr;
     SFXMan.FOnDryPaper = nullptr;
 }
@@ -163,6 +165,10 @@ void TSimComposition::BindObjects() {
         s.MarkBottomStackDirty = [] {
             if (ScreenCaching) ScreenCaching->MarkBottomStackDirty();
         };
+        // A failure inside a frame: recovered from, or reported with the painting kept.
+        s.OnGPUException = [&sim](const std::string& msg) {
+            sim.DoOnFrameException(msg, InFlightExceptionIsGPUError());
+        };
     }
     if (TSimFlowPasses* f = sim.FlowPasses()) {
         f->Host.ApplyToActivePaint = [&m] { return m.Bool(TBrushCtl::Switch_Brush_ApplyTo_ActivePaint); };
@@ -184,6 +190,8 @@ void TSimComposition::BindObjects() {
         return glm::vec2(g.x, g.y);
     };
     TexOpHost.StepperFrameCount = [] { return SimStepper.FrameCount; };
+    // A read-back of the memory viewer that failed on the GPU.
+    OnTextureOpGPUError = [&sim](const std::string& msg) { sim.DoOnGPUException(msg); };
     if (TSimStrokeEvents* e = sim.StrokeEvents()) {
         // The colour panel's wetness slider shows the brush's water without running its handler.
         e->Host.SettingsMasterWetnessChange = [&m, &sim](float w) {
@@ -313,6 +321,7 @@ std::vector<std::string> TSimComposition::EmptyHooks() const {
         H(StepperFrameBody);
         H(GenerateDistanceMap);
         H(SizeSDFGenerator);
+        H(ReportMemoryUsage);
     }
     if (SimStepper.Module == &sim) {
         const auto& h = SimStepper.Host;

@@ -84,7 +84,6 @@ const std::map<std::string, std::vector<std::string>>& UnboundHooksByOwner() {
              "TSimStepperHost.CheckStraightenBrush",
              "TSimStepperHost.CtrlPressed",
              "TSimStepperHost.MovingLayer",
-             "TSimStepperHost.OnGPUException",
              "TSimStepperHost.QuickStroke",
              "TSimStepperHost.UpdateCaption",
              "TSimStepperHost.UserPanning",
@@ -219,6 +218,7 @@ const std::map<std::string, std::vector<std::string>>& UnboundHooksByOwner() {
          {
              "TLayerOpsHooks.RefreshSettingsThumbnails",
              "TPaintSimHost.DefaultLayerCount",
+             "TPaintSimHost.ReportMemoryUsage",
              "TPaintSimHost.SettingsSetSystemMode",
              "TSimStrokeHost.SettingsUpdateButtonStates",
          }},
