@@ -1,6 +1,8 @@
 // The image importer: stage passes of the import program over the active layer's settled maps.
 #include "uImageImporter.h"
 
+#include "uAlphaModeMan.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -210,7 +212,7 @@ void ImportImageFile(TModPaintSim& sim, const std::filesystem::path& file, bool 
     tex.SetMinFilter(miNearest);
     tex.SetMagFilter(maNearest);
     tex.SetPicture(std::move(picture));
-    importer->ImportImage(tex, aExpand ? 1 : 0, true, sim.ArtworkAlphaMode);
+    importer->ImportImage(tex, aExpand ? 1 : 0, true, AlphaModeMan.GetAlphaMode());
 }
 
 } // namespace lw
