@@ -33,6 +33,7 @@
 #include "uSimBase.h"
 #include "uSimLayers.h"
 #include "uSystemInfo.h"
+#include "uSystemMode.h"
 #include "uTypes.h"
 
 namespace lw {
@@ -51,7 +52,6 @@ class TEyeDropper;
 class TBrushHead;
 class TBrushSettingsBinding;
 
-enum TSystemMode { smLite, smLitePlus, smFull, smFullExtra };
 enum TRenderCacheMode { rmCache, rmRaw, rmOil, rmNagashi, rmNone };
 
 const char* SystemModeName(TSystemMode m);
