@@ -56,6 +56,7 @@ public:
 
 private:
     void BindSettingsHandlers();
+    void BindArtworkInfo(); // uSimCompositionArtwork.cpp
     TModPaintSim& FSim;
     std::vector<int> FTokens;
 };
