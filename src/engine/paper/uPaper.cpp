@@ -39,7 +39,10 @@ private:
     bool FOwns;
 };
 
-TPaper::TPaper() : LayerManager(std::make_unique<TLayerManager>()) { PoreParameters.Init(); }
+TPaper::TPaper() : LayerManager(std::make_unique<TLayerManager>()) {
+    PoreParameters.Init();
+    BindArtworkInfo();
+}
 
 TPaper::~TPaper() = default;
 

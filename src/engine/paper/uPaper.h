@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "uArtworkInfo.h"
 #include "uPaperDimensions.h"
 #include "uPoreParameters.h"
 #include "uSimBase.h"
@@ -120,6 +121,20 @@ public:
     TUpdateSimDimensonsEvent OnUpdateSimDimensons;
     TPaperRecordCommandEvent OnRecordCommand;
 
+    // Artwork information (uPaperArtworkInfo.cpp). ArtworkInfoLinks reach the layers through the
+    // layer manager; the owner binds the entries for objects outside the paper.
+    TArtworkInfo ArtworkInfo;
+    TArtworkInfoLinks ArtworkInfoLinks;
+    bool SaveInfoToINIFile(const std::filesystem::path& FileName, int32_t aArtworkFileVersion,
+                           std::string* error = nullptr);
+    bool LoadInfoFromINIFile(const std::filesystem::path& FileName, TPaintSimDimensons& Dims, TArtworkInfo& Info,
+                             int32_t& ReadVersion);
+    bool LoadArtworkInfoFromTextFile(const std::filesystem::path& FileName, TPaintSimDimensons& Dims,
+                                     TArtworkInfo& Info, int32_t& Version);
+    // Grows the shorter side so that the paper is square, as a user operation (OnUserCropExpand).
+    void MakeSquarePaper();
+    std::function<void(const TMargin4i& Delta)> OnUserCropExpand;
+
     TPaintSimDimensons PaintSimDimensons;
     TPoreParameters PoreParameters;
     TEvaporation Evaporation;
@@ -129,6 +144,7 @@ public:
     std::unique_ptr<TLayerManager> LayerManager;
 
 private:
+    void BindArtworkInfo();
     // Sets FIsBusy for the scope and clears it on every exit; false when another operation runs.
     class TBusyScope;
     void UpdateSizeFactors();

@@ -34,6 +34,7 @@
 #include "uSimBase.h"
 #include "uSimLayers.h"
 #include "uSystemInfo.h"
+#include "uSystemMode.h"
 #include "uTypes.h"
 
 namespace lw {
@@ -53,7 +54,6 @@ class TBrushHead;
 class TBrushSettingsBinding;
 class TImageImporter;
 
-enum TSystemMode { smLite, smLitePlus, smFull, smFullExtra };
 enum TRenderCacheMode { rmCache, rmRaw, rmOil, rmNagashi, rmNone };
 
 const char* SystemModeName(TSystemMode m);

@@ -120,6 +120,7 @@ void TSimComposition::BindObjects() {
     VisDisplayHost.PaperMat = &PaperMat;
     Layers.Hooks.UpdateAllCache = UpdateAllCaches;
     BindPaperDryerAndEffects();
+    BindArtworkInfo();
 
     // Colour panel -> the brush's loading.
     TColorsHooks& c = Colors.Hooks;
@@ -602,6 +603,9 @@ std::vector<std::string> TSimComposition::EmptyHooks() const {
         H(UpdateAllCache);
     }
 #undef H
+    if (Paper && !Paper->OnUserCropExpand) empty.push_back("TPaper.OnUserCropExpand");
+    if (Paper && !Paper->ArtworkInfoLinks.SetOverlayUnderlay)
+        empty.push_back("TArtworkInfoLinks.SetOverlayUnderlay");
     if (Paper && !Paper->OnRecordCommand) empty.push_back("TPaper.OnRecordCommand");
     if (BrushHead && !BrushHead->BrushLoading->OnRecordCommand)
         empty.push_back("TBrushLoading.OnRecordCommand");

@@ -60,6 +60,7 @@ private:
     void BindSettingsHandlers();
     // The paper dryer's and the effects counter's hooks (BindObjects calls it).
     void BindPaperDryerAndEffects();
+    void BindArtworkInfo(); // uSimCompositionArtwork.cpp
     TModPaintSim& FSim;
     std::vector<int> FTokens;
 };

@@ -136,14 +136,12 @@ void ShOpSoftenApply(TModPaintSim& sim, TGLSLShader& sh) {
 void ShOpQuarterApply(TModPaintSim& sim, TGLSLShader& sh) {
     if (sim.FQuarterInputTex) sh.SetTexture("uSrcTex", *sim.FQuarterInputTex);
     sh.SetUniform("uShiftScale", RunningOp() ? RunningOp()->TCShiftScale : TVector4f(0.0f, 0.0f, 1.0f, 1.0f));
-    // Quarter mode is not built yet: its transform is the identity unless a host hands one.
-    const TQuarterTransform q =
-        TexOpHost.QuarterTransform ? TexOpHost.QuarterTransform() : TQuarterTransform{};
-    sh.SetUniform("uQuarterTL", q.Quarters[0]);
-    sh.SetUniform("uQuarterTR", q.Quarters[1]);
-    sh.SetUniform("uQuarterBL", q.Quarters[2]);
-    sh.SetUniform("uQuarterBR", q.Quarters[3]);
-    sh.SetUniform("uLayoutScale", q.LayoutScale);
+    const TQuarterParam q = TexOpHost.QuarterTransform ? TexOpHost.QuarterTransform() : TQuarterParam{};
+    sh.SetUniform("uQuarterTL", q.TL);
+    sh.SetUniform("uQuarterTR", q.TR);
+    sh.SetUniform("uQuarterBL", q.BL);
+    sh.SetUniform("uQuarterBR", q.BR);
+    sh.SetUniform("uLS", q.LS);
     sh.SetUniform("uTranspose", q.Transpose);
 }
 

@@ -13,33 +13,24 @@
 #include "uGLContext.h"
 #include "uGLShader.h"
 #include "uGLTexture.h"
+#include "uQuarterModeMan.h"
 
 namespace lw {
 
 class TModPaintSim;
 struct TLayerMergeValues;
 
-// The quarter transform of the artwork information: per quarter (top-left, top-right, bottom-left,
-// bottom-right) a texture-coordinate (shift x, shift y, scale x, scale y), the layout scale and the
-// transpose flags of the four quarters. The identity until quarter mode exists.
-struct TQuarterTransform {
-    std::array<glm::vec4, 4> Quarters{glm::vec4(0, 0, 1, 1), glm::vec4(0, 0, 1, 1), glm::vec4(0, 0, 1, 1),
-                                      glm::vec4(0, 0, 1, 1)};
-    glm::vec4 LayoutScale{1.0f};
-    glm::vec4 Transpose{0.0f};
-};
-
 // What the handlers read of the main window, the artwork information and other objects not built
 // yet. Empty entries give the default noted.
 struct TTexOpHost {
-    std::function<glm::vec2()> GLPaperSize;              // the paper plane in scene units: (10, 10)
-    std::function<float()> TextureHighlightModulation;   // the artwork's: 1
-    std::function<float()> MainCameraSceneScale;         // the main view camera's: 1
-    std::function<TQuarterTransform()> QuarterTransform; // identity
-    std::function<int()> StepperFrameCount;              // 0
-    std::function<bool()> LayersSnappedForAA;            // false
-    std::function<void()> RepaintMainViewer;             // after a light-box operation
-    std::function<TGLContext*()> MainRenderingContext;   // the current context
+    std::function<glm::vec2()> GLPaperSize;            // the paper plane in scene units: (10, 10)
+    std::function<float()> TextureHighlightModulation; // the artwork's: 1
+    std::function<float()> MainCameraSceneScale;       // the main view camera's: 1
+    std::function<TQuarterParam()> QuarterTransform;   // all zero: the pass copies
+    std::function<int()> StepperFrameCount;            // 0
+    std::function<bool()> LayersSnappedForAA;          // false
+    std::function<void()> RepaintMainViewer;           // after a light-box operation
+    std::function<TGLContext*()> MainRenderingContext; // the current context
 };
 extern TTexOpHost TexOpHost;
 
@@ -54,7 +45,7 @@ TLayerMergeValues LayerMergeValues(TModPaintSim& sim, bool withAlpha);
 // 1 white), its mipmaps regenerated and the main viewer repainted.
 void ApplyLightBoxing(TModPaintSim& sim, TGLTexture& aTex, float LightBoxDegree);
 
-// The quarter pass over the active set (quarter mode; identity transform until it exists).
+// The quarter pass over the active set: the painted quarter reproduced into the other three.
 void QuarterPassOverActiveSet(TModPaintSim& sim);
 
 // True when CheckBox_Scissoring is checked and the brush is not spraying.

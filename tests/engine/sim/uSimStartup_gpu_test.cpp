@@ -127,17 +127,9 @@ const std::map<std::string, std::vector<std::string>>& UnboundHooksByOwner() {
              "TSimStrokeHost.RecordSkeleton",
              "TSimStrokeHost.Recording",
          }},
-        {"the artwork information",
+        {"the user paper operations (crop/expand as a user operation)",
          {
-             "TCacheDisplayHost.Artwork",
-             "TLayersHooks.SetLayerBlend",
-             "TPaperMatHooks.SetDryTouchRemap",
-             "TPaperMatHooks.SetEdgeDarkening",
-             "TPaperMatHooks.SetEdgeRoughness",
-             "TPaperMatHooks.SetTexBias",
-             "TPaperMatHooks.SetTextureDegree",
-             "TPaperMatHooks.SetUserGranulation",
-             "TTexOpHost.TextureHighlightModulation",
+             "TPaper.OnUserCropExpand",
          }},
         {"the blur manager",
          {
@@ -195,6 +187,7 @@ const std::map<std::string, std::vector<std::string>>& UnboundHooksByOwner() {
          }},
         {"the overlay and underlay images",
          {
+             "TArtworkInfoLinks.SetOverlayUnderlay",
              "TSimStrokeHost.OverlayBrushDown",
              "TVisDisplayHost.Overlay",
              "TVisDisplayHost.Underlay",
@@ -207,12 +200,6 @@ const std::map<std::string, std::vector<std::string>>& UnboundHooksByOwner() {
              "TSimStepperHost.SettleOverlayTick",
              "TSimStepperHost.SettlerResetAutoRegional",
              "TSimStrokeHost.MaskOutSettledPaint",
-         }},
-        {"the quarter mode",
-         {
-             "TBrushHeadHost.UndoQuarter",
-             "TSimStepperHost.QuarterModeEnabled",
-             "TTexOpHost.QuarterTransform",
          }},
         {"the settings window",
          {

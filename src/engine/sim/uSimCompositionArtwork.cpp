@@ -1,0 +1,139 @@
+// The artwork information's bindings: what the display, the texture operations, the stepper, the
+// brush head and the undo manager read of it, what the panels write into it, and the objects its
+// file reaches.
+#include "uBrushHead.h"
+#include "uCacheCompositing.h"
+#include "uCacheManager.h"
+#include "uConsole.h"
+#include "uPaintSim.h"
+#include "uPaper.h"
+#include "uSettingsModel.h"
+#include "uSimComposition.h"
+#include "uSimStepper.h"
+#include "uTexOpBindings.h"
+#include "uUndoManager.h"
+
+namespace lw {
+
+namespace {
+
+TVector3f ColorVector(TColor c) {
+    return TVector3f(GetRValue(c) / 255.0f, GetGValue(c) / 255.0f, GetBValue(c) / 255.0f);
+}
+
+TArtworkDisplayValues DisplayValues(const TArtworkInfo& a) {
+    TArtworkDisplayValues v;
+    v.LayerBlend = TVector3f(a.LayerBlend[0], a.LayerBlend[1], a.LayerBlend[2]);
+    v.PaperTint = ColorVector(a.GetPaperTint());
+    v.TextureDegree = a.TextureDegreeWithToggle();
+    v.PaperTexMarkOnly = a.PaperTexMode() == ptMarkOnly;
+    v.RenderAlphaMode = static_cast<int>(a.AlphaMode());
+    v.Granulation = a.GranulationParam().GetShaderParams();
+    v.GranulationPerLayer = a.GranulationParam().FPerLayer;
+    v.BaseColor = a.BaseColor.GetBaseColor();
+    v.BaseColorForFinalComp = a.BaseColor.GetBaseColorForFinalComp(false);
+    v.BaseColorForExport = a.BaseColor.GetBaseColorForFinalComp(true);
+    v.BaseColorVisuallyBlank = a.BaseColor.VisuallyBlank();
+    return v;
+}
+
+// Renders the quarter pass for one quarter with quarter mode on, then puts the manager back as it
+// was, also when the pass fails. No square-paper question is asked on the way.
+void DoTempQuarterRender(TModPaintSim& sim, TQuarter q) {
+    TQuarterModeMan& m = Paper->ArtworkInfo.QuarterModeMan;
+    struct TRestore {
+        TQuarterModeMan& M;
+        bool Enabled, Auto;
+        TQuarter Quarter;
+        ~TRestore() {
+            M.SetEnabled(Enabled);
+            M.SetCurrentQuarter(Quarter);
+            M.AutoSetSquarePaper = Auto;
+        }
+    } restore{m, m.Enabled(), m.AutoSetSquarePaper, m.CurrentQuarter()};
+    m.AutoSetSquarePaper = false;
+    m.SetEnabled(true);
+    m.SetCurrentQuarter(q);
+    QuarterPassOverActiveSet(sim);
+}
+
+} // namespace
+
+void TSimComposition::BindArtworkInfo() {
+    TModPaintSim& sim = FSim;
+    TSettingsModel& m = sim.Settings;
+    if (!Paper) return;
+    TArtworkInfo& a = Paper->ArtworkInfo;
+
+    // Readers.
+    CacheDisplayHost.Artwork = [] {
+        return Paper ? DisplayValues(Paper->ArtworkInfo) : TArtworkDisplayValues{};
+    };
+    TexOpHost.TextureHighlightModulation = [] {
+        return Paper ? Paper->ArtworkInfo.TextureHighLightMod() : 1.0f;
+    };
+    TexOpHost.QuarterTransform = [] {
+        return Paper ? Paper->ArtworkInfo.QuarterModeMan.GetParam() : TQuarterParam{};
+    };
+    if (SimStepper.Module == &sim)
+        SimStepper.Host.QuarterModeEnabled = [] {
+            return Paper && Paper->ArtworkInfo.QuarterModeMan.Enabled();
+        };
+    if (TModuleFramePasses* fp = sim.FramePasses())
+        fp->OnQuarterModePass = [&sim] { QuarterPassOverActiveSet(sim); };
+    if (BrushHead)
+        BrushHead->Host.UndoQuarter = [] {
+            return Paper ? Paper->ArtworkInfo.QuarterModeMan.GetUndoQuarter() : qtUndefined;
+        };
+    if (UndoManager)
+        UndoManager->FDoPerformTempQuarterRender = [&sim](TQuarter q) {
+            if (Paper) DoTempQuarterRender(sim, q);
+        };
+
+    // Writers: the paper panel and the layer panel.
+    TPaperMatHooks& p = PaperMat.Hooks;
+    p.SetUserGranulation = [](float v) {
+        if (Paper) Paper->ArtworkInfo.GranulationParam().SetUserGranulation(v);
+    };
+    p.SetTexBias = [](float v) {
+        if (Paper) Paper->ArtworkInfo.GranulationParam().SetTexBias(v);
+    };
+    p.SetTextureDegree = [](float v) {
+        if (Paper) Paper->ArtworkInfo.SetTextureDegree(v);
+    };
+    p.SetEdgeDarkening = [](float v) {
+        if (Paper) Paper->ArtworkInfo.EdgeDarkening = v;
+    };
+    p.SetEdgeRoughness = [](float v) {
+        if (Paper) Paper->ArtworkInfo.EdgeRoughness = v;
+    };
+    p.SetDryTouchRemap = [](float v) {
+        if (Paper) Paper->ArtworkInfo.SetPaperDryTouchRemap(v);
+    };
+    Layers.Hooks.SetLayerBlend = [](int i, float v) {
+        if (Paper && i >= 0 && i < 3) Paper->ArtworkInfo.LayerBlend[size_t(i)] = v;
+    };
+
+    // Events.
+    a.OnAlphaModeChange = [&sim](void*) {
+        if (CacheDisplayHost.CacheCompositeMaterial) UpdateCacheCompositeShader(sim);
+    };
+    a.OnTextureDegreeChange = [](void*) {
+        if (CacheManager) CacheManager->SetDirtyByContent(true);
+    };
+
+    // What the file reaches beyond the paper.
+    TArtworkInfoLinks& l = Paper->ArtworkInfoLinks;
+    l.SetLayerCount = [](int32_t n) {
+        if (Paper) Paper->LayerManager->SetLayerCount(n);
+    };
+    l.ArtworkAlphaMode = [&sim] { return sim.ArtworkAlphaMode; };
+    l.SetArtworkAlphaMode = [&sim](TArtworkAlphaMode mode) { sim.ArtworkAlphaMode = mode; };
+    l.MakeOldRGBCompatible = [this] { Colors.MakeOldRGBCompatible(); };
+    l.SetGranulationPerLayerSwitch = [&m](bool v) { m.SetBool(TPaperMatCtl::Switch_GranulationPerLayer, v); };
+    l.ConsoleDisplay = [](const std::string& s) {
+        if (Console) Console->Display(s);
+    };
+}
+
+} // namespace lw
