@@ -2,6 +2,7 @@
 // brush head and the undo manager read of it, what the panels write into it, and the objects its
 // file reaches.
 #include "uBrushHead.h"
+#include "uAlphaModeMan.h"
 #include "uCacheCompositing.h"
 #include "uCacheManager.h"
 #include "uConsole.h"
@@ -124,11 +125,11 @@ void TSimComposition::BindArtworkInfo() {
 
     // What the file reaches beyond the paper.
     TArtworkInfoLinks& l = Paper->ArtworkInfoLinks;
-    l.SetLayerCount = [](int32_t n) {
-        if (Paper) Paper->LayerManager->SetLayerCount(n);
-    };
-    l.ArtworkAlphaMode = [&sim] { return sim.ArtworkAlphaMode; };
-    l.SetArtworkAlphaMode = [&sim](TArtworkAlphaMode mode) { sim.ArtworkAlphaMode = mode; };
+    l.SetLayerCount = [&sim](int32_t n) { sim.UserSetLayerCount(n); };
+    l.ArtworkAlphaMode = [] { return AlphaModeMan.GetAlphaMode(); };
+    l.SetArtworkAlphaMode = [](TArtworkAlphaMode mode) { AlphaModeMan.SetAlphaMode(mode); };
+    // Square paper for the rotating quarter modes, as the user's own crop/expand (undoable).
+    Paper->OnUserCropExpand = [&sim](const TMargin4i& d) { sim.UserCropExpand(d); };
     l.MakeOldRGBCompatible = [this] { Colors.MakeOldRGBCompatible(); };
     l.SetGranulationPerLayerSwitch = [&m](bool v) { m.SetBool(TPaperMatCtl::Switch_GranulationPerLayer, v); };
     l.ConsoleDisplay = [](const std::string& s) {

@@ -127,10 +127,6 @@ const std::map<std::string, std::vector<std::string>>& UnboundHooksByOwner() {
              "TSimStrokeHost.RecordSkeleton",
              "TSimStrokeHost.Recording",
          }},
-        {"the user paper operations (crop/expand as a user operation)",
-         {
-             "TPaper.OnUserCropExpand",
-         }},
         {"the blur manager",
          {
              "TFlowPassHost.BlurParams",
