@@ -108,9 +108,11 @@ TFormMain::TFormMain(TModPaintSim& sim, TGLContext* programContext)
     FLogic->GLCadencer.OnStateChange = [this] { ScheduleDriver(); };
 
     FLogic->FormCreate();
+    BindCanvasView();
 }
 
 TFormMain::~TFormMain() {
+    qApp->removeEventFilter(this);
     FDriver->stop();
     FLogic->GLCadencer.OnStateChange = nullptr;
     if (FProgramContext) FProgramContext->MakeCurrent();
@@ -164,6 +166,7 @@ void TFormMain::Init(TFormSettings&) {
     if (FormSplash) FormSplash->AnimationEnabled = UseAlphaBlend && SystemInfo.BlendSupported;
     if (FProgramContext) FProgramContext->MakeCurrent();
     FLogic->Init();
+    if (FLogic->CursorManager) FLogic->CursorManager->Init();
 }
 
 bool TFormMain::SplashCloseStep() {
