@@ -111,6 +111,7 @@ TFormMain::TFormMain(TModPaintSim& sim, TGLContext* programContext)
     FLogic->GLCadencer.OnStateChange = [this] { ScheduleDriver(); };
 
     FLogic->FormCreate();
+    BindCanvasView();
 }
 
 void TFormMain::BindInput(TInputManager& manager) {
@@ -121,6 +122,7 @@ void TFormMain::BindInput(TInputManager& manager) {
 
 TFormMain::~TFormMain() {
     FCanvasInputBinding.reset();
+    qApp->removeEventFilter(this);
     FDriver->stop();
     FLogic->GLCadencer.OnStateChange = nullptr;
     if (FProgramContext) FProgramContext->MakeCurrent();
@@ -174,6 +176,7 @@ void TFormMain::Init(TFormSettings&) {
     if (FormSplash) FormSplash->AnimationEnabled = UseAlphaBlend && SystemInfo.BlendSupported;
     if (FProgramContext) FProgramContext->MakeCurrent();
     FLogic->Init();
+    if (FLogic->CursorManager) FLogic->CursorManager->Init();
 }
 
 bool TFormMain::SplashCloseStep() {

@@ -64,6 +64,7 @@ protected:
     void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     TCanvasInputHooks FCanvasInput;
@@ -72,6 +73,14 @@ private:
     void DriveCadencer();
     void ScheduleDriver();
     void RenderAndRepaint();
+    // The canvas view: keys held (tracked from Qt's key and mouse events while the window is
+    // active), the pointer's drags, the cursor.
+    void BindCanvasView();
+    void PollViewKeys();
+    struct TViewKeys {
+        bool Space = false, Ctrl = false, Alt = false, Shift = false, Middle = false;
+    } FKeys;
+    int FCanvasCursor = 0;
 
     std::unique_ptr<TMainWindow> FLogic;
     TGLSceneViewer* FViewer = nullptr;

@@ -44,22 +44,6 @@ float TMainScene::PaperHeight() const {
     return GLPaper->Height;
 }
 
-void TMainScene::FitToPaper(TDim2D paintDim, TDim2D viewer) {
-    const float aspect = paintDim.Height > 0 ? paintDim.AspectRatio() : 1.0f;
-    GLPaper->Width = aspect >= 1.0f ? kPaperLongSide : kPaperLongSide * aspect;
-    GLPaper->Height = aspect >= 1.0f ? kPaperLongSide / aspect : kPaperLongSide;
-    GLTable->Width = GLPaper->Width * 2;
-    GLTable->Height = GLPaper->Height * 2;
-    // The user camera frames the whole paper with a margin: the camera's span along the viewport's
-    // longer side is what both paper sides need.
-    const float w = static_cast<float>(std::max(viewer.Width, 1)),
-                h = static_cast<float>(std::max(viewer.Height, 1));
-    const float needX = GLPaper->Width * (w >= h ? 1.0f : h / w);
-    const float needY = GLPaper->Height * (w >= h ? w / h : 1.0f);
-    const float span = std::max(needX, needY) / 0.9f;
-    GLCameraUser->SceneScale = 100.0f / (GLCameraUser->FocalLength * span);
-}
-
 void TSceneViewerBuffer::SetSize(int w, int h) {
     w = std::max(w, 1);
     h = std::max(h, 1);

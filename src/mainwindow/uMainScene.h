@@ -47,9 +47,6 @@ public:
     // camera). Not part of Root: only the caches draw it.
     TPaperDisplayScene PaperVis;
 
-    // Sizes the paper plane and the table to the paper's aspect (the long side 10 scene units, as
-    // the simulation's paper plane) and frames the paper with the user camera in a viewer of the size.
-    void FitToPaper(TDim2D paintDim, TDim2D viewer);
     // Scene units of the paper plane.
     float PaperWidth() const;
     float PaperHeight() const;

@@ -80,6 +80,7 @@ void TMainWindow::FormCreate() {
     SetNeedPromptSave(false);
     FDPIScale = 1.0f;
     CreateTimers();
+    BindView();
     // The view caches, then the module's simulation objects over this window's scene.
     if (!CacheManager) {
         CreateGlobalViewCaches();
@@ -138,7 +139,7 @@ void TMainWindow::BindSimHost() {
     h.ViewerSize = Ask(Host.ViewerSize, TDim2D{1024, 768});
     h.SetGLPaperDimension = [this](TDim2D paint) {
         Scene.PaperVis.FitToPaper(paint, *FSim.GLCameraSim);
-        Scene.FitToPaper(paint, Ask(Host.ViewerSize, TDim2D{1024, 768}));
+        OnPaperDimAfterChange(paint);
     };
     h.ClearPromptToSave = [this] { ClearNeedPromptSave(); };
     h.SetPromptToSave = [this] { SetNeedPromptSave(true); };
@@ -158,7 +159,7 @@ void TMainWindow::BindSimHost() {
     CacheDisplayHost.CacheCompositeMaterial = Scene.PaperVis.Library.Find("CacheComposite");
 
     TSimStepperHost& s = SimStepper.Host;
-    s.UserPanning = [this] { return UserPanning; };
+    s.UserPanning = [this] { return UserPanning || (Pointer && Pointer->UserPanning); };
     s.UpdateCaption = [this](int32_t frame) { UpdateCaption(frame); };
     FSimHostBound = true;
 }
@@ -555,7 +556,9 @@ void TMainWindow::DoOnResize() {
         FSim.Host.ViewerSize = v;
         FitScreenCache();
         Viewer.SetSize(v.Width, v.Height);
-        if (Paper) Scene.FitToPaper(Paper->PaintSimDimensons.GetPaintMapDim(), v);
+        View.UpdateFitSceneScale();
+        View.RestrictZoom();
+        View.ResetViewIfFitToZoomAll();
         if (ScreenCaching && ScreenCaching->Initialized()) ScreenCaching->RenderNow(true);
     } catch (...) {
         PopPauseGPU();

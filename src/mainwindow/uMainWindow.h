@@ -13,7 +13,10 @@
 
 #include "uGLCadencer.h"
 #include "uGradientRamp.h"
+#include "uCursorManager.h"
 #include "uMainScene.h"
+#include "uPointerDispatch.h"
+#include "uViewControl.h"
 #include "uTypes.h"
 
 namespace lw {
@@ -140,6 +143,14 @@ public:
     TSimComposition* Composition() { return FComposition.get(); }
     TMainScene Scene;
     TSceneViewerBuffer Viewer;
+    // The canvas view (zoom, pan, rotation) and, from FormCreate, the cursor manager and the pointer's
+    // move dispatch over the canvas.
+    TViewControl View{Scene};
+    std::unique_ptr<TCursorManager> CursorManager;
+    std::unique_ptr<TPointerDispatch> Pointer;
+    // The paper's size changed (pixels): the scene's paper, the fit, the limits, the grid and a
+    // fitted view.
+    void OnPaperDimAfterChange(TDim2D paintDim, bool doResetView = true);
     TGLCadencer GLCadencer;
 
     // ---- set-up (three stages, in this order)
@@ -270,6 +281,7 @@ private:
     void Post(uint32_t msg);
     bool BrushStroking() const;
     void FitScreenCache();
+    void BindView();
 
     TModPaintSim& FSim;
     TSettingsModel* FSettings;

@@ -221,7 +221,11 @@ glm::mat4 TGLCamera::ProjectionMatrix(int w, int h) const {
     float span = 100.0f / (FocalLength * SceneScale);
     float hw = span * 0.5f;
     float hh = span * 0.5f;
-    if (w > 0 && h > 0) {
+    if (PixelsPerUnit > 0.0f && w > 0 && h > 0) {
+        const float k = 0.5f / (PixelsPerUnit * SceneScale);
+        hw = static_cast<float>(w) * k;
+        hh = static_cast<float>(h) * k;
+    } else if (w > 0 && h > 0) {
         if (w >= h)
             hh = hw * static_cast<float>(h) / static_cast<float>(w);
         else

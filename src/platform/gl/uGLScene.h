@@ -192,6 +192,10 @@ public:
     float FocalLength = 10.0f;
     float DepthOfView = 100.0f;
     float SceneScale = 1.0f;
+    // Above 0: the projection shows PixelsPerUnit x SceneScale viewport pixels per scene unit, whatever
+    // the viewport's size (the canvas's camera). 0: the span 100 / (FocalLength x SceneScale) covers
+    // the viewport's longer side.
+    float PixelsPerUnit = 0.0f;
 
     glm::mat4 ViewMatrix() const;
     glm::mat4 ProjectionMatrix(int viewportWidth, int viewportHeight) const;

@@ -1,0 +1,85 @@
+// The main window's canvas view: the view control's neighbours, the cursor manager and the pointer's
+// move dispatch, and the paper-size change.
+#include <algorithm>
+
+#include "uBrushHead.h"
+#include "uCacheManager.h"
+#include "uConsole.h"
+#include "uMainWindow.h"
+#include "uPaintSim.h"
+#include "uPaper.h"
+
+namespace lw {
+
+namespace {
+TDim2D PaintDim() {
+    return Paper ? Paper->PaintSimDimensons.GetPaintMapDim() : TDim2D{256, 256};
+}
+} // namespace
+
+void TMainWindow::BindView() {
+    TViewControlHost& v = View.Host;
+    v.ViewerSize = [this] { return Host.ViewerSize ? Host.ViewerSize() : TDim2D{1024, 768}; };
+    v.PaintMapDim = [] { return PaintDim(); };
+    v.DryMaskDim = [] { return Paper ? Paper->PaintSimDimensons.GetDryMaskDim() : TDim2D{1024, 1024}; };
+    v.LBMDim = [] { return Paper ? Paper->PaintSimDimensons.GetLBMDim() : TDim2D{256, 256}; };
+    v.DebugMode = [this] { return Host.DebugMode && Host.DebugMode(); };
+    v.ConsoleLastLine = [](const std::string& line) {
+        if (Console) Console->Display(line);
+    };
+    // The screen cache renders paper space, so a view change leaves it valid; content changes and
+    // the whole-cache update go to the cache manager.
+    v.CachesDirtyByContent = [] {
+        if (CacheManager) CacheManager->SetDirtyByContent(true);
+    };
+    v.UpdateAllCache = [] {
+        if (CacheManager) CacheManager->UpdateAllCache();
+    };
+    v.UpdateFPSOrZoomDisplay = [this] { UpdateFPSOrZoomDisplay(); };
+    v.UpdateBrushPosture = [this](bool onlyIfBig, bool skipDeform) {
+        if (Host.UpdateBrushPosture) Host.UpdateBrushPosture(onlyIfBig, skipDeform);
+    };
+    v.BrushStroking = [this] { return BrushStroking(); };
+    v.ApplyPostChangeAsStroke = [this] {
+        if (!BrushDrivingEnabled || !Pointer) return;
+        const TVector2f p = Host.MouseClientPos ? Host.MouseClientPos() : TVector2f(0.0f);
+        Pointer->OnBrushDriverMove({}, static_cast<int>(p.x), static_cast<int>(p.y));
+    };
+    v.TranslatePaper = [](glm::vec2 d, float w, float h) {
+        if (Paper) Paper->Translate(d, w, h);
+    };
+    View.FDPIScale = FDPIScale;
+    View.SetDefaultZoomLimit(false);
+    if (!Host.SetViewAngleDelta)
+        Host.SetViewAngleDelta = [this](float dx, float dy, bool upd, bool snap) {
+            View.SetViewAngleDelta(dx, dy, upd, snap);
+        };
+
+    CursorManager = std::make_unique<TCursorManager>();
+    Pointer = std::make_unique<TPointerDispatch>(Scene, View, *CursorManager);
+    TPointerDispatchHost& p = Pointer->Host;
+    p.UserLevelDev = [this] { return Host.UserLevel && Host.UserLevel() >= 3; };
+    p.IsCursorDrivingBrush = [this] { return !Host.IsCursorDrivingBrush || Host.IsCursorDrivingBrush(); };
+    p.PenInProximity = [this] { return Host.PenInProximity && Host.PenInProximity(); };
+    p.TranslateBegin = [](bool all) {
+        if (Paper) Paper->TranslateBegin(all);
+    };
+    p.TranslateEnd = [] {
+        if (Paper) Paper->TranslateEnd();
+    };
+    Pointer->MouseControlSceneSpace = FMouseControlMode == mcSceneSpace;
+}
+
+void TMainWindow::OnPaperDimAfterChange(TDim2D paintDim, bool doResetView) {
+    View.SetGLPaperDimension(paintDim);
+    View.SetDefaultZoomLimit(Host.UserLevel && Host.UserLevel() >= 3);
+    View.SetPaperGrid(paintDim);
+    if (CacheManager) CacheManager->UpdateAllCache();
+    View.UpdateFitSceneScale();
+    if (doResetView)
+        View.ResetView(0);
+    else
+        View.RestrictZoom();
+}
+
+} // namespace lw
