@@ -10,6 +10,7 @@
 #include "uPaintSim.h"
 #include "uPrompter.h"
 #include "uSettingsModel.h"
+#include "uSimStartup.h"
 #include "uSimStepper.h"
 
 namespace lw::test {
@@ -17,6 +18,7 @@ namespace lw::test {
 class SimModuleTest : public GLTest {
 protected:
     void TearDown() override {
+        startup.reset();
         sim.reset();
         GLTest::TearDown();
     }
@@ -32,10 +34,27 @@ protected:
         return sim->Init();
     }
 
+    // The program's headless start-up (the composition root) over a new module, paper and viewer of
+    // the given size, one fixed step of 1/60 s per frame; false when the module did not start.
+    bool StartThroughStartup(TDim2D size) {
+        startup.reset();
+        sim.reset();
+        FatalGPUError = false;
+        NewModule();
+        TSimStartupOptions o;
+        o.ViewerSize = size;
+        o.PaperSize = size;
+        startup = std::make_unique<TSimStartup>(*sim, o);
+        if (!startup->Start()) return false;
+        SimStepper.FixedTimeStep = 1.0 / 60.0;
+        return true;
+    }
+
     TSettingsModel settings;
     TScriptedPrompter prompter;
     TScopedPrompter scoped{prompter};
     std::unique_ptr<TModPaintSim> sim;
+    std::unique_ptr<TSimStartup> startup; // set by StartThroughStartup
 };
 
 // One frame of a scripted hand on the global brush head: the pose (pitch and roll in degrees,

@@ -22,29 +22,16 @@ class PaperDryerGpu : public test::SimModuleTest {
 protected:
     void SetUp() override {
         GLTest::SetUp();
-        FatalGPUError = false;
-        NewModule();
-        TSimStartupOptions o;
-        o.ViewerSize = {W, H};
-        o.PaperSize = {W, H};
-        startup = std::make_unique<TSimStartup>(*sim, o);
-        ASSERT_TRUE(startup->Start());
+        ASSERT_TRUE(StartThroughStartup({W, H}));
         ASSERT_NE(PaperDryer, nullptr);
-        SimStepper.FixedTimeStep = 1.0 / 60.0;
         SimStepper.StepEnabled = true; // the program is not idle
         Paper->Evaporation = {0.0f, 0.0f};
-    }
-    void TearDown() override {
-        startup.reset();
-        SimModuleTest::TearDown();
     }
     TActiveLayerMLPPSet Set() { return Paper->LayerManager->ActiveMLPPSet(); }
     std::vector<glm::vec4> Water() {
         TGLMatLibPingPong* lbm = Set().LBM;
         return FlowReadTexels(*lbm->PingTex(lbm->IndexOf("Dist0Map")));
     }
-
-    std::unique_ptr<TSimStartup> startup;
 };
 
 TEST_F(PaperDryerGpu, WetWholePaperWetsEveryTexelInOneStep) {

@@ -59,21 +59,8 @@ protected:
     }
     // A fresh module over the same settings model.
     void Restart() {
-        startup.reset();
-        sim.reset();
         down = false;
-        FatalGPUError = false;
-        NewModule();
-        TSimStartupOptions o;
-        o.ViewerSize = {W, H};
-        o.PaperSize = {W, H};
-        startup = std::make_unique<TSimStartup>(*sim, o);
-        ASSERT_TRUE(startup->Start());
-        SimStepper.FixedTimeStep = 1.0 / 60.0;
-    }
-    void TearDown() override {
-        startup.reset();
-        SimModuleTest::TearDown();
+        ASSERT_TRUE(StartThroughStartup({W, H}));
     }
 
     // One frame: the pose (pitch and roll in degrees, pressure 0..1, tip at scene x, z), then a step.
@@ -123,7 +110,6 @@ protected:
         return {in, out};
     }
 
-    std::unique_ptr<TSimStartup> startup;
     bool down = false;
 };
 

@@ -225,18 +225,7 @@ class SimStartupTest : public test::SimModuleTest {
 protected:
     void SetUp() override {
         GLTest::SetUp();
-        FatalGPUError = false;
-        NewModule();
-        TSimStartupOptions o;
-        o.ViewerSize = {W, H};
-        o.PaperSize = {W, H};
-        startup = std::make_unique<TSimStartup>(*sim, o);
-        ASSERT_TRUE(startup->Start());
-        SimStepper.FixedTimeStep = 1.0 / 60.0;
-    }
-    void TearDown() override {
-        startup.reset();
-        SimModuleTest::TearDown();
+        ASSERT_TRUE(StartThroughStartup({W, H}));
     }
     void Pose(float x, float z, float pressure) { test::PoseBrush(*sim, down, x, z, 25, 10, pressure); }
     void Stroke(float x0, float len) {
@@ -256,7 +245,6 @@ protected:
         return pic;
     }
 
-    std::unique_ptr<TSimStartup> startup;
     bool down = false;
 };
 
