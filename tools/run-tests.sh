@@ -10,4 +10,6 @@ cd "$build"
 export LIBGL_ALWAYS_SOFTWARE=1
 export EGL_PLATFORM=surfaceless
 export QT_QPA_PLATFORM=xcb
-xvfb-run -a -s "-screen 0 1600x1000x24" ctest --output-on-failure -j "$(nproc)" "$@"
+# -noreset: with parallel gui tests the server must not regenerate when the last client leaves,
+# or a test connecting in that moment fails with "could not connect to display".
+xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" ctest --output-on-failure -j "$(nproc)" "$@"
