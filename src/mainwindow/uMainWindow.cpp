@@ -14,6 +14,7 @@
 #include "uConsole.h"
 #include "uErrors.h"
 #include "uPaintSim.h"
+#include "uPaintSimParticles.h"
 #include "uPaper.h"
 #include "uSimComposition.h"
 #include "uPrompter.h"
@@ -90,6 +91,8 @@ void TMainWindow::FormCreate() {
     if (!BrushHead) FSim.CreateSimulationObjects();
     if (!FComposition) FComposition = std::make_unique<TSimComposition>(FSim);
     FComposition->OnDryPaperResetIdle = [this] { ResetIdle(); };
+    if (TSimParticles* p = FSim.Particles())
+        p->Host.PenInProximity = [this] { return Host.PenInProximity && Host.PenInProximity(); };
     FComposition->BindObjects();
     if (TSimStrokeEvents* e = FSim.StrokeEvents())
         e->Host.RequestFixLastDab = [this] { FFixLastDabRequest = true; };

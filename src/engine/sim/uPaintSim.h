@@ -53,6 +53,13 @@ class TEyeDropper;
 class TBrushHead;
 class TBrushSettingsBinding;
 class TImageImporter;
+class TSimParticles;
+struct TSprayerRing;
+struct TGLParticle;
+// Frees the module's particle systems where their type is complete (uPaintSimParticles.cpp).
+struct TSimParticlesDeleter {
+    void operator()(TSimParticles* p) const;
+};
 
 enum TRenderCacheMode { rmCache, rmRaw, rmOil, rmNagashi, rmNone };
 
@@ -128,6 +135,10 @@ struct TPaintSimHost {
     TGLBaseSceneObject* DCBCMask = nullptr;
     TGLBaseSceneObject* DCBCLBM = nullptr;
     TGLBaseSceneObject* DCBCPaintMap = nullptr;
+    // The brush's turn-and-base node (the ink drops leave along its Y axis) and the sprayer ring;
+    // nullptr: the particle systems' stand-ins (a node that follows the brush head's base).
+    TGLBaseSceneObject* DCBrushTurnAndBase = nullptr;
+    TSprayerRing* GLSprayerRing = nullptr;
     // Holds "PaperSim", "TuftSim", "BCLBM", "BCMask", "BCPaintMap"; nullptr: the module's own.
     TGLMaterialLibrary* PaperLibrary = nullptr;
     // The main window's paper plane the view caches draw (nullptr: no caches are set up by Init),
@@ -404,6 +415,22 @@ public:
     void ApplyBrushScissor(TGLFBORenderer& fbo, TDim2D mapDim);
     void ReleaseBrushScissor(TGLFBORenderer& fbo);
 
+    // ---- ink drops (uPaintSimParticles.cpp): Sprayer, Dripper and their particle systems, made by
+    // CreateSimulationObjects and freed by DestroyPaintObjects; the managers' handlers.
+    TSimParticles* Particles() const { return FParticles.get(); }
+    void CreateParticleSystems();
+    void DestroyParticleSystems();
+    // The brush's pressure while the tablet pen is in proximity, else 0.5.
+    float GetParticlePressure() const;
+    void PFXManSprayerCreateParticle(TGLParticle& p);
+    void PFXManDripperCreateParticle(TGLParticle& p);
+    void PFXManSprayerParticleProgress(TGLParticle& p, bool& remove);
+    void PFXManDripperParticleProgress(TGLParticle& p, bool& remove);
+    void PFXManSprayerProgress(double dt);
+    void PFXManDripperProgress(double dt);
+    void PFXManSprayerRenderParticle(TGLParticle& p, const TGLRenderInfo& ri);
+    void PFXManDripperRenderParticle(TGLParticle& p, const TGLRenderInfo& ri);
+
     // ---- components by name
     // Every shader component by name (the texture operations' own components included once they
     // exist); raises ELumiwash for an unknown name.
@@ -548,6 +575,8 @@ private:
     std::unique_ptr<TSimStrokeEvents> FStrokeEvents;
     std::unique_ptr<TUndoRestoreHandlers> FUndoRestore;
     std::unique_ptr<TImageImporter> FImageImporter;
+    std::unique_ptr<TSimParticles, TSimParticlesDeleter> FParticles;
+    void RenderInkDrop(TGLParticle& p, const TGLRenderInfo& ri, bool dripper);
     int FUndoLevelToken = -1;
     std::unique_ptr<TBrushSettingsBinding> FBrushSettings;
     TSettingsModel* FBoundSettings = nullptr; // the model the debug-display handler is subscribed to

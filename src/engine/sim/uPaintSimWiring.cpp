@@ -79,6 +79,7 @@ void TModPaintSim::CreateSimulationObjects(TTuftMesh* TuftMesh, TTuftMesh* TuftL
     }
     if (!FDeposition) BindStepper();
     if (!FStrokeEvents) BindStrokeEvents();
+    CreateParticleSystems();
     BindSettingsModel();
 }
 
@@ -161,6 +162,7 @@ void TModPaintSim::DestroyPaintObjects() {
         EyeDropper = nullptr;
     }
     FOwnsEyeDropper = false;
+    DestroyParticleSystems();
     if (FOwnsEffectorManager) FreeEffectorManager();
     FOwnsEffectorManager = false;
     FOwnTuftMesh.reset();

@@ -121,6 +121,7 @@ void TSimComposition::BindObjects() {
     Layers.Hooks.UpdateAllCache = UpdateAllCaches;
     BindPaperDryerAndEffects();
     BindArtworkInfo();
+    BindParticles();
 
     // Colour panel -> the brush's loading.
     TColorsHooks& c = Colors.Hooks;
@@ -609,6 +610,7 @@ std::vector<std::string> TSimComposition::EmptyHooks() const {
     if (Paper && !Paper->OnRecordCommand) empty.push_back("TPaper.OnRecordCommand");
     if (BrushHead && !BrushHead->BrushLoading->OnRecordCommand)
         empty.push_back("TBrushLoading.OnRecordCommand");
+    AppendEmptyParticleHooks(empty);
     return empty;
 }
 

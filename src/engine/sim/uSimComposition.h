@@ -61,6 +61,10 @@ private:
     // The paper dryer's and the effects counter's hooks (BindObjects calls it).
     void BindPaperDryerAndEffects();
     void BindArtworkInfo(); // uSimCompositionArtwork.cpp
+    // The ink drops' hooks and the sprayer controls (uSimCompositionParticles.cpp).
+    void BindParticles();
+    void AppendEmptyParticleHooks(std::vector<std::string>& empty) const;
+    bool FParticlesBound = false;
     TModPaintSim& FSim;
     std::vector<int> FTokens;
 };

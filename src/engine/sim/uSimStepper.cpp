@@ -290,6 +290,7 @@ void TSimStepper::Step(double DeltaTime, bool Force) {
     const bool touchPause = Module && Module->WPauseSimForTouchManipulation;
     if ((Force || StepEnabled) && !touchPause) {
         try {
+            if (Host.ParticleProgress) Host.ParticleProgress(DeltaTime);
             StepFrame(DeltaTime, false);
             if (Host.SettleOverlayTick) Host.SettleOverlayTick();
         } catch (const std::exception& e) {

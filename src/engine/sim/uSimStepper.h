@@ -162,6 +162,7 @@ struct TSimStepperHost {
     std::function<void()> RefreshSettledPaintCache; // screen cache: bottom stack and active layer
     std::function<void()> MarkBottomStackDirty;     // after the blender's passes
     std::function<void()> SFXTick;
+    std::function<void(double dt)> ParticleProgress; // the ink drops, before every frame
     // A failure inside a frame; empty: the message goes to the console.
     std::function<void(const std::string& message)> OnGPUException;
 };

@@ -1,0 +1,7 @@
+#include "uDripper.h"
+
+namespace lw {
+
+TDripper* Dripper = nullptr;
+
+} // namespace lw
