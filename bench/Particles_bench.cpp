@@ -1,7 +1,7 @@
 // Ink-drop particles: the CPU side alone (a manager with the sprayer's landing checks holding 2000
 // or 5000 drops, stepped one frame), and whole simulation frames on a 512 x 384 paper with 5000 drops
 // in the sprayer's manager, a stream of them landing and depositing through the footprint pass each
-// frame (support/BenchMain.cpp gives the headless GL context).
+// frame, against the same frames without drops (support/BenchMain.cpp gives the headless GL context).
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
@@ -90,4 +90,4 @@ void BM_SprayFrame(benchmark::State& st) {
 } // namespace
 
 BENCHMARK(BM_ParticleProgress)->Arg(2000)->Arg(5000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SprayFrame)->Arg(5000)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SprayFrame)->Arg(0)->Arg(5000)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
