@@ -297,7 +297,8 @@ TEST(Startup, TooOldOpenGLAbortEndsBeforeTheMessageLoopIgnoreGoesOn) {
 // the first one's quit timer only has to outlast the second one's short run.
 TEST(Startup, SecondInstanceHandsItsFileToTheFirstUnlessMultiInsExists) {
     TAppRun first(Fresh("single"));
-    first.Env["LW_TEST_QUIT_AFTER_MS"] = "8000";
+    // Generous quit timers: under a loaded CI machine an instance takes seconds to start.
+    first.Env["LW_TEST_QUIT_AFTER_MS"] = "15000";
     first.Start();
     ASSERT_TRUE(first.WaitReady());
 
@@ -313,6 +314,7 @@ TEST(Startup, SecondInstanceHandsItsFileToTheFirstUnlessMultiInsExists) {
 
     // With the flag file both run side by side: exactly one of them, the second, opens the file.
     std::ofstream(first.UserData() / "Multi.ins");
+    first.Env["LW_TEST_QUIT_AFTER_MS"] = "30000";
     first.Start();
     ASSERT_TRUE(first.WaitReady());
     second.Env["LW_TEST_QUIT_AFTER_MS"] = "300";
