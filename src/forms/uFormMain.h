@@ -13,6 +13,7 @@
 #include "uCanvasInputHooks.h"
 #include "uMainWindow.h"
 
+class QAction;
 class QTimer;
 
 namespace lw {
@@ -79,7 +80,13 @@ private:
     void PollViewKeys();
     struct TViewKeys {
         bool Space = false, Ctrl = false, Alt = false, Shift = false, Middle = false;
+        bool Left = false, Right = false, Up = false, Down = false;
     } FKeys;
+    // The view actions with their keys ("View Reset": F10 and Home; "View Rotate Left/Right":
+    // Page Up and Page Down).
+    QAction *Action_View_Reset = nullptr, *Action_View_Rotate_Left = nullptr,
+            *Action_View_Rotate_Right = nullptr;
+    void CreateViewActions();
     int FCanvasCursor = 0;
 
     std::unique_ptr<TMainWindow> FLogic;

@@ -4,6 +4,7 @@
 
 #include "uFormMain.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -42,7 +43,23 @@ void TFormMain::BindCanvasView() {
     w.CursorManager->Host.TargetCursor = [this] { return FCanvasCursor; };
     // The key poll of the frame loop hands the held keys to the cursor manager.
     TMainWindowHost& h = w.Host;
-    if (!h.KeyPoll) h.KeyPoll = [this](float, float) { PollViewKeys(); };
+    if (!h.KeyPoll)
+        h.KeyPoll = [this](float sceneScale, float deltaTime) {
+            if (!isActiveWindow()) FKeys = {};
+            FKeys.Middle = QGuiApplication::mouseButtons() & Qt::MiddleButton;
+            TKeyPollKeys k;
+            k.Left = FKeys.Left;
+            k.Right = FKeys.Right;
+            k.Up = FKeys.Up;
+            k.Down = FKeys.Down;
+            k.Space = FKeys.Space;
+            k.Ctrl = FKeys.Ctrl;
+            k.Alt = FKeys.Alt;
+            k.Shift = FKeys.Shift;
+            k.Middle = FKeys.Middle;
+            FLogic->KeyPoller->Poll(k, sceneScale, deltaTime);
+        };
+    CreateViewActions();
     w.Pointer->Host.SetViewerCursor = [this](int c) { FLogic->CursorManager->Host.SetTargetCursor(c); };
     w.Pointer->Host.RenderNow = [this] { RenderAndRepaint(); };
     if (!FViewer) return;
@@ -76,6 +93,31 @@ void TFormMain::PollViewKeys() {
                                       w.Pointer && w.Pointer->FSPanningLayer, false);
 }
 
+void TFormMain::CreateViewActions() {
+    auto make = [this](const char* name, const char* caption, QList<QKeySequence> keys, auto run) {
+        auto* a = new QAction(tr(caption), this);
+        a->setObjectName(name);
+        a->setShortcuts(keys);
+        a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a);
+        connect(a, &QAction::triggered, this, [this, run] {
+            if (FProgramContext) FProgramContext->MakeCurrent();
+            run(*FLogic);
+            RenderAndRepaint();
+        });
+        return a;
+    };
+    Action_View_Reset =
+        make("Action_View_Reset", "View Reset", {QKeySequence(Qt::Key_F10), QKeySequence(Qt::Key_Home)},
+             [](TMainWindow& w) { w.ActionViewReset(); });
+    Action_View_Rotate_Left =
+        make("Action_View_Rotate_Left", "View Rotate Left", {QKeySequence(Qt::Key_PageUp)},
+             [](TMainWindow& w) { w.ActionViewRotateLeft(); });
+    Action_View_Rotate_Right =
+        make("Action_View_Rotate_Right", "View Rotate Right", {QKeySequence(Qt::Key_PageDown)},
+             [](TMainWindow& w) { w.ActionViewRotateRight(); });
+}
+
 bool TFormMain::eventFilter(QObject* watched, QEvent* e) {
     const QEvent::Type t = e->type();
     if (t == QEvent::KeyPress || t == QEvent::KeyRelease) {
@@ -96,21 +138,40 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* e) {
         case Qt::Key_Shift:
             FKeys.Shift = down;
             break;
-        case Qt::Key_F10:
-            if (down && !k->isAutoRepeat()) {
-                if (FProgramContext) FProgramContext->MakeCurrent();
-                FLogic->View.ResetViewCycle();
-                RenderAndRepaint();
-            }
-            return true;
+        case Qt::Key_Left:
+            FKeys.Left = down;
+            break;
+        case Qt::Key_Right:
+            FKeys.Right = down;
+            break;
+        case Qt::Key_Up:
+            FKeys.Up = down;
+            break;
+        case Qt::Key_Down:
+            FKeys.Down = down;
+            break;
         default:
             break;
+        }
+        // "+" and "-" zoom in and out by a step (the keyboard's or the keypad's keys, Shift or not).
+        const QString text = k->text();
+        if (down && (text == "+" || text == "=" || text == "-" || text == "_") &&
+            !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            if (FProgramContext) FProgramContext->MakeCurrent();
+            FLogic->ResetIdle();
+            if (text == "+" || text == "=")
+                FLogic->View.ZoomIn();
+            else
+                FLogic->View.ZoomOut();
+            RenderAndRepaint();
+            return true;
         }
         const Qt::KeyboardModifiers m = k->modifiers();
         if (k->key() != Qt::Key_Control) FKeys.Ctrl = m & Qt::ControlModifier;
         if (k->key() != Qt::Key_Alt) FKeys.Alt = m & Qt::AltModifier;
         if (k->key() != Qt::Key_Shift) FKeys.Shift = m & Qt::ShiftModifier;
         PollViewKeys();
+        if (down) FLogic->ResetIdle(); // a held arrow key needs running frames
         if (!down && FLogic->CursorManager) FLogic->CursorManager->OnKeyUp();
         // Space belongs to the canvas view: it never clicks a focused button.
         return k->key() == Qt::Key_Space;

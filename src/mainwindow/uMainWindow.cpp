@@ -142,8 +142,12 @@ void TMainWindow::BindSimHost() {
     h.ViewerSize = Ask(Host.ViewerSize, TDim2D{1024, 768});
     h.SetGLPaperDimension = [this](TDim2D paint) {
         Scene.PaperVis.FitToPaper(paint, *FSim.GLCameraSim);
-        OnPaperDimAfterChange(paint);
+        SetGLPaperDimension(paint);
     };
+    h.OnPaperDimBeforeChange = [this] { OnPaperDimBeforeChange(); };
+    h.OnPaperDimAfterChange = [this](bool reset) { OnPaperDimAfterChange(reset); };
+    h.SetPaperGrid = [this](TDim2D paint) { View.SetPaperGrid(paint); };
+    h.ResetView = [this](int level) { View.ResetView(level); };
     h.ClearPromptToSave = [this] { ClearNeedPromptSave(); };
     h.SetPromptToSave = [this] { SetNeedPromptSave(true); };
     h.SetCadencerEnabled = [this](bool on) { GLCadencer.SetEnabled(on); };
@@ -173,6 +177,10 @@ void TMainWindow::UnbindSimHost() {
     TPaintSimHost& h = FSim.Host;
     h.GLPaper = nullptr;
     h.SetGLPaperDimension = nullptr;
+    h.OnPaperDimBeforeChange = nullptr;
+    h.OnPaperDimAfterChange = nullptr;
+    h.SetPaperGrid = nullptr;
+    h.ResetView = nullptr;
     h.ClearPromptToSave = h.SetPromptToSave = nullptr;
     h.SetCadencerEnabled = nullptr;
     h.PreloadQuickStrokeShaders = nullptr;
@@ -559,8 +567,9 @@ void TMainWindow::DoOnResize() {
         FSim.Host.ViewerSize = v;
         FitScreenCache();
         Viewer.SetSize(v.Width, v.Height);
+        // A fitted view stays fitted; any other zoom keeps its scale (the limits apply at the next
+        // zoom step).
         View.UpdateFitSceneScale();
-        View.RestrictZoom();
         View.ResetViewIfFitToZoomAll();
         if (ScreenCaching && ScreenCaching->Initialized()) ScreenCaching->RenderNow(true);
     } catch (...) {

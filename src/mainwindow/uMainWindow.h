@@ -11,13 +11,14 @@
 #include <memory>
 #include <string>
 
+#include "uCursorManager.h"
 #include "uGLCadencer.h"
 #include "uGradientRamp.h"
-#include "uCursorManager.h"
+#include "uKeyPoll.h"
 #include "uMainScene.h"
 #include "uPointerDispatch.h"
-#include "uViewControl.h"
 #include "uTypes.h"
+#include "uViewControl.h"
 
 namespace lw {
 
@@ -87,6 +88,7 @@ struct TMainWindowHost {
     std::function<void(double dt, double newTime)> OverlayProgress; // colour pick-up, icons, eyedropper
     std::function<bool()> IconsGotInput;                            // false
     std::function<void()> GetBrushUp;
+    std::function<void()> ScaleBrushHandle; // the handle model follows the brush head's scale
 
     // ---- simulation neighbours not built yet
     std::function<void()> QuickStrokePreStep, QuickStrokePostStep;
@@ -148,9 +150,21 @@ public:
     TViewControl View{Scene};
     std::unique_ptr<TCursorManager> CursorManager;
     std::unique_ptr<TPointerDispatch> Pointer;
-    // The paper's size changed (pixels): the scene's paper, the fit, the limits, the grid and a
-    // fitted view.
-    void OnPaperDimAfterChange(TDim2D paintDim, bool doResetView = true);
+    // The frame loop's key poll (arrow keys, the modifier keys' states), made with the cursor manager.
+    std::unique_ptr<TKeyPoll> KeyPoller;
+    // The view actions: the reset cycle (F10) and the rotation steps the next frame applies.
+    void ActionViewReset();
+    void ActionViewRotateLeft();
+    void ActionViewRotateRight();
+    float FRotateAngleStep = 2.5f; // degrees
+    // The paper's size is about to change: the viewer keeps its picture, the simulation pauses, the
+    // brush lifts and takes its scale for the new paper.
+    void OnPaperDimBeforeChange();
+    // The scene follows the paper's size (pixels): paper planes, table, walls, zoom limit, fit.
+    void SetGLPaperDimension(TDim2D paintDim);
+    // The paper's size changed: caches, fit and (doResetView) a fitted view; the simulation resumes
+    // and the viewer shows live pictures again.
+    void OnPaperDimAfterChange(bool doResetView);
     TGLCadencer GLCadencer;
 
     // ---- set-up (three stages, in this order)
@@ -303,6 +317,7 @@ private:
     int64_t FFPSStartMs = 0;
     int FFPSStartRenders = 0;
     bool FSimHostBound = false;
+    bool FViewerFrozenForPaper = false;
     bool FOwnsCaches = false;
     // The colour panel's working and base gradients, until the colour panel exists.
     TGradientRamp FGradient, FGradientBase;

@@ -5,6 +5,7 @@
 #include "uBrushHead.h"
 #include "uCacheManager.h"
 #include "uConsole.h"
+#include "uInput.h"
 #include "uMainWindow.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
@@ -12,6 +13,9 @@
 namespace lw {
 
 namespace {
+template <class F, class... A> void Run(const F& f, A&&... a) {
+    if (f) f(std::forward<A>(a)...);
+}
 TDim2D PaintDim() {
     return Paper ? Paper->PaintSimDimensons.GetPaintMapDim() : TDim2D{256, 256};
 }
@@ -68,18 +72,79 @@ void TMainWindow::BindView() {
         if (Paper) Paper->TranslateEnd();
     };
     Pointer->MouseControlSceneSpace = FMouseControlMode == mcSceneSpace;
+
+    KeyPoller = std::make_unique<TKeyPoll>(View, *CursorManager);
+    TKeyPollHost& k = KeyPoller->Host;
+    k.HasFocus = [this] { return Host.FormInFocus && Host.FormInFocus(); };
+    k.RotateBrush = [this](float dPitch, float dRoll) { View.AddBrushRigAngles(dPitch, dRoll, 0.0f); };
+    k.UpdateBrushPosture = [this] { Run(Host.UpdateBrushPosture, false, true); };
+    k.DebugPitch = [this](float d) {
+        if (Console && Host.DebugMode && Host.DebugMode()) Console->DisplayValue("dPitch", d);
+    };
+    k.UpdateAllCache = [] {
+        if (CacheManager) CacheManager->UpdateAllCache();
+    };
+    k.PanningLayer = [this] { return Pointer && Pointer->FSPanningLayer; };
+    k.WithinMomentSinceStroking = [this] { return FWithinMomentSinceStroking; };
+    k.LiteMode = [this] { return FSim.LiteMode(); };
+    // The stylus stays in mouse mode while the user pans, zooms or rotates.
+    k.StylusMouseMode = [] {
+        return !InputManager || !InputManager->Stylus || InputManager->Stylus->MouseMode();
+    };
+    k.SetStylusMouseMode = [](bool on) {
+        if (InputManager && InputManager->Stylus) InputManager->Stylus->SetMouseMode(on);
+    };
 }
 
-void TMainWindow::OnPaperDimAfterChange(TDim2D paintDim, bool doResetView) {
+void TMainWindow::SetGLPaperDimension(TDim2D paintDim) {
     View.SetGLPaperDimension(paintDim);
     View.SetDefaultZoomLimit(Host.UserLevel && Host.UserLevel() >= 3);
-    View.SetPaperGrid(paintDim);
-    if (CacheManager) CacheManager->UpdateAllCache();
+    if (View.PaperGridDim != paintDim) View.SetPaperGrid(paintDim);
     View.UpdateFitSceneScale();
-    if (doResetView)
+    if (View.InZoomToAll == 0)
         View.ResetView(0);
     else
         View.RestrictZoom();
+}
+
+void TMainWindow::OnPaperDimBeforeChange() {
+    if (Initialized && !Viewer.Frozen()) {
+        Viewer.Freeze();
+        FViewerFrozenForPaper = true;
+    }
+    SetSimulationPausedByUser(true);
+    Run(Host.GetBrushUp);
+    if (BrushHead && Paper) {
+        const int h = Paper->PaintSimDimensons.GetPaintMapDim().Height;
+        if (h > 0) BrushHead->SetPaperRelativeScaleFactor(512.0f / static_cast<float>(h));
+        Run(Host.ScaleBrushHandle);
+    }
+}
+
+void TMainWindow::OnPaperDimAfterChange(bool doResetView) {
+    if (CacheManager) CacheManager->UpdateAllCache();
+    View.UpdateFitSceneScale();
+    if (doResetView) View.ResetView(0);
+    SetSimulationPausedByUser(false);
+    if (FViewerFrozenForPaper) {
+        Viewer.Melt();
+        FViewerFrozenForPaper = false;
+    }
+}
+
+void TMainWindow::ActionViewReset() {
+    ResetIdle();
+    View.ResetViewCycle();
+}
+
+void TMainWindow::ActionViewRotateLeft() {
+    ResetIdle();
+    FPendingCameraRoateAngle += FRotateAngleStep;
+}
+
+void TMainWindow::ActionViewRotateRight() {
+    ResetIdle();
+    FPendingCameraRoateAngle -= FRotateAngleStep;
 }
 
 } // namespace lw

@@ -52,7 +52,7 @@ float DeriveRotateAngleDelta(float lastx, float lasty, float x, float y, glm::ve
     return a1 - a0;
 }
 
-TViewControl::TViewControl(TMainScene& scene) : FScene(scene) {
+TViewControl::TViewControl(TMainScene& scene) : PaperGrid(scene.Root), FScene(scene) {
     TGLCamera& cam = *FScene.GLCameraUser;
     cam.PixelsPerUnit = kViewPixelsPerUnit;
     cam.DepthOfView = 1000.0f;
@@ -181,10 +181,12 @@ void TViewControl::UpdatePixelZoomLevel(int userHQMode) {
 void TViewControl::UpdatePaperGridVisibility(float s) {
     PaperGridAlpha = std::min(s / 20, 0.4f);
     PaperGridVisible = PaperGridAlpha > 0.1f;
+    PaperGrid.SetLineAlpha(PaperGridAlpha, PaperGridVisible);
 }
 
 void TViewControl::SetPaperGrid(TDim2D paintMapDim) {
     PaperGridDim = paintMapDim;
+    PaperGrid.SetPaperGridUnits(paintMapDim, FScene.GLPaper->Width, FScene.GLPaper->Height);
     UpdatePaperGridVisibility();
 }
 
@@ -202,6 +204,13 @@ void TViewControl::PanViewByScreenDelta(float dx, float dy, float angleDeg) {
     // The screen's axes turned with the view: a delta along the screen pans along the screen.
     const float a = glm::radians(angleDeg), c = std::cos(a), s = std::sin(a);
     PanViewByScreenDelta(dx * c + dy * s, -dx * s + dy * c);
+}
+
+void TViewControl::PanViewBySceneStep(float dx, float dy) {
+    FScene.DCCameraFocus->Position +=
+        ScreenOffsetToScene(glm::vec2(dx, dy) * kViewPixelsPerUnit * SceneScale());
+    Run(Host.CachesDirtyByView);
+    Run(Host.SetPanning);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include "uPaperGrid.h"
 #include "uTypes.h"
 
 namespace lw {
@@ -84,6 +85,8 @@ public:
     float PaperGridAlpha = 0.0f;
     bool PaperGridVisible = false;
     TDim2D PaperGridDim{0, 0};
+    // The grids over the paper (drawn in the main scene; their group shows or hides both).
+    TPaperGrid PaperGrid;
     bool BigRefShown = false;
 
     // ---- zoom
@@ -110,6 +113,9 @@ public:
     // ---- pan
     void PanViewByScreenDelta(float dx, float dy);
     void PanViewByScreenDelta(float dx, float dy, float angleDeg);
+    // Moves the camera focus by (dx, dy) scene units along the screen's axes (x right, y down), in
+    // a rotated view too (the arrow keys' pan).
+    void PanViewBySceneStep(float dx, float dy);
 
     // ---- resets
     void ResetView(int level);
