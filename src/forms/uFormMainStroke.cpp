@@ -12,6 +12,8 @@
 #include <QMouseEvent>
 #include <QTabletEvent>
 
+#include <memory>
+
 #include "uGLContext.h"
 #include "uGLSceneViewer.h"
 #include "uInput.h"
@@ -59,8 +61,19 @@ void TFormMain::BindCanvasStroke() {
     s.SetShowCursor = [&w](bool show) {
         if (w.CursorManager) w.CursorManager->SetShowCursor(show);
     };
-    w.BrushPose->Host.CursorOverFocusedCanvas = [this] {
-        return (isActiveWindow() || FLogic->FLNPCompatible) && FCanvas->rect().contains(FCanvas->mapFromGlobal(QCursor::pos()));
+    // Where the pointer last was over the canvas: the pen's cursor position (a pen drives the system
+    // cursor, but events made by other programs or tests do not move it), and the pen-state events'.
+    auto last = std::make_shared<QPointF>(-1, -1);
+    const auto cursorPos = [this, last] {
+        if (last->x() >= 0) return TVector2f(static_cast<float>(last->x()), static_cast<float>(last->y()));
+        const QPointF p = FCanvas->mapFromGlobal(QCursor::pos());
+        return TVector2f(static_cast<float>(p.x()), static_cast<float>(p.y()));
+    };
+    w.BrushPose->Host.CursorClientPos = cursorPos;
+    w.Stroke->MouseClientPos = cursorPos;
+    w.BrushPose->Host.CursorOverFocusedCanvas = [this, cursorPos] {
+        const TVector2f p = cursorPos();
+        return (isActiveWindow() || FLogic->FLNPCompatible) && FCanvas->rect().contains(QPoint(int(p.x), int(p.y)));
     };
 
     // The undo and redo actions.
@@ -93,7 +106,8 @@ void TFormMain::BindCanvasStroke() {
     if (!FViewer) return;
     // Press and release go through the stroke funnel (which also seeds and ends the view drags);
     // a move reaches the funnel before the view's move dispatch.
-    FViewer->OnMouseDown = [this](QMouseEvent& e) {
+    FViewer->OnMouseDown = [this, last](QMouseEvent& e) {
+        *last = e.position();
         PollViewKeys();
         if (FProgramContext) FProgramContext->MakeCurrent();
         FLogic->Stroke->GLSceneViewerMouseDown(ButtonOf(e.button()), ShiftStateOf(e, false), Px(e.position().x()),
@@ -101,21 +115,28 @@ void TFormMain::BindCanvasStroke() {
         return true;
     };
     auto viewMove = FViewer->OnMouseMove;
-    FViewer->OnMouseMove = [this, viewMove](QMouseEvent& e) {
+    FViewer->OnMouseMove = [this, viewMove, last](QMouseEvent& e) {
+        *last = e.position();
         if (FProgramContext) FProgramContext->MakeCurrent();
         FLogic->Stroke->GLSceneViewerMouseMove(ShiftStateOf(e, false), Px(e.position().x()), Px(e.position().y()));
         return viewMove ? viewMove(e) : true;
     };
-    FViewer->OnMouseUp = [this](QMouseEvent& e) {
+    FViewer->OnMouseUp = [this, last](QMouseEvent& e) {
+        *last = e.position();
         if (FProgramContext) FProgramContext->MakeCurrent();
         FLogic->Stroke->GLSceneViewerMouseUp(ButtonOf(e.button()), ShiftStateOf(e, false), Px(e.position().x()),
                                              Px(e.position().y()));
         return true;
     };
     if (!FViewer->OnMouseEnter) FViewer->OnMouseEnter = [this] { FLogic->Stroke->GLSceneViewerMouseEnter(); };
-    if (!FViewer->OnMouseLeave) FViewer->OnMouseLeave = [this] { FLogic->Stroke->GLSceneViewerMouseLeave(); };
+    if (!FViewer->OnMouseLeave)
+        FViewer->OnMouseLeave = [this, last] {
+            *last = QPointF(-1, -1);
+            FLogic->Stroke->GLSceneViewerMouseLeave();
+        };
     // The pen: the same funnel with ssPen; its pressure and tilt come as the stylus's packets.
-    FViewer->OnTablet = [this, viewMove](QTabletEvent& e) {
+    FViewer->OnTablet = [this, last](QTabletEvent& e) {
+        *last = e.position();
         if (FProgramContext) FProgramContext->MakeCurrent();
         TPointerToStroke& st = *FLogic->Stroke;
         const int x = Px(e.position().x()), y = Px(e.position().y());

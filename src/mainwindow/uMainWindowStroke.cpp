@@ -19,6 +19,7 @@
 #include "uStrokeRecorder.h"
 #include "uTranslate.h"
 #include "uUndoManager.h"
+#include "uViewCache.h"
 
 namespace lw {
 
@@ -113,6 +114,8 @@ void TMainWindow::BindStroke() {
     q.DebugLine = [](const char* text) {
         if (Console) Console->DebugMsg(text);
     };
+    // The view caches' whole update renders only while the window shows.
+    if (!ViewCacheServices.MainWindowShowing) ViewCacheServices.MainWindowShowing = [this] { return FFormShown; };
     Modes.AASnap.Host.UpdateAllCache = [] {
         if (CacheManager) CacheManager->UpdateAllCache();
     };
@@ -145,6 +148,7 @@ void TMainWindow::UnbindStroke() {
     FSim.Host.OnStrokeStart = nullptr;
     FSim.Host.OnTuftLengthChange = nullptr;
     SimStepper.Host.QuickStroke = nullptr;
+    ViewCacheServices.MainWindowShowing = nullptr;
 }
 
 void TMainWindow::OnStrokeStart() {
