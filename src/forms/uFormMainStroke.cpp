@@ -73,7 +73,8 @@ void TFormMain::BindCanvasStroke() {
     w.Stroke->MouseClientPos = cursorPos;
     w.BrushPose->Host.CursorOverFocusedCanvas = [this, cursorPos] {
         const TVector2f p = cursorPos();
-        return (isActiveWindow() || FLogic->FLNPCompatible) && FCanvas->rect().contains(QPoint(int(p.x), int(p.y)));
+        return (isActiveWindow() || FLogic->FLNPCompatible) &&
+               FCanvas->rect().contains(QPoint(int(p.x), int(p.y)));
     };
 
     // The undo and redo actions.
@@ -110,22 +111,23 @@ void TFormMain::BindCanvasStroke() {
         *last = e.position();
         PollViewKeys();
         if (FProgramContext) FProgramContext->MakeCurrent();
-        FLogic->Stroke->GLSceneViewerMouseDown(ButtonOf(e.button()), ShiftStateOf(e, false), Px(e.position().x()),
-                                               Px(e.position().y()));
+        FLogic->Stroke->GLSceneViewerMouseDown(ButtonOf(e.button()), ShiftStateOf(e, false),
+                                               Px(e.position().x()), Px(e.position().y()));
         return true;
     };
     auto viewMove = FViewer->OnMouseMove;
     FViewer->OnMouseMove = [this, viewMove, last](QMouseEvent& e) {
         *last = e.position();
         if (FProgramContext) FProgramContext->MakeCurrent();
-        FLogic->Stroke->GLSceneViewerMouseMove(ShiftStateOf(e, false), Px(e.position().x()), Px(e.position().y()));
+        FLogic->Stroke->GLSceneViewerMouseMove(ShiftStateOf(e, false), Px(e.position().x()),
+                                               Px(e.position().y()));
         return viewMove ? viewMove(e) : true;
     };
     FViewer->OnMouseUp = [this, last](QMouseEvent& e) {
         *last = e.position();
         if (FProgramContext) FProgramContext->MakeCurrent();
-        FLogic->Stroke->GLSceneViewerMouseUp(ButtonOf(e.button()), ShiftStateOf(e, false), Px(e.position().x()),
-                                             Px(e.position().y()));
+        FLogic->Stroke->GLSceneViewerMouseUp(ButtonOf(e.button()), ShiftStateOf(e, false),
+                                             Px(e.position().x()), Px(e.position().y()));
         return true;
     };
     if (!FViewer->OnMouseEnter) FViewer->OnMouseEnter = [this] { FLogic->Stroke->GLSceneViewerMouseEnter(); };
@@ -190,7 +192,9 @@ void TFormMain::BindStylus(TInputManager& manager) {
     };
     TMainWindowHost& h = w.Host;
     if (!h.ProcessBrushControllerInput)
-        h.ProcessBrushControllerInput = [&manager, &w] { return manager.ProcessBrushControllerInput(nullptr, w.UserPanning); };
+        h.ProcessBrushControllerInput = [&manager, &w] {
+            return manager.ProcessBrushControllerInput(nullptr, w.UserPanning);
+        };
     if (!h.PenInProximity) h.PenInProximity = [stylus] { return stylus->TabletInProximity(); };
 }
 

@@ -175,7 +175,8 @@ void TBrushPose::SetBrushTablet6DOF(const TTablet6DOF& t, int Button, bool ignor
                 SetSprayerEmitting(h.Pressure() > 0);
             else
                 SetGLBrushHeight(h.GetHeightFromPressureDelta(pressure, GLBrushHeight()));
-            if (!ignoreOrientation && Ask(Host.MouseDeltaLargeEnough, true)) SetBrushOrientation(t.Pitch, t.Roll, 0);
+            if (!ignoreOrientation && Ask(Host.MouseDeltaLargeEnough, true))
+                SetBrushOrientation(t.Pitch, t.Roll, 0);
             if (UsingWindowsAPI && !LNPCompatible && W.Pointer) {
                 TVector2f p = Ask(Host.CursorClientPos, TVector2f(0.0f));
                 if (Ask(Host.SubPixelAccuracy, false)) {
@@ -187,8 +188,8 @@ void TBrushPose::SetBrushTablet6DOF(const TTablet6DOF& t, int Button, bool ignor
             }
         } else if (debug && Console) {
             char buf[96];
-            std::snprintf(buf, sizeof buf, "MOVE CursorCanStartStroke %d IsCursorDrivingBrush %d", canStart ? 1 : 0,
-                          driving ? 1 : 0);
+            std::snprintf(buf, sizeof buf, "MOVE CursorCanStartStroke %d IsCursorDrivingBrush %d",
+                          canStart ? 1 : 0, driving ? 1 : 0);
             Console->DebugMsg(buf);
         }
     } else {
@@ -199,7 +200,8 @@ void TBrushPose::SetBrushTablet6DOF(const TTablet6DOF& t, int Button, bool ignor
         const float td = W.Scene.GLTable->Height;
         post.Pos.x = (t.Pos[0] - 0.5f) * tw;
         post.Pos.z = (0.5f - t.Pos[1]) * td;
-        post.Pos.y = h.GetHeightFromPressure(t.FPressure, t.FHover, W.Modes.StylusInput.EffectiveHoverContribution);
+        post.Pos.y =
+            h.GetHeightFromPressure(t.FPressure, t.FHover, W.Modes.StylusInput.EffectiveHoverContribution);
         post.Pitch = t.Pitch;
         post.Roll = t.Roll;
         post.Turn = t.Turn;
@@ -257,7 +259,8 @@ void TBrushPose::SetBrushOrientation(float Pitch, float Roll, float Turn) {
 }
 
 void TBrushPose::RotateBrushDelta(float dPitch, float dRoll, float dTurn) {
-    W.Scene.DCBrushPitch->SetPitchAngle(std::clamp(W.Scene.DCBrushPitch->PitchAngle() + dPitch, -90.0f, 90.0f));
+    W.Scene.DCBrushPitch->SetPitchAngle(
+        std::clamp(W.Scene.DCBrushPitch->PitchAngle() + dPitch, -90.0f, 90.0f));
     W.Scene.DCBrushRoll->SetRollAngle(std::clamp(W.Scene.DCBrushRoll->RollAngle() + dRoll, -90.0f, 90.0f));
     W.Scene.DCBrushTurnAndBase->SetTurnAngle(W.Scene.DCBrushTurnAndBase->TurnAngle() + dTurn);
     UpdateBrushPosture(false, true);

@@ -30,7 +30,7 @@ struct TBrushPoseHost {
     std::function<void(const std::string&)> ShowNormalizedPressure;
     std::function<void(bool emitting, float radius)> SetSprayerEmitting;
     std::function<float(float absoluteSize)> SprayerSourceHeight; // size x 1.5 + 4
-    std::function<void(float pressure)> SetCursorPressure;         // the scene cursor
+    std::function<void(float pressure)> SetCursorPressure;        // the scene cursor
     std::function<void()> ResetIdle;
 };
 

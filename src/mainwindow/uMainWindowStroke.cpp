@@ -44,7 +44,9 @@ void TMainWindow::BindStroke() {
     pose.Host.ResetIdle = [this] { ResetIdle(); };
     pose.Host.SetCursorPressure = [](float p) { SceneCursor.SetPressure(p); };
     pose.Host.DebugMode = [this] { return Host.DebugMode && Host.DebugMode(); };
-    pose.Host.CursorClientPos = [this] { return Host.MouseClientPos ? Host.MouseClientPos() : TVector2f(0.0f); };
+    pose.Host.CursorClientPos = [this] {
+        return Host.MouseClientPos ? Host.MouseClientPos() : TVector2f(0.0f);
+    };
     stroke.StylusShift = [] { return 0.0f; };
     stroke.Host.CursorCanStartStroke = [this] { return Pointer->CursorCanStartStroke(false, false, false); };
     stroke.Host.RefreshUndoRedoEnabled = [this] { UpdateUndoRedoEnabled(); };
@@ -53,19 +55,23 @@ void TMainWindow::BindStroke() {
 
     // The frame loop's entries of the brush and the pointer.
     TMainWindowHost& h = Host;
-    BindIfEmpty(h.CursorCanStartStroke, [this] { return Pointer->CursorCanStartStroke(false, false, false); });
+    BindIfEmpty(h.CursorCanStartStroke,
+                [this] { return Pointer->CursorCanStartStroke(false, false, false); });
     BindIfEmpty(h.IsCursorDrivingBrush, [this] {
         return !UserPanning && BrushDrivingEnabled && !(StrokeRecorder && StrokeRecorder->IsInControl());
     });
     BindIfEmpty(h.CursorLeftButtonDown, [] { return SceneCursor.FLeftMouseButtonDown; });
-    BindIfEmpty(h.UpdateBrushHeightByPressState,
-                [this](bool pressed, bool immediate) { BrushPose->UpdateBrushHeightByPressState(pressed, immediate); });
-    BindIfEmpty(h.UpdateBrushPosture,
-                [this](bool onlyIfBig, bool skipDeform) { BrushPose->UpdateBrushPosture(onlyIfBig, skipDeform); });
+    BindIfEmpty(h.UpdateBrushHeightByPressState, [this](bool pressed, bool immediate) {
+        BrushPose->UpdateBrushHeightByPressState(pressed, immediate);
+    });
+    BindIfEmpty(h.UpdateBrushPosture, [this](bool onlyIfBig, bool skipDeform) {
+        BrushPose->UpdateBrushPosture(onlyIfBig, skipDeform);
+    });
     BindIfEmpty(h.TrackBrushUp, [this] { Stroke->TrackBrushUp(); });
     BindIfEmpty(h.GetBrushUp, [this] { Stroke->GetBrushUp(); });
-    BindIfEmpty(h.SetBrushOrientation,
-                [this](float pitch, float roll, float turn) { BrushPose->SetBrushOrientation(pitch, roll, turn); });
+    BindIfEmpty(h.SetBrushOrientation, [this](float pitch, float roll, float turn) {
+        BrushPose->SetBrushOrientation(pitch, roll, turn);
+    });
     BindIfEmpty(h.CatchAllPointerDown, [this](float x, float y) {
         Stroke->CatchAllPointerDown(ssLeft, static_cast<int>(x), static_cast<int>(y), ptMouse);
     });
@@ -115,7 +121,8 @@ void TMainWindow::BindStroke() {
         if (Console) Console->DebugMsg(text);
     };
     // The view caches' whole update renders only while the window shows.
-    if (!ViewCacheServices.MainWindowShowing) ViewCacheServices.MainWindowShowing = [this] { return FFormShown; };
+    if (!ViewCacheServices.MainWindowShowing)
+        ViewCacheServices.MainWindowShowing = [this] { return FFormShown; };
     Modes.AASnap.Host.UpdateAllCache = [] {
         if (CacheManager) CacheManager->UpdateAllCache();
     };
@@ -134,7 +141,9 @@ void TMainWindow::BindStroke() {
     });
     BindIfEmpty(h.RecorderInControl, [] { return StrokeRecorder && StrokeRecorder->IsInControl(); });
     TRecorderPlaybackHost& r = Playback->Host;
-    r.SetBrush6DOF = [this](const TBrushPost& p, bool physics) { BrushPose->SetBrush6DOF(p, false, physics); };
+    r.SetBrush6DOF = [this](const TBrushPost& p, bool physics) {
+        BrushPose->SetBrush6DOF(p, false, physics);
+    };
     r.EndStroke = [this] { Stroke->EndStroke(); };
     r.OnRecorderStop = [this] { UpdateStateWithinMomentSinceStroking(); };
     r.UserUndo = [this] { return UserUndo(); };
@@ -155,7 +164,8 @@ void TMainWindow::OnStrokeStart() {
     FWithinMomentSinceStroking = true; // the on-canvas icons keep hidden until after the stroke
     if (Paper && Paper->LayerManager) {
         const TCustomPaintLayer* layer = Paper->LayerManager->ActiveLayer();
-        if (layer && layer->PaintLayerInfo.LayerAlpha == 0.0f) SetCaptionMsg(_("[Caution] Active Layer Alpha = 0"));
+        if (layer && layer->PaintLayerInfo.LayerAlpha == 0.0f)
+            SetCaptionMsg(_("[Caution] Active Layer Alpha = 0"));
     }
     if (Modes.QuickStroke.Enabled && BrushHead && !BrushHead->PusherMode() &&
         BrushHead->PigmentAdjusterMode() == paOff)
@@ -207,14 +217,16 @@ bool TMainWindow::UserUndo() {
         TUndoRedoFollowUp after{*this, true};
         try {
             done = UndoManager && UndoManager->UserUndo();
-            if (done && StrokeRecorder && StrokeRecorder->IsRecording()) StrokeRecorder->RecordCommand('u', {});
+            if (done && StrokeRecorder && StrokeRecorder->IsRecording())
+                StrokeRecorder->RecordCommand('u', {});
         } catch (...) {
             FIsUserUndoRedoing = false;
             throw;
         }
         FIsUserUndoRedoing = false;
     }
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     Log("Undo " + std::to_string(ms.count()) + " ms");
     if (BrushHead) BrushHead->ResetLastUndoActionWasSettle();
     return done;

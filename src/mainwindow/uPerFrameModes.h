@@ -17,13 +17,13 @@ struct TQuickStrokeModeHost {
     std::function<void()> ClearSupPaintMapLeavingWetBits;
     std::function<bool()> EraserActive; // false
     std::function<void(bool newStroke)> ShowNewStrokeRender;
-    std::function<void()> StepZero;              // one simulation step of time step 0
-    std::function<void(int layer)> GenerateSDF;  // the signed-distance map of a layer
-    std::function<void()> RenderScreenNow;       // the screen cache renders at once
-    std::function<void()> RenderScreenContent;   // the screen content only
+    std::function<void()> StepZero;             // one simulation step of time step 0
+    std::function<void(int layer)> GenerateSDF; // the signed-distance map of a layer
+    std::function<void()> RenderScreenNow;      // the screen cache renders at once
+    std::function<void()> RenderScreenContent;  // the screen content only
     std::function<void()> CheckAndFixTextureSize;
-    std::function<float()> BrushSpeed;           // horizontal length of the motion vector: 0
-    std::function<bool()> WetStroke;             // false
+    std::function<float()> BrushSpeed; // horizontal length of the motion vector: 0
+    std::function<bool()> WetStroke;   // false
     std::function<void(bool)> SetFluidFrame;
     std::function<void(const char* text)> DebugLine;
     std::function<void(bool visible)> SetScissorObjectsVisible;
@@ -54,8 +54,8 @@ public:
 
 // The anti-aliased rendering of a still picture while the user is idle and zoomed out.
 struct TAADisplaySnapHost {
-    std::function<void()> SnapDown;        // the snap-down routine (the overlay hidden and restored)
-    std::function<void()> UpdateAllCache;  // all view caches
+    std::function<void()> SnapDown;       // the snap-down routine (the overlay hidden and restored)
+    std::function<void()> UpdateAllCache; // all view caches
     std::function<void(const char* text)> DebugLine;
 };
 

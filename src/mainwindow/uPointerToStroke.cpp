@@ -62,7 +62,8 @@ TPointerToStroke::TPointerToStroke(TMainWindow& window) : W(window) {}
 void TPointerToStroke::GLSceneViewerMouseDown(TPointerButton, TShiftState Shift, int X, int Y) {
     FLastPointerIsTouch = false;
     if (Ask(Host.MouseButtonsFlipped, false)) Shift = Flip(Shift);
-    if (W.BrushPose && W.BrushPose->FBarrelButtonDown && (Shift & ssLeft)) Shift = (Shift & ~ssLeft) | ssRight;
+    if (W.BrushPose && W.BrushPose->FBarrelButtonDown && (Shift & ssLeft))
+        Shift = (Shift & ~ssLeft) | ssRight;
     if (Shift & ssMiddle) FMMBDownPos = {X, Y};
     CatchAllPointerDown(Shift, X, Y, PointerTypeOfShiftState(Shift));
     Run(Host.QuickColorPickerPointerLeft);
@@ -139,8 +140,9 @@ void TPointerToStroke::CatchAllPointerDown(TShiftState Shift, int X, int Y, TPoi
         }
     } else {
         char buf[96];
-        std::snprintf(buf, sizeof buf, "!! UserPanningOrManipulationPage [%d] CursorManager.InInteractState [%d]",
-                      Ask(Host.UserPanningOrManipulationPage, false) ? 1 : 0, cursors.InInteractState() ? 1 : 0);
+        std::snprintf(
+            buf, sizeof buf, "!! UserPanningOrManipulationPage [%d] CursorManager.InInteractState [%d]",
+            Ask(Host.UserPanningOrManipulationPage, false) ? 1 : 0, cursors.InInteractState() ? 1 : 0);
         Debug(buf);
     }
     Run(Host.GeometricAidPointerDown);
@@ -149,7 +151,8 @@ void TPointerToStroke::CatchAllPointerDown(TShiftState Shift, int X, int Y, TPoi
         SceneCursor.SetLeftMouseButtonDown(Shift & ssLeft);
         // The view drags start where the press was (pan, zoom, rotate, brush twist, layer move).
         pointer.OnPointerDown(ViewShift(Shift), X, Y);
-        if ((Shift & ssRight) && Ask(Host.StylusTiltControlMouseOnly, false)) Run(Host.ForceDisplayBrushUILevel);
+        if ((Shift & ssRight) && Ask(Host.StylusTiltControlMouseOnly, false))
+            Run(Host.ForceDisplayBrushUILevel);
         if (!cursors.ZoomState() && !cursors.RotateState()) {
             W.UserPanning = pointer.UserPanning;
             if (cursors.MoveKeyPressed) {
@@ -157,9 +160,10 @@ void TPointerToStroke::CatchAllPointerDown(TShiftState Shift, int X, int Y, TPoi
                 FLayerMovedDuringPress = true;
                 Debug("FStartPt " + std::to_string(X) + " " + std::to_string(Y));
                 if (UndoManager)
-                    UndoManager->SaveToUndo(
-                        true, MakeUndoOperation(FPanAllLayer ? uaAllLayers : uaActiveLayer, TMyRect{}, true, qtUndefined, 0),
-                        true);
+                    UndoManager->SaveToUndo(true,
+                                            MakeUndoOperation(FPanAllLayer ? uaAllLayers : uaActiveLayer,
+                                                              TMyRect{}, true, qtUndefined, 0),
+                                            true);
             }
         }
         if (pointer.RightMouseButtonDown) SaveMousePos = Ask(Host.ScreenCursorPos, TPoint2i{});
@@ -169,8 +173,8 @@ void TPointerToStroke::CatchAllPointerDown(TShiftState Shift, int X, int Y, TPoi
     Run(Host.SetMouseDragging, true);
 }
 
-void TPointerToStroke::CatchAllPointerMove(TShiftState Shift, int X, int Y, TPointerType PointerType, int, int,
-                                           uint32_t TouchID) {
+void TPointerToStroke::CatchAllPointerMove(TShiftState Shift, int X, int Y, TPointerType PointerType, int,
+                                           int, uint32_t TouchID) {
     if (W.BrushPose) Run(Host.SetCurrentQuarter, W.BrushPose->BrushQuarter());
     const bool moved = SceneCursor.Update(X, Y);
     if (W.PauseForDialogInteraction()) return;
@@ -180,7 +184,8 @@ void TPointerToStroke::CatchAllPointerMove(TShiftState Shift, int X, int Y, TPoi
     }
     if (W.Modes.OneFinger.OneFingerPaints) {
         if (Ask(Host.Gesture3FingerSwipeDown, false)) return;
-        if (W.Modes.OneFinger.OneFingerDown && static_cast<int32_t>(TouchID) != W.Modes.OneFinger.FirstTouchID)
+        if (W.Modes.OneFinger.OneFingerDown &&
+            static_cast<int32_t>(TouchID) != W.Modes.OneFinger.FirstTouchID)
             return;
     }
     W.Pointer->FBrushApparentSize = W.BrushPose ? W.BrushPose->FBrushApparentSize : 1.0f;
@@ -189,7 +194,8 @@ void TPointerToStroke::CatchAllPointerMove(TShiftState Shift, int X, int Y, TPoi
         Ask(Host.InForeground, true) && !W.Idling())
         MySetFocus();
     if (Ask(Host.FaderObjectsHidden, false) && !W.CursorManager->InInteractState() &&
-        !Ask(Host.EyeDropperEnabled, false) && (((Shift & ssPen) && moved) || W.Pointer->RightMouseButtonDown))
+        !Ask(Host.EyeDropperEnabled, false) &&
+        (((Shift & ssPen) && moved) || W.Pointer->RightMouseButtonDown))
         Run(Host.FaderWakeUp);
 }
 
@@ -237,8 +243,8 @@ void TPointerToStroke::CatchAllPointerUp(TShiftState Shift, int X, int Y, TPoint
     if (pointer.RightMouseButtonDown) {
         if (pointer.RightDragRotatedBrush) {
             Run(Host.SetScreenCursorPos, SaveMousePos);
-        } else if (!(Shift & ssCtrl) && !Ask(Host.PenInProximity, false) && W.FMouseControlMode == mcScreenSpace &&
-                   !Ask(Host.RightClickAssigned, false)) {
+        } else if (!(Shift & ssCtrl) && !Ask(Host.PenInProximity, false) &&
+                   W.FMouseControlMode == mcScreenSpace && !Ask(Host.RightClickAssigned, false)) {
             if (Ask(Host.FaderObjectsHidden, false)) {
                 Run(Host.FaderFadeOut, false);
             } else {
@@ -312,8 +318,8 @@ void TPointerToStroke::MySetFocus() {
 // ---------------------------------------------------------------------------------------------
 // the pen
 
-void TPointerToStroke::OnStylusPacket(const TTablet6DOF& t, int Button, bool ignoreOrientation, bool EraserMode,
-                                      bool MouseMode, uint64_t CursorID) {
+void TPointerToStroke::OnStylusPacket(const TTablet6DOF& t, int Button, bool ignoreOrientation,
+                                      bool EraserMode, bool MouseMode, uint64_t CursorID) {
     TSettingsModel& s = W.Sim().Settings;
     TBrushPose* pose = W.BrushPose.get();
     if (!pose) return;

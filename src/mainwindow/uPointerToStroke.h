@@ -20,11 +20,11 @@ enum TPointerButton { pbLeft, pbRight, pbMiddle };
 
 struct TPointerToStrokeHost {
     // Neighbours not built yet (an empty entry: nothing, or the default noted).
-    std::function<bool()> IconTookPress;         // an on-canvas icon took the press: false
+    std::function<bool()> IconTookPress;           // an on-canvas icon took the press: false
     std::function<bool()> Gesture3FingerSwipeDown; // false
-    std::function<bool()> EyeDropperEnabled;     // false
-    std::function<bool()> MouseButtonsFlipped;   // the system settings' option: false
-    std::function<bool()> HUDMenuEnabled;        // false
+    std::function<bool()> EyeDropperEnabled;       // false
+    std::function<bool()> MouseButtonsFlipped;     // the system settings' option: false
+    std::function<bool()> HUDMenuEnabled;          // false
     std::function<void()> GeometricAidPointerDown, GeometricAidPointerUp;
     std::function<void(int x, int y)> TouchDown, TouchMove, TouchUp; // the touch modifier
     std::function<void()> QuickColorPickerPointerLeft;
@@ -33,23 +33,23 @@ struct TPointerToStrokeHost {
     std::function<bool()> ApplyAllLayers;                // false
     std::function<void()> ForceDisplayBrushUILevel;      // on a right press with mouse-only tilt
     std::function<void()> ReleaseBrushUILevel;
-    std::function<TPoint2i()> ScreenCursorPos;           // (0, 0)
+    std::function<TPoint2i()> ScreenCursorPos; // (0, 0)
     std::function<void(TPoint2i)> SetScreenCursorPos;
     std::function<void(bool)> SetMouseDragging;
-    std::function<void()> RefreshThumbnails;             // the active layer's (and the moved layers')
-    std::function<void()> RefreshUndoRedoEnabled;        // the undo and redo actions
+    std::function<void()> RefreshThumbnails;      // the active layer's (and the moved layers')
+    std::function<void()> RefreshUndoRedoEnabled; // the undo and redo actions
     std::function<void()> SettingsOnStrokeUp;
     std::function<void()> PaintSettlerOnStrokeUp;
-    std::function<void()> RefreshWithDebugPlanes;        // the first pointer-up's one extra refresh
-    std::function<void(int mode)> SetCadencerMode;       // the frame clock's mode from the settings
-    std::function<bool()> CanFocus;                      // the window may take the focus now: true
+    std::function<void()> RefreshWithDebugPlanes;  // the first pointer-up's one extra refresh
+    std::function<void(int mode)> SetCadencerMode; // the frame clock's mode from the settings
+    std::function<bool()> CanFocus;                // the window may take the focus now: true
     std::function<void()> SetFocus;
-    std::function<void()> FaderWakeUp;                   // the fader's objects fade back in
-    std::function<bool()> FaderObjectsHidden;            // false
-    std::function<void(bool idle)> FaderFadeOut;         // right click: show or fade out at once
-    std::function<bool()> PenInProximity;                // false
-    std::function<bool()> RightClickAssigned;            // the right-click shortcut row did its job: false
-    std::function<bool()> InForeground;                  // true
+    std::function<void()> FaderWakeUp;           // the fader's objects fade back in
+    std::function<bool()> FaderObjectsHidden;    // false
+    std::function<void(bool idle)> FaderFadeOut; // right click: show or fade out at once
+    std::function<bool()> PenInProximity;        // false
+    std::function<bool()> RightClickAssigned;    // the right-click shortcut row did its job: false
+    std::function<bool()> InForeground;          // true
     std::function<void()> StartHoverTimer;
     std::function<void(bool show)> SetShowCursor;
     std::function<void(bool on)> SetSubPixelCursor;
@@ -95,7 +95,7 @@ public:
     std::function<float()> StylusAirbrushWheel;  // 0
     std::function<float()> StylusShift;          // 0
     std::function<void()> RestartProximityTimer;
-    std::function<TVector2f()> MouseClientPos;   // for the pen-state events
+    std::function<TVector2f()> MouseClientPos; // for the pen-state events
 
     // ---- state
     bool FLastPointerIsTouch = false;

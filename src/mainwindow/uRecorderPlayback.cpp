@@ -113,9 +113,10 @@ void TRecorderPlayback::OnRecorderCommand(char c, const std::vector<float>& p) {
         Run(Host.ColorAdjust, R(at(0)), at(1));
         return;
     case 'c': {
-        const bool ready = Host.ReadyForUserOperation
-                               ? Host.ReadyForUserOperation()
-                               : !h.IsStroking() && !(UndoManager && UndoManager->IsBusy()) && Paper && !Paper->IsBusy();
+        const bool ready =
+            Host.ReadyForUserOperation
+                ? Host.ReadyForUserOperation()
+                : !h.IsStroking() && !(UndoManager && UndoManager->IsBusy()) && Paper && !Paper->IsBusy();
         if (ready && Paper && !Paper->IsTranslating()) {
             const bool underlayToo = Host.ClearDoublePressed && Host.ClearDoublePressed();
             (void)underlayToo; // the underlay comes with the layers panel
@@ -203,7 +204,8 @@ void TRecorderPlayback::OnRecorderCommand(char c, const std::vector<float>& p) {
                 Paper->SwapLayers(1, 2);
             }
         } else if (p.size() >= 3 && R(at(0)) == 0) {
-            if (valid(R(at(1))) && valid(R(at(2))) && R(at(1)) != R(at(2))) Paper->MoveLayer(R(at(1)), R(at(2)));
+            if (valid(R(at(1))) && valid(R(at(2))) && R(at(1)) != R(at(2)))
+                Paper->MoveLayer(R(at(1)), R(at(2)));
         } else if (valid(R(at(0))) && valid(R(at(1))) && R(at(0)) != R(at(1))) {
             FSim.UserSwapLayers(R(at(0)), R(at(1)));
         }

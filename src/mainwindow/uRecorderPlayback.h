@@ -27,18 +27,18 @@ struct TRecorderPlaybackHost {
     std::function<bool()> ClearDoublePressed;       // false
     std::function<bool()> ReadyForUserOperation;    // no stroke, undo or paper busy
     // Panels (the colour, brush, paper-operation and paper-material panels).
-    std::function<void(int)> SetColorProfile;          // C
-    std::function<void(int)> SetBrushProfile;          // T
-    std::function<void(int, float)> ColorAdjust;       // a
-    std::function<void(int, float)> SetDepositionParam; // d
-    std::function<void(float)> SetBrushStiffness;      // f
-    std::function<void(int, float)> CommandBrushMode;  // h
-    std::function<void(float)> SetBrushScratchiness;   // i
-    std::function<void(int)> SetLockAreaMode;          // k
+    std::function<void(int)> SetColorProfile;                          // C
+    std::function<void(int)> SetBrushProfile;                          // T
+    std::function<void(int, float)> ColorAdjust;                       // a
+    std::function<void(int, float)> SetDepositionParam;                // d
+    std::function<void(float)> SetBrushStiffness;                      // f
+    std::function<void(int, float)> CommandBrushMode;                  // h
+    std::function<void(float)> SetBrushScratchiness;                   // i
+    std::function<void(int)> SetLockAreaMode;                          // k
     std::function<void(int, int, int, int, int)> LoadColorLoadingNode; // l (the base gradient when empty)
-    std::function<void(int)> CommandMoist;             // m
-    std::function<void(float, float)> CommandTilt;     // t
-    std::function<void(float, float)> SetPaperTextureShift; // x
+    std::function<void(int)> CommandMoist;                             // m
+    std::function<void(float, float)> CommandTilt;                     // t
+    std::function<void(float, float)> SetPaperTextureShift;            // x
 };
 
 class TRecorderPlayback {

@@ -258,19 +258,19 @@ TEST_F(FormMainStroke, AMouseDragPaintsAlongItsPathCtrlZTakesItBackCtrlYBringsIt
 }
 
 TEST_F(FormMainStroke, APenDragWithRisingPressurePaintsAStrokeThatWidens) {
-    const QPointingDevice::Capabilities caps = QPointingDevice::Capability::Position |
-                                               QPointingDevice::Capability::Pressure |
-                                               QPointingDevice::Capability::XTilt | QPointingDevice::Capability::YTilt;
-    QPointingDevice pen("Test pen", 9101, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen, caps,
-                        1, 3, QString(), QPointingDeviceUniqueId::fromNumericId(5811));
+    const QPointingDevice::Capabilities caps =
+        QPointingDevice::Capability::Position | QPointingDevice::Capability::Pressure |
+        QPointingDevice::Capability::XTilt | QPointingDevice::Capability::YTilt;
+    QPointingDevice pen("Test pen", 9101, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen,
+                        caps, 1, 3, QString(), QPointingDeviceUniqueId::fromNumericId(5811));
     auto tablet = [&](QEvent::Type type, QPointF p, double pressure) {
         const Qt::MouseButtons held = pressure > 0 ? Qt::LeftButton : Qt::NoButton;
         QTabletEvent e(type, &pen, p, Canvas->mapToGlobal(p), pressure, 0, 0, 0.0f, 0, 0.0f, Qt::NoModifier,
                        Qt::LeftButton, held);
         QApplication::sendEvent(Canvas, &e);
     };
-    QTabletEvent enter(QEvent::TabletEnterProximity, &pen, QPointF(), QPointF(), 0, 0, 0, 0, 0, 0, Qt::NoModifier,
-                       Qt::NoButton, Qt::NoButton);
+    QTabletEvent enter(QEvent::TabletEnterProximity, &pen, QPointF(), QPointF(), 0, 0, 0, 0, 0, 0,
+                       Qt::NoModifier, Qt::NoButton, Qt::NoButton);
     QApplication::sendEvent(qApp, &enter);
     ASSERT_TRUE(Input->Stylus->TabletInProximity());
     for (int i = 0; i < 5; ++i)
@@ -299,14 +299,18 @@ TEST_F(FormMainStroke, APenDragWithRisingPressurePaintsAStrokeThatWidens) {
     std::vector<int> cols(static_cast<size_t>(mw), 0);
     int total = 0;
     for (int i = 0; i < mw * mh; ++i)
-        if (glm::any(glm::greaterThan(glm::abs(after.Maps[0][static_cast<size_t>(i)] - before.Maps[0][static_cast<size_t>(i)]),
-                                      glm::vec4(1e-4f)))) {
+        if (glm::any(glm::greaterThan(
+                glm::abs(after.Maps[0][static_cast<size_t>(i)] - before.Maps[0][static_cast<size_t>(i)]),
+                glm::vec4(1e-4f)))) {
             ++cols[static_cast<size_t>(i % mw)];
             ++total;
         }
     ASSERT_GT(total, 50);
-    const int x0 = static_cast<int>(std::find_if(cols.begin(), cols.end(), [](int n) { return n > 0; }) - cols.begin());
-    const int x1 = mw - 1 - static_cast<int>(std::find_if(cols.rbegin(), cols.rend(), [](int n) { return n > 0; }) - cols.rbegin());
+    const int x0 =
+        static_cast<int>(std::find_if(cols.begin(), cols.end(), [](int n) { return n > 0; }) - cols.begin());
+    const int x1 = mw - 1 -
+                   static_cast<int>(std::find_if(cols.rbegin(), cols.rend(), [](int n) { return n > 0; }) -
+                                    cols.rbegin());
     const int span = x1 - x0;
     ASSERT_GT(span, mw / 5);
     auto width = [&](int a, int b) {
@@ -315,7 +319,8 @@ TEST_F(FormMainStroke, APenDragWithRisingPressurePaintsAStrokeThatWidens) {
             m = std::max(m, cols[static_cast<size_t>(x)]);
         return m;
     };
-    const int early = width(x0 + span / 10, x0 + span * 3 / 10), late = width(x0 + span * 7 / 10, x0 + span * 9 / 10);
+    const int early = width(x0 + span / 10, x0 + span * 3 / 10),
+              late = width(x0 + span * 7 / 10, x0 + span * 9 / 10);
     EXPECT_GT(late, early) << "early " << early << " late " << late;
 }
 

@@ -64,7 +64,9 @@ protected:
         for (int i = 0; i < n; ++i)
             Frame();
     }
-    std::vector<glm::vec4> ActivePaint() { return test::ReadTexels(*Paper->LayerManager->ActiveLayer()->PaintMap()); }
+    std::vector<glm::vec4> ActivePaint() {
+        return test::ReadTexels(*Paper->LayerManager->ActiveLayer()->PaintMap());
+    }
 
     TManualClock clock;
     TScopedClock scopedClock{clock};
