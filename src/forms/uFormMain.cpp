@@ -112,12 +112,14 @@ TFormMain::TFormMain(TModPaintSim& sim, TGLContext* programContext)
 
     FLogic->FormCreate();
     BindCanvasView();
+    BindCanvasStroke();
 }
 
 void TFormMain::BindInput(TInputManager& manager) {
     if (!FCanvasInputBinding) FCanvasInputBinding = std::make_unique<TCanvasInputBinding>(FCanvas, FCanvasInput);
     FCanvasInput.BindTo(manager);
     FCanvasInput.RegisterTouch();
+    BindStylus(manager);
 }
 
 TFormMain::~TFormMain() {

@@ -49,6 +49,9 @@ public:
     // accepted.
     void BindInput(TInputManager& manager);
     TCanvasInputHooks& CanvasInput() { return FCanvasInput; }
+    // The undo and redo actions (Ctrl+Z, Z and Ctrl+Y, X).
+    QAction* Action_Undo = nullptr;
+    QAction* Action_Redo = nullptr;
 
     // Files handed over on the command line of a second instance.
     void OpenParams(const QStringList& Params);
@@ -78,6 +81,10 @@ private:
     // active), the pointer's drags, the cursor.
     void BindCanvasView();
     void PollViewKeys();
+    // Painting on the canvas: the pointer's and the pen's events into the stroke funnel, the pen's
+    // packets into the brush pose, the undo and redo actions.
+    void BindCanvasStroke();
+    void BindStylus(TInputManager& manager);
     struct TViewKeys {
         bool Space = false, Ctrl = false, Alt = false, Shift = false, Middle = false;
         bool Left = false, Right = false, Up = false, Down = false;

@@ -62,6 +62,7 @@ TMainWindow::~TMainWindow() {
     // is unbound here.
     GLCadencer.SetEnabled(false);
     GLCadencer.OnProgress = nullptr;
+    UnbindStroke();
     FComposition.reset();
     UnbindSimHost();
     if (ViewCacheServices.PaintLayerObject == Scene.DGLPaintLayer)
@@ -101,6 +102,7 @@ void TMainWindow::FormCreate() {
         BrushHead->BrushLoading->Init(&FGradient, &FGradientBase);
         BrushHead->BrushLoading->SetInitialized(true);
     }
+    BindStroke();
 }
 
 void TMainWindow::CreateTimers() {

@@ -16,6 +16,10 @@
 #include "uGradientRamp.h"
 #include "uKeyPoll.h"
 #include "uMainScene.h"
+#include "uBrushPose.h"
+#include "uPerFrameModes.h"
+#include "uPointerToStroke.h"
+#include "uRecorderPlayback.h"
 #include "uPointerDispatch.h"
 #include "uTypes.h"
 #include "uViewControl.h"
@@ -167,6 +171,25 @@ public:
     void OnPaperDimAfterChange(bool doResetView);
     TGLCadencer GLCadencer;
 
+    // ---- painting on the canvas: the brush pose, the pointer's stroke funnel, the per-frame mode
+    // records and the recorder's playback (made by FormCreate, bound to the frame loop's entries).
+    std::unique_ptr<TBrushPose> BrushPose;
+    std::unique_ptr<TPointerToStroke> Stroke;
+    std::unique_ptr<TRecorderPlayback> Playback;
+    TPerFrameModes Modes;
+    // Undo and redo of the user (guarded, with the window's follow-ups); the ready check of user
+    // operations; the undo and redo actions' enabled state goes to OnUndoRedoEnabled.
+    bool UserUndo();
+    bool UserRedo();
+    void PerformUserUndo();
+    void PerformUserRedo();
+    void UpdateUndoRedoEnabled();
+    bool IsReadyForUserOperation() const;
+    bool IsUserUndoRedoing() const { return FIsUserUndoRedoing; }
+    std::function<void(bool canUndo, bool canRedo)> OnUndoRedoEnabled;
+    // The stroke start of the simulation (caption caution, first footprint, quick stroke begin).
+    void OnStrokeStart();
+
     // ---- set-up (three stages, in this order)
     // FormCreate: defaults, timers, the module's simulation objects over this window's scene.
     void FormCreate();
@@ -296,6 +319,9 @@ private:
     bool BrushStroking() const;
     void FitScreenCache();
     void BindView();
+    void BindStroke();
+    void UnbindStroke();
+    bool FIsUserUndoRedoing = false;
 
     TModPaintSim& FSim;
     TSettingsModel* FSettings;

@@ -128,6 +128,8 @@ TEST_F(MainWindowShowTest, TheMotionVectorIsClearedOnceWhenInputStops) {
     win->FormShow();
     bool input = true;
     win->Host.ProcessBrushControllerInput = [&] { return input; };
+    // The motion vector is the test's: the brush's own posture update would measure it again.
+    win->Host.UpdateBrushPosture = [](bool, bool) {};
     auto moving = [] { BrushHead->MotionVector.FVector = TVector3f(1.0f, 0.0f, 1.0f); };
     moving();
     win->GLCadencerProgress(0.005, 0.005);

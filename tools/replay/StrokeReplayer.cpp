@@ -19,14 +19,6 @@
 
 namespace lw {
 
-namespace {
-
-int R(float v) {
-    return RoundHalfEven(v);
-}
-
-} // namespace
-
 TBrushPost PoseForPressure(float x, float z, float pitch, float roll, float turn, float pressure) {
     const TBrushHead& h = *BrushHead;
     TBrushPost p;
@@ -48,17 +40,15 @@ TStrokeReplayer::TStrokeReplayer(TStrokeReplayerOptions options) : FOptions(opti
     SimStepper.FixedTimeStep = options.FixedTimeStep;
     FBinding = std::make_unique<TStrokeRecorderBinding>(FRecorder, *FSim);
 
-    FRecorder.OnApplyBrushPost = [this](const TBrushPost& p, bool physics) { ApplyBrushPost(p, physics); };
-    FRecorder.OnApplyBrushConfig = [](const TSpineConfig& c) {
-        if (!BrushHead || BrushHead->Tufts->Count() == 0) throw std::out_of_range("The brush has no tufts");
-        BrushHead->MainTuft().Skeleton->Spine->SetConfiguration(c);
-    };
-    FRecorder.OnBrushDown = [this](TStrokeRecorder&) { FSim->DoStrokeDown(true); };
-    FRecorder.OnBrushUp = [this](TStrokeRecorder&) { FSim->DoStrokeUp(); };
+    FPlayback = std::make_unique<TRecorderPlayback>(*FSim);
+    FPlayback->Host.SetBrush6DOF = [this](const TBrushPost& p, bool physics) { ApplyBrushPost(p, physics); };
+    FPlayback->Bind(FRecorder);
+    // Letters the engine cannot perform yet are reported once (below).
     FRecorder.OnPerformCommand = [this](char c, const std::vector<float>& p) { PerformCommand(c, p); };
 }
 
 TStrokeReplayer::~TStrokeReplayer() {
+    FPlayback.reset();
     FBinding.reset();
     FStartup.reset();
     FSim.reset();
@@ -73,86 +63,15 @@ void TStrokeReplayer::ApplyBrushPost(const TBrushPost& p, bool UpdatePhysics) {
 }
 
 void TStrokeReplayer::PerformCommand(char c, const std::vector<float>& p) {
-    auto at = [&p](size_t i) { return i < p.size() ? p[i] : 0.0f; };
-    TBrushHead& h = *BrushHead;
-    switch (c) {
-    case 'B':
-        h.SetSize(R(at(0)));
-        return;
-    case 'e':
-        h.Eraser.SetControl(static_cast<TEraserControl>(std::clamp(R(at(0)), 0, 2)));
-        return;
-    case 'w':
-        h.BrushLoading->MasterWetness().SetWetness(std::clamp(at(0), 0.01f, 1.0f));
-        if (FRecorder.IsPlaying()) h.BrushLoading->ApplyMasterWetnessToEasyLevel();
-        return;
-    case 'l': {
-        TGradientRamp* base = h.BrushLoading->GradientEditorColorBase();
-        TGradientRamp* work = h.BrushLoading->GradientEditorColor();
-        const int stop = R(at(0));
-        if (!base || stop < 0 || stop >= base->StopCount()) return;
-        auto byte = [&](size_t i) { return static_cast<uint32_t>(R(at(i))) & 0xFFu; };
-        base->SetColor((byte(4) << 24) | (byte(1) << 16) | (byte(2) << 8) | byte(3), stop);
-        if (stop == base->StopCount() - 1 && work) {
-            work->Assign(*base);
-            h.BrushLoading->UpdateAdjustment(false);
-        }
+    // The letters the playback handlers perform on the engine; the panels' letters wait for them.
+    static const std::string performed = "BPpSceLlruw";
+    if (performed.find(c) != std::string::npos) {
+        FPlayback->OnRecorderCommand(c, p);
         return;
     }
-    case 'S':
-        h.Straighten(true);
-        return;
-    case 'u':
-        if (UndoManager) UndoManager->UserUndo();
-        return;
-    case 'r':
-        if (UndoManager) UndoManager->UserRedo();
-        return;
-    case 'c':
-        if (!h.IsStroking() && !Paper->IsBusy() && !Paper->IsTranslating())
-            Paper->ClearContent(false, pcWetPaint | pcSettledPaint);
-        return;
-    case 'P':
-    case 'p':
-        if (at(0) == 100.0f && at(1) == 0.0f) {
-            Paper->TranslateBegin(c == 'P');
-        } else if (at(0) == 0.0f && at(1) == 100.0f) {
-            Paper->TranslateEnd();
-        } else {
-            const TVector2f size = FSim->GLPaperSize();
-            Paper->Translate({at(0), at(1)}, size.x, size.y);
-        }
-        return;
-    case 'L': {
-        TLayerManager& lm = *Paper->LayerManager;
-        const int n = lm.Count();
-        auto valid = [n](int i) { return i >= 0 && i < n; };
-        if (R(at(0)) == 1 && p.size() < 3) {
-            // A cycle of the top three layers: forward turns A, B, C into C, A, B.
-            if (n < 2) return;
-            if (n == 2) {
-                Paper->SwapLayers(0, 1);
-            } else if (R(at(1)) != 0) {
-                Paper->SwapLayers(1, 2);
-                Paper->SwapLayers(0, 1);
-            } else {
-                Paper->SwapLayers(0, 1);
-                Paper->SwapLayers(1, 2);
-            }
-        } else if (p.size() >= 3 && R(at(0)) == 0) {
-            if (valid(R(at(1))) && valid(R(at(2))) && R(at(1)) != R(at(2)))
-                Paper->MoveLayer(R(at(1)), R(at(2)));
-        } else if (valid(R(at(0))) && valid(R(at(1))) && R(at(0)) != R(at(1))) {
-            Paper->SwapLayers(R(at(0)), R(at(1)));
-        }
-        return;
-    }
-    default:
-        if (std::find(FNotPerformed.begin(), FNotPerformed.end(), c) == FNotPerformed.end()) {
-            FNotPerformed.push_back(c);
-            if (Console) Console->Display(std::string("Stroke command \"") + c + "\" not performed");
-        }
-        return;
+    if (std::find(FNotPerformed.begin(), FNotPerformed.end(), c) == FNotPerformed.end()) {
+        FNotPerformed.push_back(c);
+        if (Console) Console->Display(std::string("Stroke command \"") + c + "\" not performed");
     }
 }
 

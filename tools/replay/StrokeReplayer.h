@@ -1,8 +1,8 @@
 #pragma once
 // Plays a stroke recording through the real engine on a headless GL context: the simulation started
 // as the program starts it (TSimStartup), a stroke recorder bound to it, and the main window's
-// playback handlers for what the engine can do: poses move the brush head, stroke edges open and
-// close strokes, spine frames reshape the first tuft, and the letters B, e, w, l, S, u, r, c, P, p
+// playback handlers (TRecorderPlayback) for what the engine can do: poses move the brush head, stroke edges
+// open and close strokes, spine frames reshape the first tuft, and the letters B, e, w, l, S, u, r, c, P, p
 // and L act on the engine. Letters whose panels do not exist yet are logged as not performed.
 // Every frame is followed by one simulation step of a fixed time step, so a replay is repeatable.
 // Shared by lw_replay, the tests and the benchmark.
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "uPaintSim.h"
+#include "uRecorderPlayback.h"
 #include "uSettingsModel.h"
 #include "uSimStartup.h"
 #include "uStrokeRecorder.h"
@@ -58,6 +59,8 @@ private:
     std::unique_ptr<TSimStartup> FStartup;
     TStrokeRecorder FRecorder;
     std::unique_ptr<TStrokeRecorderBinding> FBinding;
+    // The main window's playback handlers, bound to this player's pose.
+    std::unique_ptr<TRecorderPlayback> FPlayback;
     std::vector<char> FNotPerformed;
 };
 

@@ -1,0 +1,219 @@
+// The stroke recorder's playback handlers.
+#include "uRecorderPlayback.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "uBrushHead.h"
+#include "uBrushLoading.h"
+#include "uBrushSkeleton.h"
+#include "uGradientRamp.h"
+#include "uMasterWetness.h"
+#include "uPaintSim.h"
+#include "uPaper.h"
+#include "uStrokeRecorder.h"
+#include "uTuft.h"
+#include "uUndoManager.h"
+
+namespace lw {
+
+namespace {
+template <class F, class... A> void Run(const F& f, A&&... a) {
+    if (f) f(std::forward<A>(a)...);
+}
+int R(float v) {
+    return RoundHalfEven(v);
+}
+} // namespace
+
+TRecorderPlayback::TRecorderPlayback(TModPaintSim& sim) : FSim(sim) {}
+
+TRecorderPlayback::~TRecorderPlayback() {
+    Unbind();
+}
+
+void TRecorderPlayback::Bind(TStrokeRecorder& r) {
+    Unbind();
+    FRecorder = &r;
+    r.OnApplyBrushPost = [this](const TBrushPost& p, bool physics) { OnRecorderApplyBrushPost(p, physics); };
+    r.OnApplyBrushConfig = [this](const TSpineConfig& c) { OnRecorderApplyBrushConfig(c); };
+    r.OnBrushDown = [this](TStrokeRecorder&) { OnRecorderBrushDown(); };
+    r.OnBrushUp = [this](TStrokeRecorder&) { OnRecorderBrushUp(); };
+    r.OnPerformCommand = [this](char c, const std::vector<float>& p) { OnRecorderCommand(c, p); };
+}
+
+void TRecorderPlayback::Unbind() {
+    if (!FRecorder) return;
+    FRecorder->OnApplyBrushPost = nullptr;
+    FRecorder->OnApplyBrushConfig = nullptr;
+    FRecorder->OnBrushDown = FRecorder->OnBrushUp = nullptr;
+    FRecorder->OnPerformCommand = nullptr;
+    FRecorder = nullptr;
+}
+
+void TRecorderPlayback::OnRecorderApplyBrushPost(const TBrushPost& p, bool UpdatePhysics) {
+    Run(Host.SetBrush6DOF, p, UpdatePhysics);
+    Run(Host.BrushShown);
+}
+
+void TRecorderPlayback::OnRecorderApplyBrushConfig(const TSpineConfig& c) {
+    if (!BrushHead || BrushHead->Tufts->Count() == 0) throw std::out_of_range("The brush has no tufts");
+    BrushHead->MainTuft().Skeleton->Spine->SetConfiguration(c);
+    Run(Host.BrushShown);
+}
+
+void TRecorderPlayback::OnRecorderBrushDown() {
+    FSim.DoStrokeDown(true);
+}
+
+void TRecorderPlayback::OnRecorderBrushUp() {
+    if (Host.EndStroke)
+        Host.EndStroke();
+    else
+        FSim.DoStrokeUp();
+}
+
+void TRecorderPlayback::OnRecorderStop() {
+    Run(Host.OnRecorderStop);
+}
+
+void TRecorderPlayback::OnRecorderCommand(char c, const std::vector<float>& p) {
+    auto at = [&p](size_t i) { return i < p.size() ? p[i] : 0.0f; };
+    if (!BrushHead) return;
+    TBrushHead& h = *BrushHead;
+    switch (c) {
+    case 'B':
+        if (Host.UserSetBrushSize)
+            Host.UserSetBrushSize(R(at(0)));
+        else
+            h.SetSize(R(at(0)));
+        return;
+    case 'C':
+        Run(Host.SetColorProfile, R(at(0)));
+        return;
+    case 'P':
+    case 'p':
+        if (!Paper) return;
+        if (at(0) == 100.0f && at(1) == 0.0f) {
+            Paper->TranslateBegin(c == 'P');
+        } else if (at(0) == 0.0f && at(1) == 100.0f) {
+            Paper->TranslateEnd();
+        } else {
+            const TVector2f size = FSim.GLPaperSize();
+            Paper->Translate({at(0), at(1)}, size.x, size.y);
+        }
+        return;
+    case 'S':
+        h.Straighten(true);
+        return;
+    case 'T':
+        Run(Host.SetBrushProfile, R(at(0)));
+        return;
+    case 'a':
+        Run(Host.ColorAdjust, R(at(0)), at(1));
+        return;
+    case 'c': {
+        const bool ready =
+            Host.ReadyForUserOperation
+                ? Host.ReadyForUserOperation()
+                : !h.IsStroking() && !(UndoManager && UndoManager->IsBusy()) && Paper && !Paper->IsBusy();
+        if (ready && Paper && !Paper->IsTranslating()) {
+            const bool underlayToo = Host.ClearDoublePressed && Host.ClearDoublePressed();
+            (void)underlayToo; // the underlay comes with the layers panel
+            Paper->ClearContent(false, pcWetPaint | pcSettledPaint);
+        }
+        return;
+    }
+    case 'd':
+        Run(Host.SetDepositionParam, R(at(0)), at(1));
+        return;
+    case 'e':
+        h.Eraser.SetControl(static_cast<TEraserControl>(std::clamp(R(at(0)), 0, 2)));
+        return;
+    case 'f':
+        Run(Host.SetBrushStiffness, at(0));
+        return;
+    case 'h':
+        Run(Host.CommandBrushMode, R(at(0)), at(1));
+        return;
+    case 'i':
+        Run(Host.SetBrushScratchiness, at(0));
+        return;
+    case 'k':
+        Run(Host.SetLockAreaMode, R(at(0)));
+        return;
+    case 'l': {
+        if (Host.LoadColorLoadingNode) {
+            Host.LoadColorLoadingNode(R(at(0)), R(at(1)), R(at(2)), R(at(3)), R(at(4)));
+            return;
+        }
+        // Until the colour panel exists the node goes straight into the brush's base gradient.
+        TGradientRamp* base = h.BrushLoading->GradientEditorColorBase();
+        TGradientRamp* work = h.BrushLoading->GradientEditorColor();
+        const int stop = R(at(0));
+        if (!base || stop < 0 || stop >= base->StopCount()) return;
+        auto byte = [&](size_t i) { return static_cast<uint32_t>(R(at(i))) & 0xFFu; };
+        base->SetColor((byte(4) << 24) | (byte(1) << 16) | (byte(2) << 8) | byte(3), stop);
+        if (stop == base->StopCount() - 1 && work) {
+            work->Assign(*base);
+            h.BrushLoading->UpdateAdjustment(false);
+        }
+        return;
+    }
+    case 'm':
+        Run(Host.CommandMoist, R(at(0)));
+        return;
+    case 'r':
+        if (Host.UserRedo)
+            Host.UserRedo();
+        else if (UndoManager)
+            UndoManager->UserRedo();
+        return;
+    case 't':
+        Run(Host.CommandTilt, at(0), at(1));
+        return;
+    case 'u':
+        if (Host.UserUndo)
+            Host.UserUndo();
+        else if (UndoManager)
+            UndoManager->UserUndo();
+        return;
+    case 'w':
+        h.BrushLoading->MasterWetness().SetWetness(std::clamp(at(0), 0.01f, 1.0f));
+        if (FRecorder && FRecorder->IsPlaying()) h.BrushLoading->ApplyMasterWetnessToEasyLevel();
+        return;
+    case 'x':
+        Run(Host.SetPaperTextureShift, at(0), at(1));
+        return;
+    case 'L': {
+        // The recorded layouts: (1, d) cycles the top layers (forward when d is not 0), (0, a, b)
+        // moves layer a to b, two numbers swap them.
+        if (!Paper) return;
+        TLayerManager& lm = *Paper->LayerManager;
+        const int n = lm.Count();
+        auto valid = [n](int i) { return i >= 0 && i < n; };
+        if (R(at(0)) == 1 && p.size() < 3) {
+            if (n < 2) return;
+            if (n == 2) {
+                Paper->SwapLayers(0, 1);
+            } else if (R(at(1)) != 0) {
+                Paper->SwapLayers(1, 2);
+                Paper->SwapLayers(0, 1);
+            } else {
+                Paper->SwapLayers(0, 1);
+                Paper->SwapLayers(1, 2);
+            }
+        } else if (p.size() >= 3 && R(at(0)) == 0) {
+            if (valid(R(at(1))) && valid(R(at(2))) && R(at(1)) != R(at(2)))
+                Paper->MoveLayer(R(at(1)), R(at(2)));
+        } else if (valid(R(at(0))) && valid(R(at(1))) && R(at(0)) != R(at(1))) {
+            FSim.UserSwapLayers(R(at(0)), R(at(1)));
+        }
+        return;
+    }
+    default:
+        return; // letters no row handles change nothing
+    }
+}
+
+} // namespace lw

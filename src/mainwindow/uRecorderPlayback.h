@@ -1,0 +1,70 @@
+#pragma once
+// The stroke recorder's playback handlers: each replayed frame becomes the change the user once made
+// (a brush pose, a spine shape, a stroke edge or a command letter). The handlers are the recorder's
+// events; the main window binds them to its brush pose and stroke end, a headless player binds its
+// own. Letters whose panels do not exist yet go to their host entries (an empty entry: nothing).
+// Main thread only, inside the frame loop's recorder step.
+#include <functional>
+#include <vector>
+
+#include "uBrushPost.h"
+
+namespace lw {
+
+class TStrokeRecorder;
+class TModPaintSim;
+struct TSpineConfig;
+
+struct TRecorderPlaybackHost {
+    // The main window's side.
+    std::function<void(const TBrushPost&, bool UpdatePhysics)> SetBrush6DOF;
+    std::function<void()> EndStroke;      // the simulation's stroke-up when empty
+    std::function<void()> BrushShown;     // the brush fader's objects stop being idle
+    std::function<void()> OnRecorderStop; // the moment after a stroke begins now
+    std::function<bool()> UserUndo;       // the undo manager's when empty
+    std::function<bool()> UserRedo;
+    std::function<void(int size)> UserSetBrushSize; // the brush head's size when empty
+    std::function<bool()> ClearDoublePressed;       // false
+    std::function<bool()> ReadyForUserOperation;    // no stroke, undo or paper busy
+    // Panels (the colour, brush, paper-operation and paper-material panels).
+    std::function<void(int)> SetColorProfile;                          // C
+    std::function<void(int)> SetBrushProfile;                          // T
+    std::function<void(int, float)> ColorAdjust;                       // a
+    std::function<void(int, float)> SetDepositionParam;                // d
+    std::function<void(float)> SetBrushStiffness;                      // f
+    std::function<void(int, float)> CommandBrushMode;                  // h
+    std::function<void(float)> SetBrushScratchiness;                   // i
+    std::function<void(int)> SetLockAreaMode;                          // k
+    std::function<void(int, int, int, int, int)> LoadColorLoadingNode; // l (the base gradient when empty)
+    std::function<void(int)> CommandMoist;                             // m
+    std::function<void(float, float)> CommandTilt;                     // t
+    std::function<void(float, float)> SetPaperTextureShift;            // x
+};
+
+class TRecorderPlayback {
+public:
+    explicit TRecorderPlayback(TModPaintSim& sim);
+    ~TRecorderPlayback();
+    TRecorderPlayback(const TRecorderPlayback&) = delete;
+    TRecorderPlayback& operator=(const TRecorderPlayback&) = delete;
+
+    TRecorderPlaybackHost Host;
+
+    // Assigns the five handlers to the recorder's events (cleared again by the destructor).
+    void Bind(TStrokeRecorder& recorder);
+    void Unbind();
+
+    void OnRecorderApplyBrushPost(const TBrushPost& aBrushPost, bool UpdatePhysics);
+    // Raises std::out_of_range on a brush without tufts.
+    void OnRecorderApplyBrushConfig(const TSpineConfig& aBrushConfig);
+    void OnRecorderBrushDown();
+    void OnRecorderBrushUp();
+    void OnRecorderStop();
+    void OnRecorderCommand(char Command, const std::vector<float>& Params);
+
+private:
+    TModPaintSim& FSim;
+    TStrokeRecorder* FRecorder = nullptr;
+};
+
+} // namespace lw

@@ -1,0 +1,327 @@
+// Painting on the main window's canvas as a user does, in process under Xvfb: a mouse drag over the
+// canvas paints a stroke on the active layer along its path, Ctrl+Z takes it back byte for byte and
+// Ctrl+Y brings it back; a pen drag with rising pressure paints a stroke that widens. Screenshots of
+// the canvas go to build/artifacts/stroke_*.png.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QPointingDevice>
+#include <QSurfaceFormat>
+#include <QTabletEvent>
+#include <QTest>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+
+#include "GLTestContext.h"
+#include "QtTestApp.h"
+#include "uBrushHead.h"
+#include "uConsole.h"
+#include "uFormMain.h"
+#include "uGLContext.h"
+#include "uGLSceneViewer.h"
+#include "uInput.h"
+#include "uPaintSim.h"
+#include "uPaper.h"
+#include "uQtClock.h"
+#include "uSettingsModel.h"
+#include "uSimLayers.h"
+#include "uSimStepper.h"
+#include "uUndoManager.h"
+
+namespace lw {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path Artifacts() {
+    const fs::path dir = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "artifacts";
+    fs::create_directories(dir);
+    return dir;
+}
+
+QApplication& GLApp() {
+    static bool once = [] {
+        QSurfaceFormat fmt;
+        fmt.setVersion(3, 3);
+        fmt.setProfile(QSurfaceFormat::CoreProfile);
+        QSurfaceFormat::setDefaultFormat(fmt);
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        return true;
+    }();
+    (void)once;
+    return test::QtApp();
+}
+
+// The active layer's textures (wet paint, dry mask, dry paint) as read back from the GPU.
+struct TLayerTexels {
+    std::vector<std::vector<glm::vec4>> Maps;
+    int Width = 0, Height = 0;
+    bool operator==(const TLayerTexels& o) const {
+        if (Maps.size() != o.Maps.size()) return false;
+        for (size_t i = 0; i < Maps.size(); ++i)
+            if (Maps[i].size() != o.Maps[i].size() ||
+                std::memcmp(Maps[i].data(), o.Maps[i].data(), Maps[i].size() * sizeof(glm::vec4)) != 0)
+                return false;
+        return true;
+    }
+};
+
+class FormMainStroke : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GLApp();
+        if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs the X platform (run under Xvfb)";
+        Console = &console;
+        console.InDebugMode = true;
+        Surface = std::make_unique<QOffscreenSurface>();
+        Surface->setFormat(QSurfaceFormat::defaultFormat());
+        Surface->create();
+        Context = std::make_unique<QOpenGLContext>();
+        Context->setFormat(QSurfaceFormat::defaultFormat());
+        Context->setShareContext(QOpenGLContext::globalShareContext());
+        ASSERT_TRUE(Context->create() && Context->makeCurrent(Surface.get()));
+        TGLContext::TAdoptHooks hooks;
+        QOpenGLContext* c = Context.get();
+        QOffscreenSurface* s = Surface.get();
+        hooks.MakeCurrent = [c, s] { c->makeCurrent(s); };
+        hooks.DoneCurrent = [c] { c->doneCurrent(); };
+        hooks.DefaultFramebuffer = [c] { return static_cast<uint32_t>(c->defaultFramebufferObject()); };
+        GL = TGLContext::Adopt(std::move(hooks));
+        Sim = std::make_unique<TModPaintSim>(Settings);
+        GL->MakeCurrent();
+        Form = std::make_unique<TFormMain>(*Sim, GL.get());
+        ASSERT_TRUE(Form->InitModule());
+        Form->InitFirst();
+        Input = std::make_unique<TInputManager>();
+        Input->Initialize(true, false, 0);
+        Input->Stylus->FilteredTiltLerp = 1.0f;
+        Form->BindInput(*Input);
+        GL->MakeCurrent();
+        Form->Logic().Init();
+        Form->Logic().CursorManager->Init();
+        Form->resize(900, 700);
+        Form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+        Form->activateWindow();
+        const bool active = QTest::qWaitForWindowActive(Form.get(), 2000);
+        (void)active; // without a window manager the shortcuts may still reach the window
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        // The frames are driven here, one at a time.
+        Form->Logic().GLCadencer.SetEnabled(false);
+        Canvas = Form->Viewer();
+        ASSERT_NE(Canvas, nullptr);
+        Canvas->setFocus();
+        SimStepper.FixedTimeStep = 1.0 / 60.0;
+    }
+    void TearDown() override {
+        Form.reset();
+        Input.reset();
+        if (GL) GL->MakeCurrent();
+        Sim.reset();
+        GL.reset();
+        if (Context) Context->doneCurrent();
+        Console = nullptr;
+    }
+
+    void Frame() {
+        GL->MakeCurrent();
+        T += 1.0 / 60.0;
+        Form->Logic().GLCadencerProgress(1.0 / 60.0, T);
+    }
+    void Mouse(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons held,
+               Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QMouseEvent e(type, QPointF(p), Canvas->mapToGlobal(QPointF(p)), button, held, mods);
+        QApplication::sendEvent(Canvas, &e);
+    }
+    // Press, moves (one frame each), release; then frames until the stroke has closed.
+    void Drag(QPoint from, QPoint to, int moves) {
+        Mouse(QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
+        Frame();
+        Mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        Frame();
+        for (int i = 1; i <= moves; ++i) {
+            Mouse(QEvent::MouseMove, from + (to - from) * i / moves, Qt::NoButton, Qt::LeftButton);
+            Frame();
+        }
+        Mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+        SettleStroke();
+    }
+    void SettleStroke() {
+        for (int i = 0; i < 120 && BrushHead->IsStroking(); ++i)
+            Frame();
+        for (int i = 0; i < 10; ++i)
+            Frame();
+    }
+    TLayerTexels ReadLayer() {
+        GL->MakeCurrent();
+        TCustomPaintLayer& l = *Paper->LayerManager->ActiveLayer();
+        TLayerTexels r;
+        for (TGLTexture* t : {l.PaintMap(), l.DryMaskMap(), l.DryPaintMap()})
+            if (t) r.Maps.push_back(test::ReadTexels(*t));
+        r.Width = l.PaintMap()->Width();
+        r.Height = l.PaintMap()->Height();
+        return r;
+    }
+    void Shot(const char* name) {
+        GL->MakeCurrent();
+        Form->Logic().RenderViewer();
+        Form->ViewerImage().save(QString::fromStdString((Artifacts() / name).string()));
+    }
+    bool ConsoleHas(const std::string& text) {
+        for (const std::string& l : console.LineTexts())
+            if (l.find(text) != std::string::npos) return true;
+        return false;
+    }
+    // Texels of the wet paint map that differ between two read-backs, per row (rows of the paint map).
+    static std::vector<int> ChangedRows(const TLayerTexels& a, const TLayerTexels& b, int& total) {
+        std::vector<int> rows(static_cast<size_t>(a.Height), 0);
+        total = 0;
+        for (size_t m = 0; m < a.Maps.size(); ++m) {
+            const int w = static_cast<int>(std::sqrt(double(a.Maps[m].size()) * a.Width / a.Height) + 0.5);
+            if (w <= 0) continue;
+            const int h = static_cast<int>(a.Maps[m].size()) / w;
+            for (size_t i = 0; i < a.Maps[m].size(); ++i)
+                if (glm::any(glm::greaterThan(glm::abs(a.Maps[m][i] - b.Maps[m][i]), glm::vec4(1e-4f)))) {
+                    ++rows[static_cast<size_t>(static_cast<int>(i) / w * a.Height / h)];
+                    ++total;
+                }
+        }
+        return rows;
+    }
+
+    TConsole console;
+    TQtClock clock;
+    TScopedClock scopedClock{clock};
+    std::unique_ptr<QOffscreenSurface> Surface;
+    std::unique_ptr<QOpenGLContext> Context;
+    std::unique_ptr<TGLContext> GL;
+    TSettingsModel Settings;
+    std::unique_ptr<TModPaintSim> Sim;
+    std::unique_ptr<TFormMain> Form;
+    std::unique_ptr<TInputManager> Input;
+    TGLSceneViewer* Canvas = nullptr;
+    double T = 0;
+};
+
+} // namespace
+
+TEST_F(FormMainStroke, AMouseDragPaintsAlongItsPathCtrlZTakesItBackCtrlYBringsItBack) {
+    const int w = Canvas->width(), h = Canvas->height();
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    Shot("stroke_before.png");
+    const TLayerTexels before = ReadLayer();
+    const int undoBefore = UndoManager->UndoStack.Count();
+
+    // A horizontal drag across the upper third of the canvas.
+    const QPoint from(w * 3 / 10, h / 3), to(w * 7 / 10, h / 3);
+    Drag(from, to, 40);
+    EXPECT_TRUE(ConsoleHas("DoStrokeUp"));
+    EXPECT_FALSE(BrushHead->IsStroking());
+    Shot("stroke_after.png");
+    const TLayerTexels after = ReadLayer();
+    int total = 0;
+    const std::vector<int> rows = ChangedRows(before, after, total);
+    ASSERT_GT(total, 50) << "no paint where the stroke went";
+    // Paint lies in a band of rows around the path's row, none elsewhere on the paper.
+    const auto first = std::find_if(rows.begin(), rows.end(), [](int n) { return n > 0; }) - rows.begin();
+    const auto last = rows.rend() - std::find_if(rows.rbegin(), rows.rend(), [](int n) { return n > 0; }) - 1;
+    EXPECT_LT(last - first, after.Height / 4) << first << ".." << last;
+    EXPECT_TRUE(Form->Action_Undo->isEnabled());
+    EXPECT_GT(UndoManager->UndoStack.Count(), undoBefore);
+
+    // Ctrl+Z: the layer as before the stroke, byte for byte.
+    QTest::keyClick(Canvas, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(ReadLayer() == before);
+    EXPECT_TRUE(Form->Action_Redo->isEnabled());
+    Frame(); // the next frame shows it
+    Shot("stroke_undone.png");
+    // Ctrl+Y: the stroke again.
+    QTest::keyClick(Canvas, Qt::Key_Y, Qt::ControlModifier);
+    const TLayerTexels redone = ReadLayer();
+    EXPECT_TRUE(redone == after);
+    Frame();
+    Shot("stroke_redone.png");
+    // Z and X do the same.
+    const TLayerTexels beforeZ = ReadLayer();
+    QTest::keyClick(Canvas, Qt::Key_Z);
+    EXPECT_TRUE(ReadLayer() == before);
+    QTest::keyClick(Canvas, Qt::Key_X);
+    EXPECT_TRUE(ReadLayer() == beforeZ);
+}
+
+TEST_F(FormMainStroke, APenDragWithRisingPressurePaintsAStrokeThatWidens) {
+    const QPointingDevice::Capabilities caps =
+        QPointingDevice::Capability::Position | QPointingDevice::Capability::Pressure |
+        QPointingDevice::Capability::XTilt | QPointingDevice::Capability::YTilt;
+    QPointingDevice pen("Test pen", 9101, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen,
+                        caps, 1, 3, QString(), QPointingDeviceUniqueId::fromNumericId(5811));
+    auto tablet = [&](QEvent::Type type, QPointF p, double pressure) {
+        const Qt::MouseButtons held = pressure > 0 ? Qt::LeftButton : Qt::NoButton;
+        QTabletEvent e(type, &pen, p, Canvas->mapToGlobal(p), pressure, 0, 0, 0.0f, 0, 0.0f, Qt::NoModifier,
+                       Qt::LeftButton, held);
+        QApplication::sendEvent(Canvas, &e);
+    };
+    QTabletEvent enter(QEvent::TabletEnterProximity, &pen, QPointF(), QPointF(), 0, 0, 0, 0, 0, 0,
+                       Qt::NoModifier, Qt::NoButton, Qt::NoButton);
+    QApplication::sendEvent(qApp, &enter);
+    ASSERT_TRUE(Input->Stylus->TabletInProximity());
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    const TLayerTexels before = ReadLayer();
+    const int w = Canvas->width(), h = Canvas->height();
+    const QPointF from(w * 0.25, h * 0.5), to(w * 0.75, h * 0.5);
+    tablet(QEvent::TabletMove, from, 0.0);
+    Frame();
+    tablet(QEvent::TabletPress, from, 0.2);
+    Frame();
+    const int moves = 40;
+    for (int i = 1; i <= moves; ++i) {
+        tablet(QEvent::TabletMove, from + (to - from) * (double(i) / moves), 0.2 + 0.8 * i / moves);
+        Frame();
+    }
+    tablet(QEvent::TabletRelease, to, 0.0);
+    Frame();
+    SettleStroke();
+    EXPECT_FALSE(BrushHead->IsStroking());
+    Shot("stroke_pen.png");
+    const TLayerTexels after = ReadLayer();
+    // Per column of the paint map: how many rows the stroke covers. The late (right, high pressure)
+    // part is wider than the early (left, low pressure) part.
+    const int mw = after.Width, mh = after.Height;
+    std::vector<int> cols(static_cast<size_t>(mw), 0);
+    int total = 0;
+    for (int i = 0; i < mw * mh; ++i)
+        if (glm::any(glm::greaterThan(
+                glm::abs(after.Maps[0][static_cast<size_t>(i)] - before.Maps[0][static_cast<size_t>(i)]),
+                glm::vec4(1e-4f)))) {
+            ++cols[static_cast<size_t>(i % mw)];
+            ++total;
+        }
+    ASSERT_GT(total, 50);
+    const int x0 =
+        static_cast<int>(std::find_if(cols.begin(), cols.end(), [](int n) { return n > 0; }) - cols.begin());
+    const int x1 = mw - 1 -
+                   static_cast<int>(std::find_if(cols.rbegin(), cols.rend(), [](int n) { return n > 0; }) -
+                                    cols.rbegin());
+    const int span = x1 - x0;
+    ASSERT_GT(span, mw / 5);
+    auto width = [&](int a, int b) {
+        int m = 0;
+        for (int x = a; x < b; ++x)
+            m = std::max(m, cols[static_cast<size_t>(x)]);
+        return m;
+    };
+    const int early = width(x0 + span / 10, x0 + span * 3 / 10),
+              late = width(x0 + span * 7 / 10, x0 + span * 9 / 10);
+    EXPECT_GT(late, early) << "early " << early << " late " << late;
+}
+
+} // namespace lw
