@@ -61,6 +61,7 @@ TMainWindow::~TMainWindow() {
     // is unbound here.
     GLCadencer.SetEnabled(false);
     GLCadencer.OnProgress = nullptr;
+    UnbindRender();
     FComposition.reset();
     UnbindSimHost();
     if (ViewCacheServices.PaintLayerObject == Scene.DGLPaintLayer)
@@ -91,6 +92,7 @@ void TMainWindow::FormCreate() {
     if (!FComposition) FComposition = std::make_unique<TSimComposition>(FSim);
     FComposition->OnDryPaperResetIdle = [this] { ResetIdle(); };
     FComposition->BindObjects();
+    BindRender();
     if (TSimStrokeEvents* e = FSim.StrokeEvents())
         e->Host.RequestFixLastDab = [this] { FFixLastDabRequest = true; };
     // The colour panel binds its gradients to the brush's loading.
@@ -337,6 +339,7 @@ void TMainWindow::GLCadencerProgress(double deltaTime, double newTime) {
         // Overlay stage.
         Run(Host.SetObjectIsIdle, BrushIdleTest());
         Run(Host.OverlayProgress, deltaTime, newTime);
+        if (BrushVisuals) BrushVisuals->GLSprayerAimProgress(deltaTime);
         if (Ask(Host.IconsGotInput, false)) Run(Host.GetBrushUp);
         ParkOrStep(deltaTime, newTime);
         if (FDialWheelDelta != 0) Run(Host.UserLightnessAdjust, FDialWheelDelta > 0 ? 0.1f : -0.1f);

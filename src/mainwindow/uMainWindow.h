@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "uBrushVisuals.h"
 #include "uGLCadencer.h"
 #include "uGradientRamp.h"
 #include "uCursorManager.h"
@@ -151,6 +152,8 @@ public:
     // The paper's size changed (pixels): the scene's paper, the fit, the limits, the grid and a
     // fitted view.
     void OnPaperDimAfterChange(TDim2D paintDim, bool doResetView = true);
+    // The brush over the paper and the canvas scene's render callbacks (from FormCreate).
+    std::unique_ptr<TBrushVisuals> BrushVisuals;
     TGLCadencer GLCadencer;
 
     // ---- set-up (three stages, in this order)
@@ -282,6 +285,8 @@ private:
     bool BrushStroking() const;
     void FitScreenCache();
     void BindView();
+    void BindRender();
+    void UnbindRender();
 
     TModPaintSim& FSim;
     TSettingsModel* FSettings;
