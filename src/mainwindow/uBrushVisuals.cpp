@@ -256,6 +256,12 @@ TBrushVisuals::TBrushVisuals(TGLDummyCube& root, TGLBaseSceneObject* paper, TGLD
 
     // The brush: tuft meshes, then the handle, inside the brush scissor box.
     DCBrushVisible = &root.AddChild<TGLDummyCube>("DCBrushVisible");
+    // The brush draws without the depth test; the pair puts back whatever it changed.
+    DGLDisableDepthTest = &DCBrushVisible->AddChild<TGLDirectOpenGL>("DGLDisableDepthTest");
+    DGLDisableDepthTest->OnRender = [this](const TGLRenderInfo&) {
+        FStateStack.Push();
+        glDisable(GL_DEPTH_TEST);
+    };
     DGL_BrushLayer_Scissor_Enabled =
         &DCBrushVisible->AddChild<TGLDirectOpenGL>("DGL_BrushLayer_Scissor_Enabled");
     DGL_BrushLayer_Scissor_Enabled->OnRender = [this](const TGLRenderInfo& ri) {
@@ -287,6 +293,8 @@ TBrushVisuals::TBrushVisuals(TGLDummyCube& root, TGLBaseSceneObject* paper, TGLD
     DGL_BrushLayer_Scissor_Disabled->OnRender = [this](const TGLRenderInfo& ri) {
         BrushLayerScissorDisabledRender(ri);
     };
+    DGLEnableDepthTest = &DCBrushVisible->AddChild<TGLDirectOpenGL>("DGLEnableDepthTest");
+    DGLEnableDepthTest->OnRender = [this](const TGLRenderInfo&) { FStateStack.Pop(); };
     BuildHandleModels();
 
     for (auto& c : after)

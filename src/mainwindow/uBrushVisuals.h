@@ -119,6 +119,7 @@ public:
 
     // ---- scene objects
     TGLDummyCube* DCBrushVisible = nullptr;
+    TGLDirectOpenGL *DGLDisableDepthTest = nullptr, *DGLEnableDepthTest = nullptr;
     TGLDirectOpenGL *DGL_BrushLayer_Scissor_Enabled = nullptr, *DGL_BrushLayer_Scissor_Disabled = nullptr;
     TGLDirectOpenGL *DGLBeforeTuftMeshes = nullptr, *DGLAfterTuftMeshes = nullptr;
     TGLTuftVisual *GLTuftMesh = nullptr, *GLTuftLinkMesh = nullptr;
@@ -232,6 +233,7 @@ private:
     glm::vec2 FSprayTarget{0.0f};
     float FLastRadius = -1.0f;
     TScissorBox FLastBox;
+    TGLStateStack FStateStack;
 };
 
 } // namespace lw

@@ -12,9 +12,9 @@
 #include "uClock.h"
 #include "uCommon.h"
 #include "uMainWindow.h"
-#include "uSimComposition.h"
 #include "uPaper.h"
 #include "uPaperMatValues.h"
+#include "uSimComposition.h"
 #include "uUndoManager.h"
 
 namespace lw {
