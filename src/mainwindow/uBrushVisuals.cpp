@@ -256,11 +256,13 @@ TBrushVisuals::TBrushVisuals(TGLDummyCube& root, TGLBaseSceneObject* paper, TGLD
 
     // The brush: tuft meshes, then the handle, inside the brush scissor box.
     DCBrushVisible = &root.AddChild<TGLDummyCube>("DCBrushVisible");
-    // The brush draws without the depth test; the pair puts back whatever it changed.
+    // The brush draws without the depth test and the alpha writes; the pair puts back what it changed.
     DGLDisableDepthTest = &DCBrushVisible->AddChild<TGLDirectOpenGL>("DGLDisableDepthTest");
     DGLDisableDepthTest->OnRender = [this](const TGLRenderInfo&) {
         FStateStack.Push();
         glDisable(GL_DEPTH_TEST);
+        // The brush blends over the picture but leaves its alpha (the canvas picture stays opaque).
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     };
     DGL_BrushLayer_Scissor_Enabled =
         &DCBrushVisible->AddChild<TGLDirectOpenGL>("DGL_BrushLayer_Scissor_Enabled");

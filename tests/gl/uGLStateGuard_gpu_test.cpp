@@ -32,6 +32,7 @@ TEST_F(GLRenderHelpersTest, TheGuardAndTheStackRestoreEveryCapabilityTheCallback
         [] { glEnable(GL_DEPTH_TEST); },
         [] { glDepthMask(GL_FALSE); },
         [] { glDepthFunc(GL_ALWAYS); },
+        [] { glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE); },
         [] { glEnable(GL_BLEND); },
         [] { glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE); },
         [] { glEnable(GL_CULL_FACE); },

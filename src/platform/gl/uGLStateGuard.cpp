@@ -31,6 +31,10 @@ TGLStateSnapshot TGLStateSnapshot::Capture() {
     glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
     s.DepthMask = mask == GL_TRUE;
     s.DepthFunc = GetInt(GL_DEPTH_FUNC);
+    GLboolean cm[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+    glGetBooleanv(GL_COLOR_WRITEMASK, cm);
+    for (int i = 0; i < 4; ++i)
+        s.ColorMask[i] = cm[i] == GL_TRUE;
     glGetIntegerv(GL_SCISSOR_BOX, s.Scissor);
     s.BlendSrcRGB = GetInt(GL_BLEND_SRC_RGB);
     s.BlendDstRGB = GetInt(GL_BLEND_DST_RGB);
@@ -55,6 +59,7 @@ void TGLStateSnapshot::Apply() const {
     SetCap(GL_STENCIL_TEST, StencilTest);
     glDepthMask(DepthMask ? GL_TRUE : GL_FALSE);
     glDepthFunc(static_cast<GLenum>(DepthFunc));
+    glColorMask(ColorMask[0], ColorMask[1], ColorMask[2], ColorMask[3]);
     glScissor(Scissor[0], Scissor[1], Scissor[2], Scissor[3]);
     glBlendFuncSeparate(static_cast<GLenum>(BlendSrcRGB), static_cast<GLenum>(BlendDstRGB),
                         static_cast<GLenum>(BlendSrcAlpha), static_cast<GLenum>(BlendDstAlpha));

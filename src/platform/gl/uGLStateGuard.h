@@ -1,9 +1,9 @@
 #pragma once
 // Saves the GL state that scene callbacks switch around their neighbours and puts it back: the
 // enables (depth test, blend, cull face, scissor test, polygon offsets, stencil test), the depth
-// mask and function, the scissor box, the blend function, the cull mode, the polygon mode and
-// offset. Core profile has no attribute stack; a guard on the C++ stack serves in its place, and a
-// pair of callbacks (push in one, pop in the other) uses TGLStateStack.
+// mask and function, the colour mask, the scissor box, the blend function, the cull mode, the polygon mode
+// and offset. Core profile has no attribute stack; a guard on the C++ stack serves in its place, and a pair
+// of callbacks (push in one, pop in the other) uses TGLStateStack.
 #include <vector>
 
 namespace lw {
@@ -12,6 +12,7 @@ struct TGLStateSnapshot {
     bool DepthTest = false, Blend = false, CullFace = false, ScissorTest = false;
     bool PolygonOffsetFill = false, PolygonOffsetLine = false, StencilTest = false;
     bool DepthMask = true;
+    bool ColorMask[4] = {true, true, true, true};
     int DepthFunc = 0;
     int Scissor[4] = {0, 0, 0, 0};
     int BlendSrcRGB = 0, BlendDstRGB = 0, BlendSrcAlpha = 0, BlendDstAlpha = 0;
