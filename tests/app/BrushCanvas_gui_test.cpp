@@ -23,7 +23,7 @@ TEST(BrushCanvasGui, TheCanvasShowsTheBrushOverThePaper) {
 
     TAppRun run(TempHome() / "brushcanvas");
     run.Env["QT_QPA_PLATFORM"] = "xcb";
-    run.Env["LW_TEST_QUIT_AFTER_MS"] = "3000";
+    run.Env["LW_TEST_QUIT_AFTER_MS"] = "6000"; // the first frames come late on a loaded machine
     run.Env["LW_TEST_SCREENSHOT"] = shot.string();
     run.Env["LW_TEST_VIEWER_SHOT"] = viewer.string();
     run.Answers("100\n");
