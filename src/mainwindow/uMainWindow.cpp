@@ -63,6 +63,7 @@ TMainWindow::~TMainWindow() {
     GLCadencer.SetEnabled(false);
     GLCadencer.OnProgress = nullptr;
     UnbindStroke();
+    UnbindRender();
     FComposition.reset();
     UnbindSimHost();
     if (ViewCacheServices.PaintLayerObject == Scene.DGLPaintLayer)
@@ -95,6 +96,7 @@ void TMainWindow::FormCreate() {
     if (TSimParticles* p = FSim.Particles())
         p->Host.PenInProximity = [this] { return Host.PenInProximity && Host.PenInProximity(); };
     FComposition->BindObjects();
+    BindRender();
     if (TSimStrokeEvents* e = FSim.StrokeEvents())
         e->Host.RequestFixLastDab = [this] { FFixLastDabRequest = true; };
     // The colour panel binds its gradients to the brush's loading.
@@ -350,6 +352,7 @@ void TMainWindow::GLCadencerProgress(double deltaTime, double newTime) {
         // Overlay stage.
         Run(Host.SetObjectIsIdle, BrushIdleTest());
         Run(Host.OverlayProgress, deltaTime, newTime);
+        if (BrushVisuals) BrushVisuals->GLSprayerAimProgress(deltaTime);
         if (Ask(Host.IconsGotInput, false)) Run(Host.GetBrushUp);
         ParkOrStep(deltaTime, newTime);
         if (FDialWheelDelta != 0) Run(Host.UserLightnessAdjust, FDialWheelDelta > 0 ? 0.1f : -0.1f);

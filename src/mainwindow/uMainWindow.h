@@ -12,6 +12,7 @@
 #include <string>
 
 #include "uCursorManager.h"
+#include "uBrushVisuals.h"
 #include "uGLCadencer.h"
 #include "uGradientRamp.h"
 #include "uKeyPoll.h"
@@ -169,6 +170,8 @@ public:
     // The paper's size changed: caches, fit and (doResetView) a fitted view; the simulation resumes
     // and the viewer shows live pictures again.
     void OnPaperDimAfterChange(bool doResetView);
+    // The brush over the paper and the canvas scene's render callbacks (from FormCreate).
+    std::unique_ptr<TBrushVisuals> BrushVisuals;
     TGLCadencer GLCadencer;
 
     // ---- painting on the canvas: the brush pose, the pointer's stroke funnel, the per-frame mode
@@ -322,6 +325,8 @@ private:
     void BindStroke();
     void UnbindStroke();
     bool FIsUserUndoRedoing = false;
+    void BindRender();
+    void UnbindRender();
 
     TModPaintSim& FSim;
     TSettingsModel* FSettings;

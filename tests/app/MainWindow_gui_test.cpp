@@ -1,5 +1,5 @@
 // Under Xvfb: the program shows the paper in its canvas (the screen and the viewer buffer both have
-// blank paper in the middle and the workspace around it) and quits cleanly. The screenshot is kept
+// blank paper around the middle and the workspace around it) and quits cleanly. The screenshot is kept
 // as build/artifacts/mainwindow.png.
 #include <gtest/gtest.h>
 
@@ -42,7 +42,8 @@ TEST(MainWindowGui, TheCanvasShowsThePaperAndTheProgramQuitsCleanly) {
 
     const QImage buffer(QString::fromStdString(viewer.string()));
     ASSERT_FALSE(buffer.isNull());
-    EXPECT_TRUE(NearGray(buffer.pixel(buffer.width() / 2, buffer.height() / 2), 252, 8));
+    // Blank paper above the middle (the brush rests at the middle).
+    EXPECT_TRUE(NearGray(buffer.pixel(buffer.width() / 2, buffer.height() / 4), 252, 8));
     EXPECT_TRUE(NearGray(buffer.pixel(2, 2), 171, 3));
 
     // The main window sits at the screen's top-left corner (no window manager): the canvas shows

@@ -12,9 +12,9 @@
 #include "uClock.h"
 #include "uCommon.h"
 #include "uMainWindow.h"
-#include "uSimComposition.h"
 #include "uPaper.h"
 #include "uPaperMatValues.h"
+#include "uSimComposition.h"
 #include "uUndoManager.h"
 
 namespace lw {
@@ -80,7 +80,8 @@ TEST_F(MainWindowShowTest, TheViewerShowsThePaperInTheMiddleAndTheWorkspaceAroun
     win->GLCadencerProgress(0.005, 0.005);
     win->RenderViewer();
     ASSERT_EQ(win->Viewer.Width(), kViewer.Width);
-    const glm::vec4 mid = win->Viewer.Pixel(kViewer.Width / 2, kViewer.Height / 2);
+    // Above the middle: the brush rests at the middle.
+    const glm::vec4 mid = win->Viewer.Pixel(kViewer.Width / 2, kViewer.Height * 3 / 4);
     const glm::vec4 corner = win->Viewer.Pixel(2, 2);
     // Blank paper is near white; the workspace keeps the background.
     EXPECT_GT(mid.r, 0.85f);

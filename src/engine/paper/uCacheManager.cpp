@@ -57,11 +57,15 @@ void TScreenCache::SaveRefVisibility(bool showOverlay, bool showBigRef) {
             FSavedRefVisible[k] = objs[k]->Visible;
             objs[k]->Visible = show[k];
         }
+    if (s.ToggleBigRef) s.ToggleBigRef(showBigRef);
+    if (s.ToggleBigRefForScreenCache) s.ToggleBigRefForScreenCache(showBigRef);
+    if (s.ToggleGLProxyOverlay) s.ToggleGLProxyOverlay(showOverlay);
 }
 
 void TScreenCache::RestoreRefVisibility() {
     TViewCacheServices& s = ViewCacheServices;
     TGLBaseSceneObject* objs[3] = {s.BigRefPlane, s.BigRefProxy, s.OverlayProxy};
+    if (s.ToggleBigRef && objs[0]) s.ToggleBigRef(FSavedRefVisible[0]);
     for (int k = 0; k < 3; ++k)
         if (objs[k]) objs[k]->Visible = FSavedRefVisible[k];
 }
@@ -190,6 +194,7 @@ void TScreenCache::RenderNewStrokeLayer() {
     TGLBaseSceneObject* overlay = ViewCacheServices.OverlayProxy;
     const bool savedVisible = overlay && overlay->Visible;
     if (overlay) overlay->Visible = false;
+    if (ViewCacheServices.ToggleGLProxyOverlay) ViewCacheServices.ToggleGLProxyOverlay(false);
     try {
         UpdateExtra(0);
     } catch (...) {

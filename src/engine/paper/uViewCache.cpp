@@ -290,10 +290,13 @@ void TViewCache::SaveBigRefAndShow(bool show) {
             FSavedBigRefVisible[k] = objs[k]->Visible;
             objs[k]->Visible = show;
         }
+    if (s.ToggleBigRef) s.ToggleBigRef(show);
+    if (s.ToggleBigRefForScreenCache) s.ToggleBigRefForScreenCache(show);
 }
 
 void TViewCache::RestoreBigRef() {
     TViewCacheServices& s = ViewCacheServices;
+    if (s.ToggleBigRef) s.ToggleBigRef(FSavedBigRefVisible[0]);
     if (s.BigRefPlane) s.BigRefPlane->Visible = FSavedBigRefVisible[0];
     if (s.BigRefProxy) s.BigRefProxy->Visible = FSavedBigRefVisible[1];
 }

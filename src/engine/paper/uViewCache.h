@@ -62,6 +62,11 @@ struct TViewCacheServices {
     TGLBaseSceneObject* BigRefPlane = nullptr;
     TGLBaseSceneObject* BigRefProxy = nullptr;
     TGLBaseSceneObject* OverlayProxy = nullptr;
+    // The main window's toggles that show or hide those objects around a render (each shows its
+    // object only when the image is loaded); empty: the object's visibility is set as asked.
+    std::function<void(bool)> ToggleBigRef;               // BigRefPlane (view caches)
+    std::function<void(bool)> ToggleBigRefForScreenCache; // BigRefProxy
+    std::function<void(bool)> ToggleGLProxyOverlay;       // OverlayProxy
     // The object whose render event renders the cache inside the scene render.
     TGLBaseSceneObject* PaintLayerObject = nullptr;
 };

@@ -1,0 +1,185 @@
+// The main window's canvas render over the started module on the headless context: the brush
+// (tufts and handle) shows over the paper and goes with BrushVisible; the brush scissor box is set
+// only with footprint scissoring and is put back; the view caches switch the reference image and
+// overlay proxies through the window's toggles around a render and restore them.
+#include <gtest/gtest.h>
+
+#include <epoxy/gl.h>
+#include <png.h>
+
+#include <filesystem>
+
+#include <string>
+#include <vector>
+
+#include "SimModuleTest.h"
+#include "uBrushHead.h"
+#include "uCacheManager.h"
+#include "uClock.h"
+#include "uCommon.h"
+#include "uMainWindow.h"
+#include "uSettingsModel.h"
+#include "uViewCache.h"
+
+namespace lw {
+namespace {
+
+constexpr TDim2D kViewer{320, 240};
+
+// Keeps the canvas picture as build/artifacts/<name>.
+void KeepArtifact(const std::string& name, const TPixels32& p) {
+    std::error_code ec;
+    const auto dir =
+        std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "artifacts";
+    std::filesystem::create_directories(dir, ec);
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    img.width = static_cast<png_uint_32>(p.Width);
+    img.height = static_cast<png_uint_32>(p.Height);
+    img.format = PNG_FORMAT_BGRA;
+    png_image_write_to_file(&img, (dir / name).c_str(), 0, p.Pixels.data(), 0, nullptr);
+}
+
+class MainWindowRenderTest : public test::SimModuleTest {
+protected:
+    void TearDown() override {
+        win.reset();
+        AppQuitting = false;
+        AppUIReady = false;
+        test::SimModuleTest::TearDown();
+    }
+    void Start() {
+        NewModule();
+        win = std::make_unique<TMainWindow>(*sim);
+        win->Host.ViewerSize = [] { return kViewer; };
+        win->Host.ErrorBox = [this](const std::string&, const std::string& t) { boxes.push_back(t); };
+        win->FormCreate();
+        ASSERT_TRUE(win->InitModule());
+        win->InitFirst();
+        win->Init();
+        win->FormShow();
+    }
+    // A pressed brush tilted by 25 degrees right of the paper's middle.
+    void PoseBrush() {
+        bool down = false;
+        for (int i = 0; i < 4; ++i)
+            test::PoseBrush(*sim, down, 1.5f, -1.0f, 25, 0, 0.6f);
+    }
+    TGLRenderInfo ViewerInfo() const {
+        return win->Scene.GLCameraUser->MakeRenderInfo(kViewer.Width, kViewer.Height);
+    }
+
+    TManualClock clock;
+    TScopedClock scopedClock{clock};
+    std::unique_ptr<TMainWindow> win;
+    std::vector<std::string> boxes;
+};
+
+TEST_F(MainWindowRenderTest, TheBrushShowsOverThePaperWithItsHandleAndGoesWhenHidden) {
+    Start();
+    ASSERT_TRUE(win->BrushVisuals);
+    PoseBrush();
+    win->RenderViewer();
+    const TPixels32 shown = win->Viewer.Snapshot();
+    KeepArtifact("brush_viewer.png", shown);
+    TBrushVisuals& b = *win->BrushVisuals;
+    // The handle model follows the brush's radius and its top marker sits above the base.
+    EXPECT_EQ(b.CurrentBrushHandleModel(), b.GetGLBrushHandle(BrushHead->AbsoluteRadiusInGLSpace()));
+    b.UpdateBrushTopTokenObject(b.CurrentBrushHandleModel(), 5);
+    win->RenderViewer();
+    EXPECT_GT(b.BrushTopPos().y, BrushHead->BaseOrigin().y + 0.5f) << "the top of the handle";
+
+    b.SetBrushVisible(false);
+    win->RenderViewer();
+    const TPixels32 hidden = win->Viewer.Snapshot();
+    // Where the handle's middle and the tufts' middle project, the brush changed the picture.
+    const TVector3f tip = BrushHead->MainTuft().TipPos(), base = BrushHead->BaseOrigin();
+    const glm::vec3 top = b.BrushTopPos();
+    auto differs = [&](glm::vec3 p) {
+        const glm::vec2 w = ProjectToViewport(ViewerInfo(), p);
+        const int x = static_cast<int>(w.x), y = kViewer.Height - 1 - static_cast<int>(w.y); // top row first
+        return shown.At(x, y) != hidden.At(x, y);
+    };
+    const glm::vec3 g0(base.x, base.y, base.z), g1(tip.x, tip.y, tip.z);
+    EXPECT_TRUE(differs(g0 + (top - g0) * 0.5f)) << "the handle";
+    EXPECT_TRUE(differs(g0 + (g1 - g0) * 0.4f)) << "the tufts";
+    // Far from the brush the picture is the same.
+    EXPECT_EQ(shown.At(20, 20), hidden.At(20, 20));
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(MainWindowRenderTest, TheBrushScissorBoxIsSetOnlyWithFootprintScissoringAndPutBack) {
+    Start();
+    PoseBrush();
+    win->RenderViewer();
+    TBrushVisuals& b = *win->BrushVisuals;
+    TVector2f mouse(100.0f, 50.0f);
+    win->Host.MouseClientPos = [&mouse] { return mouse; };
+    const TGLRenderInfo ri = ViewerInfo();
+    glDisable(GL_SCISSOR_TEST);
+    glScissor(1, 2, 3, 4);
+    const TGLStateSnapshot before = TGLStateSnapshot::Capture();
+
+    sim->Settings.SetBool(TSettingsCtl::CheckBox_Scissoring, false);
+    b.BrushLayerScissorEnabledRender(ri);
+    EXPECT_TRUE(TGLStateSnapshot::Capture() == before) << "no scissor change with scissoring off";
+    b.BrushLayerScissorDisabledRender(ri);
+    EXPECT_TRUE(TGLStateSnapshot::Capture() == before);
+
+    sim->Settings.SetBool(TSettingsCtl::CheckBox_Scissoring, true);
+    ASSERT_TRUE(sim->FootprintScissoringEnabled());
+    b.BrushLayerScissorEnabledRender(ri);
+    const TVector3f tip = BrushHead->MainTuft().TipPos();
+    const TScissorBox expected =
+        BrushScissorBox(ri, BrushHead->AbsoluteRadiusInGLSpace(), glm::vec3(tip.x, tip.y, tip.z),
+                        b.BrushTopPos(), {100.0f, 50.0f});
+    EXPECT_EQ(b.LastScissorBox(), expected);
+    const TGLStateSnapshot on = TGLStateSnapshot::Capture();
+    EXPECT_TRUE(on.ScissorTest);
+    EXPECT_EQ(on.Scissor[0], expected.X);
+    EXPECT_EQ(on.Scissor[3], expected.H);
+    b.BrushLayerScissorDisabledRender(ri);
+    const TGLStateSnapshot off = TGLStateSnapshot::Capture();
+    EXPECT_FALSE(off.ScissorTest);
+    EXPECT_EQ(off.Scissor[2], kViewer.Width);
+    EXPECT_EQ(off.Scissor[3], kViewer.Height);
+
+    // A whole frame with scissoring on leaves the scissor test off.
+    win->RenderViewer();
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+}
+
+TEST_F(MainWindowRenderTest, TheViewCachesSwitchTheProxiesThroughTheWindowAroundARender) {
+    Start();
+    ASSERT_NE(ScreenCaching, nullptr);
+    TBrushVisuals& b = *win->BrushVisuals;
+    ASSERT_EQ(ViewCacheServices.BigRefProxy, b.GLProxyBigRef);
+    ASSERT_EQ(ViewCacheServices.OverlayProxy, b.GLProxyOverlay);
+    bool loaded = false;
+    b.Host.BigRefLoaded = [&loaded] { return loaded; };
+    b.Host.OverlayLoaded = [&loaded] { return loaded; };
+    // What the proxies show while the cache renders, seen from the toggles the cache calls.
+    std::vector<std::pair<bool, bool>> during; // (big reference proxy, overlay proxy)
+    auto toggle = ViewCacheServices.ToggleGLProxyOverlay;
+    ViewCacheServices.ToggleGLProxyOverlay = [&](bool v) {
+        toggle(v);
+        during.emplace_back(b.GLProxyBigRef->Visible, b.GLProxyOverlay->Visible);
+    };
+    for (bool isLoaded : {false, true}) {
+        loaded = isLoaded;
+        // The cache's screen-content pass shows the references asked for by the last render with them.
+        ScreenCaching->RenderNowWithReferenceImages(true, true);
+        ScreenCaching->CheckAndFixTextureSize();
+        during.clear();
+        ScreenCaching->RenderScreenContent(false);
+        ASSERT_FALSE(during.empty()) << "the cache called the toggles";
+        EXPECT_EQ(during.front(), std::make_pair(isLoaded, isLoaded)) << "loaded " << isLoaded;
+        // Afterwards both are as before: hidden.
+        EXPECT_FALSE(b.GLProxyBigRef->Visible);
+        EXPECT_FALSE(b.GLProxyOverlay->Visible);
+    }
+    ViewCacheServices.ToggleGLProxyOverlay = toggle;
+}
+
+} // namespace
+} // namespace lw
