@@ -80,8 +80,6 @@ struct TArtworkConversions {
     std::function<void(TCustomPaintLayer& layer, bool active, bool dryPaintToo)> NegateColor;
     // Softens the aggregation map of layer i (8 passes) when the settings ask for it after a load.
     std::function<void(int32_t layerIndex)> SoftenLayerAggreMap;
-    // The temporary textures of old layers: "PaintMapBar", "Temp0", "Temp1".
-    std::function<TGLTexture*(const std::string& name)> TempTexture;
 };
 extern TArtworkConversions ArtworkConversions;
 

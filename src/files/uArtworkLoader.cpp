@@ -248,20 +248,23 @@ void LoadOldLayerForm(TCustomPaintLayer& layer, const fs::path& folder, int32_t 
                       TProgressReporter* dialog) {
     const TArtworkConversions& c = ArtworkConversions;
     TGLContext* ctx = Context();
-    auto temp = [&](const char* n) -> TGLTexture* { return c.TempTexture ? c.TempTexture(n) : nullptr; };
-    if (TGLTexture* bar = temp("PaintMapBar"); bar && TexOp) {
-        if (LoadTextureFromRawFile(*bar, S(folder / LyPaintMap), ctx, false, true))
-            TexOp->CopyTexture(*layer.PaintMap(), *bar);
-        Log(std::string("LoadAndConvert32bitTo8bit ") + LyPaintMap, 7);
-    }
+    // The temporary textures of the old form, freed with this call (the context is current).
+    TGLMaterialLibrary temps{"MLOldLayerForm"};
+    TGLTexture& bar = temps.Add("PaintMapBar").Texture;
+    TGLTexture& t0 = temps.Add("Temp0").Texture;
+    TGLTexture& t1 = temps.Add("Temp1").Texture;
+    SetTextureSizeFormat(bar, 1, 1, tfRGBAFloat32);
+    SetTextureSizeFormat(t0, 1, 1, tfRGBAFloat16);
+    SetTextureSizeFormat(t1, 1, 1, tfRGBAFloat16);
+    if (LoadTextureFromRawFile(bar, S(folder / LyPaintMap), ctx, false, true) && TexOp)
+        TexOp->CopyTexture(*layer.PaintMap(), bar);
+    Log(std::string("LoadAndConvert32bitTo8bit ") + LyPaintMap, 7);
     if (dialog) dialog->IncrementProgress(1);
-    TGLTexture* t0 = temp("Temp0");
-    TGLTexture* t1 = temp("Temp1");
-    if (t0 && t1 && LoadTextureFromRawFile(*t0, S(folder / LyFlowMap), ctx, false, true) &&
-        LoadTextureFromRawFile(*t1, S(folder / TextureFileNameForVersion("Ly0MaskMap", v)), ctx, false,
+    if (LoadTextureFromRawFile(t0, S(folder / LyFlowMap), ctx, false, true) &&
+        LoadTextureFromRawFile(t1, S(folder / TextureFileNameForVersion("Ly0MaskMap", v)), ctx, false,
                                true) &&
         c.ConvertFormatTo14)
-        c.ConvertFormatTo14(*t0, *t1, *layer.BufferTex(LyFlowMap));
+        c.ConvertFormatTo14(t0, t1, *layer.BufferTex(LyFlowMap));
     if (dialog) dialog->IncrementProgress(1);
     LoadTextureFromRawFile(*layer.DryMaskMap(), S(folder / LyDryMaskMap), ctx, v >= 7, false);
     if (dialog) dialog->IncrementProgress(1);
@@ -468,6 +471,28 @@ void LoadArtworkFromFolder(const fs::path& packageFolder, const std::string& dis
                                   FileIOManager.DialogProgress);
 }
 
+namespace {
+
+// Checks the package, then loads it with layer 0 active and makes the remembered layer active again
+// (the check comes first: moving the active layer re-encodes the layers).
+void LoadWithLayerZeroActive(const fs::path& work, const std::string& displayName, TPaper& paper,
+                             bool topLayerOnly, bool showTextureMessages, TProgressReporter* dialog) {
+    CheckPackage(work, paper, topLayerOnly);
+    TLayerManager& lm = *paper.LayerManager;
+    const int32_t remembered = lm.ActiveLayerIndex();
+    if (remembered != 0) lm.SetActiveLayerIndex(0);
+    try {
+        LoadArtworkFromUnpackedFolder(work, displayName, paper, topLayerOnly, showTextureMessages, dialog);
+    } catch (...) {
+        if (remembered != lm.ActiveLayerIndex() && remembered < lm.Count())
+            lm.SetActiveLayerIndex(remembered);
+        throw;
+    }
+    if (remembered != lm.ActiveLayerIndex() && remembered < lm.Count()) lm.SetActiveLayerIndex(remembered);
+}
+
+} // namespace
+
 void LoadArtworkFromFile(const std::string& pathSansExt, TPaper& paper, bool topLayerOnly,
                          bool showTextureMessages) {
     const auto t0 = std::chrono::steady_clock::now();
@@ -480,21 +505,9 @@ void LoadArtworkFromFile(const std::string& pathSansExt, TPaper& paper, bool top
     if (dialog) dialog->ShowMessage("Unpacking [" + ArtworkDisplayName(pathSansExt) + "]...");
     const TUnpackResult unpacked = UnpackArtworkFile(work.Path, archive);
     if (!unpacked.Ok) throw EArtworkFileError(unpacked.Error);
-    // Checked before the active layer moves (a move re-encodes the layers).
-    CheckPackage(work.Path, paper, topLayerOnly);
-    TLayerManager& lm = *paper.LayerManager;
-    const int32_t remembered = lm.ActiveLayerIndex();
-    if (remembered != 0) lm.SetActiveLayerIndex(0);
-    try {
-        LoadArtworkFromUnpackedFolder(work.Path, ArtworkDisplayName(pathSansExt), paper, topLayerOnly,
-                                      showTextureMessages, dialog);
-    } catch (...) {
-        if (remembered != lm.ActiveLayerIndex() && remembered < lm.Count())
-            lm.SetActiveLayerIndex(remembered);
-        throw;
-    }
+    LoadWithLayerZeroActive(work.Path, ArtworkDisplayName(pathSansExt), paper, topLayerOnly,
+                            showTextureMessages, dialog);
     if (ArtworkFileHost.RefreshBigReferencePosition) ArtworkFileHost.RefreshBigReferencePosition();
-    if (remembered != lm.ActiveLayerIndex() && remembered < lm.Count()) lm.SetActiveLayerIndex(remembered);
     char text[64];
     std::snprintf(text, sizeof text, "Total Loading Time: %lld ms", MsSince(t0));
     Log(text, 2);
@@ -505,7 +518,12 @@ void OpenArtwork(const fs::path& path, TPaper& paper) {
     const fs::path abs = fs::absolute(path);
     std::error_code ec;
     if (fs::is_directory(abs, ec)) {
-        LoadArtworkFromFolder(abs, abs.filename().string(), paper, false, false);
+        // As a file opens: our own copy, layer 0 active while it loads.
+        TTempFolder work{MakeFreshTempFolder("lwload")};
+        fs::copy(abs, work.Path, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+        if (ec) throw EArtworkFileError("cannot copy the package folder: " + ec.message());
+        LoadWithLayerZeroActive(work.Path, abs.filename().string(), paper, false, false,
+                                FileIOManager.DialogProgress);
         CurrentArtworkFile.SetFilenameWithFullPath(S(abs));
     } else {
         const std::string base = ArtworkPathSansExt(S(abs));
@@ -545,12 +563,6 @@ void BindArtworkFiles(TModPaintSim& sim) {
             throw;
         }
         lm.SwapLayers(0, i, nullptr);
-    };
-    c.TempTexture = [s](const std::string& name) -> TGLTexture* {
-        TGLMaterialLibrary& lib = s->MLPaintMap2;
-        for (int k = 0; k < lib.Count(); ++k)
-            if (lib[k].Name() == name) return &lib[k].Texture;
-        return nullptr;
     };
     OnArtworkDataVersionEvent = [s](int32_t current, int32_t stored) {
         OnArtworkDataVersion(*s, current, stored);

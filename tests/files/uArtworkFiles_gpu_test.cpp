@@ -17,6 +17,7 @@
 #include "uFileIO.h"
 #include "uIniFile.h"
 #include "uPaper.h"
+#include "uSimBase.h"
 #include "uSimDataMan.h"
 #include "uTextureFiles.h"
 #include "uZipManager.h"
@@ -115,6 +116,13 @@ protected:
         return r;
     }
 
+    static std::string Texels(TGLTexture& t) {
+        std::ostringstream s;
+        int64_t a = 0, b = 0;
+        ReadTextureRawToStream(t, s, TexOp->RenderingContext(), false, a, b);
+        return s.str();
+    }
+
     // Every layer's own textures, the active one encoded as a save encodes it.
     std::vector<std::string> LayerOwnTexels() {
         TLayerManager& lm = *Paper->LayerManager;
@@ -136,6 +144,15 @@ protected:
 TEST_F(ArtworkFilesTest, SaveOpenSaveRoundTripIsByteIdenticalAndLeavesThePaintingAsItWas) {
     Start();
     PaintThreeLayers();
+    // An underlay and an overlay are loaded.
+    TGLTexture underlay, overlay;
+    SetTextureSizeFormat(underlay, 64, 48, tfRGBA);
+    SetTextureSizeFormat(overlay, 32, 40, tfRGBA);
+    TexOp->ClearTexture(underlay, glm::vec4(0.2f, 0.4f, 0.6f, 1.0f));
+    TexOp->ClearTexture(overlay, glm::vec4(1.0f, 0.0f, 0.0f, 0.5f));
+    ArtworkFileHost.UnderlayTexture = [&underlay] { return &underlay; };
+    ArtworkFileHost.OverlayTexture = [&overlay] { return &overlay; };
+    const std::string underlayTexels = Texels(underlay), overlayTexels = Texels(overlay);
     const std::vector<std::string> before = PaintingTexels();
     const std::vector<std::string> own = LayerOwnTexels();
     ASSERT_TRUE(SaveArtwork(dir / "first.qaw", *Paper, false)) << FileIOManager.LastErrorMsg;
@@ -147,13 +164,25 @@ TEST_F(ArtworkFilesTest, SaveOpenSaveRoundTripIsByteIdenticalAndLeavesThePaintin
     for (const char* f : {"ArtworkInfo.ini", "ArtworkInfoUTF8.ini", "Ly00/Ly0PaintMap.raw",
                           "Ly01/Ly0FlowMap.raw", "Ly02/Ly0DryMaskMap.raw", "Ly02/Ly0DryPaintMap.raw"})
         EXPECT_TRUE(firstFiles.count(f)) << f;
-    EXPECT_FALSE(firstFiles.count("Underlay.raw"));
-    EXPECT_FALSE(firstFiles.count("Overlay.raw"));
+    EXPECT_TRUE(firstFiles.count("Underlay.raw"));
+    EXPECT_TRUE(firstFiles.count("Overlay.raw"));
     EXPECT_EQ(TIniFile(dir / "first" / "ArtworkInfo.ini").ReadInteger("Main", "FileVersion", 0), 11);
     EXPECT_EQ(TIniFile(dir / "first" / "ArtworkInfoUTF8.ini").ReadInteger("Main", "FileVersion", 0), 28);
 
     // A fresh module (three layers, layer 2 active as the open artwork was) opens the file.
     Start();
+    TGLTexture underlay2, overlay2;
+    SetTextureSizeFormat(underlay2, 1, 1, tfRGBA);
+    SetTextureSizeFormat(overlay2, 1, 1, tfRGBA);
+    std::vector<std::string> arrived;
+    ArtworkFileHost.UnderlayTarget = [&underlay2] { return &underlay2; };
+    ArtworkFileHost.OverlayTarget = [&overlay2] { return &overlay2; };
+    ArtworkFileHost.UnderlayLoaded = [&arrived](bool ok) {
+        arrived.push_back(ok ? "underlay" : "no underlay");
+    };
+    ArtworkFileHost.OverlayLoaded = [&arrived](bool ok) { arrived.push_back(ok ? "overlay" : "no overlay"); };
+    ArtworkFileHost.UnderlayTexture = [&underlay2] { return &underlay2; };
+    ArtworkFileHost.OverlayTexture = [&overlay2] { return &overlay2; };
     Paper->LayerManager->SetActiveLayerIndex(2);
     int events = 0;
     OnArtworkDataVersionEvent = [&events](int32_t, int32_t) { ++events; };
@@ -163,6 +192,9 @@ TEST_F(ArtworkFilesTest, SaveOpenSaveRoundTripIsByteIdenticalAndLeavesThePaintin
     EXPECT_EQ(CurrentArtworkFile.FileStatus, fsLoaded);
     EXPECT_EQ(CurrentArtworkFile.FFileVersion, 28);
     EXPECT_TRUE(LayerOwnTexels() == own);
+    EXPECT_EQ(arrived, (std::vector<std::string>{"overlay", "underlay"}));
+    EXPECT_TRUE(Texels(underlay2) == underlayTexels);
+    EXPECT_TRUE(Texels(overlay2) == overlayTexels);
     ASSERT_TRUE(SaveArtwork(dir / "second", *Paper, true)) << FileIOManager.LastErrorMsg;
     const auto secondFiles = FolderFiles(dir / "second");
     ASSERT_EQ(secondFiles.size(), firstFiles.size());
@@ -347,12 +379,84 @@ TEST_F(ArtworkFilesTest, OlderVersionsTakeTheirConversions) {
     }
 }
 
+// Packages of the old layouts, written by our texture writer: the active layer's simulation textures
+// at the package root, the other layers in the old form (a 32-bit paint map, a flow map and a mask
+// map, a dry mask), in layer folders from version 10, at the root before.
+TEST_F(ArtworkFilesTest, OldLayoutsTakeTheOldFormBranches) {
+    Start();
+    PaintThreeLayers();
+    ASSERT_TRUE(SaveArtwork(dir / "base", *Paper, true));
+    TLayerManager& lm = *Paper->LayerManager;
+    const TActiveLayerMLPPSet set = lm.ActiveMLPPSet();
+    TGLContext* ctx = TexOp->RenderingContext();
+    auto ping = [](TGLMatLibPingPong* p, const char* n) { return p->PingTex(p->IndexOf(n)); };
+    auto writeOldLayout = [&](int32_t version) {
+        const fs::path f = dir / ("old" + std::to_string(version));
+        fs::create_directories(f);
+        fs::copy_file(dir / "base" / "ArtworkInfoUTF8.ini", f / "ArtworkInfoUTF8.ini");
+        SetIni(f / "ArtworkInfoUTF8.ini", "FileVersion", std::to_string(version));
+        for (auto [p, n] : {std::pair{set.PaintMap, "PaintMap"}, std::pair{set.WetMask, "MaskMap"},
+                            std::pair{set.DryPaint, "DryPaintMap"}, std::pair{set.DryPaint, "DryMaskMap"}})
+            SaveTextureToRawFile(*ping(p, n), (f / n).string(), ctx, false, false);
+        for (int32_t layer = 1; layer < 3; ++layer) {
+            const fs::path lf = version >= 10 ? f / TCustomPaintLayer::GetFolderName(layer) : f;
+            if (version < 10 && layer != 1) break;
+            fs::create_directories(lf);
+            SaveTextureToRawFile(*ping(set.PaintMap, "PaintMap"), (lf / LyPaintMap).string(), ctx, false,
+                                 false);
+            SaveTextureToRawFile(*ping(set.WetMask, "MaskMap"), (lf / LyFlowMap).string(), ctx, false, false);
+            SaveTextureToRawFile(*ping(set.LBM, "AggreMap"),
+                                 (lf / (version < 5 ? "Ly0SDFMap" : "Ly0MaskMap")).string(), ctx, false,
+                                 false);
+            SaveTextureToRawFile(*lm.Layer(layer).DryMaskMap(), (lf / LyDryMaskMap).string(), ctx, false,
+                                 version >= 7);
+        }
+        return f;
+    };
+    struct TRow {
+        int32_t Version;
+        int FlowConversions; // old inactive layers converted
+    };
+    for (const TRow row : {TRow{13, 2}, TRow{10, 2}, TRow{9, 1}, TRow{6, 1}, TRow{4, 1}}) {
+        const fs::path f = writeOldLayout(row.Version);
+        int flows = 0, event = -1;
+        std::vector<TGLTexture*> flowTargets;
+        ArtworkConversions = {};
+        ArtworkConversions.ConvertFormatTo14 = [&](TGLTexture& oldFlow, TGLTexture& oldMask,
+                                                   TGLTexture& target) {
+            ++flows;
+            EXPECT_GT(oldFlow.Width(), 1);
+            EXPECT_GT(oldMask.Width(), 1);
+            flowTargets.push_back(&target);
+        };
+        OnArtworkDataVersionEvent = [&event](int32_t, int32_t stored) { event = stored; };
+        const auto filesBefore = FolderFiles(f);
+        OpenArtwork(f, *Paper);
+        EXPECT_EQ(flows, row.FlowConversions) << row.Version;
+        EXPECT_EQ(event, row.Version);
+        EXPECT_EQ(flowTargets.empty() ? nullptr : flowTargets[0], lm.Layer(1).BufferTex(LyFlowMap));
+        EXPECT_TRUE(FolderFiles(f) == filesBefore) << "the package folder was written to";
+        // The old 32-bit paint map of layer 1 arrived in the layer's own paint map.
+        EXPECT_TRUE(Texels(*lm.Layer(1).PaintMap()) !=
+                    std::string(Texels(*lm.Layer(1).PaintMap()).size(), '\0'));
+    }
+}
+
 TEST_F(ArtworkFilesTest, TheUtf8InformationIsReadFirstAndOtherSizesAreNotImported) {
     Start();
     ASSERT_TRUE(SaveArtwork(dir / "info", *Paper, true));
+    // No underlay or overlay loaded: no files for them, and opening clears both images.
+    EXPECT_FALSE(fs::exists(dir / "info" / "Underlay.raw"));
+    EXPECT_FALSE(fs::exists(dir / "info" / "Overlay.raw"));
+    std::vector<std::string> cleared;
+    ArtworkFileHost.UnderlayLoaded = [&cleared](bool ok) {
+        cleared.push_back(ok ? "underlay" : "no underlay");
+    };
+    ArtworkFileHost.OverlayLoaded = [&cleared](bool ok) { cleared.push_back(ok ? "overlay" : "no overlay"); };
     // The compatibility file says another size: the UTF-8 file wins.
     SetIni(dir / "info" / "ArtworkInfo.ini", "Width", "512");
     OpenArtwork(dir / "info", *Paper);
+    EXPECT_EQ(cleared, (std::vector<std::string>{"no overlay", "no underlay"}));
     EXPECT_EQ(Paper->PaintSimDimensons.GetPaintMapDim().Width, 256);
     // Without the UTF-8 file the other one is read (here: another size, refused by the texture check).
     fs::remove(dir / "info" / "ArtworkInfoUTF8.ini");
