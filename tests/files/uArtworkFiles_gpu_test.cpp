@@ -21,6 +21,8 @@
 #include "uSimDataMan.h"
 #include "uTextureFiles.h"
 #include "uZipManager.h"
+#include "uUtilsFiles.h"
+#include "uZlibMultiple.h"
 
 using namespace lw;
 using namespace lw::test;
@@ -210,6 +212,12 @@ TEST_F(ArtworkFilesTest, DamagedPackagesAreRefusedAndChangeNothing) {
     const std::string packed = ReadAll(dir / "good.qaw");
     const std::vector<std::string> before = PaintingTexels();
     const std::string savedName = CurrentArtworkFile.FFilenameWithFullPath;
+    // Unpacking happens below our own temporary folder: an entry "../x" would land in dir/tmp/x.
+    fs::create_directories(dir / "tmp");
+    SetCustomTempFolder((dir / "tmp").string());
+    struct TRestoreTemp {
+        ~TRestoreTemp() { SetCustomTempFolder(""); }
+    } restoreTemp;
 
     struct TCase {
         std::string Name;
@@ -282,6 +290,7 @@ TEST_F(ArtworkFilesTest, DamagedPackagesAreRefusedAndChangeNothing) {
         EXPECT_TRUE(PaintingTexels() == before) << c.Name;
         EXPECT_EQ(Paper->LayerManager->ActiveLayerIndex(), 2) << c.Name;
         EXPECT_EQ(Paper->LayerManager->Count(), 3) << c.Name;
+        EXPECT_FALSE(fs::exists(dir / "tmp" / "x")) << c.Name;
         EXPECT_EQ(CurrentArtworkFile.FFilenameWithFullPath, savedName) << c.Name;
         EXPECT_FALSE(FileIOManager.IsBusy()) << c.Name;
         if (fs::is_directory(p)) {
