@@ -117,6 +117,10 @@ void SaveExtraImageTexture(TGLTexture& texture, const std::string& name, const f
                            TProgressReporter* dialog) {
     Log("Saving " + name + "...");
     if (dialog) dialog->ShowMessageSaving(name);
+    // A texture without an image cannot be read back: the save fails rather than write a file that
+    // no load would take.
+    if (texture.Width() < 1 || texture.Height() < 1)
+        throw EFileError("The " + name + " texture has no image and cannot be read back");
     TGLContext* ctx = FileIOManager.GetRenderingContext();
     if (!ctx && TexOp) ctx = TexOp->RenderingContext();
     SaveTextureToRawFile(texture, (packageFolder / name).string(), ctx, FileIOManager.DoIndividualCompress,
