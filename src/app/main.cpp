@@ -25,6 +25,7 @@
 #include "uAppReportRoutes.h"
 #include "uCommon.h"
 #include "uConsole.h"
+#include "uArtworkFiles.h"
 #include "uFileIO.h"
 #include "uDialogMessage.h"
 #include "uFormConsole.h"
@@ -450,6 +451,7 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     } unhookFiles;
     FileIOManager.Init(nullptr, nullptr, [&glContext] { return glContext.GL.get(); });
     BindArtworkEvents(FileIOManager, *forms.ModPaintSim);
+    BindArtworkFiles(*forms.ModPaintSim);
     CurrentArtworkFile.InitAsNewArtworkFile();
 
     // 18-22: initialisation and the message loop.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "uArtworkFiles.h"
 #include "uBrushHead.h"
 #include "uBrushLoading.h"
 #include "uCacheManager.h"
@@ -39,6 +40,8 @@ TStrokeReplayer::TStrokeReplayer(TStrokeReplayerOptions options) : FOptions(opti
     if (!FStartup->Start()) throw ELumiwash("The GPU does not meet the simulation's requirement");
     SimStepper.FixedTimeStep = options.FixedTimeStep;
     FBinding = std::make_unique<TStrokeRecorderBinding>(FRecorder, *FSim);
+    // Artwork files: the conversions and the version event reach this module.
+    BindArtworkFiles(*FSim);
 
     FPlayback = std::make_unique<TRecorderPlayback>(*FSim);
     FPlayback->Host.SetBrush6DOF = [this](const TBrushPost& p, bool physics) { ApplyBrushPost(p, physics); };

@@ -1,5 +1,8 @@
-// lw_replay [--step SECONDS] [--paper WxH] [--viewer WxH] [--settle N] IN.QST OUT.PNG
+// lw_replay [--step SECONDS] [--paper WxH] [--viewer WxH] [--settle N] [--open-artwork FILE]
+//           [--save-artwork FILE] [--save-artwork-folder FOLDER] IN.QST|- OUT.PNG
 // (paper and viewer 1024x768 unless given: a stroke file does not hold the paper size)
+// An artwork (.qaw file or package folder) given to --open-artwork is opened before the strokes play
+// ("-" plays none); --save-artwork saves the painting as a .qaw with its preview afterwards.
 // Plays a stroke file through the engine on a headless GL context, one simulation step of a fixed
 // time step per frame (1/60 s unless --step says otherwise), lets the paint settle for N more steps
 // (default 30) and writes what the screen cache shows as a PNG. The same file gives the same bits
@@ -10,7 +13,11 @@
 #include <string>
 
 #include "StrokeReplayer.h"
+#include "uArtworkFiles.h"
+#include "uFileIO.h"
 #include "uGLContext.h"
+#include "uPaper.h"
+#include "uZipManager.h"
 
 using namespace lw;
 
@@ -26,7 +33,8 @@ bool ParseDim(const char* s, TDim2D& d) {
 int Usage() {
     std::fprintf(
         stderr,
-        "usage: lw_replay [--step SECONDS] [--paper WxH] [--viewer WxH] [--settle N] IN.QST OUT.PNG\n");
+        "usage: lw_replay [--step SECONDS] [--paper WxH] [--viewer WxH] [--settle N] [--open-artwork FILE]\n"
+        "                 [--save-artwork FILE] [--save-artwork-folder FOLDER] IN.QST|- OUT.PNG\n");
     return 2;
 }
 
@@ -35,7 +43,7 @@ int Usage() {
 int main(int argc, char** argv) {
     TStrokeReplayerOptions o;
     int settle = 30;
-    std::string in, out;
+    std::string in, out, openArtwork, saveArtwork, saveFolder;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool more = i + 1 < argc;
@@ -48,7 +56,13 @@ int main(int argc, char** argv) {
             if (!ParseDim(argv[++i], o.ViewerSize)) return Usage();
         } else if (a == "--settle" && more) {
             settle = std::max(0, std::atoi(argv[++i]));
-        } else if (in.empty() && a[0] != '-') {
+        } else if (a == "--open-artwork" && more) {
+            openArtwork = argv[++i];
+        } else if (a == "--save-artwork" && more) {
+            saveArtwork = argv[++i];
+        } else if (a == "--save-artwork-folder" && more) {
+            saveFolder = argv[++i];
+        } else if (in.empty() && (a[0] != '-' || a == "-")) {
             in = a;
         } else if (out.empty() && a[0] != '-') {
             out = a;
@@ -60,11 +74,22 @@ int main(int argc, char** argv) {
     try {
         auto ctx = TGLContext::CreateHeadless();
         TStrokeReplayer player(o);
-        if (!player.Recorder().LoadRecordingFromFile(in)) {
-            std::fprintf(stderr, "Cannot read the stroke file %s\n", in.c_str());
-            return 1;
+        ZipManager.UseThread = false; // a tool packs at once
+        if (!openArtwork.empty()) {
+            OpenArtwork(openArtwork, *Paper);
+            std::printf("%s opened (file version %d)\n", openArtwork.c_str(),
+                        CurrentArtworkFile.FFileVersion);
         }
-        const int frames = player.PlayAll(settle);
+        int frames = 0;
+        if (in != "-") {
+            if (!player.Recorder().LoadRecordingFromFile(in)) {
+                std::fprintf(stderr, "Cannot read the stroke file %s\n", in.c_str());
+                return 1;
+            }
+            frames = player.PlayAll(settle);
+        } else {
+            player.Frame();
+        }
         for (char c : player.NotPerformed())
             std::fprintf(stderr, "Stroke command \"%c\" not performed\n", c);
         if (!player.WriteScreenPNG(out)) {
@@ -72,6 +97,15 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::printf("%d frames played, %s written\n", frames, out.c_str());
+        for (const auto& [target, asFolder] : {std::pair{saveArtwork, false}, std::pair{saveFolder, true}}) {
+            if (target.empty()) continue;
+            if (!SaveArtwork(target, *Paper, asFolder)) {
+                std::fprintf(stderr, "Cannot save the artwork %s: %s\n", target.c_str(),
+                             FileIOManager.LastErrorMsg.c_str());
+                return 1;
+            }
+            std::printf("artwork saved: %s\n", CurrentArtworkFile.FFilenameWithFullPath.c_str());
+        }
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "lw_replay: %s\n", e.what());

@@ -1,0 +1,32 @@
+#pragma once
+// The format converter's operations on stored textures: what loading an artwork of an older data
+// version runs on each layer (docs/layers.md, "Format conversions"), and the simulation's handler of
+// the artwork reader's version event. Each sets the program-wide TFormatConverter record, runs
+// ShConvertFormat or ShConvertFormatHD over the target through TexOp and clears the record again.
+// Main thread, with the module initialised.
+#include <cstdint>
+
+namespace lw {
+
+class TModPaintSim;
+class TGLTexture;
+
+// The layer's flow map from an old flow texture (wet mask r, g) and an old mask texture (aggregates
+// r, g), packed as the layer form packs them ("ConvertFormatTo14 as FlowMap").
+void ConvertFormatTo14(TModPaintSim& sim, TGLTexture& oldFlow, TGLTexture& oldMask, TGLTexture& flowMap);
+// Rebuilds a dry mask of the first packed version from itself (r, g) and the dry paint (r, g).
+void FixDryMaskVersion15(TModPaintSim& sim, TGLTexture& dryMask, TGLTexture& dryPaint);
+// The mode-2 dry-mask conversion with the converter's present parameters.
+void DryMaskConvertFormatMode2(TModPaintSim& sim, TGLTexture& dryMask);
+// Merges the wet part of settled paint into the dry-brush channel ("Merging SP_Wet to SP_FB...").
+void ConvertDryAttribMapMergeSP_WetIntoSP_FB(TModPaintSim& sim, TGLTexture& dryMask);
+// Apart value oldValue becomes newValue ("ConvertFormatToUseDefaultApart..."); the module's default
+// apart value becomes newValue.
+void ConvertToApartDefaultValue(TModPaintSim& sim, TGLTexture& dryMask, float newValue, float oldValue);
+// Swaps the dry-mask channels y and w of the active layer and of the first inactive layer.
+void DryMaskConvertFormat(TModPaintSim& sim);
+// The version event (current version, stored version): stored versions 2, 3 and 4 convert the old
+// layer format; version 2 also swaps the dry-mask channels.
+void OnArtworkDataVersion(TModPaintSim& sim, int32_t currentVersion, int32_t storedVersion);
+
+} // namespace lw

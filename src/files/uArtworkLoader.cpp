@@ -1,0 +1,572 @@
+// Loading the artwork package and converting older data versions (uArtworkFiles.h).
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <system_error>
+
+#include "GLMatLibPingPong.h"
+#include "uArtworkFiles.h"
+#include "uConsole.h"
+#include "uFileIO.h"
+#include "uFormatConverterOps.h"
+#include "uIniFile.h"
+#include "uPaintSim.h"
+#include "uPaper.h"
+#include "uSettingsModel.h"
+#include "uSimDataMan.h"
+#include "uTextureFiles.h"
+#include "uUndoManager.h"
+#include "uUtilsFiles.h"
+#include "uZipManager.h"
+#include "uZlibMultiple.h"
+
+namespace lw {
+
+namespace fs = std::filesystem;
+
+fs::path MakeFreshTempFolder(const std::string& prefix); // uArtworkPackage.cpp
+
+TArtworkConversions ArtworkConversions;
+std::function<void(int32_t, int32_t)> OnArtworkDataVersionEvent;
+
+namespace {
+
+void Log(const std::string& text, uint8_t color = 0) {
+    if (Console) Console->Display(text, color);
+}
+
+long long MsSince(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0)
+        .count();
+}
+
+TGLContext* Context() {
+    TGLContext* ctx = FileIOManager.GetRenderingContext();
+    if (!ctx && TexOp) ctx = TexOp->RenderingContext();
+    return ctx;
+}
+
+std::string S(const fs::path& p) {
+    return p.string();
+}
+
+// Deletes a folder of our own when it goes out of scope.
+struct TTempFolder {
+    fs::path Path;
+    ~TTempFolder() {
+        if (!Path.empty()) DeleteFolder(Path);
+    }
+};
+
+struct TSwitchScope {
+    bool Strips = TextureImageStripsMode, Float = TextureImageForceFloat;
+    ~TSwitchScope() {
+        TextureImageStripsMode = Strips;
+        TextureImageForceFloat = Float;
+    }
+};
+
+struct TBusyScope {
+    bool Was = FileIOManager.IsBusy();
+    TBusyScope() { FileIOManager.SetIsBusy(true); }
+    ~TBusyScope() { FileIOManager.SetIsBusy(Was); }
+};
+
+// ---- checks before anything changes
+
+// What the scratch read of the artwork information gives.
+struct TPackageInfo {
+    int32_t Version = -1;
+    TPaintSimDimensons Dims;
+    int32_t LayerCount = -1; // -1: the file keeps the present count
+    bool FullMode = true;
+};
+
+TPackageInfo ReadScratchInfo(const fs::path& folder, const TPaper& paper) {
+    TPackageInfo r;
+    r.Dims = paper.PaintSimDimensons;
+    TArtworkInfo scratch;
+    const TArtworkInfoLinks none;
+    bool read = false;
+    fs::path iniFile;
+    try {
+        for (const char* name : {"ArtworkInfoUTF8.ini", "ArtworkInfo.ini"}) {
+            iniFile = folder / name;
+            if ((read = LoadArtworkInfoFromINIFile(iniFile, r.Dims, scratch, r.Version, none))) break;
+        }
+        if (!read) {
+            iniFile.clear();
+            read = LoadArtworkInfoFromTextFile(folder / "ArtworkInfo.txt", r.Dims, scratch, r.Version);
+        }
+    } catch (const EArtworkInfoError& e) {
+        throw EArtworkFileError(e.what());
+    }
+    if (!read) throw EArtworkFileError("Error reading ArtworkInfo.ini");
+    if (r.Version < 1 || r.Version > kArtworkFileVersion)
+        throw EArtworkFileError("unknown file version " + std::to_string(r.Version));
+    if (r.Dims.LBMRatio < 1 || r.Dims.LBMRatio > 16 || r.Dims.DryMaskRatio < 1 || r.Dims.DryMaskRatio > 16 ||
+        r.Dims.DryMaskSRRatio < 1 || r.Dims.DryMaskSRRatio > 16)
+        throw EArtworkFileError("damaged artwork information: ratios out of range");
+    if (!iniFile.empty()) {
+        const TIniFile ini(iniFile);
+        r.LayerCount = r.Version < 14 ? 3 : ini.ReadInteger("Main", "LayerCount", -1);
+        if (r.LayerCount > 64) throw EArtworkFileError("damaged artwork information: layer count");
+    } else {
+        r.LayerCount = 3;
+    }
+    r.FullMode = scratch.IsFullMode();
+    return r;
+}
+
+// Unpacks a .z beside itself and checks the .raw: its header within the sizes the paper's textures
+// take, its payload exactly width x height x 4 x one of the channel sizes.
+void CheckTextureFile(const fs::path& noExt, const std::set<std::pair<int32_t, int32_t>>& sizes,
+                      bool required) {
+    std::error_code ec;
+    const fs::path z = S(noExt) + ".z", raw = S(noExt) + ".raw";
+    if (fs::exists(z, ec)) {
+        try {
+            DecompressTextureFile(z, noExt.parent_path());
+        } catch (const std::exception& e) {
+            throw EArtworkFileError(S(z.filename()) + ": " + e.what());
+        }
+    }
+    if (!fs::exists(raw, ec)) {
+        if (!required) return;
+        if (fs::exists(S(noExt) + ".bmp", ec)) {
+            Log("Couldn't find file " + S(noExt) + ".z or .raw");
+            return;
+        }
+        throw EArtworkFileError("missing texture file " +
+                                S(noExt.parent_path().filename() / noExt.filename()));
+    }
+    const uintmax_t size = fs::file_size(raw, ec);
+    std::ifstream in(raw, std::ios::binary);
+    unsigned char h[8] = {};
+    if (ec || size < 8 || !in.read(reinterpret_cast<char*>(h), 8))
+        throw EArtworkFileError("texture file " + S(raw.filename()) + " is too short");
+    auto le = [&](int k) {
+        return static_cast<int32_t>(uint32_t(h[k]) | uint32_t(h[k + 1]) << 8 | uint32_t(h[k + 2]) << 16 |
+                                    uint32_t(h[k + 3]) << 24);
+    };
+    const int32_t w = le(0), ht = le(4);
+    if (w < 1 || ht < 1 || w > 16384 || ht > 16384 || (!sizes.empty() && !sizes.count({w, ht})))
+        throw EArtworkFileError("texture file " + S(raw.filename()) + " has the wrong size " +
+                                std::to_string(w) + " x " + std::to_string(ht));
+    const uintmax_t texels = uintmax_t(w) * uintmax_t(ht) * 4;
+    if (size != 8 + texels && size != 8 + texels * 2 && size != 8 + texels * 4)
+        throw EArtworkFileError("texture file " + S(raw.filename()) + " is damaged (" + std::to_string(size) +
+                                " bytes for " + std::to_string(w) + " x " + std::to_string(ht) + ")");
+}
+
+// Checks every texture file the load will read.
+void CheckPackageTextures(const fs::path& folder, const TPackageInfo& info, int32_t presentLayerCount,
+                          bool topLayerOnly) {
+    const TPaintSimDimensons& d = info.Dims;
+    std::set<std::pair<int32_t, int32_t>> sizes;
+    for (TDim2D s : {d.GetPaintMapDim(), d.GetLBMDim(), d.GetDryMaskDim()})
+        sizes.insert({s.Width, s.Height});
+    const int32_t count = info.LayerCount == -1 ? presentLayerCount : info.LayerCount;
+    const int32_t v = info.Version;
+    const char* names[] = {LyPaintMap, LyFlowMap, LyDryMaskMap, LyDryPaintMap};
+    if (v >= 14) {
+        for (int32_t i = 0; i < (topLayerOnly ? 1 : count); ++i)
+            for (const char* n : names)
+                CheckTextureFile(folder / TCustomPaintLayer::GetFolderName(i) / n, sizes, true);
+    } else {
+        // Older layouts: whatever texture files are there must check out.
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            const fs::path p = it->path();
+            if (p.extension() == ".z") CheckTextureFile(p.parent_path() / p.stem(), {}, false);
+        }
+        for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            const fs::path p = it->path();
+            if (p.extension() == ".raw" && p.stem() != "Underlay" && p.stem() != "Overlay")
+                CheckTextureFile(p.parent_path() / p.stem(), {}, false);
+        }
+    }
+    if (!topLayerOnly)
+        for (const char* n : {"Underlay", "Overlay"})
+            CheckTextureFile(folder / n, {}, false);
+}
+
+TPackageInfo CheckPackage(const fs::path& folder, const TPaper& paper, bool topLayerOnly) {
+    const TPackageInfo info = ReadScratchInfo(folder, paper);
+    if (topLayerOnly && info.Dims.IsDifferent(paper.PaintSimDimensons))
+        throw EArtworkFileError("Dimensions needs to be the same as current artwork's. Import aborted.");
+    CheckPackageTextures(folder, info, paper.LayerManager->Count(), topLayerOnly);
+    return info;
+}
+
+} // namespace
+
+// What a save wrote is checked as a load would check it before it replaces the old file.
+void CheckWrittenPackage(const fs::path& folder, const TPaper& paper) {
+    try {
+        CheckPackage(folder, paper, false);
+    } catch (const EArtworkFileError& e) {
+        throw EFileError("the written package does not check out: " + e.Reason);
+    }
+}
+
+namespace {
+
+// ---- the load proper
+
+void ApplyConversions(TCustomPaintLayer& layer, bool active, int32_t v) {
+    const TArtworkConversions& c = ArtworkConversions;
+    if (v == 15 && c.FixDryMaskVersion15) c.FixDryMaskVersion15(*layer.DryMaskMap(), *layer.DryPaintMap());
+    if (v <= 16 && c.DryMaskConvertMode2) c.DryMaskConvertMode2(*layer.DryMaskMap());
+    if (v <= 18 && c.NegateColor) c.NegateColor(layer, active, active || v >= 15);
+    if (v >= 16 && v <= 20 && c.MergeSPWet) c.MergeSPWet(*layer.DryMaskMap());
+}
+
+bool LoadExtraImage(const fs::path& folder, const char* name, TProgressReporter* dialog,
+                    const std::function<TGLTexture*()>& target, const std::function<void(bool)>& loaded) {
+    if (!TextureFileExists(S(folder / name))) {
+        if (loaded) loaded(false);
+        return false;
+    }
+    Log(std::string("Loading ") + name + "...");
+    if (dialog) dialog->ShowMessageLoading(name);
+    TGLTexture* t = target ? target() : nullptr;
+    if (!t) {
+        Log(std::string("Failed loading ") + name + ": no image to load it into", 1);
+        return false;
+    }
+    const bool ok = LoadTextureFromRawFile(*t, S(folder / name), Context(), true, true);
+    if (!ok) Log(std::string("Failed loading ") + name, 1);
+    if (loaded) loaded(ok);
+    return ok;
+}
+
+// The old layer form (versions up to 13): a 32-bit paint map, a flow map with a separate mask and a
+// dry mask, converted into the layer's textures.
+void LoadOldLayerForm(TCustomPaintLayer& layer, const fs::path& folder, int32_t v,
+                      TProgressReporter* dialog) {
+    const TArtworkConversions& c = ArtworkConversions;
+    TGLContext* ctx = Context();
+    // The temporary textures of the old form, freed with this call (the context is current).
+    TGLMaterialLibrary temps{"MLOldLayerForm"};
+    TGLTexture& bar = temps.Add("PaintMapBar").Texture;
+    TGLTexture& t0 = temps.Add("Temp0").Texture;
+    TGLTexture& t1 = temps.Add("Temp1").Texture;
+    SetTextureSizeFormat(bar, 1, 1, tfRGBAFloat32);
+    SetTextureSizeFormat(t0, 1, 1, tfRGBAFloat16);
+    SetTextureSizeFormat(t1, 1, 1, tfRGBAFloat16);
+    if (LoadTextureFromRawFile(bar, S(folder / LyPaintMap), ctx, false, true) && TexOp)
+        TexOp->CopyTexture(*layer.PaintMap(), bar);
+    Log(std::string("LoadAndConvert32bitTo8bit ") + LyPaintMap, 7);
+    if (dialog) dialog->IncrementProgress(1);
+    if (LoadTextureFromRawFile(t0, S(folder / LyFlowMap), ctx, false, true) &&
+        LoadTextureFromRawFile(t1, S(folder / TextureFileNameForVersion("Ly0MaskMap", v)), ctx, false,
+                               true) &&
+        c.ConvertFormatTo14)
+        c.ConvertFormatTo14(t0, t1, *layer.BufferTex(LyFlowMap));
+    if (dialog) dialog->IncrementProgress(1);
+    LoadTextureFromRawFile(*layer.DryMaskMap(), S(folder / LyDryMaskMap), ctx, v >= 7, false);
+    if (dialog) dialog->IncrementProgress(1);
+}
+
+void LoadLayerTextures(TCustomPaintLayer& layer, const fs::path& folder, int32_t v, TProgressReporter* dialog,
+                       bool showTextureMessages) {
+    if (v >= 14)
+        LoadMaterialLibraryTextures(layer.MatLib, Context(), dialog, showTextureMessages, v, S(folder));
+    else
+        LoadOldLayerForm(layer, folder, v, dialog);
+    if (v <= 26 && ArtworkConversions.ConvertApart) ArtworkConversions.ConvertApart(*layer.DryMaskMap());
+}
+
+bool DoLoadActiveLayerSavedAsInactive(const fs::path& folder, TPaper& paper, int32_t v,
+                                      TProgressReporter* dialog, bool showTextureMessages) {
+    TLayerManager& lm = *paper.LayerManager;
+    const int32_t a = lm.ActiveLayerIndex();
+    TCustomPaintLayer& layer = lm.Layer(a);
+    lm.ConvertLayerToInActive(a);
+    bool ok = true;
+    try {
+        ok = LoadMaterialLibraryTextures(layer.MatLib, Context(), dialog, showTextureMessages, v,
+                                         S(folder / layer.FolderName()));
+        if (ok) ApplyConversions(layer, true, v);
+        if (ok && v <= 26 && ArtworkConversions.ConvertApart)
+            ArtworkConversions.ConvertApart(*layer.DryMaskMap());
+    } catch (...) {
+        lm.ConvertLayerToActive(a);
+        throw;
+    }
+    lm.ConvertLayerToActive(a);
+    return ok;
+}
+
+bool DoLoadActiveLayer(const fs::path& folder, TPaper& paper, int32_t v, bool fullMode,
+                       TProgressReporter* dialog, bool showTextureMessages) {
+    const TActiveLayerMLPPSet s = paper.LayerManager->ActiveMLPPSet();
+    TGLContext* ctx = Context();
+    auto aborted = [dialog] { return dialog && dialog->UserAbort(); };
+    if (fullMode) {
+        LoadPingPongTextures(*s.PaintMap, ctx, dialog, showTextureMessages, false, false, S(folder));
+        if (v < 19 && ArtworkConversions.NegateColor)
+            ArtworkConversions.NegateColor(*paper.ActiveLayer(), true, true);
+        if (aborted()) return false;
+        LoadPingPongTextures(*s.LBM, ctx, dialog, showTextureMessages, false, false, S(folder));
+        if (aborted()) return false;
+    }
+    LoadPingPongTextures(*s.WetMask, ctx, dialog, showTextureMessages, false, false, S(folder));
+    if (aborted()) return false;
+    LoadPingPongTextures(*s.DryPaint, ctx, dialog, showTextureMessages, v >= 7, false, S(folder));
+    return !aborted();
+}
+
+bool LoadInactiveLayers(const fs::path& folder, TPaper& paper, int32_t v, TProgressReporter* dialog,
+                        bool showTextureMessages, bool soften) {
+    TLayerManager& lm = *paper.LayerManager;
+    Log("Layer Count: " + std::to_string(lm.Count()));
+    for (int32_t i = 0; i < lm.Count(); ++i) {
+        if (dialog && dialog->UserAbort()) return false;
+        TCustomPaintLayer& layer = lm.Layer(i);
+        if (layer.Activity() != ltInactive) continue;
+        if (v <= 9) {
+            if (i != 1) {
+                Log("Skipping layer " + std::to_string(i));
+                continue;
+            }
+            LoadLayerTextures(layer, folder, v, dialog, showTextureMessages);
+        } else {
+            Log("Loading inactive layer " + std::to_string(i));
+            LoadLayerTextures(layer, folder / layer.FolderName(), v, dialog, showTextureMessages);
+        }
+        if (v <= 14 && soften && ArtworkConversions.SoftenLayerAggreMap)
+            ArtworkConversions.SoftenLayerAggreMap(i);
+        ApplyConversions(layer, false, v);
+        layer.SetActivity(ltInactive);
+    }
+    return true;
+}
+
+} // namespace
+
+bool ReadArtworkInfo(const fs::path& packageFolder, TPaper& paper, TPaintSimDimensons& dims,
+                     int32_t& fileVersion, bool secondPass) {
+    (void)secondPass;
+    for (const char* name : {"ArtworkInfoUTF8.ini", "ArtworkInfo.ini"})
+        if (paper.LoadInfoFromINIFile(packageFolder / name, dims, paper.ArtworkInfo, fileVersion))
+            return true;
+    return paper.LoadArtworkInfoFromTextFile(packageFolder / "ArtworkInfo.txt", dims, paper.ArtworkInfo,
+                                             fileVersion);
+}
+
+int32_t CountLoadSteps(const fs::path& packageFolder, int32_t fileVersion, bool topLayerOnly,
+                       int32_t layerCount, bool fullMode) {
+    int32_t n = 0;
+    if (fileVersion <= 13) {
+        n += (fullMode ? 2 + 4 : 0) + 1 + 3;
+        if (!topLayerOnly) n += 4 * std::max(0, layerCount - 1);
+    } else {
+        n += 3;
+        if (!topLayerOnly) n += 3 * std::max(0, layerCount - 1);
+    }
+    if (TextureFileExists(S(packageFolder / "Underlay"))) ++n;
+    if (TextureFileExists(S(packageFolder / "Overlay"))) ++n;
+    return n;
+}
+
+void LoadArtworkFromUnpackedFolder(const fs::path& packageFolder, const std::string& displayName,
+                                   TPaper& paper, bool topLayerOnly, bool showTextureMessages,
+                                   TProgressReporter* dialog) {
+    if (!paper.LayerManager || !paper.LayerManager->Initialized())
+        throw EArtworkFileError("the paper is not ready");
+    TLayerManager& lm = *paper.LayerManager;
+    // Checks first: nothing of the open artwork changes before the whole package checked out.
+    const TPackageInfo info = CheckPackage(packageFolder, paper, topLayerOnly);
+
+    TBusyScope busy;
+    TSwitchScope switches;
+    const auto t0 = std::chrono::steady_clock::now();
+    if (info.Version > 10 && ArtworkFileHost.LoadBigReference) ArtworkFileHost.LoadBigReference();
+    TextureImageStripsMode = info.Version > 15;
+    const bool selectMode = lm.SelectActiveLayerMode();
+    if (FileIOManager.OnBeforeLoadArtwork) FileIOManager.OnBeforeLoadArtwork();
+    bool completed = false;
+    int32_t version = info.Version;
+    try {
+        if (!topLayerOnly) {
+            paper.ClearContent(false, pcWetPaint | pcSettledPaint);
+            if (ArtworkFileHost.SetPaperDimension)
+                ArtworkFileHost.SetPaperDimension(info.Dims);
+            else if (info.Dims.IsDifferent(paper.PaintSimDimensons))
+                paper.ApplyPaintSimDimensons(info.Dims);
+        } else if (UndoManager) {
+            UndoManager->SaveToUndo(
+                true, MakeUndoOperation(uaActiveLayer, TMyRect{-1, 0, 0, 0}, true, qtUndefined, 0), true);
+        }
+        if (dialog) dialog->ShowMessageLoading(displayName);
+        TPaintSimDimensons dims = paper.PaintSimDimensons;
+        if (!topLayerOnly) {
+            if (!ReadArtworkInfo(packageFolder, paper, dims, version, true))
+                throw EArtworkFileError("Error reading ArtworkInfo.ini");
+            Log("File Version = " + std::to_string(version), 4);
+            CurrentArtworkFile.SetFileVersion(version);
+            LoadExtraImage(packageFolder, "Overlay", dialog, ArtworkFileHost.OverlayTarget,
+                           ArtworkFileHost.OverlayLoaded);
+            LoadExtraImage(packageFolder, "Underlay", dialog, ArtworkFileHost.UnderlayTarget,
+                           ArtworkFileHost.UnderlayLoaded);
+        }
+        if (dialog) {
+            dialog->ResetSteps();
+            dialog->IncrmentStepCount(
+                CountLoadSteps(packageFolder, version, topLayerOnly, lm.Count(), info.FullMode));
+        }
+        TextureImageForceFloat = paper.ArtworkInfo.DataFormat == 0 && !topLayerOnly;
+        Log("Loading active layer", 7);
+        bool ok = version >= 14 ? DoLoadActiveLayerSavedAsInactive(packageFolder, paper, version, dialog,
+                                                                   showTextureMessages)
+                                : DoLoadActiveLayer(packageFolder, paper, version, info.FullMode, dialog,
+                                                    showTextureMessages);
+        if (!ok)
+            Log(version >= 14 ? "User aborted DoLoadActiveLayerSavedAsInactive()"
+                              : "User aborted DoLoadActiveLayer()");
+        if (ok && version <= 14) {
+            const TActiveLayerMLPPSet s = lm.ActiveMLPPSet();
+            s.DryPaint->ClearTexture(s.DryPaint->IndexOf("DryPaintMap"), lm.Services.GetPaintMapClearColor());
+        }
+        if (ok && topLayerOnly) {
+            Log("TopLayerOnly = true");
+        } else if (ok) {
+            ok = LoadInactiveLayers(packageFolder, paper, version, dialog, showTextureMessages, true);
+            if (!ok) Log("User aborted Loading inactive layers");
+        }
+        completed = ok;
+    } catch (...) {
+        lm.SetSelectActiveLayerMode(selectMode);
+        if (FileIOManager.OnAfterLoadArtwork) FileIOManager.OnAfterLoadArtwork();
+        throw;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "Loading texture data total: %4lld ms", MsSince(t0));
+    Log(text, 7);
+    if (selectMode != lm.SelectActiveLayerMode()) lm.SetSelectActiveLayerMode(selectMode);
+    if (FileIOManager.OnAfterLoadArtwork) FileIOManager.OnAfterLoadArtwork();
+    if (!completed) return;
+    if (!topLayerOnly && version != kArtworkFileVersion && OnArtworkDataVersionEvent)
+        OnArtworkDataVersionEvent(kArtworkFileVersion, version);
+    lm.ActiveMLPPSet().CopyPingToPong();
+    if (lm.Services.SkipStepperEarlyExit) lm.Services.SkipStepperEarlyExit();
+    if (lm.Services.MarkCachesDirty) lm.Services.MarkCachesDirty();
+}
+
+void LoadArtworkFromFolder(const fs::path& packageFolder, const std::string& displayName, TPaper& paper,
+                           bool topLayerOnly, bool showTextureMessages) {
+    std::error_code ec;
+    if (!fs::is_directory(packageFolder, ec))
+        throw EArtworkFileError("no package folder " + S(packageFolder));
+    // Our own copy: checks may unpack texture files, and the user's folder is never written to.
+    TTempFolder work{MakeFreshTempFolder("lwload")};
+    fs::copy(packageFolder, work.Path, fs::copy_options::recursive | fs::copy_options::overwrite_existing,
+             ec);
+    if (ec) throw EArtworkFileError("cannot copy the package folder: " + ec.message());
+    if (FileIOManager.DialogProgress) FileIOManager.DialogProgress->ShowMessage("Artwork Loading");
+    LoadArtworkFromUnpackedFolder(work.Path, displayName, paper, topLayerOnly, showTextureMessages,
+                                  FileIOManager.DialogProgress);
+}
+
+namespace {
+
+// Checks the package, then loads it with layer 0 active and makes the remembered layer active again
+// (the check comes first: moving the active layer re-encodes the layers).
+void LoadWithLayerZeroActive(const fs::path& work, const std::string& displayName, TPaper& paper,
+                             bool topLayerOnly, bool showTextureMessages, TProgressReporter* dialog) {
+    CheckPackage(work, paper, topLayerOnly);
+    TLayerManager& lm = *paper.LayerManager;
+    const int32_t remembered = lm.ActiveLayerIndex();
+    if (remembered != 0) lm.SetActiveLayerIndex(0);
+    try {
+        LoadArtworkFromUnpackedFolder(work, displayName, paper, topLayerOnly, showTextureMessages, dialog);
+    } catch (...) {
+        if (remembered != lm.ActiveLayerIndex() && remembered < lm.Count())
+            lm.SetActiveLayerIndex(remembered);
+        throw;
+    }
+    if (remembered != lm.ActiveLayerIndex() && remembered < lm.Count()) lm.SetActiveLayerIndex(remembered);
+}
+
+} // namespace
+
+void LoadArtworkFromFile(const std::string& pathSansExt, TPaper& paper, bool topLayerOnly,
+                         bool showTextureMessages) {
+    const auto t0 = std::chrono::steady_clock::now();
+    Log("Loading file " + pathSansExt + "...");
+    const fs::path archive = pathSansExt + ".qaw";
+    std::error_code ec;
+    if (!fs::is_regular_file(archive, ec)) throw EArtworkFileError("no file " + S(archive));
+    TTempFolder work{MakeFreshTempFolder("lwload")};
+    TProgressReporter* dialog = FileIOManager.DialogProgress;
+    if (dialog) dialog->ShowMessage("Unpacking [" + ArtworkDisplayName(pathSansExt) + "]...");
+    const TUnpackResult unpacked = UnpackArtworkFile(work.Path, archive);
+    if (!unpacked.Ok) throw EArtworkFileError(unpacked.Error);
+    LoadWithLayerZeroActive(work.Path, ArtworkDisplayName(pathSansExt), paper, topLayerOnly,
+                            showTextureMessages, dialog);
+    if (ArtworkFileHost.RefreshBigReferencePosition) ArtworkFileHost.RefreshBigReferencePosition();
+    char text[64];
+    std::snprintf(text, sizeof text, "Total Loading Time: %lld ms", MsSince(t0));
+    Log(text, 2);
+}
+
+void OpenArtwork(const fs::path& path, TPaper& paper) {
+    if (FileIOManager.IsBusy()) throw EArtworkFileError("another file operation is running");
+    const fs::path abs = fs::absolute(path);
+    std::error_code ec;
+    if (fs::is_directory(abs, ec)) {
+        // As a file opens: our own copy, layer 0 active while it loads.
+        TTempFolder work{MakeFreshTempFolder("lwload")};
+        fs::copy(abs, work.Path, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+        if (ec) throw EArtworkFileError("cannot copy the package folder: " + ec.message());
+        LoadWithLayerZeroActive(work.Path, abs.filename().string(), paper, false, false,
+                                FileIOManager.DialogProgress);
+        CurrentArtworkFile.SetFilenameWithFullPath(S(abs));
+    } else {
+        const std::string base = ArtworkPathSansExt(S(abs));
+        LoadArtworkFromFile(base, paper, false, false);
+        CurrentArtworkFile.SetFilenameWithFullPath(base + ".qaw");
+    }
+    CurrentArtworkFile.FileStatus = fsLoaded;
+}
+
+void BindArtworkFiles(TModPaintSim& sim) {
+    TModPaintSim* s = &sim;
+    TArtworkConversions& c = ArtworkConversions;
+    c.ConvertFormatTo14 = [s](TGLTexture& f, TGLTexture& m, TGLTexture& t) {
+        ConvertFormatTo14(*s, f, m, t);
+    };
+    c.FixDryMaskVersion15 = [s](TGLTexture& dm, TGLTexture& dp) { FixDryMaskVersion15(*s, dm, dp); };
+    c.DryMaskConvertMode2 = [s](TGLTexture& dm) { DryMaskConvertFormatMode2(*s, dm); };
+    c.MergeSPWet = [s](TGLTexture& dm) { ConvertDryAttribMapMergeSP_WetIntoSP_FB(*s, dm); };
+    c.ConvertApart = [s](TGLTexture& dm) {
+        ConvertToApartDefaultValue(*s, dm, s->Settings.Float(TSettingsCtl::FrBarSpinEdit_ApartDefaultValue0),
+                                   s->Settings.Float(TSettingsCtl::FrBarSpinEdit_ApartDefaultValue1));
+    };
+    c.NegateColor = [](TCustomPaintLayer& l, bool active, bool dryPaintToo) {
+        if (active)
+            l.NegateColor();
+        else
+            l.NegateColorEx(dryPaintToo);
+    };
+    c.SoftenLayerAggreMap = [s](int32_t i) {
+        if (!Paper || i <= 0 || !s->Settings.Bool(TSettingsCtl::CheckBox_SoftenAggreAfterArtworkLoad)) return;
+        TLayerManager& lm = *Paper->LayerManager;
+        lm.SwapLayers(0, i, nullptr);
+        try {
+            s->SmoothenAggreMap(8);
+        } catch (...) {
+            lm.SwapLayers(0, i, nullptr);
+            throw;
+        }
+        lm.SwapLayers(0, i, nullptr);
+    };
+    OnArtworkDataVersionEvent = [s](int32_t current, int32_t stored) {
+        OnArtworkDataVersion(*s, current, stored);
+    };
+}
+
+} // namespace lw

@@ -1,0 +1,365 @@
+// Saving the artwork package (uArtworkFiles.h).
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+#include <unistd.h>
+
+#include "uArtworkFiles.h"
+#include "uCacheManager.h"
+#include "uConsole.h"
+#include "uFileIO.h"
+#include "uImageConverter.h"
+#include "uPaper.h"
+#include "uSimDataMan.h"
+#include "uTextureFiles.h"
+#include "uUtilsFiles.h"
+#include "uZipManager.h"
+
+namespace lw {
+
+namespace fs = std::filesystem;
+
+TArtworkFileHost ArtworkFileHost;
+
+void CheckWrittenPackage(const fs::path& folder, const TPaper& paper); // uArtworkLoader.cpp
+
+namespace {
+
+void Log(const std::string& text, uint8_t color = 0) {
+    if (Console) Console->Display(text, color);
+}
+
+long long MsSince(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0)
+        .count();
+}
+
+bool EndsWithNoCase(const std::string& s, const std::string& tail) {
+    if (s.size() < tail.size()) return false;
+    return std::equal(tail.rbegin(), tail.rend(), s.rbegin(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    });
+}
+
+// Restores the switches a save or load sets, also when it raises.
+struct TSwitchScope {
+    bool Strips = TextureImageStripsMode, Float = TextureImageForceFloat;
+    ~TSwitchScope() {
+        TextureImageStripsMode = Strips;
+        TextureImageForceFloat = Float;
+    }
+};
+
+} // namespace
+
+// A fresh folder of our own under the temporary folder (mkdtemp: never one that exists).
+fs::path MakeFreshTempFolder(const std::string& prefix) {
+    std::string tmpl = GetTempFolder() + prefix + "XXXXXX";
+    if (!mkdtemp(tmpl.data())) throw EFileError("Error creating tmp folder: " + tmpl);
+    return fs::absolute(fs::path(tmpl));
+}
+
+std::string ArtworkPathSansExt(const std::string& path) {
+    std::string s = path;
+    for (bool again = true; again;) {
+        again = false;
+        for (const char* ext : {".qaw", ".jpg", ".png"})
+            if (EndsWithNoCase(s, ext)) {
+                s.resize(s.size() - 4);
+                again = true;
+            }
+        const std::string p = "_preview";
+        if (s.size() >= p.size() && s.compare(s.size() - p.size(), p.size(), p) == 0) {
+            s.resize(s.size() - p.size());
+            again = true;
+        }
+    }
+    return s;
+}
+
+std::string PreviewFileBaseName(const std::string& basePath) {
+    return basePath + "_preview";
+}
+
+std::string ArtworkDisplayName(const std::string& basePath) {
+    const size_t k = basePath.find_last_of("/\\");
+    return k == std::string::npos ? basePath : basePath.substr(k + 1);
+}
+
+bool SaveLayerTextures(const fs::path& packageFolder, int32_t layerIndex, TCustomPaintLayer& layer,
+                       TProgressReporter* dialog, bool showTextureMessages) {
+    char text[64];
+    std::snprintf(text, sizeof text, "Saving layer %d...", layerIndex);
+    if (dialog) dialog->SetDetailText(text);
+    const fs::path folder = packageFolder / TCustomPaintLayer::GetFolderName(layerIndex);
+    CheckAndCreateFolder(folder, true);
+    const bool exchange = ArtworkFileHost.UseExchangeFormat && ArtworkFileHost.UseExchangeFormat();
+    TGLContext* ctx = FileIOManager.GetRenderingContext();
+    if (!ctx && TexOp) ctx = TexOp->RenderingContext();
+    return SaveMaterialLibraryTextures(layer.MatLib, ctx, dialog, showTextureMessages, true,
+                                       folder.string() + "/", exchange);
+}
+
+bool SaveActiveLayerTextures(const fs::path& packageFolder, TPaper& paper, TProgressReporter* dialog,
+                             bool showTextureMessages) {
+    TLayerManager& lm = *paper.LayerManager;
+    TCustomPaintLayer* active = lm.ActiveLayer();
+    if (!active) throw ELumiwash("No active layer to save");
+    // Encodes into the layer's own textures only; the live simulation textures stay as they are.
+    lm.AssignInactiveBufferFromActiveLayer();
+    return SaveLayerTextures(packageFolder, lm.ActiveLayerIndex(), *active, dialog, showTextureMessages);
+}
+
+void SaveExtraImageTexture(TGLTexture& texture, const std::string& name, const fs::path& packageFolder,
+                           TProgressReporter* dialog) {
+    Log("Saving " + name + "...");
+    if (dialog) dialog->ShowMessageSaving(name);
+    // A texture without an image cannot be read back: the save fails rather than write a file that
+    // no load would take.
+    if (texture.Width() < 1 || texture.Height() < 1)
+        throw EFileError("The " + name + " texture has no image and cannot be read back");
+    TGLContext* ctx = FileIOManager.GetRenderingContext();
+    if (!ctx && TexOp) ctx = TexOp->RenderingContext();
+    SaveTextureToRawFile(texture, (packageFolder / name).string(), ctx, FileIOManager.DoIndividualCompress,
+                         true);
+}
+
+namespace {
+
+bool RenderPreviewPicture(TDim2D size, int32_t alphaMode, TPixels32& picture) {
+    if (ArtworkFileHost.RenderPreview) return ArtworkFileHost.RenderPreview(size, alphaMode, picture);
+    return ScreenCaching &&
+           ScreenCaching->RenderToBitmap(size.Width, size.Height, picture, alphaMode != 0, false, false);
+}
+
+} // namespace
+
+bool SaveArtworkPreview(std::string& previewBase, const std::string& base, const std::string& displayName,
+                        TProgressReporter* dialog, bool highQuality, uint8_t alphaMode, bool autoSave,
+                        bool fromThumbnail) {
+    if (dialog) dialog->ShowMessageSaving(displayName + " Preview");
+    previewBase = PreviewFileBaseName(base);
+    const bool png = alphaMode != 0;
+    const fs::path file = previewBase + (png ? ".png" : ".jpg");
+    TDim2D size = Paper ? Paper->PaintSimDimensons.GetPreviewDim() : TDim2D{512, 512};
+    if (size.Width <= 0 || size.Height <= 0) size = {512, 512};
+    TPixels32 picture;
+    bool ok = false;
+    if (highQuality && !autoSave && !fromThumbnail) {
+        // Twice the size, halved by the converter.
+        if (dialog) dialog->SetDetailText("Saving snapshot...");
+        if (RenderPreviewPicture({size.Width * 2, size.Height * 2}, alphaMode, picture) &&
+            ConverterAvailable()) {
+            if (dialog) dialog->SetDetailText("Resizing...");
+            ok = ConvertImageViaMagick(picture, previewBase, png ? ftPNG : ftJPG, 0.5f, dialog, png) == 0;
+        }
+        if (dialog) dialog->SetDetailText("");
+    }
+    if (!ok) {
+        if (autoSave) {
+            const float k = std::min(1.0f, 512.0f / static_cast<float>(std::max(size.Width, size.Height)));
+            size = {std::max(1, static_cast<int32_t>(size.Width * k)),
+                    std::max(1, static_cast<int32_t>(size.Height * k))};
+        }
+        if (RenderPreviewPicture(size, fromThumbnail || autoSave ? 0 : alphaMode, picture)) {
+            if (fromThumbnail || autoSave)
+                ok = SaveBitmap32AsJPEG(picture, previewBase + ".jpg", autoSave ? 50 : 95);
+            else
+                ok = png ? SaveBitmap32AsPNG(picture, file) : SaveBitmap32AsJPEG(picture, file, 95);
+        }
+    }
+    std::error_code ec;
+    const fs::path written = (fromThumbnail || autoSave) ? fs::path(previewBase + ".jpg") : file;
+    if (!fs::exists(written, ec)) {
+        Log("Unable creating preview file: " + written.string(), 1);
+        return false;
+    }
+    if (!autoSave && !png && fs::file_size(written, ec) < 10240)
+        Log("Warning: preview file size too small (< 10kb).");
+    return true;
+}
+
+namespace {
+
+// Copies the package folder as <base>: into a sibling first, then swapped in; the old folder goes only
+// after the new one is in place.
+void ReplaceFolder(const fs::path& package, const fs::path& target) {
+    const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::string tmpl = (parent / (target.filename().string() + ".partXXXXXX")).string();
+    if (!mkdtemp(tmpl.data())) throw EFileError("Cannot create a folder beside " + target.string());
+    const fs::path fresh(tmpl);
+    std::error_code ec;
+    fs::copy(package, fresh, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+        DeleteFolder(fresh);
+        throw EFileError("Cannot copy the package to " + target.string() + ": " + ec.message());
+    }
+    fs::path old;
+    if (fs::exists(target, ec)) {
+        old = fs::path(target.string() + ".old" + std::to_string(::getpid()));
+        DeleteFolder(old);
+        fs::rename(target, old, ec);
+        if (ec) {
+            DeleteFolder(fresh);
+            throw EFileError("Cannot replace " + target.string() + ": " + ec.message());
+        }
+    }
+    fs::rename(fresh, target, ec);
+    if (ec) {
+        if (!old.empty()) fs::rename(old, target);
+        DeleteFolder(fresh);
+        throw EFileError("Cannot replace " + target.string() + ": " + ec.message());
+    }
+    if (!old.empty()) DeleteFolder(old);
+}
+
+void MarkSaved(const std::string& archivePath) {
+    CurrentArtworkFile.SetFilenameWithFullPath(archivePath);
+    CurrentArtworkFile.FileStatus = fsSaved;
+}
+
+} // namespace
+
+bool SaveArtworkToFile(const std::string& fileName, TPaper& paper, bool showTextureMessages, bool hqPreview,
+                       uint8_t previewAlphaMode, bool autoSave, bool saveAsFolder, bool previewFromThumbnail,
+                       uint8_t progressToHint) {
+    if (FileIOManager.IsBusy() || ZipManager.ZipThreadIsRunning()) {
+        FileIOManager.LastErrorMsg = "Another file operation is running";
+        return false;
+    }
+    if (!paper.LayerManager || !paper.LayerManager->Initialized()) {
+        FileIOManager.LastErrorMsg = "The paper is not initialised";
+        return false;
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    FileIOManager.SetIsBusy(true);
+    FileIOManager.IsSavingArtwork = true;
+    FileIOManager.LastErrorMsg.clear();
+    TSwitchScope switches;
+    if (ArtworkFileHost.SaveBigReference) ArtworkFileHost.SaveBigReference();
+    TextureImageForceFloat = false;
+    paper.ArtworkInfo.DataFormat = 1;
+
+    const std::string base = ArtworkPathSansExt(fileName);
+    const std::string name = ArtworkDisplayName(base);
+    const std::string archive = base + ".qaw";
+    TProgressReporter* dialog = FileIOManager.DialogProgress;
+    if (FileIOManager.OnBeforeSaveArtwork) FileIOManager.OnBeforeSaveArtwork();
+    if (dialog) {
+        dialog->ResetSteps();
+        dialog->SetUserAbort(false);
+        dialog->ShowMessage(autoSave ? "Auto save" : "Artwork Saving: " + name + ".qaw");
+    }
+    if ((autoSave || progressToHint == 1) && ArtworkFileHost.SetCaptionMessage)
+        ArtworkFileHost.SetCaptionMessage("Auto Artwork Saving");
+
+    bool result = false;
+    bool threaded = false;
+    fs::path package;
+    try {
+        if (FileIOManager.FlagSavePreviewFile) {
+            std::string previewBase;
+            if (!SaveArtworkPreview(previewBase, base, name, dialog, hqPreview, previewAlphaMode, autoSave,
+                                    previewFromThumbnail) &&
+                !SaveArtworkPreview(previewBase, base, name, dialog, hqPreview, previewAlphaMode, autoSave,
+                                    previewFromThumbnail))
+                Log("Trouble saving preview file: " + base);
+        }
+        package = MakeFreshTempFolder("lwsave");
+        Log("CreateDir: " + package.string());
+
+        std::string err;
+        if (!paper.SaveInfoToINIFile(package / "ArtworkInfo.ini", 11, &err))
+            throw EFileError("Cannot write ArtworkInfo.ini: " + err);
+        const int32_t version = CurrentArtworkFile.FileVersionToSave(true);
+        if (!paper.SaveInfoToINIFile(package / "ArtworkInfoUTF8.ini", version, &err))
+            throw EFileError("Cannot write ArtworkInfoUTF8.ini: " + err);
+        TextureImageStripsMode = version > 15;
+
+        const auto tTex = std::chrono::steady_clock::now();
+        TLayerManager& lm = *paper.LayerManager;
+        bool ok = SaveActiveLayerTextures(package, paper, dialog, showTextureMessages);
+        for (int32_t i = 0; ok && i < lm.Count(); ++i)
+            if (i != lm.ActiveLayerIndex() && lm.Layer(i).Activity() == ltInactive)
+                ok = SaveLayerTextures(package, i, lm.Layer(i), dialog, showTextureMessages);
+        if (!ok) throw EUserAbort();
+        if (TGLTexture* t = ArtworkFileHost.UnderlayTexture ? ArtworkFileHost.UnderlayTexture() : nullptr) {
+            if (dialog) dialog->SetDetailText("Saving Underlay...");
+            SaveExtraImageTexture(*t, "Underlay", package, dialog);
+        }
+        if (TGLTexture* t = ArtworkFileHost.OverlayTexture ? ArtworkFileHost.OverlayTexture() : nullptr) {
+            if (dialog) dialog->SetDetailText("Saving Overlay...");
+            SaveExtraImageTexture(*t, "Overlay", package, dialog);
+        }
+        CheckWrittenPackage(package, paper);
+        char text[64];
+        std::snprintf(text, sizeof text, "Saving textures: %lld ms", MsSince(tTex));
+        Log(text);
+        const auto tPack = std::chrono::steady_clock::now();
+        if (dialog) {
+            dialog->SetDetailText("");
+            dialog->ShowMessage("Packing [" + name + "]...");
+        }
+        ZipManager.SavedFileRecord.SavedFilename = archive;
+        if (saveAsFolder) {
+            ReplaceFolder(package, base);
+            result = true;
+            MarkSaved(base);
+            if (ArtworkFileHost.OnSaveThreadTerminate) ArtworkFileHost.OnSaveThreadTerminate(true, "");
+        } else {
+            const bool exchange = ArtworkFileHost.UseExchangeFormat && ArtworkFileHost.UseExchangeFormat();
+            threaded = ZipManager.UseThread && !exchange;
+            const fs::path folder = package;
+            result =
+                ZipManager.PackFolder(package, archive, FileIOManager.DoFinalPackCompress, exchange, dialog,
+                                      {}, [archive, folder](bool packed, const std::string& why) {
+                                          if (packed && CheckSavedFileSize(archive)) MarkSaved(archive);
+                                          if (!packed) DeleteFolder(folder);
+                                          if (ArtworkFileHost.OnSaveThreadTerminate)
+                                              ArtworkFileHost.OnSaveThreadTerminate(packed, why);
+                                      });
+            if (!result) {
+                threaded = false;
+                throw EFileError("Packing failed: " + ZipManager.LastPackError);
+            }
+            if (!threaded) {
+                result = CheckSavedFileSize(archive);
+                if (!result) throw EFileError("Saved file " + archive + " has invalid file size.");
+                MarkSaved(archive);
+                if (ArtworkFileHost.OnSaveThreadTerminate) ArtworkFileHost.OnSaveThreadTerminate(true, "");
+            }
+        }
+        std::snprintf(text, sizeof text, "Packing: %4lld ms", MsSince(tPack));
+        Log(text);
+    } catch (const EUserAbort&) {
+        result = false;
+        FileIOManager.LastErrorMsg = "Aborted by the user";
+        std::error_code ec;
+        fs::remove(PreviewFileBaseName(base) + ".jpg", ec);
+    } catch (const std::exception& e) {
+        result = false;
+        threaded = false;
+        FileIOManager.LastErrorMsg = e.what();
+        Log(std::string("Saving failed: ") + e.what(), 1);
+        if (ArtworkFileHost.OnSaveThreadTerminate) ArtworkFileHost.OnSaveThreadTerminate(false, e.what());
+    }
+    // Finishing: the package folder goes unless the zip thread still packs it (it deletes it then).
+    if (!package.empty() && !threaded) DeleteFolder(package);
+    if (ArtworkFileHost.SetCaptionMessage) ArtworkFileHost.SetCaptionMessage("");
+    FileIOManager.SetIsBusy(false);
+    FileIOManager.IsSavingArtwork = false;
+    if (FileIOManager.OnAfterSaveArtwork) FileIOManager.OnAfterSaveArtwork();
+    char text[64];
+    std::snprintf(text, sizeof text, "Total Saving Time: %lld ms", MsSince(t0));
+    Log(text, 2);
+    return result;
+}
+
+bool SaveArtwork(const fs::path& path, TPaper& paper, bool asFolder) {
+    return SaveArtworkToFile(fs::absolute(path).string(), paper, false, false, 0, false, asFolder, false, 0);
+}
+
+} // namespace lw

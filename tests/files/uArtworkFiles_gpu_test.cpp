@@ -1,0 +1,519 @@
+// Artwork files on the real GL path: a painted three-layer artwork is saved, opened in a fresh module
+// and saved again; damaged packages are refused and change nothing; older versions take their
+// conversions.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "GLMatLibPingPong.h"
+#include "SimModuleTest.h"
+#include "uArtworkFiles.h"
+#include "uFileIO.h"
+#include "uIniFile.h"
+#include "uPaper.h"
+#include "uSimBase.h"
+#include "uSimDataMan.h"
+#include "uTextureFiles.h"
+#include "uZipManager.h"
+#include "uUtilsFiles.h"
+#include "uZlibMultiple.h"
+
+using namespace lw;
+using namespace lw::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteAll(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Every file of a folder by its relative path.
+std::map<std::string, std::string> FolderFiles(const fs::path& root) {
+    std::map<std::string, std::string> r;
+    for (auto& e : fs::recursive_directory_iterator(root))
+        if (e.is_regular_file()) r[fs::relative(e.path(), root).string()] = ReadAll(e.path());
+    return r;
+}
+
+void SetIni(const fs::path& file, const std::string& key, const std::string& value) {
+    TIniFile ini(file);
+    ini.WriteString("Main", key, value);
+    ASSERT_TRUE(ini.UpdateFile());
+}
+
+class ArtworkFilesTest : public SimModuleTest {
+protected:
+    void SetUp() override {
+        SimModuleTest::SetUp();
+        dir = fs::temp_directory_path() / ("lw_artwork_test_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        ZipManager.UseThread = false;
+        FileIOManager.FlagSavePreviewFile = false;
+        CurrentArtworkFile.InitAsNewArtworkFile();
+    }
+    void TearDown() override {
+        ArtworkConversions = {};
+        ArtworkFileHost = {};
+        OnArtworkDataVersionEvent = nullptr;
+        FileIOManager.FlagSavePreviewFile = true;
+        ZipManager.UseThread = true;
+        fs::remove_all(dir);
+        SimModuleTest::TearDown();
+    }
+
+    void Start() {
+        ASSERT_TRUE(StartThroughStartup({256, 192}));
+        BindArtworkFiles(*sim);
+        sim->UserSetLayerCount(3);
+    }
+
+    // A short stroke on each layer, layer 2 left active.
+    void PaintThreeLayers() {
+        TLayerManager& lm = *Paper->LayerManager;
+        for (int32_t layer = 0; layer < 3; ++layer) {
+            lm.SetActiveLayerIndex(layer);
+            bool down = false;
+            for (int k = 0; k < 12; ++k)
+                PoseBrush(*sim, down, -2.0f + 0.3f * k + layer, -1.0f + 0.4f * layer, 20, 0, 0.6f);
+            for (int k = 0; k < 6; ++k)
+                PoseBrush(*sim, down, 2.0f + layer, 0, 20, 0, 0);
+        }
+        ASSERT_EQ(lm.ActiveLayerIndex(), 2);
+    }
+
+    // What the painting holds: the active layer's live textures and every other layer's own.
+    std::vector<std::string> PaintingTexels() {
+        TLayerManager& lm = *Paper->LayerManager;
+        std::vector<std::string> r;
+        auto add = [&r](TGLTexture& t) {
+            std::ostringstream s;
+            int64_t a = 0, b = 0;
+            ReadTextureRawToStream(t, s, TexOp->RenderingContext(), false, a, b);
+            r.push_back(s.str());
+        };
+        const TActiveLayerMLPPSet s = lm.ActiveMLPPSet();
+        add(*s.PaintMap->PingTex(s.PaintMap->IndexOf("PaintMap")));
+        add(*s.DryPaint->PingTex(s.DryPaint->IndexOf("DryMaskMap")));
+        add(*s.DryPaint->PingTex(s.DryPaint->IndexOf("DryPaintMap")));
+        add(*s.WetMask->PingTex(s.WetMask->IndexOf("MaskMap")));
+        for (int32_t i = 0; i < lm.Count(); ++i)
+            if (i != lm.ActiveLayerIndex())
+                for (const char* n : {LyPaintMap, LyFlowMap, LyDryMaskMap, LyDryPaintMap})
+                    add(*lm.Layer(i).BufferTex(n));
+        return r;
+    }
+
+    static std::string Texels(TGLTexture& t) {
+        std::ostringstream s;
+        int64_t a = 0, b = 0;
+        ReadTextureRawToStream(t, s, TexOp->RenderingContext(), false, a, b);
+        return s.str();
+    }
+
+    // Every layer's own textures, the active one encoded as a save encodes it.
+    std::vector<std::string> LayerOwnTexels() {
+        TLayerManager& lm = *Paper->LayerManager;
+        lm.AssignInactiveBufferFromActiveLayer();
+        std::vector<std::string> r;
+        for (int32_t i = 0; i < lm.Count(); ++i)
+            for (const char* n : {LyPaintMap, LyFlowMap, LyDryMaskMap, LyDryPaintMap}) {
+                std::ostringstream s;
+                int64_t a = 0, b = 0;
+                ReadTextureRawToStream(*lm.Layer(i).BufferTex(n), s, TexOp->RenderingContext(), false, a, b);
+                r.push_back(s.str());
+            }
+        return r;
+    }
+
+    fs::path dir;
+};
+
+TEST_F(ArtworkFilesTest, SaveOpenSaveRoundTripIsByteIdenticalAndLeavesThePaintingAsItWas) {
+    Start();
+    PaintThreeLayers();
+    // An underlay and an overlay are loaded.
+    TGLTexture underlay, overlay;
+    SetTextureSizeFormat(underlay, 64, 48, tfRGBA);
+    SetTextureSizeFormat(overlay, 32, 40, tfRGBA);
+    TexOp->ClearTexture(underlay, glm::vec4(0.2f, 0.4f, 0.6f, 1.0f));
+    TexOp->ClearTexture(overlay, glm::vec4(1.0f, 0.0f, 0.0f, 0.5f));
+    ArtworkFileHost.UnderlayTexture = [&underlay] { return &underlay; };
+    ArtworkFileHost.OverlayTexture = [&overlay] { return &overlay; };
+    const std::string underlayTexels = Texels(underlay), overlayTexels = Texels(overlay);
+    const std::vector<std::string> before = PaintingTexels();
+    const std::vector<std::string> own = LayerOwnTexels();
+    ASSERT_TRUE(SaveArtwork(dir / "first.qaw", *Paper, false)) << FileIOManager.LastErrorMsg;
+    ASSERT_TRUE(SaveArtwork(dir / "first", *Paper, true)) << FileIOManager.LastErrorMsg;
+    // Saving changed nothing of the painting, and the artwork is marked saved.
+    EXPECT_TRUE(PaintingTexels() == before);
+    EXPECT_EQ(CurrentArtworkFile.FileStatus, fsSaved);
+    const auto firstFiles = FolderFiles(dir / "first");
+    for (const char* f : {"ArtworkInfo.ini", "ArtworkInfoUTF8.ini", "Ly00/Ly0PaintMap.raw",
+                          "Ly01/Ly0FlowMap.raw", "Ly02/Ly0DryMaskMap.raw", "Ly02/Ly0DryPaintMap.raw"})
+        EXPECT_TRUE(firstFiles.count(f)) << f;
+    EXPECT_TRUE(firstFiles.count("Underlay.raw"));
+    EXPECT_TRUE(firstFiles.count("Overlay.raw"));
+    EXPECT_EQ(TIniFile(dir / "first" / "ArtworkInfo.ini").ReadInteger("Main", "FileVersion", 0), 11);
+    EXPECT_EQ(TIniFile(dir / "first" / "ArtworkInfoUTF8.ini").ReadInteger("Main", "FileVersion", 0), 28);
+
+    // A fresh module (three layers, layer 2 active as the open artwork was) opens the file.
+    Start();
+    TGLTexture underlay2, overlay2;
+    SetTextureSizeFormat(underlay2, 1, 1, tfRGBA);
+    SetTextureSizeFormat(overlay2, 1, 1, tfRGBA);
+    std::vector<std::string> arrived;
+    ArtworkFileHost.UnderlayTarget = [&underlay2] { return &underlay2; };
+    ArtworkFileHost.OverlayTarget = [&overlay2] { return &overlay2; };
+    ArtworkFileHost.UnderlayLoaded = [&arrived](bool ok) {
+        arrived.push_back(ok ? "underlay" : "no underlay");
+    };
+    ArtworkFileHost.OverlayLoaded = [&arrived](bool ok) { arrived.push_back(ok ? "overlay" : "no overlay"); };
+    ArtworkFileHost.UnderlayTexture = [&underlay2] { return &underlay2; };
+    ArtworkFileHost.OverlayTexture = [&overlay2] { return &overlay2; };
+    Paper->LayerManager->SetActiveLayerIndex(2);
+    int events = 0;
+    OnArtworkDataVersionEvent = [&events](int32_t, int32_t) { ++events; };
+    OpenArtwork(dir / "first.qaw", *Paper);
+    EXPECT_EQ(events, 0);
+    EXPECT_EQ(Paper->LayerManager->ActiveLayerIndex(), 2);
+    EXPECT_EQ(CurrentArtworkFile.FileStatus, fsLoaded);
+    EXPECT_EQ(CurrentArtworkFile.FFileVersion, 28);
+    EXPECT_TRUE(LayerOwnTexels() == own);
+    EXPECT_EQ(arrived, (std::vector<std::string>{"overlay", "underlay"}));
+    EXPECT_TRUE(Texels(underlay2) == underlayTexels);
+    EXPECT_TRUE(Texels(overlay2) == overlayTexels);
+    ASSERT_TRUE(SaveArtwork(dir / "second", *Paper, true)) << FileIOManager.LastErrorMsg;
+    const auto secondFiles = FolderFiles(dir / "second");
+    ASSERT_EQ(secondFiles.size(), firstFiles.size());
+    for (const auto& [name, bytes] : firstFiles)
+        EXPECT_TRUE(secondFiles.at(name) == bytes) << name;
+}
+
+TEST_F(ArtworkFilesTest, DamagedPackagesAreRefusedAndChangeNothing) {
+    Start();
+    PaintThreeLayers();
+    ASSERT_TRUE(SaveArtwork(dir / "good", *Paper, true));
+    ASSERT_TRUE(SaveArtwork(dir / "good.qaw", *Paper, false));
+    const std::string packed = ReadAll(dir / "good.qaw");
+    const std::vector<std::string> before = PaintingTexels();
+    const std::string savedName = CurrentArtworkFile.FFilenameWithFullPath;
+    // Unpacking happens below our own temporary folder: an entry "../x" would land in dir/tmp/x.
+    fs::create_directories(dir / "tmp");
+    SetCustomTempFolder((dir / "tmp").string());
+    struct TRestoreTemp {
+        ~TRestoreTemp() { SetCustomTempFolder(""); }
+    } restoreTemp;
+
+    struct TCase {
+        std::string Name;
+        std::function<fs::path()> Make; // the file or folder to open
+    };
+    auto folderWith = [this](const std::string& name, const std::function<void(const fs::path&)>& change) {
+        const fs::path f = dir / name;
+        fs::copy(dir / "good", f, fs::copy_options::recursive);
+        change(f);
+        return f;
+    };
+    auto fileWith = [&](const std::string& name, const std::string& bytes) {
+        WriteAll(dir / (name + ".qaw"), bytes);
+        return dir / (name + ".qaw");
+    };
+    std::vector<TCase> cases = {
+        {"cut at 10", [&] { return fileWith("cut10", packed.substr(0, 10)); }},
+        {"cut in half", [&] { return fileWith("cuthalf", packed.substr(0, packed.size() / 2)); }},
+        {"cut last byte", [&] { return fileWith("cutlast", packed.substr(0, packed.size() - 1)); }},
+        {"flipped byte",
+         [&] {
+             std::string b = packed;
+             b[b.size() * 2 / 3] = static_cast<char>(b[b.size() * 2 / 3] ^ 0x5a);
+             return fileWith("flip", b);
+         }},
+        {"Width 0",
+         [&] {
+             return folderWith("w0",
+                               [](const fs::path& f) { SetIni(f / "ArtworkInfoUTF8.ini", "Width", "0"); });
+         }},
+        {"Width 99999",
+         [&] {
+             return folderWith(
+                 "w9", [](const fs::path& f) { SetIni(f / "ArtworkInfoUTF8.ini", "Width", "99999"); });
+         }},
+        {"LayerCount 0",
+         [&] {
+             return folderWith(
+                 "lc0", [](const fs::path& f) { SetIni(f / "ArtworkInfoUTF8.ini", "LayerCount", "0"); });
+         }},
+        {"short raw",
+         [&] {
+             return folderWith("short", [](const fs::path& f) {
+                 const fs::path r = f / "Ly01" / "Ly0PaintMap.raw";
+                 WriteAll(r, ReadAll(r).substr(0, 100));
+             });
+         }},
+        {"missing layer texture",
+         [&] {
+             return folderWith("missing",
+                               [](const fs::path& f) { fs::remove(f / "Ly02" / "Ly0FlowMap.raw"); });
+         }},
+        {"no artwork information",
+         [&] {
+             return folderWith("noinfo", [](const fs::path& f) {
+                 fs::remove(f / "ArtworkInfoUTF8.ini");
+                 fs::remove(f / "ArtworkInfo.ini");
+             });
+         }},
+    };
+    for (const TCase& c : cases) {
+        const fs::path p = c.Make();
+        const auto filesBefore = fs::is_directory(p) ? FolderFiles(p) : std::map<std::string, std::string>{};
+        try {
+            OpenArtwork(p, *Paper);
+            ADD_FAILURE() << c.Name << ": opened";
+        } catch (const EArtworkFileError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("Unable to load artwork file: ", 0), 0u) << c.Name;
+        }
+        EXPECT_TRUE(PaintingTexels() == before) << c.Name;
+        EXPECT_EQ(Paper->LayerManager->ActiveLayerIndex(), 2) << c.Name;
+        EXPECT_EQ(Paper->LayerManager->Count(), 3) << c.Name;
+        EXPECT_FALSE(fs::exists(dir / "tmp" / "x")) << c.Name;
+        EXPECT_EQ(CurrentArtworkFile.FFilenameWithFullPath, savedName) << c.Name;
+        EXPECT_FALSE(FileIOManager.IsBusy()) << c.Name;
+        if (fs::is_directory(p)) {
+            EXPECT_TRUE(FolderFiles(p) == filesBefore) << c.Name << ": the folder was written to";
+        }
+    }
+}
+
+TEST_F(ArtworkFilesTest, FailedSaveKeepsTheOldFileAndIsNotMarkedSaved) {
+    Start();
+    ASSERT_TRUE(SaveArtwork(dir / "keep.qaw", *Paper, false));
+    ASSERT_TRUE(SaveArtwork(dir / "keep", *Paper, true));
+    const std::string old = ReadAll(dir / "keep.qaw");
+    const auto oldFolder = FolderFiles(dir / "keep");
+    // An underlay texture that cannot be read back (it has no image) fails the save.
+    TGLTexture broken;
+    ArtworkFileHost.UnderlayTexture = [&broken] { return &broken; };
+    for (bool asFolder : {false, true}) {
+        CurrentArtworkFile.FileStatus = fsUnSaved;
+        EXPECT_FALSE(SaveArtwork(dir / "keep.qaw", *Paper, asFolder)) << asFolder;
+        EXPECT_FALSE(FileIOManager.LastErrorMsg.empty());
+        EXPECT_EQ(CurrentArtworkFile.FileStatus, fsUnSaved);
+        EXPECT_FALSE(FileIOManager.IsBusy());
+    }
+    ArtworkFileHost.UnderlayTexture = nullptr;
+    EXPECT_TRUE(ReadAll(dir / "keep.qaw") == old);
+    EXPECT_TRUE(FolderFiles(dir / "keep") == oldFolder);
+}
+
+TEST_F(ArtworkFilesTest, OlderVersionsTakeTheirConversions) {
+    Start();
+    PaintThreeLayers();
+    ASSERT_TRUE(SaveArtwork(dir / "base", *Paper, true));
+    std::vector<std::string> ran;
+    int32_t eventVersion = -1;
+    auto record = [&ran](const char* what) { return [&ran, what](TGLTexture&) { ran.push_back(what); }; };
+    struct TRow {
+        int32_t Version;
+        std::vector<std::string> Expected; // per layer, the conversions in order
+    };
+    const std::vector<TRow> rows = {
+        {28, {}},
+        {27, {}},
+        {26, {"apart"}},
+        {21, {"apart"}},
+        {20, {"merge", "apart"}},
+        {19, {"merge", "apart"}},
+        {18, {"negate", "merge", "apart"}},
+        {17, {"negate", "merge", "apart"}},
+        {16, {"mode2", "negate", "merge", "apart"}},
+        {15, {"fix15", "mode2", "negate", "apart"}},
+        {14, {"mode2", "negate", "apart", "soften"}},
+    };
+    for (const TRow& row : rows) {
+        ran.clear();
+        ArtworkConversions = {};
+        ArtworkConversions.FixDryMaskVersion15 = [&ran](TGLTexture&, TGLTexture&) { ran.push_back("fix15"); };
+        ArtworkConversions.DryMaskConvertMode2 = record("mode2");
+        ArtworkConversions.MergeSPWet = record("merge");
+        ArtworkConversions.ConvertApart = record("apart");
+        ArtworkConversions.NegateColor = [&ran](TCustomPaintLayer&, bool, bool) { ran.push_back("negate"); };
+        ArtworkConversions.SoftenLayerAggreMap = [&ran](int32_t) { ran.push_back("soften"); };
+        OnArtworkDataVersionEvent = [&eventVersion](int32_t current, int32_t stored) {
+            EXPECT_EQ(current, 28);
+            eventVersion = stored;
+        };
+        eventVersion = -1;
+        const fs::path f = dir / ("v" + std::to_string(row.Version));
+        fs::copy(dir / "base", f, fs::copy_options::recursive);
+        SetIni(f / "ArtworkInfoUTF8.ini", "FileVersion", std::to_string(row.Version));
+        OpenArtwork(f, *Paper);
+        EXPECT_EQ(CurrentArtworkFile.FFileVersion, row.Version);
+        EXPECT_EQ(eventVersion, row.Version == 28 ? -1 : row.Version) << row.Version;
+        // The active layer first (its conversions, then the apart one), then layers 1 and 2: the apart
+        // conversion right after their textures, the softening, then the others.
+        auto has = [&row](const char* w) {
+            return std::find(row.Expected.begin(), row.Expected.end(), w) != row.Expected.end();
+        };
+        std::vector<std::string> expected;
+        for (const std::string& s : row.Expected)
+            if (s != "soften") expected.push_back(s);
+        for (int layer = 1; layer < 3; ++layer) {
+            if (has("apart")) expected.push_back("apart");
+            if (has("soften")) expected.push_back("soften");
+            for (const std::string& s : row.Expected)
+                if (s != "soften" && s != "apart") expected.push_back(s);
+        }
+        EXPECT_EQ(ran, expected) << "version " << row.Version;
+        // The next save writes 19 below version 20, else 28; the compatibility file stays 11.
+        ASSERT_TRUE(SaveArtwork(dir / ("resaved" + std::to_string(row.Version)), *Paper, true));
+        EXPECT_EQ(TIniFile(dir / ("resaved" + std::to_string(row.Version)) / "ArtworkInfoUTF8.ini")
+                      .ReadInteger("Main", "FileVersion", 0),
+                  row.Version < 20 ? 19 : 28);
+        CurrentArtworkFile.InitAsNewArtworkFile();
+    }
+}
+
+// Packages of the old layouts, written by our texture writer: the active layer's simulation textures
+// at the package root, the other layers in the old form (a 32-bit paint map, a flow map and a mask
+// map, a dry mask), in layer folders from version 10, at the root before.
+TEST_F(ArtworkFilesTest, OldLayoutsTakeTheOldFormBranches) {
+    Start();
+    PaintThreeLayers();
+    ASSERT_TRUE(SaveArtwork(dir / "base", *Paper, true));
+    TLayerManager& lm = *Paper->LayerManager;
+    const TActiveLayerMLPPSet set = lm.ActiveMLPPSet();
+    TGLContext* ctx = TexOp->RenderingContext();
+    auto ping = [](TGLMatLibPingPong* p, const char* n) { return p->PingTex(p->IndexOf(n)); };
+    auto writeOldLayout = [&](int32_t version) {
+        const fs::path f = dir / ("old" + std::to_string(version));
+        fs::create_directories(f);
+        fs::copy_file(dir / "base" / "ArtworkInfoUTF8.ini", f / "ArtworkInfoUTF8.ini");
+        SetIni(f / "ArtworkInfoUTF8.ini", "FileVersion", std::to_string(version));
+        for (auto [p, n] : {std::pair{set.PaintMap, "PaintMap"}, std::pair{set.WetMask, "MaskMap"},
+                            std::pair{set.DryPaint, "DryPaintMap"}, std::pair{set.DryPaint, "DryMaskMap"}})
+            SaveTextureToRawFile(*ping(p, n), (f / n).string(), ctx, false, false);
+        for (int32_t layer = 1; layer < 3; ++layer) {
+            const fs::path lf = version >= 10 ? f / TCustomPaintLayer::GetFolderName(layer) : f;
+            if (version < 10 && layer != 1) break;
+            fs::create_directories(lf);
+            SaveTextureToRawFile(*ping(set.PaintMap, "PaintMap"), (lf / LyPaintMap).string(), ctx, false,
+                                 false);
+            SaveTextureToRawFile(*ping(set.WetMask, "MaskMap"), (lf / LyFlowMap).string(), ctx, false, false);
+            SaveTextureToRawFile(*ping(set.LBM, "AggreMap"),
+                                 (lf / (version < 5 ? "Ly0SDFMap" : "Ly0MaskMap")).string(), ctx, false,
+                                 false);
+            SaveTextureToRawFile(*lm.Layer(layer).DryMaskMap(), (lf / LyDryMaskMap).string(), ctx, false,
+                                 version >= 7);
+        }
+        return f;
+    };
+    struct TRow {
+        int32_t Version;
+        int FlowConversions; // old inactive layers converted
+    };
+    for (const TRow row : {TRow{13, 2}, TRow{10, 2}, TRow{9, 1}, TRow{6, 1}, TRow{4, 1}}) {
+        const fs::path f = writeOldLayout(row.Version);
+        int flows = 0, event = -1;
+        std::vector<TGLTexture*> flowTargets;
+        ArtworkConversions = {};
+        ArtworkConversions.ConvertFormatTo14 = [&](TGLTexture& oldFlow, TGLTexture& oldMask,
+                                                   TGLTexture& target) {
+            ++flows;
+            EXPECT_GT(oldFlow.Width(), 1);
+            EXPECT_GT(oldMask.Width(), 1);
+            flowTargets.push_back(&target);
+        };
+        OnArtworkDataVersionEvent = [&event](int32_t, int32_t stored) { event = stored; };
+        const auto filesBefore = FolderFiles(f);
+        OpenArtwork(f, *Paper);
+        EXPECT_EQ(flows, row.FlowConversions) << row.Version;
+        EXPECT_EQ(event, row.Version);
+        EXPECT_EQ(flowTargets.empty() ? nullptr : flowTargets[0], lm.Layer(1).BufferTex(LyFlowMap));
+        EXPECT_TRUE(FolderFiles(f) == filesBefore) << "the package folder was written to";
+        // The old 32-bit paint map of layer 1 arrived in the layer's own paint map.
+        EXPECT_TRUE(Texels(*lm.Layer(1).PaintMap()) !=
+                    std::string(Texels(*lm.Layer(1).PaintMap()).size(), '\0'));
+    }
+}
+
+TEST_F(ArtworkFilesTest, TheUtf8InformationIsReadFirstAndOtherSizesAreNotImported) {
+    Start();
+    ASSERT_TRUE(SaveArtwork(dir / "info", *Paper, true));
+    // No underlay or overlay loaded: no files for them, and opening clears both images.
+    EXPECT_FALSE(fs::exists(dir / "info" / "Underlay.raw"));
+    EXPECT_FALSE(fs::exists(dir / "info" / "Overlay.raw"));
+    std::vector<std::string> cleared;
+    ArtworkFileHost.UnderlayLoaded = [&cleared](bool ok) {
+        cleared.push_back(ok ? "underlay" : "no underlay");
+    };
+    ArtworkFileHost.OverlayLoaded = [&cleared](bool ok) { cleared.push_back(ok ? "overlay" : "no overlay"); };
+    // The compatibility file says another size: the UTF-8 file wins.
+    SetIni(dir / "info" / "ArtworkInfo.ini", "Width", "512");
+    OpenArtwork(dir / "info", *Paper);
+    EXPECT_EQ(cleared, (std::vector<std::string>{"no overlay", "no underlay"}));
+    EXPECT_EQ(Paper->PaintSimDimensons.GetPaintMapDim().Width, 256);
+    // Without the UTF-8 file the other one is read (here: another size, refused by the texture check).
+    fs::remove(dir / "info" / "ArtworkInfoUTF8.ini");
+    SetIni(dir / "info" / "ArtworkInfo.ini", "FileVersion", "28");
+    try {
+        OpenArtwork(dir / "info", *Paper);
+        ADD_FAILURE() << "opened";
+    } catch (const EArtworkFileError& e) {
+        EXPECT_NE(std::string(e.what()).find("wrong size"), std::string::npos) << e.what();
+    }
+    // The top layer of a package of other dimensions is not imported.
+    ASSERT_TRUE(SaveArtwork(dir / "small", *Paper, true));
+    SetIni(dir / "small" / "ArtworkInfoUTF8.ini", "Width", "128");
+    try {
+        LoadArtworkFromFolder(dir / "small", "small", *Paper, true, false);
+        ADD_FAILURE() << "imported";
+    } catch (const EArtworkFileError& e) {
+        EXPECT_NE(std::string(e.what()).find(
+                      "Dimensions needs to be the same as current artwork's. Import aborted."),
+                  std::string::npos);
+    }
+}
+
+TEST_F(ArtworkFilesTest, PreviewBesideTheFileByAlphaMode) {
+    Start();
+    PaintThreeLayers();
+    FileIOManager.FlagSavePreviewFile = true;
+    // A preview's name may be passed for the artwork's.
+    ASSERT_TRUE(SaveArtworkToFile((dir / "My_preview.jpg").string(), *Paper, false, false, 0, false, false,
+                                  false, 0));
+    EXPECT_TRUE(fs::exists(dir / "My.qaw"));
+    EXPECT_GT(fs::file_size(dir / "My_preview.jpg"), 100u);
+    ASSERT_TRUE(SaveArtworkToFile((dir / "Alpha").string(), *Paper, false, false, 1, false, false, false, 0));
+    EXPECT_TRUE(fs::exists(dir / "Alpha_preview.png"));
+    EXPECT_FALSE(fs::exists(dir / "Alpha_preview.jpg"));
+    if (const char* keep = std::getenv("LW_ARTIFACTS"))
+        fs::copy_file(dir / "My_preview.jpg", fs::path(keep) / "artwork_preview.jpg",
+                      fs::copy_options::overwrite_existing);
+}
+
+TEST(ArtworkNames, PathSansExtStripsOnlyAtTheEnd) {
+    EXPECT_EQ(ArtworkPathSansExt("/art/My_preview.jpg"), "/art/My");
+    EXPECT_EQ(ArtworkPathSansExt("/art/My.QAW"), "/art/My");
+    EXPECT_EQ(ArtworkPathSansExt("/art/My_preview.png"), "/art/My");
+    EXPECT_EQ(ArtworkPathSansExt("/my.png.files/_preview/Art"), "/my.png.files/_preview/Art");
+    EXPECT_EQ(ArtworkPathSansExt("/art/My_Preview"), "/art/My_Preview");
+    EXPECT_EQ(PreviewFileBaseName("/art/My"), "/art/My_preview");
+    EXPECT_EQ(ArtworkDisplayName("/art/My"), "My");
+}
+
+} // namespace
