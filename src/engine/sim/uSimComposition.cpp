@@ -1,4 +1,5 @@
 #include "uSimComposition.h"
+#include "uSnapCamera.h"
 
 #include "uBrushHead.h"
 #include "uBrushLoading.h"
@@ -42,6 +43,7 @@ TSimComposition::~TSimComposition() {
     // The program-wide display hooks outlive this object and the brush head they read.
     if (VisDisplayHost.PaperMat == &PaperMat) VisDisplayHost.PaperMat = nullptr;
     CacheDisplayHost.BrushErasing = nullptr;
+    CacheDisplayHost.ImageExportRunning = nullptr;
     VisDisplayHost.EraserErasing = nullptr;
     VisDisplayHost.EraserControl = nullptr;
     VisDisplayHost.PusherMode = nullptr;
@@ -121,6 +123,7 @@ void TSimComposition::BindObjects() {
     Layers.Hooks.UpdateAllCache = UpdateAllCaches;
     BindPaperDryerAndEffects();
     BindArtworkInfo();
+    BindSnapshotHooks(FSim);
 
     // Colour panel -> the brush's loading.
     TColorsHooks& c = Colors.Hooks;
