@@ -40,7 +40,8 @@ double MsSince(TSteadyClock::time_point t0) {
 }
 
 std::string Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -55,15 +56,21 @@ std::string WithThousands(int v) {
 
 const char* AlphaName(TAlphaMode m) {
     switch (m) {
-    case amNoAlpha: return "NoAlpha";
-    case amTranslucent: return "Translucent";
-    case amBlend: return "Blend";
-    case amMasked: return "Masked";
+    case amNoAlpha:
+        return "NoAlpha";
+    case amTranslucent:
+        return "Translucent";
+    case amBlend:
+        return "Blend";
+    case amMasked:
+        return "Masked";
     }
     return "";
 }
 
-int LayerCount() { return Paper && Paper->LayerManager ? Paper->LayerManager->Count() : 0; }
+int LayerCount() {
+    return Paper && Paper->LayerManager ? Paper->LayerManager->Count() : 0;
+}
 
 TModPaintSim& Sim() {
     if (!Snapshotter.Sim()) throw ELumiwash("The snapshotter is not bound to a painting");
@@ -114,8 +121,8 @@ void Step(TProgressReporter* p, int n) {
 }
 
 // Renders the picture band by band into a writer of the type and commits it.
-void WritePicture(const std::string& fileNoExt, TImageFileType type, TDim2D dim, const TRenderMode& rm, bool HQ,
-                  bool tiled, TProgressReporter* progress, bool stepDisplay) {
+void WritePicture(const std::string& fileNoExt, TImageFileType type, TDim2D dim, const TRenderMode& rm,
+                  bool HQ, bool tiled, TProgressReporter* progress, bool stepDisplay) {
     if (dim.Width <= 0 || dim.Height <= 0)
         throw ELumiwash("Cannot export a picture of " + std::to_string(dim.Width) + " x " +
                         std::to_string(dim.Height));
@@ -185,14 +192,14 @@ std::string FilenameSansImageExt(const std::string& aFilename) {
 std::string QuadrantFileName(const std::string& FileName, int n) {
     if (UserSnapOutputParam.ShouldUseSubFolder()) {
         const fs::path p(FileName);
-        return (p.parent_path() / UserSnapOutputParam.GetSubFolderPath(n)).string() + p.filename().string() + "_" +
-               std::to_string(n);
+        return (p.parent_path() / UserSnapOutputParam.GetSubFolderPath(n)).string() + p.filename().string() +
+               "_" + std::to_string(n);
     }
     return FileName + "_" + std::to_string(n);
 }
 
-void DoOutputSingle(const std::string& FileName, TImageFileType FileType, TDim2D Dim, bool HQ, const TRenderMode& rm,
-                    TSnapPartMode part, TProgressReporter* aProgress) {
+void DoOutputSingle(const std::string& FileName, TImageFileType FileType, TDim2D Dim, bool HQ,
+                    const TRenderMode& rm, TSnapPartMode part, TProgressReporter* aProgress) {
     TBusyScope busy;
     if (part == smWhole) {
         WritePicture(FileName, FileType, Dim, rm, HQ, false, aProgress, false);
@@ -212,27 +219,28 @@ void DoOutputSingle(const std::string& FileName, TImageFileType FileType, TDim2D
     writer->Commit();
 }
 
-void OutputImage(const std::string& FileName, TImageFileType FileType, TDim2D Dim, const TOutputParam& OutputParam,
-                 bool StepDisplay, TProgressReporter* aProgress) {
+void OutputImage(const std::string& FileName, TImageFileType FileType, TDim2D Dim,
+                 const TOutputParam& OutputParam, bool StepDisplay, TProgressReporter* aProgress) {
     TModPaintSim& sim = Sim();
     TVisualScope visual(OutputParam);
     TToggleScope toggles(sim, OutputParam);
     if (OutputParam.Tiled && UserSnapOutputParam.QuadrantInSeparateFolders) {
-        UserSnapOutputParam.CreateSubFoldersForQuadrantsIfNeeded(fs::path(FileName).parent_path().string() + "/");
+        UserSnapOutputParam.CreateSubFoldersForQuadrantsIfNeeded(fs::path(FileName).parent_path().string() +
+                                                                 "/");
         if (StepDisplay && aProgress) aProgress->IncrmentStepCount(5);
         for (int n = 1; n <= 4; ++n) {
             char text[64];
             std::snprintf(text, sizeof text, "Rendering quardrant %d...", n);
             Detail(aProgress, _(text));
-            DoOutputSingle(QuadrantFileName(FileName, n), FileType, Dim, OutputParam.HQ, OutputParam.RenderMode,
-                           static_cast<TSnapPartMode>(n), aProgress);
+            DoOutputSingle(QuadrantFileName(FileName, n), FileType, Dim, OutputParam.HQ,
+                           OutputParam.RenderMode, static_cast<TSnapPartMode>(n), aProgress);
             Step(aProgress, 1);
         }
         return;
     }
     TBusyScope busy;
-    WritePicture(FileName, FileType, Dim, OutputParam.RenderMode, OutputParam.HQ, OutputParam.Tiled, aProgress,
-                 StepDisplay);
+    WritePicture(FileName, FileType, Dim, OutputParam.RenderMode, OutputParam.HQ, OutputParam.Tiled,
+                 aProgress, StepDisplay);
 }
 
 namespace {
@@ -259,22 +267,22 @@ std::vector<TElement> StackElements(bool psdMode, const TOutputParam& p) {
                        false});
     if (Paper && !Paper->ArtworkInfo.BaseColor.VisuallyBlank())
         out.push_back({"Base Color", "Base Color",
-                       MakeOutputParam(MakeRenderMode(amTranslucent, ptNoPaperTex, pcBaseColorOnly), p.Tiled, p.HQ,
-                                       none, 0.0f, 0.0f, 0.0f),
+                       MakeOutputParam(MakeRenderMode(amTranslucent, ptNoPaperTex, pcBaseColorOnly), p.Tiled,
+                                       p.HQ, none, 0.0f, 0.0f, 0.0f),
                        true});
     for (int i = n - 1; i >= 0; --i) {
         std::vector<float> one = none;
         one[static_cast<size_t>(i)] = 1.0f;
         TElement e{Paper->LayerManager->Layer(i).PaintLayerInfo.LayerName, "",
-                   MakeOutputParam(MakeRenderMode(rm.AlphaMode, rm.PaperTexMode, pcNoColor), p.Tiled, p.HQ, one, 0.0f,
-                                   0.0f, 0.0f),
+                   MakeOutputParam(MakeRenderMode(rm.AlphaMode, rm.PaperTexMode, pcNoColor), p.Tiled, p.HQ,
+                                   one, 0.0f, 0.0f, 0.0f),
                    false};
         out.push_back(e);
     }
     if (sim.IncludePaperLayer)
         out.push_back({"Paper Shade", "Paper Shade",
-                       MakeOutputParam(MakeRenderMode(amTranslucent, ptFullPaperTex, pcTintColorOnly), p.Tiled, p.HQ,
-                                       none, 0.0f, 0.0f, 0.0f),
+                       MakeOutputParam(MakeRenderMode(amTranslucent, ptFullPaperTex, pcTintColorOnly),
+                                       p.Tiled, p.HQ, none, 0.0f, 0.0f, 0.0f),
                        true});
     for (size_t k = 0; k < out.size(); ++k)
         if (out[k].File.empty() && out[k].Label != "Thumbnail") out[k].File = "Ly" + std::to_string(k + 1);
@@ -292,7 +300,8 @@ bool OutputLayerStack(bool psdMode, const std::string& FilenameSanExt, TDim2D Di
 
     // Saved: each layer's opacity and the render mode.
     std::vector<float> opacities;
-    for (int i = 0; i < LayerCount(); ++i) opacities.push_back(Paper->LayerManager->Layer(i).PaintLayerInfo.LayerAlpha);
+    for (int i = 0; i < LayerCount(); ++i)
+        opacities.push_back(Paper->LayerManager->Layer(i).PaintLayerInfo.LayerAlpha);
     const TRenderMode savedMode = Paper->ArtworkInfo.RenderMode();
     sim.OverlayToggle.FValue = sim.UnderlayToggle.FValue = sim.BigRefToggle.FValue = 0.0f;
     if (sim.Host.PushPauseGPU) sim.Host.PushPauseGPU();
@@ -311,8 +320,8 @@ bool OutputLayerStack(bool psdMode, const std::string& FilenameSanExt, TDim2D Di
         for (size_t k = 0; k < elements.size(); ++k) {
             const TElement& e = elements[k];
             Detail(progress, e.Label == "Thumbnail" ? "Rendering PSD Thumbnail..."
-                             : e.PaperLayer        ? "Rendering " + e.Label + "..."
-                                                   : "Rendering Layer " + std::to_string(k + 1) + "...");
+                             : e.PaperLayer         ? "Rendering " + e.Label + "..."
+                                                    : "Rendering Layer " + std::to_string(k + 1) + "...");
             sim.IsExportingPaperLayer = e.PaperLayer;
             if (psdMode) {
                 TVisualScope visual(e.Param);
@@ -321,11 +330,14 @@ bool OutputLayerStack(bool psdMode, const std::string& FilenameSanExt, TDim2D Di
                 TRenderMode rm = e.Param.RenderMode;
                 // Layers keep their transparency in the file whatever the composite's mode.
                 if (e.Label != "Thumbnail" && rm.AlphaMode == amNoAlpha) rm.AlphaMode = amTranslucent;
-                pictures.push_back(Snapshotter.RenderWhole(Dim.Width, Dim.Height, rm, e.Param.HQ, e.Param.Tiled));
+                pictures.push_back(
+                    Snapshotter.RenderWhole(Dim.Width, Dim.Height, rm, e.Param.HQ, e.Param.Tiled));
                 if (!pictures.back())
-                    throw ELumiwash(Snapshotter.LastError.empty() ? "The render failed" : Snapshotter.LastError);
+                    throw ELumiwash(Snapshotter.LastError.empty() ? "The render failed"
+                                                                  : Snapshotter.LastError);
             } else {
-                OutputImage((fs::path(FilenameSanExt) / e.File).string(), FileType, Dim, e.Param, false, progress);
+                OutputImage((fs::path(FilenameSanExt) / e.File).string(), FileType, Dim, e.Param, false,
+                            progress);
             }
             sim.IsExportingPaperLayer = false;
             Step(progress, 1);
@@ -333,7 +345,8 @@ bool OutputLayerStack(bool psdMode, const std::string& FilenameSanExt, TDim2D Di
         if (psdMode) {
             Detail(progress, "Combining layers into PSD...");
             std::vector<TPSDLayer> layers;
-            for (size_t k = 1; k < elements.size(); ++k) layers.push_back({elements[k].Label, pictures[k].get()});
+            for (size_t k = 1; k < elements.size(); ++k)
+                layers.push_back({elements[k].Label, pictures[k].get()});
             WritePSD(FilenameSanExt + ".psd", *pictures[0], layers);
             Step(progress, 1);
         }
@@ -385,8 +398,9 @@ TFileIOResult SaveArtworkAppearanceToFile(const std::string& FilenameSanExt, TDi
         fail(srOutOfMemory, "Out of memory");
     } catch (const std::exception& e) {
         std::string msg = e.what();
-        const fs::path folder = fs::path(FilenameSanExt).has_parent_path() ? fs::path(FilenameSanExt).parent_path()
-                                                                            : fs::path(".");
+        const fs::path folder = fs::path(FilenameSanExt).has_parent_path()
+                                    ? fs::path(FilenameSanExt).parent_path()
+                                    : fs::path(".");
         std::error_code ec;
         if (fs::is_directory(folder, ec) && GetDiskFreeMB(folder) >= 0 && GetDiskFreeMB(folder) < 200)
             msg += "\nDisk full?";
@@ -405,17 +419,22 @@ TFileIOResult SaveArtworkSnapshotToFile(const std::string& aFilename, TImageFile
     const TFileIOResult r = SaveArtworkAppearanceToFile(FilenameSansImageExt(aFilename), Dim, OutputParam,
                                                         OneFilePerLayer, aFileType, aProgress);
     switch (r) {
-    case srFail: TUsageLog::ErrorMessage(_("Error saving file: ") + LastFileIOErrorMessage, "", true); break;
+    case srFail:
+        TUsageLog::ErrorMessage(_("Error saving file: ") + LastFileIOErrorMessage, "", true);
+        break;
     case srOutOfMemory:
         TUsageLog::ErrorMessage(_("Out of memory saving file."),
-                                _("Suggestion: Close other apps and then restart this app and try again."), true);
+                                _("Suggestion: Close other apps and then restart this app and try again."),
+                                true);
         break;
     case srOutOfResources:
         TUsageLog::ErrorMessage(_("Out of resources saving file."),
-                                _("Suggestion: Close other apps and then restart this app and try again."), true);
+                                _("Suggestion: Close other apps and then restart this app and try again."),
+                                true);
         break;
     case srSuccess:
-    case srAborted: break;
+    case srAborted:
+        break;
     }
     return r;
 }

@@ -39,8 +39,8 @@ TFileIOResult SaveArtworkAppearanceToFile(const std::string& FilenameSanExt, TDi
 // One picture: whole or in tiles (OutputParam.Tiled), written to FileName + the type's extension;
 // with UserSnapOutputParam.QuadrantInSeparateFolders the four quadrants are written as files of
 // their own (QuadrantFileName) and not joined. Raises on failure (EFileError, EUserAbort).
-void OutputImage(const std::string& FileName, TImageFileType FileType, TDim2D Dim, const TOutputParam& OutputParam,
-                 bool StepDisplay, TProgressReporter* aProgress);
+void OutputImage(const std::string& FileName, TImageFileType FileType, TDim2D Dim,
+                 const TOutputParam& OutputParam, bool StepDisplay, TProgressReporter* aProgress);
 // One render of a part (the whole paper or a quadrant of Dim) written to one file.
 void DoOutputSingle(const std::string& FileName, TImageFileType FileType, TDim2D Dim, bool HQ,
                     const TRenderMode& rm, TSnapPartMode part, TProgressReporter* aProgress);

@@ -19,18 +19,23 @@ namespace lw {
 
 namespace {
 
-std::string SysError() { return std::strerror(errno); }
+std::string SysError() {
+    return std::strerror(errno);
+}
 
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------
 // TImageRowWriter
 
-TImageRowWriter::~TImageRowWriter() { Discard(); }
+TImageRowWriter::~TImageRowWriter() {
+    Discard();
+}
 
 void TImageRowWriter::CheckSize(int width, int height) const {
     if (width <= 0 || height <= 0)
-        throw EFileError("Cannot write a picture of " + std::to_string(width) + " x " + std::to_string(height));
+        throw EFileError("Cannot write a picture of " + std::to_string(width) + " x " +
+                         std::to_string(height));
 }
 
 void TImageRowWriter::Open(const fs::path& target, int width, int height, bool alpha) {
@@ -74,8 +79,8 @@ void TImageRowWriter::WriteRows(const TPixels32& band) {
 void TImageRowWriter::Commit() {
     if (!FOpen) throw EFileError("The picture file is not open");
     if (FRowsDone != FHeight)
-        throw EFileError("The picture has " + std::to_string(FRowsDone) + " of its " + std::to_string(FHeight) +
-                         " rows");
+        throw EFileError("The picture has " + std::to_string(FRowsDone) + " of its " +
+                         std::to_string(FHeight) + " rows");
     End();
     const bool flushed = FFile && std::fflush(FFile) == 0 && !std::ferror(FFile);
     const bool closed = FFile && std::fclose(FFile) == 0;
@@ -86,9 +91,9 @@ void TImageRowWriter::Commit() {
         throw EFileError("Cannot write " + FTarget.string() + ": " + why);
     }
     std::error_code ec;
-    fs::permissions(FTemp, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                               fs::perms::others_read,
-                    ec);
+    fs::permissions(
+        FTemp,
+        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read, ec);
     fs::rename(FTemp, FTarget, ec);
     if (ec) {
         Discard();
@@ -211,7 +216,8 @@ protected:
     void Rows(const uint32_t* px, int count) override {
         if (setjmp(FErr.Jump)) throw EFileError(std::string("JPEG: ") + FErr.Message);
         for (int y = 0; y < count; ++y) {
-            JSAMPROW row = reinterpret_cast<JSAMPROW>(const_cast<uint32_t*>(px + static_cast<size_t>(y) * FWidth));
+            JSAMPROW row =
+                reinterpret_cast<JSAMPROW>(const_cast<uint32_t*>(px + static_cast<size_t>(y) * FWidth));
             jpeg_write_scanlines(&FInfo, &row, 1);
         }
     }
@@ -244,7 +250,8 @@ protected:
     void CheckSize(int w, int h) const override {
         TImageRowWriter::CheckSize(w, h);
         if (int64_t(w) * h * 4 + 54 > int64_t(UINT32_MAX))
-            throw EFileError("A BMP file cannot hold " + std::to_string(w) + " x " + std::to_string(h) + " pixels");
+            throw EFileError("A BMP file cannot hold " + std::to_string(w) + " x " + std::to_string(h) +
+                             " pixels");
     }
     void Begin() override {
         const uint32_t bytes = static_cast<uint32_t>(int64_t(FWidth) * FHeight * 4);
@@ -356,11 +363,13 @@ protected:
     }
     void End() override {
         if (!FAlpha)
-            for (uint32_t& p : FPixels) p |= 0xFF000000u;
+            for (uint32_t& p : FPixels)
+                p |= 0xFF000000u;
         uint8_t* out = nullptr;
         const auto* bgra = reinterpret_cast<const uint8_t*>(FPixels.data());
-        const size_t n = FLossless ? WebPEncodeLosslessBGRA(bgra, FWidth, FHeight, FWidth * 4, &out)
-                                   : WebPEncodeBGRA(bgra, FWidth, FHeight, FWidth * 4, static_cast<float>(FQuality), &out);
+        const size_t n =
+            FLossless ? WebPEncodeLosslessBGRA(bgra, FWidth, FHeight, FWidth * 4, &out)
+                      : WebPEncodeBGRA(bgra, FWidth, FHeight, FWidth * 4, static_cast<float>(FQuality), &out);
         std::vector<uint32_t>().swap(FPixels);
         if (n == 0) {
             WebPFree(out);
@@ -381,14 +390,21 @@ private:
 
 std::unique_ptr<TImageRowWriter> MakeImageWriter(TImageFileType type, int quality) {
     switch (type) {
-    case ftPNG: return std::make_unique<TPNGRowWriter>();
-    case ftJPG: return std::make_unique<TJPEGRowWriter>(quality);
-    case ftBMP: return std::make_unique<TBMPRowWriter>();
-    case ftTIFF: return std::make_unique<TTIFFRowWriter>();
-    case ftWEBP: return std::make_unique<TWEBPRowWriter>(false, quality);
-    case ftWEBPLL: return std::make_unique<TWEBPRowWriter>(true, quality);
+    case ftPNG:
+        return std::make_unique<TPNGRowWriter>();
+    case ftJPG:
+        return std::make_unique<TJPEGRowWriter>(quality);
+    case ftBMP:
+        return std::make_unique<TBMPRowWriter>();
+    case ftTIFF:
+        return std::make_unique<TTIFFRowWriter>();
+    case ftWEBP:
+        return std::make_unique<TWEBPRowWriter>(false, quality);
+    case ftWEBPLL:
+        return std::make_unique<TWEBPRowWriter>(true, quality);
     case ftPSD:
-    case ftNone: break;
+    case ftNone:
+        break;
     }
     return nullptr;
 }
@@ -412,7 +428,8 @@ void PutChannel(std::string& s, const TPixels32& p, int c) {
     const int shift = c == 3 ? 24 : 16 - 8 * c;
     const size_t start = s.size();
     s.resize(start + p.Pixels.size());
-    for (size_t i = 0; i < p.Pixels.size(); ++i) s[start + i] = static_cast<char>((p.Pixels[i] >> shift) & 0xFF);
+    for (size_t i = 0; i < p.Pixels.size(); ++i)
+        s[start + i] = static_cast<char>((p.Pixels[i] >> shift) & 0xFF);
 }
 
 } // namespace
@@ -462,7 +479,8 @@ void WritePSD(const fs::path& target, const TPixels32& composite, const std::vec
         std::string name = l.Name.substr(0, 255);
         std::string pascal(1, static_cast<char>(name.size()));
         pascal += name;
-        while (pascal.size() % 4) pascal.push_back('\0');
+        while (pascal.size() % 4)
+            pascal.push_back('\0');
         PutBE32(info, static_cast<uint32_t>(8 + pascal.size()));
         PutBE32(info, 0); // layer mask
         PutBE32(info, 0); // blending ranges
@@ -483,7 +501,8 @@ void WritePSD(const fs::path& target, const TPixels32& composite, const std::vec
     f += section;
 
     PutBE16(f, 0); // raw composite
-    for (int c : {0, 1, 2}) PutChannel(f, composite, c);
+    for (int c : {0, 1, 2})
+        PutChannel(f, composite, c);
 
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::string tmpl = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
@@ -500,8 +519,9 @@ void WritePSD(const fs::path& target, const TPixels32& composite, const std::vec
     ::close(fd);
     std::error_code ec;
     if (ok) {
-        fs::permissions(tmpl, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                  fs::perms::others_read,
+        fs::permissions(tmpl,
+                        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                            fs::perms::others_read,
                         ec);
         fs::rename(tmpl, target, ec);
     }

@@ -72,6 +72,7 @@ struct TPSDLayer {
     std::string Name;
     const TPixels32* Picture = nullptr;
 };
-void WritePSD(const std::filesystem::path& target, const TPixels32& composite, const std::vector<TPSDLayer>& layers);
+void WritePSD(const std::filesystem::path& target, const TPixels32& composite,
+              const std::vector<TPSDLayer>& layers);
 
 } // namespace lw

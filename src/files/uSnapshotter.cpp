@@ -83,15 +83,17 @@ void TOutputParam::ApplyVisualParam() const {
 TOutputParam MakeOutputParam(const TRenderMode& rm, bool Tiled, bool HQ) {
     return MakeOutputParam(rm, Tiled, HQ, Ones(), 1.0f, 1.0f, 1.0f);
 }
-TOutputParam MakeOutputParam(const TRenderMode& rm, bool Tiled, bool HQ, const std::vector<float>& LayerAlphas) {
+TOutputParam MakeOutputParam(const TRenderMode& rm, bool Tiled, bool HQ,
+                             const std::vector<float>& LayerAlphas) {
     return MakeOutputParam(rm, Tiled, HQ, LayerAlphas, 1.0f, 1.0f, 1.0f);
 }
 TOutputParam MakeOutputParam(const TRenderMode& rm, bool Tiled, bool HQ, float Overlay, float Underlay,
                              float BigRef) {
     return MakeOutputParam(rm, Tiled, HQ, Ones(), Overlay, Underlay, BigRef);
 }
-TOutputParam MakeOutputParam(const TRenderMode& rm, bool Tiled, bool HQ, const std::vector<float>& LayerAlphas,
-                             float Overlay, float Underlay, float BigRef) {
+TOutputParam MakeOutputParam(const TRenderMode& rm, bool Tiled, bool HQ,
+                             const std::vector<float>& LayerAlphas, float Overlay, float Underlay,
+                             float BigRef) {
     TOutputParam p;
     p.Tiled = Tiled;
     p.HQ = HQ;
@@ -109,10 +111,13 @@ TOutputParam TSnapshotParams::AsOutputParam() const {
 
 bool ShouldTile(TTilingMode mode, int64_t w, int64_t h) {
     switch (mode) {
-    case tmAuto: return w > 8192 || h > 8192 || w * h > int64_t(67108864);
-    case tmNoTiled: return false;
+    case tmAuto:
+        return w > 8192 || h > 8192 || w * h > int64_t(67108864);
+    case tmNoTiled:
+        return false;
     case tmTiledSingle:
-    case tmTiledQuarters: return true;
+    case tmTiledQuarters:
+        return true;
     }
     return false;
 }
@@ -122,7 +127,8 @@ std::vector<int> SplitSpan(int n, int limit, int minParts) {
     int parts = std::max({1, minParts, (n + limit - 1) / limit});
     parts = std::min(parts, std::max(1, n));
     std::vector<int> b;
-    for (int i = 0; i <= parts; ++i) b.push_back(static_cast<int>(int64_t(n) * i / parts));
+    for (int i = 0; i <= parts; ++i)
+        b.push_back(static_cast<int>(int64_t(n) * i / parts));
     return b;
 }
 
@@ -138,7 +144,8 @@ TPixels32 HalveBox(const TPixels32& src) {
             uint32_t out = 0;
             for (int c = 0; c < 32; c += 8) {
                 uint32_t s = 2; // rounds to nearest
-                for (uint32_t q : p) s += (q >> c) & 0xFF;
+                for (uint32_t q : p)
+                    s += (q >> c) & 0xFF;
                 out |= (s / 4) << c;
             }
             d.At(x, y) = out;
@@ -176,10 +183,11 @@ int TSnapshotter::TileSideLimit() const {
 void TSnapshotter::ReportFailure(const std::string& message) {
     LastError = message;
     TUsageLog::ErrorMessage("Error in creating snapshot: " + message, "", true);
-    ShowMessageBox(TMsgKind::mkInformation, "",
-                   _("We're sorry for the error. Note that older GPU (e.g. Intel HD3000) or out-dated graphics "
-                     "drivers would have problem with large output. Please try update the driver or use a newer "
-                     "system. If it's due to memory limitation, please close other applications and try again."));
+    ShowMessageBox(
+        TMsgKind::mkInformation, "",
+        _("We're sorry for the error. Note that older GPU (e.g. Intel HD3000) or out-dated graphics "
+          "drivers would have problem with large output. Please try update the driver or use a newer "
+          "system. If it's due to memory limitation, please close other applications and try again."));
 }
 
 std::unique_ptr<TPixels32> TSnapshotter::Render(int w, int h, const TRenderMode& rm,
@@ -205,8 +213,8 @@ std::unique_ptr<TPixels32> TSnapshotter::Render(int w, int h, const TRenderMode&
         aimCamera();
         ok = Finally(
             [&] {
-                return ScreenCaching->RenderToBitmap(w, h, *bmp, rm.AlphaMode != amNoAlpha, sim.OverlayToggle.Visible(),
-                                                     sim.BigRefToggle.Visible());
+                return ScreenCaching->RenderToBitmap(w, h, *bmp, rm.AlphaMode != amNoAlpha,
+                                                     sim.OverlayToggle.Visible(), sim.BigRefToggle.Visible());
             },
             [&] {
                 Paper->ArtworkInfo.RestoreRenderMode();
@@ -231,12 +239,14 @@ std::unique_ptr<TPixels32> TSnapshotter::Render(int w, int h, const TRenderMode&
 
 std::unique_ptr<TPixels32> TSnapshotter::CreateSnapShotBitmap(int aWidth, int aHeight, const TRenderMode& rm,
                                                               TSnapPartMode part) {
-    return Render(aWidth, aHeight, rm, [&] { FCamera->SaveAndSetSnapMode(part); }, "CreateSnapShotBitmap");
+    return Render(
+        aWidth, aHeight, rm, [&] { FCamera->SaveAndSetSnapMode(part); }, "CreateSnapShotBitmap");
 }
 
-std::unique_ptr<TPixels32> TSnapshotter::CreateSnapShotTile(int fullW, int fullH, int x0, int y0, int w, int h,
-                                                            const TRenderMode& rm) {
-    return Render(w, h, rm, [&] { FCamera->SaveAndSetTile(fullW, fullH, x0, y0, w, h); }, "CreateSnapShotTile");
+std::unique_ptr<TPixels32> TSnapshotter::CreateSnapShotTile(int fullW, int fullH, int x0, int y0, int w,
+                                                            int h, const TRenderMode& rm) {
+    return Render(
+        w, h, rm, [&] { FCamera->SaveAndSetTile(fullW, fullH, x0, y0, w, h); }, "CreateSnapShotTile");
 }
 
 std::unique_ptr<TPixels32> TSnapshotter::CreateSnapShotBitmap(TDim2D dim, const TRenderMode& rm,
@@ -312,7 +322,8 @@ bool TSnapshotter::SnapshotToTex(TDim2D dim, const TRenderMode& rm, const std::v
         [&] { saved.ApplyVisualParam(); });
 }
 
-bool TSnapshotter::RenderToMemoryViewer(int aWidth, int aHeight, TGLMemoryViewer& viewer, TSnapPartMode part) {
+bool TSnapshotter::RenderToMemoryViewer(int aWidth, int aHeight, TGLMemoryViewer& viewer,
+                                        TSnapPartMode part) {
     if (!FCamera) return false;
     const auto t0 = TSteadyClock::now();
     const bool ok = FCamera->RenderToMemoryViewer(aWidth, aHeight, viewer, part);
@@ -362,12 +373,14 @@ bool TSnapshotter::RenderBands(int w, int h, const TRenderMode& rm, bool HQ, boo
     return true;
 }
 
-std::unique_ptr<TPixels32> TSnapshotter::RenderWhole(int w, int h, const TRenderMode& rm, bool HQ, bool tiled) {
+std::unique_ptr<TPixels32> TSnapshotter::RenderWhole(int w, int h, const TRenderMode& rm, bool HQ,
+                                                     bool tiled) {
     auto out = std::make_unique<TPixels32>();
     out->SetSize(std::max(0, w), std::max(0, h));
     const bool ok = RenderBands(w, h, rm, HQ, tiled, {}, [&](const TPixels32& band, int y0) {
         out->DrawMode = band.DrawMode;
-        std::copy(band.Pixels.begin(), band.Pixels.end(), out->Pixels.begin() + static_cast<ptrdiff_t>(y0) * w);
+        std::copy(band.Pixels.begin(), band.Pixels.end(),
+                  out->Pixels.begin() + static_cast<ptrdiff_t>(y0) * w);
     });
     if (!ok) return nullptr;
     return out;
@@ -418,8 +431,8 @@ bool TSnapshotter::SnapshotToClipboard(TDim2D dim, const TRenderMode& rm, bool A
                 sim.UnderlayToggle.Pop();
                 sim.BigRefToggle.Pop();
                 char line[96];
-                std::snprintf(line, sizeof line, "SnapshotToClipboard() (%d x %d) %.0f ms", dim.Width, dim.Height,
-                              MsSince(t0));
+                std::snprintf(line, sizeof line, "SnapshotToClipboard() (%d x %d) %.0f ms", dim.Width,
+                              dim.Height, MsSince(t0));
                 Log(line, kGreen);
             });
     } catch (const std::exception& e) {

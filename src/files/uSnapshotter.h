@@ -45,11 +45,13 @@ struct TOutputParam {
 };
 
 TOutputParam MakeOutputParam(const TRenderMode& rm, bool Tiled, bool HQ);
-TOutputParam MakeOutputParam(const TRenderMode& rm, bool Tiled, bool HQ, const std::vector<float>& LayerAlphas);
+TOutputParam MakeOutputParam(const TRenderMode& rm, bool Tiled, bool HQ,
+                             const std::vector<float>& LayerAlphas);
 TOutputParam MakeOutputParam(const TRenderMode& rm, bool Tiled, bool HQ, float Overlay, float Underlay,
                              float BigRef);
-TOutputParam MakeOutputParam(const TRenderMode& rm, bool Tiled, bool HQ, const std::vector<float>& LayerAlphas,
-                             float Overlay, float Underlay, float BigRef);
+TOutputParam MakeOutputParam(const TRenderMode& rm, bool Tiled, bool HQ,
+                             const std::vector<float>& LayerAlphas, float Overlay, float Underlay,
+                             float BigRef);
 
 // What the user chose in the export dialog.
 struct TSnapshotParams {
@@ -140,8 +142,8 @@ public:
     std::unique_ptr<TPixels32> RenderWhole(int w, int h, const TRenderMode& rm, bool HQ, bool tiled);
 
 private:
-    std::unique_ptr<TPixels32> Render(int w, int h, const TRenderMode& rm, const std::function<void()>& aimCamera,
-                                      const char* what);
+    std::unique_ptr<TPixels32> Render(int w, int h, const TRenderMode& rm,
+                                      const std::function<void()>& aimCamera, const char* what);
     void ReportFailure(const std::string& message);
     TModPaintSim* FSim = nullptr;
     std::unique_ptr<TSnapCamera> FCamera;

@@ -11,8 +11,8 @@
 #include "uImageWriters.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
-#include "uPrompter.h"
 #include "uProgress.h"
+#include "uPrompter.h"
 #include "uSimBase.h"
 #include "uSimStepper.h"
 #include "uTranslate.h"
@@ -32,7 +32,8 @@ void Log(const std::string& text, uint8_t color) {
 
 std::string LowerExt(const std::string& name) {
     std::string e = fs::path(name).extension().string();
-    for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : e)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return e;
 }
 
@@ -49,7 +50,8 @@ bool SaveTextureToBitmap(TGLTexture& Tex, TPixels32& Target, bool UseAlpha) {
         return false;
     }
     if (!UseAlpha)
-        for (uint32_t& p : Target.Pixels) p |= 0xFF000000u;
+        for (uint32_t& p : Target.Pixels)
+            p |= 0xFF000000u;
     Target.DrawMode = UseAlpha ? dmBlend : dmOpaque;
     return true;
 }
@@ -78,7 +80,9 @@ bool SaveTextureToImageFile(TGLTexture& Tex, const std::string& Filename, bool U
     return true;
 }
 
-TFileIOResult SaveThumbnailToFile(const std::string&, TImageFileType) { return srSuccess; }
+TFileIOResult SaveThumbnailToFile(const std::string&, TImageFileType) {
+    return srSuccess;
+}
 
 bool LoadTextureFromImageFile(TGLTexture& Tex, const std::string& Filename, bool Silent) {
     try {
@@ -99,7 +103,8 @@ int CheckImageFileSize(const std::string& Filename, int& Width, int& Height) {
     try {
         picture = LoadImageFile(Filename);
     } catch (const std::exception& e) {
-        FileIOManager.LastErrorMsg = std::string(e.what()) + _("Possible reasons: 1. image too big. 2. wrong file type.");
+        FileIOManager.LastErrorMsg =
+            std::string(e.what()) + _("Possible reasons: 1. image too big. 2. wrong file type.");
         return 2;
     }
     Width = picture.Width;
@@ -109,16 +114,19 @@ int CheckImageFileSize(const std::string& Filename, int& Width, int& Height) {
     return 1;
 }
 
-bool LoadTextureRawFromImageFile(TGLTexture& Tex, const std::string& Filename, bool CheckMultipleOf4, bool Silent) {
+bool LoadTextureRawFromImageFile(TGLTexture& Tex, const std::string& Filename, bool CheckMultipleOf4,
+                                 bool Silent) {
     if (!CheckMultipleOf4) return LoadTextureFromImageFile(Tex, Filename, Silent);
     int w = 0, h = 0;
     const int r = CheckImageFileSize(Filename, w, h);
     if (r != 0) {
         if (!Silent)
-            ShowErrorBox("", r == 1 ? _("Image dimensions need to be multiples of 4.") : _("Unknown image file format."));
+            ShowErrorBox("", r == 1 ? _("Image dimensions need to be multiples of 4.")
+                                    : _("Unknown image file format."));
         return false;
     }
-    if (FileIOManager.OnBeforeLoadTextureRawFromFile) FileIOManager.OnBeforeLoadTextureRawFromFile(&Tex, Filename);
+    if (FileIOManager.OnBeforeLoadTextureRawFromFile)
+        FileIOManager.OnBeforeLoadTextureRawFromFile(&Tex, Filename);
     return LoadTextureFromImageFile(Tex, Filename, Silent);
 }
 
@@ -154,7 +162,8 @@ bool TTextureMaps::LoadDryMaskMapFromFile(const std::string& aFilename, bool Set
     // The picture goes through a texture of its own, so a refused or failed load leaves the map.
     TGLTexture loaded;
     if (!LoadTextureRawFromImageFile(loaded, aFilename, true, Silent)) return false;
-    if (loaded.Width() != target.Width() || loaded.Height() != target.Height()) target.SetBlankSize(loaded.Dim());
+    if (loaded.Width() != target.Width() || loaded.Height() != target.Height())
+        target.SetBlankSize(loaded.Dim());
     if (TexOp) TexOp->CopyTexture(target, loaded);
     if (SettledPaint && TexOp) TexOp->Negate(target, tnNegateRGBA);
     set.DryPaint->CopyPingToPong();
@@ -184,16 +193,19 @@ bool TTextureMaps::UserLoad(const std::string& title, bool askArtwork,
 }
 
 bool TTextureMaps::UserLoadColorMapFromFile() {
-    return UserLoad(_("Load Color Map"), true, [this](const std::string& f) { return LoadColorMapFromFile(f, false); });
+    return UserLoad(_("Load Color Map"), true,
+                    [this](const std::string& f) { return LoadColorMapFromFile(f, false); });
 }
 
 bool TTextureMaps::UserLoadDryMaskMapFromFile(bool SettledPaint, bool Mock) {
-    return UserLoad(SettledPaint ? _("Load Settled Paint Map") : _("Load Dry Stroke Map"), true,
-                    [&](const std::string& f) { return Mock || LoadDryMaskMapFromFile(f, SettledPaint, false); });
+    return UserLoad(
+        SettledPaint ? _("Load Settled Paint Map") : _("Load Dry Stroke Map"), true,
+        [&](const std::string& f) { return Mock || LoadDryMaskMapFromFile(f, SettledPaint, false); });
 }
 
 bool TTextureMaps::UserLoadSFXMapFromFile() {
-    return UserLoad(_("Load SFX Map"), false, [this](const std::string& f) { return LoadSFXMapFromFile(f, false); });
+    return UserLoad(_("Load SFX Map"), false,
+                    [this](const std::string& f) { return LoadSFXMapFromFile(f, false); });
 }
 
 bool TTextureMaps::UserLoadSFXSrcColorMapFromFile() {
@@ -202,7 +214,8 @@ bool TTextureMaps::UserLoadSFXSrcColorMapFromFile() {
 }
 
 bool TTextureMaps::UserSaveDryMaskMapToFile(std::string& LFilename, bool SettledPaint, bool Mock) {
-    const std::string name = std::string(SettledPaint ? "DryPaintMap" : "DryMaskMap") + "_" + GetTimeStampText();
+    const std::string name =
+        std::string(SettledPaint ? "DryPaintMap" : "DryMaskMap") + "_" + GetTimeStampText();
     int filterIndex = 0;
     LFilename.clear();
     if (!PromptSaveFileName(LFilename, "", "PNG images|*.png|BMP images|*.bmp", ".PNG", name, filterIndex))

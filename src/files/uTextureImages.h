@@ -32,11 +32,14 @@ bool LoadTextureFromImageFile(TGLTexture& Tex, const std::string& Filename, bool
 // 0 both sides multiples of 4, 1 not (LastErrorMsg "Image dimensions not of multiple of 4"), 2 the
 // picture cannot be read (LastErrorMsg the reason and the possible reasons).
 int CheckImageFileSize(const std::string& Filename, int& Width, int& Height);
-inline bool IsMultipleOf4(int n) { return n % 4 == 0; }
+inline bool IsMultipleOf4(int n) {
+    return n % 4 == 0;
+}
 // With CheckMultipleOf4 a picture whose sides are not multiples of 4 is refused ("Image dimensions
 // need to be multiples of 4.") and an unreadable one too ("Unknown image file format."); then
 // FileIOManager.OnBeforeLoadTextureRawFromFile, then the load.
-bool LoadTextureRawFromImageFile(TGLTexture& Tex, const std::string& Filename, bool CheckMultipleOf4, bool Silent);
+bool LoadTextureRawFromImageFile(TGLTexture& Tex, const std::string& Filename, bool CheckMultipleOf4,
+                                 bool Silent);
 // The save-picture dialog for JPEG files (default extension "jpg").
 bool PromptSaveJPGFileName(std::string& FileName, const std::string& InitialDir);
 
@@ -54,8 +57,8 @@ class TTextureMaps {
 public:
     explicit TTextureMaps(TModPaintSim& sim) : FSim(sim) {}
 
-    bool LoadTextureMapFromFile(const std::string& aFilename, TGLMatLibPingPong& aMLPP, const std::string& aTexName,
-                                bool Silent);
+    bool LoadTextureMapFromFile(const std::string& aFilename, TGLMatLibPingPong& aMLPP,
+                                const std::string& aTexName, bool Silent);
     bool LoadColorMapFromFile(const std::string& aFilename, bool Silent);
     // The dry stroke map, or the settled paint map (negated after loading); both sides multiples of 4.
     bool LoadDryMaskMapFromFile(const std::string& aFilename, bool SettledPaint, bool Silent);
@@ -77,7 +80,8 @@ public:
     }
 
 private:
-    bool UserLoad(const std::string& title, bool askArtwork, const std::function<bool(const std::string&)>& load);
+    bool UserLoad(const std::string& title, bool askArtwork,
+                  const std::function<bool(const std::string&)>& load);
     TModPaintSim& FSim;
 };
 

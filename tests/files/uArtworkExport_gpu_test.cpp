@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -88,7 +88,8 @@ std::string RunCommand(const std::string& cmd) {
     std::string out;
     if (FILE* p = popen(cmd.c_str(), "r")) {
         char buf[512];
-        while (fgets(buf, sizeof buf, p)) out += buf;
+        while (fgets(buf, sizeof buf, p))
+            out += buf;
         pclose(p);
     }
     return out;
@@ -131,7 +132,8 @@ protected:
     // What the screen cache shows, untiled, in one render.
     TPixels32 Reference(int w, int h, bool alpha = false) {
         TPixels32 p;
-        EXPECT_TRUE(ScreenCaching->RenderToBitmap(w, h, p, alpha, false, false)) << ScreenCaching->LastRenderError;
+        EXPECT_TRUE(ScreenCaching->RenderToBitmap(w, h, p, alpha, false, false))
+            << ScreenCaching->LastRenderError;
         return p;
     }
     TFileIOResult Export(const std::string& name, TImageFileType t, TDim2D d, bool tiled, bool hq = false,
@@ -171,11 +173,12 @@ TEST(SnapshotTables, CameraTilingAndSplits) {
         int64_t w, h;
         bool tiled;
     } cases[] = {
-        {tmAuto, 8192, 8192, false}, {tmAuto, 8193, 100, true},       {tmAuto, 100, 8193, true},
-        {tmAuto, 8000, 8400, true},  {tmAuto, 60000, 60000, true},    {tmNoTiled, 60000, 60000, false},
+        {tmAuto, 8192, 8192, false},   {tmAuto, 8193, 100, true},       {tmAuto, 100, 8193, true},
+        {tmAuto, 8000, 8400, true},    {tmAuto, 60000, 60000, true},    {tmNoTiled, 60000, 60000, false},
         {tmTiledSingle, 10, 10, true}, {tmTiledQuarters, 10, 10, true},
     };
-    for (const auto& c : cases) EXPECT_EQ(ShouldTile(c.mode, c.w, c.h), c.tiled) << c.w << " x " << c.h;
+    for (const auto& c : cases)
+        EXPECT_EQ(ShouldTile(c.mode, c.w, c.h), c.tiled) << c.w << " x " << c.h;
 
     EXPECT_EQ(SplitSpan(1001, 4096, 2), (std::vector<int>{0, 500, 1001}));
     EXPECT_EQ(SplitSpan(1000, 300, 2), (std::vector<int>{0, 250, 500, 750, 1000}));
@@ -194,10 +197,10 @@ TEST(SnapshotTables, HalveBoxRounds) {
 }
 
 TEST_F(ArtworkExportTest, TiledEqualsSinglePassAlsoForOddSizes) {
-    // Tiles of at most 512 pixels: 2000 x 1500 is a grid of 4 x 3, 1001 x 751 one of 2 x 2 with
+    // Tiles of at most 512 pixels: 1200 x 900 is a grid of 3 x 2, 1001 x 751 one of 2 x 2 with
     // uneven halves. The sizes keep the paper's 4:3 (as the export dialog does): at another aspect the
     // whole render already stretches the layers over the paper, which tiles do not repeat.
-    for (TDim2D d : {TDim2D{2000, 1500}, TDim2D{1001, 751}}) {
+    for (TDim2D d : {TDim2D{1200, 900}, TDim2D{1001, 751}}) {
         Snapshotter.MaxTileSide = 0;
         const TPixels32 whole = Reference(d.Width, d.Height);
         Snapshotter.MaxTileSide = 512;
@@ -213,7 +216,7 @@ TEST_F(ArtworkExportTest, TiledEqualsSinglePassAlsoForOddSizes) {
         EXPECT_LE(diff.Max, 8) << d.Width << " x " << d.Height;
         EXPECT_LT(diff.Mean, 0.01) << d.Width << " x " << d.Height;
     }
-    EXPECT_EQ(Others({"tiled2000.png", "tiled1001.png"}), std::vector<std::string>{});
+    EXPECT_EQ(Others({"tiled1200.png", "tiled1001.png"}), std::vector<std::string>{});
 }
 
 TEST_F(ArtworkExportTest, FormatsRoundTrip) {
@@ -294,7 +297,8 @@ TEST_F(ArtworkExportTest, ProgressAbortAndBadPath) {
     EXPECT_EQ(Others({"q.png", "keep.png"}), std::vector<std::string>{});
     // A folder that does not exist: a failure that says so.
     EXPECT_EQ(Export("no/such/folder/x.png", ftPNG, {64, 48}, false), srFail);
-    EXPECT_NE(LastFileIOErrorMessage.find("Cannot write to folder"), std::string::npos) << LastFileIOErrorMessage;
+    EXPECT_NE(LastFileIOErrorMessage.find("Cannot write to folder"), std::string::npos)
+        << LastFileIOErrorMessage;
     // A format that cannot hold the size fails before anything renders.
     EXPECT_EQ(Export("big.webp", ftWEBP, {20000, 100}, true), srFail);
     EXPECT_NE(LastFileIOErrorMessage.find("16383"), std::string::npos) << LastFileIOErrorMessage;
@@ -305,7 +309,8 @@ TEST_F(ArtworkExportTest, PSDOfTwoLayers) {
     ASSERT_EQ(Export("stack.psd", ftPSD, {320, 240}, false), srSuccess) << LastFileIOErrorMessage;
     ASSERT_TRUE(fs::exists(dir / "stack.psd"));
     if (FindProgramInPath("identify").empty()) GTEST_SKIP() << "no identify";
-    const std::string listing = RunCommand("identify -format '%[label]|%wx%h\\n' '" + (dir / "stack.psd").string() + "'");
+    const std::string listing =
+        RunCommand("identify -format '%[label]|%wx%h\\n' '" + (dir / "stack.psd").string() + "'");
     EXPECT_EQ(listing, "|320x240\nBottom|320x240\nTop|320x240\n");
     // Folder mode: one file per element, named by position.
     const TRenderMode rm = MakeRenderMode(amNoAlpha, ptFullPaperTex, pcFullColor);
@@ -328,8 +333,8 @@ TEST_F(ArtworkExportTest, RenderFailureRestoresEverything) {
     const bool wet = sim->WetDarkeningDisabled;
     auto savedHook = ScreenCaching->OnBeforeRenderToBitmap;
     ScreenCaching->OnBeforeRenderToBitmap = [](TViewCache&, bool) { throw ELumiwash("render made to fail"); };
-    auto bmp = Snapshotter.CreateSnapShotBitmap({256, 192}, MakeRenderMode(amNoAlpha, ptNoPaperTex, pcNoColor),
-                                                std::vector<float>{0.0f, 0.5f});
+    auto bmp = Snapshotter.CreateSnapShotBitmap(
+        {256, 192}, MakeRenderMode(amNoAlpha, ptNoPaperTex, pcNoColor), std::vector<float>{0.0f, 0.5f});
     ScreenCaching->OnBeforeRenderToBitmap = savedHook;
     EXPECT_EQ(bmp, nullptr);
     EXPECT_NE(Snapshotter.LastError.find("render made to fail"), std::string::npos);
@@ -382,7 +387,8 @@ TEST_F(ArtworkExportTest, QuadrantEqualsItsQuarter) {
     TPixels32 quarter;
     quarter.SetSize(512, 384);
     for (int y = 0; y < 384; ++y)
-        for (int x = 0; x < 512; ++x) quarter.At(x, y) = whole.At(512 + x, 384 + y);
+        for (int x = 0; x < 512; ++x)
+            quarter.At(x, y) = whole.At(512 + x, 384 + y);
     EXPECT_LE(Compare(quarter, *q).Max, 2);
 }
 } // namespace

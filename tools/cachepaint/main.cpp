@@ -15,8 +15,8 @@
 //   in the folder FILE), with its progress on stderr.
 #include <cctype>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -124,7 +124,8 @@ struct TExportArgs {
 };
 
 TImageFileType TypeFromName(std::string t) {
-    for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : t)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (!t.empty() && t[0] == '.') t.erase(0, 1);
     if (t == "png") return ftPNG;
     if (t == "jpg" || t == "jpeg") return ftJPG;

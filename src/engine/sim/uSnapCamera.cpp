@@ -83,9 +83,9 @@ void TSnapCamera::SaveAndSetSnapMode(TSnapPartMode mode) {
 
 void TSnapCamera::SaveAndSetTile(int fullW, int fullH, int x0, int y0, int w, int h) {
     FSaveSnapMode = FSnapMode;
-    CacheStackWindow = glm::vec4(static_cast<float>(double(x0) / fullW),
-                                 static_cast<float>(double(y0) / fullH),
-                                 static_cast<float>(double(fullW) / w), static_cast<float>(double(fullH) / h));
+    CacheStackWindow =
+        glm::vec4(static_cast<float>(double(x0) / fullW), static_cast<float>(double(y0) / fullH),
+                  static_cast<float>(double(fullW) / w), static_cast<float>(double(fullH) / h));
     Apply(TileCameraPose(WholeScale(), WholeSpan(), fullW, fullH, x0, y0, w, h));
 }
 
@@ -117,7 +117,6 @@ bool TSnapCamera::RenderToMemoryViewer(int w, int h, TGLMemoryViewer& viewer, TS
 }
 
 } // namespace lw
-
 
 namespace lw {
 
