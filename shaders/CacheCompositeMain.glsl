@@ -23,12 +23,17 @@ uniform int uExMode; // 0 none, 1 wet-area view, 2 eraser residue
 uniform sampler2D uWetMask;
 uniform float uWetThreshold;
 #endif
+// The cached stacks show the part of the paper the camera sees: while one tile of an export renders
+// that is uStackWindow (origin in paper texture coordinates, paper size in tiles); zero: the whole.
+uniform vec4 uStackWindow;
+vec2 StackUV(vec2 uv) { return uStackWindow.z > 0.0 ? (uv - uStackWindow.xy) * uStackWindow.zw : uv; }
 out vec4 fragColor;
 
 void main() {
-    vec4 film = FilmWithAlpha(texture(uActive, vTexCoord), uLayerBlend.w);
-    if (uStackFlags.y > 0.5) film = FilmCompose(film, texture(uBotStack, vTexCoord));
-    if (uStackFlags.x > 0.5) film = FilmCompose(texture(uTopStack, vTexCoord), film);
+    vec2 st = StackUV(vTexCoord);
+    vec4 film = FilmWithAlpha(texture(uActive, st), uLayerBlend.w);
+    if (uStackFlags.y > 0.5) film = FilmCompose(film, texture(uBotStack, st));
+    if (uStackFlags.x > 0.5) film = FilmCompose(texture(uTopStack, st), film);
     TPaperSample p = SamplePaper(uPaperHeight, vTexCoord, uPaperTexScale);
     float painted = clamp(1.0 - dot(film.rgb, kLuma) + film.a, 0.0, 1.0);
     vec4 color;

@@ -9,12 +9,17 @@ uniform vec4 uPaperTint;
 uniform vec4 uBaseColor;
 uniform sampler2D uPaperHeight;
 uniform vec2 uPaperTexScale;
+// The cached stacks show the part of the paper the camera sees: while one tile of an export renders
+// that is uStackWindow (origin in paper texture coordinates, paper size in tiles); zero: the whole.
+uniform vec4 uStackWindow;
+vec2 StackUV(vec2 uv) { return uStackWindow.z > 0.0 ? (uv - uStackWindow.xy) * uStackWindow.zw : uv; }
 out vec4 fragColor;
 
 void main() {
-    vec4 film = texture(uCache0, vTexCoord);
+    vec4 film = texture(uCache0, StackUV(vTexCoord));
 #ifdef COMPOSITE_S2
-    if (uTwoLayers == 1) film = FilmCompose(FilmWithAlpha(film, uLayerBlend.w), texture(uCache1, vTexCoord));
+    if (uTwoLayers == 1)
+        film = FilmCompose(FilmWithAlpha(film, uLayerBlend.w), texture(uCache1, StackUV(vTexCoord)));
 #endif
     TPaperSample p = SamplePaper(uPaperHeight, vTexCoord, uPaperTexScale);
     float painted = clamp(1.0 - dot(film.rgb, kLuma) + film.a, 0.0, 1.0);

@@ -52,6 +52,7 @@
 #include "uPaintingRecord.h"
 #include "uStrokeRecorder.h"
 #include "uStrokeRecorderBinding.h"
+#include "uSnapshotter.h"
 #include "uSystemInfo.h"
 #include "uTranslate.h"
 #include "uUsageLog.h"
@@ -447,11 +448,13 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
             FileIOManager.OnBeforeLoadArtwork = FileIOManager.OnAfterLoadArtwork = nullptr;
             FileIOManager.OnBeforeSaveArtwork = FileIOManager.OnAfterSaveArtwork = nullptr;
             FileIOManager.Done();
+            Snapshotter.Init(nullptr);
         }
     } unhookFiles;
     FileIOManager.Init(nullptr, nullptr, [&glContext] { return glContext.GL.get(); });
     BindArtworkEvents(FileIOManager, *forms.ModPaintSim);
     BindArtworkFiles(*forms.ModPaintSim);
+    Snapshotter.Init(&*forms.ModPaintSim);
     CurrentArtworkFile.InitAsNewArtworkFile();
 
     // 18-22: initialisation and the message loop.

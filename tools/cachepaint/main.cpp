@@ -8,20 +8,29 @@
 // lw_cachepaint OUTDIR --import PICTURE: then the layers are cleared, the paper made flat, PICTURE
 // (PNG or JPEG) imported into the settled paint of the active layer (the paper growing to fit) and
 //   OUTDIR/import_picture.png    what the screen cache shows of it
+// lw_cachepaint OUTDIR --export FILE [--size WxH] [--type png|jpg|bmp|tiff|webp|webpll|psd]
+//               [--tiled] [--tile-side N] [--hq] [--alpha] [--layers]
+//   writes the two-layer painting through the artwork export instead (type from FILE's extension
+//   when not given; --tiled renders in tiles of at most N pixels a side, --layers one file per layer
+//   in the folder FILE), with its progress on stderr.
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "GLMatLibPingPong.h"
+#include "uArtworkExport.h"
 #include "uCacheCompositing.h"
 #include "uGLContext.h"
 #include "uGLUtils.h"
 #include "uImageImporter.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
+#include "uProgress.h"
 #include "uSettingsModel.h"
 #include "uSimStartup.h"
 #include "uUtilsMath.h"
@@ -97,13 +106,94 @@ void Fill(TGLTexture& t, const std::function<glm::vec4(float u, float v)>& f) {
     t.WriteRegion(0, 0, w, h, ttFloat, px.data());
 }
 
+// The export's progress on stderr.
+class TStderrProgress : public TProgressReporter {
+public:
+    void SetDetailText(const std::string& text) override {
+        TProgressReporter::SetDetailText(text);
+        std::fprintf(stderr, "[%d/%d] %s\n", Position(), StepCount(), text.c_str());
+    }
+};
+
+struct TExportArgs {
+    std::string File;
+    TDim2D Size{1024, 768};
+    TImageFileType Type = ftNone;
+    bool Tiled = false, HQ = false, Alpha = false, Layers = false;
+    int TileSide = 0;
+};
+
+TImageFileType TypeFromName(std::string t) {
+    for (char& c : t)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (!t.empty() && t[0] == '.') t.erase(0, 1);
+    if (t == "png") return ftPNG;
+    if (t == "jpg" || t == "jpeg") return ftJPG;
+    if (t == "bmp") return ftBMP;
+    if (t == "tif" || t == "tiff") return ftTIFF;
+    if (t == "webp") return ftWEBP;
+    if (t == "webpll") return ftWEBPLL;
+    if (t == "psd") return ftPSD;
+    return ftNone;
+}
+
+int RunExport(TModPaintSim& sim, const TExportArgs& a) {
+    Snapshotter.Init(&sim);
+    Snapshotter.MaxTileSide = a.TileSide;
+    TImageFileType type = a.Type != ftNone ? a.Type : TypeFromName(std::filesystem::path(a.File).extension());
+    if (type == ftNone) type = ftPNG;
+    const TRenderMode rm = MakeRenderMode(a.Alpha ? amTranslucent : amNoAlpha, ptFullPaperTex, pcFullColor);
+    const TOutputParam p = MakeOutputParam(rm, a.Tiled, a.HQ);
+    TStderrProgress progress;
+    const TFileIOResult r = SaveArtworkSnapshotToFile(a.File, type, a.Size, p, a.Layers, &progress);
+    Snapshotter.Init(nullptr);
+    if (r != srSuccess) {
+        std::fprintf(stderr, "Export failed: %s\n",
+                     r == srAborted ? "aborted" : LastFileIOErrorMessage.c_str());
+        return 1;
+    }
+    std::fprintf(stderr, "Wrote %s%s (%d x %d)\n", FilenameSansImageExt(a.File).c_str(),
+                 a.Layers ? "/" : ImageFileTypeToExt(type).c_str(), a.Size.Width, a.Size.Height);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    const char* usage = "lw_cachepaint [OUTDIR [--import PICTURE | --export FILE [--size WxH] [--type T] "
+                        "[--tiled] [--tile-side N] [--hq] [--alpha] [--layers]]]";
     const std::filesystem::path out = argc > 1 ? argv[1] : ".";
     std::filesystem::path importFile;
-    if (argc > 3 && std::string(argv[2]) == "--import") importFile = argv[3];
-    if (!lw::tools::PrepareOutputFolder(out, "lw_cachepaint [OUTDIR [--import PICTURE]]")) return 2;
+    TExportArgs exportArgs;
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (a == "--import" && hasValue) {
+            importFile = argv[++i];
+        } else if (a == "--export" && hasValue) {
+            exportArgs.File = argv[++i];
+        } else if (a == "--size" && hasValue &&
+                   std::sscanf(argv[i + 1], "%dx%d", &exportArgs.Size.Width, &exportArgs.Size.Height) == 2 &&
+                   exportArgs.Size.Width > 0 && exportArgs.Size.Height > 0) {
+            ++i;
+        } else if (a == "--type" && hasValue && TypeFromName(argv[i + 1]) != ftNone) {
+            exportArgs.Type = TypeFromName(argv[++i]);
+        } else if (a == "--tile-side" && hasValue && std::atoi(argv[i + 1]) > 0) {
+            exportArgs.TileSide = std::atoi(argv[++i]);
+        } else if (a == "--tiled") {
+            exportArgs.Tiled = true;
+        } else if (a == "--hq") {
+            exportArgs.HQ = true;
+        } else if (a == "--alpha") {
+            exportArgs.Alpha = true;
+        } else if (a == "--layers") {
+            exportArgs.Layers = true;
+        } else {
+            std::fprintf(stderr, "usage: %s\nunknown or incomplete option \"%s\"\n", usage, a.c_str());
+            return 2;
+        }
+    }
+    if (!lw::tools::PrepareOutputFolder(out, usage)) return 2;
     auto ctx = TGLContext::CreateHeadless();
     TSettingsModel settings;
     TModPaintSim sim(settings);
@@ -161,6 +251,8 @@ int main(int argc, char** argv) {
         t->SetFrameDim(256, 256);
         t->Ready = true;
     }
+
+    if (!exportArgs.File.empty()) return RunExport(sim, exportArgs);
 
     TPixels32 picture;
     if (!ScreenCaching->RenderToBitmap(1024, 768, picture, false, false, false)) {

@@ -14,6 +14,7 @@
 namespace lw {
 
 TCacheDisplayHost CacheDisplayHost;
+glm::vec4 CacheStackWindow{0.0f};
 
 TArtworkDisplayValues ArtworkDisplay() {
     return CacheDisplayHost.Artwork ? CacheDisplayHost.Artwork() : TArtworkDisplayValues{};
@@ -220,6 +221,7 @@ void BindStacks(TGLSLShader& s, TViewCache& cache) {
     if (in.Top) s.SetTexture("uTopStack", *in.Top);
     if (in.Active) s.SetTexture("uActive", *in.Active);
     if (in.Bottom) s.SetTexture("uBotStack", *in.Bottom);
+    s.SetUniform("uStackWindow", CacheStackWindow);
 }
 
 void CompositeApply(TModPaintSim& sim, TGLSLShader& s, TCompositeKind kind) {

@@ -50,6 +50,10 @@ struct TCacheDisplayHost {
     std::function<void(bool)> SetRenderHiddenDebugPlane;
 };
 extern TCacheDisplayHost CacheDisplayHost;
+// The part of the paper the cached stacks hold while one tile of an export renders: its top-left
+// corner in paper texture coordinates and the paper's size in tiles (full / tile); all zero: the
+// whole paper.
+extern glm::vec4 CacheStackWindow;
 
 TArtworkDisplayValues ArtworkDisplay();
 

@@ -603,6 +603,7 @@ void CacheCompositeSApply(TModPaintSim& sim, TGLSLShader& s) {
     }
     s.SetUniform("uTwoLayers", two ? 1 : 0);
     if (b0) s.SetTexture("uCache0", *b0);
+    s.SetUniform("uStackWindow", CacheStackWindow);
     SetPaperTint(s, a, sim.FDebugVisMode == 0, sim.GetAllowPaperTint() && sim.FDebugVisMode == 0);
     SetPaperTexture(s, sim);
     SetPaperHeightField(s, sim);

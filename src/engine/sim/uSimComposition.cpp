@@ -1,4 +1,5 @@
 #include "uSimComposition.h"
+#include "uSnapCamera.h"
 
 #include "uBrushHead.h"
 #include "uBrushLoading.h"
@@ -42,6 +43,7 @@ TSimComposition::~TSimComposition() {
     // The program-wide display hooks outlive this object and the brush head they read.
     if (VisDisplayHost.PaperMat == &PaperMat) VisDisplayHost.PaperMat = nullptr;
     CacheDisplayHost.BrushErasing = nullptr;
+    CacheDisplayHost.ImageExportRunning = nullptr;
     VisDisplayHost.EraserErasing = nullptr;
     VisDisplayHost.EraserControl = nullptr;
     VisDisplayHost.PusherMode = nullptr;
@@ -122,6 +124,7 @@ void TSimComposition::BindObjects() {
     BindPaperDryerAndEffects();
     BindArtworkInfo();
     BindParticles();
+    BindSnapshotHooks(FSim);
 
     // Colour panel -> the brush's loading.
     TColorsHooks& c = Colors.Hooks;
