@@ -52,6 +52,7 @@ class TEllipseNodes;
 class TEyeDropper;
 class TBrushHead;
 class TBrushSettingsBinding;
+class TPaperForBrush;
 class TImageImporter;
 
 enum TRenderCacheMode { rmCache, rmRaw, rmOil, rmNagashi, rmNone };
@@ -550,6 +551,7 @@ private:
     std::unique_ptr<TImageImporter> FImageImporter;
     int FUndoLevelToken = -1;
     std::unique_ptr<TBrushSettingsBinding> FBrushSettings;
+    std::unique_ptr<TPaperForBrush> FPaperForBrush; // the brush head's view of Paper
     TSettingsModel* FBoundSettings = nullptr; // the model the debug-display handler is subscribed to
     int FDebugVisToken = -1;
     bool FOwnsEffectorManager = false, FOwnsBrushHead = false, FOwnsEyeDropper = false;
