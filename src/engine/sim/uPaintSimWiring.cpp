@@ -17,6 +17,7 @@
 #include "uEyeDropper.h"
 #include "uImageImporter.h"
 #include "uPaintSim.h"
+#include "uPanelValues.h"
 #include "uPaper.h"
 #include "uSettingsModel.h"
 #include "uSimDeposition.h"
@@ -199,7 +200,7 @@ TVector2f TModPaintSim::GLPaperSize() const {
 bool TModPaintSim::FootprintScissoringEnabled() const {
     const bool sprayer =
         Host.BrushInSprayerMode ? Host.BrushInSprayerMode() : BrushHead && BrushHead->IsInSprayerMode();
-    return SettingBool(TSettingsCtl::CheckBox_Scissoring) && !sprayer;
+    return lw::FootprintScissoringEnabled(Settings, sprayer);
 }
 
 void TModPaintSim::BindBrushHead() {
