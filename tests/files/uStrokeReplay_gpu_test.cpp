@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cinttypes>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -150,6 +152,15 @@ struct TReplayResult {
     int Frames = 0;
 };
 
+// FNV-1a over bytes: printed per map so a change of the engine's structure can be checked against the
+// figures of an earlier build bit for bit.
+uint64_t Fnv1a(const void* data, size_t n) {
+    uint64_t h = 1469598103934665603ull;
+    for (size_t i = 0; i < n; ++i)
+        h = (h ^ static_cast<const unsigned char*>(data)[i]) * 1099511628211ull;
+    return h;
+}
+
 TReplayResult Replay(const fs::path& file, const fs::path& png) {
     TStrokeReplayer world(SmallWorld());
     TReplayResult r;
@@ -162,6 +173,10 @@ TReplayResult Replay(const fs::path& file, const fs::path& png) {
         for (TGLTexture* t : {lm.Layer(i).PaintMap(), lm.Layer(i).DryMaskMap(), lm.Layer(i).DryPaintMap()})
             if (t) r.Textures.push_back(test::ReadTexels(*t));
     r.NotPerformed = world.NotPerformed();
+    std::printf("replay map screen %016" PRIx64 "\n", Fnv1a(r.PNG.data(), r.PNG.size()));
+    for (size_t i = 0; i < r.Textures.size(); ++i)
+        std::printf("replay map %zu %016" PRIx64 "\n", i,
+                    Fnv1a(r.Textures[i].data(), r.Textures[i].size() * sizeof(glm::vec4)));
     return r;
 }
 

@@ -10,9 +10,7 @@
 #include "uBrushAssert.h"
 #include "uConsole.h"
 #include "uEffectorManager.h"
-#include "uPaper.h"
 #include "uSQPConsole.h"
-#include "uUndoManager.h"
 #include "uUtilsMath.h"
 
 namespace lw {
@@ -34,9 +32,8 @@ std::string Fmt(const char* f, auto... a) {
     return buf;
 }
 
-TGLMatLibPingPong* ActiveDryPaint(TPaper* p) {
-    if (!p || !p->LayerManager) return nullptr;
-    return p->LayerManager->ActiveMLPPSet().DryPaint;
+TGLMatLibPingPong* ActiveDryPaint(IBrushPaper* p) {
+    return p ? p->ActiveDryPaint() : nullptr;
 }
 
 } // namespace
@@ -45,7 +42,7 @@ TGLMatLibPingPong* ActiveDryPaint(TPaper* p) {
 // Construction
 
 TBrushHead::TBrushHead(int aTuftCount, int aSegCount, TTuftMesh& aGLMainMesh, TTuftMesh& aGLLinkMesh,
-                       TEllipseNodes* aEllipseNodes, TPaper* aPaper)
+                       TEllipseNodes* aEllipseNodes, IBrushPaper* aPaper)
     : FSegCount(aSegCount), FGLMainMesh(&aGLMainMesh), FGLLinkMesh(&aGLLinkMesh) {
     BrushLateralMode = lmFull;
     BrushLoading = std::make_unique<TBrushLoading>();
@@ -101,22 +98,16 @@ TBrushHead::~TBrushHead() {
 // Neighbours
 
 bool TBrushHead::UndoEnabled() const {
-    if (Host.UndoEnabled) return Host.UndoEnabled();
-    return UndoManager && UndoManager->Enabled();
+    return Host.UndoEnabled && Host.UndoEnabled();
 }
 
 bool TBrushHead::UndoSavesAtStrokeUp() const {
-    if (Host.UndoSavesAtStrokeUp) return Host.UndoSavesAtStrokeUp();
-    return UndoManager && UndoManager->FlagSaveUnodoOnStrokeUp;
-}
-
-TQuarter TBrushHead::UndoQuarter() const {
-    return Host.UndoQuarter ? Host.UndoQuarter() : qtUndefined;
+    return Host.UndoSavesAtStrokeUp && Host.UndoSavesAtStrokeUp();
 }
 
 TDim2D TBrushHead::DryMaskDim() const {
     if (Host.DryMaskDim) return Host.DryMaskDim();
-    return Paper ? Paper->PaintSimDimensons.GetDryMaskDim() : TDim2D{};
+    return Paper ? Paper->DryMaskDim() : TDim2D{};
 }
 
 TDim2D TBrushHead::DryMaskTextureDim() const {
@@ -339,15 +330,15 @@ void TBrushHead::SpreadALittle() {
 // ---------------------------------------------------------------------------------------------------
 // Stroke
 
-TUndoAction TBrushHead::StrokeUndoAction() const {
-    if (Eraser.FControl != ecOff || FBlenderMode || FPigmentAdjusterMode != paOff) return uaActiveLayer;
-    if (FRewetting) return uaLift;
-    if (AutoSettleEnabled) return uaSettle;
-    return uaActiveLayerSanSP;
+TBrushUndoKind TBrushHead::StrokeUndoKind() const {
+    if (Eraser.FControl != ecOff || FBlenderMode || FPigmentAdjusterMode != paOff) return buActiveLayer;
+    if (FRewetting) return buLift;
+    if (AutoSettleEnabled) return buSettle;
+    return buActiveLayerSanSP;
 }
 
-bool TBrushHead::FirstSettleTest(TUndoAction Action) {
-    if (Action == uaSettle) {
+bool TBrushHead::FirstSettleTest(TBrushUndoKind Kind) {
+    if (Kind == buSettle) {
         const bool r = !FLastUndoActionWasSettle;
         FLastUndoActionWasSettle = true;
         return r;
@@ -356,12 +347,8 @@ bool TBrushHead::FirstSettleTest(TUndoAction Action) {
     return false;
 }
 
-void TBrushHead::SaveStrokeUndo(bool WholeDryMask, TUndoAction Action) {
-    const TUndoOperation op = MakeUndoOperation(Action, TMyRect{}, WholeDryMask, UndoQuarter(), 0);
-    if (Host.SaveToUndo)
-        Host.SaveToUndo(op);
-    else if (UndoManager)
-        UndoManager->SaveToUndo(true, op, false);
+void TBrushHead::SaveStrokeUndo(bool WholeDryMask, TBrushUndoKind Kind) {
+    if (Host.SaveStrokeUndo) Host.SaveStrokeUndo(TBrushUndoStep{Kind, WholeDryMask});
 }
 
 void TBrushHead::OnStrokeDown(float aPressure, bool CursorCanStartStroke, float, float) {
@@ -374,9 +361,9 @@ void TBrushHead::OnStrokeDown(float aPressure, bool CursorCanStartStroke, float,
         FIsStroking = true;
         if (!UndoSavesAtStrokeUp()) {
             const auto t0 = std::chrono::steady_clock::now();
-            const TUndoAction action = StrokeUndoAction();
-            const bool whole = FirstSettleTest(action);
-            SaveStrokeUndo(whole, action);
+            const TBrushUndoKind kind = StrokeUndoKind();
+            const bool whole = FirstSettleTest(kind);
+            SaveStrokeUndo(whole, kind);
             const auto ms =
                 std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
             if (IsDebugMode() && UndoEnabled()) Say(Fmt("Save Undo %d ms", int(ms.count())));
@@ -408,11 +395,8 @@ void TBrushHead::OnStrokeUp(bool ApplyScissoring, float GLPaperWidth, float GLPa
         }
     }
     if (FIsStroking) {
-        if (UndoSavesAtStrokeUp()) SaveStrokeUndo(false, StrokeUndoAction());
-        if (Host.SaveToUndoPart2)
-            Host.SaveToUndoPart2(R);
-        else if (UndoManager)
-            UndoManager->SaveToUndoPart2(R);
+        if (UndoSavesAtStrokeUp()) SaveStrokeUndo(false, StrokeUndoKind());
+        if (Host.SaveToUndoPart2) Host.SaveToUndoPart2(R);
     }
     if (ApplyScissoring && FIsStroking) {
         if (Host.CopyDryMaskPingToPong)
@@ -427,8 +411,7 @@ void TBrushHead::OnStrokeUp(bool ApplyScissoring, float GLPaperWidth, float GLPa
         if (Host.ClearAfterErasing) {
             Host.ClearAfterErasing();
         } else if (Paper) {
-            Paper->ClearSurfaceWetness();
-            Paper->ClearSupPaintMap();
+            Paper->ClearAfterErasing();
         }
     }
     FIsStroking = false;

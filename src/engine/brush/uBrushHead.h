@@ -7,8 +7,9 @@
 // action. One instance, BrushHead, created by the simulation module. Main thread only.
 //
 // What the head asks of the undo history, the paper's textures, the 2-D stamp and the panels goes
-// through TBrushHeadHost; an empty entry falls back to the program-wide object (UndoManager, Paper,
-// EffectorManager) when it exists, else to the default noted beside it.
+// through TBrushHeadHost; the head reports its stroke's edges there and the simulation saves the undo
+// steps. An empty paper entry falls back to the head's paper (IBrushPaper), the 2-D stamp to the
+// program's EffectorManager, anything else to the default noted beside it.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,15 +18,13 @@
 #include "SQP.h"
 #include "uBrushBase.h"
 #include "uBrushLoading.h"
+#include "uBrushPaper.h"
 #include "uBrushParams.h"
 #include "uBrushRects.h"
 #include "uTuft.h"
-#include "uUndoOperation.h"
 #include "uVeryEasyWetness.h"
 
 namespace lw {
-
-class TPaper;
 
 enum TEffectorType : uint8_t { etDeformableTuft, etFixedTuft, etFixedStick, etStamp2D, etSimpleBendTuft };
 enum TDepositionMode : uint8_t { dmNormal, dmSprayer };
@@ -40,13 +39,20 @@ using THeadNotifyEvent = std::function<void(TBrushHead* Sender)>;
 // Sizes every tuft's optimisation vector; lmFull once a head exists.
 extern TLateralMode BrushLateralMode;
 
+// The undo step a stroke asks its host for: the kind of stroke (the history chooses the action it
+// saves for it) and whether the whole dry mask goes with it (the first of a run of settling strokes).
+enum TBrushUndoKind : uint8_t { buActiveLayer, buLift, buSettle, buActiveLayerSanSP };
+struct TBrushUndoStep {
+    TBrushUndoKind Kind = buActiveLayerSanSP;
+    bool WholeDryMask = false;
+};
+
 struct TBrushHeadHost {
-    // Undo history (empty: the program's UndoManager, nothing without one).
+    // Undo history (empty: no history, nothing is saved).
     std::function<bool()> UndoEnabled;
     std::function<bool()> UndoSavesAtStrokeUp; // FlagSaveUnodoOnStrokeUp
-    std::function<void(const TUndoOperation& Op)> SaveToUndo;
+    std::function<void(const TBrushUndoStep& Step)> SaveStrokeUndo;
     std::function<void(const TMyRect& R)> SaveToUndoPart2;
-    std::function<TQuarter()> UndoQuarter; // qtUndefined
     // Paper (empty: the head's paper).
     std::function<TDim2D()> DryMaskDim;        // the paper's dry-mask size
     std::function<TDim2D()> DryMaskTextureDim; // the active set's "DryMaskMap" texture size
@@ -66,7 +72,7 @@ class TBrushHead {
 public:
     // At least 5 tufts (fewer raise a list index error).
     TBrushHead(int aTuftCount, int aSegCount, TTuftMesh& aGLMainMesh, TTuftMesh& aGLLinkMesh,
-               TEllipseNodes* aEllipseNodes, TPaper* aPaper);
+               TEllipseNodes* aEllipseNodes, IBrushPaper* aPaper);
     ~TBrushHead();
     TBrushHead(const TBrushHead&) = delete;
     TBrushHead& operator=(const TBrushHead&) = delete;
@@ -105,9 +111,9 @@ public:
     void SetStartPoint(const TVector3f& newPoint) { MainTuft().Surface->SetStartPoint(newPoint); }
     void MarkStartPoint() { MainTuft().Surface->MarkStartPoint(); }
     // The undo action of a stroke in the present modes.
-    TUndoAction StrokeUndoAction() const;
+    TBrushUndoKind StrokeUndoKind() const;
     // True for the first of a run of settle strokes (then remembers the run).
-    bool FirstSettleTest(TUndoAction Action);
+    bool FirstSettleTest(TBrushUndoKind Kind);
 
     // ---- pressure and height (scene units, y above the paper)
     void SetPressure(float x) { FPressure = x; }
@@ -234,7 +240,7 @@ public:
     bool IsPlastic() const { return FIsPlastic; }
     bool Straightened() const { return FStraightened; }
     void SetStraightened(bool v) { FStraightened = v; }
-    TPaper* GetPaper() const { return Paper; }
+    IBrushPaper* GetPaper() const { return Paper; }
     bool Freezed() const { return FFreezed; }
     void SetFreezed(bool v) { FFreezed = v; }
     bool SimEnabled() const { return FSimEnabled; }
@@ -263,7 +269,7 @@ public:
     std::unique_ptr<TTuftList> Tufts;
     std::unique_ptr<TSQPSolver> SQPSolver;
     std::unique_ptr<TBrushLoading> BrushLoading;
-    TPaper* Paper = nullptr;
+    IBrushPaper* Paper = nullptr;
     TGroundLevel GroundLevel;
     TEraser Eraser;
     TFeibai Feibai;
@@ -287,10 +293,9 @@ private:
     void ApplyScales();
     void SolveTufts(bool First);
     void UpdateTouchState();
-    void SaveStrokeUndo(bool WholeDryMask, TUndoAction Action);
+    void SaveStrokeUndo(bool WholeDryMask, TBrushUndoKind Kind);
     bool UndoEnabled() const;
     bool UndoSavesAtStrokeUp() const;
-    TQuarter UndoQuarter() const;
     TDim2D DryMaskDim() const;
     TDim2D DryMaskTextureDim() const;
     bool IsDebugMode() const { return Host.DebugMode && Host.DebugMode(); }

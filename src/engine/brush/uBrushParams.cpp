@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "uBrushHead.h"
-#include "uPaper.h"
+#include "uBrushPaper.h"
 #include "uUtilsMath.h"
 
 namespace lw {
@@ -116,7 +116,7 @@ float TFeibai::GetFeibaiModulation(float Feibai_Easy) const {
         const float t = 1.0001f - SmoothStep(0, 0.5f, Feibai_Easy + b);
         m = t + (1 - t) * SmoothStep(0.1f, 0.5f, w);
     }
-    const float absorbance = FOwner->Paper ? FOwner->Paper->Absorbance : 0.0f;
+    const float absorbance = FOwner->Paper ? FOwner->Paper->Absorbance() : 0.0f;
     return m + (1 - m) * absorbance;
 }
 

@@ -8,7 +8,7 @@
 #include "uBrushHead.h"
 #include "uBrushParams.h"
 #include "uBrushSkeleton.h"
-#include "uPaper.h"
+#include "uBrushPaper.h"
 
 namespace lw {
 
@@ -129,10 +129,10 @@ TBrushSettingsBinding::TBrushSettingsBinding(TSettingsModel& model, TBrushHead& 
     });
     Bind(B::CheckBox_ConstrainTip, [&h, On](TSettingId i) { h.SetUseTipConstraint(On(i)); });
     Bind(B::FrameSlider_TipConstraint_AngleUpperLimit, [&h, F](TSettingId i) {
-        if (h.Paper) h.Paper->PoreParameters.EffIncidAngleUpLimit = F(i) * std::numbers::pi_v<float> / 180.0f;
+        if (h.Paper) h.Paper->PoreParameters().EffIncidAngleUpLimit = F(i) * std::numbers::pi_v<float> / 180.0f;
     });
     Bind(B::FrameSlider_TipConstraint_KineticLead, [&h, F](TSettingId i) {
-        if (h.Paper) h.Paper->PoreParameters.KineticMargin = F(i);
+        if (h.Paper) h.Paper->PoreParameters().KineticMargin = F(i);
     });
     Bind(B::FrameSlider_Adhesion, [this, F](TSettingId i) {
         ForEachTuft([&](TTuft& t) { t.EnergyEvaluator->AdhesionFactor = F(i) / 100.0f; });
@@ -310,7 +310,7 @@ float TBrushSettingsBinding::StripeWidthScale() const {
     if (FHost.PaintMapHeight)
         h = FHost.PaintMapHeight();
     else if (FHead.Paper)
-        h = FHead.Paper->PaintSimDimensons.TargetPaintMapDim.Height;
+        h = FHead.Paper->TargetPaintMapHeight();
     return h < 1 ? 0.1f : 0.1f * 768.0f / static_cast<float>(h);
 }
 

@@ -6,7 +6,7 @@
 
 #include "uBrushAssert.h"
 #include "uBrushHead.h"
-#include "uPaper.h"
+#include "uBrushPaper.h"
 
 namespace lw {
 
@@ -238,7 +238,7 @@ float TTuft::ObjectiveFunction(TSQPDataVector& g, const TSQPDataVector& x, bool 
     const float E = EnergyEvaluator->GetTotalEnergy(*Skeleton, *Surface, s, s, h.FrictModulation());
     g[0] = Skeleton->GetMaxDistFromPaper();
     if (h.UseTipConstraint()) {
-        const TPoreParameters pore = h.Paper ? h.Paper->PoreParameters : TPoreParameters{};
+        const TPoreParameters pore = h.Paper ? h.Paper->PoreParameters() : TPoreParameters{};
         g[1] = Skeleton->GetTipConstraintLead(pore);
     }
     return E;

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "GLMatLibPingPong.h"
+#include "uBrushPaperBinding.h"
 #include "uBrushSettings.h"
 #include "uCacheCompositing.h"
 #include "uConsole.h"

@@ -52,6 +52,7 @@ class TEllipseNodes;
 class TEyeDropper;
 class TBrushHead;
 class TBrushSettingsBinding;
+class TPaperForBrush;
 class TImageImporter;
 class TSimParticles;
 struct TSprayerRing;
@@ -579,6 +580,7 @@ private:
     void RenderInkDrop(TGLParticle& p, const TGLRenderInfo& ri, bool dripper);
     int FUndoLevelToken = -1;
     std::unique_ptr<TBrushSettingsBinding> FBrushSettings;
+    std::unique_ptr<TPaperForBrush> FPaperForBrush; // the brush head's view of Paper
     TSettingsModel* FBoundSettings = nullptr; // the model the debug-display handler is subscribed to
     int FDebugVisToken = -1;
     bool FOwnsEffectorManager = false, FOwnsBrushHead = false, FOwnsEyeDropper = false;

@@ -8,14 +8,16 @@
 #include "GLMatLibPingPong.h"
 #include "uBrushHead.h"
 #include "uBrushLoading.h"
+#include "uBrushPaperBinding.h"
 #include "uBrushSettings.h"
 #include "uCacheCompositing.h"
 #include "uClock.h"
 #include "uConsole.h"
 #include "uEffectorManager.h"
 #include "uEyeDropper.h"
-#include "uPaintSim.h"
 #include "uImageImporter.h"
+#include "uPaintSim.h"
+#include "uPanelValues.h"
 #include "uPaper.h"
 #include "uSettingsModel.h"
 #include "uSimDeposition.h"
@@ -56,8 +58,10 @@ void TModPaintSim::CreateSimulationObjects(TTuftMesh* TuftMesh, TTuftMesh* TuftL
         }
         FTuftMesh = TuftMesh;
         FTuftLinkMesh = TuftLinkMesh;
-        BrushHead = new TBrushHead(5, 6, *FTuftMesh, *FTuftLinkMesh, EllipseNodes, Paper);
+        FPaperForBrush = Paper ? std::make_unique<TPaperForBrush>(*Paper) : nullptr;
+        BrushHead = new TBrushHead(5, 6, *FTuftMesh, *FTuftLinkMesh, EllipseNodes, FPaperForBrush.get());
         FOwnsBrushHead = true;
+        BindBrushUndo(*BrushHead, {});
         BindBrushHead();
     }
     if (!PaperDryer) PaperDryer = new TPaperDryer();
@@ -151,6 +155,7 @@ void TModPaintSim::DestroyPaintObjects() {
         BrushHead = nullptr;
     }
     FOwnsBrushHead = false;
+    FPaperForBrush.reset();
     delete Paper;
     Paper = nullptr;
     delete PaperDryer;
@@ -197,7 +202,7 @@ TVector2f TModPaintSim::GLPaperSize() const {
 bool TModPaintSim::FootprintScissoringEnabled() const {
     const bool sprayer =
         Host.BrushInSprayerMode ? Host.BrushInSprayerMode() : BrushHead && BrushHead->IsInSprayerMode();
-    return SettingBool(TSettingsCtl::CheckBox_Scissoring) && !sprayer;
+    return lw::FootprintScissoringEnabled(Settings, sprayer);
 }
 
 void TModPaintSim::BindBrushHead() {
@@ -324,7 +329,9 @@ void TModPaintSim::BindStepper() {
     f.BrushTempNoColor = [head] { return head->BrushLoading->TempNoColor(); };
     f.BrushRewetting = [head] { return head->Rewetting(); };
     // Evaporation is scaled by the window's measured rate only: 0 (not known) leaves it unscaled.
-    f.FramesPerSecond = [this] { return Host.NonIdleFrameRate ? std::max(0.0f, Host.NonIdleFrameRate()) : 0.0f; };
+    f.FramesPerSecond = [this] {
+        return Host.NonIdleFrameRate ? std::max(0.0f, Host.NonIdleFrameRate()) : 0.0f;
+    };
 
     SimStepper.Init(this);
     FFramePasses = std::make_unique<TModuleFramePasses>(*this);

@@ -487,7 +487,7 @@ std::vector<std::string> TSimComposition::EmptyHooks() const {
     if (BrushHead) {
         const auto& h = BrushHead->Host;
         const char* s = "TBrushHeadHost";
-        H(UndoQuarter);
+        H(SaveStrokeUndo);
 
         H(SettingsInitialized);
         H(DebugMode);

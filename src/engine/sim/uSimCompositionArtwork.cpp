@@ -2,6 +2,7 @@
 // brush head and the undo manager read of it, what the panels write into it, and the objects its
 // file reaches.
 #include "uBrushHead.h"
+#include "uBrushPaperBinding.h"
 #include "uAlphaModeMan.h"
 #include "uCacheCompositing.h"
 #include "uCacheManager.h"
@@ -83,9 +84,9 @@ void TSimComposition::BindArtworkInfo() {
     if (TModuleFramePasses* fp = sim.FramePasses())
         fp->OnQuarterModePass = [&sim] { QuarterPassOverActiveSet(sim); };
     if (BrushHead)
-        BrushHead->Host.UndoQuarter = [] {
+        BindBrushUndo(*BrushHead, [] {
             return Paper ? Paper->ArtworkInfo.QuarterModeMan.GetUndoQuarter() : qtUndefined;
-        };
+        });
     if (UndoManager)
         UndoManager->FDoPerformTempQuarterRender = [&sim](TQuarter q) {
             if (Paper) DoTempQuarterRender(sim, q);

@@ -4,18 +4,37 @@
 #include <chrono>
 #include <exception>
 
+#include "GLMatLibPingPong.h"
 #include "uConsole.h"
 #include "uPaintSim.h"
+#include "uPaper.h"
 #include "uSettingsModel.h"
+#include "uSimLayers.h"
 
 namespace lw {
 
-namespace detail { // uSimStepperPaper.cpp
-bool StepperPaperBusy();
-TDim2D StepperPaintDim();
-TDim2D StepperDryMaskDim();
-TGLMaterialLibrary* StepperPaintMapLib(bool ping);
-} // namespace detail
+namespace {
+
+// The stepper's reads of the program-wide paper.
+bool StepperPaperBusy() {
+    return Paper && Paper->IsBusy();
+}
+
+TDim2D StepperPaintDim() {
+    return Paper ? Paper->PaintSimDimensons.GetPaintMapDim() : TDim2D{0, 0};
+}
+
+TDim2D StepperDryMaskDim() {
+    return Paper ? Paper->PaintSimDimensons.GetDryMaskDim() : TDim2D{0, 0};
+}
+
+TGLMaterialLibrary* StepperPaintMapLib(bool ping) {
+    if (!Paper || !Paper->LayerManager->Initialized()) return nullptr;
+    TGLMatLibPingPong* pm = Paper->LayerManager->ActiveMLPPSet().PaintMap;
+    return ping ? pm->RawPing() : pm->RawPong();
+}
+
+} // namespace
 
 TSimStepper SimStepper;
 
@@ -171,11 +190,11 @@ void TSimStepper::SetAdvectionScheme(uint8_t s) {
         // FBOColorUpdate stays visible for inspection: it renders into the raw ping library and keeps it.
         if (color.OnAfterRender) FSavedColorAfterRender = std::move(color.OnAfterRender);
         color.OnAfterRender = nullptr;
-        if (TGLMaterialLibrary* lib = detail::StepperPaintMapLib(true)) color.MaterialLibrary = lib;
+        if (TGLMaterialLibrary* lib = StepperPaintMapLib(true)) color.MaterialLibrary = lib;
     } else {
         if (FSavedColorAfterRender) color.OnAfterRender = std::move(FSavedColorAfterRender);
         FSavedColorAfterRender = nullptr;
-        if (TGLMaterialLibrary* lib = detail::StepperPaintMapLib(false)) color.MaterialLibrary = lib;
+        if (TGLMaterialLibrary* lib = StepperPaintMapLib(false)) color.MaterialLibrary = lib;
     }
 }
 
@@ -305,7 +324,7 @@ void TSimStepper::Step(double DeltaTime, bool Force) {
 }
 
 void TSimStepper::StepFrame(double DeltaTime, bool ForceDeposit) {
-    if (Host.PaperBusy ? Host.PaperBusy() : (Module && detail::StepperPaperBusy())) return;
+    if (Host.PaperBusy ? Host.PaperBusy() : (Module && StepperPaperBusy())) return;
     if (SkipFrameCounter > 0) {
         --SkipFrameCounter;
         return;
@@ -322,7 +341,7 @@ void TSimStepper::StepFrame(double DeltaTime, bool ForceDeposit) {
     if (Host.UpdateFeibai) Host.UpdateFeibai();
     UseStripeThisFrame = FootprintAboveMainMeshThres = false;
     if (Host.ShouldUseStripe) {
-        const TDim2D dryDim = detail::StepperDryMaskDim();
+        const TDim2D dryDim = StepperDryMaskDim();
         const TDim2D plane = Host.PaperPlaneSize ? Host.PaperPlaneSize() : TDim2D{10, 10};
         const auto f = Host.ShouldUseStripe(
             dryDim, plane,
@@ -435,7 +454,7 @@ void TSimStepper::FluidStep(bool SkipFluid, TDepositionState State) {
 
 void TSimStepper::FluidPasses(bool SkipFluid, TDepositionState State) {
     if (ScissorFlow) {
-        const TDim2D paint = detail::StepperPaintDim();
+        const TDim2D paint = StepperPaintDim();
         const TMyRect r = Host.StrokeRect ? Host.StrokeRect(paint) : TMyRect{0, 0, paint.Width, paint.Height};
         ScissorBox = {r.Left, r.Top, std::max(0, r.Right - r.Left), std::max(0, r.Bottom - r.Top)};
     }

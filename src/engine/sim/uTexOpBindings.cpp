@@ -264,8 +264,7 @@ void QuarterPassOverActiveSet(TModPaintSim& sim) {
 }
 
 bool FootprintScissoringEnabled(const TModPaintSim& sim) {
-    const bool sprayer = sim.Host.BrushInSprayerMode && sim.Host.BrushInSprayerMode();
-    return FootprintScissoringEnabled(sim.Settings, sprayer);
+    return sim.FootprintScissoringEnabled();
 }
 
 void FootprintScissorRenderCallback(const TModPaintSim& sim) {

@@ -12,7 +12,7 @@ namespace lw::test {
 struct HeadFixture {
     TTuftMesh MainMesh{"TuftMesh"}, LinkMesh{"TuftLinkMesh"};
     std::unique_ptr<TBrushHead> Head;
-    std::vector<TUndoOperation> Saved;
+    std::vector<TBrushUndoStep> Saved;
     std::vector<TMyRect> Part2;
     bool SaveAtUp = false;
     TDim2D DryMask{512, 512};
@@ -22,7 +22,7 @@ struct HeadFixture {
         TBrushHeadHost& h = Head->Host;
         h.UndoEnabled = [] { return true; };
         h.UndoSavesAtStrokeUp = [this] { return SaveAtUp; };
-        h.SaveToUndo = [this](const TUndoOperation& op) { Saved.push_back(op); };
+        h.SaveStrokeUndo = [this](const TBrushUndoStep& s) { Saved.push_back(s); };
         h.SaveToUndoPart2 = [this](const TMyRect& r) { Part2.push_back(r); };
         h.DryMaskDim = [this] { return DryMask; };
         h.DryMaskTextureDim = [this] { return DryMask; };

@@ -89,22 +89,22 @@ TEST(BrushHead, UndoActionOfAStroke) {
     struct Case {
         const char* name;
         void (*setup)(TBrushHead&);
-        TUndoAction action;
+        TBrushUndoKind kind;
     };
     const Case cases[] = {
-        {"paint", [](TBrushHead&) {}, uaActiveLayerSanSP},
-        {"eraser", [](TBrushHead& h) { h.Eraser.SetControl(ecErase); }, uaActiveLayer},
-        {"blender", [](TBrushHead& h) { h.SetBlenderMode(true); }, uaActiveLayer},
-        {"adjuster", [](TBrushHead& h) { h.SetPigmentAdjusterMode(paDarken); }, uaActiveLayer},
-        {"rewet", [](TBrushHead& h) { h.SetRewetting(true); }, uaLift},
-        {"settle", [](TBrushHead& h) { h.AutoSettleEnabled = true; }, uaSettle},
+        {"paint", [](TBrushHead&) {}, buActiveLayerSanSP},
+        {"eraser", [](TBrushHead& h) { h.Eraser.SetControl(ecErase); }, buActiveLayer},
+        {"blender", [](TBrushHead& h) { h.SetBlenderMode(true); }, buActiveLayer},
+        {"adjuster", [](TBrushHead& h) { h.SetPigmentAdjusterMode(paDarken); }, buActiveLayer},
+        {"rewet", [](TBrushHead& h) { h.SetRewetting(true); }, buLift},
+        {"settle", [](TBrushHead& h) { h.AutoSettleEnabled = true; }, buSettle},
     };
     for (const Case& c : cases) {
         HeadFixture f(1);
         c.setup(*f.Head);
         f.Head->OnStrokeDown(0.5f, true, 10, 10);
         ASSERT_EQ(f.Saved.size(), 1u) << c.name;
-        EXPECT_EQ(f.Saved[0].ActionType, c.action) << c.name;
+        EXPECT_EQ(f.Saved[0].Kind, c.kind) << c.name;
     }
 
     // A run of settle strokes saves the whole dry mask only for its first stroke.
@@ -346,7 +346,7 @@ TEST(BrushParams, Records) {
 TEST(BrushParams, FeibaiModulation) {
     HeadFixture f(1);
     TBrushHead& h = *f.Head;
-    TPaper* none = nullptr;
+    IBrushPaper* none = nullptr;
     ASSERT_EQ(h.Paper, none);
     h.SetMasterWetness(0.5f);
     EXPECT_EQ(h.Feibai.GetFeibaiModulation(0.6f), 1);

@@ -12,6 +12,7 @@
 #include "SimModuleTest.h"
 #include "uBrushHead.h"
 #include "uBrushLoading.h"
+#include "uBrushPaperBinding.h"
 #include "uBrushSettings.h"
 #include "uCacheManager.h"
 #include "uEffectorManager.h"
@@ -117,7 +118,8 @@ TEST_F(SimIntegration, StartupCreatesAndWiresTheProgramWideObjects) {
     EXPECT_TRUE(sim->Initialized());
     ASSERT_TRUE(Paper && BrushHead && EyeDropper && UndoManager && RenderPass && EffectorManager);
     EXPECT_EQ(BrushHead->Tufts->Count(), 5);
-    EXPECT_EQ(BrushHead->GetPaper(), Paper);
+    ASSERT_NE(BrushHead->GetPaper(), nullptr);
+    EXPECT_EQ(&static_cast<TPaperForBrush*>(BrushHead->GetPaper())->Paper(), Paper);
     EXPECT_FALSE(EyeDropper->Enabled());
     EXPECT_TRUE(EffectorManager->Inited());
     EXPECT_EQ(SimStepper.Module, sim.get());
@@ -158,7 +160,7 @@ TEST_F(SimIntegration, StrokePaintsAlongItsPathAndUndoRedoRestoreIt) {
 
     // One entry: the stroke, saved in its two parts.
     EXPECT_EQ(UndoManager->UndoStack.Count(), 1);
-    EXPECT_EQ(UndoManager->UndoStack[0].Operation().ActionType, BrushHead->StrokeUndoAction());
+    EXPECT_EQ(UndoManager->UndoStack[0].Operation().ActionType, UndoActionOf(BrushHead->StrokeUndoKind()));
 
     const std::vector<glm::vec4> before = test::ReadTexels(PaintMap());
     ASSERT_TRUE(UndoManager->UserUndo());

@@ -9,9 +9,13 @@
 #include <string_view>
 
 #include "uCacheManager.h"
-#include "uPaintSim.h"
+#include "uGLShader.h"
+#include "uGLTexture.h"
+#include "uTypes.h"
 
 namespace lw {
+
+class TModPaintSim;
 
 // What the artwork information holds for the display (the artwork information fills it through
 // CacheDisplayHost.Artwork; until then the defaults of a new artwork).

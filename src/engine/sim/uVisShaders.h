@@ -12,9 +12,13 @@
 #include <functional>
 #include <vector>
 
-#include "uPaintSim.h"
+#include "uGLShader.h"
+#include "uGLTexture.h"
+#include "uTypes.h"
 
 namespace lw {
+
+class TModPaintSim;
 
 class TPaperMaterialValues;
 

@@ -10,6 +10,7 @@
 #include "uGLUtils.h"
 #include "uPanelValues.h"
 #include "uPaper.h"
+#include "uPaintSim.h"
 #include "uPaperMatValues.h"
 #include "uSettingsModel.h"
 #include "uSimLayers.h"

@@ -5,6 +5,7 @@
 #include "GLMatLibPingPong.h"
 #include "uConsole.h"
 #include "uGLUtils.h"
+#include "uPaintSim.h"
 #include "uPaper.h"
 #include "uPanelValues.h"
 #include "uSettingsModel.h"
