@@ -190,7 +190,16 @@ std::unique_ptr<TGLContext> TGLContext::Adopt(TAdoptHooks hooks) {
 }
 
 TGLContext::~TGLContext() {
-    FImpl->Vao.Release(); // deleted only while this context is current
+    // The context's own objects go with it: current for their deletion (a GL call without a current
+    // context may not even reach the driver).
+    if (FImpl->Vao.Handle()) {
+        try {
+            MakeCurrent();
+        } catch (...) {
+            // Without it the name goes with the context.
+        }
+        FImpl->Vao.Release();
+    }
     if (FImpl->Context != EGL_NO_CONTEXT) {
         eglMakeCurrent(FImpl->Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(FImpl->Display, FImpl->Context);
