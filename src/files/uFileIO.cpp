@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "uImageCodecs.h"
 #include "uPaintSim.h"
 #include "uPrompter.h"
 #include "uTranslate.h"

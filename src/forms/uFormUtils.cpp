@@ -18,6 +18,7 @@
 #include <cmath>
 
 #include "uErrors.h"
+#include "uImageCodecs.h"
 #include "uPrompter.h"
 
 namespace lw {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "uGLUtils.h"
+#include "uImageCodecs.h"
 
 class QWidget;
 class QPainter;

@@ -54,9 +54,9 @@ TGLSceneViewer::~TGLSceneViewer() {
 
 void TGLSceneViewer::FreeGL() {
     if (FProgram) glDeleteProgram(FProgram);
-    if (FVao) glDeleteVertexArrays(1, &FVao);
+    FVao.destroy();
     if (FSampler) glDeleteSamplers(1, &FSampler);
-    FProgram = FVao = FSampler = 0;
+    FProgram = FSampler = 0;
 }
 
 int TGLSceneViewer::DeviceWidth() const {
@@ -80,7 +80,7 @@ void TGLSceneViewer::initializeGL() {
     glLinkProgram(FProgram);
     glDeleteShader(vs);
     glDeleteShader(fs);
-    glGenVertexArrays(1, &FVao);
+    FVao.create();
     // The buffer's own sampling may ask for mipmaps it does not have: one texel per pixel, no mipmaps.
     glGenSamplers(1, &FSampler);
     glSamplerParameteri(FSampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -115,9 +115,9 @@ void TGLSceneViewer::paintGL() {
     glBindTexture(GL_TEXTURE_2D, tex);
     glBindSampler(0, FSampler);
     glUniform1i(glGetUniformLocation(FProgram, "uImage"), 0);
-    glBindVertexArray(FVao);
+    FVao.bind();
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    glBindVertexArray(0);
+    FVao.release();
     glBindSampler(0, 0);
     glBindTexture(GL_TEXTURE_2D, 0);
     glUseProgram(0);

@@ -2,6 +2,7 @@
 // The canvas: a QOpenGLWidget in the program's context family. The scene renders elsewhere (in the
 // program's context, into the viewer buffer); paintGL only draws that buffer's texture over the
 // widget. Tablet, touch, mouse and wheel events go to the hooks the input code connects.
+#include <QOpenGLVertexArrayObject>
 #include <QOpenGLWidget>
 
 #include <cstdint>
@@ -54,7 +55,7 @@ protected:
 private:
     void FreeGL();
     uint32_t FProgram = 0;
-    uint32_t FVao = 0;
+    QOpenGLVertexArrayObject FVao; // the widget's own context: Qt's wrapper owns it
     uint32_t FSampler = 0;
     int FPaintCount = 0;
 };

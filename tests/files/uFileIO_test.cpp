@@ -5,6 +5,7 @@
 #include "FilesTestSupport.h"
 #include "uFileIO.h"
 #include "uGLUtils.h"
+#include "uImageCodecs.h"
 #include "uPrompter.h"
 
 namespace lw {

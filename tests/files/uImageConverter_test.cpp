@@ -9,6 +9,7 @@
 
 #include "FilesTestSupport.h"
 #include "uGLBMPImage.h"
+#include "uImageCodecs.h"
 #include "uImageConverter.h"
 #include "uLibLoading.h"
 #include "uPrompter.h"

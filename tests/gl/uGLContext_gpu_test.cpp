@@ -7,6 +7,7 @@
 
 #include "uGLContext.h"
 #include "uGLUtils.h"
+#include "uImageCodecs.h"
 
 namespace lw {
 namespace {

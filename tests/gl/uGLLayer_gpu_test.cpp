@@ -16,6 +16,7 @@
 #include "uGLScene.h"
 #include "uGLShader.h"
 #include "uGLUtils.h"
+#include "uImageCodecs.h"
 
 namespace lw {
 namespace {

@@ -27,6 +27,7 @@
 #include "uCacheCompositing.h"
 #include "uGLContext.h"
 #include "uGLUtils.h"
+#include "uImageCodecs.h"
 #include "uImageImporter.h"
 #include "uPaintSim.h"
 #include "uPaper.h"

@@ -19,6 +19,7 @@
 #include "uFlowProbe.h"
 #include "uGLContext.h"
 #include "uGLUtils.h"
+#include "uImageCodecs.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
 #include "uPrompter.h"

@@ -12,6 +12,7 @@
 #include "uErrors.h"
 #include "uGLUtils.h"
 #include "uGradientRamp.h"
+#include "uImageCodecs.h"
 #include "uPaper.h"
 #include "uSimStepper.h"
 #include "uTuft.h"

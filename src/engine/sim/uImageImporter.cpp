@@ -12,6 +12,7 @@
 #include "uGLShader.h"
 #include "uGLTexture.h"
 #include "uGLUtils.h"
+#include "uImageCodecs.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
 #include "uPrompter.h"

@@ -28,9 +28,7 @@ TPaperTextureScaling PaperTextureScaling;
 // ---------------------------------------------------------------------------------------------------
 // Brush mesh object
 
-TGLTuftMesh::~TGLTuftMesh() {
-    if (TGLContext::Current() && FVbo) glDeleteBuffers(1, &FVbo);
-}
+TGLTuftMesh::~TGLTuftMesh() = default;
 
 void TGLTuftMesh::SetStrip(std::vector<TTuftMeshVertexData> strip) {
     FOwnMesh = TTuftMesh("GLFootprintMesh");
@@ -99,9 +97,8 @@ glm::vec4 TGLTuftMesh::Bounds() const {
 void TGLTuftMesh::DrawGeometry(const TGLRenderInfo&) {
     TGLContext* ctx = TGLContext::Current();
     if (!ctx) return;
-    glBindVertexArray(ctx->VertexArray());
-    if (!FVbo) glGenBuffers(1, &FVbo);
-    glBindBuffer(GL_ARRAY_BUFFER, FVbo);
+    ctx->VertexArray().Bind();
+    FVbo.Bind();
     const GLsizei stride = sizeof(TTuftMeshVertexData);
     glDisable(GL_CULL_FACE); // both faces: the meshes are seen from above and below
     const TTuftMesh& m = Source();
@@ -109,8 +106,7 @@ void TGLTuftMesh::DrawGeometry(const TGLRenderInfo&) {
         const TTuftMeshObject& o = m.Object(i);
         if (!o.Visible || o.Data.size() < 3) continue;
         // The brush rebuilds its meshes every frame: upload as they are.
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(o.Data.size() * sizeof(TTuftMeshVertexData)),
-                     o.Data.data(), GL_STREAM_DRAW);
+        FVbo.Upload(o.Data, TGLBufferUsage::buStream);
         auto attrib = [&](GLuint loc, GLint n, std::size_t offset) {
             glEnableVertexAttribArray(loc);
             glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
@@ -123,8 +119,7 @@ void TGLTuftMesh::DrawGeometry(const TGLRenderInfo&) {
         glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(o.Data.size()));
     }
     glDisableVertexAttribArray(4);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindVertexArray(0);
+    TGLVertexArray::Unbind();
 }
 
 std::vector<TTuftMeshVertexData> MakeFootprintEllipse(float cx, float cz, float rx, float rz, float depth,

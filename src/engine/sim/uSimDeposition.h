@@ -25,6 +25,7 @@
 #include <glm/vec4.hpp>
 
 #include "uSettingDefs.h"
+#include "uGLBuffer.h"
 #include "uGLScene.h"
 #include "uTuftMesh.h"
 #include "uTuftMeshVertex.h"
@@ -69,7 +70,7 @@ protected:
 
 private:
     TTuftMesh FOwnMesh{"GLFootprintMesh"};
-    uint32_t FVbo = 0;
+    TGLBuffer FVbo;
 };
 
 // A flat elliptic footprint (one triangle strip over the rim) centred at (cx, cz) with radii rx, rz, lying

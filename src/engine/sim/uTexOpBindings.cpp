@@ -7,6 +7,7 @@
 #include "GLMatLibPingPong.h"
 #include "uCacheCompositing.h"
 #include "uConsole.h"
+#include "uGLState.h"
 #include "uGLUtils.h"
 #include "uPaintSim.h"
 #include "uPanelValues.h"
@@ -268,7 +269,7 @@ bool FootprintScissoringEnabled(const TModPaintSim& sim) {
 }
 
 void FootprintScissorRenderCallback(const TModPaintSim& sim) {
-    if (FootprintScissoringEnabled(sim)) glDisable(GL_SCISSOR_TEST);
+    if (FootprintScissoringEnabled(sim)) GLState().SetScissorTest(false);
 }
 
 int BlurPassCount(const TModPaintSim& sim) {

@@ -7,7 +7,10 @@
 #include <thread>
 #include <vector>
 
+#include "uGLBuffer.h"
 #include "uGLErrors.h"
+#include "uGLState.h"
+#include "uImageCodecs.h"
 
 namespace lw {
 
@@ -32,12 +35,29 @@ struct TGLContext::TImpl {
     THeadlessRoute Route = THeadlessRoute::hrMesaSurfaceless;
     // Adopted context.
     TAdoptHooks Hooks;
-    uint32_t Vao = 0;
+    TGLStateCache State;
+    TGLVertexArray Vao;
+    int32_t MaxTextureSize = 0;
 };
 
 namespace {
 
 THeadlessRoute gFirstRoute = THeadlessRoute::hrMesaSurfaceless;
+
+// The decoders take no picture larger than the current context can hold as a texture.
+int32_t CurrentMaxTextureSide() {
+    TGLContext* c = TGLContext::Current();
+    return c ? c->MaxTextureSize() : 0;
+}
+
+void RegisterFirstContext(TGLContext* c) {
+    if (!gMain) gMain = c;
+    if (!gGLThreadSet) {
+        gGLThread = std::this_thread::get_id();
+        gGLThreadSet = true;
+    }
+    SetImageSideLimit(&CurrentMaxTextureSide);
+}
 
 // An OpenGL 3.3 core context on an initialised display: with a config of the surface type when one
 // matches, else without a config (EGL_KHR_no_config_context).
@@ -155,11 +175,7 @@ std::unique_ptr<TGLContext> TGLContext::CreateHeadless() {
     c->FImpl->Surface = parts.Surface;
     c->FImpl->Context = parts.Context;
     c->FImpl->Route = parts.Route;
-    if (!gMain) gMain = c.get();
-    if (!gGLThreadSet) {
-        gGLThread = std::this_thread::get_id();
-        gGLThreadSet = true;
-    }
+    RegisterFirstContext(c.get());
     c->MakeCurrent();
     return c;
 }
@@ -168,17 +184,22 @@ std::unique_ptr<TGLContext> TGLContext::Adopt(TAdoptHooks hooks) {
     std::unique_ptr<TGLContext> c(new TGLContext());
     c->FImpl = std::make_unique<TImpl>();
     c->FImpl->Hooks = std::move(hooks);
-    if (!gMain) gMain = c.get();
-    if (!gGLThreadSet) {
-        gGLThread = std::this_thread::get_id();
-        gGLThreadSet = true;
-    }
+    RegisterFirstContext(c.get());
     gCurrent = c.get();
     return c;
 }
 
 TGLContext::~TGLContext() {
-    if (FImpl->Vao && IsCurrent()) glDeleteVertexArrays(1, &FImpl->Vao);
+    // The context's own objects go with it: current for their deletion (a GL call without a current
+    // context may not even reach the driver).
+    if (FImpl->Vao.Handle()) {
+        try {
+            MakeCurrent();
+        } catch (...) {
+            // Without it the name goes with the context.
+        }
+        FImpl->Vao.Release();
+    }
     if (FImpl->Context != EGL_NO_CONTEXT) {
         eglMakeCurrent(FImpl->Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(FImpl->Display, FImpl->Context);
@@ -193,8 +214,10 @@ void TGLContext::MakeCurrent() {
     if (FImpl->Context != EGL_NO_CONTEXT) {
         if (!eglMakeCurrent(FImpl->Display, FImpl->Surface, FImpl->Surface, FImpl->Context))
             throw EGLContextError(EGLErrorText("eglMakeCurrent failed"));
-    } else if (FImpl->Hooks.MakeCurrent) {
-        FImpl->Hooks.MakeCurrent();
+    } else {
+        if (FImpl->Hooks.MakeCurrent) FImpl->Hooks.MakeCurrent();
+        // Qt binds its own objects while it holds the context.
+        FImpl->State.Invalidate();
     }
     gCurrent = this;
 }
@@ -217,9 +240,19 @@ THeadlessRoute TGLContext::Route() const {
 }
 TGLContext* TGLContext::Main() { return gMain; }
 
-uint32_t TGLContext::VertexArray() {
-    if (!FImpl->Vao) glGenVertexArrays(1, &FImpl->Vao);
-    return FImpl->Vao;
+TGLVertexArray& TGLContext::VertexArray() { return FImpl->Vao; }
+
+TGLStateCache& TGLContext::State() { return FImpl->State; }
+
+void TGLContext::InvalidateState() { FImpl->State.Invalidate(); }
+
+int32_t TGLContext::MaxTextureSize() {
+    if (!FImpl->MaxTextureSize) {
+        GLint side = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+        FImpl->MaxTextureSize = side;
+    }
+    return FImpl->MaxTextureSize;
 }
 
 TGLContextGuard::TGLContextGuard(TGLContext* ctx) : FPrevious(TGLContext::Current()), FContext(ctx) {

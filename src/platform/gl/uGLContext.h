@@ -10,6 +10,9 @@
 
 namespace lw {
 
+class TGLStateCache;
+class TGLVertexArray;
+
 // The ways CreateHeadless reaches a context, in the order it tries them.
 enum class THeadlessRoute {
     hrMesaSurfaceless, // the Mesa surfaceless platform
@@ -53,7 +56,14 @@ public:
     static TGLContext* Main();
 
     // Per-context objects that OpenGL does not share between contexts (internal use).
-    uint32_t VertexArray();
+    TGLVertexArray& VertexArray();
+    // The bindings of this context as the GL layer set them. An adopted context forgets them each
+    // time it is made current; InvalidateState is for whoever binds in this context behind the GL
+    // layer's back.
+    TGLStateCache& State();
+    void InvalidateState();
+    // GL_MAX_TEXTURE_SIZE of this context (asked once).
+    int32_t MaxTextureSize();
 
 private:
     TGLContext() = default;

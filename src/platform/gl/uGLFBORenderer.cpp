@@ -7,6 +7,7 @@
 #include "uGLErrors.h"
 #include "uGLMaterial.h"
 #include "uGLScene.h"
+#include "uGLState.h"
 
 namespace lw {
 
@@ -14,14 +15,15 @@ void TGLFBORenderer::SetScissorBox(const TGLScissorBox& box) {
     FScissor = box;
     FUseScissor = true;
     if (FRendering) {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(box.X, box.Y, std::max(0, box.Width), std::max(0, box.Height));
+        TGLStateCache& state = GLState();
+        state.SetScissorTest(true);
+        state.SetScissorBox({box.X, box.Y, std::max(0, box.Width), std::max(0, box.Height)});
     }
 }
 
 void TGLFBORenderer::DisableScissor() {
     FUseScissor = false;
-    if (FRendering) glDisable(GL_SCISSOR_TEST);
+    if (FRendering) GLState().SetScissorTest(false);
 }
 
 void TGLFBORenderer::Render() {
@@ -37,7 +39,7 @@ void TGLFBORenderer::Render() {
     } end{this};
     FRendering = true;
     if (FUseScissor) SetScissorBox(FScissor);
-    else glDisable(GL_SCISSOR_TEST);
+    else GLState().SetScissorTest(false);
 
     if (OnBeforeRender) OnBeforeRender(*this);
 
@@ -56,7 +58,7 @@ void TGLFBORenderer::Render() {
     FFramebuffer.BindForDraw(targets, DepthBuffer);
     int w = Width > 0 ? Width : targets[0]->Width();
     int h = Height > 0 ? Height : targets[0]->Height();
-    glViewport(0, 0, w, h);
+    GLState().SetViewport({0, 0, w, h});
     GLbitfield clear = 0;
     if (ClearOptions & coColor) {
         glClearColor(BackgroundColor.r, BackgroundColor.g, BackgroundColor.b, BackgroundColor.a);
@@ -70,7 +72,7 @@ void TGLFBORenderer::Render() {
 
     RootObject->Render(Camera->MakeRenderInfo(w, h));
     glDisable(GL_DEPTH_TEST);
-    glDisable(GL_SCISSOR_TEST);
+    GLState().SetScissorTest(false);
     FRendering = false;
     CheckGLError(("Render " + Name).c_str());
 

@@ -8,6 +8,7 @@
 
 #include "uGLContext.h"
 #include "uGLErrors.h"
+#include "uGLState.h"
 
 namespace lw {
 
@@ -31,6 +32,7 @@ TGLFramebuffer::~TGLFramebuffer() { Release(); }
 
 void TGLFramebuffer::Release() noexcept {
     if (TGLContext::Current() && TGLContext::Current() == FContext) {
+        FContext->State().ForgetFramebuffer(FFbo);
         if (FFbo) glDeleteFramebuffers(1, &FFbo);
         if (FDepth) glDeleteRenderbuffers(1, &FDepth);
     }
@@ -56,7 +58,7 @@ void TGLFramebuffer::BindForDraw(const std::vector<TGLTexture*>& targets, bool d
         t->EnsureAllocated();
     }
     if (!FFbo) glGenFramebuffers(1, &FFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, FFbo);
+    ctx->State().BindDrawFramebuffer(FFbo);
     GLenum bufs[kMaxRenderTargets];
     for (int i = 0; i < kMaxRenderTargets; ++i) {
         GLuint tex = i < static_cast<int>(targets.size()) ? targets[static_cast<size_t>(i)]->GLHandle() : 0;
@@ -85,42 +87,41 @@ void TGLFramebuffer::BindForDraw(const std::vector<TGLTexture*>& targets, bool d
                            std::to_string(targets.size()) + " target(s), first " +
                            std::to_string(targets[0]->Width()) + " x " + std::to_string(targets[0]->Height()) +
                            " " + TextureFormatName(targets[0]->Format()) + ")";
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, ctx->DefaultFramebuffer());
+        ctx->State().BindDrawFramebuffer(ctx->DefaultFramebuffer());
         throw EGLFramebufferIncomplete(what);
     }
 }
 
 void TGLFramebuffer::Detach() noexcept {
     if (!FFbo || TGLContext::Current() != FContext) return;
-    GLint prev = 0;
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &prev);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, FFbo);
+    TGLStateCache& state = FContext->State();
+    const uint32_t prev = state.DrawFramebuffer();
+    state.BindDrawFramebuffer(FFbo);
     for (int i = 0; i < kMaxRenderTargets; ++i)
         glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(i), GL_TEXTURE_2D, 0,
                                0);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(prev));
+    state.BindDrawFramebuffer(prev);
 }
 
 void TGLFramebuffer::BindForRead() {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, FFbo);
+    GLState().BindReadFramebuffer(FFbo);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
 }
 
-TGLFramebufferStateSaver::TGLFramebufferStateSaver() {
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &FDraw);
-    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &FRead);
-    glGetIntegerv(GL_VIEWPORT, FViewport);
-    glGetIntegerv(GL_SCISSOR_BOX, FScissor);
-    FScissorOn = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+TGLFramebufferStateSaver::TGLFramebufferStateSaver() : FState(GLState()) {
+    FDraw = FState.DrawFramebuffer();
+    FRead = FState.ReadFramebuffer();
+    FViewport = FState.Viewport();
+    FScissor = FState.ScissorBox();
+    FScissorOn = FState.ScissorTest();
 }
 
 TGLFramebufferStateSaver::~TGLFramebufferStateSaver() {
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(FDraw));
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(FRead));
-    glViewport(FViewport[0], FViewport[1], FViewport[2], FViewport[3]);
-    glScissor(FScissor[0], FScissor[1], FScissor[2], FScissor[3]);
-    if (FScissorOn) glEnable(GL_SCISSOR_TEST);
-    else glDisable(GL_SCISSOR_TEST);
+    FState.BindDrawFramebuffer(FDraw);
+    FState.BindReadFramebuffer(FRead);
+    FState.SetViewport(FViewport);
+    FState.SetScissorBox(FScissor);
+    FState.SetScissorTest(FScissorOn);
 }
 
 bool IsTextureFormatRenderable(TGLTextureFormat f) {

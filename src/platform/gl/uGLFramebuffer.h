@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "uGLState.h"
 #include "uGLTexture.h"
 
 namespace lw {
@@ -39,7 +40,8 @@ private:
     TGLContext* FContext = nullptr; // frame buffers are not shared between contexts
 };
 
-// Saves the bound draw/read frame buffers, viewport and scissor state, and restores them.
+// Saves the bound draw/read frame buffers, viewport and scissor state, and restores them (from and
+// through the current context's state cache, so neither end queries GL).
 class TGLFramebufferStateSaver {
 public:
     TGLFramebufferStateSaver();
@@ -48,10 +50,11 @@ public:
     TGLFramebufferStateSaver& operator=(const TGLFramebufferStateSaver&) = delete;
 
 private:
-    int FDraw = 0;
-    int FRead = 0;
-    int FViewport[4] = {0, 0, 0, 0};
-    int FScissor[4] = {0, 0, 0, 0};
+    TGLStateCache& FState;
+    uint32_t FDraw = 0;
+    uint32_t FRead = 0;
+    TGLBox FViewport;
+    TGLBox FScissor;
     bool FScissorOn = false;
 };
 

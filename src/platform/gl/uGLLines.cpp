@@ -28,9 +28,7 @@ void main() { fragColor = uColor; }
 
 TGLLines::TGLLines(std::string name) : TGLBaseSceneObject(std::move(name)) {}
 
-TGLLines::~TGLLines() {
-    if (FVbo && TGLContext::Current()) glDeleteBuffers(1, &FVbo);
-}
+TGLLines::~TGLLines() = default;
 
 std::vector<glm::vec2> TGLLines::BuildTriangles(const glm::mat4& mvp, int vw, int vh) const {
     std::vector<glm::vec2> out;
@@ -84,11 +82,8 @@ void TGLLines::RenderSelf(const TGLRenderInfo& ri) {
     }
     if (!FShader->Apply()) return;
     FShader->SetUniform("uColor", LineColor);
-    glBindVertexArray(TGLContext::Current()->VertexArray());
-    if (!FVbo) glGenBuffers(1, &FVbo);
-    glBindBuffer(GL_ARRAY_BUFFER, FVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(tris.size() * sizeof(glm::vec2)), tris.data(),
-                 GL_STREAM_DRAW);
+    TGLContext::Current()->VertexArray().Bind();
+    FVbo.Upload(tris, TGLBufferUsage::buStream);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(glm::vec2), nullptr);
     for (GLuint a = 1; a < 4; ++a)
@@ -98,6 +93,7 @@ void TGLLines::RenderSelf(const TGLRenderInfo& ri) {
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(tris.size()));
     glDisable(GL_BLEND);
     glDisableVertexAttribArray(0);
+    TGLVertexArray::Unbind();
     FShader->UnApply();
 }
 

@@ -13,6 +13,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include "uGLBuffer.h"
 #include "uGLScene.h"
 #include "uGLShader.h"
 
@@ -37,7 +38,7 @@ protected:
 
 private:
     std::unique_ptr<TGLSLShader> FShader;
-    uint32_t FVbo = 0;
+    TGLBuffer FVbo;
 };
 
 } // namespace lw

@@ -4,6 +4,7 @@
 
 #include "uGLErrors.h"
 #include "uGLScene.h"
+#include "uGLState.h"
 
 namespace lw {
 
@@ -20,8 +21,8 @@ void TGLMemoryViewer::Render(TGLBaseSceneObject& root) {
     TGLFramebufferStateSaver save;
     FBuffer.SetMinFilter(miNearest);
     FFramebuffer.BindForDraw({&FBuffer}, false);
-    glViewport(0, 0, Width(), Height());
-    glDisable(GL_SCISSOR_TEST);
+    GLState().SetViewport({0, 0, Width(), Height()});
+    GLState().SetScissorTest(false);
     glDisable(GL_DEPTH_TEST);
     if (ClearBuffer) {
         glClearColor(BackgroundColor.r, BackgroundColor.g, BackgroundColor.b, BackgroundColor.a);
@@ -59,7 +60,7 @@ void TGLMemoryViewer::CopyToTexture(TGLTexture& dst, int srcX, int srcY, int w, 
     FFramebuffer.BindForDraw({&FBuffer}, false);
     FFramebuffer.BindForRead();
     FDstFramebuffer.BindForDraw({&dst}, false);
-    glDisable(GL_SCISSOR_TEST);
+    GLState().SetScissorTest(false);
     glBlitFramebuffer(srcX, srcY, srcX + w, srcY + h, dstX, dstY, dstX + w, dstY + h, GL_COLOR_BUFFER_BIT,
                       GL_NEAREST);
     CheckGLError("Memory viewer copy to texture");

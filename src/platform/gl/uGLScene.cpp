@@ -98,11 +98,16 @@ void TGLBaseSceneObject::RenderSelf(const TGLRenderInfo& ri) {
         ~TUnApply() { S->UnApply(); }
     } unapply{sh};
     glm::mat4 model = DrawModelMatrix();
-    sh->SetUniform("lwModelMatrix", model);
-    sh->SetUniform("lwModelViewProj", DrawViewProjection(ri) * model);
-    sh->SetUniform("lwFrontDiffuse", mat->FrontDiffuse);
-    sh->SetUniform("lwFrontEmission", mat->FrontEmission);
-    if (mat->TextureEnabled && mat->Texture.Width() > 0 && mat->Texture.Height() > 0)
+    // The conventional uniforms are offered to every program; each takes those it declares.
+    auto offer = [sh](std::string_view name, const auto& value) {
+        if (sh->HasUniform(name)) sh->SetUniform(name, value);
+    };
+    offer("lwModelMatrix", model);
+    offer("lwModelViewProj", DrawViewProjection(ri) * model);
+    offer("lwFrontDiffuse", mat->FrontDiffuse);
+    offer("lwFrontEmission", mat->FrontEmission);
+    if (mat->TextureEnabled && mat->Texture.Width() > 0 && mat->Texture.Height() > 0 &&
+        sh->HasUniform("lwMaterialTexture"))
         sh->SetTexture("lwMaterialTexture", mat->Texture);
     ApplyBlending(mat->Blending);
     DrawGeometry(ri);
@@ -116,12 +121,7 @@ void TGLBaseSceneObject::Render(const TGLRenderInfo& ri) {
         c->Render(ri);
 }
 
-TGLMesh::~TGLMesh() {
-    if (TGLContext::Current()) {
-        if (FVbo) glDeleteBuffers(1, &FVbo);
-        if (FIbo) glDeleteBuffers(1, &FIbo);
-    }
-}
+TGLMesh::~TGLMesh() = default;
 
 void TGLMesh::SetVertices(std::vector<TGLMeshVertex> v, std::vector<uint32_t> indices) {
     FVertices = std::move(v);
@@ -132,19 +132,20 @@ void TGLMesh::SetVertices(std::vector<TGLMeshVertex> v, std::vector<uint32_t> in
 void TGLMesh::DrawGeometry(const TGLRenderInfo&) {
     TGLContext* ctx = TGLContext::Current();
     if (!ctx) return;
-    glBindVertexArray(ctx->VertexArray());
-    if (!FVbo) glGenBuffers(1, &FVbo);
-    glBindBuffer(GL_ARRAY_BUFFER, FVbo);
-    if (!FIndices.empty() && !FIbo) glGenBuffers(1, &FIbo);
-    if (FIbo) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, FIbo);
-    if (FChanged) {
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(FVertices.size() * sizeof(TGLMeshVertex)),
-                     FVertices.data(), GL_DYNAMIC_DRAW);
-        if (FIbo)
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(FIndices.size() * sizeof(uint32_t)),
-                         FIndices.data(), GL_DYNAMIC_DRAW);
+    ctx->VertexArray().Bind();
+    // The vertex array is shared by every mesh of the context: the element buffer is bound (or
+    // unbound) at every draw.
+    const bool indexed = !FIndices.empty();
+    if (FChanged || !FVbo.Handle()) {
+        FVbo.Upload(FVertices, TGLBufferUsage::buDynamic);
+        if (indexed) FIbo.Upload(FIndices, TGLBufferUsage::buDynamic);
+        else FIbo.Release();
         FChanged = false;
+    } else {
+        FVbo.Bind();
+        if (indexed) FIbo.Bind();
     }
+    if (!indexed) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     const GLsizei stride = sizeof(TGLMeshVertex);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
@@ -172,12 +173,11 @@ void TGLMesh::DrawGeometry(const TGLRenderInfo&) {
     case pmTriangles:
         break;
     }
-    if (FIbo)
+    if (indexed)
         glDrawElements(mode, static_cast<GLsizei>(FIndices.size()), GL_UNSIGNED_INT, nullptr);
     else
         glDrawArrays(mode, 0, static_cast<GLsizei>(FVertices.size()));
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindVertexArray(0);
+    TGLVertexArray::Unbind();
 }
 
 TGLPlane::TGLPlane(std::string name, float width, float height)

@@ -18,6 +18,8 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include "uGLBuffer.h"
+
 namespace lw {
 
 class TGLMaterialLibrary;
@@ -139,8 +141,8 @@ protected:
 private:
     std::vector<TGLMeshVertex> FVertices;
     std::vector<uint32_t> FIndices;
-    uint32_t FVbo = 0;
-    uint32_t FIbo = 0;
+    TGLBuffer FVbo{TGLBufferTarget::btArray};
+    TGLBuffer FIbo{TGLBufferTarget::btElementArray};
     bool FChanged = true;
 };
 

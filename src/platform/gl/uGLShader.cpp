@@ -8,6 +8,7 @@
 
 #include "uGLContext.h"
 #include "uGLErrors.h"
+#include "uGLState.h"
 #include "uGLTexture.h"
 
 namespace lw {
@@ -30,7 +31,98 @@ GLuint CompileStage(GLenum stage, const std::string& text, const std::string& sh
     }
     return s;
 }
+bool IsIdentChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The text without comments (each replaced by a space).
+std::string StripComments(std::string_view t) {
+    std::string out;
+    out.reserve(t.size());
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (t[i] == '/' && i + 1 < t.size() && t[i + 1] == '/') {
+            while (i < t.size() && t[i] != '\n')
+                ++i;
+            out += '\n';
+        } else if (t[i] == '/' && i + 1 < t.size() && t[i + 1] == '*') {
+            std::size_t end = t.find("*/", i + 2);
+            i = end == std::string_view::npos ? t.size() : end + 1;
+            out += ' ';
+        } else {
+            out += t[i];
+        }
+    }
+    return out;
+}
+
+// The declared name of each comma-separated declarator of a declaration (the last identifier before
+// an array size or an initialiser).
+void AddDeclarators(std::string_view decl, std::vector<std::string>& names) {
+    int depth = 0;
+    std::size_t start = 0;
+    auto add = [&](std::string_view part) {
+        std::size_t cut = part.find_first_of("[=");
+        if (cut != std::string_view::npos) part = part.substr(0, cut);
+        std::size_t e = part.size();
+        while (e > 0 && !IsIdentChar(part[e - 1]))
+            --e;
+        std::size_t b = e;
+        while (b > 0 && IsIdentChar(part[b - 1]))
+            --b;
+        if (b < e) names.emplace_back(part.substr(b, e - b));
+    };
+    for (std::size_t i = 0; i <= decl.size(); ++i) {
+        const char c = i < decl.size() ? decl[i] : ',';
+        if (c == '(' || c == '[') ++depth;
+        else if (c == ')' || c == ']') --depth;
+        else if (c == ',' && depth == 0) {
+            add(decl.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+}
+
+#ifndef NDEBUG
+bool ProgramsDeclare(const std::string& vertex, const std::string& fragment, std::string_view name) {
+    for (const std::string* text : {&vertex, &fragment})
+        for (const std::string& n : DeclaredUniformNames(*text))
+            if (n == name) return true;
+    return false;
+}
+#endif
+
 } // namespace
+
+std::vector<std::string> DeclaredUniformNames(std::string_view text) {
+    const std::string t = StripComments(text);
+    std::vector<std::string> names;
+    std::size_t pos = 0;
+    while ((pos = t.find("uniform", pos)) != std::string::npos) {
+        const bool wordStart = pos == 0 || !IsIdentChar(t[pos - 1]);
+        pos += 7;
+        if (!wordStart || (pos < t.size() && IsIdentChar(t[pos]))) continue;
+        const std::size_t brace = t.find('{', pos), semi = t.find(';', pos);
+        if (semi == std::string::npos) break;
+        if (brace < semi) {
+            // A uniform block: its members are named on their own.
+            const std::size_t close = t.find('}', brace);
+            if (close == std::string::npos) break;
+            std::string_view body = std::string_view(t).substr(brace + 1, close - brace - 1);
+            std::size_t m = 0;
+            while (m < body.size()) {
+                std::size_t e = body.find(';', m);
+                if (e == std::string_view::npos) break;
+                AddDeclarators(body.substr(m, e - m), names);
+                m = e + 1;
+            }
+            pos = close + 1;
+            continue;
+        }
+        AddDeclarators(std::string_view(t).substr(pos, semi - pos), names);
+        pos = semi + 1;
+    }
+    return names;
+}
 
 std::string InsertDefineLine(std::string_view text, std::string_view flag) {
     if (flag.empty()) return std::string(text);
@@ -74,7 +166,10 @@ TGLSLShader& TGLSLShader::operator=(TGLSLShader&& o) noexcept {
 }
 
 void TGLSLShader::Release() noexcept {
-    if (FProgram && TGLContext::Current()) glDeleteProgram(FProgram);
+    if (FProgram && TGLContext::Current()) {
+        TGLContext::Current()->State().ForgetProgram(FProgram);
+        glDeleteProgram(FProgram);
+    }
     FProgram = 0;
     FLocations.clear();
 }
@@ -128,7 +223,7 @@ void TGLSLShader::Compile() {
 bool TGLSLShader::Apply() {
     if (!Enabled) return false;
     Compile();
-    glUseProgram(FProgram);
+    GLState().UseProgram(FProgram);
     FApplied = true;
     FNextUnit = 0;
     try {
@@ -144,26 +239,33 @@ void TGLSLShader::UnApply() {
     if (!FApplied) return;
     FApplied = false;
     if (OnUnApply) OnUnApply(*this);
-    for (int u = FNextUnit - 1; u >= 0; --u) {
-        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(u));
-        glBindTexture(GL_TEXTURE_2D, 0);
-    }
-    glActiveTexture(GL_TEXTURE0);
+    TGLStateCache& state = GLState();
+    for (int u = FNextUnit - 1; u >= 0; --u)
+        state.BindTexture2D(u, 0);
     FNextUnit = 0;
-    glUseProgram(0);
+    state.UseProgram(0);
 }
 
-int TGLSLShader::Location(std::string_view name) {
+int TGLSLShader::Location(std::string_view name, bool required) {
     if (!FProgram) return -1;
     auto it = FLocations.find(std::string(name));
     if (it != FLocations.end()) return it->second;
     std::string n(name);
     int loc = glGetUniformLocation(FProgram, n.c_str());
+#ifndef NDEBUG
+    // A location of -1 is also what a declared uniform the compiler optimised away gets; only a name
+    // the program texts never declare is a mistake. Not remembered, so every such call raises.
+    if (loc < 0 && required && !ProgramsDeclare(FVertex, FFragment, n))
+        throw EGLShaderError(FName, "has no uniform \"" + n + "\" (programs " + VertexName + ", " + FragmentName +
+                                        ")");
+#else
+    (void)required;
+#endif
     FLocations.emplace(std::move(n), loc);
     return loc;
 }
 
-bool TGLSLShader::HasUniform(std::string_view name) { return Location(name) >= 0; }
+bool TGLSLShader::HasUniform(std::string_view name) { return Location(name, false) >= 0; }
 
 void TGLSLShader::SetUniform(std::string_view name, float v) {
     if (int l = Location(name); l >= 0) glUniform1f(l, v);
@@ -189,9 +291,7 @@ void TGLSLShader::SetTexture(std::string_view sampler, TGLTexture& tex) {
     if (l < 0) return;
     GLuint handle = tex.GLHandle();
     int unit = FNextUnit++;
-    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-    glBindTexture(GL_TEXTURE_2D, handle);
-    glActiveTexture(GL_TEXTURE0);
+    GLState().BindTexture2D(unit, handle);
     glUniform1i(l, unit);
 }
 

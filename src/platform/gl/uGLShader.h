@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
@@ -65,7 +66,9 @@ public:
     void UnApply();
     bool IsApplied() const { return FApplied; }
 
-    // Handler side (between Apply and UnApply). Names the programs do not use are ignored.
+    // Handler side (between Apply and UnApply). A uniform the programs declare but the compiler left
+    // out is ignored. A name the programs do not declare at all is a caller's mistake: debug builds
+    // raise EGLShaderError naming the component and the uniform; release builds ignore it.
     void SetUniform(std::string_view name, float v);
     void SetUniform(std::string_view name, int v);
     void SetUniform(std::string_view name, glm::vec2 v);
@@ -74,10 +77,11 @@ public:
     void SetUniform(std::string_view name, const glm::mat4& v);
     // Binds the texture to the next free texture unit and points the sampler at it.
     void SetTexture(std::string_view sampler, TGLTexture& tex);
+    // True when the linked program has the uniform active (never raises).
     bool HasUniform(std::string_view name);
 
 private:
-    int Location(std::string_view name);
+    int Location(std::string_view name, bool required = true);
     void Release() noexcept;
 
     std::string FName;
@@ -88,6 +92,10 @@ private:
     int FNextUnit = 0;
     std::unordered_map<std::string, int> FLocations;
 };
+
+// The uniform names a GLSL text declares (plain declarations, lists, arrays and the members of
+// uniform blocks), comments ignored.
+std::vector<std::string> DeclaredUniformNames(std::string_view text);
 
 // Inserts "#define <flag>" right after the #version line (or as the first line when the text has
 // none). An empty flag leaves the text as it is.

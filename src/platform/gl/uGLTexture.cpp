@@ -9,6 +9,7 @@
 
 #include "uGLContext.h"
 #include "uGLErrors.h"
+#include "uGLState.h"
 
 namespace lw {
 
@@ -60,17 +61,18 @@ GLint GLWrap(TGLTextureWrap w) {
     }
 }
 
-// Binds a texture on the active unit for set-up work and restores the previous binding.
+// Binds a texture on unit 0 for set-up work and restores the unit's previous binding (a pass may
+// have its own texture there).
 class TBindScope {
 public:
-    explicit TBindScope(GLuint tex) {
-        glGetIntegerv(GL_TEXTURE_BINDING_2D, &FPrev);
-        glBindTexture(GL_TEXTURE_2D, tex);
+    explicit TBindScope(GLuint tex) : FState(GLState()), FPrev(FState.Texture2D(0)) {
+        FState.BindTexture2D(0, tex);
     }
-    ~TBindScope() { glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(FPrev)); }
+    ~TBindScope() { FState.BindTexture2D(0, FPrev); }
 
 private:
-    GLint FPrev = 0;
+    TGLStateCache& FState;
+    uint32_t FPrev = 0;
 };
 
 } // namespace
@@ -111,12 +113,6 @@ TTexelType TexelTypeOf(TGLTextureFormat f) {
     }
 }
 
-void TPixels32::SetSize(int32_t w, int32_t h, uint32_t fill) {
-    Width = std::max(0, w);
-    Height = std::max(0, h);
-    Pixels.assign(static_cast<size_t>(Width) * Height, fill);
-}
-
 TGLTexture::~TGLTexture() { Release(); }
 
 TGLTexture::TGLTexture(TGLTexture&& o) noexcept { *this = std::move(o); }
@@ -142,7 +138,10 @@ TGLTexture& TGLTexture::operator=(TGLTexture&& o) noexcept {
 
 void TGLTexture::Release() noexcept {
     // Without a current context the name cannot be freed; it goes with the context.
-    if (FHandle && TGLContext::Current()) glDeleteTextures(1, &FHandle);
+    if (FHandle && TGLContext::Current()) {
+        TGLContext::Current()->State().ForgetTexture(FHandle);
+        glDeleteTextures(1, &FHandle);
+    }
     FHandle = 0;
     FDirty = true;
 }

@@ -9,6 +9,7 @@
 
 #include <glm/vec4.hpp>
 
+#include "uPixels32.h"
 #include "uTypes.h"
 
 namespace lw {
@@ -27,21 +28,6 @@ int TextureFormatTexelBytes(TGLTextureFormat f);
 int TexelTypeChannelBytes(TTexelType t);
 // The natural read-back type of a format (8-bit: bytes; 16-bit float: halves; 32-bit float: floats).
 TTexelType TexelTypeOf(TGLTextureFormat f);
-
-enum TDrawMode { dmOpaque, dmBlend };
-
-// A 32-bit picture in main memory. Each pixel is 0xAARRGGBB, that is the bytes blue, green, red,
-// alpha in memory order; row 0 is the top row, and it becomes texture row 0.
-struct TPixels32 {
-    int32_t Width = 0;
-    int32_t Height = 0;
-    std::vector<uint32_t> Pixels;
-    TDrawMode DrawMode = dmOpaque;
-
-    void SetSize(int32_t w, int32_t h, uint32_t fill = 0);
-    uint32_t& At(int32_t x, int32_t y) { return Pixels[static_cast<size_t>(y) * Width + x]; }
-    uint32_t At(int32_t x, int32_t y) const { return Pixels[static_cast<size_t>(y) * Width + x]; }
-};
 
 enum TGLImageKind { ikBlank, ikPicture };
 

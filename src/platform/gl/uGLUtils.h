@@ -43,9 +43,6 @@ void BindShaderResources(TGLSLShader& shader, std::string_view vertexName, std::
 bool LoadShaderPrograms(TGLSLShader& shader, std::string_view vertexName, std::string_view fragmentName,
                         std::string_view defineFlag = {});
 
-// Decodes PNG data. DrawMode is dmBlend when the PNG carries transparency (alpha channel or a
-// transparent colour), dmOpaque otherwise. Raises ELumiwash for data that is not a PNG.
-TPixels32 DecodePNG(std::string_view data);
 // Decodes the PNG resource; raises EResourceNotFound when missing.
 TPixels32 LoadBitmap32FromResource(std::string_view name);
 // Decodes the PNG resource into the texture's picture (a null texture only decodes).
@@ -104,58 +101,6 @@ void FillTextureImage(TGLTexture* tex, uint32_t pixel, int w, int h);
 // Loads a PNG, JPEG or BMP file into the texture's picture. A missing file is reported through
 // OnGLUtilsMessage as "File %s not found. ..." and gives false; the texture is left as it was.
 bool LoadTextureFromFile(TGLTexture* tex, const std::filesystem::path& file);
-
-// The open-file dialog's filter of the texture loaders.
-inline constexpr const char* TextureFileFilter =
-    "Image Files (*.bmp;*.jpg;*.jpeg;*.png)|*.bmp;*.gif;*.jpg;*.jpeg;*.png";
-// Lets the user pick an image file (through the prompter) and loads it into the texture's picture.
-// False when the dialog is cancelled, or when loading fails: then a message box shows "Error
-// loading image: <message>". The texture is left as it was whenever the result is false.
-bool LoadTextureWithDialog(TGLTexture* tex);
-
-// The state of a "Load"/"Clear" button over a texture: Tag 1 while a picture is loaded.
-struct TTextureLoadButton {
-    int Tag = 0;
-    std::string Caption = "Load";
-};
-// A press of that button. Tag 1: the texture becomes one transparent mid-grey pixel, tag 0, caption
-// "Load", result 1. Tag 0: LoadTextureWithDialog; -1 (button unchanged) when it fails, otherwise
-// tag 1, caption "Clear", result 0.
-int ToggleTextureLoadButton(TGLTexture* tex, TTextureLoadButton& button);
-
-// Pictures in main memory. TBitmap32 is the 32-bit picture the texture helpers take.
-using TBitmap32 = TPixels32;
-
-// The longest side a decoder accepts: the current GL context's maximum texture size, or
-// kMaxImageSideWithoutGL when no context is current. Decoders check it (and a pixel-count limit)
-// before they take any memory for the picture.
-inline constexpr int32_t kMaxImageSideWithoutGL = 16384;
-int32_t MaxImageSide();
-
-// Decoders (each raises ELumiwash with the reason for data it cannot read, among them a picture
-// larger than MaxImageSide and data that ends before the picture does). DecodeImage picks the
-// decoder by the data's signature (PNG, JPEG, BMP). JPEG and BMP pictures are opaque (dmOpaque)
-// except a 32-bit BMP with an alpha mask.
-TPixels32 DecodeJPEG(std::string_view data);
-TPixels32 DecodeBMP(std::string_view data);
-TPixels32 DecodeImage(std::string_view data);
-// Reads and decodes an image file; raises ELumiwash when it cannot be read or decoded.
-TPixels32 LoadImageFile(const std::filesystem::path& file);
-
-// PNG encoding of a 32-bit picture with its alpha. Progress receives the percentage done (0..100)
-// as rows are written.
-using TPNGProgressEvent = std::function<void(float percent)>;
-std::string EncodePNG(const TBitmap32& bmp, const TPNGProgressEvent& progress = {});
-// Encodes the bitmap and writes the file (atomically: a failure leaves an existing file as it was).
-// False when anything fails.
-bool SaveBitmap32AsPNG(const TBitmap32& bmp, const std::filesystem::path& file,
-                       const TPNGProgressEvent& progress = {});
-// JPEG at quality 1..100 (clamped); alpha is dropped. Raises ELumiwash when encoding fails.
-std::string EncodeJPEG(const TBitmap32& bmp, int quality);
-bool SaveBitmap32AsJPEG(const TBitmap32& bmp, const std::filesystem::path& file, int quality);
-// Resamples the bitmap in place to w x h with a bilinear filter (pixel centres aligned, edges
-// clamped). A size below 1 gives an empty bitmap.
-void ResizeBitmap32(TBitmap32& bmp, int w, int h);
 
 // Scene-object colour helpers.
 class TGLHUDSprite;

@@ -10,6 +10,7 @@
 #include "SimModuleTest.h"
 #include "uErrors.h"
 #include "uGLUtils.h"
+#include "uImageCodecs.h"
 #include "uImageImporter.h"
 #include "uPaper.h"
 #include "uSimBase.h"

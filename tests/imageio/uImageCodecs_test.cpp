@@ -1,0 +1,245 @@
+// PNG, JPEG and BMP decoding, encoding and resampling of 32-bit pictures.
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "TestSupport.h"
+#include "uErrors.h"
+#include "uImageCodecs.h"
+#include "uIniFileIO.h"
+
+namespace lw {
+namespace {
+
+namespace fs = std::filesystem;
+
+TBitmap32 Gradient(int w, int h, bool alpha) {
+    TBitmap32 b;
+    b.SetSize(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            b.At(x, y) = (uint32_t(alpha ? 40 + 50 * y : 255) << 24) | (uint32_t(x * 255 / (w - 1)) << 16) |
+                         (uint32_t(y * 255 / (h - 1)) << 8) | 0x40;
+    return b;
+}
+
+int MaxChannelDiff(uint32_t a, uint32_t b) {
+    int m = 0;
+    for (int s = 0; s < 32; s += 8)
+        m = std::max(m, std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)));
+    return m;
+}
+
+void Put16(std::string& s, uint32_t v) {
+    s += char(v & 0xFF), s += char((v >> 8) & 0xFF);
+}
+void Put32(std::string& s, uint32_t v) {
+    Put16(s, v & 0xFFFF), Put16(s, v >> 16);
+}
+
+// A BMP with a 40-byte header (or 108 with masks) and the given rows (bottom-up unless height < 0).
+std::string MakeBMP(int w, int h, int bpp, const std::string& pixelRows, const std::string& palette = {},
+                    uint32_t compression = 0, const std::string& masks = {}) {
+    const uint32_t header = masks.empty() ? 40 : 108;
+    std::string s = "BM";
+    const uint32_t offset = 14 + header + uint32_t(palette.size());
+    Put32(s, offset + uint32_t(pixelRows.size()));
+    Put32(s, 0);
+    Put32(s, offset);
+    Put32(s, header);
+    Put32(s, uint32_t(w));
+    Put32(s, uint32_t(h));
+    Put16(s, 1);
+    Put16(s, uint32_t(bpp));
+    Put32(s, compression);
+    Put32(s, uint32_t(pixelRows.size()));
+    Put32(s, 2835), Put32(s, 2835);
+    Put32(s, uint32_t(palette.size() / 4));
+    Put32(s, 0);
+    if (!masks.empty()) s += masks + std::string(header - 40 - masks.size(), '\0');
+    return s + palette + pixelRows;
+}
+
+TEST(ImageCodecs, PngAndJpegRoundTrip) {
+    TBitmap32 src = Gradient(37, 21, true);
+    int reported = 0;
+    float last = -1;
+    TBitmap32 png = DecodeImage(EncodePNG(src, [&](float p) {
+        EXPECT_GE(p, last);
+        last = p;
+        ++reported;
+    }));
+    EXPECT_EQ(png.Pixels, src.Pixels);
+    EXPECT_EQ(png.DrawMode, dmBlend);
+    EXPECT_GE(reported, 21);
+    EXPECT_FLOAT_EQ(last, 100.0f);
+
+    TBitmap32 jpg = DecodeImage(EncodeJPEG(src, 95));
+    ASSERT_EQ(jpg.Width, 37);
+    ASSERT_EQ(jpg.Height, 21);
+    EXPECT_EQ(jpg.DrawMode, dmOpaque);
+    int worst = 0;
+    for (size_t i = 0; i < src.Pixels.size(); ++i)
+        worst = std::max(worst, MaxChannelDiff(jpg.Pixels[i] | 0xFF000000u, src.Pixels[i] | 0xFF000000u));
+    EXPECT_LE(worst, 24) << "quality 95 keeps a smooth gradient close";
+    EXPECT_EQ(jpg.At(0, 0) >> 24, 255u);
+    // A lower quality gives a smaller file.
+    EXPECT_LT(EncodeJPEG(src, 10).size(), EncodeJPEG(src, 95).size());
+}
+
+TEST(ImageCodecs, BmpVariantsDecode) {
+    // 24-bit, 2 x 2, bottom-up: bottom row blue, green; top row red, white (rows padded to 8 bytes).
+    std::string rows24 =
+        std::string("\xFF\x00\x00\x00\xFF\x00\0\0", 8) + std::string("\x00\x00\xFF\xFF\xFF\xFF\0\0", 8);
+    TBitmap32 b = DecodeImage(MakeBMP(2, 2, 24, rows24));
+    EXPECT_EQ(b.At(0, 0), 0xFFFF0000u); // red, top-left
+    EXPECT_EQ(b.At(1, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(b.At(0, 1), 0xFF0000FFu); // blue
+    EXPECT_EQ(b.At(1, 1), 0xFF00FF00u);
+    EXPECT_EQ(b.DrawMode, dmOpaque);
+    // The same rows top-down.
+    TBitmap32 td = DecodeBMP(MakeBMP(2, -2, 24, rows24));
+    EXPECT_EQ(td.At(0, 0), 0xFF0000FFu);
+
+    // 8-bit palette of two entries, 3 x 1.
+    std::string pal = std::string("\x10\x20\x30\0", 4) + std::string("\xFF\xFF\xFF\0", 4);
+    TBitmap32 p8 = DecodeBMP(MakeBMP(3, 1, 8, std::string("\x00\x01\x00\x00", 4), pal));
+    EXPECT_EQ(p8.At(0, 0), 0xFF302010u);
+    EXPECT_EQ(p8.At(1, 0), 0xFFFFFFFFu);
+    // A palette index past the palette is refused, not read out of bounds.
+    EXPECT_THROW(DecodeBMP(MakeBMP(3, 1, 8, std::string("\x00\x05\x00\x00", 4), pal)), ELumiwash);
+
+    // 32-bit bit fields with an alpha mask: half-transparent red.
+    std::string masks;
+    Put32(masks, 0x00FF0000), Put32(masks, 0x0000FF00), Put32(masks, 0x000000FF), Put32(masks, 0xFF000000);
+    std::string px;
+    Put32(px, 0x80FF0000);
+    TBitmap32 a = DecodeBMP(MakeBMP(1, 1, 32, px, {}, 3, masks));
+    EXPECT_EQ(a.At(0, 0), 0x80FF0000u);
+    EXPECT_EQ(a.DrawMode, dmBlend);
+}
+
+TEST(ImageCodecs, DamagedDataIsRefusedWithAReason) {
+    std::string rows24(16, '\0');
+    std::string good = MakeBMP(2, 2, 24, rows24);
+    const std::string cases[] = {
+        good.substr(0, good.size() - 3),                        // pixel data cut short
+        MakeBMP(2, 2, 24, rows24, {}, 1),                       // RLE
+        MakeBMP(70000, 1, 24, rows24),                          // absurd size
+        EncodePNG(Gradient(4, 4, false)).substr(0, 40),         // truncated PNG
+        EncodeJPEG(Gradient(16, 16, false), 80).substr(0, 100), // truncated JPEG
+        "GIF89a....",
+        "plain text",
+        "",
+    };
+    for (auto& c : cases)
+        EXPECT_THROW(DecodeImage(c), ELumiwash) << c.size();
+}
+
+// A PNG whose header claims another size (the chunk's CRC made right again).
+std::string PNGClaiming(uint32_t w, uint32_t h) {
+    std::string png = EncodePNG(Gradient(2, 2, false));
+    const size_t ihdr = png.find("IHDR");
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            png[at + i] = char((v >> (24 - 8 * i)) & 0xFF);
+    };
+    put32(ihdr + 4, w);
+    put32(ihdr + 8, h);
+    put32(ihdr + 17, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(png.data() + ihdr), 17)));
+    return png;
+}
+
+// A JPEG whose frame header claims another size.
+std::string JPEGClaiming(uint16_t w, uint16_t h) {
+    std::string jpg = EncodeJPEG(Gradient(16, 16, false), 80);
+    const size_t sof = jpg.find("\xFF\xC0");
+    jpg[sof + 5] = char(h >> 8), jpg[sof + 6] = char(h & 0xFF);
+    jpg[sof + 7] = char(w >> 8), jpg[sof + 8] = char(w & 0xFF);
+    return jpg;
+}
+
+// Sizes are refused from the header alone, before any pixel memory is taken (no GL context here:
+// the fixed limit), and data that ends inside the picture is an error, not a grey-filled picture.
+TEST(ImageCodecs, ClaimedSizesAndCutOffDataAreRefused) {
+    ASSERT_EQ(MaxImageSide(), kMaxImageSideWithoutGL);
+    TBitmap32 noisy;
+    noisy.SetSize(64, 64);
+    uint32_t seed = 1;
+    for (uint32_t& p : noisy.Pixels)
+        p = 0xFF000000u | ((seed = seed * 1664525u + 1013904223u) >> 8);
+    const std::string png = EncodePNG(noisy), jpg = EncodeJPEG(noisy, 90);
+    const struct {
+        const char* Name;
+        std::string Data;
+        const char* Reason;
+    } cases[] = {
+        {"png 60000 x 60000", PNGClaiming(60000, 60000), "60000 x 60000"},
+        {"png one side too long", PNGClaiming(kMaxImageSideWithoutGL + 1, 1), "16385 x 1"},
+        {"jpeg 65297 x 2009", JPEGClaiming(65297, 2009), "65297 x 2009"},
+        {"jpeg one side too long", JPEGClaiming(1, kMaxImageSideWithoutGL + 1), "1 x 16385"},
+        {"png cut inside the pixels", png.substr(0, png.size() * 6 / 10), ""},
+        {"jpeg cut inside the pixels", jpg.substr(0, jpg.size() * 6 / 10), ""},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        try {
+            DecodeImage(c.Data);
+            ADD_FAILURE() << "decoded";
+        } catch (const ELumiwash& e) {
+            EXPECT_NE(std::string(e.what()).find(c.Reason), std::string::npos) << e.what();
+        }
+    }
+    // The largest allowed side still decodes (the header check is not off by one).
+    EXPECT_EQ(DecodeImage(EncodePNG(Gradient(kMaxImageSideWithoutGL, 2, false))).Width,
+              kMaxImageSideWithoutGL);
+}
+
+TEST(ImageCodecs, ResizeIsBilinearAndKeepsFlatColours) {
+    TBitmap32 flat;
+    flat.SetSize(7, 5, 0x80336699u);
+    ResizeBitmap32(flat, 20, 3);
+    ASSERT_EQ(flat.Width, 20);
+    ASSERT_EQ(flat.Height, 3);
+    for (uint32_t p : flat.Pixels)
+        EXPECT_EQ(p, 0x80336699u);
+
+    TBitmap32 ramp; // black | white
+    ramp.SetSize(2, 1);
+    ramp.At(0, 0) = 0xFF000000u;
+    ramp.At(1, 0) = 0xFFFFFFFFu;
+    ResizeBitmap32(ramp, 4, 1);
+    // Centres at 0.5-pixel steps: -0.25 (clamped), 0.25, 0.75, 1.25 (clamped).
+    EXPECT_EQ(ramp.At(0, 0), 0xFF000000u);
+    EXPECT_EQ(ramp.At(1, 0) & 0xFF, 64u);
+    EXPECT_EQ(ramp.At(2, 0) & 0xFF, 191u);
+    EXPECT_EQ(ramp.At(3, 0), 0xFFFFFFFFu);
+
+    ResizeBitmap32(ramp, 0, 4);
+    EXPECT_EQ(ramp.Width, 0);
+    EXPECT_TRUE(ramp.Pixels.empty());
+}
+
+TEST(ImageCodecs, SavingIsAtomicAndReportsFailure) {
+    fs::path dir = test::TempHome() / "save";
+    fs::create_directories(dir);
+    TBitmap32 b = Gradient(8, 8, true);
+    ASSERT_TRUE(SaveBitmap32AsPNG(b, dir / "a.png"));
+    EXPECT_EQ(LoadImageFile(dir / "a.png").Pixels, b.Pixels);
+    ASSERT_TRUE(SaveBitmap32AsJPEG(b, dir / "a.jpg", 70));
+    EXPECT_EQ(LoadImageFile(dir / "a.jpg").Width, 8);
+
+    TBitmap32 empty;
+    EXPECT_FALSE(SaveBitmap32AsPNG(empty, dir / "a.png"));
+    EXPECT_EQ(LoadImageFile(dir / "a.png").Pixels, b.Pixels) << "the old file stays";
+    EXPECT_FALSE(SaveBitmap32AsPNG(b, dir / "missing" / "x.png"));
+    EXPECT_FALSE(SaveBitmap32AsJPEG(empty, dir / "a.jpg", 70));
+}
+
+} // namespace
+} // namespace lw
