@@ -7,6 +7,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "uImageCodecs.h"
 #include "uArtworkFiles.h"
 #include "uCacheManager.h"
 #include "uConsole.h"

@@ -11,6 +11,7 @@
 #include "uGLContext.h"
 #include "uGLMemoryViewer.h"
 #include "uGLUtils.h"
+#include "uImageCodecs.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
 #include "uPrompter.h"

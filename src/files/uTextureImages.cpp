@@ -8,6 +8,7 @@
 #include "GLMatLibPingPong.h"
 #include "uConsole.h"
 #include "uGLUtils.h"
+#include "uImageCodecs.h"
 #include "uImageWriters.h"
 #include "uPaintSim.h"
 #include "uPaper.h"

@@ -60,16 +60,13 @@ constexpr float kSprayRingScale = 0.4f, kSprayCentreScale = 0.32f;
 // ---------------------------------------------------------------------------------------------
 // the tuft meshes
 
-TGLTuftVisual::~TGLTuftVisual() {
-    if (FVbo && TGLContext::Current()) glDeleteBuffers(1, &FVbo);
-}
+TGLTuftVisual::~TGLTuftVisual() = default;
 
 void TGLTuftVisual::DrawStrips() {
     TGLContext* ctx = TGLContext::Current();
     if (!ctx || !Mesh) return;
-    glBindVertexArray(ctx->VertexArray());
-    if (!FVbo) glGenBuffers(1, &FVbo);
-    glBindBuffer(GL_ARRAY_BUFFER, FVbo);
+    ctx->VertexArray().Bind();
+    FVbo.Bind();
     const GLsizei stride = sizeof(TTuftMeshVertexData);
     auto attrib = [&](GLuint loc, GLint n, std::size_t offset) {
         glEnableVertexAttribArray(loc);
@@ -78,8 +75,7 @@ void TGLTuftVisual::DrawStrips() {
     for (int i = 0; i < Mesh->ObjectCount(); ++i) {
         const TTuftMeshObject& o = Mesh->Object(i);
         if (!o.Visible || o.Data.size() < 3) continue;
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(o.Data.size() * sizeof(TTuftMeshVertexData)),
-                     o.Data.data(), GL_STREAM_DRAW);
+        FVbo.Upload(o.Data, TGLBufferUsage::buStream);
         attrib(0, 3, kTuftVertexOffset);
         attrib(1, 3, kTuftTexCoordOffset);
         attrib(2, 3, kTuftNormalOffset);
@@ -88,8 +84,7 @@ void TGLTuftVisual::DrawStrips() {
         glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(o.Data.size()));
     }
     glDisableVertexAttribArray(4);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindVertexArray(0);
+    TGLVertexArray::Unbind();
 }
 
 void TGLTuftVisual::RenderSelf(const TGLRenderInfo& ri) {

@@ -18,6 +18,7 @@
 #include <glm/vec4.hpp>
 
 #include "uBrushBase.h"
+#include "uGLBuffer.h"
 #include "uGLMaterial.h"
 #include "uGLProxy.h"
 #include "uGLScene.h"
@@ -51,7 +52,7 @@ protected:
 
 private:
     void DrawStrips();
-    uint32_t FVbo = 0;
+    TGLBuffer FVbo{TGLBufferTarget::btArray};
 };
 
 // A viewport rectangle in pixels, origin bottom-left.

@@ -22,6 +22,7 @@
 #include "uGLBMPImage.h"
 #include "uGLMemoryViewer.h"
 #include "uGLUtils.h"
+#include "uImageCodecs.h"
 #include "uImageConverter.h"
 #include "uImageWriters.h"
 #include "uPaper.h"

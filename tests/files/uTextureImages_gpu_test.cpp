@@ -6,6 +6,7 @@
 #include "GLMatLibPingPong.h"
 #include "SimModuleTest.h"
 #include "uGLUtils.h"
+#include "uImageCodecs.h"
 #include "uPaper.h"
 #include "uTextureImages.h"
 

@@ -13,6 +13,7 @@
 #include "uCacheManager.h"
 #include "uGLContext.h"
 #include "uGLUtils.h"
+#include "uImageCodecs.h"
 #include "uPaintSim.h"
 #include "uPaintSimParticles.h"
 #include "uSettingsModel.h"

@@ -25,12 +25,7 @@ namespace lw {
 // ---------------------------------------------------------------------------------------------------
 // Drop template
 
-TGLInkDropTemplate::~TGLInkDropTemplate() {
-    if (TGLContext::Current()) {
-        if (FVbo) glDeleteBuffers(1, &FVbo);
-        if (FIbo) glDeleteBuffers(1, &FIbo);
-    }
-}
+TGLInkDropTemplate::~TGLInkDropTemplate() = default;
 
 void TGLInkDropTemplate::Assign(const TGLMesh& mesh, glm::vec3 shape) {
     FVertices.clear();
@@ -75,17 +70,14 @@ void TGLInkDropTemplate::RenderSelf(const TGLRenderInfo& ri) {
 void TGLInkDropTemplate::DrawGeometry(const TGLRenderInfo&) {
     TGLContext* ctx = TGLContext::Current();
     if (!ctx) return;
-    glBindVertexArray(ctx->VertexArray());
-    if (!FVbo) glGenBuffers(1, &FVbo);
-    if (!FIbo) glGenBuffers(1, &FIbo);
-    glBindBuffer(GL_ARRAY_BUFFER, FVbo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, FIbo);
+    ctx->VertexArray().Bind();
     if (FChanged) {
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(FVertices.size() * sizeof(TTuftMeshVertexData)),
-                     FVertices.data(), GL_STATIC_DRAW);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(FIndices.size() * sizeof(uint32_t)),
-                     FIndices.data(), GL_STATIC_DRAW);
+        FVbo.Upload(FVertices, TGLBufferUsage::buStatic);
+        FIbo.Upload(FIndices, TGLBufferUsage::buStatic);
         FChanged = false;
+    } else {
+        FVbo.Bind();
+        FIbo.Bind();
     }
     const GLsizei stride = sizeof(TTuftMeshVertexData);
     auto attrib = [&](GLuint loc, GLint n, std::size_t offset) {
@@ -100,8 +92,7 @@ void TGLInkDropTemplate::DrawGeometry(const TGLRenderInfo&) {
     glDisable(GL_CULL_FACE);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(FIndices.size()), GL_UNSIGNED_INT, nullptr);
     glDisableVertexAttribArray(4);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindVertexArray(0);
+    TGLVertexArray::Unbind();
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 // colour, so a landed drop leaves paint where it lies; outside a frame the drops draw with
 // "InkDrop" (a plain colour). One frame of the particles (Progress) runs before each simulation
 // step. Main thread only.
+#include "uGLBuffer.h"
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -59,7 +60,8 @@ protected:
 private:
     std::vector<TTuftMeshVertexData> FVertices;
     std::vector<uint32_t> FIndices;
-    uint32_t FVbo = 0, FIbo = 0;
+    TGLBuffer FVbo{TGLBufferTarget::btArray};
+    TGLBuffer FIbo{TGLBufferTarget::btElementArray};
     bool FChanged = true;
 };
 
