@@ -8,6 +8,10 @@
 // lw_cachepaint OUTDIR --import PICTURE: then the layers are cleared, the paper made flat, PICTURE
 // (PNG or JPEG) imported into the settled paint of the active layer (the paper growing to fit) and
 //   OUTDIR/import_picture.png    what the screen cache shows of it
+// lw_cachepaint OUTDIR --underlay PICTURE: PICTURE becomes the underlay (fitted to the paper) under
+// the two strokes, and
+//   OUTDIR/underlay_painting.png  what the screen cache shows (the strokes over the picture)
+//   OUTDIR/underlay_snapdown.png  the same after both layers snapped down into the underlay
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +21,7 @@
 
 #include "GLMatLibPingPong.h"
 #include "uCacheCompositing.h"
+#include "uExtraImage.h"
 #include "uGLContext.h"
 #include "uGLUtils.h"
 #include "uImageImporter.h"
@@ -101,9 +106,11 @@ void Fill(TGLTexture& t, const std::function<glm::vec4(float u, float v)>& f) {
 
 int main(int argc, char** argv) {
     const std::filesystem::path out = argc > 1 ? argv[1] : ".";
-    std::filesystem::path importFile;
+    std::filesystem::path importFile, underlayFile;
     if (argc > 3 && std::string(argv[2]) == "--import") importFile = argv[3];
-    if (!lw::tools::PrepareOutputFolder(out, "lw_cachepaint [OUTDIR [--import PICTURE]]")) return 2;
+    if (argc > 3 && std::string(argv[2]) == "--underlay") underlayFile = argv[3];
+    if (!lw::tools::PrepareOutputFolder(out, "lw_cachepaint [OUTDIR [--import PICTURE | --underlay PICTURE]]"))
+        return 2;
     auto ctx = TGLContext::CreateHeadless();
     TSettingsModel settings;
     TModPaintSim sim(settings);
@@ -191,6 +198,28 @@ int main(int argc, char** argv) {
                    ? glm::vec4(0.78f, 0.12f, 0.22f, std::ceil(a * 5.0f) / 5.0f)
                    : glm::vec4(0.0f);
     });
+    if (!underlayFile.empty()) {
+        TPixels32 withUnderlay;
+        Underlay->TargetDim = paint.Scaled(2.0f);
+        if (!Underlay->LoadGLTexture(underlayFile, true)) {
+            std::fprintf(stderr, "Cannot load the underlay %s\n", underlayFile.c_str());
+            return 1;
+        }
+        Underlay->SetAlpha(1.0f);
+        ok = ScreenCaching->RenderToBitmap(1024, 768, withUnderlay, false, false, false) && ok;
+        ok = WritePNG(out / "underlay_painting.png", withUnderlay) && ok;
+        try {
+            sim.UserSnapDown(true);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "Snap-down failed: %s\n", e.what());
+            return 1;
+        }
+        TPixels32 snapped;
+        ok = ScreenCaching->RenderToBitmap(1024, 768, snapped, false, false, false) && ok;
+        ok = WritePNG(out / "underlay_snapdown.png", snapped) && ok;
+        return ok ? 0 : 1;
+    }
+
     TPixels32 swatches;
     ok = ScreenCaching->RenderToBitmap(1024, 768, swatches, false, false, false) && ok;
     ok = WritePNG(out / "optics_swatches.png", swatches) && ok;
