@@ -180,24 +180,6 @@ int main(int argc, char** argv) {
     Thumbnailing->RenderNow(true);
     ok = WritePNG(out / "cache_mainthumb.png", sim.Tex("MLThumbnails", "MainThumb").ToPixels32()) && ok;
 
-    // Swatches: rows settled (dry) paint / wet paint in water / settled paint re-wetted; columns five
-    // amounts of pigment, the right half glazed over the ultramarine of layer 1.
-    Fill(*below.BufferTex(LyDryPaintMap),
-         [](float u, float) { return u > 0.5f ? glm::vec4(0.16f, 0.30f, 0.72f, 0.7f) : glm::vec4(0.0f); });
-    Fill(ping(set.PaintMap, "PaintMap"), [](float u, float v) {
-        const float a = std::fmod(u * 2.0f, 1.0f);
-        return (v > 1.0f / 3.0f && v < 2.0f / 3.0f)
-                   ? glm::vec4(0.78f, 0.12f, 0.22f, std::ceil(a * 5.0f) / 5.0f)
-                   : glm::vec4(0.0f);
-    });
-    Fill(ping(set.WetMask, "MaskMap"),
-         [](float, float v) { return glm::vec4(v > 1.0f / 3.0f ? 1.0f : 0.0f, 0.0f, 0.0f, 0.0f); });
-    Fill(ping(set.DryPaint, "DryPaintMap"), [](float u, float v) {
-        const float a = std::fmod(u * 2.0f, 1.0f);
-        return (v < 1.0f / 3.0f || v > 2.0f / 3.0f)
-                   ? glm::vec4(0.78f, 0.12f, 0.22f, std::ceil(a * 5.0f) / 5.0f)
-                   : glm::vec4(0.0f);
-    });
     if (!underlayFile.empty()) {
         TPixels32 withUnderlay;
         Underlay->TargetDim = paint.Scaled(2.0f);
@@ -220,6 +202,24 @@ int main(int argc, char** argv) {
         return ok ? 0 : 1;
     }
 
+    // Swatches: rows settled (dry) paint / wet paint in water / settled paint re-wetted; columns five
+    // amounts of pigment, the right half glazed over the ultramarine of layer 1.
+    Fill(*below.BufferTex(LyDryPaintMap),
+         [](float u, float) { return u > 0.5f ? glm::vec4(0.16f, 0.30f, 0.72f, 0.7f) : glm::vec4(0.0f); });
+    Fill(ping(set.PaintMap, "PaintMap"), [](float u, float v) {
+        const float a = std::fmod(u * 2.0f, 1.0f);
+        return (v > 1.0f / 3.0f && v < 2.0f / 3.0f)
+                   ? glm::vec4(0.78f, 0.12f, 0.22f, std::ceil(a * 5.0f) / 5.0f)
+                   : glm::vec4(0.0f);
+    });
+    Fill(ping(set.WetMask, "MaskMap"),
+         [](float, float v) { return glm::vec4(v > 1.0f / 3.0f ? 1.0f : 0.0f, 0.0f, 0.0f, 0.0f); });
+    Fill(ping(set.DryPaint, "DryPaintMap"), [](float u, float v) {
+        const float a = std::fmod(u * 2.0f, 1.0f);
+        return (v < 1.0f / 3.0f || v > 2.0f / 3.0f)
+                   ? glm::vec4(0.78f, 0.12f, 0.22f, std::ceil(a * 5.0f) / 5.0f)
+                   : glm::vec4(0.0f);
+    });
     TPixels32 swatches;
     ok = ScreenCaching->RenderToBitmap(1024, 768, swatches, false, false, false) && ok;
     ok = WritePNG(out / "optics_swatches.png", swatches) && ok;
