@@ -31,7 +31,8 @@ constexpr const char* kSection = "FormThumbnail";
 // The viewer: paints the kept picture on its sprite with the frame around it.
 class TThumbViewer : public QWidget {
 public:
-    explicit TThumbViewer(std::function<void()> paint, QWidget* parent) : QWidget(parent), FPaint(std::move(paint)) {
+    explicit TThumbViewer(std::function<void()> paint, QWidget* parent)
+        : QWidget(parent), FPaint(std::move(paint)) {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setMouseTracking(true);
     }
@@ -186,7 +187,8 @@ void TFormThumbnail::UpdateThumbnailDimensions() {
     const TDim2D d = FHost.EmbeddedDim ? FHost.EmbeddedDim(frame) : frame;
     FSprite = QRect((FViewer->width() - d.Width) / 2, (FViewer->height() - d.Height) / 2, d.Width, d.Height);
     if (FlippedXY())
-        FSprite = QRect((FViewer->width() - d.Height) / 2, (FViewer->height() - d.Width) / 2, d.Height, d.Width);
+        FSprite =
+            QRect((FViewer->width() - d.Height) / 2, (FViewer->height() - d.Width) / 2, d.Height, d.Width);
     FCheckerScale = static_cast<float>(std::max(d.Width, d.Height)) / 100.0f;
 }
 
@@ -252,7 +254,8 @@ bool TFormThumbnail::SaveThumbnailToFile(const std::string& Filename, int aQuali
         TPixels32 p = FHost.MainThumb();
         ok = p.Width > 0 && SaveBitmap32AsJPEG(p, Filename, aQuality);
     }
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     char line[96];
     std::snprintf(line, sizeof line, "SaveThumbnailToFile Time: %.0f ms", ms);
     if (FHost.Console) FHost.Console(line, 2);
@@ -308,14 +311,22 @@ void TFormThumbnail::moveEvent(QMoveEvent* e) {
     const QRect m = main->frameGeometry(), r = frameGeometry();
     QPoint to = r.topLeft();
     auto near = [](int a, int b) { return std::abs(a - b) <= SnapArea; };
-    if (near(r.left(), m.right() + 1)) to.setX(m.right() + 1);
-    else if (near(r.right() + 1, m.left())) to.setX(m.left() - r.width());
-    else if (near(r.left(), m.left())) to.setX(m.left());
-    else if (near(r.right(), m.right())) to.setX(m.right() - r.width() + 1);
-    if (near(r.top(), m.bottom() + 1)) to.setY(m.bottom() + 1);
-    else if (near(r.bottom() + 1, m.top())) to.setY(m.top() - r.height());
-    else if (near(r.top(), m.top())) to.setY(m.top());
-    else if (near(r.bottom(), m.bottom())) to.setY(m.bottom() - r.height() + 1);
+    if (near(r.left(), m.right() + 1))
+        to.setX(m.right() + 1);
+    else if (near(r.right() + 1, m.left()))
+        to.setX(m.left() - r.width());
+    else if (near(r.left(), m.left()))
+        to.setX(m.left());
+    else if (near(r.right(), m.right()))
+        to.setX(m.right() - r.width() + 1);
+    if (near(r.top(), m.bottom() + 1))
+        to.setY(m.bottom() + 1);
+    else if (near(r.bottom() + 1, m.top()))
+        to.setY(m.top() - r.height());
+    else if (near(r.top(), m.top()))
+        to.setY(m.top());
+    else if (near(r.bottom(), m.bottom()))
+        to.setY(m.bottom() - r.height() + 1);
     if (to != r.topLeft()) {
         FSnapping = true;
         move(to);
@@ -382,7 +393,9 @@ void TWholeView::BindEngine(TModPaintSim& Sim) {
         TGLLibMaterial* m = Sim.MLThumbnails.Find("MainThumb");
         return m && m->Texture.Width() > 0 ? m->Texture.ToPixels32() : TPixels32{};
     };
-    Host.EmbeddedDim = [](TDim2D frame) { return Thumbnailing ? Thumbnailing->GetEmbeddedDim(frame) : frame; };
+    Host.EmbeddedDim = [](TDim2D frame) {
+        return Thumbnailing ? Thumbnailing->GetEmbeddedDim(frame) : frame;
+    };
     Host.SetThumbnailFrames = [](int w, int h) {
         for (TThumbnailViewCache* c : {Thumbnailing, Thumbnailing2})
             if (c && c->Initialized()) c->SetFrameDim(w, h);

@@ -115,7 +115,8 @@ TEST_F(WholeViewTest, ShowsThePaintingAndTurnsIt) {
     EXPECT_EQ(w.ThumbnailFrameHeight(), w.Viewer()->width() - 6);
     EXPECT_NEAR(double(w.SpriteRect().height()) / w.SpriteRect().width(), 4.0 / 3.0, 0.05);
     QApplication::processEvents();
-    ASSERT_TRUE(w.grab().toImage().save(QString::fromStdString((ArtifactFolder() / "whole_view_cw90.png").string())));
+    ASSERT_TRUE(
+        w.grab().toImage().save(QString::fromStdString((ArtifactFolder() / "whole_view_cw90.png").string())));
     FindAction(w.ContextMenu(), "None")->trigger();
     EXPECT_EQ(w.ThumbnailFrameWidth(), w.Viewer()->width() - 6);
 }

@@ -109,7 +109,8 @@ int main(int argc, char** argv) {
     std::filesystem::path importFile, underlayFile;
     if (argc > 3 && std::string(argv[2]) == "--import") importFile = argv[3];
     if (argc > 3 && std::string(argv[2]) == "--underlay") underlayFile = argv[3];
-    if (!lw::tools::PrepareOutputFolder(out, "lw_cachepaint [OUTDIR [--import PICTURE | --underlay PICTURE]]"))
+    if (!lw::tools::PrepareOutputFolder(out,
+                                        "lw_cachepaint [OUTDIR [--import PICTURE | --underlay PICTURE]]"))
         return 2;
     auto ctx = TGLContext::CreateHeadless();
     TSettingsModel settings;

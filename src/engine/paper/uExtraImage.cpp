@@ -138,7 +138,8 @@ bool TExtraImage::LoadGLTexture(const TBitmap32& aSource, bool FitTargetDim) {
         HandleLoadError();
         return false;
     }
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
     char line[96];
     std::snprintf(line, sizeof line, "ExtraImage.LoadGLTexture() %d ms", static_cast<int>(ms.count()));
     Console(line, 2);
@@ -226,14 +227,15 @@ void TExtraImage::UpdateDimScale(TDim2D PaintMapDim) {
 void TExtraImage::ApplyLightBoxing(float aLightBoxDegree) {
     FLightBoxDegree = aLightBoxDegree;
     FLightBoxed = aLightBoxDegree > 0.0f;
-    if (Texture && ExtraImageHost.ApplyLightBoxing) ExtraImageHost.ApplyLightBoxing(*Texture, aLightBoxDegree);
+    if (Texture && ExtraImageHost.ApplyLightBoxing)
+        ExtraImageHost.ApplyLightBoxing(*Texture, aLightBoxDegree);
 }
 
 bool TExtraImage::CreateBitmap(TDim2D aDim, float OverlayToggle, float UnderlayToggle, float BigRefToggle,
                                bool LoadingArtwork, TBitmap32& Target) {
     if (!ExtraImageHost.RenderBitmap) return false;
-    return ExtraImageHost.RenderBitmap(*this, aDim, OverlayToggle, UnderlayToggle, BigRefToggle, LoadingArtwork,
-                                       Target);
+    return ExtraImageHost.RenderBitmap(*this, aDim, OverlayToggle, UnderlayToggle, BigRefToggle,
+                                       LoadingArtwork, Target);
 }
 
 bool TExtraImage::GenerateThumbnail(TBitmap32& TargetBitmap, int32_t TNSizeInPixels, bool LoadingArtwork) {
@@ -245,12 +247,15 @@ bool TExtraImage::GenerateThumbnail(TBitmap32& TargetBitmap, int32_t TNSizeInPix
     if (Texture) Texture->SetWrap(twRepeat, twRepeat);
     TBitmap32 bmp;
     const bool overlay = FImageLayer == itOverlay;
-    const bool ok = CreateBitmap(size, overlay ? 2.0f : 0.0f, overlay ? 0.0f : 2.0f, 0.0f, LoadingArtwork, bmp);
+    const bool ok =
+        CreateBitmap(size, overlay ? 2.0f : 0.0f, overlay ? 0.0f : 2.0f, 0.0f, LoadingArtwork, bmp);
     if (ok) TargetBitmap = std::move(bmp);
     if (OnAfterGenerateThumbnail) OnAfterGenerateThumbnail(*this);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
     char line[96];
-    std::snprintf(line, sizeof line, "GenTN (%d x %d) %d ms", size.Width, size.Height, static_cast<int>(ms.count()));
+    std::snprintf(line, sizeof line, "GenTN (%d x %d) %d ms", size.Width, size.Height,
+                  static_cast<int>(ms.count()));
     Console(line, 2);
     return ok;
 }
@@ -271,7 +276,8 @@ TExtraImageManager::TExtraImageManager() {
 }
 
 TExtraImageManager::~TExtraImageManager() {
-    for (TExtraImage** p : {&Overlay, &Underlay, &BigRef, &Brush2DHFImage, &SFXMapImage, &SFXSrcColMapImage}) {
+    for (TExtraImage** p :
+         {&Overlay, &Underlay, &BigRef, &Brush2DHFImage, &SFXMapImage, &SFXSrcColMapImage}) {
         delete *p;
         *p = nullptr;
     }

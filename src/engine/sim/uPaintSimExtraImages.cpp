@@ -10,6 +10,7 @@
 #include "uEffectorManager.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
+#include "uTexOpBindings.h"
 #include "uUndoManager.h"
 #include "uUsageLog.h"
 #include "uVisShaders.h"
@@ -117,6 +118,9 @@ void TModPaintSim::InitExtraImages() {
     ExtraImageHost.Console = [](const std::string& text, int colour) {
         if (Console) Console->Display(text, colour);
     };
+    ExtraImageHost.ApplyLightBoxing = [this](TGLTexture& tex, float degree) {
+        lw::ApplyLightBoxing(*this, tex, degree);
+    };
     ExtraImageHost.PaintMapDim = [this] {
         return Paper ? Paper->PaintSimDimensons.GetPaintMapDim() : TDim2D{};
     };
@@ -129,7 +133,8 @@ void TModPaintSim::InitExtraImages() {
         UnderlayToggle.Push(u);
         BigRefToggle.Push(r);
         IgnoreOverlayTexAlpha = true;
-        PushLayerToggles(std::vector<float>(static_cast<size_t>(Paper ? Paper->LayerManager->Count() : 0), 0.0f));
+        PushLayerToggles(
+            std::vector<float>(static_cast<size_t>(Paper ? Paper->LayerManager->Count() : 0), 0.0f));
         TScopeExit restore([this, &img] {
             PopLayerToggles();
             IgnoreOverlayTexAlpha = false;
@@ -143,6 +148,15 @@ void TModPaintSim::InitExtraImages() {
     VisDisplayHost.Underlay = [this] { return ViewOf(*this, Underlay, itUnderlay); };
     VisDisplayHost.Overlay = [this] { return ViewOf(*this, Overlay, itOverlay); };
 
+    // Moving all layers moves the loaded pictures with them (white fills the uncovered edge).
+    if (Paper)
+        Paper->LayerManager->Services.TranslateExtraImages = [](TVector2f delta) {
+            for (TExtraImage* i : {Overlay, Underlay})
+                if (i && i->Loaded && i->Texture && i->Texture->Width() > 0) {
+                    TranslateTexture(*i->Texture, delta, glm::vec4(1.0f));
+                    i->NotifyChange();
+                }
+        };
     LayerOps.FlipReferenceImages = [](bool vertical) {
         for (TExtraImage* i : {Overlay, Underlay, BigRef})
             if (i && i->Loaded) (vertical ? i->FlipV : i->FlipH) = !(vertical ? i->FlipV : i->FlipH);
@@ -218,7 +232,8 @@ void TModPaintSim::ShiftLayersToUnderlay(TDim2D aTargetDim, bool SnapAllLayers) 
     TGLTexture rendered;
     rendered.SetFormat(tfRGBA);
     rendered.SetBlankSize(aTargetDim);
-    const bool ok = ScreenCaching->RenderToTexture(aTargetDim.Width, aTargetDim.Height, &rendered, true, false, false);
+    const bool ok =
+        ScreenCaching->RenderToTexture(aTargetDim.Width, aTargetDim.Height, &rendered, true, false, false);
     if (!ok || !TexOp) throw ELumiwash("Snap-down render failed: " + ScreenCaching->LastRenderError);
     tex.SetFormat(tfRGBA);
     tex.SetBlankSize(aTargetDim);
@@ -235,7 +250,8 @@ void TModPaintSim::ShiftLayersToUnderlay(TDim2D aTargetDim, bool SnapAllLayers) 
         Paper->ClearContent(true, pcWetPaint | pcSettledPaint);
     }
     if (LayerOps.RefreshSettingsThumbnails) LayerOps.RefreshSettingsThumbnails();
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
     std::snprintf(line, sizeof line, "SnapDown %d ms", static_cast<int>(ms.count()));
     if (Console) Console->Display(line, 2);
 }

@@ -30,6 +30,7 @@ const glm::vec4 C[3] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
 TBitmap32 Solid(int w, int h, uint32_t argb) {
     TBitmap32 b;
     b.SetSize(w, h, argb);
+    b.DrawMode = dmBlend;
     return b;
 }
 
@@ -166,6 +167,17 @@ TEST_F(ExtraImagesTest, SamplingClearAndBadInput) {
     EXPECT_EQ(Overlay->Dim(), before);
     std::filesystem::remove_all(dir);
 
+    // The light box lightens toward white and keeps alpha; degree 0 is not light-boxed.
+    ASSERT_TRUE(Overlay->LoadGLTexture(Solid(8, 8, 0x80204080u), false));
+    Overlay->ApplyLightBoxing(0.5f);
+    EXPECT_TRUE(Overlay->LightBoxed());
+    const glm::vec4 lit = ReadTexels(*Overlay->Texture)[9];
+    EXPECT_NEAR(lit.r, (0x20 / 255.0f + 1.0f) / 2, 0.02f);
+    EXPECT_NEAR(lit.b, (0x80 / 255.0f + 1.0f) / 2, 0.02f);
+    EXPECT_NEAR(lit.a, 0x80 / 255.0f, 0.02f);
+    Overlay->ApplyLightBoxing(0.0f);
+    EXPECT_FALSE(Overlay->LightBoxed());
+
     Overlay->Clear();
     EXPECT_FALSE(Overlay->Loaded);
     EXPECT_EQ(Overlay->Dim(), (TDim2D{0, 0}));
@@ -290,6 +302,22 @@ TEST_F(ExtraImagesTest, CropExpandFlipsAndFill) {
     EXPECT_FALSE(Underlay->FlipV);
     sim->FlipArtworkVertical(true);
     EXPECT_TRUE(Underlay->FlipV);
+
+    // Moving all layers moves the pictures with them; white fills the uncovered edge.
+    const TVector2f g = sim->GLPaperSize();
+    Paper->TranslateBegin(true);
+    Paper->Translate(TVector2f(g.x * 0.25f, 0.0f), g.x, g.y);
+    Paper->TranslateEnd();
+    {
+        const std::vector<glm::vec4> o = ReadTexels(*Overlay->Texture);
+        const int ow = Overlay->Dim().Width, row = Overlay->Dim().Height / 2;
+        const glm::vec4 first = o[size_t(row) * ow + 1], last = o[size_t(row) * ow + ow - 2],
+                        mid = o[size_t(row) * ow + ow / 2];
+        EXPECT_NEAR(mid.g, 1.0f, 0.02f);
+        EXPECT_NEAR(mid.r, 0.0f, 0.02f);
+        EXPECT_NEAR(std::max(first.r, last.r), 1.0f, 0.02f) << "one edge turned white";
+        EXPECT_NEAR(std::min(first.r, last.r), 0.0f, 0.02f);
+    }
 
     // Fill: the paint-map size, the colour at alpha 0.
     sim->UnderlayFillColor(0x00FF8000u); // $00BBGGRR: blue 255, green 128, red 0
