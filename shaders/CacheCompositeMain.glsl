@@ -17,6 +17,17 @@ uniform vec2 uPaperTexScale;
 uniform vec4 uGranulation;
 uniform sampler2D uPaperHeight;
 uniform vec4 uRenderMode; // (alpha mode, not exporting, gray mode, alpha-mask modulation)
+// The underlay picture lies on the paper under every layer as a glaze; the overlay picture lies over
+// everything. Mode x: the picture's alpha (0: none); overlay mode y: 1 to use the picture's own alpha.
+// Scale and flips place the picture at its own aspect, centred.
+uniform vec4 uUnderlayMode;
+uniform sampler2D uUnderlay;
+uniform vec2 uUnderlayFlips;
+uniform vec2 uUnderlayScale;
+uniform vec4 uOverlayMode;
+uniform sampler2D uOverlay;
+uniform vec2 uOverlayFlips;
+uniform vec2 uOverlayScale;
 #ifdef COMPOSITE_EX
 uniform float uFlash;
 uniform int uExMode; // 0 none, 1 wet-area view, 2 eraser residue
@@ -29,11 +40,22 @@ uniform vec4 uStackWindow;
 vec2 StackUV(vec2 uv) { return uStackWindow.z > 0.0 ? (uv - uStackWindow.xy) * uStackWindow.zw : uv; }
 out vec4 fragColor;
 
+bool PictureCoord(vec2 scale, vec2 flips, out vec2 tc) {
+    tc = (vTexCoord - 0.5) * scale + 0.5;
+    tc = mix(tc, 1.0 - tc, flips);
+    return all(greaterThanEqual(tc, vec2(0.0))) && all(lessThanEqual(tc, vec2(1.0)));
+}
+
 void main() {
     vec2 st = StackUV(vTexCoord);
     vec4 film = FilmWithAlpha(texture(uActive, st), uLayerBlend.w);
     if (uStackFlags.y > 0.5) film = FilmCompose(film, texture(uBotStack, st));
     if (uStackFlags.x > 0.5) film = FilmCompose(texture(uTopStack, st), film);
+    vec2 tc;
+    if (uUnderlayMode.x > 0.0 && uUnderlayMode.x < 1.5 && PictureCoord(uUnderlayScale, uUnderlayFlips, tc)) {
+        vec4 u = texture(uUnderlay, tc);
+        film = FilmCompose(film, vec4(mix(vec3(1.0), u.rgb, clamp(u.a * uUnderlayMode.x, 0.0, 1.0)), 0.0));
+    }
     TPaperSample p = SamplePaper(uPaperHeight, vTexCoord, uPaperTexScale);
     float painted = clamp(1.0 - dot(film.rgb, kLuma) + film.a, 0.0, 1.0);
     vec4 color;
@@ -44,6 +66,12 @@ void main() {
 #ifdef COMPOSITE_THUMB
         color = vec4(mix(Checker(gl_FragCoord.xy, uCheckerScale), color.rgb, color.a), 1.0);
 #endif
+    }
+    if (uOverlayMode.x > 0.0 && PictureCoord(uOverlayScale, uOverlayFlips, tc)) {
+        vec4 o = texture(uOverlay, tc);
+        float oa = clamp((uOverlayMode.y > 0.5 ? o.a : 1.0) * uOverlayMode.x, 0.0, 1.0);
+        float a = oa + color.a * (1.0 - oa);
+        color = a > 0.0 ? vec4((o.rgb * oa + color.rgb * color.a * (1.0 - oa)) / a, a) : vec4(0.0);
     }
 #ifdef COMPOSITE_EX
     if (uExMode == 1 || uExMode == 2) {

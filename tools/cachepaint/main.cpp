@@ -13,6 +13,10 @@
 //   writes the two-layer painting through the artwork export instead (type from FILE's extension
 //   when not given; --tiled renders in tiles of at most N pixels a side, --layers one file per layer
 //   in the folder FILE), with its progress on stderr.
+// lw_cachepaint OUTDIR --underlay PICTURE: PICTURE becomes the underlay (fitted to the paper) under
+// the two strokes, and
+//   OUTDIR/underlay_painting.png  what the screen cache shows (the strokes over the picture)
+//   OUTDIR/underlay_snapdown.png  the same after both layers snapped down into the underlay
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -25,6 +29,7 @@
 #include "GLMatLibPingPong.h"
 #include "uArtworkExport.h"
 #include "uCacheCompositing.h"
+#include "uExtraImage.h"
 #include "uGLContext.h"
 #include "uGLUtils.h"
 #include "uImageCodecs.h"
@@ -161,16 +166,18 @@ int RunExport(TModPaintSim& sim, const TExportArgs& a) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const char* usage = "lw_cachepaint [OUTDIR [--import PICTURE | --export FILE [--size WxH] [--type T] "
+    const char* usage = "lw_cachepaint [OUTDIR [--import PICTURE | --underlay PICTURE | --export FILE [--size WxH] [--type T] "
                         "[--tiled] [--tile-side N] [--hq] [--alpha] [--layers]]]";
     const std::filesystem::path out = argc > 1 ? argv[1] : ".";
-    std::filesystem::path importFile;
+    std::filesystem::path importFile, underlayFile;
     TExportArgs exportArgs;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
         if (a == "--import" && hasValue) {
             importFile = argv[++i];
+        } else if (a == "--underlay" && hasValue) {
+            underlayFile = argv[++i];
         } else if (a == "--export" && hasValue) {
             exportArgs.File = argv[++i];
         } else if (a == "--size" && hasValue &&
@@ -265,6 +272,28 @@ int main(int argc, char** argv) {
     ok = WritePNG(out / "cache_thumb_layer1.png", Thumbnailing2->CreateBitmapFromThumb2(1, 128, 256)) && ok;
     Thumbnailing->RenderNow(true);
     ok = WritePNG(out / "cache_mainthumb.png", sim.Tex("MLThumbnails", "MainThumb").ToPixels32()) && ok;
+
+    if (!underlayFile.empty()) {
+        TPixels32 withUnderlay;
+        Underlay->TargetDim = paint.Scaled(2.0f);
+        if (!Underlay->LoadGLTexture(underlayFile, true)) {
+            std::fprintf(stderr, "Cannot load the underlay %s\n", underlayFile.c_str());
+            return 1;
+        }
+        Underlay->SetAlpha(1.0f);
+        ok = ScreenCaching->RenderToBitmap(1024, 768, withUnderlay, false, false, false) && ok;
+        ok = WritePNG(out / "underlay_painting.png", withUnderlay) && ok;
+        try {
+            sim.UserSnapDown(true);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "Snap-down failed: %s\n", e.what());
+            return 1;
+        }
+        TPixels32 snapped;
+        ok = ScreenCaching->RenderToBitmap(1024, 768, snapped, false, false, false) && ok;
+        ok = WritePNG(out / "underlay_snapdown.png", snapped) && ok;
+        return ok ? 0 : 1;
+    }
 
     // Swatches: rows settled (dry) paint / wet paint in water / settled paint re-wetted; columns five
     // amounts of pigment, the right half glazed over the ultramarine of layer 1.

@@ -240,6 +240,7 @@ void CompositeApply(TModPaintSim& sim, TGLSLShader& s, TCompositeKind kind) {
     if (!cache) cache = RenderingViewCache();
     if (cache) BindStacks(s, *cache);
     // 8 .. 12
+    SetUnderlayImageGroup(s, sim, false, nullptr, false);
     SetOverlayImageGroup(s, sim, isExport);
     SetLayerBlend(s, sim, a, true);
     SetPaperHeightField(s, sim);

@@ -522,6 +522,7 @@ bool TModPaintSim::Init() {
     for (const char* n : {"SFXMap", "SrcColMap"})
         SetupTexture(&MLSFX.Find(n)->Texture, 1, 1, tfRGBA);
     SetMatLibMipmapping(MLSFX, false);
+    InitExtraImages();
     FInitialized = true;
     return requirementMet;
 }

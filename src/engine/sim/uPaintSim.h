@@ -29,6 +29,8 @@
 #include "uGLMemoryViewer.h"
 #include "uGLScene.h"
 #include "uGLShader.h"
+#include "uExtraImage.h"
+#include "uPaintSimExtraImages.h"
 #include "uPaintSimLayerOps.h"
 #include "uPaperDimensions.h"
 #include "uSimBase.h"
@@ -305,6 +307,29 @@ public:
     float GetLayerAlpha(int32_t index) const;
     void InitLayerToggle(int count);
 
+    // ---- overlay, underlay and reference images (uPaintSimExtraImages.cpp)
+    TExtraImageOpsHooks ExtraImageOps;
+    // Makes the six extra images when nobody has (the module then owns them).
+    void CreateExtraImages();
+    // Start-up: binds the images to their textures and the undo history's underlay events.
+    void InitExtraImages();
+    // itOverlay 0, itUnderlay 1, itBigRef 2 (itOthers: 0); a toggle above 1 gives 1.
+    float GetRefImageAlpha(TExtraImageLayer aExtraImageLayer) const;
+    void PushAlpha(TExtraImageLayer aExtraImageLayer, float newAlpha);
+    void PopAlpha(TExtraImageLayer aExtraImageLayer);
+    // The underlay's texture takes the paint-map dimension and the colour ($00BBGGRR, alpha 0).
+    void UnderlayFillColor(uint32_t aColor);
+    void OnUnderlayToggleClear();
+    // Snap-down: the bottom layer (all layers) rendered into the underlay at aTargetDim, then
+    // shifted to the top and cleared (all cleared).
+    void ShiftLayersToUnderlay(TDim2D aTargetDim, bool SnapAllLayers);
+    // The user's snap-down: saves its undo step first, then ShiftLayersToUnderlay.
+    void UserSnapDown(bool SnapAllLayers);
+    bool SnapDownActive() const { return FSnapDown; }
+    // The loaded underlay and overlay follow a crop or expand of the paper (margins in paint-map
+    // texels, times each image's scale factor).
+    void CropExpandExtraImages(const TMargin4i& Delta);
+
     // ---- strokes (the main window's pointer handling calls these)
     void DoStrokeDown(bool CursorCanStartStroke);
     void DoStrokeUp();
@@ -578,6 +603,8 @@ private:
     std::unique_ptr<TImageImporter> FImageImporter;
     std::unique_ptr<TSimParticles, TSimParticlesDeleter> FParticles;
     void RenderInkDrop(TGLParticle& p, const TGLRenderInfo& ri, bool dripper);
+    std::shared_ptr<void> FExtraImages; // the images' bindings (and the images when the module made them)
+    bool FSnapDown = false;
     int FUndoLevelToken = -1;
     std::unique_ptr<TBrushSettingsBinding> FBrushSettings;
     std::unique_ptr<TPaperForBrush> FPaperForBrush; // the brush head's view of Paper

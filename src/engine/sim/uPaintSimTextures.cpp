@@ -97,7 +97,7 @@ void TModPaintSim::InitTexturesResize(const TPaintSimDimensons& dims, const TCro
     Paper->LayerManager->CropExpand(d, ratio);
     Paper->LayerManager->UpdateDimensions(dims.GetPaintMapDim(), dims.GetDryMaskDim(), false);
     SetupCameraAndPaperPlane(dims);
-    // The underlay and the overlay follow with the extra images.
+    CropExpandExtraImages(d);
     SetupAuxiliaryTextures(dims);
 }
 

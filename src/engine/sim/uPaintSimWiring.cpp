@@ -178,8 +178,8 @@ void TModPaintSim::DestroyPaintObjects() {
 void TModPaintSim::CreateSupportObjects() {
     RecreateMemViewer();
     if (!UndoManager) {
-        // The overlay and underlay images join when they are built.
-        UndoManager = new TUndoManager(Set(), Paper->LayerManager.get(), nullptr, nullptr);
+        CreateExtraImages();
+        UndoManager = new TUndoManager(Set(), Paper->LayerManager.get(), Overlay, Underlay);
         BindUndoEvents();
         FUndoLevelToken = BindUndoLevelSetting(Settings, *UndoManager);
     }

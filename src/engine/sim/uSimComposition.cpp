@@ -281,6 +281,14 @@ std::vector<std::string> TSimComposition::EmptyHooks() const {
         H(RenderNow);
     }
     {
+        const auto& h = sim.ExtraImageOps;
+        const char* s = "TExtraImageOpsHooks";
+        H(UnderlayToggleClear);
+        H(UnderlayChanged);
+        H(FreezeViewer);
+        H(MeltViewer);
+    }
+    {
         const auto& h = sim.Host;
         const char* s = "TPaintSimHost";
         H(ScreenCacheRefreshFPSLimit);

@@ -134,11 +134,12 @@ TEST_F(SimIntegration, StartupCreatesAndWiresTheProgramWideObjects) {
     EXPECT_NEAR(g.x / g.y, 4.0f / 3.0f, 1e-4);
     // Actions whose replay is not wired are refused, not saved as entries that restore nothing;
     // the layer reorderings replay through the module and are kept.
-    TUndoOperation snap;
-    snap.ActionType = uaSnapDownRev;
-    EXPECT_FALSE(UndoManager->SaveToUndo(true, snap, true));
+    TUndoOperation del;
+    del.ActionType = uaLayerDelete;
+    EXPECT_FALSE(UndoManager->SaveToUndo(true, del, true));
     EXPECT_FALSE(UndoManager->CanUndo());
-    for (TUndoAction a : {uaLayerSwap, uaLayerMove, uaLayerCycle, uaLayerCycleRev, uaFlipH, uaFlipV}) {
+    for (TUndoAction a : {uaLayerSwap, uaLayerMove, uaLayerCycle, uaLayerCycleRev, uaFlipH, uaFlipV, uaSnapDownRev,
+                          uaUnderlayOnly, uaOverlayOnly}) {
         TUndoOperation op;
         op.ActionType = a;
         EXPECT_TRUE(UndoManager->CanRestore(op)) << UndoActionName(a);
