@@ -1,3 +1,4 @@
+#include "uImageCodecs.h"
 #include "uFormThumbnail.h"
 
 #include <QActionGroup>

@@ -147,4 +147,10 @@ bool IsPointInSprite(const TVector2f& centre, const TVector2f& size, float x, fl
     return std::fabs(x - centre.x) < size.x / 2.0f && std::fabs(y - centre.y) < size.y / 2.0f;
 }
 
+TVector2f AspectFit(TDim2D P, TDim2D Q) {
+    const double pa = static_cast<double>(P.Width) / P.Height, qa = static_cast<double>(Q.Width) / Q.Height;
+    if (pa > qa) return {static_cast<float>(pa / qa), 1.0f};
+    return {1.0f, static_cast<float>(qa / pa)};
+}
+
 } // namespace lw

@@ -83,6 +83,8 @@ TVector2f RotateVector2f(const TVector2f& v, float angle);
 TVector3f WorldToLocalXZ(const TVector3f& p, const TVector3f& origin, const TVector3f& axis);
 // A position relative to the paper's centre (paper units) to texture coordinates 0..1, y flipped.
 TVector2f PaperPosToTexCoord(const TVector2f& pos, const TVector2f& size);
+// Aspect fit of P against Q: the scale (>= 1 on one axis) that fits P's shape into Q's.
+TVector2f AspectFit(TDim2D P, TDim2D Q);
 
 // ---- rectangles ----
 

@@ -11,6 +11,7 @@
 #include "GLMatLibPingPong.h"
 #include "QtTestApp.h"
 #include "SimModuleTest.h"
+#include "uImageCodecs.h"
 #include "uCacheCompositing.h"
 #include "uCacheManager.h"
 #include "uFormThumbnail.h"

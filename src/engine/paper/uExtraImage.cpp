@@ -6,10 +6,11 @@
 #include <cstdio>
 #include <exception>
 
-#include "uCacheCompositing.h"
 #include "uGLMaterial.h"
+#include "uImageCodecs.h"
 #include "uGLScene.h"
 #include "uSimBase.h"
+#include "uUtilsMath.h"
 
 namespace lw {
 

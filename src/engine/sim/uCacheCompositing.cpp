@@ -294,12 +294,6 @@ TVector4f PaperTintVector(const TArtworkDisplayValues& a, bool textureFlag, bool
     return v;
 }
 
-TVector2f AspectFit(TDim2D P, TDim2D Q) {
-    const double pa = static_cast<double>(P.Width) / P.Height, qa = static_cast<double>(Q.Width) / Q.Height;
-    if (pa > qa) return {static_cast<float>(pa / qa), 1.0f};
-    return {1.0f, static_cast<float>(qa / pa)};
-}
-
 int LayerRenderUnderlayStack(bool threeStack, int A, int L, int layerCount) {
     if (!threeStack) return (L + 1 < layerCount && L + 1 != A) ? L + 1 : -1;
     if (A < L) {

@@ -95,8 +95,6 @@ TVector4f ThumbPair(const TModPaintSim& sim, int layer);
 float DisplayLayerAlpha(const TModPaintSim& sim, int i);
 // (r, g, b, t) of the paper tint group.
 TVector4f PaperTintVector(const TArtworkDisplayValues& a, bool textureFlag, bool tintFlag);
-// Aspect fit of P against Q.
-TVector2f AspectFit(TDim2D P, TDim2D Q);
 // The stack buffer a layer pass reads as the accumulation below it (-1: none). Three-stack:
 // TopStack 0, Active 1, BotStack 2, Temp 3. Per-layer: the layer below's buffer, unless that is the
 // active layer's (the stacks never take in the active layer) or there is none.

@@ -1,3 +1,4 @@
+#include "uUtilsMath.h"
 #include "uVisShaders.h"
 
 #include <algorithm>

@@ -9,6 +9,7 @@
 
 #include "GLMatLibPingPong.h"
 #include "SimModuleTest.h"
+#include "uUtilsMath.h"
 #include "uCacheCompositing.h"
 #include "uPaper.h"
 
