@@ -247,22 +247,25 @@ void TGLSLShader::UnApply() {
 }
 
 int TGLSLShader::Location(std::string_view name, bool required) {
+    // Debug builds remember a name the program texts never declare as kUndeclared, so asking about it
+    // first (HasUniform) does not let a later set pass.
+    constexpr int kUndeclared = -2;
     if (!FProgram) return -1;
     auto it = FLocations.find(std::string(name));
-    if (it != FLocations.end()) return it->second;
-    std::string n(name);
-    int loc = glGetUniformLocation(FProgram, n.c_str());
+    if (it == FLocations.end()) {
+        std::string n(name);
+        int loc = glGetUniformLocation(FProgram, n.c_str());
 #ifndef NDEBUG
-    // A location of -1 is also what a declared uniform the compiler optimised away gets; only a name
-    // the program texts never declare is a mistake. Not remembered, so every such call raises.
-    if (loc < 0 && required && !ProgramsDeclare(FVertex, FFragment, n))
-        throw EGLShaderError(FName, "has no uniform \"" + n + "\" (programs " + VertexName + ", " + FragmentName +
-                                        ")");
-#else
-    (void)required;
+        // A location of -1 is also what a declared uniform the compiler optimised away gets; only a
+        // name the program texts never declare is a mistake.
+        if (loc < 0 && !ProgramsDeclare(FVertex, FFragment, n)) loc = kUndeclared;
 #endif
-    FLocations.emplace(std::move(n), loc);
-    return loc;
+        it = FLocations.emplace(std::move(n), loc).first;
+    }
+    if (it->second == kUndeclared && required)
+        throw EGLShaderError(FName, "has no uniform \"" + it->first + "\" (programs " + VertexName + ", " +
+                                        FragmentName + ")");
+    return it->second < 0 ? -1 : it->second;
 }
 
 bool TGLSLShader::HasUniform(std::string_view name) { return Location(name, false) >= 0; }
