@@ -46,6 +46,7 @@ TEST(BrushCanvasGui, TheCanvasShowsTheBrushOverThePaper) {
             if ((dark || pale) && screen.pixel(x, y) == c) ++sameOnScreen;
         }
     EXPECT_GT(outline, 30) << "the tufts' outline";
-    EXPECT_GT(wood, 30) << "the handle";
+    // The resting brush stands upright, so from above the handle shows little more than its end.
+    EXPECT_GT(wood, 5) << "the handle";
     EXPECT_GT(sameOnScreen, (outline + wood) / 2) << "the window shows the viewer's picture";
 }

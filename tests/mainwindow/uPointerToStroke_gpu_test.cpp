@@ -102,7 +102,9 @@ TEST_F(PointerToStrokeTest, PressesOpenReleasesTrackAndASecondPressIsIgnored) {
     EXPECT_FALSE(win->FEnableTrackBrushUp);
     EXPECT_EQ(P().StrokesEnded, 1);
     EXPECT_GT(frames, 1);
-    EXPECT_EQ(win->FSoftenAggrePendingPassCount, 8);
+    // Eight soften passes are armed; the closing frame may already have run one (every fifth frame).
+    EXPECT_GE(win->FSoftenAggrePendingPassCount, 7);
+    EXPECT_LE(win->FSoftenAggrePendingPassCount, 8);
 }
 
 TEST_F(PointerToStrokeTest, APressEndsAnOpenStrokeFirstAndCompatibilityEndsAtOnce) {

@@ -39,7 +39,8 @@ TGLBuffer::~TGLBuffer() {
 
 TGLBuffer::TGLBuffer(TGLBuffer&& o) noexcept
     : FTarget(o.FTarget), FHandle(std::exchange(o.FHandle, 0u)),
-      FSize(std::exchange(o.FSize, std::size_t(0))), FContext(std::exchange(o.FContext, nullptr)) {}
+      FSize(std::exchange(o.FSize, std::size_t(0))), FContext(std::exchange(o.FContext, nullptr)),
+      FContextSerial(std::exchange(o.FContextSerial, uint64_t(0))) {}
 
 TGLBuffer& TGLBuffer::operator=(TGLBuffer&& o) noexcept {
     if (this == &o) return *this;
@@ -48,25 +49,30 @@ TGLBuffer& TGLBuffer::operator=(TGLBuffer&& o) noexcept {
     FHandle = std::exchange(o.FHandle, 0u);
     FSize = std::exchange(o.FSize, std::size_t(0));
     FContext = std::exchange(o.FContext, nullptr);
+    FContextSerial = std::exchange(o.FContextSerial, uint64_t(0));
     return *this;
 }
 
 void TGLBuffer::Release() noexcept {
-    if (FHandle && FContext && TGLContext::Current() == FContext) {
+    if (FHandle && FContext && TGLContext::Current() == FContext &&
+        FContext->Serial() == FContextSerial) {
         FContext->State().ForgetBuffer(FHandle);
         glDeleteBuffers(1, &FHandle);
     }
     FHandle = 0;
     FSize = 0;
     FContext = nullptr;
+    FContextSerial = 0;
 }
 
 void TGLBuffer::Bind() {
     TGLContext& ctx = RequireContext("Buffer");
-    if (FHandle && FContext != &ctx) Release(); // a name of another context means nothing here
+    if (FHandle && (FContext != &ctx || FContextSerial != ctx.Serial()))
+        Release(); // a name of another context means nothing here
     if (!FHandle) {
         glGenBuffers(1, &FHandle);
         FContext = &ctx;
+        FContextSerial = ctx.Serial();
     }
     if (FTarget == TGLBufferTarget::btArray)
         ctx.State().BindArrayBuffer(FHandle);
@@ -86,31 +92,36 @@ TGLVertexArray::~TGLVertexArray() {
 }
 
 TGLVertexArray::TGLVertexArray(TGLVertexArray&& o) noexcept
-    : FHandle(std::exchange(o.FHandle, 0u)), FContext(std::exchange(o.FContext, nullptr)) {}
+    : FHandle(std::exchange(o.FHandle, 0u)), FContext(std::exchange(o.FContext, nullptr)),
+      FContextSerial(std::exchange(o.FContextSerial, uint64_t(0))) {}
 
 TGLVertexArray& TGLVertexArray::operator=(TGLVertexArray&& o) noexcept {
     if (this == &o) return *this;
     Release();
     FHandle = std::exchange(o.FHandle, 0u);
     FContext = std::exchange(o.FContext, nullptr);
+    FContextSerial = std::exchange(o.FContextSerial, uint64_t(0));
     return *this;
 }
 
 void TGLVertexArray::Release() noexcept {
-    if (FHandle && FContext && TGLContext::Current() == FContext) {
+    if (FHandle && FContext && TGLContext::Current() == FContext &&
+        FContext->Serial() == FContextSerial) {
         FContext->State().ForgetVertexArray(FHandle);
         glDeleteVertexArrays(1, &FHandle);
     }
     FHandle = 0;
     FContext = nullptr;
+    FContextSerial = 0;
 }
 
 void TGLVertexArray::Bind() {
     TGLContext& ctx = RequireContext("Vertex array");
-    if (FHandle && FContext != &ctx) Release();
+    if (FHandle && (FContext != &ctx || FContextSerial != ctx.Serial())) Release();
     if (!FHandle) {
         glGenVertexArrays(1, &FHandle);
         FContext = &ctx;
+        FContextSerial = ctx.Serial();
     }
     ctx.State().BindVertexArray(FHandle);
 }

@@ -45,6 +45,7 @@ private:
     uint32_t FHandle = 0;
     std::size_t FSize = 0;
     TGLContext* FContext = nullptr;
+    uint64_t FContextSerial = 0;
 };
 
 class TGLVertexArray {
@@ -66,6 +67,7 @@ public:
 private:
     uint32_t FHandle = 0;
     TGLContext* FContext = nullptr;
+    uint64_t FContextSerial = 0;
 };
 
 } // namespace lw

@@ -1,5 +1,7 @@
 #include "uGLContext.h"
 
+#include <atomic>
+
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
@@ -13,6 +15,12 @@
 #include "uImageCodecs.h"
 
 namespace lw {
+
+TGLContext::TGLContext() {
+    static std::atomic<uint64_t> serials{0};
+    FSerial = ++serials;
+}
+
 
 namespace {
 TGLContext* gCurrent = nullptr;

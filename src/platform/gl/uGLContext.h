@@ -46,6 +46,9 @@ public:
     void MakeCurrent();
     void DoneCurrent();
     bool IsCurrent() const { return Current() == this; }
+    // A number no other context of this process had or will have (an address can be reused by a
+    // context made after this one is gone; owners of GL names compare this instead).
+    uint64_t Serial() const { return FSerial; }
     uint32_t DefaultFramebuffer() const;
     // The route a headless context was made on (adopted contexts: hrMesaSurfaceless, meaningless).
     THeadlessRoute Route() const;
@@ -66,7 +69,8 @@ public:
     int32_t MaxTextureSize();
 
 private:
-    TGLContext() = default;
+    TGLContext();
+    uint64_t FSerial;
     struct TImpl;
     std::unique_ptr<TImpl> FImpl;
 };
