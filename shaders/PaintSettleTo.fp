@@ -1,17 +1,57 @@
 #version 330 core
-// Settle and lift (PaintSettleTo).
-// The state passes through unchanged until the model is written (docs/simulation.md).
+// Settling into the settled maps, at the dry-mask resolution (ratio r texels per paint texel).
+//   target 0 DryPaintMap pong, 1 DryAttribMap pong; each read from its ping.
+// A dry texel takes the share of the wet paint above it that the degree asks for, at most what
+// still fits (amount 1). Densities add: the new settled colour is the old film with the new
+// pigment laid into it, the way the display composes glazes. DryAttribMap b keeps the settled
+// amount from before this pass, so the settle-from pass takes from the water exactly what was
+// laid down here. Regional settling takes only where the paper has dried (wetness below the wet
+// threshold, ramped over the wet range). With the masking flag set no wet paint settles; settled
+// paint under the dry-brush marks (DryMaskMap g) is taken away instead.
 in vec2 vTexCoord;
+uniform sampler2D uPaintMap;
+uniform sampler2D uMaskMap;
+uniform sampler2D uDryMaskMap;
 uniform sampler2D uDryPaintMap;
-out vec4 outColor;
+uniform sampler2D uDryAttribMap;
+uniform float uSettleProportion;
+uniform float uAutoRegional;
+uniform vec4 uSettle; // (degree, wet threshold, wet range, mask settled paint only)
+layout(location = 0) out vec4 outDryPaint;
+layout(location = 1) out vec4 outDryAttrib;
 
-vec4 Fetch(sampler2D s, vec2 tc) {
-    ivec2 size = textureSize(s, 0);
-    ivec2 p = clamp(ivec2(floor(tc * vec2(size))), ivec2(0), size - 1);
-    return texelFetch(s, p, 0);
-}
+#include "PaintSettleLift.glsl"
 
 void main() {
-    vec2 tc = vTexCoord;
-    outColor = Fetch(uDryPaintMap, tc);
+    ivec2 dsize = textureSize(uDryPaintMap, 0);
+    ivec2 p = clamp(ivec2(gl_FragCoord.xy), ivec2(0), dsize - 1);
+    ivec2 wsize = textureSize(uPaintMap, 0);
+    ivec2 r = max(dsize / max(wsize, ivec2(1)), ivec2(1));
+    ivec2 q = clamp(p / r, ivec2(0), wsize - 1);
+
+    vec4 dry = texelFetch(uDryPaintMap, p, 0);
+    vec4 attrib = texelFetch(uDryAttribMap, p, 0);
+    float oldA = Q8(dry.a);
+    vec4 outP = vec4(dry.rgb, oldA);
+
+    if (uSettle.w > 0.5) {
+        float marks = texelFetch(uDryMaskMap, p, 0).g;
+        outP.a = Q8(oldA * (1.0 - clamp(marks, 0.0, 1.0)));
+    } else {
+        vec4 wet = texelFetch(uPaintMap, q, 0);
+        float share = MoveShare(uSettleProportion);
+        if (uAutoRegional > 0.5 && uSettle.x < 1.0) {
+            float m = texelFetch(uMaskMap, q, 0).r;
+            share *= 1.0 - smoothstep(uSettle.y, uSettle.y + max(uSettle.z, 1e-4), m);
+        }
+        float wantA = max(wet.a, 0.0) * share;
+        float newA = min(1.0, Q8(oldA + wantA));
+        float moved = newA - oldA;
+        if (moved > 0.0) {
+            vec3 d = Density(dry.rgb, oldA) + Density(wet.rgb, moved);
+            outP = vec4(ColourOf(d, newA, wet.rgb), newA);
+        }
+    }
+    outDryPaint = outP;
+    outDryAttrib = vec4(attrib.rg, oldA, attrib.a);
 }

@@ -10,6 +10,7 @@
 #include "uConsole.h"
 #include "uFileIO.h"
 #include "uMainWindow.h"
+#include "uPaintSettler.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
 #include "uSCursor.h"
@@ -51,6 +52,9 @@ void TMainWindow::BindStroke() {
     stroke.Host.CursorCanStartStroke = [this] { return Pointer->CursorCanStartStroke(false, false, false); };
     stroke.Host.RefreshUndoRedoEnabled = [this] { UpdateUndoRedoEnabled(); };
     stroke.Host.UserPanningOrManipulationPage = [this] { return UserPanning; };
+    stroke.Host.PaintSettlerOnStrokeUp = [] {
+        if (PaintSettler) PaintSettler->DoOnStrokeUp();
+    };
     stroke.MouseClientPos = [this] { return Host.MouseClientPos ? Host.MouseClientPos() : TVector2f(0.0f); };
 
     // The frame loop's entries of the brush and the pointer.

@@ -56,6 +56,8 @@ class TBrushHead;
 class TBrushSettingsBinding;
 class TPaperForBrush;
 class TImageImporter;
+class TPaintSettler;
+class TPaintLifter;
 class TSimParticles;
 struct TSprayerRing;
 struct TGLParticle;
@@ -358,6 +360,10 @@ public:
     TGLMemoryViewer* GetMemViewer() { return FGenMemViewer.get(); }
     // The image importer (made by CreateSupportObjects) and the picture it imports ("ImportImage").
     TImageImporter* ImageImporter() const { return FImageImporter.get(); }
+    // The paint settler and lifter (made by CreateSupportObjects, also reached as PaintSettler and
+    // PaintLifter).
+    TPaintSettler* Settler() const { return FPaintSettler.get(); }
+    TPaintLifter* Lifter() const { return FPaintLifter.get(); }
     TGLTexture ImportPicture;
     void RecreateMemViewer();
     void ResetMemViewers();
@@ -601,6 +607,8 @@ private:
     std::unique_ptr<TSimStrokeEvents> FStrokeEvents;
     std::unique_ptr<TUndoRestoreHandlers> FUndoRestore;
     std::unique_ptr<TImageImporter> FImageImporter;
+    std::shared_ptr<TPaintSettler> FPaintSettler;
+    std::shared_ptr<TPaintLifter> FPaintLifter;
     std::unique_ptr<TSimParticles, TSimParticlesDeleter> FParticles;
     void RenderInkDrop(TGLParticle& p, const TGLRenderInfo& ri, bool dripper);
     std::shared_ptr<void> FExtraImages; // the images' bindings (and the images when the module made them)

@@ -204,6 +204,7 @@ const std::vector<TSimShaderBinding>& SimShaderBindings() {
         {"ShPaintSettleFr2", "PaintVis.vp", "PaintSettleFr2.fp"},
         {"ShPaintLiftFr", "PaintVis.vp", "PaintLiftFr.fp"},
         {"ShPaintLiftTo", "PaintVis.vp", "PaintLiftTo.fp"},
+        {"ShFBMaskDryPaint", "PaintVis.vp", "FBMaskDryPaint.fp"},
         {"ShDampPaintExchange", "PaintVis.vp", "DampPaintExchange.fp"},
         {"ShFlowPattern", "PaintVis.vp", "FlowPattern.fp"},
         {"ShPaintHR1", "PaintVis.vp", "PaintHR1.fp"},

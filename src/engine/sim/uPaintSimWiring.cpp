@@ -16,6 +16,7 @@
 #include "uEffectorManager.h"
 #include "uEyeDropper.h"
 #include "uImageImporter.h"
+#include "uPaintSettler.h"
 #include "uPaintSim.h"
 #include "uPanelValues.h"
 #include "uPaper.h"
@@ -130,6 +131,8 @@ void TModPaintSim::DestroySupportObjects() {
     if (UndoManager && FUndoLevelToken >= 0) Settings.Unsubscribe(FUndoLevelToken);
     FUndoLevelToken = -1;
     FImageImporter.reset();
+    FPaintLifter.reset();
+    FPaintSettler.reset();
     FUndoRestore.reset();
     delete UndoManager;
     UndoManager = nullptr;
@@ -187,8 +190,14 @@ void TModPaintSim::CreateSupportObjects() {
         FImageImporter = std::make_unique<TImageImporter>(*this);
         FImageImporter->Init();
     }
-    // The settlers, the lifter and the pigment blender (pickup map 128 x 128) join here as they
-    // are built.
+    if (!FPaintSettler) {
+        FPaintSettler = std::make_shared<TPaintSettler>(*this);
+        FPaintLifter = std::make_shared<TPaintLifter>(*this);
+        FPaintSettler->Init();
+        FPaintLifter->Init();
+    }
+    // The automatic settler and the pigment blender (pickup map 128 x 128) join here as they are
+    // built.
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -122,6 +122,7 @@ void TSimComposition::BindObjects() {
     VisDisplayHost.PaperMat = &PaperMat;
     Layers.Hooks.UpdateAllCache = UpdateAllCaches;
     BindPaperDryerAndEffects();
+    BindSettlerAndLifter();
     BindArtworkInfo();
     BindParticles();
     BindSnapshotHooks(FSim);

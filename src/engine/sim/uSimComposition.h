@@ -60,6 +60,7 @@ private:
     void BindSettingsHandlers();
     // The paper dryer's and the effects counter's hooks (BindObjects calls it).
     void BindPaperDryerAndEffects();
+    void BindSettlerAndLifter(); // uSimCompositionSettler.cpp
     void BindArtworkInfo(); // uSimCompositionArtwork.cpp
     // The ink drops' hooks and the sprayer controls (uSimCompositionParticles.cpp).
     void BindParticles();

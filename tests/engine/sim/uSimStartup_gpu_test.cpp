@@ -191,12 +191,8 @@ const std::map<std::string, std::vector<std::string>>& UnboundHooksByOwner() {
          }},
         {"the paint settler",
          {
-             "TLayerOpsHooks.SettleTopLayer",
              "TFlowPassHost.MarkMode",
-             "TFlowPassHost.SettlerVector",
              "TSimStepperHost.SettleOverlayTick",
-             "TSimStepperHost.SettlerResetAutoRegional",
-             "TSimStrokeHost.MaskOutSettledPaint",
          }},
         {"the settings window",
          {
