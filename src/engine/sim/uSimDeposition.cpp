@@ -305,6 +305,7 @@ float TSimDeposition::CurrentFootprintWater() const {
 
 void TSimDeposition::PreparePong(TGLFBORenderer& fbo, TDim2D mapDim) {
     FScissored = fbo.ScissorEnabled();
+    FRectDim = mapDim;
     if (FScissored) {
         const TGLScissorBox& b = fbo.ScissorBox();
         FRect = {b.X, b.Y, b.X + b.Width, b.Y + b.Height};

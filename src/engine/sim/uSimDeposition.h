@@ -159,6 +159,9 @@ public:
     ~TSimDeposition();
     TSimDeposition(const TSimDeposition&) = delete;
     TSimDeposition& operator=(const TSimDeposition&) = delete;
+    // The rectangle the last pass wrote (its scissor box, or the whole map) and that map's size.
+    const TMyRect& WrittenRect() const { return FRect; }
+    TDim2D WrittenDim() const { return FRectDim; }
 
     TDepositionHost Host;
     // The colour of the test footprint and of an empty ColorAt.
@@ -234,6 +237,7 @@ private:
     std::vector<TTarget> FTargets;
     bool FScissored = false;
     TMyRect FRect;
+    TDim2D FRectDim;
     TFootprintProgram FProgram = fpFootprint;
     float FSmoothT = 0.0f;
     TVector4f FSmoothColor{0.0f};

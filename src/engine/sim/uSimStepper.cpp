@@ -9,6 +9,8 @@
 #include "uPaintSim.h"
 #include "uPaper.h"
 #include "uSettingsModel.h"
+#include "uSimDeposition.h"
+#include "uSimFlowPasses.h"
 #include "uSimLayers.h"
 
 namespace lw {
@@ -159,6 +161,8 @@ void TSimStepper::Init(TModPaintSim* module) {
     PigmentAdjusterFrames = 0;
     FluidFrame = ScissorFlow = false;
     ScissorBox = {};
+    WetArea.Reset();
+    FWetBoxOn = FExternalWrite = false;
     DepositionState = dsWetOnWet;
     BrushWet = PaperWet = DryOnDryEnabled = false;
     LastDeltaTime = 0.0;
@@ -237,7 +241,7 @@ void TSimStepper::BlurPaint(int32_t count, bool scissored, bool force) {
 }
 
 void TSimStepper::ApplyScissorBox(TGLFBORenderer& fbo) const {
-    if (!ScissorFlow)
+    if (!ScissorFlow && !FWetBoxOn)
         fbo.DisableScissor();
     else if (!fbo.ScissorEnabled() || !(fbo.ScissorBox() == ScissorBox))
         fbo.SetScissorBox(ScissorBox);
@@ -373,9 +377,11 @@ void TSimStepper::Deposit() {
     const bool DryQualifies = UpdateDryMaskAsNeeded(Qualifies);
     if (!Is(Host.Simple2D)) {
         const bool run = Is(Host.EraserErasing) ? Is(Host.ApplyToActivePaint, true) : true;
-        if (run)
+        if (run) {
             RenderFootprint(SettingB(TSettingsCtl::CheckBox_MultiPass_Footprint) && Qualifies &&
                             DryQualifies && FullMode());
+            GrowWetAreaByDeposit();
+        }
     }
     if (Host.OnStrokeProgress) Host.OnStrokeProgress(Host.MotionLength ? Host.MotionLength() : 0.0f);
 }
@@ -452,7 +458,71 @@ void TSimStepper::FluidStep(bool SkipFluid, TDepositionState State) {
     }
 }
 
+TWetAreaBox* TSimStepper::ActiveWetArea() {
+    if (!Paper || !Paper->LayerManager->Initialized()) return nullptr;
+    const TActiveLayerMLPPSet set = Paper->LayerManager->ActiveMLPPSet();
+    if (!set.LBM) return nullptr;
+    return &WetArea.For(set.LBM, StepperPaintDim());
+}
+
+void TSimStepper::GrowWetAreaByDeposit() {
+    TSimDeposition* dep = Module ? Module->Deposition() : nullptr;
+    TWetAreaBox* box = ActiveWetArea();
+    if (!dep || !box) return;
+    const TDim2D paint = StepperPaintDim();
+    const TDim2D d = dep->WrittenDim();
+    if (d.Width <= 0 || d.Height <= 0) {
+        box->MarkWhole(paint);
+        return;
+    }
+    // The footprint's map may be the smaller lattice: cover every paint texel its rectangle touches.
+    const double sx = static_cast<double>(paint.Width) / d.Width, sy = static_cast<double>(paint.Height) / d.Height;
+    const TMyRect& r = dep->WrittenRect();
+    box->Grow({static_cast<int32_t>(std::floor(r.Left * sx)), static_cast<int32_t>(std::floor(r.Top * sy)),
+               static_cast<int32_t>(std::ceil(r.Right * sx)), static_cast<int32_t>(std::ceil(r.Bottom * sy))},
+              paint);
+}
+
+bool TSimStepper::PrepareWetArea() {
+    FWetBoxOn = false;
+    TWetAreaBox* box = WetAreaScissor && !ScissorFlow && FullMode() ? ActiveWetArea() : nullptr;
+    TSimFlowPasses* flow = Module ? Module->FlowPasses() : nullptr;
+    if (!box || !flow) return true;
+    const TDim2D paint = StepperPaintDim();
+    // The maps were written outside the stepper (cleared, dried, loaded): the whole map runs while
+    // the module asks for frames, and is measured once it stops asking.
+    const bool external = Module->SkipEarlyExit;
+    if (external) box->MarkWhole(paint);
+    else if (FExternalWrite) WetArea.RequestMeasure();
+    FExternalWrite = external;
+    // Modes whose programs wet, dry or move what lies beyond the water run over the whole map.
+    if (flow->UseLBMFlowEx() || flow->UseColorFlow2Ex() || Module->FFixMaskValues > 0 ||
+        Module->FRemoveLaidPureWater || Is(Host.DryerApplyingMoisture) || WetAreaLock != 0)
+        box->MarkWhole(paint);
+    // Measured now and then also while empty: a write the stepper was not told of shows up here.
+    if (!external && WetArea.MeasureDue()) {
+        const TMyRect measured = MeasureWetArea(Paper->LayerManager->ActiveMLPPSet(), paint);
+        // Measured before this frame's passes: what they can reach is added below.
+        box->Set(measured, paint);
+    }
+    if (box->Empty()) return false;
+    // One frame moves water one lattice texel (and the rim and pigment one paint texel beyond it).
+    const TDim2D lbm = Paper->PaintSimDimensons.GetLBMDim();
+    const int32_t cell = lbm.Width > 0 ? std::max(1, (paint.Width + lbm.Width - 1) / lbm.Width) : 1;
+    box->Spread(cell + 1, paint);
+    const TMyRect r = box->Box();
+    FWetBoxOn = true;
+    ScissorBox = {r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top};
+    if (r.Left == 0 && r.Top == 0 && r.Right == paint.Width && r.Bottom == paint.Height) FWetBoxOn = false;
+    return true;
+}
+
 void TSimStepper::FluidPasses(bool SkipFluid, TDepositionState State) {
+    if (!SkipFluid && !PrepareWetArea()) {
+        // Dry paper: no pass would change a texel. What counts the wet-mask frames still counts.
+        if (WetMaskPassEnabled && Host.TickExpression) Host.TickExpression();
+        return;
+    }
     if (ScissorFlow) {
         const TDim2D paint = StepperPaintDim();
         const TMyRect r = Host.StrokeRect ? Host.StrokeRect(paint) : TMyRect{0, 0, paint.Width, paint.Height};

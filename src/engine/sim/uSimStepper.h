@@ -18,6 +18,7 @@
 #include "uBrushSurface.h"
 #include "uGLFBORenderer.h"
 #include "uSettingDefs.h"
+#include "uSimWetArea.h"
 #include "uTypes.h"
 
 namespace lw {
@@ -221,6 +222,10 @@ public:
 
     TSimStepperHost Host;
     TSimFramePasses* Passes = nullptr;
+    // Where each layer may hold water; with WetAreaScissor the fluid passes run over it alone (and
+    // not at all on dry paper) while ScissorFlow is off.
+    TSimWetArea WetArea;
+    bool WetAreaScissor = true;
     // The settings read each frame (nullptr: every control at its default).
     TSettingsModel* Settings = nullptr;
 
@@ -265,6 +270,12 @@ private:
                    TDepositionState State);
     void FluidStep(bool SkipFluid, TDepositionState State);
     void FluidPasses(bool SkipFluid, TDepositionState State);
+    // Sets the fluid passes' box from the active layer's wet area; false when its paper holds no water.
+    bool PrepareWetArea();
+    void GrowWetAreaByDeposit();
+    TWetAreaBox* ActiveWetArea();
+    bool FWetBoxOn = false;
+    bool FExternalWrite = false; // the module's SkipEarlyExit at the last fluid frame
     void RenderColorAndLBM(bool Color, bool LBM, bool SkipFluid);
     void BlenderStep();
     void PigmentAdjusterStep(double DeltaTime, float SyncFrequency);

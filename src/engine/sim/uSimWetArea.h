@@ -1,0 +1,64 @@
+#pragma once
+// The part of each layer's paper that may hold water, as one box of paint-map texels. The fluid
+// passes run only over it (grown by their reach), and not at all while it is empty. Deposits grow it
+// by the rectangle they wrote, each fluid frame grows it by how far water and pigment can move in one
+// frame, and a periodic measurement of the wet mask and the water shrinks it to what is really wet.
+// A write behind the stepper's back that sets the module's SkipEarlyExit (clear, dry, load) makes it
+// the whole map until it is measured; any other write shows up at the next periodic measurement.
+#include <cstdint>
+#include <unordered_map>
+
+#include "uTypes.h"
+
+namespace lw {
+
+struct TActiveLayerMLPPSet;
+
+class TWetAreaBox {
+public:
+    // Unknown: the whole map (the state of a layer never measured).
+    void MarkWhole(TDim2D dim);
+    void Clear() { FBox = {}; }
+    // Adds a rectangle (clipped to the map).
+    void Grow(const TMyRect& r, TDim2D dim);
+    // Grows each side by reach texels (clipped to the map).
+    void Spread(int32_t reach, TDim2D dim);
+    // Replaces the box with a measured one.
+    void Set(const TMyRect& r, TDim2D dim);
+    bool Empty() const { return FBox.Right <= FBox.Left || FBox.Bottom <= FBox.Top; }
+    const TMyRect& Box() const { return FBox; }
+
+private:
+    TMyRect FBox;
+};
+
+// The bounding box, in paint-map texels, of the texels of the active set that hold water or are
+// marked wet (wet mask r > 0; water depth or surface water of Dist0Map > 0); empty when none do.
+// Reads both maps back (a stall): call it now and then, never each frame.
+TMyRect MeasureWetArea(const TActiveLayerMLPPSet& set, TDim2D paintDim);
+
+// One box per layer (keyed by the layer's lattice set).
+class TSimWetArea {
+public:
+    // Frames between two measurements while a box is not empty.
+    int32_t MeasureInterval = 32;
+
+    void Reset() {
+        FBoxes.clear();
+        FFramesToMeasure = 0;
+    }
+    // The box of the layer whose lattice set is key (the whole map when first seen).
+    TWetAreaBox& For(const void* key, TDim2D dim);
+    // Every layer's box becomes the whole map (something wrote the maps outside the stepper).
+    void MarkAllWhole(TDim2D dim);
+    // Counts a fluid frame; true when the next measurement is due.
+    bool MeasureDue();
+    // The next MeasureDue is true.
+    void RequestMeasure() { FFramesToMeasure = 0; }
+
+private:
+    std::unordered_map<const void*, TWetAreaBox> FBoxes;
+    int32_t FFramesToMeasure = 0;
+};
+
+} // namespace lw
