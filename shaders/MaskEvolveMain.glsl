@@ -1,5 +1,5 @@
 // Wet-mask evolution (docs/simulation.md, "Wet mask"), the body of MaskEvolve.fp and MaskEvolveEx.fp
-// (MASK_EX: lock, fixed mask values, effects map, pure-water removal). Reads the flow-layer water of the last
+// (MASK_EX: lock, fixed mask values, effects map, pure-water removal, mask recovery). Reads the flow-layer water of the last
 // lattice-Boltzmann step and moves the paper's wetness towards it: wet where water stands, drying
 // where it has gone, plus the pinning threshold and hindrance the flow pass reads from this texel.
 //   MaskMap  r wetness m (0 dry .. 1 saturated), g highest water seen since wetted,
@@ -34,6 +34,7 @@ uniform float uDepositWetThres2; // the brush panel's wetting threshold; 0.01 we
 uniform float uPureWaterRemoval;
 uniform float uAlphaMode;
 uniform float uLockState;
+uniform float uRecoverMask;    // 1: rebuild the mask from the water present alone
 #endif
 layout(location = 0) out vec4 outMask;
 layout(location = 1) out vec4 outSeep;
@@ -92,6 +93,13 @@ void main() {
     }
     // Sync frames: water above the threshold makes the paper fully wet at once.
     if (water > uSlowFrame.x) mNew = max(mNew, smoothstep(0.0, max(uSlowFrame.y, 1e-4), water));
+#ifdef MASK_EX
+    // Recovery: the wetness and the highest water seen follow the water present alone.
+    if (uRecoverMask > 0.5) {
+        mNew = water > wetWater ? 1.0 : 0.0;
+        mx = 0.0;
+    }
+#endif
 
     float rhoSeen = uMaxRhoRemap.x > 0.5 ? smoothstep(uMaxRhoRemap.y, uMaxRhoRemap.z, water) : water;
     float mxNew = mNew > 0.0 ? max(mx, rhoSeen) : 0.0;

@@ -80,6 +80,8 @@ struct TArtworkConversions {
     std::function<void(TCustomPaintLayer& layer, bool active, bool dryPaintToo)> NegateColor;
     // Softens the aggregation map of layer i (8 passes) when the settings ask for it after a load.
     std::function<void(int32_t layerIndex)> SoftenLayerAggreMap;
+    // The repairs a completed load of the stored version gets (dry masks damaged by drivers).
+    std::function<void(int32_t storedVersion)> RepairAfterLoad;
 };
 extern TArtworkConversions ArtworkConversions;
 

@@ -449,6 +449,7 @@ void LoadArtworkFromUnpackedFolder(const fs::path& packageFolder, const std::str
     if (selectMode != lm.SelectActiveLayerMode()) lm.SetSelectActiveLayerMode(selectMode);
     if (FileIOManager.OnAfterLoadArtwork) FileIOManager.OnAfterLoadArtwork();
     if (!completed) return;
+    if (ArtworkConversions.RepairAfterLoad) ArtworkConversions.RepairAfterLoad(version);
     if (!topLayerOnly && version != kArtworkFileVersion && OnArtworkDataVersionEvent)
         OnArtworkDataVersionEvent(kArtworkFileVersion, version);
     lm.ActiveMLPPSet().CopyPingToPong();
@@ -541,6 +542,7 @@ void BindArtworkFiles(TModPaintSim& sim) {
     };
     c.FixDryMaskVersion15 = [s](TGLTexture& dm, TGLTexture& dp) { FixDryMaskVersion15(*s, dm, dp); };
     c.DryMaskConvertMode2 = [s](TGLTexture& dm) { DryMaskConvertFormatMode2(*s, dm); };
+    c.RepairAfterLoad = [s](int32_t version) { s->RepairAfterLoad(version); };
     c.MergeSPWet = [s](TGLTexture& dm) { ConvertDryAttribMapMergeSP_WetIntoSP_FB(*s, dm); };
     c.ConvertApart = [s](TGLTexture& dm) {
         ConvertToApartDefaultValue(*s, dm, s->Settings.Float(TSettingsCtl::FrBarSpinEdit_ApartDefaultValue0),

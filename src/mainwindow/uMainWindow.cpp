@@ -359,7 +359,10 @@ void TMainWindow::GLCadencerProgress(double deltaTime, double newTime) {
         FDialWheelDelta = 0;
         if (FFixLastDabRequest) {
             FFixLastDabRequest = false;
-            Run(Host.FixLastDab);
+            if (Host.FixLastDab)
+                Run(Host.FixLastDab);
+            else
+                FSim.FixLastDab();
         }
     } catch (const std::exception& e) {
         char buf[1024];

@@ -353,6 +353,8 @@ TEST_F(ArtworkFilesTest, OlderVersionsTakeTheirConversions) {
         ArtworkConversions.ConvertApart = record("apart");
         ArtworkConversions.NegateColor = [&ran](TCustomPaintLayer&, bool, bool) { ran.push_back("negate"); };
         ArtworkConversions.SoftenLayerAggreMap = [&ran](int32_t) { ran.push_back("soften"); };
+        std::vector<int32_t> repaired;
+        ArtworkConversions.RepairAfterLoad = [&repaired](int32_t v) { repaired.push_back(v); };
         OnArtworkDataVersionEvent = [&eventVersion](int32_t current, int32_t stored) {
             EXPECT_EQ(current, 28);
             eventVersion = stored;
@@ -379,6 +381,7 @@ TEST_F(ArtworkFilesTest, OlderVersionsTakeTheirConversions) {
                 if (s != "soften" && s != "apart") expected.push_back(s);
         }
         EXPECT_EQ(ran, expected) << "version " << row.Version;
+        EXPECT_EQ(repaired, std::vector<int32_t>{row.Version}); // once, after the whole load
         // The next save writes 19 below version 20, else 28; the compatibility file stays 11.
         ASSERT_TRUE(SaveArtwork(dir / ("resaved" + std::to_string(row.Version)), *Paper, true));
         EXPECT_EQ(TIniFile(dir / ("resaved" + std::to_string(row.Version)) / "ArtworkInfoUTF8.ini")

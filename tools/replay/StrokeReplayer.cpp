@@ -82,6 +82,7 @@ void TStrokeReplayer::PerformCommand(char c, const std::vector<float>& p) {
 void TStrokeReplayer::Frame() {
     if (FRecorder.IsPlaying()) FRecorder.ProgressPlaying();
     SimStepper.Step(0.0, true);
+    FSim->ConsumeFixLastDabRequest();
 }
 
 int TStrokeReplayer::PlayAll(int settle) {

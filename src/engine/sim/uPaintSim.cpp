@@ -506,6 +506,7 @@ bool TModPaintSim::Init() {
     // The texture-operation and layer-transfer handlers; the paper's layer manager runs the
     // module's layer programs from here on.
     BindTexOpShaders(*this);
+    BindRepairShaders();
     Paper->OnGetMemViewer = [this] { return GetMemViewer(); };
     Paper->OnMipMapChange = [](TPaper*) {
         if (ScreenCaching && ScreenCaching->Initialized()) ScreenCaching->RenderNow(true);

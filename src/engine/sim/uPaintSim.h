@@ -67,6 +67,8 @@ struct TSimParticlesDeleter {
 };
 
 enum TRenderCacheMode { rmCache, rmRaw, rmOil, rmNagashi, rmNone };
+// What the dry-mask fill pass does (the values the program reads as its mode).
+enum TDryMaskFillMode : int32_t { dfFillFromMxRho, dfFillFromMxTch, dfMakeStrokeSmooth, dfJustRectify };
 
 const char* SystemModeName(TSystemMode m);
 
@@ -435,6 +437,31 @@ public:
     void FixLastDab();
     void ClearDryMaskZWChannels();
     void SmoothenAggreMap(int passCount);
+    // Dry-mask repairs (uPaintSimDryMaskRepairs.cpp). The fill pass renders ShDryMaskFill in the
+    // current fill mode from source into target, or into source itself when target is null.
+    void DryMaskFillPass(TGLTexture& source, TGLTexture* target = nullptr);
+    void DryMaskFill();
+    void DryMaskFix(TDryMaskFillMode mode, bool saveUndo);
+    void AssignDryMaskFromMaskMapTch();
+    // Each active dry map rectified from ping into pong and flipped once; the inactive layers'
+    // dry mask, dry paint and paint rectified in place.
+    void RectifyDryMaskAfterLoad();
+    // The repairs an artwork of the stored version gets after it was loaded.
+    void RepairAfterLoad(int32_t storedVersion);
+    // Wet colour hidden under dry-brush marks removed from the active paint map.
+    void CleanColorMaskedByFB(bool saveUndo);
+    // A stroke end asks for FixLastDab; the next ConsumeFixLastDabRequest runs it once.
+    void RequestFixLastDab() { FFixLastDabRequested = true; }
+    bool ConsumeFixLastDabRequest();
+    // Wet-mask repairs: one frame (or one wet-mask pass) with the program's fix flag set; the flag
+    // is cleared on every exit and a failure raises to the caller.
+    void FixMaskMapShiftedValues();
+    void FixMaskMap_mx_rho();
+    void RecoverArtworkWetMask();
+    void RemoveLaidPureWater();
+    // The apply handlers of the two repair programs.
+    void BindRepairShaders();
+    TDryMaskFillMode DryMaskFillMode() const { return FDryMaskFillMode; }
 
     // ---- other module operations
     void SetUseFootprintBuffer(bool v);
@@ -528,6 +555,13 @@ public:
     glm::vec3 FCalliColorCMY{1.0f, 1.0f, 1.0f};
     glm::vec3 FCalliColorRGB{0.0f, 0.0f, 0.0f};
     TGLTexture* FDryMaskUpdateSrcTexture = nullptr;
+    TDryMaskFillMode FDryMaskFillMode = dfFillFromMxRho;
+    // The value a non-finite channel takes in the rectify mode (the map's clear colour).
+    glm::vec4 FDryMaskFillClear{0.0f};
+    bool FFixLastDabRequested = false;
+    // Set for the one frame RecoverArtworkWetMask runs: the wet-mask program rebuilds MaskMap from
+    // the water present.
+    bool FRecoverWetMask = false;
     float FLastPinningBase = 0.0f;
     bool FConvertLayerFormat = false;
     bool FRestoreWater = false;

@@ -198,7 +198,13 @@ void TSimComposition::BindObjects() {
     TexOpHost.StepperFrameCount = [] { return SimStepper.FrameCount; };
     // A read-back of the memory viewer that failed on the GPU.
     OnTextureOpGPUError = [&sim](const std::string& msg) { sim.DoOnGPUException(msg); };
+    // Dry-mask repairs at the eraser's touch-down and before layers merge; a stroke end asks for
+    // FixLastDab, which the module runs at the host's next ConsumeFixLastDabRequest (the main window
+    // puts its own frame-bound request in place).
+    sim.LayerOps.DryMaskFill = [&sim] { sim.DryMaskFill(); };
     if (TSimStrokeEvents* e = sim.StrokeEvents()) {
+        e->Host.DryMaskFill = [&sim] { sim.DryMaskFill(); };
+        e->Host.RequestFixLastDab = [&sim] { sim.RequestFixLastDab(); };
         // The colour panel's wetness slider shows the brush's water without running its handler.
         e->Host.SettingsMasterWetnessChange = [&m, &sim](float w) {
             m.SetValueSilently(TColorsCtl::FrameSlider_Master_Wetness, w);

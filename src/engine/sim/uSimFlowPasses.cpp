@@ -165,7 +165,8 @@ int TSimFlowPasses::AggregateUpdateFlag() const {
 bool TSimFlowPasses::UseMaskEvolveEx() const {
     const TDryingState ds = DryingState();
     return EraserOrAdjuster() || (Host.SlowFrame && Host.SlowFrame()) || FSim.FFixMaskValues > 0 || SFXActive() ||
-           ds == dsDryCompletely || ds == dsWetWholePaper || WetAreaLock() > 0 || FSim.FRemoveLaidPureWater;
+           ds == dsDryCompletely || ds == dsWetWholePaper || WetAreaLock() > 0 || FSim.FRemoveLaidPureWater ||
+           FSim.FRecoverWetMask;
 }
 
 bool TSimFlowPasses::UseLBMFlowEx() const {
@@ -376,6 +377,7 @@ void TSimFlowPasses::ShMaskEvolveApply(TGLSLShader& s) {
                                               Setting(TSettingsCtl::FrBarSpinEdit_RemoveLaidPureWaterSpread));
         s.SetUniform("uAlphaMode", alpha);
         s.SetUniform("uLockState", LockState());
+        s.SetUniform("uRecoverMask", FSim.FRecoverWetMask ? 1.0f : 0.0f);
     }
     // A slow frame syncs the mask once: the flag is used up here.
     const bool slow = Host.SlowFrame && Host.SlowFrame();

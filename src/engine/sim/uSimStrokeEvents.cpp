@@ -70,7 +70,7 @@ void TSimStrokeEvents::OnVeryEasyWetnessChange(float a) {
 
 void TSimStrokeEvents::OnEraserModeChange(TEraserControl control, bool onDown) {
     FEraser = control;
-    if (onDown) Call(Host.DryMaskFill);
+    if (onDown && control != ecOff) Call(Host.DryMaskFill); // the eraser went down
     if (Get(Host.StartedUp, true))
         Call(Host.ShowToolSwitchHint, std::string(control == ecOff     ? "Paint"
                                                   : control == ecErase ? "Erase"

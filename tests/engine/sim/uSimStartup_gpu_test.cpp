@@ -160,10 +160,7 @@ const std::map<std::string, std::vector<std::string>>& UnboundHooksByOwner() {
          }},
         {"the dry-paint operations",
          {
-             "TLayerOpsHooks.DryMaskFill",
              "TSimStrokeHost.ConvertDryPaintMap",
-             "TSimStrokeHost.DryMaskFill",
-             "TSimStrokeHost.RequestFixLastDab",
              "TSimStrokeHost.SetupDryPaintMapFloat",
          }},
         {"the layers panel",
