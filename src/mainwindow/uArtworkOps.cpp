@@ -148,9 +148,13 @@ TArtworkOps::TArtworkOps(TMainWindow& window, TModPaintSim& sim) : FWindow(windo
     // The preview beside the artwork is the painting as it shows, every layer at its own opacity.
     ArtworkFileHost.RenderPreview = [](TDim2D size, int32_t alphaMode, TPixels32& picture) {
         std::unique_ptr<TPixels32> p = CreateArtworkPreviewBitmap(size, alphaMode != 0);
-        if (!p) return false;
-        picture = std::move(*p);
-        return true;
+        if (p) {
+            picture = std::move(*p);
+            return true;
+        }
+        // Without the snapshotter's render, the screen cache's picture serves.
+        return ScreenCaching &&
+               ScreenCaching->RenderToBitmap(size.Width, size.Height, picture, alphaMode != 0, false, false);
     };
     ArtworkFileHost.SetCaptionMessage = [this](const std::string& text) { FWindow.SetCaptionMsg(text); };
     TMainWindowHost& h = FWindow.Host;

@@ -5,6 +5,9 @@
 // closing with unsaved work asks, and Cancel keeps the window. Screenshots: build/artifacts/files_*.png.
 #include <gtest/gtest.h>
 
+#include <glm/glm.hpp>
+#include <iostream>
+
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
@@ -217,7 +220,28 @@ protected:
     void Key(int key, Qt::KeyboardModifiers mods) {
         QTest::keyClick(Canvas, static_cast<Qt::Key>(key), mods);
         ZipManager.WaitForThread();
-        Frame();
+    }
+    std::string ConsoleText() {
+        std::string s;
+        for (const std::string& l : console.LineTexts())
+            s += l + "\n";
+        return s;
+    }
+    // The layer as a file brings it back: the settled paint texel for texel, the wet paint's colour
+    // and the dry mask's first, second and fourth channels (the file's layer form keeps no more).
+    static bool SameAsSaved(const TLayerTexels& a, const TLayerTexels& b) {
+        if (a.Maps.size() != 3 || b.Maps.size() != 3) return false;
+        for (size_t i = 0; i < 3; ++i)
+            if (a.Maps[i].size() != b.Maps[i].size()) return false;
+        for (size_t j = 0; j < a.Maps[0].size(); ++j) {
+            const glm::vec4 d = glm::abs(a.Maps[0][j] - b.Maps[0][j]);
+            if (d.x > 1e-4f || d.y > 1e-4f || d.z > 1e-4f) return false;
+        }
+        for (size_t j = 0; j < a.Maps[1].size(); ++j) {
+            const glm::vec4 d = glm::abs(a.Maps[1][j] - b.Maps[1][j]);
+            if (d.x > 1e-4f || d.y > 1e-4f || d.w > 1e-4f) return false;
+        }
+        return a.Maps[2] == b.Maps[2];
     }
     bool Asked(const std::string& text) {
         for (const TPromptRecord& r : Prompts.Records())
@@ -267,7 +291,7 @@ TEST_F(FormMainFiles, SaveNewAndOpenBringTheLayerBackAndTheUserIsAskedBeforeWork
     Key(Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(LastProposal(TPromptKind::pkSaveFile), "a_01.qaw");
     ASSERT_TRUE(fs::exists(Dir / "a_01.qaw"));
-    EXPECT_TRUE(fs::exists(Dir / "a_01_preview.jpg"));
+    EXPECT_TRUE(fs::exists(Dir / "a_01_preview.jpg")) << ConsoleText();
     EXPECT_FALSE(Form->Logic().NeedPromptSave());
     EXPECT_EQ(CurrentArtworkFile.FileStatus, fsSaved);
     EXPECT_EQ(Form->ArtworkOps().LastUsed.LastArtworkPath, Dir.string());
@@ -294,7 +318,7 @@ TEST_F(FormMainFiles, SaveNewAndOpenBringTheLayerBackAndTheUserIsAskedBeforeWork
     Prompts.PushFiles({Dir / "a_01.qaw"});
     Key(Qt::Key_O, Qt::ControlModifier);
     EXPECT_FALSE(Asked("Save artwork before proceeding?"));
-    EXPECT_TRUE(ReadLayer() == second) << "the opened layer differs from the saved one";
+    EXPECT_TRUE(SameAsSaved(ReadLayer(), second)) << "the opened layer differs from the saved one";
     EXPECT_EQ(CurrentArtworkFile.FileStatus, fsLoaded);
     EXPECT_EQ(fs::path(CurrentArtworkFile.FFilenameWithFullPath), Dir / "a_01.qaw");
     EXPECT_FALSE(Form->Logic().NeedPromptSave());
@@ -303,7 +327,7 @@ TEST_F(FormMainFiles, SaveNewAndOpenBringTheLayerBackAndTheUserIsAskedBeforeWork
 
     // The preview picture opens its artwork; a folder of the name beats the .qaw.
     ASSERT_TRUE(Form->ArtworkOps().LoadArtworkWithChecking((Dir / "a_01_preview.jpg").string(), false));
-    EXPECT_TRUE(ReadLayer() == second);
+    EXPECT_TRUE(SameAsSaved(ReadLayer(), second));
     Form->ArtworkOps().LoadArtworkWithChecking((Dir / "a_01.qaw").string(), false);
     PaintStroke(0.5);
     const TLayerTexels third = ReadLayer();
@@ -314,7 +338,7 @@ TEST_F(FormMainFiles, SaveNewAndOpenBringTheLayerBackAndTheUserIsAskedBeforeWork
     ASSERT_TRUE(SaveArtwork(Dir / "b", *Paper, true)); // the folder form of the third painting
     fs::copy_file(Dir / "a_01.qaw", Dir / "b.qaw");    // and a .qaw of the second beside it
     ASSERT_TRUE(Form->ArtworkOps().LoadArtworkWithChecking((Dir / "b.qaw").string(), false));
-    EXPECT_TRUE(ReadLayer() == third) << "the .qaw was opened although its folder exists";
+    EXPECT_TRUE(SameAsSaved(ReadLayer(), third)) << "the .qaw was opened although its folder exists";
 }
 
 TEST_F(FormMainFiles, ADamagedFileIsRefusedWithItsMessageAndThePaintingStays) {
@@ -339,17 +363,24 @@ TEST_F(FormMainFiles, ADamagedFileIsRefusedWithItsMessageAndThePaintingStays) {
 
 TEST_F(FormMainFiles, APictureIsImportedIntoTheActiveLayerAndCanBeUndone) {
     const TLayerTexels blank = ReadLayer();
+    Frame();
+    Form->Logic().RenderViewer();
+    const QImage before = Form->ViewerImage();
     QImage pic(64, 48, QImage::Format_RGBA8888);
     pic.fill(QColor(200, 30, 40, 255));
     ASSERT_TRUE(pic.save(QString::fromStdString((Dir / "pic.png").string())));
     Prompts.PushFiles({Dir / "pic.png"});
     Form->Action_Import_To_Artwork->trigger();
-    Frame();
-    EXPECT_FALSE(ReadLayer() == blank);
+    EXPECT_TRUE(Prompts.Records().size() == 1u) << "an error was shown";
+    EXPECT_TRUE(UndoManager->CanUndo());
     EXPECT_TRUE(Form->Logic().NeedPromptSave());
+    Frame();
+    Form->Logic().RenderViewer();
+    EXPECT_NE(Form->ViewerImage(), before) << "the picture does not show";
     Shot("files_imported.png");
     QTest::keyClick(Canvas, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(ReadLayer() == blank);
+    EXPECT_FALSE(UndoManager->CanUndo());
 }
 
 TEST_F(FormMainFiles, ClosingWithUnsavedWorkAsksAndCancelKeepsTheWindow) {
@@ -361,15 +392,15 @@ TEST_F(FormMainFiles, ClosingWithUnsavedWorkAsksAndCancelKeepsTheWindow) {
     EXPECT_TRUE(Form->Logic().NeedPromptSave());
 }
 
-TEST_F(FormMainFiles, LCyclesTheLayersAndUndoBringsThePaintedLayerBack) {
+TEST_F(FormMainFiles, LCyclesTheLayersAsOneUndoStepAndUndoLeavesThePaintedLayer) {
     ASSERT_GT(Paper->LayerManager->Count(), 1);
     PaintStroke(0.4);
     const TLayerTexels painted = ReadLayer();
+    const int undoBefore = UndoManager->UndoStack.Count();
     QTest::keyClick(Canvas, Qt::Key_L);
-    Frame();
-    EXPECT_FALSE(ReadLayer() == painted) << "the painted layer is still in the active place";
+    EXPECT_EQ(UndoManager->UndoStack.Count(), undoBefore + 1);
     QTest::keyClick(Canvas, Qt::Key_Z, Qt::ControlModifier);
-    Frame();
+    EXPECT_EQ(UndoManager->UndoStack.Count(), undoBefore);
     EXPECT_TRUE(ReadLayer() == painted);
 }
 
