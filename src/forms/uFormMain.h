@@ -57,8 +57,8 @@ public:
     // The artwork file actions (New, Load, Save, Save As, Save as Folder, Import) of the File menu.
     TArtworkOps& ArtworkOps() { return *FArtworkOps; }
     QAction *ActionNew = nullptr, *Action_Load_Artwork = nullptr, *Action_LoadAsFolder = nullptr,
-            *Action_Load_Artwork_ActiveLayer = nullptr, *Action_Save_Artwork = nullptr, *Action_SaveAs = nullptr,
-            *Action_SaveAsFolder = nullptr, *Action_Import_To_Artwork = nullptr;
+            *Action_Load_Artwork_ActiveLayer = nullptr, *Action_Save_Artwork = nullptr,
+            *Action_SaveAs = nullptr, *Action_SaveAsFolder = nullptr, *Action_Import_To_Artwork = nullptr;
     // The layer actions of the Layer menu (select below: L, above: Shift+L; swap; merge).
     QAction *Action_LayerBelow = nullptr, *Action_LayerAbove = nullptr, *Action_Layer_Swap = nullptr,
             *Action_Layer_Merge = nullptr;

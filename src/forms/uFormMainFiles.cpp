@@ -5,7 +5,6 @@
 
 #include <QAction>
 #include <QMenu>
-#include <QMenuBar>
 
 #include "uGLContext.h"
 #include "uPaintSim.h"
@@ -16,7 +15,9 @@ namespace lw {
 void TFormMain::CreateFileActions() {
     FArtworkOps = std::make_unique<TArtworkOps>(*FLogic, FLogic->Sim());
     TArtworkOps& ops = *FArtworkOps;
-    QMenu* menu = menuBar()->addMenu(tr("&File"));
+    // The menu the caption bar shows (the window keeps no menu bar: the canvas fills it).
+    QMenu* menu = new QMenu(tr("&File"), this);
+    menu->setObjectName("MenuFile");
     auto make = [this, menu](const char* name, const char* caption, QList<QKeySequence> keys, auto run) {
         auto* a = new QAction(tr(caption), this);
         a->setObjectName(name);
@@ -31,7 +32,8 @@ void TFormMain::CreateFileActions() {
             a->setEnabled(false);
             run();
             // A save that goes on packing keeps the save actions off until it ends.
-            const bool saveAction = a == Action_Save_Artwork || a == Action_SaveAs || a == Action_SaveAsFolder;
+            const bool saveAction =
+                a == Action_Save_Artwork || a == Action_SaveAs || a == Action_SaveAsFolder;
             if (wasEnabled && !(saveAction && ops.SaveInProgress())) a->setEnabled(true);
             RenderAndRepaint();
         });
@@ -47,9 +49,10 @@ void TFormMain::CreateFileActions() {
     menu->addSeparator();
     Action_Save_Artwork = make("Action_Save_Artwork", "Save", {QKeySequence(Qt::CTRL | Qt::Key_S)},
                                [&ops] { ops.GuardedSave(false, false); });
-    Action_SaveAs = make("Action_SaveAs", "Save As...",
-                         {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
-                         [&ops] { ops.GuardedSave(true, false); });
+    Action_SaveAs =
+        make("Action_SaveAs", "Save As...",
+             {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+             [&ops] { ops.GuardedSave(true, false); });
     Action_SaveAsFolder =
         make("Action_SaveAsFolder", "Save as Folder...", {}, [&ops] { ops.GuardedSave(true, true); });
     menu->addSeparator();

@@ -5,7 +5,6 @@
 
 #include <QAction>
 #include <QMenu>
-#include <QMenuBar>
 
 #include "uBrushHead.h"
 #include "uCacheManager.h"
@@ -15,7 +14,8 @@
 namespace lw {
 
 void TFormMain::CreateLayerActions() {
-    QMenu* menu = menuBar()->addMenu(tr("&Layer"));
+    QMenu* menu = new QMenu(tr("&Layer"), this);
+    menu->setObjectName("MenuLayer");
     auto make = [this, menu](const char* name, const char* caption, QList<QKeySequence> keys, auto run) {
         auto* a = new QAction(tr(caption), this);
         a->setObjectName(name);

@@ -102,7 +102,8 @@ bool TLastUsed::SaveToFile(const fs::path& file) const {
     ini.WriteString("Main", "LastStrokeFile", LastStrokeFile);
     ini.WriteInteger("Main", "SnapshotFormat", SnapshotFormat);
     if (ini.UpdateFile()) return true;
-    ShowErrorBox("Lumiwash", Format1(Format1(_("Unable to save to file %s. %s"), file.string()), "cannot write the file"));
+    ShowErrorBox("Lumiwash", Format1(Format1(_("Unable to save to file %s. %s"), file.string()),
+                                     "cannot write the file"));
     return false;
 }
 
@@ -184,9 +185,15 @@ bool TArtworkOps::PromptSaveArtwork(TPromptType type, const std::string& fileNam
     if (!FWindow.NeedPromptSave()) return true;
     std::string first;
     switch (type) {
-    case ptQuit: first = Format1(_("%s is going to terminate."), "Lumiwash"); break;
-    case ptLoadNew: first = Format1(_("About to load file [%s]."), ShortenPath(fileName)); break;
-    case ptPaperChange: first = _("Changes not yet saved."); break;
+    case ptQuit:
+        first = Format1(_("%s is going to terminate."), "Lumiwash");
+        break;
+    case ptLoadNew:
+        first = Format1(_("About to load file [%s]."), ShortenPath(fileName));
+        break;
+    case ptPaperChange:
+        first = _("Changes not yet saved.");
+        break;
     }
     TMessageRequest r;
     r.Kind = TMsgKind::mkConfirmation;
@@ -201,15 +208,19 @@ bool TArtworkOps::PromptSaveArtwork(TPromptType type, const std::string& fileNam
         answer = Prompter().MessageBox(r);
     }
     switch (answer) {
-    case mrCancel: return false;
+    case mrCancel:
+        return false;
     case mrYes: {
         // The save ends here (the pack too), so the work is on disk before it is replaced.
         const bool ok = GuardedSave(false, false) && (FinishPendingPack(), !FWindow.NeedPromptSave());
         if (ok) FWindow.ClearNeedPromptSave();
         return ok;
     }
-    case mrNo: FWindow.ClearNeedPromptSave(); return true;
-    default: return true;
+    case mrNo:
+        FWindow.ClearNeedPromptSave();
+        return true;
+    default:
+        return true;
     }
 }
 
@@ -371,7 +382,8 @@ bool TArtworkOps::UserSaveArtWork(bool hqPreview, bool forceDialog, bool asFolde
     };
     if (cur.FFilenameWithFullPath.empty()) {
         const std::string dir = LastUsed.LastArtworkPath;
-        const fs::path start = fs::path(dir.empty() ? fs::current_path().string() : dir) / (cur.FArtworkName + ".qaw");
+        const fs::path start =
+            fs::path(dir.empty() ? fs::current_path().string() : dir) / (cur.FArtworkName + ".qaw");
         if (!ask(MakeUniqueNumberedFileName(start), dir)) return false;
     } else if (forceDialog || asFolder) {
         fs::path start = cur.FFilenameWithFullPath;
@@ -383,10 +395,11 @@ bool TArtworkOps::UserSaveArtWork(bool hqPreview, bool forceDialog, bool asFolde
     }
     target = fs::absolute(target);
     const std::string base = ArtworkPathSansExt(target.string());
-    const bool ok = SaveArtworkToFile(asFolder ? base : base + ".qaw", *Paper, false, hqPreview, 0, false, asFolder,
-                                      false, 0);
+    const bool ok = SaveArtworkToFile(asFolder ? base : base + ".qaw", *Paper, false, hqPreview, 0, false,
+                                      asFolder, false, 0);
     if (!ok) {
-        ShowErrorBox("Lumiwash", std::string(_("Error in saving artwork:")) + " " + FileIOManager.LastErrorMsg);
+        ShowErrorBox("Lumiwash",
+                     std::string(_("Error in saving artwork:")) + " " + FileIOManager.LastErrorMsg);
         return false;
     }
     FWindow.ClearNeedPromptSave();

@@ -46,9 +46,9 @@ bool ArtworkFileExists(const std::string& fileName);
 struct TArtworkOpsHost {
     // The save, save-as, export and copy actions (and the auto-saver) enabled or not.
     std::function<void(bool enabled)> SetSaveExportCopyEnabled;
-    std::function<bool()> PreviewQualityHigh; // the system settings' preview quality: false
-    std::function<bool()> UseSaveAs;          // Save always shows the dialog: false
-    std::function<bool()> SaveWithIncrement;  // Save steps to the next numbered name: false
+    std::function<bool()> PreviewQualityHigh;     // the system settings' preview quality: false
+    std::function<bool()> UseSaveAs;              // Save always shows the dialog: false
+    std::function<bool()> SaveWithIncrement;      // Save steps to the next numbered name: false
     std::function<bool()> ShowSetPaperSizeDialog; // New's paper size dialog: true (keep the size)
     std::function<void()> CloseStartPage;
     std::function<void()> AfterArtworkChange; // caches, thumbnails, layers panel after a load or New

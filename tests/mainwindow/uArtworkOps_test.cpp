@@ -35,9 +35,9 @@ TEST(LastUsed, FilesCfgKeepsItsKeyOrderAndMissingKeysTakeTheirDefaults) {
     std::stringstream text;
     text << in.rdbuf();
     const std::string s = text.str();
-    const char* order[] = {"[Main]",          "LastOverlayPath=", "LastUnderlayPath=", "LastArtworkPath=",
-                           "LastSnapshotPath=", "LastArtworkFile=", "LastOverlayFile=", "LastUnderlayFile=",
-                           "LastStrokeFile=", "SnapshotFormat=3"};
+    const char* order[] = {
+        "[Main]",           "LastOverlayPath=", "LastUnderlayPath=", "LastArtworkPath=", "LastSnapshotPath=",
+        "LastArtworkFile=", "LastOverlayFile=", "LastUnderlayFile=", "LastStrokeFile=",  "SnapshotFormat=3"};
     size_t at = 0;
     for (const char* key : order) {
         const size_t found = s.find(key, at);
