@@ -116,7 +116,6 @@ TFormMain::TFormMain(TModPaintSim& sim, TGLContext* programContext)
     BindCanvasView();
     BindCanvasStroke();
     CreateFileActions();
-    CreateLayerActions();
 }
 
 void TFormMain::BindInput(TInputManager& manager) {

@@ -59,9 +59,6 @@ public:
     QAction *ActionNew = nullptr, *Action_Load_Artwork = nullptr, *Action_LoadAsFolder = nullptr,
             *Action_Load_Artwork_ActiveLayer = nullptr, *Action_Save_Artwork = nullptr,
             *Action_SaveAs = nullptr, *Action_SaveAsFolder = nullptr, *Action_Import_To_Artwork = nullptr;
-    // The layer actions of the Layer menu (select below: L, above: Shift+L; swap; merge).
-    QAction *Action_LayerBelow = nullptr, *Action_LayerAbove = nullptr, *Action_Layer_Swap = nullptr,
-            *Action_Layer_Merge = nullptr;
 
     // Files handed over on the command line of a second instance.
     void OpenParams(const QStringList& Params);
@@ -105,7 +102,6 @@ private:
             *Action_View_Rotate_Right = nullptr;
     void CreateViewActions();
     void CreateFileActions();
-    void CreateLayerActions();
     std::unique_ptr<TArtworkOps> FArtworkOps;
     int FCanvasCursor = 0;
 

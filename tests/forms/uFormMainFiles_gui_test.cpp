@@ -386,18 +386,6 @@ TEST_F(FormMainFiles, ClosingWithUnsavedWorkAsksAndCancelKeepsTheWindow) {
     EXPECT_TRUE(Form->Logic().NeedPromptSave());
 }
 
-TEST_F(FormMainFiles, LCyclesTheLayersAsOneUndoStepAndUndoLeavesThePaintedLayer) {
-    ASSERT_GT(Paper->LayerManager->Count(), 1);
-    PaintStroke(0.4);
-    const TLayerTexels painted = ReadLayer();
-    const int undoBefore = UndoManager->UndoStack.Count();
-    QTest::keyClick(Canvas, Qt::Key_L);
-    EXPECT_EQ(UndoManager->UndoStack.Count(), undoBefore + 1);
-    QTest::keyClick(Canvas, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(UndoManager->UndoStack.Count(), undoBefore);
-    EXPECT_TRUE(ReadLayer() == painted);
-}
-
 // Open fault: the importer runs (no error, its undo step) but the active layer's textures the window
 // paints on stay blank, and the picture does not show. Enable once the import reaches the layer.
 TEST_F(FormMainFiles, DISABLED_AnImportedPictureReachesTheActiveLayer) {
