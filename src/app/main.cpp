@@ -16,6 +16,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +30,7 @@
 #include "uFileIO.h"
 #include "uDialogMessage.h"
 #include "uFormConsole.h"
+#include "uArtworkOps.h"
 #include "uFormMain.h"
 #include "uFormPreRun.h"
 #include "uFormSplash.h"
@@ -430,8 +432,6 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
         if (!p.isEmpty()) forms.FormMain->OpenParams(p);
         BringFormToFront(forms.FormMain.get());
     };
-    for (auto& p : params)
-        if (p.endsWith(".qaw", Qt::CaseInsensitive)) forms.FormMain->OpenParams({p});
 
     // The file unit: long waits (the converter) keep the interface alive through the one
     // ProcessMessages binding above, the zip thread's progress and end reach this thread through the
@@ -490,6 +490,14 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     forms.FormMain->Init(*forms.FormSettings);
     forms.FormMain->show();
     if (forms.FormConsole->isVisible()) forms.FormConsole->raise();
+    // An artwork named on the command line opens; otherwise the last session's comes back.
+    bool opened = false;
+    for (auto& p : params)
+        if (p.endsWith(".qaw", Qt::CaseInsensitive)) {
+            forms.FormMain->OpenParams({p});
+            opened = opened || CurrentArtworkFile.FileStatus == fsLoaded;
+        }
+    if (!opened) forms.FormMain->ArtworkOps().RestoreLastFiles();
 
     if (const char* ms = Env("LW_TEST_QUIT_AFTER_MS")) {
         QTimer::singleShot(std::atoi(ms), forms.FormMain.get(), [&forms] {

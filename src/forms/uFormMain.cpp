@@ -2,6 +2,7 @@
 
 #include "uFormMain.h"
 
+#include "uArtworkOps.h"
 #include "uCanvasInputBinding.h"
 #include "uInput.h"
 
@@ -16,6 +17,7 @@
 
 #include <cmath>
 
+#include "uCommon.h"
 #include "uConsole.h"
 #include "uFormSplash.h"
 #include "uGLContext.h"
@@ -113,6 +115,7 @@ TFormMain::TFormMain(TModPaintSim& sim, TGLContext* programContext)
     FLogic->FormCreate();
     BindCanvasView();
     BindCanvasStroke();
+    CreateFileActions();
 }
 
 void TFormMain::BindInput(TInputManager& manager) {
@@ -123,6 +126,7 @@ void TFormMain::BindInput(TInputManager& manager) {
 }
 
 TFormMain::~TFormMain() {
+    FArtworkOps.reset();
     FCanvasInputBinding.reset();
     qApp->removeEventFilter(this);
     FDriver->stop();
@@ -179,6 +183,16 @@ void TFormMain::Init(TFormSettings&) {
     if (FProgramContext) FProgramContext->MakeCurrent();
     FLogic->Init();
     if (FLogic->CursorManager) FLogic->CursorManager->Init();
+    // The folders and files of the last session; written back at quit.
+    if (!GlobalPaths.INIFileCustomPath.empty()) {
+        const std::string cfg = GlobalPaths.INIFileCustomPath + "Files.cfg";
+        FArtworkOps->LastUsed.LoadFromFile(cfg);
+        auto quitSteps = FLogic->Host.QuitSteps;
+        FLogic->Host.QuitSteps = [this, cfg, quitSteps] {
+            if (quitSteps) quitSteps();
+            FArtworkOps->LastUsed.SaveToFile(cfg);
+        };
+    }
 }
 
 bool TFormMain::SplashCloseStep() {
@@ -212,7 +226,15 @@ void TFormMain::OpenParams(const QStringList& Params) {
     if (Console)
         for (auto& p : Params)
             Console->Display("Open: " + p.toStdString());
-    if (OnOpenParams) OnOpenParams(Params);
+    if (OnOpenParams) {
+        OnOpenParams(Params);
+        return;
+    }
+    std::vector<std::string> params;
+    for (auto& p : Params)
+        params.push_back(p.toStdString());
+    if (FProgramContext) FProgramContext->MakeCurrent();
+    FArtworkOps->HandleParams(params);
 }
 
 bool TFormMain::AppExit(bool NoNeedPromptSave, bool NoNeedConfirm) {

@@ -18,6 +18,7 @@ class QTimer;
 
 namespace lw {
 
+class TArtworkOps;
 class TFormSettings;
 class TGLContext;
 class TCanvasInputBinding;
@@ -52,6 +53,12 @@ public:
     // The undo and redo actions (Ctrl+Z, Z and Ctrl+Y, X).
     QAction* Action_Undo = nullptr;
     QAction* Action_Redo = nullptr;
+
+    // The artwork file actions (New, Load, Save, Save As, Save as Folder, Import) of the File menu.
+    TArtworkOps& ArtworkOps() { return *FArtworkOps; }
+    QAction *ActionNew = nullptr, *Action_Load_Artwork = nullptr, *Action_LoadAsFolder = nullptr,
+            *Action_Load_Artwork_ActiveLayer = nullptr, *Action_Save_Artwork = nullptr,
+            *Action_SaveAs = nullptr, *Action_SaveAsFolder = nullptr, *Action_Import_To_Artwork = nullptr;
 
     // Files handed over on the command line of a second instance.
     void OpenParams(const QStringList& Params);
@@ -94,6 +101,8 @@ private:
     QAction *Action_View_Reset = nullptr, *Action_View_Rotate_Left = nullptr,
             *Action_View_Rotate_Right = nullptr;
     void CreateViewActions();
+    void CreateFileActions();
+    std::unique_ptr<TArtworkOps> FArtworkOps;
     int FCanvasCursor = 0;
 
     std::unique_ptr<TMainWindow> FLogic;

@@ -1,0 +1,68 @@
+// The main window's File menu: new, load, save, save as, save as folder and import, as actions with
+// their shortcuts, run through the artwork operations with the program's context current.
+#include "uArtworkOps.h"
+#include "uFormMain.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include "uGLContext.h"
+#include "uPaintSim.h"
+#include "uTranslate.h"
+
+namespace lw {
+
+void TFormMain::CreateFileActions() {
+    FArtworkOps = std::make_unique<TArtworkOps>(*FLogic, FLogic->Sim());
+    TArtworkOps& ops = *FArtworkOps;
+    // The menu the caption bar shows (the window keeps no menu bar: the canvas fills it).
+    QMenu* menu = new QMenu(tr("&File"), this);
+    menu->setObjectName("MenuFile");
+    auto make = [this, menu](const char* name, const char* caption, QList<QKeySequence> keys, auto run) {
+        auto* a = new QAction(tr(caption), this);
+        a->setObjectName(name);
+        a->setShortcuts(keys);
+        a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a);
+        menu->addAction(a);
+        connect(a, &QAction::triggered, this, [this, a, run, &ops = *FArtworkOps] {
+            if (FProgramContext) FProgramContext->MakeCurrent();
+            // Disabled while it runs: a second press meanwhile does nothing.
+            const bool wasEnabled = a->isEnabled();
+            a->setEnabled(false);
+            run();
+            // A save that goes on packing keeps the save actions off until it ends.
+            const bool saveAction =
+                a == Action_Save_Artwork || a == Action_SaveAs || a == Action_SaveAsFolder;
+            if (wasEnabled && !(saveAction && ops.SaveInProgress())) a->setEnabled(true);
+            RenderAndRepaint();
+        });
+        return a;
+    };
+    ActionNew = make("ActionNew", "New ", {QKeySequence(Qt::CTRL | Qt::Key_N)}, [&ops] { ops.ActionNew(); });
+    Action_Load_Artwork = make("Action_Load_Artwork", "Load", {QKeySequence(Qt::CTRL | Qt::Key_O)},
+                               [&ops] { ops.UserLoadArtWork(false, false); });
+    Action_LoadAsFolder =
+        make("Action_LoadAsFolder", "Load as Folder...", {}, [&ops] { ops.UserLoadArtWork(false, true); });
+    Action_Load_Artwork_ActiveLayer = make("Action_Load_Artwork_ActiveLayer", "Load Active Layer", {},
+                                           [&ops] { ops.UserLoadArtWork(true, false); });
+    menu->addSeparator();
+    Action_Save_Artwork = make("Action_Save_Artwork", "Save", {QKeySequence(Qt::CTRL | Qt::Key_S)},
+                               [&ops] { ops.GuardedSave(false, false); });
+    Action_SaveAs =
+        make("Action_SaveAs", "Save As...",
+             {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+             [&ops] { ops.GuardedSave(true, false); });
+    Action_SaveAsFolder =
+        make("Action_SaveAsFolder", "Save as Folder...", {}, [&ops] { ops.GuardedSave(true, true); });
+    menu->addSeparator();
+    Action_Import_To_Artwork =
+        make("Action_Import_To_Artwork", "Import to Artwork...", {}, [&ops] { ops.ImportImage(); });
+    ops.Host.SetSaveExportCopyEnabled = [this](bool on) {
+        for (QAction* a : {Action_Save_Artwork, Action_SaveAs, Action_SaveAsFolder})
+            if (a) a->setEnabled(on);
+    };
+    ops.Host.AfterArtworkChange = [this] { FLogic->UpdateUndoRedoEnabled(); };
+}
+
+} // namespace lw

@@ -1,0 +1,474 @@
+#include "uArtworkOps.h"
+
+#include <cstdio>
+#include <system_error>
+
+#include "uArtworkFiles.h"
+#include "uCacheManager.h"
+#include "uConsole.h"
+#include "uErrors.h"
+#include "uFileIO.h"
+#include "uImageImporter.h"
+#include "uIniFile.h"
+#include "uPaintSim.h"
+#include "uPaper.h"
+#include "uPrompter.h"
+#include "uSimLayers.h"
+#include "uSnapshotter.h"
+#include "uTranslate.h"
+#include "uUndoManager.h"
+#include "uZipManager.h"
+
+namespace lw {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Log(const std::string& text, uint32_t color = 0) {
+    if (Console) Console->Display(text, color);
+}
+
+std::string Format1(const std::string& pattern, const std::string& arg) {
+    const auto at = pattern.find("%s");
+    return at == std::string::npos ? pattern : pattern.substr(0, at) + arg + pattern.substr(at + 2);
+}
+
+// A long path shortened in its middle with an ellipsis, so the box keeps its width.
+std::string ShortenPath(const std::string& path, std::size_t maxChars = 48) {
+    if (path.size() <= maxChars) return path;
+    const std::size_t tail = maxChars * 2 / 3, head = maxChars - tail - 3;
+    return path.substr(0, head) + "..." + path.substr(path.size() - tail);
+}
+
+bool ExistsAsArtwork(const fs::path& withExt) {
+    std::error_code ec;
+    fs::path folder = withExt;
+    folder.replace_extension();
+    return fs::exists(withExt, ec) || fs::is_directory(folder, ec);
+}
+
+// Waits for a pack still running, so its end event reaches the artwork it belongs to.
+void FinishPendingPack() {
+    if (ZipManager.ZipThreadIsRunning()) ZipManager.WaitForThread();
+}
+
+// The main window's GPU pause for the duration of a load, also on a failure.
+struct TGPUPause {
+    TMainWindow& W;
+    explicit TGPUPause(TMainWindow& w) : W(w) { W.PushPauseGPU(); }
+    ~TGPUPause() { W.PopPauseGPU(); }
+};
+
+// The dialog pause while a file dialog or box is open.
+struct TDialogPause {
+    TMainWindow& W;
+    bool Was;
+    explicit TDialogPause(TMainWindow& w) : W(w), Was(w.PauseForDialogInteraction()) {
+        W.SetPauseForDialogInteraction(true);
+    }
+    ~TDialogPause() { W.SetPauseForDialogInteraction(Was); }
+};
+
+} // namespace
+
+// ---- TLastUsed
+
+void TLastUsed::LoadFromFile(const fs::path& file) {
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return;
+    TIniFile ini(file);
+    LastOverlayPath = ini.ReadString("Main", "LastOverlayPath", "");
+    LastUnderlayPath = ini.ReadString("Main", "LastUnderlayPath", "");
+    LastArtworkPath = ini.ReadString("Main", "LastArtworkPath", "");
+    LastSnapshotPath = ini.ReadString("Main", "LastSnapshotPath", "");
+    LastArtworkFile = ini.ReadString("Main", "LastArtworkFile", "");
+    LastOverlayFile = ini.ReadString("Main", "LastOverlayFile", "");
+    LastUnderlayFile = ini.ReadString("Main", "LastUnderlayFile", "");
+    LastStrokeFile = ini.ReadString("Main", "LastStrokeFile", "");
+    SnapshotFormat = ini.ReadInteger("Main", "SnapshotFormat", 0);
+}
+
+bool TLastUsed::SaveToFile(const fs::path& file) const {
+    TIniFile ini;
+    ini.SetFileName(file);
+    ini.WriteString("Main", "LastOverlayPath", LastOverlayPath);
+    ini.WriteString("Main", "LastUnderlayPath", LastUnderlayPath);
+    ini.WriteString("Main", "LastArtworkPath", LastArtworkPath);
+    ini.WriteString("Main", "LastSnapshotPath", LastSnapshotPath);
+    ini.WriteString("Main", "LastArtworkFile", LastArtworkFile);
+    ini.WriteString("Main", "LastOverlayFile", LastOverlayFile);
+    ini.WriteString("Main", "LastUnderlayFile", LastUnderlayFile);
+    ini.WriteString("Main", "LastStrokeFile", LastStrokeFile);
+    ini.WriteInteger("Main", "SnapshotFormat", SnapshotFormat);
+    if (ini.UpdateFile()) return true;
+    ShowErrorBox("Lumiwash", Format1(Format1(_("Unable to save to file %s. %s"), file.string()),
+                                     "cannot write the file"));
+    return false;
+}
+
+// ---- names
+
+std::string GetArtworkFileFilter() {
+    return std::string("Lumiwash ") + _("Artwork files") + " (*.qaw; Preview *.jpg)|*.qaw;*.jpg";
+}
+
+fs::path MakeUniqueNumberedFileName(const fs::path& path) {
+    if (!ExistsAsArtwork(path)) return path;
+    const std::string ext = path.extension().string();
+    std::string stem = path.stem().string();
+    int n = 1;
+    // "name_07" counts on from 8.
+    const auto us = stem.rfind('_');
+    if (us != std::string::npos && us + 1 < stem.size() && stem.size() - us - 1 <= 4 &&
+        stem.find_first_not_of("0123456789", us + 1) == std::string::npos) {
+        n = std::stoi(stem.substr(us + 1)) + 1;
+        stem.resize(us);
+    }
+    for (;; ++n) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "_%02d", n);
+        const fs::path candidate = path.parent_path() / (stem + suffix + ext);
+        if (!ExistsAsArtwork(candidate)) return candidate;
+    }
+}
+
+bool ArtworkFileExists(const std::string& fileName) {
+    if (fileName.empty()) return false;
+    const std::string base = ArtworkPathSansExt(fs::absolute(fileName).string());
+    std::error_code ec;
+    return fs::is_directory(base, ec) || fs::is_regular_file(base + ".qaw", ec);
+}
+
+// ---- TArtworkOps
+
+TArtworkOps::TArtworkOps(TMainWindow& window, TModPaintSim& sim) : FWindow(window), FSim(sim) {
+    ArtworkFileHost.OnSaveThreadTerminate = [this](bool ok, const std::string& why) {
+        OnSaveThreadTerminate(ok, why);
+    };
+    // The preview beside the artwork is the painting as it shows, every layer at its own opacity.
+    ArtworkFileHost.RenderPreview = [](TDim2D size, int32_t alphaMode, TPixels32& picture) {
+        std::unique_ptr<TPixels32> p = CreateArtworkPreviewBitmap(size, alphaMode != 0);
+        if (p) {
+            picture = std::move(*p);
+            return true;
+        }
+        // Without the snapshotter's render, the screen cache's picture serves.
+        return ScreenCaching &&
+               ScreenCaching->RenderToBitmap(size.Width, size.Height, picture, alphaMode != 0, false, false);
+    };
+    ArtworkFileHost.SetCaptionMessage = [this](const std::string& text) { FWindow.SetCaptionMsg(text); };
+    TMainWindowHost& h = FWindow.Host;
+    h.PromptSaveArtwork = [this](TPromptType t) { return PromptSaveArtwork(t); };
+    h.ZipThreadIsRunning = [] { return ZipManager.ZipThreadIsRunning(); };
+    h.IsSavingArtwork = [] { return FileIOManager.IsSavingArtwork; };
+    h.FileIOBusy = [] { return FileIOManager.IsBusy(); };
+    h.SetZipUseThread = [](bool on) { ZipManager.UseThread = on; };
+    h.ArtworkName = [] { return CurrentArtworkFile.FArtworkName; };
+    h.ArtworkFileVersion = [] { return static_cast<int>(CurrentArtworkFile.FFileVersion); };
+}
+
+TArtworkOps::~TArtworkOps() {
+    FinishPendingPack();
+    ArtworkFileHost.OnSaveThreadTerminate = nullptr;
+    ArtworkFileHost.SetCaptionMessage = nullptr;
+    ArtworkFileHost.RenderPreview = nullptr;
+    TMainWindowHost& h = FWindow.Host;
+    h.PromptSaveArtwork = nullptr;
+    h.ZipThreadIsRunning = h.IsSavingArtwork = h.FileIOBusy = nullptr;
+    h.SetZipUseThread = nullptr;
+    h.ArtworkName = nullptr;
+    h.ArtworkFileVersion = nullptr;
+}
+
+bool TArtworkOps::PromptSaveArtwork(TPromptType type, const std::string& fileName) {
+    if (!FWindow.NeedPromptSave()) return true;
+    std::string first;
+    switch (type) {
+    case ptQuit:
+        first = Format1(_("%s is going to terminate."), "Lumiwash");
+        break;
+    case ptLoadNew:
+        first = Format1(_("About to load file [%s]."), ShortenPath(fileName));
+        break;
+    case ptPaperChange:
+        first = _("Changes not yet saved.");
+        break;
+    }
+    TMessageRequest r;
+    r.Kind = TMsgKind::mkConfirmation;
+    r.Caption = std::string("Lumiwash - ") + _("Confirm");
+    r.Text = first + "\r\n" + _("Save artwork before proceeding?");
+    r.Buttons = {{_("&Save"), mrYes}, {_("&Discard"), mrNo}, StandardButton(mrCancel)};
+    r.DefaultResult = mrYes;
+    r.Acrylic = true;
+    int answer;
+    {
+        TDialogPause pause(FWindow);
+        answer = Prompter().MessageBox(r);
+    }
+    switch (answer) {
+    case mrCancel:
+        return false;
+    case mrYes: {
+        // The save ends here (the pack too), so the work is on disk before it is replaced.
+        const bool ok = GuardedSave(false, false) && (FinishPendingPack(), !FWindow.NeedPromptSave());
+        if (ok) FWindow.ClearNeedPromptSave();
+        return ok;
+    }
+    case mrNo:
+        FWindow.ClearNeedPromptSave();
+        return true;
+    default:
+        return true;
+    }
+}
+
+bool TArtworkOps::PromptQuit() {
+    TMessageRequest r;
+    r.Kind = TMsgKind::mkConfirmation;
+    r.Caption = std::string("Lumiwash - ") + _("Confirm");
+    r.Text = _("Are you sure to quit?");
+    r.Buttons = {{_("&Quit"), mrYes}, StandardButton(mrCancel)};
+    r.DefaultResult = mrYes;
+    TDialogPause pause(FWindow);
+    return Prompter().MessageBox(r) != mrCancel;
+}
+
+void TArtworkOps::Refresh() {
+    if (CacheManager) CacheManager->UpdateAllCache();
+    FWindow.ResetIdle();
+    if (Host.AfterArtworkChange) Host.AfterArtworkChange();
+}
+
+bool TArtworkOps::ActionNew() {
+    if (!FWindow.IsReadyForUserOperation() || FSim.ArtworkLoading) return false;
+    if (!PromptSaveArtwork(ptPaperChange)) return false;
+    if (Host.ShowSetPaperSizeDialog && !Host.ShowSetPaperSizeDialog()) return false;
+    FinishPendingPack();
+    if (!Paper) return false;
+    {
+        TGPUPause pause(FWindow);
+        FSim.InitTextures(Paper->PaintSimDimensons, true, true);
+        if (Paper->LayerManager) Paper->LayerManager->SetActiveLayerIndex(0);
+        if (UndoManager) UndoManager->Clear();
+    }
+    CurrentArtworkFile.InitAsNewArtworkFile();
+    LastUsed.ClearLastArtwork();
+    FWindow.ClearNeedPromptSave();
+    FWindow.UpdateFPSOrZoomDisplay();
+    FWindow.UpdateUndoRedoEnabled();
+    Refresh();
+    return true;
+}
+
+void TArtworkOps::UserLoadArtWork(bool topLayerOnly, bool asFolder) {
+    if (FSim.ArtworkLoading) return;
+    if (Host.CloseStartPage) Host.CloseStartPage();
+    if (!topLayerOnly && !PromptSaveArtwork(ptPaperChange)) return;
+    std::string name;
+    {
+        TDialogPause pause(FWindow);
+        if (asFolder) {
+            TFolderRequest r;
+            r.Title = _("Load as Folder...");
+            r.InitialDir = LastUsed.LastArtworkPath;
+            const auto folder = Prompter().SelectFolder(r);
+            if (!folder) return;
+            name = folder->string();
+        } else {
+            TFileDialogRequest r;
+            r.Title = _("Load Artwork...");
+            r.Filter = GetArtworkFileFilter();
+            r.DefaultExt = "qaw";
+            r.InitialDir = LastUsed.LastArtworkPath;
+            r.OverwritePrompt = false;
+            const TFileDialogResult d = Prompter().OpenFileDialog(r);
+            if (!d.Accepted || d.Files.empty()) return;
+            name = d.Files.front().string();
+        }
+    }
+    LoadArtworkWithChecking(name, topLayerOnly);
+    LastUsed.LastArtworkPath = fs::absolute(name).parent_path().string();
+}
+
+bool TArtworkOps::LoadArtworkWithChecking(const std::string& fileName, bool topLayerOnly) {
+    Log("LoadArtworkWithChecking : " + fileName);
+    if (FSim.ArtworkLoading || !Paper) return false; // a second load meanwhile is ignored
+    const std::string base = ArtworkPathSansExt(fs::absolute(fileName).string());
+    std::error_code ec;
+    const bool asFolder = fs::is_directory(base, ec);
+    if (!asFolder && !fs::is_regular_file(base + ".qaw", ec)) {
+        // No artwork: a picture goes into the active layer.
+        if (fs::is_regular_file(fileName, ec)) DoImportImageFromFile(fileName);
+        return false;
+    }
+    FinishPendingPack();
+    bool loaded = false;
+    {
+        TGPUPause pause(FWindow);
+        FSim.ArtworkLoading = true;
+        try {
+            if (topLayerOnly) {
+                if (asFolder)
+                    LoadArtworkFromFolder(base, ArtworkDisplayName(base), *Paper, true, false);
+                else
+                    LoadArtworkFromFile(base, *Paper, true, false);
+            } else {
+                OpenArtwork(asFolder ? fs::path(base) : fs::path(base + ".qaw"), *Paper);
+                if (UndoManager) UndoManager->Clear();
+                CurrentArtworkFile.SetArtworkName(base);
+                LastUsed.LastArtworkFile = base + ".qaw";
+            }
+            Paper->SetHasContent(true);
+            loaded = true;
+        } catch (const std::exception& e) {
+            Log(e.what(), 1);
+            // A refused load changed nothing; one that failed part way leaves a painting that is no
+            // longer that file's: it names no file, so Save asks for one.
+            if (!topLayerOnly) CurrentArtworkFile.FFilenameWithFullPath.clear();
+            FSim.ArtworkLoading = false;
+            const auto* artworkError = dynamic_cast<const EArtworkFileError*>(&e);
+            ShowErrorBox("Lumiwash", Format1(_("Unable to load artwork file: %s"),
+                                             artworkError ? artworkError->Reason : std::string(e.what())));
+        }
+        FSim.ArtworkLoading = false;
+    }
+    if (loaded && !topLayerOnly) FWindow.ClearNeedPromptSave();
+    if (loaded && topLayerOnly) FWindow.SetNeedPromptSave(true);
+    FWindow.UpdateUndoRedoEnabled();
+    Refresh();
+    return loaded;
+}
+
+bool TArtworkOps::GuardedSave(bool forceDialog, bool asFolder) {
+    if (FSaving || FileIOManager.IsBusy() || ZipManager.ZipThreadIsRunning()) return false;
+    FSaving = true;
+    if (Host.SetSaveExportCopyEnabled) Host.SetSaveExportCopyEnabled(false);
+    bool ok = false;
+    try {
+        const bool hq = Host.PreviewQualityHigh && Host.PreviewQualityHigh();
+        ok = UserSaveArtWork(hq, forceDialog || (Host.UseSaveAs && Host.UseSaveAs()), asFolder);
+    } catch (const std::exception& e) {
+        ShowErrorBox("Lumiwash", std::string(_("Error in saving artwork:")) + " " + e.what());
+        ok = false;
+    }
+    // A save that failed, or was given up, ends here; one that packs ends in OnSaveThreadTerminate.
+    if (!ok && FSaving) {
+        FSaving = false;
+        if (Host.SetSaveExportCopyEnabled) Host.SetSaveExportCopyEnabled(true);
+    }
+    return ok;
+}
+
+bool TArtworkOps::UserSaveArtWork(bool hqPreview, bool forceDialog, bool asFolder) {
+    if (Host.CloseStartPage) Host.CloseStartPage();
+    if (!Paper) return false;
+    TDialogPause pause(FWindow);
+    const TCurrentArtworkFile& cur = CurrentArtworkFile;
+    fs::path target;
+    auto ask = [&](const fs::path& proposal, const std::string& initialDir) -> bool {
+        TFileDialogRequest r;
+        r.Title = asFolder ? _("Save as Folder...") : _("Save As...");
+        r.Filter = GetArtworkFileFilter();
+        r.DefaultExt = "qaw";
+        r.InitialDir = initialDir;
+        r.FileName = proposal.filename().string();
+        const TFileDialogResult d = Prompter().SaveFileDialog(r);
+        if (!d.Accepted || d.Files.empty()) return false;
+        target = d.Files.front();
+        if (!asFolder && target.extension() != ".qaw") target += ".qaw";
+        return true;
+    };
+    if (cur.FFilenameWithFullPath.empty()) {
+        const std::string dir = LastUsed.LastArtworkPath;
+        const fs::path start =
+            fs::path(dir.empty() ? fs::current_path().string() : dir) / (cur.FArtworkName + ".qaw");
+        if (!ask(MakeUniqueNumberedFileName(start), dir)) return false;
+    } else if (forceDialog || asFolder) {
+        fs::path start = cur.FFilenameWithFullPath;
+        if (start.extension() != ".qaw") start += ".qaw";
+        if (!ask(MakeUniqueNumberedFileName(start), cur.FFullPath)) return false;
+    } else {
+        target = cur.FFilenameWithFullPath;
+        if (Host.SaveWithIncrement && Host.SaveWithIncrement()) target = MakeUniqueNumberedFileName(target);
+    }
+    target = fs::absolute(target);
+    const std::string base = ArtworkPathSansExt(target.string());
+    const bool ok = SaveArtworkToFile(asFolder ? base : base + ".qaw", *Paper, false, hqPreview, 0, false,
+                                      asFolder, false, 0);
+    if (!ok) {
+        ShowErrorBox("Lumiwash",
+                     std::string(_("Error in saving artwork:")) + " " + FileIOManager.LastErrorMsg);
+        return false;
+    }
+    FWindow.ClearNeedPromptSave();
+    LastUsed.LastArtworkFile = base + ".qaw";
+    CurrentArtworkFile.SetArtworkName(base);
+    LastUsed.LastArtworkPath = fs::path(base).parent_path().string();
+    return true;
+}
+
+void TArtworkOps::OnSaveThreadTerminate(bool ok, const std::string& error) {
+    FWindow.SetCaptionMsg("");
+    if (!ok) {
+        // The pack failed after the save had started: the work is not on disk.
+        FWindow.SetNeedPromptSave(true);
+        if (!error.empty()) Log("Saving failed: " + error, 1);
+    }
+    if (!FSaving) return;
+    FSaving = false;
+    if (Host.SetSaveExportCopyEnabled) Host.SetSaveExportCopyEnabled(true);
+}
+
+void TArtworkOps::ImportImage() {
+    fs::path file;
+    {
+        TDialogPause pause(FWindow);
+        TFileDialogRequest r;
+        r.Title = _("Import to Artwork...");
+        r.Filter = "Pictures|*.png;*.jpg;*.jpeg|All files|*.*";
+        r.OverwritePrompt = false;
+        const TFileDialogResult d = Prompter().OpenFileDialog(r);
+        if (!d.Accepted || d.Files.empty()) return;
+        file = d.Files.front();
+    }
+    DoImportImageFromFile(file);
+}
+
+bool TArtworkOps::DoImportImageFromFile(const fs::path& file) {
+    Log("Importing " + file.string(), 5);
+    try {
+        ImportImageFile(FSim, file, false);
+    } catch (const std::exception& e) {
+        ShowErrorBox("Lumiwash", e.what());
+        return false;
+    }
+    if (CacheManager) CacheManager->UpdateAllCache();
+    FWindow.SetNeedPromptSave(true);
+    FWindow.UpdateUndoRedoEnabled();
+    return true;
+}
+
+void TArtworkOps::LoadGeneralFile(const std::string& fileName) {
+    if (Host.CloseStartPage) Host.CloseStartPage();
+    if (ArtworkFileExists(fileName)) {
+        if (PromptSaveArtwork(ptLoadNew, fileName)) LoadArtworkWithChecking(fileName, false);
+        return;
+    }
+    LoadArtworkWithChecking(fileName, false);
+}
+
+bool TArtworkOps::HandleParams(const std::vector<std::string>& params) {
+    if (params.size() != 1 || !ArtworkFileExists(params[0])) return false;
+    if (!PromptSaveArtwork(ptLoadNew, params[0])) return false;
+    return LoadArtworkWithChecking(params[0], false);
+}
+
+void TArtworkOps::RestoreLastFiles() {
+    const std::string last = LastUsed.LastArtworkFile;
+    if (last.empty() || !ArtworkFileExists(last) || !LoadArtworkWithChecking(last, false))
+        LastUsed.LastArtworkFile.clear();
+}
+
+} // namespace lw

@@ -1,0 +1,104 @@
+#pragma once
+// The user's artwork file work from the main window: a new artwork, opening (file, folder, the active
+// layer only), the guarded save and save as (numbered names), importing a picture into the active
+// layer, opening any file handed to the program, and the save and quit prompts before unsaved work is
+// lost. Every question goes through the prompter. The last folders and files are remembered in
+// TLastUsed ("Files.cfg").
+//
+// Main thread only; the GL work needs the program's context current.
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "uMainWindow.h"
+
+namespace lw {
+
+class TModPaintSim;
+
+// The folders and files the user worked with last, kept in "Files.cfg" between runs.
+struct TLastUsed {
+    std::string LastOverlayPath, LastOverlayFile, LastUnderlayPath, LastUnderlayFile;
+    std::string LastArtworkPath; // the artwork dialogs' initial folder
+    std::string LastArtworkFile; // the artwork open at quit ("" after a new artwork)
+    std::string LastSnapshotPath;
+    std::string LastStrokeFile;
+    int SnapshotFormat = 0; // index of the export filter
+
+    void ClearLastArtwork() {
+        LastArtworkPath.clear();
+        LastArtworkFile.clear();
+    }
+    // Reads the file (UTF-8 INI); missing keys keep their defaults, a missing file changes nothing.
+    void LoadFromFile(const std::filesystem::path& file);
+    bool SaveToFile(const std::filesystem::path& file) const;
+};
+
+// The artwork dialogs' filter.
+std::string GetArtworkFileFilter();
+// The path itself when neither it nor its folder form exists, else the first free "<base>_NN<ext>"
+// (an existing "_NN" suffix is counted on from).
+std::filesystem::path MakeUniqueNumberedFileName(const std::filesystem::path& path);
+// True when the artwork exists as a package folder or as "<base>.qaw" (any of its names).
+bool ArtworkFileExists(const std::string& fileName);
+
+struct TArtworkOpsHost {
+    // The save, save-as, export and copy actions (and the auto-saver) enabled or not.
+    std::function<void(bool enabled)> SetSaveExportCopyEnabled;
+    std::function<bool()> PreviewQualityHigh;     // the system settings' preview quality: false
+    std::function<bool()> UseSaveAs;              // Save always shows the dialog: false
+    std::function<bool()> SaveWithIncrement;      // Save steps to the next numbered name: false
+    std::function<bool()> ShowSetPaperSizeDialog; // New's paper size dialog: true (keep the size)
+    std::function<void()> CloseStartPage;
+    std::function<void()> AfterArtworkChange; // caches, thumbnails, layers panel after a load or New
+    std::function<void(const std::string& caption)> ShowCaptionMessage;
+};
+
+class TArtworkOps {
+public:
+    TArtworkOps(TMainWindow& window, TModPaintSim& sim);
+    ~TArtworkOps();
+    TArtworkOps(const TArtworkOps&) = delete;
+    TArtworkOps& operator=(const TArtworkOps&) = delete;
+
+    TArtworkOpsHost Host;
+    TLastUsed LastUsed;
+
+    // Asks whether to save before unsaved work is lost: false when the user cancelled or the save
+    // failed; nothing is asked without unsaved changes.
+    bool PromptSaveArtwork(TPromptType type, const std::string& fileName = {});
+    bool PromptQuit();
+
+    // A new blank artwork (asks to save first); empties the undo history, layer 0 active.
+    bool ActionNew();
+    // The open dialog (a folder picker asFolder), then LoadArtworkWithChecking.
+    void UserLoadArtWork(bool topLayerOnly, bool asFolder);
+    // Loads an artwork (a .qaw, its preview picture or a package folder); a picture file that is no
+    // artwork is imported into the active layer. True when an artwork was loaded; a failure shows
+    // "Unable to load artwork file: %s" and leaves the painting as it was.
+    bool LoadArtworkWithChecking(const std::string& fileName, bool topLayerOnly);
+    // The guarded save: actions off while it runs, on again when it failed or when the pack ended.
+    bool GuardedSave(bool forceDialog, bool asFolder);
+    bool UserSaveArtWork(bool hqPreview, bool forceDialog, bool asFolder);
+    // The end of a save (after the pack): the actions on again, the artwork marked saved on success.
+    void OnSaveThreadTerminate(bool ok, const std::string& error);
+    bool SaveInProgress() const { return FSaving; }
+    // The picture open dialog, then DoImportImageFromFile.
+    void ImportImage();
+    bool DoImportImageFromFile(const std::filesystem::path& file);
+    // Any file handed to the program: an artwork (asking to save first) or a picture.
+    void LoadGeneralFile(const std::string& fileName);
+    // One parameter naming an artwork opens it; true when it loaded.
+    bool HandleParams(const std::vector<std::string>& params);
+    // After start: reopens the last artwork; one that is gone or does not load is forgotten.
+    void RestoreLastFiles();
+
+private:
+    void Refresh();
+    TMainWindow& FWindow;
+    TModPaintSim& FSim;
+    bool FSaving = false;
+};
+
+} // namespace lw
