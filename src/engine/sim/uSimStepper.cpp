@@ -495,16 +495,18 @@ bool TSimStepper::PrepareWetArea() {
     if (external) box->MarkWhole(paint);
     else if (FExternalWrite) WetArea.RequestMeasure();
     FExternalWrite = external;
-    // Modes whose programs wet, dry or move what lies beyond the water run over the whole map.
-    if (flow->UseLBMFlowEx() || flow->UseColorFlow2Ex() || Module->FFixMaskValues > 0 ||
-        Module->FRemoveLaidPureWater || Is(Host.DryerApplyingMoisture) || WetAreaLock != 0)
-        box->MarkWhole(paint);
     // Measured now and then also while empty: a write the stepper was not told of shows up here.
     if (!external && WetArea.MeasureDue()) {
         const TMyRect measured = MeasureWetArea(Paper->LayerManager->ActiveMLPPSet(), paint);
         // Measured before this frame's passes: what they can reach is added below.
         box->Set(measured, paint);
     }
+    // Modes whose programs wet, dry or move what lies beyond the water (and the wet-mask repairs)
+    // run over the whole map, whatever a measurement just found.
+    if (flow->UseLBMFlowEx() || flow->UseColorFlow2Ex() || Module->FFixMaskValues > 0 ||
+        Module->FRemoveLaidPureWater || Module->FRecoverWetMask || Is(Host.DryerApplyingMoisture) ||
+        WetAreaLock != 0)
+        box->MarkWhole(paint);
     if (box->Empty()) return false;
     // One frame moves water one lattice texel (and the rim and pigment one paint texel beyond it).
     const TDim2D lbm = Paper->PaintSimDimensons.GetLBMDim();
