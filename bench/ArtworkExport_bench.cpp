@@ -9,34 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "BenchMain.h"
+#include "BenchWorld.h"
 #include "uArtworkExport.h"
 #include "uCacheCompositing.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
-#include "uSettingsModel.h"
-#include "uSimStartup.h"
 #include "uSnapshotter.h"
 #include "uUtilsMath.h"
 
 namespace {
 
-lw::TSimStartupOptions WorldOptions() {
-    lw::TSimStartupOptions o;
-    o.ViewerSize = {1000, 600};
-    o.PaperSize = {1000, 600};
-    o.DryMaskRatio = 4;
-    o.OutputScale = 4.0f;
-    return o;
-}
-
-struct TWorld {
-    lw::TSettingsModel Settings;
-    lw::TModPaintSim Sim{Settings};
-    lw::TSimStartup Startup{Sim, WorldOptions()};
+struct TWorld : lw::bench::TStartedModule {
     std::filesystem::path Dir = std::filesystem::temp_directory_path() / "lw_export_bench";
-    TWorld() {
-        Startup.Start();
+    TWorld() : TStartedModule(lw::bench::PaperOptions(1000, 600)) {
         lw::TLayerManager& lm = *lw::Paper->LayerManager;
         lm.SetLayerCount(2);
         lw::TGLTexture& t = *lm.Layer(1).BufferTex(lw::LyDryPaintMap);
@@ -61,14 +46,7 @@ struct TWorld {
     }
 };
 
-TWorld& World() {
-    static TWorld* w = [] {
-        auto* world = new TWorld;
-        lw::bench::AtShutdown([world] { delete world; });
-        return world;
-    }();
-    return *w;
-}
+TWorld& World() { return lw::bench::SharedWorld<TWorld>(); }
 
 double PeakMB() {
     std::ifstream f("/proc/self/status");

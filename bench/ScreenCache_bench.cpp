@@ -5,41 +5,20 @@
 
 #include <epoxy/gl.h>
 
-#include "BenchMain.h"
+#include "BenchWorld.h"
 #include "uCacheCompositing.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
-#include "uSettingsModel.h"
-#include "uSimStartup.h"
 
 namespace {
 
-lw::TSimStartupOptions WorldOptions() {
-    lw::TSimStartupOptions o;
-    o.ViewerSize = {1024, 768};
-    o.PaperSize = {1024, 768};
-    o.DryMaskRatio = 4;
-    o.OutputScale = 4.0f;
-    return o;
-}
-
 // The module started as the program starts it; its screen cache renders at the viewer's size.
-struct TWorld {
-    lw::TSettingsModel Settings;
-    lw::TModPaintSim Sim{Settings};
-    lw::TSimStartup Startup{Sim, WorldOptions()};
-    TWorld() { Startup.Start(); }
+struct TWorld : lw::bench::TStartedModule {
+    TWorld() : TStartedModule(lw::bench::PaperOptions(1024, 768)) {}
 };
 
 // Shared by the benchmarks; freed before the context goes.
-TWorld& World() {
-    static TWorld* w = [] {
-        auto* world = new TWorld;
-        lw::bench::AtShutdown([world] { delete world; });
-        return world;
-    }();
-    return *w;
-}
+TWorld& World() { return lw::bench::SharedWorld<TWorld>(); }
 
 void BM_ScreenCacheExport(benchmark::State& st) {
     TWorld& w = World();

@@ -488,6 +488,7 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     userData.UsageLog.SessionStart();
     forms.FormSplash.release(); // the main window's timer frees it
     forms.FormMain->Init(*forms.FormSettings);
+    forms.FormMain->Logic().ReportEmptyHooks();
     forms.FormMain->show();
     if (forms.FormConsole->isVisible()) forms.FormConsole->raise();
     // An artwork named on the command line opens; otherwise the last session's comes back.

@@ -209,10 +209,7 @@ bool TMainWindow::InitModule(TDim2D paperSize) {
         FSim.Host.SetGLPaperDimension(Paper->PaintSimDimensons.GetPaintMapDim());
     TSimStartup::ApplyBrushDefaults(*BrushHead);
     if (TBrushSettingsBinding* b = FSim.BrushSettings()) b->ApplyAll();
-    if (FComposition) {
-        FComposition->BindInitialised();
-        FComposition->ReportEmptyHooks();
-    }
+    if (FComposition) FComposition->BindInitialised();
     return met;
 }
 

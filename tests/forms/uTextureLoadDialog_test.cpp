@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "TestImages.h"
 #include "TestSupport.h"
 #include "uGLTexture.h"
 #include "uImageCodecs.h"
@@ -15,16 +16,7 @@ namespace lw {
 namespace {
 
 namespace fs = std::filesystem;
-
-TBitmap32 Gradient(int w, int h, bool alpha) {
-    TBitmap32 b;
-    b.SetSize(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            b.At(x, y) = (uint32_t(alpha ? 40 + 50 * y : 255) << 24) | (uint32_t(x * 255 / (w - 1)) << 16) |
-                         (uint32_t(y * 255 / (h - 1)) << 8) | 0x40;
-    return b;
-}
+using test::Gradient;
 
 TEST(TextureLoadDialog, LoadingThroughTheDialog) {
     fs::path dir = test::TempHome() / "dialog";

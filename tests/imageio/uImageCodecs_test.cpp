@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "TestImages.h"
 #include "TestSupport.h"
 #include "uErrors.h"
 #include "uImageCodecs.h"
@@ -17,52 +18,16 @@ namespace lw {
 namespace {
 
 namespace fs = std::filesystem;
-
-TBitmap32 Gradient(int w, int h, bool alpha) {
-    TBitmap32 b;
-    b.SetSize(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            b.At(x, y) = (uint32_t(alpha ? 40 + 50 * y : 255) << 24) | (uint32_t(x * 255 / (w - 1)) << 16) |
-                         (uint32_t(y * 255 / (h - 1)) << 8) | 0x40;
-    return b;
-}
+using test::Gradient;
+using test::MakeBMP;
+using test::Put16;
+using test::Put32;
 
 int MaxChannelDiff(uint32_t a, uint32_t b) {
     int m = 0;
     for (int s = 0; s < 32; s += 8)
         m = std::max(m, std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)));
     return m;
-}
-
-void Put16(std::string& s, uint32_t v) {
-    s += char(v & 0xFF), s += char((v >> 8) & 0xFF);
-}
-void Put32(std::string& s, uint32_t v) {
-    Put16(s, v & 0xFFFF), Put16(s, v >> 16);
-}
-
-// A BMP with a 40-byte header (or 108 with masks) and the given rows (bottom-up unless height < 0).
-std::string MakeBMP(int w, int h, int bpp, const std::string& pixelRows, const std::string& palette = {},
-                    uint32_t compression = 0, const std::string& masks = {}) {
-    const uint32_t header = masks.empty() ? 40 : 108;
-    std::string s = "BM";
-    const uint32_t offset = 14 + header + uint32_t(palette.size());
-    Put32(s, offset + uint32_t(pixelRows.size()));
-    Put32(s, 0);
-    Put32(s, offset);
-    Put32(s, header);
-    Put32(s, uint32_t(w));
-    Put32(s, uint32_t(h));
-    Put16(s, 1);
-    Put16(s, uint32_t(bpp));
-    Put32(s, compression);
-    Put32(s, uint32_t(pixelRows.size()));
-    Put32(s, 2835), Put32(s, 2835);
-    Put32(s, uint32_t(palette.size() / 4));
-    Put32(s, 0);
-    if (!masks.empty()) s += masks + std::string(header - 40 - masks.size(), '\0');
-    return s + palette + pixelRows;
 }
 
 TEST(ImageCodecs, PngAndJpegRoundTrip) {
