@@ -221,12 +221,40 @@ TEST_F(MainWindowShowTest, TheWindowBindsTheEngineHooksItOwns) {
              "TSimStepperHost.UserPanning",         "TVisDisplayHost.BrushOpacity",
              "TVisDisplayHost.BrushOutline",        "TVisDisplayHost.FerruleTopVisible",
              "TVisDisplayHost.MediumHandle",        "TVisDisplayHost.WetnessIndicatorAlpha",
+             "TDepositionHost.QuickStroke",         "TDepositionHost.NewStrokeMode",
          })
         EXPECT_EQ(std::find(empty.begin(), empty.end(), hook), empty.end()) << hook;
     win->UserPanning = true;
     EXPECT_TRUE(SimStepper.Host.UserPanning());
     win->UserPanning = false;
     EXPECT_FALSE(SimStepper.Host.UserPanning());
+}
+
+TEST_F(MainWindowShowTest, AQuickStrokeStrokeDrawsItsFootprintWithTheQuickProgram) {
+    // The footprint pass follows the window's quick-stroke flag, as the stepper does.
+    Start();
+    win->FormShow();
+    std::vector<const TGLSLShader*> used;
+    sim->FBOFootprintUpdate.OnBeforeRender =
+        [this, &used, prior = sim->FBOFootprintUpdate.OnBeforeRender](TGLFBORenderer& r) {
+            if (prior) prior(r);
+            used.push_back(sim->GLTuftMesh->Material.Resolve()->Shader);
+        };
+    auto dab = [&](bool quick) {
+        win->Modes.QuickStroke.InNewStrokeMode = quick;
+        used.clear();
+        bool down = false;
+        for (int i = 0; i < 6; ++i)
+            test::PoseBrush(*sim, down, 0.2f * i, 0.0f, 25, 0, 0.8f);
+        test::PoseBrush(*sim, down, 1.2f, 0.0f, 25, 0, 0.0f);
+        win->Modes.QuickStroke.InNewStrokeMode = false;
+        return used;
+    };
+    const std::vector<const TGLSLShader*> quick = dab(true), plain = dab(false);
+    ASSERT_FALSE(quick.empty());
+    ASSERT_FALSE(plain.empty());
+    EXPECT_EQ(quick.front(), &sim->Sh("ShFootprintEx2"));
+    EXPECT_EQ(plain.front(), &sim->Sh("ShFootprint"));
 }
 
 TEST_F(MainWindowShowTest, StartUpWarmUpStrokesAndClearsALaterOneLeavesThePaintingAlone) {

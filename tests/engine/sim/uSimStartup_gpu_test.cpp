@@ -48,6 +48,7 @@ const std::map<std::string, std::vector<std::string>>& UnboundHooksByOwner() {
              "TSimStepperHost.UserPanning",         "TVisDisplayHost.BrushOpacity",
              "TVisDisplayHost.BrushOutline",        "TVisDisplayHost.FerruleTopVisible",
              "TVisDisplayHost.MediumHandle",        "TVisDisplayHost.WetnessIndicatorAlpha",
+             "TDepositionHost.QuickStroke",         "TDepositionHost.NewStrokeMode",
          }},
         {"the main window, not bound by it yet",
          {
@@ -74,8 +75,6 @@ const std::map<std::string, std::vector<std::string>>& UnboundHooksByOwner() {
              "TCacheDisplayHost.PixelScaling",
              "TCacheDisplayHost.SetRenderHiddenDebugPlane",
              "TCacheDisplayHost.ShowWetArea",
-             "TDepositionHost.NewStrokeMode",
-             "TDepositionHost.QuickStroke",
              "TFlowPassHost.CtrlPressed",
              "TPaintSimHost.BrushActivity",
              "TPaintSimHost.BrushParamChange",
