@@ -91,6 +91,10 @@ void TMainWindow::FormCreate() {
     }
     BindSimHost();
     if (!BrushHead) FSim.CreateSimulationObjects();
+    // The stepper's entries after the simulation objects: making them starts the stepper afresh.
+    TSimStepperHost& s = SimStepper.Host;
+    s.UserPanning = [this] { return UserPanning || (Pointer && Pointer->UserPanning); };
+    s.UpdateCaption = [this](int32_t frame) { UpdateCaption(frame); };
     if (!FComposition) FComposition = std::make_unique<TSimComposition>(FSim);
     FComposition->OnDryPaperResetIdle = [this] { ResetIdle(); };
     if (TSimParticles* p = FSim.Particles())
@@ -168,10 +172,6 @@ void TMainWindow::BindSimHost() {
             if (UndoManager) UndoManager->Clear();
         };
     CacheDisplayHost.CacheCompositeMaterial = Scene.PaperVis.Library.Find("CacheComposite");
-
-    TSimStepperHost& s = SimStepper.Host;
-    s.UserPanning = [this] { return UserPanning || (Pointer && Pointer->UserPanning); };
-    s.UpdateCaption = [this](int32_t frame) { UpdateCaption(frame); };
     FSimHostBound = true;
 }
 

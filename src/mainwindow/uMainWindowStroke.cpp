@@ -14,6 +14,7 @@
 #include "uPaintSim.h"
 #include "uPaper.h"
 #include "uSCursor.h"
+#include "uSimDeposition.h"
 #include "uSimLayers.h"
 #include "uSimStepper.h"
 #include "uStrokeFrame.h"
@@ -91,6 +92,12 @@ void TMainWindow::BindStroke() {
     FSim.Host.OnTuftLengthChange = [this] { BrushPose->OnTuftLengthChange(); };
     if (BrushHead) Scene.DCBrushTurnAndBase->Position.y = BrushHead->Tufts->TuftLength();
     SimStepper.Host.QuickStroke = [this] { return Modes.QuickStroke.InNewStrokeMode; };
+    // The footprint pass draws a quick-stroke stroke with its own programs, into the screen cache's
+    // new-stroke layer while that is on.
+    if (TSimDeposition* d = FSim.Deposition()) {
+        d->Host.QuickStroke = [this] { return Modes.QuickStroke.InNewStrokeMode; };
+        d->Host.NewStrokeMode = [] { return ScreenCaching && ScreenCaching->NewStrokeMode(); };
+    }
 
     // Quick stroke mode over the screen cache and the stepper.
     TQuickStrokeModeHost& q = Modes.QuickStroke.Host;
@@ -161,6 +168,7 @@ void TMainWindow::UnbindStroke() {
     FSim.Host.OnStrokeStart = nullptr;
     FSim.Host.OnTuftLengthChange = nullptr;
     SimStepper.Host.QuickStroke = nullptr;
+    if (TSimDeposition* d = FSim.Deposition()) d->Host.QuickStroke = d->Host.NewStrokeMode = nullptr;
     ViewCacheServices.MainWindowShowing = nullptr;
 }
 

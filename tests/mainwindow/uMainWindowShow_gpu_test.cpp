@@ -3,6 +3,7 @@
 // the quick-stroke warm-up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "uPaper.h"
 #include "uPaperMatValues.h"
 #include "uSimComposition.h"
+#include "uSimStepper.h"
 #include "uUndoManager.h"
 
 namespace lw {
@@ -198,6 +200,61 @@ TEST_F(MainWindowShowTest, PaperMaterialValuesReachThePaper) {
     EXPECT_FLOAT_EQ(Paper->Evaporation.Boundary, 0.005f * 0.8f);
     settings.SetFloat(P::FrameImageSlider_Color_Deposit_On_Saturated_Paper, 0.7f);
     EXPECT_FLOAT_EQ(Paper->ColorSeepDegreeUserInput(), 0.7f);
+}
+
+TEST_F(MainWindowShowTest, TheWindowBindsTheEngineHooksItOwns) {
+    // The hooks the headless start-up leaves to the main window are bound once the window has
+    // started, also the stepper's, which the simulation objects' creation starts afresh.
+    Start();
+    win->FormShow();
+    const std::vector<std::string> empty = win->Composition()->EmptyHooks();
+    for (const char* hook : {
+             "TPaintSimHost.ClearPromptToSave",     "TPaintSimHost.ClearUndoHistory",
+             "TPaintSimHost.MainWindowInitialized", "TPaintSimHost.NonIdleFrameRate",
+             "TPaintSimHost.OnPaperDimAfterChange", "TPaintSimHost.OnPaperDimBeforeChange",
+             "TPaintSimHost.OnStrokeStart",         "TPaintSimHost.OnTuftLengthChange",
+             "TPaintSimHost.PopPauseGPU",           "TPaintSimHost.PreloadQuickStrokeShaders",
+             "TPaintSimHost.PushPauseGPU",          "TPaintSimHost.ResetView",
+             "TPaintSimHost.SetCadencerEnabled",    "TPaintSimHost.SetPaperGrid",
+             "TPaintSimHost.SetPromptToSave",       "TSimParticleHost.PenInProximity",
+             "TSimStepperHost.QuickStroke",         "TSimStepperHost.UpdateCaption",
+             "TSimStepperHost.UserPanning",         "TVisDisplayHost.BrushOpacity",
+             "TVisDisplayHost.BrushOutline",        "TVisDisplayHost.FerruleTopVisible",
+             "TVisDisplayHost.MediumHandle",        "TVisDisplayHost.WetnessIndicatorAlpha",
+             "TDepositionHost.QuickStroke",         "TDepositionHost.NewStrokeMode",
+         })
+        EXPECT_EQ(std::find(empty.begin(), empty.end(), hook), empty.end()) << hook;
+    win->UserPanning = true;
+    EXPECT_TRUE(SimStepper.Host.UserPanning());
+    win->UserPanning = false;
+    EXPECT_FALSE(SimStepper.Host.UserPanning());
+}
+
+TEST_F(MainWindowShowTest, AQuickStrokeStrokeDrawsItsFootprintWithTheQuickProgram) {
+    // The footprint pass follows the window's quick-stroke flag, as the stepper does.
+    Start();
+    win->FormShow();
+    std::vector<const TGLSLShader*> used;
+    sim->FBOFootprintUpdate.OnBeforeRender =
+        [this, &used, prior = sim->FBOFootprintUpdate.OnBeforeRender](TGLFBORenderer& r) {
+            if (prior) prior(r);
+            used.push_back(sim->GLTuftMesh->Material.Resolve()->Shader);
+        };
+    auto dab = [&](bool quick) {
+        win->Modes.QuickStroke.InNewStrokeMode = quick;
+        used.clear();
+        bool down = false;
+        for (int i = 0; i < 6; ++i)
+            test::PoseBrush(*sim, down, 0.2f * i, 0.0f, 25, 0, 0.8f);
+        test::PoseBrush(*sim, down, 1.2f, 0.0f, 25, 0, 0.0f);
+        win->Modes.QuickStroke.InNewStrokeMode = false;
+        return used;
+    };
+    const std::vector<const TGLSLShader*> quick = dab(true), plain = dab(false);
+    ASSERT_FALSE(quick.empty());
+    ASSERT_FALSE(plain.empty());
+    EXPECT_EQ(quick.front(), &sim->Sh("ShFootprintEx2"));
+    EXPECT_EQ(plain.front(), &sim->Sh("ShFootprint"));
 }
 
 TEST_F(MainWindowShowTest, StartUpWarmUpStrokesAndClearsALaterOneLeavesThePaintingAlone) {
