@@ -18,18 +18,13 @@
 #include <functional>
 
 #include "uErrors.h"
+#include "uProgress.h" // EUserAbort: the same abort the file operations catch
 #include "uSCFormBase.h"
 
 namespace lw {
 
 class TGLMaterialLibrary;
 class TGLMatLibPingPong;
-
-// The user pressed Abort while an operation that cannot poll was running.
-class EUserAbort : public ELumiwash {
-public:
-    EUserAbort() : ELumiwash("User Aborted") {}
-};
 
 // A round progress indicator: an arc in ProgressColor from the top, clockwise, Value out of Max.
 class TCircledProgressBar : public QWidget {

@@ -10,6 +10,7 @@
 #include "uDialogProgress.h"
 #include "uLibLoading.h"
 #include "uProcessMessages.h"
+#include "uProgress.h"
 #include "uWin7Taskbar.h"
 
 namespace lw {
@@ -165,7 +166,7 @@ TEST_F(DialogProgress_, PngCallbackAfterAbortRaisesUntilShownOrClosedAgain) {
     try {
         d.OnPNGEncode(nullptr, 40);
         ADD_FAILURE() << "no EUserAbort";
-    } catch (const EUserAbort& e) {
+    } catch (const EUserAbort& e) { // the file operations' own abort: their handlers catch it
         EXPECT_STREQ(e.what(), "User Aborted");
     }
     EXPECT_TRUE(d.UserAbort);
