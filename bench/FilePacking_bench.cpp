@@ -1,8 +1,15 @@
 // Artwork files: packing a 64 MB package folder into the container at levels -1 and 0 and unpacking
-// it, and a 2048 x 1536 texture written to and loaded from its .raw (whole and in strips) on a
-// headless GL context (support/BenchMain.cpp).
+// it, the event loop's largest gap while the zip thread packs 150 MB, and a 2048 x 1536 texture
+// written to and loaded from its .raw (whole and in strips) on a headless GL context
+// (support/BenchMain.cpp).
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -16,6 +23,7 @@
 #include "uSimBase.h"
 #include "uSimDataMan.h"
 #include "uTextureFiles.h"
+#include "uZipManager.h"
 #include "uZlibMultiple.h"
 
 namespace {
@@ -71,6 +79,63 @@ void BM_UnpackFolder(benchmark::State& st) {
     st.SetBytesProcessed(static_cast<int64_t>(st.iterations()) * (64LL << 20));
 }
 BENCHMARK(BM_UnpackFolder)->Arg(-1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Six 25 MB files of random bytes (150 MB) packed without compression on the zip thread while a
+// 10 ms timer ticks on the main thread's event loop: the counter is the largest gap between two
+// ticks (ms) while the pack ran. The pack removes its folder, so each run writes a new one.
+void BM_ZipThreadLoopGap(benchmark::State& st) {
+    static int argc = 1;
+    static char name[] = "bench";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+    double worst = 0.0;
+    for (auto _ : st) {
+        st.PauseTiming();
+        const fs::path pkg = Folder("zippkg");
+        std::mt19937_64 g(7);
+        std::vector<uint64_t> data((25u << 20) / 8);
+        for (int f = 0; f < 6; ++f) {
+            for (auto& v : data)
+                v = g();
+            fs::create_directories(pkg / (f < 3 ? "" : "Ly00"));
+            std::ofstream(pkg / (f < 3 ? "" : "Ly00") / ("t" + std::to_string(f) + ".raw"), std::ios::binary)
+                .write(reinterpret_cast<const char*>(data.data()),
+                       static_cast<std::streamsize>(data.size() * 8));
+        }
+        st.ResumeTiming();
+        lw::TZipManager m;
+        m.OnWakeMainThread = [&m] {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [&m] { m.DeliverPending(); }, Qt::QueuedConnection);
+        };
+        QEventLoop loop;
+        QTimer timer;
+        QElapsedTimer clock;
+        int64_t last = -1, gap = 0;
+        bool ended = false;
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            const int64_t now = clock.elapsed();
+            if (last >= 0 && !ended) gap = std::max(gap, now - last);
+            last = now;
+        });
+        clock.start();
+        timer.start();
+        m.PackFolder(pkg, Folder("zipout") / "a.qaw", false, false, nullptr, nullptr,
+                     [&](bool ok, const std::string& error) {
+                         ended = true;
+                         if (!ok) st.SkipWithError(error.c_str());
+                         loop.quit();
+                     });
+        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+        loop.exec();
+        m.WaitForThread();
+        worst = std::max(worst, static_cast<double>(gap));
+    }
+    st.counters["max_gap_ms"] = worst;
+    st.SetBytesProcessed(static_cast<int64_t>(st.iterations()) * (150LL << 20));
+}
+BENCHMARK(BM_ZipThreadLoopGap)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // Arguments: format, in parts.
 void BM_TextureRawSaveLoad(benchmark::State& st) {

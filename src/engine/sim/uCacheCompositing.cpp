@@ -50,9 +50,9 @@ bool IsExportingScreenCache() {
 float LayerAlpha(const TModPaintSim& sim, int i) {
     if (sim.SystemMode() == smLite) return 1.0f;
     if (Call(CacheDisplayHost.LayersSnappedForAA, false)) return 0.0f;
-    TLayerManager* lm = LM();
-    if (!lm || i < 0 || i >= lm->Count()) return 0.0f;
-    return lm->Layer(i).PaintLayerInfo.LayerAlphaWithToggle();
+    // The module's own query: while individual layers are written out, each shows at its toggle
+    // whatever its opacity and visibility.
+    return sim.GetLayerAlpha(i);
 }
 
 TVector2f Visibility(const TModPaintSim& sim) {

@@ -388,7 +388,7 @@ float TModPaintSim::GetLayerAlpha(int32_t index) const {
     if (index < 0 || index >= LayerCount()) return 0.0f;
     const TPaintLayerInfo& l = Paper->LayerManager->Layer(index).PaintLayerInfo;
     if (FlagOutputIndividualLayers) return l.LayerToggle;
-    return l.LayerAlpha * l.LayerToggle * (l.LayerVisible ? 1.0f : 0.0f);
+    return l.LayerAlphaWithToggle();
 }
 
 // ---------------------------------------------------------------------------------------------------

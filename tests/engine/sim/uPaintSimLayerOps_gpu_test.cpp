@@ -10,6 +10,7 @@
 #include "SimModuleTest.h"
 #include "uBrushHead.h"
 #include "uBrushLoading.h"
+#include "uCacheCompositing.h"
 #include "uPaper.h"
 #include "uSimLayers.h"
 #include "uUndoManager.h"
@@ -200,8 +201,12 @@ TEST_F(LayerOpsTest, MergeJoinsTheTopLayerIntoTheOneBelowAndIsUndone) {
     EXPECT_EQ(frozen, 0);
     EXPECT_EQ(Order(), (V{-1, -1, 2})) << "the top layer is cleared and layer 1 holds the mix";
     EXPECT_NE(TexelOf(1, 1, 1), below);
+    const glm::vec4 merged = TexelOf(1, 1, 1);
     ASSERT_TRUE(UndoManager->UserUndo());
     EXPECT_EQ(Order(), (V{0, 1, 2}));
+    ASSERT_TRUE(UndoManager->UserRedo());
+    EXPECT_EQ(Order(), (V{-1, -1, 2}));
+    EXPECT_EQ(TexelOf(1, 1, 1), merged);
 }
 
 TEST_F(LayerOpsTest, MergeNewOnTheBottomLayerChangesNothing) {
@@ -252,6 +257,9 @@ TEST_F(LayerOpsTest, FlipsTurnTheArtworkAndTheHistoryFlipsTheSameWay) {
     UndoManager->SaveToUndo(true, op, true);
     ASSERT_TRUE(UndoManager->UserUndo());
     EXPECT_EQ(Order(1, 1), (V{0, 1, 2})) << "undone vertically";
+    ASSERT_TRUE(UndoManager->UserRedo());
+    EXPECT_EQ(Order(1, h - 2), (V{0, 1, 2})) << "redone vertically";
+    ASSERT_TRUE(UndoManager->UserUndo());
 
     all = false; // the active layer only
     sim->FlipArtworkHorizontal(false);
@@ -266,8 +274,11 @@ TEST_F(LayerOpsTest, LayerAlphaAndToggles) {
     EXPECT_EQ(sim->GetLayerAlpha(1), 1.0f);
     LM().Layer(1).PaintLayerInfo.LayerVisible = false;
     EXPECT_EQ(sim->GetLayerAlpha(1), 0.0f);
+    EXPECT_EQ(DisplayLayerAlpha(*sim, 1), 0.0f);
+    // Written out one by one, a hidden layer shows at its toggle, on the display path too.
     sim->FlagOutputIndividualLayers = true;
     EXPECT_EQ(sim->GetLayerAlpha(1), 1.0f);
+    EXPECT_EQ(DisplayLayerAlpha(*sim, 1), 1.0f);
     sim->FlagOutputIndividualLayers = false;
 
     // Fewer values than layers: the others keep their toggles; the pop puts all back.
