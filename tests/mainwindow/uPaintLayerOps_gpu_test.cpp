@@ -8,6 +8,8 @@
 #include "GLMatLibPingPong.h"
 #include "SimModuleTest.h"
 #include "uBrushHead.h"
+#include "uArtworkOps.h"
+#include "uBrushLoading.h"
 #include "uClock.h"
 #include "uCommon.h"
 #include "uLayerOps.h"
@@ -201,6 +203,17 @@ TEST_F(PaintLayerOpsTest, RestoringADeletionPutsTheLayerBackWithoutActivatingIt)
         layers->UserDeleteLayer(false, 0, false);
     layers->ActionLayerDelete();
     EXPECT_EQ(Layers().Count(), 1);
+}
+
+TEST_F(PaintLayerOpsTest, TheCommandLinesColourBecomesTheBrushColour) {
+    TArtworkOps ops(*win, *sim);
+    EXPECT_FALSE(ops.HandleParams({"debug", "-c", "FF8000"}));
+    const TVector4f c = BrushHead->BrushLoading->DepositColorRGBA();
+    EXPECT_NEAR(c.r, 1.0f, 1e-3f);
+    EXPECT_NEAR(c.g, 128.0f / 255.0f, 1e-3f);
+    EXPECT_NEAR(c.b, 0.0f, 1e-3f);
+    // A name that is no artwork opens nothing.
+    EXPECT_FALSE(ops.HandleParams({"/nowhere/none.qaw"}));
 }
 
 } // namespace
