@@ -245,16 +245,16 @@ bool TFormMain::focusNextPrevChild(bool) {
 }
 
 bool TFormMain::OpenParams(const QStringList& Params) {
+    std::vector<std::string> params;
+    for (auto& p : Params)
+        params.push_back(p.toStdString());
     if (Console)
-        for (auto& p : Params)
-            Console->Display("Open: " + p.toStdString());
+        for (const std::string& p : FileParams(params))
+            Console->Display("Open: " + p);
     if (OnOpenParams) {
         OnOpenParams(Params);
         return false;
     }
-    std::vector<std::string> params;
-    for (auto& p : Params)
-        params.push_back(p.toStdString());
     if (FProgramContext) FProgramContext->MakeCurrent();
     const bool loaded = FArtworkOps->HandleParams(params);
     RenderAndRepaint();

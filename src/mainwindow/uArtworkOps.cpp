@@ -542,6 +542,12 @@ void TArtworkOps::RestoreLastFiles() {
     const std::string last = LastUsed.LastArtworkFile;
     if (last.empty() || !ArtworkFileExists(last) || !LoadArtworkWithChecking(last, false))
         LastUsed.LastArtworkFile.clear();
+    // The last stroke file goes to the recorder window; one that is gone is forgotten.
+    std::error_code ec;
+    if (LastUsed.LastStrokeFile.empty() || !fs::is_regular_file(LastUsed.LastStrokeFile, ec))
+        LastUsed.LastStrokeFile.clear();
+    else if (Host.LoadStrokeFile)
+        Host.LoadStrokeFile(LastUsed.LastStrokeFile);
 }
 
 } // namespace lw

@@ -60,6 +60,8 @@ struct TArtworkOpsHost {
     std::function<void()> ShowSnapshotExportDialog;
     // A colour taken as the brush colour (the colour-capture path): the brush loading's single colour.
     std::function<void(int r, int g, int b)> OnColorCapture;
+    // The stroke recorder window shows and loads a stroke file (empty: there is none yet).
+    std::function<void(const std::string& file)> LoadStrokeFile;
 };
 
 // The caption's text for a background pack's progress ("" while the total is unknown).

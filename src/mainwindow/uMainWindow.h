@@ -62,7 +62,6 @@ struct TMainWindowHost {
     std::function<void(const std::string& title, const std::string& text)> ShowNotification;
     // The one-line screen hint over the canvas (autoHide: gone after 1250 ms); empty text hides it.
     std::function<void(const std::string& text, bool autoHide)> DisplayHint;
-    std::function<void(const std::string& text)> ShowHUDHint; // the brush hint's short read-out
     std::function<void(bool show)> WaitCursor;
 
     // ---- input devices (the input manager and the stylus handler)

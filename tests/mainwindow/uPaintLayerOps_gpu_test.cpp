@@ -5,6 +5,11 @@
 // selecting the layer below).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "GLMatLibPingPong.h"
 #include "SimModuleTest.h"
 #include "uBrushHead.h"
@@ -214,6 +219,22 @@ TEST_F(PaintLayerOpsTest, TheCommandLinesColourBecomesTheBrushColour) {
     EXPECT_NEAR(c.b, 0.0f, 1e-3f);
     // A name that is no artwork opens nothing.
     EXPECT_FALSE(ops.HandleParams({"/nowhere/none.qaw"}));
+}
+
+TEST_F(PaintLayerOpsTest, LastFilesThatAreGoneOrDamagedAreForgotten) {
+    TArtworkOps ops(*win, *sim);
+    const std::filesystem::path bad =
+        std::filesystem::temp_directory_path() / ("lw_i42_bad_" + std::to_string(::getpid()) + ".qaw");
+    std::ofstream(bad) << "not an artwork";
+    for (const std::string& last : {std::string("/nowhere/gone.qaw"), bad.string()}) {
+        ops.LastUsed.LastArtworkFile = last;
+        ops.LastUsed.LastStrokeFile = "/nowhere/gone.qst";
+        ops.RestoreLastFiles();
+        EXPECT_EQ(ops.LastUsed.LastArtworkFile, "") << last;
+        EXPECT_EQ(ops.LastUsed.LastStrokeFile, "");
+        EXPECT_FALSE(sim->ArtworkLoading);
+    }
+    std::filesystem::remove(bad);
 }
 
 } // namespace
