@@ -491,13 +491,9 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     forms.FormMain->Logic().ReportEmptyHooks();
     forms.FormMain->show();
     if (forms.FormConsole->isVisible()) forms.FormConsole->raise();
-    // An artwork named on the command line opens; otherwise the last session's comes back.
-    bool opened = false;
-    for (auto& p : params)
-        if (p.endsWith(".qaw", Qt::CaseInsensitive)) {
-            forms.FormMain->OpenParams({p});
-            opened = opened || CurrentArtworkFile.FileStatus == fsLoaded;
-        }
+    // An artwork named on the command line opens ("-c RRGGBB" sets the brush colour); otherwise the
+    // last session's comes back.
+    const bool opened = forms.FormMain->OpenParams(params);
     if (!opened) forms.FormMain->ArtworkOps().RestoreLastFiles();
 
     if (const char* ms = Env("LW_TEST_QUIT_AFTER_MS")) {

@@ -125,6 +125,11 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* e) {
         QWidget* target = qobject_cast<QWidget*>(watched);
         if (!target || target->window() != this) return false;
         const bool down = t == QEvent::KeyPress;
+        // Tab (without Alt) hides the tool windows, and brings them back.
+        if (k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::AltModifier)) {
+            if (down && !k->isAutoRepeat()) ToolWinToggler.Toggle();
+            return true;
+        }
         switch (k->key()) {
         case Qt::Key_Space:
             FKeys.Space = down;

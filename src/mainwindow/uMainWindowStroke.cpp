@@ -192,7 +192,16 @@ bool TMainWindow::IsReadyForUserOperation() const {
     if (UndoManager && UndoManager->IsBusy()) return false;
     if (Paper && Paper->IsBusy()) return false;
     if (FileIOManager.IsBusy()) return false;
+    if (ActionManager.IsWorking()) return false;
     return true;
+}
+
+void TMainWindow::DisplayHint(const std::string& text) {
+    if (Host.DisplayHint) Host.DisplayHint(text, false);
+}
+
+void TMainWindow::DisplayHintDone(const std::string& text) {
+    if (Host.DisplayHint) Host.DisplayHint(text + " \u2714", true);
 }
 
 void TMainWindow::UpdateUndoRedoEnabled() {
