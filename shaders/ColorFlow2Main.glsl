@@ -1,7 +1,8 @@
 // Colour advection, second pass (docs/simulation.md, "Pigment transport"), the body of ColorFlow2.fp
 // and ColorFlow2Ex.fp (FLOW2_EX: mark mode, keep-active-paint flag): antidiffusive correction
 // of the first pass (PaintMapBar), then what the brush's water brings (SupPaintMap), seeping across
-// the wet area's rim, stains from settled paint, and edge-colour patching; writes PaintMap as
+// the wet area's rim, stains from settled paint (StainTake.glsl, included first by the program),
+// and edge-colour patching; writes PaintMap as
 // straight colour and amount. Every exchange between two texels is computed from the same values on
 // both sides, so pigment moves but is not made or lost.
 in vec2 vTexCoord;
@@ -23,7 +24,6 @@ uniform vec2 uPixelPitch;
 uniform float uFlowValue;
 uniform float uBacktraceDry;      // minus the backtrace dry threshold
 uniform vec2 uBlendParams;
-uniform vec3 uStain;              // (rate, source multiplier, dry-mask threshold)
 uniform float uAlphaMode;
 uniform vec4 uLatticePitch;
 uniform vec2 uPatch;              // (patch edge colour 0/1, patch index / 1000)
@@ -117,10 +117,13 @@ void main() {
     float arrive = (s < 1e-4 ? s : kDrain * s) * clamp(sup.a, 0.0, 1.0) * kConcentration * (1.0 - clamp(noColor, 0.0, 1.0));
     q += arrive * vec4(Absorbance(sup.rgb), 1.0);
 
-    // Stains: water over settled paint picks up some of its colour.
-    if (uStain.x > 0.0 && dc.r > kFlowWater && At(uDryMaskMap, p).r < uStain.z) {
-        vec4 dry = At(uDryPaintMap, p);
-        float take = uStain.x * max(dry.a, 0.0) * (1.0 + uStain.y);
+    // Stains: water over settled paint takes some of it; StainTake.fp removes the same from the
+    // settled paint after this pass (StainTake.glsl).
+    if (uStain.x > 0.0) {
+        ivec2 drySize = textureSize(uDryPaintMap, 0);
+        vec4 dry = texelFetch(uDryPaintMap, CellIn(p, gSize, drySize), 0);
+        float dmr = texelFetch(uDryMaskMap, CellIn(p, gSize, textureSize(uDryMaskMap, 0)), 0).r;
+        float take = StainTake(p, dc, dry, dmr, StainShare(gSize, drySize));
         q += take * vec4(Absorbance(dry.rgb), 1.0);
     }
 

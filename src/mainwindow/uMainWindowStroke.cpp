@@ -108,6 +108,9 @@ void TMainWindow::BindStroke() {
         if (ScreenCaching) ScreenCaching->SetExtraBufferEnabled(v);
     };
     q.EraserActive = [] { return BrushHead && BrushHead->Eraser.FControl != ecOff; };
+    q.ClearSupPaintMapLeavingWetBits = [this] {
+        if (FSim.Initialized()) FSim.ClearSupPaintMapLeavingWetBits();
+    };
     q.StepZero = [this] {
         if (FSim.Initialized()) SimStepper.Step(0, false);
     };

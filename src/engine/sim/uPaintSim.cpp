@@ -15,6 +15,7 @@
 #include "uGLContext.h"
 #include "uGLUtils.h"
 #include "uPaper.h"
+#include "uPigmentBlender.h"
 #include "uPrompter.h"
 #include "uSettingsModel.h"
 #include "uSimDeposition.h"

@@ -58,6 +58,7 @@ class TPaperForBrush;
 class TImageImporter;
 class TPaintSettler;
 class TPaintLifter;
+class TPigmentBlender;
 class TSimParticles;
 struct TSprayerRing;
 struct TGLParticle;
@@ -366,6 +367,8 @@ public:
     // PaintLifter).
     TPaintSettler* Settler() const { return FPaintSettler.get(); }
     TPaintLifter* Lifter() const { return FPaintLifter.get(); }
+    // The pigment blender (made by CreateSupportObjects, also reached as PigmentBlender).
+    TPigmentBlender* Blender() const { return FPigmentBlender.get(); }
     TGLTexture ImportPicture;
     void RecreateMemViewer();
     void ResetMemViewers();
@@ -437,6 +440,18 @@ public:
     void FixLastDab();
     void ClearDryMaskZWChannels();
     void SmoothenAggreMap(int passCount);
+    // The brush's supplementary paint map cleared (to the paint-map clear colour), or rebuilt only
+    // where water still stands; the active layer's surface water cleared. The temporary dry mask
+    // has no storage of its own, so clearing it does nothing.
+    void ClearSupPaintMap();
+    void ClearSupPaintMapLeavingWetBits();
+    void ClearSurfaceWetness();
+    void ClearDryMaskTemp() {}
+    // The damp-paint exchange of the active paint maps (uPaintSettler.cpp); without "DampPaintMap",
+    // which the start-up removes, it renders nothing and says so on the console.
+    void RenderDampPaintExchange();
+    // The exchange's (degree, wetness threshold), handed to its program.
+    glm::vec2 DampExchange{0.0f};
     // Dry-mask repairs (uPaintSimDryMaskRepairs.cpp). The fill pass renders ShDryMaskFill in the
     // current fill mode from source into target, or into source itself when target is null.
     void DryMaskFillPass(TGLTexture& source, TGLTexture* target = nullptr);
@@ -559,6 +574,7 @@ public:
     // The value a non-finite channel takes in the rectify mode (the map's clear colour).
     glm::vec4 FDryMaskFillClear{0.0f};
     bool FFixLastDabRequested = false;
+    bool FWasSprayerMode = false; // the brush's sprayer mode at the last deposition-mode change
     // Set for the one frame RecoverArtworkWetMask runs: the wet-mask program rebuilds MaskMap from
     // the water present.
     bool FRecoverWetMask = false;
@@ -643,6 +659,7 @@ private:
     std::unique_ptr<TImageImporter> FImageImporter;
     std::shared_ptr<TPaintSettler> FPaintSettler;
     std::shared_ptr<TPaintLifter> FPaintLifter;
+    std::unique_ptr<TPigmentBlender> FPigmentBlender;
     std::unique_ptr<TSimParticles, TSimParticlesDeleter> FParticles;
     void RenderInkDrop(TGLParticle& p, const TGLRenderInfo& ri, bool dripper);
     std::shared_ptr<void> FExtraImages; // the images' bindings (and the images when the module made them)

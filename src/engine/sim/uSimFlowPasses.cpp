@@ -290,7 +290,25 @@ void TSimFlowPasses::RenderColorAdvection() {
     } else {
         FSim.FBOAdvectPass1.Render();
         FSim.FBOAdvectPass2.Render();
+        if (StainVector().x > 0.0f) TakeStain();
     }
+}
+
+void TSimFlowPasses::TakeStain() {
+    // What the colour pass's stain term gave the water leaves the settled paint (StainTake.glsl).
+    TGLMatLibPingPong& dry = *Set().DryPaint;
+    TexOp->ProcessTexture(Pong(dry, "DryPaintMap"), FSim.Sh("ShStainTake"), false);
+    dry.CopyPongToPing("DryPaintMap");
+}
+
+void TSimFlowPasses::ShStainTakeApply(TGLSLShader& s) {
+    const TActiveLayerMLPPSet set = Set();
+    s.SetTexture("uDryPaintMap", Ping(*set.DryPaint, "DryPaintMap"));
+    s.SetTexture("uDryMaskMap", Ping(*set.DryPaint, "DryMaskMap"));
+    s.SetTexture("uDist0Map", Ping(*set.LBM, "Dist0Map"));
+    const TDim2D d = Paper->PaintSimDimensons.GetPaintMapDim();
+    s.SetUniform("uPaintSize", glm::vec2(static_cast<float>(d.Width), static_cast<float>(d.Height)));
+    s.SetUniform("uStain", StainVector());
 }
 
 void TSimFlowPasses::RenderLBMUpdate() { FSim.FBOLBMUpdate.Render(); }
@@ -320,6 +338,7 @@ void TSimFlowPasses::BindHandlers() {
     bind("ShColorFlow2Apply", &TSimFlowPasses::ShColorFlow2Apply);
     bind("ShColorFlow2ExApply", &TSimFlowPasses::ShColorFlow2ExApply);
     bind("ShColorDepositApply", &TSimFlowPasses::ShColorDepositApply);
+    bind("ShStainTakeApply", &TSimFlowPasses::ShStainTakeApply);
 }
 
 namespace {
