@@ -52,6 +52,7 @@ TSimComposition::~TSimComposition() {
     VisDisplayHost.BrushWidth = nullptr;
     VisDisplayHost.TuftLength = nullptr;
     VisDisplayHost.FootprintWater = nullptr;
+    VisDisplayHost.TipSplit = nullptr;
     TexOpHost.GLPaperSize = nullptr;
     TexOpHost.StepperFrameCount = nullptr;
     OnTextureOpGPUError = nullptr;
@@ -124,6 +125,7 @@ void TSimComposition::BindObjects() {
     BindPaperDryerAndEffects();
     BindSettlerAndLifter();
     BindArtworkInfo();
+    BindBrushMarks();
     BindParticles();
     BindSnapshotHooks(FSim);
 
@@ -419,6 +421,8 @@ std::vector<std::string> TSimComposition::EmptyHooks() const {
         H(AlphaMode);
         H(PaperPlaneSize);
         H(NonIdleFrameRate);
+        H(BrushMarkState);
+        H(PaperHeight);
         H(DryOnDry);
         H(FrameTime);
     }

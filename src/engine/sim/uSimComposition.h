@@ -62,6 +62,7 @@ private:
     void BindPaperDryerAndEffects();
     void BindSettlerAndLifter(); // uSimCompositionSettler.cpp
     void BindArtworkInfo(); // uSimCompositionArtwork.cpp
+    void BindBrushMarks(); // uSimCompositionBrushMarks.cpp
     // The ink drops' hooks and the sprayer controls (uSimCompositionParticles.cpp).
     void BindParticles();
     void AppendEmptyParticleHooks(std::vector<std::string>& empty) const;

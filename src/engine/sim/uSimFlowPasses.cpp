@@ -1,5 +1,6 @@
 // Fluid passes of the simulation module: renderer callbacks and shader apply handlers.
 #include "uSimFlowPasses.h"
+#include "uFlowProbe.h"
 
 #include <algorithm>
 #include <cmath>
@@ -405,6 +406,8 @@ void TSimFlowPasses::ShMaskEvolveApply(TGLSLShader& s) {
     const bool apply = !Host.ApplyToActivePaint || Host.ApplyToActivePaint();
     s.SetUniform("uEraser", EraserOrAdjuster() && apply ? 1 : 0);
     s.SetUniform("uHindrance", Hindrance());
+    s.SetTexture("uPaperHeight", FSim.Tex("MLInput", "PaperHeightField"));
+    s.SetUniform("uGrain", Setting(TPaperMatCtl::FrameImageSlider_Boundary_Roughness));
 }
 
 void TSimFlowPasses::ShMaskEvolveSApply(TGLSLShader& s) {
@@ -466,6 +469,7 @@ void TSimFlowPasses::ShColorFlowApplyCommon(TGLSLShader& s) {
     const bool src = Host.SFXShouldApplySrcColMap && Host.SFXShouldApplySrcColMap();
     s.SetTexture("uSupPaintMap", src ? FSim.Tex("MLSFX", "SrcColMap") : FSim.Tex("MLPaintMap2", "SupPaintMap"));
     if (SFXActive()) s.SetUniform("uApplySrcColMap", src ? 1 : 0);
+    s.SetUniform("uSupScale", src ? 1.0f : kSupPaintScale);
     const bool noColor = Host.BrushTempNoColor && Host.BrushTempNoColor();
     s.SetUniform("uFlags", glm::vec3(DryingState() == dsWetWholePaper ? 1.0f : 0.0f,
                                      static_cast<float>(AlphaModeMan.GetAlphaMode()), noColor ? 1.0f : 0.0f));
@@ -521,6 +525,8 @@ void TSimFlowPasses::ShColorFlow2Apply(TGLSLShader& s) {
     s.SetUniform("uPatch", PatchVector());
     s.SetUniform("uFlowMul", 1.0f);
     s.SetUniform("uEdgeDrift", EdgeDrift());
+    s.SetTexture("uPaperHeight", FSim.Tex("MLInput", "PaperHeightField"));
+    s.SetUniform("uGranulation", Setting(TPaperMatCtl::FrameImageSlider_Granulation));
 }
 
 void TSimFlowPasses::ShColorFlow2ExApply(TGLSLShader& s) {

@@ -844,4 +844,9 @@ void BindVisShaders(TModPaintSim& sim) {
     }
 }
 
+void SetDisplayDryTouch(TGLSLShader& s, TModPaintSim& sim) {
+    if (TLayerManager* lm = LM()) s.SetTexture("uDryMaskMap", Ping(lm->ActiveMLPPSet().DryPaint, "DryMaskMap"));
+    SetDryTouch(s, sim, PaperRemap(sim), true);
+}
+
 } // namespace lw

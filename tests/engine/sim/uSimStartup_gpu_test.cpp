@@ -107,7 +107,6 @@ const std::map<std::string, std::vector<std::string>>& UnboundHooksByOwner() {
              "TVisDisplayHost.ShadowPlaneColor",
              "TVisDisplayHost.SimpleTuft",
              "TVisDisplayHost.TexVisMap",
-             "TVisDisplayHost.TipSplit",
              "TVisDisplayHost.TuftDryMap",
              "TVisDisplayHost.TuftLoadingUI",
              "TVisDisplayHost.TuftVisRGBA",
