@@ -130,14 +130,6 @@ const std::map<std::string, std::vector<std::string>>& UnboundHooksByOwner() {
              "TSimStrokeHost.RecordSkeleton",
              "TSimStrokeHost.Recording",
          }},
-        {"the blur manager",
-         {
-             "TFlowPassHost.BlurParams",
-             "TSimStepperHost.BlurManagerEnabled",
-             "TSimStrokeHost.BlurPassCount",
-             "TSimStrokeHost.ColorBlurMode",
-             "TSimStrokeHost.RearmBlurPasses",
-         }},
         {"the brush panel",
          {
              "TBrushHeadHost.DebugMode",
@@ -152,16 +144,6 @@ const std::map<std::string, std::vector<std::string>>& UnboundHooksByOwner() {
              "TPaintSimHost.DepositColorChange",
              "TPaintSimHost.LoadingBaseColorChange",
              "TPaintSimHost.VeryEasyLevelConsumed",
-         }},
-        {"the distance-map generator",
-         {
-             "TPaintSimHost.GenerateDistanceMap",
-             "TPaintSimHost.SizeSDFGenerator",
-         }},
-        {"the dry-paint operations",
-         {
-             "TSimStrokeHost.ConvertDryPaintMap",
-             "TSimStrokeHost.SetupDryPaintMapFloat",
          }},
         {"the layers panel",
          {
