@@ -2,8 +2,9 @@
 // Flow mask, second pass (into FlowMaskMap pong). Channels: r = 1 where the paper held water at the
 // last round, g = the backrun density, b = the ridges (FlowStreams; kept here), a = 1.
 // The density is carried along the flow (first order, or the first pass's prediction corrected
-// back and forth and clamped to the texels it came from), fed where water stands deeper than the
-// source threshold, and dissipates. A dry texel keeps its density: the mark stays where the water
+// back and forth and clamped to the texels it came from), relaxes on wet paper toward the water's
+// speed (full at 0.1 x the source threshold lattice texels per frame) by the source strength, and
+// dissipates. A dry texel keeps its density: the mark stays where the water
 // front stopped. With the pad flag a dry texel takes the largest density of its neighbours (the mask
 // grows one texel past the wet area per round).
 in vec2 vTexCoord;
@@ -46,7 +47,11 @@ void main() {
             }
         }
     } else {
-        if (depth > uSource.y * 0.1) g += uSource.x;
+        // Fed toward the water's speed: moving water (the outward flow that feeds an evaporating
+        // rim, a front running into a damp wash) marks the mask, still water lets it fade.
+        vec4 w = texture(uDist0Map, tc);
+        float target = clamp(length(vec2(w.g, w.a)) / max(uSource.y * 0.1, 1e-4), 0.0, 1.0);
+        g += uSource.x * (target - g);
         g *= 1.0 - uSource.z;
     }
     if (uFlowCommon.z >= 0.0 && g < uFlowCommon.z) g = 0.0;

@@ -217,7 +217,7 @@ int main(int argc, char** argv) {
              FlowMaskGenerator.GeneratePattern();
              p.ShotPaint(img, 0);
              TGLMatLibPingPong& dp = *p.Set().DryPaint;
-             p.ShotMap(img, 1, *dp.PingTex(dp.IndexOf("DryAttribMap")), [](glm::vec4 t) { return glm::vec3(t.g); });
+             p.ShotMap(img, 1, *dp.PingTex(dp.IndexOf("DryAttribMap")), [](glm::vec4 t) { return t.b > 0.0f ? glm::vec3(t.g) : glm::vec3(1.0f); });
          }},
         {"ridges", 2,
          [&](TImage& img) {

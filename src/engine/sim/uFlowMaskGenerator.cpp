@@ -138,8 +138,10 @@ void TFlowMaskPasses::Clear() {
 void TFlowMaskPasses::ClearDensity() {
     if (!TexOp) return;
     const glm::vec4 g(0.0f, 1.0f, 0.0f, 0.0f);
-    TexOp->ClearTexture(Ping(*ActiveSet().FlowMask, "FlowMaskMap"), glm::vec4(0.0f), g, nullptr);
-    TexOp->ClearTexture(FSim.Tex("MLPaintMap2", "FlowMaskSMap"), glm::vec4(0.0f), g, nullptr);
+    TGLTexture& mask = Ping(*ActiveSet().FlowMask, "FlowMaskMap");
+    TexOp->ClearTexture(mask, glm::vec4(0.0f), g, &mask);
+    TGLTexture& s = FSim.Tex("MLPaintMap2", "FlowMaskSMap");
+    TexOp->ClearTexture(s, glm::vec4(0.0f), g, &s);
 }
 
 void TFlowMaskPasses::GenerateBump() {

@@ -38,8 +38,6 @@ TFullModeStampPasses::TFullModeStampPasses(TModPaintSim& sim) : FSim(sim) {
     BindRenderers();
     FSim.SetApplyHandler("ShPigmentAdjustApply", [this](TGLSLShader& s) { ShPigmentAdjustApply(s); });
     FSim.SetApplyHandler("ShPigmentAdjustModApply", [this](TGLSLShader& s) { ShPigmentAdjustModApply(s); });
-    // The stamp plane draws with the brush program of the pass under way.
-    if (FSim.GLInkingStamp2D && FSim.GLTuftMesh) FSim.GLInkingStamp2D->Material = FSim.GLTuftMesh->Material;
 }
 
 TFullModeStampPasses::~TFullModeStampPasses() {
@@ -64,10 +62,14 @@ void TFullModeStampPasses::BindRenderers() {
             b.Tag = 0;
             FSim.SetSimShaders(&FSim.Sh("ShTexSimple"), &b, bcNone);
         } else {
-            FSim.SetSimShaders(&FSim.Sh("ShTexSimple"), &FSim.Sh("ShPigmentAdjust"), bcNone);
+            // The adjuster's program covers the whole map: it finds the stamp through the effector's
+            // matrix and copies the paint outside it (a stamp plane drawn over the copied paper
+            // plane is covered by the plane, which the scene draws after it).
+            FSim.SetSimShaders(&FSim.Sh("ShPigmentAdjust"), nullptr, bcNone);
         }
         r.SetSize(Paper->PaintSimDimensons.GetPaintMapDim());
         r.DisableScissor();
+        StampOverPaper();
     };
     // Both modes write the paint map alone: the lattice's AggreMap (another size when the lattice
     // ratio is above 1) is neither a target nor flipped.
@@ -89,6 +91,7 @@ void TFullModeStampPasses::BindRenderers() {
         }
         r.SetSize(Paper->PaintSimDimensons.GetDryMaskDim());
         r.DisableScissor();
+        StampOverPaper();
     };
     d.OnSetTextureTargets = [this](TGLFBORenderer&, TGLTextureArray& t) {
         if (Host.BlenderOn && Host.BlenderOn()) t.push_back(&Pong(*ActiveSet().DryPaint, "DryPaintMap"));
@@ -98,6 +101,12 @@ void TFullModeStampPasses::BindRenderers() {
         r.DisableScissor();
         TexSimpleParams.Source0 = nullptr;
     };
+}
+
+void TFullModeStampPasses::StampOverPaper() {
+    // In the blender's mode the stamp plane draws with the brush program of the pass: it takes the
+    // brush meshes' material (the library the passes set their programs in).
+    if (FSim.GLInkingStamp2D && FSim.GLTuftMesh) FSim.GLInkingStamp2D->Material = FSim.GLTuftMesh->Material;
 }
 
 void TFullModeStampPasses::CaptureAdjusterSource() {

@@ -48,6 +48,7 @@ public:
 
 private:
     void BindRenderers();
+    void StampOverPaper();
     void ShPigmentAdjustApply(TGLSLShader& s);
     void ShPigmentAdjustModApply(TGLSLShader& s);
     glm::vec2 Vector(bool fiveTimes) const;
