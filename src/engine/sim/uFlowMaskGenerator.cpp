@@ -184,10 +184,6 @@ void TFlowMaskPasses::GeneratePattern() {
     TexOp->CopyTexture(Ping(dp, "DryAttribMap"), Pong(dp, "DryAttribMap"));
 }
 
-void TFlowMaskPasses::RenderMaskUpdate() {
-    if (RenderPass) RenderPass->Render(FSim.FBOFlowMaskUpdate);
-    else FSim.FBOFlowMaskUpdate.Render();
-}
 
 // ---------------------------------------------------------------------------------------------------
 // Apply handlers

@@ -77,8 +77,6 @@ public:
     void GenerateStreams(int32_t count);
     void GeneratePattern();
     void Pad(int32_t count);
-    // The first mask pass as a renderer over the brush's box (FBOFlowMaskUpdate).
-    void RenderMaskUpdate();
     // The bump switch of the flow-mask panel.
     bool BumpEnabled() const;
 
