@@ -15,6 +15,7 @@
 #include "uGLShader.h"
 #include "uGLTexture.h"
 #include "uPaintSim.h"
+#include "uSDFGenerator.h"
 #include "uPaper.h"
 #include "uSettingsModel.h"
 #include "uSimBase.h"
@@ -296,7 +297,7 @@ void TPaintLifter::ShPaintLiftApply(TGLSLShader& s) {
     s.SetTexture("uDryAttribMap", Ping(set.DryPaint, "DryAttribMap"));
     s.SetTexture("uPaintMap", Ping(set.PaintMap, "PaintMap"));
     s.SetTexture("uMaskMap", Ping(set.WetMask, "MaskMap"));
-    s.SetTexture("uSDFMap", FSim.Tex("MLTempSDF", "SDFMap00"));
+    s.SetTexture("uSDFMap", ActiveDistanceMap(FSim));
     s.SetUniform("uLiftProportion", GetLiftProportion());
     s.SetUniform("uLiftCommon", glm::vec4(0.0f, FIsGlobalOp ? 0.0f : 1.0f, 0.0f, 0.0f));
     s.SetUniform("uLiftThres", glm::vec4(InteractiveLift_Thres_Wetness0, InteractiveLift_Thres_Wetness1,

@@ -518,6 +518,8 @@ public:
     std::vector<TGLMaterialLibrary*> MaterialLibraries();
     std::vector<TGLFBORenderer*> FBORenderers();
     TGLTexture& Tex(std::string_view lib, std::string_view material);
+    // The stored wet mask ("Ly0FlowMap") of layer LayerIndex; raises for an index outside the list.
+    TGLTexture& GetLyMaskMap(int32_t LayerIndex);
 
     // ---- layout: material libraries
     TGLMaterialLibrary MLWetMask{"MLWetMask"}, MLLBM{"MLLBM"}, MLPaintMap{"MLPaintMap"},

@@ -1,12 +1,15 @@
 #include "uSimComposition.h"
 #include "uSnapCamera.h"
 
+#include "uBlurPassMan.h"
 #include "uBrushHead.h"
 #include "uBrushLoading.h"
 #include "uBrushSettings.h"
 #include "uCacheCompositing.h"
 #include "uCacheManager.h"
 #include "uConsole.h"
+#include "uFlowMaskGenerator.h"
+#include "uFullModeStamps.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
 #include "uSettingsModel.h"
@@ -37,6 +40,7 @@ TSimComposition::TSimComposition(TModPaintSim& sim)
 }
 
 TSimComposition::~TSimComposition() {
+    UnbindFullModePasses();
     for (int t : FTokens)
         FSim.Settings.Unsubscribe(t);
     AlphaModeMan.SetOnChange(nullptr);
@@ -128,6 +132,7 @@ void TSimComposition::BindObjects() {
     BindBrushMarks();
     BindParticles();
     BindSnapshotHooks(FSim);
+    BindFullModePasses();
 
     // Colour panel -> the brush's loading.
     TColorsHooks& c = Colors.Hooks;

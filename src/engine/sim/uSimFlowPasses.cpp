@@ -10,6 +10,7 @@
 #include "uGLShader.h"
 #include "uGLTexture.h"
 #include "uPaintSim.h"
+#include "uSDFGenerator.h"
 #include "uPaper.h"
 #include "uPanelValues.h"
 #include "uSettingsModel.h"
@@ -511,7 +512,7 @@ void TSimFlowPasses::ShColorFlow2Apply(TGLSLShader& s) {
     s.SetTexture("uSeepMap", FSim.Tex("MLWetMask2", "SeepMap"));
     s.SetTexture("uPaintMapBar", FSim.Tex("MLPaintMap2", "PaintMapBar"));
     s.SetTexture("uDryMaskMap", Ping(*set.DryPaint, "DryMaskMap"));
-    s.SetTexture("uSDFMap", FSim.Tex("MLTempSDF", "SDFMap00"));
+    s.SetTexture("uSDFMap", ActiveDistanceMap(FSim));
     ShColorFlowApplyCommon(s);
     s.SetTexture("uDryPaintMap", Ping(*set.DryPaint, "DryPaintMap"));
     s.SetUniform("uSeepDegree", SeepDegreeDryStroke());

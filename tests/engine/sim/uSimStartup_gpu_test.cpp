@@ -124,14 +124,6 @@ const std::map<std::string, std::vector<std::string>>& UnboundHooksByOwner() {
              "TColorsHooks.RecordDeposition",
              "TPaperMatHooks.RecordDeposition",
          }},
-        {"the blur manager",
-         {
-             "TFlowPassHost.BlurParams",
-             "TSimStepperHost.BlurManagerEnabled",
-             "TSimStrokeHost.BlurPassCount",
-             "TSimStrokeHost.ColorBlurMode",
-             "TSimStrokeHost.RearmBlurPasses",
-         }},
         {"the brush panel",
          {
              "TBrushHeadHost.DebugMode",
@@ -146,16 +138,6 @@ const std::map<std::string, std::vector<std::string>>& UnboundHooksByOwner() {
              "TPaintSimHost.DepositColorChange",
              "TPaintSimHost.LoadingBaseColorChange",
              "TPaintSimHost.VeryEasyLevelConsumed",
-         }},
-        {"the distance-map generator",
-         {
-             "TPaintSimHost.GenerateDistanceMap",
-             "TPaintSimHost.SizeSDFGenerator",
-         }},
-        {"the dry-paint operations",
-         {
-             "TSimStrokeHost.ConvertDryPaintMap",
-             "TSimStrokeHost.SetupDryPaintMapFloat",
          }},
         {"the layers panel",
          {
