@@ -148,6 +148,14 @@ struct TPaintSimHost {
     TSprayerRing* GLSprayerRing = nullptr;
     // Holds "PaperSim", "TuftSim", "BCLBM", "BCMask", "BCPaintMap"; nullptr: the module's own.
     TGLMaterialLibrary* PaperLibrary = nullptr;
+    // The import scene: DCImport holding DCImportTarget, under which the base plane
+    // GLPlaneImportBase (material "ImportBase") and the picture plane GLPlaneImport (material
+    // "ImportImage") are drawn by the image importer with the simulation camera. All four or none;
+    // nullptr: the module's own layout objects stand in (their materials in the paper library).
+    TGLBaseSceneObject* DCImport = nullptr;
+    TGLBaseSceneObject* DCImportTarget = nullptr;
+    TGLPlane* GLPlaneImportBase = nullptr;
+    TGLPlane* GLPlaneImport = nullptr;
     // The main window's paper plane the view caches draw (nullptr: no caches are set up by Init),
     // its snapshot root (nullptr: the paper plane), its main view camera (nullptr: the simulation
     // camera), its brush-layer pass, and the main viewer's size.
@@ -366,7 +374,16 @@ public:
     // PaintLifter).
     TPaintSettler* Settler() const { return FPaintSettler.get(); }
     TPaintLifter* Lifter() const { return FPaintLifter.get(); }
-    TGLTexture ImportPicture;
+    // The import scene the importer renders (the host's, else the module's own) and the picture:
+    // the texture of the picture plane's material "ImportImage".
+    struct TImportScene {
+        TGLBaseSceneObject* DCImport = nullptr;
+        TGLBaseSceneObject* DCImportTarget = nullptr;
+        TGLPlane* GLPlaneImportBase = nullptr;
+        TGLPlane* GLPlaneImport = nullptr;
+    };
+    TImportScene ImportScene() const;
+    TGLTexture& ImportImageTexture();
     void RecreateMemViewer();
     void ResetMemViewers();
 
@@ -535,6 +552,10 @@ public:
     TGLPlane* SimPaper = nullptr;
     TGLDummyCube* DCBoundaryCondition = nullptr;
     TGLPlane *GLBCLBMTemplate = nullptr, *GLBCMaskTemplate = nullptr, *GLBCPaintMapTemplate = nullptr;
+    // The stand-ins of the main window's import scene (hidden; uImageImporter.cpp builds them).
+    TGLDummyCube *DCImport = nullptr, *DCImportTarget = nullptr;
+    TGLPlane *GLPlaneImportBase = nullptr, *GLPlaneImport = nullptr;
+    void BuildImportScene();
     // ---- layout: particle managers
     TPFXManagerSettings PFXManSprayer, PFXManDripper;
 

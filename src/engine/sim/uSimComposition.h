@@ -64,6 +64,9 @@ private:
     void BindArtworkInfo(); // uSimCompositionArtwork.cpp
     // The ink drops' hooks and the sprayer controls (uSimCompositionParticles.cpp).
     void BindParticles();
+    // The settings' import group and the importer (uSimCompositionImport.cpp; BindInitialised).
+    void BindImageImporter();
+    bool FImporterBound = false;
     void AppendEmptyParticleHooks(std::vector<std::string>& empty) const;
     bool FParticlesBound = false;
     TModPaintSim& FSim;
