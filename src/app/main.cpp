@@ -72,9 +72,10 @@ const char* Env(const char* name) {
     return v && *v ? v : nullptr;
 }
 
-// A prompter that answers from a script file (one answer a line: a number or a result name) and
-// writes every question to a log file: what subprocess tests of the whole program drive it with.
-// The answer "Kill" ends the process by SIGKILL at that question (a user who kills the program there).
+// A prompter that answers from a script file (one answer a line: a number or a result name, or
+// "File PATH" for a file dialog that picks PATH) and writes every question to a log file: what
+// subprocess tests of the whole program drive it with. The answer "Kill" ends the process by
+// SIGKILL at that question (a user who kills the program there).
 class TFileScriptedPrompter : public TScriptedPrompter {
 public:
     TFileScriptedPrompter(const std::string& script, const char* logFile) : FLog(logFile ? logFile : "") {
@@ -85,6 +86,10 @@ public:
             {"Ignore", mrIgnore}, {"Yes", mrYes},       {"No", mrNo}};
         while (std::getline(in, line)) {
             if (line.empty()) continue;
+            if (line.rfind("File ", 0) == 0) {
+                PushFiles({std::filesystem::path(line.substr(5))});
+                continue;
+            }
             int r = std::atoi(line.c_str());
             for (auto& [n, v] : names)
                 if (line == n) r = v;

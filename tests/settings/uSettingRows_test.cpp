@@ -134,6 +134,11 @@ const TRow Rows[] = {
         {S, "FrBarSpinEdit_SP_SettleThre2", skFloat, 0, 1, 1, stNone},
         {S, "FrBarSpinEdit_SP_WetRange", skFloat, 0, 0.5, 1, stNone},
         {S, "FrBarSpinEdit_SP_WetThres", skFloat, 0, 0.25, 1, stNone},
+        // group scExPanel_ImportSettledPaint
+        {S, "CheckBox_Paste_Replace", skBool, 0, 1, 1, stNone},
+        {S, "CheckBox_Import_AutoStage", skBool, 0, 1, 1, stNone},
+        {S, "FrBarSpinEdit_Import_Stage", skInt, 0, 1, 10, stNone},
+        {S, "Button_ImportRunStage", skBool, 0, 0, 1, stNone},
         // group scExPanel_PremulAlpha
         {S, "ComboBox_ArtworkAlphaMode", skChoice, -1, 0, 3, stNone},
         // group scExPanel_Granulation

@@ -332,6 +332,7 @@ void TModPaintSim::BuildLayout() {
     GLBCLBMTemplate = bc("GLBCLBMTemplate", "BCLBM");
     GLBCMaskTemplate = bc("GLBCMaskTemplate", "BCMask");
     GLBCPaintMapTemplate = bc("GLBCPaintMapTemplate", "BCPaintMap");
+    BuildImportScene();
 
     // Passes.
     for (TGLFBORenderer* r : FBORenderers()) {

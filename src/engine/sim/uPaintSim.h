@@ -149,6 +149,14 @@ struct TPaintSimHost {
     TSprayerRing* GLSprayerRing = nullptr;
     // Holds "PaperSim", "TuftSim", "BCLBM", "BCMask", "BCPaintMap"; nullptr: the module's own.
     TGLMaterialLibrary* PaperLibrary = nullptr;
+    // The import scene: DCImport holding DCImportTarget, under which the base plane
+    // GLPlaneImportBase (material "ImportBase") and the picture plane GLPlaneImport (material
+    // "ImportImage") are drawn by the image importer with the simulation camera. All four or none;
+    // nullptr: the module's own layout objects stand in (their materials in the paper library).
+    TGLBaseSceneObject* DCImport = nullptr;
+    TGLBaseSceneObject* DCImportTarget = nullptr;
+    TGLPlane* GLPlaneImportBase = nullptr;
+    TGLPlane* GLPlaneImport = nullptr;
     // The main window's paper plane the view caches draw (nullptr: no caches are set up by Init),
     // its snapshot root (nullptr: the paper plane), its main view camera (nullptr: the simulation
     // camera), its brush-layer pass, and the main viewer's size.
@@ -369,7 +377,16 @@ public:
     TPaintLifter* Lifter() const { return FPaintLifter.get(); }
     // The pigment blender (made by CreateSupportObjects, also reached as PigmentBlender).
     TPigmentBlender* Blender() const { return FPigmentBlender.get(); }
-    TGLTexture ImportPicture;
+    // The import scene the importer renders (the host's, else the module's own) and the picture:
+    // the texture of the picture plane's material "ImportImage".
+    struct TImportScene {
+        TGLBaseSceneObject* DCImport = nullptr;
+        TGLBaseSceneObject* DCImportTarget = nullptr;
+        TGLPlane* GLPlaneImportBase = nullptr;
+        TGLPlane* GLPlaneImport = nullptr;
+    };
+    TImportScene ImportScene() const;
+    TGLTexture& ImportImageTexture();
     void RecreateMemViewer();
     void ResetMemViewers();
 
@@ -552,6 +569,10 @@ public:
     TGLPlane* SimPaper = nullptr;
     TGLDummyCube* DCBoundaryCondition = nullptr;
     TGLPlane *GLBCLBMTemplate = nullptr, *GLBCMaskTemplate = nullptr, *GLBCPaintMapTemplate = nullptr;
+    // The stand-ins of the main window's import scene (hidden; uImageImporter.cpp builds them).
+    TGLDummyCube *DCImport = nullptr, *DCImportTarget = nullptr;
+    TGLPlane *GLPlaneImportBase = nullptr, *GLPlaneImport = nullptr;
+    void BuildImportScene();
     // ---- layout: particle managers
     TPFXManagerSettings PFXManSprayer, PFXManDripper;
 

@@ -237,6 +237,7 @@ void TSimComposition::BindObjects() {
 
 void TSimComposition::BindInitialised() {
     BindObjects();
+    BindImageImporter();
     TSettingsModel& m = FSim.Settings;
     // What a restore of the paper panel passes on: evaporation, colour seep and texture scale.
     PaperMat.SetInitialized(true);

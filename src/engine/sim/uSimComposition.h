@@ -69,6 +69,9 @@ private:
     void BindBrushMarks(); // uSimCompositionBrushMarks.cpp
     // The ink drops' hooks and the sprayer controls (uSimCompositionParticles.cpp).
     void BindParticles();
+    // The settings' import group and the importer (uSimCompositionImport.cpp; BindInitialised).
+    void BindImageImporter();
+    bool FImporterBound = false;
     void AppendEmptyParticleHooks(std::vector<std::string>& empty) const;
     bool FParticlesBound = false;
     // The distance maps and the full-mode passes: colour blur, 2-D stamps, flow masks
