@@ -116,6 +116,7 @@ TFormMain::TFormMain(TModPaintSim& sim, TGLContext* programContext)
     BindCanvasView();
     BindCanvasStroke();
     CreateFileActions();
+    CreateQuarterModeActions();
 }
 
 void TFormMain::BindInput(TInputManager& manager) {

@@ -14,6 +14,7 @@
 #include "uMainWindow.h"
 
 class QAction;
+class QMenu;
 class QTimer;
 
 namespace lw {
@@ -60,6 +61,11 @@ public:
             *Action_Load_Artwork_ActiveLayer = nullptr, *Action_Save_Artwork = nullptr,
             *Action_SaveAs = nullptr, *Action_SaveAsFolder = nullptr, *Action_Import_To_Artwork = nullptr;
 
+    // Quarter mode: off, or on with one of its three modes (a checkable group in the "Quarter Mode"
+    // menu); each reflects the paper's present state when the menu opens.
+    QAction* Action_QuarterMode[4] = {}; // off, flips, rotate 90, rotate 90 with flips
+    QMenu* MenuQuarterMode = nullptr;
+
     // Files handed over on the command line of a second instance.
     void OpenParams(const QStringList& Params);
     // The viewer buffer as RGBA, top row first (the canvas's picture).
@@ -102,6 +108,7 @@ private:
             *Action_View_Rotate_Right = nullptr;
     void CreateViewActions();
     void CreateFileActions();
+    void CreateQuarterModeActions();
     std::unique_ptr<TArtworkOps> FArtworkOps;
     int FCanvasCursor = 0;
 
