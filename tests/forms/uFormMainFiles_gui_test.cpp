@@ -431,12 +431,12 @@ TEST_F(FormMainFiles, SavingShowsTheProgressDialogAndAbortLeavesNoFile) {
     watch.setInterval(0);
     std::function<void()> onTick;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (onTick && FileIOManager.IsBusy() && d.isVisible() && d.MainMessage().contains("Saving")) onTick();
+        if (onTick && FileIOManager.IsBusy() && d.isVisible()) onTick();
     });
     watch.start();
     bool seen = false;
     onTick = [&] {
-        if (seen) return;
+        if (seen || !d.MainMessage().contains("Saving")) return;
         seen = true;
         d.grab().save(ArtifactFile("progress_saving_dialog.png"));
         QGuiApplication::primaryScreen()->grabWindow(0).save(ArtifactFile("progress_saving_screen.png"));
@@ -451,7 +451,7 @@ TEST_F(FormMainFiles, SavingShowsTheProgressDialogAndAbortLeavesNoFile) {
     PaintStroke(0.6);
     int clicks = 0;
     onTick = [&] {
-        if (clicks++ == 0) d.ButtonAbort()->click();
+        if (d.MainMessage().contains("Saving") && clicks++ == 0) d.ButtonAbort()->click();
     };
     Prompts.Clear();
     Prompts.PushFiles({Dir / "q.qaw"});
@@ -464,6 +464,19 @@ TEST_F(FormMainFiles, SavingShowsTheProgressDialogAndAbortLeavesNoFile) {
     EXPECT_TRUE(Form->Logic().NeedPromptSave());
     EXPECT_FALSE(d.isVisible());
     EXPECT_FALSE(FileIOManager.IsBusy());
+
+    // Opening shows it as well.
+    bool loading = false;
+    onTick = [&] { loading = true; };
+    Prompts.Clear();
+    Prompts.PushResult(mrNo); // the unsaved work is dropped
+    Prompts.PushFiles({Dir / "p.qaw"});
+    watch.start();
+    Key(Qt::Key_O, Qt::ControlModifier);
+    watch.stop();
+    EXPECT_TRUE(loading) << "no dialog while opening";
+    EXPECT_EQ(CurrentArtworkFile.FileStatus, fsLoaded);
+    EXPECT_FALSE(d.isVisible());
 }
 
 } // namespace
