@@ -29,6 +29,7 @@
 #include "uArtworkFiles.h"
 #include "uFileIO.h"
 #include "uDialogMessage.h"
+#include "uDialogProgress.h"
 #include "uFormConsole.h"
 #include "uArtworkOps.h"
 #include "uFormMain.h"
@@ -456,7 +457,10 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
             Snapshotter.Init(nullptr);
         }
     } unhookFiles;
-    FileIOManager.Init(nullptr, nullptr, [&glContext] { return glContext.GL.get(); });
+    // Saves and loads show the progress dialog over the main window; its Abort stops them.
+    auto progressDialog = std::make_unique<TDialogProgressReporter>(forms.FormMain.get());
+    progressDialog->RestoreContext = [&glContext] { glContext.GL->MakeCurrent(); };
+    FileIOManager.Init(nullptr, nullptr, [&glContext] { return glContext.GL.get(); }, std::move(progressDialog));
     BindArtworkEvents(FileIOManager, *forms.ModPaintSim);
     BindArtworkFiles(*forms.ModPaintSim);
     Snapshotter.Init(&*forms.ModPaintSim);

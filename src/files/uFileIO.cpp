@@ -80,6 +80,12 @@ void TFileIOManager::Done() {
 void TFileIOManager::SetIsBusy(bool v) {
     if (v == FBusyOnFileIO) return;
     FBusyOnFileIO = v;
+    if (DialogProgress) {
+        if (v)
+            DialogProgress->OperationStarted();
+        else
+            DialogProgress->OperationEnded();
+    }
     if (OnBusyChange) OnBusyChange(v);
 }
 
@@ -195,8 +201,12 @@ bool PromptSaveFileName(std::string& fileName, const std::string& initialDir, co
 TFileIOResult SavePNGWithProgress(const TBitmap32& bitmap, const std::string& fileNameNoExt,
                                   TProgressReporter* dialog) {
     TPNGProgressEvent progress;
-    if (dialog) progress = [dialog](float percent) { dialog->ShowProgressSecondary(percent / 100.0f); };
-    return SaveBitmap32AsPNG(bitmap, fileNameNoExt + ".png", progress) ? srSuccess : srFail;
+    if (dialog) progress = [dialog](float percent) { dialog->OnPNGEncode(percent); };
+    try {
+        return SaveBitmap32AsPNG(bitmap, fileNameNoExt + ".png", progress) ? srSuccess : srFail;
+    } catch (const EUserAbort&) {
+        return srAborted;
+    }
 }
 
 void SetAlphaOfTransparentWhite(TBitmap32& bitmap, int x, int y, uint8_t alpha) {

@@ -157,7 +157,8 @@ bool PromptSaveFileName(std::string& fileName, const std::string& initialDir, co
                         const std::string& defaultExt, const std::string& defaultFileName);
 
 // Writes <fileNameNoExt>.png (libpng, with alpha); the encoding progress goes to the reporter's
-// secondary progress. srFail when it cannot be written (an old file stays as it was).
+// secondary progress, and the reporter's abort stops it between rows: srAborted. srFail when it cannot
+// be written. Either way no file is written and an old file stays as it was.
 TFileIOResult SavePNGWithProgress(const TBitmap32& bitmap, const std::string& fileNameNoExt,
                                   TProgressReporter* dialog);
 

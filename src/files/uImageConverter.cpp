@@ -357,8 +357,9 @@ int ConvertImageViaMagick(TBitmap32& bitmap, const std::string& fileNameNoExt, T
     const std::string output = (dir / ("output" + ext)).string();
     try {
         if (pngTemp) {
-            if (SavePNGWithProgress(bitmap, (dir / "input").string(), progress) != srSuccess)
-                throw ELumiwash("Cannot write " + input);
+            const TFileIOResult written = SavePNGWithProgress(bitmap, (dir / "input").string(), progress);
+            if (written == srAborted) return 1; // the user's abort: nothing to report
+            if (written != srSuccess) throw ELumiwash("Cannot write " + input);
         } else {
             SetAlphaOfTransparentWhite(bitmap, 0, 0, 1);
             SaveBitmapAsBMPFile(bitmap, input);

@@ -24,6 +24,11 @@ void TConsoleProgress::ShowProgressSecondary(float fraction) {
     if (Console) Console->Display(std::to_string(tenth * 10) + "%", 5);
 }
 
+void TProgressReporter::OnPNGEncode(float percent) {
+    ShowProgressSecondary(percent / 100.0f);
+    CheckUserAbort(this);
+}
+
 void CheckUserAbort(const TProgressReporter* progress) {
     if (progress && progress->UserAbort()) throw EUserAbort("User Aborted");
 }

@@ -46,6 +46,14 @@ public:
     virtual bool UserAbort() const { return FUserAbort; }
     virtual void SetUserAbort(bool v) { FUserAbort = v; }
 
+    // The PNG encoder's progress (0..100), called between rows: the secondary progress, then
+    // EUserAbort once the user pressed abort.
+    virtual void OnPNGEncode(float percent);
+
+    // A file operation starts or ends (the file-IO manager's busy state): a dialog shows and closes.
+    virtual void OperationStarted() {}
+    virtual void OperationEnded() {}
+
 private:
     int FStepCount = 0;
     int FPosition = 0;

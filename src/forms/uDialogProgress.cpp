@@ -267,6 +267,94 @@ void TDialogProgress::FormClose() {
     FButtonAbort->setText(Tr("Abort"));
 }
 
+// ---- the file operations' reporter --------------------------------------------------------------------
+
+TDialogProgressReporter::TDialogProgressReporter(QWidget* Owner) : FDialog(new TDialogProgress(Owner)) {}
+
+TDialogProgressReporter::~TDialogProgressReporter() {
+    // A dialog without an owner is ours to free; an owned one goes with its owner.
+    if (FDialog && !FDialog->parent()) delete FDialog.data();
+}
+
+template <class F> void TDialogProgressReporter::Update(F&& f) {
+    if (!FDialog) return;
+    struct TRestore {
+        const std::function<void()>& R;
+        ~TRestore() {
+            if (R) R();
+        }
+    } restore{RestoreContext};
+    f(*FDialog);
+}
+
+void TDialogProgressReporter::ResetSteps() {
+    TProgressReporter::ResetSteps();
+    Update([](TDialogProgress& d) { d.ResetSteps(); });
+}
+
+void TDialogProgressReporter::IncrmentStepCount(int n) {
+    TProgressReporter::IncrmentStepCount(n);
+    Update([n](TDialogProgress& d) { d.IncrmentStepCount(n); });
+}
+
+void TDialogProgressReporter::IncrementProgress(int n) {
+    TProgressReporter::IncrementProgress(n);
+    Update([n](TDialogProgress& d) { d.IncrementProgress(n); });
+}
+
+void TDialogProgressReporter::ShowMessage(const std::string& text) {
+    TProgressReporter::ShowMessage(text);
+    Update([&text](TDialogProgress& d) { d.ShowMessage(QString::fromStdString(text)); });
+}
+
+void TDialogProgressReporter::ShowMessageSaving(const std::string& text) {
+    TProgressReporter::ShowMessage(text);
+    Update([&text](TDialogProgress& d) { d.ShowMessageSaving(QString::fromStdString(text)); });
+}
+
+void TDialogProgressReporter::ShowMessageLoading(const std::string& text) {
+    TProgressReporter::ShowMessage(text);
+    Update([&text](TDialogProgress& d) { d.ShowMessageLoading(QString::fromStdString(text)); });
+}
+
+void TDialogProgressReporter::SetDetailText(const std::string& text) {
+    TProgressReporter::SetDetailText(text);
+    Update([&text](TDialogProgress& d) { d.SetDetailText(QString::fromStdString(text)); });
+}
+
+void TDialogProgressReporter::ShowProgressSecondary(float fraction) {
+    TProgressReporter::ShowProgressSecondary(fraction);
+    Update([fraction](TDialogProgress& d) { d.ShowProgressSecondary(fraction); });
+}
+
+bool TDialogProgressReporter::UserAbort() const {
+    return FDialog ? FDialog->UserAbort : TProgressReporter::UserAbort();
+}
+
+void TDialogProgressReporter::SetUserAbort(bool v) {
+    TProgressReporter::SetUserAbort(v);
+    if (FDialog) FDialog->UserAbort = v;
+}
+
+void TDialogProgressReporter::OnPNGEncode(float percent) {
+    if (!FDialog) return TProgressReporter::OnPNGEncode(percent);
+    TProgressReporter::ShowProgressSecondary(percent / 100.0f);
+    Update([percent](TDialogProgress& d) { d.OnPNGEncode(nullptr, static_cast<int>(std::lround(percent))); });
+}
+
+void TDialogProgressReporter::OperationStarted() {
+    if (!FDialog || FDialog->RedirectMode()) return;
+    Update([](TDialogProgress& d) {
+        d.show();
+        d.raise();
+        ProcessMessages();
+    });
+}
+
+void TDialogProgressReporter::OperationEnded() {
+    if (FDialog && FDialog->isVisible()) Update([](TDialogProgress& d) { d.close(); });
+}
+
 QString MinimizeFileName(const QString& Path, const QFontMetrics& Metrics, int Width) {
     if (Metrics.horizontalAdvance(Path) <= Width) return Path;
     QStringList parts = Path.split('/');

@@ -13,6 +13,7 @@
 // Main thread only.
 #include <QLabel>
 #include <QProgressBar>
+#include <QPointer>
 #include <QPushButton>
 
 #include <functional>
@@ -122,6 +123,39 @@ private:
     QLabel* FLabelDetail;
     QProgressBar* FProgressBar;
     QPushButton* FButtonAbort;
+};
+
+// The dialog as the file operations' progress: the file-IO manager's reporter. It shows the dialog for
+// the duration of each file operation (not in redirect mode) and closes it afterwards; the texts, steps,
+// fractions and the abort flag go to the dialog, the PNG encoder's progress to OnPNGEncode.
+class TDialogProgressReporter : public TProgressReporter {
+public:
+    // Makes the dialog, owned by Owner (the main window).
+    explicit TDialogProgressReporter(QWidget* Owner);
+    ~TDialogProgressReporter() override;
+    TDialogProgress* Dialog() const { return FDialog; }
+    // Run after every update of the dialog: the events it handles may repaint other windows and leave
+    // another GL context current, and the operation goes on in its own.
+    std::function<void()> RestoreContext;
+
+    void ResetSteps() override;
+    void IncrmentStepCount(int n) override;
+    void IncrementProgress(int n) override;
+    void ShowMessage(const std::string& text) override;
+    void ShowMessageSaving(const std::string& text) override;
+    void ShowMessageLoading(const std::string& text) override;
+    void SetDetailText(const std::string& text) override;
+    void ShowProgressSecondary(float fraction) override;
+    bool UserAbort() const override;
+    void SetUserAbort(bool v) override;
+    void OnPNGEncode(float percent) override;
+    void OperationStarted() override;
+    void OperationEnded() override;
+
+private:
+    // Runs F on the dialog (when it still exists), then RestoreContext, also when F throws.
+    template <class F> void Update(F&& f);
+    QPointer<TDialogProgress> FDialog;
 };
 
 // A path shortened to fit Width pixels of the font: the folders after the root give way to "..." one

@@ -123,6 +123,7 @@ TFormMain::TFormMain(TModPaintSim& sim, TGLContext* programContext)
     CreateFileActions();
     CreatePaintActions();
     CreateLayerActions();
+    CreateQuarterModeActions();
 }
 
 bool TFormMain::InitModule() {

@@ -85,6 +85,10 @@ public:
     TToolWinToggler ToolWinToggler;
     QLabel* ScreenHintLabel() { return FScreenHint; }
 
+    // Quarter mode: off, or on with one of its three modes (a checkable group in the "Quarter Mode"
+    // menu); each reflects the paper's present state when the menu opens.
+    QAction* Action_QuarterMode[4] = {}; // off, flips, rotate 90, rotate 90 with flips
+    QMenu* MenuQuarterMode = nullptr;
     // The command line, or a second instance's: an artwork to open or "-c" and a colour; true when
     // an artwork loaded.
     bool OpenParams(const QStringList& Params);
@@ -133,6 +137,7 @@ private:
     void CreateScreenHint();
     QAction* MakeAction(QMenu* menu, const char* name, const char* caption, QList<QKeySequence> keys,
                         std::function<void()> run);
+    void CreateQuarterModeActions();
     std::unique_ptr<TArtworkOps> FArtworkOps;
     std::unique_ptr<TPaintOps> FPaintOps;
     std::unique_ptr<TLayerOps> FLayerOps;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
+#include <exception>
 #include <string>
 
 #include "uErrors.h"
@@ -299,19 +300,12 @@ namespace {
 
 struct TPNGWriteState {
     std::string Out;
-    const TPNGProgressEvent* Progress = nullptr;
-    uint32_t Height = 0;
 };
 
 void PNGWriteData(png_structp png, png_bytep data, png_size_t n) {
     static_cast<TPNGWriteState*>(png_get_io_ptr(png))->Out.append(reinterpret_cast<const char*>(data), n);
 }
 void PNGFlush(png_structp) {}
-void PNGRowDone(png_structp png, png_uint_32 row, int) {
-    auto* st = static_cast<TPNGWriteState*>(png_get_io_ptr(png));
-    if (st->Progress && *st->Progress && st->Height)
-        (*st->Progress)(100.0f * static_cast<float>(row) / static_cast<float>(st->Height));
-}
 
 } // namespace
 
@@ -322,8 +316,6 @@ std::string EncodePNG(const TBitmap32& bmp, const TPNGProgressEvent& progress) {
     if (!png) throw ELumiwash("Cannot start the PNG encoder");
     png_infop info = png_create_info_struct(png);
     TPNGWriteState* st = new TPNGWriteState();
-    st->Progress = &progress;
-    st->Height = static_cast<uint32_t>(bmp.Height);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         delete st;
@@ -331,17 +323,29 @@ std::string EncodePNG(const TBitmap32& bmp, const TPNGProgressEvent& progress) {
     }
     if (!info) png_error(png, "no info");
     png_set_write_fn(png, st, PNGWriteData, PNGFlush);
-    png_set_write_status_fn(png, PNGRowDone);
     png_set_IHDR(png, info, static_cast<png_uint_32>(bmp.Width), static_cast<png_uint_32>(bmp.Height), 8,
                  PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     png_set_bgr(png); // memory order blue, green, red, alpha
-    if (progress) progress(0.0f);
+    // The progress runs here, between rows and outside libpng's frames, so whatever it throws (the
+    // user's abort) unwinds only this function: the encoder is freed and the exception goes on as it is.
+    auto report = [&](int rowsDone) {
+        if (!progress) return;
+        try {
+            progress(100.0f * static_cast<float>(rowsDone) / static_cast<float>(bmp.Height));
+        } catch (...) {
+            png_destroy_write_struct(&png, &info);
+            delete st;
+            throw;
+        }
+    };
+    report(0);
     for (int y = 0; y < bmp.Height; ++y) {
         // The pixels are little-endian 0xAARRGGBB words, i.e. the bytes B, G, R, A.
         auto row = reinterpret_cast<png_const_bytep>(&bmp.Pixels[static_cast<size_t>(y) * bmp.Width]);
         png_write_row(png, row);
+        report(y + 1);
     }
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
@@ -352,9 +356,22 @@ std::string EncodePNG(const TBitmap32& bmp, const TPNGProgressEvent& progress) {
 
 bool SaveBitmap32AsPNG(const TBitmap32& bmp, const std::filesystem::path& file,
                        const TPNGProgressEvent& progress) {
+    // What the progress throws is the caller's (an abort), not a failure of the file.
+    std::exception_ptr stopped;
+    TPNGProgressEvent guarded;
+    if (progress)
+        guarded = [&](float percent) {
+            try {
+                progress(percent);
+            } catch (...) {
+                stopped = std::current_exception();
+                throw;
+            }
+        };
     try {
-        return WriteFileAtomically(file, EncodePNG(bmp, progress));
+        return WriteFileAtomically(file, EncodePNG(bmp, guarded));
     } catch (...) {
+        if (stopped) std::rethrow_exception(stopped);
         return false;
     }
 }

@@ -33,11 +33,13 @@ TPixels32 DecodeImage(std::string_view data);
 TPixels32 LoadImageFile(const std::filesystem::path& file);
 
 // PNG encoding of a 32-bit picture with its alpha. Progress receives the percentage done (0..100)
-// as rows are written.
+// between rows, outside the encoder's own frames: an exception it throws stops the encoding and
+// reaches the caller unchanged.
 using TPNGProgressEvent = std::function<void(float percent)>;
 std::string EncodePNG(const TBitmap32& bmp, const TPNGProgressEvent& progress = {});
 // Encodes the bitmap and writes the file (atomically: a failure leaves an existing file as it was).
-// False when anything fails.
+// False when anything fails; an exception of the progress (the user's abort) is passed on, with no
+// file written.
 bool SaveBitmap32AsPNG(const TBitmap32& bmp, const std::filesystem::path& file,
                        const TPNGProgressEvent& progress = {});
 // JPEG at quality 1..100 (clamped); alpha is dropped. Raises ELumiwash when encoding fails.

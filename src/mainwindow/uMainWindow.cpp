@@ -62,6 +62,7 @@ TMainWindow::~TMainWindow() {
     // is unbound here.
     GLCadencer.SetEnabled(false);
     GLCadencer.OnProgress = nullptr;
+    UnbindQuarterMode();
     UnbindStroke();
     UnbindRender();
     FComposition.reset();
@@ -236,6 +237,7 @@ void TMainWindow::Init() {
     Run(Host.SetViewerVisible, false); // shown after the first show
     FTimerMisc->SetEnabled(true);
     FTimerSplashCloseAnimation->SetEnabled(true);
+    BindQuarterMode();
     Initialized = true;
 }
 

@@ -236,6 +236,18 @@ public:
     void ResetIdle();
     void WakeFromIdle();
 
+    // ---- quarter mode
+    // The paper's quarter mode on this window: its guide lines under a node of the scene, the
+    // quarter under the brush on every pointer move, the guide-line setting. Bound by Init, unbound
+    // when the window goes.
+    void BindQuarterMode();
+    void UnbindQuarterMode();
+    // The user's choice: -1 switches quarter mode off, 0..2 (flips, rotate 90, rotate 90 with flips)
+    // selects that mode and switches it on.
+    void SetUserQuarterMode(int mode);
+    // -1 while quarter mode is off, else the mode.
+    int UserQuarterMode() const;
+
     // ---- lifecycle
     bool AppExit(bool NoNeedPromptSave, bool NoNeedConfirm);
     void FormResize();
@@ -303,6 +315,8 @@ public:
     float NonIdleFPS = 0.0f;
     int FDPI = 96;
     float FDPIScale = 1.0f;
+    TGLDummyCube* FDCQuarterLines = nullptr; // parent of the quarter mode's guide lines
+    int FQuarterGridLinesToken = -1;
     // Module-level flags of the loop.
     bool FFixLastDabRequest = false;
     bool FKeepBrushShown = false;

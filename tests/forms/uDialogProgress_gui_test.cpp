@@ -5,9 +5,14 @@
 
 #include <QTimer>
 
+#include <filesystem>
+
 #include "ModalHelpers.h"
 #include "QtTestApp.h"
 #include "uDialogProgress.h"
+#include "uFileIO.h"
+#include "uImageCodecs.h"
+#include "TestSupport.h"
 #include "uLibLoading.h"
 #include "uProcessMessages.h"
 #include "uProgress.h"
@@ -199,6 +204,43 @@ TEST_F(DialogProgress_, UpdatesPumpEventsSoAbortCanBeClickedMidOperation) {
     EXPECT_TRUE(d.UserAbort);
     EXPECT_LT(steps, 5);
     d.close();
+}
+
+// As the file operations' reporter: the dialog shows while the file-IO manager is busy and closes
+// after; Abort pressed during a PNG save stops the encoder between rows, the save reports srAborted
+// and writes no file; the next save runs to the end.
+TEST_F(DialogProgress_, AsTheFileReporterItShowsPerOperationAndAbortStopsAPngSave) {
+    TDialogProgressReporter reporter(nullptr);
+    TDialogProgress& d = *reporter.Dialog();
+    TFileIOManager manager;
+    manager.DialogProgress = &reporter;
+    const std::filesystem::path dir = test::TempHome() / "progress_png";
+    std::filesystem::create_directories(dir);
+    TBitmap32 picture;
+    picture.SetSize(64, 3000, 0xFF2040C0u);
+
+    manager.SetIsBusy(true);
+    EXPECT_TRUE(d.isVisible());
+    reporter.ShowMessageSaving("picture.png");
+    EXPECT_TRUE(d.MainMessage().contains("picture.png"));
+    QTimer::singleShot(0, d.ButtonAbort(), [&] { d.ButtonAbort()->click(); });
+    EXPECT_EQ(SavePNGWithProgress(picture, (dir / "aborted").string(), &reporter), srAborted);
+    EXPECT_FALSE(std::filesystem::exists(dir / "aborted.png"));
+    EXPECT_TRUE(reporter.UserAbort()) << "the abort stays visible to the operation until it closes";
+    manager.SetIsBusy(false);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_FALSE(reporter.UserAbort());
+
+    manager.SetIsBusy(true);
+    EXPECT_EQ(SavePNGWithProgress(picture, (dir / "whole").string(), &reporter), srSuccess);
+    EXPECT_EQ(LoadImageFile(dir / "whole.png").Pixels, picture.Pixels);
+    EXPECT_FLOAT_EQ(reporter.Secondary(), 1.0f);
+    manager.SetIsBusy(false);
+    // In redirect mode the dialog stays hidden (the owner shows the hint instead).
+    d.SetRedirectMode(true);
+    manager.SetIsBusy(true);
+    EXPECT_FALSE(d.isVisible());
+    manager.SetIsBusy(false);
 }
 
 TEST(Taskbar, FunctionsReportFalseWithoutATaskbar) {

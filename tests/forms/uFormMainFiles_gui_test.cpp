@@ -14,12 +14,15 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
+#include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "GLMatLibPingPong.h"
@@ -29,6 +32,7 @@
 #include "uArtworkOps.h"
 #include "uBrushHead.h"
 #include "uConsole.h"
+#include "uDialogProgress.h"
 #include "uFileIO.h"
 #include "uFormMain.h"
 #include "uGLContext.h"
@@ -418,4 +422,83 @@ TEST_F(FormMainFiles, AnImportedPictureReachesTheActiveLayerAndShowsUpright) {
     EXPECT_GT(below.blue(), below.red() + 80) << "blue below the centre";
 }
 
+} // namespace lw
+
+namespace lw {
+namespace {
+
+QString ArtifactFile(const char* name) {
+    return QString::fromStdString((Artifacts() / name).string());
+}
+
+// With the progress dialog as the file-IO manager's reporter (as the program starts it): a save from
+// the window shows the dialog over it while it runs and closes it after; Abort pressed during a save
+// leaves neither the artwork nor its preview, reports the abort and keeps the work marked unsaved.
+TEST_F(FormMainFiles, SavingShowsTheProgressDialogAndAbortLeavesNoFile) {
+    GL->MakeCurrent();
+    auto progressDialog = std::make_unique<TDialogProgressReporter>(Form.get());
+    progressDialog->RestoreContext = [this] { GL->MakeCurrent(); };
+    FileIOManager.Init(nullptr, nullptr, [this] { return GL.get(); }, std::move(progressDialog));
+    struct TDone {
+        ~TDone() { FileIOManager.Done(); }
+    } done;
+    auto* reporter = dynamic_cast<TDialogProgressReporter*>(FileIOManager.DialogProgress);
+    ASSERT_NE(reporter, nullptr);
+    TDialogProgress& d = *reporter->Dialog();
+    PaintStroke(0.4);
+
+    // The dialog is looked at from inside its own event pumping, i.e. while the save runs.
+    QTimer watch;
+    watch.setInterval(0);
+    std::function<void()> onTick;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (onTick && FileIOManager.IsBusy() && d.isVisible()) onTick();
+    });
+    watch.start();
+    bool seen = false;
+    onTick = [&] {
+        if (seen || !d.MainMessage().contains("Saving")) return;
+        seen = true;
+        d.grab().save(ArtifactFile("progress_saving_dialog.png"));
+        QGuiApplication::primaryScreen()->grabWindow(0).save(ArtifactFile("progress_saving_screen.png"));
+    };
+    Prompts.PushFiles({Dir / "p.qaw"});
+    Key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(seen) << "no dialog while saving";
+    EXPECT_TRUE(fs::exists(Dir / "p.qaw")) << ConsoleText();
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_FALSE(Form->Logic().NeedPromptSave());
+
+    PaintStroke(0.6);
+    int clicks = 0;
+    onTick = [&] {
+        if (d.MainMessage().contains("Saving") && clicks++ == 0) d.ButtonAbort()->click();
+    };
+    Prompts.Clear();
+    Prompts.PushFiles({Dir / "q.qaw"});
+    Key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    watch.stop();
+    EXPECT_GT(clicks, 0);
+    EXPECT_FALSE(fs::exists(Dir / "q.qaw"));
+    EXPECT_FALSE(fs::exists(Dir / "q_preview.jpg"));
+    EXPECT_TRUE(Asked("Aborted by the user"));
+    EXPECT_TRUE(Form->Logic().NeedPromptSave());
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_FALSE(FileIOManager.IsBusy());
+
+    // Opening shows it as well.
+    bool loading = false;
+    onTick = [&] { loading = true; };
+    Prompts.Clear();
+    Prompts.PushResult(mrNo); // the unsaved work is dropped
+    Prompts.PushFiles({Dir / "p.qaw"});
+    watch.start();
+    Key(Qt::Key_O, Qt::ControlModifier);
+    watch.stop();
+    EXPECT_TRUE(loading) << "no dialog while opening";
+    EXPECT_EQ(CurrentArtworkFile.FileStatus, fsLoaded);
+    EXPECT_FALSE(d.isVisible());
+}
+
+} // namespace
 } // namespace lw

@@ -32,6 +32,7 @@
 #include "uInput.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
+#include "uQuarterModeMan.h"
 #include "uQtClock.h"
 #include "uSettingsModel.h"
 #include "uSimLayers.h"
@@ -326,6 +327,72 @@ TEST_F(FormMainStroke, APenDragWithRisingPressurePaintsAStrokeThatWidens) {
     const int early = width(x0 + span / 10, x0 + span * 3 / 10),
               late = width(x0 + span * 7 / 10, x0 + span * 9 / 10);
     EXPECT_GT(late, early) << "early " << early << " late " << late;
+}
+
+// Quarter mode from the window's action: a drag in the top-right quarter of the paper is reproduced,
+// mirrored, in the other three quarters of the wet paint; switched off, a later stroke stays where it
+// was painted.
+TEST_F(FormMainStroke, QuarterModeFlipsMirrorAStrokeIntoTheOtherQuartersUntilSwitchedOff) {
+    const int w = Canvas->width(), h = Canvas->height();
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    TQuarterModeMan& q = Paper->ArtworkInfo.QuarterModeMan;
+    ASSERT_NE(Form->Action_QuarterMode[1], nullptr);
+    Form->Action_QuarterMode[1]->trigger(); // "Flips"
+    ASSERT_TRUE(q.Enabled());
+    EXPECT_EQ(q.QuarterMode(), qmFlips);
+    EXPECT_TRUE(q.AxisLines() != nullptr) << "the guide lines follow the settings row (on by default)";
+    const TLayerTexels before = ReadLayer();
+
+    // A short drag in the upper right of the canvas (the paper is centred in the view).
+    Drag(QPoint(w * 60 / 100, h * 30 / 100), QPoint(w * 72 / 100, h * 36 / 100), 16);
+    EXPECT_EQ(q.CurrentQuarter(), qtTopRight) << "the brush's quarter comes from the pointer moves";
+    Shot("quarter_flips.png");
+    const TLayerTexels after = ReadLayer();
+    const int mw = after.Width, mh = after.Height;
+    const std::vector<glm::vec4>& a = after.Maps[0];
+    const std::vector<glm::vec4>& b = before.Maps[0];
+    auto at = [&](const std::vector<glm::vec4>& m, int x, int y) {
+        return m[static_cast<size_t>(y) * static_cast<size_t>(mw) + static_cast<size_t>(x)];
+    };
+    auto painted = [&](int x, int y) {
+        return glm::any(glm::greaterThan(glm::abs(at(a, x, y) - at(b, x, y)), glm::vec4(1e-3f)));
+    };
+    int inQuarter[2][2] = {{0, 0}, {0, 0}}; // [top][right], top meaning the rows of v >= 0.5
+    int mirrorMisses = 0;
+    for (int y = 0; y < mh; ++y)
+        for (int x = 0; x < mw; ++x) {
+            if (!painted(x, y)) continue;
+            ++inQuarter[y >= mh / 2][x >= mw / 2];
+            const glm::vec4 p = at(a, x, y);
+            for (const auto& m : {at(a, mw - 1 - x, y), at(a, x, mh - 1 - y), at(a, mw - 1 - x, mh - 1 - y)})
+                if (glm::any(glm::greaterThan(glm::abs(m - p), glm::vec4(2e-3f)))) ++mirrorMisses;
+        }
+    EXPECT_GT(inQuarter[1][1], 20) << "no paint in the painted quarter";
+    for (int t = 0; t < 2; ++t)
+        for (int r = 0; r < 2; ++r)
+            EXPECT_EQ(inQuarter[t][r], inQuarter[1][1]) << "quarter top " << t << " right " << r;
+    EXPECT_EQ(mirrorMisses, 0) << "texels whose mirror images differ";
+
+    // Off: a stroke low on the left is no longer copied into the other quarters (the paint already
+    // there still flows, so the copies are looked for, not the absence of change).
+    Form->Action_QuarterMode[0]->trigger();
+    EXPECT_FALSE(q.Enabled());
+    const TLayerTexels mirrored = ReadLayer();
+    Drag(QPoint(w * 28 / 100, h * 70 / 100), QPoint(w * 40 / 100, h * 72 / 100), 16);
+    const TLayerTexels last = ReadLayer();
+    int fresh = 0, copied = 0;
+    for (int y = 0; y < mh / 2; ++y)
+        for (int x = 0; x < mw / 2; ++x) {
+            const glm::vec4 p = at(last.Maps[0], x, y);
+            if (!glm::any(glm::greaterThan(glm::abs(p - at(mirrored.Maps[0], x, y)), glm::vec4(1e-2f)))) continue;
+            ++fresh;
+            if (!glm::any(glm::greaterThan(glm::abs(at(last.Maps[0], mw - 1 - x, y) - p), glm::vec4(2e-3f))))
+                ++copied;
+        }
+    EXPECT_GT(fresh, 20) << "the stroke painted nothing in the lower left";
+    EXPECT_LT(copied, fresh / 10) << "the stroke was still mirrored";
+    Shot("quarter_off.png");
 }
 
 } // namespace lw

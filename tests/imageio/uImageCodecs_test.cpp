@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "TestImages.h"
 #include "TestSupport.h"
@@ -204,6 +206,46 @@ TEST(ImageCodecs, SavingIsAtomicAndReportsFailure) {
     EXPECT_EQ(LoadImageFile(dir / "a.png").Pixels, b.Pixels) << "the old file stays";
     EXPECT_FALSE(SaveBitmap32AsPNG(b, dir / "missing" / "x.png"));
     EXPECT_FALSE(SaveBitmap32AsJPEG(empty, dir / "a.jpg", 70));
+}
+
+std::string Bytes(const fs::path& f) {
+    std::ifstream in(f, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A progress that throws (the user's abort) stops the PNG encoder between rows: the exception comes out
+// as it was thrown, not as a failed save, and no file is written or replaced.
+TEST(ImageCodecs, PngProgressExceptionStopsTheEncoderAndReachesTheCaller) {
+    struct TStop {
+        float At;
+    };
+    fs::path dir = test::TempHome() / "stop";
+    fs::create_directories(dir);
+    const TBitmap32 b = Gradient(16, 40, true);
+    std::vector<float> seen;
+    const std::string whole = EncodePNG(b, [&](float p) { seen.push_back(p); });
+    ASSERT_EQ(seen.size(), 41u) << "one report before the first row and one after each";
+    EXPECT_EQ(seen.front(), 0.0f);
+    EXPECT_EQ(seen.back(), 100.0f);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+
+    const auto stopAtHalf = [](float p) {
+        if (p >= 50.0f) throw TStop{p};
+    };
+    try {
+        (void)EncodePNG(b, stopAtHalf);
+        ADD_FAILURE() << "the encoder went on";
+    } catch (const TStop& s) {
+        EXPECT_EQ(s.At, 50.0f);
+    }
+    EXPECT_THROW((void)SaveBitmap32AsPNG(b, dir / "new.png", stopAtHalf), TStop);
+    EXPECT_FALSE(fs::exists(dir / "new.png"));
+    ASSERT_TRUE(SaveBitmap32AsPNG(Gradient(4, 4, false), dir / "old.png"));
+    const std::string before = Bytes(dir / "old.png");
+    EXPECT_THROW((void)SaveBitmap32AsPNG(b, dir / "old.png", stopAtHalf), TStop);
+    EXPECT_EQ(Bytes(dir / "old.png"), before) << "the old file stays";
+    // Encoding again after a stop works (the stopped encoder left nothing behind).
+    EXPECT_EQ(EncodePNG(b), whole);
 }
 
 } // namespace

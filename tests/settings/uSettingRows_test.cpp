@@ -400,6 +400,7 @@ const TRow Rows[] = {
         {S, "FrameSlider_ConsumeRateDry", skFloat, 0.1, 0.5, 1, stExtra},
         // group scExPanel_System
         {S, "ComboBox_UndoLevel", skChoice, -1, 0, 12, stExtra},
+        {S, "CheckBox_ShowQuarterModeGridLines", skBool, 0, 1, 1, stExtra},
         // group scExPanel_Debug_Brush_Sim
         {S, "CheckBox_RootTurn_Lock", skBool, 0, 0, 1, stNone},
         {S, "CheckBox_MainBeforeLinkMesh", skBool, 0, 0, 1, stNone},
