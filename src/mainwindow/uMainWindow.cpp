@@ -62,6 +62,7 @@ TMainWindow::~TMainWindow() {
     // is unbound here.
     GLCadencer.SetEnabled(false);
     GLCadencer.OnProgress = nullptr;
+    UnbindEngineHooks();
     UnbindStroke();
     UnbindRender();
     FComposition.reset();
@@ -109,6 +110,7 @@ void TMainWindow::FormCreate() {
         BrushHead->BrushLoading->SetInitialized(true);
     }
     BindStroke();
+    BindEngineHooks();
 }
 
 void TMainWindow::CreateTimers() {
