@@ -28,10 +28,13 @@ void TMainWindow::BindEngineHooks() {
     FSim.LayerOps.MeltViewer = FSim.ExtraImageOps.MeltViewer = CacheDisplayHost.MeltViewer = melt;
     FSim.LayerOps.RenderNow = [this] { RenderViewer(); };
 
-    // The current artwork file: its version and the status the paper's content gives it.
+    // The current artwork file: its version and the status the paper's content gives it. The content
+    // an artwork brings while it loads leaves it "loaded" (start-up reads that to skip restoring the
+    // last session over a file it was asked to open).
     FSim.LayerOps.ArtworkFileVersion = [] { return CurrentArtworkFile.FFileVersion; };
     FSim.LayerOps.FileVersionToSave = [] { CurrentArtworkFile.FileVersionToSave(true); };
-    FSim.LayerOps.SetFileStatus = [](bool hasContent) {
+    FSim.LayerOps.SetFileStatus = [this](bool hasContent) {
+        if (FSim.ArtworkLoading) return;
         CurrentArtworkFile.FileStatus = hasContent ? fsUnSaved : fsNewBlank;
     };
 

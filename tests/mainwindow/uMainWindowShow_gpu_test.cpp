@@ -273,6 +273,11 @@ TEST_F(MainWindowShowTest, TheEngineReachesTheViewerFileStateAndKeysThroughTheWi
     EXPECT_EQ(CurrentArtworkFile.FileStatus, fsUnSaved);
     sim->LayerOps.SetFileStatus(false);
     EXPECT_EQ(CurrentArtworkFile.FileStatus, fsNewBlank);
+    CurrentArtworkFile.FileStatus = fsLoaded; // the content an opening artwork brings keeps it loaded
+    sim->ArtworkLoading = true;
+    sim->LayerOps.SetFileStatus(true);
+    sim->ArtworkLoading = false;
+    EXPECT_EQ(CurrentArtworkFile.FileStatus, fsLoaded);
     CurrentArtworkFile = saved;
     // The Ctrl key as the cursor manager holds it, for the stepper and the flow pass alike.
     win->CursorManager->CtrlPressed = true;
