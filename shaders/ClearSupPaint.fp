@@ -1,7 +1,7 @@
 #version 330 core
-// The supplementary paint map rebuilt from the paint still carried by the water: where the lattice
-// holds water (Dist0Map r + b) the colour of the transported paint (PaintMapBar: Q = -ln(colour) x
-// amount in rgb, the amount in a) and its amount per unit of water; dry texels are cleared to 0.
+// The supplementary paint map cleared except for its wet bits: the caller copies the map into
+// PaintMapBar first; where the active layer still holds water (Dist0Map r + b) the copy's colour
+// and concentration come back, every dry texel is cleared to 0.
 in vec2 vTexCoord;
 uniform sampler2D uPaintMapBar;
 uniform sampler2D uDist0Map;
@@ -15,10 +15,5 @@ vec4 Fetch(sampler2D s, vec2 tc) {
 void main() {
     vec4 d = Fetch(uDist0Map, vTexCoord);
     float water = max(d.r, 0.0) + max(d.b, 0.0);
-    vec4 q = Fetch(uPaintMapBar, vTexCoord);
-    if (water <= 1e-4 || q.a <= 1e-6) {
-        fragColor = vec4(0.0);
-        return;
-    }
-    fragColor = vec4(exp(-max(q.rgb, vec3(0.0)) / q.a), clamp(q.a / water, 0.0, 1.0));
+    fragColor = water > 1e-4 ? clamp(Fetch(uPaintMapBar, vTexCoord), 0.0, 1.0) : vec4(0.0);
 }

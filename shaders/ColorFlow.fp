@@ -6,6 +6,7 @@
 in vec2 vTexCoord;
 uniform sampler2D uPaintMap;
 uniform sampler2D uSupPaintMap;   // or the effects' source colours
+uniform float uSupScale;          // pigment per water at SupPaintMap a = 1 (the brush's map: 8, source colours: 1)
 uniform sampler2D uDist0Map;
 uniform sampler2D uMaskMap;
 uniform sampler2D uSeepMap;
@@ -67,7 +68,7 @@ void main() {
     float noColor = max(uFlags.x, uFlags.z);
     vec4 sup = At(uSupPaintMap, p);
     float s = max(dc.b, 0.0);
-    float arrive = (s < 1e-4 ? s : kDrain * s) * clamp(sup.a, 0.0, 1.0) * kConcentration * (1.0 - clamp(noColor, 0.0, 1.0));
+    float arrive = (s < 1e-4 ? s : kDrain * s) * clamp(sup.a, 0.0, 1.0) * uSupScale * kConcentration * (1.0 - clamp(noColor, 0.0, 1.0));
     q += arrive * vec4(-log(clamp(sup.rgb, kMinRGB, 1.0)), 1.0);
     vec3 clearRGB = uFlags.y < 0.5 ? vec3(1.0) : vec3(0.0);
     outPaint = q.a > kEmpty ? vec4(exp(-q.rgb / q.a), q.a) : vec4(old.a > kEmpty ? old.rgb : clearRGB, 0.0);

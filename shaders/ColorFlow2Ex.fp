@@ -2,4 +2,5 @@
 // Colour advection, second pass with the mark mode and the keep-active-paint flag; the program is in
 // ColorFlow2Main.glsl.
 #define FLOW2_EX
+#include "StainTake.glsl"
 #include "ColorFlow2Main.glsl"

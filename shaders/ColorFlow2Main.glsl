@@ -1,7 +1,8 @@
 // Colour advection, second pass (docs/simulation.md, "Pigment transport"), the body of ColorFlow2.fp
 // and ColorFlow2Ex.fp (FLOW2_EX: mark mode, keep-active-paint flag): antidiffusive correction
 // of the first pass (PaintMapBar), then what the brush's water brings (SupPaintMap), seeping across
-// the wet area's rim, stains from settled paint, and edge-colour patching; writes PaintMap as
+// the wet area's rim, stains from settled paint (StainTake.glsl, included first by the program),
+// and edge-colour patching; writes PaintMap as
 // straight colour and amount. Every exchange between two texels is computed from the same values on
 // both sides, so pigment moves but is not made or lost.
 in vec2 vTexCoord;
@@ -13,6 +14,7 @@ uniform sampler2D uDryMaskMap;
 uniform sampler2D uSDFMap;        // r: distance into the wet area, 0 at its edge .. 1 deep inside
 uniform sampler2D uPaintMap;
 uniform sampler2D uSupPaintMap;   // or the effects' source colours
+uniform float uSupScale;          // pigment per water at SupPaintMap a = 1 (the brush's map: 8, source colours: 1)
 uniform sampler2D uDryPaintMap;
 uniform float uLockState;
 uniform int uApplySrcColMap;
@@ -23,7 +25,6 @@ uniform vec2 uPixelPitch;
 uniform float uFlowValue;
 uniform float uBacktraceDry;      // minus the backtrace dry threshold
 uniform vec2 uBlendParams;
-uniform vec3 uStain;              // (rate, source multiplier, dry-mask threshold)
 uniform float uAlphaMode;
 uniform vec4 uLatticePitch;
 uniform vec2 uPatch;              // (patch edge colour 0/1, patch index / 1000)
@@ -33,6 +34,8 @@ uniform float uKeepActivePaint;
 #endif
 uniform float uFlowMul;
 uniform float uEdgeDrift;         // drift per face and unit of distance, from the rim evaporation
+uniform sampler2D uPaperHeight;   // r: 0 valley .. 1 crest
+uniform float uGranulation;       // the paper's granulation 0 .. 1: pigment drifts into the valleys
 out vec4 outPaint;
 
 const float kMinRGB = 1.0 / 255.0;
@@ -44,6 +47,7 @@ const float kSeepRate = 0.05;
 const float kEmpty = 1e-5;
 const float kDiffusion = 0.04;  // pigment spreading within connected water, per face and frame
 const float kMaxDrift = 0.01;   // keeps the four faces' outflow a convex combination
+const float kGranRate = 0.5;    // granulation drift per face and unit of height difference
 
 // Shallow water carries less pigment: the pigment settles into the fibres as the film thins.
 float Mobility(float depth) { return smoothstep(0.0, 0.06, depth); }
@@ -96,6 +100,14 @@ void main() {
             float sdfDrop = At(uSDFMap, p).r - At(uSDFMap, n).r;
             float drift = clamp(uEdgeDrift * sdfDrop, -kMaxDrift, kMaxDrift) * Mobility(min(dc.r, dn.r));
             q -= drift > 0.0 ? drift * qc : drift * qn;
+            // Granulation: pigment particles sink from the paper's crests into its valleys while
+            // they are still suspended (donor cell down the height difference).
+            if (uGranulation > 0.0) {
+                float fall = At(uPaperHeight, p).r - At(uPaperHeight, n).r;
+                float gran = clamp(uGranulation * kGranRate * fall, -kMaxDrift, kMaxDrift) *
+                             smoothstep(kFlowWater, 0.02, min(dc.r, dn.r));
+                q -= gran > 0.0 ? gran * qc : gran * qn;
+            }
         }
         if (uSeepDegree > 0.0 && crossesRim) {
             // Seeping: pigment creeps from the wet rim into the paper beyond it.
@@ -114,13 +126,16 @@ void main() {
     float noColor = max(uFlags.x, uFlags.z);
     vec4 sup = At(uSupPaintMap, p);
     float s = max(dc.b, 0.0);
-    float arrive = (s < 1e-4 ? s : kDrain * s) * clamp(sup.a, 0.0, 1.0) * kConcentration * (1.0 - clamp(noColor, 0.0, 1.0));
+    float arrive = (s < 1e-4 ? s : kDrain * s) * clamp(sup.a, 0.0, 1.0) * uSupScale * kConcentration * (1.0 - clamp(noColor, 0.0, 1.0));
     q += arrive * vec4(Absorbance(sup.rgb), 1.0);
 
-    // Stains: water over settled paint picks up some of its colour.
-    if (uStain.x > 0.0 && dc.r > kFlowWater && At(uDryMaskMap, p).r < uStain.z) {
-        vec4 dry = At(uDryPaintMap, p);
-        float take = uStain.x * max(dry.a, 0.0) * (1.0 + uStain.y);
+    // Stains: water over settled paint takes some of it; StainTake.fp removes the same from the
+    // settled paint after this pass (StainTake.glsl).
+    if (uStain.x > 0.0) {
+        ivec2 drySize = textureSize(uDryPaintMap, 0);
+        vec4 dry = texelFetch(uDryPaintMap, CellIn(p, gSize, drySize), 0);
+        float dmr = texelFetch(uDryMaskMap, CellIn(p, gSize, textureSize(uDryMaskMap, 0)), 0).r;
+        float take = StainTake(p, dc, dry, dmr, StainShare(gSize, drySize));
         q += take * vec4(Absorbance(dry.rgb), 1.0);
     }
 

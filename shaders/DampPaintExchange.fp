@@ -3,6 +3,9 @@
 // The state passes through unchanged until the model is written (docs/simulation.md).
 in vec2 vTexCoord;
 uniform sampler2D uPaintMap;
+uniform sampler2D uDampPaintMap; // handed when the paint maps have it
+uniform sampler2D uDist0Map;
+uniform vec2 uDampExchange;      // (degree, wetness threshold), handed
 out vec4 outPaint;
 
 vec4 Fetch(sampler2D s, vec2 tc) {

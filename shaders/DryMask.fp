@@ -1,19 +1,31 @@
 #version 330 core
-// Dry-mask update (docs/simulation.md, "Deposition"): where the brush touches, the dry-brush marks
-// accumulate at the accumulation rate (wetness, pressure, motion) x contact, and the touch is kept.
+// Dry-mask update (docs/simulation.md, "Brush marks"): where the brush touches, the dry-brush marks
+// follow what its hairs reach. A first touch marks the gaps the bristles leave (1 - coverage); every
+// later touch that reaches the paper fills them in at the accumulation rate (wetness, pressure,
+// motion) x contact x coverage. The touch is kept.
 //   target 0 DryMaskMap pong (r apart value, g dry-brush marks, b touched, a 0), read from ping
 in float vContact;
+in vec3 vTexCoord;
+in vec4 vAttrib;
+in vec2 vScene;
 uniform sampler2D uDryMaskMap;
 uniform float uAccumRate;
 uniform float uStrokePhase;  // 0 link mesh, 1 stroke, 2 first frame of a stroke
 layout(location = 0) out vec4 outDryMask;
 
+#include "BrushMarks.glsl"
+
 void main() {
     float s = clamp(vContact, 0.0, 1.0);
     if (s <= 0.0) discard;
     vec4 m = texelFetch(uDryMaskMap, ivec2(gl_FragCoord.xy), 0);
+    float cover = BristleCover(gl_FragCoord.xy / vec2(textureSize(uDryMaskMap, 0)), vScene, vTexCoord, vAttrib);
     float rate = uStrokePhase < 0.5 ? 0.5 * uAccumRate : uAccumRate;
-    m.g = clamp(m.g + rate * s, 0.0, 1.0);
+    if (m.b <= 0.0) {
+        m.g = max(m.g, 1.0 - cover);
+    } else {
+        m.g = clamp(m.g - rate * s * cover, 0.0, 1.0);
+    }
     m.b = max(m.b, s);
     outDryMask = m;
 }

@@ -1,17 +1,16 @@
 #version 330 core
-// Flow-mask pass (FlowMask1).
-// The state passes through unchanged until the model is written (docs/simulation.md).
+// Flow mask, first pass (into FlowMaskSMap, or the mask itself through FBOFlowMaskUpdate): the
+// mask carried one round along the flow (semi-Lagrangian: each texel reads where its content came
+// from). The second pass corrects this prediction (MacCormack) when the second order is on.
 in vec2 vTexCoord;
 uniform sampler2D uFlowMaskMap;
-out vec4 outFlow;
-
-vec4 Fetch(sampler2D s, vec2 tc) {
-    ivec2 size = textureSize(s, 0);
-    ivec2 p = clamp(ivec2(floor(tc * vec2(size))), ivec2(0), size - 1);
-    return texelFetch(s, p, 0);
-}
+uniform float uBumpEnabled;
+uniform float uAdvectScale; // scales the displacement while the bump field drives the flow
+layout(location = 0) out vec4 outFlow;
+#include "FlowCommon.glsl"
 
 void main() {
     vec2 tc = vTexCoord;
-    outFlow = Fetch(uFlowMaskMap, tc);
+    vec2 d = Displacement(tc) * (uBumpEnabled > 0.5 ? uAdvectScale : 1.0);
+    outFlow = texture(uFlowMaskMap, tc - d * uDoublePitch);
 }

@@ -9,6 +9,9 @@
 //   target 2 MaskMap pong (r wetness), read from ping
 in float vContact;
 in vec4 vColor;
+in vec3 vTexCoord;
+in vec4 vAttrib;
+in vec2 vScene;
 uniform sampler2D uDist0Map;
 uniform sampler2D uMaskMap;
 uniform float uFootprintWater;
@@ -20,12 +23,17 @@ layout(location = 0) out vec4 outDist0;
 layout(location = 1) out vec4 outSupPaint;
 layout(location = 2) out vec4 outMask;
 
+#include "BrushMarks.glsl"
+
 const float kAbsorb = 10.0;  // share absorbed per unit of negative footprint water
 const float kHold = 0.5;     // velocity damping under full contact
 const float kPush = 0.1;     // velocity given by the pusher (lattice units per frame)
 
 void main() {
     float s = clamp(vContact, 0.0, 1.0);
+    if (s <= 0.0) discard;
+    // Only the hairs that reach the paper lay water and paint (dry-brush streaks, split tip).
+    s *= BristleCover(gl_FragCoord.xy / vec2(textureSize(uDist0Map, 0)), vScene, vTexCoord, vAttrib);
     if (s <= 0.0) discard;
     vec4 d = texelFetch(uDist0Map, ivec2(gl_FragCoord.xy), 0);
     float w = uFootprintWater;
@@ -40,7 +48,8 @@ void main() {
     if (uPusher.x > 0.5) d.ga = mix(d.ga, uPusher.yz * kPush, s);
     outDist0 = d;
     vec4 c = uStripeInUse > 0.5 ? uColor0 : uColor1;
-    outSupPaint = vec4(clamp(c.rgb, 0.0, 1.0), clamp(c.a, 0.0, 1.0));
+    // A drying brush carries thicker paint: less water, the same pigment (SupPaintThickness).
+    outSupPaint = vec4(clamp(c.rgb, 0.0, 1.0), clamp(c.a, 0.0, 1.0) * SupPaintThickness(w) / kSupPaintScale);
     vec2 tc = gl_FragCoord.xy / vec2(textureSize(uDist0Map, 0));
     vec4 m = texelFetch(uMaskMap, clamp(ivec2(tc * vec2(textureSize(uMaskMap, 0))), ivec2(0), textureSize(uMaskMap, 0) - 1), 0);
     m.r *= 1.0 - 0.5 * s;

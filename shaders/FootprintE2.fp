@@ -7,6 +7,9 @@
 //   target 1 SupPaintMap (rgb colour, a concentration), written in place and never read here
 in float vContact;
 in vec4 vColor;
+in vec3 vTexCoord;
+in vec4 vAttrib;
+in vec2 vScene;
 uniform sampler2D uDist0Map;
 uniform float uFootprintWater;
 uniform vec4 uColor0;        // deposit colour while tip stripes are in use
@@ -16,12 +19,17 @@ uniform vec3 uPusher;        // (pusher on, motion x, motion z) scaled
 layout(location = 0) out vec4 outDist0;
 layout(location = 1) out vec4 outSupPaint;
 
+#include "BrushMarks.glsl"
+
 const float kAbsorb = 10.0;  // share absorbed per unit of negative footprint water
 const float kHold = 0.5;     // velocity damping under full contact
 const float kPush = 0.1;     // velocity given by the pusher (lattice units per frame)
 
 void main() {
     float s = clamp(vContact, 0.0, 1.0);
+    if (s <= 0.0) discard;
+    // Only the hairs that reach the paper lay water and paint (dry-brush streaks, split tip).
+    s *= BristleCover(gl_FragCoord.xy / vec2(textureSize(uDist0Map, 0)), vScene, vTexCoord, vAttrib);
     if (s <= 0.0) discard;
     vec4 d = texelFetch(uDist0Map, ivec2(gl_FragCoord.xy), 0);
     float w = uFootprintWater;
@@ -36,5 +44,6 @@ void main() {
     if (uPusher.x > 0.5) d.ga = mix(d.ga, uPusher.yz * kPush, s);
     outDist0 = d;
     vec4 c = uStripeInUse > 0.5 ? uColor0 : uColor1;
-    outSupPaint = vec4(clamp(c.rgb, 0.0, 1.0), clamp(c.a, 0.0, 1.0));
+    // A drying brush carries thicker paint: less water, the same pigment (SupPaintThickness).
+    outSupPaint = vec4(clamp(c.rgb, 0.0, 1.0), clamp(c.a, 0.0, 1.0) * SupPaintThickness(w) / kSupPaintScale);
 }

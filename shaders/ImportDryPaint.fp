@@ -1,6 +1,9 @@
 #version 330 core
 // Image import into the settled paint of the active layer, one stage per pass, ping maps in, pong
-// maps out. The picture lies one pixel per dry-mask texel with its pixel (0, 0) at uPictureOrigin.
+// maps out. Drawn on the picture plane, which lies over the paper at one picture pixel per
+// dry-mask texel (the base plane under it has copied the maps): vTexCoord runs over the picture,
+// gl_FragCoord is the target texel. The picture's first (top) row goes to the rectangle's top
+// texel row, so that the paper shows the picture upright.
 //   stage 0: the picture's colour and coverage become settled paint inside its rectangle:
 //            replace mode takes the picture as it is (its transparent pixels clear the paint
 //            there), over mode lays it over what is there (straight colours, "over" by coverage).
@@ -11,13 +14,12 @@
 //   stage 2: mask clean-up: where the picture put paint, replace mode clears the dry-brush marks
 //            (g) under it; every covered texel counts as touched (b).
 //   stages 3, 4: the maps are kept (clamped to 0..1).
-// Outside the picture's rectangle every stage keeps the maps.
+// Outside the picture's rectangle (not drawn by this plane) the maps are kept.
 in vec2 vTexCoord;
 uniform sampler2D uDryPaintMap;
 uniform sampler2D uDryMaskMap;
 uniform sampler2D uDryAttribMap;
 uniform sampler2D uPicture;
-uniform vec2 uPictureOrigin;
 uniform vec2 uPictureSize;
 uniform float uPremultiplied; // 1: the artwork keeps settled paint premultiplied
 uniform float uImportMode; // 0 over, 1 replace
@@ -38,15 +40,16 @@ void main() {
     vec4 paint = At(uDryPaintMap, p);
     vec4 mask = At(uDryMaskMap, p);
     vec4 attrib = At(uDryAttribMap, p);
-    ivec2 q = p - ivec2(uPictureOrigin + 0.5);
+    ivec2 q = ivec2(floor(vTexCoord * uPictureSize));
+    // The picture's first row is its top row; the paper shows texel row 0 at its bottom.
+    q.y = int(uPictureSize.y + 0.5) - 1 - q.y;
     bool inside = all(greaterThanEqual(q, ivec2(0))) && all(lessThan(q, ivec2(uPictureSize + 0.5)));
     int stage = int(uStage + 0.5);
     bool replace = uImportMode > 0.5;
 
     bool premultiplied = uPremultiplied > 0.5;
-    // A premultiplied artwork's paint is made straight in stage 0: the whole map is multiplied by
-    // its alpha once after it.
-    if (stage == 0 && premultiplied && paint.a > 0.0) paint.rgb = min(paint.rgb / paint.a, vec3(1.0));
+    // In a premultiplied artwork stage 0 reads the settled paint made straight; the whole map is
+    // multiplied by its alpha once after it.
 
     if (inside) {
         if (stage == 0) {

@@ -23,6 +23,8 @@ uniform float uExpression;
 uniform vec2 uSlowFrame;       // (sync threshold, f0 multiplier); threshold 10 = no sync this frame
 uniform int uEraser;
 uniform vec4 uHindrance;       // (base, disorder, upper limit, pigment)
+uniform sampler2D uPaperHeight; // r: 0 valley .. 1 crest
+uniform float uGrain;          // how strongly the paper's relief holds the front (edge roughness)
 #ifdef MASK_EX
 uniform float uFixMask;
 uniform vec2 uFixMaxRho;       // (threshold, maximum)
@@ -50,6 +52,24 @@ ivec2 TexelOf(sampler2D s, vec2 tc) {
 }
 vec4 Fetch(sampler2D s, vec2 tc) { return texelFetch(s, TexelOf(s, tc), 0); }
 float Disorder(vec2 tc) { return texture(uDisorderMap, fract(tc)).r; }
+
+// The paper's relief at tc against its neighbourhood: -1 deepest valley .. 1 highest crest, and how
+// much relief there is (0 on flat paper).
+vec2 Grain(vec2 tc) {
+    vec2 px = 1.0 / vec2(textureSize(uPaperHeight, 0));
+    float h = texture(uPaperHeight, tc).r;
+    float s = 0.0, amp = 0.0;
+    float n[4];
+    n[0] = texture(uPaperHeight, tc + vec2(2.0, 0.0) * px).r;
+    n[1] = texture(uPaperHeight, tc - vec2(2.0, 0.0) * px).r;
+    n[2] = texture(uPaperHeight, tc + vec2(0.0, 2.0) * px).r;
+    n[3] = texture(uPaperHeight, tc - vec2(0.0, 2.0) * px).r;
+    for (int i = 0; i < 4; ++i) s += n[i];
+    float mean = (s + h) / 5.0;
+    for (int i = 0; i < 4; ++i) amp = max(amp, abs(n[i] - mean));
+    amp = max(amp, abs(h - mean));
+    return vec2(clamp((h - mean) / max(amp, 1e-4), -1.0, 1.0), smoothstep(0.004, 0.02, amp));
+}
 
 void main() {
     // The target is the mask itself: its texel is the fragment's.
@@ -108,13 +128,17 @@ void main() {
     float n2 = Disorder(tc * uPinningTexel + vec2(0.37, 0.61));
     vec4 paint = Fetch(uPaintMap, tc);
     float hb = uHindrance.x;
-    float hindrance = clamp(hb + hb * uHindrance.y * (n1 - 0.5) + uHindrance.w * 30.0 * max(paint.a, 0.0), 0.0,
-                            uHindrance.z);
+    // The paper's grain: crests resist the water, valleys lead it (a wet front follows the fibres).
+    vec2 grain = Grain(tc);
+    float relief = grain.x * grain.y * clamp(uGrain, 0.0, 1.0);
+    float hindrance = clamp(hb + hb * uHindrance.y * (n1 - 0.5) + uHindrance.w * 30.0 * max(paint.a, 0.0) +
+                                hb * uHindrance.y * 0.5 * relief, 0.0, uHindrance.z);
     // Dry paper holds the wet front back until the water behind it is deeper than this; damp paper
     // lets it in more easily.
     float theta = 0.0;
     if (mNew < 0.5) {
         theta = uPinning.x * kPinScale * (0.6 + 0.8 * n2) + uPinning.y * (n1 - 0.5) * 2.0;
+        theta *= 1.0 + 1.5 * relief;
         theta = max(theta, 0.0) * (1.0 - 1.6 * mNew);
         if (lockState > 1.5) theta = 1000.0;
     }

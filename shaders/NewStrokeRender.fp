@@ -17,7 +17,7 @@ void main() {
     vec4 sup = texture(uSupPaintMap, vTexCoord);
     vec4 d = texture(uDist0Map, vTexCoord);
     float water = clamp(d.r + d.b, 0.0, 1.0);
-    float amount = clamp(sup.a * (0.35 + 0.65 * water), 0.0, 1.0);
+    float amount = clamp(sup.a * 8.0 * (0.35 + 0.65 * water), 0.0, 1.0); // SupPaintMap a: pigment per water / 8
     float h = SamplePaper(uPaperHeight, vTexCoord, uPaperTexScale).h;
     float crest = smoothstep(uImprint.x - uImprint.y, uImprint.x + uImprint.y, h / max(uImprint.z, 0.05));
     float dryness = 1.0 - smoothstep(0.0, 0.3, water);

@@ -3,6 +3,8 @@
 // The state passes through unchanged until the model is written (docs/simulation.md).
 in vec2 vTexCoord;
 uniform sampler2D uDryAttribMap;
+uniform sampler2D uSource; // the settled paint, handed
+uniform vec4 uSizes;       // (input width, height, output width, height), handed
 out vec4 outDryAttrib;
 
 vec4 Fetch(sampler2D s, vec2 tc) {

@@ -14,6 +14,9 @@ uniform vec2 uVisibility; // (active paint, settled paint)
 uniform vec4 uThumbFlags;  // (thumbnail pass, hidden)
 uniform float uCheckerScale;
 layout(location = 0) out vec4 fragFilm;
+
+// The dry-touch share comes from DryTouch.glsl, included by the program before this body.
+
 layout(location = 1) out vec4 fragThumb;
 
 float WetDarkening() { return uWetDarkening.x * 20.0 + max(0.0, 0.0005 - uWetDarkening.y) / 0.0005; }
@@ -24,6 +27,7 @@ void main() {
         TPaperSample p = SamplePaper(uPaperHeight, vTexCoord, uPaperTexScale);
         float wet = clamp(texture(uMaskMap, vTexCoord).r, 0.0, 1.0);
         vec4 wetPaint = clamp(texture(uPaintMap, vTexCoord), 0.0, 1.0);
+        wetPaint.a *= DryTouchShare(vTexCoord, p.h, wet);
         vec4 dryPaint = clamp(texture(uDryPaintMap, vTexCoord), 0.0, 1.0);
         float wd = WetDarkening();
         vec4 dryFilm = PaintFilm(dryPaint, LayerBody(uLayerBlend.xyz, dryPaint.rgb), wet, wd,

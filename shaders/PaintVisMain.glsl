@@ -33,6 +33,9 @@ uniform vec2 uUnderlayScale;
 uniform float uFlash;
 layout(location = 0) out vec4 fragColor;
 
+// The dry-touch share comes from DryTouch.glsl, included by the program before this body.
+
+
 float WetDarkening() { return uWetDarkening.x * 20.0 + max(0.0, 0.0005 - uWetDarkening.y) / 0.0005; }
 
 vec4 LayerFilm(vec4 wetPaint, vec4 dryPaint, float wet, float h) {
@@ -51,7 +54,9 @@ void main() {
     float wet = clamp(max(texture(uMaskMap, vTexCoord).r, texture(uDist0Map, vTexCoord).r), 0.0, 1.0);
     vec4 films[3];
     float order[3];
-    films[0] = FilmWithAlpha(LayerFilm(Sample01(uPaintMap), Sample01(uDryPaintMap), wet, p.h), uLayerBlend.w);
+    vec4 activeWet = Sample01(uPaintMap);
+    activeWet.a *= DryTouchShare(vTexCoord, p.h, wet);
+    films[0] = FilmWithAlpha(LayerFilm(activeWet, Sample01(uDryPaintMap), wet, p.h), uLayerBlend.w);
     order[0] = uLayerOrder.x;
     films[1] = kClearFilm;
     order[1] = uLayerOrder.y;

@@ -1,4 +1,5 @@
 #version 330 core
 // The painting on the paper plane, two layers (PaintVisMain.glsl).
 #include "DisplayOptics.glsl"
+#include "DryTouch.glsl"
 #include "PaintVisMain.glsl"

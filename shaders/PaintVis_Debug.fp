@@ -2,7 +2,7 @@
 // Debug display of the simulation maps, chosen by the debug visualisation mode:
 //   1 paper streak texture coordinates (disorder map), 2 distance-field generator input (SDF map 0
 //   as generated), 3 water: blocked (red), speed (green), depth rho (blue), 4 paint map (colour
-//   over white by amount), 5 dry mask, 6 distance field (signed: inside blue, outside red), 7 flow
+//   over white by amount), 5 dry mask, 6 distance field (inside blue, outside red), 7 flow
 //   velocity texture, 8 flow mask, 9 flow-mask streams (flow mask modulated by the velocity map).
 // Values pass through the visualisation scale and bias. Target 0 is opaque.
 #include "DisplayOptics.glsl"
@@ -38,8 +38,9 @@ void main() {
     } else if (m == 5) {
         c = texture(uDryMaskMap, vTexCoord).rgb;
     } else if (m == 6) {
-        float s = texture(uSDF0, vTexCoord).r * 2.0 - 1.0;
-        c = s < 0.0 ? vec3(0.2, 0.4, 1.0) * -s : vec3(1.0, 0.3, 0.2) * s;
+        // r: distance into the wet area, g: out of it (SDFGen.fp).
+        vec2 s = texture(uSDF0, vTexCoord).rg;
+        c = s.r > 0.0 ? vec3(0.2, 0.4, 1.0) * (0.3 + 0.7 * s.r) : vec3(1.0, 0.3, 0.2) * s.g;
     } else if (m == 7) {
         c = vec3(texture(uVelocityMap, vTexCoord * max(uVelocityMode.y, 0.1) / 10.0).rg, 0.5);
     } else if (m == 8) {

@@ -1,7 +1,9 @@
 #version 330 core
 // The simple-texture program: source 0 mirrored (uMirror 1 left-right, 2 top-bottom) and shifted by
-// uShift (texture coordinates); what the shift uncovers shows uFillColor. Source 1, when set,
-// modulates the result. uNegate inverts the colour; uApplyAlpha multiplies the colour by alpha.
+// uShift (texture coordinates); what the shift uncovers shows uFillColor. uNegate inverts the
+// colour; uApplyAlpha multiplies the colour by alpha. Sources 1 and 2, when set, are copied as they
+// are into the second and third targets (a pass over three maps at once, e.g. the image import's
+// base plane).
 in vec2 vTexCoord;
 uniform sampler2D uSource0;
 uniform sampler2D uSource1;
@@ -13,7 +15,9 @@ uniform float uNegate;
 uniform int uApplyAlpha;
 uniform int uMirror;
 uniform vec2 uShift;
-out vec4 fragColor;
+layout(location = 0) out vec4 fragColor;
+layout(location = 1) out vec4 fragColor1;
+layout(location = 2) out vec4 fragColor2;
 
 vec4 SampleExact(sampler2D s, vec2 tc) {
     vec2 size = vec2(textureSize(s, 0));
@@ -35,8 +39,9 @@ void main() {
         c = uFillColor;
     else
         c = SampleExact(uSource0, tc);
-    if (uHasSource1 != 0) c *= texture(uSource1, vTexCoord);
     if (uNegate > 0.5) c.rgb = vec3(1.0) - c.rgb;
     if (uApplyAlpha != 0) c.rgb *= c.a;
     fragColor = c;
+    fragColor1 = uHasSource1 != 0 ? SampleExact(uSource1, vTexCoord) : vec4(0.0);
+    fragColor2 = uHasSource2 != 0 ? SampleExact(uSource2, vTexCoord) : vec4(0.0);
 }

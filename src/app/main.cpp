@@ -72,9 +72,10 @@ const char* Env(const char* name) {
     return v && *v ? v : nullptr;
 }
 
-// A prompter that answers from a script file (one answer a line: a number or a result name) and
-// writes every question to a log file: what subprocess tests of the whole program drive it with.
-// The answer "Kill" ends the process by SIGKILL at that question (a user who kills the program there).
+// A prompter that answers from a script file (one answer a line: a number or a result name, or
+// "File PATH" for a file dialog that picks PATH) and writes every question to a log file: what
+// subprocess tests of the whole program drive it with. The answer "Kill" ends the process by
+// SIGKILL at that question (a user who kills the program there).
 class TFileScriptedPrompter : public TScriptedPrompter {
 public:
     TFileScriptedPrompter(const std::string& script, const char* logFile) : FLog(logFile ? logFile : "") {
@@ -85,6 +86,10 @@ public:
             {"Ignore", mrIgnore}, {"Yes", mrYes},       {"No", mrNo}};
         while (std::getline(in, line)) {
             if (line.empty()) continue;
+            if (line.rfind("File ", 0) == 0) {
+                PushFiles({std::filesystem::path(line.substr(5))});
+                continue;
+            }
             int r = std::atoi(line.c_str());
             for (auto& [n, v] : names)
                 if (line == n) r = v;
@@ -493,13 +498,9 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     forms.FormMain->Logic().ReportEmptyHooks();
     forms.FormMain->show();
     if (forms.FormConsole->isVisible()) forms.FormConsole->raise();
-    // An artwork named on the command line opens; otherwise the last session's comes back.
-    bool opened = false;
-    for (auto& p : params)
-        if (p.endsWith(".qaw", Qt::CaseInsensitive)) {
-            forms.FormMain->OpenParams({p});
-            opened = opened || CurrentArtworkFile.FileStatus == fsLoaded;
-        }
+    // An artwork named on the command line opens ("-c RRGGBB" sets the brush colour); otherwise the
+    // last session's comes back.
+    const bool opened = forms.FormMain->OpenParams(params);
     if (!opened) forms.FormMain->ArtworkOps().RestoreLastFiles();
 
     if (const char* ms = Env("LW_TEST_QUIT_AFTER_MS")) {

@@ -61,6 +61,8 @@ struct TArtworkFileHost {
     std::function<void()> SaveBigReference, LoadBigReference, RefreshBigReferencePosition;
     // The main window's end of a save (after the pack, on the zip thread's end or at once).
     std::function<void(bool ok, const std::string& error)> OnSaveThreadTerminate;
+    // The background pack's progress (position, total), handed over on the main thread.
+    std::function<void(int64_t position, int64_t total)> OnSaveCompressThreadProgress;
     // The main window's caption message during a save without the dialog ("" clears it).
     std::function<void(const std::string& text)> SetCaptionMessage;
     // The preview picture at a size (the export's appearance render); default: the screen cache.

@@ -10,12 +10,14 @@
 #include "uConsole.h"
 #include "uFileIO.h"
 #include "uFormatConverterOps.h"
+#include "uImageImporter.h"
 #include "uIniFile.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
 #include "uSettingsModel.h"
 #include "uSimDataMan.h"
 #include "uTextureFiles.h"
+#include "uTextureImages.h"
 #include "uUndoManager.h"
 #include "uUtilsFiles.h"
 #include "uZipManager.h"
@@ -536,6 +538,7 @@ void OpenArtwork(const fs::path& path, TPaper& paper) {
 
 void BindArtworkFiles(TModPaintSim& sim) {
     TModPaintSim* s = &sim;
+    TextureMapHooks.OnImportDryMask = [s] { ApplyImportedDryMask(*s); };
     TArtworkConversions& c = ArtworkConversions;
     c.ConvertFormatTo14 = [s](TGLTexture& f, TGLTexture& m, TGLTexture& t) {
         ConvertFormatTo14(*s, f, m, t);

@@ -316,7 +316,7 @@ bool SaveArtworkToFile(const std::string& fileName, TPaper& paper, bool showText
             const fs::path folder = package;
             result =
                 ZipManager.PackFolder(package, archive, FileIOManager.DoFinalPackCompress, exchange, dialog,
-                                      {}, [archive, folder](bool packed, const std::string& why) {
+                                      ArtworkFileHost.OnSaveCompressThreadProgress, [archive, folder](bool packed, const std::string& why) {
                                           if (packed && CheckSavedFileSize(archive)) MarkSaved(archive);
                                           if (!packed) DeleteFolder(folder);
                                           if (ArtworkFileHost.OnSaveThreadTerminate)

@@ -5,6 +5,10 @@
 #include "uArtworkOps.h"
 #include "uCanvasInputBinding.h"
 #include "uInput.h"
+#include "uLayerOps.h"
+#include "uPaintOps.h"
+#include "uRecorderPlayback.h"
+#include "uStartupForms.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -115,7 +119,16 @@ TFormMain::TFormMain(TModPaintSim& sim, TGLContext* programContext)
     FLogic->FormCreate();
     BindCanvasView();
     BindCanvasStroke();
+    CreateScreenHint();
     CreateFileActions();
+    CreatePaintActions();
+    CreateLayerActions();
+}
+
+bool TFormMain::InitModule() {
+    const bool ok = FLogic->InitModule();
+    FLayerOps->BindUndoHistory();
+    return ok;
 }
 
 void TFormMain::BindInput(TInputManager& manager) {
@@ -126,6 +139,13 @@ void TFormMain::BindInput(TInputManager& manager) {
 }
 
 TFormMain::~TFormMain() {
+    if (FProgramContext) FProgramContext->MakeCurrent();
+    if (FLogic->Playback) {
+        FLogic->Playback->Host.ClearPaper = nullptr;
+        FLogic->Playback->Host.ClearDoublePressed = nullptr;
+    }
+    FLayerOps.reset();
+    FPaintOps.reset();
     FArtworkOps.reset();
     FCanvasInputBinding.reset();
     qApp->removeEventFilter(this);
@@ -178,11 +198,13 @@ void TFormMain::InitFirst() {
                      std::to_string(dpiScale) + "%)");
 }
 
-void TFormMain::Init(TFormSettings&) {
+void TFormMain::Init(TFormSettings& Settings) {
     if (FormSplash) FormSplash->AnimationEnabled = UseAlphaBlend && SystemInfo.BlendSupported;
     if (FProgramContext) FProgramContext->MakeCurrent();
     FLogic->Init();
     if (FLogic->CursorManager) FLogic->CursorManager->Init();
+    ToolWinToggler.RegisterWindows({&Settings});
+    ToolWinToggler.SetExtraWindows(nullptr, findChild<TFormWelcome*>());
     // The folders and files of the last session; written back at quit.
     if (!GlobalPaths.INIFileCustomPath.empty()) {
         const std::string cfg = GlobalPaths.INIFileCustomPath + "Files.cfg";
@@ -222,19 +244,21 @@ bool TFormMain::focusNextPrevChild(bool) {
     return false;
 }
 
-void TFormMain::OpenParams(const QStringList& Params) {
-    if (Console)
-        for (auto& p : Params)
-            Console->Display("Open: " + p.toStdString());
-    if (OnOpenParams) {
-        OnOpenParams(Params);
-        return;
-    }
+bool TFormMain::OpenParams(const QStringList& Params) {
     std::vector<std::string> params;
     for (auto& p : Params)
         params.push_back(p.toStdString());
+    if (Console)
+        for (const std::string& p : FileParams(params))
+            Console->Display("Open: " + p);
+    if (OnOpenParams) {
+        OnOpenParams(Params);
+        return false;
+    }
     if (FProgramContext) FProgramContext->MakeCurrent();
-    FArtworkOps->HandleParams(params);
+    const bool loaded = FArtworkOps->HandleParams(params);
+    RenderAndRepaint();
+    return loaded;
 }
 
 bool TFormMain::AppExit(bool NoNeedPromptSave, bool NoNeedConfirm) {

@@ -10,15 +10,23 @@
 #include <functional>
 #include <memory>
 
+#include <QKeySequence>
+#include <QList>
+
 #include "uCanvasInputHooks.h"
 #include "uMainWindow.h"
+#include "uToolWinToggler.h"
 
 class QAction;
+class QLabel;
+class QMenu;
 class QTimer;
 
 namespace lw {
 
 class TArtworkOps;
+class TLayerOps;
+class TPaintOps;
 class TFormSettings;
 class TGLContext;
 class TCanvasInputBinding;
@@ -39,7 +47,7 @@ public:
     TGLSceneViewer* Viewer() { return FViewer; }
 
     // The module's start-up over this window's scene (between FormCreate and InitFirst).
-    bool InitModule() { return FLogic->InitModule(); }
+    bool InitModule();
     // First initialisation after all forms exist: the screen line in the console.
     void InitFirst();
     // Main initialisation (after the settings window's Init succeeded).
@@ -58,10 +66,28 @@ public:
     TArtworkOps& ArtworkOps() { return *FArtworkOps; }
     QAction *ActionNew = nullptr, *Action_Load_Artwork = nullptr, *Action_LoadAsFolder = nullptr,
             *Action_Load_Artwork_ActiveLayer = nullptr, *Action_Save_Artwork = nullptr,
-            *Action_SaveAs = nullptr, *Action_SaveAsFolder = nullptr, *Action_Import_To_Artwork = nullptr;
+            *Action_SaveAs = nullptr, *Action_SaveAsFolder = nullptr, *Action_Import_To_Artwork = nullptr,
+            *Action_LoadFromAutoSaveFolder = nullptr, *Action_Export_Snapshot = nullptr;
+    // The paint and paper actions of the Paint menu.
+    TPaintOps& PaintOps() { return *FPaintOps; }
+    QAction *Action_Clear_Active_Layer = nullptr, *Action_Clear_Artwork = nullptr,
+            *Action_ClearActiveLayerWetPaintOnly = nullptr, *Action_ClearActiveLayerSettledPaintOnly = nullptr,
+            *Action_DryPaper = nullptr, *Action_DryCompletely = nullptr, *Action_Rewet_Strokes = nullptr,
+            *Action_WetWholePaper = nullptr, *Action_SettlePaint = nullptr, *Action_LiftPaint = nullptr,
+            *Action_SnapDown = nullptr, *Action_Reset_ActiveLayer = nullptr, *ActionFlipH = nullptr,
+            *ActionFlipV = nullptr, *Action_Cycle_Pigment_Adjuster = nullptr;
+    // The layer actions of the Layer menu.
+    TLayerOps& LayerOps() { return *FLayerOps; }
+    QAction *Action_LayerAdd = nullptr, *Action_LayerDelete = nullptr, *Action_Layer_Duplicate = nullptr,
+            *Action_LayerBelow = nullptr, *Action_LayerAbove = nullptr, *Action_Layer_Swap = nullptr,
+            *Action_Layer_Merge = nullptr;
+    // Tab hides the tool windows and brings them back.
+    TToolWinToggler ToolWinToggler;
+    QLabel* ScreenHintLabel() { return FScreenHint; }
 
-    // Files handed over on the command line of a second instance.
-    void OpenParams(const QStringList& Params);
+    // The command line, or a second instance's: an artwork to open or "-c" and a colour; true when
+    // an artwork loaded.
+    bool OpenParams(const QStringList& Params);
     // The viewer buffer as RGBA, top row first (the canvas's picture).
     QImage ViewerImage();
 
@@ -102,7 +128,16 @@ private:
             *Action_View_Rotate_Right = nullptr;
     void CreateViewActions();
     void CreateFileActions();
+    void CreatePaintActions();
+    void CreateLayerActions();
+    void CreateScreenHint();
+    QAction* MakeAction(QMenu* menu, const char* name, const char* caption, QList<QKeySequence> keys,
+                        std::function<void()> run);
     std::unique_ptr<TArtworkOps> FArtworkOps;
+    std::unique_ptr<TPaintOps> FPaintOps;
+    std::unique_ptr<TLayerOps> FLayerOps;
+    QLabel* FScreenHint = nullptr;
+    QTimer* FScreenHintTimer = nullptr;
     int FCanvasCursor = 0;
 
     std::unique_ptr<TMainWindow> FLogic;

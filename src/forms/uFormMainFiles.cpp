@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QMenuBar>
 
 #include "uGLContext.h"
 #include "uPaintSim.h"
@@ -15,8 +16,7 @@ namespace lw {
 void TFormMain::CreateFileActions() {
     FArtworkOps = std::make_unique<TArtworkOps>(*FLogic, FLogic->Sim());
     TArtworkOps& ops = *FArtworkOps;
-    // The menu the caption bar shows (the window keeps no menu bar: the canvas fills it).
-    QMenu* menu = new QMenu(tr("&File"), this);
+    QMenu* menu = menuBar()->addMenu(tr("&File"));
     menu->setObjectName("MenuFile");
     auto make = [this, menu](const char* name, const char* caption, QList<QKeySequence> keys, auto run) {
         auto* a = new QAction(tr(caption), this);
@@ -44,6 +44,8 @@ void TFormMain::CreateFileActions() {
                                [&ops] { ops.UserLoadArtWork(false, false); });
     Action_LoadAsFolder =
         make("Action_LoadAsFolder", "Load as Folder...", {}, [&ops] { ops.UserLoadArtWork(false, true); });
+    Action_LoadFromAutoSaveFolder = make("Action_LoadFromAutoSaveFolder", "Load from Auto-Save folder...", {},
+                                         [&ops] { ops.UserLoadArtWork(false, false, true); });
     Action_Load_Artwork_ActiveLayer = make("Action_Load_Artwork_ActiveLayer", "Load Active Layer", {},
                                            [&ops] { ops.UserLoadArtWork(true, false); });
     menu->addSeparator();
@@ -58,9 +60,14 @@ void TFormMain::CreateFileActions() {
     menu->addSeparator();
     Action_Import_To_Artwork =
         make("Action_Import_To_Artwork", "Import to Artwork...", {}, [&ops] { ops.ImportImage(); });
+    // The export dialog is the export issue's; until it is bound the entry stays disabled.
+    Action_Export_Snapshot =
+        make("Action_Export_Snapshot", "Export", {}, [&ops] { ops.ShowSnapshotExportDialog(); });
+    Action_Export_Snapshot->setEnabled(false);
     ops.Host.SetSaveExportCopyEnabled = [this](bool on) {
         for (QAction* a : {Action_Save_Artwork, Action_SaveAs, Action_SaveAsFolder})
             if (a) a->setEnabled(on);
+        if (Action_Export_Snapshot) Action_Export_Snapshot->setEnabled(on && static_cast<bool>(FArtworkOps->Host.ShowSnapshotExportDialog));
     };
     ops.Host.AfterArtworkChange = [this] { FLogic->UpdateUndoRedoEnabled(); };
 }

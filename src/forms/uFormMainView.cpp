@@ -9,9 +9,11 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include "uConsole.h"
 #include "uCursorImages.h"
 #include "uGLContext.h"
 #include "uGLSceneViewer.h"
+#include "uPigmentBlender.h"
 
 namespace lw {
 
@@ -116,6 +118,10 @@ void TFormMain::CreateViewActions() {
     Action_View_Rotate_Right =
         make("Action_View_Rotate_Right", "View Rotate Right", {QKeySequence(Qt::Key_PageDown)},
              [](TMainWindow& w) { w.ActionViewRotateRight(); });
+    // Debug mode: I picks up the settled paint under the 2-D stamp into the blender's pickup map.
+    make("Action_Debug_Pickup", "Pickup", {QKeySequence(Qt::Key_I)}, [](TMainWindow&) {
+        if (Console && Console->InDebugMode && PigmentBlender) PigmentBlender->PickupPaint();
+    });
 }
 
 bool TFormMain::eventFilter(QObject* watched, QEvent* e) {
@@ -125,6 +131,11 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* e) {
         QWidget* target = qobject_cast<QWidget*>(watched);
         if (!target || target->window() != this) return false;
         const bool down = t == QEvent::KeyPress;
+        // Tab (without Alt) hides the tool windows, and brings them back.
+        if (k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::AltModifier)) {
+            if (down && !k->isAutoRepeat()) ToolWinToggler.Toggle();
+            return true;
+        }
         switch (k->key()) {
         case Qt::Key_Space:
             FKeys.Space = down;

@@ -1,9 +1,13 @@
 #include "uArtworkOps.h"
 
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <system_error>
 
 #include "uArtworkFiles.h"
+#include "uBrushHead.h"
+#include "uCommon.h"
 #include "uCacheManager.h"
 #include "uConsole.h"
 #include "uErrors.h"
@@ -109,6 +113,30 @@ bool TLastUsed::SaveToFile(const fs::path& file) const {
 
 // ---- names
 
+std::string PackingProgressText(int64_t position, int64_t total) {
+    if (total <= 0) return {};
+    const long long percent = std::llround(static_cast<double>(position) / static_cast<double>(total) * 100.0);
+    std::string text = _("File packing in background %d%%");
+    if (const auto at = text.find("%d"); at != std::string::npos) text.replace(at, 2, std::to_string(percent));
+    if (const auto at = text.find("%%"); at != std::string::npos) text.replace(at, 2, "%");
+    return text;
+}
+
+std::vector<std::string> FileParams(const std::vector<std::string>& params) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        std::string lower = params[i];
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (i == 0 && lower == "debug") continue;
+        if (lower == "comp" || lower == "-comp" || lower == "/comp" || lower == "testintel" ||
+            lower == "testsave" || lower == "bench")
+            continue;
+        out.push_back(params[i]);
+    }
+    return out;
+}
+
 std::string GetArtworkFileFilter() {
     return std::string("Lumiwash ") + _("Artwork files") + " (*.qaw; Preview *.jpg)|*.qaw;*.jpg";
 }
@@ -158,6 +186,10 @@ TArtworkOps::TArtworkOps(TMainWindow& window, TModPaintSim& sim) : FWindow(windo
                ScreenCaching->RenderToBitmap(size.Width, size.Height, picture, alphaMode != 0, false, false);
     };
     ArtworkFileHost.SetCaptionMessage = [this](const std::string& text) { FWindow.SetCaptionMsg(text); };
+    // The zip manager hands the pack's progress over on the main thread.
+    ArtworkFileHost.OnSaveCompressThreadProgress = [this](int64_t position, int64_t total) {
+        FWindow.SetCaptionMsg(PackingProgressText(position, total));
+    };
     TMainWindowHost& h = FWindow.Host;
     h.PromptSaveArtwork = [this](TPromptType t) { return PromptSaveArtwork(t); };
     h.ZipThreadIsRunning = [] { return ZipManager.ZipThreadIsRunning(); };
@@ -172,6 +204,7 @@ TArtworkOps::~TArtworkOps() {
     FinishPendingPack();
     ArtworkFileHost.OnSaveThreadTerminate = nullptr;
     ArtworkFileHost.SetCaptionMessage = nullptr;
+    ArtworkFileHost.OnSaveCompressThreadProgress = nullptr;
     ArtworkFileHost.RenderPreview = nullptr;
     TMainWindowHost& h = FWindow.Host;
     h.PromptSaveArtwork = nullptr;
@@ -262,7 +295,7 @@ bool TArtworkOps::ActionNew() {
     return true;
 }
 
-void TArtworkOps::UserLoadArtWork(bool topLayerOnly, bool asFolder) {
+void TArtworkOps::UserLoadArtWork(bool topLayerOnly, bool asFolder, bool fromAutoSave) {
     if (FSim.ArtworkLoading) return;
     if (Host.CloseStartPage) Host.CloseStartPage();
     if (!topLayerOnly && !PromptSaveArtwork(ptPaperChange)) return;
@@ -282,6 +315,20 @@ void TArtworkOps::UserLoadArtWork(bool topLayerOnly, bool asFolder) {
             r.Filter = GetArtworkFileFilter();
             r.DefaultExt = "qaw";
             r.InitialDir = LastUsed.LastArtworkPath;
+            if (fromAutoSave) {
+                // The auto-saver's folder, made when missing; one that cannot be made falls back to
+                // the per-user default.
+                std::string folder = Host.AutoSaveFolder ? Host.AutoSaveFolder() : std::string();
+                const std::string fallback = (fs::path(GetUserDataFolderPath()) / "AutoSave").string();
+                if (folder.empty()) folder = fallback;
+                std::error_code ec;
+                fs::create_directories(folder, ec);
+                if (!fs::is_directory(folder, ec)) {
+                    folder = fallback;
+                    fs::create_directories(folder, ec);
+                }
+                r.InitialDir = folder;
+            }
             r.OverwritePrompt = false;
             const TFileDialogResult d = Prompter().OpenFileDialog(r);
             if (!d.Accepted || d.Files.empty()) return;
@@ -459,16 +506,48 @@ void TArtworkOps::LoadGeneralFile(const std::string& fileName) {
     LoadArtworkWithChecking(fileName, false);
 }
 
-bool TArtworkOps::HandleParams(const std::vector<std::string>& params) {
+bool TArtworkOps::HandleParams(const std::vector<std::string>& all) {
+    const std::vector<std::string> params = FileParams(all);
+    if (params.size() == 2 && params[0] == "-c") {
+        try {
+            InputHexColor(params[1]);
+        } catch (const std::exception& e) {
+            ShowErrorBox("Lumiwash", std::string("Error accepting -c parameter: ") + e.what());
+        }
+        return false;
+    }
     if (params.size() != 1 || !ArtworkFileExists(params[0])) return false;
     if (!PromptSaveArtwork(ptLoadNew, params[0])) return false;
     return LoadArtworkWithChecking(params[0], false);
+}
+
+void TArtworkOps::InputHexColor(const std::string& hex) {
+    int r = 0, g = 0, b = 0;
+    HexTextToRGB(hex, r, g, b);
+    if (Console && Console->InDebugMode) Console->Display("Color Input " + hex);
+    if (Host.OnColorCapture) {
+        Host.OnColorCapture(r, g, b);
+        return;
+    }
+    if (BrushHead && BrushHead->BrushLoading)
+        BrushHead->BrushLoading->UserSetSingleColor(TVector4f(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f));
+}
+
+void TArtworkOps::ShowSnapshotExportDialog() {
+    if (Host.CloseStartPage) Host.CloseStartPage();
+    if (Host.ShowSnapshotExportDialog) Host.ShowSnapshotExportDialog();
 }
 
 void TArtworkOps::RestoreLastFiles() {
     const std::string last = LastUsed.LastArtworkFile;
     if (last.empty() || !ArtworkFileExists(last) || !LoadArtworkWithChecking(last, false))
         LastUsed.LastArtworkFile.clear();
+    // The last stroke file goes to the recorder window; one that is gone is forgotten.
+    std::error_code ec;
+    if (LastUsed.LastStrokeFile.empty() || !fs::is_regular_file(LastUsed.LastStrokeFile, ec))
+        LastUsed.LastStrokeFile.clear();
+    else if (Host.LoadStrokeFile)
+        Host.LoadStrokeFile(LastUsed.LastStrokeFile);
 }
 
 } // namespace lw

@@ -6,6 +6,7 @@
 // TLastUsed ("Files.cfg").
 //
 // Main thread only; the GL work needs the program's context current.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -53,7 +54,21 @@ struct TArtworkOpsHost {
     std::function<void()> CloseStartPage;
     std::function<void()> AfterArtworkChange; // caches, thumbnails, layers panel after a load or New
     std::function<void(const std::string& caption)> ShowCaptionMessage;
+    // The auto-saver's folder: the per-user "AutoSave" folder.
+    std::function<std::string()> AutoSaveFolder;
+    // The export dialog (empty: there is none yet, and the export entry stays disabled).
+    std::function<void()> ShowSnapshotExportDialog;
+    // A colour taken as the brush colour (the colour-capture path): the brush loading's single colour.
+    std::function<void(int r, int g, int b)> OnColorCapture;
+    // The stroke recorder window shows and loads a stroke file (empty: there is none yet).
+    std::function<void(const std::string& file)> LoadStrokeFile;
 };
+
+// The caption's text for a background pack's progress ("" while the total is unknown).
+std::string PackingProgressText(int64_t position, int64_t total);
+// The command line without the program's own switches ("debug" first, "comp", "testintel",
+// "testsave", "bench"): what is left names files or carries "-c" and a colour.
+std::vector<std::string> FileParams(const std::vector<std::string>& params);
 
 class TArtworkOps {
 public:
@@ -72,8 +87,9 @@ public:
 
     // A new blank artwork (asks to save first); empties the undo history, layer 0 active.
     bool ActionNew();
-    // The open dialog (a folder picker asFolder), then LoadArtworkWithChecking.
-    void UserLoadArtWork(bool topLayerOnly, bool asFolder);
+    // The open dialog (a folder picker asFolder; the auto-saver's folder fromAutoSave), then
+    // LoadArtworkWithChecking.
+    void UserLoadArtWork(bool topLayerOnly, bool asFolder, bool fromAutoSave = false);
     // Loads an artwork (a .qaw, its preview picture or a package folder); a picture file that is no
     // artwork is imported into the active layer. True when an artwork was loaded; a failure shows
     // "Unable to load artwork file: %s" and leaves the painting as it was.
@@ -89,8 +105,12 @@ public:
     bool DoImportImageFromFile(const std::filesystem::path& file);
     // Any file handed to the program: an artwork (asking to save first) or a picture.
     void LoadGeneralFile(const std::string& fileName);
-    // One parameter naming an artwork opens it; true when it loaded.
+    // The command line (or a second instance's): one parameter naming an artwork opens it (asking to
+    // save first), "-c RRGGBB" sets the brush colour; true when an artwork loaded.
     bool HandleParams(const std::vector<std::string>& params);
+    // Six hexadecimal digits as the brush colour (anything else gives black).
+    void InputHexColor(const std::string& hex);
+    void ShowSnapshotExportDialog();
     // After start: reopens the last artwork; one that is gone or does not load is forgotten.
     void RestoreLastFiles();
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "uAppActionManager.h"
 #include "uCursorManager.h"
 #include "uBrushVisuals.h"
 #include "uGLCadencer.h"
@@ -60,6 +61,9 @@ struct TMainWindowHost {
     std::function<void()> BringToFront;
     std::function<void(const std::string& caption, const std::string& text)> ErrorBox; // ShowErrorBox
     std::function<void(const std::string& title, const std::string& text)> ShowNotification;
+    // The one-line screen hint over the canvas (autoHide: gone after 1250 ms); empty text hides it.
+    std::function<void(const std::string& text, bool autoHide)> DisplayHint;
+    std::function<void(bool show)> WaitCursor;
 
     // ---- input devices (the input manager and the stylus handler)
     std::function<bool()> ProcessBrushControllerInput; // input arrived: false
@@ -193,6 +197,15 @@ public:
     void PerformUserRedo();
     void UpdateUndoRedoEnabled();
     bool IsReadyForUserOperation() const;
+    // Long user operations (clears) are marked here; the ready check refuses others during the mark
+    // and its 750 ms rest.
+    TAppActionManager ActionManager;
+    // The screen hint: a progress text (stays), a done text (a check mark appended, hides by itself).
+    void DisplayHint(const std::string& text);
+    void DisplayHintDone(const std::string& text);
+    // The canvas keeps its last picture while frozen (layers being exchanged).
+    void FreezeViewBuffer() { Viewer.Freeze(); }
+    void MeltViewBuffer() { Viewer.Melt(); }
     bool IsUserUndoRedoing() const { return FIsUserUndoRedoing; }
     std::function<void(bool canUndo, bool canRedo)> OnUndoRedoEnabled;
     // The stroke start of the simulation (caption caution, first footprint, quick stroke begin).

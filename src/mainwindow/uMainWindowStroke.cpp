@@ -108,6 +108,9 @@ void TMainWindow::BindStroke() {
         if (ScreenCaching) ScreenCaching->SetExtraBufferEnabled(v);
     };
     q.EraserActive = [] { return BrushHead && BrushHead->Eraser.FControl != ecOff; };
+    q.ClearSupPaintMapLeavingWetBits = [this] {
+        if (FSim.Initialized()) FSim.ClearSupPaintMapLeavingWetBits();
+    };
     q.StepZero = [this] {
         if (FSim.Initialized()) SimStepper.Step(0, false);
     };
@@ -192,7 +195,16 @@ bool TMainWindow::IsReadyForUserOperation() const {
     if (UndoManager && UndoManager->IsBusy()) return false;
     if (Paper && Paper->IsBusy()) return false;
     if (FileIOManager.IsBusy()) return false;
+    if (ActionManager.IsWorking()) return false;
     return true;
+}
+
+void TMainWindow::DisplayHint(const std::string& text) {
+    if (Host.DisplayHint) Host.DisplayHint(text, false);
+}
+
+void TMainWindow::DisplayHintDone(const std::string& text) {
+    if (Host.DisplayHint) Host.DisplayHint(text + " \u2714", true);
 }
 
 void TMainWindow::UpdateUndoRedoEnabled() {

@@ -117,7 +117,9 @@ void TRecorderPlayback::OnRecorderCommand(char c, const std::vector<float>& p) {
             Host.ReadyForUserOperation
                 ? Host.ReadyForUserOperation()
                 : !h.IsStroking() && !(UndoManager && UndoManager->IsBusy()) && Paper && !Paper->IsBusy();
-        if (ready && Paper && !Paper->IsTranslating()) {
+        if (ready && Host.ClearPaper) {
+            Host.ClearPaper();
+        } else if (ready && Paper && !Paper->IsTranslating()) {
             const bool underlayToo = Host.ClearDoublePressed && Host.ClearDoublePressed();
             (void)underlayToo; // the underlay comes with the layers panel
             Paper->ClearContent(false, pcWetPaint | pcSettledPaint);

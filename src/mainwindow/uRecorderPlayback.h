@@ -25,6 +25,8 @@ struct TRecorderPlaybackHost {
     std::function<bool()> UserRedo;
     std::function<void(int size)> UserSetBrushSize; // the brush head's size when empty
     std::function<bool()> ClearDoublePressed;       // false
+    // The main window's clear (all layers, the underlay on a double press); the paper's when empty.
+    std::function<void()> ClearPaper;
     std::function<bool()> ReadyForUserOperation;    // no stroke, undo or paper busy
     // Panels (the colour, brush, paper-operation and paper-material panels).
     std::function<void(int)> SetColorProfile;                          // C

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "AppRunner.h"
+#include "ScreenCanvas.h"
 #include "TestSupport.h"
 
 using namespace lw::test;
@@ -35,6 +36,7 @@ TEST(BrushCanvasGui, TheCanvasShowsTheBrushOverThePaper) {
     ASSERT_FALSE(screen.isNull());
     // The outlined tufts: dark blue pixels near the paper's middle; the handle: a pale wood shade.
     int outline = 0, wood = 0, sameOnScreen = 0;
+    const int top = CanvasTop(screen, buffer); // the canvas sits below the menu bar
     const int w = buffer.width(), h = buffer.height();
     for (int y = h / 4; y < h * 3 / 4; ++y)
         for (int x = w / 4; x < w * 3 / 4; ++x) {
@@ -43,7 +45,7 @@ TEST(BrushCanvasGui, TheCanvasShowsTheBrushOverThePaper) {
             const bool pale = qRed(c) > 150 && qRed(c) < 235 && qBlue(c) < qRed(c) - 15;
             outline += dark;
             wood += pale;
-            if ((dark || pale) && screen.pixel(x, y) == c) ++sameOnScreen;
+            if ((dark || pale) && top >= 0 && screen.pixel(x, top + y) == c) ++sameOnScreen;
         }
     EXPECT_GT(outline, 30) << "the tufts' outline";
     // The resting brush stands upright, so from above the handle shows little more than its end.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "AppRunner.h"
+#include "ScreenCanvas.h"
 #include "TestSupport.h"
 
 using namespace lw::test;
@@ -46,12 +47,17 @@ TEST(MainWindowGui, TheCanvasShowsThePaperAndTheProgramQuitsCleanly) {
     EXPECT_TRUE(NearGray(buffer.pixel(buffer.width() / 2, buffer.height() / 4), 252, 8));
     EXPECT_TRUE(NearGray(buffer.pixel(2, 2), 171, 3));
 
-    // The main window sits at the screen's top-left corner (no window manager): the canvas shows
-    // the same picture.
+    // The main window sits at the screen's top-left corner (no window manager), its menu bar above
+    // the canvas: the canvas, a menu bar's height down, shows the same picture.
     const QImage screen(QString::fromStdString(shot.string()));
     ASSERT_FALSE(screen.isNull());
     ASSERT_GE(screen.width(), buffer.width());
-    EXPECT_EQ(screen.pixel(buffer.width() / 2, buffer.height() / 2),
-              buffer.pixel(buffer.width() / 2, buffer.height() / 2));
-    EXPECT_EQ(screen.pixel(2, 2), buffer.pixel(2, 2));
+    const int top = CanvasTop(screen, buffer);
+    ASSERT_GE(top, 0) << "the viewer's picture is nowhere on the screen";
+    EXPECT_GT(top, 10) << "the menu bar above the canvas";
+    EXPECT_LT(top, 60);
+    const int w = buffer.width(), h = buffer.height();
+    EXPECT_EQ(screen.pixel(w / 2, top + h / 2), buffer.pixel(w / 2, h / 2));
+    EXPECT_EQ(screen.pixel(2, top + 2), buffer.pixel(2, 2));
+    EXPECT_EQ(screen.pixel(w - 3, top + h - 3), buffer.pixel(w - 3, h - 3));
 }

@@ -22,6 +22,7 @@
 #include <fstream>
 #include <memory>
 
+#include "GLMatLibPingPong.h"
 #include "GLTestContext.h"
 #include "QtTestApp.h"
 #include "uArtworkFiles.h"
@@ -386,15 +387,35 @@ TEST_F(FormMainFiles, ClosingWithUnsavedWorkAsksAndCancelKeepsTheWindow) {
     EXPECT_TRUE(Form->Logic().NeedPromptSave());
 }
 
-// Open fault: the importer runs (no error, its undo step) but the active layer's textures the window
-// paints on stay blank, and the picture does not show. Enable once the import reaches the layer.
-TEST_F(FormMainFiles, DISABLED_AnImportedPictureReachesTheActiveLayer) {
-    const TLayerTexels blank = ReadLayer();
-    QImage pic(64, 48, QImage::Format_RGBA8888);
+// The picture reaches the active layer's settled paint and the canvas shows it upright: its top
+// half (red) above the paper's centre, its bottom half (blue) below.
+TEST_F(FormMainFiles, AnImportedPictureReachesTheActiveLayerAndShowsUpright) {
+    const TDim2D d = Paper->PaintSimDimensons.GetDryMaskDim();
+    QImage pic(d.Width / 2, d.Height / 2, QImage::Format_RGBA8888);
     pic.fill(QColor(200, 30, 40, 255));
-    ASSERT_TRUE(pic.save(QString::fromStdString((Dir / "pic.png").string())));
-    ASSERT_TRUE(Form->ArtworkOps().DoImportImageFromFile(Dir / "pic.png"));
-    EXPECT_FALSE(ReadLayer() == blank);
+    for (int y = pic.height() / 2; y < pic.height(); ++y)
+        for (int x = 0; x < pic.width(); ++x)
+            pic.setPixelColor(x, y, QColor(30, 40, 200, 255));
+    ASSERT_TRUE(pic.save(QString::fromStdString((Dir / "big.png").string())));
+    Prompts.PushFiles({Dir / "big.png"});
+    Form->Action_Import_To_Artwork->trigger();
+    EXPECT_EQ(Prompts.Records().size(), 1u) << "an error was shown";
+    GL->MakeCurrent();
+    TGLMatLibPingPong& dry = *Paper->LayerManager->ActiveMLPPSet().DryPaint;
+    const std::vector<glm::vec4> t = test::ReadTexels(*dry.PingTex(dry.IndexOf("DryPaintMap")));
+    // Texel row 0 is the paper's bottom: the picture's red top half lies in the upper rows.
+    const glm::vec4 top = t[static_cast<size_t>(d.Height * 5 / 8) * d.Width + d.Width / 2];
+    const glm::vec4 bottom = t[static_cast<size_t>(d.Height * 3 / 8) * d.Width + d.Width / 2];
+    EXPECT_NEAR(top.r, 200.0f / 255.0f, 3.0f / 255.0f);
+    EXPECT_NEAR(top.a, 1.0f, 3.0f / 255.0f);
+    EXPECT_NEAR(bottom.b, 200.0f / 255.0f, 3.0f / 255.0f);
+    Shot("files_imported_shown.png");
+    const QImage shown = Form->ViewerImage();
+    const int w = shown.width(), h = shown.height();
+    const QColor above = shown.pixelColor(w / 2 + w / 16, h / 2 - h / 10);
+    const QColor below = shown.pixelColor(w / 2 + w / 16, h / 2 + h / 10);
+    EXPECT_GT(above.red(), above.blue() + 80) << "red above the centre";
+    EXPECT_GT(below.blue(), below.red() + 80) << "blue below the centre";
 }
 
 } // namespace lw

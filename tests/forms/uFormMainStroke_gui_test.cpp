@@ -1,11 +1,15 @@
 // Painting on the main window's canvas as a user does, in process under Xvfb: a mouse drag over the
 // canvas paints a stroke on the active layer along its path, Ctrl+Z takes it back byte for byte and
-// Ctrl+Y brings it back; a pen drag with rising pressure paints a stroke that widens. Screenshots of
-// the canvas go to build/artifacts/stroke_*.png.
+// Ctrl+Y brings it back; a pen drag with rising pressure paints a stroke that widens; the menu bar
+// offers the file, paint and layer operations, C clears and L cycles the layers (each one undo step),
+// Tab hides the tool windows and brings them back. Screenshots go to build/artifacts/stroke_*.png.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QImage>
+#include <QMenu>
+#include <QScreen>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -322,6 +326,118 @@ TEST_F(FormMainStroke, APenDragWithRisingPressurePaintsAStrokeThatWidens) {
     const int early = width(x0 + span / 10, x0 + span * 3 / 10),
               late = width(x0 + span * 7 / 10, x0 + span * 9 / 10);
     EXPECT_GT(late, early) << "early " << early << " late " << late;
+}
+
+} // namespace lw
+
+namespace lw {
+namespace {
+
+// Texels further apart than the layers' stores keep (eight bits a channel).
+size_t FarTexels(const std::vector<glm::vec4>& a, const std::vector<glm::vec4>& b) {
+    size_t n = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        n += glm::any(glm::greaterThan(glm::abs(a[i] - b[i]), glm::vec4(1.0f / 128.0f)));
+    return n + (a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
+}
+
+QStringList ActionNames(QMenu* menu) {
+    QStringList names;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator()) names << a->objectName();
+    return names;
+}
+
+} // namespace
+
+TEST_F(FormMainStroke, TheMenuBarOffersTheFilePaintAndLayerOperations) {
+    QMenuBar* bar = Form->menuBar();
+    ASSERT_TRUE(bar->isVisible());
+    QStringList titles;
+    for (QAction* a : bar->actions())
+        titles << a->text();
+    EXPECT_EQ(titles, (QStringList{"&File", "&Paint", "&Layer"}));
+    const QStringList file = ActionNames(Form->findChild<QMenu*>("MenuFile"));
+    for (const char* n : {"ActionNew", "Action_Load_Artwork", "Action_Save_Artwork", "Action_SaveAs",
+                          "Action_Import_To_Artwork", "Action_LoadFromAutoSaveFolder", "Action_Export_Snapshot"})
+        EXPECT_TRUE(file.contains(n)) << n;
+    const QStringList paint = ActionNames(Form->findChild<QMenu*>("MenuPaint"));
+    for (const char* n : {"Action_Clear_Active_Layer", "Action_Clear_Artwork", "Action_DryPaper", "Action_SettlePaint",
+                          "Action_LiftPaint", "ActionFlipH", "Action_Cycle_Pigment_Adjuster"})
+        EXPECT_TRUE(paint.contains(n)) << n;
+    const QStringList layer = ActionNames(Form->findChild<QMenu*>("MenuLayer"));
+    for (const char* n : {"Action_LayerAdd", "Action_LayerDelete", "Action_Layer_Duplicate", "Action_LayerBelow",
+                          "Action_LayerAbove", "Action_Layer_Swap", "Action_Layer_Merge"})
+        EXPECT_TRUE(layer.contains(n)) << n;
+    // The export dialog is not there yet: its entry shows, disabled.
+    EXPECT_FALSE(Form->Action_Export_Snapshot->isEnabled());
+    // The canvas lies below the bar.
+    EXPECT_GE(Canvas->mapTo(Form.get(), QPoint(0, 0)).y(), bar->height());
+    // The Layer menu as the user opens it (the screen, with the menu over the canvas).
+    QMenu* layerMenu = Form->findChild<QMenu*>("MenuLayer");
+    layerMenu->popup(Form->mapToGlobal(QPoint(bar->actionGeometry(bar->actions().at(2)).bottomLeft())));
+    QTest::qWait(300);
+    EXPECT_TRUE(layerMenu->isVisible());
+    QGuiApplication::primaryScreen()->grabWindow(0).save(
+        QString::fromStdString((Artifacts() / "stroke_menu_layer.png").string()));
+    layerMenu->hide();
+}
+
+TEST_F(FormMainStroke, CClearsTheActiveLayerAndLCyclesTheLayersEachAsOneUndoStep) {
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    const TLayerTexels blank = ReadLayer();
+    const int w = Canvas->width(), h = Canvas->height();
+    Drag(QPoint(w * 3 / 10, h / 3), QPoint(w * 7 / 10, h / 3), 30);
+    const TLayerTexels painted = ReadLayer();
+    ASSERT_FALSE(painted == blank);
+    const int undoBefore = UndoManager->UndoStack.Count();
+    QTest::keyClick(Canvas, Qt::Key_C);
+    EXPECT_EQ(UndoManager->UndoStack.Count(), undoBefore + 1);
+    EXPECT_FALSE(ReadLayer() == painted) << "C left the paint";
+    QTest::qWait(800); // the rest after a clear: undo is refused until it ends
+    QTest::keyClick(Canvas, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(ReadLayer() == painted);
+
+    // L: the layers cycle (the painted layer goes down), one undo step; Ctrl+Z brings it back on top.
+    ASSERT_GT(Paper->LayerManager->Count(), 1);
+    const int undoL = UndoManager->UndoStack.Count();
+    QTest::keyClick(Canvas, Qt::Key_L);
+    EXPECT_EQ(UndoManager->UndoStack.Count(), undoL + 1);
+    EXPECT_FALSE(ReadLayer() == painted);
+    EXPECT_EQ(SimStepper.SkipFrameCounter, 100);
+    QTest::keyClick(Canvas, Qt::Key_Z, Qt::ControlModifier);
+    // Through the layers' stores: the settled paint comes back texel for texel, the wet paint (eight
+    // bits a channel there) nearly everywhere.
+    const TLayerTexels back = ReadLayer();
+    ASSERT_EQ(back.Maps.size(), 3u);
+    EXPECT_TRUE(back.Maps[2] == painted.Maps[2]);
+    EXPECT_LT(FarTexels(back.Maps[0], painted.Maps[0]) * 100, back.Maps[0].size());
+}
+
+TEST_F(FormMainStroke, TabHidesTheToolWindowsAndTabAgainBringsBackThoseThatShowed) {
+    QWidget shown(nullptr, Qt::Tool), hidden(nullptr, Qt::Tool);
+    shown.resize(120, 80);
+    shown.move(640, 120);
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    const QPoint at = shown.pos();
+    Form->ToolWinToggler.RegisterWindows({&shown, &hidden});
+    {
+        QWidget gone(nullptr, Qt::Tool);
+        gone.show();
+        Form->ToolWinToggler.RegisterWindow(&gone);
+    } // destroyed while registered: left alone
+    Form->activateWindow();
+    QTest::keyClick(Canvas, Qt::Key_Tab);
+    EXPECT_FALSE(shown.isVisible());
+    EXPECT_FALSE(hidden.isVisible());
+    QTest::keyClick(Canvas, Qt::Key_Tab);
+    EXPECT_TRUE(shown.isVisible());
+    EXPECT_EQ(shown.pos(), at);
+    EXPECT_FALSE(hidden.isVisible());
+    Form->ToolWinToggler.UnRegisterWindow(&shown);
+    Form->ToolWinToggler.UnRegisterWindow(&hidden);
 }
 
 } // namespace lw

@@ -82,3 +82,24 @@ TEST(ArtworkNames, ATakenNameStepsToTheNextFreeNumber) {
 
 } // namespace
 } // namespace lw
+
+namespace lw {
+namespace {
+
+TEST(ArtworkNames, PackingProgressGoesIntoTheCaptionInWholePercent) {
+    EXPECT_NE(PackingProgressText(1, 3).find("33%"), std::string::npos);
+    EXPECT_NE(PackingProgressText(2, 3).find("67%"), std::string::npos);
+    EXPECT_EQ(PackingProgressText(2, 3), "File packing in background 67%");
+    EXPECT_EQ(PackingProgressText(5, 0), ""); // no total yet: nothing to show
+}
+
+TEST(ArtworkNames, TheCommandLineLosesTheProgramsOwnSwitchesOnly) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(FileParams(V{"debug", "a.qaw"}), V{"a.qaw"});
+    EXPECT_EQ(FileParams(V{"debug", "comp", "-c", "FF8000"}), (V{"-c", "FF8000"}));
+    EXPECT_EQ(FileParams(V{"a.qaw", "debug"}), (V{"a.qaw", "debug"})) << "\"debug\" is a switch only first";
+    EXPECT_EQ(FileParams(V{"TestSave", "bench", "/comp", "b.qaw"}), V{"b.qaw"});
+}
+
+} // namespace
+} // namespace lw

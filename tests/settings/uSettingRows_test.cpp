@@ -134,6 +134,11 @@ const TRow Rows[] = {
         {S, "FrBarSpinEdit_SP_SettleThre2", skFloat, 0, 1, 1, stNone},
         {S, "FrBarSpinEdit_SP_WetRange", skFloat, 0, 0.5, 1, stNone},
         {S, "FrBarSpinEdit_SP_WetThres", skFloat, 0, 0.25, 1, stNone},
+        // group scExPanel_ImportSettledPaint
+        {S, "CheckBox_Paste_Replace", skBool, 0, 1, 1, stNone},
+        {S, "CheckBox_Import_AutoStage", skBool, 0, 1, 1, stNone},
+        {S, "FrBarSpinEdit_Import_Stage", skInt, 0, 1, 10, stNone},
+        {S, "Button_ImportRunStage", skBool, 0, 0, 1, stNone},
         // group scExPanel_PremulAlpha
         {S, "ComboBox_ArtworkAlphaMode", skChoice, -1, 0, 3, stNone},
         // group scExPanel_Granulation
@@ -236,6 +241,14 @@ const TRow Rows[] = {
         {S, "FrBarSpinEdit_FlowPattern_Remap1", skFloat, 0, 0.8, 3, stNone},
         {S, "FrBarSpinEdit_FlowPattern_Seed0", skFloat, 0, 0.48, 1, stNone},
         {S, "FrBarSpinEdit_FlowPattern_Seed1", skFloat, 0, 0.68, 1, stNone},
+        {S, "CheckBox_FlowMask_Enabled", skBool, 0, 0, 1, stNone},
+        {S, "CheckBox_FlowMask_2ndorder_correction", skBool, 0, 1, 1, stNone},
+        {S, "ComboBox_FlowMask_Gen_Interval", skChoice, -1, 0, 5, stNone},
+        {S, "FrBarSpinEdit_FlowMask_passcount", skFloat, 1, 1, 20, stNone},
+        {S, "FrBarSpinEdit_FlowMask_PadCount", skFloat, 0, 5, 10, stNone},
+        {S, "FrBarSpinEdit_FlowMask_Thres", skFloat, 0, 0, 3.5, stNone},
+        {S, "FrBarSpinEdit_FlowMaskVelMul0", skFloat, 0, 0.5, 1, stNone},
+        {S, "FrBarSpinEdit_FlowPattern_u_Normalized", skFloat, 0, 0.5, 1, stNone},
         // group scExPanel_GenApart
         {S, "CheckBox_GenApart_Blur_AutoUpdate_Edge", skBool, 0, 1, 1, stNone},
         {S, "CheckBox_GenApart_Remap", skBool, 0, 0, 1, stNone},

@@ -12,6 +12,9 @@
 //                      water total and the wet area are printed every 100 frames)
 //
 //   lw_brushplay [output folder] [paper texels]      (default: current folder, 512)
+//   lw_brushplay OUTDIR --gallery: gallery.png, a contact sheet of seven scripted marks on rough paper,
+//                      left to right, top to bottom: a wet wash, a dry-brush stroke, a pressure-tapered
+//                      stroke, a side stroke, wet-on-wet, a glaze over a dry wash, a granulating wash
 #include <png.h>
 
 #include <algorithm>
@@ -19,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +31,7 @@
 #include "uCacheManager.h"
 #include "uFlowProbe.h"
 #include "uGLContext.h"
+#include "uPaintSettler.h"
 #include "uPaper.h"
 #include "uPrompter.h"
 
@@ -161,16 +166,190 @@ void DrawRect(TImage& img, const TView& v, const TSceneSpaceRect& r, glm::vec3 c
         img.Set(int(a.x), y, col), img.Set(int(b.x), y, col);
 }
 
+
+// ---------------------------------------------------------------------------------------------------
+// Gallery: seven scripted marks, each on its own paper, on one contact sheet.
+
+float GalleryHash(int x, int y) {
+    uint32_t v = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u;
+    v = (v ^ (v >> 13)) * 1274126177u;
+    return float((v ^ (v >> 16)) & 0xffff) / 65535.0f;
+}
+
+// Cold-press relief: value noise over cells of 3 and 1.5 texels, height in red.
+float GalleryRelief(int x, int y) {
+    auto noise = [](float fx, float fy) {
+        const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
+        const float tx = fx - float(x0), ty = fy - float(y0);
+        const float a = GalleryHash(x0, y0) + (GalleryHash(x0 + 1, y0) - GalleryHash(x0, y0)) * tx;
+        const float b = GalleryHash(x0, y0 + 1) + (GalleryHash(x0 + 1, y0 + 1) - GalleryHash(x0, y0 + 1)) * tx;
+        return a + (b - a) * ty;
+    };
+    return 0.6f * noise(float(x) / 3.0f, float(y) / 3.0f) + 0.4f * noise(float(x) / 1.5f, float(y) / 1.5f);
+}
+
+void MakeGalleryPaper(TGLTexture& hf) {
+    const int w = hf.Width(), h = hf.Height();
+    std::vector<float> px(size_t(w) * size_t(h) * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
+            p[0] = p[1] = p[2] = GalleryRelief(x, y);
+            p[3] = 1.0f;
+        }
+    hf.WriteRegion(0, 0, w, h, ttFloat, px.data());
+}
+
+struct TGalleryStroke {
+    float OffsetZ = 0;       // scene units
+    float Turn = 0;          // 90: the brush moves sideways (a side stroke)
+    bool Across = false;     // drawn along z instead of x
+    bool Taper = false;      // pressure 0.2 -> 1 -> 0.2 along the stroke
+    int Texels = 170;
+};
+
+void PlayGalleryStroke(TBrushPlayer& player, int size, const TGalleryStroke& g) {
+    std::vector<TPoseSample> s = ScriptedStroke(player.PaperScene(), size, g.Texels, 40);
+    const int first = 8, last = 8 + 40 - 1;
+    for (int i = 0; i < int(s.size()); ++i) {
+        TPoseSample& p = s[size_t(i)];
+        p.Z += g.OffsetZ;
+        p.Turn = g.Turn;
+        if (g.Across) {
+            std::swap(p.X, p.Z);
+            p.Turn += 90;
+        }
+        if (g.Taper && i >= first && i <= last) {
+            const float t = float(i - first) / float(last - first);
+            p.Pressure = 0.2f + 0.8f * (1.0f - std::fabs(2.0f * t - 1.0f));
+        }
+    }
+    for (const TPoseSample& p : s)
+        player.Play(p);
+}
+
+// The paint of the active layer over the paper, as films (density -ln(colour) x amount): settled
+// paint, then the wet paint; the paper shaded by its relief.
+void CompositePanel(TImage& sheet, int ox, int oy, int size) {
+    const TActiveLayerMLPPSet set = Paper->LayerManager->ActiveMLPPSet();
+    const std::vector<glm::vec4> paint = FlowReadTexels(*set.PaintMap->PingTex(0));
+    const std::vector<glm::vec4> dry = FlowReadTexels(*set.DryPaint->PingTex(0));
+    const TDim2D pd = set.PaintMap->PingTex(0)->Dim(), dd = set.DryPaint->PingTex(0)->Dim();
+    auto film = [](glm::vec4 c) {
+        const glm::vec3 col = glm::clamp(glm::vec3(c), glm::vec3(1.0f / 255.0f), glm::vec3(1.0f));
+        return glm::exp(glm::log(col) * std::clamp(c.a, 0.0f, 1.5f));
+    };
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const int px = x * pd.Width / size, py = y * pd.Height / size;
+            const int dx = x * dd.Width / size, dy = y * dd.Height / size;
+            glm::vec3 c(0.97f + 0.06f * (GalleryRelief(px, py) - 0.5f));
+            c *= film(dry[size_t(dy) * size_t(dd.Width) + size_t(dx)]);
+            c *= film(paint[size_t(py) * size_t(pd.Width) + size_t(px)]);
+            sheet.Set(ox + x, oy + y, c);
+        }
+}
+
+int WriteGallery(const std::filesystem::path& out) {
+    constexpr int kSize = 256, kCols = 4, kRows = 2;
+    TImage sheet;
+    sheet.Init(kSize * kCols, kSize * kRows);
+    const glm::vec4 ultramarine(0.15f, 0.25f, 0.75f, 1.0f), alizarin(0.8f, 0.12f, 0.25f, 1.0f),
+        yellow(0.95f, 0.8f, 0.15f, 1.0f), sepia(0.45f, 0.3f, 0.2f, 1.0f);
+    struct TPanel {
+        const char* Name;
+        std::function<void(TBrushPlayer&)> Paint;
+    };
+    auto wetness = [](TBrushPlayer& p, float w) { p.Head().BrushLoading->MasterWetness().SetWetness(w); };
+    auto colour = [](TBrushPlayer& p, glm::vec4 c) { p.Head().BrushLoading->UserSetSingleColor(c); };
+    auto bigBrush = [](TBrushPlayer& p) {
+        p.Sim().Settings.SetFloat(TBrushCtl::FrameSlider_Brush_Size, 6.0f);
+        p.Head().PhysicsUpdate(false);
+        p.Head().GetUpHeight(0.3f, true);
+    };
+    auto wash = [&](TBrushPlayer& p, glm::vec4 c) {
+        colour(p, c);
+        wetness(p, 0.6f);
+        bigBrush(p);
+        for (float z : {-0.9f, -0.3f, 0.3f, 0.9f})
+            PlayGalleryStroke(p, kSize, {z});
+    };
+    const TPanel panels[] = {
+        {"wet wash", [&](TBrushPlayer& p) {
+             p.Sim().Settings.SetFloat(TPaperMatCtl::FrameImageSlider_Granulation, 0.0f);
+             wash(p, ultramarine);
+             p.Steps(200);
+         }},
+        {"dry brush", [&](TBrushPlayer& p) {
+             colour(p, sepia);
+             wetness(p, 0.16f);
+             p.Sim().Settings.SetFloat(TBrushCtl::FrameSlider_Feibai, 0.7f);
+             bigBrush(p);
+             PlayGalleryStroke(p, kSize, {});
+             p.Steps(30);
+         }},
+        {"pressure taper", [&](TBrushPlayer& p) {
+             colour(p, alizarin);
+             PlayGalleryStroke(p, kSize, {0, 0, false, true});
+             p.Steps(60);
+         }},
+        {"side stroke", [&](TBrushPlayer& p) {
+             colour(p, sepia);
+             wetness(p, 0.2f);
+             bigBrush(p);
+             PlayGalleryStroke(p, kSize, {0, 90});
+             p.Steps(30);
+         }},
+        {"wet on wet", [&](TBrushPlayer& p) {
+             wash(p, yellow);
+             colour(p, alizarin);
+             wetness(p, 0.6f);
+             PlayGalleryStroke(p, kSize, {0, 0, true});
+             p.Steps(200);
+         }},
+        {"glaze over a dry wash", [&](TBrushPlayer& p) {
+             wash(p, yellow);
+             p.Steps(300);
+             PaintSettler->SettlePaint(1.0f, false, false);
+             colour(p, ultramarine);
+             wetness(p, 0.5f);
+             PlayGalleryStroke(p, kSize, {0, 0, true});
+             p.Steps(200);
+         }},
+        {"granulating wash", [&](TBrushPlayer& p) {
+             p.Sim().Settings.SetFloat(TPaperMatCtl::FrameImageSlider_Granulation, 1.0f);
+             wash(p, ultramarine);
+             p.Steps(300);
+         }},
+    };
+    int i = 0;
+    for (const TPanel& panel : panels) {
+        TBrushPlayer player(kSize);
+        MakeGalleryPaper(player.Sim().Tex("MLInput", "PaperHeightField"));
+        panel.Paint(player);
+        CompositePanel(sheet, (i % kCols) * kSize, (i / kCols) * kSize, kSize);
+        std::printf("panel %d: %s\n", i + 1, panel.Name);
+        ++i;
+    }
+    for (int x = 0; x < sheet.W; ++x)
+        sheet.Set(x, kSize, glm::vec3(0.6f));
+    for (int c = 1; c < kCols; ++c)
+        for (int y = 0; y < sheet.H; ++y)
+            sheet.Set(c * kSize, y, glm::vec3(0.6f));
+    return WritePNG(out / "gallery.png", sheet) ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const std::filesystem::path out = argc > 1 ? argv[1] : ".";
     const int size = argc > 2 ? std::max(128, std::atoi(argv[2])) : 512;
-    if (!lw::tools::PrepareOutputFolder(out, "lw_brushplay [output folder] [paper texels]")) return 2;
+    if (!lw::tools::PrepareOutputFolder(out, "lw_brushplay [output folder] [paper texels | --gallery]")) return 2;
     auto ctx = TGLContext::CreateHeadless();
     ctx->MakeCurrent();
     TScriptedPrompter prompter;
     TScopedPrompter scoped{prompter};
+    if (argc > 2 && std::string(argv[2]) == "--gallery") return WriteGallery(out);
 
     TBrushPlayer player(size);
     TBrushHead& head = player.Head();

@@ -13,6 +13,11 @@
 //   writes the two-layer painting through the artwork export instead (type from FILE's extension
 //   when not given; --tiled renders in tiles of at most N pixels a side, --layers one file per layer
 //   in the folder FILE), with its progress on stderr.
+// lw_cachepaint OUTDIR --settle: a red glaze over the settled blue stroke, shown at 256 x 192
+//   OUTDIR/settle_1_painted.png  wet, in its water
+//   OUTDIR/settle_2_settled.png  settled (degree 1)
+//   OUTDIR/settle_3_rewetted.png water laid again across the middle
+//   OUTDIR/settle_4_lifted.png   a regional lift (degree 1) inside that water, then 60 frames
 // lw_cachepaint OUTDIR --underlay PICTURE: PICTURE becomes the underlay (fitted to the paper) under
 // the two strokes, and
 //   OUTDIR/underlay_painting.png  what the screen cache shows (the strokes over the picture)
@@ -34,11 +39,13 @@
 #include "uGLUtils.h"
 #include "uImageCodecs.h"
 #include "uImageImporter.h"
+#include "uPaintSettler.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
 #include "uProgress.h"
 #include "uSettingsModel.h"
 #include "uSimStartup.h"
+#include "uSimStepper.h"
 #include "uUtilsMath.h"
 
 #include "../ToolArgs.h"
@@ -166,16 +173,20 @@ int RunExport(TModPaintSim& sim, const TExportArgs& a) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const char* usage = "lw_cachepaint [OUTDIR [--import PICTURE | --underlay PICTURE | --export FILE [--size WxH] [--type T] "
+    const char* usage = "lw_cachepaint [OUTDIR [--import PICTURE | --underlay PICTURE | --settle | --export "
+                        "FILE [--size WxH] [--type T] "
                         "[--tiled] [--tile-side N] [--hq] [--alpha] [--layers]]]";
     const std::filesystem::path out = argc > 1 ? argv[1] : ".";
     std::filesystem::path importFile, underlayFile;
+    bool settleMode = false;
     TExportArgs exportArgs;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
         if (a == "--import" && hasValue) {
             importFile = argv[++i];
+        } else if (a == "--settle") {
+            settleMode = true;
         } else if (a == "--underlay" && hasValue) {
             underlayFile = argv[++i];
         } else if (a == "--export" && hasValue) {
@@ -272,6 +283,35 @@ int main(int argc, char** argv) {
     ok = WritePNG(out / "cache_thumb_layer1.png", Thumbnailing2->CreateBitmapFromThumb2(1, 128, 256)) && ok;
     Thumbnailing->RenderNow(true);
     ok = WritePNG(out / "cache_mainthumb.png", sim.Tex("MLThumbnails", "MainThumb").ToPixels32()) && ok;
+
+    if (settleMode) {
+        // Only the active layer's glaze over the blue stroke below; no older settled paint.
+        Fill(ping(set.DryPaint, "DryPaintMap"), [](float, float) { return glm::vec4(0.0f); });
+        auto shot = [&](const char* name) {
+            TPixels32 pic;
+            const bool done = ScreenCaching->RenderToBitmap(256, 192, pic, false, false, false);
+            if (!done) std::fprintf(stderr, "Render failed: %s\n", ScreenCaching->LastRenderError.c_str());
+            return done && WritePNG(out / name, pic);
+        };
+        ok = shot("settle_1_painted.png") && ok;
+        if (!PaintSettler || !PaintLifter) return 1;
+        PaintSettler->SettlePaint(1.0f, false, false);
+        ok = shot("settle_2_settled.png") && ok;
+        // Water across the middle third: the wet mask and the lattice's water.
+        Fill(ping(set.WetMask, "MaskMap"), [](float u, float) {
+            return glm::vec4(u > 1.0f / 3.0f && u < 2.0f / 3.0f ? 1.0f : 0.0f, 0.0f, 0.0f, 0.0f);
+        });
+        Fill(ping(set.LBM, "Dist0Map"), [](float u, float) {
+            return glm::vec4(u > 1.0f / 3.0f && u < 2.0f / 3.0f ? 0.3f : 0.0f, 0.0f, 0.0f, 0.0f);
+        });
+        ok = shot("settle_3_rewetted.png") && ok;
+        PaintLifter->Rewet(false, 1.0f, false);
+        // The lifted paint runs in the water for a second; what stayed settled does not move.
+        for (int i = 0; i < 60; ++i)
+            SimStepper.Step(1.0 / 60.0, true);
+        ok = shot("settle_4_lifted.png") && ok;
+        return ok ? 0 : 1;
+    }
 
     if (!underlayFile.empty()) {
         TPixels32 withUnderlay;

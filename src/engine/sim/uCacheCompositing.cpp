@@ -141,6 +141,7 @@ void PaintVisCacheApply(TModPaintSim& sim, TGLSLShader& s, bool settledFromDryPa
     s.SetTexture("uDryPaintMap", Ping(set.DryPaint, "DryPaintMap"));
     sim.SetWetDarkeningParam(s);
     SetPaperHeightField(s, sim);
+    SetDisplayDryTouch(s, sim);
     SetGranulation(s, sim, a);
     s.SetUniform("uThumbFlags", ThumbPair(sim, lm->ActiveLayerIndex()));
     SetMarkMode(s, sim);

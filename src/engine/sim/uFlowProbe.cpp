@@ -43,7 +43,7 @@ void FlowDeposit(const TActiveLayerMLPPSet& set, TGLTexture& sup, const TFlowDep
     for (int y = 0; y < ph; ++y)
         for (int x = 0; x < pw; ++x)
             if (Weight(d, x, y, pw, ph, pw, ph) > 0.0f)
-                s[static_cast<size_t>(y) * pw + x] = glm::vec4(d.Color, d.Concentration);
+                s[static_cast<size_t>(y) * pw + x] = glm::vec4(d.Color, d.Concentration / kSupPaintScale);
     WriteAll(sup, s);
 }
 

@@ -12,6 +12,9 @@ namespace lw {
 class TGLTexture;
 struct TActiveLayerMLPPSet;
 
+// SupPaintMap a is the pigment per unit of water over this scale (the deposit programs' encoding).
+inline constexpr float kSupPaintScale = 8.0f;
+
 struct TFlowDeposit {
     float CenterX = 0.0f; // paint-map texels
     float CenterY = 0.0f;

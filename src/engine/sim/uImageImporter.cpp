@@ -9,6 +9,8 @@
 #include "GLMatLibPingPong.h"
 #include "uConsole.h"
 #include "uErrors.h"
+#include "uGLMaterial.h"
+#include "uGLScene.h"
 #include "uGLShader.h"
 #include "uGLTexture.h"
 #include "uGLUtils.h"
@@ -16,6 +18,7 @@
 #include "uPaintSim.h"
 #include "uPaper.h"
 #include "uPrompter.h"
+#include "uTexOpShaders.h"
 #include "uTranslate.h"
 #include "uUndoManager.h"
 #include "uUndoOperation.h"
@@ -61,6 +64,51 @@ TImportGrowth ComputeImportGrowth(TDim2D picture, const TPaintSimDimensons& dims
     return g;
 }
 
+void AlignGLPlaneByTexelSize(const TGLPlane& master, TGLPlane& target, TDim2D textureDim,
+                             TDim2D artworkTexDim, bool roundOffForExactTexel) {
+    if (artworkTexDim.Height <= 0 || artworkTexDim.Width <= 0) return;
+    const float texel = master.Height / static_cast<float>(artworkTexDim.Height);
+    target.Width = texel * static_cast<float>(textureDim.Width);
+    target.Height = texel * static_cast<float>(textureDim.Height);
+    target.Position = master.Position;
+    target.Direction = master.Direction;
+    target.Up = master.Up;
+    if (!roundOffForExactTexel) return;
+    // The plane's local x and y run along the texture's columns and rows.
+    const glm::vec3 x = glm::normalize(glm::cross(master.Up, master.Direction));
+    const glm::vec3 y = glm::normalize(master.Up);
+    if ((artworkTexDim.Width - textureDim.Width) % 2 != 0) target.Position -= x * (0.5f * texel);
+    if ((artworkTexDim.Height - textureDim.Height) % 2 != 0) target.Position -= y * (0.5f * texel);
+}
+
+void TModPaintSim::BuildImportScene() {
+    TGLMaterialLibrary& lib = FOwnPaperLib;
+    for (const char* n : {"ImportImage", "ImportBase"})
+        if (!lib.Find(n)) lib.Add(n);
+    DCImport = &DCSimScene->AddChild<TGLDummyCube>("DCImport");
+    DCImport->Visible = false;
+    DCImportTarget = &DCImport->AddChild<TGLDummyCube>("DCImportTarget");
+    DCImportTarget->Visible = false;
+    GLPlaneImportBase = &DCImportTarget->AddChild<TGLPlane>("GLPlaneImportBase", 10.0f, 10.0f);
+    GLPlaneImport = &DCImportTarget->AddChild<TGLPlane>("GLPlaneImport", 1.0f, 1.0f);
+    for (TGLPlane* p : {GLPlaneImportBase, GLPlaneImport})
+        LayPlaneOnPaper(*p, 0.005f);
+    GLPlaneImportBase->Material = {&lib, "ImportBase"};
+    GLPlaneImport->Material = {&lib, "ImportImage"};
+}
+
+TModPaintSim::TImportScene TModPaintSim::ImportScene() const {
+    if (Host.DCImport && Host.DCImportTarget && Host.GLPlaneImportBase && Host.GLPlaneImport)
+        return {Host.DCImport, Host.DCImportTarget, Host.GLPlaneImportBase, Host.GLPlaneImport};
+    return {DCImport, DCImportTarget, GLPlaneImportBase, GLPlaneImport};
+}
+
+TGLTexture& TModPaintSim::ImportImageTexture() {
+    TGLLibMaterial* m = ImportScene().GLPlaneImport->Material.Resolve();
+    if (!m) throw ELumiwash("The import scene has no material \"ImportImage\"");
+    return m->Texture;
+}
+
 TImageImporter::TImageImporter(TModPaintSim& sim) : FSim(sim) {}
 
 void TImageImporter::Init() {
@@ -69,19 +117,53 @@ void TImageImporter::Init() {
         TGLMatLibPingPong& set = DrySet();
         s.SetTexture("uDryPaintMap", *set.PingTex(set.IndexOf("DryPaintMap")));
     });
+    FFBORenderer.Camera = FSim.GLCameraSim;
+    FFBORenderer.ClearOptions = coColor;
+    FFBORenderer.BackgroundColor = glm::vec4(0.0f);
+    FFBORenderer.DepthBuffer = false;
+    FFBORenderer.ForceTextureDimensions = false;
+    FFBORenderer.GenerateMipmaps = false;
+    FFBORenderer.OnBeforeRender = [this](TGLFBORenderer&) {
+        TGLMatLibPingPong& set = DrySet();
+        TexSimpleParams.Source0 = PaintSource();
+        TexSimpleParams.Source1 = set.PingTex(set.IndexOf("DryMaskMap"));
+        TexSimpleParams.Source2 = set.PingTex(set.IndexOf("DryAttribMap"));
+        TexSimpleParams.FillColor = glm::vec4(0.0f);
+        if (TGLBaseSceneObject* dc = FSim.ImportScene().DCImport) dc->Visible = true;
+    };
+    FFBORenderer.OnSetTextureTargets = [](TGLFBORenderer&, TGLTextureArray& targets) {
+        TGLMatLibPingPong& set = DrySet();
+        for (const char* n : kSettledMaps)
+            targets.push_back(set.PongTex(set.IndexOf(n)));
+    };
+    FFBORenderer.OnAfterRender = [this](TGLFBORenderer&) {
+        if (TGLBaseSceneObject* dc = FSim.ImportScene().DCImport) dc->Visible = false;
+        Say("TImageImporter.FBOAfterRender called");
+    };
+}
+
+void TImageImporter::AssignScenePrograms() {
+    const TModPaintSim::TImportScene scene = FSim.ImportScene();
+    if (TGLLibMaterial* m = scene.GLPlaneImportBase->Material.Resolve()) m->Shader = &FSim.Sh("ShTexSimple");
+    if (TGLLibMaterial* m = scene.GLPlaneImport->Material.Resolve()) {
+        m->Shader = &FSim.Sh("ShImportDryPaint");
+        m->TextureEnabled = false; // the handler hands the picture
+    }
+}
+
+TGLTexture* TImageImporter::PaintSource() {
+    if (FStraightSource) return &FStraightPaint;
+    TGLMatLibPingPong& set = DrySet();
+    return set.PingTex(set.IndexOf("DryPaintMap"));
 }
 
 void TImageImporter::ShImportDryPaintApply(TGLSLShader& s) {
     TGLMatLibPingPong& set = DrySet();
-    s.SetTexture("uDryPaintMap", *set.PingTex(set.IndexOf("DryPaintMap")));
+    s.SetTexture("uDryPaintMap", *PaintSource());
     s.SetTexture("uDryMaskMap", *set.PingTex(set.IndexOf("DryMaskMap")));
     s.SetTexture("uDryAttribMap", *set.PingTex(set.IndexOf("DryAttribMap")));
     if (FInput) s.SetTexture("uPicture", *FInput);
-    const TDim2D d = Paper->PaintSimDimensons.GetDryMaskDim();
     const glm::vec2 size = FInput ? glm::vec2(FInput->Width(), FInput->Height()) : glm::vec2(0.0f);
-    // Centred, whole texels; an odd leftover texel lies right of (above) the picture.
-    s.SetUniform("uPictureOrigin", glm::vec2((d.Width - static_cast<int32_t>(size.x)) / 2,
-                                             (d.Height - static_cast<int32_t>(size.y)) / 2));
     s.SetUniform("uPictureSize", size);
     s.SetUniform("uImportMode", static_cast<float>(ImportMode));
     s.SetUniform("uStage", static_cast<float>(FProcessStage));
@@ -89,21 +171,34 @@ void TImageImporter::ShImportDryPaintApply(TGLSLShader& s) {
 }
 
 bool TImageImporter::RenderToTexture(int32_t aWidth, int32_t aHeight) {
+    const TModPaintSim::TImportScene scene = FSim.ImportScene();
+    struct THide {
+        TGLBaseSceneObject* DC;
+        ~THide() {
+            if (DC) DC->Visible = false;
+            TexSimpleParams.Source0 = nullptr;
+            TexSimpleParams.ResetAfterApply();
+        }
+    } hide{scene.DCImport};
     try {
         if (OnBeforeRender) OnBeforeRender();
-        if (!TexOp) throw ELumiwash("No texture operations");
         TGLMatLibPingPong& set = DrySet();
-        TGLTextureArray targets;
         for (int i = 0; i < 3; ++i) {
             const int k = set.IndexOf(kSettledMaps[i]);
             FTargetTex[i] = set.PingTex(k);
-            targets.push_back(set.PongTex(k));
-            if (targets.back()->Width() != aWidth || targets.back()->Height() != aHeight)
+            const TGLTexture& t = *set.PongTex(k);
+            if (t.Width() != aWidth || t.Height() != aHeight)
                 throw ELumiwash("The settled maps are not " + std::to_string(aWidth) + " x " +
                                 std::to_string(aHeight));
         }
-        TexOp->ProcessTexture(targets, FSim.Sh("ShImportDryPaint"));
-        Say("TImageImporter.FBOAfterRender called");
+        // The scene may be the host's, bound after Init: its materials get their programs here.
+        AssignScenePrograms();
+        FFBORenderer.SetSize(aWidth, aHeight);
+        FFBORenderer.Camera = FSim.GLCameraSim;
+        FFBORenderer.RootObject = scene.DCImportTarget;
+        if (!scene.DCImportTarget || !scene.DCImportTarget->Visible)
+            throw ELumiwash("The import target is not shown");
+        FFBORenderer.Render();
         Say("TImageImporter.RenderToTexture " + std::to_string(aWidth) + " x " + std::to_string(aHeight));
         return true;
     } catch (const std::exception& e) {
@@ -169,10 +264,37 @@ void TImageImporter::ImportImage(TGLTexture& aInputTex, int aExpandFlag, bool aS
 
     const TDim2D d = Paper->PaintSimDimensons.GetDryMaskDim();
     FInput = &aInputTex;
+    // The import target shows only while this stage renders, however it ends.
+    const TModPaintSim::TImportScene scene = FSim.ImportScene();
     struct TDrop {
         TGLTexture*& In;
-        ~TDrop() { In = nullptr; }
-    } drop{FInput};
+        TGLBaseSceneObject* Target;
+        bool& Straight;
+        ~TDrop() {
+            In = nullptr;
+            Straight = false;
+            if (Target) Target->Visible = false;
+        }
+    } drop{FInput, scene.DCImportTarget, FStraightSource};
+    if (scene.DCImportTarget) scene.DCImportTarget->Visible = true;
+    if (aStage == 0 && aAlphaMode == laPreMultipliedRGBA) {
+        // Stage 0 works on straight colours: it reads the settled paint made straight in a
+        // texture of its own (the maps stay as they are until the copy back), and the whole import
+        // multiplies the alpha in again once after it.
+        TGLMatLibPingPong& set = DrySet();
+        TGLTexture& ping = *set.PingTex(set.IndexOf("DryPaintMap"));
+        FStraightPaint.SetFormat(ping.Format());
+        FStraightPaint.SetBlankSize(ping.Dim());
+        TexOp->MultiplyAlpha(ping, FStraightPaint, maInverveMultiplyAlpha);
+        FStraightSource = true;
+    }
+    const TGLPlane* paper =
+        dynamic_cast<const TGLPlane*>(FSim.Host.SimPaper ? FSim.Host.SimPaper : FSim.SimPaper);
+    if (!paper) throw ELumiwash("The simulation has no paper plane");
+    // The base plane covers the paper; the picture plane lies over it at one picture pixel per
+    // dry-mask texel.
+    AlignGLPlaneByTexelSize(*paper, *scene.GLPlaneImportBase, d, d, false);
+    AlignGLPlaneByTexelSize(*paper, *scene.GLPlaneImport, picture, d, true);
     if (!RenderToTexture(d.Width, d.Height))
         throw ELumiwash(
             std::string(_("The picture could not be imported: the graphics card failed to render it.")) +
@@ -209,11 +331,24 @@ void ImportImageFile(TModPaintSim& sim, const std::filesystem::path& file, bool 
     if (!importer) throw ELumiwash("The image importer is not started");
     TPixels32 picture = LoadImageFile(file);
     if (picture.Width <= 0 || picture.Height <= 0) throw ELumiwash(_("The picture is empty."));
-    TGLTexture& tex = sim.ImportPicture;
+    TGLTexture& tex = sim.ImportImageTexture();
     tex.SetMinFilter(miNearest);
     tex.SetMagFilter(maNearest);
     tex.SetPicture(std::move(picture));
     importer->ImportImage(tex, aExpand ? 1 : 0, true, AlphaModeMan.GetAlphaMode());
+}
+
+void TImageImporter::RunProcessStage() {
+    ImportImage(FSim.ImportImageTexture(), 0, false, AlphaModeMan.GetAlphaMode(), FProcessStage);
+}
+
+void ApplyImportedDryMask(TModPaintSim& sim) {
+    if (!TexOp || !Paper || !Paper->LayerManager->Initialized()) return;
+    TGLMatLibPingPong* wet = Paper->LayerManager->ActiveMLPPSet().WetMask;
+    if (!wet) return;
+    const int k = wet->IndexOf("MaskMap");
+    // In place: the pass reads the wet mask it rewrites.
+    TexOp->ProcessTexture(*wet->PingTex(k), sim.Sh("ShOnImportDryMask"), true);
 }
 
 } // namespace lw

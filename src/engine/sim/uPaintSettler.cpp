@@ -6,6 +6,7 @@
 
 #include "GLMatLibPingPong.h"
 #include "uAlphaModeMan.h"
+#include "uApartGenerator.h"
 #include "uBrushHead.h"
 #include "uCacheManager.h"
 #include "uClock.h"
@@ -14,6 +15,7 @@
 #include "uGLShader.h"
 #include "uGLTexture.h"
 #include "uPaintSim.h"
+#include "uSDFGenerator.h"
 #include "uPaper.h"
 #include "uSettingsModel.h"
 #include "uSimBase.h"
@@ -95,6 +97,25 @@ void TPaintSettler::Init() {
     FSim.SetApplyHandler("ShPaintSettleFrApply", [this](TGLSLShader& s) { ShPaintSettleFrApply(s); });
     FSim.SetApplyHandler("ShPaintSettleFr2Apply", [this](TGLSLShader& s) { ShPaintSettleFr2Apply(s); });
     FSim.SetApplyHandler("ShFBMaskDryPaintApply", [this](TGLSLShader& s) { ShFBMaskDryPaintApply(s); });
+    // The high-resolution pass and the damp-paint exchange: no pass renders them (their programs
+    // pass the state through); their handlers hand what the programs read.
+    FSim.SetApplyHandler("ShPaintHR1Apply", [](TGLSLShader& s) {
+        TActiveLayerMLPPSet set = Active();
+        s.SetTexture("uDryAttribMap", Ping(set.DryPaint, "DryAttribMap"));
+        s.SetTexture("uSource", Ping(set.DryPaint, "DryPaintMap"));
+        const TDim2D in = Paper->PaintSimDimensons.GetDryMaskDim(),
+                     out = Paper->PaintSimDimensons.GetDryMaskSRDim();
+        s.SetUniform("uSizes",
+                     glm::vec4(float(in.Width), float(in.Height), float(out.Width), float(out.Height)));
+    });
+    FSim.SetApplyHandler("ShDampPaintExchangeApply", [this](TGLSLShader& s) {
+        TActiveLayerMLPPSet set = Active();
+        s.SetTexture("uPaintMap", Ping(set.PaintMap, "PaintMap"));
+        s.SetTexture("uDist0Map", Ping(set.LBM, "Dist0Map"));
+        if (set.PaintMap->IndexOf("DampPaintMap") >= 0)
+            s.SetTexture("uDampPaintMap", Ping(set.PaintMap, "DampPaintMap"));
+        s.SetUniform("uDampExchange", FSim.DampExchange);
+    });
 }
 
 bool TPaintSettler::AskRGBA() {
@@ -150,6 +171,8 @@ void TPaintSettler::SettlePaint(float aDegree, bool aSaveUndo, bool aUpdateSettl
     } rest{*FSettleRestTimer};
 
     if (aSaveUndo && UndoManager) UndoManager->SaveToUndo(true, DegreeUndo(uaSettle, aDegree), true);
+    if (!aUpdateSettledPaintOnly && FSim.Settings.Bool(TSettingsCtl::CheckBox_onSettling_DryMaskFill))
+        FSim.DryMaskFill();
 
     TActiveLayerMLPPSet set = Active();
     Op().ProcessTexture({&Pong(set.DryPaint, "DryPaintMap"), &Pong(set.DryPaint, "DryAttribMap")},
@@ -161,7 +184,7 @@ void TPaintSettler::SettlePaint(float aDegree, bool aSaveUndo, bool aUpdateSettl
         if (aDegree == 1.0f) {
             SettleFr2Step();
             set.ClearContent(true, false, Paper->LayerManager->Services);
-            Paper->ClearSupPaintMap();
+            FSim.ClearSupPaintMap();
         } else {
             if (EffectiveAutoRegional()) SettleFr2Step();
             TGLTexture& sup = FSim.Tex("MLPaintMap2", "SupPaintMap");
@@ -171,6 +194,12 @@ void TPaintSettler::SettlePaint(float aDegree, bool aSaveUndo, bool aUpdateSettl
         }
     }
     if (FAutoRegional) FAutoRegionalInitFlag = true;
+    if (UseGeneratedApart) {
+        ApartGenerator.GenerateDefault(
+            FSim.Settings.Index(TSettingsCtl::ComboBox_GenApart_Blur_Mode) != 0,
+            FSim.Settings.Bool(TSettingsCtl::CheckBox_GenApart_Blur_AutoUpdate_Edge));
+        ApartGenerator.RunPass4(1);
+    }
     if (FSettleDegree == 1.0f) SimStepper.SetPaperWet(false);
     if (Paper) Paper->SetHasContent(true);
     if (DebugMode()) Say("TPaintSettler.SettlePaint() ends");
@@ -228,6 +257,29 @@ void TPaintSettler::ShFBMaskDryPaintApply(TGLSLShader& s) {
 }
 
 // ---------------------------------------------------------------------------------------------------
+// The module's damp-paint exchange
+
+void TModPaintSim::RenderDampPaintExchange() {
+    // The start-up removes "DampPaintMap" from the paint-map set; without it there is nothing to
+    // exchange with, and rendering would write into a texture that is not there.
+    TActiveLayerMLPPSet set = Active();
+    if (!set.PaintMap || set.PaintMap->IndexOf("DampPaintMap") < 0) {
+        Say("To Damp: the paint maps have no DampPaintMap; nothing rendered");
+        return;
+    }
+    FBODampPaintExchange.OnBeforeRender = [this](TGLFBORenderer&) {
+        SetSimShaders(&Sh("ShDampPaintExchange"), nullptr, bcNone);
+    };
+    FBODampPaintExchange.OnSetTextureTargets = [](TGLFBORenderer&, TGLTextureArray& t) {
+        TActiveLayerMLPPSet s = Active();
+        t.push_back(&Pong(s.PaintMap, "PaintMap"));
+        t.push_back(&Pong(s.PaintMap, "DampPaintMap"));
+    };
+    FBODampPaintExchange.OnAfterRender = [](TGLFBORenderer&) { Active().PaintMap->Flip(); };
+    FBODampPaintExchange.Render();
+}
+
+// ---------------------------------------------------------------------------------------------------
 // Lifter
 
 TPaintLifter::TPaintLifter(TModPaintSim& sim) : FSim(sim) {
@@ -245,7 +297,7 @@ void TPaintLifter::ShPaintLiftApply(TGLSLShader& s) {
     s.SetTexture("uDryAttribMap", Ping(set.DryPaint, "DryAttribMap"));
     s.SetTexture("uPaintMap", Ping(set.PaintMap, "PaintMap"));
     s.SetTexture("uMaskMap", Ping(set.WetMask, "MaskMap"));
-    s.SetTexture("uSDFMap", FSim.Tex("MLTempSDF", "SDFMap00"));
+    s.SetTexture("uSDFMap", ActiveDistanceMap(FSim));
     s.SetUniform("uLiftProportion", GetLiftProportion());
     s.SetUniform("uLiftCommon", glm::vec4(0.0f, FIsGlobalOp ? 0.0f : 1.0f, 0.0f, 0.0f));
     s.SetUniform("uLiftThres", glm::vec4(InteractiveLift_Thres_Wetness0, InteractiveLift_Thres_Wetness1,

@@ -15,6 +15,7 @@
 #include "uGLContext.h"
 #include "uGLUtils.h"
 #include "uPaper.h"
+#include "uPigmentBlender.h"
 #include "uPrompter.h"
 #include "uSettingsModel.h"
 #include "uSimDeposition.h"
@@ -331,6 +332,7 @@ void TModPaintSim::BuildLayout() {
     GLBCLBMTemplate = bc("GLBCLBMTemplate", "BCLBM");
     GLBCMaskTemplate = bc("GLBCMaskTemplate", "BCMask");
     GLBCPaintMapTemplate = bc("GLBCPaintMapTemplate", "BCPaintMap");
+    BuildImportScene();
 
     // Passes.
     for (TGLFBORenderer* r : FBORenderers()) {

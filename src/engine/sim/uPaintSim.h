@@ -58,6 +58,7 @@ class TPaperForBrush;
 class TImageImporter;
 class TPaintSettler;
 class TPaintLifter;
+class TPigmentBlender;
 class TSimParticles;
 struct TSprayerRing;
 struct TGLParticle;
@@ -148,6 +149,14 @@ struct TPaintSimHost {
     TSprayerRing* GLSprayerRing = nullptr;
     // Holds "PaperSim", "TuftSim", "BCLBM", "BCMask", "BCPaintMap"; nullptr: the module's own.
     TGLMaterialLibrary* PaperLibrary = nullptr;
+    // The import scene: DCImport holding DCImportTarget, under which the base plane
+    // GLPlaneImportBase (material "ImportBase") and the picture plane GLPlaneImport (material
+    // "ImportImage") are drawn by the image importer with the simulation camera. All four or none;
+    // nullptr: the module's own layout objects stand in (their materials in the paper library).
+    TGLBaseSceneObject* DCImport = nullptr;
+    TGLBaseSceneObject* DCImportTarget = nullptr;
+    TGLPlane* GLPlaneImportBase = nullptr;
+    TGLPlane* GLPlaneImport = nullptr;
     // The main window's paper plane the view caches draw (nullptr: no caches are set up by Init),
     // its snapshot root (nullptr: the paper plane), its main view camera (nullptr: the simulation
     // camera), its brush-layer pass, and the main viewer's size.
@@ -366,7 +375,18 @@ public:
     // PaintLifter).
     TPaintSettler* Settler() const { return FPaintSettler.get(); }
     TPaintLifter* Lifter() const { return FPaintLifter.get(); }
-    TGLTexture ImportPicture;
+    // The pigment blender (made by CreateSupportObjects, also reached as PigmentBlender).
+    TPigmentBlender* Blender() const { return FPigmentBlender.get(); }
+    // The import scene the importer renders (the host's, else the module's own) and the picture:
+    // the texture of the picture plane's material "ImportImage".
+    struct TImportScene {
+        TGLBaseSceneObject* DCImport = nullptr;
+        TGLBaseSceneObject* DCImportTarget = nullptr;
+        TGLPlane* GLPlaneImportBase = nullptr;
+        TGLPlane* GLPlaneImport = nullptr;
+    };
+    TImportScene ImportScene() const;
+    TGLTexture& ImportImageTexture();
     void RecreateMemViewer();
     void ResetMemViewers();
 
@@ -437,6 +457,18 @@ public:
     void FixLastDab();
     void ClearDryMaskZWChannels();
     void SmoothenAggreMap(int passCount);
+    // The brush's supplementary paint map cleared (to the paint-map clear colour), or rebuilt only
+    // where water still stands; the active layer's surface water cleared. The temporary dry mask
+    // has no storage of its own, so clearing it does nothing.
+    void ClearSupPaintMap();
+    void ClearSupPaintMapLeavingWetBits();
+    void ClearSurfaceWetness();
+    void ClearDryMaskTemp() {}
+    // The damp-paint exchange of the active paint maps (uPaintSettler.cpp); without "DampPaintMap",
+    // which the start-up removes, it renders nothing and says so on the console.
+    void RenderDampPaintExchange();
+    // The exchange's (degree, wetness threshold), handed to its program.
+    glm::vec2 DampExchange{0.0f};
     // Dry-mask repairs (uPaintSimDryMaskRepairs.cpp). The fill pass renders ShDryMaskFill in the
     // current fill mode from source into target, or into source itself when target is null.
     void DryMaskFillPass(TGLTexture& source, TGLTexture* target = nullptr);
@@ -503,6 +535,8 @@ public:
     std::vector<TGLMaterialLibrary*> MaterialLibraries();
     std::vector<TGLFBORenderer*> FBORenderers();
     TGLTexture& Tex(std::string_view lib, std::string_view material);
+    // The stored wet mask ("Ly0FlowMap") of layer LayerIndex; raises for an index outside the list.
+    TGLTexture& GetLyMaskMap(int32_t LayerIndex);
 
     // ---- layout: material libraries
     TGLMaterialLibrary MLWetMask{"MLWetMask"}, MLLBM{"MLLBM"}, MLPaintMap{"MLPaintMap"},
@@ -535,6 +569,10 @@ public:
     TGLPlane* SimPaper = nullptr;
     TGLDummyCube* DCBoundaryCondition = nullptr;
     TGLPlane *GLBCLBMTemplate = nullptr, *GLBCMaskTemplate = nullptr, *GLBCPaintMapTemplate = nullptr;
+    // The stand-ins of the main window's import scene (hidden; uImageImporter.cpp builds them).
+    TGLDummyCube *DCImport = nullptr, *DCImportTarget = nullptr;
+    TGLPlane *GLPlaneImportBase = nullptr, *GLPlaneImport = nullptr;
+    void BuildImportScene();
     // ---- layout: particle managers
     TPFXManagerSettings PFXManSprayer, PFXManDripper;
 
@@ -559,6 +597,7 @@ public:
     // The value a non-finite channel takes in the rectify mode (the map's clear colour).
     glm::vec4 FDryMaskFillClear{0.0f};
     bool FFixLastDabRequested = false;
+    bool FWasSprayerMode = false; // the brush's sprayer mode at the last deposition-mode change
     // Set for the one frame RecoverArtworkWetMask runs: the wet-mask program rebuilds MaskMap from
     // the water present.
     bool FRecoverWetMask = false;
@@ -643,6 +682,7 @@ private:
     std::unique_ptr<TImageImporter> FImageImporter;
     std::shared_ptr<TPaintSettler> FPaintSettler;
     std::shared_ptr<TPaintLifter> FPaintLifter;
+    std::unique_ptr<TPigmentBlender> FPigmentBlender;
     std::unique_ptr<TSimParticles, TSimParticlesDeleter> FParticles;
     void RenderInkDrop(TGLParticle& p, const TGLRenderInfo& ri, bool dripper);
     std::shared_ptr<void> FExtraImages; // the images' bindings (and the images when the module made them)

@@ -1,15 +1,19 @@
 // Repairs of the dry mask and of colour hidden under dry-brush marks: whole-texture passes of
 // ShDryMaskFill and ShColorClean over the active layer's maps, and the repairs run after a load.
+#include <algorithm>
+
 #include "GLMatLibPingPong.h"
 #include "uConsole.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
+#include "uPaperMatValues.h"
 #include "uSettingsModel.h"
 #include "uSimBase.h"
 #include "uSimLayers.h"
 #include "uSimStepper.h"
 #include "uSystemInfo.h"
 #include "uUndoManager.h"
+#include "uVisShaders.h"
 
 namespace lw {
 
@@ -60,7 +64,7 @@ template <class T> struct TValueScope {
 
 void TModPaintSim::FixMaskMapShiftedValues() {
     TValueScope<int32_t> fix(FFixMaskValues, 1);
-    if (Paper) Paper->ClearSupPaintMap();
+    ClearSupPaintMap();
     // The frame body itself: a failure must reach the caller, and a paused stepper still runs it.
     SimStepper.StepFrame(0.0, false);
 }
@@ -186,6 +190,22 @@ void TModPaintSim::BindRepairShaders() {
                                            Settings.Float(S::FrBarSpinEdit_CleanFBHiddenColorT1),
                                            Settings.Bool(S::CheckBox_CleanColorDebug) ? 1.0f : 0.0f));
         sh.SetUniform("uLOD", Settings.Float(S::FrBarSpinEdit_CleanFBLOD));
+        sh.SetUniform("uApart", Settings.Float(S::FrBarSpinEdit_CleanFBApart));
+        // The paper panel's dry-sampling taps (texels, into paint-map texture units) and remap.
+        const TPaperMaterialValues* pm = VisDisplayHost.PaperMat;
+        TVector4f taps = pm ? pm->GetFBSamplingDry4() : TVector4f(0.0f);
+        const TDim2D d = Paper ? Paper->PaintSimDimensons.GetPaintMapDim() : TDim2D{1, 1};
+        taps.x /= static_cast<float>(std::max(1, d.Width));
+        taps.z /= static_cast<float>(std::max(1, d.Width));
+        taps.y /= static_cast<float>(std::max(1, d.Height));
+        taps.w /= static_cast<float>(std::max(1, d.Height));
+        sh.SetUniform("uDrySampling", taps);
+        sh.SetUniform("uDrySamplingX", pm ? pm->GetFBSamplingDry4x() : TVector4f(0.0f));
+        const bool remap =
+            pm ? pm->GetDrySamplingRemap() : Settings.Bool(TPaperMatCtl::CheckBox_DrySampleRemap);
+        sh.SetUniform("uDryRemap",
+                      TVector2f(remap ? Settings.Float(TPaperMatCtl::FrBarSpinEdit_DrySampleRemap0) : -1.0f,
+                                Settings.Float(TPaperMatCtl::FrBarSpinEdit_DrySampleRemap1)));
         sh.SetUniform("uClear", PaintClear());
     });
 }

@@ -132,6 +132,21 @@ void TModPaintSim::SmoothenAggreMap(int passCount) {
     }
 }
 
+void TModPaintSim::ClearSupPaintMap() {
+    if (Paper) Paper->ClearSupPaintMap();
+}
+
+void TModPaintSim::ClearSupPaintMapLeavingWetBits() {
+    // ShClearSupPaint rebuilds the map from this copy where water still stands.
+    TGLTexture& sup = Tex("MLPaintMap2", "SupPaintMap");
+    TexOp->CopyTexture(Tex("MLPaintMap2", "PaintMapBar"), sup);
+    TexOp->ProcessTexture(sup, Sh("ShClearSupPaint"), false);
+}
+
+void TModPaintSim::ClearSurfaceWetness() {
+    if (Paper) Paper->ClearSurfaceWetness();
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Memory report
 

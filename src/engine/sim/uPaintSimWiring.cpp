@@ -20,6 +20,7 @@
 #include "uPaintSim.h"
 #include "uPanelValues.h"
 #include "uPaper.h"
+#include "uPigmentBlender.h"
 #include "uSettingsModel.h"
 #include "uSimDeposition.h"
 #include "uSimFlowPasses.h"
@@ -131,6 +132,7 @@ void TModPaintSim::DestroySupportObjects() {
     if (UndoManager && FUndoLevelToken >= 0) Settings.Unsubscribe(FUndoLevelToken);
     FUndoLevelToken = -1;
     FImageImporter.reset();
+    FPigmentBlender.reset();
     FPaintLifter.reset();
     FPaintSettler.reset();
     FUndoRestore.reset();
@@ -196,8 +198,12 @@ void TModPaintSim::CreateSupportObjects() {
         FPaintSettler->Init();
         FPaintLifter->Init();
     }
-    // The automatic settler and the pigment blender (pickup map 128 x 128) join here as they are
-    // built.
+    if (!FPigmentBlender) {
+        FPigmentBlender = std::make_unique<TPigmentBlender>(*this, MLPickup, Sh("ShPickup"));
+        FPigmentBlender->SetDimensions(128, 128);
+        FPigmentBlender->Init();
+    }
+    // The automatic settler joins here as it is built.
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -255,7 +261,15 @@ void TModPaintSim::OnBrushAbsWidthChange() {
 }
 
 void TModPaintSim::OnDepositionModeChange() {
-    Call(Host.OnSprayerModeChange, BrushHead && BrushHead->IsInSprayerMode());
+    const bool sprayer = BrushHead && BrushHead->IsInSprayerMode();
+    const bool leaving = FWasSprayerMode && !sprayer;
+    FWasSprayerMode = sprayer;
+    // Leaving the sprayer, the dry mask is fixed from the paint densities the drops laid (not
+    // while the eraser erases).
+    if (leaving && FInitialized && Paper && Paper->LayerManager->Initialized() &&
+        !BrushHead->Eraser.IsErasing())
+        DryMaskFix(dfFillFromMxRho, true);
+    Call(Host.OnSprayerModeChange, sprayer);
 }
 
 void TModPaintSim::OnDepositColorChange() {
@@ -420,9 +434,7 @@ void TModPaintSim::BindStrokeEvents() {
     e.CaptureAdjusterSource = [this] {
         if (FFramePasses) FFramePasses->CaptureAdjusterSource();
     };
-    e.ClearSupPaintMap = [] {
-        if (Paper) Paper->ClearSupPaintMap();
-    };
+    e.ClearSupPaintMap = [this] { ClearSupPaintMap(); };
     e.SetFloatingPointEasyWetness = [head](float level) {
         TMasterWetness& w = head->BrushLoading->MasterWetness();
         w.SetFloatingPointEasyWetness(level);

@@ -1,12 +1,15 @@
 #include "uSimComposition.h"
 #include "uSnapCamera.h"
 
+#include "uBlurPassMan.h"
 #include "uBrushHead.h"
 #include "uBrushLoading.h"
 #include "uBrushSettings.h"
 #include "uCacheCompositing.h"
 #include "uCacheManager.h"
 #include "uConsole.h"
+#include "uFlowMaskGenerator.h"
+#include "uFullModeStamps.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
 #include "uSettingsModel.h"
@@ -37,6 +40,7 @@ TSimComposition::TSimComposition(TModPaintSim& sim)
 }
 
 TSimComposition::~TSimComposition() {
+    UnbindFullModePasses();
     for (int t : FTokens)
         FSim.Settings.Unsubscribe(t);
     AlphaModeMan.SetOnChange(nullptr);
@@ -53,6 +57,7 @@ TSimComposition::~TSimComposition() {
     VisDisplayHost.BrushWaterLevel = nullptr;
     VisDisplayHost.TuftLength = nullptr;
     VisDisplayHost.FootprintWater = nullptr;
+    VisDisplayHost.TipSplit = nullptr;
     TexOpHost.GLPaperSize = nullptr;
     TexOpHost.StepperFrameCount = nullptr;
     OnTextureOpGPUError = nullptr;
@@ -132,8 +137,10 @@ void TSimComposition::BindObjects() {
     BindPaperDryerAndEffects();
     BindSettlerAndLifter();
     BindArtworkInfo();
+    BindBrushMarks();
     BindParticles();
     BindSnapshotHooks(FSim);
+    BindFullModePasses();
 
     // Colour panel -> the brush's loading.
     TColorsHooks& c = Colors.Hooks;
@@ -239,6 +246,7 @@ void TSimComposition::BindObjects() {
 
 void TSimComposition::BindInitialised() {
     BindObjects();
+    BindImageImporter();
     TSettingsModel& m = FSim.Settings;
     // What a restore of the paper panel passes on: evaporation, colour seep and texture scale.
     PaperMat.SetInitialized(true);
@@ -428,6 +436,8 @@ std::vector<std::string> TSimComposition::EmptyHooks() const {
         H(AlphaMode);
         H(PaperPlaneSize);
         H(NonIdleFrameRate);
+        H(BrushMarkState);
+        H(PaperHeight);
         H(DryOnDry);
         H(FrameTime);
     }

@@ -10,6 +10,7 @@
 //   sim.Init(); c.BindInitialised(); // the rest, then the panels' values go out once
 //   c.ReportEmptyHooks();          // the start-up self-check, on the debug console
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@
 namespace lw {
 
 class TModPaintSim;
+class TColorBlurPasses;
+class TFullModeStampPasses;
+class TFlowMaskPasses;
 
 class TSimComposition {
 public:
@@ -69,11 +73,23 @@ private:
     void BindPaperDryerAndEffects();
     void BindSettlerAndLifter(); // uSimCompositionSettler.cpp
     void BindArtworkInfo(); // uSimCompositionArtwork.cpp
+    void BindBrushMarks(); // uSimCompositionBrushMarks.cpp
     // The ink drops' hooks and the sprayer controls (uSimCompositionParticles.cpp).
     void BindParticles();
+    // The settings' import group and the importer (uSimCompositionImport.cpp; BindInitialised).
+    void BindImageImporter();
+    bool FImporterBound = false;
     void AppendEmptyParticleHooks(std::vector<std::string>& empty) const;
     bool FParticlesBound = false;
     TOverlayUnderlayValues FRefImages;
+    // The distance maps and the full-mode passes: colour blur, 2-D stamps, flow masks
+    // (uSimCompositionFullMode.cpp); the unbinding runs first in the destructor.
+    void BindFullModePasses();
+    void UnbindFullModePasses();
+    std::unique_ptr<TColorBlurPasses> FColorBlur;
+    std::unique_ptr<TFullModeStampPasses> FStampPasses;
+    std::unique_ptr<TFlowMaskPasses> FFlowMask;
+    bool FLayerEventsWrapped = false;
     TModPaintSim& FSim;
     std::vector<int> FTokens;
 };

@@ -1,7 +1,13 @@
-// The paint settler's and the paint lifter's part of the composition root.
+// The paint settler's and the paint lifter's part of the composition root, with the apart
+// generator and the pigment blender.
+#include <functional>
+
+#include "uApartGenerator.h"
 #include "uPaintSettler.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
+#include "uPigmentBlender.h"
+#include "uSettingsModel.h"
 #include "uSimComposition.h"
 #include "uSimFlowPasses.h"
 #include "uSimStepper.h"
@@ -46,6 +52,37 @@ void TSimComposition::BindSettlerAndLifter() {
             if (PaintSettler) PaintSettler->SettlePaint(1.0f, false, false);
         };
         services.StepOnce = [] { SimStepper.Step(0.0, false); };
+    }
+
+    // The apart generator: its settings re-run the pass they feed, then the view redraws.
+    ApartGenerator.Bind(sim);
+    using S = TSettingsCtl;
+    TSettingsModel& m = sim.Settings;
+    auto apart = [this, &sim](TSettingId id, std::function<void()> run) {
+        FTokens.push_back(sim.Settings.OnChange(id, [&sim, run](TSettingId) {
+            if (!sim.Initialized() || !Paper || !Paper->LayerManager->Initialized()) return;
+            run();
+            if (sim.Host.MarkCachesDirtyByContent) sim.Host.MarkCachesDirtyByContent();
+        }));
+    };
+    apart(S::ComboBox_GenApart_Edge_Mode, [] { ApartGenerator.GeneratePass(3, true); });
+    apart(S::FrBarSpinEdit_GenApart_laplace_mul, [&m] {
+        if (m.Index(S::ComboBox_GenApart_Edge_Mode) == 2) ApartGenerator.GeneratePass(3, true);
+    });
+    apart(S::FrBarSpinEdit_GenApart_Mask_Range0, [] { ApartGenerator.GeneratePass(4, true); });
+    apart(S::FrBarSpinEdit_GenApart_Mask_Range0_p2, [] { ApartGenerator.RunPass4(2); });
+    apart(S::FrBarSpinEdit_GenApart_BlurSize, [&m] {
+        ApartGenerator.GenerateDefault(m.Index(S::ComboBox_GenApart_Blur_Mode) != 0,
+                                       m.Bool(S::CheckBox_GenApart_Blur_AutoUpdate_Edge));
+    });
+
+    // The pigment blender.
+    if (TPigmentBlender* b = sim.Blender()) {
+        if (Paper) b->Stroke2D.FCurrentPaperDim = Paper->PaintSimDimensons.GetDryMaskDim();
+        FTokens.push_back(
+            sim.Settings.OnChange(TBrushCtl::FrBarSpinEdit_Blender_FilterSize, [&sim](TSettingId id) {
+                if (TPigmentBlender* p = sim.Blender()) p->FilterSize = sim.Settings.Float(id) * 0.002f;
+            }));
     }
 }
 

@@ -467,6 +467,7 @@ void TSimDeposition::ShFootprintApply(TGLSLShader& s) {
         s.SetUniform("uEraserStrength", Val(Host.EraserStrength, 1.0f));
         return;
     }
+    BrushMarks(s);
     auto colorAt = [this](float t) { return Host.ColorAt ? Host.ColorAt(t) : TestColor; };
     const TVector4f smooth = SmoothedColor();
     const TVector4f deposit = Host.DepositColor ? Host.DepositColor() : colorAt(0.0f);
@@ -528,6 +529,7 @@ void TSimDeposition::ShDryMaskApply(TGLSLShader& s) {
     s.SetUniform("uPaperSize", Host.PaperPlaneSize ? Host.PaperPlaneSize() : TVector2f(10.0f, 10.0f));
     const float phase = RenderingLinkMesh() ? 0.0f : On(Host.FirstFrameOfStroke) ? 2.0f : 1.0f;
     s.SetUniform("uStrokePhase", phase);
+    BrushMarks(s);
     // Accumulation rate of the dry-brush marks.
     const float w = Val(Host.MasterWetness, 0.5f), p = Val(Host.Pressure, 0.5f),
                 a = Val(Host.MotionAlpha, 1.0f);

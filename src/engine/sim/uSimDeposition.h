@@ -22,6 +22,7 @@
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
 #include "uSettingDefs.h"
@@ -112,6 +113,33 @@ struct TPaperTextureScaling {
 };
 extern TPaperTextureScaling PaperTextureScaling;
 
+// The brush's state behind the footprint-streak, hair-map, split and side-stroke inputs.
+struct TBrushMarkState {
+    // This frame's and the last frame's feibai variation: bulk variation, side streakiness, aperture.
+    glm::vec3 Now{0.0f, 0.0f, 1.0f};
+    glm::vec3 Last{0.0f, 0.0f, 1.0f};
+    glm::vec2 RootXZ{0.0f};        // the first tuft's root position (scene x, z)
+    float TipSpread = 0.0f;        // the first tuft's tip spread
+    float SideStrokeDegree = 0.0f; // 0 upright .. 1 on its side
+    float MaxDimScale = 1.0f;      // the brush's maximum dimension scale
+    float FineSplitMultiplier = 1.0f; // the loading's fine-split multiplier (10 or more: none)
+    float SplitValue = 1.0f;       // the loading's own split count (1: not split)
+};
+
+// The brush-mark parameters the footprint and dry-mask programs receive, as the handlers compute
+// them from the brush state and the panels (docs/simulation.md, "Brush marks").
+struct TBrushMarkParams {
+    glm::vec3 Now{0.0f}, Last{0.0f};
+    glm::vec4 Range{0.0f};   // (a - b, a + b, scale across, scale along)
+    glm::vec4 Root{0.0f};    // (root x, minus root z, footprint mode, footprint scale)
+    glm::vec2 TexMul{1.0f};
+    glm::vec2 TipSplit{0.0f};
+    glm::vec2 SideStroke{0.0f};
+    float HairScale = 1.0f;
+    float FineSplit = 0.0f;
+    float Dryness = 0.0f;
+};
+
 // What the passes read of the brush, the main window and the panels. Empty entries give the
 // default beside them.
 struct TDepositionHost {
@@ -148,6 +176,10 @@ struct TDepositionHost {
     // The main window's measured non-idle frame rate (frames per second) for the dry-mask frame-rate
     // compensation; empty or 0: unknown, nothing is compensated.
     std::function<float()> NonIdleFrameRate;
+    // What the brush-mark inputs read of the brush (empty: a brush that never streaks).
+    std::function<TBrushMarkState()> BrushMarkState;
+    // The paper's height field (0 valley .. 1 crest in red); empty or nullptr: flat paper.
+    std::function<TGLTexture*()> PaperHeight;
     // The stepper (BindStepper fills these).
     std::function<bool()> DryOnDry;    // the deposition state is dsDryOnDry: false
     std::function<double()> FrameTime; // the frame's delta time: 0
@@ -183,6 +215,8 @@ public:
     TMyRect DepositRect(TDim2D mapDim, int margin) const;
     // The current footprint water (FootprintWater with the host's and the settings' values).
     float CurrentFootprintWater() const;
+    // The brush-mark parameters of this frame (settings, the brush state, sprayer mode).
+    TBrushMarkParams CurrentBrushMarks() const;
     // Marks the start of a stroke: the smoothed colour restarts at its next use.
     void RestartSmoothedColor() { FRestartSmoothedColor = true; }
 
@@ -215,6 +249,7 @@ private:
     void ShFootprintEx2Apply(TGLSLShader& s);
     void ShDryMaskApply(TGLSLShader& s);
     void BrushCommon(TGLSLShader& s, bool withStripe);
+    void BrushMarks(TGLSLShader& s);
     void FootprintCommon(TGLSLShader& s);
     TVector4f SmoothedColor();
 

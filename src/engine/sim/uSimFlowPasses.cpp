@@ -1,5 +1,6 @@
 // Fluid passes of the simulation module: renderer callbacks and shader apply handlers.
 #include "uSimFlowPasses.h"
+#include "uFlowProbe.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +10,7 @@
 #include "uGLShader.h"
 #include "uGLTexture.h"
 #include "uPaintSim.h"
+#include "uSDFGenerator.h"
 #include "uPaper.h"
 #include "uPanelValues.h"
 #include "uSettingsModel.h"
@@ -290,7 +292,25 @@ void TSimFlowPasses::RenderColorAdvection() {
     } else {
         FSim.FBOAdvectPass1.Render();
         FSim.FBOAdvectPass2.Render();
+        if (StainVector().x > 0.0f) TakeStain();
     }
+}
+
+void TSimFlowPasses::TakeStain() {
+    // What the colour pass's stain term gave the water leaves the settled paint (StainTake.glsl).
+    TGLMatLibPingPong& dry = *Set().DryPaint;
+    TexOp->ProcessTexture(Pong(dry, "DryPaintMap"), FSim.Sh("ShStainTake"), false);
+    dry.CopyPongToPing("DryPaintMap");
+}
+
+void TSimFlowPasses::ShStainTakeApply(TGLSLShader& s) {
+    const TActiveLayerMLPPSet set = Set();
+    s.SetTexture("uDryPaintMap", Ping(*set.DryPaint, "DryPaintMap"));
+    s.SetTexture("uDryMaskMap", Ping(*set.DryPaint, "DryMaskMap"));
+    s.SetTexture("uDist0Map", Ping(*set.LBM, "Dist0Map"));
+    const TDim2D d = Paper->PaintSimDimensons.GetPaintMapDim();
+    s.SetUniform("uPaintSize", glm::vec2(static_cast<float>(d.Width), static_cast<float>(d.Height)));
+    s.SetUniform("uStain", StainVector());
 }
 
 void TSimFlowPasses::RenderLBMUpdate() { FSim.FBOLBMUpdate.Render(); }
@@ -320,6 +340,7 @@ void TSimFlowPasses::BindHandlers() {
     bind("ShColorFlow2Apply", &TSimFlowPasses::ShColorFlow2Apply);
     bind("ShColorFlow2ExApply", &TSimFlowPasses::ShColorFlow2ExApply);
     bind("ShColorDepositApply", &TSimFlowPasses::ShColorDepositApply);
+    bind("ShStainTakeApply", &TSimFlowPasses::ShStainTakeApply);
 }
 
 namespace {
@@ -386,6 +407,8 @@ void TSimFlowPasses::ShMaskEvolveApply(TGLSLShader& s) {
     const bool apply = !Host.ApplyToActivePaint || Host.ApplyToActivePaint();
     s.SetUniform("uEraser", EraserOrAdjuster() && apply ? 1 : 0);
     s.SetUniform("uHindrance", Hindrance());
+    s.SetTexture("uPaperHeight", FSim.Tex("MLInput", "PaperHeightField"));
+    s.SetUniform("uGrain", Setting(TPaperMatCtl::FrameImageSlider_Boundary_Roughness));
 }
 
 void TSimFlowPasses::ShMaskEvolveSApply(TGLSLShader& s) {
@@ -447,6 +470,7 @@ void TSimFlowPasses::ShColorFlowApplyCommon(TGLSLShader& s) {
     const bool src = Host.SFXShouldApplySrcColMap && Host.SFXShouldApplySrcColMap();
     s.SetTexture("uSupPaintMap", src ? FSim.Tex("MLSFX", "SrcColMap") : FSim.Tex("MLPaintMap2", "SupPaintMap"));
     if (SFXActive()) s.SetUniform("uApplySrcColMap", src ? 1 : 0);
+    s.SetUniform("uSupScale", src ? 1.0f : kSupPaintScale);
     const bool noColor = Host.BrushTempNoColor && Host.BrushTempNoColor();
     s.SetUniform("uFlags", glm::vec3(DryingState() == dsWetWholePaper ? 1.0f : 0.0f,
                                      static_cast<float>(AlphaModeMan.GetAlphaMode()), noColor ? 1.0f : 0.0f));
@@ -488,7 +512,7 @@ void TSimFlowPasses::ShColorFlow2Apply(TGLSLShader& s) {
     s.SetTexture("uSeepMap", FSim.Tex("MLWetMask2", "SeepMap"));
     s.SetTexture("uPaintMapBar", FSim.Tex("MLPaintMap2", "PaintMapBar"));
     s.SetTexture("uDryMaskMap", Ping(*set.DryPaint, "DryMaskMap"));
-    s.SetTexture("uSDFMap", FSim.Tex("MLTempSDF", "SDFMap00"));
+    s.SetTexture("uSDFMap", ActiveDistanceMap(FSim));
     ShColorFlowApplyCommon(s);
     s.SetTexture("uDryPaintMap", Ping(*set.DryPaint, "DryPaintMap"));
     s.SetUniform("uSeepDegree", SeepDegreeDryStroke());
@@ -502,6 +526,8 @@ void TSimFlowPasses::ShColorFlow2Apply(TGLSLShader& s) {
     s.SetUniform("uPatch", PatchVector());
     s.SetUniform("uFlowMul", 1.0f);
     s.SetUniform("uEdgeDrift", EdgeDrift());
+    s.SetTexture("uPaperHeight", FSim.Tex("MLInput", "PaperHeightField"));
+    s.SetUniform("uGranulation", Setting(TPaperMatCtl::FrameImageSlider_Granulation));
 }
 
 void TSimFlowPasses::ShColorFlow2ExApply(TGLSLShader& s) {

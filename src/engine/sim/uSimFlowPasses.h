@@ -77,6 +77,8 @@ public:
     // The renders the stepper makes, in its order (the stepper decides whether they run).
     void RenderWetMaskUpdate();
     void RenderColorAdvection(); // by the advection scheme
+    // The settled side of the colour pass's stain term: the same pigment leaves the settled paint.
+    void TakeStain();
     void RenderLBMUpdate();
     void RenderFluidPasses();    // the three above
 
@@ -139,6 +141,7 @@ private:
     void ShColorFlow1ExApply(TGLSLShader& s);
     void ShColorFlow2Apply(TGLSLShader& s);
     void ShColorFlow2ExApply(TGLSLShader& s);
+    void ShStainTakeApply(TGLSLShader& s);
     void ShColorDepositApply(TGLSLShader& s);
 
     TModPaintSim& FSim;

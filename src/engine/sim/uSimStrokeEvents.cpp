@@ -50,7 +50,7 @@ void TSimStrokeEvents::DoStrokeUp() {
 
 void TSimStrokeEvents::OnStrokeUp() {
     if (Get(Host.FullMode, true) && Host.ColorBlurMode && Host.ColorBlurMode() == 1)
-        FStepper.BlurPaint(Host.BlurPassCount ? Host.BlurPassCount() : 3, true, false);
+        FStepper.BlurPaint(Host.BlurPassCount ? Host.BlurPassCount() : 3, false, false);
     Call(Host.RequestFixLastDab);
     if (Get(Host.BrushStroking, false)) Call(Host.RearmBlurPasses);
     if (PigmentAdjusterOn()) Call(Host.CaptureAdjusterSource);

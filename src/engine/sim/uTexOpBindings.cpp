@@ -172,6 +172,8 @@ void ShConvertFormatApply(TGLSLShader& sh) {
 
 void ShOnImportDryMaskApply(TGLSLShader& sh) {
     sh.SetTexture("uDryMaskMap", Ping(LM().ActiveMLPPSet().DryPaint, "DryMaskMap"));
+    // The wet mask it rewrites in place: what the loaded strokes do not touch is kept.
+    sh.SetTexture("uMaskMap", Ping(LM().ActiveMLPPSet().WetMask, "MaskMap"));
 }
 
 const char* const kLayerComponents[6] = {"ShLayerSave",   "ShLayerSaveDM", "ShLayerLoad",

@@ -13,6 +13,7 @@
 #include "uPaper.h"
 #include "uPaintSim.h"
 #include "uPaperMatValues.h"
+#include "uSDFGenerator.h"
 #include "uSettingsModel.h"
 #include "uSimLayers.h"
 #include "uSimStepper.h"
@@ -67,12 +68,9 @@ bool Snapped() {
     return Call(CacheDisplayHost.LayersSnappedForAA, false);
 }
 
-// The distance map of layer i (the temporary SDF library holds one per layer slot).
+// The distance map of layer i (one per layer, kept by the distance-map generator).
 TGLTexture* DistanceMap(TModPaintSim& sim, int i) {
-    static const char* const names[] = {"SDFMap00", "SDFMap01", "SDFMap02"};
-    if (i < 0 || i > 2) return nullptr;
-    TGLLibMaterial* m = sim.MLTempSDF.Find(names[i]);
-    return m ? &m->Texture : nullptr;
+    return LayerDistanceMap(sim, i);
 }
 
 // ---- groups of the deposition passes the display shares
@@ -363,7 +361,7 @@ void PaintVisDebugApply(TModPaintSim& sim, TGLSLShader& s) {
     s.SetTexture("uDist0Map", Ping(set.LBM, "Dist0Map"));
     s.SetTexture("uAggreMap", Ping(set.LBM, "AggreMap"));
     s.SetTexture("uMaskMap", Ping(set.WetMask, "MaskMap"));
-    s.SetTexture("uSDF0", sim.Tex("MLTempSDF", "SDFMap00"));
+    s.SetTexture("uSDF0", ActiveDistanceMap(sim));
     s.SetTexture("uPaintMap", Ping(set.PaintMap, "PaintMap"));
     s.SetTexture("uDryMaskMap", Ping(set.DryPaint, "DryMaskMap"));
     s.SetTexture("uNoiseMap", sim.Tex("MLInput", "NoiseMap"));
@@ -842,6 +840,11 @@ void BindVisShaders(TModPaintSim& sim) {
         TGLSLShader& s = sim.Sh(n);
         if (!s.VertexProgram().empty()) s.Enabled = true;
     }
+}
+
+void SetDisplayDryTouch(TGLSLShader& s, TModPaintSim& sim) {
+    if (TLayerManager* lm = LM()) s.SetTexture("uDryMaskMap", Ping(lm->ActiveMLPPSet().DryPaint, "DryMaskMap"));
+    SetDryTouch(s, sim, PaperRemap(sim), true);
 }
 
 } // namespace lw

@@ -125,6 +125,9 @@ void SetSettledPaintRenderParams(TGLSLShader& s, const TModPaintSim& sim, bool b
 void SetSettledPaintAlphaFix(TGLSLShader& s, const TModPaintSim& sim);
 // Mark mode: (1, 1, 1, 0) while the artwork alpha mode is 0, else zero.
 void SetMarkMode(TGLSLShader& s, const TModPaintSim& sim);
+// The dry-touch group of the paint display with the paper panel's dry-sampling remap and the wet
+// trim, and the active layer's dry mask it reads.
+void SetDisplayDryTouch(TGLSLShader& s, TModPaintSim& sim);
 
 // ---- pure parts
 // The render-mode index m of the settled-paint parameters.

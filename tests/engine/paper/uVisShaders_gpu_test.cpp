@@ -5,6 +5,8 @@
 // goes to vis_png/ beside the test program. The pure parts of the groups are checked by table.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <png.h>
 #include <unistd.h>
 
@@ -279,6 +281,39 @@ TEST_F(VisShadersTest, PaperDisplayDarkensWetPaintAndLeavesBarePaperWhite) {
     WritePNG("paper_display", t, kPaint.Width, kPaint.Height);
     const glm::vec4 ochre = At(t, 0.05f, 0.32f);
     EXPECT_GT(ochre.r, ochre.b + 0.2f);
+}
+
+TEST_F(VisShadersTest, DryTouchShowsWetPaintUnderTheMarksOnlyOnCrests) {
+    // A noisy paper, the wet alizarin band under dry-brush marks, the paper dry (no water to soak).
+    auto hash = [](float u, float v) {
+        uint32_t h = uint32_t(u * 4096.0f) * 374761393u + uint32_t(v * 4096.0f) * 668265263u;
+        h = (h ^ (h >> 13)) * 1274126177u;
+        return float((h ^ (h >> 16)) & 0xffff) / 65535.0f;
+    };
+    Fill(sim->Tex("MLInput", "PaperHeightField"), [&](float u, float v) { return glm::vec4(hash(u, v)); });
+    const TActiveLayerMLPPSet set = lm().ActiveMLPPSet();
+    auto bareShare = [&](const char* component, float wetness) {
+        PaintScene();
+        Fill(Ping(set.DryPaint, "DryMaskMap"), [](float, float) { return glm::vec4(0.0f, 1.0f, 1.0f, 0.0f); });
+        Fill(Ping(set.WetMask, "MaskMap"), [&](float, float) { return glm::vec4(wetness, 0, 0, 0); });
+        Fill(Ping(set.LBM, "Dist0Map"), [](float, float) { return glm::vec4(0.0f); });
+        const auto t = Render(component);
+        int bare = 0, n = 0;
+        for (float u = 0.05f; u < 0.4f; u += 0.01f)
+            for (float v = 0.3f; v < 0.7f; v += 0.02f, ++n)
+                bare += Luma(At(t, u, v)) > 0.9f;
+        return float(bare) / float(n);
+    };
+    for (const char* c : {"ShPaintVis", "ShPaintVisCacheSP"}) {
+        SCOPED_TRACE(c);
+        settings.SetFloat(TPaperMatCtl::FrameSlider_Graininess, 0.7f);
+        const float marked = bareShare(c, 0.0f);
+        EXPECT_GT(marked, 0.2f) << "valleys stay bare";
+        EXPECT_LT(marked, 0.95f) << "crests take the paint";
+        EXPECT_LT(bareShare(c, 1.0f), 0.05f) << "on wet paper the paint soaks into the gaps";
+        settings.SetFloat(TPaperMatCtl::FrameSlider_Graininess, 0.0f);
+        EXPECT_LT(bareShare(c, 0.0f), 0.05f) << "no graininess: the marks hide nothing";
+    }
 }
 
 TEST_F(VisShadersTest, OilFloatingInkAndNewStrokeDisplays) {

@@ -8,12 +8,16 @@
 
 #include "GLMatLibPingPong.h"
 #include "SimModuleTest.h"
+#include "uCacheManager.h"
 #include "uErrors.h"
 #include "uGLUtils.h"
 #include "uImageCodecs.h"
 #include "uImageImporter.h"
 #include "uPaper.h"
+#include "uSettingsModel.h"
 #include "uSimBase.h"
+#include "uSimStartup.h"
+#include "uTexOpShaders.h"
 #include "uUndoManager.h"
 
 namespace lw {
@@ -22,6 +26,14 @@ namespace {
 using test::ReadTexels;
 
 constexpr float kTol = 3.0f / 255.0f;
+
+std::filesystem::path ArtifactFolder() {
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    auto dir = self.parent_path().parent_path() / "artifacts";
+    std::filesystem::create_directories(dir, ec);
+    return dir;
+}
 
 // A 4 x 4 picture in four colour quadrants whose top-left texel (0, 0) is transparent.
 TPixels32 FourColours() {
@@ -76,9 +88,11 @@ TEST_F(ImageImporterTest, ReplaceLaysThePictureCentredAndClearsUnderTransparentT
     importer->ImportMode = imReplace;
     importer->ImportImage(picture, 0, true, laStraightRGBA);
     const auto t = Read("DryPaintMap");
+    // The picture's top row (y = 0) lies on the rectangle's top texel row (the paper shows texel
+    // row 0 at its bottom).
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) {
-            const glm::vec4 got = At(t, 126 + x, 126 + y);
+            const glm::vec4 got = At(t, 126 + x, 129 - y);
             if (x == 0 && y == 0)
                 EXPECT_NEAR(got.a, 0.0f, kTol) << "the transparent texel clears the paint";
             else
@@ -90,13 +104,81 @@ TEST_F(ImageImporterTest, ReplaceLaysThePictureCentredAndClearsUnderTransparentT
     EXPECT_TRUE(Paper->HasContent());
 }
 
+// Every map keeps what lies outside the picture texel for texel (the base plane's copy), and the
+// import scene is hidden again after the import.
+TEST_F(ImageImporterTest, MapsOutsideThePictureAreKeptTexelForTexel) {
+    auto gradient = [](uint32_t salt) {
+        TPixels32 p;
+        p.SetSize(256, 256);
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x)
+                p.At(x, y) =
+                    0xFF000000u | (static_cast<uint32_t>(x) << 16) | (static_cast<uint32_t>(y) << 8) | salt;
+        return p;
+    };
+    const char* maps[3] = {"DryPaintMap", "DryMaskMap", "DryAttribMap"};
+    std::vector<glm::vec4> before[3];
+    for (int i = 0; i < 3; ++i) {
+        Ping(maps[i]).SetPicture(gradient(40u * static_cast<uint32_t>(i)));
+        before[i] = Read(maps[i]);
+    }
+    importer->ImportImage(picture, 0, true, laStraightRGBA);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(maps[i]);
+        const auto after = Read(maps[i]);
+        int differ = 0;
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x) {
+                const bool inside = x >= 126 && x < 130 && y >= 126 && y < 130;
+                const size_t k = static_cast<size_t>(y) * 256 + x;
+                if (!inside &&
+                    glm::any(glm::greaterThan(glm::abs(after[k] - before[i][k]), glm::vec4(0.5f / 255))))
+                    ++differ;
+            }
+        EXPECT_EQ(differ, 0);
+    }
+    const TModPaintSim::TImportScene scene = sim->ImportScene();
+    EXPECT_FALSE(scene.DCImport->Visible);
+    EXPECT_FALSE(scene.DCImportTarget->Visible);
+    EXPECT_EQ(importer->FBORenderer().Name, "ImageImporter_FBORenderer");
+    ASSERT_EQ(importer->FBORenderer().LastTargets().size(), 3u);
+    EXPECT_EQ(importer->FBORenderer().LastTargets()[1], Dry().PongTex(Dry().IndexOf("DryMaskMap")));
+}
+
+// An odd leftover: the picture starts at (D - P) / 2 rounded down, the odd texel right of and above
+// it; a picture as large as the map covers it exactly.
+TEST_F(ImageImporterTest, PlacementOfOddAndFullPictures) {
+    struct Row {
+        int w, h, x0, y0;
+    };
+    for (const Row& r : {Row{3, 5, 126, 125}, Row{256, 256, 0, 0}, Row{1, 1, 127, 127}}) {
+        SCOPED_TRACE(std::to_string(r.w) + " x " + std::to_string(r.h));
+        Fill({0.0f, 0.0f, 0.0f, 0.0f});
+        TPixels32 p;
+        p.SetSize(r.w, r.h, 0xFF00FF00u);
+        picture.SetPicture(p);
+        importer->ImportImage(picture, 0, false, laStraightRGBA);
+        const auto t = Read("DryPaintMap");
+        int covered = 0, wrong = 0;
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x) {
+                const bool in = x >= r.x0 && x < r.x0 + r.w && y >= r.y0 && y < r.y0 + r.h;
+                const bool green = At(t, x, y).g > 0.5f && At(t, x, y).a > 0.5f;
+                covered += green;
+                wrong += in != green;
+            }
+        EXPECT_EQ(covered, r.w * r.h);
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST_F(ImageImporterTest, OverKeepsThePaintUnderTransparentTexels) {
     Fill({0.2f, 0.4f, 0.6f, 1.0f});
     importer->ImportMode = imOver;
     importer->ImportImage(picture, 0, false, laStraightRGBA);
     const auto t = Read("DryPaintMap");
-    ExpectNear(At(t, 126, 126), {0.2f, 0.4f, 0.6f, 1.0f}, "under the transparent texel");
-    ExpectNear(At(t, 129, 129), Expected(3, 3), "opaque picture texel");
+    ExpectNear(At(t, 126, 129), {0.2f, 0.4f, 0.6f, 1.0f}, "under the transparent texel");
+    ExpectNear(At(t, 129, 126), Expected(3, 3), "opaque picture texel");
 }
 
 TEST_F(ImageImporterTest, PremultipliedArtworkGetsPremultipliedPaint) {
@@ -164,6 +246,8 @@ TEST_F(ImageImporterTest, AFailedRenderLeavesTheSettledPaintAndReports) {
     EXPECT_FALSE(importer->RenderToTexture(256, 256));
     EXPECT_THROW(importer->ImportImage(picture, 0, false, laStraightRGBA), ELumiwash);
     ExpectNear(At(Read("DryPaintMap"), 128, 128), {0.2f, 0.4f, 0.6f, 1.0f}, "unchanged");
+    EXPECT_FALSE(sim->ImportScene().DCImport->Visible) << "hidden on the failure's way out";
+    EXPECT_FALSE(sim->ImportScene().DCImportTarget->Visible);
 }
 
 TEST_F(ImageImporterTest, FileImportRefusesBadFilesAndChangesNothing) {
@@ -180,7 +264,7 @@ TEST_F(ImageImporterTest, FileImportRefusesBadFilesAndChangesNothing) {
     ASSERT_TRUE(SaveBitmap32AsPNG(FourColours(), dir / "four.png"));
     ImportImageFile(*sim, dir / "four.png", true);
     EXPECT_TRUE(UndoManager->CanUndo());
-    ExpectNear(At(Read("DryPaintMap"), 129, 129), Expected(3, 3), "from the file");
+    ExpectNear(At(Read("DryPaintMap"), 129, 126), Expected(3, 3), "from the file");
     std::filesystem::remove_all(dir);
 }
 
@@ -192,6 +276,7 @@ TEST_F(ImageImporterTest, APaperBeyondTheTextureLimitIsRefusedBeforeAnything) {
     picture.SetPicture(big);
     EXPECT_THROW(importer->ImportImage(picture, 1, true, laStraightRGBA), ELumiwash);
     TPaintSimDimensons::SetMaxTextureSize(saved);
+    EXPECT_FALSE(sim->ImportScene().DCImportTarget->Visible);
     EXPECT_FALSE(UndoManager->CanUndo());
     EXPECT_EQ(Paper->PaintSimDimensons.TargetPaintMapDim, (TDim2D{64, 64}));
 }
@@ -202,7 +287,116 @@ TEST_F(ImageImporterTest, FlattenClearsColourWithoutCoverage) {
     importer->FlattenSettledPaint();
     const auto t = Read("DryPaintMap");
     ExpectNear(At(t, 10, 10), glm::vec4(0.0f), "no coverage, no colour");
-    ExpectNear(At(t, 129, 127), Expected(3, 1), "paint kept");
+    ExpectNear(At(t, 129, 128), Expected(3, 1), "paint kept");
+}
+
+// The wet mask after a dry stroke map loaded: dry and unseen water under the loaded strokes (any
+// touched dry-mask texel of the paint texel's block), everything else kept.
+TEST_F(ImageImporterTest, ImportedDryMaskDriesTheWetMaskUnderTheStrokes) {
+    TGLMatLibPingPong& wet = *Paper->LayerManager->ActiveMLPPSet().WetMask;
+    TGLTexture& mask = *wet.PingTex(wet.IndexOf("MaskMap"));
+    ASSERT_EQ(mask.Width(), 64);
+    TexOp->ClearTexture(mask, glm::vec4(0.75f, 0.5f, 0.25f, 0.125f));
+    TPixels32 dry;
+    dry.SetSize(256, 256, 0x80800000u); // ARGB: apart 0.5 (r, a), untouched
+    dry.At(41, 82) = 0x808000FFu;       // one touched texel in the block of paint texel (10, 20)
+    Ping("DryMaskMap").SetPicture(dry);
+    ApplyImportedDryMask(*sim);
+    const auto t = ReadTexels(mask);
+    auto at = [&](int x, int y) { return t[static_cast<size_t>(y) * 64 + x]; };
+    ExpectNear(at(10, 20), {0.0f, 0.0f, 0.25f, 0.125f}, "under the stroke");
+    ExpectNear(at(11, 20), {0.75f, 0.5f, 0.25f, 0.125f}, "beside it");
+    ExpectNear(at(10, 21), {0.75f, 0.5f, 0.25f, 0.125f}, "above it");
+}
+
+// Through the program's start-up: the settings' import group drives the importer, and a picture
+// imported from a file shows its colours on the screen cache.
+class ImageImporterStartupTest : public test::SimModuleTest {
+protected:
+    void SetUp() override {
+        GLTest::SetUp();
+        ASSERT_TRUE(StartThroughStartup({256, 256}));
+        importer = sim->ImageImporter();
+        ASSERT_NE(importer, nullptr);
+    }
+    TImageImporter* importer = nullptr;
+};
+
+TEST_F(ImageImporterStartupTest, SettingsChooseTheModeAndStageAndRunOneStage) {
+    EXPECT_EQ(importer->ImportMode, imReplace) << "\"Paste SP Replace\" starts checked";
+    settings.SetBool(TSettingsCtl::CheckBox_Paste_Replace, false);
+    EXPECT_EQ(importer->ImportMode, imOver);
+    settings.SetBool(TSettingsCtl::CheckBox_Paste_Replace, true);
+    EXPECT_EQ(importer->ImportMode, imReplace);
+    settings.SetInt(TSettingsCtl::FrBarSpinEdit_Import_Stage, 3);
+    EXPECT_EQ(importer->ProcessStage(), 3);
+
+    // "Run" at stage 0 lays the picture of the material "ImportImage", without an undo entry.
+    TPixels32 p;
+    p.SetSize(8, 8, 0xFFFF0000u);
+    sim->ImportImageTexture().SetPicture(p);
+    settings.SetInt(TSettingsCtl::FrBarSpinEdit_Import_Stage, 0);
+    settings.SetBool(TSettingsCtl::Button_ImportRunStage, true);
+    EXPECT_FALSE(settings.Bool(TSettingsCtl::Button_ImportRunStage)) << "the button springs back";
+    EXPECT_EQ(importer->ProcessStage(), 0);
+    EXPECT_FALSE(UndoManager->CanUndo());
+    TGLMatLibPingPong& dry = *Paper->LayerManager->ActiveMLPPSet().DryPaint;
+    const auto t = ReadTexels(*dry.PingTex(dry.IndexOf("DryPaintMap")));
+    const TDim2D d = Paper->PaintSimDimensons.GetDryMaskDim();
+    const glm::vec4 c = t[static_cast<size_t>(d.Height / 2) * d.Width + d.Width / 2];
+    EXPECT_NEAR(c.r, 1.0f, kTol);
+    EXPECT_NEAR(c.a, 1.0f, kTol);
+}
+
+TEST_F(ImageImporterStartupTest, AFourColourPictureShowsItsColoursOnTheScreenCache) {
+    // Flat paper, empty layers: the colours show as they are.
+    TGLTexture& hf = sim->Tex("MLInput", "PaperHeightField");
+    std::vector<float> flat(static_cast<size_t>(hf.Width()) * hf.Height() * 4, 0.0f);
+    for (size_t i = 0; i < flat.size(); i += 4)
+        flat[i] = 0.5f;
+    hf.WriteRegion(0, 0, hf.Width(), hf.Height(), ttFloat, flat.data());
+    // 64 x 64 in four quadrants (top-left red, top-right green, bottom-left blue, bottom-right
+    // yellow as the file shows them), its top-left 16 x 16 corner transparent.
+    TPixels32 pic;
+    pic.SetSize(64, 64);
+    const uint32_t colours[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u};
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            pic.At(x, y) = (x < 16 && y < 16) ? 0u : colours[(y / 32) * 2 + x / 32];
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "lw_import_cache_test";
+    std::filesystem::create_directories(dir);
+    ASSERT_TRUE(SaveBitmap32AsPNG(pic, dir / "four.png"));
+    TPixels32 blank;
+    ASSERT_TRUE(ScreenCaching->RenderToBitmap(256, 256, blank, false, false, false));
+    ImportImageFile(*sim, dir / "four.png", false);
+    std::filesystem::remove_all(dir);
+    TPixels32 shown;
+    ASSERT_TRUE(ScreenCaching->RenderToBitmap(256, 256, shown, false, false, false))
+        << ScreenCaching->LastRenderError;
+    SaveBitmap32AsPNG(shown, ArtifactFolder() / "import_four_colours.png");
+    // The picture lies centred, s x 64 pixels a side at s bitmap pixels per dry-mask texel. The
+    // cache's bitmap holds the texel rows in their order (row 0 first, the bottom of the paper as
+    // the canvas shows it), so the picture's top row is the bitmap's lowest row of the rectangle.
+    const float sc = 256.0f / static_cast<float>(Paper->PaintSimDimensons.GetDryMaskDim().Width);
+    auto px = [sc](int picturePixel) { return static_cast<int>(128.0f + (picturePixel - 32 + 0.5f) * sc); };
+    auto py = [sc](int pictureRow) { return static_cast<int>(128.0f + (31 - pictureRow + 0.5f) * sc); };
+    auto near = [](uint32_t got, uint32_t want) {
+        for (int s : {0, 8, 16})
+            if (std::abs(static_cast<int>((got >> s) & 255) - static_cast<int>((want >> s) & 255)) > 3)
+                return false;
+        return true;
+    };
+    const struct {
+        int x, y;
+        uint32_t want;
+    } probes[] = {{px(48), py(16), colours[1]}, {px(16), py(48), colours[2]}, {px(48), py(48), colours[3]},
+                  {px(24), py(24), colours[0]}, {px(2), py(30), colours[0]},  {px(30), py(2), colours[0]}};
+    for (const auto& p : probes)
+        EXPECT_TRUE(near(shown.At(p.x, p.y), p.want))
+            << p.x << ", " << p.y << ": " << std::hex << shown.At(p.x, p.y) << " want " << p.want;
+    EXPECT_TRUE(near(shown.At(px(4), py(4)), blank.At(px(4), py(4))))
+        << "the transparent corner shows the paper";
+    EXPECT_TRUE(near(shown.At(20, 20), blank.At(20, 20))) << "the paper outside";
 }
 
 } // namespace

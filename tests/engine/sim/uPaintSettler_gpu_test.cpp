@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "GLMatLibPingPong.h"
 #include "SimModuleTest.h"
+#include "uApartGenerator.h"
+#include "uCacheManager.h"
 #include "uClock.h"
+#include "uConsole.h"
 #include "uGLTexture.h"
 #include "uPaintSettler.h"
 #include "uPaper.h"
@@ -230,6 +234,91 @@ TEST_F(PaintSettlerTest, MaskingOutTakesSettledPaintUnderDryBrushMarksOnly) {
     Fixture();
     settler->FBMaskSettledPaint();
     EXPECT_EQ(ReadTexels(Dry())[size_t(dw) * 4 + 2].a, 0.0f);
+}
+
+TEST_F(PaintSettlerTest, PigmentIsKeptThroughSettleRewetRegionalLiftAndSettle) {
+    Fixture();
+    const double start = Total();
+    settler->OverrideRegional = false;
+    settler->SettlePaint(0.6f, false, false);
+    lifter->Rewet(true, 0.4f, false);
+    lifter->Rewet(false, 1.0f, false);
+    settler->SettlePaint(1.0f, false, false);
+    EXPECT_NEAR(Total(), start, 0.01 * start);
+    EXPECT_EQ(WetTotal(), 0.0);
+}
+
+TEST_F(PaintSettlerTest, ASettledDryWashLooksAsItDidWet) {
+    // A wash that dried on the paper: paint without water, nothing settled yet.
+    Write(Wet(), [](int x, int y, int w, int h) {
+        const bool in = x > w / 4 && x < 3 * w / 4 && y > h / 4 && y < 3 * h / 4;
+        return in ? glm::vec4(0.75f, 0.45f, 0.3f, 0.35f + 0.3f * float(x) / float(w))
+                  : glm::vec4(1.0f, 1.0f, 1.0f, 0.0f);
+    });
+    Write(Mask(), [](int, int, int, int) { return glm::vec4(0.0f); });
+    Write(Dry(), [](int, int, int, int) { return glm::vec4(1.0f, 1.0f, 1.0f, 0.0f); });
+    ASSERT_TRUE(ScreenCaching);
+    TPixels32 wet, settled;
+    ASSERT_TRUE(ScreenCaching->RenderToBitmap(W, H, wet, false, false, false))
+        << ScreenCaching->LastRenderError;
+    settler->SettlePaint(1.0f, false, false);
+    ASSERT_EQ(WetTotal(), 0.0);
+    ASSERT_TRUE(ScreenCaching->RenderToBitmap(W, H, settled, false, false, false));
+    int worst = 0, painted = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const uint32_t a = wet.At(x, y), b = settled.At(x, y);
+            for (int sh : {0, 8, 16})
+                worst = std::max(worst, std::abs(int((a >> sh) & 255) - int((b >> sh) & 255)));
+            painted += ((a >> 16) & 255) < 250;
+        }
+    EXPECT_GT(painted, W * H / 8) << "the wash does not show";
+    EXPECT_LE(worst, 2);
+}
+
+TEST_F(PaintSettlerTest, UseGeneratedApartRegeneratesTheApartMapAfterASettle) {
+    TGLTexture& attrib = Ping(Set().DryPaint, "DryAttribMap");
+    for (bool use : {false, true}) {
+        SCOPED_TRACE(use);
+        Write(Wet(), [](int x, int y, int w, int h) {
+            const bool in = std::hypot(x - w / 2.0f, y - h / 2.0f) < h / 3.0f;
+            return in ? glm::vec4(0.3f, 0.5f, 0.8f, 0.9f) : glm::vec4(1.0f, 1.0f, 1.0f, 0.0f);
+        });
+        Write(Dry(), [](int, int, int, int) { return glm::vec4(1.0f, 1.0f, 1.0f, 0.0f); });
+        Write(attrib, [](int, int, int, int) { return glm::vec4(0.5f, 0.0f, 0.0f, 0.0f); });
+        settler->UseGeneratedApart = use;
+        const int32_t before = ApartGenerator.PassNumber;
+        settler->SettlePaint(1.0f, false, false);
+        int changed = 0;
+        for (const glm::vec4& t : ReadTexels(Ping(Set().DryPaint, "DryAttribMap")))
+            changed += std::abs(t.r - 0.5f) > 2.0f / 255;
+        if (use) {
+            EXPECT_EQ(ApartGenerator.PassNumber, 4);
+            EXPECT_EQ(ApartGenerator.Pass4Option, 1);
+            EXPECT_GT(changed, 0);
+        } else {
+            EXPECT_EQ(ApartGenerator.PassNumber, before);
+            EXPECT_EQ(changed, 0);
+        }
+    }
+    settler->UseGeneratedApart = false;
+}
+
+TEST_F(PaintSettlerTest, ToDampWithoutTheDampMapRendersNothingAndSaysSo) {
+    Fixture();
+    const std::vector<glm::vec4> before = ReadTexels(Wet());
+    TGLTexture* ping = &Wet();
+    TConsole console;
+    TConsole* saved = Console;
+    Console = &console;
+    sim->RenderDampPaintExchange();
+    Console = saved;
+    std::string text;
+    for (const std::string& line : console.LineTexts())
+        text += line + "\n";
+    EXPECT_NE(text.find("To Damp: the paint maps have no DampPaintMap"), std::string::npos) << text;
+    EXPECT_EQ(&Wet(), ping) << "the paint maps flipped";
+    EXPECT_EQ(ReadTexels(Wet()), before);
 }
 
 } // namespace

@@ -11,7 +11,9 @@
 
 #include "GLMatLibPingPong.h"
 #include "SimModuleTest.h"
+#include "uPaintSettler.h"
 #include "uPaper.h"
+#include "uSettingsModel.h"
 #include "uSimBase.h"
 #include "uSimComposition.h"
 #include "uSimLayers.h"
@@ -215,6 +217,80 @@ TEST_F(DryMaskRepairTest, FailingRepairsRaiseAndLeaveTheirFlagsCleared) {
     }
     EXPECT_EQ(seen, (std::vector<int>{10, 20, 2, 1}));
     EXPECT_EQ(LM().Layer(1).PaintMap(), layer1Paint);
+}
+
+// The clean-up reads the marks (through the paper's dry-sample remap, on by default) scaled by the
+// apart value: 0 hides nothing, 5 lifts marks of 0.4 past the ramp's top (0.65).
+TEST_F(DryMaskRepairTest, CleanColorScalesTheMarksByTheApartValue) {
+    const glm::vec4 clear = LM().Services.GetPaintMapClearColor();
+    for (const auto& [apart, cleared] : {std::pair{0.0f, false}, std::pair{5.0f, true}}) {
+        SCOPED_TRACE(apart);
+        const TActiveLayerMLPPSet s = Set();
+        TGLTexture& paint = PingOf(s.PaintMap, "PaintMap");
+        Fill(paint, [](int, int) { return glm::vec4(0.5f); });
+        Fill(PingOf(s.WetMask, "MaskMap"), [](int, int) { return glm::vec4(1.0f, 1.0f, 0.0f, 0.0f); });
+        Fill(PingOf(s.DryPaint, "DryMaskMap"), [](int, int) { return glm::vec4(0.0f, 0.4f, 0.0f, 0.0f); });
+        settings.SetFloat(TSettingsCtl::FrBarSpinEdit_CleanFBApart, apart);
+        sim->CleanColorMaskedByFB(false);
+        EXPECT_EQ(At(PingOf(Set().PaintMap, "PaintMap"), 3, 3), cleared ? clear : glm::vec4(0.5f));
+    }
+}
+
+// Settling fills the dry mask from the wet mask when "DryMaskFill on settling" is checked; leaving
+// the sprayer fixes it the same way. Left half: water reached (MaskMap g 0.9); marks 0.2 everywhere.
+TEST_F(DryMaskRepairTest, SettlingAndLeavingTheSprayerFillTheDryMask) {
+    auto prepare = [this] {
+        TGLTexture& mask = PingOf(Set().WetMask, "MaskMap");
+        const int mw = mask.Width();
+        Fill(mask, [mw](int x, int) { return glm::vec4(0.0f, x < mw / 2 ? 0.9f : 0.0f, 0.0f, 0.0f); });
+        Fill(PingOf(Set().DryPaint, "DryMaskMap"),
+             [](int, int) { return glm::vec4(0.5f, 0.2f, 0.0f, 0.0f); });
+    };
+    auto leftMarks = [this] {
+        TGLTexture& m = PingOf(Set().DryPaint, "DryMaskMap");
+        return At(m, m.Width() / 4, m.Height() / 2).g;
+    };
+    ASSERT_NE(PaintSettler, nullptr);
+    for (bool fill : {false, true}) {
+        SCOPED_TRACE(fill);
+        prepare();
+        settings.SetBool(TSettingsCtl::CheckBox_onSettling_DryMaskFill, fill);
+        PaintSettler->SettlePaint(0.5f, false, false);
+        EXPECT_NEAR(leftMarks(), fill ? 1.0f : 0.2f, 1.0f / 255);
+    }
+    settings.SetBool(TSettingsCtl::CheckBox_onSettling_DryMaskFill, false);
+
+    prepare();
+    BrushHead->SetIsInSprayerMode(true);
+    EXPECT_NEAR(leftMarks(), 0.2f, 1.0f / 255) << "entering the sprayer fixes nothing";
+    BrushHead->SetIsInSprayerMode(false);
+    EXPECT_NEAR(leftMarks(), 1.0f, 1.0f / 255) << "leaving the sprayer fixes the dry mask";
+    EXPECT_EQ(TakeGLErrors(), "");
+}
+
+// The supplementary map cleared but where water stands; the surface water cleared alone.
+TEST_F(DryMaskRepairTest, ClearSupPaintLeavingWetBitsAndClearSurfaceWetness) {
+    TGLTexture& sup = sim->Tex("MLPaintMap2", "SupPaintMap");
+    TGLTexture& bar = sim->Tex("MLPaintMap2", "PaintMapBar");
+    TGLTexture& d0 = PingOf(Set().LBM, "Dist0Map");
+    const int w = sup.Width(), lw = d0.Width();
+    Fill(sup, [](int, int) { return glm::vec4(0.2f, 0.4f, 0.6f, 1.0f); });
+    Fill(bar, [](int, int) { return glm::vec4(0.0f); });
+    Fill(d0,
+         [lw](int x, int) { return glm::vec4(x < lw / 2 ? 0.5f : 0.0f, 0.0f, 0.3f * (x < lw / 2), 0.0f); });
+    sim->ClearSupPaintMapLeavingWetBits();
+    const glm::vec4 kept = At(sup, w / 4, 2);
+    EXPECT_NEAR(kept.b, 0.6f, 1.0f / 255);
+    EXPECT_EQ(kept.a, 1.0f);
+    EXPECT_EQ(At(sup, 3 * w / 4, 2), glm::vec4(0.0f));
+    sim->ClearSupPaintMap();
+    EXPECT_EQ(At(sup, w / 4, 2), LM().Services.GetPaintMapClearColor());
+    sim->ClearSurfaceWetness();
+    const glm::vec4 t = At(PingOf(Set().LBM, "Dist0Map"), lw / 4, 2);
+    EXPECT_EQ(t.b, 0.0f);
+    EXPECT_EQ(t.r, 0.5f); // the flow's water stays
+    sim->ClearDryMaskTemp();
+    EXPECT_EQ(TakeGLErrors(), "");
 }
 
 } // namespace

@@ -178,7 +178,7 @@ TEST_F(DepositionTest, DryMaskMarksWhereTheFootprintTouched) {
             if (v.b > 0.0f) {
                 ++touched;
                 EXPECT_TRUE(x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom) << x << "," << y;
-                EXPECT_GT(v.g, 0.0f) << "a wet brush accumulates marks";
+                EXPECT_EQ(v.g, 0.0f) << "a wet brush reaches the paper everywhere: no dry-brush marks";
             }
         }
     EXPECT_NEAR(touched, 515, 40); // radius 12.8 texels

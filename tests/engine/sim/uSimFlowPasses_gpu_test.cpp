@@ -352,5 +352,33 @@ TEST_F(FlowTest, HandlerValueGroups) {
     FlowGravity.SetVector({0.0f, 0.0f});
 }
 
+// Water over settled paint stains: the pigment it takes leaves the settled paint (8-bit steps),
+// so wet and settled pigment together stay what they were.
+TEST_F(FlowTest, StainsMoveSettledPigmentIntoTheWaterWithoutMakingAny) {
+    Start(64);
+    TGLMatLibPingPong* dryPaint = Set().DryPaint;
+    TGLTexture& dry = *dryPaint->PingTex(dryPaint->IndexOf("DryPaintMap"));
+    FillTexture(dry, dry.Width(), dry.Height(), dry.Format(),
+                [](int, int) { return glm::vec4(0.2f, 0.5f, 0.8f, 0.6f); });
+    TFlowDeposit d;
+    d.CenterX = d.CenterY = 32.0f;
+    d.RadiusX = d.RadiusY = 12.0f;
+    d.Concentration = 0.0f; // clear water: only the stain brings pigment
+    Deposit(d);
+    settings.SetFloat(TLayersCtl::FrameImageSlider_Stain_fr_Bottom, 1.0f);
+    auto drySum = [&] {
+        double sum = 0;
+        for (const glm::vec4& t : Ping(Set().DryPaint, "DryPaintMap"))
+            sum += t.a;
+        return sum * 64.0 * 64.0 / (double(dry.Width()) * dry.Height()); // in paint texels
+    };
+    const double dry0 = drySum(), wet0 = FlowTotals(Set()).Pigment;
+    Step(30);
+    const double dry1 = drySum(), wet1 = FlowTotals(Set()).Pigment;
+    EXPECT_GT(wet1 - wet0, 5.0) << "no stain";
+    EXPECT_NEAR(dry0 - dry1, wet1 - wet0, 1e-3 * (dry0 + wet0));
+    settings.SetFloat(TLayersCtl::FrameImageSlider_Stain_fr_Bottom, 0.0f);
+}
+
 } // namespace
 } // namespace lw

@@ -306,26 +306,29 @@ TEST(DryMaskFrameRate, CompensatesOnlyAMeasuredRate) {
 
 TEST_F(SimIntegration, FrameRateCompensationAt200FramesPerSecondChangesNoDryMark) {
     // FPS Acc is checked by default; at 200 frames per second with F = 1 it is neutral, so a
-    // stroke leaves the same dry-brush marks as with the compensation off.
+    // drying brush's stroke leaves the same dry-brush marks as with the compensation off.
     const TSettingId acc = settings.Resolve("CheckBox_FPS_Acc_Mod");
     ASSERT_TRUE(settings.Bool(acc));
-    SimStepper.FixedTimeStep = 1.0 / 200.0;
     EXPECT_GT(BrushHead->BrushLoading->MasterWetness().GetWetness(), 0.3f) << "easy level not set";
-    Stroke(-2.5f, 2.0f);
+    settings.SetFloat(TBrushCtl::FrameSlider_Feibai, 1.0f);
+    auto dryStroke = [this](double step) {
+        SimStepper.FixedTimeStep = step;
+        BrushHead->BrushLoading->MasterWetness().SetWetness(0.05f);
+        Stroke(-2.5f, 2.0f);
+    };
+    dryStroke(1.0 / 200.0);
     const double on = DryMarks();
     ASSERT_GT(on, 1.0) << "the stroke left no marks";
     settings.SetBool(acc, false);
     Restart();
-    SimStepper.FixedTimeStep = 1.0 / 200.0;
-    Stroke(-2.5f, 2.0f);
+    dryStroke(1.0 / 200.0);
     // A fresh start over the same settings replays the stroke exactly.
     EXPECT_EQ(DryMarks(), on);
-    // At 50 frames per second a firm stroke leaves more.
+    // At 50 frames per second a firm stroke fills its gaps faster where it passes again.
     settings.SetBool(acc, true);
     Restart();
-    SimStepper.FixedTimeStep = 1.0 / 50.0;
-    Stroke(-2.5f, 2.0f);
-    EXPECT_GT(DryMarks(), 2.0 * on);
+    dryStroke(1.0 / 50.0);
+    EXPECT_LT(DryMarks(), on);
 }
 
 } // namespace

@@ -110,14 +110,13 @@ const std::map<std::string, std::vector<std::string>>& UnboundHooksByOwner() {
          {
              "TCacheDisplayHost.ShowWetArea",
          }},
-        {"the brush's GL display data: tuft colour and dry textures, loading texture and colours, tip split, root "
-         "turn, simple-tuft switch (not built)",
+        {"the brush's GL display data: tuft colour and dry textures, loading texture and colours, root turn, "
+         "simple-tuft switch (not built)",
          {
              "TVisDisplayHost.BrushColorArray",
              "TVisDisplayHost.FirstTuftRootTurn",
              "TVisDisplayHost.LoadingTexture",
              "TVisDisplayHost.SimpleTuft",
-             "TVisDisplayHost.TipSplit",
              "TVisDisplayHost.TuftDryMap",
              "TVisDisplayHost.TuftVisRGBA",
          }},
@@ -138,14 +137,6 @@ const std::map<std::string, std::vector<std::string>>& UnboundHooksByOwner() {
              "TColorsHooks.RecordDeposition",
              "TPaperMatHooks.RecordDeposition",
          }},
-        {"the blur manager",
-         {
-             "TFlowPassHost.BlurParams",
-             "TSimStepperHost.BlurManagerEnabled",
-             "TSimStrokeHost.BlurPassCount",
-             "TSimStrokeHost.ColorBlurMode",
-             "TSimStrokeHost.RearmBlurPasses",
-         }},
         {"the brush panel",
          {
              "TBrushHeadHost.SettingsInitialized",
@@ -160,16 +151,6 @@ const std::map<std::string, std::vector<std::string>>& UnboundHooksByOwner() {
              "TPaintSimHost.DepositColorChange",
              "TPaintSimHost.LoadingBaseColorChange",
              "TPaintSimHost.VeryEasyLevelConsumed",
-         }},
-        {"the distance-map generator",
-         {
-             "TPaintSimHost.GenerateDistanceMap",
-             "TPaintSimHost.SizeSDFGenerator",
-         }},
-        {"the dry-paint operations",
-         {
-             "TSimStrokeHost.ConvertDryPaintMap",
-             "TSimStrokeHost.SetupDryPaintMapFloat",
          }},
         {"the layers panel",
          {

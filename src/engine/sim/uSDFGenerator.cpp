@@ -1,0 +1,240 @@
+// The per-layer distance maps: the generator record, FBOSDFGen's callbacks and the two programs'
+// apply handlers.
+#include "uSDFGenerator.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "GLMatLibPingPong.h"
+#include "uGLFBORenderer.h"
+#include "uGLMaterial.h"
+#include "uGLShader.h"
+#include "uGLUtils.h"
+#include "uPaintSim.h"
+#include "uPaper.h"
+#include "uSettingsModel.h"
+#include "uSimBase.h"
+#include "uViewCache.h"
+
+namespace lw {
+
+TSDFGenerator SDFGenerator;
+
+TGLTexture& TModPaintSim::GetLyMaskMap(int32_t LayerIndex) {
+    if (!Paper) throw ELumiwash("The paper is not initialised");
+    TLayerManager& lm = *Paper->LayerManager;
+    TCustomPaintLayer& layer = lm.Layers()[LayerIndex]; // raises for an index outside the list
+    TGLLibMaterial* m = layer.MatLib.Find(LyFlowMap);
+    if (!m) throw ELumiwash("The layer has no stored wet mask");
+    return m->Texture;
+}
+
+TGLTexture* LayerDistanceMap(TModPaintSim& sim, int32_t i) {
+    if (SDFGenerator.Module() == &sim) return SDFGenerator.GetMap(i);
+    TGLLibMaterial* m = sim.MLTempSDF.Find(TSDFGenerator::MapName(i));
+    return m ? &m->Texture : nullptr;
+}
+
+TGLTexture& ActiveDistanceMap(TModPaintSim& sim) {
+    const int32_t active =
+        Paper && Paper->LayerManager->Initialized() ? Paper->LayerManager->ActiveLayerIndex() : 0;
+    if (TGLTexture* t = LayerDistanceMap(sim, active)) return *t;
+    return sim.Tex("MLTempSDF", "SDFMap00");
+}
+
+std::string TSDFGenerator::MapName(int32_t index) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "SDFMap%.*d", 2, static_cast<int>(index));
+    return buf;
+}
+
+namespace {
+void SetUpMap(TGLLibMaterial& m, TDim2D d, TGLSLShader* vis) {
+    m.Texture.SetFormat(tfRGBA);
+    m.Texture.SetBlankSize(d);
+    m.Texture.SetMinFilter(miLinear);
+    m.Texture.SetWrap(twClampToEdge, twClampToEdge);
+    m.Shader = vis;
+}
+} // namespace
+
+void TSDFGenerator::Bind(TModPaintSim& sim) {
+    FSim = &sim;
+    SetLibrary(&sim.MLTempSDF);
+    TGLFBORenderer& r = sim.FBOSDFGen;
+    r.OnBeforeRender = [this](TGLFBORenderer& fbo) {
+        FSim->SetSimShaders(&FSim->Sh("ShSDFGen"), nullptr, bcNone);
+        fbo.SetSize(MapDim);
+        fbo.DisableScissor();
+    };
+    r.OnSetTextureTargets = [this](TGLFBORenderer&, TGLTextureArray& t) {
+        if (FSweep == 0) t.push_back(&FRowMap);
+        else if (TargetMap) t.push_back(TargetMap);
+    };
+    r.OnAfterRender = nullptr; // the maps are not ping-pong textures: nothing flips
+    sim.SetApplyHandler("ShSDFGenApply", [this](TGLSLShader& s) { ApplyGen(s); });
+    sim.SetApplyHandler("ShSDFExpandApply", [this](TGLSLShader& s) { ApplyExpand(s); });
+}
+
+void TSDFGenerator::Unbind() {
+    if (!FSim) return;
+    FSim->FBOSDFGen.OnBeforeRender = nullptr;
+    FSim->FBOSDFGen.OnSetTextureTargets = nullptr;
+    FSim->SetApplyHandler("ShSDFGenApply", nullptr);
+    FSim->SetApplyHandler("ShSDFExpandApply", nullptr);
+    if (Library == &FSim->MLTempSDF) Library = nullptr;
+    FSim = nullptr;
+    SourceMask = TargetMap = nullptr;
+}
+
+void TSDFGenerator::SetDimensions(TDim2D d) {
+    MapDim = d;
+    if (!Library) return;
+    TGLSLShader* vis = FSim ? FSim->FindShader("ShTexVis") : nullptr;
+    for (int i = 0; i < Library->Count(); ++i)
+        SetUpMap((*Library)[i], d, vis);
+    FRowMap.SetFormat(tfRGBAFloat16);
+    FRowMap.SetBlankSize(d);
+    FRowMap.SetMinFilter(miNearest);
+    FRowMap.SetMagFilter(maNearest);
+    FRowMap.SetWrap(twClampToEdge, twClampToEdge);
+}
+
+int32_t TSDFGenerator::MapCount() const {
+    return Library ? Library->Count() : 0;
+}
+
+void TSDFGenerator::AddMap() {
+    if (!Library) return;
+    TGLLibMaterial& m = Library->Add(MapName(Library->Count()));
+    SetUpMap(m, MapDim, FSim ? FSim->FindShader("ShTexVis") : nullptr);
+}
+
+void TSDFGenerator::DeleteMap(int32_t index) {
+    const int32_t n = MapCount();
+    if (index < 0 || index >= n) return;
+    // The maps after it take its place; the last material goes, so names stay those of the indices.
+    for (int32_t i = index; i + 1 < n; ++i) {
+        TGLTexture& dst = (*Library)[i].Texture;
+        TGLTexture& src = (*Library)[i + 1].Texture;
+        if (TexOp && src.IsAllocated()) TexOp->CopyTexture(dst, src);
+    }
+    if (TargetMap == &(*Library)[n - 1].Texture) TargetMap = nullptr;
+    Library->Delete(MapName(n - 1));
+}
+
+void TSDFGenerator::MatchLayerCount(int32_t layers) {
+    if (!Library) return;
+    while (MapCount() < layers)
+        AddMap();
+    while (MapCount() > layers && MapCount() > 0)
+        DeleteMap(MapCount() - 1);
+}
+
+TGLTexture* TSDFGenerator::GetMap(int32_t index) const {
+    if (!Library || index < 0 || index >= Library->Count()) return nullptr;
+    return &(*Library)[index].Texture;
+}
+
+void TSDFGenerator::RenderSDF(TGLTexture& source, TGLTexture& target, int32_t stored) {
+    if (!FSim) return;
+    SourceMask = &source;
+    TargetMap = &target;
+    SourceIsStored = stored;
+    // Two sweeps of one program: the distances along each row, then the exact Euclidean distance
+    // over the columns of those.
+    for (FSweep = 0; FSweep < 2; ++FSweep) {
+        if (RenderPass) RenderPass->Render(FSim->FBOSDFGen);
+        else FSim->FBOSDFGen.Render();
+    }
+    FSweep = 0;
+}
+
+void TSDFGenerator::GenerateForLayer(int32_t layer) {
+    if (!FSim || !Paper || !Paper->LayerManager->Initialized()) return;
+    TGLTexture* map = GetMap(layer);
+    if (!map || MapDim.Width <= 0 || MapDim.Height <= 0) return;
+    const bool timed = DebugMode && DebugMode();
+    const auto t0 = std::chrono::steady_clock::now();
+    TLayerManager& lm = *Paper->LayerManager;
+    if (layer != lm.ActiveLayerIndex()) {
+        RenderSDF(FSim->GetLyMaskMap(layer), *map, 1);
+    } else {
+        TGLMatLibPingPong& wet = *lm.ActiveMLPPSet().WetMask;
+        RenderSDF(*wet.PingTex(wet.IndexOf("MaskMap")), *map, 0);
+    }
+    if (timed)
+        LastGenerateMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void TSDFGenerator::UpdateActiveLayer(TViewCache* cache) {
+    if (!Paper || !Paper->LayerManager->Initialized()) return;
+    const int32_t active = Paper->LayerManager->ActiveLayerIndex();
+    if (!cache || !cache->Enabled()) {
+        GenerateForLayer(active);
+    } else if (cache->RenderFlag()) {
+        GenerateForLayer(active);
+        cache->SetRenderFlag(false);
+    }
+}
+
+void TSDFGenerator::GenerateAllLayers() {
+    if (!Paper) return;
+    for (int32_t i = 0; i < Paper->LayerManager->Count(); ++i)
+        GenerateForLayer(i);
+}
+
+void TSDFGenerator::Expand(int32_t count, bool scissored) {
+    if (!FSim || !TexOp || !Paper || !Paper->LayerManager->Initialized()) return;
+    // The active layer's map (not map 0's: the active layer need not be the top one).
+    TGLTexture* map = GetMap(Paper->LayerManager->ActiveLayerIndex());
+    if (!map) return;
+    TargetMap = map;
+    TMyRect box{0, 0, MapDim.Width, MapDim.Height};
+    if (scissored && StrokeRect) {
+        const TMyRect r = StrokeRect(MapDim);
+        box = {std::max(0, r.Left), std::max(0, r.Top), std::min(MapDim.Width, r.Right),
+               std::min(MapDim.Height, r.Bottom)};
+        if (box.Right <= box.Left || box.Bottom <= box.Top) return;
+    }
+    // Rendered into the row map, then copied back: the pass reads the map it changes, and a
+    // scissored read-write operation would shrink the map to its box.
+    for (int32_t i = 0; i < count; ++i) {
+        if (scissored) TexOp->SetScissorBox({box.Left, box.Top, box.Right - box.Left, box.Bottom - box.Top});
+        TexOp->ProcessTexture(TGLTextureArray{&FRowMap}, FSim->Sh("ShSDFExpand"));
+        TexOp->CopyTexture(*map, FRowMap, box);
+    }
+}
+
+void TSDFGenerator::ApplyGen(TGLSLShader& s) {
+    if (SourceMask) s.SetTexture("uSource", *SourceMask);
+    s.SetTexture("uRowMap", FRowMap);
+    s.SetUniform("uSweep", FSweep);
+    s.SetUniform("uSourceIsStored", SourceIsStored);
+    s.SetUniform("uRange", kRange);
+    const TSettingsModel& m = FSim->Settings;
+    s.SetUniform("uSampleDelta", glm::vec3(m.Float(TPaperMatCtl::FrameSlider_SDF_Gen_sample_delta), 0.0f,
+                                           m.Bool(TPaperMatCtl::CheckBox_GSampleDelta_Diagonal) ? 1.0f : 0.0f));
+    if (Paper) {
+        const TDim2D l = Paper->PaintSimDimensons.GetLBMDim(), d = Paper->PaintSimDimensons.GetDryMaskDim();
+        s.SetUniform("uLatticePitch", glm::vec4(1.0f / float(l.Width), 1.0f / float(l.Height), 1.0f / float(d.Width),
+                                                1.0f / float(d.Height)));
+    }
+}
+
+void TSDFGenerator::ApplyExpand(TGLSLShader& s) {
+    if (TargetMap) s.SetTexture("uSDFMap", *TargetMap);
+    s.SetUniform("uRange", kRange);
+    const TSettingsModel& m = FSim->Settings;
+    s.SetUniform("uSampleDelta", glm::vec3(m.Float(TPaperMatCtl::FrameSlider_SDF_Gen_sample_delta), 0.0f,
+                                           m.Bool(TPaperMatCtl::CheckBox_GSampleDelta_Diagonal) ? 1.0f : 0.0f));
+    if (Paper) {
+        const TDim2D l = Paper->PaintSimDimensons.GetLBMDim(), d = Paper->PaintSimDimensons.GetDryMaskDim();
+        s.SetUniform("uLatticePitch", glm::vec4(1.0f / float(l.Width), 1.0f / float(l.Height), 1.0f / float(d.Width),
+                                                1.0f / float(d.Height)));
+    }
+}
+
+} // namespace lw
