@@ -162,9 +162,10 @@ struct TApplicationForms {
     std::unique_ptr<TSettingsModel> Settings;  // the value model behind the panels
     std::unique_ptr<TProfileSets> PresetSets;  // the panels' presets, one manager per kind
     std::unique_ptr<TModPaintSim> ModPaintSim;
-    std::unique_ptr<TStrokeRecorderBinding> RecorderBinding; // the engine's recording hooks
     std::unique_ptr<TModGlyphs> ModGlyphs;
     std::unique_ptr<TFormMain> FormMain;
+    // The engine's recording hooks (also the main window's panel values): gone before the window.
+    std::unique_ptr<TStrokeRecorderBinding> RecorderBinding;
     std::unique_ptr<TInputManager> InputManager; // created by the main window's first initialisation
     TFormWelcome* FormWelcome = nullptr;         // owned by the main window
     std::unique_ptr<TConsole> ConsoleModel;
@@ -384,7 +385,8 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     glContext.GL->MakeCurrent();
     forms.FormMain =
         std::make_unique<TFormMain>(*forms.ModPaintSim, glContext.GL.get());
-    forms.RecorderBinding = std::make_unique<TStrokeRecorderBinding>(*StrokeRecorder, *forms.ModPaintSim);
+    forms.RecorderBinding = std::make_unique<TStrokeRecorderBinding>(*StrokeRecorder, *forms.ModPaintSim,
+                                                                     forms.FormMain->Logic().Composition());
     forms.FormWelcome = new TFormWelcome(forms.FormMain.get());
     forms.ConsoleModel = std::make_unique<TConsole>();
     Console = forms.ConsoleModel.get();

@@ -6,6 +6,7 @@
 #include "uGradientRamp.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
+#include "uSimComposition.h"
 #include "uSimMisc.h"
 #include "uSimStepper.h"
 #include "uSimStrokeEvents.h"
@@ -15,8 +16,9 @@
 
 namespace lw {
 
-TStrokeRecorderBinding::TStrokeRecorderBinding(TStrokeRecorder& recorder, TModPaintSim& sim)
-    : FRecorder(recorder), FSim(sim) {
+TStrokeRecorderBinding::TStrokeRecorderBinding(TStrokeRecorder& recorder, TModPaintSim& sim,
+                                               TSimComposition* composition)
+    : FRecorder(recorder), FSim(sim), FComposition(composition) {
     TStrokeRecorder* r = &recorder;
     auto record = [r](char c, const std::vector<float>& p) {
         if (r->IsRecording()) r->RecordCommand(c, p);
@@ -32,6 +34,12 @@ TStrokeRecorderBinding::TStrokeRecorderBinding(TStrokeRecorder& recorder, TModPa
             if (r->IsRecording() && BrushHead && BrushHead->Tufts->Count() > 0)
                 r->RecordSkeleton(*BrushHead->MainTuft().Skeleton);
         };
+    }
+    // A deposition slider's move is recorded as 'd' with its kind: 0 the colour panel's blend,
+    // 1 the paper panel's deposit on saturated paper.
+    if (composition) {
+        composition->Colors.Hooks.RecordDeposition = [record](float v) { record('d', {0.0f, v}); };
+        composition->PaperMat.Hooks.RecordDeposition = [record](float v) { record('d', {1.0f, v}); };
     }
 
     TRecordingStartHost& s = recorder.StartHost;
@@ -61,6 +69,10 @@ TStrokeRecorderBinding::~TStrokeRecorderBinding() {
         e->Host.Recording = nullptr;
         e->Host.RecordCommand = nullptr;
         e->Host.RecordSkeleton = nullptr;
+    }
+    if (FComposition) {
+        FComposition->Colors.Hooks.RecordDeposition = nullptr;
+        FComposition->PaperMat.Hooks.RecordDeposition = nullptr;
     }
     FRecorder.StartHost = {};
 }

@@ -63,6 +63,7 @@ TMainWindow::~TMainWindow() {
     GLCadencer.SetEnabled(false);
     GLCadencer.OnProgress = nullptr;
     UnbindQuarterMode();
+    UnbindEngineHooks();
     UnbindStroke();
     UnbindRender();
     FComposition.reset();
@@ -110,6 +111,7 @@ void TMainWindow::FormCreate() {
         BrushHead->BrushLoading->SetInitialized(true);
     }
     BindStroke();
+    BindEngineHooks();
 }
 
 void TMainWindow::CreateTimers() {

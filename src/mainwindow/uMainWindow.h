@@ -359,6 +359,10 @@ private:
     bool FIsUserUndoRedoing = false;
     void BindRender();
     void UnbindRender();
+    // The engine hooks the window answers itself (uMainWindowEngineHooks.cpp).
+    void BindEngineHooks();
+    void UnbindEngineHooks();
+    bool FEngineHooksBound = false;
 
     TModPaintSim& FSim;
     TSettingsModel* FSettings;

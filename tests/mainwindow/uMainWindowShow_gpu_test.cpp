@@ -12,6 +12,13 @@
 #include "uCacheManager.h"
 #include "uClock.h"
 #include "uCommon.h"
+#include "uFileIO.h"
+#include "uSettingsModel.h"
+#include "uSimFlowPasses.h"
+#include "uStrokeRecorder.h"
+#include "uStrokeRecorderBinding.h"
+#include "uTexOpBindings.h"
+#include "uCacheCompositing.h"
 #include "uMainWindow.h"
 #include "uPaper.h"
 #include "uPaperMatValues.h"
@@ -222,12 +229,98 @@ TEST_F(MainWindowShowTest, TheWindowBindsTheEngineHooksItOwns) {
              "TVisDisplayHost.BrushOutline",        "TVisDisplayHost.FerruleTopVisible",
              "TVisDisplayHost.MediumHandle",        "TVisDisplayHost.WetnessIndicatorAlpha",
              "TDepositionHost.QuickStroke",         "TDepositionHost.NewStrokeMode",
+             "TLayerOpsHooks.ArtworkFileVersion",   "TLayerOpsHooks.FileVersionToSave",
+             "TLayerOpsHooks.FreezeViewer",         "TLayerOpsHooks.MeltViewer",
+             "TLayerOpsHooks.RenderNow",            "TLayerOpsHooks.SetFileStatus",
+             "TExtraImageOpsHooks.FreezeViewer",    "TExtraImageOpsHooks.MeltViewer",
+             "TCacheDisplayHost.FreezeViewer",      "TCacheDisplayHost.MeltViewer",
+             "TCacheDisplayHost.CheckerScale",      "TCacheDisplayHost.PixelScaling",
+             "TCacheDisplayHost.InUndoRedo",        "TCacheDisplayHost.LayersSnappedForAA",
+             "TTexOpHost.LayersSnappedForAA",       "TTexOpHost.MainCameraSceneScale",
+             "TTexOpHost.RepaintMainViewer",        "TVisDisplayHost.DPIScale",
+             "TVisDisplayHost.PanningOrTouchRender", "TFlowPassHost.CtrlPressed",
+             "TSimStepperHost.CtrlPressed",         "TSimStepperHost.CheckStraightenBrush",
+             "TBrushHeadHost.AdjustBrushHeightAboveSurface", "TBrushHeadHost.DebugMode",
+             "TPaintSimHost.OnBrushDimChange",      "TSimStrokeHost.StartedUp",
+             "TSimStrokeHost.CountStroke",
          })
         EXPECT_EQ(std::find(empty.begin(), empty.end(), hook), empty.end()) << hook;
     win->UserPanning = true;
     EXPECT_TRUE(SimStepper.Host.UserPanning());
     win->UserPanning = false;
     EXPECT_FALSE(SimStepper.Host.UserPanning());
+}
+
+TEST_F(MainWindowShowTest, TheEngineReachesTheViewerFileStateAndKeysThroughTheWindow) {
+    Start();
+    win->FormShow();
+    // Each freeze from the engine holds the window's viewer buffer until its melt.
+    for (auto [freeze, melt] : {std::pair{sim->LayerOps.FreezeViewer, sim->LayerOps.MeltViewer},
+                                std::pair{sim->ExtraImageOps.FreezeViewer, sim->ExtraImageOps.MeltViewer},
+                                std::pair{CacheDisplayHost.FreezeViewer, CacheDisplayHost.MeltViewer}}) {
+        freeze();
+        EXPECT_TRUE(win->Viewer.Frozen());
+        melt();
+        EXPECT_FALSE(win->Viewer.Frozen());
+    }
+    // The current artwork file: a version-15 file moves to the version it will be written in.
+    const TCurrentArtworkFile saved = CurrentArtworkFile;
+    CurrentArtworkFile.FFileVersion = 15;
+    EXPECT_EQ(sim->LayerOps.ArtworkFileVersion(), 15);
+    sim->LayerOps.FileVersionToSave();
+    EXPECT_EQ(CurrentArtworkFile.FFileVersion, 19);
+    sim->LayerOps.SetFileStatus(true);
+    EXPECT_EQ(CurrentArtworkFile.FileStatus, fsUnSaved);
+    sim->LayerOps.SetFileStatus(false);
+    EXPECT_EQ(CurrentArtworkFile.FileStatus, fsNewBlank);
+    CurrentArtworkFile.FileStatus = fsLoaded; // the content an opening artwork brings keeps it loaded
+    sim->ArtworkLoading = true;
+    sim->LayerOps.SetFileStatus(true);
+    sim->ArtworkLoading = false;
+    EXPECT_EQ(CurrentArtworkFile.FileStatus, fsLoaded);
+    CurrentArtworkFile = saved;
+    // The Ctrl key as the cursor manager holds it, for the stepper and the flow pass alike.
+    win->CursorManager->CtrlPressed = true;
+    EXPECT_TRUE(SimStepper.Host.CtrlPressed());
+    EXPECT_TRUE(sim->FlowPasses()->Host.CtrlPressed());
+    win->CursorManager->CtrlPressed = false;
+    EXPECT_FALSE(SimStepper.Host.CtrlPressed());
+    // The view's scale reaches the texture operations and the composite.
+    EXPECT_FLOAT_EQ(TexOpHost.MainCameraSceneScale(), win->Scene.GLCameraUser->SceneScale);
+    EXPECT_FLOAT_EQ(CacheDisplayHost.PixelScaling(), win->View.GetPixelScaling());
+}
+
+TEST_F(MainWindowShowTest, ARecordedDepositionSliderMoveArrivesOnReplay) {
+    // Both deposition sliders are recorded as 'd' while recording and set again on playback.
+    TStrokeRecorder recorder;
+    StrokeRecorder = &recorder;
+    Start();
+    win->FormShow();
+    TStrokeRecorderBinding binding(recorder, *sim, win->Composition());
+    TSettingsModel& m = sim->Settings;
+    const TSettingId blend = TColorsCtl::FrameImageSlider_Color_Blend;
+    const TSettingId seep = TPaperMatCtl::FrameImageSlider_Color_Deposit_On_Saturated_Paper;
+    m.SetFloat(blend, 0.2f); // not recording: nothing
+    recorder.State = srRecording;
+    m.SetFloat(blend, 0.3f);
+    m.SetFloat(seep, 0.8f);
+    recorder.State = srNotLoaded;
+    ASSERT_EQ(recorder.StrokeFrameList.Count(), 2);
+    EXPECT_EQ(recorder.StrokeFrameList[0].Command, 'd');
+    EXPECT_EQ(recorder.StrokeFrameList[0].Params[0], 0.0f);
+    EXPECT_EQ(recorder.StrokeFrameList[1].Params[0], 1.0f);
+
+    m.SetFloat(blend, 0.9f);
+    m.SetFloat(seep, 0.1f);
+    recorder.SelectAll();
+    recorder.StrokeFrameIndex = 0;
+    recorder.PlayLoadedStrokes();
+    for (int i = 0; i < 20 && recorder.IsPlaying(); ++i)
+        recorder.ProgressPlaying();
+    EXPECT_FLOAT_EQ(m.Float(blend), 0.3f);
+    EXPECT_FLOAT_EQ(m.Float(seep), 0.8f);
+    recorder.State = srNotLoaded;
+    StrokeRecorder = nullptr;
 }
 
 TEST_F(MainWindowShowTest, AQuickStrokeStrokeDrawsItsFootprintWithTheQuickProgram) {

@@ -14,6 +14,7 @@
 #include "uGradientRamp.h"
 #include "uImageCodecs.h"
 #include "uPaper.h"
+#include "uSimComposition.h"
 #include "uSimStepper.h"
 #include "uTuft.h"
 #include "uTypes.h"
@@ -40,12 +41,15 @@ TStrokeReplayer::TStrokeReplayer(TStrokeReplayerOptions options) : FOptions(opti
     FStartup = std::make_unique<TSimStartup>(*FSim, o);
     if (!FStartup->Start()) throw ELumiwash("The GPU does not meet the simulation's requirement");
     SimStepper.FixedTimeStep = options.FixedTimeStep;
-    FBinding = std::make_unique<TStrokeRecorderBinding>(FRecorder, *FSim);
+    FBinding = std::make_unique<TStrokeRecorderBinding>(FRecorder, *FSim, &FStartup->Composition());
     // Artwork files: the conversions and the version event reach this module.
     BindArtworkFiles(*FSim);
 
     FPlayback = std::make_unique<TRecorderPlayback>(*FSim);
     FPlayback->Host.SetBrush6DOF = [this](const TBrushPost& p, bool physics) { ApplyBrushPost(p, physics); };
+    FPlayback->Host.SetDepositionParam = [this](int kind, float v) {
+        FStartup->Composition().Colors.SetDepositionParam(kind, v);
+    };
     FPlayback->Bind(FRecorder);
     // Letters the engine cannot perform yet are reported once (below).
     FRecorder.OnPerformCommand = [this](char c, const std::vector<float>& p) { PerformCommand(c, p); };
@@ -68,7 +72,7 @@ void TStrokeReplayer::ApplyBrushPost(const TBrushPost& p, bool UpdatePhysics) {
 
 void TStrokeReplayer::PerformCommand(char c, const std::vector<float>& p) {
     // The letters the playback handlers perform on the engine; the panels' letters wait for them.
-    static const std::string performed = "BPpSceLlruw";
+    static const std::string performed = "BPpSceLlruwd";
     if (performed.find(c) != std::string::npos) {
         FPlayback->OnRecorderCommand(c, p);
         return;

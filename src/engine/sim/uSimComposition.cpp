@@ -54,6 +54,7 @@ TSimComposition::~TSimComposition() {
     VisDisplayHost.PigmentAdjusterMode = nullptr;
     VisDisplayHost.BrushWetness = nullptr;
     VisDisplayHost.BrushWidth = nullptr;
+    VisDisplayHost.BrushWaterLevel = nullptr;
     VisDisplayHost.TuftLength = nullptr;
     VisDisplayHost.FootprintWater = nullptr;
     VisDisplayHost.TipSplit = nullptr;
@@ -61,8 +62,15 @@ TSimComposition::~TSimComposition() {
     TexOpHost.StepperFrameCount = nullptr;
     OnTextureOpGPUError = nullptr;
     if (SimStepper.Module == &FSim) SimStepper.Host.OnGPUException = nullptr;
-    if (TSimFlowPasses* f = FSim.FlowPasses()) f->Host.BlendParams = nullptr;
+    if (TSimFlowPasses* f = FSim.FlowPasses()) {
+        f->Host.BlendParams = nullptr;
+        f->Host.MarkMode = nullptr;
+    }
     SFXMan.FOnDryPaper = nullptr;
+    if (Paper) {
+        Paper->ArtworkInfoLinks.OverlayUnderlay = nullptr;
+        Paper->ArtworkInfoLinks.SetOverlayUnderlay = nullptr;
+    }
 }
 
 void TSimComposition::BindSettingsHandlers() {
@@ -230,6 +238,7 @@ void TSimComposition::BindObjects() {
         VisDisplayHost.BrushWetness = [head] {
             return head->BrushLoading->MasterWetness().GetVisualWetness();
         };
+        VisDisplayHost.BrushWaterLevel = [head] { return head->BrushLoading->MasterWetness().GetWetness(); };
         VisDisplayHost.BrushWidth = [head] { return head->Width(); };
         VisDisplayHost.TuftLength = [head] { return head->AbsoluteLength(); };
     }
@@ -635,6 +644,7 @@ std::vector<std::string> TSimComposition::EmptyHooks() const {
     if (Paper && !Paper->OnUserCropExpand) empty.push_back("TPaper.OnUserCropExpand");
     if (Paper && !Paper->ArtworkInfoLinks.SetOverlayUnderlay)
         empty.push_back("TArtworkInfoLinks.SetOverlayUnderlay");
+    if (Paper && !Paper->ArtworkInfoLinks.OverlayUnderlay) empty.push_back("TArtworkInfoLinks.OverlayUnderlay");
     if (Paper && !Paper->OnRecordCommand) empty.push_back("TPaper.OnRecordCommand");
     if (BrushHead && !BrushHead->BrushLoading->OnRecordCommand)
         empty.push_back("TBrushLoading.OnRecordCommand");

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "uArtworkInfo.h"
 #include "uPanelValues.h"
 #include "uPaperMatValues.h"
 
@@ -55,6 +56,12 @@ public:
     // the brush not stroking, the level is worked out from the GPU tier and shown.
     void UpdateGPUMemoryUsage();
 
+    // The overlay and underlay controls' values the artwork file writes and reads: alpha, eye and
+    // blend mode act on the overlay and underlay images; the lightbox level and the underlay's voxel
+    // flag are kept as read.
+    TOverlayUnderlayValues OverlayUnderlayValues() const;
+    void SetOverlayUnderlayValues(const TOverlayUnderlayValues& v);
+
     // "Struct.Member" of every optional hook the engine reads that is still empty.
     std::vector<std::string> EmptyHooks() const;
     // The start-up self-check: one debug-console line per empty hook, then their count.
@@ -74,6 +81,7 @@ private:
     bool FImporterBound = false;
     void AppendEmptyParticleHooks(std::vector<std::string>& empty) const;
     bool FParticlesBound = false;
+    TOverlayUnderlayValues FRefImages;
     // The distance maps and the full-mode passes: colour blur, 2-D stamps, flow masks
     // (uSimCompositionFullMode.cpp); the unbinding runs first in the destructor.
     void BindFullModePasses();

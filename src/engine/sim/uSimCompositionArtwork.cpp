@@ -1,15 +1,19 @@
 // The artwork information's bindings: what the display, the texture operations, the stepper, the
 // brush head and the undo manager read of it, what the panels write into it, and the objects its
 // file reaches.
+#include <algorithm>
+
 #include "uBrushHead.h"
 #include "uBrushPaperBinding.h"
 #include "uAlphaModeMan.h"
 #include "uCacheCompositing.h"
 #include "uCacheManager.h"
 #include "uConsole.h"
+#include "uExtraImage.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
 #include "uSettingsModel.h"
+#include "uSimFlowPasses.h"
 #include "uSimComposition.h"
 #include "uSimStepper.h"
 #include "uTexOpBindings.h"
@@ -136,6 +140,42 @@ void TSimComposition::BindArtworkInfo() {
     l.ConsoleDisplay = [](const std::string& s) {
         if (Console) Console->Display(s);
     };
+    // The flow pass marks the paper's colour only in the alpha mode taken from RGB.
+    if (TSimFlowPasses* f = sim.FlowPasses())
+        f->Host.MarkMode = [] { return AlphaModeMan.GetAlphaMode() == 0 ? glm::vec3(1.0f) : glm::vec3(0.0f); };
+    l.OverlayUnderlay = [this] { return OverlayUnderlayValues(); };
+    l.SetOverlayUnderlay = [this](const TOverlayUnderlayValues& v) { SetOverlayUnderlayValues(v); };
+}
+
+// The overlay and underlay controls' values. An image's alpha above 0 is the visible alpha now in
+// effect; at 0 the image is hidden (or faded out) and the kept slider alpha and eye stand.
+TOverlayUnderlayValues TSimComposition::OverlayUnderlayValues() const {
+    TOverlayUnderlayValues v = FRefImages;
+    if (Overlay) {
+        v.OverlayBlendMode = Overlay->BlendMultiply() ? 1 : 0;
+        if (Overlay->Alpha() > 0.0f) {
+            v.OverlayAlpha = Overlay->Alpha();
+            v.OverlayVisible = true;
+        }
+    }
+    if (Underlay && Underlay->Alpha() > 0.0f) {
+        v.UnderlayAlpha = Underlay->Alpha();
+        v.UnderlayVisible = true;
+    }
+    return v;
+}
+
+void TSimComposition::SetOverlayUnderlayValues(const TOverlayUnderlayValues& v) {
+    FRefImages = v;
+    FRefImages.OverlayLightBoxLevel = std::clamp(v.OverlayLightBoxLevel, -1, 5);
+    FRefImages.OverlayAlpha = std::clamp(v.OverlayAlpha, 0.0f, 1.0f);
+    FRefImages.UnderlayAlpha = std::clamp(v.UnderlayAlpha, 0.0f, 1.0f);
+    if (Overlay) {
+        Overlay->SetBlendMultiply(v.OverlayBlendMode == 1);
+        Overlay->SetAlpha(FRefImages.OverlayVisible ? FRefImages.OverlayAlpha : 0.0f);
+    }
+    if (Underlay) Underlay->SetAlpha(FRefImages.UnderlayVisible ? FRefImages.UnderlayAlpha : 0.0f);
+    if (CacheManager) CacheManager->SetDirtyByContent(true);
 }
 
 } // namespace lw

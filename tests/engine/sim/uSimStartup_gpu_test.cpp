@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -19,6 +20,7 @@
 #include "uCacheCompositing.h"
 #include "uCacheManager.h"
 #include "uConsole.h"
+#include "uExtraImage.h"
 #include "uPaper.h"
 #include "uSimStartup.h"
 #include "uSimStepper.h"
@@ -49,67 +51,81 @@ const std::map<std::string, std::vector<std::string>>& UnboundHooksByOwner() {
              "TVisDisplayHost.BrushOutline",        "TVisDisplayHost.FerruleTopVisible",
              "TVisDisplayHost.MediumHandle",        "TVisDisplayHost.WetnessIndicatorAlpha",
              "TDepositionHost.QuickStroke",         "TDepositionHost.NewStrokeMode",
+             "TLayerOpsHooks.ArtworkFileVersion",   "TLayerOpsHooks.FileVersionToSave",
+             "TLayerOpsHooks.FreezeViewer",         "TLayerOpsHooks.MeltViewer",
+             "TLayerOpsHooks.RenderNow",            "TLayerOpsHooks.SetFileStatus",
+             "TExtraImageOpsHooks.FreezeViewer",    "TExtraImageOpsHooks.MeltViewer",
+             "TCacheDisplayHost.FreezeViewer",      "TCacheDisplayHost.MeltViewer",
+             "TCacheDisplayHost.CheckerScale",      "TCacheDisplayHost.PixelScaling",
+             "TCacheDisplayHost.InUndoRedo",        "TCacheDisplayHost.LayersSnappedForAA",
+             "TTexOpHost.LayersSnappedForAA",       "TTexOpHost.MainCameraSceneScale",
+             "TTexOpHost.RepaintMainViewer",        "TVisDisplayHost.DPIScale",
+             "TVisDisplayHost.PanningOrTouchRender", "TFlowPassHost.CtrlPressed",
+             "TSimStepperHost.CtrlPressed",         "TSimStepperHost.CheckStraightenBrush",
+             "TBrushHeadHost.AdjustBrushHeightAboveSurface", "TBrushHeadHost.DebugMode",
+             "TPaintSimHost.OnBrushDimChange",      "TSimStrokeHost.StartedUp",
+             "TSimStrokeHost.CountStroke",
          }},
-        {"the main window, not bound by it yet",
+        {"the main window's debug texture planes and texture inspector (not built)",
          {
-             "TLayerOpsHooks.ArtworkFileVersion",
              "TLayerOpsHooks.DebugPlanesVisible",
-             "TLayerOpsHooks.FileVersionToSave",
-             "TLayerOpsHooks.FreezeViewer",
-             "TLayerOpsHooks.MeltViewer",
-             "TExtraImageOpsHooks.FreezeViewer",
-             "TExtraImageOpsHooks.MeltViewer",
              "TLayerOpsHooks.RebuildDebugPlanes",
-             "TLayerOpsHooks.RenderNow",
+             "TCacheDisplayHost.GetRenderHiddenDebugPlane",
+             "TCacheDisplayHost.SetRenderHiddenDebugPlane",
+             "TVisDisplayHost.InspectedTexture",
+             "TVisDisplayHost.TexVisMap",
+         }},
+        {"the main window's screen hints and wait cursor (the window's layer-operation UI, not built)",
+         {
              "TLayerOpsHooks.ScreenHint",
              "TLayerOpsHooks.ScreenHintDone",
-             "TLayerOpsHooks.SetFileStatus",
              "TLayerOpsHooks.WaitCursor",
-             "TBrushHeadHost.AdjustBrushHeightAboveSurface",
-             "TCacheDisplayHost.CheckerScale",
-             "TCacheDisplayHost.FreezeViewer",
-             "TCacheDisplayHost.GetRenderHiddenDebugPlane",
-             "TCacheDisplayHost.InUndoRedo",
-             "TCacheDisplayHost.LayersSnappedForAA",
-             "TCacheDisplayHost.MeltViewer",
-             "TCacheDisplayHost.PixelScaling",
-             "TCacheDisplayHost.SetRenderHiddenDebugPlane",
-             "TCacheDisplayHost.ShowWetArea",
-             "TFlowPassHost.CtrlPressed",
+         }},
+        {"the brush hint (tool-switch hints, not built)",
+         {
+             "TSimStrokeHost.ShowToolSwitchHint",
+         }},
+        {"the object fader and the on-canvas icons (not built)",
+         {
              "TPaintSimHost.BrushActivity",
              "TPaintSimHost.BrushParamChange",
-             "TPaintSimHost.OnBrushDimChange",
+         }},
+        {"the eyedropper's ring and sample (not built in the main window)",
+         {
              "TPaintSimHost.OnEyeDropperEnabledChange",
-             "TPaintSimHost.OnSprayerModeChange",
              "TPaintSimHost.PointerOverCanvas",
+             "TVisDisplayHost.EyeDropperSample",
+         }},
+        {"the shadow plane (not built)",
+         {
              "TSimParticleHost.ShadowColor",
              "TSimParticleHost.ShadowRendering",
-             "TSimStepperHost.CheckStraightenBrush",
-             "TSimStepperHost.CtrlPressed",
+             "TVisDisplayHost.ShadowPlaneColor",
+         }},
+        {"the layer-move tool (moving a layer with the pointer, not built)",
+         {
              "TSimStepperHost.MovingLayer",
-             "TSimStrokeHost.CountStroke",
-             "TSimStrokeHost.ShowToolSwitchHint",
-             "TSimStrokeHost.StartedUp",
-             "TTexOpHost.LayersSnappedForAA",
-             "TTexOpHost.MainCameraSceneScale",
-             "TTexOpHost.RepaintMainViewer",
+         }},
+        {"the wet-area view switch (not built; the composite reads the module's flag)",
+         {
+             "TCacheDisplayHost.ShowWetArea",
+         }},
+        {"the brush's GL display data: tuft colour and dry textures, loading texture and colours, root turn, "
+         "simple-tuft switch (not built)",
+         {
              "TVisDisplayHost.BrushColorArray",
-             "TVisDisplayHost.BrushWaterLevel",
-             "TVisDisplayHost.DPIScale",
-             "TVisDisplayHost.EyeDropperSample",
              "TVisDisplayHost.FirstTuftRootTurn",
+             "TVisDisplayHost.LoadingTexture",
+             "TVisDisplayHost.SimpleTuft",
+             "TVisDisplayHost.TuftDryMap",
+             "TVisDisplayHost.TuftVisRGBA",
+         }},
+        {"the HUD loading display (its MLIcons textures, not built)",
+         {
              "TVisDisplayHost.HUDLoadingColorSize",
              "TVisDisplayHost.HUDLoadingWaterAlpha",
-             "TVisDisplayHost.InspectedTexture",
-             "TVisDisplayHost.LoadingTexture",
              "TVisDisplayHost.LoadingWaterDrop",
-             "TVisDisplayHost.PanningOrTouchRender",
-             "TVisDisplayHost.ShadowPlaneColor",
-             "TVisDisplayHost.SimpleTuft",
-             "TVisDisplayHost.TexVisMap",
-             "TVisDisplayHost.TuftDryMap",
              "TVisDisplayHost.TuftLoadingUI",
-             "TVisDisplayHost.TuftVisRGBA",
          }},
         {"the stroke recorder's binding (the app and lw_replay make it; the headless start-up has none)",
          {
@@ -118,20 +134,17 @@ const std::map<std::string, std::vector<std::string>>& UnboundHooksByOwner() {
              "TSimStrokeHost.RecordCommand",
              "TSimStrokeHost.RecordSkeleton",
              "TSimStrokeHost.Recording",
-         }},
-        {"the stroke recorder's deposition records (replaying them is not bound either)",
-         {
              "TColorsHooks.RecordDeposition",
              "TPaperMatHooks.RecordDeposition",
          }},
         {"the brush panel",
          {
-             "TBrushHeadHost.DebugMode",
              "TBrushHeadHost.SettingsInitialized",
              "TBrushHeadHost.ShowRenderDab",
              "TSimStepperHost.StiffnessSetting",
              "TSimStrokeHost.BrushSetToolMode",
              "TSimStrokeHost.SetFeibaiEasy",
+             "TPaintSimHost.OnSprayerModeChange",
          }},
         {"the colour panel",
          {
@@ -157,14 +170,9 @@ const std::map<std::string, std::vector<std::string>>& UnboundHooksByOwner() {
          {
              "TVisDisplayHost.OilPaint",
          }},
-        {"the overlay and underlay images",
+        {"the settle-paint overlay (TFormHUDSettlePaint is an empty window)",
          {
-             "TArtworkInfoLinks.SetOverlayUnderlay",
              "TSimStrokeHost.OverlayBrushDown",
-         }},
-        {"the paint settler",
-         {
-             "TFlowPassHost.MarkMode",
              "TSimStepperHost.SettleOverlayTick",
          }},
         {"the settings window",
@@ -395,6 +403,48 @@ TEST_F(SimStartupTest, WetnessSliderAndUndoLevelReachTheBrushAndTheList) {
     sim->NeedRefreshMemUsage = true;
     startup->Composition().UpdateGPUMemoryUsage();
     EXPECT_EQ(shown, "Auto(" + std::to_string(UndoManager->LevelOfUndo()) + ")");
+}
+
+TEST_F(SimStartupTest, OverlayAndUnderlayKeepAlphaAndVisibilityAcrossSaveAndOpen) {
+    // The artwork file writes what the overlay and underlay show and puts it back on opening.
+    ASSERT_NE(Overlay, nullptr);
+    ASSERT_NE(Underlay, nullptr);
+    const TArtworkInfoLinks& links = Paper->ArtworkInfoLinks;
+    TOverlayUnderlayValues v;
+    v.OverlayLightBoxLevel = 3;
+    v.OverlayBlendMode = 1;
+    v.UnderlayVoxelMode = false;
+    v.OverlayAlpha = 0.4f;
+    v.OverlayVisible = true;
+    v.UnderlayAlpha = 0.6f;
+    v.UnderlayVisible = false;
+    links.SetOverlayUnderlay(v);
+    EXPECT_FLOAT_EQ(Overlay->Alpha(), 0.4f);
+    EXPECT_FLOAT_EQ(Underlay->Alpha(), 0.0f) << "a hidden underlay shows nothing";
+    EXPECT_TRUE(Overlay->BlendMultiply());
+
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "lw_overlay_underlay.ini";
+    std::string error;
+    ASSERT_TRUE(SaveArtworkInfoToINIFile(file, kArtworkInfoCurrentVersion, Paper->ArtworkInfo,
+                                         Paper->PaintSimDimensons, links, &error))
+        << error;
+    links.SetOverlayUnderlay(TOverlayUnderlayValues{});
+    EXPECT_FLOAT_EQ(Underlay->Alpha(), 1.0f);
+
+    TPaintSimDimensons dims = Paper->PaintSimDimensons;
+    int32_t version = 0;
+    ASSERT_TRUE(LoadArtworkInfoFromINIFile(file, dims, Paper->ArtworkInfo, version, links));
+    std::filesystem::remove(file);
+    const TOverlayUnderlayValues r = links.OverlayUnderlay();
+    EXPECT_EQ(r.OverlayLightBoxLevel, 3);
+    EXPECT_EQ(r.OverlayBlendMode, 1);
+    EXPECT_FALSE(r.UnderlayVoxelMode);
+    EXPECT_FLOAT_EQ(r.OverlayAlpha, 0.4f);
+    EXPECT_TRUE(r.OverlayVisible);
+    EXPECT_FLOAT_EQ(r.UnderlayAlpha, 0.6f);
+    EXPECT_FALSE(r.UnderlayVisible);
+    EXPECT_FLOAT_EQ(Overlay->Alpha(), 0.4f);
+    EXPECT_FLOAT_EQ(Underlay->Alpha(), 0.0f);
 }
 
 } // namespace
