@@ -247,7 +247,9 @@ std::unique_ptr<TPixels32> TSnapshotter::CreateSnapShotBitmap(int aWidth, int aH
 std::unique_ptr<TPixels32> TSnapshotter::CreateSnapShotTile(int fullW, int fullH, int x0, int y0, int w,
                                                             int h, const TRenderMode& rm) {
     return Render(
-        w, h, rm, [&] { FCamera->SaveAndSetTile(fullW, fullH, x0, y0, w, h); }, "CreateSnapShotTile");
+        w, h, rm,
+        // The camera counts rows from the read-back's row 0, the picture's bottom row.
+        [&] { FCamera->SaveAndSetTile(fullW, fullH, x0, fullH - y0 - h, w, h); }, "CreateSnapShotTile");
 }
 
 std::unique_ptr<TPixels32> TSnapshotter::CreateSnapShotBitmap(TDim2D dim, const TRenderMode& rm,

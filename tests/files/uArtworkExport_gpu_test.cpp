@@ -161,13 +161,13 @@ TEST(SnapshotTables, CameraTilingAndSplits) {
     const TSnapCameraPose q = SnapCameraPose(smBottomLeft, 20, 10, 2.0f);
     EXPECT_FLOAT_EQ(q.SceneScale, 1.0f);
     EXPECT_FLOAT_EQ(q.Position.x, -5.0f);
-    EXPECT_FLOAT_EQ(q.Position.z, -2.5f); // the picture's top is +z
+    EXPECT_FLOAT_EQ(q.Position.z, 2.5f); // the read-back's row 0 (+z) is the picture's bottom
     EXPECT_FLOAT_EQ(SnapCameraPose(smTopRight, 20, 10, 0.5f).SceneScale, 2.0f);
-    // A tile of an even picture equals the quarter's camera.
-    const TSnapCameraPose t = TileCameraPose(0.5f, 20.0f, 2000, 1000, 0, 500, 1000, 500);
+    // A tile of an even picture equals the quarter's camera (tile rows count from the read-back's row 0).
+    const TSnapCameraPose t = TileCameraPose(0.5f, 20.0f, 2000, 1000, 0, 0, 1000, 500);
     EXPECT_FLOAT_EQ(t.SceneScale, 1.0f);
     EXPECT_NEAR(t.Position.x, -5.0f, 1e-5);
-    EXPECT_NEAR(t.Position.z, -2.5f, 1e-5);
+    EXPECT_NEAR(t.Position.z, 2.5f, 1e-5);
 
     struct {
         TTilingMode mode;

@@ -290,6 +290,12 @@ bool TScreenCache::RenderToTarget(int aWidth, int aHeight, TPixels32* bitmap, TG
             if (!bg || bg->Texture.Width() <= 0) throw ELumiwash("NewStrokeBG has no image");
             if (!toTexture) {
                 *bitmap = bg->Texture.ToPixels32();
+                // Texel row 0 is the bottom of the paper; a picture starts with its top row.
+                for (int y = 0; y < bitmap->Height / 2; ++y)
+                    std::swap_ranges(bitmap->Pixels.begin() + static_cast<ptrdiff_t>(y) * bitmap->Width,
+                                     bitmap->Pixels.begin() + static_cast<ptrdiff_t>(y + 1) * bitmap->Width,
+                                     bitmap->Pixels.begin() +
+                                         static_cast<ptrdiff_t>(bitmap->Height - 1 - y) * bitmap->Width);
                 if (!WithAlpha)
                     for (uint32_t& p : bitmap->Pixels) p |= 0xFF000000u;
                 bitmap->DrawMode = WithAlpha ? dmBlend : dmOpaque;

@@ -24,8 +24,8 @@ TSnapCameraPose SnapCameraPose(TSnapPartMode part, float paperW, float paperH, f
     const bool right = part == smTopRight || part == smBottomRight;
     const bool bottom = part == smBottomLeft || part == smBottomRight;
     p.Position.x = (right ? 1.0f : -1.0f) * paperW / 4.0f;
-    // The picture's top row is the paper's +z edge in this scene (the read-back's row 0).
-    p.Position.z = (bottom ? -1.0f : 1.0f) * paperH / 4.0f;
+    // The read-back's row 0 is the paper's +z edge in this scene: the picture's bottom row.
+    p.Position.z = (bottom ? 1.0f : -1.0f) * paperH / 4.0f;
     return p;
 }
 
@@ -74,7 +74,7 @@ void TSnapCamera::SaveAndSetSnapMode(TSnapPartMode mode) {
     if (mode != smWhole) {
         const bool right = mode == smTopRight || mode == smBottomRight;
         const bool bottom = mode == smBottomLeft || mode == smBottomRight;
-        CacheStackWindow = glm::vec4(right ? 0.5f : 0.0f, bottom ? 0.5f : 0.0f, 2.0f, 2.0f);
+        CacheStackWindow = glm::vec4(right ? 0.5f : 0.0f, bottom ? 0.0f : 0.5f, 2.0f, 2.0f);
     }
     FSnapMode = mode;
     const float aspect = Paper ? Paper->PaintSimDimensons.GetAspectRatio() : 1.0f;

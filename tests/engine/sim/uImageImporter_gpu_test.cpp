@@ -374,12 +374,11 @@ TEST_F(ImageImporterStartupTest, AFourColourPictureShowsItsColoursOnTheScreenCac
     ASSERT_TRUE(ScreenCaching->RenderToBitmap(256, 256, shown, false, false, false))
         << ScreenCaching->LastRenderError;
     SaveBitmap32AsPNG(shown, ArtifactFolder() / "import_four_colours.png");
-    // The picture lies centred, s x 64 pixels a side at s bitmap pixels per dry-mask texel. The
-    // cache's bitmap holds the texel rows in their order (row 0 first, the bottom of the paper as
-    // the canvas shows it), so the picture's top row is the bitmap's lowest row of the rectangle.
+    // The picture lies centred, s x 64 pixels a side at s bitmap pixels per dry-mask texel, and
+    // upright: the cache's bitmap starts with the top of the paper as the canvas shows it.
     const float sc = 256.0f / static_cast<float>(Paper->PaintSimDimensons.GetDryMaskDim().Width);
     auto px = [sc](int picturePixel) { return static_cast<int>(128.0f + (picturePixel - 32 + 0.5f) * sc); };
-    auto py = [sc](int pictureRow) { return static_cast<int>(128.0f + (31 - pictureRow + 0.5f) * sc); };
+    auto py = [sc](int pictureRow) { return 255 - static_cast<int>(128.0f + (31 - pictureRow + 0.5f) * sc); };
     auto near = [](uint32_t got, uint32_t want) {
         for (int s : {0, 8, 16})
             if (std::abs(static_cast<int>((got >> s) & 255) - static_cast<int>((want >> s) & 255)) > 3)
