@@ -223,6 +223,9 @@ protected:
 
     // Runs a File action by its shortcut (as the user presses it) and lets a threaded pack end.
     void Key(int key, Qt::KeyboardModifiers mods) {
+        // As a user would: the window takes commands again once the last one's rest is over.
+        for (int i = 0; i < 500 && !Form->Logic().IsReadyForUserOperation(); ++i)
+            QTest::qWait(10);
         QTest::keyClick(Canvas, static_cast<Qt::Key>(key), mods);
         ZipManager.WaitForThread();
     }
