@@ -1,11 +1,62 @@
 // The start-up self-check of the main window's host: which entries are still empty. An empty entry
 // answers neutrally (its comment in uMainWindow.h says how); each belongs to a window part that is not
 // there yet.
+#include <map>
+
 #include "uConsole.h"
 #include "uMainWindow.h"
 #include "uSimComposition.h"
 
 namespace lw {
+
+namespace {
+
+// The window part each entry waits for, where it is not built yet.
+const char* HostHookOwner(const std::string& entry) {
+    static const std::map<std::string, const char*> owners = {
+        {"TMainWindowHost.UpdateSizeBoxVisibility", "the styled caption bar and size grip"},
+        {"TMainWindowHost.ShowNotification", "the desktop notifications"},
+        {"TMainWindowHost.ProcessPenInput", "the frame loop's input step"},
+        {"TMainWindowHost.NoInputForAWhile", "the frame loop's input step"},
+        {"TMainWindowHost.AcknowledgeOtherInput", "the frame loop's input step"},
+        {"TMainWindowHost.InputFinalize", "the frame loop's input step"},
+        {"TMainWindowHost.ProcessBrushControllerInput", "the brush controller (device absent)"},
+        {"TMainWindowHost.PenInProximity", "the frame loop's input step"},
+        {"TMainWindowHost.HandTrackingStep", "hand tracking (device absent)"},
+        {"TMainWindowHost.DialPoll", "the dial (device absent)"},
+        {"TMainWindowHost.ColorCapturePoll", "colour capture (device absent)"},
+        {"TMainWindowHost.UserLightnessAdjust", "the colour panel"},
+        {"TMainWindowHost.SetObjectIsIdle", "the on-canvas icons"},
+        {"TMainWindowHost.OverlayProgress", "the on-canvas icons and colour pick-up"},
+        {"TMainWindowHost.IconsGotInput", "the on-canvas icons"},
+        {"TMainWindowHost.ScaleBrushHandle", "the brush handle's scaling"},
+        {"TMainWindowHost.SmoothenAggreMap", "the quick-stroke passes"},
+        {"TMainWindowHost.FixLastDab", "the quick-stroke passes"},
+        {"TMainWindowHost.SFXActive", "the effects panel"},
+        {"TMainWindowHost.AutoSettlerCanGoIdle", "the auto settler"},
+        {"TMainWindowHost.ShouldRenderThumb", "the layer thumbnails"},
+        {"TMainWindowHost.AutoSavingInProgress", "the auto-saver"},
+        {"TMainWindowHost.MarkAutoSaverChanged", "the auto-saver"},
+        {"TMainWindowHost.ClearAutoSaverChanged", "the auto-saver"},
+        {"TMainWindowHost.ClearAutoSaveFolder", "the auto-saver"},
+        {"TMainWindowHost.AutoSaveKeepDays", "the auto-saver"},
+        {"TMainWindowHost.AutoAdjustQuality", "the settings window"},
+        {"TMainWindowHost.AdjustBlurSpeed", "the settings window"},
+        {"TMainWindowHost.AverageFPS", "the settings window"},
+        {"TMainWindowHost.UserLevel", "the settings window"},
+        {"TMainWindowHost.DebugMode", "the settings window"},
+        {"TMainWindowHost.CompatibilityMode", "the settings window"},
+        {"TMainWindowHost.AfterAppStart", "the settings window"},
+        {"TMainWindowHost.PauseSettingsUI", "the settings window"},
+        {"TMainWindowHost.PauseSensors", "the tilt and gravity sensors (devices absent)"},
+        {"TMainWindowHost.SuspendHotkeys", "the shortcut manager"},
+        {"TMainWindowHost.StopSprayer", "the sprayer panel"},
+    };
+    const auto it = owners.find(entry);
+    return it == owners.end() ? "an owner not named yet" : it->second;
+}
+
+} // namespace
 
 std::vector<std::string> TMainWindow::EmptyHostHooks() const {
     std::vector<std::string> empty;
@@ -97,7 +148,7 @@ void TMainWindow::ReportEmptyHooks() const {
     if (FComposition) FComposition->ReportEmptyHooks();
     const std::vector<std::string> empty = EmptyHostHooks();
     for (const std::string& n : empty)
-        Console->Display("Empty hook: " + n);
+        Console->Display("Empty hook: " + n + " (waits for " + HostHookOwner(n) + ")");
     Console->Display("Empty main-window hooks: " + std::to_string(empty.size()));
 }
 

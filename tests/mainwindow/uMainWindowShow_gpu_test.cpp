@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "WindowBoundHooks.h"
 #include "SimModuleTest.h"
 #include "uBrushHead.h"
 #include "uCacheManager.h"
@@ -215,35 +216,7 @@ TEST_F(MainWindowShowTest, TheWindowBindsTheEngineHooksItOwns) {
     Start();
     win->FormShow();
     const std::vector<std::string> empty = win->Composition()->EmptyHooks();
-    for (const char* hook : {
-             "TPaintSimHost.ClearPromptToSave",     "TPaintSimHost.ClearUndoHistory",
-             "TPaintSimHost.MainWindowInitialized", "TPaintSimHost.NonIdleFrameRate",
-             "TPaintSimHost.OnPaperDimAfterChange", "TPaintSimHost.OnPaperDimBeforeChange",
-             "TPaintSimHost.OnStrokeStart",         "TPaintSimHost.OnTuftLengthChange",
-             "TPaintSimHost.PopPauseGPU",           "TPaintSimHost.PreloadQuickStrokeShaders",
-             "TPaintSimHost.PushPauseGPU",          "TPaintSimHost.ResetView",
-             "TPaintSimHost.SetCadencerEnabled",    "TPaintSimHost.SetPaperGrid",
-             "TPaintSimHost.SetPromptToSave",       "TSimParticleHost.PenInProximity",
-             "TSimStepperHost.QuickStroke",         "TSimStepperHost.UpdateCaption",
-             "TSimStepperHost.UserPanning",         "TVisDisplayHost.BrushOpacity",
-             "TVisDisplayHost.BrushOutline",        "TVisDisplayHost.FerruleTopVisible",
-             "TVisDisplayHost.MediumHandle",        "TVisDisplayHost.WetnessIndicatorAlpha",
-             "TDepositionHost.QuickStroke",         "TDepositionHost.NewStrokeMode",
-             "TLayerOpsHooks.ArtworkFileVersion",   "TLayerOpsHooks.FileVersionToSave",
-             "TLayerOpsHooks.FreezeViewer",         "TLayerOpsHooks.MeltViewer",
-             "TLayerOpsHooks.RenderNow",            "TLayerOpsHooks.SetFileStatus",
-             "TExtraImageOpsHooks.FreezeViewer",    "TExtraImageOpsHooks.MeltViewer",
-             "TCacheDisplayHost.FreezeViewer",      "TCacheDisplayHost.MeltViewer",
-             "TCacheDisplayHost.CheckerScale",      "TCacheDisplayHost.PixelScaling",
-             "TCacheDisplayHost.InUndoRedo",        "TCacheDisplayHost.LayersSnappedForAA",
-             "TTexOpHost.LayersSnappedForAA",       "TTexOpHost.MainCameraSceneScale",
-             "TTexOpHost.RepaintMainViewer",        "TVisDisplayHost.DPIScale",
-             "TVisDisplayHost.PanningOrTouchRender", "TFlowPassHost.CtrlPressed",
-             "TSimStepperHost.CtrlPressed",         "TSimStepperHost.CheckStraightenBrush",
-             "TBrushHeadHost.AdjustBrushHeightAboveSurface", "TBrushHeadHost.DebugMode",
-             "TPaintSimHost.OnBrushDimChange",      "TSimStrokeHost.StartedUp",
-             "TSimStrokeHost.CountStroke",
-         })
+    for (const std::string& hook : test::HooksTheMainWindowBinds())
         EXPECT_EQ(std::find(empty.begin(), empty.end(), hook), empty.end()) << hook;
     win->UserPanning = true;
     EXPECT_TRUE(SimStepper.Host.UserPanning());

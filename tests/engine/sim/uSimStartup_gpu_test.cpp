@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "WindowBoundHooks.h"
 #include "GLMatLibPingPong.h"
 #include "SimModuleTest.h"
 #include "uBrushHead.h"
@@ -37,35 +38,7 @@ namespace {
 const std::map<std::string, std::vector<std::string>>& UnboundHooksByOwner() {
     static const std::map<std::string, std::vector<std::string>> list = {
         {"the main window (binds these when it starts; the headless start-up has none)",
-         {
-             "TPaintSimHost.ClearPromptToSave",     "TPaintSimHost.ClearUndoHistory",
-             "TPaintSimHost.MainWindowInitialized", "TPaintSimHost.NonIdleFrameRate",
-             "TPaintSimHost.OnPaperDimAfterChange", "TPaintSimHost.OnPaperDimBeforeChange",
-             "TPaintSimHost.OnStrokeStart",         "TPaintSimHost.OnTuftLengthChange",
-             "TPaintSimHost.PopPauseGPU",           "TPaintSimHost.PreloadQuickStrokeShaders",
-             "TPaintSimHost.PushPauseGPU",          "TPaintSimHost.ResetView",
-             "TPaintSimHost.SetCadencerEnabled",    "TPaintSimHost.SetPaperGrid",
-             "TPaintSimHost.SetPromptToSave",       "TSimParticleHost.PenInProximity",
-             "TSimStepperHost.QuickStroke",         "TSimStepperHost.UpdateCaption",
-             "TSimStepperHost.UserPanning",         "TVisDisplayHost.BrushOpacity",
-             "TVisDisplayHost.BrushOutline",        "TVisDisplayHost.FerruleTopVisible",
-             "TVisDisplayHost.MediumHandle",        "TVisDisplayHost.WetnessIndicatorAlpha",
-             "TDepositionHost.QuickStroke",         "TDepositionHost.NewStrokeMode",
-             "TLayerOpsHooks.ArtworkFileVersion",   "TLayerOpsHooks.FileVersionToSave",
-             "TLayerOpsHooks.FreezeViewer",         "TLayerOpsHooks.MeltViewer",
-             "TLayerOpsHooks.RenderNow",            "TLayerOpsHooks.SetFileStatus",
-             "TExtraImageOpsHooks.FreezeViewer",    "TExtraImageOpsHooks.MeltViewer",
-             "TCacheDisplayHost.FreezeViewer",      "TCacheDisplayHost.MeltViewer",
-             "TCacheDisplayHost.CheckerScale",      "TCacheDisplayHost.PixelScaling",
-             "TCacheDisplayHost.InUndoRedo",        "TCacheDisplayHost.LayersSnappedForAA",
-             "TTexOpHost.LayersSnappedForAA",       "TTexOpHost.MainCameraSceneScale",
-             "TTexOpHost.RepaintMainViewer",        "TVisDisplayHost.DPIScale",
-             "TVisDisplayHost.PanningOrTouchRender", "TFlowPassHost.CtrlPressed",
-             "TSimStepperHost.CtrlPressed",         "TSimStepperHost.CheckStraightenBrush",
-             "TBrushHeadHost.AdjustBrushHeightAboveSurface", "TBrushHeadHost.DebugMode",
-             "TPaintSimHost.OnBrushDimChange",      "TSimStrokeHost.StartedUp",
-             "TSimStrokeHost.CountStroke",
-         }},
+         test::HooksTheMainWindowBinds()},
         {"the main window's debug texture planes and texture inspector (not built)",
          {
              "TLayerOpsHooks.DebugPlanesVisible",

@@ -1,0 +1,68 @@
+#pragma once
+// The painting's hooks the main window binds when it starts (the headless start-up leaves them
+// empty): the start-up self-check's allow-list and the window's own test share this list.
+#include <string>
+#include <vector>
+
+namespace lw::test {
+
+inline const std::vector<std::string>& HooksTheMainWindowBinds() {
+    static const std::vector<std::string> hooks = {
+        "TPaintSimHost.ClearPromptToSave",
+        "TPaintSimHost.ClearUndoHistory",
+        "TPaintSimHost.MainWindowInitialized",
+        "TPaintSimHost.NonIdleFrameRate",
+        "TPaintSimHost.OnPaperDimAfterChange",
+        "TPaintSimHost.OnPaperDimBeforeChange",
+        "TPaintSimHost.OnStrokeStart",
+        "TPaintSimHost.OnTuftLengthChange",
+        "TPaintSimHost.PopPauseGPU",
+        "TPaintSimHost.PreloadQuickStrokeShaders",
+        "TPaintSimHost.PushPauseGPU",
+        "TPaintSimHost.ResetView",
+        "TPaintSimHost.SetCadencerEnabled",
+        "TPaintSimHost.SetPaperGrid",
+        "TPaintSimHost.SetPromptToSave",
+        "TSimParticleHost.PenInProximity",
+        "TSimStepperHost.QuickStroke",
+        "TSimStepperHost.UpdateCaption",
+        "TSimStepperHost.UserPanning",
+        "TVisDisplayHost.BrushOpacity",
+        "TVisDisplayHost.BrushOutline",
+        "TVisDisplayHost.FerruleTopVisible",
+        "TVisDisplayHost.MediumHandle",
+        "TVisDisplayHost.WetnessIndicatorAlpha",
+        "TDepositionHost.QuickStroke",
+        "TDepositionHost.NewStrokeMode",
+        "TLayerOpsHooks.ArtworkFileVersion",
+        "TLayerOpsHooks.FileVersionToSave",
+        "TLayerOpsHooks.FreezeViewer",
+        "TLayerOpsHooks.MeltViewer",
+        "TLayerOpsHooks.RenderNow",
+        "TLayerOpsHooks.SetFileStatus",
+        "TExtraImageOpsHooks.FreezeViewer",
+        "TExtraImageOpsHooks.MeltViewer",
+        "TCacheDisplayHost.FreezeViewer",
+        "TCacheDisplayHost.MeltViewer",
+        "TCacheDisplayHost.CheckerScale",
+        "TCacheDisplayHost.PixelScaling",
+        "TCacheDisplayHost.InUndoRedo",
+        "TCacheDisplayHost.LayersSnappedForAA",
+        "TTexOpHost.LayersSnappedForAA",
+        "TTexOpHost.MainCameraSceneScale",
+        "TTexOpHost.RepaintMainViewer",
+        "TVisDisplayHost.DPIScale",
+        "TVisDisplayHost.PanningOrTouchRender",
+        "TFlowPassHost.CtrlPressed",
+        "TSimStepperHost.CtrlPressed",
+        "TSimStepperHost.CheckStraightenBrush",
+        "TBrushHeadHost.AdjustBrushHeightAboveSurface",
+        "TBrushHeadHost.DebugMode",
+        "TPaintSimHost.OnBrushDimChange",
+        "TSimStrokeHost.StartedUp",
+        "TSimStrokeHost.CountStroke",
+    };
+    return hooks;
+}
+
+} // namespace lw::test
