@@ -5,38 +5,22 @@
 
 #include <epoxy/gl.h>
 
+#include "BenchWorld.h"
 #include "GLMatLibPingPong.h"
 #include "uFlowProbe.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
-#include "uSettingsModel.h"
 #include "uSimFlowPasses.h"
-#include "uSimStartup.h"
 
 namespace {
 
 void BM_FluidFrame(benchmark::State& st) {
     const int w = static_cast<int>(st.range(0)), h = static_cast<int>(st.range(1));
-    lw::TSettingsModel settings;
-    lw::TModPaintSim sim(settings);
-    lw::TSimStartupOptions o;
-    o.ViewerSize = {w, h};
-    o.PaperSize = {w, h};
-    o.DryMaskRatio = 4;
-    o.OutputScale = 4.0f;
-    lw::TSimStartup startup(sim, o);
-    startup.Start();
+    lw::bench::TStartedModule world(lw::bench::PaperOptions(w, h));
+    lw::TModPaintSim& sim = world.Sim;
     lw::TSimFlowPasses passes(sim);
     passes.Bind();
-    const lw::TActiveLayerMLPPSet set = lw::Paper->LayerManager->ActiveMLPPSet();
-    for (int i = 0; i < 6; ++i) {
-        lw::TFlowDeposit d;
-        d.CenterX = w * (0.15f + 0.14f * i);
-        d.CenterY = h * (0.3f + 0.08f * (i % 3));
-        d.RadiusX = w * 0.08f;
-        d.RadiusY = h * 0.2f;
-        lw::FlowDeposit(set, sim.Tex("MLPaintMap2", "SupPaintMap"), d);
-    }
+    lw::bench::DepositSixWashes(sim, w, h);
     passes.RenderFluidPasses();
     glFinish();
     for (auto _ : st) {

@@ -5,14 +5,13 @@
 
 #include <epoxy/gl.h>
 
+#include "BenchWorld.h"
 #include "GLMatLibPingPong.h"
 #include "uFlowMaskGenerator.h"
 #include "uFlowProbe.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
 #include "uSDFGenerator.h"
-#include "uSettingsModel.h"
-#include "uSimStartup.h"
 #include "uSimStepper.h"
 
 namespace {
@@ -21,24 +20,9 @@ enum TWhat { wDistanceMap, wBlurPass, wFlowMask };
 
 void BM_FullModePass(benchmark::State& st) {
     const int w = 1024, h = 768;
-    lw::TSettingsModel settings;
-    lw::TModPaintSim sim(settings);
-    lw::TSimStartupOptions o;
-    o.ViewerSize = {w, h};
-    o.PaperSize = {w, h};
-    o.DryMaskRatio = 4;
-    o.OutputScale = 4.0f;
-    lw::TSimStartup startup(sim, o);
-    startup.Start();
-    const lw::TActiveLayerMLPPSet set = lw::Paper->LayerManager->ActiveMLPPSet();
-    for (int i = 0; i < 6; ++i) {
-        lw::TFlowDeposit d;
-        d.CenterX = w * (0.15f + 0.14f * i);
-        d.CenterY = h * (0.3f + 0.08f * (i % 3));
-        d.RadiusX = w * 0.08f;
-        d.RadiusY = h * 0.2f;
-        lw::FlowDeposit(set, sim.Tex("MLPaintMap2", "SupPaintMap"), d);
-    }
+    lw::bench::TStartedModule world(lw::bench::PaperOptions(w, h));
+    lw::TModPaintSim& sim = world.Sim;
+    lw::bench::DepositSixWashes(sim, w, h);
     const int active = lw::Paper->LayerManager->ActiveLayerIndex();
     auto run = [&] {
         switch (static_cast<TWhat>(st.range(0))) {
