@@ -52,8 +52,13 @@ void main() {
     float far = float(search + 1);
 #if defined(SDF_MASK)
     // The paint texel's source texel (the lattice texel under it for a stored mask).
-    ivec2 src = textureSize(uSource, 0);
-    ivec2 q = clamp((p * src) / ivec2(uMapSize), ivec2(0), src - 1);
+    // q = p * src / map rounded down, without an integer division (slow where there is no vector
+    // instruction for it): a float quotient within one of it, then set right.
+    ivec2 src = textureSize(uSource, 0), map = ivec2(uMapSize), a = p * src;
+    ivec2 q = ivec2(vec2(a) / uMapSize);
+    q -= ivec2(greaterThan(q * map, a));
+    q += ivec2(lessThanEqual((q + 1) * map, a));
+    q = clamp(q, ivec2(0), src - 1);
     outSDF = vec4(texelFetch(uSource, q, 0).r >= 0.5 ? 1.0 : 0.0, 0.0, 0.0, 1.0);
 #elif defined(SDF_BLOCK)
     ivec2 size = textureSize(uMask, 0);
