@@ -7,7 +7,9 @@
 //   SDF_BLOCK (one texel per kBlock x kBlock block): r = 1 when the block holds a wet texel, g = 1
 //             when it holds a dry one.
 //   SDF_NEAR  (block size): r = 1 when the blocks within the search range of the block hold both
-//             kinds, i.e. when some texel of the block may lie within the range of an edge.
+//             kinds, i.e. when some texel of the block may lie within the range of an edge;
+//             otherwise g = 1 when they are all wet. Texels of a block that is not near take the
+//             far value of their kind without reading anything else.
 //   SDF_ROW   (paint size, RGBA8): r = distance along the row to the nearest texel of the other kind,
 //             in texels / 255, capped at search + 1; b = 1 on wet texels.
 //   otherwise (ShSDFGen, the layer's map, RGBA8): the Euclidean distance to the nearest texel of the
@@ -33,8 +35,8 @@ const int kBlock = 8;
 // least uRange + 0.5 away, where the encoding is 1 whatever the distance.
 int Search() { return int(ceil(uRange)); }
 
-// Whether the block of p is near an edge (see SDF_NEAR).
-bool Near(ivec2 p) { return texelFetch(uNearMap, p / kBlock, 0).r > 0.5; }
+// The near map's texel of p's block (see SDF_NEAR).
+vec4 Block(ivec2 p) { return texelFetch(uNearMap, p / kBlock, 0); }
 
 #if !defined(SDF_MASK) && !defined(SDF_BLOCK) && !defined(SDF_NEAR) && !defined(SDF_ROW)
 // Distance along row q.y from q to the nearest texel of the other kind than a texel that is wet or
@@ -79,14 +81,18 @@ void main() {
     vec2 kinds = vec2(0.0);
     for (int y = lo.y; y <= hi.y; ++y)
         for (int x = lo.x; x <= hi.x; ++x) kinds = max(kinds, texelFetch(uBlockMap, ivec2(x, y), 0).rg);
-    outSDF = vec4(min(kinds.x, kinds.y), 0.0, 0.0, 1.0);
+    outSDF = vec4(min(kinds.x, kinds.y), kinds.y < 0.5 ? 1.0 : 0.0, 0.0, 1.0);
 #elif defined(SDF_ROW)
+    // Far from every edge nothing of the other kind lies within the search: the cap, no search.
+    vec4 block = Block(p);
+    if (block.r < 0.5) {
+        outSDF = vec4(far / 255.0, 0.0, block.g, 1.0);
+        return;
+    }
     ivec2 size = textureSize(uMask, 0);
     bool wet = texelFetch(uMask, p, 0).r > 0.5;
-    // Far from every edge nothing of the other kind lies within the search: the cap, no search.
-    int n = Near(p) ? search : 0;
     float d = far;
-    for (int k = 1; k <= n; ++k) {
+    for (int k = 1; k <= search; ++k) {
         bool a = p.x + k < size.x && (texelFetch(uMask, ivec2(min(p.x + k, size.x - 1), p.y), 0).r > 0.5) != wet;
         bool b = p.x - k >= 0 && (texelFetch(uMask, ivec2(max(p.x - k, 0), p.y), 0).r > 0.5) != wet;
         if (a || b) {
@@ -96,17 +102,17 @@ void main() {
     }
     outSDF = vec4(d / 255.0, 0.0, wet ? 1.0 : 0.0, 1.0);
 #else
+    vec4 block = Block(p);
+    if (block.r < 0.5) {
+        outSDF = block.g > 0.5 ? vec4(1.0, 0.0, 1.0, 1.0) : vec4(0.0, 1.0, 0.0, 1.0);
+        return;
+    }
     ivec2 size = textureSize(uRowMap, 0);
     vec4 c = texelFetch(uRowMap, p, 0);
     bool wet = c.b > 0.5;
-    float best = far;
-    int n = 0;
-    if (Near(p)) {
-        best = floor(c.r * 255.0 + 0.5);
-        n = search;
-    }
+    float best = floor(c.r * 255.0 + 0.5);
     // Rows further than the best so far cannot win.
-    for (int k = 1; k <= n && float(k) < best; ++k) {
+    for (int k = 1; k <= search && float(k) < best; ++k) {
         float h = min(RowDistance(ivec2(p.x, p.y + k), size, wet), RowDistance(ivec2(p.x, p.y - k), size, wet));
         best = min(best, sqrt(float(k * k) + h * h));
     }
