@@ -57,9 +57,8 @@ void SetUpMap(TGLLibMaterial& m, TDim2D d, TGLSLShader* vis) {
     m.Texture.SetWrap(twClampToEdge, twClampToEdge);
     m.Shader = vis;
 }
-} // namespace
 
-namespace {
+// The generator's own intermediate textures: RGBA8, read texel by texel.
 void SetUpScratch(TGLTexture& t, TDim2D d) {
     t.SetFormat(tfRGBA);
     t.SetBlankSize(d);
