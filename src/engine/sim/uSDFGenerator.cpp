@@ -57,20 +57,40 @@ void SetUpMap(TGLLibMaterial& m, TDim2D d, TGLSLShader* vis) {
     m.Texture.SetWrap(twClampToEdge, twClampToEdge);
     m.Shader = vis;
 }
+
+// The generator's own intermediate textures: RGBA8, read texel by texel.
+void SetUpScratch(TGLTexture& t, TDim2D d) {
+    t.SetFormat(tfRGBA);
+    t.SetBlankSize(d);
+    t.SetMinFilter(miNearest);
+    t.SetMagFilter(maNearest);
+    t.SetWrap(twClampToEdge, twClampToEdge);
+}
 } // namespace
+
+TSDFGenerator::TSDFGenerator() = default;
+TSDFGenerator::~TSDFGenerator() = default;
 
 void TSDFGenerator::Bind(TModPaintSim& sim) {
     FSim = &sim;
     SetLibrary(&sim.MLTempSDF);
+    // The passes before the map's own run variants of its program, made here for this context.
+    static constexpr const char* kVariants[swMap] = {"SDF_MASK", "SDF_BLOCK", "SDF_NEAR", "SDF_ROW"};
+    for (int i = 0; i < swMap; ++i) {
+        auto s = std::make_unique<TGLSLShader>(std::string("ShSDFGen.") + kVariants[i]);
+        BindShaderResources(*s, "SDFGen.vp", "SDFGen.fp", kVariants[i]);
+        s->OnApply = [this](TGLSLShader& sh) { ApplyGen(sh); };
+        FSweepShader[i] = std::move(s);
+    }
     TGLFBORenderer& r = sim.FBOSDFGen;
     r.OnBeforeRender = [this](TGLFBORenderer& fbo) {
-        FSim->SetSimShaders(&FSim->Sh("ShSDFGen"), nullptr, bcNone);
-        fbo.SetSize(MapDim);
+        FSim->SetSimShaders(FSweep == swMap ? &FSim->Sh("ShSDFGen") : FSweepShader[FSweep].get(), nullptr, bcNone);
+        const TGLTexture& t = SweepTarget();
+        fbo.SetSize(FSweep == swMap ? MapDim : TDim2D{t.Width(), t.Height()});
         fbo.DisableScissor();
     };
     r.OnSetTextureTargets = [this](TGLFBORenderer&, TGLTextureArray& t) {
-        if (FSweep == 0) t.push_back(&FRowMap);
-        else if (TargetMap) t.push_back(TargetMap);
+        if (FSweep != swMap || TargetMap) t.push_back(&SweepTarget());
     };
     r.OnAfterRender = nullptr; // the maps are not ping-pong textures: nothing flips
     sim.SetApplyHandler("ShSDFGenApply", [this](TGLSLShader& s) { ApplyGen(s); });
@@ -83,9 +103,25 @@ void TSDFGenerator::Unbind() {
     FSim->FBOSDFGen.OnSetTextureTargets = nullptr;
     FSim->SetApplyHandler("ShSDFGenApply", nullptr);
     FSim->SetApplyHandler("ShSDFExpandApply", nullptr);
+    for (auto& s : FSweepShader) s.reset();
     if (Library == &FSim->MLTempSDF) Library = nullptr;
     FSim = nullptr;
     SourceMask = TargetMap = nullptr;
+}
+
+TGLTexture& TSDFGenerator::SweepTarget() {
+    switch (FSweep) {
+    case swMask:
+        return FMask;
+    case swBlock:
+        return FBlockMap;
+    case swNear:
+        return FNearMap;
+    case swRow:
+        return FRowMap;
+    default:
+        return *TargetMap;
+    }
 }
 
 void TSDFGenerator::SetDimensions(TDim2D d) {
@@ -94,11 +130,11 @@ void TSDFGenerator::SetDimensions(TDim2D d) {
     TGLSLShader* vis = FSim ? FSim->FindShader("ShTexVis") : nullptr;
     for (int i = 0; i < Library->Count(); ++i)
         SetUpMap((*Library)[i], d, vis);
-    FRowMap.SetFormat(tfRGBAFloat16);
-    FRowMap.SetBlankSize(d);
-    FRowMap.SetMinFilter(miNearest);
-    FRowMap.SetMagFilter(maNearest);
-    FRowMap.SetWrap(twClampToEdge, twClampToEdge);
+    SetUpScratch(FMask, d);
+    SetUpScratch(FRowMap, d);
+    const TDim2D blocks{(d.Width + kBlock - 1) / kBlock, (d.Height + kBlock - 1) / kBlock};
+    SetUpScratch(FBlockMap, blocks);
+    SetUpScratch(FNearMap, blocks);
 }
 
 int32_t TSDFGenerator::MapCount() const {
@@ -142,13 +178,13 @@ void TSDFGenerator::RenderSDF(TGLTexture& source, TGLTexture& target, int32_t st
     SourceMask = &source;
     TargetMap = &target;
     SourceIsStored = stored;
-    // Two sweeps of one program: the distances along each row, then the exact Euclidean distance
-    // over the columns of those.
-    for (FSweep = 0; FSweep < 2; ++FSweep) {
+    // The wet texels, which blocks hold which kind, which blocks lie near an edge, the distances
+    // along each row (searched near edges only), then the exact Euclidean distance over the columns.
+    for (FSweep = swMask; FSweep < swCount; ++FSweep) {
         if (RenderPass) RenderPass->Render(FSim->FBOSDFGen);
         else FSim->FBOSDFGen.Render();
     }
-    FSweep = 0;
+    FSweep = swMap;
 }
 
 void TSDFGenerator::GenerateForLayer(int32_t layer) {
@@ -209,10 +245,27 @@ void TSDFGenerator::Expand(int32_t count, bool scissored) {
 }
 
 void TSDFGenerator::ApplyGen(TGLSLShader& s) {
-    if (SourceMask) s.SetTexture("uSource", *SourceMask);
-    s.SetTexture("uRowMap", FRowMap);
-    s.SetUniform("uSweep", FSweep);
-    s.SetUniform("uSourceIsStored", SourceIsStored);
+    switch (FSweep) {
+    case swMask:
+        if (SourceMask) s.SetTexture("uSource", *SourceMask);
+        s.SetUniform("uMapSize", glm::vec2(float(MapDim.Width), float(MapDim.Height)));
+        s.SetUniform("uSourceIsStored", SourceIsStored);
+        break;
+    case swBlock:
+        s.SetTexture("uMask", FMask);
+        break;
+    case swNear:
+        s.SetTexture("uBlockMap", FBlockMap);
+        break;
+    case swRow:
+        s.SetTexture("uMask", FMask);
+        s.SetTexture("uNearMap", FNearMap);
+        break;
+    default:
+        s.SetTexture("uRowMap", FRowMap);
+        s.SetTexture("uNearMap", FNearMap);
+        break;
+    }
     s.SetUniform("uRange", kRange);
     const TSettingsModel& m = FSim->Settings;
     s.SetUniform("uSampleDelta", glm::vec3(m.Float(TPaperMatCtl::FrameSlider_SDF_Gen_sample_delta), 0.0f,

@@ -11,6 +11,7 @@
 // texel beside a dry one holds 0.5 / kRange.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "uGLTexture.h"
@@ -27,6 +28,13 @@ class TSDFGenerator {
 public:
     // Distance in paint texels at which the encoded value reaches 1.
     static constexpr float kRange = 16.0f;
+    // Paint texels per side of the blocks that tell where an edge may be near (kBlock in SDFGen.fp).
+    static constexpr int kBlock = 8;
+
+    TSDFGenerator();
+    ~TSDFGenerator();
+    TSDFGenerator(const TSDFGenerator&) = delete;
+    TSDFGenerator& operator=(const TSDFGenerator&) = delete;
 
     // ---- fields, in the order the rest of the program knows them
     TGLMaterialLibrary* Library = nullptr;
@@ -70,12 +78,20 @@ public:
     void RenderSDF(TGLTexture& source, TGLTexture& target, int32_t stored);
 
 private:
+    // The passes of one generation, in order; the last writes the layer's map with ShSDFGen, the
+    // others run the generator's own variants of the same program.
+    enum TSweep { swMask, swBlock, swNear, swRow, swMap, swCount };
     void ApplyGen(TGLSLShader& s);
     void ApplyExpand(TGLSLShader& s);
+    TGLTexture& SweepTarget();
     TModPaintSim* FSim = nullptr;
-    // The row sweep's distances to the nearest dry and wet texel of the row (r, g), paint size.
-    TGLTexture FRowMap;
-    int FSweep = 0;
+    std::unique_ptr<TGLSLShader> FSweepShader[swMap];
+    // Paint size, RGBA8: the wet texels (r); the row distances (r, texels / 255) with the wet flag (b),
+    // also Expand's scratch target.
+    TGLTexture FMask, FRowMap;
+    // One texel per block of paint texels: which kinds the block holds; whether it is near an edge.
+    TGLTexture FBlockMap, FNearMap;
+    int FSweep = swMap;
 };
 
 extern TSDFGenerator SDFGenerator;

@@ -23,17 +23,22 @@ using test::FillTexture;
 using test::ReadTexels;
 using TShape = std::function<bool(int x, int y)>;
 
-// Distance from each texel's centre to the nearest texel centre of the other kind (brute force);
-// a large value where there is none.
+// Distance from each texel's centre to the nearest texel centre of the other kind (brute force over
+// a window a little wider than the encoded range); a large value where there is none in it.
 std::vector<float> CpuDistances(int w, int h, const TShape& wet) {
+    const int reach = static_cast<int>(TSDFGenerator::kRange) + 2;
+    std::vector<char> in(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) in[static_cast<size_t>(y) * w + x] = wet(x, y);
     std::vector<float> d(static_cast<size_t>(w) * h, 1e9f);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const bool in = wet(x, y);
+            const char kind = in[static_cast<size_t>(y) * w + x];
             float best = 1e9f;
-            for (int v = 0; v < h; ++v)
-                for (int u = 0; u < w; ++u)
-                    if (wet(u, v) != in) best = std::min(best, std::hypot(float(u - x), float(v - y)));
+            for (int v = std::max(0, y - reach); v < std::min(h, y + reach + 1); ++v)
+                for (int u = std::max(0, x - reach); u < std::min(w, x + reach + 1); ++u)
+                    if (in[static_cast<size_t>(v) * w + u] != kind)
+                        best = std::min(best, std::hypot(float(u - x), float(v - y)));
             d[static_cast<size_t>(y) * w + x] = best;
         }
     return d;
@@ -90,20 +95,31 @@ protected:
 };
 
 TEST_F(SDFTest, ActiveLayerDistancesMatchAEuclideanTransform) {
-    Start(96, 72, 1);
     const struct {
         const char* Name;
+        int W, H;
         TShape Wet;
     } shapes[] = {
-        {"disc", [](int x, int y) { return std::hypot(x - 40.3f, y - 35.1f) < 21.0f; }},
-        {"ring", [](int x, int y) {
+        {"disc", 96, 72, [](int x, int y) { return std::hypot(x - 40.3f, y - 35.1f) < 21.0f; }},
+        {"ring", 96, 72,
+         [](int x, int y) {
              const float r = std::hypot(x - 48.0f, y - 36.0f);
              return r >= 12.0f && r < 30.0f;
          }},
-        {"1-texel line", [](int x, int y) { return y == 30 && x >= 10 && x < 80; }},
+        {"1-texel line", 96, 72, [](int x, int y) { return y == 30 && x >= 10 && x < 80; }},
+        // Wet and dry areas wider than the range (where no search is made), a lone wet texel and a
+        // dry one, wet paper along the map's edges, a size that is no multiple of the block size.
+        {"wide areas", 203, 157,
+         [](int x, int y) {
+             if (x == 170 && y == 30) return true;
+             if (x == 60 && y == 70) return false;
+             return std::hypot(x - 61.7f, y - 70.2f) < 52.0f || x >= 190 || y >= 150 ||
+                    (x >= 120 && x < 139 && y >= 90 && y < 135);
+         }},
     };
     for (const auto& s : shapes) {
         SCOPED_TRACE(s.Name);
+        Start(s.W, s.H, 1);
         FillMask(MaskPing(), W, H, tfRGBAFloat16, s.Wet);
         SDFGenerator.GenerateForLayer(Paper->LayerManager->ActiveLayerIndex());
         EXPECT_EQ(SDFGenerator.SourceIsStored, 0);
