@@ -42,6 +42,11 @@
 namespace lw {
 
 class TPaper;
+class TPaperDryer;
+class TUndoManager;
+class TEffectorManager;
+class TSprayer;
+class TDripper;
 class TSettingsModel;
 class TGLMatLibPingPong;
 class TSimDeposition;
@@ -581,7 +586,6 @@ public:
     TRenderCacheMode FRenderMode = rmCache;
     bool FPowerSavingMode = false;
     bool FCacheCompositeSTwoLayer = false;
-    int32_t FEarlyExitSkippedFrameCount = 0;
     bool FHighPrecisionTexture = true;
     TGLTextureFormat FPaintMapTexFormat = tfRGBAFloat32;
     TGLTextureFormat FPigmentAdjustmentTempTexFormat = tfRGBAFloat32;
@@ -622,7 +626,12 @@ public:
     bool FRecoveringTextures = false;
     bool NeedRefreshMemUsage = false;
     int32_t LastGPUAvailableMemory = 0;
+    // A write behind the stepper's back (clear, dry, load) sets it: the stepper then runs whole
+    // frames, and the request lapses after it has counted ten more (CountEarlyExitSkippedFrame).
     bool SkipEarlyExit = false;
+    void CountEarlyExitSkippedFrame();
+    // A wet-mask repair runs this frame (the fix flag, the laid-water removal or the recovery).
+    bool WetMaskRepairPending() const { return FFixMaskValues > 0 || FRemoveLaidPureWater || FRecoverWetMask; }
     bool ArtworkLoading = false;
     int32_t FFixMaskValues = 0;
     TPushPopValue UnderlayToggle, OverlayToggle, BigRefToggle;
@@ -692,7 +701,30 @@ private:
     std::unique_ptr<TPaperForBrush> FPaperForBrush; // the brush head's view of Paper
     TSettingsModel* FBoundSettings = nullptr; // the model the debug-display handler is subscribed to
     int FDebugVisToken = -1;
-    bool FOwnsEffectorManager = false, FOwnsBrushHead = false, FOwnsEyeDropper = false;
+    // The program-wide objects the module made; their globals point at them while they live.
+    std::unique_ptr<TPaper> FPaper;
+    std::unique_ptr<TBrushHead> FBrushHead;
+    std::unique_ptr<TPaperDryer> FPaperDryer;
+    std::unique_ptr<TRenderPass> FRenderPass;
+    std::unique_ptr<TEyeDropper> FEyeDropper;
+    std::unique_ptr<TUndoManager> FUndoManager;
+    std::unique_ptr<TEffectorManager> FEffectorManager;
+    std::unique_ptr<TSprayer> FSprayer;
+    std::unique_ptr<TDripper> FDripper;
+    // Makes an object the module owns and points its global at it.
+    template <class T, class... A> static T* Own(std::unique_ptr<T>& owner, T*& global, A&&... args) {
+        owner = std::make_unique<T>(std::forward<A>(args)...);
+        global = owner.get();
+        return global;
+    }
+    // Frees an object the module made; its global forgets it (a global pointing elsewhere stays).
+    template <class T> static void Free(std::unique_ptr<T>& owner, T*& global) {
+        if (!owner) return;
+        const bool published = global == owner.get();
+        owner.reset();
+        if (published) global = nullptr;
+    }
+    int32_t FEarlyExitSkippedFrameCount = 0;
     int FShaderCompileCount = 0;
     bool FLiteShadersLoaded = false;
 };
