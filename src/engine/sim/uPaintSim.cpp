@@ -194,9 +194,9 @@ void SetSize(TGLMaterialLibrary& lib, const char* name, TDim2D d, TGLTextureForm
 // ---------------------------------------------------------------------------------------------------
 // Creation and layout
 
-TModPaintSim::TModPaintSim(TSettingsModel& settings) : Settings(settings) {
+TModPaintSim::TModPaintSim(TSettingsModel& settings)
+    : Settings(settings), FShaders(std::make_unique<TSimShaderPrograms>()) {
     BuildLayout();
-    BuildShaderComponents();
     SetApplyHandler("ShLite2FullApply", [this](TGLSLShader& s) { ShLite2FullApply(s); });
     // DataModuleCreate
     FHighPrecisionTexture = true;

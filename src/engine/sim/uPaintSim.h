@@ -35,6 +35,7 @@
 #include "uPaperDimensions.h"
 #include "uSimBase.h"
 #include "uSimLayers.h"
+#include "uSimShaderPrograms.h"
 #include "uSystemInfo.h"
 #include "uSystemMode.h"
 #include "uTypes.h"
@@ -114,28 +115,6 @@ struct TPFXManagerSettings {
     float LifeTime = 3.0f; // one life colour
     float LifeSizeScale = 1.0f;
 };
-
-// One row of the shader component inventory.
-struct TSimShaderDef {
-    const char* Name;
-    bool Initialize; // compile hook ShaderInitialize
-    bool Disabled;   // starts disabled
-    int Tag;
-    const char* ApplyHandler; // "" for none
-};
-// The 108 components of the layout, in layout order.
-const std::vector<TSimShaderDef>& SimShaderDefs();
-
-// One binding of a component to its two programs.
-struct TSimShaderBinding {
-    const char* Component;
-    const char* VertexProgram;
-    const char* FragmentProgram;
-};
-// The bindings LoadShaders makes, in order (ShPaintVis as for three or more default layers).
-const std::vector<TSimShaderBinding>& SimShaderBindings();
-// The lite-mode bindings (ShCacheCompositeS with the two-layer program).
-const std::vector<TSimShaderBinding>& SimLiteShaderBindings();
 
 // What the module needs of the main window, the panels and the objects of later work.
 struct TPaintSimHost {
@@ -433,7 +412,7 @@ public:
     void SetCalliColorCMY(float c, float m, float y);
     void SetCacheCompositeSTwoLayer(bool v);
     void SetWetDarkeningParam(TGLSLShader& shader);
-    bool LiteShadersLoaded() const { return FLiteShadersLoaded; }
+    bool LiteShadersLoaded() const;
     // Converts the active layer (and in smLitePlus layer 1 too) from lite to full content.
     void ConvertLiteToFull(bool singleColor);
     // Apply handler of ShLite2Full: ping MaskMap and PaintMap, the calligraphy colour, single colour.
@@ -532,6 +511,9 @@ public:
     // exist); raises ELumiwash for an unknown name.
     TGLSLShader& Sh(std::string_view name);
     TGLSLShader* FindShader(std::string_view name);
+    // The components, their programs and the apply-handler table (Sh, FindShader, SetApplyHandler,
+    // LoadShaders and the like forward to it).
+    TSimShaderPrograms& Shaders() { return *FShaders; }
     // Sets the apply handler of every component that names it (shared handlers tell their
     // components apart by tag).
     void SetApplyHandler(std::string_view handlerName, TGLSLShader::TShaderEvent handler);
@@ -612,7 +594,6 @@ public:
     bool FDryingFlashOn = false;
     bool FWetAreaVisOn = false;
     std::vector<float> FSaveLayerToggles;
-    std::string FLastErrorShaderName;
     TGLTexture* FQuarterInputTex = nullptr;
     bool FInitialized = false;
     bool FSuminagashiMode = false;
@@ -651,7 +632,6 @@ public:
 
 private:
     void BuildLayout();
-    void BuildShaderComponents();
     void BindServices();
     void BindBrushHead();
     void BindStepper();
@@ -676,9 +656,7 @@ private:
     bool SettingBool(TSettingId id) const;
     int DefaultLayerCount() const;
 
-    std::vector<std::unique_ptr<TGLSLShader>> FOwnedShaders;
-    std::vector<std::pair<std::string, TGLSLShader*>> FShaderIndex;   // layout order
-    std::vector<std::pair<std::string, std::string>> FApplyHandlerOf; // component -> handler name
+    std::unique_ptr<TSimShaderPrograms> FShaders;
     TGLMaterialLibrary FOwnPaperLib{"MLPaper"};
     std::unique_ptr<TGLMemoryViewer> FGenMemViewer;
     std::unique_ptr<TTuftMesh> FOwnTuftMesh, FOwnTuftLinkMesh;
@@ -725,8 +703,6 @@ private:
         if (published) global = nullptr;
     }
     int32_t FEarlyExitSkippedFrameCount = 0;
-    int FShaderCompileCount = 0;
-    bool FLiteShadersLoaded = false;
 };
 
 // Program-wide simulation objects.
