@@ -195,7 +195,11 @@ void SetSize(TGLMaterialLibrary& lib, const char* name, TDim2D d, TGLTextureForm
 // Creation and layout
 
 TModPaintSim::TModPaintSim(TSettingsModel& settings)
-    : Settings(settings), FShaders(std::make_unique<TSimShaderPrograms>()) {
+    : FModes(std::make_unique<TSimModes>()), FShaders(std::make_unique<TSimShaderPrograms>()), Settings(settings),
+      FSystemMode(FModes->System), FRenderMode(FModes->Render), FPaintSystemPaused(FModes->PaintSystemPaused),
+      FPowerSavingMode(FModes->PowerSaving), FDebugVisMode(FModes->DebugVis), FSettledPaintMode(FModes->SettledPaint),
+      FSuminagashiMode(FModes->Suminagashi), FRGBNotCMYMode(FModes->RGBNotCMY),
+      FRGBAMarkTexture(FModes->RGBAMarkTexture), FCacheCompositeSTwoLayer(FModes->CacheCompositeSTwoLayer) {
     BuildLayout();
     SetApplyHandler("ShLite2FullApply", [this](TGLSLShader& s) { ShLite2FullApply(s); });
     // DataModuleCreate

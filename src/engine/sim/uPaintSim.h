@@ -35,6 +35,7 @@
 #include "uPaperDimensions.h"
 #include "uSimBase.h"
 #include "uSimLayers.h"
+#include "uSimModes.h"
 #include "uSimShaderPrograms.h"
 #include "uSystemInfo.h"
 #include "uSystemMode.h"
@@ -73,11 +74,8 @@ struct TSimParticlesDeleter {
     void operator()(TSimParticles* p) const;
 };
 
-enum TRenderCacheMode { rmCache, rmRaw, rmOil, rmNagashi, rmNone };
 // What the dry-mask fill pass does (the values the program reads as its mode).
 enum TDryMaskFillMode : int32_t { dfFillFromMxRho, dfFillFromMxTch, dfMakeStrokeSmooth, dfJustRectify };
-
-const char* SystemModeName(TSystemMode m);
 
 // A value with one level of save and restore.
 struct TPushPopValue {
@@ -225,6 +223,11 @@ struct TPaintSimHost {
 };
 
 class TModPaintSim {
+    // The concern objects the module owns, declared first: the members under their old names bind
+    // to them.
+    std::unique_ptr<TSimModes> FModes;
+    std::unique_ptr<TSimShaderPrograms> FShaders;
+
 public:
     // Builds the layout (DataModuleCreate) over the settings it reads for as long as it lives.
     explicit TModPaintSim(TSettingsModel& settings);
@@ -400,11 +403,13 @@ public:
     void SetBoundaryCondition(TBoundaryCondition bc);
     void SetSystemMode(TSystemMode mode);
     TSystemMode SystemMode() const { return FSystemMode; }
-    bool LiteMode() const { return FSystemMode == smLite || FSystemMode == smLitePlus; }
-    bool LiteModeOnly() const { return FSystemMode == smLite; }
-    bool LiteModePlus() const { return FSystemMode == smLitePlus; }
-    bool FullMode() const { return FSystemMode == smFull; }
-    bool GetAllowPaperTint() const { return FSystemMode == smFull; }
+    TSimModes& Modes() { return *FModes; }
+    const TSimModes& Modes() const { return *FModes; }
+    bool LiteMode() const { return FModes->Lite(); }
+    bool LiteModeOnly() const { return FModes->LiteOnly(); }
+    bool LiteModePlus() const { return FModes->LitePlus(); }
+    bool FullMode() const { return FModes->Full(); }
+    bool GetAllowPaperTint() const { return FModes->Full(); }
     void SetRenderMode(TRenderCacheMode mode);
     TRenderCacheMode RenderMode() const { return FRenderMode; }
     void SetRGBAMarkTexture(bool v);
@@ -563,19 +568,24 @@ public:
     // ---- layout: particle managers
     TPFXManagerSettings PFXManSprayer, PFXManDripper;
 
+    // ---- modes (the fields of Modes(), under their old names)
+    TSystemMode& FSystemMode;
+    TRenderCacheMode& FRenderMode;
+    bool& FPaintSystemPaused;
+    bool& FPowerSavingMode;
+    int32_t& FDebugVisMode;
+    bool& FSettledPaintMode;
+    bool& FSuminagashiMode;
+    bool& FRGBNotCMYMode;
+    bool& FRGBAMarkTexture;
+    bool& FCacheCompositeSTwoLayer;
+
     // ---- fields
-    bool FRGBAMarkTexture = false;
-    TRenderCacheMode FRenderMode = rmCache;
-    bool FPowerSavingMode = false;
-    bool FCacheCompositeSTwoLayer = false;
     bool FHighPrecisionTexture = true;
     TGLTextureFormat FPaintMapTexFormat = tfRGBAFloat32;
     TGLTextureFormat FPigmentAdjustmentTempTexFormat = tfRGBAFloat32;
-    bool FPaintSystemPaused = false;
-    int32_t FDebugVisMode = 0;
     bool FUseFootprintBuffer = false;
     TBoundaryCondition FBoundaryCondition = bcNone;
-    TSystemMode FSystemMode = smFull;
     glm::vec3 FCalliColorCMY{1.0f, 1.0f, 1.0f};
     glm::vec3 FCalliColorRGB{0.0f, 0.0f, 0.0f};
     TGLTexture* FDryMaskUpdateSrcTexture = nullptr;
@@ -596,11 +606,8 @@ public:
     std::vector<float> FSaveLayerToggles;
     TGLTexture* FQuarterInputTex = nullptr;
     bool FInitialized = false;
-    bool FSuminagashiMode = false;
     TGLSLShader* FCurrentPaintVisCacheShader = nullptr;
     int32_t FScreenCacheBeforeRenderToBitmapCounter = 0;
-    bool FSettledPaintMode = true;
-    bool FRGBNotCMYMode = false;
     bool FRemoveLaidPureWater = false;
     // Set while a recovery (re)makes the textures: a failure then goes back to the recovery,
     // which offers a restart, instead of halting the program.
@@ -656,7 +663,6 @@ private:
     bool SettingBool(TSettingId id) const;
     int DefaultLayerCount() const;
 
-    std::unique_ptr<TSimShaderPrograms> FShaders;
     TGLMaterialLibrary FOwnPaperLib{"MLPaper"};
     std::unique_ptr<TGLMemoryViewer> FGenMemViewer;
     std::unique_ptr<TTuftMesh> FOwnTuftMesh, FOwnTuftLinkMesh;

@@ -251,20 +251,6 @@ const std::vector<TSimShaderBinding>& SimLiteShaderBindings() {
     return b;
 }
 
-const char* SystemModeName(TSystemMode m) {
-    switch (m) {
-    case smLite:
-        return "smLite";
-    case smLitePlus:
-        return "smLitePlus";
-    case smFull:
-        return "smFull";
-    case smFullExtra:
-        return "smFullExtra";
-    }
-    return "?";
-}
-
 TGLSLShader* TModPaintSim::FindShader(std::string_view name) {
     return FShaders->Find(name);
 }
@@ -351,24 +337,7 @@ void TModPaintSim::SetBoundaryCondition(TBoundaryCondition bc) {
 }
 
 void TModPaintSim::UpdatePaintVisCacheShader() {
-    if (FSystemMode == smLite)
-        FCurrentPaintVisCacheShader = &Sh("ShPaintVisS");
-    else
-        switch (FRenderMode) {
-        case rmCache:
-            FCurrentPaintVisCacheShader = &Sh("ShPaintVisCacheSP");
-            break;
-        case rmOil:
-            FCurrentPaintVisCacheShader = &Sh("ShPaintVisOil");
-            break;
-        case rmNagashi:
-            FCurrentPaintVisCacheShader = &Sh("ShSuminagashi");
-            break;
-        case rmRaw:
-        case rmNone:
-            FCurrentPaintVisCacheShader = &Sh("ShPaintVis");
-            break;
-        }
+    FCurrentPaintVisCacheShader = &Sh(FModes->PaintVisCacheShaderName());
     if (Host.UpdateCacheCompositeShader) Host.UpdateCacheCompositeShader();
 }
 
