@@ -37,6 +37,7 @@
 #include "uSimLayers.h"
 #include "uSimModes.h"
 #include "uSimShaderPrograms.h"
+#include "uSimTextures.h"
 #include "uSystemInfo.h"
 #include "uSystemMode.h"
 #include "uTypes.h"
@@ -227,6 +228,7 @@ class TModPaintSim {
     // to them.
     std::unique_ptr<TSimModes> FModes;
     std::unique_ptr<TSimShaderPrograms> FShaders;
+    std::unique_ptr<TSimTextures> FTextures;
 
 public:
     // Builds the layout (DataModuleCreate) over the settings it reads for as long as it lives.
@@ -387,8 +389,8 @@ public:
     bool HighPrecisionTexture() const { return FHighPrecisionTexture; }
     void SetHighPrecisionTexture(bool v);
     glm::vec4 GetPaintMapClearColor() const;
-    glm::vec4 GetDryMaskClearColor(float apart) const { return {apart, 0.0f, 0.0f, 0.0f}; }
-    glm::vec4 GetPackedDryMaskClearColor(float apart) const { return {apart, 0.0f, apart, 0.0f}; }
+    glm::vec4 GetDryMaskClearColor(float apart) const { return TSimTextures::DryMaskClearColor(apart); }
+    glm::vec4 GetPackedDryMaskClearColor(float apart) const { return TSimTextures::PackedDryMaskClearColor(apart); }
     void ResetSimTextureMap();
     void PrepPaperTextureMap();
     glm::vec2 GetDisorderScaledTexel(int x, int y, float scale);
@@ -530,11 +532,13 @@ public:
     // The stored wet mask ("Ly0FlowMap") of layer LayerIndex; raises for an index outside the list.
     TGLTexture& GetLyMaskMap(int32_t LayerIndex);
 
-    // ---- layout: material libraries
-    TGLMaterialLibrary MLWetMask{"MLWetMask"}, MLLBM{"MLLBM"}, MLPaintMap{"MLPaintMap"},
-        MLDryPaint{"MLDryPaint"}, MLInput{"MLInput"}, MLTempSDF{"MLTempSDF"}, MLScreenCache{"MLScreenCache"},
-        MLThumbnails{"MLThumbnails"}, MLWetMask2{"MLWetMask2"}, MLPaintMap2{"MLPaintMap2"}, MLSFX{"MLSFX"},
-        MLPickup{"MLPickup"}, MLFlowMask{"MLFlowMask"};
+    // ---- layout: material libraries (Textures()'s, under their old names)
+    TGLMaterialLibrary &MLWetMask, &MLLBM, &MLPaintMap, &MLDryPaint, &MLInput, &MLTempSDF, &MLScreenCache,
+        &MLThumbnails, &MLWetMask2, &MLPaintMap2, &MLSFX, &MLPickup, &MLFlowMask;
+    bool& FHighPrecisionTexture;
+    TGLTextureFormat& FPaintMapTexFormat;
+    TGLTextureFormat& FPigmentAdjustmentTempTexFormat;
+    TSimTextures& Textures() { return *FTextures; }
     // ---- layout: passes
     TGLFBORenderer FBOConvertFormat{"FBOConvertFormat"}, FBOFootprintUpdate{"FBOFootprintUpdate"},
         FBODryMaskUpdate{"FBODryMaskUpdate"}, FBOWetMaskUpdate{"FBOWetMaskUpdate"},
@@ -581,9 +585,6 @@ public:
     bool& FCacheCompositeSTwoLayer;
 
     // ---- fields
-    bool FHighPrecisionTexture = true;
-    TGLTextureFormat FPaintMapTexFormat = tfRGBAFloat32;
-    TGLTextureFormat FPigmentAdjustmentTempTexFormat = tfRGBAFloat32;
     bool FUseFootprintBuffer = false;
     TBoundaryCondition FBoundaryCondition = bcNone;
     glm::vec3 FCalliColorCMY{1.0f, 1.0f, 1.0f};
@@ -653,7 +654,6 @@ private:
     void InitViewCaches();
     void InitTexturesFresh(const TPaintSimDimensons& dims);
     void InitTexturesResize(const TPaintSimDimensons& dims, const TCropExpandOp& op);
-    void SetupAuxiliaryTextures(const TPaintSimDimensons& dims);
     void SetupCameraAndPaperPlane(const TPaintSimDimensons& dims);
     void UpdatePaintVisCacheShader();
     void ShowInitTexturesFailure(const std::exception& e);
@@ -663,7 +663,6 @@ private:
     bool SettingBool(TSettingId id) const;
     int DefaultLayerCount() const;
 
-    TGLMaterialLibrary FOwnPaperLib{"MLPaper"};
     std::unique_ptr<TGLMemoryViewer> FGenMemViewer;
     std::unique_ptr<TTuftMesh> FOwnTuftMesh, FOwnTuftLinkMesh;
     TTuftMesh *FTuftMesh = nullptr, *FTuftLinkMesh = nullptr;
