@@ -1,10 +1,11 @@
 #pragma once
-// The simulation module: owns every GPU component of the paint simulation (material libraries of
-// the simulation textures, the frame-buffer passes under the module's own scene and orthographic
-// camera, the brush and paper objects the passes render, the particle managers and the GLSL shader
-// components), creates the long-lived simulation objects and runs the start-up sequence. Also the
-// simulation textures (sizes, formats, clear colours), the shader bindings, the system modes and the
-// render modes. One instance, ModPaintSim. Main thread only: every call touches the GL context.
+// The simulation module: owns every GPU component of the paint simulation, creates the long-lived
+// simulation objects and runs the start-up sequence. Its state is split by concern into objects it
+// owns: TSimTextures (the material libraries of the simulation maps, sizes, formats, clear colours),
+// TSimShaderPrograms (the shader components and their apply handlers), TSimScene (the module's scene,
+// orthographic camera and frame-buffer passes) and TSimModes (system, render and other modes); the
+// module does what a change entails and keeps their members' old names usable. One instance,
+// ModPaintSim. Main thread only: every call touches the GL context.
 //
 // The module creates and wires the program-wide simulation objects (Paper, BrushHead, EyeDropper,
 // the effector manager, UndoManager, RenderPass), binds SimStepper with the deposition and fluid
@@ -36,6 +37,7 @@
 #include "uSimBase.h"
 #include "uSimLayers.h"
 #include "uSimModes.h"
+#include "uSimScene.h"
 #include "uSimShaderPrograms.h"
 #include "uSimTextures.h"
 #include "uSystemInfo.h"
@@ -227,8 +229,9 @@ class TModPaintSim {
     // The concern objects the module owns, declared first: the members under their old names bind
     // to them.
     std::unique_ptr<TSimModes> FModes;
-    std::unique_ptr<TSimShaderPrograms> FShaders;
     std::unique_ptr<TSimTextures> FTextures;
+    std::unique_ptr<TSimScene> FScene;
+    std::unique_ptr<TSimShaderPrograms> FShaders; // released first, as the components always were
 
 public:
     // Builds the layout (DataModuleCreate) over the settings it reads for as long as it lives.
@@ -539,35 +542,18 @@ public:
     TGLTextureFormat& FPaintMapTexFormat;
     TGLTextureFormat& FPigmentAdjustmentTempTexFormat;
     TSimTextures& Textures() { return *FTextures; }
-    // ---- layout: passes
-    TGLFBORenderer FBOConvertFormat{"FBOConvertFormat"}, FBOFootprintUpdate{"FBOFootprintUpdate"},
-        FBODryMaskUpdate{"FBODryMaskUpdate"}, FBOWetMaskUpdate{"FBOWetMaskUpdate"},
-        FBOLBMUpdate{"FBOLBMUpdate"}, FBOColorUpdate{"FBOColorUpdate"}, FBOAdvectPass1{"FBOAdvectPass1"},
-        FBOAdvectPass2{"FBOAdvectPass2"}, FBOSDFGen{"FBOSDFGen"},
-        FBODampPaintExchange{"FBODampPaintExchange"}, FBOStamp2D{"FBOStamp2D"},
-        FBOStamp2DDryPaint{"FBOStamp2DDryPaint"}, FBOFlowMaskUpdate{"FBOFlowMaskUpdate"};
-    // ---- layout: scene (owned by GLScene)
-    TGLDummyCube GLScene{"GLScene"};
-    TGLDummyCube* DCPaintSim = nullptr;
-    TGLCamera* GLCameraSim = nullptr;
-    TGLDummyCube* DCSimScene = nullptr;
-    TGLDummyCube* SimPasses = nullptr;
-    TGLDummyCube *DCDeposition = nullptr, *DCWaterFlow = nullptr, *DCColorAdvect = nullptr, *DCMcC = nullptr;
-    TGLDummyCube *DCEffectors = nullptr, *DCTuftMeshes = nullptr;
-    // The 2-D stamp's container and plane (the effector manager shows them in stamp mode).
-    TGLDummyCube* DCStamp2D = nullptr;
-    TGLPlane* GLInkingStamp2D = nullptr;
-    TGLMesh *GLTuftMesh = nullptr, *GLTuftLinkMesh = nullptr, *GLTouchBlob = nullptr;
-    TGLDirectOpenGL* GLSimFixedTuft = nullptr;
-    TGLDummyCube *DCInkDropParticles = nullptr, *DCDripParticles = nullptr;
-    TGLMesh *GLInkDrop = nullptr, *GLInkDripDrop = nullptr;
-    TGLDummyCube* DCSimPaper = nullptr;
-    TGLPlane* SimPaper = nullptr;
-    TGLDummyCube* DCBoundaryCondition = nullptr;
-    TGLPlane *GLBCLBMTemplate = nullptr, *GLBCMaskTemplate = nullptr, *GLBCPaintMapTemplate = nullptr;
+    // ---- layout: passes and scene (Scene()'s, under their old names)
+    TGLFBORenderer &FBOConvertFormat, &FBOFootprintUpdate, &FBODryMaskUpdate, &FBOWetMaskUpdate, &FBOLBMUpdate,
+        &FBOColorUpdate, &FBOAdvectPass1, &FBOAdvectPass2, &FBOSDFGen, &FBODampPaintExchange, &FBOStamp2D,
+        &FBOStamp2DDryPaint, &FBOFlowMaskUpdate;
+    TGLCamera*& GLCameraSim;
+    TGLDummyCube *&DCSimScene, *&DCMcC, *&DCEffectors, *&DCTuftMeshes, *&DCInkDropParticles, *&DCDripParticles,
+        *&DCSimPaper, *&DCBoundaryCondition, *&DCImport, *&DCImportTarget;
+    TGLPlane *&GLInkingStamp2D, *&SimPaper, *&GLBCLBMTemplate, *&GLBCMaskTemplate, *&GLBCPaintMapTemplate,
+        *&GLPlaneImportBase, *&GLPlaneImport;
+    TGLMesh *&GLTuftMesh, *&GLInkDrop;
+    TSimScene& Scene() { return *FScene; }
     // The stand-ins of the main window's import scene (hidden; uImageImporter.cpp builds them).
-    TGLDummyCube *DCImport = nullptr, *DCImportTarget = nullptr;
-    TGLPlane *GLPlaneImportBase = nullptr, *GLPlaneImport = nullptr;
     void BuildImportScene();
     // ---- layout: particle managers
     TPFXManagerSettings PFXManSprayer, PFXManDripper;

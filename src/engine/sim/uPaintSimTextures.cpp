@@ -24,18 +24,7 @@ glm::vec2 TModPaintSim::GetDisorderScaledTexel(int x, int y, float scale) {
 }
 
 void TModPaintSim::SetupCameraAndPaperPlane(const TPaintSimDimensons& dims) {
-    const float aspect = dims.GetAspectRatio();
-    GLCameraSim->SceneScale = aspect > 1.0f ? 1.0f / aspect : 1.0f;
-    if (!Host.SimPaper) {
-        // The module's own paper plane (and the boundary-condition planes over it) fill the
-        // simulation camera's view of the paper, so every pass that draws it covers the whole map.
-        const float span = 100.0f / (GLCameraSim->FocalLength * GLCameraSim->SceneScale);
-        const float w = aspect >= 1.0f ? span : span * aspect, h = aspect >= 1.0f ? span / aspect : span;
-        for (TGLPlane* p : {SimPaper, GLBCLBMTemplate, GLBCMaskTemplate, GLBCPaintMapTemplate}) {
-            p->Width = w;
-            p->Height = h;
-        }
-    }
+    FScene->FitToPaper(dims, !Host.SimPaper);
     if (Host.SetGLPaperDimension) Host.SetGLPaperDimension(dims.GetPaintMapDim());
 }
 

@@ -3,6 +3,7 @@
 #include "uSimShaderPrograms.h"
 
 #include "uConsole.h"
+#include "uErrors.h"
 #include "uGLUtils.h"
 #include "uPaintSim.h"
 #include "uPrompter.h"
