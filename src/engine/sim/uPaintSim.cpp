@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <numbers>
 
 #include "GLMatLibPingPong.h"
 #include "uBrushHead.h"
@@ -14,9 +13,9 @@
 #include "uDripper.h"
 #include "uEffectorManager.h"
 #include "uEyeDropper.h"
-#include "uImageImporter.h"
 #include "uGLContext.h"
 #include "uGLUtils.h"
+#include "uImageImporter.h"
 #include "uPaper.h"
 #include "uPigmentBlender.h"
 #include "uPrompter.h"
@@ -26,9 +25,9 @@
 #include "uSimMisc.h"
 #include "uSimStepper.h"
 #include "uSimStrokeEvents.h"
+#include "uSprayer.h"
 #include "uTexOpBindings.h"
 #include "uTranslate.h"
-#include "uSprayer.h"
 #include "uTuftMesh.h"
 #include "uUndoManager.h"
 #include "uUndoRestore.h"

@@ -1,5 +1,6 @@
-// Shader components of the simulation module, their program bindings, the system and render modes,
-// the boundary condition and the lite-to-full conversion.
+// The tables of the simulation module's shader components and their program bindings (the
+// components themselves: uSimShaderPrograms.cpp), the changes of system and render mode, the
+// boundary condition and the lite-to-full conversion.
 #include <algorithm>
 #include <cmath>
 
@@ -9,7 +10,6 @@
 #include "uPaintSim.h"
 #include "uPaper.h"
 #include "uPrompter.h"
-#include "uTexOpShaders.h"
 #include "uTranslate.h"
 #include "uUsageLog.h"
 
