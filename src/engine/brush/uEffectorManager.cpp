@@ -12,22 +12,10 @@ namespace lw {
 TEffectorManager* EffectorManager = nullptr;
 
 namespace {
-std::unique_ptr<TEffectorManager> gEffectorManager;
-
 void SetVisible(TGLBaseSceneObject* o, bool v) {
     if (o) o->Visible = v;
 }
 } // namespace
-
-void CreateEffectorManager() {
-    if (!gEffectorManager) gEffectorManager = std::make_unique<TEffectorManager>();
-    EffectorManager = gEffectorManager.get();
-}
-
-void FreeEffectorManager() {
-    EffectorManager = nullptr;
-    gEffectorManager.reset();
-}
 
 // ---------------------------------------------------------------------------------------------------
 // Stamp

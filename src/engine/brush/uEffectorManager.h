@@ -118,9 +118,7 @@ private:
     bool FInited = false;
 };
 
-// The program's effector manager (created with the program, see CreateEffectorManager).
+// The program's effector manager (the simulation module makes and owns it; non-owning).
 extern TEffectorManager* EffectorManager;
-void CreateEffectorManager();
-void FreeEffectorManager();
 
 } // namespace lw

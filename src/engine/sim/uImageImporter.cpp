@@ -82,7 +82,7 @@ void AlignGLPlaneByTexelSize(const TGLPlane& master, TGLPlane& target, TDim2D te
 }
 
 void TModPaintSim::BuildImportScene() {
-    TGLMaterialLibrary& lib = FOwnPaperLib;
+    TGLMaterialLibrary& lib = FTextures->OwnPaperLib;
     for (const char* n : {"ImportImage", "ImportBase"})
         if (!lib.Find(n)) lib.Add(n);
     DCImport = &DCSimScene->AddChild<TGLDummyCube>("DCImport");

@@ -1,10 +1,11 @@
 #pragma once
-// The simulation module: owns every GPU component of the paint simulation (material libraries of
-// the simulation textures, the frame-buffer passes under the module's own scene and orthographic
-// camera, the brush and paper objects the passes render, the particle managers and the GLSL shader
-// components), creates the long-lived simulation objects and runs the start-up sequence. Also the
-// simulation textures (sizes, formats, clear colours), the shader bindings, the system modes and the
-// render modes. One instance, ModPaintSim. Main thread only: every call touches the GL context.
+// The simulation module: owns every GPU component of the paint simulation, creates the long-lived
+// simulation objects and runs the start-up sequence. Its state is split by concern into objects it
+// owns: TSimTextures (the material libraries of the simulation maps, sizes, formats, clear colours),
+// TSimShaderPrograms (the shader components and their apply handlers), TSimScene (the module's scene,
+// orthographic camera and frame-buffer passes) and TSimModes (system, render and other modes); the
+// module does what a change entails and keeps their members' old names usable. One instance,
+// ModPaintSim. Main thread only: every call touches the GL context.
 //
 // The module creates and wires the program-wide simulation objects (Paper, BrushHead, EyeDropper,
 // the effector manager, UndoManager, RenderPass), binds SimStepper with the deposition and fluid
@@ -35,6 +36,10 @@
 #include "uPaperDimensions.h"
 #include "uSimBase.h"
 #include "uSimLayers.h"
+#include "uSimModes.h"
+#include "uSimScene.h"
+#include "uSimShaderPrograms.h"
+#include "uSimTextures.h"
 #include "uSystemInfo.h"
 #include "uSystemMode.h"
 #include "uTypes.h"
@@ -42,6 +47,11 @@
 namespace lw {
 
 class TPaper;
+class TPaperDryer;
+class TUndoManager;
+class TEffectorManager;
+class TSprayer;
+class TDripper;
 class TSettingsModel;
 class TGLMatLibPingPong;
 class TSimDeposition;
@@ -67,11 +77,8 @@ struct TSimParticlesDeleter {
     void operator()(TSimParticles* p) const;
 };
 
-enum TRenderCacheMode { rmCache, rmRaw, rmOil, rmNagashi, rmNone };
 // What the dry-mask fill pass does (the values the program reads as its mode).
 enum TDryMaskFillMode : int32_t { dfFillFromMxRho, dfFillFromMxTch, dfMakeStrokeSmooth, dfJustRectify };
-
-const char* SystemModeName(TSystemMode m);
 
 // A value with one level of save and restore.
 struct TPushPopValue {
@@ -109,28 +116,6 @@ struct TPFXManagerSettings {
     float LifeTime = 3.0f; // one life colour
     float LifeSizeScale = 1.0f;
 };
-
-// One row of the shader component inventory.
-struct TSimShaderDef {
-    const char* Name;
-    bool Initialize; // compile hook ShaderInitialize
-    bool Disabled;   // starts disabled
-    int Tag;
-    const char* ApplyHandler; // "" for none
-};
-// The 108 components of the layout, in layout order.
-const std::vector<TSimShaderDef>& SimShaderDefs();
-
-// One binding of a component to its two programs.
-struct TSimShaderBinding {
-    const char* Component;
-    const char* VertexProgram;
-    const char* FragmentProgram;
-};
-// The bindings LoadShaders makes, in order (ShPaintVis as for three or more default layers).
-const std::vector<TSimShaderBinding>& SimShaderBindings();
-// The lite-mode bindings (ShCacheCompositeS with the two-layer program).
-const std::vector<TSimShaderBinding>& SimLiteShaderBindings();
 
 // What the module needs of the main window, the panels and the objects of later work.
 struct TPaintSimHost {
@@ -241,6 +226,13 @@ struct TPaintSimHost {
 };
 
 class TModPaintSim {
+    // The concern objects the module owns, declared first: the members under their old names bind
+    // to them.
+    std::unique_ptr<TSimModes> FModes;
+    std::unique_ptr<TSimTextures> FTextures;
+    std::unique_ptr<TSimScene> FScene;
+    std::unique_ptr<TSimShaderPrograms> FShaders; // released first, as the components always were
+
 public:
     // Builds the layout (DataModuleCreate) over the settings it reads for as long as it lives.
     explicit TModPaintSim(TSettingsModel& settings);
@@ -400,8 +392,8 @@ public:
     bool HighPrecisionTexture() const { return FHighPrecisionTexture; }
     void SetHighPrecisionTexture(bool v);
     glm::vec4 GetPaintMapClearColor() const;
-    glm::vec4 GetDryMaskClearColor(float apart) const { return {apart, 0.0f, 0.0f, 0.0f}; }
-    glm::vec4 GetPackedDryMaskClearColor(float apart) const { return {apart, 0.0f, apart, 0.0f}; }
+    glm::vec4 GetDryMaskClearColor(float apart) const { return TSimTextures::DryMaskClearColor(apart); }
+    glm::vec4 GetPackedDryMaskClearColor(float apart) const { return TSimTextures::PackedDryMaskClearColor(apart); }
     void ResetSimTextureMap();
     void PrepPaperTextureMap();
     glm::vec2 GetDisorderScaledTexel(int x, int y, float scale);
@@ -416,11 +408,13 @@ public:
     void SetBoundaryCondition(TBoundaryCondition bc);
     void SetSystemMode(TSystemMode mode);
     TSystemMode SystemMode() const { return FSystemMode; }
-    bool LiteMode() const { return FSystemMode == smLite || FSystemMode == smLitePlus; }
-    bool LiteModeOnly() const { return FSystemMode == smLite; }
-    bool LiteModePlus() const { return FSystemMode == smLitePlus; }
-    bool FullMode() const { return FSystemMode == smFull; }
-    bool GetAllowPaperTint() const { return FSystemMode == smFull; }
+    TSimModes& Modes() { return *FModes; }
+    const TSimModes& Modes() const { return *FModes; }
+    bool LiteMode() const { return FModes->Lite(); }
+    bool LiteModeOnly() const { return FModes->LiteOnly(); }
+    bool LiteModePlus() const { return FModes->LitePlus(); }
+    bool FullMode() const { return FModes->Full(); }
+    bool GetAllowPaperTint() const { return FModes->Full(); }
     void SetRenderMode(TRenderCacheMode mode);
     TRenderCacheMode RenderMode() const { return FRenderMode; }
     void SetRGBAMarkTexture(bool v);
@@ -428,7 +422,7 @@ public:
     void SetCalliColorCMY(float c, float m, float y);
     void SetCacheCompositeSTwoLayer(bool v);
     void SetWetDarkeningParam(TGLSLShader& shader);
-    bool LiteShadersLoaded() const { return FLiteShadersLoaded; }
+    bool LiteShadersLoaded() const;
     // Converts the active layer (and in smLitePlus layer 1 too) from lite to full content.
     void ConvertLiteToFull(bool singleColor);
     // Apply handler of ShLite2Full: ping MaskMap and PaintMap, the calligraphy colour, single colour.
@@ -527,6 +521,9 @@ public:
     // exist); raises ELumiwash for an unknown name.
     TGLSLShader& Sh(std::string_view name);
     TGLSLShader* FindShader(std::string_view name);
+    // The components, their programs and the apply-handler table (Sh, FindShader, SetApplyHandler,
+    // LoadShaders and the like forward to it).
+    TSimShaderPrograms& Shaders() { return *FShaders; }
     // Sets the apply handler of every component that names it (shared handlers tell their
     // components apart by tag).
     void SetApplyHandler(std::string_view handlerName, TGLSLShader::TShaderEvent handler);
@@ -538,58 +535,44 @@ public:
     // The stored wet mask ("Ly0FlowMap") of layer LayerIndex; raises for an index outside the list.
     TGLTexture& GetLyMaskMap(int32_t LayerIndex);
 
-    // ---- layout: material libraries
-    TGLMaterialLibrary MLWetMask{"MLWetMask"}, MLLBM{"MLLBM"}, MLPaintMap{"MLPaintMap"},
-        MLDryPaint{"MLDryPaint"}, MLInput{"MLInput"}, MLTempSDF{"MLTempSDF"}, MLScreenCache{"MLScreenCache"},
-        MLThumbnails{"MLThumbnails"}, MLWetMask2{"MLWetMask2"}, MLPaintMap2{"MLPaintMap2"}, MLSFX{"MLSFX"},
-        MLPickup{"MLPickup"}, MLFlowMask{"MLFlowMask"};
-    // ---- layout: passes
-    TGLFBORenderer FBOConvertFormat{"FBOConvertFormat"}, FBOFootprintUpdate{"FBOFootprintUpdate"},
-        FBODryMaskUpdate{"FBODryMaskUpdate"}, FBOWetMaskUpdate{"FBOWetMaskUpdate"},
-        FBOLBMUpdate{"FBOLBMUpdate"}, FBOColorUpdate{"FBOColorUpdate"}, FBOAdvectPass1{"FBOAdvectPass1"},
-        FBOAdvectPass2{"FBOAdvectPass2"}, FBOSDFGen{"FBOSDFGen"},
-        FBODampPaintExchange{"FBODampPaintExchange"}, FBOStamp2D{"FBOStamp2D"},
-        FBOStamp2DDryPaint{"FBOStamp2DDryPaint"}, FBOFlowMaskUpdate{"FBOFlowMaskUpdate"};
-    // ---- layout: scene (owned by GLScene)
-    TGLDummyCube GLScene{"GLScene"};
-    TGLDummyCube* DCPaintSim = nullptr;
-    TGLCamera* GLCameraSim = nullptr;
-    TGLDummyCube* DCSimScene = nullptr;
-    TGLDummyCube* SimPasses = nullptr;
-    TGLDummyCube *DCDeposition = nullptr, *DCWaterFlow = nullptr, *DCColorAdvect = nullptr, *DCMcC = nullptr;
-    TGLDummyCube *DCEffectors = nullptr, *DCTuftMeshes = nullptr;
-    // The 2-D stamp's container and plane (the effector manager shows them in stamp mode).
-    TGLDummyCube* DCStamp2D = nullptr;
-    TGLPlane* GLInkingStamp2D = nullptr;
-    TGLMesh *GLTuftMesh = nullptr, *GLTuftLinkMesh = nullptr, *GLTouchBlob = nullptr;
-    TGLDirectOpenGL* GLSimFixedTuft = nullptr;
-    TGLDummyCube *DCInkDropParticles = nullptr, *DCDripParticles = nullptr;
-    TGLMesh *GLInkDrop = nullptr, *GLInkDripDrop = nullptr;
-    TGLDummyCube* DCSimPaper = nullptr;
-    TGLPlane* SimPaper = nullptr;
-    TGLDummyCube* DCBoundaryCondition = nullptr;
-    TGLPlane *GLBCLBMTemplate = nullptr, *GLBCMaskTemplate = nullptr, *GLBCPaintMapTemplate = nullptr;
+    // ---- layout: material libraries (Textures()'s, under their old names)
+    TGLMaterialLibrary &MLWetMask, &MLLBM, &MLPaintMap, &MLDryPaint, &MLInput, &MLTempSDF, &MLScreenCache,
+        &MLThumbnails, &MLWetMask2, &MLPaintMap2, &MLSFX, &MLPickup, &MLFlowMask;
+    bool& FHighPrecisionTexture;
+    TGLTextureFormat& FPaintMapTexFormat;
+    TGLTextureFormat& FPigmentAdjustmentTempTexFormat;
+    TSimTextures& Textures() { return *FTextures; }
+    // ---- layout: passes and scene (Scene()'s, under their old names)
+    TGLFBORenderer &FBOConvertFormat, &FBOFootprintUpdate, &FBODryMaskUpdate, &FBOWetMaskUpdate, &FBOLBMUpdate,
+        &FBOColorUpdate, &FBOAdvectPass1, &FBOAdvectPass2, &FBOSDFGen, &FBODampPaintExchange, &FBOStamp2D,
+        &FBOStamp2DDryPaint, &FBOFlowMaskUpdate;
+    TGLCamera*& GLCameraSim;
+    TGLDummyCube *&DCSimScene, *&DCMcC, *&DCEffectors, *&DCTuftMeshes, *&DCInkDropParticles, *&DCDripParticles,
+        *&DCSimPaper, *&DCBoundaryCondition, *&DCImport, *&DCImportTarget;
+    TGLPlane *&GLInkingStamp2D, *&SimPaper, *&GLBCLBMTemplate, *&GLBCMaskTemplate, *&GLBCPaintMapTemplate,
+        *&GLPlaneImportBase, *&GLPlaneImport;
+    TGLMesh *&GLTuftMesh, *&GLInkDrop;
+    TSimScene& Scene() { return *FScene; }
     // The stand-ins of the main window's import scene (hidden; uImageImporter.cpp builds them).
-    TGLDummyCube *DCImport = nullptr, *DCImportTarget = nullptr;
-    TGLPlane *GLPlaneImportBase = nullptr, *GLPlaneImport = nullptr;
     void BuildImportScene();
     // ---- layout: particle managers
     TPFXManagerSettings PFXManSprayer, PFXManDripper;
 
+    // ---- modes (the fields of Modes(), under their old names)
+    TSystemMode& FSystemMode;
+    TRenderCacheMode& FRenderMode;
+    bool& FPaintSystemPaused;
+    bool& FPowerSavingMode;
+    int32_t& FDebugVisMode;
+    bool& FSettledPaintMode;
+    bool& FSuminagashiMode;
+    bool& FRGBNotCMYMode;
+    bool& FRGBAMarkTexture;
+    bool& FCacheCompositeSTwoLayer;
+
     // ---- fields
-    bool FRGBAMarkTexture = false;
-    TRenderCacheMode FRenderMode = rmCache;
-    bool FPowerSavingMode = false;
-    bool FCacheCompositeSTwoLayer = false;
-    int32_t FEarlyExitSkippedFrameCount = 0;
-    bool FHighPrecisionTexture = true;
-    TGLTextureFormat FPaintMapTexFormat = tfRGBAFloat32;
-    TGLTextureFormat FPigmentAdjustmentTempTexFormat = tfRGBAFloat32;
-    bool FPaintSystemPaused = false;
-    int32_t FDebugVisMode = 0;
     bool FUseFootprintBuffer = false;
     TBoundaryCondition FBoundaryCondition = bcNone;
-    TSystemMode FSystemMode = smFull;
     glm::vec3 FCalliColorCMY{1.0f, 1.0f, 1.0f};
     glm::vec3 FCalliColorRGB{0.0f, 0.0f, 0.0f};
     TGLTexture* FDryMaskUpdateSrcTexture = nullptr;
@@ -608,21 +591,22 @@ public:
     bool FDryingFlashOn = false;
     bool FWetAreaVisOn = false;
     std::vector<float> FSaveLayerToggles;
-    std::string FLastErrorShaderName;
     TGLTexture* FQuarterInputTex = nullptr;
     bool FInitialized = false;
-    bool FSuminagashiMode = false;
     TGLSLShader* FCurrentPaintVisCacheShader = nullptr;
     int32_t FScreenCacheBeforeRenderToBitmapCounter = 0;
-    bool FSettledPaintMode = true;
-    bool FRGBNotCMYMode = false;
     bool FRemoveLaidPureWater = false;
     // Set while a recovery (re)makes the textures: a failure then goes back to the recovery,
     // which offers a restart, instead of halting the program.
     bool FRecoveringTextures = false;
     bool NeedRefreshMemUsage = false;
     int32_t LastGPUAvailableMemory = 0;
+    // A write behind the stepper's back (clear, dry, load) sets it: the stepper then runs whole
+    // frames, and the request lapses after it has counted ten more (CountEarlyExitSkippedFrame).
     bool SkipEarlyExit = false;
+    void CountEarlyExitSkippedFrame();
+    // A wet-mask repair runs this frame (the fix flag, the laid-water removal or the recovery).
+    bool WetMaskRepairPending() const { return FFixMaskValues > 0 || FRemoveLaidPureWater || FRecoverWetMask; }
     bool ArtworkLoading = false;
     int32_t FFixMaskValues = 0;
     TPushPopValue UnderlayToggle, OverlayToggle, BigRefToggle;
@@ -642,7 +626,6 @@ public:
 
 private:
     void BuildLayout();
-    void BuildShaderComponents();
     void BindServices();
     void BindBrushHead();
     void BindStepper();
@@ -657,7 +640,6 @@ private:
     void InitViewCaches();
     void InitTexturesFresh(const TPaintSimDimensons& dims);
     void InitTexturesResize(const TPaintSimDimensons& dims, const TCropExpandOp& op);
-    void SetupAuxiliaryTextures(const TPaintSimDimensons& dims);
     void SetupCameraAndPaperPlane(const TPaintSimDimensons& dims);
     void UpdatePaintVisCacheShader();
     void ShowInitTexturesFailure(const std::exception& e);
@@ -667,10 +649,6 @@ private:
     bool SettingBool(TSettingId id) const;
     int DefaultLayerCount() const;
 
-    std::vector<std::unique_ptr<TGLSLShader>> FOwnedShaders;
-    std::vector<std::pair<std::string, TGLSLShader*>> FShaderIndex;   // layout order
-    std::vector<std::pair<std::string, std::string>> FApplyHandlerOf; // component -> handler name
-    TGLMaterialLibrary FOwnPaperLib{"MLPaper"};
     std::unique_ptr<TGLMemoryViewer> FGenMemViewer;
     std::unique_ptr<TTuftMesh> FOwnTuftMesh, FOwnTuftLinkMesh;
     TTuftMesh *FTuftMesh = nullptr, *FTuftLinkMesh = nullptr;
@@ -692,9 +670,30 @@ private:
     std::unique_ptr<TPaperForBrush> FPaperForBrush; // the brush head's view of Paper
     TSettingsModel* FBoundSettings = nullptr; // the model the debug-display handler is subscribed to
     int FDebugVisToken = -1;
-    bool FOwnsEffectorManager = false, FOwnsBrushHead = false, FOwnsEyeDropper = false;
-    int FShaderCompileCount = 0;
-    bool FLiteShadersLoaded = false;
+    // The program-wide objects the module made; their globals point at them while they live.
+    std::unique_ptr<TPaper> FPaper;
+    std::unique_ptr<TBrushHead> FBrushHead;
+    std::unique_ptr<TPaperDryer> FPaperDryer;
+    std::unique_ptr<TRenderPass> FRenderPass;
+    std::unique_ptr<TEyeDropper> FEyeDropper;
+    std::unique_ptr<TUndoManager> FUndoManager;
+    std::unique_ptr<TEffectorManager> FEffectorManager;
+    std::unique_ptr<TSprayer> FSprayer;
+    std::unique_ptr<TDripper> FDripper;
+    // Makes an object the module owns and points its global at it.
+    template <class T, class... A> static T* Own(std::unique_ptr<T>& owner, T*& global, A&&... args) {
+        owner = std::make_unique<T>(std::forward<A>(args)...);
+        global = owner.get();
+        return global;
+    }
+    // Frees an object the module made; its global forgets it (a global pointing elsewhere stays).
+    template <class T> static void Free(std::unique_ptr<T>& owner, T*& global) {
+        if (!owner) return;
+        const bool published = global == owner.get();
+        owner.reset();
+        if (published) global = nullptr;
+    }
+    int32_t FEarlyExitSkippedFrameCount = 0;
 };
 
 // Program-wide simulation objects.

@@ -201,8 +201,8 @@ void TSimParticlesDeleter::operator()(TSimParticles* p) const {
 }
 
 void TModPaintSim::CreateParticleSystems() {
-    if (!Sprayer) Sprayer = new TSprayer();
-    if (!Dripper) Dripper = new TDripper();
+    if (!Sprayer) Own(FSprayer, Sprayer);
+    if (!Dripper) Own(FDripper, Dripper);
     if (!FParticles) FParticles.reset(new TSimParticles(*this));
     TSimParticles& ps = *FParticles;
     Sprayer->Init(&ps.SprayerEffect(), &ps.TurnAndBase(), &ps.Ring());
@@ -211,10 +211,8 @@ void TModPaintSim::CreateParticleSystems() {
 
 void TModPaintSim::DestroyParticleSystems() {
     FParticles.reset();
-    delete Sprayer;
-    Sprayer = nullptr;
-    delete Dripper;
-    Dripper = nullptr;
+    Free(FSprayer, Sprayer);
+    Free(FDripper, Dripper);
 }
 
 float TModPaintSim::GetParticlePressure() const {

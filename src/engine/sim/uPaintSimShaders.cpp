@@ -1,5 +1,6 @@
-// Shader components of the simulation module, their program bindings, the system and render modes,
-// the boundary condition and the lite-to-full conversion.
+// The tables of the simulation module's shader components and their program bindings (the
+// components themselves: uSimShaderPrograms.cpp), the changes of system and render mode, the
+// boundary condition and the lite-to-full conversion.
 #include <algorithm>
 #include <cmath>
 
@@ -9,7 +10,6 @@
 #include "uPaintSim.h"
 #include "uPaper.h"
 #include "uPrompter.h"
-#include "uTexOpShaders.h"
 #include "uTranslate.h"
 #include "uUsageLog.h"
 
@@ -251,122 +251,42 @@ const std::vector<TSimShaderBinding>& SimLiteShaderBindings() {
     return b;
 }
 
-const char* SystemModeName(TSystemMode m) {
-    switch (m) {
-    case smLite:
-        return "smLite";
-    case smLitePlus:
-        return "smLitePlus";
-    case smFull:
-        return "smFull";
-    case smFullExtra:
-        return "smFullExtra";
-    }
-    return "?";
-}
-
-namespace {
-// The components of the texture-operation engine that the module's inventory names.
-bool IsTexOpComponent(std::string_view n) {
-    return n == "ShTexClear" || n == "ShTexSimple" || n == "ShOpCopyTexture" || n == "ShOpMulAlpha" ||
-           n == "ShSimpleColor";
-}
-TGLSLShader* TexOpComponent(std::string_view n) {
-    if (!detail::gTexOpShaders) return nullptr;
-    TTexOpShaders& s = *detail::gTexOpShaders;
-    if (n == "ShTexClear") return &s.ShTexClear;
-    if (n == "ShTexSimple") return &s.ShTexSimple;
-    if (n == "ShOpCopyTexture") return &s.ShOpCopyTexture;
-    if (n == "ShOpMulAlpha") return &s.ShOpMulAlpha;
-    if (n == "ShSimpleColor") return &s.ShSimpleColor;
-    return nullptr;
-}
-std::string DefineFlag() {
-    return SystemInfo.GPUInfo.OpenGL21Mode ? "GLSL120" : "";
-}
-} // namespace
-
-void TModPaintSim::BuildShaderComponents() {
-    for (const TSimShaderDef& d : SimShaderDefs()) {
-        FApplyHandlerOf.emplace_back(d.Name, d.ApplyHandler);
-        if (IsTexOpComponent(d.Name)) {
-            // The texture-operation engine owns these; they are found through it.
-            FShaderIndex.emplace_back(d.Name, nullptr);
-            continue;
-        }
-        auto sh = std::make_unique<TGLSLShader>(d.Name);
-        sh->Tag = d.Tag;
-        sh->Enabled = !d.Disabled;
-        if (d.Initialize) sh->OnInitialize = [this](TGLSLShader& s) { ShaderInitialize(s); };
-        FShaderIndex.emplace_back(d.Name, sh.get());
-        FOwnedShaders.push_back(std::move(sh));
-    }
-    // The one-line program of ShSimpleColor belongs to the layout: the engine's component carries it.
-}
-
 TGLSLShader* TModPaintSim::FindShader(std::string_view name) {
-    if (IsTexOpComponent(name)) return TexOpComponent(name);
-    for (auto& [n, p] : FShaderIndex)
-        if (n == name) return p;
-    return nullptr;
+    return FShaders->Find(name);
 }
 
 TGLSLShader& TModPaintSim::Sh(std::string_view name) {
-    TGLSLShader* s = FindShader(name);
-    if (!s) throw ELumiwash("Unknown shader component: " + std::string(name));
-    return *s;
+    return FShaders->Sh(name);
 }
 
 void TModPaintSim::SetApplyHandler(std::string_view handlerName, TGLSLShader::TShaderEvent handler) {
-    for (auto& [component, h] : FApplyHandlerOf)
-        if (h == handlerName)
-            if (TGLSLShader* s = FindShader(component)) s->OnApply = handler;
+    FShaders->SetApplyHandler(handlerName, std::move(handler));
 }
 
 void TModPaintSim::ShaderInitialize(TGLSLShader& shader) {
-    const std::string text = std::string(_("Preparing Shader #")) + std::to_string(FShaderCompileCount++);
-    try {
-        if (OnSimSplashStatus) OnSimSplashStatus(text);
-        if (Console) Console->Display("@" + text);
-    } catch (const std::exception& e) {
-        ShowErrorBox("Lumiwash", shader.Name() + ": ELumiwash error raised, with message : " + e.what());
-        FLastErrorShaderName = shader.Name();
-    }
+    FShaders->ShaderInitialize(shader);
 }
 
 void TModPaintSim::LoadShaders() {
-    const std::string flag = DefineFlag();
-    for (const TSimShaderBinding& b : SimShaderBindings()) {
-        TGLSLShader* s = FindShader(b.Component);
-        if (!s) continue;
-        std::string_view fp = b.FragmentProgram;
-        if (std::string_view(b.Component) == "ShPaintVis" && DefaultLayerCount() < 3) fp = "PaintVisO.fp";
-        LoadShaderPrograms(*s, b.VertexProgram, fp, flag);
-    }
+    FShaders->Load(DefaultLayerCount());
     if (PaperSampler) PaperSampler->Init(&Sh("ShTexSampler"), TGLContext::Current());
 }
 
 void TModPaintSim::LoadShadersForLiteMode() {
-    for (const TSimShaderBinding& b : SimLiteShaderBindings()) {
-        std::string_view fp = b.FragmentProgram;
-        if (std::string_view(b.Component) == "ShCacheCompositeS" && !FCacheCompositeSTwoLayer)
-            fp = "CacheCompositeS.fp";
-        LoadShaderPrograms(Sh(b.Component), b.VertexProgram, fp);
-    }
-    FLiteShadersLoaded = true;
+    FShaders->LoadLite(FCacheCompositeSTwoLayer);
 }
 
 void TModPaintSim::LoadIntelBugWorkAroundShaderAsNeeded() {
-    TGLSLShader& s = Sh("ShCacheCompositeExport2");
-    if (!s.Enabled) LoadShaderPrograms(s, "CacheComposite.vp", "CacheCompositeExport.fp");
+    FShaders->LoadIntelBugWorkAroundAsNeeded();
+}
+
+bool TModPaintSim::LiteShadersLoaded() const {
+    return FShaders->LiteLoaded();
 }
 
 void TModPaintSim::SetCacheCompositeSTwoLayer(bool v) {
     FCacheCompositeSTwoLayer = v;
-    // The lite compositing program is bound once the lite programs are in use.
-    if (FLiteShadersLoaded)
-        LoadShaderPrograms(Sh("ShCacheCompositeS"), "CacheComposite.vp",
-                           v ? "CacheCompositeS2.fp" : "CacheCompositeS.fp");
+    FShaders->BindCompositeS(v);
 }
 
 void TModPaintSim::PreloadShaders(bool rawRender) {
@@ -386,7 +306,7 @@ void TModPaintSim::PreloadShaders(bool rawRender) {
         if (Host.GenerateDistanceMap) Host.GenerateDistanceMap(0);
         if (Host.PreloadQuickStrokeShaders) Host.PreloadQuickStrokeShaders();
     } catch (const std::exception& e) {
-        TUsageLog::ErrorMessage(FLastErrorShaderName + " Error in shader: " + e.what());
+        TUsageLog::ErrorMessage(FShaders->LastErrorShaderName() + " Error in shader: " + e.what());
         FatalGPUError = true;
     }
 }
@@ -417,24 +337,7 @@ void TModPaintSim::SetBoundaryCondition(TBoundaryCondition bc) {
 }
 
 void TModPaintSim::UpdatePaintVisCacheShader() {
-    if (FSystemMode == smLite)
-        FCurrentPaintVisCacheShader = &Sh("ShPaintVisS");
-    else
-        switch (FRenderMode) {
-        case rmCache:
-            FCurrentPaintVisCacheShader = &Sh("ShPaintVisCacheSP");
-            break;
-        case rmOil:
-            FCurrentPaintVisCacheShader = &Sh("ShPaintVisOil");
-            break;
-        case rmNagashi:
-            FCurrentPaintVisCacheShader = &Sh("ShSuminagashi");
-            break;
-        case rmRaw:
-        case rmNone:
-            FCurrentPaintVisCacheShader = &Sh("ShPaintVis");
-            break;
-        }
+    FCurrentPaintVisCacheShader = &Sh(FModes->PaintVisCacheShaderName());
     if (Host.UpdateCacheCompositeShader) Host.UpdateCacheCompositeShader();
 }
 
@@ -455,7 +358,7 @@ void TModPaintSim::SetSystemMode(TSystemMode mode) {
     if (Host.MarkCachesDirtyByContent) Host.MarkCachesDirtyByContent();
     // Entering a lite mode the first time binds the lite programs (before the two-layer switch,
     // which rebinds the lite compositing program).
-    if (LiteMode() && !FLiteShadersLoaded) LoadShadersForLiteMode();
+    if (LiteMode() && !LiteShadersLoaded()) LoadShadersForLiteMode();
     SetCacheCompositeSTwoLayer(!LiteModeOnly());
     if (Host.SetBrushLiteMode) Host.SetBrushLiteMode(LiteMode());
     UpdatePaintVisCacheShader();

@@ -1,5 +1,5 @@
-// The simulation textures: sizes, formats, clear colours, (re)creation after a change of the
-// simulation dimensions, the precision switch and the resets.
+// The simulation textures around a change of the simulation dimensions: the paper, the camera, the
+// passes and the main window told; the precision switch and the resets (the maps: uSimTextures.cpp).
 #include <cmath>
 #include <cstdio>
 
@@ -9,96 +9,40 @@
 #include "uGLUtils.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
+#include "uSimTextures.h"
 #include "uPrompter.h"
 #include "uTranslate.h"
 
 namespace lw {
 
 glm::vec4 TModPaintSim::GetPaintMapClearColor() const {
-    return AlphaModeMan.GetAlphaMode() == laAlphaFromRGB ? glm::vec4(1.0f, 1.0f, 1.0f, 0.0f) : glm::vec4(0.0f);
+    return TSimTextures::PaintMapClearColor();
 }
 
 glm::vec2 TModPaintSim::GetDisorderScaledTexel(int x, int y, float scale) {
-    const TGLTexture& t = Tex("MLInput", "DisorderMap");
-    const float w = static_cast<float>(std::max(1, t.Width())),
-                h = static_cast<float>(std::max(1, t.Height()));
-    return {x / w * scale, y / h * scale};
+    return FTextures->DisorderScaledTexel(x, y, scale);
 }
 
 void TModPaintSim::SetupCameraAndPaperPlane(const TPaintSimDimensons& dims) {
-    const float aspect = dims.GetAspectRatio();
-    GLCameraSim->SceneScale = aspect > 1.0f ? 1.0f / aspect : 1.0f;
-    if (!Host.SimPaper) {
-        // The module's own paper plane (and the boundary-condition planes over it) fill the
-        // simulation camera's view of the paper, so every pass that draws it covers the whole map.
-        const float span = 100.0f / (GLCameraSim->FocalLength * GLCameraSim->SceneScale);
-        const float w = aspect >= 1.0f ? span : span * aspect, h = aspect >= 1.0f ? span / aspect : span;
-        for (TGLPlane* p : {SimPaper, GLBCLBMTemplate, GLBCMaskTemplate, GLBCPaintMapTemplate}) {
-            p->Width = w;
-            p->Height = h;
-        }
-    }
+    FScene->FitToPaper(dims, !Host.SimPaper);
     if (Host.SetGLPaperDimension) Host.SetGLPaperDimension(dims.GetPaintMapDim());
 }
 
-void TModPaintSim::SetupAuxiliaryTextures(const TPaintSimDimensons& dims) {
-    const TDim2D paint = dims.GetPaintMapDim(), dbl = dims.GetDoublePaintDim();
-    SetupTexture(&Tex("MLPaintMap2", "SupPaintMap"), paint, tfRGBA);
-    SetupTexture(&Tex("MLPaintMap2", "PaintMapBar"), paint, FPaintMapTexFormat);
-    SetupTexture(&Tex("MLPaintMap2", "FlowMaskSMap"), dbl, tfRGBAFloat16);
-    SetupTexture(&Tex("MLPaintMap2", "FlowBump"), dbl, tfRGBAFloat16);
-}
-
 void TModPaintSim::InitTexturesFresh(const TPaintSimDimensons& dims) {
-    const TActiveLayerMLPPSet s = Set();
-    const TDim2D paint = dims.GetPaintMapDim(), lbm = dims.GetLBMDim(), dry = dims.GetDryMaskDim(),
-                 dbl = dims.GetDoublePaintDim();
-    s.LBM->SetSizeAndFormat(lbm, tfRGBAFloat16);
-    s.LBM->SetMipMap(false);
-    s.WetMask->SetSizeAndFormat(paint, tfRGBAFloat16);
-    SetupTexture(&Tex("MLWetMask2", "SeepMap"), lbm, tfRGBA);
-    s.WetMask->SetMipMap(false);
-    SetMatLibMipmapping(MLWetMask2, false);
-    s.DryPaint->SetSizeAndFormat(dry, tfRGBA, s.DryPaint->IndexOf("DryPaintMap"));
-    if (FSettledPaintMode) {
-        s.DryPaint->SetSizeAndFormat(dry, tfRGBA, s.DryPaint->IndexOf("DryMaskMap"));
-        s.DryPaint->SetSizeAndFormat(dry, tfRGBA, s.DryPaint->IndexOf("DryAttribMap"));
-    }
-    s.DryPaint->SetMipMap(false);
-    s.FlowMask->SetMipMap(false);
-    s.FlowMask->SetSizeAndFormat(dbl, tfRGBAFloat16);
-    s.PaintMap->SetSizeAndFormat(paint, FPaintMapTexFormat);
-    s.PaintMap->SetMipMap(false);
-    SetMatLibMipmapping(MLPaintMap2, false);
-    Paper->LayerManager->UpdateDimensions(paint, dry, true);
+    FTextures->SizeFresh(Set(), dims, FSettledPaintMode);
+    Paper->LayerManager->UpdateDimensions(dims.GetPaintMapDim(), dims.GetDryMaskDim(), true);
     SetupCameraAndPaperPlane(dims);
-    SetupAuxiliaryTextures(dims);
+    FTextures->SetupAuxiliary(dims);
 }
 
 void TModPaintSim::InitTexturesResize(const TPaintSimDimensons& dims, const TCropExpandOp& op) {
-    const TActiveLayerMLPPSet s = Set();
     const TMargin4i& d = op.Delta;
-    const int ratio = dims.DryMaskRatio;
-    const glm::vec4 paintClear = GetPaintMapClearColor();
-    s.PaintMap->CropExpand(d, paintClear);
-    s.LBM->CropExpand(d);
-    s.WetMask->CropExpand(d);
-    for (int i = 0; i < MLPaintMap2.Count(); ++i) {
-        TGLTexture& t = MLPaintMap2[i].Texture;
-        if (t.Width() > 0 && t.Height() > 0) TexOp->ClearTexture(t);
-    }
-    for (int i = 0; i < MLWetMask2.Count(); ++i)
-        TexOp->CropExpand(MLWetMask2[i].Texture, d);
-    s.FlowMask->CropExpand(d.Scaled(2.0f));
-    const TMargin4i dm = d.Scaled(static_cast<float>(ratio));
-    s.DryPaint->CropExpand("DryPaintMap", dm, paintClear);
-    s.DryPaint->CropExpand("DryAttribMap", dm);
-    s.DryPaint->CropExpand("DryMaskMap", dm, GetDryMaskClearColor(DefaultApartValue));
-    Paper->LayerManager->CropExpand(d, ratio);
+    FTextures->CropExpand(Set(), dims.DryMaskRatio, d, DefaultApartValue);
+    Paper->LayerManager->CropExpand(d, dims.DryMaskRatio);
     Paper->LayerManager->UpdateDimensions(dims.GetPaintMapDim(), dims.GetDryMaskDim(), false);
     SetupCameraAndPaperPlane(dims);
     CropExpandExtraImages(d);
-    SetupAuxiliaryTextures(dims);
+    FTextures->SetupAuxiliary(dims);
 }
 
 void TModPaintSim::ShowInitTexturesFailure(const std::exception& e) {
@@ -204,32 +148,7 @@ void TModPaintSim::SetHighPrecisionTexture(bool v) {
 
 void TModPaintSim::ResetSimTextureMap() {
     if (Host.OnPaperDimBeforeChange) Host.OnPaperDimBeforeChange();
-    const TActiveLayerMLPPSet s = Set();
-    const TPaintSimDimensons& dims = Paper->PaintSimDimensons;
-    const TDim2D paint = dims.GetPaintMapDim(), lbm = dims.GetLBMDim(), dry = dims.GetDryMaskDim(),
-                 dbl = dims.GetDoublePaintDim();
-    const TDim2D small{64, 64};
-    auto resetSet = [&](TGLMatLibPingPong* p, TDim2D size, TGLTextureFormat f) {
-        for (TDim2D d : {small, size}) {
-            p->SetSizeAndFormat(d, f);
-            p->ClearAllTextures();
-        }
-    };
-    auto resetTex = [&](TGLTexture& t, TDim2D size, TGLTextureFormat f) {
-        for (TDim2D d : {small, size}) {
-            SetupTexture(&t, d, f);
-            TexOp->ClearTexture(t);
-        }
-    };
-    resetSet(s.LBM, lbm, tfRGBAFloat16);
-    resetSet(s.WetMask, paint, tfRGBAFloat16);
-    SetupTexture(&Tex("MLWetMask2", "SeepMap"), lbm, tfRGBA);
-    resetSet(s.DryPaint, dry, tfRGBA);
-    resetSet(s.PaintMap, paint, FPaintMapTexFormat);
-    SetupTexture(&Tex("MLPaintMap2", "SupPaintMap"), paint, tfRGBA);
-    resetTex(Tex("MLPaintMap2", "PaintMapBar"), paint, FPaintMapTexFormat);
-    resetTex(Tex("MLPaintMap2", "FlowMaskSMap"), dbl, tfRGBAFloat16);
-    resetTex(Tex("MLTempSDF", "SDFMap00"), paint, tfRGBA);
+    FTextures->Reset(Set(), Paper->PaintSimDimensons);
     if (Host.OnPaperDimAfterChange) Host.OnPaperDimAfterChange(false);
 }
 

@@ -46,7 +46,7 @@ template <class F, class... A> void Call(const F& f, A&&... a) {
 
 void TModPaintSim::CreateSimulationObjects(TTuftMesh* TuftMesh, TTuftMesh* TuftLinkMesh,
                                            TEllipseNodes* EllipseNodes) {
-    if (!Paper) Paper = new TPaper();
+    if (!Paper) Own(FPaper, Paper);
     BindServices();
 
     if (!BrushHead) {
@@ -61,17 +61,15 @@ void TModPaintSim::CreateSimulationObjects(TTuftMesh* TuftMesh, TTuftMesh* TuftL
         FTuftMesh = TuftMesh;
         FTuftLinkMesh = TuftLinkMesh;
         FPaperForBrush = Paper ? std::make_unique<TPaperForBrush>(*Paper) : nullptr;
-        BrushHead = new TBrushHead(5, 6, *FTuftMesh, *FTuftLinkMesh, EllipseNodes, FPaperForBrush.get());
-        FOwnsBrushHead = true;
+        Own(FBrushHead, BrushHead, 5, 6, *FTuftMesh, *FTuftLinkMesh, EllipseNodes, FPaperForBrush.get());
         BindBrushUndo(*BrushHead, {});
         BindBrushHead();
     }
-    if (!PaperDryer) PaperDryer = new TPaperDryer();
-    if (!RenderPass) RenderPass = new TRenderPass();
+    if (!PaperDryer) Own(FPaperDryer, PaperDryer);
+    if (!RenderPass) Own(FRenderPass, RenderPass);
     if (!EyeDropper) {
         // The rings, the half-way part, the sample material and the brush hint are the main window's.
-        EyeDropper = new TEyeDropper(nullptr, nullptr, nullptr, nullptr, nullptr);
-        FOwnsEyeDropper = true;
+        Own(FEyeDropper, EyeDropper, nullptr, nullptr, nullptr, nullptr, nullptr);
         EyeDropper->SetEnabled(false);
         EyeDropper->OnEnabledChange = [this](TEyeDropper* e) {
             Call(Host.OnEyeDropperEnabledChange, e->Enabled());
@@ -79,10 +77,7 @@ void TModPaintSim::CreateSimulationObjects(TTuftMesh* TuftMesh, TTuftMesh* TuftL
         EyeDropper->PaintMapClearColor = [this] { return GetPaintMapClearColor(); };
         EyeDropper->AlphaMode = [] { return AlphaModeMan.GetAlphaMode(); };
     }
-    if (!EffectorManager) {
-        CreateEffectorManager();
-        FOwnsEffectorManager = true;
-    }
+    if (!EffectorManager) Own(FEffectorManager, EffectorManager);
     if (!FDeposition) BindStepper();
     if (!FStrokeEvents) BindStrokeEvents();
     CreateParticleSystems();
@@ -120,6 +115,14 @@ void TModPaintSim::UnbindSettingsModel() {
     FBoundSettings = nullptr;
 }
 
+void TModPaintSim::CountEarlyExitSkippedFrame() {
+    if (!SkipEarlyExit) return;
+    if (++FEarlyExitSkippedFrameCount > 10) {
+        SkipEarlyExit = false;
+        FEarlyExitSkippedFrameCount = 0;
+    }
+}
+
 float TModPaintSim::NonIdleFrameRate() const {
     if (Host.NonIdleFrameRate) {
         const float r = Host.NonIdleFrameRate();
@@ -136,8 +139,7 @@ void TModPaintSim::DestroySupportObjects() {
     FPaintLifter.reset();
     FPaintSettler.reset();
     FUndoRestore.reset();
-    delete UndoManager;
-    UndoManager = nullptr;
+    Free(FUndoManager, UndoManager);
     if (FGenMemViewer) FGenMemViewer->Camera = nullptr;
     FGenMemViewer.reset();
 }
@@ -155,26 +157,14 @@ void TModPaintSim::DestroyPaintObjects() {
     FDeposition.reset();
     FFlowPasses.reset();
     FFramePasses.reset();
-    if (FOwnsBrushHead) {
-        delete BrushHead;
-        BrushHead = nullptr;
-    }
-    FOwnsBrushHead = false;
+    Free(FBrushHead, BrushHead);
     FPaperForBrush.reset();
-    delete Paper;
-    Paper = nullptr;
-    delete PaperDryer;
-    PaperDryer = nullptr;
-    delete RenderPass;
-    RenderPass = nullptr;
-    if (FOwnsEyeDropper) {
-        delete EyeDropper;
-        EyeDropper = nullptr;
-    }
-    FOwnsEyeDropper = false;
+    Free(FPaper, Paper);
+    Free(FPaperDryer, PaperDryer);
+    Free(FRenderPass, RenderPass);
+    Free(FEyeDropper, EyeDropper);
     DestroyParticleSystems();
-    if (FOwnsEffectorManager) FreeEffectorManager();
-    FOwnsEffectorManager = false;
+    Free(FEffectorManager, EffectorManager);
     FOwnTuftMesh.reset();
     FOwnTuftLinkMesh.reset();
     FTuftMesh = FTuftLinkMesh = nullptr;
@@ -184,7 +174,7 @@ void TModPaintSim::CreateSupportObjects() {
     RecreateMemViewer();
     if (!UndoManager) {
         CreateExtraImages();
-        UndoManager = new TUndoManager(Set(), Paper->LayerManager.get(), Overlay, Underlay);
+        Own(FUndoManager, UndoManager, Set(), Paper->LayerManager.get(), Overlay, Underlay);
         BindUndoEvents();
         FUndoLevelToken = BindUndoLevelSetting(Settings, *UndoManager);
     }

@@ -503,9 +503,8 @@ bool TSimStepper::PrepareWetArea() {
     }
     // Modes whose programs wet, dry or move what lies beyond the water (and the wet-mask repairs)
     // run over the whole map, whatever a measurement just found.
-    if (flow->UseLBMFlowEx() || flow->UseColorFlow2Ex() || Module->FFixMaskValues > 0 ||
-        Module->FRemoveLaidPureWater || Module->FRecoverWetMask || Is(Host.DryerApplyingMoisture) ||
-        WetAreaLock != 0)
+    if (flow->UseLBMFlowEx() || flow->UseColorFlow2Ex() || Module->WetMaskRepairPending() ||
+        Is(Host.DryerApplyingMoisture) || WetAreaLock != 0)
         box->MarkWhole(paint);
     if (box->Empty()) return false;
     // One frame moves water one lattice texel (and the rim and pigment one paint texel beyond it).
@@ -588,13 +587,7 @@ void TSimStepper::EndFrame() {
     Passes->UpdateActiveLayerSDF();
     StepEnabled = !SingleFrameMode;
     FrameCount += 1;
-    if (Module && Module->SkipEarlyExit) {
-        Module->FEarlyExitSkippedFrameCount += 1;
-        if (Module->FEarlyExitSkippedFrameCount > 10) {
-            Module->SkipEarlyExit = false;
-            Module->FEarlyExitSkippedFrameCount = 0;
-        }
-    }
+    if (Module) Module->CountEarlyExitSkippedFrame();
     if (SingleFrameMode && Host.UpdateCaption) Host.UpdateCaption(FrameCount);
     if (Host.FeibaiKeepLast) Host.FeibaiKeepLast();
     WasStroking = Is(Host.BrushStroking);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -33,6 +35,15 @@ size_t BitDifferences(const std::vector<glm::vec4>& a, const std::vector<glm::ve
     for (size_t i = 0; i < a.size(); ++i)
         n += std::memcmp(&a[i], &b[i], sizeof(glm::vec4)) != 0;
     return n;
+}
+
+// FNV-1a over the texels' bits: printed so that two builds' replays can be compared.
+uint64_t Fingerprint(const std::vector<glm::vec4>& t) {
+    uint64_t h = 1469598103934665603ULL;
+    const auto* p = reinterpret_cast<const unsigned char*>(t.data());
+    for (size_t i = 0; i < t.size() * sizeof(glm::vec4); ++i)
+        h = (h ^ p[i]) * 1099511628211ULL;
+    return h;
 }
 
 double Sum(const std::vector<glm::vec4>& t, int channel) {
@@ -97,6 +108,10 @@ TEST_F(SimReplay, TwoModuleLifetimesPaintBitForBitAlike) {
         ASSERT_GT(Sum(a.Paint, 3), 10.0) << "the stroke left no paint";
         ASSERT_GT(Sum(a.WetMask, 0) + Sum(a.WetMask, 1) + Sum(a.WetMask, 2) + Sum(a.WetMask, 3), 1.0)
             << "no wet area";
+        std::printf("replay at step %.6f: paint %016llx, dry mask %016llx, wet mask %016llx\n", step,
+                    static_cast<unsigned long long>(Fingerprint(a.Paint)),
+                    static_cast<unsigned long long>(Fingerprint(a.DryMask)),
+                    static_cast<unsigned long long>(Fingerprint(a.WetMask)));
         const std::string at = " texels differ at a step of " + std::to_string(step);
         EXPECT_EQ(BitDifferences(a.Paint, b.Paint), 0u) << "paint map:" << at;
         EXPECT_EQ(BitDifferences(a.DryMask, b.DryMask), 0u) << "dry mask:" << at;
