@@ -198,7 +198,6 @@ TModPaintSim::TModPaintSim(TSettingsModel& settings) : Settings(settings) {
     FSettledPaintMode = true;
     SetCalliColorCMY(1.0f, 1.0f, 1.0f);
     if (!ModPaintSim) ModPaintSim = this;
-    InitTexOpUnit();
 }
 
 TModPaintSim::~TModPaintSim() {
@@ -206,7 +205,6 @@ TModPaintSim::~TModPaintSim() {
     DestroySupportObjects();
     DestroyPaintObjects();
     if (ModPaintSim == this) ModPaintSim = nullptr;
-    FinalizeTexOpUnit();
 }
 
 void TModPaintSim::BuildLayout() {
