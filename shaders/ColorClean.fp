@@ -8,6 +8,7 @@
 // is on (uDryRemap.x >= 0), and scaled by the apart value (how far the paint stands apart from
 // the paper over the marks; 1 takes them as they are).
 // uParams: (wet threshold, T0, T1, debug 0/1); debug paints the removed colour red instead.
+#include "SmoothStep.glsl"
 in vec2 vTexCoord;
 uniform sampler2D uPaintMap;
 uniform sampler2D uMaskMap;
@@ -40,9 +41,9 @@ void main() {
     float wet = step(uParams.x, texture(uMaskMap, tc).r);
     float marks = clamp(Marks(tc), 0.0, 1.0);
     if (uDryRemap.x >= 0.0)
-        marks = uDryRemap.y > uDryRemap.x ? smoothstep(uDryRemap.x, uDryRemap.y, marks) : step(uDryRemap.x, marks);
+        marks = SmoothStepOrStep(uDryRemap.x, uDryRemap.y, marks);
     marks = clamp(marks * max(uApart, 0.0), 0.0, 1.0);
-    float hidden = uParams.z > uParams.y ? smoothstep(uParams.y, uParams.z, marks) : step(uParams.y, marks);
+    float hidden = SmoothStepOrStep(uParams.y, uParams.z, marks);
     float k = wet * hidden;
     if (uParams.w > 0.5 && k > 0.0)
         outPaint = vec4(1.0, 0.0, 0.0, 1.0);

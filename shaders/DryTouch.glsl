@@ -1,7 +1,7 @@
 // Dry touch in the paint display (docs/simulation.md, "Brush marks"): under the active layer's
 // dry-brush marks (DryMaskMap g) the wet paint reaches only the paper's crests (imprint: graininess,
 // softness, fill); on wet paper it soaks into the gaps past the wet-dry transition, all of it, or,
-// with the wet trim on, down to the wet modulation.
+// with the wet trim on, down to the wet modulation. The program includes SmoothStep.glsl before this.
 uniform sampler2D uDryMaskMap;
 uniform vec3 uImprint;  // (graininess, softness, 1 - fill / 4)
 uniform vec3 uDryRemap; // (focus, remap low or -1, remap high)
@@ -12,7 +12,7 @@ uniform int uTrimWet;
 float DryTouchShare(vec2 tc, float h, float wet) {
     float m = clamp(texture(uDryMaskMap, tc).g, 0.0, 1.0);
     if (uDryRemap.y >= 0.0)
-        m = uDryRemap.z > uDryRemap.y ? smoothstep(uDryRemap.y, uDryRemap.z, m) : step(uDryRemap.y, m);
+        m = SmoothStepOrStep(uDryRemap.y, uDryRemap.z, m);
     if (m <= uWetTrim.y) return 1.0;
     float soak = smoothstep(uWetTrim.x, min(uWetTrim.x + 0.3, 1.0), wet);
     m *= 1.0 - soak * (uTrimWet == 1 ? 1.0 - clamp(uWetTrim.z, 0.0, 1.0) : 1.0);

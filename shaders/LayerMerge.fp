@@ -5,6 +5,7 @@
 // The active paint is laid over the lower paint as a glaze with the layer's alpha and body (layer
 // blend); where the active layer holds dry-brush marks it reaches only the paper's crests (dry touch).
 #include "LayerCommon.glsl"
+#include "SmoothStep.glsl"
 in vec2 vTexCoord;
 uniform sampler2D uAggreMap;
 uniform sampler2D uMaskMap;
@@ -45,7 +46,7 @@ float Marks(vec2 tc) {
 // The share of the active wet paint that touches the paper under tc.
 float DryTouch(vec2 tc) {
     float m = clamp(Marks(tc), 0.0, 1.0);
-    if (uDryRemap.y >= 0.0) m = uDryRemap.z > uDryRemap.y ? smoothstep(uDryRemap.y, uDryRemap.z, m) : step(uDryRemap.y, m);
+    if (uDryRemap.y >= 0.0) m = SmoothStepOrStep(uDryRemap.y, uDryRemap.z, m);
     if (m <= 0.0) return 1.0;
     float h = 0.5;
     if (uHasPaperHeight == 1) {

@@ -2,5 +2,6 @@
 // The painting on the paper plane, three layers (PaintVisMain.glsl).
 #define PAINTVIS_LAYER2 1
 #include "DisplayOptics.glsl"
+#include "SmoothStep.glsl"
 #include "DryTouch.glsl"
 #include "PaintVisMain.glsl"

@@ -544,7 +544,8 @@ void BindArtworkFiles(TModPaintSim& sim) {
         ConvertFormatTo14(*s, f, m, t);
     };
     c.FixDryMaskVersion15 = [s](TGLTexture& dm, TGLTexture& dp) { FixDryMaskVersion15(*s, dm, dp); };
-    c.DryMaskConvertMode2 = [s](TGLTexture& dm) { DryMaskConvertFormatMode2(*s, dm); };
+    // The mode-2 pass of an old artwork runs with the converter's start-up parameters (all zero).
+    c.DryMaskConvertMode2 = [s](TGLTexture& dm) { DryMaskConvertFormatMode2(*s, dm, {0.0f, 0.0f, 0.0f, 0.0f}); };
     c.RepairAfterLoad = [s](int32_t version) { s->RepairAfterLoad(version); };
     c.MergeSPWet = [s](TGLTexture& dm) { ConvertDryAttribMapMergeSP_WetIntoSP_FB(*s, dm); };
     c.ConvertApart = [s](TGLTexture& dm) {

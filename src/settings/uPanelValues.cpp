@@ -52,8 +52,12 @@ bool FootprintScissoringEnabled(const TSettingsModel& m, bool sprayerMode) {
     return m.Bool(S::CheckBox_Scissoring) && !sprayerMode;
 }
 
+bool PigmentAdjusterSyncDue(double accumulatedTime, float syncFrequency) {
+    return accumulatedTime * 100.0 > syncFrequency;
+}
+
 bool PigmentAdjusterSyncDue(const TSettingsModel& m, double accumulatedTime) {
-    return accumulatedTime * 100.0 > m.Float(S::FrameSlider_rubber_Sync_Freq);
+    return PigmentAdjusterSyncDue(accumulatedTime, m.Float(S::FrameSlider_rubber_Sync_Freq));
 }
 
 float Stamp2DScale(const TSettingsModel& m, float brushSize, int paintMapHeight) {

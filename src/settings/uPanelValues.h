@@ -19,7 +19,9 @@ bool DryMaskPassAllowed(const TSettingsModel& m, float strokeWetness);
 bool SkipWetBlur(const TSettingsModel& m, float brushWetness, bool forced);
 // Footprint scissoring: on when checked and the brush is not spraying.
 bool FootprintScissoringEnabled(const TSettingsModel& m, bool sprayerMode);
-// Whether the pigment adjuster's source copies are due (accumulated time in seconds).
+// Whether the pigment adjuster's source copies are due: the accumulated time (seconds) x 100 is past
+// the sync frequency (FrameSlider_rubber_Sync_Freq).
+bool PigmentAdjusterSyncDue(double accumulatedTime, float syncFrequency);
 bool PigmentAdjusterSyncDue(const TSettingsModel& m, double accumulatedTime);
 // The 2-D stamp's scale on a brush dimension change; 0 while there is no paint map.
 float Stamp2DScale(const TSettingsModel& m, float brushSize, int paintMapHeight);

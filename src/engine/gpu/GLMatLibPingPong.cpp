@@ -18,15 +18,6 @@ TTextureOp& Op() {
     if (!TexOp) throw ELumiwash("Texture operations are not initialised");
     return *TexOp;
 }
-
-// Resets the simple-texture record also when the render fails.
-struct TTexSimpleReset {
-    ~TTexSimpleReset() {
-        TexSimpleParams.Source0 = nullptr;
-        TexSimpleParams.FillColor = glm::vec4(0.0f);
-        TexSimpleParams.ResetAfterApply();
-    }
-};
 } // namespace
 
 TGLMatLibPingPong::TGLMatLibPingPong(TGLMaterialLibrary& matLib) {
@@ -145,10 +136,10 @@ void TGLMatLibPingPong::ClearAllTextures(glm::vec4 color) {
 }
 
 void TGLMatLibPingPong::HorizontalFlip(int i) {
-    TTexSimpleReset reset;
-    TexSimpleParams.MirrorMode = 1;
-    TexSimpleParams.Source0 = PingTex(i);
-    Op().ProcessTexture(*PongTex(i), TexOpShaders().ShTexSimple, false);
+    TTexSimpleParams p;
+    p.MirrorMode = 1;
+    p.Source0 = PingTex(i);
+    Op().ProcessTexture(*PongTex(i), TexOpShaders().ShTexSimple, false, p);
     CopyPongToPing(i);
 }
 
@@ -157,10 +148,10 @@ void TGLMatLibPingPong::FlipHorizontal() {
 }
 
 void TGLMatLibPingPong::FlipVertical(int i) {
-    TTexSimpleReset reset;
-    TexSimpleParams.MirrorMode = 2;
-    TexSimpleParams.Source0 = PingTex(i);
-    Op().ProcessTexture(*PongTex(i), TexOpShaders().ShTexSimple, false);
+    TTexSimpleParams p;
+    p.MirrorMode = 2;
+    p.Source0 = PingTex(i);
+    Op().ProcessTexture(*PongTex(i), TexOpShaders().ShTexSimple, false, p);
     CopyPongToPing(i);
 }
 
@@ -188,11 +179,11 @@ void TGLMatLibPingPong::Translate(glm::vec2 delta) {
 }
 
 void TGLMatLibPingPong::Translate(glm::vec2 delta, int i, glm::vec4 clear) {
-    TTexSimpleReset reset;
-    TexSimpleParams.Shift = delta;
-    TexSimpleParams.FillColor = clear;
-    TexSimpleParams.Source0 = PongTex(i);
-    Op().ProcessTexture(*PingTex(i), TexOpShaders().ShTexSimple, false);
+    TTexSimpleParams p;
+    p.Shift = delta;
+    p.FillColor = clear;
+    p.Source0 = PongTex(i);
+    Op().ProcessTexture(*PingTex(i), TexOpShaders().ShTexSimple, false, p);
 }
 
 void TGLMatLibPingPong::TranslateEnd() {

@@ -31,16 +31,6 @@ void Console(const std::string& text, int color = kConsoleBlack) {
 
 int32_t RoundHalfEven(float v) { return static_cast<int32_t>(std::nearbyint(v)); }
 
-// Marks the engine whose draw is under way, for the shaders' apply handlers.
-class TActiveOpScope {
-public:
-    explicit TActiveOpScope(TTextureOp* op) : FPrev(detail::gActiveTextureOp) { detail::gActiveTextureOp = op; }
-    ~TActiveOpScope() { detail::gActiveTextureOp = FPrev; }
-
-private:
-    TTextureOp* FPrev;
-};
-
 TTextureOp& RequireTexOp() {
     if (!TexOp) throw ELumiwash("Texture operations are not initialised");
     return *TexOp;
@@ -50,6 +40,33 @@ long long MsSince(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
 }
 } // namespace
+
+// Marks the engine whose draw is under way, for the shaders' apply handlers. An input handed during
+// the draw (SetPassInput) goes with it; one handed with the draw stays to its routine's end.
+class TDrawScope {
+public:
+    explicit TDrawScope(TTextureOp* op)
+        : FOp(op), FPrev(detail::gActiveTextureOp), FInput(op->FInput), FInputType(op->FInputType),
+          FDrawing(op->FDrawing) {
+        detail::gActiveTextureOp = op;
+        op->FDrawing = true;
+    }
+    ~TDrawScope() {
+        detail::gActiveTextureOp = FPrev;
+        FOp->FInput = FInput;
+        FOp->FInputType = FInputType;
+        FOp->FDrawing = FDrawing;
+    }
+    TDrawScope(const TDrawScope&) = delete;
+    TDrawScope& operator=(const TDrawScope&) = delete;
+
+private:
+    TTextureOp* FOp;
+    TTextureOp* FPrev;
+    const void* FInput;
+    const std::type_info* FInputType;
+    bool FDrawing;
+};
 
 // ---- TMargin4i ----
 
@@ -78,7 +95,7 @@ TMargin4i TMargin4i::Scaled(float h, float v) const {
 
 // ---- TTextureOp ----
 
-TTextureOp::TTextureOp() {
+TTextureOp::TTextureOp(TTexOpShaders* shaders) : FShaders(shaders) {
     SetTopDownCamera(FCamera);
     FCamera.DepthOfView = 100.0f;
     FCamera.FocalLength = 10.0f;
@@ -103,6 +120,12 @@ TTextureOp::~TTextureOp() = default;
 void TTextureOp::Reset() {
     FMemViewer = std::make_unique<TGLMemoryViewer>();
     FMemViewer->Camera = &FCamera;
+}
+
+void TTextureOp::SetInput(const void* in, const std::type_info& type) {
+    if (!FDrawing) throw ELumiwash("A pass input is handed outside the texture operation's draw");
+    FInput = in;
+    FInputType = &type;
 }
 
 TGLMemoryViewer& TTextureOp::MemViewer() {
@@ -135,7 +158,7 @@ void TTextureOp::SetFormatFrom(TGLTexture& tex, bool readWrite) {
 
 void TTextureOp::RenderToTargets(const TGLTextureArray& targets) {
     FTargetTexs = targets;
-    TActiveOpScope active(this);
+    TDrawScope active(this);
     struct TClear {
         TTextureOp* Op;
         ~TClear() { Op->FTargetTexs.clear(); }
@@ -152,7 +175,7 @@ void TTextureOp::ProcessTexture(TGLTexture& target, TGLSLShader& shader, bool re
     }
     auto t0 = std::chrono::steady_clock::now();
     {
-        TActiveOpScope active(this);
+        TDrawScope active(this);
         MemViewer().Render(FScene);
     }
     long long ms = MsSince(t0);
@@ -186,7 +209,7 @@ void TTextureOp::ProcessTexturePartOf(TGLTexture& target, TGLSLShader& shader, c
     SetupTarget(w, h, true, target.Format());
     auto t0 = std::chrono::steady_clock::now();
     {
-        TActiveOpScope active(this);
+        TDrawScope active(this);
         MemViewer().Render(FScene);
     }
     long long renderMs = MsSince(t0);
@@ -203,12 +226,11 @@ void TTextureOp::ClearTexture(TGLTexture& tex, glm::vec4 color, glm::vec4 mask, 
     TextureClear.SourceTex = srcTex;
     // A source that is the target itself would be read while written: go through the viewer.
     bool masked = srcTex && mask != glm::vec4(1.0f);
-    ProcessTexture(tex, TexOpShaders().ShTexClear, masked && srcTex == &tex);
+    ProcessTexture(tex, Shaders().ShTexClear, masked && srcTex == &tex);
 }
 
 void TTextureOp::CopyTexture(TGLTexture& dst, TGLTexture& src, bool readWrite) {
-    CopyParams = {&src, tnNoNegation};
-    ProcessTexture(dst, TexOpShaders().ShOpCopyTexture, readWrite || &dst == &src);
+    ProcessTexture(dst, Shaders().ShOpCopyTexture, readWrite || &dst == &src, TTextureCopyParams{&src, tnNoNegation});
 }
 
 void TTextureOp::CloneTex(TGLTexture& dst, TGLTexture& src) {
@@ -313,28 +335,28 @@ void TTextureOp::CropExpand(TGLTexture& tex, int dLeft, int dTop, int dRight, in
 void TTextureOp::Negate(TGLTexture& tex, TSrcCopyTextureNegated negation) {
     TGLTexture clone;
     CloneTex(clone, tex);
-    CopyParams = {&clone, negation};
-    ProcessTexture(tex, TexOpShaders().ShOpCopyTexture, false);
+    ProcessTexture(tex, Shaders().ShOpCopyTexture, false, TTextureCopyParams{&clone, negation});
 }
 
 void TTextureOp::MultiplyAlpha(TGLTexture& src, TGLTexture& dst, TMultiplyAlphaMode mode) {
     OpSourceTex = &src;
     OpMode = mode;
-    ProcessTexture(dst, TexOpShaders().ShOpMulAlpha, &src == &dst);
+    ProcessTexture(dst, Shaders().ShOpMulAlpha, &src == &dst);
 }
 
 void TTextureOp::MultiplyAlpha(TGLTexture& tex, TMultiplyAlphaMode mode) {
     OpSourceTex = &tex;
     OpMode = mode;
-    ProcessTexture(tex, TexOpShaders().ShOpMulAlpha, true);
+    ProcessTexture(tex, Shaders().ShOpMulAlpha, true);
 }
 
 void TTextureOp::CopyTextureToMemViewer(TGLTexture& src) {
-    FMaterial->Shader = &TexOpShaders().ShOpCopyTexture;
-    CopyParams = {&src, tnNoNegation};
+    FMaterial->Shader = &Shaders().ShOpCopyTexture;
+    const TTextureCopyParams copy{&src, tnNoNegation};
+    TInputScope input(*this, &copy, typeid(TTextureCopyParams));
     try {
         SetFormatFrom(src, true);
-        TActiveOpScope active(this);
+        TDrawScope active(this);
         MemViewer().Render(FScene);
     } catch (const EGLError& e) {
         if (!OnTextureOpGPUError) throw;
@@ -364,12 +386,12 @@ void TTextureOp::CopyMemViewerToTextureSmallToBig(TGLTexture& dst, const TMyRect
 void TTextureOp::FreeMemViewerMemory() { MemViewer().FreeMemory(); }
 
 void TTextureOp::RenderPass(TGLFBORenderer& fbo) {
-    TActiveOpScope active(this);
+    TDrawScope active(this);
     fbo.Render();
 }
 
 void TTextureOp::RenderPass(TGLFBORenderer& fbo, const TGLScissorBox& box) {
-    TActiveOpScope active(this);
+    TDrawScope active(this);
     fbo.SetScissorBox(box);
     fbo.Render();
 }
@@ -382,13 +404,19 @@ void TTextureOp::RenderPass(TGLFBORenderer& fbo, const TGLTextureArray& targets)
         ~TRestore() { F.OnSetTextureTargets = std::move(S); }
     } restore{fbo, saved};
     fbo.OnSetTextureTargets = [&targets](TGLFBORenderer&, TGLTextureArray& t) { t = targets; };
-    TActiveOpScope active(this);
+    TDrawScope active(this);
     fbo.Render();
 }
 
 void TTextureOp::Render(TGLBaseSceneObject& obj) {
-    TActiveOpScope active(this);
+    TDrawScope active(this);
     MemViewer().Render(obj);
+}
+
+TTextureOp& RunningTextureOp() {
+    TTextureOp* op = ActiveTextureOp();
+    if (!op) throw ELumiwash("A pass that takes an input is drawn outside a texture operation");
+    return *op;
 }
 
 // ---- TPaperSampler ----
@@ -483,34 +511,31 @@ void CropExpandLibrary(TGLMaterialLibrary& lib, const TMargin4i& d) {
     for (int i = 0; i < lib.Count(); ++i) RequireTexOp().CropExpand(lib[i].Texture, d, glm::vec4(0.0f));
 }
 
-void TransformTexture(TGLTexture& tex) {
-    struct TReset {
-        ~TReset() {
-            TexSimpleParams.Source0 = nullptr;
-            TexSimpleParams.ResetAfterApply();
-        }
-    } reset;
+void TransformTexture(TGLTexture& tex, TTexSimpleParams params) {
     TTextureOp& op = RequireTexOp();
     TGLTexture clone;
     op.CloneTex(clone, tex);
-    TexSimpleParams.Source0 = &clone;
-    op.ProcessTexture(tex, TexOpShaders().ShTexSimple, false);
+    params.Source0 = &clone;
+    op.ProcessTexture(tex, TexOpShaders().ShTexSimple, false, params);
 }
 
 void TranslateTexture(TGLTexture& tex, glm::vec2 delta, glm::vec4 fill) {
-    TexSimpleParams.Shift = delta;
-    TexSimpleParams.FillColor = fill;
-    TransformTexture(tex);
+    TTexSimpleParams p;
+    p.Shift = delta;
+    p.FillColor = fill;
+    TransformTexture(tex, p);
 }
 
 void FlipTextureHorizontal(TGLTexture& tex) {
-    TexSimpleParams.MirrorMode = 1;
-    TransformTexture(tex);
+    TTexSimpleParams p;
+    p.MirrorMode = 1;
+    TransformTexture(tex, p);
 }
 
 void FlipTextureVertical(TGLTexture& tex) {
-    TexSimpleParams.MirrorMode = 2;
-    TransformTexture(tex);
+    TTexSimpleParams p;
+    p.MirrorMode = 2;
+    TransformTexture(tex, p);
 }
 
 void FlipLibraryHorizontal(TGLMaterialLibrary& lib) {

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <typeinfo>
 
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
@@ -74,7 +75,8 @@ inline bool IsWholeTextureRect(const TMyRect& r) {
 
 class TTextureOp {
 public:
-    TTextureOp();
+    // Draws with the given programs (nullptr: the program-wide set, TexOpShaders()).
+    explicit TTextureOp(TTexOpShaders* shaders = nullptr);
     ~TTextureOp();
     TTextureOp(const TTextureOp&) = delete;
     TTextureOp& operator=(const TTextureOp&) = delete;
@@ -83,6 +85,12 @@ public:
     void Reset();
 
     void ProcessTexture(TGLTexture& target, TGLSLShader& shader, bool readWrite);
+    // The same with `in` as the draw's input for the program's apply handler (PassInput).
+    template <class T>
+    void ProcessTexture(TGLTexture& target, TGLSLShader& shader, bool readWrite, const T& in) {
+        TInputScope scope(*this, &in, typeid(T));
+        ProcessTexture(target, shader, readWrite);
+    }
     void ProcessTexture(TGLLibMaterial& target, TGLSLShader& shader, bool readWrite) {
         ProcessTexture(target.Texture, shader, readWrite);
     }
@@ -135,6 +143,10 @@ public:
     void RenderPass(TGLFBORenderer& fbo);
     void RenderPass(TGLFBORenderer& fbo, const TGLScissorBox& box);
     void RenderPass(TGLFBORenderer& fbo, const TGLTextureArray& targets);
+    template <class T> void RenderPass(TGLFBORenderer& fbo, const TGLTextureArray& targets, const T& in) {
+        TInputScope scope(*this, &in, typeid(T));
+        RenderPass(fbo, targets);
+    }
     // Renders a scene object into the viewer's buffer.
     void Render(TGLBaseSceneObject& obj);
     TGLContext* RenderingContext() const;
@@ -148,6 +160,16 @@ public:
     TGLCamera& Camera() { return FCamera; }
     TGLPlane& Plane() { return *FPlane; }
 
+    // The input record of the draw under way when it is a T (nullptr otherwise). A routine hands it
+    // with its draw (the overloads taking `in`); a pass rendered through RenderPass may hand one from
+    // its renderer's OnBeforeRender (SetPassInput). Either way it goes when the draw ends, and the
+    // caller keeps the record alive until then.
+    template <class T> const T* PassInput() const {
+        return FInputType && *FInputType == typeid(T) ? static_cast<const T*>(FInput) : nullptr;
+    }
+    // Only while this engine runs a draw (raises otherwise).
+    template <class T> void SetPassInput(const T& in) { SetInput(&in, typeid(T)); }
+
     // Parameters read by the shaders' apply handlers.
     TTextureClearParams TextureClear;
     glm::vec4 TCShiftScale{0.0f, 0.0f, 1.0f, 1.0f};
@@ -155,10 +177,35 @@ public:
     TGLTexture* OpSourceTex = nullptr;
 
 private:
+    friend class TDrawScope;
+    // Hands a record to the draws made while it lives, then restores the one before.
+    class TInputScope {
+    public:
+        TInputScope(TTextureOp& op, const void* in, const std::type_info& type)
+            : FOp(op), FPrev(op.FInput), FPrevType(op.FInputType) {
+            op.FInput = in;
+            op.FInputType = &type;
+        }
+        ~TInputScope() {
+            FOp.FInput = FPrev;
+            FOp.FInputType = FPrevType;
+        }
+        TInputScope(const TInputScope&) = delete;
+        TInputScope& operator=(const TInputScope&) = delete;
+
+    private:
+        TTextureOp& FOp;
+        const void* FPrev;
+        const std::type_info* FPrevType;
+    };
+    void SetInput(const void* in, const std::type_info& type);
+
+    TTexOpShaders& Shaders() const { return FShaders ? *FShaders : TexOpShaders(); }
     void SetFormatFrom(TGLTexture& tex, bool readWrite);
     void SetupTarget(int w, int h, bool readWrite, TGLTextureFormat format);
     void RenderToTargets(const TGLTextureArray& targets);
 
+    TTexOpShaders* FShaders = nullptr;
     TGLCamera FCamera{"GLCameraTexOp"};
     TGLDummyCube FScene{"SceneTexOp"};
     TGLPlane* FPlane = nullptr;
@@ -171,6 +218,9 @@ private:
     TGLTextureArray FTargetTexs;
     bool FIsBusy = false;
     bool FAutoSetGLPlaneSize = true;
+    const void* FInput = nullptr;
+    const std::type_info* FInputType = nullptr;
+    bool FDrawing = false;
 };
 
 class TRenderPass {
@@ -182,6 +232,20 @@ public:
 private:
     TTextureOp FTextureOp;
 };
+
+// The texture operation whose draw is under way; raises outside one.
+TTextureOp& RunningTextureOp();
+// Hands `in` to the texture operation drawing the pass under way, for the pass's programs (from a
+// renderer's OnBeforeRender, with the pass rendered through TTextureOp::RenderPass or TRenderPass).
+template <class T> void HandPassInput(const T& in) { RunningTextureOp().SetPassInput(in); }
+// The input of type T of the draw under way, or T's defaults when it has none (an apply handler's
+// view of its pass's parameters).
+template <class T> const T& PassInputOrDefault() {
+    static const T kDefault{};
+    const TTextureOp* op = ActiveTextureOp();
+    const T* in = op ? op->PassInput<T>() : nullptr;
+    return in ? *in : kDefault;
+}
 
 // Reads one value of a texture at a point of the paper on the GPU.
 class TPaperSampler {
@@ -233,7 +297,8 @@ void SetTextureWrapAround(TGLTexture& tex, bool on);
 void SetLibraryWrapAround(TGLMaterialLibrary& lib, bool on);
 void ClearLibraryTextures(TGLMaterialLibrary& lib);
 void CropExpandLibrary(TGLMaterialLibrary& lib, const TMargin4i& d);
-void TransformTexture(TGLTexture& tex);
+// tex redrawn through ShTexSimple with the params (their first source is a copy of tex).
+void TransformTexture(TGLTexture& tex, TTexSimpleParams params = {});
 void TranslateTexture(TGLTexture& tex, glm::vec2 delta, glm::vec4 fill);
 void FlipTextureHorizontal(TGLTexture& tex);
 void FlipTextureVertical(TGLTexture& tex);

@@ -6,12 +6,6 @@
 
 namespace lw {
 
-TTextureCopyParams CopyParams;
-TTexSimpleParams TexSimpleParams;
-glm::vec4 SimpleColor{0.0f, 0.0f, 0.0f, 1.0f};
-float LightBoxDegree = 0.0f;
-float DryMaskShading = 0.99f;
-
 namespace detail {
 std::unique_ptr<TTexOpShaders> gTexOpShaders;
 TTextureOp* gActiveTextureOp = nullptr;
@@ -24,15 +18,6 @@ TTexOpShaders& TexOpShaders() {
     return *detail::gTexOpShaders;
 }
 
-void TTexSimpleParams::ResetAfterApply() {
-    Source1 = nullptr;
-    Source2 = nullptr;
-    MirrorMode = 0;
-    Shift = glm::vec2(0.0f);
-    Negate = false;
-    ApplyAlpha = false;
-}
-
 namespace {
 TTextureOp& RunningOp() {
     if (!detail::gActiveTextureOp) throw ELumiwash("Texture-operation shader applied outside a texture operation");
@@ -40,7 +25,7 @@ TTextureOp& RunningOp() {
 }
 
 void ShTexSimpleApply(TGLSLShader& sh) {
-    TTexSimpleParams& p = TexSimpleParams;
+    const TTexSimpleParams& p = PassInputOrDefault<TTexSimpleParams>();
     if (p.Source0) sh.SetTexture("uSource0", *p.Source0);
     if (p.Source1) sh.SetTexture("uSource1", *p.Source1);
     if (p.Source2) sh.SetTexture("uSource2", *p.Source2);
@@ -51,7 +36,6 @@ void ShTexSimpleApply(TGLSLShader& sh) {
     sh.SetUniform("uApplyAlpha", p.ApplyAlpha ? 1 : 0);
     sh.SetUniform("uMirror", static_cast<int>(p.MirrorMode));
     sh.SetUniform("uShift", p.Shift);
-    p.ResetAfterApply();
 }
 
 void ShTexClearApply(TGLSLShader& sh) {
@@ -73,16 +57,17 @@ void ShOpMulAlphaApply(TGLSLShader& sh) {
 
 void ShOpCopyTextureApply(TGLSLShader& sh) {
     TTextureOp& op = RunningOp();
-    TGLTexture* src = CopyParams.SrcCopyTexture;
+    const TTextureCopyParams& copy = PassInputOrDefault<TTextureCopyParams>();
+    TGLTexture* src = copy.SrcCopyTexture;
     if (src) sh.SetTexture("uSrcTex", *src);
     bool border = src && src->WrapS() == twClampToBorder && src->WrapT() == twClampToBorder;
     sh.SetUniform("uBorderMode", border ? 1 : 0);
     if (border) sh.SetUniform("uBorderColor", src->BorderColor());
-    sh.SetUniform("uNegate", static_cast<float>(CopyParams.SrcCopyTextureNegated));
+    sh.SetUniform("uNegate", static_cast<float>(copy.SrcCopyTextureNegated));
     sh.SetUniform("uShiftScale", op.TCShiftScale);
 }
 
-void ShSimpleColorApply(TGLSLShader& sh) { sh.SetUniform("uColor", SimpleColor); }
+void ShSimpleColorApply(TGLSLShader& sh) { sh.SetUniform("uColor", PassInputOrDefault<TSimpleColorParams>().Color); }
 } // namespace
 
 TTexOpShaders::TTexOpShaders(std::string_view flag) {

@@ -1,8 +1,8 @@
 #pragma once
 // The shader components of the whole-texture operations and their apply handlers: clear, copy,
 // simple texture (mirror, shift, fill), multiply alpha and simple colour. Each handler reads the
-// parameters of the texture-operation engine that runs the draw (ActiveTextureOp) or the
-// program-wide records below.
+// inputs of the draw under way from the texture-operation engine that runs it (ActiveTextureOp):
+// the record the routine handed with the draw (TTextureOp::PassInput) or the engine's own fields.
 #include <memory>
 
 #include <glm/vec2.hpp>
@@ -23,8 +23,8 @@ struct TTextureCopyParams {
     TSrcCopyTextureNegated SrcCopyTextureNegated = tnNoNegation;
 };
 
-// Inputs of ShTexSimple. After every apply the second and third sources, mirror mode, shift,
-// negate and apply-alpha are reset; the first source and the fill colour keep their values.
+// Inputs of ShTexSimple, handed with the draw. A draw without them samples no source and shows the
+// defaults below.
 struct TTexSimpleParams {
     TGLTexture* Source0 = nullptr;
     TGLTexture* Source1 = nullptr;
@@ -34,18 +34,13 @@ struct TTexSimpleParams {
     glm::vec4 FillColor{0.0f};
     bool Negate = false;
     bool ApplyAlpha = false;
-
-    void ResetAfterApply();
 };
 
-extern TTextureCopyParams CopyParams;
-extern TTexSimpleParams TexSimpleParams;
-// The colour ShSimpleColor outputs.
-extern glm::vec4 SimpleColor;
-// The degree ShOpLightBox lightens by (0 none, 1 white).
-extern float LightBoxDegree;
-// The shading value the dry-mask handler hands its program; 0.99 from the unit's start-up.
-extern float DryMaskShading;
+// Input of ShSimpleColor: the colour it outputs (a draw without it outputs opaque black; a mesh
+// drawn with the program outside a texture operation sets uColor itself).
+struct TSimpleColorParams {
+    glm::vec4 Color{0.0f, 0.0f, 0.0f, 1.0f};
+};
 
 // The texture-operation engine whose draw is under way (nullptr outside one).
 TTextureOp* ActiveTextureOp();

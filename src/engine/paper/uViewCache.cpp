@@ -10,7 +10,6 @@
 namespace lw {
 
 TViewCacheServices ViewCacheServices;
-bool IsThumbnailPass = false;
 
 namespace {
 constexpr uint8_t kRed = 1;
@@ -342,6 +341,8 @@ struct TPassScope {
 
 TViewCache* RenderingViewCache() { return gPassCache; }
 
+bool IsThumbnailPass() { return gPassCache && gPassCache->IsThumbnailGenerator; }
+
 bool TViewCache::RenderingInactiveLayer() const {
     const TViewCache* c = gPassCache;
     return c && FCurrentLayerIndex != c->FActiveLayerIndex;
@@ -349,7 +350,6 @@ bool TViewCache::RenderingInactiveLayer() const {
 
 void TViewCache::RenderPass(TGLFBORenderer& fbo, int layerIndex, bool raiseBaseLayerEvent) {
     FCurrentLayerIndex = layerIndex;
-    IsThumbnailPass = IsThumbnailGenerator;
     if (raiseBaseLayerEvent && FApplyBeforeRenderBaseLayer && FBeforeRenderBaseLayer) FBeforeRenderBaseLayer(*this);
     TPassScope scope(this);
     fbo.Render();
@@ -378,7 +378,6 @@ void TViewCache::RenderActivePass() {
 void TViewCache::RenderExtraPasses() {
     for (int k = 0; k < FBOExtras.Count(); ++k) {
         TPassScope scope(this);
-        IsThumbnailPass = IsThumbnailGenerator;
         FBOExtras[k].Render();
         if (OnPass) OnPass(*this, FBOExtras[k], -1);
     }
@@ -454,7 +453,6 @@ void TViewCache::UpdateLayer(int /*aLayerIndex*/) {
 void TViewCache::UpdateExtra(int aExtraIndex) {
     if (TGLFBORenderer* r = FBOExtras.At(aExtraIndex)) {
         TPassScope scope(this);
-        IsThumbnailPass = IsThumbnailGenerator;
         r->Render();
         if (OnPass) OnPass(*this, *r, -1);
     }

@@ -77,9 +77,9 @@ TViewCache* RenderingViewCache();
 // The picture fitted into maxSide x maxSide (box filter; keeps the aspect).
 TPixels32 DownscaleBitmap(const TPixels32& src, int maxSide);
 
-// Set to the rendering cache's IsThumbnailGenerator before every cache pass; the display handlers
-// read (and clear) it.
-extern bool IsThumbnailPass;
+// Whether the cache pass under way is a thumbnail generator's (false outside cache passes); the
+// display handlers read it.
+bool IsThumbnailPass();
 
 struct TViewCacheInitParams {
     TGLMaterialLibrary* MLCacheFixed = nullptr; // the extra targets' library (not owned, may be null)

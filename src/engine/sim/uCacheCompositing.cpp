@@ -111,8 +111,7 @@ void SetGranulation(TGLSLShader& s, const TModPaintSim& sim, const TArtworkDispl
 }
 
 TVector4f ThumbPair(const TModPaintSim& sim, int layer) {
-    const float thumb = IsThumbnailPass ? 1.0f : 0.0f;
-    IsThumbnailPass = false;
+    const float thumb = IsThumbnailPass() ? 1.0f : 0.0f;
     return {thumb, DisplayHiddenLayerTest(sim, layer), 0.0f, 0.0f};
 }
 
@@ -205,8 +204,7 @@ void LayerRenderApply(TModPaintSim& sim, TGLSLShader& s) {
     }
     s.SetUniform("uBaseColor", base);
     // 9
-    const float thumb = IsThumbnailPass ? 1.0f : 0.0f;
-    IsThumbnailPass = false;
+    const float thumb = IsThumbnailPass() ? 1.0f : 0.0f;
     s.SetUniform("uThumbFlags", TVector4f(thumb, DisplayHiddenLayerTest(sim, L), sim.LiteMode() ? 1.0f : 0.0f,
                                           isLayer ? 1.0f : 0.0f));
     s.SetUniform("uLayerAlpha", isLayer ? LayerAlpha(sim, L) : 0.0f);
@@ -337,7 +335,7 @@ int ScreenCacheTargetFPS(std::string_view text) {
 // Shader choice
 
 bool GetApplyShiftedSettledPaintShader(const TModPaintSim& sim) {
-    return sim.RenderMode() == rmCache && !IsThumbnailPass;
+    return sim.RenderMode() == rmCache && !IsThumbnailPass();
 }
 
 TGLSLShader* GetCurrentPaintVisCacheShader(TModPaintSim& sim, bool ShiftedSP) {

@@ -89,7 +89,7 @@ void SetColorPanelLayerBlend(TGLSLShader& s, const TModPaintSim& sim, const TArt
 void SetPaperHeightField(TGLSLShader& s, TModPaintSim& sim);
 // Granulation: the artwork's vector, the debug vector, (one more backing, per layer, 0, 0).
 void SetGranulation(TGLSLShader& s, const TModPaintSim& sim, const TArtworkDisplayValues& a);
-// Thumbnail pair of layer i: (IsThumbnailPass, hidden-layer test, 0, 0); clears IsThumbnailPass.
+// Thumbnail pair of layer i: (1 in a thumbnail generator's pass else 0, hidden-layer test, 0, 0).
 TVector4f ThumbPair(const TModPaintSim& sim, int layer);
 // The alpha of layer i as the display shows it (1 in smLite, 0 while snapped for anti-aliasing).
 float DisplayLayerAlpha(const TModPaintSim& sim, int i);

@@ -93,7 +93,8 @@ TFlowMaskPasses::TFlowMaskPasses(TModPaintSim& sim) : FSim(sim) {
         TMyRect box{0, 0, dbl.Width, dbl.Height};
         if (SimStepper.Host.StrokeRect) box = SimStepper.Host.StrokeRect(dbl);
         fbo.SetScissorBox({box.Left, box.Top, box.Right - box.Left, box.Bottom - box.Top});
-        TexSimpleParams.Source0 = &Ping(*ActiveSet().FlowMask, "FlowMaskMap");
+        FPlaneInput.Source0 = &Ping(*ActiveSet().FlowMask, "FlowMaskMap");
+        HandPassInput(FPlaneInput);
     };
     r.OnSetTextureTargets = [](TGLFBORenderer&, TGLTextureArray& t) {
         t.push_back(&Pong(*ActiveSet().FlowMask, "FlowMaskMap"));

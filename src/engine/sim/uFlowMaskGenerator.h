@@ -9,6 +9,8 @@
 
 #include <glm/vec4.hpp>
 
+#include "uTexOpShaders.h"
+
 namespace lw {
 
 class TModPaintSim;
@@ -89,6 +91,7 @@ private:
     void ShFlowStreamsApply(TGLSLShader& s);
     void ShFlowBumpApply(TGLSLShader& s);
     TModPaintSim& FSim;
+    TTexSimpleParams FPlaneInput; // the update pass's paper plane: the flow mask it reads
 };
 
 } // namespace lw

@@ -7,6 +7,7 @@
 #include "GLMatLibPingPong.h"
 #include "uGLTexture.h"
 #include "uSimLayers.h"
+#include "uUtilsMath.h"
 
 namespace lw {
 
@@ -26,8 +27,7 @@ float Weight(const TFlowDeposit& d, int x, int y, int w, int h, int pw, int ph) 
     const float dx = (px - d.CenterX) / std::max(d.RadiusX, 1e-3f), dy = (py - d.CenterY) / std::max(d.RadiusY, 1e-3f);
     const float r = std::sqrt(dx * dx + dy * dy);
     const float s = std::clamp(d.Softness, 1e-3f, 1.0f);
-    const float t = std::clamp((1.0f - r) / s, 0.0f, 1.0f);
-    return t * t * (3.0f - 2.0f * t);
+    return SmoothStep(0.0f, s, 1.0f - r);
 }
 } // namespace
 

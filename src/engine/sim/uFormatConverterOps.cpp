@@ -9,31 +9,15 @@ namespace lw {
 
 namespace {
 
-// Sets the record for one pass and clears it again, also when the pass raises.
-struct TConverterScope {
-    TConverterScope(int32_t mode, std::array<float, 4> param, std::vector<TGLTexture*> sources,
-                    TGLTexture* target) {
-        TFormatConverter& c = FormatConverter;
-        c.FConvertFormatMode = mode;
-        c.FConvertFormatParam = param;
-        c.FConvertFormatSource = std::move(sources);
-        c.FConvertFormatTarget = {target};
-    }
-    ~TConverterScope() {
-        TFormatConverter& c = FormatConverter;
-        c.FConvertFormatMode = 0;
-        c.FConvertFormatSource.clear();
-        c.FConvertFormatTarget.clear();
-    }
-    TConverterScope(const TConverterScope&) = delete;
-    TConverterScope& operator=(const TConverterScope&) = delete;
-};
-
 void Run(TModPaintSim& sim, const char* shader, int32_t mode, std::array<float, 4> param,
          std::vector<TGLTexture*> sources, TGLTexture& target, bool inPlace) {
     if (!TexOp) throw ELumiwash("The texture operations are not initialised");
-    TConverterScope scope(mode, param, std::move(sources), &target);
-    TexOp->ProcessTexture(target, sim.Sh(shader), inPlace);
+    TFormatConverter in;
+    in.FConvertFormatMode = mode;
+    in.FConvertFormatParam = param;
+    in.FConvertFormatSource = std::move(sources);
+    in.FConvertFormatTarget = {&target};
+    TexOp->ProcessTexture(target, sim.Sh(shader), inPlace, in);
 }
 
 void Log(TModPaintSim&, const char* text) {
@@ -53,9 +37,9 @@ void FixDryMaskVersion15(TModPaintSim& sim, TGLTexture& dryMask, TGLTexture& dry
     Run(sim, "ShConvertFormatHD", 1, {0.0f, 0.0f, 0.0f, 0.0f}, {&dryMask, &dryPaint}, dryMask, true);
 }
 
-void DryMaskConvertFormatMode2(TModPaintSim& sim, TGLTexture& dryMask) {
+void DryMaskConvertFormatMode2(TModPaintSim& sim, TGLTexture& dryMask, std::array<float, 4> param) {
     Log(sim, "DryMaskConvertFormat mode 2");
-    Run(sim, "ShConvertFormatHD", 2, FormatConverter.FConvertFormatParam, {&dryMask}, dryMask, true);
+    Run(sim, "ShConvertFormatHD", 2, param, {&dryMask}, dryMask, true);
 }
 
 void ConvertDryAttribMapMergeSP_WetIntoSP_FB(TModPaintSim& sim, TGLTexture& dryMask) {

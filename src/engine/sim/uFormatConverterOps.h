@@ -1,9 +1,10 @@
 #pragma once
 // The format converter's operations on stored textures: what loading an artwork of an older data
 // version runs on each layer (docs/layers.md, "Format conversions"), and the simulation's handler of
-// the artwork reader's version event. Each sets the program-wide TFormatConverter record, runs
-// ShConvertFormat or ShConvertFormatHD over the target through TexOp and clears the record again.
+// the artwork reader's version event. Each fills a TFormatConverter record and runs ShConvertFormat
+// or ShConvertFormatHD over the target through TexOp with that record as the draw's input.
 // Main thread, with the module initialised.
+#include <array>
 #include <cstdint>
 
 namespace lw {
@@ -16,8 +17,8 @@ class TGLTexture;
 void ConvertFormatTo14(TModPaintSim& sim, TGLTexture& oldFlow, TGLTexture& oldMask, TGLTexture& flowMap);
 // Rebuilds a dry mask of the first packed version from itself (r, g) and the dry paint (r, g).
 void FixDryMaskVersion15(TModPaintSim& sim, TGLTexture& dryMask, TGLTexture& dryPaint);
-// The mode-2 dry-mask conversion with the converter's present parameters.
-void DryMaskConvertFormatMode2(TModPaintSim& sim, TGLTexture& dryMask);
+// The mode-2 dry-mask conversion: apart value param[1] becomes param[0] (all zero keeps the mask).
+void DryMaskConvertFormatMode2(TModPaintSim& sim, TGLTexture& dryMask, std::array<float, 4> param);
 // Merges the wet part of settled paint into the dry-brush channel ("Merging SP_Wet to SP_FB...").
 void ConvertDryAttribMapMergeSP_WetIntoSP_FB(TModPaintSim& sim, TGLTexture& dryMask);
 // Apart value oldValue becomes newValue ("ConvertFormatToUseDefaultApart..."); the module's default

@@ -54,8 +54,9 @@ void TFullModeStampPasses::BindRenderers() {
     TGLFBORenderer& a = FSim.FBOStamp2D;
     a.OnBeforeRender = [this](TGLFBORenderer& r) {
         const TActiveLayerMLPPSet set = ActiveSet();
-        TexSimpleParams.Source0 = &Ping(*set.PaintMap, "PaintMap");
-        TexSimpleParams.Source1 = nullptr;
+        FPlaneInput = {};
+        FPlaneInput.Source0 = &Ping(*set.PaintMap, "PaintMap");
+        HandPassInput(FPlaneInput);
         const bool blend = Host.BlenderOn && Host.BlenderOn();
         if (blend) {
             TGLSLShader& b = FSim.Sh("ShPigmentBlend");
@@ -77,13 +78,13 @@ void TFullModeStampPasses::BindRenderers() {
     a.OnAfterRender = [](TGLFBORenderer& r) {
         ActiveSet().PaintMap->Flip("PaintMap");
         r.DisableScissor();
-        TexSimpleParams.Source0 = nullptr;
     };
 
     TGLFBORenderer& d = FSim.FBOStamp2DDryPaint;
     d.OnBeforeRender = [this](TGLFBORenderer& r) {
-        TexSimpleParams.Source0 = &Ping(*ActiveSet().DryPaint, "DryPaintMap");
-        TexSimpleParams.Source1 = nullptr;
+        FPlaneInput = {};
+        FPlaneInput.Source0 = &Ping(*ActiveSet().DryPaint, "DryPaintMap");
+        HandPassInput(FPlaneInput);
         if (Host.BlenderOn && Host.BlenderOn()) {
             TGLSLShader& b = FSim.Sh("ShPigmentBlend");
             b.Tag = 1;
@@ -99,7 +100,6 @@ void TFullModeStampPasses::BindRenderers() {
     d.OnAfterRender = [this](TGLFBORenderer& r) {
         if (Host.BlenderOn && Host.BlenderOn()) ActiveSet().DryPaint->Flip("DryPaintMap");
         r.DisableScissor();
-        TexSimpleParams.Source0 = nullptr;
     };
 }
 

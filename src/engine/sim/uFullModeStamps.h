@@ -9,6 +9,8 @@
 
 #include <glm/vec2.hpp>
 
+#include "uTexOpShaders.h"
+
 namespace lw {
 
 class TModPaintSim;
@@ -53,6 +55,7 @@ private:
     void ShPigmentAdjustModApply(TGLSLShader& s);
     glm::vec2 Vector(bool fiveTimes) const;
     TModPaintSim& FSim;
+    TTexSimpleParams FPlaneInput; // the stamp passes' paper plane: the map it copies
 };
 
 } // namespace lw

@@ -125,10 +125,11 @@ void TImageImporter::Init() {
     FFBORenderer.GenerateMipmaps = false;
     FFBORenderer.OnBeforeRender = [this](TGLFBORenderer&) {
         TGLMatLibPingPong& set = DrySet();
-        TexSimpleParams.Source0 = PaintSource();
-        TexSimpleParams.Source1 = set.PingTex(set.IndexOf("DryMaskMap"));
-        TexSimpleParams.Source2 = set.PingTex(set.IndexOf("DryAttribMap"));
-        TexSimpleParams.FillColor = glm::vec4(0.0f);
+        FBaseInput = {};
+        FBaseInput.Source0 = PaintSource();
+        FBaseInput.Source1 = set.PingTex(set.IndexOf("DryMaskMap"));
+        FBaseInput.Source2 = set.PingTex(set.IndexOf("DryAttribMap"));
+        HandPassInput(FBaseInput);
         if (TGLBaseSceneObject* dc = FSim.ImportScene().DCImport) dc->Visible = true;
     };
     FFBORenderer.OnSetTextureTargets = [](TGLFBORenderer&, TGLTextureArray& targets) {
@@ -176,8 +177,6 @@ bool TImageImporter::RenderToTexture(int32_t aWidth, int32_t aHeight) {
         TGLBaseSceneObject* DC;
         ~THide() {
             if (DC) DC->Visible = false;
-            TexSimpleParams.Source0 = nullptr;
-            TexSimpleParams.ResetAfterApply();
         }
     } hide{scene.DCImport};
     try {
@@ -198,7 +197,8 @@ bool TImageImporter::RenderToTexture(int32_t aWidth, int32_t aHeight) {
         FFBORenderer.RootObject = scene.DCImportTarget;
         if (!scene.DCImportTarget || !scene.DCImportTarget->Visible)
             throw ELumiwash("The import target is not shown");
-        FFBORenderer.Render();
+        if (!TexOp) throw ELumiwash("The texture operations are not initialised");
+        TexOp->RenderPass(FFBORenderer);
         Say("TImageImporter.RenderToTexture " + std::to_string(aWidth) + " x " + std::to_string(aHeight));
         return true;
     } catch (const std::exception& e) {

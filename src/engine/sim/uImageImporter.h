@@ -100,6 +100,7 @@ private:
     TGLTexture* FTargetTex[3] = {nullptr, nullptr, nullptr};
     std::string FLastRenderError;
     TGLFBORenderer FFBORenderer{"ImageImporter_FBORenderer"};
+    TTexSimpleParams FBaseInput; // the base plane's sources: settled paint, dry mask, dry attributes
     // A premultiplied artwork's settled paint made straight for stage 0.
     TGLTexture FStraightPaint;
     bool FStraightSource = false;

@@ -81,7 +81,6 @@ TModPaintSim::TModPaintSim(TSettingsModel& settings)
     FSettledPaintMode = true;
     SetCalliColorCMY(1.0f, 1.0f, 1.0f);
     if (!ModPaintSim) ModPaintSim = this;
-    InitTexOpUnit();
 }
 
 TModPaintSim::~TModPaintSim() {
@@ -89,7 +88,6 @@ TModPaintSim::~TModPaintSim() {
     DestroySupportObjects();
     DestroyPaintObjects();
     if (ModPaintSim == this) ModPaintSim = nullptr;
-    FinalizeTexOpUnit();
 }
 
 void TModPaintSim::BuildLayout() {

@@ -93,7 +93,8 @@ struct TPushPopValue {
     bool Visible() const { return FValue > 0.0f; }
 };
 
-// Inputs of the format-conversion programs (ShConvertFormat, ShConvertFormatHD, ShLite2Full).
+// Inputs of the format-conversion programs (ShConvertFormat, ShConvertFormatHD, ShLite2Full), handed
+// with each conversion's draw (TTextureOp::PassInput).
 struct TFormatConverter {
     bool FLiteToFullSingleColor = false;
     int32_t FConvertFormatMode = 0;
@@ -101,7 +102,6 @@ struct TFormatConverter {
     std::vector<TGLTexture*> FConvertFormatTarget;
     std::vector<TGLTexture*> FConvertFormatSource;
 };
-extern TFormatConverter FormatConverter;
 
 // Settings of a particle manager of the layout (the particle system itself comes with the sprayer
 // and dripper).

@@ -435,23 +435,15 @@ namespace lw {
 bool TModPaintSim::ConvertFormatToRGBA(float value) {
     if (!Paper || !TexOp) return false;
     if (Console) Console->Display("ConvertFormatTo RGBA all layers...");
-    TFormatConverter& c = FormatConverter;
+    TFormatConverter c;
     c.FConvertFormatMode = 4;
     c.FConvertFormatParam = {value, 0.0f, 0.0f, 0.0f};
     auto convert = [this, &c](TGLTexture& src, TGLTexture& dst) {
         c.FConvertFormatSource = {&src};
         c.FConvertFormatTarget = {&dst};
         FBOConvertFormat.SetSize({dst.Width(), dst.Height()});
-        TexOp->RenderPass(FBOConvertFormat, TGLTextureArray{&dst});
+        TexOp->RenderPass(FBOConvertFormat, TGLTextureArray{&dst}, c);
     };
-    struct TClear {
-        TFormatConverter& C;
-        ~TClear() {
-            C.FConvertFormatSource.clear();
-            C.FConvertFormatTarget.clear();
-            C.FConvertFormatMode = 0;
-        }
-    } clear{c};
     TLayerManager& lm = *Paper->LayerManager;
     const TActiveLayerMLPPSet s = lm.ActiveMLPPSet();
     for (auto [set, name] : {std::pair{s.PaintMap, "PaintMap"}, std::pair{s.DryPaint, "DryPaintMap"}}) {

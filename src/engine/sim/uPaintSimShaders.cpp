@@ -15,8 +15,6 @@
 
 namespace lw {
 
-TFormatConverter FormatConverter;
-
 const std::vector<TSimShaderDef>& SimShaderDefs() {
     // Name, compile hook, starts disabled, tag, apply handler.
     static const std::vector<TSimShaderDef> defs = {
@@ -390,7 +388,7 @@ void TModPaintSim::ShLite2FullApply(TGLSLShader& s) {
     s.SetTexture("uMaskMap", *wm.PingTex(wm.IndexOf("MaskMap")));
     s.SetTexture("uPaintMap", *pm.PingTex(pm.IndexOf("PaintMap")));
     s.SetUniform("uCalliColorCMY", FCalliColorCMY);
-    s.SetUniform("uSingleColor", FormatConverter.FLiteToFullSingleColor ? 1 : 0);
+    s.SetUniform("uSingleColor", PassInputOrDefault<TFormatConverter>().FLiteToFullSingleColor ? 1 : 0);
 }
 
 void TModPaintSim::SetWetDarkeningParam(TGLSLShader& shader) {
@@ -405,26 +403,27 @@ void TModPaintSim::SetWetDarkeningParam(TGLSLShader& shader) {
 
 namespace {
 // Renders ShLite2Full over the active paint map: ping in, pong out, then the roles swap.
-void RunLite2Full(TModPaintSim& sim, const TActiveLayerMLPPSet& set) {
+void RunLite2Full(TModPaintSim& sim, const TActiveLayerMLPPSet& set, const TFormatConverter& in) {
     TGLMatLibPingPong& pm = *set.PaintMap;
     const int iPaint = pm.IndexOf("PaintMap");
-    TexOp2->ProcessTexture(*pm.PongTex(iPaint), sim.Sh("ShLite2Full"), false);
+    TexOp2->ProcessTexture(*pm.PongTex(iPaint), sim.Sh("ShLite2Full"), false, in);
     pm.Flip(iPaint);
 }
 } // namespace
 
 void TModPaintSim::ConvertLiteToFull(bool singleColor) {
     if (!Paper || !Paper->LayerManager->Initialized() || !TexOp2) return;
-    FormatConverter.FLiteToFullSingleColor = singleColor;
+    TFormatConverter in;
+    in.FLiteToFullSingleColor = singleColor;
     TGLSLShader& sh = Sh("ShLite2Full");
     if (!sh.Enabled) throw ELumiwash("ShLite2Full has no program");
     TLayerManager& lm = *Paper->LayerManager;
     const TActiveLayerMLPPSet set = lm.ActiveMLPPSet();
-    RunLite2Full(*this, set);
+    RunLite2Full(*this, set, in);
     if (FSystemMode == smLitePlus && lm.Count() > 1) {
         // Layer 1 holds lite content too: bring it into the shared set, convert, put it back.
         lm.SwapLayers(0, 1, GetMemViewer());
-        RunLite2Full(*this, lm.ActiveMLPPSet());
+        RunLite2Full(*this, lm.ActiveMLPPSet(), in);
         lm.SwapLayers(0, 1, GetMemViewer());
     }
 }

@@ -20,6 +20,7 @@
 #include "uSimFlowPasses.h"
 #include "uSimLayers.h"
 #include "uSimStepper.h"
+#include "uUtilsMath.h"
 
 namespace lw {
 
@@ -477,8 +478,7 @@ void TSimDeposition::ShFootprintApply(TGLSLShader& s) {
     const glm::vec2 m = Host.MotionVector ? Host.MotionVector() : glm::vec2(0.0f);
     const float len = glm::length(m);
     const float p = Val(Host.Pressure, 0.5f);
-    const float t = std::clamp((1.0f - p) / 0.1f, 0.0f, 1.0f);
-    const float d = t * t * (3.0f - 2.0f * t);
+    const float d = SmoothStep(0.0f, 0.1f, 1.0f - p);
     const float k = len > d * 0.01f ? 1.0f / len : std::min(len / 0.0001f, 1.0f);
     s.SetUniform("uPusher", glm::vec3(On(Host.PusherMode) ? 1.0f : 0.0f, m.x * k * 0.75f, -m.y * k * 0.75f));
 }
@@ -512,10 +512,9 @@ float DryMaskFrameRateFactor(bool on, float fpsMod, float pressMod, float pressu
     // measured rate there is nothing to compensate.
     if (!on || !(rate > 0.0f)) return 1.0f;
     float f = 1.0f;
-    if (pressMod > 0.0f) {
-        const float t = std::clamp(pressure / pressMod, 0.0f, 1.0f);
-        f = t * t * (3.0f - 2.0f * t);
-    } else if (pressure <= 0.0f)
+    if (pressMod > 0.0f)
+        f = SmoothStep(0.0f, pressMod, pressure);
+    else if (pressure <= 0.0f)
         f = 0.0f;
     return (fpsMod * 200.0f / std::max(rate, 5.0f) - 1.0f) * f + 1.0f;
 }
@@ -533,14 +532,10 @@ void TSimDeposition::ShDryMaskApply(TGLSLShader& s) {
     // Accumulation rate of the dry-brush marks.
     const float w = Val(Host.MasterWetness, 0.5f), p = Val(Host.Pressure, 0.5f),
                 a = Val(Host.MotionAlpha, 1.0f);
-    auto smooth = [](float e0, float e1, float x) {
-        const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
-        return t * t * (3.0f - 2.0f * t);
-    };
     const float e = DryMaskFrameRateFactor(
         SettingOn(TSettingsCtl::CheckBox_FPS_Acc_Mod), Setting(TSettingsCtl::FrameSlider_FPSMod),
         Setting(TSettingsCtl::FrameSlider_FPSMod_PressMod), p, Val(Host.NonIdleFrameRate, 0.0f));
-    s.SetUniform("uAccumRate", smooth(0.02f, 0.08f, w) * (p * 0.45f + 0.05f) * a * e);
+    s.SetUniform("uAccumRate", SmoothStep(0.02f, 0.08f, w) * (p * 0.45f + 0.05f) * a * e);
     s.SetUniform("uApartScales", glm::vec2(Setting(TSettingsCtl::FrBarSpinEdit_Apart_Scale_forStripe),
                                            Setting(TSettingsCtl::FrBarSpinEdit_Apart_Scale)));
     if (s.Tag == 1) {

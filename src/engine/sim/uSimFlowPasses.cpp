@@ -279,8 +279,8 @@ void TSimFlowPasses::BindRenderers() {
         FSim.SetSimShaders(&FSim.Sh("ShConvertFormat"), nullptr, bcNone);
     };
     m.FBOConvertFormat.OnSetTextureTargets = [](TGLFBORenderer&, TGLTextureArray& t) {
-        if (!FormatConverter.FConvertFormatTarget.empty() && FormatConverter.FConvertFormatTarget[0])
-            t.push_back(FormatConverter.FConvertFormatTarget[0]);
+        const TFormatConverter& c = PassInputOrDefault<TFormatConverter>();
+        if (!c.FConvertFormatTarget.empty() && c.FConvertFormatTarget[0]) t.push_back(c.FConvertFormatTarget[0]);
     };
 }
 

@@ -7,6 +7,7 @@
 #include "GLMatLibPingPong.h"
 #include "uConsole.h"
 #include "uPaintSim.h"
+#include "uPanelValues.h"
 #include "uPaper.h"
 #include "uSettingsModel.h"
 #include "uSimDeposition.h"
@@ -569,7 +570,7 @@ void TSimStepper::BlenderStep() {
 void TSimStepper::PigmentAdjusterStep(double DeltaTime, float SyncFrequency) {
     PigmentAdjusterTime += DeltaTime;
     PigmentAdjusterFrames += 1;
-    if (PigmentAdjusterTime * 100.0 > SyncFrequency) {
+    if (PigmentAdjusterSyncDue(PigmentAdjusterTime, SyncFrequency)) {
         Passes->CaptureAdjusterSource();
         PigmentAdjusterTime = 0.0;
         PigmentAdjusterFrames = 0;

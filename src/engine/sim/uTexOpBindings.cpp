@@ -104,11 +104,12 @@ TTextureOp* RunningOp() {
 // ---- handlers
 
 void ShOpLightBoxApply(TGLSLShader& sh) {
-    if (CopyParams.SrcCopyTexture) sh.SetTexture("uSrcTex", *CopyParams.SrcCopyTexture);
-    sh.SetUniform("uDegree", LightBoxDegree);
+    const TLightBoxParams& in = PassInputOrDefault<TLightBoxParams>();
+    if (in.Source) sh.SetTexture("uSrcTex", *in.Source);
+    sh.SetUniform("uDegree", in.Degree);
     if (Console) {
         char buf[64];
-        std::snprintf(buf, sizeof buf, "LightBoxDegree %.3f", static_cast<double>(LightBoxDegree));
+        std::snprintf(buf, sizeof buf, "LightBoxDegree %.3f", static_cast<double>(in.Degree));
         Console->Display(buf);
     }
 }
@@ -157,7 +158,7 @@ void ShClearSupPaintApply(TModPaintSim& sim, TGLSLShader& sh) {
 }
 
 void ShConvertFormatApply(TGLSLShader& sh) {
-    const TFormatConverter& c = FormatConverter;
+    const TFormatConverter& c = PassInputOrDefault<TFormatConverter>();
     const bool two = c.FConvertFormatSource.size() > 1 && c.FConvertFormatSource[1];
     if (!c.FConvertFormatSource.empty() && c.FConvertFormatSource[0])
         sh.SetTexture("uSource0", *c.FConvertFormatSource[0]);
@@ -244,9 +245,7 @@ void BindTexOpShaders(TModPaintSim& sim) {
 
 void ApplyLightBoxing(TModPaintSim& sim, TGLTexture& aTex, float degree) {
     if (!TexOp) throw ELumiwash("Texture operations are not initialised");
-    LightBoxDegree = degree;
-    CopyParams = {&aTex, tnNoNegation};
-    TexOp->ProcessTexture(aTex, sim.Sh("ShOpLightBox"), true);
+    TexOp->ProcessTexture(aTex, sim.Sh("ShOpLightBox"), true, TLightBoxParams{&aTex, degree});
     GenerateTextureMipmaps(&aTex, TexOpHost.MainRenderingContext ? TexOpHost.MainRenderingContext()
                                                                  : TGLContext::Current());
     if (TexOpHost.RepaintMainViewer) TexOpHost.RepaintMainViewer();
@@ -279,18 +278,11 @@ int BlurPassCount(const TModPaintSim& sim) {
 }
 
 void ShFlipApply(TGLSLShader& sh) {
-    sh.SetUniform("uMirror", static_cast<int>(TexSimpleParams.MirrorMode));
-    sh.SetUniform("uShift", TexSimpleParams.Shift);
+    const TTexSimpleParams& p = PassInputOrDefault<TTexSimpleParams>();
+    sh.SetUniform("uMirror", static_cast<int>(p.MirrorMode));
+    sh.SetUniform("uShift", p.Shift);
 }
 
 void ShOilMaskApply(TGLSLShader&) {}
-
-void InitTexOpUnit() {
-    DryMaskShading = 0.99f;
-}
-
-void FinalizeTexOpUnit() {
-    FormatConverter = TFormatConverter{};
-}
 
 } // namespace lw

@@ -1,8 +1,7 @@
 #pragma once
 // The apply handlers of the texture-operation, layer-transfer, repair and conversion programs of the
 // simulation module, and the module operations around them: the light box, the quarter pass over the
-// active set, the footprint-scissoring test, the blur pass count, and the unit's start-up and
-// shutdown. BindTexOpShaders binds every handler to the module's components (call it once the module
+// active set, the footprint-scissoring test and the blur pass count. BindTexOpShaders binds every handler to the module's components (call it once the module
 // and its paper exist, e.g. right after TModPaintSim::Init).
 #include <array>
 #include <functional>
@@ -41,6 +40,12 @@ void BindTexOpShaders(TModPaintSim& sim);
 // The merge values the module hands (settings, artwork alpha mode, layer blend, paper).
 TLayerMergeValues LayerMergeValues(TModPaintSim& sim, bool withAlpha);
 
+// Input of ShOpLightBox: the texture it reads and the degree it lightens by (0 none, 1 white).
+struct TLightBoxParams {
+    TGLTexture* Source = nullptr;
+    float Degree = 0.0f;
+};
+
 // Light box over an extra image's texture: the texture is lightened in place by the degree (0 none,
 // 1 white), its mipmaps regenerated and the main viewer repainted.
 void ApplyLightBoxing(TModPaintSim& sim, TGLTexture& aTex, float LightBoxDegree);
@@ -56,14 +61,9 @@ void FootprintScissorRenderCallback(const TModPaintSim& sim);
 // SpinEdit_Blur_Pass_Count, read at stroke end.
 int BlurPassCount(const TModPaintSim& sim);
 
-// The two handlers no component uses: ShFlipApply hands the simple-texture record's mirror mode and
-// shift; ShOilMaskApply does nothing.
+// The two handlers no component uses: ShFlipApply hands the mirror mode and shift of the draw's
+// simple-texture input; ShOilMaskApply does nothing.
 void ShFlipApply(TGLSLShader& shader);
 void ShOilMaskApply(TGLSLShader& shader);
-
-// Start-up: the dry-mask handler's shading value becomes 0.99. Shutdown: the format converter is
-// finalised (its sources and targets forgotten).
-void InitTexOpUnit();
-void FinalizeTexOpUnit();
 
 } // namespace lw

@@ -461,7 +461,7 @@ void TuftVisApply(TModPaintSim& sim, TGLSLShader& s) {
     const bool outline = Call(VisDisplayHost.BrushOutline, false);
     s.SetUniform("uOpacity", outline ? 1.0f : Call(VisDisplayHost.BrushOpacity, 1.0f));
     const float wet = Call(VisDisplayHost.BrushWetness, Call(VisDisplayHost.BrushWaterLevel, 0.0f));
-    s.SetUniform("uVisualWetness", glm::smoothstep(0.0f, 0.25f, wet));
+    s.SetUniform("uVisualWetness", SmoothStep(0.0f, 0.25f, wet));
     s.SetUniform("uTuftMode", CurrentTuftMode(sim));
     s.SetUniform("uRootTurn",
                  static_cast<float>(Call(VisDisplayHost.FirstTuftRootTurn, 0.0f) / (2.0 * std::numbers::pi)));
@@ -753,7 +753,7 @@ TVector3f HandleWaterColor(bool erasing, bool adjusterOn) {
 }
 
 TVector3f NewStrokeWetness(float w, float t) {
-    const float s = glm::smoothstep(0.35f, 0.6f, w);
+    const float s = SmoothStep(0.35f, 0.6f, w);
     return {-t > w ? 1.0f : 0.0f, s, s};
 }
 

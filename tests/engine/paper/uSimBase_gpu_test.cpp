@@ -86,8 +86,7 @@ TEST_F(TexOpTest, MirrorsAndTranslationMoveTexels) {
     ExpectTexels(t, [](int x, int y) { return Pattern(5 - x, y); });
     FlipTextureVertical(t);
     ExpectTexels(t, [](int x, int y) { return Pattern(5 - x, 3 - y); });
-    // The record is reset: a plain transform copies unmirrored.
-    EXPECT_EQ(TexSimpleParams.MirrorMode, 0);
+    // Each routine hands its own parameters: a plain transform after the flips copies unmirrored.
     TransformTexture(t);
     ExpectTexels(t, [](int x, int y) { return Pattern(5 - x, 3 - y); });
 
@@ -118,8 +117,8 @@ TEST_F(TexOpTest, MultiplyAlphaBothWays) {
 TEST_F(TexOpTest, SimpleColourShaderFillsTheTarget) {
     TGLTexture t;
     FillTexture(t, 3, 3, tfRGBAFloat16, Pattern);
-    SimpleColor = glm::vec4(0.125f, 0.25f, 0.5f, 0.75f);
-    TexOp->ProcessTexture(t, TexOpShaders().ShSimpleColor, false);
+    TexOp->ProcessTexture(t, TexOpShaders().ShSimpleColor, false,
+                          TSimpleColorParams{glm::vec4(0.125f, 0.25f, 0.5f, 0.75f)});
     ExpectTexels(t, [](int, int) { return glm::vec4(0.125f, 0.25f, 0.5f, 0.75f); });
     // Several targets in one pass; an empty list renders nothing.
     TGLTexture a, b;
@@ -146,16 +145,41 @@ TEST_F(TexOpTest, CropExpandKeepsTheImageInPlace) {
     EXPECT_THROW(TexOp->CropExpand(c, -40, 0, -40, 0), ELumiwash);
 }
 
+TEST_F(TexOpTest, ARoutinesParametersLastForItsDrawOnly) {
+    // The handler reads the record the routine handed with the draw (of that type only); after the
+    // draw nothing is left for the next one, and no record can be handed outside a draw.
+    TTexOpShaders shaders;
+    TTextureOp op(&shaders);
+    TGLSLShader& copy = shaders.ShOpCopyTexture;
+    const TGLSLShader::TShaderEvent handler = copy.OnApply;
+    std::vector<const TGLTexture*> seen;
+    int wrongType = 0;
+    copy.OnApply = [&](TGLSLShader& sh) {
+        const TTextureCopyParams* in = ActiveTextureOp()->PassInput<TTextureCopyParams>();
+        seen.push_back(in ? in->SrcCopyTexture : nullptr);
+        wrongType += ActiveTextureOp()->PassInput<TTexSimpleParams>() != nullptr;
+        handler(sh);
+    };
+    TGLTexture a, b;
+    FillTexture(a, 4, 2, tfRGBAFloat32, Pattern);
+    FillTexture(b, 4, 2, tfRGBAFloat32, [](int, int) { return glm::vec4(0.0f); });
+    op.CopyTexture(b, a);
+    ExpectTexels(b, Pattern);
+    EXPECT_EQ(seen, (std::vector<const TGLTexture*>{&a}));
+    EXPECT_EQ(wrongType, 0);
+    EXPECT_EQ(op.PassInput<TTextureCopyParams>(), nullptr);
+    EXPECT_THROW(op.SetPassInput(TTexSimpleParams{}), ELumiwash);
+    EXPECT_THROW(HandPassInput(TTexSimpleParams{}), ELumiwash);
+}
+
 TEST_F(TexOpTest, CropExpandRefusesReEntry) {
     // A handler raised by the copy pass of a crop/expand starts another one on the same engine: it
     // is refused at once, the outer one completes, and the engine takes the next one afterwards.
-    TGLSLShader& copy = TexOpShaders().ShOpCopyTexture;
-    TGLSLShader::TShaderEvent prev = copy.OnApply;
-    struct TRestore {
-        TGLSLShader& Sh;
-        TGLSLShader::TShaderEvent Prev;
-        ~TRestore() { Sh.OnApply = Prev; }
-    } restore{copy, prev};
+    // The engine draws with programs of its own, so the handler is the test's alone.
+    TTexOpShaders shaders;
+    TTextureOp op(&shaders);
+    TGLSLShader& copy = shaders.ShOpCopyTexture;
+    const TGLSLShader::TShaderEvent prev = copy.OnApply;
     TGLTexture t, other;
     FillTexture(t, 4, 3, tfRGBAFloat32, Pattern);
     FillTexture(other, 2, 2, tfRGBAFloat32, Pattern);
@@ -165,19 +189,19 @@ TEST_F(TexOpTest, CropExpandRefusesReEntry) {
         prev(sh);
         ++attempts;
         try {
-            TexOp->CropExpand(other, 1, 1, 1, 1);
+            op.CropExpand(other, 1, 1, 1, 1);
         } catch (const ELumiwash& e) {
             refusals.push_back(e.what());
         }
     };
-    TexOp->CropExpand(t, 1, 0, 0, 0, glm::vec4(-1.0f));
+    op.CropExpand(t, 1, 0, 0, 0, glm::vec4(-1.0f));
     copy.OnApply = prev;
     ASSERT_GT(attempts, 0);
     EXPECT_EQ(refusals,
               std::vector<std::string>(size_t(attempts), "CropExpand re-entered while another is under way"));
     EXPECT_EQ(other.Dim(), (TDim2D{2, 2}));
     ExpectTexels(t, [](int x, int y) { return x == 0 ? glm::vec4(-1.0f) : Pattern(x - 1, y); });
-    TexOp->CropExpand(other, 1, 1, 1, 1);
+    op.CropExpand(other, 1, 1, 1, 1);
     EXPECT_EQ(other.Dim(), (TDim2D{4, 4}));
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -272,6 +273,19 @@ TEST_F(ViewCacheTest, ThumbnailsComeBackAsImages) {
     ASSERT_FALSE(main.empty());
     const glm::vec4 c = main[main.size() / 2 + sim->Tex("MLThumbnails", "MainThumb").Width() / 2];
     EXPECT_GT(c.b, c.r);
+}
+
+TEST_F(ViewCacheTest, EveryPassOfAThumbnailCacheAndNoOtherIsAThumbnailPass) {
+    std::map<std::string, std::set<bool>> seen;
+    for (TViewCache* c : {static_cast<TViewCache*>(ScreenCaching), static_cast<TViewCache*>(Thumbnailing2)})
+        c->OnPass = [&](TViewCache& cache, const TGLFBORenderer&, int) { seen[cache.Name].insert(IsThumbnailPass()); };
+    Thumbnailing2->SetEnabled(true);
+    Thumbnailing2->SetFrameDim(96, 96);
+    Thumbnailing2->RenderNow(true);
+    EXPECT_FALSE(IsThumbnailPass()) << "nothing is left behind for the next pass";
+    ScreenCaching->RenderNow(true);
+    EXPECT_EQ(seen[Thumbnailing2->Name], std::set<bool>{true});
+    EXPECT_EQ(seen[ScreenCaching->Name], std::set<bool>{false});
 }
 
 TEST(ViewCacheRules, UnderlayStacksAspectFitTintAndRateText) {

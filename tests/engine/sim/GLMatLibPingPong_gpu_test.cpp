@@ -65,13 +65,13 @@ TEST_F(PingPongTest, WholeSetFlipRetargetsWritersAndReaders) {
 TEST_F(PingPongTest, PassWritesPongThenFlipMakesItPing) {
     // A pass: ping is read, pong written, then flipped: the result is what PingTex shows next.
     FillTexture(*PP->PingTex(0), 8, 4, tfRGBAFloat32, Pattern);
-    TexSimpleParams.MirrorMode = 1;
-    TexSimpleParams.Source0 = PP->PingTex(0);
+    TTexSimpleParams mirror;
+    mirror.MirrorMode = 1;
+    mirror.Source0 = PP->PingTex(0);
     TGLTextureArray pong;
     PP->GetPongTextures(pong);
     ASSERT_EQ(pong.size(), 2u);
-    TexOp->ProcessTexture(*pong[0], TexOpShaders().ShTexSimple, false);
-    TexSimpleParams.Source0 = nullptr;
+    TexOp->ProcessTexture(*pong[0], TexOpShaders().ShTexSimple, false, mirror);
     PP->Flip();
     std::vector<glm::vec4> got = ReadTexels(*PP->PingTex(0));
     for (int y = 0; y < 4; ++y)

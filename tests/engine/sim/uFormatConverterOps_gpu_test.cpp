@@ -44,7 +44,7 @@ TEST_F(FormatConverterOpsTest, EachConversionRewritesItsTarget) {
         {"version-15 dry mask", glm::vec4(0.1f, 0.2f, 0.9f, 0.9f), glm::vec4(0.7f, 0.8f, 0.0f, 0.0f),
          glm::vec4(0.1f, 0.2f, 0.7f, 0.8f), [&] { FixDryMaskVersion15(*sim, target, other); }},
         {"mode 2 with no parameters keeps", glm::vec4(0.3f, 0.2f, 0.4f, 0.6f), glm::vec4(0.0f),
-         glm::vec4(0.3f, 0.2f, 0.4f, 0.6f), [&] { DryMaskConvertFormatMode2(*sim, target); }},
+         glm::vec4(0.3f, 0.2f, 0.4f, 0.6f), [&] { DryMaskConvertFormatMode2(*sim, target, {0.0f, 0.0f, 0.0f, 0.0f}); }},
         {"flow map from an old flow and mask", glm::vec4(0.0f), glm::vec4(0.25f, 0.5f, 0.0f, 0.0f),
          glm::vec4(0.25f, 128.0f / 255.0f, 128.0f / 255.0f, 0.5f),
          [&] {
@@ -63,7 +63,7 @@ TEST_F(FormatConverterOpsTest, EachConversionRewritesItsTarget) {
                 << c.Name << ": " << t.x << " " << t.y << " " << t.z << " " << t.w;
     }
     EXPECT_FLOAT_EQ(sim->DefaultApartValue, 0.5f);
-    EXPECT_TRUE(FormatConverter.FConvertFormatTarget.empty());
+    EXPECT_EQ(TexOp->PassInput<TFormatConverter>(), nullptr);
 }
 
 } // namespace

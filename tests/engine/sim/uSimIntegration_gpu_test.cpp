@@ -207,11 +207,10 @@ TEST_F(SimIntegration, ScreenCacheShowsTheStroke) {
 
 TEST_F(SimIntegration, SettingsModelReachesStepperBrushAndDisplay) {
     // The start-up binds the settings model: the stepper, the brush head and the debug display
-    // follow their controls; the texture-operation unit and the display handlers are bound.
+    // follow their controls; the display handlers are bound.
     ASSERT_NE(sim->BrushSettings(), nullptr);
     EXPECT_EQ(&sim->BrushSettings()->Head(), BrushHead);
     EXPECT_EQ(SimStepper.Settings, &settings);
-    EXPECT_FLOAT_EQ(DryMaskShading, 0.99f);
     EXPECT_TRUE(sim->Sh("ShPaintVis").Enabled);
     EXPECT_EQ(Paper->LayerManager->Services.LayerShader(lsSave), sim->FindShader("ShLayerSave"));
 

@@ -26,7 +26,31 @@ constexpr int W = 192, H = 144;
 
 struct TMaps {
     std::vector<glm::vec4> Paint, DryMask, WetMask;
+    // Every map of the active layer's sets, ping and pong, as "set/map ping|pong" and a hash of its
+    // texel bits (filled when asked).
+    std::vector<std::pair<std::string, uint64_t>> Hashes;
 };
+
+uint64_t Fnv1a(const std::vector<glm::vec4>& t) {
+    uint64_t h = 1469598103934665603ull;
+    const auto* p = reinterpret_cast<const unsigned char*>(t.data());
+    for (size_t i = 0; i < t.size() * sizeof(glm::vec4); ++i) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+void HashEveryMap(const TActiveLayerMLPPSet& s, TMaps& m) {
+    const std::pair<const char*, TGLMatLibPingPong*> sets[] = {
+        {"PaintMap", s.PaintMap}, {"LBM", s.LBM}, {"WetMask", s.WetMask}, {"DryPaint", s.DryPaint},
+        {"FlowMask", s.FlowMask}};
+    for (const auto& [setName, pp] : sets) {
+        if (!pp) continue;
+        for (int i = 0; i < pp->TextureCount(); ++i) {
+            const std::string name = std::string(setName) + "/" + pp->PingMat(i)->Name();
+            m.Hashes.emplace_back(name + " ping", Fnv1a(test::ReadTexels(*pp->PingTex(i))));
+            m.Hashes.emplace_back(name + " pong", Fnv1a(test::ReadTexels(*pp->PongTex(i))));
+        }
+    }
+}
 
 // How many texels of b differ from a in their bits.
 size_t BitDifferences(const std::vector<glm::vec4>& a, const std::vector<glm::vec4>& b) {
@@ -57,7 +81,7 @@ class SimReplay : public test::GLTest {
 protected:
     // One module lifetime over the settings model: start, a scripted wavy stroke with
     // swelling pressure, some frames for the paint to flow, then the maps.
-    TMaps Play(double step, TSettingsModel& settings) {
+    TMaps Play(double step, TSettingsModel& settings, bool hashEveryMap = false) {
         auto sim = std::make_unique<TModPaintSim>(settings);
         TSimStartupOptions o;
         o.ViewerSize = {W, H};
@@ -91,6 +115,7 @@ protected:
         m.Paint = test::ReadTexels(*s.PaintMap->PingTex(s.PaintMap->IndexOf("PaintMap")));
         m.DryMask = test::ReadTexels(*s.DryPaint->PingTex(s.DryPaint->IndexOf("DryMaskMap")));
         m.WetMask = test::ReadTexels(*s.WetMask->PingTex(0));
+        if (hashEveryMap) HashEveryMap(s, m);
         startup.reset();
         sim.reset();
         return m;
@@ -128,6 +153,18 @@ TEST_F(SimReplay, ALifetimeOverTheSameSettingsModelPaintsAlike) {
     EXPECT_EQ(BitDifferences(a.Paint, b.Paint), 0u) << "paint map";
     EXPECT_EQ(BitDifferences(a.DryMask, b.DryMask), 0u) << "dry mask";
     EXPECT_EQ(BitDifferences(a.WetMask, b.WetMask), 0u) << "wet mask";
+}
+
+TEST_F(SimReplay, EveryMapHashAfterTheReplay) {
+    // Prints a hash of every map the replay leaves (for comparing two builds of the engine bit for
+    // bit); the maps are repeatable within a build.
+    TSettingsModel first, second;
+    const TMaps a = Play(1.0 / 60.0, first, true);
+    const TMaps b = Play(1.0 / 60.0, second, true);
+    ASSERT_FALSE(a.Hashes.empty());
+    EXPECT_EQ(a.Hashes, b.Hashes);
+    for (const auto& [name, hash] : a.Hashes)
+        std::printf("map hash %-28s %016llx\n", name.c_str(), static_cast<unsigned long long>(hash));
 }
 
 } // namespace

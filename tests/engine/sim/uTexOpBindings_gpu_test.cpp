@@ -164,12 +164,13 @@ TEST_F(TexOpBindingsTest, FormatConversionWithOneSourceSwapsChannels) {
     TGLTexture src, dst;
     FillTexture(src, 4, 4, tfRGBA, [](int, int) { return glm::vec4(0.1f, 0.2f, 0.3f, 0.4f); });
     FillTexture(dst, 4, 4, tfRGBA, [](int, int) { return glm::vec4(0.0f); });
-    FormatConverter.FConvertFormatMode = 1;
-    FormatConverter.FConvertFormatSource = {&src};
-    TexOp->ProcessTexture(dst, sim->Sh("ShConvertFormat"), false);
+    TFormatConverter in;
+    in.FConvertFormatMode = 1;
+    in.FConvertFormatSource = {&src};
+    TexOp->ProcessTexture(dst, sim->Sh("ShConvertFormat"), false, in);
     ExpectNear(At(dst, 1, 1), {0.1f, 0.4f, 0.3f, 0.2f}, 1.01f / 255.0f);
-    FinalizeTexOpUnit();
-    EXPECT_TRUE(FormatConverter.FConvertFormatSource.empty());
+    // The record went with the draw.
+    EXPECT_EQ(TexOp->PassInput<TFormatConverter>(), nullptr);
 }
 
 TEST_F(TexOpBindingsTest, FlowMapConversionPacksInTheLayerFormsRange) {
@@ -186,10 +187,11 @@ TEST_F(TexOpBindingsTest, FlowMapConversionPacksInTheLayerFormsRange) {
         SCOPED_TRACE(testing::Message() << c.Param << " " << c.R << " " << c.G);
         FillTexture(aggre, 4, 4, tfRGBAFloat32, [&](int, int) { return glm::vec4(c.R, c.G, 0, 0); });
         FillTexture(dst, 4, 4, tfRGBA, [](int, int) { return glm::vec4(0.0f); });
-        FormatConverter.FConvertFormatMode = 1;
-        FormatConverter.FConvertFormatParam = {c.Param, 0, 0, 0};
-        FormatConverter.FConvertFormatSource = {&mask, &aggre};
-        TexOp->ProcessTexture(dst, sim->Sh("ShConvertFormat"), false);
+        TFormatConverter in;
+        in.FConvertFormatMode = 1;
+        in.FConvertFormatParam = {c.Param, 0, 0, 0};
+        in.FConvertFormatSource = {&mask, &aggre};
+        TexOp->ProcessTexture(dst, sim->Sh("ShConvertFormat"), false, in);
         const float s = c.Param > 0 ? c.Param : k;
         auto pack = [s](float x) {
             return std::clamp(128.0f + std::nearbyint(x / s * 127.0f), 1.0f, 255.0f) / 255.0f;
@@ -200,17 +202,13 @@ TEST_F(TexOpBindingsTest, FlowMapConversionPacksInTheLayerFormsRange) {
             EXPECT_NEAR((At(dst, 2, 2).g * 255.0f - 128.0f) / 127.0f * k, c.R, 0.5f * k / 127.0f + 1e-6f);
         }
     }
-    FinalizeTexOpUnit();
 }
 
-TEST_F(TexOpBindingsTest, ScissoringTestAndStartUpValues) {
+TEST_F(TexOpBindingsTest, ScissoringTestAndBlurPassCount) {
     Set(TSettingsCtl::CheckBox_Scissoring, 1);
     EXPECT_TRUE(FootprintScissoringEnabled(*sim));
     sim->Host.BrushInSprayerMode = [] { return true; };
     EXPECT_FALSE(FootprintScissoringEnabled(*sim));
-    DryMaskShading = 0.0f;
-    InitTexOpUnit();
-    EXPECT_FLOAT_EQ(DryMaskShading, 0.99f);
     Set(TSettingsCtl::SpinEdit_Blur_Pass_Count, 5);
     EXPECT_EQ(BlurPassCount(*sim), 5);
 }
