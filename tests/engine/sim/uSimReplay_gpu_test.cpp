@@ -31,10 +31,12 @@ struct TMaps {
     std::vector<std::pair<std::string, uint64_t>> Hashes;
 };
 
-uint64_t Fnv1a(const std::vector<glm::vec4>& t) {
-    uint64_t h = 1469598103934665603ull;
+// FNV-1a over the texels' bits: printed so that two builds' replays can be compared.
+uint64_t Fingerprint(const std::vector<glm::vec4>& t) {
+    uint64_t h = 1469598103934665603ULL;
     const auto* p = reinterpret_cast<const unsigned char*>(t.data());
-    for (size_t i = 0; i < t.size() * sizeof(glm::vec4); ++i) h = (h ^ p[i]) * 1099511628211ull;
+    for (size_t i = 0; i < t.size() * sizeof(glm::vec4); ++i)
+        h = (h ^ p[i]) * 1099511628211ULL;
     return h;
 }
 
@@ -46,8 +48,8 @@ void HashEveryMap(const TActiveLayerMLPPSet& s, TMaps& m) {
         if (!pp) continue;
         for (int i = 0; i < pp->TextureCount(); ++i) {
             const std::string name = std::string(setName) + "/" + pp->PingMat(i)->Name();
-            m.Hashes.emplace_back(name + " ping", Fnv1a(test::ReadTexels(*pp->PingTex(i))));
-            m.Hashes.emplace_back(name + " pong", Fnv1a(test::ReadTexels(*pp->PongTex(i))));
+            m.Hashes.emplace_back(name + " ping", Fingerprint(test::ReadTexels(*pp->PingTex(i))));
+            m.Hashes.emplace_back(name + " pong", Fingerprint(test::ReadTexels(*pp->PongTex(i))));
         }
     }
 }
@@ -59,15 +61,6 @@ size_t BitDifferences(const std::vector<glm::vec4>& a, const std::vector<glm::ve
     for (size_t i = 0; i < a.size(); ++i)
         n += std::memcmp(&a[i], &b[i], sizeof(glm::vec4)) != 0;
     return n;
-}
-
-// FNV-1a over the texels' bits: printed so that two builds' replays can be compared.
-uint64_t Fingerprint(const std::vector<glm::vec4>& t) {
-    uint64_t h = 1469598103934665603ULL;
-    const auto* p = reinterpret_cast<const unsigned char*>(t.data());
-    for (size_t i = 0; i < t.size() * sizeof(glm::vec4); ++i)
-        h = (h ^ p[i]) * 1099511628211ULL;
-    return h;
 }
 
 double Sum(const std::vector<glm::vec4>& t, int channel) {
