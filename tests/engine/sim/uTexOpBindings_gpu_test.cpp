@@ -205,9 +205,12 @@ TEST_F(TexOpBindingsTest, FlowMapConversionPacksInTheLayerFormsRange) {
 
 TEST_F(TexOpBindingsTest, ScissoringTestAndStartUpValues) {
     Set(TSettingsCtl::CheckBox_Scissoring, 1);
-    EXPECT_TRUE(FootprintScissoringEnabled(*sim));
+    EXPECT_TRUE(sim->FootprintScissoringEnabled());
+    // Sprayer mode scissors too (to its drops' rectangle).
     sim->Host.BrushInSprayerMode = [] { return true; };
-    EXPECT_FALSE(FootprintScissoringEnabled(*sim));
+    EXPECT_TRUE(sim->FootprintScissoringEnabled());
+    Set(TSettingsCtl::CheckBox_Scissoring, 0);
+    EXPECT_FALSE(sim->FootprintScissoringEnabled());
     DryMaskShading = 0.0f;
     InitTexOpUnit();
     EXPECT_FLOAT_EQ(DryMaskShading, 0.99f);
