@@ -1,5 +1,6 @@
 // A brush stroke's undo save (stroke-down part and the stroke's rectangle at stroke-up) and one
-// undo of it, on a 1024 x 768 paper (dry masks 2048 x 1536) on a headless GL context.
+// undo of it, on a 1024 x 768 paper (dry masks 2048 x 1536) on a headless GL context. Each case
+// fills the history first, so the figures are those of a painting session, not of its first strokes.
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
@@ -17,39 +18,72 @@ lw::TUndoOperation StrokeDown() {
     return lw::MakeUndoOperation(lw::uaActiveLayer, lw::TMyRect{0, 0, 0, 0}, false, lw::qtUndefined, 0);
 }
 
-void SaveStroke(lw::TUndoManager& m) {
-    m.SaveToUndo(true, StrokeDown(), false);
-    m.SaveToUndoPart2(kStrokeRect);
-}
-
-void BM_StrokeUndoSave(benchmark::State& st) {
-    lw::undotest::World w(kW, kH);
-    w.FillAllShared(glm::vec4(0.25f));
-    lw::TUndoManager m(w.Set(), &w.LM(), &w.Overlay, &w.Underlay);
-    SaveStroke(m);
-    glFinish();
-    for (auto _ : st) {
-        SaveStroke(m);
+// The paper and its history, with as many strokes saved as the history keeps.
+struct TStrokeHistory {
+    lw::undotest::World W{kW, kH};
+    lw::TUndoManager M{W.Set(), &W.LM(), &W.Overlay, &W.Underlay};
+    TStrokeHistory() {
+        W.FillAllShared(glm::vec4(0.25f));
+        for (int i = 0; i < M.LevelOfUndo(); ++i)
+            SaveStroke();
         glFinish();
     }
-    st.counters["slotMB"] = static_cast<double>(m.UndoStack.Peek()->GetMemoryBytes()) / (1024.0 * 1024.0);
+    void SaveStroke() {
+        M.SaveToUndo(true, StrokeDown(), false);
+        M.SaveToUndoPart2(kStrokeRect);
+    }
+};
+
+void BM_StrokeUndoSave(benchmark::State& st) {
+    TStrokeHistory h;
+    for (auto _ : st) {
+        h.SaveStroke();
+        glFinish();
+    }
+    st.counters["slotMB"] = static_cast<double>(h.M.UndoStack.Peek()->GetMemoryBytes()) / (1024.0 * 1024.0);
+}
+
+// The two halves on their own: the stroke-down save (wet copies, dry masks into the viewers) and
+// the stroke-up part (the stroke's rectangle cut into the slot).
+void BM_StrokeDownSave(benchmark::State& st) {
+    TStrokeHistory h;
+    for (auto _ : st) {
+        h.M.SaveToUndo(true, StrokeDown(), false);
+        glFinish();
+        st.PauseTiming();
+        h.M.SaveToUndoPart2(kStrokeRect);
+        glFinish();
+        st.ResumeTiming();
+    }
+}
+
+void BM_StrokeUpPart(benchmark::State& st) {
+    TStrokeHistory h;
+    for (auto _ : st) {
+        st.PauseTiming();
+        h.M.SaveToUndo(true, StrokeDown(), false);
+        glFinish();
+        st.ResumeTiming();
+        h.M.SaveToUndoPart2(kStrokeRect);
+        glFinish();
+    }
 }
 
 void BM_StrokeUndo(benchmark::State& st) {
-    lw::undotest::World w(kW, kH);
-    w.FillAllShared(glm::vec4(0.25f));
-    lw::TUndoManager m(w.Set(), &w.LM(), &w.Overlay, &w.Underlay);
+    TStrokeHistory h;
     for (auto _ : st) {
         st.PauseTiming();
-        SaveStroke(m);
+        h.SaveStroke();
         glFinish();
         st.ResumeTiming();
-        if (!m.UserUndo()) st.SkipWithError("undo refused");
+        if (!h.M.UserUndo()) st.SkipWithError("undo refused");
         glFinish();
     }
 }
 
 BENCHMARK(BM_StrokeUndoSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StrokeDownSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StrokeUpPart)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StrokeUndo)->Unit(benchmark::kMillisecond);
 
 } // namespace

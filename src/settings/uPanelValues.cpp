@@ -48,8 +48,8 @@ int GetGrayMode(const TSettingsModel& m) {
     return m.Bool(S::scGPSwitch_BlackAndWhite) ? std::max(0, m.Index(S::ComboBox_GrayScaleMode)) + 1 : 0;
 }
 
-bool FootprintScissoringEnabled(const TSettingsModel& m, bool sprayerMode) {
-    return m.Bool(S::CheckBox_Scissoring) && !sprayerMode;
+bool FootprintScissoringEnabled(const TSettingsModel& m) {
+    return m.Bool(S::CheckBox_Scissoring);
 }
 
 bool PigmentAdjusterSyncDue(double accumulatedTime, float syncFrequency) {

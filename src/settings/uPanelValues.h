@@ -17,8 +17,9 @@ float EffectiveStrokeWetness(const TSettingsModel& m, float computedWetness);
 bool DryMaskPassAllowed(const TSettingsModel& m, float strokeWetness);
 // Whether the blur at stroke end is skipped for a brush of this wetness.
 bool SkipWetBlur(const TSettingsModel& m, float brushWetness, bool forced);
-// Footprint scissoring: on when checked and the brush is not spraying.
-bool FootprintScissoringEnabled(const TSettingsModel& m, bool sprayerMode);
+// Footprint scissoring: the deposition passes and the brush layer keep to the brush's rectangle
+// (in sprayer mode the drops' rectangle) while the switch is checked.
+bool FootprintScissoringEnabled(const TSettingsModel& m);
 // Whether the pigment adjuster's source copies are due: the accumulated time (seconds) x 100 is past
 // the sync frequency (FrameSlider_rubber_Sync_Freq).
 bool PigmentAdjusterSyncDue(double accumulatedTime, float syncFrequency);

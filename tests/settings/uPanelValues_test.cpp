@@ -154,8 +154,10 @@ TEST(SettingsWindowValues, ReadersOfTheSettingsWindow) {
     m.SetBool(S::CheckBox_ws_override, true);
     EXPECT_FLOAT_EQ(EffectiveStrokeWetness(m, 0.3f), 0.8f);
 
-    EXPECT_TRUE(FootprintScissoringEnabled(m, false));
-    EXPECT_FALSE(FootprintScissoringEnabled(m, true));
+    EXPECT_TRUE(FootprintScissoringEnabled(m));
+    m.SetBool(S::CheckBox_Scissoring, false);
+    EXPECT_FALSE(FootprintScissoringEnabled(m));
+    m.SetBool(S::CheckBox_Scissoring, true);
 
     EXPECT_FLOAT_EQ(m.Float(S::FrBarSpinEdit_BrushPenBrushScaleFactor), 1.0f);
     EXPECT_EQ(BrushPenSwitchSize(m, 6), 1);

@@ -137,6 +137,7 @@ void TUndoManager::SetLevelOfUndo(int32_t v) {
         FLevelOfUndo = v;
         UndoStack.SetMaxHeight(v);
         RedoStack.SetMaxHeight(v);
+        FCopier.ReleaseKept();
         StackChanged(false, true);
     }
     FEnabled = FLevelOfUndo > 0;
@@ -186,69 +187,59 @@ void TUndoManager::FitRect(TUndoOperation& op) const {
     op.DryMaskRect = FitUndoRect(op.DryMaskRect, dry->PongTex(i)->Dim());
 }
 
-bool TUndoManager::CanRestore(const TUndoOperation& Operation) const {
+bool TUndoManager::RestoreStepAvailable(TUndoRestoreStep step) const {
     const TUndoMainWindowHooks& mw = MainWindow;
-    const bool shared = FTextureSource.IsSet();
-    switch (Operation.ActionType) {
-    case uaActiveLayer:
-    case uaSettledPaintOnly:
-    case uaActiveLayerSanSP:
-    case uaSettle:
-    case uaSettleRev:
-    case uaLiftGlobal:
-    case uaLift:
-    case uaLiftRev:
-        return shared;
-    case uaAllLayers:
-    case uaCropExpand:
-    case uaSnapDown:
-    case uaAllLayersSanRef:
-    case uaToRGBAMode:
-    case uaMergeLayer:
-        return shared && FLayers;
-    case uaLayerDelete:
-        return FLayers && mw.UserAddLayer;
-    case uaUnderlayOnly:
-        return FUnderlay != nullptr;
-    case uaOverlayOnly:
-    case uaOverlayClear:
-        return FOverlay != nullptr;
-    case uaLayerSwap:
-        return bool(OnDoLayerSwap);
-    case uaLayerCycle:
-    case uaLayerCycleRev:
-        return bool(OnDoLayerCycle);
-    case uaLayerMove:
-    case uaLayerMoveRev:
-        return bool(OnDoLayerMove);
-    case uaFlipH:
-        return bool(OnDoFlipH);
-    case uaFlipV:
-        return bool(OnDoFlipV);
-    case uaSnapDownRev:
-        return bool(OnDoSnapDown);
-    case uaUnderlayClear:
-        return bool(OnUnderlayToggleClear);
-    case uaLiftGlobalRev:
-        return bool(OnDoLiftPaint);
-    case uaLayerAdd:
-    case uaLayerDuplicate:
-    case uaLayerDeleteRev:
-        return bool(mw.UserDeleteLayer);
-    case uaLayerAddRev:
-        return bool(mw.UserAddLayer);
-    case uaLayerDuplicateRev:
-        return bool(mw.UserDuplicateLayer);
-    case uaToRGBAModeRev:
-        return bool(mw.SetArtworkAlphaMode);
-    case uaSelectActiveLayer:
-        return bool(mw.UserSetActiveLayer);
-    case uaClearActive:
-    case uaClearAll:
-    case uaDryStrokeAndSettle:
+    switch (step) {
+    case rsNone:
         return false;
+    case rsLayerSwap:
+        return bool(OnDoLayerSwap);
+    case rsLayerCycle:
+    case rsLayerCycleRev:
+        return bool(OnDoLayerCycle);
+    case rsLayerMove:
+    case rsLayerMoveRev:
+        return bool(OnDoLayerMove);
+    case rsFlipH:
+        return bool(OnDoFlipH);
+    case rsFlipV:
+        return bool(OnDoFlipV);
+    case rsCropExpand:
+        return bool(OnDoCropExpand);
+    case rsShiftLayersUp:
+        return bool(OnShiftLayersUp);
+    case rsSnapDown:
+        return bool(OnDoSnapDown);
+    case rsUnderlayToggleClear:
+        return bool(OnUnderlayToggleClear);
+    case rsLiftPaint:
+        return bool(OnDoLiftPaint);
+    case rsDeleteAddedLayer:
+    case rsDeleteLayer:
+        return bool(mw.UserDeleteLayer);
+    case rsAddLayer:
+    case rsReAddDeletedLayer:
+        return bool(mw.UserAddLayer);
+    case rsDuplicateLayer:
+        return bool(mw.UserDuplicateLayer);
+    case rsAlphaModeOff:
+    case rsAlphaModeOn:
+        return bool(mw.SetArtworkAlphaMode);
+    case rsSelectActiveLayer:
+        return bool(mw.UserSetActiveLayer);
     }
     return false;
+}
+
+bool TUndoManager::CanRestore(const TUndoOperation& Operation) const {
+    const TUndoActionTraits& t = UndoActionTraits(Operation.ActionType);
+    if (t.Needs == 0) return false;
+    if ((t.Needs & unShared) && !FTextureSource.IsSet()) return false;
+    if ((t.Needs & unLayers) && !FLayers) return false;
+    if ((t.Needs & unUnderlay) && !FUnderlay) return false;
+    if ((t.Needs & unOverlay) && !FOverlay) return false;
+    if ((t.Needs & unStepHook) && !RestoreStepAvailable(t.Step)) return false;
+    return true;
 }
 
 void TUndoManager::FinishPendingPart2() {
@@ -385,6 +376,7 @@ void TUndoManager::Clear() {
     FIsBusy = true;
     UndoStack.Clear();
     RedoStack.Clear();
+    FCopier.ReleaseKept();
     FIsBusy = false;
     StackChanged(false, true);
 }

@@ -165,6 +165,8 @@ public:
     void CancelLastSaveUndo();
     // Whether a slot of the operation would restore anything (buffers, or an assigned event).
     bool CanRestore(const TUndoOperation& Operation) const;
+    // The event or main-window operation behind a restore step is assigned.
+    bool RestoreStepAvailable(TUndoRestoreStep step) const;
 
     // --- memory and debug view
     int64_t GetMemoryBytes() const { return UndoStack.GetMemoryBytes() + RedoStack.GetMemoryBytes(); }
@@ -180,6 +182,8 @@ public:
     TUndoImage* Underlay() const { return FUnderlay; }
     bool LiteMode() const;
     const std::array<TTextureOp*, 3>& SubCopyOps() const { return FSubCopyOpPtrs; }
+    // The slots' texel copies and the storage kept from dropped copies.
+    TUndoCopier& Copier() { return FCopier; }
     // The slot whose dry-mask copies wait in the memory viewers (nullptr when none).
     TUndoSlot* SubCopyOwner() const { return FSubCopyOwner; }
     void SlotFreed(TUndoSlot* slot);
@@ -272,6 +276,7 @@ private:
     TUndoImage* FOverlay = nullptr;
     TUndoImage* FUnderlay = nullptr;
     std::array<std::unique_ptr<TTextureOp>, 3> FTextureOp;
+    TUndoCopier FCopier;
     std::array<TTextureOp*, 3> FSubCopyOpPtrs{nullptr, nullptr, nullptr};
     int32_t FLevelOfUndo = 5;
     bool FAutoUndoLevel = false;

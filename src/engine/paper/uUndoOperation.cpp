@@ -1,52 +1,21 @@
 #include "uUndoOperation.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace lw {
 
-std::string_view UndoActionName(TUndoAction a) {
-    static constexpr std::string_view Names[UndoActionCount] = {
-        "uaActiveLayer",
-        "uaAllLayers",
-        "uaLayerSwap",
-        "uaLayerCycle",
-        "uaLayerCycleRev",
-        "uaLayerMove",
-        "uaLayerMoveRev",
-        "uaClearActive",
-        "uaClearAll",
-        "uaFlipH",
-        "uaFlipV",
-        "uaCropExpand",
-        "uaSnapDown",
-        "uaSnapDownRev",
-        "uaUnderlayOnly",
-        "uaUnderlayClear",
-        "uaOverlayOnly",
-        "uaOverlayClear",
-        "uaAllLayersSanRef",
-        "uaSettledPaintOnly",
-        "uaActiveLayerSanSP",
-        "uaSettle",
-        "uaSettleRev",
-        "uaDryStrokeAndSettle",
-        "uaLiftGlobal",
-        "uaLiftGlobalRev",
-        "uaLift",
-        "uaLiftRev",
-        "uaMergeLayer",
-        "uaLayerAdd",
-        "uaLayerAddRev",
-        "uaLayerDelete",
-        "uaLayerDeleteRev",
-        "uaLayerDuplicate",
-        "uaLayerDuplicateRev",
-        "uaToRGBAMode",
-        "uaToRGBAModeRev",
-        "uaSelectActiveLayer",
-    };
+const TUndoActionTraits& UndoActionTraits(TUndoAction a) {
     const int i = static_cast<int>(a);
-    return i >= 0 && i < UndoActionCount ? Names[i] : std::string_view("ua?");
+    if (i < 0 || i >= UndoActionCount) throw std::out_of_range("Not an undo action: " + std::to_string(i));
+    return detail::UndoActionTraitRows[i];
+}
+
+std::string_view UndoActionName(TUndoAction a) {
+    const int i = static_cast<int>(a);
+    return i >= 0 && i < UndoActionCount ? detail::UndoActionTraitRows[i].Name : std::string_view("ua?");
 }
 
 void MakeUndoOperation(TUndoOperation& op, TUndoAction ActionType, const TMyRect& DryMaskRect,
@@ -58,70 +27,11 @@ void MakeUndoOperation(TUndoOperation& op, TUndoAction ActionType, const TMyRect
     op.Param = Param;
 }
 
-bool RequireActiveLayerRestore(TUndoAction a) {
-    switch (a) {
-    case uaActiveLayer:
-    case uaAllLayers:
-    case uaClearActive:
-    case uaClearAll:
-    case uaCropExpand:
-    case uaSnapDown:
-    case uaAllLayersSanRef:
-    case uaActiveLayerSanSP:
-    case uaSettle:
-    case uaSettleRev:
-    case uaMergeLayer:
-    case uaToRGBAMode:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool UsesLayerBuffers(TUndoAction a) {
-    switch (a) {
-    case uaActiveLayer:
-    case uaAllLayers:
-    case uaCropExpand:
-    case uaSnapDown:
-    case uaAllLayersSanRef:
-    case uaSettledPaintOnly:
-    case uaActiveLayerSanSP:
-    case uaSettle:
-    case uaSettleRev:
-    case uaLiftGlobal:
-    case uaLift:
-    case uaLiftRev:
-    case uaMergeLayer:
-    case uaLayerDelete:
-    case uaToRGBAMode:
-        return true;
-    default:
-        return false;
-    }
-}
-
 TUndoOperation ReverseUndoOperation(const TUndoOperation& op) {
-    static constexpr TUndoAction Pairs[][2] = {
-        {uaLayerCycle, uaLayerCycleRev},
-        {uaLayerMove, uaLayerMoveRev},
-        {uaSnapDown, uaSnapDownRev},
-        {uaSettle, uaSettleRev},
-        {uaLiftGlobal, uaLiftGlobalRev},
-        {uaLift, uaLiftRev},
-        {uaLayerAdd, uaLayerAddRev},
-        {uaLayerDelete, uaLayerDeleteRev},
-        {uaLayerDuplicate, uaLayerDuplicateRev},
-        {uaToRGBAMode, uaToRGBAModeRev},
-    };
+    const TUndoActionTraits& t = UndoActionTraits(op.ActionType);
     TUndoOperation r = op;
-    for (const auto& p : Pairs) {
-        if (op.ActionType == p[0])
-            r.ActionType = p[1];
-        else if (op.ActionType == p[1])
-            r.ActionType = p[0];
-    }
-    if (op.ActionType == uaSelectActiveLayer) std::swap(r.Param, r.Param2);
+    r.ActionType = t.Opposite;
+    if (t.ReverseSwapsParams) std::swap(r.Param, r.Param2);
     return r;
 }
 

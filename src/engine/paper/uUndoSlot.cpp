@@ -44,12 +44,52 @@ private:
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------
+// TUndoCopier
+
+void TUndoCopier::Clone(TGLTexture& dst, TGLTexture& src) {
+    if (dst.Width() != src.Width() || dst.Height() != src.Height() || dst.Format() != src.Format()) {
+        auto kept = std::find_if(FKept.begin(), FKept.end(), [&](const TGLTexture& t) {
+            return t.Width() == src.Width() && t.Height() == src.Height() && t.Format() == src.Format();
+        });
+        if (kept != FKept.end()) {
+            // The kept storage with the copy's own sampling settings.
+            const TGLMinFilter minF = dst.MinFilter();
+            const TGLMagFilter magF = dst.MagFilter();
+            const TGLTextureWrap ws = dst.WrapS(), wt = dst.WrapT();
+            const glm::vec4 border = dst.BorderColor();
+            dst = std::move(*kept);
+            FKept.erase(kept);
+            dst.SetMinFilter(minF);
+            dst.SetMagFilter(magF);
+            dst.SetWrap(ws, wt);
+            dst.SetBorderColor(border);
+        } else {
+            dst.SetFormat(src.Format());
+            dst.SetBlankSize(src.Width(), src.Height());
+        }
+    }
+    dst.SetEnabled(true);
+    Copy(dst, 0, 0, src, TMyRect{0, 0, src.Width(), src.Height()});
+}
+
+void TUndoCopier::Copy(TGLTexture& dst, int dstX, int dstY, TGLTexture& src, const TMyRect& r, bool mipmaps) {
+    FBlit.Copy(dst, dstX, dstY, src, r.Left, r.Top, r.Width(), r.Height(), mipmaps);
+}
+
+void TUndoCopier::Keep(TGLTexture&& t) {
+    if (!t.IsAllocated() || t.Width() <= 0 || t.Height() <= 0) return;
+    FKept.push_back(std::move(t));
+    while (FKept.size() > kMaxKept)
+        FKept.pop_front();
+}
+
+// ---------------------------------------------------------------------------------------------------
 // TMemBuffer
 
-TMemBuffer::TMemBuffer(const TActiveLayerMLPPSet& MainTextures, const TMyRect& aBoundingRect, bool aLiteMode,
-                       bool aWholeDryMask, TActiveLayerInclude ActiveLayerInclude,
+TMemBuffer::TMemBuffer(TUndoCopier& copier, const TActiveLayerMLPPSet& MainTextures, const TMyRect& aBoundingRect,
+                       bool aLiteMode, bool aWholeDryMask, TActiveLayerInclude ActiveLayerInclude,
                        const std::array<TTextureOp*, 3>* subCopyOps)
-    : FKind(bkActiveLayer), FLiteMode(aLiteMode), FWholeDryMask(aWholeDryMask),
+    : FCopier(copier), FKind(bkActiveLayer), FLiteMode(aLiteMode), FWholeDryMask(aWholeDryMask),
       FActiveLayerInclude(ActiveLayerInclude) {
     if (!MainTextures.IsSet()) throw ELumiwash("Undo: the active layer has no shared textures");
     const bool sub = subCopyOps != nullptr && !aWholeDryMask;
@@ -79,8 +119,8 @@ TMemBuffer::TMemBuffer(const TActiveLayerMLPPSet& MainTextures, const TMyRect& a
     FBoundingRect = ClipToDryMask(aBoundingRect);
 }
 
-TMemBuffer::TMemBuffer(TCustomPaintLayer& LayerBuffer, bool aLiteMode)
-    : FKind(bkInactiveLayer), FLiteMode(aLiteMode) {
+TMemBuffer::TMemBuffer(TUndoCopier& copier, TCustomPaintLayer& LayerBuffer, bool aLiteMode)
+    : FCopier(copier), FKind(bkInactiveLayer), FLiteMode(aLiteMode) {
     for (int i = 0; i < LayerBuffer.MatLib.Count(); ++i) {
         const TGLLibMaterial& m = LayerBuffer.MatLib[i];
         AddCopy(m.Name(), m.Texture);
@@ -88,11 +128,17 @@ TMemBuffer::TMemBuffer(TCustomPaintLayer& LayerBuffer, bool aLiteMode)
     }
 }
 
-TMemBuffer::TMemBuffer(TUndoImage& aExtraImage) : FKind(bkExtraImage) {
+TMemBuffer::TMemBuffer(TUndoCopier& copier, TUndoImage& aExtraImage) : FCopier(copier), FKind(bkExtraImage) {
     TGLTexture* t = aExtraImage.UndoImageTexture();
     TGLTexture none;
     AddCopy("ExtraImage", t ? *t : none);
     FEntries.push_back({});
+}
+
+TMemBuffer::~TMemBuffer() {
+    // Whole copies only: a stroke's rectangle of the dry masks is seldom the size of the next one.
+    for (int i = 0; i < FLib.Count(); ++i)
+        if (FEntries[static_cast<size_t>(i)].SubCopyOp < 0) FCopier.Keep(std::move(FLib[i].Texture));
 }
 
 TGLLibMaterial& TMemBuffer::AddCopy(const std::string& name, const TGLTexture& src) {
@@ -140,7 +186,7 @@ int32_t TMemBuffer::GetMemoryUsage() const {
 void TMemBuffer::Read(TCustomPaintLayer& LayerBuffer) {
     const int n = std::min(FLib.Count(), LayerBuffer.MatLib.Count());
     for (int i = 0; i < n; ++i)
-        Op().CloneTex(FLib[i].Texture, LayerBuffer.MatLib[i].Texture);
+        FCopier.Clone(FLib[i].Texture, LayerBuffer.MatLib[i].Texture);
     FFilled = true;
 }
 
@@ -150,34 +196,37 @@ void TMemBuffer::Read(const TActiveLayerMLPPSet&, bool SaveInOneGo) {
         const TEntry& e = FEntries[k];
         TGLTexture& src = *e.Src->PingTex(e.SrcIndex);
         if (e.SubCopyOp < 0) {
-            Op().CloneTex(FLib[static_cast<int>(k)].Texture, src);
+            FCopier.Clone(FLib[static_cast<int>(k)].Texture, src);
+        } else if (SaveInOneGo) {
+            // The rectangle is known now: straight from the source, no whole copy on the way.
+            CutRect(static_cast<int>(k), src);
         } else {
-            FSubCopyOps[static_cast<size_t>(e.SubCopyOp)]->CopyTextureToMemViewer(src);
+            FCopier.CopyToViewer(FSubCopyOps[static_cast<size_t>(e.SubCopyOp)]->MemViewer(), src);
             waiting = true;
         }
     }
     FFilled = true;
     FPart2Pending = waiting;
-    if (waiting && SaveInOneGo) ReadPart2(FBoundingRect);
 }
 
-void TMemBuffer::CutRect(int entryIndex) {
-    const TEntry& e = FEntries[static_cast<size_t>(entryIndex)];
+void TMemBuffer::CutRect(int entryIndex, TGLTexture& from) {
     TGLTexture& t = FLib[entryIndex].Texture;
     if (FBoundingRect.IsEmpty()) {
         t.SetBlankSize(1, 1);
         return;
     }
     t.SetBlankSize(FBoundingRect.Width(), FBoundingRect.Height());
-    FSubCopyOps[static_cast<size_t>(e.SubCopyOp)]->CopyMemViewerToTextureBigToSmall(t, FBoundingRect);
+    FCopier.Copy(t, 0, 0, from, FBoundingRect);
 }
 
 void TMemBuffer::ReadPart2(const TMyRect& aBoundingRect) {
     // Nothing waits (sub-copy off, whole dry masks, or the part is done): the copies stand.
     if (!FPart2Pending) return;
     FBoundingRect = ClipToDryMask(aBoundingRect);
-    for (size_t k = 0; k < FEntries.size(); ++k)
-        if (FEntries[k].SubCopyOp >= 0) CutRect(static_cast<int>(k));
+    for (size_t k = 0; k < FEntries.size(); ++k) {
+        const int op = FEntries[k].SubCopyOp;
+        if (op >= 0) CutRect(static_cast<int>(k), FSubCopyOps[static_cast<size_t>(op)]->MemViewer().Buffer());
+    }
     FPart2Pending = false;
 }
 
@@ -188,12 +237,17 @@ void TMemBuffer::Write(const TActiveLayerMLPPSet&) {
         TGLTexture& ping = *e.Src->PingTex(e.SrcIndex);
         TGLTexture& pong = *e.Src->PongTex(e.SrcIndex);
         if (e.SubCopyOp < 0) {
-            Op().CopyTexture(ping, copy);
-            Op().CopyTexture(pong, copy);
+            for (TGLTexture* side : {&ping, &pong}) {
+                if (side->Dim() == copy.Dim() && side->Format() == copy.Format())
+                    FCopier.Copy(*side, 0, 0, copy, TMyRect{0, 0, copy.Width(), copy.Height()});
+                else
+                    Op().CopyTexture(*side, copy); // another size: drawn scaled over it
+            }
             if (FLib[static_cast<int>(k)].Name() == "Dist0Map") TUndoManager::DoClearSurfaceWetness();
             continue;
         }
-        // A rectangle of the dry masks: only it changes, the rest keeps its present content.
+        // A rectangle of the dry masks: only it changes on both sides, the rest keeps its present
+        // content.
         if (FPart2Pending) {
             TUndoManager::ConsoleLine("Undo: dry-mask copies never completed; " +
                                           FLib[static_cast<int>(k)].Name() + " left as it is",
@@ -203,9 +257,10 @@ void TMemBuffer::Write(const TActiveLayerMLPPSet&) {
         if (FBoundingRect.IsEmpty() || copy.Width() != FBoundingRect.Width() ||
             copy.Height() != FBoundingRect.Height())
             continue;
-        Op().CopyTextureToMemViewer(copy);
-        Op().CopyMemViewerToTextureSmallToBig(ping, FBoundingRect);
-        e.Src->CopyPingToPong(e.SrcIndex);
+        // Ping's mipmaps follow (passes sample them); pong is written over before it is read.
+        const TMyRect all{0, 0, copy.Width(), copy.Height()};
+        FCopier.Copy(ping, FBoundingRect.Left, FBoundingRect.Top, copy, all, true);
+        FCopier.Copy(pong, FBoundingRect.Left, FBoundingRect.Top, copy, all);
     }
 }
 
@@ -216,7 +271,7 @@ void TMemBuffer::Read(TUndoImage& aExtraImage) {
     if (FWasBlank)
         copy.SetBlankSize(0, 0);
     else
-        Op().CloneTex(copy, *t);
+        FCopier.Clone(copy, *t);
     FFilled = true;
 }
 
@@ -230,7 +285,7 @@ void TMemBuffer::Write(TUndoImage& aExtraImage) {
             t->SetFormat(copy.Format());
             t->SetBlankSize(copy.Width(), copy.Height());
             t->SetEnabled(true);
-            Op().CopyTexture(*t, copy);
+            FCopier.Copy(*t, 0, 0, copy, TMyRect{0, 0, copy.Width(), copy.Height()}, true);
         }
     }
     aExtraImage.UndoImageNotifyChange();
@@ -247,17 +302,18 @@ void TMemBuffer::RestoreIA(TCustomPaintLayer& LayerBuffer) {
 // ---------------------------------------------------------------------------------------------------
 // TMemBufferList
 
-TMemBufferList::TMemBufferList(TLayerList& Layers, bool LLiteMode, int32_t activeLayerindex) {
+TMemBufferList::TMemBufferList(TUndoCopier& copier, TLayerList& Layers, bool LLiteMode, int32_t activeLayerindex) {
     for (int32_t i = activeLayerindex == 0 ? 1 : 0; i < Layers.Count(); ++i) {
-        FItems.push_back(std::make_unique<TMemBuffer>(Layers[i], LLiteMode));
+        FItems.push_back(std::make_unique<TMemBuffer>(copier, Layers[i], LLiteMode));
         FLayerIndics.push_back(i);
     }
 }
 
-TMemBufferList::TMemBufferList(TLayerList& Layers, bool LLiteMode, const std::vector<int32_t>& aLayerIndics) {
+TMemBufferList::TMemBufferList(TUndoCopier& copier, TLayerList& Layers, bool LLiteMode,
+                               const std::vector<int32_t>& aLayerIndics) {
     TUndoManager::DebugLine(Fmt("TMemBufferList.Create %d layers", static_cast<int>(aLayerIndics.size())));
     for (int32_t i : aLayerIndics) {
-        FItems.push_back(std::make_unique<TMemBuffer>(Layers[i], LLiteMode));
+        FItems.push_back(std::make_unique<TMemBuffer>(copier, Layers[i], LLiteMode));
         FLayerIndics.push_back(i);
         TUndoManager::DebugLine(
             Fmt("TMemBuffer.Create, layer index = %d; %d textures", i, FItems.back()->GetTextureCount()));
@@ -308,9 +364,10 @@ TUndoSlot::TUndoSlot(const TUndoOperation& aOperation, const TActiveLayerMLPPSet
     FUsingMemBuffer = UsesLayerBuffers(FOperation.ActionType);
     const bool lite = aUndoManager.LiteMode();
     const std::array<TTextureOp*, 3>* ops = aUndoManager.UseSubCopy() ? &aUndoManager.SubCopyOps() : nullptr;
+    TUndoCopier& copier = aUndoManager.Copier();
 
     auto A = [&](TActiveLayerInclude inc) {
-        MemBuffer = std::make_unique<TMemBuffer>(MainTextures, FOperation.DryMaskRect, lite,
+        MemBuffer = std::make_unique<TMemBuffer>(copier, MainTextures, FOperation.DryMaskRect, lite,
                                                  FOperation.WholeDryMask, inc, ops);
     };
     auto layers = [&]() -> TLayerManager& {
@@ -319,68 +376,46 @@ TUndoSlot::TUndoSlot(const TUndoOperation& aOperation, const TActiveLayerMLPPSet
         return *Layers;
     };
     auto Lall = [&] {
-        MemBuffer2 = std::make_unique<TMemBufferList>(layers().Layers(), lite, activeLayerindex);
+        MemBuffer2 = std::make_unique<TMemBufferList>(copier, layers().Layers(), lite, activeLayerindex);
     };
     auto Llist = [&](int32_t index) {
-        MemBuffer2 = std::make_unique<TMemBufferList>(layers().Layers(), lite, std::vector<int32_t>{index});
+        MemBuffer2 = std::make_unique<TMemBufferList>(copier, layers().Layers(), lite, std::vector<int32_t>{index});
     };
     auto U = [&] {
-        if (FUnderlay) MemBuffer3 = std::make_unique<TMemBuffer>(*FUnderlay);
+        if (FUnderlay) MemBuffer3 = std::make_unique<TMemBuffer>(copier, *FUnderlay);
     };
     auto O = [&] {
-        if (FOverlay) MemBuffer4 = std::make_unique<TMemBuffer>(*FOverlay);
+        if (FOverlay) MemBuffer4 = std::make_unique<TMemBuffer>(copier, *FOverlay);
     };
-    constexpr TActiveLayerInclude Both = icWet | icDry;
-
-    switch (FOperation.ActionType) {
-    case uaActiveLayer:
-    case uaSettle:
-    case uaSettleRev:
-    case uaLiftGlobal:
-    case uaLift:
-    case uaLiftRev:
-        A(Both);
+    const TUndoActionTraits& t = UndoActionTraits(FOperation.ActionType);
+    if (t.Active) A(t.Active);
+    switch (t.Layers) {
+    case lcNone:
         break;
-    case uaAllLayers:
-    case uaCropExpand:
-        A(Both), Lall(), U(), O();
+    case lcAll:
+        Lall();
         break;
-    case uaSnapDown:
-    case uaAllLayersSanRef:
-    case uaToRGBAMode:
-        A(Both), Lall(), U();
+    case lcBelowActive:
+        Llist(activeLayerindex + 1);
         break;
-    case uaUnderlayOnly:
-        U();
-        break;
-    case uaOverlayOnly:
-    case uaOverlayClear: // the cleared picture comes back from its copy
-        O();
-        break;
-    case uaSettledPaintOnly:
-        A(icDry);
-        break;
-    case uaActiveLayerSanSP:
-        A(icWet);
-        break;
-    case uaMergeLayer:
-        A(Both), Llist(activeLayerindex + 1);
-        break;
-    case uaLayerDelete:
+    case lcParamLayer:
         Llist(FOperation.Param);
         break;
-    default:
-        break;
     }
+    if (t.Underlay) U();
+    if (t.Overlay) O();
 }
 
 TUndoSlot::~TUndoSlot() {
     FUndoManager.SlotFreed(this);
 }
 
+bool TUndoSlot::KeepsActiveLayer() const {
+    return MemBuffer && (!UndoActionTraits(FOperation.ActionType).ActiveOnlyWithParam1 || FOperation.Param == 1);
+}
+
 void TUndoSlot::Save(const TActiveLayerMLPPSet& MainTextures, TLayerManager* Layers, bool SaveInOneGo) {
-    const bool saveActive = FOperation.ActionType != uaSnapDown || FOperation.Param == 1;
-    if (MemBuffer && saveActive) MemBuffer->Read(MainTextures, SaveInOneGo);
+    if (KeepsActiveLayer()) MemBuffer->Read(MainTextures, SaveInOneGo);
     if (MemBuffer2) MemBuffer2->Read(*Layers);
     if (MemBuffer3) MemBuffer3->Read(*FUnderlay);
     if (MemBuffer4) MemBuffer4->Read(*FOverlay);
@@ -399,139 +434,96 @@ void TUndoSlot::SavePart2(const TMyRect& aRect) {
 
 void TUndoSlot::Restore(const TActiveLayerMLPPSet& MainTextures, TLayerManager* Layers) {
     TUndoManager::DebugLine("Restore " + std::string(UndoActionName(FOperation.ActionType)));
-    TUndoManager& m = FUndoManager;
-    const TUndoMainWindowHooks& mw = m.MainWindow;
-    auto writeA = [&] {
-        if (MemBuffer) MemBuffer->Write(MainTextures);
-    };
-    auto writeL = [&] {
+    const TUndoActionTraits& t = UndoActionTraits(FOperation.ActionType);
+    if (t.StepWritesCopies) {
+        RunRestoreStep(t.Step, Layers);
+    } else {
+        if (!t.StepAfterWrites) RunRestoreStep(t.Step, Layers);
+        // The copies go back in one order: layers, active layer, underlay, overlay.
         if (MemBuffer2) MemBuffer2->Restore(Layers->Layers());
-    };
-    auto writeU = [&] {
+        if (KeepsActiveLayer()) MemBuffer->Write(MainTextures);
         if (MemBuffer3) MemBuffer3->Write(*FUnderlay);
-    };
-    auto writeO = [&] {
         if (MemBuffer4) MemBuffer4->Write(*FOverlay);
-    };
-    const int32_t active = Layers ? Layers->ActiveLayerIndex() : -1;
-    const int32_t p = FOperation.Param, p2 = FOperation.Param2;
-
-    switch (FOperation.ActionType) {
-    case uaActiveLayer:
-    case uaSettledPaintOnly:
-    case uaActiveLayerSanSP:
-    case uaSettle:
-    case uaSettleRev:
-    case uaLiftGlobal:
-    case uaLift:
-    case uaLiftRev:
-        writeA();
-        break;
-    case uaAllLayers:
-        writeL(), writeA(), writeU(), writeO();
-        break;
-    case uaLayerSwap:
-        m.DoLayerSwap(p, p2);
-        break;
-    case uaLayerCycle:
-        m.DoLayerCycle(false);
-        break;
-    case uaLayerCycleRev:
-        m.DoLayerCycle(true);
-        break;
-    case uaLayerMove:
-        m.DoLayerMove(p, p2, true);
-        break;
-    case uaLayerMoveRev:
-        m.DoLayerMove(p, p2, false);
-        break;
-    case uaClearActive:
-    case uaClearAll:
-    case uaDryStrokeAndSettle:
-        break;
-    case uaFlipH:
-        m.DoFlipH();
-        break;
-    case uaFlipV:
-        m.DoFlipV();
-        break;
-    case uaCropExpand:
-        m.DoCropExpand(FOperation.Delta);
-        writeL(), writeA(), writeU(), writeO();
-        break;
-    case uaSnapDown:
-        if (p == 1) {
-            writeL(), writeA();
-        } else {
-            m.DoShiftLayersUp();
-            writeL();
-        }
-        writeU();
-        break;
-    case uaSnapDownRev:
-        m.DoSnapDown(p == 1);
-        break;
-    case uaUnderlayOnly:
-        writeU();
-        break;
-    case uaUnderlayClear:
-        m.DoUnderlayToggleClear();
-        break;
-    case uaOverlayOnly:
-    case uaOverlayClear:
-        writeO();
-        break;
-    case uaAllLayersSanRef:
-        writeL(), writeA(), writeU();
-        break;
-    case uaLiftGlobalRev:
-        m.DoLiftPaint(FOperation.FloatParam);
-        break;
-    case uaMergeLayer:
-        writeL(), writeA();
-        break;
-    case uaLayerAdd:
-    case uaLayerDuplicate: {
-        TLayerPanelBracket bracket(mw);
-        if (mw.UserDeleteLayer) mw.UserDeleteLayer(p, true);
-        if (mw.UserSetActiveLayer)
-            mw.UserSetActiveLayer(Layers ? Layers->ActiveLayerIndex() : active, p, true);
-        break;
-    }
-    case uaLayerAddRev:
-        if (mw.UserAddLayer) mw.UserAddLayer(p, false);
-        if (mw.LayerPanelAddOneLayer) mw.LayerPanelAddOneLayer();
-        break;
-    case uaLayerDelete:
-        RestoreLayerDelete(Layers);
-        break;
-    case uaLayerDeleteRev:
-        if (mw.UserDeleteLayer) mw.UserDeleteLayer(p, false);
-        break;
-    case uaLayerDuplicateRev:
-        if (mw.UserDuplicateLayer) mw.UserDuplicateLayer(p);
-        if (mw.LayerPanelAddOneLayer) mw.LayerPanelAddOneLayer();
-        if (mw.LayerPanelRefreshThumbnail) mw.LayerPanelRefreshThumbnail(p);
-        break;
-    case uaToRGBAMode:
-        writeL(), writeA(), writeU();
-        if (mw.SetArtworkAlphaMode) mw.SetArtworkAlphaMode(false);
-        break;
-    case uaToRGBAModeRev:
-        if (mw.SetArtworkAlphaMode) mw.SetArtworkAlphaMode(true);
-        break;
-    case uaSelectActiveLayer:
-        if (mw.UserSetActiveLayer) mw.UserSetActiveLayer(p2, p, true);
-        break;
+        if (t.StepAfterWrites) RunRestoreStep(t.Step, Layers);
     }
     switch (FOperation.Quarter) {
     case qtTopRight:
     case qtBottomRight:
     case qtTopLeft:
     case qtBottomLeft:
-        m.DoPerformTempQuarterRender(FOperation.Quarter);
+        FUndoManager.DoPerformTempQuarterRender(FOperation.Quarter);
         break;
     default:
+        break;
+    }
+}
+
+void TUndoSlot::RunRestoreStep(TUndoRestoreStep step, TLayerManager* Layers) {
+    TUndoManager& m = FUndoManager;
+    const TUndoMainWindowHooks& mw = m.MainWindow;
+    const int32_t p = FOperation.Param, p2 = FOperation.Param2;
+    switch (step) {
+    case rsNone:
+        break;
+    case rsLayerSwap:
+        m.DoLayerSwap(p, p2);
+        break;
+    case rsLayerCycle:
+    case rsLayerCycleRev:
+        m.DoLayerCycle(step == rsLayerCycleRev);
+        break;
+    case rsLayerMove:
+    case rsLayerMoveRev:
+        m.DoLayerMove(p, p2, step == rsLayerMove);
+        break;
+    case rsFlipH:
+        m.DoFlipH();
+        break;
+    case rsFlipV:
+        m.DoFlipV();
+        break;
+    case rsCropExpand:
+        m.DoCropExpand(FOperation.Delta);
+        break;
+    case rsShiftLayersUp:
+        if (p != 1) m.DoShiftLayersUp();
+        break;
+    case rsSnapDown:
+        m.DoSnapDown(p == 1);
+        break;
+    case rsUnderlayToggleClear:
+        m.DoUnderlayToggleClear();
+        break;
+    case rsLiftPaint:
+        m.DoLiftPaint(FOperation.FloatParam);
+        break;
+    case rsDeleteAddedLayer: {
+        TLayerPanelBracket bracket(mw);
+        if (mw.UserDeleteLayer) mw.UserDeleteLayer(p, true);
+        if (mw.UserSetActiveLayer) mw.UserSetActiveLayer(Layers ? Layers->ActiveLayerIndex() : -1, p, true);
+        break;
+    }
+    case rsAddLayer:
+        if (mw.UserAddLayer) mw.UserAddLayer(p, false);
+        if (mw.LayerPanelAddOneLayer) mw.LayerPanelAddOneLayer();
+        break;
+    case rsReAddDeletedLayer:
+        RestoreLayerDelete(Layers);
+        break;
+    case rsDeleteLayer:
+        if (mw.UserDeleteLayer) mw.UserDeleteLayer(p, false);
+        break;
+    case rsDuplicateLayer:
+        if (mw.UserDuplicateLayer) mw.UserDuplicateLayer(p);
+        if (mw.LayerPanelAddOneLayer) mw.LayerPanelAddOneLayer();
+        if (mw.LayerPanelRefreshThumbnail) mw.LayerPanelRefreshThumbnail(p);
+        break;
+    case rsAlphaModeOff:
+    case rsAlphaModeOn:
+        if (mw.SetArtworkAlphaMode) mw.SetArtworkAlphaMode(step == rsAlphaModeOn);
+        break;
+    case rsSelectActiveLayer:
+        if (mw.UserSetActiveLayer) mw.UserSetActiveLayer(p2, p, true);
         break;
     }
 }

@@ -2,15 +2,17 @@
 // One entry of the undo or redo history: an operation and the GPU copies that bring the painting
 // back to the state before it. A copy buffer (TMemBuffer) holds, in a material library of its own,
 // copies of the active layer's shared textures, of one inactive layer's own textures, or of an
-// extra image (overlay, underlay). All copies are GPU-to-GPU through the texture operations;
+// extra image (overlay, underlay). All copies are GPU-to-GPU (frame-buffer blits, TUndoCopier);
 // nothing goes through main memory. Main thread only.
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "uGLMaterial.h"
+#include "uGLMemoryViewer.h"
 #include "uGLTexture.h"
 #include "uSimBase.h"
 #include "uSimLayers.h"
@@ -21,10 +23,6 @@ namespace lw {
 
 class TGLMatLibPingPong;
 class TUndoManager;
-
-// Which parts of the active layer an active-layer buffer copies (a combination of the two).
-enum TActiveLayerIncludeItem : unsigned { icWet = 1u, icDry = 2u };
-using TActiveLayerInclude = unsigned;
 
 // Bytes in whole megabytes (rounded down): the unit of the history's memory figures.
 inline int32_t BytesToMB(int64_t bytes) {
@@ -54,6 +52,35 @@ public:
     virtual void UndoImageNotifyChange() = 0;
 };
 
+// The texel copies of one history: frame-buffer blits between textures of one format (no program
+// runs, nothing is cleared), and the storage of dropped copies kept for later copies of the same
+// size and format, so a save into full stacks makes no new textures.
+class TUndoCopier {
+public:
+    TUndoCopier() = default;
+    TUndoCopier(const TUndoCopier&) = delete;
+    TUndoCopier& operator=(const TUndoCopier&) = delete;
+
+    // dst takes src's size and format (a kept texture of that size and format when there is one,
+    // with dst's sampling settings) and then src's texels.
+    void Clone(TGLTexture& dst, TGLTexture& src);
+    // The rectangle r of src goes to (dstX, dstY) of dst.
+    void Copy(TGLTexture& dst, int dstX, int dstY, TGLTexture& src, const TMyRect& r, bool mipmaps = false);
+    // The viewer's buffer takes src whole.
+    void CopyToViewer(TGLMemoryViewer& viewer, TGLTexture& src) { viewer.CopyFromTexture(src); }
+    // Keeps the storage of a copy that is no longer needed (the oldest kept ones go beyond a few).
+    void Keep(TGLTexture&& t);
+    void ReleaseKept() { FKept.clear(); }
+    int KeptCount() const { return static_cast<int>(FKept.size()); }
+
+    // Copies kept at most: the wet textures of two active-layer copies.
+    static constexpr size_t kMaxKept = 8;
+
+private:
+    TGLTextureBlit FBlit;
+    std::deque<TGLTexture> FKept;
+};
+
 // Copies of the active layer, of one inactive layer, or of an extra image.
 class TMemBuffer {
 public:
@@ -64,13 +91,15 @@ public:
     // and "DryAttribMap". When subCopyOps
     // is given (sub-copy on) and aWholeDryMask is false, the dry-mask textures keep only a
     // rectangle, passing through the memory viewers of the three operations.
-    TMemBuffer(const TActiveLayerMLPPSet& MainTextures, const TMyRect& aBoundingRect, bool aLiteMode,
-               bool aWholeDryMask, TActiveLayerInclude ActiveLayerInclude,
+    TMemBuffer(TUndoCopier& copier, const TActiveLayerMLPPSet& MainTextures, const TMyRect& aBoundingRect,
+               bool aLiteMode, bool aWholeDryMask, TActiveLayerInclude ActiveLayerInclude,
                const std::array<TTextureOp*, 3>* subCopyOps);
     // Inactive layer: one texture per texture of the layer's own library, same names.
-    TMemBuffer(TCustomPaintLayer& LayerBuffer, bool aLiteMode);
+    TMemBuffer(TUndoCopier& copier, TCustomPaintLayer& LayerBuffer, bool aLiteMode);
     // Extra image: one texture "ExtraImage".
-    explicit TMemBuffer(TUndoImage& aExtraImage);
+    TMemBuffer(TUndoCopier& copier, TUndoImage& aExtraImage);
+    // The copies' storage goes back to the copier for later copies.
+    ~TMemBuffer();
     TMemBuffer(const TMemBuffer&) = delete;
     TMemBuffer& operator=(const TMemBuffer&) = delete;
 
@@ -120,8 +149,10 @@ private:
     };
     TGLLibMaterial& AddCopy(const std::string& name, const TGLTexture& src);
     TMyRect ClipToDryMask(const TMyRect& r) const;
-    void CutRect(int entryIndex);
+    // The buffer texture of the entry becomes the bounding rectangle of `from`.
+    void CutRect(int entryIndex, TGLTexture& from);
 
+    TUndoCopier& FCopier;
     TKind FKind;
     TGLMaterialLibrary FLib{"MLUndoBuffer"};
     std::vector<TEntry> FEntries;
@@ -140,9 +171,10 @@ private:
 class TMemBufferList {
 public:
     // A buffer for every layer, or for layers 1 to n - 1 when layer 0 is active.
-    TMemBufferList(TLayerList& Layers, bool LLiteMode, int32_t activeLayerindex);
+    TMemBufferList(TUndoCopier& copier, TLayerList& Layers, bool LLiteMode, int32_t activeLayerindex);
     // A buffer for each listed layer.
-    TMemBufferList(TLayerList& Layers, bool LLiteMode, const std::vector<int32_t>& aLayerIndics);
+    TMemBufferList(TUndoCopier& copier, TLayerList& Layers, bool LLiteMode,
+                   const std::vector<int32_t>& aLayerIndics);
 
     // Saves each listed layer's own textures; the active layer is first saved into its own
     // textures by the layer manager and its buffer stays unfilled.
@@ -192,7 +224,11 @@ public:
     std::unique_ptr<TMemBuffer> MemBuffer4;     // overlay
 
 private:
+    // The action's restore step (an event or a main-window operation).
+    void RunRestoreStep(TUndoRestoreStep step, TLayerManager* Layers);
     void RestoreLayerDelete(TLayerManager* Layers);
+    // The active-layer copy was filled by Save (a snap-down of one layer keeps none).
+    bool KeepsActiveLayer() const;
 
     bool FUsingMemBuffer = false;
     TUndoManager& FUndoManager;

@@ -296,8 +296,7 @@ void TModPaintSim::SetDebugVisMode(int32_t v) {
 }
 
 void TModPaintSim::ApplyBrushScissor(TGLFBORenderer& fbo, TDim2D mapDim) {
-    const bool sprayer = Host.BrushInSprayerMode && Host.BrushInSprayerMode();
-    if (!SettingBool(TSettingsCtl::CheckBox_Scissoring) || sprayer) return;
+    if (!FootprintScissoringEnabled()) return;
     const bool adjuster = Host.BrushPigmentAdjusterOn && Host.BrushPigmentAdjusterOn();
     const int margin = FullMode() && adjuster ? static_cast<int>(std::nearbyint(mapDim.Width / 2.0)) : 0;
     TMyRect r = Host.GetBrushDepositRect ? Host.GetBrushDepositRect(mapDim, margin)
@@ -309,8 +308,7 @@ void TModPaintSim::ApplyBrushScissor(TGLFBORenderer& fbo, TDim2D mapDim) {
 }
 
 void TModPaintSim::ReleaseBrushScissor(TGLFBORenderer& fbo) {
-    const bool sprayer = Host.BrushInSprayerMode && Host.BrushInSprayerMode();
-    if (SettingBool(TSettingsCtl::CheckBox_Scissoring) && !sprayer) fbo.DisableScissor();
+    if (FootprintScissoringEnabled()) fbo.DisableScissor();
 }
 
 } // namespace lw

@@ -338,7 +338,7 @@ public:
     // ---- strokes (the main window's pointer handling calls these)
     void DoStrokeDown(bool CursorCanStartStroke);
     void DoStrokeUp();
-    // Footprint scissoring: the settings switch is on and the brush is not in sprayer mode.
+    // Footprint scissoring (the settings' rule, lw::FootprintScissoringEnabled).
     bool FootprintScissoringEnabled() const;
     // The simulation paper plane's size in scene units.
     TVector2f GLPaperSize() const;
@@ -495,8 +495,8 @@ public:
     void SetUserOptionPowerSavingMode(bool v);
     void SetDebugVisMode(int32_t v);
     void SetSettledPaintMode(bool v) { FSettledPaintMode = v; }
-    // The brush's deposit rectangle widened by the margin becomes the pass's scissor box while
-    // footprint scissoring is on.
+    // The brush's deposit rectangle (in sprayer mode its drops') widened by the margin becomes the
+    // pass's scissor box while footprint scissoring is on.
     void ApplyBrushScissor(TGLFBORenderer& fbo, TDim2D mapDim);
     void ReleaseBrushScissor(TGLFBORenderer& fbo);
 

@@ -193,6 +193,25 @@ int TSimParticles::LandedCount() const {
     return n;
 }
 
+glm::vec4 TSimParticles::DepositBounds(bool& any) const {
+    any = false;
+    glm::vec4 b(0.0f);
+    // The template's reach from its origin, whatever way a drop turns it.
+    float reach = 0.0f;
+    for (const TTuftMeshVertexData& v : FDropTemplate.Vertices())
+        reach = std::max(reach, glm::length(v.Vertex));
+    for (const TGLParticleManager* m : {&SprayerManager, &DripperManager})
+        for (const TGLParticle& p : m->Particles()) {
+            // The drops a frame draws (TModPaintSim::RenderInkDrop).
+            if (p.Position.y > 0.0f) continue;
+            const float r = reach * TSprayer::InkDropSize(p);
+            const glm::vec4 d(p.Position.x - r, p.Position.z - r, p.Position.x + r, p.Position.z + r);
+            b = any ? glm::vec4(std::min(b.x, d.x), std::min(b.y, d.y), std::max(b.z, d.z), std::max(b.w, d.w)) : d;
+            any = true;
+        }
+    return b;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // The module's side
 

@@ -95,6 +95,10 @@ public:
     void Progress(double dt);
     // Drops that lie on the paper (landing state below 0) in both managers.
     int LandedCount() const;
+    // The x-z bounds (scene units: min x, min z, max x, max z) of what the drops of both managers
+    // draw within a simulation frame (the drops at or under the paper surface, each as wide as its
+    // size draws the template); `any` tells whether there is such a drop.
+    glm::vec4 DepositBounds(bool& any) const;
 
 private:
     void FollowBrush();

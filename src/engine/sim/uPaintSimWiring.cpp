@@ -205,9 +205,7 @@ TVector2f TModPaintSim::GLPaperSize() const {
 }
 
 bool TModPaintSim::FootprintScissoringEnabled() const {
-    const bool sprayer =
-        Host.BrushInSprayerMode ? Host.BrushInSprayerMode() : BrushHead && BrushHead->IsInSprayerMode();
-    return lw::FootprintScissoringEnabled(Settings, sprayer);
+    return lw::FootprintScissoringEnabled(Settings);
 }
 
 void TModPaintSim::BindBrushHead() {

@@ -14,6 +14,7 @@
 #include "uGLFBORenderer.h"
 #include "uGLShader.h"
 #include "uPaintSim.h"
+#include "uPaintSimParticles.h"
 #include "uPaper.h"
 #include "uSettingsModel.h"
 #include "uSimBase.h"
@@ -25,6 +26,13 @@
 namespace lw {
 
 TPaperTextureScaling PaperTextureScaling;
+
+namespace {
+// Two x-z bounds (min x, min z, max x, max z) as one.
+glm::vec4 UnionBounds(const glm::vec4& a, const glm::vec4& b) {
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.z, b.z), std::max(a.w, b.w)};
+}
+} // namespace
 
 // ---------------------------------------------------------------------------------------------------
 // Brush mesh object
@@ -267,11 +275,21 @@ TMyRect TSimDeposition::DepositRect(TDim2D mapDim, int margin) const {
         bool skins = false;
         const glm::vec4 s = FMainMesh->Bounds(Val(Host.GroundLevel, 0.0f), skins);
         if (skins) {
-            b = any ? glm::vec4(std::min(b.x, s.x), std::min(b.y, s.y), std::max(b.z, s.z), std::max(b.w, s.w)) : s;
+            b = any ? UnionBounds(b, s) : s;
             any = true;
         }
     }
-    if (!any) return TMyRect{0, 0, 0, 0};
+    return any ? BoundsToRect(b, mapDim, margin) : TMyRect{0, 0, 0, 0};
+}
+
+TMyRect TSimDeposition::DropsRect(TDim2D mapDim) const {
+    const TSimParticles* ps = FSim.Particles();
+    bool any = false;
+    const glm::vec4 b = ps ? ps->DepositBounds(any) : glm::vec4(0.0f);
+    return any ? BoundsToRect(b, mapDim, 0) : TMyRect{0, 0, 0, 0};
+}
+
+TMyRect TSimDeposition::BoundsToRect(const glm::vec4& b, TDim2D mapDim, int margin) const {
     const TVector2f plane = Host.PaperPlaneSize ? Host.PaperPlaneSize() : TVector2f(10.0f, 10.0f);
     // Scene x runs left to right over the plane's width; scene z from the bottom row (+z) upwards.
     auto col = [&](float x) { return (x / plane.x + 0.5f) * static_cast<float>(mapDim.Width); };
@@ -286,6 +304,18 @@ TMyRect TSimDeposition::DepositRect(TDim2D mapDim, int margin) const {
     r.Top = std::clamp(r.Top, 0, mapDim.Height);
     r.Bottom = std::clamp(r.Bottom, 0, mapDim.Height);
     return r;
+}
+
+void TSimDeposition::ApplyScissor(TGLFBORenderer& fbo, TDim2D mapDim) {
+    FSim.ApplyBrushScissor(fbo, mapDim);
+    if (!fbo.ScissorEnabled()) return;
+    // Ink drops (sprayer and dripper) deposit through the same passes: the box takes them in.
+    const TMyRect drops = DropsRect(mapDim);
+    if (drops.IsEmpty()) return;
+    const TGLScissorBox& b = fbo.ScissorBox();
+    const TMyRect brush{b.X, b.Y, b.X + b.Width, b.Y + b.Height};
+    const TMyRect r = brush.IsEmpty() ? drops : TMyRect::Union(brush, drops);
+    fbo.SetScissorBox({r.Left, r.Top, r.Width(), r.Height()});
 }
 
 float TSimDeposition::CurrentFootprintWater() const {
@@ -379,7 +409,7 @@ void TSimDeposition::FootprintBeforeRender(TGLFBORenderer& fbo) {
         break;
     }
     const TDim2D dim = lite ? set.WetMask->GetDim() : set.LBM->GetDim();
-    FSim.ApplyBrushScissor(fbo, dim);
+    ApplyScissor(fbo, dim);
     PreparePong(fbo, dim);
 }
 
@@ -396,7 +426,7 @@ void TSimDeposition::DryMaskBeforeRender(TGLFBORenderer& fbo) {
         FTargets.push_back({dp, dp->IndexOf("DryAttribMap"), nullptr});
     }
     const TDim2D dim = Paper->PaintSimDimensons.GetDryMaskDim();
-    FSim.ApplyBrushScissor(fbo, dim);
+    ApplyScissor(fbo, dim);
     PreparePong(fbo, dim);
 }
 

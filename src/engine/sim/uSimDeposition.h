@@ -213,6 +213,9 @@ public:
     // The deposit rectangle in texels of a map of mapDim, widened by margin, clamped to it: the
     // footprint mesh, and the tuft skins below the ground level while they take part.
     TMyRect DepositRect(TDim2D mapDim, int margin) const;
+    // The rectangle (texels of a map of mapDim) of the ink drops (sprayer and dripper) that deposit
+    // in this frame; empty when there are none.
+    TMyRect DropsRect(TDim2D mapDim) const;
     // The current footprint water (FootprintWater with the host's and the settings' values).
     float CurrentFootprintWater() const;
     // The brush-mark parameters of this frame (settings, the brush state, sprayer mode).
@@ -240,6 +243,10 @@ private:
     void DryMaskBeforeRender(TGLFBORenderer& fbo);
     void SetTargets(TGLFBORenderer& fbo, std::vector<TGLTexture*>& targets);
     void AfterRender(TGLFBORenderer& fbo);
+    // The brush scissor (TModPaintSim::ApplyBrushScissor), widened to take in the drops that
+    // deposit this frame, so sprayer mode keeps to what it draws too.
+    void ApplyScissor(TGLFBORenderer& fbo, TDim2D mapDim);
+    TMyRect BoundsToRect(const glm::vec4& b, TDim2D mapDim, int margin) const;
     // Copies ping to pong for every target (the scissor rectangle, or the whole texture).
     void PreparePong(TGLFBORenderer& fbo, TDim2D mapDim);
 

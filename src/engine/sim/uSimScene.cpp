@@ -142,8 +142,9 @@ TSimScene::TSimScene(TSimTextures& textures) {
         r->SetSize(d.GetPaintMapDim());
     }
     FBOFootprintUpdate.MaterialLibrary = &textures.MLLBM;
+    // The footprint pass tests no depth: it has no depth-stencil buffer, so its clear options
+    // clear nothing.
     FBOFootprintUpdate.ClearOptions = coDepth;
-    FBOFootprintUpdate.DepthBuffer = true;
     FBODryMaskUpdate.MaterialLibrary = &textures.MLDryPaint;
     FBOWetMaskUpdate.MaterialLibrary = &textures.MLWetMask;
     FBOLBMUpdate.MaterialLibrary = &textures.MLLBM;

@@ -265,12 +265,8 @@ void QuarterPassOverActiveSet(TModPaintSim& sim) {
     sim.FQuarterInputTex = nullptr;
 }
 
-bool FootprintScissoringEnabled(const TModPaintSim& sim) {
-    return sim.FootprintScissoringEnabled();
-}
-
 void FootprintScissorRenderCallback(const TModPaintSim& sim) {
-    if (FootprintScissoringEnabled(sim)) GLState().SetScissorTest(false);
+    if (sim.FootprintScissoringEnabled()) GLState().SetScissorTest(false);
 }
 
 int BlurPassCount(const TModPaintSim& sim) {

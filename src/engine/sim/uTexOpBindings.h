@@ -53,8 +53,6 @@ void ApplyLightBoxing(TModPaintSim& sim, TGLTexture& aTex, float LightBoxDegree)
 // The quarter pass over the active set: the painted quarter reproduced into the other three.
 void QuarterPassOverActiveSet(TModPaintSim& sim);
 
-// The module's rule (TModPaintSim::FootprintScissoringEnabled), for the texture-operation bindings.
-bool FootprintScissoringEnabled(const TModPaintSim& sim);
 // The render callback around the brush-layer renders and the stepper: the GL scissor test goes off
 // while footprint scissoring is on.
 void FootprintScissorRenderCallback(const TModPaintSim& sim);

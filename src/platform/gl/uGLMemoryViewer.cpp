@@ -50,21 +50,40 @@ void TGLMemoryViewer::CopyToTexture(TGLTexture& dst, int srcX, int srcY, int w, 
     if (w <= 0 || h <= 0) return;
     if (srcX < 0 || srcY < 0 || srcX + w > Width() || srcY + h > Height())
         throw EGLError("Memory viewer copy outside its buffer");
+    FBlit.Copy(dst, dstX, dstY, FBuffer, srcX, srcY, w, h, true);
+}
+
+void TGLMemoryViewer::CopyFromTexture(TGLTexture& src) {
+    FBuffer.SetFormat(src.Format());
+    FBuffer.SetBlankSize(src.Width(), src.Height());
+    FBuffer.SetMinFilter(miNearest);
+    FBlit.Copy(FBuffer, 0, 0, src, 0, 0, src.Width(), src.Height());
+}
+
+void TGLTextureBlit::Copy(TGLTexture& dst, int dstX, int dstY, TGLTexture& src, int srcX, int srcY, int w, int h,
+                          bool mipmaps) {
+    if (w <= 0 || h <= 0) return;
+    if (srcX < 0 || srcY < 0 || srcX + w > src.Width() || srcY + h > src.Height())
+        throw EGLError("Texture copy outside its source");
     if (dstX < 0 || dstY < 0 || dstX + w > dst.Width() || dstY + h > dst.Height())
-        throw EGLError("Memory viewer copy outside the target texture");
+        throw EGLError("Texture copy outside the target texture");
     TGLFramebufferStateSaver save;
+    // Neither texture stays attached: a texture freed later must not keep its storage alive here.
     struct TDetach {
-        TGLFramebuffer& F;
-        ~TDetach() { F.Detach(); }
-    } detach{FDstFramebuffer};
-    FFramebuffer.BindForDraw({&FBuffer}, false);
-    FFramebuffer.BindForRead();
-    FDstFramebuffer.BindForDraw({&dst}, false);
+        TGLTextureBlit& B;
+        ~TDetach() {
+            B.FRead.Detach();
+            B.FDraw.Detach();
+        }
+    } detach{*this};
+    FRead.BindForDraw({&src}, false);
+    FRead.BindForRead();
+    FDraw.BindForDraw({&dst}, false);
     GLState().SetScissorTest(false);
     glBlitFramebuffer(srcX, srcY, srcX + w, srcY + h, dstX, dstY, dstX + w, dstY + h, GL_COLOR_BUFFER_BIT,
                       GL_NEAREST);
-    CheckGLError("Memory viewer copy to texture");
-    if (dst.UsesMipmaps()) dst.GenerateMipmaps();
+    CheckGLError("Texture copy");
+    if (mipmaps && dst.UsesMipmaps()) dst.GenerateMipmaps();
 }
 
 } // namespace lw

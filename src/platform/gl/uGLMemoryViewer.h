@@ -12,6 +12,26 @@ namespace lw {
 class TGLBaseSceneObject;
 class TGLCamera;
 
+// Copies texels between textures by a frame-buffer blit: no program runs and nothing is cleared,
+// so a copy between textures of one format costs what moving its bytes costs. Keeps its two frame
+// buffers from copy to copy.
+class TGLTextureBlit {
+public:
+    TGLTextureBlit() = default;
+    TGLTextureBlit(const TGLTextureBlit&) = delete;
+    TGLTextureBlit& operator=(const TGLTextureBlit&) = delete;
+
+    // The rectangle (srcX, srcY, w, h) of src goes to (dstX, dstY) of dst; both rectangles must lie
+    // inside their textures (EGLError otherwise). With mipmaps, a dst that uses them gets its chain
+    // rebuilt.
+    void Copy(TGLTexture& dst, int dstX, int dstY, TGLTexture& src, int srcX, int srcY, int w, int h,
+              bool mipmaps = false);
+
+private:
+    TGLFramebuffer FRead;
+    TGLFramebuffer FDraw;
+};
+
 class TGLMemoryViewer {
 public:
     TGLMemoryViewer() = default;
@@ -37,13 +57,16 @@ public:
     void ReadPixels(int x, int y, int w, int h, TTexelType type, void* dst);
     // Copies the rectangle (srcX, srcY, w, h) of the buffer to (dstX, dstY) of dst.
     void CopyToTexture(TGLTexture& dst, int srcX, int srcY, int w, int h, int dstX, int dstY);
+    // The buffer takes src's size and format and then src's texels (a blit: nothing is drawn or
+    // cleared, and the buffer's storage stays while the size and format do).
+    void CopyFromTexture(TGLTexture& src);
 
     TGLTexture& Buffer() { return FBuffer; }
 
 private:
     TGLTexture FBuffer;
     TGLFramebuffer FFramebuffer;
-    TGLFramebuffer FDstFramebuffer;
+    TGLTextureBlit FBlit;
 };
 
 } // namespace lw

@@ -181,6 +181,35 @@ TEST_F(UndoGpu, StrokeDownSaveWithoutPart2RestoresWholeDryMasks) {
     }
 }
 
+// Strokes beyond the level: the dropped slots' storage holds the next strokes' copies, and each
+// undo still brings back exactly the state before its own stroke.
+TEST_F(UndoGpu, StrokesPastTheLevelEachUndoTheirOwnStroke) {
+    World w(W, H);
+    Rig r(w);
+    r.M.SetLevelOfUndo(2);
+    auto s = w.Set();
+    auto fill = [](int i) { return glm::vec4(0.1f * float(i + 1), 0.05f, 0.5f - 0.05f * float(i), 1.0f); };
+    for (int i = 0; i < 5; ++i) {
+        w.FillAllShared(fill(i));
+        ASSERT_TRUE(r.M.SaveToUndo(true, StrokeDown(), false));
+        w.FillAllShared(fill(i + 1));
+        r.M.SaveToUndoPart2(TMyRect{0, 0, 2 * W, 2 * H});
+    }
+    ASSERT_EQ(r.M.UndoStack.Count(), 2);
+    // A copy keeps its source's sampling settings, whatever storage it took.
+    TMemBuffer& top = *r.M.UndoStack.Peek()->MemBuffer;
+    EXPECT_EQ(top.GetTexture(0).WrapS(), World::Ping(s.LBM, "AggreMap").WrapS());
+    for (int i = 4; i >= 3; --i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(r.M.UserUndo());
+        for (TGLTexture* t : {&World::Ping(s.PaintMap, "PaintMap"), &World::Pong(s.WetMask, "MaskMap"),
+                              &World::Ping(s.LBM, "AggreMap"), &World::Ping(s.DryPaint, "DryPaintMap"),
+                              &World::Pong(s.DryPaint, "DryMaskMap")})
+            EXPECT_TRUE(AllAre(*t, fill(i)));
+    }
+    EXPECT_FALSE(r.M.CanUndo());
+}
+
 // A part 2 reaches only the slot whose copies wait in the viewers; with no slot it notifies.
 TEST_F(UndoGpu, Part2NeedsItsOwnWaitingSlot) {
     World w(W, H);

@@ -453,9 +453,10 @@ TEST_F(PaintSimTest, BrushScissorFollowsTheSwitchSprayerAndAdjusterMargin) {
     EXPECT_EQ(askedMargin, 128);
     sim->ReleaseBrushScissor(fbo);
 
-    sprayer = true;
+    sprayer = true; // sprayer mode keeps to the rectangle the host gives (its drops')
     sim->ApplyBrushScissor(fbo, {256, 256});
-    EXPECT_FALSE(fbo.ScissorEnabled());
+    EXPECT_TRUE(fbo.ScissorEnabled());
+    sim->ReleaseBrushScissor(fbo);
     sprayer = false;
     settings.SetBool(settings.Resolve("CheckBox_Scissoring"), false);
     sim->ApplyBrushScissor(fbo, {256, 256});

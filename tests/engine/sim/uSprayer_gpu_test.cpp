@@ -15,6 +15,7 @@
 #include "uDripper.h"
 #include "uPaintSimParticles.h"
 #include "uPaper.h"
+#include "uSimDeposition.h"
 #include "uSimStepper.h"
 
 namespace lw {
@@ -175,6 +176,42 @@ TEST_F(SprayerGpu, TheSameSeedSpraysTheSameDrops) {
     ASSERT_EQ(runs[1].size(), runs[0].size());
     for (size_t i = 0; i < runs[0].size(); ++i)
         EXPECT_EQ(runs[0][i].Pos, runs[1][i].Pos) << i;
+}
+
+// Sprayer mode keeps the deposition passes to the rectangle of what they draw: drops falling far
+// apart onto the paper paint it, every pass wrote less than the whole map, and every painted texel
+// lies inside what the passes wrote.
+TEST_F(SprayerGpu, DepositionKeepsToTheDropsRectangle) {
+    settings.SetIndex(settings.Resolve("ComboBoxEx_DepositionMode"), 1);
+    ASSERT_TRUE(sim->FootprintScissoringEnabled());
+    HoldBrush(0.0f, TSprayer::GetSourceHeight(1.0f), 0.0f);
+    TGLParticleManager& m = ps->SprayerManager;
+    const glm::vec3 accel = m.Acceleration;
+    m.Acceleration = glm::vec3(0.0f, -20.0f, 0.0f);
+    for (glm::vec2 at : {glm::vec2(-3.5f, 2.5f), glm::vec2(3.0f, -2.0f)})
+        m.CreateParticle(glm::vec3(at.x, 0.03f, at.y), glm::vec3(0.0f));
+    TSimDeposition& dep = *sim->Deposition();
+    std::vector<bool> written(size_t(W) * H, false);
+    int passes = 0;
+    for (int i = 0; i < 60 && (m.Count() > 0 || i < 2); ++i) {
+        Frame(m);
+        const TMyRect r = dep.WrittenRect();
+        const TDim2D d = dep.WrittenDim();
+        if (r.IsEmpty()) continue;
+        ++passes;
+        EXPECT_LT(r.Width() * r.Height(), d.Width * d.Height / 2) << "frame " << i;
+        // The rectangle on the paint map (the last pass may be the dry mask's, at its own size).
+        for (int y = r.Top * H / d.Height; y < (r.Bottom * H + d.Height - 1) / d.Height; ++y)
+            for (int x = r.Left * W / d.Width; x < (r.Right * W + d.Width - 1) / d.Width; ++x)
+                written[size_t(y) * W + x] = true;
+    }
+    m.Acceleration = accel;
+    EXPECT_GT(passes, 0);
+    ASSERT_EQ(landed.size(), 2u);
+    const std::vector<glm::ivec2> painted = Painted(ReadTexels(*Paper->SupPaintMap()));
+    ASSERT_GT(painted.size(), 0u);
+    for (const glm::ivec2& t : painted)
+        EXPECT_TRUE(written[size_t(t.y) * W + t.x]) << t.x << "," << t.y;
 }
 
 TEST_F(SprayerGpu, DripperDropsFallByGravityOntoThePaper) {

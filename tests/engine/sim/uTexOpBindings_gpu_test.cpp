@@ -206,9 +206,12 @@ TEST_F(TexOpBindingsTest, FlowMapConversionPacksInTheLayerFormsRange) {
 
 TEST_F(TexOpBindingsTest, ScissoringTestAndBlurPassCount) {
     Set(TSettingsCtl::CheckBox_Scissoring, 1);
-    EXPECT_TRUE(FootprintScissoringEnabled(*sim));
+    EXPECT_TRUE(sim->FootprintScissoringEnabled());
+    // Sprayer mode scissors too (to its drops' rectangle).
     sim->Host.BrushInSprayerMode = [] { return true; };
-    EXPECT_FALSE(FootprintScissoringEnabled(*sim));
+    EXPECT_TRUE(sim->FootprintScissoringEnabled());
+    Set(TSettingsCtl::CheckBox_Scissoring, 0);
+    EXPECT_FALSE(sim->FootprintScissoringEnabled());
     Set(TSettingsCtl::SpinEdit_Blur_Pass_Count, 5);
     EXPECT_EQ(BlurPassCount(*sim), 5);
 }
