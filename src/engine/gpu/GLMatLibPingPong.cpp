@@ -36,6 +36,7 @@ TGLMatLibPingPong::TGLMatLibPingPong(TGLMaterialLibrary& matLib) {
     FLibs[1] = FTwin.get();
     FFlippedRecords.assign(static_cast<size_t>(matLib.Count()), false);
     FBlanks.assign(static_cast<size_t>(matLib.Count()), false);
+    FFlipCounts.assign(static_cast<size_t>(matLib.Count()), 0);
 }
 
 TGLMatLibPingPong::~TGLMatLibPingPong() = default;
@@ -94,6 +95,7 @@ void TGLMatLibPingPong::Flip() {
         return;
     }
     std::swap(FPingIndex, FPongIndex);
+    for (uint64_t& c : FFlipCounts) ++c;
     RetargetRegistered();
 }
 
@@ -104,6 +106,7 @@ void TGLMatLibPingPong::Flip(int texIndex) {
         return;
     }
     FFlippedRecords[k] = !FFlippedRecords[k];
+    ++FFlipCounts[k];
 }
 
 void TGLMatLibPingPong::CopyPingToPong() {
