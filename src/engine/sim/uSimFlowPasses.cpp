@@ -362,29 +362,40 @@ void TSimFlowPasses::ShStainTakeApply(TGLSLShader& s) {
 // The wet area's measurement
 
 namespace {
-constexpr int kReduceBlock = 16; // as WetAreaReduce.fp
+// Two rounds: 4 x 4 texels, then 8 x 8 of those (as WetAreaReduce.fp reads them).
+constexpr int kReduceFirst = 4;
+constexpr int kReduceSecond = 8;
+constexpr int kReduceBlock = kReduceFirst * kReduceSecond;
 } // namespace
 
 void TSimFlowPasses::ShWetAreaReduceApply(TGLSLShader& s) {
     if (FReduceMap) s.SetTexture("uMap", *FReduceMap);
     s.SetUniform("uMode", FReduceMode);
+    s.SetUniform("uBlock", FReduceMode == 2 ? kReduceSecond : kReduceFirst);
+    s.SetUniform("uSubBlock", kReduceFirst);
 }
 
 void TSimFlowPasses::ReduceWetArea(TGLTexture& map, int mode, TDim2D paint, TMyRect& box, bool& any) {
     const int w = map.Width(), h = map.Height();
     if (w <= 0 || h <= 0) return;
-    const int bw = (w + kReduceBlock - 1) / kReduceBlock, bh = (h + kReduceBlock - 1) / kReduceBlock;
-    if (!FReduceTarget) {
-        FReduceTarget = std::make_unique<TGLTexture>();
-        FReduceTarget->SetFormat(tfRGBAFloat16);
-    }
-    FReduceTarget->SetBlankSize(bw, bh);
-    FReduceMap = &map;
-    FReduceMode = mode;
-    TexOp->ProcessTexture(*FReduceTarget, FSim.Sh("ShWetAreaReduce"), false);
-    FReduceMap = nullptr;
+    auto round = [this](TGLTexture& src, int m, int block) -> TGLTexture& {
+        TGLTexture& dst = m == 2 ? *FReduceTarget[1] : *FReduceTarget[0];
+        dst.SetBlankSize((src.Width() + block - 1) / block, (src.Height() + block - 1) / block);
+        FReduceMap = &src;
+        FReduceMode = m;
+        TexOp->ProcessTexture(dst, FSim.Sh("ShWetAreaReduce"), false);
+        FReduceMap = nullptr;
+        return dst;
+    };
+    for (auto& t : FReduceTarget)
+        if (!t) {
+            t = std::make_unique<TGLTexture>();
+            t->SetFormat(tfRGBAFloat16);
+        }
+    TGLTexture& last = round(round(map, mode, kReduceFirst), 2, kReduceSecond);
+    const int bw = last.Width(), bh = last.Height();
     std::vector<float> t(static_cast<size_t>(bw) * bh * 4);
-    FReduceTarget->ReadImage(ttFloat, t.data(), t.size() * sizeof(float));
+    last.ReadImage(ttFloat, t.data(), t.size() * sizeof(float));
     int x0 = w, y0 = h, x1 = 0, y1 = 0;
     for (int by = 0; by < bh; ++by)
         for (int bx = 0; bx < bw; ++bx) {

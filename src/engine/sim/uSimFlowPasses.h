@@ -87,7 +87,7 @@ public:
 
     // The bounding box, in paint-map texels, of the active set's texels that are marked wet (wet
     // mask r > 0) or hold water (Dist0Map r not 0 or surface water b > 0); empty when none do. The
-    // maps are reduced on the GPU to one texel per 16 x 16 block, and only that is read back.
+    // maps are reduced on the GPU to one texel per 32 x 32 block, and only that is read back.
     TMyRect MeasureWetArea();
 
     // ---- value groups handed to the programs
@@ -164,7 +164,7 @@ private:
     void ShWetAreaReduceApply(TGLSLShader& s);
     // Adds the wet texels of map (any size; mode 0 wet mask, 1 water) to box, in paint texels.
     void ReduceWetArea(TGLTexture& map, int mode, TDim2D paint, TMyRect& box, bool& any);
-    std::unique_ptr<TGLTexture> FReduceTarget;
+    std::unique_ptr<TGLTexture> FReduceTarget[2]; // the two rounds' targets
     TGLTexture* FReduceMap = nullptr;
     int FReduceMode = 0;
     void ShColorDepositApply(TGLSLShader& s);
