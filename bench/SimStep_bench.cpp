@@ -222,6 +222,34 @@ double FloorMs(int w, int h, const lw::TMyRect& box) {
     return ms;
 }
 
+// Times each pass the stepper renders (a glFinish on either side), forwarding everything else: where a
+// step's time goes, measured after the timed loop.
+class TTimedPasses : public lw::TSimFramePasses {
+public:
+    explicit TTimedPasses(lw::TSimFramePasses& inner) : FInner(inner) {}
+    void Render(lw::TSimPass pass) override {
+        glFinish();
+        const auto t0 = std::chrono::steady_clock::now();
+        FInner.Render(pass);
+        glFinish();
+        Ms[static_cast<int>(pass)] += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    }
+    void SetBrushMeshInUse(lw::TMeshInUse m) override { FInner.SetBrushMeshInUse(m); }
+    void SetTipStripeMode(lw::TStripeMode m) override { FInner.SetTipStripeMode(m); }
+    void BlurPassAsNeeded(int32_t f, bool force) override { FInner.BlurPassAsNeeded(f, force); }
+    void BlurPaint(int32_t c, bool sc, bool force) override { FInner.BlurPaint(c, sc, force); }
+    void CaptureAdjusterSource() override { FInner.CaptureAdjusterSource(); }
+    void FlowMaskProgress(int32_t t, int32_t f) override { FInner.FlowMaskProgress(t, f); }
+    void PaintLiftProgress(int32_t f) override { FInner.PaintLiftProgress(f); }
+    void QuarterModePass() override { FInner.QuarterModePass(); }
+    void UpdateActiveLayerSDF() override { FInner.UpdateActiveLayerSDF(); }
+    void GenerateLayerSDF(int32_t l) override { FInner.GenerateLayerSDF(l); }
+    double Ms[9] = {};
+
+private:
+    lw::TSimFramePasses& FInner;
+};
+
 // Case 0 whole page wet, 1 small wet area (about 1 % of the page), 2 dry page; then 1 with the
 // stepper's wet area, 0 over the whole map as without it.
 void BM_SimPaper(benchmark::State& st) {
@@ -282,6 +310,22 @@ void BM_SimPaper(benchmark::State& st) {
     st.counters["box_pct"] = 100.0 * (box.IsEmpty() ? 0.0 : box.Width() * static_cast<double>(box.Height())) /
                              (static_cast<double>(paint.Width) * paint.Height);
     if (floorMs > 0.0) st.counters["x_floor"] = ms / floorMs;
+    // Where it goes: the fluid passes one by one over a few more steps.
+    lw::TSimFramePasses* inner = stepper.Passes;
+    if (inner) {
+        TTimedPasses timed(*inner);
+        stepper.Passes = &timed;
+        constexpr int kProfiled = 10;
+        for (int i = 0; i < kProfiled; ++i)
+            stepper.Step(0.0, true);
+        glFinish();
+        stepper.Passes = inner;
+        using P = lw::TSimPass;
+        auto at = [&](P p) { return timed.Ms[static_cast<int>(p)] / kProfiled; };
+        st.counters["wet_ms"] = at(P::WetMaskUpdate);
+        st.counters["pigment_ms"] = at(P::AdvectPass1) + at(P::AdvectPass2) + at(P::ColorUpdate);
+        st.counters["water_ms"] = at(P::LBMUpdate);
+    }
     static const char* names[] = {"whole page wet", "small wet area", "dry page"};
     st.SetLabel(std::to_string(w) + "x" + std::to_string(h) + " " + names[wetCase] +
                 (wetArea ? "" : ", whole map (no wet area)"));
