@@ -6,11 +6,17 @@
 //
 // BM_SimPaper: the same start-up with no stroke, the paper holding water the way the cases name it
 // ("whole page wet", "small wet area" of about 1 % of the page, "dry page"), laid straight into the
-// maps before the first step; the fluid passes run where the stepper's wet area says.
+// maps before the first step, at 256 x 256, 1024 x 768 and 2048 x 2048; the fluid passes run where
+// the stepper's wet area says. Each case reports ms/step and its ratio to a floor measured in the
+// same run on targets of the same size and format: what the fluid frame's four passes would cost
+// as the plainest programs of their kind over the same box (three 9-tap passes for the wet mask and
+// the two pigment passes, one plain D2Q9 pass writing three targets for the water).
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -23,6 +29,7 @@
 #include "uSettingsModel.h"
 #include "uSimDeposition.h"
 #include "uSimStartup.h"
+#include "uGLState.h"
 #include "uSimStepper.h"
 
 namespace {
@@ -30,9 +37,6 @@ namespace {
 void BM_SimStep(benchmark::State& st) {
     const int w = static_cast<int>(st.range(0)), h = static_cast<int>(st.range(1));
     lw::TSettingsModel settings;
-    // The deposition is not scissored to the resting head's deposit rectangle, which the disc
-    // below does not follow.
-    settings.SetBool(lw::TSettingsCtl::CheckBox_Scissoring, false);
     auto sim = std::make_unique<lw::TModPaintSim>(settings);
     lw::TSimStartupOptions o;
     o.ViewerSize = {w, h};
@@ -50,6 +54,8 @@ void BM_SimStep(benchmark::State& st) {
     // the stepper deposits every frame as while a stroke is down.
     lw::TSimDeposition& dep = *sim->Deposition();
     dep.FootprintMesh().Mesh = nullptr;
+    // The deposition is scissored to the disc's own rectangle, not the resting head's.
+    sim->Host.GetBrushDepositRect = [&dep](lw::TDim2D mapDim, int margin) { return dep.DepositRect(mapDim, margin); };
     stepper.Host.BrushStroking = [] { return true; };
     lw::BrushHead->SetPressure(0.6f);
     std::string error;
@@ -81,6 +87,168 @@ void BM_SimStep(benchmark::State& st) {
     startup.reset();
     sim.reset();
 }
+
+
+// ---------------------------------------------------------------------------------------------------
+// The floor probe: raw GL passes over RGBA16F targets of the paper's size, scissored to a box.
+
+GLuint Compile(GLenum kind, const char* src) {
+    const GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    return s;
+}
+
+GLuint Program(const char* fs) {
+    static const char* vs = "#version 330 core\n"
+                            "void main() { vec2 p = vec2((gl_VertexID & 1) * 4 - 1, (gl_VertexID >> 1) * 4 - 1);"
+                            " gl_Position = vec4(p, 0.0, 1.0); }\n";
+    const GLuint p = glCreateProgram();
+    const GLuint v = Compile(GL_VERTEX_SHADER, vs), f = Compile(GL_FRAGMENT_SHADER, fs);
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    return p;
+}
+
+const char* kNineTap = R"(#version 330 core
+uniform sampler2D uSrc;
+out vec4 o;
+void main() {
+    ivec2 p = ivec2(gl_FragCoord.xy), s = textureSize(uSrc, 0) - 1;
+    vec4 a = vec4(0.0);
+    for (int y = -1; y <= 1; ++y)
+        for (int x = -1; x <= 1; ++x) a += texelFetch(uSrc, clamp(p + ivec2(x, y), ivec2(0), s), 0);
+    o = a * (1.0 / 9.0);
+})";
+
+const char* kD2Q9 = R"(#version 330 core
+uniform sampler2D uD0;
+uniform sampler2D uD1;
+uniform sampler2D uD2;
+layout(location = 0) out vec4 o0;
+layout(location = 1) out vec4 o1;
+layout(location = 2) out vec4 o2;
+const ivec2 E[9] = ivec2[9](ivec2(0, 0), ivec2(1, 0), ivec2(0, 1), ivec2(-1, 0), ivec2(0, -1), ivec2(1, 1),
+                            ivec2(-1, 1), ivec2(-1, -1), ivec2(1, -1));
+const float W[9] = float[9](4.0 / 9.0, 1.0 / 9.0, 1.0 / 9.0, 1.0 / 9.0, 1.0 / 9.0, 1.0 / 36.0, 1.0 / 36.0,
+                            1.0 / 36.0, 1.0 / 36.0);
+void main() {
+    ivec2 p = ivec2(gl_FragCoord.xy), s = textureSize(uD0, 0) - 1;
+    float f[9];
+    f[0] = texelFetch(uD0, p, 0).r;
+    for (int i = 1; i < 9; ++i) {
+        ivec2 q = clamp(p - E[i], ivec2(0), s);
+        f[i] = i <= 4 ? texelFetch(uD1, q, 0)[i - 1] : texelFetch(uD2, q, 0)[i - 5];
+    }
+    float rho = 0.0;
+    vec2 m = vec2(0.0);
+    for (int i = 0; i < 9; ++i) { rho += f[i]; m += f[i] * vec2(E[i]); }
+    vec2 u = rho > 1e-6 ? m / rho : vec2(0.0);
+    for (int i = 0; i < 9; ++i) {
+        float eu = dot(vec2(E[i]), u);
+        f[i] += 1.0 * (W[i] * rho * (1.0 + 3.0 * eu + 4.5 * eu * eu - 1.5 * dot(u, u)) - f[i]);
+    }
+    o0 = vec4(f[0], u, rho);
+    o1 = vec4(f[1], f[2], f[3], f[4]);
+    o2 = vec4(f[5], f[6], f[7], f[8]);
+})";
+
+// Milliseconds per fluid frame of the floor over box (x, y, w, h) on w x h targets.
+double FloorMs(int w, int h, const lw::TMyRect& box) {
+    if (box.IsEmpty()) return 0.0;
+    GLuint tex[6], fbo[2], vao; // 0..2 read, 3..5 written
+    glGenTextures(6, tex);
+    for (GLuint t : tex) {
+        glBindTexture(GL_TEXTURE_2D, t);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, w, h, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    glGenFramebuffers(2, fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo[0]);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex[3], 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo[1]);
+    for (int i = 0; i < 3; ++i)
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, tex[3 + i], 0);
+    const GLenum bufs[3] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2};
+    glDrawBuffers(3, bufs);
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    const GLuint nine = Program(kNineTap), d2q9 = Program(kD2Q9);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glViewport(0, 0, w, h);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(box.Left, box.Top, box.Right - box.Left, box.Bottom - box.Top);
+    auto frame = [&] {
+        glUseProgram(nine);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo[0]);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, tex[0]);
+        glUniform1i(glGetUniformLocation(nine, "uSrc"), 0);
+        for (int k = 0; k < 3; ++k) glDrawArrays(GL_TRIANGLES, 0, 3);
+        glUseProgram(d2q9);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo[1]);
+        for (int i = 0; i < 3; ++i) {
+            glActiveTexture(GL_TEXTURE0 + i);
+            glBindTexture(GL_TEXTURE_2D, tex[i]);
+        }
+        glUniform1i(glGetUniformLocation(d2q9, "uD0"), 0);
+        glUniform1i(glGetUniformLocation(d2q9, "uD1"), 1);
+        glUniform1i(glGetUniformLocation(d2q9, "uD2"), 2);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    };
+    frame();
+    glFinish();
+    const int n = std::max(5, std::min(100, 20000000 / std::max(1, w * h / 16)));
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < n; ++i) frame();
+    glFinish();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / n;
+    glDisable(GL_SCISSOR_TEST);
+    glUseProgram(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindVertexArray(0);
+    glDeleteProgram(nine);
+    glDeleteProgram(d2q9);
+    glDeleteVertexArrays(1, &vao);
+    glDeleteFramebuffers(2, fbo);
+    glDeleteTextures(6, tex);
+    glActiveTexture(GL_TEXTURE0);
+    lw::GLState().Invalidate(); // bound behind the GL layer's back
+    return ms;
+}
+
+// Times each pass the stepper renders (a glFinish on either side), forwarding everything else: where a
+// step's time goes, measured after the timed loop.
+class TTimedPasses : public lw::TSimFramePasses {
+public:
+    explicit TTimedPasses(lw::TSimFramePasses& inner) : FInner(inner) {}
+    void Render(lw::TSimPass pass) override {
+        glFinish();
+        const auto t0 = std::chrono::steady_clock::now();
+        FInner.Render(pass);
+        glFinish();
+        Ms[static_cast<int>(pass)] += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    }
+    void SetBrushMeshInUse(lw::TMeshInUse m) override { FInner.SetBrushMeshInUse(m); }
+    void SetTipStripeMode(lw::TStripeMode m) override { FInner.SetTipStripeMode(m); }
+    void BlurPassAsNeeded(int32_t f, bool force) override { FInner.BlurPassAsNeeded(f, force); }
+    void BlurPaint(int32_t c, bool sc, bool force) override { FInner.BlurPaint(c, sc, force); }
+    void CaptureAdjusterSource() override { FInner.CaptureAdjusterSource(); }
+    void FlowMaskProgress(int32_t t, int32_t f) override { FInner.FlowMaskProgress(t, f); }
+    void PaintLiftProgress(int32_t f) override { FInner.PaintLiftProgress(f); }
+    void QuarterModePass() override { FInner.QuarterModePass(); }
+    void UpdateActiveLayerSDF() override { FInner.UpdateActiveLayerSDF(); }
+    void GenerateLayerSDF(int32_t l) override { FInner.GenerateLayerSDF(l); }
+    double Ms[9] = {};
+
+private:
+    lw::TSimFramePasses& FInner;
+};
 
 // Case 0 whole page wet, 1 small wet area (about 1 % of the page), 2 dry page; then 1 with the
 // stepper's wet area, 0 over the whole map as without it.
@@ -122,13 +290,42 @@ void BM_SimPaper(benchmark::State& st) {
     for (int i = 0; i < 20; ++i)
         stepper.Step(0.0, true);
     glFinish();
+    // The floor over the box the fluid passes run on now (nothing on a dry page).
+    lw::TMyRect box = stepper.WetArea.For(set.LBM, paint).Box();
+    if (!wetArea && wetCase != 2) box = {0, 0, paint.Width, paint.Height};
+    const double floorMs = FloorMs(paint.Width, paint.Height, box);
+    const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : st) {
         stepper.Step(0.0, true);
         glFinish();
     }
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() /
+        static_cast<double>(std::max<benchmark::IterationCount>(1, st.iterations()));
     if (!error.empty()) st.SkipWithError(error.c_str());
     st.counters["fps"] =
         benchmark::Counter(static_cast<double>(st.iterations()), benchmark::Counter::kIsRate);
+    st.counters["ms_step"] = ms;
+    st.counters["floor_ms"] = floorMs;
+    st.counters["box_pct"] = 100.0 * (box.IsEmpty() ? 0.0 : box.Width() * static_cast<double>(box.Height())) /
+                             (static_cast<double>(paint.Width) * paint.Height);
+    if (floorMs > 0.0) st.counters["x_floor"] = ms / floorMs;
+    // Where it goes: the fluid passes one by one over a few more steps.
+    lw::TSimFramePasses* inner = stepper.Passes;
+    if (inner) {
+        TTimedPasses timed(*inner);
+        stepper.Passes = &timed;
+        constexpr int kProfiled = 10;
+        for (int i = 0; i < kProfiled; ++i)
+            stepper.Step(0.0, true);
+        glFinish();
+        stepper.Passes = inner;
+        using P = lw::TSimPass;
+        auto at = [&](P p) { return timed.Ms[static_cast<int>(p)] / kProfiled; };
+        st.counters["wet_ms"] = at(P::WetMaskUpdate);
+        st.counters["pigment_ms"] = at(P::AdvectPass1) + at(P::AdvectPass2) + at(P::ColorUpdate);
+        st.counters["water_ms"] = at(P::LBMUpdate);
+    }
     static const char* names[] = {"whole page wet", "small wet area", "dry page"};
     st.SetLabel(std::to_string(w) + "x" + std::to_string(h) + " " + names[wetCase] +
                 (wetArea ? "" : ", whole map (no wet area)"));
@@ -146,10 +343,11 @@ BENCHMARK(BM_SimStep)->Args({1024, 768})->Iterations(1000)->Unit(benchmark::kMil
 namespace {
 void SimPaperArgs(benchmark::internal::Benchmark* b) {
     for (int c = 0; c < 3; ++c)
-        for (int on = 0; on < 2; ++on) {
+        for (int on = 1; on >= 0; --on) {
             b->Args({256, 256, c, on});
             b->Args({1024, 768, c, on});
+            if (on) b->Args({2048, 2048, c, on});
         }
 }
-BENCHMARK(BM_SimPaper)->Apply(SimPaperArgs)->Iterations(300)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SimPaper)->Apply(SimPaperArgs)->Iterations(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace

@@ -8,6 +8,7 @@
 //   Dist2Map  f5..f8 (north-east, north-west, south-west, south-east); f0 = rho - sum(f1..f8)
 //   AggreMap  rg velocity averaged over aggregate updates, b highest depth seen, a the part of the
 //             water that Dist0Map r cannot hold as a half float, x kResidualScale
+#extension GL_ARB_shading_language_packing : enable
 in vec2 vTexCoord;
 uniform sampler2D uAggreMap;
 uniform sampler2D uDist0Map;
@@ -51,8 +52,12 @@ const float W[9] = float[9](4.0 / 9.0, 1.0 / 9.0, 1.0 / 9.0, 1.0 / 9.0, 1.0 / 9.
                             1.0 / 36.0, 1.0 / 36.0);
 
 
-// Rounds to the nearest 16-bit float: some drivers truncate when they store half floats, which
-// would drain a little water every frame; a value that is already a half float is stored exactly.
+// Rounds to a 16-bit float with the hardware's conversion: what is stored is then exactly the value
+// the residual below is taken against, whatever rounding the render target's store would apply.
+#if defined(GL_ARB_shading_language_packing) || __VERSION__ >= 420
+vec2 Half(vec2 v) { return unpackHalf2x16(packHalf2x16(v)); }
+#else
+// Without the packing functions: round to nearest even by hand.
 float Half(float x) {
     float a = abs(x);
     if (a < 6.103515625e-05) return sign(x) * roundEven(a * 16777216.0) / 16777216.0; // subnormal grid 2^-24
@@ -62,7 +67,9 @@ float Half(float x) {
     float ulp = exp2(e - 10.0);
     return sign(x) * roundEven(a / ulp) * ulp;
 }
-vec4 Half(vec4 v) { return vec4(Half(v.x), Half(v.y), Half(v.z), Half(v.w)); }
+vec2 Half(vec2 v) { return vec2(Half(v.x), Half(v.y)); }
+#endif
+vec4 Half(vec4 v) { return vec4(Half(v.xy), Half(v.zw)); }
 
 // Sums over the eight moving populations in pairs of opposite directions, so that a mirrored or
 // transposed state gives bit for bit the mirrored result (the residual below keeps float rounding
@@ -77,22 +84,16 @@ ivec2 gMaskSize;
 
 bool Inside(ivec2 q) { return all(greaterThanEqual(q, ivec2(0))) && all(lessThan(q, gSize)); }
 vec4 MaskAt(ivec2 q) {
+    if (gMaskSize == gSize) return texelFetch(uMaskMap, q, 0);
     ivec2 mq = clamp(ivec2(floor((vec2(q) + 0.5) * vec2(gMaskSize) / vec2(gSize))), ivec2(0), gMaskSize - 1);
     return texelFetch(uMaskMap, mq, 0);
 }
-float Depth(ivec2 q) { return max(texelFetch(uDist0Map, q, 0).r, 0.0); }
-// Post-collision population i stored at q (i >= 1).
-float Pop(ivec2 q, int i) {
-    return i <= 4 ? texelFetch(uDist1Map, q, 0)[i - 1] : texelFetch(uDist2Map, q, 0)[i - 5];
-}
-// Share of the water moving from texel `from` into texel `to` that is turned back. Computed from
-// the same values by both texels, so what one side keeps the other does not receive.
-float Blocked(ivec2 to, ivec2 from) {
-    if (!Inside(to)) return 1.0;
-    vec4 m = MaskAt(to);
-    if (m.r >= 0.5) return 0.0;
-    float push = max(Depth(from), Depth(to));
-    return 1.0 - smoothstep(m.a, m.a + kFrontWidth, push);
+// Share of the water moving between two texels that the texel `to` turns back (wet mask r and
+// pinning threshold a of `to`; the deeper side pushes). Computed from the same values by both
+// texels, so what one side keeps the other does not receive.
+float Blocked(vec2 toMask, float push) {
+    if (toMask.x >= 0.5) return 0.0;
+    return 1.0 - smoothstep(toMask.y, toMask.y + kFrontWidth, push);
 }
 
 void main() {
@@ -101,29 +102,37 @@ void main() {
     ivec2 p = clamp(ivec2(gl_FragCoord.xy), ivec2(0), gSize - 1); // the target is the LBM map itself
     vec4 d0 = texelFetch(uDist0Map, p, 0);
     vec4 mask = MaskAt(p);
+    vec4 own1 = texelFetch(uDist1Map, p, 0);
+    vec4 own2 = texelFetch(uDist2Map, p, 0);
+    float depthOwn = max(d0.r, 0.0);
 
     // Streaming: population i arrives from p - e_i, or comes back from our own move towards p - e_i.
+    // Each neighbour is read once: its depth, its mask and the one population that moves towards p.
     float f[9];
+    float own[9] = float[9](0.0, own1.x, own1.y, own1.z, own1.w, own2.x, own2.y, own2.z, own2.w);
     vec4 aggre = texelFetch(uAggreMap, p, 0);
     float rhoOwn = d0.r + aggre.a / kResidualScale; // not clamped: a texel may hold a trace below zero
-    for (int i = 1; i < 9; ++i) f[i] = Pop(p, i);
+    for (int i = 1; i < 9; ++i) f[i] = own[i];
     f[0] = rhoOwn - SumMoving(f);
+    float dryN = 0.0;
     for (int i = 1; i < 9; ++i) {
         ivec2 src = p - E[i];
-        float inflow = 0.0;
-        if (Inside(src)) inflow = (1.0 - Blocked(p, src)) * Pop(src, i);
-        float back = Blocked(src, p) * Pop(p, OPP[i]);
-        f[i] = inflow + back;
+        int o = OPP[i];
+        if (!Inside(src)) {
+            f[i] = own[o]; // the map's edge turns everything back
+            dryN += 0.125;
+            continue;
+        }
+        float pop = i <= 4 ? texelFetch(uDist1Map, src, 0)[i - 1] : texelFetch(uDist2Map, src, 0)[i - 5];
+        vec4 m = MaskAt(src);
+        float push = max(max(texelFetch(uDist0Map, src, 0).r, 0.0), depthOwn);
+        f[i] = (1.0 - Blocked(mask.ra, push)) * pop + Blocked(m.ra, push) * own[o];
+        if (m.r < 0.5) dryN += 0.125;
     }
     float rho = f[0] + SumMoving(f);
 
     // Sources and sinks of water: evaporation (stronger on the wet area's rim), the surface water
     // the brush laid, the dryer's moisture, effects.
-    float dryN = 0.0;
-    for (int i = 1; i < 9; ++i) {
-        ivec2 q = p + E[i];
-        if (!Inside(q) || MaskAt(q).r < 0.5) dryN += 0.125;
-    }
     float rim = mask.r >= 0.5 ? dryN : 0.0;
     float gain = -(uEvaporation.x + uEvaporation.y * rim);
     gain += uMoisture.x * step(0.001, mask.r);
@@ -171,8 +180,9 @@ void main() {
     if (uAggreUpdate.x > 0.5) aggre.rg = mix(aggre.rg, u, 0.5);
     aggre.b = max(aggre.b * step(1e-6, rho), rho);
     // What the stored depth and surface water lose to rounding is kept in the residual.
-    float rhoStored = Half(rho);
-    float surfaceStored = Half(surface);
+    vec2 stored = Half(vec2(rho, surface));
+    float rhoStored = stored.x;
+    float surfaceStored = stored.y;
     float residual = (rho - rhoStored) + (surface - surfaceStored);
     outAggre = Half(vec4(aggre.rgb, residual * kResidualScale));
     outDist0 = Half(vec4(rhoStored, u.x, surfaceStored, u.y));

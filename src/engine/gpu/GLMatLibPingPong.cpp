@@ -27,6 +27,7 @@ TGLMatLibPingPong::TGLMatLibPingPong(TGLMaterialLibrary& matLib) {
     FLibs[1] = FTwin.get();
     FFlippedRecords.assign(static_cast<size_t>(matLib.Count()), false);
     FBlanks.assign(static_cast<size_t>(matLib.Count()), false);
+    FFlipCounts.assign(static_cast<size_t>(matLib.Count()), 0);
 }
 
 TGLMatLibPingPong::~TGLMatLibPingPong() = default;
@@ -85,6 +86,7 @@ void TGLMatLibPingPong::Flip() {
         return;
     }
     std::swap(FPingIndex, FPongIndex);
+    for (uint64_t& c : FFlipCounts) ++c;
     RetargetRegistered();
 }
 
@@ -95,6 +97,7 @@ void TGLMatLibPingPong::Flip(int texIndex) {
         return;
     }
     FFlippedRecords[k] = !FFlippedRecords[k];
+    ++FFlipCounts[k];
 }
 
 void TGLMatLibPingPong::CopyPingToPong() {

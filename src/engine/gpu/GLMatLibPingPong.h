@@ -4,6 +4,7 @@
 // with the same materials (slot 1, owned here). Whole-set flips re-point the registered writers
 // (FBO renderers) and readers (scene objects); per-texture flip records swap one map's copies for
 // PingTex/PongTex lookups only. All GPU work goes through TexOp. Main thread only.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,6 +45,9 @@ public:
     TGLLibMaterial* PingMat(int i) const;
     TGLLibMaterial* PongMat(int i) const;
     bool IsFlipped(int i) const { return FFlippedRecords.at(Checked(i)); }
+    // How often texture i's two copies have swapped roles (whole-set and per-texture flips): a pass
+    // that keeps track of where pong still matches ping learns from it that someone else flipped.
+    uint64_t FlipCount(int i) const { return FFlipCounts.at(Checked(i)); }
     TDim2D GetDim() const { return {FWidth, FHeight}; }
     bool GetBlanks(int i) const { return FBlanks.at(Checked(i)); }
     void GetPongTextures(TGLTextureArray& out) const;
@@ -139,6 +143,7 @@ private:
     int FPingIndex = 0;
     int FPongIndex = 1;
     std::vector<bool> FFlippedRecords;
+    std::vector<uint64_t> FFlipCounts;
     bool FFlippingEnabled = true;
     bool FUseMipMap = false;
     std::vector<bool> FBlanks;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "GLMatLibPingPong.h"
 #include "uGLFBORenderer.h"
@@ -33,7 +34,8 @@ TSimFlowPasses::~TSimFlowPasses() {
     }
     for (const char* h : {"ShMaskEvolveApply", "ShMaskEvolveSApply", "ShMaskDepositApply", "ShBCMaskApply",
                           "ShLBMFlowApply", "ShLBMDepositApply", "ShColorFlowApply", "ShColorFlow1Apply",
-                          "ShColorFlow1ExApply", "ShColorFlow2Apply", "ShColorFlow2ExApply", "ShColorDepositApply"})
+                          "ShColorFlow1ExApply", "ShColorFlow2Apply", "ShColorFlow2ExApply", "ShColorDepositApply",
+                          "ShStainTakeApply", "ShWetAreaReduceApply"})
         FSim.SetApplyHandler(h, nullptr);
 }
 
@@ -74,15 +76,54 @@ void TSimFlowPasses::ApplyScissor(TGLFBORenderer& r, TDim2D target) {
     FScissorRect = box;
 }
 
-void TSimFlowPasses::Commit(TGLMatLibPingPong& set, const char* name) {
-    if (!FScissored) {
-        if (name) set.Flip(name);
-        else set.Flip();
-        return;
-    }
+namespace {
+bool Contains(const TMyRect& outer, const TMyRect& inner) {
+    return inner.Left >= outer.Left && inner.Top >= outer.Top && inner.Right <= outer.Right &&
+           inner.Bottom <= outer.Bottom;
+}
+} // namespace
+
+TSimFlowPasses::TPongState& TSimFlowPasses::PongState(TGLMatLibPingPong& set, int i) {
+    return FPongStates[{&set, i}];
+}
+
+void TSimFlowPasses::PreparePong(TGLFBORenderer& r, TGLMatLibPingPong& set, const char* name) {
+    if (!FScissored) return;
     const int first = name ? set.IndexOf(name) : 0;
     const int last = name ? first : set.TextureCount() - 1;
-    for (int i = first; i <= last; ++i) TexOp->CopyTexture(*set.PingTex(i), *set.PongTex(i), FScissorRect);
+    bool copied = false;
+    for (int i = first; i <= last; ++i) {
+        TPongState& st = PongState(set, i);
+        TGLTexture& ping = *set.PingTex(i);
+        // Not flipped here last (or by someone else since): nothing is known of pong.
+        const bool known = st.Ping == &ping && st.Flips == set.FlipCount(i);
+        if (!known) {
+            TexOp->CopyTexture(*set.PongTex(i), ping, false);
+            copied = true;
+        } else if (!st.Stale.IsEmpty() && !Contains(FScissorRect, st.Stale)) {
+            // The box shrank: where it was, pong is a frame behind.
+            TexOp->CopyTexture(*set.PongTex(i), ping, st.Stale);
+            copied = true;
+        }
+        st.Stale = {};
+    }
+    // The copies drew through their own frame buffer: set the pass's scissor again.
+    if (copied) r.SetScissorBox(r.ScissorBox());
+}
+
+void TSimFlowPasses::Commit(TGLMatLibPingPong& set, const char* name) {
+    if (name) set.Flip(name);
+    else set.Flip();
+    const int first = name ? set.IndexOf(name) : 0;
+    const int last = name ? first : set.TextureCount() - 1;
+    for (int i = first; i <= last; ++i) {
+        // Pong now holds the frame before this pass: inside the box it differs from ping, outside it
+        // (PreparePong made them equal there) it does not.
+        TPongState& st = PongState(set, i);
+        st.Ping = set.PingTex(i);
+        st.Flips = set.FlipCount(i);
+        st.Stale = FScissored ? FScissorRect : TMyRect{0, 0, set.PingTex(i)->Width(), set.PingTex(i)->Height()};
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -201,6 +242,7 @@ void TSimFlowPasses::BindRenderers() {
         s.SetSimShaders(paper, &s.Sh("ShMaskDeposit"), bcBlock);
         r.SetSize(Paper->PaintSimDimensons.GetPaintMapDim());
         ApplyScissor(r, Paper->PaintSimDimensons.GetPaintMapDim());
+        PreparePong(r, *Set().WetMask, s.LiteMode() ? "MaskMap" : nullptr);
     };
     m.FBOWetMaskUpdate.OnSetTextureTargets = [this](TGLFBORenderer&, TGLTextureArray& t) {
         const TActiveLayerMLPPSet set = Set();
@@ -219,6 +261,7 @@ void TSimFlowPasses::BindRenderers() {
         s.SetSimShaders(UseLBMFlowEx() ? &s.Sh("ShLBMFlowEx") : &s.Sh("ShLBMFlow"), nullptr, bcNone);
         r.SetSize(Paper->PaintSimDimensons.GetLBMDim());
         ApplyScissor(r, Paper->PaintSimDimensons.GetLBMDim());
+        PreparePong(r, *Set().LBM, nullptr);
     };
     m.FBOLBMUpdate.OnSetTextureTargets = [this](TGLFBORenderer&, TGLTextureArray& t) {
         TGLMatLibPingPong& lbm = *Set().LBM;
@@ -235,6 +278,7 @@ void TSimFlowPasses::BindRenderers() {
         Ping(*Set().LBM, "Dist0Map").SetMagFilter(maNearest);
         r.SetSize(Paper->PaintSimDimensons.GetPaintMapDim());
         ApplyScissor(r, Paper->PaintSimDimensons.GetPaintMapDim());
+        PreparePong(r, *Set().PaintMap, nullptr);
     };
     m.FBOColorUpdate.OnSetTextureTargets = [this](TGLFBORenderer&, TGLTextureArray& t) {
         Set().PaintMap->GetPongTextures(t);
@@ -266,6 +310,7 @@ void TSimFlowPasses::BindRenderers() {
                         bcNone);
         r.SetSize(Paper->PaintSimDimensons.GetPaintMapDim());
         ApplyScissor(r, Paper->PaintSimDimensons.GetPaintMapDim());
+        PreparePong(r, *Set().PaintMap, "PaintMap");
     };
     m.FBOAdvectPass2.OnSetTextureTargets = [this](TGLFBORenderer&, TGLTextureArray& t) {
         t.push_back(&Pong(*Set().PaintMap, "PaintMap"));
@@ -313,6 +358,76 @@ void TSimFlowPasses::ShStainTakeApply(TGLSLShader& s) {
     s.SetUniform("uStain", StainVector());
 }
 
+// ---------------------------------------------------------------------------------------------------
+// The wet area's measurement
+
+namespace {
+// Two rounds: 4 x 4 texels, then 8 x 8 of those (as WetAreaReduce.fp reads them).
+constexpr int kReduceFirst = 4;
+constexpr int kReduceSecond = 8;
+constexpr int kReduceBlock = kReduceFirst * kReduceSecond;
+} // namespace
+
+void TSimFlowPasses::ShWetAreaReduceApply(TGLSLShader& s) {
+    if (FReduceMap) s.SetTexture("uMap", *FReduceMap);
+    s.SetUniform("uMode", FReduceMode);
+    s.SetUniform("uBlock", FReduceMode == 2 ? kReduceSecond : kReduceFirst);
+    s.SetUniform("uSubBlock", kReduceFirst);
+}
+
+void TSimFlowPasses::ReduceWetArea(TGLTexture& map, int mode, TDim2D paint, TMyRect& box, bool& any) {
+    const int w = map.Width(), h = map.Height();
+    if (w <= 0 || h <= 0) return;
+    auto round = [this](TGLTexture& src, int m, int block) -> TGLTexture& {
+        TGLTexture& dst = m == 2 ? *FReduceTarget[1] : *FReduceTarget[0];
+        dst.SetBlankSize((src.Width() + block - 1) / block, (src.Height() + block - 1) / block);
+        FReduceMap = &src;
+        FReduceMode = m;
+        TexOp->ProcessTexture(dst, FSim.Sh("ShWetAreaReduce"), false);
+        FReduceMap = nullptr;
+        return dst;
+    };
+    for (auto& t : FReduceTarget)
+        if (!t) {
+            t = std::make_unique<TGLTexture>();
+            t->SetFormat(tfRGBAFloat16);
+        }
+    TGLTexture& last = round(round(map, mode, kReduceFirst), 2, kReduceSecond);
+    const int bw = last.Width(), bh = last.Height();
+    std::vector<float> t(static_cast<size_t>(bw) * bh * 4);
+    last.ReadImage(ttFloat, t.data(), t.size() * sizeof(float));
+    int x0 = w, y0 = h, x1 = 0, y1 = 0;
+    for (int by = 0; by < bh; ++by)
+        for (int bx = 0; bx < bw; ++bx) {
+            const float* b = t.data() + (static_cast<size_t>(by) * bw + bx) * 4;
+            if (b[2] <= 0.0f) continue; // right + 1 is 0 only where nothing is wet
+            const int ox = bx * kReduceBlock, oy = by * kReduceBlock;
+            x0 = std::min(x0, ox + static_cast<int>(b[0]));
+            y0 = std::min(y0, oy + static_cast<int>(b[1]));
+            x1 = std::max(x1, ox + static_cast<int>(b[2]));
+            y1 = std::max(y1, oy + static_cast<int>(b[3]));
+        }
+    if (x1 <= x0 || y1 <= y0) return;
+    // Texels of a smaller map cover several paint texels.
+    const double sx = static_cast<double>(paint.Width) / w, sy = static_cast<double>(paint.Height) / h;
+    const TMyRect r{static_cast<int32_t>(std::floor(x0 * sx)), static_cast<int32_t>(std::floor(y0 * sy)),
+                    static_cast<int32_t>(std::ceil(x1 * sx)), static_cast<int32_t>(std::ceil(y1 * sy))};
+    box = any ? TMyRect{std::min(box.Left, r.Left), std::min(box.Top, r.Top), std::max(box.Right, r.Right),
+                        std::max(box.Bottom, r.Bottom)}
+              : r;
+    any = true;
+}
+
+TMyRect TSimFlowPasses::MeasureWetArea() {
+    const TActiveLayerMLPPSet set = Set();
+    const TDim2D paint = Paper->PaintSimDimensons.GetPaintMapDim();
+    TMyRect box;
+    bool any = false;
+    if (set.WetMask) ReduceWetArea(Ping(*set.WetMask, "MaskMap"), 0, paint, box, any);
+    if (set.LBM) ReduceWetArea(Ping(*set.LBM, "Dist0Map"), 1, paint, box, any);
+    return any ? box : TMyRect{};
+}
+
 void TSimFlowPasses::RenderLBMUpdate() { FSim.FBOLBMUpdate.Render(); }
 
 void TSimFlowPasses::RenderFluidPasses() {
@@ -341,6 +456,7 @@ void TSimFlowPasses::BindHandlers() {
     bind("ShColorFlow2ExApply", &TSimFlowPasses::ShColorFlow2ExApply);
     bind("ShColorDepositApply", &TSimFlowPasses::ShColorDepositApply);
     bind("ShStainTakeApply", &TSimFlowPasses::ShStainTakeApply);
+    bind("ShWetAreaReduceApply", &TSimFlowPasses::ShWetAreaReduceApply);
 }
 
 namespace {

@@ -9,6 +9,9 @@
 // colour panel) are reached through TFlowPassHost; an empty entry gives the default noted.
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
+#include <utility>
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -82,6 +85,11 @@ public:
     void RenderLBMUpdate();
     void RenderFluidPasses();    // the three above
 
+    // The bounding box, in paint-map texels, of the active set's texels that are marked wet (wet
+    // mask r > 0) or hold water (Dist0Map r not 0 or surface water b > 0); empty when none do. The
+    // maps are reduced on the GPU to one texel per 32 x 32 block, and only that is read back.
+    TMyRect MeasureWetArea();
+
     // ---- value groups handed to the programs
     glm::vec2 PixelPitch() const;
     glm::vec4 LatticePitch() const;
@@ -122,11 +130,22 @@ private:
     // Sets the pass's scissor from the stepper's box (in paint-map texels) scaled to the pass's
     // target size, and remembers it for Commit.
     void ApplyScissor(TGLFBORenderer& r, TDim2D target);
-    // Makes what the pass wrote into pong current: a flip of the named texture (nullptr: the whole
-    // set), or, after a scissored pass, the box copied back into ping (outside it pong is stale).
+    // A scissored pass writes pong inside its box only and then flips: outside the box pong must
+    // already equal ping. Each written texture remembers where its pong lags behind ping (the box of
+    // the pass that last flipped it); PreparePong copies that rectangle (or the whole map, when
+    // someone else flipped since) from ping to pong when it is not inside this pass's box.
+    struct TPongState {
+        const TGLTexture* Ping = nullptr; // ping after the last flip made here
+        uint64_t Flips = 0;               // the texture's flip count then
+        TMyRect Stale{};                  // where pong then differed from ping
+    };
+    TPongState& PongState(TGLMatLibPingPong& set, int i);
+    void PreparePong(TGLFBORenderer& r, TGLMatLibPingPong& set, const char* name);
+    // Makes what the pass wrote into pong current: a flip of the named texture (nullptr: the whole set).
     void Commit(TGLMatLibPingPong& set, const char* name);
     bool FScissored = false;
     TMyRect FScissorRect{};
+    std::map<std::pair<const TGLMatLibPingPong*, int>, TPongState> FPongStates;
 
     void ShMaskPinningApply(TGLSLShader& s);
     void ShMaskEvolveApply(TGLSLShader& s);
@@ -142,6 +161,12 @@ private:
     void ShColorFlow2Apply(TGLSLShader& s);
     void ShColorFlow2ExApply(TGLSLShader& s);
     void ShStainTakeApply(TGLSLShader& s);
+    void ShWetAreaReduceApply(TGLSLShader& s);
+    // Adds the wet texels of map (any size; mode 0 wet mask, 1 water) to box, in paint texels.
+    void ReduceWetArea(TGLTexture& map, int mode, TDim2D paint, TMyRect& box, bool& any);
+    std::unique_ptr<TGLTexture> FReduceTarget[2]; // the two rounds' targets
+    TGLTexture* FReduceMap = nullptr;
+    int FReduceMode = 0;
     void ShColorDepositApply(TGLSLShader& s);
 
     TModPaintSim& FSim;

@@ -498,7 +498,7 @@ bool TSimStepper::PrepareWetArea() {
     FExternalWrite = external;
     // Measured now and then also while empty: a write the stepper was not told of shows up here.
     if (!external && WetArea.MeasureDue()) {
-        const TMyRect measured = MeasureWetArea(Paper->LayerManager->ActiveMLPPSet(), paint);
+        const TMyRect measured = flow->MeasureWetArea();
         // Measured before this frame's passes: what they can reach is added below.
         box->Set(measured, paint);
     }

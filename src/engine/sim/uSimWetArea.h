@@ -2,7 +2,8 @@
 // The part of each layer's paper that may hold water, as one box of paint-map texels. The fluid
 // passes run only over it (grown by their reach), and not at all while it is empty. Deposits grow it
 // by the rectangle they wrote, each fluid frame grows it by how far water and pigment can move in one
-// frame, and a periodic measurement of the wet mask and the water shrinks it to what is really wet.
+// frame, and a periodic measurement of the wet mask and the water shrinks it to what is really wet
+// (TSimFlowPasses::MeasureWetArea, a reduction on the GPU).
 // A write behind the stepper's back that sets the module's SkipEarlyExit (clear, dry, load) makes it
 // the whole map until it is measured; any other write shows up at the next periodic measurement.
 #include <cstdint>
@@ -11,8 +12,6 @@
 #include "uTypes.h"
 
 namespace lw {
-
-struct TActiveLayerMLPPSet;
 
 class TWetAreaBox {
 public:
@@ -31,11 +30,6 @@ public:
 private:
     TMyRect FBox;
 };
-
-// The bounding box, in paint-map texels, of the texels of the active set that hold water or are
-// marked wet (wet mask r > 0; water depth or surface water of Dist0Map > 0); empty when none do.
-// Reads both maps back (a stall): call it now and then, never each frame.
-TMyRect MeasureWetArea(const TActiveLayerMLPPSet& set, TDim2D paintDim);
 
 // One box per layer (keyed by the layer's lattice set).
 class TSimWetArea {

@@ -292,6 +292,60 @@ TEST_F(FlowTest, ScissoredPassesKeepEverythingOutsideTheirBox) {
     EXPECT_NE(Ping(s.LBM, "Dist0Map"), maps[0].Before);
 }
 
+// Scissored passes end with a flip, so pong must match ping outside each new box. A run whose box
+// grows, holds, shrinks, drops away and comes back, with a flip made elsewhere in between, gives bit
+// for bit the run that copies every map whole from ping to pong before each frame.
+TEST_F(FlowTest, ScissoredFlipsGiveWhatWholeCopiesGive) {
+    // What someone else does to the wet-mask set before a frame: nothing, a flip, or a pass pair that
+    // overwrites pong and flips twice (ping is the same texture again, pong holds something else).
+    enum TForeign { fNone, fFlip, fPassPair };
+    struct TFrame {
+        TGLScissorBox Box; // zero width: unscissored
+        TForeign Foreign;
+    };
+    const TFrame frames[] = {
+        {{10, 10, 20, 20}, fNone}, {{10, 10, 20, 20}, fNone},     {{6, 6, 28, 28}, fNone}, // grows
+        {{12, 12, 12, 12}, fNone}, {{12, 12, 12, 12}, fNone},                              // shrinks
+        {{0, 0, 0, 0}, fNone},     {{8, 8, 24, 24}, fNone},                                // whole map, back
+        {{8, 8, 24, 24}, fFlip},   {{8, 8, 24, 24}, fPassPair},   {{4, 4, 30, 30}, fNone},
+        {{14, 14, 8, 8}, fNone}};
+    auto run = [&](bool copyWhole) {
+        passes.reset();
+        frame = 0;
+        Start(64);
+        TFlowDeposit d;
+        d.CenterX = d.CenterY = 20.0f;
+        d.RadiusX = d.RadiusY = 7.0f;
+        Deposit(d);
+        Step(6); // spreading: ping and pong differ everywhere the drop is
+        const TActiveLayerMLPPSet s = Set();
+        for (const TFrame& f : frames) {
+            if (f.Foreign == fPassPair) TexOp->ClearTexture(*s.WetMask->PongTex(0), glm::vec4(0.3f));
+            if (f.Foreign != fNone) s.WetMask->Flip();
+            if (f.Foreign == fPassPair) s.WetMask->Flip();
+            if (copyWhole)
+                for (TGLMatLibPingPong* p : {s.LBM, s.WetMask, s.PaintMap}) p->CopyPingToPong();
+            if (f.Box.Width > 0)
+                passes->Host.ApplyScissorBox = [b = f.Box](TGLFBORenderer& r) { r.SetScissorBox(b); };
+            else
+                passes->Host.ApplyScissorBox = nullptr;
+            Step(1);
+        }
+        std::vector<std::vector<glm::vec4>> out;
+        for (const char* n : {"Dist0Map", "Dist1Map", "Dist2Map", "AggreMap"}) out.push_back(Ping(s.LBM, n));
+        out.push_back(Ping(s.WetMask, "MaskMap"));
+        out.push_back(Ping(s.PaintMap, "PaintMap"));
+        return out;
+    };
+    const auto flipped = run(false);
+    const auto copied = run(true);
+    for (size_t m = 0; m < flipped.size(); ++m) {
+        int differ = 0;
+        for (size_t i = 0; i < flipped[m].size(); ++i) differ += flipped[m][i] != copied[m][i];
+        EXPECT_EQ(differ, 0) << "map " << m;
+    }
+}
+
 TEST_F(FlowTest, HandlerValueGroups) {
     Start(64);
     // The patch index runs 1, 1, 2, 2, ..., 8, 8, 1, 1 with the spin edit at 0.
