@@ -81,6 +81,10 @@ void TMainWindow::BindEngineHooks() {
         if (Scene.DCBrushPosAndViewAdjust && View.Host.BrushViewRotateAngle)
             View.Host.BrushViewRotateAngle(glm::radians(View.ViewRotateAngle()));
     }
+    if (Scene.DCBrushPosAndViewAdjust && View.Host.FlowGravityViewAngle) {
+        // So does the module's flow gravity.
+        View.Host.FlowGravityViewAngle(View.ViewRotateAngle());
+    }
     // At a frame's end after a stroke (with the stiffness at 1): the brush straightens unless the
     // pointer does not drive it, a stroke is open or the recorder holds the brush.
     SimStepper.Host.CheckStraightenBrush = [this] {

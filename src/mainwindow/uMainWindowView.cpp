@@ -52,6 +52,7 @@ void TMainWindow::BindView() {
     v.BrushViewRotateAngle = [](float rad) {
         if (BrushHead) BrushHead->BrushSkeletonOptions.ViewRotateAngle = rad;
     };
+    v.FlowGravityViewAngle = [this](float deg) { FSim.FlowGravity.SetViewRotateAngle(deg); };
     v.TranslatePaper = [](glm::vec2 d, float w, float h) {
         if (Paper) Paper->Translate(d, w, h);
     };

@@ -260,7 +260,7 @@ float TViewControl::ViewRotateAngle() const {
 void TViewControl::FollowViewAngle() {
     const float a = ViewRotateAngle();
     Run(Host.BrushViewRotateAngle, glm::radians(a));
-    FlowGravity.SetViewRotateAngle(a);
+    Run(Host.FlowGravityViewAngle, a);
     Run(Host.OnViewAngleChange, a);
 }
 

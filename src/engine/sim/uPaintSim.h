@@ -36,6 +36,7 @@
 #include "uSettingDefs.h"
 #include "uSimBase.h"
 #include "uSimLayers.h"
+#include "uSimMisc.h"
 #include "uSimModes.h"
 #include "uSimScene.h"
 #include "uSimShaderPrograms.h"
@@ -281,6 +282,8 @@ public:
     TLayerOpsHooks LayerOps;
     // What the texture-operation handlers read of the program around the module (uTexOpBindings).
     TTexOpHost TexOpHost;
+    // The flow passes' gravity; the view turns it.
+    TFlowGravity FlowGravity;
     void UserCycleLayers(bool Doforward);
     void UserMoveLayer(int32_t SrcIndex, int32_t DstIndex);
     void UserSwapLayers(int32_t Index0, int32_t Index1);
