@@ -3,6 +3,8 @@
 // zoom and checker size, the modifier keys, the window's undo state and start-up flag, the brush's
 // height above the paper and its straightening after a stroke, and the brush-dimension change.
 // Everything bound here is emptied again by UnbindEngineHooks (the window's end).
+#include <glm/trigonometric.hpp>
+
 #include "uBrushHead.h"
 #include "uCacheCompositing.h"
 #include "uFileIO.h"
@@ -40,12 +42,14 @@ void TMainWindow::BindEngineHooks() {
 
     // The view: the user camera's scale, screen pixels per paper texel, the checker size, the
     // AA-snapped display and the panning state.
-    TexOpHost.MainCameraSceneScale = [this] { return Scene.GLCameraUser ? Scene.GLCameraUser->SceneScale : 1.0f; };
-    TexOpHost.RepaintMainViewer = [this] {
+    FSim.TexOpHost.MainCameraSceneScale = [this] {
+        return Scene.GLCameraUser ? Scene.GLCameraUser->SceneScale : 1.0f;
+    };
+    FSim.TexOpHost.RepaintMainViewer = [this] {
         if (Host.InvalidateViewer) Host.InvalidateViewer();
     };
     auto snapped = [this] { return Modes.AASnap.GetSnappedForAADisplay(); };
-    TexOpHost.LayersSnappedForAA = CacheDisplayHost.LayersSnappedForAA = snapped;
+    FSim.TexOpHost.LayersSnappedForAA = CacheDisplayHost.LayersSnappedForAA = snapped;
     CacheDisplayHost.PixelScaling = [this] { return View.GetPixelScaling(); };
     CacheDisplayHost.CheckerScale = [this] { return View.FCheckerScale; };
     CacheDisplayHost.InUndoRedo = [this] { return IsUserUndoRedoing(); };
@@ -73,6 +77,13 @@ void TMainWindow::BindEngineHooks() {
             BrushPose->UpdateBrushPosture(false, false);
         };
         BrushHead->Host.DebugMode = [this] { return Host.DebugMode && Host.DebugMode(); };
+        // A new head takes the view's current rotation; later turns reach it through the view.
+        if (Scene.DCBrushPosAndViewAdjust && View.Host.BrushViewRotateAngle)
+            View.Host.BrushViewRotateAngle(glm::radians(View.ViewRotateAngle()));
+    }
+    if (Scene.DCBrushPosAndViewAdjust && View.Host.FlowGravityViewAngle) {
+        // So does the module's flow gravity.
+        View.Host.FlowGravityViewAngle(View.ViewRotateAngle());
     }
     // At a frame's end after a stroke (with the stiffness at 1): the brush straightens unless the
     // pointer does not drive it, a stroke is open or the recorder holds the brush.
@@ -106,9 +117,9 @@ void TMainWindow::UnbindEngineHooks() {
     FSim.LayerOps.ArtworkFileVersion = nullptr;
     FSim.LayerOps.FileVersionToSave = nullptr;
     FSim.LayerOps.SetFileStatus = nullptr;
-    TexOpHost.MainCameraSceneScale = nullptr;
-    TexOpHost.RepaintMainViewer = nullptr;
-    TexOpHost.LayersSnappedForAA = CacheDisplayHost.LayersSnappedForAA = nullptr;
+    FSim.TexOpHost.MainCameraSceneScale = nullptr;
+    FSim.TexOpHost.RepaintMainViewer = nullptr;
+    FSim.TexOpHost.LayersSnappedForAA = CacheDisplayHost.LayersSnappedForAA = nullptr;
     CacheDisplayHost.PixelScaling = nullptr;
     CacheDisplayHost.CheckerScale = nullptr;
     CacheDisplayHost.InUndoRedo = nullptr;

@@ -49,6 +49,10 @@ void TMainWindow::BindView() {
         const TVector2f p = Host.MouseClientPos ? Host.MouseClientPos() : TVector2f(0.0f);
         Pointer->OnBrushDriverMove({}, static_cast<int>(p.x), static_cast<int>(p.y));
     };
+    v.BrushViewRotateAngle = [](float rad) {
+        if (BrushHead) BrushHead->BrushSkeletonOptions.ViewRotateAngle = rad;
+    };
+    v.FlowGravityViewAngle = [this](float deg) { FSim.FlowGravity.SetViewRotateAngle(deg); };
     v.TranslatePaper = [](glm::vec2 d, float w, float h) {
         if (Paper) Paper->Translate(d, w, h);
     };

@@ -8,7 +8,6 @@
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
 
-#include "uBrushSkeleton.h"
 #include "uGLCameraOrbit.h"
 #include "uGLScene.h"
 #include "uGLViewerRay.h"
@@ -260,8 +259,8 @@ float TViewControl::ViewRotateAngle() const {
 
 void TViewControl::FollowViewAngle() {
     const float a = ViewRotateAngle();
-    BrushSkeletonOptions.ViewRotateAngle = glm::radians(a);
-    FlowGravity.SetViewRotateAngle(a);
+    Run(Host.BrushViewRotateAngle, glm::radians(a));
+    Run(Host.FlowGravityViewAngle, a);
     Run(Host.OnViewAngleChange, a);
 }
 

@@ -58,6 +58,8 @@ struct TViewControlHost {
     std::function<void(float pixelScale)> ZoomDisplay; // the settings window's zoom readout
     std::function<void(float sceneScale)> BrushApparentSize;
     std::function<void(float angleDeg)> OnViewAngleChange; // the settings window (tilt thumbnail)
+    std::function<void(float angleRad)> BrushViewRotateAngle; // the brush head's skeleton options
+    std::function<void(float angleDeg)> FlowGravityViewAngle; // the module's flow gravity
     std::function<void(bool onlyIfPosDeltaBigEnough, bool skipDeform)> UpdateBrushPosture;
     std::function<bool()> BrushStroking;           // false
     std::function<void()> ApplyPostChangeAsStroke; // replays the pointer into the brush driver

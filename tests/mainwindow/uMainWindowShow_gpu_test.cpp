@@ -259,7 +259,7 @@ TEST_F(MainWindowShowTest, TheEngineReachesTheViewerFileStateAndKeysThroughTheWi
     win->CursorManager->CtrlPressed = false;
     EXPECT_FALSE(SimStepper.Host.CtrlPressed());
     // The view's scale reaches the texture operations and the composite.
-    EXPECT_FLOAT_EQ(TexOpHost.MainCameraSceneScale(), win->Scene.GLCameraUser->SceneScale);
+    EXPECT_FLOAT_EQ(sim->TexOpHost.MainCameraSceneScale(), win->Scene.GLCameraUser->SceneScale);
     EXPECT_FLOAT_EQ(CacheDisplayHost.PixelScaling(), win->View.GetPixelScaling());
 }
 

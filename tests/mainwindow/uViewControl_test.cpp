@@ -8,7 +8,6 @@
 
 #include <glm/geometric.hpp>
 
-#include "uBrushSkeleton.h"
 #include "uMainScene.h"
 #include "uSimMisc.h"
 #include "uViewControl.h"
@@ -23,6 +22,8 @@ protected:
         view.Host.PaintMapDim = [this] { return paint; };
         view.Host.DryMaskDim = [this] { return TDim2D{paint.Width * 4, paint.Height * 4}; };
         view.Host.SetRotating = [this] { ++rotatingFlags; };
+        view.Host.BrushViewRotateAngle = [this](float rad) { brushAngle = rad; };
+        view.Host.FlowGravityViewAngle = [this](float deg) { gravityAngle = deg; };
         view.Host.TranslatePaper = [this](glm::vec2 d, float, float) { translations.push_back(d); };
         view.SetGLPaperDimension(paint);
         view.UpdateFitSceneScale();
@@ -37,6 +38,8 @@ protected:
     TMainScene scene;
     TViewControl view{scene};
     int rotatingFlags = 0;
+    float brushAngle = 0;   // what the brush head was given, in radians
+    float gravityAngle = 0; // what the flow gravity was given, in degrees
     std::vector<glm::vec2> translations;
 };
 
@@ -124,17 +127,15 @@ TEST_F(ViewControlTest, PureTiltShowsNoRotationFeedbackAndFollowersGetTheAngle) 
     view.SetViewAngleDelta(0.0f, -5.0f, 400, 300, false);
     view.SetViewAngleDelta(20.0f, 0.0f, 400, 300, false);
     EXPECT_EQ(rotatingFlags, 1);
-    EXPECT_NEAR(FlowGravity.FViewAngle, -20.0f, 1e-4f);
-    EXPECT_NEAR(BrushSkeletonOptions.ViewRotateAngle, -20.0f * 3.14159265f / 180, 1e-5f);
+    EXPECT_NEAR(gravityAngle, -20.0f, 1e-4f);
+    EXPECT_NEAR(brushAngle, -20.0f * 3.14159265f / 180, 1e-5f);
     // Without input rotation the angle stays, the followers still get it.
     view.RotateInputWithView = false;
     view.SetViewAngleDelta(15.0f, 0.0f, false, false);
     EXPECT_NEAR(view.ViewRotateAngle(), -20.0f, 1e-4f);
-    EXPECT_NEAR(FlowGravity.FViewAngle, -20.0f, 1e-4f);
+    EXPECT_NEAR(gravityAngle, -20.0f, 1e-4f);
     view.RotateInputWithView = true;
     view.ResetView(0);
-    FlowGravity.SetViewRotateAngle(0.0f);
-    BrushSkeletonOptions.ViewRotateAngle = 0.0f;
 }
 
 TEST_F(ViewControlTest, ASnappedAngleNearZeroPutsTheCameraBackOverTheFocus) {

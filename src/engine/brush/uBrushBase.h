@@ -23,6 +23,14 @@ float HeadingOf(const TVector3f& v, float Previous);
 // Length of (v.x, v.z).
 float HorizontalLength(const TVector3f& v);
 
+// The footprint's switches the settings panel writes ("Fix Cross Chain", "Depth Max Delta"); the brush
+// head holds them (TBrushHead::FootprintOptions) and hands them to every footprint update. The depth
+// divisor starts at 1, the slider's default; a divisor of 0 or less counts as 1.
+struct TFootprintOptions {
+    bool FootprintFixCrossChain = false;
+    float FootprintDepthMaxDelta = 1;
+};
+
 // Three axes; along a bristle spine e1 points from the root towards the tip.
 struct T3DFrame {
     TVector3f e0{};

@@ -8,9 +8,6 @@
 
 namespace lw {
 
-bool FootprintFixCrossChain = false;
-float FootprintDepthMaxDelta = 1;
-
 namespace {
 TVector2f NormalizeOrZero(const TVector2f& v) {
     const float l = std::sqrt(v.x * v.x + v.y * v.y);
@@ -223,7 +220,8 @@ void TFootprintHull::Update(const TCHPointList& InPoints, float aRotateAngle) {
 }
 
 void TFootprintHalfHull::UpdateFromFullHull(TFootprintHull& aFullHull, TContourSide ContourSide,
-                                            const TVector3f& aMotionVector) {
+                                            const TVector3f& aMotionVector,
+                                            const TFootprintOptions& aOptions) {
     Clear();
     if (aFullHull.Count() == 0) return;
     int apex0 = 0, apex1 = 0;
@@ -240,8 +238,8 @@ void TFootprintHalfHull::UpdateFromFullHull(TFootprintHull& aFullHull, TContourS
             AddNode(aFullHull.Nodes[i], aFullHull.RNodes[i]);
         } while (i != apex1);
     }
-    if (FootprintFixCrossChain) FixCrossChain();
-    UpdateDepth(aMotionVector);
+    if (aOptions.FootprintFixCrossChain) FixCrossChain();
+    UpdateDepth(aMotionVector, aOptions.FootprintDepthMaxDelta);
 }
 
 void TFootprintHalfHull::FixCrossChain() {
@@ -264,12 +262,12 @@ void TFootprintHalfHull::FixCrossChain() {
         if (Nodes[j].IsCrossEdge()) Nodes[j].TexCoord.y = x;
 }
 
-void TFootprintHalfHull::UpdateDepth(const TVector3f& aMotionVector) {
+void TFootprintHalfHull::UpdateDepth(const TVector3f& aMotionVector, float aDepthMaxDelta) {
     const int n = Nodes.Count();
     const TVector3f axis(aMotionVector.x, 0, aMotionVector.z);
     const TVector3f origin = Nodes[0].Vertex;
     const float last = WorldToLocalXZ(Nodes[n - 1].Vertex, origin, axis).z;
-    const float divisor = FootprintDepthMaxDelta > 0 ? FootprintDepthMaxDelta : 1.0f;
+    const float divisor = aDepthMaxDelta > 0 ? aDepthMaxDelta : 1.0f;
     for (int i = 0; i < n; ++i) {
         float depth = 0;
         // A contour without lateral extent (a single point, or a brush at rest) has no depth.
@@ -322,7 +320,7 @@ TFootprint::TFootprint(TLinkMesh* aOwner)
     : FOwner(aOwner), FFullHull(this), FHalfHullFront(this), FHalfHullBack(this) {}
 
 void TFootprint::Update(const TTuftMeshComponent& aSourceMesh, const TMotionVector3f& aMotionVector,
-                        float aGroundLevel) {
+                        float aGroundLevel, const TFootprintOptions& aOptions) {
     FSourceMesh = aSourceMesh;
     FGroundLevel = aGroundLevel;
     Vertices.clear();
@@ -344,11 +342,11 @@ void TFootprint::Update(const TTuftMeshComponent& aSourceMesh, const TMotionVect
             Vertices.push_back(v);
         }
     }
-    UpdateHulls(aMotionVector);
+    UpdateHulls(aMotionVector, aOptions);
 }
 
 void TFootprint::Update(const TEllipseNodes& aSourceNodes, const TMotionVector3f& aMotionVector,
-                        float aGroundLevel) {
+                        float aGroundLevel, const TFootprintOptions& aOptions) {
     FGroundLevel = aGroundLevel;
     Vertices.clear();
     for (int i = 0; i < aSourceNodes.Count(); ++i) {
@@ -356,18 +354,18 @@ void TFootprint::Update(const TEllipseNodes& aSourceNodes, const TMotionVector3f
         v.UpdateFromVertex(aSourceNodes, i);
         Vertices.push_back(v);
     }
-    UpdateHulls(aMotionVector);
+    UpdateHulls(aMotionVector, aOptions);
 }
 
-void TFootprint::UpdateHulls(const TMotionVector3f& aMotionVector) {
+void TFootprint::UpdateHulls(const TMotionVector3f& aMotionVector, const TFootprintOptions& aOptions) {
     FMotionAngle = aMotionVector.SmoothedAngle(0);
     FFullHull.SetCount(Count());
     for (int i = 0; i < Count(); ++i)
         FFullHull.Nodes[i] = Vertices[size_t(i)].Data;
     FFullHull.ConvertConvexHull(FMotionAngle);
     const TVector3f v = aMotionVector.FSmoothed[0].Vector;
-    FHalfHullFront.UpdateFromFullHull(FFullHull, csFrontfacing, v);
-    FHalfHullBack.UpdateFromFullHull(FFullHull, csBackfacing, v);
+    FHalfHullFront.UpdateFromFullHull(FFullHull, csFrontfacing, v, aOptions);
+    FHalfHullBack.UpdateFromFullHull(FFullHull, csBackfacing, v, aOptions);
 }
 
 // ---- link mesh ----
@@ -382,20 +380,22 @@ TLinkMesh::TLinkMesh(TBaseTuftSurface* aOwner, TTuftMesh& aGLLinkMesh)
 }
 
 void TLinkMesh::Update(const TTuftMeshComponent& LastMesh, const TTuftMeshComponent& CurrMesh,
-                       const TMotionVector3f& aMotionVector, float aGroundLevel) {
+                       const TMotionVector3f& aMotionVector, float aGroundLevel,
+                       const TFootprintOptions& aOptions) {
     FMotionAngle = aMotionVector.SmoothedAngle(0);
     FBoundingRect.PrepareForUpdate();
-    FLastFootprint.Update(LastMesh, aMotionVector, aGroundLevel);
-    FCurrFootprint.Update(CurrMesh, aMotionVector, aGroundLevel);
+    FLastFootprint.Update(LastMesh, aMotionVector, aGroundLevel, aOptions);
+    FCurrFootprint.Update(CurrMesh, aMotionVector, aGroundLevel, aOptions);
     JoinFootprints();
 }
 
 void TLinkMesh::Update(const TEllipseNodes& aLastEllipseNodes, const TEllipseNodes& aCurrEllipseNodes,
-                       const TMotionVector3f& aMotionVector, float aGroundLevel) {
+                       const TMotionVector3f& aMotionVector, float aGroundLevel,
+                       const TFootprintOptions& aOptions) {
     FMotionAngle = aMotionVector.SmoothedAngle(0);
     FBoundingRect.PrepareForUpdate();
-    FLastFootprint.Update(aLastEllipseNodes, aMotionVector, aGroundLevel);
-    FCurrFootprint.Update(aCurrEllipseNodes, aMotionVector, aGroundLevel);
+    FLastFootprint.Update(aLastEllipseNodes, aMotionVector, aGroundLevel, aOptions);
+    FCurrFootprint.Update(aCurrEllipseNodes, aMotionVector, aGroundLevel, aOptions);
     JoinFootprints();
 }
 

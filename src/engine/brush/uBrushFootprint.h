@@ -15,11 +15,6 @@
 
 namespace lw {
 
-// Settings of the module ("Fix Cross Chain", "Depth Max Delta"); the settings panel writes them.
-// The depth divisor starts at 1, the slider's default; a divisor of 0 or less counts as 1.
-extern bool FootprintFixCrossChain;
-extern float FootprintDepthMaxDelta;
-
 // ---- ellipse nodes ----
 
 // The brush-pen device's contact ellipse: a ring of nodes followed by the centre node.
@@ -177,7 +172,7 @@ public:
     float LowestHeight = 0;
 
     void UpdateFromFullHull(TFootprintHull& aFullHull, TContourSide ContourSide,
-                            const TVector3f& aMotionVector);
+                            const TVector3f& aMotionVector, const TFootprintOptions& aOptions);
     // Resamples this contour at the rotated z of every source node inside its span.
     void InsertNodes(const TCHPointList& aSrcRNodes);
     void RemoveExtraNodes(const TCHPointList& ONodes0, const TCHPointList& ONodes1);
@@ -185,7 +180,7 @@ public:
 
 private:
     void FixCrossChain();
-    void UpdateDepth(const TVector3f& aMotionVector);
+    void UpdateDepth(const TVector3f& aMotionVector, float aDepthMaxDelta);
     TInsertion FInsertion; // refilled by every InsertNodes
 };
 
@@ -204,11 +199,12 @@ public:
 
     int Count() const { return int(Vertices.size()); }
     void Update(const TTuftMeshComponent& aSourceMesh, const TMotionVector3f& aMotionVector,
-                float aGroundLevel);
-    void Update(const TEllipseNodes& aSourceNodes, const TMotionVector3f& aMotionVector, float aGroundLevel);
+                float aGroundLevel, const TFootprintOptions& aOptions);
+    void Update(const TEllipseNodes& aSourceNodes, const TMotionVector3f& aMotionVector, float aGroundLevel,
+                const TFootprintOptions& aOptions);
 
 private:
-    void UpdateHulls(const TMotionVector3f& aMotionVector);
+    void UpdateHulls(const TMotionVector3f& aMotionVector, const TFootprintOptions& aOptions);
 };
 
 using TLinkMeshComp = std::array<TTuftMeshComponent, 2>;
@@ -223,9 +219,9 @@ public:
     TTuftMeshComponent FMeshSelf;
 
     void Update(const TTuftMeshComponent& LastMesh, const TTuftMeshComponent& CurrMesh,
-                const TMotionVector3f& aMotionVector, float aGroundLevel);
+                const TMotionVector3f& aMotionVector, float aGroundLevel, const TFootprintOptions& aOptions);
     void Update(const TEllipseNodes& aLastEllipseNodes, const TEllipseNodes& aCurrEllipseNodes,
-                const TMotionVector3f& aMotionVector, float aGroundLevel);
+                const TMotionVector3f& aMotionVector, float aGroundLevel, const TFootprintOptions& aOptions);
     bool BackHullEnabled() const { return FBackHullEnabled; }
     bool FrontHullEnabled() const { return FFrontHullEnabled; }
     bool SelfHullEnabled() const { return FSelfHullEnabled; }

@@ -78,6 +78,11 @@ public:
     TBrushHead& operator=(const TBrushHead&) = delete;
 
     TBrushHeadHost Host;
+    // What the settings window and the main window write into the brush: the skeleton's options
+    // (read by every tuft), the dotted line the tip drives, the footprint's switches.
+    TBrushSkeletonOptions BrushSkeletonOptions;
+    TDottedLine DottedLine;
+    TFootprintOptions FootprintOptions;
 
     // ---- per frame
     void Update(const T3DFrame& NewFrame, const TVector3f& aNewTipPos, const TVector3f& aNewBasePos,

@@ -9,7 +9,6 @@
 namespace lw {
 
 bool LastEraserTipState = false;
-TDottedLine DottedLine;
 
 // ---- eraser
 

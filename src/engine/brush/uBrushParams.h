@@ -98,7 +98,6 @@ struct TDottedLine {
     // Value, except 0 while enabled and between dashes.
     float Modulate(float Value) const { return (FEnabled && !FOn) ? 0.0f : Value; }
 };
-extern TDottedLine DottedLine;
 
 struct TFeibai {
     TBrushHead* FOwner = nullptr;

@@ -72,27 +72,30 @@ TBrushSettingsBinding::TBrushSettingsBinding(TSettingsModel& model, TBrushHead& 
          [&h, On](TSettingId i) { h.TipStripeManager.FMasterStripeEnabled = On(i); });
     Bind(S::CheckBox_ContHessianUpdate, [&h, On](TSettingId i) { h.SQPSolver->SetContUpdate(On(i)); });
     Bind(S::CheckBox_NormalizeAngles,
-         [On](TSettingId i) { BrushSkeletonOptions.NormalizeAnglesOnStrokeUp = On(i); });
-    Bind(S::FrameSlider_Jump_Threshold, [&m, F](TSettingId i) {
+         [&h, On](TSettingId i) { h.BrushSkeletonOptions.NormalizeAnglesOnStrokeUp = On(i); });
+    Bind(S::FrameSlider_Jump_Threshold, [&m, &h, F](TSettingId i) {
         // The slider reads "Off" at its maximum: any value that rounds to it switches detection off.
         const float off = std::nearbyint(static_cast<float>(m.Max(i)));
-        BrushSkeletonOptions.JumpThreshold = F(i);
-        BrushSkeletonOptions.DetectJumps = std::nearbyint(F(i)) != off;
+        h.BrushSkeletonOptions.JumpThreshold = F(i);
+        h.BrushSkeletonOptions.DetectJumps = std::nearbyint(F(i)) != off;
     });
     Bind(S::CheckBox_Brush_Avoid_Spread_Fluctuate,
-         [On](TSettingId i) { BrushSkeletonOptions.AvoidSpreadFluctuate = On(i); });
+         [&h, On](TSettingId i) { h.BrushSkeletonOptions.AvoidSpreadFluctuate = On(i); });
     Bind(S::SpinEdit_SQPTol, [&h, F](TSettingId i) { h.SQPSolver->SetSQPTol(F(i)); });
     Bind(S::SpinEdit_SQP_FD_Tol, [&h, F](TSettingId i) { h.SQPSolver->SetFD_TOL(F(i)); });
     Bind(S::SpinEdit_SQP_Mach_EPS, [&h, F](TSettingId i) { h.SQPSolver->SetMACH_EPS(F(i)); });
     Bind(S::FrameSlider_SQP_IterationLimit, [&h, I](TSettingId i) { h.SQPSolver->MAX_ITT_SQP = I(i); });
     // The footprint divides its curved depth by this; the slider stops above 0 (and a zero would count as 1
     // there).
-    auto depth = [&m](TSettingId) { FootprintDepthMaxDelta = m.Float(S::FrameSlider_Depth_Max_Delta); };
+    auto depth = [&m, &h](TSettingId) {
+        h.FootprintOptions.FootprintDepthMaxDelta = m.Float(S::FrameSlider_Depth_Max_Delta);
+    };
     Bind(S::FrameSlider_Depth_Max_Delta, depth);
     Bind(S::FrameSlider_Dab_FeiBai_Thres, depth, TStart::Never);
-    Bind(S::CheckBox_Dotted_Line, [On](TSettingId i) { DottedLine.FEnabled = On(i); });
-    Bind(S::FrameSlider_Dotted_Line, [F](TSettingId i) { DottedLine.SetDashLength(F(i) * 0.1f); });
-    Bind(S::CheckBox_Fix_Cross_Chain, [On](TSettingId i) { FootprintFixCrossChain = On(i); });
+    Bind(S::CheckBox_Dotted_Line, [&h, On](TSettingId i) { h.DottedLine.FEnabled = On(i); });
+    Bind(S::FrameSlider_Dotted_Line, [&h, F](TSettingId i) { h.DottedLine.SetDashLength(F(i) * 0.1f); });
+    Bind(S::CheckBox_Fix_Cross_Chain,
+         [&h, On](TSettingId i) { h.FootprintOptions.FootprintFixCrossChain = On(i); });
 
     // ---- settings window: brush loading and very easy wetness
     Bind(S::FrBarSpinEdit_DabLoadStrength, [&h, F](TSettingId i) { h.BrushLoading->DabLoadStrength = F(i); });

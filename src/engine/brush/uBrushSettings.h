@@ -2,9 +2,8 @@
 // The panel controls that write into the brush: the settings window's brush-simulation, footprint,
 // brush-loading and very-easy-wetness controls and the brush panel's controls. Binding subscribes a
 // change handler per control to the settings model, so a user's change, a restore or a replay all
-// reach the brush head, its tufts, its solver, its loading and the brush unit's program-wide records
-// (BrushSkeletonOptions, DottedLine, FootprintDepthMaxDelta, FootprintFixCrossChain) through their
-// public setters. Main thread only.
+// reach the brush head (with its skeleton options, dotted line and footprint options), its tufts, its
+// solver and its loading through their public setters. Main thread only.
 #include <functional>
 #include <memory>
 #include <vector>

@@ -10,9 +10,17 @@
 
 namespace lw {
 
-TBrushSkeletonOptions BrushSkeletonOptions;
-
 TTuftBase::~TTuftBase() = default;
+
+const TBrushSkeletonOptions& TTuftBase::SkeletonOptions() const {
+    static const TBrushSkeletonOptions defaults;
+    return defaults;
+}
+
+const TFootprintOptions& TTuftBase::FootprintOptions() const {
+    static const TFootprintOptions defaults;
+    return defaults;
+}
 
 float NormalizeAngle(float a) {
     constexpr double kTwoPi = 6.283185307179586476925;
@@ -120,7 +128,7 @@ void TTuftSkeleton::SetFlatness(float x) {
 void TTuftSkeleton::UpdateFixedNodes() {
     if (!FIsRigid) {
         if (FOwner->GetStraightened())
-            Spine->AdjustRootTurnWhenStraight(FBaseFrame, BrushSkeletonOptions.ViewRotateAngle);
+            Spine->AdjustRootTurnWhenStraight(FBaseFrame, FOwner->SkeletonOptions().ViewRotateAngle);
     }
     Spine->UpdateFixedNodesFramePos(FBaseFrame, FBaseOrigin);
 }

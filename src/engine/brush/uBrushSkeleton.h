@@ -102,10 +102,23 @@ struct TTipResistance {
     int32_t MaxTipNodeIndex = 0;
 };
 
+// The skeleton options the settings window and the main window write; the brush head holds them
+// (TBrushHead::BrushSkeletonOptions) and its tufts read them.
+struct TBrushSkeletonOptions {
+    bool NormalizeAnglesOnStrokeUp = false;
+    bool DetectJumps = false;
+    float JumpThreshold = 5.0f;
+    bool AvoidSpreadFluctuate = true;
+    float ViewRotateAngle = 0; // radians
+};
+
 // What a tuft offers its skeleton. The tuft owns the skeleton.
 class TTuftBase {
 public:
     virtual ~TTuftBase();
+    // The options of the brush the tuft belongs to; a tuft without a brush reads the defaults.
+    virtual const TBrushSkeletonOptions& SkeletonOptions() const;
+    virtual const TFootprintOptions& FootprintOptions() const;
     virtual TVector3f GetBaseOrigin() = 0;
     virtual float GetRadius() = 0;
     virtual float GetTuftLength() = 0;
@@ -312,16 +325,6 @@ private:
 };
 
 // ---- skeleton ----
-
-// Global options the settings window and the main window write.
-struct TBrushSkeletonOptions {
-    bool NormalizeAnglesOnStrokeUp = false;
-    bool DetectJumps = false;
-    float JumpThreshold = 5.0f;
-    bool AvoidSpreadFluctuate = true;
-    float ViewRotateAngle = 0; // radians
-};
-extern TBrushSkeletonOptions BrushSkeletonOptions;
 
 // Optimisation variables of S segments: 5S (lmFull), 3S + 2 (lmSimple), 3S (lmNone).
 int GetOptVariableCount(int SegCount, TLateralMode Mode);

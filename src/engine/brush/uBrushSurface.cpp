@@ -92,20 +92,21 @@ void TVertexRows::SetRowCount(int n) {
         r.VertexRowNodes.resize(size_t(FSliceCount) + 1);
 }
 
-float CrossSectionDepth(float L, float R, float M, float E, float S) {
+float CrossSectionDepth(float L, float R, float M, float E, float S, bool AvoidSpreadFluctuate) {
     if (L + R <= 0) return E;
     const float h = (L + R) * 0.5f;
     const float k = M / h;
-    if (BrushSkeletonOptions.AvoidSpreadFluctuate && k < 0.95f) return M;
+    if (AvoidSpreadFluctuate && k < 0.95f) return M;
     if (k < 0.66f) return E + (M - E) * S;
     return E + M * M / h;
 }
 
 void TVertexRows::CalculateRow(int r, const TVector3f& center, const TVector3f& e1, const TVector3f& e2,
-                               const TVector3f& Radii, float Expansion, float BendSwell) {
+                               const TVector3f& Radii, float Expansion, float BendSwell,
+                               bool AvoidSpreadFluctuate) {
     const TVector3f n = NormalizeOrZero(Cross(e2, e1));
     const TVector3f m = NormalizeOrZero(Cross(e1, n));
-    const float d = CrossSectionDepth(Radii.x, Radii.y, Radii.z, Expansion, BendSwell);
+    const float d = CrossSectionDepth(Radii.x, Radii.y, Radii.z, Expansion, BendSwell, AvoidSpreadFluctuate);
     TVertexRow& row = Rows[size_t(r)];
     row.Center = center;
     for (int i = 0; i <= Deg360; ++i) {
@@ -384,6 +385,10 @@ void TTuftSurface::UpdateMesh(float Soakedness, const TMotionVector3f& aMotionVe
 
     FLowestHeight = kMaxSingle;
     FTuftBoundingRect.PrepareForUpdate();
+    // The brush's options; a surface without a tuft reads the defaults.
+    const bool avoidSpread = FOwner ? FOwner->SkeletonOptions().AvoidSpreadFluctuate
+                                    : TBrushSkeletonOptions{}.AvoidSpreadFluctuate;
+    const TFootprintOptions footprint = FOwner ? FOwner->FootprintOptions() : TFootprintOptions{};
     // Writing in place needs both objects to hold the full structure of the current counts.
     const size_t expected = size_t(TotalDivisions) * size_t(2 * FSlices + 2);
     if (!DirectEllipseMode &&
@@ -397,7 +402,7 @@ void TTuftSurface::UpdateMesh(float Soakedness, const TMotionVector3f& aMotionVe
     } else {
         Interpolator->CreateSplines(*spine, *this, RadiusScaleFactor, Pressure);
         const TInterpolant root = Interpolator->GetInterpolants(0);
-        VertexRows.CalculateRow(0, root.Pos, root.e1, root.e2, root.Radii, 0, BendSwell);
+        VertexRows.CalculateRow(0, root.Pos, root.e1, root.e2, root.Radii, 0, BendSwell, avoidSpread);
         const TVector3f capNormal = NormalizeOrZero(-root.e1);
         for (auto& n : VertexRows.Rows[0].VertexRowNodes)
             n.normal = capNormal;
@@ -407,7 +412,8 @@ void TTuftSurface::UpdateMesh(float Soakedness, const TMotionVector3f& aMotionVe
             const TInterpolant ip = Interpolator->GetInterpolants(t);
             const float x = float(r) * TotalDivInv;
             const float g = x <= 0.96f ? std::sqrt(x) : std::cos((x - 0.96f) * kPi / 0.08f) * 0.9797959f;
-            VertexRows.CalculateRow(r, ip.Pos, ip.e1, ip.e2, ip.Radii, Soakedness * 0.005f * g, BendSwell);
+            VertexRows.CalculateRow(r, ip.Pos, ip.e1, ip.e2, ip.Radii, Soakedness * 0.005f * g, BendSwell,
+                                    avoidSpread);
             // Normals along the skin: square to the edge from the previous ring.
             auto& cur = VertexRows.Rows[size_t(r)].VertexRowNodes;
             const auto& prev = VertexRows.Rows[size_t(r) - 1].VertexRowNodes;
@@ -445,14 +451,14 @@ void TTuftSurface::UpdateMesh(float Soakedness, const TMotionVector3f& aMotionVe
     CurrentMesh.CopyToLastVertices();
 
     if (!DirectEllipseMode) {
-        LinkMesh->Update(LastMesh, CurrentMesh, aMotionVector, GroundLevel);
+        LinkMesh->Update(LastMesh, CurrentMesh, aMotionVector, GroundLevel, footprint);
     } else if (FlagOnStrokeDown) {
         if (Console) Console->DebugMsg("LinkUpdate with both current ellipse", 8);
         FLastEllipseNodes->assign(*FCurrEllipseNodes);
-        LinkMesh->Update(*FCurrEllipseNodes, *FCurrEllipseNodes, aMotionVector, GroundLevel);
+        LinkMesh->Update(*FCurrEllipseNodes, *FCurrEllipseNodes, aMotionVector, GroundLevel, footprint);
         FlagOnStrokeDown = false;
     } else {
-        LinkMesh->Update(*FLastEllipseNodes, *FCurrEllipseNodes, aMotionVector, GroundLevel);
+        LinkMesh->Update(*FLastEllipseNodes, *FCurrEllipseNodes, aMotionVector, GroundLevel, footprint);
     }
     LinkStripe->Update(FCurrPos, Pressure);
     FBoundingRect = FTuftBoundingRect;

@@ -66,14 +66,14 @@ struct TVertexRows {
     void SetSliceCount(int n);
     void SetRowCount(int n);
     void CalculateRow(int aTargetRowIndex, const TVector3f& center, const TVector3f& e1, const TVector3f& e2,
-                      const TVector3f& Radii, float Expansion, float BendSwell);
+                      const TVector3f& Radii, float Expansion, float BendSwell, bool AvoidSpreadFluctuate);
     // Pulls the nodes at 90 and 270 degrees of the ring towards the previous ring.
     void CurveTipEnd(int aTargetRowIndex, float Curveness);
 };
 
 // Depth of the cross-section across the tuft (left and right distance L, R, base radius M, swell E,
-// bend swell S).
-float CrossSectionDepth(float L, float R, float M, float E, float S);
+// bend swell S); with AvoidSpreadFluctuate a section narrower than 0.95 of its spread keeps M.
+float CrossSectionDepth(float L, float R, float M, float E, float S, bool AvoidSpreadFluctuate);
 
 struct TTouchRecord {
     bool Touching = false;

@@ -253,8 +253,8 @@ void TSpine::UpdateNodes() {
 }
 
 void TSpine::PostPhysicsUpdate() {
-    if (IsTouching() && BrushSkeletonOptions.DetectJumps && DetectJump(BrushSkeletonOptions.JumpThreshold))
-        Revert();
+    const TBrushSkeletonOptions& options = Tuft().SkeletonOptions();
+    if (IsTouching() && options.DetectJumps && DetectJump(options.JumpThreshold)) Revert();
     UpdatePlastic();
     UpdateWeakenFactors(BendWeakening);
     TSpineNode tip = Tip();

@@ -211,6 +211,16 @@ TBrushHead* TTuft::BrushHead() const {
     return FOwner ? FOwner->Owner() : nullptr;
 }
 
+const TBrushSkeletonOptions& TTuft::SkeletonOptions() const {
+    const TBrushHead* h = BrushHead();
+    return h ? h->BrushSkeletonOptions : TTuftBase::SkeletonOptions();
+}
+
+const TFootprintOptions& TTuft::FootprintOptions() const {
+    const TBrushHead* h = BrushHead();
+    return h ? h->FootprintOptions : TTuftBase::FootprintOptions();
+}
+
 float TTuft::GetTuftLength() {
     return FOwner ? FOwner->TuftLength() : 1.0f;
 }

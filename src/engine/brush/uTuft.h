@@ -108,6 +108,9 @@ public:
     bool GetStraightened() override { return FStraightened; }
     float GetDimRadiusScale() override;
     void NotifyTexCoordChange() override { Surface->NotifyTexCoordChange(); }
+    // The head's options (the defaults outside a head).
+    const TBrushSkeletonOptions& SkeletonOptions() const override;
+    const TFootprintOptions& FootprintOptions() const override;
 
     // The function the tuft's SQP problem minimises.
     float ObjectiveFunction(TSQPDataVector& g, const TSQPDataVector& x, bool IsFirstFrame);

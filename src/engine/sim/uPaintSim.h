@@ -23,25 +23,27 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
-#include "uSettingDefs.h"
 #include "uAlphaModeMan.h"
+#include "uExtraImage.h"
 #include "uGLFBORenderer.h"
 #include "uGLMaterial.h"
 #include "uGLMemoryViewer.h"
 #include "uGLScene.h"
 #include "uGLShader.h"
-#include "uExtraImage.h"
 #include "uPaintSimExtraImages.h"
 #include "uPaintSimLayerOps.h"
 #include "uPaperDimensions.h"
+#include "uSettingDefs.h"
 #include "uSimBase.h"
 #include "uSimLayers.h"
+#include "uSimMisc.h"
 #include "uSimModes.h"
 #include "uSimScene.h"
 #include "uSimShaderPrograms.h"
 #include "uSimTextures.h"
 #include "uSystemInfo.h"
 #include "uSystemMode.h"
+#include "uTexOpBindings.h"
 #include "uTypes.h"
 
 namespace lw {
@@ -278,6 +280,10 @@ public:
     // step first; the undo history replays them through the events BindUndoEvents assigns. An index
     // outside the layer list makes a move or swap do nothing.
     TLayerOpsHooks LayerOps;
+    // What the texture-operation handlers read of the program around the module (uTexOpBindings).
+    TTexOpHost TexOpHost;
+    // The flow passes' gravity; the view turns it.
+    TFlowGravity FlowGravity;
     void UserCycleLayers(bool Doforward);
     void UserMoveLayer(int32_t SrcIndex, int32_t DstIndex);
     void UserSwapLayers(int32_t Index0, int32_t Index1);

@@ -58,8 +58,8 @@ TSimComposition::~TSimComposition() {
     VisDisplayHost.TuftLength = nullptr;
     VisDisplayHost.FootprintWater = nullptr;
     VisDisplayHost.TipSplit = nullptr;
-    TexOpHost.GLPaperSize = nullptr;
-    TexOpHost.StepperFrameCount = nullptr;
+    FSim.TexOpHost.GLPaperSize = nullptr;
+    FSim.TexOpHost.StepperFrameCount = nullptr;
     OnTextureOpGPUError = nullptr;
     if (SimStepper.Module == &FSim) SimStepper.Host.OnGPUException = nullptr;
     if (TSimFlowPasses* f = FSim.FlowPasses()) {
@@ -206,11 +206,11 @@ void TSimComposition::BindObjects() {
         }
         VisDisplayHost.FootprintWater = [d] { return d->CurrentFootprintWater(); };
     }
-    TexOpHost.GLPaperSize = [&sim] {
+    sim.TexOpHost.GLPaperSize = [&sim] {
         const TVector2f g = sim.GLPaperSize();
         return glm::vec2(g.x, g.y);
     };
-    TexOpHost.StepperFrameCount = [] { return SimStepper.FrameCount; };
+    sim.TexOpHost.StepperFrameCount = [] { return SimStepper.FrameCount; };
     // A read-back of the memory viewer that failed on the GPU.
     OnTextureOpGPUError = [&sim](const std::string& msg) { sim.DoOnGPUException(msg); };
     // Dry-mask repairs at the eraser's touch-down and before layers merge; a stroke end asks for
@@ -594,7 +594,7 @@ std::vector<std::string> TSimComposition::EmptyHooks() const {
         H(WetWholePaper);
     }
     {
-        const auto& h = TexOpHost;
+        const auto& h = FSim.TexOpHost;
         const char* s = "TTexOpHost";
         H(GLPaperSize);
         H(TextureHighlightModulation);

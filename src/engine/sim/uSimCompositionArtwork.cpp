@@ -75,10 +75,10 @@ void TSimComposition::BindArtworkInfo() {
     CacheDisplayHost.Artwork = [] {
         return Paper ? DisplayValues(Paper->ArtworkInfo) : TArtworkDisplayValues{};
     };
-    TexOpHost.TextureHighlightModulation = [] {
+    sim.TexOpHost.TextureHighlightModulation = [] {
         return Paper ? Paper->ArtworkInfo.TextureHighLightMod() : 1.0f;
     };
-    TexOpHost.QuarterTransform = [] {
+    sim.TexOpHost.QuarterTransform = [] {
         return Paper ? Paper->ArtworkInfo.QuarterModeMan.GetParam() : TQuarterParam{};
     };
     if (SimStepper.Module == &sim)

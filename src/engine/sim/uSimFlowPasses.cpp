@@ -148,6 +148,7 @@ glm::vec2 TSimFlowPasses::Evaporation(float addend) const {
 }
 
 glm::vec3 TSimFlowPasses::Gravity() const {
+    const TFlowGravity& FlowGravity = FSim.FlowGravity;
     if (FlowGravity.IsZero()) return {0.0f, 0.0f, TFlowGravity::GetStrength()};
     const glm::vec2 v = FlowGravity.GetVector();
     return {v.x, v.y, TFlowGravity::GetStrength()};

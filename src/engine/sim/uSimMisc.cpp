@@ -8,7 +8,6 @@
 
 namespace lw {
 
-TFlowGravity FlowGravity;
 TPaperDryer* PaperDryer = nullptr;
 TSFXMan SFXMan;
 

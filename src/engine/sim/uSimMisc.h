@@ -169,7 +169,8 @@ struct TSFXMan {
 
 extern TSFXMan SFXMan;
 
-// A gravity vector for the flow passes that turns with the view.
+// A gravity vector for the flow passes that turns with the view; the module holds it
+// (TModPaintSim::FlowGravity), the view turns it.
 struct TFlowGravity {
     glm::vec2 FVector{0.0f, 0.0f}; // rotated
     glm::vec2 FRawVector{0.0f, 0.0f};
@@ -187,7 +188,5 @@ struct TFlowGravity {
 private:
     void Rotate();
 };
-
-extern TFlowGravity FlowGravity;
 
 } // namespace lw

@@ -20,8 +20,6 @@
 
 namespace lw {
 
-TTexOpHost TexOpHost;
-
 namespace {
 
 using S = TSettingsCtl;
@@ -57,7 +55,7 @@ TDim2D PaintDim() {
 // The active layer's alpha as the display shows it (1 in lite-only mode, 0 while snapped).
 float ActiveLayerAlpha(const TModPaintSim& sim) {
     if (sim.SystemMode() == smLite) return 1.0f;
-    if (TexOpHost.LayersSnappedForAA && TexOpHost.LayersSnappedForAA()) return 0.0f;
+    if (sim.TexOpHost.LayersSnappedForAA && sim.TexOpHost.LayersSnappedForAA()) return 0.0f;
     TCustomPaintLayer* l = LM().ActiveLayer();
     return l ? l->PaintLayerInfo.LayerAlphaWithToggle() : 1.0f;
 }
@@ -86,7 +84,7 @@ TVector4f FBSamplingDry4x(const TModPaintSim& sim) {
 
 // The boundary vector of the boundary and edge group.
 TVector4f BoundaryVector(const TModPaintSim& sim) {
-    const float scale = TexOpHost.MainCameraSceneScale ? TexOpHost.MainCameraSceneScale() : 1.0f;
+    const float scale = sim.TexOpHost.MainCameraSceneScale ? sim.TexOpHost.MainCameraSceneScale() : 1.0f;
     return {B(sim, P::CheckBox_boundaryTrimming) ? F(sim, P::FrameSlider_Boundary_Threshold) : 0.0f,
             F(sim, P::FrameSlider_Boundary_Softness) * 0.4f + 0.5f / (scale != 0.0f ? scale : 1.0f), 0.0f,
             B(sim, P::CheckBox_Fibrous_Edge) ? F(sim, P::FrameSlider_Fibrous_Min_Cut) : 0.0f};
@@ -116,7 +114,8 @@ void ShOpLightBoxApply(TGLSLShader& sh) {
 
 void ShOpPaperTextureApply(TModPaintSim& sim, TGLSLShader& sh) {
     sh.SetTexture("uPaperHeightField", sim.Tex("MLInput", "PaperHeightField"));
-    const float mod = TexOpHost.TextureHighlightModulation ? TexOpHost.TextureHighlightModulation() : 1.0f;
+    const float mod =
+        sim.TexOpHost.TextureHighlightModulation ? sim.TexOpHost.TextureHighlightModulation() : 1.0f;
     sh.SetUniform("uHighlight", TVector2f(F(sim, P::FrameSlider_Hightlight_Threshold), mod * 0.1f));
     sh.SetUniform("uBoundary", BoundaryVector(sim));
     sh.SetUniform("uPrepMode", static_cast<float>(sim.FPrepPaperTextureMode));
@@ -138,7 +137,8 @@ void ShOpSoftenApply(TModPaintSim& sim, TGLSLShader& sh) {
 void ShOpQuarterApply(TModPaintSim& sim, TGLSLShader& sh) {
     if (sim.FQuarterInputTex) sh.SetTexture("uSrcTex", *sim.FQuarterInputTex);
     sh.SetUniform("uShiftScale", RunningOp() ? RunningOp()->TCShiftScale : TVector4f(0.0f, 0.0f, 1.0f, 1.0f));
-    const TQuarterParam q = TexOpHost.QuarterTransform ? TexOpHost.QuarterTransform() : TQuarterParam{};
+    const TQuarterParam q =
+        sim.TexOpHost.QuarterTransform ? sim.TexOpHost.QuarterTransform() : TQuarterParam{};
     sh.SetUniform("uQuarterTL", q.TL);
     sh.SetUniform("uQuarterTR", q.TR);
     sh.SetUniform("uQuarterBL", q.BL);
@@ -200,7 +200,7 @@ TLayerMergeValues LayerMergeValues(TModPaintSim& sim, bool withAlpha) {
                          1.0f - 0.25f * F(sim, P::FrameSlider_Imprint_Fill)};
     v.DryTouchRemap = {F(sim, P::FrameSlider_Dry_Thin_Focus), -1.0f,
                        F(sim, P::FrBarSpinEdit_DrySampleRemap1)};
-    v.PaperPlaneSize = TexOpHost.GLPaperSize ? TexOpHost.GLPaperSize() : TVector2f(10.0f, 10.0f);
+    v.PaperPlaneSize = sim.TexOpHost.GLPaperSize ? sim.TexOpHost.GLPaperSize() : TVector2f(10.0f, 10.0f);
     v.PaperTexScaling = PaperTextureScaling.Output;
     v.PaperTexSwapShift = {B01(sim, P::scSwitch_PaperTextue_FlipXY), F(sim, P::FrameSlider_PaperTexShiftX),
                            F(sim, P::FrameSlider_PaperTexShiftY)};
@@ -246,9 +246,9 @@ void BindTexOpShaders(TModPaintSim& sim) {
 void ApplyLightBoxing(TModPaintSim& sim, TGLTexture& aTex, float degree) {
     if (!TexOp) throw ELumiwash("Texture operations are not initialised");
     TexOp->ProcessTexture(aTex, sim.Sh("ShOpLightBox"), true, TLightBoxParams{&aTex, degree});
-    GenerateTextureMipmaps(&aTex, TexOpHost.MainRenderingContext ? TexOpHost.MainRenderingContext()
-                                                                 : TGLContext::Current());
-    if (TexOpHost.RepaintMainViewer) TexOpHost.RepaintMainViewer();
+    GenerateTextureMipmaps(&aTex, sim.TexOpHost.MainRenderingContext ? sim.TexOpHost.MainRenderingContext()
+                                                                     : TGLContext::Current());
+    if (sim.TexOpHost.RepaintMainViewer) sim.TexOpHost.RepaintMainViewer();
 }
 
 void QuarterPassOverActiveSet(TModPaintSim& sim) {

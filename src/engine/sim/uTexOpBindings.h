@@ -20,7 +20,8 @@ class TModPaintSim;
 struct TLayerMergeValues;
 
 // What the handlers read of the main window, the artwork information and other objects not built
-// yet. Empty entries give the default noted.
+// yet; the module holds it (TModPaintSim::TexOpHost), the composition and the main window fill it.
+// Empty entries give the default noted.
 struct TTexOpHost {
     std::function<glm::vec2()> GLPaperSize;            // the paper plane in scene units: (10, 10)
     std::function<float()> TextureHighlightModulation; // the artwork's: 1
@@ -31,7 +32,6 @@ struct TTexOpHost {
     std::function<void()> RepaintMainViewer;           // after a light-box operation
     std::function<TGLContext*()> MainRenderingContext; // the current context
 };
-extern TTexOpHost TexOpHost;
 
 // Binds every handler of this unit to the module's components and hands the module's layer programs
 // to the paper's layer manager (when the paper exists).

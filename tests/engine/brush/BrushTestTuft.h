@@ -19,6 +19,7 @@ public:
     bool GetStraightened() override { return Straight; }
     float GetDimRadiusScale() override { return DimRadiusScale; }
     void NotifyTexCoordChange() override { ++TexCoordChanges; }
+    const TBrushSkeletonOptions& SkeletonOptions() const override { return Options; }
 
     TSpine& Spine() { return *Skeleton->Spine; }
 
@@ -28,6 +29,7 @@ public:
     bool Straight = true;
     float DimRadiusScale = 1;
     int TexCoordChanges = 0;
+    TBrushSkeletonOptions Options; // what a brush head would hold
 };
 
 // e1 straight down, e0 along +x, e2 along +z.

@@ -247,14 +247,14 @@ TEST(Footprint, DepthDivisorOfZeroCountsAsOne) {
     const float divisors[] = {0, -1, 2};
     const float middle[] = {1, 1, 0.5f};
     for (int k = 0; k < 3; ++k) {
-        FootprintDepthMaxDelta = divisors[k];
+        TFootprintOptions options;
+        options.FootprintDepthMaxDelta = divisors[k];
         TFootprintHalfHull front;
-        front.UpdateFromFullHull(full, csFrontfacing, TVector3f(-1, 0, 0));
+        front.UpdateFromFullHull(full, csFrontfacing, TVector3f(-1, 0, 0), options);
         ASSERT_EQ(front.Count(), 3);
         EXPECT_FLOAT_EQ(front.Nodes[0].Depth(), 0);
         EXPECT_FLOAT_EQ(front.Nodes[1].Depth(), middle[k]) << divisors[k];
         EXPECT_FLOAT_EQ(front.Nodes[1].Vertex.x, -1); // the leading side of a move along -x
         EXPECT_FLOAT_EQ(front.Nodes[2].Depth(), 0);
     }
-    FootprintDepthMaxDelta = 1;
 }

@@ -1,5 +1,5 @@
 // Brush settings: a control written through the settings model reaches the brush head, its tufts,
-// solver, loading, very easy wetness and the brush unit's records; restores run the handlers; the
+// solver, loading, very easy wetness and the head's options records; restores run the handlers; the
 // simple controls drive the advanced ones.
 #include <gtest/gtest.h>
 
@@ -24,11 +24,6 @@ struct BrushSettingsTest : ::testing::Test {
     int mapHeight = 768;
     bool mainWindowReady = false;
     int refreshes = 0;
-    // The brush unit's program-wide records, put back after each test.
-    TBrushSkeletonOptions savedOptions = BrushSkeletonOptions;
-    TDottedLine savedDotted = DottedLine;
-    float savedDepth = FootprintDepthMaxDelta;
-    bool savedCross = FootprintFixCrossChain;
 
     void SetUp() override {
         TBrushSettingsHost host;
@@ -36,13 +31,6 @@ struct BrushSettingsTest : ::testing::Test {
         host.MainWindowInitialized = [this] { return mainWindowReady; };
         host.Activity = [this] { ++refreshes; };
         binding = BindBrushSettings(model, *f.Head, host);
-    }
-    void TearDown() override {
-        binding.reset();
-        BrushSkeletonOptions = savedOptions;
-        DottedLine = savedDotted;
-        FootprintDepthMaxDelta = savedDepth;
-        FootprintFixCrossChain = savedCross;
     }
     TBrushHead& H() { return *f.Head; }
     TTuft& Tuft(int i) { return (*f.Head->Tufts)[i]; }
@@ -73,20 +61,22 @@ TEST_F(BrushSettingsTest, ModelWritesReachTheBrush) {
         {"iteration limit", S::FrameSlider_SQP_IterationLimit, 14.4,
          [](auto& t) { return float(t.H().SQPSolver->MAX_ITT_SQP); }, 14},
         {"normalize angles", S::CheckBox_NormalizeAngles, 0,
-         [](auto&) { return float(BrushSkeletonOptions.NormalizeAnglesOnStrokeUp); }, 0},
+         [](auto& t) { return float(t.H().BrushSkeletonOptions.NormalizeAnglesOnStrokeUp); }, 0},
         {"avoid spread fluctuation", S::CheckBox_Brush_Avoid_Spread_Fluctuate, 0,
-         [](auto&) { return float(BrushSkeletonOptions.AvoidSpreadFluctuate); }, 0},
-        {"depth max delta", S::FrameSlider_Depth_Max_Delta, 1.5, [](auto&) { return FootprintDepthMaxDelta; },
-         1.5f},
+         [](auto& t) { return float(t.H().BrushSkeletonOptions.AvoidSpreadFluctuate); }, 0},
+        {"depth max delta", S::FrameSlider_Depth_Max_Delta, 1.5,
+         [](auto& t) { return t.H().FootprintOptions.FootprintDepthMaxDelta; }, 1.5f},
         // The footprint divides by it: a 0 or a negative value stops at the slider's lowest step.
-        {"depth max delta 0", S::FrameSlider_Depth_Max_Delta, 0, [](auto&) { return FootprintDepthMaxDelta; },
-         0.01f},
+        {"depth max delta 0", S::FrameSlider_Depth_Max_Delta, 0,
+         [](auto& t) { return t.H().FootprintOptions.FootprintDepthMaxDelta; }, 0.01f},
         {"depth max delta below 0", S::FrameSlider_Depth_Max_Delta, -1,
-         [](auto&) { return FootprintDepthMaxDelta; }, 0.01f},
-        {"cross chain", S::CheckBox_Fix_Cross_Chain, 1, [](auto&) { return float(FootprintFixCrossChain); },
+         [](auto& t) { return t.H().FootprintOptions.FootprintDepthMaxDelta; }, 0.01f},
+        {"cross chain", S::CheckBox_Fix_Cross_Chain, 1,
+         [](auto& t) { return float(t.H().FootprintOptions.FootprintFixCrossChain); }, 1},
+        {"dotted line", S::CheckBox_Dotted_Line, 1, [](auto& t) { return float(t.H().DottedLine.FEnabled); },
          1},
-        {"dotted line", S::CheckBox_Dotted_Line, 1, [](auto&) { return float(DottedLine.FEnabled); }, 1},
-        {"dash x 0.1", S::FrameSlider_Dotted_Line, 0.5, [](auto&) { return DottedLine.FDashLength; }, 0.05f},
+        {"dash x 0.1", S::FrameSlider_Dotted_Line, 0.5, [](auto& t) { return t.H().DottedLine.FDashLength; },
+         0.05f},
         {"dab load strength", S::FrBarSpinEdit_DabLoadStrength, 7.6,
          [](auto& t) { return t.H().BrushLoading->DabLoadStrength; }, 8},
         {"very easy wetness", S::FrameSlider_VeryEasyWetness, 6,
@@ -151,8 +141,8 @@ TEST_F(BrushSettingsTest, StartUpAppliesStoredValuesOnly) {
     EXPECT_FLOAT_EQ(H().BrushLoading->DabLoadStrength, 15);
     EXPECT_FLOAT_EQ(Tuft(1).EnergyEvaluator->MainEnergyWeights.BendWT, 0.04f);
     EXPECT_FLOAT_EQ(H().TipStripeManager.ThresFeibai, 0.71f); // re-applied after start
-    EXPECT_TRUE(BrushSkeletonOptions.DetectJumps);
-    EXPECT_FLOAT_EQ(BrushSkeletonOptions.JumpThreshold, 30);
+    EXPECT_TRUE(H().BrushSkeletonOptions.DetectJumps);
+    EXPECT_FLOAT_EQ(H().BrushSkeletonOptions.JumpThreshold, 30);
     // The composite sliders ran: scratchiness 0.5 at the head's wetness, spread 0.5.
     EXPECT_FLOAT_EQ(model.Float(B::FrameSlider_Feibai),
                     FeibaiFromScratchiness(0.5f, H().BrushLoading->MasterWetness().FValue));
@@ -196,10 +186,30 @@ TEST_F(BrushSettingsTest, StripeWidthsFollowThePaintMapHeight) {
 
 TEST_F(BrushSettingsTest, JumpDetectionIsOffWhereTheSliderReadsOff) {
     model.SetFloat(S::FrameSlider_Jump_Threshold, 99.4f);
-    EXPECT_TRUE(BrushSkeletonOptions.DetectJumps);
-    EXPECT_FLOAT_EQ(BrushSkeletonOptions.JumpThreshold, 99.4f);
+    EXPECT_TRUE(H().BrushSkeletonOptions.DetectJumps);
+    EXPECT_FLOAT_EQ(H().BrushSkeletonOptions.JumpThreshold, 99.4f);
     model.SetFloat(S::FrameSlider_Jump_Threshold, 99.5f);
-    EXPECT_FALSE(BrushSkeletonOptions.DetectJumps);
+    EXPECT_FALSE(H().BrushSkeletonOptions.DetectJumps);
+}
+
+TEST_F(BrushSettingsTest, OptionsBelongToTheHeadAndReachItsTufts) {
+    // The tufts read their own head's options (the skeleton and the footprint take them from there);
+    // a second head keeps its defaults.
+    test::HeadFixture other;
+    model.SetValue(S::FrameSlider_Jump_Threshold, 12);
+    model.SetValue(S::CheckBox_Brush_Avoid_Spread_Fluctuate, 0);
+    model.SetValue(S::FrameSlider_Depth_Max_Delta, 1.5);
+    model.SetValue(S::CheckBox_Fix_Cross_Chain, 1);
+    const TTuft& t = Tuft(3);
+    EXPECT_FLOAT_EQ(t.SkeletonOptions().JumpThreshold, 12);
+    EXPECT_FALSE(t.SkeletonOptions().AvoidSpreadFluctuate);
+    EXPECT_FLOAT_EQ(t.FootprintOptions().FootprintDepthMaxDelta, 1.5f);
+    EXPECT_TRUE(t.FootprintOptions().FootprintFixCrossChain);
+    const TTuft& o = (*other.Head->Tufts)[3];
+    EXPECT_FLOAT_EQ(o.SkeletonOptions().JumpThreshold, TBrushSkeletonOptions{}.JumpThreshold);
+    EXPECT_TRUE(o.SkeletonOptions().AvoidSpreadFluctuate);
+    EXPECT_FLOAT_EQ(o.FootprintOptions().FootprintDepthMaxDelta, 1);
+    EXPECT_FALSE(o.FootprintOptions().FootprintFixCrossChain);
 }
 
 TEST_F(BrushSettingsTest, SimpleControlsDriveTheAdvancedOnes) {

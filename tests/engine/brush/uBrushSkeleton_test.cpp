@@ -173,14 +173,13 @@ TEST(Spine, RootTurnAndStraightening) {
 
     // A straightened tuft under a slanted frame takes the view angle minus the frame's heading.
     T3DFrame slanted{{0, 0, 1}, {-0.6f, -0.8f, 0}, {0.8f, -0.6f, 0}};
-    BrushSkeletonOptions.ViewRotateAngle = 0.5f;
+    t.Options.ViewRotateAngle = 0.5f;
     t.Skeleton->SetBaseFrame(slanted);
     EXPECT_NEAR(s.RootTurn(), 0.5f - FastArcTan2(0, 0.6f), 1e-6f);
     // A vertical frame leaves it alone.
     s.SetRootTurn(0.3f);
     t.Skeleton->SetBaseFrame(VerticalFrame());
     EXPECT_EQ(s.RootTurn(), 0.3f);
-    BrushSkeletonOptions.ViewRotateAngle = 0;
 
     // Straighten: everything zero except the small initial bends.
     s.Nodes[2].OptData.Current.BendAngle = 1;
@@ -414,8 +413,8 @@ TEST(SpinePostPhysics, SavesLastAndDetectsJumps) {
     EXPECT_EQ(s.Nodes[0].OriAngle, 0.0f); // the stored tip keeps its own
 
     // A wild frame: huge stretch while touching, with the guard on.
-    BrushSkeletonOptions.DetectJumps = true;
-    BrushSkeletonOptions.JumpThreshold = 5;
+    t.Options.DetectJumps = true;
+    t.Options.JumpThreshold = 5;
     s.Nodes[0].TouchProps.Any = 1;
     s.Nodes[1].OptData.Current.LtLatDelta = 1; // left distance 1.1 + right 0.1 over radius 0.1 = 12
     sk.Update(true);
@@ -433,7 +432,6 @@ TEST(SpinePostPhysics, SavesLastAndDetectsJumps) {
     sk.Update(true);
     sk.PostPhysicsUpdate();
     EXPECT_FLOAT_EQ(s.Nodes[1].OptData.Last.LtLatDelta, 0.1f);
-    BrushSkeletonOptions.DetectJumps = false;
     Console = nullptr;
 }
 

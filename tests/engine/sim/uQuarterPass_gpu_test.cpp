@@ -23,10 +23,6 @@ protected:
         ASSERT_TRUE(StartModule());
         BindTexOpShaders(*sim);
     }
-    void TearDown() override {
-        TexOpHost = {};
-        SimModuleTest::TearDown();
-    }
 };
 
 struct TQ {
@@ -66,7 +62,7 @@ TEST_F(QuarterPassTest, PaintedQuarterIsMirroredOrTurnedIntoTheOtherThree) {
     const int N = map.Width();
     ASSERT_EQ(N, map.Height());
     TQuarterModeMan& man = Paper->ArtworkInfo.QuarterModeMan;
-    TexOpHost.QuarterTransform = [&man] { return man.GetParam(); };
+    sim->TexOpHost.QuarterTransform = [&man] { return man.GetParam(); };
     for (TQuarterMode mode : {qmFlips, qmRotate90, qmRotate90Flips}) {
         for (TQuarter painted : {qtTopRight, qtBottomRight, qtTopLeft, qtBottomLeft}) {
             const TQ p = Of(painted);

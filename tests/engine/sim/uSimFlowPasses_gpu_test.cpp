@@ -398,12 +398,10 @@ TEST_F(FlowTest, HandlerValueGroups) {
     EXPECT_FLOAT_EQ(passes->Evaporation(0.0f).x, -0.05f);
 
     EXPECT_EQ(passes->Gravity(), glm::vec3(0.0f, 0.0f, 0.15f));
-    FlowGravity.SetViewRotateAngle(90.0f);
-    FlowGravity.SetVector({1.0f, 0.0f});
+    sim->FlowGravity.SetViewRotateAngle(90.0f);
+    sim->FlowGravity.SetVector({1.0f, 0.0f});
     EXPECT_NEAR(passes->Gravity().x, 0.0f, 1e-6f);
     EXPECT_NEAR(passes->Gravity().y, -1.0f, 1e-6f);
-    FlowGravity.SetViewRotateAngle(0.0f);
-    FlowGravity.SetVector({0.0f, 0.0f});
 }
 
 // Water over settled paint stains: the pigment it takes leaves the settled paint (8-bit steps),

@@ -24,10 +24,6 @@ protected:
         ASSERT_TRUE(StartModule());
         BindTexOpShaders(*sim);
     }
-    void TearDown() override {
-        TexOpHost = {};
-        SimModuleTest::TearDown();
-    }
     TActiveLayerMLPPSet Set() { return Paper->LayerManager->ActiveMLPPSet(); }
     static TGLTexture& Ping(TGLMatLibPingPong* p, const char* n) { return *p->PingTex(p->IndexOf(n)); }
     static TGLTexture& Pong(TGLMatLibPingPong* p, const char* n) { return *p->PongTex(p->IndexOf(n)); }
@@ -46,7 +42,7 @@ TEST_F(TexOpBindingsTest, LightBoxLightensTowardWhiteAndRepaints) {
     TGLTexture img;
     FillTexture(img, 8, 4, tfRGBA, [](int, int) { return glm::vec4(0.2f, 0.4f, 0.6f, 0.5f); });
     int repaints = 0;
-    TexOpHost.RepaintMainViewer = [&] { ++repaints; };
+    sim->TexOpHost.RepaintMainViewer = [&] { ++repaints; };
     ApplyLightBoxing(*sim, img, 0.5f);
     ExpectNear(At(img, 7, 3), {0.6f, 0.7f, 0.8f, 0.5f}, 1.01f / 255.0f);
     EXPECT_EQ(repaints, 1);
@@ -87,7 +83,7 @@ TEST_F(TexOpBindingsTest, PaperTexturePreparationWritesHighlightAndFibreMasks) {
     Set(TPaperMatCtl::FrameSlider_Boundary_Threshold, 0.3);
     Set(TPaperMatCtl::FrameSlider_Boundary_Softness, 0.0);
     Set(TPaperMatCtl::CheckBox_Fibrous_Edge, 0);
-    TexOpHost.TextureHighlightModulation = [] { return 1.0f; }; // band 0.1
+    sim->TexOpHost.TextureHighlightModulation = [] { return 1.0f; }; // band 0.1
     TGLTexture& hf = sim->Tex("MLInput", "PaperHeightField");
     FillTexture(hf, 4, 1, tfRGBA, [](int x, int) {
         const float h[4] = {0.1f, 0.45f, 0.5f, 0.9f};
