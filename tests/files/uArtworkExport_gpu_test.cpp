@@ -332,11 +332,11 @@ TEST_F(ArtworkExportTest, RenderFailureRestoresEverything) {
     const glm::vec3 camPos = sim->GLCameraSim->Position;
     const float camScale = sim->GLCameraSim->SceneScale;
     const bool wet = sim->WetDarkeningDisabled;
-    auto savedHook = ScreenCaching->OnBeforeRenderToBitmap;
+    // The screen cache is this test's own (its start-up makes and frees the caches): it fails for
+    // the rest of the test.
     ScreenCaching->OnBeforeRenderToBitmap = [](TViewCache&, bool) { throw ELumiwash("render made to fail"); };
     auto bmp = Snapshotter.CreateSnapShotBitmap(
         {256, 192}, MakeRenderMode(amNoAlpha, ptNoPaperTex, pcNoColor), std::vector<float>{0.0f, 0.5f});
-    ScreenCaching->OnBeforeRenderToBitmap = savedHook;
     EXPECT_EQ(bmp, nullptr);
     EXPECT_NE(Snapshotter.LastError.find("render made to fail"), std::string::npos);
     EXPECT_TRUE(Paper->ArtworkInfo.RenderMode() == before);

@@ -27,7 +27,14 @@ void TPaintSimDimensons::SetMaxTextureSize(int32_t aSize) {
 
 bool TPaintSimDimensons::Assign(int32_t aPaintMapWidth, int32_t aPaintMapHeight, int32_t aLBMRatio,
                                 int32_t aDryMaskRatio, int32_t aDryMaskSRRatio, float aOutputScale) {
-    const int32_t maxSide = MaxTextureSize();
+    return Assign(aPaintMapWidth, aPaintMapHeight, aLBMRatio, aDryMaskRatio, aDryMaskSRRatio, aOutputScale,
+                  MaxTextureSize());
+}
+
+bool TPaintSimDimensons::Assign(int32_t aPaintMapWidth, int32_t aPaintMapHeight, int32_t aLBMRatio,
+                                int32_t aDryMaskRatio, int32_t aDryMaskSRRatio, float aOutputScale,
+                                int32_t aMaxTextureSize) {
+    const int32_t maxSide = aMaxTextureSize;
     if (aPaintMapWidth < MinPaintMapSide || aPaintMapHeight < MinPaintMapSide || aPaintMapWidth > maxSide ||
         aPaintMapHeight > maxSide)
         throw EInvalidDimensions("Paint map size " + DimText(aPaintMapWidth, aPaintMapHeight) +

@@ -36,6 +36,9 @@ struct TPaintSimDimensons {
     // (dry mask, flow mask) would exceed MaxTextureSize(), or when the output scale is not a number.
     bool Assign(int32_t aPaintMapWidth, int32_t aPaintMapHeight, int32_t aLBMRatio, int32_t aDryMaskRatio,
                 int32_t aDryMaskSRRatio, float aOutputScale);
+    // The same against a given texture limit in place of MaxTextureSize().
+    bool Assign(int32_t aPaintMapWidth, int32_t aPaintMapHeight, int32_t aLBMRatio, int32_t aDryMaskRatio,
+                int32_t aDryMaskSRRatio, float aOutputScale, int32_t aMaxTextureSize);
     bool Assign(const TPaintSimDimensons& aPaintSimDimensons);
 
     // DryMaskSRRatio takes no part.

@@ -109,8 +109,7 @@ TEST(PaintSimDimensons, AssignReportsChangesAndClampsRatios) {
 }
 
 TEST(PaintSimDimensons, InvalidSizesAreRefusedAndKeepTheRecord) {
-    const int32_t savedMax = TPaintSimDimensons::MaxTextureSize();
-    TPaintSimDimensons::SetMaxTextureSize(4096);
+    const int32_t limit = 4096; // a GPU whose textures end at 4096 texels
     const TPaintSimDimensons before = TPaintSimDimensons::Defaults();
     struct Bad {
         int w, h, dry;
@@ -127,12 +126,14 @@ TEST(PaintSimDimensons, InvalidSizesAreRefusedAndKeepTheRecord) {
     for (const auto& b : bad) {
         SCOPED_TRACE(testing::Message() << b.w << " x " << b.h << " dry " << b.dry);
         TPaintSimDimensons d = before;
-        EXPECT_THROW(d.Assign(b.w, b.h, 1, b.dry, 1, b.scale), EInvalidDimensions);
+        EXPECT_THROW(d.Assign(b.w, b.h, 1, b.dry, 1, b.scale, limit), EInvalidDimensions);
         EXPECT_EQ(d, before);
     }
     TPaintSimDimensons d = before;
-    EXPECT_TRUE(d.Assign(1024, 2048, 1, 2, 1, 4.0f)); // dry mask 4096 high: at the limit
-    EXPECT_TRUE(d.Assign(64, 64, 1, 4, 1, 4.0f));
+    EXPECT_TRUE(d.Assign(1024, 2048, 1, 2, 1, 4.0f, limit)); // dry mask 4096 high: at the limit
+    EXPECT_TRUE(d.Assign(64, 64, 1, 4, 1, 4.0f, limit));
+    // A limit below the smallest paper is refused and the GPU's stays.
+    const int32_t gpu = TPaintSimDimensons::MaxTextureSize();
     EXPECT_THROW(TPaintSimDimensons::SetMaxTextureSize(10), EInvalidDimensions);
-    TPaintSimDimensons::SetMaxTextureSize(savedMax);
+    EXPECT_EQ(TPaintSimDimensons::MaxTextureSize(), gpu);
 }

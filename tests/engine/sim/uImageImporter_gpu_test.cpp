@@ -10,6 +10,7 @@
 #include "SimModuleTest.h"
 #include "uCacheManager.h"
 #include "uErrors.h"
+#include "uGLContext.h"
 #include "uGLUtils.h"
 #include "uImageCodecs.h"
 #include "uImageImporter.h"
@@ -269,13 +270,30 @@ TEST_F(ImageImporterTest, FileImportRefusesBadFilesAndChangesNothing) {
 }
 
 TEST_F(ImageImporterTest, APaperBeyondTheTextureLimitIsRefusedBeforeAnything) {
-    const int32_t saved = TPaintSimDimensons::MaxTextureSize();
-    TPaintSimDimensons::SetMaxTextureSize(300);
+    // A GPU whose textures end at 1024 texels: the module takes the limit from its context when it
+    // starts (every module start takes its own context's).
+    sim.reset();
+    NewModule();
+    sim->Host.ReadGLContextInfo = [] {
+        const TGLInfo gl = QueryGLInfo();
+        TGLContextInfo i;
+        i.Version = gl.Version;
+        i.Renderer = gl.Renderer;
+        i.Vendor = gl.Vendor;
+        i.GLSLVersion = gl.ShadingLanguage;
+        i.MaxTextureSize = 1024;
+        return i;
+    };
+    sim->CreateSimulationObjects();
+    ASSERT_TRUE(sim->Init());
+    ASSERT_EQ(TPaintSimDimensons::MaxTextureSize(), 1024);
+    sim->SetPaperDim(256, 256); // paint 64 x 64, dry mask 256 x 256
+    importer = sim->ImageImporter();
+    // A picture 1200 pixels wide would grow the paint map to 300 texels and the dry mask to 1200.
     TPixels32 big;
-    big.SetSize(400, 8, 0xFF00FF00u);
+    big.SetSize(1200, 8, 0xFF00FF00u);
     picture.SetPicture(big);
     EXPECT_THROW(importer->ImportImage(picture, 1, true, laStraightRGBA), ELumiwash);
-    TPaintSimDimensons::SetMaxTextureSize(saved);
     EXPECT_FALSE(sim->ImportScene().DCImportTarget->Visible);
     EXPECT_FALSE(UndoManager->CanUndo());
     EXPECT_EQ(Paper->PaintSimDimensons.TargetPaintMapDim, (TDim2D{64, 64}));
