@@ -211,4 +211,17 @@ void TSimScene::FitToPaper(const TPaintSimDimensons& dims, bool ownPaperPlane) {
     }
 }
 
+void TSimScene::SetAdvectionScheme(uint8_t scheme, TGLMaterialLibrary* colorLib) {
+    FBOColorUpdate.Active = scheme != 1;
+    if (DCMcC) DCMcC->Visible = scheme == 1;
+    if (scheme == 2) {
+        if (FBOColorUpdate.OnAfterRender) FSavedColorAfterRender = std::move(FBOColorUpdate.OnAfterRender);
+        FBOColorUpdate.OnAfterRender = nullptr;
+    } else {
+        if (FSavedColorAfterRender) FBOColorUpdate.OnAfterRender = std::move(FSavedColorAfterRender);
+        FSavedColorAfterRender = nullptr;
+    }
+    if (colorLib) FBOColorUpdate.MaterialLibrary = colorLib;
+}
+
 } // namespace lw

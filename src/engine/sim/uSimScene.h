@@ -66,6 +66,14 @@ public:
     // boundary-condition planes over it fill the camera's view of the paper, so every pass that
     // draws it covers the whole map.
     void FitToPaper(const TPaintSimDimensons& dims, bool ownPaperPlane);
+    // The pigment passes of an advection scheme: 0 the colour pass, 1 the MacCormack passes, 2 the
+    // colour pass kept for inspection (it renders into the raw ping and keeps it: its after-render
+    // event is set aside until another scheme brings it back). The colour pass renders into
+    // colorLib; a null library leaves it where it is.
+    void SetAdvectionScheme(uint8_t scheme, TGLMaterialLibrary* colorLib);
+
+private:
+    TGLFBORenderer::TRenderEvent FSavedColorAfterRender;
 };
 
 } // namespace lw

@@ -13,6 +13,7 @@
 #include "uSimDeposition.h"
 #include "uSimFlowPasses.h"
 #include "uSimLayers.h"
+#include "uSimScene.h"
 
 namespace lw {
 
@@ -177,7 +178,6 @@ void TSimStepper::Init(TModPaintSim* module) {
     UseStripeThisFrame = FootprintAboveMainMeshThres = false;
     LastFootprintMs = LastDryMaskMs = 0.0;
     ElapsedTime = 0.0;
-    FSavedColorAfterRender = nullptr; // an earlier module's colour pass
 }
 
 void TSimStepper::SetSingleFrameProgress(bool v) {
@@ -187,20 +187,8 @@ void TSimStepper::SetSingleFrameProgress(bool v) {
 
 void TSimStepper::SetAdvectionScheme(uint8_t s) {
     AdvectionScheme = s;
-    if (!Module) return;
-    TGLFBORenderer& color = Module->FBOColorUpdate;
-    color.Active = s != 1;
-    if (Module->DCMcC) Module->DCMcC->Visible = s == 1;
-    if (s == 2) {
-        // FBOColorUpdate stays visible for inspection: it renders into the raw ping library and keeps it.
-        if (color.OnAfterRender) FSavedColorAfterRender = std::move(color.OnAfterRender);
-        color.OnAfterRender = nullptr;
-        if (TGLMaterialLibrary* lib = StepperPaintMapLib(true)) color.MaterialLibrary = lib;
-    } else {
-        if (FSavedColorAfterRender) color.OnAfterRender = std::move(FSavedColorAfterRender);
-        FSavedColorAfterRender = nullptr;
-        if (TGLMaterialLibrary* lib = StepperPaintMapLib(false)) color.MaterialLibrary = lib;
-    }
+    // Scheme 2 keeps the colour pass on the raw ping for inspection; the others render into pong.
+    if (Module) Module->Scene().SetAdvectionScheme(s, StepperPaintMapLib(s == 2));
 }
 
 void TSimStepper::SetDryOnDryModeEnabled(bool v) {

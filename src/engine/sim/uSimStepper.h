@@ -288,7 +288,6 @@ private:
     int32_t SettingI(TSettingsCtl id) const;
     bool Is(const std::function<bool()>& f, bool def = false) const { return f ? f() : def; }
 
-    TGLFBORenderer::TRenderEvent FSavedColorAfterRender;
     TSettingsModel* FBoundModel = nullptr;
     std::vector<int> FSettingTokens;
 };
