@@ -244,6 +244,19 @@ void TSDFGenerator::Expand(int32_t count, bool scissored) {
     }
 }
 
+// The range, the sampling step and the lattice pitch both programs are handed.
+void TSDFGenerator::SetCommonUniforms(TGLSLShader& s) const {
+    s.SetUniform("uRange", kRange);
+    const TSettingsModel& m = FSim->Settings;
+    s.SetUniform("uSampleDelta", glm::vec3(m.Float(TPaperMatCtl::FrameSlider_SDF_Gen_sample_delta), 0.0f,
+                                           m.Bool(TPaperMatCtl::CheckBox_GSampleDelta_Diagonal) ? 1.0f : 0.0f));
+    if (Paper) {
+        const TDim2D l = Paper->PaintSimDimensons.GetLBMDim(), d = Paper->PaintSimDimensons.GetDryMaskDim();
+        s.SetUniform("uLatticePitch", glm::vec4(1.0f / float(l.Width), 1.0f / float(l.Height), 1.0f / float(d.Width),
+                                                1.0f / float(d.Height)));
+    }
+}
+
 void TSDFGenerator::ApplyGen(TGLSLShader& s) {
     switch (FSweep) {
     case swMask:
@@ -266,28 +279,12 @@ void TSDFGenerator::ApplyGen(TGLSLShader& s) {
         s.SetTexture("uNearMap", FNearMap);
         break;
     }
-    s.SetUniform("uRange", kRange);
-    const TSettingsModel& m = FSim->Settings;
-    s.SetUniform("uSampleDelta", glm::vec3(m.Float(TPaperMatCtl::FrameSlider_SDF_Gen_sample_delta), 0.0f,
-                                           m.Bool(TPaperMatCtl::CheckBox_GSampleDelta_Diagonal) ? 1.0f : 0.0f));
-    if (Paper) {
-        const TDim2D l = Paper->PaintSimDimensons.GetLBMDim(), d = Paper->PaintSimDimensons.GetDryMaskDim();
-        s.SetUniform("uLatticePitch", glm::vec4(1.0f / float(l.Width), 1.0f / float(l.Height), 1.0f / float(d.Width),
-                                                1.0f / float(d.Height)));
-    }
+    SetCommonUniforms(s);
 }
 
 void TSDFGenerator::ApplyExpand(TGLSLShader& s) {
     if (TargetMap) s.SetTexture("uSDFMap", *TargetMap);
-    s.SetUniform("uRange", kRange);
-    const TSettingsModel& m = FSim->Settings;
-    s.SetUniform("uSampleDelta", glm::vec3(m.Float(TPaperMatCtl::FrameSlider_SDF_Gen_sample_delta), 0.0f,
-                                           m.Bool(TPaperMatCtl::CheckBox_GSampleDelta_Diagonal) ? 1.0f : 0.0f));
-    if (Paper) {
-        const TDim2D l = Paper->PaintSimDimensons.GetLBMDim(), d = Paper->PaintSimDimensons.GetDryMaskDim();
-        s.SetUniform("uLatticePitch", glm::vec4(1.0f / float(l.Width), 1.0f / float(l.Height), 1.0f / float(d.Width),
-                                                1.0f / float(d.Height)));
-    }
+    SetCommonUniforms(s);
 }
 
 } // namespace lw

@@ -83,6 +83,7 @@ private:
     enum TSweep { swMask, swBlock, swNear, swRow, swMap, swCount };
     void ApplyGen(TGLSLShader& s);
     void ApplyExpand(TGLSLShader& s);
+    void SetCommonUniforms(TGLSLShader& s) const;
     TGLTexture& SweepTarget();
     TModPaintSim* FSim = nullptr;
     std::unique_ptr<TGLSLShader> FSweepShader[swMap];
