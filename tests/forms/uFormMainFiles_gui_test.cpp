@@ -76,11 +76,30 @@ protected:
     // Runs a File action by its shortcut (as the user presses it) and lets a threaded pack end.
     void Key(int key, Qt::KeyboardModifiers mods) {
         // As a user would: the window takes commands again once the last one's rest is over.
-        for (int i = 0; i < 500 && !Form->Logic().IsReadyForUserOperation(); ++i)
+        // A loaded machine can take seconds to hand the new window the keyboard; a shortcut only
+        // reaches the active window.
+        for (int i = 0; i < 2000 && !ReadyForKeys(); ++i) {
+            if (i % 100 == 0 && QApplication::activeWindow() != Form.get()) Form->activateWindow();
             QTest::qWait(10);
+        }
+        KeyState = WindowState();
         QTest::keyClick(Canvas, static_cast<Qt::Key>(key), mods);
         ZipManager.WaitForThread();
     }
+    bool ReadyForKeys() {
+        return Form->Logic().IsReadyForUserOperation() && !ZipManager.ZipThreadIsRunning() &&
+               QApplication::activeWindow() == Form.get();
+    }
+    // What the window was like when the last key went in, for a failure's message.
+    std::string WindowState() {
+        std::string s = "active " + std::to_string(QApplication::activeWindow() == Form.get());
+        s += ", ready " + std::to_string(Form->Logic().IsReadyForUserOperation());
+        s += ", zip running " + std::to_string(ZipManager.ZipThreadIsRunning());
+        s += ", file IO busy " + std::to_string(FileIOManager.IsBusy());
+        s += ", save enabled " + std::to_string(Form->Action_Save_Artwork->isEnabled());
+        return s;
+    }
+    std::string KeyState;
     std::string ConsoleText() {
         std::string s;
         for (const std::string& l : console.LineTexts())
@@ -137,7 +156,7 @@ TEST_F(FormMainFiles, SaveNewAndOpenBringTheLayerBackAndTheUserIsAskedBeforeWork
     std::ofstream(Dir / "a.qaw") << "taken";
     Prompts.PushFiles({Dir / "a_01.qaw"});
     Key(Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(LastProposal(TPromptKind::pkSaveFile), "a_01.qaw");
+    EXPECT_EQ(LastProposal(TPromptKind::pkSaveFile), "a_01.qaw") << KeyState << "\n" << ConsoleText();
     ASSERT_TRUE(fs::exists(Dir / "a_01.qaw"));
     EXPECT_TRUE(fs::exists(Dir / "a_01_preview.jpg")) << ConsoleText();
     EXPECT_FALSE(Form->Logic().NeedPromptSave());
