@@ -69,7 +69,6 @@ float Half(float x) {
 }
 vec2 Half(vec2 v) { return vec2(Half(v.x), Half(v.y)); }
 #endif
-vec4 Half(vec4 v) { return vec4(Half(v.xy), Half(v.zw)); }
 
 // Sums over the eight moving populations in pairs of opposite directions, so that a mirrored or
 // transposed state gives bit for bit the mirrored result (the residual below keeps float rounding
@@ -178,13 +177,13 @@ void main() {
 
     if (uAggreUpdate.x > 0.5) aggre.rg = mix(aggre.rg, u, 0.5);
     aggre.b = max(aggre.b * step(1e-6, rho), rho);
-    // What the stored depth and surface water lose to rounding is kept in the residual.
+    // What the stored depth and surface water lose to rounding is kept in the residual, itself
+    // rounded to nearest (a store that truncates would bias it). The other values are left to the
+    // target's store: f0 = rho - (f1 + .. + f8) takes up whatever the populations round to.
     vec2 stored = Half(vec2(rho, surface));
-    float rhoStored = stored.x;
-    float surfaceStored = stored.y;
-    float residual = (rho - rhoStored) + (surface - surfaceStored);
-    outAggre = Half(vec4(aggre.rgb, residual * kResidualScale));
-    outDist0 = Half(vec4(rhoStored, u.x, surfaceStored, u.y));
-    outDist1 = Half(vec4(f[1], f[2], f[3], f[4]));
-    outDist2 = Half(vec4(f[5], f[6], f[7], f[8]));
+    float residual = (rho - stored.x) + (surface - stored.y);
+    outAggre = vec4(aggre.rgb, Half(vec2(residual * kResidualScale, 0.0)).x);
+    outDist0 = vec4(stored.x, u.x, stored.y, u.y);
+    outDist1 = vec4(f[1], f[2], f[3], f[4]);
+    outDist2 = vec4(f[5], f[6], f[7], f[8]);
 }
