@@ -1,5 +1,5 @@
 // The fluid passes on llvmpipe: drops spread symmetrically, water is conserved without evaporation
-// (3000 frames) and falls with it, random deposits stay finite and non-negative, pigment collects at
+// (3000 frames, and on a lattice coarser than the wet mask) and falls with it, random deposits stay finite and non-negative, pigment collects at
 // a drying drop's rim and drifts down the distance field, and the value groups the handlers hand over.
 #include <gtest/gtest.h>
 
