@@ -69,7 +69,6 @@ float Half(float x) {
 }
 vec2 Half(vec2 v) { return vec2(Half(v.x), Half(v.y)); }
 #endif
-vec4 Half(vec4 v) { return vec4(Half(v.xy), Half(v.zw)); }
 
 // Sums over the eight moving populations in pairs of opposite directions, so that a mirrored or
 // transposed state gives bit for bit the mirrored result (the residual below keeps float rounding
@@ -79,32 +78,32 @@ vec2 Momentum(float f[9]) {
     return vec2((f[1] - f[3]) + ((f[5] + f[8]) - (f[6] + f[7])), (f[2] - f[4]) + ((f[5] + f[6]) - (f[7] + f[8])));
 }
 
-ivec2 gSize;
-ivec2 gMaskSize;
-
-bool Inside(ivec2 q) { return all(greaterThanEqual(q, ivec2(0))) && all(lessThan(q, gSize)); }
-vec4 MaskAt(ivec2 q) {
-    if (gMaskSize == gSize) return texelFetch(uMaskMap, q, 0);
-    ivec2 mq = clamp(ivec2(floor((vec2(q) + 0.5) * vec2(gMaskSize) / vec2(gSize))), ivec2(0), gMaskSize - 1);
-    return texelFetch(uMaskMap, mq, 0);
-}
 // Share of the water moving between two texels that the texel `to` turns back (wet mask r and
 // pinning threshold a of `to`; the deeper side pushes). Computed from the same values by both
-// texels, so what one side keeps the other does not receive.
+// texels, so what one side keeps the other does not receive. The smoothstep is written out with
+// the front's slope as a constant: the library's form divides by the edge difference.
 float Blocked(vec2 toMask, float push) {
-    if (toMask.x >= 0.5) return 0.0;
-    return 1.0 - smoothstep(toMask.y, toMask.y + kFrontWidth, push);
+    float t = clamp((push - toMask.y) * (1.0 / kFrontWidth), 0.0, 1.0);
+    return toMask.x >= 0.5 ? 0.0 : 1.0 - t * t * (3.0 - 2.0 * t);
 }
 
+// Written for software rasterisers as much as for GPUs: a branch costs both its sides there, so the
+// streaming selects rather than branches, and every texel reads the same 29 texels.
 void main() {
-    gSize = textureSize(uDist0Map, 0);
-    gMaskSize = textureSize(uMaskMap, 0);
-    ivec2 p = clamp(ivec2(gl_FragCoord.xy), ivec2(0), gSize - 1); // the target is the LBM map itself
+    ivec2 size = textureSize(uDist0Map, 0);
+    ivec2 p = clamp(ivec2(gl_FragCoord.xy), ivec2(0), size - 1); // the target is the LBM map itself
+    // Lattice texel q reads the wet mask at floor((q + 0.5) x mask size / lattice size): q itself
+    // when the sizes agree.
+    ivec2 maskMax = textureSize(uMaskMap, 0) - 1;
+    vec2 maskScale = vec2(maskMax + 1) / vec2(size);
+    vec2 maskBias = 0.5 * maskScale;
     vec4 d0 = texelFetch(uDist0Map, p, 0);
-    vec4 mask = MaskAt(p);
+    vec4 mask = texelFetch(uMaskMap, clamp(ivec2(vec2(p) * maskScale + maskBias), ivec2(0), maskMax), 0);
     vec4 own1 = texelFetch(uDist1Map, p, 0);
     vec4 own2 = texelFetch(uDist2Map, p, 0);
     float depthOwn = max(d0.r, 0.0);
+    // Which sides have a neighbour: west, south, east, north.
+    bvec4 side = bvec4(p.x > 0, p.y > 0, p.x < size.x - 1, p.y < size.y - 1);
 
     // Streaming: population i arrives from p - e_i, or comes back from our own move towards p - e_i.
     // Each neighbour is read once: its depth, its mask and the one population that moves towards p.
@@ -116,18 +115,17 @@ void main() {
     f[0] = rhoOwn - SumMoving(f);
     float dryN = 0.0;
     for (int i = 1; i < 9; ++i) {
-        ivec2 src = p - E[i];
+        ivec2 e = E[i];
+        ivec2 src = p - e;
         int o = OPP[i];
-        if (!Inside(src)) {
-            f[i] = own[o]; // the map's edge turns everything back
-            dryN += 0.125;
-            continue;
-        }
+        bool inside = (e.x > 0 ? side.x : e.x < 0 ? side.z : true) && (e.y > 0 ? side.y : e.y < 0 ? side.w : true);
+        // Outside the map the reads below are of no texel; their values are not used.
         float pop = i <= 4 ? texelFetch(uDist1Map, src, 0)[i - 1] : texelFetch(uDist2Map, src, 0)[i - 5];
-        vec4 m = MaskAt(src);
+        vec4 m = texelFetch(uMaskMap, clamp(ivec2(vec2(src) * maskScale + maskBias), ivec2(0), maskMax), 0);
         float push = max(max(texelFetch(uDist0Map, src, 0).r, 0.0), depthOwn);
-        f[i] = (1.0 - Blocked(mask.ra, push)) * pop + Blocked(m.ra, push) * own[o];
-        if (m.r < 0.5) dryN += 0.125;
+        float arrived = (1.0 - Blocked(mask.ra, push)) * pop + Blocked(m.ra, push) * own[o];
+        f[i] = inside ? arrived : own[o]; // the map's edge turns everything back
+        dryN += (!inside || m.r < 0.5) ? 0.125 : 0.0;
     }
     float rho = f[0] + SumMoving(f);
 
@@ -179,13 +177,13 @@ void main() {
 
     if (uAggreUpdate.x > 0.5) aggre.rg = mix(aggre.rg, u, 0.5);
     aggre.b = max(aggre.b * step(1e-6, rho), rho);
-    // What the stored depth and surface water lose to rounding is kept in the residual.
+    // What the stored depth and surface water lose to rounding is kept in the residual, itself
+    // rounded to nearest (a store that truncates would bias it). The other values are left to the
+    // target's store: f0 = rho - (f1 + .. + f8) takes up whatever the populations round to.
     vec2 stored = Half(vec2(rho, surface));
-    float rhoStored = stored.x;
-    float surfaceStored = stored.y;
-    float residual = (rho - rhoStored) + (surface - surfaceStored);
-    outAggre = Half(vec4(aggre.rgb, residual * kResidualScale));
-    outDist0 = Half(vec4(rhoStored, u.x, surfaceStored, u.y));
-    outDist1 = Half(vec4(f[1], f[2], f[3], f[4]));
-    outDist2 = Half(vec4(f[5], f[6], f[7], f[8]));
+    float residual = (rho - stored.x) + (surface - stored.y);
+    outAggre = vec4(aggre.rgb, Half(vec2(residual * kResidualScale, 0.0)).x);
+    outDist0 = vec4(stored.x, u.x, stored.y, u.y);
+    outDist1 = vec4(f[1], f[2], f[3], f[4]);
+    outDist2 = vec4(f[5], f[6], f[7], f[8]);
 }

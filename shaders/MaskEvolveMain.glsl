@@ -54,16 +54,18 @@ vec4 Fetch(sampler2D s, vec2 tc) { return texelFetch(s, TexelOf(s, tc), 0); }
 float Disorder(vec2 tc) { return texture(uDisorderMap, fract(tc)).r; }
 
 // The paper's relief at tc against its neighbourhood: -1 deepest valley .. 1 highest crest, and how
-// much relief there is (0 on flat paper).
+// much relief there is (0 on flat paper). The height field is the paint map's size: its texels are
+// read as they are (a filtered read of a texel's centre gives the texel, at several times the cost).
 vec2 Grain(vec2 tc) {
-    vec2 px = 1.0 / vec2(textureSize(uPaperHeight, 0));
-    float h = texture(uPaperHeight, tc).r;
+    ivec2 hMax = textureSize(uPaperHeight, 0) - 1;
+    ivec2 q = clamp(ivec2(tc * vec2(hMax + 1)), ivec2(0), hMax);
+    float h = texelFetch(uPaperHeight, q, 0).r;
     float s = 0.0, amp = 0.0;
     float n[4];
-    n[0] = texture(uPaperHeight, tc + vec2(2.0, 0.0) * px).r;
-    n[1] = texture(uPaperHeight, tc - vec2(2.0, 0.0) * px).r;
-    n[2] = texture(uPaperHeight, tc + vec2(0.0, 2.0) * px).r;
-    n[3] = texture(uPaperHeight, tc - vec2(0.0, 2.0) * px).r;
+    n[0] = texelFetch(uPaperHeight, min(q + ivec2(2, 0), hMax), 0).r;
+    n[1] = texelFetch(uPaperHeight, max(q - ivec2(2, 0), ivec2(0)), 0).r;
+    n[2] = texelFetch(uPaperHeight, min(q + ivec2(0, 2), hMax), 0).r;
+    n[3] = texelFetch(uPaperHeight, max(q - ivec2(0, 2), ivec2(0)), 0).r;
     for (int i = 0; i < 4; ++i) s += n[i];
     float mean = (s + h) / 5.0;
     for (int i = 0; i < 4; ++i) amp = max(amp, abs(n[i] - mean));
@@ -72,17 +74,17 @@ vec2 Grain(vec2 tc) {
 }
 
 void main() {
-    // The target is the mask itself: its texel is the fragment's.
-    vec2 tc = (floor(gl_FragCoord.xy) + 0.5) / vec2(textureSize(uMaskMap, 0));
-    vec4 mask = Fetch(uMaskMap, tc);
+    // The target is the mask itself: its texel is the fragment's (the paint map's too).
+    ivec2 size = textureSize(uMaskMap, 0);
+    ivec2 p = clamp(ivec2(gl_FragCoord.xy), ivec2(0), size - 1);
+    vec2 tc = (vec2(p) + 0.5) / vec2(size);
+    vec4 mask = texelFetch(uMaskMap, p, 0);
     vec4 d0 = Fetch(uDist0Map, tc);
     float water = max(d0.r, 0.0) + max(d0.b, 0.0);
     float m = clamp(mask.r, 0.0, 1.0);
     float mx = max(mask.g, 0.0);
 
     // Rim: the share of the four neighbours that are dry paper.
-    ivec2 p = TexelOf(uMaskMap, tc);
-    ivec2 size = textureSize(uMaskMap, 0);
     float dryN = 0.0;
     for (int k = 0; k < 4; ++k) {
         ivec2 o = k == 0 ? ivec2(1, 0) : k == 1 ? ivec2(0, 1) : k == 2 ? ivec2(-1, 0) : ivec2(0, -1);
@@ -126,7 +128,7 @@ void main() {
 
     float n1 = Disorder(tc * uDisorderTexel);
     float n2 = Disorder(tc * uPinningTexel + vec2(0.37, 0.61));
-    vec4 paint = Fetch(uPaintMap, tc);
+    vec4 paint = texelFetch(uPaintMap, p, 0);
     float hb = uHindrance.x;
     // The paper's grain: crests resist the water, valleys lead it (a wet front follows the fibres).
     vec2 grain = Grain(tc);

@@ -1,5 +1,5 @@
 // The fluid passes on llvmpipe: drops spread symmetrically, water is conserved without evaporation
-// (3000 frames) and falls with it, random deposits stay finite and non-negative, pigment collects at
+// (3000 frames, and on a lattice coarser than the wet mask) and falls with it, random deposits stay finite and non-negative, pigment collects at
 // a drying drop's rim and drifts down the distance field, and the value groups the handlers hand over.
 #include <gtest/gtest.h>
 
@@ -30,9 +30,10 @@ protected:
         passes.reset();
         SimModuleTest::TearDown();
     }
-    // Sizes the simulation, clears the active layer's maps and binds the passes.
-    void Start(int size) {
-        ASSERT_TRUE(sim->SetPaintSimDimensons(size, size, 1, 1, 1, 1.0f));
+    // Sizes the simulation (the lattice 1 / lbmRatio of the paint map), clears the active layer's
+    // maps and binds the passes.
+    void Start(int size, int lbmRatio = 1) {
+        ASSERT_TRUE(sim->SetPaintSimDimensons(size, size, lbmRatio, 1, 1, 1.0f));
         FillTexture(sim->Tex("MLInput", "DisorderMap"), size, size, tfRGBA, [](int, int) { return glm::vec4(0.5f); });
         const TActiveLayerMLPPSet s = Set();
         for (TGLMatLibPingPong* p : {s.LBM, s.WetMask, s.PaintMap, s.DryPaint}) p->ClearAllTextures();
@@ -114,6 +115,26 @@ TEST_F(FlowTest, WaterIsConservedWithoutEvaporation) {
         }
     }
     EXPECT_NEAR(FlowTotals(Set()).Water(), start, 1e-4 * start) << "the rounding residual keeps the water exact";
+}
+
+// A lattice coarser than the wet mask (LBM ratio 2) reads each texel's mask through the size
+// ratio; both sides of every link must read the same mask texel, or the bounce-back makes or loses
+// water.
+TEST_F(FlowTest, WaterIsConservedOnALatticeCoarserThanTheMask) {
+    Start(128, 2);
+    ASSERT_EQ(Paper->PaintSimDimensons.GetLBMDim().Width, 64);
+    TFlowDeposit d;
+    d.CenterX = 30.0f;
+    d.CenterY = 34.0f;
+    d.RadiusX = d.RadiusY = 8.0f;
+    Deposit(d);
+    const double start = FlowTotals(Set()).Water();
+    ASSERT_GT(start, 10.0);
+    Step(400);
+    EXPECT_NEAR(FlowTotals(Set()).Water(), start, 1e-4 * start);
+    int wet = 0;
+    for (const glm::vec4& v : Ping(Set().LBM, "Dist0Map")) wet += v.r > 0.002f;
+    EXPECT_GT(wet, 250) << "the drop spread";
 }
 
 TEST_F(FlowTest, WaterFallsMonotonicallyWithEvaporation) {
