@@ -31,15 +31,20 @@ const float kDiffusion = 0.04;  // pigment spreading within connected water, per
 float Mobility(float depth) { return smoothstep(0.0, 0.06, depth); }
 
 ivec2 gSize;
+vec2 gInv;
 vec2 gScale;
 ivec2 gP;
 vec4 gQc, gDc;
 float gMul;
 
+// Texels are read through texture() at their centres with nearest filtering (the handler binds the
+// maps so), which software rasterisers serve faster than texelFetch.
 vec4 At(sampler2D s, ivec2 q) {
     ivec2 l = textureSize(s, 0);
-    return texelFetch(s, clamp(ivec2(floor((vec2(q) + 0.5) / vec2(gSize) * vec2(l))), ivec2(0), l - 1), 0);
+    ivec2 c = clamp(ivec2(floor((vec2(q) + 0.5) / vec2(gSize) * vec2(l))), ivec2(0), l - 1);
+    return texture(s, (vec2(c) + 0.5) / vec2(l));
 }
+vec4 Paint(ivec2 q) { return texture(uPaintMap, (vec2(q) + 0.5) * gInv); }
 vec4 ToQ(vec4 c) {
     float a = max(c.a, 0.0);
     return vec4(-log(clamp(c.rgb, kMinRGB, 1.0)) * a, a);
@@ -57,16 +62,17 @@ vec4 Face(ivec2 o, vec4 q) {
     float mob = inside && depth > kFlowWater ? Mobility(depth) : 0.0;
     vec2 uf = 0.5 * (gDc.ga + dn.ga) * gScale * gMul;
     float un = clamp(dot(uf, vec2(o)) * mob, -kMaxCourant, kMaxCourant);
-    vec4 qn = ToQ(texelFetch(uPaintMap, n, 0));
+    vec4 qn = ToQ(Paint(n));
     q -= un > 0.0 ? un * gQc : un * qn;
     return q + kDiffusion * mob * (qn - gQc);
 }
 
 void main() {
     gSize = textureSize(uPaintMap, 0);
+    gInv = 1.0 / vec2(gSize);
     gScale = vec2(gSize) * uLatticePitch.xy;
     gP = clamp(ivec2(gl_FragCoord.xy), ivec2(0), gSize - 1); // the target has the paint map's size
-    vec4 old = texelFetch(uPaintMap, gP, 0);
+    vec4 old = Paint(gP);
     gQc = ToQ(old);
     gDc = At(uDist0Map, gP);
     gMul = uFlowMul > 0.0 ? uFlowMul : 1.0;

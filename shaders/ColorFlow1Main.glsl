@@ -5,8 +5,10 @@
 // it with antidiffusive velocities (a two-pass positive-definite scheme) and turns Q back into colour.
 //
 // Written for software rasterisers as much as for GPUs: the four faces are spelled out (a loop over
-// them is not unrolled by every compiler), and every value is computed as if all texels took every
-// branch, since a SIMD rasteriser runs both sides of a branch anyway.
+// them is not unrolled by every compiler), every value is computed as if all texels took every
+// branch, since a SIMD rasteriser runs both sides of a branch anyway, and texels are read through
+// texture() at their centres with nearest filtering (the handler binds the maps so), which
+// software rasterisers serve faster than texelFetch.
 in vec2 vTexCoord;
 uniform sampler2D uDist0Map;
 uniform sampler2D uPaintMap;
@@ -23,6 +25,7 @@ float Mobility(float depth) { return smoothstep(0.0, 0.06, depth); }
 
 ivec2 gSize;   // the paint map's (and the target's) size
 ivec2 gLSize;  // the lattice's
+vec2 gInv, gLInv;
 vec2 gScale;   // paint texels per lattice texel
 ivec2 gP;
 vec4 gQc, gDc;
@@ -31,8 +34,9 @@ float gMul;
 // The lattice texel over paint texel q.
 vec4 D0(ivec2 q) {
     ivec2 lq = clamp(ivec2(floor((vec2(q) + 0.5) / vec2(gSize) * vec2(gLSize))), ivec2(0), gLSize - 1);
-    return texelFetch(uDist0Map, lq, 0);
+    return texture(uDist0Map, (vec2(lq) + 0.5) * gLInv);
 }
+vec4 Paint(ivec2 q) { return texture(uPaintMap, (vec2(q) + 0.5) * gInv); }
 vec4 ToQ(vec4 c) {
     float a = max(c.a, 0.0);
     return vec4(-log(clamp(c.rgb, kMinRGB, 1.0)) * a, a);
@@ -49,16 +53,18 @@ vec4 Face(ivec2 o, vec4 q) {
     vec2 uf = 0.5 * (gDc.ga + dn.ga) * gScale * gMul;
     float un = clamp(dot(uf, vec2(o)) * Mobility(depth), -kMaxCourant, kMaxCourant);
     un = inside && depth > kFlowWater ? un : 0.0;
-    vec4 qn = ToQ(texelFetch(uPaintMap, n, 0));
+    vec4 qn = ToQ(Paint(n));
     return q - (un > 0.0 ? un * gQc : un * qn);
 }
 
 void main() {
     gSize = textureSize(uPaintMap, 0);
     gLSize = textureSize(uDist0Map, 0);
+    gInv = 1.0 / vec2(gSize);
+    gLInv = 1.0 / vec2(gLSize);
     gScale = vec2(gSize) * uLatticePitch.xy;
     gP = clamp(ivec2(gl_FragCoord.xy), ivec2(0), gSize - 1); // the target has the paint map's size
-    gQc = ToQ(texelFetch(uPaintMap, gP, 0));
+    gQc = ToQ(Paint(gP));
     gDc = D0(gP);
     gMul = uFlowMul > 0.0 ? uFlowMul : 1.0;
     vec4 q = gQc;

@@ -53,6 +53,7 @@ const float kGranRate = 0.5;    // granulation drift per face and unit of height
 float Mobility(float depth) { return smoothstep(0.0, 0.06, depth); }
 
 ivec2 gSize;
+vec2 gInv;
 vec2 gScale;
 ivec2 gP;
 vec4 gQc, gDc, gMc;
@@ -63,7 +64,10 @@ ivec2 Cell(sampler2D s, ivec2 q) {
     ivec2 l = textureSize(s, 0);
     return clamp(ivec2(floor((vec2(q) + 0.5) / vec2(gSize) * vec2(l))), ivec2(0), l - 1);
 }
-vec4 At(sampler2D s, ivec2 q) { return texelFetch(s, Cell(s, q), 0); }
+// Texels are read through texture() at their centres with nearest filtering (the handler binds the
+// maps so), which software rasterisers serve faster than texelFetch.
+vec4 At(sampler2D s, ivec2 q) { return texture(s, (vec2(Cell(s, q)) + 0.5) / vec2(textureSize(s, 0))); }
+vec4 Texel(sampler2D s, ivec2 q) { return texture(s, (vec2(q) + 0.5) * gInv); } // a map of the paint map's size
 vec3 Absorbance(vec3 rgb) { return -log(clamp(rgb, kMinRGB, 1.0)); }
 
 // What the face towards gP + o exchanges. The four faces are spelled out rather than looped over (a
@@ -74,7 +78,7 @@ vec4 Face(ivec2 o, vec4 q) {
     bool inside = all(greaterThanEqual(n, ivec2(0))) && all(lessThan(n, gSize));
     n = clamp(n, ivec2(0), gSize - 1);
     vec4 qc = gQc, dc = gDc;
-    vec4 qn = max(texelFetch(uPaintMapBar, n, 0), vec4(0.0));
+    vec4 qn = max(Texel(uPaintMapBar, n), vec4(0.0));
     vec4 dn = At(uDist0Map, n);
     vec4 mn = At(uMaskMap, n);
     bool crossesRim = inside && (gMc.r >= 0.5) != (mn.r >= 0.5);
@@ -113,11 +117,12 @@ vec4 Face(ivec2 o, vec4 q) {
 
 void main() {
     gSize = textureSize(uPaintMapBar, 0);
+    gInv = 1.0 / vec2(gSize);
     gScale = vec2(gSize) * uLatticePitch.xy;
     ivec2 p = clamp(ivec2(gl_FragCoord.xy), ivec2(0), gSize - 1); // the target has the paint map's size
     gP = p;
-    vec4 old = texelFetch(uPaintMap, p, 0);
-    gQc = max(texelFetch(uPaintMapBar, p, 0), vec4(0.0));
+    vec4 old = Texel(uPaintMap, p);
+    gQc = max(Texel(uPaintMapBar, p), vec4(0.0));
     gDc = At(uDist0Map, p);
     gMc = At(uMaskMap, p);
     gSdfC = At(uSDFMap, p).r;
@@ -166,7 +171,7 @@ void main() {
             ivec2 d = ivec2(i <= 1 || i == 7 ? 1 : (i >= 3 && i <= 5 ? -1 : 0), i >= 1 && i <= 3 ? 1 : (i >= 5 ? -1 : 0));
             ivec2 n = p + d;
             if (all(greaterThanEqual(n, ivec2(0))) && all(lessThan(n, gSize))) {
-                vec4 c = texelFetch(uPaintMap, n, 0);
+                vec4 c = Texel(uPaintMap, n);
                 if (c.a > kEmpty) outC.rgb = c.rgb;
             }
         }
