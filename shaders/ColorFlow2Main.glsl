@@ -1,5 +1,6 @@
 // Colour advection, second pass (docs/simulation.md, "Pigment transport"), the body of ColorFlow2.fp
-// and ColorFlow2Ex.fp (FLOW2_EX: mark mode, keep-active-paint flag): antidiffusive correction
+// and ColorFlow2Ex.fp (FLOW2_EX: mark mode, keep-active-paint flag) and of their NoStain twins
+// (FLOW2_NO_STAIN: the stain's code left out while its rate is 0): antidiffusive correction
 // of the first pass (PaintMapBar), then what the brush's water brings (SupPaintMap), seeping across
 // the wet area's rim, stains from settled paint (StainTake.glsl, included first by the program),
 // and edge-colour patching; writes PaintMap as
@@ -147,6 +148,7 @@ void main() {
     float arrive = (s < 1e-4 ? s : kDrain * s) * clamp(sup.a, 0.0, 1.0) * uSupScale * kConcentration * (1.0 - clamp(noColor, 0.0, 1.0));
     q += arrive * vec4(Absorbance(sup.rgb), 1.0);
 
+#ifndef FLOW2_NO_STAIN
     // Stains: water over settled paint takes some of it; StainTake.fp removes the same from the
     // settled paint after this pass (StainTake.glsl).
     if (uStain.x > 0.0) {
@@ -156,6 +158,7 @@ void main() {
         float take = StainTake(p, dc, dry, dmr, StainShare(gSize, drySize));
         q += take * vec4(Absorbance(dry.rgb), 1.0);
     }
+#endif
 
     vec3 clearRGB = uAlphaMode < 0.5 ? vec3(1.0) : vec3(0.0);
     vec4 outC;

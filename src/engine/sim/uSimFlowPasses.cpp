@@ -307,8 +307,11 @@ void TSimFlowPasses::BindRenderers() {
 
     m.FBOAdvectPass2.OnBeforeRender = [this](TGLFBORenderer& r) {
         TModPaintSim& s = FSim;
-        s.SetSimShaders(UseColorFlow2Ex() ? &s.Sh("ShColorFlow2Ex") : &s.Sh("ShColorFlow2"), &s.Sh("ShColorDeposit"),
-                        bcNone);
+        // Without a stain the NoStain twins compute the same with the stain's code left out.
+        const bool stain = StainVector().x > 0.0f;
+        const char* paper = UseColorFlow2Ex() ? (stain ? "ShColorFlow2Ex" : "ShColorFlow2ExNoStain")
+                                              : (stain ? "ShColorFlow2" : "ShColorFlow2NoStain");
+        s.SetSimShaders(&s.Sh(paper), &s.Sh("ShColorDeposit"), bcNone);
         r.SetSize(Paper->PaintSimDimensons.GetPaintMapDim());
         ApplyScissor(r, Paper->PaintSimDimensons.GetPaintMapDim());
         PreparePong(r, *Set().PaintMap, "PaintMap");
