@@ -152,11 +152,22 @@ void main() {
     // Stains: water over settled paint takes some of it; StainTake.fp removes the same from the
     // settled paint after this pass (StainTake.glsl).
     if (uStain.x > 0.0) {
+        // From every settled texel under this one (up to 4 x 4: the dry-mask ratio is 1 to 4).
         ivec2 drySize = textureSize(uDryPaintMap, 0);
-        vec4 dry = texelFetch(uDryPaintMap, CellIn(p, gSize, drySize), 0);
-        float dmr = texelFetch(uDryMaskMap, CellIn(p, gSize, textureSize(uDryMaskMap, 0)), 0).r;
-        float take = StainTake(p, dc, dry, dmr, StainShare(gSize, drySize));
-        q += take * vec4(Absorbance(dry.rgb), 1.0);
+        ivec2 maskSize = textureSize(uDryMaskMap, 0);
+        float area = float(gSize.x) * float(gSize.y) / (float(drySize.x) * float(drySize.y));
+        ivec2 first = FirstUnder(p, gSize, drySize);
+        for (int j = 0; j < 4; ++j) {
+            for (int i = 0; i < 4; ++i) {
+                ivec2 c = first + ivec2(i, j);
+                bool under = all(lessThan(c, drySize)) && PaintOver(c, gSize, drySize) == p;
+                c = min(c, drySize - 1);
+                vec4 dry = texelFetch(uDryPaintMap, c, 0);
+                float dmr = texelFetch(uDryMaskMap, CellIn(c, drySize, maskSize), 0).r;
+                float take = under ? StainTake(c, dc, dry, dmr) * area : 0.0;
+                q += take * vec4(Absorbance(dry.rgb), 1.0);
+            }
+        }
     }
 #endif
 

@@ -31,8 +31,8 @@ protected:
         SimModuleTest::TearDown();
     }
     // Sizes the simulation, clears the active layer's maps and binds the passes.
-    void Start(int size) {
-        ASSERT_TRUE(sim->SetPaintSimDimensons(size, size, 1, 1, 1, 1.0f));
+    void Start(int size, int dryMaskRatio = 1) {
+        ASSERT_TRUE(sim->SetPaintSimDimensons(size, size, 1, dryMaskRatio, 1, 1.0f));
         FillTexture(sim->Tex("MLInput", "DisorderMap"), size, size, tfRGBA, [](int, int) { return glm::vec4(0.5f); });
         const TActiveLayerMLPPSet s = Set();
         for (TGLMatLibPingPong* p : {s.LBM, s.WetMask, s.PaintMap, s.DryPaint}) p->ClearAllTextures();
@@ -457,29 +457,33 @@ TEST_F(FlowTest, ColourPassesReadEveryMapTexelByTexel) {
 }
 
 TEST_F(FlowTest, StainsMoveSettledPigmentIntoTheWaterWithoutMakingAny) {
-    Start(64);
-    TGLMatLibPingPong* dryPaint = Set().DryPaint;
-    TGLTexture& dry = *dryPaint->PingTex(dryPaint->IndexOf("DryPaintMap"));
-    FillTexture(dry, dry.Width(), dry.Height(), dry.Format(),
-                [](int, int) { return glm::vec4(0.2f, 0.5f, 0.8f, 0.6f); });
-    TFlowDeposit d;
-    d.CenterX = d.CenterY = 32.0f;
-    d.RadiusX = d.RadiusY = 12.0f;
-    d.Concentration = 0.0f; // clear water: only the stain brings pigment
-    Deposit(d);
-    settings.SetFloat(TLayersCtl::FrameImageSlider_Stain_fr_Bottom, 1.0f);
-    auto drySum = [&] {
-        double sum = 0;
-        for (const glm::vec4& t : Ping(Set().DryPaint, "DryPaintMap"))
-            sum += t.a;
-        return sum * 64.0 * 64.0 / (double(dry.Width()) * dry.Height()); // in paint texels
-    };
-    const double dry0 = drySum(), wet0 = FlowTotals(Set()).Pigment;
-    Step(30);
-    const double dry1 = drySum(), wet1 = FlowTotals(Set()).Pigment;
-    EXPECT_GT(wet1 - wet0, 5.0) << "no stain";
-    EXPECT_NEAR(dry0 - dry1, wet1 - wet0, 1e-3 * (dry0 + wet0));
-    settings.SetFloat(TLayersCtl::FrameImageSlider_Stain_fr_Bottom, 0.0f);
+    // The settled maps as large as the paint map and four times larger (the default).
+    for (const int dryMaskRatio : {1, 4}) {
+        SCOPED_TRACE(dryMaskRatio);
+        Start(64, dryMaskRatio);
+        TGLMatLibPingPong* dryPaint = Set().DryPaint;
+        TGLTexture& dry = *dryPaint->PingTex(dryPaint->IndexOf("DryPaintMap"));
+        FillTexture(dry, dry.Width(), dry.Height(), dry.Format(),
+                    [](int, int) { return glm::vec4(0.2f, 0.5f, 0.8f, 0.6f); });
+        TFlowDeposit d;
+        d.CenterX = d.CenterY = 32.0f;
+        d.RadiusX = d.RadiusY = 12.0f;
+        d.Concentration = 0.0f; // clear water: only the stain brings pigment
+        Deposit(d);
+        settings.SetFloat(TLayersCtl::FrameImageSlider_Stain_fr_Bottom, 1.0f);
+        auto drySum = [&] {
+            double sum = 0;
+            for (const glm::vec4& t : Ping(Set().DryPaint, "DryPaintMap"))
+                sum += t.a;
+            return sum * 64.0 * 64.0 / (double(dry.Width()) * dry.Height()); // in paint texels
+        };
+        const double dry0 = drySum(), wet0 = FlowTotals(Set()).Pigment;
+        Step(30);
+        const double dry1 = drySum(), wet1 = FlowTotals(Set()).Pigment;
+        EXPECT_GT(wet1 - wet0, 5.0) << "no stain";
+        EXPECT_NEAR(dry0 - dry1, wet1 - wet0, 1e-3 * (dry0 + wet0));
+        settings.SetFloat(TLayersCtl::FrameImageSlider_Stain_fr_Bottom, 0.0f);
+    }
 }
 
 } // namespace
