@@ -31,42 +31,60 @@ const float kDiffusion = 0.04;  // pigment spreading within connected water, per
 float Mobility(float depth) { return smoothstep(0.0, 0.06, depth); }
 
 ivec2 gSize;
+vec2 gInv;
 vec2 gScale;
+ivec2 gP;
+vec4 gQc, gDc;
+float gMul;
 
-bool Inside(ivec2 q) { return all(greaterThanEqual(q, ivec2(0))) && all(lessThan(q, gSize)); }
+// Texels are read through texture() at their centres with nearest filtering (the handler binds the
+// maps so), which software rasterisers serve faster than texelFetch.
 vec4 At(sampler2D s, ivec2 q) {
     ivec2 l = textureSize(s, 0);
-    return texelFetch(s, clamp(ivec2(floor((vec2(q) + 0.5) / vec2(gSize) * vec2(l))), ivec2(0), l - 1), 0);
+    ivec2 c = clamp(ivec2(floor((vec2(q) + 0.5) / vec2(gSize) * vec2(l))), ivec2(0), l - 1);
+    return texture(s, (vec2(c) + 0.5) / vec2(l));
 }
+vec4 Paint(ivec2 q) { return texture(uPaintMap, (vec2(q) + 0.5) * gInv); }
 vec4 ToQ(vec4 c) {
     float a = max(c.a, 0.0);
     return vec4(-log(clamp(c.rgb, kMinRGB, 1.0)) * a, a);
 }
 
+// Donor cell and diffusion across the face towards gP + o, between two texels that hold water. The
+// faces are spelled out rather than looped over and every term is weighted by whether it applies
+// (see ColorFlow1Main.glsl).
+vec4 Face(ivec2 o, vec4 q) {
+    ivec2 n = gP + o;
+    bool inside = all(greaterThanEqual(n, ivec2(0))) && all(lessThan(n, gSize));
+    n = clamp(n, ivec2(0), gSize - 1);
+    vec4 dn = At(uDist0Map, n);
+    float depth = min(gDc.r, dn.r);
+    float mob = inside && depth > kFlowWater ? Mobility(depth) : 0.0;
+    vec2 uf = 0.5 * (gDc.ga + dn.ga) * gScale * gMul;
+    float un = clamp(dot(uf, vec2(o)) * mob, -kMaxCourant, kMaxCourant);
+    vec4 qn = ToQ(Paint(n));
+    q -= un > 0.0 ? un * gQc : un * qn;
+    return q + kDiffusion * mob * (qn - gQc);
+}
+
 void main() {
     gSize = textureSize(uPaintMap, 0);
+    gInv = 1.0 / vec2(gSize);
     gScale = vec2(gSize) * uLatticePitch.xy;
-    ivec2 p = clamp(ivec2(gl_FragCoord.xy), ivec2(0), gSize - 1); // the target has the paint map's size
-    vec4 old = texelFetch(uPaintMap, p, 0);
-    vec4 qc = ToQ(old);
-    vec4 dc = At(uDist0Map, p);
-    float mul = uFlowMul > 0.0 ? uFlowMul : 1.0;
-    vec4 q = qc;
-    for (int k = 0; k < 4; ++k) {
-        ivec2 o = k == 0 ? ivec2(1, 0) : k == 1 ? ivec2(0, 1) : k == 2 ? ivec2(-1, 0) : ivec2(0, -1);
-        ivec2 n = p + o;
-        if (!Inside(n)) continue;
-        vec4 dn = At(uDist0Map, n);
-        if (min(dc.r, dn.r) <= kFlowWater) continue;
-        vec2 uf = 0.5 * (dc.ga + dn.ga) * gScale * mul;
-        float un = clamp(dot(uf, vec2(o)) * Mobility(min(dc.r, dn.r)), -kMaxCourant, kMaxCourant);
-        vec4 qn = ToQ(texelFetch(uPaintMap, n, 0));
-        q -= un > 0.0 ? un * qc : un * qn;
-        q += kDiffusion * Mobility(min(dc.r, dn.r)) * (qn - qc);
-    }
+    gP = clamp(ivec2(gl_FragCoord.xy), ivec2(0), gSize - 1); // the target has the paint map's size
+    vec4 old = Paint(gP);
+    gQc = ToQ(old);
+    gDc = At(uDist0Map, gP);
+    gMul = uFlowMul > 0.0 ? uFlowMul : 1.0;
+    vec4 q = gQc;
+    q = Face(ivec2(1, 0), q);
+    q = Face(ivec2(0, 1), q);
+    q = Face(ivec2(-1, 0), q);
+    q = Face(ivec2(0, -1), q);
     q = max(q, vec4(0.0));
+    vec4 dc = gDc;
     float noColor = max(uFlags.x, uFlags.z);
-    vec4 sup = At(uSupPaintMap, p);
+    vec4 sup = At(uSupPaintMap, gP);
     float s = max(dc.b, 0.0);
     float arrive = (s < 1e-4 ? s : kDrain * s) * clamp(sup.a, 0.0, 1.0) * uSupScale * kConcentration * (1.0 - clamp(noColor, 0.0, 1.0));
     q += arrive * vec4(-log(clamp(sup.rgb, kMinRGB, 1.0)), 1.0);

@@ -3,6 +3,12 @@
 // transport of the wet pigment with the water's velocity, written to PaintMapBar as transported
 // quantities Q = (absorbance x amount, amount), absorbance K = -ln(rgb). The second pass corrects
 // it with antidiffusive velocities (a two-pass positive-definite scheme) and turns Q back into colour.
+//
+// Written for software rasterisers as much as for GPUs: the four faces are spelled out (a loop over
+// them is not unrolled by every compiler), every value is computed as if all texels took every
+// branch, since a SIMD rasteriser runs both sides of a branch anyway, and texels are read through
+// texture() at their centres with nearest filtering (the handler binds the maps so), which
+// software rasterisers serve faster than texelFetch.
 in vec2 vTexCoord;
 uniform sampler2D uDist0Map;
 uniform sampler2D uPaintMap;
@@ -17,38 +23,54 @@ const float kFlowWater = 0.0005;
 // Shallow water carries less pigment: the pigment settles into the fibres as the film thins.
 float Mobility(float depth) { return smoothstep(0.0, 0.06, depth); }
 
-ivec2 gSize;
-vec2 gScale; // paint texels per lattice texel
+ivec2 gSize;   // the paint map's (and the target's) size
+ivec2 gLSize;  // the lattice's
+vec2 gInv, gLInv;
+vec2 gScale;   // paint texels per lattice texel
+ivec2 gP;
+vec4 gQc, gDc;
+float gMul;
 
-bool Inside(ivec2 q) { return all(greaterThanEqual(q, ivec2(0))) && all(lessThan(q, gSize)); }
+// The lattice texel over paint texel q.
 vec4 D0(ivec2 q) {
-    ivec2 l = textureSize(uDist0Map, 0);
-    ivec2 lq = clamp(ivec2(floor((vec2(q) + 0.5) / vec2(gSize) * vec2(l))), ivec2(0), l - 1);
-    return texelFetch(uDist0Map, lq, 0);
+    ivec2 lq = clamp(ivec2(floor((vec2(q) + 0.5) / vec2(gSize) * vec2(gLSize))), ivec2(0), gLSize - 1);
+    return texture(uDist0Map, (vec2(lq) + 0.5) * gLInv);
 }
+vec4 Paint(ivec2 q) { return texture(uPaintMap, (vec2(q) + 0.5) * gInv); }
 vec4 ToQ(vec4 c) {
     float a = max(c.a, 0.0);
     return vec4(-log(clamp(c.rgb, kMinRGB, 1.0)) * a, a);
 }
 
+// Donor cell across the face towards gP + o: what flows out leaves with the centre's Q, what flows
+// in arrives with the neighbour's. No exchange across the map's edge or unless both sides hold water.
+vec4 Face(ivec2 o, vec4 q) {
+    ivec2 n = gP + o;
+    bool inside = all(greaterThanEqual(n, ivec2(0))) && all(lessThan(n, gSize));
+    n = clamp(n, ivec2(0), gSize - 1);
+    vec4 dn = D0(n);
+    float depth = min(gDc.r, dn.r);
+    vec2 uf = 0.5 * (gDc.ga + dn.ga) * gScale * gMul;
+    float un = clamp(dot(uf, vec2(o)) * Mobility(depth), -kMaxCourant, kMaxCourant);
+    un = inside && depth > kFlowWater ? un : 0.0;
+    vec4 qn = ToQ(Paint(n));
+    return q - (un > 0.0 ? un * gQc : un * qn);
+}
+
 void main() {
     gSize = textureSize(uPaintMap, 0);
+    gLSize = textureSize(uDist0Map, 0);
+    gInv = 1.0 / vec2(gSize);
+    gLInv = 1.0 / vec2(gLSize);
     gScale = vec2(gSize) * uLatticePitch.xy;
-    ivec2 p = clamp(ivec2(gl_FragCoord.xy), ivec2(0), gSize - 1); // the target has the paint map's size
-    vec4 qc = ToQ(texelFetch(uPaintMap, p, 0));
-    vec4 dc = D0(p);
-    float mul = uFlowMul > 0.0 ? uFlowMul : 1.0;
-    vec4 q = qc;
-    for (int k = 0; k < 4; ++k) {
-        ivec2 o = k == 0 ? ivec2(1, 0) : k == 1 ? ivec2(0, 1) : k == 2 ? ivec2(-1, 0) : ivec2(0, -1);
-        ivec2 n = p + o;
-        if (!Inside(n)) continue;
-        vec4 dn = D0(n);
-        if (min(dc.r, dn.r) <= kFlowWater) continue;
-        vec2 uf = 0.5 * (dc.ga + dn.ga) * gScale * mul;
-        float un = clamp(dot(uf, vec2(o)) * Mobility(min(dc.r, dn.r)), -kMaxCourant, kMaxCourant);
-        vec4 qn = ToQ(texelFetch(uPaintMap, n, 0));
-        q -= un > 0.0 ? un * qc : un * qn;
-    }
+    gP = clamp(ivec2(gl_FragCoord.xy), ivec2(0), gSize - 1); // the target has the paint map's size
+    gQc = ToQ(Paint(gP));
+    gDc = D0(gP);
+    gMul = uFlowMul > 0.0 ? uFlowMul : 1.0;
+    vec4 q = gQc;
+    q = Face(ivec2(1, 0), q);
+    q = Face(ivec2(0, 1), q);
+    q = Face(ivec2(-1, 0), q);
+    q = Face(ivec2(0, -1), q);
     outBar = max(q, vec4(0.0));
 }

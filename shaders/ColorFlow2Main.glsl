@@ -1,5 +1,6 @@
 // Colour advection, second pass (docs/simulation.md, "Pigment transport"), the body of ColorFlow2.fp
-// and ColorFlow2Ex.fp (FLOW2_EX: mark mode, keep-active-paint flag): antidiffusive correction
+// and ColorFlow2Ex.fp (FLOW2_EX: mark mode, keep-active-paint flag) and of their NoStain twins
+// (FLOW2_NO_STAIN: the stain's code left out while its rate is 0): antidiffusive correction
 // of the first pass (PaintMapBar), then what the brush's water brings (SupPaintMap), seeping across
 // the wet area's rim, stains from settled paint (StainTake.glsl, included first by the program),
 // and edge-colour patching; writes PaintMap as
@@ -53,74 +54,92 @@ const float kGranRate = 0.5;    // granulation drift per face and unit of height
 float Mobility(float depth) { return smoothstep(0.0, 0.06, depth); }
 
 ivec2 gSize;
+vec2 gInv;
 vec2 gScale;
+ivec2 gP;
+vec4 gQc, gDc, gMc;
+float gSdfC, gHeightC, gSeepC, gMul;
+bool gLocked;
 
-bool Inside(ivec2 q) { return all(greaterThanEqual(q, ivec2(0))) && all(lessThan(q, gSize)); }
 ivec2 Cell(sampler2D s, ivec2 q) {
     ivec2 l = textureSize(s, 0);
     return clamp(ivec2(floor((vec2(q) + 0.5) / vec2(gSize) * vec2(l))), ivec2(0), l - 1);
 }
-vec4 At(sampler2D s, ivec2 q) { return texelFetch(s, Cell(s, q), 0); }
-vec4 ToQ(vec4 c) {
-    float a = max(c.a, 0.0);
-    return vec4(-log(clamp(c.rgb, kMinRGB, 1.0)) * a, a);
-}
+// Texels are read through texture() at their centres with nearest filtering (the handler binds the
+// maps so), which software rasterisers serve faster than texelFetch.
+vec4 At(sampler2D s, ivec2 q) { return texture(s, (vec2(Cell(s, q)) + 0.5) / vec2(textureSize(s, 0))); }
+vec4 Texel(sampler2D s, ivec2 q) { return texture(s, (vec2(q) + 0.5) * gInv); } // a map of the paint map's size
 vec3 Absorbance(vec3 rgb) { return -log(clamp(rgb, kMinRGB, 1.0)); }
+
+// What the face towards gP + o exchanges. The four faces are spelled out rather than looped over (a
+// loop is not unrolled by every compiler) and every term is computed for every texel, weighted by
+// whether it applies: a SIMD rasteriser runs both sides of a branch anyway.
+vec4 Face(ivec2 o, vec4 q) {
+    ivec2 n = gP + o;
+    bool inside = all(greaterThanEqual(n, ivec2(0))) && all(lessThan(n, gSize));
+    n = clamp(n, ivec2(0), gSize - 1);
+    vec4 qc = gQc, dc = gDc;
+    vec4 qn = max(Texel(uPaintMapBar, n), vec4(0.0));
+    vec4 dn = At(uDist0Map, n);
+    vec4 mn = At(uMaskMap, n);
+    bool crossesRim = inside && (gMc.r >= 0.5) != (mn.r >= 0.5);
+    float depth = min(dc.r, dn.r);
+    // Pigment moves with the water only between two texels that hold some.
+    float flows = inside && depth > kFlowWater && !(gLocked && crossesRim) ? 1.0 : 0.0;
+    float mob = Mobility(depth) * flows;
+    // Antidiffusive velocity of the face: undoes the first pass's numerical diffusion.
+    vec2 uf = 0.5 * (dc.ga + dn.ga) * gScale * gMul;
+    float un = clamp(dot(uf, vec2(o)) * mob, -kMaxCourant, kMaxCourant);
+    float ua = (abs(un) - un * un) * (qn.a - qc.a) / (qn.a + qc.a + 1e-8);
+    q -= ua > 0.0 ? ua * qc : ua * qn;
+    q += kDiffusion * mob * (qn - qc);
+    // Edge drift: the water that replaces what evaporates at the pinned rim flows outwards and
+    // carries pigment down the distance field towards the edge (darkened edges).
+    float sdfDrop = gSdfC - At(uSDFMap, n).r;
+    float drift = clamp(uEdgeDrift * sdfDrop, -kMaxDrift, kMaxDrift) * mob;
+    q -= drift > 0.0 ? drift * qc : drift * qn;
+    // Granulation: pigment particles sink from the paper's crests into its valleys while they are
+    // still suspended (donor cell down the height difference).
+    float fall = gHeightC - At(uPaperHeight, n).r;
+    float gran = clamp(uGranulation * kGranRate * fall, -kMaxDrift, kMaxDrift) *
+                 (smoothstep(kFlowWater, 0.02, depth) * flows);
+    gran = uGranulation > 0.0 ? gran : 0.0;
+    q -= gran > 0.0 ? gran * qc : gran * qn;
+    // Seeping: pigment creeps from the wet rim into the paper beyond it.
+    bool centreWet = gMc.r >= 0.5;
+    vec4 qw = centreWet ? qc : qn;
+    vec4 qd = centreWet ? qn : qc;
+    float rim = centreWet ? gSeepC : At(uSeepMap, n).r;
+    bool seeps = uSeepDegree > 0.0 && crossesRim && rim > 0.0 && qw.a > qd.a;
+    float share = seeps ? uSeepDegree * kSeepRate * (qw.a - qd.a) / qw.a : 0.0;
+    vec4 moved = share * qw;
+    return q + (centreWet ? -moved : moved);
+}
 
 void main() {
     gSize = textureSize(uPaintMapBar, 0);
+    gInv = 1.0 / vec2(gSize);
     gScale = vec2(gSize) * uLatticePitch.xy;
     ivec2 p = clamp(ivec2(gl_FragCoord.xy), ivec2(0), gSize - 1); // the target has the paint map's size
-    vec4 old = texelFetch(uPaintMap, p, 0);
-    vec4 qc = max(texelFetch(uPaintMapBar, p, 0), vec4(0.0));
-    vec4 dc = At(uDist0Map, p);
-    vec4 mc = At(uMaskMap, p);
+    gP = p;
+    vec4 old = Texel(uPaintMap, p);
+    gQc = max(Texel(uPaintMapBar, p), vec4(0.0));
+    gDc = At(uDist0Map, p);
+    gMc = At(uMaskMap, p);
+    gSdfC = At(uSDFMap, p).r;
+    gHeightC = At(uPaperHeight, p).r;
+    gSeepC = At(uSeepMap, p).r;
     // A locked wet area keeps its pigment inside the rim unless Ctrl is held (lock state 1); it
     // never seeps (seep degree -1 while locked).
-    bool locked = uLockState > 1.5;
-    float mul = uFlowMul > 0.0 ? uFlowMul : 1.0;
-    vec4 q = qc;
-    for (int k = 0; k < 4; ++k) {
-        ivec2 o = k == 0 ? ivec2(1, 0) : k == 1 ? ivec2(0, 1) : k == 2 ? ivec2(-1, 0) : ivec2(0, -1);
-        ivec2 n = p + o;
-        if (!Inside(n)) continue;
-        vec4 qn = max(texelFetch(uPaintMapBar, n, 0), vec4(0.0));
-        vec4 dn = At(uDist0Map, n);
-        vec4 mn = At(uMaskMap, n);
-        bool crossesRim = (mc.r >= 0.5) != (mn.r >= 0.5);
-        if (min(dc.r, dn.r) > kFlowWater && !(locked && crossesRim)) {
-            // Antidiffusive velocity of the face: undoes the first pass's numerical diffusion.
-            vec2 uf = 0.5 * (dc.ga + dn.ga) * gScale * mul;
-            float un = clamp(dot(uf, vec2(o)) * Mobility(min(dc.r, dn.r)), -kMaxCourant, kMaxCourant);
-            float ua = (abs(un) - un * un) * (qn.a - qc.a) / (qn.a + qc.a + 1e-8);
-            q -= ua > 0.0 ? ua * qc : ua * qn;
-            q += kDiffusion * Mobility(min(dc.r, dn.r)) * (qn - qc);
-            // Edge drift: the water that replaces what evaporates at the pinned rim flows outwards
-            // and carries pigment down the distance field towards the edge (darkened edges).
-            float sdfDrop = At(uSDFMap, p).r - At(uSDFMap, n).r;
-            float drift = clamp(uEdgeDrift * sdfDrop, -kMaxDrift, kMaxDrift) * Mobility(min(dc.r, dn.r));
-            q -= drift > 0.0 ? drift * qc : drift * qn;
-            // Granulation: pigment particles sink from the paper's crests into its valleys while
-            // they are still suspended (donor cell down the height difference).
-            if (uGranulation > 0.0) {
-                float fall = At(uPaperHeight, p).r - At(uPaperHeight, n).r;
-                float gran = clamp(uGranulation * kGranRate * fall, -kMaxDrift, kMaxDrift) *
-                             smoothstep(kFlowWater, 0.02, min(dc.r, dn.r));
-                q -= gran > 0.0 ? gran * qc : gran * qn;
-            }
-        }
-        if (uSeepDegree > 0.0 && crossesRim) {
-            // Seeping: pigment creeps from the wet rim into the paper beyond it.
-            bool centreWet = mc.r >= 0.5;
-            vec4 qw = centreWet ? qc : qn;
-            vec4 qd = centreWet ? qn : qc;
-            float rim = At(uSeepMap, centreWet ? p : n).r;
-            float share = rim > 0.0 && qw.a > qd.a ? uSeepDegree * kSeepRate * (qw.a - qd.a) / qw.a : 0.0;
-            vec4 moved = share * qw;
-            q += centreWet ? -moved : moved;
-        }
-    }
+    gLocked = uLockState > 1.5;
+    gMul = uFlowMul > 0.0 ? uFlowMul : 1.0;
+    vec4 q = gQc;
+    q = Face(ivec2(1, 0), q);
+    q = Face(ivec2(0, 1), q);
+    q = Face(ivec2(-1, 0), q);
+    q = Face(ivec2(0, -1), q);
     q = max(q, vec4(0.0));
+    vec4 dc = gDc;
 
     // Pigment arrives with the brush's water as it joins the flow.
     float noColor = max(uFlags.x, uFlags.z);
@@ -129,15 +148,28 @@ void main() {
     float arrive = (s < 1e-4 ? s : kDrain * s) * clamp(sup.a, 0.0, 1.0) * uSupScale * kConcentration * (1.0 - clamp(noColor, 0.0, 1.0));
     q += arrive * vec4(Absorbance(sup.rgb), 1.0);
 
+#ifndef FLOW2_NO_STAIN
     // Stains: water over settled paint takes some of it; StainTake.fp removes the same from the
     // settled paint after this pass (StainTake.glsl).
     if (uStain.x > 0.0) {
+        // From every settled texel under this one (up to 4 x 4: the dry-mask ratio is 1 to 4).
         ivec2 drySize = textureSize(uDryPaintMap, 0);
-        vec4 dry = texelFetch(uDryPaintMap, CellIn(p, gSize, drySize), 0);
-        float dmr = texelFetch(uDryMaskMap, CellIn(p, gSize, textureSize(uDryMaskMap, 0)), 0).r;
-        float take = StainTake(p, dc, dry, dmr, StainShare(gSize, drySize));
-        q += take * vec4(Absorbance(dry.rgb), 1.0);
+        ivec2 maskSize = textureSize(uDryMaskMap, 0);
+        float area = float(gSize.x) * float(gSize.y) / (float(drySize.x) * float(drySize.y));
+        ivec2 first = FirstUnder(p, gSize, drySize);
+        for (int j = 0; j < 4; ++j) {
+            for (int i = 0; i < 4; ++i) {
+                ivec2 c = first + ivec2(i, j);
+                bool under = all(lessThan(c, drySize)) && PaintOver(c, gSize, drySize) == p;
+                c = min(c, drySize - 1);
+                vec4 dry = texelFetch(uDryPaintMap, c, 0);
+                float dmr = texelFetch(uDryMaskMap, CellIn(c, drySize, maskSize), 0).r;
+                float take = under ? StainTake(c, dc, dry, dmr) * area : 0.0;
+                q += take * vec4(Absorbance(dry.rgb), 1.0);
+            }
+        }
     }
+#endif
 
     vec3 clearRGB = uAlphaMode < 0.5 ? vec3(1.0) : vec3(0.0);
     vec4 outC;
@@ -145,15 +177,15 @@ void main() {
         outC = vec4(exp(-q.rgb / q.a), q.a);
     } else {
         // An empty texel keeps a neighbour's colour so that filtering at the paint's edge does not
-        // pull in the clear colour; the neighbour cycles with the patch index.
+        // pull in the clear colour; the neighbour cycles with the patch index over the eight
+        // directions east, north-east, north, ..., south-east.
         outC = vec4(old.a > kEmpty ? old.rgb : clearRGB, 0.0);
         if (uPatch.x > 0.5) {
-            int idx = int(round(uPatch.y * 1000.0));
-            ivec2 dirs[8] = ivec2[8](ivec2(1, 0), ivec2(1, 1), ivec2(0, 1), ivec2(-1, 1), ivec2(-1, 0), ivec2(-1, -1),
-                                     ivec2(0, -1), ivec2(1, -1));
-            ivec2 n = p + dirs[clamp(idx - 1, 0, 7)];
-            if (Inside(n)) {
-                vec4 c = texelFetch(uPaintMap, n, 0);
+            int i = clamp(int(round(uPatch.y * 1000.0)) - 1, 0, 7);
+            ivec2 d = ivec2(i <= 1 || i == 7 ? 1 : (i >= 3 && i <= 5 ? -1 : 0), i >= 1 && i <= 3 ? 1 : (i >= 5 ? -1 : 0));
+            ivec2 n = p + d;
+            if (all(greaterThanEqual(n, ivec2(0))) && all(lessThan(n, gSize))) {
+                vec4 c = Texel(uPaintMap, n);
                 if (c.a > kEmpty) outC.rgb = c.rgb;
             }
         }

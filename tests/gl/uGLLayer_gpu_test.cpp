@@ -168,6 +168,36 @@ TEST_F(GLTest, RendererWritesTwoTargetsInCallbackOrderWithScissor) {
         }
 }
 
+TEST_F(GLTest, NearestTexturesReadWholeTexelsUntilTheComponentIsUnApplied) {
+    // A linearly filtered 2 x 1 texture (0 | 1) read between its texel centres (u = 0.4).
+    TPaperScene s(1, 1, R"(#version 330 core
+uniform sampler2D uTex;
+out vec4 o;
+void main() { o = texture(uTex, vec2(0.4, 0.5)); }
+)");
+    TGLTexture src, out;
+    FillTexture(src, 2, 1, tfRGBAFloat32, [](int x, int) { return glm::vec4(static_cast<float>(x)); });
+    src.SetMinFilter(miLinear);
+    src.SetMagFilter(maLinear);
+    out.SetFormat(tfRGBAFloat32);
+    out.SetBlankSize(1, 1);
+    bool nearest = true;
+    s.Shader.OnApply = [&](TGLSLShader& sh) {
+        if (nearest) sh.SetTextureNearest("uTex", src);
+        else sh.SetTexture("uTex", src);
+    };
+    TGLFBORenderer r("FBOTest");
+    r.SetSize(1, 1);
+    r.Camera = &s.Camera;
+    r.RootObject = &s.Root;
+    r.OnSetTextureTargets = [&](TGLFBORenderer&, TGLTextureArray& t) { t = {&out}; };
+    r.Render();
+    EXPECT_EQ(ReadTexels(out)[0].x, 0.0f) << "the nearest texel";
+    nearest = false; // the texture's own linear filter again: the unit no longer holds the sampler
+    r.Render();
+    EXPECT_NEAR(ReadTexels(out)[0].x, 0.3f, 0.01f);
+}
+
 TEST_F(GLTest, MemoryViewerRendersAndReadsBack) {
     TPaperScene s(4, 2, kTwoTargetsFP);
     TGLMemoryViewer v;

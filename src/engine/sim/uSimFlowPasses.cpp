@@ -307,8 +307,11 @@ void TSimFlowPasses::BindRenderers() {
 
     m.FBOAdvectPass2.OnBeforeRender = [this](TGLFBORenderer& r) {
         TModPaintSim& s = FSim;
-        s.SetSimShaders(UseColorFlow2Ex() ? &s.Sh("ShColorFlow2Ex") : &s.Sh("ShColorFlow2"), &s.Sh("ShColorDeposit"),
-                        bcNone);
+        // Without a stain the NoStain twins compute the same with the stain's code left out.
+        const bool stain = StainVector().x > 0.0f;
+        const char* paper = UseColorFlow2Ex() ? (stain ? "ShColorFlow2Ex" : "ShColorFlow2ExNoStain")
+                                              : (stain ? "ShColorFlow2" : "ShColorFlow2NoStain");
+        s.SetSimShaders(&s.Sh(paper), &s.Sh("ShColorDeposit"), bcNone);
         r.SetSize(Paper->PaintSimDimensons.GetPaintMapDim());
         ApplyScissor(r, Paper->PaintSimDimensons.GetPaintMapDim());
         PreparePong(r, *Set().PaintMap, "PaintMap");
@@ -581,11 +584,14 @@ void TSimFlowPasses::ShLBMDepositApply(TGLSLShader& s) {
     s.SetUniform("uEraser", EraserOrAdjuster() ? 1 : 0);
 }
 
+// The colour programs read their maps texel by texel at texel centres through texture(): every map
+// they read that way is bound with nearest filtering (SetTextureNearest), else a linear filter would
+// blend neighbours in.
 void TSimFlowPasses::ShColorFlowApplyCommon(TGLSLShader& s) {
     const TActiveLayerMLPPSet set = Set();
-    s.SetTexture("uPaintMap", Ping(*set.PaintMap, "PaintMap"));
+    s.SetTextureNearest("uPaintMap", Ping(*set.PaintMap, "PaintMap"));
     const bool src = Host.SFXShouldApplySrcColMap && Host.SFXShouldApplySrcColMap();
-    s.SetTexture("uSupPaintMap", src ? FSim.Tex("MLSFX", "SrcColMap") : FSim.Tex("MLPaintMap2", "SupPaintMap"));
+    s.SetTextureNearest("uSupPaintMap", src ? FSim.Tex("MLSFX", "SrcColMap") : FSim.Tex("MLPaintMap2", "SupPaintMap"));
     if (SFXActive()) s.SetUniform("uApplySrcColMap", src ? 1 : 0);
     s.SetUniform("uSupScale", src ? 1.0f : kSupPaintScale);
     const bool noColor = Host.BrushTempNoColor && Host.BrushTempNoColor();
@@ -597,9 +603,9 @@ void TSimFlowPasses::ShColorFlowApplyCommon(TGLSLShader& s) {
 void TSimFlowPasses::ShColorFlowApply(TGLSLShader& s) {
     const TActiveLayerMLPPSet set = Set();
     ShColorFlowApplyCommon(s);
-    s.SetTexture("uDist0Map", Ping(*set.LBM, "Dist0Map"));
-    s.SetTexture("uMaskMap", Ping(*set.WetMask, "MaskMap"));
-    s.SetTexture("uSeepMap", FSim.Tex("MLWetMask2", "SeepMap"));
+    s.SetTextureNearest("uDist0Map", Ping(*set.LBM, "Dist0Map"));
+    s.SetTextureNearest("uMaskMap", Ping(*set.WetMask, "MaskMap"));
+    s.SetTextureNearest("uSeepMap", FSim.Tex("MLWetMask2", "SeepMap"));
     s.SetUniform("uPixelPitch", PixelPitch());
     s.SetUniform("uFlowMul", Scheme() == 1 ? FlowMultiplier() : 1.0f);
     s.SetUniform("uFlowValue", 0.0f);
@@ -608,8 +614,8 @@ void TSimFlowPasses::ShColorFlowApply(TGLSLShader& s) {
 
 void TSimFlowPasses::ShColorFlow1Apply(TGLSLShader& s) {
     const TActiveLayerMLPPSet set = Set();
-    s.SetTexture("uDist0Map", Ping(*set.LBM, "Dist0Map"));
-    s.SetTexture("uPaintMap", Ping(*set.PaintMap, "PaintMap"));
+    s.SetTextureNearest("uDist0Map", Ping(*set.LBM, "Dist0Map"));
+    s.SetTextureNearest("uPaintMap", Ping(*set.PaintMap, "PaintMap"));
     s.SetUniform("uLatticePitch", LatticePitch());
     s.SetUniform("uFlowMul", 1.0f);
 }
@@ -624,12 +630,12 @@ void TSimFlowPasses::ShColorFlow2Apply(TGLSLShader& s) {
     // Set every frame, 0 when unlocked: a program keeps a uniform's last value, and a lock state
     // left over from an earlier lock would keep the area locked.
     s.SetUniform("uLockState", LockState());
-    s.SetTexture("uDist0Map", Ping(*set.LBM, "Dist0Map"));
-    s.SetTexture("uMaskMap", Ping(*set.WetMask, "MaskMap"));
-    s.SetTexture("uSeepMap", FSim.Tex("MLWetMask2", "SeepMap"));
-    s.SetTexture("uPaintMapBar", FSim.Tex("MLPaintMap2", "PaintMapBar"));
+    s.SetTextureNearest("uDist0Map", Ping(*set.LBM, "Dist0Map"));
+    s.SetTextureNearest("uMaskMap", Ping(*set.WetMask, "MaskMap"));
+    s.SetTextureNearest("uSeepMap", FSim.Tex("MLWetMask2", "SeepMap"));
+    s.SetTextureNearest("uPaintMapBar", FSim.Tex("MLPaintMap2", "PaintMapBar"));
     s.SetTexture("uDryMaskMap", Ping(*set.DryPaint, "DryMaskMap"));
-    s.SetTexture("uSDFMap", ActiveDistanceMap(FSim));
+    s.SetTextureNearest("uSDFMap", ActiveDistanceMap(FSim));
     ShColorFlowApplyCommon(s);
     s.SetTexture("uDryPaintMap", Ping(*set.DryPaint, "DryPaintMap"));
     s.SetUniform("uSeepDegree", SeepDegreeDryStroke());
@@ -643,7 +649,7 @@ void TSimFlowPasses::ShColorFlow2Apply(TGLSLShader& s) {
     s.SetUniform("uPatch", PatchVector());
     s.SetUniform("uFlowMul", 1.0f);
     s.SetUniform("uEdgeDrift", EdgeDrift());
-    s.SetTexture("uPaperHeight", FSim.Tex("MLInput", "PaperHeightField"));
+    s.SetTextureNearest("uPaperHeight", FSim.Tex("MLInput", "PaperHeightField"));
     s.SetUniform("uGranulation", Setting(TPaperMatCtl::FrameImageSlider_Granulation));
 }
 

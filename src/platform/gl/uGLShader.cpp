@@ -160,6 +160,7 @@ TGLSLShader& TGLSLShader::operator=(TGLSLShader&& o) noexcept {
     OnApply = std::move(o.OnApply);
     OnUnApply = std::move(o.OnUnApply);
     FProgram = std::exchange(o.FProgram, 0u);
+    FNearestSampler = std::exchange(o.FNearestSampler, 0u);
     FApplied = false;
     FLocations = std::move(o.FLocations);
     return *this;
@@ -171,6 +172,8 @@ void TGLSLShader::Release() noexcept {
         glDeleteProgram(FProgram);
     }
     FProgram = 0;
+    if (FNearestSampler && TGLContext::Current()) glDeleteSamplers(1, &FNearestSampler);
+    FNearestSampler = 0;
     FLocations.clear();
 }
 
@@ -240,8 +243,11 @@ void TGLSLShader::UnApply() {
     FApplied = false;
     if (OnUnApply) OnUnApply(*this);
     TGLStateCache& state = GLState();
-    for (int u = FNextUnit - 1; u >= 0; --u)
+    for (int u = FNextUnit - 1; u >= 0; --u) {
+        if (FNearestUnits & (1u << u)) glBindSampler(static_cast<GLuint>(u), 0);
         state.BindTexture2D(u, 0);
+    }
+    FNearestUnits = 0;
     FNextUnit = 0;
     state.UseProgram(0);
 }
@@ -295,6 +301,23 @@ void TGLSLShader::SetTexture(std::string_view sampler, TGLTexture& tex) {
     GLuint handle = tex.GLHandle();
     int unit = FNextUnit++;
     GLState().BindTexture2D(unit, handle);
+    glUniform1i(l, unit);
+}
+
+void TGLSLShader::SetTextureNearest(std::string_view sampler, TGLTexture& tex) {
+    int l = Location(sampler);
+    if (l < 0) return;
+    if (!FNearestSampler) {
+        glGenSamplers(1, &FNearestSampler);
+        glSamplerParameteri(FNearestSampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glSamplerParameteri(FNearestSampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glSamplerParameteri(FNearestSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glSamplerParameteri(FNearestSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    int unit = FNextUnit++;
+    GLState().BindTexture2D(unit, tex.GLHandle());
+    glBindSampler(static_cast<GLuint>(unit), FNearestSampler);
+    FNearestUnits |= 1u << unit;
     glUniform1i(l, unit);
 }
 

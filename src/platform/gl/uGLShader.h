@@ -77,6 +77,11 @@ public:
     void SetUniform(std::string_view name, const glm::mat4& v);
     // Binds the texture to the next free texture unit and points the sampler at it.
     void SetTexture(std::string_view sampler, TGLTexture& tex);
+    // As SetTexture, but the program reads the texture with nearest filtering and clamped to its
+    // edge whatever the texture's own settings (a sampler object on the unit until UnApply). Reads
+    // at texel centres through texture() are then exact, and software rasterisers serve them
+    // faster than texelFetch.
+    void SetTextureNearest(std::string_view sampler, TGLTexture& tex);
     // True when the linked program has the uniform active (never raises).
     bool HasUniform(std::string_view name);
 
@@ -90,6 +95,8 @@ private:
     uint32_t FProgram = 0;
     bool FApplied = false;
     int FNextUnit = 0;
+    uint32_t FNearestSampler = 0; // created on first use, in the program's context
+    uint32_t FNearestUnits = 0;   // bit u: unit u has the nearest sampler bound
     std::unordered_map<std::string, int> FLocations;
 };
 

@@ -30,10 +30,10 @@ protected:
         passes.reset();
         SimModuleTest::TearDown();
     }
-    // Sizes the simulation (the lattice 1 / lbmRatio of the paint map), clears the active layer's
-    // maps and binds the passes.
-    void Start(int size, int lbmRatio = 1) {
-        ASSERT_TRUE(sim->SetPaintSimDimensons(size, size, lbmRatio, 1, 1, 1.0f));
+    // Sizes the simulation (the lattice 1 / lbmRatio of the paint map, the dry mask dryMaskRatio
+    // times it), clears the active layer's maps and binds the passes.
+    void Start(int size, int lbmRatio = 1, int dryMaskRatio = 1) {
+        ASSERT_TRUE(sim->SetPaintSimDimensons(size, size, lbmRatio, dryMaskRatio, 1, 1.0f));
         FillTexture(sim->Tex("MLInput", "DisorderMap"), size, size, tfRGBA, [](int, int) { return glm::vec4(0.5f); });
         const TActiveLayerMLPPSet s = Set();
         for (TGLMatLibPingPong* p : {s.LBM, s.WetMask, s.PaintMap, s.DryPaint}) p->ClearAllTextures();
@@ -427,30 +427,84 @@ TEST_F(FlowTest, HandlerValueGroups) {
 
 // Water over settled paint stains: the pigment it takes leaves the settled paint (8-bit steps),
 // so wet and settled pigment together stay what they were.
+TEST_F(FlowTest, ColourPassesReadEveryMapTexelByTexel) {
+    // The maps are filtered linearly for display; the colour passes must still read each texel alone.
+    // Without water a field of unrelated colours keeps every texel's own colour and amount; on still
+    // water a single texel's pigment reaches its four face neighbours only (diffusion, 0.04 a face).
+    for (const int size : {64, 96}) {
+        SCOPED_TRACE(size);
+        Start(size);
+        auto fill = [&](TGLTexture& t, auto f) { FillTexture(t, t.Width(), t.Height(), t.Format(), f); };
+        auto at = [&](int x, int y) { return static_cast<size_t>(y) * size + x; };
+        TGLTexture& paint = *Set().PaintMap->PingTex(Set().PaintMap->IndexOf("PaintMap"));
+        fill(sim->Tex("MLInput", "PaperHeightField"), [](int, int) { return glm::vec4(0.5f); });
+        fill(sim->Tex("MLTempSDF", "SDFMap00"), [](int, int) { return glm::vec4(0.0f); });
+        auto colour = [](int x, int y) {
+            const uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u;
+            return glm::vec4(0.1f + 0.8f * static_cast<float>(h & 255u) / 255.0f,
+                             0.1f + 0.8f * static_cast<float>((h >> 8) & 255u) / 255.0f,
+                             0.1f + 0.8f * static_cast<float>((h >> 16) & 255u) / 255.0f,
+                             0.2f + 0.6f * static_cast<float>((h >> 24) & 255u) / 255.0f);
+        };
+        fill(paint, colour);
+        passes->RenderColorAdvection();
+        std::vector<glm::vec4> out = Ping(Set().PaintMap, "PaintMap");
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const glm::vec4 c = colour(x, y), o = out[at(x, y)];
+                ASSERT_NEAR(o.a, c.a, 1e-6f) << x << "," << y;
+                for (int k = 0; k < 3; ++k) ASSERT_NEAR(o[k], c[k], 2e-5f) << x << "," << y << " channel " << k;
+            }
+
+        fill(*Set().LBM->PingTex(Set().LBM->IndexOf("Dist0Map")), [](int, int) { return glm::vec4(0.2f, 0, 0, 0); });
+        fill(*Set().WetMask->PingTex(Set().WetMask->IndexOf("MaskMap")), [](int, int) { return glm::vec4(1, 0, 0, 0); });
+        const int cx = size / 2, cy = size / 3;
+        fill(*Set().PaintMap->PingTex(Set().PaintMap->IndexOf("PaintMap")), [&](int x, int y) {
+            return x == cx && y == cy ? glm::vec4(0.3f, 0.4f, 0.5f, 0.5f) : glm::vec4(1.0f, 1.0f, 1.0f, 0.0f);
+        });
+        passes->RenderColorAdvection();
+        out = Ping(Set().PaintMap, "PaintMap");
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const int d = std::abs(x - cx) + std::abs(y - cy);
+                const float want = d == 0 ? 0.5f * (1.0f - 4.0f * 0.04f) : d == 1 ? 0.5f * 0.04f : 0.0f;
+                const glm::vec4 o = out[at(x, y)];
+                ASSERT_NEAR(o.a, want, 1e-6f) << x << "," << y;
+                if (want > 0.0f) {
+                    EXPECT_NEAR(glm::distance(glm::vec3(o), glm::vec3(0.3f, 0.4f, 0.5f)), 0.0f, 1e-4f) << x << "," << y;
+                }
+            }
+    }
+}
+
 TEST_F(FlowTest, StainsMoveSettledPigmentIntoTheWaterWithoutMakingAny) {
-    Start(64);
-    TGLMatLibPingPong* dryPaint = Set().DryPaint;
-    TGLTexture& dry = *dryPaint->PingTex(dryPaint->IndexOf("DryPaintMap"));
-    FillTexture(dry, dry.Width(), dry.Height(), dry.Format(),
-                [](int, int) { return glm::vec4(0.2f, 0.5f, 0.8f, 0.6f); });
-    TFlowDeposit d;
-    d.CenterX = d.CenterY = 32.0f;
-    d.RadiusX = d.RadiusY = 12.0f;
-    d.Concentration = 0.0f; // clear water: only the stain brings pigment
-    Deposit(d);
-    settings.SetFloat(TLayersCtl::FrameImageSlider_Stain_fr_Bottom, 1.0f);
-    auto drySum = [&] {
-        double sum = 0;
-        for (const glm::vec4& t : Ping(Set().DryPaint, "DryPaintMap"))
-            sum += t.a;
-        return sum * 64.0 * 64.0 / (double(dry.Width()) * dry.Height()); // in paint texels
-    };
-    const double dry0 = drySum(), wet0 = FlowTotals(Set()).Pigment;
-    Step(30);
-    const double dry1 = drySum(), wet1 = FlowTotals(Set()).Pigment;
-    EXPECT_GT(wet1 - wet0, 5.0) << "no stain";
-    EXPECT_NEAR(dry0 - dry1, wet1 - wet0, 1e-3 * (dry0 + wet0));
-    settings.SetFloat(TLayersCtl::FrameImageSlider_Stain_fr_Bottom, 0.0f);
+    // The settled maps as large as the paint map and four times larger (the default).
+    for (const int dryMaskRatio : {1, 4}) {
+        SCOPED_TRACE(dryMaskRatio);
+        Start(64, 1, dryMaskRatio);
+        TGLMatLibPingPong* dryPaint = Set().DryPaint;
+        TGLTexture& dry = *dryPaint->PingTex(dryPaint->IndexOf("DryPaintMap"));
+        FillTexture(dry, dry.Width(), dry.Height(), dry.Format(),
+                    [](int, int) { return glm::vec4(0.2f, 0.5f, 0.8f, 0.6f); });
+        TFlowDeposit d;
+        d.CenterX = d.CenterY = 32.0f;
+        d.RadiusX = d.RadiusY = 12.0f;
+        d.Concentration = 0.0f; // clear water: only the stain brings pigment
+        Deposit(d);
+        settings.SetFloat(TLayersCtl::FrameImageSlider_Stain_fr_Bottom, 1.0f);
+        auto drySum = [&] {
+            double sum = 0;
+            for (const glm::vec4& t : Ping(Set().DryPaint, "DryPaintMap"))
+                sum += t.a;
+            return sum * 64.0 * 64.0 / (double(dry.Width()) * dry.Height()); // in paint texels
+        };
+        const double dry0 = drySum(), wet0 = FlowTotals(Set()).Pigment;
+        Step(30);
+        const double dry1 = drySum(), wet1 = FlowTotals(Set()).Pigment;
+        EXPECT_GT(wet1 - wet0, 5.0) << "no stain";
+        EXPECT_NEAR(dry0 - dry1, wet1 - wet0, 1e-3 * (dry0 + wet0));
+        settings.SetFloat(TLayersCtl::FrameImageSlider_Stain_fr_Bottom, 0.0f);
+    }
 }
 
 } // namespace
