@@ -97,10 +97,14 @@ void main() {
     ivec2 maskMax = textureSize(uMaskMap, 0) - 1;
     vec2 maskScale = vec2(maskMax + 1) / vec2(size);
     vec2 maskBias = 0.5 * maskScale;
-    vec4 d0 = texelFetch(uDist0Map, p, 0);
-    vec4 mask = texelFetch(uMaskMap, clamp(ivec2(vec2(p) * maskScale + maskBias), ivec2(0), maskMax), 0);
-    vec4 own1 = texelFetch(uDist1Map, p, 0);
-    vec4 own2 = texelFetch(uDist2Map, p, 0);
+    // Texels are read through texture() at their centres with nearest filtering (the handler binds
+    // the maps so): exact, and cheaper than texelFetch on software rasterisers.
+    vec2 inv = 1.0 / vec2(size);
+    vec2 maskInv = 1.0 / vec2(maskMax + 1);
+    vec4 d0 = texture(uDist0Map, (vec2(p) + 0.5) * inv);
+    vec4 mask = texture(uMaskMap, (vec2(clamp(ivec2(vec2(p) * maskScale + maskBias), ivec2(0), maskMax)) + 0.5) * maskInv);
+    vec4 own1 = texture(uDist1Map, (vec2(p) + 0.5) * inv);
+    vec4 own2 = texture(uDist2Map, (vec2(p) + 0.5) * inv);
     float depthOwn = max(d0.r, 0.0);
     // Which sides have a neighbour: west, south, east, north.
     bvec4 side = bvec4(p.x > 0, p.y > 0, p.x < size.x - 1, p.y < size.y - 1);
@@ -109,7 +113,7 @@ void main() {
     // Each neighbour is read once: its depth, its mask and the one population that moves towards p.
     float f[9];
     float own[9] = float[9](0.0, own1.x, own1.y, own1.z, own1.w, own2.x, own2.y, own2.z, own2.w);
-    vec4 aggre = texelFetch(uAggreMap, p, 0);
+    vec4 aggre = texture(uAggreMap, (vec2(p) + 0.5) * inv);
     float rhoOwn = d0.r + aggre.a / kResidualScale; // not clamped: a texel may hold a trace below zero
     for (int i = 1; i < 9; ++i) f[i] = own[i];
     f[0] = rhoOwn - SumMoving(f);
@@ -120,9 +124,10 @@ void main() {
         int o = OPP[i];
         bool inside = (e.x > 0 ? side.x : e.x < 0 ? side.z : true) && (e.y > 0 ? side.y : e.y < 0 ? side.w : true);
         // Outside the map the reads below are of no texel; their values are not used.
-        float pop = i <= 4 ? texelFetch(uDist1Map, src, 0)[i - 1] : texelFetch(uDist2Map, src, 0)[i - 5];
-        vec4 m = texelFetch(uMaskMap, clamp(ivec2(vec2(src) * maskScale + maskBias), ivec2(0), maskMax), 0);
-        float push = max(max(texelFetch(uDist0Map, src, 0).r, 0.0), depthOwn);
+        vec2 at = (vec2(src) + 0.5) * inv;
+        float pop = i <= 4 ? texture(uDist1Map, at)[i - 1] : texture(uDist2Map, at)[i - 5];
+        vec4 m = texture(uMaskMap, (vec2(clamp(ivec2(vec2(src) * maskScale + maskBias), ivec2(0), maskMax)) + 0.5) * maskInv);
+        float push = max(max(texture(uDist0Map, at).r, 0.0), depthOwn);
         float arrived = (1.0 - Blocked(mask.ra, push)) * pop + Blocked(m.ra, push) * own[o];
         f[i] = inside ? arrived : own[o]; // the map's edge turns everything back
         dryN += (!inside || m.r < 0.5) ? 0.125 : 0.0;

@@ -50,7 +50,11 @@ ivec2 TexelOf(sampler2D s, vec2 tc) {
     ivec2 size = textureSize(s, 0);
     return clamp(ivec2(floor(tc * vec2(size))), ivec2(0), size - 1);
 }
-vec4 Fetch(sampler2D s, vec2 tc) { return texelFetch(s, TexelOf(s, tc), 0); }
+// The maps are bound with nearest filtering and clamped to their edges (the handler binds them so):
+// a read at tc is the texel under it, and a read at a texel's centre is that texel, cheaper than
+// texelFetch on software rasterisers.
+vec4 Fetch(sampler2D s, vec2 tc) { return texture(s, tc); }
+vec4 Texel(sampler2D s, ivec2 q, vec2 inv) { return texture(s, (vec2(q) + 0.5) * inv); }
 float Disorder(vec2 tc) { return texture(uDisorderMap, fract(tc)).r; }
 
 // The paper's relief at tc against its neighbourhood: -1 deepest valley .. 1 highest crest, and how
@@ -59,13 +63,14 @@ float Disorder(vec2 tc) { return texture(uDisorderMap, fract(tc)).r; }
 vec2 Grain(vec2 tc) {
     ivec2 hMax = textureSize(uPaperHeight, 0) - 1;
     ivec2 q = clamp(ivec2(tc * vec2(hMax + 1)), ivec2(0), hMax);
-    float h = texelFetch(uPaperHeight, q, 0).r;
+    vec2 inv = 1.0 / vec2(hMax + 1);
+    float h = Texel(uPaperHeight, q, inv).r;
     float s = 0.0, amp = 0.0;
     float n[4];
-    n[0] = texelFetch(uPaperHeight, min(q + ivec2(2, 0), hMax), 0).r;
-    n[1] = texelFetch(uPaperHeight, max(q - ivec2(2, 0), ivec2(0)), 0).r;
-    n[2] = texelFetch(uPaperHeight, min(q + ivec2(0, 2), hMax), 0).r;
-    n[3] = texelFetch(uPaperHeight, max(q - ivec2(0, 2), ivec2(0)), 0).r;
+    n[0] = Texel(uPaperHeight, min(q + ivec2(2, 0), hMax), inv).r;
+    n[1] = Texel(uPaperHeight, max(q - ivec2(2, 0), ivec2(0)), inv).r;
+    n[2] = Texel(uPaperHeight, min(q + ivec2(0, 2), hMax), inv).r;
+    n[3] = Texel(uPaperHeight, max(q - ivec2(0, 2), ivec2(0)), inv).r;
     for (int i = 0; i < 4; ++i) s += n[i];
     float mean = (s + h) / 5.0;
     for (int i = 0; i < 4; ++i) amp = max(amp, abs(n[i] - mean));
@@ -78,7 +83,8 @@ void main() {
     ivec2 size = textureSize(uMaskMap, 0);
     ivec2 p = clamp(ivec2(gl_FragCoord.xy), ivec2(0), size - 1);
     vec2 tc = (vec2(p) + 0.5) / vec2(size);
-    vec4 mask = texelFetch(uMaskMap, p, 0);
+    vec2 inv = 1.0 / vec2(size);
+    vec4 mask = Texel(uMaskMap, p, inv);
     vec4 d0 = Fetch(uDist0Map, tc);
     float water = max(d0.r, 0.0) + max(d0.b, 0.0);
     float m = clamp(mask.r, 0.0, 1.0);
@@ -90,7 +96,7 @@ void main() {
         ivec2 o = k == 0 ? ivec2(1, 0) : k == 1 ? ivec2(0, 1) : k == 2 ? ivec2(-1, 0) : ivec2(0, -1);
         ivec2 q = p + o;
         bool inside = all(greaterThanEqual(q, ivec2(0))) && all(lessThan(q, size));
-        if (!inside || texelFetch(uMaskMap, q, 0).r < 0.5) dryN += 0.25;
+        if (!inside || Texel(uMaskMap, q, inv).r < 0.5) dryN += 0.25;
     }
     float rim = m >= 0.5 ? dryN : 0.0;
 
@@ -128,7 +134,7 @@ void main() {
 
     float n1 = Disorder(tc * uDisorderTexel);
     float n2 = Disorder(tc * uPinningTexel + vec2(0.37, 0.61));
-    vec4 paint = texelFetch(uPaintMap, p, 0);
+    vec4 paint = Texel(uPaintMap, p, inv);
     float hb = uHindrance.x;
     // The paper's grain: crests resist the water, valleys lead it (a wet front follows the fibres).
     vec2 grain = Grain(tc);

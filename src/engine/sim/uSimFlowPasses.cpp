@@ -485,10 +485,11 @@ void TSimFlowPasses::ShMaskPinningApply(TGLSLShader& s) {
 
 void TSimFlowPasses::ShMaskEvolveApply(TGLSLShader& s) {
     const TActiveLayerMLPPSet set = Set();
-    s.SetTexture("uMaskMap", Ping(*set.WetMask, "MaskMap"));
-    s.SetTexture("uDist0Map", Ping(*set.LBM, "Dist0Map"));
-    s.SetTexture("uSupPaintMap", FSim.Tex("MLPaintMap2", "SupPaintMap"));
-    s.SetTexture("uPaintMap", Ping(*set.PaintMap, "PaintMap"));
+    // The program reads these through texture() as whole texels (MaskEvolveMain.glsl).
+    s.SetTextureNearest("uMaskMap", Ping(*set.WetMask, "MaskMap"));
+    s.SetTextureNearest("uDist0Map", Ping(*set.LBM, "Dist0Map"));
+    s.SetTextureNearest("uSupPaintMap", FSim.Tex("MLPaintMap2", "SupPaintMap"));
+    s.SetTextureNearest("uPaintMap", Ping(*set.PaintMap, "PaintMap"));
     s.SetTexture("uDisorderMap", FSim.Tex("MLInput", "DisorderMap"));
     ShMaskPinningApply(s);
     s.SetUniform("uEvaporation", Evaporation(0.0f));
@@ -527,7 +528,7 @@ void TSimFlowPasses::ShMaskEvolveApply(TGLSLShader& s) {
     const bool apply = !Host.ApplyToActivePaint || Host.ApplyToActivePaint();
     s.SetUniform("uEraser", EraserOrAdjuster() && apply ? 1 : 0);
     s.SetUniform("uHindrance", Hindrance());
-    s.SetTexture("uPaperHeight", FSim.Tex("MLInput", "PaperHeightField"));
+    s.SetTextureNearest("uPaperHeight", FSim.Tex("MLInput", "PaperHeightField"));
     s.SetUniform("uGrain", Setting(TPaperMatCtl::FrameImageSlider_Boundary_Roughness));
 }
 
@@ -554,8 +555,8 @@ void TSimFlowPasses::ShMaskDepositApply(TGLSLShader& s) {
 void TSimFlowPasses::ShLBMCommonApply(TGLSLShader& s) {
     const TActiveLayerMLPPSet set = Set();
     for (const char* n : {"Dist0Map", "Dist1Map", "Dist2Map", "AggreMap"})
-        s.SetTexture(std::string("u") + n, Ping(*set.LBM, n));
-    s.SetTexture("uMaskMap", Ping(*set.WetMask, "MaskMap"));
+        s.SetTextureNearest(std::string("u") + n, Ping(*set.LBM, n));
+    s.SetTextureNearest("uMaskMap", Ping(*set.WetMask, "MaskMap"));
     s.SetUniform("uEvaporation", Evaporation(Host.SFXChannel1Multiplier ? Host.SFXChannel1Multiplier() : 0.0f));
     s.SetUniform("uAdvectOmega", glm::vec2(Setting(TPaperMatCtl::FrameSlider_AdvectMod),
                                            Setting(TPaperMatCtl::FrameSlider_Omega)));
