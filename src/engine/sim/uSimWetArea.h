@@ -34,8 +34,8 @@ private:
 // One box per layer (keyed by the layer's lattice set).
 class TSimWetArea {
 public:
-    // Frames between two measurements while a box is not empty.
-    int32_t MeasureInterval = 32;
+    // Frames between two measurements while a box is not empty (each looks at the box alone).
+    int32_t MeasureInterval = 8;
 
     void Reset() {
         FBoxes.clear();
