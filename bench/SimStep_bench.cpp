@@ -311,7 +311,8 @@ void BM_SimPaper(benchmark::State& st) {
         benchmark::Counter(static_cast<double>(st.iterations()), benchmark::Counter::kIsRate);
     st.counters["ms_step"] = ms;
     st.counters["floor_ms"] = floorMs;
-    if (!wetArea && wetCase != 2) boxTexels = static_cast<double>(paint.Width) * paint.Height * st.iterations();
+    if (!wetArea && wetCase != 2)
+        boxTexels = static_cast<double>(paint.Width) * paint.Height * st.iterations();
     st.counters["box_pct"] = 100.0 * boxTexels /
                              (static_cast<double>(paint.Width) * paint.Height *
                               static_cast<double>(std::max<benchmark::IterationCount>(1, st.iterations())));

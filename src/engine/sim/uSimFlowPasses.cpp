@@ -375,12 +375,13 @@ void TSimFlowPasses::ShWetAreaReduceApply(TGLSLShader& s) {
     s.SetUniform("uMode", FReduceMode);
     s.SetUniform("uBlock", FReduceMode == 2 ? kReduceSecond : kReduceFirst);
     s.SetUniform("uSubBlock", kReduceFirst);
-    s.SetUniform("uArea", glm::vec4(static_cast<float>(FReduceRect.Left), static_cast<float>(FReduceRect.Top),
-                                    static_cast<float>(FReduceRect.Right), static_cast<float>(FReduceRect.Bottom)));
+    s.SetUniform("uArea",
+                 glm::vec4(static_cast<float>(FReduceRect.Left), static_cast<float>(FReduceRect.Top),
+                           static_cast<float>(FReduceRect.Right), static_cast<float>(FReduceRect.Bottom)));
 }
 
-void TSimFlowPasses::ReduceWetArea(TGLTexture& map, int mode, TDim2D paint, const TMyRect* within, TMyRect& box,
-                                   bool& any) {
+void TSimFlowPasses::ReduceWetArea(TGLTexture& map, int mode, TDim2D paint, const TMyRect* within,
+                                   TMyRect& box, bool& any) {
     const int w = map.Width(), h = map.Height();
     if (w <= 0 || h <= 0 || paint.Width <= 0 || paint.Height <= 0) return;
     // Paint texels to this map's texels (the lattice can be smaller): every texel the rectangle touches.

@@ -168,7 +168,8 @@ private:
     void ShWetAreaReduceApply(TGLSLShader& s);
     // Adds the wet texels of map (any size; mode 0 wet mask, 1 water) within the paint rectangle
     // (null: anywhere) to box, in paint texels.
-    void ReduceWetArea(TGLTexture& map, int mode, TDim2D paint, const TMyRect* within, TMyRect& box, bool& any);
+    void ReduceWetArea(TGLTexture& map, int mode, TDim2D paint, const TMyRect* within, TMyRect& box,
+                       bool& any);
     std::unique_ptr<TGLTexture> FReduceTarget[2]; // the two rounds' targets
     TGLTexture* FReduceMap = nullptr;
     int FReduceMode = 0;

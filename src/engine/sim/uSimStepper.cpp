@@ -517,7 +517,8 @@ bool TSimStepper::PrepareWetArea() {
     // the module asks for frames, and is measured once it stops asking.
     const bool external = Module->SkipEarlyExit;
     if (external) box->MarkWhole(paint);
-    else if (FExternalWrite) FWetMapsWritten = true;
+    else if (FExternalWrite)
+        FWetMapsWritten = true;
     FExternalWrite = external;
     if (!external) {
         if (FWetMapsWritten) {

@@ -282,7 +282,7 @@ private:
     // import, a repair) changes the stamp, and the whole map is measured at the next fluid frame.
     using TWetMapsStamp = std::array<uint64_t, 8>;
     TWetMapsStamp WetMapsStamp() const;
-    void NoteWetMapWrites();  // before the stepper writes them: did anyone else?
+    void NoteWetMapWrites(); // before the stepper writes them: did anyone else?
     void KeepWetMapsStamp(); // after it wrote them
     TWetMapsStamp FWetMapsSeen{};
     bool FWetMapsWritten = false; // written behind the stepper's back since its last measurement
