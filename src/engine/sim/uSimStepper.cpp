@@ -521,15 +521,21 @@ bool TSimStepper::PrepareWetArea() {
         FWetMapsWritten = true;
     FExternalWrite = external;
     if (!external) {
+        bool measured = false;
         if (FWetMapsWritten) {
             // Written by someone else (undo, a layer change, an import): water may be anywhere.
             box->Set(flow->MeasureWetArea(), paint);
             FWetMapsWritten = false;
+            measured = true;
         } else if (!box->Empty() && WetArea.MeasureDue()) {
             // Water stays inside the box: only the box is looked at, and a dry page is never measured.
             const TMyRect within = box->Box();
             box->Set(flow->MeasureWetArea(&within), paint);
+            measured = true;
         }
+        if (measured)
+            WetArea.Measured(!box->Empty() && 4.0 * box->Box().Width() * box->Box().Height() >
+                                                  static_cast<double>(paint.Width) * paint.Height);
         // Measured before this frame's passes: what they can reach is added below.
     }
     // Modes whose programs wet, dry or move what lies beyond the water (and the wet-mask repairs)

@@ -47,8 +47,10 @@ public:
     void MarkAllWhole(TDim2D dim);
     // Counts a fluid frame; true when the next measurement is due.
     bool MeasureDue();
-    // The next MeasureDue is true.
-    void RequestMeasure() { FFramesToMeasure = 0; }
+    // A measurement was made: the next is due in MeasureInterval frames, four times that when the
+    // box it found covers much of the map (its few loose texels cost little, its measurement about
+    // as much as a pass).
+    void Measured(bool largeBox);
 
 private:
     std::unordered_map<const void*, TWetAreaBox> FBoxes;
