@@ -294,10 +294,14 @@ void BM_SimPaper(benchmark::State& st) {
     lw::TMyRect box = stepper.WetArea.For(set.LBM, paint).Box();
     if (!wetArea && wetCase != 2) box = {0, 0, paint.Width, paint.Height};
     const double floorMs = FloorMs(paint.Width, paint.Height, box);
+    // The box the passes ran over, averaged over the timed steps (it grows between measurements).
+    double boxTexels = 0.0;
     const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : st) {
         stepper.Step(0.0, true);
         glFinish();
+        const lw::TMyRect b = stepper.WetArea.For(set.LBM, paint).Box();
+        boxTexels += b.IsEmpty() ? 0.0 : b.Width() * static_cast<double>(b.Height());
     }
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() /
@@ -307,8 +311,11 @@ void BM_SimPaper(benchmark::State& st) {
         benchmark::Counter(static_cast<double>(st.iterations()), benchmark::Counter::kIsRate);
     st.counters["ms_step"] = ms;
     st.counters["floor_ms"] = floorMs;
-    st.counters["box_pct"] = 100.0 * (box.IsEmpty() ? 0.0 : box.Width() * static_cast<double>(box.Height())) /
-                             (static_cast<double>(paint.Width) * paint.Height);
+    if (!wetArea && wetCase != 2)
+        boxTexels = static_cast<double>(paint.Width) * paint.Height * st.iterations();
+    st.counters["box_pct"] = 100.0 * boxTexels /
+                             (static_cast<double>(paint.Width) * paint.Height *
+                              static_cast<double>(std::max<benchmark::IterationCount>(1, st.iterations())));
     if (floorMs > 0.0) st.counters["x_floor"] = ms / floorMs;
     // Where it goes: the fluid passes one by one over a few more steps.
     lw::TSimFramePasses* inner = stepper.Passes;

@@ -229,6 +229,15 @@ void TTextureOp::ClearTexture(TGLTexture& tex, glm::vec4 color, glm::vec4 mask, 
     ProcessTexture(tex, Shaders().ShTexClear, masked && srcTex == &tex);
 }
 
+void TTextureOp::ClearTextures(TGLTexture& a, TGLTexture& b, glm::vec4 color, glm::vec4 mask,
+                               TGLTexture& srcTex) {
+    if (&srcTex == &a || &srcTex == &b) throw ELumiwash("ClearTextures: the source is one of the targets");
+    TextureClear.ClearColor = color;
+    TextureClear.ClearMask = mask;
+    TextureClear.SourceTex = &srcTex;
+    ProcessTexture(TGLTextureArray{&a, &b}, Shaders().ShTexClear);
+}
+
 void TTextureOp::CopyTexture(TGLTexture& dst, TGLTexture& src, bool readWrite) {
     ProcessTexture(dst, Shaders().ShOpCopyTexture, readWrite || &dst == &src, TTextureCopyParams{&src, tnNoNegation});
 }

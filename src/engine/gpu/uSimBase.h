@@ -100,6 +100,9 @@ public:
     void ProcessTexturePartOf(TGLTexture& target, TGLSLShader& shader, const TMyRect& rect);
 
     void ClearTexture(TGLTexture& tex, glm::vec4 color, glm::vec4 mask, TGLTexture* srcTex);
+    // One pass that clears two textures alike (same size as each other and as srcTex), e.g. both
+    // sides of a ping-pong texture from a third.
+    void ClearTextures(TGLTexture& a, TGLTexture& b, glm::vec4 color, glm::vec4 mask, TGLTexture& srcTex);
     void ClearTexture(TGLTexture& tex, glm::vec4 color) { ClearTexture(tex, color, glm::vec4(1.0f), nullptr); }
     void ClearTexture(TGLTexture& tex) { ClearTexture(tex, glm::vec4(0.0f)); }
     void ClearTexture(TGLLibMaterial& m, glm::vec4 color = glm::vec4(0.0f)) { ClearTexture(m.Texture, color); }

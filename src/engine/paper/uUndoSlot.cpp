@@ -46,6 +46,31 @@ private:
 // ---------------------------------------------------------------------------------------------------
 // TUndoCopier
 
+namespace {
+
+// What a texture samples with, which stays with the texture object when its storage changes hands.
+struct TSampling {
+    TGLMinFilter Min;
+    TGLMagFilter Mag;
+    TGLTextureWrap S, T;
+    glm::vec4 Border;
+    bool Enabled;
+};
+
+TSampling SamplingOf(const TGLTexture& t) {
+    return {t.MinFilter(), t.MagFilter(), t.WrapS(), t.WrapT(), t.BorderColor(), t.Enabled()};
+}
+
+void ApplySampling(TGLTexture& t, const TSampling& s) {
+    t.SetMinFilter(s.Min);
+    t.SetMagFilter(s.Mag);
+    t.SetWrap(s.S, s.T);
+    t.SetBorderColor(s.Border);
+    t.SetEnabled(s.Enabled);
+}
+
+} // namespace
+
 void TUndoCopier::Clone(TGLTexture& dst, TGLTexture& src) {
     if (dst.Width() != src.Width() || dst.Height() != src.Height() || dst.Format() != src.Format()) {
         auto kept = std::find_if(FKept.begin(), FKept.end(), [&](const TGLTexture& t) {
@@ -53,16 +78,10 @@ void TUndoCopier::Clone(TGLTexture& dst, TGLTexture& src) {
         });
         if (kept != FKept.end()) {
             // The kept storage with the copy's own sampling settings.
-            const TGLMinFilter minF = dst.MinFilter();
-            const TGLMagFilter magF = dst.MagFilter();
-            const TGLTextureWrap ws = dst.WrapS(), wt = dst.WrapT();
-            const glm::vec4 border = dst.BorderColor();
+            const TSampling own = SamplingOf(dst);
             dst = std::move(*kept);
             FKept.erase(kept);
-            dst.SetMinFilter(minF);
-            dst.SetMagFilter(magF);
-            dst.SetWrap(ws, wt);
-            dst.SetBorderColor(border);
+            ApplySampling(dst, own);
         } else {
             dst.SetFormat(src.Format());
             dst.SetBlankSize(src.Width(), src.Height());
@@ -70,6 +89,19 @@ void TUndoCopier::Clone(TGLTexture& dst, TGLTexture& src) {
     }
     dst.SetEnabled(true);
     Copy(dst, 0, 0, src, TMyRect{0, 0, src.Width(), src.Height()});
+}
+
+void TUndoCopier::Exchange(TGLTexture& dst, TGLTexture& src) {
+    if (dst.Dim() != src.Dim() || dst.Format() != src.Format())
+        throw ELumiwash("Undo: textures of different sizes or formats cannot exchange their storage");
+    const TSampling d = SamplingOf(dst), s = SamplingOf(src);
+    TGLTexture held = std::move(dst);
+    dst = std::move(src);
+    src = std::move(held);
+    ApplySampling(dst, d);
+    ApplySampling(src, s);
+    // Storage that came without levels gets them where the texture samples them.
+    if (dst.UsesMipmaps()) dst.GenerateMipmaps();
 }
 
 void TUndoCopier::Copy(TGLTexture& dst, int dstX, int dstY, TGLTexture& src, const TMyRect& r, bool mipmaps) {
@@ -231,19 +263,33 @@ void TMemBuffer::ReadPart2(const TMyRect& aBoundingRect) {
 }
 
 void TMemBuffer::Write(const TActiveLayerMLPPSet&) {
+    if (FSpent) throw ELumiwash("Undo: the copies of this slot were already written back");
     for (size_t k = 0; k < FEntries.size(); ++k) {
         const TEntry& e = FEntries[k];
         TGLTexture& copy = FLib[static_cast<int>(k)].Texture;
         TGLTexture& ping = *e.Src->PingTex(e.SrcIndex);
         TGLTexture& pong = *e.Src->PongTex(e.SrcIndex);
         if (e.SubCopyOp < 0) {
-            for (TGLTexture* side : {&ping, &pong}) {
-                if (side->Dim() == copy.Dim() && side->Format() == copy.Format())
-                    FCopier.Copy(*side, 0, 0, copy, TMyRect{0, 0, copy.Width(), copy.Height()});
-                else
+            const TMyRect all{0, 0, copy.Width(), copy.Height()};
+            const bool water = FLib[static_cast<int>(k)].Name() == "Dist0Map";
+            if (ping.Dim() == copy.Dim() && ping.Format() == copy.Format() && pong.Dim() == copy.Dim() &&
+                pong.Format() == copy.Format()) {
+                if (water) {
+                    // No standing surface water after a restore: both sides take the copy with its
+                    // surface-water channel cleared, in one pass.
+                    Op().ClearTextures(ping, pong, glm::vec4(0.0f), glm::vec4(0.0f, 0.0f, 1.0f, 0.0f), copy);
+                    continue;
+                }
+                // A slot is written back once and then dropped: ping takes the copy's storage as it
+                // is (the copy keeps ping's, for the copier to reuse), and only pong is copied.
+                FCopier.Exchange(ping, copy);
+                FSpent = true;
+                FCopier.Copy(pong, 0, 0, ping, all);
+            } else {
+                for (TGLTexture* side : {&ping, &pong})
                     Op().CopyTexture(*side, copy); // another size: drawn scaled over it
+                if (water) TUndoManager::DoClearSurfaceWetness();
             }
-            if (FLib[static_cast<int>(k)].Name() == "Dist0Map") TUndoManager::DoClearSurfaceWetness();
             continue;
         }
         // A rectangle of the dry masks: only it changes on both sides, the rest keeps its present

@@ -66,6 +66,9 @@ public:
     void Clone(TGLTexture& dst, TGLTexture& src);
     // The rectangle r of src goes to (dstX, dstY) of dst.
     void Copy(TGLTexture& dst, int dstX, int dstY, TGLTexture& src, const TMyRect& r, bool mipmaps = false);
+    // dst and src (same size and format) exchange their storage, each keeping its own sampling
+    // settings: dst holds src's texels and src dst's, and no texel is copied.
+    void Exchange(TGLTexture& dst, TGLTexture& src);
     // The viewer's buffer takes src whole.
     void CopyToViewer(TGLMemoryViewer& viewer, TGLTexture& src) { viewer.CopyFromTexture(src); }
     // Keeps the storage of a copy that is no longer needed (the oldest kept ones go beyond a few).
@@ -164,6 +167,9 @@ private:
     bool FWholeDryMask = true;
     bool FPart2Pending = false;
     bool FFilled = false;
+    // The whole copies went back by handing their storage over (Write): they now hold what the
+    // shared set held before, and cannot be written back again.
+    bool FSpent = false;
     TActiveLayerInclude FActiveLayerInclude = 0;
 };
 

@@ -366,10 +366,11 @@ void TSimFlowPasses::ShStainTakeApply(TGLSLShader& s) {
 // The wet area's measurement
 
 namespace {
-// Two rounds: 4 x 4 texels, then 8 x 8 of those (as WetAreaReduce.fp reads them).
+// Up to two rounds: 4 x 4 texels, then 8 x 8 of those (as WetAreaReduce.fp reads them). A first
+// round of at most kReduceReadBack texels is read back as it is.
 constexpr int kReduceFirst = 4;
 constexpr int kReduceSecond = 8;
-constexpr int kReduceBlock = kReduceFirst * kReduceSecond;
+constexpr int kReduceReadBack = 64 * 64;
 } // namespace
 
 void TSimFlowPasses::ShWetAreaReduceApply(TGLSLShader& s) {
@@ -377,16 +378,31 @@ void TSimFlowPasses::ShWetAreaReduceApply(TGLSLShader& s) {
     s.SetUniform("uMode", FReduceMode);
     s.SetUniform("uBlock", FReduceMode == 2 ? kReduceSecond : kReduceFirst);
     s.SetUniform("uSubBlock", kReduceFirst);
+    s.SetUniform("uArea",
+                 glm::vec4(static_cast<float>(FReduceRect.Left), static_cast<float>(FReduceRect.Top),
+                           static_cast<float>(FReduceRect.Right), static_cast<float>(FReduceRect.Bottom)));
 }
 
-void TSimFlowPasses::ReduceWetArea(TGLTexture& map, int mode, TDim2D paint, TMyRect& box, bool& any) {
+void TSimFlowPasses::ReduceWetArea(TGLTexture& map, int mode, TDim2D paint, const TMyRect* within,
+                                   TMyRect& box, bool& any) {
     const int w = map.Width(), h = map.Height();
-    if (w <= 0 || h <= 0) return;
-    auto round = [this](TGLTexture& src, int m, int block) -> TGLTexture& {
+    if (w <= 0 || h <= 0 || paint.Width <= 0 || paint.Height <= 0) return;
+    // Paint texels to this map's texels (the lattice can be smaller): every texel the rectangle touches.
+    const double sx = static_cast<double>(paint.Width) / w, sy = static_cast<double>(paint.Height) / h;
+    TMyRect area{0, 0, w, h};
+    if (within) {
+        area = {std::max(0, static_cast<int32_t>(std::floor(within->Left / sx))),
+                std::max(0, static_cast<int32_t>(std::floor(within->Top / sy))),
+                std::min(w, static_cast<int32_t>(std::ceil(within->Right / sx))),
+                std::min(h, static_cast<int32_t>(std::ceil(within->Bottom / sy)))};
+        if (area.Right <= area.Left || area.Bottom <= area.Top) return;
+    }
+    auto round = [this](TGLTexture& src, int m, int block, const TMyRect& r) -> TGLTexture& {
         TGLTexture& dst = m == 2 ? *FReduceTarget[1] : *FReduceTarget[0];
-        dst.SetBlankSize((src.Width() + block - 1) / block, (src.Height() + block - 1) / block);
+        dst.SetBlankSize((r.Width() + block - 1) / block, (r.Height() + block - 1) / block);
         FReduceMap = &src;
         FReduceMode = m;
+        FReduceRect = r;
         TexOp->ProcessTexture(dst, FSim.Sh("ShWetAreaReduce"), false);
         FReduceMap = nullptr;
         return dst;
@@ -396,24 +412,29 @@ void TSimFlowPasses::ReduceWetArea(TGLTexture& map, int mode, TDim2D paint, TMyR
             t = std::make_unique<TGLTexture>();
             t->SetFormat(tfRGBAFloat16);
         }
-    TGLTexture& last = round(round(map, mode, kReduceFirst), 2, kReduceSecond);
-    const int bw = last.Width(), bh = last.Height();
+    TGLTexture* last = &round(map, mode, kReduceFirst, area);
+    int block = kReduceFirst;
+    if (last->Width() * last->Height() > kReduceReadBack) {
+        last = &round(*last, 2, kReduceSecond, {0, 0, last->Width(), last->Height()});
+        block = kReduceFirst * kReduceSecond;
+    }
+    const int bw = last->Width(), bh = last->Height();
     std::vector<float> t(static_cast<size_t>(bw) * bh * 4);
-    last.ReadImage(ttFloat, t.data(), t.size() * sizeof(float));
+    last->ReadImage(ttFloat, t.data(), t.size() * sizeof(float));
     int x0 = w, y0 = h, x1 = 0, y1 = 0;
     for (int by = 0; by < bh; ++by)
         for (int bx = 0; bx < bw; ++bx) {
             const float* b = t.data() + (static_cast<size_t>(by) * bw + bx) * 4;
             if (b[2] <= 0.0f) continue; // right + 1 is 0 only where nothing is wet
-            const int ox = bx * kReduceBlock, oy = by * kReduceBlock;
+            const int ox = area.Left + bx * block, oy = area.Top + by * block;
             x0 = std::min(x0, ox + static_cast<int>(b[0]));
             y0 = std::min(y0, oy + static_cast<int>(b[1]));
             x1 = std::max(x1, ox + static_cast<int>(b[2]));
             y1 = std::max(y1, oy + static_cast<int>(b[3]));
         }
+    ++FMeasureRounds;
     if (x1 <= x0 || y1 <= y0) return;
     // Texels of a smaller map cover several paint texels.
-    const double sx = static_cast<double>(paint.Width) / w, sy = static_cast<double>(paint.Height) / h;
     const TMyRect r{static_cast<int32_t>(std::floor(x0 * sx)), static_cast<int32_t>(std::floor(y0 * sy)),
                     static_cast<int32_t>(std::ceil(x1 * sx)), static_cast<int32_t>(std::ceil(y1 * sy))};
     box = any ? TMyRect{std::min(box.Left, r.Left), std::min(box.Top, r.Top), std::max(box.Right, r.Right),
@@ -422,13 +443,13 @@ void TSimFlowPasses::ReduceWetArea(TGLTexture& map, int mode, TDim2D paint, TMyR
     any = true;
 }
 
-TMyRect TSimFlowPasses::MeasureWetArea() {
+TMyRect TSimFlowPasses::MeasureWetArea(const TMyRect* within) {
     const TActiveLayerMLPPSet set = Set();
     const TDim2D paint = Paper->PaintSimDimensons.GetPaintMapDim();
     TMyRect box;
     bool any = false;
-    if (set.WetMask) ReduceWetArea(Ping(*set.WetMask, "MaskMap"), 0, paint, box, any);
-    if (set.LBM) ReduceWetArea(Ping(*set.LBM, "Dist0Map"), 1, paint, box, any);
+    if (set.WetMask) ReduceWetArea(Ping(*set.WetMask, "MaskMap"), 0, paint, within, box, any);
+    if (set.LBM) ReduceWetArea(Ping(*set.LBM, "Dist0Map"), 1, paint, within, box, any);
     return any ? box : TMyRect{};
 }
 

@@ -86,9 +86,13 @@ public:
     void RenderFluidPasses();    // the three above
 
     // The bounding box, in paint-map texels, of the active set's texels that are marked wet (wet
-    // mask r > 0) or hold water (Dist0Map r not 0 or surface water b > 0); empty when none do. The
-    // maps are reduced on the GPU to one texel per 32 x 32 block, and only that is read back.
-    TMyRect MeasureWetArea();
+    // mask r > 0) or hold water (Dist0Map r not 0 or surface water b > 0); empty when none do. Only
+    // the rectangle within (paint texels) is looked at, or the whole map when it is null. The maps
+    // are reduced on the GPU to one texel per 4 x 4 block (and, for a large area, per 32 x 32), and
+    // only that is read back.
+    TMyRect MeasureWetArea(const TMyRect* within = nullptr);
+    // Maps reduced so far (two per measurement).
+    int64_t MeasureRounds() const { return FMeasureRounds; }
 
     // ---- value groups handed to the programs
     glm::vec2 PixelPitch() const;
@@ -162,11 +166,15 @@ private:
     void ShColorFlow2ExApply(TGLSLShader& s);
     void ShStainTakeApply(TGLSLShader& s);
     void ShWetAreaReduceApply(TGLSLShader& s);
-    // Adds the wet texels of map (any size; mode 0 wet mask, 1 water) to box, in paint texels.
-    void ReduceWetArea(TGLTexture& map, int mode, TDim2D paint, TMyRect& box, bool& any);
+    // Adds the wet texels of map (any size; mode 0 wet mask, 1 water) within the paint rectangle
+    // (null: anywhere) to box, in paint texels.
+    void ReduceWetArea(TGLTexture& map, int mode, TDim2D paint, const TMyRect* within, TMyRect& box,
+                       bool& any);
     std::unique_ptr<TGLTexture> FReduceTarget[2]; // the two rounds' targets
     TGLTexture* FReduceMap = nullptr;
     int FReduceMode = 0;
+    TMyRect FReduceRect{}; // the source texels the round covers
+    int64_t FMeasureRounds = 0;
     void ShColorDepositApply(TGLSLShader& s);
 
     TModPaintSim& FSim;

@@ -345,7 +345,11 @@ void TSimStepper::StepFrame(double DeltaTime, bool ForceDeposit) {
         UseStripeThisFrame = f.first;
         FootprintAboveMainMeshThres = f.second;
     }
-    if (Deposits(ForceDeposit)) Deposit();
+    if (Deposits(ForceDeposit)) {
+        NoteWetMapWrites();
+        Deposit();
+        KeepWetMapsStamp();
+    }
     RunPasses(Is(Host.DryerApplyingMoisture), DeltaTime, ForceDeposit, ShouldSkipFluid(), DepositionState);
     EndFrame();
 }
@@ -472,23 +476,67 @@ void TSimStepper::GrowWetAreaByDeposit() {
               paint);
 }
 
+TSimStepper::TWetMapsStamp TSimStepper::WetMapsStamp() const {
+    TWetMapsStamp s{};
+    if (!Paper || !Paper->LayerManager->Initialized()) return s;
+    const TActiveLayerMLPPSet set = Paper->LayerManager->ActiveMLPPSet();
+    size_t k = 0;
+    for (auto [pp, name] : {std::pair{set.WetMask, "MaskMap"}, std::pair{set.LBM, "Dist0Map"}}) {
+        const int i = pp ? pp->IndexOf(name) : -1;
+        for (TGLTexture* t : {i >= 0 ? pp->PingTex(i) : nullptr, i >= 0 ? pp->PongTex(i) : nullptr}) {
+            s[k++] = reinterpret_cast<uintptr_t>(t);
+            s[k++] = t ? t->WriteCount() : 0;
+        }
+    }
+    return s;
+}
+
+void TSimStepper::NoteWetMapWrites() {
+    const TWetMapsStamp now = WetMapsStamp();
+    if (now != FWetMapsSeen) FWetMapsWritten = true;
+    FWetMapsSeen = now;
+}
+
+void TSimStepper::KeepWetMapsStamp() {
+    FWetMapsSeen = WetMapsStamp();
+}
+
 bool TSimStepper::PrepareWetArea() {
     FWetBoxOn = false;
-    TWetAreaBox* box = WetAreaScissor && !ScissorFlow && FullMode() ? ActiveWetArea() : nullptr;
+    TWetAreaBox* box = ActiveWetArea();
     TSimFlowPasses* flow = Module ? Module->FlowPasses() : nullptr;
     if (!box || !flow) return true;
     const TDim2D paint = StepperPaintDim();
+    if (!WetAreaScissor || ScissorFlow || !FullMode()) {
+        // The passes run elsewhere than the box, which is not kept meanwhile: water may go anywhere.
+        box->MarkWhole(paint);
+        return true;
+    }
+    NoteWetMapWrites();
     // The maps were written outside the stepper (cleared, dried, loaded): the whole map runs while
     // the module asks for frames, and is measured once it stops asking.
     const bool external = Module->SkipEarlyExit;
     if (external) box->MarkWhole(paint);
-    else if (FExternalWrite) WetArea.RequestMeasure();
+    else if (FExternalWrite)
+        FWetMapsWritten = true;
     FExternalWrite = external;
-    // Measured now and then also while empty: a write the stepper was not told of shows up here.
-    if (!external && WetArea.MeasureDue()) {
-        const TMyRect measured = flow->MeasureWetArea();
+    if (!external) {
+        bool measured = false;
+        if (FWetMapsWritten) {
+            // Written by someone else (undo, a layer change, an import): water may be anywhere.
+            box->Set(flow->MeasureWetArea(), paint);
+            FWetMapsWritten = false;
+            measured = true;
+        } else if (!box->Empty() && WetArea.MeasureDue()) {
+            // Water stays inside the box: only the box is looked at, and a dry page is never measured.
+            const TMyRect within = box->Box();
+            box->Set(flow->MeasureWetArea(&within), paint);
+            measured = true;
+        }
+        if (measured)
+            WetArea.Measured(!box->Empty() && 4.0 * box->Box().Width() * box->Box().Height() >
+                                                  static_cast<double>(paint.Width) * paint.Height);
         // Measured before this frame's passes: what they can reach is added below.
-        box->Set(measured, paint);
     }
     // Modes whose programs wet, dry or move what lies beyond the water (and the wet-mask repairs)
     // run over the whole map, whatever a measurement just found.
@@ -521,6 +569,7 @@ void TSimStepper::FluidPasses(bool SkipFluid, TDepositionState State) {
     const float wetness = Host.BrushSimWetness ? Host.BrushSimWetness() : 0.0f;
     if (!SkipFluid && State != dsDryOnDry && (!LiteMode() || wetness > 0.0f)) RenderWetMaskUpdate();
     RenderColorAndLBM(ColorPassEnabled, LBMPassEnabled && State != dsDryOnDry, SkipFluid);
+    if (!SkipFluid) KeepWetMapsStamp();
 }
 
 void TSimStepper::RenderColorAndLBM(bool Color, bool LBM, bool SkipFluid) {

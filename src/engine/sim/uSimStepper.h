@@ -9,6 +9,7 @@
 // main window, the panels and the paper dryer goes through TSimStepperHost (an empty entry gives the
 // default written beside it), so the whole decision logic runs without a GL context.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -276,6 +277,15 @@ private:
     TWetAreaBox* ActiveWetArea();
     bool FWetBoxOn = false;
     bool FExternalWrite = false; // the module's SkipEarlyExit at the last fluid frame
+    // The wet maps (wet mask and water, both sides) as the stepper's own passes left them: their
+    // textures and write counts. Anything else that writes or flips them (undo, a layer change, an
+    // import, a repair) changes the stamp, and the whole map is measured at the next fluid frame.
+    using TWetMapsStamp = std::array<uint64_t, 8>;
+    TWetMapsStamp WetMapsStamp() const;
+    void NoteWetMapWrites(); // before the stepper writes them: did anyone else?
+    void KeepWetMapsStamp(); // after it wrote them
+    TWetMapsStamp FWetMapsSeen{};
+    bool FWetMapsWritten = false; // written behind the stepper's back since its last measurement
     void RenderColorAndLBM(bool Color, bool LBM, bool SkipFluid);
     void BlenderStep();
     void PigmentAdjusterStep(double DeltaTime, float SyncFrequency);

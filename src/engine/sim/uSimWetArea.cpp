@@ -49,9 +49,11 @@ void TSimWetArea::MarkAllWhole(TDim2D dim) {
 }
 
 bool TSimWetArea::MeasureDue() {
-    if (--FFramesToMeasure > 0) return false;
-    FFramesToMeasure = std::max(1, MeasureInterval);
-    return true;
+    return --FFramesToMeasure <= 0;
+}
+
+void TSimWetArea::Measured(bool largeBox) {
+    FFramesToMeasure = std::max(1, MeasureInterval) * (largeBox ? 4 : 1);
 }
 
 } // namespace lw

@@ -34,8 +34,8 @@ private:
 // One box per layer (keyed by the layer's lattice set).
 class TSimWetArea {
 public:
-    // Frames between two measurements while a box is not empty.
-    int32_t MeasureInterval = 32;
+    // Frames between two measurements while a box is not empty (each looks at the box alone).
+    int32_t MeasureInterval = 8;
 
     void Reset() {
         FBoxes.clear();
@@ -47,8 +47,10 @@ public:
     void MarkAllWhole(TDim2D dim);
     // Counts a fluid frame; true when the next measurement is due.
     bool MeasureDue();
-    // The next MeasureDue is true.
-    void RequestMeasure() { FFramesToMeasure = 0; }
+    // A measurement was made: the next is due in MeasureInterval frames, four times that when the
+    // box it found covers much of the map (its few loose texels cost little, its measurement about
+    // as much as a pass).
+    void Measured(bool largeBox);
 
 private:
     std::unordered_map<const void*, TWetAreaBox> FBoxes;

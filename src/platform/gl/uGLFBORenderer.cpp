@@ -56,6 +56,8 @@ void TGLFBORenderer::Render() {
     FLastTargets = targets;
 
     FFramebuffer.BindForDraw(targets, DepthBuffer);
+    for (TGLTexture* t : targets)
+        t->CountWrite();
     int w = Width > 0 ? Width : targets[0]->Width();
     int h = Height > 0 ? Height : targets[0]->Height();
     GLState().SetViewport({0, 0, w, h});

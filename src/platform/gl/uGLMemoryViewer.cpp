@@ -21,6 +21,7 @@ void TGLMemoryViewer::Render(TGLBaseSceneObject& root) {
     TGLFramebufferStateSaver save;
     FBuffer.SetMinFilter(miNearest);
     FFramebuffer.BindForDraw({&FBuffer}, false);
+    FBuffer.CountWrite();
     GLState().SetViewport({0, 0, Width(), Height()});
     GLState().SetScissorTest(false);
     glDisable(GL_DEPTH_TEST);
@@ -79,6 +80,7 @@ void TGLTextureBlit::Copy(TGLTexture& dst, int dstX, int dstY, TGLTexture& src, 
     FRead.BindForDraw({&src}, false);
     FRead.BindForRead();
     FDraw.BindForDraw({&dst}, false);
+    dst.CountWrite();
     GLState().SetScissorTest(false);
     glBlitFramebuffer(srcX, srcY, srcX + w, srcY + h, dstX, dstY, dstX + w, dstY + h, GL_COLOR_BUFFER_BIT,
                       GL_NEAREST);

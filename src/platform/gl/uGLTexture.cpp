@@ -133,6 +133,7 @@ TGLTexture& TGLTexture::operator=(TGLTexture&& o) noexcept {
     FWrapS = o.FWrapS;
     FWrapT = o.FWrapT;
     FBorder = o.FBorder;
+    ++FWrites; // other texels now
     return *this;
 }
 
@@ -247,6 +248,7 @@ void TGLTexture::EnsureAllocated() {
             glTexImage2D(GL_TEXTURE_2D, 0, fi.Internal, FWidth, FHeight, 0, fi.Format, fi.Type, nullptr);
         if (UsesMipmaps()) glGenerateMipmap(GL_TEXTURE_2D);
     }
+    ++FWrites;
     std::string err = TakeGLErrors();
     if (!err.empty())
         throw EGLError("Cannot allocate a " + std::to_string(FWidth) + " x " + std::to_string(FHeight) + " " +
@@ -287,6 +289,7 @@ void TGLTexture::WriteRegion(int32_t x, int32_t y, int32_t w, int32_t h, TTexelT
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GLType(type), src);
+    ++FWrites;
     CheckGLError("WriteRegion");
     if (UsesMipmaps()) glGenerateMipmap(GL_TEXTURE_2D);
 }

@@ -136,13 +136,15 @@ TEST_F(UndoGpu, StrokeUndoPutsBackOnlyItsRectangleOfTheDryMasksAndRedoes) {
                     ASSERT_TRUE(Near(texels[size_t(y) * 2 * W + x], inside ? P0 : P1)) << x << "," << y;
                 }
         }
-    // The wet textures come back whole.
-    EXPECT_TRUE(AllAre(World::Ping(s.PaintMap, "PaintMap"), P0));
-    EXPECT_TRUE(AllAre(World::Pong(s.WetMask, "MaskMap"), P0));
-    EXPECT_TRUE(AllAre(World::Ping(s.LBM, "AggreMap"), P0));
-    // No standing surface water after a wet restore.
-    for (const glm::vec4& c : Texels(World::Ping(s.LBM, "Dist0Map")))
-        ASSERT_EQ(c.b, 0.0f);
+    // The wet textures come back whole, on both sides.
+    for (auto [set, n] :
+         {std::pair{s.PaintMap, "PaintMap"}, std::pair{s.WetMask, "MaskMap"}, std::pair{s.LBM, "AggreMap"}}) {
+        EXPECT_TRUE(AllAre(World::Ping(set, n), P0)) << n;
+        EXPECT_TRUE(AllAre(World::Pong(set, n), P0)) << n;
+    }
+    // No standing surface water after a wet restore; the water's other channels come back.
+    for (TGLTexture* t : {&World::Ping(s.LBM, "Dist0Map"), &World::Pong(s.LBM, "Dist0Map")})
+        EXPECT_TRUE(AllAre(*t, glm::vec4(P0.r, P0.g, 0.0f, P0.a)));
 
     ASSERT_TRUE(r.M.CanRedo());
     ASSERT_TRUE(r.M.UserRedo());

@@ -13,6 +13,7 @@
 #include "uFlowProbe.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
+#include "uSimFlowPasses.h"
 #include "uSimStepper.h"
 #include "uSimWetArea.h"
 
@@ -159,6 +160,25 @@ TEST_F(WetAreaTest, ADropGrowsItsBoxWithNothingOutsideChangingAndTheBoxEmptiesAs
     while (!Box().Empty() && f < 600)
         SimStepper.Step(0.0, true), ++f;
     EXPECT_TRUE(Box().Empty()) << "still " << Box().Box().Right - Box().Box().Left << " wide after " << f;
+}
+
+TEST_F(WetAreaTest, ADryPageIsNeverMeasuredYetWaterWrittenBehindTheSteppersBackIsFound) {
+    Start(true);
+    for (int f = 0; f < 14; ++f)
+        SimStepper.Step(0.0, true);
+    ASSERT_TRUE(Box().Empty());
+    const int64_t rounds = sim->FlowPasses()->MeasureRounds();
+    for (int f = 0; f < 40; ++f)
+        SimStepper.Step(0.0, true);
+    EXPECT_EQ(sim->FlowPasses()->MeasureRounds(), rounds) << "a dry page costs no measurement";
+    // As an undo, a layer change or an import would: the maps change, the module is not told.
+    Drop(30.0f, 40.0f, 5.0f);
+    SimStepper.Step(0.0, true);
+    const TMyRect b = Box().Box();
+    ASSERT_FALSE(Box().Empty());
+    EXPECT_TRUE(b.Left <= 25 && b.Right >= 35 && b.Top <= 35 && b.Bottom >= 45)
+        << b.Left << "," << b.Top << " - " << b.Right << "," << b.Bottom;
+    EXPECT_LT(b.Right - b.Left, N / 2) << "measured, not the whole page";
 }
 
 } // namespace
