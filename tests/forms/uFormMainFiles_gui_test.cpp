@@ -76,15 +76,18 @@ protected:
     // Runs a File action by its shortcut (as the user presses it) and lets a threaded pack end.
     void Key(int key, Qt::KeyboardModifiers mods) {
         // As a user would: the window takes commands again once the last one's rest is over.
-        // A loaded machine can take seconds to hand the new window the keyboard; a shortcut only
-        // reaches the active window.
+        WaitUntilReadyForKeys();
+        KeyState = WindowState();
+        QTest::keyClick(Canvas, static_cast<Qt::Key>(key), mods);
+        ZipManager.WaitForThread();
+    }
+    // A loaded machine can take seconds to hand the new window the keyboard (a shortcut only
+    // reaches the active window), and what the window does meanwhile may still move wet paint.
+    void WaitUntilReadyForKeys() {
         for (int i = 0; i < 2000 && !ReadyForKeys(); ++i) {
             if (i % 100 == 0 && QApplication::activeWindow() != Form.get()) Form->activateWindow();
             QTest::qWait(10);
         }
-        KeyState = WindowState();
-        QTest::keyClick(Canvas, static_cast<Qt::Key>(key), mods);
-        ZipManager.WaitForThread();
     }
     bool ReadyForKeys() {
         return Form->Logic().IsReadyForUserOperation() && !ZipManager.ZipThreadIsRunning() &&
@@ -149,6 +152,7 @@ TEST_F(FormMainFiles, SaveNewAndOpenBringTheLayerBackAndTheUserIsAskedBeforeWork
     const TLayerTexels blank = ReadLayer();
     PaintStroke(0.35);
     ASSERT_TRUE(Form->Logic().NeedPromptSave());
+    WaitUntilReadyForKeys();
     const TLayerTexels first = ReadLayer();
     ASSERT_FALSE(first == blank);
 
