@@ -68,6 +68,18 @@ ivec2 Cell(sampler2D s, ivec2 q) {
 // Texels are read through texture() at their centres with nearest filtering (the handler binds the
 // maps so), which software rasterisers serve faster than texelFetch.
 vec4 At(sampler2D s, ivec2 q) { return texture(s, (vec2(Cell(s, q)) + 0.5) / vec2(textureSize(s, 0))); }
+// A map's texel grid against the paint map's, worked out once per texel rather than per read: the
+// texel under paint texel q is floor((q + 0.5) x its size / the paint map's size).
+struct TGrid { vec2 Scale; vec2 Inv; ivec2 Last; };
+TGrid GridOf(sampler2D s) {
+    ivec2 l = textureSize(s, 0);
+    return TGrid(vec2(l) / vec2(gSize), 1.0 / vec2(l), l - 1);
+}
+vec4 At(sampler2D s, TGrid g, ivec2 q) {
+    ivec2 c = clamp(ivec2((vec2(q) + 0.5) * g.Scale), ivec2(0), g.Last);
+    return texture(s, (vec2(c) + 0.5) * g.Inv);
+}
+TGrid gDist0G, gMaskG, gSdfG, gHeightG, gSeepG;
 vec4 Texel(sampler2D s, ivec2 q) { return texture(s, (vec2(q) + 0.5) * gInv); } // a map of the paint map's size
 vec3 Absorbance(vec3 rgb) { return -log(clamp(rgb, kMinRGB, 1.0)); }
 
@@ -80,8 +92,8 @@ vec4 Face(ivec2 o, vec4 q) {
     n = clamp(n, ivec2(0), gSize - 1);
     vec4 qc = gQc, dc = gDc;
     vec4 qn = max(Texel(uPaintMapBar, n), vec4(0.0));
-    vec4 dn = At(uDist0Map, n);
-    vec4 mn = At(uMaskMap, n);
+    vec4 dn = At(uDist0Map, gDist0G, n);
+    vec4 mn = At(uMaskMap, gMaskG, n);
     bool crossesRim = inside && (gMc.r >= 0.5) != (mn.r >= 0.5);
     float depth = min(dc.r, dn.r);
     // Pigment moves with the water only between two texels that hold some.
@@ -95,12 +107,12 @@ vec4 Face(ivec2 o, vec4 q) {
     q += kDiffusion * mob * (qn - qc);
     // Edge drift: the water that replaces what evaporates at the pinned rim flows outwards and
     // carries pigment down the distance field towards the edge (darkened edges).
-    float sdfDrop = gSdfC - At(uSDFMap, n).r;
+    float sdfDrop = gSdfC - At(uSDFMap, gSdfG, n).r;
     float drift = clamp(uEdgeDrift * sdfDrop, -kMaxDrift, kMaxDrift) * mob;
     q -= drift > 0.0 ? drift * qc : drift * qn;
     // Granulation: pigment particles sink from the paper's crests into its valleys while they are
     // still suspended (donor cell down the height difference).
-    float fall = gHeightC - At(uPaperHeight, n).r;
+    float fall = gHeightC - At(uPaperHeight, gHeightG, n).r;
     float gran = clamp(uGranulation * kGranRate * fall, -kMaxDrift, kMaxDrift) *
                  (smoothstep(kFlowWater, 0.02, depth) * flows);
     gran = uGranulation > 0.0 ? gran : 0.0;
@@ -109,7 +121,7 @@ vec4 Face(ivec2 o, vec4 q) {
     bool centreWet = gMc.r >= 0.5;
     vec4 qw = centreWet ? qc : qn;
     vec4 qd = centreWet ? qn : qc;
-    float rim = centreWet ? gSeepC : At(uSeepMap, n).r;
+    float rim = centreWet ? gSeepC : At(uSeepMap, gSeepG, n).r;
     bool seeps = uSeepDegree > 0.0 && crossesRim && rim > 0.0 && qw.a > qd.a;
     float share = seeps ? uSeepDegree * kSeepRate * (qw.a - qd.a) / qw.a : 0.0;
     vec4 moved = share * qw;
@@ -124,11 +136,16 @@ void main() {
     gP = p;
     vec4 old = Texel(uPaintMap, p);
     gQc = max(Texel(uPaintMapBar, p), vec4(0.0));
-    gDc = At(uDist0Map, p);
-    gMc = At(uMaskMap, p);
-    gSdfC = At(uSDFMap, p).r;
-    gHeightC = At(uPaperHeight, p).r;
-    gSeepC = At(uSeepMap, p).r;
+    gDist0G = GridOf(uDist0Map);
+    gMaskG = GridOf(uMaskMap);
+    gSdfG = GridOf(uSDFMap);
+    gHeightG = GridOf(uPaperHeight);
+    gSeepG = GridOf(uSeepMap);
+    gDc = At(uDist0Map, gDist0G, p);
+    gMc = At(uMaskMap, gMaskG, p);
+    gSdfC = At(uSDFMap, gSdfG, p).r;
+    gHeightC = At(uPaperHeight, gHeightG, p).r;
+    gSeepC = At(uSeepMap, gSeepG, p).r;
     // A locked wet area keeps its pigment inside the rim unless Ctrl is held (lock state 1); it
     // never seeps (seep degree -1 while locked).
     gLocked = uLockState > 1.5;
