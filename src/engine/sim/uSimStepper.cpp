@@ -547,7 +547,7 @@ bool TSimStepper::PrepareWetArea() {
     // One frame moves water one lattice texel (and the rim and pigment one paint texel beyond it).
     const TDim2D lbm = Paper->PaintSimDimensons.GetLBMDim();
     const int32_t cell = lbm.Width > 0 ? std::max(1, (paint.Width + lbm.Width - 1) / lbm.Width) : 1;
-    box->Spread(cell + 1, paint);
+    box->Spread(cell, 1, paint);
     const TMyRect r = box->Box();
     FWetBoxOn = true;
     ScissorBox = {r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top};

@@ -11,30 +11,34 @@ TMyRect Clip(const TMyRect& r, TDim2D dim) {
     if (c.Right <= c.Left || c.Bottom <= c.Top) return {};
     return c;
 }
+TMyRect Union(const TMyRect& a, const TMyRect& b) {
+    if (a.Right <= a.Left || a.Bottom <= a.Top) return b;
+    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
+}
+TMyRect Widen(const TMyRect& r, int32_t by, TDim2D dim) {
+    return Clip({r.Left - by, r.Top - by, r.Right + by, r.Bottom + by}, dim);
+}
 } // namespace
 
 void TWetAreaBox::MarkWhole(TDim2D dim) {
-    FBox = {0, 0, dim.Width, dim.Height};
+    FBox = FWater = {0, 0, dim.Width, dim.Height};
 }
 
 void TWetAreaBox::Grow(const TMyRect& r, TDim2D dim) {
     const TMyRect c = Clip(r, dim);
     if (c.Right <= c.Left) return;
-    if (Empty()) {
-        FBox = c;
-        return;
-    }
-    FBox = {std::min(FBox.Left, c.Left), std::min(FBox.Top, c.Top), std::max(FBox.Right, c.Right),
-            std::max(FBox.Bottom, c.Bottom)};
+    FWater = Union(FWater, c);
+    FBox = Union(FBox, c);
 }
 
-void TWetAreaBox::Spread(int32_t reach, TDim2D dim) {
+void TWetAreaBox::Spread(int32_t flow, int32_t edge, TDim2D dim) {
     if (Empty()) return;
-    FBox = Clip({FBox.Left - reach, FBox.Top - reach, FBox.Right + reach, FBox.Bottom + reach}, dim);
+    FWater = Widen(FWater, flow, dim);
+    FBox = Widen(FWater, edge, dim);
 }
 
 void TWetAreaBox::Set(const TMyRect& r, TDim2D dim) {
-    FBox = Clip(r, dim);
+    FBox = FWater = Clip(r, dim);
 }
 
 TWetAreaBox& TSimWetArea::For(const void* key, TDim2D dim) {

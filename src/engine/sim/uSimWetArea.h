@@ -17,18 +17,21 @@ class TWetAreaBox {
 public:
     // Unknown: the whole map (the state of a layer never measured).
     void MarkWhole(TDim2D dim);
-    void Clear() { FBox = {}; }
+    void Clear() { FBox = FWater = {}; }
     // Adds a rectangle (clipped to the map).
     void Grow(const TMyRect& r, TDim2D dim);
-    // Grows each side by reach texels (clipped to the map).
-    void Spread(int32_t reach, TDim2D dim);
+    // One fluid frame: the water's box grows each side by flow texels (how far water moves in a
+    // frame), and the box by edge texels more (how far beyond the water the wet rim and the pigment
+    // can act). Clipped to the map.
+    void Spread(int32_t flow, int32_t edge, TDim2D dim);
     // Replaces the box with a measured one.
     void Set(const TMyRect& r, TDim2D dim);
     bool Empty() const { return FBox.Right <= FBox.Left || FBox.Bottom <= FBox.Top; }
     const TMyRect& Box() const { return FBox; }
 
 private:
-    TMyRect FBox;
+    TMyRect FBox;   // where the passes may change a texel
+    TMyRect FWater; // where there may be water or wet paper (inside FBox)
 };
 
 // One box per layer (keyed by the layer's lattice set).

@@ -24,15 +24,18 @@ TEST(WetAreaBox, GrowSpreadAndClip) {
     const TDim2D dim{100, 80};
     TWetAreaBox b;
     EXPECT_TRUE(b.Empty());
-    b.Spread(3, dim); // nothing wet spreads nowhere
+    b.Spread(3, 1, dim); // nothing wet spreads nowhere
     EXPECT_TRUE(b.Empty());
     b.Grow({10, 10, 20, 30}, dim);
     b.Grow({-5, 25, 8, 90}, dim); // clipped to the map
     EXPECT_EQ(b.Box(), (TMyRect{0, 10, 20, 80}));
-    b.Spread(2, dim);
-    EXPECT_EQ(b.Box(), (TMyRect{0, 8, 22, 80}));
+    b.Spread(2, 1, dim);
+    EXPECT_EQ(b.Box(), (TMyRect{0, 7, 23, 80}));
+    // Frames add the water's reach; the edge beyond it is added once, not once a frame.
+    b.Spread(2, 1, dim);
+    EXPECT_EQ(b.Box(), (TMyRect{0, 5, 25, 80}));
     b.Grow({200, 200, 300, 300}, dim); // wholly outside: no change
-    EXPECT_EQ(b.Box(), (TMyRect{0, 8, 22, 80}));
+    EXPECT_EQ(b.Box(), (TMyRect{0, 5, 25, 80}));
     b.Set({}, dim);
     EXPECT_TRUE(b.Empty());
     b.MarkWhole(dim);
