@@ -61,15 +61,10 @@ vec4 gQc, gDc, gMc;
 float gSdfC, gHeightC, gSeepC, gMul;
 bool gLocked;
 
-ivec2 Cell(sampler2D s, ivec2 q) {
-    ivec2 l = textureSize(s, 0);
-    return clamp(ivec2(floor((vec2(q) + 0.5) / vec2(gSize) * vec2(l))), ivec2(0), l - 1);
-}
-// Texels are read through texture() at their centres with nearest filtering (the handler binds the
-// maps so), which software rasterisers serve faster than texelFetch.
-vec4 At(sampler2D s, ivec2 q) { return texture(s, (vec2(Cell(s, q)) + 0.5) / vec2(textureSize(s, 0))); }
 // A map's texel grid against the paint map's, worked out once per texel rather than per read: the
-// texel under paint texel q is floor((q + 0.5) x its size / the paint map's size).
+// texel under paint texel q is floor((q + 0.5) x its size / the paint map's size). Texels are read
+// through texture() at their centres with nearest filtering (the handler binds the maps so), which
+// software rasterisers serve faster than texelFetch.
 struct TGrid { vec2 Scale; vec2 Inv; ivec2 Last; };
 TGrid GridOf(sampler2D s) {
     ivec2 l = textureSize(s, 0);
@@ -160,7 +155,7 @@ void main() {
 
     // Pigment arrives with the brush's water as it joins the flow.
     float noColor = max(uFlags.x, uFlags.z);
-    vec4 sup = At(uSupPaintMap, p);
+    vec4 sup = At(uSupPaintMap, GridOf(uSupPaintMap), p);
     float s = max(dc.b, 0.0);
     float arrive = (s < 1e-4 ? s : kDrain * s) * clamp(sup.a, 0.0, 1.0) * uSupScale * kConcentration * (1.0 - clamp(noColor, 0.0, 1.0));
     q += arrive * vec4(Absorbance(sup.rgb), 1.0);

@@ -76,13 +76,6 @@ void TSimFlowPasses::ApplyScissor(TGLFBORenderer& r, TDim2D target) {
     FScissorRect = box;
 }
 
-namespace {
-bool Contains(const TMyRect& outer, const TMyRect& inner) {
-    return inner.Left >= outer.Left && inner.Top >= outer.Top && inner.Right <= outer.Right &&
-           inner.Bottom <= outer.Bottom;
-}
-} // namespace
-
 TSimFlowPasses::TPongState& TSimFlowPasses::PongState(TGLMatLibPingPong& set, int i) {
     return FPongStates[{&set, i}];
 }
@@ -100,7 +93,7 @@ void TSimFlowPasses::PreparePong(TGLFBORenderer& r, TGLMatLibPingPong& set, cons
         if (!known) {
             TexOp->CopyTexture(*set.PongTex(i), ping, false);
             copied = true;
-        } else if (!st.Stale.IsEmpty() && !Contains(FScissorRect, st.Stale)) {
+        } else if (!st.Stale.IsEmpty() && FScissorRect * st.Stale != st.Stale) {
             // The box shrank: where it was, pong is a frame behind.
             TexOp->CopyTexture(*set.PongTex(i), ping, st.Stale);
             copied = true;
@@ -437,9 +430,7 @@ void TSimFlowPasses::ReduceWetArea(TGLTexture& map, int mode, TDim2D paint, cons
     // Texels of a smaller map cover several paint texels.
     const TMyRect r{static_cast<int32_t>(std::floor(x0 * sx)), static_cast<int32_t>(std::floor(y0 * sy)),
                     static_cast<int32_t>(std::ceil(x1 * sx)), static_cast<int32_t>(std::ceil(y1 * sy))};
-    box = any ? TMyRect{std::min(box.Left, r.Left), std::min(box.Top, r.Top), std::max(box.Right, r.Right),
-                        std::max(box.Bottom, r.Bottom)}
-              : r;
+    box = any ? box + r : r;
     any = true;
 }
 

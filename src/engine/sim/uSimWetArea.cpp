@@ -5,15 +5,10 @@
 namespace lw {
 
 namespace {
+// The part of r on the map; nothing when they do not overlap.
 TMyRect Clip(const TMyRect& r, TDim2D dim) {
-    TMyRect c{std::max(r.Left, 0), std::max(r.Top, 0), std::min(r.Right, dim.Width),
-              std::min(r.Bottom, dim.Height)};
-    if (c.Right <= c.Left || c.Bottom <= c.Top) return {};
-    return c;
-}
-TMyRect Union(const TMyRect& a, const TMyRect& b) {
-    if (a.Right <= a.Left || a.Bottom <= a.Top) return b;
-    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
+    const TMyRect c = r * TMyRect{0, 0, dim.Width, dim.Height};
+    return c.IsEmpty() ? TMyRect{} : c;
 }
 TMyRect Widen(const TMyRect& r, int32_t by, TDim2D dim) {
     return Clip({r.Left - by, r.Top - by, r.Right + by, r.Bottom + by}, dim);
@@ -26,9 +21,10 @@ void TWetAreaBox::MarkWhole(TDim2D dim) {
 
 void TWetAreaBox::Grow(const TMyRect& r, TDim2D dim) {
     const TMyRect c = Clip(r, dim);
-    if (c.Right <= c.Left) return;
-    FWater = Union(FWater, c);
-    FBox = Union(FBox, c);
+    if (c.IsEmpty()) return;
+    // An empty box takes no part (its edges are not a place).
+    FWater = FWater.IsEmpty() ? c : FWater + c;
+    FBox = FBox.IsEmpty() ? c : FBox + c;
 }
 
 void TWetAreaBox::Spread(int32_t flow, int32_t edge, TDim2D dim) {
