@@ -23,13 +23,15 @@ void BM_ImageTreePaintPage(benchmark::State& state) {
     tree.resize(420, kRows * 68);
     for (int i = 0; i < kRows; ++i) {
         lw::TTreeData d;
-        d.Filename = "/home/ana/Pictures/Studies " + std::to_string(2020 + i % 5) + "/summer sky over the hills, study " +
-                     std::to_string(i) + (i % 3 ? ".png" : "-with-a-rather-long-name.jpg");
+        d.Filename = "/home/ana/Pictures/Studies " + std::to_string(2020 + i % 5) +
+                     "/summer sky over the hills, study " + std::to_string(i) +
+                     (i % 3 ? ".png" : "-with-a-rather-long-name.jpg");
         d.FIndex = i;
         tree.AddNode(d);
     }
     tree.show();
-    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
     QWidget* vp = tree.VST->viewport();
     QImage target(vp->size() * vp->devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
     target.setDevicePixelRatio(vp->devicePixelRatio());

@@ -154,7 +154,8 @@ void PolyPolylineFSSmooth(QImage& Bitmap, const TArrayOfArrayOfFixedPoint& Point
         pen.setMiterLimit(4);
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);
-        for (const QPolygonF& poly : polygons) p.drawPolyline(poly);
+        for (const QPolygonF& poly : polygons)
+            p.drawPolyline(poly);
     }
 }
 
@@ -232,10 +233,14 @@ public:
     }
     void doAction(const QString& name) override {
         int key = 0;
-        if (name == increaseAction()) key = Qt::Key_Up;
-        else if (name == decreaseAction()) key = Qt::Key_Down;
-        else if (name == SelectPreviousAction()) key = Qt::Key_Left;
-        else if (name == SelectNextAction()) key = Qt::Key_Right;
+        if (name == increaseAction())
+            key = Qt::Key_Up;
+        else if (name == decreaseAction())
+            key = Qt::Key_Down;
+        else if (name == SelectPreviousAction())
+            key = Qt::Key_Left;
+        else if (name == SelectNextAction())
+            key = Qt::Key_Right;
         if (key == 0) return QAccessibleWidget::doAction(name);
         TEditGraph32* g = Graph();
         // Nothing selected yet: the first step picks the first node.
@@ -391,7 +396,8 @@ void TEditGraph32::LoadDataFromFile(const std::filesystem::path& aFilename) {
             ++pos;
         if (pos >= text.size()) break;
         std::size_t end = pos;
-        while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end]))) ++end;
+        while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])))
+            ++end;
         std::string token = text.substr(pos, end - pos);
         for (char& ch : token)
             if (ch == ',') ch = '.';
@@ -400,8 +406,8 @@ void TEditGraph32::LoadDataFromFile(const std::filesystem::path& aFilename) {
         float v = 0;
         const auto [ptr, ec] = std::from_chars(first, token.data() + token.size(), v);
         if (ec != std::errc() || ptr != token.data() + token.size() || !std::isfinite(v))
-            throw EEditGraphData(std::string(_("The curve file holds a value that is not a number")) + ": \"" +
-                                 text.substr(pos, std::min<std::size_t>(end - pos, 40)) + "\"");
+            throw EEditGraphData(std::string(_("The curve file holds a value that is not a number")) +
+                                 ": \"" + text.substr(pos, std::min<std::size_t>(end - pos, 40)) + "\"");
         values.push_back(v);
         pos = end;
     }
@@ -439,7 +445,8 @@ void TEditGraph32::resizeEvent(QResizeEvent* E) {
 void TEditGraph32::PaintBitmap() {
     ResizeBitmap();
     const int W = FBitmap.width(), H = FBitmap.height();
-    for (TEditGraphNode& n : Nodes) n.UpdateDisplayCoord(HandleSize, W, H);
+    for (TEditGraphNode& n : Nodes)
+        n.UpdateDisplayCoord(HandleSize, W, H);
 
     FFinalCaption = FCaption;
     if (FShowCoordinates && SelectedNodeIndex >= 0 && SelectedNodeIndex < FNodeCount) {
@@ -456,7 +463,8 @@ void TEditGraph32::PaintBitmap() {
     if (FFillUpper)
         poly = {FixedPoint(W - 1, 0), FixedPoint(W - 1, 0), FixedPoint(0, 0), FixedPoint(0, H - 1),
                 FixedPoint(0, H - 1)};
-    for (const TEditGraphNode& n : Nodes) poly.push_back(FixedPoint(n.DisplayCoord.x(), n.DisplayCoord.y()));
+    for (const TEditGraphNode& n : Nodes)
+        poly.push_back(FixedPoint(n.DisplayCoord.x(), n.DisplayCoord.y()));
     if (FFillUpper) poly.push_back(FixedPoint(W, 0));
     fPolygon.push_back(std::move(poly));
 
@@ -467,8 +475,10 @@ void TEditGraph32::PaintBitmap() {
         QPainter p(&FBitmap);
         p.setRenderHint(QPainter::TextAntialiasing, true);
         QFont f = font();
-        if (f.pointSizeF() > 0) f.setPointSizeF(f.pointSizeF() * FDPIScale);
-        else f.setPixelSize(std::max(1, int(std::lround(f.pixelSize() * FDPIScale))));
+        if (f.pointSizeF() > 0)
+            f.setPointSizeF(f.pointSizeF() * FDPIScale);
+        else
+            f.setPixelSize(std::max(1, int(std::lround(f.pixelSize() * FDPIScale))));
         p.setFont(f);
         p.setPen(Qt::white);
         p.drawText(QRect(0, 0, W, H), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, FFinalCaption);
@@ -496,7 +506,8 @@ void TEditGraph32::paintEvent(QPaintEvent*) {
 }
 
 void TEditGraph32::UpdateHotNode(QPoint P) {
-    for (TEditGraphNode& n : Nodes) n.UpdateDisplayCoord(HandleSize, FBitmap.width(), FBitmap.height());
+    for (TEditGraphNode& n : Nodes)
+        n.UpdateDisplayCoord(HandleSize, FBitmap.width(), FBitmap.height());
     int best = -1, bestDist = 0;
     for (int i = 0; i < FNodeCount; ++i) {
         const int d = std::abs(Nodes[i].DisplayCoord.x() - P.x());
@@ -546,7 +557,8 @@ void TEditGraph32::mouseDoubleClickEvent(QMouseEvent* E) {
 
 void TEditGraph32::mouseReleaseEvent(QMouseEvent* E) {
     MouseIsDown = false;
-    if (OnMouseUp) OnMouseUp(this, E->button(), E->modifiers(), int(E->position().x()), int(E->position().y()));
+    if (OnMouseUp)
+        OnMouseUp(this, E->button(), E->modifiers(), int(E->position().x()), int(E->position().y()));
 }
 
 void TEditGraph32::keyPressEvent(QKeyEvent* E) {
@@ -558,14 +570,19 @@ void TEditGraph32::keyPressEvent(QKeyEvent* E) {
         case Qt::Key_Right:
             if (SelectedNodeIndex < FNodeCount - 1) ++SelectedNodeIndex;
             break;
-        case Qt::Key_Up: Nodes[SelectedNodeIndex].Coord.Y -= 0.01f; break;
-        case Qt::Key_Down: Nodes[SelectedNodeIndex].Coord.Y += 0.01f; break;
-        default: break;
+        case Qt::Key_Up:
+            Nodes[SelectedNodeIndex].Coord.Y -= 0.01f;
+            break;
+        case Qt::Key_Down:
+            Nodes[SelectedNodeIndex].Coord.Y += 0.01f;
+            break;
+        default:
+            break;
         }
         repaint();
         if (OnNodeChange) OnNodeChange(nullptr);
-        QAccessibleValueChangeEvent ev(this, SelectedNodeIndex >= 0 ? QVariant(double(Nodes[SelectedNodeIndex].Coord.Y))
-                                                                      : QVariant());
+        QAccessibleValueChangeEvent ev(
+            this, SelectedNodeIndex >= 0 ? QVariant(double(Nodes[SelectedNodeIndex].Coord.Y)) : QVariant());
         QAccessible::updateAccessibility(&ev);
     }
     QWidget::keyPressEvent(E);

@@ -76,7 +76,8 @@ enum TNodeInitialization { niFlat, niRamp };
 using TEditGraphNotifyEvent = std::function<void(QObject* Sender)>;
 using TEditGraphMouseEvent =
     std::function<void(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)>;
-using TEditGraphMouseMoveEvent = std::function<void(QObject* Sender, Qt::KeyboardModifiers Shift, int X, int Y)>;
+using TEditGraphMouseMoveEvent =
+    std::function<void(QObject* Sender, Qt::KeyboardModifiers Shift, int X, int Y)>;
 
 class TEditGraph32 : public QWidget {
     Q_OBJECT

@@ -60,8 +60,8 @@ void DrawThemedTreeItem(int State, QPainter& Canvas, const QRect& Rect, const QW
     Canvas.restore();
 }
 
-void DrawCellTextLine(const QString& Text, QColor Color, bool Bold, bool Underline, int LineIndex, int LineCount,
-                      QPainter& Canvas, const QRect& Rect) {
+void DrawCellTextLine(const QString& Text, QColor Color, bool Bold, bool Underline, int LineIndex,
+                      int LineCount, QPainter& Canvas, const QRect& Rect) {
     const int h = QFontMetrics(Canvas.font()).boundingRect(QStringLiteral("Wq")).height();
     QRect r = Rect.translated(0, (Rect.height() - LineCount * h) / 2 + LineIndex * h);
     QFont f = Canvas.font();
@@ -86,8 +86,10 @@ QString WrapText(const QString& Line, const QString& BreakStr, const QString& Br
         if (BreakChars.contains(cur)) {
             if (quote == QLatin1Char(' ')) breakPos = pos;
         } else if (quoteChars.contains(cur)) {
-            if (cur == quote) quote = QLatin1Char(' ');
-            else if (quote == QLatin1Char(' ')) quote = cur;
+            if (cur == quote)
+                quote = QLatin1Char(' ');
+            else if (quote == QLatin1Char(' '))
+                quote = cur;
         }
         ++pos;
         ++col;
@@ -95,7 +97,8 @@ QString WrapText(const QString& Line, const QString& BreakStr, const QString& Br
             result += Line.mid(linePos, breakPos - linePos + 1);
             linePos = breakPos + 1;
             // Blanks after the break do not start the next line.
-            while (linePos < len && linePos >= pos && BreakChars.contains(Line[linePos])) ++linePos;
+            while (linePos < len && linePos >= pos && BreakChars.contains(Line[linePos]))
+                ++linePos;
             pos = std::max(pos, linePos);
             if (linePos < len) result += BreakStr;
             col = pos - linePos + 1;
@@ -135,7 +138,8 @@ PVirtualNode AddTreeDataNode(TFrameImageTree& Tree, PVirtualNode Parent, const T
 
 // ---- model -----------------------------------------------------------------------------------------
 
-TImageTreeModel::TImageTreeModel(TFrameImageTree& Frame, QObject* Parent) : QAbstractItemModel(Parent), FFrame(Frame) {}
+TImageTreeModel::TImageTreeModel(TFrameImageTree& Frame, QObject* Parent)
+    : QAbstractItemModel(Parent), FFrame(Frame) {}
 
 TImageTreeModel::~TImageTreeModel() {
     std::function<void(std::vector<std::unique_ptr<TVirtualNode>>&)> release =
@@ -224,7 +228,8 @@ QVariant TImageTreeModel::data(const QModelIndex& Index, int Role) const {
         if (Index.column() == 0)
             return n->Data.Image.isNull() ? QString() : QString::fromUtf8(_("Thumbnail"));
         return path;
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -237,15 +242,16 @@ QVariant TImageTreeModel::headerData(int Section, Qt::Orientation Orientation, i
 
 // ---- delegate and view -------------------------------------------------------------------------
 
-void TImageTreeDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const {
+void TImageTreeDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Option,
+                               const QModelIndex& Index) const {
     auto* model = static_cast<const TImageTreeModel*>(Index.model());
     PVirtualNode n = model->NodeOf(Index);
     if (!n) return;
     if (!n->Initialized) {
         FFrame.VSTInitNode(n);
         // The row's height changed: lay the rows out again once this paint is over.
-        QMetaObject::invokeMethod(FFrame.Model, [m = FFrame.Model, n] { m->NodeChanged(n); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            FFrame.Model, [m = FFrame.Model, n] { m->NodeChanged(n); }, Qt::QueuedConnection);
     }
     Painter->save();
     Painter->setClipRect(Option.rect, Qt::IntersectClip);
@@ -339,7 +345,8 @@ void TFrameImageTree::Refresh() {
 void TFrameImageTree::SetDPIScale(float Value) {
     if (Value == FDPIScale) return;
     FDPIScale = Value;
-    for (int i = 0; i < 3; ++i) gThumbSizes[i] = static_cast<int>(std::nearbyint(FDPIScale * kBaseThumbSizes[i]));
+    for (int i = 0; i < 3; ++i)
+        gThumbSizes[i] = static_cast<int>(std::nearbyint(FDPIScale * kBaseThumbSizes[i]));
     UpdateColumnWidth(false);
 }
 

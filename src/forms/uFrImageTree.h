@@ -84,7 +84,8 @@ class TImageTreeDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     explicit TImageTreeDelegate(TFrameImageTree& Frame) : QStyledItemDelegate(nullptr), FFrame(Frame) {}
-    void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override;
+    void paint(QPainter* Painter, const QStyleOptionViewItem& Option,
+               const QModelIndex& Index) const override;
     QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override;
 
 private:
@@ -171,8 +172,8 @@ private:
 void DrawThemedTreeItem(int State, QPainter& Canvas, const QRect& Rect, const QWidget* Widget);
 // One line of a block of LineCount lines centred in Rect: colour, bold, underline, left-aligned and
 // clipped to its line's rectangle.
-void DrawCellTextLine(const QString& Text, QColor Color, bool Bold, bool Underline, int LineIndex, int LineCount,
-                      QPainter& Canvas, const QRect& Rect);
+void DrawCellTextLine(const QString& Text, QColor Color, bool Bold, bool Underline, int LineIndex,
+                      int LineCount, QPainter& Canvas, const QRect& Rect);
 // Makes the font bold and wraps Text ("\r\n" between lines) at the column where it first reaches
 // MaxWidth pixels; a line breaks only after a blank, a hyphen or a tab, never inside quotes.
 QString FitTextToWidth(const QString& Text, QFont& Font, int MaxWidth);

@@ -50,7 +50,8 @@ std::set<std::string>& JPEGExtensions() {
 std::string LowerExt(const fs::path& p) {
     std::string e = p.extension().string();
     if (!e.empty() && e[0] == '.') e.erase(0, 1);
-    for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : e)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return e;
 }
 
@@ -64,7 +65,8 @@ QImage PictureToImage(const TPixels32& Picture) {
         // Opaque pictures are drawn opaque whatever their alpha bytes hold.
         for (int y = 0; y < img.height(); ++y) {
             auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-            for (int x = 0; x < img.width(); ++x) row[x] |= 0xFF000000u;
+            for (int x = 0; x < img.width(); ++x)
+                row[x] |= 0xFF000000u;
         }
     }
     return img.convertToFormat(QImage::Format_ARGB32);
@@ -125,7 +127,8 @@ std::vector<fs::path> DroppedFiles(const QMimeData* Data) {
 
 // ---- the view ------------------------------------------------------------------------------------
 
-TImageLoaderView::TImageLoaderView(TFrameImageLoader& Frame, QWidget* Parent) : QWidget(Parent), FFrame(Frame) {
+TImageLoaderView::TImageLoaderView(TFrameImageLoader& Frame, QWidget* Parent)
+    : QWidget(Parent), FFrame(Frame) {
     static const bool installed = (QAccessible::installFactory(ImageLoaderAccessibleFactory), true);
     (void)installed;
     setCursor(Qt::PointingHandCursor);
@@ -156,7 +159,8 @@ void TImageLoaderView::paintEvent(QPaintEvent*) {
     if (r.width() <= 0 || r.height() <= 0) return;
     if (ScaleMode == smScale && BitmapAlign == baTile) {
         for (double y = 0; y < height(); y += r.height())
-            for (double x = 0; x < width(); x += r.width()) p.drawImage(QRectF(QPointF(x, y), r.size()), b);
+            for (double x = 0; x < width(); x += r.width())
+                p.drawImage(QRectF(QPointF(x, y), r.size()), b);
     } else {
         p.drawImage(r, b);
     }
@@ -217,7 +221,8 @@ void TFrameImageLoader::SetCustomExt(const std::string& Value) {
     FCustomExt = Value;
     std::string e = Value;
     if (!e.empty() && e[0] == '.') e.erase(0, 1);
-    for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : e)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (!e.empty()) JPEGExtensions().insert(e);
 }
 
@@ -229,13 +234,18 @@ TPixels32 TFrameImageLoader::ReadPicture(const fs::path& File) const {
     TGLContextGuard guard(TGLContext::Main());
     const std::string ext = LowerExt(File);
     TPixels32 pic;
-    if (ext == "png") pic = DecodePNG(*bytes);
-    else if (ext == "jpg" || ext == "jpeg" || ext == "jpe") pic = DecodeJPEG(*bytes);
-    else if (ext == "bmp") pic = DecodeBMP(*bytes);
+    if (ext == "png")
+        pic = DecodePNG(*bytes);
+    else if (ext == "jpg" || ext == "jpeg" || ext == "jpe")
+        pic = DecodeJPEG(*bytes);
+    else if (ext == "bmp")
+        pic = DecodeBMP(*bytes);
     // A registered custom extension holds JPEG pictures; it is read by its signature so that a PNG
     // or BMP copied under that name (the copy keeps the source's bytes) still opens.
-    else if (JPEGExtensions().count(ext)) pic = DecodeImage(*bytes);
-    else pic = DecodeImage(*bytes);
+    else if (JPEGExtensions().count(ext))
+        pic = DecodeImage(*bytes);
+    else
+        pic = DecodeImage(*bytes);
     if (pic.Width < 1 || pic.Height < 1) throw ELumiwash(_("The picture is empty."));
     return pic;
 }
@@ -292,10 +302,10 @@ bool TFrameImageLoader::LoadImageFile(const fs::path& afilename, const std::stri
     } catch (const std::exception& e) {
         FImageLoaded = false;
         UpdateHintAndCaption(false);
-        const std::string text = QString::asprintf(_("Unable to load file %s"), DisplayPath(afilename).toUtf8().constData())
-                                     .toStdString() +
-                                 "\n\n" + e.what() + "\n" +
-                                 _("Possible reasons: 1. image too big. 2. wrong file type.");
+        const std::string text =
+            QString::asprintf(_("Unable to load file %s"), DisplayPath(afilename).toUtf8().constData())
+                .toStdString() +
+            "\n\n" + e.what() + "\n" + _("Possible reasons: 1. image too big. 2. wrong file type.");
         LastErrorMessage = e.what();
         ShowErrorBox(_("Error"), text);
     }
@@ -330,7 +340,8 @@ bool TFrameImageLoader::AssignImage(const QImage& Source) {
     }
 }
 
-bool TFrameImageLoader::LoadImageFromResource(const std::string& aResourceName, bool IsJPEG, bool LoadTexture) {
+bool TFrameImageLoader::LoadImageFromResource(const std::string& aResourceName, bool IsJPEG,
+                                              bool LoadTexture) {
     if (fs::path(aResourceName) == FImageFileName) return false;
     auto wait = CreateAutoHourGlass();
     FImageFileName = aResourceName;
@@ -370,8 +381,10 @@ void TFrameImageLoader::Clear() {
             // Only this loader's copy: other loaders of the same preset keep theirs in the folder.
             std::vector<fs::path> mine;
             for (const fs::directory_entry& e : fs::directory_iterator(folder, ec))
-                if (e.is_regular_file(ec) && e.path().stem() == FImageFileCopyFilename) mine.push_back(e.path());
-            for (const fs::path& p : mine) fs::remove(p, ec);
+                if (e.is_regular_file(ec) && e.path().stem() == FImageFileCopyFilename)
+                    mine.push_back(e.path());
+            for (const fs::path& p : mine)
+                fs::remove(p, ec);
         }
     }
     FImageLoaded = false;
@@ -409,7 +422,8 @@ bool TFrameImageLoader::SaveImageToFile(const fs::path& aFilename) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     if (!FBitmap.save(&buffer, "BMP")) return false;
-    return WriteFileAtomically(aFilename, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    return WriteFileAtomically(aFilename,
+                               std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 TDim2D TFrameImageLoader::GetBitmapDim() const {
@@ -434,8 +448,9 @@ void TFrameImageLoader::UpdateHintAndCaption(bool UseGLTexDim) {
         return;
     }
     const TDim2D d = UseGLTexDim ? GetGLTexDim() : GetBitmapDim();
-    Image32_->setToolTip(QString::asprintf((std::string(_("Dimensions")) + ": %d x %d").c_str(), d.Width, d.Height) +
-                         "\n" + prompt);
+    Image32_->setToolTip(
+        QString::asprintf((std::string(_("Dimensions")) + ": %d x %d").c_str(), d.Width, d.Height) + "\n" +
+        prompt);
     SpeedButton->hide();
 }
 
@@ -451,14 +466,16 @@ void TFrameImageLoader::RefreshDrop() {
 void TFrameImageLoader::SpeedButtonClick() {
     TFileDialogRequest r;
     r.Title = _("Open");
-    r.Filter = FJPEGOnly ? "Supported Image files |*.JPG;*.JPEG;*.JPE;"
-                         : "Supported Image files |*.JPG;*.JPEG;*.JPE;*.PNG;*.BMP;";
+    r.Filter = std::string(_("Supported Image files ")) +
+               (FJPEGOnly ? "|*.JPG;*.JPEG;*.JPE;" : "|*.JPG;*.JPEG;*.JPE;*.PNG;*.BMP;");
     std::string extra = CustomImageFileFilter;
-    for (char& c : extra) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : extra)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     r.Filter += extra;
     if (!FInitDir.empty()) r.InitialDir = FInitDir;
     std::error_code ec;
-    if (!FImageFileName.empty() && fs::is_regular_file(FImageFileName, ec)) r.FileName = FImageFileName.string();
+    if (!FImageFileName.empty() && fs::is_regular_file(FImageFileName, ec))
+        r.FileName = FImageFileName.string();
     const TFileDialogResult res = Prompter().OpenFileDialog(r);
     if (!res.Accepted || res.Files.empty()) return;
     FInitDir = res.Files[0].parent_path();
@@ -493,8 +510,9 @@ void TFrameImageLoader::Image32_PaintStage_DrawCheckerBoard(QPainter& Canvas, co
     const QColor light(0xF2, 0xF2, 0xF2), white(Qt::white);
     for (int row = 0; Viewport.top() + row * kSquare < Viewport.bottom() + 1; ++row)
         for (int col = 0; Viewport.left() + col * kSquare < Viewport.right() + 1; ++col)
-            Canvas.fillRect(QRect(Viewport.left() + col * kSquare, Viewport.top() + row * kSquare, kSquare, kSquare),
-                            (col % 2) == (row % 2) ? light : white);
+            Canvas.fillRect(
+                QRect(Viewport.left() + col * kSquare, Viewport.top() + row * kSquare, kSquare, kSquare),
+                (col % 2) == (row % 2) ? light : white);
 }
 
 } // namespace lw

@@ -26,7 +26,8 @@ enum TDragType { dtNone = 0, dtUpDown = 1, dtLeftRight = 2 };
 
 // The drag since the last move in steps (left and up positive), and the steps accumulated since the
 // press, which the handler may change (zero them once it acted).
-using TUIDraggerEvent = std::function<void(float LDeltaX, float LDeltaY, float& FDragStepX, float& FDragStepY)>;
+using TUIDraggerEvent =
+    std::function<void(float LDeltaX, float LDeltaY, float& FDragStepX, float& FDragStepY)>;
 
 // The colour adjustments a loading drag reaches, bound by the colour-loading bar. The colour panel's
 // user adjustments get each amount, the colour-loading window's matching adjustments its negation;
@@ -98,11 +99,13 @@ struct TUIDragger {
         FDragStepX += dx;
         FDragStepY += dy;
         switch (FID) {
-        case dIDWetness: DragWetness(dy); break;
+        case dIDWetness:
+            DragWetness(dy);
+            break;
         case dIDLoading:
             if (Acts(dtLeftRight))
-                ColorAdjust(FAccDeltaX, dx, kShiftStep, ColorHooks.UserShiftAdjust, ColorHooks.LoadingShiftAdjust,
-                            dtLeftRight);
+                ColorAdjust(FAccDeltaX, dx, kShiftStep, ColorHooks.UserShiftAdjust,
+                            ColorHooks.LoadingShiftAdjust, dtLeftRight);
             if (Acts(dtUpDown))
                 ColorAdjust(FAccDeltaY, dy, kColorStep, ColorHooks.UserLightnessAdjust,
                             ColorHooks.LoadingLightnessAdjust, dtUpDown);
@@ -115,7 +118,9 @@ struct TUIDragger {
                 ColorAdjust(FAccDeltaY, dy, kColorStep, ColorHooks.UserSaturationAdjust,
                             ColorHooks.LoadingSaturationAdjust, dtUpDown);
             break;
-        case dIDBrushSize: DragBrushSize(); break;
+        case dIDBrushSize:
+            DragBrushSize();
+            break;
         case dIDDragEvent:
             if (FOnDoDrag) FOnDoDrag(dx, dy, FDragStepX, FDragStepY);
             break;
@@ -156,7 +161,9 @@ private:
     void UpdateScaleFactor() { FScaleFactor = FDPIScale * kPixelsPerStep * FSensitivity; }
 
     // Whether an axis may act: not once the other axis acted first in this drag under the lock.
-    bool Acts(TDragType Axis) const { return !(FLockAxis && FRecordedFirstMovement && FFirstMovement != Axis); }
+    bool Acts(TDragType Axis) const {
+        return !(FLockAxis && FRecordedFirstMovement && FFirstMovement != Axis);
+    }
 
     void DragWetness(float dy) {
         if (!BrushLoading) return;

@@ -46,7 +46,8 @@ struct Graph : ::testing::Test, TAppFirst {
     }
     void Coords(std::initializer_list<std::pair<float, float>> c) {
         int i = 0;
-        for (auto [x, y] : c) G.Nodes[i++].Coord = {x, y};
+        for (auto [x, y] : c)
+            G.Nodes[i++].Coord = {x, y};
         G.PaintBitmap();
     }
 };
@@ -56,7 +57,8 @@ bool UseCommaLocale() {
     if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) return true;
     const fs::path dir = TempHome() / "locale";
     fs::create_directories(dir);
-    const std::string cmd = "localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+    const std::string cmd =
+        "localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
     (void)std::system(cmd.c_str());
     if (!fs::exists(dir / "de_DE.UTF-8")) return false;
     setenv("LOCPATH", dir.c_str(), 1);
@@ -78,8 +80,8 @@ TEST_F(Graph, DefaultsAndNodeInitialisation) {
         int node;
         float x, y;
     };
-    const Case cases[] = {{1, niRamp, 0, 1, 0},   {1, niFlat, 0, 1, 0.5f}, {6, niRamp, 0, 0, 1},
-                          {6, niRamp, 5, 1, 0},   {6, niRamp, 2, 0.4f, 0.6f}, {3, niFlat, 1, 0.5f, 0.5f}};
+    const Case cases[] = {{1, niRamp, 0, 1, 0}, {1, niFlat, 0, 1, 0.5f},    {6, niRamp, 0, 0, 1},
+                          {6, niRamp, 5, 1, 0}, {6, niRamp, 2, 0.4f, 0.6f}, {3, niFlat, 1, 0.5f, 0.5f}};
     for (const Case& c : cases) {
         G.SetNodeCount(c.n);
         G.SelectedNodeIndex = 0;
@@ -99,7 +101,8 @@ TEST_F(Graph, OneNodeDrawsNoCurveUnlessTheUpperFillAddsCorners) {
     const QImage& b = G.Bitmap();
     int lit = 0;
     for (int y = 0; y < b.height(); ++y)
-        for (int x = 0; x < b.width() - 10; ++x) lit += b.pixel(x, y) != 0xFF000000u;
+        for (int x = 0; x < b.width() - 10; ++x)
+            lit += b.pixel(x, y) != 0xFF000000u;
     EXPECT_EQ(lit, 0); // only the handle at the right edge
     G.SetFillUpper(true);
     G.PaintBitmap();
@@ -157,7 +160,8 @@ TEST_F(Graph, ArrowsLeaveTheRangeAndADragClampsBack) {
     G.SetDragNodeYOnly(true);
     Move(&G, At(5));
     Click(&G, At(5)); // (1, 0)
-    for (int i = 0; i < 3; ++i) Key(&G, Qt::Key_Up);
+    for (int i = 0; i < 3; ++i)
+        Key(&G, Qt::Key_Up);
     EXPECT_NEAR(G.Nodes[5].Coord.Y, -0.03f, 1e-6);
     Press(&G, At(5));
     Move(&G, At(5) + QPoint(-30, 1)); // y only: x stays
@@ -178,9 +182,11 @@ TEST_F(Graph, DraggedNeighboursKeepTheirSeparation) {
     G.SetDragNode(true);
     Move(&G, At(2));
     Press(&G, At(2));
-    for (int x = At(2).x(); x > -40; x -= 7) Move(&G, QPoint(x, At(2).y()));
+    for (int x = At(2).x(); x > -40; x -= 7)
+        Move(&G, QPoint(x, At(2).y()));
     EXPECT_NEAR(G.Nodes[2].Coord.X, G.Nodes[1].Coord.X + 0.01f, 1e-6);
-    for (int x = -40; x < 300; x += 9) Move(&G, QPoint(x, 30));
+    for (int x = -40; x < 300; x += 9)
+        Move(&G, QPoint(x, 30));
     Release(&G, QPoint(300, 30));
     EXPECT_NEAR(G.Nodes[2].Coord.X, G.Nodes[3].Coord.X - 0.01f, 1e-6);
     for (int i = 0; i + 1 < G.NodeCount(); ++i)
@@ -218,7 +224,7 @@ TEST_F(Graph, BadNodeFilesAreRefusedWholeAndChangeNothing) {
     const fs::path file = TempHome() / "bad.txt";
     Coords({{0, 1}, {0.2f, 0.8f}, {0.4f, 0.6f}, {0.6f, 0.4f}, {0.8f, 0.2f}, {1, 0}});
     const char* bad[] = {
-        "0 0.5 0.5 0.5 0.5 1\n0.5 0.5 0.5",     // too few
+        "0 0.5 0.5 0.5 0.5 1\n0.5 0.5 0.5",           // too few
         "0 0.5 0.5 0.5 0.5 1\n0.5 x 0.5 0.5 0.5 0.5", // not a number
         "0 0.5 nan 0.5 0.5 1\n0.5 0.5 0.5 0.5 0.5 0.5",
         "0 0.5 0.5 0.5 0.5 1\n0.5 0.5 inf 0.5 0.5 0.5",
@@ -236,7 +242,8 @@ TEST_F(Graph, BadNodeFilesAreRefusedWholeAndChangeNothing) {
 }
 
 TEST(SmoothDrawing, ControlPointsFlatteningAndCulling) {
-    const TArrayOfFixedPoint P = {FixedPoint(20, 20), FixedPoint(80, 20), FixedPoint(80, 80), FixedPoint(20, 80)};
+    const TArrayOfFixedPoint P = {FixedPoint(20, 20), FixedPoint(80, 20), FixedPoint(80, 80),
+                                  FixedPoint(20, 80)};
     // Open: 3n - 2 points, the ends their own control points; k = 1/6 at smoothness 0, offsets rounded.
     const TArrayOfFixedPoint open = SmoothControlPoints(P, 0, false);
     ASSERT_EQ(open.size(), 10u);
@@ -255,7 +262,8 @@ TEST(SmoothDrawing, ControlPointsFlatteningAndCulling) {
     for (std::size_t i = 0; i + 3 < buf.size(); i += 3) {
         int64_t len = 0;
         for (int k = 0; k < 3; ++k)
-            len += std::llabs(int64_t(buf[i + k + 1].X) - buf[i + k].X) + std::llabs(int64_t(buf[i + k + 1].Y) - buf[i + k].Y);
+            len += std::llabs(int64_t(buf[i + k + 1].X) - buf[i + k].X) +
+                   std::llabs(int64_t(buf[i + k + 1].Y) - buf[i + k].Y);
         EXPECT_LE(len, 8 * FixedOne);
     }
     EXPECT_EQ(buf.front(), P[0]);

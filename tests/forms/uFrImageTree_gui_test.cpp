@@ -72,7 +72,8 @@ TEST(ImageTree, NodesStartWithoutPictureUntilShownThenTheirPlaceholder) {
     };
     EXPECT_EQ(t.FontSize(0), 10); // no OnGetFontSize
     std::vector<PVirtualNode> nodes;
-    for (int i = 0; i < 3; ++i) nodes.push_back(t.AddNode(File("/pics/a" + std::to_string(i) + ".png", i)));
+    for (int i = 0; i < 3; ++i)
+        nodes.push_back(t.AddNode(File("/pics/a" + std::to_string(i) + ".png", i)));
     for (PVirtualNode n : nodes) {
         EXPECT_TRUE(n->Data.Image.isNull());
         EXPECT_EQ(n->Data.FileSize, 1000 + n->Data.FIndex);
@@ -80,7 +81,8 @@ TEST(ImageTree, NodesStartWithoutPictureUntilShownThenTheirPlaceholder) {
     EXPECT_TRUE(initialised.empty());
     t.resize(320, 240);
     t.show();
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
     EXPECT_EQ(initialised, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(withPicture, 0);
     const QImage& img = TFrameImageTree::GetNodeData(nodes[0])->Image;
@@ -121,7 +123,8 @@ TEST(ImageTree, NamesWrapOnlyAfterBlanksHyphensAndTabs) {
         EXPECT_EQ(lines.size() > 1, c.wraps) << c.text << ": " << wrapped.toStdString();
         EXPECT_EQ(lines.join(""), QString(c.text)) << c.text; // nothing lost but the breaks
         for (int i = 0; i + 1 < lines.size(); ++i)
-            EXPECT_TRUE(lines[i].endsWith(' ') || lines[i].endsWith('-')) << c.text << ": " << wrapped.toStdString();
+            EXPECT_TRUE(lines[i].endsWith(' ') || lines[i].endsWith('-'))
+                << c.text << ": " << wrapped.toStdString();
     }
     // The wrapping itself at a fixed column.
     EXPECT_EQ(WrapText("ab cd ef", "\r\n", " -\t", 3), "ab \r\ncd \r\nef");
@@ -144,7 +147,8 @@ TEST(ImageTree, HoverMakesTheRowHotAndALeftClickReportsIt) {
     PVirtualNode b = t.AddNode(File("/pics/two.png", 1));
     t.resize(320, 240);
     t.show();
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
     QWidget* vp = t.VST->viewport();
     const QRect rb = t.VST->visualRect(t.Model->IndexOf(b, 1));
     Move(vp, rb.center());
@@ -163,12 +167,15 @@ TEST(ImageTree, NamesThatAreNotUtf8ShowReplacementCharactersAndKeepTheirBytes) {
     QtApp();
     TFrameImageTree t;
     t.Init();
-    const std::string raw = std::string("/pics/caf\xe9/bl\xff" "ck.png");
+    const std::string raw = std::string("/pics/caf\xe9/bl\xff"
+                                        "ck.png");
     PVirtualNode n = t.AddNode(File(raw, 0));
     const QModelIndex i = t.Model->IndexOf(n, 1);
-    EXPECT_EQ(t.Model->data(i, Qt::DisplayRole).toString(), QString::fromUtf8("bl\xef\xbf\xbd" "ck.png"));
+    EXPECT_EQ(t.Model->data(i, Qt::DisplayRole).toString(), QString::fromUtf8("bl\xef\xbf\xbd"
+                                                                              "ck.png"));
     EXPECT_EQ(t.Model->data(i, Qt::AccessibleTextRole).toString(),
-              QString::fromUtf8("bl\xef\xbf\xbd" "ck.png, /pics/caf\xef\xbf\xbd"));
+              QString::fromUtf8("bl\xef\xbf\xbd"
+                                "ck.png, /pics/caf\xef\xbf\xbd"));
     EXPECT_EQ(n->Data.Filename, raw); // the owner opens the file by these bytes
     // The list is found by a screen reader with its rows.
     t.show();

@@ -65,7 +65,8 @@ protected:
         QMimeData data;
         QList<QUrl> urls;
         for (const fs::path& f : files)
-            urls << QUrl::fromEncoded("file://" + QByteArray::fromStdString(f.string()).toPercentEncoding("/"));
+            urls << QUrl::fromEncoded("file://" +
+                                      QByteArray::fromStdString(f.string()).toPercentEncoding("/"));
         data.setUrls(urls);
         QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         F.dragEnterEvent(&enter);
@@ -77,7 +78,8 @@ protected:
     std::unique_ptr<TProfileManager> Presets() {
         const fs::path config = Dir / "Config";
         fs::create_directories(config);
-        std::ofstream(config / "Paper.cfg") << "[Main]\nProfile Count=1\nProfile Last Used=0\n[Profile 0]\nName=Rough\n";
+        std::ofstream(config / "Paper.cfg")
+            << "[Main]\nProfile Count=1\nProfile Last Used=0\n[Profile 0]\nName=Rough\n";
         auto m = std::make_unique<TProfileManager>("FrPaper");
         m->Init("Paper", config, Dir / "Default", "Data/Paper", false);
         m->InitialRestoreProfiles(&Storage, nullptr, false, true);
@@ -118,7 +120,8 @@ TEST_F(Loader, StartsEmptyAndADropLoadsOnlyTheFirstFile) {
     // The picture keeps its alpha; outside it the frame answers transparent black.
     EXPECT_EQ(F.GetPixel(0, 0) >> 24, 40u);
     EXPECT_EQ(F.GetPixel(0, 4) >> 24, 240u);
-    for (QPoint p : {QPoint(-1, 0), QPoint(8, 0), QPoint(0, 8), QPoint(100000, -5)}) EXPECT_EQ(F.GetPixel(p.x(), p.y()), 0u);
+    for (QPoint p : {QPoint(-1, 0), QPoint(8, 0), QPoint(0, 8), QPoint(100000, -5)})
+        EXPECT_EQ(F.GetPixel(p.x(), p.y()), 0u);
     EXPECT_TRUE(Prompts.Records().empty());
 }
 
@@ -133,7 +136,8 @@ TEST_F(Loader, PresetCopyTakesTheCopyNameAndTheOwnOrCustomExtension) {
         const char* ext;
         const char* copy;
     };
-    const Case cases[] = {{"b.png", "", "Tex.png"}, {"b.png", "xyz", "Tex.xyz"}, {"c.jpg", ".jpg", "Tex.jpg"}};
+    const Case cases[] = {
+        {"b.png", "", "Tex.png"}, {"b.png", "xyz", "Tex.xyz"}, {"c.jpg", ".jpg", "Tex.jpg"}};
     for (const Case& c : cases) {
         const fs::path src = Picture(c.file, fs::path(c.file).extension() == ".jpg");
         ASSERT_TRUE(F.LoadImageFile(src, c.ext, false)) << c.file << " " << c.ext;
@@ -170,7 +174,8 @@ TEST_F(Loader, ClearDeletesOnlyItsOwnCopyAndKeepsTheName) {
     EXPECT_EQ(F.ImageFilename(), name);
     EXPECT_FALSE(fs::exists(folder / "Tex.png"));
     EXPECT_FALSE(fs::exists(folder / "Tex.xyz"));
-    for (const char* kept : {"Alum.png", "Tex2.png", "Tex.old.png"}) EXPECT_TRUE(fs::exists(folder / kept)) << kept;
+    for (const char* kept : {"Alum.png", "Tex2.png", "Tex.old.png"})
+        EXPECT_TRUE(fs::exists(folder / kept)) << kept;
 }
 
 TEST_F(Loader, PicturesThatCannotBeShownChangeNothing) {
@@ -188,7 +193,8 @@ TEST_F(Loader, PicturesThatCannotBeShownChangeNothing) {
     std::string huge = EncodePNG(Gradient(8, 8, true));
     huge.replace(16, 8, std::string("\x00\x00\x4e\x20\x00\x00\x4e\x20", 8));
     const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(huge.data() + 12), 17);
-    for (int i = 0; i < 4; ++i) huge[29 + i] = char((crc >> (24 - 8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        huge[29 + i] = char((crc >> (24 - 8 * i)) & 0xFF);
     const std::pair<const char*, std::string> bad[] = {
         {"huge.png", huge},
         {"cut.png", EncodePNG(Gradient(8, 8, true)).substr(0, 60)},
@@ -205,9 +211,11 @@ TEST_F(Loader, PicturesThatCannotBeShownChangeNothing) {
         ASSERT_EQ(Prompts.Records().size(), 1u) << name;
         const TPromptRecord& r = Prompts.Records()[0];
         EXPECT_EQ(r.MsgKind, TMsgKind::mkError);
-        EXPECT_EQ(r.Text.rfind(std::string("Unable to load file ") + (Dir / "in" / name).string() + "\n\n", 0), 0u)
+        EXPECT_EQ(
+            r.Text.rfind(std::string("Unable to load file ") + (Dir / "in" / name).string() + "\n\n", 0), 0u)
             << r.Text;
-        EXPECT_NE(r.Text.find("\nPossible reasons: 1. image too big. 2. wrong file type."), std::string::npos);
+        EXPECT_NE(r.Text.find("\nPossible reasons: 1. image too big. 2. wrong file type."),
+                  std::string::npos);
     }
     // A missing file is ignored without a box.
     Prompts.Clear();
@@ -217,17 +225,21 @@ TEST_F(Loader, PicturesThatCannotBeShownChangeNothing) {
 }
 
 TEST_F(Loader, ANameThatIsNotUtf8ShowsReplacementCharactersAndStillOpens) {
-    const fs::path odd = Dir / "in" / std::string("bl\xff" "ck.png");
+    const fs::path odd = Dir / "in" /
+                         std::string("bl\xff"
+                                     "ck.png");
     fs::copy_file(Picture("x.png"), odd);
     F.show();
     Drop({odd});
     EXPECT_TRUE(F.ImageLoaded());
     EXPECT_EQ(F.ImageFilename(), odd);
-    EXPECT_EQ(DisplayPath(odd.filename()), QString::fromUtf8("bl\xef\xbf\xbd" "ck.png"));
+    EXPECT_EQ(DisplayPath(odd.filename()), QString::fromUtf8("bl\xef\xbf\xbd"
+                                                             "ck.png"));
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(F.Image32_);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->role(), QAccessible::Button);
-    EXPECT_EQ(a->text(QAccessible::Value), QString::fromUtf8("bl\xef\xbf\xbd" "ck.png 8 x 8"));
+    EXPECT_EQ(a->text(QAccessible::Value), QString::fromUtf8("bl\xef\xbf\xbd"
+                                                             "ck.png 8 x 8"));
 }
 
 TEST_F(Loader, ResourcesLoadOnceAndAssignImageKeepsItsError) {

@@ -66,7 +66,8 @@ QImage Thumb(int size, QColor a, QColor b) {
     g.setColorAt(1, b);
     p.fillRect(img.rect(), g);
     p.setPen(QColor(255, 255, 255, 160));
-    for (int i = 0; i < size; i += 8) p.drawLine(0, i, size, i + size / 3);
+    for (int i = 0; i < size; i += 8)
+        p.drawLine(0, i, size, i + size / 3);
     return img;
 }
 
@@ -119,7 +120,8 @@ TEST(PanelBuildingBlocks, WindowWithTheThreeWidgets) {
     }
 
     window.show();
-    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
 
     // Drag the third node of the curve up.
     graph->PaintBitmap();
@@ -127,7 +129,8 @@ TEST(PanelBuildingBlocks, WindowWithTheThreeWidgets) {
     const QPoint n2(int(graph->Nodes[2].DisplayCoord.x() / r), int(graph->Nodes[2].DisplayCoord.y() / r));
     Move(graph, n2);
     Press(graph, n2);
-    for (int dy = 2; dy <= 16; dy += 2) Move(graph, n2 - QPoint(0, dy));
+    for (int dy = 2; dy <= 16; dy += 2)
+        Move(graph, n2 - QPoint(0, dy));
     Release(graph, n2 - QPoint(0, 16));
     EXPECT_EQ(graph->SelectedNodeIndex, 2);
     EXPECT_LT(graph->Nodes[2].Coord.Y, 0.6f - 0.2f);
@@ -149,12 +152,13 @@ TEST(PanelBuildingBlocks, WindowWithTheThreeWidgets) {
     TFrameImageTree::GetNodeData(nodes[2])->Image = Thumb(64, QColor(160, 60, 70), QColor(60, 40, 30));
     tree->SetHotNode(nodes[1]);
     tree->Refresh();
-    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
 
     const QImage shot = window.grab().toImage();
     const char* scale = std::getenv("QT_SCALE_FACTOR");
-    const std::string name =
-        std::string("widgets_building_blocks") + (scale && std::string(scale) != "1" ? std::string("_x") + scale : "") + ".png";
+    const std::string name = std::string("widgets_building_blocks") +
+                             (scale && std::string(scale) != "1" ? std::string("_x") + scale : "") + ".png";
     ASSERT_TRUE(shot.save(QString::fromStdString((ArtifactFolder() / name).string())));
     EXPECT_TRUE(prompts.Records().empty());
 }
