@@ -62,7 +62,7 @@ void DrawThemedTreeItem(int State, QPainter& Canvas, const QRect& Rect, const QW
 
 void DrawCellTextLine(const QString& Text, QColor Color, bool Bold, bool Underline, int LineIndex,
                       int LineCount, QPainter& Canvas, const QRect& Rect) {
-    const int h = QFontMetrics(Canvas.font()).boundingRect(QStringLiteral("Wq")).height();
+    const int h = QFontMetrics(Canvas.font()).height(); // the text height of "Wq": ascent + descent
     QRect r = Rect.translated(0, (Rect.height() - LineCount * h) / 2 + LineIndex * h);
     QFont f = Canvas.font();
     f.setBold(Bold);
@@ -320,7 +320,12 @@ TFrameImageTree::TFrameImageTree(QWidget* Owner) : QWidget(Owner) {
     layout->addWidget(VST);
 }
 
-TFrameImageTree::~TFrameImageTree() = default;
+TFrameImageTree::~TFrameImageTree() {
+    // The nodes are released (VSTFreeNode) while the frame is still whole.
+    delete VST;
+    VST = nullptr;
+    Model = nullptr;
+}
 
 int TFrameImageTree::ThumbSize(int aSizeIndex) {
     return gThumbSizes[std::clamp(aSizeIndex, 0, 2)];
