@@ -49,6 +49,7 @@
 #include "uPrompter.h"
 #include "uQtClock.h"
 #include "uQtPrompter.h"
+#include "uQtTranslate.h"
 #include "uSettingsModel.h"
 #include "uStartup.h"
 #include "uStartupForms.h"
@@ -345,6 +346,7 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     bool configExisted = fs::exists(GetConfigFilePath(), ec);
     if (!PreRunCheck()) return 0;
     SetupLanguage(configExisted);
+    UseQtLanguage(LanguageIndexToCode(LanguageState.Index));
 
     // 14: the splash. The GL context outlives every form and module.
     TAppGLContext glContext;

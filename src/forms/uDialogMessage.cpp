@@ -149,7 +149,7 @@ void TCharGlyphImage::paintEvent(QPaintEvent*) {
 
 TMessageButton::TMessageButton(const QString& Caption, int Result, TKind Kind, QWidget* Parent)
     : QPushButton(Caption, Parent), FResult(Result), FKind(Kind) {
-    setFixedWidth(ButtonWidth);
+    setMinimumWidth(ButtonWidth); // wider when a translated caption needs it
     QFont f = font();
     f.setPixelSize(12);
     setFont(f);
