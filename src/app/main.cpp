@@ -346,7 +346,8 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     bool configExisted = fs::exists(GetConfigFilePath(), ec);
     if (!PreRunCheck()) return 0;
     SetupLanguage(configExisted);
-    UseQtLanguage(LanguageIndexToCode(LanguageState.Index));
+    // Qt's own texts only join a language whose catalogue is in use.
+    UseQtLanguage(CatalogueUsable() ? LanguageIndexToCode(LanguageState.Index) : "en_US");
 
     // 14: the splash. The GL context outlives every form and module.
     TAppGLContext glContext;

@@ -25,6 +25,7 @@ namespace {
 std::filesystem::path gLocaleFolder;
 bool gBound = false;
 std::string gCurrent = "en_US";
+bool gUsable = true;
 std::set<std::pair<std::string, std::string>> gIgnoredProperties;
 std::set<std::string> gIgnoredClasses;
 
@@ -205,6 +206,7 @@ bool UseLanguage(std::string_view code) {
     const char* messages = std::setlocale(LC_MESSAGES, nullptr);
     if (!messages || std::strcmp(messages, "C") == 0 || std::strcmp(messages, "POSIX") == 0)
         std::setlocale(LC_MESSAGES, "C.UTF-8");
+    gUsable = use != "C";
     setenv("LANGUAGE", use.c_str(), 1);
     ++_nl_msg_cat_cntr;
     return true;
@@ -212,6 +214,10 @@ bool UseLanguage(std::string_view code) {
 
 const std::string& CurrentLanguage() {
     return gCurrent;
+}
+
+bool CatalogueUsable() {
+    return gUsable;
 }
 
 std::filesystem::path CataloguePath(std::string_view code) {

@@ -42,6 +42,9 @@ std::string FormatTr(const char* translatedFormat, const std::vector<std::string
 bool UseLanguage(std::string_view code);
 // The code last passed to UseLanguage ("en_US" before any).
 const std::string& CurrentLanguage();
+// False while the current language's texts stay English because its catalogue is missing or
+// damaged (English itself: true).
+bool CatalogueUsable();
 // True when the locale folder holds a catalogue for the code.
 bool HasCatalogue(std::string_view code);
 // The catalogue file of the code: <locale folder>/<code>/LC_MESSAGES/lumiwash.mo.

@@ -221,6 +221,7 @@ TEST_F(CatalogueFiles, DamagedOrMissingCatalogueGivesEnglishAndOneLine) {
         EXPECT_TRUE(UseLanguage(c.code));
         EXPECT_STREQ(_("Error"), "Error");
         EXPECT_STREQ(_("&File"), "&File");
+        EXPECT_FALSE(CatalogueUsable());
         EXPECT_TRUE(UseLanguage(c.code));
         EXPECT_STREQ(_("Error"), "Error");
         const std::string err = ::testing::internal::GetCapturedStderr();
@@ -240,6 +241,7 @@ TEST_F(CatalogueFiles, DamagedOrMissingCatalogueGivesEnglishAndOneLine) {
     EXPECT_NE(err.find("No catalogue for the language ar"), std::string::npos) << err;
     UseLanguage("de");
     EXPECT_STREQ(_("Error"), "Fehler");
+    EXPECT_TRUE(CatalogueUsable());
 }
 
 // A catalogue written on a machine of the other byte order reads the same.
