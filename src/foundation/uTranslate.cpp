@@ -108,6 +108,11 @@ bool ReadCatalogue(const std::filesystem::path& file, TCatalogueEntries* entries
     if (ids + count * 8 > bytes.size() || strs + count * 8 > bytes.size())
         return fail("message tables reach past the end of the file");
     if (hashSize > 0 && hashAt + hashSize * 4 > bytes.size()) return fail("hash table reaches past the end of the file");
+    // Hash entries name a message by its index + 1 (0: empty). A revision 1 file may also name its
+    // system-dependent messages, which follow the plain ones.
+    if (u32(4, swap) == 0)
+        for (uint64_t i = 0; i < hashSize; ++i)
+            if (u32(hashAt + i * 4, swap) > count) return fail("hash table names a message the file does not hold");
     TCatalogueEntries out;
     out.reserve(count);
     auto text = [&](uint64_t table, uint64_t i, std::string* t) {
@@ -128,7 +133,6 @@ bool ReadCatalogue(const std::filesystem::path& file, TCatalogueEntries* entries
 
 std::string FormatTr(const char* translatedFormat, const std::vector<std::string>& args) {
     const std::string f = translatedFormat ? translatedFormat : "";
-    const std::vector<std::string>& a = args;
     std::string out;
     size_t next = 0;
     for (size_t i = 0; i < f.size(); ++i) {
@@ -142,15 +146,15 @@ std::string FormatTr(const char* translatedFormat, const std::vector<std::string
             continue;
         }
         if (f[i + 1] == 's') {
-            if (next < a.size()) {
-                out += a[next++];
+            if (next < args.size()) {
+                out += args[next++];
                 ++i;
                 continue;
             }
         } else if (f[i + 1] >= '1' && f[i + 1] <= '9' && i + 3 < f.size() && f[i + 2] == '$' && f[i + 3] == 's') {
             const size_t n = static_cast<size_t>(f[i + 1] - '1');
-            if (n < a.size()) {
-                out += a[n];
+            if (n < args.size()) {
+                out += args[n];
                 i += 3;
                 continue;
             }

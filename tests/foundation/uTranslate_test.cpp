@@ -188,6 +188,10 @@ TEST_F(CatalogueFiles, DamagedOrMissingCatalogueGivesEnglishAndOneLine) {
     Put32(textOut, strTable + 8 + 4, static_cast<uint32_t>(FGerman.size()) + 100); // 2nd msgstr offset
     std::string longText = FGerman;
     Put32(longText, strTable + 8, 0x7fffffffu); // 2nd msgstr length
+    std::string badHash = FGerman;
+    ASSERT_GT(Get32(FGerman, 20), 0u);
+    for (uint32_t i = 0; i < Get32(FGerman, 20); ++i)
+        Put32(badHash, Get32(FGerman, 24) + i * 4, Get32(FGerman, 8) + 5); // every slot names message n + 4
     std::string unended = FGerman;
     const uint32_t idAt = Get32(FGerman, Get32(FGerman, 12) + 8 + 4), idLen = Get32(FGerman, Get32(FGerman, 12) + 8);
     unended[idAt + idLen] = 'x'; // 2nd msgid loses its NUL
@@ -205,6 +209,7 @@ TEST_F(CatalogueFiles, DamagedOrMissingCatalogueGivesEnglishAndOneLine) {
         {"it", longText, "outside the file"},
         {"pt", unended, "not ended"},
         {"ja", "", "too short"},
+        {"zh_TW", badHash, "hash table names"},
     };
     Catalogue("de", FGerman);
     for (const Case& c : cases)
