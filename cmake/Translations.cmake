@@ -31,3 +31,28 @@ function(lw_attach_translations)
   endif()
 endfunction()
 cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL lw_attach_translations)
+
+# The template and the catalogues' upkeep (run by hand after texts change, then commit the result):
+#   cmake --build build --target lw_update_translations
+# xgettext gathers every text passed through the translation layer in src/ into
+# resources/locale/lumiwash.pot; msgmerge then brings each catalogue up to date with it (new texts
+# come in untranslated, changed ones as fuzzy). Texts are marked by _() and N_() and by the helpers
+# that translate their caption argument themselves; locations carry file names only, so moving code
+# does not churn the catalogues.
+find_program(XGETTEXT_PROGRAM xgettext)
+find_program(MSGMERGE_PROGRAM msgmerge)
+set(LW_XGETTEXT_KEYWORDS _ N_ Tr MakeAction:3 make:2 CACHE INTERNAL "")
+set(lw_pot "${CMAKE_SOURCE_DIR}/resources/locale/lumiwash.pot")
+if(XGETTEXT_PROGRAM AND MSGMERGE_PROGRAM)
+  set(lw_keyword_args "")
+  foreach(k IN LISTS LW_XGETTEXT_KEYWORDS)
+    list(APPEND lw_keyword_args "--keyword=${k}")
+  endforeach()
+  add_custom_target(lw_update_translations
+    COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${CMAKE_SOURCE_DIR}" "-DPOT=${lw_pot}"
+            "-DXGETTEXT=${XGETTEXT_PROGRAM}" "-DMSGMERGE=${MSGMERGE_PROGRAM}"
+            "-DKEYWORDS=${lw_keyword_args}" "-DLIST_FILE=${CMAKE_BINARY_DIR}/lw_translation_sources.txt"
+            -P "${CMAKE_SOURCE_DIR}/cmake/UpdateTranslations.cmake"
+    COMMENT "Extracting the template and merging the catalogues"
+    VERBATIM)
+endif()

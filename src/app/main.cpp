@@ -49,6 +49,7 @@
 #include "uPrompter.h"
 #include "uQtClock.h"
 #include "uQtPrompter.h"
+#include "uQtTranslate.h"
 #include "uSettingsModel.h"
 #include "uStartup.h"
 #include "uStartupForms.h"
@@ -250,7 +251,7 @@ int ChooseLanguage(int preselected) {
                                                   "Deutsch", "Italiano",    "Português", "العربية"};
     TTaskRequest r;
     r.Title = "Lumiwash";
-    r.Instruction = "Choose the language of the user interface";
+    r.Instruction = _("Choose the language of the user interface");
     for (int i = 0; i < kUILanguageCount; ++i)
         r.Buttons.push_back({names[i], 100 + i});
     r.DefaultResult = 100 + preselected;
@@ -269,10 +270,12 @@ void SetupLanguage(bool configExisted) {
     }
     std::string error;
     if (!SaveUILanguage(-1, false, &error)) ShowErrorBox("Lumiwash", error);
-    LanguageState.Apply(0);
-    LanguageState.Apply(ChooseLanguage(0));
+    // The chooser proposes the language the environment asks for, and speaks it meanwhile.
+    const int proposed = DetectLanguageIndexFromEnvironment();
+    LanguageState.Apply(proposed);
+    LanguageState.Apply(ChooseLanguage(proposed));
     if (!SaveUILanguage(LanguageState.Index, true, &error))
-        ShowErrorBox("Lumiwash", error + "\n\nThe language will be asked for again at the next start.");
+        ShowErrorBox("Lumiwash", error + "\n\n" + _("The language will be asked for again at the next start."));
 }
 
 // Strings and limits of the current context: the one the program paints with.
@@ -343,6 +346,8 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     bool configExisted = fs::exists(GetConfigFilePath(), ec);
     if (!PreRunCheck()) return 0;
     SetupLanguage(configExisted);
+    // Qt's own texts only join a language whose catalogue is in use.
+    UseQtLanguage(CatalogueUsable() ? LanguageIndexToCode(LanguageState.Index) : "en_US");
 
     // 14: the splash. The GL context outlives every form and module.
     TAppGLContext glContext;

@@ -18,6 +18,7 @@
 #include "uSimDataMan.h"
 #include "uTextureFiles.h"
 #include "uTextureImages.h"
+#include "uTranslate.h"
 #include "uUndoManager.h"
 #include "uUtilsFiles.h"
 #include "uZipManager.h"
@@ -469,7 +470,7 @@ void LoadArtworkFromFolder(const fs::path& packageFolder, const std::string& dis
     fs::copy(packageFolder, work.Path, fs::copy_options::recursive | fs::copy_options::overwrite_existing,
              ec);
     if (ec) throw EArtworkFileError("cannot copy the package folder: " + ec.message());
-    if (FileIOManager.DialogProgress) FileIOManager.DialogProgress->ShowMessage("Artwork Loading");
+    if (FileIOManager.DialogProgress) FileIOManager.DialogProgress->ShowMessage(N_("Artwork Loading"));
     LoadArtworkFromUnpackedFolder(work.Path, displayName, paper, topLayerOnly, showTextureMessages,
                                   FileIOManager.DialogProgress);
 }
@@ -505,7 +506,7 @@ void LoadArtworkFromFile(const std::string& pathSansExt, TPaper& paper, bool top
     if (!fs::is_regular_file(archive, ec)) throw EArtworkFileError("no file " + S(archive));
     TTempFolder work{MakeFreshTempFolder("lwload")};
     TProgressReporter* dialog = FileIOManager.DialogProgress;
-    if (dialog) dialog->ShowMessage("Unpacking [" + ArtworkDisplayName(pathSansExt) + "]...");
+    if (dialog) dialog->ShowMessage(FormatTr(_("Unpacking [%s]..."), {ArtworkDisplayName(pathSansExt)}));
     const TUnpackResult unpacked = UnpackArtworkFile(work.Path, archive);
     if (!unpacked.Ok) throw EArtworkFileError(unpacked.Error);
     LoadWithLayerZeroActive(work.Path, ArtworkDisplayName(pathSansExt), paper, topLayerOnly,

@@ -16,6 +16,7 @@
 #include "uPaper.h"
 #include "uSimDataMan.h"
 #include "uTextureFiles.h"
+#include "uTranslate.h"
 #include "uUtilsFiles.h"
 #include "uZipManager.h"
 
@@ -92,8 +93,8 @@ std::string ArtworkDisplayName(const std::string& basePath) {
 
 bool SaveLayerTextures(const fs::path& packageFolder, int32_t layerIndex, TCustomPaintLayer& layer,
                        TProgressReporter* dialog, bool showTextureMessages) {
-    char text[64];
-    std::snprintf(text, sizeof text, "Saving layer %d...", layerIndex);
+    char text[256];
+    std::snprintf(text, sizeof text, _("Saving layer %d..."), layerIndex);
     if (dialog) dialog->SetDetailText(text);
     const fs::path folder = packageFolder / TCustomPaintLayer::GetFolderName(layerIndex);
     CheckAndCreateFolder(folder, true);
@@ -151,10 +152,10 @@ bool SaveArtworkPreview(std::string& previewBase, const std::string& base, const
     bool ok = false;
     if (highQuality && !autoSave && !fromThumbnail) {
         // Twice the size, halved by the converter.
-        if (dialog) dialog->SetDetailText("Saving snapshot...");
+        if (dialog) dialog->SetDetailText(N_("Saving snapshot..."));
         if (RenderPreviewPicture({size.Width * 2, size.Height * 2}, alphaMode, picture) &&
             ConverterAvailable()) {
-            if (dialog) dialog->SetDetailText("Resizing...");
+            if (dialog) dialog->SetDetailText(N_("Resizing..."));
             ok = ConvertImageViaMagick(picture, previewBase, png ? ftPNG : ftJPG, 0.5f, dialog, png) == 0;
         }
         if (dialog) dialog->SetDetailText("");
@@ -252,10 +253,10 @@ bool SaveArtworkToFile(const std::string& fileName, TPaper& paper, bool showText
     if (dialog) {
         dialog->ResetSteps();
         dialog->SetUserAbort(false);
-        dialog->ShowMessage(autoSave ? "Auto save" : "Artwork Saving: " + name + ".qaw");
+        dialog->ShowMessage(autoSave ? N_("Auto save") : FormatTr(_("Artwork Saving: %s"), {name + ".qaw"}));
     }
     if ((autoSave || progressToHint == 1) && ArtworkFileHost.SetCaptionMessage)
-        ArtworkFileHost.SetCaptionMessage("Auto Artwork Saving");
+        ArtworkFileHost.SetCaptionMessage(_("Auto Artwork Saving"));
 
     bool result = false;
     bool threaded = false;
@@ -288,11 +289,11 @@ bool SaveArtworkToFile(const std::string& fileName, TPaper& paper, bool showText
                 ok = SaveLayerTextures(package, i, lm.Layer(i), dialog, showTextureMessages);
         if (!ok) throw EUserAbort();
         if (TGLTexture* t = ArtworkFileHost.UnderlayTexture ? ArtworkFileHost.UnderlayTexture() : nullptr) {
-            if (dialog) dialog->SetDetailText("Saving Underlay...");
+            if (dialog) dialog->SetDetailText(N_("Saving Underlay..."));
             SaveExtraImageTexture(*t, "Underlay", package, dialog);
         }
         if (TGLTexture* t = ArtworkFileHost.OverlayTexture ? ArtworkFileHost.OverlayTexture() : nullptr) {
-            if (dialog) dialog->SetDetailText("Saving Overlay...");
+            if (dialog) dialog->SetDetailText(N_("Saving Overlay..."));
             SaveExtraImageTexture(*t, "Overlay", package, dialog);
         }
         CheckWrittenPackage(package, paper);
@@ -302,7 +303,7 @@ bool SaveArtworkToFile(const std::string& fileName, TPaper& paper, bool showText
         const auto tPack = std::chrono::steady_clock::now();
         if (dialog) {
             dialog->SetDetailText("");
-            dialog->ShowMessage("Packing [" + name + "]...");
+            dialog->ShowMessage(FormatTr(_("Packing [%s]..."), {name}));
         }
         ZipManager.SavedFileRecord.SavedFilename = archive;
         if (saveAsFolder) {

@@ -161,7 +161,7 @@ void TMRUFiles::RebuildMenu() {
         else
             caption = "  " + text;
         auto* item = new QAction(caption, this);
-        QString hint = FHint;
+        QString hint = QString::fromUtf8(_(FHint.toUtf8().constData()));
         if (int p = hint.indexOf("%s"); p >= 0) hint.replace(p, 2, path);
         item->setStatusTip(hint);
         item->setToolTip(hint);

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "uTranslate.h"
+
 class QAction;
 class QMenu;
 
@@ -73,7 +75,7 @@ private:
     QAction* FMenuItem = nullptr;
     bool FNumbered = true;
     bool FFullPath = true;
-    QString FHint = "Opens %s";
+    QString FHint = N_("Opens %s");
     int FMenuItemCount = 0;
     QList<QAction*> FItems; // the actions inserted after the anchor
 };

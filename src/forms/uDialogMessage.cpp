@@ -149,7 +149,7 @@ void TCharGlyphImage::paintEvent(QPaintEvent*) {
 
 TMessageButton::TMessageButton(const QString& Caption, int Result, TKind Kind, QWidget* Parent)
     : QPushButton(Caption, Parent), FResult(Result), FKind(Kind) {
-    setFixedWidth(ButtonWidth);
+    setMinimumWidth(ButtonWidth); // wider when a translated caption needs it
     QFont f = font();
     f.setPixelSize(12);
     setFont(f);
@@ -298,7 +298,7 @@ void TMessageForm::PrepareButtons(const QString& Caption, const QString& Text,
         auto kind = pb.Result == mrOk ? (Glyph == giError ? TMessageButton::bkStop : TMessageButton::bkOK)
                     : pb.Result == mrCancel ? TMessageButton::bkCancel
                                             : TMessageButton::bkPlain;
-        auto* b = AddButton("", QString::fromStdString(pb.Caption), pb.Result, kind);
+        auto* b = AddButton("", QString::fromStdString(_(pb.Caption)), pb.Result, kind);
         b->show();
         FOwnButtons.push_back(b);
         if (!focus) focus = b;

@@ -100,7 +100,7 @@ TDialogProgress::TDialogProgress(QWidget* Owner) : TSCFormBase(Owner) {
     buttonPanel->setFixedHeight(53);
     auto* row = new QHBoxLayout(buttonPanel);
     row->addStretch(1);
-    FButtonAbort = new QPushButton("Abort  ", buttonPanel);
+    FButtonAbort = new QPushButton(Tr("Abort") + "  ", buttonPanel);
     FButtonAbort->setObjectName("Button_Abort");
     FButtonAbort->setFixedSize(154, 32);
     FButtonAbort->setFont(FontPx("Tahoma", 15));
@@ -304,7 +304,7 @@ void TDialogProgressReporter::IncrementProgress(int n) {
 
 void TDialogProgressReporter::ShowMessage(const std::string& text) {
     TProgressReporter::ShowMessage(text);
-    Update([&text](TDialogProgress& d) { d.ShowMessage(QString::fromStdString(text)); });
+    Update([&text](TDialogProgress& d) { d.ShowMessage(QString::fromUtf8(_(text.c_str()))); });
 }
 
 void TDialogProgressReporter::ShowMessageSaving(const std::string& text) {
@@ -319,7 +319,7 @@ void TDialogProgressReporter::ShowMessageLoading(const std::string& text) {
 
 void TDialogProgressReporter::SetDetailText(const std::string& text) {
     TProgressReporter::SetDetailText(text);
-    Update([&text](TDialogProgress& d) { d.SetDetailText(QString::fromStdString(text)); });
+    Update([&text](TDialogProgress& d) { d.SetDetailText(QString::fromUtf8(_(text.c_str()))); });
 }
 
 void TDialogProgressReporter::ShowProgressSecondary(float fraction) {

@@ -9,6 +9,7 @@
 
 #include "uGLContext.h"
 #include "uPaintSim.h"
+#include "uQtTranslate.h"
 #include "uTranslate.h"
 
 namespace lw {
@@ -16,10 +17,10 @@ namespace lw {
 void TFormMain::CreateFileActions() {
     FArtworkOps = std::make_unique<TArtworkOps>(*FLogic, FLogic->Sim());
     TArtworkOps& ops = *FArtworkOps;
-    QMenu* menu = menuBar()->addMenu(tr("&File"));
+    QMenu* menu = menuBar()->addMenu(Tr("&File"));
     menu->setObjectName("MenuFile");
     auto make = [this, menu](const char* name, const char* caption, QList<QKeySequence> keys, auto run) {
-        auto* a = new QAction(tr(caption), this);
+        auto* a = new QAction(Tr(caption), this);
         a->setObjectName(name);
         a->setShortcuts(keys);
         a->setShortcutContext(Qt::WindowShortcut);

@@ -19,13 +19,14 @@
 #include "uPaintSim.h"
 #include "uPaper.h"
 #include "uRecorderPlayback.h"
+#include "uQtTranslate.h"
 #include "uTranslate.h"
 
 namespace lw {
 
 QAction* TFormMain::MakeAction(QMenu* menu, const char* name, const char* caption, QList<QKeySequence> keys,
                                std::function<void()> run) {
-    auto* a = new QAction(tr(caption), this);
+    auto* a = new QAction(Tr(caption), this);
     a->setObjectName(name);
     a->setShortcuts(keys);
     a->setShortcutContext(Qt::WindowShortcut);
@@ -84,7 +85,7 @@ void TFormMain::CreatePaintActions() {
         };
         FLogic->Playback->Host.ClearDoublePressed = [&p] { return p.ClearPresser.JustPressed(); };
     }
-    QMenu* m = menuBar()->addMenu(tr("&Paint"));
+    QMenu* m = menuBar()->addMenu(Tr("&Paint"));
     m->setObjectName("MenuPaint");
     Action_Clear_Active_Layer = MakeAction(m, "Action_Clear_Active_Layer", "Clear active layer",
                                            {QKeySequence(Qt::Key_C)}, [&p] { p.ActionClearActiveLayer(); });
@@ -126,7 +127,7 @@ void TFormMain::CreatePaintActions() {
 void TFormMain::CreateLayerActions() {
     FLayerOps = std::make_unique<TLayerOps>(*FLogic, FLogic->Sim());
     TLayerOps& l = *FLayerOps;
-    QMenu* m = menuBar()->addMenu(tr("&Layer"));
+    QMenu* m = menuBar()->addMenu(Tr("&Layer"));
     m->setObjectName("MenuLayer");
     Action_LayerAdd = MakeAction(m, "Action_LayerAdd", "Add layer", {}, [&l] { l.ActionLayerAdd(); });
     Action_LayerDelete = MakeAction(m, "Action_LayerDelete", "Delete layer", {}, [&l] { l.ActionLayerDelete(); });

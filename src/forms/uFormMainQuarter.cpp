@@ -9,19 +9,20 @@
 
 #include "uGLContext.h"
 #include "uMainWindow.h"
+#include "uQtTranslate.h"
 #include "uQuarterModeMan.h"
 
 namespace lw {
 
 void TFormMain::CreateQuarterModeActions() {
-    MenuQuarterMode = new QMenu(tr("&Quarter Mode"), this);
+    MenuQuarterMode = new QMenu(Tr("&Quarter Mode"), this);
     MenuQuarterMode->setObjectName("MenuQuarterMode");
     auto* group = new QActionGroup(this);
     group->setExclusive(true);
     for (int i = 0; i < 4; ++i) {
         const int mode = i - 1;
-        const std::string caption = mode < 0 ? std::string("Off") : TQuarterModeMan::ModeName(mode);
-        auto* a = new QAction(tr(caption.c_str()), this);
+        const std::string caption = mode < 0 ? std::string(N_("Off")) : TQuarterModeMan::ModeName(mode);
+        auto* a = new QAction(Tr(caption.c_str()), this);
         a->setObjectName(QStringLiteral("Action_QuarterMode%1").arg(i));
         a->setCheckable(true);
         group->addAction(a);

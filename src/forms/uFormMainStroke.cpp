@@ -17,6 +17,7 @@
 #include "uGLContext.h"
 #include "uGLSceneViewer.h"
 #include "uInput.h"
+#include "uQtTranslate.h"
 #include "uSCursor.h"
 
 namespace lw {
@@ -78,10 +79,10 @@ void TFormMain::BindCanvasStroke() {
     };
 
     // The undo and redo actions.
-    Action_Undo = new QAction(QStringLiteral("Undo"), this);
+    Action_Undo = new QAction(Tr("Undo"), this);
     Action_Undo->setObjectName("Action_Undo");
     Action_Undo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::Key_Z)});
-    Action_Redo = new QAction(QStringLiteral("Redo"), this);
+    Action_Redo = new QAction(Tr("Redo"), this);
     Action_Redo->setObjectName("Action_Redo");
     Action_Redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::Key_X)});
     for (QAction* a : {Action_Undo, Action_Redo}) {

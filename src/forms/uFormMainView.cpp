@@ -14,6 +14,7 @@
 #include "uGLContext.h"
 #include "uGLSceneViewer.h"
 #include "uPigmentBlender.h"
+#include "uQtTranslate.h"
 
 namespace lw {
 
@@ -97,7 +98,7 @@ void TFormMain::PollViewKeys() {
 
 void TFormMain::CreateViewActions() {
     auto make = [this](const char* name, const char* caption, QList<QKeySequence> keys, auto run) {
-        auto* a = new QAction(tr(caption), this);
+        auto* a = new QAction(Tr(caption), this);
         a->setObjectName(name);
         a->setShortcuts(keys);
         a->setShortcutContext(Qt::WindowShortcut);

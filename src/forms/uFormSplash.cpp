@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+#include "uQtTranslate.h"
+
 namespace lw {
 
 TFormSplash* FormSplash = nullptr;
@@ -48,7 +50,7 @@ TFormSplash::TFormSplash(const std::string& BuildDateText)
     pal.setBrush(QPalette::Window, SplashPicture(size()));
     setPalette(pal);
 
-    LabelMessage = new QLabel("Initializing...", this);
+    LabelMessage = new QLabel(Tr("Initializing..."), this);
     LabelMessage->setAlignment(Qt::AlignCenter);
     LabelMessage->setGeometry(0, 150, width(), 22);
     LabelMessage->setStyleSheet("color: #e0e6f0;");

@@ -20,6 +20,7 @@
 #include "uIniFile.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
+#include "uQtTranslate.h"
 
 namespace lw {
 
@@ -57,7 +58,7 @@ QImage ToQImage(const TPixels32& p) {
 TFormThumbnail::TFormThumbnail(TWholeViewHost& Host, QWidget* Parent)
     : QWidget(Parent, Qt::Tool | Qt::FramelessWindowHint), FHost(Host) {
     setObjectName("FormThumbnail");
-    setWindowTitle("Whole View");
+    setWindowTitle(Tr("Whole View"));
     resize(241, 183);
     setMinimumSize(120, 120);
     auto* border = new QVBoxLayout(this);
@@ -67,14 +68,14 @@ TFormThumbnail::TFormThumbnail(TWholeViewHost& Host, QWidget* Parent)
     FCaptionBar->setFixedHeight(24);
     auto* cap = new QHBoxLayout(FCaptionBar);
     cap->setContentsMargins(0, 0, 0, 0);
-    FCaptionLabel = new QLabel("Whole View", FCaptionBar);
+    FCaptionLabel = new QLabel(Tr("Whole View"), FCaptionBar);
     FOptionsButton = new QToolButton(FCaptionBar);
     FOptionsButton->setFixedSize(24, 24);
-    FOptionsButton->setToolTip("More options");
+    FOptionsButton->setToolTip(Tr("More options"));
     FOptionsButton->setText(QString::fromUtf8("\u2026"));
     FCloseButton = new QToolButton(FCaptionBar);
     FCloseButton->setFixedSize(24, 24);
-    FCloseButton->setToolTip("Close");
+    FCloseButton->setToolTip(Tr("Close"));
     FCloseButton->setText(QString::fromUtf8("\u00d7"));
     cap->addWidget(FCaptionLabel, 1);
     cap->addWidget(FOptionsButton);
@@ -92,12 +93,12 @@ TFormThumbnail::TFormThumbnail(TWholeViewHost& Host, QWidget* Parent)
 
     // Context menu.
     FPM = new QMenu(this);
-    QMenu* aa = FPM->addMenu("Anti-aliasing");
+    QMenu* aa = FPM->addMenu(Tr("Anti-aliasing"));
     aa->menuAction()->setVisible(false);
     auto* levels = new QActionGroup(this);
     int tag = 0;
-    for (const char* n : {"Off", "Low", "Mid", "High"}) {
-        QAction* a = aa->addAction(n);
+    for (const char* n : {N_("Off"), N_("Low"), N_("Mid"), N_("High")}) {
+        QAction* a = aa->addAction(Tr(n));
         a->setCheckable(true);
         a->setChecked(tag == 0);
         levels->addAction(a);
@@ -113,35 +114,35 @@ TFormThumbnail::TFormThumbnail(TWholeViewHost& Host, QWidget* Parent)
         types->addAction(a);
         connect(a, &QAction::triggered, this, [this, t] { FAAType = t; });
     }
-    QMenu* tr = FPM->addMenu("Transform");
+    QMenu* tr = FPM->addMenu(Tr("Transform"));
     auto* trans = new QActionGroup(this);
     auto addTransform = [&](const char* n, TRotation90 r) {
-        QAction* a = tr->addAction(n);
+        QAction* a = tr->addAction(Tr(n));
         a->setCheckable(true);
         a->setChecked(r == roNone);
         trans->addAction(a);
         connect(a, &QAction::triggered, this, [this, r] { SetTransform(r); });
     };
-    addTransform("None", roNone);
+    addTransform(N_("None"), roNone);
     tr->addSeparator();
-    addTransform("Mirror", trMirror);
+    addTransform(N_("Mirror"), trMirror);
     tr->addSeparator();
-    addTransform("Rotate CW 90", roCW90);
-    addTransform("Rotate CCW 90", roCCW90);
-    addTransform("Rotate 180", ro180);
-    QMenu* rf = FPM->addMenu("Refresh");
+    addTransform(N_("Rotate CW 90"), roCW90);
+    addTransform(N_("Rotate CCW 90"), roCCW90);
+    addTransform(N_("Rotate 180"), ro180);
+    QMenu* rf = FPM->addMenu(Tr("Refresh"));
     auto* modes = new QActionGroup(this);
     auto addMode = [&](const char* n, TUpdateMode m, int interval) {
-        QAction* a = rf->addAction(n);
+        QAction* a = rf->addAction(Tr(n));
         a->setCheckable(true);
         a->setChecked(m == umAfterStroke);
         modes->addAction(a);
         connect(a, &QAction::triggered, this, [this, m, interval] { ChooseRefresh(m, interval); });
     };
-    addMode("Not while stroking", umAfterStroke, 0);
-    addMode("Slow", umInteractive, 0);
-    addMode("Fast", umRealTime, 15);
-    addMode("Real-time", umRealTime, 5);
+    addMode(N_("Not while stroking"), umAfterStroke, 0);
+    addMode(N_("Slow"), umInteractive, 0);
+    addMode(N_("Fast"), umRealTime, 15);
+    addMode(N_("Real-time"), umRealTime, 5);
     FViewer->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FViewer, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { FPM->popup(FViewer->mapToGlobal(p)); });

@@ -20,6 +20,7 @@
 #include "uErrors.h"
 #include "uImageCodecs.h"
 #include "uPrompter.h"
+#include "uQtTranslate.h"
 
 namespace lw {
 
@@ -135,7 +136,7 @@ QImage CreateNoPreviewBitmap(int Size, int FontSize) {
     p.setFont(f);
     p.setPen(QColor(0x80, 0x80, 0x80));
     QFontMetrics fm(f);
-    QString text = "No preview";
+    QString text = Tr("No preview");
     int tw = fm.horizontalAdvance(text), th = fm.height();
     p.drawText((Size - tw) / 2, static_cast<int>(std::nearbyint((Size - th * 1.2) / 2)) + fm.ascent(), text);
     return img;

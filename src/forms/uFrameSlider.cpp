@@ -7,6 +7,7 @@
 
 #include "uControlUtils.h"
 #include "uFrBarSpinEdit.h"
+#include "uQtTranslate.h"
 
 namespace lw {
 
@@ -229,7 +230,7 @@ void TFrameSlider::DoChange() {
 }
 
 void TFrameSlider::CheckOffText() {
-    if (IsOff()) FLabelValue->setText("Off");
+    if (IsOff()) FLabelValue->setText(Tr("Off"));
 }
 
 void TFrameSlider::FrameResize() {

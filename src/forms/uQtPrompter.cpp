@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "uDialogMessage.h"
+#include "uTranslate.h"
 
 namespace lw {
 
@@ -36,6 +37,12 @@ QString Q(const std::string& s) {
     return QString::fromStdString(s);
 }
 
+// A text as the user reads it: callers pass texts already translated or marked ones (button
+// captions, dialog titles); a text the catalogue does not hold comes back as it is.
+QString T(const std::string& s) {
+    return QString::fromStdString(_(s));
+}
+
 // "A|*.png;*.jpg|B|*.*" to Qt's "A (*.png *.jpg);;B (*)".
 QString QtFilter(const std::string& filter, int index, QString* selected) {
     QStringList parts = Q(filter).split('|');
@@ -44,7 +51,7 @@ QString QtFilter(const std::string& filter, int index, QString* selected) {
         QString pattern = parts[i + 1];
         pattern.replace(';', ' ');
         if (pattern == "*.*") pattern = "*";
-        QString item = parts[i] + " (" + pattern + ")";
+        QString item = T(parts[i].toStdString()) + " (" + pattern + ")";
         if (i / 2 + 1 == index && selected) *selected = item;
         out << item;
     }
@@ -55,7 +62,7 @@ int RunBox(QMessageBox& box, const std::vector<TPromptButton>& buttons, int defa
     std::map<QAbstractButton*, int> results;
     auto list = buttons.empty() ? std::vector<TPromptButton>{StandardButton(mrOk)} : buttons;
     for (auto& b : list) {
-        auto* pb = box.addButton(Q(b.Caption), QMessageBox::ActionRole);
+        auto* pb = box.addButton(T(b.Caption), QMessageBox::ActionRole);
         results[pb] = b.Result;
         if (b.Result == defaultResult) box.setDefaultButton(pb);
         if (b.Result == escapeResult) box.setEscapeButton(pb);
@@ -92,18 +99,18 @@ int TQtPrompter::MessageBox(const TMessageRequest& r) {
         own = std::make_unique<TMessageForm>(QApplication::activeWindow());
         form = own.get();
     }
-    form->PrepareButtons(Q(r.Caption), Q(r.Text), r.Buttons, r.DefaultResult, r.EscapeResult, glyph, colour,
+    form->PrepareButtons(T(r.Caption), T(r.Text), r.Buttons, r.DefaultResult, r.EscapeResult, glyph, colour,
                          r.Acrylic);
     return form->exec();
 }
 
 TTaskResult TQtPrompter::TaskBox(const TTaskRequest& r) {
-    QMessageBox box(IconOf(r.Icon), Q(r.Title), Q(r.Instruction), QMessageBox::NoButton,
+    QMessageBox box(IconOf(r.Icon), T(r.Title), T(r.Instruction), QMessageBox::NoButton,
                     QApplication::activeWindow());
-    if (!r.Content.empty()) box.setInformativeText(Q(r.Content));
+    if (!r.Content.empty()) box.setInformativeText(T(r.Content));
     QCheckBox* check = nullptr;
     if (!r.VerificationText.empty()) {
-        check = new QCheckBox(Q(r.VerificationText));
+        check = new QCheckBox(T(r.VerificationText));
         check->setChecked(r.VerificationChecked);
         box.setCheckBox(check);
     }
@@ -120,11 +127,11 @@ TFileDialogResult TQtPrompter::OpenFileDialog(const TFileDialogRequest& r) {
     QString dir = Q(r.InitialDir.string());
     if (r.MultiSelect) {
         for (auto& f :
-             QFileDialog::getOpenFileNames(QApplication::activeWindow(), Q(r.Title), dir, filter, &selected))
+             QFileDialog::getOpenFileNames(QApplication::activeWindow(), T(r.Title), dir, filter, &selected))
             res.Files.push_back(f.toStdString());
     } else {
         QString f =
-            QFileDialog::getOpenFileName(QApplication::activeWindow(), Q(r.Title), dir, filter, &selected);
+            QFileDialog::getOpenFileName(QApplication::activeWindow(), T(r.Title), dir, filter, &selected);
         if (!f.isEmpty()) res.Files.push_back(f.toStdString());
     }
     res.Accepted = !res.Files.empty();
@@ -137,7 +144,7 @@ TFileDialogResult TQtPrompter::SaveFileDialog(const TFileDialogRequest& r) {
     QString filter = QtFilter(r.Filter, r.FilterIndex, &selected);
     QString start = Q((r.InitialDir / r.FileName).string());
     QString f = QFileDialog::getSaveFileName(
-        QApplication::activeWindow(), Q(r.Title), start, filter, &selected,
+        QApplication::activeWindow(), T(r.Title), start, filter, &selected,
         r.OverwritePrompt ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite);
     if (!f.isEmpty()) res.Files.push_back(f.toStdString());
     res.Accepted = !res.Files.empty();
@@ -146,7 +153,7 @@ TFileDialogResult TQtPrompter::SaveFileDialog(const TFileDialogRequest& r) {
 
 std::optional<std::filesystem::path> TQtPrompter::SelectFolder(const TFolderRequest& r) {
     QString d =
-        QFileDialog::getExistingDirectory(QApplication::activeWindow(), Q(r.Title), Q(r.InitialDir.string()));
+        QFileDialog::getExistingDirectory(QApplication::activeWindow(), T(r.Title), Q(r.InitialDir.string()));
     if (d.isEmpty()) return std::nullopt;
     return std::filesystem::path(d.toStdString());
 }
@@ -154,7 +161,7 @@ std::optional<std::filesystem::path> TQtPrompter::SelectFolder(const TFolderRequ
 TInputResult TQtPrompter::InputBox(const TInputRequest& r) {
     bool ok = false;
     QString v =
-        QInputDialog::getText(QApplication::activeWindow(), Q(r.Caption), Q(r.Prompt),
+        QInputDialog::getText(QApplication::activeWindow(), T(r.Caption), T(r.Prompt),
                               r.Password ? QLineEdit::Password : QLineEdit::Normal, Q(r.Default), &ok);
     return {ok, v.toStdString()};
 }

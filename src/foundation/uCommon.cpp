@@ -1,7 +1,9 @@
 #include "uCommon.h"
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include "uIniFile.h"
@@ -73,6 +75,33 @@ int DetectLanguageIndex(TLanguageState& state, uint16_t langId) {
     DetectedLanguageIndex = result;
     state.Apply(result);
     return result;
+}
+
+int LanguageIndexFromLocaleName(std::string_view localeName) {
+    std::string lang;
+    for (char c : localeName) {
+        if (c == '_' || c == '.' || c == '@' || c == '-') break;
+        lang += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    if (lang.empty()) return uiEnglish;
+    for (int i = 1; i < kUILanguageCount; ++i) {
+        const std::string_view code = kLanguages[i].Code;
+        if (code.substr(0, code.find('_')) == lang) return i;
+    }
+    return uiEnglish;
+}
+
+int DetectLanguageIndexFromEnvironment() {
+    const char* name = nullptr;
+    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* v = std::getenv(var);
+        if (v && *v) {
+            name = v;
+            break;
+        }
+    }
+    DetectedLanguageIndex = LanguageIndexFromLocaleName(name ? name : "");
+    return DetectedLanguageIndex;
 }
 
 std::string LanguageIndexToCode(int index) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "uUtilsText.h" // TDateTime
 
@@ -73,6 +74,13 @@ uint16_t PrimaryLangID(uint16_t langId);
 // comparing the whole 16-bit value; stores the result in DetectedLanguageIndex, applies it to the
 // state and returns it.
 int DetectLanguageIndex(TLanguageState& state, uint16_t langId);
+// The UI language of a POSIX locale name ("de_DE.UTF-8", "ja_JP", "pt_BR@euro", "zh_CN"): the one
+// whose code's language part matches the name's (any Chinese gives Chinese); English for every
+// other name, "C", "POSIX" and the empty name.
+int LanguageIndexFromLocaleName(std::string_view localeName);
+// The UI language the user's environment asks for: the messages locale (LC_ALL, else LC_MESSAGES,
+// else LANG) by LanguageIndexFromLocaleName; stored in DetectedLanguageIndex. Does not apply it.
+int DetectLanguageIndexFromEnvironment();
 // "en_US", "zh_TW", "ja", "fr", "es", "fi", "hr", "ko", "de", "it", "pt", "ar"; "en_US" outside 1..11.
 std::string LanguageIndexToCode(int index);
 // "【 Chinese 】" and so on by primary id; any id not in the table gives DetectedLanguageIndex as text.

@@ -512,7 +512,7 @@ bool TArtworkOps::HandleParams(const std::vector<std::string>& all) {
         try {
             InputHexColor(params[1]);
         } catch (const std::exception& e) {
-            ShowErrorBox("Lumiwash", std::string("Error accepting -c parameter: ") + e.what());
+            ShowErrorBox("Lumiwash", std::string(_("Error accepting -c parameter:")) + " " + e.what());
         }
         return false;
     }

@@ -509,9 +509,9 @@ void TMainWindow::SetPauseSystem(bool Value, bool, bool DoGSensor) {
             // The step never ended: nothing can be trusted to pause; the program ends.
             SystemPauseFailed = true;
             if (Host.ErrorBox)
-                Host.ErrorBox("Lumiwash", "Error in simulation cycle");
+                Host.ErrorBox("Lumiwash", _("Error in simulation cycle"));
             else
-                ShowErrorBox("Lumiwash", "Error in simulation cycle");
+                ShowErrorBox("Lumiwash", _("Error in simulation cycle"));
             AppQuitting = true;
             Run(Host.OnQuit);
             Run(Host.Terminate);
@@ -642,7 +642,7 @@ void TMainWindow::UpdateFPSOrZoomDisplay() {
 
 std::string TMainWindow::BuildCaption(int32_t frameCount) const {
     const std::string sep = " - ";
-    std::string name = Ask(Host.ArtworkName, std::string("Untitled"));
+    std::string name = Ask(Host.ArtworkName, std::string(_("Untitled")));
     TDim2D dm{0, 0};
     if (Paper) dm = Paper->PaintSimDimensons.GetDryMaskDim();
     std::string c = name + " (" + std::to_string(dm.Width) + " x " + std::to_string(dm.Height) + ")";
@@ -660,7 +660,7 @@ std::string TMainWindow::BuildCaption(int32_t frameCount) const {
         if (SimStepper.SingleFrameMode) c += " (Single-Frame mode - press Space to step)";
         c += sep + "Frame " + std::to_string(frameCount);
     }
-    if (Ask(Host.CompatibilityMode, false)) c += sep + "Compatibility mode";
+    if (Ask(Host.CompatibilityMode, false)) c += sep + _("Compatibility mode");
     c += sep + (CanIdleForPowerSaving() ? std::string(_("Idling")) : Format("%.0f FPS", NonIdleFPS));
     if (FSimPaused) c += " (paused)";
     c += sep + "Lumiwash";

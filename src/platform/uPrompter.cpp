@@ -6,6 +6,11 @@ namespace lw {
 
 namespace {
 
+// Marks a caption for the translation template; the prompter that shows it translates it.
+constexpr const char* N_(const char* text) {
+    return text;
+}
+
 TStderrPrompter gStderrPrompter;
 TPrompter* gPrompter = nullptr;
 
@@ -34,33 +39,33 @@ std::vector<TPromptButton> ButtonsOf(const TMessageRequest& r) {
 TPromptButton StandardButton(int result) {
     switch (result) {
     case mrOk:
-        return {"&OK", result};
+        return {N_("&OK"), result};
     case mrCancel:
-        return {"&Cancel", result};
+        return {N_("&Cancel"), result};
     case mrAbort:
-        return {"&Abort", result};
+        return {N_("&Abort"), result};
     case mrRetry:
-        return {"&Retry", result};
+        return {N_("&Retry"), result};
     case mrIgnore:
-        return {"&Ignore", result};
+        return {N_("&Ignore"), result};
     case mrYes:
-        return {"&Yes", result};
+        return {N_("&Yes"), result};
     case mrNo:
-        return {"&No", result};
+        return {N_("&No"), result};
     case mrClose:
-        return {"&Close", result};
+        return {N_("&Close"), result};
     case mrHelp:
-        return {"&Help", result};
+        return {N_("&Help"), result};
     case mrTryAgain:
-        return {"&Try Again", result};
+        return {N_("&Try Again"), result};
     case mrContinue:
-        return {"C&ontinue", result};
+        return {N_("C&ontinue"), result};
     case mrAll:
-        return {"&All", result};
+        return {N_("&All"), result};
     case mrNoToAll:
-        return {"N&o to All", result};
+        return {N_("N&o to All"), result};
     case mrYesToAll:
-        return {"Yes to &All", result};
+        return {N_("Yes to &All"), result};
     default:
         return {std::to_string(result), result};
     }

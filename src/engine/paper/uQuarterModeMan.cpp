@@ -7,6 +7,7 @@
 #include "uGLLines.h"
 #include "uPaperDimensions.h"
 #include "uPrompter.h"
+#include "uTranslate.h"
 
 namespace lw {
 
@@ -138,13 +139,13 @@ TQuarterParam TQuarterModeMan::GetParam(TQuarter aBrushQuarter) const {
 std::string TQuarterModeMan::ModeName(int32_t aMode) {
     switch (aMode) {
     case qmFlips:
-        return "Flips";
+        return N_("Flips");
     case qmRotate90:
-        return "Rotate 90";
+        return N_("Rotate 90");
     case qmRotate90Flips:
-        return "Rotate 90 Flip";
+        return N_("Rotate 90 Flip");
     default:
-        return "None";
+        return N_("None");
     }
 }
 
@@ -170,9 +171,9 @@ void TQuarterModeMan::ApplyQuarterMode(bool aRawUnit) {
         if (!aRawUnit) s = TPaintSimDimensons::PixelsToUnits(s);
         char text[256];
         std::snprintf(text, sizeof text,
-                      "The Quarter Mode %s requires square paper. Do you want to make paper %d x %d?",
-                      GetModeName().c_str(), s, s);
-        if (ShowMessageBox(TMsgKind::mkConfirmation, "Quarter Mode", text, {mrYes, mrCancel}) == mrYes &&
+                      _("The Quarter Mode %s requires square paper. Do you want to make paper %d x %d?"),
+                      _(GetModeName().c_str()), s, s);
+        if (ShowMessageBox(TMsgKind::mkConfirmation, _("Quarter Mode"), text, {mrYes, mrCancel}) == mrYes &&
             MakeSquarePaper)
             MakeSquarePaper();
     }
