@@ -250,6 +250,8 @@ bool TFormMain::SplashCloseStep() {
 
 void TFormMain::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
+    // The view keys are the canvas's: it has the keyboard from the start.
+    if (FViewer && !focusWidget()) FViewer->setFocus(Qt::ActiveWindowFocusReason);
     if (FProgramContext) FProgramContext->MakeCurrent();
     FLogic->FormShow();
     RenderAndRepaint();
