@@ -113,6 +113,7 @@ TEST_F(FormMainIdle, TenSecondsAwayAfterStartTheParkedLoopRendersNothingUntilAKe
         QTest::qWait(20);
         if (parkedAt < 0 && w.GLCadencer.Mode() == cmManual) {
             parkedAt = clock.elapsed();
+            QTest::qWait(300); // the repaint the last tick asked for may still come
             renders = w.Viewer.RenderCount();
             paints = Canvas->PaintCount();
             steps = w.FCadencerCount;
