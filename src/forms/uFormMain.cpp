@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 #include "uCommon.h"
@@ -48,6 +49,8 @@ TFormMain::TFormMain(TModPaintSim& sim, TGLContext* programContext)
         FCanvas->setObjectName("GLSceneViewer");
     }
     setCentralWidget(FCanvas);
+    // The first window fits the screen's available area (a scaled screen has fewer logical pixels).
+    FitToScreen();
 
     TMainWindowHost& h = FLogic->Host;
     h.PostMessage = [this](uint32_t msg) {
@@ -75,10 +78,7 @@ TFormMain::TFormMain(TModPaintSim& sim, TGLContext* programContext)
         activateWindow();
     };
     h.ErrorBox = [](const std::string& caption, const std::string& text) { ShowErrorBox(caption, text); };
-    h.MouseClientPos = [this] {
-        const QPointF p = FCanvas->mapFromGlobal(QCursor::pos());
-        return TVector2f(static_cast<float>(p.x()), static_cast<float>(p.y()));
-    };
+    h.MouseClientPos = [this] { return CursorCanvasPos(); };
     h.SplashCloseStep = [this] { return SplashCloseStep(); };
     h.PromptQuit = [] {
         TMessageRequest r;
@@ -156,6 +156,25 @@ TFormMain::~TFormMain() {
     FLogic.reset();
 }
 
+TVector2f TFormMain::CursorCanvasPos() const {
+    const QPointF p = FCanvas->mapFromGlobal(QCursor::pos()) * FCanvas->devicePixelRatioF();
+    return TVector2f(static_cast<float>(p.x()), static_cast<float>(p.y()));
+}
+
+void TFormMain::WakeOnPointerMove() {
+    // A parked loop wakes at once: the brush follows the pointer from its first move.
+    if (FLogic->GLCadencer.Mode() == cmManual) FLogic->ResetIdle();
+}
+
+void TFormMain::FitToScreen() {
+    QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s) return;
+    // The frame is not known before the first show: room for a title bar and borders. Where the
+    // window goes is the window manager's (without one: the screen's top-left corner).
+    const QMargins frame(8, 40, 8, 8);
+    resize(size().boundedTo(s->availableGeometry().size().shrunkBy(frame)));
+}
+
 void TFormMain::ScheduleDriver() {
     if (!FLogic || !FLogic->GLCadencer.Ticking()) {
         FDriver->stop();
@@ -231,6 +250,8 @@ bool TFormMain::SplashCloseStep() {
 
 void TFormMain::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
+    // The view keys are the canvas's: it has the keyboard from the start.
+    if (FViewer && !focusWidget()) FViewer->setFocus(Qt::ActiveWindowFocusReason);
     if (FProgramContext) FProgramContext->MakeCurrent();
     FLogic->FormShow();
     RenderAndRepaint();

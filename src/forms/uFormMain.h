@@ -111,6 +111,12 @@ private:
     TCanvasInputHooks FCanvasInput;
     std::unique_ptr<TCanvasInputBinding> FCanvasInputBinding;
     bool SplashCloseStep();
+    // Where the mouse cursor is, in the canvas's device pixels.
+    TVector2f CursorCanvasPos() const;
+    // A pointer moving over the canvas wakes a parked frame loop.
+    void WakeOnPointerMove();
+    // The window's size within the screen's available area.
+    void FitToScreen();
     void DriveCadencer();
     void ScheduleDriver();
     void RenderAndRepaint();
@@ -118,6 +124,7 @@ private:
     // active), the pointer's drags, the cursor.
     void BindCanvasView();
     void PollViewKeys();
+    void ClearViewKeys();
     // Painting on the canvas: the pointer's and the pen's events into the stroke funnel, the pen's
     // packets into the brush pose, the undo and redo actions.
     void BindCanvasStroke();

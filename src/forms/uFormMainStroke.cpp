@@ -65,17 +65,18 @@ void TFormMain::BindCanvasStroke() {
     // Where the pointer last was over the canvas: the pen's cursor position (a pen drives the system
     // cursor, but events made by other programs or tests do not move it), and the pen-state events'.
     auto last = std::make_shared<QPointF>(-1, -1);
+    // Both in the canvas's device pixels.
     const auto cursorPos = [this, last] {
         if (last->x() >= 0) return TVector2f(static_cast<float>(last->x()), static_cast<float>(last->y()));
-        const QPointF p = FCanvas->mapFromGlobal(QCursor::pos());
-        return TVector2f(static_cast<float>(p.x()), static_cast<float>(p.y()));
+        return CursorCanvasPos();
     };
     w.BrushPose->Host.CursorClientPos = cursorPos;
     w.Stroke->MouseClientPos = cursorPos;
     w.BrushPose->Host.CursorOverFocusedCanvas = [this, cursorPos] {
         const TVector2f p = cursorPos();
-        return (isActiveWindow() || FLogic->FLNPCompatible) &&
-               FCanvas->rect().contains(QPoint(int(p.x), int(p.y)));
+        const TDim2D size = FLogic->Host.ViewerSize();
+        return (isActiveWindow() || FLogic->FLNPCompatible) && p.x >= 0 && p.y >= 0 && p.x < size.Width &&
+               p.y < size.Height;
     };
 
     // The undo and redo actions.
@@ -108,27 +109,27 @@ void TFormMain::BindCanvasStroke() {
     if (!FViewer) return;
     // Press and release go through the stroke funnel (which also seeds and ends the view drags);
     // a move reaches the funnel before the view's move dispatch.
-    FViewer->OnMouseDown = [this, last](QMouseEvent& e) {
-        *last = e.position();
+    FViewer->OnMouseDown = [this, last](QMouseEvent& e, QPointF p) {
+        *last = p;
         PollViewKeys();
         if (FProgramContext) FProgramContext->MakeCurrent();
-        FLogic->Stroke->GLSceneViewerMouseDown(ButtonOf(e.button()), ShiftStateOf(e, false),
-                                               Px(e.position().x()), Px(e.position().y()));
+        FLogic->Stroke->GLSceneViewerMouseDown(ButtonOf(e.button()), ShiftStateOf(e, false), Px(p.x()),
+                                               Px(p.y()));
         return true;
     };
     auto viewMove = FViewer->OnMouseMove;
-    FViewer->OnMouseMove = [this, viewMove, last](QMouseEvent& e) {
-        *last = e.position();
+    FViewer->OnMouseMove = [this, viewMove, last](QMouseEvent& e, QPointF p) {
+        *last = p;
         if (FProgramContext) FProgramContext->MakeCurrent();
-        FLogic->Stroke->GLSceneViewerMouseMove(ShiftStateOf(e, false), Px(e.position().x()),
-                                               Px(e.position().y()));
-        return viewMove ? viewMove(e) : true;
+        WakeOnPointerMove();
+        FLogic->Stroke->GLSceneViewerMouseMove(ShiftStateOf(e, false), Px(p.x()), Px(p.y()));
+        return viewMove ? viewMove(e, p) : true;
     };
-    FViewer->OnMouseUp = [this, last](QMouseEvent& e) {
-        *last = e.position();
+    FViewer->OnMouseUp = [this, last](QMouseEvent& e, QPointF p) {
+        *last = p;
         if (FProgramContext) FProgramContext->MakeCurrent();
-        FLogic->Stroke->GLSceneViewerMouseUp(ButtonOf(e.button()), ShiftStateOf(e, false),
-                                             Px(e.position().x()), Px(e.position().y()));
+        FLogic->Stroke->GLSceneViewerMouseUp(ButtonOf(e.button()), ShiftStateOf(e, false), Px(p.x()),
+                                             Px(p.y()));
         return true;
     };
     if (!FViewer->OnMouseEnter) FViewer->OnMouseEnter = [this] { FLogic->Stroke->GLSceneViewerMouseEnter(); };
@@ -138,16 +139,17 @@ void TFormMain::BindCanvasStroke() {
             FLogic->Stroke->GLSceneViewerMouseLeave();
         };
     // The pen: the same funnel with ssPen; its pressure and tilt come as the stylus's packets.
-    FViewer->OnTablet = [this, last](QTabletEvent& e) {
-        *last = e.position();
+    FViewer->OnTablet = [this, last](QTabletEvent& e, QPointF p) {
+        *last = p;
         if (FProgramContext) FProgramContext->MakeCurrent();
         TPointerToStroke& st = *FLogic->Stroke;
-        const int x = Px(e.position().x()), y = Px(e.position().y());
+        const int x = Px(p.x()), y = Px(p.y());
         switch (e.type()) {
         case QEvent::TabletPress:
             st.GLSceneViewerMouseDown(ButtonOf(e.button()), ShiftStateOf(e, true), x, y);
             return true;
         case QEvent::TabletMove: {
+            WakeOnPointerMove();
             st.GLSceneViewerMouseMove(ShiftStateOf(e, true), x, y);
             TPointerShift shift;
             shift.Left = e.buttons() & Qt::LeftButton;
@@ -197,6 +199,10 @@ void TFormMain::BindStylus(TInputManager& manager) {
             return manager.ProcessBrushControllerInput(nullptr, w.UserPanning);
         };
     if (!h.PenInProximity) h.PenInProximity = [stylus] { return stylus->TabletInProximity(); };
+    // The idle rule: no device input for a while lets the frame loop park; waking tells the manager
+    // that other input came.
+    if (!h.NoInputForAWhile) h.NoInputForAWhile = [&manager] { return manager.NoInputForAWhile(); };
+    if (!h.AcknowledgeOtherInput) h.AcknowledgeOtherInput = [&manager] { manager.AcknowledgeOtherInput(); };
 }
 
 } // namespace lw

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 
 #include "uConsole.h"
@@ -67,22 +68,20 @@ void TFormMain::BindCanvasView() {
     w.Pointer->Host.RenderNow = [this] { RenderAndRepaint(); };
     if (!FViewer) return;
     FViewer->setFocusPolicy(Qt::StrongFocus);
-    FViewer->OnMouseDown = [this](QMouseEvent& e) {
+    FViewer->OnMouseDown = [this](QMouseEvent& e, QPointF p) {
         PollViewKeys();
-        FLogic->Pointer->OnPointerDown(ShiftOf(e), static_cast<int>(e.position().x()),
-                                       static_cast<int>(e.position().y()));
+        FLogic->Pointer->OnPointerDown(ShiftOf(e), static_cast<int>(p.x()), static_cast<int>(p.y()));
         return true;
     };
-    FViewer->OnMouseMove = [this](QMouseEvent& e) {
+    FViewer->OnMouseMove = [this](QMouseEvent& e, QPointF p) {
         if (FProgramContext) FProgramContext->MakeCurrent();
-        const TPointerMoveResult r = FLogic->Pointer->OnBrushDriverMove(
-            ShiftOf(e), static_cast<int>(e.position().x()), static_cast<int>(e.position().y()));
+        const TPointerMoveResult r =
+            FLogic->Pointer->OnBrushDriverMove(ShiftOf(e), static_cast<int>(p.x()), static_cast<int>(p.y()));
         if (r == pmRotateView || r == pmZoomView || r == pmTiltView) RenderAndRepaint();
         return true;
     };
-    FViewer->OnMouseUp = [this](QMouseEvent& e) {
-        FLogic->Pointer->OnPointerUp(ShiftOf(e), static_cast<int>(e.position().x()),
-                                     static_cast<int>(e.position().y()));
+    FViewer->OnMouseUp = [this](QMouseEvent& e, QPointF p) {
+        FLogic->Pointer->OnPointerUp(ShiftOf(e), static_cast<int>(p.x()), static_cast<int>(p.y()));
         return true;
     };
 }
@@ -125,6 +124,11 @@ void TFormMain::CreateViewActions() {
     });
 }
 
+void TFormMain::ClearViewKeys() {
+    FKeys = {};
+    PollViewKeys();
+}
+
 bool TFormMain::eventFilter(QObject* watched, QEvent* e) {
     const QEvent::Type t = e->type();
     if (t == QEvent::KeyPress || t == QEvent::KeyRelease) {
@@ -137,6 +141,9 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* e) {
             if (down && !k->isAutoRepeat()) ToolWinToggler.Toggle();
             return true;
         }
+        // The view keys are the canvas's, and only while it has the keyboard: the menu bar (which
+        // also gets the arrows an open menu passes on), a menu or a dialog keeps its own.
+        if (watched != FCanvas || !FCanvas->hasFocus()) return false;
         switch (k->key()) {
         case Qt::Key_Space:
             FKeys.Space = down;
@@ -188,10 +195,12 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* e) {
         // Space belongs to the canvas view: it never clicks a focused button.
         return k->key() == Qt::Key_Space;
     }
-    if (t == QEvent::WindowDeactivate && watched == this) {
-        FKeys = {};
-        PollViewKeys();
-    }
+    // A key let go elsewhere never reaches the canvas: what it held is let go when the canvas loses
+    // the keyboard, a menu opens or the window is no longer the active one.
+    if ((t == QEvent::FocusOut && watched == FCanvas) ||
+        (t == QEvent::Show && qobject_cast<QMenu*>(watched)) ||
+        (t == QEvent::WindowDeactivate && watched == this))
+        ClearViewKeys();
     return QMainWindow::eventFilter(watched, e);
 }
 

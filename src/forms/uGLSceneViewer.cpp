@@ -141,26 +141,27 @@ bool TGLSceneViewer::event(QEvent* e) {
 }
 
 void TGLSceneViewer::tabletEvent(QTabletEvent* e) {
-    if (OnTablet && OnTablet(*e))
+    if (OnTablet && OnTablet(*e, ToDevice(e->position())))
         e->accept();
     else
         e->ignore(); // Qt then sends the mouse events it makes of it
 }
 
 void TGLSceneViewer::mousePressEvent(QMouseEvent* e) {
-    if (!OnMouseDown || !OnMouseDown(*e)) QOpenGLWidget::mousePressEvent(e);
+    if (!OnMouseDown || !OnMouseDown(*e, ToDevice(e->position()))) QOpenGLWidget::mousePressEvent(e);
 }
 void TGLSceneViewer::mouseMoveEvent(QMouseEvent* e) {
-    if (!OnMouseMove || !OnMouseMove(*e)) QOpenGLWidget::mouseMoveEvent(e);
+    if (!OnMouseMove || !OnMouseMove(*e, ToDevice(e->position()))) QOpenGLWidget::mouseMoveEvent(e);
 }
 void TGLSceneViewer::mouseReleaseEvent(QMouseEvent* e) {
-    if (!OnMouseUp || !OnMouseUp(*e)) QOpenGLWidget::mouseReleaseEvent(e);
+    if (!OnMouseUp || !OnMouseUp(*e, ToDevice(e->position()))) QOpenGLWidget::mouseReleaseEvent(e);
 }
 void TGLSceneViewer::mouseDoubleClickEvent(QMouseEvent* e) {
-    if (!OnMouseDoubleClick || !OnMouseDoubleClick(*e)) QOpenGLWidget::mouseDoubleClickEvent(e);
+    if (!OnMouseDoubleClick || !OnMouseDoubleClick(*e, ToDevice(e->position())))
+        QOpenGLWidget::mouseDoubleClickEvent(e);
 }
 void TGLSceneViewer::wheelEvent(QWheelEvent* e) {
-    if (!OnWheel || !OnWheel(*e)) QOpenGLWidget::wheelEvent(e);
+    if (!OnWheel || !OnWheel(*e, ToDevice(e->position()))) QOpenGLWidget::wheelEvent(e);
 }
 void TGLSceneViewer::enterEvent(QEnterEvent* e) {
     if (OnMouseEnter) OnMouseEnter();

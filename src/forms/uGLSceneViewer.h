@@ -23,15 +23,19 @@ public:
 
     // The texture to show (a GL name of the program's context family; 0 shows the background).
     std::function<uint32_t()> TextureToShow;
-    // Input: a hook that returns true took the event.
-    std::function<bool(QTabletEvent&)> OnTablet;
+    // Input: a hook that returns true took the event. Pos is the event's position in the canvas's
+    // device pixels (the viewer buffer's pixels, the ones the view's conversions take): the one place
+    // where Qt's logical pixels become device pixels.
+    std::function<bool(QTabletEvent&, QPointF Pos)> OnTablet;
     std::function<bool(QTouchEvent&)> OnTouch;
-    std::function<bool(QMouseEvent&)> OnMouseDown, OnMouseMove, OnMouseUp, OnMouseDoubleClick;
-    std::function<bool(QWheelEvent&)> OnWheel;
+    std::function<bool(QMouseEvent&, QPointF Pos)> OnMouseDown, OnMouseMove, OnMouseUp, OnMouseDoubleClick;
+    std::function<bool(QWheelEvent&, QPointF Pos)> OnWheel;
     std::function<void()> OnMouseEnter, OnMouseLeave;
     // The canvas changed size (device pixels).
     std::function<void(int w, int h)> OnResize;
 
+    // A position in the canvas's logical pixels (Qt's) in its device pixels.
+    QPointF ToDevice(QPointF logical) const { return logical * devicePixelRatioF(); }
     // The canvas's size in device pixels.
     int DeviceWidth() const;
     int DeviceHeight() const;

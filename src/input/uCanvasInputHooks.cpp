@@ -87,8 +87,9 @@ void TCanvasInputHooks::HandleTouch(const QTouchEvent& e, double devicePixelRati
     const int count = static_cast<int>(e.points().size());
     Guarded([&] {
         for (const QEventPoint& p : e.points()) {
-            const int x = static_cast<int>(std::trunc(p.position().x()));
-            const int y = static_cast<int>(std::trunc(p.position().y()));
+            // Client pixels are the canvas's device pixels, as the mouse's and the pen's.
+            const int x = static_cast<int>(std::trunc(p.position().x() * devicePixelRatio));
+            const int y = static_cast<int>(std::trunc(p.position().y() * devicePixelRatio));
             const QSizeF dia = p.ellipseDiameters();
             const int w = static_cast<int>(dia.width() * devicePixelRatio * 100.0);
             const int h = static_cast<int>(dia.height() * devicePixelRatio * 100.0);

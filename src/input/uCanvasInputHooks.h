@@ -1,7 +1,7 @@
 #pragma once
 // The canvas view's touch and pointer hooks: the canvas widget hands its Qt touch, tablet and mouse
 // events to HandleEvent, and the hooks raise the view's touch-down, -move and -up events (per touch
-// point, in client pixels, with the contact's size, id and the number of points of the event) and
+// point, in client device pixels, with the contact's size, id and the number of points of the event) and
 // its pointer-update event (per tablet event), and pass each tablet event on to the tablet backend.
 // Touch is accepted only after RegisterTouch (the widget's touch attribute, set through
 // OnSetAcceptTouch). An exception from a handler is caught here and given to the error routine:

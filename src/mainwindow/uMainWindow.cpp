@@ -16,9 +16,10 @@
 #include "uPaintSim.h"
 #include "uPaintSimParticles.h"
 #include "uPaper.h"
-#include "uSimComposition.h"
 #include "uPrompter.h"
 #include "uSettingsModel.h"
+#include "uSimComposition.h"
+#include "uSimMisc.h"
 #include "uSimStartup.h"
 #include "uSimStepper.h"
 #include "uSimStrokeEvents.h"
@@ -112,6 +113,8 @@ void TMainWindow::FormCreate() {
     }
     BindStroke();
     BindEngineHooks();
+    // An effect sequence animates the paper: the loop does not park while it runs.
+    if (!Host.SFXActive) Host.SFXActive = [] { return SFXMan.IsActive(); };
 }
 
 void TMainWindow::CreateTimers() {
@@ -422,7 +425,10 @@ bool TMainWindow::BrushIdleTest() const {
 }
 
 void TMainWindow::ParkOrStep(double deltaTime, double newTime) {
-    if (CanIdleForPowerSaving() && Ask(Host.AutoSettlerCanGoIdle, true)) {
+    // A brush on the paper (held still, or waiting to lift) keeps the loop running: its stroke is
+    // not done.
+    if (CanIdleForPowerSaving() && Ask(Host.AutoSettlerCanGoIdle, true) && !BrushStroking() &&
+        !FEnableTrackBrushUp) {
         Run(Host.SetObjectIsIdle, SimStepper.StepEnabled);
         GLCadencer.SetMode(cmManual);
         FTimerIdleWatcher->SetEnabled(true);
@@ -647,11 +653,7 @@ std::string TMainWindow::BuildCaption(int32_t frameCount) const {
     if (Paper) dm = Paper->PaintSimDimensons.GetDryMaskDim();
     std::string c = name + " (" + std::to_string(dm.Width) + " x " + std::to_string(dm.Height) + ")";
     if (Ask(Host.UserLevel, 0) > 1) c += " (v" + std::to_string(Ask(Host.ArtworkFileVersion, 0)) + ")";
-    float pixelScaling = 1.0f;
-    if (ScreenCaching && Paper && Paper->PaintSimDimensons.GetPaintMapDim().Width > 0)
-        pixelScaling =
-            static_cast<float>(ScreenCaching->Width()) / Paper->PaintSimDimensons.GetPaintMapDim().Width;
-    c += Format(" Zoom %.1fx", pixelScaling);
+    c += Format(" Zoom %.1fx", View.GetPixelScaling());
     if (!FCaptionMsg.empty()) c += sep + FCaptionMsg;
     if (Ask(Host.DebugMode, false)) {
         const TDim2D v = Ask(Host.ViewerSize, TDim2D{1024, 768});

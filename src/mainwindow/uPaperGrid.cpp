@@ -47,6 +47,8 @@ void TPaperGridLines::Changed() {
 TPaperGrid::TPaperGrid(TGLBaseSceneObject& root) {
     DCGridOnMainPaper = &root.AddChild<TGLDummyCube>("DCGridOnMainPaper");
     DCGridOnMainPaper->Position = {0.0f, kGridHeight, 0.0f};
+    // Shown only while the user's "Paper Grid" toggle is down (up at start).
+    DCGridOnMainPaper->Visible = false;
     GLPaperGridUnit.Lines = &DCGridOnMainPaper->AddChild<TGLLines>("GLPaperGridUnit");
     GLPaperGridUnitFine.Lines = &DCGridOnMainPaper->AddChild<TGLLines>("GLPaperGridUnitFine");
     for (TPaperGridLines* g : {&GLPaperGridUnit, &GLPaperGridUnitFine}) {

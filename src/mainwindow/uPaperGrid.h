@@ -1,8 +1,9 @@
 #pragma once
 // The grids over the paper: a unit grid (one cell per 64 x 64 paint-map pixels) and a fine grid
 // (16 x 16), each sampled over -1 .. 1 in x and y and scaled to the paper's half width and height,
-// laid on the paper's x-z plane. Both hang under one group that shows or hides them together; their
-// lines fade in with the zoom (the view sets the alpha).
+// laid on the paper's x-z plane. Both hang under one group that shows or hides them together (the
+// user's "Paper Grid" toggle; hidden at start); their lines fade in with the zoom (the view sets the
+// alpha).
 #include <glm/vec2.hpp>
 
 #include "uTypes.h"

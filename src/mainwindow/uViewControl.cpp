@@ -183,6 +183,16 @@ void TViewControl::UpdatePaperGridVisibility(float s) {
     PaperGrid.SetLineAlpha(PaperGridAlpha, PaperGridVisible);
 }
 
+void TViewControl::SetPaperGridShown(bool shown) {
+    PaperGrid.DCGridOnMainPaper->Visible = shown;
+    UpdatePaperGridVisibility();
+    Run(Host.CachesDirtyByContent);
+}
+
+bool TViewControl::PaperGridShown() const {
+    return PaperGrid.DCGridOnMainPaper->Visible;
+}
+
 void TViewControl::SetPaperGrid(TDim2D paintMapDim) {
     PaperGridDim = paintMapDim;
     PaperGrid.SetPaperGridUnits(paintMapDim, FScene.GLPaper->Width, FScene.GLPaper->Height);

@@ -111,6 +111,9 @@ public:
     void UpdatePaperGridVisibility(float sceneScale);
     void UpdatePaperGridVisibility() { UpdatePaperGridVisibility(SceneScale()); }
     void SetPaperGrid(TDim2D paintMapDim);
+    // The "Paper Grid" toggle: shows or hides the grids' group, then their zoom-dependent lines.
+    void SetPaperGridShown(bool shown);
+    bool PaperGridShown() const;
 
     // ---- pan
     void PanViewByScreenDelta(float dx, float dy);

@@ -97,6 +97,10 @@ protected:
         Sim = std::make_unique<TModPaintSim>(Settings);
         GL->MakeCurrent();
         Form = std::make_unique<TFormMain>(*Sim, GL.get());
+        OpenedGeometry = Form->geometry();
+        // Frames are driven by hand here: the loop parks only where a test lets it.
+        PowerSavingAtStart = Sim->FPowerSavingMode;
+        Sim->FPowerSavingMode = KeepPowerSaving;
         ASSERT_TRUE(Form->InitModule());
         Form->InitFirst();
         Input = std::make_unique<TInputManager>();
@@ -106,7 +110,7 @@ protected:
         GL->MakeCurrent();
         Form->Logic().Init();
         Form->Logic().CursorManager->Init();
-        Form->resize(900, 700);
+        if (!KeepOpeningSize) Form->resize(900, 700);
         Form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
         Form->activateWindow();
@@ -197,6 +201,10 @@ protected:
         return rows;
     }
 
+    // Set by a test's constructor: the window keeps the size it opened with; power saving stays on.
+    bool KeepOpeningSize = false, KeepPowerSaving = false;
+    QRect OpenedGeometry;
+    bool PowerSavingAtStart = false;
     TConsole console;
     TQtClock clock;
     TScopedClock scopedClock{clock};

@@ -284,3 +284,38 @@ TEST_F(CanvasInput, AHandlersExceptionGoesToTheErrorRoutine) {
     Tablet(QEvent::TabletMove, Pen, {5, 5}, 0.1);
     EXPECT_EQ(errors, (std::vector<std::string>{"touch failed", "pointer failed"}));
 }
+
+// Hands the widget's events to hooks as a canvas at the given device pixel ratio would.
+class TScaledCanvasFilter : public QObject {
+public:
+    TScaledCanvasFilter(TCanvasInputHooks& hooks, double ratio) : FHooks(hooks), FRatio(ratio) {}
+    bool eventFilter(QObject*, QEvent* e) override { return FHooks.HandleEvent(e, FRatio); }
+
+private:
+    TCanvasInputHooks& FHooks;
+    double FRatio;
+};
+
+TEST_F(CanvasInput, TouchPointsOfAScaledScreenArriveInDevicePixels) {
+    // Qt's positions are logical pixels; the view works in the canvas's device pixels.
+    QPointingDevice* finger = QTest::createTouchDevice();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(W.get()));
+    struct Case {
+        double ratio;
+        int x, y;
+    };
+    W->setAttribute(Qt::WA_AcceptTouchEvents);
+    for (const Case c : {Case{1.0, 40, 25}, Case{1.5, 60, 37}, Case{2.0, 80, 50}}) {
+        TCanvasInputHooks hooks;
+        hooks.RegisterTouch();
+        int x = -1, y = -1;
+        hooks.OnTouchDown = [&](int X, int Y, int, int, uint32_t, int, bool) { x = X, y = Y; };
+        TScaledCanvasFilter filter(hooks, c.ratio);
+        W->installEventFilter(&filter);
+        QTest::touchEvent(W.get(), finger).press(1, QPoint(40, 25));
+        QTest::touchEvent(W.get(), finger).release(1, QPoint(40, 25));
+        W->removeEventFilter(&filter);
+        EXPECT_EQ(x, c.x) << c.ratio;
+        EXPECT_EQ(y, c.y) << c.ratio;
+    }
+}

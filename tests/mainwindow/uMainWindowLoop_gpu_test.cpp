@@ -182,7 +182,21 @@ TEST_F(MainWindowLoopTest, ActivityWakesAParkedLoopAlsoWhenItCouldNoLongerPark) 
     EXPECT_EQ(win->GLCadencer.Mode(), cmASAP);
 }
 
+TEST_F(MainWindowLoopTest, AStrokeWaitingForTheBrushToLiftKeepsTheLoopRunning) {
+    sim->FPowerSavingMode = true;
+    away = true;
+    win->GLCadencer.SetEnabled(true);
+    win->FEnableTrackBrushUp = true;
+    Tick();
+    EXPECT_NE(win->GLCadencer.Mode(), cmManual);
+    EXPECT_EQ(win->FCadencerCount, 1);
+    win->FEnableTrackBrushUp = false; // the brush has lifted
+    Tick();
+    EXPECT_EQ(win->GLCadencer.Mode(), cmManual);
+}
+
 TEST_F(MainWindowLoopTest, WithoutPowerSavingTheLoopNeverParks) {
+    sim->FPowerSavingMode = false;
     away = true;
     for (int i = 0; i < 20; ++i)
         Tick();

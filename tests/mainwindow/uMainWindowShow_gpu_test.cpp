@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,32 @@ TEST_F(MainWindowShowTest, CaptionNamesTheArtworkItsSizeRateAndModes) {
     win->FFullScreen = true;
     win->UpdateCaption(2);
     EXPECT_EQ(set.size(), 1u);
+}
+
+TEST_F(MainWindowShowTest, CaptionZoomFollowsTheViewsZoomNotTheWindowSize) {
+    Start();
+    std::string caption;
+    win->Host.SetCaption = [&](const std::string& s) { caption = s; };
+    // Each zoom step rewrites the caption with the screen pixels per paper pixel.
+    struct Case {
+        std::function<void()> zoom;
+        const char* shown;
+    };
+    const std::vector<Case> cases = {
+        {[&] { win->View.ResetView(1); }, " Zoom 1.0x"},
+        {[&] { win->View.ZoomIn(); }, " Zoom 1.1x"},
+        {[&] { win->View.ResetView(2); }, " Zoom 2.0x"},
+        {[&] { win->View.SetPixelScale(0.5f); }, " Zoom 0.5x"},
+    };
+    for (const Case& c : cases) {
+        c.zoom();
+        EXPECT_NE(caption.find(c.shown), std::string::npos) << c.shown << " in " << caption;
+    }
+    // A larger window at the same zoom shows the same number.
+    win->Host.ViewerSize = [] { return TDim2D{1280, 960}; };
+    win->DoOnResize();
+    win->UpdateCaption(0);
+    EXPECT_NE(caption.find(" Zoom 0.5x"), std::string::npos) << caption;
 }
 
 TEST_F(MainWindowShowTest, PaperMaterialValuesReachThePaper) {

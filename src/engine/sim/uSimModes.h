@@ -18,7 +18,7 @@ struct TSimModes {
     TSystemMode System = smFull;
     TRenderCacheMode Render = rmCache;
     bool PaintSystemPaused = false;
-    bool PowerSaving = false;
+    bool PowerSaving = true; // "Save power on idle" is on until the user turns it off
     int32_t DebugVis = 0;
     bool SettledPaint = true;
     bool Suminagashi = false;
