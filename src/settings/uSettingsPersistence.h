@@ -51,17 +51,18 @@ std::string_view SettingsStorageName(TSettingsStorage storage);
 
 // How a named value is kept.
 enum class TNamedValueBinding : uint8_t {
-    nbKept,   // no handler: read from the file and written back unchanged
-    nbRow,    // the value of the row named in Row (saved from it, restored into it)
-    nbWindow, // a handler pair the window registers under the value's name
-    nbSaveOnly // saved through the window's handler; a restore does nothing
+    nbKept,      // no handler: read from the file and written back unchanged
+    nbRow,       // a row of the settings window's table whose stored key is the value's name
+    nbWindow,    // a handler pair the window registers under the value's name
+    nbSaveOnly,  // saved through the window's handler; a restore does nothing
+    nbPlacement  // kept by the window's own placement storage (OnRestorePlacement)
 };
 
 struct TNamedValueDef {
     TSettingsStorage Storage;
     const char* Name;
     double Default;
-    bool IsFloat; // written as a number with decimals; otherwise a whole number (rawUnit: TRUE/FALSE)
+    TSettingKind Kind; // skInt, skFloat or skBool (written TRUE / FALSE)
     TNamedValueBinding Binding;
     const char* Row; // nbRow: the control name in the settings window's table
 };
@@ -132,8 +133,7 @@ public:
     void RegisterNamedValue(TSettingsStorage storage, const std::string& name, TNamedValueHandler handler);
     // Whether the user is at the developer level (developer-only entries run only then); unset: no.
     std::function<bool()> IsDeveloperLevel;
-    // The program's fatal-error flag: set, the main storage's after-restore sequence does not run
-    // and nothing further restores.
+    // The program's fatal-error flag: set, the main storage's after-restore sequence does not run.
     std::function<bool()> IsFatalError;
     // Shows a failed storage's box (error kind, OK); unset: the program's prompter shows it.
     std::function<void(const std::string& text)> OnRestoreError;
@@ -170,17 +170,18 @@ public:
 
 private:
     void RunSequence(TSettingsStorage storage, bool after, bool firstRun);
-    void RestoreNamedValues(TSettingsStorage storage, TStorageRestoreResult& result);
-    void RestoreRows(TSettingsStorage storage, TStorageRestoreResult& result);
-    void SaveStorage(TSettingsStorage storage);
+    void RestoreStorage(TSettingsStorage storage, bool firstRun);
+    void Skip(TStorageRestoreResult& result, const std::string& key, const std::string& reason);
+    bool SaveStorage(TSettingsStorage storage);
+    TIniFile& Ini(TSettingsStorage storage) { return storage == TSettingsStorage::ssCasual ? FCasual : FMain; }
+    std::string FileKey(TSettingsStorage storage, const std::string& key) const;
+    const TNamedValueHandler* NamedHandler(TSettingsStorage storage, const std::string& name) const;
 
     TSettingsModel& FModel;
     std::filesystem::path FMainFile, FCasualFile;
     TIniFile FMain, FCasual;
     std::map<std::string, std::function<void()>> FWindowHandlers;
     std::map<std::pair<int, std::string>, TNamedValueHandler> FNamedHandlers;
-    // Named values without a handler, as read: written back unchanged.
-    std::map<std::pair<int, std::string>, std::string> FKeptValues;
     TStorageRestoreResult FResults[3];
     std::vector<std::string> FSaveErrors;
 };
