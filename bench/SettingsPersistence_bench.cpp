@@ -44,6 +44,7 @@ void BM_SettingsRestoreAll(benchmark::State& st) {
     for (auto _ : st) {
         TSettingsModel m; // a fresh window's values, as at start
         TSettingsPersistence p(m, dir);
+        p.OnRestoreError = [](const std::string&) {};
         for (const TRestoreStep& s : RestoreSequence(TSettingsStorage::ssMain, true))
             if (s.Kind == TRestoreStepKind::rkWindow) p.RegisterWindowHandler(s.Name, [] {});
         p.RestoreAll(true);
@@ -56,6 +57,7 @@ void BM_SettingsSaveAll(benchmark::State& st) {
     const fs::path dir = WrittenFolder();
     TSettingsModel m;
     TSettingsPersistence p(m, dir);
+    p.OnRestoreError = [](const std::string&) {};
     p.RestoreAll(true);
     for (auto _ : st)
         benchmark::DoNotOptimize(p.SaveAll());

@@ -408,8 +408,16 @@ void TSettingsPersistence::RunSequence(TSettingsStorage storage, bool after, boo
             if (firstRun) FModel.SetValue(FModel.Resolve(std::string("FormSettings.") + step.Name), step.Value);
             break;
         case TRestoreStepKind::rkCopyIndex: {
+            // The slider goes one step further than the combo has items: a value the combo cannot
+            // show leaves it as it is.
             const TSettingId source = FModel.Resolve(std::string("FormSettings.") + step.Source);
-            FModel.SetValue(FModel.Resolve(std::string("FormSettings.") + step.Name), FModel.Int(source));
+            const TSettingId target = FModel.Resolve(std::string("FormSettings.") + step.Name);
+            const int32_t index = FModel.Int(source);
+            if (index < 0 || index >= SettingItemCount(FModel.Def(target)))
+                Skip(FResults[static_cast<int>(storage)], step.Name,
+                     "no item " + std::to_string(index) + " for the value of " + step.Source);
+            else
+                FModel.SetValue(target, index);
             break;
         }
         case TRestoreStepKind::rkWindow: {

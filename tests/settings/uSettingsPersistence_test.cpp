@@ -304,6 +304,15 @@ TEST(SettingsPersistence, FirstRunRulesAndTheCasualCopyOfTheBrushDetails) {
         EXPECT_EQ(m.Index(S::PageControlMain), 4);
         EXPECT_EQ(m.Index(S::ComboBox_BrushDetails), 4);
     }
+    // The slider's last step (6) has no item in the combo: the combo keeps its value, no box.
+    WriteAll(dir / "L_extra.cfg", "[FormSettings]\nFrameSlider_UI_Brush_Details.Value=6\nComboBox_BrushDetails.ItemIndex=3\n");
+    TSettingsModel m;
+    TSettingsPersistence p(m, dir);
+    p.OnRestoreError = [](const std::string& text) { ADD_FAILURE() << text; };
+    p.RestoreAll(true);
+    EXPECT_EQ(m.Index(S::ComboBox_BrushDetails), 3);
+    ASSERT_EQ(p.LastRestore(ssCasual).Skipped.size(), 1u);
+    EXPECT_EQ(p.LastRestore(ssCasual).Skipped[0].rfind("ComboBox_BrushDetails: no item 6", 0), 0u);
 }
 
 TEST(SettingsPersistence, EachFailingStorageGetsItsOwnBoxAndTheNextStillRestores) {
