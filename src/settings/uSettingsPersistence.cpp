@@ -247,6 +247,24 @@ std::span<const TRestoreStep> RestoreSequence(TSettingsStorage storage, bool aft
     return {};
 }
 
+TPlacementRect BringOntoScreens(const TPlacementRect& placement, std::span<const TPlacementRect> workAreas,
+                                const TPlacementRect& primary, int MinVisible) {
+    for (const TPlacementRect& a : workAreas) {
+        const int64_t w = std::min<int64_t>(int64_t(placement.Left) + placement.Width, int64_t(a.Left) + a.Width) -
+                          std::max(placement.Left, a.Left);
+        const int64_t h = std::min<int64_t>(int64_t(placement.Top) + placement.Height, int64_t(a.Top) + a.Height) -
+                          std::max(placement.Top, a.Top);
+        if (w >= std::min(MinVisible, placement.Width) && h >= std::min(MinVisible, placement.Height) && w > 0 && h > 0)
+            return placement;
+    }
+    TPlacementRect r = placement;
+    r.Width = std::clamp(r.Width, 0, std::max(primary.Width, 0));
+    r.Height = std::clamp(r.Height, 0, std::max(primary.Height, 0));
+    r.Left = std::clamp(r.Left, primary.Left, primary.Left + primary.Width - r.Width);
+    r.Top = std::clamp(r.Top, primary.Top, primary.Top + primary.Height - r.Height);
+    return r;
+}
+
 // ---- the object -------------------------------------------------------------------------------------
 
 TSettingsPersistence::TSettingsPersistence(TSettingsModel& model, std::filesystem::path configFolder)

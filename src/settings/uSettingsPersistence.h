@@ -40,6 +40,17 @@ namespace lw {
 std::string ScramblePropertyName(const std::string& Name);
 std::string DecryptPropertyName(const std::string& Name);
 
+// A restored window rectangle (left, top, width, height in the desktop's coordinates).
+struct TPlacementRect {
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+    friend bool operator==(const TPlacementRect&, const TPlacementRect&) = default;
+};
+// A stored placement that shows at least a grip of MinVisible x MinVisible pixels on one of the work
+// areas stays as it is; one off every screen comes back onto the primary work area: no larger than it,
+// moved the shortest way inside it.
+TPlacementRect BringOntoScreens(const TPlacementRect& placement, std::span<const TPlacementRect> workAreas,
+                                const TPlacementRect& primary, int MinVisible = 32);
+
 // The three storages of the settings window, in the order they restore.
 enum class TSettingsStorage : uint8_t {
     ssPlacement, // "JvBaseStorage": the window's placement, client height and fade degree (main file)

@@ -364,6 +364,30 @@ TEST(SettingsPersistence, NamedValuesReachTheirHandlersWithTheDefaultWhenAbsent)
     EXPECT_NE(ReadAll(dir / "L.cfg").find("UILanguage=7"), std::string::npos);
 }
 
+// ---- placements -------------------------------------------------------------------------------------
+
+TEST(Placement, OnlyAWindowOffEveryScreenComesBackOntoThePrimary) {
+    const TPlacementRect primary{0, 0, 1600, 1000}, second{1600, 0, 1280, 1024};
+    const TPlacementRect screens[] = {primary, second};
+    struct TCase {
+        const char* Name;
+        TPlacementRect In, Want;
+    };
+    const TCase cases[] = {
+        {"inside the primary", {100, 100, 265, 800}, {100, 100, 265, 800}},
+        {"on the second screen", {2000, 50, 265, 900}, {2000, 50, 265, 900}},
+        {"mostly off, a grip still showing", {1560, 900, 265, 800}, {1560, 900, 265, 800}},
+        {"right of every screen", {5000, 100, 265, 800}, {1335, 100, 265, 800}},
+        {"above every screen", {100, -3000, 265, 800}, {100, 0, 265, 800}},
+        {"far left and below", {-9000, 9000, 265, 800}, {0, 200, 265, 800}},
+        {"larger than the primary", {-5000, -5000, 4000, 3000}, {0, 0, 1600, 1000}},
+        {"only 10 pixels showing", {1590, 100, 265, 800}, {1590, 100, 265, 800}}, // on the second screen
+        {"a sliver of 10 pixels", {-255, 100, 265, 800}, {0, 100, 265, 800}},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(BringOntoScreens(c.In, screens, primary), c.Want) << c.Name;
+}
+
 // ---- "Language.ini" ---------------------------------------------------------------------------------
 
 TEST(LanguageFile, OnlyALanguageIndexIsRead) {
