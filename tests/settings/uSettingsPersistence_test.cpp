@@ -154,6 +154,7 @@ TEST(SettingsPersistence, WhatTheUserLeftComesBackAfterARestart) {
     EXPECT_NE(extraText.find("FrameSlider_wetDarkening.Value=0.5"), std::string::npos);
     EXPECT_NE(extraText.find("scExPanel_Input.RollUpState=TRUE"), std::string::npos);
     EXPECT_EQ(DecryptPropertyName(ScramblePropertyName("Layers1.Checked")), "Layers1.Checked");
+    EXPECT_EQ(DecryptPropertyName("Layers1.Checked"), "Layers1.Checked") << "a plain name stays as it is";
 
     TSettingsModel m;
     TSettingsPersistence p(m, dir);
