@@ -1,0 +1,93 @@
+#include "uFormSettingsStorages.h"
+
+#if __has_include("uSettingsPersistence.h")
+
+#include <array>
+#include <optional>
+
+#include "uConsole.h"
+#include "uFormSettings.h"
+#include "uPrompter.h"
+#include "uSettingsModel.h"
+#include "uSettingsPersistence.h"
+
+namespace lw {
+
+namespace {
+
+struct TWindowStorages {
+    TWindowStorages(TSettingsModel& Model, const std::filesystem::path& Folder)
+        : Persistence(Model, Folder), Placement(Persistence.MainIni()) {}
+    TSettingsPersistence Persistence;
+    TPanelStorage Placement;
+};
+
+} // namespace
+
+std::shared_ptr<void> BindSettingsWindowStorages(TFormSettings& Form, TSettingsModel& Model,
+                                                 const std::filesystem::path& ConfigFolder) {
+    auto s = std::make_shared<TWindowStorages>(Model, ConfigFolder);
+    TSettingsPersistence& p = s->Persistence;
+    TFormSettings* f = &Form;
+    Form.Storages.Placement = &s->Placement;
+    p.OnRestorePlacement = [f] { f->RestorePlacement(); };
+    p.IsDeveloperLevel = [f] { return f->UserLevelDev(); };
+    p.OnRestoreError = [](const std::string& text) {
+        TMessageRequest r;
+        r.Kind = TMsgKind::mkError;
+        r.Caption = "Lumiwash";
+        r.Text = text;
+        r.Buttons = {StandardButton(mrOk)};
+        Prompter().MessageBox(r);
+    };
+    // The storages run the restores themselves (placement, main, casual, each guarded).
+    Form.Storages.RestorePlacement = [f, s] { s->Persistence.RestoreAll(f->SettingsFileExistedAtStart); };
+    Form.Storages.RestoreMain = nullptr;
+    Form.Storages.RestoreCasual = nullptr;
+    Form.Storages.Save = [s] { s->Persistence.SaveAll(); };
+    Form.Storages.LoadLanguage = [ConfigFolder] { return TSettingsPersistence::LoadLanguageToINIFile(ConfigFolder); };
+    Form.Storages.SaveLanguage = [ConfigFolder](int index) {
+        TSettingsPersistence::SaveLanguageToINIFile(ConfigFolder, index);
+    };
+
+    for (auto& [name, handler] : Form.WindowHandlers())
+        p.RegisterWindowHandler(name, handler);
+    // The separated windows' menu items are rows: a click keeps the row, a restore re-applies it.
+    const char* items[ToolTabCount] = {"PaperMaterial1", "PaperOperation1", "Layers1", "Brush1",
+                                       "Colors1",        "SFX1",            "OilPaint1"};
+    std::array<std::optional<TSettingId>, ToolTabCount> rows{};
+    for (int i = 0; i < ToolTabCount; ++i) {
+        const std::optional<TSettingId> row = Model.Find(TSettingOwner::soSettings, items[i]);
+        if (!row) continue;
+        const TSettingId r = *row;
+        const TMainTabs tab = static_cast<TMainTabs>(i);
+        p.RegisterWindowHandler(std::string(items[i]) + "Click",
+                                [f, &Model, r, tab] { f->SetSeparateTabs(tab, Model.Bool(r)); });
+        rows[i] = r;
+    }
+    Form.OnSeparateTabsChange = [&Model, rows](TMainTabs tab, bool on) {
+        if (rows[tab]) Model.SetValueSilently(*rows[tab], on ? 1.0 : 0.0);
+    };
+    TNamedValueHandler mainTab;
+    mainTab.OnSave = [f]() -> std::optional<double> { return f->MainTabIndex(); };
+    mainTab.OnRestore = [f](double v) {
+        const int i = static_cast<int>(v);
+        if (i >= 0 && i < 6) f->RestoreMainTabIndex(i);
+    };
+    p.RegisterNamedValue(TSettingsStorage::ssMain, "MainTabIndex", mainTab);
+    return s;
+}
+
+} // namespace lw
+
+#else
+
+namespace lw {
+
+std::shared_ptr<void> BindSettingsWindowStorages(TFormSettings&, TSettingsModel&, const std::filesystem::path&) {
+    return nullptr;
+}
+
+} // namespace lw
+
+#endif
