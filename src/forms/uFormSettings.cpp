@@ -222,8 +222,10 @@ void TFormSettings::CreatePages() {
     connect(FChromeTabs, &QTabBar::currentChanged, this, [this](int t) {
         if (t >= 0) ChromeTabsActiveTabChanged(t);
     });
-    connect(FPageControlMain, &QTabWidget::currentChanged, this, [this](int) {
-        if (!FUseChromeTabs && FInitialized) PageControlMainChange();
+    connect(FPageControlMain, &QTabWidget::currentChanged, this, [this](int page) {
+        if (FUseChromeTabs) return;
+        Run(OnMainPageChange, page);
+        if (FInitialized) PageControlMainChange();
     });
 }
 
@@ -555,13 +557,17 @@ void TFormSettings::UpdateTabCaptions() {
 
 void TFormSettings::SetSeparateTabs(TMainTabs Index, bool Value) {
     if (Index < mtPaperMat || Index > mtOilPaint) return;
+    TToolHost* h = FHosts[Index];
+    // Already so: a restore that re-applies the state changes nothing.
+    const bool floating = h->isVisible() && !h->IsDocked();
+    const bool same = FSeparateTabs[Index] == Value && floating == Value;
     FSeparateTabs[Index] = Value;
     if (QAction* a = FSeparateItems[Index]) {
         const QSignalBlocker b(a);
         a->setChecked(Value);
     }
     Run(OnSeparateTabsChange, Index, Value);
-    TToolHost* h = FHosts[Index];
+    if (same) return;
     if (Index == mtSFX || Index == mtOilPaint) {
         if (Value)
             h->UnDock();
@@ -634,6 +640,7 @@ void TFormSettings::ChromeTabsTabDragDrop(int X, int Y, int Tab, bool&, int& Tab
 void TFormSettings::ChromeTabsActiveTabChanged(int Tab) {
     const int image = FChromeTabs->ImageIndex(Tab);
     if (image >= 0) FPageControlMain->setCurrentIndex(image);
+    if (image >= 0) Run(OnMainPageChange, image);
     if (FInitialized) PageControlMainChange();
 }
 

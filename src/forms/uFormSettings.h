@@ -120,6 +120,8 @@ public:
     void SetSeparateTabs(TMainTabs Index, bool Value);
     // Raised by every separation and docking (the storages keep the menu items' states).
     std::function<void(TMainTabs Index, bool Separated)> OnSeparateTabsChange;
+    // Raised when another page shows (the storages keep the active page).
+    std::function<void(int Page)> OnMainPageChange;
     bool GetSeparateTabs(TMainTabs Index) const { return FSeparateTabs[Index]; }
     void HotkeyToggleForm(TMainTabs Tab);
     void AvoidTabDisppearBug(QWidget* TabSheet);

@@ -52,22 +52,32 @@ std::shared_ptr<void> BindSettingsWindowStorages(TFormSettings& Form, TSettingsM
 
     for (auto& [name, handler] : Form.WindowHandlers())
         p.RegisterWindowHandler(name, handler);
-    // The separated windows' menu items are rows: a click keeps the row, a restore re-applies it.
+    // The separated windows' menu items and the active page are rows: the window keeps them as the
+    // user changes them, and their change handlers (a restore, the after-restore sequence) apply them.
     const char* items[ToolTabCount] = {"PaperMaterial1", "PaperOperation1", "Layers1", "Brush1",
                                        "Colors1",        "SFX1",            "OilPaint1"};
     std::array<std::optional<TSettingId>, ToolTabCount> rows{};
     for (int i = 0; i < ToolTabCount; ++i) {
-        const std::optional<TSettingId> row = Model.Find(TSettingOwner::soSettings, items[i]);
-        if (!row) continue;
-        const TSettingId r = *row;
+        rows[i] = Model.Find(TSettingOwner::soSettings, items[i]);
+        if (!rows[i]) continue;
+        const TSettingId r = *rows[i];
         const TMainTabs tab = static_cast<TMainTabs>(i);
-        p.RegisterWindowHandler(std::string(items[i]) + "Click",
-                                [f, &Model, r, tab] { f->SetSeparateTabs(tab, Model.Bool(r)); });
-        rows[i] = r;
+        Model.OnChange(r, [f, &Model, r, tab](TSettingId) { f->SetSeparateTabs(tab, Model.Bool(r)); });
     }
     Form.OnSeparateTabsChange = [&Model, rows](TMainTabs tab, bool on) {
         if (rows[tab]) Model.SetValueSilently(*rows[tab], on ? 1.0 : 0.0);
     };
+    if (const std::optional<TSettingId> page = Model.Find(TSettingOwner::soSettings, "PageControlMain")) {
+        const TSettingId r = *page;
+        Model.OnChange(r, [f, &Model, r](TSettingId) {
+            const int i = Model.Index(r);
+            if (i >= 0 && i < 6) f->RestoreMainTabIndex(i);
+            f->PageControlMainChange();
+        });
+        Form.OnMainPageChange = [&Model, r](int i) {
+            if (i >= 0 && i <= Model.Max(r)) Model.SetValueSilently(r, i);
+        };
+    }
     TNamedValueHandler mainTab;
     mainTab.OnSave = [f]() -> std::optional<double> { return f->MainTabIndex(); };
     mainTab.OnRestore = [f](double v) {
