@@ -108,8 +108,10 @@ void ShowSettingsBesideMain(TFormMain& Main, TFormSettings& Settings, bool First
         QScreen* screen = Main.screen() ? Main.screen() : QGuiApplication::primaryScreen();
         if (screen) {
             Settings.PlaceAtRightEdge(screen);
+            // The main window keeps its size where it fits beside the panel, and narrows where not.
             const QRect a = screen->availableGeometry();
-            Main.setGeometry(a.x(), a.y(), std::max(a.width() - Settings.width(), 320), a.height());
+            Main.setGeometry(a.x(), a.y(), std::min(Main.width(), std::max(a.width() - Settings.width(), 320)),
+                             std::min(Main.height(), a.height()));
         }
     }
     Main.show();

@@ -10,7 +10,7 @@ class TModPaintSim;
 
 void BindSettingsWindow(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim);
 // Shows the main window and the panel beside it; on a first run the panel takes the right edge of
-// the screen and the main window the rest of the work area.
+// the screen and the main window moves to the left edge, narrowed where it would reach the panel.
 void ShowSettingsBesideMain(TFormMain& Main, TFormSettings& Settings, bool FirstRun);
 // The entries of the main window's sub-hosts the panel answers that are still empty (the
 // self-check lists them with the settings window's own).
