@@ -31,7 +31,6 @@ QString Tr(const char* Text) {
 
 constexpr int PanelCaptionHeight = 24;
 constexpr int PanelFrameWidth = 4;
-constexpr uint16_t PropertyNameKey = 0x5A17;
 
 std::string Str(int V) {
     return std::to_string(V);
@@ -40,10 +39,6 @@ std::string Str(int V) {
 } // namespace
 
 // ---- storage ----------------------------------------------------------------------------------------
-
-std::string ScramblePropertyName(const std::string& Name) {
-    return ScrambleText(Name, PropertyNameKey);
-}
 
 TPanelStorage::TPanelStorage(TIniFile& Ini) : TranslatePropertyName(&ScramblePropertyName), FIni(&Ini) {}
 

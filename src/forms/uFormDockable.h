@@ -21,6 +21,7 @@
 #include <string>
 
 #include "uSCFormBase.h"
+#include "uSettingsPersistence.h" // ScramblePropertyName
 
 class QScreen;
 class QTabBar;
@@ -44,9 +45,6 @@ public:
 private:
     TIniFile* FIni;
 };
-
-// The key-name mapping of the main settings file.
-std::string ScramblePropertyName(const std::string& Name);
 
 // Magnet: the top-left corner for a window of rect R dragged near the edges of Area or the outside of
 // Other (nullptr: none), snapped when within Distance pixels.

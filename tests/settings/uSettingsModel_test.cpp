@@ -152,6 +152,10 @@ TEST(SettingsModel, SaveAndRestoreRoundTripEveryStoredValue) {
     for (const TSettingDef& d : AllSettingDefs()) {
         const TSettingId id = *a.Find(d.Owner, d.Name);
         if (d.Store == TSettingStore::stNone) continue;
+        if (d.Kind == TSettingKind::skText) {
+            a.SetText(id, "8 bit");
+            continue;
+        }
         a.SetValue(id, d.Kind == TSettingKind::skChoice ? (d.Default == 0 ? 1 : 0)
                                                         : (d.Default == d.Max ? d.Min : d.Max));
     }
@@ -170,6 +174,7 @@ TEST(SettingsModel, SaveAndRestoreRoundTripEveryStoredValue) {
         const TSettingId id = *a.Find(d.Owner, d.Name);
         if (d.Store != TSettingStore::stNone) {
             EXPECT_EQ(a.Value(id), b.Value(id)) << d.Name;
+            EXPECT_EQ(a.Text(id), b.Text(id)) << d.Name;
         }
     }
     EXPECT_FLOAT_EQ(b.Float(S::FrameSlider_Stain_DryMask_Thres), 0.6f);
