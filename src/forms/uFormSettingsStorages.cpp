@@ -1,7 +1,5 @@
 #include "uFormSettingsStorages.h"
 
-#if __has_include("uSettingsPersistence.h")
-
 #include <array>
 #include <optional>
 
@@ -89,15 +87,3 @@ std::shared_ptr<void> BindSettingsWindowStorages(TFormSettings& Form, TSettingsM
 }
 
 } // namespace lw
-
-#else
-
-namespace lw {
-
-std::shared_ptr<void> BindSettingsWindowStorages(TFormSettings&, TSettingsModel&, const std::filesystem::path&) {
-    return nullptr;
-}
-
-} // namespace lw
-
-#endif

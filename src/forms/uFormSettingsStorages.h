@@ -11,7 +11,6 @@ namespace lw {
 class TFormSettings;
 class TSettingsModel;
 
-// nullptr when the program is built without the storages (the window then stores nothing).
 std::shared_ptr<void> BindSettingsWindowStorages(TFormSettings& Form, TSettingsModel& Model,
                                                  const std::filesystem::path& ConfigFolder);
 
