@@ -155,6 +155,9 @@ void TFormSettings::FormCreate() {
     FBrushUILevel = -1;
     FUpdatedUserLevelAtLeastOnce = false;
     SetUseResizeBox(true);
+    CloseButton()->setToolTip(Tr("Exit Fullscreen (F11)"));
+    CloseButton()->setAccessibleName(Tr("Exit Fullscreen (F11)"));
+    CloseButton()->hide();
     SplashAppend(".3");
     UpdateNormalCaption();
 }
@@ -467,10 +470,6 @@ void TFormSettings::UpdateActionIconEnabled() {
 
 // ---- first show and private events ----------------------------------------------------------------
 
-void TFormSettings::setVisible(bool Visible) {
-    TFormDockable::setVisible(Visible);
-}
-
 void TFormSettings::showEvent(QShowEvent* E) {
     TFormDockable::showEvent(E);
     if (FFirstShowPending && FInitialized) {
@@ -540,8 +539,9 @@ void TFormSettings::keyPressEvent(QKeyEvent* E) {
 }
 
 void TFormSettings::closeEvent(QCloseEvent* E) {
-    // The panel lives for the whole run: its caption's close hides it only.
-    TSCFormBase::closeEvent(E);
+    // The panel lives for the whole run: nothing closes it (its caption's button leaves full screen).
+    E->ignore();
+    CloseButtonClick();
 }
 
 // ---- tabs and separated windows ------------------------------------------------------------------------
@@ -610,7 +610,7 @@ void TFormSettings::HotkeyToggleForm(TMainTabs Tab) {
         return;
     }
     FChromeTabs->setCurrentIndex(t);
-    if (RolledUp()) ShowUnrolled();
+    if (RolledUp() || isHidden()) ShowUnrolled();
 }
 
 void TFormSettings::AvoidTabDisppearBug(QWidget* Sheet) {
@@ -813,7 +813,7 @@ void TFormSettings::SetSeparatableTabsEnabled(bool V) {
 
 void TFormSettings::SetFullscreenMode(bool V) {
     FFullscreenMode = V;
-    CloseButton()->setToolTip(Tr("Exit Fullscreen (F11)"));
+    CloseButton()->setVisible(V);
 }
 
 void TFormSettings::SetOilPaintMode(bool V) {

@@ -198,7 +198,6 @@ public:
     void DisplayBrushPenMesssageInfo(int MessageCount, int TouchCount);
     void SetAcrylicBlurAlpha(int Alpha) override;
     void SetDPIScale(float Scale) override;
-    void setVisible(bool Visible) override;
 
     // ---- DPI and placement
     void FormBeforeMonitorDpiChanged(int OldDPI, int NewDPI);

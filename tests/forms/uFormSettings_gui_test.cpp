@@ -481,6 +481,25 @@ TEST_F(FormSettings_, KeysAndPointerResetIdleWithoutTakingTheEvent) {
     EXPECT_EQ(IdleResets, before);
 }
 
+TEST_F(FormSettings_, CaptionButtonLeavesFullScreenAndNeverClosesThePanel) {
+    ASSERT_TRUE(InitShown());
+    bool fullScreen = true;
+    Form->Host.FullScreen = [&] { return fullScreen; };
+    Form->Host.SetFullScreen = [&](bool on) { fullScreen = on; };
+    EXPECT_TRUE(Form->CloseButton()->isHidden());
+    Form->SetFullscreenMode(true);
+    EXPECT_FALSE(Form->CloseButton()->isHidden());
+    Form->CloseButton()->click();
+    Spin(20);
+    EXPECT_FALSE(fullScreen);
+    EXPECT_TRUE(Form->isVisible());
+    // A hidden panel (Tab hides the tool windows) comes back with a tool hotkey.
+    Form->hide();
+    Form->HotkeyToggleForm(mtLayers);
+    EXPECT_TRUE(Form->isVisible());
+    EXPECT_EQ(Form->PageControlMain()->currentIndex(), int(mtLayers));
+}
+
 TEST_F(FormSettings_, TabWidthLeavesAPageControlWithoutVisibleTabsAlone) {
     QTabWidget pc;
     pc.resize(300, 200);
