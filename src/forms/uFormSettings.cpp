@@ -22,6 +22,7 @@
 #include "uBlurPassMan.h"
 #include "uChromeTabs.h"
 #include "uClock.h"
+#include "uCommon.h"
 #include "uConsole.h"
 #include "uFrameProfileManager.h"
 #include "uPrompter.h"
@@ -154,6 +155,11 @@ void TFormSettings::FormCreate() {
     CreateTabs();
     FBrushUILevel = -1;
     FUpdatedUserLevelAtLeastOnce = false;
+    if (FModel)
+        for (TSettingId group : {TSettingId(TSettingsCtl::scExPanel_Rendering_Adv),
+                                 TSettingId(TSettingsCtl::scExPanel_UI_Adv),
+                                 TSettingId(TSettingsCtl::scExPanel_HiddenFeatures)})
+            FModel->SetValueSilently(group, 1);
     SetUseResizeBox(true);
     CloseButton()->setToolTip(Tr("Exit Fullscreen (F11)"));
     CloseButton()->setAccessibleName(Tr("Exit Fullscreen (F11)"));
@@ -315,6 +321,7 @@ TFormSettings::~TFormSettings() {
     for (auto* t : {FTimer100.get(), FTimer1000.get(), FTimer3000.get()})
         t->SetEnabled(false);
     if (FIdleFilter) qApp->removeEventFilter(FIdleFilter.get());
+    LanguageState.SetOnChange(nullptr);
     SetSizeBoxVisible(true);
     Run(Storages.Save);
     Run(Host.FreeAutoSaver);
@@ -340,11 +347,10 @@ bool TFormSettings::Init() {
     // 1-3
     TFormDockable::Init(Storages.Placement);
     SetAutoResetIdle(true);
-    // 4: the stored language (the language state applied it at start-up already).
-    if (Storages.LoadLanguage) {
-        const int stored = Storages.LoadLanguage();
-        if (stored >= 0 && Console) Console->DebugMsg("Stored UI language " + std::to_string(stored));
-    }
+    LanguageState.SetOnChange([this](void*) { OnSetLanguage(); });
+    // 4: the language in effect, or the stored one where it differs.
+    const int stored = Storages.LoadLanguage ? Storages.LoadLanguage() : -1;
+    if (stored >= 0 && stored != LanguageState.Index) SetUILanguage(stored);
     // 5
     UpdateTabCaptions();
     UpdateButtonStates(true);
@@ -427,6 +433,11 @@ bool TFormSettings::Init() {
     // 27
     OnRollUp = [this](TFormDockable&) { FPageControlMain->hide(); };
     OnUnroll = [this](TFormDockable&) { FPageControlMain->show(); };
+    // 30: the acrylic alpha of the developer page (62 %), the brush-pen ellipse's height
+    SetAcrylicBlurAlpha(static_cast<int>(std::lround(62 / 100.0 * 255)));
+    if (FModel) FModel->SetFloat(TSettingsCtl::FrBarSpinEdit_BrushPenEllipseHeight, -0.01f);
+    // 32: a first run starts with the advanced rendering group rolled up
+    if (FModel && !SettingsFileExistedAtStart) FModel->SetBool(TSettingsCtl::scExPanel_Rendering_Adv, true);
     // 33
     if (FModel) FModel->SetFloat(TSettingsCtl::FrBarSpinEdit_FlowMask_MinCut, 0.0025f);
     // 34
@@ -856,6 +867,81 @@ void TFormSettings::SetAcrylicBlurAlpha(int Alpha) {
 
 // ---- operations -------------------------------------------------------------------------------------------
 
+bool TFormSettings::ShouldRenderThumb() const {
+    return FTimer1000 && FTimer1000->Enabled();
+}
+
+int TFormSettings::UILanguage() const {
+    return LanguageState.Index;
+}
+
+void TFormSettings::SetUILanguage(int Language) {
+    if (Language < 0 || Language >= kUILanguageCount) return;
+    LanguageState.Apply(Language);
+}
+
+void TFormSettings::OnSetLanguage() {
+    UpdateTabCaptions();
+    for (int i = 0; i < 7; ++i) {
+        FTabSheets[i]->setToolTip(Tr(PageTitles[i]));
+        FTabSheets[i]->setAccessibleName(Tr(PageTitles[i]));
+        FPageControlMain->setTabText(i, Tr(PageTitles[i]));
+    }
+    for (TToolFrame* f : FFrames)
+        if (f) f->UpdateTranslation();
+    UpdateNormalCaption();
+}
+
+int TFormSettings::UIBrushDetailLevel() const {
+    return FModel ? FModel->Index(TSettingsCtl::ComboBox_BrushDetails) : 0;
+}
+
+void TFormSettings::SetUIBrushDetailLevel(int Level) {
+    if (!FModel) return;
+    FModel->SetFloat(TSettingsCtl::FrameSlider_UI_Brush_Details, float(Level));
+    if (Level >= -1 && Level <= FModel->Max(TSettingsCtl::ComboBox_BrushDetails))
+        FModel->SetIndex(TSettingsCtl::ComboBox_BrushDetails, Level);
+}
+
+void TFormSettings::SaveLanguageToINIFile(int LangIndex) {
+    Run(Storages.SaveLanguage, LangIndex);
+}
+
+void TFormSettings::SetUserLevelAtLeastAdvanced() {
+    if (FUserLevel < 1) SetUserLevel(1);
+}
+
+bool TFormSettings::GetTuftMeshVisible() const {
+    return FUserLevel < 2 || (FModel && FModel->Bool(TSettingsCtl::CheckBox_TuftMesh_Visible));
+}
+
+void TFormSettings::ApplyDebugTextureVisualization() {
+    FAutoSwitchDebugTex = false;
+    const int index = FModel ? FModel->Index(TSettingsCtl::ComboBox_Debug_Texture_Show_Channel) : 6;
+    if (index == 6) {
+        Run(Host.SetDebugGroupVisible, false);
+    } else if (index == 5) {
+        FAutoSwitchDebugTex = true;
+        Run(Host.SetDebugGroupVisible, true);
+    } else {
+        Run(Host.SetDebugShowChannel, index);
+        Run(Host.SetDebugGroupVisible, true);
+    }
+    Run(Host.SetDebugPlaneHidingPosition, !UserLevelDev());
+}
+
+void TFormSettings::CycleBrush() {
+    AvoidTabDisppearBug(FTabSheets[mtBrush]);
+    Run(Host.CycleBrushPreset);
+    AvoidTabDisppearBugEnd();
+}
+
+void TFormSettings::FixUIBugForFrLayer() {
+    Run(Host.PigmentAdjusterOff);
+    FixUI();
+    FFrames[mtLayers]->ScrollBox()->viewport()->update();
+}
+
 void TFormSettings::AdjustBlurSpeed(int DeltaLevel) {
     if (BlurPassMan.Mode != 2) return;
     BlurPassMan.AdjustLevel(DeltaLevel);
@@ -1006,6 +1092,9 @@ const char* TFormSettings::HostHookOwner(const std::string& Entry) {
         {"TSettingsWindowHost.FreeWebService", "the local web service"},
         {"TSettingsWindowHost.DialLibLoaded", "the dial (device absent)"},
         {"TSettingsWindowHost.MarkBrushLoadingInitialized", "the colour panel"},
+        {"TSettingsWindowHost.CachesDirtyByContent", "the view caches"},
+        {"TSettingsWindowHost.CycleBrushPreset", "the brush panel's presets"},
+        {"TSettingsWindowHost.PigmentAdjusterOff", "the brush panel"},
     };
     const auto it = owners.find(Entry);
     return it == owners.end() ? "an owner not named yet" : it->second;
@@ -1043,6 +1132,9 @@ std::vector<std::string> TFormSettings::EmptyHostHooks() const {
     H(FreeAutoSaver);
     H(FreeWebService);
     H(DialLibLoaded);
+    H(CachesDirtyByContent);
+    H(CycleBrushPreset);
+    H(PigmentAdjusterOff);
 #undef H
     return empty;
 }
@@ -1083,6 +1175,18 @@ void UpdatePageControlTabWidth(QTabWidget* PageControl, float Scale, bool Button
 
 int GetDefaultLayerCount() {
     return 3;
+}
+
+bool MessagesUseAcrylicBlur() {
+    return FormSettings && FormSettings->AcrlyicBlurMode() != 1;
+}
+
+void SetScreenSnap(QWidget* MainWindow, bool Value) {
+    (void)MainWindow; // the main window has no magnet of its own yet
+    if (!FormSettings) return;
+    FormSettings->MagnetActive = Value;
+    for (int t = mtPaperMat; t <= mtSFX; ++t)
+        if (TToolHost* h = FormSettings->MainTabInfo(TMainTabs(t))) h->MagnetActive = Value;
 }
 
 } // namespace lw

@@ -68,6 +68,9 @@ struct TSettingsWindowHost {
     std::function<void()> FreeAutoSaver;
     std::function<void()> FreeWebService;
     std::function<bool()> DialLibLoaded; // false
+    std::function<void()> CachesDirtyByContent;
+    std::function<void()> CycleBrushPreset; // the brush panel's next preset
+    std::function<void()> PigmentAdjusterOff;
 };
 
 // The window's storages (the placement, the main file, the "_extra" file and the UI language). An
@@ -187,7 +190,40 @@ public:
     // The "comp" switch of the command line.
     bool CompatibilityMode = false;
 
+    // UI language (the program's language state): a write applies it everywhere.
+    int UILanguage() const;
+    void SetUILanguage(int Language);
+    // The language changed: tab captions and page titles, the frames' texts.
+    void OnSetLanguage();
+    // The brush display level's combo (the value of its slider and the index of its combo).
+    int UIBrushDetailLevel() const;
+    void SetUIBrushDetailLevel(int Level);
+
     // ---- operations
+    void SaveLanguageToINIFile(int LangIndex);
+    void SetUserLevelAtLeastAdvanced();
+    bool GetTuftMeshVisible() const;
+    void ApplyDebugTextureVisualization();
+    void UpdateNormalCaptionAndHint() { UpdateNormalCaption(); }
+    void CycleBrush();
+    void FixUIBugForFrLayer();
+    void SetCacheDirty() { Run0(Host.CachesDirtyByContent); }
+    void CloseWelcome() { Run0(Host.CloseWelcome); }
+    void OnViewAngleChange(float AngleInDeg) { FViewAngle = AngleInDeg; }
+    float ViewAngleShown() const { return FViewAngle; }
+    // Brush display level, thumbnails, recent files, artwork information, the developer's tools:
+    // declared for their callers, filled by the work that builds them.
+    void SetBrushUILevel(int /*Level*/, bool /*MoveBrushToScreenCenter*/, bool /*ForceUpdate*/) {}
+    void ForceDisplayBrushUILevel(bool /*ForceDisplay*/) {}
+    void AvoidUsingDetailedBrushVis() {}
+    void RefreshThumbnailsNow(bool LayersOnly) { RefreshThumbnails(LayersOnly, true); }
+    bool ShouldRenderThumb() const;
+    void OnUpdateThumbnailDimensions() { Run0(Host.UpdateThumbnailDimensions); }
+    void SetUndoLevelZero() {}
+    void UpdateQualityModeIndicator(bool /*HQ*/) {}
+    void ResetTransformButtons() {}
+    void ClearPenIDProfiles() {}
+    bool UseExchangeFormat() const { return false; }
     void AdjustBlurSpeed(int DeltaLevel);
     void UpdateButtonStates(bool) {}
     void ReportMemoryUsage(int64_t FreeMB);
@@ -305,6 +341,11 @@ private:
     int FDPIRescaleCount = 0;
     float FZoomScaleShown = 0;
     QString FBrushPenCaption;
+    float FViewAngle = 0;
+    template <class F>
+    static void Run0(const F& f) {
+        if (f) f();
+    }
 };
 
 // The tab width of a page control without a strip: the visible tabs share its width less 24 pixels
@@ -312,6 +353,10 @@ private:
 void UpdatePageControlTabWidth(QTabWidget* PageControl, float Scale, bool ButtonStyle = false);
 // The number of layers of a new painting.
 int GetDefaultLayerCount();
+// Whether message boxes take the acrylic look: the panel exists and its blur mode is not 1.
+bool MessagesUseAcrylicBlur();
+// Snapping to the screen's edges for the main window, the panel and its tool windows.
+void SetScreenSnap(QWidget* MainWindow, bool Value);
 // The one settings window (nullptr before start-up creates it and after it is gone).
 extern TFormSettings* FormSettings;
 

@@ -23,6 +23,7 @@
 #include "uBlurPassMan.h"
 #include "uChromeTabs.h"
 #include "uClock.h"
+#include "uCommon.h"
 #include "uFormSettings.h"
 #include "uPrompter.h"
 #include "uSettingsModel.h"
@@ -498,6 +499,20 @@ TEST_F(FormSettings_, CaptionButtonLeavesFullScreenAndNeverClosesThePanel) {
     Form->HotkeyToggleForm(mtLayers);
     EXPECT_TRUE(Form->isVisible());
     EXPECT_EQ(Form->PageControlMain()->currentIndex(), int(mtLayers));
+}
+
+TEST_F(FormSettings_, ALanguageChangeRetitlesTabsAndPages) {
+    ASSERT_TRUE(InitShown());
+    Form->RestoreMainTabIndex(mtLayers);
+    // Another catalogue is not installed here: the re-titling runs and keeps the texts whole.
+    LanguageState.Apply(LanguageState.Index);
+    EXPECT_EQ(Form->ChromeTabs()->tabText(mtLayers).toStdString(), "Layers (F5)");
+    EXPECT_EQ(Form->Caption().toStdString(), "Layers");
+    // A stored language that is not one of the languages is ignored.
+    const int before = LanguageState.Index;
+    Form->SetUILanguage(99);
+    Form->SetUILanguage(-5);
+    EXPECT_EQ(Form->UILanguage(), before);
 }
 
 TEST_F(FormSettings_, TabWidthLeavesAPageControlWithoutVisibleTabsAlone) {
