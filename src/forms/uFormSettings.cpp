@@ -164,6 +164,7 @@ void TFormSettings::FormCreate() {
     CloseButton()->setToolTip(Tr("Exit Fullscreen (F11)"));
     CloseButton()->setAccessibleName(Tr("Exit Fullscreen (F11)"));
     CloseButton()->hide();
+    ButtonCaption()->setAccessibleName(Tr("Panel menu"));
     SplashAppend(".3");
     UpdateNormalCaption();
 }

@@ -114,6 +114,8 @@ TToolHost::TToolHost(const TToolHostInfo& Info, QWidget* Owner) : TFormDockableR
     setObjectName(Info.Name);
     SetCaption(QString::fromUtf8(_(Info.Caption)));
     setAccessibleName(QString::fromUtf8(_(Info.Caption)));
+    ButtonCaption()->setAccessibleName(QString::fromUtf8(_("Window menu")));
+    CloseButton()->setAccessibleName(QString::fromUtf8(_("Dock")));
     if (Info.MaxWidth > 0) setMaximumWidth(Info.MaxWidth);
     if (Info.ClientWidth > 0) {
         setMaximumWidth(std::max(maximumWidth(), Info.ClientWidth));
