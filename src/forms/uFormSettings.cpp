@@ -164,6 +164,8 @@ void TFormSettings::FormCreate() {
     CloseButton()->setToolTip(Tr("Exit Fullscreen (F11)"));
     CloseButton()->setAccessibleName(Tr("Exit Fullscreen (F11)"));
     CloseButton()->hide();
+    disconnect(CloseButton(), &QAbstractButton::clicked, this, nullptr);
+    connect(CloseButton(), &QAbstractButton::clicked, this, [this] { CloseButtonClick(); });
     ButtonCaption()->setAccessibleName(Tr("Panel menu"));
     SplashAppend(".3");
     UpdateNormalCaption();
@@ -551,9 +553,12 @@ void TFormSettings::keyPressEvent(QKeyEvent* E) {
 }
 
 void TFormSettings::closeEvent(QCloseEvent* E) {
-    // The panel lives for the whole run: nothing closes it (its caption's button leaves full screen).
+    // The panel lives for the whole run: only the program's quit closes it.
+    if (AppQuitting) {
+        TSCFormBase::closeEvent(E);
+        return;
+    }
     E->ignore();
-    CloseButtonClick();
 }
 
 // ---- tabs and separated windows ------------------------------------------------------------------------

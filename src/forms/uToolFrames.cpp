@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "uCommon.h"
 #include "uFrameProfileManager.h"
 #include "uTranslate.h"
 
@@ -177,7 +178,12 @@ void TToolHost::FormAfterMonitorDpiChanged(int, int NewDPI) {
 }
 
 void TToolHost::closeEvent(QCloseEvent* E) {
-    // The window never closes itself: the frame goes back to its page, or the window hides.
+    // The program's quit closes the window; otherwise the frame goes back to its page, or the
+    // window hides.
+    if (AppQuitting) {
+        E->accept();
+        return;
+    }
     E->ignore();
     if (OnDockBack)
         OnDockBack(FInfo.Page);

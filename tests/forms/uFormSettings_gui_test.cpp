@@ -494,6 +494,17 @@ TEST_F(FormSettings_, CaptionButtonLeavesFullScreenAndNeverClosesThePanel) {
     Spin(20);
     EXPECT_FALSE(fullScreen);
     EXPECT_TRUE(Form->isVisible());
+    // Closing it (a window manager's close) leaves it up; only the program's quit closes it, and its
+    // floating windows with it.
+    Form->SetSeparateTabs(mtLayers, true);
+    EXPECT_FALSE(Form->close());
+    EXPECT_TRUE(Form->isVisible());
+    AppQuitting = true;
+    EXPECT_TRUE(Form->MainTabInfo(mtLayers)->close());
+    EXPECT_TRUE(Form->close());
+    AppQuitting = false;
+    Form->SetSeparateTabs(mtLayers, false);
+    Form->show();
     // A hidden panel (Tab hides the tool windows) comes back with a tool hotkey.
     Form->hide();
     Form->HotkeyToggleForm(mtLayers);
