@@ -30,7 +30,8 @@ fs::path WrittenFolder() {
         const auto all = AllSettingDefs();
         for (const TSettingDef& def : SettingDefsOf(TSettingOwner::soSettings)) {
             const TSettingId id(static_cast<uint16_t>(&def - all.data()));
-            if (def.Kind != TSettingKind::skText) m.SetValueSilently(id, def.Default == def.Max ? def.Min : def.Max);
+            if (def.Kind != TSettingKind::skText)
+                m.SetValueSilently(id, def.Default == def.Max ? def.Min : def.Max);
         }
         TSettingsPersistence p(m, d);
         p.SaveAll();

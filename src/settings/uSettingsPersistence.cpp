@@ -158,14 +158,17 @@ constexpr TRestoreStep CasualAfter[] = {
 // clang-format on
 
 std::string_view Trim(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ')
+        s.remove_suffix(1);
     return s;
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -197,7 +200,20 @@ std::optional<double> ParseNamedValue(const TNamedValueDef& d, std::string_view 
     return v;
 }
 
-// "%s.%s.RestoreFormPlacement: %s" with the form's name and the message filled in.
+// The box text of a failed restore, translated: the form's name, then the exception's message.
+std::string RestoreErrorFormat(TSettingsStorage storage) {
+    switch (storage) {
+    case TSettingsStorage::ssPlacement:
+        return _("%s.JvBaseStorage.RestoreFormPlacement: %s");
+    case TSettingsStorage::ssMain:
+        return _("%s.JvFormStorage.RestoreFormPlacement: %s");
+    case TSettingsStorage::ssCasual:
+        return _("%s.JvFormStorageCasual.RestoreFormPlacement: %s");
+    }
+    return "%s: %s";
+}
+
+// The format with its "%s" filled in, in order.
 std::string FillFormat(std::string format, const std::string& first, const std::string& second) {
     for (const std::string* arg : {&first, &second}) {
         const auto at = format.find("%s");
@@ -247,6 +263,27 @@ std::span<const TRestoreStep> RestoreSequence(TSettingsStorage storage, bool aft
     return {};
 }
 
+TPlacementRect BringOntoScreens(const TPlacementRect& placement, std::span<const TPlacementRect> workAreas,
+                                const TPlacementRect& primary, int MinVisible) {
+    for (const TPlacementRect& a : workAreas) {
+        const int64_t w =
+            std::min<int64_t>(int64_t(placement.Left) + placement.Width, int64_t(a.Left) + a.Width) -
+            std::max(placement.Left, a.Left);
+        const int64_t h =
+            std::min<int64_t>(int64_t(placement.Top) + placement.Height, int64_t(a.Top) + a.Height) -
+            std::max(placement.Top, a.Top);
+        if (w >= std::min(MinVisible, placement.Width) && h >= std::min(MinVisible, placement.Height) &&
+            w > 0 && h > 0)
+            return placement;
+    }
+    TPlacementRect r = placement;
+    r.Width = std::clamp(r.Width, 0, std::max(primary.Width, 0));
+    r.Height = std::clamp(r.Height, 0, std::max(primary.Height, 0));
+    r.Left = std::clamp(r.Left, primary.Left, primary.Left + primary.Width - r.Width);
+    r.Top = std::clamp(r.Top, primary.Top, primary.Top + primary.Height - r.Height);
+    return r;
+}
+
 // ---- the object -------------------------------------------------------------------------------------
 
 TSettingsPersistence::TSettingsPersistence(TSettingsModel& model, std::filesystem::path configFolder)
@@ -257,7 +294,8 @@ TSettingsPersistence::TSettingsPersistence(TSettingsModel& model, std::filesyste
     // no save (ours or a window's placement storage) can write over it.
     for (TIniFile* ini : {&FMain, &FCasual})
         if (ini->LoadFailed()) {
-            Log("Settings: " + ini->FileName().string() + " cannot be read; the defaults are used and the file is kept as it is");
+            Log("Settings: " + ini->FileName().string() +
+                " cannot be read; the defaults are used and the file is kept as it is");
             ini->SetFileName({});
         }
 }
@@ -282,10 +320,12 @@ std::string TSettingsPersistence::FileKey(TSettingsStorage storage, const std::s
     return ScramblePropertyName(key);
 }
 
-void TSettingsPersistence::Skip(TStorageRestoreResult& result, const std::string& key, const std::string& reason) {
+void TSettingsPersistence::Skip(TStorageRestoreResult& result, const std::string& key,
+                                const std::string& reason) {
     result.Skipped.push_back(key + ": " + reason);
-    Log(std::string("Settings: ") + std::string(SettingsStorageName(&result == &FResults[2] ? ssCasual : ssMain)) +
-        " skipped " + key + ": " + reason);
+    Log(std::string("Settings: ") +
+        std::string(SettingsStorageName(&result == &FResults[2] ? ssCasual : ssMain)) + " skipped " + key +
+        ": " + reason);
 }
 
 // ---- restoring --------------------------------------------------------------------------------------
@@ -303,9 +343,7 @@ void TSettingsPersistence::RestoreAll(bool settingsFileExistedAtStart) {
             }
         } catch (const std::exception& e) {
             r.Failed = true;
-            r.Message = FillFormat(_(std::string("%s.") + std::string(SettingsStorageName(storage)) +
-                                     ".RestoreFormPlacement: %s"),
-                                   FormName, e.what());
+            r.Message = FillFormat(RestoreErrorFormat(storage), FormName, e.what());
             Log(r.Message);
             if (OnRestoreError)
                 OnRestoreError(r.Message);
@@ -357,8 +395,9 @@ void TSettingsPersistence::RestoreStorage(TSettingsStorage storage, bool firstRu
                 const double hi = isFloat ? double(float(FModel.Max(id))) : FModel.Max(id);
                 const double x = isFloat ? double(float(*v)) : *v;
                 if (x < lo || x > hi) {
-                    Skip(result, key, "outside " + TIniFile::FloatToText(FModel.Min(id)) + " .. " +
-                                          TIniFile::FloatToText(FModel.Max(id)) + ": " + text.substr(0, 40));
+                    Skip(result, key,
+                         "outside " + TIniFile::FloatToText(FModel.Min(id)) + " .. " +
+                             TIniFile::FloatToText(FModel.Max(id)) + ": " + text.substr(0, 40));
                     continue;
                 }
             }
@@ -368,7 +407,8 @@ void TSettingsPersistence::RestoreStorage(TSettingsStorage storage, bool firstRu
     const TRestoreReport report = FModel.Restore(TSettingOwner::soSettings, store, values);
     for (const std::string& e : report.Errors) {
         const auto colon = e.find(": ");
-        Skip(result, e.substr(0, colon), colon == std::string::npos ? "cannot be applied" : e.substr(colon + 2));
+        Skip(result, e.substr(0, colon),
+             colon == std::string::npos ? "cannot be applied" : e.substr(colon + 2));
     }
 
     // The named values, in their order.
@@ -405,7 +445,8 @@ void TSettingsPersistence::RunSequence(TSettingsStorage storage, bool after, boo
             FModel.RunChangeHandlers(FModel.Resolve(std::string("FormSettings.") + step.Name));
             break;
         case TRestoreStepKind::rkSetRow:
-            if (firstRun) FModel.SetValue(FModel.Resolve(std::string("FormSettings.") + step.Name), step.Value);
+            if (firstRun)
+                FModel.SetValue(FModel.Resolve(std::string("FormSettings.") + step.Name), step.Value);
             break;
         case TRestoreStepKind::rkCopyIndex: {
             // The slider goes one step further than the combo has items: a value the combo cannot
@@ -447,7 +488,8 @@ bool TSettingsPersistence::SaveStorage(TSettingsStorage storage) {
         const TNamedValueHandler* h = NamedHandler(storage, d.Name);
         if (!h || !h->OnSave) continue; // what the file had stays
         const std::optional<double> v = h->OnSave();
-        if (v && std::isfinite(*v)) ini.WriteString(FormName, FileKey(storage, d.Name), FormatNamedValue(d, *v));
+        if (v && std::isfinite(*v))
+            ini.WriteString(FormName, FileKey(storage, d.Name), FormatNamedValue(d, *v));
     }
     if (ini.FileName().empty()) {
         FSaveErrors.push_back((storage == ssMain ? FMainFile : FCasualFile).string() +

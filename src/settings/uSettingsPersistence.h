@@ -40,6 +40,17 @@ namespace lw {
 std::string ScramblePropertyName(const std::string& Name);
 std::string DecryptPropertyName(const std::string& Name);
 
+// A restored window rectangle (left, top, width, height in the desktop's coordinates).
+struct TPlacementRect {
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+    friend bool operator==(const TPlacementRect&, const TPlacementRect&) = default;
+};
+// A stored placement that shows at least a grip of MinVisible x MinVisible pixels on one of the work
+// areas stays as it is; one off every screen comes back onto the primary work area: no larger than it,
+// moved the shortest way inside it.
+TPlacementRect BringOntoScreens(const TPlacementRect& placement, std::span<const TPlacementRect> workAreas,
+                                const TPlacementRect& primary, int MinVisible = 32);
+
 // The three storages of the settings window, in the order they restore.
 enum class TSettingsStorage : uint8_t {
     ssPlacement, // "JvBaseStorage": the window's placement, client height and fade degree (main file)
@@ -51,11 +62,11 @@ std::string_view SettingsStorageName(TSettingsStorage storage);
 
 // How a named value is kept.
 enum class TNamedValueBinding : uint8_t {
-    nbKept,      // no handler: read from the file and written back unchanged
-    nbRow,       // a row of the settings window's table whose stored key is the value's name
-    nbWindow,    // a handler pair the window registers under the value's name
-    nbSaveOnly,  // saved through the window's handler; a restore does nothing
-    nbPlacement  // kept by the window's own placement storage (OnRestorePlacement)
+    nbKept,     // no handler: read from the file and written back unchanged
+    nbRow,      // a row of the settings window's table whose stored key is the value's name
+    nbWindow,   // a handler pair the window registers under the value's name
+    nbSaveOnly, // saved through the window's handler; a restore does nothing
+    nbPlacement // kept by the window's own placement storage (OnRestorePlacement)
 };
 
 struct TNamedValueDef {
@@ -89,9 +100,9 @@ enum class TRestoreStepKind : uint8_t {
 struct TRestoreStep {
     TRestoreStepKind Kind;
     const char* Name;
-    double Value = 0;            // rkSetRow
-    const char* Source = "";     // rkCopyIndex
-    bool DeveloperOnly = false;  // runs only at the developer user level
+    double Value = 0;           // rkSetRow
+    const char* Source = "";    // rkCopyIndex
+    bool DeveloperOnly = false; // runs only at the developer user level
 };
 
 // The sequences, in one place (docs/settings.md lists them): before / after the restore of the main
@@ -100,9 +111,9 @@ std::span<const TRestoreStep> RestoreSequence(TSettingsStorage storage, bool aft
 
 // What one storage's restore did.
 struct TStorageRestoreResult {
-    bool Ran = false;        // false: skipped (the fatal-error flag was set before it)
-    bool Failed = false;     // an exception stopped it; Message holds the box text
-    std::string Message;     // "FormSettings.JvFormStorage.RestoreFormPlacement: <what>"
+    bool Ran = false;                 // false: skipped (the fatal-error flag was set before it)
+    bool Failed = false;              // an exception stopped it; Message holds the box text
+    std::string Message;              // "FormSettings.JvFormStorage.RestoreFormPlacement: <what>"
     std::vector<std::string> Skipped; // "key: reason" of each value not applied
 };
 
@@ -173,7 +184,9 @@ private:
     void RestoreStorage(TSettingsStorage storage, bool firstRun);
     void Skip(TStorageRestoreResult& result, const std::string& key, const std::string& reason);
     bool SaveStorage(TSettingsStorage storage);
-    TIniFile& Ini(TSettingsStorage storage) { return storage == TSettingsStorage::ssCasual ? FCasual : FMain; }
+    TIniFile& Ini(TSettingsStorage storage) {
+        return storage == TSettingsStorage::ssCasual ? FCasual : FMain;
+    }
     std::string FileKey(TSettingsStorage storage, const std::string& key) const;
     const TNamedValueHandler* NamedHandler(TSettingsStorage storage, const std::string& name) const;
 

@@ -74,7 +74,8 @@ TEST(SettingsStorages, RowsAndNamedValuesMatchTheWindowsStorageDescription) {
 
     // Every stored property is a row of the window's table, kept by exactly the storages listed.
     std::set<std::pair<std::string, std::string>> listed; // (storage, stored key)
-    for (const auto& e : fixture) listed.insert({e.Storage, e.Name});
+    for (const auto& e : fixture)
+        listed.insert({e.Storage, e.Name});
     TSettingsModel m;
     for (const auto& e : fixture) {
         if (e.Kind != "property") continue;
@@ -90,9 +91,10 @@ TEST(SettingsStorages, RowsAndNamedValuesMatchTheWindowsStorageDescription) {
         if (key.find('.') == std::string::npos) {
             // A row kept as a named value: only where that value is bound to it.
             auto boundIn = [&](TSettingsStorage s) {
-                return std::any_of(NamedValueDefs().begin(), NamedValueDefs().end(), [&](const TNamedValueDef& v) {
-                    return v.Storage == s && v.Name == key && v.Binding == TNamedValueBinding::nbRow;
-                });
+                return std::any_of(
+                    NamedValueDefs().begin(), NamedValueDefs().end(), [&](const TNamedValueDef& v) {
+                        return v.Storage == s && v.Name == key && v.Binding == TNamedValueBinding::nbRow;
+                    });
             };
             main = main && boundIn(ssMain);
             casual = casual && boundIn(ssCasual);
@@ -107,12 +109,16 @@ TEST(SettingsStorages, RowsAndNamedValuesMatchTheWindowsStorageDescription) {
     for (const auto& e : fixture)
         if (e.Kind == "value") {
             const std::string def = e.Default.empty() ? "" : (e.Default == "false" ? "0" : e.Default);
-            want.push_back(e.Storage + " " + e.Name + (def.empty() ? "" : " " + TIniFile::FloatToText(std::stod(def))));
+            want.push_back(e.Storage + " " + e.Name +
+                           (def.empty() ? "" : " " + TIniFile::FloatToText(std::stod(def))));
         }
     for (const TNamedValueDef& d : NamedValueDefs()) {
-        const std::string storage = d.Storage == ssMain ? "main" : d.Storage == ssCasual ? "casual" : "placement";
-        have.push_back(storage + " " + d.Name +
-                       (d.Storage == TSettingsStorage::ssPlacement ? "" : " " + TIniFile::FloatToText(d.Default)));
+        const std::string storage = d.Storage == ssMain     ? "main"
+                                    : d.Storage == ssCasual ? "casual"
+                                                            : "placement";
+        have.push_back(
+            storage + " " + d.Name +
+            (d.Storage == TSettingsStorage::ssPlacement ? "" : " " + TIniFile::FloatToText(d.Default)));
         if (d.Binding == TNamedValueBinding::nbRow) {
             const auto id = m.Find(TSettingOwner::soSettings, d.Row);
             ASSERT_TRUE(id) << d.Row;
@@ -130,9 +136,9 @@ TEST(SettingsPersistence, WhatTheUserLeftComesBackAfterARestart) {
     int savedTab = 3, restoredTab = -1;
     {
         TSettingsModel m;
-        m.SetBool(S::Layers1, true);                // Layers floating
-        m.SetIndex(S::PageControlMain, 3);          // the Brush page
-        m.SetBool(S::scExPanel_Input, true);        // a group rolled up
+        m.SetBool(S::Layers1, true);         // Layers floating
+        m.SetIndex(S::PageControlMain, 3);   // the Brush page
+        m.SetBool(S::scExPanel_Input, true); // a group rolled up
         m.SetFloat(S::FrameSlider_wetDarkening, 0.5f);
         TSettingsPersistence p(m, dir);
         p.RegisterNamedValue(ssMain, "MainTabIndex", {[&] { return std::optional<double>(savedTab); }, {}});
@@ -141,12 +147,14 @@ TEST(SettingsPersistence, WhatTheUserLeftComesBackAfterARestart) {
     const std::string mainText = ReadAll(dir / "L.cfg");
     const std::string extraText = ReadAll(dir / "L_extra.cfg");
     EXPECT_NE(mainText.find("[FormSettings]"), std::string::npos);
-    EXPECT_NE(mainText.find(ScramblePropertyName("FrameSlider_wetDarkening.Value") + "=0.5"), std::string::npos);
+    EXPECT_NE(mainText.find(ScramblePropertyName("FrameSlider_wetDarkening.Value") + "=0.5"),
+              std::string::npos);
     EXPECT_NE(mainText.find(ScramblePropertyName("MainTabIndex") + "=3"), std::string::npos);
     EXPECT_EQ(mainText.find("FrameSlider_wetDarkening"), std::string::npos) << "main keys are scrambled";
     EXPECT_NE(extraText.find("FrameSlider_wetDarkening.Value=0.5"), std::string::npos);
     EXPECT_NE(extraText.find("scExPanel_Input.RollUpState=TRUE"), std::string::npos);
     EXPECT_EQ(DecryptPropertyName(ScramblePropertyName("Layers1.Checked")), "Layers1.Checked");
+    EXPECT_EQ(DecryptPropertyName("Layers1.Checked"), "Layers1.Checked") << "a plain name stays as it is";
 
     TSettingsModel m;
     TSettingsPersistence p(m, dir);
@@ -165,9 +173,11 @@ TEST(SettingsPersistence, WhatTheUserLeftComesBackAfterARestart) {
 
 TEST(SettingsPersistence, TheCasualFileWinsAndItsUnhandledValuesAreWrittenBackUnchanged) {
     const fs::path dir = FreshFolder("casual");
-    WriteAll(dir / "L.cfg", "[FormSettings]\n" + ScramblePropertyName("FrameSlider_Cursor_Size.Value") + "=2\n");
-    WriteAll(dir / "L_extra.cfg", "[FormSettings]\nFrameSlider_Cursor_Size.Value=3\nSystemMode=2\nControllerMode=4\n"
-                                  "[Other]\nKeep=me\n");
+    WriteAll(dir / "L.cfg",
+             "[FormSettings]\n" + ScramblePropertyName("FrameSlider_Cursor_Size.Value") + "=2\n");
+    WriteAll(dir / "L_extra.cfg",
+             "[FormSettings]\nFrameSlider_Cursor_Size.Value=3\nSystemMode=2\nControllerMode=4\n"
+             "[Other]\nKeep=me\n");
     TSettingsModel m;
     TSettingsPersistence p(m, dir);
     p.RestoreAll(true);
@@ -204,7 +214,8 @@ TEST(SettingsPersistence, BadValuesKeepTheirDefaultsAndLoseNothingElse) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         const fs::path dir = FreshFolder("bad");
-        WriteAll(dir / "L.cfg", "[FormSettings]\n" + c.Lines + ScramblePropertyName("FrameSlider_Cursor_Size.Value") +
+        WriteAll(dir / "L.cfg", "[FormSettings]\n" + c.Lines +
+                                    ScramblePropertyName("FrameSlider_Cursor_Size.Value") +
                                     "=2.5\n[Elsewhere]\nKeep=1\n");
         TSettingsModel m;
         TSettingsPersistence p(m, dir);
@@ -231,7 +242,8 @@ TEST(SettingsPersistence, GarbageAndUnreadableFilesGiveDefaultsAndAreNotOverwrit
     {
         const fs::path dir = FreshFolder("garbage");
         std::string garbage;
-        for (int i = 0; i < 4096; ++i) garbage += char((i * 7919 + 13) & 0xFF);
+        for (int i = 0; i < 4096; ++i)
+            garbage += char((i * 7919 + 13) & 0xFF);
         WriteAll(dir / "L.cfg", garbage);
         WriteAll(dir / "L_extra.cfg", std::string("\0\0\xff[Form\nSettings]=\n=x\n", 22));
         TSettingsModel m;
@@ -271,10 +283,13 @@ TEST(SettingsPersistence, SequencesRunInTheirListedOrder) {
         for (auto storage : {ssMain, ssCasual})
             for (bool after : {false, true})
                 for (const TRestoreStep& s : RestoreSequence(storage, after)) {
-                    if (s.Kind == TRestoreStepKind::rkWindow) p.RegisterWindowHandler(s.Name, [&log, n = s.Name] { log.push_back(n); });
+                    if (s.Kind == TRestoreStepKind::rkWindow)
+                        p.RegisterWindowHandler(s.Name, [&log, n = s.Name] { log.push_back(n); });
                     if (s.Kind == TRestoreStepKind::rkRow)
-                        m.OnChange(m.Resolve(std::string("FormSettings.") + s.Name), [&log, n = s.Name](TSettingId) { log.push_back(n); });
-                    if ((s.Kind == TRestoreStepKind::rkWindow || s.Kind == TRestoreStepKind::rkRow) && (!s.DeveloperOnly || developer))
+                        m.OnChange(m.Resolve(std::string("FormSettings.") + s.Name),
+                                   [&log, n = s.Name](TSettingId) { log.push_back(n); });
+                    if ((s.Kind == TRestoreStepKind::rkWindow || s.Kind == TRestoreStepKind::rkRow) &&
+                        (!s.DeveloperOnly || developer))
                         want.push_back(s.Name);
                 }
         // Rows' handlers may run again when the sequence sets them; keep only the sequence's own calls.
@@ -289,7 +304,8 @@ TEST(SettingsPersistence, SequencesRunInTheirListedOrder) {
         EXPECT_EQ(seen, want);
         EXPECT_EQ(std::count(log.begin(), log.end(), "CheckBox_Debug_Skeleton"), developer ? 1 : 0);
         // Everything bound: only the named values' window handlers are left for the self-check.
-        for (const std::string& e : p.EmptyHandlers()) EXPECT_NE(e.find(" value: "), std::string::npos) << e;
+        for (const std::string& e : p.EmptyHandlers())
+            EXPECT_NE(e.find(" value: "), std::string::npos) << e;
     }
 }
 
@@ -305,7 +321,8 @@ TEST(SettingsPersistence, FirstRunRulesAndTheCasualCopyOfTheBrushDetails) {
         EXPECT_EQ(m.Index(S::ComboBox_BrushDetails), 4);
     }
     // The slider's last step (6) has no item in the combo: the combo keeps its value, no box.
-    WriteAll(dir / "L_extra.cfg", "[FormSettings]\nFrameSlider_UI_Brush_Details.Value=6\nComboBox_BrushDetails.ItemIndex=3\n");
+    WriteAll(dir / "L_extra.cfg",
+             "[FormSettings]\nFrameSlider_UI_Brush_Details.Value=6\nComboBox_BrushDetails.ItemIndex=3\n");
     TSettingsModel m;
     TSettingsPersistence p(m, dir);
     p.OnRestoreError = [](const std::string& text) { ADD_FAILURE() << text; };
@@ -324,11 +341,13 @@ TEST(SettingsPersistence, EachFailingStorageGetsItsOwnBoxAndTheNextStillRestores
     bool mainAfterRan = false;
     p.OnRestoreError = [&](const std::string& text) { boxes.push_back(text); };
     p.OnRestorePlacement = [] { throw std::runtime_error("no placement"); };
-    p.RegisterWindowHandler("CheckBox_Brush_Easy_Wetness_LevelsClick", [] { throw std::runtime_error("boom"); });
+    p.RegisterWindowHandler("CheckBox_Brush_Easy_Wetness_LevelsClick",
+                            [] { throw std::runtime_error("boom"); });
     m.OnChange(S::ComboBoxEx_Advection_Scheme, [&](TSettingId) { mainAfterRan = true; });
     p.RestoreAll(true);
-    EXPECT_EQ(boxes, (std::vector<std::string>{"FormSettings.JvBaseStorage.RestoreFormPlacement: no placement",
-                                               "FormSettings.JvFormStorage.RestoreFormPlacement: boom"}));
+    EXPECT_EQ(boxes,
+              (std::vector<std::string>{"FormSettings.JvBaseStorage.RestoreFormPlacement: no placement",
+                                        "FormSettings.JvFormStorage.RestoreFormPlacement: boom"}));
     EXPECT_FALSE(mainAfterRan);
     EXPECT_FLOAT_EQ(m.Float(S::FrameSlider_Cursor_Size), 4.f);
 
@@ -345,16 +364,17 @@ TEST(SettingsPersistence, EachFailingStorageGetsItsOwnBoxAndTheNextStillRestores
 TEST(SettingsPersistence, NamedValuesReachTheirHandlersWithTheDefaultWhenAbsent) {
     const fs::path dir = FreshFolder("named");
     WriteAll(dir / "L.cfg", "[FormSettings]\n" + ScramblePropertyName("GeometricAidAngle") + "=45.5\n" +
-                                ScramblePropertyName("rawUnit") + "=TRUE\n" + ScramblePropertyName("UserMode") +
-                                "=two\n");
+                                ScramblePropertyName("rawUnit") + "=TRUE\n" +
+                                ScramblePropertyName("UserMode") + "=two\n");
     TSettingsModel m;
     TSettingsPersistence p(m, dir);
     std::map<std::string, double> got;
     for (const char* n : {"EasyWetnessLevel", "GeometricAidAngle", "rawUnit", "UserMode", "MainTabIndex"})
         p.RegisterNamedValue(ssMain, n, {{}, [&got, n](double v) { got[n] = v; }});
     p.RestoreAll(true);
-    EXPECT_EQ(got, (std::map<std::string, double>{
-                       {"EasyWetnessLevel", 0}, {"GeometricAidAngle", 45.5}, {"rawUnit", 1}, {"MainTabIndex", 4}}));
+    EXPECT_EQ(
+        got, (std::map<std::string, double>{
+                 {"EasyWetnessLevel", 0}, {"GeometricAidAngle", 45.5}, {"rawUnit", 1}, {"MainTabIndex", 4}}));
     ASSERT_EQ(p.LastRestore(ssMain).Skipped.size(), 1u);
     EXPECT_EQ(p.LastRestore(ssMain).Skipped[0].rfind("UserMode: ", 0), 0u);
 
@@ -364,13 +384,38 @@ TEST(SettingsPersistence, NamedValuesReachTheirHandlersWithTheDefaultWhenAbsent)
     EXPECT_NE(ReadAll(dir / "L.cfg").find("UILanguage=7"), std::string::npos);
 }
 
+// ---- placements -------------------------------------------------------------------------------------
+
+TEST(Placement, OnlyAWindowOffEveryScreenComesBackOntoThePrimary) {
+    const TPlacementRect primary{0, 0, 1600, 1000}, second{1600, 0, 1280, 1024};
+    const TPlacementRect screens[] = {primary, second};
+    struct TCase {
+        const char* Name;
+        TPlacementRect In, Want;
+    };
+    const TCase cases[] = {
+        {"inside the primary", {100, 100, 265, 800}, {100, 100, 265, 800}},
+        {"on the second screen", {2000, 50, 265, 900}, {2000, 50, 265, 900}},
+        {"mostly off, a grip still showing", {1560, 900, 265, 800}, {1560, 900, 265, 800}},
+        {"right of every screen", {5000, 100, 265, 800}, {1335, 100, 265, 800}},
+        {"above every screen", {100, -3000, 265, 800}, {100, 0, 265, 800}},
+        {"far left and below", {-9000, 9000, 265, 800}, {0, 200, 265, 800}},
+        {"larger than the primary", {-5000, -5000, 4000, 3000}, {0, 0, 1600, 1000}},
+        {"only 10 pixels showing", {1590, 100, 265, 800}, {1590, 100, 265, 800}}, // on the second screen
+        {"a sliver of 10 pixels", {-255, 100, 265, 800}, {0, 100, 265, 800}},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(BringOntoScreens(c.In, screens, primary), c.Want) << c.Name;
+}
+
 // ---- "Language.ini" ---------------------------------------------------------------------------------
 
 TEST(LanguageFile, OnlyALanguageIndexIsRead) {
     const fs::path dir = FreshFolder("language");
     EXPECT_EQ(TSettingsPersistence::LoadLanguageToINIFile(dir), -1) << "no file";
-    const std::pair<const char*, int> cases[] = {{"3", 3}, {"0", 0}, {"11", 11}, {"-5", -1}, {"99", -1},
-                                                 {"12", -1}, {"text", -1}, {"2.5", -1}, {"", -1}};
+    const std::pair<const char*, int> cases[] = {{"3", 3},     {"0", 0},    {"11", 11},
+                                                 {"-5", -1},   {"99", -1},  {"12", -1},
+                                                 {"text", -1}, {"2.5", -1}, {"", -1}};
     for (const auto& [text, want] : cases) {
         WriteAll(dir / "Language.ini", std::string("[Main]\nLang=") + text + "\n");
         EXPECT_EQ(TSettingsPersistence::LoadLanguageToINIFile(dir), want) << text;
