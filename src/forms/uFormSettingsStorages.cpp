@@ -1,7 +1,12 @@
 #include "uFormSettingsStorages.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
 #include <array>
 #include <optional>
+#include <vector>
 
 #include "uConsole.h"
 #include "uFormSettings.h"
@@ -20,7 +25,22 @@ struct TWindowStorages {
     TPanelStorage Placement;
 };
 
+TPlacementRect Rect(const QRect& R) {
+    return {R.x(), R.y(), R.width(), R.height()};
+}
+
 } // namespace
+
+void BringOntoScreens(QWidget& Window) {
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary) return;
+    std::vector<TPlacementRect> areas;
+    for (const QScreen* s : QGuiApplication::screens())
+        areas.push_back(Rect(s->availableGeometry()));
+    const TPlacementRect now = Rect(Window.geometry());
+    const TPlacementRect to = BringOntoScreens(now, areas, Rect(primary->availableGeometry()));
+    if (!(to == now)) Window.setGeometry(to.Left, to.Top, to.Width, to.Height);
+}
 
 std::shared_ptr<void> BindSettingsWindowStorages(TFormSettings& Form, TSettingsModel& Model,
                                                  const std::filesystem::path& ConfigFolder) {
@@ -28,7 +48,10 @@ std::shared_ptr<void> BindSettingsWindowStorages(TFormSettings& Form, TSettingsM
     TSettingsPersistence& p = s->Persistence;
     TFormSettings* f = &Form;
     Form.Storages.Placement = &s->Placement;
-    p.OnRestorePlacement = [f] { f->RestorePlacement(); };
+    p.OnRestorePlacement = [f] {
+        f->RestorePlacement();
+        BringOntoScreens(*f);
+    };
     p.IsDeveloperLevel = [f] { return f->UserLevelDev(); };
     p.OnRestoreError = [](const std::string& text) {
         TMessageRequest r;
@@ -48,6 +71,9 @@ std::shared_ptr<void> BindSettingsWindowStorages(TFormSettings& Form, TSettingsM
         TSettingsPersistence::SaveLanguageToINIFile(ConfigFolder, index);
     };
 
+    for (int t = mtPaperMat; t <= mtOilPaint; ++t)
+        if (TToolHost* h = Form.MainTabInfo(TMainTabs(t)))
+            h->OnBeforeUnDock = [](TFormDockable& Host) { BringOntoScreens(Host); };
     for (auto& [name, handler] : Form.WindowHandlers())
         p.RegisterWindowHandler(name, handler);
     // The separated windows' menu items and the active page are rows: the window keeps them as the

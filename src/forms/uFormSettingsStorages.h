@@ -6,10 +6,15 @@
 #include <filesystem>
 #include <memory>
 
+class QWidget;
+
 namespace lw {
 
 class TFormSettings;
 class TSettingsModel;
+
+// A window whose restored place lies off every screen comes back onto the primary screen's work area.
+void BringOntoScreens(QWidget& Window);
 
 std::shared_ptr<void> BindSettingsWindowStorages(TFormSettings& Form, TSettingsModel& Model,
                                                  const std::filesystem::path& ConfigFolder);

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include <QAction>
+#include <QScreen>
 
 #include "QtTestApp.h"
 #include "uCommon.h"
@@ -93,6 +94,9 @@ TEST_F(FormSettingsStorages_, WhatTheUserLeftComesBackAtTheNextStart) {
         first.Model.SetBool(TSettingsCtl::scExPanel_View, true); // a group rolled up
         first.Model.SetFloat(TSettingsCtl::FrameSlider_wetDarkening, 0.5f);
         EXPECT_TRUE(first.Model.Bool(TSettingsCtl::Layers1));
+        // Left where no screen is (a monitor since unplugged).
+        first.Form->setGeometry(-5000, -4000, 265, 700);
+        first.Form->MainTabInfo(mtLayers)->setGeometry(9000, 9000, 265, 400);
     }
     const std::string main = FileText(Folder / GetConfigFileName());
     const std::string extra = FileText(Folder / "L_extra.cfg");
@@ -114,6 +118,10 @@ TEST_F(FormSettingsStorages_, WhatTheUserLeftComesBackAtTheNextStart) {
     EXPECT_EQ(second.Form->PageControlMain()->currentIndex(), int(mtBrush));
     EXPECT_TRUE(second.Model.Bool(TSettingsCtl::scExPanel_View));
     EXPECT_FLOAT_EQ(second.Model.Float(TSettingsCtl::FrameSlider_wetDarkening), 0.5f);
+    // What lay off every screen is back on the primary one.
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(work.contains(second.Form->geometry())) << second.Form->geometry().x();
+    EXPECT_TRUE(work.contains(second.Form->MainTabInfo(mtLayers)->geometry()));
     // Docking it again is kept as well.
     second.Form->MainTabInfo(mtLayers)->close();
     EXPECT_FALSE(second.Model.Bool(TSettingsCtl::Layers1));
