@@ -34,6 +34,8 @@
 #include "uArtworkOps.h"
 #include "uFormMain.h"
 #include "uFormPreRun.h"
+#include "uFormSettingsBinding.h"
+#include "uFormSettingsStorages.h"
 #include "uFormSplash.h"
 #include "uFormUtils.h"
 #include "uFrameProfileManager.h"
@@ -172,6 +174,7 @@ struct TApplicationForms {
     std::unique_ptr<TConsole> ConsoleModel;
     std::unique_ptr<TFormConsole> FormConsole;
     std::unique_ptr<TDialogShortcut> DialogShortcut;
+    std::shared_ptr<void> SettingsStorages; // outlives the settings window and its hosts
     std::unique_ptr<TFormSettings> FormSettings;
     std::unique_ptr<TDialogSystemSettings> DialogSystemSettings;
     std::unique_ptr<TModUserData> ModUserData;
@@ -361,6 +364,7 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
             ModUserData = nullptr;
             ProfileSets = nullptr;
             InputManager = nullptr;
+            FormSettings = nullptr;
         }
     } clearGlobals;
     forms.Recorder = std::make_unique<TStrokeRecorder>();
@@ -408,7 +412,12 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     SplashStatus("Loading Shortcuts");
     forms.DialogShortcut = std::make_unique<TDialogShortcut>();
     SplashStatus("Loading Forms");
-    forms.FormSettings = std::make_unique<TFormSettings>();
+    forms.FormSettings = std::make_unique<TFormSettings>(forms.Settings.get());
+    FormSettings = forms.FormSettings.get();
+    forms.FormSettings->SettingsFileExistedAtStart = configExisted;
+    forms.FormSettings->CompatibilityMode = params.contains("comp", Qt::CaseInsensitive);
+    forms.SettingsStorages =
+        BindSettingsWindowStorages(*forms.FormSettings, *forms.Settings, GlobalPaths.INIFileCustomPath);
     // The panels' preset managers; their files are read when the settings window initialises.
     forms.PresetSets = std::make_unique<TProfileSets>(*forms.Settings);
     ProfileSets = forms.PresetSets.get();
@@ -497,7 +506,8 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     // The settings window's initialisation: every preset set restored (the simulation is ready for
     // the values they apply), one frame for each.
     forms.PresetSets->Init(GlobalPaths.INIFileCustomPath, GlobalPaths.DefaultPath);
-    BuildProfileFrames(*forms.FormSettings, *forms.PresetSets);
+    forms.FormSettings->AttachPresetFrames(*forms.PresetSets);
+    BindSettingsWindow(*forms.FormMain, *forms.FormSettings, *forms.ModPaintSim);
     if (!forms.FormSettings->Init()) return 0;
     SplashAppend(".");
     Console->SetTimeStamped(true);
@@ -505,7 +515,9 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     forms.FormSplash.release(); // the main window's timer frees it
     forms.FormMain->Init(*forms.FormSettings);
     forms.FormMain->Logic().ReportEmptyHooks();
-    forms.FormMain->show();
+    forms.FormSettings->ReportEmptyHooks();
+    ReportSettingsSubHostHooks(*forms.FormMain);
+    ShowSettingsBesideMain(*forms.FormMain, *forms.FormSettings, !configExisted);
     if (forms.FormConsole->isVisible()) forms.FormConsole->raise();
     // An artwork named on the command line opens ("-c RRGGBB" sets the brush colour); otherwise the
     // last session's comes back.

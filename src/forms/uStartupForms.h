@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QWidget>
 
+#include "uFormSettings.h"
+
 namespace lw {
 
 // The welcome page, owned by the main window.
@@ -17,14 +19,6 @@ class TDialogShortcut : public QDialog {
     Q_OBJECT
 public:
     TDialogShortcut() { setObjectName("DialogShortcut"); }
-};
-
-// The settings window; start-up goes on to the main window's Init only when Init returns true.
-class TFormSettings : public QWidget {
-    Q_OBJECT
-public:
-    TFormSettings() : QWidget(nullptr, Qt::Tool) { setObjectName("FormSettings"); }
-    bool Init() { return true; }
 };
 
 class TDialogSystemSettings : public QDialog {

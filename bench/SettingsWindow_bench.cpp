@@ -1,0 +1,92 @@
+// The control panel under a real X server (run under xvfb-run): creating it with its tool frames and
+// preset frames, Init and the first show until the after-show work has run; and the tool hotkeys
+// F2 to F7 (each activates another tab, the panel relays and repaints).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "uFormSettings.h"
+#include "uProfileSets.h"
+#include "uSettingsModel.h"
+
+namespace {
+
+using namespace lw;
+namespace fs = std::filesystem;
+
+// The presets of the shipped defaults, read once into a scratch configuration folder.
+struct TPresets {
+    TSettingsModel Model;
+    TProfileSets Sets{Model};
+    TPresets() {
+        const fs::path config = fs::temp_directory_path() / "lw_bench_settings_window";
+        fs::remove_all(config);
+        fs::create_directories(config);
+        std::error_code ec;
+        const fs::path defaults = fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "bin" / "Default";
+        Sets.Init(config, defaults);
+    }
+};
+
+TPresets& Presets() {
+    static TPresets p;
+    return p;
+}
+
+void Settle(TFormSettings& f) {
+    QElapsedTimer t;
+    t.start();
+    while (f.AfterShowCount() == 0 && t.elapsed() < 2000)
+        QApplication::processEvents();
+}
+
+void BM_SettingsWindowCreateInitFirstShow(benchmark::State& st) {
+    TPresets& p = Presets();
+    for (auto _ : st) {
+        auto f = std::make_unique<TFormSettings>(&p.Model);
+        f->AttachPresetFrames(p.Sets);
+        f->Init();
+        f->setGeometry(1300, 0, 265, 900);
+        f->show();
+        Settle(*f);
+        st.PauseTiming();
+        f.reset();
+        QApplication::processEvents();
+        st.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SettingsWindowCreateInitFirstShow)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_SettingsWindowHotkeys(benchmark::State& st) {
+    TPresets& p = Presets();
+    TFormSettings f(&p.Model);
+    f.AttachPresetFrames(p.Sets);
+    f.Init();
+    f.setGeometry(1300, 0, 265, 900);
+    f.show();
+    Settle(f);
+    const TMainTabs keys[] = {mtAppMenu, mtPaperMat, mtPaperOp, mtLayers, mtBrush, mtColors}; // F2..F7
+    int i = 0;
+    for (auto _ : st) {
+        f.HotkeyToggleForm(keys[i++ % 6]);
+        f.repaint();
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_SettingsWindowHotkeys)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "xcb", 1);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

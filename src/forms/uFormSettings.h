@@ -1,0 +1,363 @@
+#pragma once
+// The control panel: one dockable window beside the canvas for the whole run. A tab strip on top
+// selects the tool pages below it (paper material, paper operations, layers, brush, paint load, the
+// application menu and the developer's page). Each tool frame can be torn off the strip into its own
+// floating window and docked back; the effects and oil-paint frames only ever float. The window starts
+// the panel timers once the program runs, restores the stored settings at start-up through its
+// storages, and offers what the simulation and the main window read and steer.
+//
+// The neighbours it calls go through TSettingsWindowHost (an empty entry does nothing or gives the
+// default noted); the storages through TSettingsWindowStorages.
+//
+// Main thread only.
+#include <QEvent>
+#include <QPointer>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "uFormDockable.h"
+#include "uSystemMode.h"
+#include "uToolFrames.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QScrollArea;
+class QTabWidget;
+
+namespace lw {
+
+class TChromeTabs;
+class TProfileSets;
+class TSettingsModel;
+class TTimer;
+
+enum TBrushTiltControl : int { tcStylus = 0, tcSmartDevice = 1, tcMouseOnly = 2, tcJoystick = 3 };
+
+struct TSettingsWindowHost {
+    // ---- the main window
+    std::function<void()> ResetIdle;
+    std::function<bool()> MainWindowIdling;      // may idle or idles for power saving: false
+    std::function<bool()> FullScreen;            // false
+    std::function<void(bool on)> SetFullScreen;
+    std::function<void(bool lite)> SetLiteMode;
+    std::function<void(bool paused)> SetPauseForDialogInteraction;
+    std::function<void()> PushPauseGPU, PopPauseGPU;
+    std::function<void(bool enabled)> EnablePaste; // the main window's paste action
+    std::function<void(int channel)> SetDebugShowChannel;
+    std::function<void(bool visible)> SetDebugGroupVisible;
+    std::function<void(bool hide)> SetDebugPlaneHidingPosition;
+    std::function<bool()> AppInForeground; // one of the program's windows is the foreground: true
+    // ---- the simulation
+    std::function<void(TSystemMode)> SetSimSystemMode;
+    std::function<bool()> BrushTouchesPaper;   // false
+    std::function<bool()> BrushPenJustStopped; // the brush-pen device just stopped: false
+    std::function<void()> MarkBrushLoadingInitialized;
+    std::function<bool()> CachesInvalid; // the view caches report themselves invalid: false
+    std::function<void()> ResetScreenCache;
+    std::function<void()> EnableCaches; // "ScreenCaching" and "Thumbnailing2"
+    // ---- thumbnails, start page, web service, input devices
+    std::function<void(bool layersOnly, bool force)> RenderThumbnails;
+    std::function<void()> RecreateThumbnailCache;
+    std::function<void()> UpdateThumbnailDimensions;
+    std::function<void()> CloseWelcome;
+    std::function<void()> FreeAutoSaver;
+    std::function<void()> FreeWebService;
+    std::function<bool()> DialLibLoaded; // false
+    std::function<void()> CachesDirtyByContent;
+    std::function<void()> CycleBrushPreset; // the brush panel's next preset
+    std::function<void()> PigmentAdjusterOff;
+};
+
+// The window's storages (the placement, the main file, the "_extra" file and the UI language). An
+// empty entry: nothing is stored.
+struct TSettingsWindowStorages {
+    TPanelStorage* Placement = nullptr; // where the window and its hosts keep their placement
+    std::function<void()> RestorePlacement, RestoreMain, RestoreCasual;
+    std::function<void()> Save;
+    std::function<int()> LoadLanguage; // -1: none stored
+    std::function<void(int)> SaveLanguage;
+};
+
+class TFormSettings : public TFormDockable {
+    Q_OBJECT
+public:
+    // Private events, posted to the window itself.
+    static constexpr int WM_TOGGLE_SIMPLE_MODE = 0x532;
+    static QEvent::Type ToggleSimpleModeEvent() {
+        return static_cast<QEvent::Type>(QEvent::User + WM_TOGGLE_SIMPLE_MODE);
+    }
+
+    // FormCreate and CreateTabs run here. Model: the settings behind the panel (may be nullptr in
+    // tests of the window alone).
+    explicit TFormSettings(TSettingsModel* Model = nullptr, QWidget* Owner = nullptr);
+    ~TFormSettings() override; // FormDestroy
+
+    TSettingsWindowHost Host;
+    TSettingsWindowStorages Storages;
+    // The start-up self-check: the host entries still empty, each with what fills it.
+    std::vector<std::string> EmptyHostHooks() const;
+    static const char* HostHookOwner(const std::string& Entry);
+    void ReportEmptyHooks() const;
+
+    // ---- life cycle
+    // True when the main configuration file existed when the program started (false: first run).
+    bool SettingsFileExistedAtStart = true;
+    // The program's fatal-error flag: set, Init leaves the panels alone and returns true.
+    std::function<bool()> FatalErrorFlag;
+    // The splash's status line.
+    std::function<void(const std::string&)> OnSplashStatus, OnSplashAppend;
+    bool Init();
+    void DoAfterInputManagerCreated();
+    void DoAfterAppStart();
+    void OnStrokeUp();
+    void ShutdownTimers();
+    // The preset frames of the bound kinds go into their tool frames.
+    void AttachPresetFrames(TProfileSets& Sets);
+
+    // ---- tool tabs and floating windows
+    void SetSeparateTabs(TMainTabs Index, bool Value);
+    // Raised by every separation and docking (the storages keep the menu items' states).
+    std::function<void(TMainTabs Index, bool Separated)> OnSeparateTabsChange;
+    // Raised when another page shows (the storages keep the active page).
+    std::function<void(int Page)> OnMainPageChange;
+    bool GetSeparateTabs(TMainTabs Index) const { return FSeparateTabs[Index]; }
+    void HotkeyToggleForm(TMainTabs Tab);
+    void AvoidTabDisppearBug(QWidget* TabSheet);
+    void AvoidTabDisppearBugEnd();
+    void ChromeTabsTabDragDrop(int X, int Y, int Tab, bool& Cancelled, int& TabDropOptions);
+    void ChromeTabsActiveTabChanged(int Tab);
+    void ChromeTabsResize();
+    void PageControlMainChange();
+    void UpdateNormalCaption();
+    void DisplayCaptionInfo(int Type, float Value, bool WithAppName);
+    // The handlers the storages run by name after a restore (the separate-window menu items'
+    // clicks, the page control's change, the main tab's restore).
+    std::vector<std::pair<std::string, std::function<void()>>> WindowHandlers();
+    // The stored main tab: saved from the strip (or the page control), restored into both.
+    int MainTabIndex() const;
+    void RestoreMainTabIndex(int Index);
+
+    // ---- properties
+    int UserLevel() const { return FUserLevel; }
+    void SetUserLevel(int Level);
+    bool UserLevelNormal() const { return FUserLevel == 0; }
+    bool UserLevelAdvUp() const { return FUserLevel > 0; }
+    bool UserLevelNerd() const { return FUserLevel > 1; }
+    bool UserLevelDev() const { return FUserLevel > 2; }
+    bool InDebugMode() const { return UserLevelDev(); }
+    bool DevModeEnabled() const { return FDevModeEnabled; }
+    void SetDevModeEnabled(bool V) { FDevModeEnabled = V; }
+    int BetaFeatures() const { return FBetaFeatures; }
+    void SetBetaFeatures(int V);
+    TSystemMode SystemMode() const { return FSystemMode; }
+    void SetSystemMode(TSystemMode V);
+    int BrushUILevel() const { return FBrushUILevel; }
+    int GrayMode() const;
+    bool BWMode() const;
+    int UserHQMode() const;
+    bool ClearDryMaskzw() const;
+    bool AlignWindowRight() const;
+    bool ActionBarEnabled() const;
+    void SetActionBarEnabled(bool V);
+    bool PauseUIUpdate() const { return FPauseUIUpdate; }
+    void SetPauseUIUpdate(bool V);
+    bool AutoResetIdle() const { return FAutoResetIdle; }
+    void SetAutoResetIdle(bool V);
+    bool SeparatableTabsEnabled() const { return FSeparatableTabs; }
+    void SetSeparatableTabsEnabled(bool V);
+    bool UseChromeTabs() const { return FUseChromeTabs; }
+    void SetUseChromeTabs(bool V);
+    bool DebugTabVisible() const { return FDebugTabVisible; }
+    void SetDebugTabVisible(bool V);
+    bool FullscreenMode() const { return FFullscreenMode; }
+    void SetFullscreenMode(bool V);
+    bool OilPaintMode() const { return FOilPaintMode; }
+    void SetOilPaintMode(bool V);
+    void SetRemoteSensorTiltTarget(int V);
+    TBrushTiltControl BrushTiltControl() const { return FBrushTiltControl; }
+    void SetBrushTiltControl(TBrushTiltControl V) { FBrushTiltControl = V; }
+    int AcrlyicBlurMode() const { return FAcrlyicBlurMode; }
+    void SetAcrlyicBlurMode(int V);
+    bool ImportUIEnabled() const { return FImportEnabled; }
+    void SetImportUIEnabled(bool V) { FImportEnabled = V; }
+    bool Initialized() const { return FInitialized; }
+    bool OnTooChanging() const { return FOnTooChanging; }
+    // The "comp" switch of the command line.
+    bool CompatibilityMode = false;
+
+    // UI language (the program's language state): a write applies it everywhere.
+    int UILanguage() const;
+    void SetUILanguage(int Language);
+    // The language changed: tab captions and page titles, the frames' texts.
+    void OnSetLanguage();
+    // The brush display level's combo (the value of its slider and the index of its combo).
+    int UIBrushDetailLevel() const;
+    void SetUIBrushDetailLevel(int Level);
+
+    // ---- operations
+    void SaveLanguageToINIFile(int LangIndex);
+    void SetUserLevelAtLeastAdvanced();
+    bool GetTuftMeshVisible() const;
+    void ApplyDebugTextureVisualization();
+    void UpdateNormalCaptionAndHint() { UpdateNormalCaption(); }
+    void CycleBrush();
+    void FixUIBugForFrLayer();
+    void SetCacheDirty() { Run0(Host.CachesDirtyByContent); }
+    void CloseWelcome() { Run0(Host.CloseWelcome); }
+    void OnViewAngleChange(float AngleInDeg) { FViewAngle = AngleInDeg; }
+    float ViewAngleShown() const { return FViewAngle; }
+    // Brush display level, thumbnails, recent files, artwork information, the developer's tools:
+    // declared for their callers, filled by the work that builds them.
+    void SetBrushUILevel(int /*Level*/, bool /*MoveBrushToScreenCenter*/, bool /*ForceUpdate*/) {}
+    void ForceDisplayBrushUILevel(bool /*ForceDisplay*/) {}
+    void AvoidUsingDetailedBrushVis() {}
+    void RefreshThumbnailsNow(bool LayersOnly) { RefreshThumbnails(LayersOnly, true); }
+    bool ShouldRenderThumb() const;
+    void OnUpdateThumbnailDimensions() { Run0(Host.UpdateThumbnailDimensions); }
+    void SetUndoLevelZero() {}
+    void UpdateQualityModeIndicator(bool /*HQ*/) {}
+    void ResetTransformButtons() {}
+    void ClearPenIDProfiles() {}
+    bool UseExchangeFormat() const { return false; }
+    void AdjustBlurSpeed(int DeltaLevel);
+    void UpdateButtonStates(bool) {}
+    void ReportMemoryUsage(int64_t FreeMB);
+    void UpdateZoomScaleUI(float ZoomScale);
+    float ZoomScaleShown() const { return FZoomScaleShown; }
+    void UpdateActionIconEnabled();
+    void RefreshThumbnails(bool LayersOnly, bool Force);
+    void DisplayBrushPenMesssageInfo(int MessageCount, int TouchCount);
+    void SetAcrylicBlurAlpha(int Alpha) override;
+    void SetDPIScale(float Scale) override;
+
+    // ---- DPI and placement
+    void FormBeforeMonitorDpiChanged(int OldDPI, int NewDPI);
+    void FormAfterMonitorDpiChanged(int OldDPI, int NewDPI);
+    bool DPIChangeUpdatePending() const { return FDPIChangeUpdatePending; }
+    bool IsDefaultHeight = true;
+    // First run: the right edge of the screen, 265 wide, the work area's height.
+    void PlaceAtRightEdge(QScreen* Screen);
+    // A placement request: applied once the window has shown, or on a first run; before the first
+    // show with an existing configuration it is ignored. True when applied.
+    bool SetBounds(const QRect& R);
+    void CloseButtonClick();
+
+    // ---- parts
+    TChromeTabs* ChromeTabs() const { return FChromeTabs; }
+    QTabWidget* PageControlMain() const { return FPageControlMain; }
+    QWidget* TabSheet(int Index) const;
+    QScrollArea* ScrollBox_AppMenu() const { return FScrollBoxAppMenu; }
+    QScrollArea* ScrollBox_Debug() const { return FScrollBoxDebug; }
+    TToolFrame* Frame(TMainTabs Tab) const { return FFrames[Tab]; }
+    TToolHost* MainTabInfo(TMainTabs Tab) const { return FHosts[Tab]; }
+    QAction* SeparateItem(TMainTabs Tab) const { return FSeparateItems[Tab]; }
+    QMenu* SeparateTabs1() const { return FSeparateTabs1; }
+    TTimer* Timer100() const { return FTimer100.get(); }
+    TTimer* Timer1000() const { return FTimer1000.get(); }
+    TTimer* Timer3000() const { return FTimer3000.get(); }
+    TTimer* Timer_RecreateThumbnailRelay() const { return FTimerRecreateThumbnailRelay.get(); }
+    // What the first show did (each step runs once).
+    int FirstShowCount() const { return FFirstShowCount; }
+    int AfterShowCount() const { return FAfterShowCount; }
+    int DPIRescaleCount() const { return FDPIRescaleCount; }
+
+    // The timers' work (public for the clock-driven tests).
+    void Timer100Timer();
+    void Timer1000Timer();
+    void Timer3000Timer();
+    void DoDPIChangeUpdate();
+
+protected:
+    bool event(QEvent* E) override;
+    void showEvent(QShowEvent* E) override;
+    void resizeEvent(QResizeEvent* E) override;
+    void WMRefreshAfterShow() override;
+    void keyPressEvent(QKeyEvent* E) override;
+    void closeEvent(QCloseEvent* E) override;
+
+private:
+    void FormCreate();
+    void CreateTabs();
+    void CreatePages();
+    void CreateMenu();
+    void FormShow();
+    void DockHostBack(TMainTabs Page);
+    void Splash(const std::string& Text);
+    void SplashAppend(const std::string& Text);
+    void UpdateTabCaptions();
+    void ApplyPageVisibility();
+    bool SetBoundsAllowed() const;
+    class TIdleFilter;
+
+    TSettingsModel* FModel;
+    TChromeTabs* FChromeTabs = nullptr;
+    QTabWidget* FPageControlMain = nullptr;
+    std::array<QWidget*, 7> FTabSheets{};
+    QScrollArea* FScrollBoxAppMenu = nullptr;
+    QScrollArea* FScrollBoxDebug = nullptr;
+    QLabel* FLabelUndoMemFree = nullptr;
+    QMenu* FSeparateTabs1 = nullptr;
+    std::array<QAction*, MainTabCount> FSeparateItems{};
+    QAction* FAlignWindowRight1 = nullptr;
+    std::array<TToolFrame*, ToolTabCount> FFrames{};
+    std::array<TToolHost*, MainTabCount> FHosts{};
+    std::array<bool, MainTabCount> FSeparateTabs{};
+    std::unique_ptr<TTimer> FTimer100, FTimer1000, FTimer3000, FTimerRecreateThumbnailRelay;
+    std::unique_ptr<TIdleFilter> FIdleFilter;
+
+    int FUserLevel = 0;
+    TSystemMode FSystemMode = smFull;
+    bool FDevModeEnabled = false;
+    int FBrushUILevel = -1;
+    int FBetaFeatures = 0;
+    bool FInitialized = false;
+    bool FSetBoundsEnabled = false;
+    bool FImportEnabled = false;
+    bool FPauseUIUpdate = false;
+    bool FAutoResetIdle = false;
+    bool FOilPaintMode = false;
+    bool FFullscreenMode = false;
+    bool FDebugTabVisible = false;
+    bool FUseChromeTabs = false;
+    bool FSeparatableTabs = true;
+    int FAcrlyicBlurMode = 0;
+    TBrushTiltControl FBrushTiltControl = tcStylus;
+    int FSavedPageControlMainTabIndex = 0;
+    int FNewDPI = 96;
+    bool FDPIChangeUpdatePending = false;
+    bool FOnTooChanging = false;
+    bool FUpdatedUserLevelAtLeastOnce = false;
+    bool FAutoSwitchDebugTex = false;
+    bool FDebugTexPhase = false;
+    bool FFirstShowPending = true;
+    bool FActionBarEnabled = true;
+    int FFirstShowCount = 0;
+    int FAfterShowCount = 0;
+    int FDPIRescaleCount = 0;
+    float FZoomScaleShown = 0;
+    QString FBrushPenCaption;
+    float FViewAngle = 0;
+    template <class F>
+    static void Run0(const F& f) {
+        if (f) f();
+    }
+};
+
+// The tab width of a page control without a strip: the visible tabs share its width less 24 pixels
+// (less 8 x Scale more for button-style tabs). A page control with no visible tab is left alone.
+void UpdatePageControlTabWidth(QTabWidget* PageControl, float Scale, bool ButtonStyle = false);
+// The number of layers of a new painting.
+int GetDefaultLayerCount();
+// Whether message boxes take the acrylic look: the panel exists and its blur mode is not 1.
+bool MessagesUseAcrylicBlur();
+// Snapping to the screen's edges for the main window, the panel and its tool windows.
+void SetScreenSnap(QWidget* MainWindow, bool Value);
+// The one settings window (nullptr before start-up creates it and after it is gone).
+extern TFormSettings* FormSettings;
+
+} // namespace lw

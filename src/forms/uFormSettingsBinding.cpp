@@ -1,0 +1,209 @@
+#include "uFormSettingsBinding.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QScreen>
+
+#include <algorithm>
+
+#include "uBrushHead.h"
+#include "uConsole.h"
+#include "uFormMain.h"
+#include "uFormSettings.h"
+#include "uPaintSim.h"
+#include "uSimStrokeEvents.h"
+#include "uTranslate.h"
+
+namespace lw {
+
+void BindSettingsWindow(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim) {
+    TMainWindow& w = Main.Logic();
+    // What the main window and the engine ask of the panel; the panel goes before the main window,
+    // after which each entry answers as if it were empty.
+    QPointer<TFormSettings> s(&Settings);
+    TMainWindowHost& m = w.Host;
+    m.UserLevel = [s] { return s ? s->UserLevel() : 0; };
+    m.DebugMode = [s] { return s && s->InDebugMode(); };
+    m.CompatibilityMode = [s] { return s && s->CompatibilityMode; };
+    m.AfterAppStart = [s] {
+        if (s) s->DoAfterAppStart();
+    };
+    m.PauseSettingsUI = [s](bool paused) {
+        if (s) s->SetPauseUIUpdate(paused);
+    };
+    m.AdjustBlurSpeed = [s](int step) {
+        if (s) s->AdjustBlurSpeed(step);
+    };
+    auto quitSteps = m.QuitSteps;
+    m.QuitSteps = [s, quitSteps] {
+        if (s) s->ShutdownTimers();
+        if (quitSteps) quitSteps();
+    };
+    Sim.Host.DefaultLayerCount = [] { return GetDefaultLayerCount(); };
+    Sim.Host.ReportMemoryUsage = [s](int32_t freeMB) {
+        if (s) s->ReportMemoryUsage(freeMB);
+    };
+    Sim.Host.SettingsSetSystemMode = [s](TSystemMode mode) {
+        if (s) s->SetSystemMode(mode);
+    };
+    if (BrushHead) BrushHead->Host.SettingsInitialized = [s] { return !s || s->Initialized(); };
+    if (Sim.StrokeEvents())
+        Sim.StrokeEvents()->Host.SettingsUpdateButtonStates = [s](bool cleared) {
+            if (s) s->UpdateButtonStates(cleared);
+        };
+    if (w.Stroke)
+        w.Stroke->Host.SettingsOnStrokeUp = [s] {
+            if (s) s->OnStrokeUp();
+        };
+    w.View.Host.ZoomDisplay = [s](float pixelScale) {
+        if (s) s->UpdateZoomScaleUI(pixelScale);
+    };
+
+    // F2 to F7 reach the tool tabs from every window of the program; the Window menu lists them.
+    QMenu* menu = Main.menuBar()->addMenu(QString::fromUtf8(_("&Window")));
+    menu->setObjectName("MenuWindow");
+    const struct {
+        const char* Name;
+        const char* Caption;
+        Qt::Key Key;
+        TMainTabs Tab;
+    } entries[] = {{"Action_Show_AppMenu", "App Menu", Qt::Key_F2, mtAppMenu},
+                   {"Action_Show_PaperMat", "Paper Material", Qt::Key_F3, mtPaperMat},
+                   {"Action_Show_PaperOp", "Paper Operation", Qt::Key_F4, mtPaperOp},
+                   {"Action_Show_Layers", "Layers", Qt::Key_F5, mtLayers},
+                   {"Action_Show_Brush", "Brush", Qt::Key_F6, mtBrush},
+                   {"Action_Show_Colors", "Paint Load", Qt::Key_F7, mtColors}};
+    for (const auto& e : entries) {
+        auto* a = new QAction(QString::fromUtf8(_(e.Caption)), &Main);
+        a->setObjectName(e.Name);
+        a->setShortcut(QKeySequence(e.Key));
+        a->setShortcutContext(Qt::ApplicationShortcut);
+        const TMainTabs tab = e.Tab;
+        QObject::connect(a, &QAction::triggered, &Settings, [s, tab] {
+            if (s) s->HotkeyToggleForm(tab);
+        });
+        Main.addAction(a);
+        menu->addAction(a);
+    }
+
+    // What the panel asks of the main window and the simulation.
+    TSettingsWindowHost& h = Settings.Host;
+    h.ResetIdle = [&w] { w.ResetIdle(); };
+    h.MainWindowIdling = [&w] { return w.CanIdleForPowerSaving() || w.Idling(); };
+    h.FullScreen = [&w] { return w.FFullScreen; };
+    h.SetPauseForDialogInteraction = [&w](bool v) { w.SetPauseForDialogInteraction(v); };
+    h.PushPauseGPU = [&w] { w.PushPauseGPU(); };
+    h.PopPauseGPU = [&w] { w.PopPauseGPU(); };
+    h.AppInForeground = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
+    h.SetSimSystemMode = [&Sim](TSystemMode mode) { Sim.SetSystemMode(mode); };
+    h.BrushTouchesPaper = [] { return BrushHead && BrushHead->IsStroking(); };
+}
+
+void ShowSettingsBesideMain(TFormMain& Main, TFormSettings& Settings, bool FirstRun) {
+    if (FirstRun) {
+        QScreen* screen = Main.screen() ? Main.screen() : QGuiApplication::primaryScreen();
+        if (screen) {
+            Settings.PlaceAtRightEdge(screen);
+            // The main window keeps its size where it fits beside the panel, and narrows where not.
+            const QRect a = screen->availableGeometry();
+            Main.setGeometry(a.x(), a.y(), std::min(Main.width(), std::max(a.width() - Settings.width(), 320)),
+                             std::min(Main.height(), a.height()));
+        }
+    }
+    Main.show();
+    Settings.show();
+    Settings.MagnetMainForm = &Main;
+}
+
+void ReportSettingsSubHostHooks(TFormMain& Main) {
+    if (!Console) return;
+    TMainWindow& w = Main.Logic();
+    std::vector<std::string> empty;
+    if (w.Stroke) {
+        const TPointerToStrokeHost& h = w.Stroke->Host;
+#define H(member)                                                                                            \
+    if (!h.member) empty.push_back("TPointerToStrokeHost." #member)
+        H(IconTookPress);
+        H(Gesture3FingerSwipeDown);
+        H(EyeDropperEnabled);
+        H(MouseButtonsFlipped);
+        H(HUDMenuEnabled);
+        H(GeometricAidPointerDown);
+        H(GeometricAidPointerUp);
+        H(TouchDown);
+        H(TouchMove);
+        H(TouchUp);
+        H(QuickColorPickerPointerLeft);
+        H(UserPanningOrManipulationPage);
+        H(CursorCanStartStroke);
+        H(ApplyAllLayers);
+        H(ForceDisplayBrushUILevel);
+        H(ReleaseBrushUILevel);
+        H(ScreenCursorPos);
+        H(SetScreenCursorPos);
+        H(SetMouseDragging);
+        H(RefreshThumbnails);
+        H(RefreshUndoRedoEnabled);
+        H(SettingsOnStrokeUp);
+        H(PaintSettlerOnStrokeUp);
+        H(RefreshWithDebugPlanes);
+        H(SetCadencerMode);
+        H(CanFocus);
+        H(SetFocus);
+        H(FaderWakeUp);
+        H(FaderObjectsHidden);
+        H(FaderFadeOut);
+        H(PenInProximity);
+        H(RightClickAssigned);
+        H(InForeground);
+        H(StartHoverTimer);
+        H(SetShowCursor);
+        H(SetSubPixelCursor);
+        H(SaveCopyPasteShortcuts);
+        H(BrushDriverMove);
+        H(BrushPenDirectEllipse);
+        H(StylusTiltControlMouseOnly);
+        H(SetCurrentQuarter);
+#undef H
+    }
+    {
+        const TViewControlHost& h = w.View.Host;
+#define H(member)                                                                                            \
+    if (!h.member) empty.push_back("TViewControlHost." #member)
+        H(ViewerSize);
+        H(PaintMapDim);
+        H(DryMaskDim);
+        H(LBMDim);
+        H(UserLevelDev);
+        H(DebugMode);
+        H(ConsoleLastLine);
+        H(CachesDirtyByView);
+        H(CachesDirtyByContent);
+        H(UpdateAllCache);
+        H(SetPanning);
+        H(SetZooming);
+        H(SetRotating);
+        H(UpdateFPSOrZoomDisplay);
+        H(ZoomDisplay);
+        H(BrushApparentSize);
+        H(OnViewAngleChange);
+        H(BrushViewRotateAngle);
+        H(FlowGravityViewAngle);
+        H(UpdateBrushPosture);
+        H(BrushStroking);
+        H(ApplyPostChangeAsStroke);
+        H(RenderNow);
+        H(TranslatePaper);
+        H(OnHQChanged);
+#undef H
+    }
+    for (const std::string& n : empty)
+        Console->Display("Empty hook: " + n);
+    Console->Display("Empty pointer and view hooks: " + std::to_string(empty.size()));
+}
+
+} // namespace lw

@@ -1,0 +1,115 @@
+#include "uFormSettingsStorages.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "uConsole.h"
+#include "uFormSettings.h"
+#include "uPrompter.h"
+#include "uSettingsModel.h"
+#include "uSettingsPersistence.h"
+
+namespace lw {
+
+namespace {
+
+struct TWindowStorages {
+    TWindowStorages(TSettingsModel& Model, const std::filesystem::path& Folder)
+        : Persistence(Model, Folder), Placement(Persistence.MainIni()) {}
+    TSettingsPersistence Persistence;
+    TPanelStorage Placement;
+};
+
+TPlacementRect Rect(const QRect& R) {
+    return {R.x(), R.y(), R.width(), R.height()};
+}
+
+} // namespace
+
+void BringOntoScreens(QWidget& Window) {
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary) return;
+    std::vector<TPlacementRect> areas;
+    for (const QScreen* s : QGuiApplication::screens())
+        areas.push_back(Rect(s->availableGeometry()));
+    const TPlacementRect now = Rect(Window.geometry());
+    const TPlacementRect to = BringOntoScreens(now, areas, Rect(primary->availableGeometry()));
+    if (!(to == now)) Window.setGeometry(to.Left, to.Top, to.Width, to.Height);
+}
+
+std::shared_ptr<void> BindSettingsWindowStorages(TFormSettings& Form, TSettingsModel& Model,
+                                                 const std::filesystem::path& ConfigFolder) {
+    auto s = std::make_shared<TWindowStorages>(Model, ConfigFolder);
+    TSettingsPersistence& p = s->Persistence;
+    TFormSettings* f = &Form;
+    Form.Storages.Placement = &s->Placement;
+    p.OnRestorePlacement = [f] {
+        f->RestorePlacement();
+        BringOntoScreens(*f);
+    };
+    p.IsDeveloperLevel = [f] { return f->UserLevelDev(); };
+    p.OnRestoreError = [](const std::string& text) {
+        TMessageRequest r;
+        r.Kind = TMsgKind::mkError;
+        r.Caption = "Lumiwash";
+        r.Text = text;
+        r.Buttons = {StandardButton(mrOk)};
+        Prompter().MessageBox(r);
+    };
+    // The storages run the restores themselves (placement, main, casual, each guarded).
+    Form.Storages.RestorePlacement = [f, s] { s->Persistence.RestoreAll(f->SettingsFileExistedAtStart); };
+    Form.Storages.RestoreMain = nullptr;
+    Form.Storages.RestoreCasual = nullptr;
+    Form.Storages.Save = [s] { s->Persistence.SaveAll(); };
+    Form.Storages.LoadLanguage = [ConfigFolder] { return TSettingsPersistence::LoadLanguageToINIFile(ConfigFolder); };
+    Form.Storages.SaveLanguage = [ConfigFolder](int index) {
+        TSettingsPersistence::SaveLanguageToINIFile(ConfigFolder, index);
+    };
+
+    for (int t = mtPaperMat; t <= mtOilPaint; ++t)
+        if (TToolHost* h = Form.MainTabInfo(TMainTabs(t)))
+            h->OnBeforeUnDock = [](TFormDockable& Host) { BringOntoScreens(Host); };
+    for (auto& [name, handler] : Form.WindowHandlers())
+        p.RegisterWindowHandler(name, handler);
+    // The separated windows' menu items and the active page are rows: the window keeps them as the
+    // user changes them, and their change handlers (a restore, the after-restore sequence) apply them.
+    const char* items[ToolTabCount] = {"PaperMaterial1", "PaperOperation1", "Layers1", "Brush1",
+                                       "Colors1",        "SFX1",            "OilPaint1"};
+    std::array<std::optional<TSettingId>, ToolTabCount> rows{};
+    for (int i = 0; i < ToolTabCount; ++i) {
+        rows[i] = Model.Find(TSettingOwner::soSettings, items[i]);
+        if (!rows[i]) continue;
+        const TSettingId r = *rows[i];
+        const TMainTabs tab = static_cast<TMainTabs>(i);
+        Model.OnChange(r, [f, &Model, r, tab](TSettingId) { f->SetSeparateTabs(tab, Model.Bool(r)); });
+    }
+    Form.OnSeparateTabsChange = [&Model, rows](TMainTabs tab, bool on) {
+        if (rows[tab]) Model.SetValueSilently(*rows[tab], on ? 1.0 : 0.0);
+    };
+    if (const std::optional<TSettingId> page = Model.Find(TSettingOwner::soSettings, "PageControlMain")) {
+        const TSettingId r = *page;
+        Model.OnChange(r, [f, &Model, r](TSettingId) {
+            const int i = Model.Index(r);
+            if (i >= 0 && i < 6) f->RestoreMainTabIndex(i);
+            f->PageControlMainChange();
+        });
+        Form.OnMainPageChange = [&Model, r](int i) {
+            if (i >= 0 && i <= Model.Max(r)) Model.SetValueSilently(r, i);
+        };
+    }
+    TNamedValueHandler mainTab;
+    mainTab.OnSave = [f]() -> std::optional<double> { return f->MainTabIndex(); };
+    mainTab.OnRestore = [f](double v) {
+        const int i = static_cast<int>(v);
+        if (i >= 0 && i < 6) f->RestoreMainTabIndex(i);
+    };
+    p.RegisterNamedValue(TSettingsStorage::ssMain, "MainTabIndex", mainTab);
+    return s;
+}
+
+} // namespace lw
