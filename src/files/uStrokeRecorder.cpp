@@ -1,6 +1,8 @@
 // The stroke recorder.
 #include "uStrokeRecorder.h"
 
+#include <cmath>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -210,7 +212,23 @@ int TStrokeRecorder::FindPrevStrokeStart(int i) const {
 // Playback
 
 void TStrokeRecorder::ApplyPose(int i, bool UpdatePhysics) {
-    if (OnApplyBrushPost) OnApplyBrushPost(StrokeFrameList[i].BrushPost, UpdatePhysics);
+    const TBrushPost& p = StrokeFrameList[i].BrushPost;
+    // A pose that is not a number would put the brush nowhere and stretch its meshes from the last
+    // pose across the paper: the frame is skipped, with one console line a playback.
+    const bool finite = std::isfinite(p.Pos.x) && std::isfinite(p.Pos.y) && std::isfinite(p.Pos.z) &&
+                        std::isfinite(p.Pitch) && std::isfinite(p.Roll) && std::isfinite(p.Turn) &&
+                        std::isfinite(p.Pressure);
+    if (!finite) {
+        if (!FNonFinitePoseReported && Console) {
+            char buf[128];
+            std::snprintf(buf, sizeof buf, "Stroke frame %d: the brush pose is not a number; such frames are skipped",
+                          i);
+            Console->Display(buf, 1);
+        }
+        FNonFinitePoseReported = true;
+        return;
+    }
+    if (OnApplyBrushPost) OnApplyBrushPost(p, UpdatePhysics);
     if (!UpdatePhysics) return;
     if (IsStrokeStartAt(i)) Fire(OnBrushDown);
     if (IsStrokeEndAt(i)) Fire(OnBrushUp);
@@ -274,6 +292,7 @@ void TStrokeRecorder::ProgressPlaying() {
 
 void TStrokeRecorder::PlayLoadedStrokes() {
     State = srPlaying;
+    FNonFinitePoseReported = false;
     FStepWaitUntilMs = -1;
     if (IsEndOfSelection()) ReWind();
 }

@@ -166,6 +166,7 @@ private:
     int32_t FLastFileFormatIndex = 1;
     int64_t FStepWaitUntilMs = -1; // the stepping wait's end on the monotonic clock
     std::vector<float> FParams;    // performing a command frame reuses it
+    bool FNonFinitePoseReported = false; // once a playback
 };
 
 // The one recorder (made by the program's main before any window; nullptr in tools without one).

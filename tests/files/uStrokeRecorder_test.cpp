@@ -3,6 +3,8 @@
 // prompter.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
@@ -250,6 +252,34 @@ TEST(StrokeRecorder, APositionBeyondTheFramesPerformsNothingAndSaysSo) {
     EXPECT_EQ(log.Text, "");
     ASSERT_FALSE(console.Lines().empty());
     EXPECT_EQ(console.Lines().back().Text, "StrokeFrameList.Count 3 < StrokeFrameIndex 5!");
+}
+
+// A stroke file's poses that are not numbers are skipped (they would stretch the brush from its last
+// pose across the paper), with one console line a playback; every other frame plays as usual.
+TEST(StrokeRecorder, PosesThatAreNotNumbersAreSkippedWithOneLine) {
+    TConsole console;
+    Console = &console;
+    TStrokeRecorder r;
+    TEventLog log;
+    log.Attach(r);
+    Load(r, "hhddddh");
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    r.StrokeFrameList[3].BrushPost.Pos.x = nan;
+    r.StrokeFrameList[4].BrushPost.Pressure = inf;
+    r.StrokeFrameList[5].BrushPost.Pos.x = 1e6f; // far off the paper, but a number: played
+    for (int pass = 0; pass < 2; ++pass) {
+        log.Text.clear();
+        r.PlayLoadedStrokes();
+        for (int i = 0; i < 20 && r.IsPlaying(); ++i)
+            r.ProgressPlaying();
+        // The second playback starts from the end, so it rewinds first.
+        EXPECT_EQ(log.Text, std::string(pass ? "R " : "") + "P0 P1 P2 D P1000000 P6 U E ") << "pass " << pass;
+    }
+    Console = nullptr;
+    int lines = 0;
+    for (const auto& l : console.Lines())
+        lines += l.Text.find("not a number") != std::string::npos;
+    EXPECT_EQ(lines, 2) << "one line for each playback";
 }
 
 TEST(StrokeRecorder, GotoFrameAndTrims) {

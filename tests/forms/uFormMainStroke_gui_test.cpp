@@ -159,6 +159,40 @@ TEST_F(FormMainStroke, APenDragWithRisingPressurePaintsAStrokeThatWidens) {
     EXPECT_GT(late, early) << "early " << early << " late " << late;
 }
 
+// Strokes dragged from the middle off the right edge and off the bottom of the canvas leave nothing
+// along the paper's left and top edges, in the layer or on the screen.
+TEST_F(FormMainStroke, StrokesRunOffTheRightAndBottomEdgesLeaveTheOppositeEdgesBlank) {
+    const int w = Canvas->width(), h = Canvas->height();
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    const TLayerTexels before = ReadLayer();
+    Drag(QPoint(w / 2, h / 2), QPoint(w - 2, h / 2), 40);
+    Drag(QPoint(w / 2 - w / 10, h / 2), QPoint(w / 2 - w / 10, h - 2), 40);
+    for (int i = 0; i < 60; ++i)
+        Frame();
+    Shot("edge-stroke.png");
+    const TLayerTexels after = ReadLayer();
+    const glm::vec4 eps(1e-4f);
+    int right = 0, bottom = 0, left = 0, top = 0;
+    // The wet paint map, rows from the paper's top edge as the screen shows it.
+    const int mw = after.Width, mh = after.Height;
+    for (int y = 0; y < mh; ++y)
+        for (int x = 0; x < mw; ++x) {
+            const size_t i = size_t(y) * size_t(mw) + size_t(x);
+            if (!glm::any(glm::greaterThan(glm::abs(after.Maps[0][i] - before.Maps[0][i]), eps))) continue;
+            right += x >= mw - 8;
+            left += x < 8;
+            bottom += y >= mh - 8;
+            top += y < 8;
+        }
+    // Which of the paper's rows is the screen's bottom depends on the read-back: the strokes reach
+    // one horizontal edge and the right edge, and leave the other two alone.
+    EXPECT_GT(right, 0) << "the first stroke did not reach the right edge";
+    EXPECT_GT(top + bottom, 0) << "the second stroke did not reach the bottom edge";
+    EXPECT_EQ(left, 0) << "paint along the left edge";
+    EXPECT_TRUE(top == 0 || bottom == 0) << "paint along both horizontal edges: top " << top << ", bottom " << bottom;
+}
+
 // Quarter mode from the window's action: a drag in the top-right quarter of the paper is reproduced,
 // mirrored, in the other three quarters of the wet paint; switched off, a later stroke stays where it
 // was painted.

@@ -49,11 +49,13 @@ void TBrushPlayer::ApplyRoundTuftShape(TBrushHead& head) {
     }
 }
 
-TBrushPlayer::TBrushPlayer(int paperTexels, TDim2D viewer) : FSize(paperTexels) {
+TBrushPlayer::TBrushPlayer(int paperTexels, TDim2D viewer) : TBrushPlayer(TDim2D{paperTexels, paperTexels}, viewer) {}
+
+TBrushPlayer::TBrushPlayer(TDim2D paper, TDim2D viewer) : FSize(paper.Width) {
     FSim = std::make_unique<TModPaintSim>(FSettings);
     TSimStartupOptions o;
     o.ViewerSize = viewer;
-    o.PaperSize = {paperTexels, paperTexels};
+    o.PaperSize = paper;
     FStartup = std::make_unique<TSimStartup>(*FSim, o);
     if (!FStartup->Start()) throw ELumiwash("The GPU does not meet the simulation's requirement");
     SimStepper.FixedTimeStep = 1.0 / 60.0;

@@ -30,6 +30,8 @@ std::vector<TPoseSample> ScriptedStroke(float paperScene, int paperTexels, int t
 class TBrushPlayer {
 public:
     explicit TBrushPlayer(int paperTexels, TDim2D viewer = {1024, 768});
+    // A paper of `paper` texels (its width is PaperTexels()).
+    TBrushPlayer(TDim2D paper, TDim2D viewer);
     ~TBrushPlayer();
 
     // Applies the pose (stroke down at the first pressed pose, up once released and off the paper)

@@ -48,6 +48,7 @@ TPaper::~TPaper() = default;
 
 void TPaper::Init(const TInitParams& p) {
     LayerManager->Init(p.LayerManager);
+    SetWrapAround(FWrapAround);
     FMLPaintMap2 = p.MLPaintMap2;
     FMLWetMask2 = p.MLWetMask2;
     LayerManager->SetLayerCount(3);
@@ -341,6 +342,15 @@ void TPaper::UpdateDryMaskMapMipmap(bool doSetTextureFilter) {
     if (TCustomPaintLayer* a = ActiveLayer()) a->UpdateDryMaskMapMipmap(doSetTextureFilter);
     LayerManager->UpdateMipmap(doSetTextureFilter);
     if (OnMipMapChange) OnMipMapChange(this);
+}
+
+void TPaper::SetWrapAround(bool v) {
+    FWrapAround = v;
+    if (!LayerManager || !LayerManager->Initialized()) return;
+    if (TGLMatLibPingPong* pm = LayerManager->ActiveMLPPSet().PaintMap) pm->SetWrapAround(v);
+    const TGLTextureWrap wrap = v ? twRepeat : twClampToEdge;
+    for (int32_t i = 0; i < LayerManager->Count(); ++i)
+        if (TGLTexture* t = LayerManager->Layer(i).BufferTex(LyPaintMap)) t->SetWrap(wrap, wrap);
 }
 
 void TPaper::SetHasContent(bool v) {

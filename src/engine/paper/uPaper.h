@@ -106,7 +106,9 @@ public:
     bool IsBusy() const { return FIsBusy; }
     bool IsTranslating() const { return FIsTranslating; }
     bool WrapAround() const { return FWrapAround; }
-    void SetWrapAround(bool v) { FWrapAround = v; }
+    // A wrapping paper repeats its paint maps (the active one and every layer's copy) at the edges;
+    // otherwise they clamp.
+    void SetWrapAround(bool v);
     bool RawUnit() const { return FRawUnit; }
     void SetRawUnit(bool v) { FRawUnit = v; }
     TVector2f TexSpaceDelta() const { return LTexSpaceDelta; }

@@ -58,8 +58,12 @@ void TActiveLayerMLPPSet::CreateMLPP(TGLMaterialLibrary& aMLLBM, TGLMaterialLibr
     if (w.DryMaskUpdate) DryPaint->RegisterFBORender(w.DryMaskUpdate);
     FlowMask = new TGLMatLibPingPong(aMLFlowMask);
     if (w.FlowMaskUpdate) FlowMask->RegisterFBORender(w.FlowMaskUpdate);
+    // Every map clamps at the paper's edge, so nothing read across one edge comes back at the other
+    // (a repeating paint map showed a stroke run off the right edge as a line along the left one
+    // wherever the display filtered it). A paper that wraps around repeats its paint map instead
+    // (TPaper::SetWrapAround).
     FlowMask->SetWrapAround(false);
-    PaintMap->SetWrapAround(true);
+    PaintMap->SetWrapAround(false);
 }
 
 void TActiveLayerMLPPSet::FreeMLPP() {

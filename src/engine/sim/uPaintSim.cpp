@@ -87,6 +87,9 @@ TModPaintSim::~TModPaintSim() {
     DetachPassRoots();
     DestroySupportObjects();
     DestroyPaintObjects();
+    // A later module (a new window, a test's next case) may live in another context, where this
+    // one's frame buffer names mean nothing: it makes its own.
+    if (FOwnsTextureOps) FreeTextureOps();
     if (ModPaintSim == this) ModPaintSim = nullptr;
 }
 
@@ -197,7 +200,10 @@ bool TModPaintSim::Init() {
     const bool requirementMet = SystemInfo.GPUInfo.RequirementMet;
     if (!requirementMet && !SystemInfo.CheckRequirementAndPromptQuit(Prompter(), 2, 1)) return false;
 
-    if (!TexOp) InitTextureOps(SystemInfo.GPUInfo.OpenGL21Mode ? "GLSL120" : "");
+    if (!TexOp) {
+        InitTextureOps(SystemInfo.GPUInfo.OpenGL21Mode ? "GLSL120" : "");
+        FOwnsTextureOps = true;
+    }
     LoadShaders();
     MLSFX.Find("SFXMap")->Shader = &Sh("ShSFXVis");
     // The display handlers serve the view caches, which the main window creates before Init.

@@ -599,6 +599,9 @@ public:
     std::vector<float> FSaveLayerToggles;
     TGLTexture* FQuarterInputTex = nullptr;
     bool FInitialized = false;
+    // This module made the program-wide texture operations (in its GL context) and frees them when
+    // it goes: their frame buffer and vertex array belong to that context alone.
+    bool FOwnsTextureOps = false;
     TGLSLShader* FCurrentPaintVisCacheShader = nullptr;
     int32_t FScreenCacheBeforeRenderToBitmapCounter = 0;
     bool FRemoveLaidPureWater = false;
