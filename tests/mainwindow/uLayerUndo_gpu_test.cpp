@@ -13,6 +13,7 @@
 
 #include "GLMatLibPingPong.h"
 #include "SimModuleTest.h"
+#include "uCacheManager.h"
 #include "uClock.h"
 #include "uCommon.h"
 #include "uLayerOps.h"
@@ -371,6 +372,38 @@ TEST_F(LayerUndoTest, AMergeKeepsTheUpperLayersPaint) {
             layers->UserDeleteLayer(false, Lm().Count() - 1, false);
         UndoManager->Clear();
     }
+}
+
+// The view caches hold a buffer for every layer: a layer they do not hold is never shown (a merge
+// into a fourth layer made the upper layer's paint vanish from the screen).
+TEST_F(LayerUndoTest, TheViewCachesFollowTheLayerCountThroughAddMergeDeleteAndUndo) {
+    ASSERT_NE(CacheManager, nullptr);
+    auto expectCaches = [&](const char* step) {
+        for (TViewCache* c : {static_cast<TViewCache*>(ScreenCaching), static_cast<TViewCache*>(Thumbnailing),
+                              static_cast<TViewCache*>(Thumbnailing2)}) {
+            if (!c || !c->Initialized()) continue;
+            EXPECT_EQ(c->KnownLayerCount(), Lm().Count()) << c->Name << " after " << step;
+            if (!c->ThreeStackMode()) {
+                EXPECT_EQ(c->LayerCount(), Lm().Count()) << c->Name << " after " << step;
+            }
+        }
+    };
+    ASSERT_TRUE(ScreenCaching && ScreenCaching->Initialized());
+    expectCaches("start");
+    layers->ActionLayerAdd();
+    expectCaches("add");
+    layers->ActionLayerMerge();
+    layers->ActionLayerDuplicate();
+    expectCaches("duplicate");
+    layers->ActionLayerDelete();
+    layers->ActionLayerDelete();
+    expectCaches("two deletes");
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(Undo());
+        expectCaches("undo");
+    }
+    ASSERT_TRUE(Redo());
+    expectCaches("redo");
 }
 
 } // namespace
