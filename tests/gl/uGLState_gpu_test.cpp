@@ -167,7 +167,7 @@ TEST_F(GLTest, AnAdoptedContextForgetsItsBindingsWhenMadeCurrent) {
     egl.InvalidateState();
 }
 
-TEST_F(GLTest, UnknownUniformNamesAreRefusedInDebugBuilds) {
+TEST_F(GLTest, UnknownUniformNamesAreRefusedInDebugBuildsAndTests) {
     TGLSLShader sh("Probe");
     sh.SetVertexProgram(test::kVP);
     sh.SetFragmentProgram(R"(#version 330 core
@@ -182,7 +182,7 @@ void main() { fragColor = uUsed; }
     EXPECT_NO_THROW(sh.SetUniform("uUsed", glm::vec4(1.0f)));
     EXPECT_NO_THROW(sh.SetUniform("uUnused", 1.0f));
     EXPECT_FALSE(sh.HasUniform("uMissing")) << "asking never raises";
-#ifndef NDEBUG
+    ASSERT_TRUE(TGLSLShader::StrictUniforms) << "the test main holds shaders to their declarations";
     try {
         sh.SetUniform("uMissing", 1.0f);
         ADD_FAILURE() << "an unknown uniform was accepted";
@@ -194,9 +194,6 @@ void main() { fragColor = uUsed; }
     TGLTexture tex;
     tex.SetBlankSize(1, 1);
     EXPECT_THROW(sh.SetTexture("uNoSampler", tex), EGLShaderError);
-#else
-    EXPECT_NO_THROW(sh.SetUniform("uMissing", 1.0f));
-#endif
     sh.UnApply();
 
     EXPECT_EQ(DeclaredUniformNames("layout(std140) uniform Block { vec4 uA; float uB[2]; } blk;\n"
