@@ -16,6 +16,7 @@
 #include "uCacheManager.h"
 #include "uClock.h"
 #include "uCommon.h"
+#include "uGLShader.h"
 #include "uLayerOps.h"
 #include "uMainWindow.h"
 #include "uPaper.h"
@@ -58,6 +59,10 @@ std::string Describe(const TStack& s, const std::vector<TPrint>& palette) {
 class LayerUndoTest : public test::SimModuleTest {
 protected:
     void SetUp() override {
+        // The layer passes as a Debug build runs them: a uniform their programs do not declare
+        // raises (the dry-mask programs run in one part, the layer programs pack flow maps).
+        strictUniforms = TGLSLShader::StrictUniforms;
+        TGLSLShader::StrictUniforms = true;
         test::SimModuleTest::SetUp();
         NewModule();
         win = std::make_unique<TMainWindow>(*sim);
@@ -77,6 +82,7 @@ protected:
         AppQuitting = false;
         AppUIReady = false;
         test::SimModuleTest::TearDown();
+        TGLSLShader::StrictUniforms = strictUniforms;
     }
     TLayerManager& Lm() { return *Paper->LayerManager; }
 
@@ -140,6 +146,7 @@ protected:
         return win->UserRedo();
     }
 
+    bool strictUniforms = false;
     TManualClock clock;
     TScopedClock scopedClock{clock};
     std::unique_ptr<TMainWindow> win;

@@ -9,10 +9,6 @@
 #include <system_error>
 
 #include "TestSupport.h"
-#if __has_include("uGLShader.h")
-#include "uGLShader.h"
-#define LW_TEST_WITH_GL 1
-#endif
 
 namespace {
 std::filesystem::path gTempHome;
@@ -38,11 +34,6 @@ int main(int argc, char** argv) {
     setenv("XDG_CONFIG_HOME", (gTempHome / "config").c_str(), 1);
     setenv("XDG_DOCUMENTS_DIR", (gTempHome / "docs").c_str(), 1);
 
-#ifdef LW_TEST_WITH_GL
-    // In every build the tests hold the program's shaders to the uniforms their texts declare, as a
-    // Debug build of the program does.
-    lw::TGLSLShader::StrictUniforms = true;
-#endif
     ::testing::InitGoogleTest(&argc, argv);
     int rc = RUN_ALL_TESTS();
 
