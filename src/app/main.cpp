@@ -24,6 +24,7 @@
 
 #include "MRUfiles.h"
 #include "uAppReportRoutes.h"
+#include "uGuardedApplication.h"
 #include "uCommon.h"
 #include "uConsole.h"
 #include "uArtworkFiles.h"
@@ -548,7 +549,7 @@ int ProgramMain(int argc, char** argv) {
     fmt.setProfile(QSurfaceFormat::CoreProfile);
     QSurfaceFormat::setDefaultFormat(fmt);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
+    TGuardedApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C"); // numbers in text files always use "."
     QApplication::setApplicationName("Lumiwash");
     QApplication::setApplicationDisplayName("Lumiwash");

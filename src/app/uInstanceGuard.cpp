@@ -4,11 +4,14 @@
 #include <unistd.h>
 
 #include <QCryptographicHash>
-#include <QDataStream>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
+#include <QTimer>
+#include <QtEndian>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +20,8 @@
 #include "uCommon.h"
 #include "uErrors.h"
 #include "uLibLoading.h"
+#include "uTranslate.h"
+#include "uUsageLog.h"
 
 namespace lw {
 
@@ -47,10 +52,7 @@ bool ForwardToRunningInstance(const QString& name, const QStringList& Params) {
     QLocalSocket probe;
     probe.connectToServer(name);
     if (!probe.waitForConnected(1000)) return false;
-    QByteArray block;
-    QDataStream out(&block, QIODevice::WriteOnly);
-    out << Params;
-    probe.write(block);
+    probe.write(ComposeInstanceMessage(Params));
     probe.flush();
     probe.waitForBytesWritten(2000);
     probe.waitForReadyRead(2000); // its acknowledgement
@@ -116,27 +118,57 @@ bool TInstanceGuard::CheckSingleInstanceAtStart(const QStringList& Params) {
     BeforeRestartHandler = [] {
         if (gListening) gListening->Release();
     };
-    connect(FServer.get(), &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* s = FServer->nextPendingConnection()) {
-            connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-            // The list may arrive in several pieces: a read transaction waits for the whole of it.
-            auto in = std::make_shared<QDataStream>(s);
-            connect(s, &QLocalSocket::readyRead, this, [this, s, in] {
-                in->startTransaction();
-                QStringList params;
-                *in >> params;
-                if (!in->commitTransaction()) {
-                    // Incomplete: wait for more. Anything else is not ours: drop the connection.
-                    if (in->status() != QDataStream::ReadPastEnd) s->disconnectFromServer();
-                    return;
-                }
-                s->write("ok");
-                s->flush();
-                if (OnForwarded) OnForwarded(params);
-            });
-        }
-    });
+    connect(FServer.get(), &QLocalServer::newConnection, this, &TInstanceGuard::AcceptConnections);
     return true;
+}
+
+void TInstanceGuard::AcceptConnections() {
+    while (QLocalSocket* s = FServer->nextPendingConnection()) {
+        connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+        // A connection that never completes its message is dropped after a while.
+        QTimer::singleShot(MessageTimeoutMs, s, [s] { s->abort(); });
+        // The message may arrive in several pieces: they gather here up to the largest a message
+        // can be.
+        auto buffer = std::make_shared<QByteArray>();
+        connect(s, &QLocalSocket::readyRead, this, [this, s, buffer] {
+            const qint64 room = kMaxInstanceMessageBytes - buffer->size();
+            if (s->bytesAvailable() > room) {
+                s->abort();
+                return;
+            }
+            buffer->append(s->read(room));
+            QStringList params;
+            switch (ParseInstanceMessage(*buffer, params)) {
+            case TInstanceMessage::imIncomplete:
+                return;
+            case TInstanceMessage::imInvalid:
+                s->abort(); // not ours
+                return;
+            case TInstanceMessage::imComplete:
+                break;
+            }
+            buffer->clear();
+            s->write("ok");
+            s->flush();
+            // Opening a file may ask about unsaved changes and load for a while: that runs from the
+            // event loop, after this handler is done with its socket.
+            QPointer<TInstanceGuard> self(this);
+            QTimer::singleShot(0, this, [self, params] {
+                if (self) self->Deliver(params);
+            });
+        });
+    }
+}
+
+void TInstanceGuard::Deliver(const QStringList& Params) {
+    if (!OnForwarded) return;
+    try {
+        OnForwarded(Params);
+    } catch (const std::exception& e) {
+        TUsageLog::ErrorMessage(e.what());
+    } catch (...) {
+        TUsageLog::ErrorMessage(_("The files handed over by another start could not be opened."));
+    }
 }
 
 } // namespace lw

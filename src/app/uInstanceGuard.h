@@ -9,9 +9,12 @@
 #include <memory>
 #include <string>
 
+#include "uInstanceMessage.h"
+
 class QLocalServer;
 
 namespace lw {
+
 
 // Per-user data folder + "Multi.ins".
 std::string GetMultiInstanceFlagFile();
@@ -33,8 +36,12 @@ public:
     bool MultiInstanceAllowed() const { return FAllowed; }
     const std::string& MultiInstanceFlagFile() const { return FFlagFile; }
 
-    // Raised on the main thread with the parameters another instance forwarded (maybe empty).
+    // Raised on the main thread with the parameters another instance forwarded (maybe empty), from
+    // the event loop after the message was acknowledged, never inside the socket's own handler.
+    // An exception it raises goes to the program's error routine.
     std::function<void(const QStringList&)> OnForwarded;
+    // A connection that has not sent a whole message within this time is dropped.
+    int MessageTimeoutMs = 5000;
     // Runs after the first look for a running instance found none, before this one listens (tests
     // start a rival there).
     std::function<void()> OnBeforeListen;
@@ -44,6 +51,8 @@ public:
     static std::string ServerName();
 
 private:
+    void AcceptConnections();
+    void Deliver(const QStringList& Params);
     std::string FFlagFile;
     bool FAllowed = false;
     std::unique_ptr<QLocalServer> FServer;

@@ -9,7 +9,25 @@
 #include <QTouchEvent>
 #include <QWheelEvent>
 
+#include "uGuardedApplication.h"
+
 namespace lw {
+
+namespace {
+
+// The canvas's hooks run the painting's work: an exception ends at this edge, goes to the error
+// routine, and the event counts as handled (so Qt does not act on it a second time).
+template <class F> bool Guarded(F&& f) {
+    try {
+        return f();
+    } catch (...) {
+        TGuardedApplication::ReportCurrentException();
+        return true;
+    }
+}
+
+} // namespace
+
 
 namespace {
 
@@ -91,8 +109,11 @@ void TGLSceneViewer::initializeGL() {
 
 void TGLSceneViewer::resizeGL(int w, int h) {
     if (OnResize)
-        OnResize(static_cast<int>(w * devicePixelRatioF() + 0.5),
-                 static_cast<int>(h * devicePixelRatioF() + 0.5));
+        Guarded([&] {
+            OnResize(static_cast<int>(w * devicePixelRatioF() + 0.5),
+                     static_cast<int>(h * devicePixelRatioF() + 0.5));
+            return true;
+        });
 }
 
 void TGLSceneViewer::paintGL() {
@@ -101,7 +122,15 @@ void TGLSceneViewer::paintGL() {
     ++FPaintCount;
     glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
     glViewport(0, 0, DeviceWidth(), DeviceHeight());
-    const uint32_t tex = TextureToShow ? TextureToShow() : 0;
+    uint32_t tex = 0;
+    if (TextureToShow)
+        Guarded([&] {
+            tex = TextureToShow();
+            return true;
+        });
+    // The hook may have made another context current before it failed.
+    makeCurrent();
+    glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
     if (!tex || !FProgram) {
         glClearColor(0.67f, 0.67f, 0.67f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -129,7 +158,7 @@ bool TGLSceneViewer::event(QEvent* e) {
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
     case QEvent::TouchCancel:
-        if (OnTouch && OnTouch(*static_cast<QTouchEvent*>(e))) {
+        if (OnTouch && Guarded([&] { return OnTouch(*static_cast<QTouchEvent*>(e)); })) {
             e->accept();
             return true;
         }
@@ -141,34 +170,43 @@ bool TGLSceneViewer::event(QEvent* e) {
 }
 
 void TGLSceneViewer::tabletEvent(QTabletEvent* e) {
-    if (OnTablet && OnTablet(*e, ToDevice(e->position())))
+    if (OnTablet && Guarded([&] { return OnTablet(*e, ToDevice(e->position())); }))
         e->accept();
     else
         e->ignore(); // Qt then sends the mouse events it makes of it
 }
 
 void TGLSceneViewer::mousePressEvent(QMouseEvent* e) {
-    if (!OnMouseDown || !OnMouseDown(*e, ToDevice(e->position()))) QOpenGLWidget::mousePressEvent(e);
+    if (!OnMouseDown || !Guarded([&] { return OnMouseDown(*e, ToDevice(e->position())); }))
+        QOpenGLWidget::mousePressEvent(e);
 }
 void TGLSceneViewer::mouseMoveEvent(QMouseEvent* e) {
-    if (!OnMouseMove || !OnMouseMove(*e, ToDevice(e->position()))) QOpenGLWidget::mouseMoveEvent(e);
+    if (!OnMouseMove || !Guarded([&] { return OnMouseMove(*e, ToDevice(e->position())); }))
+        QOpenGLWidget::mouseMoveEvent(e);
 }
 void TGLSceneViewer::mouseReleaseEvent(QMouseEvent* e) {
-    if (!OnMouseUp || !OnMouseUp(*e, ToDevice(e->position()))) QOpenGLWidget::mouseReleaseEvent(e);
+    if (!OnMouseUp || !Guarded([&] { return OnMouseUp(*e, ToDevice(e->position())); }))
+        QOpenGLWidget::mouseReleaseEvent(e);
 }
 void TGLSceneViewer::mouseDoubleClickEvent(QMouseEvent* e) {
-    if (!OnMouseDoubleClick || !OnMouseDoubleClick(*e, ToDevice(e->position())))
+    if (!OnMouseDoubleClick || !Guarded([&] { return OnMouseDoubleClick(*e, ToDevice(e->position())); }))
         QOpenGLWidget::mouseDoubleClickEvent(e);
 }
 void TGLSceneViewer::wheelEvent(QWheelEvent* e) {
-    if (!OnWheel || !OnWheel(*e, ToDevice(e->position()))) QOpenGLWidget::wheelEvent(e);
+    if (!OnWheel || !Guarded([&] { return OnWheel(*e, ToDevice(e->position())); })) QOpenGLWidget::wheelEvent(e);
 }
 void TGLSceneViewer::enterEvent(QEnterEvent* e) {
-    if (OnMouseEnter) OnMouseEnter();
+    if (OnMouseEnter) Guarded([&] {
+        OnMouseEnter();
+        return true;
+    });
     QOpenGLWidget::enterEvent(e);
 }
 void TGLSceneViewer::leaveEvent(QEvent* e) {
-    if (OnMouseLeave) OnMouseLeave();
+    if (OnMouseLeave) Guarded([&] {
+        OnMouseLeave();
+        return true;
+    });
     QOpenGLWidget::leaveEvent(e);
 }
 

@@ -113,9 +113,10 @@ void TGLTuftVisual::RenderSelf(const TGLRenderInfo& ri) {
         OutlineShader->UnApply();
     }
     if (fill && fill->Apply()) {
-        fill->SetUniform("lwModelMatrix", model);
-        fill->SetUniform("lwModelViewProj", mvp);
-        fill->SetUniform("lwFrontDiffuse", mat->FrontDiffuse);
+        // The conventional uniforms, as the scene offers them: each program takes those it declares.
+        if (fill->HasUniform("lwModelMatrix")) fill->SetUniform("lwModelMatrix", model);
+        if (fill->HasUniform("lwModelViewProj")) fill->SetUniform("lwModelViewProj", mvp);
+        if (fill->HasUniform("lwFrontDiffuse")) fill->SetUniform("lwFrontDiffuse", mat->FrontDiffuse);
         DrawStrips();
         fill->UnApply();
     }

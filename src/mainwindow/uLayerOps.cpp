@@ -113,6 +113,9 @@ void TLayerOps::UserAddLayer(bool aSaveUndo, int32_t asUndoRedoRestoringLayerInd
         asUndoRedoRestoringLayerIndex >= 0 ? asUndoRedoRestoringLayerIndex : ChosenLayer();
     if (index < 0 || index > lm->Count()) return;
     const int32_t active = lm->ActiveLayerIndex();
+    // Saved before the insert, so that the step records the layer that was active before it (its
+    // undo makes that layer active again); it keeps no textures.
+    if (aSaveUndo) SaveLayerUndo(uaLayerAdd, index, active);
     {
         TLayerExchange exchange(FWindow);
         // The active layer's paint goes into its own store first (only the active layer's store
@@ -129,7 +132,6 @@ void TLayerOps::UserAddLayer(bool aSaveUndo, int32_t asUndoRedoRestoringLayerInd
             lm->JustSetActiveLayerIndex(active + 1);
         }
     }
-    if (aSaveUndo) SaveLayerUndo(uaLayerAdd, index, 0);
     DebugLine("After AddLayer: FrLayers.LayerCount = " + std::to_string(lm->Count()));
     Changed();
 }

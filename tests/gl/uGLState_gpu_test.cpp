@@ -167,7 +167,10 @@ TEST_F(GLTest, AnAdoptedContextForgetsItsBindingsWhenMadeCurrent) {
     egl.InvalidateState();
 }
 
-TEST_F(GLTest, UnknownUniformNamesAreRefusedInDebugBuilds) {
+TEST_F(GLTest, UnknownUniformNamesAreRefusedInDebugBuildsAndTests) {
+    // Debug builds hold every program to its declarations; a test may do so in any build.
+    const bool strict = TGLSLShader::StrictUniforms;
+    TGLSLShader::StrictUniforms = true;
     TGLSLShader sh("Probe");
     sh.SetVertexProgram(test::kVP);
     sh.SetFragmentProgram(R"(#version 330 core
@@ -182,7 +185,6 @@ void main() { fragColor = uUsed; }
     EXPECT_NO_THROW(sh.SetUniform("uUsed", glm::vec4(1.0f)));
     EXPECT_NO_THROW(sh.SetUniform("uUnused", 1.0f));
     EXPECT_FALSE(sh.HasUniform("uMissing")) << "asking never raises";
-#ifndef NDEBUG
     try {
         sh.SetUniform("uMissing", 1.0f);
         ADD_FAILURE() << "an unknown uniform was accepted";
@@ -194,9 +196,7 @@ void main() { fragColor = uUsed; }
     TGLTexture tex;
     tex.SetBlankSize(1, 1);
     EXPECT_THROW(sh.SetTexture("uNoSampler", tex), EGLShaderError);
-#else
-    EXPECT_NO_THROW(sh.SetUniform("uMissing", 1.0f));
-#endif
+    TGLSLShader::StrictUniforms = strict;
     sh.UnApply();
 
     EXPECT_EQ(DeclaredUniformNames("layout(std140) uniform Block { vec4 uA; float uB[2]; } blk;\n"

@@ -470,6 +470,11 @@ void TCacheManager::OnActiveLayerIndexChange(int aActiveLayerIndex) {
     }
 }
 
+void TCacheManager::MatchLayerCount(int aLayerCount) {
+    for (TViewCache* c : FItems)
+        c->MatchLayerCount(aLayerCount);
+}
+
 void TCacheManager::SetSimplifiedMode(bool v) {
     FSimplifiedMode = v;
     if (ScreenCaching) ScreenCaching->SimplifiedMode = v;

@@ -151,6 +151,8 @@ public:
     // Every content-changing operation ends here (only while the main window shows).
     void UpdateAllCache();
     void OnActiveLayerIndexChange(int aActiveLayerIndex);
+    // Every cache holds as many layers as the painting (layers added, deleted or loaded).
+    void MatchLayerCount(int aLayerCount);
     bool SimplifiedMode() const { return FSimplifiedMode; }
     void SetSimplifiedMode(bool v);
     bool Validate() const;

@@ -109,7 +109,8 @@ void TLayerManager::BindPassInputs(TLayerShaderKind kind, TGLSLShader& sh) {
     const TActiveLayerMLPPSet& set = FSourceTextureSet.ActiveMLPPSet;
     if (!set.IsSet()) throw ELumiwash("Layer pass before the shared set exists");
     const float alphaMode = Services.AlphaMode ? Services.AlphaMode() : 3.0f;
-    sh.SetUniform("uPart", FPassPart);
+    // The two-part programs only (the dry-mask programs run in one part).
+    if (sh.HasUniform("uPart")) sh.SetUniform("uPart", FPassPart);
     switch (kind) {
     case lsSave:
         sh.SetTexture("uAggreMap", *PingT(set.LBM, "AggreMap"));

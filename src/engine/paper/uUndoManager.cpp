@@ -44,7 +44,8 @@ void TUndoSlotStack::SetMaxHeight(int32_t Value) {
 TUndoSlot* TUndoSlotStack::SaveToStack(const TActiveLayerMLPPSet& MainTextures, TLayerManager* Layers,
                                        TUndoImage* aOverlay, TUndoImage* aUnderlay,
                                        const TUndoOperation& Operation, bool SaveInOneGo) {
-    const int32_t active = Layers ? Layers->ActiveLayerIndex() : 0;
+    int32_t active = Layers ? Layers->ActiveLayerIndex() : 0;
+    if (FUndoManager && FUndoManager->FActiveBeforeRestore >= 0) active = FUndoManager->FActiveBeforeRestore;
     auto slot = std::make_unique<TUndoSlot>(Operation, MainTextures, Layers, aOverlay, aUnderlay,
                                             *FUndoManager, active);
     slot->Save(MainTextures, Layers, SaveInOneGo);
@@ -332,6 +333,17 @@ struct TUndoManager::TBusy {
     }
 };
 
+// The opposite slot of a restore records the active layer of the state it keeps: the one before the
+// before-restore handler ran (a redo of a deletion moves it off the layer to be deleted).
+struct TUndoManager::TActiveBeforeRestore {
+    TUndoManager& M;
+    explicit TActiveBeforeRestore(TUndoManager& m) : M(m) {
+        M.FActiveBeforeRestore = M.FLayers ? M.FLayers->ActiveLayerIndex() : -1;
+    }
+    void Done() { M.FActiveBeforeRestore = -1; }
+    ~TActiveBeforeRestore() { Done(); }
+};
+
 bool TUndoManager::UserUndo() {
     if (!Enabled() || !CanUndo() || IsBusy()) {
         ConsoleLine("UNDO blocked", kRed);
@@ -343,8 +355,10 @@ bool TUndoManager::UserUndo() {
         // may reuse the viewers.
         FinishPendingPart2();
         const TUndoOperation op = UndoStack.Peek()->Operation();
+        TActiveBeforeRestore keep(*this);
         if (OnBeforeUndoRedoRestore) OnBeforeUndoRedoRestore(op, umIsUndo);
         SaveToRedo(ReverseUndoOperation(op));
+        keep.Done();
         UndoStack.Peek()->Restore(FTextureSource, FLayers);
         if (OnAfterUndoRedoRestore) OnAfterUndoRedoRestore(op, umIsUndo);
         UndoStack.Pop();
@@ -361,8 +375,10 @@ bool TUndoManager::UserRedo() {
     TBusy busy(this);
     FinishPendingPart2();
     const TUndoOperation op = RedoStack.Peek()->Operation();
+    TActiveBeforeRestore keep(*this);
     if (OnBeforeUndoRedoRestore) OnBeforeUndoRedoRestore(op, umIsRedo);
     SaveToUndo(false, ReverseUndoOperation(op), true);
+    keep.Done();
     // The slot redo saved is not one a caller may cancel.
     FLastSaved = nullptr;
     RedoStack.Peek()->Restore(FTextureSource, FLayers);

@@ -286,6 +286,11 @@ private:
     bool FDisabledForStrokePlayBack = false;
     TUndoSlot* FSubCopyOwner = nullptr;
     TUndoSlot* FLastSaved = nullptr;
+    // While an undo or redo runs: the active layer as it was before the restore began (-1 outside),
+    // which the opposite slot records even when the before-restore handler moves it.
+    int32_t FActiveBeforeRestore = -1;
+    struct TActiveBeforeRestore;
+    friend class TUndoSlotStack;
 };
 
 // The program's undo manager (nullptr until the simulation module creates it).

@@ -371,13 +371,12 @@ void TMemBufferList::Read(TLayerManager& Layers) {
     for (size_t k = 0; k < FItems.size(); ++k) {
         const int32_t idx = FLayerIndics[k];
         TCustomPaintLayer& layer = Layers.Layers()[idx];
-        if (layer.Activity() == ltActive) {
-            // The active layer's content is the slot's active-layer buffer; its own textures only
-            // get the present shared content.
-            if (idx == Layers.ActiveLayerIndex()) Layers.AssignInactiveBufferFromActiveLayer();
-            TUndoManager::DebugLine(Fmt("TMemBuffer.Read layer %d BEING ACTIVE - skipped reading", idx),
-                                    kRed);
-            continue;
+        if (layer.Activity() == ltActive && idx == Layers.ActiveLayerIndex()) {
+            // The active layer's own textures first take the present shared content, and are kept
+            // like any other layer's: a deletion's copy of the layer it deletes must hold its paint
+            // whichever layer is active.
+            Layers.AssignInactiveBufferFromActiveLayer();
+            TUndoManager::DebugLine(Fmt("TMemBuffer.Read layer %d (active, saved first)", idx));
         }
         TUndoManager::DebugLine(
             Fmt("TMemBuffer.Read layer %d, %d textures", idx, FItems[k]->GetTextureCount()));
@@ -405,7 +404,8 @@ int32_t TMemBufferList::GetMemoryUsage() const {
 TUndoSlot::TUndoSlot(const TUndoOperation& aOperation, const TActiveLayerMLPPSet& MainTextures,
                      TLayerManager* Layers, TUndoImage* Overlay, TUndoImage* Underlay,
                      TUndoManager& aUndoManager, int32_t activeLayerindex)
-    : FUndoManager(aUndoManager), FOperation(aOperation), FOverlay(Overlay), FUnderlay(Underlay) {
+    : FUndoManager(aUndoManager), FOperation(aOperation), FOverlay(Overlay), FUnderlay(Underlay),
+      FActiveLayerIndex(activeLayerindex) {
     if (FOperation.ActionType == uaCropExpand) FOperation.Delta.Reverse();
     FUsingMemBuffer = UsesLayerBuffers(FOperation.ActionType);
     const bool lite = aUndoManager.LiteMode();
@@ -442,7 +442,8 @@ TUndoSlot::TUndoSlot(const TUndoOperation& aOperation, const TActiveLayerMLPPSet
         Lall();
         break;
     case lcBelowActive:
-        Llist(activeLayerindex + 1);
+        // The bottom layer has none below it: there is nothing of it to keep.
+        if (activeLayerindex + 1 < layers().Count()) Llist(activeLayerindex + 1);
         break;
     case lcParamLayer:
         Llist(FOperation.Param);
@@ -481,6 +482,8 @@ void TUndoSlot::SavePart2(const TMyRect& aRect) {
 void TUndoSlot::Restore(const TActiveLayerMLPPSet& MainTextures, TLayerManager* Layers) {
     TUndoManager::DebugLine("Restore " + std::string(UndoActionName(FOperation.ActionType)));
     const TUndoActionTraits& t = UndoActionTraits(FOperation.ActionType);
+    // The active-layer copy belongs to the layer that was active when it was taken.
+    if (KeepsActiveLayer()) ActivateRecordedLayer(Layers);
     if (t.StepWritesCopies) {
         RunRestoreStep(t.Step, Layers);
     } else {
@@ -492,6 +495,9 @@ void TUndoSlot::Restore(const TActiveLayerMLPPSet& MainTextures, TLayerManager* 
         if (MemBuffer4) MemBuffer4->Write(*FOverlay);
         if (t.StepAfterWrites) RunRestoreStep(t.Step, Layers);
     }
+    // The layer operations' restores end with the active layer the state had (a move or swap in
+    // select-active-layer mode and the add and delete restores change it).
+    ActivateRecordedLayer(Layers);
     switch (FOperation.Quarter) {
     case qtTopRight:
     case qtBottomRight:
@@ -502,6 +508,12 @@ void TUndoSlot::Restore(const TActiveLayerMLPPSet& MainTextures, TLayerManager* 
     default:
         break;
     }
+}
+
+void TUndoSlot::ActivateRecordedLayer(TLayerManager* Layers) const {
+    if (!Layers || FActiveLayerIndex < 0 || FActiveLayerIndex >= Layers->Count()) return;
+    if (Layers->ActiveLayerIndex() == FActiveLayerIndex) return;
+    Layers->DoSetActiveLayerIndex(FActiveLayerIndex, true);
 }
 
 void TUndoSlot::RunRestoreStep(TUndoRestoreStep step, TLayerManager* Layers) {
@@ -546,7 +558,9 @@ void TUndoSlot::RunRestoreStep(TUndoRestoreStep step, TLayerManager* Layers) {
     case rsDeleteAddedLayer: {
         TLayerPanelBracket bracket(mw);
         if (mw.UserDeleteLayer) mw.UserDeleteLayer(p, true);
-        if (mw.UserSetActiveLayer) mw.UserSetActiveLayer(Layers ? Layers->ActiveLayerIndex() : -1, p, true);
+        // The layer that was active before the layer was added.
+        if (mw.UserSetActiveLayer && Layers)
+            mw.UserSetActiveLayer(Layers->ActiveLayerIndex(), FActiveLayerIndex, true);
         break;
     }
     case rsAddLayer:
@@ -582,17 +596,13 @@ void TUndoSlot::RestoreLayerDelete(TLayerManager* Layers) {
     if (MemBuffer2 && Layers) MemBuffer2->Restore(Layers->Layers());
     if (mw.LayerPanelAddOneLayer) mw.LayerPanelAddOneLayer();
     if (mw.ProcessMessages) mw.ProcessMessages();
-    if (mw.UserSetActiveLayer) mw.UserSetActiveLayer(Layers ? Layers->ActiveLayerIndex() : -1, p, true);
-    if (p == 0 && Layers) {
-        // Layer 0 may have been active already, so the switch above loaded nothing: load it now
-        // (keeping another active layer's shared content in its own textures first).
-        TCustomPaintLayer* a = Layers->ActiveLayer();
-        if (Layers->ActiveLayerIndex() != 0 && a && a->Activity() == ltActive)
-            Layers->AssignInactiveBufferFromActiveLayer();
-        Layers->ConvertLayerToActive(0);
-        Layers->MakeSureOnlyOneActiveLayer(0, false);
-    }
-    if (mw.LayerPanelSelectRow) mw.LayerPanelSelectRow(p);
+    // The re-added layer is never the active one (the insert moves the active layer below it), so
+    // its copy went into its own textures; the layer that was active before the deletion (the
+    // operation's Param2) becomes active again, which loads the re-added layer when it was that one.
+    const int32_t formerActive = FOperation.Param2;
+    if (mw.UserSetActiveLayer && Layers && formerActive >= 0 && formerActive < Layers->Count())
+        mw.UserSetActiveLayer(Layers->ActiveLayerIndex(), formerActive, true);
+    if (mw.LayerPanelSelectRow && Layers) mw.LayerPanelSelectRow(Layers->ActiveLayerIndex());
 }
 
 int64_t TUndoSlot::GetMemoryBytes() const {

@@ -218,6 +218,8 @@ public:
     void Restore(const TActiveLayerMLPPSet& MainTextures, TLayerManager* Layers);
 
     const TUndoOperation& Operation() const { return FOperation; }
+    // The active layer of the state the slot brings back.
+    int32_t ActiveLayerIndex() const { return FActiveLayerIndex; }
     bool UsingMemBuffer() const { return FUsingMemBuffer; }
     bool Part2Pending() const { return MemBuffer && MemBuffer->Part2Pending(); }
     int64_t GetMemoryBytes() const; // every buffer, extra images included
@@ -235,12 +237,15 @@ private:
     void RestoreLayerDelete(TLayerManager* Layers);
     // The active-layer copy was filled by Save (a snap-down of one layer keeps none).
     bool KeepsActiveLayer() const;
+    // Makes the recorded layer the active one when it is not (and lies within the list).
+    void ActivateRecordedLayer(TLayerManager* Layers) const;
 
     bool FUsingMemBuffer = false;
     TUndoManager& FUndoManager;
     TUndoOperation FOperation;
     TUndoImage* FOverlay = nullptr;
     TUndoImage* FUnderlay = nullptr;
+    int32_t FActiveLayerIndex = -1;
 };
 
 } // namespace lw

@@ -219,6 +219,17 @@ void TViewCache::DeleteLayer(int aIndex) {
     --FLayerCount;
 }
 
+void TViewCache::MatchLayerCount(int Count) {
+    if (!FInitialized || Count < 0) return;
+    if (Count == FLayerCount) return;
+    while (FLayerCount < Count)
+        AddLayer(FLayerCount);
+    while (FLayerCount > Count)
+        DeleteLayer(FLayerCount - 1);
+    if (FActiveLayerIndex >= FLayerCount) SetActiveLayerIndex(std::max(0, FLayerCount - 1));
+    FTopStackDirty = FBotStackDirty = true;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Size
 

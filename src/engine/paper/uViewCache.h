@@ -125,6 +125,9 @@ public:
     virtual void RenderNow(bool ForcedRender);
     virtual void AddLayer(int aIndex);
     virtual void DeleteLayer(int aIndex);
+    // Adds or drops layer buffers at the end until the cache holds Count layers, and marks both
+    // stacks dirty (each layer's buffer is an accumulation that the next render redoes whole).
+    void MatchLayerCount(int Count);
 
     void SetDimension(TDim2D d, bool doClear = true) { SetDimension(d.Width, d.Height, 1.0f, doClear); }
 

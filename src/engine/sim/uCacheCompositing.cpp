@@ -101,13 +101,17 @@ void SetPaperHeightField(TGLSLShader& s, TModPaintSim& sim) {
 
 void SetGranulation(TGLSLShader& s, const TModPaintSim& sim, const TArtworkDisplayValues& a) {
     s.SetUniform("uGranulation", a.Granulation);
-    s.SetUniform("uGranulationDebug",
-                 TVector4f(SF(sim, TSettingsCtl::FrBarSpinEdit_Granulation_Mode),
-                           SF(sim, TSettingsCtl::ComboBox_Debug_Granulation),
-                           SF(sim, TSettingsCtl::ComboBox_Granulation_AlphaMode),
-                           -SF(sim, TSettingsCtl::FrBarSpinEdit_Granulation_Debug_ClampThres)));
-    s.SetUniform("uGranulation2", TVector4f(SB(sim, TSettingsCtl::CheckBox_OneMoreBacking) ? 1.0f : 0.0f,
-                                            a.GranulationPerLayer ? 1.0f : 0.0f, 0.0f, 0.0f));
+    // The granulation's debug vector and its second group go only to the programs that declare them
+    // (the composite programs take neither).
+    if (s.HasUniform("uGranulationDebug"))
+        s.SetUniform("uGranulationDebug",
+                     TVector4f(SF(sim, TSettingsCtl::FrBarSpinEdit_Granulation_Mode),
+                               SF(sim, TSettingsCtl::ComboBox_Debug_Granulation),
+                               SF(sim, TSettingsCtl::ComboBox_Granulation_AlphaMode),
+                               -SF(sim, TSettingsCtl::FrBarSpinEdit_Granulation_Debug_ClampThres)));
+    if (s.HasUniform("uGranulation2"))
+        s.SetUniform("uGranulation2", TVector4f(SB(sim, TSettingsCtl::CheckBox_OneMoreBacking) ? 1.0f : 0.0f,
+                                                a.GranulationPerLayer ? 1.0f : 0.0f, 0.0f, 0.0f));
 }
 
 TVector4f ThumbPair(const TModPaintSim& sim, int layer) {

@@ -238,6 +238,10 @@ void AfterMerge(TModPaintSim& sim, int32_t upper, int32_t lower) {
 
 void TModPaintSim::MergeLayers(bool ForceSettle) {
     if (!Paper || LayerCount() < 2) return;
+    // The active layer merges into the one below it; the bottom layer has none (an added layer
+    // leaves the active layer anywhere in the stack).
+    const int32_t act = Paper->LayerManager->ActiveLayerIndex();
+    if (act < 0 || act >= LayerCount() - 1) return;
     TWaitCursor wait(LayerOps.WaitCursor);
     SaveUndo(uaMergeLayer, 0, 0, true);
     {
@@ -245,14 +249,14 @@ void TModPaintSim::MergeLayers(bool ForceSettle) {
         TBracket tree(LayerOps.BeginTreeUpdate, LayerOps.EndTreeUpdate);
         if (ForceSettle)
             for (int k = 0; k < 2; ++k) {
-                SwapLayersAndRefresh(0, 1, false, true, false);
+                SwapLayersAndRefresh(act, act + 1, false, true, false);
                 Call(LayerOps.DryMaskFill);
                 Call(LayerOps.SettleTopLayer);
             }
         Paper->LayerManager->MergeLayers(GetMemViewer());
     }
+    AfterMerge(*this, act, act + 1);
     if (CacheManager) CacheManager->UpdateAllCache();
-    AfterMerge(*this, 0, 1);
 }
 
 void TModPaintSim::MergeLayersNew(bool ForceSettle) {

@@ -47,11 +47,15 @@ void TSimComposition::BindFullModePasses() {
     if (Paper && Paper->LayerManager->Initialized()) {
         TLayerManager& lm = *Paper->LayerManager;
         SDFGenerator.MatchLayerCount(lm.Count());
-        // One map per layer: the maps follow the list (a layer panel bound later keeps this).
+        if (CacheManager) CacheManager->MatchLayerCount(lm.Count());
+        // One map and one buffer of each view cache per layer: they follow the list (a layer panel
+        // bound later keeps this). A layer the caches do not hold is never shown.
         auto follow = [](TLayerManager::TNotifyEvent prior) {
             return [prior](TLayerManager* sender) {
                 if (prior) prior(sender);
-                if (sender) SDFGenerator.MatchLayerCount(sender->Count());
+                if (!sender) return;
+                SDFGenerator.MatchLayerCount(sender->Count());
+                if (CacheManager) CacheManager->MatchLayerCount(sender->Count());
             };
         };
         if (!FLayerEventsWrapped) {

@@ -167,8 +167,9 @@ void ShConvertFormatApply(TGLSLShader& sh) {
     sh.SetUniform("uMode", static_cast<float>(c.FConvertFormatMode));
     sh.SetUniform("uParam", TVector4f(c.FConvertFormatParam[0], c.FConvertFormatParam[1],
                                       c.FConvertFormatParam[2], c.FConvertFormatParam[3]));
-    // The flow-map conversion packs the aggregates as the layer form does unless told a range.
-    sh.SetUniform("uFlowPackScale", TLayerManager::FlowPackScale());
+    // The flow-map conversion packs the aggregates as the layer form does unless told a range. The
+    // high-definition program shares this handler and has no flow maps to pack.
+    if (sh.HasUniform("uFlowPackScale")) sh.SetUniform("uFlowPackScale", TLayerManager::FlowPackScale());
 }
 
 void ShOnImportDryMaskApply(TGLSLShader& sh) {

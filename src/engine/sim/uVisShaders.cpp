@@ -468,7 +468,8 @@ void TuftVisApply(TModPaintSim& sim, TGLSLShader& s) {
     s.SetUniform("uCalliColor", sim.FCalliColorRGB);
     s.SetUniform("uNoTex", SB(sim, TSettingsCtl::CheckBox_Brush_Vis_Tex) ? 0.0f : 1.0f);
     s.SetUniform("uStripeTone", StripeTone(Call(VisDisplayHost.PigmentAdjusterMode, 0) == 2, false));
-    s.SetUniform("uAlphaMode", static_cast<float>(AlphaModeMan.GetAlphaMode()));
+    // The tuft program draws the brush's own colours and declares no alpha mode.
+    if (s.HasUniform("uAlphaMode")) s.SetUniform("uAlphaMode", static_cast<float>(AlphaModeMan.GetAlphaMode()));
     SetTipSplit(s);
 }
 

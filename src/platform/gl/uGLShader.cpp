@@ -82,14 +82,12 @@ void AddDeclarators(std::string_view decl, std::vector<std::string>& names) {
     }
 }
 
-#ifndef NDEBUG
 bool ProgramsDeclare(const std::string& vertex, const std::string& fragment, std::string_view name) {
     for (const std::string* text : {&vertex, &fragment})
         for (const std::string& n : DeclaredUniformNames(*text))
             if (n == name) return true;
     return false;
 }
-#endif
 
 } // namespace
 
@@ -252,6 +250,12 @@ void TGLSLShader::UnApply() {
     state.UseProgram(0);
 }
 
+#ifdef NDEBUG
+bool TGLSLShader::StrictUniforms = false;
+#else
+bool TGLSLShader::StrictUniforms = true;
+#endif
+
 int TGLSLShader::Location(std::string_view name, bool required) {
     // Debug builds remember a name the program texts never declare as kUndeclared, so asking about it
     // first (HasUniform) does not let a later set pass.
@@ -261,11 +265,9 @@ int TGLSLShader::Location(std::string_view name, bool required) {
     if (it == FLocations.end()) {
         std::string n(name);
         int loc = glGetUniformLocation(FProgram, n.c_str());
-#ifndef NDEBUG
         // A location of -1 is also what a declared uniform the compiler optimised away gets; only a
         // name the program texts never declare is a mistake.
-        if (loc < 0 && !ProgramsDeclare(FVertex, FFragment, n)) loc = kUndeclared;
-#endif
+        if (StrictUniforms && loc < 0 && !ProgramsDeclare(FVertex, FFragment, n)) loc = kUndeclared;
         it = FLocations.emplace(std::move(n), loc).first;
     }
     if (it->second == kUndeclared && required)

@@ -85,6 +85,10 @@ public:
     // True when the linked program has the uniform active (never raises).
     bool HasUniform(std::string_view name);
 
+    // Setting a uniform that neither program text declares raises EGLShaderError: on in Debug
+    // builds, and where a test turns it on.
+    static bool StrictUniforms;
+
 private:
     int Location(std::string_view name, bool required = true);
     void Release() noexcept;

@@ -422,11 +422,12 @@ TEST_F(UndoGpu, EveryActionRestoresWhatItKept) {
         {uaLift, 0, 0, "WD", {}},
         {uaLiftRev, 0, 0, "WD", {}},
         {uaMergeLayer, 0, 0, "WDL", {}},
-        {uaLayerAdd, 1, 0, "", {"{", "delete 1 1", "active 0 1 1", "}"}},
+        // The restores of add, delete and duplicate end with the layer that was active (0 here).
+        {uaLayerAdd, 1, 0, "", {"{", "delete 1 1", "active 0 0 1", "}"}},
         {uaLayerAddRev, 1, 0, "", {"add 1 0", "row"}},
-        {uaLayerDelete, 1, 0, "L", {"{", "add 1 1", "row", "messages", "active 0 1 1", "select 1", "}"}},
+        {uaLayerDelete, 1, 0, "L", {"{", "add 1 1", "row", "messages", "active 0 0 1", "select 0", "}"}},
         {uaLayerDeleteRev, 1, 0, "", {"delete 1 0"}},
-        {uaLayerDuplicate, 1, 0, "", {"{", "delete 1 1", "active 0 1 1", "}"}},
+        {uaLayerDuplicate, 1, 0, "", {"{", "delete 1 1", "active 0 0 1", "}"}},
         {uaLayerDuplicateRev, 1, 0, "", {"duplicate 1", "row", "thumb 1"}},
         {uaToRGBAMode, 0, 0, "WDLU", {"alpha 0"}},
         {uaToRGBAModeRev, 0, 0, "", {"alpha 1"}},
@@ -555,8 +556,9 @@ TEST_F(UndoGpu, LiteModeActiveBufferHoldsTheWetMaskAndDryTexturesOnly) {
     EXPECT_THROW(b.GetMaterial(4), EAssertionFailed);
 }
 
-// Restoring a deleted layer 0 ends with layer 0 loaded into the shared set and active.
-TEST_F(UndoGpu, DeletedLayerZeroComesBackActive) {
+// Restoring a deleted layer 0 brings back its paint and the layer that was active before the
+// deletion (layer 1 here), with layer 0 inactive.
+TEST_F(UndoGpu, DeletedLayerZeroComesBackWithItsPaintAndTheFormerActiveLayer) {
     World w(W, H);
     Rig r(w);
     TLayerManager& lm = w.LM();
@@ -564,16 +566,18 @@ TEST_F(UndoGpu, DeletedLayerZeroComesBackActive) {
     w.FillShared(s.PaintMap, "PaintMap", P0);
     lm.SetActiveLayerIndex(1); // layer 0's content goes into its own textures
     ASSERT_EQ(lm.ActiveLayerIndex(), 1);
-    ASSERT_TRUE(r.M.SaveToUndo(true, MakeUndoOperation(uaLayerDelete, {}, true, qtUndefined, 0), true));
+    const glm::vec4 stored = Texels(*lm.Layer(0).BufferTex(LyPaintMap)).at(0);
+    TUndoOperation op = MakeUndoOperation(uaLayerDelete, {}, true, qtUndefined, 0);
+    op.Param2 = 1;
+    ASSERT_TRUE(r.M.SaveToUndo(true, op, true));
     lm.DeleteLayer(0);
     lm.MakeSureOnlyOneActiveLayer(0, false);
     w.FillShared(s.PaintMap, "PaintMap", P1);
     ASSERT_TRUE(r.M.UserUndo());
-    EXPECT_EQ(lm.ActiveLayerIndex(), 0);
-    EXPECT_EQ(lm.Layer(0).Activity(), ltActive);
-    for (int i = 1; i < lm.Count(); ++i)
-        EXPECT_EQ(lm.Layer(i).Activity(), ltInactive);
-    EXPECT_TRUE(AllAre(World::Ping(s.PaintMap, "PaintMap"), P0));
+    EXPECT_EQ(lm.ActiveLayerIndex(), 1);
+    for (int i = 0; i < lm.Count(); ++i)
+        EXPECT_EQ(lm.Layer(i).Activity(), i == 1 ? ltActive : ltInactive) << i;
+    EXPECT_TRUE(AllAre(*lm.Layer(0).BufferTex(LyPaintMap), stored));
 }
 
 TEST_F(UndoGpu, MemoryIsCountedOverEverySlotIn64Bits) {
