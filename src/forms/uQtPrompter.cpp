@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "uDialogMessage.h"
+#include "uUtilsFiles.h"
 
 namespace lw {
 
@@ -113,11 +114,21 @@ TTaskResult TQtPrompter::TaskBox(const TTaskRequest& r) {
     return result;
 }
 
+std::filesystem::path TQtPrompter::StartFolder(const std::filesystem::path& wanted, const std::string& kind) const {
+    if (wanted.empty())
+        if (auto it = FLastFolder.find(kind); it != FLastFolder.end()) return FileDialogStartFolder(it->second);
+    return FileDialogStartFolder(wanted);
+}
+
+void TQtPrompter::Remember(const std::string& kind, const std::filesystem::path& folder) {
+    if (!folder.empty()) FLastFolder[kind] = folder;
+}
+
 TFileDialogResult TQtPrompter::OpenFileDialog(const TFileDialogRequest& r) {
     TFileDialogResult res;
     QString selected;
     QString filter = QtFilter(r.Filter, r.FilterIndex, &selected);
-    QString dir = Q(r.InitialDir.string());
+    QString dir = Q(StartFolder(r.InitialDir, r.Filter).string());
     if (r.MultiSelect) {
         for (auto& f :
              QFileDialog::getOpenFileNames(QApplication::activeWindow(), Q(r.Title), dir, filter, &selected))
@@ -128,6 +139,7 @@ TFileDialogResult TQtPrompter::OpenFileDialog(const TFileDialogRequest& r) {
         if (!f.isEmpty()) res.Files.push_back(f.toStdString());
     }
     res.Accepted = !res.Files.empty();
+    if (res.Accepted) Remember(r.Filter, res.Files.front().parent_path());
     return res;
 }
 
@@ -135,19 +147,21 @@ TFileDialogResult TQtPrompter::SaveFileDialog(const TFileDialogRequest& r) {
     TFileDialogResult res;
     QString selected;
     QString filter = QtFilter(r.Filter, r.FilterIndex, &selected);
-    QString start = Q((r.InitialDir / r.FileName).string());
+    QString start = Q((StartFolder(r.InitialDir, r.Filter) / r.FileName).string());
     QString f = QFileDialog::getSaveFileName(
         QApplication::activeWindow(), Q(r.Title), start, filter, &selected,
         r.OverwritePrompt ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite);
     if (!f.isEmpty()) res.Files.push_back(f.toStdString());
     res.Accepted = !res.Files.empty();
+    if (res.Accepted) Remember(r.Filter, res.Files.front().parent_path());
     return res;
 }
 
 std::optional<std::filesystem::path> TQtPrompter::SelectFolder(const TFolderRequest& r) {
-    QString d =
-        QFileDialog::getExistingDirectory(QApplication::activeWindow(), Q(r.Title), Q(r.InitialDir.string()));
+    QString d = QFileDialog::getExistingDirectory(QApplication::activeWindow(), Q(r.Title),
+                                                  Q(StartFolder(r.InitialDir, r.Title).string()));
     if (d.isEmpty()) return std::nullopt;
+    Remember(r.Title, d.toStdString());
     return std::filesystem::path(d.toStdString());
 }
 
