@@ -77,7 +77,6 @@ TFormSplash::~TFormSplash() {
 
 void TFormSplash::ShowAndPaint() {
     show();
-    raise();
     // Until the window is mapped and exposed a repaint reaches nothing; start-up runs no message
     // loop before the main window is ready, so the mapping is waited for here (a window manager
     // that never exposes it costs at most the limit).

@@ -58,7 +58,8 @@ std::string Trim(std::string s) {
 class DesktopInstall : public SimModuleTest {};
 
 TEST_F(DesktopInstall, TheInstalledProgramIsInTheMenuWithItsIconAndOpensSavedArtworks) {
-    for (const char* tool : {"desktop-file-validate", "appstreamcli", "xdg-mime", "update-mime-database"})
+    for (const char* tool : {"desktop-file-validate", "update-desktop-database", "appstreamcli", "xdg-mime",
+                             "mimetype", "update-mime-database"})
         ASSERT_EQ(Shell(std::string("command -v ") + tool).Status, 0)
             << tool << " is missing: install the packages of tools/apt-packages.txt";
     const fs::path root = TempHome() / "install";
