@@ -18,7 +18,7 @@ foreach(po IN LISTS lw_po_files)
   list(APPEND lw_mo_files "${mo}")
 endforeach()
 add_custom_target(lw_translations ALL DEPENDS ${lw_mo_files})
-install(DIRECTORY "${lw_locale_dir}" DESTINATION bin OPTIONAL)
+install(DIRECTORY "${lw_locale_dir}" DESTINATION "${LW_INSTALL_PROGRAM_DIR}" OPTIONAL)
 
 # The layers are made later (src/); attach once this directory has been read.
 function(lw_attach_translations)

@@ -10,8 +10,54 @@ add_custom_command(
 add_custom_target(lw_default_data ALL DEPENDS "${LW_DEFAULT_DIR}/L.cfg")
 file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/bin/Lib/x64")
 add_dependencies(lumiwash lw_default_data)
-install(TARGETS lumiwash RUNTIME DESTINATION bin)
-install(DIRECTORY "${LW_DEFAULT_DIR}" "${CMAKE_BINARY_DIR}/bin/Lib" DESTINATION bin)
+# Installed, the program folder is <prefix>/lib/lumiwash (the executable with Default/, Lib/ and
+# locale/ beside it, as in the build) and <prefix>/bin/lumiwash links to it.
+install(TARGETS lumiwash RUNTIME DESTINATION "${LW_INSTALL_PROGRAM_DIR}")
+install(DIRECTORY "${LW_DEFAULT_DIR}" "${CMAKE_BINARY_DIR}/bin/Lib" DESTINATION "${LW_INSTALL_PROGRAM_DIR}")
+install(CODE "
+  set(lw_bin \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin\")
+  file(MAKE_DIRECTORY \"\${lw_bin}\")
+  file(REMOVE \"\${lw_bin}/lumiwash\")
+  file(CREATE_LINK \"../${LW_INSTALL_PROGRAM_DIR}/lumiwash\" \"\${lw_bin}/lumiwash\" SYMBOLIC)
+  message(STATUS \"Installing: \${lw_bin}/lumiwash -> ../${LW_INSTALL_PROGRAM_DIR}/lumiwash\")")
+
+# Desktop integration: the menu entry and the artwork type (written from the definition the
+# per-user registration uses), the AppStream metainfo, and the icons in the hicolor theme.
+add_executable(lw_gen_desktop_files "${CMAKE_SOURCE_DIR}/tools/gen-desktop-files.cpp")
+target_link_libraries(lw_gen_desktop_files PRIVATE lw_foundation)
+set(LW_DESKTOP_DIR "${CMAKE_BINARY_DIR}/share")
+add_custom_command(
+  OUTPUT "${LW_DESKTOP_DIR}/applications/org.lumiwash.Lumiwash.desktop"
+         "${LW_DESKTOP_DIR}/mime/packages/Lumiwash.ArtworkFile.xml"
+  COMMAND lw_gen_desktop_files "${LW_DESKTOP_DIR}"
+  DEPENDS lw_gen_desktop_files
+  COMMENT "Generating the desktop entry and the artwork type")
+add_custom_target(lw_desktop_files ALL
+  DEPENDS "${LW_DESKTOP_DIR}/applications/org.lumiwash.Lumiwash.desktop")
+add_dependencies(lumiwash lw_desktop_files) # building the program makes everything it installs
+install(FILES "${LW_DESKTOP_DIR}/applications/org.lumiwash.Lumiwash.desktop" DESTINATION share/applications)
+install(FILES "${LW_DESKTOP_DIR}/mime/packages/Lumiwash.ArtworkFile.xml" DESTINATION share/mime/packages)
+install(FILES "${CMAKE_SOURCE_DIR}/resources/desktop/org.lumiwash.Lumiwash.metainfo.xml"
+  DESTINATION share/metainfo)
+install(DIRECTORY "${CMAKE_SOURCE_DIR}/resources/icons/hicolor" DESTINATION share/icons)
+install(FILES "${CMAKE_SOURCE_DIR}/resources/icons/lumiwash.svg" DESTINATION share/icons/hicolor/scalable/apps)
+install(FILES "${CMAKE_SOURCE_DIR}/resources/icons/lumiwash-artwork.svg"
+  DESTINATION share/icons/hicolor/scalable/mimetypes)
+# Installed straight into a prefix (no DESTDIR, as a package's scripts would do it): the desktop's
+# caches learn the new type, entry and icons when their tools are there.
+install(CODE "
+  if(\"\$ENV{DESTDIR}\" STREQUAL \"\")
+    set(lw_share \"\${CMAKE_INSTALL_PREFIX}/share\")
+    foreach(lw_cmd \"update-mime-database;\${lw_share}/mime\"
+                   \"update-desktop-database;-q;\${lw_share}/applications\"
+                   \"gtk-update-icon-cache;-q;-t;-f;\${lw_share}/icons/hicolor\")
+      list(GET lw_cmd 0 lw_tool)
+      find_program(lw_tool_path \"\${lw_tool}\" NO_CACHE)
+      if(lw_tool_path)
+        execute_process(COMMAND \${lw_cmd})
+      endif()
+    endforeach()
+  endif()")
 # The factory preset files of the bound preset kinds, from the settings tables' defaults.
 add_executable(lw_gen_presets "${CMAKE_SOURCE_DIR}/tools/gen-presets.cpp")
 target_link_libraries(lw_gen_presets PRIVATE lw_settings)

@@ -4,14 +4,18 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QEvent>
+#include <QLabel>
 #include <QFile>
 #include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QScreen>
+#include <QSet>
 #include <QSurfaceFormat>
 #include <QTextStream>
 #include <QTimer>
+#include <QWindow>
 
 #include <clocale>
 #include <csignal>
@@ -37,6 +41,7 @@
 #include "uFormPreRun.h"
 #include "uFormSettingsBinding.h"
 #include "uFormSettingsStorages.h"
+#include "uFileAssociation.h"
 #include "uFormSplash.h"
 #include "uFormUtils.h"
 #include "uFrameProfileManager.h"
@@ -49,6 +54,7 @@
 #include "uPaintSim.h"
 #include "uProfileSets.h"
 #include "uProcessMessages.h"
+#include "uProgramIcon.h"
 #include "uPrompter.h"
 #include "uQtClock.h"
 #include "uQtPrompter.h"
@@ -316,6 +322,35 @@ void DumpConsole(const TConsole& c) {
     }
 }
 
+// Tests: one line for each top-level window shown and first exposed on the screen, and for each
+// status line the splash paints, in the order they happen (LW_TEST_WINDOW_LOG names the file).
+class TWindowEventLog : public QObject {
+public:
+    explicit TWindowEventLog(const char* file) : FOut(file, std::ios::trunc) { qApp->installEventFilter(this); }
+    ~TWindowEventLog() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Expose) {
+            auto* w = qobject_cast<QWindow*>(o);
+            if (w && w->isExposed() && !FExposed.contains(o->objectName())) {
+                FExposed.insert(o->objectName());
+                Write("expose " + o->objectName());
+            }
+        } else if (e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow()) {
+            Write("show " + o->objectName());
+        } else if (e->type() == QEvent::Paint && o->objectName() == "LabelMessage") {
+            if (auto* label = qobject_cast<QLabel*>(o)) Write("status " + label->text());
+        }
+        return false;
+    }
+
+private:
+    void Write(const QString& line) { FOut << line.toStdString() << std::endl; }
+    std::ofstream FOut;
+    QSet<QString> FExposed;
+};
+
 // Everything after the instance guard. A failure that ends the start-up (a folder that cannot be
 // made) is shown in an error box naming the path and the reason, after the forms are gone.
 int RunProgram(QApplication& app, int argc, char** argv, const QStringList& params, TInstanceGuard& guard) {
@@ -366,6 +401,7 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
             ProfileSets = nullptr;
             InputManager = nullptr;
             FormSettings = nullptr;
+            OnSimSplashStatus = nullptr;
         }
     } clearGlobals;
     forms.Recorder = std::make_unique<TStrokeRecorder>();
@@ -376,8 +412,9 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     BindPaintingRecordFiles(*forms.Recorder);
     forms.FormSplash = std::make_unique<TFormSplash>(BuildDateText());
     SplashStatus(std::string(_("Loading Application")) + ".");
-    forms.FormSplash->show();
-    forms.FormSplash->repaint();
+    forms.FormSplash->ShowAndPaint();
+    // The simulation's own steps (its data, each shader it prepares) show on the splash too.
+    OnSimSplashStatus = [](const std::string& text) { SplashStatus(text); };
 
     // 17: the forms and modules, in this order.
     glContext.Create();
@@ -553,6 +590,11 @@ int ProgramMain(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C"); // numbers in text files always use "."
     QApplication::setApplicationName("Lumiwash");
     QApplication::setApplicationDisplayName("Lumiwash");
+    // The desktop entry's name ties the windows to the menu entry and its icon (Wayland app id).
+    QGuiApplication::setDesktopFileName(kDesktopAppId);
+    QApplication::setWindowIcon(ProgramIcon());
+    std::unique_ptr<TWindowEventLog> windowLog;
+    if (const char* log = Env("LW_TEST_WINDOW_LOG")) windowLog = std::make_unique<TWindowEventLog>(log);
     // The program's timers are Qt timers from here on.
     TQtClock qtClock;
     TScopedClock scopedClock(qtClock);

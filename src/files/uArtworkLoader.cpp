@@ -62,6 +62,31 @@ struct TTempFolder {
     }
 };
 
+// A load's messages name the artwork, never the temporary copy it is read from: a path inside it
+// keeps only its part below the copy ("Ly01/Ly0PaintMap.raw"), the copy itself becomes the artwork's
+// name. A user's abort goes on as it is.
+std::string WithoutTempPath(std::string text, const fs::path& temp, const std::string& shownAs) {
+    const std::pair<std::string, std::string> replacements[] = {{S(temp) + "/", ""}, {S(temp), shownAs}};
+    for (const auto& [from, to] : replacements)
+        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+    return text;
+}
+
+template <class F> void LoadFromTempCopy(const fs::path& temp, const std::string& shownAs, F&& load) {
+    try {
+        load();
+    } catch (const EUserAbort&) {
+        throw;
+    } catch (const EArtworkFileError& e) {
+        if (e.Reason.find(S(temp)) == std::string::npos) throw;
+        throw EArtworkFileError(WithoutTempPath(e.Reason, temp, shownAs));
+    } catch (const std::exception& e) {
+        if (std::string(e.what()).find(S(temp)) == std::string::npos) throw;
+        throw EArtworkFileError(WithoutTempPath(e.what(), temp, shownAs));
+    }
+}
+
 struct TSwitchScope {
     bool Strips = TextureImageStripsMode, Float = TextureImageForceFloat;
     ~TSwitchScope() {
@@ -471,8 +496,10 @@ void LoadArtworkFromFolder(const fs::path& packageFolder, const std::string& dis
              ec);
     if (ec) throw EArtworkFileError("cannot copy the package folder: " + ec.message());
     if (FileIOManager.DialogProgress) FileIOManager.DialogProgress->ShowMessage(N_("Artwork Loading"));
-    LoadArtworkFromUnpackedFolder(work.Path, displayName, paper, topLayerOnly, showTextureMessages,
-                                  FileIOManager.DialogProgress);
+    LoadFromTempCopy(work.Path, displayName, [&] {
+        LoadArtworkFromUnpackedFolder(work.Path, displayName, paper, topLayerOnly, showTextureMessages,
+                                      FileIOManager.DialogProgress);
+    });
 }
 
 namespace {
@@ -507,10 +534,12 @@ void LoadArtworkFromFile(const std::string& pathSansExt, TPaper& paper, bool top
     TTempFolder work{MakeFreshTempFolder("lwload")};
     TProgressReporter* dialog = FileIOManager.DialogProgress;
     if (dialog) dialog->ShowMessage(FormatTr(_("Unpacking [%s]..."), {ArtworkDisplayName(pathSansExt)}));
-    const TUnpackResult unpacked = UnpackArtworkFile(work.Path, archive);
-    if (!unpacked.Ok) throw EArtworkFileError(unpacked.Error);
-    LoadWithLayerZeroActive(work.Path, ArtworkDisplayName(pathSansExt), paper, topLayerOnly,
-                            showTextureMessages, dialog);
+    const std::string shownAs = ArtworkDisplayName(pathSansExt);
+    LoadFromTempCopy(work.Path, shownAs, [&] {
+        const TUnpackResult unpacked = UnpackArtworkFile(work.Path, archive);
+        if (!unpacked.Ok) throw EArtworkFileError(unpacked.Error);
+        LoadWithLayerZeroActive(work.Path, shownAs, paper, topLayerOnly, showTextureMessages, dialog);
+    });
     if (ArtworkFileHost.RefreshBigReferencePosition) ArtworkFileHost.RefreshBigReferencePosition();
     char text[64];
     std::snprintf(text, sizeof text, "Total Loading Time: %lld ms", MsSince(t0));
@@ -526,8 +555,10 @@ void OpenArtwork(const fs::path& path, TPaper& paper) {
         TTempFolder work{MakeFreshTempFolder("lwload")};
         fs::copy(abs, work.Path, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
         if (ec) throw EArtworkFileError("cannot copy the package folder: " + ec.message());
-        LoadWithLayerZeroActive(work.Path, abs.filename().string(), paper, false, false,
-                                FileIOManager.DialogProgress);
+        LoadFromTempCopy(work.Path, abs.filename().string(), [&] {
+            LoadWithLayerZeroActive(work.Path, abs.filename().string(), paper, false, false,
+                                    FileIOManager.DialogProgress);
+        });
         CurrentArtworkFile.SetFilenameWithFullPath(S(abs));
     } else {
         const std::string base = ArtworkPathSansExt(S(abs));

@@ -162,6 +162,7 @@ bool LoadRecordingFromQPTFile(const fs::path& file, const TQPTLoadHooks& hooks) 
         else
             DefaultMessage(text, isError, hooks.Batch);
     };
+    fs::path unpacked; // the temporary folder, which no message names
     try {
         TZipReader zip(file);
         if (!zip.Get()) {
@@ -189,6 +190,7 @@ bool LoadRecordingFromQPTFile(const fs::path& file, const TQPTLoadHooks& hooks) 
         }
 
         TTempFolder temp;
+        unpacked = temp.Path();
         for (zip_int64_t i = 0; i < count; ++i) {
             const std::string name = zip_get_name(zip.Get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
             const auto target = ResolveInside(temp.Path(), name);
@@ -222,7 +224,13 @@ bool LoadRecordingFromQPTFile(const fs::path& file, const TQPTLoadHooks& hooks) 
         const fs::path settings = temp.Path() / "Settings" / "";
         return hooks.LoadProfileSets ? hooks.LoadProfileSets(settings) : LoadProfileSetsFromFolder(settings);
     } catch (const std::exception& e) {
-        message(file.string() + ": " + e.what(), true);
+        // A path inside the unpacked record keeps only its part below it ("Settings/Colors.cfg").
+        std::string why = e.what();
+        if (!unpacked.empty())
+            for (const std::string& from : {unpacked.string() + "/", unpacked.string()})
+                for (std::size_t at = why.find(from); at != std::string::npos; at = why.find(from, at))
+                    why.erase(at, from.size());
+        message(file.string() + ": " + why, true);
         return false;
     }
 }

@@ -1,13 +1,17 @@
 #include "uDialogMessage.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -254,7 +258,18 @@ void TMessageForm::ResetToLayout(const QString& Caption, const QString& Text, in
 
     SetAcrylicBlur(Acrylic);
     LabelCaption()->SetText(Caption); // the window text stays the program's
-    FMessageLabel->setText(Text);
+    // A long path or word may break anywhere after a separator, so it wraps instead of running out
+    // of the box.
+    QString shown;
+    int run = 0;
+    for (QChar c : Text) {
+        shown += c;
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > 24 && (c == '/' || c == '\\' || c == '_' || c == '-' || c == '.')) shown += QChar(0x200B);
+    }
+    FMessageLabel->setText(shown);
+    setMaximumSize(780, 255);
+    resize(480, 194);
     FMessageImage->SetGlyphIndex(Glyph);
     FMessageImage->SetGlyphColor(GlyphColor);
     QPalette pal = BorderPanel()->palette();
@@ -311,6 +326,31 @@ void TMessageForm::PrepareButtons(const QString& Caption, const QString& Text,
     if (focus) {
         focus->setDefault(true);
         focus->setFocus();
+    }
+}
+
+void TMessageForm::showEvent(QShowEvent* E) {
+    TSCFormBase::showEvent(E);
+    FitToText();
+}
+
+void TMessageForm::FitToText() {
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const int tallest = screen ? screen->availableGeometry().height() - 40 : 1000;
+    for (int pass = 0; pass < 4; ++pass) {
+        if (layout()) layout()->activate();
+        if (ClientPanel()->layout()) ClientPanel()->layout()->activate();
+        const int need = FMessageLabel->heightForWidth(FMessageLabel->width());
+        const int missing = need - FMessageLabel->height();
+        if (missing <= 0) return;
+        if (width() < maximumWidth()) {
+            resize(maximumWidth(), height()); // wider first: fewer lines
+            continue;
+        }
+        const int h = std::min(height() + missing, std::max(tallest, minimumHeight()));
+        if (h <= height()) return;
+        setMaximumHeight(std::max(maximumHeight(), h));
+        resize(width(), h);
     }
 }
 

@@ -116,8 +116,11 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent* E) override;
+    void showEvent(QShowEvent* E) override;
 
 private:
+    // Widens the box (up to its widest) and then makes it taller until the whole message shows.
+    void FitToText();
     void ResetToLayout(const QString& Caption, const QString& Text, int Glyph, QColor GlyphColor,
                        bool Acrylic);
     TMessageButton* AddButton(const QString& Name, const QString& Caption, int Result,

@@ -27,6 +27,8 @@
 #include "uFormSplash.h"
 #include "uGLContext.h"
 #include "uGLSceneViewer.h"
+#include "uPaintSim.h"
+#include "uProgramIcon.h"
 #include "uPrompter.h"
 #include "uSystemInfo.h"
 #include "uTranslate.h"
@@ -37,6 +39,7 @@ TFormMain::TFormMain(TModPaintSim& sim, TGLContext* programContext)
     : FLogic(std::make_unique<TMainWindow>(sim)), FProgramContext(programContext) {
     setObjectName("TFormMain");
     setWindowTitle("Lumiwash");
+    setWindowIcon(ProgramIcon());
     resize(1200, 800);
     // A platform without OpenGL windows (the offscreen one) gets a plain canvas: the scene still
     // renders into the viewer buffer, nothing shows it.
@@ -222,6 +225,8 @@ void TFormMain::Init(TFormSettings& Settings) {
     if (FormSplash) FormSplash->AnimationEnabled = UseAlphaBlend && SystemInfo.BlendSupported;
     if (FProgramContext) FProgramContext->MakeCurrent();
     FLogic->Init();
+    // The simulation's programs are prepared now, under the splash, not once the window shows.
+    FLogic->Sim().PreloadShaders(false);
     if (FLogic->CursorManager) FLogic->CursorManager->Init();
     ToolWinToggler.RegisterWindows({&Settings});
     ToolWinToggler.SetExtraWindows(nullptr, findChild<TFormWelcome*>());
@@ -242,9 +247,8 @@ bool TFormMain::SplashCloseStep() {
         FormSplash->AnimationProgress();
         if (!FormSplash->AnimatingClosing()) return false;
     }
-    if (FormSplash) FormSplash->deleteLater();
+    if (FormSplash) FormSplash->deleteLater(); // its destructor restores the cursor
     FormSplash = nullptr;
-    QGuiApplication::restoreOverrideCursor();
     return true;
 }
 

@@ -1,12 +1,15 @@
 #include "uFormSplash.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QScreen>
+#include <QThread>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -51,6 +54,7 @@ TFormSplash::TFormSplash(const std::string& BuildDateText)
     setPalette(pal);
 
     LabelMessage = new QLabel(Tr("Initializing..."), this);
+    LabelMessage->setObjectName("LabelMessage");
     LabelMessage->setAlignment(Qt::AlignCenter);
     LabelMessage->setGeometry(0, 150, width(), 22);
     LabelMessage->setStyleSheet("color: #e0e6f0;");
@@ -70,12 +74,31 @@ TFormSplash::TFormSplash(const std::string& BuildDateText)
 
 TFormSplash::~TFormSplash() {
     if (FormSplash == this) FormSplash = nullptr;
+    if (FBusyCursor) QGuiApplication::restoreOverrideCursor();
+}
+
+void TFormSplash::ShowAndPaint() {
+    show();
+    // Until the window is mapped and exposed a repaint reaches nothing; start-up runs no message
+    // loop before the main window is ready, so the mapping is waited for here (a window manager
+    // that never exposes it costs at most the limit).
+    QElapsedTimer waited;
+    waited.start();
+    auto exposed = [this] { return windowHandle() && windowHandle()->isExposed(); };
+    while (!exposed() && waited.elapsed() < 2000) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (!exposed()) QThread::msleep(5);
+    }
+    repaint();
 }
 
 void TFormSplash::SetStatus(const QString& Text) {
     LabelMessage->setText(Text);
-    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-    QGuiApplication::restoreOverrideCursor();
+    // The busy cursor stays until the splash closes (the main window's closing step restores it).
+    if (!FBusyCursor) {
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+        FBusyCursor = true;
+    }
     repaint();
 }
 

@@ -15,6 +15,10 @@ public:
     explicit TFormSplash(const std::string& BuildDateText);
     ~TFormSplash() override;
 
+    // Shows the splash and waits (briefly) until the window system has put it on the screen, so the
+    // status lines that follow are painted while start-up goes on without a message loop.
+    void ShowAndPaint();
+    // The status line, painted at once.
     void SetStatus(const QString& Text);
     void AppendStatus(const QString& Text);
     QString Status() const;
@@ -31,6 +35,7 @@ private:
     QLabel* Label_BitVersion;
     int FAnimateStep = 400;
     bool FAlphaBlend = false;
+    bool FBusyCursor = false; // the start-up cursor is on (until the splash goes)
 };
 
 // The splash while it exists (nullptr before and after).

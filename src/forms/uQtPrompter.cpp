@@ -13,6 +13,7 @@
 
 #include "uDialogMessage.h"
 #include "uTranslate.h"
+#include "uUtilsFiles.h"
 
 namespace lw {
 
@@ -120,11 +121,21 @@ TTaskResult TQtPrompter::TaskBox(const TTaskRequest& r) {
     return result;
 }
 
+std::filesystem::path TQtPrompter::StartFolder(const std::filesystem::path& wanted, const std::string& kind) const {
+    if (wanted.empty())
+        if (auto it = FLastFolder.find(kind); it != FLastFolder.end()) return FileDialogStartFolder(it->second);
+    return FileDialogStartFolder(wanted);
+}
+
+void TQtPrompter::Remember(const std::string& kind, const std::filesystem::path& folder) {
+    if (!folder.empty()) FLastFolder[kind] = folder;
+}
+
 TFileDialogResult TQtPrompter::OpenFileDialog(const TFileDialogRequest& r) {
     TFileDialogResult res;
     QString selected;
     QString filter = QtFilter(r.Filter, r.FilterIndex, &selected);
-    QString dir = Q(r.InitialDir.string());
+    QString dir = Q(StartFolder(r.InitialDir, r.Filter).string());
     if (r.MultiSelect) {
         for (auto& f :
              QFileDialog::getOpenFileNames(QApplication::activeWindow(), T(r.Title), dir, filter, &selected))
@@ -135,6 +146,7 @@ TFileDialogResult TQtPrompter::OpenFileDialog(const TFileDialogRequest& r) {
         if (!f.isEmpty()) res.Files.push_back(f.toStdString());
     }
     res.Accepted = !res.Files.empty();
+    if (res.Accepted) Remember(r.Filter, res.Files.front().parent_path());
     return res;
 }
 
@@ -142,19 +154,21 @@ TFileDialogResult TQtPrompter::SaveFileDialog(const TFileDialogRequest& r) {
     TFileDialogResult res;
     QString selected;
     QString filter = QtFilter(r.Filter, r.FilterIndex, &selected);
-    QString start = Q((r.InitialDir / r.FileName).string());
+    QString start = Q((StartFolder(r.InitialDir, r.Filter) / r.FileName).string());
     QString f = QFileDialog::getSaveFileName(
         QApplication::activeWindow(), T(r.Title), start, filter, &selected,
         r.OverwritePrompt ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite);
     if (!f.isEmpty()) res.Files.push_back(f.toStdString());
     res.Accepted = !res.Files.empty();
+    if (res.Accepted) Remember(r.Filter, res.Files.front().parent_path());
     return res;
 }
 
 std::optional<std::filesystem::path> TQtPrompter::SelectFolder(const TFolderRequest& r) {
-    QString d =
-        QFileDialog::getExistingDirectory(QApplication::activeWindow(), T(r.Title), Q(r.InitialDir.string()));
+    QString d = QFileDialog::getExistingDirectory(QApplication::activeWindow(), T(r.Title),
+                                                  Q(StartFolder(r.InitialDir, r.Title).string()));
     if (d.isEmpty()) return std::nullopt;
+    Remember(r.Title, d.toStdString());
     return std::filesystem::path(d.toStdString());
 }
 

@@ -1,6 +1,10 @@
 #pragma once
 // The prompter of the running application: message boxes in the program's styled box; task boxes,
 // file and folder dialogs and input boxes as Qt dialogs.
+#include <filesystem>
+#include <map>
+#include <string>
+
 #include "uPrompter.h"
 
 namespace lw {
@@ -13,6 +17,13 @@ public:
     TFileDialogResult SaveFileDialog(const TFileDialogRequest& request) override;
     std::optional<std::filesystem::path> SelectFolder(const TFolderRequest& request) override;
     TInputResult InputBox(const TInputRequest& request) override;
+
+private:
+    // Where a dialog opens: the caller's folder, or the one last chosen in a dialog of the same kind
+    // (its filter, or its title for folder dialogs) in this session, or the documents folder.
+    std::filesystem::path StartFolder(const std::filesystem::path& wanted, const std::string& kind) const;
+    void Remember(const std::string& kind, const std::filesystem::path& folder);
+    std::map<std::string, std::filesystem::path> FLastFolder;
 };
 
 } // namespace lw

@@ -79,7 +79,7 @@ TFileAssociationPaths FileAssociationPaths(const std::string& ProgId) {
     TFileAssociationPaths p;
     auto data = XdgDir("XDG_DATA_HOME", ".local/share");
     p.MimePackage = data / "mime" / "packages" / (ProgId + ".xml");
-    p.DesktopEntry = data / "applications" / (ProgId + ".desktop");
+    p.DesktopEntry = data / "applications" / (std::string(kDesktopAppId) + ".desktop");
     p.MimeAppsList = XdgDir("XDG_CONFIG_HOME", ".config") / "mimeapps.list";
     std::string t;
     for (char c : ProgId)
@@ -100,55 +100,48 @@ std::string DesktopExecLine(const std::filesystem::path& ExePath) {
         }
         quoted += c;
     }
-    quoted += "\" %f";
+    quoted += "\" %F";
     return EntryValue(quoted);
+}
+
+std::string MimePackageText(const std::string& MimeType, const std::string& Description,
+                            const std::string& Extension, const std::string& IconName) {
+    const std::string ext = Extension.empty() || Extension[0] != '.' ? "." + Extension : Extension;
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+           "  <mime-type type=\"" +
+           XmlEscape(MimeType) + "\">\n    <comment>" + XmlEscape(Description) + "</comment>\n    <icon name=\"" +
+           XmlEscape(IconName) + "\"/>\n    <glob pattern=\"*" + XmlEscape(ext) +
+           "\"/>\n  </mime-type>\n</mime-info>\n";
+}
+
+std::string DesktopEntryText(const std::string& ExecValue, const std::string& MimeType) {
+    return "[Desktop Entry]\n"
+           "Type=Application\n"
+           "Name=Lumiwash\n"
+           "GenericName=Watercolour Painting\n"
+           "Comment=Paint with watercolour, ink and oil on simulated paper\n"
+           "Keywords=paint;watercolor;watercolour;ink;oil;brush;tablet;\n"
+           "Exec=" +
+           ExecValue + "\nIcon=" + kProgramIconName + "\nMimeType=" + MimeType +
+           ";\n"
+           "Terminal=false\n"
+           "StartupNotify=true\n"
+           "Categories=Graphics;2DGraphics;RasterGraphics;\n";
 }
 
 void RegisterFileAssociation(const std::string& Extension, const std::string& ProgId,
                              const std::string& Description, const std::filesystem::path& ExePath,
                              int IconIndex) {
     auto paths = FileAssociationPaths(ProgId);
-    std::string exec = DesktopExecLine(ExePath);
-    std::string ext = Extension.empty() || Extension[0] != '.' ? "." + Extension : Extension;
-    std::string icon = IconIndex == 1 ? "lumiwash-artwork" : "lumiwash";
-
-    WriteOrRaise(paths.MimePackage,
-                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                 "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-                 "  <mime-type type=\"" +
-                     paths.MimeType +
-                     "\">\n"
-                     "    <comment>" +
-                     XmlEscape(Description) +
-                     "</comment>\n"
-                     "    <icon name=\"" +
-                     icon +
-                     "\"/>\n"
-                     "    <glob pattern=\"*" +
-                     XmlEscape(ext) +
-                     "\"/>\n"
-                     "  </mime-type>\n"
-                     "</mime-info>\n");
-
-    WriteOrRaise(paths.DesktopEntry, "[Desktop Entry]\n"
-                                     "Type=Application\n"
-                                     "Name=Lumiwash\n"
-                                     "Comment=" +
-                                         EntryValue(Description) +
-                                         "\n"
-                                         "Exec=" +
-                                         exec +
-                                         "\n"
-                                         "Icon=lumiwash\n"
-                                         "MimeType=" +
-                                         paths.MimeType +
-                                         ";\n"
-                                         "Terminal=false\n"
-                                         "Categories=Graphics;2DGraphics;RasterGraphics;\n");
+    const std::string exec = DesktopExecLine(ExePath);
+    WriteOrRaise(paths.MimePackage, MimePackageText(paths.MimeType, Description, Extension,
+                                                    IconIndex == 1 ? kArtworkIconName : kProgramIconName));
+    WriteOrRaise(paths.DesktopEntry, DesktopEntryText(exec, paths.MimeType));
 
     TIniFile apps(paths.MimeAppsList);
     if (apps.LoadFailed()) throw ELumiwash("Cannot read " + paths.MimeAppsList.string());
-    apps.WriteString("Default Applications", paths.MimeType, ProgId + ".desktop");
+    apps.WriteString("Default Applications", paths.MimeType, paths.DesktopEntry.filename().string());
     if (!apps.UpdateFile())
         throw ELumiwash("Cannot write " + paths.MimeAppsList.string() + ": " + apps.LastError());
 

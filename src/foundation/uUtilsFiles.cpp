@@ -342,6 +342,18 @@ std::string GetLocalAppDataFolder() {
 std::string GetMyDocumentsFolder() {
     return GetSpecialFolderPath(CSIDL_PERSONAL);
 }
+std::filesystem::path FileDialogStartFolder(const std::filesystem::path& Last) {
+    std::error_code ec;
+    if (!Last.empty() && Last.is_absolute()) {
+        if (std::filesystem::is_directory(Last, ec)) return Last;
+        if (std::filesystem::is_regular_file(Last, ec) && std::filesystem::is_directory(Last.parent_path(), ec))
+            return Last.parent_path();
+    }
+    const std::string docs = GetMyDocumentsFolder();
+    if (!docs.empty() && std::filesystem::is_directory(docs, ec)) return docs;
+    return HomeFolder();
+}
+
 std::string GetLocalAppDataPath(const std::string& name) {
     return GetLocalAppDataFolder() + "/" + name;
 }

@@ -39,6 +39,10 @@ inline constexpr int CSIDL_LOCAL_APPDATA = 28; // the user's local application d
 std::string GetSpecialFolderPath(int folderId);
 std::string GetLocalAppDataFolder();
 std::string GetMyDocumentsFolder();
+// The folder a file dialog opens in: Last (the folder last used for that kind of file; a file in it
+// stands for its folder) while it exists, else the user's documents folder when it exists, else the
+// home folder. Never the program's own folder or the current one.
+std::filesystem::path FileDialogStartFolder(const std::filesystem::path& Last);
 // GetLocalAppDataFolder + "/" + name (two entry points, one result).
 std::string GetLocalAppDataPath(const std::string& name);
 std::string GetAppDataPath(const std::string& name);

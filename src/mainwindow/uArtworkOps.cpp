@@ -21,6 +21,7 @@
 #include "uSnapshotter.h"
 #include "uTranslate.h"
 #include "uUndoManager.h"
+#include "uUtilsFiles.h"
 #include "uZipManager.h"
 
 namespace lw {
@@ -305,7 +306,7 @@ void TArtworkOps::UserLoadArtWork(bool topLayerOnly, bool asFolder, bool fromAut
         if (asFolder) {
             TFolderRequest r;
             r.Title = _("Load as Folder...");
-            r.InitialDir = LastUsed.LastArtworkPath;
+            r.InitialDir = FileDialogStartFolder(LastUsed.LastArtworkPath);
             const auto folder = Prompter().SelectFolder(r);
             if (!folder) return;
             name = folder->string();
@@ -314,7 +315,7 @@ void TArtworkOps::UserLoadArtWork(bool topLayerOnly, bool asFolder, bool fromAut
             r.Title = _("Load Artwork...");
             r.Filter = GetArtworkFileFilter();
             r.DefaultExt = "qaw";
-            r.InitialDir = LastUsed.LastArtworkPath;
+            r.InitialDir = FileDialogStartFolder(LastUsed.LastArtworkPath);
             if (fromAutoSave) {
                 // The auto-saver's folder, made when missing; one that cannot be made falls back to
                 // the per-user default.
@@ -428,10 +429,9 @@ bool TArtworkOps::UserSaveArtWork(bool hqPreview, bool forceDialog, bool asFolde
         return true;
     };
     if (cur.FFilenameWithFullPath.empty()) {
-        const std::string dir = LastUsed.LastArtworkPath;
-        const fs::path start =
-            fs::path(dir.empty() ? fs::current_path().string() : dir) / (cur.FArtworkName + ".qaw");
-        if (!ask(MakeUniqueNumberedFileName(start), dir)) return false;
+        // The folder of the last artwork, else the documents folder: never the program's own.
+        const fs::path dir = FileDialogStartFolder(LastUsed.LastArtworkPath);
+        if (!ask(MakeUniqueNumberedFileName(dir / (cur.FArtworkName + ".qaw")), dir.string())) return false;
     } else if (forceDialog || asFolder) {
         fs::path start = cur.FFilenameWithFullPath;
         if (start.extension() != ".qaw") start += ".qaw";

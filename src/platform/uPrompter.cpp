@@ -191,7 +191,7 @@ TTaskResult TScriptedPrompter::TaskBox(const TTaskRequest& request) {
 }
 
 TFileDialogResult TScriptedPrompter::FileDialog(TPromptKind kind, const TFileDialogRequest& request) {
-    FRecords.push_back({kind, TMsgKind::mkCustom, request.Title, request.FileName, {}, {}});
+    FRecords.push_back({kind, TMsgKind::mkCustom, request.Title, request.FileName, {}, {}, request.InitialDir});
     const auto a = Take();
     TFileDialogResult r;
     r.FilterIndex = request.FilterIndex;
@@ -211,7 +211,8 @@ TFileDialogResult TScriptedPrompter::SaveFileDialog(const TFileDialogRequest& re
 }
 
 std::optional<std::filesystem::path> TScriptedPrompter::SelectFolder(const TFolderRequest& request) {
-    FRecords.push_back({TPromptKind::pkFolder, TMsgKind::mkCustom, request.Title, request.OkCaption, {}, {}});
+    FRecords.push_back(
+        {TPromptKind::pkFolder, TMsgKind::mkCustom, request.Title, request.OkCaption, {}, {}, request.InitialDir});
     const auto a = Take();
     if (!a || !a->Accepted || a->Files.empty()) return std::nullopt;
     return a->Files.front();

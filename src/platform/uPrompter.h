@@ -172,6 +172,7 @@ struct TPromptRecord {
     std::string Text;
     std::vector<TPromptButton> Buttons;
     std::string Verification; // task boxes: the check box text
+    std::filesystem::path InitialDir = {}; // file and folder dialogs: the folder they were to open in
 };
 
 // One prepared answer. Result answers boxes; Accepted, Files and Text answer dialogs and input

@@ -286,6 +286,9 @@ TEST_F(ArtworkFilesTest, DamagedPackagesAreRefusedAndChangeNothing) {
             ADD_FAILURE() << c.Name << ": opened";
         } catch (const EArtworkFileError& e) {
             EXPECT_EQ(std::string(e.what()).rfind("Unable to load artwork file: ", 0), 0u) << c.Name;
+            // The message names the artwork, never the temporary copy it was read from.
+            EXPECT_EQ(std::string(e.what()).find((dir / "tmp").string()), std::string::npos)
+                << c.Name << ": " << e.what();
         }
         EXPECT_TRUE(PaintingTexels() == before) << c.Name;
         EXPECT_EQ(Paper->LayerManager->ActiveLayerIndex(), 2) << c.Name;

@@ -207,6 +207,7 @@ TEST_F(PaintingRecordTest, BadArchivesAreRefusedWithAMessageAndTouchNothing) {
         {"climbs out deeper", {{"Bad.QST", "x"}, {"Settings/../../escaped.cfg", "x"}}},
         {"absolute", {{"Bad.QST", "x"}, {"/tmp/escaped.cfg", "x"}}},
         {"no stroke file", {{"Settings/Colors.cfg", settings}, {"Other.QST", "x"}}},
+        {"a file where a folder goes", {{"Bad.QST", "x"}, {"Settings", "x"}, {"Settings/Colors.cfg", settings}}},
     };
     const std::string before = ReadText(b.Config() / "Colors.cfg");
     for (const TCase& c : cases) {
@@ -220,6 +221,8 @@ TEST_F(PaintingRecordTest, BadArchivesAreRefusedWithAMessageAndTouchNothing) {
         EXPECT_FALSE(LoadRecordingFromQPTFile(qpt, Hooks(b))) << c.Label;
         ASSERT_EQ(Messages.size(), 1u) << c.Label;
         EXPECT_TRUE(Messages[0].second) << c.Label;
+        EXPECT_EQ(Messages[0].first.find((Root / "tmp").string()), std::string::npos)
+            << c.Label << ": the message names the temporary folder: " << Messages[0].first;
         EXPECT_TRUE(StrokeText.empty()) << c.Label;
         EXPECT_EQ(ReadText(b.Config() / "Colors.cfg"), before) << c.Label;
         EXPECT_FALSE(fs::exists(Root / "escaped.cfg")) << c.Label;

@@ -159,6 +159,46 @@ TEST_F(MessageForm_, ShortTextsGetTheLargerFontEveryCallStartsFromTheLayoutFont)
     }
 }
 
+// No message is cut off: a long path wraps inside the box, and a long text makes the box wider and
+// then taller until every line shows; a short one keeps the box's usual size.
+TEST_F(MessageForm_, EveryMessageShowsWholeInsideTheBox) {
+    const QString path = "/home/someone/Pictures/watercolour studies/2026/a_very_long_folder_name_that_"
+                         "goes_on_and_on/sketchbook_page_with_a_long_name_too.qaw";
+    QString many;
+    for (int i = 0; i < 18; ++i)
+        many += QString("Line %1 of a message that has a good deal to say about what went wrong.\n").arg(i);
+    struct {
+        const char* Name;
+        QString Text;
+        bool Grows;
+    } cases[] = {{"short", "Saved.", false},
+                 {"one long path", "Unable to save to file " + path + ". Permission denied", false},
+                 {"many lines", many + path, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QSize box, label;
+        int needed = 0, labelRight = 0, boxInner = 0;
+        WhenModal([&](QWidget* w) {
+            auto* form = static_cast<TMessageForm*>(w);
+            QLabel* l = form->MessageLabel();
+            box = form->size();
+            label = l->size();
+            needed = l->heightForWidth(l->width());
+            labelRight = l->mapTo(form, QPoint(l->width(), 0)).x();
+            boxInner = form->width();
+            form->grab().save(test::ArtifactPath(QString("message_fit_%1.png").arg(c.Name).replace(' ', '_')));
+            form->ButtonOK()->click();
+        });
+        ShowErrorMessage("Lumiwash - Error", c.Text);
+        EXPECT_LE(needed, label.height()) << "the text is cut off at the bottom";
+        EXPECT_LE(labelRight, boxInner) << "the text runs out of the box";
+        if (c.Grows)
+            EXPECT_GT(box.height(), 255);
+        else
+            EXPECT_LE(box.height(), 255);
+    }
+}
+
 TEST_F(MessageForm_, IsShowingOnlyWhileABoxIsOpen) {
     EXPECT_FALSE(IsMessageFormShowing());
     bool during = false;

@@ -212,6 +212,53 @@ TEST_F(FormMainFiles, SaveNewAndOpenBringTheLayerBackAndTheUserIsAskedBeforeWork
     EXPECT_TRUE(SameAsSaved(ReadLayer(), third)) << "the .qaw was opened although its folder exists";
 }
 
+// The artwork dialogs open in the folder of the last artwork, which comes back from "Files.cfg" after
+// a restart; with none (or once it is gone) in the documents folder, never in the program's folder
+// (the current one).
+TEST_F(FormMainFiles, ArtworkDialogsStartInTheLastFolderElseInDocuments) {
+    const fs::path docs = Dir / "Documents", work = Dir / "Work", program = Dir / "program";
+    for (const fs::path& d : {docs, work, program})
+        fs::create_directories(d);
+    const std::string savedDocs = std::getenv("XDG_DOCUMENTS_DIR") ? std::getenv("XDG_DOCUMENTS_DIR") : "";
+    setenv("XDG_DOCUMENTS_DIR", docs.c_str(), 1);
+    const fs::path savedCwd = fs::current_path();
+    fs::current_path(program);
+    auto lastDialog = [&](TPromptKind kind) {
+        fs::path dir = "(none)";
+        for (const TPromptRecord& r : Prompts.Records())
+            if (r.Kind == kind) dir = r.InitialDir;
+        return dir;
+    };
+
+    TLastUsed& last = Form->ArtworkOps().LastUsed;
+    last = TLastUsed();
+    PaintStroke(0.4);
+    Prompts.PushFiles({work / "a.qaw"});
+    Key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(lastDialog(TPromptKind::pkSaveFile), docs) << "nothing used yet: the documents folder";
+    ASSERT_TRUE(fs::exists(work / "a.qaw"));
+
+    // A restart: the last folder is written at quit and read at start.
+    const fs::path cfg = Dir / "Files.cfg";
+    ASSERT_TRUE(last.SaveToFile(cfg));
+    last = TLastUsed();
+    last.LoadFromFile(cfg);
+    Prompts.Clear();
+    Prompts.PushCancel();
+    Key(Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(lastDialog(TPromptKind::pkOpenFile), work);
+
+    // The folder was removed meanwhile: the documents folder again.
+    fs::rename(work, Dir / "Moved");
+    Prompts.Clear();
+    Prompts.PushCancel();
+    Key(Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(lastDialog(TPromptKind::pkOpenFile), docs);
+
+    fs::current_path(savedCwd);
+    setenv("XDG_DOCUMENTS_DIR", savedDocs.c_str(), 1);
+}
+
 TEST_F(FormMainFiles, ADamagedFileIsRefusedWithItsMessageAndThePaintingStays) {
     PaintStroke(0.4);
     const TLayerTexels painted = ReadLayer();

@@ -92,10 +92,10 @@ TEST(LibLoading, RunAndWaitTrimsAbortsAndRaises) {
 
 TEST(FileAssociation, ExecLineAlwaysQuotesAndEscapes) {
     const std::pair<const char*, const char*> cases[] = {
-        {"/opt/lumiwash/lumiwash", R"("/opt/lumiwash/lumiwash" %f)"},
-        {"/home/a b/Lumi wash/lumiwash", R"("/home/a b/Lumi wash/lumiwash" %f)"},
-        {"/x/it's \"q\"/$HOME/100%/lw", R"("/x/it's \\"q\\"/\\$HOME/100%%/lw" %f)"},
-        {"/x/back\\slash/lw", R"("/x/back\\\\slash/lw" %f)"}};
+        {"/opt/lumiwash/lumiwash", R"("/opt/lumiwash/lumiwash" %F)"},
+        {"/home/a b/Lumi wash/lumiwash", R"("/home/a b/Lumi wash/lumiwash" %F)"},
+        {"/x/it's \"q\"/$HOME/100%/lw", R"("/x/it's \\"q\\"/\\$HOME/100%%/lw" %F)"},
+        {"/x/back\\slash/lw", R"("/x/back\\\\slash/lw" %F)"}};
     for (auto [path, exec] : cases)
         EXPECT_EQ(DesktopExecLine(path), exec) << path;
     EXPECT_THROW(DesktopExecLine("/x/line\nbreak"), ELumiwash);
@@ -112,15 +112,15 @@ TEST(FileAssociation, WritesMimeTypeDesktopEntryAndDefault) {
 
     EXPECT_EQ(paths.MimeType, "application/x-lumiwash-artworkfile");
     EXPECT_EQ(paths.DesktopEntry,
-              test::TempHome() / "data" / "applications" / "Lumiwash.ArtworkFile.desktop");
+              test::TempHome() / "data" / "applications" / "org.lumiwash.Lumiwash.desktop");
     std::string mime = ReadAll(paths.MimePackage);
     EXPECT_NE(mime.find("<glob pattern=\"*.qaw\"/>"), std::string::npos);
     EXPECT_NE(mime.find("<comment>Lumiwash Artwork File</comment>"), std::string::npos);
     std::string entry = ReadAll(paths.DesktopEntry);
-    EXPECT_NE(entry.find("Exec=\"" + exe.string() + "\" %f\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("Exec=\"" + exe.string() + "\" %F\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("MimeType=application/x-lumiwash-artworkfile;\n"), std::string::npos);
     TIniFile apps(paths.MimeAppsList);
     EXPECT_EQ(apps.ReadString("Default Applications", "application/x-lumiwash-artworkfile", ""),
-              "Lumiwash.ArtworkFile.desktop");
+              "org.lumiwash.Lumiwash.desktop");
     EXPECT_EQ(apps.ReadString("Default Applications", "text/plain", ""), "editor.desktop");
 }

@@ -456,6 +456,48 @@ TEST(SpecialFolders, XdgLocations) {
     fs::remove(test::TempHome() / "config" / "user-dirs.dirs");
 }
 
+// A file dialog opens in the folder last used for its kind while it is there, else in the documents
+// folder, else at home; never in the program's or the current folder.
+TEST(SpecialFolders, FileDialogStartFolder) {
+    const fs::path home = test::TempHome();
+    const fs::path last = home / "dialog" / "Last used";
+    const fs::path docs = home / "dialog" / "My Documents";
+    fs::create_directories(last);
+    Put(last / "a.qaw", "x");
+    const std::string savedDocs = std::getenv("XDG_DOCUMENTS_DIR");
+    setenv("XDG_DOCUMENTS_DIR", docs.c_str(), 1);
+    const std::string savedHome = std::getenv("HOME");
+    setenv("HOME", home.c_str(), 1);
+    std::error_code ec;
+    const fs::path cwd = fs::current_path();
+    fs::current_path(last, ec);
+
+    struct TCase {
+        fs::path Last;
+        bool DocsExist;
+        fs::path Expected;
+    } cases[] = {
+        {last, true, last},                      // the last folder
+        {last / "a.qaw", true, last},            // a last file stands for its folder
+        {"", true, docs},                        // nothing used yet: documents
+        {home / "dialog" / "gone", true, docs},  // the last folder was removed
+        {last / "gone.qaw", true, docs},         // ... or its file
+        {"Last used", true, docs},               // a relative name is the current folder's: not taken
+        {"", false, home},                       // no documents folder: home
+    };
+    for (const TCase& c : cases) {
+        if (c.DocsExist)
+            fs::create_directories(docs);
+        else
+            fs::remove_all(docs);
+        EXPECT_EQ(FileDialogStartFolder(c.Last), c.Expected) << c.Last;
+    }
+    fs::current_path(cwd, ec);
+    setenv("HOME", savedHome.c_str(), 1);
+    setenv("XDG_DOCUMENTS_DIR", savedDocs.c_str(), 1);
+    fs::remove_all(home / "dialog");
+}
+
 TEST(SpecialFolders, TempFolderSetting) {
     const std::string system = GetSystemTempFolder();
     EXPECT_EQ(system.back(), '/');
