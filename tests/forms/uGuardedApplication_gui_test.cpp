@@ -78,7 +78,7 @@ TEST(GuardedApplication, TheCanvasReportsItsHooksFailuresAndGoesOn) {
     Reports r;
     TGLSceneViewer viewer;
     int downs = 0;
-    viewer.OnMouseDown = [&](QMouseEvent&) -> bool {
+    viewer.OnMouseDown = [&](QMouseEvent&, QPointF) -> bool {
         if (++downs == 1) throw std::runtime_error("Layer list: layer index 4 out of range (count 4)");
         return true;
     };
