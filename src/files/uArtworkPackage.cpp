@@ -243,7 +243,7 @@ namespace {
 // the preview never fails a save).
 void PlacePreview(const fs::path& stagedBase, const std::string& base) {
     for (const char* ext : {".jpg", ".png"}) {
-        const fs::path staged = stagedBase.string() + ext;
+        const fs::path staged = PreviewFileBaseName(stagedBase.string()) + ext;
         std::error_code ec;
         if (!fs::is_regular_file(staged, ec)) continue;
         std::string error;
