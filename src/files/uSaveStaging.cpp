@@ -30,10 +30,13 @@ std::string Fill(const std::string& pattern, const std::string& arg) {
     return k == std::string::npos ? pattern : pattern.substr(0, k) + arg + pattern.substr(k + 2);
 }
 
-bool IsInside(const fs::path& p, const fs::path& folder) {
-    const std::string a = fs::weakly_canonical(p).string(), b = fs::weakly_canonical(folder).string();
-    return !b.empty() && a.size() > b.size() && a.compare(0, b.size(), b) == 0 &&
-           (b.back() == '/' || a[b.size()] == '/');
+// A path inside one of our own staging or load folders (the user's files may lie in the temporary
+// folder too: those are named as they are).
+bool IsInStaging(const fs::path& p) {
+    const fs::path rel = fs::weakly_canonical(p).lexically_relative(fs::weakly_canonical(GetTempFolder()));
+    if (rel.empty() || *rel.begin() == "..") return false;
+    const std::string first = rel.begin()->string();
+    return first.rfind("lwsave", 0) == 0 || first.rfind("lwload", 0) == 0;
 }
 
 // Owned by us, changed before `start`, and not locked by a running save.
@@ -100,7 +103,7 @@ std::time_t ProcessStartTime() {
 
 std::string WriteFailureText(int err, const fs::path& target) {
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const bool temporary = IsInside(target, GetTempFolder());
+    const bool temporary = IsInStaging(target);
     const std::string where = temporary ? std::string(_("the temporary folder")) : folder.string();
     switch (err) {
     case ENOSPC:

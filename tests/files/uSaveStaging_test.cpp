@@ -106,6 +106,9 @@ TEST(SaveStaging, AFailedWriteIsToldInPlainWordsWithoutTemporaryPaths) {
         {ENAMETOOLONG, art, "The name a.qaw is too long."},
         {ENOSPC, dir / "tmp" / "lwsaveAb12Cd" / "pkg" / "Ly00" / "Ly0PaintMap.raw",
          "There is no space left on the disk holding the temporary folder."},
+        // The user's own artwork may lie in the temporary folder: it is named as it is.
+        {EACCES, dir / "tmp" / "mine" / "a.qaw",
+         "You may not write to " + (dir / "tmp" / "mine").string() + "."},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(WriteFailureText(c.Errno, c.Target), c.Text) << c.Errno;
