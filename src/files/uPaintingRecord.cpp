@@ -6,6 +6,7 @@
 #include "uStrokeRecorder.h"
 #include "uPrompter.h"
 #include "uTranslate.h"
+#include "uAtomicFile.h"
 #include "uUtilsFiles.h"
 #include "uUtilsText.h"
 
@@ -140,8 +141,10 @@ void SaveToQPTFile(const fs::path& target, const fs::path& stagedQST, const fs::
             if (e.is_regular_file(ec) && !e.is_symlink(ec)) settings.push_back(e.path());
     std::sort(settings.begin(), settings.end());
 
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const fs::path tmp = folder / ("." + target.filename().string() + "." + RandomLetters(6) + ".part");
+    // A linked record stays a link: the file it leads to is replaced.
+    const fs::path final = ResolveLinkTarget(target);
+    const fs::path folder = final.has_parent_path() ? final.parent_path() : fs::path(".");
+    const fs::path tmp = folder / ("." + final.filename().string() + "." + RandomLetters(6) + ".part");
     int err = 0;
     zip_t* za = zip_open(tmp.c_str(), ZIP_CREATE | ZIP_EXCL, &err);
     if (!za) throw EFileError("Cannot create " + tmp.string() + ": " + ZipErrorText(err));
@@ -166,7 +169,7 @@ void SaveToQPTFile(const fs::path& target, const fs::path& stagedQST, const fs::
         add(f, kSettingsRoot + f.filename().string());
     add(stagedQST, target.stem().string() + ".QST");
     if (zip_close(za) != 0) fail(zip_strerror(za));
-    fs::rename(tmp, target, ec);
+    fs::rename(tmp, final, ec);
     if (ec) {
         std::error_code rc;
         fs::remove(tmp, rc);
