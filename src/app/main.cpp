@@ -559,6 +559,7 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     if (forms.FormConsole->isVisible()) forms.FormConsole->raise();
     // An artwork named on the command line opens ("-c RRGGBB" sets the brush colour); otherwise the
     // last session's comes back.
+    forms.FormMain->ArtworkOps().SweepLeftovers();
     const bool opened = forms.FormMain->OpenParams(params);
     if (!opened) forms.FormMain->ArtworkOps().RestoreLastFiles();
 

@@ -1,19 +1,27 @@
 // Loading the artwork package and converting older data versions (uArtworkFiles.h).
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <system_error>
+#include <vector>
 
 #include "GLMatLibPingPong.h"
 #include "uArtworkFiles.h"
 #include "uConsole.h"
 #include "uFileIO.h"
 #include "uFormatConverterOps.h"
+#include "uGLContext.h"
+#include "uGLMaterial.h"
+#include "uGLTexture.h"
 #include "uImageImporter.h"
 #include "uIniFile.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
+#include "uProgress.h"
 #include "uSettingsModel.h"
 #include "uSimDataMan.h"
 #include "uTextureFiles.h"
@@ -109,6 +117,7 @@ struct TPackageInfo {
     TPaintSimDimensons Dims;
     int32_t LayerCount = -1; // -1: the file keeps the present count
     bool FullMode = true;
+    int32_t DataFormat = 1; // 0: every texture file holds 32-bit floats
 };
 
 TPackageInfo ReadScratchInfo(const fs::path& folder, const TPaper& paper) {
@@ -144,13 +153,20 @@ TPackageInfo ReadScratchInfo(const fs::path& folder, const TPaper& paper) {
         r.LayerCount = 3;
     }
     r.FullMode = scratch.IsFullMode();
+    r.DataFormat = scratch.DataFormat;
     return r;
 }
 
-// Unpacks a .z beside itself and checks the .raw: its header within the sizes the paper's textures
-// take, its payload exactly width x height x 4 x one of the channel sizes.
-void CheckTextureFile(const fs::path& noExt, const std::set<std::pair<int32_t, int32_t>>& sizes,
-                      bool required) {
+// What a texture file must hold to load: its size (exactly, or any within the largest side when
+// Width is 0) and the bytes of one channel (any of 1, 2 and 4 when 0); tiles need sides divisible by 4.
+struct TTextureDemand {
+    int32_t Width = 0, Height = 0;
+    int32_t ChannelBytes = 0;
+    bool Tiles = false;
+};
+
+// Unpacks a .z beside itself and checks the .raw against exactly what the load will demand.
+void CheckTextureFile(const fs::path& noExt, const TTextureDemand& demand, bool required) {
     std::error_code ec;
     const fs::path z = S(noExt) + ".z", raw = S(noExt) + ".raw";
     if (fs::exists(z, ec)) {
@@ -179,29 +195,68 @@ void CheckTextureFile(const fs::path& noExt, const std::set<std::pair<int32_t, i
                                     uint32_t(h[k + 3]) << 24);
     };
     const int32_t w = le(0), ht = le(4);
-    if (w < 1 || ht < 1 || w > 16384 || ht > 16384 || (!sizes.empty() && !sizes.count({w, ht})))
+    const bool sizeOk = demand.Width > 0 ? (w == demand.Width && ht == demand.Height)
+                                         : (w >= 1 && ht >= 1 && w <= 16384 && ht <= 16384);
+    if (!sizeOk)
         throw EArtworkFileError("texture file " + S(raw.filename()) + " has the wrong size " +
                                 std::to_string(w) + " x " + std::to_string(ht));
+    if (demand.Tiles && (w % 4 != 0 || ht % 4 != 0))
+        throw EArtworkFileError("texture file " + S(raw.filename()) + " is stored in tiles but its size " +
+                                std::to_string(w) + " x " + std::to_string(ht) + " is not divisible by 4");
     const uintmax_t texels = uintmax_t(w) * uintmax_t(ht) * 4;
-    if (size != 8 + texels && size != 8 + texels * 2 && size != 8 + texels * 4)
+    const bool payloadOk = demand.ChannelBytes > 0
+                               ? size == 8 + texels * uintmax_t(demand.ChannelBytes)
+                               : (size == 8 + texels || size == 8 + texels * 2 || size == 8 + texels * 4);
+    if (!payloadOk)
         throw EArtworkFileError("texture file " + S(raw.filename()) + " is damaged (" + std::to_string(size) +
-                                " bytes for " + std::to_string(w) + " x " + std::to_string(ht) + ")");
+                                " bytes for " + std::to_string(w) + " x " + std::to_string(ht) +
+                                (demand.ChannelBytes > 0
+                                     ? ", " + std::to_string(demand.ChannelBytes) + " bytes a channel"
+                                     : std::string()) +
+                                ")");
+}
+
+// The size a layer texture takes on paper of these dimensions.
+TDim2D LayerTextureDim(const TPaintSimDimensons& d, const std::string& name) {
+    if (name == LyFlowMap) return d.GetLBMDim();
+    if (name == LyPaintMap) return d.GetPaintMapDim();
+    return d.GetDryMaskDim();
+}
+
+const char* const kLayerTextureNames[] = {LyPaintMap, LyFlowMap, LyDryMaskMap, LyDryPaintMap};
+
+// What the load demands of layer texture `name` (version 14 on: the layer form).
+TTextureDemand LayerDemand(const TPackageInfo& info, TCustomPaintLayer& present, const std::string& name,
+                           bool topLayerOnly) {
+    const TDim2D dim = LayerTextureDim(info.Dims, name);
+    const bool forceFloat = info.DataFormat == 0 && !topLayerOnly;
+    const TGLTexture* t = present.BufferTex(name);
+    TTextureDemand d;
+    d.Width = dim.Width;
+    d.Height = dim.Height;
+    d.ChannelBytes = forceFloat ? 4 : (t ? TexelTypeChannelBytes(TexelTypeOf(t->Format())) : 0);
+    d.Tiles = info.Version <= 15 && info.Version >= 7 && IsDryTextureName(name);
+    return d;
+}
+
+TTextureDemand ExtraImageDemand(const std::function<TGLTexture*()>& target) {
+    TTextureDemand d;
+    if (TGLTexture* t = target ? target() : nullptr)
+        d.ChannelBytes = TexelTypeChannelBytes(TexelTypeOf(t->Format()));
+    return d;
 }
 
 // Checks every texture file the load will read.
-void CheckPackageTextures(const fs::path& folder, const TPackageInfo& info, int32_t presentLayerCount,
+void CheckPackageTextures(const fs::path& folder, const TPackageInfo& info, TPaper& paper,
                           bool topLayerOnly) {
-    const TPaintSimDimensons& d = info.Dims;
-    std::set<std::pair<int32_t, int32_t>> sizes;
-    for (TDim2D s : {d.GetPaintMapDim(), d.GetLBMDim(), d.GetDryMaskDim()})
-        sizes.insert({s.Width, s.Height});
-    const int32_t count = info.LayerCount == -1 ? presentLayerCount : info.LayerCount;
+    const int32_t count = info.LayerCount == -1 ? paper.LayerManager->Count() : info.LayerCount;
     const int32_t v = info.Version;
-    const char* names[] = {LyPaintMap, LyFlowMap, LyDryMaskMap, LyDryPaintMap};
     if (v >= 14) {
+        TCustomPaintLayer& present = paper.LayerManager->Layer(0);
         for (int32_t i = 0; i < (topLayerOnly ? 1 : count); ++i)
-            for (const char* n : names)
-                CheckTextureFile(folder / TCustomPaintLayer::GetFolderName(i) / n, sizes, true);
+            for (const char* n : kLayerTextureNames)
+                CheckTextureFile(folder / TCustomPaintLayer::GetFolderName(i) / n,
+                                 LayerDemand(info, present, n, topLayerOnly), true);
     } else {
         // Older layouts: whatever texture files are there must check out.
         std::error_code ec;
@@ -209,35 +264,175 @@ void CheckPackageTextures(const fs::path& folder, const TPackageInfo& info, int3
             const fs::path p = it->path();
             if (p.extension() == ".z") CheckTextureFile(p.parent_path() / p.stem(), {}, false);
         }
+        TTextureDemand any;
+        any.ChannelBytes = info.DataFormat == 0 && !topLayerOnly ? 4 : 0;
         for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
             const fs::path p = it->path();
             if (p.extension() == ".raw" && p.stem() != "Underlay" && p.stem() != "Overlay")
-                CheckTextureFile(p.parent_path() / p.stem(), {}, false);
+                CheckTextureFile(p.parent_path() / p.stem(), any, false);
         }
     }
-    if (!topLayerOnly)
-        for (const char* n : {"Underlay", "Overlay"})
-            CheckTextureFile(folder / n, {}, false);
+    if (!topLayerOnly) {
+        CheckTextureFile(folder / "Underlay", ExtraImageDemand(ArtworkFileHost.UnderlayTarget), false);
+        CheckTextureFile(folder / "Overlay", ExtraImageDemand(ArtworkFileHost.OverlayTarget), false);
+    }
 }
 
-TPackageInfo CheckPackage(const fs::path& folder, const TPaper& paper, bool topLayerOnly) {
+constexpr int64_t kMaxInfoEntryBytes = int64_t(1) << 20;
+
+bool IsInfoEntry(const std::string& rel) {
+    return rel == "ArtworkInfoUTF8.ini" || rel == "ArtworkInfo.ini" || rel == "ArtworkInfo.txt";
+}
+
+// What each entry of a package with this information may hold, and all of them together: a layer
+// texture its size at four bytes a channel, a packed texture a little more, the underlay and
+// overlay a large picture, anything else a megabyte.
+TUnpackLimits PackageLimits(const TPackageInfo& info) {
+    const TPaintSimDimensons d = info.Dims;
+    auto pixels = [](TDim2D s) { return int64_t(std::max(0, s.Width)) * std::max(0, s.Height); };
+    const int64_t maxPx =
+        std::max({pixels(d.GetPaintMapDim()), pixels(d.GetLBMDim()), pixels(d.GetDryMaskDim())});
+    const int64_t layers = std::max<int64_t>(info.LayerCount, 3);
+    // An underlay or overlay is a picture shown over the paper: RGBA of up to 16 times the paper's
+    // texels, or 4096 x 4096.
+    const int64_t extraBytes = 8 + 4 * std::max<int64_t>(16 * maxPx, int64_t(4096) * 4096);
+    auto texture = [d, maxPx](const std::string& stem) {
+        int64_t px = maxPx;
+        if (stem == LyPaintMap || stem == LyFlowMap || stem == LyDryMaskMap || stem == LyDryPaintMap) {
+            const TDim2D s = LayerTextureDim(d, stem);
+            px = int64_t(s.Width) * s.Height;
+        }
+        return 8 + px * 16;
+    };
+    TUnpackLimits l;
+    l.MaxSize = [texture, extraBytes](const std::string& rel) -> int64_t {
+        if (IsInfoEntry(rel)) return kMaxInfoEntryBytes;
+        const fs::path p(rel);
+        const std::string stem = p.stem().string(), ext = p.extension().string();
+        const bool extra = p.parent_path().empty() && (stem == "Underlay" || stem == "Overlay");
+        const int64_t raw = extra ? extraBytes : texture(stem);
+        if (ext == ".raw") return raw;
+        if (ext == ".z") return raw + raw / 64 + 4096;
+        return kMaxInfoEntryBytes;
+    };
+    // Every layer's four textures and the older layouts' dozen at the root, two pictures, the
+    // information and a few small files.
+    l.Total = (layers * 4 + 12) * (8 + maxPx * 16) + 2 * extraBytes + 8 * kMaxInfoEntryBytes;
+    return l;
+}
+
+TPackageInfo CheckPackage(const fs::path& folder, TPaper& paper, bool topLayerOnly) {
     const TPackageInfo info = ReadScratchInfo(folder, paper);
     if (topLayerOnly && info.Dims.IsDifferent(paper.PaintSimDimensons))
         throw EArtworkFileError("Dimensions needs to be the same as current artwork's. Import aborted.");
-    CheckPackageTextures(folder, info, paper.LayerManager->Count(), topLayerOnly);
+    CheckPackageTextures(folder, info, paper, topLayerOnly);
     return info;
 }
 
 } // namespace
 
 // What a save wrote is checked as a load would check it before it replaces the old file.
-void CheckWrittenPackage(const fs::path& folder, const TPaper& paper) {
+void CheckWrittenPackage(const fs::path& folder, TPaper& paper) {
     try {
         CheckPackage(folder, paper, false);
     } catch (const EArtworkFileError& e) {
         throw EFileError("the written package does not check out: " + e.Reason);
     }
 }
+
+namespace {
+
+// ---- the package read into textures of its own
+
+// Every layer texture of a package (version 14 on), uploaded into textures of the scratch library
+// before anything of the painting changes; the load then copies them into the layers.
+struct TScratchPackage {
+    TPackageInfo Info;
+    TGLMaterialLibrary Lib{"MLScratchLoad"};
+    std::vector<std::array<TGLTexture*, 4>> Layers; // kLayerTextureNames order; nullptr: no file
+};
+
+void LoadScratchTexture(TGLTexture& t, const fs::path& file, bool inParts, bool sizeFromFile) {
+    try {
+        if (TryLoadTextureFromRawFile(t, S(file), Context(), inParts, sizeFromFile) != tlSuc)
+            throw EArtworkFileError("texture file " + S(file.filename()) + " holds no texels");
+    } catch (const EArtworkFileError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw EArtworkFileError(S(file.filename()) + ": " + e.what());
+    }
+}
+
+std::unique_ptr<TScratchPackage> PrepareLoad(const fs::path& folder, TPaper& paper, bool topLayerOnly,
+                                             TProgressReporter* dialog, bool showTextureMessages) {
+    auto p = std::make_unique<TScratchPackage>();
+    p->Info = CheckPackage(folder, paper, topLayerOnly);
+    const TPackageInfo& info = p->Info;
+    if (info.Version < 14) return p;
+    TSwitchScope switches;
+    TextureImageStripsMode = info.Version > 15;
+    TextureImageForceFloat = info.DataFormat == 0 && !topLayerOnly;
+    TLayerManager& lm = *paper.LayerManager;
+    const int32_t count = topLayerOnly ? 1 : (info.LayerCount == -1 ? lm.Count() : info.LayerCount);
+    int32_t extras = 0;
+    if (!topLayerOnly)
+        for (const char* n : {"Overlay", "Underlay"})
+            if (TextureFileExists(S(folder / n))) ++extras;
+    if (dialog) {
+        dialog->ResetSteps();
+        dialog->IncrmentStepCount(count * 4 + extras);
+    }
+    auto step = [&](const std::string& name) {
+        if (!dialog) return;
+        if (showTextureMessages) dialog->ShowMessageLoading(name);
+        dialog->IncrementProgress(1);
+        if (dialog->UserAbort()) throw EUserAbort();
+    };
+    TCustomPaintLayer& present = lm.Layer(0);
+    for (int32_t i = 0; i < count; ++i) {
+        std::array<TGLTexture*, 4> row{};
+        for (size_t k = 0; k < 4; ++k) {
+            const char* n = kLayerTextureNames[k];
+            step(n);
+            const fs::path file = folder / TCustomPaintLayer::GetFolderName(i) / n;
+            if (!TextureFileExists(S(file))) continue; // the exchange format's .bmp: left as cleared
+            TGLTexture& t = p->Lib.Add(std::to_string(i) + "/" + n).Texture;
+            t.SetFormat(present.BufferTex(n)->Format());
+            t.SetBlankSize(LayerTextureDim(info.Dims, n));
+            LoadScratchTexture(t, file, info.Version >= 7 && IsDryTextureName(n), false);
+            row[k] = &t;
+        }
+        p->Layers.push_back(row);
+    }
+    // The underlay and overlay must load too; they are read again into their images on the way.
+    if (!topLayerOnly) {
+        TextureImageForceFloat = false;
+        for (const char* n : {"Overlay", "Underlay"}) {
+            if (!TextureFileExists(S(folder / n))) continue;
+            step(n);
+            const auto& target =
+                std::string(n) == "Overlay" ? ArtworkFileHost.OverlayTarget : ArtworkFileHost.UnderlayTarget;
+            TGLTexture& t = p->Lib.Add(n).Texture;
+            TGLTexture* real = target ? target() : nullptr;
+            t.SetFormat(real ? real->Format() : tfRGBA);
+            t.SetBlankSize(1, 1);
+            LoadScratchTexture(t, folder / n, true, true);
+        }
+    }
+    return p;
+}
+
+// The layer's textures from the scratch package (layer i of the file).
+void CopyFromScratch(TCustomPaintLayer& layer, const TScratchPackage& scratch, int32_t i) {
+    if (i < 0 || i >= static_cast<int32_t>(scratch.Layers.size())) return;
+    if (!TexOp) throw ELumiwash("Texture operations are not initialised");
+    TGLContextGuard guard(Context());
+    for (size_t k = 0; k < 4; ++k)
+        if (TGLTexture* src = scratch.Layers[static_cast<size_t>(i)][k])
+            TexOp->CopyTexture(*layer.BufferTex(kLayerTextureNames[k]), *src);
+}
+
+} // namespace
 
 namespace {
 
@@ -298,26 +493,26 @@ void LoadOldLayerForm(TCustomPaintLayer& layer, const fs::path& folder, int32_t 
     if (dialog) dialog->IncrementProgress(1);
 }
 
-void LoadLayerTextures(TCustomPaintLayer& layer, const fs::path& folder, int32_t v, TProgressReporter* dialog,
-                       bool showTextureMessages) {
+void LoadLayerTextures(TCustomPaintLayer& layer, int32_t index, const TScratchPackage& scratch,
+                       const fs::path& folder, int32_t v, TProgressReporter* dialog) {
     if (v >= 14)
-        LoadMaterialLibraryTextures(layer.MatLib, Context(), dialog, showTextureMessages, v, S(folder));
+        CopyFromScratch(layer, scratch, index);
     else
         LoadOldLayerForm(layer, folder, v, dialog);
     if (v <= 26 && ArtworkConversions.ConvertApart) ArtworkConversions.ConvertApart(*layer.DryMaskMap());
 }
 
-bool DoLoadActiveLayerSavedAsInactive(const fs::path& folder, TPaper& paper, int32_t v,
-                                      TProgressReporter* dialog, bool showTextureMessages) {
+bool DoLoadActiveLayerSavedAsInactive(const TScratchPackage& scratch, TPaper& paper, int32_t v,
+                                      bool topLayerOnly) {
     TLayerManager& lm = *paper.LayerManager;
     const int32_t a = lm.ActiveLayerIndex();
     TCustomPaintLayer& layer = lm.Layer(a);
     lm.ConvertLayerToInActive(a);
     bool ok = true;
     try {
-        ok = LoadMaterialLibraryTextures(layer.MatLib, Context(), dialog, showTextureMessages, v,
-                                         S(folder / layer.FolderName()));
-        if (ok) ApplyConversions(layer, true, v);
+        // The top layer of another artwork is its layer 0.
+        CopyFromScratch(layer, scratch, topLayerOnly ? 0 : a);
+        ApplyConversions(layer, true, v);
         if (ok && v <= 26 && ArtworkConversions.ConvertApart)
             ArtworkConversions.ConvertApart(*layer.DryMaskMap());
     } catch (...) {
@@ -347,12 +542,12 @@ bool DoLoadActiveLayer(const fs::path& folder, TPaper& paper, int32_t v, bool fu
     return !aborted();
 }
 
-bool LoadInactiveLayers(const fs::path& folder, TPaper& paper, int32_t v, TProgressReporter* dialog,
-                        bool showTextureMessages, bool soften) {
+bool LoadInactiveLayers(const fs::path& folder, const TScratchPackage& scratch, TPaper& paper, int32_t v,
+                        TProgressReporter* dialog, bool soften) {
     TLayerManager& lm = *paper.LayerManager;
     Log("Layer Count: " + std::to_string(lm.Count()));
     for (int32_t i = 0; i < lm.Count(); ++i) {
-        if (dialog && dialog->UserAbort()) return false;
+        if (v < 14 && dialog && dialog->UserAbort()) return false;
         TCustomPaintLayer& layer = lm.Layer(i);
         if (layer.Activity() != ltInactive) continue;
         if (v <= 9) {
@@ -360,10 +555,10 @@ bool LoadInactiveLayers(const fs::path& folder, TPaper& paper, int32_t v, TProgr
                 Log("Skipping layer " + std::to_string(i));
                 continue;
             }
-            LoadLayerTextures(layer, folder, v, dialog, showTextureMessages);
+            LoadLayerTextures(layer, i, scratch, folder, v, dialog);
         } else {
             Log("Loading inactive layer " + std::to_string(i));
-            LoadLayerTextures(layer, folder / layer.FolderName(), v, dialog, showTextureMessages);
+            LoadLayerTextures(layer, i, scratch, folder / layer.FolderName(), v, dialog);
         }
         if (v <= 14 && soften && ArtworkConversions.SoftenLayerAggreMap)
             ArtworkConversions.SoftenLayerAggreMap(i);
@@ -400,14 +595,14 @@ int32_t CountLoadSteps(const fs::path& packageFolder, int32_t fileVersion, bool 
     return n;
 }
 
-void LoadArtworkFromUnpackedFolder(const fs::path& packageFolder, const std::string& displayName,
-                                   TPaper& paper, bool topLayerOnly, bool showTextureMessages,
-                                   TProgressReporter* dialog) {
-    if (!paper.LayerManager || !paper.LayerManager->Initialized())
-        throw EArtworkFileError("the paper is not ready");
+namespace {
+
+// The load proper, on a package that checked out and was read into the scratch textures.
+void LoadPrepared(const fs::path& packageFolder, const std::string& displayName, TPaper& paper,
+                  bool topLayerOnly, bool showTextureMessages, TProgressReporter* dialog,
+                  const TScratchPackage& scratch) {
     TLayerManager& lm = *paper.LayerManager;
-    // Checks first: nothing of the open artwork changes before the whole package checked out.
-    const TPackageInfo info = CheckPackage(packageFolder, paper, topLayerOnly);
+    const TPackageInfo& info = scratch.Info;
 
     TBusyScope busy;
     TSwitchScope switches;
@@ -441,15 +636,14 @@ void LoadArtworkFromUnpackedFolder(const fs::path& packageFolder, const std::str
             LoadExtraImage(packageFolder, "Underlay", dialog, ArtworkFileHost.UnderlayTarget,
                            ArtworkFileHost.UnderlayLoaded);
         }
-        if (dialog) {
+        if (dialog && version < 14) {
             dialog->ResetSteps();
             dialog->IncrmentStepCount(
                 CountLoadSteps(packageFolder, version, topLayerOnly, lm.Count(), info.FullMode));
         }
         TextureImageForceFloat = paper.ArtworkInfo.DataFormat == 0 && !topLayerOnly;
         Log("Loading active layer", 7);
-        bool ok = version >= 14 ? DoLoadActiveLayerSavedAsInactive(packageFolder, paper, version, dialog,
-                                                                   showTextureMessages)
+        bool ok = version >= 14 ? DoLoadActiveLayerSavedAsInactive(scratch, paper, version, topLayerOnly)
                                 : DoLoadActiveLayer(packageFolder, paper, version, info.FullMode, dialog,
                                                     showTextureMessages);
         if (!ok)
@@ -462,7 +656,7 @@ void LoadArtworkFromUnpackedFolder(const fs::path& packageFolder, const std::str
         if (ok && topLayerOnly) {
             Log("TopLayerOnly = true");
         } else if (ok) {
-            ok = LoadInactiveLayers(packageFolder, paper, version, dialog, showTextureMessages, true);
+            ok = LoadInactiveLayers(packageFolder, scratch, paper, version, dialog, true);
             if (!ok) Log("User aborted Loading inactive layers");
         }
         completed = ok;
@@ -483,6 +677,23 @@ void LoadArtworkFromUnpackedFolder(const fs::path& packageFolder, const std::str
     lm.ActiveMLPPSet().CopyPingToPong();
     if (lm.Services.SkipStepperEarlyExit) lm.Services.SkipStepperEarlyExit();
     if (lm.Services.MarkCachesDirty) lm.Services.MarkCachesDirty();
+}
+
+void CheckPaperReady(const TPaper& paper) {
+    if (!paper.LayerManager || !paper.LayerManager->Initialized())
+        throw EArtworkFileError("the paper is not ready");
+}
+
+} // namespace
+
+void LoadArtworkFromUnpackedFolder(const fs::path& packageFolder, const std::string& displayName,
+                                   TPaper& paper, bool topLayerOnly, bool showTextureMessages,
+                                   TProgressReporter* dialog) {
+    CheckPaperReady(paper);
+    // Checks first, then every texture into scratch textures: nothing of the open artwork changes
+    // before the whole package has loaded.
+    const auto scratch = PrepareLoad(packageFolder, paper, topLayerOnly, dialog, showTextureMessages);
+    LoadPrepared(packageFolder, displayName, paper, topLayerOnly, showTextureMessages, dialog, *scratch);
 }
 
 void LoadArtworkFromFolder(const fs::path& packageFolder, const std::string& displayName, TPaper& paper,
@@ -508,12 +719,13 @@ namespace {
 // (the check comes first: moving the active layer re-encodes the layers).
 void LoadWithLayerZeroActive(const fs::path& work, const std::string& displayName, TPaper& paper,
                              bool topLayerOnly, bool showTextureMessages, TProgressReporter* dialog) {
-    CheckPackage(work, paper, topLayerOnly);
+    CheckPaperReady(paper);
+    const auto scratch = PrepareLoad(work, paper, topLayerOnly, dialog, showTextureMessages);
     TLayerManager& lm = *paper.LayerManager;
     const int32_t remembered = lm.ActiveLayerIndex();
     if (remembered != 0) lm.SetActiveLayerIndex(0);
     try {
-        LoadArtworkFromUnpackedFolder(work, displayName, paper, topLayerOnly, showTextureMessages, dialog);
+        LoadPrepared(work, displayName, paper, topLayerOnly, showTextureMessages, dialog, *scratch);
     } catch (...) {
         if (remembered != lm.ActiveLayerIndex() && remembered < lm.Count())
             lm.SetActiveLayerIndex(remembered);
@@ -536,7 +748,13 @@ void LoadArtworkFromFile(const std::string& pathSansExt, TPaper& paper, bool top
     if (dialog) dialog->ShowMessage(FormatTr(_("Unpacking [%s]..."), {ArtworkDisplayName(pathSansExt)}));
     const std::string shownAs = ArtworkDisplayName(pathSansExt);
     LoadFromTempCopy(work.Path, shownAs, [&] {
-        const TUnpackResult unpacked = UnpackArtworkFile(work.Path, archive);
+        // The artwork information first; it says how large every other entry may be.
+        TUnpackLimits infoOnly;
+        infoOnly.Filter = [](const std::string& rel) { return IsInfoEntry(rel); };
+        infoOnly.MaxSize = [](const std::string&) { return kMaxInfoEntryBytes; };
+        TUnpackResult unpacked = UnpackArtworkFile(work.Path, archive, {}, infoOnly);
+        if (!unpacked.Ok) throw EArtworkFileError(unpacked.Error);
+        unpacked = UnpackArtworkFile(work.Path, archive, {}, PackageLimits(ReadScratchInfo(work.Path, paper)));
         if (!unpacked.Ok) throw EArtworkFileError(unpacked.Error);
         LoadWithLayerZeroActive(work.Path, shownAs, paper, topLayerOnly, showTextureMessages, dialog);
     });

@@ -7,18 +7,24 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "uImageCodecs.h"
 #include "uArtworkFiles.h"
+#include "uAtomicFile.h"
 #include "uCacheManager.h"
 #include "uConsole.h"
 #include "uFileIO.h"
+#include "uImageCodecs.h"
 #include "uImageConverter.h"
+#include "uIniFileIO.h"
 #include "uPaper.h"
+#include "uSaveStaging.h"
 #include "uSimDataMan.h"
 #include "uTextureFiles.h"
 #include "uTranslate.h"
 #include "uUtilsFiles.h"
 #include "uZipManager.h"
+#include "uZlibMultiple.h"
+#include <cerrno>
+#include <memory>
 
 namespace lw {
 
@@ -26,7 +32,7 @@ namespace fs = std::filesystem;
 
 TArtworkFileHost ArtworkFileHost;
 
-void CheckWrittenPackage(const fs::path& folder, const TPaper& paper); // uArtworkLoader.cpp
+void CheckWrittenPackage(const fs::path& folder, TPaper& paper); // uArtworkLoader.cpp
 
 namespace {
 
@@ -60,7 +66,10 @@ struct TSwitchScope {
 // A fresh folder of our own under the temporary folder (mkdtemp: never one that exists).
 fs::path MakeFreshTempFolder(const std::string& prefix) {
     std::string tmpl = GetTempFolder() + prefix + "XXXXXX";
-    if (!mkdtemp(tmpl.data())) throw EFileError("Error creating tmp folder: " + tmpl);
+    if (!mkdtemp(tmpl.data())) {
+        const int err = errno;
+        throw EWriteError("Error creating tmp folder: " + tmpl, err, fs::path(GetTempFolder()) / prefix);
+    }
     return fs::absolute(fs::path(tmpl));
 }
 
@@ -191,13 +200,17 @@ namespace {
 void ReplaceFolder(const fs::path& package, const fs::path& target) {
     const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::string tmpl = (parent / (target.filename().string() + ".partXXXXXX")).string();
-    if (!mkdtemp(tmpl.data())) throw EFileError("Cannot create a folder beside " + target.string());
+    if (!mkdtemp(tmpl.data())) {
+        const int err = errno;
+        throw EWriteError("Cannot create a folder beside " + target.string(), err, target);
+    }
     const fs::path fresh(tmpl);
     std::error_code ec;
     fs::copy(package, fresh, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
     if (ec) {
         DeleteFolder(fresh);
-        throw EFileError("Cannot copy the package to " + target.string() + ": " + ec.message());
+        throw EWriteError("Cannot copy the package to " + target.string() + ": " + ec.message(), ec.value(),
+                          target);
     }
     fs::path old;
     if (fs::exists(target, ec)) {
@@ -206,7 +219,7 @@ void ReplaceFolder(const fs::path& package, const fs::path& target) {
         fs::rename(target, old, ec);
         if (ec) {
             DeleteFolder(fresh);
-            throw EFileError("Cannot replace " + target.string() + ": " + ec.message());
+            throw EWriteError("Cannot replace " + target.string() + ": " + ec.message(), ec.value(), target);
         }
     }
     fs::rename(fresh, target, ec);
@@ -221,6 +234,28 @@ void ReplaceFolder(const fs::path& package, const fs::path& target) {
 void MarkSaved(const std::string& archivePath) {
     CurrentArtworkFile.SetFilenameWithFullPath(archivePath);
     CurrentArtworkFile.FileStatus = fsSaved;
+}
+
+} // namespace
+
+namespace {
+
+// Puts the staged preview beside the artwork once the artwork is in place (a failure is logged only:
+// the preview never fails a save).
+void PlacePreview(const fs::path& stagedBase, const std::string& base) {
+    for (const char* ext : {".jpg", ".png"}) {
+        const fs::path staged = PreviewFileBaseName(stagedBase.string()) + ext;
+        std::error_code ec;
+        if (!fs::is_regular_file(staged, ec)) continue;
+        std::string error;
+        const auto bytes = ReadFileBytes(staged, &error);
+        if (!bytes || !WriteFileAtomically(PreviewFileBaseName(base) + ext, *bytes, &error))
+            Log("Trouble saving preview file: " + error, 1);
+    }
+}
+
+void Stage(const char* what) {
+    if (OnSaveStage) OnSaveStage(what);
 }
 
 } // namespace
@@ -248,6 +283,7 @@ bool SaveArtworkToFile(const std::string& fileName, TPaper& paper, bool showText
     const std::string base = ArtworkPathSansExt(fileName);
     const std::string name = ArtworkDisplayName(base);
     const std::string archive = base + ".qaw";
+    const fs::path target = saveAsFolder ? fs::path(base) : fs::path(archive);
     TProgressReporter* dialog = FileIOManager.DialogProgress;
     if (FileIOManager.OnBeforeSaveArtwork) FileIOManager.OnBeforeSaveArtwork();
     if (dialog) {
@@ -260,33 +296,48 @@ bool SaveArtworkToFile(const std::string& fileName, TPaper& paper, bool showText
 
     bool result = false;
     bool threaded = false;
-    fs::path package;
+    std::shared_ptr<TSaveStaging> staging;
     try {
+        // The target's folder takes a new file (checked here, before any work: a read-only or
+        // missing folder, or a name too long, is told at once).
+        if (!saveAsFolder) TAtomicFile probe(archive);
+        staging = std::make_shared<TSaveStaging>(target);
+        const fs::path package = staging->Package();
+        Log("CreateDir: " + package.string());
+        Stage("staging");
+        // The preview is made now (the painting as it shows) but goes beside the artwork only after
+        // the artwork is in place.
+        const fs::path stagedBase = staging->Root() / name;
         if (FileIOManager.FlagSavePreviewFile) {
             std::string previewBase;
-            if (!SaveArtworkPreview(previewBase, base, name, dialog, hqPreview, previewAlphaMode, autoSave,
-                                    previewFromThumbnail) &&
-                !SaveArtworkPreview(previewBase, base, name, dialog, hqPreview, previewAlphaMode, autoSave,
-                                    previewFromThumbnail))
+            if (!SaveArtworkPreview(previewBase, stagedBase.string(), name, dialog, hqPreview,
+                                    previewAlphaMode, autoSave, previewFromThumbnail) &&
+                !SaveArtworkPreview(previewBase, stagedBase.string(), name, dialog, hqPreview,
+                                    previewAlphaMode, autoSave, previewFromThumbnail))
                 Log("Trouble saving preview file: " + base);
         }
-        package = MakeFreshTempFolder("lwsave");
-        Log("CreateDir: " + package.string());
+        Stage("preview");
 
         std::string err;
+        errno = 0;
         if (!paper.SaveInfoToINIFile(package / "ArtworkInfo.ini", 11, &err))
-            throw EFileError("Cannot write ArtworkInfo.ini: " + err);
+            throw EWriteError("Cannot write ArtworkInfo.ini: " + err, errno, package / "ArtworkInfo.ini");
         const int32_t version = CurrentArtworkFile.FileVersionToSave(true);
         if (!paper.SaveInfoToINIFile(package / "ArtworkInfoUTF8.ini", version, &err))
-            throw EFileError("Cannot write ArtworkInfoUTF8.ini: " + err);
+            throw EWriteError("Cannot write ArtworkInfoUTF8.ini: " + err, errno,
+                              package / "ArtworkInfoUTF8.ini");
         TextureImageStripsMode = version > 15;
+        Stage("information");
 
         const auto tTex = std::chrono::steady_clock::now();
         TLayerManager& lm = *paper.LayerManager;
         bool ok = SaveActiveLayerTextures(package, paper, dialog, showTextureMessages);
+        Stage("active layer");
         for (int32_t i = 0; ok && i < lm.Count(); ++i)
-            if (i != lm.ActiveLayerIndex() && lm.Layer(i).Activity() == ltInactive)
+            if (i != lm.ActiveLayerIndex() && lm.Layer(i).Activity() == ltInactive) {
                 ok = SaveLayerTextures(package, i, lm.Layer(i), dialog, showTextureMessages);
+                Stage("layer");
+            }
         if (!ok) throw EUserAbort();
         if (TGLTexture* t = ArtworkFileHost.UnderlayTexture ? ArtworkFileHost.UnderlayTexture() : nullptr) {
             if (dialog) dialog->SetDetailText(N_("Saving Underlay..."));
@@ -297,6 +348,7 @@ bool SaveArtworkToFile(const std::string& fileName, TPaper& paper, bool showText
             SaveExtraImageTexture(*t, "Overlay", package, dialog);
         }
         CheckWrittenPackage(package, paper);
+        Stage("package");
         char text[64];
         std::snprintf(text, sizeof text, "Saving textures: %lld ms", MsSince(tTex));
         Log(text);
@@ -308,28 +360,47 @@ bool SaveArtworkToFile(const std::string& fileName, TPaper& paper, bool showText
         ZipManager.SavedFileRecord.SavedFilename = archive;
         if (saveAsFolder) {
             ReplaceFolder(package, base);
+            Stage("committed");
+            PlacePreview(stagedBase, base);
+            staging->Release();
             result = true;
             MarkSaved(base);
             if (ArtworkFileHost.OnSaveThreadTerminate) ArtworkFileHost.OnSaveThreadTerminate(true, "");
         } else {
             const bool exchange = ArtworkFileHost.UseExchangeFormat && ArtworkFileHost.UseExchangeFormat();
             threaded = ZipManager.UseThread && !exchange;
-            const fs::path folder = package;
-            result =
-                ZipManager.PackFolder(package, archive, FileIOManager.DoFinalPackCompress, exchange, dialog,
-                                      ArtworkFileHost.OnSaveCompressThreadProgress, [archive, folder](bool packed, const std::string& why) {
-                                          if (packed && CheckSavedFileSize(archive)) MarkSaved(archive);
-                                          if (!packed) DeleteFolder(folder);
-                                          if (ArtworkFileHost.OnSaveThreadTerminate)
-                                              ArtworkFileHost.OnSaveThreadTerminate(packed, why);
-                                      });
+            const fs::path archivePath = archive;
+            // The end of the pack, on the main thread: the preview goes beside the new artwork, the
+            // staging folder goes, and the artwork is marked saved only when its file is complete.
+            auto finish = [archivePath, staging, stagedBase, base](bool packed, const std::string& why) {
+                const bool ok = packed && CheckSavedFileSize(archivePath);
+                if (ok) {
+                    Stage("committed");
+                    PlacePreview(stagedBase, base);
+                    MarkSaved(archivePath.string());
+                }
+                staging->Release();
+                if (ArtworkFileHost.OnSaveThreadTerminate)
+                    ArtworkFileHost.OnSaveThreadTerminate(
+                        ok, ok ? std::string() : (why.empty() ? WriteFailureText(EIO, archivePath) : why));
+            };
+            result = ZipManager.PackFolder(package, archive, FileIOManager.DoFinalPackCompress, exchange,
+                                           dialog, ArtworkFileHost.OnSaveCompressThreadProgress,
+                                           threaded ? TZipManager::TZipEndEvent(finish)
+                                                    : TZipManager::TZipEndEvent());
             if (!result) {
                 threaded = false;
+                if (ZipManager.LastPackErrno)
+                    throw EWriteError("Packing failed: " + ZipManager.LastPackError, ZipManager.LastPackErrno,
+                                      archive);
                 throw EFileError("Packing failed: " + ZipManager.LastPackError);
             }
             if (!threaded) {
                 result = CheckSavedFileSize(archive);
                 if (!result) throw EFileError("Saved file " + archive + " has invalid file size.");
+                Stage("committed");
+                PlacePreview(stagedBase, base);
+                staging->Release();
                 MarkSaved(archive);
                 if (ArtworkFileHost.OnSaveThreadTerminate) ArtworkFileHost.OnSaveThreadTerminate(true, "");
             }
@@ -338,18 +409,16 @@ bool SaveArtworkToFile(const std::string& fileName, TPaper& paper, bool showText
         Log(text);
     } catch (const EUserAbort&) {
         result = false;
+        threaded = false;
         FileIOManager.LastErrorMsg = "Aborted by the user";
-        std::error_code ec;
-        fs::remove(PreviewFileBaseName(base) + ".jpg", ec);
     } catch (const std::exception& e) {
         result = false;
         threaded = false;
-        FileIOManager.LastErrorMsg = e.what();
+        FileIOManager.LastErrorMsg = SaveFailureText(e, target);
         Log(std::string("Saving failed: ") + e.what(), 1);
-        if (ArtworkFileHost.OnSaveThreadTerminate) ArtworkFileHost.OnSaveThreadTerminate(false, e.what());
     }
-    // Finishing: the package folder goes unless the zip thread still packs it (it deletes it then).
-    if (!package.empty() && !threaded) DeleteFolder(package);
+    // Finishing: the staging folder goes unless the zip thread still packs it (its end does it then).
+    if (staging && !threaded) staging->Release();
     if (ArtworkFileHost.SetCaptionMessage) ArtworkFileHost.SetCaptionMessage("");
     FileIOManager.SetIsBusy(false);
     FileIOManager.IsSavingArtwork = false;

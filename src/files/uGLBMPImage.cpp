@@ -19,6 +19,8 @@ namespace {
 
 // Pictures larger than this are refused rather than allocated (1 GiB of RGBA).
 constexpr int64_t kMaxPixels = int64_t(1) << 28;
+// A run-length picture larger than this (RGBA bytes) must write at least 1/64 of its pixels.
+constexpr size_t kFreeBytes = size_t(16) << 20;
 
 struct TReader {
     const std::string& D;
@@ -167,7 +169,8 @@ void TGLBMPImage::LoadFromData(const std::string& data) {
     if (offBits >= r.Pos && offBits <= data.size()) r.Pos = offBits;
 
     const size_t w = static_cast<size_t>(width), h = static_cast<size_t>(height);
-    std::vector<uint8_t> out(w * h * 4);
+    // Nothing is allocated for the picture before the data shows it can fill it.
+    std::vector<uint8_t> out;
     auto put = [&](size_t row, size_t col, uint32_t argb) { // row: image row, 0 = bottom
         uint8_t* p = &out[(row * w + col) * 4];
         p[0] = static_cast<uint8_t>(argb >> 16);
@@ -183,45 +186,68 @@ void TGLBMPImage::LoadFromData(const std::string& data) {
             throw EInvalidRasterFile("Bad BMP RLE chunk at row " + std::to_string(row) + ", col " +
                                      std::to_string(col) + ", file offset $" + Hex(r.Pos));
         };
-        std::vector<uint8_t> index(w * h, 0);
-        bool done = false;
-        while (!done && r.Has(2)) {
-            const uint8_t count = r.U8();
-            const uint8_t value = r.U8();
-            if (count > 0) {
-                if (row >= h || col + count > w) fail();
-                for (unsigned i = 0; i < count; ++i)
-                    index[row * w + col + i] = rle4 ? ((i & 1) ? (value & 0x0F) : (value >> 4)) : value;
-                col += count;
-            } else if (value == 0) {
-                ++row, col = 0;
-            } else if (value == 1) {
-                done = true;
-            } else if (value == 2) {
-                const uint8_t dx = r.U8(), dy = r.U8();
-                col += dx;
-                row += dy;
-                if (col > w || row > h || (row == h && col > 0)) fail();
-            } else {
-                const unsigned n = value;
-                if (row >= h || col + n > w) fail();
-                const size_t bytes = rle4 ? (n + 1) / 2 : n;
-                if (!r.Has(bytes + (bytes & 1))) fail();
-                for (unsigned i = 0; i < n; ++i) {
-                    uint8_t b = static_cast<uint8_t>(data[r.Pos + (rle4 ? i / 2 : i)]);
-                    index[row * w + col + i] = rle4 ? ((i & 1) ? (b & 0x0F) : (b >> 4)) : b;
-                }
-                r.Pos += bytes + (bytes & 1);
-                col += n;
+        // Two passes: the first only walks the runs (checking them and counting the pixels they
+        // write), the second decodes. A large grid that the runs leave mostly unwritten is refused.
+        const size_t dataStart = r.Pos;
+        std::vector<uint8_t> index;
+        size_t written = 0;
+        for (int pass = 0; pass < 2; ++pass) {
+            const bool write = pass == 1;
+            if (write) {
+                if (w * h * 4 > kFreeBytes && written * 64 < w * h)
+                    throw EInvalidRasterFile("BMP run-length data writes " + std::to_string(written) +
+                                             " pixels of its " + std::to_string(w) + " x " +
+                                             std::to_string(h) + " grid");
+                index.assign(w * h, 0);
             }
-            if (row >= h) done = true;
+            r.Pos = dataStart;
+            row = 0, col = 0;
+            bool done = false;
+            while (!done && r.Has(2)) {
+                const uint8_t count = r.U8();
+                const uint8_t value = r.U8();
+                if (count > 0) {
+                    if (row >= h || col + count > w) fail();
+                    if (write)
+                        for (unsigned i = 0; i < count; ++i)
+                            index[row * w + col + i] =
+                                rle4 ? ((i & 1) ? (value & 0x0F) : (value >> 4)) : value;
+                    written += count;
+                    col += count;
+                } else if (value == 0) {
+                    ++row, col = 0;
+                } else if (value == 1) {
+                    done = true;
+                } else if (value == 2) {
+                    const uint8_t dx = r.U8(), dy = r.U8();
+                    col += dx;
+                    row += dy;
+                    if (col > w || row > h || (row == h && col > 0)) fail();
+                } else {
+                    const unsigned n = value;
+                    if (row >= h || col + n > w) fail();
+                    const size_t bytes = rle4 ? (n + 1) / 2 : n;
+                    if (!r.Has(bytes + (bytes & 1))) fail();
+                    if (write)
+                        for (unsigned i = 0; i < n; ++i) {
+                            uint8_t b = static_cast<uint8_t>(data[r.Pos + (rle4 ? i / 2 : i)]);
+                            index[row * w + col + i] = rle4 ? ((i & 1) ? (b & 0x0F) : (b >> 4)) : b;
+                        }
+                    written += n;
+                    r.Pos += bytes + (bytes & 1);
+                    col += n;
+                }
+                if (row >= h) done = true;
+            }
         }
+        out.assign(w * h * 4, 0);
         for (size_t y = 0; y < h; ++y)
             for (size_t x = 0; x < w; ++x)
                 put(y, x, palette[index[y * w + x]]);
     } else {
         const size_t rowBytes = ((w * bits + 31) / 32) * 4;
         if (!r.Has(rowBytes * h)) throw EInvalidRasterFile("BMP data ends early");
+        out.assign(w * h * 4, 0);
         bool alphaFree32 = ((masks[0] | masks[1] | masks[2]) & 0xFF000000u) == 0;
         for (size_t fileRow = 0; fileRow < h; ++fileRow) {
             const size_t row = topDown ? h - 1 - fileRow : fileRow;

@@ -6,6 +6,7 @@
 #include "uStrokeRecorder.h"
 #include "uPrompter.h"
 #include "uTranslate.h"
+#include "uAtomicFile.h"
 #include "uUtilsFiles.h"
 #include "uUtilsText.h"
 
@@ -82,15 +83,35 @@ void DefaultMessage(const std::string& text, bool isError, bool batch) {
     ShowMessageBox(isError ? TMsgKind::mkError : TMsgKind::mkInformation, "Lumiwash", text);
 }
 
-// Writes one entry's bytes to a new file.
-void ExtractEntry(zip_t* za, zip_uint64_t index, const fs::path& target) {
+// A settings file of a record (presets, a few kilobytes) is refused beyond this; the stroke file
+// beyond kMaxStrokeEntryBytes.
+constexpr zip_uint64_t kMaxSettingsEntryBytes = zip_uint64_t(4) << 20;
+constexpr zip_uint64_t kMaxStrokeEntryBytes = zip_uint64_t(512) << 20;
+
+// Writes one entry's bytes to a new file; an entry larger than maxBytes is refused (checked by its
+// stated size first, and again while it inflates).
+void ExtractEntry(zip_t* za, zip_uint64_t index, const fs::path& target, zip_uint64_t maxBytes) {
+    auto tooLarge = [&] {
+        return EFileError(target.filename().string() + " " + _("is larger than a painting record may hold"));
+    };
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(za, index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) && st.size > maxBytes)
+        throw tooLarge();
     zip_file_t* zf = zip_fopen_index(za, index, 0);
     if (!zf) throw EFileError(zip_strerror(za));
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
     char buf[65536];
     zip_int64_t n = 0;
-    while ((n = zip_fread(zf, buf, sizeof buf)) > 0)
+    zip_uint64_t total = 0;
+    while ((n = zip_fread(zf, buf, sizeof buf)) > 0) {
+        total += static_cast<zip_uint64_t>(n);
+        if (total > maxBytes) {
+            zip_fclose(zf);
+            throw tooLarge();
+        }
         out.write(buf, static_cast<std::streamsize>(n));
+    }
     const bool readFailed = n < 0;
     const std::string why = readFailed ? zip_file_strerror(zf) : std::string();
     zip_fclose(zf);
@@ -120,8 +141,10 @@ void SaveToQPTFile(const fs::path& target, const fs::path& stagedQST, const fs::
             if (e.is_regular_file(ec) && !e.is_symlink(ec)) settings.push_back(e.path());
     std::sort(settings.begin(), settings.end());
 
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const fs::path tmp = folder / ("." + target.filename().string() + "." + RandomLetters(6) + ".part");
+    // A linked record stays a link: the file it leads to is replaced.
+    const fs::path final = ResolveLinkTarget(target);
+    const fs::path folder = final.has_parent_path() ? final.parent_path() : fs::path(".");
+    const fs::path tmp = folder / ("." + final.filename().string() + "." + RandomLetters(6) + ".part");
     int err = 0;
     zip_t* za = zip_open(tmp.c_str(), ZIP_CREATE | ZIP_EXCL, &err);
     if (!za) throw EFileError("Cannot create " + tmp.string() + ": " + ZipErrorText(err));
@@ -146,7 +169,7 @@ void SaveToQPTFile(const fs::path& target, const fs::path& stagedQST, const fs::
         add(f, kSettingsRoot + f.filename().string());
     add(stagedQST, target.stem().string() + ".QST");
     if (zip_close(za) != 0) fail(zip_strerror(za));
-    fs::rename(tmp, target, ec);
+    fs::rename(tmp, final, ec);
     if (ec) {
         std::error_code rc;
         fs::remove(tmp, rc);
@@ -200,7 +223,9 @@ bool LoadRecordingFromQPTFile(const fs::path& file, const TQPTLoadHooks& hooks) 
                 continue;
             }
             fs::create_directories(target->parent_path());
-            ExtractEntry(zip.Get(), static_cast<zip_uint64_t>(i), *target);
+            ExtractEntry(zip.Get(), static_cast<zip_uint64_t>(i), *target,
+                         static_cast<zip_uint64_t>(i) == *strokeIndex ? kMaxStrokeEntryBytes
+                                                                      : kMaxSettingsEntryBytes);
         }
         const fs::path stroke =
             *ResolveInside(temp.Path(), zip_get_name(zip.Get(), *strokeIndex, ZIP_FL_ENC_GUESS));

@@ -9,8 +9,10 @@
 #include <fstream>
 #include <vector>
 
+#include "uAtomicFile.h"
 #include "uConsole.h"
 #include "uProgress.h"
+#include "uSaveStaging.h"
 #include "uUtilsFiles.h"
 #include "uZlibMultiple.h"
 
@@ -106,18 +108,25 @@ bool TZipManager::DoCompressFolder(const fs::path& folder, const fs::path& archi
     }
     auto t0 = std::chrono::steady_clock::now();
     std::string error;
+    int err = 0;
     try {
         z.CompressDirectory(folder, true, archive);
+    } catch (const EWriteError& e) {
+        error = e.what();
+        err = e.Errno ? e.Errno : EIO;
     } catch (const std::exception& e) {
         error = e.what();
     }
     {
         std::lock_guard<std::mutex> lock(FMutex);
         FRunning = nullptr;
-        if (onWorker)
+        if (onWorker) {
             ThreadError = error;
-        else
+            ThreadErrno = err;
+        } else {
             LastPackError = error;
+            LastPackErrno = err;
+        }
     }
     if (!onWorker && Console) {
         auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0)
@@ -140,7 +149,9 @@ bool TZipManager::CreateThreadForFolderCompression(const fs::path& folder, const
         std::lock_guard<std::mutex> lock(FMutex);
         ThreadResult = false;
         ThreadError.clear();
+        ThreadErrno = 0;
     }
+    FArchive = archive;
     const bool folderPosition = UseFolderProgressPosition;
     FThread = std::thread([this, folder, archive, useCompression, folderPosition] {
         bool ok = DoCompressFolder(folder, archive, useCompression, true, folderPosition);
@@ -185,12 +196,15 @@ void TZipManager::EndHandler() {
     if (SetTaskbarProgress) SetTaskbarProgress(0, 0);
     bool ok;
     std::string error;
+    int err;
     {
         std::lock_guard<std::mutex> lock(FMutex);
         ok = ThreadResult;
         error = ThreadError;
+        err = ThreadErrno;
     }
     if (!ok && Console) Console->Display(error, 1);
+    if (!ok && err) error = WriteFailureText(err, FArchive);
     if (OnThreadTerminate) OnThreadTerminate(ok, error);
     SavedFileRecord.CheckValid();
 }
@@ -212,10 +226,15 @@ bool TZipManager::PackFolder(const fs::path& folder, const fs::path& archive, bo
     OnThreadTerminate = std::move(onEnd);
     UseFolderProgressPosition = true;
     bool result = true;
+    LastPackErrno = 0;
     if (exchangeFormat) {
         try {
             ZipDirectoryContents(archive, folder);
             LastPackError.clear();
+        } catch (const EWriteError& e) {
+            LastPackError = e.what();
+            LastPackErrno = e.Errno;
+            result = false;
         } catch (const std::exception& e) {
             LastPackError = e.what();
             result = false;
@@ -272,18 +291,28 @@ void ZipDirectoryContents(const fs::path& archive, const fs::path& folder) {
         if (!ec && size > static_cast<uintmax_t>(MaxContainerFileSize))
             throw EFileError("File too large to pack (2 GB or more): " + path.string());
     }
-    std::string pattern = archive.string() + ".XXXXXX";
+    // A link stays a link: the file it leads to is replaced.
+    const fs::path final = ResolveLinkTarget(archive);
+    std::string pattern = final.string() + ".XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     int fd = mkstemp(buf.data());
-    if (fd < 0) throw EFileError("Cannot create " + pattern + ": " + std::strerror(errno));
+    if (fd < 0) {
+        const int err = errno;
+        throw EWriteError("Cannot create a file beside " + archive.string() + ": " + std::strerror(err), err,
+                          archive);
+    }
     ::close(fd);
     const fs::path tmp = buf.data();
     auto fail = [&](zip_t* za, const std::string& why) {
-        if (za) zip_discard(za);
+        int err = 0;
+        if (za) {
+            err = zip_error_code_system(zip_get_error(za));
+            zip_discard(za);
+        }
         std::error_code ec2;
         fs::remove(tmp, ec2);
-        throw EFileError("Cannot write " + archive.string() + ": " + why);
+        throw EWriteError("Cannot write " + archive.string() + ": " + why, err, archive);
     };
     int zerr = 0;
     zip_t* za = zip_open(tmp.c_str(), ZIP_TRUNCATE, &zerr);
@@ -303,14 +332,15 @@ void ZipDirectoryContents(const fs::path& archive, const fs::path& folder) {
     fs::permissions(
         tmp, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
         ec);
-    fs::rename(tmp, archive, ec);
+    fs::rename(tmp, final, ec);
     if (ec) {
+        const int err = ec.value();
         fs::remove(tmp, ec);
-        throw EFileError("Cannot write " + archive.string());
+        throw EWriteError("Cannot write " + archive.string(), err, archive);
     }
 }
 
-void ExtractZipFile(const fs::path& archive, const fs::path& folder) {
+void ExtractZipFile(const fs::path& archive, const fs::path& folder, const TUnpackLimits& limits) {
     int zerr = 0;
     zip_t* za = zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &zerr);
     if (!za) throw EFileError("Not a ZIP archive: " + archive.string() + " (" + ZipErrorText(zerr) + ")");
@@ -336,7 +366,17 @@ void ExtractZipFile(const fs::path& archive, const fs::path& folder) {
         if (!dir && (st.size > static_cast<zip_uint64_t>(MaxContainerFileSize)))
             throw EFileError("Entry too large: \"" + name + "\" in " + archive.string());
         std::replace(bare.begin(), bare.end(), '\\', '/');
+        if (limits.Filter && !limits.Filter(bare)) continue;
+        if (!dir && limits.MaxSize && st.size > static_cast<zip_uint64_t>(limits.MaxSize(bare)))
+            throw EFileError("\"" + name + "\" is larger than the artwork allows");
         items.push_back({static_cast<zip_uint64_t>(i), bare, st.size, dir});
+    }
+    zip_uint64_t total = 0;
+    for (auto& it : items) {
+        total += it.Dir ? 0 : it.Size;
+        if (limits.Total > 0 && total > static_cast<zip_uint64_t>(limits.Total))
+            throw EFileError("The entries of " + archive.string() +
+                             " unpack to more than the artwork allows");
     }
     std::error_code ec;
     fs::create_directories(folder, ec);
@@ -392,13 +432,17 @@ void ExtractZipFile(const fs::path& archive, const fs::path& folder) {
 }
 
 TUnpackResult UnpackArtworkFile(const fs::path& targetFolder, const fs::path& archive,
-                                const std::function<void(int64_t, int64_t)>& onProgress) {
+                                const std::function<void(int64_t, int64_t)>& onProgress,
+                                const TUnpackLimits& limits) {
     TUnpackResult r;
     auto t0 = std::chrono::steady_clock::now();
     std::string e1, e2;
     try {
         TZlibMultiple z;
         z.OnProgress = onProgress;
+        z.EntryFilter = limits.Filter;
+        z.EntryLimit = limits.MaxSize;
+        z.TotalLimit = limits.Total;
         z.DecompressFile(archive, targetFolder, true, true);
         r.Ok = true;
         r.Method = "zpJvZLib";
@@ -407,7 +451,7 @@ TUnpackResult UnpackArtworkFile(const fs::path& targetFolder, const fs::path& ar
     }
     if (!r.Ok) {
         try {
-            ExtractZipFile(archive, targetFolder);
+            ExtractZipFile(archive, targetFolder, limits);
             r.Ok = true;
             r.Method = "zpZipFile";
         } catch (const std::exception& e) {

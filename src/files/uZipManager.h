@@ -53,7 +53,8 @@ public:
     bool UseThread = true;
     bool UseFolderProgressPosition = false;
     bool ThreadResult = false;
-    std::string ThreadError;
+    std::string ThreadError; // in plain words when the system gave a reason (WriteFailureText)
+    int ThreadErrno = 0;
     TSavedFileRecord SavedFileRecord;
     int64_t FilePosition() const;
     int64_t FileTotal() const;
@@ -71,6 +72,7 @@ public:
     bool CompressFolder(const std::filesystem::path& folder, const std::filesystem::path& archive,
                         bool useCompression);
     std::string LastPackError;
+    int LastPackErrno = 0; // the system's reason when the disk refused a write (0: none known)
     // Starts the zip thread; false when one is running already.
     bool CreateThreadForFolderCompression(const std::filesystem::path& folder,
                                           const std::filesystem::path& archive, bool useCompression);
@@ -100,6 +102,7 @@ private:
     std::deque<TQueued> FQueue;
     int64_t FFilePosition = 0, FFileTotal = 0;
     TZlibMultiple* FRunning = nullptr;
+    std::filesystem::path FArchive;
 };
 
 // The one packing manager.
@@ -108,9 +111,18 @@ extern TZipManager ZipManager;
 // Writes every file of the folder and its sub-folders into a ZIP archive (deflate, "/" separated
 // names), built under a temporary name beside the archive. Raises EFileError.
 void ZipDirectoryContents(const std::filesystem::path& archive, const std::filesystem::path& folder);
-// Extracts a ZIP archive into the folder; names climbing out of it, absolute names and sizes that
-// do not match are refused before anything is written. Raises EFileError.
-void ExtractZipFile(const std::filesystem::path& archive, const std::filesystem::path& folder);
+// What unpacking an artwork may write: which entries ("/"-separated relative paths; empty: all), the
+// most bytes each may hold and all of them together (0: no limit).
+struct TUnpackLimits {
+    std::function<bool(const std::string& relPath)> Filter;
+    std::function<int64_t(const std::string& relPath)> MaxSize;
+    int64_t Total = 0;
+};
+
+// Extracts a ZIP archive into the folder; names climbing out of it, absolute names, sizes that do
+// not match and sizes beyond the limits are refused before anything is written. Raises EFileError.
+void ExtractZipFile(const std::filesystem::path& archive, const std::filesystem::path& folder,
+                    const TUnpackLimits& limits = {});
 
 struct TUnpackResult {
     bool Ok = false;
@@ -121,6 +133,7 @@ struct TUnpackResult {
 // of each file goes to onProgress (position, total).
 TUnpackResult UnpackArtworkFile(const std::filesystem::path& targetFolder,
                                 const std::filesystem::path& archive,
-                                const std::function<void(int64_t, int64_t)>& onProgress = {});
+                                const std::function<void(int64_t, int64_t)>& onProgress = {},
+                                const TUnpackLimits& limits = {});
 
 } // namespace lw

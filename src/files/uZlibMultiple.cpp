@@ -1,4 +1,5 @@
 #include "uZlibMultiple.h"
+#include "uAtomicFile.h"
 #include "uLittleEndian.h"
 
 #include <unistd.h>
@@ -36,41 +37,6 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
-// A file beside the target that replaces it once complete; removed when the write fails.
-class TTempBeside {
-public:
-    explicit TTempBeside(const fs::path& target) : FTarget(target) {
-        std::string pattern = (target.string() + ".XXXXXX");
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        int fd = mkstemp(buf.data());
-        if (fd < 0) throw EZlibMultipleError("Cannot create " + pattern + ": " + std::strerror(errno));
-        ::close(fd);
-        FPath = buf.data();
-    }
-    ~TTempBeside() {
-        if (!FPath.empty()) {
-            std::error_code ec;
-            fs::remove(FPath, ec);
-        }
-    }
-    const fs::path& Path() const { return FPath; }
-    void Commit() {
-        std::error_code ec;
-        fs::permissions(FPath,
-                        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                            fs::perms::others_read,
-                        ec);
-        fs::rename(FPath, FTarget, ec);
-        if (ec) throw EZlibMultipleError("Cannot write " + FTarget.string() + ": " + ec.message());
-        FPath.clear();
-    }
-
-private:
-    fs::path FTarget;
-    fs::path FPath;
-};
-
 struct TListedFile {
     fs::path Path;
     std::string Directory; // "Ly00\" or empty
@@ -106,6 +72,21 @@ void CheckSizes(const std::vector<TListedFile>& files) {
     }
 }
 
+} // namespace
+
+std::function<void(const char* stage)> OnSaveStage;
+
+namespace {
+// One entry onto the partial file; a failed write raises the system's reason (a full disk, ...).
+void WriteEntry(TZlibMultiple& z, const fs::path& file, const std::string& dir, TAtomicFile& out) {
+    try {
+        z.CompressFileToContainer(file, dir, out.Stream());
+    } catch (const EZlibMultipleError&) {
+        out.Write({});
+        throw;
+    }
+    out.Write({});
+}
 } // namespace
 
 std::string Cp1252ToUtf8(const std::string& s) {
@@ -224,21 +205,16 @@ void TZlibMultiple::CompressDirectory(const fs::path& folder, bool recursive, co
     std::vector<TListedFile> files;
     ListFolder(folder, "", recursive, files);
     CheckSizes(files);
-    TTempBeside temp(archive);
-    {
-        std::ofstream out(temp.Path(), std::ios::binary | std::ios::trunc);
-        if (!out) throw EZlibMultipleError("Cannot create " + temp.Path().string());
-        const int64_t count = static_cast<int64_t>(files.size());
-        int64_t processed = 0;
-        for (auto& f : files) {
-            CompressFileToContainer(f.Path, f.Directory, out);
-            ++processed;
-            if (OnProgressFileCount) OnProgressFileCount(processed, count);
-        }
-        out.flush();
-        if (!out) throw EZlibMultipleError("Cannot write " + temp.Path().string());
+    TAtomicFile out(archive);
+    const int64_t count = static_cast<int64_t>(files.size());
+    int64_t processed = 0;
+    for (auto& f : files) {
+        WriteEntry(*this, f.Path, f.Directory, out);
+        ++processed;
+        if (OnProgressFileCount) OnProgressFileCount(processed, count);
+        if (OnSaveStage) OnSaveStage("container entry");
     }
-    temp.Commit();
+    out.Commit();
 }
 
 void TZlibMultiple::CompressFiles(const std::vector<fs::path>& files, const fs::path& archive) {
@@ -246,16 +222,11 @@ void TZlibMultiple::CompressFiles(const std::vector<fs::path>& files, const fs::
     for (auto& f : files)
         list.push_back({f, ""});
     CheckSizes(list);
-    TTempBeside temp(archive);
-    {
-        std::ofstream out(temp.Path(), std::ios::binary | std::ios::trunc);
-        if (!out) throw EZlibMultipleError("Cannot create " + temp.Path().string());
-        for (auto& f : list)
-            CompressFileToContainer(f.Path, "", out);
-        out.flush();
-        if (!out) throw EZlibMultipleError("Cannot write " + temp.Path().string());
+    TAtomicFile out(archive);
+    for (auto& f : list) {
+        WriteEntry(*this, f.Path, "", out);
     }
-    temp.Commit();
+    out.Commit();
 }
 
 std::vector<TZlibEntryInfo> TZlibMultiple::ReadDirectory(const fs::path& archive) const {
@@ -318,10 +289,29 @@ void TZlibMultiple::DecompressFile(const fs::path& archive, const fs::path& targ
     if (!in) throw EZlibMultipleError("Cannot open " + archive.string());
     std::vector<char> inBuf(std::max<size_t>(ChunkSize, 1));
     std::vector<unsigned char> outBuf(inBuf.size());
-
-    for (auto& e : entries) {
+    auto relOf = [relativePaths](const TZlibEntryInfo& e) {
         std::string rel = relativePaths ? e.Directory + e.Name : e.Name;
         std::replace(rel.begin(), rel.end(), '\\', '/');
+        return rel;
+    };
+    // The sizes the headers state are held against the limits before anything is written.
+    int64_t total = 0;
+    for (auto& e : entries) {
+        const std::string rel = relOf(e);
+        if (EntryFilter && !EntryFilter(rel)) continue;
+        if (EntryLimit && e.Size > EntryLimit(rel))
+            throw EZlibMultipleError("\"" + rel + "\" is larger (" + std::to_string(e.Size) +
+                                     " bytes) than the artwork allows (" + std::to_string(EntryLimit(rel)) +
+                                     ")");
+        total += e.Size;
+        if (TotalLimit > 0 && total > TotalLimit)
+            throw EZlibMultipleError("the entries unpack to more than the artwork allows (" +
+                                     std::to_string(TotalLimit) + " bytes)");
+    }
+
+    for (auto& e : entries) {
+        const std::string rel = relOf(e);
+        if (EntryFilter && !EntryFilter(rel)) continue;
         const auto dest = ResolveInside(root, rel);
         if (!dest) throw EZlibMultipleError("Unsafe name \"" + rel + "\" in " + archive.string());
         fs::create_directories(dest->parent_path(), ec);

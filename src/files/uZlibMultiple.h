@@ -7,8 +7,9 @@
 // Empty files get no entry. The level is zlib's default (-1) or 0 (stored blocks, still zlib-wrapped).
 // A name that CP1252 cannot hold, or longer than 255 bytes, is refused rather than cut or replaced.
 //
-// Writing builds the container under a temporary name beside the target and renames it over the
-// target only when complete, so a failure leaves an old file as it was. Reading checks every header
+// Writing builds the container as a partial file beside the target (TAtomicFile: a link stays a link)
+// and renames it over the target only when complete, so a failure leaves an old file as it was and
+// raises EWriteError with the system's reason when the disk refused a write. Reading checks every header
 // before it writes anything: names that climb out of the target ("..", absolute names, "\" and "/"
 // both separate), negative sizes and data past the end are refused; an entry whose inflated size
 // differs from its header is refused and its file removed.
@@ -53,6 +54,12 @@ public:
     TProgressEvent OnProgress;
     // Files packed so far of all files (after each file).
     TProgressEvent OnProgressFileCount;
+    // Unpacking only: which entries to write (empty: all), the most bytes each may hold and the most
+    // all written entries together may hold (0: no limit). Checked on the headers before anything
+    // is written; inflating never writes more than an entry's header says.
+    std::function<bool(const std::string& relPath)> EntryFilter;
+    std::function<int64_t(const std::string& relPath)> EntryLimit;
+    int64_t TotalLimit = 0;
     // Stop requests: checked after each chunk; a stopped run raises and writes nothing more.
     std::atomic<bool> TerminateCompress{false};
     std::atomic<bool> TerminateDecompress{false};
@@ -74,6 +81,9 @@ public:
     void DecompressFile(const std::filesystem::path& archive, const std::filesystem::path& target,
                         bool overwrite, bool relativePaths);
 };
+
+// Called at the steps of a save (the crash tests end the process there); empty otherwise.
+extern std::function<void(const char* stage)> OnSaveStage;
 
 // Directory texts of the container use "\"; names are ANSI (CP1252) in the file, UTF-8 here.
 std::string Cp1252ToUtf8(const std::string& s);

@@ -49,6 +49,42 @@ static void CheckImageSize(int64_t w, int64_t h, const char* what) {
                         std::to_string(h) + " (the largest side is " + std::to_string(side) + ")");
 }
 
+namespace {
+
+uint32_t ReadBE32(const unsigned char* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+// The bytes of compressed picture data (all IDAT chunks) a PNG holds; -1 when its chunks run past
+// the end of the data.
+int64_t PNGCompressedBytes(std::string_view data) {
+    const auto* d = reinterpret_cast<const unsigned char*>(data.data());
+    int64_t total = 0;
+    size_t pos = 8;
+    while (pos + 12 <= data.size()) {
+        const uint32_t len = ReadBE32(d + pos);
+        if (len > data.size() - pos - 12) return -1;
+        if (std::memcmp(d + pos + 4, "IDAT", 4) == 0) total += len;
+        if (std::memcmp(d + pos + 4, "IEND", 4) == 0) break;
+        pos += 12 + static_cast<size_t>(len);
+    }
+    return total;
+}
+
+// Deflate turns one byte into at most 1032: a picture needing more than that of its data cannot be
+// in it, and nothing is allocated for it.
+void CheckPNGDataHoldsPicture(std::string_view data, int64_t w, int64_t h, int bitsPerPixel) {
+    const int64_t compressed = PNGCompressedBytes(data);
+    const int64_t rowBytes = (w * bitsPerPixel + 7) / 8;
+    const int64_t needed = h * (1 + rowBytes);
+    if (compressed < 0 || compressed * 1032 + 1024 < needed)
+        throw ELumiwash("Cannot decode PNG image: " + std::to_string(compressed < 0 ? 0 : compressed) +
+                        " bytes of picture data cannot hold " + std::to_string(w) + " x " +
+                        std::to_string(h) + " pixels");
+}
+
+} // namespace
+
 TPixels32 DecodePNG(std::string_view data) {
     png_image img{};
     img.version = PNG_IMAGE_VERSION;
@@ -56,6 +92,11 @@ TPixels32 DecodePNG(std::string_view data) {
         throw ELumiwash(std::string("Not a PNG image: ") + img.message);
     try {
         CheckImageSize(img.width, img.height, "Cannot decode PNG image");
+        // Bits per pixel of the stored data: the IHDR's depth and colour type.
+        const auto* d = reinterpret_cast<const unsigned char*>(data.data());
+        const int depth = data.size() > 25 ? d[24] : 8, colorType = data.size() > 25 ? d[25] : 6;
+        const int channels = colorType == 2 ? 3 : colorType == 4 ? 2 : colorType == 6 ? 4 : 1;
+        CheckPNGDataHoldsPicture(data, img.width, img.height, depth * channels);
     } catch (...) {
         png_image_free(&img);
         throw;
@@ -155,21 +196,35 @@ TPixels32 DecodeJPEG(std::string_view data) {
                       static_cast<long long>(w), static_cast<long long>(h), static_cast<long long>(side));
         std::longjmp(err.Jump, 1);
     }
+    // The decoder's own buffers (a progressive picture keeps all its coefficients) are bounded by
+    // what the data can hold; beyond that it fails instead of taking the memory.
+    cinfo.mem->max_memory_to_use =
+        static_cast<long>(std::max<int64_t>(int64_t(64) << 20, static_cast<int64_t>(data.size()) * 64));
     jpeg_start_decompress(&cinfo);
     if (int64_t(cinfo.output_width) != w || int64_t(cinfo.output_height) != h) {
         std::snprintf(err.Message, sizeof err.Message, "unexpected output size");
         std::longjmp(err.Jump, 1);
     }
-    out->SetSize(static_cast<int32_t>(w), static_cast<int32_t>(h));
+    // The picture grows by the rows actually decoded: data that ends early is refused before the
+    // memory of the declared size is taken.
+    out->Width = static_cast<int32_t>(w);
+    out->Height = static_cast<int32_t>(h);
+    out->Pixels.clear();
+    // A baseline picture codes every 8 x 8 block in at least two bits: data that can hold the whole
+    // picture takes its memory at once.
+    if (w * h <= std::max<int64_t>(int64_t(16) << 20, static_cast<int64_t>(data.size()) * 256))
+        out->Pixels.reserve(static_cast<size_t>(w * h));
     row->resize(static_cast<size_t>(w) * 3);
     while (cinfo.output_scanline < cinfo.output_height) {
-        int y = static_cast<int>(cinfo.output_scanline);
         unsigned char* rp = row->data();
         jpeg_read_scanlines(&cinfo, &rp, 1);
         if (err.Truncated) std::longjmp(err.Jump, 1);
+        const size_t at = out->Pixels.size();
+        out->Pixels.resize(at + static_cast<size_t>(w));
+        uint32_t* dst = out->Pixels.data() + at;
         for (int x = 0; x < w; ++x) {
             const unsigned char* px = rp + x * 3;
-            out->At(x, y) = 0xFF000000u | (uint32_t(px[0]) << 16) | (uint32_t(px[1]) << 8) | px[2];
+            dst[x] = 0xFF000000u | (uint32_t(px[0]) << 16) | (uint32_t(px[1]) << 8) | px[2];
         }
     }
     jpeg_finish_decompress(&cinfo);

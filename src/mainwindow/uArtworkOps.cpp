@@ -7,8 +7,8 @@
 
 #include "uArtworkFiles.h"
 #include "uBrushHead.h"
-#include "uCommon.h"
 #include "uCacheManager.h"
+#include "uCommon.h"
 #include "uConsole.h"
 #include "uErrors.h"
 #include "uFileIO.h"
@@ -16,11 +16,14 @@
 #include "uIniFile.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
+#include "uProgress.h"
 #include "uPrompter.h"
+#include "uSaveStaging.h"
 #include "uSimLayers.h"
 #include "uSnapshotter.h"
 #include "uTranslate.h"
 #include "uUndoManager.h"
+#include "uUsageLog.h"
 #include "uUtilsFiles.h"
 #include "uZipManager.h"
 
@@ -370,11 +373,11 @@ bool TArtworkOps::LoadArtworkWithChecking(const std::string& fileName, bool topL
             }
             Paper->SetHasContent(true);
             loaded = true;
+        } catch (const EUserAbort&) {
+            Log("Loading aborted by the user", 1); // nothing of the painting changed
         } catch (const std::exception& e) {
             Log(e.what(), 1);
-            // A refused load changed nothing; one that failed part way leaves a painting that is no
-            // longer that file's: it names no file, so Save asks for one.
-            if (!topLayerOnly) CurrentArtworkFile.FFilenameWithFullPath.clear();
+            // A refused load changed nothing: the painting, its history and its file name stay.
             FSim.ArtworkLoading = false;
             const auto* artworkError = dynamic_cast<const EArtworkFileError*>(&e);
             ShowErrorBox("Lumiwash", Format1(_("Unable to load artwork file: %s"),
@@ -398,7 +401,7 @@ bool TArtworkOps::GuardedSave(bool forceDialog, bool asFolder) {
         const bool hq = Host.PreviewQualityHigh && Host.PreviewQualityHigh();
         ok = UserSaveArtWork(hq, forceDialog || (Host.UseSaveAs && Host.UseSaveAs()), asFolder);
     } catch (const std::exception& e) {
-        ShowErrorBox("Lumiwash", std::string(_("Error in saving artwork:")) + " " + e.what());
+        TUsageLog::ErrorMessage(std::string(_("Error in saving artwork:")) + " " + e.what(), "", true);
         ok = false;
     }
     // A save that failed, or was given up, ends here; one that packs ends in OnSaveThreadTerminate.
@@ -445,23 +448,28 @@ bool TArtworkOps::UserSaveArtWork(bool hqPreview, bool forceDialog, bool asFolde
     const bool ok = SaveArtworkToFile(asFolder ? base : base + ".qaw", *Paper, false, hqPreview, 0, false,
                                       asFolder, false, 0);
     if (!ok) {
-        ShowErrorBox("Lumiwash",
-                     std::string(_("Error in saving artwork:")) + " " + FileIOManager.LastErrorMsg);
+        // The old file, the artwork's name and its unsaved mark stay as they were.
+        TUsageLog::ErrorMessage(std::string(_("Error in saving artwork:")) + " " + FileIOManager.LastErrorMsg,
+                                "", true);
         return false;
     }
+    // What the save wrote is the painting as it is now; strokes made while it packs mark it again.
     FWindow.ClearNeedPromptSave();
-    LastUsed.LastArtworkFile = base + ".qaw";
-    CurrentArtworkFile.SetArtworkName(base);
-    LastUsed.LastArtworkPath = fs::path(base).parent_path().string();
     return true;
 }
 
 void TArtworkOps::OnSaveThreadTerminate(bool ok, const std::string& error) {
     FWindow.SetCaptionMsg("");
-    if (!ok) {
+    if (ok) {
+        // Only a complete file names the artwork.
+        const std::string base = ArtworkPathSansExt(CurrentArtworkFile.FFilenameWithFullPath);
+        LastUsed.LastArtworkFile = base + ".qaw";
+        CurrentArtworkFile.SetArtworkName(base);
+        LastUsed.LastArtworkPath = fs::path(base).parent_path().string();
+    } else {
         // The pack failed after the save had started: the work is not on disk.
         FWindow.SetNeedPromptSave(true);
-        if (!error.empty()) Log("Saving failed: " + error, 1);
+        TUsageLog::ErrorMessage(std::string(_("Error in saving artwork:")) + " " + error, "", true);
     }
     if (!FSaving) return;
     FSaving = false;
@@ -536,6 +544,15 @@ void TArtworkOps::InputHexColor(const std::string& hex) {
 void TArtworkOps::ShowSnapshotExportDialog() {
     if (Host.CloseStartPage) Host.CloseStartPage();
     if (Host.ShowSnapshotExportDialog) Host.ShowSnapshotExportDialog();
+}
+
+void TArtworkOps::SweepLeftovers() {
+    std::vector<fs::path> folders;
+    if (!LastUsed.LastArtworkPath.empty()) folders.push_back(LastUsed.LastArtworkPath);
+    if (!LastUsed.LastArtworkFile.empty())
+        folders.push_back(fs::path(LastUsed.LastArtworkFile).parent_path());
+    if (Host.AutoSaveFolder) folders.push_back(Host.AutoSaveFolder());
+    SweepSaveLeftovers(ProcessStartTime(), folders);
 }
 
 void TArtworkOps::RestoreLastFiles() {

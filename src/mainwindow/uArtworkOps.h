@@ -111,6 +111,9 @@ public:
     // Six hexadecimal digits as the brush colour (anything else gives black).
     void InputHexColor(const std::string& hex);
     void ShowSnapshotExportDialog();
+    // At start: removes what saves and loads of earlier runs left when they were killed (staging
+    // folders, partial artwork files beside the last artwork folder and the auto-save folder).
+    void SweepLeftovers();
     // After start: reopens the last artwork; one that is gone or does not load is forgotten.
     void RestoreLastFiles();
 

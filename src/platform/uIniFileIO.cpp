@@ -1,4 +1,5 @@
 #include "uIniFileIO.h"
+#include "uAtomicFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -264,50 +265,15 @@ std::optional<std::string> ReadFileBytes(const std::filesystem::path& fileName, 
 }
 
 bool WriteFileAtomically(const std::filesystem::path& fileName, std::string_view bytes, std::string* error) {
-    auto fail = [&](const std::string& what, int err) {
-        if (error) *error = what + " " + fileName.string() + ": " + std::strerror(err);
+    try {
+        TAtomicFile file(fileName);
+        file.Write(bytes);
+        file.Commit();
+        return true;
+    } catch (const EWriteError& e) {
+        if (error) *error = e.what();
         return false;
-    };
-    if (fileName.empty() || !fileName.has_filename()) return fail("Cannot write", EINVAL);
-    std::error_code ec;
-    if (std::filesystem::is_directory(fileName, ec)) return fail("Cannot write", EISDIR);
-
-    std::string tmpl = fileName.string() + ".tmp-XXXXXX";
-    const int fd = mkstemp(tmpl.data());
-    if (fd < 0) return fail("Cannot create a temporary file for", errno);
-
-    struct stat old {};
-    mode_t mode = 0644;
-    if (::stat(fileName.c_str(), &old) == 0) {
-        mode = old.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
     }
-
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    int err = 0;
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            err = errno;
-            break;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    if (err == 0 && ::fchmod(fd, mode) != 0) err = errno;
-    if (err == 0 && ::fsync(fd) != 0) err = errno;
-    if (::close(fd) != 0 && err == 0) err = errno;
-    if (err == 0 && std::rename(tmpl.c_str(), fileName.c_str()) != 0) err = errno;
-    if (err != 0) {
-        ::unlink(tmpl.c_str());
-        return fail("Cannot write", err);
-    }
-    return true;
 }
 
 } // namespace lw

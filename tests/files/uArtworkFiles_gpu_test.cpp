@@ -270,6 +270,13 @@ TEST_F(ArtworkFilesTest, DamagedPackagesAreRefusedAndChangeNothing) {
              return folderWith("missing",
                                [](const fs::path& f) { fs::remove(f / "Ly02" / "Ly0FlowMap.raw"); });
          }},
+        // The information says every texture holds 32-bit floats; the files hold the layers' own
+        // formats, which the load would read as floats.
+        {"DataFormat 0 over the layers' own formats",
+         [&] {
+             return folderWith(
+                 "df0", [](const fs::path& f) { SetIni(f / "ArtworkInfoUTF8.ini", "DataFormat", "0"); });
+         }},
         {"no artwork information",
          [&] {
              return folderWith("noinfo", [](const fs::path& f) {

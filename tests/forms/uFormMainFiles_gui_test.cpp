@@ -38,6 +38,7 @@
 #include "uFormMain.h"
 #include "uGLContext.h"
 #include "uGLSceneViewer.h"
+#include "uIniFile.h"
 #include "uInput.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
@@ -277,6 +278,56 @@ TEST_F(FormMainFiles, ADamagedFileIsRefusedWithItsMessageAndThePaintingStays) {
     EXPECT_EQ(Prompts.Records().size(), 1u);
     EXPECT_TRUE(ReadLayer() == painted);
     Shot("files_refused.png");
+}
+
+// An artwork that checks out only on the surface (its information says every texture holds floats,
+// its files hold the layers' own formats) is refused: the painting, its undo history, its name and
+// its unsaved mark stay. A save into a folder that went away says so in plain words and keeps the
+// name and the mark as well.
+TEST_F(FormMainFiles, AFailedLoadOrSaveKeepsThePaintingItsNameAndItsHistory) {
+    PaintStroke(0.35);
+    Prompts.PushFiles({Dir / "kept.qaw"});
+    Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(fs::exists(Dir / "kept.qaw")) << ConsoleText();
+    ASSERT_TRUE(SaveArtwork(Dir / "df0", *Paper, true));
+    {
+        TIniFile ini(Dir / "df0" / "ArtworkInfoUTF8.ini");
+        ini.WriteString("Main", "DataFormat", "0");
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    // SaveArtwork named the folder; the window's artwork is kept.qaw, with unsaved strokes on it.
+    CurrentArtworkFile.SetFilenameWithFullPath((Dir / "kept.qaw").string());
+    CurrentArtworkFile.SetArtworkName((Dir / "kept").string());
+    PaintStroke(0.6);
+    WaitUntilReadyForKeys();
+    const TLayerTexels painted = ReadLayer();
+    const int undoSteps = UndoManager->UndoStack.Count();
+    ASSERT_GT(undoSteps, 0);
+
+    Prompts.Clear();
+    EXPECT_FALSE(Form->ArtworkOps().LoadArtworkWithChecking((Dir / "df0").string(), false));
+    EXPECT_TRUE(Asked("Unable to load artwork file: ")) << ConsoleText();
+    EXPECT_TRUE(ReadLayer() == painted);
+    EXPECT_EQ(UndoManager->UndoStack.Count(), undoSteps);
+    EXPECT_EQ(fs::path(CurrentArtworkFile.FFilenameWithFullPath), Dir / "kept.qaw");
+    EXPECT_EQ(CurrentArtworkFile.FArtworkName, "kept");
+    EXPECT_TRUE(Form->Logic().NeedPromptSave());
+    Frame();
+    Shot("failed-load-keeps-painting.png");
+
+    // Save As into a folder deleted between the dialog and the save.
+    Prompts.Clear();
+    Prompts.PushFiles({Dir / "gone" / "b.qaw"});
+    Key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    std::string asked;
+    for (const TPromptRecord& r : Prompts.Records())
+        asked += r.Text + "\n";
+    EXPECT_TRUE(Asked("The folder " + (Dir / "gone").string() + " does not exist.")) << asked << KeyState;
+    EXPECT_FALSE(Asked("lwsave"));
+    EXPECT_EQ(fs::path(CurrentArtworkFile.FFilenameWithFullPath), Dir / "kept.qaw");
+    EXPECT_EQ(CurrentArtworkFile.FArtworkName, "kept");
+    EXPECT_TRUE(Form->Logic().NeedPromptSave());
+    EXPECT_TRUE(Form->Action_Save_Artwork->isEnabled());
 }
 
 TEST_F(FormMainFiles, AnImportRunsThroughTheActionAsOneUndoStep) {

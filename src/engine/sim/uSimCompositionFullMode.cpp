@@ -139,7 +139,7 @@ void TSimComposition::BindFullModePasses() {
              [&m] { FlowMaskGenerator.NormalizedU = m.Float(S::FrBarSpinEdit_FlowPattern_u_Normalized); }},
         };
         for (const auto& [id, fn] : handlers) {
-            FTokens.push_back(m.OnChange(id, [fn](TSettingId) { fn(); }));
+            FTokens.push_back(m.OnChange(id, [fn = fn](TSettingId) { fn(); }));
             fn();
         }
         g.NormalizedU = 0.5f; // the module's start-up value

@@ -1,0 +1,193 @@
+#include "uSaveStaging.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "uAtomicFile.h"
+#include "uConsole.h"
+#include "uTranslate.h"
+#include "uUtilsFiles.h"
+
+namespace lw {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::time_t gProcessStart = std::time(nullptr);
+
+std::string Fill(const std::string& pattern, const std::string& arg) {
+    const size_t k = pattern.find("%s");
+    return k == std::string::npos ? pattern : pattern.substr(0, k) + arg + pattern.substr(k + 2);
+}
+
+// A path inside one of our own staging or load folders (the user's files may lie in the temporary
+// folder too: those are named as they are).
+bool IsInStaging(const fs::path& p) {
+    const fs::path rel = fs::weakly_canonical(p).lexically_relative(fs::weakly_canonical(GetTempFolder()));
+    if (rel.empty() || *rel.begin() == "..") return false;
+    const std::string first = rel.begin()->string();
+    return first.rfind("lwsave", 0) == 0 || first.rfind("lwload", 0) == 0;
+}
+
+// Owned by us, changed before `start`, and not locked by a running save.
+bool IsStaleOwn(const fs::path& p, std::time_t start, bool folder) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0 || st.st_uid != ::getuid()) return false;
+    if (folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) return false;
+    if (st.st_mtime >= start) return false;
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+    if (fd < 0) return false;
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
+}
+
+bool IsPartialArtwork(const std::string& name) {
+    if (!IsPartialFileName(name) || name.size() < 11) return false;
+    std::string ext = name.substr(name.size() - 11, 4);
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".qaw";
+}
+
+// A partial file found without a staging folder naming it must look like one of ours: a name a
+// mkstemp could have made that no person writes ("backup" is no partial name; "Ab3xZ9" is) and the
+// start of a container (or a ZIP archive, or nothing yet).
+bool LooksLikeOurPartial(const fs::path& p) {
+    const std::string name = p.filename().string(), tail = name.substr(name.size() - 6);
+    const bool upper = std::any_of(tail.begin(), tail.end(), [](unsigned char c) { return std::isupper(c); });
+    const bool digit = std::any_of(tail.begin(), tail.end(), [](unsigned char c) { return std::isdigit(c); });
+    if (!upper || !digit) return false;
+    char head[17] = {};
+    std::ifstream in(p, std::ios::binary);
+    in.read(head, sizeof head);
+    const std::string h(head, static_cast<size_t>(in.gcount()));
+    return h.empty() || h.rfind(std::string("\0\x0f", 2) + "ArtworkInfo.ini", 0) == 0 ||
+           h.rfind("PK\x03\x04", 0) == 0;
+}
+
+int SweepPartials(const fs::path& folder, const std::string& onlyName, std::time_t start) {
+    int removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!IsPartialArtwork(name)) continue;
+        if (!onlyName.empty() ? name.compare(0, name.size() - 7, onlyName) != 0
+                              : !LooksLikeOurPartial(it->path()))
+            continue;
+        if (!IsStaleOwn(it->path(), start, false)) continue;
+        std::error_code ec2;
+        if (fs::remove(it->path(), ec2)) {
+            ++removed;
+            if (Console) Console->Display("Removed the partial file " + it->path().string(), 5);
+        }
+    }
+    return removed;
+}
+
+} // namespace
+
+std::time_t ProcessStartTime() {
+    return gProcessStart;
+}
+
+std::string WriteFailureText(int err, const fs::path& target) {
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const bool temporary = IsInStaging(target);
+    const std::string where = temporary ? std::string(_("the temporary folder")) : folder.string();
+    switch (err) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return Fill(_("There is no space left on the disk holding %s."), where);
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return Fill(_("You may not write to %s."), where);
+    case ENOENT:
+    case ENOTDIR:
+        return Fill(_("The folder %s does not exist."), where);
+    case ENAMETOOLONG:
+        return Fill(_("The name %s is too long."), target.filename().string());
+    default:
+        return Fill(_("%s could not be written"), temporary ? where : target.string()) + " (" +
+               std::strerror(err) + ").";
+    }
+}
+
+std::string SaveFailureText(const std::exception& e, const fs::path& target) {
+    if (const auto* w = dynamic_cast<const EWriteError*>(&e)) {
+        if (w->Errno != 0) return WriteFailureText(w->Errno, w->Target.empty() ? target : w->Target);
+    }
+    return e.what();
+}
+
+TSaveStaging::TSaveStaging(const fs::path& artworkFile) {
+    std::string tmpl = GetTempFolder() + "lwsaveXXXXXX";
+    if (!::mkdtemp(tmpl.data())) {
+        const int err = errno;
+        throw EWriteError("Error creating tmp folder: " + tmpl, err, fs::path(GetTempFolder()) / "lwsave");
+    }
+    FRoot = fs::absolute(fs::path(tmpl));
+    FLockFd = ::open(FRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (FLockFd >= 0) ::flock(FLockFd, LOCK_EX | LOCK_NB);
+    std::error_code ec;
+    fs::create_directory(Package(), ec);
+    // The partial artwork file lies beside the link's end: that is the name the sweep looks for.
+    std::ofstream(FRoot / "target.txt") << ResolveLinkTarget(fs::absolute(artworkFile)).string() << "\n";
+    if (ec) {
+        const int err = ec.value();
+        Release();
+        throw EWriteError("Error creating tmp folder: " + tmpl, err, fs::path(GetTempFolder()) / "lwsave");
+    }
+}
+
+TSaveStaging::~TSaveStaging() {
+    Release();
+}
+
+void TSaveStaging::Release() {
+    if (!FRoot.empty()) DeleteFolder(FRoot);
+    FRoot.clear();
+    if (FLockFd >= 0) ::close(FLockFd);
+    FLockFd = -1;
+}
+
+int SweepSaveLeftovers(std::time_t instanceStart, const std::vector<fs::path>& extraFolders) {
+    int removed = 0;
+    std::error_code ec;
+    const fs::path temp = GetTempFolder();
+    for (fs::directory_iterator it(temp, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const bool save = name.rfind("lwsave", 0) == 0, load = name.rfind("lwload", 0) == 0;
+        if ((!save && !load) || name.size() != 12) continue;
+        if (!IsStaleOwn(it->path(), instanceStart, true)) continue;
+        if (save) {
+            std::string target;
+            std::getline(std::ifstream(it->path() / "target.txt"), target);
+            if (!target.empty()) {
+                const fs::path t(target);
+                removed += SweepPartials(t.parent_path(), t.filename().string(), instanceStart);
+            }
+        }
+        if (DeleteFolder(it->path())) {
+            ++removed;
+            if (Console) Console->Display("Removed the left-over folder " + it->path().string(), 5);
+        }
+    }
+    for (const fs::path& f : extraFolders)
+        if (!f.empty()) removed += SweepPartials(f, "", instanceStart);
+    return removed;
+}
+
+} // namespace lw

@@ -1,0 +1,117 @@
+// What killed saves leave behind and what the next start removes (only ours, only older than the
+// running instance, never what a running save holds), and the plain words of a failed write.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+#include "FilesTestSupport.h"
+#include "uSaveStaging.h"
+#include "uUtilsFiles.h"
+
+using namespace lw;
+using namespace lw::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+void Age(const fs::path& p, std::time_t when) {
+    const timespec t[2] = {{when, 0}, {when, 0}};
+    ::utimensat(AT_FDCWD, p.c_str(), t, AT_SYMLINK_NOFOLLOW);
+}
+
+struct TTempScope {
+    explicit TTempScope(const fs::path& p) { SetCustomTempFolder(p.string()); }
+    ~TTempScope() { SetCustomTempFolder(""); }
+};
+
+TEST(SaveStaging, TheSweepRemovesOnlyOurStaleLeftovers) {
+    const fs::path dir = CaseFolder();
+    const fs::path temp = dir / "tmp", art = dir / "art", other = dir / "other";
+    fs::create_directories(temp);
+    fs::create_directories(art);
+    fs::create_directories(other);
+    TTempScope scope(temp);
+    const std::time_t start = std::time(nullptr);
+    const std::time_t before = start - 100;
+
+    // A save killed earlier: its staging folder names the artwork; its partial file lies beside it.
+    fs::create_directories(temp / "lwsaveAbc123" / "pkg" / "Ly00");
+    std::ofstream(temp / "lwsaveAbc123" / "target.txt") << (other / "b.qaw").string() << "\n";
+    WriteAll(other / "b.qaw.Q1w2E3", "partial");
+    WriteAll(other / "b.qaw", "the artwork");
+    WriteAll(other / "c.qaw.Q1w2E3", "another artwork's partial, not named by any staging folder");
+    fs::create_directories(temp / "lwloadXyZ789");
+    // A partial file beside the last artwork folder, and what must stay there.
+    const std::string container = std::string("\0\x0f", 2) + "ArtworkInfo.ini" + "...";
+    WriteAll(art / "a.qaw.R4t5Y6", container);
+    WriteAll(art / "a.qaw", "the artwork");
+    WriteAll(art / "a.qaw.backup", container); // the user's own copy
+    WriteAll(art / "a.qaw.Copy01", "the user's own notes");
+    WriteAll(art / "notes.txt.R4t5Y6", "not an artwork");
+    // Newer than this instance: a save of another running instance.
+    fs::create_directories(temp / "lwsaveNew000");
+    WriteAll(art / "n.qaw.New000", "partial of a running save");
+    // Held by a running save (locked), and names that are not ours.
+    fs::create_directories(temp / "lwsaveLocked");
+    fs::create_directories(temp / "lwsaveTooLongName");
+    fs::create_directories(temp / "somethingElse");
+    for (const fs::path& p :
+         {temp / "lwsaveAbc123", temp / "lwloadXyZ789", temp / "lwsaveLocked", temp / "lwsaveTooLongName",
+          temp / "somethingElse", other / "b.qaw.Q1w2E3", other / "c.qaw.Q1w2E3", art / "a.qaw.R4t5Y6",
+          art / "a.qaw.backup", art / "a.qaw.Copy01", art / "notes.txt.R4t5Y6"})
+        Age(p, before);
+    Age(temp / "lwsaveNew000", start + 5);
+    Age(art / "n.qaw.New000", start + 5);
+    const int lock = ::open((temp / "lwsaveLocked").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+
+    const int removed = SweepSaveLeftovers(start, {art});
+    ::close(lock);
+    EXPECT_EQ(removed, 4);
+    EXPECT_FALSE(fs::exists(temp / "lwsaveAbc123"));
+    EXPECT_FALSE(fs::exists(temp / "lwloadXyZ789"));
+    EXPECT_FALSE(fs::exists(other / "b.qaw.Q1w2E3"));
+    EXPECT_FALSE(fs::exists(art / "a.qaw.R4t5Y6"));
+    for (const fs::path& kept :
+         {other / "b.qaw", other / "c.qaw.Q1w2E3", art / "a.qaw", art / "a.qaw.backup", art / "a.qaw.Copy01",
+          art / "notes.txt.R4t5Y6", temp / "lwsaveNew000", art / "n.qaw.New000", temp / "lwsaveLocked",
+          temp / "lwsaveTooLongName", temp / "somethingElse"})
+        EXPECT_TRUE(fs::exists(kept)) << kept;
+}
+
+TEST(SaveStaging, AFailedWriteIsToldInPlainWordsWithoutTemporaryPaths) {
+    const fs::path dir = CaseFolder();
+    fs::create_directories(dir / "tmp");
+    TTempScope scope(dir / "tmp");
+    const fs::path art = dir / "My Art" / "a.qaw";
+    struct TCase {
+        int Errno;
+        fs::path Target;
+        std::string Text;
+    };
+    const TCase cases[] = {
+        {ENOSPC, art, "There is no space left on the disk holding " + (dir / "My Art").string() + "."},
+        {EDQUOT, art, "There is no space left on the disk holding " + (dir / "My Art").string() + "."},
+        {EACCES, art, "You may not write to " + (dir / "My Art").string() + "."},
+        {EROFS, art, "You may not write to " + (dir / "My Art").string() + "."},
+        {ENOENT, art, "The folder " + (dir / "My Art").string() + " does not exist."},
+        {ENAMETOOLONG, art, "The name a.qaw is too long."},
+        {ENOSPC, dir / "tmp" / "lwsaveAb12Cd" / "pkg" / "Ly00" / "Ly0PaintMap.raw",
+         "There is no space left on the disk holding the temporary folder."},
+        // The user's own artwork may lie in the temporary folder: it is named as it is.
+        {EACCES, dir / "tmp" / "mine" / "a.qaw",
+         "You may not write to " + (dir / "tmp" / "mine").string() + "."},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(WriteFailureText(c.Errno, c.Target), c.Text) << c.Errno;
+}
+
+} // namespace

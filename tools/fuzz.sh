@@ -1,0 +1,49 @@
+#!/bin/bash
+# Builds the libFuzzer harnesses (clang, sanitizers) in build-fuzz/ and runs each for a while.
+#   tools/fuzz.sh [SECONDS_PER_TARGET] [HARNESS ...]     (default: 600 s, every harness)
+# Each harness keeps its corpus in build-fuzz/corpus/<name> (seeded from tests/data/fuzz/<name>);
+# a crash, hang or out-of-memory input lands in build-fuzz/found/<name>/: copy it to
+# tests/data/fuzz/<name>/ once the reader is fixed, so the ordinary reproducer test keeps it.
+# Prints the executions and the time of every run at the end.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-600}
+shift || true
+build=build-fuzz
+jobs=${LW_FUZZ_JOBS:-3}
+
+names=$(sed -n '/set(LW_FUZZ_HARNESSES/,/)/p' tests/fuzz/Harnesses.cmake | grep -v '[()]' | tr -d ' ')
+if [ $# -gt 0 ]; then names="$*"; fi
+
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLW_FUZZ=ON \
+  -DLW_BUILD_TESTS=OFF -DLW_BUILD_BENCH=OFF -DLW_BUILD_GUI=OFF >/dev/null
+targets=""
+for n in $names; do targets="$targets fuzz_$n"; done
+cmake --build "$build" -j"$jobs" --target $targets
+
+summary=""
+status=0
+for n in $names; do
+  corpus="$build/corpus/$n"
+  found="$build/found/$n"
+  mkdir -p "$corpus" "$found"
+  if [ -d "tests/data/fuzz/$n" ]; then cp -n tests/data/fuzz/"$n"/* "$corpus"/ 2>/dev/null || true; fi
+  log="$build/found/$n.log"
+  echo "== $n: $seconds s"
+  set +e
+  # Memory beyond 2 GB or a second on one input counts as a finding.
+  ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=0 \
+    "$build/tests/fuzz/fuzz_$n" "$corpus" -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=1024 \
+    -timeout=10 -artifact_prefix="$found/" -print_final_stats=1 >"$log" 2>&1
+  rc=$?
+  set -e
+  execs=$(grep -m1 'stat::number_of_executed_units' "$log" | awk '{print $2}')
+  [ -z "$execs" ] && execs=$(grep -o 'DONE.*' "$log" | head -1)
+  line="$n: rc=$rc execs=${execs:-?} time=${seconds}s"
+  [ $rc -ne 0 ] && { line="$line FOUND: $(ls "$found" | head -3 | tr '\n' ' ')"; status=1; }
+  echo "$line"
+  summary="$summary$line"$'\n'
+done
+echo "---"
+printf '%s' "$summary"
+exit $status
