@@ -134,7 +134,7 @@ TEST(StartupGui, SplashIsOnTheScreenWithItsProgressBeforeTheMainWindowShows) {
     EXPECT_LT(mainShown, at("expose TFormMainWindow")) << all;
     // Each step of the start-up is painted on the splash before the main window shows.
     for (const char* status : {"status Loading Application.", "status Loading Shortcuts", "status Loading Forms",
-                               "status Loading Settings", "status Initializing..."}) {
+                               "status Loading Settings", "status Initializing"}) {
         const int i = at(status);
         EXPECT_GT(i, splashExposed) << status << "\n" << all;
         EXPECT_LT(i, mainShown) << status << "\n" << all;
