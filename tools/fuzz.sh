@@ -12,7 +12,7 @@ shift || true
 build=build-fuzz
 jobs=${LW_FUZZ_JOBS:-3}
 
-names=$(sed -n '/set(LW_FUZZ_HARNESSES/,/)/p' tests/fuzz/Harnesses.cmake | grep -v '[()]' | tr -d ' ')
+names="$(sed -n '/set(LW_FUZZ_HARNESSES/,/)/p' tests/fuzz/Harnesses.cmake | grep -v '[()]' | tr -d ' ') instance_message"
 if [ $# -gt 0 ]; then names="$*"; fi
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLW_FUZZ=ON \
