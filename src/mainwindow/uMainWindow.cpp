@@ -426,9 +426,11 @@ bool TMainWindow::BrushIdleTest() const {
 
 void TMainWindow::ParkOrStep(double deltaTime, double newTime) {
     // A brush on the paper (held still, or waiting to lift) keeps the loop running: its stroke is
-    // not done.
+    // not done. So does water on the paper while the wet area is followed: the paint goes on
+    // flowing and drying after the user rests, and the loop parks once the paper is dry.
+    const bool paperWet = SimStepper.WetAreaScissor && SimStepper.WetArea.LastWet();
     if (CanIdleForPowerSaving() && Ask(Host.AutoSettlerCanGoIdle, true) && !BrushStroking() &&
-        !FEnableTrackBrushUp) {
+        !FEnableTrackBrushUp && !paperWet) {
         Run(Host.SetObjectIsIdle, SimStepper.StepEnabled);
         GLCadencer.SetMode(cmManual);
         FTimerIdleWatcher->SetEnabled(true);

@@ -195,6 +195,23 @@ TEST_F(MainWindowLoopTest, AStrokeWaitingForTheBrushToLiftKeepsTheLoopRunning) {
     EXPECT_EQ(win->GLCadencer.Mode(), cmManual);
 }
 
+// Water on the paper keeps the loop stepping while the user rests, so the paint goes on flowing and
+// drying; once the wet area is measured dry the loop parks.
+TEST_F(MainWindowLoopTest, WetPaperKeepsTheLoopRunningUntilItIsDry) {
+    sim->FPowerSavingMode = true;
+    away = true;
+    win->GLCadencer.SetEnabled(true);
+    SimStepper.WetArea.Reset();
+    int layer = 0;
+    SimStepper.WetArea.For(&layer, {64, 64}); // never measured: may hold water anywhere
+    Tick();
+    EXPECT_NE(win->GLCadencer.Mode(), cmManual) << "parked with water on the paper";
+    SimStepper.WetArea.For(&layer, {64, 64}).Clear(); // measured dry
+    Tick();
+    EXPECT_EQ(win->GLCadencer.Mode(), cmManual);
+    SimStepper.WetArea.Reset();
+}
+
 TEST_F(MainWindowLoopTest, WithoutPowerSavingTheLoopNeverParks) {
     sim->FPowerSavingMode = false;
     away = true;

@@ -40,6 +40,7 @@ void TWetAreaBox::Set(const TMyRect& r, TDim2D dim) {
 TWetAreaBox& TSimWetArea::For(const void* key, TDim2D dim) {
     auto [it, added] = FBoxes.try_emplace(key);
     if (added) it->second.MarkWhole(dim);
+    FLastKey = key;
     return it->second;
 }
 

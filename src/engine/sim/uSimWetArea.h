@@ -42,12 +42,19 @@ public:
 
     void Reset() {
         FBoxes.clear();
+        FLastKey = nullptr;
         FFramesToMeasure = 0;
     }
     // The box of the layer whose lattice set is key (the whole map when first seen).
     TWetAreaBox& For(const void* key, TDim2D dim);
     // Every layer's box becomes the whole map (something wrote the maps outside the stepper).
     void MarkAllWhole(TDim2D dim);
+    // The layer the stepper last worked on may still hold water (a box not yet measured counts as
+    // wet). The other layers' water does not move while they are not active.
+    bool LastWet() const {
+        const auto it = FBoxes.find(FLastKey);
+        return it != FBoxes.end() && !it->second.Empty();
+    }
     // Counts a fluid frame; true when the next measurement is due.
     bool MeasureDue();
     // A measurement was made: the next is due in MeasureInterval frames, four times that when the
@@ -57,6 +64,7 @@ public:
 
 private:
     std::unordered_map<const void*, TWetAreaBox> FBoxes;
+    const void* FLastKey = nullptr;
     int32_t FFramesToMeasure = 0;
 };
 
