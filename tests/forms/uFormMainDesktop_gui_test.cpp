@@ -137,6 +137,8 @@ TEST_F(FormMainIdle, TenSecondsAwayAfterStartTheParkedLoopRendersNothingUntilAKe
     // A key on the canvas: the loop runs and renders again.
     Form->activateWindow();
     Canvas->setFocus();
+    // Focus follows activation through the event loop; on a loaded machine that takes a while.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Canvas->hasFocus(); }, 3000)) << "the canvas never got the keyboard";
     const int before = w.Viewer.RenderCount();
     QTest::keyPress(Canvas, Qt::Key_Shift);
     EXPECT_NE(w.GLCadencer.Mode(), cmManual);
