@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QElapsedTimer>
 #include <QPainter>
 
 #include "TestSupport.h"
@@ -81,14 +82,21 @@ TEST(ImageTree, NodesStartWithoutPictureUntilShownThenTheirPlaceholder) {
     EXPECT_TRUE(initialised.empty());
     t.resize(320, 240);
     t.show();
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
+    // The rows are set up as they are first painted: once the window is on the (loaded) screen.
+    QElapsedTimer waited;
+    waited.start();
+    while (initialised.size() < 3 && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(initialised, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(withPicture, 0);
     const QImage& img = TFrameImageTree::GetNodeData(nodes[0])->Image;
     EXPECT_EQ(img.size(), QSize(64, 64));
     EXPECT_EQ(img.pixel(0, 0), qRgb(0xC0, 0xC0, 0xC0)); // the placeholder's silver frame
     EXPECT_EQ(nodes[0]->NodeHeight, 68);
+    // The view lays its rows out again after the nodes took their heights (a delayed layout).
+    waited.restart();
+    while (t.VST->visualRect(t.Model->IndexOf(nodes[1])).height() != 68 && waited.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(t.VST->visualRect(t.Model->IndexOf(nodes[1])).height(), 68);
 
     // Re-initialising gives the placeholder back; nothing for no node.
@@ -147,6 +155,11 @@ TEST(ImageTree, HoverMakesTheRowHotAndALeftClickReportsIt) {
     PVirtualNode b = t.AddNode(File("/pics/two.png", 1));
     t.resize(320, 240);
     t.show();
+    QElapsedTimer waited;
+    waited.start();
+    while ((!t.VST->viewport()->isVisible() || t.VST->visualRect(t.Model->IndexOf(b, 1)).height() <= 0) &&
+           waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
     QWidget* vp = t.VST->viewport();
