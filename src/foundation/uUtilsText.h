@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lw {
@@ -83,6 +84,10 @@ using TReplaceFlags = unsigned;
 using TStringList = std::vector<std::string>;
 
 std::string UpperCaseASCII(std::string s);
+// The text without the control characters and blanks at either end.
+std::string_view TrimText(std::string_view s);
+// Equal ignoring the case of ASCII letters.
+bool SameText(std::string_view a, std::string_view b);
 // Replaces the first (or with rfReplaceAll every) occurrence of oldPart; an empty oldPart changes nothing.
 std::string StringReplace(const std::string& text, const std::string& oldPart, const std::string& newPart,
                           TReplaceFlags flags);

@@ -28,22 +28,6 @@ constexpr const char* kFileExt = ".cfg";
 // A damaged count does not make the list endless.
 constexpr std::int64_t kMaxPresets = 10000;
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ')
-        s.remove_suffix(1);
-    return s;
-}
-
-bool SameText(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 void DebugLine(const std::string& text) {
     if (Console) Console->DebugMsg(text);
 }
@@ -84,12 +68,12 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 // The index of the line that opens section `name` ("[name]", blanks and case aside); -1 when none.
 int FindHeaderLine(const std::vector<std::string>& lines, const std::string& name) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        std::string_view l = Trim(lines[i]);
+        std::string_view l = TrimText(lines[i]);
         if (l.size() < 2 || l.front() != '[') continue;
         l.remove_prefix(1);
         const auto close = l.rfind(']');
         if (close != std::string_view::npos) l = l.substr(0, close);
-        if (SameText(Trim(l), name)) return static_cast<int>(i);
+        if (SameText(TrimText(l), name)) return static_cast<int>(i);
     }
     return -1;
 }
@@ -443,7 +427,7 @@ std::string TProfileManager::ComposeHint() const {
 }
 
 std::string TProfileManager::ValidateName(const std::string& name, int except) const {
-    if (Trim(name).empty()) return _("A profile needs a name.");
+    if (TrimText(name).empty()) return _("A profile needs a name.");
     if (name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos)
         return _("A profile name cannot be \".\" or \"..\" or hold \"/\" or \"\\\".");
     for (unsigned char c : name)

@@ -157,21 +157,6 @@ constexpr TRestoreStep CasualAfter[] = {
 };
 // clang-format on
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ')
-        s.remove_suffix(1);
-    return s;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 std::string FormatNamedValue(const TNamedValueDef& d, double v) {
     switch (d.Kind) {
     case TSettingKind::skBool:
@@ -184,10 +169,10 @@ std::string FormatNamedValue(const TNamedValueDef& d, double v) {
 }
 
 std::optional<double> ParseNamedValue(const TNamedValueDef& d, std::string_view text) {
-    text = Trim(text);
+    text = TrimText(text);
     if (d.Kind == TSettingKind::skBool) {
-        if (EqualsNoCase(text, "true") || text == "1") return 1.0;
-        if (EqualsNoCase(text, "false") || text == "0") return 0.0;
+        if (SameText(text, "true") || text == "1") return 1.0;
+        if (SameText(text, "false") || text == "0") return 0.0;
         return std::nullopt;
     }
     double v = 0;
@@ -568,7 +553,7 @@ bool TSettingsPersistence::SaveLanguageToINIFile(const std::filesystem::path& co
 int TSettingsPersistence::LoadLanguageToINIFile(const std::filesystem::path& configFolder) {
     const TIniFile ini(configFolder / "Language.ini");
     int64_t v = -1;
-    if (!TIniFile::TextToInt64(Trim(ini.ReadString("Main", "Lang", "-1")), v)) return -1;
+    if (!TIniFile::TextToInt64(TrimText(ini.ReadString("Main", "Lang", "-1")), v)) return -1;
     return v >= 0 && v < kUILanguageCount ? int(v) : -1;
 }
 
