@@ -20,6 +20,7 @@
 #include "uKeyPoll.h"
 #include "uMainScene.h"
 #include "uBrushPose.h"
+#include "uOverlayStage.h"
 #include "uPerFrameModes.h"
 #include "uPointerToStroke.h"
 #include "uRecorderPlayback.h"
@@ -189,6 +190,8 @@ public:
     std::unique_ptr<TPointerToStroke> Stroke;
     std::unique_ptr<TRecorderPlayback> Playback;
     TPerFrameModes Modes;
+    // The frame loop's overlay stage; Host.OverlayProgress runs it unless a test replaces it.
+    TOverlayStage Overlay;
     // Undo and redo of the user (guarded, with the window's follow-ups); the ready check of user
     // operations; the undo and redo actions' enabled state goes to OnUndoRedoEnabled.
     bool UserUndo();

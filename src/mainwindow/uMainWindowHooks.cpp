@@ -27,7 +27,6 @@ const char* HostHookOwner(const std::string& entry) {
         {"TMainWindowHost.ColorCapturePoll", "colour capture (device absent)"},
         {"TMainWindowHost.UserLightnessAdjust", "the colour panel"},
         {"TMainWindowHost.SetObjectIsIdle", "the on-canvas icons"},
-        {"TMainWindowHost.OverlayProgress", "the on-canvas icons and colour pick-up"},
         {"TMainWindowHost.IconsGotInput", "the on-canvas icons"},
         {"TMainWindowHost.ScaleBrushHandle", "the brush handle's scaling"},
         {"TMainWindowHost.SmoothenAggreMap", "the quick-stroke passes"},
@@ -149,6 +148,8 @@ void TMainWindow::ReportEmptyHooks() const {
     const std::vector<std::string> empty = EmptyHostHooks();
     for (const std::string& n : empty)
         Console->Display("Empty hook: " + n + " (waits for " + HostHookOwner(n) + ")");
+    for (const std::string& n : Overlay.EmptyHooks())
+        Console->Display("Empty hook: " + n + " (waits for " + TOverlayStage::HookOwner(n) + ")");
     Console->Display("Empty main-window hooks: " + std::to_string(empty.size()));
 }
 

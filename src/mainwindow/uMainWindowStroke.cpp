@@ -73,6 +73,11 @@ void TMainWindow::BindStroke() {
         BrushPose->UpdateBrushPosture(onlyIfBig, skipDeform);
     });
     BindIfEmpty(h.TrackBrushUp, [this] { Stroke->TrackBrushUp(); });
+    BindIfEmpty(h.OverlayProgress, [this](double dt, double newTime) { Overlay.Progress(dt, newTime); });
+    TOverlayStageHooks& o = Overlay.Hooks;
+    BindIfEmpty(o.BrushStroking, [this] { return BrushStroking(); });
+    BindIfEmpty(o.PressureHoverMode, [this] { return Modes.StylusInput.Mode == 1; });
+    BindIfEmpty(o.MainWindowHasFocus, [this] { return Host.FormInFocus && Host.FormInFocus(); });
     BindIfEmpty(h.GetBrushUp, [this] { Stroke->GetBrushUp(); });
     BindIfEmpty(h.SetBrushOrientation, [this](float pitch, float roll, float turn) {
         BrushPose->SetBrushOrientation(pitch, roll, turn);
