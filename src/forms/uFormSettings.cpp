@@ -24,6 +24,7 @@
 #include "uClock.h"
 #include "uCommon.h"
 #include "uConsole.h"
+#include "uFormThumbnail.h"
 #include "uFrameProfileManager.h"
 #include "uPrompter.h"
 #include "uSettingsModel.h"
@@ -497,6 +498,10 @@ void TFormSettings::FormShow() {
     // 1
     if (QScreen* s = screen()) TFormDockable::SetDPIScale(float(s->logicalDotsPerInch() / 96.0));
     Run(Host.UpdateThumbnailDimensions);
+    // 2: every OpenGL context here blends
+    Run(Host.EnableThumbMoistureShader, true);
+    // 3: the language chosen at the first start shows in the language list
+    if (!SettingsFileExistedAtStart) SetUILanguage(LanguageState.Index);
     // 4
     RefreshThumbnails(true, true);
     // 5
@@ -976,14 +981,24 @@ void TFormSettings::DisplayBrushPenMesssageInfo(int MessageCount, int TouchCount
 
 void TFormSettings::Timer100Timer() {
     if (!Ask(Host.AppInForeground, true)) return;
+    FFrames[mtBrush]->Timer100Step();
+    if (FSystemMode == smFull) Run(Host.RepaintTiltThumbnail);
+    // The colour panel drops its base gradient editor's thick frame once the mouse has left it.
+    FFrames[mtColors]->Timer100Step();
+    Run(Host.QuickPickerGradientFrameOff);
 }
 
 void TFormSettings::Timer1000Timer() {
     if (Ask(Host.MainWindowIdling, false)) return;
-    if (!Ask(Host.BrushTouchesPaper, false)) try {
+    const bool touching = Ask(Host.BrushTouchesPaper, false);
+    if (!touching) try {
             RefreshThumbnails(true, false);
         } catch (...) {
         }
+    // The whole-view window refreshes itself in real time; otherwise once a second.
+    const TUpdateMode wholeViewMode = WholeView.GetUpdateMode();
+    if (wholeViewMode != umRealTime) WholeView.Refresh(touching, wholeViewMode == umInteractive);
+    FFrames[mtColors]->Timer1000Step();
     if (Ask(Host.CachesInvalid, false)) {
         if (Console) Console->Display("CacheManager Invalidate", 1);
         Run(Host.ResetScreenCache);
@@ -1101,6 +1116,9 @@ const char* TFormSettings::HostHookOwner(const std::string& Entry) {
         {"TSettingsWindowHost.CachesDirtyByContent", "the view caches"},
         {"TSettingsWindowHost.CycleBrushPreset", "the brush panel's presets"},
         {"TSettingsWindowHost.PigmentAdjusterOff", "the brush panel"},
+        {"TSettingsWindowHost.RepaintTiltThumbnail", "the paper-tilt thumbnail"},
+        {"TSettingsWindowHost.QuickPickerGradientFrameOff", "the quick colour picker"},
+        {"TSettingsWindowHost.EnableThumbMoistureShader", "the simulation module"},
     };
     const auto it = owners.find(Entry);
     return it == owners.end() ? "an owner not named yet" : it->second;
@@ -1141,6 +1159,9 @@ std::vector<std::string> TFormSettings::EmptyHostHooks() const {
     H(CachesDirtyByContent);
     H(CycleBrushPreset);
     H(PigmentAdjusterOff);
+    H(RepaintTiltThumbnail);
+    H(QuickPickerGradientFrameOff);
+    H(EnableThumbMoistureShader);
 #undef H
     return empty;
 }

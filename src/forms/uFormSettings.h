@@ -52,6 +52,9 @@ struct TSettingsWindowHost {
     std::function<void(bool visible)> SetDebugGroupVisible;
     std::function<void(bool hide)> SetDebugPlaneHidingPosition;
     std::function<bool()> AppInForeground; // one of the program's windows is the foreground: true
+    std::function<void()> RepaintTiltThumbnail;         // the paper-tilt thumbnail's viewer, when shown
+    std::function<void()> QuickPickerGradientFrameOff;  // the quick picker's base gradient editor
+    std::function<void(bool enabled)> EnableThumbMoistureShader;
     // ---- the simulation
     std::function<void(TSystemMode)> SetSimSystemMode;
     std::function<bool()> BrushTouchesPaper;   // false

@@ -101,6 +101,9 @@ void BindSettingsWindow(TFormMain& Main, TFormSettings& Settings, TModPaintSim& 
     h.AppInForeground = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
     h.SetSimSystemMode = [&Sim](TSystemMode mode) { Sim.SetSystemMode(mode); };
     h.BrushTouchesPaper = [] { return BrushHead && BrushHead->IsStroking(); };
+    h.EnableThumbMoistureShader = [&Sim](bool enabled) {
+        if (TGLSLShader* s = Sim.FindShader("ShThumbMoisture")) s->Enabled = enabled;
+    };
 }
 
 void ShowSettingsBesideMain(TFormMain& Main, TFormSettings& Settings, bool FirstRun) {

@@ -59,6 +59,9 @@ public:
     virtual void SetSystemMode(TSystemMode /*Mode*/) {}
     virtual void DoAfterAppStart() {}
     virtual void RefreshUI() {}
+    // The settings window's 100 ms step (while the program is in the foreground) and one-second step.
+    virtual void Timer100Step() {}
+    virtual void Timer1000Step() {}
 
     // Calls made so far, by name, for the window's own checks ("Init", "MyOnAfterShow", ...).
     int CallCount(const char* Call) const;

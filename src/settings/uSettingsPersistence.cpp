@@ -258,8 +258,20 @@ TPlacementRect BringOntoScreens(const TPlacementRect& placement, std::span<const
             std::min<int64_t>(int64_t(placement.Top) + placement.Height, int64_t(a.Top) + a.Height) -
             std::max(placement.Top, a.Top);
         if (w >= std::min(MinVisible, placement.Width) && h >= std::min(MinVisible, placement.Height) &&
-            w > 0 && h > 0)
-            return placement;
+            w > 0 && h > 0) {
+            // Stored at another scale (or on a larger screen), a window may be taller or wider than
+            // the area it shows on: it shrinks to the area and moves inside it in that direction.
+            TPlacementRect r = placement;
+            if (r.Width > a.Width) {
+                r.Width = std::max(a.Width, 0);
+                r.Left = a.Left;
+            }
+            if (r.Height > a.Height) {
+                r.Height = std::max(a.Height, 0);
+                r.Top = a.Top;
+            }
+            return r;
+        }
     }
     TPlacementRect r = placement;
     r.Width = std::clamp(r.Width, 0, std::max(primary.Width, 0));

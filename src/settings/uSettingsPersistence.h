@@ -46,7 +46,7 @@ struct TPlacementRect {
     friend bool operator==(const TPlacementRect&, const TPlacementRect&) = default;
 };
 // A stored placement that shows at least a grip of MinVisible x MinVisible pixels on one of the work
-// areas stays as it is; one off every screen comes back onto the primary work area: no larger than it,
+// areas stays where it is (shrunk to that area where it is taller or wider); one off every screen comes back onto the primary work area: no larger than it,
 // moved the shortest way inside it.
 TPlacementRect BringOntoScreens(const TPlacementRect& placement, std::span<const TPlacementRect> workAreas,
                                 const TPlacementRect& primary, int MinVisible = 32);

@@ -386,7 +386,7 @@ TEST(SettingsPersistence, NamedValuesReachTheirHandlersWithTheDefaultWhenAbsent)
 
 // ---- placements -------------------------------------------------------------------------------------
 
-TEST(Placement, OnlyAWindowOffEveryScreenComesBackOntoThePrimary) {
+TEST(Placement, AWindowOffEveryScreenComesBackOntoThePrimaryAndNoneIsLargerThanItsScreen) {
     const TPlacementRect primary{0, 0, 1600, 1000}, second{1600, 0, 1280, 1024};
     const TPlacementRect screens[] = {primary, second};
     struct TCase {
@@ -403,6 +403,10 @@ TEST(Placement, OnlyAWindowOffEveryScreenComesBackOntoThePrimary) {
         {"larger than the primary", {-5000, -5000, 4000, 3000}, {0, 0, 1600, 1000}},
         {"only 10 pixels showing", {1590, 100, 265, 800}, {1590, 100, 265, 800}}, // on the second screen
         {"a sliver of 10 pixels", {-255, 100, 265, 800}, {0, 100, 265, 800}},
+        // stored at scale 1, restored on a screen at scale 2 (half the logical pixels)
+        {"taller than the screen it shows on", {1335, 0, 265, 1000}, {1335, 0, 265, 1000}},
+        {"taller than the screen it shows on", {1700, 20, 265, 1400}, {1700, 0, 265, 1024}},
+        {"wider and taller", {100, 100, 2000, 1200}, {0, 0, 1600, 1000}},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(BringOntoScreens(c.In, screens, primary), c.Want) << c.Name;
