@@ -69,7 +69,19 @@ void TFormMain::CreateFileActions() {
         for (QAction* a : {Action_Save_Artwork, Action_SaveAs, Action_SaveAsFolder})
             if (a) a->setEnabled(on);
         if (Action_Export_Snapshot) Action_Export_Snapshot->setEnabled(on && static_cast<bool>(FArtworkOps->Host.ShowSnapshotExportDialog));
+        if (FLogic->AutoSaver) FLogic->AutoSaver->Unlocked = on;
     };
+    if (FLogic->AutoSaver) {
+        TAutoSaver* saver = FLogic->AutoSaver.get();
+        if (!ops.Host.AutoSaveFolder) ops.Host.AutoSaveFolder = [saver] { return saver->AutoSaveFolder(); };
+        // "\": the auto-saver's step at once (saves when the user rests, else leaves a pending save).
+        auto* autoSaveNow = new QAction(this);
+        autoSaveNow->setObjectName("Action_AutoSaveNow");
+        autoSaveNow->setShortcut(QKeySequence(Qt::Key_Backslash));
+        autoSaveNow->setShortcutContext(Qt::WindowShortcut);
+        connect(autoSaveNow, &QAction::triggered, this, [saver] { saver->OnAutoSaveTimer(); });
+        addAction(autoSaveNow);
+    }
     ops.Host.AfterArtworkChange = [this] { FLogic->UpdateUndoRedoEnabled(); };
 }
 

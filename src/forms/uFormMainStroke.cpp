@@ -203,6 +203,11 @@ void TFormMain::BindStylus(TInputManager& manager) {
     // that other input came.
     if (!h.NoInputForAWhile) h.NoInputForAWhile = [&manager] { return manager.NoInputForAWhile(); };
     if (!h.AcknowledgeOtherInput) h.AcknowledgeOtherInput = [&manager] { manager.AcknowledgeOtherInput(); };
+    // An auto-save that fell due while the user was busy runs once the input has rested.
+    if (!manager.OnIdle && w.AutoSaver) {
+        TAutoSaver* saver = w.AutoSaver.get();
+        manager.OnIdle = [saver](void*) { saver->CheckAndDoPendingAutoSave(); };
+    }
 }
 
 } // namespace lw

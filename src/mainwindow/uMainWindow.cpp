@@ -64,6 +64,7 @@ TMainWindow::~TMainWindow() {
     GLCadencer.SetEnabled(false);
     GLCadencer.OnProgress = nullptr;
     UnbindQuarterMode();
+    UnbindAutoSaver();
     UnbindEngineHooks();
     UnbindStroke();
     UnbindRender();
@@ -113,6 +114,7 @@ void TMainWindow::FormCreate() {
     }
     BindStroke();
     BindEngineHooks();
+    BindAutoSaver();
     // An effect sequence animates the paper: the loop does not park while it runs.
     if (!Host.SFXActive) Host.SFXActive = [] { return SFXMan.IsActive(); };
 }

@@ -20,6 +20,7 @@
 #include "uKeyPoll.h"
 #include "uMainScene.h"
 #include "uBrushPose.h"
+#include "uAutoSaver.h"
 #include "uOverlayStage.h"
 #include "uPerFrameModes.h"
 #include "uPointerToStroke.h"
@@ -164,6 +165,8 @@ public:
     // move dispatch over the canvas.
     TViewControl View{Scene};
     std::unique_ptr<TCursorManager> CursorManager;
+    // Writes the painting into the auto-save folder while the user rests (made by FormCreate).
+    std::unique_ptr<TAutoSaver> AutoSaver;
     std::unique_ptr<TPointerDispatch> Pointer;
     // The frame loop's key poll (arrow keys, the modifier keys' states), made with the cursor manager.
     std::unique_ptr<TKeyPoll> KeyPoller;
@@ -364,6 +367,8 @@ private:
     void UnbindRender();
     // The engine hooks the window answers itself (uMainWindowEngineHooks.cpp).
     void BindEngineHooks();
+    void BindAutoSaver();
+    void UnbindAutoSaver();
     void UnbindEngineHooks();
     bool FEngineHooksBound = false;
 
@@ -379,6 +384,7 @@ private:
     bool FIdling = true;
     bool FNeedPromptSave = false;
     bool FPauseForDialogInteraction = false;
+    std::vector<int> FAutoSaverSubscriptions; // the auto-saver's options in the settings model
     bool FPauseGPU = false;
     int FPauseGPUStackCount = 0;
     std::string FCaptionMsg;

@@ -61,7 +61,10 @@ std::vector<TFixtureEntry> ReadFixture() {
 }
 
 // Rows the window's table stores for another form's storage, until that storage exists.
-const std::set<std::string> StoredForAnotherForm = {"CheckBox_ShowQuarterModeGridLines"};
+const std::set<std::string> StoredForAnotherForm = {
+    "CheckBox_ShowQuarterModeGridLines", "CheckBox_AutoSave",      "ComboBox_AutoSave_Interval",
+    "JvDirectoryEdit_AutoSaveFolder",    "ComboBox_AutoSave_KeepPeriod", "CheckBox_AutoSaveLowKey",
+    "ComboBox_Preview_AlphaMode"};
 
 TEST(SettingsStorages, RowsAndNamedValuesMatchTheWindowsStorageDescription) {
     const auto fixture = ReadFixture();
