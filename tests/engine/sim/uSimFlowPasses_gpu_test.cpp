@@ -63,7 +63,7 @@ TEST_F(FlowTest, DropSpreadsSymmetrically) {
     TFlowDeposit d;
     d.CenterX = d.CenterY = n / 2.0f; // between texels 31 and 32: the grid's own mirror lines
     d.RadiusX = d.RadiusY = 6.0f;
-    d.Water = 0.4f;
+    d.Water = 1.2f; // deeper than dry paper holds back (0.4 at the factory pinning)
     Deposit(d);
     Step(150);
     const std::vector<glm::vec4> water = Ping(Set().LBM, "Dist0Map");
@@ -127,14 +127,19 @@ TEST_F(FlowTest, WaterIsConservedOnALatticeCoarserThanTheMask) {
     d.CenterX = 30.0f;
     d.CenterY = 34.0f;
     d.RadiusX = d.RadiusY = 8.0f;
+    d.Water = 1.2f; // deeper than dry paper holds back, so that it spreads
     Deposit(d);
     const double start = FlowTotals(Set()).Water();
     ASSERT_GT(start, 10.0);
+    auto wetTexels = [&] {
+        int wet = 0;
+        for (const glm::vec4& v : Ping(Set().LBM, "Dist0Map")) wet += v.r + v.b > 0.002f;
+        return wet;
+    };
+    const int before = wetTexels();
     Step(400);
     EXPECT_NEAR(FlowTotals(Set()).Water(), start, 1e-4 * start);
-    int wet = 0;
-    for (const glm::vec4& v : Ping(Set().LBM, "Dist0Map")) wet += v.r > 0.002f;
-    EXPECT_GT(wet, 250) << "the drop spread";
+    EXPECT_GT(wetTexels(), 3 * before / 2) << "the drop spread";
 }
 
 TEST_F(FlowTest, WaterFallsMonotonicallyWithEvaporation) {
@@ -219,14 +224,21 @@ TEST_F(FlowTest, PigmentCollectsAtADryingDropsRim) {
     EXPECT_GT(outer, 1.3 * ring(0.0f, 4.0f)) << "no darkened edge";
 }
 
-TEST_F(FlowTest, PigmentDriftsDownTheDistanceFieldWhileTheRimEvaporates) {
+TEST_F(FlowTest, PigmentDriftsDownTheDistanceFieldWhileTheRimEvaporatesInProportionToTheWater) {
     // A still wet pool of even pigment; the distance field falls from the centre to 0 at radius 20.
-    for (float rimEvaporation : {0.0f, 0.005f}) {
-        SCOPED_TRACE(rimEvaporation);
+    // The rim gathers pigment only while it evaporates, and more (deeper and wider) the more water
+    // stands at the front.
+    struct TCase {
+        float RimEvaporation, Depth;
+    };
+    double gain[3] = {0, 0, 0};
+    int k = 0;
+    for (const TCase c : {TCase{0.0f, 0.4f}, TCase{0.005f, 0.08f}, TCase{0.005f, 0.4f}}) {
+        SCOPED_TRACE(testing::Message() << c.RimEvaporation << " " << c.Depth);
         Start(64);
-        Paper->Evaporation = {0.0f, rimEvaporation};
+        Paper->Evaporation = {0.0f, c.RimEvaporation};
         auto fill = [](TGLTexture& t, auto f) { FillTexture(t, 64, 64, t.Format(), f); };
-        fill(*Set().LBM->PingTex(Set().LBM->IndexOf("Dist0Map")), [](int, int) { return glm::vec4(0.2f, 0, 0, 0); });
+        fill(*Set().LBM->PingTex(Set().LBM->IndexOf("Dist0Map")), [&](int, int) { return glm::vec4(c.Depth, 0, 0, 0); });
         fill(*Set().WetMask->PingTex(Set().WetMask->IndexOf("MaskMap")), [](int, int) { return glm::vec4(1, 0, 0, 0); });
         fill(*Set().PaintMap->PingTex(Set().PaintMap->IndexOf("PaintMap")),
              [](int, int) { return glm::vec4(0.3f, 0.4f, 0.5f, 0.5f); });
@@ -248,12 +260,12 @@ TEST_F(FlowTest, PigmentDriftsDownTheDistanceFieldWhileTheRimEvaporates) {
             return sum / count;
         };
         EXPECT_NEAR(FlowTotals(Set()).Pigment, start, 1e-4 * start) << "the drift moves pigment, it makes none";
-        if (rimEvaporation > 0.0f) {
-            EXPECT_GT(ring(16.0f, 20.0f), 1.2 * ring(0.0f, 8.0f)) << "no pigment collected towards the edge";
-        } else {
-            EXPECT_NEAR(ring(16.0f, 20.0f), ring(0.0f, 8.0f), 1e-3) << "no rim evaporation, no drift";
-        }
+        gain[k++] = ring(18.0f, 20.0f) / ring(0.0f, 8.0f); // the outermost two texels
     }
+    EXPECT_NEAR(gain[0], 1.0, 2e-3) << "no rim evaporation, no drift";
+    EXPECT_GT(gain[1], 1.005) << "a thin pool still gathers a faint rim";
+    EXPECT_GT(gain[2], 1.2) << "a deep pool gathers a dark rim";
+    EXPECT_GT(gain[2], gain[1] + 0.1) << "the rim grows with the water at the front";
 }
 
 TEST_F(FlowTest, LiteModeWritesOnlyTheMask) {
