@@ -1,6 +1,7 @@
 // The fluid passes on llvmpipe: drops spread symmetrically, water is conserved without evaporation
 // (3000 frames, and on a lattice coarser than the wet mask) and falls with it, random deposits stay finite and non-negative, pigment collects at
-// a drying drop's rim and drifts down the distance field, and the value groups the handlers hand over.
+// a drying drop's rim and drifts down the distance field, water and pigment poured along an edge stay on the
+// paper and off the opposite edge, and the value groups the handlers hand over.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -266,6 +267,50 @@ TEST_F(FlowTest, PigmentDriftsDownTheDistanceFieldWhileTheRimEvaporatesInProport
     EXPECT_GT(gain[1], 1.005) << "a thin pool still gathers a faint rim";
     EXPECT_GT(gain[2], 1.2) << "a deep pool gathers a dark rim";
     EXPECT_GT(gain[2], gain[1] + 0.1) << "the rim grows with the water at the front";
+}
+
+// Water and pigment poured along each edge of the paper (and into a corner), deep enough to run:
+// none leaves the map (the sums stay) and none turns up at the opposite edges.
+TEST_F(FlowTest, WaterAndPigmentPouredAlongAnEdgeStayOnThePaperAndOffTheOppositeEdge) {
+    constexpr int n = 64, kBand = 8;
+    struct TEdge {
+        const char* Name;
+        float X, Y, Rx, Ry; // the pour
+        int Side;           // opposite band: 0 right, 1 left, 2 top, 3 bottom (texture rows), 4 right and top
+    };
+    for (const TEdge e : {TEdge{"left", 1.5f, 32.0f, 4.0f, 26.0f, 0}, TEdge{"right", 62.5f, 32.0f, 4.0f, 26.0f, 1},
+                          TEdge{"bottom", 32.0f, 1.5f, 26.0f, 4.0f, 2}, TEdge{"top", 32.0f, 62.5f, 26.0f, 4.0f, 3},
+                          TEdge{"corner", 2.0f, 2.0f, 9.0f, 9.0f, 4}}) {
+        SCOPED_TRACE(e.Name);
+        Start(n);
+        TFlowDeposit d;
+        d.CenterX = e.X;
+        d.CenterY = e.Y;
+        d.RadiusX = e.Rx;
+        d.RadiusY = e.Ry;
+        d.Water = 1.5f;
+        Deposit(d);
+        Step(60); // the poured water joins the flow and brings its pigment
+        const TFlowTotals a = FlowTotals(Set());
+        ASSERT_GT(a.Pigment, 1.0);
+        Step(400);
+        const TFlowTotals b = FlowTotals(Set());
+        EXPECT_NEAR(b.Water(), a.Water(), 1e-3 * a.Water());
+        EXPECT_NEAR(b.Pigment, a.Pigment, 1e-3 * a.Pigment);
+        const std::vector<glm::vec4> water = Ping(Set().LBM, "Dist0Map"), paint = Ping(Set().PaintMap, "PaintMap");
+        int across = 0;
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                const bool far = e.Side == 0 ? x >= n - kBand
+                                 : e.Side == 1 ? x < kBand
+                                 : e.Side == 2 ? y >= n - kBand
+                                 : e.Side == 3 ? y < kBand
+                                               : x >= n - kBand || y >= n - kBand;
+                const size_t i = size_t(y) * n + size_t(x);
+                if (far && (water[i].r != 0.0f || water[i].b != 0.0f || paint[i].a != 0.0f)) ++across;
+            }
+        EXPECT_EQ(across, 0) << "water or pigment at the opposite edge";
+    }
 }
 
 TEST_F(FlowTest, LiteModeWritesOnlyTheMask) {
