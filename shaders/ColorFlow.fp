@@ -24,7 +24,10 @@ const float kMaxCourant = 0.2;
 const float kFlowWater = 0.0005;
 const float kDrain = 0.25;
 const float kConcentration = 2.5;
-const float kEmpty = 1e-5;
+// Below this amount a texel counts as empty and its pigment is dropped: far below anything visible,
+// so that pigment thinning out over a wet page is not lost (at 1e-5 a wash spread over wetted paper
+// lost 0.2 % of its pigment in 500 frames).
+const float kEmpty = 1e-10;
 const float kDiffusion = 0.04;  // pigment spreading within connected water, per face and frame
 
 // Shallow water carries less pigment: the pigment settles into the fibres as the film thins.

@@ -45,9 +45,13 @@ const float kFlowWater = 0.0005;
 const float kDrain = 0.25;        // as the flow pass: the share of surface water joining the flow
 const float kConcentration = 2.5; // pigment amount per unit of water at full brush concentration
 const float kSeepRate = 0.05;
-const float kEmpty = 1e-5;
+// Below this amount a texel counts as empty and its pigment is dropped: far below anything visible,
+// so that pigment thinning out over a wet page is not lost (at 1e-5 a wash spread over wetted paper
+// lost 0.2 % of its pigment in 500 frames).
+const float kEmpty = 1e-10;
 const float kDiffusion = 0.04;  // pigment spreading within connected water, per face and frame
 const float kMaxDrift = 0.01;   // keeps the four faces' outflow a convex combination
+const float kRimDepth = 0.4;    // water at the front that feeds the rim at full strength and width
 const float kGranRate = 0.5;    // granulation drift per face and unit of height difference
 
 // Shallow water carries less pigment: the pigment settles into the fibres as the film thins.
@@ -102,8 +106,13 @@ vec4 Face(ivec2 o, vec4 q) {
     q += kDiffusion * mob * (qn - qc);
     // Edge drift: the water that replaces what evaporates at the pinned rim flows outwards and
     // carries pigment down the distance field towards the edge (darkened edges).
-    float sdfDrop = gSdfC - At(uSDFMap, gSdfG, n).r;
-    float drift = clamp(uEdgeDrift * sdfDrop, -kMaxDrift, kMaxDrift) * mob;
+    // The flow scales with the water left at the front: a thin stroke gathers a faint, narrow rim
+    // (a band of 16 x depth / kRimDepth texels), a deep puddle a dark, wide one.
+    float sdfN = At(uSDFMap, gSdfG, n).r;
+    float sdfDrop = gSdfC - sdfN;
+    float front = clamp(depth * (1.0 / kRimDepth), 0.0, 1.0);
+    float band = 1.0 - smoothstep(0.5 * front, front + 1e-4, min(gSdfC, sdfN));
+    float drift = clamp(uEdgeDrift * sdfDrop, -kMaxDrift, kMaxDrift) * mob * front * band;
     q -= drift > 0.0 ? drift * qc : drift * qn;
     // Granulation: pigment particles sink from the paper's crests into its valleys while they are
     // still suspended (donor cell down the height difference).

@@ -34,7 +34,9 @@ void main() {
     vec4 d = texelFetch(uDist0Map, ivec2(gl_FragCoord.xy), 0);
     float w = uFootprintWater;
     if (w > 0.0) {
-        d.b = max(d.b, w * s);
+        // The brush tops the texel's water up to its own level: a brush resting or moving slowly
+        // wets the paper to that level and no deeper, however many frames it stays.
+        d.b = max(d.b, w * s - max(d.r, 0.0));
     } else {
         float k = clamp(-w * kAbsorb, 0.0, 1.0) * s;
         d.b *= 1.0 - k;

@@ -44,7 +44,12 @@ layout(location = 1) out vec4 outSeep;
 const float kWetWater = 0.002;   // water depth that wets paper
 const float kWetRate = 0.5;      // share of the missing wetness gained per frame
 const float kDryRate = 0.0015;   // wetness lost per frame once the water has gone
-const float kPinScale = 0.1;    // pinning threshold per unit of the pinning base
+// Pinning threshold per unit of the pinning base: dry sized fibres hold a front back until the water
+// behind it is about as deep as a loaded brush lays it (the factory base 0.2 gives 0.4 on average,
+// a brush lays 0.1 .. 0.6), so a stroke on dry paper stays where it was laid and its edge creeps
+// only into the paper's valleys and weaker fibres. At 0.1 the front ran over dry paper until the
+// stroke's water was 0.02 deep, three times the stroke's width for a loaded brush.
+const float kPinScale = 2.0;
 
 ivec2 TexelOf(sampler2D s, vec2 tc) {
     ivec2 size = textureSize(s, 0);

@@ -271,7 +271,9 @@ int WriteGallery(const std::filesystem::path& out) {
         colour(p, c);
         wetness(p, 0.6f);
         bigBrush(p);
-        for (float z : {-0.9f, -0.3f, 0.3f, 0.9f})
+        // Strokes that overlap while wet: on dry paper a stroke stays where it was laid, so a wash
+        // is painted as one, band by band.
+        for (float z = -0.9f; z <= 0.91f; z += 0.2f)
             PlayGalleryStroke(p, kSize, {z});
     };
     const TPanel panels[] = {

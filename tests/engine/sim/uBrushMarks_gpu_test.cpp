@@ -15,6 +15,7 @@
 #include "GLTestContext.h"
 #include "SimModuleTest.h"
 #include "uPaintSim.h"
+#include "uBrushLoading.h"
 #include "uFlowProbe.h"
 #include "uPaper.h"
 #include "uSimDeposition.h"
@@ -305,6 +306,56 @@ TEST_F(BrushMarksTest, PressureRampWidensTheStroke) {
     for (size_t i = 0; i < n / 4; ++i)
         early += c.Covered[i], late += c.Covered[n - 1 - i];
     EXPECT_GT(late, early * 1.15) << "early " << early << " late " << late;
+}
+
+
+// The gallery's dry-brush mark (sepia, wetness 0.16, Feibai 0.7, a big brush, 170 texels on rough
+// paper of 256): the hairs that miss the paper leave bare paper inside the stroke's outline (the
+// painted texels closed over 2 texels), and the flow does not fill it in.
+TEST_F(BrushMarksTest, ADryBrushLeavesBarePaperInsideItsOutline) {
+    constexpr int kSize = 256;
+    TBrushPlayer p(kSize);
+    MakeRoughPaper(p.Sim().Tex("MLInput", "PaperHeightField"));
+    p.Head().BrushLoading->UserSetSingleColor({0.45f, 0.3f, 0.2f, 1.0f});
+    p.Head().BrushLoading->MasterWetness().SetWetness(0.16f);
+    p.Sim().Settings.SetFloat(TBrushCtl::FrameSlider_Feibai, 0.7f);
+    p.Sim().Settings.SetFloat(TBrushCtl::FrameSlider_Brush_Size, 6.0f);
+    p.Head().PhysicsUpdate(false);
+    p.Head().GetUpHeight(0.3f, true);
+    for (const TPoseSample& pose : ScriptedStroke(p.PaperScene(), kSize, 170, 40))
+        p.Play(pose);
+    p.Steps(30);
+    const TActiveLayerMLPPSet set = Paper->LayerManager->ActiveMLPPSet();
+    const std::vector<glm::vec4> paint = FlowReadTexels(*set.PaintMap->PingTex(set.PaintMap->IndexOf("PaintMap")));
+    std::vector<uint8_t> on(paint.size());
+    int x0 = kSize, x1 = -1;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            if ((on[size_t(y) * kSize + size_t(x)] = paint[size_t(y) * kSize + size_t(x)].a > 0.01f))
+                x0 = std::min(x0, x), x1 = std::max(x1, x);
+    ASSERT_GE(x1 - x0, kSize / 3) << "a stroke over a third of the paper";
+    // Closing: dilate by 2, then erode by 2.
+    auto morph = [&](const std::vector<uint8_t>& in, bool dilate) {
+        std::vector<uint8_t> out(in.size());
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                bool any = false, all = true;
+                for (int j = -2; j <= 2; ++j)
+                    for (int i = -2; i <= 2; ++i) {
+                        const int u = std::clamp(x + i, 0, kSize - 1), v = std::clamp(y + j, 0, kSize - 1);
+                        const bool b = in[size_t(v) * kSize + size_t(u)] != 0;
+                        any |= b, all &= b;
+                    }
+                out[size_t(y) * kSize + size_t(x)] = dilate ? any : all;
+            }
+        return out;
+    };
+    const std::vector<uint8_t> inside = morph(morph(on, true), false);
+    int area = 0, bare = 0;
+    for (size_t i = 0; i < on.size(); ++i)
+        if (inside[i]) ++area, bare += !on[i];
+    ASSERT_GT(area, 0);
+    EXPECT_GE(double(bare) / area, 0.03) << bare << " of " << area;
 }
 
 } // namespace

@@ -121,8 +121,9 @@ TEST_F(DepositionTest, FootprintDepositsInsideTheRectangleOnly) {
             }
         // A disc of radius 6.4 texels: about 129 texels.
         EXPECT_NEAR(inside, 129, 20);
-        // Full contact at the centre: the surface water is the footprint water (wetness 0.5 x capacity 1).
-        EXPECT_NEAR(At(d0, 64, 44, 38).b, 0.5f, 1e-3f);
+        // Full contact at the centre: the water is topped up to the footprint water (wetness 0.5 x
+        // capacity 1), the 0.25 already there counting.
+        EXPECT_NEAR(At(d0, 64, 44, 38).b, 0.5f - 0.25f, 1e-3f);
         EXPECT_FLOAT_EQ(At(ReadTexels(Ping(set.LBM, "Dist1Map")), 64, 44, 38).r, 0.125f);
     }
 }

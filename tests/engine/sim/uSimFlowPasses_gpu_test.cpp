@@ -1,6 +1,7 @@
 // The fluid passes on llvmpipe: drops spread symmetrically, water is conserved without evaporation
 // (3000 frames, and on a lattice coarser than the wet mask) and falls with it, random deposits stay finite and non-negative, pigment collects at
-// a drying drop's rim and drifts down the distance field, and the value groups the handlers hand over.
+// a drying drop's rim and drifts down the distance field, water and pigment poured along an edge stay on the
+// paper and off the opposite edge, and the value groups the handlers hand over.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -63,7 +64,7 @@ TEST_F(FlowTest, DropSpreadsSymmetrically) {
     TFlowDeposit d;
     d.CenterX = d.CenterY = n / 2.0f; // between texels 31 and 32: the grid's own mirror lines
     d.RadiusX = d.RadiusY = 6.0f;
-    d.Water = 0.4f;
+    d.Water = 1.2f; // deeper than dry paper holds back (0.4 at the factory pinning)
     Deposit(d);
     Step(150);
     const std::vector<glm::vec4> water = Ping(Set().LBM, "Dist0Map");
@@ -127,14 +128,19 @@ TEST_F(FlowTest, WaterIsConservedOnALatticeCoarserThanTheMask) {
     d.CenterX = 30.0f;
     d.CenterY = 34.0f;
     d.RadiusX = d.RadiusY = 8.0f;
+    d.Water = 1.2f; // deeper than dry paper holds back, so that it spreads
     Deposit(d);
     const double start = FlowTotals(Set()).Water();
     ASSERT_GT(start, 10.0);
+    auto wetTexels = [&] {
+        int wet = 0;
+        for (const glm::vec4& v : Ping(Set().LBM, "Dist0Map")) wet += v.r + v.b > 0.002f;
+        return wet;
+    };
+    const int before = wetTexels();
     Step(400);
     EXPECT_NEAR(FlowTotals(Set()).Water(), start, 1e-4 * start);
-    int wet = 0;
-    for (const glm::vec4& v : Ping(Set().LBM, "Dist0Map")) wet += v.r > 0.002f;
-    EXPECT_GT(wet, 250) << "the drop spread";
+    EXPECT_GT(wetTexels(), 3 * before / 2) << "the drop spread";
 }
 
 TEST_F(FlowTest, WaterFallsMonotonicallyWithEvaporation) {
@@ -219,14 +225,21 @@ TEST_F(FlowTest, PigmentCollectsAtADryingDropsRim) {
     EXPECT_GT(outer, 1.3 * ring(0.0f, 4.0f)) << "no darkened edge";
 }
 
-TEST_F(FlowTest, PigmentDriftsDownTheDistanceFieldWhileTheRimEvaporates) {
+TEST_F(FlowTest, PigmentDriftsDownTheDistanceFieldWhileTheRimEvaporatesInProportionToTheWater) {
     // A still wet pool of even pigment; the distance field falls from the centre to 0 at radius 20.
-    for (float rimEvaporation : {0.0f, 0.005f}) {
-        SCOPED_TRACE(rimEvaporation);
+    // The rim gathers pigment only while it evaporates, and more (deeper and wider) the more water
+    // stands at the front.
+    struct TCase {
+        float RimEvaporation, Depth;
+    };
+    double gain[3] = {0, 0, 0};
+    int k = 0;
+    for (const TCase c : {TCase{0.0f, 0.4f}, TCase{0.005f, 0.08f}, TCase{0.005f, 0.4f}}) {
+        SCOPED_TRACE(testing::Message() << c.RimEvaporation << " " << c.Depth);
         Start(64);
-        Paper->Evaporation = {0.0f, rimEvaporation};
+        Paper->Evaporation = {0.0f, c.RimEvaporation};
         auto fill = [](TGLTexture& t, auto f) { FillTexture(t, 64, 64, t.Format(), f); };
-        fill(*Set().LBM->PingTex(Set().LBM->IndexOf("Dist0Map")), [](int, int) { return glm::vec4(0.2f, 0, 0, 0); });
+        fill(*Set().LBM->PingTex(Set().LBM->IndexOf("Dist0Map")), [&](int, int) { return glm::vec4(c.Depth, 0, 0, 0); });
         fill(*Set().WetMask->PingTex(Set().WetMask->IndexOf("MaskMap")), [](int, int) { return glm::vec4(1, 0, 0, 0); });
         fill(*Set().PaintMap->PingTex(Set().PaintMap->IndexOf("PaintMap")),
              [](int, int) { return glm::vec4(0.3f, 0.4f, 0.5f, 0.5f); });
@@ -248,11 +261,55 @@ TEST_F(FlowTest, PigmentDriftsDownTheDistanceFieldWhileTheRimEvaporates) {
             return sum / count;
         };
         EXPECT_NEAR(FlowTotals(Set()).Pigment, start, 1e-4 * start) << "the drift moves pigment, it makes none";
-        if (rimEvaporation > 0.0f) {
-            EXPECT_GT(ring(16.0f, 20.0f), 1.2 * ring(0.0f, 8.0f)) << "no pigment collected towards the edge";
-        } else {
-            EXPECT_NEAR(ring(16.0f, 20.0f), ring(0.0f, 8.0f), 1e-3) << "no rim evaporation, no drift";
-        }
+        gain[k++] = ring(18.0f, 20.0f) / ring(0.0f, 8.0f); // the outermost two texels
+    }
+    EXPECT_NEAR(gain[0], 1.0, 2e-3) << "no rim evaporation, no drift";
+    EXPECT_GT(gain[1], 1.005) << "a thin pool still gathers a faint rim";
+    EXPECT_GT(gain[2], 1.2) << "a deep pool gathers a dark rim";
+    EXPECT_GT(gain[2], gain[1] + 0.1) << "the rim grows with the water at the front";
+}
+
+// Water and pigment poured along each edge of the paper (and into a corner), deep enough to run:
+// none leaves the map (the sums stay) and none turns up at the opposite edges.
+TEST_F(FlowTest, WaterAndPigmentPouredAlongAnEdgeStayOnThePaperAndOffTheOppositeEdge) {
+    constexpr int n = 64, kBand = 8;
+    struct TEdge {
+        const char* Name;
+        float X, Y, Rx, Ry; // the pour
+        int Side;           // opposite band: 0 right, 1 left, 2 top, 3 bottom (texture rows), 4 right and top
+    };
+    for (const TEdge e : {TEdge{"left", 1.5f, 32.0f, 4.0f, 26.0f, 0}, TEdge{"right", 62.5f, 32.0f, 4.0f, 26.0f, 1},
+                          TEdge{"bottom", 32.0f, 1.5f, 26.0f, 4.0f, 2}, TEdge{"top", 32.0f, 62.5f, 26.0f, 4.0f, 3},
+                          TEdge{"corner", 2.0f, 2.0f, 9.0f, 9.0f, 4}}) {
+        SCOPED_TRACE(e.Name);
+        Start(n);
+        TFlowDeposit d;
+        d.CenterX = e.X;
+        d.CenterY = e.Y;
+        d.RadiusX = e.Rx;
+        d.RadiusY = e.Ry;
+        d.Water = 1.5f;
+        Deposit(d);
+        Step(60); // the poured water joins the flow and brings its pigment
+        const TFlowTotals a = FlowTotals(Set());
+        ASSERT_GT(a.Pigment, 1.0);
+        Step(400);
+        const TFlowTotals b = FlowTotals(Set());
+        EXPECT_NEAR(b.Water(), a.Water(), 1e-3 * a.Water());
+        EXPECT_NEAR(b.Pigment, a.Pigment, 1e-3 * a.Pigment);
+        const std::vector<glm::vec4> water = Ping(Set().LBM, "Dist0Map"), paint = Ping(Set().PaintMap, "PaintMap");
+        int across = 0;
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                const bool far = e.Side == 0 ? x >= n - kBand
+                                 : e.Side == 1 ? x < kBand
+                                 : e.Side == 2 ? y >= n - kBand
+                                 : e.Side == 3 ? y < kBand
+                                               : x >= n - kBand || y >= n - kBand;
+                const size_t i = size_t(y) * n + size_t(x);
+                if (far && (water[i].r != 0.0f || water[i].b != 0.0f || paint[i].a != 0.0f)) ++across;
+            }
+        EXPECT_EQ(across, 0) << "water or pigment at the opposite edge";
     }
 }
 
