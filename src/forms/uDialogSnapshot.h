@@ -181,8 +181,10 @@ public:
     void ApplyAutoHQ(double scale);
     void UpdateFormatOptions();
 
-protected:
+    // Closing with a result: the choices are stored and the preview's state goes back.
     void done(int r) override;
+
+protected:
     bool event(QEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
     void showEvent(QShowEvent* e) override;
