@@ -48,12 +48,7 @@ std::function<bool(const std::string&, const TSnapshotParams&, bool, TProgressRe
 namespace {
 
 constexpr const char* kSection = "DialogSnapshot";
-constexpr int kAfterShowMessage = 1324;
 constexpr double kMinScale = 0.5;
-
-QEvent::Type AfterShowType() {
-    return static_cast<QEvent::Type>(QEvent::User + kAfterShowMessage);
-}
 
 template <class F, class T> T Call(const F& f, T def) {
     return f ? f() : def;
@@ -879,7 +874,6 @@ void TDialogSnapshot::ScaleChange() {
         const QSignalBlocker b(ComboBox_Scale);
         ComboBox_Scale->setCurrentIndex(ScaleToComboIndex(FPreciseScale));
     }
-    if (FShown) UpdateThumbnailDimensions(true);
 }
 
 void TDialogSnapshot::ScaleListChange() {
@@ -1087,21 +1081,21 @@ void TDialogSnapshot::showEvent(QShowEvent* e) {
     TSCFormBase::showEvent(e);
     if (FShown) return;
     FShown = true;
-    QCoreApplication::postEvent(this, new QEvent(AfterShowType()));
     CheckLargeOutput();
     Button_Save->setFocus();
 }
 
 bool TDialogSnapshot::event(QEvent* e) {
-    if (e->type() == AfterShowType()) {
-        AfterShow();
-        return true;
-    }
     if (e->type() == QEvent::StatusTip) {
         Label_Status->setText(static_cast<QStatusTipEvent*>(e)->tip());
         return true;
     }
     return TSCFormBase::event(e);
+}
+
+void TDialogSnapshot::WMRefreshAfterShow() {
+    TSCFormBase::WMRefreshAfterShow();
+    AfterShow();
 }
 
 void TDialogSnapshot::AfterShow() {
@@ -1111,9 +1105,13 @@ void TDialogSnapshot::AfterShow() {
     GLSceneViewer_Thumb->show();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     try {
-        UpdateThumbnailDimensions(true);
+        // The alpha handler first, so the one render below already has the chosen alpha.
+        FSuppressRefresh = true;
         AlphaModeChange();
+        FSuppressRefresh = false;
+        UpdateThumbnailDimensions(true);
     } catch (...) {
+        FSuppressRefresh = false;
         QApplication::restoreOverrideCursor();
         throw;
     }
@@ -1172,23 +1170,33 @@ void TDialogSnapshot::UpdateThumbnailDimensions(bool DoContentRenderingRefresh) 
             FBigRefRect = QRect(x - f.Width / 2, y - f.Height / 2, f.Width, f.Height);
         }
     }
-    if (DoContentRenderingRefresh)
-        for (TThumbnailViewCache* c : {Thumbnailing, Thumbnailing2})
-            if (c && c->Initialized()) c->SetFrameDim(2 * fit.Width, 2 * fit.Height);
-    if (old.size() != FPicture.size()) FCheckerScale = std::max(fit.Width, fit.Height) / 100.0f;
-    if (DoContentRenderingRefresh)
+    if (DoContentRenderingRefresh && Thumbnailing && Thumbnailing->Initialized()) {
+        // The preview's cache renders at twice the picture. A new frame reallocates its buffers:
+        // only when it changed. (The layer thumbnails' cache keeps its own frame.)
+        const TDim2D frame{2 * fit.Width, 2 * fit.Height};
+        if (!Thumbnailing->UsingFrame() || Thumbnailing->FrameDim() != frame)
+            Thumbnailing->SetFrameDim(frame.Width, frame.Height);
+    }
+    const bool resized = old.size() != FPicture.size();
+    if (resized) FCheckerScale = std::max(fit.Width, fit.Height) / 100.0f;
+    if (DoContentRenderingRefresh) {
         RefreshThumbnail();
-    else if (GLSceneViewer_Thumb)
-        GLSceneViewer_Thumb->update();
+    } else if (GLSceneViewer_Thumb && GLSceneViewer_Thumb->isVisible()) {
+        // The picture stretched to its new shape at once; rendered at its new size a little later.
+        GLSceneViewer_Thumb->repaint();
+        if (resized && !old.isEmpty()) RefreshPreviewTimer->start();
+    }
 }
 
 void TDialogSnapshot::RefreshThumbnail() {
-    if (!isVisible() || !GLSceneViewer_Thumb->isVisible()) return;
+    if (FSuppressRefresh || !isVisible() || !GLSceneViewer_Thumb->isVisible()) return;
     if (DialogSnapshotHost.BeforePreviewRender) DialogSnapshotHost.BeforePreviewRender();
-    for (TThumbnailViewCache* c : {Thumbnailing, Thumbnailing2}) {
-        if (!c || !c->Initialized()) continue;
-        c->MarkBottomStackDirty();
-        c->RenderNow(true);
+    // The preview's picture renders now; the layer thumbnails' cache (not shown while the dialog is
+    // open) renders when it is next asked.
+    if (Thumbnailing2) Thumbnailing2->MarkBottomStackDirty();
+    if (Thumbnailing && Thumbnailing->Initialized()) {
+        Thumbnailing->MarkBottomStackDirty();
+        Thumbnailing->RenderNow(true);
     }
     if (TModPaintSim* sim = Snapshotter.Sim()) {
         TGLLibMaterial* m = sim->MLThumbnails.Find("MainThumb");
@@ -1206,6 +1214,7 @@ void TDialogSnapshot::RefreshThumbnail() {
 }
 
 void TDialogSnapshot::PaintViewer() {
+    ++FPreviewPaints;
     QPainter p(GLSceneViewer_Thumb);
     p.fillRect(GLSceneViewer_Thumb->rect(), QColor(160, 160, 164));
     if (FPicture.isEmpty()) return;

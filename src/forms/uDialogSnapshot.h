@@ -134,6 +134,7 @@ public:
     // The preview's picture place in the viewer, and how many renders it had.
     QRect PictureRect() const { return FPicture; }
     int PreviewRenders() const { return FPreviewRenders; }
+    int PreviewPaints() const { return FPreviewPaints; }
     // The time of the first preview render (ms since the dialog was made; -1: none yet).
     double FirstRenderMs() const { return FFirstRenderMs; }
 
@@ -185,6 +186,8 @@ public:
     void done(int r) override;
 
 protected:
+    // The styled form's after-show message: the preview's first render.
+    void WMRefreshAfterShow() override;
     bool event(QEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
     void showEvent(QShowEvent* e) override;
@@ -237,6 +240,8 @@ private:
     QImage FThumb, FOverlayImage, FBigRefImage;
     QRect FOverlayRect, FBigRefRect;
     int FPreviewRenders = 0;
+    int FPreviewPaints = 0;
+    bool FSuppressRefresh = false;
     double FFirstRenderMs = -1;
     QElapsedTimer FSinceCreate;
 };
