@@ -88,8 +88,7 @@ QCheckBox* MakeCheck(QWidget* parent, const char* name, const char* caption, boo
 void SetHint(QWidget* w, const QString& hint) {
     w->setToolTip(hint);
     w->setStatusTip(hint);
-    if (w->accessibleDescription().isEmpty() || w->accessibleDescription() != hint)
-        w->setAccessibleDescription(hint);
+    w->setAccessibleDescription(hint);
 }
 
 std::string Key(const char* name) {
@@ -325,8 +324,9 @@ void TDialogSnapshot::BuildLayout() {
     ComboBox_PaperTexMode->setAccessibleName(Tr("Paper texture"));
     rg->addWidget(new QLabel(Tr("Paper texture"), renderBox), row, 0);
     rg->addWidget(ComboBox_PaperTexMode, row++, 1, 1, 2);
-    scGPSwitch_RGBA_AlphaEnabled = MakeCheck(renderBox, "scGPSwitch_RGBA_AlphaEnabled", N_("Alpha"), false);
+    scGPSwitch_RGBA_AlphaEnabled = MakeCheck(renderBox, "scGPSwitch_RGBA_AlphaEnabled", "", false);
     SetHint(scGPSwitch_RGBA_AlphaEnabled, Tr("Alpha mode"));
+    scGPSwitch_RGBA_AlphaEnabled->setAccessibleName(Tr("Alpha mode"));
     ComboBox_AlphaMode = MakeCombo(renderBox, "ComboBox_AlphaMode",
                                    {N_("No Alpha"), N_("Semi-Transparent"), N_("Blend"), N_("Gouache")});
     ComboBox_AlphaMode->setAccessibleName(Tr("Alpha mode"));
@@ -578,8 +578,9 @@ void TDialogSnapshot::InitBatch(int aMaxOutputSize, int aMaxTextureSize) {
 // ---- persistence
 
 void TDialogSnapshot::RestoreStored() {
-    TIniFile* ini = DialogSnapshotHost.Storage;
-    if (!ini) return;
+    // Without a storage every value takes its default.
+    TIniFile none;
+    TIniFile* ini = DialogSnapshotHost.Storage ? DialogSnapshotHost.Storage : &none;
     auto index = [&](QComboBox* c, const char* key) {
         const int v = ini->ReadInteger(kSection, Key(key), c->currentIndex());
         // An index out of the list keeps the default.
@@ -707,7 +708,9 @@ float TDialogSnapshot::ToggleBigRefAlpha() const {
 
 void TDialogSnapshot::SetLockAspectRatio(bool v) {
     FLockAspectRatio = v;
-    Spd_Lock_AspectRatio->setText(v ? QString::fromUtf8("\U0001F517") : QString::fromUtf8("\u2702"));
+    // Linked or free sides, in glyphs every desktop font has.
+    Spd_Lock_AspectRatio->setText(v ? QString::fromUtf8("\u21D4") : QString::fromUtf8("\u2194"));
+    Spd_Lock_AspectRatio->setAccessibleDescription(v ? Tr("Aspect Ratio locked") : Tr("Aspect Ratio unlocked"));
     SetHint(Spd_Lock_AspectRatio, v ? Tr("Aspect Ratio locked") : Tr("Aspect Ratio unlocked"));
 }
 
