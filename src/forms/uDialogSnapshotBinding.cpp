@@ -13,10 +13,12 @@
 
 #include "uAlphaModeMan.h"
 #include "uArtworkOps.h"
+#include "uDialogProgress.h"
 #include "uDialogSnapshot.h"
 #include "uDialogSnapshotReady.h"
 #include "uErrors.h"
 #include "uExtraImage.h"
+#include "uFileIO.h"
 #include "uFormMain.h"
 #include "uFormSettings.h"
 #include "uGLContext.h"
@@ -66,6 +68,10 @@ void BindSnapshotExport(TFormMain& Main, TFormSettings* Settings, TIniFile* Stor
         TDialogSnapshotReady box(main);
         box.ShowModalWithSec(name, path, canOpen, seconds);
     };
+    Main.ArtworkOps().Host.SetProgressCaption = [](const std::string& caption) {
+        if (auto* r = dynamic_cast<TDialogProgressReporter*>(FileIOManager.DialogProgress); r && r->Dialog())
+            r->Dialog()->SetCaption(QString::fromStdString(caption));
+    };
     TDialogSnapshot::SnapShotExportHook = [main](const std::string& file, const TSnapshotParams& p, bool batch,
                                                  TProgressReporter* progress) {
         return main && main->ArtworkOps().UserSaveArtWorkSnapshot(file, p, batch, progress);
@@ -81,6 +87,9 @@ void BindSnapshotExport(TFormMain& Main, TFormSettings* Settings, TIniFile* Stor
         clipboard->setMimeData(data);
         const QMimeData* now = clipboard->mimeData();
         if (!now || !now->hasImage()) throw ELumiwash(_("The clipboard did not take the picture."));
+    };
+    Snapshotter.OnBeforeCopyPNG = [main](const std::string& hint) {
+        if (main) main->Logic().DisplayHint(hint);
     };
     if (Main.Action_Export_Snapshot) Main.Action_Export_Snapshot->setEnabled(true);
 }

@@ -620,6 +620,7 @@ bool TArtworkOps::UserSaveArtWorkSnapshot(const TSnapshotParams& params, bool UI
     std::chrono::steady_clock::time_point t0;
     {
         TDialogPause pause(FWindow);
+        if (Host.SetProgressCaption) Host.SetProgressCaption(_("Snapshot Export"));
         int filterIndex = LastUsed.SnapshotFormat >= 1 ? LastUsed.SnapshotFormat : 1;
         const std::string suggestion = CurrentArtworkFile.FArtworkName + "_Snap_" + GetTimeStampText();
         if (!PromptSaveFileName(name, FileDialogStartFolder(LastUsed.LastSnapshotPath).string(),

@@ -67,6 +67,8 @@ struct TArtworkOpsHost {
     // The snapshot-ready box (object name, the file or folder, whether "File" is offered, seconds).
     std::function<void(const std::string& name, const std::string& path, bool canOpen, int seconds)>
         ShowSnapshotReady;
+    // The caption of the file manager's progress dialog.
+    std::function<void(const std::string& caption)> SetProgressCaption;
 };
 
 // The export file dialog's filter; its 1-based index is the writer's image type + 1.

@@ -78,6 +78,7 @@ protected:
         TDialogSnapshotReady::Beep = nullptr;
         TDialogSnapshot::SnapShotExportHook = nullptr;
         Snapshotter.OnSetClipboard = nullptr;
+        Snapshotter.OnBeforeCopyPNG = nullptr;
         Snapshotter.Init(nullptr);
         if (!Dir.empty()) fs::remove_all(Dir);
         TMainWindowFixture::TearDown();
