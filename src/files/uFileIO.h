@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "uArtworkInfo.h"
 #include "uGLTexture.h"
 #include "uGLUtils.h"
 #include "uProgress.h"
@@ -133,6 +134,8 @@ extern std::function<void(int32_t version)> OnArtworkFileVersionChange;
 struct TUserSnapOutputParam {
     TDim2D UserOutputDim{0, 0};
     bool SnapWithHQ = false;
+    TAlphaMode AlphaMode = amNoAlpha;
+    TPaperTexMode PaperTexMode = ptFullPaperTex;
     bool ShowOverlay = false;
     bool ShowBigRef = false;
     bool QuadrantInSeparateFolders = false;

@@ -4,6 +4,8 @@
 
 #include "uArtworkOps.h"
 #include "uCanvasInputBinding.h"
+#include "uDialogSnapshotBinding.h"
+#include "uFormSettings.h"
 #include "uInput.h"
 #include "uLayerOps.h"
 #include "uPaintOps.h"
@@ -228,6 +230,7 @@ void TFormMain::Init(TFormSettings& Settings) {
     // The simulation's programs are prepared now, under the splash, not once the window shows.
     FLogic->Sim().PreloadShaders(false);
     if (FLogic->CursorManager) FLogic->CursorManager->Init();
+    BindSnapshotExport(*this, &Settings, Settings.Storages.Casual);
     ToolWinToggler.RegisterWindows({&Settings});
     ToolWinToggler.SetExtraWindows(nullptr, findChild<TFormWelcome*>());
     // The folders and files of the last session; written back at quit.

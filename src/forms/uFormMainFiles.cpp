@@ -61,7 +61,7 @@ void TFormMain::CreateFileActions() {
     menu->addSeparator();
     Action_Import_To_Artwork =
         make("Action_Import_To_Artwork", "Import to Artwork...", {}, [&ops] { ops.ImportImage(); });
-    // The export dialog is the export issue's; until it is bound the entry stays disabled.
+    // Enabled once the export dialog is bound (BindSnapshotExport).
     Action_Export_Snapshot =
         make("Action_Export_Snapshot", "Export", {}, [&ops] { ops.ShowSnapshotExportDialog(); });
     Action_Export_Snapshot->setEnabled(false);

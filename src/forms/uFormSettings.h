@@ -32,6 +32,7 @@ class QTabWidget;
 namespace lw {
 
 class TChromeTabs;
+class TIniFile;
 class TProfileSets;
 class TSettingsModel;
 class TTimer;
@@ -80,6 +81,7 @@ struct TSettingsWindowHost {
 // empty entry: nothing is stored.
 struct TSettingsWindowStorages {
     TPanelStorage* Placement = nullptr; // where the window and its hosts keep their placement
+    TIniFile* Casual = nullptr;         // the "_extra" file, for other windows' stored choices
     std::function<void()> RestorePlacement, RestoreMain, RestoreCasual;
     std::function<void()> Save;
     std::function<int()> LoadLanguage; // -1: none stored

@@ -1,10 +1,16 @@
 #include "uArtworkOps.h"
 
+#include <cxxabi.h>
+
 #include <cctype>
+#include <chrono>
+#include <new>
+#include <typeinfo>
 #include <cmath>
 #include <cstdio>
 #include <system_error>
 
+#include "uArtworkExport.h"
 #include "uArtworkFiles.h"
 #include "uBrushHead.h"
 #include "uCacheManager.h"
@@ -25,6 +31,7 @@
 #include "uUndoManager.h"
 #include "uUsageLog.h"
 #include "uUtilsFiles.h"
+#include "uUtilsText.h"
 #include "uZipManager.h"
 
 namespace lw {
@@ -139,6 +146,11 @@ std::vector<std::string> FileParams(const std::vector<std::string>& params) {
         out.push_back(params[i]);
     }
     return out;
+}
+
+std::string GetSnapshotFileFilter() {
+    return "PNG images|*.png|PSD Photoshop files|*.psd|JPEG files|*.jpg|BMP files|*.bmp|WEBP files|*.webp"
+           "|WEBP (Loseless) files|*.WEBP";
 }
 
 std::string GetArtworkFileFilter() {
@@ -544,6 +556,148 @@ void TArtworkOps::InputHexColor(const std::string& hex) {
 void TArtworkOps::ShowSnapshotExportDialog() {
     if (Host.CloseStartPage) Host.CloseStartPage();
     if (Host.ShowSnapshotExportDialog) Host.ShowSnapshotExportDialog();
+}
+
+namespace {
+
+std::string ClassName(const std::exception& e) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
+    std::string text = status == 0 && name ? name : typeid(e).name();
+    std::free(name);
+    if (const auto at = text.rfind("::"); at != std::string::npos) text = text.substr(at + 2);
+    return text;
+}
+
+// The writer's image type for a 1-based filter index of the export dialog.
+TImageFileType SnapshotFileType(int filterIndex) {
+    return filterIndex >= 1 && filterIndex <= 6 ? static_cast<TImageFileType>(filterIndex - 1) : ftPNG;
+}
+
+void EndOfExport(TModPaintSim& sim) {
+    if (Paper) Paper->ArtworkInfo.SetPaperTexMode(ptFullPaperTex);
+    sim.SnapshotPreviewNeedAlpha = false;
+}
+
+} // namespace
+
+void TArtworkOps::SnapshotExportResult(int modalResult, const TSnapshotParams& params, float overlayAlpha,
+                                       float bigRefAlpha) {
+    struct TEnd {
+        TModPaintSim& Sim;
+        ~TEnd() { EndOfExport(Sim); }
+    } end{FSim};
+    if (modalResult == mrOk) {
+        LastUsed.SnapshotFormat = static_cast<int>(params.FormatIndex) + 1;
+        UserSaveArtWorkSnapshot(params, params.OneFilePerLayer);
+    } else if (modalResult == mrContinue) {
+        char text[160];
+        std::snprintf(text, sizeof text, " (%d x %d %s)...", params.OutputDim.Width, params.OutputDim.Height,
+                      _("pixels"));
+        FWindow.DisplayHint(std::string(_("Copying image to Clipboard")) + text);
+        const int layers = Paper && Paper->LayerManager ? Paper->LayerManager->Count() : 3;
+        if (CopyToClipboard(params, std::vector<float>(static_cast<size_t>(std::max(layers, 1)), 1.0f),
+                            overlayAlpha, 1.0f, bigRefAlpha))
+            FWindow.DisplayHintDone(_("Image copied to clipboard"));
+        else
+            FWindow.DisplayHint(_("Failed to copy image to clipboard"));
+    }
+}
+
+bool TArtworkOps::CopyToClipboard(const TSnapshotParams& params, const std::vector<float>& layerAlphas,
+                                  float overlayAlpha, float underlayAlpha, float bigRefAlpha) {
+    FWindow.SetCaptionMsg(_("Copying to clipboard..."));
+    const bool ok = Snapshotter.SnapshotToClipboard(params.OutputDim, params.RenderMode, params.HQ, layerAlphas,
+                                                    overlayAlpha, underlayAlpha, bigRefAlpha);
+    FWindow.SetCaptionMsg("");
+    return ok;
+}
+
+bool TArtworkOps::UserSaveArtWorkSnapshot(const TSnapshotParams& params, bool UICheckedOutAsFolder) {
+    std::string name;
+    bool written = false;
+    bool folderOutput = false;
+    std::chrono::steady_clock::time_point t0;
+    {
+        TDialogPause pause(FWindow);
+        if (Host.SetProgressCaption) Host.SetProgressCaption(_("Snapshot Export"));
+        int filterIndex = LastUsed.SnapshotFormat >= 1 ? LastUsed.SnapshotFormat : 1;
+        const std::string suggestion = CurrentArtworkFile.FArtworkName + "_Snap_" + GetTimeStampText();
+        if (!PromptSaveFileName(name, FileDialogStartFolder(LastUsed.LastSnapshotPath).string(),
+                                GetSnapshotFileFilter(), ".PNG", suggestion, filterIndex)) {
+            LastUsed.SnapshotFormat = filterIndex;
+            return false;
+        }
+        LastUsed.SnapshotFormat = filterIndex;
+        // One file per layer goes into a folder of the chosen name (a PSD keeps its layers itself).
+        std::string ext = fs::path(name).extension().string();
+        for (char& c : ext)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (ext != ".PSD" && UICheckedOutAsFolder) {
+            name = (fs::path(name).parent_path() / fs::path(name).stem()).string();
+            folderOutput = true;
+        }
+        try {
+            t0 = std::chrono::steady_clock::now();
+            TProgressReporter* progress = FileIOManager.DialogProgress;
+            if (progress) {
+                const std::string text = std::string(_("Exporting to")) + "\r\n" + ExtractLastPathPart(name) + "\r\n" +
+                                         FormatThousands(static_cast<float>(params.OutputDim.Width)) + " x " +
+                                         FormatThousands(static_cast<float>(params.OutputDim.Height)) + " " +
+                                         _("pixels");
+                progress->ShowMessage(text);
+            }
+            written = UserSaveArtWorkSnapshot(name, params, false, progress);
+            EndOfExport(FSim);
+            if (CacheManager) CacheManager->UpdateAllCache();
+        } catch (const std::bad_alloc& e) {
+            Log(std::string("Error: ") + e.what(), 1);
+            ShowMessageBox(TMsgKind::mkWarning, "Lumiwash", std::string(" error saving artwork snapshot: ") + e.what());
+            return false;
+        } catch (const std::exception& e) {
+            ShowMessageBox(TMsgKind::mkInformation, "Lumiwash",
+                           ClassName(e) + " error saving artwork snapshot: " + e.what());
+            return false;
+        }
+    }
+    if (written) {
+        const TImageFileType type = SnapshotFileType(LastUsed.SnapshotFormat);
+        const std::string path =
+            folderOutput ? name : FilenameSansImageExt(name) + ImageFileTypeToExt(type);
+        LastUsed.LastSnapshotPath = fs::path(path).parent_path().string();
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        if (Host.ShowSnapshotReady)
+            Host.ShowSnapshotReady(_("Snapshot"), path, !folderOutput, static_cast<int>(std::lround(ms / 1000.0)));
+    }
+    if (ModUserData) ModUserData->UsageLog.LogSaveSnap();
+    return true;
+}
+
+bool TArtworkOps::UserSaveArtWorkSnapshot(const std::string& fileName, const TSnapshotParams& params, bool batch,
+                                          TProgressReporter* progress) {
+    (void)batch;
+    FWindow.FreezeViewBuffer();
+    const bool hadPaper = Paper != nullptr;
+    const TAlphaMode savedAlpha = hadPaper ? Paper->ArtworkInfo.AlphaMode() : amNoAlpha;
+    struct TRestore {
+        TMainWindow& W;
+        bool HadPaper;
+        TAlphaMode Alpha;
+        ~TRestore() {
+            if (HadPaper && Paper) Paper->ArtworkInfo.SetAlphaMode(Alpha);
+            W.MeltViewBuffer();
+        }
+    } restore{FWindow, hadPaper, savedAlpha};
+    if (hadPaper) Paper->ArtworkInfo.SetAlphaMode(params.RenderMode.AlphaMode);
+    // An existing file is replaced only once the new one is complete (the writer's own rule), so a
+    // failed export keeps it.
+    Snapshotter.SnapshotParams = params;
+    const TOutputParam op = params.AsOutputParam();
+    const TImageFileType type =
+        LastUsed.SnapshotFormat >= 1 ? SnapshotFileType(LastUsed.SnapshotFormat) : static_cast<TImageFileType>(params.FormatIndex);
+    return SaveArtworkSnapshotToFile(fileName, type, params.OutputDim, op, params.OneFilePerLayer, progress) ==
+           srSuccess;
 }
 
 void TArtworkOps::SweepLeftovers() {

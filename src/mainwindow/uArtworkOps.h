@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "uMainWindow.h"
+#include "uSnapshotter.h"
 
 namespace lw {
 
 class TModPaintSim;
+class TProgressReporter;
 
 // The folders and files the user worked with last, kept in "Files.cfg" between runs.
 struct TLastUsed {
@@ -62,7 +64,15 @@ struct TArtworkOpsHost {
     std::function<void(int r, int g, int b)> OnColorCapture;
     // The stroke recorder window shows and loads a stroke file (empty: there is none yet).
     std::function<void(const std::string& file)> LoadStrokeFile;
+    // The snapshot-ready box (object name, the file or folder, whether "File" is offered, seconds).
+    std::function<void(const std::string& name, const std::string& path, bool canOpen, int seconds)>
+        ShowSnapshotReady;
+    // The caption of the file manager's progress dialog.
+    std::function<void(const std::string& caption)> SetProgressCaption;
 };
+
+// The export file dialog's filter; its 1-based index is the writer's image type + 1.
+std::string GetSnapshotFileFilter();
 
 // The caption's text for a background pack's progress ("" while the total is unknown).
 std::string PackingProgressText(int64_t position, int64_t total);
@@ -111,6 +121,21 @@ public:
     // Six hexadecimal digits as the brush colour (anything else gives black).
     void InputHexColor(const std::string& hex);
     void ShowSnapshotExportDialog();
+    // What follows the export dialog: result 1 asks for a file and writes it, 11 copies the picture
+    // to the clipboard (with the dialog's overlay and reference alphas), anything else nothing; then
+    // the paper texture mode goes back to full and the preview's alpha flag is cleared.
+    void SnapshotExportResult(int modalResult, const TSnapshotParams& params, float overlayAlpha,
+                              float bigRefAlpha);
+    // The save dialog for an export, then the file form with the progress dialog, the ready box and
+    // the log; true when a name was chosen. Failures show a box and give false.
+    bool UserSaveArtWorkSnapshot(const TSnapshotParams& params, bool UICheckedOutAsFolder);
+    // Writes the export (the view frozen, the artwork's alpha mode the params' meanwhile); true when
+    // written. The writer reports its own failures; anything it raises goes on to the caller.
+    bool UserSaveArtWorkSnapshot(const std::string& fileName, const TSnapshotParams& params, bool batch,
+                                 TProgressReporter* progress);
+    // The rendered artwork to the clipboard; false when it could not be put there.
+    bool CopyToClipboard(const TSnapshotParams& params, const std::vector<float>& layerAlphas, float overlayAlpha,
+                         float underlayAlpha, float bigRefAlpha);
     // At start: removes what saves and loads of earlier runs left when they were killed (staging
     // folders, partial artwork files beside the last artwork folder and the auto-save folder).
     void SweepLeftovers();

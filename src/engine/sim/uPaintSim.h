@@ -623,6 +623,8 @@ public:
     bool WPauseSimForTouchManipulation = false;
     bool IgnoreOverlayTexAlpha = false;
     float FlagOutputOverlay = 0.0f, FlagOutputBigRef = 0.0f;
+    // The export dialog's alpha choice: its preview renders with alpha while one is chosen.
+    void OnExportDialogAlphaModeChange(bool aAlphaModeEnabled) { SnapshotPreviewNeedAlpha = aAlphaModeEnabled; }
     bool IncludePaperLayer = false, IsExportingPaperLayer = false, TestOil = false,
          FlagOutputIndividualLayers = false, SnapshotPreviewNeedAlpha = false, fGenThumbnail = false;
     // The apart value the dry-mask clear colour carries.
