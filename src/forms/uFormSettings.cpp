@@ -24,6 +24,7 @@
 #include "uClock.h"
 #include "uCommon.h"
 #include "uConsole.h"
+#include "uFrPaperMat.h"
 #include "uFrameProfileManager.h"
 #include "uPrompter.h"
 #include "uSettingsModel.h"
