@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -150,6 +151,7 @@ void TTintPalette::Show() {
 // ---- page ------------------------------------------------------------------------------------------
 
 TFrPaperMat::TFrPaperMat() : TToolFrame("FrPaperMat", "Paper Material") {
+    ScrollBox()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     FTimerStreakAnimation.setInterval(50);
     connect(&FTimerStreakAnimation, &QTimer::timeout, this, [this] { StreakAnimationTick(); });
 }
@@ -183,6 +185,7 @@ TSettingsPanel* TFrPaperMat::AddRows(QWidget* Parent, std::initializer_list<TSet
     std::vector<TSettingId> rows(Rows);
     std::vector<TRowView> views(Views);
     auto* panel = new TSettingsPanel(*FModel, rows, views, Parent);
+    if (auto* f = qobject_cast<QFormLayout*>(panel->layout())) f->setRowWrapPolicy(QFormLayout::WrapLongRows);
     FPanels.push_back(panel);
     return panel;
 }
@@ -245,6 +248,8 @@ void TFrPaperMat::BuildControls() {
         for (TSettingId id : rows)
             views.emplace_back(id, TRowWidget::rwImageSlider);
         auto* panel = new TSettingsPanel(*FModel, std::vector<TSettingId>(rows), views, g);
+        // The caption above its slider: the page stays narrow.
+        if (auto* f = qobject_cast<QFormLayout*>(panel->layout())) f->setRowWrapPolicy(QFormLayout::WrapAllRows);
         FPanels.push_back(panel);
         l->addWidget(panel);
         controls->ClientLayout()->addWidget(g);
@@ -351,9 +356,16 @@ void TFrPaperMat::BuildControls() {
     if (auto* c = qobject_cast<QAbstractButton*>(Control(P::scSwitch_ManualToggle))) c->setText(Tr("Manual"));
     if (auto* c = qobject_cast<QAbstractButton*>(Control(P::scGPSwitch_Streaks_animated))) c->setText(Tr("Animated"));
     if (auto* c = qobject_cast<QAbstractButton*>(Control(P::scSwitch_PaperTextue_FlipXY))) c->setText(Tr("Flip XY"));
-    for (TSettingId id : {TSettingId(P::Switch_GranulationPerLayer), TSettingId(P::Switch_DrySampleRemap),
-                          TSettingId(P::Switch_BoundaryPigment)})
-        if (QWidget* w = Control(id)) w->setToolTip(Tr(TSettingsModel::Def(id).Caption));
+    // The three switches: a short caption, their row's text as the hint.
+    const std::pair<TSettingId, const char*> switches[] = {{P::Switch_GranulationPerLayer, "Granulation per layer"},
+                                                           {P::Switch_DrySampleRemap, "Dry touch remap"},
+                                                           {P::Switch_BoundaryPigment, "Boundary pigment"}};
+    for (const auto& [id, caption] : switches)
+        if (auto* c = qobject_cast<QAbstractButton*>(Control(id))) {
+            c->setToolTip(Tr(TSettingsModel::Def(id).Caption));
+            c->setText(Tr(caption));
+            c->setAccessibleDescription(c->toolTip());
+        }
     for (TExPanel* p : FCategories)
         p->OnRollUp = [this](TExPanel*) { RerfeshScrollBox(); };
     ShowVaryRows();
