@@ -38,6 +38,7 @@ void BindPaperMaterialPage(TMainWindow& w, TFormSettings& Settings, TModPaintSim
     page->Host.SimPausedByUser = [&w] { return w.SimulationPausedByUser(); };
     page->Host.SetSimPausedByUser = [&w](bool v) { w.SetSimulationPausedByUser(v); };
     page->Host.ResetIdle = [&w] { w.ResetIdle(); };
+    page->Host.FirstRun = [&Settings] { return !Settings.SettingsFileExistedAtStart; };
     page->Bind(Sim.Settings, c->PaperMat, c->PaperTextures, ProfileSets->Paper(), Settings.Storages.Placement);
     QPointer<TFrPaperMat> p(page);
     auto save = Settings.Storages.Save;

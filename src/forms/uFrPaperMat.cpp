@@ -518,6 +518,9 @@ void TFrPaperMat::SetBetaFeature(int Level) {
 void TFrPaperMat::MyOnAfterShow() {
     Count("MyOnAfterShow");
     ScrollBox()->verticalScrollBar()->setValue(FSavedScrollPos);
+    // The first showing: the quick-access rows as stored (six on a first run).
+    if (!FMyOnAfterShowCalled)
+        if (TFrameProfileManager* f = ProfileManager()) f->RestoreQuickAccessRow(6, Host.FirstRun && Host.FirstRun());
     FMyOnAfterShowCalled = true;
     RerfeshScrollBox();
 }
@@ -645,14 +648,7 @@ void TFrPaperMat::UseDefaultPaperTextureClick() {
 void TFrPaperMat::ApplyArtworkInfo(const TArtworkInfo& Info) {
     if (!FModel || !FPresets) return;
     const int version = Info.ArtworkFileVersion;
-    if (version < 9 || !FPresets->ApplyIfFound(Info.PaperProfileName, false, true)) {
-        if (FPresets->ProfileCount() > 0) {
-            if (FPresets->SelectedProfileIndex() != 0)
-                FPresets->SetCurrentProfile(0, false);
-            else
-                FPresets->ReApplyProfile();
-        }
-    }
+    if (version < 9 || !FPresets->ApplyIfFound(Info.PaperProfileName, false, true)) UseCustomPaperProfile(false);
     if (version > 5) {
         FModel->SetFloat(P::FrameImageSlider_Granulation, Info.GranulationParam().FUserGranulation);
         FModel->SetFloat(P::FrameImageSlider_Boundary_Darkening, Info.EdgeDarkening);

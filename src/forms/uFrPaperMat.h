@@ -73,6 +73,7 @@ public:
         std::function<bool()> SimPausedByUser;
         std::function<void(bool)> SetSimPausedByUser;
         std::function<void()> ResetIdle;
+        std::function<bool()> FirstRun; // no main configuration file at start
     } Host;
 
     // Builds the controls on the model and hooks the page to the paper presets and the loader.

@@ -18,6 +18,7 @@
 #include "MainWindowFixture.h"
 #include "TestSupport.h"
 #include "uFileIO.h"
+#include "uExPanel.h"
 #include "uFormDockable.h"
 #include "uFormSettings.h"
 #include "uFormSettingsBinding.h"
@@ -268,6 +269,12 @@ TEST_F(PaperPage, RoughPaperWithAStrokeBesideTheDockedPage) {
     const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 1250, 900).toImage();
     const fs::path file = Artifacts() / "paper-panel.png";
     ASSERT_TRUE(shot.save(QString::fromStdString(file.string())));
+    // The whole page, every category open (build/artifacts/paper-panel-page.png).
+    Window->SetUserLevel(3);
+    for (TExPanel* c : Page->Categories())
+        c->SetRolledUp(false);
+    QApplication::processEvents();
+    Page->ScrollContent()->grab().save(QString::fromStdString((Artifacts() / "paper-panel-page.png").string()));
     EXPECT_EQ(Presets->GetProfileName(Presets->SelectedProfileIndex()), "Rough");
     EXPECT_TRUE(Page->isVisible()) << "the page is the one shown";
     EXPECT_LE(Page->ScrollContent()->width(), Page->ScrollBox()->viewport()->width()) << "nothing cut off at the side";
