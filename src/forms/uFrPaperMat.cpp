@@ -6,6 +6,7 @@
 #include <QDropEvent>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QLabel>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMimeData>
@@ -26,6 +27,7 @@
 #include "uFormDockable.h"
 #include "uFrameImageLoader.h"
 #include "uFrameProfileManager.h"
+#include "uFrameSlider.h"
 #include "uGLTexture.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
@@ -366,6 +368,40 @@ void TFrPaperMat::BuildControls() {
             c->setText(Tr(caption));
             c->setAccessibleDescription(c->toolTip());
         }
+    // Rows whose controls carry no caption of their own get a short one.
+    const std::pair<TSettingId, const char*> captions[] = {
+        {P::FrameSlider_Boundary_Threshold, "Threshold"},
+        {P::FrameSlider_BoundaryDarkening, "Darkening"},
+        {P::FrameSlider_Darken_Thres, "Thres"},
+        {P::FrBarSpinEdit_EdgeDarken_Thres0, "Thres 0"},
+        {P::FrBarSpinEdit_EdgeDarken_Thres1, "Thres 1"},
+        {P::FrameSlider_SDF_Sample_Delta_Dry0, "Dry 0"},
+        {P::FrameSlider_SDF_Sample_Delta_Dry1, "Dry 1"},
+        {P::FrameSlider_SDF_Sample_Delta_Dry2, "Dry 2"},
+        {P::FrameSlider_SDF_Sample_Delta_Dry3, "Dry 3"},
+        {P::FrameSlider_SDF_Sample_Delta_Dry0x, "Dry 0x"},
+        {P::FrameSlider_SDF_Sample_Delta_Dry1x, "Dry 1x"},
+        {P::FrameSlider_SDF_Sample_Delta_Dry2x, "Dry 2x"},
+        {P::FrameSlider_SDF_Sample_Delta_Dry3x, "Dry 3x"},
+        {P::FrBarSpinEdit_DrySampleRemap0, "Low"},
+        {P::FrBarSpinEdit_DrySampleRemap1, "High"},
+        {P::FrBarSpinEdit_Mask_MaxRho_Remap0, "Low"},
+        {P::FrBarSpinEdit_Mask_MaxRho_Remap1, "High"},
+        {P::BarSpinEdit_Streak_NormalizedDeg, "Normalized"},
+        {P::BarSpinEdit_Streak_ScaleNew, "Scale New"},
+        {P::FrameSlider_Streak_Perturb_Factor2, "Perturb"},
+        {P::FrameSlider_Flow_Dither_Factor2, "Dither"},
+        {P::FrameSlider_Flow_Dither_Thres_Exp, "Thres"},
+    };
+    for (const auto& [id, caption] : captions) {
+        QWidget* w = Control(id);
+        if (!w) continue;
+        w->setAccessibleName(Tr(caption));
+        if (auto* slider = qobject_cast<TFrameSlider*>(w)) slider->SetCaption(Tr(caption));
+        for (TSettingsPanel* panel : FPanels)
+            if (auto* f = qobject_cast<QFormLayout*>(panel->layout()))
+                if (auto* label = qobject_cast<QLabel*>(f->labelForField(w))) label->setText(Tr(caption));
+    }
     for (TExPanel* p : FCategories)
         p->OnRollUp = [this](TExPanel*) { RerfeshScrollBox(); };
     ShowVaryRows();
