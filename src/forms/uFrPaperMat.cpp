@@ -1,7 +1,9 @@
 #include "uFrPaperMat.h"
 
 #include <QAccessible>
+#include <QAbstractItemView>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFormLayout>
@@ -27,7 +29,9 @@
 #include "uFormDockable.h"
 #include "uFrameImageLoader.h"
 #include "uFrameProfileManager.h"
+#include "uFrameImageSlider.h"
 #include "uFrameSlider.h"
+#include "uFrBarSpinEdit.h"
 #include "uGLTexture.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
@@ -401,6 +405,25 @@ void TFrPaperMat::BuildControls() {
         for (TSettingsPanel* panel : FPanels)
             if (auto* f = qobject_cast<QFormLayout*>(panel->layout()))
                 if (auto* label = qobject_cast<QLabel*>(f->labelForField(w))) label->setText(Tr(caption));
+    }
+    // Every row's control and its parts carry the row's caption for screen readers.
+    const auto all = AllSettingDefs();
+    for (const TSettingDef& d : SettingDefsOf(TSettingOwner::soPaperMat)) {
+        const TSettingId id(static_cast<uint16_t>(&d - all.data()));
+        QWidget* w = Control(id);
+        if (!w) continue;
+        QString name = w->accessibleName();
+        if (auto* slider = qobject_cast<TFrameSlider*>(w)) name = slider->Caption();
+        if (auto* e = qobject_cast<TFrameImageSlider*>(w)) {
+            name = e->Hint();
+            e->Image321()->setAccessibleName(name + " " + Tr("less"));
+            e->Image322()->setAccessibleName(name + " " + Tr("more"));
+        }
+        if (name.isEmpty()) name = *d.Caption ? Tr(d.Caption) : QString::fromUtf8(d.Name);
+        w->setAccessibleName(name);
+        if (auto* combo = qobject_cast<QComboBox*>(w)) combo->view()->setAccessibleName(name);
+        for (QWidget* part : w->findChildren<QWidget*>())
+            if (part->accessibleName().isEmpty()) part->setAccessibleName(name);
     }
     for (TExPanel* p : FCategories)
         p->OnRollUp = [this](TExPanel*) { RerfeshScrollBox(); };
