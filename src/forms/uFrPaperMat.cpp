@@ -95,6 +95,24 @@ private:
     TFrameImageLoader* FLoader;
 };
 
+// Runs a function whenever the watched widget is shown or hidden by its owner.
+class TShowWatcher : public QObject {
+public:
+    TShowWatcher(QWidget* Target, std::function<void(bool)> Fn) : QObject(Target), FFn(std::move(Fn)) {
+        Target->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* E) override {
+        if (E->type() == QEvent::ShowToParent) FFn(true);
+        if (E->type() == QEvent::HideToParent) FFn(false);
+        return false;
+    }
+
+private:
+    std::function<void(bool)> FFn;
+};
+
 } // namespace
 
 // ---- tint palette ----------------------------------------------------------------------------------
@@ -427,6 +445,11 @@ void TFrPaperMat::BuildControls() {
     }
     for (TExPanel* p : FCategories)
         p->OnRollUp = [this](TExPanel*) { RerfeshScrollBox(); };
+    // The "Details" and "HiLt" tabs are for the developer level, as the "Boundary" section is.
+    new TShowWatcher(boundary, [this](bool shown) {
+        for (int i : {1, 3})
+            FTexTabs->setTabVisible(i, shown);
+    });
     ShowVaryRows();
     ShowTrimmingTabs();
 }
