@@ -1,6 +1,7 @@
 # The program folder's data beside the executable: Default/ (the shipped configuration file and our
 # own generated paper data, made by tools/gen-paper-data.cpp) and Lib/ for the device libraries.
 add_executable(lw_gen_paper_data "${CMAKE_SOURCE_DIR}/tools/gen-paper-data.cpp")
+target_link_libraries(lw_gen_paper_data PRIVATE lw_imageio)
 set(LW_DEFAULT_DIR "${CMAKE_BINARY_DIR}/bin/Default")
 add_custom_command(
   OUTPUT "${LW_DEFAULT_DIR}/L.cfg" "${LW_DEFAULT_DIR}/Data/Paper/Xuan/PaperData1.qim"

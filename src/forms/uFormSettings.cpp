@@ -24,7 +24,9 @@
 #include "uClock.h"
 #include "uCommon.h"
 #include "uConsole.h"
+#include "uExPanel.h"
 #include "uFormThumbnail.h"
+#include "uFrPaperMat.h"
 #include "uFrameProfileManager.h"
 #include "uPrompter.h"
 #include "uSettingsModel.h"
@@ -757,6 +759,9 @@ void TFormSettings::SetUserLevel(int Level) {
     FUserLevel = std::clamp(Level, 0, 3);
     FUpdatedUserLevelAtLeastOnce = true;
     SetDebugTabVisible(FUserLevel >= 3);
+    // The panels' sections show by their lowest user level.
+    for (TToolFrame* f : FFrames)
+        if (f) TExPanel::SetUserLevel(f, FUserLevel);
 }
 
 void TFormSettings::SetDebugTabVisible(bool V) {

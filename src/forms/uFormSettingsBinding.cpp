@@ -14,14 +14,50 @@
 #include "uConsole.h"
 #include "uFormMain.h"
 #include "uFormSettings.h"
+#include "uFrPaperMat.h"
+#include "uFileIO.h"
+#include "uPaper.h"
+#include "uProfileSets.h"
+#include "uSimComposition.h"
 #include "uPaintSim.h"
 #include "uSimStrokeEvents.h"
 #include "uTranslate.h"
 
 namespace lw {
 
+namespace {
+
+// The paper-material page on the model, the paper presets, the composition's texture loader and the
+// main window; it saves its page state before the window's storages write the file, and takes the
+// paper of each loaded artwork.
+void BindPaperMaterialPage(TMainWindow& w, TFormSettings& Settings, TModPaintSim& Sim) {
+    auto* page = dynamic_cast<TFrPaperMat*>(Settings.Frame(mtPaperMat));
+    TSimComposition* c = w.Composition();
+    if (!page || !c || !ProfileSets) return;
+    page->Host.MainWindowInitialized = [&w] { return w.Initialized; };
+    page->Host.SimPausedByUser = [&w] { return w.SimulationPausedByUser(); };
+    page->Host.SetSimPausedByUser = [&w](bool v) { w.SetSimulationPausedByUser(v); };
+    page->Host.ResetIdle = [&w] { w.ResetIdle(); };
+    page->Host.FirstRun = [&Settings] { return !Settings.SettingsFileExistedAtStart; };
+    page->Bind(Sim.Settings, c->PaperMat, c->PaperTextures, ProfileSets->Paper(), Settings.Storages.Placement);
+    QPointer<TFrPaperMat> p(page);
+    auto save = Settings.Storages.Save;
+    Settings.Storages.Save = [p, save] {
+        if (p) p->Finalize();
+        if (save) save();
+    };
+    auto loaded = FileIOManager.OnAfterLoadArtwork;
+    FileIOManager.OnAfterLoadArtwork = [p, loaded] {
+        if (loaded) loaded();
+        if (p && Paper) p->ApplyArtworkInfo(Paper->ArtworkInfo);
+    };
+}
+
+} // namespace
+
 void BindSettingsWindow(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim) {
     TMainWindow& w = Main.Logic();
+    BindPaperMaterialPage(w, Settings, Sim);
     // What the main window and the engine ask of the panel; the panel goes before the main window,
     // after which each entry answers as if it were empty.
     QPointer<TFormSettings> s(&Settings);

@@ -490,7 +490,8 @@ void TFrameImageLoader::SpeedButtonMouseMove() {
 
 void TFrameImageLoader::DropFiles(const std::vector<fs::path>& Files) {
     if (Files.empty()) return;
-    LoadImageFile(Files.front(), {}, true);
+    // A dropped file is copied like a chosen one: with the custom extension where there is one.
+    LoadImageFile(Files.front(), FCustomExt, true);
     RefreshDrop();
 }
 

@@ -58,12 +58,6 @@ void TToolFrame::Count(const char* Call) {
     FCalls.emplace_back(Call, 1);
 }
 
-bool TFrPaperMat::Init(int, float Scale) {
-    Count("Init");
-    SetDPIScale(Scale);
-    return true;
-}
-
 bool TFrPaperOp::Init(int, float) {
     Count("Init");
     return OnInit ? OnInit() : true;

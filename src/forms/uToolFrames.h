@@ -78,14 +78,7 @@ private:
 };
 
 // Each kind, with its call counts (the panels of later work derive from these).
-class TFrPaperMat : public TToolFrame {
-    Q_OBJECT
-public:
-    TFrPaperMat() : TToolFrame("FrPaperMat", "Paper Material") {}
-    bool Init(int, float) override;
-    void MyOnAfterShow() override { Count("MyOnAfterShow"); }
-    void MyOnRollUp() override { Count("MyOnRollUp"); }
-};
+// TFrPaperMat: uFrPaperMat.h.
 class TFrPaperOp : public TToolFrame {
     Q_OBJECT
 public:

@@ -83,7 +83,34 @@ TPaperMaterialValues::TPaperMaterialValues(TSettingsModel& model) : FModel(model
         m.SetBool(P::Switch_DrySampleRemap, m.Bool(P::CheckBox_DrySampleRemap));
         Call(Hooks.SetDirtyByContent);
     });
-    Watch(P::Switch_GranulationPerLayer, [this] { Call(Hooks.SetDirtyByContent); });
+    Watch(P::Switch_GranulationPerLayer, [this, &m] {
+        Call(Hooks.SetGranulationPerLayer, m.Bool(P::Switch_GranulationPerLayer));
+        Call(Hooks.SetDirtyByContent);
+    });
+    // The paper-texture map depends on the fibrous cut and the highlight threshold.
+    for (TSettingId id : {TSettingId(P::CheckBox_Fibrous_Edge), TSettingId(P::FrameSlider_Fibrous_Min_Cut),
+                          TSettingId(P::FrameSlider_Hightlight_Threshold)})
+        Watch(id, [this] { Call(Hooks.PrepPaperTextureMap); });
+    Watch(P::CheckBox_Paper_Wrap_Around,
+          [this, &m] { Call(Hooks.SetWrapAround, m.Bool(P::CheckBox_Paper_Wrap_Around)); });
+    Watch(P::FrameSlider_HighLight_Alpha,
+          [this, &m] { Call(Hooks.SetNominalHLDeg, m.Float(P::FrameSlider_HighLight_Alpha)); });
+    // Values the cached views are rendered from again.
+    for (TSettingId id : {TSettingId(P::FrameSlider_Graininess), TSettingId(P::FrameSlider_Imprint_Fill),
+                          TSettingId(P::FrameSlider_Softness), TSettingId(P::FrameSlider_MarkTex_Blank_Mod),
+                          TSettingId(P::FrameSlider_MarkTex_Pale_Mod), TSettingId(P::FrBarSpinEdit_EdgeDarken_Thres0)})
+        Watch(id, [this] { Call(Hooks.UpdateAllCache); });
+    // Values the cached views show by content.
+    for (TSettingId id :
+         {TSettingId(P::CheckBox_BoundaryDarkening), TSettingId(P::FrameSlider_BoundaryDarkening),
+          TSettingId(P::FrameSlider_BoundaryDarkeningWidth), TSettingId(P::FrameSlider_Dry_Thin_Focus),
+          TSettingId(P::CheckBox_FB_SDF_Sample_Delta), TSettingId(P::FrBarSpinEdit_DrySampleRemap0),
+          TSettingId(P::FrBarSpinEdit_DrySampleRemap1), TSettingId(P::CheckBox_Hide_Dry_Layer),
+          TSettingId(P::CheckBox_Hide_Wet_Layer), TSettingId(P::CheckBox_Trim_Wet),
+          TSettingId(P::ComboBox_Streak_Mode), TSettingId(P::ComboBox_StreakHQ), TSettingId(P::CheckBox_StreakNew),
+          TSettingId(P::BarSpinEdit_Streak_NormalizedDeg), TSettingId(P::BarSpinEdit_Streak_ScaleNew),
+          TSettingId(P::FrameSlider_Enhancement_Streak_Scale)})
+        Watch(id, [this] { Call(Hooks.SetDirtyByContent); });
     for (TSettingId id :
          {TSettingId(P::CheckBox_RenderWithDither), TSettingId(P::CheckBox_Streak_Enhancement),
           TSettingId(P::CheckBox_Enhancement_ScaleAdjusted), TSettingId(P::FrameSlider_Flow_Dither_Factor2),

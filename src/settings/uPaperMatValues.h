@@ -28,6 +28,10 @@ struct TPaperMatHooks {
     std::function<int()> GetPaintMapHeight;            // paint-map height in pixels, for the streak factors
     std::function<void()> UpdateAllCache;              // render every cached view again
     std::function<void()> SetDirtyByContent;           // mark cached views dirty
+    std::function<void()> PrepPaperTextureMap;         // rebuild the paper-texture map (once the main window runs)
+    std::function<void(bool)> SetGranulationPerLayer;  // granulation parameters' per-layer flag
+    std::function<void(bool)> SetWrapAround;           // paper
+    std::function<void(float)> SetNominalHLDeg;        // artwork description (once the main window runs)
 };
 
 class TPaperMaterialValues {

@@ -35,7 +35,7 @@ void MarkCachesDirty() {
 } // namespace
 
 TSimComposition::TSimComposition(TModPaintSim& sim)
-    : PaperMat(sim.Settings), Layers(sim.Settings), Colors(sim.Settings), FSim(sim) {
+    : PaperMat(sim.Settings), Layers(sim.Settings), Colors(sim.Settings), PaperTextures(sim), FSim(sim) {
     BindSettingsHandlers();
 }
 
@@ -624,6 +624,10 @@ std::vector<std::string> TSimComposition::EmptyHooks() const {
         H(GetPaintMapHeight);
         H(UpdateAllCache);
         H(SetDirtyByContent);
+        H(PrepPaperTextureMap);
+        H(SetGranulationPerLayer);
+        H(SetWrapAround);
+        H(SetNominalHLDeg);
     }
     {
         const auto& h = Layers.Hooks;

@@ -17,6 +17,7 @@
 #include "uArtworkInfo.h"
 #include "uPanelValues.h"
 #include "uPaperMatValues.h"
+#include "uPaperTextures.h"
 
 namespace lw {
 
@@ -37,6 +38,8 @@ public:
     TPaperMaterialValues PaperMat;
     TLayersPanelValues Layers;
     TColorPanelValues Colors;
+    // The paper's height field and disorder map from a paper preset's data folder.
+    TPaperTextureLoader PaperTextures;
 
     // The settings window's undo-level list shows the automatic level in its first entry
     // ("Auto(N)"); empty: the caption is only kept in AutoUndoLevelCaption.

@@ -116,6 +116,19 @@ void TSimComposition::BindArtworkInfo() {
     p.SetDryTouchRemap = [](float v) {
         if (Paper) Paper->ArtworkInfo.SetPaperDryTouchRemap(v);
     };
+    p.SetGranulationPerLayer = [](bool v) {
+        if (Paper) Paper->ArtworkInfo.GranulationParam().SetPerLayer(v);
+    };
+    p.SetWrapAround = [](bool v) {
+        if (Paper) Paper->SetWrapAround(v);
+    };
+    // Only once the simulation runs (the main window's initialisation comes after it).
+    p.SetNominalHLDeg = [&sim](float v) {
+        if (Paper && sim.Initialized()) Paper->ArtworkInfo.SetNorminalHLDeg(v);
+    };
+    p.PrepPaperTextureMap = [&sim] {
+        if (sim.Initialized()) sim.PrepPaperTextureMap();
+    };
     Layers.Hooks.SetLayerBlend = [](int i, float v) {
         if (Paper && i >= 0 && i < 3) Paper->ArtworkInfo.LayerBlend[size_t(i)] = v;
     };
