@@ -127,6 +127,7 @@ TFormMain::TFormMain(TModPaintSim& sim, TGLContext* programContext)
     CreatePaintActions();
     CreateLayerActions();
     CreateQuarterModeActions();
+    CreateHUD();
 }
 
 bool TFormMain::InitModule() {
@@ -263,6 +264,7 @@ void TFormMain::showEvent(QShowEvent* e) {
 
 void TFormMain::resizeEvent(QResizeEvent* e) {
     QMainWindow::resizeEvent(e);
+    if (FCanvas && FCanvas->devicePixelRatioF() != FHUDScale) ApplyHUDScale();
 }
 
 bool TFormMain::focusNextPrevChild(bool) {

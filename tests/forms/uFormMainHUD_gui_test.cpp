@@ -1,0 +1,135 @@
+// The canvas's HUD in the running main window under Xvfb: the icon bar is drawn and takes clicks
+// (undo without painting, clear twice for the underlay, open and cancel), the hint label shows on
+// hover, and the brush hint shows beside the pointer. Screenshots: build/artifacts/hud_*.png.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTest>
+
+#include "MainWindowFixture.h"
+#include "uMainWindowHUD.h"
+#include "uPaintOps.h"
+#include "uPrompter.h"
+#include "uSCursor.h"
+
+namespace lw {
+
+class FormMainHUD : public TMainWindowFixture {
+protected:
+    FormMainHUD() { KeepOpeningSize = true; }
+    TMainHUD& Hud() { return *Form->Logic().HUD; }
+    QPoint At(const char* icon) {
+        THUDIcon* i = Hud().Icons.FindIcon(icon);
+        EXPECT_NE(i, nullptr) << icon;
+        const double r = Canvas->devicePixelRatioF();
+        return i ? QPoint(static_cast<int>(i->Position.x / r), static_cast<int>(i->Position.y / r)) : QPoint();
+    }
+    void Click(QPoint p) {
+        Mouse(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+        Frame();
+        Mouse(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        Frame();
+        Mouse(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+        for (int i = 0; i < 5; ++i)
+            Frame();
+    }
+    // Pixels of the viewer picture near p that differ from the background grey.
+    static int Drawn(const QImage& img, QPoint p, int r) {
+        int n = 0;
+        for (int y = p.y() - r; y <= p.y() + r; ++y)
+            for (int x = p.x() - r; x <= p.x() + r; ++x)
+                if (img.rect().contains(x, y) && img.pixelColor(x, y) != img.pixelColor(2, img.height() / 2)) ++n;
+        return n;
+    }
+    TScriptedPrompter Prompts;
+    TScopedPrompter ScopedPrompts{Prompts};
+};
+
+TEST_F(FormMainHUD, TheFullBarIsDrawnAndHoverShowsTheLabel) {
+    Frame();
+    TIconManager& icons = Hud().Icons;
+    ASSERT_EQ(icons.Count(), 9);
+    for (int i = 0; i < icons.Count(); ++i)
+        EXPECT_TRUE(icons.Icon(i).Visible) << icons.Icon(i).Name << " (canvas height " << Canvas->height() << ")";
+    // Undo is disabled at start (nothing to undo): a disabled icon has no label; Open has.
+    EXPECT_FALSE(icons.FindIcon("IconUndo")->Enabled);
+    Mouse(QEvent::MouseMove, At("IconOpen"), Qt::NoButton, Qt::NoButton);
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    EXPECT_TRUE(icons.FindIcon("IconOpen")->IsCursorOnRect());
+    Shot("hud_icons.png");
+    GL->MakeCurrent();
+    Form->Logic().RenderViewer();
+    const QImage img = Form->ViewerImage();
+    for (const char* name : {"IconOpen", "IconClear", "IconRedo", "IconBrush"})
+        EXPECT_GT(Drawn(img, At(name), 20), 200) << name << " is not drawn";
+    // The label sits above the pointer, right of the icon's centre column.
+    EXPECT_TRUE(icons.IconLabel().Visible);
+    EXPECT_EQ(icons.IconLabel().Text(), "Open");
+}
+
+TEST_F(FormMainHUD, UndoIconUndoesTheStrokeWithoutPainting) {
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    const TLayerTexels before = ReadLayer();
+    Drag(QPoint(500, 300), QPoint(700, 420), 12);
+    ASSERT_FALSE(ReadLayer() == before) << "the stroke painted nothing";
+    Form->Logic().UpdateUndoRedoEnabled();
+    ASSERT_TRUE(Hud().Icons.FindIcon("IconUndo")->Enabled);
+    // Right after a stroke the icons rest (half a second): a press then is the brush's.
+    Frame();
+    EXPECT_TRUE(Hud().Icons.TempDisabled());
+    QTest::qWait(600);
+    const int undos = UndoManager->UndoStack.Count();
+    Click(At("IconUndo"));
+    EXPECT_FALSE(ConsoleHas("UNDO blocked"));
+    EXPECT_LT(UndoManager->UndoStack.Count(), undos);
+    SettleStroke();
+    EXPECT_FALSE(BrushHead->IsStroking());
+    EXPECT_TRUE(ReadLayer() == before) << "the click on the icon did not undo, or painted";
+    EXPECT_FALSE(SceneCursor.FIsDown);
+}
+
+TEST_F(FormMainHUD, ClearTwiceClearsTheUnderlayAndOpenCancelReleasesTheCursor) {
+    Frame();
+    int underlayCleared = 0;
+    Form->PaintOps().Host.UnderlayLoaded = [] { return true; };
+    Form->PaintOps().Host.ClearUnderlay = [&underlayCleared] { ++underlayCleared; };
+    Click(At("IconClear"));
+    EXPECT_EQ(underlayCleared, 0);
+    // The clear's rest passes before the second press; the double press window (1.5 s) does not.
+    QTest::qWait(800);
+    Click(At("IconClear"));
+    EXPECT_EQ(underlayCleared, 1);
+
+    Prompts.PushCancel();
+    Click(At("IconOpen"));
+    bool asked = false;
+    for (const TPromptRecord& r : Prompts.Records())
+        asked = asked || r.Kind == TPromptKind::pkOpenFile;
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(SceneCursor.FIsDown);
+    EXPECT_FALSE(SceneCursor.FTouchDown);
+}
+
+TEST_F(FormMainHUD, BrushHintShowsBesideThePointer) {
+    Frame();
+    const QPoint p(600, 400);
+    Mouse(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+    Frame();
+    Hud().BrushHint.ShowLoadingHint(0.456f);
+    Hud().BrushHint.ShowSizeChangeHint("Size 12");
+    Hud().BrushHint.ShowLoadingHint(0.456f);
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    EXPECT_EQ(Hud().GLLoadingLabel->Text(), "46%");
+    EXPECT_TRUE(Hud().DCBrushHint->Visible);
+    Shot("hud_brush_hint.png");
+    GL->MakeCurrent();
+    Form->Logic().RenderViewer();
+    const QImage img = Form->ViewerImage();
+    const double r = Canvas->devicePixelRatioF();
+    EXPECT_GT(Drawn(img, QPoint(static_cast<int>(p.x() * r), static_cast<int>(p.y() * r - 40 * r)), 40), 50);
+}
+
+} // namespace lw
