@@ -345,8 +345,6 @@ void TMainHUD::Bind() {
     VisDisplayHost.TuftDryMap = [&w] { return w.BrushVisuals ? TextureOf(w.BrushVisuals->MLTuft, "DryMap") : nullptr; };
     VisDisplayHost.HUDLoadingColorSize = [this] { return TVector2f(HUDLoadingColor->Width, HUDLoadingColor->Height); };
     VisDisplayHost.HUDLoadingWaterAlpha = [this] { return Fader.Alpha(); };
-    // Run once at start: the brush shows at full alpha.
-    Fader.SetAlpha(1.0f);
 }
 
 void TMainHUD::Unbind() {

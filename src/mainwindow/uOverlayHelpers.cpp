@@ -62,7 +62,10 @@ void TGLObjectFader::SetObjectIsIdle(bool v) {
         return;
     }
     if (v == FObjectIsIdle) return;
-    FTimer_ObjectFadeTrigger->SetInterval(kIdleMs);
+    // The first idle spell (the program just started, nothing touched yet) waits the long interval;
+    // every later one the short.
+    if (FChanged) FTimer_ObjectFadeTrigger->SetInterval(kIdleMs);
+    FChanged = true;
     FObjectIsIdle = v;
     FTimer_ObjectFadeTrigger->SetEnabled(v);
     if (!v) {

@@ -79,6 +79,7 @@ private:
     bool FTmpShow = false;
     bool FSaveEnabled = true;
     bool FTouchInput = false;
+    bool FChanged = false;
 };
 
 class TLoadingIndicator {

@@ -25,9 +25,17 @@ TEST_F(Clocked, AnIdleObjectFadesOutInFourStepsAndBackIn) {
     f.OnObjectIdle = [&] { ++idles; };
     f.SetObjectIsIdle(true);
     EXPECT_EQ(idles, 1);
+    // Idle from the start: ten seconds; once the user was active, three.
+    Clock.Advance(9999);
+    EXPECT_TRUE(alphas.empty());
+    f.SetObjectIsIdle(false);
+    Clock.Advance(60); // the fade-in from 1 ends at once
+    alphas.clear();
+    f.SetObjectIsIdle(true);
+    EXPECT_EQ(idles, 2);
     Clock.Advance(2999);
     EXPECT_TRUE(alphas.empty());
-    Clock.Advance(1); // 3000 ms after the first change
+    Clock.Advance(1);
     Clock.Advance(4 * 60);
     ASSERT_EQ(alphas.size(), 4u);
     EXPECT_NEAR(alphas[0], 0.7f, 1e-6f);
@@ -44,9 +52,12 @@ TEST_F(Clocked, AnIdleObjectFadesOutInFourStepsAndBackIn) {
 
 TEST_F(Clocked, TheFirstIdleWaitIsTenSeconds) {
     TGLObjectFader f;
-    EXPECT_EQ(f.TriggerTimer().Interval(), 10000u);
-    f.SetObjectIsIdle(false); // no change: the interval stays
-    EXPECT_EQ(f.TriggerTimer().Interval(), 10000u);
+    f.SetObjectIsIdle(false); // no change
+    f.SetObjectIsIdle(true);
+    Clock.Advance(9999);
+    EXPECT_EQ(f.Alpha(), 1.0f);
+    Clock.Advance(1 + 4 * 60);
+    EXPECT_EQ(f.Alpha(), 0.0f);
 }
 
 TEST_F(Clocked, ForceHiddenHoldsZeroThroughAFadeInAndDisablingShowsTheObject) {
