@@ -6,7 +6,11 @@
 #include <QImage>
 #include <QTest>
 
+#include <QKeyEvent>
+#include <QLabel>
+
 #include "MainWindowFixture.h"
+#include "uBrushVisuals.h"
 #include "uMainWindowHUD.h"
 #include "uPaintOps.h"
 #include "uPrompter.h"
@@ -130,6 +134,63 @@ TEST_F(FormMainHUD, BrushHintShowsBesideThePointer) {
     const QImage img = Form->ViewerImage();
     const double r = Canvas->devicePixelRatioF();
     EXPECT_GT(Drawn(img, QPoint(static_cast<int>(p.x() * r), static_cast<int>(p.y() * r - 40 * r)), 40), 50);
+}
+
+TEST_F(FormMainHUD, AnIdleBrushFadesOutAndSpaceCtrlZoomShowsTheReadOutAtTheTop) {
+    // Idle from the start: the loop tells the fader; its wait ends (fired here) and four steps
+    // later the brush is gone, until the pointer moves again.
+    Frame();
+    TGLObjectFader& f = Hud().Fader;
+    ASSERT_TRUE(f.ObjectIsIdle());
+    f.TriggerTimer().Fire();
+    for (int i = 0; i < 4; ++i)
+        f.StepTimer().Fire();
+    EXPECT_EQ(f.Alpha(), 0.0f);
+    EXPECT_FALSE(Form->Logic().BrushVisuals->BrushVisible());
+
+    auto key = [this](QEvent::Type t, int k, Qt::KeyboardModifiers m, const QString& text = {}) {
+        QKeyEvent e(t, k, m, text);
+        QApplication::sendEvent(Canvas, &e);
+    };
+    const QPoint c(Canvas->width() / 2, Canvas->height() / 2);
+    key(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+    key(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    Mouse(QEvent::MouseButtonPress, c - QPoint(100, 0), Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
+    for (int i = 1; i <= 10; ++i)
+        Mouse(QEvent::MouseMove, c - QPoint(100, 0) + QPoint(20 * i, 0), Qt::NoButton, Qt::LeftButton,
+              Qt::ControlModifier);
+    QLabel* hint = Form->ScreenHintLabel();
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_TRUE(hint->text().startsWith(QString::fromUtf8("\U0001F50E "))) << hint->text().toStdString();
+    EXPECT_TRUE(hint->text().endsWith("x"));
+    EXPECT_EQ(hint->y(), 0);
+    EXPECT_NEAR(hint->x() + hint->width() / 2, Canvas->width() / 2, 2);
+    Mouse(QEvent::MouseButtonRelease, c + QPoint(100, 0), Qt::LeftButton, Qt::NoButton, Qt::ControlModifier);
+    key(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+    key(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ");
+    Shot("hud_zoom_hint_viewer.png");
+    Form->grab().save(QString::fromStdString((Artifacts() / "hud_zoom_hint.png").string()));
+    // The read-out goes by itself.
+    QTest::qWait(1500);
+    EXPECT_FALSE(hint->isVisible());
+    EXPECT_FALSE(Hud().Feedback.AnyViewFeedback());
+}
+
+TEST_F(FormMainHUD, AMissingTuftImageIsReportedAndTheOthersStillLoad) {
+    Hud().LoadResourceImage = [](const std::string& name) -> TPixels32 {
+        if (name == "WaterDrop") throw std::runtime_error("unreadable");
+        TPixels32 p;
+        p.SetSize(4, 4, 0xFFFFFFFFu);
+        return p;
+    };
+    Prompts.Clear();
+    Hud().LoadTuftTextures();
+    int reports = 0;
+    for (const TPromptRecord& r : Prompts.Records())
+        if (r.Text.find("Error loading PNG 'WaterDrop': unreadable") != std::string::npos) ++reports;
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(Hud().MLIcons.Find("TuftLoadingUI")->Texture.Width(), 4);
+    EXPECT_EQ(Form->Logic().BrushVisuals->MLTuft.Find("DryMap")->Texture.Width(), 4);
 }
 
 } // namespace lw
