@@ -307,14 +307,8 @@ void TIconManager::RenderIconLabel(const TGLRenderInfo& ri, float x, float y, co
     l.Position.y = y;
     l.SetText(text);
     l.Visible = true;
-    // The outline: the label four times in black around its place, then the label itself.
-    const glm::vec3 pos = l.Position;
-    l.ModulateColor = glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
-    for (const glm::vec2 d : {glm::vec2(-1, -1), glm::vec2(-1, 1), glm::vec2(1, -1), glm::vec2(1, 1)}) {
-        l.Position = pos + glm::vec3(d, 0.0f);
-        l.Render(ri);
-    }
-    l.Position = pos;
+    // The black outline: the glyphs one pixel off diagonally, under the label, in the same draw.
+    l.HaloColor = glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
     l.ModulateColor = HintColor;
     l.Render(ri);
 }

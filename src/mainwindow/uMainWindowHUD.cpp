@@ -126,19 +126,12 @@ void TMainHUD::BuildScene() {
     HUDLoadingWater->Height = WaterSize(s).y;
 }
 
-void TMainHUD::HaloRender(TGLDirectOpenGL& node, const TGLRenderInfo& ri) {
+void TMainHUD::HaloRender(TGLDirectOpenGL& node, const TGLRenderInfo&) {
+    // The label (the node's first child, drawn next) gets its halo: white around a label tagged 1,
+    // else black.
     if (node.ChildCount() == 0) return;
-    auto* text = dynamic_cast<TGLHUDText*>(&node.Child(0));
-    if (!text || !text->Visible || text->Text().empty()) return;
-    const glm::vec4 colour = text->ModulateColor;
-    const glm::vec3 pos = text->Position;
-    text->ModulateColor = text->Tag == 1 ? glm::vec4(1.0f) : glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
-    for (const glm::vec2 d : {glm::vec2(-1, -1), glm::vec2(-1, 1), glm::vec2(1, -1), glm::vec2(1, 1)}) {
-        text->Position = pos + glm::vec3(d, 0.0f);
-        text->Render(ri);
-    }
-    text->Position = pos;
-    text->ModulateColor = colour;
+    if (auto* text = dynamic_cast<TGLHUDText*>(&node.Child(0)))
+        text->HaloColor = text->Tag == 1 ? glm::vec4(1.0f) : glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
 }
 
 void TMainHUD::SetIconImage(const std::string& name, TPixels32 picture) {

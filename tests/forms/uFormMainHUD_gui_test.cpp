@@ -55,12 +55,12 @@ TEST_F(FormMainHUD, TheFullBarIsDrawnAndHoverShowsTheLabel) {
     ASSERT_EQ(icons.Count(), 9);
     for (int i = 0; i < icons.Count(); ++i)
         EXPECT_TRUE(icons.Icon(i).Visible) << icons.Icon(i).Name << " (canvas height " << Canvas->height() << ")";
-    // Undo is disabled at start (nothing to undo): a disabled icon has no label; Open has.
+    // Undo is disabled at start (nothing to undo): a disabled icon has no label; Reset View has.
     EXPECT_FALSE(icons.FindIcon("IconUndo")->Enabled);
-    Mouse(QEvent::MouseMove, At("IconOpen"), Qt::NoButton, Qt::NoButton);
+    Mouse(QEvent::MouseMove, At("IconViewReset"), Qt::NoButton, Qt::NoButton);
     for (int i = 0; i < 3; ++i)
         Frame();
-    EXPECT_TRUE(icons.FindIcon("IconOpen")->IsCursorOnRect());
+    EXPECT_TRUE(icons.FindIcon("IconViewReset")->IsCursorOnRect());
     Shot("hud_icons.png");
     GL->MakeCurrent();
     Form->Logic().RenderViewer();
@@ -69,7 +69,7 @@ TEST_F(FormMainHUD, TheFullBarIsDrawnAndHoverShowsTheLabel) {
         EXPECT_GT(Drawn(img, At(name), 20), 200) << name << " is not drawn";
     // The label sits above the pointer, right of the icon's centre column.
     EXPECT_TRUE(icons.IconLabel().Visible);
-    EXPECT_EQ(icons.IconLabel().Text(), "Open");
+    EXPECT_EQ(icons.IconLabel().Text(), "Reset View");
 }
 
 TEST_F(FormMainHUD, UndoIconUndoesTheStrokeWithoutPainting) {

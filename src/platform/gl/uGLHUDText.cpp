@@ -37,9 +37,15 @@ std::vector<uint32_t> DecodeUtf8(std::string_view text) {
 
 TGLBitmapFont::TGLBitmapFont(std::string name) : FName(std::move(name)), FLibrary("ML" + FName) {
     FShader.SetVertexProgram(std::string(GetResource("TexSimple.vp")));
-    FShader.SetFragmentProgram(std::string(GetResource("HUDTexture.fp")));
+    FShader.SetFragmentProgram(std::string(GetResource("HUDText.fp")));
     FShader.VertexName = "TexSimple.vp";
-    FShader.FragmentName = "HUDTexture.fp";
+    FShader.FragmentName = "HUDText.fp";
+    FShader.OnApply = [this](TGLSLShader& s) {
+        const TGLTexture& t = FLibrary.Find(AtlasMaterial)->Texture;
+        s.SetUniform("uHaloColor", DrawHalo);
+        s.SetUniform("uTexel", glm::vec2(1.0f / static_cast<float>(std::max(t.Width(), 1)),
+                                         1.0f / static_cast<float>(std::max(t.Height(), 1))));
+    };
     FShader.Enabled = true;
     TGLLibMaterial& m = FLibrary.Add(AtlasMaterial);
     m.Shader = &FShader;
@@ -154,6 +160,7 @@ void TGLHUDText::RenderSelf(const TGLRenderInfo& ri) {
     if (Vertices().empty()) return;
     Material = {&FFont->Library(), TGLBitmapFont::AtlasMaterial};
     FFont->Library().Find(TGLBitmapFont::AtlasMaterial)->FrontDiffuse = ModulateColor;
+    FFont->DrawHalo = HaloColor;
     TGLMesh::RenderSelf(ri);
 }
 

@@ -57,6 +57,8 @@ public:
     // The material the glyphs are drawn with (the atlas and the HUD texture program).
     TGLMaterialLibrary& Library() { return FLibrary; }
     static constexpr const char* AtlasMaterial = "Atlas";
+    // The halo of the text being drawn (set by the text before its draw; alpha 0: none).
+    glm::vec4 DrawHalo{0.0f};
 
 private:
     std::string FName;
@@ -85,6 +87,8 @@ public:
     void SetText(std::string text);
     TAlignment Alignment = taCenter;
     glm::vec4 ModulateColor{1.0f};
+    // Drawn under the glyphs, one pixel off diagonally, in the same draw; alpha 0: no halo.
+    glm::vec4 HaloColor{0.0f};
     glm::vec2 FontScale{1.0f};
     // Free integer for the owner (the brush label's halo colour).
     int Tag = 0;
