@@ -260,8 +260,11 @@ void TMainHUD::UpdateZoomDisplay() {
 void TMainHUD::Bind() {
     TMainWindow& w = W;
     // The fader's alpha goes to the brush's visuals; an idle brush fades out.
-    Fader.OnSetAlpha = [&w](TGLObjectFader& f) {
-        if (w.BrushVisuals) w.BrushVisuals->OnFaderAlphaChange(f.Alpha());
+    // Only a change reaches the brush: a wake-up while fully shown leaves its look as it is.
+    Fader.OnSetAlpha = [&w, last = 1.0f](TGLObjectFader& f) mutable {
+        if (f.Alpha() == last) return;
+        last = f.Alpha();
+        if (w.BrushVisuals) w.BrushVisuals->OnFaderAlphaChange(last);
     };
     Fader.OnObjectIdle = [] {};
     Fader.StepperEnabled = [] { return SimStepper.StepEnabled; };
