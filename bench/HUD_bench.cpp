@@ -1,8 +1,9 @@
 // The canvas's HUD on the headless context at 1024 x 768: the full icon bar with a hint label, the
 // brush label with its halo and the loading swatch, drawn into the viewer buffer; per frame also the
-// overlay stage's icon steps. "hud" draws the HUD group alone, "clear" only clears the buffer (what
-// every viewer render pays anyway): the HUD's cost per frame is the difference. Milliseconds per frame
-// in the time columns.
+// overlay stage's icon steps. hud:1 draws the HUD group alone, hud:0 only clears the buffer (what
+// every viewer render pays anyway): the HUD's cost per frame is the difference. The parts: hud:2 the
+// icon bar with its label (no brush hint), hud:3 the brush hint alone (the bar disabled), hud:4 the
+// bar without its label. Milliseconds per frame in the time columns.
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
