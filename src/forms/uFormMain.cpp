@@ -129,6 +129,7 @@ TFormMain::TFormMain(TModPaintSim& sim, TGLContext* programContext)
     CreatePaintActions();
     CreateLayerActions();
     CreateQuarterModeActions();
+    CreateHUD();
 }
 
 bool TFormMain::InitModule() {
@@ -266,6 +267,7 @@ void TFormMain::showEvent(QShowEvent* e) {
 
 void TFormMain::resizeEvent(QResizeEvent* e) {
     QMainWindow::resizeEvent(e);
+    if (FCanvas && FCanvas->devicePixelRatioF() != FHUDScale) ApplyHUDScale();
 }
 
 bool TFormMain::focusNextPrevChild(bool) {

@@ -145,6 +145,11 @@ private:
     QAction* MakeAction(QMenu* menu, const char* name, const char* caption, QList<QKeySequence> keys,
                         std::function<void()> run);
     void CreateQuarterModeActions();
+    // The canvas's HUD: its pictures at the canvas's device-pixel ratio, the icon bar's commands,
+    // the screen hint's label.
+    void CreateHUD();
+    void ApplyHUDScale();
+    double FHUDScale = 0.0;
     std::unique_ptr<TArtworkOps> FArtworkOps;
     std::unique_ptr<TPaintOps> FPaintOps;
     std::unique_ptr<TLayerOps> FLayerOps;

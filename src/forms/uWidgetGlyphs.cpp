@@ -8,6 +8,154 @@
 
 namespace lw {
 
+namespace {
+// The HUD's pictures: s is the shorter side, c the centre.
+void DrawHUDGlyph(QPainter& p, TGlyphRole Role, double w, double h, QColor Color) {
+    const double s = std::min(w, h);
+    const QPointF c(w / 2, h / 2);
+    QPen pen(Color, std::max(1.0, s * 0.06), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    auto disc = [&] {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(32, 32, 36, 210));
+        p.drawEllipse(c, s * 0.46, s * 0.46);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+    };
+    auto at = [&](double x, double y) { return c + QPointF(x * s, y * s); };
+    switch (Role) {
+    case TGlyphRole::grIconOpen: {
+        disc();
+        QPainterPath f;
+        f.moveTo(at(-0.24, -0.14));
+        f.lineTo(at(-0.08, -0.14));
+        f.lineTo(at(-0.03, -0.09));
+        f.lineTo(at(0.24, -0.09));
+        f.lineTo(at(0.24, 0.17));
+        f.lineTo(at(-0.24, 0.17));
+        f.closeSubpath();
+        p.drawPath(f);
+        p.drawLine(at(-0.24, -0.02), at(0.24, -0.02));
+        break;
+    }
+    case TGlyphRole::grIconSave: {
+        disc();
+        p.drawRoundedRect(QRectF(at(-0.2, -0.2), at(0.2, 0.2)), s * 0.03, s * 0.03);
+        p.drawRect(QRectF(at(-0.11, -0.2), at(0.09, -0.07)));
+        p.drawRect(QRectF(at(-0.12, 0.04), at(0.12, 0.2)));
+        break;
+    }
+    case TGlyphRole::grIconClear: {
+        disc();
+        p.drawLine(at(-0.2, -0.13), at(0.2, -0.13));
+        p.drawLine(at(-0.06, -0.19), at(0.06, -0.19));
+        QPainterPath bin;
+        bin.moveTo(at(-0.15, -0.09));
+        bin.lineTo(at(-0.11, 0.21));
+        bin.lineTo(at(0.11, 0.21));
+        bin.lineTo(at(0.15, -0.09));
+        p.drawPath(bin);
+        for (double x : {-0.05, 0.05})
+            p.drawLine(at(x, -0.03), at(x * 0.8, 0.15));
+        break;
+    }
+    case TGlyphRole::grIconViewReset: {
+        disc();
+        const double a = 0.2, b = 0.09;
+        for (int sx : {-1, 1})
+            for (int sy : {-1, 1}) {
+                p.drawLine(at(sx * a, sy * a), at(sx * (a - b), sy * a));
+                p.drawLine(at(sx * a, sy * a), at(sx * a, sy * (a - b)));
+            }
+        p.setBrush(Color);
+        p.drawEllipse(c, s * 0.04, s * 0.04);
+        break;
+    }
+    case TGlyphRole::grIconDry: {
+        disc();
+        p.drawLine(at(0, -0.2), at(0, 0.08));
+        p.drawLine(at(-0.09, -0.01), at(0, 0.08));
+        p.drawLine(at(0.09, -0.01), at(0, 0.08));
+        p.drawLine(at(-0.2, 0.17), at(0.2, 0.17));
+        break;
+    }
+    case TGlyphRole::grIconUndo:
+    case TGlyphRole::grIconRedo: {
+        disc();
+        const double m = Role == TGlyphRole::grIconUndo ? 1 : -1;
+        QPainterPath a;
+        a.moveTo(at(-0.16 * m, -0.06));
+        a.cubicTo(at(-0.02 * m, -0.2), at(0.24 * m, -0.12), at(0.2 * m, 0.06));
+        a.cubicTo(at(0.17 * m, 0.16), at(0.05 * m, 0.2), at(-0.04 * m, 0.17));
+        p.drawPath(a);
+        QPolygonF head;
+        head << at(-0.22 * m, -0.1) << at(-0.08 * m, -0.16) << at(-0.1 * m, 0.02);
+        p.setBrush(Color);
+        p.drawPolygon(head);
+        break;
+    }
+    case TGlyphRole::grIconEraser: {
+        disc();
+        p.save();
+        p.translate(c);
+        p.rotate(-35);
+        p.drawRoundedRect(QRectF(-s * 0.22, -s * 0.1, s * 0.44, s * 0.2), s * 0.03, s * 0.03);
+        p.setBrush(Color);
+        p.drawRoundedRect(QRectF(-s * 0.22, -s * 0.1, s * 0.16, s * 0.2), s * 0.03, s * 0.03);
+        p.restore();
+        break;
+    }
+    case TGlyphRole::grIconBrush: {
+        disc();
+        p.save();
+        p.translate(c);
+        p.rotate(40);
+        p.drawLine(QPointF(0, -s * 0.26), QPointF(0, -s * 0.02));
+        QPainterPath tip;
+        tip.moveTo(-s * 0.06, 0);
+        tip.cubicTo(-s * 0.08, s * 0.12, -s * 0.02, s * 0.2, 0, s * 0.26);
+        tip.cubicTo(s * 0.02, s * 0.2, s * 0.08, s * 0.12, s * 0.06, 0);
+        tip.closeSubpath();
+        p.setBrush(Color);
+        p.drawPath(tip);
+        p.restore();
+        break;
+    }
+    case TGlyphRole::grIconMouseWheel: {
+        disc();
+        p.drawRoundedRect(QRectF(at(-0.13, -0.2), at(0.13, 0.2)), s * 0.12, s * 0.12);
+        p.drawLine(at(0, -0.12), at(0, -0.04));
+        break;
+    }
+    case TGlyphRole::grIconDial: {
+        disc();
+        p.drawEllipse(c, s * 0.2, s * 0.2);
+        p.drawLine(at(0, -0.2), at(0, -0.1));
+        break;
+    }
+    case TGlyphRole::grTuftUI: {
+        p.setPen(Qt::NoPen);
+        p.setBrush(Color);
+        p.drawRoundedRect(QRectF(0, 0, w, h).adjusted(1, 1, -1, -1), h * 0.3, h * 0.3);
+        break;
+    }
+    case TGlyphRole::grWaterDrop: {
+        p.setPen(Qt::NoPen);
+        p.setBrush(Color);
+        QPainterPath d;
+        d.moveTo(w / 2, h * 0.04);
+        d.cubicTo(w * 0.5, h * 0.3, w * 0.95, h * 0.5, w * 0.95, h * 0.7);
+        d.cubicTo(w * 0.95, h * 0.88, w * 0.75, h * 0.98, w / 2, h * 0.98);
+        d.cubicTo(w * 0.25, h * 0.98, w * 0.05, h * 0.88, w * 0.05, h * 0.7);
+        d.cubicTo(w * 0.05, h * 0.5, w * 0.5, h * 0.3, w / 2, h * 0.04);
+        p.drawPath(d);
+        break;
+    }
+    default:
+        break;
+    }
+}
+} // namespace
+
 QImage DrawGlyph(TGlyphRole Role, QSize Size, QColor Color, double Dpr) {
     const QSize px(std::max(1, static_cast<int>(std::lround(Size.width() * Dpr))),
                    std::max(1, static_cast<int>(std::lround(Size.height() * Dpr))));
@@ -92,6 +240,9 @@ QImage DrawGlyph(TGlyphRole Role, QSize Size, QColor Color, double Dpr) {
         p.drawEllipse(c, r, r);
         break;
     }
+    default:
+        DrawHUDGlyph(p, Role, w, h, Color);
+        break;
     }
     return img;
 }

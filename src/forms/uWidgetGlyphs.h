@@ -8,7 +8,13 @@
 
 namespace lw {
 
-enum class TGlyphRole { grClose, grEyeOpen, grEyeClosed, grUp, grDown, grOptions, grLamp, grLight, grHeavy };
+enum class TGlyphRole {
+    grClose, grEyeOpen, grEyeClosed, grUp, grDown, grOptions, grLamp, grLight, grHeavy,
+    // The canvas's HUD: the icon bar (a light picture on a dark disc), the mouse wheel and dial
+    // hints, and the loading swatch's shape and water drop (white, the shape in the alpha).
+    grIconOpen, grIconSave, grIconClear, grIconViewReset, grIconDry, grIconRedo, grIconUndo, grIconEraser,
+    grIconBrush, grIconMouseWheel, grIconDial, grTuftUI, grWaterDrop
+};
 
 // A transparent image of Size with the role's picture in Color (premultiplied ARGB, device pixel
 // ratio Dpr so it paints at Size logical pixels).

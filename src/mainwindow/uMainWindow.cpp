@@ -13,6 +13,7 @@
 #include "uCommon.h"
 #include "uConsole.h"
 #include "uErrors.h"
+#include "uMainWindowHUD.h"
 #include "uPaintSim.h"
 #include "uPaintSimParticles.h"
 #include "uPaper.h"
@@ -65,6 +66,7 @@ TMainWindow::~TMainWindow() {
     GLCadencer.OnProgress = nullptr;
     UnbindQuarterMode();
     UnbindAutoSaver();
+    HUD.reset();
     UnbindEngineHooks();
     UnbindStroke();
     UnbindRender();
@@ -115,6 +117,7 @@ void TMainWindow::FormCreate() {
     BindStroke();
     BindEngineHooks();
     BindAutoSaver();
+    if (!HUD) HUD = std::make_unique<TMainHUD>(*this);
     // An effect sequence animates the paper: the loop does not park while it runs.
     if (!Host.SFXActive) Host.SFXActive = [] { return SFXMan.IsActive(); };
 }
@@ -506,6 +509,7 @@ void TMainWindow::ClearNeedPromptSave() {
 void TMainWindow::SetCaptionMsg(const std::string& v) {
     FCaptionMsg = v;
     UpdateCaption(SimStepper.FrameCount);
+    if (HUD) HUD->UpdateZoomDisplay();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -590,6 +594,7 @@ void TMainWindow::DoOnResize() {
         // zoom step).
         View.UpdateFitSceneScale();
         View.ResetViewIfFitToZoomAll();
+        if (HUD) HUD->OnWindowResize(v.Width, v.Height);
         if (ScreenCaching && ScreenCaching->Initialized()) ScreenCaching->RenderNow(true);
     } catch (...) {
         PopPauseGPU();

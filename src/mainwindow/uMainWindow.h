@@ -31,6 +31,7 @@
 
 namespace lw {
 
+class TMainHUD;
 class TModPaintSim;
 class TPaperMaterialValues;
 class TSimComposition;
@@ -195,6 +196,9 @@ public:
     TPerFrameModes Modes;
     // The frame loop's overlay stage; Host.OverlayProgress runs it unless a test replaces it.
     TOverlayStage Overlay;
+    // The HUD over the canvas: icon bar, brush label and loading swatch, fader, screen hint (from
+    // FormCreate).
+    std::unique_ptr<TMainHUD> HUD;
     // Undo and redo of the user (guarded, with the window's follow-ups); the ready check of user
     // operations; the undo and redo actions' enabled state goes to OnUndoRedoEnabled.
     bool UserUndo();

@@ -10,6 +10,7 @@
 #include "uConsole.h"
 #include "uFileIO.h"
 #include "uMainWindow.h"
+#include "uMainWindowHUD.h"
 #include "uPaintSettler.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
@@ -205,17 +206,24 @@ bool TMainWindow::IsReadyForUserOperation() const {
 }
 
 void TMainWindow::DisplayHint(const std::string& text) {
-    if (Host.DisplayHint) Host.DisplayHint(text, false);
+    if (HUD && HUD->ScreenHint.HasLabel())
+        HUD->ScreenHint.DisplayHint(text, false, true, true);
+    else if (Host.DisplayHint)
+        Host.DisplayHint(text, false);
 }
 
 void TMainWindow::DisplayHintDone(const std::string& text) {
-    if (Host.DisplayHint) Host.DisplayHint(text + " \u2714", true);
+    if (HUD && HUD->ScreenHint.HasLabel())
+        HUD->ScreenHint.DisplayHintDone(text);
+    else if (Host.DisplayHint)
+        Host.DisplayHint(text + " \u2714", true);
 }
 
 void TMainWindow::UpdateUndoRedoEnabled() {
     const bool canUndo = UndoManager && UndoManager->CanUndo();
     const bool canRedo = UndoManager && UndoManager->CanRedo();
     if (OnUndoRedoEnabled) OnUndoRedoEnabled(canUndo, canRedo);
+    if (HUD) HUD->UpdateUndoRedoEnabled(canUndo, canRedo);
 }
 
 namespace {

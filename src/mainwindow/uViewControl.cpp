@@ -471,6 +471,7 @@ void TViewControl::DoZoomDrag(int x, int y) {
     const float k = std::round(FDPIScale * 200);
     SetSceneScale(FStartSceneScale * (1 + static_cast<float>(x - FStartPt.x) / k) *
                   (1 + static_cast<float>(y - FStartPt.y) / k));
+    Run(Host.SetZooming);
     Run(Host.UpdateAllCache);
 }
 

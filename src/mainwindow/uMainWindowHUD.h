@@ -1,0 +1,104 @@
+#pragma once
+// The main window's HUD over the canvas: the icon bar with its hint label, the brush label and the
+// loading swatch beside the brush, the object fader that fades the brush when idle, the screen hint
+// at the canvas's top and the view-feedback flags. The scene nodes live in the scene's HUD group;
+// the pictures (icons, fonts, tuft images) come from the shell, which draws them at the HUD's scale,
+// so this layer stays free of Qt. Main thread only.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "uGLHUDText.h"
+#include "uGLMaterial.h"
+#include "uGLScene.h"
+#include "uGLShader.h"
+#include "uHUDIcons.h"
+#include "uOverlayHelpers.h"
+#include "uScreenHint.h"
+
+namespace lw {
+
+class TMainWindow;
+
+// What the icons' presses run (the shell's actions and operations); an empty command leaves its
+// icon disabled.
+struct TIconCommands {
+    std::function<void()> Undo, Redo, Clear, Open, Save, ViewReset, Settle, CycleEraser, CycleBrush;
+};
+
+struct TIconSpec {
+    const char* Name;
+    const char* Label; // translated when shown
+    THUDIconAlignment Place;
+};
+// The bar's icons in their order: the simple set or the full one.
+const std::vector<TIconSpec>& IconSet(bool simpleMode);
+
+class TMainHUD {
+public:
+    explicit TMainHUD(TMainWindow& window);
+    ~TMainHUD();
+    TMainHUD(const TMainHUD&) = delete;
+    TMainHUD& operator=(const TMainHUD&) = delete;
+
+    // ---- pictures from the shell
+    TGLMaterialLibrary MLIcons{"MLIcons"};
+    TGLBitmapFont GLWinFont16{"GLWinFont16"};
+    TGLBitmapFont GLBrushLabelFont{"GLBrushLabelFont"};
+    // A picture of a program resource ("TuftUI", "WaterDrop", "TuftVisRGBA", "DryMap"); raises on failure.
+    std::function<TPixels32(const std::string& resource)> LoadResourceImage;
+    // The icon's picture (an empty picture leaves the material without an image: nothing is drawn,
+    // the icon still takes presses).
+    void SetIconImage(const std::string& name, TPixels32 picture);
+    // The four tuft pictures into their materials; each failure is reported on its own.
+    void LoadTuftTextures();
+
+    // ---- scene objects (children of the scene's HUD group)
+    TGLDirectOpenGL* DGLHUDIcons = nullptr;
+    TGLDummyCube* DCBrushHint = nullptr;
+    TGLDirectOpenGL *DGLHUDLoadingWater = nullptr, *DGLHUDLoadingColor = nullptr;
+    TGLHUDSprite *HUDLoadingWater = nullptr, *HUDLoadingColor = nullptr, *HUDLoadingColorPureWhite = nullptr;
+    TGLDirectOpenGL *DGLLoadingLabel = nullptr, *DGLBrushLabel = nullptr;
+    TGLHUDText *GLLoadingLabel = nullptr, *GLBrushLabel = nullptr;
+
+    // ---- helpers (made in the overlay module's order: fader, brush hint, icons)
+    TGLObjectFader Fader;
+    TBrushHint BrushHint;
+    TIconManager Icons;
+    TScreenHint ScreenHint;
+    TViewFeedback Feedback;
+    // The icon tap a finger's lift leaves for the next frame (the tap's scene cursor).
+    bool IconTapPending = false;
+
+    // Clears and refills the bar, then lays it out.
+    void CreateIcons(bool aSimpleMode, const TIconCommands& commands);
+    TIconCommands Commands;
+    // Lite mode has no settle icon.
+    void UpdateLiteMode(bool lite);
+    void UpdateUndoRedoEnabled(bool canUndo, bool canRedo);
+    void SetSaveEnabled(bool enabled);
+    // The HUD's share of the window's scale: icons, brush hint, loading swatch sizes.
+    void SetDPIScale(float v);
+    float DPIScale() const { return FDPIScale; }
+    void OnWindowResize(int w, int h) { Icons.OnWindowResize(w, h); }
+    // The brush label and the icons' label follow the pointer (viewer pixels).
+    void FollowPointer(float x, float y, int screenWidth);
+    // The zoom and rotation read-out while the feedback timer runs.
+    void UpdateZoomDisplay();
+    // The loading swatch sizes at the current scale (water, colour, pure white).
+    static glm::vec2 WaterSize(float s) { return {20 * s, 25 * s}; }
+    static glm::vec2 ColorSize(float s) { return {80 * s, 30 * s}; }
+    static glm::vec2 PureWhiteSize(float s) { return {80 * s, 53 * s}; }
+
+private:
+    void BuildScene();
+    void Bind();
+    void Unbind();
+    void HaloRender(TGLDirectOpenGL& node, const TGLRenderInfo& ri);
+    TMainWindow& W;
+    float FDPIScale = 1.0f;
+    TGLSLShader FHUDShader{"ShHUDTexture"};
+    TGLSLShader FFlatShader{"ShHUDFlat"};
+};
+
+} // namespace lw

@@ -1,0 +1,196 @@
+// The canvas's HUD in the running main window under Xvfb: the icon bar is drawn and takes clicks
+// (undo without painting, clear twice for the underlay, open and cancel), the hint label shows on
+// hover, and the brush hint shows beside the pointer. Screenshots: build/artifacts/hud_*.png.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTest>
+
+#include <QKeyEvent>
+#include <QLabel>
+
+#include "MainWindowFixture.h"
+#include "uBrushVisuals.h"
+#include "uMainWindowHUD.h"
+#include "uPaintOps.h"
+#include "uPrompter.h"
+#include "uSCursor.h"
+
+namespace lw {
+
+class FormMainHUD : public TMainWindowFixture {
+protected:
+    FormMainHUD() { KeepOpeningSize = true; }
+    TMainHUD& Hud() { return *Form->Logic().HUD; }
+    QPoint At(const char* icon) {
+        THUDIcon* i = Hud().Icons.FindIcon(icon);
+        EXPECT_NE(i, nullptr) << icon;
+        const double r = Canvas->devicePixelRatioF();
+        return i ? QPoint(static_cast<int>(i->Position.x / r), static_cast<int>(i->Position.y / r)) : QPoint();
+    }
+    void Click(QPoint p) {
+        Mouse(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+        Frame();
+        Mouse(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        Frame();
+        Mouse(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+        for (int i = 0; i < 5; ++i)
+            Frame();
+    }
+    // Pixels of the viewer picture near p that differ from the background grey.
+    static int Drawn(const QImage& img, QPoint p, int r) {
+        int n = 0;
+        for (int y = p.y() - r; y <= p.y() + r; ++y)
+            for (int x = p.x() - r; x <= p.x() + r; ++x)
+                if (img.rect().contains(x, y) && img.pixelColor(x, y) != img.pixelColor(2, img.height() / 2)) ++n;
+        return n;
+    }
+    TScriptedPrompter Prompts;
+    TScopedPrompter ScopedPrompts{Prompts};
+};
+
+TEST_F(FormMainHUD, TheFullBarIsDrawnAndHoverShowsTheLabel) {
+    Frame();
+    TIconManager& icons = Hud().Icons;
+    ASSERT_EQ(icons.Count(), 9);
+    for (int i = 0; i < icons.Count(); ++i)
+        EXPECT_TRUE(icons.Icon(i).Visible) << icons.Icon(i).Name << " (canvas height " << Canvas->height() << ")";
+    // Undo is disabled at start (nothing to undo): a disabled icon has no label; Reset View has.
+    EXPECT_FALSE(icons.FindIcon("IconUndo")->Enabled);
+    Mouse(QEvent::MouseMove, At("IconViewReset"), Qt::NoButton, Qt::NoButton);
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    EXPECT_TRUE(icons.FindIcon("IconViewReset")->IsCursorOnRect());
+    Shot("hud_icons.png");
+    GL->MakeCurrent();
+    Form->Logic().RenderViewer();
+    const QImage img = Form->ViewerImage();
+    for (const char* name : {"IconOpen", "IconClear", "IconRedo", "IconBrush"})
+        EXPECT_GT(Drawn(img, At(name), 20), 200) << name << " is not drawn";
+    // The label sits above the pointer, right of the icon's centre column.
+    EXPECT_TRUE(icons.IconLabel().Visible);
+    EXPECT_EQ(icons.IconLabel().Text(), "Reset View");
+}
+
+TEST_F(FormMainHUD, UndoIconUndoesTheStrokeWithoutPainting) {
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    const TLayerTexels before = ReadLayer();
+    Drag(QPoint(500, 300), QPoint(700, 420), 12);
+    ASSERT_FALSE(ReadLayer() == before) << "the stroke painted nothing";
+    Form->Logic().UpdateUndoRedoEnabled();
+    ASSERT_TRUE(Hud().Icons.FindIcon("IconUndo")->Enabled);
+    // Right after a stroke the icons rest (half a second): a press then is the brush's.
+    Frame();
+    EXPECT_TRUE(Hud().Icons.TempDisabled());
+    QTest::qWait(600);
+    const int undos = UndoManager->UndoStack.Count();
+    Click(At("IconUndo"));
+    EXPECT_FALSE(ConsoleHas("UNDO blocked"));
+    EXPECT_LT(UndoManager->UndoStack.Count(), undos);
+    SettleStroke();
+    EXPECT_FALSE(BrushHead->IsStroking());
+    EXPECT_TRUE(ReadLayer() == before) << "the click on the icon did not undo, or painted";
+    EXPECT_FALSE(SceneCursor.FIsDown);
+}
+
+TEST_F(FormMainHUD, ClearTwiceClearsTheUnderlayAndOpenCancelReleasesTheCursor) {
+    Frame();
+    int underlayCleared = 0;
+    Form->PaintOps().Host.UnderlayLoaded = [] { return true; };
+    Form->PaintOps().Host.ClearUnderlay = [&underlayCleared] { ++underlayCleared; };
+    Click(At("IconClear"));
+    EXPECT_EQ(underlayCleared, 0);
+    // The clear's rest passes before the second press; the double press window (1.5 s) does not.
+    QTest::qWait(800);
+    Click(At("IconClear"));
+    EXPECT_EQ(underlayCleared, 1);
+
+    Prompts.PushCancel();
+    Click(At("IconOpen"));
+    bool asked = false;
+    for (const TPromptRecord& r : Prompts.Records())
+        asked = asked || r.Kind == TPromptKind::pkOpenFile;
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(SceneCursor.FIsDown);
+    EXPECT_FALSE(SceneCursor.FTouchDown);
+}
+
+TEST_F(FormMainHUD, BrushHintShowsBesideThePointer) {
+    Frame();
+    const QPoint p(600, 400);
+    Mouse(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+    Frame();
+    Hud().BrushHint.ShowLoadingHint(0.456f);
+    Hud().BrushHint.ShowSizeChangeHint("Size 12");
+    Hud().BrushHint.ShowLoadingHint(0.456f);
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    EXPECT_EQ(Hud().GLLoadingLabel->Text(), "46%");
+    EXPECT_TRUE(Hud().DCBrushHint->Visible);
+    Shot("hud_brush_hint.png");
+    GL->MakeCurrent();
+    Form->Logic().RenderViewer();
+    const QImage img = Form->ViewerImage();
+    const double r = Canvas->devicePixelRatioF();
+    EXPECT_GT(Drawn(img, QPoint(static_cast<int>(p.x() * r), static_cast<int>(p.y() * r - 40 * r)), 40), 50);
+}
+
+TEST_F(FormMainHUD, AnIdleBrushFadesOutAndSpaceCtrlZoomShowsTheReadOutAtTheTop) {
+    // Idle from the start: the loop tells the fader; its wait ends (fired here) and four steps
+    // later the brush is gone, until the pointer moves again.
+    Frame();
+    TGLObjectFader& f = Hud().Fader;
+    ASSERT_TRUE(f.ObjectIsIdle());
+    f.TriggerTimer().Fire();
+    for (int i = 0; i < 4; ++i)
+        f.StepTimer().Fire();
+    EXPECT_EQ(f.Alpha(), 0.0f);
+    EXPECT_FALSE(Form->Logic().BrushVisuals->BrushVisible());
+
+    auto key = [this](QEvent::Type t, int k, Qt::KeyboardModifiers m, const QString& text = {}) {
+        QKeyEvent e(t, k, m, text);
+        QApplication::sendEvent(Canvas, &e);
+    };
+    const QPoint c(Canvas->width() / 2, Canvas->height() / 2);
+    key(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+    key(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    Mouse(QEvent::MouseButtonPress, c - QPoint(100, 0), Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
+    for (int i = 1; i <= 10; ++i)
+        Mouse(QEvent::MouseMove, c - QPoint(100, 0) + QPoint(20 * i, 0), Qt::NoButton, Qt::LeftButton,
+              Qt::ControlModifier);
+    QLabel* hint = Form->ScreenHintLabel();
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_TRUE(hint->text().startsWith(QString::fromUtf8("\U0001F50E "))) << hint->text().toStdString();
+    EXPECT_TRUE(hint->text().endsWith("x"));
+    EXPECT_EQ(hint->y(), 0);
+    EXPECT_NEAR(hint->x() + hint->width() / 2, Canvas->width() / 2, 2);
+    Mouse(QEvent::MouseButtonRelease, c + QPoint(100, 0), Qt::LeftButton, Qt::NoButton, Qt::ControlModifier);
+    key(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+    key(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ");
+    Shot("hud_zoom_hint_viewer.png");
+    Form->grab().save(QString::fromStdString((Artifacts() / "hud_zoom_hint.png").string()));
+    // The read-out goes by itself.
+    QTest::qWait(1500);
+    EXPECT_FALSE(hint->isVisible());
+    EXPECT_FALSE(Hud().Feedback.AnyViewFeedback());
+}
+
+TEST_F(FormMainHUD, AMissingTuftImageIsReportedAndTheOthersStillLoad) {
+    Hud().LoadResourceImage = [](const std::string& name) -> TPixels32 {
+        if (name == "WaterDrop") throw std::runtime_error("unreadable");
+        TPixels32 p;
+        p.SetSize(4, 4, 0xFFFFFFFFu);
+        return p;
+    };
+    Prompts.Clear();
+    Hud().LoadTuftTextures();
+    int reports = 0;
+    for (const TPromptRecord& r : Prompts.Records())
+        if (r.Text.find("Error loading PNG 'WaterDrop': unreadable") != std::string::npos) ++reports;
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(Hud().MLIcons.Find("TuftLoadingUI")->Texture.Width(), 4);
+    EXPECT_EQ(Form->Logic().BrushVisuals->MLTuft.Find("DryMap")->Texture.Width(), 4);
+}
+
+} // namespace lw
