@@ -352,6 +352,8 @@ bool TFrLayers::Init(int LayerCount, float Scale) {
     }
     UpdateHeight();
     FInitialized = true;
+    // The main window wants the rows from its start (and the active layer chosen by them).
+    if (ThumbLayersProxy.StartInNewUI) ThumbLayersProxy.CreateOnDemand(Panel_ThumbLayers, &FUILayerCtrlList);
     return true;
 }
 
@@ -444,6 +446,63 @@ void TFrLayers::OnColorButtonChange(TColor NewColor, int LayerID) {
     if (Host.SetMonoColor) Host.SetMonoColor(LayerID - 1, NewColor);
 }
 
+void TFrLayers::InitLayerProperties() {
+    if (Host.ResetLayerProperties) Host.ResetLayerProperties();
+    const int n = Host.LayerCount ? Host.LayerCount() : 0;
+    for (int i = 0; i < n; ++i)
+        if (Host.SetLayerName) Host.SetLayerName(i, "Layer " + std::to_string(i + 1));
+}
+
+void TFrLayers::SetLayerCount(int Count) {
+    if (!Host.LayerCount || Count < 1) return;
+    if (Host.EnableScreenCaching) Host.EnableScreenCaching(false);
+    // Each step must change the count; a refused one ends the loop.
+    for (int n = Host.LayerCount(); n < Count && Host.UserAddLayer; n = Host.LayerCount()) {
+        Host.UserAddLayer();
+        if (Host.LayerCount() == n) break;
+    }
+    for (int n = Host.LayerCount(); n > Count && Host.UserDeleteLayer; n = Host.LayerCount()) {
+        Host.UserDeleteLayer();
+        if (Host.LayerCount() == n) break;
+    }
+    if (Host.EnableScreenCaching) Host.EnableScreenCaching(true);
+    FLayerCount = Host.LayerCount();
+}
+
+void TFrLayers::RefreshThumbnails(bool LayersOnly, bool Force) {
+    (void)Force;
+    if (Host.RenderThumbnailCaches) Host.RenderThumbnailCaches(LayersOnly);
+    if (Host.ShouldRenderThumb && Host.ShouldRenderThumb()) ThumbLayersProxy.TryRefreshAll();
+}
+
+void TFrLayers::SetStainDelta(float Delta) {
+    if (FModel)
+        FModel->SetFloat(L::FrameImageSlider_Stain_fr_Bottom,
+                         FModel->Float(L::FrameImageSlider_Stain_fr_Bottom) + Delta);
+}
+
+bool TFrLayers::ActivePaintVisible() const {
+    return Switch_Layer_VisibleActivePaint->isChecked();
+}
+
+void TFrLayers::SetActivePaintVisible(bool V) {
+    if (FModel)
+        FModel->SetBool(L::Switch_Layer_VisibleActivePaint, V);
+    else
+        Switch_Layer_VisibleActivePaint->setChecked(V);
+}
+
+bool TFrLayers::SettledPaintVisible() const {
+    return Switch_Layer_VisibleSettledPaint->isChecked();
+}
+
+void TFrLayers::SetSettledPaintVisible(bool V) {
+    if (FModel)
+        FModel->SetBool(L::Switch_Layer_VisibleSettledPaint, V);
+    else
+        Switch_Layer_VisibleSettledPaint->setChecked(V);
+}
+
 // ---- merge ----------------------------------------------------------------------------------------------
 
 bool TFrLayers::DontWarnLayerMerge() const {
@@ -517,7 +576,7 @@ void TFrLayers::KeepBaseColor() {
 
 void TFrLayers::RefreshBaseColor() {
     if (Host.UpdateAllCache) Host.UpdateAllCache();
-    if (Host.RefreshThumbnails) Host.RefreshThumbnails();
+    RefreshThumbnails(false, true);
     const TColor c = Host.BaseColor ? Host.BaseColor() : FrColorButton_PaperBaseColor->SelectedColor();
     BaseColorClear->setEnabled((ColorToRGB(c) & 0xFFFFFF) != 0xFFFFFF);
 }

@@ -44,6 +44,12 @@ struct TFrLayersHost {
     std::function<void(int, int)> UserLayerSwap;
     std::function<void()> RunMerge; // the main window's merge action
     std::function<void()> RefreshThumbnails; // forced, layers included
+    std::function<void()> ResetLayerProperties;     // every layer's properties record reset
+    std::function<void(int, const std::string&)> SetLayerName;
+    std::function<void()> UserAddLayer, UserDeleteLayer; // no undo step, the chosen index
+    std::function<void(bool Enabled)> EnableScreenCaching;
+    std::function<void(bool LayersOnly)> RenderThumbnailCaches; // and the whole view unless LayersOnly
+    std::function<bool()> ShouldRenderThumb;
     // The paper's base colour.
     std::function<TColor()> BaseColor;
     std::function<void(TColor)> SetBaseColor;
@@ -75,6 +81,19 @@ public:
     void OnAddNewLayer();
     void OnDeleteLayer();
     void SwapLayerUI(int Index0, int Index1, bool DoSwapLayerColor);
+
+    // Names every layer "Layer %d" from 1 with its properties reset (a new artwork).
+    void InitLayerProperties();
+    // Adds or deletes layers through the main window (no undo step) until the paper has Count.
+    void SetLayerCount(int Count);
+    // The thumbnail caches render now; the whole view too unless LayersOnly; the list's rows when
+    // thumbnails may render.
+    void RefreshThumbnails(bool LayersOnly, bool Force);
+    void SetStainDelta(float Delta);
+    bool ActivePaintVisible() const;
+    void SetActivePaintVisible(bool V);
+    bool SettledPaintVisible() const;
+    void SetSettledPaintVisible(bool V);
 
     // The per-layer controls' and the layer list's events.
     void OnLayerAlphaSliderChange(float NewValue, int LayerID);

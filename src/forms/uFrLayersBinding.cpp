@@ -102,6 +102,26 @@ void BindLayersPanel(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim
     h.SetBaseColorEnabled = [](bool v) {
         if (Paper) Paper->ArtworkInfo.BaseColor.SetBaseColorEnabled(v);
     };
+    h.ResetLayerProperties = [] {
+        if (TLayerManager* lm = Layers())
+            for (int i = 0; i < lm->Count(); ++i)
+                lm->Layer(i).PaintLayerInfo.Init();
+    };
+    h.SetLayerName = [](int i, const std::string& name) {
+        if (TPaintLayerInfo* p = Info(i)) p->LayerName = CleanLayerName(name);
+    };
+    h.UserAddLayer = [&ops] { ops.UserAddLayer(false, -1, false); };
+    h.UserDeleteLayer = [&ops] { ops.UserDeleteLayer(false, -1, false); };
+    h.EnableScreenCaching = [](bool on) {
+        if (ScreenCaching) ScreenCaching->SetEnabled(on);
+    };
+    h.RenderThumbnailCaches = [current](bool layersOnly) {
+        current();
+        for (TThumbnailViewCache* c : {Thumbnailing, Thumbnailing2})
+            if (c && c->Initialized()) c->RenderNow(true);
+        if (!layersOnly) WholeView.Refresh(BrushHead && BrushHead->IsStroking(), false);
+    };
+    h.ShouldRenderThumb = [&w] { return w.Host.ShouldRenderThumb && w.Host.ShouldRenderThumb(); };
     h.PaintDim = [] { return Paper ? Paper->PaintSimDimensons.GetPaintMapDim() : TDim2D{0, 0}; };
     frame->Action_Clear_Active_Layer = Main.Action_Clear_Active_Layer;
     frame->Action_Clear_Artwork = Main.Action_Clear_Artwork;

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
@@ -114,6 +115,15 @@ protected:
         if (Y < R.top() + m) return TDropMode::dmAbove;
         if (Y > R.bottom() - m) return TDropMode::dmBelow;
         return TDropMode::dmOnNode;
+    }
+    // A right click lets touch drag rows; leaving the list gives touch back to panning.
+    void contextMenuEvent(QContextMenuEvent* E) override {
+        FOwner.SetTouchDragDrop(true);
+        E->accept();
+    }
+    void leaveEvent(QEvent* E) override {
+        FOwner.SetTouchDragDrop(false);
+        QTreeWidget::leaveEvent(E);
     }
     void dragEnterEvent(QDragEnterEvent* E) override {
         if (E->source() == this)

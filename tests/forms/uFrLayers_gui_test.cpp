@@ -139,7 +139,9 @@ TEST_F(LayersPage, InitRunsOnceAndTheSecondSwapButtonNeedsThreeLayers) {
 }
 
 TEST_F(LayersPage, AlphaZeroHidesTheLayerAndRaisingItShowsItAtFullAlpha) {
+    ThumbLayersProxy.StartInNewUI = false;
     Page->Init(3, 1.0f);
+    ASSERT_FALSE(ThumbLayersProxy.ThumbLayers);
     // Without the layer list only the stored flag and the alpha change.
     Ctl(1).GaugeBar_Layer_Alpha()->setValue(0);
     EXPECT_FLOAT_EQ(Painting.Layers[1].Alpha, 0.0f);
@@ -147,6 +149,7 @@ TEST_F(LayersPage, AlphaZeroHidesTheLayerAndRaisingItShowsItAtFullAlpha) {
     EXPECT_TRUE(Painting.Layers[1].Visible);
     Ctl(1).GaugeBar_Layer_Alpha()->setValue(20);
 
+    ThumbLayersProxy.StartInNewUI = true;
     Show();
     EXPECT_TRUE(ThumbLayersProxy.ThumbLayers->NewUIMode());
     Ctl(1).GaugeBar_Layer_Alpha()->setValue(0);
@@ -273,8 +276,8 @@ TEST_F(LayersPage, DropRule) {
         }
     }
     // The list asks the main window for exactly that move, and for nothing on a no-op drop.
-    Page->Init(4, 1.0f);
     Painting.Layers.push_back({"Layer 4"});
+    Page->Init(4, 1.0f);
     Show();
     ThumbLayersProxy.ThumbLayers->UIMatchLayerCount(4);
     ThumbLayersProxy.ThumbLayers->DropRow(2, 1, TDropMode::dmBelow);
