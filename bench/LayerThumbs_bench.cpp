@@ -61,6 +61,8 @@ void BM_RefreshEightLayerThumbs(benchmark::State& st) {
         glFinish();
     }
     st.counters["rows"] = rows.RowCount();
+    // The pictures are real read-backs, not the blank stand-ins.
+    st.counters["thumb_w"] = host.Thumbnail(0, rows.ThumbSize()).width();
 }
 BENCHMARK(BM_RefreshEightLayerThumbs)->Unit(benchmark::kMillisecond)->UseRealTime();
 

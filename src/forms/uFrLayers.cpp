@@ -234,6 +234,7 @@ void TFrLayers::BuildUnderlay() {
     FrameSlider_Underlay_Scale->setObjectName("FrameSlider_Underlay_Scale");
     FrameSlider_Underlay_Scale->setAccessibleName(Tr("Scale Factor for Snap Down"));
     FrameSlider_Underlay_Scale->SetUnitText("x");
+    FrameSlider_Underlay_Scale->SetShowCaption(false);
     FrameSlider_Underlay_Scale->SetPrecision(0);
     h->addWidget(Button_Rasterize_To_Underlay, 1);
     h->addWidget(FrameSlider_Underlay_Scale, 2);

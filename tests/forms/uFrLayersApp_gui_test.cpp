@@ -12,6 +12,7 @@
 
 #include "ModalHelpers.h"
 #include "uCacheManager.h"
+#include "uExPanel.h"
 #include "uFormSettings.h"
 #include "uFormSettingsBinding.h"
 #include "uFrLayers.h"
@@ -118,6 +119,11 @@ TEST_F(LayersPanelApp, RowsFollowTheLayersAndAClickPicksWhereTheNextStrokeLands)
     EXPECT_GT(Painted(RowPicture(2)), 20);
     EXPECT_EQ(Painted(RowPicture(3)), 0);
     Panel->grab().save(QString::fromStdString((Artifacts() / "layers-panel.png").string()));
+    // The blend, visibility and background sections opened (build/artifacts/layers-panel-sections.png).
+    Layers->scExPanel_Layers_Controls->SetRolledUp(false);
+    Layers->scExPanel_Underlay->SetRolledUp(false);
+    Events();
+    Panel->grab().save(QString::fromStdString((Artifacts() / "layers-panel-sections.png").string()));
 
     // A drop of row 0 below row 2 moves layer 0 to index 2: its picture goes with it.
     List->DropRow(0, 2, TDropMode::dmBelow);
