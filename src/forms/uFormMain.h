@@ -78,6 +78,8 @@ public:
             *ActionFlipV = nullptr, *Action_Cycle_Pigment_Adjuster = nullptr;
     // The layer actions of the Layer menu.
     TLayerOps& LayerOps() { return *FLayerOps; }
+    // The program's GL context (the one the painting's textures live in).
+    TGLContext* ProgramContext() const { return FProgramContext; }
     QAction *Action_LayerAdd = nullptr, *Action_LayerDelete = nullptr, *Action_Layer_Duplicate = nullptr,
             *Action_LayerBelow = nullptr, *Action_LayerAbove = nullptr, *Action_Layer_Swap = nullptr,
             *Action_Layer_Merge = nullptr;

@@ -27,6 +27,7 @@
 #include "uExPanel.h"
 #include "uFormThumbnail.h"
 #include "uFrPaperMat.h"
+#include "uFrLayers.h"
 #include "uFrameProfileManager.h"
 #include "uPrompter.h"
 #include "uSettingsModel.h"
@@ -283,7 +284,7 @@ void TFormSettings::CreateTabs() {
     make(mtColors, new TFrColors, new TFormColors(this), true);
     make(mtPaperOp, new TFrPaperOp, new TFormPaperOp(this), true);
     make(mtPaperMat, new TFrPaperMat, new TFormPaperMat(this), true);
-    make(mtLayers, new TFrLayers, new TFormLayers(this), true);
+    make(mtLayers, new TFrLayers(FModel), new TFormLayers(this), true);
     make(mtSFX, new TFrSFX, new TFormSFX(this), false);
     make(mtOilPaint, new TFrOilPaint, new TFormOilPaint(this), false);
     for (int i = mtPaperMat; i <= mtColors; ++i) {

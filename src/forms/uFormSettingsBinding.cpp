@@ -14,12 +14,13 @@
 #include "uConsole.h"
 #include "uFormMain.h"
 #include "uFormSettings.h"
-#include "uFrPaperMat.h"
 #include "uFileIO.h"
+#include "uFrLayersBinding.h"
+#include "uFrPaperMat.h"
+#include "uPaintSim.h"
 #include "uPaper.h"
 #include "uProfileSets.h"
 #include "uSimComposition.h"
-#include "uPaintSim.h"
 #include "uSimStrokeEvents.h"
 #include "uTranslate.h"
 
@@ -140,6 +141,7 @@ void BindSettingsWindow(TFormMain& Main, TFormSettings& Settings, TModPaintSim& 
     h.EnableThumbMoistureShader = [&Sim](bool enabled) {
         if (TGLSLShader* s = Sim.FindShader("ShThumbMoisture")) s->Enabled = enabled;
     };
+    BindLayersPanel(Main, Settings, Sim);
 }
 
 void ShowSettingsBesideMain(TFormMain& Main, TFormSettings& Settings, bool FirstRun) {

@@ -63,11 +63,6 @@ bool TFrPaperOp::Init(int, float) {
     return OnInit ? OnInit() : true;
 }
 
-bool TFrLayers::Init(int, float) {
-    Count("Init");
-    return true;
-}
-
 bool TFrBrush::Init(int, float) {
     Count("Init");
     return true;

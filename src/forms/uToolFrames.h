@@ -90,17 +90,7 @@ public:
     // A failing initialisation (the paper's textures) for the start-up's error path.
     std::function<bool()> OnInit;
 };
-class TFrLayers : public TToolFrame {
-    Q_OBJECT
-public:
-    TFrLayers() : TToolFrame("FrLayers", "Layers") {}
-    bool Init(int LayerCount, float) override;
-    void MyOnShow() override { Count("MyOnShow"); }
-    void MyOnAfterShow() override { Count("MyOnAfterShow"); }
-    void MyOnRollUp() override { Count("MyOnRollUp"); }
-    void FixUIAlginBug() override { Count("FixUIAlginBug"); }
-    void RefreshUI() override { Count("RefreshUI"); }
-};
+// TFrLayers: uFrLayers.h.
 class TFrBrush : public TToolFrame {
     Q_OBJECT
 public:

@@ -429,8 +429,42 @@ void TSettingsPersistence::RestoreStorage(TSettingsStorage storage, bool firstRu
         h->OnRestore(v);
     }
 
+    if (storage == ssMain)
+        for (const auto& [owner, section] : FPages)
+            RestorePageRows(owner, section, result);
+
     if (storage == ssMain && IsFatalError && IsFatalError()) return;
     RunSequence(storage, true, firstRun);
+}
+
+void TSettingsPersistence::RegisterPageStorage(TSettingOwner owner, const std::string& section) {
+    FPages.emplace_back(owner, section);
+}
+
+void TSettingsPersistence::RestorePageRows(TSettingOwner owner, const std::string& section,
+                                           TStorageRestoreResult& result) {
+    // A value that is missing or cannot be read leaves its row at the default.
+    TSettingValues values;
+    const auto all = AllSettingDefs();
+    for (const TSettingDef& d : SettingDefsOf(owner)) {
+        if (!StoresIn(d.Store, TSettingStore::stMain)) continue;
+        const std::string key = SettingStoredKey(d);
+        const std::string fileKey = FileKey(ssMain, key);
+        if (!FMain.ValueExists(section, fileKey)) continue;
+        const std::string text = FMain.ReadString(section, fileKey, "");
+        const TSettingId id(static_cast<uint16_t>(&d - all.data()));
+        if (d.Kind != TSettingKind::skText) {
+            const auto v = FModel.ParseValue(id, text);
+            if (!v || *v < FModel.Min(id) || *v > FModel.Max(id)) {
+                Skip(result, section + "." + key, "not a value of this setting: \"" + text.substr(0, 40) + "\"");
+                continue;
+            }
+        }
+        values.emplace(key, text);
+    }
+    const TRestoreReport report = FModel.Restore(owner, TSettingStore::stMain, values);
+    for (const std::string& e : report.Errors)
+        Skip(result, section + "." + e, "cannot be applied");
 }
 
 void TSettingsPersistence::RunSequence(TSettingsStorage storage, bool after, bool firstRun) {
@@ -480,6 +514,10 @@ bool TSettingsPersistence::SaveStorage(TSettingsStorage storage) {
     const TSettingStore store = storage == ssMain ? TSettingStore::stMain : TSettingStore::stExtra;
     for (const auto& [key, text] : FModel.Save(TSettingOwner::soSettings, store))
         ini.WriteString(FormName, FileKey(storage, key), text);
+    if (storage == ssMain)
+        for (const auto& [owner, section] : FPages)
+            for (const auto& [key, text] : FModel.Save(owner, TSettingStore::stMain))
+                ini.WriteString(section, FileKey(storage, key), text);
     for (const TNamedValueDef& d : NamedValues) {
         if (d.Storage != storage || (d.Binding != nbWindow && d.Binding != nbSaveOnly)) continue;
         const TNamedValueHandler* h = NamedHandler(storage, d.Name);

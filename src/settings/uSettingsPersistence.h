@@ -142,6 +142,10 @@ public:
     void RegisterWindowHandler(const std::string& name, std::function<void()> handler);
     // The handler pair of a nbWindow / nbSaveOnly named value of one storage.
     void RegisterNamedValue(TSettingsStorage storage, const std::string& name, TNamedValueHandler handler);
+    // A tool page that keeps its own stored rows (stMain) in a section of the main file named after
+    // the page; they restore after the window's own values and named values, then the page's
+    // after-restore handler runs (TSettingsModel::SetAfterRestore).
+    void RegisterPageStorage(TSettingOwner owner, const std::string& section);
     // Whether the user is at the developer level (developer-only entries run only then); unset: no.
     std::function<bool()> IsDeveloperLevel;
     // The program's fatal-error flag: set, the main storage's after-restore sequence does not run.
@@ -195,6 +199,8 @@ private:
     TIniFile FMain, FCasual;
     std::map<std::string, std::function<void()>> FWindowHandlers;
     std::map<std::pair<int, std::string>, TNamedValueHandler> FNamedHandlers;
+    std::vector<std::pair<TSettingOwner, std::string>> FPages;
+    void RestorePageRows(TSettingOwner owner, const std::string& section, TStorageRestoreResult& result);
     TStorageRestoreResult FResults[3];
     std::vector<std::string> FSaveErrors;
 };

@@ -511,6 +511,7 @@ const TRow Rows[] = {
         // group Layers (merge menu; "Show hint" is kept negated as the value "WarnLayerMerge")
         {L, "SettlePaintOnMerge", skBool, 0, 1, 1, stMain},
         {L, "ShowHintForAction_LayerMerge", skBool, 0, 1, 1, stNone},
+        {L, "WarnLayerMerge", skBool, 0, 0, 1, stMain},
         // group Controls (the stain slider is set to 0 on a first run)
         {L, "FrameImageSlider_Stain_fr_Bottom", skFloat, 0, 0, 1, stMain},
         {L, "FrameImageSlider_Layer_Overall_Blend", skFloat, 0, 0.5, 1, stMain},

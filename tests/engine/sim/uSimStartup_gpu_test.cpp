@@ -125,7 +125,7 @@ const std::map<std::string, std::vector<std::string>>& UnboundHooksByOwner() {
              "TPaintSimHost.LoadingBaseColorChange",
              "TPaintSimHost.VeryEasyLevelConsumed",
          }},
-        {"the layers panel",
+        {"the layers panel (its layer hooks are bound by the forms' composition root; the headless start-up has none)",
          {
              "TExtraImageOpsHooks.UnderlayChanged",
              "TExtraImageOpsHooks.UnderlayToggleClear",

@@ -1,0 +1,290 @@
+#include "uFrLayersBinding.h"
+
+#include <QPointer>
+
+#include <cmath>
+
+#include "uBrushHead.h"
+#include "uCacheManager.h"
+#include "uConsole.h"
+#include "uExtraImage.h"
+#include "uFormMain.h"
+#include "uFormSettings.h"
+#include "uFormThumbnail.h"
+#include "uFrLayers.h"
+#include "uGLContext.h"
+#include "uLayerOps.h"
+#include "uPaintSim.h"
+#include "uPaper.h"
+#include "uSimComposition.h"
+#include "uSimLayers.h"
+#include "uThumbLayers.h"
+#include "uUndoRestore.h"
+#include "uUtilsColor.h"
+#include "uVisShaders.h"
+
+namespace lw {
+
+namespace {
+
+TLayerManager* Layers() {
+    return Paper && Paper->LayerManager && Paper->LayerManager->Initialized() ? Paper->LayerManager.get() : nullptr;
+}
+
+TPaintLayerInfo* Info(int i) {
+    TLayerManager* lm = Layers();
+    TCustomPaintLayer* l = lm ? lm->Layers().At(i) : nullptr;
+    if (!l && Console) Console->Display("Layer " + std::to_string(i) + " is outside the layer list (ignored)");
+    return l ? &l->PaintLayerInfo : nullptr;
+}
+
+void UpdateAllCache() {
+    if (CacheManager) CacheManager->UpdateAllCache();
+}
+
+QImage ToQImage(const TPixels32& p) {
+    if (p.Width <= 0 || p.Height <= 0) return {};
+    QImage img(reinterpret_cast<const uchar*>(p.Pixels.data()), p.Width, p.Height, p.Width * 4,
+               QImage::Format_ARGB32);
+    // The cache's pictures carry the paper's look; their alpha is not for the list.
+    return img.convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+void BindLayersPanel(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim) {
+    auto* frame = qobject_cast<TFrLayers*>(Settings.Frame(mtLayers));
+    if (!frame) return;
+    QPointer<TFrLayers> f(frame);
+    TMainWindow& w = Main.Logic();
+    TLayerOps& ops = Main.LayerOps();
+    TGLContext* gl = Main.ProgramContext();
+    auto current = [gl] {
+        if (gl) gl->MakeCurrent();
+    };
+
+    // ---- the page
+    TFrLayersHost& h = frame->Host;
+    h.LayerCount = [] { return Layers() ? Layers()->Count() : 0; };
+    h.SetLayerAlpha = [](int i, float a) {
+        if (TPaintLayerInfo* p = Info(i)) p->LayerAlpha = a;
+    };
+    h.SetLayerVisible = [](int i, bool v) {
+        if (TPaintLayerInfo* p = Info(i)) p->LayerVisible = v;
+    };
+    h.SetMonoColor = [](int i, TColor c) {
+        TLayerManager* lm = Layers();
+        TCustomPaintLayer* l = lm ? lm->Layers().At(i) : nullptr;
+        if (!l) return;
+        l->SetMonoColorRGB(ColorToVector3f(c));
+        for (TViewCache* vc : {static_cast<TViewCache*>(ScreenCaching), static_cast<TViewCache*>(Thumbnailing),
+                               static_cast<TViewCache*>(Thumbnailing2)})
+            if (vc) vc->MarkBottomStackDirty();
+    };
+    h.SelectActiveLayerMode = [] { return Layers() && Layers()->SelectActiveLayerMode(); };
+    h.UpdateAllCache = UpdateAllCache;
+    h.UpdateScreenLayer = [current] {
+        current();
+        if (ScreenCaching && ScreenCaching->Initialized()) ScreenCaching->UpdateLayer(1);
+    };
+    h.PushPauseGPU = [&w] { w.PushPauseGPU(); };
+    h.PopPauseGPU = [&w] { w.PopPauseGPU(); };
+    h.UserLayerSwap = [&ops](int a, int b) { ops.UserLayerSwap(a, b); };
+    h.RunMerge = [&ops] { ops.ActionLayerMerge(); };
+    h.RefreshThumbnails = [f] {
+        if (ThumbLayersProxy.ThumbLayers) ThumbLayersProxy.ThumbLayers->RefreshVDTThumbs();
+    };
+    h.BaseColor = [] { return Paper ? Paper->ArtworkInfo.BaseColor.GetBaseTColor() : clWhite; };
+    h.SetBaseColor = [](TColor c) {
+        if (Paper) Paper->ArtworkInfo.BaseColor.SetBaseColor(c);
+    };
+    h.BaseColorEnabled = [] { return !Paper || Paper->ArtworkInfo.BaseColor.FBaseColorEnabled; };
+    h.SetBaseColorEnabled = [](bool v) {
+        if (Paper) Paper->ArtworkInfo.BaseColor.SetBaseColorEnabled(v);
+    };
+    h.ResetLayerProperties = [] {
+        if (TLayerManager* lm = Layers())
+            for (int i = 0; i < lm->Count(); ++i)
+                lm->Layer(i).PaintLayerInfo.Init();
+    };
+    h.SetLayerName = [](int i, const std::string& name) {
+        if (TPaintLayerInfo* p = Info(i)) p->LayerName = CleanLayerName(name);
+    };
+    h.UserAddLayer = [&ops] { ops.UserAddLayer(false, -1, false); };
+    h.UserDeleteLayer = [&ops] { ops.UserDeleteLayer(false, -1, false); };
+    h.EnableScreenCaching = [](bool on) {
+        if (ScreenCaching) ScreenCaching->SetEnabled(on);
+    };
+    h.RenderThumbnailCaches = [current](bool layersOnly) {
+        current();
+        for (TThumbnailViewCache* c : {Thumbnailing, Thumbnailing2})
+            if (c && c->Initialized()) c->RenderNow(true);
+        if (!layersOnly) WholeView.Refresh(BrushHead && BrushHead->IsStroking(), false);
+    };
+    h.ShouldRenderThumb = [&w] { return w.Host.ShouldRenderThumb && w.Host.ShouldRenderThumb(); };
+    h.PaintDim = [] { return Paper ? Paper->PaintSimDimensons.GetPaintMapDim() : TDim2D{0, 0}; };
+    frame->Action_Clear_Active_Layer = Main.Action_Clear_Active_Layer;
+    frame->Action_Clear_Artwork = Main.Action_Clear_Artwork;
+    frame->Action_ClearActiveLayerWetPaintOnly = Main.Action_ClearActiveLayerWetPaintOnly;
+    frame->Action_ClearActiveLayerSettledPaintOnly = Main.Action_ClearActiveLayerSettledPaintOnly;
+    frame->Action_SnapDown = Main.Action_SnapDown;
+    frame->AttachActions();
+
+    // ---- the layer list
+    TThumbLayersHost& t = ThumbLayersProxy.Host;
+    t.ActiveLayerIndex = [] { return Layers() ? Layers()->ActiveLayerIndex() : 0; };
+    t.LayerName = [](int i) {
+        TPaintLayerInfo* p = Info(i);
+        return p ? p->LayerName : std::string();
+    };
+    t.SetLayerName = [](int i, const std::string& name) {
+        if (TPaintLayerInfo* p = Info(i)) p->LayerName = CleanLayerName(name);
+    };
+    t.LayerAlpha = [](int i) {
+        TPaintLayerInfo* p = Info(i);
+        return p ? p->LayerAlpha : 1.0f;
+    };
+    t.SetLayerAlpha = h.SetLayerAlpha;
+    t.LayerVisible = [](int i) {
+        TPaintLayerInfo* p = Info(i);
+        return !p || p->LayerVisible;
+    };
+    t.SetLayerVisible = h.SetLayerVisible;
+    t.SetSelectActiveLayerMode = [&w, current](bool v) {
+        TLayerManager* lm = Layers();
+        if (!lm) return;
+        current();
+        lm->SetSelectActiveLayerMode(v);
+        w.PushPauseGPU();
+        for (TViewCache* vc : {static_cast<TViewCache*>(ScreenCaching), static_cast<TViewCache*>(Thumbnailing)})
+            if (vc) vc->SetThreeStackMode(v);
+        w.PopPauseGPU();
+    };
+    t.SetActiveLayerIndex = [current](int i) {
+        current();
+        if (TLayerManager* lm = Layers()) lm->SetActiveLayerIndex(i);
+    };
+    t.Thumbnail = [current](int layer, int size) -> QImage {
+        if (!Thumbnailing2 || !Thumbnailing2->Initialized()) return {};
+        current();
+        return ToQImage(Thumbnailing2->CreateBitmapFromThumb2(layer, size, 80));
+    };
+    t.PaintDim = [] {
+        const TDim2D d = Paper ? Paper->PaintSimDimensons.GetPaintMapDim() : TDim2D{4, 3};
+        return QSize(d.Width, d.Height);
+    };
+    t.UserSetActiveLayer = [&ops](bool saveUndo, int from, int to, bool) { ops.UserSetActiveLayer(saveUndo, from, to); };
+    t.UserLayerSwap = [&ops](int a, int b) { ops.UserLayerSwap(a, b); };
+    t.UserLayerMove = [&ops](int a, int b) { ops.UserLayerMove(a, b); };
+    t.Merge = [f] {
+        if (f) f->LayerMerge();
+    };
+    t.UpdateAllCache = UpdateAllCache;
+    t.SetDirtyByContent = [] {
+        if (CacheManager) CacheManager->SetDirtyByContent(true);
+    };
+    t.OnNewUIMode = [f](bool v) {
+        if (f) f->SetNewUIMode(v);
+    };
+    ThumbLayersProxy.Actions = {Main.Action_LayerAdd,        Main.Action_LayerDelete,
+                                Main.Action_Layer_Duplicate, Main.Action_LayerBelow,
+                                Main.Action_LayerAbove,      Main.Action_Clear_Artwork,
+                                Main.Action_Clear_Active_Layer, Main.Action_ClearActiveLayerWetPaintOnly,
+                                Main.Action_ClearActiveLayerSettledPaintOnly};
+    // The main window shows the list as rows from its start.
+    ThumbLayersProxy.StartInNewUI = true;
+    ThumbLayersProxy.UserLevel = Settings.UserLevel();
+
+    // ---- the layer operations' callbacks
+    TLayerOpsHooks& lo = Sim.LayerOps;
+    auto tree = [] { return ThumbLayersProxy.ThumbLayers.data(); };
+    lo.BeginTreeUpdate = [tree] {
+        if (TThumbLayers* l = tree()) l->VDT()->setUpdatesEnabled(false);
+    };
+    lo.EndTreeUpdate = [tree] {
+        if (TThumbLayers* l = tree()) {
+            l->VDT()->setUpdatesEnabled(true);
+            l->RefreshVDTThumbs();
+        }
+    };
+    lo.ReapplyActiveLayer = [tree](int32_t from, int32_t to) {
+        if (TThumbLayers* l = tree()) l->ApplyActiveLayerIndex(from, to, true);
+    };
+    lo.SelectLayerRow = [tree](int32_t row) {
+        if (TThumbLayers* l = tree()) l->ApplyActiveLayerIndex(row, true);
+    };
+    lo.SetThumbnailLayerCount = [tree](int32_t n) {
+        ThumbLayersProxy.SetLayerCount(n);
+        if (TThumbLayers* l = tree()) l->UIMatchLayerCount(n);
+    };
+    lo.SwapLayerRows = [f](int32_t a, int32_t b, bool colour) {
+        if (f) f->SwapLayerUI(a, b, colour);
+    };
+    VisDisplayHost.NewUIMode = [f] { return f && f->NewUIMode(); };
+    VisDisplayHost.ThumbLayerVisible = [](int i) { return ThumbLayersProxy.LayerThumbVisible(i); };
+
+    // The main window's own questions of the list.
+    ops.Host.SelectedLayerRow = [tree] {
+        TThumbLayers* l = tree();
+        return l ? l->GetSelectedLayerIndex() : -1;
+    };
+    ops.Host.SelectLayerAbove = [tree] {
+        if (TThumbLayers* l = tree()) return l->SelectLayerAbove();
+        return false;
+    };
+    ops.Host.SelectLayerBelow = [tree] {
+        if (TThumbLayers* l = tree()) return l->SelectLayerBelow();
+        return false;
+    };
+    ops.Host.RefreshThumbnails = [tree] {
+        if (TThumbLayers* l = tree()) l->RefreshVDTThumbs();
+    };
+    if (TUndoRestoreHandlers* u = Sim.UndoRestore())
+        u->Hooks.RefreshLayerThumbnails = [tree] {
+            if (TThumbLayers* l = tree()) l->RefreshVDTThumbs();
+        };
+    w.Host.ShouldRenderThumb = [f] {
+        const bool whole = WholeView.Window && WholeView.Window->isVisible();
+        const bool layers = f && f->LayersShowing();
+        return ShouldRenderThumbRule(whole, layers, BrushHead && BrushHead->IsStroking());
+    };
+
+    // The layer manager's events reach the page (after what was bound before).
+    if (TLayerManager* lm = Layers()) {
+        auto add = lm->OnAddNewLayer;
+        lm->OnAddNewLayer = [add, f](TLayerManager* s) {
+            if (add) add(s);
+            if (f) f->OnAddNewLayer();
+        };
+        auto del = lm->OnDeleteLayer;
+        lm->OnDeleteLayer = [del, f](TLayerManager* s) {
+            if (del) del(s);
+            if (f) f->OnDeleteLayer();
+        };
+        auto exchange = lm->OnLayerExchange;
+        lm->OnLayerExchange = [exchange, tree](int32_t a, int32_t b) {
+            if (exchange) exchange(a, b);
+            if (TThumbLayers* l = tree()) l->OnLayerExchange(a, b);
+        };
+    }
+
+    // ---- values: the snap-down target, and the steps after a restore
+    TSettingsModel& m = Sim.Settings;
+    m.OnChange(TLayersCtl::FrameSlider_Underlay_Scale, [&m](TSettingId) {
+        const float s = m.Float(TLayersCtl::FrameSlider_Underlay_Scale);
+        if (Underlay && Paper) {
+            Underlay->TargetDim = Paper->PaintSimDimensons.GetScaledPaintDim(s);
+            Underlay->ScaleFactor = static_cast<int32_t>(std::lround(s));
+        }
+    });
+    TSimComposition* comp = w.Composition();
+    TFormSettings* settings = &Settings;
+    m.SetAfterRestore(TSettingOwner::soLayers, TSettingStore::stMain, [comp, f, settings, &m] {
+        if (comp) comp->Layers.ApplyRestored(!settings->SettingsFileExistedAtStart);
+        m.RunChangeHandlers(TLayersCtl::FrameSlider_Underlay_Scale);
+        m.RunChangeHandlers(TLayersCtl::FrameVisibilityIcon_BaseColor);
+        if (f) f->SetDontWarnLayerMerge(m.Bool(TLayersCtl::WarnLayerMerge));
+    });
+}
+
+} // namespace lw

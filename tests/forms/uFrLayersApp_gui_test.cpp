@@ -1,0 +1,179 @@
+// The layers page with the real main window and painting: four layers with strokes on two show as
+// thumbnail rows (screenshot build/artifacts/layers-panel.png); a row click makes its layer active
+// so that the next stroke lands there; a drop reorders the layers; a double click opens the layer
+// properties; the page's hooks are bound; no thumbnail renders while the brush is down.
+#include "MainWindowFixture.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+#include "ModalHelpers.h"
+#include "uCacheManager.h"
+#include "uExPanel.h"
+#include "uFormSettings.h"
+#include "uFormSettingsBinding.h"
+#include "uFrLayers.h"
+#include "uSimComposition.h"
+#include "uThumbLayers.h"
+#include "uUILayerCtrl.h"
+
+namespace lw {
+namespace {
+
+class LayersPanelApp : public TMainWindowFixture {
+protected:
+    void SetUp() override {
+        TMainWindowFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        Panel = std::make_unique<TFormSettings>(&Settings);
+        Panel->SettingsFileExistedAtStart = false;
+        BindSettingsWindow(*Form, *Panel, *Sim);
+        ASSERT_TRUE(Panel->Init());
+        ShowSettingsBesideMain(*Form, *Panel, true);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Panel.get()));
+        Panel->HotkeyToggleForm(mtLayers);
+        Events();
+        Layers = qobject_cast<TFrLayers*>(Panel->Frame(mtLayers));
+        ASSERT_NE(Layers, nullptr);
+        ASSERT_TRUE(ThumbLayersProxy.ThumbLayers);
+        List = ThumbLayersProxy.ThumbLayers.data();
+        Form->activateWindow();
+        Canvas->setFocus();
+        Events();
+    }
+    void TearDown() override {
+        Panel.reset();
+        TMainWindowFixture::TearDown();
+    }
+    void Events() {
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+    }
+    TLayerManager& LM() { return *Paper->LayerManager; }
+    void ClickRow(int row, int column = 2) {
+        QTreeWidget* t = List->VDT();
+        const QRect r = t->visualItemRect(t->topLevelItem(row));
+        const QPoint at(t->columnViewportPosition(column) + 10, r.center().y());
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        Events();
+        Frame();
+    }
+    // Painted texels of a layer's thumbnail row picture (not the paper white).
+    static int Painted(const QImage& img) {
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                if (c.red() + c.green() + c.blue() < 600) ++n;
+            }
+        return n;
+    }
+    QImage RowPicture(int row) {
+        return List->VDT()->topLevelItem(row)->data(1, Qt::UserRole + 1).value<QImage>();
+    }
+
+    std::unique_ptr<TFormSettings> Panel;
+    TFrLayers* Layers = nullptr;
+    TThumbLayers* List = nullptr;
+};
+
+TEST_F(LayersPanelApp, RowsFollowTheLayersAndAClickPicksWhereTheNextStrokeLands) {
+    // The main window starts the list with its rows; the page's hooks are bound.
+    EXPECT_TRUE(List->NewUIMode());
+    EXPECT_TRUE(List->VDT()->isVisible());
+    EXPECT_TRUE(Layers->NewUIMode());
+    const std::vector<std::string> empty = Form->Logic().Composition()->EmptyHooks();
+    for (const char* hook :
+         {"TLayerOpsHooks.BeginTreeUpdate", "TLayerOpsHooks.EndTreeUpdate", "TLayerOpsHooks.ReapplyActiveLayer",
+          "TLayerOpsHooks.SelectLayerRow", "TLayerOpsHooks.SetThumbnailLayerCount", "TLayerOpsHooks.SwapLayerRows",
+          "TVisDisplayHost.NewUIMode", "TVisDisplayHost.ThumbLayerVisible"})
+        EXPECT_EQ(std::count(empty.begin(), empty.end(), hook), 0) << hook;
+
+    // Four layers: the Layer menu's add reaches the page and the list.
+    while (LM().Count() < 4)
+        Form->Action_LayerAdd->trigger();
+    Events();
+    ASSERT_EQ(LM().Count(), 4);
+    EXPECT_EQ(List->RowCount(), 4);
+    EXPECT_EQ(Layers->UILayerCtrlList().Count(), 4);
+
+    // A stroke on layer 0; a click on row 2 makes layer 2 active, and the next stroke lands there.
+    ClickRow(0);
+    EXPECT_EQ(LM().ActiveLayerIndex(), 0);
+    Drag(QPoint(300, 250), QPoint(500, 300), 12);
+    ClickRow(2);
+    EXPECT_EQ(LM().ActiveLayerIndex(), 2);
+    EXPECT_EQ(List->GetSelectedLayerIndex(), 2);
+    Drag(QPoint(350, 420), QPoint(520, 380), 12);
+    EXPECT_EQ(LM().ActiveLayerIndex(), 2);
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    if (Thumbnailing2) Thumbnailing2->RenderNow(true);
+    List->RefreshVDTThumbs();
+    Events();
+    EXPECT_GT(Painted(RowPicture(0)), 20);
+    EXPECT_EQ(Painted(RowPicture(1)), 0);
+    EXPECT_GT(Painted(RowPicture(2)), 20);
+    EXPECT_EQ(Painted(RowPicture(3)), 0);
+    Panel->grab().save(QString::fromStdString((Artifacts() / "layers-panel.png").string()));
+    // The blend, visibility and background sections opened (build/artifacts/layers-panel-sections.png).
+    Layers->scExPanel_Layers_Controls->SetRolledUp(false);
+    Layers->scExPanel_Underlay->SetRolledUp(false);
+    Events();
+    Panel->grab().save(QString::fromStdString((Artifacts() / "layers-panel-sections.png").string()));
+
+    // A drop of row 0 below row 2 moves layer 0 to index 2: its picture goes with it.
+    List->DropRow(0, 2, TDropMode::dmBelow);
+    Events();
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    if (Thumbnailing2) Thumbnailing2->RenderNow(true);
+    List->RefreshVDTThumbs();
+    EXPECT_EQ(Painted(RowPicture(0)), 0);
+    EXPECT_GT(Painted(RowPicture(2)), 20);
+
+    // A double click on a row's name opens its properties with the name selected.
+    QString selected = "(no dialog)";
+    test::WhenModal([&selected](QWidget* w) {
+        auto* d = qobject_cast<TDialogLayerProperties*>(w);
+        if (!d) return;
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        selected = d->Edit_LayerName()->selectedText();
+        d->reject();
+    });
+    QTreeWidget* t = List->VDT();
+    const QRect r = t->visualItemRect(t->topLevelItem(1));
+    const QPoint name(t->columnViewportPosition(2) + 10, r.center().y());
+    QTest::mousePress(t->viewport(), Qt::LeftButton, Qt::NoModifier, name);
+    QTest::mouseRelease(t->viewport(), Qt::LeftButton, Qt::NoModifier, name);
+    QTest::mouseDClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, name);
+    Events();
+    EXPECT_EQ(selected.toStdString(), LM().Layer(1).PaintLayerInfo.LayerName);
+}
+
+TEST_F(LayersPanelApp, ThumbnailsRestWhileTheBrushIsDown) {
+    EXPECT_TRUE(Layers->LayersShowing());
+    EXPECT_TRUE(Form->Logic().Host.ShouldRenderThumb());
+    Mouse(QEvent::MouseMove, QPoint(300, 300), Qt::NoButton, Qt::NoButton);
+    Frame();
+    Mouse(QEvent::MouseButtonPress, QPoint(300, 300), Qt::LeftButton, Qt::LeftButton);
+    Frame();
+    const int renders = List->ThumbRenders();
+    bool restedWhileDown = true;
+    for (int i = 1; i <= 10; ++i) {
+        Mouse(QEvent::MouseMove, QPoint(300 + 10 * i, 300), Qt::NoButton, Qt::LeftButton);
+        Frame();
+        if (BrushHead->IsStroking() && Form->Logic().Host.ShouldRenderThumb()) restedWhileDown = false;
+    }
+    EXPECT_TRUE(restedWhileDown);
+    EXPECT_EQ(List->ThumbRenders(), renders);
+    Mouse(QEvent::MouseButtonRelease, QPoint(400, 300), Qt::LeftButton, Qt::NoButton);
+    SettleStroke();
+}
+
+} // namespace
+} // namespace lw
