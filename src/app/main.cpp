@@ -40,6 +40,7 @@
 #include "uFormMain.h"
 #include "uFormPreRun.h"
 #include "uFormSettingsBinding.h"
+#include "uFrColorsBinding.h"
 #include "uFormSettingsStorages.h"
 #include "uFileAssociation.h"
 #include "uFormSplash.h"
@@ -546,6 +547,7 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     forms.PresetSets->Init(GlobalPaths.INIFileCustomPath, GlobalPaths.DefaultPath);
     forms.FormSettings->AttachPresetFrames(*forms.PresetSets);
     BindSettingsWindow(*forms.FormMain, *forms.FormSettings, *forms.ModPaintSim);
+    BindColorPanel(*forms.FormMain, *forms.FormSettings, *forms.ModPaintSim, *forms.Settings);
     if (!forms.FormSettings->Init()) return 0;
     SplashAppend(".");
     Console->SetTimeStamped(true);

@@ -24,6 +24,8 @@
 #include "uClock.h"
 #include "uCommon.h"
 #include "uConsole.h"
+#include "uFormColors.h"
+#include "uFrColors.h"
 #include "uFrameProfileManager.h"
 #include "uPrompter.h"
 #include "uSettingsModel.h"

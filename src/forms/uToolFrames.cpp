@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "uCommon.h"
+#include "uConsole.h"
 #include "uFrameProfileManager.h"
 #include "uTranslate.h"
 
@@ -75,11 +76,6 @@ bool TFrLayers::Init(int, float) {
 }
 
 bool TFrBrush::Init(int, float) {
-    Count("Init");
-    return true;
-}
-
-bool TFrColors::Init(int, float) {
     Count("Init");
     return true;
 }
@@ -158,7 +154,7 @@ void TToolHost::WireFrame() {
         };
 }
 
-void TToolHost::FormAfterMonitorDpiChanged(int, int NewDPI) {
+void TToolHost::FormAfterMonitorDpiChanged(int OldDPI, int NewDPI) {
     SetDPIScale(NewDPI / 96.0f);
     TToolFrame* f = Frame();
     if (!f) return;
@@ -167,6 +163,12 @@ void TToolHost::FormAfterMonitorDpiChanged(int, int NewDPI) {
         f->SetDPIScale(NewDPI / 96.0f);
         f->MyOnAfterShow();
         FixUIBugByChangingWidth();
+        break;
+    case mtColors:
+        if (Console && Console->InDebugMode)
+            Console->Display("FormColors.FormAfterMonitorDpiChanged: DPI " + std::to_string(OldDPI) + " > " +
+                             std::to_string(NewDPI));
+        f->SetDPIScale(NewDPI / 96.0f);
         break;
     case mtPaperMat:
     case mtPaperOp:
