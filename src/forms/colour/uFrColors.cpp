@@ -515,7 +515,8 @@ void TFrColors::SetBetaFeature(int Level) {
 }
 
 void TFrColors::SetSystemMode(TSystemMode Mode) {
-    FSystemMode = Mode;
+    // The settings window hands every mode change to its frames: the panel adapts at once.
+    UpdateUIbyMode(Mode, FUserLevel);
 }
 
 void TFrColors::SetDPIScale(float Scale) {
@@ -531,7 +532,7 @@ void TFrColors::SetDPIScale(float Scale) {
 // ---- mode, level, layout ----------------------------------------------------------------------------
 
 void TFrColors::UpdateUIbyMode(TSystemMode Mode, int UserLevel) {
-    SetSystemMode(Mode);
+    FSystemMode = Mode;
     FUserLevel = UserLevel;
     FPressureBar->setVisible(!LiteMode());
     UpdateColorSourceTabs(LiteMode(), false, UserLevel);

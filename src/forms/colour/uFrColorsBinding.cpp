@@ -51,6 +51,9 @@ void BindColorPanel(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim,
     QPointer<TFormSettings> s(&Settings);
     TMainWindow& w = Main.Logic();
 
+    // The brush's paint lives in the panel's two gradients from the start.
+    if (BrushHead) BrushHead->BrushLoading->Init(&panel->GradientApplied(), &panel->GradientBase());
+
     // The storages: the main file (keys scrambled) and the "_extra" file.
     TSettingsWindowStorages& st = Settings.Storages;
     panel->Bind(&Model, st.Placement ? &st.Placement->Ini() : nullptr, st.Casual ? &st.Casual->Ini() : nullptr);
