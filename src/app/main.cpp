@@ -40,6 +40,7 @@
 #include "uFormMain.h"
 #include "uFormPreRun.h"
 #include "uFormSettingsBinding.h"
+#include "uFrColorsBinding.h"
 #include "uFormSettingsStorages.h"
 #include "uFileAssociation.h"
 #include "uFormSplash.h"
@@ -456,6 +457,9 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     forms.FormSettings->CompatibilityMode = params.contains("comp", Qt::CaseInsensitive);
     forms.SettingsStorages =
         BindSettingsWindowStorages(*forms.FormSettings, *forms.Settings, GlobalPaths.INIFileCustomPath);
+    // The colour panel's gradients carry the brush's paint from here on (the module's start gives
+    // the brush its first colour).
+    BindColorPanel(*forms.FormMain, *forms.FormSettings, *forms.ModPaintSim, *forms.Settings);
     // The panels' preset managers; their files are read when the settings window initialises.
     forms.PresetSets = std::make_unique<TProfileSets>(*forms.Settings);
     ProfileSets = forms.PresetSets.get();

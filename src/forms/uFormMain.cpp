@@ -231,7 +231,7 @@ void TFormMain::Init(TFormSettings& Settings) {
     // The simulation's programs are prepared now, under the splash, not once the window shows.
     FLogic->Sim().PreloadShaders(false);
     if (FLogic->CursorManager) FLogic->CursorManager->Init();
-    BindSnapshotExport(*this, &Settings, Settings.Storages.Casual);
+    BindSnapshotExport(*this, &Settings, Settings.Storages.Casual ? &Settings.Storages.Casual->Ini() : nullptr);
     ToolWinToggler.RegisterWindows({&Settings});
     ToolWinToggler.SetExtraWindows(nullptr, findChild<TFormWelcome*>());
     // The folders and files of the last session; written back at quit.

@@ -81,7 +81,7 @@ struct TSettingsWindowHost {
 // empty entry: nothing is stored.
 struct TSettingsWindowStorages {
     TPanelStorage* Placement = nullptr; // where the window and its hosts keep their placement
-    TIniFile* Casual = nullptr;         // the "_extra" file, for other windows' stored choices
+    TPanelStorage* Casual = nullptr;    // the "_extra" file, for the panels that keep values there
     std::function<void()> RestorePlacement, RestoreMain, RestoreCasual;
     std::function<void()> Save;
     std::function<int()> LoadLanguage; // -1: none stored

@@ -20,9 +20,12 @@ namespace {
 
 struct TWindowStorages {
     TWindowStorages(TSettingsModel& Model, const std::filesystem::path& Folder)
-        : Persistence(Model, Folder), Placement(Persistence.MainIni()) {}
+        : Persistence(Model, Folder), Placement(Persistence.MainIni()), Casual(Persistence.CasualIni()) {
+        Casual.TranslatePropertyName = [](const std::string& Key) { return Key; };
+    }
     TSettingsPersistence Persistence;
     TPanelStorage Placement;
+    TPanelStorage Casual;
 };
 
 TPlacementRect Rect(const QRect& R) {
@@ -48,7 +51,7 @@ std::shared_ptr<void> BindSettingsWindowStorages(TFormSettings& Form, TSettingsM
     TSettingsPersistence& p = s->Persistence;
     TFormSettings* f = &Form;
     Form.Storages.Placement = &s->Placement;
-    Form.Storages.Casual = &p.CasualIni();
+    Form.Storages.Casual = &s->Casual;
     p.OnRestorePlacement = [f] {
         f->RestorePlacement();
         BringOntoScreens(*f);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "uCommon.h"
+#include "uConsole.h"
 #include "uFrameProfileManager.h"
 #include "uTranslate.h"
 
@@ -64,11 +65,6 @@ bool TFrPaperOp::Init(int, float) {
 }
 
 bool TFrBrush::Init(int, float) {
-    Count("Init");
-    return true;
-}
-
-bool TFrColors::Init(int, float) {
     Count("Init");
     return true;
 }
@@ -147,7 +143,7 @@ void TToolHost::WireFrame() {
         };
 }
 
-void TToolHost::FormAfterMonitorDpiChanged(int, int NewDPI) {
+void TToolHost::FormAfterMonitorDpiChanged(int OldDPI, int NewDPI) {
     SetDPIScale(NewDPI / 96.0f);
     TToolFrame* f = Frame();
     if (!f) return;
@@ -156,6 +152,12 @@ void TToolHost::FormAfterMonitorDpiChanged(int, int NewDPI) {
         f->SetDPIScale(NewDPI / 96.0f);
         f->MyOnAfterShow();
         FixUIBugByChangingWidth();
+        break;
+    case mtColors:
+        if (Console && Console->InDebugMode)
+            Console->Display("FormColors.FormAfterMonitorDpiChanged: DPI " + std::to_string(OldDPI) + " > " +
+                             std::to_string(NewDPI));
+        f->SetDPIScale(NewDPI / 96.0f);
         break;
     case mtPaperMat:
     case mtPaperOp:

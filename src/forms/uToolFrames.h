@@ -99,19 +99,7 @@ public:
     void RefreshUI() override { Count("RefreshUI"); }
     void MyOnAfterShow() override { Count("MyOnAfterShow"); }
 };
-class TFrColors : public TToolFrame {
-    Q_OBJECT
-public:
-    TFrColors() : TToolFrame("FrColors", "Paint Load") {}
-    bool Init(int, float) override;
-    void MyOnAfterShow() override { Count("MyOnAfterShow"); }
-    // The simple painting mode the tab strip's double click toggles.
-    bool SimplePaintingMode() const { return FSimple; }
-    void ToggleSimplePaintingMode() { FSimple = !FSimple; }
-
-private:
-    bool FSimple = false;
-};
+// TFrColors: the colour panel, in colour/uFrColors.h.
 class TFrSFX : public TToolFrame {
     Q_OBJECT
 public:
@@ -176,7 +164,6 @@ LW_TOOL_HOST(TFormPaperMat, mtPaperMat)
 LW_TOOL_HOST(TFormPaperOp, mtPaperOp)
 LW_TOOL_HOST(TFormLayers, mtLayers)
 LW_TOOL_HOST(TFormBrush, mtBrush)
-LW_TOOL_HOST(TFormColors, mtColors)
 LW_TOOL_HOST(TFormSFX, mtSFX)
 LW_TOOL_HOST(TFormOilPaint, mtOilPaint)
 #undef LW_TOOL_HOST

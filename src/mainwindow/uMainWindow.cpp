@@ -109,9 +109,10 @@ void TMainWindow::FormCreate() {
     BindRender();
     if (TSimStrokeEvents* e = FSim.StrokeEvents())
         e->Host.RequestFixLastDab = [this] { FFixLastDabRequest = true; };
-    // The colour panel binds its gradients to the brush's loading.
-    if (BrushHead) {
-        BrushHead->BrushLoading->Init(&FGradient, &FGradientBase);
+    // The loading's own bindings (its water); the colour panel gives it its gradients when the
+    // panel initialises.
+    if (BrushHead && !BrushHead->BrushLoading->GradientEditorColorBase()) {
+        BrushHead->BrushLoading->Init(nullptr, nullptr);
         BrushHead->BrushLoading->SetInitialized(true);
     }
     BindStroke();

@@ -399,8 +399,6 @@ private:
     bool FSimHostBound = false;
     bool FViewerFrozenForPaper = false;
     bool FOwnsCaches = false;
-    // The colour panel's working and base gradients, until the colour panel exists.
-    TGradientRamp FGradient, FGradientBase;
 };
 
 // Program-wide flags of the main window.

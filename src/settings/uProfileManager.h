@@ -178,6 +178,8 @@ public:
 
     // --- state
     bool Updating() const { return FUpdating; }
+    // Set while the frame that shows the manager moves between windows (its lists are rebuilt then).
+    void SetUpdating(bool v) { FUpdating = v; }
     bool MockUp() const { return FMockUp; }
     bool SkipApplySavedParams() const { return FSkipApplySavedParams; }
     int RestoringProfileIndex() const { return FRestoringProfileIndex; }

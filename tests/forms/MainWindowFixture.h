@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "GLTestContext.h"
+#include "LoadingGradients.h"
 #include "QtTestApp.h"
 #include "uBrushHead.h"
 #include "uConsole.h"
@@ -101,6 +102,7 @@ protected:
         // Frames are driven by hand here: the loop parks only where a test lets it.
         PowerSavingAtStart = Sim->FPowerSavingMode;
         Sim->FPowerSavingMode = KeepPowerSaving;
+        test::BindLoadingGradients(); // the colour panel binds its own before the module starts
         ASSERT_TRUE(Form->InitModule());
         Form->InitFirst();
         Input = std::make_unique<TInputManager>();

@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "uClock.h"
+#include "LoadingGradients.h"
 #include "uCommon.h"
 #include "uFormMain.h"
 #include "uGLContext.h"
@@ -102,6 +103,7 @@ protected:
         settingsForm = std::make_unique<TFormSettings>();
         sim = std::make_unique<TModPaintSim>(settings);
         form = std::make_unique<TFormMain>(*sim, gl->GL.get());
+        test::BindLoadingGradients(); // the colour panel binds its own before the module starts
         ASSERT_TRUE(form->InitModule());
         form->InitFirst();
         form->Init(*settingsForm);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "GLMatLibPingPong.h"
+#include "LoadingGradients.h"
 #include "SimModuleTest.h"
 #include "uCacheManager.h"
 #include "uClock.h"
@@ -68,6 +69,7 @@ protected:
         win = std::make_unique<TMainWindow>(*sim);
         win->Host.ViewerSize = [] { return TDim2D{160, 120}; };
         win->FormCreate();
+        test::BindLoadingGradients(); // the colour panel binds its own before the module starts
         ASSERT_TRUE(win->InitModule());
         win->InitFirst();
         win->Init();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "SimModuleTest.h"
+#include "LoadingGradients.h"
 #include "uBrushHead.h"
 #include "uClock.h"
 #include "uCommon.h"
@@ -32,6 +33,7 @@ TEST_F(MainWindowPaperTest, AnotherPaperSizeOpensFittedWithTheBrushScaledForIt) 
     win = std::make_unique<TMainWindow>(*sim);
     win->Host.ViewerSize = [] { return TDim2D{400, 300}; };
     win->FormCreate();
+    test::BindLoadingGradients(); // the colour panel binds its own before the module starts
     ASSERT_TRUE(win->InitModule());
     win->InitFirst();
     win->Init();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "SimModuleTest.h"
+#include "LoadingGradients.h"
 #include "uBrushHead.h"
 #include "uCacheManager.h"
 #include "uClock.h"
@@ -54,6 +55,7 @@ protected:
         win->Host.ViewerSize = [] { return kViewer; };
         win->Host.ErrorBox = [this](const std::string&, const std::string& t) { boxes.push_back(t); };
         win->FormCreate();
+        test::BindLoadingGradients(); // the colour panel binds its own before the module starts
         ASSERT_TRUE(win->InitModule());
         win->InitFirst();
         win->Init();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "WindowBoundHooks.h"
+#include "LoadingGradients.h"
 #include "SimModuleTest.h"
 #include "uBrushHead.h"
 #include "uCacheManager.h"
@@ -48,6 +49,7 @@ protected:
         win->Host.ViewerSize = [] { return kViewer; };
         win->Host.ErrorBox = [this](const std::string&, const std::string& t) { boxes.push_back(t); };
         win->FormCreate();
+        test::BindLoadingGradients(); // the colour panel binds its own before the module starts
         ASSERT_TRUE(win->InitModule(paper));
         auto fit = sim->Host.SetGLPaperDimension;
         sim->Host.SetGLPaperDimension = [this, fit](TDim2D d) {
@@ -225,6 +227,7 @@ TEST_F(MainWindowShowTest, PaperMaterialValuesReachThePaper) {
     win = std::make_unique<TMainWindow>(*sim);
     win->FormCreate();
     ASSERT_NE(win->Composition(), nullptr);
+    test::BindLoadingGradients(); // the colour panel binds its own before the module starts
     ASSERT_TRUE(win->InitModule());
     win->InitFirst();
     win->Init();

@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "GLMatLibPingPong.h"
+#include "LoadingGradients.h"
 #include "SimModuleTest.h"
 #include "uBrushHead.h"
 #include "uArtworkOps.h"
@@ -43,6 +44,7 @@ protected:
         win = std::make_unique<TMainWindow>(*sim);
         win->Host.ViewerSize = [] { return TDim2D{320, 240}; };
         win->FormCreate();
+        test::BindLoadingGradients(); // the colour panel binds its own before the module starts
         ASSERT_TRUE(win->InitModule());
         win->InitFirst();
         win->Init();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "SimModuleTest.h"
+#include "LoadingGradients.h"
 #include "uBrushHead.h"
 #include "uBrushLoading.h"
 #include "uClock.h"
@@ -45,6 +46,7 @@ protected:
         win->Host.ViewerSize = [] { return kViewer; };
         win->Host.FileIOBusy = [this] { return fileBusy; };
         win->FormCreate();
+        test::BindLoadingGradients(); // the colour panel binds its own before the module starts
         ASSERT_TRUE(win->InitModule({320, 240}));
         win->InitFirst();
         win->Init();

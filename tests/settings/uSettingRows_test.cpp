@@ -530,6 +530,12 @@ const TRow Rows[] = {
         // group Paint Load
         {C, "FrameSlider_Master_Wetness", skFloat, 0.01, 0.33, 1, stNone},
         {C, "ColorPickupBlend1", skBool, 0, 1, 1, stExtra},
+        {C, "scExPanel_Loading", skBool, 0, 0, 1, stMain},
+        {C, "PageControl_Color_Source", skInt, 0, 0, 4, stMain},
+        {C, "ScrollPos", skInt, 0, 0, 100000, stMain},
+        {C, "ProfileManagerHeight", skInt, 0, 8, 64, stMain},
+        {C, "ColorSourceIndex", skInt, 0, 0, 4, stExtra},
+        {C, "ShownPressureSensitiveLoading", skBool, 0, 0, 1, stExtra},
         // group Alpha
         {C, "ComboBox_SourceAlphaMode", skChoice, -1, 0, 2, stNone},
         {C, "FrameSlider_Alpha", skFloat, 0, 1, 1, stExtra},

@@ -65,4 +65,15 @@ inline const std::vector<std::string>& HooksTheMainWindowBinds() {
     return hooks;
 }
 
+// The loading events the colour panel takes from the simulation; the settings window's composition
+// binds them when it starts (the headless start-up has no panel).
+inline const std::vector<std::string>& HooksTheColourPanelBinds() {
+    static const std::vector<std::string> hooks = {
+        "TPaintSimHost.DepositColorChange",
+        "TPaintSimHost.LoadingBaseColorChange",
+        "TPaintSimHost.VeryEasyLevelConsumed",
+    };
+    return hooks;
+}
+
 } // namespace lw::test

@@ -119,12 +119,8 @@ const std::map<std::string, std::vector<std::string>>& UnboundHooksByOwner() {
              "TSimStrokeHost.SetFeibaiEasy",
              "TPaintSimHost.OnSprayerModeChange",
          }},
-        {"the colour panel",
-         {
-             "TPaintSimHost.DepositColorChange",
-             "TPaintSimHost.LoadingBaseColorChange",
-             "TPaintSimHost.VeryEasyLevelConsumed",
-         }},
+        {"the colour panel (the program's composition binds these with the panel; the headless start-up has none)",
+         test::HooksTheColourPanelBinds()},
         {"the layers panel (its layer hooks are bound by the forms' composition root; the headless start-up has none)",
          {
              "TExtraImageOpsHooks.UnderlayChanged",

@@ -1,0 +1,818 @@
+#include "uFrColors.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTabletEvent>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "uAlphaModeMan.h"
+#include "uBrushHead.h"
+#include "uBrushLoading.h"
+#include "uColorPreview.h"
+#include "uConsole.h"
+#include "uCursorImages.h"
+#include "uCursorManager.h"
+#include "uDialogPressureCurve.h"
+#include "uExPanel.h"
+#include "uFrameSlider.h"
+#include "uHexaColorPicker.h"
+#include "uIniFile.h"
+#include "uPrompter.h"
+#include "uQtTranslate.h"
+#include "uSCursor.h"
+#include "uSettingBinding.h"
+#include "uSettingsModel.h"
+#include "uSettingsPersistence.h"
+#include "uTranslate.h"
+
+namespace lw {
+
+namespace {
+
+constexpr const char* kSection = "FrColors";
+constexpr int kDropPictures = 8;
+
+// A pen pressure as it reaches the brush: through the program's curve, NaN and out of range held
+// to 0 .. 1.
+float PenPressure(float Raw) {
+    if (!std::isfinite(Raw)) return 0;
+    const float p = GlobalPressureCurve.RemapCurve(std::clamp(Raw, 0.0f, 1.0f));
+    return std::isfinite(p) ? std::clamp(p, 0.0f, 1.0f) : 0.0f;
+}
+
+// ---- the wetness row's pictures ------------------------------------------------------------------
+
+QPixmap TowelPicture(int s) {
+    QPixmap pm(s, s);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r(s * 0.12, s * 0.2, s * 0.76, s * 0.6);
+    p.setPen(QPen(QColor(120, 120, 120), 1));
+    p.setBrush(QColor(236, 232, 222));
+    p.drawRoundedRect(r, s * 0.08, s * 0.08);
+    p.setPen(QPen(QColor(170, 160, 140), 1));
+    for (int i = 1; i <= 3; ++i)
+        p.drawLine(QPointF(r.left() + 2, r.top() + r.height() * i / 4), QPointF(r.right() - 2, r.top() + r.height() * i / 4));
+    return pm;
+}
+
+QPixmap WaterSourcePicture(int s) {
+    QPixmap pm(s, s);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath bowl;
+    bowl.moveTo(s * 0.1, s * 0.35);
+    bowl.cubicTo(s * 0.12, s * 0.95, s * 0.88, s * 0.95, s * 0.9, s * 0.35);
+    bowl.closeSubpath();
+    p.setPen(QPen(QColor(90, 90, 100), 1));
+    p.setBrush(QColor(200, 200, 210));
+    p.drawPath(bowl);
+    p.setBrush(QColor(70, 140, 220));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QRectF(s * 0.16, s * 0.3, s * 0.68, s * 0.14));
+    return pm;
+}
+
+// Picture i of the drop list: the drop filled i / (count - 1) of its height.
+QPixmap DropPixmap(int s, int i) {
+    QPixmap pm(s, s);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath drop;
+    drop.moveTo(s * 0.5, s * 0.08);
+    drop.cubicTo(s * 0.5, s * 0.08, s * 0.18, s * 0.5, s * 0.18, s * 0.64);
+    drop.arcTo(QRectF(s * 0.18, s * 0.32, s * 0.64, s * 0.62), 180, 180);
+    drop.cubicTo(s * 0.82, s * 0.5, s * 0.5, s * 0.08, s * 0.5, s * 0.08);
+    const double level = double(i) / (kDropPictures - 1);
+    p.setClipPath(drop);
+    p.fillRect(QRectF(0, s * (0.94 - 0.86 * level), s, s), QColor(70, 140, 220));
+    p.setClipping(false);
+    p.setPen(QPen(QColor(40, 90, 160), 1.2));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(drop);
+    return pm;
+}
+
+} // namespace
+
+// A picture of the wetness row that takes presses: the towel and the water source act while held,
+// the drop is dragged up or down. For a screen reader it is a button whose press is one click.
+class TWetnessImage : public QLabel {
+public:
+    TWetnessImage(const char* Name, const char* AccessibleName, QWidget* Parent) : QLabel(Parent) {
+        setObjectName(Name);
+        setAccessibleName(Tr(AccessibleName));
+        setFixedSize(28, 28);
+        setAlignment(Qt::AlignCenter);
+    }
+    std::function<void()> OnDown, OnUp;
+    std::function<void(QMouseEvent*)> OnMove;
+
+protected:
+    void mousePressEvent(QMouseEvent* E) override {
+        if (E->button() == Qt::LeftButton && OnDown) OnDown();
+    }
+    void mouseMoveEvent(QMouseEvent* E) override {
+        if (OnMove) OnMove(E);
+    }
+    void mouseReleaseEvent(QMouseEvent* E) override {
+        if (E->button() == Qt::LeftButton && OnUp) OnUp();
+    }
+};
+
+namespace {
+
+class TWetnessImageAccessible : public QAccessibleWidget {
+public:
+    explicit TWetnessImageAccessible(QWidget* W) : QAccessibleWidget(W, QAccessible::Button) {}
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Description) return widget()->toolTip();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override {
+        if (name != pressAction()) return;
+        auto* w = static_cast<TWetnessImage*>(widget());
+        if (w->OnDown) w->OnDown();
+        if (w->OnUp) w->OnUp();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+};
+
+QAccessibleInterface* WetnessAccessibleFactory(const QString& ClassName, QObject* Object) {
+    auto* w = qobject_cast<QLabel*>(Object);
+    if (!w || ClassName != "QLabel") return nullptr;
+    const QString n = w->objectName();
+    if (n == "Image32_Towel" || n == "Image32_WateSource" || n == "Image32_WaterDrop")
+        return new TWetnessImageAccessible(w);
+    return nullptr;
+}
+
+} // namespace
+
+// ---- building ------------------------------------------------------------------------------------------
+
+TFrColors::TFrColors() : TToolFrame("FrColors", "Paint Load") {
+    static const bool installed = (QAccessible::installFactory(WetnessAccessibleFactory), true);
+    (void)installed;
+    BuildUI();
+    FAlreadyRestoredColorSourceIndex = false;
+}
+
+TFrColors::~TFrColors() {
+    if (FModel)
+        for (int t : FTokens)
+            FModel->Unsubscribe(t);
+}
+
+void TFrColors::BuildUI() {
+    auto* content = static_cast<QVBoxLayout*>(ScrollContent()->layout());
+    FPanelLoading = new TExPanel(Tr("Paint Load"), ScrollContent());
+    FPanelLoading->setObjectName("scExPanel_Loading");
+    content->insertWidget(content->count() - 1, FPanelLoading);
+    QVBoxLayout* l = FPanelLoading->ClientLayout();
+
+    // The properties menu: "Color pickup blend".
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(0, 0, 0, 0);
+    top->addStretch(1);
+    FMenuButton = new QToolButton(FPanelLoading->Client());
+    FMenuButton->setObjectName("Button_Layer_menu");
+    FMenuButton->setText(QString::fromUtf8("\u2261"));
+    FMenuButton->setToolTip(Tr("Properties"));
+    FMenuButton->setAccessibleName(Tr("Properties"));
+    FMenuButton->setPopupMode(QToolButton::InstantPopup);
+    FMenu = new QMenu(FMenuButton);
+    FMenu->setObjectName("PM_Menu");
+    FColorPickupBlend1 = FMenu->addAction(Tr("Color pickup blend"));
+    FColorPickupBlend1->setObjectName("ColorPickupBlend1");
+    FColorPickupBlend1->setCheckable(true);
+    FColorPickupBlend1->setChecked(true);
+    FMenuButton->setMenu(FMenu);
+    top->addWidget(FMenuButton);
+    l->addLayout(top);
+
+    // The colour sources; only the hexagon page has its tab, the others keep their indices.
+    FPages = new QTabWidget(FPanelLoading->Client());
+    FPages->setObjectName("PageControl_Color_Source");
+    FPages->setAccessibleName(Tr("Color source"));
+    FPages->tabBar()->setExpanding(true);
+    FPages->setDocumentMode(true);
+    const struct {
+        const char* Name;
+        const char* Caption;
+        const char* Hint;
+    } pages[] = {{"TabSheet_Color_Hex_Picker", "Color Picker", "Color Picker"},
+                 {"TabSheet_EyeDropper", "Eyedropper", "Point in Main Window to Sample Color (Hotkey: Alt)"},
+                 {"TabSheet_ColorWheel", "Color Wheel", "Color Wheel"},
+                 {"TabSheet_Pans", "Pans", "Pans"},
+                 {"TabSheet_Sliders", "Sliders", "Sliders"}};
+    for (const auto& pg : pages) {
+        auto* w = new QWidget;
+        w->setObjectName(pg.Name);
+        w->setAccessibleName(Tr(pg.Caption));
+        auto* pl = new QVBoxLayout(w);
+        pl->setContentsMargins(0, 0, 0, 0);
+        const int i = FPages->addTab(w, Tr(pg.Caption));
+        FPages->setTabToolTip(i, Tr(pg.Hint));
+    }
+    FHexa = new THexaColorPicker(FPages->widget(csHex));
+    FHexa->setObjectName("HexaColorPicker");
+    FHexa->setAccessibleName(Tr("Color Picker"));
+    FHexa->setToolTip(Tr("Pressure-sensitive loading"));
+    FHexa->SetLevels(5);
+    FHexa->SetIntensityIncrement(10);
+    FHexa->SetIntensityRoundOff(10);
+    FHexa->SetSliderMarker(THexaColorPicker::smRect);
+    FHexa->SetSliderWidth(8);
+    FHexa->setMinimumSize(93, 85);
+    FHexa->setFixedHeight(206);
+    static_cast<QVBoxLayout*>(FPages->widget(csHex)->layout())->addWidget(FHexa);
+    FHexa->OnMouseDown = [this](THexaColorPicker*, QMouseEvent* E) { HexaMouseDown(E); };
+    FHexa->OnMouseMove = [this](THexaColorPicker*, QMouseEvent* E) { HexaMouseMove(E); };
+    FHexa->OnMouseUp = [this](THexaColorPicker*, QMouseEvent* E) { HexaMouseUp(E); };
+    FHexa->OnChange = [this](THexaColorPicker*) {
+        // A new colour releases the eraser (a pick means paint).
+        if (FInitialized) ResetFromEraser();
+    };
+    FHexa->installEventFilter(this);
+    for (int i = csEyeDropper; i < FPages->count(); ++i)
+        FPages->setTabVisible(i, false);
+    FPages->installEventFilter(this);
+    l->addWidget(FPages);
+
+    // The last colour loaded, and the live pressure under it.
+    FPreview = new TmbColorPreview(FPanelLoading->Client());
+    FPreview->setObjectName("ColorPreview");
+    FPreview->setAccessibleName(Tr("Loaded color"));
+    FPreview->SetColor(clNone);
+    FPreview->setFixedHeight(24);
+    l->addWidget(FPreview);
+    FPressureBar = new QProgressBar(FPanelLoading->Client());
+    FPressureBar->setObjectName("PB_Pressure_Indicator");
+    FPressureBar->setAccessibleName(Tr("Pressure"));
+    FPressureBar->setRange(0, 100);
+    FPressureBar->setValue(0);
+    FPressureBar->setTextVisible(false);
+    FPressureBar->setFixedHeight(3);
+    l->addWidget(FPressureBar);
+
+    // The wetness row.
+    FWetnessRow = new QWidget(FPanelLoading->Client());
+    FWetnessRow->setObjectName("Panel_Wetness");
+    auto* wl = new QHBoxLayout(FWetnessRow);
+    wl->setContentsMargins(0, 2, 0, 2);
+    FTowel = new TWetnessImage("Image32_Towel", "Towel", FWetnessRow);
+    FTowel->setToolTip(Tr("Reduce Wetness (Q)"));
+    FTowel->setPixmap(TowelPicture(26));
+    FTowel->OnDown = [this] { TowelDown(); };
+    FTowel->OnUp = [this] { TowelUp(); };
+    FWaterSource = new TWetnessImage("Image32_WateSource", "Water source", FWetnessRow);
+    FWaterSource->setToolTip(Tr("Increase Wetness (W)"));
+    FWaterSource->setPixmap(WaterSourcePicture(26));
+    FWaterSource->OnDown = [this] { WaterSourceDown(); };
+    FWaterSource->OnUp = [this] { WaterSourceUp(); };
+    FWaterDrop = new TWetnessImage("Image32_WaterDrop", "Brush Moisture", FWetnessRow);
+    FWaterDrop->setToolTip(Tr("Brush Moisture"));
+    FWaterDrop->OnDown = [this] {
+        FDragLastY = QCursor::pos().y();
+        FDragAccum = 0;
+    };
+    FWaterDrop->OnMove = [this](QMouseEvent* E) {
+        if (!(E->buttons() & Qt::LeftButton)) return;
+        const int y = int(E->globalPosition().y());
+        DragWetness(FDragLastY - y);
+        FDragLastY = y;
+    };
+    FLabelWetness = new QLabel(FWetnessRow);
+    FLabelWetness->setObjectName("Label_MasterWetness");
+    FLabelWetness->setAccessibleName(Tr("Brush Moisture"));
+    FLabelWetness->setToolTip(Tr("Brush Moisture"));
+    FLabelWetness->setMinimumWidth(28);
+    FSliderWetness = new TFrameSlider(FWetnessRow);
+    FSliderWetness->setObjectName("FrameSlider_Master_Wetness");
+    FSliderWetness->SetCaption(Tr("Brush Moisture"));
+    FSliderWetness->setToolTip(Tr("Brush Moisture (Hotkeys: w, W)"));
+    FSliderWetness->hide();
+    FPanelConsumption = new QWidget(FWetnessRow);
+    FPanelConsumption->setObjectName("Panel_Consumption");
+    FPanelConsumption->hide();
+    wl->addWidget(FTowel);
+    wl->addWidget(FWaterSource);
+    wl->addStretch(1);
+    wl->addWidget(FWaterDrop);
+    wl->addWidget(FLabelWetness);
+    l->addWidget(FWetnessRow);
+    for (QWidget* w : {static_cast<QWidget*>(FWaterDrop), static_cast<QWidget*>(FLabelWetness)})
+        w->installEventFilter(this);
+}
+
+QLabel* TFrColors::Towel() const {
+    return FTowel;
+}
+QLabel* TFrColors::WaterSource() const {
+    return FWaterSource;
+}
+QLabel* TFrColors::WaterDrop() const {
+    return FWaterDrop;
+}
+
+void TFrColors::Bind(TSettingsModel* Model, TIniFile* MainIni, TIniFile* CasualIni) {
+    FModel = Model;
+    FMainIni = MainIni;
+    FCasualIni = CasualIni;
+    if (!FModel) return;
+    BindSetting(*FModel, TColorsCtl::FrameSlider_Master_Wetness, FSliderWetness);
+    // The menu item is the row's view: a click writes the row, a restore checks the item.
+    const TSettingId blend = TColorsCtl::ColorPickupBlend1;
+    FColorPickupBlend1->setChecked(FModel->Bool(blend));
+    connect(FColorPickupBlend1, &QAction::toggled, this, [this, blend](bool on) {
+        if (FModel->Bool(blend) != on) FModel->SetBool(blend, on);
+    });
+    FTokens.push_back(FModel->OnViewChange(blend, [this, blend](TSettingId) {
+        const QSignalBlocker b(FColorPickupBlend1);
+        FColorPickupBlend1->setChecked(FModel->Bool(blend));
+    }));
+    // The label and the drop follow the brush's water, however it changes.
+    FTokens.push_back(FModel->OnViewChange(TColorsCtl::FrameSlider_Master_Wetness,
+                                           [this](TSettingId) { UpdateWetnessLabel(); }));
+    FTokens.push_back(FModel->OnViewChange(TColorsCtl::scExPanel_Loading, [this](TSettingId) {
+        FPanelLoading->SetRolledUp(FModel->Bool(TColorsCtl::scExPanel_Loading));
+    }));
+    connect(FPanelLoading, &TExPanel::RolledUpChanged, this, [this](bool up) {
+        FModel->SetValueSilently(TColorsCtl::scExPanel_Loading, up ? 1 : 0);
+    });
+}
+
+// ---- life cycle ------------------------------------------------------------------------------------
+
+bool TFrColors::Init(int BetaFeatures, float Scale) {
+    Count("Init");
+    // 1
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    SetDPIScale(screen ? float(screen->logicalDotsPerInch() / 96.0) : Scale);
+    // 2: the alpha modes and the loading bar's height come with the alpha and gradient controls.
+    // 3
+    RestoreStorages();
+    // 4: the loading's colour storage comes with the colour-loading presets.
+    // 5
+    FDefaultColorPickerPanelHeight = FPanelLoading->sizeHint().height();
+    // 6
+    const QCursor brush = CanvasCursor(crBrush);
+    FTowel->setCursor(brush);
+    FWaterSource->setCursor(brush);
+    FHexa->SetCombCursor(Qt::ArrowCursor);
+    FHexa->setCursor(brush);
+    FHexa->SetIntensityRoundOff(10);
+    // 7: the base gradient editor's node events come with the gradient editor.
+    // 8
+    if (BrushHead) BrushHead->BrushLoading->Init(&FGradient, &FGradientBase);
+    // 9: the eyedropper's half-way sampling comes with the eyedropper page.
+    // 10
+    if (FPages->currentIndex() < 0 || FPages->currentIndex() == csEyeDropper) FPages->setCurrentIndex(csHex);
+    // 11-12: the applied gradient's bottom line and the three preset managers come with them.
+    // 13
+    const QCursor drag = CanvasCursor(crVerticalDrag);
+    FWaterDrop->setCursor(drag);
+    FLabelWetness->setCursor(drag);
+    // 14: the source-alpha group comes with the alpha controls.
+    SetBetaFeature(BetaFeatures);
+    UpdateWetnessLabel();
+    // 15
+    FInitialized = true;
+    Debug("FrColors.Init");
+    return true;
+}
+
+void TFrColors::MyOnAfterShow() {
+    Count("MyOnAfterShow");
+    if (FMyOnAfterShowCalled) return;
+    FMyOnAfterShowCalled = true;
+    ScrollBox()->verticalScrollBar()->setValue(FSavedScrollPos);
+    ApplySavedColorSource();
+    FHexa->DoRealign();
+    FitUIControls();
+    RerfeshScrollBox();
+    FOnAfterShowCalled = true;
+}
+
+void TFrColors::MyOnRollUp() {
+    Count("MyOnRollUp");
+    ScrollBox()->verticalScrollBar()->setValue(FSavedScrollPos);
+}
+
+void TFrColors::ApplySavedColorSource() {
+    if (FAlreadyRestoredColorSourceIndex) return;
+    FAlreadyRestoredColorSourceIndex = true;
+    int i = FSavedColorSourceIndex;
+    if (i == csEyeDropper || i < 0 || i >= FPages->count() || !FPages->isTabVisible(i)) i = csHex;
+    FPages->setCurrentIndex(i);
+}
+
+void TFrColors::Finalize() {
+    if (!FInitialized) return;
+    SaveStorages();
+}
+
+// ---- stored values ----------------------------------------------------------------------------------
+
+void TFrColors::RestoreStorages() {
+    if (!FModel) return;
+    auto restore = [this](TIniFile* ini, TSettingStore store, bool scrambled) {
+        if (!ini) return;
+        TSettingValues values;
+        for (const TSettingDef& d : SettingDefsOf(TSettingOwner::soColors)) {
+            if (!StoresIn(d.Store, store)) continue;
+            const std::string key = SettingStoredKey(d);
+            const std::string fileKey = scrambled ? ScramblePropertyName(key) : key;
+            if (!ini->ValueExists(kSection, fileKey)) continue;
+            const std::string text = ini->ReadString(kSection, fileKey, "");
+            // Out of its range or not a number: the row keeps its default, the console says so.
+            const std::optional<TSettingId> id = FModel->Find(TSettingOwner::soColors, d.Name);
+            const std::optional<double> v = id ? FModel->ParseValue(*id, text) : std::nullopt;
+            if (!v || !std::isfinite(*v) || *v < FModel->Min(*id) || *v > FModel->Max(*id)) {
+                if (Console) Console->Display("FrColors: stored value skipped, default kept: " + key + " = " + text, 1);
+                continue;
+            }
+            values[key] = text;
+        }
+        const TRestoreReport r = FModel->Restore(TSettingOwner::soColors, store, values);
+        // A value that does not parse or fit keeps its default; the console says which.
+        for (const std::string& e : r.Errors)
+            if (Console) Console->Display("FrColors: stored value skipped, default kept: " + e, 1);
+    };
+    restore(FMainIni, TSettingStore::stMain, true);
+    restore(FCasualIni, TSettingStore::stExtra, false);
+    FSavedScrollPos = FModel->Int(TColorsCtl::ScrollPos);
+    FSavedColorSourceIndex = FModel->Int(TColorsCtl::ColorSourceIndex);
+    // The notice shows on a first run only.
+    FShownOncePressureSensitiveLoading = FModel->Bool(TColorsCtl::ShownPressureSensitiveLoading) || SettingsFileExisted;
+}
+
+void TFrColors::SaveStorages() {
+    if (!FModel) return;
+    FModel->SetValueSilently(TColorsCtl::ScrollPos, ScrollBox()->verticalScrollBar()->value());
+    FModel->SetValueSilently(TColorsCtl::ColorSourceIndex, FPages->currentIndex());
+    FModel->SetValueSilently(TColorsCtl::ShownPressureSensitiveLoading, FShownOncePressureSensitiveLoading ? 1 : 0);
+    FModel->SetValueSilently(TColorsCtl::scExPanel_Loading, FPanelLoading->RolledUp() ? 1 : 0);
+    auto save = [this](TIniFile* ini, TSettingStore store, bool scrambled) {
+        if (!ini) return;
+        for (const auto& [key, text] : FModel->Save(TSettingOwner::soColors, store))
+            ini->WriteString(kSection, scrambled ? ScramblePropertyName(key) : key, text);
+    };
+    save(FMainIni, TSettingStore::stMain, true);
+    save(FCasualIni, TSettingStore::stExtra, false);
+}
+
+// ---- properties -------------------------------------------------------------------------------------
+
+TColorSourceUI TFrColors::ColorSourceUI() const {
+    return static_cast<TColorSourceUI>(FPages->currentIndex());
+}
+
+void TFrColors::SetColorSourceUI(TColorSourceUI Source) {
+    if (Source >= 0 && Source < FPages->count()) FPages->setCurrentIndex(Source);
+}
+
+bool TFrColors::ColorPickupBlendEnabled() const {
+    return FColorPickupBlend1->isChecked();
+}
+
+void TFrColors::SetColorPickupBlendEnabled(bool V) {
+    FColorPickupBlend1->setChecked(V);
+}
+
+void TFrColors::SetRYBMode(bool V) {
+    if (V == FRYBMode) return;
+    FRYBMode = V;
+    FHexa->SetRYBMode(V);
+}
+
+void TFrColors::SetBetaFeature(int Level) {
+    FBetaFeature = Level;
+    UpdateUIbyBetaLevel(Level);
+}
+
+void TFrColors::SetSystemMode(TSystemMode Mode) {
+    // The settings window hands every mode change to its frames: the panel adapts at once.
+    UpdateUIbyMode(Mode, FUserLevel);
+}
+
+void TFrColors::SetDPIScale(float Scale) {
+    if (Scale == DPIScale() && FInitialized) return;
+    TToolFrame::SetDPIScale(Scale);
+    FHexa->SetSliderWidth(int(std::nearbyint(8.0 * Scale)));
+    FHexa->SetDPIScale(Scale);
+    FPressureBar->setFixedHeight(std::max(1, int(std::nearbyint(3.0 * Scale))));
+    FPreview->SetDPIScale(Scale);
+    if (FInitialized) FHexa->DoRealign();
+}
+
+// ---- mode, level, layout ----------------------------------------------------------------------------
+
+void TFrColors::UpdateUIbyMode(TSystemMode Mode, int UserLevel) {
+    FSystemMode = Mode;
+    FUserLevel = UserLevel;
+    FPressureBar->setVisible(!LiteMode());
+    UpdateColorSourceTabs(LiteMode(), false, UserLevel);
+    if (!FPages->isTabVisible(FPages->currentIndex())) FPages->setCurrentIndex(csHex);
+    FitUIControls();
+}
+
+void TFrColors::UpdateColorSourceTabs(bool Lite, bool Consumption, int) {
+    // Only the hexagon page is built: its tab is the one that shows, in every mode.
+    for (int i = csEyeDropper; i < FPages->count(); ++i)
+        FPages->setTabVisible(i, false);
+    if (Lite) FPages->setCurrentIndex(csHex);
+    FPanelConsumption->setVisible(Consumption);
+    FHexa->DoRealign();
+}
+
+void TFrColors::UpdateUIbyBetaLevel(int) {
+    // The sliders' tab, the loading-bar menu and the alpha groups come with their Parts; the wetness
+    // row stays under the picker.
+    FitUIControls();
+}
+
+void TFrColors::FitUIControls() {
+    FPanelLoading->Client()->adjustSize();
+}
+
+void TFrColors::RerfeshScrollBox() {
+    ScrollBox()->hide();
+    ScrollBox()->show();
+}
+
+// ---- the wetness controls ---------------------------------------------------------------------------
+
+void TFrColors::UpdateMasterWetnessGUI() {
+    if (FModel && BrushHead)
+        FModel->SetValueSilently(TColorsCtl::FrameSlider_Master_Wetness,
+                                 BrushHead->BrushLoading->MasterWetness().FValue);
+    UpdateWetnessLabel();
+}
+
+void TFrColors::UpdateWetnessLabel() {
+    if (!BrushHead) return;
+    const TBrushLoading& l = *BrushHead->BrushLoading;
+    const TMasterWetness& m = l.MasterWetness();
+    float w;
+    if (l.EasyWetnessLevels()) {
+        FLabelWetness->setText(QString::number(m.FEasyLevel));
+        w = float(m.FEasyLevel) / float(m.LevelCount());
+    } else {
+        FLabelWetness->setText(QString::number(int(std::lround(m.FValue * 100))));
+        w = m.FValue;
+    }
+    const int n = int(std::nearbyint(w * 100)) / 16 + 1; // 1-based, as the list counts
+    if (n >= 1 && n <= kDropPictures && n - 1 != FDropPicture - 1) {
+        FDropPicture = n;
+        FWaterDrop->setPixmap(DropPixmap(26, n - 1));
+    } else if (FDropPicture == 0) {
+        FDropPicture = std::clamp(n, 1, kDropPictures);
+        FWaterDrop->setPixmap(DropPixmap(26, FDropPicture - 1));
+    }
+    FLabelWetness->setAccessibleDescription(FLabelWetness->text());
+}
+
+void TFrColors::TowelDown() {
+    if (!BrushHead) return;
+    ResetFromEraser();
+    TMasterWetness& m = BrushHead->BrushLoading->MasterWetness();
+    FLastMasterMoisture = m.FValue;
+    FLastEasyLevel = m.FEasyLevel;
+    m.StartAdjust();
+    SceneCursor.SetLeftMouseButtonDown(true);
+    FPaperTowelDown = true;
+}
+
+void TFrColors::TowelUp() {
+    if (!FPaperTowelDown || !BrushHead) return;
+    SceneCursor.SetLeftMouseButtonDown(false);
+    FPaperTowelDown = false;
+    TBrushLoading& l = *BrushHead->BrushLoading;
+    TMasterWetness& m = l.MasterWetness();
+    if (l.EasyWetnessLevels())
+        m.SetEasyLevel(std::min(m.FEasyLevel, FLastEasyLevel - 1));
+    else if (FLastMasterMoisture > 0.01f)
+        m.SetWetness(std::min(FLastMasterMoisture - 0.01f, m.FValue));
+    UpdateMasterWetnessGUI();
+}
+
+void TFrColors::WaterSourceDown() {
+    if (!BrushHead) return;
+    Debug("Image32_WateSourceMouseDown");
+    ResetFromEraser();
+    TMasterWetness& m = BrushHead->BrushLoading->MasterWetness();
+    FLastMasterMoisture = m.FValue;
+    FLastEasyLevel = m.FEasyLevel;
+    m.StartAdjust();
+    SceneCursor.SetLeftMouseButtonDown(true);
+    FWaterSourceDown = true;
+}
+
+void TFrColors::WaterSourceUp() {
+    if (!FWaterSourceDown || !BrushHead) return;
+    Debug("Image32_WateSourceMouseUp");
+    SceneCursor.SetLeftMouseButtonDown(false);
+    FWaterSourceDown = false;
+    TBrushLoading& l = *BrushHead->BrushLoading;
+    TMasterWetness& m = l.MasterWetness();
+    if (l.EasyWetnessLevels())
+        m.SetEasyLevel(std::max(m.FEasyLevel, FLastEasyLevel + 1));
+    else if (FLastMasterMoisture < 0.99f)
+        m.SetWetness(std::max(FLastMasterMoisture + 0.01f, m.FValue));
+    UpdateMasterWetnessGUI();
+}
+
+void TFrColors::DragWetness(int DeltaY) {
+    if (!BrushHead || DeltaY == 0) return;
+    TBrushLoading& l = *BrushHead->BrushLoading;
+    // Upward movement adds water: 100 pixels are the whole range, one easy level per tenth of it.
+    const float move = float(DeltaY) / 100.0f;
+    if (l.EasyWetnessLevels()) {
+        FDragAccum += move;
+        while (std::abs(FDragAccum) >= 0.1f) {
+            const int step = FDragAccum > 0 ? 1 : -1;
+            l.MasterWetness().SetEasyLevel(l.MasterWetness().FEasyLevel + step);
+            FDragAccum -= 0.1f * float(step);
+        }
+    } else {
+        l.UserAdjustWetness(move, 1, 1);
+    }
+    UpdateMasterWetnessGUI();
+}
+
+// ---- loading ----------------------------------------------------------------------------------------
+
+void TFrColors::ResetFromEraser() {
+    if (FInitialized && Host.ResetFromEraser) {
+        Host.ResetFromEraser();
+        return;
+    }
+    if (BrushHead) BrushHead->Eraser.SetControl(ecOff);
+}
+
+void TFrColors::PrepareForColorPick() {
+    // The "[Custom]" loading preset comes with the colour-loading presets.
+    ResetFromEraser();
+    if (BrushHead) BrushHead->ResetModeToNormal();
+}
+
+void TFrColors::LoadColorOnBrush(TColor Color, float Pressure, double DeltaTime) {
+    FPreview->SetColor(Color);
+    if (!BrushHead) return;
+    const float alpha = FModel ? FModel->Float(TColorsCtl::FrameSlider_Alpha) : 1.0f;
+    BrushHead->BrushLoading->DabLoadColor(Color, alpha, Pressure, DeltaTime, AlphaModeMan.GetAlphaMode(), false,
+                                          false);
+}
+
+void TFrColors::DabLoadingOnProgress(double DeltaTime) {
+    // The pickers: the hexagon while a press holds one of its cells.
+    if ((FPages->currentIndex() == csHex || LiteMode()) && FColorPickerMouseDown)
+        LoadColorOnBrush(FHexa->SelectedColor(), SceneCursor.FPressure, DeltaTime);
+    // The wetness sources act while held.
+    if (BrushHead) {
+        TBrushLoading& l = *BrushHead->BrushLoading;
+        if (FPaperTowelDown)
+            l.UserAdjustWetness(-1, SceneCursor.FPressure, DeltaTime);
+        else if (FWaterSourceDown)
+            l.UserAdjustWetness(+1, SceneCursor.FPressure, DeltaTime);
+    }
+    OnPressureChange();
+}
+
+void TFrColors::FinishColorPick() {
+    // The selected loading preset's thumbnail comes with the colour-loading presets.
+    SceneCursor.SetPressure(0);
+    OnPressureChange();
+    if (Host.OnIntendToPaint) Host.OnIntendToPaint();
+}
+
+void TFrColors::OnPressureChange() {
+    const float v = FColorPickerMouseDown ? SceneCursor.FPressure : 0.0f;
+    const int shown = int(std::lround(std::clamp(v, 0.0f, 1.0f) * 100));
+    if (IsMouseOver() && FPressureBar->value() != shown) FPressureBar->setValue(shown);
+    if (v == 0 && FPressureBar->value() != 0) FPressureBar->setValue(0);
+}
+
+bool TFrColors::IsMouseOver() const {
+    const QWidget* form = window();
+    if (!form || !form->isVisible()) return false;
+    return form->rect().contains(form->mapFromGlobal(QCursor::pos()));
+}
+
+// ---- the hexagon picker's press -----------------------------------------------------------------
+
+void TFrColors::HexaMouseDown(QMouseEvent* E) {
+    if (E->button() != Qt::LeftButton) return;
+    PrepareForColorPick();
+    Debug("HexaColorPickerMouseDown");
+    if (!FHexa->ClickedOnComb()) return;
+    FColorPickerMouseDown = true;
+    SceneCursor.SetLeftMouseButtonDown(true);
+    const QInputDevice::DeviceType device =
+        E->pointingDevice() ? E->pointingDevice()->type() : QInputDevice::DeviceType::Mouse;
+    const bool touch = device == QInputDevice::DeviceType::TouchScreen;
+    const bool pen = FPenPress || device == QInputDevice::DeviceType::Stylus;
+    Debug(touch ? "ClickedOnComb (Touch)" : pen ? "ClickedOnComb (Pen)" : "ClickedOnComb (Mouse)");
+    if (touch) TouchStep("HexaColorPicker");
+    // The notice waits for the release: a modal box inside a press can swallow the release.
+    if (!FShownOncePressureSensitiveLoading) FNoticePending = true;
+}
+
+void TFrColors::HexaMouseMove(QMouseEvent*) {
+    if (FColorPickerMouseDown && Host.ResetIdle) Host.ResetIdle();
+}
+
+void TFrColors::HexaMouseUp(QMouseEvent* E) {
+    if (E->button() != Qt::LeftButton) return;
+    Debug("HexaColorPickerMouseUp");
+    const bool held = FColorPickerMouseDown;
+    FColorPickerMouseDown = false;
+    FPenPress = false;
+    SceneCursor.SetLeftMouseButtonDown(false);
+    if (held) FinishColorPick();
+    if (FNoticePending) {
+        FNoticePending = false;
+        QTimer::singleShot(0, this, [this] { ShowPressureSensitiveNotice(); });
+    }
+}
+
+void TFrColors::TouchStep(const char* Source) {
+    Debug(std::string(Source) + "(Touch)");
+    SceneCursor.SetPressure(0.55f);
+    DabLoadingOnProgress(500);
+}
+
+void TFrColors::ShowPressureSensitiveNotice() {
+    if (FShownOncePressureSensitiveLoading) return;
+    FShownOncePressureSensitiveLoading = true;
+    const std::string caption = _("Pressure-Sensitive Loading");
+    const std::string text = std::string(_("Please be aware our color loading is pressure-sensitive.")) + " " +
+                             _("Press stylus harder to load color more deeply into brush.");
+    if (Host.ShowInformation)
+        Host.ShowInformation(caption, text);
+    else
+        ShowMessageBox(TMsgKind::mkInformation, caption, text);
+}
+
+void TFrColors::Debug(const std::string& Line) const {
+    if (Console && Host.DebugMode && Host.DebugMode()) Console->Display(Line);
+}
+
+// ---- events --------------------------------------------------------------------------------------
+
+bool TFrColors::eventFilter(QObject* Watched, QEvent* E) {
+    const QEvent::Type t = E->type();
+    if (Watched == FHexa) {
+        // A pen over the picker: its pressure reaches the scene cursor; the event stays unaccepted
+        // so the picker gets the mouse press Qt makes of it.
+        if (t == QEvent::TabletPress || t == QEvent::TabletMove || t == QEvent::TabletRelease) {
+            auto* te = static_cast<QTabletEvent*>(E);
+            if (t == QEvent::TabletPress) FPenPress = true;
+            SceneCursor.SetPressure(t == QEvent::TabletRelease ? 0.0f : PenPressure(float(te->pressure())));
+            OnPressureChange();
+            E->ignore();
+            return false;
+        }
+        return false;
+    }
+    if (Watched == FPages && t == QEvent::MouseMove) {
+        // Over the sources the scroll box takes the wheel; a held button keeps the program awake.
+        if (!Host.AppInForeground || Host.AppInForeground()) ScrollBox()->setFocus(Qt::MouseFocusReason);
+        if ((static_cast<QMouseEvent*>(E)->buttons() & Qt::LeftButton) && Host.ResetIdle) Host.ResetIdle();
+        return false;
+    }
+    if (Watched == FPages && t == QEvent::Resize) {
+        if (FPages->width() != LSaveWidth) {
+            LSaveWidth = FPages->width();
+            FPages->tabBar()->setExpanding(true); // the tabs spread over the new width
+        }
+        return false;
+    }
+    return QWidget::eventFilter(Watched, E);
+}
+
+} // namespace lw

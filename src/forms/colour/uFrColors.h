@@ -1,0 +1,226 @@
+#pragma once
+// The colour panel ("Paint Load"): the one road by which a picked colour reaches the brush. It holds
+// the colour sources (the hexagon picker; the eyedropper, colour-wheel, pans and sliders pages exist
+// hidden so the source indices stay), the swatch of the last colour loaded, the live pen-pressure bar,
+// and the brush's wetness row (towel, water source, water drop and its label).
+//
+// While a source is held the frame loop calls DabLoadingOnProgress each tick: the held colour is
+// mixed into the brush's loading gradients with the scene cursor's pressure (deeper with a harder or
+// longer press), a held towel or water source moves the brush's water. The panel owns the two
+// gradient models the brush loading works on and binds them in Init.
+//
+// Neighbours not built yet are optional hooks with a fallback (TFrColorsHost). Values it keeps
+// between runs are rows of the colour panel's table; RestoreStorages / SaveStorages read and write
+// them in the two settings files.
+//
+// Main thread only.
+#include <QPointer>
+
+#include <functional>
+#include <string>
+
+#include "uGradientRamp.h"
+#include "uToolFrames.h"
+#include "uUtilsColor.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QMouseEvent;
+class QProgressBar;
+class QTabWidget;
+class QToolButton;
+
+namespace lw {
+
+class TBrushLoading;
+class TExPanel;
+class TFrameSlider;
+class THexaColorPicker;
+class TIniFile;
+class TmbColorPreview;
+class TSettingsModel;
+class TWetnessImage;
+
+enum TColorSourceUI : int { csHex = 0, csEyeDropper = 1, csWheel = 2, csPans = 3 };
+
+struct TFrColorsHost {
+    // The brush panel releases its eraser button; empty: the eraser goes off.
+    std::function<void()> ResetFromEraser;
+    // The main window's intent to paint after a pick (the brush moves back over the canvas).
+    std::function<void()> OnIntendToPaint;
+    std::function<void()> ResetIdle;
+    std::function<bool()> AppInForeground; // empty: true
+    std::function<bool()> DebugMode;       // empty: false
+    // The information box of the pressure-sensitive notice; empty: the program's prompter.
+    std::function<void(const std::string& caption, const std::string& text)> ShowInformation;
+};
+
+class TFrColors : public TToolFrame {
+    Q_OBJECT
+public:
+    TFrColors();
+    ~TFrColors() override;
+
+    TFrColorsHost Host;
+
+    // Before Init: the settings model behind the panel's rows, and the two settings files (main:
+    // keys scrambled; casual: the "_extra" file). Either file may be nullptr (nothing is kept).
+    void Bind(TSettingsModel* Model, TIniFile* MainIni, TIniFile* CasualIni);
+    // True when the main settings file existed at start-up (the notice then counts as shown).
+    bool SettingsFileExisted = true;
+
+    bool Init(int BetaFeatures, float Scale) override;
+    void MyOnAfterShow() override;
+    void MyOnRollUp() override;
+    void SetDPIScale(float Scale) override;
+    void SetBetaFeature(int Level) override;
+    void SetSystemMode(TSystemMode Mode) override;
+    void Finalize();
+    bool Initialized() const { return FInitialized; }
+
+    // ---- properties
+    TColorSourceUI ColorSourceUI() const;
+    void SetColorSourceUI(TColorSourceUI Source);
+    bool ColorPickerMouseDown() const { return FColorPickerMouseDown; }
+    void SetColorPickerMouseDown(bool V) { FColorPickerMouseDown = V; }
+    bool ColorPickupBlendEnabled() const;
+    void SetColorPickupBlendEnabled(bool V);
+    int BetaFeature() const { return FBetaFeature; }
+    bool RYBMode() const { return FRYBMode; }
+    void SetRYBMode(bool V);
+    bool SimplePaintingMode() const { return FSimplePaintingMode; }
+    void ToggleSimplePaintingMode() { FSimplePaintingMode = !FSimplePaintingMode; }
+    bool ShownOncePressureSensitiveLoading() const { return FShownOncePressureSensitiveLoading; }
+
+    // ---- what the frame loop and the main window call
+    void DabLoadingOnProgress(double DeltaTime);
+    bool IsMouseOver() const;
+    void OnPressureChange();
+    void UpdateUIbyMode(TSystemMode Mode, int UserLevel);
+    void UpdateColorSourceTabs(bool Lite, bool Consumption, int UserLevel);
+    void UpdateUIbyBetaLevel(int Level);
+    void UpdateMasterWetnessGUI();
+    void UpdateWetnessLabel();
+    void RerfeshScrollBox();
+    void UpdateGradientPanelHeight() {}
+    void FitUIControls();
+
+    // The one place a picked colour reaches the brush.
+    void LoadColorOnBrush(TColor Color, float Pressure, double DeltaTime);
+    void PrepareForColorPick();
+    void FinishColorPick();
+
+    // ---- what the brush loading tells the panel (through the simulation)
+    // The deposit colour changed: the loading preset's thumbnail would follow (the presets come
+    // later); counted here.
+    void DepositColorChange() { ++FDepositColorChanges; }
+    int DepositColorChanges() const { return FDepositColorChanges; }
+    // The base colour changed: the loading can be reverted.
+    void SetRevertLoadingEnabled(bool V) { FRevertLoadingEnabled = V; }
+    bool RevertLoadingEnabled() const { return FRevertLoadingEnabled; }
+    // The simple layout's wetness (the layout comes later): the values it would show.
+    void DisplayWetnessInSimpleUI(float ReloadWetness, float Wetness) {
+        FSimpleReloadWetness = ReloadWetness;
+        FSimpleWetness = Wetness;
+    }
+    float SimpleWetnessShown() const { return FSimpleWetness; }
+
+    // ---- parts
+    TGradientRamp& GradientApplied() { return FGradient; }
+    TGradientRamp& GradientBase() { return FGradientBase; }
+    THexaColorPicker* HexaColorPicker() const { return FHexa; }
+    TmbColorPreview* ColorPreview() const { return FPreview; }
+    QProgressBar* PressureIndicator() const { return FPressureBar; }
+    QTabWidget* PageControl() const { return FPages; }
+    QAction* ColorPickupBlendItem() const { return FColorPickupBlend1; }
+    QLabel* Towel() const;
+    QLabel* WaterSource() const;
+    QLabel* WaterDrop() const;
+    QLabel* WetnessLabel() const { return FLabelWetness; }
+    int DropPicture() const { return FDropPicture; }
+    TExPanel* LoadingPanel() const { return FPanelLoading; }
+    // The panel's form height of the "Paint Load" section, as laid out.
+    int DefaultColorPickerPanelHeight() const { return FDefaultColorPickerPanelHeight; }
+
+    // The wetness sources' press and release (the pictures' mouse handlers call these).
+    void TowelDown();
+    void TowelUp();
+    void WaterSourceDown();
+    void WaterSourceUp();
+    bool PaperTowelIsDown() const { return FPaperTowelDown; }
+    bool WaterSourceIsDown() const { return FWaterSourceDown; }
+
+    // The stored values (rows of the colour table) in and out of the two files.
+    void RestoreStorages();
+    void SaveStorages();
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* E) override;
+
+private:
+    void BuildUI();
+    void HexaMouseDown(QMouseEvent* E);
+    void HexaMouseMove(QMouseEvent* E);
+    void HexaMouseUp(QMouseEvent* E);
+    void TouchStep(const char* Source);
+    void ShowPressureSensitiveNotice();
+    void ResetFromEraser();
+    void Debug(const std::string& Line) const;
+    void ApplySavedColorSource();
+    void DragWetness(int DeltaY);
+    bool LiteMode() const { return FSystemMode == smLite || FSystemMode == smLitePlus; }
+
+    TSettingsModel* FModel = nullptr;
+    TIniFile* FMainIni = nullptr;
+    TIniFile* FCasualIni = nullptr;
+    std::vector<int> FTokens;
+
+    TGradientRamp FGradient, FGradientBase;
+    TExPanel* FPanelLoading = nullptr;
+    QTabWidget* FPages = nullptr;
+    THexaColorPicker* FHexa = nullptr;
+    TmbColorPreview* FPreview = nullptr;
+    QProgressBar* FPressureBar = nullptr;
+    QWidget* FWetnessRow = nullptr;
+    TWetnessImage* FTowel = nullptr;
+    TWetnessImage* FWaterSource = nullptr;
+    TWetnessImage* FWaterDrop = nullptr;
+    QLabel* FLabelWetness = nullptr;
+    TFrameSlider* FSliderWetness = nullptr;
+    QWidget* FPanelConsumption = nullptr;
+    QToolButton* FMenuButton = nullptr;
+    QMenu* FMenu = nullptr;
+    QAction* FColorPickupBlend1 = nullptr;
+
+    bool FInitialized = false;
+    bool FMyOnAfterShowCalled = false;
+    int FSavedScrollPos = 0;
+    int FBetaFeature = 0;
+    bool FOnAfterShowCalled = false;
+    int FDefaultColorPickerPanelHeight = 0;
+    float FLastMasterMoisture = 0;
+    int FLastEasyLevel = 0;
+    int FSavedColorSourceIndex = 0;
+    bool FAlreadyRestoredColorSourceIndex = false;
+    int LSaveWidth = 0;
+    bool FShownOncePressureSensitiveLoading = false;
+    bool FNoticePending = false;
+    bool FColorPickerMouseDown = false;
+    bool FRYBMode = false;
+    TSystemMode FSystemMode = smFull;
+    int FUserLevel = 0;
+    bool FSimplePaintingMode = false;
+    bool FWaterSourceDown = false;
+    bool FPaperTowelDown = false;
+    int FDropPicture = 0;
+    int FDragLastY = 0;
+    float FDragAccum = 0;
+    int FDepositColorChanges = 0;
+    bool FRevertLoadingEnabled = false;
+    float FSimpleReloadWetness = 0, FSimpleWetness = 0;
+    // The device of the press in progress on a colour source, told by the last tablet event.
+    bool FPenPress = false;
+};
+
+} // namespace lw

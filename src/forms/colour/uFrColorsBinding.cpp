@@ -1,0 +1,125 @@
+#include "uFrColorsBinding.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QScreen>
+
+#include <algorithm>
+
+#include "uBrushHead.h"
+#include "uBrushLoading.h"
+#include "uFormColors.h"
+#include "uFormMain.h"
+#include "uFormSettings.h"
+#include "uFrColors.h"
+#include "uIniFile.h"
+#include "uPaintSim.h"
+#include "uQtTranslate.h"
+
+namespace lw {
+
+void ShowColorPanel(TFormMain& Main, TFormSettings& Settings) {
+    auto* host = static_cast<TFormColors*>(Settings.MainTabInfo(mtColors));
+    if (!host) return;
+    const bool placed = host->HasStoredPlacement();
+    if (!Settings.GetSeparateTabs(mtColors) || !host->isVisible()) {
+        Settings.SetSeparateTabs(mtColors, true);
+        if (!placed) {
+            // Beside the main window, on its screen.
+            const QRect m = Main.frameGeometry();
+            QScreen* screen = Main.screen() ? Main.screen() : QGuiApplication::primaryScreen();
+            const QRect a = screen ? screen->availableGeometry() : QRect(0, 0, 1600, 1000);
+            const int x = std::clamp(m.right() + 1, a.left(), std::max(a.left(), a.right() - host->width()));
+            const int y = std::clamp(m.top(), a.top(), std::max(a.top(), a.bottom() - host->height()));
+            host->move(x, y);
+        }
+    }
+    if (host->RolledUp()) host->ShowUnrolled();
+    host->show();
+    host->raise();
+    host->activateWindow();
+}
+
+void BindColorPanel(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim, TSettingsModel& Model) {
+    auto* panel = static_cast<TFrColors*>(Settings.Frame(mtColors));
+    auto* host = static_cast<TFormColors*>(Settings.MainTabInfo(mtColors));
+    if (!panel || !host) return;
+    QPointer<TFrColors> p(panel);
+    QPointer<TFormSettings> s(&Settings);
+    TMainWindow& w = Main.Logic();
+
+    // The brush's paint lives in the panel's two gradients from the start.
+    if (BrushHead) BrushHead->BrushLoading->Init(&panel->GradientApplied(), &panel->GradientBase());
+
+    // The storages: the main file (keys scrambled) and the "_extra" file.
+    TSettingsWindowStorages& st = Settings.Storages;
+    panel->Bind(&Model, st.Placement ? &st.Placement->Ini() : nullptr, st.Casual ? &st.Casual->Ini() : nullptr);
+    panel->SettingsFileExisted = Settings.SettingsFileExistedAtStart;
+    host->WireColors(st.Placement);
+    // The panel writes its values into the files' objects before the window saves them.
+    auto save = st.Save;
+    st.Save = [p, save] {
+        if (p) p->Finalize();
+        if (save) save();
+    };
+
+    // The panel's neighbours.
+    TFrColorsHost& h = panel->Host;
+    h.ResetIdle = [&w] { w.ResetIdle(); };
+    h.AppInForeground = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
+    h.DebugMode = [s] { return s && s->InDebugMode(); };
+    Settings.Host.MarkBrushLoadingInitialized = [] {
+        if (BrushHead) BrushHead->BrushLoading->SetInitialized(true);
+    };
+
+    // The frame loop's overlay stage: loading while a source is held over the panel.
+    TOverlayStageHooks& o = w.Overlay.Hooks;
+    o.ColorPickupBlendEnabled = [p] { return !p || p->ColorPickupBlendEnabled(); };
+    o.MouseOverColorPanel = [p] { return p && p->IsMouseOver(); };
+    o.ColorPanelLoading = [p](double dt) {
+        if (p) p->DabLoadingOnProgress(dt);
+    };
+
+    // The brush loading's events, passed on by the simulation.
+    Sim.Host.DepositColorChange = [p] {
+        if (p) p->DepositColorChange();
+    };
+    Sim.Host.LoadingBaseColorChange = [p] {
+        if (p) p->SetRevertLoadingEnabled(true);
+    };
+    Sim.Host.VeryEasyLevelConsumed = [p](float level) {
+        if (p && BrushHead) p->DisplayWetnessInSimpleUI(BrushHead->VeryEasyWetness.FVeryEasyWetness, level);
+    };
+
+    // The Colour menu and the wetness keys: q and W take one step of water away, w and Q add one.
+    QMenu* menu = Main.menuBar()->addMenu(Tr("&Colour"));
+    menu->setObjectName("MenuColour");
+    auto* show = menu->addAction(Tr("Paint Load panel"));
+    show->setObjectName("Action_Show_PaintLoadPanel");
+    QObject::connect(show, &QAction::triggered, &Main, [&Main, s] {
+        if (s) ShowColorPanel(Main, *s);
+    });
+    menu->addSeparator();
+    auto step = [&Main, menu, p](const char* name, const char* caption, QList<QKeySequence> keys, bool add) {
+        auto* a = new QAction(Tr(caption), &Main);
+        a->setObjectName(name);
+        a->setShortcuts(keys);
+        a->setShortcutContext(Qt::WindowShortcut);
+        Main.addAction(a);
+        menu->addAction(a);
+        QObject::connect(a, &QAction::triggered, &Main, [add, p] {
+            if (!BrushHead) return;
+            TBrushLoading& l = *BrushHead->BrushLoading;
+            add ? l.UserWetnessAddOneStep() : l.UserWetnessMinusOneStep();
+            if (p) p->UpdateMasterWetnessGUI();
+        });
+    };
+    step("Action_Wetness_Add", "More water", {QKeySequence(Qt::Key_W), QKeySequence(Qt::SHIFT | Qt::Key_Q)}, true);
+    step("Action_Wetness_Minus", "Less water", {QKeySequence(Qt::Key_Q), QKeySequence(Qt::SHIFT | Qt::Key_W)},
+         false);
+}
+
+} // namespace lw
