@@ -24,6 +24,7 @@
 #include "uClock.h"
 #include "uCommon.h"
 #include "uConsole.h"
+#include "uFrBrush.h"
 #include "uFrameProfileManager.h"
 #include "uPrompter.h"
 #include "uSettingsModel.h"
@@ -276,7 +277,7 @@ void TFormSettings::CreateTabs() {
         host->OnUpdateThumbnailDimensions = [this] { Run(Host.UpdateThumbnailDimensions); };
         if (tick) SplashAppend(".");
     };
-    make(mtBrush, new TFrBrush, new TFormBrush(this), true);
+    make(mtBrush, new TFrBrush(FModel), new TFormBrush(this), true);
     make(mtColors, new TFrColors, new TFormColors(this), true);
     make(mtPaperOp, new TFrPaperOp, new TFormPaperOp(this), true);
     make(mtPaperMat, new TFrPaperMat, new TFormPaperMat(this), true);
@@ -752,6 +753,8 @@ void TFormSettings::SetUserLevel(int Level) {
     FUserLevel = std::clamp(Level, 0, 3);
     FUpdatedUserLevelAtLeastOnce = true;
     SetDebugTabVisible(FUserLevel >= 3);
+    for (TToolFrame* f : FFrames)
+        if (f) f->SetUserLevel(FUserLevel);
 }
 
 void TFormSettings::SetDebugTabVisible(bool V) {

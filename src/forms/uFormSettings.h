@@ -32,6 +32,7 @@ class QTabWidget;
 namespace lw {
 
 class TChromeTabs;
+class TIniFile;
 class TProfileSets;
 class TSettingsModel;
 class TTimer;
@@ -77,6 +78,7 @@ struct TSettingsWindowHost {
 // empty entry: nothing is stored.
 struct TSettingsWindowStorages {
     TPanelStorage* Placement = nullptr; // where the window and its hosts keep their placement
+    TIniFile* CasualIni = nullptr;      // the "_extra" file (the panels' casual storages)
     std::function<void()> RestorePlacement, RestoreMain, RestoreCasual;
     std::function<void()> Save;
     std::function<int()> LoadLanguage; // -1: none stored

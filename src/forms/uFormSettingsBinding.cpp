@@ -14,6 +14,7 @@
 #include "uConsole.h"
 #include "uFormMain.h"
 #include "uFormSettings.h"
+#include "uFrBrushBinding.h"
 #include "uPaintSim.h"
 #include "uSimStrokeEvents.h"
 #include "uTranslate.h"
@@ -101,6 +102,7 @@ void BindSettingsWindow(TFormMain& Main, TFormSettings& Settings, TModPaintSim& 
     h.AppInForeground = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
     h.SetSimSystemMode = [&Sim](TSystemMode mode) { Sim.SetSystemMode(mode); };
     h.BrushTouchesPaper = [] { return BrushHead && BrushHead->IsStroking(); };
+    BindBrushPanel(Main, Settings, Sim);
 }
 
 void ShowSettingsBesideMain(TFormMain& Main, TFormSettings& Settings, bool FirstRun) {

@@ -48,6 +48,7 @@ std::shared_ptr<void> BindSettingsWindowStorages(TFormSettings& Form, TSettingsM
     TSettingsPersistence& p = s->Persistence;
     TFormSettings* f = &Form;
     Form.Storages.Placement = &s->Placement;
+    Form.Storages.CasualIni = &s->Persistence.CasualIni();
     p.OnRestorePlacement = [f] {
         f->RestorePlacement();
         BringOntoScreens(*f);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "uCommon.h"
+#include "uExPanel.h"
 #include "uFrameProfileManager.h"
 #include "uTranslate.h"
 
@@ -43,6 +44,10 @@ int TToolFrame::TopPanelHeight() const {
     return FProfileManager ? 40 : 0;
 }
 
+void TToolFrame::SetUserLevel(int Level) {
+    TExPanel::SetUserLevel(FScrollContent, Level);
+}
+
 int TToolFrame::CallCount(const char* Call) const {
     for (const auto& [name, n] : FCalls)
         if (std::strcmp(name, Call) == 0) return n;
@@ -70,11 +75,6 @@ bool TFrPaperOp::Init(int, float) {
 }
 
 bool TFrLayers::Init(int, float) {
-    Count("Init");
-    return true;
-}
-
-bool TFrBrush::Init(int, float) {
     Count("Init");
     return true;
 }

@@ -59,6 +59,8 @@ public:
     virtual void SetSystemMode(TSystemMode /*Mode*/) {}
     virtual void DoAfterAppStart() {}
     virtual void RefreshUI() {}
+    // Shows the frame's collapsible sections from the user level on (0 <= Tag <= Level).
+    virtual void SetUserLevel(int Level);
 
     // Calls made so far, by name, for the window's own checks ("Init", "MyOnAfterShow", ...).
     int CallCount(const char* Call) const;
@@ -105,14 +107,7 @@ public:
     void FixUIAlginBug() override { Count("FixUIAlginBug"); }
     void RefreshUI() override { Count("RefreshUI"); }
 };
-class TFrBrush : public TToolFrame {
-    Q_OBJECT
-public:
-    TFrBrush() : TToolFrame("FrBrush", "Brush") {}
-    bool Init(int, float) override;
-    void RefreshUI() override { Count("RefreshUI"); }
-    void MyOnAfterShow() override { Count("MyOnAfterShow"); }
-};
+// TFrBrush: uFrBrush.h.
 class TFrColors : public TToolFrame {
     Q_OBJECT
 public:
