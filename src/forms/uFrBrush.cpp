@@ -263,6 +263,7 @@ TFrBrush::TFrBrush(TSettingsModel* Model) : TToolFrame("FrBrush", "Brush"), FMod
     Group("scExPanel_Pressing")->SetRolledUp(true);
     Group("scExPanel_Controls")->SetRolledUp(true);
     Group("scExPanel_Sprayer")->SetRolledUp(false);
+    ScrollBox()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ScrollBox()->viewport()->installEventFilter(this);
     setMouseTracking(true);
 }
@@ -280,8 +281,11 @@ TBrushHead* TFrBrush::Head() const {
 }
 
 TExPanel* TFrBrush::AddGroup(const char* Name, const char* Caption, int Tag) {
-    auto* g = new TExPanel(Tr(Caption), ScrollContent());
+    // A caption's "&" is a letter, not a mnemonic.
+    auto* g = new TExPanel(Tr(Caption).replace("&", "&&"), ScrollContent());
     g->setObjectName(Name);
+    g->setAccessibleName(Tr(Caption));
+    g->CaptionButton()->setAccessibleName(Tr(Caption));
     g->SetTag(Tag);
     g->installEventFilter(this);
     auto* l = static_cast<QVBoxLayout*>(ScrollContent()->layout());
@@ -316,8 +320,8 @@ QToolButton* MakeToggle(QWidget* Parent, const char* Name, const char* Hint) {
     b->setToolTip(Tr(Hint));
     b->setAccessibleName(Tr(Hint));
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    b->setMinimumHeight(28);
+    b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    b->setMinimumSize(20, 28);
     return b;
 }
 
@@ -408,14 +412,14 @@ void TFrBrush::BuildGroups() {
     g = AddGroup("scExPanel_Shape", "Shape & Tag", 0);
     {
         auto* row = new QWidget(g->Client());
-        auto* l = new QHBoxLayout(row);
-        l->setContentsMargins(6, 0, 6, 0);
+        auto* l = new QVBoxLayout(row);
+        l->setContentsMargins(6, 0, 0, 0);
         FTagColorButton = new QToolButton(row);
         FTagColorButton->setObjectName("FrameColorButton_Brush_Tag_Color");
         FTagColorButton->setToolTip(Tr("Color Tag"));
         FTagColorButton->setAccessibleName(Tr("Color Tag"));
         FTagColorButton->setFixedSize(40, 24);
-        l->addWidget(FTagColorButton);
+        l->addWidget(FTagColorButton, 0, Qt::AlignLeft);
         connect(FTagColorButton, &QToolButton::clicked, this, [this] {
             const QColor c = QColorDialog::getColor(TagColor(FModel->Color(B::FrameColorButton_Brush_Tag_Color)),
                                                     this, Tr("Color Tag"));
@@ -424,8 +428,9 @@ void TFrBrush::BuildGroups() {
                              uint32_t(c.red()) | (uint32_t(c.green()) << 8) | (uint32_t(c.blue()) << 16));
         });
         auto* p = MakeRows(m, row, {B::ComboBoxEx_BrushAspect});
+        p->layout()->setContentsMargins(0, 0, 6, 0);
         FPanels.push_back(p);
-        l->addWidget(p, 1);
+        l->addWidget(p);
         g->ClientLayout()->addWidget(row);
     }
     // Deformation (Advanced): Main, Type II and Energy pages
@@ -493,6 +498,7 @@ void TFrBrush::BuildGroups() {
                      B::FrameSlider_HideTip_Thres_Feibai, B::FrameSlider_HideTip_Thres_Angle},
                     {V(B::FrameSlider_HideTip_Thres_Angle).WithPrecision(1)}));
     FLabelRenderDab = new QLabel(g->Client());
+    FLabelRenderDab->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     FLabelRenderDab->setObjectName("Label_RenderDab");
     FLabelRenderDab->setAccessibleName(Tr("Dab debug"));
     g->ClientLayout()->addWidget(FLabelRenderDab);
@@ -548,6 +554,11 @@ void TFrBrush::BuildGroups() {
     add(g, MakeRows(m, g->Client(), {B::FrBarSpinEdit_Blender_FilterSize},
                     {V(B::FrBarSpinEdit_Blender_FilterSize, W::rwSpinEdit)}));
     g->hide();
+    // The panel is narrow: lists take the width they are given, not their longest item's.
+    for (QComboBox* c : ScrollContent()->findChildren<QComboBox*>()) {
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(6);
+    }
 }
 
 void TFrBrush::BuildSizeGroup(TExPanel* G) {

@@ -92,6 +92,9 @@ void BindBrushPanel(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim)
         BrushHead->Host.ShowRenderDab = [f](const std::string& text) {
             if (f) f->ShowRenderDab(text);
         };
+        BrushHead->Eraser.FEraserTipModeChange = [f](bool eraserTip) {
+            if (f) f->OnHWStylusTipChange(eraserTip ? 1 : 0);
+        };
         auto adjuster = BrushHead->OnPigmentAdjusterModeChange;
         BrushHead->OnPigmentAdjusterModeChange = [f, adjuster](TPigmentAdjusterMode m, bool onEnable) {
             if (adjuster) adjuster(m, onEnable);
