@@ -272,8 +272,10 @@ TFrBrush::~TFrBrush() {
     if (FModel)
         for (int t : FTokens)
             FModel->Unsubscribe(t);
-    if (FProfiles && FProfiles->Storage() == FPresetStorage.get())
-        FProfiles->InitialRestoreProfiles(nullptr, nullptr, false, false);
+    if (FProfiles && FProfiles->Storage() == FPresetStorage.get()) {
+        FProfiles->SetStorage(nullptr);
+        FProfiles->OnAfterProfileChange = nullptr;
+    }
 }
 
 TBrushHead* TFrBrush::Head() const {

@@ -87,6 +87,16 @@ void BindBrushPanel(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim)
         };
     }
 
+    // At exit, before the settings window writes its files: the adjuster off, the panel's storages.
+    auto quit = w.Host.QuitSteps;
+    w.Host.QuitSteps = [f, quit] {
+        if (f) {
+            f->DoOnShutDown();
+            f->Finalize();
+        }
+        if (quit) quit();
+    };
+
     // ---- the engine's entries
     if (BrushHead) {
         BrushHead->Host.ShowRenderDab = [f](const std::string& text) {

@@ -8,11 +8,16 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "uExPanel.h"
 #include "uFormSettings.h"
 #include "uFormSettingsBinding.h"
 #include "uFrBrush.h"
+#include "uFormSettingsStorages.h"
+#include "uFrameProfileManager.h"
+#include "uProfileSets.h"
 
 namespace lw {
 namespace {
@@ -76,8 +81,11 @@ TEST_F(BrushPanelApp, DockedPanelSizesTheBrushAndTheEraserTakesPaintAway) {
     }
     EXPECT_FALSE(brush->Group("scExPanel_Sprayer")->isVisibleTo(brush));
     // Nothing wider than the panel: no group is cut at the right edge.
-    for (TExPanel* g : brush->findChildren<TExPanel*>())
-        if (g->isVisibleTo(brush)) EXPECT_LE(g->minimumSizeHint().width(), brush->ScrollBox()->viewport()->width());
+    for (TExPanel* g : brush->findChildren<TExPanel*>()) {
+        if (g->isVisibleTo(brush)) {
+            EXPECT_LE(g->minimumSizeHint().width(), brush->ScrollBox()->viewport()->width());
+        }
+    }
 
     // The size label dragged 15 pixels up: one size step.
     const int before = BrushHead->Size();
@@ -132,6 +140,80 @@ TEST_F(BrushPanelApp, DockedPanelSizesTheBrushAndTheEraserTakesPaintAway) {
     const QImage shot = screen->grabWindow(0).toImage();
     shot.save(QString::fromStdString((Artifacts() / "brush-panel.png").string()));
     Shot("brush-panel-canvas.png");
+}
+
+// Two runs over one configuration folder: what the first leaves (size, selected preset, scroll
+// position, eraser strength, pressure adjustment) the second finds again.
+TEST_F(BrushPanelApp, SizePresetScrollAndStrengthSurviveARestart) {
+    Panel.reset(); // this test builds its own, over files
+    const fs::path config = Artifacts().parent_path() / "tmp" / "brush-restart";
+    fs::remove_all(config);
+    fs::create_directories(config);
+    const fs::path defaults = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / "Default";
+    struct TRun {
+        std::unique_ptr<TProfileSets> Owned;
+        TProfileSets& Sets;
+        std::shared_ptr<void> Storages;
+        std::unique_ptr<TFormSettings> Panel;
+        TRun(TSettingsModel& m, TFormMain& form, TModPaintSim& sim, const fs::path& config, const fs::path& defaults,
+             bool existed)
+            : Owned(std::make_unique<TProfileSets>(m)), Sets(*Owned) {
+            Sets.Init(config, defaults);
+            ProfileSets = &Sets;
+            Panel = std::make_unique<TFormSettings>(&m);
+            Panel->SettingsFileExistedAtStart = existed;
+            Storages = BindSettingsWindowStorages(*Panel, m, config);
+            Panel->AttachPresetFrames(Sets);
+            BindSettingsWindow(form, *Panel, sim);
+            EXPECT_TRUE(Panel->Init());
+            Panel->show();
+            Panel->Frame(mtBrush)->MyOnAfterShow();
+        }
+        // The exit's steps. The window stays: the window's storages keep handlers on the model for
+        // the program's life, so a second window over the same model must not outlive the first.
+        void Exit() {
+            Brush().Finalize();
+            Sets.FlushAll();
+            Panel->Storages.Save();
+            Panel->hide();
+            ProfileSets = nullptr;
+            // The managers go at exit (writing the last used preset); the retired window's preset
+            // frames and brush panel let go of them first.
+            Brush().SetProfileSource(nullptr);
+            for (TFrameProfileManager* f : Panel->findChildren<TFrameProfileManager*>())
+                delete f;
+            Owned.reset();
+        }
+        TFrBrush& Brush() { return *static_cast<TFrBrush*>(Panel->Frame(mtBrush)); }
+    };
+    TRun first(Settings, *Form, *Sim, config, defaults, false);
+    {
+        if (first.Panel->PageControlMain()->currentIndex() != int(mtBrush)) first.Panel->HotkeyToggleForm(mtBrush);
+        first.Panel->SetUserLevel(3);
+        Pump();
+        ASSERT_TRUE(first.Sets.Brush().AddProfile("Mine", true));
+        ASSERT_EQ(first.Sets.Brush().CurrentProfile(), 1);
+        first.Brush().SetBrushSize(6);
+        Settings.SetFloat(TBrushCtl::FrameSlider_Eraser_Strength, 0.3f);
+        Settings.SetFloat(TBrushCtl::FrameImageSlider_Pressure_Adj, -0.4f);
+        Pump();
+        QScrollBar* bar = first.Brush().ScrollBox()->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), 120);
+        bar->setValue(120);
+        first.Exit();
+    }
+    Settings.ResetToDefaults(TSettingOwner::soBrush);
+    ASSERT_NE(Settings.Int(TBrushCtl::FrameSlider_Brush_Size), 6);
+    TRun second(Settings, *Form, *Sim, config, defaults, true);
+    EXPECT_EQ(second.Sets.Brush().CurrentProfile(), 1);
+    EXPECT_EQ(second.Sets.Brush().GetProfileName(), "Mine");
+    EXPECT_EQ(Settings.Int(TBrushCtl::FrameSlider_Brush_Size), 6);
+    EXPECT_EQ(BrushHead->Size(), 6);
+    EXPECT_EQ(second.Brush().SavedScrollPos(), 120);
+    EXPECT_FLOAT_EQ(Settings.Float(TBrushCtl::FrameSlider_Eraser_Strength), 0.3f);
+    EXPECT_FLOAT_EQ(BrushHead->Eraser.Strength, 0.3f);
+    EXPECT_FLOAT_EQ(Settings.Float(TBrushCtl::FrameImageSlider_Pressure_Adj), -0.4f);
+    second.Exit();
 }
 
 } // namespace
