@@ -61,7 +61,7 @@ protected:
     std::unique_ptr<TFormSettings> Panel;
 };
 
-TEST_F(BrushPanelApp, DockedPanelSizesTheBrushAndTheEraserTakesPaintAway) {
+TEST_F(BrushPanelApp, DockedPanelSizesTheBrushAndPaintsAndErases) {
     auto* brush = qobject_cast<TFrBrush*>(Panel->Frame(mtBrush));
     ASSERT_NE(brush, nullptr);
     if (Panel->PageControlMain()->currentIndex() != int(mtBrush)) Panel->HotkeyToggleForm(mtBrush);
