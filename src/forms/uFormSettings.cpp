@@ -27,6 +27,7 @@
 #include "uExPanel.h"
 #include "uFormColors.h"
 #include "uFormThumbnail.h"
+#include "uFrBrush.h"
 #include "uFrColors.h"
 #include "uFrLayers.h"
 #include "uFrPaperMat.h"
@@ -282,7 +283,7 @@ void TFormSettings::CreateTabs() {
         host->OnUpdateThumbnailDimensions = [this] { Run(Host.UpdateThumbnailDimensions); };
         if (tick) SplashAppend(".");
     };
-    make(mtBrush, new TFrBrush, new TFormBrush(this), true);
+    make(mtBrush, new TFrBrush(FModel), new TFormBrush(this), true);
     make(mtColors, new TFrColors, new TFormColors(this), true);
     make(mtPaperOp, new TFrPaperOp, new TFormPaperOp(this), true);
     make(mtPaperMat, new TFrPaperMat, new TFormPaperMat(this), true);
@@ -764,7 +765,7 @@ void TFormSettings::SetUserLevel(int Level) {
     SetDebugTabVisible(FUserLevel >= 3);
     // The panels' sections show by their lowest user level.
     for (TToolFrame* f : FFrames)
-        if (f) TExPanel::SetUserLevel(f, FUserLevel);
+        if (f) f->SetUserLevel(FUserLevel);
 }
 
 void TFormSettings::SetDebugTabVisible(bool V) {

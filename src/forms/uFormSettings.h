@@ -82,6 +82,7 @@ struct TSettingsWindowHost {
 struct TSettingsWindowStorages {
     TPanelStorage* Placement = nullptr; // where the window and its hosts keep their placement
     TPanelStorage* Casual = nullptr;    // the "_extra" file, for the panels that keep values there
+    TIniFile* CasualIni = nullptr;      // the "_extra" file (the panels' casual storages)
     std::function<void()> RestorePlacement, RestoreMain, RestoreCasual;
     std::function<void()> Save;
     std::function<int()> LoadLanguage; // -1: none stored

@@ -15,6 +15,7 @@
 #include "uFormMain.h"
 #include "uFormSettings.h"
 #include "uFileIO.h"
+#include "uFrBrushBinding.h"
 #include "uFrLayersBinding.h"
 #include "uFrPaperMat.h"
 #include "uPaintSim.h"
@@ -142,6 +143,7 @@ void BindSettingsWindow(TFormMain& Main, TFormSettings& Settings, TModPaintSim& 
         if (TGLSLShader* s = Sim.FindShader("ShThumbMoisture")) s->Enabled = enabled;
     };
     BindLayersPanel(Main, Settings, Sim);
+    BindBrushPanel(Main, Settings, Sim);
 }
 
 void ShowSettingsBesideMain(TFormMain& Main, TFormSettings& Settings, bool FirstRun) {

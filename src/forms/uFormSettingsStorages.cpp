@@ -52,6 +52,7 @@ std::shared_ptr<void> BindSettingsWindowStorages(TFormSettings& Form, TSettingsM
     TFormSettings* f = &Form;
     Form.Storages.Placement = &s->Placement;
     Form.Storages.Casual = &s->Casual;
+    Form.Storages.CasualIni = &s->Persistence.CasualIni();
     p.OnRestorePlacement = [f] {
         f->RestorePlacement();
         BringOntoScreens(*f);

@@ -8,6 +8,7 @@
 
 #include "uCommon.h"
 #include "uConsole.h"
+#include "uExPanel.h"
 #include "uFrameProfileManager.h"
 #include "uTranslate.h"
 
@@ -44,6 +45,10 @@ int TToolFrame::TopPanelHeight() const {
     return FProfileManager ? 40 : 0;
 }
 
+void TToolFrame::SetUserLevel(int Level) {
+    TExPanel::SetUserLevel(this, Level);
+}
+
 int TToolFrame::CallCount(const char* Call) const {
     for (const auto& [name, n] : FCalls)
         if (std::strcmp(name, Call) == 0) return n;
@@ -62,11 +67,6 @@ void TToolFrame::Count(const char* Call) {
 bool TFrPaperOp::Init(int, float) {
     Count("Init");
     return OnInit ? OnInit() : true;
-}
-
-bool TFrBrush::Init(int, float) {
-    Count("Init");
-    return true;
 }
 
 bool TFrSFX::Init(int, float) {

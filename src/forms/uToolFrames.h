@@ -62,6 +62,8 @@ public:
     // The settings window's 100 ms step (while the program is in the foreground) and one-second step.
     virtual void Timer100Step() {}
     virtual void Timer1000Step() {}
+    // Shows the frame's collapsible sections from the user level on (0 <= Tag <= Level).
+    virtual void SetUserLevel(int Level);
 
     // Calls made so far, by name, for the window's own checks ("Init", "MyOnAfterShow", ...).
     int CallCount(const char* Call) const;
@@ -90,16 +92,7 @@ public:
     // A failing initialisation (the paper's textures) for the start-up's error path.
     std::function<bool()> OnInit;
 };
-// TFrLayers: uFrLayers.h.
-class TFrBrush : public TToolFrame {
-    Q_OBJECT
-public:
-    TFrBrush() : TToolFrame("FrBrush", "Brush") {}
-    bool Init(int, float) override;
-    void RefreshUI() override { Count("RefreshUI"); }
-    void MyOnAfterShow() override { Count("MyOnAfterShow"); }
-};
-// TFrColors: the colour panel, in colour/uFrColors.h.
+// TFrLayers: uFrLayers.h. TFrBrush: uFrBrush.h. TFrColors: the colour panel, in colour/uFrColors.h.
 class TFrSFX : public TToolFrame {
     Q_OBJECT
 public:

@@ -208,6 +208,9 @@ public:
 
     void SetView(TProfileManagerView* view) { FView = view; }
     TProfileStorage* Storage() const { return FStorage; }
+    // Binds another storage without rebuilding the list (a panel that goes before its manager
+    // unbinds its own this way).
+    void SetStorage(TProfileStorage* storage) { FStorage = storage; }
 
 private:
     static std::string SectionName(int i) { return "Profile " + std::to_string(i); }

@@ -1,0 +1,1510 @@
+#include "uFrBrush.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "SQP.h"
+#include "uBrushHead.h"
+#include "uBrushParams.h"
+#include "uBrushSettings.h"
+#include "uBrushSkeleton.h"
+#include "uConsole.h"
+#include "uDialogPressureCurve.h"
+#include "uEditGraph32.h"
+#include "uExPanel.h"
+#include "uFormCurves.h"
+#include "uFormUtils.h"
+#include "uFrameProfileManager.h"
+#include "uIniFile.h"
+#include "uInput.h"
+#include "uPrompter.h"
+#include "uQtTranslate.h"
+#include "uSettingsPanel.h"
+#include "uSettingsPersistence.h"
+#include "uStrokeRecorder.h"
+#include "uTranslate.h"
+#include "uTuft.h"
+
+namespace lw {
+
+using B = TBrushCtl;
+
+namespace {
+
+constexpr const char* kSection = "FrBrush";
+constexpr int kDefaultGraphNodes = 6;
+
+// The mode buttons: the grid's order (4 x 2), their hints and whether they share the exclusive group.
+struct TModeButtonInfo {
+    B Row;
+    const char* Name;
+    const char* Hint;
+    bool Grouped;
+};
+constexpr TModeButtonInfo kModeButtons[] = {
+    {B::Button_Pigment_Amount_Adjuster, "Button_Pigment_Amount_Adjuster", "Rubber", true},
+    {B::SpeedButton_Pusher, "SpeedButton_Pusher", "Pusher", true},
+    {B::SpeedButton_Sprayer, "SpeedButton_Sprayer", "Sprayer", true},
+    {B::SpeedButton_Eraser, "SpeedButton_Eraser", "Eraser (E)", true},
+    {B::SpeedButton_Brush_Tip_Only, "SpeedButton_Brush_Tip_Only", "Tip Only", false},
+    {B::Button_Blower, "Button_Blower", "Blower (WIP)", true},
+    {B::Button_Brush_Rewet, "Button_Brush_Rewet", "Ability to rewet", true},
+    {B::Button_Brush_Blend, "Button_Brush_Blend", "Smoother", true},
+};
+
+// The groups the wheel scrolls the panel over once they take the focus.
+constexpr const char* kWheelGroups[] = {"scExPanel_Brush_Size",  "scExPanel_Brush_Mode", "scExPanel_Sprayer",
+                                        "scExPanel_Shape",       "scExPanel_Pressing",   "scExPanel_Dab2D",
+                                        "scExPanel_Blender"};
+
+// The groups whose roll-up state the "_extra" file keeps, in its order.
+constexpr const char* kCasualGroups[] = {
+    "scExPanel_Brush_Deformation_Adv", "scExPanel_Brush_Mode",      "scExPanel_Brush_Size",
+    "scExPanel_Brushes_Feibai",        "scExPanel_Controls",        "scExPanel_Cursor_Position",
+    "scExPanel_Deposition_Advanced2",  "scExPanel_Eraser",          "scExPanel_Pressing",
+    "scExPanel_Pressing_Adv",          "scExPanel_Shape",           "scExPanel_Sprayer",
+    "scExPanel_Structure_Adv",         "scExPanel_Tip_Modeling",    "scExPanel_Dab2D"};
+
+const char* const kEnergyBarNames[10] = {"ProgressBar_Bend",      "ProgressBar_Turn",       "ProgressBar_Lat",
+                                         "ProgressBar_Frciton",   "ProgressBar_AbsTurn",    "ProgressBar_DeltaTurn",
+                                         "ProgressBar_RootTurn",  "ProgressBar_Lat_Twist",  "ProgressBar_Lat_Stretch",
+                                         "ProgressBar_Side_Bend"};
+const B kEnergyRows[10] = {B::FrameSlider_BendWT,      B::FrameSlider_TurnWT,         B::FrameSlider_LatWT,
+                           B::FrameSlider_FrictWT,     B::FrameSlider_AbsTurnWT,      B::FrameSlider_DeltaTurnWT,
+                           B::FrameSlider_RootDeltaTurnWT, B::FrameSlider_LatTwistWT, B::FrameSlider_LatStretchWT,
+                           B::FrameSlider_SideBendWT};
+
+std::string Num(double v) {
+    char b[64];
+    std::snprintf(b, sizeof b, "%.9g", v);
+    return b;
+}
+
+std::optional<double> ParseNumber(const std::optional<std::string>& s) {
+    if (!s) return std::nullopt;
+    std::string t = *s;
+    std::replace(t.begin(), t.end(), ',', '.');
+    char* end = nullptr;
+    const double v = std::strtod(t.c_str(), &end);
+    if (end == t.c_str() || !std::isfinite(v)) return std::nullopt;
+    while (*end == ' ') ++end;
+    if (*end != '\0') return std::nullopt;
+    return v;
+}
+
+// The sample circle: a filled disc whose side the size feedback sets.
+class TSampleCircle : public QWidget {
+public:
+    explicit TSampleCircle(QWidget* Parent) : QWidget(Parent) {}
+    int Side = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(palette().color(QPalette::WindowText));
+        const int s = std::min({Side, width(), height()});
+        p.drawEllipse(QRect((width() - s) / 2, (height() - s) / 2, s, s));
+    }
+};
+
+// The ramp under the size slider: a wedge from thin to thick.
+class TRamp : public QWidget {
+public:
+    explicit TRamp(QWidget* Parent) : QWidget(Parent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(palette().color(QPalette::Mid));
+        const QPolygon wedge({QPoint(0, height()), QPoint(width(), 0), QPoint(width(), height())});
+        p.drawPolygon(wedge);
+    }
+};
+
+// The cursor-shift indicator: a tuft's outline the dot moves along.
+class TTuftShape : public QWidget {
+public:
+    explicit TTuftShape(QWidget* Parent) : QWidget(Parent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(palette().color(QPalette::Mid));
+        p.setBrush(palette().color(QPalette::Midlight));
+        QPainterPath path;
+        const qreal h = height(), w = width();
+        path.moveTo(0, h / 2);
+        path.cubicTo(w * 0.3, h * 0.05, w * 0.8, h * 0.1, w, h * 0.3);
+        path.lineTo(w, h * 0.7);
+        path.cubicTo(w * 0.8, h * 0.9, w * 0.3, h * 0.95, 0, h / 2);
+        p.drawPath(path);
+    }
+};
+
+class TDot : public QWidget {
+public:
+    explicit TDot(QWidget* Parent) : QWidget(Parent) { setFixedSize(8, 8); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(220, 40, 40));
+        p.drawEllipse(rect());
+    }
+};
+
+QColor TagColor(uint32_t c) { // TColor: $00BBGGRR
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+} // namespace
+
+// ---- pure helpers ---------------------------------------------------------------------------------
+
+TEnergyBar EnergyProportion(float Part, float Whole) {
+    TEnergyBar r;
+    const bool tiny = Part < 1e-13f;
+    const float part = (Whole == 0.0f || tiny) ? 0.0f : Part;
+    r.Percent = Whole == 0.0f ? 0 : static_cast<int>(std::nearbyint(part / Whole * 100.0f));
+    char b[96];
+    if (tiny)
+        std::snprintf(b, sizeof b, "~0 / %.5f", Whole);
+    else
+        std::snprintf(b, sizeof b, "%.5f / %.5f", Part, Whole);
+    r.Hint = b;
+    return r;
+}
+
+int TBrushSizeDrag::Move(int Y, float DPIScale) {
+    if (!Down) return 0;
+    Acc += static_cast<float>(LastY - Y) / (150.0f * DPIScale);
+    LastY = Y;
+    int step = 0;
+    if (Acc >= 0.1f)
+        step = 1;
+    else if (Acc <= -0.1f)
+        step = -1;
+    if (step != 0) Acc = 0;
+    return step;
+}
+
+std::string StiffnessHint(float Value) {
+    const int k = static_cast<int>(std::nearbyint(Value * 2.0f));
+    const char* name = k <= 0 ? "Flexible" : k == 1 ? "Medium" : "Rigid";
+    return std::string(_("Stiffness: ")) + _(name);
+}
+
+// ---- preset storage ------------------------------------------------------------------------------
+
+TBrushProfileStorage::TBrushProfileStorage(TSettingsModel& Model, TFrBrush& Panel)
+    : TModelProfileStorage(Model, TSettingOwner::soBrush), FModel(Model), FPanel(Panel) {}
+
+std::vector<std::pair<std::string, std::string>> TBrushProfileStorage::SaveValues() const {
+    auto v = TModelProfileStorage::SaveValues();
+    v.emplace_back("EffectorType", Num(FModel.Float(B::FrameImageSlider_Brush_Stiffness)));
+    v.emplace_back("BrushType", std::to_string(FPanel.BrushAspectRatioSelector()));
+    FPanel.WriteGraph(v);
+    return v;
+}
+
+void TBrushProfileStorage::RestoreValues(
+    const std::function<std::optional<std::string>(const std::string&)>& read) {
+    TModelProfileStorage::RestoreValues(read);
+    if (auto v = ParseNumber(read("EffectorType")))
+        FModel.SetValueSilently(B::FrameImageSlider_Brush_Stiffness, std::clamp(*v, 0.0, 1.0));
+    if (auto v = ParseNumber(read("BrushType"))) {
+        const int i = static_cast<int>(std::nearbyint(*v));
+        if (i >= 0 && i <= 3) {
+            FModel.SetValueSilently(B::ComboBoxEx_BrushAspect, i);
+            FModel.RunChangeHandlers(B::ComboBoxEx_BrushAspect);
+        }
+    }
+    FPanel.ReadGraph(read);
+    FPanel.AfterPresetRestore();
+}
+
+// ---- construction --------------------------------------------------------------------------------
+
+TFrBrush::TFrBrush(TSettingsModel* Model) : TToolFrame("FrBrush", "Brush"), FModel(Model) {
+    if (!FModel) return;
+    FPresetStorage = std::make_unique<TBrushProfileStorage>(*FModel, *this);
+    BuildGroups();
+    Subscribe();
+    // Creation: "Pressing (Advanced)" and "Controls" start rolled up, "Sprayer" open.
+    Group("scExPanel_Pressing")->SetRolledUp(true);
+    Group("scExPanel_Controls")->SetRolledUp(true);
+    Group("scExPanel_Sprayer")->SetRolledUp(false);
+    ScrollBox()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ScrollBox()->viewport()->installEventFilter(this);
+    setMouseTracking(true);
+}
+
+TFrBrush::~TFrBrush() {
+    if (FModel)
+        for (int t : FTokens)
+            FModel->Unsubscribe(t);
+    if (FProfiles && FProfiles->Storage() == FPresetStorage.get()) {
+        FProfiles->SetStorage(nullptr);
+        FProfiles->OnAfterProfileChange = nullptr;
+    }
+}
+
+TBrushHead* TFrBrush::Head() const {
+    return FHead ? FHead : BrushHead;
+}
+
+TExPanel* TFrBrush::AddGroup(const char* Name, const char* Caption, int Tag) {
+    // A caption's "&" is a letter, not a mnemonic.
+    auto* g = new TExPanel(Tr(Caption).replace("&", "&&"), ScrollContent());
+    g->setObjectName(Name);
+    g->setAccessibleName(Tr(Caption));
+    g->CaptionButton()->setAccessibleName(Tr(Caption));
+    g->SetTag(Tag);
+    g->installEventFilter(this);
+    auto* l = static_cast<QVBoxLayout*>(ScrollContent()->layout());
+    l->insertWidget(l->count() - 1, g);
+    g->OnRollUp = [this](TExPanel*) { MyOnRollUp(); };
+    FGroups[Name] = g;
+    return g;
+}
+
+namespace {
+
+TSettingsPanel* MakeRows(TSettingsModel& M, QWidget* Parent, std::vector<TSettingId> Rows,
+                         std::vector<TRowView> Views = {}) {
+    auto* p = new TSettingsPanel(M, Rows, Views, Parent);
+    for (TSettingId id : Rows)
+        if (QWidget* w = p->WidgetOf(id)) {
+            const TSettingDef& d = TSettingsModel::Def(id);
+            w->setObjectName(QString::fromUtf8(d.Name));
+            if (*d.Caption) {
+                w->setToolTip(Tr(d.Caption));
+                if (w->accessibleName().isEmpty()) w->setAccessibleName(Tr(d.Caption));
+            }
+        }
+    return p;
+}
+
+QToolButton* MakeToggle(QWidget* Parent, const char* Name, const char* Hint) {
+    auto* b = new QToolButton(Parent);
+    b->setObjectName(Name);
+    b->setCheckable(true);
+    b->setText(Tr(Hint));
+    b->setToolTip(Tr(Hint));
+    b->setAccessibleName(Tr(Hint));
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    b->setMinimumSize(20, 28);
+    return b;
+}
+
+QProgressBar* MakeBar(QWidget* Parent, const char* Name, const char* Caption) {
+    auto* p = new QProgressBar(Parent);
+    p->setObjectName(Name);
+    p->setRange(0, 100);
+    p->setValue(0);
+    p->setTextVisible(false);
+    p->setFixedHeight(6);
+    p->setAccessibleName(Tr(Caption));
+    return p;
+}
+
+} // namespace
+
+void TFrBrush::BuildGroups() {
+    TSettingsModel& m = *FModel;
+    using V = TRowView;
+    using W = TRowWidget;
+    auto add = [this](TExPanel* g, TSettingsPanel* p) {
+        g->ClientLayout()->addWidget(p);
+        FPanels.push_back(p);
+        return p;
+    };
+
+    // Size
+    TExPanel* g = AddGroup("scExPanel_Brush_Size", "Size", 0);
+    BuildSizeGroup(g);
+    // Mode
+    g = AddGroup("scExPanel_Brush_Mode", "Mode", 0);
+    BuildModeGroup(g);
+    // Sprayer
+    g = AddGroup("scExPanel_Sprayer", "Sprayer", 0);
+    add(g, MakeRows(m, g->Client(),
+                    {B::FrameImageSlider_Sprayer_Dispersion, B::FrameImageSlider_Sprayer_Emission,
+                     B::FrameImageSlider_Sprayer_Size_Variation, B::SpdBtn_Sprayer_Gaussian},
+                    {V(B::FrameImageSlider_Sprayer_Dispersion, W::rwImageSlider),
+                     V(B::FrameImageSlider_Sprayer_Emission, W::rwImageSlider),
+                     V(B::FrameImageSlider_Sprayer_Size_Variation, W::rwImageSlider)}));
+    // Tip Modeling
+    g = AddGroup("scExPanel_Tip_Modeling", "Tip Modeling", 3);
+    add(g, MakeRows(m, g->Client(),
+                    {B::CheckBox_Splitting_Auto, B::JvSpinEdit_Tuft_Count, B::JvSpinEdit_ActriveNodeCount,
+                     B::FrameSlider_Tip_Split_Width, B::CheckBox_Tip_Split_Manual, B::FrameSlider_Tip_Split_Manual,
+                     B::CheckBox_ConstrainTip, B::FrameSlider_TipConstraint_AngleUpperLimit,
+                     B::FrameSlider_TipConstraint_KineticLead},
+                    {V(B::JvSpinEdit_Tuft_Count, W::rwSpinEdit), V(B::JvSpinEdit_ActriveNodeCount, W::rwSpinEdit),
+                     V(B::FrameSlider_Tip_Split_Width).WithPrecision(1),
+                     V(B::FrameSlider_Tip_Split_Manual).WithPrecision(1),
+                     V(B::FrameSlider_TipConstraint_AngleUpperLimit).WithPrecision(0)}));
+    // Controls
+    g = AddGroup("scExPanel_Controls", "Controls", 0);
+    TSettingsPanel* controls =
+        add(g, MakeRows(m, g->Client(),
+                        {B::FrameImageSlider_Feibai_Easy, B::FrameImageSlider_Brush_Streak_Easy,
+                         B::FrameImageSlider_Brush_Stiffness, B::FrameImageSlider_Brush_Spread_Easy,
+                         B::ComboBoxEx_DepositionMode, B::FrameSlider_Feibai, B::Switch_AutoSettle,
+                         B::FrameSlider_WetnessMod_via_Speed},
+                        {V(B::FrameImageSlider_Feibai_Easy, W::rwImageSlider),
+                         V(B::FrameImageSlider_Brush_Streak_Easy, W::rwImageSlider),
+                         V(B::FrameImageSlider_Brush_Stiffness, W::rwImageSlider).WithSlots(3),
+                         V(B::FrameImageSlider_Brush_Spread_Easy, W::rwImageSlider).WithSlots(3),
+                         V(B::FrameSlider_WetnessMod_via_Speed).WithPrecision(1)}));
+    (void)controls;
+    {
+        auto* row = new QWidget(g->Client());
+        auto* l = new QHBoxLayout(row);
+        l->setContentsMargins(6, 0, 6, 0);
+        FLabelMode = new QLabel(Tr("Mode"), row);
+        FLabelMode->setObjectName("Label10");
+        FLabelMode->setCursor(Qt::PointingHandCursor);
+        FLabelMode->setToolTip(Tr("Brush Mode"));
+        FLabelMode->installEventFilter(this);
+        l->addWidget(FLabelMode);
+        FSettleTimerButton = MakeToggle(row, "Button_Toggle_HUDSettlePaintTimer", "Settling Timer");
+        l->addWidget(FSettleTimerButton);
+        g->ClientLayout()->addWidget(row);
+        connect(FSettleTimerButton, &QToolButton::clicked, this, [this](bool down) {
+            if (Host.ToggleSettlePaintUI) Host.ToggleSettlePaintUI(down);
+        });
+        FAutoSettleBar = MakeBar(g->Client(), "ProgressBar_AutoSettle", "Auto settle");
+        g->ClientLayout()->addWidget(FAutoSettleBar);
+        FWetnessModBar = MakeBar(g->Client(), "ProgressBar_wetnessModulationViaSpeed", "Speed modulation to wetness");
+        g->ClientLayout()->addWidget(FWetnessModBar);
+    }
+    // Shape & Tag
+    g = AddGroup("scExPanel_Shape", "Shape & Tag", 0);
+    {
+        auto* row = new QWidget(g->Client());
+        auto* l = new QVBoxLayout(row);
+        l->setContentsMargins(6, 0, 0, 0);
+        FTagColorButton = new QToolButton(row);
+        FTagColorButton->setObjectName("FrameColorButton_Brush_Tag_Color");
+        FTagColorButton->setToolTip(Tr("Color Tag"));
+        FTagColorButton->setAccessibleName(Tr("Color Tag"));
+        FTagColorButton->setFixedSize(40, 24);
+        l->addWidget(FTagColorButton, 0, Qt::AlignLeft);
+        connect(FTagColorButton, &QToolButton::clicked, this, [this] {
+            const QColor c = QColorDialog::getColor(TagColor(FModel->Color(B::FrameColorButton_Brush_Tag_Color)),
+                                                    this, Tr("Color Tag"));
+            if (!c.isValid()) return;
+            FModel->SetColor(B::FrameColorButton_Brush_Tag_Color,
+                             uint32_t(c.red()) | (uint32_t(c.green()) << 8) | (uint32_t(c.blue()) << 16));
+        });
+        auto* p = MakeRows(m, row, {B::ComboBoxEx_BrushAspect});
+        p->layout()->setContentsMargins(0, 0, 6, 0);
+        FPanels.push_back(p);
+        l->addWidget(p);
+        g->ClientLayout()->addWidget(row);
+    }
+    // Deformation (Advanced): Main, Type II and Energy pages
+    g = AddGroup("scExPanel_Brush_Deformation_Adv", "Deformation (Advanced)", 3);
+    FAdvancedPages = new QTabWidget(g->Client());
+    FAdvancedPages->setObjectName("PageControl_Brush_Advanced_Params");
+    FAdvancedPages->setAccessibleName(Tr("Deformation (Advanced)"));
+    g->ClientLayout()->addWidget(FAdvancedPages);
+    {
+        auto* p = MakeRows(m, FAdvancedPages,
+                           {B::FrameSlider_Adhesion, B::FrameSlider_Bend_Weakening, B::FrameSlider_Brush_Plasticity,
+                            B::FrameSlider_Buckle_Factor, B::FrameSlider_Manual_Spread, B::FrameSlider_Root_Stiff,
+                            B::FrameSlider_Squeeze, B::FrameSlider_WeakerTowardsTip, B::FrameSlider_Bend_Swell},
+                           {V(B::FrameSlider_Adhesion).WithPrecision(1), V(B::FrameSlider_Bend_Weakening).WithPrecision(1),
+                            V(B::FrameSlider_Brush_Plasticity).WithPrecision(1),
+                            V(B::FrameSlider_Buckle_Factor).WithPrecision(1),
+                            V(B::FrameSlider_Manual_Spread).WithPrecision(1), V(B::FrameSlider_Root_Stiff).WithPrecision(0),
+                            V(B::FrameSlider_Squeeze).WithPrecision(1), V(B::FrameSlider_WeakerTowardsTip).WithPrecision(1),
+                            V(B::FrameSlider_Bend_Swell).WithPrecision(1)});
+        FPanels.push_back(p);
+        FAdvancedPages->addTab(p, Tr("Main"));
+        auto* t2 = MakeRows(m, FAdvancedPages, {B::FrameSlider_Rigid_Scaling},
+                            {V(B::FrameSlider_Rigid_Scaling).WithPrecision(1).WithOffValue(0)});
+        FPanels.push_back(t2);
+        FAdvancedPages->addTab(t2, Tr("Type II"));
+        auto* energy = new QWidget(FAdvancedPages);
+        energy->setObjectName("TabSheet_Energy");
+        BuildEnergyPage(energy);
+        FAdvancedPages->addTab(energy, Tr("Energy"));
+    }
+    // Streak Generation
+    g = AddGroup("scExPanel_Brushes_Feibai", "Streak Generation", 3);
+    add(g, MakeRows(m, g->Client(),
+                    {B::FrameSlider_FeiBai_Streakiness, B::FrameSlider_Dry_TC_Scale, B::FrameSlider_Dry_TC_Scale_Multiplier,
+                     B::FrameSlider_Dry_TC_Scale2, B::FrameSlider_Dry_TC_Scale2_Multiplier, B::FrameSlider_Feibai_Pressure,
+                     B::FrameSlider_Feibai_SideStroke_Streak, B::FrameSlider_Feibai_Speed},
+                    {V(B::FrameSlider_FeiBai_Streakiness).WithPrecision(1), V(B::FrameSlider_Dry_TC_Scale).WithPrecision(1),
+                     V(B::FrameSlider_Dry_TC_Scale_Multiplier).WithPrecision(1),
+                     V(B::FrameSlider_Dry_TC_Scale2).WithPrecision(1),
+                     V(B::FrameSlider_Dry_TC_Scale2_Multiplier).WithPrecision(1),
+                     V(B::FrameSlider_Feibai_Pressure).WithPrecision(1),
+                     V(B::FrameSlider_Feibai_SideStroke_Streak).WithPrecision(1),
+                     V(B::FrameSlider_Feibai_Speed).WithPrecision(1)}));
+    // Cursor Position
+    g = AddGroup("scExPanel_Cursor_Position", "Cursor Position", 3);
+    add(g, MakeRows(m, g->Client(), {B::FrameSlider_Cursor_Shift}));
+    {
+        auto* holder = new QWidget(g->Client());
+        holder->setFixedHeight(40);
+        FTuftImage = new TTuftShape(holder);
+        FTuftImage->setObjectName("Image32_Tuft_Shape");
+        FTuftImage->setToolTip(Tr("Cursor Shift Indicator"));
+        FTuftImage->setAccessibleName(Tr("Cursor Shift Indicator"));
+        FTuftImage->setGeometry(10, 4, 160, 32);
+        FDotImage = new TDot(holder);
+        FDotImage->setObjectName("Image32_Dot_Cursor");
+        FDotImage->setToolTip(Tr("Cursor Position"));
+        FDotImage->setAccessibleName(Tr("Cursor Position"));
+        g->ClientLayout()->addWidget(holder);
+    }
+    // Deposition (Advanced)
+    g = AddGroup("scExPanel_Deposition_Advanced2", "Deposition (Advanced)", 3);
+    add(g, MakeRows(m, g->Client(),
+                    {B::FrameSlider_Deposition_Wet_Mask_Thres, B::FrameSlider_Deposition_Wet_Mask_Thres2,
+                     B::FrameSlider_HideTip_Thres_Feibai, B::FrameSlider_HideTip_Thres_Angle},
+                    {V(B::FrameSlider_HideTip_Thres_Angle).WithPrecision(1)}));
+    FLabelRenderDab = new QLabel(g->Client());
+    FLabelRenderDab->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    FLabelRenderDab->setObjectName("Label_RenderDab");
+    FLabelRenderDab->setAccessibleName(Tr("Dab debug"));
+    g->ClientLayout()->addWidget(FLabelRenderDab);
+    // Eraser
+    g = AddGroup("scExPanel_Eraser", "Eraser", 3);
+    add(g, MakeRows(m, g->Client(), {B::FrameSlider_Eraser_Strength}, {V(B::FrameSlider_Eraser_Strength).WithPrecision(1)}));
+    // Pressing (Advanced)
+    g = AddGroup("scExPanel_Pressing", "Pressing (Advanced)", 1);
+    FCurveButton = MakeToggle(g->Client(), "SpdBtn_Pressure_Curve", "Adjustment Curve");
+    FCurveButton->setCheckable(false);
+    g->ClientLayout()->addWidget(FCurveButton);
+    connect(FCurveButton, &QToolButton::clicked, this, [this] {
+        if (!FCurvesWindow) FCurvesWindow = new TfrmCurves(InputManager ? InputManager->Stylus.get() : nullptr, this);
+        FCurvesWindow->show();
+        FCurvesWindow->raise();
+    });
+    add(g, MakeRows(m, g->Client(), {B::FrameImageSlider_Pressure_Adj, B::FrBarSpinEdit_Pressure_MinPoint},
+                    {V(B::FrameImageSlider_Pressure_Adj, W::rwImageSlider).WithSlots(21),
+                     V(B::FrBarSpinEdit_Pressure_MinPoint, W::rwSpinEdit)}));
+    // Pressing (Dev)
+    g = AddGroup("scExPanel_Pressing_Adv", "Pressing (Dev)", 3);
+    add(g, MakeRows(m, g->Client(),
+                    {B::FrameSlider_Press_Range, B::FrameSlider_Press_Range_High, B::FrameSlider_Press_Range_LowPt,
+                     B::FrameSlider_GroundLevel, B::FrameSlider_GroundLevelInking, B::FrameSlider_Brush_HF_Range,
+                     B::FrameSlider_BrushHF_Remap}));
+    // Structure (Advanced): General, Details (the tuft-shape graph), Hair
+    g = AddGroup("scExPanel_Structure_Adv", "Structure (Advanced)", 3);
+    FStructurePages = new QTabWidget(g->Client());
+    FStructurePages->setObjectName("PageControl_Brush_Structure_Advanced");
+    FStructurePages->setAccessibleName(Tr("Structure (Advanced)"));
+    g->ClientLayout()->addWidget(FStructurePages);
+    {
+        auto* general = MakeRows(m, FStructurePages,
+                                 {B::FrameSlider_BrushLength, B::FrameSlider_BrushWidth, B::ComboBox_Effector_Type});
+        FPanels.push_back(general);
+        FStructurePages->addTab(general, Tr("General"));
+        auto* details = new QWidget(FStructurePages);
+        details->setObjectName("TabSheet_Details");
+        BuildGraph(details);
+        FStructurePages->addTab(details, Tr("Details"));
+        auto* hair = MakeRows(m, FStructurePages,
+                              {B::FrameSlider_HairMap_Scale, B::scGPComboBox_Footprint, B::FrBarSpinEdit_FootprintScale},
+                              {V(B::FrameSlider_HairMap_Scale).WithPrecision(1),
+                               V(B::FrBarSpinEdit_FootprintScale, W::rwSpinEdit)});
+        FPanels.push_back(hair);
+        if (QWidget* w = hair->WidgetOf(B::FrameSlider_HairMap_Scale)) w->setToolTip(Tr("Set to zero for no scaling"));
+        FStructurePages->addTab(hair, Tr("Hair"));
+    }
+    // 2D Dab Shape (beta): the reference-image panel of the stamp's height field comes with that panel.
+    g = AddGroup("scExPanel_Dab2D", "2D Dab Shape", -1);
+    // Blender (kept hidden)
+    g = AddGroup("scExPanel_Blender", "Blender", 3);
+    add(g, MakeRows(m, g->Client(), {B::FrBarSpinEdit_Blender_FilterSize},
+                    {V(B::FrBarSpinEdit_Blender_FilterSize, W::rwSpinEdit)}));
+    g->hide();
+    // The panel is narrow: lists take the width they are given, not their longest item's.
+    for (QComboBox* c : ScrollContent()->findChildren<QComboBox*>()) {
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(6);
+    }
+}
+
+void TFrBrush::BuildSizeGroup(TExPanel* G) {
+    auto* p = MakeRows(*FModel, G->Client(), {B::FrameSlider_Brush_Size},
+                       {TRowView(B::FrameSlider_Brush_Size).WithPrecision(0)});
+    FPanels.push_back(p);
+    auto* row = new QWidget(G->Client());
+    auto* l = new QHBoxLayout(row);
+    l->setContentsMargins(6, 0, 6, 0);
+    l->addWidget(p, 1);
+    FPanelSize = new QWidget(row);
+    FPanelSize->setObjectName("Panel_Brush_Size");
+    FPanelSize->setFixedSize(44, 44);
+    FPanelSize->setAccessibleName(Tr("Size"));
+    FSampleCircle = new TSampleCircle(FPanelSize);
+    FSampleCircle->setObjectName("Shape_Brush_Sample_Size");
+    FSampleCircle->setAccessibleName(Tr("Size"));
+    FSampleCircle->setGeometry(0, 0, 44, 44);
+    FLabelSize = new QLabel(FPanelSize);
+    FLabelSize->setObjectName("Label_Brush_Size");
+    FLabelSize->setAlignment(Qt::AlignCenter);
+    FLabelSize->setGeometry(0, 0, 44, 44);
+    FLabelSize->setStyleSheet("QLabel { color: palette(highlighted-text); font-weight: bold; }");
+    for (QWidget* w : {static_cast<QWidget*>(FPanelSize), FSampleCircle, static_cast<QWidget*>(FLabelSize)}) {
+        w->setCursor(Qt::SizeVerCursor); // the size-drag cursor
+        w->installEventFilter(this);
+    }
+    l->addWidget(FPanelSize);
+    G->ClientLayout()->addWidget(row);
+    FRamp = new TRamp(G->Client());
+    FRamp->setObjectName("Image32_BrushSize_Ramp");
+    FRamp->setFixedHeight(6);
+    G->ClientLayout()->addWidget(FRamp);
+}
+
+void TFrBrush::BuildModeGroup(TExPanel* G) {
+    FModeGrid = new QWidget(G->Client());
+    FModeGrid->setObjectName("GridPanel_Brush_Mode");
+    auto* grid = new QGridLayout(FModeGrid);
+    grid->setContentsMargins(2, 2, 2, 2);
+    grid->setSpacing(2);
+    int i = 0;
+    for (const TModeButtonInfo& info : kModeButtons) {
+        QToolButton* b = MakeToggle(FModeGrid, info.Name, info.Hint);
+        const TSettingId id = info.Row;
+        FModeButtons[id.Index] = b;
+        grid->addWidget(b, i / 4, i % 4);
+        ++i;
+        // The user's click goes through the panel's click handling; the button shows the row.
+        connect(b, &QToolButton::clicked, this, [this, id] { ClickModeButton(id); });
+        FTokens.push_back(FModel->OnViewChange(id, [this, b, id](TSettingId) { b->setChecked(FModel->Bool(id)); }));
+        b->setChecked(FModel->Bool(id));
+    }
+    G->ClientLayout()->addWidget(FModeGrid);
+    // The pusher's menu: "Show hint for action".
+    QToolButton* pusher = FModeButtons[TSettingId(B::SpeedButton_Pusher).Index];
+    FPusherMenu = new QMenu(pusher);
+    FPusherMenu->setObjectName("PMPusher");
+    FShowHintForActionPusher = FPusherMenu->addAction(Tr("Show hint for action"));
+    FShowHintForActionPusher->setObjectName("ShowHintForAction_Pusher");
+    FShowHintForActionPusher->setCheckable(true);
+    FShowHintForActionPusher->setChecked(true);
+    connect(FShowHintForActionPusher, &QAction::triggered, this,
+            [this](bool checked) { FDontShowPusherHelpInfo = !checked; });
+    pusher->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(pusher, &QWidget::customContextMenuRequested, this,
+            [this, pusher](const QPoint& p) { FPusherMenu->popup(pusher->mapToGlobal(p)); });
+    QToolButton* eraser = FModeButtons[TSettingId(B::SpeedButton_Eraser).Index];
+    auto* eraserMenu = new QMenu(eraser);
+    eraserMenu->addAction(Tr("Use Default")); // no action
+    eraser->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(eraser, &QWidget::customContextMenuRequested, this,
+            [eraser, eraserMenu](const QPoint& p) { eraserMenu->popup(eraser->mapToGlobal(p)); });
+    // The apply-target list.
+    auto* p = MakeRows(*FModel, G->Client(), {B::Switch_Brush_ApplyTo_ActivePaint, B::Switch_Brush_ApplyTo_SettledPaint});
+    p->setObjectName("LGP_BrushApplyTarget");
+    FPanels.push_back(p);
+    FApplyTarget = p;
+    G->ClientLayout()->addWidget(p);
+}
+
+void TFrBrush::BuildEnergyPage(QWidget* Page) {
+    auto* l = new QVBoxLayout(Page);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    for (int i = 0; i < 10; ++i) {
+        auto* p = MakeRows(*FModel, Page, {kEnergyRows[i]});
+        FPanels.push_back(p);
+        l->addWidget(p);
+        FEnergySliders[i] = p->WidgetOf(kEnergyRows[i]);
+        FEnergyBars[i] = MakeBar(Page, kEnergyBarNames[i], TSettingsModel::Def(kEnergyRows[i]).Caption);
+        l->addWidget(FEnergyBars[i]);
+    }
+    auto* c = MakeRows(*FModel, Page, {B::CheckBox_Show_Realtime_EnergyPorportions});
+    FPanels.push_back(c);
+    l->addWidget(c);
+}
+
+void TFrBrush::BuildGraph(QWidget* Page) {
+    auto* l = new QVBoxLayout(Page);
+    l->setContentsMargins(4, 4, 4, 4);
+    FGraph = new TEditGraph32(Page);
+    FGraph->setObjectName("EditGraphTuftStructure");
+    FGraph->setAccessibleName(Tr("Tuft Shape"));
+    FGraph->SetCaption(Tr("Tuft Shape"));
+    FGraph->setMinimumHeight(110);
+    FGraph->SetNodeCount(kDefaultGraphNodes);
+    FGraph->SetDragNodeYOnly(true);
+    FGraph->OnNodeChange = [this](QObject*) { GraphToBrush(); };
+    l->addWidget(FGraph);
+    auto* p = MakeRows(*FModel, Page, {B::FrameSlider_BoneProportion});
+    FPanels.push_back(p);
+    l->addWidget(p);
+}
+
+// ---- model subscriptions ---------------------------------------------------------------------------
+
+void TFrBrush::Subscribe() {
+    TSettingsModel& m = *FModel;
+    auto on = [this, &m](TSettingId id, std::function<void()> fn) {
+        FTokens.push_back(m.OnChange(id, [fn = std::move(fn)](TSettingId) { fn(); }));
+    };
+    on(B::FrameSlider_Brush_Size, [this] { OnSizeChange(); });
+    on(B::FrameImageSlider_Brush_Stiffness, [this] { OnStiffnessChange(); });
+    on(B::FrameSlider_Cursor_Shift, [this] { OnCursorShiftChange(); });
+    on(B::FrameImageSlider_Pressure_Adj,
+       [this] { GlobalPressureCurve.SetPressureAdjustmentSimple(FModel->Float(B::FrameImageSlider_Pressure_Adj)); });
+    on(B::FrBarSpinEdit_Pressure_MinPoint, [this] {
+        if (InputManager && InputManager->Stylus)
+            InputManager->Stylus->SetMinPressureThres(FModel->Float(B::FrBarSpinEdit_Pressure_MinPoint));
+    });
+    on(B::ComboBoxEx_BrushAspect, [this] {
+        FBrushAspectRatioSelector = FModel->Index(B::ComboBoxEx_BrushAspect);
+        DrawCurrentThumbnail();
+    });
+    on(B::FrameSlider_BrushWidth, [this] {
+        if (FInitialized && Head()) UpdateVisualFeedback(Head()->GetNormalizedSize(false));
+    });
+    on(B::FrameSlider_BoneProportion, [this] { BrushToGraph(); });
+    on(B::FrameSlider_Brush_Plasticity, [this] {
+        if (Head()) Head()->SetPlasticity(FModel->Float(B::FrameSlider_Brush_Plasticity));
+    });
+    on(B::FrameColorButton_Brush_Tag_Color, [this] {
+        const uint32_t c = FModel->Color(B::FrameColorButton_Brush_Tag_Color);
+        DrawCurrentThumbnail();
+        if (Host.SetBrushRingColor) Host.SetBrushRingColor(c);
+    });
+    on(B::Switch_AutoSettle, [this] {
+        if (Host.SetSettleSwitch) Host.SetSettleSwitch(FModel->Bool(B::Switch_AutoSettle));
+    });
+    on(B::CheckBox_Tip_Split_Manual, [this] {
+        for (TSettingsPanel* p : FPanels)
+            if (QWidget* w = p->WidgetOf(B::FrameSlider_Tip_Split_Manual))
+                w->setVisible(FModel->Bool(B::CheckBox_Tip_Split_Manual));
+    });
+    on(B::CheckBox_Splitting_Auto,
+       [this] { FModel->SetEnabled(B::JvSpinEdit_Tuft_Count, !FModel->Bool(B::CheckBox_Splitting_Auto)); });
+    on(B::CheckBox_ConstrainTip, [this] {
+        if (Console && Head() && Head()->SQPSolver)
+            Console->Display("Problem Size: " + std::to_string(Head()->SQPSolver->ProblemSize()), 0);
+    });
+    on(B::FrameImageSlider_Feibai_Easy, [this] {
+        if (QWidget* w = Control("FrameImageSlider_Feibai_Easy"))
+        {
+            char b[96];
+            std::snprintf(b, sizeof b, _("(Hotkey: %s)"), "A S");
+            w->setToolTip(Tr("Scratchiness") + "\n" + QString::fromUtf8(b));
+        }
+    });
+    // The tag colour has no widget of the settings panel: the button shows it.
+    FTokens.push_back(m.OnViewChange(B::FrameColorButton_Brush_Tag_Color, [this](TSettingId) {
+        if (FTagColorButton)
+            FTagColorButton->setStyleSheet(
+                QString("QToolButton { background: %1; }")
+                    .arg(TagColor(FModel->Color(B::FrameColorButton_Brush_Tag_Color)).name()));
+    }));
+    if (FTagColorButton)
+        FTagColorButton->setStyleSheet(QString("QToolButton { background: %1; }")
+                                           .arg(TagColor(m.Color(B::FrameColorButton_Brush_Tag_Color)).name()));
+    for (TSettingsPanel* p : FPanels)
+        if (QWidget* w = p->WidgetOf(B::FrameSlider_Tip_Split_Manual)) w->setVisible(m.Bool(B::CheckBox_Tip_Split_Manual));
+}
+
+void TFrBrush::Record(char Command, float Param) const {
+    if (StrokeRecorder && StrokeRecorder->IsRecording()) StrokeRecorder->RecordCommand(Command, {Param});
+}
+
+void TFrBrush::SetBrushSize(int Size) {
+    FModel->SetValue(B::FrameSlider_Brush_Size, Size);
+}
+
+void TFrBrush::OnSizeChange() {
+    // The engine binding has set the head's size, the spread, the stripe size and the physics.
+    TBrushHead* h = Head();
+    if (!h) return;
+    if (Host.UpdateStripeSize) Host.UpdateStripeSize(h->RelativeSize());
+    UpdateVisualFeedback(h->GetNormalizedSize(false), FModel->Int(B::FrameSlider_Brush_Size));
+    Record('B', static_cast<float>(h->Size()));
+    if (InputManager) InputManager->SetIdleCheckTime(static_cast<int32_t>(h->GetIdleCheckTime()));
+}
+
+void TFrBrush::UpdateVisualFeedback(float NormalizedSize) {
+    UpdateVisualFeedback(NormalizedSize, FModel->Int(B::FrameSlider_Brush_Size));
+}
+
+void TFrBrush::UpdateVisualFeedback(float NormalizedSize, int Size) {
+    if (auto* c = static_cast<TSampleCircle*>(FSampleCircle)) {
+        c->Side = static_cast<int>(std::nearbyint(FPanelSize->height() * std::clamp(NormalizedSize, 0.0f, 1.0f)));
+        c->update();
+    }
+    DrawCurrentThumbnail();
+    const QString text = Tr("Size ") + QString::number(Size);
+    if (FLabelSize) {
+        FLabelSize->setText(QString::number(Size));
+        FLabelSize->setToolTip(text);
+    }
+    if (Host.MainWindowInitialized && Host.MainWindowInitialized() && Host.ShowSizeChangeHint)
+        Host.ShowSizeChangeHint(text.toStdString());
+    if (Host.BrushParamChange) Host.BrushParamChange();
+}
+
+void TFrBrush::UpdateFeibai(float Scratchiness, float MasterWetness) {
+    FModel->SetFloat(B::FrameSlider_Feibai, FeibaiFromScratchiness(Scratchiness, MasterWetness));
+}
+
+void TFrBrush::OnStiffnessChange() {
+    // The binding has set the effector type and the plasticity.
+    const float v = FModel->Float(B::FrameImageSlider_Brush_Stiffness);
+    const int k = static_cast<int>(std::nearbyint(v * 2.0f));
+    if (k != 2) FBrushStiffness = k;
+    if (QWidget* w = Control("FrameImageSlider_Brush_Stiffness")) w->setToolTip(QString::fromUtf8(StiffnessHint(v)));
+    Record('f', v);
+}
+
+void TFrBrush::OnCursorShiftChange() {
+    const float v = FModel->Float(B::FrameSlider_Cursor_Shift);
+    if (InputManager && InputManager->Stylus) InputManager->Stylus->StylusShift = v;
+    PlaceCursorDot();
+    if (QWidget* w = Control("FrameSlider_Cursor_Shift")) {
+        char b[64];
+        std::snprintf(b, sizeof b, _("Cursor Shift: %.1f"), v);
+        w->setToolTip(QString::fromUtf8(b));
+    }
+}
+
+void TFrBrush::PlaceCursorDot() {
+    if (!FTuftImage || !FDotImage) return;
+    const float shift = FModel->Float(B::FrameSlider_Cursor_Shift);
+    const QRect t = FTuftImage->geometry();
+    const int top = t.top() + t.height() / 2 - FDotImage->height() / 2;
+    const int left = t.left() + static_cast<int>(std::nearbyint((t.width() - 8) * shift)) - FDotImage->width() / 2 + 4;
+    FDotImage->move(left, top);
+}
+
+// ---- brush mode ---------------------------------------------------------------------------------
+
+bool TFrBrush::Down(TSettingId Id) const {
+    return FModel->Bool(Id);
+}
+
+void TFrBrush::SetMode(TSettingId Id, bool On) {
+    if (FModel->Bool(Id) != On) FModel->SetBool(Id, On);
+}
+
+QToolButton* TFrBrush::ModeButton(TSettingId Id) const {
+    const auto it = FModeButtons.find(Id.Index);
+    return it == FModeButtons.end() ? nullptr : it->second;
+}
+
+void TFrBrush::ClickModeButton(TSettingId Id) {
+    const bool down = !FModel->Bool(Id);
+    SetMode(Id, down);
+    // The exclusive group: one button down at most.
+    if (down)
+        for (const TModeButtonInfo& info : kModeButtons)
+            if (info.Grouped && TSettingId(info.Row) != Id &&
+                std::any_of(std::begin(kModeButtons), std::end(kModeButtons),
+                            [&](const TModeButtonInfo& i) { return TSettingId(i.Row) == Id && i.Grouped; }))
+                SetMode(info.Row, false);
+    TBrushHead* h = Head();
+    if (Id == TSettingId(B::SpeedButton_Pusher)) {
+        PusherActivation();
+    } else if (Id == TSettingId(B::SpeedButton_Sprayer)) {
+        if (down && h) {
+            h->SetBlenderMode(false);
+            h->DisablePigmentAmountAdjuster();
+        }
+        UpdateModeButtonStatus(false);
+    } else if (Id == TSettingId(B::SpeedButton_Eraser)) {
+        UpdateModeButtonStatus(false);
+    } else if (Id == TSettingId(B::SpeedButton_Brush_Tip_Only)) {
+        for (B r : {B::Button_Pigment_Amount_Adjuster, B::SpeedButton_Sprayer, B::Button_Brush_Blend,
+                    B::SpeedButton_Pusher})
+            SetMode(r, false);
+        UpdateModeButtonStatus(false);
+    } else if (Id == TSettingId(B::Button_Brush_Blend)) {
+        UpdateModeButtonStatus(false);
+    } else if (Id == TSettingId(B::Button_Pigment_Amount_Adjuster)) {
+        // The button's own action is the adjuster: down starts lightening, up ends it.
+        if (down && h && h->PigmentAdjusterMode() == paOff) h->SetPigmentAdjusterMode(paLighten);
+        UpdateModeButtonStatus(down);
+    }
+}
+
+void TFrBrush::UpdateModeButtonStatus(bool FromPigmentAdjuster) {
+    TBrushHead* h = Head();
+    if (h) {
+        TEraserControl c = ecOff;
+        if (Down(B::SpeedButton_Eraser))
+            c = ecErase;
+        else if (h->PigmentAdjusterMode() != paOff && !Down(B::SpeedButton_Sprayer))
+            c = ecRub;
+        h->Eraser.SetControl(c);
+        if (!FromPigmentAdjuster && !Down(B::Button_Pigment_Amount_Adjuster)) h->DisablePigmentAmountAdjuster();
+    }
+    FModel->SetFloat(B::FrameSlider_Press_Range, Down(B::SpeedButton_Brush_Tip_Only) ? 0.25f : 0.5f);
+    if (h) h->SetIsInSprayerMode(Down(B::SpeedButton_Sprayer));
+    if (Host.BrushParamChange) Host.BrushParamChange();
+    if (!Down(B::SpeedButton_Sprayer) && Host.DepositColorFromGradient) Host.DepositColorFromGradient();
+    if (h) {
+        h->SetPusherMode(Down(B::SpeedButton_Pusher));
+        h->SetBlenderMode(Down(B::Button_Brush_Blend));
+    }
+    UpdateUIMode();
+}
+
+void TFrBrush::UpdateUIMode() {
+    const bool visible = Down(B::SpeedButton_Eraser) || Down(B::Button_Pigment_Amount_Adjuster);
+    if (FApplyTarget) FApplyTarget->setVisible(visible);
+}
+
+void TFrBrush::UpdatePigmentAdjusterButton(TPigmentAdjusterMode Mode) {
+    FModel->SetValueSilently(B::Button_Pigment_Amount_Adjuster, Mode != paOff);
+    if (QToolButton* b = ModeButton(B::Button_Pigment_Amount_Adjuster))
+        b->setText(Mode == paLighten ? Tr("Pigment -") : Mode == paDarken ? Tr("Pigment +") : Tr("Rubber"));
+    UpdateUIMode();
+}
+
+int TFrBrush::GetEffectorFromUserUI() const {
+    if (Down(B::Button_Pigment_Amount_Adjuster) || Down(B::Button_Brush_Blend)) return etStamp2D;
+    if (std::nearbyint(FModel->Float(B::FrameImageSlider_Brush_Stiffness) * 2.0f) == 2.0f) return etFixedTuft;
+    return etDeformableTuft;
+}
+
+void TFrBrush::ApplyBrushType() {
+    FModel->RunChangeHandlers(B::ComboBox_Effector_Type);
+    FModel->RunChangeHandlers(B::FrameImageSlider_Brush_Stiffness);
+}
+
+void TFrBrush::PusherActivation() {
+    if (Host.ToolChanging && Host.ToolChanging()) return;
+    TBrushHead* h = Head();
+    if (Down(B::SpeedButton_Pusher) && h) {
+        h->DisablePigmentAmountAdjuster();
+        h->SetBlenderMode(false);
+    }
+    if (Down(B::SpeedButton_Pusher) && !FDontShowPusherHelpInfo) {
+        TTaskRequest r;
+        r.Title = "Lumiwash";
+        r.Instruction = _("Pusher Mode");
+        r.Content = std::string(_("Pusher is affected by wetness of paper. The wetter the more you can push colors "
+                                  "around.")) +
+                    " " + _("Would you like to rewet strokes before proceeding?");
+        r.Icon = TMsgKind::mkInformation;
+        r.Buttons = {{_("Yes, please rewet"), 100}, {_("No, thanks"), 101}, {_("Cancel"), 102}};
+        r.VerificationText = _("Don't ask again");
+        r.VerificationChecked = false;
+        r.AllowCancel = true;
+        const TTaskResult a = Prompter().TaskBox(r);
+        FDontShowPusherHelpInfo = a.VerificationChecked;
+        if (a.Result == 100) {
+            if (Host.RewetStrokes) Host.RewetStrokes();
+        } else if (a.Result != 101) {
+            SetMode(B::SpeedButton_Pusher, false);
+        }
+    }
+    if (FShowHintForActionPusher) FShowHintForActionPusher->setChecked(!FDontShowPusherHelpInfo);
+    const bool on = Down(B::SpeedButton_Pusher);
+    if (on) {
+        SetMode(B::SpeedButton_Sprayer, false);
+        UpdateModeButtonStatus(false);
+    }
+    if (h) h->SetPusherMode(on);
+    if (Host.ShowToolSwitchHint) Host.ShowToolSwitchHint(h && h->PusherMode() ? _("Pusher") : _("Paint"));
+}
+
+void TFrBrush::SetDontShowPusherHelpInfo(bool V) {
+    FDontShowPusherHelpInfo = V;
+    if (FShowHintForActionPusher) FShowHintForActionPusher->setChecked(!V);
+}
+
+void TFrBrush::ToggleSprayer() {
+    ClickModeButton(B::SpeedButton_Sprayer);
+}
+
+void TFrBrush::TogglePusher() {
+    SetMode(B::SpeedButton_Pusher, !Down(B::SpeedButton_Pusher));
+    PusherActivation();
+}
+
+void TFrBrush::ToggleEraser() {
+    ClickModeButton(B::SpeedButton_Eraser);
+}
+
+void TFrBrush::ResetFromEraser() {
+    if (Down(B::SpeedButton_Eraser)) ClickModeButton(B::SpeedButton_Eraser);
+}
+
+void TFrBrush::SprayerRadiusDelta(float Delta) {
+    FModel->SetFloat(B::FrameImageSlider_Sprayer_Dispersion,
+                     FModel->Float(B::FrameImageSlider_Sprayer_Dispersion) + Delta);
+}
+
+void TFrBrush::CommandBrushMode(int Ctrl, float Value) {
+    const int v = static_cast<int>(std::nearbyint(Value));
+    if (Ctrl == 3) {
+        if (Head() && v >= paOff && v <= paDarken) Head()->SetPigmentAdjusterMode(static_cast<TPigmentAdjusterMode>(v));
+    } else if (Ctrl == 4) {
+        SetMode(B::SpeedButton_Pusher, v == 1);
+        PusherActivation();
+    }
+}
+
+void TFrBrush::OnHWStylusTipChange(int NewMode) {
+    if (Head()) Head()->Eraser.SetControl(NewMode != 0 ? ecErase : ecOff);
+}
+
+void TFrBrush::OnSprayerModeChange(bool Sprayer) {
+    if (Host.ShowToolSwitchHint) Host.ShowToolSwitchHint(Sprayer ? _("Sprayer") : _("Stroking"));
+    FModel->SetValueSilently(B::ComboBoxEx_DepositionMode, Sprayer ? 1 : 0);
+    FModel->SetValueSilently(B::SpeedButton_Sprayer, Sprayer ? 1 : 0);
+    if (TExPanel* g = Group("scExPanel_Sprayer")) g->setVisible(Sprayer);
+}
+
+void TFrBrush::ShowRenderDab(const std::string& Text) {
+    if (FLabelRenderDab) FLabelRenderDab->setText(QString::fromStdString(Text));
+}
+
+void TFrBrush::ShowEraserGroupFor(int EraserControl) {
+    if (TExPanel* g = Group("scExPanel_Eraser"))
+        g->setVisible(Host.UserLevel && Host.UserLevel() >= 3 && EraserControl == ecErase);
+}
+
+void TFrBrush::SetUserBrushStiffness(float V) {
+    FModel->SetFloat(B::FrameImageSlider_Brush_Stiffness, V);
+}
+float TFrBrush::UserBrushStiffness() const {
+    return FModel->Float(B::FrameImageSlider_Brush_Stiffness);
+}
+void TFrBrush::SetUserBrushScratchiness(float V) {
+    FModel->SetFloat(B::FrameImageSlider_Feibai_Easy, V);
+}
+float TFrBrush::UserBrushScratchiness() const {
+    return FModel->Float(B::FrameImageSlider_Feibai_Easy);
+}
+void TFrBrush::SetSpeedModIndicator(float X) {
+    if (FWetnessModBar) FWetnessModBar->setValue(static_cast<int>(std::nearbyint(X * 100.0f)));
+}
+bool TFrBrush::AutoSettleEnabled() const {
+    return FModel->Bool(B::Switch_AutoSettle);
+}
+bool TFrBrush::ApplyToActivePaint() const {
+    return FModel->Bool(B::Switch_Brush_ApplyTo_ActivePaint);
+}
+bool TFrBrush::ApplyToSettledPaint() const {
+    return FModel->Bool(B::Switch_Brush_ApplyTo_SettledPaint);
+}
+
+// ---- energy bars ----------------------------------------------------------------------------------
+
+void TFrBrush::EnableEnergyPorportionsGUI(bool Enabled) {
+    EnergyProportionsGUIEnabled = Enabled;
+    for (QProgressBar* b : FEnergyBars)
+        if (b) b->setVisible(Enabled);
+}
+
+void TFrBrush::DoOnTimer100() {
+    if (!EnergyProportionsGUIEnabled || !Head() || Head()->Tufts->Count() == 0) return;
+    const TEnergyEvaluator& e = *(*Head()->Tufts)[0].EnergyEvaluator;
+    const std::pair<float, float> parts[10] = {
+        {e.BendEn, e.TotalEnergy},        {e.TurnEn, e.TotalEnergy},          {e.LatEn, e.TotalEnergy},
+        {e.FrictEn, e.TotalEnergy},       {e.AbsTurnEn, e.RawTurnEn},          {e.DeltaTurnEn, e.RawTurnEn},
+        {e.RootDeltaTurnEn, e.RawTurnEn}, {e.LatTwistEn, e.RawLatEn},          {e.StretchEn, e.RawLatEn},
+        {e.SideBendEn, e.RawLatEn}};
+    for (int i = 0; i < 10; ++i) {
+        const TEnergyBar bar = EnergyProportion(parts[i].first, parts[i].second);
+        if (!FEnergyBars[i]) continue;
+        FEnergyBars[i]->setValue(std::clamp(bar.Percent, 0, 100));
+        FEnergyBars[i]->setToolTip(QString::fromStdString(bar.Hint));
+        if (FEnergySliders[i]) FEnergySliders[i]->setToolTip(QString::fromStdString(bar.Hint));
+    }
+}
+
+// ---- tuft-shape graph ----------------------------------------------------------------------------
+
+void TFrBrush::GraphToBrush() {
+    TBrushHead* h = Head();
+    if (!h || !FGraph) return;
+    for (int t = 0; t < h->Tufts->Count(); ++t) {
+        TSpine& s = *(*h->Tufts)[t].Skeleton->Spine;
+        const int n = std::min(FGraph->NodeCount(), s.NodeCount());
+        for (int i = 0; i < n; ++i)
+            s.Nodes[s.NodeCount() - 1 - i].SetRadiusFactor(FGraph->Nodes[i].Coord.Y);
+    }
+    if (Host.MainWindowInitialized && Host.MainWindowInitialized()) {
+        h->PhysicsUpdate(false);
+        if (Host.Activity) Host.Activity();
+    }
+}
+
+void TFrBrush::BrushToGraph() {
+    TBrushHead* h = Head();
+    if (!h || !FGraph || h->Tufts->Count() == 0) return;
+    TSpine& s = *(*h->Tufts)[0].Skeleton->Spine;
+    const float len = h->Tufts->TuftLength();
+    const int n = std::min(FGraph->NodeCount(), s.NodeCount());
+    float sum = 0;
+    for (int i = 0; i < n; ++i) {
+        const TSpineNode& node = s.Nodes[s.NodeCount() - 1 - i];
+        FGraph->Nodes[i].Coord.X = len > 0 ? sum / len : 0.0f;
+        FGraph->Nodes[i].Coord.Y = node.FRadiusFactor;
+        sum += node.FBoneLength;
+    }
+    FGraph->update();
+}
+
+void TFrBrush::ResetGraph() {
+    if (!FGraph) return;
+    FGraph->SetNodeCount(kDefaultGraphNodes);
+    FGraph->InitNodes(niRamp);
+    for (auto& n : FGraph->Nodes)
+        n.Coord.Y = 1.0f - 0.5f * n.Coord.X;
+    FGraph->update();
+}
+
+void TFrBrush::ReadGraph(const std::function<std::optional<std::string>(const std::string&)>& Read) {
+    if (!FGraph) return;
+    const std::optional<std::string> countText = Read("NodeCount");
+    int count = kDefaultGraphNodes;
+    bool sound = true;
+    if (countText) {
+        const auto v = ParseNumber(countText);
+        if (!v || *v < 2 || *v > 32 || *v != std::floor(*v))
+            sound = false;
+        else
+            count = static_cast<int>(*v);
+    }
+    std::vector<TCoord2D> coords;
+    if (sound) {
+        // Current coordinates where a value is absent (the node count may grow).
+        if (FGraph->NodeCount() != count) {
+            FGraph->SetNodeCount(count);
+        }
+        for (int i = 0; i < count && sound; ++i) {
+            TCoord2D c = FGraph->Nodes[i].Coord;
+            for (auto [key, dst] : {std::pair<const char*, float*>{"X", &c.X}, {"Y", &c.Y}}) {
+                const auto t = Read(key + std::to_string(i));
+                if (!t) continue;
+                const auto v = ParseNumber(t);
+                if (!v) {
+                    sound = false;
+                    break;
+                }
+                *dst = static_cast<float>(*v);
+            }
+            coords.push_back(c);
+        }
+    }
+    if (!sound) {
+        if (Console) Console->Display("Brush preset: tuft shape values unreadable, default shape used", 1);
+        ResetGraph();
+    } else {
+        for (int i = 0; i < count; ++i)
+            FGraph->Nodes[i].Coord = coords[i];
+        FGraph->update();
+    }
+    GraphToBrush();
+    FSkeletonStructureChanged = false;
+}
+
+void TFrBrush::WriteGraph(std::vector<std::pair<std::string, std::string>>& Out) {
+    if (!FGraph) return;
+    Out.emplace_back("NodeCount", std::to_string(FGraph->NodeCount()));
+    for (int i = 0; i < FGraph->NodeCount(); ++i) {
+        Out.emplace_back("X" + std::to_string(i), Num(FGraph->Nodes[i].Coord.X));
+        Out.emplace_back("Y" + std::to_string(i), Num(FGraph->Nodes[i].Coord.Y));
+    }
+    FSkeletonStructureChanged = false;
+}
+
+void TFrBrush::AfterPresetRestore() {
+    // 1 (the graph) ran in ReadGraph. 2: the bone ratio, 3: tip only, 4: spread, 5: the sprayer,
+    // 6: the size, 7: the stiffness, 8: the wetness modulation.
+    FModel->RunChangeHandlers(B::FrameSlider_BoneProportion);
+    for (B r : {B::Button_Pigment_Amount_Adjuster, B::SpeedButton_Sprayer, B::Button_Brush_Blend, B::SpeedButton_Pusher})
+        SetMode(r, false);
+    UpdateModeButtonStatus(false);
+    FModel->RunChangeHandlers(B::FrameImageSlider_Brush_Spread_Easy);
+    for (B r : {B::FrameImageSlider_Sprayer_Dispersion, B::FrameImageSlider_Sprayer_Size_Variation,
+                B::FrameImageSlider_Sprayer_Emission, B::SpdBtn_Sprayer_Gaussian})
+        FModel->RunChangeHandlers(r);
+    FModel->RunChangeHandlers(B::FrameSlider_Brush_Size);
+    FModel->RunChangeHandlers(B::FrameImageSlider_Brush_Stiffness);
+    FModel->RunChangeHandlers(B::FrameSlider_WetnessMod_via_Speed);
+}
+
+// ---- thumbnails ---------------------------------------------------------------------------------
+
+QSize TFrBrush::ThumbnailSize() const {
+    const float s = DPIScale();
+    return QSize(static_cast<int>(std::nearbyint(69 * s)) + static_cast<int>(std::nearbyint(24 * s)),
+                 static_cast<int>(std::nearbyint(16 * s)));
+}
+
+void TFrBrush::DrawThumbnail(int Index) {
+    if (Index < 0 || (FProfiles && FProfiles->Updating())) return;
+    const QSize sz = ThumbnailSize();
+    const int W = sz.width(), H = sz.height();
+    QImage img(W, H, QImage::Format_RGB888);
+    img.fill(palette().color(QPalette::Base));
+    {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QColor(0xC0, 0xC0, 0xC0));
+        p.setBrush(QColor(0xA0, 0xA0, 0xA4));
+        const float n = Head() ? Head()->GetNormalizedSize(false) : 0.5f;
+        const int r = (static_cast<int>(std::nearbyint(n * H * 1.25f)) + 1) / 2;
+        DrawCircleMarker(p, QPoint(H / 2, H / 2), r);
+        // The aspect picture: a bar as long as the aspect's ratio.
+        static constexpr float ratios[] = {0.5f, 0.75f, 1.1f, 1.5f};
+        const int a = std::clamp(FBrushAspectRatioSelector, 0, 3);
+        const int x = static_cast<int>(std::nearbyint(H * 1.25f)) + 1;
+        const int ph = std::max(2, H / 3);
+        p.setPen(Qt::NoPen);
+        p.setBrush(palette().color(QPalette::WindowText));
+        p.drawRoundedRect(QRect(x, H / 2 - ph / 2, static_cast<int>(ratios[a] * 28 * DPIScale()), ph), 2, 2);
+        const QColor tag = TagColor(FModel->Color(B::FrameColorButton_Brush_Tag_Color));
+        p.setPen(tag);
+        p.setBrush(tag);
+        const int m = static_cast<int>(std::nearbyint(1 * DPIScale()));
+        p.drawRect(QRect(QPoint(W - static_cast<int>(std::nearbyint(8 * DPIScale())), m), QPoint(W - 1, H - m - 1)));
+    }
+    while (static_cast<int>(FThumbs.size()) < Index + 1)
+        FThumbs.push_back(img);
+    FThumbs[Index] = img;
+    if (ProfileManager()) {
+        std::vector<QIcon> icons;
+        for (const QImage& t : FThumbs)
+            icons.emplace_back(QPixmap::fromImage(t));
+        ProfileManager()->SetThumbnailImageList(std::move(icons));
+    }
+}
+
+void TFrBrush::DrawCurrentThumbnail() {
+    if (FProfiles) DrawThumbnail(FProfiles->CurrentProfile());
+}
+
+void TFrBrush::ItemCallback(int Index) {
+    DrawThumbnail(Index);
+}
+
+// ---- presets ---------------------------------------------------------------------------------------
+
+void TFrBrush::BindPresetBar() {
+    TFrameProfileManager* bar = ProfileManager();
+    if (bar) {
+        bar->SetCaption(Tr("Preset"));
+        bar->setToolTip(Tr("Brush"));
+        bar->OnQuickAccessEditing = [this] {
+            if (Host.HotkeysSuspend) Host.HotkeysSuspend();
+        };
+        bar->OnQuickAccessEdited = [this] {
+            if (Host.HotkeysResume) Host.HotkeysResume();
+        };
+        bar->OnQuickAccessEditCancelled = bar->OnQuickAccessEdited;
+        // The preset bar above a splitter, the groups below it.
+        if (!FSplitter) {
+            FSplitter = new QSplitter(Qt::Vertical, this);
+            FSplitter->setObjectName("JvOutlookSplitter");
+            FSplitter->setToolTip(Tr("Drag to Resize Quick Access Panel"));
+            FSplitter->setAccessibleName(Tr("Drag to Resize Quick Access Panel"));
+            FSplitter->setChildrenCollapsible(false);
+            auto* l = static_cast<QVBoxLayout*>(layout());
+            l->removeWidget(bar);
+            l->removeWidget(ScrollBox());
+            FSplitter->addWidget(bar);
+            FSplitter->addWidget(ScrollBox());
+            FSplitter->setStretchFactor(1, 1);
+            l->addWidget(FSplitter, 1);
+            if (QSplitterHandle* hnd = FSplitter->handle(1)) hnd->setToolTip(Tr("Drag to Resize Quick Access Panel"));
+        }
+    }
+    if (!FProfiles && bar) FProfiles = &bar->Manager();
+    if (!FProfiles) return;
+    FProfiles->HintCaption = _("Brush");
+    FProfiles->OnAfterProfileChange = [this](int i) { AfterProfileChange(i); };
+}
+
+void TFrBrush::AfterProfileChange(int Index) {
+    DrawCurrentThumbnail();
+    if (Index >= 0 && FProfiles && Host.ShowToolSwitchHint) Host.ShowToolSwitchHint(FProfiles->GetProfileName(Index));
+    if (FProfiles) Record('T', static_cast<float>(FProfiles->CurrentProfile()));
+}
+
+void TFrBrush::CycleBrush() {
+    if (Host.SetCyclingBrushProfile) Host.SetCyclingBrushProfile(true);
+    struct TReset {
+        TFrBrush& F;
+        ~TReset() {
+            if (F.Host.SetCyclingBrushProfile) F.Host.SetCyclingBrushProfile(false);
+        }
+    } reset{*this};
+    if (FProfiles) FProfiles->CycleProfile(false);
+}
+
+void TFrBrush::UserSetBrushProfile(int ProfileIndex) {
+    if (!FProfiles || ProfileIndex < 0 || ProfileIndex >= FProfiles->ProfileCount()) return;
+    FProfiles->SetCurrentProfile(ProfileIndex, false);
+}
+
+// ---- life cycle -------------------------------------------------------------------------------------
+
+bool TFrBrush::Init(int BetaFeature, float Scale) {
+    Count("Init");
+    if (!FModel) return true;
+    SetDPIScale(Scale);
+    if (FWetnessModBar) FWetnessModBar->hide();
+    BindPresetBar();
+    SetBetaFeature(BetaFeature);
+    FModel->SetValueSilently(B::FrameImageSlider_Brush_Spread_Easy, 0.5);
+    FModel->SetValueSilently(B::FrameImageSlider_Brush_Stiffness, 0.5);
+    RestoreStorages();
+    FModel->RunChangeHandlers(B::FrameSlider_HideTip_Thres_Feibai);
+    FModel->RunChangeHandlers(B::FrameSlider_HideTip_Thres_Angle);
+    FModel->SetFloat(B::FrameSlider_Cursor_Shift, 0.05f);
+    FModel->RunChangeHandlers(B::FrameSlider_Cursor_Shift);
+    FModel->SetIndex(B::ComboBoxEx_DepositionMode, 0);
+    if (TBrushHead* h = Head()) FModel->SetRange(B::FrameSlider_Brush_Size, 0, h->MaxSize);
+    if (FRamp) FRamp->setFixedHeight(std::max(2, std::min(static_cast<int>(std::nearbyint(6 * Scale)), 6)));
+    FModel->RunChangeHandlers(B::FrBarSpinEdit_Blender_FilterSize);
+    FBrushAspectRatioSelector = std::max(0, FModel->Index(B::ComboBoxEx_BrushAspect));
+    if (TBrushHead* h = Head()) {
+        BrushToGraph();
+        UpdateVisualFeedback(h->GetNormalizedSize(false), FModel->Int(B::FrameSlider_Brush_Size));
+    }
+    OnStiffnessChange();
+    PlaceCursorDot();
+    UpdateUIMode();
+    FInitialized = true;
+    return true;
+}
+
+void TFrBrush::MyOnAfterShow() {
+    Count("MyOnAfterShow");
+    if (FMyOnAfterShowCalled || !FModel) return;
+    FMyOnAfterShowCalled = true;
+    ScrollBox()->widget()->adjustSize();
+    if (FMyOwnInitRestoreDone || !FProfiles) return;
+    ScrollBox()->verticalScrollBar()->setValue(FSavedScrollPos);
+    FProfiles->InitialRestoreProfiles(
+        FPresetStorage.get(), [this](TProfileManager&, int i) { ItemCallback(i); }, true, true);
+    if (TFrameProfileManager* bar = ProfileManager())
+        bar->RestoreQuickAccessRow(3, !FMainFileExisted);
+    FMyOwnInitRestoreDone = true;
+    DrawCurrentThumbnail();
+}
+
+void TFrBrush::MyOnRollUp() {
+    if (!FMyOwnInitRestoreDone) return;
+    ScrollBox()->verticalScrollBar()->setValue(FSavedScrollPos);
+}
+
+void TFrBrush::RefreshUI() {
+    Count("RefreshUI");
+    if (TExPanel* g = Group("scExPanel_Shape")) g->update();
+}
+
+void TFrBrush::SetBetaFeature(int Level) {
+    FBetaFeature = Level;
+    if (!FModel) return;
+    if (QToolButton* b = ModeButton(B::Button_Blower)) b->setVisible(Level > 2);
+    if (QToolButton* b = ModeButton(B::Button_Brush_Rewet)) b->setVisible(Level > 2);
+    if (TExPanel* g = Group("scExPanel_Dab2D")) g->setVisible(Level > 2);
+    UpdateUIMode();
+}
+
+void TFrBrush::SetDPIScale(float Scale) {
+    if (Scale == DPIScale()) return;
+    TToolFrame::SetDPIScale(Scale);
+    if (FMyOwnInitRestoreDone && FProfiles) {
+        FThumbs.clear();
+        for (int i = 0; i < FProfiles->ProfileCount(); ++i)
+            DrawThumbnail(i);
+    }
+}
+
+void TFrBrush::SetUserLevel(int Level) {
+    if (!FModel) return;
+    TExPanel::SetUserLevel(ScrollContent(), Level);
+    // The groups with rules of their own.
+    if (TExPanel* g = Group("scExPanel_Sprayer")) g->setVisible(Head() ? Head()->IsInSprayerMode() : false);
+    if (TExPanel* g = Group("scExPanel_Eraser")) g->setVisible(Level >= 3 && Head() && Head()->Eraser.IsErasing());
+    if (TExPanel* g = Group("scExPanel_Dab2D")) g->setVisible(FBetaFeature > 2);
+    if (TExPanel* g = Group("scExPanel_Blender")) g->hide();
+}
+
+void TFrBrush::DoOnShutDown() {
+    if (FModel && Down(B::Button_Pigment_Amount_Adjuster) && Head()) Head()->DisablePigmentAmountAdjuster();
+}
+
+// ---- the panel's own storages -------------------------------------------------------------------
+
+void TFrBrush::SetStorageFiles(TIniFile* Main, TIniFile* Casual, bool MainFileExistedAtStart) {
+    FMainIni = Main;
+    FCasualIni = Casual;
+    FMainFileExisted = MainFileExistedAtStart;
+}
+
+void TFrBrush::RestoreStorages() {
+    RestoreStorage(false);
+    RestoreStorage(true);
+}
+
+void TFrBrush::RestoreStorage(bool Casual) {
+    TIniFile* ini = Casual ? FCasualIni : FMainIni;
+    if (!ini || !FModel) return;
+    auto key = [Casual](const std::string& k) { return Casual ? k : ScramblePropertyName(k); };
+    auto read = [&](const std::string& k) -> std::optional<std::string> {
+        if (!ini->ValueExists(kSection, key(k))) return std::nullopt;
+        return ini->ReadString(kSection, key(k), "");
+    };
+    TSettingValues values;
+    const TSettingStore store = Casual ? TSettingStore::stExtra : TSettingStore::stMain;
+    for (const auto& [k, v] : FModel->Save(TSettingOwner::soBrush, store))
+        if (auto t = read(k)) values[k] = *t;
+    const TRestoreReport report = FModel->Restore(TSettingOwner::soBrush, store, values);
+    if (Console)
+        for (const std::string& e : report.Errors)
+            Console->Display("FrBrush: " + e, 1);
+    auto tab = [&](QTabWidget* t, const char* name) {
+        if (auto v = ParseNumber(read(std::string(name) + ".TabIndex")))
+            if (*v >= 0 && *v < t->count()) t->setCurrentIndex(static_cast<int>(*v));
+    };
+    tab(FAdvancedPages, "PageControl_Brush_Advanced_Params");
+    tab(FStructurePages, "PageControl_Brush_Structure_Advanced");
+    if (!Casual) {
+        if (auto v = ParseNumber(read("ScrollPos"))) {
+            FSavedScrollPos = static_cast<int>(*v);
+            ScrollBox()->verticalScrollBar()->setValue(FSavedScrollPos);
+        }
+        if (auto v = ParseNumber(read("ProfileManagerHeight")))
+            if (TFrameProfileManager* bar = ProfileManager())
+                bar->QuickAccessRowCountLastValue = std::clamp(static_cast<int>(*v), 0, 20);
+    } else {
+        for (const char* g : kCasualGroups)
+            if (auto t = read(std::string(g) + ".RollUpState"))
+                if (TExPanel* p = Group(g)) p->SetRolledUp(*t == "TRUE" || *t == "1");
+        if (auto t = read("DontInformPusherMode")) SetDontShowPusherHelpInfo(*t == "TRUE" || *t == "1");
+    }
+    // After either restore: the energy bars, the side streak, the brush type.
+    EnableEnergyPorportionsGUI(FModel->Bool(B::CheckBox_Show_Realtime_EnergyPorportions));
+    FModel->SetFloat(B::FrameSlider_Feibai_SideStroke_Streak,
+                     FModel->Float(B::FrameImageSlider_Brush_Streak_Easy) * 0.75f);
+    ApplyBrushType();
+}
+
+void TFrBrush::SaveStorage(bool Casual) {
+    TIniFile* ini = Casual ? FCasualIni : FMainIni;
+    if (!ini || !FModel) return;
+    auto write = [&](const std::string& k, const std::string& v) {
+        ini->WriteString(kSection, Casual ? k : ScramblePropertyName(k), v);
+    };
+    const TSettingStore store = Casual ? TSettingStore::stExtra : TSettingStore::stMain;
+    for (const auto& [k, v] : FModel->Save(TSettingOwner::soBrush, store))
+        write(k, v);
+    write("PageControl_Brush_Advanced_Params.TabIndex", std::to_string(FAdvancedPages->currentIndex()));
+    write("PageControl_Brush_Structure_Advanced.TabIndex", std::to_string(FStructurePages->currentIndex()));
+    if (!Casual) {
+        write("ScrollPos", std::to_string(ScrollBox()->verticalScrollBar()->value()));
+        write("ProfileManagerHeight",
+              std::to_string(ProfileManager() ? ProfileManager()->QuickAccessRowCount() : 3));
+    } else {
+        for (const char* g : kCasualGroups)
+            if (TExPanel* p = Group(g)) write(std::string(g) + ".RollUpState", p->RolledUp() ? "TRUE" : "FALSE");
+        write("ScrollPos", "0");
+        write("ProfileManagerHeight", "0");
+        write("DontInformPusherMode", FDontShowPusherHelpInfo ? "TRUE" : "FALSE");
+    }
+}
+
+void TFrBrush::Finalize() {
+    if (!FModel) return;
+    SaveStorage(false);
+    SaveStorage(true);
+    if (FProfiles && FProfiles->Storage() == FPresetStorage.get() && FProfiles->CurrentProfile() >= 0) FProfiles->Flush();
+}
+
+// ---- parts and events ---------------------------------------------------------------------------------
+
+TExPanel* TFrBrush::Group(const char* Name) const {
+    const auto it = FGroups.find(Name);
+    return it == FGroups.end() ? nullptr : it->second;
+}
+
+QWidget* TFrBrush::Control(const char* Name) const {
+    return findChild<QWidget*>(QString::fromUtf8(Name));
+}
+
+bool TFrBrush::eventFilter(QObject* Watched, QEvent* E) {
+    const QEvent::Type t = E->type();
+    if (t == QEvent::MouseMove || t == QEvent::Enter) {
+        if (Host.Activity) Host.Activity();
+        // The groups that take the wheel give the scroll box the focus.
+        if (auto* g = qobject_cast<TExPanel*>(Watched))
+            for (const char* n : kWheelGroups)
+                if (g->objectName() == n && (!Host.AppInForeground || Host.AppInForeground())) {
+                    if (!ScrollBox()->hasFocus()) ScrollBox()->setFocus(Qt::MouseFocusReason);
+                    break;
+                }
+    }
+    const bool sizeControl = Watched == FLabelSize || Watched == FSampleCircle || Watched == FPanelSize;
+    if (sizeControl) {
+        auto* me = static_cast<QMouseEvent*>(E);
+        if (t == QEvent::MouseButtonPress && me->button() == Qt::LeftButton) {
+            FSizeDrag.Press(static_cast<int>(me->globalPosition().y()));
+            return true;
+        }
+        if (t == QEvent::MouseMove && FSizeDrag.Down) {
+            const int step = FSizeDrag.Move(static_cast<int>(me->globalPosition().y()), DPIScale());
+            if (step != 0) SetBrushSize(FModel->Int(B::FrameSlider_Brush_Size) + step);
+            return true;
+        }
+        if (t == QEvent::MouseButtonRelease && FSizeDrag.Down) {
+            FSizeDrag.Release();
+            return true;
+        }
+    }
+    if (Watched == FLabelMode && t == QEvent::MouseButtonRelease) {
+        // The "Mode" label steps the mode combo to its next item.
+        const int n = SettingItemCount(TSettingsModel::Def(B::ComboBoxEx_DepositionMode));
+        FModel->SetIndex(B::ComboBoxEx_DepositionMode, (FModel->Index(B::ComboBoxEx_DepositionMode) + 1) % n);
+        return true;
+    }
+    return TToolFrame::eventFilter(Watched, E);
+}
+
+} // namespace lw
