@@ -22,6 +22,29 @@ vec4 FilmCompose(vec4 top, vec4 bottom) {
 // A film seen with opacity alpha (layer opacity): alpha 0 is the clear film.
 vec4 FilmWithAlpha(vec4 film, float alpha) { return vec4(mix(vec3(1.0), film.rgb, alpha), film.a * alpha); }
 
+// A paint map as the display shows it at tc. Seen at one screen pixel per texel or less it is the
+// filtered texel; magnified, a cubic B-spline through the texels (four bilinear reads), so that an
+// edge where the paint ends within one texel shows as a smooth curve rather than a staircase of
+// texel steps.
+vec4 DisplaySample(sampler2D s, vec2 tc) {
+    vec2 size = vec2(textureSize(s, 0));
+    vec2 texelsPerPixel = fwidth(tc * size);
+    if (max(texelsPerPixel.x, texelsPerPixel.y) >= 0.999) return texture(s, tc);
+    vec2 t = tc * size - 0.5;
+    vec2 i = floor(t);
+    vec2 f = t - i;
+    vec2 f2 = f * f, f3 = f2 * f;
+    vec2 w0 = (1.0 - 3.0 * f + 3.0 * f2 - f3) / 6.0;
+    vec2 w1 = (4.0 - 6.0 * f2 + 3.0 * f3) / 6.0;
+    vec2 w2 = (1.0 + 3.0 * f + 3.0 * f2 - 3.0 * f3) / 6.0;
+    vec2 w3 = f3 / 6.0;
+    vec2 g0 = w0 + w1, g1 = w2 + w3;
+    vec2 c0 = (i - 0.5 + w1 / g0) / size;
+    vec2 c1 = (i + 1.5 + w3 / g1) / size;
+    return g0.y * (g0.x * texture(s, vec2(c0.x, c0.y)) + g1.x * texture(s, vec2(c1.x, c0.y))) +
+           g1.y * (g0.x * texture(s, vec2(c0.x, c1.y)) + g1.x * texture(s, vec2(c1.x, c1.y)));
+}
+
 // Optical density of a straight colour at full strength (Beer-Lambert: transmittance = exp(-D)).
 vec3 PigmentDensity(vec3 color) { return -log(clamp(color, vec3(1.0 / 255.0), vec3(1.0))); }
 

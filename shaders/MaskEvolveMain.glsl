@@ -25,6 +25,7 @@ uniform int uEraser;
 uniform vec4 uHindrance;       // (base, disorder, upper limit, pigment)
 uniform sampler2D uPaperHeight; // r: 0 valley .. 1 crest
 uniform float uGrain;          // how strongly the paper's relief holds the front (edge roughness)
+uniform float uBlock;          // the paper's outer ring is unwettable (1); 0 on a paper without edges
 #ifdef MASK_EX
 uniform float uFixMask;
 uniform vec2 uFixMaxRho;       // (threshold, maximum)
@@ -166,6 +167,16 @@ void main() {
     // Clear water laid without pigment dries at once when asked (pure-water removal).
     if (uPureWaterRemoval > 0.0 && paint.a < 1e-3 && Fetch(uSupPaintMap, tc).a < 1e-3) mNew = 0.0;
 #endif
+    // The paper's outermost ring never wets: a dry texel there keeps every wet front out (the flow
+    // pass turns back whatever would enter it) and never becomes wetter, though it goes on drying.
+    // The ring is one lattice texel wide, so that the lattice's edge texels read it whatever the
+    // lattice's size against the mask.
+    ivec2 ringWidth = max((size + textureSize(uDist0Map, 0) - 1) / textureSize(uDist0Map, 0), ivec2(1));
+    bool ring = any(lessThan(p, ringWidth)) || any(greaterThanEqual(p, size - ringWidth));
+    if (uBlock > 0.0 && ring && m < 0.5) {
+        mNew = min(mNew, m);
+        theta = 1000.0 * uBlock;
+    }
     bool wetted = m < 0.5 && mNew >= 0.5;
     outMask = vec4(mNew, mxNew, hindrance, theta);
     outSeep = vec4(rim, wetted ? 1.0 : 0.0, mNew, 1.0);

@@ -11,6 +11,7 @@ uniform vec2 uDisorderTexel;
 uniform vec2 uPinningTexel;
 uniform vec2 uPinning;     // (base, disorder)
 uniform vec2 uEvaporation; // (surface, boundary)
+uniform float uBlock;      // the paper's outer ring is unwettable (1); 0 on a paper without edges
 layout(location = 0) out vec4 outMask;
 
 const float kDiffusion = 0.2;
@@ -31,6 +32,10 @@ vec4 Half(vec4 v) { return vec4(Half(v.x), Half(v.y), Half(v.z), Half(v.w)); }
 
 float Disorder(vec2 tc) { return texture(uDisorderMap, fract(tc)).r; }
 
+bool Ring(ivec2 q, ivec2 size) {
+    return uBlock > 0.0 && (any(lessThan(q, ivec2(1))) || any(greaterThanEqual(q, size - 1)));
+}
+
 float Theta(ivec2 q, vec2 size) {
     vec2 tc = (vec2(q) + 0.5) / size;
     float n1 = Disorder(tc * uDisorderTexel);
@@ -45,6 +50,7 @@ void main() {
     vec4 mask = texelFetch(uMaskMap, p, 0);
     float w = max(mask.r, 0.0);
     float thetaP = Theta(p, fs);
+    bool ringP = Ring(p, size);
     float flux = 0.0;
     float dryN = 0.0;
     for (int k = 0; k < 4; ++k) {
@@ -61,11 +67,17 @@ void main() {
         float thetaQ = Theta(q, fs);
         float thDry = w < wq ? thetaP : thetaQ;
         float open = max(w, wq) > thDry || min(w, wq) > 0.0 ? 1.0 : 0.0;
+        // The paper's outermost ring never wets: water laid on it may run off it inwards; none runs
+        // into it or along it.
+        bool ringQ = Ring(q, size);
+        if ((ringP || ringQ) && !(ringP != ringQ && (ringP ? w > wq : wq > w))) open = 0.0;
         flux += open * kDiffusion * (wq - w);
     }
     float wNew = w + flux;
     float evap = uEvaporation.x + uEvaporation.y * (w > 0.0 ? dryN : 0.0);
-    wNew = evap < 0.0 ? max(wNew, -evap) : max(wNew - evap, 0.0);
+    // Wetting the whole paper leaves the ring dry.
+    wNew = evap < 0.0 ? (ringP ? wNew : max(wNew, -evap)) : max(wNew - evap, 0.0);
     float mx = wNew > 0.0 ? max(mask.g, wNew) : 0.0;
-    outMask = Half(vec4(wNew, mx, 0.0, wNew > 0.0 ? 0.0 : thetaP));
+    float theta = ringP ? 1000.0 * uBlock : thetaP;
+    outMask = Half(vec4(wNew, mx, 0.0, wNew > 0.0 ? 0.0 : theta));
 }

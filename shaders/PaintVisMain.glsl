@@ -47,11 +47,11 @@ vec4 LayerFilm(vec4 wetPaint, vec4 dryPaint, float wet, float h) {
     return FilmCompose(WaterFilm(wet, wd), FilmCompose(wetFilm, dryFilm));
 }
 
-vec4 Sample01(sampler2D s) { return clamp(texture(s, vTexCoord), 0.0, 1.0); }
+vec4 Sample01(sampler2D s) { return clamp(DisplaySample(s, vTexCoord), 0.0, 1.0); }
 
 void main() {
     TPaperSample p = SamplePaper(uPaperHeight, vTexCoord, uPaperTexScale);
-    float wet = clamp(max(texture(uMaskMap, vTexCoord).r, texture(uDist0Map, vTexCoord).r), 0.0, 1.0);
+    float wet = clamp(max(DisplaySample(uMaskMap, vTexCoord).r, DisplaySample(uDist0Map, vTexCoord).r), 0.0, 1.0);
     vec4 films[3];
     float order[3];
     vec4 activeWet = Sample01(uPaintMap);

@@ -106,7 +106,6 @@ const std::vector<TSimShaderDef>& SimShaderDefs() {
         // Boundary conditions
         {"ShBCLBM", false, false, 0, ""},
         {"ShBCPaintMap", false, false, 0, ""},
-        {"ShBCMask", false, false, 0, "ShBCMaskApply"},
         // Visualization and caches
         {"ShPaintVis", true, true, 0, "ShPaintVisApply"},
         {"ShPaintVis_Debug", true, true, 0, "ShPaintVis_DebugApply"},
@@ -156,7 +155,6 @@ const std::vector<TSimShaderBinding>& SimShaderBindings() {
         {"ShPaintVis_Debug", "PaintVis_Debug.vp", "PaintVis_Debug.fp"},
         {"ShSFXVis", "TexSimple.vp", "SFXVis.fp"},
         {"ShBCLBM", "TexSimple.vp", "BCLBM.fp"},
-        {"ShBCMask", "TexSimple.vp", "BCMask.fp"},
         {"ShTexVis", "TexSimple.vp", "TexVis.fp"},
         {"ShTexSimple", "TexSimple.vp", "TexSimple.fp"},
         {"ShOpPaperTexture", "TexSimple.vp", "OpPaperTexture.fp"},

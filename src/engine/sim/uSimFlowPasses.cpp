@@ -32,9 +32,9 @@ TSimFlowPasses::~TSimFlowPasses() {
         r->OnSetTextureTargets = nullptr;
         r->OnAfterRender = nullptr;
     }
-    for (const char* h : {"ShMaskEvolveApply", "ShMaskEvolveSApply", "ShMaskDepositApply", "ShBCMaskApply",
-                          "ShLBMFlowApply", "ShLBMDepositApply", "ShColorFlowApply", "ShColorFlow1Apply",
-                          "ShColorFlow1ExApply", "ShColorFlow2Apply", "ShColorFlow2ExApply", "ShColorDepositApply",
+    for (const char* h : {"ShMaskEvolveApply", "ShMaskEvolveSApply", "ShMaskDepositApply", "ShLBMFlowApply",
+                          "ShLBMDepositApply", "ShColorFlowApply", "ShColorFlow1Apply", "ShColorFlow1ExApply",
+                          "ShColorFlow2Apply", "ShColorFlow2ExApply", "ShColorDepositApply",
                           "ShStainTakeApply", "ShWetAreaReduceApply"})
         FSim.SetApplyHandler(h, nullptr);
 }
@@ -462,7 +462,6 @@ void TSimFlowPasses::BindHandlers() {
     bind("ShMaskEvolveApply", &TSimFlowPasses::ShMaskEvolveApply);
     bind("ShMaskEvolveSApply", &TSimFlowPasses::ShMaskEvolveSApply);
     bind("ShMaskDepositApply", &TSimFlowPasses::ShMaskDepositApply);
-    FSim.SetApplyHandler("ShBCMaskApply", [](TGLSLShader& s) { s.SetUniform("uBlock", 1.0f); });
     bind("ShLBMFlowApply", &TSimFlowPasses::ShLBMFlowApply);
     bind("ShLBMDepositApply", &TSimFlowPasses::ShLBMDepositApply);
     bind("ShColorFlowApply", &TSimFlowPasses::ShColorFlowApply);
@@ -493,6 +492,10 @@ void TSimFlowPasses::ShMaskPinningApply(TGLSLShader& s) {
                  DisorderTexel(FSim, Setting(TPaperMatCtl::FrameSlider_PinningTextureScale)));
     s.SetUniform("uPinning", glm::vec2(Setting(TPaperMatCtl::FrameSlider_Pinning_Base),
                                        Setting(TPaperMatCtl::FrameSlider_Pinning_Disorder)));
+}
+
+void TSimFlowPasses::ShBCMaskApply(TGLSLShader& s) {
+    s.SetUniform("uBlock", FSim.FBoundaryCondition == bcBlock ? 1.0f : 0.0f);
 }
 
 void TSimFlowPasses::ShMaskEvolveApply(TGLSLShader& s) {
@@ -542,6 +545,7 @@ void TSimFlowPasses::ShMaskEvolveApply(TGLSLShader& s) {
     s.SetUniform("uHindrance", Hindrance());
     s.SetTextureNearest("uPaperHeight", FSim.Tex("MLInput", "PaperHeightField"));
     s.SetUniform("uGrain", Setting(TPaperMatCtl::FrameImageSlider_Boundary_Roughness));
+    ShBCMaskApply(s);
 }
 
 void TSimFlowPasses::ShMaskEvolveSApply(TGLSLShader& s) {
@@ -550,6 +554,7 @@ void TSimFlowPasses::ShMaskEvolveSApply(TGLSLShader& s) {
     s.SetTexture("uDisorderMap", FSim.Tex("MLInput", "DisorderMap"));
     ShMaskPinningApply(s);
     s.SetUniform("uEvaporation", Evaporation(Host.SFXChannel1Multiplier ? Host.SFXChannel1Multiplier() : 0.0f));
+    ShBCMaskApply(s);
 }
 
 void TSimFlowPasses::ShMaskDepositApply(TGLSLShader& s) {

@@ -152,6 +152,9 @@ private:
     std::map<std::pair<const TGLMatLibPingPong*, int>, TPongState> FPongStates;
 
     void ShMaskPinningApply(TGLSLShader& s);
+    // The wet mask's boundary: the block value of the paper's unwettable outer ring (1), or 0 on a
+    // paper that wraps around, which has no edge.
+    void ShBCMaskApply(TGLSLShader& s);
     void ShMaskEvolveApply(TGLSLShader& s);
     void ShMaskEvolveSApply(TGLSLShader& s);
     void ShMaskDepositApply(TGLSLShader& s);

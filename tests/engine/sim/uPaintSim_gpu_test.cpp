@@ -59,13 +59,14 @@ protected:
 TEST_F(PaintSimTest, LayoutHoldsTheNamedComponents) {
     EXPECT_EQ(sim->MaterialLibraries().size(), 13u);
     EXPECT_EQ(sim->FBORenderers().size(), 13u);
-    // The layout's 108, ShStainTake (the stain's settled side), ShWetAreaReduce (the wet area's
+    // The layout's 108 but the wet mask's boundary program (the evolve programs keep the paper's
+    // outer ring), ShStainTake (the stain's settled side), ShWetAreaReduce (the wet area's
     // measurement) and the second colour pass's two NoStain twins.
-    EXPECT_EQ(SimShaderDefs().size(), 112u);
+    EXPECT_EQ(SimShaderDefs().size(), 111u);
     std::set<std::string> names;
     for (const TSimShaderDef& d : SimShaderDefs())
         names.insert(d.Name);
-    EXPECT_EQ(names.size(), 112u) << "component names repeat";
+    EXPECT_EQ(names.size(), 111u) << "component names repeat";
     for (const TSimShaderBinding& b : SimShaderBindings())
         EXPECT_TRUE(names.count(b.Component)) << b.Component;
     for (const TSimShaderBinding& b : SimLiteShaderBindings())

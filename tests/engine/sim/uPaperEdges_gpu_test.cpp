@@ -1,9 +1,12 @@
 // Paint stays on the side of the paper where it was painted: a stroke run off one edge (or a corner)
 // leaves nothing near the opposite edges, however long the water then flows, in full and lite mode,
 // on square and oblong papers. The brush is played through the bristle head as the program plays it.
+// Magnified, the display draws an edge that ends within a texel as a smooth line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -156,6 +159,65 @@ TEST_P(PaperEdges, AStrokeRunOffOneEdgeLeavesNothingNearTheOppositeEdges) {
             EXPECT_GT(changedNear, 0) << "the stroke did not reach the edge it ran off";
         }
     }
+}
+
+// Paint that ends within a texel along a diagonal staircase of texels, shown at four screen pixels
+// per texel: the edge is a straight smooth line, not the staircase (a bilinear read of each map
+// draws the steps, rounded at their corners).
+class PaperEdgesDisplay : public test::GLTest {};
+
+TEST_F(PaperEdgesDisplay, AMagnifiedEdgeIsSmoothNotAStaircaseOfTexels) {
+    constexpr int n = 64, k = 4;
+    TBrushPlayer player(TDim2D{n, n}, TDim2D{1024, 768});
+    TGLTexture& pm = *Paper->LayerManager->ActiveMLPPSet().PaintMap->PingTex(0);
+    test::FillTexture(pm, n, n, pm.Format(), [](int x, int y) {
+        return x + y < n ? glm::vec4(0.1f, 0.2f, 0.6f, 1.0f) : glm::vec4(0.0f);
+    });
+    Paper->LayerManager->ActiveLayer()->ContentFlags.SetWetLayer(true);
+    CacheManager->UpdateAllCache();
+    TPixels32 pic;
+    ASSERT_TRUE(ScreenCaching->RenderToBitmap(n * k, n * k, pic, false, false, false)) << ScreenCaching->LastRenderError;
+    auto luma = [&](int x, int y) {
+        const uint32_t c = pic.At(x, y);
+        return 0.2126 * ((c >> 16) & 255) + 0.7152 * ((c >> 8) & 255) + 0.0722 * (c & 255);
+    };
+    // Each row's crossing of the mid-level between paint and paper, to a fraction of a pixel; the
+    // crossings of a straight edge lie on a line of slope -1.
+    const int e = n * k - 1;
+    const double paper = std::max({luma(0, 0), luma(e, 0), luma(0, e), luma(e, e)});
+    const double paint = std::min({luma(0, 0), luma(e, 0), luma(0, e), luma(e, e)});
+    ASSERT_GT(paper - paint, 60.0);
+    const double mid = (paper + paint) / 2;
+    std::vector<double> off;
+    for (int y = 2 * k; y < (n - 2) * k; ++y) {
+        int x = 0;
+        while (x + 1 < n * k && luma(x + 1, y) < mid) ++x;
+        const double a = luma(x, y), b = luma(x + 1, y);
+        const double cross = x + (b != a ? (mid - a) / (b - a) : 0.5);
+        off.push_back(cross + y); // the rows of the picture may run either way: take both slopes
+    }
+    double mean = 0.0;
+    for (double v : off) mean += v;
+    mean /= double(off.size());
+    double worst = 0.0;
+    for (double v : off) worst = std::max(worst, std::fabs(v - mean));
+    if (worst > double(n * k) / 4) {
+        // The picture's rows run the other way: the edge rises with y.
+        off.clear();
+        for (int y = 2 * k; y < (n - 2) * k; ++y) {
+            int x = 0;
+            while (x + 1 < n * k && luma(x + 1, y) < mid) ++x;
+            const double a = luma(x, y), b = luma(x + 1, y);
+            off.push_back(x + (b != a ? (mid - a) / (b - a) : 0.5) - y);
+        }
+        mean = 0.0;
+        for (double v : off) mean += v;
+        mean /= double(off.size());
+        worst = 0.0;
+        for (double v : off) worst = std::max(worst, std::fabs(v - mean));
+    }
+    std::printf("the edge strays %.2f pixels from a straight line at %d pixels per texel\n", worst, k);
+    EXPECT_LT(worst, 0.4) << "the edge shows the texels' staircase";
 }
 
 std::vector<TEdgeCase> EdgeCases() {

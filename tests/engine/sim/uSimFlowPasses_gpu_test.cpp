@@ -1,12 +1,13 @@
 // The fluid passes on llvmpipe: drops spread symmetrically, water is conserved without evaporation
 // (3000 frames, and on a lattice coarser than the wet mask) and falls with it, random deposits stay finite and non-negative, pigment collects at
 // a drying drop's rim and drifts down the distance field, water and pigment poured along an edge stay on the
-// paper and off the opposite edge, and the value groups the handlers hand over.
+// paper and off the opposite edge, the paper's outer ring never wets, and the value groups the handlers hand over.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "GLMatLibPingPong.h"
@@ -311,6 +312,87 @@ TEST_F(FlowTest, WaterAndPigmentPouredAlongAnEdgeStayOnThePaperAndOffTheOpposite
             }
         EXPECT_EQ(across, 0) << "water or pigment at the opposite edge";
     }
+}
+
+// The paper's outermost ring never wets, in full and lite mode: water poured just inside an edge (or a
+// corner) runs up to the ring and no further; water poured across the edge stays where it was laid or
+// runs inwards, the ring's paper stays dry, and water and pigment are conserved.
+TEST_F(FlowTest, ThePapersOuterRingNeverWets) {
+    constexpr int n = 64;
+    struct TPour {
+        const char* Name;
+        float X, Y, Rx, Ry;
+    };
+    const TPour across[] = {{"left", 1.5f, 32, 4, 20},  {"right", 62.5f, 32, 4, 20}, {"bottom", 32, 1.5f, 20, 4},
+                            {"top", 32, 62.5f, 20, 4},  {"corner", 2, 2, 8, 8}};
+    const TPour inside[] = {{"left", 8, 32, 5, 12},   {"right", 56, 32, 5, 12}, {"bottom", 32, 8, 12, 5},
+                            {"top", 32, 56, 12, 5},   {"corner", 8, 8, 5, 5}};
+    auto onRing = [](int x, int y) { return x == 0 || y == 0 || x == n - 1 || y == n - 1; };
+    auto nextToRing = [](int x, int y) {
+        return (x == 1 || y == 1 || x == n - 2 || y == n - 2) && x > 0 && y > 0 && x < n - 1 && y < n - 1;
+    };
+    for (const bool lite : {false, true})
+        for (const bool isAcross : {true, false})
+            for (int k = 0; k < 5; ++k) {
+                const TPour& e = isAcross ? across[k] : inside[k];
+                SCOPED_TRACE(std::string(lite ? "lite " : "full ") + (isAcross ? "across the " : "inside the ") + e.Name);
+                Start(n);
+                if (lite) {
+                    sim->SetSystemMode(smLite);
+                    // Lite content: the mask carries the water.
+                    FillTexture(*Set().WetMask->PingTex(0), n, n, tfRGBAFloat16, [&](int x, int y) {
+                        const float dx = (x + 0.5f - e.X) / e.Rx, dy = (y + 0.5f - e.Y) / e.Ry;
+                        return glm::vec4(dx * dx + dy * dy < 1.0f ? 1.5f : 0.0f, 0, 0, 0);
+                    });
+                } else {
+                    TFlowDeposit d;
+                    d.CenterX = e.X;
+                    d.CenterY = e.Y;
+                    d.RadiusX = e.Rx;
+                    d.RadiusY = e.Ry;
+                    d.Water = 1.5f; // deep enough to run over dry paper
+                    Deposit(d);
+                }
+                auto water = [&] {
+                    std::vector<float> w;
+                    if (lite) {
+                        for (const glm::vec4& v : Ping(Set().WetMask, "MaskMap")) w.push_back(v.r);
+                    } else {
+                        for (const glm::vec4& v : Ping(Set().LBM, "Dist0Map")) w.push_back(v.r + v.b);
+                    }
+                    return w;
+                };
+                auto total = [](const std::vector<float>& w) {
+                    double t = 0.0;
+                    for (float v : w) t += v;
+                    return t;
+                };
+                Step(lite ? 2 : 60); // full: the poured water joins the flow and brings its pigment
+                const std::vector<float> w0 = water();
+                const double pigment0 = lite ? 0.0 : FlowTotals(Set()).Pigment;
+                Step(200);
+                const std::vector<float> w1 = water();
+                // Lite water is stored as half floats without a rounding residual: it drifts by a few
+                // parts in ten thousand where it stands still.
+                EXPECT_NEAR(total(w1), total(w0), (lite ? 3e-3 : 1e-3) * total(w0)) << "water is conserved";
+                if (!lite) {
+                    EXPECT_NEAR(FlowTotals(Set()).Pigment, pigment0, 1e-3 * pigment0) << "pigment is conserved";
+                }
+                const std::vector<glm::vec4> mask = Ping(Set().WetMask, "MaskMap");
+                int wetRing = 0, grewOnRing = 0, besideRing = 0;
+                for (int y = 0; y < n; ++y)
+                    for (int x = 0; x < n; ++x) {
+                        const size_t i = size_t(y) * n + size_t(x);
+                        if (onRing(x, y)) {
+                            wetRing += !lite && mask[i].r >= 0.5f;
+                            grewOnRing += w1[i] > w0[i] + 1e-3f || (!isAcross && w1[i] != 0.0f);
+                        }
+                        besideRing += nextToRing(x, y) && w1[i] > 0.0f;
+                    }
+                EXPECT_EQ(wetRing, 0) << "the ring's paper got wet";
+                EXPECT_EQ(grewOnRing, 0) << "water ran into the ring";
+                EXPECT_GT(besideRing, 0) << "the water did not reach the ring";
+            }
 }
 
 TEST_F(FlowTest, LiteModeWritesOnlyTheMask) {
