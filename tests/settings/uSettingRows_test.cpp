@@ -401,6 +401,13 @@ const TRow Rows[] = {
         {S, "FrameSlider_ConsumeRateDry", skFloat, 0.1, 0.5, 1, stExtra},
         // group scExPanel_System
         {S, "ComboBox_UndoLevel", skChoice, -1, 0, 12, stExtra},
+        // the auto-saver's options (the system settings dialog's)
+        {S, "CheckBox_AutoSave", skBool, 0, 1, 1, stMain},
+        {S, "ComboBox_AutoSave_Interval", skChoice, -1, 4, 7, stMain},
+        {S, "JvDirectoryEdit_AutoSaveFolder", skText, 0, 0, 0, stMain},
+        {S, "ComboBox_AutoSave_KeepPeriod", skChoice, -1, 3, 4, stMain},
+        {S, "CheckBox_AutoSaveLowKey", skBool, 0, 0, 1, stMain},
+        {S, "ComboBox_Preview_AlphaMode", skChoice, -1, 0, 2, stMain},
         {S, "CheckBox_ShowQuarterModeGridLines", skBool, 0, 1, 1, stExtra},
         // group scExPanel_Debug_Brush_Sim
         {S, "CheckBox_RootTurn_Lock", skBool, 0, 0, 1, stNone},

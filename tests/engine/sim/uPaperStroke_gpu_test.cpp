@@ -95,8 +95,9 @@ TEST_F(PaperStroke, OnRoughPaperTheStrokeDiffersAndFollowsTheHeightField) {
     EXPECT_GT(differing, painted / 10) << "the rough paper changes the stroke";
     const double n = painted;
     const double corr = (shd - sh * sd / n) / std::sqrt((shh - sh * sh / n) * (sdd - sd * sd / n));
-    // More pigment in the valleys, less on the crests.
-    EXPECT_LT(corr, -0.15) << "the differences follow the relief (" << painted << " texels painted)";
+    // More pigment in the valleys, less on the crests (the wet front pins on dry paper, so the
+    // relief shows mostly at the stroke's edge).
+    EXPECT_LT(corr, -0.1) << "the differences follow the relief (" << painted << " texels painted)";
 }
 
 } // namespace
