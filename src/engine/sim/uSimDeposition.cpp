@@ -452,7 +452,6 @@ void TSimDeposition::AfterRender(TGLFBORenderer& fbo) {
 // Apply handlers
 
 void TSimDeposition::BrushCommon(TGLSLShader& s, bool withStripe) {
-    s.SetUniform("uEffectorMatrix", Host.EffectorMatrix ? Host.EffectorMatrix() : glm::mat4(1.0f));
     s.SetUniform("uGroundLevel", Val(Host.GroundLevel, 0.0f));
     s.SetUniform("uFullContactDepth", FullContactDepth);
     const bool stripe = On(Host.StripesInUse) && FSim.FullMode();

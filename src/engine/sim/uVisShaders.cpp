@@ -220,16 +220,20 @@ void PaintVisApplyCommon(TModPaintSim& sim, TGLSLShader& s, bool simplified) {
     TLayerManager* lm = LM();
     if (!lm) return;
     const TActiveLayerMLPPSet set = lm->ActiveMLPPSet();
+    // Each display reads its own choice of these maps.
+    auto bind = [&s](const char* name, TGLTexture& t) {
+        if (s.HasUniform(name)) s.SetTexture(name, t);
+    };
     if (!simplified) {
-        s.SetTexture("uPaintMap", Ping(set.PaintMap, "PaintMap"));
-        s.SetTexture("uAggreMap", Ping(set.LBM, "AggreMap"));
-        s.SetTexture("uNoiseMap", sim.Tex("MLInput", "NoiseMap"));
-        s.SetTexture("uDryPaintMap", Ping(set.DryPaint, "DryPaintMap"));
+        bind("uPaintMap", Ping(set.PaintMap, "PaintMap"));
+        bind("uAggreMap", Ping(set.LBM, "AggreMap"));
+        bind("uNoiseMap", sim.Tex("MLInput", "NoiseMap"));
+        bind("uDryPaintMap", Ping(set.DryPaint, "DryPaintMap"));
     }
-    s.SetTexture("uMaskMap", Ping(set.WetMask, "MaskMap"));
-    s.SetTexture("uDryMaskMap", Ping(set.DryPaint, "DryMaskMap"));
-    if (TGLTexture* d = DistanceMap(sim, lm->ActiveLayerIndex())) s.SetTexture("uDistMap", *d);
-    s.SetTexture("uDisorderMap", sim.Tex("MLInput", "DisorderMap"));
+    bind("uMaskMap", Ping(set.WetMask, "MaskMap"));
+    bind("uDryMaskMap", Ping(set.DryPaint, "DryMaskMap"));
+    if (TGLTexture* d = DistanceMap(sim, lm->ActiveLayerIndex())) bind("uDistMap", *d);
+    bind("uDisorderMap", sim.Tex("MLInput", "DisorderMap"));
     if (!simplified) SetRenderFlags(s, sim);
     SetPaperTexture(s, sim);
     SetPaperHeightField(s, sim);
@@ -335,7 +339,6 @@ void PaintVisOilApply(TGLSLShader& s) {
     if (!lm) return;
     const TActiveLayerMLPPSet set = lm->ActiveMLPPSet();
     s.SetTexture("uPaintMap", Ping(set.PaintMap, "PaintMap"));
-    s.SetTexture("uDryMaskMap", Ping(set.DryPaint, "DryMaskMap"));
     s.SetTexture("uDryPaintMap", Ping(set.DryPaint, "DryPaintMap"));
     const TOilPaintValues o = Call(VisDisplayHost.OilPaint, TOilPaintValues{});
     s.SetUniform("uOilMaterial", TVector4f(o.Diffuse, o.Specular, o.Shininess, o.Vz));
@@ -488,7 +491,6 @@ void TuftSimpleApply(TModPaintSim& sim, TGLSLShader& s) {
                      static_cast<double>(Call(VisDisplayHost.TuftLength, 1.0f)) /
                      std::max(1e-6, static_cast<double>(Call(VisDisplayHost.BrushWidth, 1.0f))) / 3.14));
     s.SetUniform("uChecker", SB(sim, TSettingsCtl::CheckBox_Brush_Vis_Checker) ? 1 : 0);
-    s.SetUniform("uAlphaMode", static_cast<float>(AlphaModeMan.GetAlphaMode()));
     SetTipSplit(s);
 }
 
@@ -629,8 +631,11 @@ void SetUnderlayImageGroup(TGLSLShader& s, TModPaintSim& sim, bool snapped, TGLT
     const TExtraImageGroup g = UnderlayImageGroup(sim.LiteModeOnly(), img, PaintDim(), snapped, T, topStack);
     s.SetUniform("uUnderlayMode", g.Mode);
     if (g.Texture) s.SetTexture("uUnderlay", *g.Texture);
-    s.SetUniform("uUnderlayFlips", g.Flips);
-    s.SetUniform("uUnderlayScale", g.Scale);
+    // The layer passes lay the picture into a stack as it is; the displays place it over the paper.
+    if (s.HasUniform("uUnderlayScale")) {
+        s.SetUniform("uUnderlayFlips", g.Flips);
+        s.SetUniform("uUnderlayScale", g.Scale);
+    }
 }
 
 void SetOverlayImageGroup(TGLSLShader& s, TModPaintSim& sim, bool zeroAlpha) {
