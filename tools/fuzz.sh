@@ -17,11 +17,14 @@ jobs=${LW_FUZZ_JOBS:-3}
 names="$(sed -n '/set(LW_FUZZ_HARNESSES/,/)/p' tests/fuzz/Harnesses.cmake | grep -v '[()]' | tr -d ' ') instance_message"
 if [ $# -gt 0 ]; then names="$*"; fi
 
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLW_FUZZ=ON \
-  -DLW_BUILD_TESTS=OFF -DLW_BUILD_BENCH=OFF -DLW_BUILD_GUI=OFF >/dev/null
-targets=""
-for n in $names; do targets="$targets fuzz_$n"; done
-cmake --build "$build" -j"$jobs" --target $targets
+# LW_FUZZ_NO_BUILD=1 runs the programs already built (e.g. while the tree changes elsewhere).
+if [ -z "${LW_FUZZ_NO_BUILD:-}" ]; then
+  CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLW_FUZZ=ON \
+    -DLW_BUILD_TESTS=OFF -DLW_BUILD_BENCH=OFF -DLW_BUILD_GUI=OFF >/dev/null
+  targets=""
+  for n in $names; do targets="$targets fuzz_$n"; done
+  cmake --build "$build" -j"$jobs" --target $targets
+fi
 
 # Up to LW_FUZZ_JOBS targets run at a time (the machine may be shared).
 run_one() {

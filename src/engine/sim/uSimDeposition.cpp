@@ -451,7 +451,9 @@ void TSimDeposition::AfterRender(TGLFBORenderer& fbo) {
 // ---------------------------------------------------------------------------------------------------
 // Apply handlers
 
+// Shared by the footprint and dry-mask programs, each of which reads its own part.
 void TSimDeposition::BrushCommon(TGLSLShader& s, bool withStripe) {
+    TGLSLShader::TOptionalGroup group(s);
     s.SetUniform("uGroundLevel", Val(Host.GroundLevel, 0.0f));
     s.SetUniform("uFullContactDepth", FullContactDepth);
     const bool stripe = On(Host.StripesInUse) && FSim.FullMode();
@@ -464,6 +466,7 @@ void TSimDeposition::BrushCommon(TGLSLShader& s, bool withStripe) {
 }
 
 void TSimDeposition::FootprintCommon(TGLSLShader& s) {
+    TGLSLShader::TOptionalGroup group(s); // the footprint programs each read their own part
     const TActiveLayerMLPPSet set = Set();
     s.SetTexture("uDist0Map", *set.LBM->PingTex(set.LBM->IndexOf("Dist0Map")));
     s.SetTexture("uDryMaskMap", *set.DryPaint->PingTex(set.DryPaint->IndexOf("DryMaskMap")));

@@ -76,11 +76,13 @@ TGLTexture* DistanceMap(TModPaintSim& sim, int i) {
 // ---- groups of the deposition passes the display shares
 
 void SetRenderFlags(TGLSLShader& s, const TModPaintSim& /*sim*/) {
+    TGLSLShader::TOptionalGroup group(s);
     s.SetUniform("uRenderFlags", TVector3f(F01(!(Paper && Paper->WrapAround())), 1.0f,
                                            static_cast<float>(AlphaModeMan.GetAlphaMode())));
 }
 
 void SetPaperTexture(TGLSLShader& s, const TModPaintSim& sim) {
+    TGLSLShader::TOptionalGroup group(s);
     const TPaperMaterialValues* pm = VisDisplayHost.PaperMat;
     s.SetUniform("uPaperTex", TVector4f(sim.PaperTextureScale, sim.PaperTextureAspectRatio,
                                         F01(pm && pm->PaperTextureSwapXY()), 0.0f));
@@ -219,6 +221,8 @@ void SetBrushColorArray(TGLSLShader& s) {
 void PaintVisApplyCommon(TModPaintSim& sim, TGLSLShader& s, bool simplified) {
     TLayerManager* lm = LM();
     if (!lm) return;
+    // The displays (full, simplified, thumbnails, debug) each read their own part of these groups.
+    TGLSLShader::TOptionalGroup group(s);
     const TActiveLayerMLPPSet set = lm->ActiveMLPPSet();
     // Each display reads its own choice of these maps.
     auto bind = [&s](const char* name, TGLTexture& t) {
@@ -262,6 +266,7 @@ float DryingFlash(const TModPaintSim& sim) {
 void PaintVisApply(TModPaintSim& sim, TGLSLShader& s) {
     TLayerManager* lm = LM();
     if (!lm) return;
+    TGLSLShader::TOptionalGroup group(s); // the display programs read their own part of the groups
     const TArtworkDisplayValues a = ArtworkDisplay();
     PaintVisApplyCommon(sim, s, false);
     const int A = lm->ActiveLayerIndex();
@@ -307,6 +312,7 @@ void PaintVisSCommon(TModPaintSim& sim, TGLSLShader& s) {
 void PaintVisSApply(TModPaintSim& sim, TGLSLShader& s) {
     TLayerManager* lm = LM();
     if (!lm) return;
+    TGLSLShader::TOptionalGroup group(s); // the display programs read their own part of the groups
     const TArtworkDisplayValues a = ArtworkDisplay();
     PaintVisSCommon(sim, s);
     SetRenderModeVector(s, sim, static_cast<float>(a.RenderAlphaMode), 1.0f);
@@ -350,8 +356,6 @@ void PaintVisOilApply(TGLSLShader& s) {
                  TVector4f(o.BumpMapDelta / std::max(1, p.Width), o.BumpMapDelta / std::max(1, p.Height),
                            o.BumpMapDelta / std::max(1, d.Width), o.BumpMapDelta / std::max(1, d.Height)));
     s.SetUniform("uSmoothDelta", o.SampleSmoothDelta);
-    s.SetUniform("uDiag", o.Diag);
-    s.SetUniform("uRidge", TVector3f(static_cast<float>(o.RidgeMode), o.RidgeRemap, o.Remap2));
     s.SetUniform("uTexelPitch", TexelPitches());
     s.SetUniform("uOilMode", TVector3f(static_cast<float>(o.OilMode), static_cast<float>(o.OilDebugMode),
                                        o.SampleCenterWeight));
@@ -360,6 +364,7 @@ void PaintVisOilApply(TGLSLShader& s) {
 void PaintVisDebugApply(TModPaintSim& sim, TGLSLShader& s) {
     TLayerManager* lm = LM();
     if (!lm) return;
+    TGLSLShader::TOptionalGroup group(s); // each debug view reads its own maps
     const TActiveLayerMLPPSet set = lm->ActiveMLPPSet();
     s.SetTexture("uDist0Map", Ping(set.LBM, "Dist0Map"));
     s.SetTexture("uAggreMap", Ping(set.LBM, "AggreMap"));
@@ -649,6 +654,7 @@ void SetOverlayImageGroup(TGLSLShader& s, TModPaintSim& sim, bool zeroAlpha) {
 }
 
 void SetSettledPaintRenderParams(TGLSLShader& s, const TModPaintSim& sim, bool blending) {
+    TGLSLShader::TOptionalGroup group(s);
     const bool exporting = Call(CacheDisplayHost.ImageExportRunning, false);
     const int m = SettledPaintRenderModeIndex(
         Call(VisDisplayHost.SpeedWhilePanning, false), Call(VisDisplayHost.PanningOrTouchRender, false),
