@@ -506,7 +506,6 @@ void TSimDeposition::ShFootprintApply(TGLSLShader& s) {
     const TVector4f deposit = Host.DepositColor ? Host.DepositColor() : colorAt(0.0f);
     s.SetUniform("uColor0", On(Host.StripesInUse) ? deposit : smooth);
     s.SetUniform("uColor1", smooth);
-    s.SetUniform("uColor2", colorAt(0.0f));
     const glm::vec2 m = Host.MotionVector ? Host.MotionVector() : glm::vec2(0.0f);
     const float len = glm::length(m);
     const float p = Val(Host.Pressure, 0.5f);
