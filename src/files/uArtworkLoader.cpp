@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <system_error>
@@ -344,12 +346,20 @@ namespace {
 
 // ---- the package read into textures of its own
 
-// Every layer texture of a package (version 14 on), uploaded into textures of the scratch library
-// before anything of the painting changes; the load then copies them into the layers.
+// Every texture file the load reads, uploaded into textures of the scratch library before anything
+// of the painting changes; the load then copies them into the painting. Version 14 on: each layer's
+// four textures. Older layouts: every file of the active layer's sets and of the old layer form,
+// by path.
 struct TScratchPackage {
     TPackageInfo Info;
     TGLMaterialLibrary Lib{"MLScratchLoad"};
     std::vector<std::array<TGLTexture*, 4>> Layers; // kLayerTextureNames order; nullptr: no file
+    std::map<std::string, TGLTexture*> OldForm;     // file path without extension -> its texels
+
+    TGLTexture* OldFile(const fs::path& noExt) const {
+        const auto it = OldForm.find(S(noExt));
+        return it == OldForm.end() ? nullptr : it->second;
+    }
 };
 
 void LoadScratchTexture(TGLTexture& t, const fs::path& file, bool inParts, bool sizeFromFile) {
@@ -363,13 +373,93 @@ void LoadScratchTexture(TGLTexture& t, const fs::path& file, bool inParts, bool 
     }
 }
 
+// The underlay and overlay must load too; they are read again into their images on the way.
+void PrepareExtraImages(TScratchPackage& p, const fs::path& folder, bool topLayerOnly,
+                        const std::function<void(const std::string&)>& step) {
+    if (topLayerOnly) return;
+    TextureImageForceFloat = false;
+    for (const char* n : {"Overlay", "Underlay"}) {
+        if (!TextureFileExists(S(folder / n))) continue;
+        if (step) step(n);
+        const auto& target =
+            std::string(n) == "Overlay" ? ArtworkFileHost.OverlayTarget : ArtworkFileHost.UnderlayTarget;
+        TGLTexture& t = p.Lib.Add(n).Texture;
+        TGLTexture* real = target ? target() : nullptr;
+        t.SetFormat(real ? real->Format() : tfRGBA);
+        t.SetBlankSize(1, 1);
+        LoadScratchTexture(t, folder / n, true, true);
+    }
+}
+
+// Older layouts (versions up to 13): every file the load reads, in the format it is read into (the
+// size comes from the file; the load places it as a direct read would).
+void PrepareOldForm(TScratchPackage& p, const fs::path& folder, TPaper& paper, bool topLayerOnly) {
+    const TPackageInfo& info = p.Info;
+    const int32_t v = info.Version;
+    TextureImageStripsMode = false;
+    TextureImageForceFloat = info.DataFormat == 0 && !topLayerOnly;
+    auto read = [&p](const fs::path& noExt, TGLTextureFormat format, bool inParts) {
+        if (p.OldFile(noExt) || !TextureFileExists(S(noExt))) return;
+        TGLTexture& t = p.Lib.Add(S(noExt)).Texture;
+        t.SetFormat(format);
+        t.SetBlankSize(1, 1);
+        LoadScratchTexture(t, noExt, inParts, true);
+        p.OldForm[S(noExt)] = &t;
+    };
+    TLayerManager& lm = *paper.LayerManager;
+    const TActiveLayerMLPPSet s = lm.ActiveMLPPSet();
+    std::vector<std::pair<TGLMatLibPingPong*, bool>> sets;
+    if (info.FullMode) sets.insert(sets.end(), {{s.PaintMap, false}, {s.LBM, false}});
+    sets.insert(sets.end(), {{s.WetMask, false}, {s.DryPaint, v >= 7}});
+    for (auto [set, dryInParts] : sets)
+        for (int i = 0; i < set->TextureCount(); ++i) {
+            TGLLibMaterial* m = set->PingMat(i);
+            if (!m || IsSkippedTexture(m->Name())) continue;
+            read(folder / m->Name(), m->Texture.Format(), dryInParts && IsDryTextureName(m->Name()));
+        }
+    if (topLayerOnly) return;
+    // Any layer may be inactive when the load reaches it.
+    for (int32_t i = 0; i < lm.Count(); ++i) {
+        if (v <= 9 && i != 1) continue;
+        const fs::path lf = v <= 9 ? folder : folder / TCustomPaintLayer::GetFolderName(i);
+        read(lf / LyPaintMap, tfRGBAFloat32, false);
+        read(lf / LyFlowMap, tfRGBAFloat16, false);
+        read(lf / TextureFileNameForVersion("Ly0MaskMap", v), tfRGBAFloat16, false);
+        read(lf / LyDryMaskMap, lm.Layer(i).DryMaskMap()->Format(), v >= 7);
+    }
+}
+
+// Places the scratch texels of an older layout's file into target as a direct read would: a
+// smaller file fills its corner of the texture (a larger one what fits). False when the package has
+// no such file.
+bool PlaceOldFile(const TScratchPackage& scratch, const fs::path& noExt, TGLTexture& target) {
+    TGLTexture* src = scratch.OldFile(noExt);
+    if (!src) {
+        Log(S(noExt.filename()) + ".raw not found", 1);
+        return false;
+    }
+    if (!TexOp) throw ELumiwash("Texture operations are not initialised");
+    TGLContextGuard guard(Context());
+    if (src->Width() == target.Width() && src->Height() == target.Height())
+        TexOp->CopyTexture(target, *src);
+    else if (src->Width() <= target.Width() && src->Height() <= target.Height())
+        TexOp->CopyTextureFromSub(target, *src, TMyRect{0, 0, src->Width(), src->Height()});
+    else
+        TexOp->CopyTextureToSub(target, *src, TMyRect{0, 0, target.Width(), target.Height()}, glm::vec4(0.0f));
+    return true;
+}
+
 std::unique_ptr<TScratchPackage> PrepareLoad(const fs::path& folder, TPaper& paper, bool topLayerOnly,
                                              TProgressReporter* dialog, bool showTextureMessages) {
     auto p = std::make_unique<TScratchPackage>();
     p->Info = CheckPackage(folder, paper, topLayerOnly);
     const TPackageInfo& info = p->Info;
-    if (info.Version < 14) return p;
     TSwitchScope switches;
+    if (info.Version < 14) {
+        PrepareOldForm(*p, folder, paper, topLayerOnly);
+        PrepareExtraImages(*p, folder, topLayerOnly, {});
+        return p;
+    }
     TextureImageStripsMode = info.Version > 15;
     TextureImageForceFloat = info.DataFormat == 0 && !topLayerOnly;
     TLayerManager& lm = *paper.LayerManager;
@@ -404,21 +494,7 @@ std::unique_ptr<TScratchPackage> PrepareLoad(const fs::path& folder, TPaper& pap
         }
         p->Layers.push_back(row);
     }
-    // The underlay and overlay must load too; they are read again into their images on the way.
-    if (!topLayerOnly) {
-        TextureImageForceFloat = false;
-        for (const char* n : {"Overlay", "Underlay"}) {
-            if (!TextureFileExists(S(folder / n))) continue;
-            step(n);
-            const auto& target =
-                std::string(n) == "Overlay" ? ArtworkFileHost.OverlayTarget : ArtworkFileHost.UnderlayTarget;
-            TGLTexture& t = p->Lib.Add(n).Texture;
-            TGLTexture* real = target ? target() : nullptr;
-            t.SetFormat(real ? real->Format() : tfRGBA);
-            t.SetBlankSize(1, 1);
-            LoadScratchTexture(t, folder / n, true, true);
-        }
-    }
+    PrepareExtraImages(*p, folder, topLayerOnly, step);
     return p;
 }
 
@@ -467,29 +543,22 @@ bool LoadExtraImage(const fs::path& folder, const char* name, TProgressReporter*
 
 // The old layer form (versions up to 13): a 32-bit paint map, a flow map with a separate mask and a
 // dry mask, converted into the layer's textures.
-void LoadOldLayerForm(TCustomPaintLayer& layer, const fs::path& folder, int32_t v,
-                      TProgressReporter* dialog) {
+void LoadOldLayerForm(TCustomPaintLayer& layer, const TScratchPackage& scratch, const fs::path& folder,
+                      int32_t v, TProgressReporter* dialog) {
     const TArtworkConversions& c = ArtworkConversions;
-    TGLContext* ctx = Context();
-    // The temporary textures of the old form, freed with this call (the context is current).
-    TGLMaterialLibrary temps{"MLOldLayerForm"};
-    TGLTexture& bar = temps.Add("PaintMapBar").Texture;
-    TGLTexture& t0 = temps.Add("Temp0").Texture;
-    TGLTexture& t1 = temps.Add("Temp1").Texture;
-    SetTextureSizeFormat(bar, 1, 1, tfRGBAFloat32);
-    SetTextureSizeFormat(t0, 1, 1, tfRGBAFloat16);
-    SetTextureSizeFormat(t1, 1, 1, tfRGBAFloat16);
-    if (LoadTextureFromRawFile(bar, S(folder / LyPaintMap), ctx, false, true) && TexOp)
-        TexOp->CopyTexture(*layer.PaintMap(), bar);
+    // The 32-bit paint map, flow map and mask map are in the scratch textures in their own formats.
+    if (TGLTexture* bar = scratch.OldFile(folder / LyPaintMap)) {
+        if (!TexOp) throw ELumiwash("Texture operations are not initialised");
+        TGLContextGuard guard(Context());
+        TexOp->CopyTexture(*layer.PaintMap(), *bar);
+    }
     Log(std::string("LoadAndConvert32bitTo8bit ") + LyPaintMap, 7);
     if (dialog) dialog->IncrementProgress(1);
-    if (LoadTextureFromRawFile(t0, S(folder / LyFlowMap), ctx, false, true) &&
-        LoadTextureFromRawFile(t1, S(folder / TextureFileNameForVersion("Ly0MaskMap", v)), ctx, false,
-                               true) &&
-        c.ConvertFormatTo14)
-        c.ConvertFormatTo14(t0, t1, *layer.BufferTex(LyFlowMap));
+    TGLTexture* t0 = scratch.OldFile(folder / LyFlowMap);
+    TGLTexture* t1 = scratch.OldFile(folder / TextureFileNameForVersion("Ly0MaskMap", v));
+    if (t0 && t1 && c.ConvertFormatTo14) c.ConvertFormatTo14(*t0, *t1, *layer.BufferTex(LyFlowMap));
     if (dialog) dialog->IncrementProgress(1);
-    LoadTextureFromRawFile(*layer.DryMaskMap(), S(folder / LyDryMaskMap), ctx, v >= 7, false);
+    PlaceOldFile(scratch, folder / LyDryMaskMap, *layer.DryMaskMap());
     if (dialog) dialog->IncrementProgress(1);
 }
 
@@ -498,7 +567,7 @@ void LoadLayerTextures(TCustomPaintLayer& layer, int32_t index, const TScratchPa
     if (v >= 14)
         CopyFromScratch(layer, scratch, index);
     else
-        LoadOldLayerForm(layer, folder, v, dialog);
+        LoadOldLayerForm(layer, scratch, folder, v, dialog);
     if (v <= 26 && ArtworkConversions.ConvertApart) ArtworkConversions.ConvertApart(*layer.DryMaskMap());
 }
 
@@ -523,22 +592,38 @@ bool DoLoadActiveLayerSavedAsInactive(const TScratchPackage& scratch, TPaper& pa
     return ok;
 }
 
-bool DoLoadActiveLayer(const fs::path& folder, TPaper& paper, int32_t v, bool fullMode,
-                       TProgressReporter* dialog, bool showTextureMessages) {
+// Each ping texture of the set from the scratch texels of the file named after it.
+bool PlaceOldSet(const TScratchPackage& scratch, TGLMatLibPingPong& set, const fs::path& folder,
+                 TProgressReporter* dialog, bool showTextureNames) {
+    for (int i = 0; i < set.TextureCount(); ++i) {
+        TGLLibMaterial* m = set.PingMat(i);
+        if (m && !IsSkippedTexture(m->Name())) {
+            if (dialog && showTextureNames) dialog->ShowMessageLoading(m->Name());
+            PlaceOldFile(scratch, folder / m->Name(), m->Texture);
+        }
+        if (dialog) {
+            dialog->IncrementProgress(1);
+            if (dialog->UserAbort()) return false;
+        }
+    }
+    return true;
+}
+
+bool DoLoadActiveLayer(const TScratchPackage& scratch, const fs::path& folder, TPaper& paper, int32_t v,
+                       bool fullMode, TProgressReporter* dialog, bool showTextureMessages) {
     const TActiveLayerMLPPSet s = paper.LayerManager->ActiveMLPPSet();
-    TGLContext* ctx = Context();
     auto aborted = [dialog] { return dialog && dialog->UserAbort(); };
     if (fullMode) {
-        LoadPingPongTextures(*s.PaintMap, ctx, dialog, showTextureMessages, false, false, S(folder));
+        PlaceOldSet(scratch, *s.PaintMap, folder, dialog, showTextureMessages);
         if (v < 19 && ArtworkConversions.NegateColor)
             ArtworkConversions.NegateColor(*paper.ActiveLayer(), true, true);
         if (aborted()) return false;
-        LoadPingPongTextures(*s.LBM, ctx, dialog, showTextureMessages, false, false, S(folder));
+        PlaceOldSet(scratch, *s.LBM, folder, dialog, showTextureMessages);
         if (aborted()) return false;
     }
-    LoadPingPongTextures(*s.WetMask, ctx, dialog, showTextureMessages, false, false, S(folder));
+    PlaceOldSet(scratch, *s.WetMask, folder, dialog, showTextureMessages);
     if (aborted()) return false;
-    LoadPingPongTextures(*s.DryPaint, ctx, dialog, showTextureMessages, v >= 7, false, S(folder));
+    PlaceOldSet(scratch, *s.DryPaint, folder, dialog, showTextureMessages);
     return !aborted();
 }
 
@@ -644,8 +729,8 @@ void LoadPrepared(const fs::path& packageFolder, const std::string& displayName,
         TextureImageForceFloat = paper.ArtworkInfo.DataFormat == 0 && !topLayerOnly;
         Log("Loading active layer", 7);
         bool ok = version >= 14 ? DoLoadActiveLayerSavedAsInactive(scratch, paper, version, topLayerOnly)
-                                : DoLoadActiveLayer(packageFolder, paper, version, info.FullMode, dialog,
-                                                    showTextureMessages);
+                                : DoLoadActiveLayer(scratch, packageFolder, paper, version, info.FullMode,
+                                                    dialog, showTextureMessages);
         if (!ok)
             Log(version >= 14 ? "User aborted DoLoadActiveLayerSavedAsInactive()"
                               : "User aborted DoLoadActiveLayer()");

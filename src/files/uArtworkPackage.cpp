@@ -196,8 +196,9 @@ bool SaveArtworkPreview(std::string& previewBase, const std::string& base, const
 namespace {
 
 // Copies the package folder as <base>: into a sibling first, then swapped in; the old folder goes only
-// after the new one is in place.
-void ReplaceFolder(const fs::path& package, const fs::path& target) {
+// after the new one is in place. A link to a folder stays a link: the folder it leads to is replaced.
+void ReplaceFolder(const fs::path& package, const fs::path& given) {
+    const fs::path target = ResolveLinkTarget(given);
     const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::string tmpl = (parent / (target.filename().string() + ".partXXXXXX")).string();
     if (!mkdtemp(tmpl.data())) {

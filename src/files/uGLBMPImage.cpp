@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "uAtomicFile.h"
 #include "uGLTexture.h"
 
 namespace lw {
@@ -334,7 +335,8 @@ void TGLBMPImage::SaveToStream(std::ostream& s) const {
 
 void TGLBMPImage::SaveToFile(const fs::path& fileName) {
     if (Empty()) throw EInvalidRasterFile("Cannot write an empty image as BMP");
-    std::string pattern = fileName.string() + ".XXXXXX";
+    const fs::path final = ResolveLinkTarget(fileName); // a link stays a link
+    std::string pattern = final.string() + ".XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     int fd = mkstemp(buf.data());
@@ -351,7 +353,7 @@ void TGLBMPImage::SaveToFile(const fs::path& fileName) {
                         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                             fs::perms::others_read,
                         ec);
-        fs::rename(tmp, fileName, ec);
+        fs::rename(tmp, final, ec);
         if (ec) throw ELumiwash("Cannot write " + fileName.string() + ": " + ec.message());
     } catch (...) {
         fs::remove(tmp, ec);

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "uAtomicFile.h"
 #include "uConsole.h"
 #include "uGLBMPImage.h"
 #include "uLibLoading.h"
@@ -57,8 +58,15 @@ std::string Quoted(const std::vector<std::string>& argv) {
     return s;
 }
 
-bool MoveFile(const fs::path& from, const fs::path& to) {
+// A link at `to` stays a link: the file it leads to is replaced.
+bool MoveFile(const fs::path& from, const fs::path& toGiven) {
     std::error_code ec;
+    fs::path to;
+    try {
+        to = ResolveLinkTarget(toGiven);
+    } catch (const EWriteError&) {
+        return false;
+    }
     fs::rename(from, to, ec);
     if (!ec) return true;
     fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "uAtomicFile.h"
 #include "uUtilsFiles.h"
 
 namespace fs = std::filesystem;
@@ -46,8 +47,10 @@ void TImageRowWriter::Open(const fs::path& target, int width, int height, bool a
     FHeight = height;
     FAlpha = alpha;
     FRowsDone = 0;
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string tmpl = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    // A link stays a link: the file it leads to is the one replaced.
+    FFinal = ResolveLinkTarget(target);
+    const fs::path folder = FFinal.has_parent_path() ? FFinal.parent_path() : fs::path(".");
+    std::string tmpl = (folder / ("." + FFinal.filename().string() + ".XXXXXX")).string();
     const int fd = mkstemp(tmpl.data());
     if (fd < 0) throw EFileError("Cannot write to folder " + folder.string() + ": " + SysError());
     FTemp = tmpl;
@@ -94,7 +97,7 @@ void TImageRowWriter::Commit() {
     fs::permissions(
         FTemp,
         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read, ec);
-    fs::rename(FTemp, FTarget, ec);
+    fs::rename(FTemp, FFinal, ec);
     if (ec) {
         Discard();
         throw EFileError("Cannot write " + FTarget.string() + ": " + ec.message());
@@ -504,8 +507,9 @@ void WritePSD(const fs::path& target, const TPixels32& composite, const std::vec
     for (int c : {0, 1, 2})
         PutChannel(f, composite, c);
 
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string tmpl = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    const fs::path final = ResolveLinkTarget(target); // a link stays a link
+    const fs::path folder = final.has_parent_path() ? final.parent_path() : fs::path(".");
+    std::string tmpl = (folder / ("." + final.filename().string() + ".XXXXXX")).string();
     const int fd = mkstemp(tmpl.data());
     if (fd < 0) throw EFileError("Cannot write to folder " + folder.string() + ": " + SysError());
     size_t done = 0;
@@ -523,7 +527,7 @@ void WritePSD(const fs::path& target, const TPixels32& composite, const std::vec
                         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                             fs::perms::others_read,
                         ec);
-        fs::rename(tmpl, target, ec);
+        fs::rename(tmpl, final, ec);
     }
     if (!ok || ec) {
         fs::remove(tmpl, ec);

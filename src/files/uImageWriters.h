@@ -58,6 +58,7 @@ protected:
 
 private:
     std::filesystem::path FTarget;
+    std::filesystem::path FFinal; // FTarget, or the file it leads to when it is a link
     bool FOpen = false;
 };
 

@@ -305,6 +305,32 @@ TEST_F(ArtworkExportTest, ProgressAbortAndBadPath) {
     EXPECT_NE(LastFileIOErrorMessage.find("16383"), std::string::npos) << LastFileIOErrorMessage;
 }
 
+// An export onto a symbolic link replaces the file the link leads to and keeps the link, for every
+// way a picture is written (the row writers, the BMP image, the PSD stack, the PNG encoder).
+TEST_F(ArtworkExportTest, ALinkedTargetStaysALink) {
+    fs::create_directories(dir / "real");
+    const TPixels32 ref = Reference(160, 120);
+    for (auto [name, type] : {std::pair{"l.jpg", ftJPG}, std::pair{"l.bmp", ftBMP}, std::pair{"l.tiff", ftTIFF},
+                              std::pair{"l.psd", ftPSD}, std::pair{"l.png", ftPNG}}) {
+        { std::ofstream(dir / "real" / name) << "old"; }
+        fs::create_symlink(fs::path("real") / name, dir / name);
+        ASSERT_EQ(Export(name, type, {160, 120}, false), srSuccess) << name << ": " << LastFileIOErrorMessage;
+        EXPECT_TRUE(fs::is_symlink(dir / name)) << name;
+        EXPECT_EQ(fs::read_symlink(dir / name), fs::path("real") / name) << name;
+        EXPECT_GT(fs::file_size(dir / "real" / name), 100u) << name;
+        if (type == ftBMP) {
+            TGLBMPImage bmp;
+            bmp.LoadFromFile(dir / "real" / name);
+            EXPECT_EQ(Compare(ref, *bmp.Create32BitsBitmap()).Max, 0);
+        }
+    }
+    EXPECT_EQ(Others({"real", "l.jpg", "l.bmp", "l.tiff", "l.psd", "l.png"}), std::vector<std::string>{});
+    std::vector<std::string> inReal;
+    for (const auto& e : fs::directory_iterator(dir / "real")) inReal.push_back(e.path().filename().string());
+    std::sort(inReal.begin(), inReal.end());
+    EXPECT_EQ(inReal, (std::vector<std::string>{"l.bmp", "l.jpg", "l.png", "l.psd", "l.tiff"}));
+}
+
 TEST_F(ArtworkExportTest, PSDOfTwoLayers) {
     EXPECT_EQ(LayerStackLabels(true), (std::vector<std::string>{"Thumbnail", "Bottom", "Top"}));
     ASSERT_EQ(Export("stack.psd", ftPSD, {320, 240}, false), srSuccess) << LastFileIOErrorMessage;

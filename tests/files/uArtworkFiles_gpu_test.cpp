@@ -20,6 +20,7 @@
 #include "uSimBase.h"
 #include "uSimDataMan.h"
 #include "uTextureFiles.h"
+#include "uUndoManager.h"
 #include "uZipManager.h"
 #include "uUtilsFiles.h"
 #include "uZlibMultiple.h"
@@ -138,6 +139,41 @@ protected:
                 r.push_back(s.str());
             }
         return r;
+    }
+
+    // A package of an older layout from the painting: the active layer's sets at the root, the other
+    // layers in the old form (a 32-bit paint map, a flow map and a mask map, a dry mask), in layer
+    // folders from version 10, at the root before.
+    fs::path WriteOldLayout(int32_t version) {
+        if (!fs::exists(dir / "base")) {
+            EXPECT_TRUE(SaveArtwork(dir / "base", *Paper, true));
+        }
+        TLayerManager& lm = *Paper->LayerManager;
+        const TActiveLayerMLPPSet set = lm.ActiveMLPPSet();
+        TGLContext* ctx = TexOp->RenderingContext();
+        auto ping = [](TGLMatLibPingPong* p, const char* n) { return p->PingTex(p->IndexOf(n)); };
+        const fs::path f = dir / ("old" + std::to_string(version));
+        fs::create_directories(f);
+        fs::copy_file(dir / "base" / "ArtworkInfoUTF8.ini", f / "ArtworkInfoUTF8.ini",
+                      fs::copy_options::overwrite_existing);
+        SetIni(f / "ArtworkInfoUTF8.ini", "FileVersion", std::to_string(version));
+        for (auto [p, n] : {std::pair{set.PaintMap, "PaintMap"}, std::pair{set.WetMask, "MaskMap"},
+                            std::pair{set.DryPaint, "DryPaintMap"}, std::pair{set.DryPaint, "DryMaskMap"}})
+            SaveTextureToRawFile(*ping(p, n), (f / n).string(), ctx, false, false);
+        for (int32_t layer = 1; layer < 3; ++layer) {
+            const fs::path lf = version >= 10 ? f / TCustomPaintLayer::GetFolderName(layer) : f;
+            if (version < 10 && layer != 1) break;
+            fs::create_directories(lf);
+            SaveTextureToRawFile(*ping(set.PaintMap, "PaintMap"), (lf / LyPaintMap).string(), ctx, false,
+                                 false);
+            SaveTextureToRawFile(*ping(set.WetMask, "MaskMap"), (lf / LyFlowMap).string(), ctx, false, false);
+            SaveTextureToRawFile(*ping(set.LBM, "AggreMap"),
+                                 (lf / (version < 5 ? "Ly0SDFMap" : "Ly0MaskMap")).string(), ctx, false,
+                                 false);
+            SaveTextureToRawFile(*lm.Layer(layer).DryMaskMap(), (lf / LyDryMaskMap).string(), ctx, false,
+                                 version >= 7);
+        }
+        return f;
     }
 
     fs::path dir;
@@ -309,6 +345,26 @@ TEST_F(ArtworkFilesTest, DamagedPackagesAreRefusedAndChangeNothing) {
     }
 }
 
+// Saving as a folder onto a link to a folder replaces the folder it leads to and keeps the link.
+TEST_F(ArtworkFilesTest, SavingAsAFolderOntoALinkKeepsTheLink) {
+    Start();
+    PaintThreeLayers();
+    fs::create_directories(dir / "real");
+    fs::create_directories(dir / "real" / "art");
+    WriteAll(dir / "real" / "art" / "stale.txt", "old");
+    fs::create_directory_symlink(fs::path("real") / "art", dir / "link");
+    ASSERT_TRUE(SaveArtwork(dir / "link", *Paper, true));
+    EXPECT_TRUE(fs::is_symlink(dir / "link"));
+    EXPECT_EQ(fs::read_symlink(dir / "link"), fs::path("real") / "art");
+    ASSERT_TRUE(SaveArtwork(dir / "plain", *Paper, true));
+    EXPECT_TRUE(FolderFiles(dir / "real" / "art") == FolderFiles(dir / "plain"));
+    std::vector<std::string> names;
+    for (const fs::path& f : {dir, dir / "real"})
+        for (const auto& e : fs::directory_iterator(f)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"art", "link", "plain", "real"}));
+}
+
 TEST_F(ArtworkFilesTest, FailedSaveKeepsTheOldFileAndIsNotMarkedSaved) {
     Start();
     ASSERT_TRUE(SaveArtwork(dir / "keep.qaw", *Paper, false));
@@ -407,40 +463,13 @@ TEST_F(ArtworkFilesTest, OlderVersionsTakeTheirConversions) {
 TEST_F(ArtworkFilesTest, OldLayoutsTakeTheOldFormBranches) {
     Start();
     PaintThreeLayers();
-    ASSERT_TRUE(SaveArtwork(dir / "base", *Paper, true));
     TLayerManager& lm = *Paper->LayerManager;
-    const TActiveLayerMLPPSet set = lm.ActiveMLPPSet();
-    TGLContext* ctx = TexOp->RenderingContext();
-    auto ping = [](TGLMatLibPingPong* p, const char* n) { return p->PingTex(p->IndexOf(n)); };
-    auto writeOldLayout = [&](int32_t version) {
-        const fs::path f = dir / ("old" + std::to_string(version));
-        fs::create_directories(f);
-        fs::copy_file(dir / "base" / "ArtworkInfoUTF8.ini", f / "ArtworkInfoUTF8.ini");
-        SetIni(f / "ArtworkInfoUTF8.ini", "FileVersion", std::to_string(version));
-        for (auto [p, n] : {std::pair{set.PaintMap, "PaintMap"}, std::pair{set.WetMask, "MaskMap"},
-                            std::pair{set.DryPaint, "DryPaintMap"}, std::pair{set.DryPaint, "DryMaskMap"}})
-            SaveTextureToRawFile(*ping(p, n), (f / n).string(), ctx, false, false);
-        for (int32_t layer = 1; layer < 3; ++layer) {
-            const fs::path lf = version >= 10 ? f / TCustomPaintLayer::GetFolderName(layer) : f;
-            if (version < 10 && layer != 1) break;
-            fs::create_directories(lf);
-            SaveTextureToRawFile(*ping(set.PaintMap, "PaintMap"), (lf / LyPaintMap).string(), ctx, false,
-                                 false);
-            SaveTextureToRawFile(*ping(set.WetMask, "MaskMap"), (lf / LyFlowMap).string(), ctx, false, false);
-            SaveTextureToRawFile(*ping(set.LBM, "AggreMap"),
-                                 (lf / (version < 5 ? "Ly0SDFMap" : "Ly0MaskMap")).string(), ctx, false,
-                                 false);
-            SaveTextureToRawFile(*lm.Layer(layer).DryMaskMap(), (lf / LyDryMaskMap).string(), ctx, false,
-                                 version >= 7);
-        }
-        return f;
-    };
     struct TRow {
         int32_t Version;
         int FlowConversions; // old inactive layers converted
     };
     for (const TRow row : {TRow{13, 2}, TRow{10, 2}, TRow{9, 1}, TRow{6, 1}, TRow{4, 1}}) {
-        const fs::path f = writeOldLayout(row.Version);
+        const fs::path f = WriteOldLayout(row.Version);
         int flows = 0, event = -1;
         std::vector<TGLTexture*> flowTargets;
         ArtworkConversions = {};
@@ -461,6 +490,43 @@ TEST_F(ArtworkFilesTest, OldLayoutsTakeTheOldFormBranches) {
         // The old 32-bit paint map of layer 1 arrived in the layer's own paint map.
         EXPECT_TRUE(Texels(*lm.Layer(1).PaintMap()) !=
                     std::string(Texels(*lm.Layer(1).PaintMap()).size(), '\0'));
+    }
+}
+
+// An older layout is read whole into scratch textures before the painting changes: a file the load
+// would refuse half-way (here the last layer's dry mask, in a channel size its texture does not
+// take) leaves the painting, its undo history and its name as they were.
+TEST_F(ArtworkFilesTest, AFailedLoadOfAnOlderLayoutKeepsThePainting) {
+    Start();
+    PaintThreeLayers();
+    TLayerManager& lm = *Paper->LayerManager;
+    const std::vector<std::string> before = PaintingTexels();
+    const int undoBefore = UndoManager->TotalBufferUsed();
+    const bool couldUndo = UndoManager->CanUndo();
+    for (const int32_t version : {13, 9}) {
+        const fs::path f = WriteOldLayout(version);
+        // The dry mask read last (version 9 keeps only layer 1, at the root): right size, wrong
+        // channel size (the check before the load accepts 1, 2 or 4 bytes a channel there).
+        const fs::path lastDry = (version >= 10 ? f / TCustomPaintLayer::GetFolderName(2) : f) / LyDryMaskMap;
+        TGLTexture& target = *lm.Layer(2).DryMaskMap();
+        const int32_t w = target.Width(), h = target.Height();
+        const int32_t bytes = TexelTypeChannelBytes(TexelTypeOf(target.Format())) == 1 ? 2 : 1;
+        std::string raw(8 + size_t(w) * size_t(h) * 4 * size_t(bytes), '\x40');
+        for (int k = 0; k < 4; ++k) {
+            raw[size_t(k)] = static_cast<char>((uint32_t(w) >> (8 * k)) & 0xff);
+            raw[size_t(4 + k)] = static_cast<char>((uint32_t(h) >> (8 * k)) & 0xff);
+        }
+        fs::remove(fs::path(lastDry.string() + ".z"));
+        WriteAll(lastDry.string() + ".raw", raw);
+        CurrentArtworkFile.SetFilenameWithFullPath((dir / "painting.qaw").string());
+        EXPECT_THROW(OpenArtwork(f, *Paper), EArtworkFileError) << version;
+        EXPECT_TRUE(PaintingTexels() == before) << version;
+        EXPECT_EQ(lm.ActiveLayerIndex(), 2) << version;
+        EXPECT_EQ(lm.Count(), 3) << version;
+        EXPECT_EQ(UndoManager->TotalBufferUsed(), undoBefore) << version;
+        EXPECT_EQ(UndoManager->CanUndo(), couldUndo) << version;
+        EXPECT_EQ(CurrentArtworkFile.FFilenameWithFullPath, (dir / "painting.qaw").string()) << version;
+        EXPECT_FALSE(FileIOManager.IsBusy()) << version;
     }
 }
 

@@ -26,6 +26,7 @@
 #include "MainWindowFixture.h"
 #include "QtTestApp.h"
 #include "uBrushHead.h"
+#include "uCacheManager.h"
 #include "uConsole.h"
 #include "uFormMain.h"
 #include "uGLContext.h"
@@ -39,6 +40,7 @@
 #include "uSimLayers.h"
 #include "uSimStepper.h"
 #include "uUndoManager.h"
+#include "uViewCache.h"
 
 namespace lw {
 namespace {
@@ -344,6 +346,67 @@ TEST_F(FormMainStroke, CClearsTheActiveLayerAndLCyclesTheLayersEachAsOneUndoStep
     ASSERT_EQ(back.Maps.size(), 3u);
     EXPECT_TRUE(back.Maps[2] == painted.Maps[2]);
     EXPECT_LT(FarTexels(back.Maps[0], painted.Maps[0]) * 100, back.Maps[0].size());
+}
+
+// Stroke, Add layer, stroke, Merge Layers, Delete layer from the Layer menu, with the loop resting
+// when idle as it does in use: the canvas shows the stack as it is (the second stroke stayed on the
+// screen); three undos bring back each state and the window keeps running. Screenshot:
+// build/artifacts/layer-undo.png.
+class FormMainStrokeIdle : public TMainWindowFixture {
+public:
+    FormMainStrokeIdle() { KeepPowerSaving = true; }
+};
+
+TEST_F(FormMainStrokeIdle, DeletingAMergedLayerTakesItsStrokesOffTheCanvasAndUndoBringsThemBack) {
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    auto now = [this] {
+        GL->MakeCurrent();
+        Form->Logic().RenderViewer();
+        return Form->ViewerImage();
+    };
+    auto canvas = [&] {
+        for (int i = 0; i < 5; ++i)
+            Frame();
+        return now();
+    };
+    // The same moment with every view cache rendered afresh from the layers.
+    auto afresh = [&] {
+        GL->MakeCurrent();
+        CacheManager->SetDirtyByContent(true);
+        ScreenCaching->SetDirty(true);
+        CacheManager->UpdateAllCache();
+        return now();
+    };
+    auto run = [this](QAction* a) {
+        ASSERT_NE(a, nullptr);
+        ASSERT_TRUE(a->isEnabled()) << a->text().toStdString();
+        a->trigger();
+        QTest::qWait(800); // the rest after a layer operation
+    };
+    ASSERT_TRUE(CacheManager && ScreenCaching);
+    const int w = Canvas->width(), h = Canvas->height();
+    const QImage blank = canvas();
+    Drag(QPoint(w * 3 / 10, h / 3), QPoint(w * 7 / 10, h / 3), 30);
+    run(Form->Action_LayerAdd);
+    Drag(QPoint(w * 3 / 10, h * 2 / 3), QPoint(w * 7 / 10, h * 2 / 3), 30);
+    const QImage twoStrokes = canvas();
+    ASSERT_NE(twoStrokes, blank);
+    run(Form->Action_Layer_Merge);
+    canvas();
+    run(Form->Action_LayerDelete);
+    const QImage deleted = canvas();
+    Shot("layer-delete-merged.png");
+    EXPECT_NE(deleted, twoStrokes);
+    EXPECT_EQ(deleted, afresh()) << "the canvas kept a layer that is gone";
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(Canvas, Qt::Key_Z, Qt::ControlModifier);
+        QTest::qWait(800);
+    }
+    const QImage undone = canvas();
+    Shot("layer-undo.png");
+    EXPECT_EQ(undone, afresh());
+    EXPECT_TRUE(Form->isVisible());
 }
 
 TEST_F(FormMainStroke, TabHidesTheToolWindowsAndTabAgainBringsBackThoseThatShowed) {

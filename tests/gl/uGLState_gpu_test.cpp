@@ -196,6 +196,13 @@ void main() { fragColor = uUsed; }
     TGLTexture tex;
     tex.SetBlankSize(1, 1);
     EXPECT_THROW(sh.SetTexture("uNoSampler", tex), EGLShaderError);
+    // A shared group passes over what the program does not read, and only while it lasts.
+    {
+        TGLSLShader::TOptionalGroup group(sh);
+        EXPECT_NO_THROW(sh.SetUniform("uGroupOnly", 1.0f));
+        EXPECT_NO_THROW(sh.SetTexture("uGroupSampler", tex));
+    }
+    EXPECT_THROW(sh.SetUniform("uGroupOnly", 1.0f), EGLShaderError);
     TGLSLShader::StrictUniforms = strict;
     sh.UnApply();
 

@@ -197,22 +197,12 @@ void LayerRenderApply(TModPaintSim& sim, TGLSLShader& s) {
         if (TGLTexture* t = layer.BufferTex(LyDryPaintMap)) s.SetTexture("uLyDryPaintMap", *t);
         if (TGLTexture* t = layer.BufferTex(LyFlowMap)) s.SetTexture("uLyFlowMap", *t);
     }
-    // 8
-    TVector4f base{1.0f, 1.0f, 1.0f, 0.0f};
-    if (AlphaModeMan.GetAlphaMode() == laAlphaFromRGB || SB(sim, TSettingsCtl::CheckBox_FullPageGranulation) ||
-        sim.IsExportingPaperLayer) {
-        base = a.BaseColor;
-        if ((IsExportingScreenCache() && ScreenCaching->IsExportingWithAlpha()) ||
-            sim.SnapshotPreviewNeedAlpha)
-            if (!sim.IsExportingPaperLayer) base.a = 0.0f;
-    }
-    s.SetUniform("uBaseColor", base);
-    // 9
+    // 9 (the layer program lays films over each other: the base colour and the alpha mode belong to
+    // the composite)
     const float thumb = IsThumbnailPass() ? 1.0f : 0.0f;
     s.SetUniform("uThumbFlags", TVector4f(thumb, DisplayHiddenLayerTest(sim, L), sim.LiteMode() ? 1.0f : 0.0f,
                                           isLayer ? 1.0f : 0.0f));
     s.SetUniform("uLayerAlpha", isLayer ? LayerAlpha(sim, L) : 0.0f);
-    s.SetUniform("uAlphaMode", static_cast<float>(AlphaModeMan.GetAlphaMode()));
     s.SetUniform("uCheckerScale", CheckerScale());
 }
 

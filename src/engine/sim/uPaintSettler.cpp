@@ -294,7 +294,8 @@ void TPaintLifter::Init() {
 void TPaintLifter::ShPaintLiftApply(TGLSLShader& s) {
     TActiveLayerMLPPSet set = Active();
     s.SetTexture("uDryPaintMap", Ping(set.DryPaint, "DryPaintMap"));
-    s.SetTexture("uDryAttribMap", Ping(set.DryPaint, "DryAttribMap"));
+    // Lifting back from the settled paint reads its attributes; lifting into it does not.
+    if (s.HasUniform("uDryAttribMap")) s.SetTexture("uDryAttribMap", Ping(set.DryPaint, "DryAttribMap"));
     s.SetTexture("uPaintMap", Ping(set.PaintMap, "PaintMap"));
     s.SetTexture("uMaskMap", Ping(set.WetMask, "MaskMap"));
     s.SetTexture("uSDFMap", ActiveDistanceMap(FSim));

@@ -451,8 +451,9 @@ void TSimDeposition::AfterRender(TGLFBORenderer& fbo) {
 // ---------------------------------------------------------------------------------------------------
 // Apply handlers
 
+// Shared by the footprint and dry-mask programs, each of which reads its own part.
 void TSimDeposition::BrushCommon(TGLSLShader& s, bool withStripe) {
-    s.SetUniform("uEffectorMatrix", Host.EffectorMatrix ? Host.EffectorMatrix() : glm::mat4(1.0f));
+    TGLSLShader::TOptionalGroup group(s);
     s.SetUniform("uGroundLevel", Val(Host.GroundLevel, 0.0f));
     s.SetUniform("uFullContactDepth", FullContactDepth);
     const bool stripe = On(Host.StripesInUse) && FSim.FullMode();
@@ -465,6 +466,7 @@ void TSimDeposition::BrushCommon(TGLSLShader& s, bool withStripe) {
 }
 
 void TSimDeposition::FootprintCommon(TGLSLShader& s) {
+    TGLSLShader::TOptionalGroup group(s); // the footprint programs each read their own part
     const TActiveLayerMLPPSet set = Set();
     s.SetTexture("uDist0Map", *set.LBM->PingTex(set.LBM->IndexOf("Dist0Map")));
     s.SetTexture("uDryMaskMap", *set.DryPaint->PingTex(set.DryPaint->IndexOf("DryMaskMap")));
@@ -504,7 +506,6 @@ void TSimDeposition::ShFootprintApply(TGLSLShader& s) {
     const TVector4f deposit = Host.DepositColor ? Host.DepositColor() : colorAt(0.0f);
     s.SetUniform("uColor0", On(Host.StripesInUse) ? deposit : smooth);
     s.SetUniform("uColor1", smooth);
-    s.SetUniform("uColor2", colorAt(0.0f));
     const glm::vec2 m = Host.MotionVector ? Host.MotionVector() : glm::vec2(0.0f);
     const float len = glm::length(m);
     const float p = Val(Host.Pressure, 0.5f);

@@ -76,11 +76,13 @@ TGLTexture* DistanceMap(TModPaintSim& sim, int i) {
 // ---- groups of the deposition passes the display shares
 
 void SetRenderFlags(TGLSLShader& s, const TModPaintSim& /*sim*/) {
+    TGLSLShader::TOptionalGroup group(s);
     s.SetUniform("uRenderFlags", TVector3f(F01(!(Paper && Paper->WrapAround())), 1.0f,
                                            static_cast<float>(AlphaModeMan.GetAlphaMode())));
 }
 
 void SetPaperTexture(TGLSLShader& s, const TModPaintSim& sim) {
+    TGLSLShader::TOptionalGroup group(s);
     const TPaperMaterialValues* pm = VisDisplayHost.PaperMat;
     s.SetUniform("uPaperTex", TVector4f(sim.PaperTextureScale, sim.PaperTextureAspectRatio,
                                         F01(pm && pm->PaperTextureSwapXY()), 0.0f));
@@ -219,17 +221,23 @@ void SetBrushColorArray(TGLSLShader& s) {
 void PaintVisApplyCommon(TModPaintSim& sim, TGLSLShader& s, bool simplified) {
     TLayerManager* lm = LM();
     if (!lm) return;
+    // The displays (full, simplified, thumbnails, debug) each read their own part of these groups.
+    TGLSLShader::TOptionalGroup group(s);
     const TActiveLayerMLPPSet set = lm->ActiveMLPPSet();
+    // Each display reads its own choice of these maps.
+    auto bind = [&s](const char* name, TGLTexture& t) {
+        if (s.HasUniform(name)) s.SetTexture(name, t);
+    };
     if (!simplified) {
-        s.SetTexture("uPaintMap", Ping(set.PaintMap, "PaintMap"));
-        s.SetTexture("uAggreMap", Ping(set.LBM, "AggreMap"));
-        s.SetTexture("uNoiseMap", sim.Tex("MLInput", "NoiseMap"));
-        s.SetTexture("uDryPaintMap", Ping(set.DryPaint, "DryPaintMap"));
+        bind("uPaintMap", Ping(set.PaintMap, "PaintMap"));
+        bind("uAggreMap", Ping(set.LBM, "AggreMap"));
+        bind("uNoiseMap", sim.Tex("MLInput", "NoiseMap"));
+        bind("uDryPaintMap", Ping(set.DryPaint, "DryPaintMap"));
     }
-    s.SetTexture("uMaskMap", Ping(set.WetMask, "MaskMap"));
-    s.SetTexture("uDryMaskMap", Ping(set.DryPaint, "DryMaskMap"));
-    if (TGLTexture* d = DistanceMap(sim, lm->ActiveLayerIndex())) s.SetTexture("uDistMap", *d);
-    s.SetTexture("uDisorderMap", sim.Tex("MLInput", "DisorderMap"));
+    bind("uMaskMap", Ping(set.WetMask, "MaskMap"));
+    bind("uDryMaskMap", Ping(set.DryPaint, "DryMaskMap"));
+    if (TGLTexture* d = DistanceMap(sim, lm->ActiveLayerIndex())) bind("uDistMap", *d);
+    bind("uDisorderMap", sim.Tex("MLInput", "DisorderMap"));
     if (!simplified) SetRenderFlags(s, sim);
     SetPaperTexture(s, sim);
     SetPaperHeightField(s, sim);
@@ -258,6 +266,7 @@ float DryingFlash(const TModPaintSim& sim) {
 void PaintVisApply(TModPaintSim& sim, TGLSLShader& s) {
     TLayerManager* lm = LM();
     if (!lm) return;
+    TGLSLShader::TOptionalGroup group(s); // the display programs read their own part of the groups
     const TArtworkDisplayValues a = ArtworkDisplay();
     PaintVisApplyCommon(sim, s, false);
     const int A = lm->ActiveLayerIndex();
@@ -303,6 +312,7 @@ void PaintVisSCommon(TModPaintSim& sim, TGLSLShader& s) {
 void PaintVisSApply(TModPaintSim& sim, TGLSLShader& s) {
     TLayerManager* lm = LM();
     if (!lm) return;
+    TGLSLShader::TOptionalGroup group(s); // the display programs read their own part of the groups
     const TArtworkDisplayValues a = ArtworkDisplay();
     PaintVisSCommon(sim, s);
     SetRenderModeVector(s, sim, static_cast<float>(a.RenderAlphaMode), 1.0f);
@@ -335,7 +345,6 @@ void PaintVisOilApply(TGLSLShader& s) {
     if (!lm) return;
     const TActiveLayerMLPPSet set = lm->ActiveMLPPSet();
     s.SetTexture("uPaintMap", Ping(set.PaintMap, "PaintMap"));
-    s.SetTexture("uDryMaskMap", Ping(set.DryPaint, "DryMaskMap"));
     s.SetTexture("uDryPaintMap", Ping(set.DryPaint, "DryPaintMap"));
     const TOilPaintValues o = Call(VisDisplayHost.OilPaint, TOilPaintValues{});
     s.SetUniform("uOilMaterial", TVector4f(o.Diffuse, o.Specular, o.Shininess, o.Vz));
@@ -347,8 +356,6 @@ void PaintVisOilApply(TGLSLShader& s) {
                  TVector4f(o.BumpMapDelta / std::max(1, p.Width), o.BumpMapDelta / std::max(1, p.Height),
                            o.BumpMapDelta / std::max(1, d.Width), o.BumpMapDelta / std::max(1, d.Height)));
     s.SetUniform("uSmoothDelta", o.SampleSmoothDelta);
-    s.SetUniform("uDiag", o.Diag);
-    s.SetUniform("uRidge", TVector3f(static_cast<float>(o.RidgeMode), o.RidgeRemap, o.Remap2));
     s.SetUniform("uTexelPitch", TexelPitches());
     s.SetUniform("uOilMode", TVector3f(static_cast<float>(o.OilMode), static_cast<float>(o.OilDebugMode),
                                        o.SampleCenterWeight));
@@ -357,6 +364,7 @@ void PaintVisOilApply(TGLSLShader& s) {
 void PaintVisDebugApply(TModPaintSim& sim, TGLSLShader& s) {
     TLayerManager* lm = LM();
     if (!lm) return;
+    TGLSLShader::TOptionalGroup group(s); // each debug view reads its own maps
     const TActiveLayerMLPPSet set = lm->ActiveMLPPSet();
     s.SetTexture("uDist0Map", Ping(set.LBM, "Dist0Map"));
     s.SetTexture("uAggreMap", Ping(set.LBM, "AggreMap"));
@@ -488,7 +496,6 @@ void TuftSimpleApply(TModPaintSim& sim, TGLSLShader& s) {
                      static_cast<double>(Call(VisDisplayHost.TuftLength, 1.0f)) /
                      std::max(1e-6, static_cast<double>(Call(VisDisplayHost.BrushWidth, 1.0f))) / 3.14));
     s.SetUniform("uChecker", SB(sim, TSettingsCtl::CheckBox_Brush_Vis_Checker) ? 1 : 0);
-    s.SetUniform("uAlphaMode", static_cast<float>(AlphaModeMan.GetAlphaMode()));
     SetTipSplit(s);
 }
 
@@ -629,8 +636,11 @@ void SetUnderlayImageGroup(TGLSLShader& s, TModPaintSim& sim, bool snapped, TGLT
     const TExtraImageGroup g = UnderlayImageGroup(sim.LiteModeOnly(), img, PaintDim(), snapped, T, topStack);
     s.SetUniform("uUnderlayMode", g.Mode);
     if (g.Texture) s.SetTexture("uUnderlay", *g.Texture);
-    s.SetUniform("uUnderlayFlips", g.Flips);
-    s.SetUniform("uUnderlayScale", g.Scale);
+    // The layer passes lay the picture into a stack as it is; the displays place it over the paper.
+    if (s.HasUniform("uUnderlayScale")) {
+        s.SetUniform("uUnderlayFlips", g.Flips);
+        s.SetUniform("uUnderlayScale", g.Scale);
+    }
 }
 
 void SetOverlayImageGroup(TGLSLShader& s, TModPaintSim& sim, bool zeroAlpha) {
@@ -644,6 +654,7 @@ void SetOverlayImageGroup(TGLSLShader& s, TModPaintSim& sim, bool zeroAlpha) {
 }
 
 void SetSettledPaintRenderParams(TGLSLShader& s, const TModPaintSim& sim, bool blending) {
+    TGLSLShader::TOptionalGroup group(s);
     const bool exporting = Call(CacheDisplayHost.ImageExportRunning, false);
     const int m = SettledPaintRenderModeIndex(
         Call(VisDisplayHost.SpeedWhilePanning, false), Call(VisDisplayHost.PanningOrTouchRender, false),

@@ -270,7 +270,7 @@ int TGLSLShader::Location(std::string_view name, bool required) {
         if (StrictUniforms && loc < 0 && !ProgramsDeclare(FVertex, FFragment, n)) loc = kUndeclared;
         it = FLocations.emplace(std::move(n), loc).first;
     }
-    if (it->second == kUndeclared && required)
+    if (it->second == kUndeclared && required && !FOptionalGroup)
         throw EGLShaderError(FName, "has no uniform \"" + it->first + "\" (programs " + VertexName + ", " +
                                         FragmentName + ")");
     return it->second < 0 ? -1 : it->second;

@@ -89,6 +89,20 @@ public:
     // builds, and where a test turns it on.
     static bool StrictUniforms;
 
+    // A group of uniforms that several programs share, each reading its own part of it: while the
+    // scope lasts, a name the programs do not declare is passed over, in Debug builds too.
+    class TOptionalGroup {
+    public:
+        explicit TOptionalGroup(TGLSLShader& s) : FShader(s), FWas(s.FOptionalGroup) { s.FOptionalGroup = true; }
+        ~TOptionalGroup() { FShader.FOptionalGroup = FWas; }
+        TOptionalGroup(const TOptionalGroup&) = delete;
+        TOptionalGroup& operator=(const TOptionalGroup&) = delete;
+
+    private:
+        TGLSLShader& FShader;
+        bool FWas;
+    };
+
 private:
     int Location(std::string_view name, bool required = true);
     void Release() noexcept;
@@ -98,6 +112,7 @@ private:
     std::string FFragment;
     uint32_t FProgram = 0;
     bool FApplied = false;
+    bool FOptionalGroup = false;
     int FNextUnit = 0;
     uint32_t FNearestSampler = 0; // created on first use, in the program's context
     uint32_t FNearestUnits = 0;   // bit u: unit u has the nearest sampler bound
