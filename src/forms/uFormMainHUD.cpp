@@ -180,8 +180,15 @@ void TFormMain::CreateHUD() {
     c.Redo = run(Action_Redo);
     c.Save = run(Action_Save_Artwork);
     c.Settle = run(Action_SettlePaint);
-    c.CycleEraser = run(findChild<QAction*>("Action_Cycle_Eraser"));
-    c.CycleBrush = run(findChild<QAction*>("Action_Cycle_Brush"));
+    // The brush panel adds these two actions after the icons are made: looked up at the press.
+    auto runNamed = [this](const char* name) -> std::function<void()> {
+        return [this, name] {
+            if (QAction* a = findChild<QAction*>(name)) a->trigger();
+            if (FProgramContext) FProgramContext->MakeCurrent();
+        };
+    };
+    c.CycleEraser = runNamed("Action_Cycle_Eraser");
+    c.CycleBrush = runNamed("Action_Cycle_Brush");
     c.Clear = [this] {
         if (FProgramContext) FProgramContext->MakeCurrent();
         FPaintOps->ClearFromIconOrPlayback();
