@@ -202,7 +202,11 @@ TEST_F(PaperPage, StreakAnimationMovesManualWhileOn) {
     Settings.SetBool(P::scGPSwitch_Streaks_animated, true);
     EXPECT_TRUE(Page->StreakAnimationTimer()->isActive());
     EXPECT_EQ(Page->StreakAnimationTimer()->interval(), 50);
-    QTest::qWait(130);
+    // The first tick comes after 50 ms, later on a loaded machine: wait for it.
+    const float start = Settings.Float(P::FrameSlider_Render_Enhance_Master2);
+    for (int waited = 0; waited < 5000 && Settings.Float(P::FrameSlider_Render_Enhance_Master2) == start;
+         waited += 20)
+        QTest::qWait(20);
     // Some tick n of 2 |sin(n / 2.5)| + 1.
     const float manual = Settings.Float(P::FrameSlider_Render_Enhance_Master2);
     bool onCurve = false;
