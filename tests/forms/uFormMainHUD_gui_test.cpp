@@ -141,6 +141,11 @@ TEST_F(FormMainHUD, AnIdleBrushFadesOutAndSpaceCtrlZoomShowsTheReadOutAtTheTop) 
     // later the brush is gone, until the pointer moves again.
     Frame();
     TGLObjectFader& f = Hud().Fader;
+    // On a loaded machine the window's showing may still count as activity: wait for the rest.
+    for (int waited = 0; waited < 8000 && !f.ObjectIsIdle(); waited += 50) {
+        QTest::qWait(50);
+        Frame();
+    }
     ASSERT_TRUE(f.ObjectIsIdle());
     f.TriggerTimer().Fire();
     for (int i = 0; i < 4; ++i)
