@@ -797,16 +797,20 @@ void TDialogSnapshot::RecalcOutputSize(double scale) {
     if (FShown) UpdateThumbnailDimensions(false);
 }
 
-void TDialogSnapshot::WidthEdited() {
+// A typed width or height: the other side follows the aspect lock, then the scale follows the
+// output's width.
+void TDialogSnapshot::SideEdited(bool widthTyped) {
+    QSpinBox* typed = widthTyped ? MaskEdit_PixelWidth : MaskEdit_PixelHeight;
+    QSpinBox* other = widthTyped ? MaskEdit_PixelHeight : MaskEdit_PixelWidth;
     try {
-        if (MaskEdit_PixelWidth->value() < MaskEdit_PixelWidth->minimum()) return;
+        if (typed->value() < typed->minimum()) return;
         const TDim2D raw = RawMapDim(), paint = PaintMapDim();
         const TInputType was = InputType;
         InputType = itNone;
         if (FLockAspectRatio && paint.Height > 0) {
             const double aspect = static_cast<double>(paint.Width) / paint.Height;
-            MaskEdit_PixelHeight->setValue(
-                KeepIfNear(RoundHalfEven(MaskEdit_PixelWidth->value() / aspect), MaskEdit_PixelHeight->value()));
+            const double follow = widthTyped ? typed->value() / aspect : typed->value() * aspect;
+            other->setValue(KeepIfNear(RoundHalfEven(follow), other->value()));
         }
         InputType = was;
         if (!FIniting && raw.Width > 0) {
@@ -827,35 +831,14 @@ void TDialogSnapshot::WidthEdited() {
     }
 }
 
-void TDialogSnapshot::HeightEdited() {
-    try {
-        if (MaskEdit_PixelHeight->value() < MaskEdit_PixelHeight->minimum()) return;
-        const TDim2D raw = RawMapDim(), paint = PaintMapDim();
-        const TInputType was = InputType;
-        InputType = itNone;
-        if (FLockAspectRatio && paint.Height > 0) {
-            const double aspect = static_cast<double>(paint.Width) / paint.Height;
-            MaskEdit_PixelWidth->setValue(
-                KeepIfNear(RoundHalfEven(MaskEdit_PixelHeight->value() * aspect), MaskEdit_PixelWidth->value()));
-        }
-        InputType = was;
-        if (!FIniting && raw.Width > 0) {
-            FChangingValue = true;
-            FPreciseScale = static_cast<double>(OutputWidth()) / raw.Width;
-            BarSpinEdit_Output_Scale->SetValue(static_cast<float>(FPreciseScale));
-            FChangingValue = false;
-            if (AutoHQ()) ApplyAutoHQ(FPreciseScale);
-            if (FInitialized) {
-                CheckLargeOutput();
-                const QSignalBlocker b(ComboBox_Scale);
-                ComboBox_Scale->setCurrentIndex(ScaleToComboIndex(FPreciseScale));
-            }
-        }
-        if (FShown) UpdateThumbnailDimensions(false);
-    } catch (...) {
-        FChangingValue = false;
-    }
+void TDialogSnapshot::WidthEdited() {
+    SideEdited(true);
 }
+
+void TDialogSnapshot::HeightEdited() {
+    SideEdited(false);
+}
+
 
 void TDialogSnapshot::RelayTimer() {
     Timer_EditRelay->stop();

@@ -174,6 +174,7 @@ public:
 
     // ---- handlers (public: the batch window and the tests run them as the controls do)
     void RecalcOutputSize(double scale = -1);
+    void SideEdited(bool widthTyped);
     void WidthEdited();
     void HeightEdited();
     void SetMaxOutputSize(int v);

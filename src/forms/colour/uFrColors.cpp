@@ -596,14 +596,19 @@ void TFrColors::UpdateWetnessLabel() {
     FLabelWetness->setAccessibleDescription(FLabelWetness->text());
 }
 
-void TFrColors::TowelDown() {
-    if (!BrushHead) return;
+// Towel and water source: the wetness as it was is kept for the release, and the brush is held.
+void TFrColors::BeginWetnessAdjust() {
     ResetFromEraser();
     TMasterWetness& m = BrushHead->BrushLoading->MasterWetness();
     FLastMasterMoisture = m.FValue;
     FLastEasyLevel = m.FEasyLevel;
     m.StartAdjust();
     SceneCursor.SetLeftMouseButtonDown(true);
+}
+
+void TFrColors::TowelDown() {
+    if (!BrushHead) return;
+    BeginWetnessAdjust();
     FPaperTowelDown = true;
 }
 
@@ -623,12 +628,7 @@ void TFrColors::TowelUp() {
 void TFrColors::WaterSourceDown() {
     if (!BrushHead) return;
     Debug("Image32_WateSourceMouseDown");
-    ResetFromEraser();
-    TMasterWetness& m = BrushHead->BrushLoading->MasterWetness();
-    FLastMasterMoisture = m.FValue;
-    FLastEasyLevel = m.FEasyLevel;
-    m.StartAdjust();
-    SceneCursor.SetLeftMouseButtonDown(true);
+    BeginWetnessAdjust();
     FWaterSourceDown = true;
 }
 

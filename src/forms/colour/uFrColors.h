@@ -144,6 +144,7 @@ public:
     int DefaultColorPickerPanelHeight() const { return FDefaultColorPickerPanelHeight; }
 
     // The wetness sources' press and release (the pictures' mouse handlers call these).
+    void BeginWetnessAdjust();
     void TowelDown();
     void TowelUp();
     void WaterSourceDown();
