@@ -60,6 +60,7 @@ QIcon MakeNeutralIcon() {
 TQuickAccessList::TQuickAccessList(TFrameProfileManager& frame) : QListWidget(&frame), FFrame(frame) {
     setObjectName("VSTQuickAccess");
     setToolTip(_("Preset Quick Access"));
+    setAccessibleName(_("Preset Quick Access"));
     setMouseTracking(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::DoubleClicked);
@@ -191,12 +192,14 @@ TFrameProfileManager::TFrameProfileManager(TProfileManager& manager, QWidget* pa
     CBProfile->setObjectName("CBProfile");
     CBProfile->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     CBProfile->installEventFilter(this);
+    Label_Caption->setBuddy(CBProfile);
     BtnSave = new QPushButton(_("Save"), Panel_Top);
     BtnSave->setObjectName("BtnSave");
     BtnSave->setToolTip(_("Save"));
     scGPSwitch = new QCheckBox(Panel_Top);
     scGPSwitch->setObjectName("scGPSwitch");
     scGPSwitch->setChecked(true);
+    scGPSwitch->setAccessibleName(_("Use presets"));
     FrOptionButton = new QToolButton(Panel_Top);
     FrOptionButton->setObjectName("FrOptionButton");
     FrOptionButton->setText(QString::fromUtf8("\u2630"));
