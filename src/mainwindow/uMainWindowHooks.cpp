@@ -148,6 +148,16 @@ void TMainWindow::ReportEmptyHooks() const {
     const std::vector<std::string> empty = EmptyHostHooks();
     for (const std::string& n : empty)
         Console->Display("Empty hook: " + n + " (waits for " + HostHookOwner(n) + ")");
+    if (AutoSaver) {
+        // The auto-saver's entries whose owners are not built yet.
+        const TAutoSaverHost& a = AutoSaver->Host;
+        const std::pair<bool, const char*> saver[] = {
+            {!a.RenderHiddenDebugPlane, "TAutoSaverHost.RenderHiddenDebugPlane (waits for the debug planes)"},
+            {!a.ReapplyDebugTextureView, "TAutoSaverHost.ReapplyDebugTextureView (waits for the developer page)"},
+            {!a.InfoBox, "TAutoSaverHost.InfoBox (waits for the system settings dialog)"}};
+        for (const auto& [empty, text] : saver)
+            if (empty) Console->Display(std::string("Empty hook: ") + text);
+    }
     for (const std::string& n : Overlay.EmptyHooks())
         Console->Display("Empty hook: " + n + " (waits for " + TOverlayStage::HookOwner(n) + ")");
     Console->Display("Empty main-window hooks: " + std::to_string(empty.size()));
