@@ -20,9 +20,16 @@ namespace {
 
 struct TWindowStorages {
     TWindowStorages(TSettingsModel& Model, const std::filesystem::path& Folder)
-        : Persistence(Model, Folder), Placement(Persistence.MainIni()), Casual(Persistence.CasualIni()) {
+        : Model(Model), Persistence(Model, Folder), Placement(Persistence.MainIni()), Casual(Persistence.CasualIni()) {
         Casual.TranslatePropertyName = [](const std::string& Key) { return Key; };
     }
+    // The handlers below reach the window; they go with the storages, so the model outlives both.
+    ~TWindowStorages() {
+        for (int t : Tokens)
+            Model.Unsubscribe(t);
+    }
+    TSettingsModel& Model;
+    std::vector<int> Tokens;
     TSettingsPersistence Persistence;
     TPanelStorage Placement;
     TPanelStorage Casual;
@@ -93,18 +100,19 @@ std::shared_ptr<void> BindSettingsWindowStorages(TFormSettings& Form, TSettingsM
         if (!rows[i]) continue;
         const TSettingId r = *rows[i];
         const TMainTabs tab = static_cast<TMainTabs>(i);
-        Model.OnChange(r, [f, &Model, r, tab](TSettingId) { f->SetSeparateTabs(tab, Model.Bool(r)); });
+        s->Tokens.push_back(
+            Model.OnChange(r, [f, &Model, r, tab](TSettingId) { f->SetSeparateTabs(tab, Model.Bool(r)); }));
     }
     Form.OnSeparateTabsChange = [&Model, rows](TMainTabs tab, bool on) {
         if (rows[tab]) Model.SetValueSilently(*rows[tab], on ? 1.0 : 0.0);
     };
     if (const std::optional<TSettingId> page = Model.Find(TSettingOwner::soSettings, "PageControlMain")) {
         const TSettingId r = *page;
-        Model.OnChange(r, [f, &Model, r](TSettingId) {
+        s->Tokens.push_back(Model.OnChange(r, [f, &Model, r](TSettingId) {
             const int i = Model.Index(r);
             if (i >= 0 && i < 6) f->RestoreMainTabIndex(i);
             f->PageControlMainChange();
-        });
+        }));
         Form.OnMainPageChange = [&Model, r](int i) {
             if (i >= 0 && i <= Model.Max(r)) Model.SetValueSilently(r, i);
         };

@@ -148,10 +148,6 @@ TEST_F(BrushPanelApp, DockedPanelSizesTheBrushAndPaintsAndErases) {
 // Two runs over one configuration folder: what the first leaves (size, selected preset, scroll
 // position, eraser strength, pressure adjustment) the second finds again.
 TEST_F(BrushPanelApp, SizePresetScrollAndStrengthSurviveARestart) {
-    // Two settings windows over one model: the colour, paper and layers pages now register model
-    // handlers that the retired window does not take back, so the second window meets freed ones.
-    // Until the panels unsubscribe on destruction this round trip runs in the app test instead.
-    GTEST_SKIP() << "a second settings window over the same model is not supported yet";
     Panel.reset(); // this test builds its own, over files
     const fs::path config = Artifacts().parent_path() / "tmp" / "brush-restart";
     fs::remove_all(config);
@@ -176,19 +172,15 @@ TEST_F(BrushPanelApp, SizePresetScrollAndStrengthSurviveARestart) {
             Panel->show();
             Panel->Frame(mtBrush)->MyOnAfterShow();
         }
-        // The exit's steps. The window stays: the window's storages keep handlers on the model for
-        // the program's life, so a second window over the same model must not outlive the first.
+        // The exit's steps, in the program's order: the window writes its storages and goes, then
+        // its storages (and the handlers they keep on the model), then the preset managers.
         void Exit() {
             Brush().Finalize();
             Sets.FlushAll();
             Panel->Storages.Save();
-            Panel->hide();
+            Panel.reset();
+            Storages.reset();
             ProfileSets = nullptr;
-            // The managers go at exit (writing the last used preset); the retired window's preset
-            // frames and brush panel let go of them first.
-            Brush().SetProfileSource(nullptr);
-            for (TFrameProfileManager* f : Panel->findChildren<TFrameProfileManager*>())
-                delete f;
             Owned.reset();
         }
         TFrBrush& Brush() { return *static_cast<TFrBrush*>(Panel->Frame(mtBrush)); }
