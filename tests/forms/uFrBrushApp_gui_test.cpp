@@ -1,6 +1,7 @@
 // The brush panel with the real main window: docked in the control panel's brush tab, every group
 // shown at the developer level, the size dragged up on its label, a stroke, the eraser switched on
-// with E from the Paint menu's action and a stroke with the eraser (the simulation's eraser takes up the water it touches). Screenshot:
+// with E from the Paint menu's action and, once the paint has settled (V), a stroke with the eraser
+// that takes the settled paint away where it touches. Screenshot:
 // build/artifacts/brush-panel.png.
 #include "MainWindowFixture.h"
 
@@ -109,6 +110,13 @@ TEST_F(BrushPanelApp, DockedPanelSizesTheBrushAndPaintsAndErases) {
     Drag(a, b, 24);
     const double painted = PaintSum();
     EXPECT_GT(painted, blank);
+    // The eraser takes settled paint (on wet paint it takes the water): settle first (V).
+    QAction* settle = Form->findChild<QAction*>("Action_SettlePaint");
+    ASSERT_NE(settle, nullptr);
+    settle->trigger();
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    const double settled = PaintSum();
 
     QMenu* paint = Form->menuBar()->findChild<QMenu*>("MenuPaint");
     ASSERT_NE(paint, nullptr);
@@ -122,10 +130,8 @@ TEST_F(BrushPanelApp, DockedPanelSizesTheBrushAndPaintsAndErases) {
     EXPECT_TRUE(BrushHead->Eraser.IsErasing());
     for (int i = 0; i < 5; ++i)
         Frame();
-    const TLayerTexels beforeErasing = ReadLayer();
     Drag(a, b, 24);
     EXPECT_TRUE(BrushHead->Eraser.IsErasing());
-    EXPECT_FALSE(ReadLayer() == beforeErasing) << "the eraser's stroke reached the layer";
     for (int i = 0; i < 20; ++i)
         Frame();
     Shot("brush-panel-erasing.png");
@@ -134,6 +140,7 @@ TEST_F(BrushPanelApp, DockedPanelSizesTheBrushAndPaintsAndErases) {
     EXPECT_FALSE(BrushHead->Eraser.IsErasing());
     for (int i = 0; i < 5; ++i)
         Frame();
+    EXPECT_LT(PaintSum(), settled - 0.15 * (settled - blank)) << "the eraser's stroke took settled paint away";
 
     GL->MakeCurrent();
     Form->Logic().RenderViewer();
