@@ -614,6 +614,10 @@ void TFrBrush::BuildModeGroup(TExPanel* G) {
         FTokens.push_back(FModel->OnViewChange(id, [this, b, id](TSettingId) { b->setChecked(FModel->Bool(id)); }));
         b->setChecked(FModel->Bool(id));
     }
+    // The grid takes the width the panel gives it and re-lays its buttons in as many columns (up to
+    // four) as their captions fit, so a large font or a narrow panel never cuts a caption.
+    FModeGrid->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    FModeGrid->installEventFilter(this);
     G->ClientLayout()->addWidget(FModeGrid);
     // The pusher's menu: "Show hint for action".
     QToolButton* pusher = FModeButtons[TSettingId(B::SpeedButton_Pusher).Index];
@@ -1469,8 +1473,37 @@ QWidget* TFrBrush::Control(const char* Name) const {
     return findChild<QWidget*>(QString::fromUtf8(Name));
 }
 
+void TFrBrush::ReflowModeGrid() {
+    auto* grid = static_cast<QGridLayout*>(FModeGrid->layout());
+    std::vector<QToolButton*> shown;
+    uint32_t key = 0; // which buttons show, and (below) in how many columns
+    int widest = 1, bit = 0;
+    for (const TModeButtonInfo& info : kModeButtons) {
+        QToolButton* b = FModeButtons[TSettingId(info.Row).Index];
+        ++bit;
+        if (b->isHidden()) continue; // a button the user level hides leaves no gap
+        key |= 1u << bit;
+        shown.push_back(b);
+        widest = std::max(widest, b->sizeHint().width());
+    }
+    const QMargins m = grid->contentsMargins();
+    const int room = FModeGrid->width() - m.left() - m.right();
+    const int cols = std::clamp((room + grid->spacing()) / (widest + grid->spacing()), 1, 4);
+    key |= static_cast<uint32_t>(cols) << 16;
+    if (key == FModeGridKey) return;
+    FModeGridKey = key;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        grid->removeWidget(shown[i]);
+        grid->addWidget(shown[i], static_cast<int>(i) / cols, static_cast<int>(i) % cols);
+    }
+    for (int c = 0; c < 4; ++c)
+        grid->setColumnStretch(c, c < cols ? 1 : 0);
+}
+
 bool TFrBrush::eventFilter(QObject* Watched, QEvent* E) {
     const QEvent::Type t = E->type();
+    if (Watched == FModeGrid && (t == QEvent::Resize || t == QEvent::LayoutRequest || t == QEvent::Show))
+        ReflowModeGrid();
     if (t == QEvent::MouseMove || t == QEvent::Enter) {
         if (Host.Activity) Host.Activity();
         // The groups that take the wheel give the scroll box the focus.

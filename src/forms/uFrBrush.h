@@ -215,6 +215,7 @@ private:
     TExPanel* AddGroup(const char* Name, const char* Caption, int Tag);
     void BuildSizeGroup(TExPanel* G);
     void BuildModeGroup(TExPanel* G);
+    void ReflowModeGrid();
     void BuildEnergyPage(QWidget* Page);
     void BuildGraph(QWidget* Page);
     void Subscribe();
@@ -265,6 +266,7 @@ private:
     QLabel* FLabelRenderDab = nullptr;
     QWidget* FApplyTarget = nullptr;
     QWidget* FModeGrid = nullptr;
+    uint32_t FModeGridKey = 0; // columns and shown buttons of the mode grid's last layout
     QWidget* FTuftImage = nullptr;
     QWidget* FDotImage = nullptr;
     QProgressBar* FWetnessModBar = nullptr;

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolButton>
 
 #include "uExPanel.h"
 #include "uFormSettings.h"
@@ -90,6 +91,12 @@ TEST_F(BrushPanelApp, DockedPanelSizesTheBrushAndPaintsAndErases) {
             EXPECT_LE(g->minimumSizeHint().width(), brush->ScrollBox()->viewport()->width());
         }
     }
+
+    // The mode buttons show their whole captions, whatever the font's size (QT_SCALE_FACTOR=2 too).
+    for (QToolButton* b : brush->findChild<QWidget*>("GridPanel_Brush_Mode")->findChildren<QToolButton*>())
+        if (b->isVisible()) {
+            EXPECT_GE(b->width(), b->sizeHint().width()) << b->objectName().toStdString();
+        }
 
     // The size label dragged 15 pixels up: one size step.
     const int before = BrushHead->Size();
