@@ -26,6 +26,7 @@
 #include "CursorHandler.h"
 #include "uConsole.h"
 #include "uExPanel.h"
+#include "uFormSplash.h"
 #include "uFormDockable.h"
 #include "uFrameImageLoader.h"
 #include "uFrameProfileManager.h"
@@ -811,6 +812,7 @@ QIcon TFrPaperMat::Thumbnail(int Index) const {
 
 void TFrPaperMat::DrawThumbnail(int Index) {
     if (!FPresets || Index < 0) return;
+    SplashStatus(Tr("Loading paper #").toStdString() + std::to_string(Index)); // only while the splash shows
     const int w = static_cast<int>(std::lround(64 * DPIScale())), h = static_cast<int>(std::lround(16 * DPIScale()));
     QImage img(w, h, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
