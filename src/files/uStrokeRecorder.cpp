@@ -213,25 +213,42 @@ int TStrokeRecorder::FindPrevStrokeStart(int i) const {
 
 void TStrokeRecorder::ApplyPose(int i, bool UpdatePhysics) {
     const TBrushPost& p = StrokeFrameList[i].BrushPost;
-    // A pose that is not a number would put the brush nowhere and stretch its meshes from the last
-    // pose across the paper: the frame is skipped, with one console line a playback.
-    const bool finite = std::isfinite(p.Pos.x) && std::isfinite(p.Pos.y) && std::isfinite(p.Pos.z) &&
-                        std::isfinite(p.Pitch) && std::isfinite(p.Roll) && std::isfinite(p.Turn) &&
-                        std::isfinite(p.Pressure);
-    if (!finite) {
+    // A pose that is not a number, or lies absurdly far off the paper (the paper spans a few scene
+    // units), would put the brush nowhere and stretch its meshes from the last pose across the
+    // paper: the frame is skipped, with one console line a playback. A stroke's start waits for its
+    // next played frame and its end is never skipped, so the brush is not left down.
+    constexpr float kFarOff = 1000.0f;
+    auto near = [](float v) { return std::isfinite(v) && std::fabs(v) <= kFarOff; };
+    const bool playable = near(p.Pos.x) && near(p.Pos.y) && near(p.Pos.z) && std::isfinite(p.Pitch) &&
+                          std::isfinite(p.Roll) && std::isfinite(p.Turn) && std::isfinite(p.Pressure);
+    if (!playable) {
         if (!FNonFinitePoseReported && Console) {
-            char buf[128];
-            std::snprintf(buf, sizeof buf, "Stroke frame %d: the brush pose is not a number; such frames are skipped",
+            char buf[160];
+            std::snprintf(buf, sizeof buf,
+                          "Stroke frame %d: the brush pose is not a number or lies far off the paper; such frames "
+                          "are skipped",
                           i);
             Console->Display(buf, 1);
         }
         FNonFinitePoseReported = true;
+        if (!UpdatePhysics) return;
+        if (IsStrokeStartAt(i)) FPendingBrushDown = true;
+        if (IsStrokeEndAt(i)) {
+            if (!FPendingBrushDown) Fire(OnBrushUp);
+            FPendingBrushDown = false;
+        }
         return;
     }
     if (OnApplyBrushPost) OnApplyBrushPost(p, UpdatePhysics);
     if (!UpdatePhysics) return;
-    if (IsStrokeStartAt(i)) Fire(OnBrushDown);
-    if (IsStrokeEndAt(i)) Fire(OnBrushUp);
+    if (IsStrokeStartAt(i) || (FPendingBrushDown && StrokeFrameList[i].IsDown())) {
+        Fire(OnBrushDown);
+        FPendingBrushDown = false;
+    }
+    if (IsStrokeEndAt(i)) {
+        if (!FPendingBrushDown) Fire(OnBrushUp); // a stroke that never went down does not go up
+        FPendingBrushDown = false;
+    }
 }
 
 void TStrokeRecorder::GotoFrame(int i, bool UpdatePhysics) {
@@ -293,6 +310,7 @@ void TStrokeRecorder::ProgressPlaying() {
 void TStrokeRecorder::PlayLoadedStrokes() {
     State = srPlaying;
     FNonFinitePoseReported = false;
+    FPendingBrushDown = false;
     FStepWaitUntilMs = -1;
     if (IsEndOfSelection()) ReWind();
 }

@@ -167,6 +167,7 @@ private:
     int64_t FStepWaitUntilMs = -1; // the stepping wait's end on the monotonic clock
     std::vector<float> FParams;    // performing a command frame reuses it
     bool FNonFinitePoseReported = false; // once a playback
+    bool FPendingBrushDown = false;      // a stroke whose start frame was skipped
 };
 
 // The one recorder (made by the program's main before any window; nullptr in tools without one).

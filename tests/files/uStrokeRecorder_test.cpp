@@ -3,6 +3,7 @@
 // prompter.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 #include <algorithm>
@@ -254,32 +255,51 @@ TEST(StrokeRecorder, APositionBeyondTheFramesPerformsNothingAndSaysSo) {
     EXPECT_EQ(console.Lines().back().Text, "StrokeFrameList.Count 3 < StrokeFrameIndex 5!");
 }
 
-// A stroke file's poses that are not numbers are skipped (they would stretch the brush from its last
-// pose across the paper), with one console line a playback; every other frame plays as usual.
-TEST(StrokeRecorder, PosesThatAreNotNumbersAreSkippedWithOneLine) {
-    TConsole console;
-    Console = &console;
-    TStrokeRecorder r;
-    TEventLog log;
-    log.Attach(r);
-    Load(r, "hhddddh");
+// A stroke file's poses that are not numbers or lie absurdly far off the paper are skipped (they
+// would stretch the brush from its last pose across the paper), with one console line a playback;
+// every other frame plays as usual, and a skipped start or end frame never leaves the brush down.
+TEST(StrokeRecorder, PosesThatAreNotNumbersOrFarOffAreSkippedWithOneLine) {
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-    r.StrokeFrameList[3].BrushPost.Pos.x = nan;
-    r.StrokeFrameList[4].BrushPost.Pressure = inf;
-    r.StrokeFrameList[5].BrushPost.Pos.x = 1e6f; // far off the paper, but a number: played
-    for (int pass = 0; pass < 2; ++pass) {
-        log.Text.clear();
-        r.PlayLoadedStrokes();
-        for (int i = 0; i < 20 && r.IsPlaying(); ++i)
-            r.ProgressPlaying();
-        // The second playback starts from the end, so it rewinds first.
-        EXPECT_EQ(log.Text, std::string(pass ? "R " : "") + "P0 P1 P2 D P1000000 P6 U E ") << "pass " << pass;
+    struct TCase {
+        const char* Frames;
+        std::vector<std::pair<int, float>> Bad; // frame, x (an infinity goes to the pressure)
+        const char* Played;
+        int Lines;
+    } cases[] = {
+        {"hhddddh", {{3, nan}, {4, inf}, {5, 1e6f}}, "P0 P1 P2 D P6 U E ", 2},
+        {"hhddddh", {{4, -1e6f}}, "P0 P1 P2 D P3 P5 P6 U E ", 2},
+        {"hhddddh", {{2, 1e6f}}, "P0 P1 P3 D P4 P5 P6 U E ", 2},      // the start waits for a played frame
+        {"hhddhhh", {{4, -1e6f}}, "P0 P1 P2 D P3 U P5 P6 E ", 2},      // a skipped end still lifts
+        {"hhddhh", {{2, nan}, {3, 1e6f}}, "P0 P1 P4 P5 E ", 2},        // never down, so never up
+        {"hhddddh", {{3, 999.0f}}, "P0 P1 P2 D P999 P4 P5 P6 U E ", 0}, // off the paper, but played
+    };
+    for (const TCase& c : cases) {
+        TConsole console;
+        Console = &console;
+        TStrokeRecorder r;
+        TEventLog log;
+        log.Attach(r);
+        Load(r, c.Frames);
+        for (const auto& [frame, x] : c.Bad) {
+            if (std::isinf(x))
+                r.StrokeFrameList[frame].BrushPost.Pressure = x;
+            else
+                r.StrokeFrameList[frame].BrushPost.Pos.x = x;
+        }
+        for (int pass = 0; pass < 2; ++pass) {
+            log.Text.clear();
+            r.PlayLoadedStrokes();
+            for (int i = 0; i < 20 && r.IsPlaying(); ++i)
+                r.ProgressPlaying();
+            // The second playback starts from the end, so it rewinds first.
+            EXPECT_EQ(log.Text, std::string(pass ? "R " : "") + c.Played) << c.Frames << " pass " << pass;
+        }
+        Console = nullptr;
+        int lines = 0;
+        for (const auto& l : console.Lines())
+            lines += l.Text.find("far off the paper") != std::string::npos;
+        EXPECT_EQ(lines, c.Lines) << c.Frames << ": one line for each playback";
     }
-    Console = nullptr;
-    int lines = 0;
-    for (const auto& l : console.Lines())
-        lines += l.Text.find("not a number") != std::string::npos;
-    EXPECT_EQ(lines, 2) << "one line for each playback";
 }
 
 TEST(StrokeRecorder, GotoFrameAndTrims) {
