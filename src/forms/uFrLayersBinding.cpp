@@ -14,6 +14,7 @@
 #include "uFrLayers.h"
 #include "uGLContext.h"
 #include "uLayerOps.h"
+#include "uMainWindowHUD.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
 #include "uSimComposition.h"
@@ -186,6 +187,9 @@ void BindLayersPanel(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim
     t.OnNewUIMode = [f](bool v) {
         if (f) f->SetNewUIMode(v);
     };
+    // No timed thumbnail refresh while the user pans, zooms or rotates the view.
+    TMainWindow* mw = &Main.Logic();
+    t.ViewInteracting = [mw] { return mw->UserPanning || (mw->HUD && mw->HUD->Feedback.AnyViewFeedback()); };
     ThumbLayersProxy.Actions = {Main.Action_LayerAdd,        Main.Action_LayerDelete,
                                 Main.Action_Layer_Duplicate, Main.Action_LayerBelow,
                                 Main.Action_LayerAbove,      Main.Action_Clear_Artwork,

@@ -339,6 +339,9 @@ void TMainHUD::Bind() {
     VisDisplayHost.TuftLoadingUI = [this] { return TextureOf(MLIcons, "TuftLoadingUI"); };
     VisDisplayHost.LoadingWaterDrop = [this] { return TextureOf(MLIcons, "TuftLoadingWaterDrop"); };
     VisDisplayHost.TuftDryMap = [&w] { return w.BrushVisuals ? TextureOf(w.BrushVisuals->MLTuft, "DryMap") : nullptr; };
+    VisDisplayHost.TuftVisRGBA = [&w] {
+        return w.BrushVisuals ? TextureOf(w.BrushVisuals->MLTuft, "TuftVisRGBA") : nullptr;
+    };
     VisDisplayHost.HUDLoadingColorSize = [this] { return TVector2f(HUDLoadingColor->Width, HUDLoadingColor->Height); };
     VisDisplayHost.HUDLoadingWaterAlpha = [this] { return Fader.Alpha(); };
 }
@@ -371,6 +374,7 @@ void TMainHUD::Unbind() {
     VisDisplayHost.TuftLoadingUI = nullptr;
     VisDisplayHost.LoadingWaterDrop = nullptr;
     VisDisplayHost.TuftDryMap = nullptr;
+    VisDisplayHost.TuftVisRGBA = nullptr;
     VisDisplayHost.HUDLoadingColorSize = nullptr;
     VisDisplayHost.HUDLoadingWaterAlpha = nullptr;
     Fader.OnSetAlpha = nullptr;

@@ -54,10 +54,6 @@ const std::map<std::string, std::vector<std::string>>& UnboundHooksByOwner() {
              "TLayerOpsHooks.ScreenHintDone",
              "TLayerOpsHooks.WaitCursor",
          }},
-        {"the brush hint (tool-switch hints, not built)",
-         {
-             "TSimStrokeHost.ShowToolSwitchHint",
-         }},
         {"the object fader and the on-canvas icons (not built)",
          {
              "TPaintSimHost.BrushActivity",
@@ -83,18 +79,19 @@ const std::map<std::string, std::vector<std::string>>& UnboundHooksByOwner() {
          {
              "TCacheDisplayHost.ShowWetArea",
          }},
-        {"the brush's GL display data: tuft colour and dry textures, loading texture and colours, root turn, "
-         "simple-tuft switch (not built)",
+        {"the brush's GL display data: loading texture and colours, root turn, simple-tuft switch (not built)",
          {
              "TVisDisplayHost.BrushColorArray",
              "TVisDisplayHost.FirstTuftRootTurn",
              "TVisDisplayHost.LoadingTexture",
              "TVisDisplayHost.SimpleTuft",
+         }},
+        {"the main window's HUD: the brush hint, the tuft pictures and the loading display (the window's "
+         "overlay module binds these; the headless start-up has none)",
+         {
+             "TSimStrokeHost.ShowToolSwitchHint",
              "TVisDisplayHost.TuftDryMap",
              "TVisDisplayHost.TuftVisRGBA",
-         }},
-        {"the HUD loading display (its MLIcons textures, not built)",
-         {
              "TVisDisplayHost.HUDLoadingColorSize",
              "TVisDisplayHost.HUDLoadingWaterAlpha",
              "TVisDisplayHost.LoadingWaterDrop",
