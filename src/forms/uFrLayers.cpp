@@ -628,6 +628,13 @@ void TFrLayers::SetSystemMode(TSystemMode Mode) {
         FUILayerCtrlList[i].VCL->SetUseColorButton(Mode == smLitePlus);
 }
 
+// The layer list's developer options follow the user level, now and when it is made.
+void TFrLayers::SetUserLevel(int Level) {
+    TToolFrame::SetUserLevel(Level);
+    ThumbLayersProxy.UserLevel = Level;
+    if (ThumbLayersProxy.ThumbLayers) ThumbLayersProxy.ThumbLayers->SetUserLevel(Level);
+}
+
 void TFrLayers::SetBetaFeature(int Level) {
     FBetaFeature = Level;
     ShelveAlllayersasFile1->setVisible(Level > 1);

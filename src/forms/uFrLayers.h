@@ -119,6 +119,7 @@ public:
     void SetNewUIMode(bool V);
     void SetSystemMode(TSystemMode Mode) override;
     void SetBetaFeature(int Level) override;
+    void SetUserLevel(int Level) override;
     void UpdateTranslation() override;
     void MyOnShow() override;
     void MyOnAfterShow() override;

@@ -1,5 +1,7 @@
 #include "uThumbLayers.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -38,6 +40,104 @@ void Debug(const std::string& Line) {
 
 int Round(double v) {
     return static_cast<int>(std::lround(v));
+}
+
+// The picture strip: a mid-grey field with each layer's thumbnail, a frame around the one under the
+// pointer and around the highlighted top layer, and the closed eye over a thumbnail that is hidden.
+class TThumbStrip : public QWidget {
+public:
+    TThumbStrip(TThumbLayers& Owner, TThumbLayersHost& Host) : QWidget(&Owner), F(Owner), H(Host) {
+        setObjectName("GLSceneViewer_Thumb_Layers");
+        setAccessibleName(Tr("Layer thumbnails"));
+        setMouseTracking(true);
+        setMinimumHeight(48);
+    }
+    QRect ThumbRect(int I) const {
+        int tw = ThumbLayersProxy.ThumbTexWidth, th = ThumbLayersProxy.ThumbTexHeight;
+        if ((tw <= 0 || th <= 0) && H.PaintDim) {
+            const QSize d = H.PaintDim();
+            tw = d.width();
+            th = d.height();
+        }
+        const int m = static_cast<int>(std::lround(8 * logicalDpiY() / 96.0));
+        return ThumbStripRect(width(), height(), F.LayerCount(), tw, th, m, I);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(128, 128, 128));
+        const int n = F.LayerCount();
+        for (int i = 0; i < n; ++i) {
+            const QRect r = ThumbRect(i);
+            if (r.isEmpty()) continue;
+            const QImage img = H.Thumbnail ? H.Thumbnail(i, std::max(r.width(), r.height())) : QImage();
+            if (img.isNull())
+                p.fillRect(r, Qt::white);
+            else
+                p.drawImage(r, img);
+            const bool hot = F.GetLayerOnRect(i);
+            if (hot || F.GetHighlightTopLayer(i)) {
+                p.setPen(QPen(hot ? QColor(255, 255, 255) : QColor(255, 200, 0), 2));
+                p.setBrush(Qt::NoBrush);
+                p.drawRect(r.adjusted(-1, -1, 0, 0));
+            }
+            if (!F.GetLayerThumbVisible(i)) {
+                const int s = std::min({48, r.width(), r.height()});
+                const QRect e(r.center().x() - s / 2, r.center().y() - s / 2, s, s);
+                p.drawImage(e, DrawGlyph(TGlyphRole::grEyeClosed, e.size(), QColor(40, 40, 40), 1.0));
+            }
+        }
+    }
+    void mouseMoveEvent(QMouseEvent* E) override { F.StripMouseMove(E->position().toPoint()); }
+    void leaveEvent(QEvent*) override { F.StripMouseLeave(); }
+    void mouseReleaseEvent(QMouseEvent* E) override {
+        if (E->button() == Qt::LeftButton) F.StripMouseUp(E->position().toPoint());
+    }
+    void contextMenuEvent(QContextMenuEvent* E) override {
+        if (F.PM_LayerUIToggler) F.PM_LayerUIToggler->popup(E->globalPos());
+    }
+
+private:
+    TThumbLayers& F;
+    TThumbLayersHost& H;
+};
+
+// What a screen reader finds on the strip: the shown and hidden layers as its value, and one action
+// per layer that toggles whether its thumbnail shows.
+class TThumbStripAccessible : public QAccessibleWidget {
+public:
+    TThumbStripAccessible(QWidget* W, TThumbLayers& Owner) : QAccessibleWidget(W, QAccessible::List), F(Owner) {}
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value) {
+            QStringList parts;
+            for (int i = 0; i < F.LayerCount(); ++i)
+                parts << QString::asprintf(F.GetLayerThumbVisible(i) ? _("Layer %d shown") : _("Layer %d hidden"), i + 1);
+            return parts.join(", ");
+        }
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override {
+        QStringList names;
+        for (int i = 0; i < F.LayerCount(); ++i)
+            names << ToggleName(i);
+        return names;
+    }
+    void doAction(const QString& Name) override {
+        for (int i = 0; i < F.LayerCount(); ++i)
+            if (Name == ToggleName(i)) F.ToggleThumbVisible(i);
+    }
+
+private:
+    static QString ToggleName(int I) { return QString::asprintf(_("Show or hide layer %d"), I + 1); }
+    TThumbLayers& F;
+};
+
+QAccessibleInterface* ThumbStripAccessibleFactory(const QString&, QObject* Object) {
+    auto* w = qobject_cast<QWidget*>(Object);
+    if (!w || w->objectName() != "GLSceneViewer_Thumb_Layers") return nullptr;
+    if (auto* owner = qobject_cast<TThumbLayers*>(w->parent())) return new TThumbStripAccessible(w, *owner);
+    return nullptr;
 }
 
 // Cells: the grey fill, the hot row, the eye, the thumbnail, the name in white lines.
@@ -225,6 +325,13 @@ TThumbLayers::TThumbLayers(TThumbLayersHost& Host, const TThumbLayersActions& Ac
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
+    static const bool factory = [] {
+        QAccessible::installFactory(ThumbStripAccessibleFactory);
+        return true;
+    }();
+    (void)factory;
+    FStrip = new TThumbStrip(*this, FHost);
+    v->addWidget(FStrip, 1);
     auto* tree = new TLayerTree(*this);
     FTree = tree;
     FTree->setObjectName("VDT");
@@ -330,6 +437,17 @@ void TThumbLayers::BuildMenu() {
         SetSelectActivelayer(!FSelectActiveLayer);
         if (FHost.UpdateAllCache) FHost.UpdateAllCache();
     });
+    BackToOldUI1 = dev->addAction(Tr("Back to old UI mode"));
+    connect(BackToOldUI1, &QAction::triggered, this, [this] { SetNewUIMode(false); });
+    PM_LayerUIToggler = new QMenu(this);
+    PM_LayerUIToggler->setObjectName("PM_LayerUIToggler");
+    GL1 = PM_LayerUIToggler->addAction(Tr("Old UI"));
+    VDT1 = PM_LayerUIToggler->addAction(Tr("New UI (WIP)"));
+    for (QAction* a : {GL1, VDT1})
+        a->setCheckable(true);
+    GL1->setChecked(true);
+    connect(GL1, &QAction::triggered, this, [this] { SetNewUIMode(false); });
+    connect(VDT1, &QAction::triggered, this, [this] { SetNewUIMode(true); });
     TouchDragsItems1 = dev->addAction(Tr("Touch drags items"));
     TouchDragsItems1->setCheckable(true);
     TouchDragsItems1->setVisible(false);
@@ -476,6 +594,9 @@ void TThumbLayers::SetNewUIMode(bool V) {
     FNewUIMode = V;
     FTree->setVisible(V);
     FToolbar->setVisible(V);
+    FStrip->setVisible(!V);
+    VDT1->setChecked(V);
+    GL1->setChecked(!V);
     if (V) FillRows(true);
     if (FHost.OnNewUIMode) FHost.OnNewUIMode(V);
     SetSelectActivelayer(V);
@@ -567,6 +688,7 @@ void TThumbLayers::UserSwitchToActiveLayer(int From, int To) {
 void TThumbLayers::SetLayerThumbVisible(int Index, bool Value) {
     if (!FUILayerCtrlList || !FUILayerCtrlList->Valid(Index)) return;
     (*FUILayerCtrlList)[Index].Thumb.LayerThumbVisible = Value;
+    FStrip->update();
 }
 
 bool TThumbLayers::GetLayerThumbVisible(int Index) const {
@@ -701,20 +823,73 @@ void TThumbLayers::RefreshSelectedLayerThumb() {
 }
 
 void TThumbLayers::RefreshThumb(const std::vector<int>& Indexes) {
-    update();
+    FStrip->update();
     for (int i : Indexes)
         RefreshVDTThumbnail(i, false);
 }
 
 void TThumbLayers::RefreshAll() {
-    update();
+    FStrip->update();
     RefreshVDTThumbnails(false);
 }
 
 void TThumbLayers::RefreshFromTimer() {
     if (FHost.ViewInteracting && FHost.ViewInteracting()) return;
-    update();
+    FStrip->update();
     if (KeepRefreshing1->isChecked()) RefreshVDTThumbnails(false);
+}
+
+// ---- the picture strip
+
+QRect ThumbStripRect(int W, int H, int N, int TexW, int TexH, int M, int I) {
+    if (N <= 0 || I < 0 || I >= N || TexW <= 0 || TexH <= 0) return {};
+    const double boxW = W - M, boxH = static_cast<double>(H) / N - M;
+    if (boxW <= 0 || boxH <= 0) return {};
+    const double k = std::min(boxW / TexW, boxH / TexH);
+    const int w = std::max(1, Round(TexW * k)), h = std::max(1, Round(TexH * k));
+    const double g = (H - static_cast<double>(h) * N) / 2.0 / N;
+    const double cx = W / 2.0, cy = g + h / 2.0 + I * (h + 2.0 * g);
+    return QRect(Round(cx - w / 2.0), Round(cy - h / 2.0), w, h);
+}
+
+bool TThumbLayers::GetLayerOnRect(int Index) const {
+    return FUILayerCtrlList && FUILayerCtrlList->Valid(Index) && (*FUILayerCtrlList)[Index].Thumb.LayerOnRect;
+}
+
+void TThumbLayers::StripMouseMove(QPoint P) {
+    if (!FUILayerCtrlList) return;
+    auto* strip = static_cast<TThumbStrip*>(FStrip);
+    bool changed = false;
+    for (int i = 0; i < LayerCount(); ++i) {
+        bool& on = (*FUILayerCtrlList)[i].Thumb.LayerOnRect;
+        const bool now = strip->ThumbRect(i).contains(P);
+        changed |= on != now;
+        on = now;
+    }
+    if (changed) FStrip->update();
+}
+
+void TThumbLayers::StripMouseLeave() {
+    if (!FUILayerCtrlList) return;
+    for (int i = 0; i < LayerCount(); ++i)
+        (*FUILayerCtrlList)[i].Thumb.LayerOnRect = false;
+    FStrip->update();
+}
+
+void TThumbLayers::StripMouseUp(QPoint P) {
+    auto* strip = static_cast<TThumbStrip*>(FStrip);
+    for (int i = 0; i < LayerCount(); ++i)
+        if (strip->ThumbRect(i).contains(P)) ToggleThumbVisible(i);
+}
+
+void TThumbLayers::ToggleThumbVisible(int Index) {
+    if (!FUILayerCtrlList || !FUILayerCtrlList->Valid(Index)) return;
+    bool& shown = (*FUILayerCtrlList)[Index].Thumb.LayerThumbVisible;
+    shown = !shown;
+    if (Index < int(ThumbLayersProxy.FLayerThumbVisible.size()))
+        ThumbLayersProxy.FLayerThumbVisible[size_t(Index)] = shown;
+    FStrip->update();
+    if (ThumbLayersProxy.FOnActiveLayerToggle) ThumbLayersProxy.FOnActiveLayerToggle(shown, Index);
 }
 
 // ---- TThumbLayersProxy ------------------------------------------------------------------------------------

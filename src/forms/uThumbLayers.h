@@ -81,6 +81,9 @@ struct TLayerToolbarState {
 TLayerToolbarState LayerToolbarState(int RowCount, int Selected);
 // Layers a painting may have: 32 up to a 512 limit value, else at least one more than now.
 int LayerLimit(int RowCount, int LimitValue);
+// The picture strip (the window's first presentation): thumbnail I of N in a strip W x H, for
+// thumbnails of TexW x TexH fitted with margin M, stacked from the top with equal gaps.
+QRect ThumbStripRect(int W, int H, int N, int TexW, int TexH, int M, int I);
 
 class TThumbLayers : public QWidget {
     Q_OBJECT
@@ -129,6 +132,7 @@ public:
     bool GetLayerThumbVisible(int Index) const;
     void SetHighlightTopLayer(int Index, bool Value);
     bool GetHighlightTopLayer(int Index) const;
+    bool GetLayerOnRect(int Index) const;
 
     // Reordering.
     void OnLayerExchange(int Index0, int Index1);
@@ -160,11 +164,23 @@ public:
 
     QTreeWidget* VDT() const { return FTree; }
     QWidget* PanelToolbar() const { return FToolbar; }
+    // The picture strip: each layer's thumbnail stacked; a click toggles whether it shows.
+    QWidget* Strip() const { return FStrip; }
+    // The strip's pointer: which thumbnails it lies on (hover frame), and a release there.
+    void StripMouseMove(QPoint P);
+    void StripMouseLeave();
+    void StripMouseUp(QPoint P);
+    // Toggles the thumbnail's shown flag as a click on it does, raising the proxy's event.
+    void ToggleThumbVisible(int Index);
     QToolButton *Button_Layer_MoveUp = nullptr, *Button_Layer_MoveDown = nullptr, *Button_Layer_Merge = nullptr,
                 *Button_Layer_menu = nullptr, *Button_Layer_Add = nullptr, *Button_Layer_Delete = nullptr;
     QMenu* PM_Menu = nullptr;
     QAction *Properties1 = nullptr, *DevOptions = nullptr, *RefreshAll1 = nullptr, *RefreshSelected1 = nullptr,
-            *KeepRefreshing1 = nullptr, *SelectActiveLayer1 = nullptr, *TouchDragsItems1 = nullptr;
+            *KeepRefreshing1 = nullptr, *SelectActiveLayer1 = nullptr, *TouchDragsItems1 = nullptr,
+            *BackToOldUI1 = nullptr;
+    // The strip's pop-up: "Old UI" and "New UI (WIP)".
+    QMenu* PM_LayerUIToggler = nullptr;
+    QAction *GL1 = nullptr, *VDT1 = nullptr;
 
     bool FFromInternal = true;
     bool JustMovedNode = false;
@@ -180,6 +196,7 @@ private:
     TUILayerCtrlList* FUILayerCtrlList = nullptr;
     QTreeWidget* FTree;
     QWidget* FToolbar;
+    QWidget* FStrip = nullptr;
     float FDPIScale = 1.0f;
     int FUserLevel = 0;
     int FCurrentLayerIndex = 0;

@@ -4,11 +4,13 @@
 // properties; the page's hooks are bound; no thumbnail renders while the brush is down.
 #include "MainWindowFixture.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QLineEdit>
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <cmath>
 
 #include "ModalHelpers.h"
 #include "uCacheManager.h"
@@ -153,6 +155,56 @@ TEST_F(LayersPanelApp, RowsFollowTheLayersAndAClickPicksWhereTheNextStrokeLands)
     QTest::mouseDClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, name);
     Events();
     EXPECT_EQ(selected.toStdString(), LM().Layer(1).PaintLayerInfo.LayerName);
+}
+
+// The picture strip, reached from the list's menu ("Dev options", "Back to old UI mode", shown from
+// user level 3): each layer's thumbnail stacked; a click on one hides that layer, a second shows it;
+// its pop-up's "New UI (WIP)" brings the rows back. Screenshot: build/artifacts/layers-strip.png.
+TEST_F(LayersPanelApp, ThePictureStripTogglesALayerAndLeadsBackToTheRows) {
+    Panel->SetUserLevel(3);
+    Drag(QPoint(300, 250), QPoint(500, 300), 12);
+    for (int i = 0; i < 20; ++i)
+        Frame();
+    ASSERT_TRUE(List->DevOptions->isVisible());
+    List->BackToOldUI1->trigger();
+    Events();
+    EXPECT_FALSE(List->NewUIMode());
+    EXPECT_FALSE(Layers->NewUIMode());
+    EXPECT_TRUE(List->Strip()->isVisible());
+    EXPECT_FALSE(List->VDT()->isVisible());
+    EXPECT_TRUE(List->GL1->isChecked());
+    if (Thumbnailing2) Thumbnailing2->RenderNow(true);
+    Events();
+    const int n = List->LayerCount();
+    ASSERT_GE(n, 2);
+    QWidget* strip = List->Strip();
+    const int m = static_cast<int>(std::lround(8 * strip->logicalDpiY() / 96.0));
+    const QSize d(Paper->PaintSimDimensons.GetPaintMapDim().Width, Paper->PaintSimDimensons.GetPaintMapDim().Height);
+    const QRect r1 = ThumbStripRect(strip->width(), strip->height(), n, ThumbLayersProxy.ThumbTexWidth > 0 ? ThumbLayersProxy.ThumbTexWidth : d.width(),
+                                    ThumbLayersProxy.ThumbTexWidth > 0 ? ThumbLayersProxy.ThumbTexHeight : d.height(), m, 1);
+    ASSERT_FALSE(r1.isEmpty());
+    EXPECT_TRUE(LM().Layer(1).PaintLayerInfo.LayerVisible);
+    QTest::mouseMove(strip, r1.center());
+    QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, r1.center());
+    Events();
+    EXPECT_FALSE(LM().Layer(1).PaintLayerInfo.LayerVisible);
+    EXPECT_FALSE(ThumbLayersProxy.LayerThumbVisible(1));
+    EXPECT_TRUE(LM().Layer(0).PaintLayerInfo.LayerVisible);
+    strip->grab().save(QString::fromStdString((Artifacts() / "layers-strip.png").string()));
+    QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, r1.center());
+    Events();
+    EXPECT_TRUE(LM().Layer(1).PaintLayerInfo.LayerVisible);
+    // The screen reader's view: the layers' states and one toggle action each.
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(strip);
+    ASSERT_NE(a, nullptr);
+    EXPECT_NE(a->text(QAccessible::Value).indexOf("Layer 2 shown"), -1);
+    ASSERT_NE(a->actionInterface(), nullptr);
+    EXPECT_EQ(a->actionInterface()->actionNames().size(), n);
+    List->VDT1->trigger();
+    Events();
+    EXPECT_TRUE(List->NewUIMode());
+    EXPECT_TRUE(List->VDT()->isVisible());
+    EXPECT_FALSE(strip->isVisible());
 }
 
 TEST_F(LayersPanelApp, ThumbnailsRestWhileTheBrushIsDown) {

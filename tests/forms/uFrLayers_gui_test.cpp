@@ -289,6 +289,25 @@ TEST_F(LayersPage, DropRule) {
     EXPECT_EQ(Painting.Active, 3); // the dragged layer was made active first
 }
 
+// The picture strip's layout: thumbnails fitted keeping their aspect, centred, equal gaps.
+TEST(LayersStrip, ThumbnailsStackWithEqualGaps) {
+    const struct {
+        int W, H, N, TexW, TexH, M, I;
+        QRect Want;
+    } cases[] = {
+        {100, 300, 3, 200, 100, 8, 0, QRect(4, 27, 92, 46)},   // width-bound: 92 x 46, gap 27
+        {100, 300, 3, 200, 100, 8, 2, QRect(4, 227, 92, 46)},
+        {100, 120, 2, 100, 100, 8, 1, QRect(24, 64, 52, 52)},  // height-bound: 52 x 52, gap 4
+        {100, 300, 3, 200, 100, 8, 3, QRect()},                // past the last layer
+        {100, 300, 0, 200, 100, 8, 0, QRect()},                // no layers
+        {100, 300, 3, 0, 100, 8, 0, QRect()},                  // no texture size yet
+        {6, 300, 3, 200, 100, 8, 0, QRect()},                  // narrower than the margin
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ThumbStripRect(c.W, c.H, c.N, c.TexW, c.TexH, c.M, c.I), c.Want)
+            << c.W << "x" << c.H << " n " << c.N << " i " << c.I;
+}
+
 TEST_F(LayersPage, ToolbarStates) {
     const struct {
         int Rows, Selected;
