@@ -174,6 +174,11 @@ public:
     void SpeedAdjustedTimerDone() { FJustSpeedAdjusted = false; }
     bool JustSpeedAdjusted() const { return FJustSpeedAdjusted; }
     float BrushWetness() const { return FBrushWetness; }
+    // The mirrors take the countdown at once (a panel bound late).
+    void ResendMirrors() {
+        FMirroredMax = FMirroredValue = -1;
+        Mirror();
+    }
 
 private:
     void SwitchChanged();
