@@ -282,8 +282,9 @@ void TFormHUDSettlePaint::SaveToStorage(TIniFile& Ini) const {
     Ini.WriteInteger(kSection, "scGPTrackBar_SpeedAdjust.Value", scGPTrackBar_SpeedAdjust->value());
 }
 
-void TFormHUDSettlePaint::RestoreFromStorage(const TIniFile& Ini) {
-    if (Ini.ValueExists(kSection, "Width") && Ini.ValueExists(kSection, "Height")) {
+bool TFormHUDSettlePaint::RestoreFromStorage(const TIniFile& Ini) {
+    const bool placed = Ini.ValueExists(kSection, "Width") && Ini.ValueExists(kSection, "Height");
+    if (placed) {
         const int w = std::clamp(Ini.ReadInteger(kSection, "Width", width()), 120, 1200);
         const int h = std::clamp(Ini.ReadInteger(kSection, "Height", height()), 120, 1200);
         setGeometry(Ini.ReadInteger(kSection, "Left", x()), Ini.ReadInteger(kSection, "Top", y()), w, h);
@@ -300,6 +301,7 @@ void TFormHUDSettlePaint::RestoreFromStorage(const TIniFile& Ini) {
     }
     scGPTrackBar_SettleDegree->setValue(degree);
     DegreeChange(degree); // runs even when the slider kept its value
+    return placed;
 }
 
 void TFormHUDSettlePaint::showEvent(QShowEvent* E) {

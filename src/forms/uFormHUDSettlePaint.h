@@ -57,9 +57,9 @@ public:
     std::function<void()> OnClosed;
 
     // The "_extra" file: placement and the two sliders (clamped to their ranges on restore; the
-    // degree's change runs after it).
+    // degree's change runs after it). Restoring tells whether a placement was stored.
     void SaveToStorage(TIniFile& Ini) const;
-    void RestoreFromStorage(const TIniFile& Ini);
+    bool RestoreFromStorage(const TIniFile& Ini);
 
     // Everything the window draws again from the logic.
     void RefreshFromLogic();

@@ -3,9 +3,11 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QToolButton>
 
 #include "uAutoSettler.h"
+#include "uCommon.h"
 #include "uCacheManager.h"
 #include "uFileIO.h"
 #include "uFormHUDSettlePaint.h"
@@ -76,7 +78,10 @@ std::shared_ptr<void> BindSettleOverlay(TFormMain& Main, TFormSettings& Settings
             form->close();
         setButtons(down);
     };
-    Form.OnClosed = [setButtons] { setButtons(false); };
+    // Closed by the user (not by the quit, which keeps the buttons as they are for the next run).
+    Form.OnClosed = [setButtons] {
+        if (!AppQuitting) setButtons(false);
+    };
     const int token = m.OnChange(S::Button_Toggle_HUDSettlePaintTimer,
                                  [toggle, &m](TSettingId id) { toggle(m.Bool(id)); });
 
@@ -99,14 +104,17 @@ std::shared_ptr<void> BindSettleOverlay(TFormMain& Main, TFormSettings& Settings
     Form.Init(m.Bool(TBrushCtl::Switch_AutoSettle));
     Form.SetBetaFeature(Settings.BetaFeatures() > 2 && Settings.UserLevelDev());
     TIniFile* ini = Settings.Storages.CasualIni;
-    if (ini) Form.RestoreFromStorage(*ini);
-    auto save = Settings.Storages.Save;
-    Settings.Storages.Save = [save, form, ini] {
-        if (form && ini) form->SaveToStorage(*ini);
-        if (save) save();
-    };
+    const bool placed = ini && Form.RestoreFromStorage(*ini);
     Main.ToolWinToggler.RegisterWindow(&Form);
-    toggle(m.Bool(S::Button_Toggle_HUDSettlePaintTimer));
+    // Shown once the main window is up (a window shown before it would end up beneath it).
+    // Without a stored placement it sits at the top right of the main window.
+    QTimer::singleShot(0, &Form, [toggle, &m, &Main, &Form, placed] {
+        if (!placed) {
+            const QRect g = Main.frameGeometry();
+            Form.move(g.right() - Form.width() - 40, g.top() + 80);
+        }
+        toggle(m.Bool(S::Button_Toggle_HUDSettlePaintTimer));
+    });
 
     struct TUnbind {
         TMainWindow& W;
@@ -116,7 +124,9 @@ std::shared_ptr<void> BindSettleOverlay(TFormMain& Main, TFormSettings& Settings
         QPointer<TFrBrush> Brush;
         QPointer<TFormHUDSettlePaint> Form;
         int Token;
+        TIniFile* Ini; // the "_extra" file, written out by the settings window as it goes
         ~TUnbind() {
+            if (Form && Ini) Form->SaveToStorage(*Ini);
             M.Unsubscribe(Token);
             O.Host.MainSettlePaint = nullptr;
             O.Host.BusyForSettle = nullptr;
@@ -129,7 +139,7 @@ std::shared_ptr<void> BindSettleOverlay(TFormMain& Main, TFormSettings& Settings
             if (Form) Form->OnClosed = nullptr;
         }
     };
-    return std::make_shared<TUnbind>(w, ops, o, m, brush, form, token);
+    return std::make_shared<TUnbind>(w, ops, o, m, brush, form, token, ini);
 }
 
 } // namespace lw

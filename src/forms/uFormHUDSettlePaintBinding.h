@@ -4,7 +4,8 @@
 // operations, with the file manager's busy state), the brush panel's switch, countdown bar and
 // settling-timer button, the settings window's settling-timer button, layer removal, the tool-window
 // toggler and the "_extra" settings file. Part of the program's composition at start-up, after the
-// settings window is initialised; the returned guard unbinds everything it bound.
+// settings window is initialised; the returned guard writes the overlay's placement and sliders into
+// the "_extra" file (the settings window saves it as it goes) and unbinds everything it bound.
 #include <memory>
 
 namespace lw {

@@ -183,6 +183,7 @@ TEST_F(SettleOverlayApp, TheTimerButtonsShowAndCloseItAndKeyVSettlesThroughIt) {
 TEST_F(SettleOverlayApp, TheSlidersComeBackFromTheExtraFileClamped) {
     Overlay->scGPTrackBar_SettleDegree->setValue(15);
     Overlay->scGPTrackBar_SpeedAdjust->setValue(-3);
+    Binding.reset(); // the program's way out: the overlay's values go into the file's copy
     Panel->Storages.Save();
     const std::filesystem::path file = Folder / "L_extra.cfg";
     ASSERT_TRUE(std::filesystem::exists(file));
