@@ -114,6 +114,7 @@ TFormHUDSettlePaint::TFormHUDSettlePaint(TSettleOverlayLogic* Logic)
     setObjectName("FormHUDSettlePaint");
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     SetCaption(Tr("Settling Timer"));
+    CloseButton()->setAccessibleName(Tr("Close"));
     setWindowOpacity(217.0 / 255.0);
     SetUseResizeBox(true);
     resize(190, 250);
