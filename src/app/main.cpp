@@ -39,6 +39,7 @@
 #include "uArtworkOps.h"
 #include "uFormMain.h"
 #include "uFormPreRun.h"
+#include "uFormHUDSettlePaintBinding.h"
 #include "uFormSettingsBinding.h"
 #include "uFrColorsBinding.h"
 #include "uFormSettingsStorages.h"
@@ -551,6 +552,9 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     forms.FormSettings->AttachPresetFrames(*forms.PresetSets);
     BindSettingsWindow(*forms.FormMain, *forms.FormSettings, *forms.ModPaintSim);
     if (!forms.FormSettings->Init()) return 0;
+    // The settle-paint overlay: every settle of the interface and the automatic settler.
+    const auto settleOverlayBinding = BindSettleOverlay(*forms.FormMain, *forms.FormSettings, *forms.ModPaintSim,
+                                                        *forms.FormHUDSettlePaint);
     SplashAppend(".");
     Console->SetTimeStamped(true);
     userData.UsageLog.SessionStart();

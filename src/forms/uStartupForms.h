@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QWidget>
 
+#include "uFormHUDSettlePaint.h"
 #include "uFormSettings.h"
 
 namespace lw {
@@ -27,15 +28,6 @@ public:
     TDialogSystemSettings() { setObjectName("DialogSystemSettings"); }
     // Restores the window placement from its form storage.
     void RestorePlacement() {}
-};
-
-// The settle-paint overlay over the canvas.
-class TFormHUDSettlePaint : public QWidget {
-    Q_OBJECT
-public:
-    TFormHUDSettlePaint() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
-        setObjectName("FormHUDSettlePaint");
-    }
 };
 
 } // namespace lw

@@ -32,7 +32,6 @@ const char* HostHookOwner(const std::string& entry) {
         {"TMainWindowHost.SmoothenAggreMap", "the quick-stroke passes"},
         {"TMainWindowHost.FixLastDab", "the quick-stroke passes"},
         {"TMainWindowHost.SFXActive", "the effects panel"},
-        {"TMainWindowHost.AutoSettlerCanGoIdle", "the auto settler"},
         {"TMainWindowHost.ShouldRenderThumb", "the layer thumbnails"},
         {"TMainWindowHost.AutoSavingInProgress", "the auto-saver"},
         {"TMainWindowHost.MarkAutoSaverChanged", "the auto-saver"},

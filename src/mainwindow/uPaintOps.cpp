@@ -177,7 +177,10 @@ void TPaintOps::ActionResetActiveLayer() {
 
 void TPaintOps::ActionSettlePaint() {
     if (Stroking() || !PaintSettler || PaintSettler->IsSettling()) return;
-    SettlePaint(Host.SettleDegree ? Host.SettleDegree() : 1.0f, true, false, true);
+    if (Host.OverlaySettlePaint)
+        Host.OverlaySettlePaint();
+    else
+        SettlePaint(Host.SettleDegree ? Host.SettleDegree() : 1.0f, true, false, true);
     if (CacheManager) CacheManager->UpdateAllCache();
     if (Host.RefreshThumbnails) Host.RefreshThumbnails();
     Changed();

@@ -19,6 +19,8 @@ class TModPaintSim;
 
 struct TPaintOpsHost {
     std::function<float()> SettleDegree; // the settle overlay's degree: 1 (all the wet paint)
+    // The settle action goes through the settle overlay (which calls SettlePaint); empty: directly.
+    std::function<void()> OverlaySettlePaint;
     std::function<bool()> GlobalLift;    // the paper-operations panel's global lift: false
     std::function<float()> LiftDegree;   // its lift degree: 1
     std::function<bool()> ApplyToAllLayers; // its apply-to-all-layers button: false

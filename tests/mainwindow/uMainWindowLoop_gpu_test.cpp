@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "GLTestContext.h"
+#include "uAutoSettler.h"
 #include "uClock.h"
 #include "uCommon.h"
 #include "uMainWindow.h"
@@ -425,6 +426,38 @@ TEST_F(MainWindowLoopTest, ResizeDuringAResizePassStartsNoSecondPass) {
     EXPECT_EQ(sizeBox, 2);
     EXPECT_FALSE(win->FDoOnResizePending);
     EXPECT_EQ(win->PauseGPUStackCount(), 0);
+}
+
+} // namespace
+} // namespace lw
+
+namespace lw {
+namespace {
+
+// A settle countdown under way keeps the loop running: the paint settles on time, and the loop parks
+// once the countdown is over (or with auto settle off at once).
+TEST_F(MainWindowLoopTest, ASettleCountdownKeepsTheLoopRunning) {
+    TSettleOverlayLogic overlay;
+    overlay.Host.MasterWetness = [] { return 0.5f; };
+    int settles = 0;
+    overlay.Host.MainSettlePaint = [&](float, bool, bool, bool) { ++settles; };
+    overlay.Host.SettlerDegree = [] { return 1.0f; }; // a whole settle: no repeat
+    win->Host.AutoSettlerCanGoIdle = [&overlay] { return overlay.AutoSettler().CanGoIdle(); };
+    sim->FPowerSavingMode = true;
+    away = true;
+    win->GLCadencer.SetEnabled(true);
+    overlay.SetDegreeSlider(20);
+    overlay.SetAutoSettleEnabled(true);
+    overlay.OnBrushDown(true, true);
+    overlay.OnBrushDown(false, true);
+    Tick();
+    EXPECT_NE(win->GLCadencer.Mode(), cmManual);
+    for (int i = 0; i < 17 * 17 && settles == 0; ++i)
+        overlay.Tick();
+    EXPECT_EQ(settles, 1);
+    Tick();
+    EXPECT_EQ(win->GLCadencer.Mode(), cmManual);
+    win->Host.AutoSettlerCanGoIdle = nullptr;
 }
 
 } // namespace

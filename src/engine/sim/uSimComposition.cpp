@@ -493,6 +493,7 @@ std::vector<std::string> TSimComposition::EmptyHooks() const {
         H(OnStrokeStart);
         H(SettingsUpdateButtonStates);
         H(OverlayBrushDown);
+        H(OverlayWetnessChange);
         H(CountStroke);
         H(ShowToolSwitchHint);
         H(StartedUp);

@@ -75,6 +75,7 @@ private:
     // The paper dryer's and the effects counter's hooks (BindObjects calls it).
     void BindPaperDryerAndEffects();
     void BindSettlerAndLifter(); // uSimCompositionSettler.cpp
+    void BindSettleOverlay();    // uSimCompositionSettler.cpp
     void BindArtworkInfo(); // uSimCompositionArtwork.cpp
     void BindBrushMarks(); // uSimCompositionBrushMarks.cpp
     // The ink drops' hooks and the sprayer controls (uSimCompositionParticles.cpp).

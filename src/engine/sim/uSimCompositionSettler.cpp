@@ -2,7 +2,11 @@
 // generator and the pigment blender.
 #include <functional>
 
+#include "uAlphaModeMan.h"
 #include "uApartGenerator.h"
+#include "uAutoSettler.h"
+#include "uBrushHead.h"
+#include "uBrushLoading.h"
 #include "uPaintSettler.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
@@ -42,6 +46,7 @@ void TSimComposition::BindSettlerAndLifter() {
             if (PaintLifter) PaintLifter->Rewet(true, degree, false);
         };
     }
+    BindSettleOverlay();
     if (TPaintLifter* l = sim.Lifter())
         l->OnAfterLiftPaint = [&sim](TPaintLifter*) {
             if (sim.Host.MarkCachesDirtyByContent) sim.Host.MarkCachesDirtyByContent();
@@ -84,6 +89,48 @@ void TSimComposition::BindSettlerAndLifter() {
                 if (TPigmentBlender* p = sim.Blender()) p->FilterSize = sim.Settings.Float(id) * 0.002f;
             }));
     }
+}
+
+// The settle-paint overlay's engine side: the stepper ticks it once per simulated frame, the stroke
+// events stop and start its countdown, the brush's wetness sets the count, lifting paint stops it,
+// and it settles through the paint settler until the main window puts its own settle in place.
+void TSimComposition::BindSettleOverlay() {
+    TModPaintSim& sim = FSim;
+    TBrushHead* head = BrushHead;
+    TSettleOverlayLogic& o = SettleOverlay;
+    SimStepper.Host.SettleOverlayTick = [&o] { o.Tick(); };
+    if (TSimStrokeEvents* s = sim.StrokeEvents()) {
+        s->Host.OverlayBrushDown = [&o, head](bool down) {
+            o.OnBrushDown(down, head && head->BrushModeNeedsSettling());
+        };
+        s->Host.OverlayWetnessChange = [&o] { o.UpdateBrushStatus(true); };
+    }
+    if (PaintSettler) PaintSettler->ResetAutoSettlerPassCount = [&o] { o.AutoSettler().ResetPassCount(); };
+    if (TPaintLifter* l = sim.Lifter()) l->OnBeforeLiftPaint = [&o](TPaintLifter*) { o.ReStartTimer(true); };
+    TSettleOverlayHost& h = o.Host;
+    h.MasterWetness = [head] { return head ? head->BrushLoading->MasterWetness().GetWetness() : 0.0f; };
+    h.BrushAbsoluteSize = [head] { return head ? head->AbsoluteSize() : 0.0f; };
+    h.SettlerSettling = [] { return PaintSettler && PaintSettler->IsSettling(); };
+    h.SettlerDegree = [] { return PaintSettler ? PaintSettler->LastUsedSetleDegree() : 0.0f; };
+    h.BusyForSettle = [] { return (Paper && Paper->IsBusy()) || (UndoManager && UndoManager->IsBusy()); };
+    h.MainSettlePaint = [](float degree, bool saveUndo, bool overrideRegional, bool) {
+        if (!PaintSettler || PaintSettler->IsSettling()) return;
+        PaintSettler->OverrideRegional = overrideRegional;
+        PaintSettler->SettlePaint(degree, saveUndo, false);
+    };
+    // The colour panel's question when it is bound to the settler; else the settler's own rule.
+    h.AskSwitchToRGBAMode = [](const std::string& feature) {
+        if (PaintSettler && PaintSettler->AskSwitchToRGBAMode) return PaintSettler->AskSwitchToRGBAMode(feature);
+        return AlphaModeMan.GetAlphaMode() != laAlphaFromRGB;
+    };
+    h.SetBrushAutoSettle = [head](bool on) {
+        if (head) head->AutoSettleEnabled = on;
+    };
+    // The brush panel's switch is the settings row the panel shows.
+    TSettingsModel& m = sim.Settings;
+    h.BrushPanelSwitch = [&m](bool on) {
+        if (m.Bool(TBrushCtl::Switch_AutoSettle) != on) m.SetBool(TBrushCtl::Switch_AutoSettle, on);
+    };
 }
 
 } // namespace lw

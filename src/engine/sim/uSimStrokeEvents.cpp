@@ -59,6 +59,7 @@ void TSimStrokeEvents::OnStrokeUp() {
 
 void TSimStrokeEvents::OnMasterWetnessChange(float w) {
     Call(Host.SettingsMasterWetnessChange, w);
+    Call(Host.OverlayWetnessChange);
     FStepper.OnBrushWetnessChange(w);
 }
 

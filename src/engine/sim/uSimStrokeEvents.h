@@ -39,6 +39,7 @@ struct TSimStrokeHost {
     std::function<void()> OnStrokeStart;
     std::function<void(bool)> SettingsUpdateButtonStates;
     std::function<void(bool down)> OverlayBrushDown;
+    std::function<void()> OverlayWetnessChange; // the settle overlay reads the brush again
     std::function<void()> CountStroke;
     std::function<void(const std::string& text)> ShowToolSwitchHint;
     std::function<bool()> StartedUp; // true

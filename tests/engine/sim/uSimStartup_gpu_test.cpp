@@ -136,11 +136,6 @@ const std::map<std::string, std::vector<std::string>>& UnboundHooksByOwner() {
          {
              "TVisDisplayHost.OilPaint",
          }},
-        {"the settle-paint overlay (TFormHUDSettlePaint is an empty window)",
-         {
-             "TSimStrokeHost.OverlayBrushDown",
-             "TSimStepperHost.SettleOverlayTick",
-         }},
         {"the settings window",
          {
              "TLayerOpsHooks.RefreshSettingsThumbnails",
