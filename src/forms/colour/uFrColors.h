@@ -243,6 +243,7 @@ private:
     bool FWithEditNodes = false;
     int FLoadingBarHeight = 12;
     bool FUserAdjustingLoading = false;
+    bool FReplayingNode = false; // a replayed node waits for the last one to update the loading
 
     TSettingsModel* FModel = nullptr;
     TIniFile* FMainIni = nullptr;

@@ -198,7 +198,7 @@ void TFrColors::BuildLoadingBar(QVBoxLayout* L) {
     FEditorColorBase->OnEnterOrLeave = [this] { FEditorColorBase->SetThickFrame(FEditorColorBase->underMouse()); };
     FGradientBase.OnChange = [this] { GradientEditor_Color_BaseChange(); };
     FGradientBase.OnNodeColorChange = [this] {
-        if (TBrushLoading* l = Loading()) l->UpdateAdjustment(false);
+        if (TBrushLoading* l = Loading(); l && !FReplayingNode) l->UpdateAdjustment(false);
         SetRevertLoadingEnabled(true);
     };
     FGradient.OnChange = [this] {
@@ -456,7 +456,9 @@ void TFrColors::LoadColorLoadingNode(int aStop, int R, int G, int B, int A) {
     if (aStop >= 0 && aStop < n) {
         if (SetUserAlpha) SetUserAlpha(std::clamp(float(A), 0.0f, 1.0f));
         auto byte = [](int v) { return TColor32(std::clamp(v, 0, 255)); };
+        FReplayingNode = true;
         FGradientBase.SetColor(0xFF000000u | (byte(R) << 16) | (byte(G) << 8) | byte(B), aStop);
+        FReplayingNode = false;
     }
     if (aStop == n - 1)
         if (TBrushLoading* l = Loading()) l->UpdateAdjustment(false);
