@@ -715,7 +715,7 @@ void TFrColors::DabLoadingOnProgress(double DeltaTime) {
 }
 
 void TFrColors::FinishColorPick() {
-    // The selected loading preset's thumbnail comes with the colour-loading presets.
+    if (UpdateLoadingThumbnail) UpdateLoadingThumbnail();
     SceneCursor.SetPressure(0);
     OnPressureChange();
     if (Host.OnIntendToPaint) Host.OnIntendToPaint();

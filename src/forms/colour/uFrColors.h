@@ -118,7 +118,10 @@ public:
     // ---- what the brush loading tells the panel (through the simulation)
     // The deposit colour changed: the loading preset's thumbnail would follow (the presets come
     // later); counted here.
-    void DepositColorChange() { ++FDepositColorChanges; }
+    void DepositColorChange() {
+        ++FDepositColorChanges;
+        if (UpdateLoadingThumbnail && FSystemMode != smLitePlus) UpdateLoadingThumbnail();
+    }
     int DepositColorChanges() const { return FDepositColorChanges; }
     // The base colour changed: the loading can be reverted.
     void SetRevertLoadingEnabled(bool V);
@@ -198,6 +201,8 @@ public:
     // The user alpha a replayed node sets; the brush hint near the brush (empty: none).
     std::function<void(float)> SetUserAlpha;
     std::function<void(const std::string&)> ShowBrushHint;
+    // Redraws the selected colour-loading preset's thumbnail (bound with the presets).
+    std::function<void()> UpdateLoadingThumbnail;
     TUIDragger UIDragger;
 
 protected:

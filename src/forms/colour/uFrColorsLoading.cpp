@@ -25,6 +25,7 @@
 #include "uExPanel.h"
 #include "uFrColors.h"
 #include "uGradientEditor.h"
+#include "uProfileSets.h"
 #include "uQtTranslate.h"
 #include "uSettingsModel.h"
 #include "uTranslate.h"
@@ -418,10 +419,11 @@ void TFrColors::ToggleNoColor() {
 void TFrColors::UserClearLoading() {
     if (TBrushLoading* l = Loading()) l->Clear();
     SetRevertLoadingEnabled(true);
+    if (UpdateLoadingThumbnail) UpdateLoadingThumbnail();
 }
 
 void TFrColors::RevertLoading() {
-    // Reapplying the selected preset comes with the colour-loading presets.
+    if (ProfileSets) ProfileSets->Colors().ReApplyProfile();
     SetRevertLoadingEnabled(false);
 }
 
@@ -460,8 +462,10 @@ void TFrColors::LoadColorLoadingNode(int aStop, int R, int G, int B, int A) {
         FGradientBase.SetColor(0xFF000000u | (byte(R) << 16) | (byte(G) << 8) | byte(B), aStop);
         FReplayingNode = false;
     }
-    if (aStop == n - 1)
+    if (aStop == n - 1) {
+        if (UpdateLoadingThumbnail) UpdateLoadingThumbnail();
         if (TBrushLoading* l = Loading()) l->UpdateAdjustment(false);
+    }
 }
 
 void TFrColors::PerformAdjustComand(int aType, float aValue) {
