@@ -192,6 +192,21 @@ TEST(BrushLoading, GradientKeysRoundTrip) {
     s.values["GradientEditor_Color_Color0"] = "$XYZ";
     EXPECT_FALSE(g.loading.LoadColorGradient(s));
     EXPECT_EQ(g.base.GetColor(0), 0xFF000000u);
+    // A colour text that is neither "$" hex nor an integer keeps the old gradient; an integer is
+    // a colour; a stop that is not a number reads 0.
+    s.values["GradientEditor_Color_Color0"] = "red";
+    EXPECT_FALSE(g.loading.LoadColorGradient(s));
+    EXPECT_EQ(g.base.GetColor(0), 0xFF000000u);
+    s.values["GradientEditor_Color_Color0"] = "255";
+    s.values["GradientEditor_Color_Stop1"] = "half";
+    ASSERT_TRUE(g.loading.LoadColorGradient(s));
+    EXPECT_EQ(g.base.GetColor(0), 255u);
+    EXPECT_EQ(g.base.GetStop(1), 0.0f);
+    // Counts outside 1 .. 1024.
+    for (const char* n : {"0", "1025", "-3"}) {
+        s.values["GradientEditor_Color_NodeCount"] = n;
+        EXPECT_FALSE(g.loading.LoadColorGradient(s)) << n;
+    }
 }
 
 TEST(LinkStripe, Quads) {
