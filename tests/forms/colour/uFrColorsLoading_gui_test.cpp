@@ -247,5 +247,52 @@ TEST_F(LoadingBar, ReplayedNodesUpdateOnceAfterTheLastAndASelectedNodeTakesThePi
     EXPECT_EQ(base.GetColor(0), first);
 }
 
+TEST_F(LoadingBar, LayoutBeforeAndAfterTheFirstShowAllowEditAndLiteMode) {
+    Panel->SetDPIScale(1);
+    QMenu* menu = Panel->LoadingBarMenu();
+    // "Toggle nodes" before the first show takes effect at it.
+    ASSERT_FALSE(Panel->GradientEditorColorBase()->RenderNodes());
+    if (!Panel->GradientEditorColorBase()->isVisible()) {
+        menu->findChild<QAction*>("Togglenodes1")->trigger();
+        EXPECT_FALSE(Panel->GradientEditorColorBase()->RenderNodes());
+        Panel->MyOnAfterShow();
+        EXPECT_TRUE(Panel->GradientEditorColorBase()->RenderNodes());
+        menu->findChild<QAction*>("Togglenodes1")->trigger();
+        EXPECT_FALSE(Panel->GradientEditorColorBase()->RenderNodes());
+    }
+    // Bar height "High": a grid of 61 + 2 x 3 pixels without nodes; the row keeps it.
+    menu->findChild<QAction*>("BarHeightHigh")->trigger();
+    EXPECT_EQ(Panel->LoadingBarHeight(), 15);
+    EXPECT_EQ(Panel->LoadingGrid()->height(), 67);
+    EXPECT_EQ(Settings.Int(TColorsCtl::LoadingBarHeight), 15);
+    Panel->SetLoadingBarHeight(40); // out of range: held to 10 .. 15
+    EXPECT_EQ(Panel->LoadingBarHeight(), 15);
+
+    // "Allow edit" off: a base change reaches the applied gradient only through the adjustment
+    // update; on: the base is copied first (its node count too).
+    TGradientRamp& base = Panel->GradientBase();
+    QAction* allow = menu->findChild<QAction*>("Allownodeedit1");
+    ASSERT_FALSE(allow->isChecked());
+    base.AddItem(0xFFFF0000u, 0.5f);
+    EXPECT_EQ(Panel->GradientApplied().StopCount(), 2) << "no copy of the base";
+    base.SetColor(0xFF0000FFu, 1);
+    EXPECT_EQ(Panel->GradientApplied().StopCount(), 3) << "the adjustment update re-derives the nodes";
+    allow->trigger();
+    EXPECT_FALSE(Panel->GradientEditorColorBase()->AllowNodeEditColorOnly());
+    EXPECT_TRUE(Settings.Bool(TColorsCtl::Allownodeedit1));
+    base.SetItem(0xFF00FF00u, 0.25f, 1);
+    EXPECT_EQ(Panel->GradientApplied().GetStop(1), 0.25f);
+
+    // Lite mode: no adjustments, no revert button.
+    Panel->SetSystemMode(smLite);
+    Panel->UserLightnessAdjust(0.5f);
+    EXPECT_TRUE(BrushHead->BrushLoading->AdjustmentsAreAllZeros());
+    Panel->SetRevertLoadingEnabled(true);
+    EXPECT_FALSE(Panel->RevertButton()->isVisibleTo(Panel));
+    Panel->SetSystemMode(smFull);
+    Panel->SetRevertLoadingEnabled(true);
+    EXPECT_TRUE(Panel->RevertButton()->isVisibleTo(Panel));
+}
+
 } // namespace
 } // namespace lw
