@@ -1,14 +1,57 @@
 // Writes the factory preset files of the bound preset kinds ("<Kind>.cfg") into the program's default
 // folder, every preset holding the settings tables' defaults. The paper kind gets one preset per
-// generated paper (their data folders come from gen-paper-data).
+// generated paper (their data folders come from gen-paper-data); the colour-loading kind gets a few
+// loadings of nine nodes from root to tip.
 // Usage: gen-presets <Default folder>
 #include "uProfileSets.h"
 #include "uSettingsModel.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
+
+namespace {
+
+// A colour loading as the brush loading stores it: nine nodes blended from the root colour to the
+// tip colour (0xRRGGBB), opaque.
+class TLoadingStorage : public lw::TProfileStorage {
+public:
+    uint32_t Root = 0, Tip = 0;
+    std::vector<std::pair<std::string, std::string>> SaveValues() const override {
+        std::vector<std::pair<std::string, std::string>> v;
+        const std::string key = "GradientEditor_Color";
+        v.emplace_back(key + "_NodeCount", "9");
+        for (int i = 0; i < 9; ++i) {
+            uint32_t c = 0xFF000000u;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const int a = int((Root >> shift) & 0xFF), b = int((Tip >> shift) & 0xFF);
+                c |= uint32_t((a * (8 - i) + b * i + 4) / 8) << shift;
+            }
+            char color[16], stop[16];
+            std::snprintf(color, sizeof color, "$%08X", c);
+            std::snprintf(stop, sizeof stop, "%.3f", i / 8.0);
+            v.emplace_back(key + "_Color" + std::to_string(i), color);
+            v.emplace_back(key + "_Stop" + std::to_string(i), stop);
+        }
+        return v;
+    }
+    void RestoreValues(const std::function<std::optional<std::string>(const std::string&)>&) override {}
+};
+
+struct TFactoryLoading {
+    const char* Name;
+    uint32_t Root, Tip;
+};
+const TFactoryLoading kLoadings[] = {
+    {"Ultramarine", 0x1E2D8C, 0x6A7FD8}, {"Burnt Sienna", 0x7A3414, 0xD08850}, {"Sap Green", 0x2F5A1C, 0x9CC46A},
+    {"Crimson", 0x8C0F28, 0xE86A80},     {"Indigo Sky", 0x1C1F4A, 0x9CC8EC},   {"Sunset", 0xC8321E, 0xF5C842},
+    {"Olive Earth", 0x4A4A1E, 0xB4A070}, {"Payne's Grey", 0x2A3440, 0xA8B0BA},
+};
+
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -29,7 +72,23 @@ int main(int argc, char** argv) {
             m.AskForDefaultOnLoadingEmptySet = false;
             m.AddToBottom = true;
             m.Init(kind.ProfileType, root, "", kind.DataSubPath, kind.Thumbnails);
-            m.InitialRestoreProfiles(bound.Storage.get(), nullptr, false, false);
+            TLoadingStorage loading;
+            const bool colors = std::string(kind.ProfileType) == "Colors";
+            m.InitialRestoreProfiles(colors ? static_cast<lw::TProfileStorage*>(&loading) : bound.Storage.get(),
+                                     nullptr, false, false);
+            if (colors) {
+                for (const TFactoryLoading& f : kLoadings) {
+                    m.SelectCurrentProfile(-1);
+                    loading.Root = f.Root;
+                    loading.Tip = f.Tip;
+                    if (!m.AddDefaultProfile(f.Name)) {
+                        std::fprintf(stderr, "gen-presets: cannot add %s to %s\n", f.Name, file.c_str());
+                        return 1;
+                    }
+                }
+                m.SetCurrentProfile(0, true);
+                continue;
+            }
             const std::vector<std::string> names =
                 std::string(kind.ProfileType) == "Paper"
                     ? std::vector<std::string>{"Xuan", "ColdPress", "Rough"}

@@ -54,6 +54,7 @@
 #include "uLibLoading.h"
 #include "uModGlyphs.h"
 #include "uPaintSim.h"
+#include "uFrColorsPresets.h"
 #include "uProfileSets.h"
 #include "uProcessMessages.h"
 #include "uProgramIcon.h"
@@ -464,6 +465,7 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     // The panels' preset managers; their files are read when the settings window initialises.
     forms.PresetSets = std::make_unique<TProfileSets>(*forms.Settings);
     ProfileSets = forms.PresetSets.get();
+    BindColorLoadingPresets(*forms.FormMain, *forms.FormSettings, *forms.PresetSets);
     forms.DialogSystemSettings = std::make_unique<TDialogSystemSettings>();
     forms.ModUserData = std::make_unique<TModUserData>(fs::path(GetUserDataFolderPath()) / "Usage.log");
     ModUserData = forms.ModUserData.get();
@@ -550,6 +552,7 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     // the values they apply), one frame for each.
     forms.PresetSets->Init(GlobalPaths.INIFileCustomPath, GlobalPaths.DefaultPath);
     forms.FormSettings->AttachPresetFrames(*forms.PresetSets);
+    BindColorLoadingPresetFrame(*forms.FormMain, *forms.FormSettings);
     BindSettingsWindow(*forms.FormMain, *forms.FormSettings, *forms.ModPaintSim);
     if (!forms.FormSettings->Init()) return 0;
     // The settle-paint overlay: every settle of the interface and the automatic settler.

@@ -58,6 +58,12 @@ TStrokeRecorderBinding::TStrokeRecorderBinding(TStrokeRecorder& recorder, TModPa
         }
         return nodes;
     };
+    s.ColorAdjustments = [] {
+        if (!BrushHead) return std::array<float, 4>{};
+        const TBrushLoading& l = *BrushHead->BrushLoading;
+        return std::array<float, 4>{l.AdjustmentLightness.FAdjustmentRounded, l.AdjustmentSaturation.FAdjustmentRounded,
+                                    l.AdjustmentHue.FAdjustmentRounded, l.AdjustmentShift.FAdjustmentRounded};
+    };
 }
 
 TStrokeRecorderBinding::~TStrokeRecorderBinding() {

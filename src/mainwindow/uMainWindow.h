@@ -95,6 +95,7 @@ struct TMainWindowHost {
     std::function<bool()> DialPoll;            // input: false
     std::function<bool()> ColorCapturePoll;    // input: false
     std::function<void(float delta)> UserLightnessAdjust;
+    std::function<void()> RecordPendingColorLoading; // at a stroke's start: the colour panel
 
     // ---- overlays
     std::function<void(bool idle)> SetObjectIsIdle;

@@ -25,7 +25,6 @@ const char* HostHookOwner(const std::string& entry) {
         {"TMainWindowHost.HandTrackingStep", "hand tracking (device absent)"},
         {"TMainWindowHost.DialPoll", "the dial (device absent)"},
         {"TMainWindowHost.ColorCapturePoll", "colour capture (device absent)"},
-        {"TMainWindowHost.UserLightnessAdjust", "the colour panel"},
         {"TMainWindowHost.SetObjectIsIdle", "the on-canvas icons"},
         {"TMainWindowHost.IconsGotInput", "the on-canvas icons"},
         {"TMainWindowHost.ScaleBrushHandle", "the brush handle's scaling"},
@@ -97,6 +96,7 @@ std::vector<std::string> TMainWindow::EmptyHostHooks() const {
     H(DialPoll);
     H(ColorCapturePoll);
     H(UserLightnessAdjust);
+    H(RecordPendingColorLoading);
     H(SetObjectIsIdle);
     H(OverlayProgress);
     H(IconsGotInput);

@@ -183,6 +183,8 @@ void TMainWindow::UnbindStroke() {
 
 void TMainWindow::OnStrokeStart() {
     FWithinMomentSinceStroking = true; // the on-canvas icons keep hidden until after the stroke
+    // A loading changed since it was last recorded goes into the recording before the stroke.
+    if (Host.RecordPendingColorLoading) Host.RecordPendingColorLoading();
     if (Paper && Paper->LayerManager) {
         const TCustomPaintLayer* layer = Paper->LayerManager->ActiveLayer();
         if (layer && layer->PaintLayerInfo.LayerAlpha == 0.0f)

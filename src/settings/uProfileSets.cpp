@@ -66,14 +66,20 @@ void TProfileSets::Init(const fs::path& configFolder, const fs::path& defaultFol
     for (auto& b : FManagers) {
         b.Manager->Init(b.Kind->ProfileType, configFolder, defaultFolder, b.Kind->DataSubPath,
                         b.Kind->Thumbnails);
-        b.Manager->InitialRestoreProfiles(b.Storage.get(), nullptr, b.Kind->ApplyOnRestore,
-                                          b.Kind->RestoreLastUsed);
+        b.Manager->InitialRestoreProfiles(b.StorageOverride ? b.StorageOverride : b.Storage.get(), b.OnRestoreItem,
+                                          b.Kind->ApplyOnRestore, b.Kind->RestoreLastUsed);
     }
 }
 
 void TProfileSets::FlushAll() {
     for (auto& b : FManagers)
         if (!b.Manager->PauseFlush()) b.Manager->Flush();
+}
+
+TBoundProfileManager* TProfileSets::Bound(const std::string& profileType) {
+    for (auto& b : FManagers)
+        if (profileType == b.Kind->ProfileType) return &b;
+    return nullptr;
 }
 
 TProfileManager& TProfileSets::Manager(const std::string& profileType) {

@@ -41,6 +41,10 @@ struct TBoundProfileManager {
     const TPresetKindInfo* Kind = nullptr;
     std::unique_ptr<TModelProfileStorage> Storage;
     std::unique_ptr<TProfileManager> Manager;
+    // A panel's own storage in place of the model's (bound before Init), and its per-preset step
+    // while the list is built at start.
+    TProfileStorage* StorageOverride = nullptr;
+    TProfileManager::TRestoreItemEvent OnRestoreItem;
 };
 TBoundProfileManager MakeBoundProfileManager(TSettingsModel& model, const TPresetKindInfo& kind);
 
@@ -62,6 +66,7 @@ public:
     TProfileManager& PaperUsage() { return Manager("PaperUsage"); }
     TProfileManager& SFX() { return Manager("SFX"); }
     std::span<TBoundProfileManager> All() { return FManagers; }
+    TBoundProfileManager* Bound(const std::string& profileType);
 
     // Progress of LoadProfileSetsFromFolder: a detail text and the step (0 at the start, 1..3). A
     // window binds its progress box here.

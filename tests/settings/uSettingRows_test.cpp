@@ -543,6 +543,9 @@ const TRow Rows[] = {
         {C, "ProfileManagerHeight", skInt, 0, 8, 64, stMain},
         {C, "ColorSourceIndex", skInt, 0, 0, 4, stExtra},
         {C, "ShownPressureSensitiveLoading", skBool, 0, 0, 1, stExtra},
+        {C, "DragSensitivity", skFloat, 0, 1, 100, stExtra},
+        {C, "LoadingBarHeight", skInt, 0, 12, 1000, stExtra},
+        {C, "Allownodeedit1", skBool, 0, 0, 1, stExtra},
         // group Alpha
         {C, "ComboBox_SourceAlphaMode", skChoice, -1, 0, 2, stNone},
         {C, "FrameSlider_Alpha", skFloat, 0, 1, 1, stExtra},

@@ -462,7 +462,11 @@ bool TBrushLoading::LoadColorGradient(const TGradientStorage& aStorageColors) {
             if (s->size() == 1 || *end != '\0') break;
             colors.push_back(TColor32(v));
         } else {
-            colors.push_back(TColor32(aStorageColors.ReadInteger(key, -1)));
+            // Neither "$" hex nor an integer: the stored gradient is not used.
+            int64_t v = 0;
+            const auto [p, ec] = std::from_chars(s->data(), s->data() + s->size(), v);
+            if (s->empty() || ec != std::errc() || p != s->data() + s->size()) break;
+            colors.push_back(TColor32(uint32_t(v)));
         }
     }
     for (int i = 0; i < n && int(colors.size()) == n; ++i) {
@@ -472,9 +476,9 @@ bool TBrushLoading::LoadColorGradient(const TGradientStorage& aStorageColors) {
         if (s->rfind("00", 0) == 0) {
             stops.push_back(aStorageColors.ReadFloat(key, -1));
         } else {
+            // A stop that is not a number reads 0.
             const auto v = ParseDecimal(*s);
-            if (!v) break;
-            stops.push_back(*v);
+            stops.push_back(v ? *v : 0.0f);
         }
     }
     if (int(colors.size()) != n || int(stops.size()) != n) {

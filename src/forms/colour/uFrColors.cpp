@@ -269,6 +269,7 @@ void TFrColors::BuildUI() {
     FPreview->SetColor(clNone);
     FPreview->setFixedHeight(24);
     l->addWidget(FPreview);
+    BuildLoadingBar(l);
     FPressureBar = new QProgressBar(FPanelLoading->Client());
     FPressureBar->setObjectName("PB_Pressure_Indicator");
     FPressureBar->setAccessibleName(Tr("Pressure"));
@@ -385,9 +386,10 @@ bool TFrColors::Init(int BetaFeatures, float Scale) {
     FHexa->SetCombCursor(Qt::ArrowCursor);
     FHexa->setCursor(brush);
     FHexa->SetIntensityRoundOff(10);
-    // 7: the base gradient editor's node events come with the gradient editor.
+    // 7: the base gradient editor's node events are bound when the bar is built.
     // 8
     if (BrushHead) BrushHead->BrushLoading->Init(&FGradient, &FGradientBase);
+    InitLoadingBar();
     // 9: the eyedropper's half-way sampling comes with the eyedropper page.
     // 10
     if (FPages->currentIndex() < 0 || FPages->currentIndex() == csEyeDropper) FPages->setCurrentIndex(csHex);
@@ -414,6 +416,7 @@ void TFrColors::MyOnAfterShow() {
     FHexa->DoRealign();
     FitUIControls();
     RerfeshScrollBox();
+    InitFixPressureBarWidth();
     FOnAfterShowCalled = true;
 }
 
@@ -526,6 +529,8 @@ void TFrColors::SetDPIScale(float Scale) {
     FHexa->SetDPIScale(Scale);
     FPressureBar->setFixedHeight(std::max(1, int(std::nearbyint(3.0 * Scale))));
     FPreview->SetDPIScale(Scale);
+    UIDragger.SetDPIScale(Scale > 0 ? Scale : 1.0f);
+    if (FInitialized) LoadingBarLayout();
     if (FInitialized) FHexa->DoRealign();
 }
 
@@ -684,6 +689,12 @@ void TFrColors::LoadColorOnBrush(TColor Color, float Pressure, double DeltaTime)
     FPreview->SetColor(Color);
     if (!BrushHead) return;
     const float alpha = FModel ? FModel->Float(TColorsCtl::FrameSlider_Alpha) : 1.0f;
+    // With the nodes shown, a pick recolours the selected base node and loads nothing.
+    if (FWithEditNodes && FGradientBase.HasSelection()) {
+        const TColor32 a = TColor32(std::clamp(int(std::lround(alpha * 256.0f)), 0, 255));
+        FGradientBase.SetColor((a << 24) | (WinColorToColor32(Color) & 0xFFFFFFu), FGradientBase.SelectedIndex());
+        return;
+    }
     BrushHead->BrushLoading->DabLoadColor(Color, alpha, Pressure, DeltaTime, AlphaModeMan.GetAlphaMode(), false,
                                           false);
 }
@@ -704,7 +715,7 @@ void TFrColors::DabLoadingOnProgress(double DeltaTime) {
 }
 
 void TFrColors::FinishColorPick() {
-    // The selected loading preset's thumbnail comes with the colour-loading presets.
+    if (UpdateLoadingThumbnail) UpdateLoadingThumbnail();
     SceneCursor.SetPressure(0);
     OnPressureChange();
     if (Host.OnIntendToPaint) Host.OnIntendToPaint();

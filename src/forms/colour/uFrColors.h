@@ -20,6 +20,7 @@
 #include <string>
 
 #include "uGradientRamp.h"
+#include "uUIDragger.h"
 #include "uToolFrames.h"
 #include "uUtilsColor.h"
 
@@ -29,12 +30,15 @@ class QMenu;
 class QMouseEvent;
 class QProgressBar;
 class QTabWidget;
+class QTimer;
+class QVBoxLayout;
 class QToolButton;
 
 namespace lw {
 
 class TBrushLoading;
 class TExPanel;
+class TGradientEditor;
 class TFrameSlider;
 class THexaColorPicker;
 class TIniFile;
@@ -114,10 +118,13 @@ public:
     // ---- what the brush loading tells the panel (through the simulation)
     // The deposit colour changed: the loading preset's thumbnail would follow (the presets come
     // later); counted here.
-    void DepositColorChange() { ++FDepositColorChanges; }
+    void DepositColorChange() {
+        ++FDepositColorChanges;
+        if (UpdateLoadingThumbnail && FSystemMode != smLitePlus) UpdateLoadingThumbnail();
+    }
     int DepositColorChanges() const { return FDepositColorChanges; }
     // The base colour changed: the loading can be reverted.
-    void SetRevertLoadingEnabled(bool V) { FRevertLoadingEnabled = V; }
+    void SetRevertLoadingEnabled(bool V);
     bool RevertLoadingEnabled() const { return FRevertLoadingEnabled; }
     // The simple layout's wetness (the layout comes later): the values it would show.
     void DisplayWetnessInSimpleUI(float ReloadWetness, float Wetness) {
@@ -156,6 +163,48 @@ public:
     void RestoreStorages();
     void SaveStorages();
 
+    // ---- the colour-loading bar (uFrColorsLoading.cpp): the base gradient the brush carries and the
+    // applied gradient (the base with the four adjustments), their buttons and menu
+    void UserLightnessAdjust(float Delta);
+    void UserSaturationAdjust(float Delta);
+    void UserHueAdjust(float Delta);
+    void UserShiftAdjust(float Delta);
+    void UserResetAdjustment();
+    void UserClearLoading();
+    void ToggleNoColor();
+    void SpeedButton_NoColorClick();
+    bool NoColorDown() const;
+    void RevertLoading();
+    // 'a' for each adjustment, and 'l' for each base node (the latter lowers the pending flag).
+    void RecordAdjustments();
+    void RecordColorLoading();
+    bool RecordingColorLoadingPending = false;
+    void LoadColorLoadingNode(int aStop, int R, int G, int B, int A);
+    void PerformAdjustComand(int aType, float aValue);
+    void UpdateHintLanguage();
+    void DoOnTimer1000();
+    void UpdateAdjustmentLabel();
+    void InitFixPressureBarWidth();
+    bool WithEditNodes() const { return FWithEditNodes; }
+    void SetWithEditNodes(bool V);
+    int LoadingBarHeight() const { return FLoadingBarHeight; }
+    void SetLoadingBarHeight(int H);
+    void SetDragSensitivity(float V);
+    void ResetGradientEditorSelectedNode();
+    bool IsUserMakingAdjustment() const;
+    TGradientEditor* GradientEditorColor() const { return FEditorColor; }
+    TGradientEditor* GradientEditorColorBase() const { return FEditorColorBase; }
+    QWidget* LoadingGrid() const { return FLoadingGrid; }
+    QLabel* AdjustmentLabel() const { return FLabelAdjustment; }
+    QMenu* LoadingBarMenu() const { return FLoadingBarMenu; }
+    QToolButton* RevertButton() const { return FButtonRevert; }
+    // The user alpha a replayed node sets; the brush hint near the brush (empty: none).
+    std::function<void(float)> SetUserAlpha;
+    std::function<void(const std::string&)> ShowBrushHint;
+    // Redraws the selected colour-loading preset's thumbnail (bound with the presets).
+    std::function<void()> UpdateLoadingThumbnail;
+    TUIDragger UIDragger;
+
 protected:
     bool eventFilter(QObject* Watched, QEvent* E) override;
 
@@ -171,6 +220,35 @@ private:
     void ApplySavedColorSource();
     void DragWetness(int DeltaY);
     bool LiteMode() const { return FSystemMode == smLite || FSystemMode == smLitePlus; }
+
+    // ---- the colour-loading bar
+    void BuildLoadingBar(QVBoxLayout* L);
+    void InitLoadingBar();
+    void LoadingBarLayout();
+    void UpdateAjustmentHint();
+    void UpdateGradientBaseHint();
+    void AdjustmentDone(int Type, const std::string& Text);
+    void GradientEditor_Color_BaseChange();
+    void ShowNodeColor();
+    TGradientEditor* FEditorColor = nullptr;
+    TGradientEditor* FEditorColorBase = nullptr;
+    QWidget* FLoadingGrid = nullptr;
+    QLabel* FLabelAdjustment = nullptr;
+    QToolButton* FButtonClear = nullptr;
+    QToolButton* FButtonRevert = nullptr;
+    QToolButton* FButtonLoadingBarMenu = nullptr;
+    QToolButton* FButtonMono = nullptr;
+    QToolButton* FButtonFlip = nullptr;
+    QToolButton* FButtonNoColor = nullptr;
+    QMenu* FLoadingBarMenu = nullptr;
+    QAction* FActionAllowEdit = nullptr;
+    QTimer* FTimer1000 = nullptr;
+    std::string FAjustmentHintPart1, FAjustmentHintPart2;
+    bool FUpdateGreadientEditorOnShowPending = false;
+    bool FWithEditNodes = false;
+    int FLoadingBarHeight = 12;
+    bool FUserAdjustingLoading = false;
+    bool FReplayingNode = false; // a replayed node waits for the last one to update the loading
 
     TSettingsModel* FModel = nullptr;
     TIniFile* FMainIni = nullptr;

@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -18,6 +19,7 @@
 #include "uIniFile.h"
 #include "uPaintSim.h"
 #include "uQtTranslate.h"
+#include "uSettingsModel.h"
 
 namespace lw {
 
@@ -120,6 +122,66 @@ void BindColorPanel(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim,
     step("Action_Wetness_Add", "More water", {QKeySequence(Qt::Key_W), QKeySequence(Qt::SHIFT | Qt::Key_Q)}, true);
     step("Action_Wetness_Minus", "Less water", {QKeySequence(Qt::Key_Q), QKeySequence(Qt::SHIFT | Qt::Key_W)},
          false);
+
+    // The colour-loading bar's keys: "," and "." step the lightness (Shift: saturation, Ctrl: hue,
+    // Alt: saturation, Ctrl+Alt: hue, as the hints list them), "/" resets, O toggles no colour.
+    auto key = [&Main, p](const char* name, QList<QKeySequence> keys, std::function<void(TFrColors&)> act) {
+        auto* a = new QAction(&Main);
+        a->setObjectName(name);
+        a->setShortcuts(keys);
+        a->setShortcutContext(Qt::WindowShortcut);
+        Main.addAction(a);
+        QObject::connect(a, &QAction::triggered, &Main, [p, act] {
+            if (p) act(*p);
+        });
+    };
+    for (int dir : {-1, 1}) {
+        const Qt::Key k = dir < 0 ? Qt::Key_Comma : Qt::Key_Period;
+        const float d = 0.1f * float(dir);
+        const char* suffix = dir < 0 ? "Dec" : "Inc";
+        key((std::string("Action_Lightness_") + suffix).c_str(), {QKeySequence(k)},
+            [d](TFrColors& c) { c.UserLightnessAdjust(d); });
+        key((std::string("Action_Saturation_") + suffix).c_str(),
+            {QKeySequence(Qt::SHIFT | k), QKeySequence(Qt::ALT | k)}, [d](TFrColors& c) { c.UserSaturationAdjust(d); });
+        key((std::string("Action_Hue_") + suffix).c_str(), {QKeySequence(Qt::CTRL | Qt::ALT | k)},
+            [d](TFrColors& c) { c.UserHueAdjust(d); });
+        key((std::string("Action_Shift_") + suffix).c_str(), {QKeySequence(Qt::CTRL | k)},
+            [d](TFrColors& c) { c.UserShiftAdjust(d); });
+    }
+    key("Action_Reset_Adjustment", {QKeySequence(Qt::Key_Slash)}, [](TFrColors& c) { c.UserResetAdjustment(); });
+    auto* noColor = menu->addAction(Tr("No color"));
+    noColor->setObjectName("Action_Toggle_NoColor");
+    noColor->setShortcut(QKeySequence(Qt::Key_O));
+    noColor->setShortcutContext(Qt::WindowShortcut);
+    noColor->setCheckable(true);
+    Main.addAction(noColor);
+    QObject::connect(noColor, &QAction::triggered, &Main, [p] {
+        if (p) p->ToggleNoColor();
+    });
+    if (QToolButton* b = panel->findChild<QToolButton*>("SpeedButton_NoColor"))
+        QObject::connect(b, &QToolButton::toggled, noColor, [noColor](bool on) {
+            const QSignalBlocker block(noColor);
+            noColor->setChecked(on);
+        });
+
+    // The dial and the stroke start reach the bar; the brush hint shows an adjustment near the brush.
+    w.Host.UserLightnessAdjust = [p](float d) {
+        if (p) p->UserLightnessAdjust(d);
+    };
+    w.Host.RecordPendingColorLoading = [p] {
+        if (p && p->RecordingColorLoadingPending) p->RecordColorLoading();
+    };
+    panel->ShowBrushHint = [&w](const std::string& text) { w.DisplayHint(text); };
+    panel->SetUserAlpha = [&Model](float a) { Model.SetValue(TColorsCtl::FrameSlider_Alpha, a); };
+    if (w.Playback) {
+        TRecorderPlaybackHost& r = w.Playback->Host;
+        r.ColorAdjust = [p](int type, float v) {
+            if (p) p->PerformAdjustComand(type, v);
+        };
+        r.LoadColorLoadingNode = [p](int stop, int red, int green, int blue, int alpha) {
+            if (p) p->LoadColorLoadingNode(stop, red, green, blue, alpha);
+        };
+    }
 }
 
 } // namespace lw

@@ -46,9 +46,10 @@ TEST(GradientRamp, RampBytesOfTheLoadingTexture) {
     ASSERT_EQ(tex.Width, 128);
     ASSERT_EQ(tex.Height, 1);
     ASSERT_EQ(tex.Bytes.size(), 128u * 4);
-    // Texel i at t = i / 127: grey Round(255 t) with the 8-bit blend; bytes R, G, B, A.
+    // Column x of the strip weighs 2x out of 255 (the tail's first column, 128, lies outside);
+    // bytes R, G, B, A.
     const int texels[] = {0, 1, 64, 127};
-    const uint8_t grey[] = {0, 2, 129, 255};
+    const uint8_t grey[] = {0, 2, 128, 254};
     for (int k = 0; k < 4; ++k) {
         const size_t i = size_t(texels[k]) * 4;
         EXPECT_EQ(tex.Bytes[i], grey[k]) << texels[k];
@@ -191,6 +192,21 @@ TEST(BrushLoading, GradientKeysRoundTrip) {
     s.values["GradientEditor_Color_Color0"] = "$XYZ";
     EXPECT_FALSE(g.loading.LoadColorGradient(s));
     EXPECT_EQ(g.base.GetColor(0), 0xFF000000u);
+    // A colour text that is neither "$" hex nor an integer keeps the old gradient; an integer is
+    // a colour; a stop that is not a number reads 0.
+    s.values["GradientEditor_Color_Color0"] = "red";
+    EXPECT_FALSE(g.loading.LoadColorGradient(s));
+    EXPECT_EQ(g.base.GetColor(0), 0xFF000000u);
+    s.values["GradientEditor_Color_Color0"] = "255";
+    s.values["GradientEditor_Color_Stop1"] = "half";
+    ASSERT_TRUE(g.loading.LoadColorGradient(s));
+    EXPECT_EQ(g.base.GetColor(0), 255u);
+    EXPECT_EQ(g.base.GetStop(1), 0.0f);
+    // Counts outside 1 .. 1024.
+    for (const char* n : {"0", "1025", "-3"}) {
+        s.values["GradientEditor_Color_NodeCount"] = n;
+        EXPECT_FALSE(g.loading.LoadColorGradient(s)) << n;
+    }
 }
 
 TEST(LinkStripe, Quads) {
