@@ -26,6 +26,7 @@
 
 #include "uBrushUILevel.h"
 #include "uExPanel.h"
+#include "uFrameSlider.h"
 #include "uPrompter.h"
 #include "uSettingsPanel.h"
 #include "uToggleGroup.h"
@@ -155,7 +156,22 @@ TExPanel* TAppMenuPage::AddGroup(const char* Name, const char* Caption, TSetting
 
 TSettingsPanel* TAppMenuPage::AddRows(QWidget* Parent, std::vector<TSettingId> Rows, std::vector<TRowView> Views) {
     auto* p = new TSettingsPanel(FModel, Rows, Views, Parent);
-    if (auto* f = qobject_cast<QFormLayout*>(p->layout())) f->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    auto* f = qobject_cast<QFormLayout*>(p->layout());
+    if (f) f->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    // Captions of the rows whose control has none of its own (the label would show its name).
+    const struct {
+        TSettingId Id;
+        const char* Caption;
+    } captions[] = {{S::ComboBox_GrayScaleMode, "Grey scale"},   {S::ComboBox_BrushDetails, "Brush details"},
+                    {S::FrameSlider_UI_Brush_Details, "Brush Details"}, {S::ComboBoxEx_Brush_Visual, "Brush visual"},
+                    {S::FrameSlider_AlphaMask_Modulation, "Alpha Mask"}};
+    for (const auto& c : captions)
+        if (QWidget* w = p->WidgetOf(c.Id)) {
+            w->setAccessibleName(Tr(c.Caption));
+            if (auto* s = qobject_cast<TFrameSlider*>(w)) s->SetCaption(Tr(c.Caption));
+            if (f)
+                if (auto* l = qobject_cast<QLabel*>(f->labelForField(w))) l->setText(Tr(c.Caption));
+        }
     for (TSettingId id : Rows)
         if (QWidget* w = p->WidgetOf(id)) {
             const TSettingDef& d = TSettingsModel::Def(id);
