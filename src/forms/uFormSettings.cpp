@@ -768,6 +768,7 @@ void TFormSettings::SetUserLevel(int Level) {
     // The panels' sections show by their lowest user level.
     for (TToolFrame* f : FFrames)
         if (f) f->SetUserLevel(FUserLevel);
+    if (AppMenu) AppMenu->SetUserLevel(FUserLevel);
 }
 
 void TFormSettings::SetDebugTabVisible(bool V) {

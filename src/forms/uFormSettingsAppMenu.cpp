@@ -529,7 +529,7 @@ void TAppMenuPage::BuildInterface() {
          S::CheckBox_Brush_Vis_Checker, S::CheckBox_Shadow, S::CheckBox_Brush_Vis_Tex,
          S::CheckBox_Brush_Correct_Transparency},
         {TRowView(S::FrameSlider_Cursor_Size).WithPrecision(1)}));
-    if (QWidget* c = Control(S::ComboBoxEx_Brush_Visual)) c->setAccessibleName(Tr("Brush visual"));
+    SetUserLevel(0);
     Control(S::CheckBox_Brush_Vis_Checker)->setToolTip(Tr("When brush display mode is 'Low'"));
     for (TSettingId id : {S::CheckBox_Brush_Vis_Tex, S::CheckBox_Brush_Correct_Transparency})
         Control(id)->setToolTip(Tr("When brush display mode is 'Mid' or above"));
@@ -639,6 +639,10 @@ void TAppMenuPage::BuildHiddenFeatures() {
         grid->addWidget(b, i / 2, i % 2);
         ++i;
     }
+}
+
+void TAppMenuPage::SetUserLevel(int Level) {
+    if (QWidget* c = Control(S::CheckBox_Shadow)) c->setVisible(Level >= 3);
 }
 
 void TAppMenuPage::SetBetaFeatures(int Level) {

@@ -125,6 +125,8 @@ public:
     // The automatic depth's item reads "Auto(N)".
     void ShowAutoUndoCaption(const std::string& Caption);
     void Action_Check_UpdateExecute();
+    // The shadow switch shows only at the developer level.
+    void SetUserLevel(int Level);
     // The hidden-features group shows only with beta features on.
     void SetBetaFeatures(int Level);
     // The dry-stroke map's buttons run as a mock unless Shift is held.

@@ -267,6 +267,8 @@ TAppMenuPage* BindAppMenuPage(TFormMain& Main, TFormSettings& Settings, TModPain
         }));
     }
     BindRecentFiles(*page, Main.ArtworkOps());
+    page->SetUserLevel(Settings.UserLevel());
+    page->SetBetaFeatures(Settings.BetaFeatures());
     page->BindActions();
     return page;
 }
