@@ -1,4 +1,5 @@
 #include "uFormSettings.h"
+#include "uFormSettingsAppMenu.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -715,6 +716,7 @@ void TFormSettings::DisplayCaptionInfo(int Type, float Value, bool WithAppName) 
 std::vector<std::pair<std::string, std::function<void()>>> TFormSettings::WindowHandlers() {
     std::vector<std::pair<std::string, std::function<void()>>> h;
     h.emplace_back("PageControlMainChange", [this] { PageControlMainChange(); });
+    h.emplace_back("SetBrushUILevel", [this] { SetBrushUILevel(UIBrushDetailLevel(), false, false); });
     const char* names[ToolTabCount] = {"PaperMaterial1Click", "PaperOperation1Click", "Layers1Click",
                                        "Brush1Click",         "Colors1Click",         "SFX1Click",
                                        "OilPaint1Click"};
@@ -766,6 +768,7 @@ void TFormSettings::SetUserLevel(int Level) {
     // The panels' sections show by their lowest user level.
     for (TToolFrame* f : FFrames)
         if (f) f->SetUserLevel(FUserLevel);
+    if (AppMenu) AppMenu->SetUserLevel(FUserLevel);
 }
 
 void TFormSettings::SetDebugTabVisible(bool V) {
@@ -778,6 +781,7 @@ void TFormSettings::SetBetaFeatures(int V) {
     FBetaFeatures = V;
     for (TToolFrame* f : FFrames)
         if (f) f->SetBetaFeature(V);
+    if (AppMenu) AppMenu->SetBetaFeatures(V);
 }
 
 void TFormSettings::SetSystemMode(TSystemMode V) {
@@ -805,6 +809,7 @@ bool TFormSettings::ClearDryMaskzw() const {
 }
 
 bool TFormSettings::AlignWindowRight() const {
+    if (FModel) return FModel->Bool(TSettingsCtl::AlignWindowRight1);
     return FAlignWindowRight1->isChecked();
 }
 
@@ -1181,6 +1186,9 @@ void TFormSettings::ReportEmptyHooks() const {
     for (const std::string& n : empty)
         Console->Display("Empty hook: " + n + " (waits for " + HostHookOwner(n) + ")");
     Console->Display("Empty settings-window hooks: " + std::to_string(empty.size()));
+    if (AppMenu)
+        for (const std::string& n : AppMenu->NotBuilt())
+            Console->Display("Disabled, not built: " + n);
 }
 
 // ---- free functions ----------------------------------------------------------------------------------------

@@ -31,6 +31,7 @@ class QTabWidget;
 
 namespace lw {
 
+class TAppMenuPage;
 class TChromeTabs;
 class TIniFile;
 class TProfileSets;
@@ -105,6 +106,8 @@ public:
 
     TSettingsWindowHost Host;
     TSettingsWindowStorages Storages;
+    // The application page's groups (built by BindAppMenuPage; nullptr before).
+    TAppMenuPage* AppMenu = nullptr;
     // The start-up self-check: the host entries still empty, each with what fills it.
     std::vector<std::string> EmptyHostHooks() const;
     static const char* HostHookOwner(const std::string& Entry);
@@ -162,7 +165,7 @@ public:
     void SetBetaFeatures(int V);
     TSystemMode SystemMode() const { return FSystemMode; }
     void SetSystemMode(TSystemMode V);
-    int BrushUILevel() const { return FBrushUILevel; }
+    int BrushUILevel() const;
     int GrayMode() const;
     bool BWMode() const;
     int UserHQMode() const;
@@ -219,9 +222,9 @@ public:
     float ViewAngleShown() const { return FViewAngle; }
     // Brush display level, thumbnails, recent files, artwork information, the developer's tools:
     // declared for their callers, filled by the work that builds them.
-    void SetBrushUILevel(int /*Level*/, bool /*MoveBrushToScreenCenter*/, bool /*ForceUpdate*/) {}
-    void ForceDisplayBrushUILevel(bool /*ForceDisplay*/) {}
-    void AvoidUsingDetailedBrushVis() {}
+    void SetBrushUILevel(int Level, bool MoveBrushToScreenCenter, bool ForceUpdate);
+    void ForceDisplayBrushUILevel(bool ForceDisplay);
+    void AvoidUsingDetailedBrushVis();
     void RefreshThumbnailsNow(bool LayersOnly) { RefreshThumbnails(LayersOnly, true); }
     bool ShouldRenderThumb() const;
     void OnUpdateThumbnailDimensions() { Run0(Host.UpdateThumbnailDimensions); }

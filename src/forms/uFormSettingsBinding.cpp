@@ -14,6 +14,7 @@
 #include "uConsole.h"
 #include "uFormMain.h"
 #include "uFormSettings.h"
+#include "uFormSettingsAppMenu.h"
 #include "uFileIO.h"
 #include "uFrBrushBinding.h"
 #include "uFrLayersBinding.h"
@@ -144,6 +145,7 @@ void BindSettingsWindow(TFormMain& Main, TFormSettings& Settings, TModPaintSim& 
     };
     BindLayersPanel(Main, Settings, Sim);
     BindBrushPanel(Main, Settings, Sim);
+    BindAppMenuPage(Main, Settings, Sim);
 }
 
 void ShowSettingsBesideMain(TFormMain& Main, TFormSettings& Settings, bool FirstRun) {

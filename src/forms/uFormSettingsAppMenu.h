@@ -1,0 +1,176 @@
+#pragma once
+// The settings window's application page (F2): roll-up groups of file actions, view tools, window
+// toggles, rendering, interface and system options. The action buttons and their drop-down menus
+// run the main window's actions found by name; the view tools and window toggles go through
+// TAppMenuHost (a window or action that is not there leaves its button disabled and listed in
+// NotBuilt). The option widgets are bound to the settings model; their change handlers live with
+// the engine objects they steer (BindAppMenuPage) except the page's own visibility rules.
+//
+// Main thread only; the model and the scroll box must outlive the page.
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "uSettingsModel.h"
+
+class QAction;
+class QMenu;
+class QScrollArea;
+class QToolButton;
+class QWidget;
+
+namespace lw {
+
+class TBrushUILevel;
+class TExPanel;
+class TFormMain;
+class TFormSettings;
+class TModPaintSim;
+class TSettingsPanel;
+class TToggleGroup;
+
+// The windows of the window group, in button order.
+enum TAppWindow {
+    awWholeView,
+    awWelcome,
+    awColorPicker,
+    awHelp,
+    awHUDConsole,
+    awSettlePaintTimer,
+    awBrushTilt,
+    awRecorder,
+    AppWindowCount
+};
+
+struct TAppMenuHost {
+    // The main window's action of that name (nullptr: not built).
+    std::function<QAction*(const std::string& name)> Action;
+    // ---- view
+    std::function<void(bool pan, bool zoom, bool rotate)> SetViewToolIcons; // the cursor manager
+    std::function<void(bool enabled)> SetGeometricAid;
+    std::function<bool()> FreezeView; // freezes the canvas picture; true when it was frozen already
+    std::function<void()> MeltView;
+    std::function<void()> FocusCanvas;
+    std::function<void(bool shown)> ShowPaperGrid;
+    std::function<void()> ResetViewCycle;
+    std::function<void(bool on)> SetFullScreen;
+    std::function<float()> SceneScale; // 1
+    std::function<void(float)> SetSceneScale;
+    // ---- windows: shows (true) or closes (false) the window; empty: the window is not built
+    std::array<std::function<void(bool shown)>, AppWindowCount> ShowWindow;
+    // ---- system
+    std::function<void()> ClearUndo;
+    std::function<int()> UndoCount; // 0
+    std::function<bool()> CheckInternetConnection;
+    std::function<void()> CheckAndDoUpdate; // empty: the update check is not built
+    // ---- hidden features
+    std::function<void()> FixMxRho; // pushes an undo step first
+    // Saves (or, Mock, only asks for) the dry-stroke or settled-paint map; true and the name on success.
+    std::function<bool(bool settled, bool mock, std::string& file)> SaveDryMaskMap;
+    std::function<bool(bool settled, bool mock)> LoadDryMaskMap;
+    std::function<void(const std::string& file)> ShowTextureMapReady;
+    // ---- recent artworks
+    std::function<bool(const QString& file)> OpenArtwork; // false: it failed
+    std::function<bool()> PromptSaveForPaperChange;       // true: go on
+    std::function<void()> ShowSettings;
+    std::function<void()> CloseWelcome;
+    std::function<void(const std::string& text, int colour)> Console;
+};
+
+// The whole view's real-time driver: Due is true on every Interval-th main-view frame while the
+// whole view refreshes in real time (the count runs only then).
+struct TWholeViewFrameDriver {
+    int Count = 0;
+    bool Due(bool RealTime, int Interval);
+};
+
+// A typed zoom entry: the number, or nothing when the text is not a finite number above 0.
+std::optional<float> ParseZoomEntry(const std::string& Text);
+
+class TAppMenuPage : public QObject {
+    Q_OBJECT
+public:
+    TAppMenuPage(TSettingsModel& Model, QScrollArea* Box, QObject* Parent = nullptr);
+    ~TAppMenuPage() override;
+
+    TAppMenuHost Host;
+    // Binds the action buttons and the menus to Host.Action and enables what is built; run again when
+    // the host changes.
+    void BindActions();
+
+    TExPanel* Group(const char* Name) const;
+    QWidget* Control(TSettingId Id) const;
+    QToolButton* Button(const char* Name) const;
+    QMenu* Menu(const char* Name) const;
+    TToggleGroup& Toggles() const { return *FToggles; }
+    TBrushUILevel& BrushUI() const { return *FBrushUI; }
+    // The buttons whose action or window is not built ("scButton_Exit: Action_Exit").
+    std::vector<std::string> NotBuilt() const;
+
+    // ---- handlers
+    void UpdateViewToolButtons(bool Freeze);
+    void MIZoomEnterNumericClick();
+    void ToggleWindow(TAppWindow W, bool Down);
+    // A window closed by itself: its button goes up without running its handler.
+    void WindowClosed(TAppWindow W);
+    void Button_UndoBufferClearClick();
+    void UpdateUndoClearCaption();
+    // The automatic depth's item reads "Auto(N)".
+    void ShowAutoUndoCaption(const std::string& Caption);
+    void Action_Check_UpdateExecute();
+    // The shadow switch shows only at the developer level.
+    void SetUserLevel(int Level);
+    // The hidden-features group shows only with beta features on.
+    void SetBetaFeatures(int Level);
+    // The dry-stroke map's buttons run as a mock unless Shift is held.
+    void ExportDryMaskMap(bool SettledPaint, bool Mock);
+    void ImportDryMaskMap(bool SettledPaint, bool Mock);
+    // The recent artworks (newest first) with their previews, in the load menu's submenu.
+    void UpdateRecentFiles(const QStringList& Files);
+    void OpenRecentArtwork(int Index);
+    QStringList RecentFiles() const { return FRecent; }
+
+private:
+    TExPanel* AddGroup(const char* Name, const char* Caption, TSettingId RollUp);
+    TSettingsPanel* AddRows(QWidget* Parent, std::vector<TSettingId> Rows, std::vector<struct TRowView> Views = {});
+    QToolButton* AddButton(QWidget* Parent, const char* Name, const QString& Text, const QString& Hint);
+    void BuildActions();
+    void BuildView();
+    void BuildWindows();
+    void BuildRendering();
+    void BuildInterface();
+    void BuildSystem();
+    void BuildHiddenFeatures();
+    void WatchModel();
+    void ApplyRenderingVisibility();
+
+    TSettingsModel& FModel;
+    QScrollArea* FBox;
+    std::unique_ptr<TToggleGroup> FToggles;
+    std::unique_ptr<TBrushUILevel> FBrushUI;
+    std::map<std::string, TExPanel*> FGroups;
+    std::map<std::string, QToolButton*> FButtons;
+    std::map<std::string, QMenu*> FMenus;
+    std::vector<TSettingsPanel*> FPanels;
+    std::array<QToolButton*, AppWindowCount> FWindowButtons{};
+    std::vector<std::pair<QToolButton*, std::string>> FActionButtons; // button, action name
+    std::vector<std::pair<QAction*, std::string>> FActionItems;       // menu item, action name
+    std::vector<int> FTokens;
+    QWidget* FPanelTransparent = nullptr;
+    QMenu* FRecentMenu = nullptr;
+    QStringList FRecent;
+};
+
+// The page on the settings window and the main window: builds it into the application page, binds
+// its host and the option rows' handlers to the main window, the simulation and the brush display
+// level. Returns the page (owned by the settings window).
+TAppMenuPage* BindAppMenuPage(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim);
+
+} // namespace lw

@@ -1,0 +1,294 @@
+// The application page on the program: its host on the main window, the whole-view window and the
+// undo manager; the option rows' handlers on the artwork's render mode, the caches and the brush
+// drawing; the brush display level on the main window's brush visuals, fader and pointer; the
+// recent artworks from the per-user list.
+#include <QAction>
+#include <QActionGroup>
+#include <QFileInfo>
+#include <QPointer>
+#include <QScrollArea>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "MRUfiles.h"
+#include "uArtworkOps.h"
+#include "uBrushHead.h"
+#include "uBrushUILevel.h"
+#include "uCacheManager.h"
+#include "uCommon.h"
+#include "uConsole.h"
+#include "uCursorManager.h"
+#include "uDialogSnapshotReady.h"
+#include "uFileIO.h"
+#include "uFormMain.h"
+#include "uFormSettings.h"
+#include "uFormSettingsAppMenu.h"
+#include "uFormThumbnail.h"
+#include "uMainWindow.h"
+#include "uMainWindowHUD.h"
+#include "uPaintSim.h"
+#include "uPaper.h"
+#include "uPointerDispatch.h"
+#include "uPointerToStroke.h"
+#include "uSettingsModel.h"
+#include "uSimComposition.h"
+#include "uTextureImages.h"
+#include "uTranslate.h"
+#include "uUndoOperation.h"
+#include "uUndoManager.h"
+
+namespace lw {
+
+using S = TSettingsCtl;
+
+namespace {
+
+void UpdateAllCache() {
+    if (CacheManager) CacheManager->UpdateAllCache();
+}
+
+// The render-mode rows on the current artwork's info, and the rows that only re-compose the view.
+void BindRenderingRows(TSettingsModel& m, std::vector<int>& tokens) {
+    tokens.push_back(m.OnChange(S::ComboBox_AlphaMode, [&m](TSettingId id) {
+        const int mode = m.Index(id);
+        if (Paper && mode >= amNoAlpha && mode <= amMasked) Paper->ArtworkInfo.SetAlphaMode(TAlphaMode(mode));
+        UpdateAllCache();
+    }));
+    tokens.push_back(m.OnChange(S::ComboBox_PaperTexMode, [&m](TSettingId id) {
+        const int mode = m.Index(id);
+        if (Paper && mode >= ptFullPaperTex && mode <= ptNoPaperTex)
+            Paper->ArtworkInfo.SetPaperTexMode(TPaperTexMode(mode));
+        UpdateAllCache();
+    }));
+    tokens.push_back(m.OnChange(S::FrameSlider_AlphaMask_Modulation, [&m](TSettingId id) {
+        if (!Paper) return;
+        Paper->ArtworkInfo.GranulationParam().SetBlank_Mod(std::max(m.Float(id), 0.000001f));
+        UpdateAllCache();
+    }));
+    tokens.push_back(m.OnChange(S::FrameSlider_wetDarkening, [](TSettingId) { UpdateAllCache(); }));
+}
+
+// The interface rows and the brush display level on the main window's brush drawing.
+void BindBrushDrawing(TMainWindow& w, TSettingsModel& m, TBrushUILevel& level, std::vector<int>& tokens) {
+    TBrushVisuals* v = w.BrushVisuals.get();
+    TMainHUD* hud = w.HUD.get();
+    if (v) {
+        tokens.push_back(m.OnChange(S::CheckBox_Display_Handle, [v, &m](TSettingId id) {
+            if (v->DGLBrushHandle) v->DGLBrushHandle->Visible = m.Bool(id);
+        }));
+        tokens.push_back(m.OnChange(S::FrameSlider_Cursor_Size,
+                                    [v, &m](TSettingId id) { v->SetDotCursorSize(m.Float(id)); }));
+        tokens.push_back(m.OnChange(S::ComboBoxEx_Brush_Visual, [v, &m](TSettingId id) {
+            const int i = m.Index(id);
+            if (i >= bsOutlined && i <= bsMesh) v->SetBrushVisualShader(TBrushShader(i));
+        }));
+        tokens.push_back(m.OnChange(S::CheckBox_Brush_Correct_Transparency, [v, &m, &level](TSettingId id) {
+            v->UpdateUseBrushLayer(m.Bool(id), std::max(level.Level(), 0));
+        }));
+        TBrushUILevelHost& h = level.Host;
+        h.SetDotCursorVisible = [v](bool on) { v->SetDotCursorVisible(on); };
+        h.SetHandleIndicativeOnly = [v](bool on) { v->SetBrushHandleIndicativeOnly(on); };
+        h.SetTuftShader = [v](TBrushTuftShader s) { v->SetBrushVisualShader(s == btsSimple ? bsSimple : bsOutlined); };
+        h.UpdateUseBrushLayer = [v](bool transparency, int lvl) {
+            v->UpdateUseBrushLayer(transparency, lvl);
+            v->SetBrushUITransparency(transparency);
+        };
+        h.BrushParamChanged = [&w](int, bool) { w.ResetIdle(); };
+        v->Host.BrushUILevel = [&level] { return level.Level() >= 0 ? level.Level() : level.ChosenLevel(); };
+    }
+    if (hud) {
+        tokens.push_back(m.OnChange(S::CheckBox_Force_Hidden_Brush,
+                                    [hud, &m](TSettingId id) { hud->Fader.SetForceHidden(m.Bool(id)); }));
+        tokens.push_back(m.OnChange(S::CheckBox_Brush_AutoHide,
+                                    [hud, &m](TSettingId id) { hud->Fader.SetEnabled(m.Bool(id)); }));
+        level.Host.SetFaderEnabled = [hud, &m](bool on) {
+            hud->Fader.SetEnabled(on && m.Bool(S::CheckBox_Brush_AutoHide));
+        };
+    }
+    level.Host.Console = [](const std::string& text, int colour) {
+        if (Console) Console->Display(text, colour);
+    };
+    if (w.Pointer)
+        w.Pointer->Host.BrushUILevel = [&level] { return level.Level() >= 0 ? level.Level() : level.ChosenLevel(); };
+    if (w.Stroke) {
+        w.Stroke->Host.ForceDisplayBrushUILevel = [&level] { level.ForceDisplayBrushUILevel(true); };
+        w.Stroke->Host.ReleaseBrushUILevel = [&level] { level.ForceDisplayBrushUILevel(false); };
+    }
+}
+
+// The recent artworks: the per-user list, newest first; a load adds to it.
+void BindRecentFiles(TAppMenuPage& page, TArtworkOps& ops) {
+    auto* mru = new TMRUFiles(&page);
+    const QString file = QString::fromStdString(GetUserDataFolderPath()) + "/RecentFiles.txt";
+    mru->LoadFromFile(file);
+    page.UpdateRecentFiles(mru->Files());
+    QPointer<TAppMenuPage> p(&page);
+    page.Host.OpenArtwork = [&ops, mru, file, p](const QString& artwork) {
+        if (!QFileInfo::exists(artwork)) return false;
+        if (!ops.LoadArtworkWithChecking(artwork.toStdString(), false)) return false;
+        mru->Add(artwork);
+        mru->SaveToFile(file);
+        if (p) p->UpdateRecentFiles(mru->Files());
+        return true;
+    };
+    page.Host.PromptSaveForPaperChange = [&ops] { return ops.PromptSaveArtwork(ptPaperChange); };
+    auto loaded = FileIOManager.OnAfterLoadArtwork;
+    FileIOManager.OnAfterLoadArtwork = [loaded, mru, file, p] {
+        if (loaded) loaded();
+        const std::string name = CurrentArtworkFile.FFilenameWithFullPath;
+        if (name.empty()) return;
+        mru->Add(QString::fromStdString(name));
+        mru->SaveToFile(file);
+        if (p) p->UpdateRecentFiles(mru->Files());
+    };
+}
+
+} // namespace
+
+TAppMenuPage* BindAppMenuPage(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim) {
+    TMainWindow& w = Main.Logic();
+    TSettingsModel& m = Sim.Settings;
+    auto* page = new TAppMenuPage(m, Settings.ScrollBox_AppMenu(), &Settings);
+    Settings.AppMenu = page;
+    auto tokens = std::make_shared<std::vector<int>>();
+    BindRenderingRows(m, *tokens);
+    BindBrushDrawing(w, m, page->BrushUI(), *tokens);
+    QObject::connect(page, &QObject::destroyed, [tokens, &m] {
+        for (int t : *tokens)
+            m.Unsubscribe(t);
+    });
+
+    TAppMenuHost& h = page->Host;
+    QPointer<TFormMain> main(&Main);
+    h.Action = [main](const std::string& name) -> QAction* {
+        return main ? main->findChild<QAction*>(QString::fromStdString(name)) : nullptr;
+    };
+    h.SetViewToolIcons = [&w](bool pan, bool zoom, bool rotate) {
+        if (!w.CursorManager) return;
+        w.CursorManager->SetViewPanIconDown(pan);
+        w.CursorManager->SetViewZoomIconDown(zoom);
+        w.CursorManager->SetViewRotateIconDown(rotate);
+    };
+    h.FreezeView = [&w] {
+        const bool was = w.Viewer.Frozen();
+        w.FreezeViewBuffer();
+        return was;
+    };
+    h.MeltView = [&w] { w.MeltViewBuffer(); };
+    h.FocusCanvas = [main] {
+        if (main) main->activateWindow();
+    };
+    h.ShowPaperGrid = [&w](bool shown) {
+        if (w.View.PaperGrid.DCGridOnMainPaper) w.View.PaperGrid.DCGridOnMainPaper->Visible = shown;
+        w.View.UpdatePaperGridVisibility();
+        if (CacheManager) CacheManager->SetDirtyByContent(true);
+    };
+    h.ResetViewCycle = [&w] { w.ActionViewReset(); };
+    h.SceneScale = [&w] { return w.View.SceneScale(); };
+    h.SetSceneScale = [&w](float s) { w.View.SetSceneScale(s); };
+    // The whole-view window; closing it by itself releases the button.
+    if (!WholeView.Host.MainThumb) WholeView.BindEngine(Sim);
+    QPointer<TAppMenuPage> p(page);
+    auto closed = WholeView.Host.Closed;
+    WholeView.Host.Closed = [p, closed] {
+        if (closed) closed();
+        if (p) p->WindowClosed(awWholeView);
+    };
+    h.ShowWindow[awWholeView] = [](bool shown) {
+        if (shown) {
+            WholeView.Show();
+            if (WholeView.Window) WholeView.Window->show();
+            WholeView.RefreshIfShowing();
+        } else {
+            WholeView.Release();
+        }
+    };
+    // Driver 1 of the whole view: every interval-th main-view frame while it refreshes in real time.
+    auto driver = std::make_shared<TWholeViewFrameDriver>();
+    auto invalidate = w.Host.InvalidateViewer;
+    w.Host.InvalidateViewer = [invalidate, driver] {
+        if (invalidate) invalidate();
+        if (driver->Due(WholeView.GetUpdateMode() == umRealTime, WholeView.RealTimeInterval))
+            WholeView.Refresh(BrushHead && BrushHead->IsStroking(), true);
+    };
+    h.ClearUndo = [] {
+        if (!UndoManager) return;
+        UndoManager->Clear();
+        if (UndoManager->AutoUndoLevel()) UndoManager->NeedRefreshAutoUndoLevel = true;
+    };
+    h.UndoCount = [] { return UndoManager ? UndoManager->TotalBufferUsed() : 0; };
+    if (TSimComposition* c = w.Composition()) {
+        c->ShowAutoUndoLevel = [p](const std::string& caption) {
+            if (p) p->ShowAutoUndoCaption(caption);
+        };
+        if (!c->AutoUndoLevelCaption.empty()) page->ShowAutoUndoCaption(c->AutoUndoLevelCaption);
+    }
+    // "Clear (n)" follows the undo history.
+    auto undoRedo = w.OnUndoRedoEnabled;
+    w.OnUndoRedoEnabled = [undoRedo, p](bool canUndo, bool canRedo) {
+        if (undoRedo) undoRedo(canUndo, canRedo);
+        if (p) p->UpdateUndoClearCaption();
+    };
+    h.ShowSettings = [s = QPointer<TFormSettings>(&Settings)] {
+        if (s) s->show();
+    };
+    h.Console = [](const std::string& text, int colour) {
+        if (Console) Console->Display(text, colour);
+    };
+    h.FixMxRho = [&Sim] {
+        if (UndoManager)
+            UndoManager->SaveToUndo(true, MakeUndoOperation(uaActiveLayer, TMyRect{}, true, qtUndefined, 0), true);
+        Sim.FixMaskMap_mx_rho();
+        if (CacheManager) CacheManager->SetDirtyByContent(true);
+    };
+    h.SaveDryMaskMap = [&Sim](bool settled, bool mock, std::string& file) {
+        TTextureMaps maps(Sim);
+        return maps.UserSaveDryMaskMapToFile(file, settled, mock);
+    };
+    h.LoadDryMaskMap = [&Sim](bool settled, bool mock) {
+        TTextureMaps maps(Sim);
+        return maps.UserLoadDryMaskMapFromFile(settled, mock);
+    };
+    h.ShowTextureMapReady = [](const std::string& file) {
+        TDialogSnapshotReady d;
+        d.ShowModalWith(_("Texture map"), file, true, std::string());
+    };
+    // The panel menu's own "Align right" item shows and writes the same stored row.
+    for (QAction* a : Settings.findChildren<QAction*>("AlignWindowRight1")) {
+        if (a->actionGroup()) continue; // the page's own menu
+        a->setChecked(m.Bool(S::AlignWindowRight1));
+        QObject::connect(a, &QAction::triggered, page, [&m](bool on) {
+            m.SetBool(S::AlignWindowRight1, on);
+            m.SetBool(S::AlignWindowLeft1, !on);
+        });
+        tokens->push_back(m.OnViewChange(S::AlignWindowRight1, [a = QPointer<QAction>(a), &m](TSettingId id) {
+            if (a) a->setChecked(m.Bool(id));
+        }));
+    }
+    BindRecentFiles(*page, Main.ArtworkOps());
+    page->SetUserLevel(Settings.UserLevel());
+    page->SetBetaFeatures(Settings.BetaFeatures());
+    page->BindActions();
+    return page;
+}
+
+// ---- the settings window's brush display level -------------------------------------------------------
+
+void TFormSettings::SetBrushUILevel(int Level, bool MoveBrushToScreenCenter, bool ForceUpdate) {
+    if (AppMenu) AppMenu->BrushUI().SetBrushUILevel(Level, MoveBrushToScreenCenter, ForceUpdate);
+}
+
+void TFormSettings::ForceDisplayBrushUILevel(bool ForceDisplay) {
+    if (AppMenu) AppMenu->BrushUI().ForceDisplayBrushUILevel(ForceDisplay);
+}
+
+void TFormSettings::AvoidUsingDetailedBrushVis() {
+    if (AppMenu) AppMenu->BrushUI().AvoidUsingDetailedBrushVis();
+}
+
+int TFormSettings::BrushUILevel() const {
+    return AppMenu ? AppMenu->BrushUI().Level() : -1;
+}
+
+} // namespace lw

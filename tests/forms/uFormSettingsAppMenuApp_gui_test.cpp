@@ -1,0 +1,178 @@
+// The application page with the real main window: F2 shows it; black and white turns the canvas
+// grey; brush details "High" shows the handle; the undo depth follows its combo ("0" keeps no step,
+// "Auto" hands back to the rule); "No Texture" switches granulation off; the action buttons run the
+// main window's actions. Screenshots: build/artifacts/appmenu.png and appmenu-bw.png.
+#include "MainWindowFixture.h"
+
+#include <QCheckBox>
+#include <cstdio>
+#include <QComboBox>
+#include <QPainter>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include "uBrushUILevel.h"
+#include "uBrushVisuals.h"
+#include "uCacheManager.h"
+#include "uExPanel.h"
+#include "uFormSettings.h"
+#include "uFormSettingsAppMenu.h"
+#include "uFormSettingsBinding.h"
+
+namespace lw {
+namespace {
+
+using S = TSettingsCtl;
+
+class AppMenuApp : public TMainWindowFixture {
+protected:
+    void SetUp() override {
+        TMainWindowFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        Panel = std::make_unique<TFormSettings>(&Settings);
+        Panel->SettingsFileExistedAtStart = false;
+        BindSettingsWindow(*Form, *Panel, *Sim);
+        ASSERT_TRUE(Panel->Init());
+        ShowSettingsBesideMain(*Form, *Panel, true);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Panel.get()));
+        Page = Panel->AppMenu;
+        ASSERT_NE(Page, nullptr);
+        Pump();
+    }
+    void TearDown() override {
+        Panel.reset();
+        TMainWindowFixture::TearDown();
+    }
+    void Pump() {
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+    }
+    // Pixels of the canvas picture whose channels differ by more than 3.
+    int ColouredPixels() {
+        GL->MakeCurrent();
+        Form->Logic().RenderViewer();
+        const QImage img = Form->ViewerImage().convertToFormat(QImage::Format_RGB32);
+        int n = 0;
+        for (int y = 0; y < img.height(); y += 2)
+            for (int x = 0; x < img.width(); x += 2) {
+                const QRgb c = img.pixel(x, y);
+                if (std::abs(qRed(c) - qGreen(c)) > 3 || std::abs(qGreen(c) - qBlue(c)) > 3) ++n;
+            }
+        return n;
+    }
+    // The canvas and the panel side by side.
+    void Shot(const char* name) {
+        GL->MakeCurrent();
+        Form->Logic().RenderViewer();
+        const QImage canvas = Form->ViewerImage();
+        const QImage panel = Panel->grab().toImage();
+        QImage out(canvas.width() + panel.width(), std::max(canvas.height(), panel.height()), QImage::Format_RGB32);
+        out.fill(Qt::darkGray);
+        QPainter p(&out);
+        p.drawImage(0, 0, canvas);
+        p.drawImage(canvas.width(), 0, panel);
+        p.end();
+        out.save(QString::fromStdString((Artifacts() / name).string()));
+    }
+    // A choice as the user makes it.
+    static void Choose(QComboBox* c, int index) {
+        c->setCurrentIndex(index);
+        emit c->activated(index);
+    }
+    std::unique_ptr<TFormSettings> Panel;
+    TAppMenuPage* Page = nullptr;
+};
+
+TEST_F(AppMenuApp, F2BlackAndWhiteBrushDetailsAndUndoLevels) {
+    QTest::keyClick(Form.get(), Qt::Key_F2);
+    Pump();
+    EXPECT_EQ(Panel->PageControlMain()->currentWidget()->objectName(), "TabSheet_App");
+
+    // A stroke on a tinted paper: colour to turn grey.
+    Paper->ArtworkInfo.SetPaperTint(0x0040A0F0);
+    if (CacheManager) CacheManager->UpdateAllCache();
+    Drag(QPoint(250, 300), QPoint(600, 340), 20);
+    const int coloured = ColouredPixels();
+    ASSERT_GT(coloured, 200);
+
+    TExPanel* rendering = Page->Group("scExPanel_Rendering_Adv");
+    ASSERT_NE(rendering, nullptr);
+    rendering->CaptionButton()->click();
+    EXPECT_FALSE(rendering->RolledUp());
+    Page->Group("scExPanel_System")->SetRolledUp(false);
+    Pump();
+    Shot("appmenu.png");
+
+    auto* bw = qobject_cast<QCheckBox*>(Page->Control(S::scGPSwitch_BlackAndWhite));
+    ASSERT_NE(bw, nullptr);
+    EXPECT_EQ(bw->text(), "Black && White"); // shown as "Black & White"
+    bw->click();
+    Pump();
+    Frame();
+    EXPECT_TRUE(Panel->BWMode());
+    const int grey = ColouredPixels();
+    std::printf("coloured pixels: %d in colour, %d in black and white\n", coloured, grey);
+    EXPECT_LT(grey, coloured / 50); // what is left is the brush's cursor ring
+    EXPECT_FALSE(Page->Control(S::ComboBox_GrayScaleMode)->isHidden());
+    Shot("appmenu-bw.png");
+    bw->click();
+    Frame();
+    EXPECT_GT(ColouredPixels(), coloured / 2);
+
+    // Brush details: "High" shows the handle; the level is the brush visuals' and the pointer's.
+    auto* details = qobject_cast<QComboBox*>(Page->Control(S::ComboBox_BrushDetails));
+    ASSERT_NE(details, nullptr);
+    Choose(details, 1);
+    EXPECT_FALSE(Form->Logic().BrushVisuals->DGLBrushHandle->Visible);
+    Choose(details, 4);
+    EXPECT_EQ(Panel->BrushUILevel(), 4);
+    EXPECT_TRUE(Form->Logic().BrushVisuals->DGLBrushHandle->Visible);
+    EXPECT_EQ(Form->Logic().BrushVisuals->Host.BrushUILevel(), 4);
+    EXPECT_EQ(details->toolTip(), "Brush display: High");
+
+    // Undo levels: "5", then "0" keeps no step, then "Auto" hands the depth back to the rule.
+    auto* undo = qobject_cast<QComboBox*>(Page->Control(S::ComboBox_UndoLevel));
+    ASSERT_NE(undo, nullptr);
+    Choose(undo, undo->findText("5"));
+    EXPECT_FALSE(UndoManager->AutoUndoLevel());
+    EXPECT_EQ(UndoManager->LevelOfUndo(), 5);
+    Choose(undo, undo->findText("0"));
+    EXPECT_EQ(UndoManager->LevelOfUndo(), 0);
+    Drag(QPoint(250, 400), QPoint(500, 420), 10);
+    EXPECT_FALSE(UndoManager->CanUndo());
+    Choose(undo, 0);
+    EXPECT_TRUE(UndoManager->AutoUndoLevel());
+}
+
+TEST_F(AppMenuApp, RenderModeRowsReachTheArtwork) {
+    Settings.SetIndex(S::ComboBox_PaperTexMode, 2); // "No Texture"
+    EXPECT_EQ(Paper->ArtworkInfo.RenderMode().PaperTexMode, ptNoPaperTex);
+    EXPECT_TRUE(Paper->ArtworkInfo.GranulationParam().FDisabled);
+    Settings.SetIndex(S::ComboBox_PaperTexMode, 0);
+    EXPECT_FALSE(Paper->ArtworkInfo.GranulationParam().FDisabled);
+    Settings.SetBool(S::scGPSwitch_DisplayChecker, true);
+    EXPECT_EQ(Paper->ArtworkInfo.RenderMode().AlphaMode, amTranslucent);
+    Settings.SetBool(S::scGPSwitch_DisplayChecker, false);
+    EXPECT_EQ(Paper->ArtworkInfo.RenderMode().AlphaMode, amNoAlpha);
+}
+
+TEST_F(AppMenuApp, ActionButtonsRunTheMainWindowsActions) {
+    QToolButton* undo = Page->Button("scButton_Undo");
+    ASSERT_NE(undo, nullptr);
+    ASSERT_NE(undo->defaultAction(), nullptr);
+    EXPECT_EQ(undo->defaultAction()->objectName(), "Action_Undo");
+    EXPECT_EQ(Page->Button("scButton_Save")->defaultAction()->objectName(), "Action_Save_Artwork");
+    QMenu* clear = Page->Menu("PM_Clear");
+    ASSERT_NE(clear, nullptr);
+    EXPECT_TRUE(clear->findChild<QAction*>("Clear1")->isEnabled());
+    // The right press with mouse-only tilt forces the detailed level until release.
+    Settings.SetIndex(S::ComboBox_BrushDetails, 1);
+    Form->Logic().Stroke->Host.ForceDisplayBrushUILevel();
+    EXPECT_EQ(Panel->BrushUILevel(), 4);
+    Form->Logic().Stroke->Host.ReleaseBrushUILevel();
+    EXPECT_EQ(Panel->BrushUILevel(), 1);
+}
+
+} // namespace
+} // namespace lw
