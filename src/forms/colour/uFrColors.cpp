@@ -34,6 +34,8 @@
 #include "uExPanel.h"
 #include "uFrameSlider.h"
 #include "uHexaColorPicker.h"
+#include "uHSLRingPicker.h"
+#include "uSLColorPicker.h"
 #include "uIniFile.h"
 #include "uPrompter.h"
 #include "uQtTranslate.h"
@@ -257,8 +259,23 @@ void TFrColors::BuildUI() {
         if (FInitialized) ResetFromEraser();
     };
     FHexa->installEventFilter(this);
+
+    // The colour-wheel page: the pen loads from the square, also without a press.
+    FHSLRingPicker = new THSLRingPicker(FPages->widget(csWheel));
+    FHSLRingPicker->setObjectName("HSLRingPicker");
+    FHSLRingPicker->setAccessibleName(Tr("Color Wheel"));
+    FHSLRingPicker->SetSLPickerHintFormat(Tr("Pressure-Sensitive Loading\rRGB (%r, %g, %b) Hex: %hex"));
+    FHSLRingPicker->setFixedHeight(206);
+    static_cast<QVBoxLayout*>(FPages->widget(csWheel)->layout())->addWidget(FHSLRingPicker);
+    FHSLRingPicker->OnMouseDown = [this](QObject*, QMouseEvent* E) { HSLRingPickerMouseDown(E); };
+    FHSLRingPicker->OnMouseMove = [this](QObject*, QMouseEvent* E) { HSLRingPickerMouseMove(E); };
+    FHSLRingPicker->OnMouseUp = [this](QObject*, QMouseEvent* E) { HSLRingPickerMouseUp(E); };
+    FHSLRingPicker->OnChange = [this](QObject*) {
+        if (FInitialized && !FUserAdjustingLoading) ResetFromEraser();
+    };
+    FHSLRingPicker->SLPicker()->installEventFilter(this);
     for (int i = csEyeDropper; i < FPages->count(); ++i)
-        FPages->setTabVisible(i, false);
+        FPages->setTabVisible(i, i == csWheel);
     FPages->installEventFilter(this);
     l->addWidget(FPages);
 
@@ -384,6 +401,7 @@ bool TFrColors::Init(int BetaFeatures, float Scale) {
     FWaterSource->setCursor(brush);
     FHexa->SetCombCursor(Qt::ArrowCursor);
     FHexa->setCursor(brush);
+    FHSLRingPicker->SetSLPickerCursor(brush);
     FHexa->SetIntensityRoundOff(10);
     // 7: the base gradient editor's node events come with the gradient editor.
     // 8
@@ -507,6 +525,7 @@ void TFrColors::SetRYBMode(bool V) {
     if (V == FRYBMode) return;
     FRYBMode = V;
     FHexa->SetRYBMode(V);
+    FHSLRingPicker->SetRYBMode(V);
 }
 
 void TFrColors::SetBetaFeature(int Level) {
@@ -541,9 +560,10 @@ void TFrColors::UpdateUIbyMode(TSystemMode Mode, int UserLevel) {
 }
 
 void TFrColors::UpdateColorSourceTabs(bool Lite, bool Consumption, int) {
-    // Only the hexagon page is built: its tab is the one that shows, in every mode.
+    // Lite modes show the hexagon page alone; otherwise the built pages show their tabs (the
+    // eyedropper and pans pages are not built yet).
     for (int i = csEyeDropper; i < FPages->count(); ++i)
-        FPages->setTabVisible(i, false);
+        FPages->setTabVisible(i, !Lite && i == csWheel);
     if (Lite) FPages->setCurrentIndex(csHex);
     FPanelConsumption->setVisible(Consumption);
     FHexa->DoRealign();
@@ -690,8 +710,11 @@ void TFrColors::LoadColorOnBrush(TColor Color, float Pressure, double DeltaTime)
 
 void TFrColors::DabLoadingOnProgress(double DeltaTime) {
     // The pickers: the hexagon while a press holds one of its cells.
-    if ((FPages->currentIndex() == csHex || LiteMode()) && FColorPickerMouseDown)
-        LoadColorOnBrush(FHexa->SelectedColor(), SceneCursor.FPressure, DeltaTime);
+    if (FPages->currentIndex() == csHex || LiteMode()) {
+        if (FColorPickerMouseDown) LoadColorOnBrush(FHexa->SelectedColor(), SceneCursor.FPressure, DeltaTime);
+    } else if (WheelSquareLoads()) {
+        LoadColorOnBrush(FHSLRingPicker->SelectedColor(), SceneCursor.FPressure, DeltaTime);
+    }
     // The wetness sources act while held.
     if (BrushHead) {
         TBrushLoading& l = *BrushHead->BrushLoading;
@@ -703,6 +726,12 @@ void TFrColors::DabLoadingOnProgress(double DeltaTime) {
     OnPressureChange();
 }
 
+bool TFrColors::WheelSquareLoads() const {
+    // The quick picker is not built: it never counts as popped up.
+    return FPages->currentWidget() && FPages->currentWidget()->objectName() == "TabSheet_ColorWheel" &&
+           (FColorPickerMouseDown || SceneCursor.FPressure > 0) && FHSLRingPicker->CursorOnSLPicker();
+}
+
 void TFrColors::FinishColorPick() {
     // The selected loading preset's thumbnail comes with the colour-loading presets.
     SceneCursor.SetPressure(0);
@@ -711,7 +740,8 @@ void TFrColors::FinishColorPick() {
 }
 
 void TFrColors::OnPressureChange() {
-    const float v = FColorPickerMouseDown ? SceneCursor.FPressure : 0.0f;
+    const bool overSquare = FPages->currentIndex() == csWheel && FHSLRingPicker->CursorOnSLPicker();
+    const float v = FColorPickerMouseDown || overSquare ? SceneCursor.FPressure : 0.0f;
     const int shown = int(std::lround(std::clamp(v, 0.0f, 1.0f) * 100));
     if (IsMouseOver() && FPressureBar->value() != shown) FPressureBar->setValue(shown);
     if (v == 0 && FPressureBar->value() != 0) FPressureBar->setValue(0);
@@ -760,6 +790,37 @@ void TFrColors::HexaMouseUp(QMouseEvent* E) {
     }
 }
 
+// ---- the colour wheel's press ---------------------------------------------------------------------
+
+void TFrColors::HSLRingPickerMouseDown(QMouseEvent* E) {
+    PrepareForColorPick();
+    Debug("HSLRingPickerMouseDown");
+    if (E->button() != Qt::LeftButton || !FHSLRingPicker->CursorOnSLPicker()) return;
+    FColorPickerMouseDown = true;
+    SceneCursor.SetLeftMouseButtonDown(true);
+    const QInputDevice::DeviceType device =
+        E->pointingDevice() ? E->pointingDevice()->type() : QInputDevice::DeviceType::Mouse;
+    if (device == QInputDevice::DeviceType::TouchScreen) TouchStep("HSLRingPicker");
+    if (!FShownOncePressureSensitiveLoading) FNoticePending = true;
+}
+
+void TFrColors::HSLRingPickerMouseMove(QMouseEvent*) {
+    if (FColorPickerMouseDown && Host.ResetIdle) Host.ResetIdle();
+}
+
+void TFrColors::HSLRingPickerMouseUp(QMouseEvent* E) {
+    if (E->button() != Qt::LeftButton) return;
+    Debug("HSLRingPickerMouseUp");
+    FColorPickerMouseDown = false;
+    FPenPress = false;
+    SceneCursor.SetLeftMouseButtonDown(false);
+    FinishColorPick();
+    if (FNoticePending) {
+        FNoticePending = false;
+        QTimer::singleShot(0, this, [this] { ShowPressureSensitiveNotice(); });
+    }
+}
+
 void TFrColors::TouchStep(const char* Source) {
     Debug(std::string(Source) + "(Touch)");
     SceneCursor.SetPressure(0.55f);
@@ -786,7 +847,7 @@ void TFrColors::Debug(const std::string& Line) const {
 
 bool TFrColors::eventFilter(QObject* Watched, QEvent* E) {
     const QEvent::Type t = E->type();
-    if (Watched == FHexa) {
+    if (Watched == FHexa || (FHSLRingPicker && Watched == FHSLRingPicker->SLPicker())) {
         // A pen over the picker: its pressure reaches the scene cursor; the event stays unaccepted
         // so the picker gets the mouse press Qt makes of it.
         if (t == QEvent::TabletPress || t == QEvent::TabletMove || t == QEvent::TabletRelease) {

@@ -37,6 +37,7 @@ class TBrushLoading;
 class TExPanel;
 class TFrameSlider;
 class THexaColorPicker;
+class THSLRingPicker;
 class TIniFile;
 class TmbColorPreview;
 class TSettingsModel;
@@ -130,6 +131,7 @@ public:
     TGradientRamp& GradientApplied() { return FGradient; }
     TGradientRamp& GradientBase() { return FGradientBase; }
     THexaColorPicker* HexaColorPicker() const { return FHexa; }
+    THSLRingPicker* HSLRingPicker() const { return FHSLRingPicker; }
     TmbColorPreview* ColorPreview() const { return FPreview; }
     QProgressBar* PressureIndicator() const { return FPressureBar; }
     QTabWidget* PageControl() const { return FPages; }
@@ -164,6 +166,11 @@ private:
     void HexaMouseDown(QMouseEvent* E);
     void HexaMouseMove(QMouseEvent* E);
     void HexaMouseUp(QMouseEvent* E);
+    void HSLRingPickerMouseDown(QMouseEvent* E);
+    void HSLRingPickerMouseMove(QMouseEvent* E);
+    void HSLRingPickerMouseUp(QMouseEvent* E);
+    // The pen on the colour-wheel page's square loads even without a press.
+    bool WheelSquareLoads() const;
     void TouchStep(const char* Source);
     void ShowPressureSensitiveNotice();
     void ResetFromEraser();
@@ -181,6 +188,7 @@ private:
     TExPanel* FPanelLoading = nullptr;
     QTabWidget* FPages = nullptr;
     THexaColorPicker* FHexa = nullptr;
+    THSLRingPicker* FHSLRingPicker = nullptr;
     TmbColorPreview* FPreview = nullptr;
     QProgressBar* FPressureBar = nullptr;
     QWidget* FWetnessRow = nullptr;
@@ -222,6 +230,8 @@ private:
     float FSimpleReloadWetness = 0, FSimpleWetness = 0;
     // The device of the press in progress on a colour source, told by the last tablet event.
     bool FPenPress = false;
+    // A loading adjustment is being applied: the ring's changes leave the eraser alone.
+    bool FUserAdjustingLoading = false;
 };
 
 } // namespace lw
