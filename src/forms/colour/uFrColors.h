@@ -17,6 +17,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "uGradientRamp.h"
@@ -38,6 +39,10 @@ class TExPanel;
 class TFrameSlider;
 class THexaColorPicker;
 class THSLRingPicker;
+class TFrRGBSelector;
+class TmbColorPalette;
+class TPanSlidersStorage;
+class TProfileManager;
 class TIniFile;
 class TmbColorPreview;
 class TSettingsModel;
@@ -132,6 +137,13 @@ public:
     TGradientRamp& GradientBase() { return FGradientBase; }
     THexaColorPicker* HexaColorPicker() const { return FHexa; }
     THSLRingPicker* HSLRingPicker() const { return FHSLRingPicker; }
+    TFrRGBSelector* RGBSelector() const { return FRGBSelector; }
+    TmbColorPalette* SlidersPalette() const { return FSlidersPalette; }
+    // The hidden "Pans2" preset manager that keeps the sliders' palette (nullptr without folders).
+    TProfileManager* PanSliderProfileManager() const { return FPanSliderProfiles.get(); }
+    bool PaletteSliderMouseDown() const { return FPaletteSliderMouseDown; }
+    // "Copy from HSL picker": the RGB selector (and so the selected cell) takes the ring's colour.
+    void CopyFromHSLPicker();
     TmbColorPreview* ColorPreview() const { return FPreview; }
     QProgressBar* PressureIndicator() const { return FPressureBar; }
     QTabWidget* PageControl() const { return FPages; }
@@ -171,6 +183,10 @@ private:
     void HSLRingPickerMouseUp(QMouseEvent* E);
     // The pen on the colour-wheel page's square loads even without a press.
     bool WheelSquareLoads() const;
+    void BuildSlidersPage();
+    void SlidersPaletteMouseDown(QMouseEvent* E);
+    void SlidersPaletteMouseUp(QMouseEvent* E);
+    void RGBSelectorChanged();
     void TouchStep(const char* Source);
     void ShowPressureSensitiveNotice();
     void ResetFromEraser();
@@ -189,6 +205,11 @@ private:
     QTabWidget* FPages = nullptr;
     THexaColorPicker* FHexa = nullptr;
     THSLRingPicker* FHSLRingPicker = nullptr;
+    TFrRGBSelector* FRGBSelector = nullptr;
+    TmbColorPalette* FSlidersPalette = nullptr;
+    std::unique_ptr<TProfileManager> FPanSliderProfiles;
+    std::unique_ptr<TPanSlidersStorage> FPanSlidersStorage;
+    bool FPaletteSliderMouseDown = false;
     TmbColorPreview* FPreview = nullptr;
     QProgressBar* FPressureBar = nullptr;
     QWidget* FWetnessRow = nullptr;
