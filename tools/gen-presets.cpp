@@ -1,8 +1,10 @@
 // Writes the factory preset files of the bound preset kinds ("<Kind>.cfg") into the program's default
 // folder, every preset holding the settings tables' defaults. The paper kind gets one preset per
 // generated paper (their data folders come from gen-paper-data); the colour-loading kind gets a few
-// loadings of nine nodes from root to tip.
+// loadings of nine nodes from root to tip. The hidden "Pans2" kind (the colour panel's sliders
+// palette) gets one preset of thirty colours.
 // Usage: gen-presets <Default folder>
+#include "uPanSlidersStorage.h"
 #include "uProfileSets.h"
 #include "uSettingsModel.h"
 
@@ -103,6 +105,23 @@ int main(int argc, char** argv) {
             }
             m.SetCurrentProfile(0, false);
         } // each manager writes its count and last used preset when it goes
+        {
+            fs::remove(root / "Pans2.cfg", ec);
+            lw::TPanSliderColors colours = lw::FactoryPanSliderColors();
+            lw::TPanSlidersStorage storage([&colours] { return colours; }, [](const lw::TPanSliderColors&) {});
+            lw::TProfileManager m("PanSliderProfileManager");
+            m.AskForDefaultOnLoadingEmptySet = false;
+            m.AddToBottom = true;
+            m.Init("Pans2", root, "", "", false);
+            m.InitialRestoreProfiles(&storage, nullptr, false, false);
+            m.SelectCurrentProfile(-1);
+            if (!m.AddDefaultProfile("Default")) {
+                std::fprintf(stderr, "gen-presets: cannot add the sliders palette to Pans2.cfg\n");
+                return 1;
+            }
+            m.SetCurrentProfile(0, true);
+            m.Flush();
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "gen-presets: %s\n", e.what());
         return 1;

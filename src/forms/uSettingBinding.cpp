@@ -1,5 +1,7 @@
 #include "uSettingBinding.h"
 
+#include "uFrameColorButton.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -149,6 +151,16 @@ TSettingBinding* BindSetting(TSettingsModel& Model, TSettingId Id, TFrameVisibil
         if (W->EyeVisible() != Model.Bool(Id)) W->SetEyeVisible(Model.Bool(Id));
     });
     W->SetOnVisibilityChange([b](bool Visible) { b->Notice(Visible ? 1 : 0); });
+    return b;
+}
+
+TSettingBinding* BindSetting(TSettingsModel& Model, TSettingId Id, TFrameColorButton* W) {
+    auto* b = new TSettingBinding(Model, Id, W, [&Model, Id, W] {
+        const TColor c = TColor(Model.Color(Id));
+        if (W->SelectedColor() != c) W->SetSelectedColorSilently(c);
+    });
+    W->OnColorPicking = [b](TColor C, int) { b->Notice(double(uint32_t(C))); };
+    W->OnColorChangeDone = [b](TColor C, int) { b->Notice(double(uint32_t(C))); };
     return b;
 }
 

@@ -26,6 +26,7 @@ class TFrBarSpinEdit2;
 class TFrameImageSlider;
 class TFrLEDButton;
 class TFrameVisibilityIcon;
+class TFrameColorButton;
 
 class TSettingBinding : public QObject {
     Q_OBJECT
@@ -66,5 +67,8 @@ TSettingBinding* BindSetting(TSettingsModel& Model, TSettingId Id, QComboBox* W)
 TSettingBinding* BindSetting(TSettingsModel& Model, TSettingId Id, QLineEdit* W);
 TSettingBinding* BindSetting(TSettingsModel& Model, TSettingId Id, TFrLEDButton* W);
 TSettingBinding* BindSetting(TSettingsModel& Model, TSettingId Id, TFrameVisibilityIcon* W);
+// A colour row: the colour a pick ends with (and the one being picked, for a live preview) goes
+// to the row.
+TSettingBinding* BindSetting(TSettingsModel& Model, TSettingId Id, TFrameColorButton* W);
 
 } // namespace lw

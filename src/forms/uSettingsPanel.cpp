@@ -1,5 +1,7 @@
 #include "uSettingsPanel.h"
 
+#include "uFrameColorButton.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -89,9 +91,16 @@ void TSettingsPanel::AddRow(TSettingsModel& Model, const TRowView& View) {
         case TSettingKind::skText:
             kind = TRowWidget::rwLineEdit;
             break;
-        case TSettingKind::skColor:
-            FSkipped.push_back(View.Id); // waits for the colour button
+        case TSettingKind::skColor: {
+            auto* c = new TFrameColorButton(this);
+            c->setObjectName(QString::fromUtf8(d.Name));
+            c->setFixedSize(92, 27);
+            c->SetHint(RowCaption(d));
+            FBindings[View.Id.Index] = BindSetting(Model, View.Id, c);
+            FWidgets[View.Id.Index] = c;
+            AddLabelled(RowCaption(d), c);
             return;
+        }
         }
     }
     const int precision = View.Precision >= 0 ? View.Precision : DefaultPrecision(d);

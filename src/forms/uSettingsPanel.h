@@ -2,8 +2,8 @@
 // A panel built from rows of the settings model: each row becomes a widget by its kind (switch ->
 // check box, number -> slider frame or spin editor, choice -> combo box, text -> line edit) and is
 // bound to the model (uSettingBinding). The panel may give a presentation for a row (another widget,
-// decimals, slots, a unit, an "Off" value); rows without one take the defaults. Colour rows get no
-// widget yet (the colour button is not built); they are listed in SkippedRows.
+// decimals, slots, a unit, an "Off" value); rows without one take the defaults. Colour rows become
+// colour buttons with the drop-down picker. Rows that get no widget are listed in SkippedRows.
 //
 // Main thread only; the model must outlive the panel.
 #include <QString>

@@ -1,5 +1,9 @@
 #include "uUtilsColor.h"
 
+#include <cctype>
+#include <climits>
+#include <cstdint>
+
 #include "uUtilsMath.h"
 
 #include <cmath>
@@ -125,6 +129,52 @@ std::string IntToHexText(int32_t value) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "$%08X", uint32_t(value));
     return buf;
+}
+
+namespace {
+
+struct TColorName {
+    TColor Color;
+    const char* Name;
+};
+
+// The names written, then those only read.
+constexpr TColorName kColorNames[] = {
+    {clBlack, "clBlack"},   {clMaroon, "clMaroon"}, {clGreen, "clGreen"},     {clOlive, "clOlive"},
+    {clNavy, "clNavy"},     {clPurple, "clPurple"}, {clTeal, "clTeal"},       {clGray, "clGray"},
+    {clSilver, "clSilver"}, {clRed, "clRed"},       {clLime, "clLime"},       {clYellow, "clYellow"},
+    {clBlue, "clBlue"},     {clFuchsia, "clFuchsia"}, {clAqua, "clAqua"},     {clWhite, "clWhite"},
+    {clNone, "clNone"},     {clMoneyGreen, "clMoneyGreen"}, {clSkyBlue, "clSkyBlue"}, {clCream, "clCream"},
+    {clMedGray, "clMedGray"}};
+constexpr int kWrittenNames = 17;
+
+} // namespace
+
+std::string ColorToText(TColor c) {
+    for (int i = 0; i < kWrittenNames; ++i)
+        if (kColorNames[i].Color == c) return kColorNames[i].Name;
+    return IntToHexText(c);
+}
+
+std::optional<TColor> TextToColor(const std::string& text) {
+    auto lower = [](std::string s) {
+        for (char& ch : s)
+            ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        return s;
+    };
+    const std::string t = lower(text);
+    for (const TColorName& n : kColorNames)
+        if (lower(n.Name) == t) return n.Color;
+    if (t.empty()) return std::nullopt;
+    const bool hex = t[0] == '$';
+    const std::string digits = hex ? t.substr(1) : (t[0] == '-' || t[0] == '+') ? t.substr(1) : t;
+    if (digits.empty() || digits.size() > (hex ? 8u : 10u)) return std::nullopt;
+    for (char ch : digits)
+        if (!(std::isdigit(static_cast<unsigned char>(ch)) || (hex && std::isxdigit(static_cast<unsigned char>(ch)))))
+            return std::nullopt;
+    const long long v = std::stoll(digits, nullptr, hex ? 16 : 10) * (!hex && t[0] == '-' ? -1 : 1);
+    if (!hex && (v < INT32_MIN || v > INT32_MAX)) return std::nullopt;
+    return TColor(int32_t(uint32_t(v)));
 }
 
 TVector4f InvertColorVector(const TVector4f& v) {

@@ -8,6 +8,7 @@
 // 1/255. Nothing is clamped: an out-of-range channel wraps within its byte.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "uTypes.h"
@@ -116,6 +117,12 @@ TVector4f Color32ToVector4f(TColor32 c);
 TVector4f BytesToColorVector(uint8_t r, uint8_t g, uint8_t b);
 // "$" and eight upper-case hexadecimal digits: the form colours are stored in settings.
 std::string IntToHexText(int32_t value);
+// The colour texts of palettes and pan lists: the 16 standard colours and clNone by name ("clRed"),
+// every other colour as "$" and eight hexadecimal digits. Reading takes those names (any letter
+// case, also clMoneyGreen, clSkyBlue, clCream and clMedGray), "$" hex and decimal numbers; anything
+// else gives nothing.
+std::string ColorToText(TColor c);
+std::optional<TColor> TextToColor(const std::string& text);
 // 1 - red, 1 - green, 1 - blue; alpha kept.
 TVector4f InvertColorVector(const TVector4f& v);
 TVector3f InvertVector3f(const TVector3f& v);

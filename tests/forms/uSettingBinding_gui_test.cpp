@@ -16,6 +16,7 @@
 #include "WidgetInput.h"
 #include "uFrBarSpinEdit.h"
 #include "uFrLEDButton.h"
+#include "uFrameColorButton.h"
 #include "uFrameImageSlider.h"
 #include "uFrameSlider.h"
 #include "uFrameVisibilityIcon.h"
@@ -183,10 +184,16 @@ const TRowView PanelViews[] = {
 
 TEST_F(SettingBinding, FactoryMakesOneBoundWidgetPerRowByKindAndPresentation) {
     TSettingsPanel p(M, PanelRows, PanelViews);
-    EXPECT_EQ(p.RowCount(), 10);
-    ASSERT_EQ(p.SkippedRows().size(), 1u);
-    EXPECT_TRUE(p.SkippedRows()[0] == TSettingId(TLayersCtl::FrColorButton_PaperBaseColor));
-    EXPECT_EQ(p.WidgetOf(TLayersCtl::FrColorButton_PaperBaseColor), nullptr);
+    EXPECT_EQ(p.RowCount(), 11);
+    EXPECT_TRUE(p.SkippedRows().empty());
+    // The colour row is a colour button: it shows the row, and a pick writes it.
+    auto* colour = qobject_cast<TFrameColorButton*>(p.WidgetOf(TLayersCtl::FrColorButton_PaperBaseColor));
+    ASSERT_TRUE(colour);
+    EXPECT_EQ(uint32_t(colour->SelectedColor()), M.Color(TLayersCtl::FrColorButton_PaperBaseColor));
+    M.SetColor(TLayersCtl::FrColorButton_PaperBaseColor, 0x123456);
+    EXPECT_EQ(colour->SelectedColor(), 0x123456);
+    colour->SetSelectedColor(0x0080FF);
+    EXPECT_EQ(M.Color(TLayersCtl::FrColorButton_PaperBaseColor), 0x0080FFu);
     EXPECT_TRUE(qobject_cast<QCheckBox*>(p.WidgetOf(TSettingsCtl::CheckBox_BarrelButton_AdjustBrushTilt)));
     EXPECT_TRUE(qobject_cast<QComboBox*>(p.WidgetOf(TSettingsCtl::ComboBoxEx_SurfaceTiltMode)));
     EXPECT_TRUE(
@@ -241,7 +248,7 @@ TEST_F(SettingBinding, StyledDialogWithAPanelOfTenRows) {
     std::filesystem::create_directories(dir);
     ASSERT_TRUE(shot.save(QString::fromStdString((dir / "styled-panel.png").string())));
     EXPECT_EQ(shot.size(), f.size() * f.devicePixelRatio());
-    EXPECT_EQ(panel->RowCount(), 10);
+    EXPECT_EQ(panel->RowCount(), 11);
 }
 
 } // namespace

@@ -34,6 +34,13 @@
 #include "uExPanel.h"
 #include "uFrameSlider.h"
 #include "uHexaColorPicker.h"
+#include "uColorPalette.h"
+#include "uCommon.h"
+#include "uFrRGBSelector.h"
+#include "uHSLRingPicker.h"
+#include "uPanSlidersStorage.h"
+#include "uProfileManager.h"
+#include "uSLColorPicker.h"
 #include "uIniFile.h"
 #include "uPrompter.h"
 #include "uQtTranslate.h"
@@ -49,6 +56,7 @@ namespace {
 
 constexpr const char* kSection = "FrColors";
 constexpr int kDropPictures = 8;
+constexpr int kSlidersPage = 4;
 
 // A pen pressure as it reaches the brush: through the program's curve, NaN and out of range held
 // to 0 .. 1.
@@ -257,8 +265,24 @@ void TFrColors::BuildUI() {
         if (FInitialized) ResetFromEraser();
     };
     FHexa->installEventFilter(this);
+
+    // The colour-wheel page: the pen loads from the square, also without a press.
+    FHSLRingPicker = new THSLRingPicker(FPages->widget(csWheel));
+    FHSLRingPicker->setObjectName("HSLRingPicker");
+    FHSLRingPicker->setAccessibleName(Tr("Color Wheel"));
+    FHSLRingPicker->SetSLPickerHintFormat(Tr("Pressure-Sensitive Loading\rRGB (%r, %g, %b) Hex: %hex"));
+    FHSLRingPicker->setFixedHeight(206);
+    static_cast<QVBoxLayout*>(FPages->widget(csWheel)->layout())->addWidget(FHSLRingPicker);
+    FHSLRingPicker->OnMouseDown = [this](QObject*, QMouseEvent* E) { HSLRingPickerMouseDown(E); };
+    FHSLRingPicker->OnMouseMove = [this](QObject*, QMouseEvent* E) { HSLRingPickerMouseMove(E); };
+    FHSLRingPicker->OnMouseUp = [this](QObject*, QMouseEvent* E) { HSLRingPickerMouseUp(E); };
+    FHSLRingPicker->OnChange = [this](QObject*) {
+        if (FInitialized && !FUserAdjustingLoading) ResetFromEraser();
+    };
+    FHSLRingPicker->SLPicker()->installEventFilter(this);
+    BuildSlidersPage();
     for (int i = csEyeDropper; i < FPages->count(); ++i)
-        FPages->setTabVisible(i, false);
+        FPages->setTabVisible(i, i == csWheel);
     FPages->installEventFilter(this);
     l->addWidget(FPages);
 
@@ -385,6 +409,7 @@ bool TFrColors::Init(int BetaFeatures, float Scale) {
     FWaterSource->setCursor(brush);
     FHexa->SetCombCursor(Qt::ArrowCursor);
     FHexa->setCursor(brush);
+    FHSLRingPicker->SetSLPickerCursor(brush);
     FHexa->SetIntensityRoundOff(10);
     // 7: the base gradient editor's node events are bound when the bar is built.
     // 8
@@ -393,7 +418,17 @@ bool TFrColors::Init(int BetaFeatures, float Scale) {
     // 9: the eyedropper's half-way sampling comes with the eyedropper page.
     // 10
     if (FPages->currentIndex() < 0 || FPages->currentIndex() == csEyeDropper) FPages->setCurrentIndex(csHex);
-    // 11-12: the applied gradient's bottom line and the three preset managers come with them.
+    // 11: the applied gradient's bottom line comes with it.
+    // 12: of the three preset managers, the sliders' palette's "Pans2" (no thumbnails).
+    if (!GlobalPaths.INIFileCustomPath.empty()) {
+        FPanSliderProfiles = std::make_unique<TProfileManager>("PanSliderProfileManager");
+        FPanSliderProfiles->AskForDefaultOnLoadingEmptySet = false;
+        FPanSliderProfiles->Init("Pans2", GlobalPaths.INIFileCustomPath, GlobalPaths.DefaultPath, "", false);
+        FPanSliderProfiles->InitialRestoreProfiles(FPanSlidersStorage.get(), nullptr, true, true);
+        // Without a factory file the palette still needs a preset to be kept in.
+        if (FPanSliderProfiles->ProfileCount() == 0 && FPanSliderProfiles->AddDefaultProfile("Default"))
+            FPanSliderProfiles->SetCurrentProfile(0, true);
+    }
     // 13
     const QCursor drag = CanvasCursor(crVerticalDrag);
     FWaterDrop->setCursor(drag);
@@ -417,6 +452,14 @@ void TFrColors::MyOnAfterShow() {
     FitUIControls();
     RerfeshScrollBox();
     InitFixPressureBarWidth();
+    // The sliders' palette: cell 0, shown in the RGB selector even while its page is hidden.
+    if (FSlidersPalette->Count() > 0) {
+        FSlidersPalette->SetSelectedCell(0);
+        FRGBSelector->SetAlwaysUpdate(true);
+        FRGBSelector->SetSelectedColor(FSlidersPalette->GetColor(0));
+        FRGBSelector->UpdateControls();
+        FRGBSelector->SetAlwaysUpdate(false);
+    }
     FOnAfterShowCalled = true;
 }
 
@@ -435,6 +478,7 @@ void TFrColors::ApplySavedColorSource() {
 
 void TFrColors::Finalize() {
     if (!FInitialized) return;
+    if (FPanSliderProfiles) FPanSliderProfiles->Flush();
     SaveStorages();
 }
 
@@ -510,6 +554,7 @@ void TFrColors::SetRYBMode(bool V) {
     if (V == FRYBMode) return;
     FRYBMode = V;
     FHexa->SetRYBMode(V);
+    FHSLRingPicker->SetRYBMode(V);
 }
 
 void TFrColors::SetBetaFeature(int Level) {
@@ -531,6 +576,8 @@ void TFrColors::SetDPIScale(float Scale) {
     FPreview->SetDPIScale(Scale);
     UIDragger.SetDPIScale(Scale > 0 ? Scale : 1.0f);
     if (FInitialized) LoadingBarLayout();
+    FSlidersPalette->SetCellSize(int(std::nearbyint(30.0 * Scale)));
+    FRGBSelector->SetDPIScale(Scale);
     if (FInitialized) FHexa->DoRealign();
 }
 
@@ -546,17 +593,20 @@ void TFrColors::UpdateUIbyMode(TSystemMode Mode, int UserLevel) {
 }
 
 void TFrColors::UpdateColorSourceTabs(bool Lite, bool Consumption, int) {
-    // Only the hexagon page is built: its tab is the one that shows, in every mode.
+    // Lite modes show the hexagon page alone; otherwise the built pages show their tabs (the
+    // eyedropper and pans pages are not built yet).
     for (int i = csEyeDropper; i < FPages->count(); ++i)
-        FPages->setTabVisible(i, false);
+        FPages->setTabVisible(i, !Lite && (i == csWheel || (i == kSlidersPage && FBetaFeature >= 1)));
     if (Lite) FPages->setCurrentIndex(csHex);
     FPanelConsumption->setVisible(Consumption);
     FHexa->DoRealign();
 }
 
-void TFrColors::UpdateUIbyBetaLevel(int) {
-    // The sliders' tab, the loading-bar menu and the alpha groups come with their Parts; the wetness
-    // row stays under the picker.
+void TFrColors::UpdateUIbyBetaLevel(int Level) {
+    // The sliders' tab from level 1; the loading-bar menu and the alpha groups come with their
+    // controls, and the wetness row stays under the picker.
+    FPages->setTabVisible(kSlidersPage, Level >= 1 && !LiteMode());
+    if (!FPages->isTabVisible(FPages->currentIndex())) FPages->setCurrentIndex(csHex);
     FitUIControls();
 }
 
@@ -701,8 +751,14 @@ void TFrColors::LoadColorOnBrush(TColor Color, float Pressure, double DeltaTime)
 
 void TFrColors::DabLoadingOnProgress(double DeltaTime) {
     // The pickers: the hexagon while a press holds one of its cells.
-    if ((FPages->currentIndex() == csHex || LiteMode()) && FColorPickerMouseDown)
-        LoadColorOnBrush(FHexa->SelectedColor(), SceneCursor.FPressure, DeltaTime);
+    if (FPages->currentIndex() == csHex || LiteMode()) {
+        if (FColorPickerMouseDown) LoadColorOnBrush(FHexa->SelectedColor(), SceneCursor.FPressure, DeltaTime);
+    } else if (WheelSquareLoads()) {
+        LoadColorOnBrush(FHSLRingPicker->SelectedColor(), SceneCursor.FPressure, DeltaTime);
+    }
+    // The sliders' palette while a cell is held.
+    if (FPaletteSliderMouseDown && FSlidersPalette->SelectedCell() >= 0)
+        LoadColorOnBrush(FSlidersPalette->GetSelectedColor(), SceneCursor.FPressure, DeltaTime);
     // The wetness sources act while held.
     if (BrushHead) {
         TBrushLoading& l = *BrushHead->BrushLoading;
@@ -714,6 +770,12 @@ void TFrColors::DabLoadingOnProgress(double DeltaTime) {
     OnPressureChange();
 }
 
+bool TFrColors::WheelSquareLoads() const {
+    // The quick picker is not built: it never counts as popped up.
+    return FPages->currentWidget() && FPages->currentWidget()->objectName() == "TabSheet_ColorWheel" &&
+           (FColorPickerMouseDown || SceneCursor.FPressure > 0) && FHSLRingPicker->CursorOnSLPicker();
+}
+
 void TFrColors::FinishColorPick() {
     if (UpdateLoadingThumbnail) UpdateLoadingThumbnail();
     SceneCursor.SetPressure(0);
@@ -722,7 +784,8 @@ void TFrColors::FinishColorPick() {
 }
 
 void TFrColors::OnPressureChange() {
-    const float v = FColorPickerMouseDown ? SceneCursor.FPressure : 0.0f;
+    const bool overSquare = FPages->currentIndex() == csWheel && FHSLRingPicker->CursorOnSLPicker();
+    const float v = FColorPickerMouseDown || FPaletteSliderMouseDown || overSquare ? SceneCursor.FPressure : 0.0f;
     const int shown = int(std::lround(std::clamp(v, 0.0f, 1.0f) * 100));
     if (IsMouseOver() && FPressureBar->value() != shown) FPressureBar->setValue(shown);
     if (v == 0 && FPressureBar->value() != 0) FPressureBar->setValue(0);
@@ -771,6 +834,144 @@ void TFrColors::HexaMouseUp(QMouseEvent* E) {
     }
 }
 
+// ---- the sliders page ------------------------------------------------------------------------------
+
+void TFrColors::BuildSlidersPage() {
+    QWidget* page = FPages->widget(kSlidersPage);
+    auto* pl = static_cast<QVBoxLayout*>(page->layout());
+    FRGBSelector = new TFrRGBSelector(page);
+    FRGBSelector->setObjectName("FrRGBSelector");
+    FRGBSelector->setMinimumHeight(170);
+    pl->addWidget(FRGBSelector);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 2, 0, 0);
+    FSlidersPalette = new TmbColorPalette(page);
+    FSlidersPalette->setObjectName("mbColorPalette_Sliders");
+    FSlidersPalette->setAccessibleName(Tr("Sliders' palette"));
+    FSlidersPalette->SetCellSize(30);
+    FSlidersPalette->SetHintFormat(Tr("Pressure-Sensitive Loading\rRGB (%r, %g, %b) Hex: %hex"));
+    FSlidersPalette->SetColors(QStringList(kMissingCountPans, "clWhite"));
+    row->addWidget(FSlidersPalette, 1);
+    auto* options = new QToolButton(page);
+    options->setObjectName("scGPCharGlyphButton_Palette");
+    options->setText(QString::fromUtf8("\u2261"));
+    options->setToolTip(Tr("Palette options"));
+    options->setAccessibleName(Tr("Palette options"));
+    options->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(options);
+    menu->setObjectName("PM_SlidersPaletteOptions");
+    QAction* copy = menu->addAction(Tr("Copy from HSL picker"));
+    copy->setObjectName("CopyfromHSLpicker1");
+    connect(copy, &QAction::triggered, this, [this] { CopyFromHSLPicker(); });
+    options->setMenu(menu);
+    row->addWidget(options, 0, Qt::AlignTop);
+    pl->addLayout(row);
+    pl->addStretch(1);
+    FSlidersPalette->OnMouseDown = [this](QObject*, QMouseEvent* E) { SlidersPaletteMouseDown(E); };
+    FSlidersPalette->OnMouseMove = [this](QObject*, QMouseEvent*) {
+        if (Host.ResetIdle) Host.ResetIdle();
+    };
+    FSlidersPalette->OnMouseUp = [this](QObject*, QMouseEvent* E) { SlidersPaletteMouseUp(E); };
+    FSlidersPalette->installEventFilter(this);
+    FRGBSelector->OnChanged = [this](QObject*) { RGBSelectorChanged(); };
+    // The palette's colours are one hidden preset of the "Pans2" kind.
+    FPanSlidersStorage = std::make_unique<TPanSlidersStorage>(
+        [this] {
+            TPanSliderColors c;
+            for (int i = 0; i < FSlidersPalette->Count(); ++i) {
+                c.Colors.push_back(FSlidersPalette->GetColor(i));
+                c.Names.push_back(i < FSlidersPalette->Names().size() ? FSlidersPalette->Names()[i].toStdString() : "");
+            }
+            return c;
+        },
+        [this](const TPanSliderColors& c) {
+            QStringList colours, names;
+            for (size_t i = 0; i < c.Colors.size(); ++i) {
+                colours << QString::fromStdString(ColorToText(c.Colors[i]));
+                names << QString::fromStdString(i < c.Names.size() ? c.Names[i] : std::string());
+            }
+            FSlidersPalette->SetNames(names);
+            FSlidersPalette->SetColors(colours);
+        });
+}
+
+void TFrColors::RGBSelectorChanged() {
+    const TColor c = FRGBSelector->SelectedColor();
+    FHSLRingPicker->SetSelectedColor(c);
+    if (FSlidersPalette->SelectedCell() < 0 && FSlidersPalette->Count() > 0) FSlidersPalette->SetSelectedCell(0);
+    FSlidersPalette->SetColorText(FSlidersPalette->SelectedCell(), c);
+}
+
+void TFrColors::CopyFromHSLPicker() {
+    FRGBSelector->SetSelectedColor(FHSLRingPicker->SelectedColor());
+}
+
+void TFrColors::SlidersPaletteMouseDown(QMouseEvent* E) {
+    PrepareForColorPick();
+    Debug("ColorPaletteMouseDown");
+    const bool left = E->button() == Qt::LeftButton;
+    if (left && FSlidersPalette->CellUnderCursor() >= 0) {
+        FPaletteSliderMouseDown = true;
+        FRGBSelector->SetSelectedColor(FSlidersPalette->GetSelectedColor());
+        FColorPickerMouseDown = true;
+        // A different cell waits a moment before it loads, unless pressed hard.
+        if (BrushHead) BrushHead->BrushLoading->SetNeedDelay(FSlidersPalette->PressedDifferentCell());
+    }
+    SceneCursor.SetLeftMouseButtonDown(left);
+    if (FPaletteSliderMouseDown) {
+        const QInputDevice::DeviceType device =
+            E->pointingDevice() ? E->pointingDevice()->type() : QInputDevice::DeviceType::Mouse;
+        if (device == QInputDevice::DeviceType::TouchScreen) TouchStep("ColorPalette");
+        if (!FShownOncePressureSensitiveLoading) FNoticePending = true;
+    }
+}
+
+void TFrColors::SlidersPaletteMouseUp(QMouseEvent* E) {
+    if (E->button() != Qt::LeftButton) return;
+    const bool held = FPaletteSliderMouseDown || FColorPickerMouseDown;
+    FPaletteSliderMouseDown = false;
+    FColorPickerMouseDown = false;
+    FPenPress = false;
+    if (BrushHead) BrushHead->BrushLoading->SetNeedDelay(false);
+    SceneCursor.SetLeftMouseButtonDown(false);
+    if (held) FinishColorPick();
+    if (FNoticePending) {
+        FNoticePending = false;
+        QTimer::singleShot(0, this, [this] { ShowPressureSensitiveNotice(); });
+    }
+}
+
+// ---- the colour wheel's press ---------------------------------------------------------------------
+
+void TFrColors::HSLRingPickerMouseDown(QMouseEvent* E) {
+    PrepareForColorPick();
+    Debug("HSLRingPickerMouseDown");
+    if (E->button() != Qt::LeftButton || !FHSLRingPicker->CursorOnSLPicker()) return;
+    FColorPickerMouseDown = true;
+    SceneCursor.SetLeftMouseButtonDown(true);
+    const QInputDevice::DeviceType device =
+        E->pointingDevice() ? E->pointingDevice()->type() : QInputDevice::DeviceType::Mouse;
+    if (device == QInputDevice::DeviceType::TouchScreen) TouchStep("HSLRingPicker");
+    if (!FShownOncePressureSensitiveLoading) FNoticePending = true;
+}
+
+void TFrColors::HSLRingPickerMouseMove(QMouseEvent*) {
+    if (FColorPickerMouseDown && Host.ResetIdle) Host.ResetIdle();
+}
+
+void TFrColors::HSLRingPickerMouseUp(QMouseEvent* E) {
+    if (E->button() != Qt::LeftButton) return;
+    Debug("HSLRingPickerMouseUp");
+    FColorPickerMouseDown = false;
+    FPenPress = false;
+    SceneCursor.SetLeftMouseButtonDown(false);
+    FinishColorPick();
+    if (FNoticePending) {
+        FNoticePending = false;
+        QTimer::singleShot(0, this, [this] { ShowPressureSensitiveNotice(); });
+    }
+}
+
 void TFrColors::TouchStep(const char* Source) {
     Debug(std::string(Source) + "(Touch)");
     SceneCursor.SetPressure(0.55f);
@@ -797,7 +998,7 @@ void TFrColors::Debug(const std::string& Line) const {
 
 bool TFrColors::eventFilter(QObject* Watched, QEvent* E) {
     const QEvent::Type t = E->type();
-    if (Watched == FHexa) {
+    if (Watched == FHexa || (FHSLRingPicker && Watched == FHSLRingPicker->SLPicker()) || Watched == FSlidersPalette) {
         // A pen over the picker: its pressure reaches the scene cursor; the event stays unaccepted
         // so the picker gets the mouse press Qt makes of it.
         if (t == QEvent::TabletPress || t == QEvent::TabletMove || t == QEvent::TabletRelease) {

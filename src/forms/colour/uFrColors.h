@@ -17,6 +17,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "uGradientRamp.h"
@@ -41,6 +42,11 @@ class TExPanel;
 class TGradientEditor;
 class TFrameSlider;
 class THexaColorPicker;
+class THSLRingPicker;
+class TFrRGBSelector;
+class TmbColorPalette;
+class TPanSlidersStorage;
+class TProfileManager;
 class TIniFile;
 class TmbColorPreview;
 class TSettingsModel;
@@ -137,6 +143,14 @@ public:
     TGradientRamp& GradientApplied() { return FGradient; }
     TGradientRamp& GradientBase() { return FGradientBase; }
     THexaColorPicker* HexaColorPicker() const { return FHexa; }
+    THSLRingPicker* HSLRingPicker() const { return FHSLRingPicker; }
+    TFrRGBSelector* RGBSelector() const { return FRGBSelector; }
+    TmbColorPalette* SlidersPalette() const { return FSlidersPalette; }
+    // The hidden "Pans2" preset manager that keeps the sliders' palette (nullptr without folders).
+    TProfileManager* PanSliderProfileManager() const { return FPanSliderProfiles.get(); }
+    bool PaletteSliderMouseDown() const { return FPaletteSliderMouseDown; }
+    // "Copy from HSL picker": the RGB selector (and so the selected cell) takes the ring's colour.
+    void CopyFromHSLPicker();
     TmbColorPreview* ColorPreview() const { return FPreview; }
     QProgressBar* PressureIndicator() const { return FPressureBar; }
     QTabWidget* PageControl() const { return FPages; }
@@ -213,6 +227,15 @@ private:
     void HexaMouseDown(QMouseEvent* E);
     void HexaMouseMove(QMouseEvent* E);
     void HexaMouseUp(QMouseEvent* E);
+    void HSLRingPickerMouseDown(QMouseEvent* E);
+    void HSLRingPickerMouseMove(QMouseEvent* E);
+    void HSLRingPickerMouseUp(QMouseEvent* E);
+    // The pen on the colour-wheel page's square loads even without a press.
+    bool WheelSquareLoads() const;
+    void BuildSlidersPage();
+    void SlidersPaletteMouseDown(QMouseEvent* E);
+    void SlidersPaletteMouseUp(QMouseEvent* E);
+    void RGBSelectorChanged();
     void TouchStep(const char* Source);
     void ShowPressureSensitiveNotice();
     void ResetFromEraser();
@@ -259,6 +282,12 @@ private:
     TExPanel* FPanelLoading = nullptr;
     QTabWidget* FPages = nullptr;
     THexaColorPicker* FHexa = nullptr;
+    THSLRingPicker* FHSLRingPicker = nullptr;
+    TFrRGBSelector* FRGBSelector = nullptr;
+    TmbColorPalette* FSlidersPalette = nullptr;
+    std::unique_ptr<TProfileManager> FPanSliderProfiles;
+    std::unique_ptr<TPanSlidersStorage> FPanSlidersStorage;
+    bool FPaletteSliderMouseDown = false;
     TmbColorPreview* FPreview = nullptr;
     QProgressBar* FPressureBar = nullptr;
     QWidget* FWetnessRow = nullptr;
@@ -300,6 +329,8 @@ private:
     float FSimpleReloadWetness = 0, FSimpleWetness = 0;
     // The device of the press in progress on a colour source, told by the last tablet event.
     bool FPenPress = false;
+    // A loading adjustment is being applied: the ring's changes leave the eraser alone.
+    bool FUserAdjustingLoading = false;
 };
 
 } // namespace lw
