@@ -219,6 +219,10 @@ TEST_F(FormMainClipboard, SettledPaintCopiedAndPastedShowsAsTheOverlay) {
     Shot("clipboard_paste_overlay.png");
     // Where the stroke was painted, the overlay shows it.
     EXPECT_GT(StrokePixels(), painted / 2);
+    // Undo takes the pasted overlay away again.
+    UndoManager->EndBusyTail();
+    Form->Logic().PerformUserUndo();
+    EXPECT_FALSE(Overlay->Loaded);
 }
 
 TEST_F(FormMainClipboard, PastedTextsTakeAColourOrOpenAFileOrDoNothing) {
