@@ -4,10 +4,12 @@
 
 #include "uArtworkOps.h"
 #include "uCanvasInputBinding.h"
+#include "uClipboardOps.h"
 #include "uDialogSnapshotBinding.h"
 #include "uFormSettings.h"
 #include "uInput.h"
 #include "uLayerOps.h"
+#include "uOverlayPlanes.h"
 #include "uPaintOps.h"
 #include "uRecorderPlayback.h"
 #include "uStartupForms.h"
@@ -129,6 +131,7 @@ TFormMain::TFormMain(TModPaintSim& sim, TGLContext* programContext)
     CreatePaintActions();
     CreateLayerActions();
     CreateQuarterModeActions();
+    CreateClipboardActions();
     CreateHUD();
 }
 
@@ -151,6 +154,9 @@ TFormMain::~TFormMain() {
         FLogic->Playback->Host.ClearPaper = nullptr;
         FLogic->Playback->Host.ClearDoublePressed = nullptr;
     }
+    FClipboardOps.reset();
+    FClipboard.reset();
+    FOverlayPlanes.reset();
     FLayerOps.reset();
     FPaintOps.reset();
     FArtworkOps.reset();

@@ -25,6 +25,9 @@ class QTimer;
 namespace lw {
 
 class TArtworkOps;
+class TClipboard;
+class TClipboardOps;
+class TOverlayPlanes;
 class TLayerOps;
 class TPaintOps;
 class TFormSettings;
@@ -76,6 +79,10 @@ public:
             *Action_WetWholePaper = nullptr, *Action_SettlePaint = nullptr, *Action_LiftPaint = nullptr,
             *Action_SnapDown = nullptr, *Action_Reset_ActiveLayer = nullptr, *ActionFlipH = nullptr,
             *ActionFlipV = nullptr, *Action_Cycle_Pigment_Adjuster = nullptr;
+    // Copy and Paste of the Paint menu (Ctrl+C, Ctrl+V) and the overlay and underlay planes.
+    TClipboardOps& ClipboardOps() { return *FClipboardOps; }
+    TOverlayPlanes& OverlayPlanes() { return *FOverlayPlanes; }
+    QAction *Action_Copy = nullptr, *Action_Paste = nullptr;
     // The layer actions of the Layer menu.
     TLayerOps& LayerOps() { return *FLayerOps; }
     // The program's GL context (the one the painting's textures live in).
@@ -143,6 +150,10 @@ private:
     void CreateFileActions();
     void CreatePaintActions();
     void CreateLayerActions();
+    void CreateClipboardActions();
+    std::unique_ptr<TOverlayPlanes> FOverlayPlanes;
+    std::unique_ptr<TClipboard> FClipboard;
+    std::unique_ptr<TClipboardOps> FClipboardOps;
     void CreateScreenHint();
     QAction* MakeAction(QMenu* menu, const char* name, const char* caption, QList<QKeySequence> keys,
                         std::function<void()> run);

@@ -69,6 +69,7 @@ void TFormMain::CreateFileActions() {
         for (QAction* a : {Action_Save_Artwork, Action_SaveAs, Action_SaveAsFolder})
             if (a) a->setEnabled(on);
         if (Action_Export_Snapshot) Action_Export_Snapshot->setEnabled(on && static_cast<bool>(FArtworkOps->Host.ShowSnapshotExportDialog));
+        if (Action_Copy) Action_Copy->setEnabled(on);
         if (FLogic->AutoSaver) FLogic->AutoSaver->Unlocked = on;
     };
     if (FLogic->AutoSaver) {

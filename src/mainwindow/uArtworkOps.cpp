@@ -14,6 +14,7 @@
 #include "uArtworkFiles.h"
 #include "uBrushHead.h"
 #include "uCacheManager.h"
+#include "uClipboardOps.h"
 #include "uCommon.h"
 #include "uConsole.h"
 #include "uErrors.h"
@@ -607,9 +608,19 @@ void TArtworkOps::SnapshotExportResult(int modalResult, const TSnapshotParams& p
 bool TArtworkOps::CopyToClipboard(const TSnapshotParams& params, const std::vector<float>& layerAlphas,
                                   float overlayAlpha, float underlayAlpha, float bigRefAlpha) {
     FWindow.SetCaptionMsg(_("Copying to clipboard..."));
-    const bool ok = Snapshotter.SnapshotToClipboard(params.OutputDim, params.RenderMode, params.HQ, layerAlphas,
-                                                    overlayAlpha, underlayAlpha, bigRefAlpha);
+    bool ok = false;
+    std::string error;
+    try {
+        Snapshotter.SnapshotParams = params;
+        Snapshotter.LastError.clear();
+        ok = Snapshotter.SnapshotToClipboard(params.OutputDim, params.RenderMode, params.HQ, layerAlphas,
+                                             overlayAlpha, underlayAlpha, bigRefAlpha);
+        if (!ok) error = Snapshotter.LastError.empty() ? _("The clipboard did not take the picture.") : Snapshotter.LastError;
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
     FWindow.SetCaptionMsg("");
+    if (!ok) ShowMessageBox(TMsgKind::mkError, "Lumiwash", ClipboardCopyErrorText(params.OutputDim, error));
     return ok;
 }
 

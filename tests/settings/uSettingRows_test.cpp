@@ -408,6 +408,12 @@ const TRow Rows[] = {
         {S, "ComboBox_AutoSave_KeepPeriod", skChoice, -1, 3, 4, stMain},
         {S, "CheckBox_AutoSaveLowKey", skBool, 0, 0, 1, stMain},
         {S, "ComboBox_Preview_AlphaMode", skChoice, -1, 0, 2, stMain},
+        // the clipboard's options and the import options dialog's remembered choices
+        {S, "CheckBox_Show_Copy_Dialog", skBool, 0, 1, 1, stMain},
+        {S, "CheckBox_Show_Image_Import_Dialog", skBool, 0, 1, 1, stMain},
+        {S, "ComboBox_Import_DimLimit", skChoice, -1, 2, 6, stMain},
+        {S, "DefaultDestination", skInt, 0, 0, 2, stMain},
+        {S, "CheckBox_ExpandForSettledPaintImport", skBool, 0, 0, 1, stMain},
         {S, "CheckBox_ShowQuarterModeGridLines", skBool, 0, 1, 1, stExtra},
         // group scExPanel_Debug_Brush_Sim
         {S, "CheckBox_RootTurn_Lock", skBool, 0, 0, 1, stNone},

@@ -64,7 +64,8 @@ std::vector<TFixtureEntry> ReadFixture() {
 const std::set<std::string> StoredForAnotherForm = {
     "CheckBox_ShowQuarterModeGridLines", "CheckBox_AutoSave",      "ComboBox_AutoSave_Interval",
     "JvDirectoryEdit_AutoSaveFolder",    "ComboBox_AutoSave_KeepPeriod", "CheckBox_AutoSaveLowKey",
-    "ComboBox_Preview_AlphaMode"};
+    "ComboBox_Preview_AlphaMode",        "CheckBox_Show_Copy_Dialog", "CheckBox_Show_Image_Import_Dialog",
+    "ComboBox_Import_DimLimit",          "DefaultDestination",        "CheckBox_ExpandForSettledPaintImport"};
 
 TEST(SettingsStorages, RowsAndNamedValuesMatchTheWindowsStorageDescription) {
     const auto fixture = ReadFixture();

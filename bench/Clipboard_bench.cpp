@@ -1,0 +1,68 @@
+// Copying to the clipboard: the rendered artwork at 1024 x 768 (with the PNG the copy adds) and the
+// settled paint of the active layer read back from its texture. The clipboard itself is a copy into
+// memory here; the target is under a second for the artwork on llvmpipe.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "BenchWorld.h"
+#include "uClipboardOps.h"
+#include "uPaintSim.h"
+#include "uPaper.h"
+#include "uSimLayers.h"
+#include "uSnapshotter.h"
+#include "uUtilsMath.h"
+
+namespace {
+
+struct TWorld : lw::bench::TStartedModule {
+    std::vector<uint32_t> Clipboard;
+    size_t PNGBytes = 0;
+    TWorld() : TStartedModule(lw::bench::PaperOptions(1024, 768)) {
+        lw::TGLTexture& t = *lw::Paper->LayerManager->ActiveLayer()->DryPaintMap();
+        std::vector<float> px(static_cast<size_t>(t.Width()) * t.Height() * 4);
+        for (int y = 0; y < t.Height(); ++y)
+            for (int x = 0; x < t.Width(); ++x) {
+                float* p = &px[(static_cast<size_t>(y) * t.Width() + x) * 4];
+                p[0] = 0.2f;
+                p[1] = 0.3f;
+                p[2] = 0.7f;
+                p[3] = ((x / 40 + y / 30) % 2) ? static_cast<float>(lw::LatticeHash(x, y, 1) & 0xFF) / 255.0f : 0.0f;
+            }
+        t.WriteRegion(0, 0, t.Width(), t.Height(), lw::ttFloat, px.data());
+        lw::Snapshotter.Init(&Sim);
+        lw::Snapshotter.OnSetClipboard = [this](const lw::TPixels32& p, bool, const std::string& png) {
+            Clipboard = p.Pixels;
+            PNGBytes = png.size();
+        };
+    }
+    ~TWorld() {
+        lw::Snapshotter.OnSetClipboard = nullptr;
+        lw::Snapshotter.Init(nullptr);
+    }
+};
+
+TWorld& World() { return lw::bench::SharedWorld<TWorld>(); }
+
+void BM_CopyArtwork1024x768(benchmark::State& st) {
+    TWorld& w = World();
+    const lw::TRenderMode rm = lw::MakeRenderMode(lw::amTranslucent, lw::ptFullPaperTex, lw::pcFullColor);
+    const std::vector<float> alphas(static_cast<size_t>(lw::Paper->LayerManager->Count()), 1.0f);
+    for (auto _ : st)
+        if (!lw::Snapshotter.SnapshotToClipboard({1024, 768}, rm, true, alphas, 1.0f, 1.0f, 1.0f))
+            st.SkipWithError("the copy failed");
+    st.counters["png_kB"] = static_cast<double>(w.PNGBytes) / 1024.0;
+}
+BENCHMARK(BM_CopyArtwork1024x768)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_CopySettledPaintTexture(benchmark::State& st) {
+    World();
+    lw::TGLTexture& t = *lw::Paper->LayerManager->ActiveLayer()->DryPaintMap();
+    for (auto _ : st)
+        if (!lw::CopyTexToClipboard(t)) st.SkipWithError("the copy failed");
+    st.counters["pixels"] = static_cast<double>(t.Width()) * t.Height();
+}
+BENCHMARK(BM_CopySettledPaintTexture)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace

@@ -1,0 +1,355 @@
+// Copy and paste from the main window as a user does it, in process under Xvfb: Ctrl+C answered
+// "Artwork" puts the rendered painting on the system clipboard at the export size; with the question
+// off nothing is asked; Esc copies nothing. The settled paint copied and pasted back lands in the
+// overlay, which the canvas shows over a cleared layer (build/artifacts/clipboard_paste_overlay.png).
+// Pasted texts: a colour of six upper-case hexadecimal digits, a picture's path, anything else
+// nothing. Clipboard pictures that are unreadable, empty or too large change nothing. The overlay
+// plane keeps the picture's aspect within the paper and its flips come back exactly.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QClipboard>
+#include <QImage>
+#include <QMimeData>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "MainWindowFixture.h"
+#include "uArtworkOps.h"
+#include "uCacheManager.h"
+#include "uClipboardOps.h"
+#include "uDialogSnapshot.h"
+#include "uDialogSnapshotBinding.h"
+#include "uExtraImage.h"
+#include "uGLScene.h"
+#include "uImageImporter.h"
+#include "uIniFile.h"
+#include "uOverlayPlanes.h"
+#include "uPaintOps.h"
+#include "uUndoManager.h"
+#include "uPrompter.h"
+#include "uSettingDefs.h"
+#include "uSnapshotter.h"
+
+namespace lw {
+namespace {
+
+class TFakeClipboard : public TClipboard {
+public:
+    bool ImageThere = false, ImageReadable = true;
+    TPixels32 Picture;
+    std::string TextThere;
+    bool HasImage() const override { return ImageThere; }
+    bool Image(TPixels32& p, std::string& error) const override {
+        if (!ImageReadable) {
+            error = "unreadable";
+            return false;
+        }
+        p = Picture;
+        return true;
+    }
+    bool HasText() const override { return !TextThere.empty(); }
+    std::string Text() const override { return TextThere; }
+};
+
+class FormMainClipboard : public TMainWindowFixture {
+protected:
+    void SetUp() override {
+        TMainWindowFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        Snapshotter.Init(Sim.get());
+        Dir = fs::temp_directory_path() / ("lw_clipboard_gui_" + std::to_string(::getpid()));
+        fs::remove_all(Dir);
+        fs::create_directories(Dir);
+        Ini = std::make_unique<TIniFile>(Dir / "L_extra.cfg");
+        BindSnapshotExport(*Form, nullptr, Ini.get());
+        for (int i = 0; i < 5; ++i)
+            Frame();
+    }
+    void TearDown() override {
+        DialogSnapshotHost = {};
+        Snapshotter.OnSetClipboard = nullptr;
+        Snapshotter.OnBeforeCopyPNG = nullptr;
+        Snapshotter.Init(nullptr);
+        if (!Dir.empty()) fs::remove_all(Dir);
+        TMainWindowFixture::TearDown();
+    }
+    void PaintStroke() {
+        const QPoint c(Canvas->width() / 2, Canvas->height() / 2);
+        Drag(c - QPoint(150, 40), c + QPoint(150, 40), 20);
+        GL->MakeCurrent();
+        Form->Action_DryCompletely->trigger();
+        for (int i = 0; i < 10; ++i)
+            Frame();
+    }
+    void MarkClipboard() { QGuiApplication::clipboard()->setText("marker"); }
+    QImage ClipboardImage() {
+        const QMimeData* d = QGuiApplication::clipboard()->mimeData();
+        return d && d->hasImage() ? qvariant_cast<QImage>(d->imageData()).convertToFormat(QImage::Format_ARGB32)
+                                  : QImage();
+    }
+    // Bluish pixels of the canvas where the stroke runs (from the centre - (150, 40) to the centre +
+    // (150, 40)), away from where the brush rests at its end.
+    int StrokePixels() {
+        GL->MakeCurrent();
+        Form->Logic().RenderViewer();
+        const QImage img = Form->ViewerImage();
+        const int cx = img.width() / 2, cy = img.height() / 2;
+        int n = 0;
+        for (int y = cy - 70; y < cy + 70; y += 2)
+            for (int x = cx - 140; x < cx + 100; x += 2) {
+                const QRgb p = img.pixel(x, y);
+                if (qBlue(p) > qRed(p) + 40) ++n;
+            }
+        return n;
+    }
+    static int Diff(QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+    }
+    fs::path Dir;
+    std::unique_ptr<TIniFile> Ini;
+};
+
+TEST_F(FormMainClipboard, CtrlCAnsweredArtworkCopiesThePaintingAtTheExportSize) {
+    ASSERT_NE(Form->Action_Copy, nullptr);
+    EXPECT_EQ(Form->Action_Copy->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
+    EXPECT_EQ(Form->Action_Paste->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_V));
+    PaintStroke();
+    TScriptedPrompter prompter;
+    TScopedPrompter scope(prompter);
+    MarkClipboard();
+    prompter.PushResult(crArtwork);
+    Form->Action_Copy->trigger();
+    ASSERT_EQ(prompter.Records().size(), 1u);
+    EXPECT_EQ(prompter.Records()[0].Kind, TPromptKind::pkTask);
+    EXPECT_TRUE(ConsoleHas("LResult 101"));
+    EXPECT_FALSE(Form->ClipboardOps().IsCopyingToClipBoard);
+    EXPECT_TRUE(Form->Action_Copy->isEnabled());
+    const QImage img = ClipboardImage();
+    ASSERT_FALSE(img.isNull());
+    const TDim2D d = Snapshotter.SnapshotParams.OutputDim;
+    EXPECT_EQ(img.width(), d.Width);
+    EXPECT_EQ(img.height(), d.Height);
+    // The stroke runs through the centre; the corner is bare paper.
+    EXPECT_GT(Diff(img.pixel(img.width() / 2, img.height() / 2), img.pixel(2, 2)), 30);
+
+    // With the question off the same copy runs without asking.
+    Settings.SetBool(TSettingsCtl::CheckBox_Show_Copy_Dialog, false);
+    prompter.Clear();
+    MarkClipboard();
+    Form->Action_Copy->trigger();
+    EXPECT_TRUE(prompter.Records().empty());
+    EXPECT_EQ(ClipboardImage().size(), img.size());
+    EXPECT_TRUE(ConsoleHas("LResult 0"));
+
+    // Esc on the question copies nothing.
+    Settings.SetBool(TSettingsCtl::CheckBox_Show_Copy_Dialog, true);
+    MarkClipboard();
+    prompter.PushResult(mrCancel);
+    Form->Action_Copy->trigger();
+    EXPECT_TRUE(ClipboardImage().isNull());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "marker");
+}
+
+TEST_F(FormMainClipboard, SettledPaintCopiedAndPastedShowsAsTheOverlay) {
+    PaintStroke();
+    // The stroke becomes settled paint.
+    GL->MakeCurrent();
+    Form->Action_SettlePaint->trigger();
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    const int painted = StrokePixels();
+    ASSERT_GT(painted, 100);
+    TScriptedPrompter prompter;
+    TScopedPrompter scope(prompter);
+    prompter.PushResult(crSettledPaint);
+    Form->Action_Copy->trigger();
+    EXPECT_TRUE(ConsoleHas("CopyTexToClipboard()"));
+    const QImage copied = ClipboardImage();
+    ASSERT_FALSE(copied.isNull());
+    copied.save(QString::fromStdString((Artifacts() / "clipboard_settled_copy.png").string()));
+    const TDim2D dry = Paper->PaintSimDimensons.GetDryMaskDim();
+    EXPECT_EQ(copied.width(), dry.Width);
+    EXPECT_EQ(copied.height(), dry.Height);
+    // The stroke is in it, upright: drawn from the upper left to the lower right of the canvas.
+    double yLeft = 0, yRight = 0;
+    int nLeft = 0, nRight = 0;
+    for (int y = 0; y < copied.height(); y += 2)
+        for (int x = 0; x < copied.width(); x += 2) {
+            const QRgb p = copied.pixel(x, y);
+            if (qAlpha(p) < 128 || qBlue(p) < qRed(p) + 40) continue;
+            if (x < copied.width() / 2) {
+                yLeft += y;
+                ++nLeft;
+            } else {
+                yRight += y;
+                ++nRight;
+            }
+        }
+    ASSERT_GT(nLeft, 20);
+    ASSERT_GT(nRight, 20);
+    EXPECT_LT(yLeft / nLeft, yRight / nRight);
+
+    // The layer cleared: only the overlay can show the stroke now.
+    GL->MakeCurrent();
+    prompter.Clear();
+    Form->PaintOps().ActionClearActiveLayerSettledPaintOnly();
+    Form->PaintOps().ActionClearActiveLayerWetPaintOnly();
+    CacheManager->UpdateAllCache();
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    EXPECT_LT(StrokePixels(), painted / 10);
+    ASSERT_FALSE(Overlay->Loaded);
+    Settings.SetBool(TSettingsCtl::CheckBox_Show_Image_Import_Dialog, false);
+    Form->Logic().ClearNeedPromptSave();
+    UndoManager->Clear();
+    Form->Action_Paste->trigger();
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    ASSERT_TRUE(Overlay->Loaded);
+    EXPECT_GT(Overlay->Alpha(), 0.0f);
+    EXPECT_TRUE(UndoManager->CanUndo());
+    EXPECT_TRUE(Form->Logic().NeedPromptSave());
+    // The overlay plane has the picture's aspect inside the paper plane.
+    const TVector2f plane = Form->OverlayPlanes().OverlayPlaneDim;
+    ASSERT_GT(plane.y, 0.0f);
+    EXPECT_NEAR(plane.x / plane.y, float(Overlay->Texture->Width()) / Overlay->Texture->Height(), 1e-3f);
+    Shot("clipboard_paste_overlay.png");
+    // Where the stroke was painted, the overlay shows it.
+    EXPECT_GT(StrokePixels(), painted / 2);
+    // Undo takes the pasted overlay away again.
+    UndoManager->EndBusyTail();
+    Form->Logic().PerformUserUndo();
+    EXPECT_FALSE(Overlay->Loaded);
+}
+
+TEST_F(FormMainClipboard, PastedTextsTakeAColourOrOpenAFileOrDoNothing) {
+    TFakeClipboard fake;
+    Form->ClipboardOps().Clipboard = &fake;
+    TScriptedPrompter prompter;
+    TScopedPrompter scope(prompter);
+    int calls = 0, r = -1, g = -1, b = -1;
+    Form->ArtworkOps().Host.OnColorCapture = [&](int rr, int gg, int bb) {
+        ++calls;
+        r = rr, g = gg, b = bb;
+    };
+    fake.TextThere = "FF8000";
+    Form->Action_Paste->trigger();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(r, 255);
+    EXPECT_EQ(g, 128);
+    EXPECT_EQ(b, 0);
+    for (const char* t : {"ff8000", "FF80", "FF", "/no/such/picture.png"}) {
+        fake.TextThere = t;
+        Form->Action_Paste->trigger();
+    }
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(prompter.Records().empty());
+    // Text over 4096 bytes is ignored, even when it would be a colour after trimming.
+    fake.TextThere = std::string(5000, ' ') + "FF8000";
+    Form->Action_Paste->trigger();
+    EXPECT_EQ(calls, 1);
+
+    // A picture's path opens through the import into the active layer (an undo step).
+    QImage pic(64, 48, QImage::Format_ARGB32);
+    pic.fill(QColor(20, 60, 200));
+    const fs::path file = Dir / "pasted.png";
+    ASSERT_TRUE(pic.save(QString::fromStdString(file.string())));
+    UndoManager->Clear();
+    fake.TextThere = file.string() + "\n";
+    GL->MakeCurrent();
+    Form->Action_Paste->trigger();
+    EXPECT_TRUE(UndoManager->CanUndo());
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(FormMainClipboard, BadClipboardPicturesChangeNothing) {
+    TFakeClipboard fake;
+    Form->ClipboardOps().Clipboard = &fake;
+    Settings.SetBool(TSettingsCtl::CheckBox_Show_Image_Import_Dialog, false);
+    TScriptedPrompter prompter;
+    TScopedPrompter scope(prompter);
+    UndoManager->Clear();
+    fake.ImageThere = true;
+
+    fake.ImageReadable = false;
+    Form->Action_Paste->trigger();
+    fake.ImageReadable = true;
+    fake.Picture = {};
+    Form->Action_Paste->trigger();
+    fake.Picture.SetSize(MaxPastePictureSide() + 1, 1, 0xFF808080u);
+    Form->Action_Paste->trigger();
+
+    ASSERT_EQ(prompter.Records().size(), 3u);
+    for (const TPromptRecord& r : prompter.Records())
+        EXPECT_EQ(r.Kind, TPromptKind::pkMessage);
+    EXPECT_NE(prompter.Records()[2].Text.find("too large"), std::string::npos);
+    EXPECT_FALSE(Overlay->Loaded);
+    EXPECT_FALSE(UndoManager->CanUndo());
+    EXPECT_FALSE(Form->Logic().NeedPromptSave());
+}
+
+TEST_F(FormMainClipboard, PicturesGoWhereTheStoredDestinationSays) {
+    TFakeClipboard fake;
+    Form->ClipboardOps().Clipboard = &fake;
+    Settings.SetBool(TSettingsCtl::CheckBox_Show_Image_Import_Dialog, false);
+    fake.ImageThere = true;
+    fake.Picture.SetSize(300, 200, 0xFF2040C0u);
+    Settings.SetInt(TSettingsCtl::DefaultDestination, idBackground);
+    GL->MakeCurrent();
+    Form->Action_Paste->trigger();
+    EXPECT_TRUE(Underlay->Loaded);
+    EXPECT_FALSE(Overlay->Loaded);
+    const TVector2f u = Form->OverlayPlanes().UnderlayPlaneDim;
+    ASSERT_GT(u.y, 0.0f);
+    EXPECT_NEAR(u.x / u.y, 1.5f, 1e-3f);
+    // Clearing the underlay (what the layers panel and a full clear call).
+    Form->OverlayPlanes().ClearUnderlay();
+    EXPECT_FALSE(Underlay->Loaded);
+}
+
+TEST_F(FormMainClipboard, OverlayPlaneFitsThePaperAndFlipsComeBackExactly) {
+    GL->MakeCurrent();
+    TPixels32 wide;
+    wide.SetSize(1000, 500, 0xFF000000u);
+    ASSERT_TRUE(Overlay->LoadGLTexture(wide, false));
+    TOverlayPlanes& planes = Form->OverlayPlanes();
+    TGLPlane master("master", 2.0f, 2.0f), target("target", 5.0f, 5.0f);
+    planes.AlignOverlayGLPlane("PaperOverlay", master, target);
+    EXPECT_FLOAT_EQ(target.Width, 2.0f);
+    EXPECT_FLOAT_EQ(target.Height, 1.0f);
+    EXPECT_FLOAT_EQ(planes.OverlayPlaneDim.x, 2.0f);
+    EXPECT_FLOAT_EQ(planes.OverlayPlaneDim.y, 1.0f);
+    // No picture: the plane keeps its size.
+    TGLPlane untouched("u", 3.0f, 3.0f);
+    planes.AlignOverlayGLPlane("NoSuchMaterial", master, untouched);
+    EXPECT_FLOAT_EQ(untouched.Width, 3.0f);
+
+    planes.SetOverlayFlipped(true);
+    EXPECT_EQ(planes.OverlayTextureScale.x, -1.0f);
+    EXPECT_EQ(planes.OverlayTextureOffset.x, 1.0f);
+    EXPECT_TRUE(Overlay->FlipH);
+    planes.SetOverlayFlipped(false);
+    planes.SetOverlayFlippedVertical(true);
+    planes.SetOverlayFlippedVertical(false);
+    EXPECT_EQ(planes.OverlayTextureScale, TVector2f(1.0f, 1.0f));
+    EXPECT_EQ(planes.OverlayTextureOffset, TVector2f(0.0f, 0.0f));
+    EXPECT_FALSE(Overlay->FlipH);
+    EXPECT_FALSE(Overlay->FlipV);
+
+    // An import of odd width on an even paper moves half a texel along x only.
+    TGLPlane paper("paper", 2.0f, 2.0f), import("import", 1.0f, 1.0f);
+    AlignGLPlaneByTexelSize(paper, import, TDim2D{101, 100}, TDim2D{200, 200}, true);
+    const glm::vec3 shift = glm::vec3(import.Position - paper.Position);
+    const glm::vec3 along = glm::normalize(glm::cross(glm::vec3(paper.Up), glm::vec3(paper.Direction)));
+    EXPECT_NEAR(std::abs(glm::dot(shift, along)), 0.005f, 1e-6f);
+    EXPECT_NEAR(glm::length(shift), 0.005f, 1e-6f);
+    TGLPlane even("even", 1.0f, 1.0f);
+    AlignGLPlaneByTexelSize(paper, even, TDim2D{100, 100}, TDim2D{200, 200}, true);
+    EXPECT_EQ(even.Position, paper.Position);
+}
+
+} // namespace
+} // namespace lw
