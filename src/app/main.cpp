@@ -40,6 +40,7 @@
 #include "uFormMain.h"
 #include "uFormPreRun.h"
 #include "uFormSettingsBinding.h"
+#include "uFormMainStorage.h"
 #include "uFrColorsBinding.h"
 #include "uFormSettingsStorages.h"
 #include "uFileAssociation.h"
@@ -218,22 +219,29 @@ void CheckUserFile(const fs::path& file) {
 }
 
 // EnsureConfigFile: the defaults folder's configuration file when the user has none (a link to
-// nothing counts as none and is replaced).
-void EnsureConfigFile() {
+// nothing counts as none and is replaced). False when the user still has none: the program runs on
+// with the defaults.
+bool EnsureConfigFile() {
     const fs::path config = GetConfigFilePath();
     std::error_code ec;
     const fs::file_status st = fs::symlink_status(config, ec);
-    if (fs::exists(st) && fs::exists(config, ec)) return;
+    if (fs::exists(st) && fs::exists(config, ec)) return true;
     const fs::path def = fs::path(GlobalPaths.DefaultPath) / GetConfigFileName();
-    if (!fs::is_regular_file(def, ec)) {
-        ShowErrorBox("Lumiwash", "File " + def.string() + " not found.");
-        return;
+    const bool defaultExists = fs::is_regular_file(def, ec);
+    if (defaultExists) {
+        try {
+            CopyFileByStream(def, config);
+            return true;
+        } catch (const std::exception& e) {
+            ShowErrorBox("Lumiwash", "Cannot copy " + def.string() + " to " + config.string() + ": " + e.what());
+            return false;
+        }
     }
-    try {
-        CopyFileByStream(def, config);
-    } catch (const std::exception& e) {
-        ShowErrorBox("Lumiwash", "Cannot copy " + def.string() + " to " + config.string() + ": " + e.what());
-    }
+    char text[1024];
+    std::snprintf(text, sizeof text, _("File %s not found."), def.string().c_str());
+    ShowErrorBox("Lumiwash", text);
+    ShowErrorBox("Lumiwash", "Error in copying files " + def.string() + " to " + config.string());
+    return false;
 }
 
 bool PreRunCheck() {
@@ -559,13 +567,19 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     forms.FormMain->Logic().ReportEmptyHooks();
     forms.FormSettings->ReportEmptyHooks();
     ReportSettingsSubHostHooks(*forms.FormMain);
-    ShowSettingsBesideMain(*forms.FormMain, *forms.FormSettings, !configExisted);
+    // The main window as it was left: placement and stored values now, the first-time layout
+    // after the first show, the canvas view once the last artwork is back.
+    TMainWindowStorage* mainStorage = BindMainWindowStorage(*forms.FormMain, *forms.FormSettings, configExisted);
+    if (mainStorage) mainStorage->RestorePlacement();
+    ShowSettingsBesideMain(*forms.FormMain, *forms.FormSettings, !configExisted && !mainStorage);
+    if (mainStorage) mainStorage->AfterShow();
     if (forms.FormConsole->isVisible()) forms.FormConsole->raise();
     // An artwork named on the command line opens ("-c RRGGBB" sets the brush colour); otherwise the
     // last session's comes back.
     forms.FormMain->ArtworkOps().SweepLeftovers();
     const bool opened = forms.FormMain->OpenParams(params);
     if (!opened) forms.FormMain->ArtworkOps().RestoreLastFiles();
+    if (!opened && mainStorage) mainStorage->RestoreView();
 
     if (const char* ms = Env("LW_TEST_QUIT_AFTER_MS")) {
         QTimer::singleShot(std::atoi(ms), forms.FormMain.get(), [&forms] {

@@ -5,6 +5,7 @@
 #include "uArtworkOps.h"
 #include "uCanvasInputBinding.h"
 #include "uDialogSnapshotBinding.h"
+#include "uFormMainWindow.h"
 #include "uFormSettings.h"
 #include "uInput.h"
 #include "uLayerOps.h"
@@ -130,6 +131,7 @@ TFormMain::TFormMain(TModPaintSim& sim, TGLContext* programContext)
     CreateLayerActions();
     CreateQuarterModeActions();
     CreateHUD();
+    Frame = new TMainWindowFrame(*this);
 }
 
 bool TFormMain::InitModule() {
