@@ -462,7 +462,11 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     forms.FormSettings = std::make_unique<TFormSettings>(forms.Settings.get());
     FormSettings = forms.FormSettings.get();
     forms.FormSettings->SettingsFileExistedAtStart = configExisted;
-    forms.FormSettings->CompatibilityMode = params.contains("comp", Qt::CaseInsensitive);
+    // The "comp" switch, as "comp", "-comp" or "/comp" in any case.
+    const bool compatibilityMode = params.contains("comp", Qt::CaseInsensitive) ||
+                                   params.contains("-comp", Qt::CaseInsensitive) ||
+                                   params.contains("/comp", Qt::CaseInsensitive);
+    forms.FormSettings->CompatibilityMode = compatibilityMode;
     forms.SettingsStorages =
         BindSettingsWindowStorages(*forms.FormSettings, *forms.Settings, GlobalPaths.INIFileCustomPath);
     // The colour panel's gradients carry the brush's paint from here on (the module's start gives
@@ -543,8 +547,12 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     // off and the stylus is disabled.
     forms.InputManager = std::make_unique<TInputManager>();
     InputManager = forms.InputManager.get();
-    if (params.contains("comp", Qt::CaseInsensitive) || params.contains("-comp", Qt::CaseInsensitive) ||
-        params.contains("/comp", Qt::CaseInsensitive)) {
+    if (compatibilityMode) {
+        // Compatibility mode: the debug console shows from the start.
+        if (!forms.FormConsole->isVisible()) {
+            forms.FormConsole->show();
+            forms.FormConsole->move(20, 20);
+        }
         InkLayerAvailable = false;
         InputManager->Stylus->SetDisabled(true);
     }

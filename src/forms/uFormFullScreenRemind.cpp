@@ -19,7 +19,7 @@ TFormFullScreenRemind::TFormFullScreenRemind(QWidget* owner, bool alphaBlend)
     setObjectName("FormFullScreenRemind");
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_DeleteOnClose);
-    setAccessibleName(Tr("Full screen"));
+    setAccessibleName(Tr("Fullscreen"));
     setStyleSheet("QWidget#FormFullScreenRemind { background: rgb(45, 45, 48); } QLabel { color: white; }");
     setAutoFillBackground(true);
     QPalette pal = palette();
