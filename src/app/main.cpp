@@ -41,6 +41,7 @@
 #include "uFormPreRun.h"
 #include "uFormHUDSettlePaintBinding.h"
 #include "uFormSettingsBinding.h"
+#include "uFormMainStorage.h"
 #include "uFrColorsBinding.h"
 #include "uFormSettingsStorages.h"
 #include "uFileAssociation.h"
@@ -220,22 +221,29 @@ void CheckUserFile(const fs::path& file) {
 }
 
 // EnsureConfigFile: the defaults folder's configuration file when the user has none (a link to
-// nothing counts as none and is replaced).
-void EnsureConfigFile() {
+// nothing counts as none and is replaced). False when the user still has none: the program runs on
+// with the defaults.
+bool EnsureConfigFile() {
     const fs::path config = GetConfigFilePath();
     std::error_code ec;
     const fs::file_status st = fs::symlink_status(config, ec);
-    if (fs::exists(st) && fs::exists(config, ec)) return;
+    if (fs::exists(st) && fs::exists(config, ec)) return true;
     const fs::path def = fs::path(GlobalPaths.DefaultPath) / GetConfigFileName();
-    if (!fs::is_regular_file(def, ec)) {
-        ShowErrorBox("Lumiwash", "File " + def.string() + " not found.");
-        return;
+    const bool defaultExists = fs::is_regular_file(def, ec);
+    if (defaultExists) {
+        try {
+            CopyFileByStream(def, config);
+            return true;
+        } catch (const std::exception& e) {
+            ShowErrorBox("Lumiwash", "Cannot copy " + def.string() + " to " + config.string() + ": " + e.what());
+            return false;
+        }
     }
-    try {
-        CopyFileByStream(def, config);
-    } catch (const std::exception& e) {
-        ShowErrorBox("Lumiwash", "Cannot copy " + def.string() + " to " + config.string() + ": " + e.what());
-    }
+    char text[1024];
+    std::snprintf(text, sizeof text, _("File %s not found."), def.string().c_str());
+    ShowErrorBox("Lumiwash", text);
+    ShowErrorBox("Lumiwash", "Error in copying files " + def.string() + " to " + config.string());
+    return false;
 }
 
 bool PreRunCheck() {
@@ -456,7 +464,11 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     forms.FormSettings = std::make_unique<TFormSettings>(forms.Settings.get());
     FormSettings = forms.FormSettings.get();
     forms.FormSettings->SettingsFileExistedAtStart = configExisted;
-    forms.FormSettings->CompatibilityMode = params.contains("comp", Qt::CaseInsensitive);
+    // The "comp" switch, as "comp", "-comp" or "/comp" in any case.
+    const bool compatibilityMode = params.contains("comp", Qt::CaseInsensitive) ||
+                                   params.contains("-comp", Qt::CaseInsensitive) ||
+                                   params.contains("/comp", Qt::CaseInsensitive);
+    forms.FormSettings->CompatibilityMode = compatibilityMode;
     forms.SettingsStorages =
         BindSettingsWindowStorages(*forms.FormSettings, *forms.Settings, GlobalPaths.INIFileCustomPath);
     // The colour panel's gradients carry the brush's paint from here on (the module's start gives
@@ -538,8 +550,12 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     // off and the stylus is disabled.
     forms.InputManager = std::make_unique<TInputManager>();
     InputManager = forms.InputManager.get();
-    if (params.contains("comp", Qt::CaseInsensitive) || params.contains("-comp", Qt::CaseInsensitive) ||
-        params.contains("/comp", Qt::CaseInsensitive)) {
+    if (compatibilityMode) {
+        // Compatibility mode: the debug console shows from the start.
+        if (!forms.FormConsole->isVisible()) {
+            forms.FormConsole->show();
+            forms.FormConsole->move(20, 20);
+        }
         InkLayerAvailable = false;
         InputManager->Stylus->SetDisabled(true);
     }
@@ -566,13 +582,19 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     forms.FormMain->Logic().ReportEmptyHooks();
     forms.FormSettings->ReportEmptyHooks();
     ReportSettingsSubHostHooks(*forms.FormMain);
-    ShowSettingsBesideMain(*forms.FormMain, *forms.FormSettings, !configExisted);
+    // The main window as it was left: placement and stored values now, the first-time layout
+    // after the first show, the canvas view once the last artwork is back.
+    TMainWindowStorage* mainStorage = BindMainWindowStorage(*forms.FormMain, *forms.FormSettings, configExisted);
+    if (mainStorage) mainStorage->RestorePlacement();
+    ShowSettingsBesideMain(*forms.FormMain, *forms.FormSettings, !configExisted && !mainStorage);
+    if (mainStorage) mainStorage->AfterShow();
     if (forms.FormConsole->isVisible()) forms.FormConsole->raise();
     // An artwork named on the command line opens ("-c RRGGBB" sets the brush colour); otherwise the
     // last session's comes back.
     forms.FormMain->ArtworkOps().SweepLeftovers();
     const bool opened = forms.FormMain->OpenParams(params);
     if (!opened) forms.FormMain->ArtworkOps().RestoreLastFiles();
+    if (!opened && mainStorage) mainStorage->RestoreView();
 
     if (const char* ms = Env("LW_TEST_QUIT_AFTER_MS")) {
         QTimer::singleShot(std::atoi(ms), forms.FormMain.get(), [&forms] {

@@ -6,6 +6,7 @@
 #include "uCanvasInputBinding.h"
 #include "uClipboardOps.h"
 #include "uDialogSnapshotBinding.h"
+#include "uFormMainWindow.h"
 #include "uFormSettings.h"
 #include "uInput.h"
 #include "uLayerOps.h"
@@ -133,6 +134,7 @@ TFormMain::TFormMain(TModPaintSim& sim, TGLContext* programContext)
     CreateQuarterModeActions();
     CreateClipboardActions();
     CreateHUD();
+    Frame = new TMainWindowFrame(*this);
 }
 
 bool TFormMain::InitModule() {

@@ -29,6 +29,7 @@ class TClipboard;
 class TClipboardOps;
 class TOverlayPlanes;
 class TLayerOps;
+class TMainWindowFrame;
 class TPaintOps;
 class TFormSettings;
 class TGLContext;
@@ -108,6 +109,9 @@ public:
     std::function<void()> OnQuit;
     std::function<void(const QStringList&)> OnOpenParams;
     bool UseAlphaBlend = true;
+    // The window as a window of the desktop: full screen, Align Windows, Help, Exit, dropped files,
+    // screens, sleep, the shortcut filter (uFormMainWindow.h).
+    TMainWindowFrame* Frame = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -117,6 +121,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    friend class TMainWindowFrame;
     TCanvasInputHooks FCanvasInput;
     std::unique_ptr<TCanvasInputBinding> FCanvasInputBinding;
     bool SplashCloseStep();

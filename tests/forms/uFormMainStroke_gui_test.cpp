@@ -289,7 +289,7 @@ TEST_F(FormMainStroke, TheMenuBarOffersTheFilePaintAndLayerOperations) {
     QStringList titles;
     for (QAction* a : bar->actions())
         titles << a->text();
-    EXPECT_EQ(titles, (QStringList{"&File", "&Paint", "&Layer"}));
+    EXPECT_EQ(titles, (QStringList{"&File", "&Paint", "&Layer", "&View", "&Help"}));
     const QStringList file = ActionNames(Form->findChild<QMenu*>("MenuFile"));
     for (const char* n : {"ActionNew", "Action_Load_Artwork", "Action_Save_Artwork", "Action_SaveAs",
                           "Action_Import_To_Artwork", "Action_LoadFromAutoSaveFolder", "Action_Export_Snapshot"})

@@ -240,6 +240,8 @@ public:
     explicit TModPaintSim(TSettingsModel& settings);
     ~TModPaintSim(); // DataModuleDestroy
     TModPaintSim(const TModPaintSim&) = delete;
+    // "Reset Screen": the view caches are made again over the present viewer and layers.
+    void ResetScreenCache() { InitViewCaches(); }
     TModPaintSim& operator=(const TModPaintSim&) = delete;
 
     TPaintSimHost Host;

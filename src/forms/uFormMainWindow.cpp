@@ -1,0 +1,390 @@
+#include "uFormMainWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QProxyStyle>
+#include <QScreen>
+#include <QTextEdit>
+#include <QTime>
+#include <QUrl>
+
+#include <cmath>
+
+#include "uArtworkOps.h"
+#include "uConsole.h"
+#include "uDepositionPause.h"
+#include "uFormFullScreenRemind.h"
+#include "uFormMain.h"
+#include "uFormSettings.h"
+#include "uGLContext.h"
+#include "uGLSceneViewer.h"
+#include "uMainWindowHUD.h"
+#include "uNotificator.h"
+#include "uPaintSim.h"
+#include "uQtTranslate.h"
+#include "uWindowLayout.h"
+
+namespace lw {
+
+namespace {
+
+TLayoutRect Rect(const QRect& r) {
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+
+std::string TimeText() {
+    return QTime::currentTime().toString(QLocale().timeFormat(QLocale::ShortFormat)).toStdString();
+}
+
+QMenu* FindOrAddMenu(QMenuBar* bar, const char* name, const char* caption) {
+    if (auto* m = bar->findChild<QMenu*>(name)) return m;
+    QMenu* m = bar->addMenu(Tr(caption));
+    m->setObjectName(name);
+    return m;
+}
+
+bool IsTextInput(const QWidget* w) {
+    if (!w) return false;
+    if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+        qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w))
+        return true;
+    auto* c = qobject_cast<const QComboBox*>(w);
+    return c && c->isEditable();
+}
+
+// Alt alone never opens the menu bar: Alt is the eyedropper's key on the canvas.
+class TNoAltMenuStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* ret) const override {
+        if (hint == QStyle::SH_MenuBar_AltKeyNavigation) return 0;
+        return QProxyStyle::styleHint(hint, option, widget, ret);
+    }
+};
+
+} // namespace
+
+TMainWindowFrame::TMainWindowFrame(TFormMain& main) : QObject(&main), FMain(main) {
+    setObjectName("MainWindowFrame");
+    FMain.setAcceptDrops(true);
+    FMain.installEventFilter(this);
+    qApp->installEventFilter(this);
+    CreateActions();
+    TMainWindowHost& h = FMain.Logic().Host;
+    if (!h.SuspendHotkeys) h.SuspendHotkeys = [this](bool suspended) { FHotkeysSuspended = suspended; };
+    WatchScreens();
+    TMainWindow& w = FMain.Logic();
+    DepositionPause = std::make_unique<TDepositionPause>(w.FPauseDeposition, [&w](float alpha) {
+        if (w.HUD) w.HUD->Fader.SetAlpha(alpha);
+    });
+    // The system's sleep and wake-up (logind); without a system bus nothing arrives.
+    QDBusConnection::systemBus().connect("org.freedesktop.login1", "/org/freedesktop/login1",
+                                         "org.freedesktop.login1.Manager", "PrepareForSleep", this,
+                                         SLOT(PrepareForSleep(bool)));
+}
+
+TMainWindowFrame::~TMainWindowFrame() {
+    qApp->removeEventFilter(this);
+    if (FRemind) delete FRemind.data();
+}
+
+void TMainWindowFrame::CreateActions() {
+    auto make = [this](QMenu* menu, const char* name, const char* caption, QList<QKeySequence> keys,
+                       std::function<void()> run) {
+        auto* a = new QAction(Tr(caption), &FMain);
+        a->setObjectName(name);
+        a->setShortcuts(keys);
+        a->setShortcutContext(Qt::WindowShortcut);
+        FMain.addAction(a);
+        if (menu) menu->addAction(a);
+        connect(a, &QAction::triggered, this, [this, run = std::move(run)] {
+            if (FMain.ProgramContext()) FMain.ProgramContext()->MakeCurrent();
+            run();
+            FMain.RenderAndRepaint();
+        });
+        return a;
+    };
+    QMenuBar* bar = FMain.menuBar();
+    auto* style = new TNoAltMenuStyle;
+    style->setParent(bar);
+    bar->setStyle(style);
+    QMenu* file = FindOrAddMenu(bar, "MenuFile", "&File");
+    file->addSeparator();
+    Action_Exit = make(file, "Action_Exit", "Exit", {}, [this] { FMain.close(); });
+    QMenu* view = FindOrAddMenu(bar, "MenuView", "&View");
+    Action_View_Fullscreen = make(view, "Action_View_Fullscreen", "Fullscreen", {QKeySequence(Qt::Key_F11)},
+                                  [this] { SetFullScreen(!FullScreen()); });
+    Action_View_Fullscreen->setCheckable(true);
+    // Esc leaves full screen; it is free for other uses otherwise.
+    Action_Leave_Fullscreen = make(nullptr, "Action_Leave_Fullscreen", "Leave Fullscreen",
+                                   {QKeySequence(Qt::Key_Escape)}, [this] { SetFullScreen(false); });
+    Action_Leave_Fullscreen->setEnabled(false);
+    Action_AlignWindows = make(view, "Action_AlignWindows", "Align Windows", {QKeySequence(Qt::Key_F12)},
+                               [this] { AlignWindows(); });
+    view->addSeparator();
+    if (!FMain.findChild<QAction*>("Action_Reset_Screen_Cache"))
+        Action_Reset_Screen_Cache = make(view, "Action_Reset_Screen_Cache", "Reset Screen", {}, [this] {
+            FMain.Logic().Sim().ResetScreenCache();
+            FMain.Logic().DoOnResize();
+        });
+    else
+        Action_Reset_Screen_Cache = FMain.findChild<QAction*>("Action_Reset_Screen_Cache");
+    Action_Refresh_UI = make(view, "RefreshUI1", "Refresh UI", {}, [this] {
+        // The width trick: one pixel wider and back makes every panel lay itself out again.
+        FMain.resize(FMain.width() + 1, FMain.height());
+        QCoreApplication::processEvents();
+        FMain.resize(FMain.width() - 1, FMain.height());
+        if (Settings) Settings->RefreshUI();
+    });
+    QMenu* help = FindOrAddMenu(bar, "MenuHelp", "&Help");
+    Action_Help = make(help, "Action_Help", "Help", {QKeySequence(Qt::Key_F1)}, [this] {
+        if (OnHelp) OnHelp();
+    });
+    Action_Check_Update = make(help, "Action_Check_Update", "Update", {}, [this] {
+        if (OnCheckUpdate) OnCheckUpdate();
+    });
+}
+
+void TMainWindowFrame::StoredPlacement(QRect& geometry, bool& maximized) const {
+    if (FullScreen()) {
+        maximized = FSavedMaximized;
+        geometry = FSavedGeometry;
+    } else {
+        maximized = FMain.isMaximized();
+        geometry = maximized ? FMain.normalGeometry() : FMain.geometry();
+    }
+}
+
+bool TMainWindowFrame::FullScreen() const {
+    return FMain.Logic().FFullScreen;
+}
+
+void TMainWindowFrame::SetFullScreen(bool on) {
+    TMainWindow& w = FMain.Logic();
+    if (w.FFullScreen == on) return;
+    w.FFullScreen = on;
+    if (on) {
+        FSavedMaximized = FMain.isMaximized();
+        FSavedGeometry = FSavedMaximized ? FMain.normalGeometry() : FMain.geometry();
+        if (!FRemind) FRemind = new TFormFullScreenRemind(&FMain, FMain.UseAlphaBlend);
+        QScreen* s = FMain.screen() ? FMain.screen() : QGuiApplication::primaryScreen();
+        if (FSavedMaximized) FMain.setWindowState(FMain.windowState() & ~Qt::WindowMaximized);
+        // Without a window manager the state alone does not move the window (a new geometry
+        // clears the state: it comes second).
+        if (s) FMain.setGeometry(s->geometry());
+        FMain.setWindowState(FMain.windowState() | Qt::WindowFullScreen);
+        FRemind->show();
+        FRemind->raise();
+    } else {
+        if (FRemind) FRemind->close();
+        FMain.setWindowState(FMain.windowState() & ~Qt::WindowFullScreen);
+        if (FSavedMaximized) {
+            FMain.showMaximized();
+        } else {
+            FMain.showNormal();
+            if (FSavedGeometry.isValid()) FMain.setGeometry(FSavedGeometry);
+        }
+    }
+    if (Console) {
+        const QWidget* canvas = FMain.centralWidget();
+        Console->Display("ClientPanel " + std::to_string(FMain.width()) + " " +
+                         std::to_string(canvas ? canvas->width() : 0) + " " +
+                         std::to_string(FMain.Viewer() ? FMain.Viewer()->width() : 0));
+    }
+    if (Settings) {
+        Settings->SetFullscreenMode(on);
+        if (!on) Settings->UpdateNormalCaption();
+    }
+    if (Action_View_Fullscreen) Action_View_Fullscreen->setChecked(on);
+    if (Action_Leave_Fullscreen) Action_Leave_Fullscreen->setEnabled(on);
+    if (w.Host.PostMessage) w.Host.PostMessage(WM_REFRESH_LAYOUT_AND_CACHE);
+}
+
+void TMainWindowFrame::AlignWindows() {
+    if (FullScreen()) SetFullScreen(false);
+    if (FMain.isMaximized()) FMain.showNormal();
+    QScreen* s = FMain.screen() ? FMain.screen() : QGuiApplication::primaryScreen();
+    InitLayout(false, s, Settings ? Settings->AlignWindowRight() : true);
+    QCoreApplication::processEvents();
+}
+
+void TMainWindowFrame::InitLayout(bool useWorkAreaHeight, QScreen* monitor, bool alignToRight) {
+    if (!monitor) return;
+    if (Console) Console->Display(alignToRight ? "InitLayout R" : "InitLayout L");
+    TMainWindow& w = FMain.Logic();
+    QScreen* own = FMain.screen() ? FMain.screen() : monitor;
+    const QRect work = monitor->availableGeometry();
+    const int height = DefaultLayoutHeight(useWorkAreaHeight, Rect(monitor->geometry()),
+                                           Rect(useWorkAreaHeight ? own->availableGeometry() : work),
+                                           w.FDPIScale);
+    int margin = 0;
+    if (Settings) {
+        Settings->IsDefaultHeight = !useWorkAreaHeight;
+        Settings->resize(Settings->minimumWidth(), Settings->height());
+        Settings->FitClientArea(monitor, height, alignToRight);
+        margin = Settings->frameGeometry().width();
+    }
+    if (Console) Console->Display("FitClientArea");
+    const TLayoutRect r = FitClientArea(Rect(work), margin, alignToRight);
+    const QSize frame = FMain.frameGeometry().size() - FMain.geometry().size();
+    w.FDoOnResizePending = true;
+    try {
+        FMain.move(r.Left, r.Top);
+        FMain.resize(std::max(r.Width - frame.width(), 100), std::max(r.Height - frame.height(), 100));
+    } catch (...) {
+        w.FDoOnResizePending = false;
+        throw;
+    }
+    w.FDoOnResizePending = false;
+    w.DoOnResize();
+}
+
+bool TMainWindowFrame::LooksUnplaced() const {
+    const QPoint settingsPos = Settings ? Settings->pos() : QPoint(0, 0);
+    return lw::LooksUnplaced({FMain.x(), FMain.y(), FMain.width(), FMain.height()}, settingsPos.x(),
+                             settingsPos.y(), FMain.Logic().FDPIScale);
+}
+
+bool TMainWindowFrame::DropFiles(const QList<QUrl>& urls) {
+    if (Console) Console->Display("WMDropFfiles: " + std::to_string(urls.size()), 2);
+    for (const QUrl& u : urls) {
+        if (!u.isLocalFile()) continue; // a web address or a remote file is not opened
+        // The whole path, however long.
+        const std::string path = u.toLocalFile().toStdString();
+        FMain.raise();
+        FMain.activateWindow();
+        if (FMain.ProgramContext()) FMain.ProgramContext()->MakeCurrent();
+        FMain.ArtworkOps().LoadGeneralFile(path);
+        FMain.RenderAndRepaint();
+        return true;
+    }
+    return false;
+}
+
+bool TMainWindowFrame::ShortcutAllowed() const {
+    if (FHotkeysSuspended) return false;
+    const TMainWindowHost& h = FMain.Logic().Host;
+    if (!(h.FormInFocus && h.FormInFocus())) return false;
+    return !IsTextInput(QApplication::focusWidget());
+}
+
+bool TMainWindowFrame::eventFilter(QObject* watched, QEvent* e) {
+    if (!FMain.FLogic) return false; // the window is going
+    switch (e->type()) {
+    case QEvent::Shortcut: {
+        auto* a = qobject_cast<QAction*>(watched);
+        if (!a || a->parent() != &FMain) break;
+        // Program-wide keys (the tool windows' F2 to F7) run from every window, except in a pause.
+        const bool allowed = a->shortcutContext() == Qt::ApplicationShortcut
+                                 ? !FHotkeysSuspended && !IsTextInput(QApplication::focusWidget())
+                                 : ShortcutAllowed();
+        if (!allowed) return true;
+        FMain.Logic().ResetIdle();
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        if (qobject_cast<QMenu*>(watched)) FMain.Logic().ResetIdle();
+        break;
+    case QEvent::DragEnter:
+        if (watched == &FMain) {
+            auto* d = static_cast<QDragEnterEvent*>(e);
+            if (d->mimeData() && d->mimeData()->hasUrls())
+                for (const QUrl& u : d->mimeData()->urls())
+                    if (u.isLocalFile()) {
+                        d->acceptProposedAction();
+                        return true;
+                    }
+        }
+        break;
+    case QEvent::Drop:
+        if (watched == &FMain) {
+            auto* d = static_cast<QDropEvent*>(e);
+            if (d->mimeData() && d->mimeData()->hasUrls()) {
+                d->acceptProposedAction();
+                // Opened once the drop has ended: the drag source is not kept waiting for the load.
+                const QList<QUrl> urls = d->mimeData()->urls();
+                QMetaObject::invokeMethod(this, [this, urls] { DropFiles(urls); }, Qt::QueuedConnection);
+                return true;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void TMainWindowFrame::PrepareForSleep(bool sleeping) {
+    TMainWindow& w = FMain.Logic();
+    if (sleeping) {
+        w.SetPauseForDialogInteraction(true);
+        if (Console) Console->Display("SUSPEND at " + TimeText(), 2);
+        return;
+    }
+    if (Console) Console->Display("RESUME at " + TimeText(), 2);
+    w.SetPauseForDialogInteraction(false);
+    if (Action_Reset_Screen_Cache) Action_Reset_Screen_Cache->trigger();
+}
+
+QRect TMainWindowFrame::WorkArea() const {
+    QScreen* s = FMain.screen() ? FMain.screen() : QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect();
+}
+
+void TMainWindowFrame::ConnectScreen(QScreen* s) {
+    connect(s, &QScreen::geometryChanged, this, &TMainWindowFrame::ScreenChanged);
+    connect(s, &QScreen::availableGeometryChanged, this, &TMainWindowFrame::ScreenChanged);
+    connect(s, &QScreen::logicalDotsPerInchChanged, this, &TMainWindowFrame::ScreenChanged);
+}
+
+void TMainWindowFrame::WatchScreens() {
+    for (QScreen* s : QGuiApplication::screens())
+        ConnectScreen(s);
+    connect(qApp, &QGuiApplication::screenAdded, this, [this](QScreen* s) {
+        ConnectScreen(s);
+        ScreenChanged();
+    });
+    connect(qApp, &QGuiApplication::screenRemoved, this, [this] {
+        QMetaObject::invokeMethod(this, &TMainWindowFrame::ScreenChanged, Qt::QueuedConnection);
+    });
+    FLastScreenRect = WorkArea();
+    if (QScreen* s = FMain.screen()) {
+        FMain.Logic().FDPI = static_cast<int>(std::lround(s->logicalDotsPerInch()));
+        FMain.Logic().FDPIScale = static_cast<float>(s->logicalDotsPerInch() / 96.0);
+    }
+}
+
+void TMainWindowFrame::ScreenChanged() {
+    QScreen* s = FMain.screen() ? FMain.screen() : QGuiApplication::primaryScreen();
+    if (!s) return;
+    const QSize px = s->geometry().size() * s->devicePixelRatio();
+    if (Console) {
+        Console->Display("Screen changed to " + std::to_string(px.width()) + "x" + std::to_string(px.height()) + ".",
+                         2);
+        Console->Display("MakeFormWithinScreen");
+    }
+    TMainWindow& w = FMain.Logic();
+    w.FDPI = static_cast<int>(std::lround(s->logicalDotsPerInch()));
+    w.FDPIScale = static_cast<float>(s->logicalDotsPerInch() / 96.0);
+    const QRect now = s->availableGeometry();
+    if (Settings && FLastScreenRect.isValid()) Settings->MakeFormWithinScreen(FLastScreenRect, now);
+    if (FullScreen()) {
+        FMain.setGeometry(s->geometry());
+        FMain.setWindowState(FMain.windowState() | Qt::WindowFullScreen);
+    }
+    if (KeepFormsOnScreen) KeepFormsOnScreen();
+    FLastScreenRect = now;
+}
+
+} // namespace lw
