@@ -270,6 +270,7 @@ private:
     bool FUpdateGreadientEditorOnShowPending = false;
     bool FWithEditNodes = false;
     int FLoadingBarHeight = 12;
+    // A loading adjustment is being applied: the ring's changes leave the eraser alone.
     bool FUserAdjustingLoading = false;
     bool FReplayingNode = false; // a replayed node waits for the last one to update the loading
 
@@ -329,8 +330,6 @@ private:
     float FSimpleReloadWetness = 0, FSimpleWetness = 0;
     // The device of the press in progress on a colour source, told by the last tablet event.
     bool FPenPress = false;
-    // A loading adjustment is being applied: the ring's changes leave the eraser alone.
-    bool FUserAdjustingLoading = false;
 };
 
 } // namespace lw
