@@ -31,6 +31,7 @@
 #include "uFrColors.h"
 #include "uFrLayers.h"
 #include "uFrPaperMat.h"
+#include "uFrPaperOp.h"
 #include "uFrameProfileManager.h"
 #include "uPrompter.h"
 #include "uSettingsModel.h"
@@ -1125,7 +1126,6 @@ const char* TFormSettings::HostHookOwner(const std::string& Entry) {
         {"TSettingsWindowHost.CachesDirtyByContent", "the view caches"},
         {"TSettingsWindowHost.CycleBrushPreset", "the brush panel's presets"},
         {"TSettingsWindowHost.PigmentAdjusterOff", "the brush panel"},
-        {"TSettingsWindowHost.RepaintTiltThumbnail", "the paper-tilt thumbnail"},
         {"TSettingsWindowHost.QuickPickerGradientFrameOff", "the quick colour picker"},
         {"TSettingsWindowHost.EnableThumbMoistureShader", "the simulation module"},
     };
