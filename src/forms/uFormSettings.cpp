@@ -1126,6 +1126,7 @@ const char* TFormSettings::HostHookOwner(const std::string& Entry) {
         {"TSettingsWindowHost.CachesDirtyByContent", "the view caches"},
         {"TSettingsWindowHost.CycleBrushPreset", "the brush panel's presets"},
         {"TSettingsWindowHost.PigmentAdjusterOff", "the brush panel"},
+        {"TSettingsWindowHost.RepaintTiltThumbnail", "the paper-tilt thumbnail"},
         {"TSettingsWindowHost.QuickPickerGradientFrameOff", "the quick colour picker"},
         {"TSettingsWindowHost.EnableThumbMoistureShader", "the simulation module"},
     };

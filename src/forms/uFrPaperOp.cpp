@@ -38,6 +38,7 @@ QString DegreeText(const char* Format, float Degree) {
 } // namespace
 
 TFrPaperOp::TFrPaperOp() : TToolFrame("FrPaperOp", "Paper Operation") {
+    ScrollBox()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     BuildControls();
     SetUIHints();
 }
@@ -59,11 +60,13 @@ TExPanel* TFrPaperOp::AddSection(const char* Name, const char* Caption, int Tag)
 QToolButton* TFrPaperOp::AddButton(QWidget* Parent, const char* Name, const char* Caption, bool Checkable) {
     auto* b = new QToolButton(Parent);
     b->setObjectName(Name);
-    b->setText(Tr(Caption));
+    b->setText(Tr(Caption).replace('&', "&&"));
     b->setAccessibleName(Tr(Caption));
     b->setCheckable(Checkable);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The page stays as narrow as its window: a caption that does not fit is cut, not scrolled.
+    b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    b->setMinimumWidth(24);
     return b;
 }
 
@@ -72,6 +75,8 @@ void TFrPaperOp::BuildControls() {
     TExPanel* edit = AddSection("scExPanel_Edit", "Edit", 0);
     {
         auto* g = new QGridLayout;
+        g->setColumnStretch(0, 1);
+        g->setColumnStretch(1, 1);
         FFlipH = AddButton(edit->Client(), "SpdBtn_Edit_FlipH", "Flip Horizontally", false);
         FFlipV = AddButton(edit->Client(), "SpdBtn_Edit_FlipV", "Flip Vertically", false);
         FApplyAll = AddButton(edit->Client(), "SpdBtn_Apply_All_Layers", "Apply to all layers", true);
@@ -105,6 +110,7 @@ void TFrPaperOp::BuildControls() {
     {
         auto* row = new QHBoxLayout;
         FQuarterCombo = new QComboBox(mode->Client());
+        FQuarterCombo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         FQuarterCombo->setObjectName("scGPComboBox_Quater_Mode");
         FQuarterCombo->setAccessibleName(Tr("Quarter mode"));
         for (const char* item : {"Flips", "Rotate 90", "Rotate 90 Flips"})
@@ -128,6 +134,8 @@ void TFrPaperOp::BuildControls() {
         left->setObjectName("Panel_MoistureUI_Left");
         auto* g = new QGridLayout(left);
         g->setContentsMargins(0, 0, 0, 0);
+        g->setColumnStretch(0, 1);
+        g->setColumnStretch(1, 1);
         FLock = AddButton(left, "SpdBtn_WetArea_Lock", "Lock Wet Area & Alpha", true);
         FLockOptions = AddButton(left, "Button_LockOptionDropdown", "Options for locking", false);
         FLockOptions->setText(QStringLiteral("\u25BE"));
@@ -202,29 +210,31 @@ void TFrPaperOp::BuildControls() {
             if (Host.SettlePaint) Host.SettlePaint(FSettleAll->isChecked() ? 1.0f : 0.5f, true, false, true);
         });
 
-        g->addWidget(FLock, 0, 0);
-        g->addWidget(FLockOptions, 0, 1);
-        g->addWidget(FShowWetArea, 1, 0, 1, 2);
-        g->addWidget(FWetButton, 2, 0, 1, 2);
-        g->addWidget(FDryButton, 3, 0, 1, 2);
-        g->addWidget(FSettleButton, 4, 0, 1, 2);
+        auto* lockRow = new QHBoxLayout;
+        lockRow->setSpacing(0);
+        lockRow->addWidget(FLock, 1);
+        lockRow->addWidget(FLockOptions);
+        g->addLayout(lockRow, 0, 0);
+        g->addWidget(FShowWetArea, 0, 1);
+        g->addWidget(FWetButton, 1, 0);
+        g->addWidget(FDryButton, 1, 1);
+        g->addWidget(FSettleButton, 2, 0, 1, 2);
 
         FPanelTiltUI = new QWidget(moist->Client());
         FPanelTiltUI->setObjectName("Panel_TiltUI");
         FPanelTiltUI->setAccessibleName(Tr("Paper tilt"));
-        FPanelTiltUI->setMinimumSize(140, 110);
+        FPanelTiltUI->setMinimumSize(120, 155);
         FPanelTiltUI->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         auto* tl = new QVBoxLayout(FPanelTiltUI);
         tl->setContentsMargins(0, 0, 0, 0);
 
-        auto* top = new QHBoxLayout;
-        top->addWidget(left, 1);
-        top->addWidget(FPanelTiltUI, 1);
-        moist->ClientLayout()->addLayout(top);
+        moist->ClientLayout()->addWidget(left);
+        moist->ClientLayout()->addWidget(FPanelTiltUI);
 
         auto* tiltRow = new QHBoxLayout;
         FTiltController = AddButton(moist->Client(), "Btn_Tilt_Controller", "Surface Tilt", true);
         FTiltCombo = new QComboBox(moist->Client());
+        FTiltCombo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         FTiltCombo->setObjectName("ComboBoxEx_SurfaceTiltMode");
         FTiltCombo->setAccessibleName(Tr("Surface Tilt"));
         FTiltCombo->setToolTip(Tr("Surface Tilt"));
@@ -249,6 +259,8 @@ void TFrPaperOp::BuildControls() {
     TExPanel* settle = AddSection("scExPanel_PaintSettlingLifting", "Paint Settling / Lifting", 0);
     {
         auto* g = new QGridLayout;
+        g->setColumnStretch(0, 1);
+        g->setColumnStretch(1, 1);
         FSettlePaint = AddButton(settle->Client(), "Button_SettlePaint", "Settle", false);
         FAutoSettle = new QProgressBar(settle->Client());
         FAutoSettle->setObjectName("ProgressBar_AutoSettle");
@@ -260,6 +272,7 @@ void TFrPaperOp::BuildControls() {
         auto slider = [&](const char* name, const char* labelName, QSlider*& s, QLabel*& l) {
             s = new QSlider(Qt::Horizontal, settle->Client());
             s->setObjectName(name);
+            s->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
             s->setRange(0, 20);
             s->setValue(10);
             s->setToolTip(Tr("Drying portion"));

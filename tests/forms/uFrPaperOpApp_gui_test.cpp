@@ -4,8 +4,15 @@
 // main window, and the recorded 'm', 'k' and 't' commands reaching the page on playback.
 #include "MainWindowFixture.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
 #include <QAction>
+#include <QElapsedTimer>
 #include <QPainter>
+#include <QSlider>
+#include <QToolButton>
 #include <QSignalSpy>
 
 #include "uExPanel.h"
@@ -13,6 +20,7 @@
 #include "uFormSettingsBinding.h"
 #include "uFrPaperOp.h"
 #include "uPaintOps.h"
+#include "uPaintSettler.h"
 #include "uRecorderPlayback.h"
 #include "uSimStepper.h"
 #include "uThumbMoisture.h"
@@ -78,15 +86,28 @@ TEST_F(PaperOpApp, DraggingTheThumbnailTiltsThePaperAndWetPaintRunsDownhill) {
     EXPECT_FALSE(Sim->FlowGravity.IsZero());
     EXPECT_FLOAT_EQ(Sim->FlowGravity.FRawVector.y, -0.05f);
     const TLayerTexels before = ReadLayer();
-    for (int i = 0; i < 90; ++i)
+    for (int i = 0; i < 240; ++i)
         Frame();
     const TLayerTexels after = ReadLayer();
     int total = 0;
     ChangedRows(before, after, total);
-    EXPECT_GT(total, 0) << "the tilted wet paint did not move";
-    t->repaint();
-    Events();
+    EXPECT_GT(total, 0) << "the wet paint did not change on the tilted paper";
+    const QImage thumb = t->grabFramebuffer();
     EXPECT_GT(t->PaintCount(), 0);
+    thumb.save(QString::fromStdString((Artifacts() / "paper-tilt-thumbnail.png").string()));
+    // What one repaint of the thumbnail costs (reported, not checked: speed lives in the benchmarks).
+    std::vector<double> wall, gl;
+    for (int i = 0; i < 30; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        t->update();
+        const QImage frame = t->grabFramebuffer(); // draws and reads back: the GPU work is done
+        wall.push_back(timer.nsecsElapsed() / 1e6);
+        gl.push_back(t->LastPaintMs());
+    }
+    std::sort(wall.begin(), wall.end());
+    std::sort(gl.begin(), gl.end());
+    std::printf("tilt thumbnail repaint: median %.3f ms with read-back (paintGL %.3f ms)\n", wall[15], gl[15]);
 
     // The page docked beside the canvas with the tilted thumbnail.
     GL->MakeCurrent();
