@@ -13,12 +13,17 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "QtTestApp.h"
+#include "uClock.h"
+#include "uFormSettings.h"
+#include "uFormSettingsStorages.h"
+#include "uPrompter.h"
 #include "uExPanel.h"
 #include "uFrPaperOp.h"
 #include "uGravityUI.h"
@@ -246,6 +251,69 @@ TEST_F(PaperOpPage, RestoredChoicesComeBackAndAreApplied) {
     EXPECT_TRUE(g.Section("scExPanel_Edit")->RolledUp());
     g.Button("scButton_WetPaper")->click();
     EXPECT_EQ(ran, std::vector<std::string>{"WetWhole"});
+}
+
+// Two runs of the settings window on one configuration folder: the page's choices come back.
+TEST(PaperOpPageStorage, ChoicesDegreesAndSectionsSurviveARestart) {
+    test::QtApp();
+    TManualClock clock;
+    TScopedClock clockScope{clock};
+    TScriptedPrompter prompter;
+    TScopedPrompter prompterScope{prompter};
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / "lw_paper_op_runs";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    struct TRun {
+        TSettingsModel Model;
+        std::shared_ptr<void> Storages;
+        std::unique_ptr<TFormSettings> Form;
+        TFrPaperOp* Page = nullptr;
+        TRun(const fs::path& Folder, bool FirstRun) {
+            Form = std::make_unique<TFormSettings>(&Model);
+            Form->SettingsFileExistedAtStart = !FirstRun;
+            Storages = BindSettingsWindowStorages(*Form, Model, Folder);
+            Page = qobject_cast<TFrPaperOp*>(Form->Frame(mtPaperOp));
+            Page->Bind(Model);
+            auto save = Form->Storages.Save;
+            TFrPaperOp* page = Page;
+            Form->Storages.Save = [page, save] {
+                page->SaveState();
+                if (save) save();
+            };
+            EXPECT_TRUE(Form->Init());
+        }
+        ~TRun() {
+            Form.reset(); // saves
+            Storages.reset();
+        }
+    };
+    {
+        TRun first(folder, true);
+        ASSERT_NE(first.Page, nullptr);
+        first.Page->MenuItem("W1")->trigger();
+        first.Page->MenuItem("MI_DryAll")->trigger();
+        first.Page->SettleSlider()->setValue(3);
+        first.Page->LiftSlider()->setValue(17);
+        first.Page->Button("SpdBtn_Apply_All_Layers")->click();
+        first.Page->Button("Button_GlobalLift")->click();
+        first.Page->Section("scExPanel_Mode")->SetRolledUp(true);
+        first.Page->SetLockAreaMode(1); // not kept
+    }
+    {
+        TRun second(folder, false);
+        TFrPaperOp& p = *second.Page;
+        EXPECT_TRUE(p.MenuItem("W1")->isChecked());
+        EXPECT_TRUE(p.MenuItem("MI_DryAll")->isChecked());
+        EXPECT_EQ(p.SettleSlider()->value(), 3);
+        EXPECT_EQ(p.LiftSlider()->value(), 17);
+        EXPECT_FALSE(p.ApplyToAllLayers());
+        EXPECT_TRUE(p.GlobalLift());
+        EXPECT_TRUE(p.Section("scExPanel_Mode")->RolledUp());
+        EXPECT_FALSE(p.Section("scExPanel_Edit")->RolledUp());
+        EXPECT_FALSE(p.Button("SpdBtn_WetArea_Lock")->isChecked());
+    }
+    fs::remove_all(folder);
 }
 
 // ---- the tilt thumbnail ----------------------------------------------------------------------------
