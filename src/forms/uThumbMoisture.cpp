@@ -3,6 +3,8 @@
 
 #include "uThumbMoisture.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
@@ -102,11 +104,37 @@ template <class F> void Guarded(F&& f) {
     }
 }
 
+// What a screen reader finds on the thumbnail: a slider-like control whose value is the tilt, with
+// the action that levels the paper.
+class TThumbMoistureAccessible : public QAccessibleWidget {
+public:
+    explicit TThumbMoistureAccessible(TThumbMoisture* T) : QAccessibleWidget(T, QAccessible::Slider) {}
+    TThumbMoisture& Thumb() const { return *static_cast<TThumbMoisture*>(widget()); }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value)
+            return QString::fromStdString(_("Tilt %1, %2")).arg(Thumb().TiltX(), 0, 'f', 2).arg(Thumb().TiltY(), 0, 'f', 2);
+        if (t == QAccessible::Description) return widget()->accessibleDescription();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override { return {Tr("Level")}; }
+    void doAction(const QString& name) override {
+        if (name == Tr("Level")) Guarded([this] { Thumb().LevelSurface(); });
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+};
+
+QAccessibleInterface* ThumbMoistureAccessibleFactory(const QString&, QObject* Object) {
+    if (auto* t = qobject_cast<TThumbMoisture*>(Object)) return new TThumbMoistureAccessible(t);
+    return nullptr;
+}
+
 } // namespace
 
 // ---- the thumbnail -------------------------------------------------------------------------------
 
 TThumbMoisture::TThumbMoisture(TThumbMoistureHost& Host, QWidget* Parent) : QOpenGLWidget(Parent), FHost(Host) {
+    static const bool installed = (QAccessible::installFactory(ThumbMoistureAccessibleFactory), true);
+    (void)installed;
     setObjectName("GLSceneViewer_Thumb_Moisture");
     setWindowTitle(Tr("Moisture"));
     setAccessibleName(Tr("Paper tilt"));

@@ -3,6 +3,7 @@
 // the tilt controller, the restore steps; the tilt drag, click, offset, controller input and view roll.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QComboBox>
 #include <QDateTime>
@@ -422,6 +423,18 @@ TEST_F(TiltThumb, ControllerInputNeedsTheControllerAndRaisesOnChangeOncePerPair)
     T->SetGravityUI(std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity());
     EXPECT_EQ(Gravity, glm::vec2(0.0f));
     ThumbMoistureProxy.OnChange = nullptr;
+}
+
+TEST_F(TiltThumb, AScreenReaderReadsTheTiltAndCanLevelIt) {
+    DragBy({0, 75}, {100, 75});
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(T);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->role(), QAccessible::Slider);
+    EXPECT_EQ(a->text(QAccessible::Name), "Paper tilt");
+    EXPECT_EQ(a->text(QAccessible::Value), "Tilt 0.50, 0.00");
+    ASSERT_NE(a->actionInterface(), nullptr);
+    a->actionInterface()->doAction("Level");
+    EXPECT_EQ(Gravity, glm::vec2(0.0f));
 }
 
 TEST_F(TiltThumb, ViewAngleRollsThePlaneOutsideItsDeadBand) {
