@@ -22,6 +22,8 @@
 #include "uPaintOps.h"
 #include "uPaintSettler.h"
 #include "uRecorderPlayback.h"
+#include "uSimMisc.h"
+#include "uStrokeRecorder.h"
 #include "uSimStepper.h"
 #include "uThumbMoisture.h"
 
@@ -169,6 +171,57 @@ TEST_F(PaperOpApp, PlayedBackCommandsReachThePage) {
     EXPECT_EQ(SimStepper.WetAreaLock, 0);
     play.OnRecorderCommand('t', {0, 0});
     EXPECT_TRUE(Sim->FlowGravity.IsZero());
+}
+
+TEST_F(PaperOpApp, ARecordingOfMoistureLockAndTiltReplaysToTheSamePaperState) {
+    TStrokeRecorder rec;
+    StrokeRecorder = &rec;
+    struct TForget {
+        ~TForget() {
+            StrokeRecorder = nullptr;
+            if (PaperDryer) PaperDryer->Host.RecordCommand = nullptr;
+        }
+    } forget;
+    rec.State = srRecording;
+    PaperDryer->Host.RecordCommand = [&rec](char c, const std::vector<float>& p) { rec.RecordCommand(c, p); };
+    // The user locks the wet area (K), wets the whole paper and drags the thumbnail.
+    Form->findChild<QAction*>("Action_LockWetArea")->trigger();
+    Page->MenuItem("W1")->trigger();
+    Page->Button("scButton_WetPaper")->click();
+    TThumbMoisture* t = ThumbMoistureProxy.Thumb();
+    const QPoint c(t->width() / 2, t->height() / 2);
+    QTest::mousePress(t, Qt::LeftButton, Qt::NoModifier, c);
+    QTest::mouseMove(t, c + QPoint(t->width() / 4, -t->width() / 10));
+    QTest::mouseRelease(t, Qt::LeftButton, Qt::NoModifier, c + QPoint(t->width() / 4, -t->width() / 10));
+    rec.State = srNotLoaded;
+    const int lock = SimStepper.WetAreaLock;
+    const glm::vec2 gravity = Sim->FlowGravity.FRawVector;
+    EXPECT_EQ(lock, 1);
+    EXPECT_NE(gravity, glm::vec2(0.0f));
+    std::string letters;
+    for (int i = 0; i < rec.StrokeFrameList.Count(); ++i)
+        letters += rec.StrokeFrameList[i].Command;
+    EXPECT_NE(letters.find('k'), std::string::npos) << letters;
+    EXPECT_NE(letters.find('m'), std::string::npos) << letters;
+    EXPECT_NE(letters.find('t'), std::string::npos) << letters;
+
+    // Back to a level, unlocked paper; then the recording plays: the same state, and nothing more
+    // is recorded while it plays.
+    Page->SetLockAreaMode(0);
+    t->LevelSurface();
+    ASSERT_EQ(SimStepper.WetAreaLock, 0);
+    ASSERT_TRUE(Sim->FlowGravity.IsZero());
+    const int frames = rec.StrokeFrameList.Count();
+    rec.State = srPlaying;
+    TRecorderPlayback& play = *Form->Logic().Playback;
+    for (int i = 0; i < frames; ++i) {
+        const TStrokeFrame& f = rec.StrokeFrameList[i];
+        play.OnRecorderCommand(f.Command, std::vector<float>(f.Params.begin(), f.Params.begin() + f.ParamCount));
+    }
+    EXPECT_EQ(SimStepper.WetAreaLock, lock);
+    EXPECT_EQ(Sim->FlowGravity.FRawVector, gravity);
+    EXPECT_EQ(rec.StrokeFrameList.Count(), frames);
+    rec.State = srNotLoaded;
 }
 
 } // namespace
