@@ -395,11 +395,6 @@ void TFrPaperOp::RefreshPaperUsagePanels() {
     if (!lite) m->show();
 }
 
-void TFrPaperOp::Timer100Step() {
-    if (MoistureThumbVisible() && (!Host.FullMode || Host.FullMode()) && Host.RepaintThumbnail)
-        Host.RepaintThumbnail();
-}
-
 bool TFrPaperOp::MoistureThumbVisible() const {
     const TExPanel* m = Section("scExPanel_Paper_MoistureTilt");
     const bool docked = m && m->isVisible() && !m->RolledUp() && Host.MainPageIsPaperOp && Host.MainPageIsPaperOp();

@@ -74,9 +74,8 @@ struct TFrPaperOpHost {
     std::function<bool()> HostShowing;
     std::function<bool()> FullMode;
     std::function<bool()> LiteMode;
-    // Creates the tilt thumbnail inside the panel (once) and repaints it.
+    // Creates the tilt thumbnail inside the panel (once).
     std::function<void(QWidget* Panel)> CreateThumbnail;
-    std::function<void()> RepaintThumbnail;
     // The tilt thumbnail's SetGravityUI, or the proxy's pending tilt while it does not exist.
     std::function<void(float, float)> CommandTilt;
     // The format presets: initialised (false: no presets; the frame stays usable).
@@ -118,7 +117,6 @@ public:
     void FixUIAlginBug() override;
     void UpdateTranslation() override { Count("UpdateTranslation"); }
     void SetSystemMode(TSystemMode Mode) override;
-    void Timer100Step() override;
     void SetUIHints();
     void RefreshPaperUsagePanels();
     bool MoistureThumbVisible() const;

@@ -149,11 +149,11 @@ void BindPaperOpPanel(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Si
         }
         ThumbMoistureProxy.CreateThumbnail(panel);
     };
-    h.RepaintThumbnail = [] { ThumbMoistureProxy.Repaint(); };
     h.CommandTilt = [](float x, float y) { ThumbMoistureProxy.CommandTilt(x, y); };
     frame->SetActions({Main.ActionFlipH, Main.ActionFlipV, Main.Action_Rewet_Strokes, Main.Action_WetWholePaper,
                        Main.Action_DryPaper, Main.Action_DryCompletely});
     frame->Bind(m);
+    // The settings window's 100 ms step in full mode: the thumbnail repaints while it can be seen.
     Settings.Host.RepaintTiltThumbnail = [f] {
         if (f && f->MoistureThumbVisible()) ThumbMoistureProxy.Repaint();
     };

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QComboBox>
 #include <QSlider>
 #include <QToolButton>
 #include <QSignalSpy>
@@ -21,6 +22,8 @@
 #include "uFrPaperOp.h"
 #include "uPaintOps.h"
 #include "uPaintSettler.h"
+#include "uPaper.h"
+#include "uQuarterModeMan.h"
 #include "uRecorderPlayback.h"
 #include "uSimMisc.h"
 #include "uStrokeRecorder.h"
@@ -149,6 +152,28 @@ TEST_F(PaperOpApp, KLocksTheWetAreaAndTheMainWindowReadsThePage) {
     Page->Button("SpdBtn_Apply_All_Layers")->click();
     EXPECT_FALSE(ops.Host.ApplyToAllLayers());
     EXPECT_FALSE(Sim->Host.ApplyToAllLayers());
+}
+
+TEST_F(PaperOpApp, QuarterModeControlsAndTheManagerStayInStep) {
+    TQuarterModeMan& q = Paper->ArtworkInfo.QuarterModeMan;
+    // Shown from beta level 1; the combo sets the manager's mode, the button switches it.
+    Page->SetBetaFeature(1);
+    EXPECT_FALSE(Page->Section("scExPanel_Mode")->isHidden());
+    Page->QuarterCombo()->setCurrentIndex(2);
+    EXPECT_EQ(q.QuarterMode(), qmRotate90Flips);
+    Page->QuarterCombo()->setCurrentIndex(0);
+    QToolButton* b = Page->Button("SpeedButton_QuarterMode");
+    b->click();
+    EXPECT_TRUE(q.Enabled());
+    b->click();
+    EXPECT_FALSE(q.Enabled());
+    // The main window's quarter-mode menu changes the manager: the page follows.
+    Page->QuarterCombo()->setCurrentIndex(2);
+    Form->Action_QuarterMode[1]->trigger(); // on, "Flips"
+    EXPECT_EQ(Page->QuarterCombo()->currentIndex(), int(qmFlips));
+    EXPECT_TRUE(b->isChecked());
+    Form->Action_QuarterMode[0]->trigger(); // off
+    EXPECT_FALSE(b->isChecked());
 }
 
 TEST_F(PaperOpApp, PlayedBackCommandsReachThePage) {

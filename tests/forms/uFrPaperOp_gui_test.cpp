@@ -214,6 +214,15 @@ TEST_F(PaperOpPage, TiltControllerButtonStaysUpWithoutAController) {
     Model.SetIndex(TSettingsCtl::ComboBoxEx_SurfaceTiltMode, 0);
     EXPECT_FALSE(led->isChecked());
     EXPECT_FALSE(TiltEnabled);
+    // A click tells the system settings whether the gravity sensor is in use (a fake sensor here:
+    // the platform has none).
+    std::vector<bool> notices;
+    f->Host.GravitySensorEnabled = [] { return true; };
+    f->Host.GSensorEnabledChange = [&notices](bool inUse) { notices.push_back(inUse); };
+    led->click(); // "No controller": released again
+    f->TiltModeCombo()->setCurrentIndex(5);
+    led->click();
+    EXPECT_EQ(notices, (std::vector<bool>{false, true}));
 }
 
 TEST_F(PaperOpPage, RestoredChoicesComeBackAndAreApplied) {
