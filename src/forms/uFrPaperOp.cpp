@@ -363,10 +363,6 @@ void TFrPaperOp::MyOnAfterShow() {
     if (FMyOnAfterShowCalled) return;
     FMyOnAfterShowCalled = true;
     ScrollBox()->verticalScrollBar()->setValue(FSavedScrollPos);
-    // The first show with the section open (no roll to make it yet) makes the tilt thumbnail.
-    const TExPanel* m = Section("scExPanel_Paper_MoistureTilt");
-    if (m && !m->RolledUp() && (!Host.FullMode || Host.FullMode()) && Host.CreateThumbnail)
-        Host.CreateThumbnail(FPanelTiltUI);
 }
 
 void TFrPaperOp::MyOnRollUp() {
@@ -382,9 +378,6 @@ void TFrPaperOp::FixUIAlginBug() {
 void TFrPaperOp::SetSystemMode(TSystemMode Mode) {
     FSystemMode = Mode;
     RefreshPaperUsagePanels();
-    // Full mode with the section open shows the tilt thumbnail (made once).
-    const TExPanel* m = Section("scExPanel_Paper_MoistureTilt");
-    if (Mode >= smFull && m && !m->RolledUp() && Host.CreateThumbnail) Host.CreateThumbnail(FPanelTiltUI);
 }
 
 void TFrPaperOp::RefreshPaperUsagePanels() {
