@@ -32,6 +32,7 @@
 #include "uFrColors.h"
 #include "uFrLayers.h"
 #include "uFrPaperMat.h"
+#include "uFrPaperOp.h"
 #include "uFrameProfileManager.h"
 #include "uPrompter.h"
 #include "uSettingsModel.h"

@@ -19,6 +19,7 @@
 #include "uFrBrushBinding.h"
 #include "uFrLayersBinding.h"
 #include "uFrPaperMat.h"
+#include "uFrPaperOpBinding.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
 #include "uProfileSets.h"
@@ -146,6 +147,7 @@ void BindSettingsWindow(TFormMain& Main, TFormSettings& Settings, TModPaintSim& 
     BindLayersPanel(Main, Settings, Sim);
     BindBrushPanel(Main, Settings, Sim);
     BindAppMenuPage(Main, Settings, Sim);
+    BindPaperOpPanel(Main, Settings, Sim);
 }
 
 void ShowSettingsBesideMain(TFormMain& Main, TFormSettings& Settings, bool FirstRun) {

@@ -67,6 +67,7 @@ std::shared_ptr<void> BindSettingsWindowStorages(TFormSettings& Form, TSettingsM
     p.IsDeveloperLevel = [f] { return f->UserLevelDev(); };
     // The layers page keeps its own values in a section of the main file.
     p.RegisterPageStorage(TSettingOwner::soLayers, "FrLayers");
+    p.RegisterPageStorage(TSettingOwner::soPaperOp, "FrPaperOp");
     p.OnRestoreError = [](const std::string& text) {
         TMessageRequest r;
         r.Kind = TMsgKind::mkError;

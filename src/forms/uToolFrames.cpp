@@ -64,11 +64,6 @@ void TToolFrame::Count(const char* Call) {
     FCalls.emplace_back(Call, 1);
 }
 
-bool TFrPaperOp::Init(int, float) {
-    Count("Init");
-    return OnInit ? OnInit() : true;
-}
-
 bool TFrSFX::Init(int, float) {
     Count("Init");
     return true;

@@ -80,18 +80,7 @@ private:
 };
 
 // Each kind, with its call counts (the panels of later work derive from these).
-// TFrPaperMat: uFrPaperMat.h.
-class TFrPaperOp : public TToolFrame {
-    Q_OBJECT
-public:
-    TFrPaperOp() : TToolFrame("FrPaperOp", "Paper Operation") {}
-    bool Init(int, float) override;
-    void MyOnAfterShow() override { Count("MyOnAfterShow"); }
-    void MyOnRollUp() override { Count("MyOnRollUp"); }
-    void FixUIAlginBug() override { Count("FixUIAlginBug"); }
-    // A failing initialisation (the paper's textures) for the start-up's error path.
-    std::function<bool()> OnInit;
-};
+// TFrPaperMat: uFrPaperMat.h. TFrPaperOp: uFrPaperOp.h.
 // TFrLayers: uFrLayers.h. TFrBrush: uFrBrush.h. TFrColors: the colour panel, in colour/uFrColors.h.
 class TFrSFX : public TToolFrame {
     Q_OBJECT

@@ -71,8 +71,8 @@ bool StoreAllowed(TSettingOwner owner, TSettingStore store) {
         return store == stNone || store == stPreset;
     case TSettingOwner::soLayers:
         return store == stNone || store == stMain;
-    case TSettingOwner::soPaperOp: // the paper-format presets
-        return store == stNone || store == stPreset;
+    case TSettingOwner::soPaperOp: // the paper-format presets and the panel's own state
+        return store == stNone || store == stMain || store == stPreset;
     case TSettingOwner::soBrush: // presets, or the panel's own main and "_extra" storages
         return store == stNone || store == stMain || store == stExtra || store == stBoth || store == stPreset;
     }

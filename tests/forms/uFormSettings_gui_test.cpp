@@ -25,6 +25,7 @@
 #include "uClock.h"
 #include "uCommon.h"
 #include "uFormSettings.h"
+#include "uFrPaperOp.h"
 #include "uPrompter.h"
 #include "uSettingsModel.h"
 

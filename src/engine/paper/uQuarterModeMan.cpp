@@ -44,6 +44,7 @@ void TQuarterModeMan::SetQuarterMode(TQuarterMode m) {
 }
 
 void TQuarterModeMan::SetEnabled(bool v) {
+    const bool changed = v != FEnabled;
     FEnabled = v;
     if (!v) {
         FCurrentQuarter = qtUndefined;
@@ -58,6 +59,7 @@ void TQuarterModeMan::SetEnabled(bool v) {
     if (FDCQuarterLines) FDCQuarterLines->Visible = v && FShowGridlines;
     // Switching on a mode that needs square paper asks for it, as choosing the mode does.
     if (v) ApplyQuarterMode(RawUnit && RawUnit());
+    if (changed && OnQuarterModeChange) OnQuarterModeChange(this);
 }
 
 void TQuarterModeMan::SetShowGridlines(bool v) {

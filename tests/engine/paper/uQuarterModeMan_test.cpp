@@ -73,6 +73,10 @@ TEST(QuarterModeMan, ModeChangeEventAndUndoQuarter) {
     m.SetEnabled(false);
     EXPECT_EQ(m.CurrentQuarter(), qtUndefined);
     EXPECT_EQ(m.GetUndoQuarter(), qtUndefined);
+    // Switching on and off is a change too (the panels show it); re-applying the same is not.
+    EXPECT_EQ(events, 3);
+    m.SetEnabled(false);
+    EXPECT_EQ(events, 3);
 }
 
 // A paper of the given size whose crop/expand requests are recorded.

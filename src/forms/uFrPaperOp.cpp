@@ -1,0 +1,665 @@
+#include "uFrPaperOp.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QComboBox>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "uExPanel.h"
+#include "uQtTranslate.h"
+
+namespace lw {
+
+qint64 TFrPaperOp::LockMenuClosedAt = 0;
+
+namespace {
+
+using P = TPaperOpCtl;
+
+qint64 NowMs() {
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+QString DegreeText(const char* Format, float Degree) {
+    return QString::fromStdString(_(Format)).arg(Degree, 0, 'f', 2);
+}
+
+} // namespace
+
+TFrPaperOp::TFrPaperOp() : TToolFrame("FrPaperOp", "Paper Operation") {
+    ScrollBox()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    BuildControls();
+    SetUIHints();
+}
+
+TFrPaperOp::~TFrPaperOp() = default;
+
+TExPanel* TFrPaperOp::AddSection(const char* Name, const char* Caption, int Tag) {
+    auto* p = new TExPanel(Tr(Caption), ScrollContent());
+    p->setObjectName(Name);
+    p->setAccessibleName(Tr(Caption));
+    p->SetTag(Tag);
+    auto* l = static_cast<QVBoxLayout*>(ScrollContent()->layout());
+    l->insertWidget(l->count() - 1, p);
+    FSections.push_back(p);
+    connect(p, &TExPanel::RolledUpChanged, this, [this] { SectionRolled(); });
+    return p;
+}
+
+QToolButton* TFrPaperOp::AddButton(QWidget* Parent, const char* Name, const char* Caption, bool Checkable) {
+    auto* b = new QToolButton(Parent);
+    b->setObjectName(Name);
+    b->setText(Tr(Caption).replace('&', "&&"));
+    b->setAccessibleName(Tr(Caption));
+    b->setCheckable(Checkable);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // The page stays as narrow as its window: a caption that does not fit is cut, not scrolled.
+    b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    b->setMinimumWidth(24);
+    return b;
+}
+
+void TFrPaperOp::BuildControls() {
+    // ---- Edit
+    TExPanel* edit = AddSection("scExPanel_Edit", "Edit", 0);
+    {
+        auto* g = new QGridLayout;
+        g->setColumnStretch(0, 1);
+        g->setColumnStretch(1, 1);
+        FFlipH = AddButton(edit->Client(), "SpdBtn_Edit_FlipH", "Flip Horizontally", false);
+        FFlipV = AddButton(edit->Client(), "SpdBtn_Edit_FlipV", "Flip Vertically", false);
+        FApplyAll = AddButton(edit->Client(), "SpdBtn_Apply_All_Layers", "Apply to all layers", true);
+        FApplyAll->setChecked(true);
+        FTranslate = AddButton(edit->Client(), "SpdBtn_Edit_Translate", "Translate (Shift+drag)", true);
+        FSelection = AddButton(edit->Client(), "scButton_Edit_Selection", "Selection (WIP)", true);
+        FWrapAround = AddButton(edit->Client(), "SpdBtn_Wrap_Around", "Wrap Around", true);
+        FWrapAround->hide();
+        g->addWidget(FFlipH, 0, 0);
+        g->addWidget(FFlipV, 0, 1);
+        g->addWidget(FApplyAll, 1, 0, 1, 2);
+        g->addWidget(FTranslate, 2, 0);
+        g->addWidget(FSelection, 2, 1);
+        g->addWidget(FWrapAround, 3, 0, 1, 2);
+        edit->ClientLayout()->addLayout(g);
+        connect(FApplyAll, &QToolButton::toggled, this, [this](bool v) { Store(P::SpdBtn_Apply_All_Layers, v); });
+        connect(FTranslate, &QToolButton::clicked, this, [this] { SpdBtn_Edit_TranslateClick(); });
+        connect(FSelection, &QToolButton::toggled, this, [this](bool v) {
+            if (Host.SetSelectionVisible) Host.SetSelectionVisible(v);
+        });
+        connect(FWrapAround, &QToolButton::toggled, this, [this](bool v) {
+            if (Host.SetWrapAround) Host.SetWrapAround(v);
+        });
+    }
+
+    // ---- Format (the paper-format presets and size display fill it)
+    AddSection("scExPanel_Format", "Format", 0);
+
+    // ---- Mode (Pre-Beta)
+    TExPanel* mode = AddSection("scExPanel_Mode", "Mode (Pre-Beta)", 1);
+    {
+        auto* row = new QHBoxLayout;
+        FQuarterCombo = new QComboBox(mode->Client());
+        FQuarterCombo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        FQuarterCombo->setObjectName("scGPComboBox_Quater_Mode");
+        FQuarterCombo->setAccessibleName(Tr("Quarter mode"));
+        for (const char* item : {"Flips", "Rotate 90", "Rotate 90 Flips"})
+            FQuarterCombo->addItem(Tr(item));
+        FQuarterButton = AddButton(mode->Client(), "SpeedButton_QuarterMode", "Quarter Mode", true);
+        row->addWidget(FQuarterCombo, 1);
+        row->addWidget(FQuarterButton, 1);
+        mode->ClientLayout()->addLayout(row);
+        connect(FQuarterCombo, &QComboBox::currentIndexChanged, this, [this](int i) {
+            if (i < 0) return;
+            Store(P::scGPComboBox_Quater_Mode, i);
+            if (Host.SetQuarterMode) Host.SetQuarterMode(i);
+        });
+        connect(FQuarterButton, &QToolButton::clicked, this, [this] { QuarterButtonClick(); });
+    }
+
+    // ---- Moisture / Tilt
+    TExPanel* moist = AddSection("scExPanel_Paper_MoistureTilt", "Moisture / Tilt", 0);
+    {
+        auto* left = new QWidget(moist->Client());
+        left->setObjectName("Panel_MoistureUI_Left");
+        auto* g = new QGridLayout(left);
+        g->setContentsMargins(0, 0, 0, 0);
+        g->setColumnStretch(0, 1);
+        g->setColumnStretch(1, 1);
+        FLock = AddButton(left, "SpdBtn_WetArea_Lock", "Lock Wet Area & Alpha", true);
+        FLockOptions = AddButton(left, "Button_LockOptionDropdown", "Options for locking", false);
+        FLockOptions->setText(QStringLiteral("\u25BE"));
+        FLockOptions->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        FPMLock = new QMenu(this);
+        FPMLock->setObjectName("PM_Lock");
+        auto* lockGroup = new QActionGroup(this);
+        FLockWetArea = FPMLock->addAction(Tr("Lock wet area"));
+        FLockWetArea->setObjectName("LockWetArea1");
+        FLockAlpha = FPMLock->addAction(Tr("Lock stroke alpha (WIP)"));
+        FLockAlpha->setObjectName("LockStrokeAlpha1");
+        for (QAction* a : {FLockWetArea, FLockAlpha}) {
+            a->setCheckable(true);
+            lockGroup->addAction(a);
+            connect(a, &QAction::triggered, this, [this, a] {
+                a->setChecked(true);
+                ApplyLock();
+            });
+        }
+        FLockWetArea->setChecked(true);
+        connect(FPMLock, &QMenu::aboutToHide, this, [] { LockMenuClosedAt = NowMs(); });
+        connect(FLock, &QToolButton::clicked, this, [this] { SpdBtn_WetArea_LockClick(); });
+        connect(FLockOptions, &QToolButton::clicked, this, [this] { Button_LockOptionDropdownClick(); });
+        FShowWetArea = AddButton(left, "SpdBtn_WetArea_Show", "Show Wet Area", true);
+        connect(FShowWetArea, &QToolButton::toggled, this, [this](bool v) {
+            if (Host.ResetIdle) Host.ResetIdle();
+            if (Host.SetWetAreaVisOn) Host.SetWetAreaVisOn(v);
+        });
+
+        auto split = [&](const char* name, const char* caption, const char* menuName, QMenu*& menu) {
+            QToolButton* b = AddButton(left, name, caption, false);
+            b->setPopupMode(QToolButton::MenuButtonPopup);
+            menu = new QMenu(this);
+            menu->setObjectName(menuName);
+            b->setMenu(menu);
+            return b;
+        };
+        FWetButton = split("scButton_WetPaper", "Rewet strokes", "PM_AddMoisture", FPMAddMoisture);
+        FDryButton = split("scButton_DryPaper", "Reduce surface moisture", "PM_DryPaper", FPMDry);
+        FSettleButton = split("scButton_Settle", "Settle paint", "PM_Settle", FPMSettle);
+        auto radio = [this](QMenu* menu, const char* name, const char* caption) {
+            QAction* a = menu->addAction(Tr(caption));
+            a->setObjectName(name);
+            a->setCheckable(true);
+            if (!menu->property("group").isValid()) {
+                auto* group = new QActionGroup(menu);
+                menu->setProperty("group", QVariant::fromValue<QObject*>(group));
+            }
+            qobject_cast<QActionGroup*>(menu->property("group").value<QObject*>())->addAction(a);
+            return a;
+        };
+        FW2 = radio(FPMAddMoisture, "W2", "Rewet strokes");
+        FW1 = radio(FPMAddMoisture, "W1", "Wet whole paper");
+        FMIDry = radio(FPMDry, "MI_Dry", "Reduce surface moisture");
+        FMIDryAll = radio(FPMDry, "MI_DryAll", "Make dry-to-the-touch");
+        FSettleHalf = radio(FPMSettle, "Settle05", "Settle 0.5");
+        FSettleAll = radio(FPMSettle, "SettleAll", "Settle all");
+        FW2->setChecked(true);
+        FMIDry->setChecked(true);
+        FSettleAll->setChecked(true);
+        for (QAction* a : {FW1, FW2})
+            connect(a, &QAction::triggered, this, [this, a] { WetItemClick(a, true); });
+        for (QAction* a : {FMIDry, FMIDryAll})
+            connect(a, &QAction::triggered, this, [this, a] { DryItemClick(a, true); });
+        connect(FWetButton, &QToolButton::clicked, this, [this] {
+            if (FWetAction) FWetAction->trigger();
+        });
+        connect(FDryButton, &QToolButton::clicked, this, [this] {
+            if (FDryAction) FDryAction->trigger();
+        });
+        connect(FSettleButton, &QToolButton::clicked, this, [this] {
+            if (Host.SettlePaint) Host.SettlePaint(FSettleAll->isChecked() ? 1.0f : 0.5f, true, false, true);
+        });
+
+        auto* lockRow = new QHBoxLayout;
+        lockRow->setSpacing(0);
+        lockRow->addWidget(FLock, 1);
+        lockRow->addWidget(FLockOptions);
+        g->addLayout(lockRow, 0, 0);
+        g->addWidget(FShowWetArea, 0, 1);
+        g->addWidget(FWetButton, 1, 0);
+        g->addWidget(FDryButton, 1, 1);
+        g->addWidget(FSettleButton, 2, 0, 1, 2);
+
+        FPanelTiltUI = new QWidget(moist->Client());
+        FPanelTiltUI->setObjectName("Panel_TiltUI");
+        FPanelTiltUI->setAccessibleName(Tr("Paper tilt"));
+        FPanelTiltUI->setMinimumSize(120, 155);
+        FPanelTiltUI->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        auto* tl = new QVBoxLayout(FPanelTiltUI);
+        tl->setContentsMargins(0, 0, 0, 0);
+
+        moist->ClientLayout()->addWidget(left);
+        moist->ClientLayout()->addWidget(FPanelTiltUI);
+
+        auto* tiltRow = new QHBoxLayout;
+        FTiltController = AddButton(moist->Client(), "Btn_Tilt_Controller", "Surface Tilt", true);
+        FTiltCombo = new QComboBox(moist->Client());
+        FTiltCombo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        FTiltCombo->setObjectName("ComboBoxEx_SurfaceTiltMode");
+        FTiltCombo->setAccessibleName(Tr("Surface Tilt"));
+        FTiltCombo->setToolTip(Tr("Surface Tilt"));
+        FTiltCombo->addItem(Tr("No controller"));
+        tiltRow->addWidget(FTiltController, 1);
+        tiltRow->addWidget(FTiltCombo, 1);
+        moist->ClientLayout()->addLayout(tiltRow);
+        connect(FTiltController, &QToolButton::clicked, this, [this] { TiltControllerClick(); });
+        connect(FTiltController, &QToolButton::toggled, this, [this](bool v) {
+            Store(P::Btn_Tilt_Controller, v);
+            if (FTiltCombo->currentIndex() != 0 && Host.SetTiltControllerEnabled) Host.SetTiltControllerEnabled(v);
+        });
+        connect(FTiltCombo, &QComboBox::activated, this, [this](int i) {
+            if (Host.SetSettingsTiltMode)
+                Host.SetSettingsTiltMode(i);
+            else
+                UpdateTiltControllerButton(i, true);
+        });
+    }
+
+    // ---- Paint Settling / Lifting
+    TExPanel* settle = AddSection("scExPanel_PaintSettlingLifting", "Paint Settling / Lifting", 0);
+    {
+        auto* g = new QGridLayout;
+        g->setColumnStretch(0, 1);
+        g->setColumnStretch(1, 1);
+        FSettlePaint = AddButton(settle->Client(), "Button_SettlePaint", "Settle", false);
+        FAutoSettle = new QProgressBar(settle->Client());
+        FAutoSettle->setObjectName("ProgressBar_AutoSettle");
+        FAutoSettle->setAccessibleName(Tr("Automatic settling"));
+        FAutoSettle->setRange(0, 100);
+        FAutoSettle->setValue(0);
+        FAutoSettle->setTextVisible(false);
+        FAutoSettle->setMaximumHeight(8);
+        auto slider = [&](const char* name, const char* labelName, QSlider*& s, QLabel*& l) {
+            s = new QSlider(Qt::Horizontal, settle->Client());
+            s->setObjectName(name);
+            s->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+            s->setRange(0, 20);
+            s->setValue(10);
+            s->setToolTip(Tr("Drying portion"));
+            s->setAccessibleName(Tr("Drying portion"));
+            l = new QLabel(Tr("Degree"), settle->Client());
+            l->setObjectName(labelName);
+            l->setBuddy(s);
+        };
+        slider("scGPTrackBar_SettleDegree", "scGPLabel_SettleDegree", FSettleSlider, FSettleLabel);
+        slider("scGPTrackBar_LiftDegree", "scGPLabel_LiftDegree", FLiftSlider, FLiftLabel);
+        FGlobalLift = AddButton(settle->Client(), "Button_GlobalLift", "Rewet settled paint", true);
+        FLiftPaint = AddButton(settle->Client(), "Button_LiftPaint", "Lift", false);
+        g->addWidget(FSettlePaint, 0, 0);
+        g->addWidget(FSettleLabel, 0, 1);
+        g->addWidget(FAutoSettle, 1, 0, 1, 2);
+        g->addWidget(FSettleSlider, 2, 0, 1, 2);
+        g->addWidget(FGlobalLift, 3, 0);
+        g->addWidget(FLiftPaint, 3, 1);
+        g->addWidget(FLiftLabel, 4, 1);
+        g->addWidget(FLiftSlider, 5, 0, 1, 2);
+        settle->ClientLayout()->addLayout(g);
+        connect(FSettlePaint, &QToolButton::clicked, this, [this] {
+            if (Host.OverlaySettlePaint) Host.OverlaySettlePaint(true, true, true, false);
+        });
+        connect(FSettleSlider, &QSlider::valueChanged, this, [this] { SettleSliderChange(); });
+        connect(FLiftSlider, &QSlider::valueChanged, this, [this] { LiftSliderChange(); });
+        connect(FGlobalLift, &QToolButton::clicked, this, [this] { GlobalLiftClick(); });
+        connect(FGlobalLift, &QToolButton::toggled, this, [this](bool v) { Store(P::Button_GlobalLift, v); });
+        connect(FLiftPaint, &QToolButton::clicked, this, [this] {
+            if (Host.LiftPaint) Host.LiftPaint(FGlobalLift->isChecked(), FLiftDegree, true);
+        });
+    }
+    GlobalLiftClick();
+}
+
+// ---- binding and initialisation -------------------------------------------------------------------
+
+void TFrPaperOp::SetActions(const TFrPaperOpActions& A) {
+    FActions = A;
+    if (A.FlipH) FFlipH->setDefaultAction(A.FlipH);
+    if (A.FlipV) FFlipV->setDefaultAction(A.FlipV);
+    WetItemClick(nullptr, false);
+    DryItemClick(nullptr, false);
+}
+
+void TFrPaperOp::Bind(TSettingsModel& Model) {
+    FModel = &Model;
+    // The settings window's surface-tilt combo: the same item captions, and its changes come back.
+    const TSettingId tilt = TSettingsCtl::ComboBoxEx_SurfaceTiltMode;
+    const TSettingDef& d = TSettingsModel::Def(tilt);
+    for (int i = 1; i < SettingItemCount(d); ++i)
+        FTiltCombo->addItem(Tr(std::string(SettingItem(d, i))));
+    Model.OnChange(tilt, [this, tilt](TSettingId) { UpdateTiltControllerButton(FModel->Index(tilt), true); });
+    Model.SetAfterRestore(TSettingOwner::soPaperOp, TSettingStore::stMain, [this] { ApplyRestored(); });
+}
+
+bool TFrPaperOp::Init(int aBetaFeature, float Scale) {
+    Count("Init");
+    SetDPIScale(Scale);
+    SetBetaFeature(aBetaFeature);
+    bool ok = true;
+    try {
+        if (OnInit) ok = OnInit();
+        if (ok && Host.InitProfileManagers) ok = Host.InitProfileManagers();
+    } catch (...) {
+        ok = false;
+    }
+    FInitialized = true;
+    return ok;
+}
+
+void TFrPaperOp::SetBetaFeature(int Level) {
+    FBetaFeature = Level;
+    if (TExPanel* m = Section("scExPanel_Mode")) m->setVisible(Level > 0);
+    FLockOptions->setVisible(Level > 2);
+    FSettlePaint->setVisible(Level >= 0);
+    FAutoSettle->setVisible(Level >= 0);
+}
+
+void TFrPaperOp::SetUIHints() {
+    FLock->setToolTip(Tr("Lock Wet Area Expansion") + " (K)");
+    FPanelTiltUI->setToolTip(Tr("Drag to Tilt") + "\n" + Tr("Click to Reset"));
+    FSettlePaint->setToolTip(Tr("Settle paint") + " (V)");
+}
+
+void TFrPaperOp::MyOnAfterShow() {
+    Count("MyOnAfterShow");
+    if (FMyOnAfterShowCalled) return;
+    FMyOnAfterShowCalled = true;
+    ScrollBox()->verticalScrollBar()->setValue(FSavedScrollPos);
+}
+
+void TFrPaperOp::MyOnRollUp() {
+    Count("MyOnRollUp");
+    ScrollBox()->verticalScrollBar()->setValue(FSavedScrollPos);
+}
+
+void TFrPaperOp::FixUIAlginBug() {
+    Count("FixUIAlginBug");
+    FPendingUIRefImageRealign = false;
+}
+
+void TFrPaperOp::SetSystemMode(TSystemMode Mode) {
+    FSystemMode = Mode;
+    RefreshPaperUsagePanels();
+}
+
+void TFrPaperOp::RefreshPaperUsagePanels() {
+    TExPanel* m = Section("scExPanel_Paper_MoistureTilt");
+    if (!m) return;
+    m->hide();
+    const bool lite = Host.LiteMode ? Host.LiteMode() : false;
+    if (!lite) m->show();
+}
+
+bool TFrPaperOp::MoistureThumbVisible() const {
+    const TExPanel* m = Section("scExPanel_Paper_MoistureTilt");
+    const bool docked = m && m->isVisible() && !m->RolledUp() && Host.MainPageIsPaperOp && Host.MainPageIsPaperOp();
+    return docked || (Host.HostShowing && Host.HostShowing());
+}
+
+void TFrPaperOp::SectionRolled() {
+    for (TExPanel* p : FSections) {
+        const std::string n = p->objectName().toStdString();
+        if (auto id = FModel ? FModel->Find(TSettingOwner::soPaperOp, n) : std::nullopt) Store(*id, p->RolledUp());
+    }
+    // The tilt thumbnail is created the first time its section rolls either way.
+    if (Host.CreateThumbnail && sender() == Section("scExPanel_Paper_MoistureTilt"))
+        Host.CreateThumbnail(FPanelTiltUI);
+}
+
+// ---- the moisture command and the lock ------------------------------------------------------------
+
+void TFrPaperOp::CommandMoist(int aValue) {
+    if (FPerformingCommandMoist) return;
+    FPerformingCommandMoist = true;
+    struct TClear {
+        bool& F;
+        ~TClear() { F = false; }
+    } clear{FPerformingCommandMoist};
+    switch (aValue) {
+    case -2:
+        if (Host.UserDryCompletely) Host.UserDryCompletely();
+        break;
+    case -1:
+        if (Host.UserClickDryButton) Host.UserClickDryButton();
+        break;
+    case 1:
+        if (FActions.RewetStrokes) FActions.RewetStrokes->trigger();
+        break;
+    case 2:
+        if (FActions.WetWholePaper) FActions.WetWholePaper->trigger();
+        break;
+    default:
+        break;
+    }
+}
+
+void TFrPaperOp::CommandTilt(float x, float y) {
+    if (Host.CommandTilt) Host.CommandTilt(x, y);
+}
+
+int TFrPaperOp::LockAreaMode() const {
+    return Host.WetAreaLock ? Host.WetAreaLock() : 0;
+}
+
+void TFrPaperOp::SetLockAreaMode(int v) {
+    // Mode 0 leaves the option as it is: a later press locks as the option said before.
+    FLock->setChecked(v > 0);
+    if (v == 1)
+        FLockWetArea->setChecked(true);
+    else if (v > 1)
+        FLockAlpha->setChecked(true);
+    ApplyLock();
+}
+
+void TFrPaperOp::SpdBtn_WetArea_LockClick() {
+    ApplyLock();
+}
+
+void TFrPaperOp::ApplyLock() {
+    const int mode = !FLock->isChecked() ? 0 : (FLockWetArea->isChecked() ? 1 : 2);
+    if (Host.SetWetAreaLock) Host.SetWetAreaLock(mode);
+    if (Host.ResetIdle) Host.ResetIdle();
+    if (!Playing() && Host.Recording && Host.Recording() && Host.RecordCommand)
+        Host.RecordCommand('k', {static_cast<float>(LockAreaMode())});
+}
+
+bool TFrPaperOp::Playing() const {
+    return false; // Host.Recording is false during playback
+}
+
+void TFrPaperOp::Button_LockOptionDropdownClick() {
+    if (NowMs() - LockMenuClosedAt <= 100) return;
+    FPMLock->popup(FLockOptions->mapToGlobal(QPoint(0, FLockOptions->height())));
+}
+
+// ---- edit, quarter mode ----------------------------------------------------------------------------
+
+void TFrPaperOp::SpdBtn_Edit_TranslateClick() {
+    if (Host.SetLayerPanning) Host.SetLayerPanning(FTranslate->isChecked());
+}
+
+bool TFrPaperOp::ApplyToAllLayers() const {
+    return FApplyAll->isChecked();
+}
+
+bool TFrPaperOp::GlobalLift() const {
+    return FGlobalLift->isChecked();
+}
+
+bool TFrPaperOp::TranslateDown() const {
+    return FTranslate->isChecked();
+}
+
+void TFrPaperOp::QuarterButtonClick() {
+    if (Host.SetQuarterEnabled) Host.SetQuarterEnabled(FQuarterButton->isChecked());
+    if (Host.SetQuarterToBrush) Host.SetQuarterToBrush();
+}
+
+void TFrPaperOp::OnQuarterModeChange() {
+    if (!Host.QuarterState) return;
+    const auto [mode, enabled] = Host.QuarterState();
+    {
+        const QSignalBlocker b(FQuarterCombo);
+        FQuarterCombo->setCurrentIndex(mode);
+    }
+    Store(P::scGPComboBox_Quater_Mode, mode);
+    FQuarterButton->setChecked(enabled);
+    if (Host.SetQuarterToBrush) Host.SetQuarterToBrush();
+}
+
+// ---- wetting and drying ------------------------------------------------------------------------------
+
+void TFrPaperOp::WetItemClick(QAction* Item, bool FromUser) {
+    // A user's choice checks the item; without one the checked item's action is taken again.
+    if (FromUser && Item) Item->setChecked(true);
+    QAction* checked = FW1->isChecked() ? FW1 : FW2;
+    if (FromUser && Item != checked) return;
+    FWetAction = checked == FW1 ? FActions.WetWholePaper : FActions.RewetStrokes;
+    FWetButton->setText(checked->text());
+    FWetButton->setAccessibleName(checked->text());
+    Store(P::W1, FW1->isChecked());
+    Store(P::W2, FW2->isChecked());
+}
+
+void TFrPaperOp::DryItemClick(QAction* Item, bool FromUser) {
+    if (FromUser && Item) Item->setChecked(true);
+    QAction* checked = FMIDryAll->isChecked() ? FMIDryAll : FMIDry;
+    if (FromUser && Item != checked) return;
+    FDryAction = checked == FMIDryAll ? FActions.DryCompletely : FActions.DryPaper;
+    FDryButton->setText(checked->text());
+    FDryButton->setAccessibleName(checked->text());
+    Store(P::MI_Dry, FMIDry->isChecked());
+    Store(P::MI_DryAll, FMIDryAll->isChecked());
+}
+
+// ---- settling and lifting -----------------------------------------------------------------------------
+
+void TFrPaperOp::SetSettleDegree(float V) {
+    FSettleDegree = V;
+    FSettleSlider->setValue(static_cast<int>(std::lround(V * FSettleSlider->maximum())));
+}
+
+void TFrPaperOp::SetLiftDegree(float V) {
+    FLiftDegree = V;
+    FLiftSlider->setValue(static_cast<int>(std::lround(V * FLiftSlider->maximum())));
+}
+
+void TFrPaperOp::SettleSliderChange() {
+    // The overlay's own slider follows first; it sets SettleDegree back, which stops at the same
+    // position.
+    if (Host.OverlaySettleDegree) Host.OverlaySettleDegree(FSettleSlider->value(), FSettleSlider->maximum());
+    FSettleDegree = float(FSettleSlider->value()) / float(FSettleSlider->maximum());
+    FSettleSlider->setToolTip(DegreeText("Settling degree = %1", FSettleDegree));
+    FSettleLabel->setText(DegreeText("Degree = %1", FSettleDegree));
+    Store(P::scGPTrackBar_SettleDegree, FSettleSlider->value());
+}
+
+void TFrPaperOp::LiftSliderChange() {
+    FLiftDegree = float(FLiftSlider->value()) / float(FLiftSlider->maximum());
+    if (Host.SetLifterDegree) Host.SetLifterDegree(FLiftDegree);
+    FLiftSlider->setToolTip(DegreeText("Lifting degree = %1", FLiftDegree));
+    FLiftLabel->setText(DegreeText("Degree = %1", FLiftDegree));
+    Store(P::scGPTrackBar_LiftDegree, FLiftSlider->value());
+}
+
+void TFrPaperOp::GlobalLiftClick() {
+    FLiftPaint->setToolTip((FGlobalLift->isChecked() ? Tr("Rewet and lift settled paint")
+                                                     : Tr("Lift settled paint on wet area only")) +
+                           " (Shift+V)");
+}
+
+// ---- the surface-tilt controller ---------------------------------------------------------------------
+
+bool TFrPaperOp::SurfaceTiltControllerEnabled() const {
+    return FTiltController->isChecked();
+}
+
+void TFrPaperOp::TiltControllerClick() {
+    if (FTiltCombo->currentIndex() == 0) FTiltController->setChecked(false);
+    if (Host.GSensorEnabledChange)
+        Host.GSensorEnabledChange(Host.GravitySensorEnabled && Host.GravitySensorEnabled() &&
+                                  FTiltController->isChecked());
+}
+
+void TFrPaperOp::UpdateTiltControllerButton(int ControllerMode, bool AutoEnable) {
+    if (ControllerMode >= 0 && ControllerMode < FTiltCombo->count() && FTiltCombo->currentIndex() != ControllerMode)
+        FTiltCombo->setCurrentIndex(ControllerMode);
+    FTiltCombo->setToolTip(FTiltCombo->currentText());
+    if (ControllerMode <= 0)
+        FTiltController->setChecked(false);
+    else if (AutoEnable)
+        FTiltController->setChecked(true);
+    if (Host.SetTiltControllerEnabled) Host.SetTiltControllerEnabled(FTiltController->isChecked() && ControllerMode > 0);
+}
+
+// ---- storage -------------------------------------------------------------------------------------------
+
+void TFrPaperOp::Store(TSettingId Id, double V) {
+    if (FModel && !FRestoring) FModel->SetValueSilently(Id, V);
+}
+
+void TFrPaperOp::SaveState() {
+    if (!FModel) return;
+    for (TExPanel* p : FSections)
+        if (auto id = FModel->Find(TSettingOwner::soPaperOp, p->objectName().toStdString()))
+            FModel->SetValueSilently(*id, p->RolledUp());
+    FModel->SetValueSilently(P::ScrollPos, ScrollBox()->verticalScrollBar()->value());
+}
+
+void TFrPaperOp::ApplyRestored() {
+    if (!FModel) return;
+    TSettingsModel& m = *FModel;
+    FRestoring = true;
+    for (TExPanel* p : FSections)
+        if (auto id = m.Find(TSettingOwner::soPaperOp, p->objectName().toStdString())) p->SetRolledUp(m.Bool(*id));
+    FSavedScrollPos = m.Int(P::ScrollPos);
+    FApplyAll->setChecked(m.Bool(P::SpdBtn_Apply_All_Layers));
+    FGlobalLift->setChecked(m.Bool(P::Button_GlobalLift));
+    (m.Bool(P::W1) ? FW1 : FW2)->setChecked(true);
+    (m.Bool(P::MI_DryAll) ? FMIDryAll : FMIDry)->setChecked(true);
+    FRestoring = false;
+    // 1. the wet-area display
+    if (Host.SetWetAreaVisOn) Host.SetWetAreaVisOn(FShowWetArea->isChecked());
+    // 2. the quarter-mode button, then the combo
+    QuarterButtonClick();
+    if (const int q = m.Index(P::scGPComboBox_Quater_Mode); q >= 0 && q < FQuarterCombo->count()) {
+        const QSignalBlocker b(FQuarterCombo);
+        FQuarterCombo->setCurrentIndex(q);
+    }
+    if (Host.SetQuarterMode) Host.SetQuarterMode(FQuarterCombo->currentIndex());
+    // 3. the four moisture items, without a sender
+    WetItemClick(nullptr, false);
+    DryItemClick(nullptr, false);
+    // 4. the tilt-controller button
+    FTiltController->setChecked(m.Bool(P::Btn_Tilt_Controller));
+    TiltControllerClick();
+    // 5. the global-lift hint
+    GlobalLiftClick();
+    // 6. the lift slider, then the settle slider (their change handlers run even when unchanged)
+    {
+        const QSignalBlocker b(FLiftSlider);
+        FLiftSlider->setValue(m.Int(P::scGPTrackBar_LiftDegree));
+    }
+    LiftSliderChange();
+    {
+        const QSignalBlocker b(FSettleSlider);
+        FSettleSlider->setValue(m.Int(P::scGPTrackBar_SettleDegree));
+    }
+    SettleSliderChange();
+}
+
+// ---- parts -----------------------------------------------------------------------------------------------
+
+TExPanel* TFrPaperOp::Section(const char* Name) const {
+    for (TExPanel* p : FSections)
+        if (p->objectName() == QLatin1String(Name)) return p;
+    return nullptr;
+}
+
+QToolButton* TFrPaperOp::Button(const char* Name) const {
+    return findChild<QToolButton*>(QLatin1String(Name));
+}
+
+QAction* TFrPaperOp::MenuItem(const char* Name) const {
+    return findChild<QAction*>(QLatin1String(Name));
+}
+
+} // namespace lw

@@ -1,0 +1,218 @@
+#pragma once
+// The paper-operations page of the control panel: flips and layer translation, quarter mode, wetting
+// and drying, the wet-area lock and its display, the paper-tilt thumbnail with the surface-tilt
+// controller, and settling and lifting with their degrees. Nearly every control forwards at once to
+// the object that owns the effect (the main window's actions and paint operations, the paper dryer,
+// the stepper's wet-area lock, the quarter-mode manager, the settle-paint overlay); the frame keeps
+// the settle and lift degrees, the beta level and its choices, which it stores in its section of the
+// main configuration file. It also takes the recorded moisture ('m'), lock ('k') and tilt ('t')
+// commands on playback.
+//
+// Main thread only.
+#include <QPointer>
+
+#include <functional>
+
+#include "uSettingsModel.h"
+#include "uToolFrames.h"
+
+class QAction;
+class QActionGroup;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QSlider;
+class QToolButton;
+
+namespace lw {
+
+class TExPanel;
+
+// What the frame reaches beyond itself (the composition root fills these; an empty entry does
+// nothing, or gives the default noted).
+struct TFrPaperOpHost {
+    // The paper dryer (an undo step first; the dryer records 'm').
+    std::function<void()> UserDryCompletely;
+    std::function<void()> UserClickDryButton;
+    // The stepper's wet-area lock mode (0 when empty) and its setter (record: the dry-out records).
+    std::function<int()> WetAreaLock;
+    std::function<void(int mode)> SetWetAreaLock;
+    std::function<void()> ResetIdle;
+    // The stroke recorder records and is not playing back (false); records a command.
+    std::function<bool()> Recording;
+    std::function<void(char, const std::vector<float>&)> RecordCommand;
+    // The main window's settle and lift operations.
+    std::function<void(float aDegree, bool aSaveUndo, bool OverrideRegional, bool DisplayHint)> SettlePaint;
+    std::function<void(bool aisGlobal, float aDegree, bool aSaveUndo)> LiftPaint;
+    // The settle-paint overlay: its settle (force undo, override regional, hint, skip undo) and its
+    // degree slider, which takes the panel's slider position out of the panel's maximum.
+    std::function<void(bool ForceSaveUndo, bool OverrideRegional, bool DisplayHint, bool SkipSaveUndo)>
+        OverlaySettlePaint;
+    std::function<void(int Position, int Maximum)> OverlaySettleDegree;
+    std::function<void(float)> SetLifterDegree; // the paint lifter's LiftDegree
+    // Edit: layer panning, the selection gizmo, the paper's wrap-around, the wet-area display.
+    std::function<void(bool)> SetLayerPanning;
+    std::function<void(bool)> SetSelectionVisible;
+    std::function<void(bool)> SetWrapAround;
+    std::function<void(bool)> SetWetAreaVisOn;
+    // The quarter-mode manager: mode, on/off, its state (mode, enabled), the quarter under the brush.
+    std::function<void(int mode)> SetQuarterMode;
+    std::function<void(bool on)> SetQuarterEnabled;
+    std::function<std::pair<int, bool>()> QuarterState;
+    std::function<void()> SetQuarterToBrush;
+    // The surface-tilt controller: the settings window's combo (index, through its change handler),
+    // the main window's gravity sensor is enabled (false), the system settings' G-sensor notice.
+    std::function<void(int mode)> SetSettingsTiltMode;
+    std::function<bool()> GravitySensorEnabled;
+    std::function<void(bool inUse)> GSensorEnabledChange;
+    // The tilt proxy's Enabled flag.
+    std::function<void(bool)> SetTiltControllerEnabled;
+    // Where the thumbnail shows: the settings window's page is the paper-operations page; the
+    // floating host shows; the simulation is in full mode (true); lite mode (false).
+    std::function<bool()> MainPageIsPaperOp;
+    std::function<bool()> HostShowing;
+    std::function<bool()> FullMode;
+    std::function<bool()> LiteMode;
+    // Creates the tilt thumbnail inside the panel (once).
+    std::function<void(QWidget* Panel)> CreateThumbnail;
+    // The tilt thumbnail's SetGravityUI, or the proxy's pending tilt while it does not exist.
+    std::function<void(float, float)> CommandTilt;
+    // The format presets: initialised (false: no presets; the frame stays usable).
+    std::function<bool()> InitProfileManagers;
+};
+
+// The main window's actions the frame's buttons run.
+struct TFrPaperOpActions {
+    QAction* FlipH = nullptr;
+    QAction* FlipV = nullptr;
+    QAction* RewetStrokes = nullptr;
+    QAction* WetWholePaper = nullptr;
+    QAction* DryPaper = nullptr;
+    QAction* DryCompletely = nullptr;
+};
+
+class TFrPaperOp : public TToolFrame {
+    Q_OBJECT
+public:
+    TFrPaperOp();
+    ~TFrPaperOp() override;
+
+    TFrPaperOpHost Host;
+    // A failing initialisation for the start-up's error path (tests).
+    std::function<bool()> OnInit;
+
+    // The actions (flips carry them; the split buttons run them).
+    void SetActions(const TFrPaperOpActions& A);
+    // The model rows the frame stores (its section of the main file) and the settings window's
+    // surface-tilt combo it mirrors. Call once.
+    void Bind(TSettingsModel& Model);
+
+    // --- what the settings window calls
+    bool Init(int aBetaFeature, float Scale) override;
+    void SetBetaFeature(int Level) override;
+    int BetaFeature() const { return FBetaFeature; }
+    void MyOnAfterShow() override;
+    void MyOnRollUp() override;
+    void FixUIAlginBug() override;
+    void UpdateTranslation() override { Count("UpdateTranslation"); }
+    void SetSystemMode(TSystemMode Mode) override;
+    void SetUIHints();
+    void RefreshPaperUsagePanels();
+    bool MoistureThumbVisible() const;
+    bool SurfaceTiltControllerEnabled() const;
+    void UpdateTiltControllerButton(int ControllerMode, bool AutoEnable);
+
+    // --- command entry points (playback and the main window)
+    void CommandMoist(int aValue);
+    void CommandTilt(float x, float y);
+    int LockAreaMode() const;
+    void SetLockAreaMode(int v);
+    void SpdBtn_WetArea_LockClick();
+    void SpdBtn_Edit_TranslateClick();
+    void Button_LockOptionDropdownClick();
+    // The quarter-mode manager's change event.
+    void OnQuarterModeChange();
+
+    // --- degrees
+    float SettleDegree() const { return FSettleDegree; }
+    void SetSettleDegree(float V);
+    float LiftDegree() const { return FLiftDegree; }
+    void SetLiftDegree(float V);
+    bool ApplyToAllLayers() const;
+    bool GlobalLift() const;
+    bool TranslateDown() const;
+
+    // Saves the page state into the model rows (before the storages write the file).
+    void SaveState();
+    // The re-apply steps after a restore, in order.
+    void ApplyRestored();
+
+    // --- parts, for the window and tests
+    TExPanel* Section(const char* Name) const;
+    QToolButton* Button(const char* Name) const;
+    QAction* MenuItem(const char* Name) const;
+    QSlider* SettleSlider() const { return FSettleSlider; }
+    QSlider* LiftSlider() const { return FLiftSlider; }
+    QLabel* SettleLabel() const { return FSettleLabel; }
+    QLabel* LiftLabel() const { return FLiftLabel; }
+    QComboBox* QuarterCombo() const { return FQuarterCombo; }
+    QComboBox* TiltModeCombo() const { return FTiltCombo; }
+    QProgressBar* AutoSettleBar() const { return FAutoSettle; }
+    QWidget* TiltPanel() const { return FPanelTiltUI; }
+    QAction* WetAction() const { return FWetAction; }
+    QAction* DryAction() const { return FDryAction; }
+    // Time stamp of the lock-option menu's last close (ms; tests may move it).
+    static qint64 LockMenuClosedAt;
+
+private:
+    void BuildControls();
+    TExPanel* AddSection(const char* Name, const char* Caption, int Tag);
+    QToolButton* AddButton(QWidget* Parent, const char* Name, const char* Caption, bool Checkable);
+    void ApplyLock();
+    void WetItemClick(QAction* Item, bool FromUser);
+    void DryItemClick(QAction* Item, bool FromUser);
+    void SettleSliderChange();
+    void LiftSliderChange();
+    void GlobalLiftClick();
+    void TiltControllerClick();
+    void QuarterButtonClick();
+    void SectionRolled();
+    void Store(TSettingId Id, double V);
+    bool Playing() const;
+
+    TSettingsModel* FModel = nullptr;
+    std::vector<TExPanel*> FSections;
+    QToolButton *FFlipH = nullptr, *FFlipV = nullptr, *FApplyAll = nullptr, *FTranslate = nullptr,
+                *FSelection = nullptr, *FWrapAround = nullptr, *FQuarterButton = nullptr, *FLock = nullptr,
+                *FLockOptions = nullptr, *FShowWetArea = nullptr, *FWetButton = nullptr, *FDryButton = nullptr,
+                *FSettleButton = nullptr, *FTiltController = nullptr, *FSettlePaint = nullptr,
+                *FGlobalLift = nullptr, *FLiftPaint = nullptr;
+    QComboBox* FQuarterCombo = nullptr;
+    QComboBox* FTiltCombo = nullptr;
+    QMenu *FPMLock = nullptr, *FPMAddMoisture = nullptr, *FPMDry = nullptr, *FPMSettle = nullptr;
+    QAction *FLockWetArea = nullptr, *FLockAlpha = nullptr, *FW1 = nullptr, *FW2 = nullptr, *FMIDry = nullptr,
+            *FMIDryAll = nullptr, *FSettleHalf = nullptr, *FSettleAll = nullptr;
+    QWidget* FPanelTiltUI = nullptr;
+    QProgressBar* FAutoSettle = nullptr;
+    QSlider* FSettleSlider = nullptr;
+    QSlider* FLiftSlider = nullptr;
+    QLabel* FSettleLabel = nullptr;
+    QLabel* FLiftLabel = nullptr;
+    TFrPaperOpActions FActions;
+    QAction* FWetAction = nullptr;
+    QAction* FDryAction = nullptr;
+
+    bool FInitialized = false;
+    bool FMyOnAfterShowCalled = false;
+    bool FPerformingCommandMoist = false;
+    bool FPendingUIRefImageRealign = true;
+    bool FRestoring = false;
+    int FBetaFeature = 0;
+    int FSavedScrollPos = 0;
+    float FSettleDegree = 0.5f;
+    float FLiftDegree = 0.5f;
+    TSystemMode FSystemMode{};
+};
+
+} // namespace lw
