@@ -6,6 +6,7 @@
 
 #include "uConsole.h"
 #include "uErrors.h"
+#include "uGLContext.h"
 #include "uGLTexture.h"
 #include "uImageCodecs.h"
 #include "uIniFileIO.h"
@@ -169,6 +170,8 @@ bool TPaperTextureLoader::LoadOne(TGLTexture& tex, const fs::path& folder, const
 
 void TPaperTextureLoader::LoadPaperTextures(const fs::path& folder, int presetIndex) {
     const auto start = std::chrono::steady_clock::now();
+    // Called from the panels, after Qt may have made a widget's context current.
+    if (TGLContext* main = TGLContext::Main()) main->MakeCurrent();
     Splash(std::string(_("Loading Data")) + " (" + std::to_string(presetIndex) + "). ");
     MoveLegacyPaperTexture(folder);
     TGLTexture& hf = FSim.Tex("MLInput", "PaperHeightField");
@@ -194,6 +197,7 @@ void TPaperTextureLoader::ReloadPaperTexture(int level) {
 }
 
 void TPaperTextureLoader::AfterUserPaperTexture() {
+    if (TGLContext* main = TGLContext::Main()) main->MakeCurrent();
     TGLTexture& hf = FSim.Tex("MLInput", "PaperHeightField");
     FPaperResource.clear();
     FDefaultPaperTexture = false;
