@@ -4,7 +4,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProgressBar>
 
+#include <algorithm>
+
+#include "uAutoSettler.h"
 #include "uExPanel.h"
 #include "uFormMain.h"
 #include "uFormSettings.h"
@@ -84,11 +88,22 @@ void BindPaperOpPanel(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Si
         current();
         ops.LiftPaint(global, d, undo);
     };
-    // Until the settle-paint overlay takes them, the page's settle button runs the main window's
-    // settle at the page's degree.
-    h.OverlaySettlePaint = [&ops, current](bool, bool, bool, bool) {
+    // The page's settle button and degree slider go through the settle-paint overlay, which keeps
+    // the page's slider and countdown bar in step with its own.
+    h.OverlaySettlePaint = [current](bool force, bool regional, bool hint, bool skip) {
         current();
-        ops.ActionSettlePaint();
+        SettleOverlay.SettlePaint(force, regional, hint, skip);
+    };
+    h.OverlaySettleDegree = [](int position, int maximum) {
+        if (maximum > 0) SettleOverlay.SetSettleDegree(float(position) / float(maximum));
+    };
+    SettleOverlay.Host.PaperOpSettleDegree = [f](float degree) {
+        if (f) f->SetSettleDegree(degree);
+    };
+    SettleOverlay.Host.PaperOpProgress = [f](int32_t maximum, int32_t value) {
+        if (!f || !f->AutoSettleBar()) return;
+        f->AutoSettleBar()->setMaximum(std::max(1, maximum));
+        f->AutoSettleBar()->setValue(value);
     };
     h.SetLifterDegree = [](float d) {
         if (PaintLifter) PaintLifter->LiftDegree = d;
