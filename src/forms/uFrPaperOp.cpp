@@ -43,7 +43,10 @@ TFrPaperOp::TFrPaperOp() : TToolFrame("FrPaperOp", "Paper Operation") {
     SetUIHints();
 }
 
-TFrPaperOp::~TFrPaperOp() = default;
+TFrPaperOp::~TFrPaperOp() {
+    // The model outlives the page: its handler goes with the page.
+    if (FModel && FTiltToken) FModel->Unsubscribe(FTiltToken);
+}
 
 TExPanel* TFrPaperOp::AddSection(const char* Name, const char* Caption, int Tag) {
     auto* p = new TExPanel(Tr(Caption), ScrollContent());
@@ -325,7 +328,9 @@ void TFrPaperOp::Bind(TSettingsModel& Model) {
     const TSettingDef& d = TSettingsModel::Def(tilt);
     for (int i = 1; i < SettingItemCount(d); ++i)
         FTiltCombo->addItem(Tr(std::string(SettingItem(d, i))));
-    Model.OnChange(tilt, [this, tilt](TSettingId) { UpdateTiltControllerButton(FModel->Index(tilt), true); });
+    if (FTiltToken) Model.Unsubscribe(FTiltToken);
+    FTiltToken =
+        Model.OnChange(tilt, [this, tilt](TSettingId) { UpdateTiltControllerButton(FModel->Index(tilt), true); });
     Model.SetAfterRestore(TSettingOwner::soPaperOp, TSettingStore::stMain, [this] { ApplyRestored(); });
 }
 

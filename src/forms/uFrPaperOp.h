@@ -195,6 +195,7 @@ private:
             *FMIDryAll = nullptr, *FSettleHalf = nullptr, *FSettleAll = nullptr;
     QWidget* FPanelTiltUI = nullptr;
     QProgressBar* FAutoSettle = nullptr;
+    int FTiltToken = 0; // the settings window's tilt-combo handler on the model
     QSlider* FSettleSlider = nullptr;
     QSlider* FLiftSlider = nullptr;
     QLabel* FSettleLabel = nullptr;

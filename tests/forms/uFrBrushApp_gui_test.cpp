@@ -17,6 +17,7 @@
 #include "uFormSettings.h"
 #include "uFormSettingsBinding.h"
 #include "uFrBrush.h"
+#include "uFrPaperOp.h"
 #include "uFormSettingsStorages.h"
 #include "uFrameProfileManager.h"
 #include "uProfileSets.h"
@@ -117,7 +118,8 @@ TEST_F(BrushPanelApp, DockedPanelSizesTheBrushAndPaintsAndErases) {
     Drag(a, b, 24);
     const double painted = PaintSum();
     EXPECT_GT(painted, blank);
-    // The eraser takes settled paint (on wet paint it takes the water): settle first (V).
+    // The eraser takes settled paint (on wet paint it takes the water): settle all of it first (V).
+    if (auto* op = qobject_cast<TFrPaperOp*>(Panel->Frame(mtPaperOp))) op->SetSettleDegree(1.0f);
     QAction* settle = Form->findChild<QAction*>("Action_SettlePaint");
     ASSERT_NE(settle, nullptr);
     settle->trigger();

@@ -414,6 +414,10 @@ const TRow Rows[] = {
         {S, "ComboBox_Import_DimLimit", skChoice, -1, 2, 6, stMain},
         {S, "DefaultDestination", skInt, 0, 0, 2, stMain},
         {S, "CheckBox_ExpandForSettledPaintImport", skBool, 0, 0, 1, stMain},
+        // the application page's render mode, brush look and hidden brush
+        {S, "ComboBox_AlphaMode", skChoice, -1, 0, 3, stNone},
+        {S, "ComboBoxEx_Brush_Visual", skChoice, -1, 0, 2, stNone},
+        {S, "CheckBox_Force_Hidden_Brush", skBool, 0, 0, 1, stNone},
         {S, "CheckBox_ShowQuarterModeGridLines", skBool, 0, 1, 1, stExtra},
         // group scExPanel_Debug_Brush_Sim
         {S, "CheckBox_RootTurn_Lock", skBool, 0, 0, 1, stNone},
