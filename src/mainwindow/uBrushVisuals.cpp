@@ -499,18 +499,22 @@ void TBrushVisuals::SetBrushVisualShader(TBrushShader s) {
 void TBrushVisuals::SetDotCursorSize(float s) {
     FDotCursorSize = s;
     if (s == 0.0f) {
-        HUDDotCursor->Visible = false;
+        SetDotCursorVisible(false);
         return;
     }
     const float px = DotCursorPixels(s, Ask<int>(Host.PixelsPerInch, 96));
     HUDDotCursor->Width = px;
     HUDDotCursor->Height = px;
-    HUDDotCursor->Visible = true;
+    SetDotCursorVisible(true);
 }
 
 void TBrushVisuals::PlaceDotCursor(float x, float y) {
     HUDDotCursor->Position.x = x;
     HUDDotCursor->Position.y = y;
+    if (!FDotCursorPlaced) {
+        FDotCursorPlaced = true;
+        HUDDotCursor->Visible = FDotCursorWanted;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -169,7 +169,12 @@ public:
     void SetDotCursorSize(float s);
     float DotCursorSize() const { return FDotCursorSize; }
     bool DotCursorVisible() const { return HUDDotCursor->Visible; }
-    void SetDotCursorVisible(bool v) { HUDDotCursor->Visible = v; }
+    // The dot shows where the pointer is: until the pointer has been over the canvas it has no
+    // place and stays hidden.
+    void SetDotCursorVisible(bool v) {
+        FDotCursorWanted = v;
+        HUDDotCursor->Visible = v && FDotCursorPlaced;
+    }
     // Places the dot cursor at canvas pixel (x, y).
     void PlaceDotCursor(float x, float y);
 
@@ -227,6 +232,8 @@ private:
     bool FShaderSet = false;
     int FShaderChanges = 0;
     float FDotCursorSize = 0.0f;
+    bool FDotCursorWanted = false;
+    bool FDotCursorPlaced = false;
     TGLDummyCube* FCurrentHandle = nullptr;
     TGLBaseSceneObject* FBrushTopTokenObject = nullptr;
     glm::vec3 FBrushTopPos{0.0f};

@@ -209,6 +209,11 @@ TEST_F(BrushVisualsTest, OpacityDotCursorShaderChangesAndTheFaderFollowTheirRule
         int ppi;
         float px;
     } const dots[] = {{1, 96, 9}, {5, 96, 30}, {5, 192, 60}};
+    // The dot has no place until the pointer has been over the canvas: hidden till then.
+    v.SetDotCursorSize(1);
+    EXPECT_FALSE(v.DotCursorVisible());
+    v.PlaceDotCursor(10, 10);
+    EXPECT_TRUE(v.DotCursorVisible());
     for (const auto& d : dots) {
         int ppi = d.ppi;
         v.Host.PixelsPerInch = [&ppi] { return ppi; };
