@@ -119,39 +119,39 @@ void TMainWindowFrame::CreateActions() {
     auto* style = new TNoAltMenuStyle;
     style->setParent(bar);
     bar->setStyle(style);
-    QMenu* file = FindOrAddMenu(bar, "MenuFile", "&File");
+    QMenu* file = FindOrAddMenu(bar, "MenuFile", N_("&File"));
     file->addSeparator();
-    Action_Exit = make(file, "Action_Exit", "Exit", {}, [this] { FMain.close(); });
-    QMenu* view = FindOrAddMenu(bar, "MenuView", "&View");
-    Action_View_Fullscreen = make(view, "Action_View_Fullscreen", "Fullscreen", {QKeySequence(Qt::Key_F11)},
+    Action_Exit = make(file, "Action_Exit", N_("Exit"), {}, [this] { FMain.close(); });
+    QMenu* view = FindOrAddMenu(bar, "MenuView", N_("&View"));
+    Action_View_Fullscreen = make(view, "Action_View_Fullscreen", N_("Fullscreen"), {QKeySequence(Qt::Key_F11)},
                                   [this] { SetFullScreen(!FullScreen()); });
     Action_View_Fullscreen->setCheckable(true);
     // Esc leaves full screen; it is free for other uses otherwise.
-    Action_Leave_Fullscreen = make(nullptr, "Action_Leave_Fullscreen", "Leave Fullscreen",
+    Action_Leave_Fullscreen = make(nullptr, "Action_Leave_Fullscreen", N_("Leave Fullscreen"),
                                    {QKeySequence(Qt::Key_Escape)}, [this] { SetFullScreen(false); });
     Action_Leave_Fullscreen->setEnabled(false);
-    Action_AlignWindows = make(view, "Action_AlignWindows", "Align Windows", {QKeySequence(Qt::Key_F12)},
+    Action_AlignWindows = make(view, "Action_AlignWindows", N_("Align Windows"), {QKeySequence(Qt::Key_F12)},
                                [this] { AlignWindows(); });
     view->addSeparator();
     if (!FMain.findChild<QAction*>("Action_Reset_Screen_Cache"))
-        Action_Reset_Screen_Cache = make(view, "Action_Reset_Screen_Cache", "Reset Screen", {}, [this] {
+        Action_Reset_Screen_Cache = make(view, "Action_Reset_Screen_Cache", N_("Reset Screen"), {}, [this] {
             FMain.Logic().Sim().ResetScreenCache();
             FMain.Logic().DoOnResize();
         });
     else
         Action_Reset_Screen_Cache = FMain.findChild<QAction*>("Action_Reset_Screen_Cache");
-    Action_Refresh_UI = make(view, "RefreshUI1", "Refresh UI", {}, [this] {
+    Action_Refresh_UI = make(view, "RefreshUI1", N_("Refresh UI"), {}, [this] {
         // The width trick: one pixel wider and back makes every panel lay itself out again.
         FMain.resize(FMain.width() + 1, FMain.height());
         QCoreApplication::processEvents();
         FMain.resize(FMain.width() - 1, FMain.height());
         if (Settings) Settings->RefreshUI();
     });
-    QMenu* help = FindOrAddMenu(bar, "MenuHelp", "&Help");
-    Action_Help = make(help, "Action_Help", "Help", {QKeySequence(Qt::Key_F1)}, [this] {
+    QMenu* help = FindOrAddMenu(bar, "MenuHelp", N_("&Help"));
+    Action_Help = make(help, "Action_Help", N_("Help"), {QKeySequence(Qt::Key_F1)}, [this] {
         if (OnHelp) OnHelp();
     });
-    Action_Check_Update = make(help, "Action_Check_Update", "Update", {}, [this] {
+    Action_Check_Update = make(help, "Action_Check_Update", N_("Update"), {}, [this] {
         if (OnCheckUpdate) OnCheckUpdate();
     });
 }
