@@ -13,6 +13,7 @@
 #include "uFormHUDSettlePaint.h"
 #include "uFormMain.h"
 #include "uFormSettings.h"
+#include "uFormSettingsAppMenu.h"
 #include "uFrBrush.h"
 #include "uIniFile.h"
 #include "uSimLayers.h"
@@ -84,6 +85,13 @@ std::shared_ptr<void> BindSettleOverlay(TFormMain& Main, TFormSettings& Settings
     };
     const int token = m.OnChange(S::Button_Toggle_HUDSettlePaintTimer,
                                  [toggle, &m](TSettingId id) { toggle(m.Bool(id)); });
+    // The App Menu's window button shows and closes it through its row.
+    if (Settings.AppMenu) {
+        Settings.AppMenu->Host.ShowWindow[awSettlePaintTimer] = [&m](bool shown) {
+            m.SetBool(S::Button_Toggle_HUDSettlePaintTimer, shown);
+        };
+        Settings.AppMenu->BindActions();
+    }
 
     // ---- the brush panel: its switch and countdown bar mirror the overlay's
     if (brush) {

@@ -185,6 +185,11 @@ TAppMenuPage* BindAppMenuPage(TFormMain& Main, TFormSettings& Settings, TModPain
         if (CacheManager) CacheManager->SetDirtyByContent(true);
     };
     h.ResetViewCycle = [&w] { w.ActionViewReset(); };
+    // Full screen is the main window's (F11): the button runs its action.
+    h.SetFullScreen = [&Main](bool on) {
+        if (QAction* a = Main.findChild<QAction*>("Action_View_Fullscreen"))
+            if (a->isChecked() != on) a->trigger();
+    };
     h.SceneScale = [&w] { return w.View.SceneScale(); };
     h.SetSceneScale = [&w](float s) { w.View.SetSceneScale(s); };
     // The whole-view window; closing it by itself releases the button.
