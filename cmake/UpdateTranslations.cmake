@@ -18,7 +18,7 @@ endif()
 # The settings tables name their captions and choice items in LW_SETTING rows; the panels pass them
 # through the translation layer when they show them. Each table is copied, a row per line, as N_()
 # calls under the same relative name in the build tree and added to the template from there, so the
-# locations read as the tables themselves. Colour codes ("$00BBGGRR") and empty texts are no texts.
+# locations read as the tables themselves. Colour codes ("$00BBGGRR") and numbers are no texts.
 get_filename_component(scratch "${list_file}" DIRECTORY)
 set(scratch "${scratch}/lw_setting_texts")
 file(REMOVE_RECURSE "${scratch}")
@@ -34,8 +34,7 @@ foreach(table IN LISTS tables)
       string(REPLACE "\\n" ";" items "${CMAKE_MATCH_2}")
       list(APPEND texts ${items})
       foreach(text IN LISTS texts)
-        string(STRIP "${text}" stripped)
-        if(NOT stripped STREQUAL "" AND NOT text MATCHES "^\\$")
+        if(text MATCHES "[A-Za-z]" AND NOT text MATCHES "^\\$")
           string(APPEND out "N_(\"${text}\");\n")
         endif()
       endforeach()
