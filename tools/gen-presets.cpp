@@ -168,8 +168,8 @@ int main(int argc, char** argv) {
                     return 1;
                 }
             }
-            m.SetCurrentProfile(0, true);
-            m.Flush();
+            // The first set selected without saving the panel's values (the last set's) into it.
+            m.SelectCurrentProfile(0);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "gen-presets: %s\n", e.what());

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -50,7 +51,20 @@ float ScreenScale(const QWidget* W) {
 // ---- the screen sampler ------------------------------------------------------------------------------
 
 TmbDeskPickerButton::TmbDeskPickerButton(QWidget* Parent) : QToolButton(Parent) {
-    setText(QString::fromUtf8("\u2316"));
+    // A crosshair: press here, release over the colour to take.
+    QPixmap pm(20, 20);
+    pm.fill(Qt::transparent);
+    {
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(palette().color(QPalette::ButtonText), 1.5));
+        p.drawEllipse(QRectF(4.5, 4.5, 11, 11));
+        p.drawLine(QPointF(10, 1), QPointF(10, 7));
+        p.drawLine(QPointF(10, 13), QPointF(10, 19));
+        p.drawLine(QPointF(1, 10), QPointF(7, 10));
+        p.drawLine(QPointF(13, 10), QPointF(19, 10));
+    }
+    setIcon(QIcon(pm));
     setAccessibleName(Tr("Sample anywhere on screen"));
     // Some platforms (Wayland, locked-down sessions) give no screen pixels at all.
     QScreen* s = QGuiApplication::primaryScreen();
