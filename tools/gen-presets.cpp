@@ -2,7 +2,8 @@
 // folder, every preset holding the settings tables' defaults. The paper kind gets one preset per
 // generated paper (their data folders come from gen-paper-data); the colour-loading kind gets a few
 // loadings of nine nodes from root to tip. The hidden "Pans2" kind (the colour panel's sliders
-// palette) gets one preset of thirty colours.
+// palette) gets one preset of thirty colours; the "Pans" kind (the colour panel's pan sets) gets a
+// twelve-pan watercolour box, a set of earths and a set of greys.
 // Usage: gen-presets <Default folder>
 #include "uPanSlidersStorage.h"
 #include "uProfileSets.h"
@@ -51,6 +52,30 @@ const TFactoryLoading kLoadings[] = {
     {"Ultramarine", 0x1E2D8C, 0x6A7FD8}, {"Burnt Sienna", 0x7A3414, 0xD08850}, {"Sap Green", 0x2F5A1C, 0x9CC46A},
     {"Crimson", 0x8C0F28, 0xE86A80},     {"Indigo Sky", 0x1C1F4A, 0x9CC8EC},   {"Sunset", 0xC8321E, 0xF5C842},
     {"Olive Earth", 0x4A4A1E, 0xB4A070}, {"Payne's Grey", 0x2A3440, 0xA8B0BA},
+};
+
+struct TFactoryPan {
+    const char* Name;
+    uint32_t Rgb; // 0xRRGGBB
+};
+struct TFactoryPanSet {
+    const char* Name;
+    std::vector<TFactoryPan> Pans;
+};
+const TFactoryPanSet kPanSets[] = {
+    {"Watercolour Box",
+     {{"Lemon Yellow", 0xF2E33A}, {"Cadmium Yellow", 0xF5B417}, {"Cadmium Orange", 0xE8731E},
+      {"Cadmium Red", 0xC8281E}, {"Alizarin Crimson", 0x9E1830}, {"Permanent Violet", 0x5B2C7A},
+      {"Ultramarine", 0x253A9E}, {"Cerulean Blue", 0x2F7FC1}, {"Viridian", 0x1E7A5F},
+      {"Sap Green", 0x587A2A}, {"Burnt Sienna", 0x8A4223}, {"Payne's Grey", 0x3A4350}}},
+    {"Earths",
+     {{"Yellow Ochre", 0xC99A3E}, {"Raw Sienna", 0xB5752E}, {"Burnt Sienna", 0x8A4223}, {"Light Red", 0xA8503A},
+      {"Indian Red", 0x7D3A2E}, {"Raw Umber", 0x6B5536}, {"Burnt Umber", 0x5A3A24}, {"Van Dyke Brown", 0x3E2A1E},
+      {"Green Earth", 0x7A8460}, {"Sepia", 0x4A3A2C}}},
+    {"Greys",
+     {{"White", 0xFFFFFF}, {"Grey 90", 0xE6E6E6}, {"Grey 75", 0xBFBFBF}, {"Grey 60", 0x999999},
+      {"Grey 45", 0x737373}, {"Grey 30", 0x4D4D4D}, {"Grey 15", 0x262626}, {"Black", 0x000000},
+      {"Warm Grey", 0x8A8178}, {"Cool Grey", 0x78828A}}},
 };
 
 } // namespace
@@ -121,6 +146,30 @@ int main(int argc, char** argv) {
             }
             m.SetCurrentProfile(0, true);
             m.Flush();
+        }
+        {
+            fs::remove(root / "Pans.cfg", ec);
+            lw::TPanSliderColors colours;
+            lw::TPanSlidersStorage storage([&colours] { return colours; }, [](const lw::TPanSliderColors&) {});
+            lw::TProfileManager m("PanSetProfileManager");
+            m.AskForDefaultOnLoadingEmptySet = false;
+            m.AddToBottom = true;
+            m.Init("Pans", root, "", "", true);
+            m.InitialRestoreProfiles(&storage, nullptr, false, false);
+            for (const TFactoryPanSet& set : kPanSets) {
+                colours = {};
+                for (const TFactoryPan& p : set.Pans) {
+                    colours.Colors.push_back(lw::RGBColor(uint8_t(p.Rgb >> 16), uint8_t(p.Rgb >> 8), uint8_t(p.Rgb)));
+                    colours.Names.push_back(p.Name);
+                }
+                m.SelectCurrentProfile(-1);
+                if (!m.AddDefaultProfile(set.Name)) {
+                    std::fprintf(stderr, "gen-presets: cannot add %s to Pans.cfg\n", set.Name);
+                    return 1;
+                }
+            }
+            // The first set selected without saving the panel's values (the last set's) into it.
+            m.SelectCurrentProfile(0);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "gen-presets: %s\n", e.what());

@@ -550,6 +550,8 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     // off and the stylus is disabled.
     forms.InputManager = std::make_unique<TInputManager>();
     InputManager = forms.InputManager.get();
+    // A colour from the capture device takes the road of "-c RRGGBB" (the colour panel's pans).
+    InputManager->ColorCapturer->OnCapture = forms.FormMain->ArtworkOps().Host.OnColorCapture;
     if (compatibilityMode) {
         // Compatibility mode: the debug console shows from the start.
         if (!forms.FormConsole->isVisible()) {

@@ -298,11 +298,17 @@ public:
     float RotationResolution = 0.0f;
 };
 
+enum TCaptureMode : int { cmNone = 0, cmSingleColor = 1, cmTwoColor = 2, cmThreeColor = 3 };
+
 class TColorCapturer {
 public:
     bool Present() const { return false; }
     bool Enabled = false;
     bool ProcessInput() { return false; }
+    // How many pans a captured colour dips the brush into; the capturer itself does not use it.
+    TCaptureMode CaptureMode = cmSingleColor;
+    // A captured colour (components 0..255); the main window binds it.
+    std::function<void(int R, int G, int B)> OnCapture;
 };
 
 // ---- the manager ----

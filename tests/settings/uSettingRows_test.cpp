@@ -572,6 +572,18 @@ const TRow Rows[] = {
         {C, "DragSensitivity", skFloat, 0, 1, 100, stExtra},
         {C, "LoadingBarHeight", skInt, 0, 12, 1000, stExtra},
         {C, "Allownodeedit1", skBool, 0, 0, 1, stExtra},
+        // group Pans
+        {C, "PanCount16", skBool, 0, 0, 1, stBoth},
+        {C, "PanCount32", skBool, 0, 0, 1, stBoth},
+        {C, "PanCount48", skBool, 0, 1, 1, stMain},
+        {C, "PanCount64", skBool, 0, 0, 1, stBoth},
+        {C, "PanSizeSmall1", skBool, 0, 0, 1, stBoth},
+        {C, "PanSizeMedium1", skBool, 0, 1, 1, stBoth},
+        {C, "PanSizeLarge1", skBool, 0, 0, 1, stBoth},
+        {C, "SpdBtn_EyeDropper_To_PanSet", skBool, 0, 1, 1, stExtra},
+        {C, "SpdBut_Feed_And_Shift_Samples", skBool, 0, 1, 1, stExtra},
+        // group Simple_Layout
+        {C, "scGPToggleSwitch_BrushPen_ConsumingInk", skBool, 0, 0, 1, stExtra},
         // group Alpha
         {C, "ComboBox_SourceAlphaMode", skChoice, -1, 0, 2, stNone},
         {C, "FrameSlider_Alpha", skFloat, 0, 1, 1, stExtra},

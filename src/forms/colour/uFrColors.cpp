@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
 #include <QHBoxLayout>
@@ -33,6 +34,7 @@
 #include "uDialogPressureCurve.h"
 #include "uExPanel.h"
 #include "uFrameSlider.h"
+#include "uFrameProfileManager.h"
 #include "uHexaColorPicker.h"
 #include "uColorPalette.h"
 #include "uCommon.h"
@@ -49,6 +51,7 @@
 #include "uSettingsModel.h"
 #include "uSettingsPersistence.h"
 #include "uTranslate.h"
+#include "uWetnessImage.h"
 
 namespace lw {
 
@@ -124,31 +127,6 @@ QPixmap DropPixmap(int s, int i) {
 
 } // namespace
 
-// A picture of the wetness row that takes presses: the towel and the water source act while held,
-// the drop is dragged up or down. For a screen reader it is a button whose press is one click.
-class TWetnessImage : public QLabel {
-public:
-    TWetnessImage(const char* Name, const char* AccessibleName, QWidget* Parent) : QLabel(Parent) {
-        setObjectName(Name);
-        setAccessibleName(Tr(AccessibleName));
-        setFixedSize(28, 28);
-        setAlignment(Qt::AlignCenter);
-    }
-    std::function<void()> OnDown, OnUp;
-    std::function<void(QMouseEvent*)> OnMove;
-
-protected:
-    void mousePressEvent(QMouseEvent* E) override {
-        if (E->button() == Qt::LeftButton && OnDown) OnDown();
-    }
-    void mouseMoveEvent(QMouseEvent* E) override {
-        if (OnMove) OnMove(E);
-    }
-    void mouseReleaseEvent(QMouseEvent* E) override {
-        if (E->button() == Qt::LeftButton && OnUp) OnUp();
-    }
-};
-
 namespace {
 
 class TWetnessImageAccessible : public QAccessibleWidget {
@@ -172,7 +150,8 @@ QAccessibleInterface* WetnessAccessibleFactory(const QString& ClassName, QObject
     auto* w = qobject_cast<QLabel*>(Object);
     if (!w || ClassName != "QLabel") return nullptr;
     const QString n = w->objectName();
-    if (n == "Image32_Towel" || n == "Image32_WateSource" || n == "Image32_WaterDrop")
+    if (n == "Image32_Towel" || n == "Image32_WateSource" || n == "Image32_WaterDrop" || n == "Image32Inkstone" ||
+        n == "Image32_TowelVE")
         return new TWetnessImageAccessible(w);
     return nullptr;
 }
@@ -189,6 +168,10 @@ TFrColors::TFrColors() : TToolFrame("FrColors", "Paint Load") {
 }
 
 TFrColors::~TFrColors() {
+    // The pan-set frame views its manager, which goes with the members before the children do.
+    delete FPanSetFrame;
+    FPanSetFrame = nullptr;
+    if (FPanSetProfiles) FPanSetProfiles->OnItemsChange = nullptr;
     if (FModel)
         for (int t : FTokens)
             FModel->Unsubscribe(t);
@@ -281,8 +264,9 @@ void TFrColors::BuildUI() {
     };
     FHSLRingPicker->SLPicker()->installEventFilter(this);
     BuildSlidersPage();
+    BuildPansPage();
     for (int i = csEyeDropper; i < FPages->count(); ++i)
-        FPages->setTabVisible(i, i == csWheel);
+        FPages->setTabVisible(i, i == csWheel || i == csPans);
     FPages->installEventFilter(this);
     l->addWidget(FPages);
 
@@ -349,6 +333,7 @@ void TFrColors::BuildUI() {
     wl->addWidget(FWaterDrop);
     wl->addWidget(FLabelWetness);
     l->addWidget(FWetnessRow);
+    BuildWacomUI(l);
     for (QWidget* w : {static_cast<QWidget*>(FWaterDrop), static_cast<QWidget*>(FLabelWetness)})
         w->installEventFilter(this);
 }
@@ -388,6 +373,17 @@ void TFrColors::Bind(TSettingsModel* Model, TIniFile* MainIni, TIniFile* CasualI
     connect(FPanelLoading, &TExPanel::RolledUpChanged, this, [this](bool up) {
         FModel->SetValueSilently(TColorsCtl::scExPanel_Loading, up ? 1 : 0);
     });
+    // The pans page's toggles and the simple layout's consume switch are their rows' views.
+    auto bindToggle = [this](TSettingId id, QAbstractButton* b) {
+        b->setChecked(FModel->Bool(id));
+        connect(b, &QAbstractButton::toggled, this, [this, id](bool on) {
+            if (FModel->Bool(id) != on) FModel->SetBool(id, on);
+        });
+        FTokens.push_back(FModel->OnViewChange(id, [this, id, b](TSettingId) { b->setChecked(FModel->Bool(id)); }));
+    };
+    bindToggle(TColorsCtl::SpdBtn_EyeDropper_To_PanSet, FBtnEyeDropperToPanSet);
+    bindToggle(TColorsCtl::SpdBut_Feed_And_Shift_Samples, FBtnShiftSamples);
+    bindToggle(TColorsCtl::scGPToggleSwitch_BrushPen_ConsumingInk, static_cast<QAbstractButton*>(FConsumeSwitch));
 }
 
 // ---- life cycle ------------------------------------------------------------------------------------
@@ -429,6 +425,8 @@ bool TFrColors::Init(int BetaFeatures, float Scale) {
         if (FPanSliderProfiles->ProfileCount() == 0 && FPanSliderProfiles->AddDefaultProfile("Default"))
             FPanSliderProfiles->SetCurrentProfile(0, true);
     }
+    // ... and the pan sets ("Pans", with thumbnails).
+    InitPanSets();
     // 13
     const QCursor drag = CanvasCursor(crVerticalDrag);
     FWaterDrop->setCursor(drag);
@@ -448,6 +446,8 @@ void TFrColors::MyOnAfterShow() {
     FMyOnAfterShowCalled = true;
     ScrollBox()->verticalScrollBar()->setValue(FSavedScrollPos);
     ApplySavedColorSource();
+    // The stored "Max Pan Count" and "Pan Size" take effect (the maximum is program-wide from now).
+    ApplyPanMenus();
     FHexa->DoRealign();
     FitUIControls();
     RerfeshScrollBox();
@@ -479,6 +479,7 @@ void TFrColors::ApplySavedColorSource() {
 void TFrColors::Finalize() {
     if (!FInitialized) return;
     if (FPanSliderProfiles) FPanSliderProfiles->Flush();
+    if (FPanSetProfiles) FPanSetProfiles->Flush();
     SaveStorages();
 }
 
@@ -577,6 +578,11 @@ void TFrColors::SetDPIScale(float Scale) {
     UIDragger.SetDPIScale(Scale > 0 ? Scale : 1.0f);
     if (FInitialized) LoadingBarLayout();
     FSlidersPalette->SetCellSize(int(std::nearbyint(30.0 * Scale)));
+    FPansPalette->SetCellSize(int(std::nearbyint((FOnAfterShowCalled ? FPanSizeTag : 32) * Scale)));
+    FWacomPalette->SetCellSize(int(std::nearbyint(60.0 * Scale)));
+    if (FInitialized && FPanSetProfiles)
+        for (int i = 0; i < FPanSetProfiles->ProfileCount(); ++i)
+            if (i == FPanSetProfiles->CurrentProfile()) UpdatePanSetThumbnail(i);
     FRGBSelector->SetDPIScale(Scale);
     if (FInitialized) FHexa->DoRealign();
 }
@@ -596,7 +602,7 @@ void TFrColors::UpdateColorSourceTabs(bool Lite, bool Consumption, int) {
     // Lite modes show the hexagon page alone; otherwise the built pages show their tabs (the
     // eyedropper and pans pages are not built yet).
     for (int i = csEyeDropper; i < FPages->count(); ++i)
-        FPages->setTabVisible(i, !Lite && (i == csWheel || (i == kSlidersPage && FBetaFeature >= 1)));
+        FPages->setTabVisible(i, !Lite && (i == csWheel || i == csPans || (i == kSlidersPage && FBetaFeature >= 1)));
     if (Lite) FPages->setCurrentIndex(csHex);
     FPanelConsumption->setVisible(Consumption);
     FHexa->DoRealign();
@@ -750,6 +756,16 @@ void TFrColors::LoadColorOnBrush(TColor Color, float Pressure, double DeltaTime)
 }
 
 void TFrColors::DabLoadingOnProgress(double DeltaTime) {
+    // A held pan: with the brush-pen device in its direct-ellipse mode the pressure ramps up with
+    // the time held, else it is the pen's.
+    if (FPaletteMouseDown) {
+        float pressure = SceneCursor.FPressure;
+        if (Host.BrushPenTimeRamp && Host.BrushPenTimeRamp()) {
+            DabLoadingEllipsedTime += float(DeltaTime);
+            pressure = std::min(1.0f, DabLoadingEllipsedTime / std::max(DabLoadSpeed, 1e-6f));
+        }
+        LoadColorOnBrush(FmbColorPaletteSelectedColor, pressure, DeltaTime);
+    }
     // The pickers: the hexagon while a press holds one of its cells.
     if (FPages->currentIndex() == csHex || LiteMode()) {
         if (FColorPickerMouseDown) LoadColorOnBrush(FHexa->SelectedColor(), SceneCursor.FPressure, DeltaTime);
@@ -757,7 +773,7 @@ void TFrColors::DabLoadingOnProgress(double DeltaTime) {
         LoadColorOnBrush(FHSLRingPicker->SelectedColor(), SceneCursor.FPressure, DeltaTime);
     }
     // The sliders' palette while a cell is held.
-    if (FPaletteSliderMouseDown && FSlidersPalette->SelectedCell() >= 0)
+    if (!FPaletteMouseDown && FPaletteSliderMouseDown && FSlidersPalette->SelectedCell() >= 0)
         LoadColorOnBrush(FSlidersPalette->GetSelectedColor(), SceneCursor.FPressure, DeltaTime);
     // The wetness sources act while held.
     if (BrushHead) {
@@ -785,7 +801,9 @@ void TFrColors::FinishColorPick() {
 
 void TFrColors::OnPressureChange() {
     const bool overSquare = FPages->currentIndex() == csWheel && FHSLRingPicker->CursorOnSLPicker();
-    const float v = FColorPickerMouseDown || FPaletteSliderMouseDown || overSquare ? SceneCursor.FPressure : 0.0f;
+    const float v = FColorPickerMouseDown || FPaletteMouseDown || FPaletteSliderMouseDown || overSquare
+                        ? SceneCursor.FPressure
+                        : 0.0f;
     const int shown = int(std::lround(std::clamp(v, 0.0f, 1.0f) * 100));
     if (IsMouseOver() && FPressureBar->value() != shown) FPressureBar->setValue(shown);
     if (v == 0 && FPressureBar->value() != 0) FPressureBar->setValue(0);
@@ -998,7 +1016,8 @@ void TFrColors::Debug(const std::string& Line) const {
 
 bool TFrColors::eventFilter(QObject* Watched, QEvent* E) {
     const QEvent::Type t = E->type();
-    if (Watched == FHexa || (FHSLRingPicker && Watched == FHSLRingPicker->SLPicker()) || Watched == FSlidersPalette) {
+    if (Watched == FHexa || (FHSLRingPicker && Watched == FHSLRingPicker->SLPicker()) || Watched == FSlidersPalette ||
+        Watched == FPansPalette || Watched == FWacomPalette) {
         // A pen over the picker: its pressure reaches the scene cursor; the event stays unaccepted
         // so the picker gets the mouse press Qt makes of it.
         if (t == QEvent::TabletPress || t == QEvent::TabletMove || t == QEvent::TabletRelease) {

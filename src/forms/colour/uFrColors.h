@@ -25,6 +25,8 @@
 #include "uToolFrames.h"
 #include "uUtilsColor.h"
 
+#include <QIcon>
+
 class QAction;
 class QLabel;
 class QMenu;
@@ -39,6 +41,7 @@ namespace lw {
 
 class TBrushLoading;
 class TExPanel;
+class TFrameProfileManager;
 class TGradientEditor;
 class TFrameSlider;
 class THexaColorPicker;
@@ -64,6 +67,15 @@ struct TFrColorsHost {
     std::function<bool()> DebugMode;       // empty: false
     // The information box of the pressure-sensitive notice; empty: the program's prompter.
     std::function<void(const std::string& caption, const std::string& text)> ShowInformation;
+    // True while the brush-pen device is enabled in its direct-ellipse mode: a held pan then loads
+    // with a pressure that ramps up with time. Bound by the device's area; empty: false.
+    std::function<bool()> BrushPenTimeRamp;
+    // The brush-pen device is enabled (the simple layout's gradient then shows the base loading).
+    std::function<bool()> BrushPenEnabled;
+    // "Edit Pan Set..." closes the start page first; empty: nothing to close.
+    std::function<void()> CloseStartPage;
+    // The simple layout's eraser button drives the brush panel's; empty: the eraser control directly.
+    std::function<void(bool Down)> SetEraserDown;
 };
 
 class TFrColors : public TToolFrame {
@@ -100,7 +112,10 @@ public:
     bool RYBMode() const { return FRYBMode; }
     void SetRYBMode(bool V);
     bool SimplePaintingMode() const { return FSimplePaintingMode; }
-    void ToggleSimplePaintingMode() { FSimplePaintingMode = !FSimplePaintingMode; }
+    void ToggleSimplePaintingMode() { SetSimplePaintingMode(!FSimplePaintingMode); }
+    void SetSimplePaintingMode(bool V);
+    bool WacomSimplePaintingMode() const { return FWacomSimplePaintingMode; }
+    void SetWacomSimplePaintingMode(bool V);
     bool ShownOncePressureSensitiveLoading() const { return FShownOncePressureSensitiveLoading; }
 
     // ---- what the frame loop and the main window call
@@ -127,16 +142,14 @@ public:
     void DepositColorChange() {
         ++FDepositColorChanges;
         if (UpdateLoadingThumbnail && FSystemMode != smLitePlus) UpdateLoadingThumbnail();
+        UpdateWacomGradient();
     }
     int DepositColorChanges() const { return FDepositColorChanges; }
     // The base colour changed: the loading can be reverted.
     void SetRevertLoadingEnabled(bool V);
     bool RevertLoadingEnabled() const { return FRevertLoadingEnabled; }
-    // The simple layout's wetness (the layout comes later): the values it would show.
-    void DisplayWetnessInSimpleUI(float ReloadWetness, float Wetness) {
-        FSimpleReloadWetness = ReloadWetness;
-        FSimpleWetness = Wetness;
-    }
+    // The simple layout's wetness bar (its threshold mark at the reload level) and label.
+    void DisplayWetnessInSimpleUI(float ReloadWetness, float Wetness);
     float SimpleWetnessShown() const { return FSimpleWetness; }
 
     // ---- parts
@@ -172,6 +185,59 @@ public:
     void WaterSourceUp();
     bool PaperTowelIsDown() const { return FPaperTowelDown; }
     bool WaterSourceIsDown() const { return FWaterSourceDown; }
+
+    // ---- pans and pan sets, and the simple (pen display) layout (uFrColorsPans.cpp)
+    enum TAddPanSource { apRandom, apLoading };
+    // The colour becomes a pan (in the auto-alpha source mode first made opaque as over white).
+    void AddPanSetItem(const TVector4f& aNewColor);
+    void TryAddPanSetItem(TColor Color);
+    void AddPan(TAddPanSource Source);
+    // The ring picker and the RGB selector show the colour (in user-alpha mode the alpha too).
+    void AssignColorToUI(const TVector4f& aNewColor);
+    TVector4f UIColor() const { return FUIColor; }
+    // The first pan's colour; white when there is none.
+    TColor FirstColorSwatch() const;
+    void DeletePan(int aIndex);
+    void RenamePan(int aIndex);
+    void EditPanSet();
+    void OnAddPanSet(int MenuItemIndex);
+    void ShowPans();
+    // The colour-capture pen's dips into the first pans: mode 1, 2 or 3 colours.
+    void MakeSimpleDipLoading(int CaptureMode);
+    // The "Max Pan Count" (16, 32, 48, 64) and "Pan Size" (24, 32, 40) items.
+    void SetMaxPanCountItem(int Tag);
+    void SetPanSizeItem(int Tag);
+    int PanSizeTag() const { return FPanSizeTag; }
+    void UpdatePanSetThumbnail(int Index);
+    void OnRestorePanSetComboBoxItem(int Index);
+    void PanSetChanged();
+    TmbColorPalette* PansPalette() const { return FPansPalette; }
+    TmbColorPalette* WacomPalette() const { return FWacomPalette; }
+    TProfileManager* PanSetProfileManager() const { return FPanSetProfiles.get(); }
+    TFrameProfileManager* PanSetProfileFrame() const { return FPanSetFrame; }
+    const std::vector<QIcon>& PanSetThumbs() const;
+    QMenu* PansOptionsMenu() const { return FPansOptions; }
+    QMenu* PanCellMenu() const { return FPanCellMenu; }
+    QAction* AddPanMenuItem() const { return FAddPanItem; }
+    QAction* DeletePanMenuItem() const { return FDeletePanItem; }
+    bool AutoSaveFromEyeDropper() const;
+    bool ShiftSamples() const;
+    bool PaletteMouseDown() const { return FPaletteMouseDown; }
+    float DabLoadingEllipsedTime = 0;
+    float DabLoadSpeed = 1.0f;
+    QWidget* WacomUI() const { return FWacomUI; }
+    TGradientEditor* GradientEditorWacom() const { return FEditorWacom; }
+    QProgressBar* SimpleWetnessBar() const { return FSimpleWetnessBar; }
+    QLabel* SimpleWetnessLabel() const { return FSimpleWetnessLabel; }
+    QLabel* Inkstone() const;
+    QLabel* TowelVE() const;
+    void InkstoneDown();
+    void InkstoneUp();
+    void TowelVEDown();
+    void TowelVEUp();
+    void SetConsumption(bool On);
+    // The simple layout's gradient takes a copy of the base loading (while it shows one).
+    void UpdateWacomGradient();
 
     // The stored values (rows of the colour table) in and out of the two files.
     void RestoreStorages();
@@ -241,6 +307,48 @@ private:
     void ResetFromEraser();
     void Debug(const std::string& Line) const;
     void ApplySavedColorSource();
+    // ---- pans
+    void BuildPansPage();
+    void BuildWacomUI(QVBoxLayout* L);
+    void InitPanSets();
+    void ApplyPanMenus();
+    void PaletteMouseDownHandler(TmbColorPalette* Palette, QMouseEvent* E);
+    void PaletteMouseUpHandler(QMouseEvent* E);
+    void PanCellMenuAt(TmbColorPalette* Palette, QMouseEvent* E);
+    void UpdatePanMenuStates();
+    void ApplyConsumeSwitch();
+    TmbColorPalette* FPansPalette = nullptr;
+    TmbColorPalette* FWacomPalette = nullptr;
+    std::unique_ptr<TProfileManager> FPanSetProfiles;
+    std::unique_ptr<TPanSlidersStorage> FPanSetStorage;
+    TFrameProfileManager* FPanSetFrame = nullptr;
+    QVBoxLayout* FPansPageLayout = nullptr;
+    QMenu* FPansOptions = nullptr;
+    QMenu* FPanCellMenu = nullptr;
+    QAction* FAddPanItem = nullptr;
+    QAction* FDeletePanItem = nullptr;
+    QToolButton* FBtnEyeDropperToPanSet = nullptr;
+    QToolButton* FBtnShiftSamples = nullptr;
+    std::vector<QAction*> FPanCountItems, FPanSizeItems;
+    int FPanSizeTag = 32;
+    int FLastClickedCell = -1;
+    int FPanSetCount = 0;
+    bool FPaletteMouseDown = false;
+    TColor FmbColorPaletteSelectedColor = clNone;
+    TVector4f FUIColor{};
+    QWidget* FWacomUI = nullptr;
+    TGradientEditor* FEditorWacom = nullptr;
+    TGradientRamp FWacomGradient;
+    TWetnessImage* FInkstone = nullptr;
+    TWetnessImage* FTowelVE = nullptr;
+    QToolButton* FEraserWacom = nullptr;
+    QWidget* FConsumeSwitch = nullptr;
+    QProgressBar* FSimpleWetnessBar = nullptr;
+    QLabel* FSimpleWetnessLabel = nullptr;
+    QWidget* FCheckConsumption = nullptr;
+    bool FWacomSimplePaintingMode = false;
+    bool FPaperTowelDownVeryEasy = false;
+    bool FWaterSourceDownVeryEasy = false;
     void DragWetness(int DeltaY);
     bool LiteMode() const { return FSystemMode == smLite || FSystemMode == smLitePlus; }
 

@@ -182,6 +182,7 @@ void BindColorPanel(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim,
             if (p) p->LoadColorLoadingNode(stop, red, green, blue, alpha);
         };
     }
+    BindColorPans(Main, Settings, Model);
 }
 
 } // namespace lw
