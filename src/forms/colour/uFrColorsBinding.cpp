@@ -15,6 +15,7 @@
 #include "uFormColors.h"
 #include "uFormMain.h"
 #include "uFormSettings.h"
+#include "uFrColorsAlphaBinding.h"
 #include "uFrColors.h"
 #include "uIniFile.h"
 #include "uPaintSim.h"
@@ -164,6 +165,8 @@ void BindColorPanel(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim,
             noColor->setChecked(on);
         });
 
+    // The alpha and blend controls: their rules and the menu's alpha and blend actions.
+    BindColorAlphaControls(Main, Settings, *menu);
     // The dial and the stroke start reach the bar; the brush hint shows an adjustment near the brush.
     w.Host.UserLightnessAdjust = [p](float d) {
         if (p) p->UserLightnessAdjust(d);
