@@ -5,7 +5,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -28,6 +31,18 @@ using C = TColorsCtl;
 
 QString Multiline(const char* Hint) {
     return Tr(Hint).replace("\r\n", "\n").replace('\r', '\n');
+}
+
+// The pictures at the ends of a blend slider: a click steps it down or up.
+QImage StepPicture(bool Up) {
+    QImage img(48, 24, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(110, 110, 110), 2.5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(18, 12), QPointF(30, 12));
+    if (Up) p.drawLine(QPointF(24, 6), QPointF(24, 18));
+    return img;
 }
 } // namespace
 
@@ -94,32 +109,39 @@ void TFrColors::BuildAlphaUI() {
     FPanelControls = new TExPanel(Tr("Controls"), ScrollContent());
     FPanelControls->setObjectName("scExPanel_Controls");
     content->insertWidget(content->indexOf(FPanelLoading) + 1, FPanelControls);
-    auto slider = [](QWidget* Parent, const char* Name, const char* Hint) {
-        auto* s = new TFrameImageSlider(Parent);
+    // Each slider in a row under its name (the pictures at its ends are not drawn).
+    auto slider = [](QFormLayout* Form, const char* Name, const char* Hint) {
+        QWidget* parent = Form->parentWidget();
+        auto* s = new TFrameImageSlider(parent);
         s->setObjectName(Name);
         s->SetHint(Tr(Hint));
         s->setAccessibleName(Tr(Hint));
+        s->SetBitmap0(StepPicture(false));
+        s->SetBitmap1(StepPicture(true));
+        Form->setRowWrapPolicy(QFormLayout::WrapAllRows);
+        auto* label = new QLabel(Tr(Hint), parent);
+        label->setObjectName(QString(Name) + "_Label");
+        label->setBuddy(s);
+        Form->addRow(label, s);
         return s;
     };
     auto* deposition = new QGroupBox(Tr("Deposition"), FPanelControls->Client());
     deposition->setObjectName("GroupBox_Deposition");
-    auto* dl = new QVBoxLayout(deposition);
-    TFrameImageSlider* blend = slider(deposition, "FrameImageSlider_Color_Blend", "Deposition Blend");
+    auto* dl = new QFormLayout(deposition);
+    TFrameImageSlider* blend = slider(dl, "FrameImageSlider_Color_Blend", "Deposition Blend");
     blend->SetHintLong(Tr("(Hotkey: < >)"));
-    dl->addWidget(blend);
-    FSliderPaling = slider(deposition, "FrameImageSlider_Color_Paling", "Paling");
-    dl->addWidget(FSliderPaling);
+    FSliderPaling = slider(dl, "FrameImageSlider_Color_Paling", "Paling");
     FPanelControls->ClientLayout()->addWidget(deposition);
     auto* layerBlend = new QGroupBox(Tr("Blend"), FPanelControls->Client());
     layerBlend->setObjectName("GroupBox_Blend");
-    auto* bl = new QVBoxLayout(layerBlend);
-    bl->addWidget(slider(layerBlend, "FrameImageSlider_Layer_Overall_Blend", "Overall Blend"));
-    bl->addWidget(slider(layerBlend, "FrameImageSlider_Layer_Pale_Transparency", "Gouache"));
-    bl->addWidget(slider(layerBlend, "FrameImageSlider_Pale_Color_Fade_Thres", "Gouache Transparency"));
+    auto* bl = new QFormLayout(layerBlend);
+    slider(bl, "FrameImageSlider_Layer_Overall_Blend", "Overall Blend");
+    slider(bl, "FrameImageSlider_Layer_Pale_Transparency", "Gouache");
+    slider(bl, "FrameImageSlider_Pale_Color_Fade_Thres", "Gouache Transparency");
     auto* glaze = new QCheckBox(Tr("Apply for Current Glaze"), layerBlend);
     glaze->setObjectName("CheckBox_CurrentGlazeSeparateBlend");
     glaze->setAccessibleName(Tr("Apply for Current Glaze"));
-    bl->addWidget(glaze);
+    bl->addRow(glaze);
     FPanelControls->ClientLayout()->addWidget(layerBlend);
     FGroupLayerBlend = layerBlend;
 }

@@ -20,6 +20,7 @@
 #include "uHexaColorPicker.h"
 #include "uPaintSim.h"
 #include "uSCursor.h"
+#include "uSimComposition.h"
 
 namespace lw {
 namespace {
