@@ -126,14 +126,15 @@ void TRGBAModeSwitch::SetArtworkAlphaMode(bool on) {
     FModel.SetBool(C::Switch_RGBAMode, on);
 }
 
-void TRGBAModeSwitch::ApplyRestored() {
+void TRGBAModeSwitch::ApplyRestored(bool storedValues) {
     // The source alpha mode is not kept and starts at "Auto alpha", which would set the user alpha
-    // to 1; the switching of a new artwork would clear the deposition blend. Both restored values
-    // stay: the user finds the alpha and the blend as they were left.
+    // to 1; the switching of a new artwork would clear the deposition blend. Values that came from
+    // the files stay: the user finds the alpha and the blend as they were left.
     const float alpha = FColors.UserAlpha();
     const float blend = FColors.DepositionBlend();
     FModel.RunChangeHandlers(C::ComboBox_SourceAlphaMode);
     FModel.RunChangeHandlers(C::Switch_RGBAMode);
+    if (!storedValues) return;
     if (FColors.UserAlpha() != alpha) FColors.SetUserAlpha(alpha);
     if (FColors.DepositionBlend() != blend) FModel.SetValueSilently(C::FrameImageSlider_Color_Blend, blend);
 }

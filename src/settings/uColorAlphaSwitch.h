@@ -65,9 +65,10 @@ public:
     // The switch as an undo step and the artwork loader see it.
     bool ArtworkAlphaMode() const;
     void SetArtworkAlphaMode(bool on);
-    // After the casual storage is restored: the source alpha mode's and the switch's handling once;
-    // the restored deposition blend stays (the switching at start would otherwise clear it).
-    void ApplyRestored();
+    // After the casual storage is restored: the source alpha mode's and the switch's handling once.
+    // With storedValues (the settings files existed) the restored user alpha and deposition blend
+    // stay, which the start-up's "Auto alpha" and switching would otherwise reset.
+    void ApplyRestored(bool storedValues = true);
     // The master alpha slider's enabling (after the panel is first shown).
     void ApplyMasterAlphaEnabling();
     // The result of the last switching.

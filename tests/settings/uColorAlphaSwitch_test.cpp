@@ -216,6 +216,14 @@ TEST(RGBAModeSwitch, RestoreKeepsTheStoredValuesAndRunsTheHandlingOnce) {
         logged = logged || l.find("SourceAlphaMode := 0") != std::string::npos;
     EXPECT_TRUE(logged);
     Console = nullptr;
+
+    // A first run (no files): the values are the switching's, "Auto alpha" at 1 and no blend.
+    TSwitchFixture g;
+    g.m.SetValueSilently(C::Switch_RGBAMode, 1);
+    g.sw.ApplyRestored(false);
+    EXPECT_EQ(g.mode, ArtworkPreMultipliedRGBA);
+    EXPECT_FLOAT_EQ(g.colors.UserAlpha(), 1.0f);
+    EXPECT_FLOAT_EQ(g.colors.DepositionBlend(), 0.0f);
 }
 
 TEST(RGBAModeSwitch, PalingAndReplayedDeposition) {

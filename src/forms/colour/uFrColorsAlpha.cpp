@@ -192,7 +192,7 @@ void TFrColors::InitAlpha() {
 
 void TFrColors::ApplyAlphaRestored() {
     if (FRGBASwitch) {
-        FRGBASwitch->ApplyRestored();
+        FRGBASwitch->ApplyRestored(SettingsFileExisted);
     } else if (FModel) {
         FModel->RunChangeHandlers(C::ComboBox_SourceAlphaMode);
         FModel->RunChangeHandlers(C::Switch_RGBAMode);
@@ -205,6 +205,7 @@ void TFrColors::UpdateAlphaUIbyMode() {
 
 void TFrColors::UpdateAlphaUIbyBetaLevel(int Level) {
     FSliderPaling->setVisible(Level >= 3);
+    if (auto* label = findChild<QLabel*>("FrameImageSlider_Color_Paling_Label")) label->setVisible(Level >= 3);
     FGroupLayerBlend->setVisible(Level >= 3);
     FPanelMasterAlpha->setVisible(true);
 }

@@ -114,6 +114,7 @@ TEST_F(FrColorsAlphaTest, ControlsShowBySystemModeAndTheBlendGroupByBetaLevel) {
         panel->SetBetaFeature(level);
         EXPECT_EQ(panel->LayerBlendGroup()->isVisibleTo(panel.get()), level >= 3) << level;
         EXPECT_EQ(Child<TFrameImageSlider>("FrameImageSlider_Color_Paling")->isVisibleTo(panel.get()), level >= 3);
+        EXPECT_EQ(Child<QWidget>("FrameImageSlider_Color_Paling_Label")->isVisibleTo(panel.get()), level >= 3);
         EXPECT_TRUE(Child<TFrameSlider>("FrameSlider_MasterAlpha")->isVisibleTo(panel.get()));
     }
     // The hints name the keys.
