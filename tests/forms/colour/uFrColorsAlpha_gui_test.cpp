@@ -17,10 +17,13 @@
 #include "uFrameSlider.h"
 #include "uSettingsModel.h"
 
+#include <filesystem>
+
 namespace lw {
 namespace {
 
 using C = TColorsCtl;
+namespace fs = std::filesystem;
 
 class FrColorsAlphaTest : public ::testing::Test {
 protected:
@@ -120,6 +123,13 @@ TEST_F(FrColorsAlphaTest, ControlsShowBySystemModeAndTheBlendGroupByBetaLevel) {
     // The hints name the keys.
     EXPECT_TRUE(Child<TFrameImageSlider>("FrameImageSlider_Color_Blend")->EditorHint().contains("(Hotkey: < >)"));
     EXPECT_EQ(Child<TFrameSlider>("FrameSlider_MasterAlpha")->toolTip(), "Master Alpha\n(Hotkey: { })");
+    // The panel as it shows (kept for a look at 1x and, run with QT_SCALE_FACTOR=2, at 2x).
+    panel->ScrollBox()->ensureWidgetVisible(panel->ControlsPanel());
+    QApplication::processEvents();
+    const fs::path shots = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "artifacts";
+    fs::create_directories(shots);
+    const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", "1");
+    panel->grab().save(QString::fromStdString((shots / "colour-alpha-panel-").string()) + scale + ".png");
     // Overall blend 1 turns the gouache sliders off.
     model.SetFloat(C::FrameImageSlider_Layer_Overall_Blend, 1.0f);
     EXPECT_FALSE(Child<TFrameImageSlider>("FrameImageSlider_Layer_Pale_Transparency")->isEnabled());
