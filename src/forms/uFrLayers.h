@@ -7,6 +7,7 @@
 //
 // Values live in the settings model (the layers rows); the page reaches the painting through
 // TFrLayersHost, bound by the composition root. Main thread only.
+#include <QGroupBox>
 #include <QImage>
 
 #include <functional>
@@ -94,6 +95,11 @@ public:
     void SetActivePaintVisible(bool V);
     bool SettledPaintVisible() const;
     void SetSettledPaintVisible(bool V);
+    // The "Blend" group: off while the artwork is in RGBA mode (the colour panel's switch).
+    bool LayerBlendOptionsEnabled() const { return !GroupBlend || GroupBlend->isEnabled(); }
+    void SetLayerBlendOptionsEnabled(bool V) {
+        if (GroupBlend) GroupBlend->setEnabled(V);
+    }
 
     // The per-layer controls' and the layer list's events.
     void OnLayerAlphaSliderChange(float NewValue, int LayerID);

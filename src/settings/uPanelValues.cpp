@@ -1,6 +1,7 @@
 #include "uPanelValues.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace lw {
 
@@ -243,6 +244,7 @@ void TColorPanelValues::CycleAlphaMode() {
 }
 
 void TColorPanelValues::SetDepositionParam(int type, float value) {
+    if (!std::isfinite(value)) return; // a broken replayed command changes nothing
     if (type == 0)
         SetDepositionBlend(value);
     else if (type == 1)

@@ -591,6 +591,8 @@ const TRow Rows[] = {
         {C, "FrameSlider_MasterAlpha", skFloat, 0, 1, 1, stExtra},
         // group Deposition (its default is the blend popup's, which mirrors it)
         {C, "FrameImageSlider_Color_Blend", skFloat, 0, 0.5, 1, stBoth},
+        {C, "FrameImageSlider_Color_Paling", skFloat, 0, 0, 1, stNone},
+        {C, "scExPanel_Controls", skBool, 0, 0, 1, stMain},
         // group Blend
         {C, "FrameImageSlider_Layer_Overall_Blend", skFloat, 0, 0.5, 1, stNone},
         {C, "FrameImageSlider_Layer_Pale_Transparency", skFloat, 0, 0.5, 1, stNone},

@@ -65,13 +65,18 @@ inline const std::vector<std::string>& HooksTheMainWindowBinds() {
     return hooks;
 }
 
-// The loading events the colour panel takes from the simulation; the settings window's composition
-// binds them when it starts (the headless start-up has no panel).
+// The loading events the colour panel takes from the simulation, and what its RGBA switch needs of
+// the artwork file and the layers panel; the settings window's composition binds them when it
+// starts (the headless start-up has no panel).
 inline const std::vector<std::string>& HooksTheColourPanelBinds() {
     static const std::vector<std::string> hooks = {
         "TPaintSimHost.DepositColorChange",
         "TPaintSimHost.LoadingBaseColorChange",
         "TPaintSimHost.VeryEasyLevelConsumed",
+        "TRGBASwitchHooks.FileVersion",
+        "TRGBASwitchHooks.IsNewBlankArtwork",
+        "TRGBASwitchHooks.UpdateToLatestVersion",
+        "TRGBASwitchHooks.SetLayerBlendOptionsEnabled",
     };
     return hooks;
 }

@@ -35,12 +35,14 @@ void MarkCachesDirty() {
 } // namespace
 
 TSimComposition::TSimComposition(TModPaintSim& sim)
-    : PaperMat(sim.Settings), Layers(sim.Settings), Colors(sim.Settings), PaperTextures(sim), FSim(sim) {
+    : PaperMat(sim.Settings), Layers(sim.Settings), Colors(sim.Settings), RGBASwitch(sim.Settings, Colors),
+      PaperTextures(sim), FSim(sim) {
     BindSettingsHandlers();
 }
 
 TSimComposition::~TSimComposition() {
     UnbindFullModePasses();
+    UnbindRGBASwitch();
     for (int t : FTokens)
         FSim.Settings.Unsubscribe(t);
     AlphaModeMan.SetOnChange(nullptr);
@@ -137,6 +139,7 @@ void TSimComposition::BindObjects() {
     BindPaperDryerAndEffects();
     BindSettlerAndLifter();
     BindArtworkInfo();
+    BindRGBASwitch();
     BindBrushMarks();
     BindParticles();
     BindSnapshotHooks(FSim);
@@ -644,6 +647,21 @@ std::vector<std::string> TSimComposition::EmptyHooks() const {
         H(SetMasterAlpha);
         H(RecordDeposition);
         H(UpdateAllCache);
+    }
+    {
+        const auto& h = RGBASwitch.Hooks;
+        const char* s = "TRGBASwitchHooks";
+        H(ArtworkAlphaMode);
+        H(SetArtworkAlphaMode);
+        H(ConvertToRGBA);
+        H(PaperHasContent);
+        H(ClearWetAndSettledPaint);
+        H(UpdateAllCache);
+        H(FileVersion);
+        H(IsNewBlankArtwork);
+        H(UpdateToLatestVersion);
+        H(AutoSettleOff);
+        H(SetLayerBlendOptionsEnabled);
     }
 #undef H
     if (Paper && !Paper->OnUserCropExpand) empty.push_back("TPaper.OnUserCropExpand");

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "uArtworkInfo.h"
+#include "uColorAlphaSwitch.h"
 #include "uPanelValues.h"
 #include "uPaperMatValues.h"
 #include "uPaperTextures.h"
@@ -38,6 +39,9 @@ public:
     TPaperMaterialValues PaperMat;
     TLayersPanelValues Layers;
     TColorPanelValues Colors;
+    // The colour panel's RGBA switch over Colors; its engine hooks are bound here, the artwork
+    // file's and the layers panel's by the colour panel's binding.
+    TRGBAModeSwitch RGBASwitch;
     // The paper's height field and disorder map from a paper preset's data folder.
     TPaperTextureLoader PaperTextures;
 
@@ -77,6 +81,8 @@ private:
     void BindSettlerAndLifter(); // uSimCompositionSettler.cpp
     void BindSettleOverlay();    // uSimCompositionSettler.cpp
     void BindArtworkInfo(); // uSimCompositionArtwork.cpp
+    void BindRGBASwitch();  // uSimCompositionAlpha.cpp
+    void UnbindRGBASwitch();
     void BindBrushMarks(); // uSimCompositionBrushMarks.cpp
     // The ink drops' hooks and the sprayer controls (uSimCompositionParticles.cpp).
     void BindParticles();

@@ -27,6 +27,7 @@
 #include "uAlphaModeMan.h"
 #include "uBrushHead.h"
 #include "uBrushLoading.h"
+#include "uColorAlphaSwitch.h"
 #include "uColorPreview.h"
 #include "uConsole.h"
 #include "uCursorImages.h"
@@ -336,6 +337,7 @@ void TFrColors::BuildUI() {
     BuildWacomUI(l);
     for (QWidget* w : {static_cast<QWidget*>(FWaterDrop), static_cast<QWidget*>(FLabelWetness)})
         w->installEventFilter(this);
+    BuildAlphaUI();
 }
 
 QLabel* TFrColors::Towel() const {
@@ -354,6 +356,7 @@ void TFrColors::Bind(TSettingsModel* Model, TIniFile* MainIni, TIniFile* CasualI
     FCasualIni = CasualIni;
     if (!FModel) return;
     BindSetting(*FModel, TColorsCtl::FrameSlider_Master_Wetness, FSliderWetness);
+    BindAlphaUI();
     // The menu item is the row's view: a click writes the row, a restore checks the item.
     const TSettingId blend = TColorsCtl::ColorPickupBlend1;
     FColorPickupBlend1->setChecked(FModel->Bool(blend));
@@ -393,7 +396,8 @@ bool TFrColors::Init(int BetaFeatures, float Scale) {
     // 1
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     SetDPIScale(screen ? float(screen->logicalDotsPerInch() / 96.0) : Scale);
-    // 2: the alpha modes and the loading bar's height come with the alpha and gradient controls.
+    // 2: the alpha modes (the loading bar's height comes with the gradient controls).
+    InitAlpha();
     // 3
     RestoreStorages();
     // 4: the loading's colour storage comes with the colour-loading presets.
@@ -431,7 +435,8 @@ bool TFrColors::Init(int BetaFeatures, float Scale) {
     const QCursor drag = CanvasCursor(crVerticalDrag);
     FWaterDrop->setCursor(drag);
     FLabelWetness->setCursor(drag);
-    // 14: the source-alpha group comes with the alpha controls.
+    // 14
+    if (FModel) FModel->SetEnabled(TColorsCtl::ComboBox_SourceAlphaMode, InRGBAMode());
     SetBetaFeature(BetaFeatures);
     UpdateWetnessLabel();
     // 15
@@ -460,6 +465,7 @@ void TFrColors::MyOnAfterShow() {
         FRGBSelector->UpdateControls();
         FRGBSelector->SetAlwaysUpdate(false);
     }
+    if (FRGBASwitch) FRGBASwitch->ApplyMasterAlphaEnabling();
     FOnAfterShowCalled = true;
 }
 
@@ -512,6 +518,7 @@ void TFrColors::RestoreStorages() {
     };
     restore(FMainIni, TSettingStore::stMain, true);
     restore(FCasualIni, TSettingStore::stExtra, false);
+    ApplyAlphaRestored();
     FSavedScrollPos = FModel->Int(TColorsCtl::ScrollPos);
     FSavedColorSourceIndex = FModel->Int(TColorsCtl::ColorSourceIndex);
     // The notice shows on a first run only.
@@ -595,6 +602,7 @@ void TFrColors::UpdateUIbyMode(TSystemMode Mode, int UserLevel) {
     FPressureBar->setVisible(!LiteMode());
     UpdateColorSourceTabs(LiteMode(), false, UserLevel);
     if (!FPages->isTabVisible(FPages->currentIndex())) FPages->setCurrentIndex(csHex);
+    UpdateAlphaUIbyMode();
     FitUIControls();
 }
 
@@ -613,6 +621,7 @@ void TFrColors::UpdateUIbyBetaLevel(int Level) {
     // controls, and the wetness row stays under the picker.
     FPages->setTabVisible(kSlidersPage, Level >= 1 && !LiteMode());
     if (!FPages->isTabVisible(FPages->currentIndex())) FPages->setCurrentIndex(csHex);
+    UpdateAlphaUIbyBetaLevel(Level);
     FitUIControls();
 }
 

@@ -53,6 +53,8 @@ class TProfileManager;
 class TIniFile;
 class TmbColorPreview;
 class TSettingsModel;
+class TColorPanelValues;
+class TRGBAModeSwitch;
 class TWetnessImage;
 
 enum TColorSourceUI : int { csHex = 0, csEyeDropper = 1, csWheel = 2, csPans = 3 };
@@ -285,6 +287,33 @@ public:
     std::function<void()> UpdateLoadingThumbnail;
     TUIDragger UIDragger;
 
+    // ---- alpha modes, master alpha and the blend controls (uFrColorsAlpha.cpp): the source alpha
+    // mode with the user alpha and the swatch, the RGBA switch and the master alpha in "Paint Load";
+    // the deposition and layer blends in "Controls". The rules behind them are the painting's
+    // (TColorPanelValues, TRGBAModeSwitch), bound before Init; without them the rows still work.
+    void BindAlphaRules(TColorPanelValues* Values, TRGBAModeSwitch* Switch);
+    bool ApplyRGBAModeSwitch(bool On);
+    bool AskSwitchToRGBAMode(const std::string& FeatureName);
+    bool ArtworkAlphaMode() const;
+    void SetArtworkAlphaMode(bool On);
+    bool InRGBAMode() const;
+    int DefaultRGBAMode() const;
+    void MakeOldRGBCompatible();
+    float GetAlphaFromUI() const;
+    int SourceAlphaMode() const;
+    void SetSourceAlphaMode(int Mode);
+    void CycleAlphaMode();
+    float MasterAlpha() const;
+    void SetMasterAlpha(float V);
+    void UserMasterAlphaAdjust(float Delta);
+    float DepositionBlend() const;
+    void SetDepositionBlend(float V);
+    TExPanel* ControlsPanel() const { return FPanelControls; }
+    QWidget* SourceAlphaGroup() const { return FPanelAlphaUI; }
+    QWidget* LayerBlendGroup() const { return FGroupLayerBlend; }
+    // The sections by level, then "Controls" by the simulation mode.
+    void SetUserLevel(int Level) override;
+
 protected:
     bool eventFilter(QObject* Watched, QEvent* E) override;
 
@@ -438,6 +467,22 @@ private:
     float FSimpleReloadWetness = 0, FSimpleWetness = 0;
     // The device of the press in progress on a colour source, told by the last tablet event.
     bool FPenPress = false;
+
+    // ---- alpha modes and blends
+    void BuildAlphaUI();
+    void BindAlphaUI();
+    void InitAlpha();
+    void ApplyAlphaRestored();
+    void UpdateAlphaUIbyMode();
+    void UpdateAlphaUIbyBetaLevel(int Level);
+    TColorPanelValues* FAlphaValues = nullptr;
+    TRGBAModeSwitch* FRGBASwitch = nullptr;
+    QWidget* FPanelAlphaUI = nullptr;
+    QWidget* FPanelUserAlpha = nullptr;
+    QWidget* FPanelMasterAlpha = nullptr;
+    TExPanel* FPanelControls = nullptr;
+    QWidget* FGroupLayerBlend = nullptr;
+    QWidget* FSliderPaling = nullptr;
 };
 
 } // namespace lw

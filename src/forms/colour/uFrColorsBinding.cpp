@@ -15,6 +15,7 @@
 #include "uFormColors.h"
 #include "uFormMain.h"
 #include "uFormSettings.h"
+#include "uFrColorsAlphaBinding.h"
 #include "uFrColors.h"
 #include "uIniFile.h"
 #include "uPaintSim.h"
@@ -123,8 +124,8 @@ void BindColorPanel(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim,
     step("Action_Wetness_Minus", "Less water", {QKeySequence(Qt::Key_Q), QKeySequence(Qt::SHIFT | Qt::Key_W)},
          false);
 
-    // The colour-loading bar's keys: "," and "." step the lightness (Shift: saturation, Ctrl: hue,
-    // Alt: saturation, Ctrl+Alt: hue, as the hints list them), "/" resets, O toggles no colour.
+    // The colour-loading bar's keys: "," and "." step the lightness (Alt: saturation, Ctrl: shift,
+    // Ctrl+Alt: hue), "/" resets, O toggles no colour.
     auto key = [&Main, p](const char* name, QList<QKeySequence> keys, std::function<void(TFrColors&)> act) {
         auto* a = new QAction(&Main);
         a->setObjectName(name);
@@ -141,8 +142,9 @@ void BindColorPanel(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim,
         const char* suffix = dir < 0 ? "Dec" : "Inc";
         key((std::string("Action_Lightness_") + suffix).c_str(), {QKeySequence(k)},
             [d](TFrColors& c) { c.UserLightnessAdjust(d); });
-        key((std::string("Action_Saturation_") + suffix).c_str(),
-            {QKeySequence(Qt::SHIFT | k), QKeySequence(Qt::ALT | k)}, [d](TFrColors& c) { c.UserSaturationAdjust(d); });
+        // Not Shift: Shift with "," and "." types "<" and ">", the deposition blend's keys.
+        key((std::string("Action_Saturation_") + suffix).c_str(), {QKeySequence(Qt::ALT | k)},
+            [d](TFrColors& c) { c.UserSaturationAdjust(d); });
         key((std::string("Action_Hue_") + suffix).c_str(), {QKeySequence(Qt::CTRL | Qt::ALT | k)},
             [d](TFrColors& c) { c.UserHueAdjust(d); });
         key((std::string("Action_Shift_") + suffix).c_str(), {QKeySequence(Qt::CTRL | k)},
@@ -164,6 +166,8 @@ void BindColorPanel(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim,
             noColor->setChecked(on);
         });
 
+    // The alpha and blend controls: their rules and the menu's alpha and blend actions.
+    BindColorAlphaControls(Main, Settings, *menu);
     // The dial and the stroke start reach the bar; the brush hint shows an adjustment near the brush.
     w.Host.UserLightnessAdjust = [p](float d) {
         if (p) p->UserLightnessAdjust(d);
