@@ -9,6 +9,7 @@
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
@@ -96,6 +97,7 @@ void BM_PaperSizeDialogOpen(benchmark::State& st) {
             .copy();
     };
     bool thumbs = true;
+    double thumbMs = 0;
     for (auto _ : st) {
         auto d = std::make_unique<TDialogSetPaperSize>(w.Form.get());
         d->Init(Paper->PaintSimDimensons, false, 0, true, false, true, 32768);
@@ -105,6 +107,7 @@ void BM_PaperSizeDialogOpen(benchmark::State& st) {
         while (!d->AfterShowDone() && t.elapsed() < 10000)
             QApplication::processEvents();
         thumbs = thumbs && d->HasThumbnail();
+        thumbMs += d->ThumbnailMs();
         st.PauseTiming();
         d->reject();
         d.reset();
@@ -112,6 +115,7 @@ void BM_PaperSizeDialogOpen(benchmark::State& st) {
         st.ResumeTiming();
     }
     if (!thumbs) st.SkipWithError("no thumbnail was rendered");
+    st.counters["thumbnail_ms"] = benchmark::Counter(thumbMs / std::max<double>(1, double(st.iterations())));
     DialogSetPaperSizeHost = {};
 }
 BENCHMARK(BM_PaperSizeDialogOpen)->Unit(benchmark::kMillisecond)->MinTime(2.0);

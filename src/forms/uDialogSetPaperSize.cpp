@@ -269,7 +269,7 @@ void TDialogSetPaperSize::BuildControls() {
         px->hide();
         updown = new TFrSpinButton(left);
         updown->setObjectName(buttons);
-        updown->setFixedWidth(18);
+        updown->setFixedSize(20, 28);
         updown->setAccessibleName(caption);
         auto* cell = new QHBoxLayout;
         cell->setSpacing(0);

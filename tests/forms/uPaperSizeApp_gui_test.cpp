@@ -5,11 +5,16 @@
 #include "MainWindowFixture.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QLabel>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QToolButton>
 
 #include <cstdio>
+#include <functional>
+
+#include <QTimer>
 
 #include "ModalHelpers.h"
 #include "uDialogSetPaperSize.h"
@@ -19,6 +24,7 @@
 #include "uFrPaperOp.h"
 #include "uMainWindow.h"
 #include "uPaper.h"
+#include "uPaperShape.h"
 #include "uPrompter.h"
 #include "uThumbMoisture.h"
 #include "uUndoManager.h"
@@ -86,13 +92,21 @@ TEST_F(PaperSizeApp, ChangeDimensionsExpandsAPaintedPaperAndUndoGivesTheOldSizeB
     QElapsedTimer opening;
     double openMs = -1;
     bool sawPainting = false;
-    test::WhenModal([&](QWidget* w) {
+    // The dialog's after-show step (the thumbnail) runs in its own loop: the script waits for it there.
+    auto whenShown = [](QWidget* w, std::function<void(TDialogSetPaperSize&)> F) {
         auto* d = qobject_cast<TDialogSetPaperSize*>(w);
         ASSERT_NE(d, nullptr);
-        for (int i = 0; i < 500 && !d->AfterShowDone(); ++i) {
-            QCoreApplication::processEvents();
-            QTest::qWait(2);
-        }
+        auto* t = new QTimer(d);
+        t->setInterval(5);
+        QObject::connect(t, &QTimer::timeout, d, [t, d, F] {
+            if (!d->AfterShowDone()) return;
+            t->stop();
+            F(*d);
+        });
+        t->start();
+    };
+    test::WhenModal([&](QWidget* w) { whenShown(w, [&](TDialogSetPaperSize& dialog) {
+        TDialogSetPaperSize* d = &dialog;
         openMs = double(opening.nsecsElapsed()) / 1e6;
         EXPECT_TRUE(d->HasThumbnail());
         EXPECT_EQ(d->ComboBox_Width->currentText(), "8");
@@ -103,7 +117,7 @@ TEST_F(PaperSizeApp, ChangeDimensionsExpandsAPaintedPaperAndUndoGivesTheOldSizeB
         QCoreApplication::processEvents();
         const QImage shot = d->grab().toImage();
         shot.save(QString::fromStdString((Artifacts() / "paper-size-dialog.png").string()));
-        // The old painting sits in the old paper's place: some of it differs from the bare sheet.
+        // The old painting sits in the old paper's place: some of it is darker than the sheet.
         const QImage preview = d->PaintBox32->grab().toImage();
         const QRect sheet = d->PaintBox32->SheetRect();
         const double s = double(sheet.height()) / 7;
@@ -112,11 +126,11 @@ TEST_F(PaperSizeApp, ChangeDimensionsExpandsAPaintedPaperAndUndoGivesTheOldSizeB
         for (int y = old.top(); y < old.bottom(); y += 2)
             for (int x = old.left(); x < old.right(); x += 2) {
                 const QColor c = preview.pixelColor(x, y);
-                if (std::abs(c.red() - c.blue()) > 12 || std::abs(c.green() - c.blue()) > 12) ++tinted;
+                if (c.value() < 200) ++tinted; // darker than the sheet and the old paper's tint
             }
         sawPainting = tinted > 20;
         d->OKBtn->click();
-    });
+    }); });
     opening.start();
     Page->Button("Button_Change_Paper_Size")->click();
     Events();
