@@ -1,9 +1,10 @@
 // Writes the factory preset files of the bound preset kinds ("<Kind>.cfg") into the program's default
 // folder, every preset holding the settings tables' defaults. The paper kind gets one preset per
 // generated paper (their data folders come from gen-paper-data); the colour-loading kind gets a few
-// loadings of nine nodes from root to tip. The hidden "Pans2" kind (the colour panel's sliders
-// palette) gets one preset of thirty colours; the "Pans" kind (the colour panel's pan sets) gets a
-// twelve-pan watercolour box, a set of earths and a set of greys.
+// loadings of nine nodes from root to tip; the paper-format kind a few common sizes (the first keeps
+// the program's start-up size). The hidden "Pans2" kind (the colour panel's sliders palette) gets
+// one preset of thirty colours; the "Pans" kind (the colour panel's pan sets) gets a twelve-pan
+// watercolour box, a set of earths and a set of greys.
 // Usage: gen-presets <Default folder>
 #include "uPanSlidersStorage.h"
 #include "uProfileSets.h"
@@ -42,6 +43,31 @@ public:
         return v;
     }
     void RestoreValues(const std::function<std::optional<std::string>(const std::string&)>&) override {}
+};
+
+// A paper format as the paper-operations panel stores it (its "SRRatio" is never written).
+class TFormatStorage : public lw::TProfileStorage {
+public:
+    int Width = 256, Height = 256;
+    std::vector<std::pair<std::string, std::string>> SaveValues() const override {
+        using F = lw::TPaperOpCtl;
+        auto key = [](F id) { return std::string(lw::TSettingsModel::Def(id).Key); };
+        return {{key(F::PaintMapDim_Width), std::to_string(Width)},
+                {key(F::PaintMapDim_Height), std::to_string(Height)},
+                {key(F::LBMRatio), "1"},
+                {key(F::DMRatio), "4"},
+                {key(F::OutputScale), "4"}};
+    }
+    void RestoreValues(const std::function<std::optional<std::string>(const std::string&)>&) override {}
+};
+
+struct TFactoryFormat {
+    const char* Name;
+    int Width, Height;
+};
+const TFactoryFormat kFormats[] = {
+    {"Default", 256, 256},          {"Square 8 x 8", 512, 512},     {"Landscape 12 x 8", 768, 512},
+    {"Landscape 16 x 12", 1024, 768}, {"Portrait 12 x 16", 768, 1024}, {"Wide 24 x 16", 1536, 1024},
 };
 
 struct TFactoryLoading {
@@ -100,9 +126,26 @@ int main(int argc, char** argv) {
             m.AddToBottom = true;
             m.Init(kind.ProfileType, root, "", kind.DataSubPath, kind.Thumbnails);
             TLoadingStorage loading;
+            TFormatStorage format;
             const bool colors = std::string(kind.ProfileType) == "Colors";
-            m.InitialRestoreProfiles(colors ? static_cast<lw::TProfileStorage*>(&loading) : bound.Storage.get(),
+            const bool formats = std::string(kind.ProfileType) == "PaperUsage";
+            m.InitialRestoreProfiles(colors    ? static_cast<lw::TProfileStorage*>(&loading)
+                                     : formats ? static_cast<lw::TProfileStorage*>(&format)
+                                               : bound.Storage.get(),
                                      nullptr, false, false);
+            if (formats) {
+                for (const TFactoryFormat& f : kFormats) {
+                    m.SelectCurrentProfile(-1);
+                    format.Width = f.Width;
+                    format.Height = f.Height;
+                    if (!m.AddDefaultProfile(f.Name)) {
+                        std::fprintf(stderr, "gen-presets: cannot add %s to %s\n", f.Name, file.c_str());
+                        return 1;
+                    }
+                }
+                m.SetCurrentProfile(0, true);
+                continue;
+            }
             if (colors) {
                 for (const TFactoryLoading& f : kLoadings) {
                     m.SelectCurrentProfile(-1);

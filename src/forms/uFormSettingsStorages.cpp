@@ -10,6 +10,7 @@
 
 #include "uConsole.h"
 #include "uFormSettings.h"
+#include "uFrPaperOp.h"
 #include "uPrompter.h"
 #include "uSettingsModel.h"
 #include "uSettingsPersistence.h"
@@ -125,6 +126,16 @@ std::shared_ptr<void> BindSettingsWindowStorages(TFormSettings& Form, TSettingsM
         if (i >= 0 && i < 6) f->RestoreMainTabIndex(i);
     };
     p.RegisterNamedValue(TSettingsStorage::ssMain, "MainTabIndex", mainTab);
+    // The paper's size display in pixels or in units of 64, kept by the paper-operations page.
+    TNamedValueHandler rawUnit;
+    rawUnit.OnSave = [f]() -> std::optional<double> {
+        auto* page = qobject_cast<TFrPaperOp*>(f->Frame(mtPaperOp));
+        return page ? std::optional<double>(page->RawUnit() ? 1.0 : 0.0) : std::nullopt;
+    };
+    rawUnit.OnRestore = [f](double v) {
+        if (auto* page = qobject_cast<TFrPaperOp*>(f->Frame(mtPaperOp))) page->SetRawUnit(v != 0.0);
+    };
+    p.RegisterNamedValue(TSettingsStorage::ssMain, "rawUnit", rawUnit);
     return s;
 }
 

@@ -14,10 +14,19 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <cmath>
+#include <QPainter>
+#include <QRegularExpression>
 
+#include <cmath>
+#include <limits>
+
+#include "uDialogSetPaperSize.h"
 #include "uExPanel.h"
+#include "uFrameProfileManager.h"
+#include "uPaperShape.h"
+#include "uPrompter.h"
 #include "uQtTranslate.h"
+#include "uUtilsText.h"
 
 namespace lw {
 
@@ -46,6 +55,12 @@ TFrPaperOp::TFrPaperOp() : TToolFrame("FrPaperOp", "Paper Operation") {
 TFrPaperOp::~TFrPaperOp() {
     // The model outlives the page: its handler goes with the page.
     if (FModel && FTiltToken) FModel->Unsubscribe(FTiltToken);
+    // The format presets' manager outlives the page: it lets go of the page's storage and guards.
+    if (FPaperUsage && FPaperUsage->Storage() == FStoragePaperUsage.get()) {
+        FPaperUsage->SetStorage(nullptr);
+        FPaperUsage->OnBeforeProfileChange = nullptr;
+        FPaperUsage->OnBeforeProceedFactoryReset = nullptr;
+    }
 }
 
 TExPanel* TFrPaperOp::AddSection(const char* Name, const char* Caption, int Tag) {
@@ -105,8 +120,46 @@ void TFrPaperOp::BuildControls() {
         });
     }
 
-    // ---- Format (the paper-format presets and size display fill it)
-    AddSection("scExPanel_Format", "Format", 0);
+    // ---- Format: the presets (their bar moves in here once it exists), the size and its shape
+    TExPanel* format = AddSection("scExPanel_Format", "Format", 0);
+    {
+        auto* grid = new QWidget(format->Client());
+        grid->setObjectName("GridPanel_PaperDim");
+        auto* g = new QHBoxLayout(grid);
+        g->setContentsMargins(0, 0, 0, 0);
+        FSizeLabelPanel = new QWidget(grid);
+        FSizeLabelPanel->setObjectName("Panel_Paper_Size_Label");
+        auto* l = new QHBoxLayout(FSizeLabelPanel);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(3);
+        auto label = [&](const char* name) {
+            auto* q = new QLabel(FSizeLabelPanel);
+            q->setObjectName(name);
+            l->addWidget(q);
+            return q;
+        };
+        FSizeW = label("Label_Paper_SizeW");
+        FLabelX = label("Label_x");
+        FLabelX->setText("x");
+        FSizeH = label("Label_Paper_SizeH");
+        FUnits = label("Label_Units");
+        FUnits->setText(Tr("units"));
+        FSizeLabelPanel->setAccessibleName(Tr("Paper size"));
+        FPaperShape = new TPaperShapeView(grid);
+        FPaperShape->setObjectName("PaintBox32_Paper_Shape");
+        FPaperShape->setAccessibleName(Tr("Paper shape"));
+        FPaperShape->setFixedHeight(36);
+        FPaperShape->setMinimumWidth(40);
+        FPaperShape->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        FChangeSize = AddButton(grid, "Button_Change_Paper_Size", "Change Dimensions", false);
+        FChangeSize->setToolTip(Tr("Change Dimensions"));
+        FChangeSize->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        g->addWidget(FSizeLabelPanel);
+        g->addWidget(FPaperShape, 1);
+        g->addWidget(FChangeSize);
+        format->ClientLayout()->addWidget(grid);
+        connect(FChangeSize, &QToolButton::clicked, this, [this] { Button_Change_Paper_SizeClick(); });
+    }
 
     // ---- Mode (Pre-Beta)
     TExPanel* mode = AddSection("scExPanel_Mode", "Mode (Pre-Beta)", 1);
@@ -338,6 +391,11 @@ bool TFrPaperOp::Init(int aBetaFeature, float Scale) {
     Count("Init");
     SetDPIScale(Scale);
     SetBetaFeature(aBetaFeature);
+    // The format presets' bar lives in the "Format" section.
+    if (TFrameProfileManager* pm = ProfileManager(); pm && Section("scExPanel_Format")) {
+        pm->setObjectName("PaperUsageProfileManager");
+        Section("scExPanel_Format")->ClientLayout()->insertWidget(0, pm);
+    }
     bool ok = true;
     try {
         if (OnInit) ok = OnInit();
@@ -665,6 +723,278 @@ QToolButton* TFrPaperOp::Button(const char* Name) const {
 
 QAction* TFrPaperOp::MenuItem(const char* Name) const {
     return findChild<QAction*>(QLatin1String(Name));
+}
+
+// ---- the format ----------------------------------------------------------------------------------
+
+bool TFrPaperOp::ApplyPaperUsageFlag = true;
+
+namespace {
+
+using F = TPaperOpCtl;
+
+const char* KeyOf(F Id) {
+    return TSettingsModel::Def(Id).Key;
+}
+
+int32_t DefaultOf(F Id) {
+    return static_cast<int32_t>(TSettingsModel::Def(Id).Default);
+}
+
+// An integer value; nothing when it is missing or no integer (values beyond the 32-bit range take
+// the nearer end, which the dimension check then refuses).
+std::optional<int32_t> ReadInt(const std::function<std::optional<std::string>(const std::string&)>& Read, F Id) {
+    const std::optional<std::string> t = Read(KeyOf(Id));
+    if (!t) return std::nullopt;
+    bool ok = false;
+    const qlonglong v = QString::fromStdString(*t).trimmed().toLongLong(&ok);
+    if (!ok) {
+        // A number too long for 64 bits is still a number: its sign gives the end.
+        const QString q = QString::fromStdString(*t).trimmed();
+        static const QRegularExpression digits("^[+-]?[0-9]+$");
+        if (!digits.match(q).hasMatch()) return std::nullopt;
+        return q.startsWith('-') ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
+    }
+    return static_cast<int32_t>(std::clamp<qlonglong>(v, std::numeric_limits<int32_t>::min(),
+                                                      std::numeric_limits<int32_t>::max()));
+}
+
+} // namespace
+
+TPaperUsageValues ReadPaperUsageValues(const std::function<std::optional<std::string>(const std::string&)>& Read) {
+    TPaperUsageValues v;
+    v.Width = ReadInt(Read, F::PaintMapDim_Width).value_or(DefaultOf(F::PaintMapDim_Width));
+    v.Height = ReadInt(Read, F::PaintMapDim_Height).value_or(DefaultOf(F::PaintMapDim_Height));
+    v.LBMRatio = ReadInt(Read, F::LBMRatio).value_or(DefaultOf(F::LBMRatio));
+    v.DMRatio = ReadInt(Read, F::DMRatio).value_or(DefaultOf(F::DMRatio));
+    v.SRRatio = ReadInt(Read, F::SRRatio).value_or(DefaultOf(F::SRRatio));
+    v.OutputScale = static_cast<float>(TSettingsModel::Def(F::OutputScale).Default);
+    if (const std::optional<std::string> t = Read(KeyOf(F::OutputScale))) {
+        bool ok = false;
+        const double d = QString::fromStdString(*t).trimmed().toDouble(&ok);
+        if (ok) v.OutputScale = std::isfinite(d) ? static_cast<float>(std::nearbyint(d)) : static_cast<float>(d);
+    }
+    return v;
+}
+
+std::vector<std::pair<std::string, std::string>> PaperUsageValuesToSave(const TPaintSimDimensons& Dims) {
+    const TDim2D d = Dims.GetPaintMapDim();
+    return {{KeyOf(F::PaintMapDim_Width), std::to_string(d.Width)},
+            {KeyOf(F::PaintMapDim_Height), std::to_string(d.Height)},
+            {KeyOf(F::LBMRatio), std::to_string(Dims.LBMRatio)},
+            {KeyOf(F::DMRatio), std::to_string(Dims.DryMaskRatio)},
+            {KeyOf(F::OutputScale), QString::number(double(Dims.OutputScale), 'g', 9).toStdString()}};
+}
+
+std::vector<std::pair<std::string, std::string>> TPaperUsageStorage::SaveValues() const {
+    return FFrame.StoragePaperUsageAfterSavePlacement();
+}
+
+void TPaperUsageStorage::RestoreValues(const std::function<std::optional<std::string>(const std::string&)>& read) {
+    FFrame.StoragePaperUsageAfterRestorePlacement(ReadPaperUsageValues(read));
+}
+
+void TFrPaperOp::InitProfileManagers(TProfileManager& Manager) {
+    FPaperUsage = &Manager;
+    if (!FStoragePaperUsage) FStoragePaperUsage = std::make_unique<TPaperUsageStorage>(*this);
+    TPaintSimDimensons* dims = Host.PaperDims ? Host.PaperDims() : nullptr;
+    const std::optional<TPaintSimDimensons> before = dims ? std::optional(*dims) : std::nullopt;
+    FPresetDims.clear();
+    FFormatUpdating = true;
+    try {
+        Manager.InitialRestoreProfiles(
+            FStoragePaperUsage.get(),
+            [this](TProfileManager&, int Index) {
+                // Each preset's format, for its thumbnail (drawn once the list is complete).
+                if (Index >= 0 && FPaperUsage && FPaperUsage->MockUp()) {
+                    if (static_cast<int>(FPresetDims.size()) <= Index) FPresetDims.resize(Index + 1);
+                    FPresetDims[Index] = FLastReadDim;
+                }
+            },
+            true, true);
+    } catch (...) {
+        FFormatUpdating = false;
+        throw;
+    }
+    FFormatUpdating = false;
+    // No preset was applied for real (none, or the last used one refused): the record goes back to
+    // the size the textures have, so that nothing is cleared without a new size.
+    if (dims && before && ApplyPaperUsageFlag && !(*dims == *before)) *dims = *before;
+    ShowFormatThumbs();
+    Manager.OnBeforeProfileChange = [this](bool& Cancelled, int NewProfile) {
+        OnPaperUsageProfileChange(Cancelled, NewProfile);
+    };
+    Manager.OnBeforeProceedFactoryReset = [this](TProfileManager&) { return OnPaperUsageBeforeProceedFactoryReset(); };
+    if (dims) UpdatePaperDimensonsDisplay(*dims, false);
+}
+
+void TFrPaperOp::OnPaperUsageProfileChange(bool& Cancelled, int) {
+    if (Host.PromptSaveForPaperChange && !Host.PromptSaveForPaperChange()) Cancelled = true;
+}
+
+bool TFrPaperOp::OnPaperUsageBeforeProceedFactoryReset() {
+    return !Host.PromptSaveForPaperChange || Host.PromptSaveForPaperChange();
+}
+
+void TFrPaperOp::StoragePaperUsageAfterRestorePlacement(const TPaperUsageValues& V) {
+    TPaintSimDimensons* dims = Host.PaperDims ? Host.PaperDims() : nullptr;
+    FLastReadDim = {V.Width, V.Height};
+    if (!dims) return;
+    const bool mockUp = FPaperUsage && FPaperUsage->MockUp();
+    bool changed = false;
+    try {
+        changed = dims->Assign(V.Width, V.Height, V.LBMRatio, V.DMRatio, V.SRRatio, V.OutputScale);
+    } catch (const EInvalidDimensions& e) {
+        // The paper stays as it is; a real restore says why, once.
+        const std::string name = FPaperUsage ? FPaperUsage->GetProfileName(FPaperUsage->RestoringProfileIndex()) : "";
+        if (Host.ConsoleLine) Host.ConsoleLine("Paper format \"" + name + "\" refused: " + e.what());
+        if (!mockUp && Host.ReportRefusedFormat) Host.ReportRefusedFormat(e.what());
+        return;
+    }
+    if (!mockUp && (changed || ApplyPaperUsageFlag)) {
+        if (Host.ApplyPaperDims) Host.ApplyPaperDims();
+        if (Host.ClearPaperContent) Host.ClearPaperContent();
+        if (Host.ClearNeedPromptSave) Host.ClearNeedPromptSave();
+    }
+    ApplyPaperUsageFlag = mockUp;
+    if (Host.ReDeriveTilt) Host.ReDeriveTilt();
+}
+
+std::vector<std::pair<std::string, std::string>> TFrPaperOp::StoragePaperUsageAfterSavePlacement() const {
+    const TPaintSimDimensons* dims = Host.PaperDims ? Host.PaperDims() : nullptr;
+    return dims ? PaperUsageValuesToSave(*dims) : std::vector<std::pair<std::string, std::string>>{};
+}
+
+QImage TFrPaperOp::FormatThumbnail(TDim2D PaintMapDim) const {
+    const float scale = DPIScale() > 0 ? DPIScale() : 1.0f;
+    const int w = int(std::lround(18 * scale)), h = int(std::lround(12 * scale));
+    QImage img(w, h, QImage::Format_ARGB32);
+    img.fill(Qt::transparent); // white is the list's transparent colour
+    if (PaintMapDim.Width <= 0 || PaintMapDim.Height <= 0) return img;
+    const TDim2D d = PaintMapDim.ScaleToMax(w, h);
+    QPainter p(&img);
+    p.setPen(Qt::black);
+    p.drawRect((w - d.Width) / 2, (h - d.Height) / 2, std::max(1, d.Width) - 1, std::max(1, d.Height) - 1);
+    return img;
+}
+
+void TFrPaperOp::DrawFormatThumbnail(TDim2D PaintMapDim, int Index) {
+    if (Index == -1 || FFormatUpdating || (FPaperUsage && FPaperUsage->Updating())) return;
+    if (Index < 0) return;
+    if (static_cast<int>(FPresetDims.size()) <= Index) FPresetDims.resize(Index + 1);
+    FPresetDims[Index] = PaintMapDim;
+    ShowFormatThumbs();
+}
+
+void TFrPaperOp::ShowFormatThumbs() {
+    FFormatThumbs.clear();
+    std::vector<QIcon> icons;
+    for (const TDim2D& d : FPresetDims) {
+        FFormatThumbs.push_back(FormatThumbnail(d));
+        icons.emplace_back(QPixmap::fromImage(FFormatThumbs.back()));
+    }
+    if (TFrameProfileManager* pm = ProfileManager(); pm && !icons.empty()) pm->SetThumbnailImageList(std::move(icons));
+}
+
+void TFrPaperOp::UpdatePaperDimensonsDisplay(const TPaintSimDimensons& aPaintSimDims, bool MockUp) {
+    const TDim2D d = aPaintSimDims.GetPaintMapDim();
+    if (!MockUp && d.Height > 0) {
+        UpdatePaperDimVis(aPaintSimDims);
+        if (FRawUnit) {
+            FUnits->setText("px " + Tr("units"));
+            FSizeW->setText(QString::number(d.Width));
+            FSizeH->setText(QString::number(d.Height));
+        } else {
+            FUnits->setText(Tr("units"));
+            FSizeW->setText(QString::number(d.Width / 64));
+            FSizeH->setText(QString::number(d.Height / 64));
+        }
+        const float ratio = static_cast<float>(d.Width) / static_cast<float>(d.Height);
+        double num = 0, den = 1;
+        FloatToFraction(ratio, 0.001, num, den);
+        const QString hint = Tr("Aspect Ratio") + QString(" %1 : %2").arg(std::lround(num)).arg(std::lround(den));
+        FPaperShape->setToolTip(hint);
+        FPaperShape->setAccessibleDescription(hint);
+        FSizeLabelPanel->setToolTip(hint);
+        FSizeLabelPanel->setAccessibleDescription(FSizeW->text() + " x " + FSizeH->text() + " " + FUnits->text());
+    }
+    DrawFormatThumbnail(d, FPaperUsage ? FPaperUsage->CurrentProfile() : -1);
+}
+
+void TFrPaperOp::UpdatePaperDimVis(const TPaintSimDimensons& aPaintSimDims) {
+    const TDim2D d = aPaintSimDims.GetPaintMapDim();
+    FPaperShape->SetShape(d.Width / 64, d.Height / 64, !FRawUnit, 0xFFEFEFEFu);
+}
+
+void TFrPaperOp::SetRawUnit(bool v) {
+    FRawUnit = v;
+    FUnits->setText(v ? "px " + Tr("units") : Tr("units"));
+    if (Host.SetPaperRawUnit) Host.SetPaperRawUnit(v);
+    // The numbers follow the unit they are shown in.
+    if (const TPaintSimDimensons* dims = Host.PaperDims ? Host.PaperDims() : nullptr)
+        UpdatePaperDimensonsDisplay(*dims, false);
+}
+
+void TFrPaperOp::OnUpdatePaintSimDimensions(const TPaintSimDimensons& PaintSimDimensons,
+                                            const TCropExpandOp& CropExpandOp) {
+    if (Host.NeedRawUnit && Host.NeedRawUnit()) SetRawUnit(true);
+    UpdatePaperDimensonsDisplay(PaintSimDimensons, false);
+    if (Host.ConsoleLine)
+        Host.ConsoleLine("Setting paper to " + FSizeW->text().toStdString() + " x " + FSizeH->text().toStdString() +
+                         (FRawUnit ? " px units" : " units"));
+    if (Host.InitTextures) Host.InitTextures(PaintSimDimensons, CropExpandOp);
+    if (Host.SetUnderlayTarget) Host.SetUnderlayTarget(PaintSimDimensons);
+    if (Host.RefreshThumbnails) Host.RefreshThumbnails();
+    if (Host.MipMapChange) Host.MipMapChange();
+    if (Host.UpdateStripeWidths) Host.UpdateStripeWidths();
+}
+
+void TFrPaperOp::Button_Change_Paper_SizeClick() {
+    if (Host.CloseStartPage) Host.CloseStartPage();
+    ShowSetPaperSizeDialog(false);
+}
+
+bool TFrPaperOp::ShowSetPaperSizeDialog(bool asNewPaper) {
+    TPaintSimDimensons* dims = Host.PaperDims ? Host.PaperDims() : nullptr;
+    if (!dims) return false;
+    bool accepted = false, clear = false;
+    TMargin4i margins;
+    {
+        TDialogSetPaperSize dialog(nullptr);
+        DialogSetPaperSize = &dialog;
+        struct TForget {
+            ~TForget() { DialogSetPaperSize = nullptr; }
+        } forget;
+        const bool hasContent = Host.HasContent && Host.HasContent();
+        dialog.Init(*dims, asNewPaper, Host.UserLevel ? Host.UserLevel() : 0, hasContent, FRawUnit, true,
+                    Host.MaxOutputSize ? Host.MaxOutputSize() : 16384);
+        accepted = dialog.RunModal() == QDialog::Accepted;
+        if (accepted) {
+            SetRawUnit(FRawUnit); // the dialog's unit does not carry over
+            clear = asNewPaper || dialog.ClearContent();
+            margins = dialog.OutDeltaInRawUnit();
+        }
+    }
+    if (!accepted) return false;
+    if (!asNewPaper && !clear && margins.IsAllZeros()) return false;
+    if (Host.SetTaskbarBusy) Host.SetTaskbarBusy(true);
+    struct TIdle {
+        TFrPaperOpHost& H;
+        ~TIdle() {
+            if (H.SetTaskbarBusy) H.SetTaskbarBusy(false);
+        }
+    } idle{Host};
+    try {
+        if (!margins.IsAllZeros() && Host.UserCropExpand) {
+            Host.UserCropExpand(margins);
+            if (Host.AfterCropExpand) Host.AfterCropExpand();
+        }
+        if (clear && Host.ClearWithUndo) Host.ClearWithUndo();
+    } catch (const std::exception& e) {
+        ShowErrorBox("Lumiwash", e.what());
+        return false;
+    }
+    return true;
 }
 
 } // namespace lw

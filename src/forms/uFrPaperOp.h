@@ -11,9 +11,16 @@
 // Main thread only.
 #include <QPointer>
 
-#include <functional>
+#include <QImage>
 
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "uPaperDimensions.h"
+#include "uProfileManager.h"
 #include "uSettingsModel.h"
+#include "uSimBase.h"
 #include "uToolFrames.h"
 
 class QAction;
@@ -28,6 +35,8 @@ class QToolButton;
 namespace lw {
 
 class TExPanel;
+class TPaperShapeView;
+class TFrPaperOp;
 
 // What the frame reaches beyond itself (the composition root fills these; an empty entry does
 // nothing, or gives the default noted).
@@ -80,6 +89,66 @@ struct TFrPaperOpHost {
     std::function<void(float, float)> CommandTilt;
     // The format presets: initialised (false: no presets; the frame stays usable).
     std::function<bool()> InitProfileManagers;
+
+    // ---- the paper's format (empty entries do nothing, or give the default noted)
+    // The paper's dimension record (nullptr: no paper).
+    std::function<TPaintSimDimensons*()> PaperDims;
+    // The paper applies its record (textures follow through OnUpdatePaintSimDimensions).
+    std::function<void()> ApplyPaperDims;
+    // Wet and settled paint of every layer cleared (no undo step); the main window's save question
+    // dropped.
+    std::function<void()> ClearPaperContent;
+    std::function<void()> ClearNeedPromptSave;
+    // The tilt thumbnail re-derives the paper tilt with the view's rotation.
+    std::function<void()> ReDeriveTilt;
+    // The main window's save question before the paper changes (true: go on).
+    std::function<bool()> PromptSaveForPaperChange;
+    // The paper needs pixel display (its sides are not whole units); its unit flag.
+    std::function<bool()> NeedRawUnit;
+    std::function<void(bool)> SetPaperRawUnit;
+    std::function<void(const std::string&)> ConsoleLine;
+    // The steps after new dimensions: textures, the underlay's target size, thumbnails, the
+    // rendering mip-map choice (owner: the system settings dialog), the brush's stripe widths.
+    std::function<void(const TPaintSimDimensons&, const TCropExpandOp&)> InitTextures;
+    std::function<void(const TPaintSimDimensons&)> SetUnderlayTarget;
+    std::function<void()> RefreshThumbnails;
+    std::function<void()> MipMapChange;
+    std::function<void()> UpdateStripeWidths;
+    // The paper size dialog's inputs: the paper, underlay or overlay has content (false); the user
+    // level (0); the GPU's largest output side (16384).
+    std::function<bool()> HasContent;
+    std::function<int()> UserLevel;
+    std::function<int()> MaxOutputSize;
+    // Its results: the crop/expand user operation (an undo step), then the overlay's light-boxing
+    // and the fitted view again; the clear with its undo step; the taskbar's busy state.
+    std::function<void(const TMargin4i&)> UserCropExpand;
+    std::function<void()> AfterCropExpand;
+    std::function<void()> ClearWithUndo;
+    std::function<void(bool busy)> SetTaskbarBusy;
+    std::function<void()> CloseStartPage;
+    // A refused format (its reason), once per refusal.
+    std::function<void(const std::string&)> ReportRefusedFormat;
+};
+
+// The values a paper-format preset holds, read with their defaults (a missing or unreadable value
+// takes the default; "OutputScale" is rounded to a whole number; "SRRatio" is read but never
+// written).
+struct TPaperUsageValues {
+    int32_t Width = 256, Height = 256, LBMRatio = 1, DMRatio = 4, SRRatio = 4;
+    float OutputScale = 1.0f;
+};
+TPaperUsageValues ReadPaperUsageValues(const std::function<std::optional<std::string>(const std::string&)>& Read);
+std::vector<std::pair<std::string, std::string>> PaperUsageValuesToSave(const TPaintSimDimensons& Dims);
+
+// The panel's preset storage: the format presets write and read the paper's dimensions.
+class TPaperUsageStorage : public TProfileStorage {
+public:
+    explicit TPaperUsageStorage(TFrPaperOp& Frame) : FFrame(Frame) {}
+    std::vector<std::pair<std::string, std::string>> SaveValues() const override;
+    void RestoreValues(const std::function<std::optional<std::string>(const std::string&)>& read) override;
+
+private:
+    TFrPaperOp& FFrame;
 };
 
 // The main window's actions the frame's buttons run.
@@ -148,6 +217,29 @@ public:
     // The re-apply steps after a restore, in order.
     void ApplyRestored();
 
+    // --- the format: presets, the size display, new dimensions and the paper size dialog
+    // Sets up the format presets on the manager (its list restored into the panel's storage, the
+    // last used preset applied, the save-question guards installed). Updating is cleared also when
+    // the restore raises.
+    void InitProfileManagers(TProfileManager& Manager);
+    TProfileManager* PaperUsageProfileManager() const { return FPaperUsage; }
+    void StoragePaperUsageAfterRestorePlacement(const TPaperUsageValues& V);
+    std::vector<std::pair<std::string, std::string>> StoragePaperUsageAfterSavePlacement() const;
+    void OnPaperUsageProfileChange(bool& Cancelled, int NewProfile);
+    bool OnPaperUsageBeforeProceedFactoryReset();
+    void UpdatePaperDimensonsDisplay(const TPaintSimDimensons& aPaintSimDims, bool MockUp);
+    void UpdatePaperDimVis(const TPaintSimDimensons& aPaintSimDims);
+    void OnUpdatePaintSimDimensions(const TPaintSimDimensons& PaintSimDimensons, const TCropExpandOp& CropExpandOp);
+    bool ShowSetPaperSizeDialog(bool asNewPaper);
+    void Button_Change_Paper_SizeClick();
+    bool RawUnit() const { return FRawUnit; }
+    void SetRawUnit(bool v);
+    // The format thumbnail of a preset (18 x 12 at 96 DPI): the paint map's outline, centred.
+    QImage FormatThumbnail(TDim2D PaintMapDim) const;
+    const std::vector<QImage>& FormatThumbs() const { return FFormatThumbs; }
+    // The apply flag: the next real restore applies even unchanged dimensions (true at start).
+    static bool ApplyPaperUsageFlag;
+
     // --- parts, for the window and tests
     TExPanel* Section(const char* Name) const;
     QToolButton* Button(const char* Name) const;
@@ -165,8 +257,16 @@ public:
     // Time stamp of the lock-option menu's last close (ms; tests may move it).
     static qint64 LockMenuClosedAt;
 
+    QLabel* PaperSizeW() const { return FSizeW; }
+    QLabel* PaperSizeH() const { return FSizeH; }
+    QLabel* UnitsLabel() const { return FUnits; }
+    QWidget* PaperSizeLabelPanel() const { return FSizeLabelPanel; }
+    TPaperShapeView* PaperShape() const { return FPaperShape; }
+
 private:
     void BuildControls();
+    void DrawFormatThumbnail(TDim2D PaintMapDim, int Index);
+    void ShowFormatThumbs();
     TExPanel* AddSection(const char* Name, const char* Caption, int Tag);
     QToolButton* AddButton(QWidget* Parent, const char* Name, const char* Caption, bool Checkable);
     void ApplyLock();
@@ -214,6 +314,19 @@ private:
     float FSettleDegree = 0.5f;
     float FLiftDegree = 0.5f;
     TSystemMode FSystemMode{};
+
+    // The format
+    TProfileManager* FPaperUsage = nullptr;
+    std::unique_ptr<TPaperUsageStorage> FStoragePaperUsage;
+    std::vector<TDim2D> FPresetDims;
+    TDim2D FLastReadDim;
+    std::vector<QImage> FFormatThumbs;
+    bool FFormatUpdating = false;
+    bool FRawUnit = false;
+    QLabel *FSizeW = nullptr, *FSizeH = nullptr, *FUnits = nullptr, *FLabelX = nullptr;
+    QWidget* FSizeLabelPanel = nullptr;
+    TPaperShapeView* FPaperShape = nullptr;
+    QToolButton* FChangeSize = nullptr;
 };
 
 } // namespace lw

@@ -8,7 +8,20 @@
 
 #include <algorithm>
 
+#include "uArtworkOps.h"
 #include "uAutoSettler.h"
+#include "uCacheManager.h"
+#include "uConsole.h"
+#include "uDialogSetPaperSize.h"
+#include "uExtraImage.h"
+#include "uPaperDimensionOps.h"
+#include "uPixels32.h"
+#include "uProfileSets.h"
+#include "uPrompter.h"
+#include "uBrushSettings.h"
+#include "uSystemInfo.h"
+#include "uUndoManager.h"
+#include "uWin7Taskbar.h"
 #include "uExPanel.h"
 #include "uFormMain.h"
 #include "uFormSettings.h"
@@ -62,6 +75,8 @@ void BindPaperOpPanel(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Si
 
     // ---- the page's host
     TFrPaperOpHost& h = frame->Host;
+    TSettingsModel& m = Sim.Settings;
+    TFormSettings* s = &Settings;
     h.UserDryCompletely = [current] {
         current();
         if (PaperDryer) PaperDryer->UserDryCompletely();
@@ -138,7 +153,6 @@ void BindPaperOpPanel(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Si
         if (Paper && w.BrushPose)
             Paper->ArtworkInfo.QuarterModeMan.SetCurrentQuarter(static_cast<TQuarter>(w.BrushPose->BrushQuarter()));
     };
-    TSettingsModel& m = Sim.Settings;
     const TSettingId tiltMode = TSettingsCtl::ComboBoxEx_SurfaceTiltMode;
     h.SetSettingsTiltMode = [&m, f, tiltMode](int i) {
         if (m.Index(tiltMode) == i) {
@@ -149,7 +163,6 @@ void BindPaperOpPanel(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Si
     };
     h.GravitySensorEnabled = [] { return false; }; // no gravity sensor on this platform
     h.SetTiltControllerEnabled = [](bool on) { ThumbMoistureProxy.Enabled = on; };
-    TFormSettings* s = &Settings;
     h.MainPageIsPaperOp = [s] { return s->MainTabIndex() == mtPaperOp; };
     h.HostShowing = [s] {
         TToolHost* host = s->MainTabInfo(mtPaperOp);
@@ -165,6 +178,126 @@ void BindPaperOpPanel(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Si
         ThumbMoistureProxy.CreateThumbnail(panel);
     };
     h.CommandTilt = [](float x, float y) { ThumbMoistureProxy.CommandTilt(x, y); };
+    // ---- the format: presets, new dimensions and the paper size dialog
+    h.PaperDims = []() -> TPaintSimDimensons* { return Paper ? &Paper->PaintSimDimensons : nullptr; };
+    h.ApplyPaperDims = [current] {
+        current();
+        if (Paper) Paper->ApplyPaintSimDimensons();
+    };
+    h.ClearPaperContent = [current] {
+        current();
+        if (!Paper || !Paper->LayerManager) return;
+        Paper->ClearContent(false, pcWetPaint | pcSettledPaint);
+        if (CacheManager) {
+            CacheManager->SetDirtyByContent(true);
+            CacheManager->UpdateAllCache();
+        }
+    };
+    h.ClearNeedPromptSave = [&w] { w.ClearNeedPromptSave(); };
+    h.ReDeriveTilt = [&w] { ThumbMoistureProxy.UpdateGravityFromView(w.View.ViewRotateAngle()); };
+    TArtworkOps* artwork = &Main.ArtworkOps();
+    h.PromptSaveForPaperChange = [artwork] { return artwork->PromptSaveArtwork(ptPaperChange); };
+    h.NeedRawUnit = [] { return Paper && Paper->NeedRawUnit(); };
+    h.SetPaperRawUnit = [](bool v) {
+        if (Paper) Paper->SetRawUnit(v);
+    };
+    h.ConsoleLine = [](const std::string& line) {
+        if (Console) Console->Display(line);
+    };
+    h.InitTextures = [&Sim, current](const TPaintSimDimensons& dims, const TCropExpandOp& op) {
+        current();
+        Sim.InitTextures(dims, SystemInfo.NoClearIssue(), false, op);
+    };
+    h.SetUnderlayTarget = [&m](const TPaintSimDimensons& dims) {
+        if (!Underlay) return;
+        const float scale = std::round(m.Float(TLayersCtl::FrameSlider_Underlay_Scale));
+        Underlay->TargetDim = dims.GetScaledPaintDim(scale);
+    };
+    h.RefreshThumbnails = [s] { s->RefreshThumbnails(false, false); };
+    h.UpdateStripeWidths = [&Sim] {
+        if (TBrushSettingsBinding* b = Sim.BrushSettings()) b->UpdateStripeWidths();
+    };
+    h.HasContent = [] {
+        return Paper && (Paper->HasContent() || (Underlay && Underlay->Loaded) || (Overlay && Overlay->Loaded));
+    };
+    h.UserLevel = [s] { return s->UserLevel(); };
+    h.MaxOutputSize = [] { return SystemInfo.GPUInfo.MaxOutputSize > 0 ? SystemInfo.GPUInfo.MaxOutputSize : 16384; };
+    h.UserCropExpand = [&Sim, current](const TMargin4i& margins) {
+        current();
+        Sim.UserCropExpand(margins);
+    };
+    h.AfterCropExpand = [&w, current] {
+        current();
+        if (Overlay && Overlay->Loaded && Overlay->LightBoxed()) Overlay->ApplyLightBoxing();
+        w.View.ResetViewIfFitToZoomAll();
+        w.UpdateUndoRedoEnabled();
+    };
+    h.ClearWithUndo = [&w, current] {
+        current();
+        if (!Paper || !Paper->LayerManager) return;
+        if (UndoManager)
+            UndoManager->SaveToUndo(true, MakeUndoOperation(uaAllLayersSanRef, TMyRect{}, true, qtUndefined, 0),
+                                    true);
+        Paper->ClearContent(false, pcWetPaint | pcSettledPaint);
+        if (CacheManager) {
+            CacheManager->SetDirtyByContent(true);
+            CacheManager->UpdateAllCache();
+        }
+        w.UpdateUndoRedoEnabled();
+        w.ResetIdle();
+    };
+    h.SetTaskbarBusy = [](bool busy) { SetTaskbarProgressState(busy ? tpsIndeterminate : tpsNone); };
+    h.CloseStartPage = [artwork] {
+        if (artwork->Host.CloseStartPage) artwork->Host.CloseStartPage();
+    };
+    h.ReportRefusedFormat = [](const std::string& why) {
+        TMessageRequest r;
+        r.Kind = TMsgKind::mkWarning;
+        r.Caption = "Lumiwash";
+        r.Text = std::string(_("This paper format cannot be used:")) + "\n" + why;
+        r.Buttons = {StandardButton(mrOk)};
+        Prompter().MessageBox(r);
+    };
+    h.InitProfileManagers = [f] {
+        if (f && ProfileSets) f->InitProfileManagers(ProfileSets->PaperUsage());
+        return true;
+    };
+    // Every new size of the paper reaches the panel, which has the textures follow.
+    if (Paper) {
+        auto was = Paper->OnUpdateSimDimensons;
+        Paper->OnUpdateSimDimensons = [f, was](const TPaintSimDimensons& dims, const TCropExpandOp& op) {
+            if (f)
+                f->OnUpdatePaintSimDimensions(dims, op);
+            else if (was)
+                was(dims, op);
+        };
+    }
+    PaperDimensionHost.UpdatePaperDimensonsDisplay = [f] {
+        if (f && Paper) f->UpdatePaperDimensonsDisplay(Paper->PaintSimDimensons, false);
+    };
+    // Ctrl+N asks for the new paper's size.
+    artwork->Host.ShowSetPaperSizeDialog = [f] { return f && f->ShowSetPaperSizeDialog(true); };
+    // The dialog's thumbnail comes from the screen cache.
+    DialogSetPaperSizeHost.RenderThumbnail = [current](int width, int height) {
+        current();
+        if (!ScreenCaching) throw ELumiwash("no screen cache");
+        TPixels32 pixels;
+        if (!ScreenCaching->RenderToBitmap(width, height, pixels, false, false, false))
+            throw ELumiwash(ScreenCaching->LastRenderError.empty() ? "render failed" : ScreenCaching->LastRenderError);
+        return QImage(reinterpret_cast<const uchar*>(pixels.Pixels.data()), pixels.Width, pixels.Height,
+                      pixels.Width * 4, QImage::Format_ARGB32)
+            .copy();
+    };
+    DialogSetPaperSizeHost.ConsoleLine = [](const std::string& line) {
+        if (Console) Console->Display(line);
+    };
+    DialogSetPaperSizeHost.Notify = [&w](const std::string& title, const std::string& text) {
+        if (w.Host.ShowNotification)
+            w.Host.ShowNotification(title, text);
+        else if (Console)
+            Console->Display(title + ": " + text);
+    };
+
     frame->SetActions({Main.ActionFlipH, Main.ActionFlipV, Main.Action_Rewet_Strokes, Main.Action_WetWholePaper,
                        Main.Action_DryPaper, Main.Action_DryCompletely});
     frame->Bind(m);

@@ -1,0 +1,138 @@
+// The paper size dialog over the main window under a real X server (run under xvfb-run, llvmpipe):
+// from its creation to the end of its after-show step on a 1024 x 768 paper with content (made,
+// initialised, shown, the thumbnail rendered through the screen cache and the preview drawn).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+
+#include "uCacheManager.h"
+#include "uDialogSetPaperSize.h"
+#include "uFormMain.h"
+#include "uGLContext.h"
+#include "uPaintSim.h"
+#include "uPaper.h"
+#include "uPixels32.h"
+#include "uSettingsModel.h"
+
+namespace {
+
+using namespace lw;
+
+// The main window with the program's context, as start-up makes it, with a 1024 x 768 paper.
+struct TWorld {
+    std::unique_ptr<QOffscreenSurface> Surface;
+    std::unique_ptr<QOpenGLContext> Context;
+    std::unique_ptr<TGLContext> GL;
+    TSettingsModel Settings;
+    std::unique_ptr<TModPaintSim> Sim;
+    std::unique_ptr<TFormMain> Form;
+    TWorld() {
+        Surface = std::make_unique<QOffscreenSurface>();
+        Surface->setFormat(QSurfaceFormat::defaultFormat());
+        Surface->create();
+        Context = std::make_unique<QOpenGLContext>();
+        Context->setFormat(QSurfaceFormat::defaultFormat());
+        Context->setShareContext(QOpenGLContext::globalShareContext());
+        Context->create();
+        Context->makeCurrent(Surface.get());
+        TGLContext::TAdoptHooks hooks;
+        QOpenGLContext* c = Context.get();
+        QOffscreenSurface* s = Surface.get();
+        hooks.MakeCurrent = [c, s] { c->makeCurrent(s); };
+        hooks.DoneCurrent = [c] { c->doneCurrent(); };
+        hooks.DefaultFramebuffer = [c] { return static_cast<uint32_t>(c->defaultFramebufferObject()); };
+        GL = TGLContext::Adopt(std::move(hooks));
+        Sim = std::make_unique<TModPaintSim>(Settings);
+        GL->MakeCurrent();
+        Form = std::make_unique<TFormMain>(*Sim, GL.get());
+        Form->InitModule();
+        Form->InitFirst();
+        GL->MakeCurrent();
+        Form->Logic().Init();
+        Form->resize(1024, 768 + 30);
+        Form->show();
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 1500)
+            QApplication::processEvents();
+        Form->Logic().GLCadencer.SetEnabled(false);
+        GL->MakeCurrent();
+        Sim->SetPaintSimDimensons(1024, 768, 1, 4, 4, 4.0f);
+    }
+    ~TWorld() {
+        GL->MakeCurrent();
+        Form.reset();
+        if (GL) GL->MakeCurrent();
+        Sim.reset();
+        GL.reset();
+    }
+};
+
+std::unique_ptr<TWorld> gWorld; // freed by main while the application and the context are there
+
+TWorld& World() {
+    if (!gWorld) gWorld = std::make_unique<TWorld>();
+    return *gWorld;
+}
+
+void BM_PaperSizeDialogOpen(benchmark::State& st) {
+    TWorld& w = World();
+    TGLContext* gl = w.GL.get();
+    DialogSetPaperSizeHost.RenderThumbnail = [gl](int width, int height) {
+        gl->MakeCurrent();
+        TPixels32 p;
+        if (!ScreenCaching || !ScreenCaching->RenderToBitmap(width, height, p, false, false, false))
+            throw std::runtime_error("render failed");
+        return QImage(reinterpret_cast<const uchar*>(p.Pixels.data()), p.Width, p.Height, p.Width * 4,
+                      QImage::Format_ARGB32)
+            .copy();
+    };
+    bool thumbs = true;
+    double thumbMs = 0;
+    for (auto _ : st) {
+        auto d = std::make_unique<TDialogSetPaperSize>(w.Form.get());
+        d->Init(Paper->PaintSimDimensons, false, 0, true, false, true, 32768);
+        d->show();
+        QElapsedTimer t;
+        t.start();
+        while (!d->AfterShowDone() && t.elapsed() < 10000)
+            QApplication::processEvents();
+        thumbs = thumbs && d->HasThumbnail();
+        thumbMs += d->ThumbnailMs();
+        st.PauseTiming();
+        d->reject();
+        d.reset();
+        QApplication::processEvents();
+        st.ResumeTiming();
+    }
+    if (!thumbs) st.SkipWithError("no thumbnail was rendered");
+    st.counters["thumbnail_ms"] = benchmark::Counter(thumbMs / std::max<double>(1, double(st.iterations())));
+    DialogSetPaperSizeHost = {};
+}
+BENCHMARK(BM_PaperSizeDialogOpen)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "xcb", 1);
+    QSurfaceFormat fmt;
+    fmt.setVersion(3, 3);
+    fmt.setProfile(QSurfaceFormat::CoreProfile);
+    QSurfaceFormat::setDefaultFormat(fmt);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    gWorld.reset();
+    return 0;
+}
