@@ -1,7 +1,10 @@
 // The main window's frame loop on the headless context: one tick (input stage, overlays, simulation
 // step, screen cache) plus the viewer buffer's render per frame, on a 512 x 512 and a 1024 x 768
 // paper in a 1024 x 768 viewer, with the brush resting above the paper (stepping) and with a brush
-// drawing circles on it (stroking); once without the viewer's render. Frames per second in "fps".
+// drawing circles on it (stroking); once without the viewer's render (at both sizes, for the
+// viewer's share of a stroking frame). Frames per second in "fps"; then where a frame goes, over 30
+// more frames with a glFinish between the stages (brush_ms, deposit_ms, fluid_ms, tick_rest_ms,
+// cache_ms, scene_ms), and how often the paper's picture was drawn whole and in part.
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
@@ -174,6 +177,7 @@ BENCHMARK(BM_MainLoop)
     ->Args({512, 512, 1, 0})
     ->Args({1024, 768, 0, 1})
     ->Args({1024, 768, 1, 1})
+    ->Args({1024, 768, 1, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(3.0);
