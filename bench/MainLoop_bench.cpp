@@ -1,21 +1,60 @@
 // The main window's frame loop on the headless context: one tick (input stage, overlays, simulation
 // step, screen cache) plus the viewer buffer's render per frame, on a 512 x 512 and a 1024 x 768
 // paper in a 1024 x 768 viewer, with the brush resting above the paper (stepping) and with a brush
-// drawing circles on it (stroking); once without the viewer's render. Frames per second in "fps".
+// drawing circles on it (stroking); once without the viewer's render (at both sizes, for the
+// viewer's share of a stroking frame). Frames per second in "fps"; then where a frame goes, over 30
+// more frames with a glFinish between the stages (brush_ms, deposit_ms, fluid_ms, tick_rest_ms,
+// cache_ms, scene_ms), and how often the paper's picture was drawn whole and in part.
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 
 #include "BenchMain.h"
 #include "uBrushHead.h"
+#include "uCacheManager.h"
 #include "uMainWindow.h"
 #include "uPaintSim.h"
 #include "uSettingsModel.h"
+#include "uSimStepper.h"
 
 namespace {
+
+double NowMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Times the stepper's passes (a glFinish on either side) and forwards everything else.
+class TTimedPasses : public lw::TSimFramePasses {
+public:
+    explicit TTimedPasses(lw::TSimFramePasses& inner) : FInner(inner) {}
+    void Render(lw::TSimPass pass) override {
+        glFinish();
+        const double t0 = NowMs();
+        FInner.Render(pass);
+        glFinish();
+        const bool deposit = pass == lw::TSimPass::FootprintUpdate || pass == lw::TSimPass::DryMaskUpdate ||
+                             pass == lw::TSimPass::Stamp2D || pass == lw::TSimPass::Stamp2DDryPaint;
+        (deposit ? DepositMs : FluidMs) += NowMs() - t0;
+    }
+    void SetBrushMeshInUse(lw::TMeshInUse m) override { FInner.SetBrushMeshInUse(m); }
+    void SetTipStripeMode(lw::TStripeMode m) override { FInner.SetTipStripeMode(m); }
+    void BlurPassAsNeeded(int32_t f, bool force) override { FInner.BlurPassAsNeeded(f, force); }
+    void BlurPaint(int32_t c, bool sc, bool force) override { FInner.BlurPaint(c, sc, force); }
+    void CaptureAdjusterSource() override { FInner.CaptureAdjusterSource(); }
+    void FlowMaskProgress(int32_t t, int32_t f) override { FInner.FlowMaskProgress(t, f); }
+    void PaintLiftProgress(int32_t f) override { FInner.PaintLiftProgress(f); }
+    void QuarterModePass() override { FInner.QuarterModePass(); }
+    void UpdateActiveLayerSDF() override { FInner.UpdateActiveLayerSDF(); }
+    void GenerateLayerSDF(int32_t l) override { FInner.GenerateLayerSDF(l); }
+    double DepositMs = 0.0, FluidMs = 0.0;
+
+private:
+    lw::TSimFramePasses& FInner;
+};
 
 void BM_MainLoop(benchmark::State& st) {
     const lw::TDim2D paper{static_cast<int32_t>(st.range(0)), static_cast<int32_t>(st.range(1))};
@@ -38,7 +77,18 @@ void BM_MainLoop(benchmark::State& st) {
     int frame = 0;
     bool down = false;
     win->Host.ProcessBrushControllerInput = [] { return true; };
+    bool profiling = false;
+    double postureMs = 0.0;
     win->Host.UpdateBrushPosture = [&](bool, bool) {
+        const double t0 = profiling ? NowMs() : 0.0;
+        struct TTime {
+            bool On;
+            double T0;
+            double& Sum;
+            ~TTime() {
+                if (On) Sum += NowMs() - T0;
+            }
+        } time{profiling, t0, postureMs};
         lw::TBrushHead& h = *lw::BrushHead;
         const float a = static_cast<float>(frame) * 0.05f;
         const float pressure = stroking ? 0.5f : 0.0f;
@@ -68,6 +118,54 @@ void BM_MainLoop(benchmark::State& st) {
     }
     st.counters["fps"] =
         benchmark::Counter(static_cast<double>(st.iterations()), benchmark::Counter::kIsRate);
+
+    // Where a frame goes, over a few more frames with a glFinish between the stages: the brush head
+    // (posture), deposition and fluid passes, the rest of the tick (input, overlays, caches'
+    // bookkeeping), the screen cache's composite and the scene render into the viewer buffer.
+    {
+        lw::TSimFramePasses* inner = lw::SimStepper.Passes;
+        std::unique_ptr<TTimedPasses> timed;
+        if (inner) {
+            timed = std::make_unique<TTimedPasses>(*inner);
+            lw::SimStepper.Passes = timed.get();
+        }
+        constexpr int kProfiled = 30;
+        double tickMs = 0.0, cacheMs = 0.0, sceneMs = 0.0;
+        profiling = true;
+        for (int i = 0; i < kProfiled; ++i) {
+            t += 1.0 / 60.0;
+            glFinish();
+            double t0 = NowMs();
+            win->GLCadencerProgress(1.0 / 60.0, t);
+            glFinish();
+            tickMs += NowMs() - t0;
+            if (render) {
+                t0 = NowMs();
+                if (win->Scene.DGLPaintLayer->Visible) {
+                    win->Scene.DGLPaintLayer->Visible = false;
+                    if (lw::ScreenCaching) lw::ScreenCaching->Render();
+                }
+                glFinish();
+                cacheMs += NowMs() - t0;
+                t0 = NowMs();
+                win->RenderViewer();
+                glFinish();
+                sceneMs += NowMs() - t0;
+            }
+            ++frame;
+        }
+        profiling = false;
+        if (inner) lw::SimStepper.Passes = inner;
+        const double dep = timed ? timed->DepositMs : 0.0, fluid = timed ? timed->FluidMs : 0.0;
+        st.counters["brush_ms"] = postureMs / kProfiled;
+        st.counters["deposit_ms"] = dep / kProfiled;
+        st.counters["fluid_ms"] = fluid / kProfiled;
+        st.counters["tick_rest_ms"] = (tickMs - postureMs - dep - fluid) / kProfiled;
+        st.counters["cache_ms"] = cacheMs / kProfiled;
+        st.counters["scene_ms"] = sceneMs / kProfiled;
+        st.counters["paper_whole"] = win->Viewer.PaperFullDraws();
+        st.counters["paper_part"] = win->Viewer.PaperPartDraws();
+    }
     if (down) sim->DoStrokeUp();
     win.reset();
     sim.reset();
@@ -79,6 +177,7 @@ BENCHMARK(BM_MainLoop)
     ->Args({512, 512, 1, 0})
     ->Args({1024, 768, 0, 1})
     ->Args({1024, 768, 1, 1})
+    ->Args({1024, 768, 1, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(3.0);

@@ -23,6 +23,7 @@
 #include "uSimMisc.h"
 #include "uSimStartup.h"
 #include "uSimStepper.h"
+#include "uViewCacheRegulator.h"
 #include "uSimStrokeEvents.h"
 #include "uTranslate.h"
 #include "uUndoManager.h"
@@ -57,6 +58,13 @@ void Log(const std::string& text, uint8_t color = 0) {
 
 TMainWindow::TMainWindow(TModPaintSim& sim) : FSim(sim), FSettings(&sim.Settings) {
     GLCadencer.OnProgress = [this](double dt, double t) { GLCadencerProgress(dt, t); };
+    // The paper keeps its picture between renders; the stepper says where the live maps changed.
+    Viewer.PaperPlane = Scene.GLPaper;
+    Viewer.PaperSource.Stamp = [] { return SimStepper.CurrentWetMapsStamp(); };
+    Viewer.PaperSource.ChangedSince = [](const TPaperPictureSource::TStamp& seen, TMyRect& box) {
+        return SimStepper.WetMapsWrittenSince(seen, box);
+    };
+    Viewer.PaperSource.BoxDim = [] { return Paper ? Paper->PaintSimDimensons.GetPaintMapDim() : TDim2D{}; };
 }
 
 TMainWindow::~TMainWindow() {
@@ -64,6 +72,7 @@ TMainWindow::~TMainWindow() {
     // is unbound here.
     GLCadencer.SetEnabled(false);
     GLCadencer.OnProgress = nullptr;
+    OnGetNonIdleFPS = nullptr;
     UnbindQuarterMode();
     UnbindAutoSaver();
     HUD.reset();
@@ -96,6 +105,8 @@ void TMainWindow::FormCreate() {
         FOwnsCaches = true;
     }
     BindSimHost();
+    // The view caches pace their renders by this window's frame rate.
+    OnGetNonIdleFPS = [this] { return static_cast<double>(NonIdleFPS); };
     if (!BrushHead) FSim.CreateSimulationObjects();
     // The stepper's entries after the simulation objects: making them starts the stepper afresh.
     TSimStepperHost& s = SimStepper.Host;

@@ -7,6 +7,7 @@
 #include <epoxy/gl.h>
 #include <png.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include <string>
@@ -16,11 +17,14 @@
 #include "LoadingGradients.h"
 #include "uBrushHead.h"
 #include "uCacheManager.h"
+#include "uPaper.h"
+#include "uSimLayers.h"
 #include "uClock.h"
 #include "uCommon.h"
 #include "uMainWindow.h"
 #include "uSettingsModel.h"
 #include "uViewCache.h"
+#include "uViewCacheRegulator.h"
 
 namespace lw {
 namespace {
@@ -181,6 +185,129 @@ TEST_F(MainWindowRenderTest, TheViewCachesSwitchTheProxiesThroughTheWindowAround
         EXPECT_FALSE(b.GLProxyOverlay->Visible);
     }
     ViewCacheServices.ToggleGLProxyOverlay = toggle;
+}
+
+
+// The canvas keeps the paper's picture between renders and draws again only what changed: after a
+// stroke, a pan, a zoom, a hidden and shown layer and a cache render, what shows is the same texel
+// for texel as a render of the whole scene.
+class PaperPictureTest : public MainWindowRenderTest {
+protected:
+    // A pressed brush drawing a circle through the frame loop, the canvas rendered every frame.
+    void Stroke(int frames) {
+        win->Host.ProcessBrushControllerInput = [] { return true; };
+        win->Host.UpdateBrushPosture = [this](bool, bool) {
+            // As test::PoseBrush, the frame loop stepping the simulation.
+            const float a = static_cast<float>(frame) * 0.07f;
+            TBrushHead& h = *BrushHead;
+            if (!down) {
+                down = true;
+                sim->DoStrokeDown(true);
+            }
+            h.SetPressure(0.6f);
+            const T3DFrame f = BrushFrameFromAngles(25, 0, 0);
+            const TVector3f tip(1.5f * std::cos(a), h.GetHeightForPressure(0.6f), 1.5f * std::sin(a));
+            h.Update(f, tip, tip - f.e1 * h.AbsoluteLength(), 0, false, 1, false);
+        };
+        for (int i = 0; i < frames; ++i, ++frame) {
+            t += 1.0 / 60.0;
+            win->GLCadencerProgress(1.0 / 60.0, t);
+            win->RenderViewer();
+        }
+    }
+    // The kept picture against a whole render of the same scene; both kept as artifacts.
+    void ExpectSameAsWhole(const std::string& name) {
+        // The brush's scissor box follows where the last render put the handle's top: one more
+        // render, so that both pictures start from the same.
+        win->RenderViewer();
+        const TPixels32 kept = win->Viewer.Snapshot();
+        win->Viewer.KeepPaperPicture = false;
+        win->RenderViewer();
+        const TPixels32 whole = win->Viewer.Snapshot();
+        win->Viewer.KeepPaperPicture = true;
+        KeepArtifact("partial_redraw_" + name + ".png", kept);
+        KeepArtifact("partial_redraw_" + name + "_whole.png", whole);
+        ASSERT_EQ(kept.Pixels.size(), whole.Pixels.size()) << name;
+        int differ = 0;
+        for (std::size_t i = 0; i < kept.Pixels.size(); ++i) {
+            if (kept.Pixels[i] != whole.Pixels[i] && differ < 5)
+                std::printf("%s: (%d, %d) %08x vs %08x\n", name.c_str(), int(i % kept.Width), int(i / kept.Width), kept.Pixels[i], whole.Pixels[i]);
+            differ += kept.Pixels[i] != whole.Pixels[i];
+        }
+        EXPECT_EQ(differ, 0) << name << ": texels that differ from the whole render";
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << name;
+    }
+    int frame = 0;
+    bool down = false;
+    double t = 0.0;
+};
+
+TEST_F(PaperPictureTest, AStrokeAPanAZoomAndALayerToggleShowWhatAWholeRenderShows) {
+    Start();
+    win->RenderViewer();
+    const TPixels32 before = win->Viewer.Snapshot();
+    Stroke(40);
+    // Most frames drew only the changed part of the paper; the stroke shows.
+    EXPECT_GT(win->Viewer.PaperPartDraws(), 10);
+    EXPECT_NE(win->Viewer.Snapshot().Pixels, before.Pixels);
+    ExpectSameAsWhole("stroke");
+
+    win->View.PanViewByScreenDelta(37.0f, -21.0f);
+    Stroke(3);
+    ExpectSameAsWhole("pan");
+    win->View.ZoomByFactor(1.35f);
+    Stroke(3);
+    ExpectSameAsWhole("zoom");
+
+    ASSERT_TRUE(Paper->LayerManager->ActiveLayer());
+    TPaintLayerInfo& layer = Paper->LayerManager->ActiveLayer()->PaintLayerInfo;
+    layer.LayerVisible = false;
+    if (CacheManager) CacheManager->UpdateAllCache();
+    Stroke(2);
+    ExpectSameAsWhole("layer_hidden");
+    layer.LayerVisible = true;
+    if (CacheManager) CacheManager->UpdateAllCache();
+    Stroke(2);
+    ExpectSameAsWhole("layer_shown");
+
+    // A render of the screen cache changes the stacks the paper reads: the next render is whole.
+    const int whole = win->Viewer.PaperFullDraws();
+    ASSERT_TRUE(ScreenCaching);
+    ScreenCaching->RenderNow(true);
+    win->RenderViewer();
+    EXPECT_EQ(win->Viewer.PaperFullDraws(), whole + 1);
+    ExpectSameAsWhole("cache_render");
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(PaperPictureTest, TinyHugeAndResizedViewersLeaveNoStaleRegion) {
+    Start();
+    GLint maxTex = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTex);
+    ASSERT_GT(maxTex, 0);
+    // 1 x 1, the texture limit each way, and back to a viewer larger than the paper.
+    const TDim2D sizes[] = {{1, 1}, {maxTex, 2}, {3, maxTex}, {kViewer.Width, kViewer.Height}, {640, 480}};
+    TDim2D size = kViewer;
+    win->Host.ViewerSize = [&size] { return size; };
+    for (const TDim2D& d : sizes) {
+        size = d;
+        Stroke(4);
+        ExpectSameAsWhole("size_" + std::to_string(d.Width) + "x" + std::to_string(d.Height));
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+
+TEST_F(MainWindowRenderTest, TheViewCachesPaceTheirRendersByTheWindowsFrameRate) {
+    Start();
+    win->NonIdleFPS = 45.0f;
+    EXPECT_DOUBLE_EQ(NonIdleFPS(), 45.0);
+    // At 45 frames a second the screen cache renders 15 times a second, not once.
+    ASSERT_TRUE(ScreenCaching);
+    ScreenCaching->Regulator->RegulateCachingFPS(NonIdleFPS());
+    EXPECT_EQ(ScreenCaching->Regulator->CurrentCachingFPS(), 15);
+    win.reset();
+    EXPECT_DOUBLE_EQ(NonIdleFPS(), 0.0) << "no window, no frame rate";
 }
 
 } // namespace

@@ -16,6 +16,15 @@ void TGLMemoryViewer::FreeMemory() {
 }
 
 void TGLMemoryViewer::Render(TGLBaseSceneObject& root) {
+    RenderWithScissor(root, nullptr);
+}
+
+void TGLMemoryViewer::RenderPart(TGLBaseSceneObject& root, int x, int y, int w, int h) {
+    const int box[4] = {x, y, w, h};
+    RenderWithScissor(root, box);
+}
+
+void TGLMemoryViewer::RenderWithScissor(TGLBaseSceneObject& root, const int* box) {
     if (!Camera) throw EGLError("Memory viewer has no camera");
     if (Width() <= 0 || Height() <= 0) throw EGLError("Memory viewer has no buffer");
     TGLFramebufferStateSaver save;
@@ -23,7 +32,21 @@ void TGLMemoryViewer::Render(TGLBaseSceneObject& root) {
     FFramebuffer.BindForDraw({&FBuffer}, false);
     FBuffer.CountWrite();
     GLState().SetViewport({0, 0, Width(), Height()});
-    GLState().SetScissorTest(false);
+    GLState().SetScissorTest(box != nullptr);
+    if (box) {
+        // Set in GL itself as well: a draw callback may have set the box behind the state cache.
+        GLState().SetScissorBox({box[0], box[1], box[2], box[3]});
+        glScissor(box[0], box[1], box[2], box[3]);
+        glEnable(GL_SCISSOR_TEST);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+    struct TScissorOff {
+        bool On;
+        ~TScissorOff() {
+            if (On) GLState().SetScissorTest(false);
+        }
+    } off{box != nullptr};
     glDisable(GL_DEPTH_TEST);
     if (ClearBuffer) {
         glClearColor(BackgroundColor.r, BackgroundColor.g, BackgroundColor.b, BackgroundColor.a);

@@ -53,6 +53,9 @@ public:
 
     // Renders root (and its children) into the buffer, using the camera.
     void Render(TGLBaseSceneObject& root);
+    // As Render, but only inside the rectangle (x, y from the bottom-left corner, width, height; the
+    // clear too): the rest of the buffer keeps its texels.
+    void RenderPart(TGLBaseSceneObject& root, int x, int y, int w, int h);
     // Reads a rectangle of the buffer (row y first) as RGBA texels of `type`.
     void ReadPixels(int x, int y, int w, int h, TTexelType type, void* dst);
     // Copies the rectangle (srcX, srcY, w, h) of the buffer to (dstX, dstY) of dst.
@@ -64,6 +67,8 @@ public:
     TGLTexture& Buffer() { return FBuffer; }
 
 private:
+    void RenderWithScissor(TGLBaseSceneObject& root, const int* box);
+
     TGLTexture FBuffer;
     TGLFramebuffer FFramebuffer;
     TGLTextureBlit FBlit;

@@ -279,27 +279,46 @@ int TGLSLShader::Location(std::string_view name, bool required) {
 bool TGLSLShader::HasUniform(std::string_view name) { return Location(name, false) >= 0; }
 
 void TGLSLShader::SetUniform(std::string_view name, float v) {
-    if (int l = Location(name); l >= 0) glUniform1f(l, v);
+    if (int l = Location(name); l >= 0) {
+        Record(name, &v, sizeof v, nullptr);
+        glUniform1f(l, v);
+    }
 }
 void TGLSLShader::SetUniform(std::string_view name, int v) {
-    if (int l = Location(name); l >= 0) glUniform1i(l, v);
+    if (int l = Location(name); l >= 0) {
+        Record(name, &v, sizeof v, nullptr);
+        glUniform1i(l, v);
+    }
 }
 void TGLSLShader::SetUniform(std::string_view name, glm::vec2 v) {
-    if (int l = Location(name); l >= 0) glUniform2fv(l, 1, glm::value_ptr(v));
+    if (int l = Location(name); l >= 0) {
+        Record(name, &v, sizeof v, nullptr);
+        glUniform2fv(l, 1, glm::value_ptr(v));
+    }
 }
 void TGLSLShader::SetUniform(std::string_view name, glm::vec3 v) {
-    if (int l = Location(name); l >= 0) glUniform3fv(l, 1, glm::value_ptr(v));
+    if (int l = Location(name); l >= 0) {
+        Record(name, &v, sizeof v, nullptr);
+        glUniform3fv(l, 1, glm::value_ptr(v));
+    }
 }
 void TGLSLShader::SetUniform(std::string_view name, glm::vec4 v) {
-    if (int l = Location(name); l >= 0) glUniform4fv(l, 1, glm::value_ptr(v));
+    if (int l = Location(name); l >= 0) {
+        Record(name, &v, sizeof v, nullptr);
+        glUniform4fv(l, 1, glm::value_ptr(v));
+    }
 }
 void TGLSLShader::SetUniform(std::string_view name, const glm::mat4& v) {
-    if (int l = Location(name); l >= 0) glUniformMatrix4fv(l, 1, GL_FALSE, glm::value_ptr(v));
+    if (int l = Location(name); l >= 0) {
+        Record(name, &v, sizeof v, nullptr);
+        glUniformMatrix4fv(l, 1, GL_FALSE, glm::value_ptr(v));
+    }
 }
 
 void TGLSLShader::SetTexture(std::string_view sampler, TGLTexture& tex) {
     int l = Location(sampler);
     if (l < 0) return;
+    Record(sampler, nullptr, 0, &tex);
     GLuint handle = tex.GLHandle();
     int unit = FNextUnit++;
     GLState().BindTexture2D(unit, handle);
@@ -309,6 +328,8 @@ void TGLSLShader::SetTexture(std::string_view sampler, TGLTexture& tex) {
 void TGLSLShader::SetTextureNearest(std::string_view sampler, TGLTexture& tex) {
     int l = Location(sampler);
     if (l < 0) return;
+    static const char kNearest = 'n'; // read through the nearest sampler: another picture than SetTexture's
+    Record(sampler, &kNearest, 1, &tex);
     if (!FNearestSampler) {
         glGenSamplers(1, &FNearestSampler);
         glSamplerParameteri(FNearestSampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);

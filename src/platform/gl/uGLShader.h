@@ -7,6 +7,7 @@
 //   attributes  aPosition (location 0, vec3), aTexCoord (1, vec2), aNormal (2, vec3), aColor (3, vec4)
 //   uniforms    lwModelViewProj (mat4), lwModelMatrix (mat4), lwMaterialTexture (sampler2D, the
 //               material's own texture, when it has one)
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -85,6 +86,13 @@ public:
     // True when the linked program has the uniform active (never raises).
     bool HasUniform(std::string_view name);
 
+    // While set, every value and texture a handler hands to the program is reported as well (the
+    // value's bytes, or the texture with no bytes): whoever caches what the program drew can tell
+    // whether the next draw would give the same picture. Only what the program reads is reported.
+    using TSetRecorder = std::function<void(std::string_view name, const void* bytes, std::size_t size,
+                                            TGLTexture* texture)>;
+    TSetRecorder* Recorder = nullptr;
+
     // Setting a uniform that neither program text declares raises EGLShaderError: on in Debug
     // builds, and where a test turns it on.
     static bool StrictUniforms;
@@ -106,6 +114,9 @@ public:
 private:
     int Location(std::string_view name, bool required = true);
     void Release() noexcept;
+    void Record(std::string_view name, const void* bytes, std::size_t size, TGLTexture* texture) {
+        if (Recorder && *Recorder) (*Recorder)(name, bytes, size, texture);
+    }
 
     std::string FName;
     std::string FVertex;
