@@ -14,6 +14,7 @@
 #include "uConsole.h"
 #include "uErrors.h"
 #include "uMainWindowHUD.h"
+#include "uMainWindowKeys.h"
 #include "uPaintSim.h"
 #include "uPaintSimParticles.h"
 #include "uPaper.h"
@@ -66,6 +67,7 @@ TMainWindow::~TMainWindow() {
     GLCadencer.OnProgress = nullptr;
     UnbindQuarterMode();
     UnbindAutoSaver();
+    Keys.reset();
     HUD.reset();
     UnbindEngineHooks();
     UnbindStroke();
@@ -119,6 +121,7 @@ void TMainWindow::FormCreate() {
     BindEngineHooks();
     BindAutoSaver();
     if (!HUD) HUD = std::make_unique<TMainHUD>(*this);
+    if (!Keys) Keys = std::make_unique<TMainWindowKeys>(*this);
     // An effect sequence animates the paper: the loop does not park while it runs.
     if (!Host.SFXActive) Host.SFXActive = [] { return SFXMan.IsActive(); };
 }
