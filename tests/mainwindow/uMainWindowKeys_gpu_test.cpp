@@ -86,7 +86,9 @@ TEST_F(MainWindowKeysTest, CharactersFollowTheirTableWithTheTypedCaseAndHeldKeys
         int Sign;
     } water[] = {{'q', -1}, {'Q', 1}, {'w', 1}, {'W', -1}};
     for (const auto& c : water) {
-        BrushHead->BrushLoading->MasterWetness().FValue = 0.5f;
+        TMasterWetness& mw = BrushHead->BrushLoading->MasterWetness();
+        mw.FUseEasyLevel = false; // steps of 0.02 on the value itself
+        mw.FValue = 0.5f;
         const float before = Wetness();
         EXPECT_TRUE(K().FormKeyPress(c.Key, 0)) << c.Key;
         EXPECT_EQ(Wetness() > before ? 1 : Wetness() < before ? -1 : 0, c.Sign) << c.Key;
@@ -144,12 +146,12 @@ TEST_F(MainWindowKeysTest, BracketsStepTheSizeWithinTheSlidersLimitsAndScratchin
     Start();
     TSettingsModel& m = sim->Settings;
     const TSettingId size = TBrushCtl::FrameSlider_Brush_Size;
-    m.SetValue(size, 10);
+    m.SetValue(size, 3);
     K().FormKeyPress(']', 0);
-    EXPECT_EQ(Size(), 11);
-    EXPECT_EQ(BrushHead->Size(), 11.0f) << "the head follows the row";
+    EXPECT_EQ(Size(), 4);
+    EXPECT_EQ(BrushHead->Size(), 4.0f) << "the head follows the row";
     K().FormKeyPress('[', 0);
-    EXPECT_EQ(Size(), 10);
+    EXPECT_EQ(Size(), 3);
     m.SetValue(size, m.Max(size));
     K().FormKeyPress(']', 0);
     EXPECT_EQ(Size(), int(m.Max(size))) << "at the maximum it stays";
@@ -181,7 +183,9 @@ TEST_F(MainWindowKeysTest, EscCancelsOneThingAtATimeInItsOrder) {
     p.TogglePusher = [&] { pusher = !pusher; };
     p.NoColorDown = [&] { return noColor; };
     p.ToggleNoColor = [&] { noColor = !noColor; };
-    win->View.SetViewRotateAngle(30.0f);
+    win->View.SetViewAngleDelta(30.0f, 0.0f, false, false);
+    const float rotated = win->View.ViewRotateAngle();
+    ASSERT_GT(std::fabs(rotated), 1.0f);
     HUD().MMBMenu.SetVisible(true);
     HUD().DialMenu.SetVisible(true);
 
@@ -193,13 +197,13 @@ TEST_F(MainWindowKeysTest, EscCancelsOneThingAtATimeInItsOrder) {
     K().FormKeyPress(27, 0);
     EXPECT_FALSE(pusher);
     EXPECT_TRUE(noColor);
-    EXPECT_EQ(win->View.ViewRotateAngle(), 30.0f) << "the pusher only";
+    EXPECT_EQ(win->View.ViewRotateAngle(), rotated) << "the pusher only";
     K().FormKeyPress(27, 0);
     EXPECT_FALSE(noColor);
     BrushHead->Eraser.SetControl(ecErase);
     K().FormKeyPress(27, 0);
     EXPECT_FALSE(BrushHead->Eraser.IsErasing());
-    EXPECT_EQ(win->View.ViewRotateAngle(), 30.0f);
+    EXPECT_EQ(win->View.ViewRotateAngle(), rotated);
     K().FormKeyPress(27, 0);
     EXPECT_NEAR(win->View.ViewRotateAngle(), 0.0f, 1e-3f);
     // Full screen last, then the hidden tool windows.
@@ -253,6 +257,7 @@ TEST_F(MainWindowKeysTest, TheWheelZoomsAboutThePointerAndItsGuardHoldsOneEventA
     };
     EXPECT_THROW(K().FormMouseWheel(0, 120, at), std::runtime_error);
     EXPECT_FALSE(K().WheelBusy());
+    win->Panels.UserLightnessAdjust = [&](float) { ++inner; };
     K().FormMouseWheel(0, 120, at);
     EXPECT_EQ(inner, 3);
     // While the dialog pause is on the wheel is not taken.
@@ -265,17 +270,17 @@ TEST_F(MainWindowKeysTest, MenuItemsStepByWholeNotches) {
     Start();
     const TPoint2i at{100, 80};
     TSettingsModel& m = sim->Settings;
-    m.SetValue(TBrushCtl::FrameSlider_Brush_Size, 10);
+    m.SetValue(TBrushCtl::FrameSlider_Brush_Size, 5);
     HUD().MMBMenu.SetSelected(0); // "Brush Size"
     // Wheel down (negative) runs the item "down".
     K().FormMouseWheel(0, -120, at);
-    EXPECT_EQ(Size(), 9);
+    EXPECT_EQ(Size(), 4);
     // Touchpad deltas add up to whole notches.
     for (int i = 0; i < 3; ++i)
         K().FormMouseWheel(0, 40, at);
-    EXPECT_EQ(Size(), 10);
+    EXPECT_EQ(Size(), 5);
     K().FormMouseWheel(0, 40, at);
-    EXPECT_EQ(Size(), 10);
+    EXPECT_EQ(Size(), 5);
     // "Rotate": up turns left; with the middle or right button held, "Zoom" rotates too.
     HUD().MMBMenu.SetSelected(4);
     K().Host.MiddleOrRightButtonHeld = [] { return true; };
@@ -294,7 +299,7 @@ TEST_F(MainWindowKeysTest, MenuItemsStepByWholeNotches) {
     K().FormMouseWheel(0, -120, at);
     K().FormMouseWheel(0, -120, at);
     EXPECT_EQ(menu.Selected(), 3);
-    EXPECT_EQ(Size(), 10);
+    EXPECT_EQ(Size(), 5);
 }
 
 TEST_F(MainWindowKeysTest, DialStepsWithinOneFrameChangeThePaintLoadOnce) {

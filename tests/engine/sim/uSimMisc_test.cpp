@@ -86,12 +86,12 @@ TEST_F(PaperDryerTest, ClickAfterTheWindowDriesGraduallyAgain) {
     EXPECT_FALSE(d->DryButtonPresser.JustPressed());
     d->UserClickDryButton();
     EXPECT_EQ(d->DryingState(), dsDryGradually);
-    // A gradual run re-arms the window, and a new run restarts the drying second.
+    // A new run restarts the drying second; the open double-press window is not lengthened.
     clock.Advance(800);
     d->DryGradually();
     clock.Advance(800);
     EXPECT_EQ(d->DryingState(), dsDryGradually);
-    EXPECT_TRUE(d->DryButtonPresser.JustPressed());
+    EXPECT_FALSE(d->DryButtonPresser.JustPressed());
     clock.Advance(200);
     EXPECT_EQ(d->DryingState(), dsNone);
 }
