@@ -93,7 +93,10 @@ void THUDMenu::Layout() {
         FSpacing = RoundPx(16.0f * FDPI);
         FTitleW = RoundPx(float(FTitleWidth) * FDPI);
         FTitleH = RoundPx(float(FTitleHeight) * FDPI);
-        Place();
+        if (FParentHeight > 0)
+            OnParentReize(FParentWidth, FParentHeight);
+        else
+            Place();
     } catch (...) {
     }
 }
@@ -150,7 +153,11 @@ void THUDMenu::SetPos(float X, float Y) {
 }
 
 void THUDMenu::OnParentReize(int ParentWidth, int ParentHeight) {
-    SetPos(float(ParentWidth / 2), float(ParentHeight / 3));
+    FParentWidth = ParentWidth;
+    FParentHeight = ParentHeight;
+    const glm::vec4 r = MenuRect();
+    const float half = (r.w - r.y) / 2.0f;
+    SetPos(float(ParentWidth / 2), std::max(float(ParentHeight / 3), std::ceil(half)));
 }
 
 bool THUDMenu::PosInsideMenuRect(int X, int Y) const {

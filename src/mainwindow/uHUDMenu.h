@@ -45,6 +45,8 @@ public:
     void SetTitle(const std::string& aMatName, int aWidth, int aHeight);
     void SetPos(float X, float Y); // nothing before Init
     glm::vec2 Position() const { return FPosition; }
+    // Centred across, a third down; a box taller than that leaves moves down as far as it needs to
+    // stay whole (a short canvas at a large scale).
     void OnParentReize(int ParentWidth, int ParentHeight);
     // Strictly inside the box.
     bool PosInsideMenuRect(int X, int Y) const;
@@ -93,6 +95,7 @@ private:
     bool FInited = false;
     float FDPI = 1.0f;
     int FTitleWidth = 0, FTitleHeight = 0;
+    int FParentWidth = 0, FParentHeight = 0; // 0: not placed by a resize yet
     int FMarginH = 32, FMarginV = 32, FSpacing = 16, FTitleW = 0, FTitleH = 0;
 };
 

@@ -11,6 +11,7 @@
 
 #include "uFormSettings.h"
 #include "uFormSettingsBinding.h"
+#include "uFrBrush.h"
 #include "uMainWindowHUD.h"
 #include "uMainWindowKeys.h"
 #include "uSettingDefs.h"
@@ -70,11 +71,11 @@ protected:
 TEST_F(MainKeysApp, BracketsWheelAndTheMiddleButtonMenu) {
     TMainWindow& w = Form->Logic();
     // "]" three times: three sizes up, with the size hint beside the brush.
-    Settings.SetValue(TBrushCtl::FrameSlider_Brush_Size, 20);
+    Settings.SetValue(TBrushCtl::FrameSlider_Brush_Size, 3);
     for (int i = 0; i < 3; ++i)
         Key(Qt::Key_BracketRight);
-    EXPECT_EQ(Size(), 23);
-    EXPECT_EQ(w.HUD->GLBrushLabel->Text(), "Size 23");
+    EXPECT_EQ(Size(), 6);
+    EXPECT_EQ(w.HUD->GLBrushLabel->Text(), "Size 6");
     EXPECT_TRUE(w.HUD->DCBrushHint->Visible);
 
     // The wheel zooms about the pointer while the menu is hidden ("Zoom" by default).
@@ -92,26 +93,43 @@ TEST_F(MainKeysApp, BracketsWheelAndTheMiddleButtonMenu) {
         Wheel(centre, 120);
     EXPECT_EQ(Menu().Selected(), 0);
     EXPECT_EQ(w.View.SceneScale(), s) << "the wheel only moved the selection";
-    Shot("keys_mmb_menu.png");
+    const int dpr = int(Canvas->devicePixelRatioF() + 0.5);
+    Shot(dpr > 1 ? "keys_mmb_menu@2x.png" : "keys_mmb_menu.png");
 
     // A click inside, on "Brush Size", hides it; the wheel now steps the size.
     const glm::vec4 r = Menu().MenuRect();
-    const int dpr = int(Canvas->devicePixelRatioF() + 0.5);
     const QPoint onFirst(int((r.x + r.z) / 2) / dpr,
                          (int(r.y) + Menu().MarginV() + int(48 * Menu().DPI()) + Menu().Spacing() + 6) / dpr);
     Click(onFirst, Qt::LeftButton);
     EXPECT_FALSE(Menu().Visible());
     EXPECT_EQ(Menu().Selected(), 0);
     Wheel(centre, 120);
-    EXPECT_EQ(Size(), 24);
+    EXPECT_EQ(Size(), 7);
     Wheel(centre, -120);
-    EXPECT_EQ(Size(), 23);
+    EXPECT_EQ(Size(), 6);
 
     // Esc hides a shown menu.
     Click(centre, Qt::MiddleButton);
     ASSERT_TRUE(Menu().Visible());
     Key(Qt::Key_Escape);
     EXPECT_FALSE(Menu().Visible());
+}
+
+TEST_F(MainKeysApp, ThePanelsBindTheirCommandsAndOnlyNamedOwnersWait) {
+    TMainWindow& w = Form->Logic();
+    for (const std::string& e : w.Panels.EmptyEntries())
+        EXPECT_STRNE(TPanelCommands::EntryOwner(e), "its panel (not bound: the panel is missing)") << e;
+    for (const std::string& e : w.Keys->EmptyHostEntries())
+        EXPECT_STRNE(TMainWindowKeys::HostEntryOwner(e), "the main window's Qt shell") << e;
+    // Through the real panels: "]" and the brush panel's pusher, Esc releases it.
+    ASSERT_TRUE(w.Panels.PusherDown);
+    auto* brush = qobject_cast<TFrBrush*>(Panel->Frame(mtBrush));
+    ASSERT_NE(brush, nullptr);
+    brush->SetDontShowPusherHelpInfo(true); // no question box
+    w.Panels.TogglePusher();
+    EXPECT_TRUE(w.Panels.PusherDown());
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(w.Panels.PusherDown());
 }
 
 TEST_F(MainKeysApp, StraightenAndResetScreenAreInTheMenus) {

@@ -87,6 +87,10 @@ TEST_F(HUDMenuTest, LayoutScalesAndTheBoxTestIsStrict) {
     EXPECT_EQ(menu.Position().y, 200.0f);
     EXPECT_EQ(menu.MarginH(), 32);
     EXPECT_EQ(menu.Spacing(), 16);
+    // A short canvas: the box keeps its top on the canvas.
+    menu.OnParentReize(801, 300);
+    EXPECT_EQ(menu.MenuRect().y, 0.0f);
+    menu.OnParentReize(801, 600);
     menu.SetDPI(1.25f);
     EXPECT_EQ(menu.MarginH(), 40);
     EXPECT_EQ(menu.Spacing(), 20);
