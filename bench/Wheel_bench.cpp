@@ -2,7 +2,7 @@
 // (the middle-button menu's default "Zoom" about the pointer) and the viewer's render that shows it,
 // on a 1024 x 768 paper in a 1024 x 768 viewer. Thirty notches a second each show within the next
 // frame when one notch takes well under 33 ms; "notches_per_s" is the rate, and a notch that leaves
-// the zoom unchanged stops the run with an error.
+// the zoom unchanged stops the run with an error. render=0: the notch without the render.
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
@@ -18,6 +18,7 @@
 namespace {
 
 void BM_WheelNotchToFrame(benchmark::State& st) {
+    const bool render = st.range(0) != 0; // 0: the notch alone, to see the render's share
     lw::TSettingsModel settings;
     auto sim = std::make_unique<lw::TModPaintSim>(settings);
     auto win = std::make_unique<lw::TMainWindow>(*sim);
@@ -31,7 +32,9 @@ void BM_WheelNotchToFrame(benchmark::State& st) {
     win->Init();
     win->FormShow();
     lw::TMainWindowKeys& keys = *win->Keys;
-    keys.Host.RenderNow = [&win] { win->RenderViewer(); };
+    keys.Host.RenderNow = [&win, render] {
+        if (render) win->RenderViewer();
+    };
     double t = 0.0;
     win->GLCadencerProgress(1.0 / 60.0, t += 1.0 / 60.0);
     win->RenderViewer();
@@ -52,6 +55,12 @@ void BM_WheelNotchToFrame(benchmark::State& st) {
     win.reset();
     sim.reset();
 }
-BENCHMARK(BM_WheelNotchToFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_WheelNotchToFrame)
+    ->ArgNames({"render"})
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 
 } // namespace
