@@ -85,12 +85,15 @@ void TPointerToStroke::GLSceneViewerMouseUp(TPointerButton Button, TShiftState S
     if (Ask(Host.MouseButtonsFlipped, false)) Shift = Flip(Shift);
     if (Ask(Host.HUDMenuEnabled, false) && W.HUD) {
         // A middle click (not a drag) shows or hides the menu; a release inside a shown menu hides it.
+        // A parked frame loop wakes to show the change.
         THUDMenu& menu = W.HUD->MMBMenu;
         if (Button == pbMiddle && !FJustMMBDrag) {
             menu.ToggleVisible();
             if (menu.Visible()) W.HUD->DialMenu.SetVisible(false);
+            W.ResetIdle();
         } else if (menu.Visible() && menu.PosInsideMenuRect(X, Y)) {
             menu.SetVisible(false);
+            W.ResetIdle();
         }
     }
     FJustMMBDrag = false;

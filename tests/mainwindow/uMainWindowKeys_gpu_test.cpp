@@ -332,9 +332,11 @@ TEST_F(MainWindowKeysTest, MiddleClickTogglesTheMenuAndAReleaseInsideHidesIt) {
     TPointerToStroke& p = *win->Stroke;
     THUDMenu& menu = HUD().MMBMenu;
     HUD().DialMenu.SetVisible(true);
+    win->GLCadencer.SetMode(cmManual); // a parked loop
     p.GLSceneViewerMouseDown(pbMiddle, ssMiddle, 50, 50);
     p.GLSceneViewerMouseUp(pbMiddle, 0, 50, 50);
     EXPECT_TRUE(menu.Visible());
+    EXPECT_NE(win->GLCadencer.Mode(), cmManual) << "the loop wakes to show the menu";
     EXPECT_FALSE(HUD().DialMenu.Visible()) << "the other menu hides";
     EXPECT_FALSE(win->Host.CursorCanStartStroke()) << "no stroke while the menu shows";
     // A drag with the middle button is a pan, not a click.
