@@ -134,6 +134,7 @@ TFormMain::TFormMain(TModPaintSim& sim, TGLContext* programContext)
     CreateQuarterModeActions();
     CreateClipboardActions();
     CreateHUD();
+    BindKeys();
     Frame = new TMainWindowFrame(*this);
 }
 

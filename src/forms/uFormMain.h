@@ -18,6 +18,7 @@
 #include "uToolWinToggler.h"
 
 class QAction;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QTimer;
@@ -137,6 +138,9 @@ private:
     // The canvas view: keys held (tracked from Qt's key and mouse events while the window is
     // active), the pointer's drags, the cursor.
     void BindCanvasView();
+    // Keys and the wheel: the logic's key-down and character tables, FormMouseWheel.
+    void BindKeys();
+    bool KeyToLogic(QKeyEvent& k);
     void PollViewKeys();
     void ClearViewKeys();
     // Painting on the canvas: the pointer's and the pen's events into the stroke funnel, the pen's

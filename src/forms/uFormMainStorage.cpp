@@ -17,6 +17,7 @@
 #include "uFormSettingsStorages.h"
 #include "uGLCameraOrbit.h"
 #include "uMainWindow.h"
+#include "uMainWindowHUD.h"
 #include "uNotificator.h"
 #include "uWindowLayout.h"
 
@@ -243,6 +244,13 @@ TMainWindowStorage* BindMainWindowStorage(TFormMain& main, TFormSettings& settin
     }
     if (!settings.Storages.Placement) return nullptr;
     auto* s = new TMainWindowStorage(main, &settings, *settings.Storages.Placement, configExisted);
+    // The two HUD menus' selections ("MMBMenuItem", "DialMenuItem").
+    if (TMainHUD* hud = main.Logic().HUD.get()) {
+        s->Host.MMBMenuSelected = [hud] { return hud->MMBMenu.Selected(); };
+        s->Host.SetMMBMenuSelected = [hud](int i) { hud->MMBMenu.SetSelected(i); };
+        s->Host.DialMenuSelected = [hud] { return hud->DialMenu.Selected(); };
+        s->Host.SetDialMenuSelected = [hud](int i) { hud->DialMenu.SetSelected(i); };
+    }
     TMainWindowHost& h = main.Logic().Host;
     auto quitSteps = h.QuitSteps;
     h.QuitSteps = [s, quitSteps] {

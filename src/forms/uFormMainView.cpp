@@ -136,9 +136,14 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* e) {
         QWidget* target = qobject_cast<QWidget*>(watched);
         if (!target || target->window() != this) return false;
         const bool down = t == QEvent::KeyPress;
-        // Tab (without Alt) hides the tool windows, and brings them back.
+        // Tab (without Alt) hides the tool windows, and brings them back; a lone Alt is no longer
+        // waited for.
         if (k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::AltModifier)) {
-            if (down && !k->isAutoRepeat()) ToolWinToggler.Toggle();
+            if (down && !k->isAutoRepeat()) {
+                if (FLogic->CursorManager) FLogic->CursorManager->ReadyToAcceptSingleAlt = false;
+                ToolWinToggler.Toggle();
+                activateWindow();
+            }
             return true;
         }
         // The view keys are the canvas's, and only while it has the keyboard: the menu bar (which
@@ -172,19 +177,9 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* e) {
         default:
             break;
         }
-        // "+" and "-" zoom in and out by a step (the keyboard's or the keypad's keys, Shift or not).
-        const QString text = k->text();
-        if (down && (text == "+" || text == "=" || text == "-" || text == "_") &&
-            !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            if (FProgramContext) FProgramContext->MakeCurrent();
-            FLogic->ResetIdle();
-            if (text == "+" || text == "=")
-                FLogic->View.ZoomIn();
-            else
-                FLogic->View.ZoomOut();
-            RenderAndRepaint();
-            return true;
-        }
+        // The key-down table, then the character table (with "+" and "-" zooming by a step), take
+        // what the window's action shortcuts left.
+        const bool used = down && KeyToLogic(*k);
         const Qt::KeyboardModifiers m = k->modifiers();
         if (k->key() != Qt::Key_Control) FKeys.Ctrl = m & Qt::ControlModifier;
         if (k->key() != Qt::Key_Alt) FKeys.Alt = m & Qt::AltModifier;
@@ -193,7 +188,7 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* e) {
         if (down) FLogic->ResetIdle(); // a held arrow key needs running frames
         if (!down && FLogic->CursorManager) FLogic->CursorManager->OnKeyUp();
         // Space belongs to the canvas view: it never clicks a focused button.
-        return k->key() == Qt::Key_Space;
+        return used || k->key() == Qt::Key_Space;
     }
     // A key let go elsewhere never reaches the canvas: what it held is let go when the canvas loses
     // the keyboard, a menu opens or the window is no longer the active one.

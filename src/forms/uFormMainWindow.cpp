@@ -26,6 +26,7 @@
 #include "uDepositionPause.h"
 #include "uFormFullScreenRemind.h"
 #include "uFormMain.h"
+#include "uMainWindowKeys.h"
 #include "uFormSettings.h"
 #include "uGLContext.h"
 #include "uGLSceneViewer.h"
@@ -126,9 +127,13 @@ void TMainWindowFrame::CreateActions() {
     Action_View_Fullscreen = make(view, "Action_View_Fullscreen", N_("Fullscreen"), {QKeySequence(Qt::Key_F11)},
                                   [this] { SetFullScreen(!FullScreen()); });
     Action_View_Fullscreen->setCheckable(true);
-    // Esc leaves full screen; it is free for other uses otherwise.
+    // Esc in full screen: the canvas's Esc cascade, whose last step leaves full screen; the key is
+    // the canvas's own otherwise.
     Action_Leave_Fullscreen = make(nullptr, "Action_Leave_Fullscreen", N_("Leave Fullscreen"),
-                                   {QKeySequence(Qt::Key_Escape)}, [this] { SetFullScreen(false); });
+                                   {QKeySequence(Qt::Key_Escape)}, [this] {
+                                       if (!FMain.Logic().Keys || !FMain.Logic().Keys->EscCascade())
+                                           SetFullScreen(false);
+                                   });
     Action_Leave_Fullscreen->setEnabled(false);
     Action_AlignWindows = make(view, "Action_AlignWindows", N_("Align Windows"), {QKeySequence(Qt::Key_F12)},
                                [this] { AlignWindows(); });
@@ -140,6 +145,8 @@ void TMainWindowFrame::CreateActions() {
         });
     else
         Action_Reset_Screen_Cache = FMain.findChild<QAction*>("Action_Reset_Screen_Cache");
+    Action_Reset_Screen_Cache->setStatusTip(Tr(N_("Rebuilds the canvas's picture of the painting")));
+    Action_Reset_Screen_Cache->setToolTip(Action_Reset_Screen_Cache->statusTip());
     Action_Refresh_UI = make(view, "RefreshUI1", N_("Refresh UI"), {}, [this] {
         // The width trick: one pixel wider and back makes every panel lay itself out again.
         FMain.resize(FMain.width() + 1, FMain.height());

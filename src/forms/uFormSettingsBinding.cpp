@@ -21,6 +21,7 @@
 #include "uFrPaperMat.h"
 #include "uFrPaperOpBinding.h"
 #include "uPaintSim.h"
+#include "uPanelCommandsBinding.h"
 #include "uPaper.h"
 #include "uProfileSets.h"
 #include "uSimComposition.h"
@@ -148,6 +149,7 @@ void BindSettingsWindow(TFormMain& Main, TFormSettings& Settings, TModPaintSim& 
     BindBrushPanel(Main, Settings, Sim);
     BindAppMenuPage(Main, Settings, Sim);
     BindPaperOpPanel(Main, Settings, Sim);
+    BindPanelCommands(Main, Settings, Sim);
 }
 
 void ShowSettingsBesideMain(TFormMain& Main, TFormSettings& Settings, bool FirstRun) {

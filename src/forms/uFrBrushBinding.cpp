@@ -20,19 +20,9 @@
 #include "uSimStrokeEvents.h"
 #include "uSprayer.h"
 #include "uStrokeRecorder.h"
+#include "uTranslate.h"
 
 namespace lw {
-
-namespace {
-
-// The main window's brush straightening: the head straightens (height adjusted), recorded as "S".
-void StraightenBrush() {
-    if (!BrushHead) return;
-    BrushHead->Straighten(true);
-    if (StrokeRecorder && StrokeRecorder->IsRecording()) StrokeRecorder->RecordCommand('S', {});
-}
-
-} // namespace
 
 void BindBrushPanel(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim) {
     auto* frame = qobject_cast<TFrBrush*>(Settings.Frame(mtBrush));
@@ -165,7 +155,7 @@ void BindBrushPanel(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim)
     auto action = [&Main, paint](const char* name, const char* caption, Qt::Key key, std::function<void()> run) {
         auto* a = new QAction(Tr(caption), &Main);
         a->setObjectName(name);
-        a->setShortcut(QKeySequence(key));
+        if (key != Qt::Key_unknown) a->setShortcut(QKeySequence(key));
         a->setShortcutContext(Qt::WindowShortcut);
         Main.addAction(a);
         if (paint) paint->addAction(a);
@@ -176,10 +166,15 @@ void BindBrushPanel(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim)
     action("Action_Cycle_Eraser", "Cycle Eraser", Qt::Key_E, [f] {
         if (f) f->ToggleEraser();
     });
-    action("Action_Cycle_Brush", "Cycle Brush Profile", Qt::Key_B, [s] {
-        StraightenBrush();
+    action("Action_Cycle_Brush", "Cycle Brush Profile", Qt::Key_B, [s, &w] {
+        w.StraightenBrush();
         if (s) s->CycleBrush();
     });
+    QAction* straighten = action("Action_Brush_Straighten", "Brush Straighten", Qt::Key_unknown, [&w] {
+        w.StraightenBrush();
+    });
+    straighten->setStatusTip(Tr(N_("Straightens the brush's bristles")));
+    straighten->setToolTip(straighten->statusTip());
 }
 
 } // namespace lw

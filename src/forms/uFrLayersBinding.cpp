@@ -70,8 +70,10 @@ void BindLayersPanel(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim
     h.SetLayerAlpha = [](int i, float a) {
         if (TPaintLayerInfo* p = Info(i)) p->LayerAlpha = a;
     };
-    h.SetLayerVisible = [](int i, bool v) {
+    h.SetLayerVisible = [&w](int i, bool v) {
         if (TPaintLayerInfo* p = Info(i)) p->LayerVisible = v;
+        // A hidden active layer takes no strokes (the no-entry cursor).
+        w.UpdateCursorIfActiveLayerInvisible();
     };
     h.SetMonoColor = [](int i, TColor c) {
         TLayerManager* lm = Layers();

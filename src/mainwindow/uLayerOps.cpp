@@ -210,6 +210,7 @@ void TLayerOps::UserSetActiveLayer(bool aSaveUndo, int32_t aFrIndex, int32_t aTo
         TLayerExchange exchange(FWindow);
         lm->SetActiveLayerIndex(aToIndex);
     }
+    FWindow.UpdateCursorIfActiveLayerInvisible();
     Changed();
 }
 

@@ -14,6 +14,7 @@
 #include "uConsole.h"
 #include "uErrors.h"
 #include "uMainWindowHUD.h"
+#include "uMainWindowKeys.h"
 #include "uPaintSim.h"
 #include "uPaintSimParticles.h"
 #include "uPaper.h"
@@ -75,6 +76,7 @@ TMainWindow::~TMainWindow() {
     OnGetNonIdleFPS = nullptr;
     UnbindQuarterMode();
     UnbindAutoSaver();
+    Keys.reset();
     HUD.reset();
     UnbindEngineHooks();
     UnbindStroke();
@@ -130,6 +132,7 @@ void TMainWindow::FormCreate() {
     BindEngineHooks();
     BindAutoSaver();
     if (!HUD) HUD = std::make_unique<TMainHUD>(*this);
+    if (!Keys) Keys = std::make_unique<TMainWindowKeys>(*this);
     // An effect sequence animates the paper: the loop does not park while it runs.
     if (!Host.SFXActive) Host.SFXActive = [] { return SFXMan.IsActive(); };
 }

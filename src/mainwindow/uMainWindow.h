@@ -22,6 +22,7 @@
 #include "uBrushPose.h"
 #include "uAutoSaver.h"
 #include "uOverlayStage.h"
+#include "uPanelCommands.h"
 #include "uPerFrameModes.h"
 #include "uPointerToStroke.h"
 #include "uRecorderPlayback.h"
@@ -32,6 +33,7 @@
 namespace lw {
 
 class TMainHUD;
+class TMainWindowKeys;
 class TModPaintSim;
 class TPaperMaterialValues;
 class TSimComposition;
@@ -200,6 +202,17 @@ public:
     // The HUD over the canvas: icon bar, brush label and loading swatch, fader, screen hint (from
     // FormCreate).
     std::unique_ptr<TMainHUD> HUD;
+    // The panels' operations the keys, wheel, dial and menus run (bound by the composition root).
+    TPanelCommands Panels;
+    // Keys, characters, the wheel with the middle-button HUD menu and the dial (from FormCreate).
+    std::unique_ptr<TMainWindowKeys> Keys;
+    // The brush panel's size slider takes newSize (its limits apply); the brush's posture follows.
+    void UserSetBrushSize(int newSize);
+    // The brush head straightens (height adjusted); recorded as "S" while the recorder records.
+    void StraightenBrush();
+    // The active layer becomes aToIndex; a hidden active layer gives the no-entry cursor and no strokes.
+    void SetActiveLayer(int aToIndex);
+    void UpdateCursorIfActiveLayerInvisible();
     // Undo and redo of the user (guarded, with the window's follow-ups); the ready check of user
     // operations; the undo and redo actions' enabled state goes to OnUndoRedoEnabled.
     bool UserUndo();

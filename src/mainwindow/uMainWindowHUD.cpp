@@ -57,6 +57,12 @@ TMainHUD::TMainHUD(TMainWindow& window) : W(window) {
     Icons.Init(GLBrushLabel, &GLWinFont16, &BrushHint, FDPIScale);
     BrushHint.Init({GLBrushLabel, DCBrushHint, GLLoadingLabel, HUDLoadingColor, HUDLoadingColorPureWhite,
                     HUDLoadingWater});
+    MMBMenu.Init(*W.Scene.DCHUD, &MLIcons, &GLWinFont16, "IconMouseWheel", 48, 48);
+    MMBMenu.InitMenuItems(MMBMenuItems(), 4);
+    DialMenu.Init(*W.Scene.DCHUD, &MLIcons, &GLWinFont16, "IconDial", 48, 48);
+    DialMenu.InitMenuItems(DialMenuItems(), 2);
+    // A lone two-finger tap does nothing yet.
+    TwoFingerTapPresser.OnSingleTap = [](TDoublePresser&) {};
     Bind();
 }
 
@@ -66,6 +72,23 @@ TMainHUD::~TMainHUD() {
     if (!hud) return;
     for (TGLBaseSceneObject* o : {static_cast<TGLBaseSceneObject*>(DGLHUDIcons), static_cast<TGLBaseSceneObject*>(DCBrushHint)})
         if (o) hud->RemoveChild(o);
+}
+
+const std::vector<std::string>& TMainHUD::MMBMenuItems() {
+    static const std::vector<std::string> items = {"Brush Size", "Paint Load", "Wetness", "Scratchiness",
+                                                   "Zoom",       "Rotate",     "Undo / Redo"};
+    return items;
+}
+
+const std::vector<std::string>& TMainHUD::DialMenuItems() {
+    static const std::vector<std::string> items = {"Brush Size", "Paint Load", "Wetness", "Scratchiness", "Hue"};
+    return items;
+}
+
+void TMainHUD::OnWindowResize(int w, int h) {
+    Icons.OnWindowResize(w, h);
+    MMBMenu.OnParentReize(w, h);
+    DialMenu.OnParentReize(w, h);
 }
 
 void TMainHUD::BuildScene() {
@@ -234,6 +257,8 @@ void TMainHUD::SetDPIScale(float v) {
     W.FDPIScale = v;
     BrushHint.SetDPI(v);
     Icons.SetDPIScale(v);
+    MMBMenu.SetDPI(v);
+    DialMenu.SetDPI(v);
     ScreenHint.DPIScale = v;
     HUDLoadingWater->Width = WaterSize(v).x;
     HUDLoadingWater->Height = WaterSize(v).y;
@@ -306,8 +331,11 @@ void TMainHUD::Bind() {
             return Icons.ProcessInteraction(SceneCursor);
         };
         s.CursorCanStartStroke = [this, &w] {
-            return w.Pointer->CursorCanStartStroke(Icons.IsCursorOnAnyIcon(SceneCursor), false, false);
+            return w.Pointer->CursorCanStartStroke(Icons.IsCursorOnAnyIcon(SceneCursor),
+                                                  w.Panels.EyeDropperEnabled && w.Panels.EyeDropperEnabled(),
+                                                  MMBMenu.Visible());
         };
+        s.HUDMenuEnabled = [this] { return MMBMenu.Enabled(); };
         s.UserPanningOrManipulationPage = [this, &w] { return Feedback.AnyViewFeedback() || w.UserPanning; };
         s.FaderWakeUp = [this] { Fader.SetObjectIsIdle(false); };
         s.FaderObjectsHidden = [this] { return Fader.IsHidden(); };
@@ -319,7 +347,9 @@ void TMainHUD::Bind() {
         };
     }
     w.Host.CursorCanStartStroke = [this, &w] {
-        return w.Pointer->CursorCanStartStroke(Icons.IsCursorOnAnyIcon(SceneCursor), false, false);
+        return w.Pointer->CursorCanStartStroke(Icons.IsCursorOnAnyIcon(SceneCursor),
+                                                  w.Panels.EyeDropperEnabled && w.Panels.EyeDropperEnabled(),
+                                                  MMBMenu.Visible());
     };
     // The key poll: icons rest after a stroke and during view interactions; the brush hides meanwhile.
     if (w.KeyPoller) {
@@ -359,6 +389,7 @@ void TMainHUD::Unbind() {
     if (w.Stroke) {
         TPointerToStrokeHost& s = w.Stroke->Host;
         s.IconTookPress = nullptr;
+        s.HUDMenuEnabled = nullptr;
         s.FaderWakeUp = nullptr;
         s.FaderObjectsHidden = nullptr;
         s.FaderFadeOut = nullptr;

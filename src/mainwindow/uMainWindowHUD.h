@@ -13,8 +13,10 @@
 #include "uGLScene.h"
 #include "uGLShader.h"
 #include "uHUDIcons.h"
+#include "uHUDMenu.h"
 #include "uOverlayHelpers.h"
 #include "uScreenHint.h"
+#include "uSimMisc.h"
 
 namespace lw {
 
@@ -64,6 +66,13 @@ public:
     // ---- helpers (made in the overlay module's order: fader, brush hint, icons)
     TGLObjectFader Fader;
     TBrushHint BrushHint;
+    // The double-press detectors of the Alt eyedropper key and of the canvas's two-finger tap (the
+    // clear command's is the paint operations', gradual drying's the paper dryer's).
+    TDoublePresser EyeDropperPresser, TwoFingerTapPresser;
+    // The middle-button menu ("Zoom" by default) and the dial's ("Wetness"); items untranslated.
+    THUDMenu MMBMenu, DialMenu;
+    static const std::vector<std::string>& MMBMenuItems();
+    static const std::vector<std::string>& DialMenuItems();
     TIconManager Icons;
     TScreenHint ScreenHint;
     TViewFeedback Feedback;
@@ -80,7 +89,8 @@ public:
     // The HUD's share of the window's scale: icons, brush hint, loading swatch sizes.
     void SetDPIScale(float v);
     float DPIScale() const { return FDPIScale; }
-    void OnWindowResize(int w, int h) { Icons.OnWindowResize(w, h); }
+    // The icons and both HUD menus follow the canvas's size.
+    void OnWindowResize(int w, int h);
     // The brush label and the icons' label follow the pointer (viewer pixels).
     void FollowPointer(float x, float y, int screenWidth);
     // The zoom and rotation read-out while the feedback timer runs.

@@ -5,6 +5,7 @@
 
 #include "uConsole.h"
 #include "uMainWindow.h"
+#include "uMainWindowKeys.h"
 #include "uSimComposition.h"
 
 namespace lw {
@@ -157,6 +158,11 @@ void TMainWindow::ReportEmptyHooks() const {
         for (const auto& [empty, text] : saver)
             if (empty) Console->Display(std::string("Empty hook: ") + text);
     }
+    for (const std::string& n : Panels.EmptyEntries())
+        Console->Display("Empty hook: " + n + " (waits for " + TPanelCommands::EntryOwner(n) + ")");
+    if (Keys)
+        for (const std::string& n : Keys->EmptyHostEntries())
+            Console->Display("Empty hook: " + n + " (waits for " + TMainWindowKeys::HostEntryOwner(n) + ")");
     for (const std::string& n : Overlay.EmptyHooks())
         Console->Display("Empty hook: " + n + " (waits for " + TOverlayStage::HookOwner(n) + ")");
     Console->Display("Empty main-window hooks: " + std::to_string(empty.size()));

@@ -10,6 +10,7 @@
 #include "uConsole.h"
 #include "uCursorManager.h"
 #include "uMainWindow.h"
+#include "uMainWindowHUD.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
 #include "uPerFrameModes.h"
@@ -70,8 +71,10 @@ void TPointerToStroke::GLSceneViewerMouseDown(TPointerButton, TShiftState Shift,
 }
 
 void TPointerToStroke::GLSceneViewerMouseMove(TShiftState Shift, int X, int Y) {
-    if (Ask(Host.HUDMenuEnabled, false))
+    if (Ask(Host.HUDMenuEnabled, false)) {
         FJustMMBDrag = (Shift & ssMiddle) && std::abs(X - FMMBDownPos.X) + std::abs(Y - FMMBDownPos.Y) > 2;
+        if (W.HUD) W.HUD->MMBMenu.OnMouseMove(X, Y);
+    }
     W.FPendingIdleReset = true;
     if ((Shift & ssTouch) && W.Modes.OneFinger.OneFingerDown) return;
     CatchAllPointerMove(Shift, X, Y, PointerTypeOfShiftState(Shift), 0, 0, 0);
@@ -80,6 +83,19 @@ void TPointerToStroke::GLSceneViewerMouseMove(TShiftState Shift, int X, int Y) {
 void TPointerToStroke::GLSceneViewerMouseUp(TPointerButton Button, TShiftState Shift, int X, int Y) {
     Shift |= Button == pbLeft ? ssLeft : Button == pbRight ? ssRight : ssMiddle;
     if (Ask(Host.MouseButtonsFlipped, false)) Shift = Flip(Shift);
+    if (Ask(Host.HUDMenuEnabled, false) && W.HUD) {
+        // A middle click (not a drag) shows or hides the menu; a release inside a shown menu hides it.
+        // A parked frame loop wakes to show the change.
+        THUDMenu& menu = W.HUD->MMBMenu;
+        if (Button == pbMiddle && !FJustMMBDrag) {
+            menu.ToggleVisible();
+            if (menu.Visible()) W.HUD->DialMenu.SetVisible(false);
+            W.ResetIdle();
+        } else if (menu.Visible() && menu.PosInsideMenuRect(X, Y)) {
+            menu.SetVisible(false);
+            W.ResetIdle();
+        }
+    }
     FJustMMBDrag = false;
     CatchAllPointerUp(Shift, X, Y, PointerTypeOfShiftState(Shift));
 }

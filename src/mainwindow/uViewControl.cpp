@@ -257,7 +257,8 @@ void TViewControl::ResetViewIfFitToZoomAll() {
 }
 
 void TViewControl::ResetCameraRotateAngle() {
-    SetViewAngleDelta(-ViewRotateAngle(), 0.0f, false, true);
+    // A delta turns the view by its negative: the view's own angle brings it back to 0.
+    SetViewAngleDelta(ViewRotateAngle(), 0.0f, false, true);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -299,7 +299,7 @@ TEST_F(MainWindowShowTest, ARecordedDepositionSliderMoveArrivesOnReplay) {
     StrokeRecorder = &recorder;
     Start();
     win->FormShow();
-    TStrokeRecorderBinding binding(recorder, *sim, win->Composition());
+    auto binding = std::make_unique<TStrokeRecorderBinding>(recorder, *sim, win->Composition());
     TSettingsModel& m = sim->Settings;
     const TSettingId blend = TColorsCtl::FrameImageSlider_Color_Blend;
     const TSettingId seep = TPaperMatCtl::FrameImageSlider_Color_Deposit_On_Saturated_Paper;
@@ -323,6 +323,9 @@ TEST_F(MainWindowShowTest, ARecordedDepositionSliderMoveArrivesOnReplay) {
     EXPECT_FLOAT_EQ(m.Float(blend), 0.3f);
     EXPECT_FLOAT_EQ(m.Float(seep), 0.8f);
     recorder.State = srNotLoaded;
+    // The binding and the window let go of the recorder while it is still there.
+    binding.reset();
+    win.reset();
     StrokeRecorder = nullptr;
 }
 

@@ -24,18 +24,25 @@ std::unique_ptr<TTimer> MakeTimer(uint32_t ms, std::function<void()> onTick) {
 // ---- TDoublePresser
 
 TDoublePresser::TDoublePresser(uint32_t windowMs) {
-    FTimer = MakeTimer(windowMs, [this] {
-        FTimer->SetEnabled(false);
-        FJustPressed = false;
-    });
+    FTimer = MakeTimer(windowMs, [this] { WindowElapsed(); });
 }
 
 TDoublePresser::~TDoublePresser() = default;
 
 void TDoublePresser::SetJustPressed(bool value) {
+    if (value == FJustPressed) return;
     FJustPressed = value;
     FTimer->SetEnabled(false);
-    if (value) FTimer->SetEnabled(true);
+    if (!value) return;
+    FTimer->SetEnabled(true);
+    CancelSingleTap = false;
+    TwoFingerJustUp = false;
+}
+
+void TDoublePresser::WindowElapsed() {
+    FJustPressed = false;
+    FTimer->SetEnabled(false);
+    if (!CancelSingleTap && TwoFingerJustUp && OnSingleTap) OnSingleTap(*this);
 }
 
 // ---- TPaperDryer

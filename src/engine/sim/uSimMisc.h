@@ -24,7 +24,10 @@ float PaperDryerEvaporationValue(TDryingState state, float surfaceEvaporation, f
 
 class TTimer;
 
-// Detects a second press: a press opens a window (1500 ms) during which JustPressed stays true.
+// Detects a second press: a press opens a window (1500 ms) during which JustPressed stays true; a
+// user asks JustPressed at its second press. It also reports a lone two-finger tap: a two-finger
+// release within the window (TwoFingerJustUp) that nobody cancelled raises OnSingleTap when the
+// window ends.
 class TDoublePresser {
 public:
     explicit TDoublePresser(uint32_t windowMs = 1500);
@@ -33,10 +36,15 @@ public:
     TDoublePresser& operator=(const TDoublePresser&) = delete;
 
     bool JustPressed() const { return FJustPressed; }
-    // true: a press, which (re)starts the window; false: closes it.
+    // The value it has already: nothing. true: a press, which starts the window and clears
+    // CancelSingleTap and TwoFingerJustUp; false: closes the window.
     void SetJustPressed(bool value);
+    bool CancelSingleTap = false;
+    bool TwoFingerJustUp = false;
+    std::function<void(TDoublePresser&)> OnSingleTap;
 
 private:
+    void WindowElapsed();
     std::unique_ptr<TTimer> FTimer;
     bool FJustPressed = false;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "uClock.h"
@@ -85,12 +86,12 @@ TEST_F(PaperDryerTest, ClickAfterTheWindowDriesGraduallyAgain) {
     EXPECT_FALSE(d->DryButtonPresser.JustPressed());
     d->UserClickDryButton();
     EXPECT_EQ(d->DryingState(), dsDryGradually);
-    // A gradual run re-arms the window, and a new run restarts the drying second.
+    // A new run restarts the drying second; the open double-press window is not lengthened.
     clock.Advance(800);
     d->DryGradually();
     clock.Advance(800);
     EXPECT_EQ(d->DryingState(), dsDryGradually);
-    EXPECT_TRUE(d->DryButtonPresser.JustPressed());
+    EXPECT_FALSE(d->DryButtonPresser.JustPressed());
     clock.Advance(200);
     EXPECT_EQ(d->DryingState(), dsNone);
 }
@@ -153,21 +154,57 @@ TEST_F(PaperDryerTest, RewetAppliesTheDeltaForTenSteps) {
     EXPECT_EQ(steps, 20);
 }
 
-TEST(DoublePresser, WindowRestartsWithEachPress) {
+TEST(DoublePresser, ASecondPressWithinTheWindowIsADoublePress) {
     TManualClock clock;
     TScopedClock scoped(clock);
+    // Presses 1.4 s apart: the second finds the first's window open; 1.6 s apart: closed.
+    for (const auto& [gap, doublePress] : {std::pair{1400, true}, std::pair{1600, false}}) {
+        TDoublePresser p;
+        EXPECT_FALSE(p.JustPressed());
+        p.SetJustPressed(true);
+        clock.Advance(gap);
+        EXPECT_EQ(p.JustPressed(), doublePress) << gap;
+    }
+    // Setting the value it has does nothing: a press within the window does not lengthen it.
     TDoublePresser p;
-    EXPECT_FALSE(p.JustPressed());
     p.SetJustPressed(true);
     clock.Advance(1000);
     p.SetJustPressed(true);
-    clock.Advance(1499);
-    EXPECT_TRUE(p.JustPressed());
-    clock.Advance(1);
+    clock.Advance(500);
     EXPECT_FALSE(p.JustPressed());
     p.SetJustPressed(true);
     p.SetJustPressed(false);
     EXPECT_FALSE(p.JustPressed());
+}
+
+TEST(DoublePresser, ALoneTwoFingerReleaseRaisesASingleTapUnlessCancelled) {
+    TManualClock clock;
+    TScopedClock scoped(clock);
+    TDoublePresser p;
+    int taps = 0;
+    p.OnSingleTap = [&](TDoublePresser& sender) {
+        EXPECT_EQ(&sender, &p);
+        ++taps;
+    };
+    p.SetJustPressed(true);
+    p.TwoFingerJustUp = true;
+    clock.Advance(1499);
+    EXPECT_EQ(taps, 0);
+    clock.Advance(1);
+    EXPECT_EQ(taps, 1);
+    // A new window clears both flags; a cancel meanwhile keeps the tap from being raised.
+    p.CancelSingleTap = true;
+    p.SetJustPressed(true);
+    EXPECT_FALSE(p.CancelSingleTap);
+    EXPECT_FALSE(p.TwoFingerJustUp);
+    p.TwoFingerJustUp = true;
+    p.CancelSingleTap = true;
+    clock.Advance(1500);
+    EXPECT_EQ(taps, 1);
+    // Without a two-finger release nothing is raised either.
+    p.SetJustPressed(true);
+    clock.Advance(1500);
+    EXPECT_EQ(taps, 1);
 }
 
 // ---- effects frame counter
