@@ -60,18 +60,12 @@ void BindPanelCommands(TFormMain& Main, TFormSettings& Settings, TModPaintSim& S
         c.CycleAlphaMode = [&v] { v.CycleAlphaMode(); };
     }
     // The Colour menu's actions, when they exist, add their screen hints.
-    auto trigger = [&Main](const char* name) {
-        if (auto* a = Main.findChild<QAction*>(QString::fromLatin1(name))) {
-            a->trigger();
-            return true;
-        }
-        return false;
-    };
     if (Main.findChild<QAction*>(QStringLiteral("Action_Cycle_alphaMode")))
-        c.CycleAlphaMode = [trigger] { trigger("Action_Cycle_alphaMode"); };
+        c.CycleAlphaMode = trigger(QStringLiteral("Action_Cycle_alphaMode"));
     if (Main.findChild<QAction*>(QStringLiteral("Action_Deposition_Blend_More")))
-        c.DepositionBlendStep = [trigger](bool more) {
-            trigger(more ? "Action_Deposition_Blend_More" : "Action_Deposition_Blend_less");
+        c.DepositionBlendStep = [more = trigger(QStringLiteral("Action_Deposition_Blend_More")),
+                                 less = trigger(QStringLiteral("Action_Deposition_Blend_less"))](bool up) {
+            up ? more() : less();
         };
 
     // ---- brush panel
