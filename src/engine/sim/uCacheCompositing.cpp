@@ -99,19 +99,8 @@ void SetPaperHeightField(TGLSLShader& s, TModPaintSim& sim) {
     s.SetUniform("uPaperTexScale", scale);
 }
 
-void SetGranulation(TGLSLShader& s, const TModPaintSim& sim, const TArtworkDisplayValues& a) {
+void SetGranulation(TGLSLShader& s, const TModPaintSim& /*sim*/, const TArtworkDisplayValues& a) {
     s.SetUniform("uGranulation", a.Granulation);
-    // The granulation's debug vector and its second group go only to the programs that declare them
-    // (the composite programs take neither).
-    if (s.HasUniform("uGranulationDebug"))
-        s.SetUniform("uGranulationDebug",
-                     TVector4f(SF(sim, TSettingsCtl::FrBarSpinEdit_Granulation_Mode),
-                               SF(sim, TSettingsCtl::ComboBox_Debug_Granulation),
-                               SF(sim, TSettingsCtl::ComboBox_Granulation_AlphaMode),
-                               -SF(sim, TSettingsCtl::FrBarSpinEdit_Granulation_Debug_ClampThres)));
-    if (s.HasUniform("uGranulation2"))
-        s.SetUniform("uGranulation2", TVector4f(SB(sim, TSettingsCtl::CheckBox_OneMoreBacking) ? 1.0f : 0.0f,
-                                                a.GranulationPerLayer ? 1.0f : 0.0f, 0.0f, 0.0f));
 }
 
 TVector4f ThumbPair(const TModPaintSim& sim, int layer) {
@@ -150,7 +139,6 @@ void PaintVisCacheApply(TModPaintSim& sim, TGLSLShader& s, bool settledFromDryPa
     SetMarkMode(s, sim);
     if (settledFromDryPaint) {
         SetColorPanelLayerBlend(s, sim, a);
-        SetSettledPaintRenderParams(s, sim, false);
     } else {
         SetLayerBlend(s, sim, a, false);
     }
@@ -188,8 +176,6 @@ void LayerRenderApply(TModPaintSim& sim, TGLSLShader& s) {
     SetLayerBlend(s, sim, a, false);
     sim.SetWetDarkeningParam(s);
     s.SetUniform("uVisibility", Visibility(sim));
-    // 5: the settled-paint render parameters with blending.
-    SetSettledPaintRenderParams(s, sim, true);
     // 6: the layer's own textures.
     if (isLayer) {
         TCustomPaintLayer& layer = lm->Layer(L);
