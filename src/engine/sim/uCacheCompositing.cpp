@@ -136,7 +136,6 @@ void PaintVisCacheApply(TModPaintSim& sim, TGLSLShader& s, bool settledFromDryPa
     SetDisplayDryTouch(s, sim);
     SetGranulation(s, sim, a);
     s.SetUniform("uThumbFlags", ThumbPair(sim, lm->ActiveLayerIndex()));
-    SetMarkMode(s, sim);
     if (settledFromDryPaint) {
         SetColorPanelLayerBlend(s, sim, a);
     } else {
@@ -146,7 +145,6 @@ void PaintVisCacheApply(TModPaintSim& sim, TGLSLShader& s, bool settledFromDryPa
     if (ScreenCaching && ScreenCaching->ActiveLayerSettledPaintOnly()) vis.x = 0.0f;
     s.SetUniform("uVisibility", vis);
     s.SetUniform("uCheckerScale", CheckerScale());
-    s.SetUniform("uAlphaMode", static_cast<float>(AlphaModeMan.GetAlphaMode()));
 }
 
 void LayerRenderApply(TModPaintSim& sim, TGLSLShader& s) {
@@ -228,10 +226,7 @@ void CompositeApply(TModPaintSim& sim, TGLSLShader& s, TCompositeKind kind) {
     s.SetUniform("uRenderMode",
                  TVector4f(static_cast<float>(a.RenderAlphaMode), IsExportingScreenCache() ? 0.0f : 1.0f,
                            static_cast<float>(GetGrayMode(sim.Settings)), SF(sim, TSettingsCtl::FrameSlider_AlphaMask_Modulation)));
-    if (isExport || kind == ckThumb) return;
-    // 14, 15
-    sim.SetWetDarkeningParam(s);
-    if (TLayerManager* lm = LM()) s.SetTexture("uDist0Map", Ping(lm->ActiveMLPPSet().LBM, "Dist0Map"));
+    // The wet-area and eraser views of the Ex composite.
     if (kind == ckEx) {
         const bool flash = Call(CacheDisplayHost.PaperDryerDrying, false) && !sim.WetDarkeningDisabled;
         s.SetUniform("uFlash", flash && sim.FDryingFlashOn ? SF(sim, TSettingsCtl::FrameSlider_Flash) : 0.0f);
@@ -239,10 +234,7 @@ void CompositeApply(TModPaintSim& sim, TGLSLShader& s, TCompositeKind kind) {
         s.SetUniform("uExMode", mode);
         if (TLayerManager* lm = LM()) s.SetTexture("uWetMask", Ping(lm->ActiveMLPPSet().WetMask, "MaskMap"));
         s.SetUniform("uWetThreshold", SF(sim, TSettingsCtl::FrameSlider_WetVisThres));
-        return;
     }
-    // 16
-    s.SetUniform("uVisibility", Visibility(sim));
 }
 
 void CacheDirectApply(TGLSLShader& s) {

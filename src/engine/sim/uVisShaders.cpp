@@ -70,38 +70,21 @@ bool Snapped() {
 
 // ---- groups of the deposition passes the display shares
 
-// Dry sampling: the paper panel's vector in texels turned into paint-map texture units, then the
-// extra vector.
-void SetDrySampling(TGLSLShader& s) {
-    const TPaperMaterialValues* pm = VisDisplayHost.PaperMat;
-    TVector4f v = pm ? pm->GetFBSamplingDry4() : TVector4f(0.0f);
-    const TDim2D p = PaintDim();
-    v.x /= std::max(1, p.Width);
-    v.z /= std::max(1, p.Width);
-    v.y /= std::max(1, p.Height);
-    v.w /= std::max(1, p.Height);
-    s.SetUniform("uDrySampling", v);
-    s.SetUniform("uDrySamplingX", pm ? pm->GetFBSamplingDry4x() : TVector4f(0.0f));
-}
-
-void SetBoundary(TGLSLShader& s, const TModPaintSim& sim) {
-    const TPaperMaterialValues* pm = VisDisplayHost.PaperMat;
-    s.SetUniform("uBoundary", TVector4f(pm ? pm->BoundaryThreshold() : 0.0f,
-                                        SF(sim, TPaperMatCtl::FrameSlider_Boundary_Softness) * 0.4f + 0.5f, 0.0f,
-                                        pm ? pm->FibrousMinCut() : 0.0f));
-}
-
 void SetTipSplit(TGLSLShader& s) {
     s.SetUniform("uTipSplit", Call(VisDisplayHost.TipSplit, TVector2f(0.0f)));
 }
 
 // ---- display groups
 
-// Imprint vector and dry-sample remap (the dry-touch group without its wet-trim part).
-void SetImprintAndRemap(TGLSLShader& s, const TModPaintSim& sim, bool remap) {
+void SetImprint(TGLSLShader& s, const TModPaintSim& sim) {
     s.SetUniform("uImprint", TVector3f(SF(sim, TPaperMatCtl::FrameSlider_Graininess) - 0.00001f,
                                        SF(sim, TPaperMatCtl::FrameSlider_Softness) + 0.00001f,
                                        1.0f - 0.25f * SF(sim, TPaperMatCtl::FrameSlider_Imprint_Fill)));
+}
+
+// Imprint vector and dry-sample remap (the dry-touch group without its wet-trim part).
+void SetImprintAndRemap(TGLSLShader& s, const TModPaintSim& sim, bool remap) {
+    SetImprint(s, sim);
     s.SetUniform("uDryRemap",
                  TVector3f(SF(sim, TPaperMatCtl::FrameSlider_Dry_Thin_Focus),
                            remap ? SF(sim, TPaperMatCtl::FrBarSpinEdit_DrySampleRemap0) : -1.0f,
@@ -109,9 +92,6 @@ void SetImprintAndRemap(TGLSLShader& s, const TModPaintSim& sim, bool remap) {
 }
 
 void SetDryTouch(TGLSLShader& s, const TModPaintSim& sim, bool remap, bool wetTrim) {
-    s.SetUniform("uImprint", TVector3f(SF(sim, TPaperMatCtl::FrameSlider_Graininess) - 0.00001f,
-                                       SF(sim, TPaperMatCtl::FrameSlider_Softness) + 0.00001f,
-                                       1.0f - 0.25f * SF(sim, TPaperMatCtl::FrameSlider_Imprint_Fill)));
     if (wetTrim) {
         s.SetUniform("uWetTrim", TVector3f(SF(sim, TPaperMatCtl::FrameSlider_FeiBai_Wet_Dry_Transit),
                                            SF(sim, TPaperMatCtl::FrameSlider_FeiBai_Mask_Thres),
@@ -183,8 +163,6 @@ void PaintVisApplyCommon(TModPaintSim& sim, TGLSLShader& s, bool simplified) {
     bind("uDryMaskMap", Ping(set.DryPaint, "DryMaskMap"));
     bind("uDisorderMap", sim.Tex("MLInput", "DisorderMap"));
     SetPaperHeightField(s, sim);
-    SetBoundary(s, sim);
-    SetDrySampling(s);
     sim.SetWetDarkeningParam(s);
 }
 
@@ -226,7 +204,6 @@ void PaintVisApply(TModPaintSim& sim, TGLSLShader& s) {
     SetDryTouch(s, sim, PaperRemap(sim), true);
     SetRenderModeVector(s, sim, static_cast<float>(a.RenderAlphaMode), 1.0f);
     SetUnderlayImageGroup(s, sim, Snapped(), nullptr, false);
-    SetOverlayImageGroup(s, sim, false);
     SetGranulation(s, sim, a);
     SetPaperTint(s, a, sim.FDebugVisMode == 0, sim.GetAllowPaperTint());
     s.SetUniform("uFlash", DryingFlash(sim));
@@ -239,8 +216,6 @@ void PaintVisSCommon(TModPaintSim& sim, TGLSLShader& s) {
     PaintVisApplyCommon(sim, s, true);
     // Lite ink lives in the paint map (CMY density).
     if (TLayerManager* lm = LM()) s.SetTexture("uPaintMap", Ping(lm->ActiveMLPPSet().PaintMap, "PaintMap"));
-    SetDryTouch(s, sim, PaperRemap(sim), true);
-    s.SetUniform("uCalliColor", sim.FCalliColorRGB);
 }
 
 void PaintVisSApply(TModPaintSim& sim, TGLSLShader& s) {
@@ -249,8 +224,6 @@ void PaintVisSApply(TModPaintSim& sim, TGLSLShader& s) {
     TGLSLShader::TOptionalGroup group(s); // the display programs read their own part of the groups
     const TArtworkDisplayValues a = ArtworkDisplay();
     PaintVisSCommon(sim, s);
-    SetRenderModeVector(s, sim, static_cast<float>(a.RenderAlphaMode), 1.0f);
-    SetPaperTint(s, a, sim.FDebugVisMode == 0, sim.GetAllowPaperTint());
     float alpha1 = 0.0f;
     TCustomPaintLayer* inactive = lm->FirstInactiveLayer();
     const bool plus = sim.LiteModePlus() && inactive;
@@ -261,9 +234,7 @@ void PaintVisSApply(TModPaintSim& sim, TGLSLShader& s) {
     }
     s.SetUniform("uLitePlus", plus ? 1 : 0);
     s.SetUniform("uLayer1Alpha", alpha1);
-    s.SetUniform("uBaseColor", a.BaseColor);
     SetLayerBlend(s, sim, a, true);
-    SetUnderlayImageGroup(s, sim, Snapped(), nullptr, false);
 }
 
 void LayerThumbApply(TModPaintSim& sim, TGLSLShader& s) {
@@ -304,21 +275,15 @@ void PaintVisDebugApply(TModPaintSim& sim, TGLSLShader& s) {
     s.SetTexture("uSDF0", ActiveDistanceMap(sim));
     s.SetTexture("uPaintMap", Ping(set.PaintMap, "PaintMap"));
     s.SetTexture("uDryMaskMap", Ping(set.DryPaint, "DryMaskMap"));
-    s.SetTexture("uNoiseMap", sim.Tex("MLInput", "NoiseMap"));
     s.SetTexture("uFlowMaskMap", Ping(set.FlowMask, "FlowMaskMap"));
     s.SetTexture("uDisorderMap", sim.Tex("MLInput", "DisorderMap"));
     s.SetUniform("uDebugVisMode", sim.FDebugVisMode);
-    s.SetUniform("uPinning",
-                 VisDisplayHost.PaperMat ? VisDisplayHost.PaperMat->GetPinning() : TVector2f(0.0f));
     const int velMode = SI(sim, TSettingsCtl::ComboBox_FlowMaskVelocityMode);
     s.SetTexture("uVelocityMap", velMode == 1   ? sim.Tex("MLInput", "FlowVelMap1")
                                  : velMode == 2 ? sim.Tex("MLPaintMap2", "FlowBump")
                                                 : sim.Tex("MLInput", "FlowVelMap2"));
     s.SetUniform("uVelocityMode", TVector2f(static_cast<float>(velMode),
                                             SF(sim, TSettingsCtl::FrBarSpinEdit_FlowMaskVelMapTCScale)));
-    SetBrushColor(s);
-    s.SetUniform("uTexelPitch", TexelPitches());
-    SetBoundary(s, sim);
     SetVisualisationBias(s, sim);
 }
 
@@ -327,11 +292,8 @@ void NewStrokeRenderApply(TModPaintSim& sim, TGLSLShader& s) {
     if (!lm) return;
     const TActiveLayerMLPPSet set = lm->ActiveMLPPSet();
     s.SetTexture("uSupPaintMap", sim.Tex("MLPaintMap2", "SupPaintMap"));
-    s.SetTexture("uDryMaskMap", Ping(set.DryPaint, "DryMaskMap"));
     s.SetTexture("uDist0Map", Ping(set.LBM, "Dist0Map"));
-    SetDrySampling(s);
     SetPaperHeightField(s, sim);
-    s.SetUniform("uAlphaMode", static_cast<float>(AlphaModeMan.GetAlphaMode()));
     SetImprintAndRemap(s, sim, PaperRemap(sim));
 }
 
@@ -339,12 +301,10 @@ void NewStrokeRenderSApply(TModPaintSim& sim, TGLSLShader& s) {
     TLayerManager* lm = LM();
     if (!lm) return;
     const TActiveLayerMLPPSet set = lm->ActiveMLPPSet();
-    s.SetTexture("uDryMaskMap", Ping(set.DryPaint, "DryMaskMap"));
     s.SetTexture("uMaskMap", Ping(set.WetMask, "MaskMap"));
-    SetDrySampling(s);
     SetPaperHeightField(s, sim);
     SetBrushColor(s);
-    SetImprintAndRemap(s, sim, PaperRemap(sim));
+    SetImprint(s, sim);
     s.SetUniform("uNewStrokeWet",
                  NewStrokeWetness(Call(VisDisplayHost.FootprintWater, 0.0f),
                                   SF(sim, TPaperMatCtl::FrameSlider_BacktraceDryThres)));
@@ -355,7 +315,6 @@ void SuminagashiApply(TModPaintSim& sim, TGLSLShader& s) {
     if (!lm) return;
     PaintVisApplyCommon(sim, s, false);
     s.SetTexture("uDist0Map", Ping(lm->ActiveMLPPSet().LBM, "Dist0Map"));
-    SetDryTouch(s, sim, PaperRemap(sim), true);
     s.SetUniform("uThumbFlags", ThumbPair(sim, lm->ActiveLayerIndex()));
     SetFloatingInkTable(s, sim);
     const TArtworkDisplayValues a = ArtworkDisplay();
@@ -523,20 +482,12 @@ void CacheCompositeSApply(TModPaintSim& sim, TGLSLShader& s) {
     SetPaperTint(s, a, sim.FDebugVisMode == 0, sim.GetAllowPaperTint() && sim.FDebugVisMode == 0);
     SetPaperHeightField(s, sim);
     s.SetUniform("uBaseColor", a.BaseColorForFinalComp);
-    if (sim.FCacheCompositeSTwoLayer) {
-        SetGranulation(s, sim, a);
-        s.SetUniform("uAlphaMode", static_cast<float>(AlphaModeMan.GetAlphaMode()));
-    }
 }
 
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------
 // Shared groups
-
-void SetMarkMode(TGLSLShader& s, const TModPaintSim& /*sim*/) {
-    s.SetUniform("uMarkMode", AlphaModeMan.GetAlphaMode() == 0 ? TVector4f(1, 1, 1, 0) : TVector4f(0.0f));
-}
 
 void SetUnderlayImageGroup(TGLSLShader& s, TModPaintSim& sim, bool snapped, TGLTexture* T, bool topStack) {
     const TExtraImageView img = Call(VisDisplayHost.Underlay, TExtraImageView{});
