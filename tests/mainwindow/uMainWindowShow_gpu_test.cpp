@@ -62,6 +62,8 @@ protected:
 
     TManualClock clock;
     TScopedClock scopedClock{clock};
+    // Declared before the window: the window's playback is bound to it until the window goes.
+    TStrokeRecorder recorder;
     std::unique_ptr<TMainWindow> win;
     std::vector<TDim2D> fitted;
     std::vector<std::string> boxes;
@@ -295,7 +297,6 @@ TEST_F(MainWindowShowTest, TheEngineReachesTheViewerFileStateAndKeysThroughTheWi
 
 TEST_F(MainWindowShowTest, ARecordedDepositionSliderMoveArrivesOnReplay) {
     // Both deposition sliders are recorded as 'd' while recording and set again on playback.
-    TStrokeRecorder recorder;
     StrokeRecorder = &recorder;
     Start();
     win->FormShow();

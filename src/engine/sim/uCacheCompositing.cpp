@@ -99,19 +99,8 @@ void SetPaperHeightField(TGLSLShader& s, TModPaintSim& sim) {
     s.SetUniform("uPaperTexScale", scale);
 }
 
-void SetGranulation(TGLSLShader& s, const TModPaintSim& sim, const TArtworkDisplayValues& a) {
+void SetGranulation(TGLSLShader& s, const TModPaintSim& /*sim*/, const TArtworkDisplayValues& a) {
     s.SetUniform("uGranulation", a.Granulation);
-    // The granulation's debug vector and its second group go only to the programs that declare them
-    // (the composite programs take neither).
-    if (s.HasUniform("uGranulationDebug"))
-        s.SetUniform("uGranulationDebug",
-                     TVector4f(SF(sim, TSettingsCtl::FrBarSpinEdit_Granulation_Mode),
-                               SF(sim, TSettingsCtl::ComboBox_Debug_Granulation),
-                               SF(sim, TSettingsCtl::ComboBox_Granulation_AlphaMode),
-                               -SF(sim, TSettingsCtl::FrBarSpinEdit_Granulation_Debug_ClampThres)));
-    if (s.HasUniform("uGranulation2"))
-        s.SetUniform("uGranulation2", TVector4f(SB(sim, TSettingsCtl::CheckBox_OneMoreBacking) ? 1.0f : 0.0f,
-                                                a.GranulationPerLayer ? 1.0f : 0.0f, 0.0f, 0.0f));
 }
 
 TVector4f ThumbPair(const TModPaintSim& sim, int layer) {
@@ -147,10 +136,8 @@ void PaintVisCacheApply(TModPaintSim& sim, TGLSLShader& s, bool settledFromDryPa
     SetDisplayDryTouch(s, sim);
     SetGranulation(s, sim, a);
     s.SetUniform("uThumbFlags", ThumbPair(sim, lm->ActiveLayerIndex()));
-    SetMarkMode(s, sim);
     if (settledFromDryPaint) {
         SetColorPanelLayerBlend(s, sim, a);
-        SetSettledPaintRenderParams(s, sim, false);
     } else {
         SetLayerBlend(s, sim, a, false);
     }
@@ -158,7 +145,6 @@ void PaintVisCacheApply(TModPaintSim& sim, TGLSLShader& s, bool settledFromDryPa
     if (ScreenCaching && ScreenCaching->ActiveLayerSettledPaintOnly()) vis.x = 0.0f;
     s.SetUniform("uVisibility", vis);
     s.SetUniform("uCheckerScale", CheckerScale());
-    s.SetUniform("uAlphaMode", static_cast<float>(AlphaModeMan.GetAlphaMode()));
 }
 
 void LayerRenderApply(TModPaintSim& sim, TGLSLShader& s) {
@@ -188,8 +174,6 @@ void LayerRenderApply(TModPaintSim& sim, TGLSLShader& s) {
     SetLayerBlend(s, sim, a, false);
     sim.SetWetDarkeningParam(s);
     s.SetUniform("uVisibility", Visibility(sim));
-    // 5: the settled-paint render parameters with blending.
-    SetSettledPaintRenderParams(s, sim, true);
     // 6: the layer's own textures.
     if (isLayer) {
         TCustomPaintLayer& layer = lm->Layer(L);
@@ -242,10 +226,7 @@ void CompositeApply(TModPaintSim& sim, TGLSLShader& s, TCompositeKind kind) {
     s.SetUniform("uRenderMode",
                  TVector4f(static_cast<float>(a.RenderAlphaMode), IsExportingScreenCache() ? 0.0f : 1.0f,
                            static_cast<float>(GetGrayMode(sim.Settings)), SF(sim, TSettingsCtl::FrameSlider_AlphaMask_Modulation)));
-    if (isExport || kind == ckThumb) return;
-    // 14, 15
-    sim.SetWetDarkeningParam(s);
-    if (TLayerManager* lm = LM()) s.SetTexture("uDist0Map", Ping(lm->ActiveMLPPSet().LBM, "Dist0Map"));
+    // The wet-area and eraser views of the Ex composite.
     if (kind == ckEx) {
         const bool flash = Call(CacheDisplayHost.PaperDryerDrying, false) && !sim.WetDarkeningDisabled;
         s.SetUniform("uFlash", flash && sim.FDryingFlashOn ? SF(sim, TSettingsCtl::FrameSlider_Flash) : 0.0f);
@@ -253,10 +234,7 @@ void CompositeApply(TModPaintSim& sim, TGLSLShader& s, TCompositeKind kind) {
         s.SetUniform("uExMode", mode);
         if (TLayerManager* lm = LM()) s.SetTexture("uWetMask", Ping(lm->ActiveMLPPSet().WetMask, "MaskMap"));
         s.SetUniform("uWetThreshold", SF(sim, TSettingsCtl::FrameSlider_WetVisThres));
-        return;
     }
-    // 16
-    s.SetUniform("uVisibility", Visibility(sim));
 }
 
 void CacheDirectApply(TGLSLShader& s) {

@@ -87,7 +87,7 @@ void SetLayerBlend(TGLSLShader& s, const TModPaintSim& sim, const TArtworkDispla
 void SetColorPanelLayerBlend(TGLSLShader& s, const TModPaintSim& sim, const TArtworkDisplayValues& a);
 // The paper height field and its scale onto the paint map.
 void SetPaperHeightField(TGLSLShader& s, TModPaintSim& sim);
-// Granulation: the artwork's vector, the debug vector, (one more backing, per layer, 0, 0).
+// Granulation: the artwork's vector.
 void SetGranulation(TGLSLShader& s, const TModPaintSim& sim, const TArtworkDisplayValues& a);
 // Thumbnail pair of layer i: (1 in a thumbnail generator's pass else 0, hidden-layer test, 0, 0).
 TVector4f ThumbPair(const TModPaintSim& sim, int layer);

@@ -58,10 +58,10 @@ void TGLInkDropTemplate::RenderSelf(const TGLRenderInfo& ri) {
     sh->SetUniform("lwModelMatrix", model);
     sh->SetUniform("lwModelViewProj", DrawViewProjection(ri) * model);
     // The drop's own colour: the deposition programs take the deposit colour (as for tip stripes),
-    // the plain-colour program its colour.
+    // the plain-colour program its colour; each reads its own part.
+    TGLSLShader::TOptionalGroup colour(*sh);
     sh->SetUniform("uColor0", DropColor);
     sh->SetUniform("uColor1", DropColor);
-    sh->SetUniform("uColor2", DropColor);
     sh->SetUniform("uStripeInUse", 1.0f);
     sh->SetUniform("uColor", DropColor);
     DrawGeometry(ri);

@@ -452,30 +452,20 @@ void TSimDeposition::AfterRender(TGLFBORenderer& fbo) {
 // Apply handlers
 
 // Shared by the footprint and dry-mask programs, each of which reads its own part.
-void TSimDeposition::BrushCommon(TGLSLShader& s, bool withStripe) {
+void TSimDeposition::BrushCommon(TGLSLShader& s) {
     TGLSLShader::TOptionalGroup group(s);
     s.SetUniform("uGroundLevel", Val(Host.GroundLevel, 0.0f));
     s.SetUniform("uFullContactDepth", FullContactDepth);
     const bool stripe = On(Host.StripesInUse) && FSim.FullMode();
     s.SetUniform("uStripeInUse", stripe ? 1.0f : 0.0f);
-    if (withStripe)
-        s.SetUniform("uStripe", stripe ? glm::vec3(Setting(TSettingsCtl::FrameSlider_Stripe_Mul),
-                                                   Setting(TSettingsCtl::FrameSlider_Stripe_Thres_Low),
-                                                   Setting(TSettingsCtl::FrameSlider_Stripe_Thres_Up))
-                                       : glm::vec3(0.0f));
 }
 
 void TSimDeposition::FootprintCommon(TGLSLShader& s) {
     TGLSLShader::TOptionalGroup group(s); // the footprint programs each read their own part
     const TActiveLayerMLPPSet set = Set();
     s.SetTexture("uDist0Map", *set.LBM->PingTex(set.LBM->IndexOf("Dist0Map")));
-    s.SetTexture("uDryMaskMap", *set.DryPaint->PingTex(set.DryPaint->IndexOf("DryMaskMap")));
     s.SetTexture("uMaskMap", *set.WetMask->PingTex(set.WetMask->IndexOf("MaskMap")));
-    const TVector2f plane = Host.PaperPlaneSize ? Host.PaperPlaneSize() : TVector2f(10.0f, 10.0f);
-    s.SetUniform("uPaperSize", plane);
     s.SetUniform("uFootprintWater", CurrentFootprintWater());
-    s.SetUniform("uWetMaskThres", Setting(TBrushCtl::FrameSlider_Deposition_Wet_Mask_Thres) / 100.0f);
-    s.SetUniform("uStampOffset", glm::vec2(0.0f));
 }
 
 TVector4f TSimDeposition::SmoothedColor() {
@@ -494,7 +484,7 @@ TVector4f TSimDeposition::SmoothedColor() {
 
 void TSimDeposition::ShFootprintApply(TGLSLShader& s) {
     if (!FSim.Initialized()) return;
-    BrushCommon(s, false);
+    BrushCommon(s);
     FootprintCommon(s);
     if (s.Tag == 1) {
         s.SetUniform("uEraserStrength", Val(Host.EraserStrength, 1.0f));
@@ -516,17 +506,20 @@ void TSimDeposition::ShFootprintApply(TGLSLShader& s) {
 
 void TSimDeposition::ShFootprintSApply(TGLSLShader& s) {
     if (!FSim.Initialized()) return;
-    BrushCommon(s, false);
+    BrushCommon(s);
     const TActiveLayerMLPPSet set = Set();
     s.SetTexture("uMaskMap", *set.WetMask->PingTex(set.WetMask->IndexOf("MaskMap")));
-    s.SetTexture("uDryMaskMap", *set.DryPaint->PingTex(set.DryPaint->IndexOf("DryMaskMap")));
+    if (s.Tag == 1) {
+        // The eraser's program reads only its strength.
+        s.SetUniform("uEraserStrength", Val(Host.EraserStrength, 1.0f));
+        return;
+    }
     s.SetUniform("uFootprintWater", CurrentFootprintWater());
-    s.SetUniform("uEraserStrength", s.Tag == 1 ? Val(Host.EraserStrength, 1.0f) : 0.0f);
 }
 
 void TSimDeposition::ShFootprintEraseApply(TGLSLShader& s) {
     if (!FSim.Initialized()) return;
-    BrushCommon(s, false);
+    BrushCommon(s);
     FootprintCommon(s);
     const TActiveLayerMLPPSet set = Set();
     s.SetTexture("uPaintMap", *set.PaintMap->PingTex(set.PaintMap->IndexOf("PaintMap")));
@@ -534,8 +527,8 @@ void TSimDeposition::ShFootprintEraseApply(TGLSLShader& s) {
 }
 
 void TSimDeposition::ShFootprintEx2Apply(TGLSLShader& s) {
+    // Its program lays the deposit the same way whatever the artwork's alpha mode.
     ShFootprintApply(s);
-    s.SetUniform("uAlphaMode", static_cast<float>(Host.AlphaMode ? Host.AlphaMode() : 3));
 }
 
 float DryMaskFrameRateFactor(bool on, float fpsMod, float pressMod, float pressure, float rate) {
@@ -552,24 +545,23 @@ float DryMaskFrameRateFactor(bool on, float fpsMod, float pressMod, float pressu
 
 void TSimDeposition::ShDryMaskApply(TGLSLShader& s) {
     if (!FSim.Initialized()) return;
-    BrushCommon(s, true);
+    BrushCommon(s);
     const TActiveLayerMLPPSet set = Set();
     TGLMatLibPingPong& dp = *set.DryPaint;
     s.SetTexture("uDryMaskMap", *dp.PingTex(dp.IndexOf("DryMaskMap")));
-    s.SetUniform("uPaperSize", Host.PaperPlaneSize ? Host.PaperPlaneSize() : TVector2f(10.0f, 10.0f));
-    const float phase = RenderingLinkMesh() ? 0.0f : On(Host.FirstFrameOfStroke) ? 2.0f : 1.0f;
-    s.SetUniform("uStrokePhase", phase);
-    BrushMarks(s);
-    // Accumulation rate of the dry-brush marks.
-    const float w = Val(Host.MasterWetness, 0.5f), p = Val(Host.Pressure, 0.5f),
-                a = Val(Host.MotionAlpha, 1.0f);
-    const float e = DryMaskFrameRateFactor(
-        SettingOn(TSettingsCtl::CheckBox_FPS_Acc_Mod), Setting(TSettingsCtl::FrameSlider_FPSMod),
-        Setting(TSettingsCtl::FrameSlider_FPSMod_PressMod), p, Val(Host.NonIdleFrameRate, 0.0f));
-    s.SetUniform("uAccumRate", SmoothStep(0.02f, 0.08f, w) * (p * 0.45f + 0.05f) * a * e);
-    s.SetUniform("uApartScales", glm::vec2(Setting(TSettingsCtl::FrBarSpinEdit_Apart_Scale_forStripe),
-                                           Setting(TSettingsCtl::FrBarSpinEdit_Apart_Scale)));
-    if (s.Tag == 1) {
+    const float p = Val(Host.Pressure, 0.5f);
+    if (s.Tag == 0) {
+        // The dry-brush marks and their accumulation rate.
+        const float phase = RenderingLinkMesh() ? 0.0f : On(Host.FirstFrameOfStroke) ? 2.0f : 1.0f;
+        s.SetUniform("uStrokePhase", phase);
+        BrushMarks(s);
+        const float w = Val(Host.MasterWetness, 0.5f), a = Val(Host.MotionAlpha, 1.0f);
+        const float e = DryMaskFrameRateFactor(
+            SettingOn(TSettingsCtl::CheckBox_FPS_Acc_Mod), Setting(TSettingsCtl::FrameSlider_FPSMod),
+            Setting(TSettingsCtl::FrameSlider_FPSMod_PressMod), p, Val(Host.NonIdleFrameRate, 0.0f));
+        s.SetUniform("uAccumRate", SmoothStep(0.02f, 0.08f, w) * (p * 0.45f + 0.05f) * a * e);
+    } else {
+        // The eraser's and the adjuster's program.
         const bool settled = On(Host.ApplyToSettledPaint, true);
         s.SetTexture("uDryPaintMap", *dp.PingTex(dp.IndexOf("DryPaintMap")));
         s.SetTexture("uDryAttribMap", *dp.PingTex(dp.IndexOf("DryAttribMap")));

@@ -255,7 +255,7 @@ private:
     void ShFootprintEraseApply(TGLSLShader& s);
     void ShFootprintEx2Apply(TGLSLShader& s);
     void ShDryMaskApply(TGLSLShader& s);
-    void BrushCommon(TGLSLShader& s, bool withStripe);
+    void BrushCommon(TGLSLShader& s);
     void BrushMarks(TGLSLShader& s);
     void FootprintCommon(TGLSLShader& s);
     TVector4f SmoothedColor();

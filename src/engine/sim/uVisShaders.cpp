@@ -68,77 +68,7 @@ bool Snapped() {
     return Call(CacheDisplayHost.LayersSnappedForAA, false);
 }
 
-// The distance map of layer i (one per layer, kept by the distance-map generator).
-TGLTexture* DistanceMap(TModPaintSim& sim, int i) {
-    return LayerDistanceMap(sim, i);
-}
-
 // ---- groups of the deposition passes the display shares
-
-void SetRenderFlags(TGLSLShader& s, const TModPaintSim& /*sim*/) {
-    TGLSLShader::TOptionalGroup group(s);
-    s.SetUniform("uRenderFlags", TVector3f(F01(!(Paper && Paper->WrapAround())), 1.0f,
-                                           static_cast<float>(AlphaModeMan.GetAlphaMode())));
-}
-
-void SetPaperTexture(TGLSLShader& s, const TModPaintSim& sim) {
-    TGLSLShader::TOptionalGroup group(s);
-    const TPaperMaterialValues* pm = VisDisplayHost.PaperMat;
-    s.SetUniform("uPaperTex", TVector4f(sim.PaperTextureScale, sim.PaperTextureAspectRatio,
-                                        F01(pm && pm->PaperTextureSwapXY()), 0.0f));
-    s.SetUniform("uPaperShift", TVector2f(SF(sim, TPaperMatCtl::FrameSlider_PaperTexShiftX),
-                                          SF(sim, TPaperMatCtl::FrameSlider_PaperTexShiftY)));
-}
-
-// Dry sampling: the paper panel's vector in texels turned into paint-map texture units, then the
-// extra vector.
-void SetDrySampling(TGLSLShader& s) {
-    const TPaperMaterialValues* pm = VisDisplayHost.PaperMat;
-    TVector4f v = pm ? pm->GetFBSamplingDry4() : TVector4f(0.0f);
-    const TDim2D p = PaintDim();
-    v.x /= std::max(1, p.Width);
-    v.z /= std::max(1, p.Width);
-    v.y /= std::max(1, p.Height);
-    v.w /= std::max(1, p.Height);
-    s.SetUniform("uDrySampling", v);
-    s.SetUniform("uDrySamplingX", pm ? pm->GetFBSamplingDry4x() : TVector4f(0.0f));
-}
-
-void SetBoundaryAndEdge(TGLSLShader& s, const TModPaintSim& sim, bool withBoundary, bool skipRest,
-                        bool noEdge, bool isSuminagashi) {
-    const TPaperMaterialValues* pm = VisDisplayHost.PaperMat;
-    if (withBoundary) {
-        s.SetUniform("uBoundary",
-                     TVector4f(pm ? pm->BoundaryThreshold() : 0.0f,
-                               SF(sim, TPaperMatCtl::FrameSlider_Boundary_Softness) * 0.4f + 0.5f, 0.0f,
-                               pm ? pm->FibrousMinCut() : 0.0f));
-        s.SetUniform("uRougher", TVector3f(SF(sim, TPaperMatCtl::FrameSlider_Rougher_Bias),
-                                           SB(sim, TPaperMatCtl::CheckBox_Edge_Rougher)
-                                               ? SF(sim, TPaperMatCtl::FrameSlider_Rougher_Degree)
-                                               : 0.0f,
-                                           SF(sim, TPaperMatCtl::FrameSlider_Rougher_Scale)));
-    }
-    if (skipRest) return;
-    SetDrySampling(s);
-    if (noEdge || isSuminagashi) return;
-    s.SetUniform("uBoundaryDarkening", pm ? pm->GetBoundaryDarkening() : TVector3f(0.0f));
-    s.SetUniform("uEdgeThres", TVector2f(SF(sim, TPaperMatCtl::FrBarSpinEdit_EdgeDarken_Thres0),
-                                         SF(sim, TPaperMatCtl::FrBarSpinEdit_EdgeDarken_Thres1)));
-}
-
-void SetStreakAndEnhance(TGLSLShader& s, const TModPaintSim& sim, bool feather, bool skipEnhance) {
-    TVector4f streak{0.0f};
-    if (!sim.FSuminagashiMode) {
-        const TVector2f f =
-            VisDisplayHost.PaperMat ? VisDisplayHost.PaperMat->Streak_Perturb_Factors() : TVector2f(0.0f);
-        streak = {f.x, f.y, 0.0f, static_cast<float>(SI(sim, TPaperMatCtl::ComboBox_Streak_Mode))};
-    }
-    s.SetUniform("uStreak", streak);
-    if (skipEnhance) return;
-    s.SetUniform("uEnhance", TVector4f(F01(SB(sim, TPaperMatCtl::CheckBox_Render_Enhance_Auto_Feather)),
-                                       F01(SB(sim, TPaperMatCtl::CheckBox_Render_Enhance_Auto_Dither)),
-                                       F01(feather), F01(SB(sim, TSettingsCtl::CheckBox_FlowVector_Normalized))));
-}
 
 void SetTipSplit(TGLSLShader& s) {
     s.SetUniform("uTipSplit", Call(VisDisplayHost.TipSplit, TVector2f(0.0f)));
@@ -146,11 +76,15 @@ void SetTipSplit(TGLSLShader& s) {
 
 // ---- display groups
 
-// Imprint vector and dry-sample remap (the dry-touch group without its wet-trim part).
-void SetImprintAndRemap(TGLSLShader& s, const TModPaintSim& sim, bool remap) {
+void SetImprint(TGLSLShader& s, const TModPaintSim& sim) {
     s.SetUniform("uImprint", TVector3f(SF(sim, TPaperMatCtl::FrameSlider_Graininess) - 0.00001f,
                                        SF(sim, TPaperMatCtl::FrameSlider_Softness) + 0.00001f,
                                        1.0f - 0.25f * SF(sim, TPaperMatCtl::FrameSlider_Imprint_Fill)));
+}
+
+// Imprint vector and dry-sample remap (the dry-touch group without its wet-trim part).
+void SetImprintAndRemap(TGLSLShader& s, const TModPaintSim& sim, bool remap) {
+    SetImprint(s, sim);
     s.SetUniform("uDryRemap",
                  TVector3f(SF(sim, TPaperMatCtl::FrameSlider_Dry_Thin_Focus),
                            remap ? SF(sim, TPaperMatCtl::FrBarSpinEdit_DrySampleRemap0) : -1.0f,
@@ -158,15 +92,11 @@ void SetImprintAndRemap(TGLSLShader& s, const TModPaintSim& sim, bool remap) {
 }
 
 void SetDryTouch(TGLSLShader& s, const TModPaintSim& sim, bool remap, bool wetTrim) {
-    s.SetUniform("uImprint", TVector3f(SF(sim, TPaperMatCtl::FrameSlider_Graininess) - 0.00001f,
-                                       SF(sim, TPaperMatCtl::FrameSlider_Softness) + 0.00001f,
-                                       1.0f - 0.25f * SF(sim, TPaperMatCtl::FrameSlider_Imprint_Fill)));
     if (wetTrim) {
         s.SetUniform("uWetTrim", TVector3f(SF(sim, TPaperMatCtl::FrameSlider_FeiBai_Wet_Dry_Transit),
                                            SF(sim, TPaperMatCtl::FrameSlider_FeiBai_Mask_Thres),
                                            SF(sim, TPaperMatCtl::FrameSlider_FeiBai_Wet_Mod_Dry)));
         s.SetUniform("uTrimWet", SB(sim, TPaperMatCtl::CheckBox_Trim_Wet) ? 1 : 0);
-        s.SetUniform("uSDFSoakNew", SB(sim, TPaperMatCtl::CheckBox_SDF_Soak_New) ? 1 : 0);
     }
     SetImprintAndRemap(s, sim, remap);
 }
@@ -206,12 +136,7 @@ TVector4f BrushColor0() {
     return c.empty() ? TVector4f(0.0f, 0.0f, 0.0f, 1.0f) : c.front();
 }
 
-void SetBrushColorArray(TGLSLShader& s) {
-    std::vector<TVector4f> c = Call(VisDisplayHost.BrushColorArray, std::vector<TVector4f>{});
-    for (size_t i = 0; i < std::min<size_t>(c.size(), 4); ++i)
-        s.SetUniform("uBrushColors[" + std::to_string(i) + "]", c[i]);
-    s.SetUniform("uBrushColor", BrushColor0());
-}
+void SetBrushColor(TGLSLShader& s) { s.SetUniform("uBrushColor", BrushColor0()); }
 
 // ---- handlers
 
@@ -236,24 +161,16 @@ void PaintVisApplyCommon(TModPaintSim& sim, TGLSLShader& s, bool simplified) {
     }
     bind("uMaskMap", Ping(set.WetMask, "MaskMap"));
     bind("uDryMaskMap", Ping(set.DryPaint, "DryMaskMap"));
-    if (TGLTexture* d = DistanceMap(sim, lm->ActiveLayerIndex())) bind("uDistMap", *d);
     bind("uDisorderMap", sim.Tex("MLInput", "DisorderMap"));
-    if (!simplified) SetRenderFlags(s, sim);
-    SetPaperTexture(s, sim);
     SetPaperHeightField(s, sim);
-    SetBoundaryAndEdge(s, sim, true, false, simplified, &s == sim.FindShader("ShSuminagashi"));
-    if (!simplified) SetStreakAndEnhance(s, sim, false, false);
     sim.SetWetDarkeningParam(s);
 }
 
-void BindLayerMaps(TGLSLShader& s, TModPaintSim& sim, TCustomPaintLayer& layer, int index,
-                   const char* prefix) {
+void BindLayerMaps(TGLSLShader& s, TCustomPaintLayer& layer, const char* prefix) {
     const std::string p(prefix);
     if (TGLTexture* t = layer.BufferTex(LyPaintMap)) s.SetTexture(p + "PaintMap", *t);
     if (TGLTexture* t = layer.BufferTex(LyFlowMap)) s.SetTexture(p + "FlowMap", *t);
-    if (TGLTexture* t = layer.BufferTex(LyDryMaskMap)) s.SetTexture(p + "DryMaskMap", *t);
     if (TGLTexture* t = layer.BufferTex(LyDryPaintMap)) s.SetTexture(p + "DryPaintMap", *t);
-    if (TGLTexture* d = DistanceMap(sim, index)) s.SetTexture(p + "SDF", *d);
 }
 
 float DryingFlash(const TModPaintSim& sim) {
@@ -274,9 +191,9 @@ void PaintVisApply(TModPaintSim& sim, TGLSLShader& s) {
     int idx[2] = {-1, -1};
     for (int i = 0, n = 0; i < lm->Count() && n < 2; ++i)
         if (i != A) idx[n++] = i;
-    if (idx[0] >= 0) BindLayerMaps(s, sim, lm->Layer(idx[0]), idx[0], "uLy1");
+    if (idx[0] >= 0) BindLayerMaps(s, lm->Layer(idx[0]), "uLy1");
     if (idx[1] >= 0 && lm->Count() > 2)
-        BindLayerMaps(s, sim, lm->Layer(idx[1]), idx[1], "uLy2");
+        BindLayerMaps(s, lm->Layer(idx[1]), "uLy2");
     else
         idx[1] = -1;
     s.SetUniform("uLayerOrder",
@@ -287,26 +204,18 @@ void PaintVisApply(TModPaintSim& sim, TGLSLShader& s) {
     SetDryTouch(s, sim, PaperRemap(sim), true);
     SetRenderModeVector(s, sim, static_cast<float>(a.RenderAlphaMode), 1.0f);
     SetUnderlayImageGroup(s, sim, Snapped(), nullptr, false);
-    SetOverlayImageGroup(s, sim, false);
     SetGranulation(s, sim, a);
-    SetSettledPaintRenderParams(s, sim, false);
     SetPaperTint(s, a, sim.FDebugVisMode == 0, sim.GetAllowPaperTint());
     s.SetUniform("uFlash", DryingFlash(sim));
     s.SetUniform("uLayerAlphas", TVector2f(idx[0] >= 0 ? DisplayLayerAlpha(sim, idx[0]) : 0.0f,
                                            idx[1] >= 0 ? DisplayLayerAlpha(sim, idx[1]) : 0.0f));
     s.SetUniform("uBaseColor", a.BaseColor);
-    s.SetUniform("uSnapDown", 0);
-    s.SetUniform("uCheckerShift", SB(sim, TSettingsCtl::CheckBox_CheckerBoard_Shifting)
-                                      ? static_cast<float>(SimStepper.FrameCount) / 1024.0f
-                                      : 0.0f);
 }
 
 void PaintVisSCommon(TModPaintSim& sim, TGLSLShader& s) {
     PaintVisApplyCommon(sim, s, true);
     // Lite ink lives in the paint map (CMY density).
     if (TLayerManager* lm = LM()) s.SetTexture("uPaintMap", Ping(lm->ActiveMLPPSet().PaintMap, "PaintMap"));
-    SetDryTouch(s, sim, PaperRemap(sim), true);
-    s.SetUniform("uCalliColor", sim.FCalliColorRGB);
 }
 
 void PaintVisSApply(TModPaintSim& sim, TGLSLShader& s) {
@@ -315,23 +224,17 @@ void PaintVisSApply(TModPaintSim& sim, TGLSLShader& s) {
     TGLSLShader::TOptionalGroup group(s); // the display programs read their own part of the groups
     const TArtworkDisplayValues a = ArtworkDisplay();
     PaintVisSCommon(sim, s);
-    SetRenderModeVector(s, sim, static_cast<float>(a.RenderAlphaMode), 1.0f);
-    SetPaperTint(s, a, sim.FDebugVisMode == 0, sim.GetAllowPaperTint());
     float alpha1 = 0.0f;
     TCustomPaintLayer* inactive = lm->FirstInactiveLayer();
     const bool plus = sim.LiteModePlus() && inactive;
     if (plus) {
-        s.SetTexture("uSDF1", *DistanceMap(sim, 1));
-        if (TGLTexture* t = inactive->BufferTex(LyDryMaskMap)) s.SetTexture("uLy1DryMaskMap", *t);
         if (TGLTexture* t = inactive->BufferTex(LyPaintMap)) s.SetTexture("uLy1PaintMap", *t);
         s.SetUniform("uMonoColor", inactive->MonoColorRGB());
         alpha1 = DisplayLayerAlpha(sim, 1);
     }
     s.SetUniform("uLitePlus", plus ? 1 : 0);
     s.SetUniform("uLayer1Alpha", alpha1);
-    s.SetUniform("uBaseColor", a.BaseColor);
     SetLayerBlend(s, sim, a, true);
-    SetUnderlayImageGroup(s, sim, Snapped(), nullptr, false);
 }
 
 void LayerThumbApply(TModPaintSim& sim, TGLSLShader& s) {
@@ -372,43 +275,15 @@ void PaintVisDebugApply(TModPaintSim& sim, TGLSLShader& s) {
     s.SetTexture("uSDF0", ActiveDistanceMap(sim));
     s.SetTexture("uPaintMap", Ping(set.PaintMap, "PaintMap"));
     s.SetTexture("uDryMaskMap", Ping(set.DryPaint, "DryMaskMap"));
-    s.SetTexture("uNoiseMap", sim.Tex("MLInput", "NoiseMap"));
     s.SetTexture("uFlowMaskMap", Ping(set.FlowMask, "FlowMaskMap"));
     s.SetTexture("uDisorderMap", sim.Tex("MLInput", "DisorderMap"));
-    SetPaperTexture(s, sim);
     s.SetUniform("uDebugVisMode", sim.FDebugVisMode);
-    s.SetUniform("uPinning",
-                 VisDisplayHost.PaperMat ? VisDisplayHost.PaperMat->GetPinning() : TVector2f(0.0f));
-    s.SetUniform("uSDFSample", TVector3f(SF(sim, TPaperMatCtl::FrameSlider_SDF_Gen_sample_delta), 0.0f,
-                                         F01(SB(sim, TPaperMatCtl::CheckBox_GSampleDelta_Diagonal))));
     const int velMode = SI(sim, TSettingsCtl::ComboBox_FlowMaskVelocityMode);
     s.SetTexture("uVelocityMap", velMode == 1   ? sim.Tex("MLInput", "FlowVelMap1")
                                  : velMode == 2 ? sim.Tex("MLPaintMap2", "FlowBump")
                                                 : sim.Tex("MLInput", "FlowVelMap2"));
     s.SetUniform("uVelocityMode", TVector2f(static_cast<float>(velMode),
                                             SF(sim, TSettingsCtl::FrBarSpinEdit_FlowMaskVelMapTCScale)));
-    s.SetUniform("uFlowMask1", TVector4f(SF(sim, TSettingsCtl::FrBarSpinEdit_FlowMask_fgcolor_remap_thres),
-                                         SF(sim, TSettingsCtl::FrBarSpinEdit_FlowMask_boundary_pad_thres),
-                                         SF(sim, TSettingsCtl::FrBarSpinEdit_FlowMask_darken_boost),
-                                         SF(sim, TSettingsCtl::FrBarSpinEdit_FlowMask_wet_extent_thres) / 10.0f));
-    s.SetUniform("uFlowMask2", TVector4f(SB(sim, TSettingsCtl::CheckBox_FlowMask_SharpRemap)
-                                             ? SF(sim, TSettingsCtl::FrBarSpinEdit_FlowMask_SharpRemap0)
-                                             : -1.0f,
-                                         SF(sim, TSettingsCtl::FrBarSpinEdit_FlowMask_SharpRemap1),
-                                         SF(sim, TSettingsCtl::FrBarSpinEdit_FlowPattern_Multipler),
-                                         SB(sim, TSettingsCtl::CheckBox_FlowMask_Render_ValueBoost)
-                                             ? SF(sim, TSettingsCtl::FrBarSpinEdit_FlowMask_Render_ValueBoost)
-                                             : -1.0f));
-    s.SetUniform("uFlowMaskRougher", TVector3f(SF(sim, TSettingsCtl::FrBarSpinEdit_FlowMask_Rougher_Bias),
-                                               SF(sim, TSettingsCtl::FrBarSpinEdit_FlowMask_Rougher_Scale),
-                                               SF(sim, TSettingsCtl::FrBarSpinEdit_FlowMask_Rougher_TCScale)));
-    SetBrushColorArray(s);
-    const TDim2D l = LBMDim(), p = PaintDim(), d = DryDim();
-    s.SetUniform("uLBMTexel", TVector2f(1.0f / std::max(1, l.Width), 1.0f / std::max(1, l.Height)));
-    s.SetUniform("uMapSizes", TVector4f(p.Width, p.Height, d.Width, d.Height));
-    s.SetUniform("uTexelPitch", TexelPitches());
-    SetBoundaryAndEdge(s, sim, true, true, true, false);
-    SetStreakAndEnhance(s, sim, false, true);
     SetVisualisationBias(s, sim);
 }
 
@@ -417,12 +292,8 @@ void NewStrokeRenderApply(TModPaintSim& sim, TGLSLShader& s) {
     if (!lm) return;
     const TActiveLayerMLPPSet set = lm->ActiveMLPPSet();
     s.SetTexture("uSupPaintMap", sim.Tex("MLPaintMap2", "SupPaintMap"));
-    s.SetTexture("uDryMaskMap", Ping(set.DryPaint, "DryMaskMap"));
     s.SetTexture("uDist0Map", Ping(set.LBM, "Dist0Map"));
-    SetDrySampling(s);
-    SetPaperTexture(s, sim);
     SetPaperHeightField(s, sim);
-    s.SetUniform("uAlphaMode", static_cast<float>(AlphaModeMan.GetAlphaMode()));
     SetImprintAndRemap(s, sim, PaperRemap(sim));
 }
 
@@ -430,13 +301,10 @@ void NewStrokeRenderSApply(TModPaintSim& sim, TGLSLShader& s) {
     TLayerManager* lm = LM();
     if (!lm) return;
     const TActiveLayerMLPPSet set = lm->ActiveMLPPSet();
-    s.SetTexture("uDryMaskMap", Ping(set.DryPaint, "DryMaskMap"));
     s.SetTexture("uMaskMap", Ping(set.WetMask, "MaskMap"));
-    SetDrySampling(s);
-    SetPaperTexture(s, sim);
     SetPaperHeightField(s, sim);
-    SetBrushColorArray(s);
-    SetImprintAndRemap(s, sim, PaperRemap(sim));
+    SetBrushColor(s);
+    SetImprint(s, sim);
     s.SetUniform("uNewStrokeWet",
                  NewStrokeWetness(Call(VisDisplayHost.FootprintWater, 0.0f),
                                   SF(sim, TPaperMatCtl::FrameSlider_BacktraceDryThres)));
@@ -447,7 +315,6 @@ void SuminagashiApply(TModPaintSim& sim, TGLSLShader& s) {
     if (!lm) return;
     PaintVisApplyCommon(sim, s, false);
     s.SetTexture("uDist0Map", Ping(lm->ActiveMLPPSet().LBM, "Dist0Map"));
-    SetDryTouch(s, sim, PaperRemap(sim), true);
     s.SetUniform("uThumbFlags", ThumbPair(sim, lm->ActiveLayerIndex()));
     SetFloatingInkTable(s, sim);
     const TArtworkDisplayValues a = ArtworkDisplay();
@@ -613,23 +480,14 @@ void CacheCompositeSApply(TModPaintSim& sim, TGLSLShader& s) {
     if (b0) s.SetTexture("uCache0", *b0);
     s.SetUniform("uStackWindow", CacheStackWindow);
     SetPaperTint(s, a, sim.FDebugVisMode == 0, sim.GetAllowPaperTint() && sim.FDebugVisMode == 0);
-    SetPaperTexture(s, sim);
     SetPaperHeightField(s, sim);
     s.SetUniform("uBaseColor", a.BaseColorForFinalComp);
-    if (sim.FCacheCompositeSTwoLayer) {
-        SetGranulation(s, sim, a);
-        s.SetUniform("uAlphaMode", static_cast<float>(AlphaModeMan.GetAlphaMode()));
-    }
 }
 
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------
 // Shared groups
-
-void SetMarkMode(TGLSLShader& s, const TModPaintSim& /*sim*/) {
-    s.SetUniform("uMarkMode", AlphaModeMan.GetAlphaMode() == 0 ? TVector4f(1, 1, 1, 0) : TVector4f(0.0f));
-}
 
 void SetUnderlayImageGroup(TGLSLShader& s, TModPaintSim& sim, bool snapped, TGLTexture* T, bool topStack) {
     const TExtraImageView img = Call(VisDisplayHost.Underlay, TExtraImageView{});
@@ -651,29 +509,6 @@ void SetOverlayImageGroup(TGLSLShader& s, TModPaintSim& sim, bool zeroAlpha) {
     if (g.Texture) s.SetTexture("uOverlay", *g.Texture);
     s.SetUniform("uOverlayFlips", g.Flips);
     s.SetUniform("uOverlayScale", g.Scale);
-}
-
-void SetSettledPaintRenderParams(TGLSLShader& s, const TModPaintSim& sim, bool blending) {
-    TGLSLShader::TOptionalGroup group(s);
-    const bool exporting = Call(CacheDisplayHost.ImageExportRunning, false);
-    const int m = SettledPaintRenderModeIndex(
-        Call(VisDisplayHost.SpeedWhilePanning, false), Call(VisDisplayHost.PanningOrTouchRender, false),
-        exporting, Call(CacheDisplayHost.PixelScaling, 1.0f), SI(sim, TSettingsCtl::ComboBox_SettledPaintRenderMode));
-    const TSettledPaintParams p = SettledPaintParams(sim, m);
-    s.SetUniform("uSPRender1", p.P1);
-    s.SetUniform("uSPRender2", p.P2);
-    s.SetUniform("uSPRender3", p.P3);
-    s.SetUniform("uSPRender4", p.P4);
-    if (blending) s.SetUniform("uSPWetDryTransit", p.WetDryTransit);
-    s.SetUniform("uSecondDryRender", p.SecondDryRender);
-}
-
-void SetSettledPaintAlphaFix(TGLSLShader& s, const TModPaintSim& sim) {
-    s.SetUniform("uSPAlphaFix", TVector4f(2.0f * F01(SB(sim, TSettingsCtl::CheckBox_SP_AlphaFix)) +
-                                              F01(SB(sim, TSettingsCtl::CheckBox_SP_AlphaFix_thinOnly)),
-                                          SF(sim, TSettingsCtl::FrBarSpinEdit_SP_SettleThre0),
-                                          SF(sim, TSettingsCtl::FrBarSpinEdit_SP_SettleThre1),
-                                          SF(sim, TSettingsCtl::FrBarSpinEdit_SP_SettleThre2) / 10.0f));
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -119,12 +119,6 @@ void CycleDebugVisMode(TModPaintSim& sim, bool Reverse);
 // Underlay image group: T given: mode 2 and T; else neutral (0) or, snapped, (1, 0, 0, 0).
 void SetUnderlayImageGroup(TGLSLShader& s, TModPaintSim& sim, bool snapped, TGLTexture* T, bool topStack);
 void SetOverlayImageGroup(TGLSLShader& s, TModPaintSim& sim, bool zeroAlpha);
-// The settled-paint render parameters (four vectors, the wet-dry transit with blending, the second
-// dry render set).
-void SetSettledPaintRenderParams(TGLSLShader& s, const TModPaintSim& sim, bool blending);
-void SetSettledPaintAlphaFix(TGLSLShader& s, const TModPaintSim& sim);
-// Mark mode: (1, 1, 1, 0) while the artwork alpha mode is 0, else zero.
-void SetMarkMode(TGLSLShader& s, const TModPaintSim& sim);
 // The dry-touch group of the paint display with the paper panel's dry-sampling remap and the wet
 // trim, and the active layer's dry mask it reads.
 void SetDisplayDryTouch(TGLSLShader& s, TModPaintSim& sim);
