@@ -13,6 +13,7 @@
 #include "uCommon.h"
 #include "uConsole.h"
 #include "uErrors.h"
+#include "uEyeDropperControl.h"
 #include "uMainWindowHUD.h"
 #include "uPaintSim.h"
 #include "uPaintSimParticles.h"
@@ -66,6 +67,7 @@ TMainWindow::~TMainWindow() {
     GLCadencer.OnProgress = nullptr;
     UnbindQuarterMode();
     UnbindAutoSaver();
+    EyeDropperCtl.reset();
     HUD.reset();
     UnbindEngineHooks();
     UnbindStroke();
@@ -119,6 +121,7 @@ void TMainWindow::FormCreate() {
     BindEngineHooks();
     BindAutoSaver();
     if (!HUD) HUD = std::make_unique<TMainHUD>(*this);
+    if (!EyeDropperCtl) EyeDropperCtl = std::make_unique<TEyeDropperControl>(*this);
     // An effect sequence animates the paper: the loop does not park while it runs.
     if (!Host.SFXActive) Host.SFXActive = [] { return SFXMan.IsActive(); };
 }

@@ -31,6 +31,7 @@
 
 namespace lw {
 
+class TEyeDropperControl;
 class TMainHUD;
 class TModPaintSim;
 class TPaperMaterialValues;
@@ -200,6 +201,8 @@ public:
     // The HUD over the canvas: icon bar, brush label and loading swatch, fader, screen hint (from
     // FormCreate).
     std::unique_ptr<TMainHUD> HUD;
+    // The eyedropper's ring over the canvas and the window's calls into it (from FormCreate).
+    std::unique_ptr<TEyeDropperControl> EyeDropperCtl;
     // Undo and redo of the user (guarded, with the window's follow-ups); the ready check of user
     // operations; the undo and redo actions' enabled state goes to OnUndoRedoEnabled.
     bool UserUndo();

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "uConsole.h"
+#include "uEyeDropperControl.h"
 #include "uMainWindow.h"
 #include "uSimComposition.h"
 
@@ -157,6 +158,13 @@ void TMainWindow::ReportEmptyHooks() const {
         for (const auto& [empty, text] : saver)
             if (empty) Console->Display(std::string("Empty hook: ") + text);
     }
+    if (EyeDropperCtl)
+        for (const std::string& n : EyeDropperCtl->EmptyHooks())
+            Console->Display("Empty hook: " + n + " (waits for " +
+                             (n == "TEyeDropperControlHost.PopUpQuickPicker" || n == "TEyeDropperControlHost.QuickPickerPoppedUp"
+                                  ? "the quick colour picker"
+                                  : "the pans page") +
+                             ")");
     for (const std::string& n : Overlay.EmptyHooks())
         Console->Display("Empty hook: " + n + " (waits for " + TOverlayStage::HookOwner(n) + ")");
     Console->Display("Empty main-window hooks: " + std::to_string(empty.size()));

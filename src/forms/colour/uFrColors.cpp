@@ -281,8 +281,9 @@ void TFrColors::BuildUI() {
     };
     FHSLRingPicker->SLPicker()->installEventFilter(this);
     BuildSlidersPage();
+    BuildEyeDropperPage();
     for (int i = csEyeDropper; i < FPages->count(); ++i)
-        FPages->setTabVisible(i, i == csWheel);
+        FPages->setTabVisible(i, i == csWheel || i == csEyeDropper);
     FPages->installEventFilter(this);
     l->addWidget(FPages);
 
@@ -369,6 +370,7 @@ void TFrColors::Bind(TSettingsModel* Model, TIniFile* MainIni, TIniFile* CasualI
     FCasualIni = CasualIni;
     if (!FModel) return;
     BindSetting(*FModel, TColorsCtl::FrameSlider_Master_Wetness, FSliderWetness);
+    BindEyeDropperPage();
     // The menu item is the row's view: a click writes the row, a restore checks the item.
     const TSettingId blend = TColorsCtl::ColorPickupBlend1;
     FColorPickupBlend1->setChecked(FModel->Bool(blend));
@@ -415,7 +417,8 @@ bool TFrColors::Init(int BetaFeatures, float Scale) {
     // 8
     if (BrushHead) BrushHead->BrushLoading->Init(&FGradient, &FGradientBase);
     InitLoadingBar();
-    // 9: the eyedropper's half-way sampling comes with the eyedropper page.
+    // 9
+    ApplyEyeDropperSwitches();
     // 10
     if (FPages->currentIndex() < 0 || FPages->currentIndex() == csEyeDropper) FPages->setCurrentIndex(csHex);
     // 11: the applied gradient's bottom line comes with it.
@@ -513,6 +516,7 @@ void TFrColors::RestoreStorages() {
     restore(FCasualIni, TSettingStore::stExtra, false);
     FSavedScrollPos = FModel->Int(TColorsCtl::ScrollPos);
     FSavedColorSourceIndex = FModel->Int(TColorsCtl::ColorSourceIndex);
+    ApplyEyeDropperSwitches();
     // The notice shows on a first run only.
     FShownOncePressureSensitiveLoading = FModel->Bool(TColorsCtl::ShownPressureSensitiveLoading) || SettingsFileExisted;
 }
@@ -596,7 +600,7 @@ void TFrColors::UpdateColorSourceTabs(bool Lite, bool Consumption, int) {
     // Lite modes show the hexagon page alone; otherwise the built pages show their tabs (the
     // eyedropper and pans pages are not built yet).
     for (int i = csEyeDropper; i < FPages->count(); ++i)
-        FPages->setTabVisible(i, !Lite && (i == csWheel || (i == kSlidersPage && FBetaFeature >= 1)));
+        FPages->setTabVisible(i, !Lite && (i == csWheel || i == csEyeDropper || (i == kSlidersPage && FBetaFeature >= 1)));
     if (Lite) FPages->setCurrentIndex(csHex);
     FPanelConsumption->setVisible(Consumption);
     FHexa->DoRealign();
