@@ -15,6 +15,7 @@
 #include "uBrushHead.h"
 #include "uBrushLoading.h"
 #include "uClock.h"
+#include "uCommon.h"
 #include "uEyeDropper.h"
 #include "uEyeDropperControl.h"
 #include "uMainWindow.h"
@@ -139,7 +140,9 @@ TEST_F(EyeDropperWindowTest, APointerMoveSamplesTheRealPaintUnderThePointer) {
         for (int i = 0; i < 4; ++i)
             EXPECT_NEAR(got[i], c.Expected[i], 0.01f) << c.What << " " << i;
         EXPECT_EQ(ctl->SampleMaterial->TextureEnabled, !c.Accepted) << c.What;
-        if (c.Accepted) EXPECT_EQ(VisDisplayHost.EyeDropperSample(), nullptr) << c.What;
+        if (c.Accepted) {
+            EXPECT_EQ(VisDisplayHost.EyeDropperSample(), nullptr) << c.What;
+        }
     }
     Layer(0).PaintLayerInfo.LayerAlpha = 1.0f;
 
@@ -164,6 +167,7 @@ TEST_F(EyeDropperWindowTest, APointerMoveSamplesTheRealPaintUnderThePointer) {
 
 TEST_F(EyeDropperWindowTest, ThePenLoadsTheSampleOnlyWhereTheWindowAllowsAndTheReleaseSavesAPan) {
     EyeDropper->SetSampleHalfWay(false);
+    EyeDropper->SetEyeDropperInclude({false, true, false});
     EyeDropper->SetEnabled(true);
     const glm::vec4 red(0.8f, 0.1f, 0.1f, 1.0f);
     TexOp->ClearTexture(*Layer(0).PaintMap(), red);

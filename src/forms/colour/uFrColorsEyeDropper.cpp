@@ -44,6 +44,9 @@ QToolButton* Toggle(QWidget* parent, const char* name, const char* caption, cons
 } // namespace
 
 void TFrColors::BuildEyeDropperPage() {
+    // Every source's tab stays in view: a narrow panel shortens their captions.
+    FPages->setUsesScrollButtons(false);
+    FPages->setElideMode(Qt::ElideRight);
     QWidget* page = FPages->widget(csEyeDropper);
     auto* l = static_cast<QVBoxLayout*>(page->layout());
     l->setContentsMargins(6, 6, 6, 6);

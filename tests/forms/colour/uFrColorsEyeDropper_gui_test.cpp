@@ -141,6 +141,7 @@ TEST_F(FrColorsEyeDropperTest, TheSwitchesReachTheEyedropperAndReturnAfterAResta
     EXPECT_EQ(casualIni.ReadString("FrColors", "SpeedButton_EyeDropper_Sample_Halfway.Down", ""), "TRUE");
     dropper.SetEyeDropperInclude({});
     dropper.SetSampleHalfWay(false);
+    dropper.SetEnabled(false);
     Restart();
     EXPECT_FALSE(panel->EyeDropperEnabled());
     EXPECT_TRUE(Child<QCheckBox>("Switch_EyeDropper_Include_Ref")->isChecked());
