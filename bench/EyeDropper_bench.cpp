@@ -1,7 +1,7 @@
 // A pointer move with the eyedropper on, at a 1024 x 1024 paint map on the headless context of
-// support/BenchMain.cpp: the sample under the pointer (the paper sampler's pass and its read-back)
-// over paint, where the first source is taken, and over bare paper, where every source is tried and
-// the clear colour is taken.
+// support/BenchMain.cpp: the sample under the pointer (the paper sampler's pass and its one-texel
+// read-back) over paint, where the first source is taken, and over bare paper, where both maps of
+// every layer are tried and the clear colour is taken; and one source's sample alone.
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
@@ -40,7 +40,24 @@ void BM_EyeDropperMove(benchmark::State& st) {
     for (auto _ : st)
         Move(w);
     st.counters["paintmap"] = static_cast<double>(l.PaintMap()->Width());
+    st.counters["layers"] = static_cast<double>(lw::Paper->LayerManager->Count());
 }
 BENCHMARK(BM_EyeDropperMove)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+namespace {
+
+// One source alone: the wet paint map (0) or the dry paint map (1).
+void BM_EyeDropperSampleOneSource(benchmark::State& st) {
+    TWorld& w = World();
+    lw::TCustomPaintLayer& l = *lw::Paper->LayerManager->ActiveLayer();
+    lw::TGLTexture* tex = st.range(0) == 0 ? l.PaintMap() : l.DryPaintMap();
+    const lw::TVector2f paper = w.Sim.GLPaperSize();
+    for (auto _ : st)
+        lw::PaperSampler->Sample(tex, glm::vec2(0.1f, -0.2f), glm::vec2(paper.x, paper.y), &w.Out);
+    st.counters["width"] = tex->Width();
+}
+BENCHMARK(BM_EyeDropperSampleOneSource)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
