@@ -1,6 +1,7 @@
 #include "uPanelCommandsBinding.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QPointer>
 
 #include "uFormMain.h"
@@ -45,6 +46,13 @@ void BindPanelCommands(TFormMain& Main, TFormSettings& Settings, TModPaintSim& S
             if (p) p->ToggleNoColor();
         };
         c.NoColorDown = [p] { return p && p->NoColorDown(); };
+        c.ToggleEyeDropper = [p] {
+            if (p) p->ToggleEyeDropper();
+        };
+        c.EyeDropperEnabled = [p] { return p && p->EyeDropperEnabled(); };
+        c.SetEyeDropperEnabled = [p](bool on) {
+            if (p && p->EyeDropperToggleSwitch()) p->EyeDropperToggleSwitch()->setChecked(on);
+        };
         c.ColorSource = [p] { return p ? int(p->ColorSourceUI()) : 0; };
         c.SetColorSource = [p](int source) {
             if (p) p->SetColorSourceUI(TColorSourceUI(source));

@@ -13,6 +13,7 @@
 #include "uCommon.h"
 #include "uConsole.h"
 #include "uErrors.h"
+#include "uEyeDropperControl.h"
 #include "uMainWindowHUD.h"
 #include "uMainWindowKeys.h"
 #include "uPaintSim.h"
@@ -77,6 +78,7 @@ TMainWindow::~TMainWindow() {
     UnbindQuarterMode();
     UnbindAutoSaver();
     Keys.reset();
+    EyeDropperCtl.reset();
     HUD.reset();
     UnbindEngineHooks();
     UnbindStroke();
@@ -133,6 +135,7 @@ void TMainWindow::FormCreate() {
     BindAutoSaver();
     if (!HUD) HUD = std::make_unique<TMainHUD>(*this);
     if (!Keys) Keys = std::make_unique<TMainWindowKeys>(*this);
+    if (!EyeDropperCtl) EyeDropperCtl = std::make_unique<TEyeDropperControl>(*this);
     // An effect sequence animates the paper: the loop does not park while it runs.
     if (!Host.SFXActive) Host.SFXActive = [] { return SFXMan.IsActive(); };
 }

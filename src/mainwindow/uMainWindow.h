@@ -32,6 +32,7 @@
 
 namespace lw {
 
+class TEyeDropperControl;
 class TMainHUD;
 class TMainWindowKeys;
 class TModPaintSim;
@@ -213,6 +214,8 @@ public:
     // The active layer becomes aToIndex; a hidden active layer gives the no-entry cursor and no strokes.
     void SetActiveLayer(int aToIndex);
     void UpdateCursorIfActiveLayerInvisible();
+    // The eyedropper's ring over the canvas and the window's calls into it (from FormCreate).
+    std::unique_ptr<TEyeDropperControl> EyeDropperCtl;
     // Undo and redo of the user (guarded, with the window's follow-ups); the ready check of user
     // operations; the undo and redo actions' enabled state goes to OnUndoRedoEnabled.
     bool UserUndo();

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "uConsole.h"
+#include "uEyeDropperControl.h"
 #include "uMainWindow.h"
 #include "uMainWindowKeys.h"
 #include "uSimComposition.h"
@@ -163,6 +164,13 @@ void TMainWindow::ReportEmptyHooks() const {
     if (Keys)
         for (const std::string& n : Keys->EmptyHostEntries())
             Console->Display("Empty hook: " + n + " (waits for " + TMainWindowKeys::HostEntryOwner(n) + ")");
+    if (EyeDropperCtl)
+        for (const std::string& n : EyeDropperCtl->EmptyHooks())
+            Console->Display("Empty hook: " + n + " (waits for " +
+                             (n == "TEyeDropperControlHost.PopUpQuickPicker" || n == "TEyeDropperControlHost.QuickPickerPoppedUp"
+                                  ? "the quick colour picker"
+                                  : "the pans page") +
+                             ")");
     for (const std::string& n : Overlay.EmptyHooks())
         Console->Display("Empty hook: " + n + " (waits for " + TOverlayStage::HookOwner(n) + ")");
     Console->Display("Empty main-window hooks: " + std::to_string(empty.size()));

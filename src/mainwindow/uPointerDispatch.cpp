@@ -164,7 +164,8 @@ void TPointerDispatch::SetBrushPos2D(float x, float z) {
 }
 
 bool TPointerDispatch::CursorCanStartStroke(bool onHudIcon, bool eyeDropperEnabled, bool hudMenuVisible) {
-    if (onHudIcon || FCursors.InInteractState() || eyeDropperEnabled || hudMenuVisible) return false;
+    if (eyeDropperEnabled || (Host.EyeDropperEnabled && Host.EyeDropperEnabled())) return false;
+    if (onHudIcon || FCursors.InInteractState() || hudMenuVisible) return false;
     return !FCursors.ActiveLayerNotVisible;
 }
 

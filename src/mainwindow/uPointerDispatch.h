@@ -43,6 +43,7 @@ struct TPointerDispatchHost {
     std::function<void(float x, float y)> PlaceDotCursor;
     std::function<void(bool hide)> BrushTempHide;
     std::function<void()> EyeDropperOnMouseMove;
+    std::function<bool()> EyeDropperEnabled; // false (no stroke starts while it is)
     std::function<bool()> PenTiltAvailable; // proximity with tilt, orientation used: false
     std::function<bool()> UserLevelDev;     // false
     std::function<void()> RenderNow;

@@ -241,6 +241,7 @@ void TPointerToStroke::CatchAllPointerUp(TShiftState Shift, int X, int Y, TPoint
             if (Console) Console->DisplayValue("SceneScale", v.SceneScale());
         }
     }
+    Run(Host.EyeDropperPointerUp);
     // While a file is read or written no stroke ends here; the pointer state still clears below and
     // a left release sets stroke tracking, so the frame loop ends the stroke after the file work.
     const bool fileBusy = Ask(W.Host.FileIOBusy, false);

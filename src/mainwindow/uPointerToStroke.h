@@ -23,6 +23,7 @@ struct TPointerToStrokeHost {
     std::function<bool()> IconTookPress;           // an on-canvas icon took the press: false
     std::function<bool()> Gesture3FingerSwipeDown; // false
     std::function<bool()> EyeDropperEnabled;       // false
+    std::function<void()> EyeDropperPointerUp;     // the eyedropper's auto-save at a release
     std::function<bool()> MouseButtonsFlipped;     // the system settings' option: false
     std::function<bool()> HUDMenuEnabled;          // false
     std::function<void()> GeometricAidPointerDown, GeometricAidPointerUp;

@@ -61,6 +61,9 @@ inline const std::vector<std::string>& HooksTheMainWindowBinds() {
         "TPaintSimHost.OnBrushDimChange",
         "TSimStrokeHost.StartedUp",
         "TSimStrokeHost.CountStroke",
+        "TPaintSimHost.OnEyeDropperEnabledChange",
+        "TPaintSimHost.PointerOverCanvas",
+        "TVisDisplayHost.EyeDropperSample",
     };
     return hooks;
 }

@@ -1,5 +1,7 @@
 #include "uSimBase.h"
 
+#include <epoxy/gl.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cctype>
@@ -461,10 +463,17 @@ glm::vec4 TPaperSampler::Sample(TGLTexture* texMap, glm::vec2 scenePos, glm::vec
     FTextureOp.ProcessTexture(out, *FShader, false);
     if (ctx) FRenderingContext = ctx;
     TGLContextGuard guard(FRenderingContext);
-    std::vector<glm::vec4> texels(static_cast<size_t>(out.Width()) * out.Height());
-    if (texels.empty()) return glm::vec4(0.0f);
-    out.ReadImage(ttFloat, texels.data(), texels.size() * sizeof(glm::vec4));
-    return texels[0];
+    if (out.Width() <= 0 || out.Height() <= 0) return glm::vec4(0.0f);
+    // Every texel holds the sample: one is read back.
+    glm::vec4 texel(0.0f);
+    TGLFramebufferStateSaver keepBindings;
+    FReadBuffer.BindForDraw({&out}, false);
+    FReadBuffer.BindForRead();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_FLOAT, &texel);
+    FReadBuffer.Detach();
+    return texel;
 }
 
 // ---- program-wide instances and routines ----

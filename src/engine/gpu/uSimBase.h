@@ -16,6 +16,7 @@
 
 #include "uGLContext.h"
 #include "uGLFBORenderer.h"
+#include "uGLFramebuffer.h"
 #include "uGLMaterial.h"
 #include "uGLMemoryViewer.h"
 #include "uGLScene.h"
@@ -272,6 +273,7 @@ private:
     glm::vec2 FSamplePos{0.0f};
     TGLTexture* FTexMap = nullptr;
     TGLContext* FRenderingContext = nullptr;
+    TGLFramebuffer FReadBuffer; // reads the sample's one texel
 };
 
 // Program-wide engines (created by InitTextureOps once a GL context is current; freed by

@@ -21,13 +21,39 @@ bool PaintTest(const TVector4f& c) {
 
 } // namespace
 
-TEyeDropper::TEyeDropper(TEyeDropperDisk* aGLOutterRing, TEyeDropperDisk* aGLInnerRing,
-                         TEyeDropperDisk* aHalfWayPart, TEyeDropperSampleMaterial* aMat,
-                         TEyeDropperHint* aBrushHint)
+TEyeDropper::TEyeDropper(TGLDisk* aGLOutterRing, TGLDisk* aGLInnerRing, TGLBaseSceneObject* aHalfWayPart,
+                         TGLLibMaterial* aMat, TEyeDropperHint* aBrushHint)
     : FGLOutterRing(aGLOutterRing), FGLInnerRing(aGLInnerRing), FHalfWayPart(aHalfWayPart), FMat(aMat),
       FBrushHint(aBrushHint) {
     if (FGLOutterRing) FGLOutterRing->Visible = false;
-    if (FBrushHint) FBrushHint->EyeDropperDisplay = false;
+    SetHintDisplay(false);
+}
+
+void TEyeDropper::SetSceneObjects(TGLDisk* aGLOutterRing, TGLDisk* aGLInnerRing, TGLBaseSceneObject* aHalfWayPart,
+                                  TGLLibMaterial* aMat, TEyeDropperHint* aBrushHint) {
+    FGLOutterRing = aGLOutterRing;
+    FGLInnerRing = aGLInnerRing;
+    FHalfWayPart = aHalfWayPart;
+    FMat = aMat;
+    FBrushHint = aBrushHint;
+    FSceneScale = 0; // the next position update sizes the new ring
+    if (FGLOutterRing) FGLOutterRing->Visible = FEnabled;
+    if (FHalfWayPart) FHalfWayPart->Visible = FEnabled && FSampleHalfWay;
+    UpdateRingShape();
+    if (FBrushHint) {
+        FBrushHint->EyeDropperDisplay = !FEnabled; // the present state is told once
+        SetHintDisplay(FEnabled);
+    }
+    if (FMat) {
+        FMat->FrontDiffuse = glm::vec4(FCurrentColor.r, FCurrentColor.g, FCurrentColor.b, FCurrentColor.a);
+    }
+}
+
+void TEyeDropper::SetHintDisplay(bool v) {
+    if (!FBrushHint) return;
+    const bool changed = FBrushHint->EyeDropperDisplay != v;
+    FBrushHint->EyeDropperDisplay = v;
+    if (changed && FBrushHint->OnDisplayChange) FBrushHint->OnDisplayChange(v);
 }
 
 void TEyeDropper::SetEnabled(bool v) {
@@ -35,7 +61,7 @@ void TEyeDropper::SetEnabled(bool v) {
     FEnabled = v;
     if (FGLOutterRing) FGLOutterRing->Visible = v;
     if (!v && FHalfWayPart) FHalfWayPart->Visible = false;
-    if (FBrushHint) FBrushHint->EyeDropperDisplay = v;
+    SetHintDisplay(v);
     if (OnEnabledChange) OnEnabledChange(this);
 }
 
@@ -52,7 +78,7 @@ void TEyeDropper::SetStrokeDown(bool v) {
 
 void TEyeDropper::UpdateRingShape() {
     if (!FGLOutterRing) return;
-    TEyeDropperDisk& r = *FGLOutterRing;
+    TGLDisk& r = *FGLOutterRing;
     if (!FSampleHalfWay) {
         r.SweepAngle = 360;
     } else if (!FStrokeDown) {
@@ -65,12 +91,12 @@ void TEyeDropper::UpdateRingShape() {
 void TEyeDropper::UpdatePosition(const TVector2f& aScenePos, float aSceneScale) {
     FScenePos = aScenePos;
     if (FGLOutterRing) {
-        TEyeDropperDisk& r = *FGLOutterRing;
-        if (r.ParentPos.x != aScenePos.x) r.ParentPos.x = aScenePos.x, ++r.PositionNotifications;
-        if (r.ParentPos.z != aScenePos.y) r.ParentPos.z = aScenePos.y, ++r.PositionNotifications;
-        if (aSceneScale != FSceneScale) {
+        TGLBaseSceneObject& holder = FGLOutterRing->Parent() ? *FGLOutterRing->Parent() : *FGLOutterRing;
+        holder.Position.x = aScenePos.x;
+        holder.Position.z = aScenePos.y;
+        if (aSceneScale != FSceneScale && aSceneScale > 0) {
             FSceneScale = aSceneScale;
-            r.Scale = TVector3f(2 / aSceneScale);
+            FGLOutterRing->Scale = glm::vec3(2 / aSceneScale);
         }
     }
 }
@@ -123,7 +149,7 @@ void TEyeDropper::SampleColor(TPaper* Paper, bool aIncludePaintLayers, TGLTextur
     if (CurrentAlphaMode() == laAlphaFromRGB) FCurrentColor.a = 1;
     if (FMat) {
         FMat->TextureEnabled = !accepted;
-        FMat->Diffuse = FCurrentColor;
+        FMat->FrontDiffuse = glm::vec4(FCurrentColor.r, FCurrentColor.g, FCurrentColor.b, FCurrentColor.a);
     }
 }
 

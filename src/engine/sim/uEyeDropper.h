@@ -8,6 +8,8 @@
 
 #include "uArtworkAlphaMode.h"
 #include "uBrushBase.h"
+#include "uGLDisk.h"
+#include "uGLMaterial.h"
 #include "uGLTexture.h"
 
 namespace lw {
@@ -15,26 +17,10 @@ namespace lw {
 class TPaper;
 class TBrushLoading;
 
-// The ring disc of the main window's scene: a disc with a sweep angle under a parent that carries
-// the position.
-struct TEyeDropperDisk {
-    bool Visible = true;
-    float SweepAngle = 360;
-    float StartAngle = 0;
-    float OuterRadius = 1;
-    TVector3f Scale{1.0f};
-    TVector3f ParentPos{};
-    int PositionNotifications = 0; // coordinate changes of the parent
-};
-
-struct TEyeDropperSampleMaterial {
-    TVector4f Diffuse{};
-    bool TextureEnabled = true;
-    TGLTexture* Texture = nullptr;
-};
-
+// The brush hint's eye-dropper display: the flag, and the hint told of each change.
 struct TEyeDropperHint {
     bool EyeDropperDisplay = false;
+    std::function<void(bool shown)> OnDisplayChange;
 };
 
 struct TEyeDropperInclude {
@@ -50,9 +36,18 @@ public:
     using TSampler =
         std::function<TVector4f(TGLTexture* texMap, TVector2f scenePos, TVector2f dim, TGLTexture* out)>;
 
-    // Hides the outer ring; the hint's eye-dropper display off. Any object may be null.
-    TEyeDropper(TEyeDropperDisk* aGLOutterRing, TEyeDropperDisk* aGLInnerRing, TEyeDropperDisk* aHalfWayPart,
-                TEyeDropperSampleMaterial* aMat, TEyeDropperHint* aBrushHint);
+    // Hides the outer ring; the hint's eye-dropper display off. Any object may be null. The outer
+    // ring's parent carries the position (the ring itself when it has none).
+    TEyeDropper(TGLDisk* aGLOutterRing, TGLDisk* aGLInnerRing, TGLBaseSceneObject* aHalfWayPart,
+                TGLLibMaterial* aMat, TEyeDropperHint* aBrushHint);
+    // The main window hands over its scene objects once its scene exists: they take the present
+    // state (shown while enabled, the ring's shape, the hint's display) and follow it from then on.
+    void SetSceneObjects(TGLDisk* aGLOutterRing, TGLDisk* aGLInnerRing, TGLBaseSceneObject* aHalfWayPart,
+                         TGLLibMaterial* aMat, TEyeDropperHint* aBrushHint);
+    TGLDisk* OutterRing() const { return FGLOutterRing; }
+    TGLDisk* InnerRing() const { return FGLInnerRing; }
+    TGLBaseSceneObject* HalfWayPart() const { return FHalfWayPart; }
+    TGLLibMaterial* SampleMaterial() const { return FMat; }
 
     bool Enabled() const { return FEnabled; }
     void SetEnabled(bool v);
@@ -66,7 +61,7 @@ public:
     void SetPaintLayers(bool v) { FEyeDropperInclude.PaintLayers = v; }
     void SetBackground(bool v) { FEyeDropperInclude.Background = v; }
     const TVector4f& CurrentColor() const { return FCurrentColor; }
-    TGLTexture* SampleTex() const { return FMat ? FMat->Texture : nullptr; }
+    TGLTexture* SampleTex() const { return FMat ? &FMat->Texture : nullptr; }
     const TVector2f& ScenePos() const { return FScenePos; }
 
     void UpdatePosition(const TVector2f& aScenePos, float aSceneScale);
@@ -94,10 +89,11 @@ private:
     TVector4f Sample(TGLTexture* tex, const TVector2f& pos, const TVector2f& dim, TGLTexture* out) const;
     TArtworkAlphaMode CurrentAlphaMode() const;
 
-    TEyeDropperDisk* FGLOutterRing;
-    TEyeDropperDisk* FGLInnerRing;
-    TEyeDropperDisk* FHalfWayPart;
-    TEyeDropperSampleMaterial* FMat;
+    void SetHintDisplay(bool v);
+    TGLDisk* FGLOutterRing;
+    TGLDisk* FGLInnerRing;
+    TGLBaseSceneObject* FHalfWayPart;
+    TGLLibMaterial* FMat;
     TVector2f FScenePos{};
     bool FEnabled = false;
     TVector4f FCurrentColor{};

@@ -266,8 +266,9 @@ void TFrColors::BuildUI() {
     FHSLRingPicker->SLPicker()->installEventFilter(this);
     BuildSlidersPage();
     BuildPansPage();
+    BuildEyeDropperPage();
     for (int i = csEyeDropper; i < FPages->count(); ++i)
-        FPages->setTabVisible(i, i == csWheel || i == csPans);
+        FPages->setTabVisible(i, i == csWheel || i == csEyeDropper || i == csPans);
     FPages->installEventFilter(this);
     l->addWidget(FPages);
 
@@ -357,6 +358,7 @@ void TFrColors::Bind(TSettingsModel* Model, TIniFile* MainIni, TIniFile* CasualI
     if (!FModel) return;
     BindSetting(*FModel, TColorsCtl::FrameSlider_Master_Wetness, FSliderWetness);
     BindAlphaUI();
+    BindEyeDropperPage();
     // The menu item is the row's view: a click writes the row, a restore checks the item.
     const TSettingId blend = TColorsCtl::ColorPickupBlend1;
     FColorPickupBlend1->setChecked(FModel->Bool(blend));
@@ -415,7 +417,8 @@ bool TFrColors::Init(int BetaFeatures, float Scale) {
     // 8
     if (BrushHead) BrushHead->BrushLoading->Init(&FGradient, &FGradientBase);
     InitLoadingBar();
-    // 9: the eyedropper's half-way sampling comes with the eyedropper page.
+    // 9
+    ApplyEyeDropperSwitches();
     // 10
     if (FPages->currentIndex() < 0 || FPages->currentIndex() == csEyeDropper) FPages->setCurrentIndex(csHex);
     // 11: the applied gradient's bottom line comes with it.
@@ -521,6 +524,7 @@ void TFrColors::RestoreStorages() {
     ApplyAlphaRestored();
     FSavedScrollPos = FModel->Int(TColorsCtl::ScrollPos);
     FSavedColorSourceIndex = FModel->Int(TColorsCtl::ColorSourceIndex);
+    ApplyEyeDropperSwitches();
     // The notice shows on a first run only.
     FShownOncePressureSensitiveLoading = FModel->Bool(TColorsCtl::ShownPressureSensitiveLoading) || SettingsFileExisted;
 }
@@ -607,10 +611,11 @@ void TFrColors::UpdateUIbyMode(TSystemMode Mode, int UserLevel) {
 }
 
 void TFrColors::UpdateColorSourceTabs(bool Lite, bool Consumption, int) {
-    // Lite modes show the hexagon page alone; otherwise the built pages show their tabs (the
-    // eyedropper and pans pages are not built yet).
+    // Lite modes show the hexagon page alone; otherwise the built pages show their tabs (the sliders
+    // page from beta level 1).
     for (int i = csEyeDropper; i < FPages->count(); ++i)
-        FPages->setTabVisible(i, !Lite && (i == csWheel || i == csPans || (i == kSlidersPage && FBetaFeature >= 1)));
+        FPages->setTabVisible(i, !Lite && (i == csWheel || i == csEyeDropper || i == csPans ||
+                                           (i == kSlidersPage && FBetaFeature >= 1)));
     if (Lite) FPages->setCurrentIndex(csHex);
     FPanelConsumption->setVisible(Consumption);
     FHexa->DoRealign();

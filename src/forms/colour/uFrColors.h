@@ -23,11 +23,13 @@
 #include "uGradientRamp.h"
 #include "uUIDragger.h"
 #include "uToolFrames.h"
+#include "uTypes.h"
 #include "uUtilsColor.h"
 
 #include <QIcon>
 
 class QAction;
+class QCheckBox;
 class QLabel;
 class QMenu;
 class QMouseEvent;
@@ -153,6 +155,16 @@ public:
     // The simple layout's wetness bar (its threshold mark at the reload level) and label.
     void DisplayWetnessInSimpleUI(float ReloadWetness, float Wetness);
     float SimpleWetnessShown() const { return FSimpleWetness; }
+
+    // ---- the eyedropper page (uFrColorsEyeDropper.cpp)
+    // The page and the one it came from swap; nothing while the page has no tab (lite modes).
+    void ToggleEyeDropper();
+    // The page's switch: Alt and the page sample only while it is on.
+    bool EyeDropperEnabled() const;
+    // The quick colour picker over the canvas shows (a page change then leaves the eyedropper off).
+    std::function<bool()> QuickPickerShowing;
+    QCheckBox* EyeDropperToggleSwitch() const { return FEyeDropperToggleSwitch; }
+    QWidget* WetnessRow() const { return FWetnessRow; }
 
     // ---- parts
     TGradientRamp& GradientApplied() { return FGradient; }
@@ -328,6 +340,15 @@ private:
     // The pen on the colour-wheel page's square loads even without a press.
     bool WheelSquareLoads() const;
     void BuildSlidersPage();
+    void BuildEyeDropperPage();
+    void BindEyeDropperPage();
+    void ApplyEyeDropperSwitches();
+    void EyeDropperPageChanged();
+    QCheckBox* FEyeDropperToggleSwitch = nullptr;
+    QCheckBox *FSwitchIncludeRef = nullptr, *FSwitchIncludeLayers = nullptr, *FSwitchIncludeBackground = nullptr;
+    QWidget* FEyeDropperOptions = nullptr;
+    QToolButton *FButtonSampleHalfway = nullptr, *FButtonToPanSet = nullptr;
+    int FToggleEyeDropperPage = 0;
     void SlidersPaletteMouseDown(QMouseEvent* E);
     void SlidersPaletteMouseUp(QMouseEvent* E);
     void RGBSelectorChanged();

@@ -1,17 +1,21 @@
 #include "uFrColorsBinding.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
+#include <QTabWidget>
 #include <QToolButton>
 
 #include <algorithm>
 
 #include "uBrushHead.h"
 #include "uBrushLoading.h"
+#include "uEyeDropperControl.h"
 #include "uFormColors.h"
 #include "uFormMain.h"
 #include "uFormSettings.h"
@@ -45,6 +49,60 @@ void ShowColorPanel(TFormMain& Main, TFormSettings& Settings) {
     host->raise();
     host->activateWindow();
 }
+
+namespace {
+
+bool PointerOver(const QWidget* w) {
+    return w && w->isVisible() && w->frameGeometry().contains(QCursor::pos());
+}
+
+// The eyedropper: the main window's calls into the panel, the Colour menu's "Eyedropper" and the
+// application's deactivation.
+void BindEyeDropper(TFormMain& Main, TFormSettings& Settings, TFrColors& Panel, TFormColors& Host, QMenu* Menu) {
+    TEyeDropperControl* ctl = Main.Logic().EyeDropperCtl.get();
+    QPointer<TFrColors> p(&Panel);
+    QPointer<TFormSettings> s(&Settings);
+    QPointer<TFormColors> f(&Host);
+    QPointer<TFormMain> m(&Main);
+    if (ctl) {
+        TEyeDropperControlHost& h = ctl->Host;
+        h.ColorSource = [p] { return p ? int(p->ColorSourceUI()) : int(csHex); };
+        h.SetColorSource = [p](int source) {
+            if (p) p->SetColorSourceUI(static_cast<TColorSourceUI>(source));
+        };
+        h.PansTabVisible = [p] { return p && p->PageControl()->isTabVisible(csPans); };
+        // With "Auto save from eyedropper" a pick becomes a pan and the panel shows its colour.
+        h.AddPanSetItem = [p](const TVector4f& c) {
+            if (p) p->AddPanSetItem(c);
+        };
+        h.AssignColorToUI = [p](const TVector4f& c) {
+            if (p) p->AssignColorToUI(c);
+        };
+        h.MouseOverMainWindow = [m] { return PointerOver(m); };
+        // The floating colour panel counts as the settings window.
+        h.MouseOverPanels = [s, f] { return PointerOver(s) || PointerOver(f); };
+        h.PanelsHaveFocus = [s, f] {
+            const QWidget* a = QApplication::activeWindow();
+            return a && (a == s.data() || a == f.data());
+        };
+        QObject::connect(qApp, &QGuiApplication::applicationStateChanged, &Main, [ctl](Qt::ApplicationState st) {
+            if (st != Qt::ApplicationActive) ctl->Deactivate();
+        });
+    }
+    auto* a = Menu->addAction(Tr("Eyedropper"));
+    a->setObjectName("Action_Toggle_EyeDropper");
+    a->setCheckable(true);
+    QObject::connect(a, &QAction::triggered, &Main, [p, a] {
+        if (p) p->ToggleEyeDropper();
+        if (p) a->setChecked(p->ColorSourceUI() == csEyeDropper);
+    });
+    QObject::connect(Panel.PageControl(), &QTabWidget::currentChanged, a, [a](int page) {
+        const QSignalBlocker block(a);
+        a->setChecked(page == csEyeDropper);
+    });
+}
+
+} // namespace
 
 void BindColorPanel(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim, TSettingsModel& Model) {
     auto* panel = static_cast<TFrColors*>(Settings.Frame(mtColors));
@@ -151,6 +209,7 @@ void BindColorPanel(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim,
             [d](TFrColors& c) { c.UserShiftAdjust(d); });
     }
     key("Action_Reset_Adjustment", {QKeySequence(Qt::Key_Slash)}, [](TFrColors& c) { c.UserResetAdjustment(); });
+    BindEyeDropper(Main, Settings, *panel, *host, menu);
     auto* noColor = menu->addAction(Tr("No color"));
     noColor->setObjectName("Action_Toggle_NoColor");
     noColor->setShortcut(QKeySequence(Qt::Key_O));

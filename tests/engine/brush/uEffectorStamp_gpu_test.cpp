@@ -9,6 +9,7 @@
 #include "uBrushHandle.h"
 #include "uEffectorManager.h"
 #include "uEyeDropper.h"
+#include "uGradientRamp.h"
 #include "uResources.h"
 #include "uSimBase.h"
 
@@ -91,8 +92,11 @@ TEST_F(StampGL, EffectorTypeSwitchesTheSceneObjects) {
 
 // Eye dropper: a fake sampler returns a fixed colour per texture.
 struct DropperFixture {
-    TEyeDropperDisk Outer, Inner, HalfWay;
-    TEyeDropperSampleMaterial Mat;
+    TGLDummyCube Holder;
+    TGLDisk& Outer = Holder.AddChild<TGLDisk>("Outer");
+    TGLDisk& Inner = Outer.AddChild<TGLDisk>("Inner");
+    TGLDirectOpenGL& HalfWay = Outer.AddChild<TGLDirectOpenGL>("HalfWay");
+    TGLLibMaterial Mat{"EyeDropperSample", nullptr};
     TEyeDropperHint Hint;
     TEyeDropper D{&Outer, &Inner, &HalfWay, &Mat, &Hint};
     std::vector<std::pair<TGLTexture*, TVector4f>> Colors;
@@ -130,7 +134,7 @@ TEST(EyeDropper, SourceOrderAndTests) {
     EXPECT_EQ(f.D.CurrentColor(), TVector4f(0.5f, 0, 0, 0.21f));
     EXPECT_EQ(f.Asked.size(), 1u); // the first accepted colour ends the search
     EXPECT_FALSE(f.Mat.TextureEnabled);
-    EXPECT_EQ(f.Mat.Diffuse, f.D.CurrentColor());
+    EXPECT_EQ(f.Mat.FrontDiffuse, f.D.CurrentColor());
     // In multiply mode the overlay takes the paint test: pure white is not paint.
     f.Colors[0].second = {1, 1, 1, 1};
     f.Sample(&over, &under, true);
@@ -159,7 +163,7 @@ TEST(EyeDropper, RingAndPick) {
     f.D.SetEnabled(false);
     EXPECT_FALSE(f.Outer.Visible || f.HalfWay.Visible);
     f.D.UpdatePosition({2, 3}, 4);
-    EXPECT_EQ(f.Outer.ParentPos, TVector3f(2, 0, 3));
+    EXPECT_EQ(f.Holder.Position, TVector3f(2, 0, 3));
     EXPECT_EQ(f.Outer.Scale, TVector3f(0.5f));
 
     // Picking: nothing without pressure; with master alpha 0.5 the colour is doubled and kept in 0..1.
@@ -178,6 +182,77 @@ TEST(EyeDropper, RingAndPick) {
     const TVector4f c = loading.LastDabColor();
     EXPECT_LE(c.b, 1.0f);
     EXPECT_GE(c.b, 0.0f);
+}
+
+TEST(EyeDropper, RingShapesBeforeAndDuringAHalfWayStroke) {
+    struct TCase {
+        bool HalfWay, StrokeDown;
+        float Sweep, Start, Outer;
+    };
+    // Without half-way the ring is whole and keeps its start angle and radius.
+    const TCase cases[] = {{true, false, 90, 45, 0.5f}, {true, true, 105, 37.5f, 0.55f}, {false, true, 360, 37.5f, 0.55f},
+                           {false, false, 360, 37.5f, 0.55f}, {true, false, 90, 45, 0.5f}};
+    DropperFixture f;
+    for (const TCase& c : cases) {
+        f.D.SetSampleHalfWay(c.HalfWay);
+        f.D.SetStrokeDown(c.StrokeDown);
+        EXPECT_EQ(f.Outer.SweepAngle, c.Sweep) << c.HalfWay << c.StrokeDown;
+        EXPECT_EQ(f.Outer.StartAngle, c.Start) << c.HalfWay << c.StrokeDown;
+        EXPECT_FLOAT_EQ(f.Outer.OuterRadius, c.Outer) << c.HalfWay << c.StrokeDown;
+        EXPECT_EQ(f.HalfWay.Visible, c.HalfWay);
+    }
+}
+
+TEST(EyeDropper, HandedOverObjectsTakeThePresentStateAndTheHintHearsEachChange) {
+    // Made without objects (the simulation's start-up), enabled with half-way on before the main
+    // window's scene exists.
+    TEyeDropper d{nullptr, nullptr, nullptr, nullptr, nullptr};
+    d.SetEnabled(true);
+    d.SetSampleHalfWay(true);
+    d.SetStrokeDown(true);
+    DropperFixture f;
+    std::vector<bool> told;
+    f.Hint.OnDisplayChange = [&](bool shown) { told.push_back(shown); };
+    f.Outer.Visible = false;
+    d.SetSceneObjects(&f.Outer, &f.Inner, &f.HalfWay, &f.Mat, &f.Hint);
+    EXPECT_TRUE(f.Outer.Visible && f.HalfWay.Visible && f.Hint.EyeDropperDisplay);
+    EXPECT_EQ(f.Outer.SweepAngle, 105);
+    d.SetEnabled(false);
+    EXPECT_FALSE(f.Outer.Visible || f.HalfWay.Visible || f.Hint.EyeDropperDisplay);
+    EXPECT_EQ(told, (std::vector<bool>{true, false}));
+    // The first position update after the hand-over sizes the new ring.
+    d.UpdatePosition({1, -1}, 2);
+    EXPECT_EQ(f.Outer.Scale, TVector3f(1));
+    EXPECT_EQ(f.Holder.Position, TVector3f(1, 0, -1));
+    // Taken back: nothing is touched any more.
+    d.SetSceneObjects(nullptr, nullptr, nullptr, nullptr, nullptr);
+    d.SetEnabled(true);
+    EXPECT_FALSE(f.Outer.Visible);
+}
+
+TEST(EyeDropper, MasterAlphaBelowOneIsUndoneBeforeLoading) {
+    struct TCase {
+        float MasterAlpha;
+        TVector4f Loaded;
+    };
+    // 0.5 doubles the colour; 1 and 0 (no master alpha) leave it; 0.25 would pass 1 and is kept in range.
+    const TCase cases[] = {{0.5f, {0.4f, 0.6f, 0.8f, 0.8f}},
+                           {1.0f, {0.2f, 0.3f, 0.4f, 0.4f}},
+                           {0.0f, {0.2f, 0.3f, 0.4f, 0.4f}},
+                           {0.25f, {0.8f, 1.0f, 1.0f, 1.0f}}};
+    for (const TCase& c : cases) {
+        DropperFixture f;
+        TGradientRamp applied, base;
+        TBrushLoading loading;
+        loading.Init(&applied, &base);
+        f.D.Loading = &loading;
+        TGLTexture under;
+        f.Colors = {{&under, {0.2f, 0.3f, 0.4f, 0.4f}}};
+        f.Sample(nullptr, &under);
+        f.D.PickColor(1, 1e6, c.MasterAlpha);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(loading.LastDabColor()[i], c.Loaded[i], 1e-6) << c.MasterAlpha << " " << i;
+    }
 }
 
 TEST(BrushHandle, FerruleFitAndLathe) {

@@ -59,12 +59,6 @@ const std::map<std::string, std::vector<std::string>>& UnboundHooksByOwner() {
              "TPaintSimHost.BrushActivity",
              "TPaintSimHost.BrushParamChange",
          }},
-        {"the eyedropper's ring and sample (not built in the main window)",
-         {
-             "TPaintSimHost.OnEyeDropperEnabledChange",
-             "TPaintSimHost.PointerOverCanvas",
-             "TVisDisplayHost.EyeDropperSample",
-         }},
         {"the shadow plane (not built)",
          {
              "TSimParticleHost.ShadowColor",

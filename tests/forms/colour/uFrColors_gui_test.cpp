@@ -98,7 +98,7 @@ TEST_F(FrColorsTest, InitBindsTheLoadingToThePanelsGradients) {
     Make();
     EXPECT_EQ(Loading().GradientEditorColorBase(), &panel->GradientBase());
     EXPECT_EQ(Loading().GradientEditorColor(), &panel->GradientApplied());
-    EXPECT_FALSE(panel->PageControl()->isTabVisible(csEyeDropper));
+    EXPECT_TRUE(panel->PageControl()->isTabVisible(csEyeDropper));
     EXPECT_EQ(panel->PageControl()->count(), 5) << "the later pages keep their indices";
 }
 

@@ -1,0 +1,285 @@
+// The main window's eyedropper over the started simulation on the headless context: the ring and
+// its material are the eyedropper's; a pointer move samples the real paint under the pointer (the
+// clear colour on bare paper, a layer at alpha 0 and pure white paint passed over, nothing off the
+// paper); the pick loads with the pen's pressure only where the window allows; the release saves the
+// pick into the pans; and the Alt step of the key poll enables only while Alt is held and puts the
+// panel's source back.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "LoadingGradients.h"
+#include "SimModuleTest.h"
+#include "uBrushHead.h"
+#include "uBrushLoading.h"
+#include "uClock.h"
+#include "uCommon.h"
+#include "uEyeDropper.h"
+#include "uEyeDropperControl.h"
+#include "uMainWindow.h"
+#include "uMainWindowHUD.h"
+#include "uPaper.h"
+#include "uSCursor.h"
+#include "uSettingsModel.h"
+#include "uSimBase.h"
+#include "uSimLayers.h"
+#include "uVisShaders.h"
+
+namespace lw {
+namespace {
+
+constexpr TDim2D kViewer{320, 240};
+
+class EyeDropperWindowTest : public test::SimModuleTest {
+protected:
+    void SetUp() override {
+        test::SimModuleTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        NewModule();
+        win = std::make_unique<TMainWindow>(*sim);
+        win->Host.ViewerSize = [] { return kViewer; };
+        win->FormCreate();
+        test::BindLoadingGradients();
+        ASSERT_TRUE(win->InitModule());
+        win->InitFirst();
+        win->Init();
+        win->FormShow();
+        ctl = win->EyeDropperCtl.get();
+        ASSERT_NE(ctl, nullptr);
+        ctl->Host.ColorSource = [this] { return source; };
+        ctl->Host.SetColorSource = [this](int s) { source = s; };
+        ctl->Host.MouseOverPanels = [this] { return overPanels; };
+        SceneCursor = TSCursor{};
+    }
+    void TearDown() override {
+        win.reset();
+        AppQuitting = false;
+        AppUIReady = false;
+        SceneCursor = TSCursor{};
+        test::SimModuleTest::TearDown();
+    }
+    TCustomPaintLayer& Layer(int i) { return Paper->LayerManager->Layer(i); }
+    // The eyedropper samples at the viewer's centre (the paper's centre).
+    TVector4f SampleAtCentre() {
+        SceneCursor.Update(kViewer.Width / 2, kViewer.Height / 2);
+        ctl->OnMouseMove();
+        return EyeDropper->CurrentColor();
+    }
+    // The key poll's frame with these keys held.
+    void Keys(bool alt, bool ctrl = false) {
+        TKeyPollKeys k;
+        k.Alt = alt;
+        k.Ctrl = ctrl;
+        win->KeyPoller->Poll(k, 1.0f, 1.0f / 60.0f);
+    }
+
+    TManualClock clock;
+    TScopedClock scopedClock{clock};
+    std::unique_ptr<TMainWindow> win;
+    TEyeDropperControl* ctl = nullptr;
+    int source = kSourceHex;
+    bool overPanels = false;
+};
+
+TEST_F(EyeDropperWindowTest, TheRingIsTheEyedroppersAndShowsWhileItIsOn) {
+    ASSERT_NE(EyeDropper, nullptr);
+    EXPECT_EQ(EyeDropper->OutterRing(), ctl->GLDropperOutterRing);
+    EXPECT_EQ(EyeDropper->SampleMaterial(), ctl->SampleMaterial);
+    EXPECT_EQ(ctl->SampleMaterial->Texture.Width(), 128);
+    EXPECT_NE(ctl->SampleMaterial->Shader, nullptr);
+    EXPECT_FALSE(ctl->GLDropperOutterRing->Visible);
+    EyeDropper->SetEnabled(true);
+    // The ring goes to the cursor, the fader hides the brush, the hint shows the loading alone.
+    EXPECT_TRUE(ctl->GLDropperOutterRing->Visible);
+    EXPECT_TRUE(win->HUD->Fader.ForceHidden());
+    EXPECT_TRUE(win->HUD->BrushHint.ShowForEyeDropper());
+    EyeDropper->SetSampleHalfWay(true);
+    EXPECT_TRUE(ctl->DGL_DropperOutterRing->Visible);
+    EyeDropper->SetEnabled(false);
+    EXPECT_FALSE(ctl->GLDropperOutterRing->Visible || ctl->DGL_DropperOutterRing->Visible);
+    EXPECT_FALSE(win->HUD->Fader.ForceHidden());
+    EXPECT_FALSE(win->HUD->BrushHint.ShowForEyeDropper());
+    // The application's deactivation turns it off.
+    EyeDropper->SetEnabled(true);
+    ctl->Deactivate();
+    EXPECT_FALSE(EyeDropper->Enabled());
+}
+
+TEST_F(EyeDropperWindowTest, APointerMoveSamplesTheRealPaintUnderThePointer) {
+    EyeDropper->SetSampleHalfWay(false);
+    EyeDropper->SetEyeDropperInclude({false, true, true});
+    EyeDropper->SetEnabled(true);
+    const glm::vec4 clear = sim->GetPaintMapClearColor();
+    // Bare paper: the clear colour, and the ring shows the sample texture.
+    EXPECT_EQ(SampleAtCentre(), clear);
+    EXPECT_TRUE(ctl->SampleMaterial->TextureEnabled);
+    EXPECT_EQ(VisDisplayHost.EyeDropperSample(), &ctl->SampleMaterial->Texture);
+
+    struct TCase {
+        const char* What;
+        glm::vec4 Wet, Dry;
+        float LayerAlpha;
+        glm::vec4 Expected;
+        bool Accepted;
+    };
+    const glm::vec4 red(0.8f, 0.1f, 0.1f, 1.0f), blue(0.1f, 0.2f, 0.9f, 1.0f), white(1.0f), none(0.0f);
+    const TCase cases[] = {
+        {"red wet paint", red, none, 1.0f, red, true},
+        {"a layer at alpha 0 holding paint", red, none, 0.0f, clear, false},
+        {"pure white wet paint over blue dry paint", white, blue, 1.0f, blue, true},
+        {"wet paint with alpha 0 over blue dry paint", glm::vec4(0.5f, 0.5f, 0.5f, 0.0f), blue, 1.0f, blue, true},
+    };
+    for (const TCase& c : cases) {
+        TCustomPaintLayer& l = Layer(0);
+        TexOp->ClearTexture(*l.PaintMap(), c.Wet);
+        TexOp->ClearTexture(*l.DryPaintMap(), c.Dry);
+        l.PaintLayerInfo.LayerAlpha = c.LayerAlpha;
+        const TVector4f got = SampleAtCentre();
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(got[i], c.Expected[i], 0.01f) << c.What << " " << i;
+        EXPECT_EQ(ctl->SampleMaterial->TextureEnabled, !c.Accepted) << c.What;
+        if (c.Accepted) {
+            EXPECT_EQ(VisDisplayHost.EyeDropperSample(), nullptr) << c.What;
+        }
+    }
+    Layer(0).PaintLayerInfo.LayerAlpha = 1.0f;
+
+    // Off the paper nothing is sampled and the last colour stays; the ring follows the pointer.
+    TexOp->ClearTexture(*Layer(0).PaintMap(), red);
+    SampleAtCentre();
+    TexOp->ClearTexture(*Layer(0).PaintMap(), blue);
+    SceneCursor.Update(2, 2); // the viewer's corner: the table beside the paper
+    ctl->OnMouseMove();
+    EXPECT_NEAR(EyeDropper->CurrentColor().r, red.r, 0.01f);
+    EXPECT_GT(std::abs(ctl->DCDropper->Position.x), sim->GLPaperSize().x / 2);
+    // A half-way stroke keeps the colour taken at its start.
+    EyeDropper->SetSampleHalfWay(true);
+    EyeDropper->SetStrokeDown(true);
+    SampleAtCentre();
+    EXPECT_NEAR(EyeDropper->CurrentColor().r, red.r, 0.01f);
+    // The release ends it: the next move samples again.
+    ctl->PointerUp();
+    EXPECT_FALSE(EyeDropper->StrokeDown());
+    EXPECT_NEAR(SampleAtCentre().b, blue.b, 0.01f);
+}
+
+TEST_F(EyeDropperWindowTest, ThePenLoadsTheSampleOnlyWhereTheWindowAllowsAndTheReleaseSavesAPan) {
+    EyeDropper->SetSampleHalfWay(false);
+    EyeDropper->SetEyeDropperInclude({false, true, false});
+    EyeDropper->SetEnabled(true);
+    const glm::vec4 red(0.8f, 0.1f, 0.1f, 1.0f);
+    TexOp->ClearTexture(*Layer(0).PaintMap(), red);
+    Layer(0).PaintLayerInfo.LayerAlpha = 1.0f;
+    SampleAtCentre();
+    TBrushLoading& loading = *BrushHead->BrushLoading;
+    const TVector4f before = loading.LastDabColor();
+    // No pressure, or the pointer over a panel: nothing is loaded.
+    SceneCursor.FPressure = 0.0f;
+    ctl->Pick(1e6);
+    overPanels = true;
+    SceneCursor.FPressure = 1.0f;
+    ctl->Pick(1e6);
+    EXPECT_EQ(loading.LastDabColor(), before);
+    overPanels = false;
+    ctl->Pick(1e6);
+    EXPECT_NEAR(loading.LastDabColor().r, red.r, 0.01f);
+
+    // The release: with auto-save down the pans take the colour and the panel shows it; up, nothing.
+    std::vector<TVector4f> pans, shown;
+    ctl->Host.AddPanSetItem = [&](const TVector4f& c) { pans.push_back(c); };
+    ctl->Host.AssignColorToUI = [&](const TVector4f& c) { shown.push_back(c); };
+    ctl->PointerUp();
+    ASSERT_EQ(pans.size(), 1u);
+    EXPECT_EQ(pans[0], loading.LastDabColor());
+    EXPECT_EQ(shown, pans);
+    sim->Settings.SetBool(TColorsCtl::SpdBtn_EyeDropper_To_PanSet, false);
+    ctl->PointerUp();
+    EXPECT_EQ(pans.size(), 1u);
+}
+
+TEST_F(EyeDropperWindowTest, AltEnablesOnlyWhileHeldAndPutsThePanelsSourceBack) {
+    source = kSourceHex;
+    Keys(false);
+    EXPECT_FALSE(EyeDropper->Enabled());
+    Keys(true);
+    EXPECT_TRUE(EyeDropper->Enabled());
+    EXPECT_EQ(source, kSourceWheel) << "no pans tab: the wheel";
+    EXPECT_FALSE(EyeDropper->SampleHalfWay());
+    Keys(true, true); // Ctrl: half-way
+    EXPECT_TRUE(EyeDropper->SampleHalfWay());
+    EXPECT_EQ(ctl->GLDropperOutterRing->SweepAngle, 90);
+    Keys(false);
+    EXPECT_FALSE(EyeDropper->Enabled());
+    EXPECT_EQ(source, kSourceHex);
+
+    // With the pans tab and auto-save the source goes to the pans.
+    ctl->Host.PansTabVisible = [] { return true; };
+    clock.Advance(2000); // past the double-press window
+    Keys(true);
+    EXPECT_EQ(source, kSourcePans);
+    Keys(false);
+
+    // Where Alt does nothing: over a panel window, with the switch off, in the lite modes.
+    struct TCase {
+        const char* What;
+        std::function<void()> Set, Reset;
+    };
+    const TCase cases[] = {
+        {"over the settings window", [this] { overPanels = true; }, [this] { overPanels = false; }},
+        {"with the option off", [this] { sim->Settings.SetBool(TColorsCtl::EyeDropperToggleSwitch, false); },
+         [this] { sim->Settings.SetBool(TColorsCtl::EyeDropperToggleSwitch, true); }},
+        {"in a lite mode", [this] { win->KeyPoller->Host.LiteMode = [] { return true; }; },
+         [this] { win->KeyPoller->Host.LiteMode = [this] { return sim->LiteMode(); }; }},
+    };
+    for (const TCase& c : cases) {
+        clock.Advance(2000);
+        c.Set();
+        Keys(true);
+        EXPECT_FALSE(EyeDropper->Enabled()) << c.What;
+        EXPECT_EQ(source, kSourceHex) << c.What;
+        Keys(false);
+        c.Reset();
+    }
+
+    // The eyedropper page enables it without Alt; a stroke in progress does not.
+    source = kSourceEyeDropper;
+    Keys(false);
+    EXPECT_TRUE(EyeDropper->Enabled());
+}
+
+TEST_F(EyeDropperWindowTest, ShiftInvertsTheReferenceSwitch) {
+    // A stand-in overlay with a texture: which textures the sample asks for shows what it includes.
+    TGLTexture overlayTex;
+    overlayTex.SetBlankSize(4, 4);
+    ASSERT_NE(Overlay, nullptr);
+    const bool wasLoaded = Overlay->Loaded;
+    TGLTexture* wasTex = Overlay->Texture;
+    const float wasAlpha = Overlay->Alpha();
+    Overlay->Loaded = true;
+    Overlay->Texture = &overlayTex;
+    Overlay->SetAlpha(1.0f);
+    std::vector<TGLTexture*> asked;
+    EyeDropper->Sampler = [&](TGLTexture* t, TVector2f, TVector2f, TGLTexture*) {
+        asked.push_back(t);
+        return TVector4f(0.0f);
+    };
+    EyeDropper->SetEnabled(true);
+    for (bool reference : {false, true})
+        for (bool shift : {false, true}) {
+            EyeDropper->SetEyeDropperInclude({reference, false, false});
+            win->CursorManager->ShiftPressed = shift;
+            asked.clear();
+            SampleAtCentre();
+            const bool askedOverlay = !asked.empty() && asked.front() == &overlayTex;
+            EXPECT_EQ(askedOverlay, reference != shift) << reference << shift;
+        }
+    EyeDropper->Sampler = nullptr;
+    Overlay->Loaded = wasLoaded;
+    Overlay->Texture = wasTex;
+    Overlay->SetAlpha(wasAlpha);
+}
+
+} // namespace
+} // namespace lw
