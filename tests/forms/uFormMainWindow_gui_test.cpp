@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
 #include <QScreen>
 #include <QTest>
 #include <QUrl>
@@ -21,6 +23,7 @@
 #include "uFormFullScreenRemind.h"
 #include "uFormMainStorage.h"
 #include "uFormMainWindow.h"
+#include "uGLContext.h"
 #include "uIniFile.h"
 #include "uNotificator.h"
 #include "uPrompter.h"
@@ -243,6 +246,41 @@ TEST_F(FormMainWindow, PlacementViewAndValuesSurviveARestartInScrambledKeys) {
     EXPECT_EQ(Form->width(), 820) << "a size of 50 or less was applied";
     EXPECT_EQ(w.AppUpdateLastCheckTime.time_since_epoch().count(), 0);
     EXPECT_NEAR(w.Scene.GLCameraUser->SceneScale, scale, 1e-4f * scale);
+}
+
+// A widget's paint (the whole view, the tilt thumbnail, the canvas) leaves its own context current;
+// a panel's change then reaches the engine in the program's context, and so does a guarded call even
+// though the layer last made the program's context current itself.
+TEST_F(FormMainWindow, PanelChangesReachTheEngineInTheProgramsContextAfterAWidgetsPaint) {
+    QOffscreenSurface surface;
+    surface.setFormat(QSurfaceFormat::defaultFormat());
+    surface.create();
+    QOpenGLContext widget;
+    widget.setFormat(QSurfaceFormat::defaultFormat());
+    widget.setShareContext(QOpenGLContext::globalShareContext());
+    ASSERT_TRUE(widget.create());
+    QOpenGLContext* seen = nullptr;
+    const int token = Settings.OnChange(TPaperMatCtl::FrameSlider_Paper_Texture_Scale,
+                                        [&seen](TSettingId) { seen = QOpenGLContext::currentContext(); });
+    GL->MakeCurrent();
+    ASSERT_TRUE(widget.makeCurrent(&surface));
+    Settings.SetFloat(TPaperMatCtl::FrameSlider_Paper_Texture_Scale,
+                      Settings.Float(TPaperMatCtl::FrameSlider_Paper_Texture_Scale) + 1.0f);
+    EXPECT_EQ(seen, Context.get());
+    Settings.Unsubscribe(token);
+
+    ASSERT_TRUE(widget.makeCurrent(&surface));
+    {
+        TGLContextGuard guard(GL.get());
+        EXPECT_EQ(QOpenGLContext::currentContext(), Context.get());
+    }
+    // Once really current, the context is not made current again (its state cache stays).
+    GL->EnsureCurrent();
+    EXPECT_TRUE(GL->ReallyCurrent());
+    widget.doneCurrent();
+    EXPECT_FALSE(GL->ReallyCurrent());
+    GL->EnsureCurrent();
+    EXPECT_EQ(QOpenGLContext::currentContext(), Context.get());
 }
 
 TEST(Notificator, WithoutANotificationServerAlertsStackAtTheBottomRightAndTheCallIsFormed) {
