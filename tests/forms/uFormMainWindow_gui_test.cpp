@@ -283,6 +283,29 @@ TEST_F(FormMainWindow, PanelChangesReachTheEngineInTheProgramsContextAfterAWidge
     EXPECT_EQ(QOpenGLContext::currentContext(), Context.get());
 }
 
+// Without a pen the notice shows after every start until "Don't show again" is ticked.
+TEST_F(FormMainWindow, NoStylusNoticeShowsUntilDontShowAgainIsTicked) {
+    EXPECT_FALSE(AnyStylusDevice()) << "Xvfb lists no pen";
+    bool warn = false;
+    for (bool tick : {false, true}) {
+        TScriptedAnswer a;
+        a.Verification = tick;
+        Prompts.Push(a);
+        ShowNoStylusNotice(warn);
+        EXPECT_EQ(warn, tick);
+    }
+    ASSERT_EQ(Prompts.Records().size(), 2u);
+    const TPromptRecord& r = Prompts.Records()[0];
+    EXPECT_EQ(r.Kind, TPromptKind::pkTask);
+    EXPECT_EQ(r.MsgKind, TMsgKind::mkWarning);
+    EXPECT_EQ(r.Caption, "Lumiwash");
+    EXPECT_EQ(r.Verification, "Don't show again");
+    EXPECT_EQ(r.Text, "No stylus detected\nThis app is designed for use with stylus. You can still use a mouse to "
+                      "draw. Touch input would be used for manipulating the page.");
+    ShowNoStylusNotice(warn);
+    EXPECT_EQ(Prompts.Records().size(), 2u) << "ticked: never again";
+}
+
 TEST(Notificator, WithoutANotificationServerAlertsStackAtTheBottomRightAndTheCallIsFormed) {
     GLApp();
     if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs the X platform (run under Xvfb)";
