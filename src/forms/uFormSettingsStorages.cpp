@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <vector>
@@ -125,6 +126,15 @@ std::shared_ptr<void> BindSettingsWindowStorages(TFormSettings& Form, TSettingsM
         if (i >= 0 && i < 6) f->RestoreMainTabIndex(i);
     };
     p.RegisterNamedValue(TSettingsStorage::ssMain, "MainTabIndex", mainTab);
+    // The brush display combo is kept as the stored value "BrushShader" (its item index).
+    TNamedValueHandler brushShader;
+    const TSettingId visual = TSettingsCtl::ComboBoxEx_Brush_Visual;
+    brushShader.OnSave = [&Model, visual]() -> std::optional<double> { return std::max(0, Model.Index(visual)); };
+    brushShader.OnRestore = [&Model, visual](double v) {
+        const int i = static_cast<int>(v);
+        if (i >= Model.Min(visual) && i <= Model.Max(visual)) Model.SetIndex(visual, i);
+    };
+    p.RegisterNamedValue(TSettingsStorage::ssMain, "BrushShader", brushShader);
     return s;
 }
 

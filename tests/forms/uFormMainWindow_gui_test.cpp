@@ -23,6 +23,7 @@
 #include "uFormFullScreenRemind.h"
 #include "uFormMainStorage.h"
 #include "uFormMainWindow.h"
+#include "uFormThumbnail.h"
 #include "uGLContext.h"
 #include "uIniFile.h"
 #include "uNotificator.h"
@@ -120,6 +121,14 @@ TEST_F(FormMainWindow, F12LeavesFullScreenAndFillsTheWorkAreaBesideTheSettingsCo
     EXPECT_EQ(Form->frameGeometry().top(), work.top());
     EXPECT_EQ(Form->frameGeometry().height(), work.height());
     EXPECT_EQ(Form->frameGeometry().width(), work.width()) << "no settings window: no column";
+    // The whole view, when it exists, goes to the monitor's top left.
+    WholeView.Show();
+    ASSERT_NE(WholeView.Window, nullptr);
+    WholeView.Window->move(work.center());
+    Key(Qt::Key_F12);
+    const float dpi = Form->Logic().FDPIScale;
+    EXPECT_EQ(WholeView.Window->pos(), work.topLeft() + QPoint(std::lround(90 * dpi), std::lround(30 * dpi)));
+    WholeView.Release();
 }
 
 TEST_F(FormMainWindow, ShortcutsRunOnlyWhileTheWindowHasTheKeysAndNoPauseHoldsThem) {
