@@ -36,15 +36,17 @@ void BM_ToggleBlackAndWhite(benchmark::State& st) {
     }
     glFinish();
     bool on = false;
+    const bool toggle = st.range(0) != 0;
     for (auto _ : st) {
         on = !on;
-        settings.SetBool(lw::TSettingsCtl::scGPSwitch_BlackAndWhite, on);
+        if (toggle) settings.SetBool(lw::TSettingsCtl::scGPSwitch_BlackAndWhite, on);
         win->RenderViewer();
         glFinish();
     }
     win.reset();
     sim.reset();
 }
-BENCHMARK(BM_ToggleBlackAndWhite)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+// Arg 1: the toggle and the canvas; arg 0: the canvas's render alone, for comparison.
+BENCHMARK(BM_ToggleBlackAndWhite)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 } // namespace

@@ -158,6 +158,7 @@ struct TAppGLContext {
             hooks.MakeCurrent = [c, s] { c->makeCurrent(s); };
             hooks.DoneCurrent = [c] { c->doneCurrent(); };
             hooks.DefaultFramebuffer = [c] { return static_cast<uint32_t>(c->defaultFramebufferObject()); };
+            hooks.IsCurrent = [c] { return QOpenGLContext::currentContext() == c; };
             GL = TGLContext::Adopt(std::move(hooks));
             return;
         }

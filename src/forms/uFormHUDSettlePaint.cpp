@@ -10,10 +10,12 @@
 #include <QPushButton>
 #include <QCloseEvent>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QSlider>
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -305,8 +307,30 @@ bool TFormHUDSettlePaint::RestoreFromStorage(const TIniFile& Ini) {
     return placed;
 }
 
+void TFormHUDSettlePaint::FormAfterMonitorDpiChanged() {
+    ++FDpiChangeCount;
+    FixUIBugByChangingWidth();
+    LayoutMiddle();
+    Button_SettlePaint->update();
+}
+
+void TFormHUDSettlePaint::WatchScreen(QScreen* Screen) {
+    disconnect(FDpiConnection);
+    if (Screen)
+        FDpiConnection =
+            connect(Screen, &QScreen::logicalDotsPerInchChanged, this, [this] { FormAfterMonitorDpiChanged(); });
+}
+
 void TFormHUDSettlePaint::showEvent(QShowEvent* E) {
     TSCFormBase::showEvent(E);
+    if (!FScreenWatched && windowHandle()) {
+        FScreenWatched = true;
+        WatchScreen(windowHandle()->screen());
+        connect(windowHandle(), &QWindow::screenChanged, this, [this](QScreen* Screen) {
+            WatchScreen(Screen);
+            FormAfterMonitorDpiChanged();
+        });
+    }
     FLogic->SetBrushIsUp(false);
     FLogic->ReStartTimer(true);
     scGPTrackBar_SpeedAdjust->setEnabled(FLogic->AutoSettleEnabled());

@@ -14,6 +14,7 @@
 class QCheckBox;
 class QLabel;
 class QPushButton;
+class QScreen;
 class QSlider;
 class QTimer;
 
@@ -63,6 +64,11 @@ public:
 
     // Everything the window draws again from the logic.
     void RefreshFromLogic();
+    // The window went to a screen of another pixel density, or its screen's density changed: the
+    // layout is kicked once and the countdown button drawn again. Runs from the window's screen
+    // signals once it has been shown.
+    void FormAfterMonitorDpiChanged();
+    int DpiChangeCount() const { return FDpiChangeCount; }
 
     QCheckBox* Switch_AutoSettle = nullptr;
     QLabel* Label_FastMode = nullptr;
@@ -88,8 +94,13 @@ private:
     void SpeedAdjustChange(int V);
     void DegreeChange(int V);
 
+    void WatchScreen(QScreen* Screen);
+
     TSettleOverlayLogic* FLogic;
     bool FSyncing = false;
+    bool FScreenWatched = false;
+    QMetaObject::Connection FDpiConnection;
+    int FDpiChangeCount = 0;
 };
 
 } // namespace lw

@@ -15,6 +15,7 @@
 #include "uFormSettings.h"
 #include "uFormSettingsAppMenu.h"
 #include "uFrBrush.h"
+#include "uGLContext.h"
 #include "uIniFile.h"
 #include "uSimLayers.h"
 #include "uUndoManager.h"
@@ -36,7 +37,10 @@ std::shared_ptr<void> BindSettleOverlay(TFormMain& Main, TFormSettings& Settings
     QPointer<TFrBrush> brush(qobject_cast<TFrBrush*>(Settings.Frame(mtBrush)));
 
     // ---- the settle: the main window's, with its hint, busy cursor and cache refresh
-    o.Host.MainSettlePaint = [&ops](float degree, bool saveUndo, bool overrideRegional, bool screenHint) {
+    // Reached from the window's button (Qt's event loop) as well as from the frame loop's countdown.
+    o.Host.MainSettlePaint = [&ops, gl = Main.ProgramContext()](float degree, bool saveUndo, bool overrideRegional,
+                                                               bool screenHint) {
+        if (gl) gl->EnsureCurrent();
         ops.SettlePaint(degree, saveUndo, overrideRegional, screenHint);
         if (CacheManager) CacheManager->UpdateAllCache();
         if (ops.Host.RefreshThumbnails) ops.Host.RefreshThumbnails();
@@ -50,6 +54,7 @@ std::shared_ptr<void> BindSettleOverlay(TFormMain& Main, TFormSettings& Settings
     ops.Host.SettleDegree = [&o] { return o.SettleDegree(); };
     w.Host.AutoSettlerCanGoIdle = [&o] { return o.AutoSettler().CanGoIdle(); };
     w.Modes.QuickStroke.Host.SetSettlePaintFastMode = [&o](bool on) { o.SetInFastMode(on); };
+    if (w.Stroke) w.Stroke->Host.CancelLastStrokeRegistration = [&o] { o.CancelLastStrokeRegistration(); };
     // A removed layer stops the countdown.
     TLayerManager* lm = Paper ? Paper->LayerManager.get() : nullptr;
     if (lm) {
@@ -143,6 +148,7 @@ std::shared_ptr<void> BindSettleOverlay(TFormMain& Main, TFormSettings& Settings
             Ops.Host.SettleDegree = nullptr;
             W.Host.AutoSettlerCanGoIdle = nullptr;
             W.Modes.QuickStroke.Host.SetSettlePaintFastMode = nullptr;
+            if (W.Stroke) W.Stroke->Host.CancelLastStrokeRegistration = nullptr;
             if (Brush) Brush->Host.SetSettleSwitch = Brush->Host.ToggleSettlePaintUI = nullptr;
             if (Form) Form->OnClosed = nullptr;
         }

@@ -43,6 +43,10 @@ namespace lw {
 TFormMain::TFormMain(TModPaintSim& sim, TGLContext* programContext)
     : FLogic(std::make_unique<TMainWindow>(sim)), FProgramContext(programContext) {
     setObjectName("TFormMain");
+    // A control of any panel changes the model from Qt's event loop, where a widget's paint may have
+    // left its own context current; the change handlers reach the engine in the program's context.
+    if (FProgramContext)
+        sim.Settings.BeforeChangeHandlers = [c = FProgramContext] { c->EnsureCurrent(); };
     setWindowTitle("Lumiwash");
     setWindowIcon(ProgramIcon());
     resize(1200, 800);
@@ -147,12 +151,18 @@ bool TFormMain::InitModule() {
 void TFormMain::BindInput(TInputManager& manager) {
     if (!FCanvasInputBinding) FCanvasInputBinding = std::make_unique<TCanvasInputBinding>(FCanvas, FCanvasInput);
     FCanvasInput.BindTo(manager);
+    FCanvasInput.OnTouchCancel = [this] {
+        if (!FLogic->Stroke) return;
+        if (FProgramContext) FProgramContext->EnsureCurrent();
+        FLogic->Stroke->CancelStrokeForTouch();
+    };
     FCanvasInput.RegisterTouch();
     BindStylus(manager);
 }
 
 TFormMain::~TFormMain() {
     if (FProgramContext) FProgramContext->MakeCurrent();
+    FLogic->Sim().Settings.BeforeChangeHandlers = nullptr;
     if (FLogic->Playback) {
         FLogic->Playback->Host.ClearPaper = nullptr;
         FLogic->Playback->Host.ClearDoublePressed = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QInputDevice>
 #include <QScreen>
 
 #include <charconv>
@@ -19,6 +20,8 @@
 #include "uMainWindow.h"
 #include "uMainWindowHUD.h"
 #include "uNotificator.h"
+#include "uPrompter.h"
+#include "uTranslate.h"
 #include "uWindowLayout.h"
 
 namespace lw {
@@ -226,6 +229,30 @@ void TMainWindowStorage::Save() {
     Write("Fullscreen", (FMain.Frame && FMain.Frame->FullScreen()) ? "TRUE" : "FALSE");
 }
 
+void ShowNoStylusNotice(bool& aWarnStylus) {
+    if (aWarnStylus) return;
+    TTaskRequest r;
+    r.Title = "Lumiwash";
+    r.Instruction = _("No stylus detected");
+    r.Content = std::string(_("This app is designed for use with stylus. You can still use a mouse to draw.")) +
+                _(" Touch input would be used for manipulating the page.");
+    r.Icon = TMsgKind::mkWarning;
+    r.VerificationText = _("Don't show again");
+    r.VerificationChecked = false;
+    r.AllowCancel = true;
+    aWarnStylus = Prompter().TaskBox(r).VerificationChecked;
+}
+
+bool AnyStylusDevice() {
+    for (const QInputDevice* d : QInputDevice::devices()) {
+        const QInputDevice::DeviceType t = d->type();
+        if (t == QInputDevice::DeviceType::Stylus || t == QInputDevice::DeviceType::Airbrush ||
+            t == QInputDevice::DeviceType::Puck)
+            return true;
+    }
+    return false;
+}
+
 TMainWindowStorage* BindMainWindowStorage(TFormMain& main, TFormSettings& settings, bool configExisted) {
     TMainWindowFrame* frame = main.Frame;
     if (frame) {
@@ -256,6 +283,13 @@ TMainWindowStorage* BindMainWindowStorage(TFormMain& main, TFormSettings& settin
     h.QuitSteps = [s, quitSteps] {
         s->Save();
         if (quitSteps) quitSteps();
+    };
+    // Once the window has appeared: without a pen the notice tells how to paint (stored with the
+    // window's values, so "Don't show again" holds).
+    auto afterStart = h.AfterAppStart;
+    h.AfterAppStart = [s, afterStart] {
+        if (afterStart) afterStart();
+        if (!AnyStylusDevice()) ShowNoStylusNotice(s->WarnStylus);
     };
     return s;
 }

@@ -67,9 +67,16 @@ private:
     std::map<std::string, std::string> FKept;
 };
 
+// The notice shown once the window has appeared when no pen is known to the system: nothing when
+// aWarnStylus is set ("Don't show again" ticked before); afterwards aWarnStylus is the box's state.
+void ShowNoStylusNotice(bool& aWarnStylus);
+// Whether the system lists a pen (stylus, airbrush or puck) among its input devices.
+bool AnyStylusDevice();
+
 // The composition root's binding: the storage over the settings window's main-file storage, saved by
 // the main window's quit steps; the window's frame gets the settings window, the notifications and
-// the full-screen switch of the settings window's caption. Owned by the main window.
+// the full-screen switch of the settings window's caption; after the start the no-stylus notice.
+// Owned by the main window.
 TMainWindowStorage* BindMainWindowStorage(TFormMain& main, TFormSettings& settings, bool configExisted);
 
 } // namespace lw

@@ -28,6 +28,7 @@
 #include "uFormMain.h"
 #include "uMainWindowKeys.h"
 #include "uFormSettings.h"
+#include "uFormThumbnail.h"
 #include "uGLContext.h"
 #include "uGLSceneViewer.h"
 #include "uMainWindowHUD.h"
@@ -255,6 +256,12 @@ void TMainWindowFrame::InitLayout(bool useWorkAreaHeight, QScreen* monitor, bool
     }
     w.FDoOnResizePending = false;
     w.DoOnResize();
+    // The whole view, when it exists, goes to the top left of the monitor, as wide as the panel.
+    if (TFormThumbnail* v = WholeView.Window) {
+        const auto scaled = [&w](int px) { return static_cast<int>(std::lround(px * w.FDPIScale)); };
+        v->move(work.left() + scaled(90), work.top() + scaled(30));
+        if (Settings) v->resize(Settings->width(), v->height());
+    }
 }
 
 bool TMainWindowFrame::LooksUnplaced() const {

@@ -22,6 +22,7 @@
 #include "uDialogSnapshotReady.h"
 #include "uFileIO.h"
 #include "uFormMain.h"
+#include "uGLContext.h"
 #include "uFormSettings.h"
 #include "uFormSettingsAppMenu.h"
 #include "uFormThumbnail.h"
@@ -118,14 +119,15 @@ void BindBrushDrawing(TMainWindow& w, TSettingsModel& m, TBrushUILevel& level, s
 }
 
 // The recent artworks: the per-user list, newest first; a load adds to it.
-void BindRecentFiles(TAppMenuPage& page, TArtworkOps& ops) {
+void BindRecentFiles(TAppMenuPage& page, TArtworkOps& ops, TGLContext* gl) {
     auto* mru = new TMRUFiles(&page);
     const QString file = QString::fromStdString(GetUserDataFolderPath()) + "/RecentFiles.txt";
     mru->LoadFromFile(file);
     page.UpdateRecentFiles(mru->Files());
     QPointer<TAppMenuPage> p(&page);
-    page.Host.OpenArtwork = [&ops, mru, file, p](const QString& artwork) {
+    page.Host.OpenArtwork = [&ops, mru, file, p, gl](const QString& artwork) {
         if (!QFileInfo::exists(artwork)) return false;
+        if (gl) gl->EnsureCurrent();
         if (!ops.LoadArtworkWithChecking(artwork.toStdString(), false)) return false;
         mru->Add(artwork);
         mru->SaveToFile(file);
@@ -161,6 +163,11 @@ TAppMenuPage* BindAppMenuPage(TFormMain& Main, TFormSettings& Settings, TModPain
 
     TAppMenuHost& h = page->Host;
     QPointer<TFormMain> main(&Main);
+    // The page's buttons reach the engine from Qt's event loop: the program's context first.
+    TGLContext* gl = Main.ProgramContext();
+    auto current = [gl] {
+        if (gl) gl->EnsureCurrent();
+    };
     h.Action = [main](const std::string& name) -> QAction* {
         return main ? main->findChild<QAction*>(QString::fromStdString(name)) : nullptr;
     };
@@ -170,12 +177,16 @@ TAppMenuPage* BindAppMenuPage(TFormMain& Main, TFormSettings& Settings, TModPain
         w.CursorManager->SetViewZoomIconDown(zoom);
         w.CursorManager->SetViewRotateIconDown(rotate);
     };
-    h.FreezeView = [&w] {
+    h.FreezeView = [&w, current] {
+        current();
         const bool was = w.Viewer.Frozen();
         w.FreezeViewBuffer();
         return was;
     };
-    h.MeltView = [&w] { w.MeltViewBuffer(); };
+    h.MeltView = [&w, current] {
+        current();
+        w.MeltViewBuffer();
+    };
     h.FocusCanvas = [main] {
         if (main) main->activateWindow();
     };
@@ -184,14 +195,20 @@ TAppMenuPage* BindAppMenuPage(TFormMain& Main, TFormSettings& Settings, TModPain
         w.View.UpdatePaperGridVisibility();
         if (CacheManager) CacheManager->SetDirtyByContent(true);
     };
-    h.ResetViewCycle = [&w] { w.ActionViewReset(); };
+    h.ResetViewCycle = [&w, current] {
+        current();
+        w.ActionViewReset();
+    };
     // Full screen is the main window's (F11): the button runs its action.
     h.SetFullScreen = [&Main](bool on) {
         if (QAction* a = Main.findChild<QAction*>("Action_View_Fullscreen"))
             if (a->isChecked() != on) a->trigger();
     };
     h.SceneScale = [&w] { return w.View.SceneScale(); };
-    h.SetSceneScale = [&w](float s) { w.View.SetSceneScale(s); };
+    h.SetSceneScale = [&w, current](float s) {
+        current();
+        w.View.SetSceneScale(s);
+    };
     // The whole-view window; closing it by itself releases the button.
     if (!WholeView.Host.MainThumb) WholeView.BindEngine(Sim);
     QPointer<TAppMenuPage> p(page);
@@ -200,7 +217,8 @@ TAppMenuPage* BindAppMenuPage(TFormMain& Main, TFormSettings& Settings, TModPain
         if (closed) closed();
         if (p) p->WindowClosed(awWholeView);
     };
-    h.ShowWindow[awWholeView] = [](bool shown) {
+    h.ShowWindow[awWholeView] = [current](bool shown) {
+        current();
         if (shown) {
             WholeView.Show();
             if (WholeView.Window) WholeView.Window->show();
@@ -217,8 +235,9 @@ TAppMenuPage* BindAppMenuPage(TFormMain& Main, TFormSettings& Settings, TModPain
         if (driver->Due(WholeView.GetUpdateMode() == umRealTime, WholeView.RealTimeInterval))
             WholeView.Refresh(BrushHead && BrushHead->IsStroking(), true);
     };
-    h.ClearUndo = [] {
+    h.ClearUndo = [current] {
         if (!UndoManager) return;
+        current();
         UndoManager->Clear();
         if (UndoManager->AutoUndoLevel()) UndoManager->NeedRefreshAutoUndoLevel = true;
     };
@@ -241,17 +260,20 @@ TAppMenuPage* BindAppMenuPage(TFormMain& Main, TFormSettings& Settings, TModPain
     h.Console = [](const std::string& text, int colour) {
         if (Console) Console->Display(text, colour);
     };
-    h.FixMxRho = [&Sim] {
+    h.FixMxRho = [&Sim, current] {
+        current();
         if (UndoManager)
             UndoManager->SaveToUndo(true, MakeUndoOperation(uaActiveLayer, TMyRect{}, true, qtUndefined, 0), true);
         Sim.FixMaskMap_mx_rho();
         if (CacheManager) CacheManager->SetDirtyByContent(true);
     };
-    h.SaveDryMaskMap = [&Sim](bool settled, bool mock, std::string& file) {
+    h.SaveDryMaskMap = [&Sim, current](bool settled, bool mock, std::string& file) {
+        current();
         TTextureMaps maps(Sim);
         return maps.UserSaveDryMaskMapToFile(file, settled, mock);
     };
-    h.LoadDryMaskMap = [&Sim](bool settled, bool mock) {
+    h.LoadDryMaskMap = [&Sim, current](bool settled, bool mock) {
+        current();
         TTextureMaps maps(Sim);
         return maps.UserLoadDryMaskMapFromFile(settled, mock);
     };
@@ -271,7 +293,7 @@ TAppMenuPage* BindAppMenuPage(TFormMain& Main, TFormSettings& Settings, TModPain
             if (a) a->setChecked(m.Bool(id));
         }));
     }
-    BindRecentFiles(*page, Main.ArtworkOps());
+    BindRecentFiles(*page, Main.ArtworkOps(), gl);
     page->SetUserLevel(Settings.UserLevel());
     page->SetBetaFeatures(Settings.BetaFeatures());
     page->BindActions();

@@ -199,6 +199,7 @@ void ReportSettingsSubHostHooks(TFormMain& Main) {
         H(RefreshUndoRedoEnabled);
         H(SettingsOnStrokeUp);
         H(PaintSettlerOnStrokeUp);
+        H(CancelLastStrokeRegistration);
         H(RefreshWithDebugPlanes);
         H(SetCadencerMode);
         H(CanFocus);

@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <vector>
@@ -136,6 +137,15 @@ std::shared_ptr<void> BindSettingsWindowStorages(TFormSettings& Form, TSettingsM
         if (auto* page = qobject_cast<TFrPaperOp*>(f->Frame(mtPaperOp))) page->SetRawUnit(v != 0.0);
     };
     p.RegisterNamedValue(TSettingsStorage::ssMain, "rawUnit", rawUnit);
+    // The brush display combo is kept as the stored value "BrushShader" (its item index).
+    TNamedValueHandler brushShader;
+    const TSettingId visual = TSettingsCtl::ComboBoxEx_Brush_Visual;
+    brushShader.OnSave = [&Model, visual]() -> std::optional<double> { return std::max(0, Model.Index(visual)); };
+    brushShader.OnRestore = [&Model, visual](double v) {
+        const int i = static_cast<int>(v);
+        if (i >= Model.Min(visual) && i <= Model.Max(visual)) Model.SetIndex(visual, i);
+    };
+    p.RegisterNamedValue(TSettingsStorage::ssMain, "BrushShader", brushShader);
     return s;
 }
 

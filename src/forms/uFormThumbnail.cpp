@@ -17,6 +17,7 @@
 #include <cstdio>
 
 #include "uCacheManager.h"
+#include "uGLContext.h"
 #include "uIniFile.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
@@ -391,18 +392,26 @@ bool TWholeView::SaveThumbnailToFile(const std::string& Filename, int aQuality) 
 }
 
 void TWholeView::BindEngine(TModPaintSim& Sim) {
-    Host.MainThumb = [&Sim] {
+    // The window's timers, resizes and paints reach the GPU from Qt's event loop, where another
+    // context may be current: the program's first.
+    auto current = [] {
+        if (TGLContext* gl = TGLContext::Main()) gl->EnsureCurrent();
+    };
+    Host.MainThumb = [&Sim, current] {
+        current();
         TGLLibMaterial* m = Sim.MLThumbnails.Find("MainThumb");
         return m && m->Texture.Width() > 0 ? m->Texture.ToPixels32() : TPixels32{};
     };
     Host.EmbeddedDim = [](TDim2D frame) {
         return Thumbnailing ? Thumbnailing->GetEmbeddedDim(frame) : frame;
     };
-    Host.SetThumbnailFrames = [](int w, int h) {
+    Host.SetThumbnailFrames = [current](int w, int h) {
+        current();
         for (TThumbnailViewCache* c : {Thumbnailing, Thumbnailing2})
             if (c && c->Initialized()) c->SetFrameDim(w, h);
     };
-    Host.RenderThumbnailCaches = [] {
+    Host.RenderThumbnailCaches = [current] {
+        current();
         for (TThumbnailViewCache* c : {Thumbnailing, Thumbnailing2})
             if (c && c->Initialized()) c->RenderNow(false);
     };

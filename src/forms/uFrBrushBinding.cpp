@@ -10,6 +10,7 @@
 #include "uFormMain.h"
 #include "uFormSettings.h"
 #include "uFrBrush.h"
+#include "uGLContext.h"
 #include "uInput.h"
 #include "uPaintOps.h"
 #include "uPaintSim.h"
@@ -159,7 +160,10 @@ void BindBrushPanel(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim)
         a->setShortcutContext(Qt::WindowShortcut);
         Main.addAction(a);
         if (paint) paint->addAction(a);
-        QObject::connect(a, &QAction::triggered, &Main, std::move(run));
+        QObject::connect(a, &QAction::triggered, &Main, [gl = Main.ProgramContext(), run = std::move(run)] {
+            if (gl) gl->EnsureCurrent();
+            run();
+        });
         return a;
     };
     if (paint) paint->addSeparator();

@@ -92,8 +92,14 @@ void BindLayersPanel(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim
     };
     h.PushPauseGPU = [&w] { w.PushPauseGPU(); };
     h.PopPauseGPU = [&w] { w.PopPauseGPU(); };
-    h.UserLayerSwap = [&ops](int a, int b) { ops.UserLayerSwap(a, b); };
-    h.RunMerge = [&ops] { ops.ActionLayerMerge(); };
+    h.UserLayerSwap = [&ops, current](int a, int b) {
+        current();
+        ops.UserLayerSwap(a, b);
+    };
+    h.RunMerge = [&ops, current] {
+        current();
+        ops.ActionLayerMerge();
+    };
     h.RefreshThumbnails = [f] {
         if (ThumbLayersProxy.ThumbLayers) ThumbLayersProxy.ThumbLayers->RefreshVDTThumbs();
     };
@@ -113,8 +119,14 @@ void BindLayersPanel(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim
     h.SetLayerName = [](int i, const std::string& name) {
         if (TPaintLayerInfo* p = Info(i)) p->LayerName = CleanLayerName(name);
     };
-    h.UserAddLayer = [&ops] { ops.UserAddLayer(false, -1, false); };
-    h.UserDeleteLayer = [&ops] { ops.UserDeleteLayer(false, -1, false); };
+    h.UserAddLayer = [&ops, current] {
+        current();
+        ops.UserAddLayer(false, -1, false);
+    };
+    h.UserDeleteLayer = [&ops, current] {
+        current();
+        ops.UserDeleteLayer(false, -1, false);
+    };
     h.EnableScreenCaching = [](bool on) {
         if (ScreenCaching) ScreenCaching->SetEnabled(on);
     };

@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include "uArtworkInfo.h"
@@ -122,9 +123,9 @@ TTintPalette::TTintPalette(TSettingsModel& Model, TSettingId Row, QWidget* Paren
     : QWidget(Parent), FModel(Model), FRow(Row) {
     setObjectName("mbColorPalette_Paper_Tint");
     setAccessibleName(Tr("Tint"));
-    auto* l = new QHBoxLayout(this);
-    l->setContentsMargins(4, 4, 4, 4);
-    l->setSpacing(2);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     const TSettingDef& d = TSettingsModel::Def(Row);
     for (int i = 0; i < CellCount; ++i) {
         const std::string text(SettingItem(d, i)); // "$00BBGGRR"
@@ -150,9 +151,7 @@ TTintPalette::TTintPalette(TSettingsModel& Model, TSettingId Row, QWidget* Paren
             if (OnCellClick) OnCellClick(i);
         });
         FCells[size_t(i)] = b;
-        l->addWidget(b);
     }
-    l->addStretch(1);
     SetCellSize(40);
     FToken = FModel.OnViewChange(FRow, [this](TSettingId) { Show(); });
     Show();
@@ -163,8 +162,43 @@ TTintPalette::~TTintPalette() {
 }
 
 void TTintPalette::SetCellSize(int Size) {
+    FCell = Size / 2 + 4;
     for (QToolButton* b : FCells)
-        b->setFixedSize(Size / 2 + 4, Size / 2 + 4);
+        b->setFixedSize(FCell, FCell);
+    updateGeometry();
+    PlaceCells();
+}
+
+int TTintPalette::Columns(int Width) const {
+    const int fit = (Width - 2 * kMargin + kSpacing) / (FCell + kSpacing);
+    return std::clamp(fit, 1, CellCount);
+}
+
+int TTintPalette::heightForWidth(int Width) const {
+    const int rows = (CellCount + Columns(Width) - 1) / Columns(Width);
+    return 2 * kMargin + rows * FCell + (rows - 1) * kSpacing;
+}
+
+QSize TTintPalette::sizeHint() const {
+    const int w = 2 * kMargin + CellCount * FCell + (CellCount - 1) * kSpacing;
+    return {w, heightForWidth(w)};
+}
+
+QSize TTintPalette::minimumSizeHint() const {
+    // At the narrowest one cell a row: the palette never sets the width of the page.
+    const int w = 2 * kMargin + FCell;
+    return {w, heightForWidth(w)};
+}
+
+void TTintPalette::resizeEvent(QResizeEvent* E) {
+    QWidget::resizeEvent(E);
+    PlaceCells();
+}
+
+void TTintPalette::PlaceCells() {
+    const int columns = Columns(width());
+    for (int i = 0; i < CellCount; ++i)
+        FCells[size_t(i)]->move(kMargin + (i % columns) * (FCell + kSpacing), kMargin + (i / columns) * (FCell + kSpacing));
 }
 
 void TTintPalette::Show() {

@@ -51,9 +51,22 @@ public:
     void SetCellSize(int Size);
     // A click on a cell (after the row took it).
     std::function<void(int Index)> OnCellClick;
+    // The cells wrap into as many rows as the width needs, so the palette never widens the page.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int Width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    // Cells per row at a width.
+    int Columns(int Width) const;
+
+protected:
+    void resizeEvent(QResizeEvent* E) override;
 
 private:
     void Show();
+    void PlaceCells();
+    int FCell = 24; // cell side, logical pixels
+    static constexpr int kMargin = 4, kSpacing = 2;
     TSettingsModel& FModel;
     TSettingId FRow;
     int FToken = 0;

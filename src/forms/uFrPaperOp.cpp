@@ -325,20 +325,23 @@ void TFrPaperOp::BuildControls() {
         FAutoSettle->setValue(0);
         FAutoSettle->setTextVisible(false);
         FAutoSettle->setMaximumHeight(8);
-        auto slider = [&](const char* name, const char* labelName, QSlider*& s, QLabel*& l) {
+        // Both sliders share their hint; a screen reader tells them apart by their names.
+        auto slider = [&](const char* name, const char* labelName, const char* accessibleName, QSlider*& s,
+                          QLabel*& l) {
             s = new QSlider(Qt::Horizontal, settle->Client());
             s->setObjectName(name);
             s->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
             s->setRange(0, 20);
             s->setValue(10);
             s->setToolTip(Tr("Drying portion"));
-            s->setAccessibleName(Tr("Drying portion"));
+            s->setAccessibleName(Tr(accessibleName));
+            s->setAccessibleDescription(Tr("Drying portion"));
             l = new QLabel(Tr("Degree"), settle->Client());
             l->setObjectName(labelName);
             l->setBuddy(s);
         };
-        slider("scGPTrackBar_SettleDegree", "scGPLabel_SettleDegree", FSettleSlider, FSettleLabel);
-        slider("scGPTrackBar_LiftDegree", "scGPLabel_LiftDegree", FLiftSlider, FLiftLabel);
+        slider("scGPTrackBar_SettleDegree", "scGPLabel_SettleDegree", N_("Settling degree"), FSettleSlider, FSettleLabel);
+        slider("scGPTrackBar_LiftDegree", "scGPLabel_LiftDegree", N_("Lifting degree"), FLiftSlider, FLiftLabel);
         FGlobalLift = AddButton(settle->Client(), "Button_GlobalLift", "Rewet settled paint", true);
         FLiftPaint = AddButton(settle->Client(), "Button_LiftPaint", "Lift", false);
         g->addWidget(FSettlePaint, 0, 0);

@@ -123,7 +123,10 @@ bool TCanvasInputHooks::HandleEvent(QEvent* e, double devicePixelRatio) {
         e->accept(); // the canvas keeps receiving this touch sequence
         return true;
     case QEvent::TouchCancel:
-        return FTouchRegistered;
+        if (!FTouchRegistered) return false;
+        if (OnTouchCancel) Guarded(OnTouchCancel);
+        e->accept();
+        return true;
     case QEvent::TabletPress:
     case QEvent::TabletMove:
     case QEvent::TabletRelease:

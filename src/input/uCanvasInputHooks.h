@@ -36,6 +36,8 @@ public:
     std::function<void(const QTabletEvent&)> OnTabletEvent;
     // Where a handler's exception goes; the program's error routine when unassigned.
     std::function<void(const std::exception&)> OnError;
+    // The system took a touch sequence away from the canvas (a desktop gesture).
+    std::function<void()> OnTouchCancel;
     // The widget's side of touch registration (it sets its touch attribute).
     std::function<void(bool accept)> OnSetAcceptTouch;
 

@@ -316,6 +316,15 @@ void TPointerToStroke::EndStroke() {
     Run(Host.RefreshUndoRedoEnabled);
 }
 
+void TPointerToStroke::CancelStrokeForTouch() {
+    TBrushHead* head = BrushHead;
+    if (!head || !head->IsStroking() || Ask(W.Host.FileIOBusy, false)) return;
+    Debug("CancelStrokeDueToManipulation");
+    GetBrushUp();
+    EndStroke();
+    Run(Host.CancelLastStrokeRegistration);
+}
+
 void TPointerToStroke::GetBrushUp() {
     SceneCursor.SetLeftMouseButtonDown(false);
     SceneCursor.SetPressure(0);

@@ -41,6 +41,7 @@ struct TPointerToStrokeHost {
     std::function<void()> RefreshUndoRedoEnabled; // the undo and redo actions
     std::function<void()> SettingsOnStrokeUp;
     std::function<void()> PaintSettlerOnStrokeUp;
+    std::function<void()> CancelLastStrokeRegistration; // the settle-paint overlay forgets the stroke
     std::function<void()> RefreshWithDebugPlanes;  // the first pointer-up's one extra refresh
     std::function<void(int mode)> SetCadencerMode; // the frame clock's mode from the settings
     std::function<bool()> CanFocus;                // the window may take the focus now: true
@@ -80,6 +81,9 @@ public:
     void CatchAllPointerUp(TShiftState Shift, int X, int Y, TPointerType PointerType);
 
     void EndStroke();
+    // The system cancelled the touch sequence: an open stroke ends where it is and the settle-paint
+    // overlay forgets it (its countdown waits for the next stroke); the paint and its undo step stay.
+    void CancelStrokeForTouch();
     void TrackBrushUp();
     void GetBrushUp();
     void MySetFocus();

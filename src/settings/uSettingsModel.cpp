@@ -167,6 +167,7 @@ void TSettingsModel::Fire(TSettingId id) {
     } depth(FFireDepth);
     // A handler may subscribe or unsubscribe: run the list as it was when the change happened.
     const auto handlers = FSlots[id.Index].Handlers;
+    if (FFireDepth == 1 && !handlers.empty() && BeforeChangeHandlers) BeforeChangeHandlers();
     for (const auto& h : handlers)
         h.second(id);
 }

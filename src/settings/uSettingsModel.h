@@ -109,6 +109,9 @@ public:
     int OnChange(TSettingId id, TSettingChangeEvent handler); // returns a token for Unsubscribe
     void Unsubscribe(int token);
     void RunChangeHandlers(TSettingId id); // what a panel does when it re-applies a control
+    // Runs before the outermost change handlers of a change (the shell makes the program's GL
+    // context current there: a handler may reach the GPU after a widget's paint left its own current).
+    std::function<void()> BeforeChangeHandlers;
     bool HasChangeHandlers(TSettingId id) const { return !FSlots[id.Index].Handlers.empty(); }
     // Views (the widgets bound to a setting) hear of every write, silent ones included, and of range
     // and enabled changes, before the change handlers run; they must not write the model back.

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
+#include <QTouchEvent>
+#include <QWindow>
 #include <QToolButton>
 
 #include "TestSupport.h"
@@ -139,6 +141,62 @@ TEST_F(SettleOverlayApp, AWetStrokeCountsDownAndSettlesIntoTheLayer) {
     for (int i = 0; i < 30 && Overlay->Button_SettlePaint->text() != "-"; ++i)
         Frame();
     EXPECT_EQ(Overlay->Button_SettlePaint->text(), "-");
+}
+
+// An undo puts the paint back as it was before the stroke: the countdown for that stroke stops.
+TEST_F(SettleOverlayApp, AnUndoStopsTheCountdown) {
+    TSettleOverlayLogic& o = Overlay->Logic();
+    BrushHead->SetMasterWetness(0.5f);
+    const int w = Canvas->width(), h = Canvas->height();
+    Drag(QPoint(w / 3, h / 2), QPoint(w * 2 / 3, h / 2), 20);
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    ASSERT_FALSE(Form->Logic().Host.AutoSettlerCanGoIdle()) << "counting down";
+    auto* undo = Form->findChild<QAction*>("Action_Undo");
+    ASSERT_NE(undo, nullptr);
+    undo->trigger();
+    EXPECT_TRUE(Form->Logic().Host.AutoSettlerCanGoIdle());
+    EXPECT_EQ(Overlay->Button_SettlePaint->text(), QString::number(o.CircleValue()));
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    EXPECT_TRUE(Form->Logic().Host.AutoSettlerCanGoIdle()) << "no countdown starts by itself";
+}
+
+// The system takes a touch sequence away mid-stroke: the stroke ends where it is, its paint stays,
+// and the overlay forgets it (no countdown until the next stroke).
+TEST_F(SettleOverlayApp, ACancelledTouchEndsTheStrokeAndTheOverlayForgetsIt) {
+    BrushHead->SetMasterWetness(0.5f);
+    const std::vector<glm::vec4> wet0 = Active(false);
+    const int w = Canvas->width(), h = Canvas->height();
+    Mouse(QEvent::MouseMove, QPoint(w / 3, h / 2), Qt::NoButton, Qt::NoButton);
+    Frame();
+    Mouse(QEvent::MouseButtonPress, QPoint(w / 3, h / 2), Qt::LeftButton, Qt::LeftButton);
+    for (int i = 1; i <= 10; ++i) {
+        Frame();
+        Mouse(QEvent::MouseMove, QPoint(w / 3 + i * w / 30, h / 2), Qt::NoButton, Qt::LeftButton);
+    }
+    Frame();
+    ASSERT_TRUE(BrushHead->IsStroking());
+    QTouchEvent cancel(QEvent::TouchCancel, QPointingDevice::primaryPointingDevice());
+    QApplication::sendEvent(Canvas, &cancel);
+    EXPECT_FALSE(BrushHead->IsStroking());
+    EXPECT_EQ(Overlay->Button_SettlePaint->text(), "-");
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    EXPECT_TRUE(Form->Logic().Host.AutoSettlerCanGoIdle()) << "no countdown for the cancelled stroke";
+    EXPECT_GT(Differing(wet0, Active(false)), 10) << "its paint stays";
+    Mouse(QEvent::MouseButtonRelease, QPoint(w * 2 / 3, h / 2), Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(BrushHead->IsStroking());
+}
+
+// A move to another screen (or a density change of its own) kicks the layout once.
+TEST_F(SettleOverlayApp, AScreenChangeRunsTheWidthFix) {
+    ASSERT_TRUE(Overlay->isVisible());
+    ASSERT_NE(Overlay->windowHandle(), nullptr);
+    const int before = Overlay->DpiChangeCount(), width = Overlay->width();
+    emit Overlay->windowHandle()->screenChanged(QGuiApplication::primaryScreen());
+    EXPECT_EQ(Overlay->DpiChangeCount(), before + 1);
+    EXPECT_EQ(Overlay->width(), width) << "the kick leaves the window as wide as it was";
 }
 
 TEST_F(SettleOverlayApp, TheTimerButtonsShowAndCloseItAndKeyVSettlesThroughIt) {

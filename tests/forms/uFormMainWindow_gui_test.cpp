@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
 #include <QScreen>
 #include <QTest>
 #include <QUrl>
@@ -21,6 +23,8 @@
 #include "uFormFullScreenRemind.h"
 #include "uFormMainStorage.h"
 #include "uFormMainWindow.h"
+#include "uFormThumbnail.h"
+#include "uGLContext.h"
 #include "uIniFile.h"
 #include "uNotificator.h"
 #include "uPrompter.h"
@@ -117,6 +121,14 @@ TEST_F(FormMainWindow, F12LeavesFullScreenAndFillsTheWorkAreaBesideTheSettingsCo
     EXPECT_EQ(Form->frameGeometry().top(), work.top());
     EXPECT_EQ(Form->frameGeometry().height(), work.height());
     EXPECT_EQ(Form->frameGeometry().width(), work.width()) << "no settings window: no column";
+    // The whole view, when it exists, goes to the monitor's top left.
+    WholeView.Show();
+    ASSERT_NE(WholeView.Window, nullptr);
+    WholeView.Window->move(work.center());
+    Key(Qt::Key_F12);
+    const float dpi = Form->Logic().FDPIScale;
+    EXPECT_EQ(WholeView.Window->pos(), work.topLeft() + QPoint(std::lround(90 * dpi), std::lround(30 * dpi)));
+    WholeView.Release();
 }
 
 TEST_F(FormMainWindow, ShortcutsRunOnlyWhileTheWindowHasTheKeysAndNoPauseHoldsThem) {
@@ -243,6 +255,64 @@ TEST_F(FormMainWindow, PlacementViewAndValuesSurviveARestartInScrambledKeys) {
     EXPECT_EQ(Form->width(), 820) << "a size of 50 or less was applied";
     EXPECT_EQ(w.AppUpdateLastCheckTime.time_since_epoch().count(), 0);
     EXPECT_NEAR(w.Scene.GLCameraUser->SceneScale, scale, 1e-4f * scale);
+}
+
+// A widget's paint (the whole view, the tilt thumbnail, the canvas) leaves its own context current;
+// a panel's change then reaches the engine in the program's context, and so does a guarded call even
+// though the layer last made the program's context current itself.
+TEST_F(FormMainWindow, PanelChangesReachTheEngineInTheProgramsContextAfterAWidgetsPaint) {
+    QOffscreenSurface surface;
+    surface.setFormat(QSurfaceFormat::defaultFormat());
+    surface.create();
+    QOpenGLContext widget;
+    widget.setFormat(QSurfaceFormat::defaultFormat());
+    widget.setShareContext(QOpenGLContext::globalShareContext());
+    ASSERT_TRUE(widget.create());
+    QOpenGLContext* seen = nullptr;
+    const int token = Settings.OnChange(TPaperMatCtl::FrameSlider_Paper_Texture_Scale,
+                                        [&seen](TSettingId) { seen = QOpenGLContext::currentContext(); });
+    GL->MakeCurrent();
+    ASSERT_TRUE(widget.makeCurrent(&surface));
+    Settings.SetFloat(TPaperMatCtl::FrameSlider_Paper_Texture_Scale,
+                      Settings.Float(TPaperMatCtl::FrameSlider_Paper_Texture_Scale) + 1.0f);
+    EXPECT_EQ(seen, Context.get());
+    Settings.Unsubscribe(token);
+
+    ASSERT_TRUE(widget.makeCurrent(&surface));
+    {
+        TGLContextGuard guard(GL.get());
+        EXPECT_EQ(QOpenGLContext::currentContext(), Context.get());
+    }
+    // Once really current, the context is not made current again (its state cache stays).
+    GL->EnsureCurrent();
+    EXPECT_TRUE(GL->ReallyCurrent());
+    widget.doneCurrent();
+    EXPECT_FALSE(GL->ReallyCurrent());
+    GL->EnsureCurrent();
+    EXPECT_EQ(QOpenGLContext::currentContext(), Context.get());
+}
+
+// Without a pen the notice shows after every start until "Don't show again" is ticked.
+TEST_F(FormMainWindow, NoStylusNoticeShowsUntilDontShowAgainIsTicked) {
+    EXPECT_FALSE(AnyStylusDevice()) << "Xvfb lists no pen";
+    bool warn = false;
+    for (bool tick : {false, true}) {
+        TScriptedAnswer a;
+        a.Verification = tick;
+        Prompts.Push(a);
+        ShowNoStylusNotice(warn);
+        EXPECT_EQ(warn, tick);
+    }
+    ASSERT_EQ(Prompts.Records().size(), 2u);
+    const TPromptRecord& r = Prompts.Records()[0];
+    EXPECT_EQ(r.Kind, TPromptKind::pkTask);
+    EXPECT_EQ(r.MsgKind, TMsgKind::mkWarning);
+    EXPECT_EQ(r.Caption, "Lumiwash");
+    EXPECT_EQ(r.Verification, "Don't show again");
+    EXPECT_EQ(r.Text, "No stylus detected\nThis app is designed for use with stylus. You can still use a mouse to "
+                      "draw. Touch input would be used for manipulating the page.");
+    ShowNoStylusNotice(warn);
+    EXPECT_EQ(Prompts.Records().size(), 2u) << "ticked: never again";
 }
 
 TEST(Notificator, WithoutANotificationServerAlertsStackAtTheBottomRightAndTheCallIsFormed) {

@@ -93,6 +93,7 @@ TEST_F(FormSettingsStorages_, WhatTheUserLeftComesBackAtTheNextStart) {
         first.Form->HotkeyToggleForm(mtBrush);
         first.Model.SetBool(TSettingsCtl::scExPanel_View, true); // a group rolled up
         first.Model.SetFloat(TSettingsCtl::FrameSlider_wetDarkening, 0.5f);
+        first.Model.SetIndex(TSettingsCtl::ComboBoxEx_Brush_Visual, 2); // kept as "BrushShader"
         EXPECT_TRUE(first.Model.Bool(TSettingsCtl::Layers1));
         // Left where no screen is (a monitor since unplugged).
         first.Form->setGeometry(-5000, -4000, 265, 700);
@@ -118,6 +119,8 @@ TEST_F(FormSettingsStorages_, WhatTheUserLeftComesBackAtTheNextStart) {
     EXPECT_EQ(second.Form->PageControlMain()->currentIndex(), int(mtBrush));
     EXPECT_TRUE(second.Model.Bool(TSettingsCtl::scExPanel_View));
     EXPECT_FLOAT_EQ(second.Model.Float(TSettingsCtl::FrameSlider_wetDarkening), 0.5f);
+    EXPECT_EQ(second.Model.Index(TSettingsCtl::ComboBoxEx_Brush_Visual), 2);
+    EXPECT_NE(main.find(ScramblePropertyName("BrushShader")), std::string::npos);
     // What lay off every screen is back on the primary one.
     const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_TRUE(work.contains(second.Form->geometry())) << second.Form->geometry().x();

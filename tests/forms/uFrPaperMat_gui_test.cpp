@@ -30,6 +30,7 @@
 #include "uPrompter.h"
 #include "uProfileSets.h"
 #include "uSimComposition.h"
+#include "uTranslate.h"
 
 namespace lw {
 namespace {
@@ -283,6 +284,49 @@ TEST_F(PaperPage, RoughPaperWithAStrokeBesideTheDockedPage) {
     EXPECT_TRUE(Page->isVisible()) << "the page is the one shown";
     EXPECT_LE(Page->ScrollContent()->width(), Page->ScrollBox()->viewport()->width()) << "nothing cut off at the side";
 }
+
+// The page in the panel's narrowest width, in a language with long words: nothing reaches past the
+// scroll box's right edge (a picture at the end of an easy slider was cut off in German).
+class PaperPageInLanguage : public PaperPage, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(UseLanguage(GetParam()));
+        PaperPage::SetUp();
+    }
+    void TearDown() override {
+        PaperPage::TearDown();
+        UseLanguage("en_US");
+    }
+};
+
+TEST_P(PaperPageInLanguage, EveryCategoryFitsTheNarrowPanel) {
+    Window->resize(265, 900);
+    Window->show();
+    Window->RestoreMainTabIndex(mtPaperMat);
+    Window->SetUserLevel(3);
+    for (TExPanel* c : Page->Categories())
+        c->SetRolledUp(false);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    QWidget* viewport = Page->ScrollBox()->viewport();
+    std::string wide;
+    for (QWidget* w : Page->ScrollContent()->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(Page->ScrollContent())) continue;
+        const QPoint left = w->mapTo(viewport, QPoint(0, 0));
+        const int need = std::max(w->minimumWidth(), w->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored
+                                                         ? 0
+                                                         : w->minimumSizeHint().width());
+        if (left.x() + need > viewport->width())
+            wide += w->metaObject()->className() + std::string(" ") + w->objectName().toStdString() + " \"" +
+                    w->accessibleName().toStdString() + "\" needs " + std::to_string(left.x() + need) + "\n";
+    }
+    EXPECT_LE(Page->ScrollContent()->width(), viewport->width()) << wide;
+    Page->ScrollContent()->grab().save(
+        QString::fromStdString((Artifacts() / ("paper-panel-" + std::string(GetParam()) + ".png")).string()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, PaperPageInLanguage, ::testing::Values("en_US", "de"),
+                         [](const auto& Info) { return std::string(Info.param); });
 
 } // namespace
 } // namespace lw

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -182,6 +183,26 @@ TEST_F(PaperOpPage, SlidersShowTheirDegreeAndTheSplitButtonSettlesAtItsChoice) {
     EXPECT_FLOAT_EQ(Calls[0].B, 1.0f);
     f->Button("Button_GlobalLift")->click();
     EXPECT_EQ(f->Button("Button_LiftPaint")->toolTip(), "Lift settled paint on wet area only (Shift+V)");
+}
+
+// A screen reader tells every control of the page apart by its name (the settle and lift sliders
+// share their hint).
+TEST_F(PaperOpPage, EveryControlHasItsOwnScreenReaderName) {
+    std::map<QString, QString> seen;
+    for (QWidget* w : f->findChildren<QWidget*>()) {
+        if (!qobject_cast<QAbstractSlider*>(w) && !qobject_cast<QAbstractButton*>(w) && !qobject_cast<QComboBox*>(w))
+            continue;
+        if (w->parentWidget()->objectName().startsWith("qt_")) continue; // the scroll box's own bars
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        ASSERT_NE(a, nullptr);
+        const QString name = a->text(QAccessible::Name);
+        EXPECT_FALSE(name.isEmpty()) << w->objectName().toStdString();
+        const auto [it, fresh] = seen.emplace(name, w->objectName());
+        EXPECT_TRUE(fresh) << name.toStdString() << ": " << it->second.toStdString() << " and "
+                           << w->objectName().toStdString();
+    }
+    EXPECT_EQ(seen.count("Settling degree"), 1u);
+    EXPECT_EQ(seen.count("Lifting degree"), 1u);
 }
 
 TEST_F(PaperOpPage, WetAndDryButtonsRunTheCheckedItemsAction) {

@@ -463,6 +463,11 @@ void TCacheManager::UpdateAllCache() {
     for (TViewCache* c : FItems) c->RenderNow(false);
 }
 
+void TCacheManager::UpdateAllCacheKeepStacks() {
+    if (!ViewCacheServices.MainWindowShowing || !ViewCacheServices.MainWindowShowing()) return;
+    for (TViewCache* c : FItems) c->RenderNow(false);
+}
+
 void TCacheManager::OnActiveLayerIndexChange(int aActiveLayerIndex) {
     for (TViewCache* c : FItems) {
         c->SetActiveLayerIndex(aActiveLayerIndex);

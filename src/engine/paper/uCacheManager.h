@@ -150,6 +150,9 @@ public:
     void SetDirtyByView(bool v);
     // Every content-changing operation ends here (only while the main window shows).
     void UpdateAllCache();
+    // For a change of the final composite only (the grey view): each cache renders its active layer
+    // and extras again, its layer stacks (which do not depend on it) stay.
+    void UpdateAllCacheKeepStacks();
     void OnActiveLayerIndexChange(int aActiveLayerIndex);
     // Every cache holds as many layers as the painting (layers added, deleted or loaded).
     void MatchLayerCount(int aLayerCount);

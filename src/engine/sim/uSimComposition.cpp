@@ -96,14 +96,19 @@ void TSimComposition::BindSettingsHandlers() {
         if (TBrushSettingsBinding* b = FSim.BrushSettings())
             b->UpdateFeibai(m.Float(TBrushCtl::FrameImageSlider_Feibai_Easy), l.MasterWetness().FValue);
     }));
-    // The grey view and wet darkening choose the composite and render every view again.
+    // The grey view and wet darkening choose the composite and render every view again. The grey
+    // view is the final composite's alone (the layer stacks hold the colours): their stacks stay,
+    // which keeps the switch quick on a large paper; wet darkening changes the layers' look.
     for (TSettingId id : {TSettingId(TSettingsCtl::scGPSwitch_BlackAndWhite),
                           TSettingId(TSettingsCtl::ComboBox_GrayScaleMode),
                           TSettingId(TSettingsCtl::Switch_WetDarkening_UnsettledPaint)})
-        FTokens.push_back(m.OnChange(id, [this](TSettingId) {
+        FTokens.push_back(m.OnChange(id, [this](TSettingId id) {
             if (FSim.Initialized() && CacheDisplayHost.CacheCompositeMaterial)
                 UpdateCacheCompositeShader(FSim);
-            UpdateAllCaches();
+            if (id == TSettingId(TSettingsCtl::Switch_WetDarkening_UnsettledPaint))
+                UpdateAllCaches();
+            else if (CacheManager)
+                CacheManager->UpdateAllCacheKeepStacks();
         }));
 }
 

@@ -17,6 +17,7 @@
 #include "uSimStepper.h"
 #include "uSimStrokeEvents.h"
 #include "uUndoManager.h"
+#include "uUndoRestore.h"
 
 namespace lw {
 
@@ -107,6 +108,8 @@ void TSimComposition::BindSettleOverlay() {
     }
     if (PaintSettler) PaintSettler->ResetAutoSettlerPassCount = [&o] { o.AutoSettler().ResetPassCount(); };
     if (TPaintLifter* l = sim.Lifter()) l->OnBeforeLiftPaint = [&o](TPaintLifter*) { o.ReStartTimer(true); };
+    // An undo or redo puts back paint the countdown was waiting for: it stops until the next stroke.
+    if (TUndoRestoreHandlers* u = sim.UndoRestore()) u->Hooks.RestartSettleOverlayTimer = [&o] { o.ReStartTimer(true); };
     TSettleOverlayHost& h = o.Host;
     h.MasterWetness = [head] { return head ? head->BrushLoading->MasterWetness().GetWetness() : 0.0f; };
     h.BrushAbsoluteSize = [head] { return head ? head->AbsoluteSize() : 0.0f; };

@@ -230,6 +230,16 @@ void TGLContext::MakeCurrent() {
     gCurrent = this;
 }
 
+bool TGLContext::ReallyCurrent() const {
+    if (gCurrent != this) return false;
+    if (FImpl->Context != EGL_NO_CONTEXT) return eglGetCurrentContext() == FImpl->Context;
+    return FImpl->Hooks.IsCurrent && FImpl->Hooks.IsCurrent();
+}
+
+void TGLContext::EnsureCurrent() {
+    if (!ReallyCurrent()) MakeCurrent();
+}
+
 void TGLContext::DoneCurrent() {
     if (FImpl->Context != EGL_NO_CONTEXT)
         eglMakeCurrent(FImpl->Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
@@ -264,11 +274,16 @@ int32_t TGLContext::MaxTextureSize() {
 }
 
 TGLContextGuard::TGLContextGuard(TGLContext* ctx) : FPrevious(TGLContext::Current()), FContext(ctx) {
-    if (FContext && FContext != FPrevious) FContext->MakeCurrent();
+    if (FContext && !FContext->ReallyCurrent()) {
+        FContext->MakeCurrent();
+        FSwitched = true;
+    }
 }
 
 TGLContextGuard::~TGLContextGuard() {
-    if (!FContext || FContext == FPrevious) return;
+    // A context that was ours before (if Qt's was current meanwhile) stays: Qt makes its own current
+    // again whenever it needs it.
+    if (!FSwitched || FContext == FPrevious) return;
     try {
         if (FPrevious) FPrevious->MakeCurrent();
         else FContext->DoneCurrent();

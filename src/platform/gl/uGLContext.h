@@ -28,6 +28,9 @@ public:
         // The frame buffer that stands for "the screen" in this context (0 for EGL; a widget's own
         // frame buffer object under Qt).
         std::function<uint32_t()> DefaultFramebuffer;
+        // Whether the context is current on this thread right now (Qt makes its widgets' contexts
+        // current behind the layer's back). Unset: never taken for granted.
+        std::function<bool()> IsCurrent;
     };
 
     // A headless EGL context (OpenGL 3.3 core), made current: on EGL_PLATFORM_SURFACELESS_MESA; where
@@ -44,6 +47,11 @@ public:
     TGLContext& operator=(const TGLContext&) = delete;
 
     void MakeCurrent();
+    // Makes the context current unless it really is current already (then the state cache is kept).
+    // For every entry from Qt into the engine: a widget's paint may have left its own context current.
+    void EnsureCurrent();
+    // Current on this thread now, asked of EGL or of the adopting toolkit.
+    bool ReallyCurrent() const;
     void DoneCurrent();
     bool IsCurrent() const { return Current() == this; }
     // A number no other context of this process had or will have (an address can be reused by a
@@ -75,7 +83,8 @@ private:
     std::unique_ptr<TImpl> FImpl;
 };
 
-// Makes a context current for a scope and restores the one current before.
+// Makes a context current for a scope (unless it really is current) and restores the one current
+// before.
 class TGLContextGuard {
 public:
     explicit TGLContextGuard(TGLContext* ctx);
@@ -86,6 +95,7 @@ public:
 private:
     TGLContext* FPrevious;
     TGLContext* FContext;
+    bool FSwitched = false;
 };
 
 // True on the thread that created the first GL context.
