@@ -1187,6 +1187,13 @@ void TFormSettings::ReportEmptyHooks() const {
     for (const std::string& n : empty)
         Console->Display("Empty hook: " + n + " (waits for " + HostHookOwner(n) + ")");
     Console->Display("Empty settings-window hooks: " + std::to_string(empty.size()));
+    // The colour panel's entries whose owners are not built yet.
+    if (auto* colors = qobject_cast<TFrColors*>(Frame(mtColors))) {
+        const TFrColorsHost& c = colors->Host;
+        if (!c.BrushPenTimeRamp) Console->Display("Empty hook: TFrColorsHost.BrushPenTimeRamp (waits for the brush-pen device)");
+        if (!c.BrushPenEnabled) Console->Display("Empty hook: TFrColorsHost.BrushPenEnabled (waits for the brush-pen device)");
+        if (!c.CloseStartPage) Console->Display("Empty hook: TFrColorsHost.CloseStartPage (waits for the start page)");
+    }
     if (AppMenu)
         for (const std::string& n : AppMenu->NotBuilt())
             Console->Display("Disabled, not built: " + n);
