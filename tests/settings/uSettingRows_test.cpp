@@ -604,7 +604,6 @@ const TRow Rows[] = {
         {C, "Switch_EyeDropper_Include_Layers", skBool, 0, 1, 1, stExtra},
         {C, "Switch_EyeDropper_Include_Background", skBool, 0, 1, 1, stExtra},
         {C, "SpeedButton_EyeDropper_Sample_Halfway", skBool, 0, 0, 1, stExtra},
-        {C, "SpdBtn_EyeDropper_To_PanSet", skBool, 0, 1, 1, stExtra},
         // ---- settings window: window state and the remaining stored controls
         {S, "CheckBox_Display_Handle", skBool, 0, 1, 1, stBoth},
         {S, "CheckBox_Shadow", skBool, 0, 1, 1, stBoth},
