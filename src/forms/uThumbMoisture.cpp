@@ -21,6 +21,7 @@
 #include <cmath>
 #include <string>
 
+#include "uGLContext.h"
 #include "uGuardedApplication.h"
 #include "uQtTranslate.h"
 
@@ -374,6 +375,11 @@ void TThumbMoisture::contextMenuEvent(QContextMenuEvent* E) {
 
 void TThumbMoistureProxy::CreateThumbnail(QWidget* Panel) {
     if (FThumb) return;
+    // The first GL widget in a shown window switches the window to GL composition: Qt then makes its
+    // compositor's context current and leaves it so. The program's context is made current again
+    // below, or the simulation work that follows (the settings restore runs here) would draw in
+    // Qt's context and read its errors.
+    TGLContext* program = TGLContext::Current();
     auto* t = new TThumbMoisture(Host, Panel);
     FThumb = t;
     if (Panel && Panel->layout()) Panel->layout()->addWidget(t);
@@ -389,6 +395,7 @@ void TThumbMoistureProxy::CreateThumbnail(QWidget* Panel) {
     t->SetDebugContext(DebugContext);
     SetViewAngle(ViewRollAngle);
     t->show();
+    if (program) program->MakeCurrent();
 }
 
 void TThumbMoistureProxy::SetGravity(float Nx, float Ny) {

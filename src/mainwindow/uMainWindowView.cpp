@@ -126,6 +126,9 @@ void TMainWindow::OnPaperDimBeforeChange() {
 }
 
 void TMainWindow::OnPaperDimAfterChange(bool doResetView) {
+    // The screen cache takes the new paper's aspect before it renders again: a buffer of the old
+    // aspect squeezes the paper into a band of it.
+    FitScreenCache();
     if (CacheManager) CacheManager->UpdateAllCache();
     View.UpdateFitSceneScale();
     if (doResetView) View.ResetView(0);

@@ -6,6 +6,7 @@
 
 #include "GLMatLibPingPong.h"
 #include "uConsole.h"
+#include "uGLContext.h"
 #include "uGLUtils.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
@@ -293,6 +294,8 @@ void TModPaintSim::SetCacheCompositeSTwoLayer(bool v) {
 
 void TModPaintSim::PreloadShaders(bool rawRender) {
     try {
+        // Callers come from the panels too, where Qt may have left one of its own contexts current.
+        if (TGLContext* main = TGLContext::Main()) main->MakeCurrent();
         if (Host.StepperFrameBody) Host.StepperFrameBody();
         if (rawRender) {
             const TRenderCacheMode saved = FRenderMode;
