@@ -5,14 +5,17 @@
 #include "MainWindowFixture.h"
 
 #include <QAccessible>
+#include <QFile>
 #include <QAction>
 #include <QLineEdit>
 #include <QTreeWidget>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "ModalHelpers.h"
+#include "uArtworkFiles.h"
 #include "uCacheManager.h"
 #include "uExPanel.h"
 #include "uFormSettings.h"
@@ -91,6 +94,17 @@ protected:
                     ++n;
             }
         return n;
+    }
+    // The value the artwork information file gets for a layer's visibility.
+    std::string SavedVisible(int layer) {
+        const std::filesystem::path file = Artifacts() / "layers-eye-info.ini";
+        if (!Paper->SaveInfoToINIFile(file, kArtworkFileVersion, nullptr)) return "(not saved)";
+        QFile f(QString::fromStdString(file.string()));
+        if (!f.open(QIODevice::ReadOnly)) return "(not saved)";
+        const QString key = QString("LayerVisible_%1=").arg(layer);
+        for (const QString& line : QString::fromUtf8(f.readAll()).split('\n'))
+            if (line.trimmed().startsWith(key)) return line.trimmed().mid(key.size()).toStdString();
+        return "(missing)";
     }
     QImage RowPicture(int row) {
         return List->VDT()->topLevelItem(row)->data(1, Qt::UserRole + 1).value<QImage>();
@@ -255,11 +269,15 @@ TEST_F(LayersPanelApp, TheEyeHidesALayersPaintOnTheCanvasAndShowsItAgain) {
         // Wet paint goes on flowing between the pictures: "gone" is next to nothing, "there" most.
         EXPECT_LT(Changed(blank, hidden, stroke[row]), painted[row] / 20) << "layer " << row << " shows while hidden";
         EXPECT_GT(Changed(blank, hidden, stroke[other]), painted[other] / 2) << "hiding layer " << row << " hid another";
+        // The saved artwork keeps it hidden.
+        EXPECT_EQ(SavedVisible(row), "0");
+        EXPECT_EQ(SavedVisible(other), "1");
         ClickRow(row, 0);
         EXPECT_TRUE(LM().Layer(row).PaintLayerInfo.LayerVisible) << row;
         const QImage shown = Canvas_();
         shown.save(QString::fromStdString((Artifacts() / ("layers-eye-shown-" + name + ".png")).string()));
         EXPECT_GT(Changed(blank, shown, stroke[row]), painted[row] / 2) << "layer " << row << " did not come back";
+        EXPECT_EQ(SavedVisible(row), "1");
     }
 }
 
