@@ -5,14 +5,17 @@
 #include "MainWindowFixture.h"
 
 #include <QAccessible>
+#include <QFile>
 #include <QAction>
 #include <QLineEdit>
 #include <QTreeWidget>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "ModalHelpers.h"
+#include "uArtworkFiles.h"
 #include "uCacheManager.h"
 #include "uExPanel.h"
 #include "uFormSettings.h"
@@ -72,6 +75,36 @@ protected:
                 if (c.red() + c.green() + c.blue() < 600) ++n;
             }
         return n;
+    }
+    // The canvas as the user sees it after the next frame.
+    QImage Canvas_() {
+        Mouse(QEvent::MouseMove, QPoint(860, 660), Qt::NoButton, Qt::NoButton); // the brush ring out of the way
+        Frame();
+        GL->MakeCurrent();
+        Form->Logic().RenderViewer();
+        return Form->ViewerImage().convertToFormat(QImage::Format_RGB32);
+    }
+    // Pixels of a rectangle that differ clearly between two canvas pictures.
+    static int Changed(const QImage& a, const QImage& b, const QRect& r) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom() && y < a.height() && y < b.height(); ++y)
+            for (int x = r.left(); x <= r.right() && x < a.width() && x < b.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 24)
+                    ++n;
+            }
+        return n;
+    }
+    // The value the artwork information file gets for a layer's visibility.
+    std::string SavedVisible(int layer) {
+        const std::filesystem::path file = Artifacts() / "layers-eye-info.ini";
+        if (!Paper->SaveInfoToINIFile(file, kArtworkFileVersion, nullptr)) return "(not saved)";
+        QFile f(QString::fromStdString(file.string()));
+        if (!f.open(QIODevice::ReadOnly)) return "(not saved)";
+        const QString key = QString("LayerVisible_%1=").arg(layer);
+        for (const QString& line : QString::fromUtf8(f.readAll()).split('\n'))
+            if (line.trimmed().startsWith(key)) return line.trimmed().mid(key.size()).toStdString();
+        return "(missing)";
     }
     QImage RowPicture(int row) {
         return List->VDT()->topLevelItem(row)->data(1, Qt::UserRole + 1).value<QImage>();
@@ -205,6 +238,47 @@ TEST_F(LayersPanelApp, ThePictureStripTogglesALayerAndLeadsBackToTheRows) {
     EXPECT_TRUE(List->NewUIMode());
     EXPECT_TRUE(List->VDT()->isVisible());
     EXPECT_FALSE(strip->isVisible());
+}
+
+// The eye of a row hides that layer's paint on the canvas and leaves the others; a second click
+// brings it back. For the top layer and for one under it (build/artifacts/layers-eye-*.png).
+TEST_F(LayersPanelApp, TheEyeHidesALayersPaintOnTheCanvasAndShowsItAgain) {
+    Form->Action_LayerAdd->trigger();
+    Events();
+    ASSERT_GE(LM().Count(), 2);
+    const QImage blank = Canvas_();
+    // Layer 0 (top) and layer 1 each get a stroke of their own.
+    ClickRow(0);
+    Drag(QPoint(250, 220), QPoint(520, 260), 12);
+    ClickRow(1);
+    Drag(QPoint(260, 420), QPoint(540, 380), 12);
+    const QImage both = Canvas_();
+    both.save(QString::fromStdString((Artifacts() / "layers-eye-both.png").string()));
+    const QRect stroke[2] = {QRect(200, 170, 380, 130), QRect(200, 340, 380, 130)};
+    const int painted[2] = {Changed(blank, both, stroke[0]), Changed(blank, both, stroke[1])};
+    ASSERT_GT(painted[0], 500);
+    ASSERT_GT(painted[1], 500);
+    for (int row : {0, 1}) {
+        const int other = 1 - row;
+        const std::string name = std::to_string(row);
+        ClickRow(row, 0);
+        EXPECT_FALSE(LM().Layer(row).PaintLayerInfo.LayerVisible) << row;
+        EXPECT_EQ(LM().ActiveLayerIndex(), row);
+        const QImage hidden = Canvas_();
+        hidden.save(QString::fromStdString((Artifacts() / ("layers-eye-hidden-" + name + ".png")).string()));
+        // Wet paint goes on flowing between the pictures: "gone" is next to nothing, "there" most.
+        EXPECT_LT(Changed(blank, hidden, stroke[row]), painted[row] / 20) << "layer " << row << " shows while hidden";
+        EXPECT_GT(Changed(blank, hidden, stroke[other]), painted[other] / 2) << "hiding layer " << row << " hid another";
+        // The saved artwork keeps it hidden.
+        EXPECT_EQ(SavedVisible(row), "0");
+        EXPECT_EQ(SavedVisible(other), "1");
+        ClickRow(row, 0);
+        EXPECT_TRUE(LM().Layer(row).PaintLayerInfo.LayerVisible) << row;
+        const QImage shown = Canvas_();
+        shown.save(QString::fromStdString((Artifacts() / ("layers-eye-shown-" + name + ".png")).string()));
+        EXPECT_GT(Changed(blank, shown, stroke[row]), painted[row] / 2) << "layer " << row << " did not come back";
+        EXPECT_EQ(SavedVisible(row), "1");
+    }
 }
 
 TEST_F(LayersPanelApp, ThumbnailsRestWhileTheBrushIsDown) {
