@@ -103,6 +103,11 @@ TVector4f TBrushLoading::DeriveAlphaFromRGB(const TVector3f& RGB) {
     return TVector4f(1 - a.r / m, 1 - a.g / m, 1 - a.b / m, m);
 }
 
+TVector4f TBrushLoading::Unpremultiplied(const TVector4f& c) {
+    if (!(c.a > 0)) return c;
+    return TVector4f(std::min(c.r / c.a, 1.0f), std::min(c.g / c.a, 1.0f), std::min(c.b / c.a, 1.0f), c.a);
+}
+
 TVector4f TBrushLoading::ReverseSimulatedAlpha(const TVector4f& c) {
     return TVector4f(1 - (1 - c.r) * c.a, 1 - (1 - c.g) * c.a, 1 - (1 - c.b) * c.a, 1);
 }

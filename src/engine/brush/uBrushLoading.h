@@ -105,6 +105,8 @@ public:
     static TVector4f DeriveAlphaFromRGB(const TVector3f& RGB);
     static TVector4f DeriveAlphaFromRGB(const TVector4f& RGBA) { return DeriveAlphaFromRGB(TVector3f(RGBA)); }
     static TVector4f ReverseSimulatedAlpha(const TVector4f& RGBA);
+    // The straight colour of a premultiplied one (RGB divided by alpha; alpha 0 stays as it is).
+    static TVector4f Unpremultiplied(const TVector4f& RGBA);
     void OnStrokeDown() { FStrokeDown = true; }
     void OnStrokeDown(const TVector4f& NewColor, float MaxLerp);
     void OnStrokeUp() { FStrokeDown = false; }

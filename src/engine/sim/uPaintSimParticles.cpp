@@ -302,11 +302,15 @@ void TModPaintSim::RenderInkDrop(TGLParticle& p, const TGLRenderInfo& ri, bool d
         if (dripper && Console) Console->DebugMsg("GetInkDropColor(aParticleTag) " + std::to_string(p.Tag));
         if (!dripper && BrushHead && BrushHead->Eraser.IsActive())
             color = TVector4f(0.9f, 0.9f, 0.9f, 0.5f);
-        else
-            // A drop with a negative size code (size variation above 0.5) takes the gradient's start.
-            color = BrushHead ? BrushHead->BrushLoading->GetColorAt(
-                                    std::max(0.0f, static_cast<float>(p.Tag % 20) / 25.0f))
-                              : TVector4f(0.0f, 0.0f, 0.0f, 1.0f);
+        else if (BrushHead) {
+            // A drop with a negative size code (size variation above 0.5) takes the gradient's start;
+            // it is laid, like the footprint's colour, as straight colour.
+            const TBrushLoading& l = *BrushHead->BrushLoading;
+            color = l.GetColorAt(std::max(0.0f, static_cast<float>(p.Tag % 20) / 25.0f));
+            if (l.PreMultiplyAlphaMode) color = TBrushLoading::Unpremultiplied(color);
+        } else {
+            color = TVector4f(0.0f, 0.0f, 0.0f, 1.0f);
+        }
     }
     t.DropColor = color;
     // In a frame the passes' brush program draws it (a landed drop deposits like a tuft); outside a

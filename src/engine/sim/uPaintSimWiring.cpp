@@ -322,6 +322,7 @@ void TModPaintSim::BindStepper() {
     d.LowestPointColorIndex = [head] { return head->MainTuft().Surface->LowestPtColorIndex(); };
     d.ColorAt = [head](float t) { return head->BrushLoading->GetColorAt(t); };
     d.DepositColor = [head] { return head->BrushLoading->DepositColorRGBA(); };
+    d.LoadingPremultiplied = [head] { return head->BrushLoading->PreMultiplyAlphaMode; };
     d.AlphaMode = [] { return static_cast<int32_t>(AlphaModeMan.GetAlphaMode()); };
     d.PaperPlaneSize = [this] { return GLPaperSize(); };
     d.EffectorMatrix = [] {

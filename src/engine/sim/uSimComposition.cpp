@@ -440,6 +440,7 @@ std::vector<std::string> TSimComposition::EmptyHooks() const {
         H(LowestPointColorIndex);
         H(ColorAt);
         H(DepositColor);
+        H(LoadingPremultiplied);
         H(EraserStrength);
         H(AlphaMode);
         H(PaperPlaneSize);

@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "GLMatLibPingPong.h"
+#include "uBrushLoading.h"
 #include "uGLContext.h"
 #include "uGLFBORenderer.h"
 #include "uGLShader.h"
@@ -492,7 +493,10 @@ void TSimDeposition::ShFootprintApply(TGLSLShader& s) {
     }
     BrushMarks(s);
     auto colorAt = [this](float t) { return Host.ColorAt ? Host.ColorAt(t) : TestColor; };
-    const TVector4f smooth = SmoothedColor();
+    // The loading is smoothed as it comes (premultiplied colours mix by their alpha) and laid as
+    // straight colour with its alpha as the concentration, as the colour passes read SupPaintMap.
+    const TVector4f smooth = On(Host.LoadingPremultiplied) ? TBrushLoading::Unpremultiplied(SmoothedColor())
+                                                           : SmoothedColor();
     const TVector4f deposit = Host.DepositColor ? Host.DepositColor() : colorAt(0.0f);
     s.SetUniform("uColor0", On(Host.StripesInUse) ? deposit : smooth);
     s.SetUniform("uColor1", smooth);

@@ -170,6 +170,8 @@ struct TDepositionHost {
     std::function<float()> LowestPointColorIndex; // 0
     std::function<TVector4f(float t)> ColorAt;    // the brush loading's colour at t: TestColor
     std::function<TVector4f()> DepositColor;      // the loading's deposit colour: ColorAt(0)
+    // ColorAt gives premultiplied colour (the loading's premultiplied-alpha mode): false.
+    std::function<bool()> LoadingPremultiplied;
     std::function<float()> EraserStrength;        // eraser control value: 1
     std::function<int32_t()> AlphaMode;           // the artwork alpha mode: 3
     std::function<TVector2f()> PaperPlaneSize;    // scene units: (10, 10)

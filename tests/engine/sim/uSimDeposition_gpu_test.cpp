@@ -128,6 +128,40 @@ TEST_F(DepositionTest, FootprintDepositsInsideTheRectangleOnly) {
     }
 }
 
+TEST_F(DepositionTest, APremultipliedLoadingIsLaidAsItsStraightColour) {
+    // The same half-transparent blue as the loading holds it in each alpha mode: SupPaintMap gets
+    // the straight colour and the alpha as concentration either way.
+    struct Case {
+        const char* Name;
+        bool Premultiplied;
+        TVector4f Loading;
+    };
+    const Case cases[] = {
+        {"straight", false, {0.2f, 0.4f, 0.8f, 0.5f}},
+        {"premultiplied", true, {0.1f, 0.2f, 0.4f, 0.5f}},
+        {"premultiplied, opaque", true, {0.2f, 0.4f, 0.8f, 1.0f}},
+    };
+    std::vector<glm::vec4> first;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        dep->Host.ColorAt = [&c](float) { return c.Loading; };
+        dep->Host.LoadingPremultiplied = [&c] { return c.Premultiplied; };
+        dep->RestartSmoothedColor();
+        TGLTexture& sup = *Paper->SupPaintMap();
+        TexOp->ClearTexture(sup, glm::vec4(0.0f));
+        Footprint();
+        const glm::vec4 t = At(ReadTexels(sup), 64, 44, 38);
+        EXPECT_NEAR(t.r, 0.2f, 1.5f / 255.0f);
+        EXPECT_NEAR(t.g, 0.4f, 1.5f / 255.0f);
+        EXPECT_NEAR(t.b, 0.8f, 1.5f / 255.0f);
+        ASSERT_GT(t.a, 0.0f);
+        if (c.Loading.a == 0.5f) {
+            if (first.empty()) first.push_back(t);
+            EXPECT_NEAR(t.a, first[0].a, 1e-3f) << "the same concentration";
+        }
+    }
+}
+
 TEST_F(DepositionTest, DryBrushAbsorbsWater) {
     wetness = 0.0f; // footprint water -0.1: everything under full contact is taken up
     set.LBM->ClearTexture("Dist0Map", glm::vec4(0.25f, 0.0f, 0.375f, 0.0f)); // exact in half floats

@@ -1,8 +1,13 @@
 // The colour panel's alpha controls in the running window under Xvfb: on a new artwork the RGBA
 // switch puts it into premultiplied RGBA; a red loaded with user alpha 0.5 paints a stroke with
 // clearly less paint alpha than the same stroke loaded at alpha 1; the Colour menu's keys move the
-// master alpha and the deposition blend and cycle the source alpha mode with their hints. The panel
-// with "Controls" at beta level 3 is kept as build/artifacts/colour-alpha-controls.png.
+// master alpha and the deposition blend and cycle the source alpha mode with their hints; a mid blue
+// paints the same colour in RGB mode and in premultiplied RGBA. The panel with "Controls" at beta
+// level 3 is kept as build/artifacts/colour-alpha-controls.png, the blue strokes in both modes as
+// colour-alpha-premultiplied-stroke.png.
+#include <algorithm>
+#include <cmath>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QCursor>
@@ -78,9 +83,104 @@ protected:
             a[i] = t[i].a;
         return a;
     }
+    QImage Viewer() {
+        GL->MakeCurrent();
+        Form->Logic().RenderViewer();
+        return Form->ViewerImage().convertToFormat(QImage::Format_RGB32);
+    }
+    // The mean colour (0 .. 255) of the viewer pixels that one stroke of a mid blue changed clearly,
+    // on a clean paper in the given artwork and source alpha modes.
+    struct TMean {
+        double R = 0, G = 0, B = 0;
+        int Count = 0;
+        double Lightness() const { return (std::max({R, G, B}) + std::min({R, G, B})) / 2; }
+        double Hue() const {
+            const double mx = std::max({R, G, B}), mn = std::min({R, G, B});
+            if (mx - mn < 1e-9) return 0;
+            const double h = mx == R ? 60 * (G - B) / (mx - mn)
+                             : mx == G ? 60 * (B - R) / (mx - mn) + 120
+                                       : 60 * (R - G) / (mx - mn) + 240;
+            return h < 0 ? h + 360 : h;
+        }
+    };
+    TMean BlueStroke(TArtworkAlphaMode mode, int sourceMode, float userAlpha, QImage* shot = nullptr) {
+        AlphaModeMan.SetAlphaMode(mode);
+        GL->MakeCurrent();
+        Paper->ClearContent(false, pcWetPaint | pcSettledPaint);
+        Settings.SetIndex(C::ComboBox_SourceAlphaMode, sourceMode);
+        Settings.SetFloat(C::FrameSlider_Alpha, userAlpha);
+        BrushHead->SetMasterWetness(0.5f);
+        Panel->UserClearLoading();
+        Panel->LoadColorOnBrush(RGBColor(40, 60, 200), 2, 1);
+        PointerOverCanvas();
+        for (int i = 0; i < 5; ++i)
+            Frame();
+        const QImage blank = Viewer();
+        const int w = Canvas->width(), h = Canvas->height();
+        Drag(QPoint(w / 4, h / 2), QPoint(w * 3 / 4, h / 2), 24);
+        const QImage after = Viewer();
+        if (shot) *shot = after;
+        TMean m;
+        for (int y = 0; y < after.height(); ++y)
+            for (int x = 0; x < after.width(); ++x) {
+                const QColor a = blank.pixelColor(x, y), b = after.pixelColor(x, y);
+                if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 30)
+                    continue;
+                m.R += b.red();
+                m.G += b.green();
+                m.B += b.blue();
+                ++m.Count;
+            }
+        if (m.Count) m.R /= m.Count, m.G /= m.Count, m.B /= m.Count;
+        return m;
+    }
     std::unique_ptr<TFormSettings> SettingsForm;
     TFrColors* Panel = nullptr;
 };
+
+// A loading that is not opaque (the auto-alpha colour, or user alpha below 1) is held premultiplied
+// by the brush in premultiplied RGBA; the stroke must still show the colour the user loaded, as the
+// same stroke does in RGB mode, and less alpha must never paint darker.
+TEST_F(ColourAlphaPaint, PremultipliedModePaintsTheLoadedColour) {
+    Form->findChild<QAction*>("Action_Show_PaintLoadPanel")->trigger();
+    auto* host = static_cast<TFormColors*>(SettingsForm->MainTabInfo(mtColors));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host));
+    struct TCase {
+        const char* Name;
+        int Source;
+    };
+    QImage rgbShot, pmShot;
+    for (const TCase& c : {TCase{"auto alpha", SourceAlphaAuto}, TCase{"user alpha 1", SourceAlphaUser}}) {
+        SCOPED_TRACE(c.Name);
+        const bool keep = c.Source == SourceAlphaAuto;
+        const TMean rgb = BlueStroke(laAlphaFromRGB, c.Source, 1.0f, keep ? &rgbShot : nullptr);
+        const TMean pm = BlueStroke(laPreMultipliedRGBA, c.Source, 1.0f, keep ? &pmShot : nullptr);
+        ASSERT_GT(rgb.Count, 200);
+        ASSERT_GT(pm.Count, 200);
+        EXPECT_NEAR(pm.Hue(), rgb.Hue(), 8) << "RGB mode " << rgb.R << " " << rgb.G << " " << rgb.B
+                                            << ", premultiplied " << pm.R << " " << pm.G << " " << pm.B;
+        // With user alpha the RGB-mode stroke's density varies with the machine's load (seen in full
+        // parallel runs); the auto-alpha stroke is the one whose loading is premultiplied here.
+        if (c.Source == SourceAlphaAuto) {
+            EXPECT_NEAR(pm.Lightness(), rgb.Lightness(), 12) << "RGB mode " << rgb.R << " " << rgb.G << " " << rgb.B
+                                                             << ", premultiplied " << pm.R << " " << pm.G << " " << pm.B;
+        }
+    }
+    const TMean full = BlueStroke(laPreMultipliedRGBA, SourceAlphaUser, 1.0f);
+    const TMean half = BlueStroke(laPreMultipliedRGBA, SourceAlphaUser, 0.5f);
+    ASSERT_GT(half.Count, 50) << "the stroke at alpha 0.5 painted";
+    EXPECT_NEAR(half.Hue(), full.Hue(), 10);
+    EXPECT_GT(half.Lightness(), full.Lightness() + 5) << "alpha 0.5 " << half.R << " " << half.G << " " << half.B
+                                                      << ", alpha 1 " << full.R << " " << full.G << " " << full.B;
+
+    // The auto-alpha strokes side by side: RGB mode left, premultiplied right.
+    QImage both(rgbShot.width() * 2, rgbShot.height(), QImage::Format_RGB32);
+    QPainter p(&both);
+    p.drawImage(0, 0, rgbShot);
+    p.drawImage(rgbShot.width(), 0, pmShot);
+    p.end();
+    both.save(QString::fromStdString((Artifacts() / "colour-alpha-premultiplied-stroke.png").string()));
+}
 
 TEST_F(ColourAlphaPaint, UserAlphaHalfPaintsAThinnerStroke) {
     // Colour -> Paint Load panel; an artwork in RGB mode first, then the RGBA switch.

@@ -16,7 +16,6 @@
 #include "uColorPreview.h"
 #include "uFormColors.h"
 #include "uFormSettings.h"
-#include "uAlphaModeMan.h"
 #include "uFrColors.h"
 #include "uFrColorsBinding.h"
 #include "uGradientEditor.h"
@@ -115,9 +114,7 @@ TEST_F(LoadingBar, PickDragUpPaintsLighterAndTheBarIsShown) {
     ASSERT_NE(applied, nullptr);
     ASSERT_TRUE(applied->isVisible());
 
-    // An artwork in RGB mode (the colours carry no alpha of their own), then a full pick of a mid
-    // blue and a stroke.
-    AlphaModeMan.SetAlphaMode(laAlphaFromRGB);
+    // A full pick of a mid blue, then a stroke.
     Panel->LoadColorOnBrush(RGBColor(40, 60, 200), 2, 1);
     const int w = Canvas->width(), h = Canvas->height();
     PointerOverCanvas();
