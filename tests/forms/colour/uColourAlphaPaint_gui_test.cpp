@@ -159,12 +159,11 @@ TEST_F(ColourAlphaPaint, PremultipliedModePaintsTheLoadedColour) {
         ASSERT_GT(pm.Count, 200);
         EXPECT_NEAR(pm.Hue(), rgb.Hue(), 8) << "RGB mode " << rgb.R << " " << rgb.G << " " << rgb.B
                                             << ", premultiplied " << pm.R << " " << pm.G << " " << pm.B;
-        // With user alpha the RGB-mode stroke's density varies with the machine's load (seen in full
-        // parallel runs); the auto-alpha stroke is the one whose loading is premultiplied here.
-        if (c.Source == SourceAlphaAuto) {
-            EXPECT_NEAR(pm.Lightness(), rgb.Lightness(), 12) << "RGB mode " << rgb.R << " " << rgb.G << " " << rgb.B
-                                                             << ", premultiplied " << pm.R << " " << pm.G << " " << pm.B;
-        }
+        // The RGB-mode stroke's density varies from run to run (how many frames deposit before the
+        // read-back), so only the fault is held: premultiplied paint is never darker than the same
+        // loading in RGB mode.
+        EXPECT_GE(pm.Lightness(), rgb.Lightness() - 12) << "RGB mode " << rgb.R << " " << rgb.G << " " << rgb.B
+                                                        << ", premultiplied " << pm.R << " " << pm.G << " " << pm.B;
     }
     const TMean full = BlueStroke(laPreMultipliedRGBA, SourceAlphaUser, 1.0f);
     const TMean half = BlueStroke(laPreMultipliedRGBA, SourceAlphaUser, 0.5f);

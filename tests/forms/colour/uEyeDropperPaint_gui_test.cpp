@@ -151,7 +151,8 @@ TEST_F(EyeDropperPaint, AltAndAPressOnRedPaintLoadTheBrushRedAgain) {
     EXPECT_TRUE(Ctl->GLDropperOutterRing->Visible);
     const TVector4f sampled = EyeDropper->CurrentColor();
     EXPECT_GT(sampled.r, sampled.b + 0.2f) << sampled.r << " " << sampled.g << " " << sampled.b;
-    EXPECT_EQ(Panel->ColorSourceUI(), csWheel) << "Alt shows the wheel (no pans page yet)";
+    // The pans tab shows and "Auto save from eyedropper" is down by default: Alt shows the pans.
+    EXPECT_EQ(Panel->ColorSourceUI(), csPans) << "Alt shows the pans the pick is saved into";
     const QImage ring = Viewer();
 
     // A press on the red for half a second of frames, released; then Alt is let go.
