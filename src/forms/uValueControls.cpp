@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "uQtTranslate.h"
 #include "uWidgetGlyphs.h"
 
 namespace lw {
@@ -39,6 +40,10 @@ TSpinEdit::TSpinEdit(QWidget* Parent) : QWidget(Parent) {
     arrows->setSpacing(0);
     FUp = new QToolButton(this);
     FDown = new QToolButton(this);
+    // A screen reader names the parts.
+    FEdit->setAccessibleName(Tr("Value"));
+    FUp->setAccessibleName(Tr("Increase"));
+    FDown->setAccessibleName(Tr("Decrease"));
     for (QToolButton* b : {FUp, FDown}) {
         b->setFocusPolicy(Qt::NoFocus);
         b->setAutoRaise(true);
