@@ -310,6 +310,90 @@ TEST_F(FormMainClipboard, PicturesGoWhereTheStoredDestinationSays) {
     EXPECT_FALSE(Underlay->Loaded);
 }
 
+// A pasted picture stands upright on the canvas in the overlay and in the underlay: its upper-left
+// quarter (red, the picture's first rows) shows at the upper left of the paper, the rest (blue)
+// below and to the right of it. The overlay's flips mirror it on the canvas.
+TEST_F(FormMainClipboard, PastedPicturesStandUprightOnTheCanvas) {
+    TFakeClipboard fake;
+    Form->ClipboardOps().Clipboard = &fake;
+    Settings.SetBool(TSettingsCtl::CheckBox_Show_Image_Import_Dialog, false);
+    fake.ImageThere = true;
+    const TDim2D paint = Paper->PaintSimDimensons.GetPaintMapDim();
+    const int w = 200, h = std::max(2, w * paint.Height / paint.Width);
+    fake.Picture.SetSize(w, h, 0xFF0000FFu);
+    for (int y = 0; y < h / 2; ++y)
+        for (int x = 0; x < w / 2; ++x)
+            fake.Picture.Pixels[static_cast<size_t>(y) * w + x] = 0xFFFF0000u;
+    // Where the red and the blue lie on the canvas: (mean x, mean y) of each, in canvas pixels.
+    struct TPlace {
+        double RedX = 0, RedY = 0, BlueX = 0, BlueY = 0;
+        int Red = 0, Blue = 0;
+    };
+    auto place = [&](const char* shot) {
+        for (int i = 0; i < 3; ++i)
+            Frame();
+        GL->MakeCurrent();
+        Form->Logic().RenderViewer();
+        const QImage img = Form->ViewerImage();
+        if (shot) img.save(QString::fromStdString((Artifacts() / shot).string()));
+        TPlace p;
+        for (int y = 0; y < img.height(); y += 2)
+            for (int x = 0; x < img.width(); x += 2) {
+                const QRgb c = img.pixel(x, y);
+                if (qRed(c) > qBlue(c) + 80 && qRed(c) > qGreen(c) + 80) {
+                    p.RedX += x, p.RedY += y, ++p.Red;
+                } else if (qBlue(c) > qRed(c) + 80 && qBlue(c) > qGreen(c) + 80) {
+                    p.BlueX += x, p.BlueY += y, ++p.Blue;
+                }
+            }
+        if (p.Red) p.RedX /= p.Red, p.RedY /= p.Red;
+        if (p.Blue) p.BlueX /= p.Blue, p.BlueY /= p.Blue;
+        return p;
+    };
+    struct TCase {
+        TImportDestination Destination;
+        const char* Shot;
+    };
+    for (const TCase& c : {TCase{idOverlay, "clipboard_overlay_upright.png"},
+                           TCase{idBackground, "clipboard_underlay_upright.png"}}) {
+        SCOPED_TRACE(c.Shot);
+        Settings.SetInt(TSettingsCtl::DefaultDestination, c.Destination);
+        GL->MakeCurrent();
+        Form->Action_Paste->trigger();
+        const TPlace p = place(c.Shot);
+        ASSERT_GT(p.Red, 50);
+        ASSERT_GT(p.Blue, 3 * p.Red / 2);
+        EXPECT_LT(p.RedY, p.BlueY) << "upside down";
+        EXPECT_LT(p.RedX, p.BlueX) << "mirrored";
+        {
+            // The artwork copied stands the same way.
+            TScriptedPrompter prompter;
+            TScopedPrompter scope(prompter);
+            prompter.PushResult(crArtwork);
+            Form->Action_Copy->trigger();
+            const QImage img = ClipboardImage();
+            ASSERT_FALSE(img.isNull());
+            img.save(QString::fromStdString((Artifacts() / (std::string("copied_") + c.Shot)).string()));
+            const QRgb tl = img.pixel(img.width() / 8, img.height() / 8), br = img.pixel(img.width() * 7 / 8, img.height() * 7 / 8);
+            EXPECT_GT(qRed(tl), qBlue(tl) + 80);
+            EXPECT_GT(qBlue(br), qRed(br) + 80);
+        }
+        if (c.Destination == idOverlay) {
+            // Both flips on: the red quarter goes to the lower right; off again: back upright.
+            TOverlayPlanes& planes = Form->OverlayPlanes();
+            planes.SetOverlayFlipped(true);
+            planes.SetOverlayFlippedVertical(true);
+            const TPlace f = place(nullptr);
+            EXPECT_GT(f.RedY, f.BlueY);
+            EXPECT_GT(f.RedX, f.BlueX);
+            planes.SetOverlayFlipped(false);
+            planes.SetOverlayFlippedVertical(false);
+            Overlay->Clear();
+            CacheManager->UpdateAllCache();
+        }
+    }
+}
+
 TEST_F(FormMainClipboard, OverlayPlaneFitsThePaperAndFlipsComeBackExactly) {
     GL->MakeCurrent();
     TPixels32 wide;

@@ -218,7 +218,9 @@ void CompositeApply(TModPaintSim& sim, TGLSLShader& s, TCompositeKind kind) {
     if (cache) BindStacks(s, *cache);
     // 8 .. 12
     SetUnderlayImageGroup(s, sim, false, nullptr, false);
-    SetOverlayImageGroup(s, sim, isExport);
+    // The overlay has no plane of its own in the scene: exports draw it here as the canvas does
+    // (an export without it has pushed its toggle to 0).
+    SetOverlayImageGroup(s, sim, false);
     SetLayerBlend(s, sim, a, true);
     SetPaperHeightField(s, sim);
     SetGranulation(s, sim, a);
