@@ -46,6 +46,13 @@ bool PictureCoord(vec2 scale, vec2 flips, out vec2 tc) {
     return all(greaterThanEqual(tc, vec2(0.0))) && all(lessThanEqual(tc, vec2(1.0)));
 }
 
+// A picture's texel at tc, kept half a texel inside its edges: the picture does not repeat, so its
+// far edge never bleeds into the near one.
+vec4 PictureTexel(sampler2D s, vec2 tc) {
+    vec2 h = 0.5 / vec2(textureSize(s, 0));
+    return texture(s, clamp(tc, h, 1.0 - h));
+}
+
 void main() {
     vec2 st = StackUV(vTexCoord);
     vec4 film = FilmWithAlpha(texture(uActive, st), uLayerBlend.w);
@@ -53,7 +60,7 @@ void main() {
     if (uStackFlags.x > 0.5) film = FilmCompose(texture(uTopStack, st), film);
     vec2 tc;
     if (uUnderlayMode.x > 0.0 && uUnderlayMode.x < 1.5 && PictureCoord(uUnderlayScale, uUnderlayFlips, tc)) {
-        vec4 u = texture(uUnderlay, tc);
+        vec4 u = PictureTexel(uUnderlay, tc);
         film = FilmCompose(film, vec4(mix(vec3(1.0), u.rgb, clamp(u.a * uUnderlayMode.x, 0.0, 1.0)), 0.0));
     }
     TPaperSample p = SamplePaper(uPaperHeight, vTexCoord, uPaperTexScale);
@@ -68,7 +75,7 @@ void main() {
 #endif
     }
     if (uOverlayMode.x > 0.0 && PictureCoord(uOverlayScale, uOverlayFlips, tc)) {
-        vec4 o = texture(uOverlay, tc);
+        vec4 o = PictureTexel(uOverlay, tc);
         float oa = clamp((uOverlayMode.y > 0.5 ? o.a : 1.0) * uOverlayMode.x, 0.0, 1.0);
         float a = oa + color.a * (1.0 - oa);
         color = a > 0.0 ? vec4((o.rgb * oa + color.rgb * color.a * (1.0 - oa)) / a, a) : vec4(0.0);

@@ -377,6 +377,9 @@ TEST_F(FormMainClipboard, PastedPicturesStandUprightOnTheCanvas) {
             const QRgb tl = img.pixel(img.width() / 8, img.height() / 8), br = img.pixel(img.width() * 7 / 8, img.height() * 7 / 8);
             EXPECT_GT(qRed(tl), qBlue(tl) + 80);
             EXPECT_GT(qBlue(br), qRed(br) + 80);
+            // The bottom edge under the red quarter: blue, the top rows do not bleed round.
+            const QRgb edge = img.pixel(img.width() / 8, img.height() - 1);
+            EXPECT_GT(qBlue(edge), qRed(edge) + 80);
         }
         if (c.Destination == idOverlay) {
             // Both flips on: the red quarter goes to the lower right; off again: back upright.
