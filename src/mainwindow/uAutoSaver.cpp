@@ -86,9 +86,11 @@ void TAutoSaver::OnAutoSaveTimer() {
     // The previous auto-save may still be packing on its thread: writing the same name again now
     // would race it, so the save waits for a quiet tick.
     if (Ask(Host.NoInputForAWhile, false) && !Ask(Host.PackingInProgress, false) && !Ask(Host.UndoBusy, false) &&
-        !Ask(Host.RecorderNeedsProgress, false))
+        !Ask(Host.RecorderNeedsProgress, false)) {
+        // This save is the pending one too.
+        PendingAutoSave = false;
         DoAutoSave("");
-    else
+    } else
         PendingAutoSave = true;
 }
 
