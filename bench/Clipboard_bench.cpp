@@ -1,12 +1,20 @@
 // Copying to the clipboard: the rendered artwork at 1024 x 768 (with the PNG the copy adds) and the
 // settled paint of the active layer read back from its texture. The clipboard itself is a copy into
-// memory here; the target is under a second for the artwork on llvmpipe.
+// memory here; the target is under a second for the artwork on llvmpipe. And the auto-save of the
+// same artwork: how long it holds the main thread (and so the frame loop) before the packing goes on
+// on its own thread; the target is under 2 s.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
+#include <filesystem>
+
 #include "BenchWorld.h"
+#include "uArtworkFiles.h"
+#include "uAutoSaver.h"
+#include "uFileIO.h"
+#include "uZipManager.h"
 #include "uClipboardOps.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
@@ -64,5 +72,35 @@ void BM_CopySettledPaintTexture(benchmark::State& st) {
     st.counters["pixels"] = static_cast<double>(t.Width()) * t.Height();
 }
 BENCHMARK(BM_CopySettledPaintTexture)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The auto-saver's save as the window binds it (threaded packing); the time is the main thread's,
+// the packing is waited for outside it. Argument: with the preview beside it (1, as the program
+// saves) or without (0, to see the preview's share).
+void BM_AutoSave1024x768(benchmark::State& st) {
+    TWorld& w = World();
+    const bool savedFlag = lw::FileIOManager.FlagSavePreviewFile;
+    lw::FileIOManager.FlagSavePreviewFile = st.range(0) != 0;
+    lw::BindArtworkFiles(w.Sim);
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "lw_autosave_bench";
+    std::filesystem::remove_all(dir);
+    lw::TAutoSaver saver;
+    saver.SetAutoSaveFolder(dir.string());
+    bool saved = false;
+    saver.Host.SaveArtwork = [&saved](const std::string& file, bool messages, uint8_t previewAlpha, bool) {
+        saved = lw::SaveArtworkToFile(file, *lw::Paper, messages, false, previewAlpha, true, false, false, 0);
+        return saved;
+    };
+    for (auto _ : st) {
+        saver.SetGotChangeSinceLastSave(true);
+        saver.DoAutoSave("");
+        st.PauseTiming();
+        lw::ZipManager.WaitForThread();
+        if (!saved || !std::filesystem::exists(saver.LastFile())) st.SkipWithError("the auto-save failed");
+        st.ResumeTiming();
+    }
+    std::filesystem::remove_all(dir);
+    lw::FileIOManager.FlagSavePreviewFile = savedFlag;
+}
+BENCHMARK(BM_AutoSave1024x768)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
