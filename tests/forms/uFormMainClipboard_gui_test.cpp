@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "MainWindowFixture.h"
 #include "uArtworkOps.h"
@@ -151,6 +152,24 @@ TEST_F(FormMainClipboard, CtrlCAnsweredArtworkCopiesThePaintingAtTheExportSize) 
     Form->Action_Copy->trigger();
     EXPECT_TRUE(ClipboardImage().isNull());
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "marker");
+
+    // A clipboard that refuses the picture: the copy's error box with the reason (no size hint at
+    // the export's size), the caption's copy message gone, Copy enabled again.
+    const auto bound = Snapshotter.OnSetClipboard;
+    Snapshotter.OnSetClipboard = [](const TPixels32&, bool, const std::string&) {
+        throw std::runtime_error("clipboard refused");
+    };
+    prompter.Clear();
+    prompter.PushResult(crArtwork);
+    Form->Action_Copy->trigger();
+    Snapshotter.OnSetClipboard = bound;
+    // (The snapshotter's own error path speaks first.)
+    ASSERT_GE(prompter.Records().size(), 2u);
+    EXPECT_EQ(prompter.Records().back().Kind, TPromptKind::pkMessage);
+    EXPECT_EQ(prompter.Records().back().Text, "Unable to Copy to clipboard: clipboard refused");
+    EXPECT_EQ(Form->Logic().CaptionMsg(), "");
+    EXPECT_TRUE(Form->Action_Copy->isEnabled());
+    EXPECT_FALSE(Form->ClipboardOps().IsCopyingToClipBoard);
 }
 
 TEST_F(FormMainClipboard, SettledPaintCopiedAndPastedShowsAsTheOverlay) {
