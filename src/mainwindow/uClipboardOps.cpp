@@ -70,8 +70,8 @@ int32_t ImportDimLimit(const TSettingsModel& settings) {
     return i >= 0 && i < 7 ? limits[i] : 2048;
 }
 
-// The paper's textures and the extra images' display keep the paper's bottom row first; pictures
-// (the clipboard's, the importer's) keep their top row first.
+// The paper's textures keep the paper's bottom row first; pictures (the clipboard's) keep their top
+// row first.
 void FlipRows(TPixels32& p) {
     for (int32_t y = 0, z = p.Height - 1; y < z; ++y, --z)
         std::swap_ranges(p.Pixels.begin() + static_cast<ptrdiff_t>(y) * p.Width,
@@ -298,7 +298,6 @@ bool TClipboardOps::PasteIntoExtraImage(TExtraImage& image, TUndoAction action, 
         Log(line);
         ResizeBitmap32(picture, d.Width, d.Height);
     }
-    FlipRows(picture);
     const bool saved =
         UndoManager && UndoManager->SaveToUndo(true, MakeUndoOperation(action, TMyRect{}, true, qtUndefined, 0), true);
     // A hidden picture is shown once it has something to show.

@@ -128,7 +128,13 @@ bool TExtraImage::LoadGLTexture(const TBitmap32& aSource, bool FitTargetDim) {
             throw ELumiwash("empty picture");
         if (aSource.Width > maxSide || aSource.Height > maxSide) throw ELumiwash("picture too large");
         Texture->SetMinFilter(miLinear);
-        Texture->SetPicture(aSource);
+        // The picture comes top row first; the texture keeps the paper's order, bottom row first.
+        TBitmap32 rows = aSource;
+        for (int32_t y = 0, z = rows.Height - 1; y < z; ++y, --z)
+            std::swap_ranges(rows.Pixels.begin() + static_cast<ptrdiff_t>(y) * rows.Width,
+                             rows.Pixels.begin() + static_cast<ptrdiff_t>(y + 1) * rows.Width,
+                             rows.Pixels.begin() + static_cast<ptrdiff_t>(z) * rows.Width);
+        Texture->SetPicture(std::move(rows));
         Texture->SetEnabled(true);
         Texture->EnsureAllocated();
         Loaded = true;

@@ -72,7 +72,8 @@ public:
     bool BlendMultiply() const { return FBlendMultiply; }
     void SetBlendMultiply(bool v) { FBlendMultiply = v; }
 
-    // Loaders: never raise. A missing, corrupt, unsupported, empty or too large picture gives
+    // Loaders: never raise. The picture (a file's, a bitmap's) is top row first and shows upright
+    // on the paper. A missing, corrupt, unsupported, empty or too large picture gives
     // Loaded false, "Error loading " + Name through the error path and a hidden scene object; the
     // texture keeps what it had.
     bool LoadGLTexture(const std::filesystem::path& filename, bool FitTargetDim);

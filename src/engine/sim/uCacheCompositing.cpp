@@ -218,9 +218,9 @@ void CompositeApply(TModPaintSim& sim, TGLSLShader& s, TCompositeKind kind) {
     if (cache) BindStacks(s, *cache);
     // 8 .. 12
     SetUnderlayImageGroup(s, sim, false, nullptr, false);
-    // The overlay has no plane of its own in the scene: exports draw it here as the canvas does
-    // (an export without it has pushed its toggle to 0).
-    SetOverlayImageGroup(s, sim, false);
+    // The overlay has no plane of its own in the scene: an export that applies it draws it here as
+    // the canvas does; other renders of the screen cache (previews, snap-down) leave it out.
+    SetOverlayImageGroup(s, sim, isExport && !(ScreenCaching && ScreenCaching->ApplyOverlay()));
     SetLayerBlend(s, sim, a, true);
     SetPaperHeightField(s, sim);
     SetGranulation(s, sim, a);

@@ -3,6 +3,8 @@
 // crop/expand and the flips.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,6 +15,7 @@
 #include "uCacheCompositing.h"
 #include "uCacheManager.h"
 #include "uExtraImage.h"
+#include "uImageCodecs.h"
 #include "uPaper.h"
 #include "uSimLayers.h"
 #include "uSimStartup.h"
@@ -224,6 +227,42 @@ TEST_F(ExtraImagesTest, ScreenCacheShowsUnderlayBelowAndOverlayAbove) {
     EXPECT_FLOAT_EQ(Underlay->Alpha(), 0.25f);
     sim->PopAlpha(itBigRef);
     EXPECT_FLOAT_EQ(Underlay->Alpha(), 1.0f);
+}
+
+// A picture file loaded into the overlay or the underlay stands upright in what the screen cache
+// renders: its first rows (a red band) at the top, the rest (blue) below. The overlay shows in an
+// export that applies it and stays out of one that does not.
+TEST_F(ExtraImagesTest, LoadedPicturesStandUprightInTheRender) {
+    TBitmap32 pic = Solid(kPaint.Width, kPaint.Height, 0xFF0000FFu);
+    for (int y = 0; y < kPaint.Height / 4; ++y)
+        for (int x = 0; x < kPaint.Width; ++x)
+            pic.Pixels[static_cast<size_t>(y) * pic.Width + x] = 0xFFFF0000u;
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("lw_upright_" + std::to_string(::getpid()) + ".png");
+    std::ofstream(file, std::ios::binary) << EncodePNG(pic);
+    struct TCase {
+        TExtraImage* Image;
+        const char* Name;
+    };
+    auto red = [](uint32_t p) { return Ch(p, 16) > 0xC0 && Ch(p, 0) < 0x40; };
+    auto blue = [](uint32_t p) { return Ch(p, 0) > 0xC0 && Ch(p, 16) < 0x40; };
+    for (const TCase& c : {TCase{Overlay, "overlay"}, TCase{Underlay, "underlay"}}) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(c.Image->LoadGLTexture(file, false));
+        c.Image->SetAlpha(1.0f);
+        TPixels32 p;
+        ASSERT_TRUE(ScreenCaching->RenderToBitmap(kPaint.Width, kPaint.Height, p, false, true, false))
+            << ScreenCaching->LastRenderError;
+        EXPECT_TRUE(red(p.At(p.Width / 2, 2))) << std::hex << p.At(p.Width / 2, 2);
+        EXPECT_TRUE(blue(p.At(p.Width / 2, p.Height - 3))) << std::hex << p.At(p.Width / 2, p.Height - 3);
+        if (c.Image == Overlay) {
+            // Not applied: the overlay stays out.
+            const uint32_t top = Centre(Export());
+            EXPECT_FALSE(red(top) || blue(top)) << std::hex << top;
+            Overlay->Clear();
+        }
+    }
+    std::filesystem::remove(file);
 }
 
 TEST_F(ExtraImagesTest, SnapDownOfOneLayerIsUndoneAndRedone) {
