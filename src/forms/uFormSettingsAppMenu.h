@@ -33,6 +33,7 @@ class TBrushUILevel;
 class TExPanel;
 class TFormMain;
 class TFormSettings;
+class TFrameColorButton;
 class TFrameProfileManager;
 class TModPaintSim;
 class TSettingsPanel;
@@ -144,6 +145,8 @@ public:
     // RYB cube. The preset frame is made with the other preset kinds and moved in here.
     void AdoptColorSpaceFrame(TFrameProfileManager* Frame);
     TFrameProfileManager* ColorSpaceFrame() const { return FColorSpaceFrame; }
+    // The button of a corner (0..7, cube order); nullptr outside.
+    TFrameColorButton* ColorSpaceButton(int Corner) const;
     QWidget* ColorSpacePage() const { return FColorSpacePage; }
     QTabWidget* RenderingTabs() const { return FRenderingTabs; }
 
@@ -181,6 +184,7 @@ private:
     QTabWidget* FRenderingTabs = nullptr;
     QWidget* FColorSpacePage = nullptr;
     TFrameProfileManager* FColorSpaceFrame = nullptr;
+    std::array<TFrameColorButton*, 8> FColorSpaceButtons{};
     int FUserLevel = 0;
 };
 

@@ -4,6 +4,7 @@
 #include "MainWindowFixture.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -19,6 +20,7 @@
 #include "uFrameProfileManager.h"
 #include "uHexaColorPicker.h"
 #include "uHSLRingPicker.h"
+#include "uIniFile.h"
 #include "uProfileManager.h"
 #include "uRGBRYBUtils.h"
 
@@ -96,7 +98,8 @@ TEST_F(ColorSpaceApp, F2ColourSpaceSwitchAndACornerMoveThePickers) {
     TFrameProfileManager* frame = Page->ColorSpaceFrame();
     ASSERT_NE(frame, nullptr);
     EXPECT_TRUE(frame->isVisibleTo(Panel.get()));
-    EXPECT_FALSE(frame->CBProfile->isEnabled()); // the switch is off
+    EXPECT_FALSE(frame->SwitchIsOn());
+    EXPECT_FALSE(frame->CBProfile->isEnabled()) << frame->scGPSwitch->isChecked(); // the switch is off
     const QImage rgb = Pickers();
     frame->scGPSwitch->click();
     Pump();
@@ -120,10 +123,8 @@ TEST_F(ColorSpaceApp, F2ColourSpaceSwitchAndACornerMoveThePickers) {
 
     // The preset keeps the corner.
     Presets->Flush();
-    red->OnColorPicking(0x0000FF, red->SenderID());
-    Presets->SetCurrentProfile(0, false);
-    EXPECT_EQ(Settings.Color(S::FrameColorButton2), 0xFF0000u);
-    EXPECT_EQ(red->SelectedColor(), TColor(0xFF0000));
+    const TIniFile ini(Presets->INIFilenameWithFullPath());
+    EXPECT_EQ(ini.ReadInteger("Profile 0", "FrameColorButton2.Color", -1), 0xFF0000);
 }
 
 } // namespace

@@ -122,8 +122,10 @@ TEST_F(ColorSpaceTest, ThePageShowsAtTheDeveloperLevel) {
     ASSERT_NE(tabs, nullptr);
     const int i = tabs->indexOf(page->ColorSpacePage());
     ASSERT_GE(i, 0);
-    for (int level : {0, 1, 2})
-        page->SetUserLevel(level), EXPECT_FALSE(tabs->isTabVisible(i)) << level;
+    for (int level : {0, 1, 2}) {
+        page->SetUserLevel(level);
+        EXPECT_FALSE(tabs->isTabVisible(i)) << level;
+    }
     page->SetUserLevel(3);
     EXPECT_TRUE(tabs->isTabVisible(i));
 }
