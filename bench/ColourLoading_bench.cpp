@@ -1,6 +1,7 @@
 // The colour-loading bar: one drag step of an adjustment (the applied gradient re-derived from the
 // base, its strip rebuilt and the loading texture's bytes rewritten, ready for the upload), and the
-// thumbnails of a 16-preset list rebuilt.
+// thumbnails of a 16-preset list rebuilt; each in RGB (argument 0) and in RYB mode (argument 1), where
+// every strip column and thumbnail column goes through the RYB cube.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -39,6 +40,8 @@ void NineNodes(TGradientRamp& g, uint32_t seed) {
 
 void BM_DragStep(benchmark::State& state) {
     TGradientRamp applied, base;
+    applied.SetRYBMode(state.range(0) != 0);
+    base.SetRYBMode(state.range(0) != 0);
     TBrushLoading loading;
     loading.Init(&applied, &base);
     NineNodes(base, 7);
@@ -52,13 +55,15 @@ void BM_DragStep(benchmark::State& state) {
         benchmark::DoNotOptimize(loading.LoadingTexture().Bytes.data());
     }
 }
-BENCHMARK(BM_DragStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DragStep)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_PresetThumbnails16(benchmark::State& state) {
     App();
     std::vector<TGradientRamp> gradients(16);
-    for (size_t i = 0; i < gradients.size(); ++i)
+    for (size_t i = 0; i < gradients.size(); ++i) {
         NineNodes(gradients[i], uint32_t(i + 1));
+        gradients[i].SetRYBMode(state.range(0) != 0);
+    }
     std::vector<QIcon> icons;
     for (auto _ : state) {
         icons.clear();
@@ -67,7 +72,7 @@ void BM_PresetThumbnails16(benchmark::State& state) {
         benchmark::DoNotOptimize(icons.data());
     }
 }
-BENCHMARK(BM_PresetThumbnails16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PresetThumbnails16)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -65,7 +65,7 @@ target_link_libraries(lw_gen_presets PRIVATE lw_settings)
 add_custom_command(
   OUTPUT "${LW_DEFAULT_DIR}/Colors.cfg" "${LW_DEFAULT_DIR}/Brush.cfg" "${LW_DEFAULT_DIR}/Paper.cfg"
          "${LW_DEFAULT_DIR}/PaperUsage.cfg" "${LW_DEFAULT_DIR}/SFX.cfg" "${LW_DEFAULT_DIR}/Pans2.cfg"
-         "${LW_DEFAULT_DIR}/Pans.cfg"
+         "${LW_DEFAULT_DIR}/Pans.cfg" "${LW_DEFAULT_DIR}/ColorSpace.cfg"
   COMMAND lw_gen_presets "${LW_DEFAULT_DIR}"
   DEPENDS lw_gen_presets
   COMMENT "Generating the factory preset files")

@@ -55,6 +55,7 @@
 #include "uLibLoading.h"
 #include "uModGlyphs.h"
 #include "uPaintSim.h"
+#include "uColorSpaceBinding.h"
 #include "uFrColorsPresets.h"
 #include "uProfileSets.h"
 #include "uProcessMessages.h"
@@ -479,6 +480,7 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     forms.PresetSets = std::make_unique<TProfileSets>(*forms.Settings);
     ProfileSets = forms.PresetSets.get();
     BindColorLoadingPresets(*forms.FormMain, *forms.FormSettings, *forms.PresetSets);
+    BindColorSpacePresets(*forms.PresetSets, *forms.Settings);
     forms.DialogSystemSettings = std::make_unique<TDialogSystemSettings>();
     forms.ModUserData = std::make_unique<TModUserData>(fs::path(GetUserDataFolderPath()) / "Usage.log");
     ModUserData = forms.ModUserData.get();

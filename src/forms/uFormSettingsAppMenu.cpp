@@ -504,6 +504,8 @@ void TAppMenuPage::BuildRendering() {
     al->addWidget(FPanelTransparent);
     al->addStretch(1);
     tabs->addTab(alpha, Tr("Alpha && Tex."));
+    FRenderingTabs = tabs;
+    BuildColorSpace(tabs);
     ApplyRenderingVisibility();
 }
 
@@ -643,6 +645,7 @@ void TAppMenuPage::BuildHiddenFeatures() {
 
 void TAppMenuPage::SetUserLevel(int Level) {
     if (QWidget* c = Control(S::CheckBox_Shadow)) c->setVisible(Level >= 3);
+    ApplyColorSpaceLevel(Level);
 }
 
 void TAppMenuPage::SetBetaFeatures(int Level) {

@@ -23,6 +23,7 @@
 class QAction;
 class QMenu;
 class QScrollArea;
+class QTabWidget;
 class QToolButton;
 class QWidget;
 
@@ -32,6 +33,8 @@ class TBrushUILevel;
 class TExPanel;
 class TFormMain;
 class TFormSettings;
+class TFrameColorButton;
+class TFrameProfileManager;
 class TModPaintSim;
 class TSettingsPanel;
 class TToggleGroup;
@@ -137,6 +140,16 @@ public:
     void OpenRecentArtwork(int Index);
     QStringList RecentFiles() const { return FRecent; }
 
+    // ---- the colour-space page of the rendering group (uFormSettingsColorSpace.cpp): the "ColorSpace"
+    // presets with their switch (the colour panel's RYB mode) and the eight corner buttons of the
+    // RYB cube. The preset frame is made with the other preset kinds and moved in here.
+    void AdoptColorSpaceFrame(TFrameProfileManager* Frame);
+    TFrameProfileManager* ColorSpaceFrame() const { return FColorSpaceFrame; }
+    // The button of a corner (0..7, cube order); nullptr outside.
+    TFrameColorButton* ColorSpaceButton(int Corner) const;
+    QWidget* ColorSpacePage() const { return FColorSpacePage; }
+    QTabWidget* RenderingTabs() const { return FRenderingTabs; }
+
 private:
     TExPanel* AddGroup(const char* Name, const char* Caption, TSettingId RollUp);
     TSettingsPanel* AddRows(QWidget* Parent, std::vector<TSettingId> Rows, std::vector<struct TRowView> Views = {});
@@ -148,6 +161,8 @@ private:
     void BuildInterface();
     void BuildSystem();
     void BuildHiddenFeatures();
+    void BuildColorSpace(QTabWidget* Tabs);
+    void ApplyColorSpaceLevel(int Level);
     void WatchModel();
     void ApplyRenderingVisibility();
 
@@ -166,6 +181,11 @@ private:
     QWidget* FPanelTransparent = nullptr;
     QMenu* FRecentMenu = nullptr;
     QStringList FRecent;
+    QTabWidget* FRenderingTabs = nullptr;
+    QWidget* FColorSpacePage = nullptr;
+    TFrameProfileManager* FColorSpaceFrame = nullptr;
+    std::array<TFrameColorButton*, 8> FColorSpaceButtons{};
+    int FUserLevel = 0;
 };
 
 // The page on the settings window and the main window: builds it into the application page, binds

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "uColorSpaceBinding.h"
 #include "uBrushHead.h"
 #include "uConsole.h"
 #include "uFormMain.h"
@@ -148,6 +149,7 @@ void BindSettingsWindow(TFormMain& Main, TFormSettings& Settings, TModPaintSim& 
     BindLayersPanel(Main, Settings, Sim);
     BindBrushPanel(Main, Settings, Sim);
     BindAppMenuPage(Main, Settings, Sim);
+    BindColorSpace(Settings, Sim.Settings);
     BindPaperOpPanel(Main, Settings, Sim);
     BindPanelCommands(Main, Settings, Sim);
 }

@@ -339,10 +339,17 @@ void TFrameProfileManager::SetQuickAccessRowCount(int rows) {
     FResizing = true;
     const int topH = Panel_Top->sizeHint().height();
     const int listH =
-        FQuickAccessEnabled ? FQuickAccessRowCount * kNodeHeight + 2 * VSTQuickAccess->frameWidth() : 0;
+        FQuickAccessEnabled ? FQuickAccessRowCount * FNodeHeight + 2 * VSTQuickAccess->frameWidth() : 0;
     VSTQuickAccess->setFixedHeight(listH);
     setFixedHeight(topH + listH);
     FResizing = false;
+}
+
+void TFrameProfileManager::SetNodeHeight(int height, QSize iconSize) {
+    FNodeHeight = std::max(1, height);
+    if (iconSize.isValid()) VSTQuickAccess->setIconSize(iconSize);
+    RebuildItems();
+    SetQuickAccessRowCount(FQuickAccessRowCount);
 }
 
 void TFrameProfileManager::RestoreQuickAccessRow(int defaultCount, bool useDefault) {
@@ -353,7 +360,7 @@ void TFrameProfileManager::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     if (FResizing || !FQuickAccessEnabled || FManager.Updating()) return;
     const int topH = Panel_Top->sizeHint().height();
-    const int rows = static_cast<int>(std::lround(static_cast<double>(height() - topH) / kNodeHeight));
+    const int rows = static_cast<int>(std::lround(static_cast<double>(height() - topH) / FNodeHeight));
     if (rows != FQuickAccessRowCount && rows >= 0) FQuickAccessRowCount = rows;
 }
 
@@ -388,7 +395,7 @@ void TFrameProfileManager::RebuildItems() {
                 auto* item = new QListWidgetItem(ItemIcon(i), Q(names[i]));
                 item->setData(kPresetRole, i);
                 item->setFlags(item->flags() | Qt::ItemIsEditable);
-                item->setSizeHint(QSize(0, kNodeHeight));
+                item->setSizeHint(QSize(0, FNodeHeight));
                 VSTQuickAccess->addItem(item);
             }
             if (FManager.CurrentProfile() >= 0) VSTQuickAccess->setCurrentRow(FManager.CurrentProfile());

@@ -76,6 +76,10 @@ public:
     int QuickAccessRowCount() const { return FQuickAccessRowCount; }
     int QuickAccessRowCountLastValue = 3;
     void RestoreQuickAccessRow(int defaultCount, bool useDefault);
+    // The height of one quick-access row (kNodeHeight unless a panel asks for another) and the
+    // size its thumbnails are shown at (empty: the list's own).
+    void SetNodeHeight(int height, QSize iconSize = {});
+    int NodeHeight() const { return FNodeHeight; }
     // One icon per preset (index = preset index); empty: the neutral icon.
     void SetThumbnailImageList(std::vector<QIcon> icons);
     bool UseDefaultImageList() const { return FThumbnails.empty(); }
@@ -128,6 +132,7 @@ private:
     QIcon FNeutralIcon;
     bool FQuickAccessEnabled = true;
     int FQuickAccessRowCount = 3;
+    int FNodeHeight = kNodeHeight;
     bool FUseSwitch = false;
     bool FRebuilding = false;
     bool FResizing = false;

@@ -77,4 +77,25 @@ TColor32 Color32ToRYBColor32(TColor32 C) {
     return 0xFF000000u | (uint32_t(GetRValue(ryb)) << 16) | (uint32_t(GetGValue(ryb)) << 8) | GetBValue(ryb);
 }
 
+TColor32 Color32ToRYBKeepAlpha(TColor32 C) {
+    return (C & 0xFF000000u) | (Color32ToRYBColor32(C) & 0x00FFFFFFu);
+}
+
+TColor RYBCornerToColor(const TVector3f& Corner) {
+    return RGBColor(ToByte(Corner.x), ToByte(Corner.y), ToByte(Corner.z));
+}
+
+TVector3f RYBCornerFromColor(int Corner, TColor C) {
+    if (Corner >= 0 && Corner < 8) {
+        const TVector3f& d = DefaultRYBCorners()[size_t(Corner)];
+        if (RYBCornerToColor(d) == TColor(C & 0x00FFFFFF)) return d;
+    }
+    return ColorToVector3f(C);
+}
+
+void SetRYBCorner(int Corner, const TVector3f& RGB) {
+    if (Corner < 0 || Corner >= 8) return;
+    Table()[size_t(Corner)] = RGB;
+}
+
 } // namespace lw

@@ -38,5 +38,16 @@ TColor ColorToRYB(TColor C);
 uint32_t Color32ToRYB(TColor32 C);
 // TColor32 in, the RYB colour as an opaque TColor32.
 TColor32 Color32ToRYBColor32(TColor32 C);
+// TColor32 in, the RYB colour with the input's alpha (paint that carries its own coverage).
+TColor32 Color32ToRYBKeepAlpha(TColor32 C);
+
+// The corner a colour button of the colour-space page writes: the button's colour as an RGB
+// vector, except that a button showing a default corner's colour (to the byte) gives that corner
+// exactly, so the default table survives a round trip through the buttons and the presets.
+TVector3f RYBCornerFromColor(int Corner, TColor C);
+// A corner as the colour its button shows (each channel rounded to a byte).
+TColor RYBCornerToColor(const TVector3f& Corner);
+// Writes one corner of the program's table; an index outside 0..7 changes nothing.
+void SetRYBCorner(int Corner, const TVector3f& RGB);
 
 } // namespace lw

@@ -25,6 +25,7 @@ constexpr TPresetKindInfo kKinds[] = {
     {"Paper",      soPaperMat, "Data/Paper",  true,  true,  true,  6,   true,  true, 0x6B42},
     {"PaperUsage", soPaperOp,  "",            true,  true,  true,  0,   false, true, 0x7C53},
     {"SFX",        soSFX,      "",            false, true,  false, 0,   false, true, 0},
+    {"ColorSpace", soSettings, "",            false, true,  false, 0,   false, false, 0},
 };
 // clang-format on
 

@@ -32,7 +32,7 @@ struct TPresetKindInfo {
 };
 
 // The kinds bound to the settings model, in the order start-up creates them: "Colors", "Brush",
-// "Paper", "PaperUsage", "SFX".
+// "Paper", "PaperUsage", "SFX", "ColorSpace" (the eight corners of the RYB cube).
 std::span<const TPresetKindInfo> BoundPresetKinds();
 const TPresetKindInfo* FindPresetKind(const std::string& profileType);
 

@@ -62,7 +62,8 @@ constexpr std::array<uint16_t, SettingOwnerCount + 1> OwnerBase = {
 
 bool StoreAllowed(TSettingOwner owner, TSettingStore store) {
     switch (owner) {
-    case TSettingOwner::soSettings:
+    case TSettingOwner::soSettings: // the RYB cube's corners are kept by the colour-space presets
+        return store == stNone || store == stMain || store == stExtra || store == stBoth || store == stPreset;
     case TSettingOwner::soColors:
         return store == stNone || store == stMain || store == stExtra || store == stBoth;
     case TSettingOwner::soPaperMat:

@@ -49,6 +49,51 @@ TEST(RYBColor, TheCornerTableCanBeChangedAndReset) {
     ExpectColor(ColorToRYB(clBlack), {51, 24, 0}, "after reset");
 }
 
+TEST(RYBColor, EachCornerPointGivesItsCornerAndEveryColourStaysInRange) {
+    // Any table: the cube's corners give their own vectors exactly (one weight is 1, the rest 0).
+    TRYBCorners t;
+    for (int i = 0; i < 8; ++i)
+        t[size_t(i)] = TVector3f(0.11f * float(i + 1), 0.9f - 0.1f * float(i), float(i % 2));
+    const TRYBPoint points[8] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 0}, {1, 1, 1}};
+    for (int i = 0; i < 8; ++i) {
+        const TVector3f v = RYBCubeInterpolate(points[i], t);
+        EXPECT_EQ(v.x, t[size_t(i)].x) << "corner " << i;
+        EXPECT_EQ(v.y, t[size_t(i)].y) << "corner " << i;
+        EXPECT_EQ(v.z, t[size_t(i)].z) << "corner " << i;
+    }
+    // Every colour maps inside 0..255 and the pixel forms agree, whatever the alpha.
+    for (int r = 0; r <= 255; r += 15)
+        for (int g = 0; g <= 255; g += 15)
+            for (int b = 0; b <= 255; b += 15) {
+                const TColor32 px = 0x40000000u | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
+                const TColor ryb = ColorToRYB(RGBColor(uint8_t(r), uint8_t(g), uint8_t(b)));
+                const uint32_t want = (uint32_t(GetRValue(ryb)) << 16) | (uint32_t(GetGValue(ryb)) << 8) | GetBValue(ryb);
+                ASSERT_EQ(Color32ToRYB(px), want) << r << "," << g << "," << b;
+                ASSERT_EQ(Color32ToRYB(px | 0xFF000000u), want);
+                ASSERT_EQ(Color32ToRYBKeepAlpha(px), 0x40000000u | want);
+            }
+}
+
+TEST(RYBColor, CornerButtonsRoundTripTheTable) {
+    // A button showing a default corner's colour gives that corner exactly; any other colour is
+    // taken as it is; an index outside the cube writes nothing.
+    const TColor shown[8] = {0xFFFFFF, 0x0000FF, 0x995F2A, 0x00FFFF, 0x0080FF, 0x33A800, 0x800080, 0x001833};
+    for (int i = 0; i < 8; ++i) {
+        const TVector3f& d = DefaultRYBCorners()[size_t(i)];
+        EXPECT_EQ(RYBCornerToColor(d), shown[i]) << "corner " << i;
+        const TVector3f back = RYBCornerFromColor(i, shown[i]);
+        EXPECT_TRUE(back.x == d.x && back.y == d.y && back.z == d.z) << "corner " << i;
+    }
+    const TVector3f green = RYBCornerFromColor(5, clGreen); // the layout's green, not the table's
+    EXPECT_FLOAT_EQ(green.y, 128.0f / 255.0f);
+    SetRYBCorner(7, TVector3f(0, 0, 0));
+    ExpectColor(ColorToRYB(clBlack), {0, 0, 0}, "near-black made black");
+    SetRYBCorner(8, TVector3f(1, 1, 1));
+    SetRYBCorner(-1, TVector3f(1, 1, 1));
+    ExpectColor(ColorToRYB(clWhite), {255, 255, 255}, "white untouched");
+    ResetRYBCorners();
+}
+
 TEST(HSVColor, SectorEdgesAndTheirInverse) {
     const struct {
         int H;

@@ -19,7 +19,7 @@ TEST(SettingTables, EveryTableIsSound) {
     }
     // The same check over all rows at once: names may repeat across panels but not within one.
     EXPECT_TRUE(CheckSettingTable(AllSettingDefs()).empty());
-    EXPECT_EQ(SettingDefsOf(TSettingOwner::soSettings).size(), 399u);
+    EXPECT_EQ(SettingDefsOf(TSettingOwner::soSettings).size(), 408u);
     EXPECT_EQ(SettingDefsOf(TSettingOwner::soBrush).size(), 86u);
 }
 
@@ -44,8 +44,8 @@ TEST(SettingTables, CheckerRejectsBrokenRows) {
          {row("A", TSettingKind::skChoice, -1, 0, 2, TSettingStore::stNone, "x\ny")}},
         {"choice default past items",
          {row("A", TSettingKind::skChoice, -1, 2, 1, TSettingStore::stNone, "x\ny")}},
-        {"preset storage in the settings window",
-         {row("A", TSettingKind::skBool, 0, 1, 1, TSettingStore::stPreset)}},
+        {"preset storage in the colour panel",
+         {row("A", TSettingKind::skBool, 0, 1, 1, TSettingStore::stPreset, "", TSettingOwner::soColors)}},
         {"extra storage in the layers panel",
          {row("A", TSettingKind::skBool, 0, 1, 1, TSettingStore::stExtra, "", TSettingOwner::soLayers)}},
         {"fractional whole number", {row("A", TSettingKind::skInt, 0, 0.5, 1, TSettingStore::stNone)}},

@@ -704,6 +704,15 @@ const TRow Rows[] = {
         {S, "FrBarSpinEdit_BrsuhPen_2DEllipse_SizeFactor_thin", skFloat, 0.01, 3, 5, stExtra},
         {S, "FrBarSpinEdit_BrushPen_UpStateCountThres", skFloat, 0, 30, 100, stExtra},
         {S, "scExPanel_SuperResolution", skBool, 0, 0, 1, stExtra},
+        {S, "ColorSpaceProfileManager", skBool, 0, 0, 1, stExtra},
+        {S, "FrameColorButton1", skColor, 0, 0xFFFFFF, 0xFFFFFF, stPreset},
+        {S, "FrameColorButton2", skColor, 0, 0x0000FF, 0xFFFFFF, stPreset},
+        {S, "FrameColorButton3", skColor, 0, 0x995F2A, 0xFFFFFF, stPreset},
+        {S, "FrameColorButton4", skColor, 0, 0x00FFFF, 0xFFFFFF, stPreset},
+        {S, "FrameColorButton5", skColor, 0, 0x0080FF, 0xFFFFFF, stPreset},
+        {S, "FrameColorButton6", skColor, 0, 0x33A800, 0xFFFFFF, stPreset},
+        {S, "FrameColorButton7", skColor, 0, 0x800080, 0xFFFFFF, stPreset},
+        {S, "FrameColorButton8", skColor, 0, 0x001833, 0xFFFFFF, stPreset},
 };
 // clang-format on
 

@@ -74,6 +74,7 @@ inline const std::vector<std::string>& HooksTheMainWindowBinds() {
 inline const std::vector<std::string>& HooksTheColourPanelBinds() {
     static const std::vector<std::string> hooks = {
         "TPaintSimHost.DepositColorChange",
+        "TPaintSimHost.FootprintColorMode",
         "TPaintSimHost.LoadingBaseColorChange",
         "TPaintSimHost.VeryEasyLevelConsumed",
         "TRGBASwitchHooks.FileVersion",

@@ -252,6 +252,10 @@ void TGradientRamp::SetRYBMode(bool V) {
     Changed();
 }
 
+void TGradientRamp::RefreshRYB() {
+    if (FRYBMode) Changed();
+}
+
 void TGradientRamp::Changed() {
     if (FUpdateCount > 0) return;
     RebuildRamp();
@@ -260,9 +264,10 @@ void TGradientRamp::Changed() {
 
 void TGradientRamp::RebuildRamp() {
     FRamp = RenderRamp(FColors, FStops, kRampWidth);
+    // The strip is also the brush's loading texture: its alpha is the paint's coverage and stays.
     if (FRYBMode)
         for (TColor32& c : FRamp)
-            c = Color32ToRYBColor32(c);
+            c = Color32ToRYBKeepAlpha(c);
     if (OnViewChange) OnViewChange();
 }
 

@@ -65,6 +65,8 @@ public:
     const std::vector<TColor32>& Ramp() const { return FRamp; }
     bool RYBMode() const { return FRYBMode; }
     void SetRYBMode(bool V);
+    // The RYB table changed: in RYB mode the strip is rebuilt (and OnChange raised).
+    void RefreshRYB();
 
     // Columns 0 .. Width - 1 of a gradient: linear 8-bit weights between neighbouring nodes (column
     // x of a pair weighs ((x - x0) * 256) div (x1 - x0)), the end colours held before the first and

@@ -184,6 +184,8 @@ struct TPaintSimHost {
     std::function<void()> OnTuftLengthChange;
     std::function<void(bool enabled)> OnEyeDropperEnabledChange;
     std::function<void()> DepositColorChange; // the colour panel
+    // The colour panel's colour mode for the brush footprint: 2 in RYB mode, else 0; empty: 0.
+    std::function<int()> FootprintColorMode;
     std::function<void()> LoadingBaseColorChange;
     std::function<void(float level)> VeryEasyLevelConsumed;
     std::function<void()> SetPromptToSave;
@@ -419,6 +421,9 @@ public:
     TSimModes& Modes() { return *FModes; }
     const TSimModes& Modes() const { return *FModes; }
     bool LiteMode() const { return FModes->Lite(); }
+    // The colour mode the footprint pass draws the loading in: 2 while the colour panel shows RYB,
+    // else 0. No footprint pass reads it yet.
+    int FootprintColorMode() const { return Host.FootprintColorMode ? Host.FootprintColorMode() : 0; }
     bool LiteModeOnly() const { return FModes->LiteOnly(); }
     bool LiteModePlus() const { return FModes->LitePlus(); }
     bool FullMode() const { return FModes->Full(); }

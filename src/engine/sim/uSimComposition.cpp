@@ -343,6 +343,7 @@ std::vector<std::string> TSimComposition::EmptyHooks() const {
         H(OnTuftLengthChange);
         H(OnEyeDropperEnabledChange);
         H(DepositColorChange);
+        H(FootprintColorMode);
         H(LoadingBaseColorChange);
         H(VeryEasyLevelConsumed);
         H(SetPromptToSave);

@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTabletEvent>
@@ -456,6 +457,12 @@ void TFrColors::MyOnAfterShow() {
     ApplySavedColorSource();
     // The stored "Max Pan Count" and "Pan Size" take effect (the maximum is program-wide from now).
     ApplyPanMenus();
+    // The colour-loading presets' list: 8 rows on a first run, else as many as it had last time.
+    if (TFrameProfileManager* f = ProfileManager()) {
+        if (FModel) f->QuickAccessRowCountLastValue = FModel->Int(TColorsCtl::ProfileManagerHeight);
+        f->RestoreQuickAccessRow(8, !SettingsFileExisted);
+        QuickAccessSplitterMoved(false);
+    }
     FHexa->DoRealign();
     FitUIControls();
     RerfeshScrollBox();
@@ -535,6 +542,8 @@ void TFrColors::SaveStorages() {
     FModel->SetValueSilently(TColorsCtl::ColorSourceIndex, FPages->currentIndex());
     FModel->SetValueSilently(TColorsCtl::ShownPressureSensitiveLoading, FShownOncePressureSensitiveLoading ? 1 : 0);
     FModel->SetValueSilently(TColorsCtl::scExPanel_Loading, FPanelLoading->RolledUp() ? 1 : 0);
+    if (TFrameProfileManager* f = ProfileManager())
+        if (FMyOnAfterShowCalled) FModel->SetValueSilently(TColorsCtl::ProfileManagerHeight, f->QuickAccessRowCount());
     auto save = [this](TIniFile* ini, TSettingStore store, bool scrambled) {
         if (!ini) return;
         for (const auto& [key, text] : FModel->Save(TSettingOwner::soColors, store))
@@ -567,6 +576,26 @@ void TFrColors::SetRYBMode(bool V) {
     FRYBMode = V;
     FHexa->SetRYBMode(V);
     FHSLRingPicker->SetRYBMode(V);
+    FGradient.SetRYBMode(V);
+    FGradientBase.SetRYBMode(V);
+    FWacomGradient.SetRYBMode(V);
+    if (BrushHead) BrushHead->BrushLoading->RYBMode = V;
+    // The thumbnails follow the mapping: the pan sets and the colour-loading presets are read again
+    // (each current one first kept in its preset, so nothing the user did is lost).
+    if (FInitialized) {
+        RestorePanSetsAgain();
+        if (RestoreLoadingPresets) RestoreLoadingPresets();
+    }
+}
+
+void TFrColors::RYBCornersChanged() {
+    FHexa->PaintPicture();
+    FHexa->update();
+    FHSLRingPicker->UpdateRendering();
+    // In RYB mode the loading bars (and the brush's loading texture) show the cube too.
+    FGradient.RefreshRYB();
+    FGradientBase.RefreshRYB();
+    FWacomGradient.RefreshRYB();
 }
 
 void TFrColors::SetBetaFeature(int Level) {
@@ -596,6 +625,60 @@ void TFrColors::SetDPIScale(float Scale) {
             if (i == FPanSetProfiles->CurrentProfile()) UpdatePanSetThumbnail(i);
     FRGBSelector->SetDPIScale(Scale);
     if (FInitialized) FHexa->DoRealign();
+    if (FQuickAccessSplitter) ApplyQuickAccessRowHeight();
+}
+
+void TFrColors::ApplyQuickAccessRowHeight() {
+    TFrameProfileManager* f = ProfileManager();
+    if (!f) return;
+    const float s = DPIScale() > 0 ? DPIScale() : 1.0f;
+    const int h = std::max(1, int(std::lround(16.0 * s)));
+    f->SetNodeHeight(h, QSize(int(std::lround(64.0 * s)), h));
+    if (!FQuickAccessSplitter) {
+        // The preset bar above a splitter, the panel's groups below it.
+        auto* l = qobject_cast<QVBoxLayout*>(layout());
+        if (!l || l->indexOf(f) < 0) return;
+        FQuickAccessSplitter = new QSplitter(Qt::Vertical, this);
+        FQuickAccessSplitter->setObjectName("JvOutlookSplitter_ColorQuickAccess");
+        FQuickAccessSplitter->setAccessibleName(Tr("Drag to Resize Quick Access Panel"));
+        FQuickAccessSplitter->setChildrenCollapsible(false);
+        FQuickAccessSplitter->setHandleWidth(std::max(4, int(std::lround(5.0 * s))));
+        l->removeWidget(f);
+        l->removeWidget(ScrollBox());
+        FQuickAccessSplitter->addWidget(f);
+        FQuickAccessSplitter->addWidget(ScrollBox());
+        FQuickAccessSplitter->setStretchFactor(1, 1);
+        l->insertWidget(0, FQuickAccessSplitter, 1);
+        if (QSplitterHandle* hnd = FQuickAccessSplitter->handle(1)) {
+            hnd->setToolTip(Tr("Drag to Resize Quick Access Panel"));
+            hnd->setAccessibleName(Tr("Drag to Resize Quick Access Panel"));
+        }
+        connect(FQuickAccessSplitter, &QSplitter::splitterMoved, this, [this] { QuickAccessSplitterMoved(true); });
+    }
+    QuickAccessSplitterMoved(false);
+}
+
+void TFrColors::QuickAccessSplitterMoved(bool FromDrag) {
+    // The bar snaps to whole rows; between drags it may grow up to 64 rows or shrink to none.
+    TFrameProfileManager* f = ProfileManager();
+    if (!f || !FQuickAccessSplitter || !f->QuickAccessEnabled()) return;
+    const int top = f->Panel_Top->sizeHint().height();
+    const int frame = 2 * f->VSTQuickAccess->frameWidth();
+    if (FromDrag) {
+        const int sizes0 = FQuickAccessSplitter->sizes().value(0, f->height());
+        const int rows = std::clamp(int(std::lround(double(sizes0 - top - frame) / f->NodeHeight())), 0, 64);
+        f->SetQuickAccessRowCount(rows);
+    } else {
+        f->SetQuickAccessRowCount(f->QuickAccessRowCount());
+    }
+    const int h = f->height();
+    f->setMinimumHeight(top);
+    f->setMaximumHeight(top + frame + 64 * f->NodeHeight());
+    QList<int> sz = FQuickAccessSplitter->sizes();
+    if (sz.size() == 2 && sz[0] != h) {
+        const int total = sz[0] + sz[1];
+        FQuickAccessSplitter->setSizes({h, std::max(0, total - h)});
+    }
 }
 
 // ---- mode, level, layout ----------------------------------------------------------------------------

@@ -34,6 +34,7 @@ class QLabel;
 class QMenu;
 class QMouseEvent;
 class QProgressBar;
+class QSplitter;
 class QTabWidget;
 class QTimer;
 class QVBoxLayout;
@@ -114,7 +115,13 @@ public:
     void SetColorPickupBlendEnabled(bool V);
     int BetaFeature() const { return FBetaFeature; }
     bool RYBMode() const { return FRYBMode; }
+    // The pickers, both loading gradients, the brush loading and the thumbnails follow; the
+    // colour-loading presets and the pan sets are restored again so their thumbnails do too.
     void SetRYBMode(bool V);
+    // A corner of the RYB cube changed: the pickers (and in RYB mode the loading bars) redraw.
+    void RYBCornersChanged();
+    // 2 in RYB mode, else 0: the colour mode the brush's footprint is drawn in.
+    int FootprintColorMode() const { return FRYBMode ? 2 : 0; }
     bool SimplePaintingMode() const { return FSimplePaintingMode; }
     void ToggleSimplePaintingMode() { SetSimplePaintingMode(!FSimplePaintingMode); }
     void SetSimplePaintingMode(bool V);
@@ -223,6 +230,8 @@ public:
     void SetPanSizeItem(int Tag);
     int PanSizeTag() const { return FPanSizeTag; }
     void UpdatePanSetThumbnail(int Index);
+    // The current pan set kept, every pan set read again (their thumbnails are drawn anew).
+    void RestorePanSetsAgain();
     void OnRestorePanSetComboBoxItem(int Index);
     void PanSetChanged();
     TmbColorPalette* PansPalette() const { return FPansPalette; }
@@ -252,6 +261,11 @@ public:
     void SetConsumption(bool On);
     // The simple layout's gradient takes a copy of the base loading (while it shows one).
     void UpdateWacomGradient();
+
+    // The colour-loading presets' quick-access list: rows as high as a thumbnail (16 pixels at 96
+    // DPI), and the splitter under it that the user drags to show more or fewer rows.
+    void ApplyQuickAccessRowHeight();
+    QSplitter* QuickAccessSplitter() const { return FQuickAccessSplitter; }
 
     // The stored values (rows of the colour table) in and out of the two files.
     void RestoreStorages();
@@ -297,6 +311,9 @@ public:
     std::function<void(const std::string&)> ShowBrushHint;
     // Redraws the selected colour-loading preset's thumbnail (bound with the presets).
     std::function<void()> UpdateLoadingThumbnail;
+    // Keeps the current loading in its preset and reads every colour-loading preset again, so the
+    // thumbnails are drawn anew (bound with the presets).
+    std::function<void()> RestoreLoadingPresets;
     TUIDragger UIDragger;
 
     // ---- alpha modes, master alpha and the blend controls (uFrColorsAlpha.cpp): the source alpha
@@ -431,6 +448,9 @@ private:
     // A loading adjustment is being applied: the ring's changes leave the eraser alone.
     bool FUserAdjustingLoading = false;
     bool FReplayingNode = false; // a replayed node waits for the last one to update the loading
+
+    QSplitter* FQuickAccessSplitter = nullptr;
+    void QuickAccessSplitterMoved(bool FromDrag);
 
     TSettingsModel* FModel = nullptr;
     TIniFile* FMainIni = nullptr;

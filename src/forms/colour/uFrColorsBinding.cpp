@@ -148,6 +148,7 @@ void BindColorPanel(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim,
     Sim.Host.DepositColorChange = [p] {
         if (p) p->DepositColorChange();
     };
+    Sim.Host.FootprintColorMode = [p] { return p ? p->FootprintColorMode() : 0; };
     Sim.Host.LoadingBaseColorChange = [p] {
         if (p) p->SetRevertLoadingEnabled(true);
     };

@@ -370,6 +370,13 @@ void TFrColors::InitPanSets() {
     PanSetChanged();
 }
 
+void TFrColors::RestorePanSetsAgain() {
+    if (!FPanSetProfiles || FPanSetProfiles->INIFilenameWithFullPath().empty()) return;
+    if (FPanSetProfiles->SelectedProfileIndex() >= 0) FPanSetProfiles->Flush();
+    FPanSetProfiles->ReloadFromDisk(true);
+    PanSetChanged();
+}
+
 void TFrColors::OnRestorePanSetComboBoxItem(int Index) {
     if (FormSplash) SplashStatus("Loading Pan Set #" + std::to_string(Index));
     UpdatePanSetThumbnail(Index);

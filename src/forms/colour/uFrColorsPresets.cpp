@@ -14,9 +14,12 @@
 #include "uFormMain.h"
 #include "uFormSettings.h"
 #include "uFrColors.h"
+#include "uFormSplash.h"
 #include "uFrameProfileManager.h"
+#include "uRGBRYBUtils.h"
 #include "uProfileSets.h"
 #include "uStrokeRecorder.h"
+#include "uTranslate.h"
 
 namespace lw {
 
@@ -74,7 +77,8 @@ QImage GenerateColorProfileThumbnail(const TGradientRamp& Gradient, int Width, i
     Gradient.AquireGradient(colors, stops);
     const std::vector<TColor32> cols = TGradientRamp::RenderRamp(colors, stops, Width - 2);
     for (int x = 0; x < Width - 2; ++x) {
-        const TColor32 c = cols[size_t(x)];
+        // In RYB mode the thumbnail shows the loading as the bar does.
+        const TColor32 c = Gradient.RYBMode() ? Color32ToRYBKeepAlpha(cols[size_t(x)]) : cols[size_t(x)];
         p.setPen(QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF, (c >> 24) & 0xFF));
         p.drawLine(x + 1, 1, x + 1, Height - 2);
     }
@@ -113,9 +117,17 @@ void BindColorLoadingPresets(TFormMain& Main, TFormSettings& Settings, TProfileS
         if (TFrameProfileManager* f = p->ProfileManager()) f->SetThumbnailImageList(*thumbs);
     };
     bound->OnRestoreItem = [update](TProfileManager& sender, int index) {
+        if (FormSplash) SplashStatus(_("Loading Color Loading #") + std::to_string(index));
         if (!sender.Updating()) update(index);
     };
     panel->UpdateLoadingThumbnail = [update, &m] { update(m.CurrentProfile()); };
+    // Read every preset again (the RYB mapping changed): the current loading is kept in its preset
+    // first, and the list ends on it again.
+    panel->RestoreLoadingPresets = [&m] {
+        if (m.INIFilenameWithFullPath().empty()) return;
+        if (m.SelectedProfileIndex() >= 0) m.Flush();
+        m.ReloadFromDisk(true);
+    };
     m.HintCaption = "Paint Load";
     m.OnAfterProfileChange = [p](int newProfile) {
         if (TBrushLoading* l = HeadLoading()) l->Reload();
@@ -150,9 +162,11 @@ void BindColorLoadingPresetFrame(TFormMain& Main, TFormSettings& Settings) {
     auto* panel = static_cast<TFrColors*>(Settings.Frame(mtColors));
     TFrameProfileManager* f = panel ? panel->ProfileManager() : nullptr;
     if (!f) return;
-    // The list was built before the frame existed: hand it the thumbnails now.
+    // The list was built before the frame existed: hand it the thumbnails now, in rows as high as
+    // a thumbnail.
     LoadingThumbs->resize(size_t(std::max(f->Manager().ProfileCount(), 0)));
     f->SetThumbnailImageList(*LoadingThumbs);
+    panel->ApplyQuickAccessRowHeight();
     // Typing a preset's name must not select presets.
     QPointer<TFormMain> main(&Main);
     auto suspend = [main](bool on) {

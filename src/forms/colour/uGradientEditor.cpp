@@ -218,7 +218,8 @@ void TGradientEditor::RenderRamps() {
             for (int x = 0; x < w; x += s)
                 if ((x / s) % 2 == (y / s) % 2) p.fillRect(x, y, s, s, FTransColor);
         for (int x = 0; x < w; ++x) {
-            p.setPen(QColorOf(cols[size_t(x)]));
+            const TColor32 c = FRamp->RYBMode() ? Color32ToRYBKeepAlpha(cols[size_t(x)]) : cols[size_t(x)];
+            p.setPen(QColorOf(c));
             p.drawLine(x, 0, x, h - 1);
         }
     } else {
