@@ -20,6 +20,8 @@
 #include "uFrLayersBinding.h"
 #include "uFrPaperMat.h"
 #include "uFrPaperOpBinding.h"
+#include "uGlobalPresetBinding.h"
+#include "uSettingsThumbnails.h"
 #include "uPaintSim.h"
 #include "uPanelCommandsBinding.h"
 #include "uPaper.h"
@@ -148,6 +150,8 @@ void BindSettingsWindow(TFormMain& Main, TFormSettings& Settings, TModPaintSim& 
     BindLayersPanel(Main, Settings, Sim);
     BindBrushPanel(Main, Settings, Sim);
     BindAppMenuPage(Main, Settings, Sim);
+    BindGlobalPresets(Main, Settings, Sim.Settings);
+    BindSettingsThumbnails(Main, Settings, Sim);
     BindPaperOpPanel(Main, Settings, Sim);
     BindPanelCommands(Main, Settings, Sim);
 }
