@@ -148,6 +148,14 @@ void BindSettingsThumbnails(TFormMain& Main, TFormSettings& Settings, TModPaintS
         current();
         if (s) ReCreateThumbnailCache(Sim, *s);
     };
+    // The main thumbnail cache is enabled with the others: left disabled it would render only when
+    // forced, and the layer thumbnails and the whole view would keep an old picture until it is
+    // re-created.
+    h.EnableCaches = [] {
+        if (ScreenCaching) ScreenCaching->SetEnabled(true);
+        for (TThumbnailViewCache* c : {Thumbnailing, Thumbnailing2})
+            if (c) c->SetEnabled(true);
+    };
     h.UpdateThumbnailDimensions = [s] { UpdateThumbnailFrameDimensions(s ? s->DPIScale() : 1.0f); };
 
     // The caches made at start-up report to the window as a re-created one does.

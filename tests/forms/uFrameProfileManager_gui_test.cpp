@@ -235,12 +235,17 @@ TEST(ProfileFramesGui, TheSettingsWindowShowsOneFrameForEachKindOnTheFactorySets
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
     EXPECT_TRUE(prompts.Records().empty());
-    ASSERT_EQ(frames.size(), 5u);
+    ASSERT_EQ(frames.size(), 6u);
     TFrameProfileManager* paper = frames[2];
     ASSERT_EQ(paper->CBProfile->count(), 3);
     EXPECT_EQ(paper->CBProfile->itemText(1).toStdString(), "ColdPress");
     EXPECT_TRUE(paper->QuickAccessEnabled());
     EXPECT_FALSE(frames[4]->QuickAccessEnabled()); // effects: no quick-access list
+    // Global presets: the factory "Default", saved only through the Save button.
+    EXPECT_EQ(frames[5]->CBProfile->itemText(0).toStdString(), "Default");
+    EXPECT_FALSE(frames[5]->QuickAccessEnabled());
+    EXPECT_TRUE(frames[5]->BtnSave->isVisible());
+    EXPECT_FALSE(frames[2]->BtnSave->isVisible());
     EXPECT_TRUE(fs::is_regular_file(config / "Data/Paper/Rough/PaperData1.qim"));
     host.grab().save(QString::fromStdString((ArtifactFolder() / "settings_presets.png").string()));
 }
