@@ -785,6 +785,10 @@ void TFormSettings::SetDebugTabVisible(bool V) {
 }
 
 void TFormSettings::SetBetaFeatures(int V) {
+    // The combo shows the level set from code; its change handler comes back here once.
+    if (FModel && FModel->Index(TSettingsCtl::ComboBox_Beta_Level) != V &&
+        V <= FModel->Max(TSettingsCtl::ComboBox_Beta_Level))
+        FModel->SetValueSilently(TSettingsCtl::ComboBox_Beta_Level, V);
     FBetaFeatures = V;
     for (TToolFrame* f : FFrames)
         if (f) f->SetBetaFeature(V);

@@ -26,6 +26,7 @@
 #include "uPanelCommandsBinding.h"
 #include "uPaper.h"
 #include "uProfileSets.h"
+#include "uSettingsModel.h"
 #include "uSimComposition.h"
 #include "uSimStrokeEvents.h"
 #include "uTranslate.h"
@@ -150,6 +151,11 @@ void BindSettingsWindow(TFormMain& Main, TFormSettings& Settings, TModPaintSim& 
     BindLayersPanel(Main, Settings, Sim);
     BindBrushPanel(Main, Settings, Sim);
     BindAppMenuPage(Main, Settings, Sim);
+    // The beta level follows its combo (and its stored index); the developer page shows the combo.
+    TSettingsModel& model = Sim.Settings;
+    model.OnChange(TSettingsCtl::ComboBox_Beta_Level, [s, &model](TSettingId) {
+        if (s) s->SetBetaFeatures(std::max(0, model.Index(TSettingsCtl::ComboBox_Beta_Level)));
+    });
     BindGlobalPresets(Main, Settings, Sim.Settings);
     BindSettingsThumbnails(Main, Settings, Sim);
     BindPaperOpPanel(Main, Settings, Sim);

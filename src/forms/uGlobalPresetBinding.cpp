@@ -89,13 +89,20 @@ void BindGlobalPresets(TFormMain& Main, TFormSettings& Settings, TSettingsModel&
     // The warning goes on the canvas; before the main window can show notices it waits for the loop.
     TMainWindow* w = &Main.Logic();
     auto notify = [w](const std::string& title, const std::string& text) {
-        if (w->Host.ShowNotification) {
-            w->Host.ShowNotification(title, text);
-            return;
-        }
-        QTimer::singleShot(0, [w, title, text] {
-            if (w->Host.ShowNotification) w->Host.ShowNotification(title, text);
-        });
+        // At start-up the notices are bound a little after the presets are restored.
+        auto show = std::make_shared<std::function<void(int)>>();
+        *show = [w, title, text, weak = std::weak_ptr<std::function<void(int)>>(show)](int tries) {
+            if (w->Host.ShowNotification) {
+                w->Host.ShowNotification(title, text);
+                return;
+            }
+            if (tries <= 0) return;
+            QTimer::singleShot(200, [again = weak.lock(), tries] {
+                if (again) (*again)(tries - 1);
+            });
+        };
+        // The timer's lambda keeps the function alive while it waits.
+        QTimer::singleShot(0, [show] { (*show)(50); });
     };
     manager.OnAfterProfileChange = [m, notify](int) {
         if (GlobalPreset.WarningPending) GlobalPreset.ShowWarningIfNeeded(m->GetProfileName(), notify);
@@ -125,7 +132,8 @@ void BindGlobalPresets(TFormMain& Main, TFormSettings& Settings, TSettingsModel&
     auto* group = new TExPanel(QString::fromUtf8(_("Global Preset")), box->widget());
     group->setObjectName("Panel_Global_Desktop_Profile");
     group->setAccessibleName(QString::fromUtf8(_("Global Preset")));
-    frame->SetCaption(QString::fromUtf8(_("Global Preset")));
+    // The group's caption names it; the frame's own would make the row wider than the panel.
+    frame->SetShowCaption(false);
     frame->SetUseSwitch(true);
     frame->SetAutoSaveProfile(false);
     frame->SetQuickAccessEnabled(false);
