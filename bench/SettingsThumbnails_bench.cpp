@@ -38,6 +38,12 @@ void BM_UnforcedThumbnailRefresh(benchmark::State& st) {
     }
     glFinish();
     const bool layersShowing = st.range(0) != 0;
+    // As after the start-up step: the caches are ready and enabled.
+    for (lw::TThumbnailViewCache* c : {lw::Thumbnailing, lw::Thumbnailing2})
+        if (c) {
+            c->Ready = true;
+            c->SetEnabled(true);
+        }
     lw::TThumbnailRefresh r;
     r.CacheExists = [] { return lw::Thumbnailing != nullptr; };
     r.CacheReady = [] { return lw::Thumbnailing && lw::Thumbnailing->Ready; };
