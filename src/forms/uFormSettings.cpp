@@ -481,8 +481,14 @@ void TFormSettings::ShutdownTimers() {
 }
 
 void TFormSettings::RefreshThumbnails(bool LayersOnly, bool Force) {
+    if (UserLevelDev()) ApplyDebugTextureVisualization();
     if (!Force && !FTimer1000->Enabled()) return;
     Run(Host.RenderThumbnails, LayersOnly, Force);
+}
+
+void TFormSettings::RefreshThumbnailsNow(bool LayersOnly) {
+    if (!FTimer1000->Enabled()) return;
+    Run(Host.RenderThumbnailsNow, LayersOnly);
 }
 
 void TFormSettings::UpdateActionIconEnabled() {
@@ -779,6 +785,10 @@ void TFormSettings::SetDebugTabVisible(bool V) {
 }
 
 void TFormSettings::SetBetaFeatures(int V) {
+    // The combo shows the level set from code; its change handler comes back here once.
+    if (FModel && FModel->Index(TSettingsCtl::ComboBox_Beta_Level) != V &&
+        V <= FModel->Max(TSettingsCtl::ComboBox_Beta_Level))
+        FModel->SetValueSilently(TSettingsCtl::ComboBox_Beta_Level, V);
     FBetaFeatures = V;
     for (TToolFrame* f : FFrames)
         if (f) f->SetBetaFeature(V);
@@ -1121,6 +1131,7 @@ const char* TFormSettings::HostHookOwner(const std::string& Entry) {
         {"TSettingsWindowHost.ResetScreenCache", "the view-cache manager's check"},
         {"TSettingsWindowHost.EnableCaches", "the thumbnails"},
         {"TSettingsWindowHost.RenderThumbnails", "the thumbnails"},
+        {"TSettingsWindowHost.RenderThumbnailsNow", "the thumbnails"},
         {"TSettingsWindowHost.RecreateThumbnailCache", "the thumbnails"},
         {"TSettingsWindowHost.UpdateThumbnailDimensions", "the thumbnails"},
         {"TSettingsWindowHost.CloseWelcome", "the start page"},
@@ -1165,6 +1176,7 @@ std::vector<std::string> TFormSettings::EmptyHostHooks() const {
     H(ResetScreenCache);
     H(EnableCaches);
     H(RenderThumbnails);
+    H(RenderThumbnailsNow);
     H(RecreateThumbnailCache);
     H(UpdateThumbnailDimensions);
     H(CloseWelcome);

@@ -67,6 +67,7 @@ struct TSettingsWindowHost {
     std::function<void()> EnableCaches; // "ScreenCaching" and "Thumbnailing2"
     // ---- thumbnails, start page, web service, input devices
     std::function<void(bool layersOnly, bool force)> RenderThumbnails;
+    std::function<void(bool layersOnly)> RenderThumbnailsNow; // the layer thumbnails all at once
     std::function<void()> RecreateThumbnailCache;
     std::function<void()> UpdateThumbnailDimensions;
     std::function<void()> CloseWelcome;
@@ -225,7 +226,8 @@ public:
     void SetBrushUILevel(int Level, bool MoveBrushToScreenCenter, bool ForceUpdate);
     void ForceDisplayBrushUILevel(bool ForceDisplay);
     void AvoidUsingDetailedBrushVis();
-    void RefreshThumbnailsNow(bool LayersOnly) { RefreshThumbnails(LayersOnly, true); }
+    // As RefreshThumbnails unforced, with every layer thumbnail at once.
+    void RefreshThumbnailsNow(bool LayersOnly);
     bool ShouldRenderThumb() const;
     void OnUpdateThumbnailDimensions() { Run0(Host.UpdateThumbnailDimensions); }
     void SetUndoLevelZero() {}

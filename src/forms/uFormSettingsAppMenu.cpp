@@ -649,7 +649,9 @@ void TAppMenuPage::SetUserLevel(int Level) {
 }
 
 void TAppMenuPage::SetBetaFeatures(int Level) {
-    Group("scExPanel_HiddenFeatures")->setVisible(Level > 0);
+    Group("scExPanel_HiddenFeatures")->setVisible(Level > 2);
+    // The global preset group is added by its own binding.
+    if (auto* g = FBox->widget()->findChild<QWidget*>("Panel_Global_Desktop_Profile")) g->setVisible(Level > 2);
 }
 
 void TAppMenuPage::ExportDryMaskMap(bool SettledPaint, bool Mock) {

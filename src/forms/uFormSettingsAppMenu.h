@@ -130,7 +130,7 @@ public:
     void Action_Check_UpdateExecute();
     // The shadow switch shows only at the developer level.
     void SetUserLevel(int Level);
-    // The hidden-features group shows only with beta features on.
+    // The hidden-features and global preset groups show only at the highest beta level.
     void SetBetaFeatures(int Level);
     // The dry-stroke map's buttons run as a mock unless Shift is held.
     void ExportDryMaskMap(bool SettledPaint, bool Mock);

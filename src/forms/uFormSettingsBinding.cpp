@@ -21,10 +21,13 @@
 #include "uFrLayersBinding.h"
 #include "uFrPaperMat.h"
 #include "uFrPaperOpBinding.h"
+#include "uGlobalPresetBinding.h"
+#include "uSettingsThumbnails.h"
 #include "uPaintSim.h"
 #include "uPanelCommandsBinding.h"
 #include "uPaper.h"
 #include "uProfileSets.h"
+#include "uSettingsModel.h"
 #include "uSimComposition.h"
 #include "uSimStrokeEvents.h"
 #include "uTranslate.h"
@@ -150,6 +153,13 @@ void BindSettingsWindow(TFormMain& Main, TFormSettings& Settings, TModPaintSim& 
     BindBrushPanel(Main, Settings, Sim);
     BindAppMenuPage(Main, Settings, Sim);
     BindColorSpace(Settings, Sim.Settings);
+    // The beta level follows its combo (and its stored index); the developer page shows the combo.
+    TSettingsModel& model = Sim.Settings;
+    model.OnChange(TSettingsCtl::ComboBox_Beta_Level, [s, &model](TSettingId) {
+        if (s) s->SetBetaFeatures(std::max(0, model.Index(TSettingsCtl::ComboBox_Beta_Level)));
+    });
+    BindGlobalPresets(Main, Settings, Sim.Settings);
+    BindSettingsThumbnails(Main, Settings, Sim);
     BindPaperOpPanel(Main, Settings, Sim);
     BindPanelCommands(Main, Settings, Sim);
 }

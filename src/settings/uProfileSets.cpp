@@ -19,13 +19,15 @@ using enum TSettingOwner;
 
 // clang-format off
 constexpr TPresetKindInfo kKinds[] = {
-    // type          owner       data folder    apply  last   thumbs rows whole  ask   scramble
-    {"Colors",     soColors,   "",            true,  true,  true,  8,   false, true, 0},
-    {"Brush",      soBrush,    "Data/Brush",  true,  true,  true,  3,   false, true, 0x5A31},
-    {"Paper",      soPaperMat, "Data/Paper",  true,  true,  true,  6,   true,  true, 0x6B42},
-    {"PaperUsage", soPaperOp,  "",            true,  true,  true,  0,   false, true, 0x7C53},
-    {"SFX",        soSFX,      "",            false, true,  false, 0,   false, true, 0},
-    {"ColorSpace", soSettings, "",            false, true,  false, 0,   false, false, 0},
+    // type          owner       data folder    apply  last   thumbs rows whole  ask   scramble autosave
+    {"Colors",     soColors,   "",            true,  true,  true,  8,   false, true, 0, true},
+    {"Brush",      soBrush,    "Data/Brush",  true,  true,  true,  3,   false, true, 0x5A31, true},
+    {"Paper",      soPaperMat, "Data/Paper",  true,  true,  true,  6,   true,  true, 0x6B42, true},
+    {"PaperUsage", soPaperOp,  "",            true,  true,  true,  0,   false, true, 0x7C53, true},
+    {"SFX",        soSFX,      "",            false, true,  false, 0,   false, true, 0, true},
+    {"ColorSpace", soSettings, "",            false, true,  false, 0,   false, false, 0, true},
+    // The settings window binds its own storage and restores the last used one when switched on.
+    {"GlobalPreset", soSettings, "",          false, false, false, 0,   false, false, 0, false},
 };
 // clang-format on
 
@@ -49,6 +51,7 @@ TBoundProfileManager MakeBoundProfileManager(TSettingsModel& model, const TPrese
         std::make_unique<TProfileManager>(std::string(SettingOwnerName(kind.Owner)) + ".ProfileManager");
     b.Manager->CopyWholeDefautFolder = kind.CopyWholeDefautFolder;
     b.Manager->AskForDefaultOnLoadingEmptySet = kind.AskForDefaultOnLoadingEmptySet;
+    b.Manager->AutoSaveProfile = kind.AutoSaveProfile;
     if (kind.ScrambleKey != 0) {
         const uint16_t key = kind.ScrambleKey;
         b.Manager->OnTranslatePropertyName = [key](const std::string& name) {
@@ -73,8 +76,9 @@ void TProfileSets::Init(const fs::path& configFolder, const fs::path& defaultFol
 }
 
 void TProfileSets::FlushAll() {
+    // A kind saved only through its Save button keeps what the user saved.
     for (auto& b : FManagers)
-        if (!b.Manager->PauseFlush()) b.Manager->Flush();
+        if (!b.Manager->PauseFlush() && b.Manager->AutoSaveProfile) b.Manager->Flush();
 }
 
 TBoundProfileManager* TProfileSets::Bound(const std::string& profileType) {

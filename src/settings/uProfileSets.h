@@ -29,10 +29,12 @@ struct TPresetKindInfo {
     bool CopyWholeDefautFolder; // the factory copy brings the data folders too
     bool AskForDefaultOnLoadingEmptySet;
     uint16_t ScrambleKey; // stored key names are scrambled with it (0: as they are)
+    bool AutoSaveProfile; // false: saved only through the Save button
 };
 
 // The kinds bound to the settings model, in the order start-up creates them: "Colors", "Brush",
-// "Paper", "PaperUsage", "SFX", "ColorSpace" (the eight corners of the RYB cube).
+// "Paper", "PaperUsage", "SFX", "ColorSpace" (the eight corners of the RYB cube), "GlobalPreset"
+// (the settings window's, on a storage of its own).
 std::span<const TPresetKindInfo> BoundPresetKinds();
 const TPresetKindInfo* FindPresetKind(const std::string& profileType);
 
@@ -65,6 +67,7 @@ public:
     TProfileManager& Paper() { return Manager("Paper"); }
     TProfileManager& PaperUsage() { return Manager("PaperUsage"); }
     TProfileManager& SFX() { return Manager("SFX"); }
+    TProfileManager& GlobalPresets() { return Manager("GlobalPreset"); }
     std::span<TBoundProfileManager> All() { return FManagers; }
     TBoundProfileManager* Bound(const std::string& profileType);
 

@@ -254,7 +254,9 @@ TEST_F(AppMenuPage, TheDryStrokeMapIsAMockRunWithoutShift) {
     };
     Page->Host.ShowTextureMapReady = [&](const std::string& f) { ready.push_back(f); };
     EXPECT_TRUE(Page->Group("scExPanel_HiddenFeatures")->isHidden());
-    Page->SetBetaFeatures(1);
+    Page->SetBetaFeatures(2);
+    EXPECT_TRUE(Page->Group("scExPanel_HiddenFeatures")->isHidden());
+    Page->SetBetaFeatures(3);
     EXPECT_FALSE(Page->Group("scExPanel_HiddenFeatures")->isHidden());
     Click("Button_Export_DryStokeMap");
     ASSERT_EQ(saves.size(), 1u);

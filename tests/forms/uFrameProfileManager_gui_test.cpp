@@ -235,13 +235,18 @@ TEST(ProfileFramesGui, TheSettingsWindowShowsOneFrameForEachKindOnTheFactorySets
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
     EXPECT_TRUE(prompts.Records().empty());
-    ASSERT_EQ(frames.size(), 6u);
+    ASSERT_EQ(frames.size(), 7u);
     TFrameProfileManager* paper = frames[2];
     ASSERT_EQ(paper->CBProfile->count(), 3);
     EXPECT_EQ(paper->CBProfile->itemText(1).toStdString(), "ColdPress");
     EXPECT_TRUE(paper->QuickAccessEnabled());
     EXPECT_FALSE(frames[4]->QuickAccessEnabled()); // effects: no quick-access list
     EXPECT_EQ(frames[5]->CBProfile->itemText(0).toStdString(), "Default"); // the RYB cube's corners
+    // Global presets: the factory "Default", saved only through the Save button.
+    EXPECT_EQ(frames[6]->CBProfile->itemText(0).toStdString(), "Default");
+    EXPECT_FALSE(frames[6]->QuickAccessEnabled());
+    EXPECT_TRUE(frames[6]->BtnSave->isVisible());
+    EXPECT_FALSE(frames[2]->BtnSave->isVisible());
     EXPECT_TRUE(fs::is_regular_file(config / "Data/Paper/Rough/PaperData1.qim"));
     host.grab().save(QString::fromStdString((ArtifactFolder() / "settings_presets.png").string()));
 }

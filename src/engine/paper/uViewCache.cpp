@@ -420,8 +420,13 @@ void TViewCache::Render() {
 }
 
 void TViewCache::RenderNow(bool ForcedRender) {
+    if (FIsRendering) {
+        // A render from inside this cache's own passes: reported, never nested.
+        if (OnRecursion) OnRecursion(*this);
+        return;
+    }
     const bool hasViewer = ViewCacheServices.HasMemViewer ? ViewCacheServices.HasMemViewer() : true;
-    if (!(ForcedRender || (!FIsRendering && FEnabled && hasViewer))) return;
+    if (!(ForcedRender || (FEnabled && hasViewer))) return;
     FIsRendering = true;
     try {
         if (FTopStackDirty || ForcedRender) RenderTopStackPasses(true);

@@ -204,6 +204,8 @@ public:
     glm::vec4 FBackgroundColorExtra{0.0f, 0.0f, 0.0f, 1.0f};
     TNotifyDimensionsEvent OnDimensionChange;
     TNotifyEvent FBeforeRenderBaseLayer;
+    // RenderNow was entered again while this cache was rendering (the second call renders nothing).
+    TNotifyEvent OnRecursion;
     TPassEvent OnPass;
 
     bool EmbeddedRendering = true;

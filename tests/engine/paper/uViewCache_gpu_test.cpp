@@ -111,6 +111,30 @@ TEST_F(ViewCacheTest, PerLayerRendersOnlyWhatIsDirty) {
     EXPECT_EQ(Take("ScreenCaching"), (std::vector<int>{1, 0, 2}));
 }
 
+TEST_F(ViewCacheTest, ARenderFromInsideARenderIsReportedAndNotNested) {
+    int reports = 0;
+    Thumbnailing->OnRecursion = [&](TViewCache& c) {
+        EXPECT_EQ(&c, Thumbnailing);
+        ++reports;
+    };
+    Thumbnailing->OnPass = [this](TViewCache& cache, const TGLFBORenderer&, int layer) {
+        passes[cache.Name].push_back(layer);
+        cache.RenderNow(true); // forced or not, a pass never renders its own cache again
+        cache.RenderNow(false);
+    };
+    Thumbnailing->SetActiveLayerIndex(1);
+    Thumbnailing->RenderNow(true);
+    const std::vector<int> once = Take("Thumbnailing");
+    EXPECT_FALSE(once.empty());
+    EXPECT_EQ(reports, 2 * static_cast<int>(once.size()));
+    EXPECT_FALSE(Thumbnailing->IsRendering());
+    // Outside a render nothing is reported.
+    reports = 0;
+    Thumbnailing->OnPass = nullptr;
+    Thumbnailing->RenderNow(true);
+    EXPECT_EQ(reports, 0);
+}
+
 TEST_F(ViewCacheTest, ThreeStackRendersEachStackIntoOneBufferAndABasePass) {
     ScreenCaching->SetThreeStackMode(true);
     ASSERT_EQ(ScreenCaching->LayerCount(), 4);
