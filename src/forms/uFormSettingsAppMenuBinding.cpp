@@ -71,7 +71,16 @@ void BindRenderingRows(TSettingsModel& m, std::vector<int>& tokens) {
 }
 
 // The interface rows and the brush display level on the main window's brush drawing.
-void BindBrushDrawing(TMainWindow& w, TSettingsModel& m, TBrushUILevel& level, std::vector<int>& tokens) {
+// The main window's hooks outlive the page whose display level they ask (a settings window can go
+// and come back): they ask it only while it exists, else they give their own defaults.
+void BindBrushDrawing(TMainWindow& w, TSettingsModel& m, TAppMenuPage& page, std::vector<int>& tokens) {
+    TBrushUILevel& level = page.BrushUI();
+    const QPointer<TAppMenuPage> alive(&page);
+    auto shownLevel = [alive](int gone) {
+        if (!alive) return gone;
+        const TBrushUILevel& l = alive->BrushUI();
+        return l.Level() >= 0 ? l.Level() : l.ChosenLevel();
+    };
     TBrushVisuals* v = w.BrushVisuals.get();
     TMainHUD* hud = w.HUD.get();
     if (v) {
@@ -96,7 +105,7 @@ void BindBrushDrawing(TMainWindow& w, TSettingsModel& m, TBrushUILevel& level, s
             v->SetBrushUITransparency(transparency);
         };
         h.BrushParamChanged = [&w](int, bool) { w.ResetIdle(); };
-        v->Host.BrushUILevel = [&level] { return level.Level() >= 0 ? level.Level() : level.ChosenLevel(); };
+        v->Host.BrushUILevel = [shownLevel] { return shownLevel(3); };
     }
     if (hud) {
         tokens.push_back(m.OnChange(S::CheckBox_Force_Hidden_Brush,
@@ -110,11 +119,14 @@ void BindBrushDrawing(TMainWindow& w, TSettingsModel& m, TBrushUILevel& level, s
     level.Host.Console = [](const std::string& text, int colour) {
         if (Console) Console->Display(text, colour);
     };
-    if (w.Pointer)
-        w.Pointer->Host.BrushUILevel = [&level] { return level.Level() >= 0 ? level.Level() : level.ChosenLevel(); };
+    if (w.Pointer) w.Pointer->Host.BrushUILevel = [shownLevel] { return shownLevel(2); };
     if (w.Stroke) {
-        w.Stroke->Host.ForceDisplayBrushUILevel = [&level] { level.ForceDisplayBrushUILevel(true); };
-        w.Stroke->Host.ReleaseBrushUILevel = [&level] { level.ForceDisplayBrushUILevel(false); };
+        w.Stroke->Host.ForceDisplayBrushUILevel = [alive] {
+            if (alive) alive->BrushUI().ForceDisplayBrushUILevel(true);
+        };
+        w.Stroke->Host.ReleaseBrushUILevel = [alive] {
+            if (alive) alive->BrushUI().ForceDisplayBrushUILevel(false);
+        };
     }
 }
 
@@ -155,7 +167,7 @@ TAppMenuPage* BindAppMenuPage(TFormMain& Main, TFormSettings& Settings, TModPain
     Settings.AppMenu = page;
     auto tokens = std::make_shared<std::vector<int>>();
     BindRenderingRows(m, *tokens);
-    BindBrushDrawing(w, m, page->BrushUI(), *tokens);
+    BindBrushDrawing(w, m, *page, *tokens);
     QObject::connect(page, &QObject::destroyed, [tokens, &m] {
         for (int t : *tokens)
             m.Unsubscribe(t);

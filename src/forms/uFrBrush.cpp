@@ -1515,7 +1515,8 @@ bool TFrBrush::eventFilter(QObject* Watched, QEvent* E) {
                 }
     }
     const bool sizeControl = Watched == FLabelSize || Watched == FSampleCircle || Watched == FPanelSize;
-    if (sizeControl) {
+    const bool mouse = t == QEvent::MouseButtonPress || t == QEvent::MouseMove || t == QEvent::MouseButtonRelease;
+    if (sizeControl && mouse) {
         auto* me = static_cast<QMouseEvent*>(E);
         if (t == QEvent::MouseButtonPress && me->button() == Qt::LeftButton) {
             FSizeDrag.Press(static_cast<int>(me->globalPosition().y()));

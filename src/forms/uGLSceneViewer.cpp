@@ -63,6 +63,7 @@ TGLSceneViewer::TGLSceneViewer(QWidget* parent) : QOpenGLWidget(parent) {
 }
 
 TGLSceneViewer::~TGLSceneViewer() {
+    QObject::disconnect(FContextGone);
     if (context()) {
         makeCurrent();
         FreeGL();
@@ -86,7 +87,9 @@ int TGLSceneViewer::DeviceHeight() const {
 
 void TGLSceneViewer::initializeGL() {
     // The widget's context goes away with its top-level window's changes: free with it.
-    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] {
+    // A new context (the widget moved to another window) takes the handler over from the old one.
+    QObject::disconnect(FContextGone);
+    FContextGone = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] {
         makeCurrent();
         FreeGL();
         doneCurrent();

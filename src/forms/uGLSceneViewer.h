@@ -58,6 +58,9 @@ protected:
 
 private:
     void FreeGL();
+    // The widget context's going-away handler; cut when this part of the object goes, before
+    // QOpenGLWidget's destructor destroys the context (and would call it on a half-gone viewer).
+    QMetaObject::Connection FContextGone;
     uint32_t FProgram = 0;
     QOpenGLVertexArrayObject FVao; // the widget's own context: Qt's wrapper owns it
     uint32_t FSampler = 0;

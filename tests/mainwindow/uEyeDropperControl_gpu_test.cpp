@@ -18,6 +18,9 @@
 #include "uCommon.h"
 #include "uEyeDropper.h"
 #include "uEyeDropperControl.h"
+#include "uAlphaModeMan.h"
+#include "uBrushVisuals.h"
+#include "GLTestContext.h"
 #include "uMainWindow.h"
 #include "uMainWindowHUD.h"
 #include "uPaper.h"
@@ -163,6 +166,58 @@ TEST_F(EyeDropperWindowTest, APointerMoveSamplesTheRealPaintUnderThePointer) {
     ctl->PointerUp();
     EXPECT_FALSE(EyeDropper->StrokeDown());
     EXPECT_NEAR(SampleAtCentre().b, blue.b, 0.01f);
+}
+
+// The ring drawn on the canvas: over bare paper in an RGBA artwork (whose empty paint maps hold
+// (0, 0, 0, 0)) the paper shows through it rather than a black ring; over paint it shows the paint.
+// The sample texture holds what the one-by-one tries leave there: the accepted sample, else the last.
+TEST_F(EyeDropperWindowTest, TheRingShowsThePaperOverBarePaperAndThePaintUnderIt) {
+    const TArtworkAlphaMode wasMode = AlphaModeMan.GetAlphaMode();
+    AlphaModeMan.SetAlphaMode(laPreMultipliedRGBA);
+    ASSERT_EQ(sim->GetPaintMapClearColor(), glm::vec4(0.0f));
+    for (int i = 0; i < Paper->LayerManager->Count(); ++i) {
+        TexOp->ClearTexture(*Layer(i).PaintMap(), glm::vec4(0.0f));
+        TexOp->ClearTexture(*Layer(i).DryPaintMap(), glm::vec4(0.0f));
+    }
+    EyeDropper->SetSampleHalfWay(false);
+    EyeDropper->SetEyeDropperInclude({false, true, false});
+    // Canvas pixels on the ring's band, left, right, above and below its centre.
+    auto band = [this](const TPixels32& p) {
+        std::vector<glm::ivec3> px;
+        const glm::vec3 c = ctl->DCDropper->Position;
+        const float r = 0.45f * ctl->GLDropperOutterRing->Scale.x;
+        const TGLRenderInfo ri = win->Scene.GLCameraUser->MakeRenderInfo(kViewer.Width, kViewer.Height);
+        for (const glm::vec3 d : {glm::vec3(r, 0, 0), glm::vec3(-r, 0, 0), glm::vec3(0, 0, r), glm::vec3(0, 0, -r)}) {
+            const glm::vec2 w = ProjectToViewport(ri, c + d);
+            const uint32_t v = p.At(static_cast<int>(w.x), kViewer.Height - 1 - static_cast<int>(w.y));
+            px.emplace_back((v >> 16) & 255, (v >> 8) & 255, v & 255);
+        }
+        return px;
+    };
+    auto canvas = [this] {
+        win->RenderViewer();
+        return win->Viewer.Snapshot();
+    };
+    const TPixels32 paper = canvas();
+
+    EyeDropper->SetEnabled(true);
+    EXPECT_EQ(SampleAtCentre(), TVector4f(0.0f));
+    ASSERT_TRUE(ctl->SampleMaterial->TextureEnabled);
+    EXPECT_EQ(test::ReadTexels(ctl->SampleMaterial->Texture)[0], glm::vec4(0.0f)) << "the last source's sample";
+    const std::vector<glm::ivec3> bare = band(canvas()), under = band(paper);
+    for (size_t i = 0; i < bare.size(); ++i)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(bare[i][k], under[i][k], 24) << "point " << i << " channel " << k << ": the paper shows";
+
+    const glm::vec4 red(0.8f, 0.1f, 0.1f, 1.0f);
+    TexOp->ClearTexture(*Layer(0).DryPaintMap(), red);
+    SampleAtCentre();
+    EXPECT_FALSE(ctl->SampleMaterial->TextureEnabled);
+    EXPECT_NEAR(test::ReadTexels(ctl->SampleMaterial->Texture)[0].r, red.r, 0.01f) << "the accepted sample";
+    for (const glm::ivec3& c : band(canvas()))
+        EXPECT_GT(c.r, c.g + 100) << c.r << " " << c.g << " " << c.b << ": the ring shows the red";
+    TexOp->ClearTexture(*Layer(0).DryPaintMap(), glm::vec4(0.0f));
+    AlphaModeMan.SetAlphaMode(wasMode);
 }
 
 TEST_F(EyeDropperWindowTest, ThePenLoadsTheSampleOnlyWhereTheWindowAllowsAndTheReleaseSavesAPan) {

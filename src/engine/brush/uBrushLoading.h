@@ -72,6 +72,12 @@ public:
 
     // Binds the colour panel's working and base gradients.
     void Init(TGradientRamp* GradientEditor_Color, TGradientRamp* aGradientEditor_Color_Base);
+    // The editors' owner goes (the colour panel closes): a loading bound to either forgets both, so
+    // nothing reads them once freed; the next Init binds new ones.
+    void ReleaseGradients(const TGradientRamp* editor) {
+        if (editor && (FGradientEditor_Color == editor || FGradientEditor_Color_Base == editor))
+            FGradientEditor_Color = FGradientEditor_Color_Base = nullptr;
+    }
 
     // ---- colour ----
     void DabLoadColor(TColor aColor, float Alpha, float Pressure, double DeltaTime,

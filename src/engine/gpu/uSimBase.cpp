@@ -442,12 +442,7 @@ void TPaperSampler::Init(TGLSLShader* shader, TGLContext* ctx) {
     FRenderingContext = ctx;
 }
 
-glm::vec4 TPaperSampler::Sample(TGLTexture* texMap, glm::vec2 scenePos, glm::vec2 paperSize, TGLTexture* outTex,
-                                TGLContext* ctx) {
-    if (!texMap) return glm::vec4(0.0f);
-    if (!FShader) throw ELumiwash("Paper sampler has no shader");
-    TGLTexture& out = outTex ? *outTex : FOutputMaterial->Texture;
-    FTextureOp.ClearTexture(out, glm::vec4(1.0f, 1.0f, 0.0f, 0.0f));
+void TPaperSampler::RenderSample(TGLTexture& out, TGLTexture* texMap, glm::vec2 scenePos, glm::vec2 paperSize) {
     FTexMap = texMap;
     FSamplePos = glm::vec2(scenePos.x / paperSize.x + 0.5f, -scenePos.y / paperSize.y + 0.5f);
     TGLSLShader::TShaderEvent saved = FShader->OnApply;
@@ -461,6 +456,15 @@ glm::vec4 TPaperSampler::Sample(TGLTexture* texMap, glm::vec2 scenePos, glm::vec
         ~TRestore() { S->OnApply = std::move(E); }
     } restore{FShader, saved};
     FTextureOp.ProcessTexture(out, *FShader, false);
+}
+
+glm::vec4 TPaperSampler::Sample(TGLTexture* texMap, glm::vec2 scenePos, glm::vec2 paperSize, TGLTexture* outTex,
+                                TGLContext* ctx) {
+    if (!texMap) return glm::vec4(0.0f);
+    if (!FShader) throw ELumiwash("Paper sampler has no shader");
+    TGLTexture& out = outTex ? *outTex : FOutputMaterial->Texture;
+    FTextureOp.ClearTexture(out, glm::vec4(1.0f, 1.0f, 0.0f, 0.0f));
+    RenderSample(out, texMap, scenePos, paperSize);
     if (ctx) FRenderingContext = ctx;
     TGLContextGuard guard(FRenderingContext);
     if (out.Width() <= 0 || out.Height() <= 0) return glm::vec4(0.0f);
@@ -474,6 +478,44 @@ glm::vec4 TPaperSampler::Sample(TGLTexture* texMap, glm::vec2 scenePos, glm::vec
     glReadPixels(0, 0, 1, 1, GL_RGBA, GL_FLOAT, &texel);
     FReadBuffer.Detach();
     return texel;
+}
+
+std::vector<glm::vec4> TPaperSampler::SampleEach(const std::vector<TRequest>& requests, TGLTextureFormat format,
+                                                 TGLContext* ctx) {
+    std::vector<glm::vec4> texels(requests.size(), glm::vec4(0.0f));
+    if (requests.empty()) return texels;
+    if (!FShader) throw ELumiwash("Paper sampler has no shader");
+    const int n = static_cast<int>(requests.size());
+    if (FRow.Format() != format) FRow.SetFormat(format);
+    if (FRow.Width() != n || FRow.Height() != 1) FRow.SetBlankSize(n, 1);
+    // Each pass writes its own texel only; an absent texture leaves (0,0,0,0) there.
+    FTextureOp.ClearTexture(FRow, glm::vec4(0.0f));
+    {
+        struct TOff {
+            TTextureOp& Op;
+            ~TOff() { Op.DisableScissor(); }
+        } off{FTextureOp};
+        for (int i = 0; i < n; ++i) {
+            const TRequest& r = requests[static_cast<size_t>(i)];
+            if (!r.TexMap) continue;
+            FTextureOp.SetScissorBox({i, 0, 1, 1});
+            RenderSample(FRow, r.TexMap, r.ScenePos, r.PaperSize);
+        }
+    }
+    if (ctx) FRenderingContext = ctx;
+    TGLContextGuard guard(FRenderingContext);
+    TGLFramebufferStateSaver keepBindings;
+    FReadBuffer.BindForDraw({&FRow}, false);
+    FReadBuffer.BindForRead();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glReadPixels(0, 0, n, 1, GL_RGBA, GL_FLOAT, texels.data());
+    FReadBuffer.Detach();
+    return texels;
+}
+
+void TPaperSampler::Fill(TGLTexture& out, glm::vec4 colour) {
+    FTextureOp.ClearTexture(out, colour);
 }
 
 // ---- program-wide instances and routines ----

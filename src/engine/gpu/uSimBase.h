@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
@@ -265,6 +266,19 @@ public:
     }
     glm::vec2 SamplePos() const { return FSamplePos; }
 
+    // Several samples with one read-back: sample i is texture i at its point, each rendered into
+    // texel i of one row of the given format and the row read back at once; as Sample gives, at
+    // that format's precision ((0,0,0,0) for an absent texture). Nothing else is written.
+    struct TRequest {
+        TGLTexture* TexMap = nullptr;
+        glm::vec2 ScenePos{0.0f};
+        glm::vec2 PaperSize{1.0f};
+    };
+    std::vector<glm::vec4> SampleEach(const std::vector<TRequest>& requests, TGLTextureFormat format,
+                                      TGLContext* ctx = nullptr);
+    // Every texel of out := colour (what Sample leaves in its output for a sample of that colour).
+    void Fill(TGLTexture& out, glm::vec4 colour);
+
 private:
     TTextureOp FTextureOp;
     TGLSLShader* FShader = nullptr;
@@ -274,6 +288,9 @@ private:
     TGLTexture* FTexMap = nullptr;
     TGLContext* FRenderingContext = nullptr;
     TGLFramebuffer FReadBuffer; // reads the sample's one texel
+    TGLTexture FRow;            // SampleEach's samples side by side
+    // The sampling pass of texMap at the scene point into out (inside the scissor box when one is set).
+    void RenderSample(TGLTexture& out, TGLTexture* texMap, glm::vec2 scenePos, glm::vec2 paperSize);
 };
 
 // Program-wide engines (created by InitTextureOps once a GL context is current; freed by

@@ -1,6 +1,7 @@
 #include "uEyeDropper.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "uBrushHead.h"
 #include "uBrushLoading.h"
@@ -118,24 +119,51 @@ void TEyeDropper::SampleColor(TPaper* Paper, bool aIncludePaintLayers, TGLTextur
                               TGLTexture* Underlay, bool OverLayInMultiplyMode, const TVector2f& ScenePos,
                               const TVector2f& GLPaperDim, const TVector2f& GLOverlayDim,
                               const TVector2f& GLUnderlayDim, TGLTexture* aOutTex) {
-    bool accepted = false;
-    TVector4f c{};
-    auto tryTex = [&](TGLTexture* tex, const TVector2f& dim, bool paintTest) {
-        if (accepted || !tex) return;
-        c = Sample(tex, ScenePos, dim, aOutTex);
-        accepted = paintTest ? PaintTest(c) : OpaqueTest(c);
+    // The sources in the order they are tried, each with its test.
+    struct TTry {
+        TGLTexture* Tex;
+        TVector2f Dim;
+        bool PaintTest;
     };
-    tryTex(Overlay, GLOverlayDim, OverLayInMultiplyMode);
+    std::vector<TTry> tries;
+    if (Overlay) tries.push_back({Overlay, GLOverlayDim, OverLayInMultiplyMode});
     if (aIncludePaintLayers && Paper && Paper->LayerManager) {
         TLayerManager& lm = *Paper->LayerManager;
-        for (int i = 0; i < lm.Count() && !accepted; ++i) {
+        for (int i = 0; i < lm.Count(); ++i) {
             TCustomPaintLayer& layer = lm.Layer(i);
             if (!(layer.PaintLayerInfo.LayerAlpha > 0)) continue;
-            tryTex(layer.PaintMap(), GLPaperDim, true);
-            tryTex(layer.DryPaintMap(), GLPaperDim, true);
+            if (TGLTexture* t = layer.PaintMap()) tries.push_back({t, GLPaperDim, true});
+            if (TGLTexture* t = layer.DryPaintMap()) tries.push_back({t, GLPaperDim, true});
         }
     }
-    tryTex(Underlay, GLUnderlayDim, false);
+    if (Underlay) tries.push_back({Underlay, GLUnderlayDim, false});
+    auto accepts = [](const TTry& t, const TVector4f& c) { return t.PaintTest ? PaintTest(c) : OpaqueTest(c); };
+
+    bool accepted = false;
+    TVector4f c{};
+    if (Sampler || !PaperSampler) {
+        // One source at a time, each sample written into aOutTex, until one is accepted.
+        for (const TTry& t : tries) {
+            c = Sample(t.Tex, ScenePos, t.Dim, aOutTex);
+            if ((accepted = accepts(t, c))) break;
+        }
+    } else if (!tries.empty()) {
+        // Every source is sampled with one read-back (over bare paper all of them are tried, and a
+        // read-back each made a pointer move cost a few milliseconds); the first accepted wins as
+        // above, and aOutTex ends as the tries one by one leave it: holding the accepted sample, or
+        // the last source's when none is.
+        std::vector<TPaperSampler::TRequest> requests;
+        requests.reserve(tries.size());
+        for (const TTry& t : tries)
+            requests.push_back({t.Tex, glm::vec2(ScenePos.x, ScenePos.y), glm::vec2(t.Dim.x, t.Dim.y)});
+        const TGLTextureFormat format = aOutTex ? aOutTex->Format() : tfRGBA;
+        const std::vector<glm::vec4> got = PaperSampler->SampleEach(requests, format);
+        for (size_t i = 0; i < tries.size(); ++i) {
+            c = TVector4f(got[i].r, got[i].g, got[i].b, got[i].a);
+            if ((accepted = accepts(tries[i], c))) break;
+        }
+        if (aOutTex) PaperSampler->Fill(*aOutTex, glm::vec4(c.r, c.g, c.b, c.a));
+    }
     if (accepted) {
         FCurrentColor = c;
     } else if (PaintMapClearColor) {

@@ -124,11 +124,15 @@ void TModPaintSim::CountEarlyExitSkippedFrame() {
 }
 
 float TModPaintSim::NonIdleFrameRate() const {
+    // While the frames have a fixed step (playback, benchmarks, scripted strokes) a frame stands for
+    // that step whatever the wall clock says: the window's measured rate would make the same strokes
+    // paint differently from run to run.
+    if (SimStepper.FixedTimeStep > 0.0) return static_cast<float>(1.0 / SimStepper.FixedTimeStep);
     if (Host.NonIdleFrameRate) {
         const float r = Host.NonIdleFrameRate();
         if (r > 0.0f) return r;
     }
-    return SimStepper.FixedTimeStep > 0.0 ? static_cast<float>(1.0 / SimStepper.FixedTimeStep) : 0.0f;
+    return 0.0f;
 }
 
 void TModPaintSim::DestroySupportObjects() {
@@ -341,7 +345,10 @@ void TModPaintSim::BindStepper() {
     f.BrushTempNoColor = [head] { return head->BrushLoading->TempNoColor(); };
     f.BrushRewetting = [head] { return head->Rewetting(); };
     // Evaporation is scaled by the window's measured rate only: 0 (not known) leaves it unscaled.
+    // With a fixed frame step it stays unscaled, as in a playback without a window: a measured rate
+    // would make the same strokes dry differently from run to run.
     f.FramesPerSecond = [this] {
+        if (SimStepper.FixedTimeStep > 0.0) return 0.0f;
         return Host.NonIdleFrameRate ? std::max(0.0f, Host.NonIdleFrameRate()) : 0.0f;
     };
 

@@ -177,6 +177,8 @@ TFrColors::~TFrColors() {
     if (FModel)
         for (int t : FTokens)
             FModel->Unsubscribe(t);
+    // The brush's loading reads the gradient editors, which go with this panel.
+    if (BrushHead && BrushHead->BrushLoading) BrushHead->BrushLoading->ReleaseGradients(&FGradient);
 }
 
 void TFrColors::BuildUI() {

@@ -19,6 +19,7 @@
 #include "uEyeDropper.h"
 #include "uPaper.h"
 #include "uSimDeposition.h"
+#include "uSimFlowPasses.h"
 #include "uSimStartup.h"
 #include "uSimStepper.h"
 #include "uTexOpShaders.h"
@@ -237,12 +238,18 @@ TEST_F(SimIntegration, SettingsModelReachesStepperBrushAndDisplay) {
     EXPECT_TRUE(Paper->LayerManager->Services.ConvertLayerFormat());
     sim->FConvertLayerFormat = false;
 
-    // The dry-mask compensation's frame rate: the host's, else the fixed step's, else unknown.
+    // The dry-mask compensation's frame rate: the fixed step's (a measured rate does not steer
+    // frames of a fixed step), else the host's measured one, else unknown.
+    // So is the evaporation's: unscaled with a fixed step, as in a playback without a window.
+    const auto& evaporationFps = sim->FlowPasses()->Host.FramesPerSecond;
     EXPECT_FLOAT_EQ(sim->NonIdleFrameRate(), 60.0f);
     sim->Host.NonIdleFrameRate = [] { return 24.0f; };
-    EXPECT_FLOAT_EQ(sim->NonIdleFrameRate(), 24.0f);
-    sim->Host.NonIdleFrameRate = nullptr;
+    EXPECT_FLOAT_EQ(sim->NonIdleFrameRate(), 60.0f);
+    EXPECT_FLOAT_EQ(evaporationFps(), 0.0f);
     SimStepper.FixedTimeStep = 0.0;
+    EXPECT_FLOAT_EQ(sim->NonIdleFrameRate(), 24.0f);
+    EXPECT_FLOAT_EQ(evaporationFps(), 24.0f);
+    sim->Host.NonIdleFrameRate = nullptr;
     EXPECT_FLOAT_EQ(sim->NonIdleFrameRate(), 0.0f);
 
     // The bindings go with the module: changing the model afterwards reaches nothing.

@@ -16,6 +16,7 @@
 
 #include "../MainWindowFixture.h"
 #include "uAlphaModeMan.h"
+#include "uCacheManager.h"
 #include "uColorAlphaSwitch.h"
 #include "uExPanel.h"
 #include "uFormColors.h"
@@ -85,6 +86,10 @@ protected:
     }
     QImage Viewer() {
         GL->MakeCurrent();
+        // The canvas shows the layers through the screen cache, which the frames refresh at a rate
+        // the window measures on the wall clock: brought up to date here, the picture holds all
+        // the paint whatever the timing.
+        ScreenCaching->RenderNow(true);
         Form->Logic().RenderViewer();
         return Form->ViewerImage().convertToFormat(QImage::Format_RGB32);
     }
@@ -134,6 +139,10 @@ protected:
         if (m.Count) m.R /= m.Count, m.G /= m.Count, m.B /= m.Count;
         return m;
     }
+    // The program's clock stands still here: none of its timers runs between the scripted frames,
+    // which have their own fixed step, so the same strokes paint the same picture every run.
+    TManualClock manualClock;
+    TScopedClock scopedManual{manualClock};
     std::unique_ptr<TFormSettings> SettingsForm;
     TFrColors* Panel = nullptr;
 };
@@ -159,10 +168,9 @@ TEST_F(ColourAlphaPaint, PremultipliedModePaintsTheLoadedColour) {
         ASSERT_GT(pm.Count, 200);
         EXPECT_NEAR(pm.Hue(), rgb.Hue(), 8) << "RGB mode " << rgb.R << " " << rgb.G << " " << rgb.B
                                             << ", premultiplied " << pm.R << " " << pm.G << " " << pm.B;
-        // The RGB-mode stroke's density varies from run to run (how many frames deposit before the
-        // read-back), so only the fault is held: premultiplied paint is never darker than the same
-        // loading in RGB mode.
-        EXPECT_GE(pm.Lightness(), rgb.Lightness() - 12) << "RGB mode " << rgb.R << " " << rgb.G << " " << rgb.B
+        // Premultiplied paint is never darker than the same loading in RGB mode (the auto-alpha
+        // stroke comes out a little more saturated, hence the small margin).
+        EXPECT_GE(pm.Lightness(), rgb.Lightness() - 4) << "RGB mode " << rgb.R << " " << rgb.G << " " << rgb.B
                                                         << ", premultiplied " << pm.R << " " << pm.G << " " << pm.B;
     }
     const TMean full = BlueStroke(laPreMultipliedRGBA, SourceAlphaUser, 1.0f);

@@ -149,6 +149,12 @@ TEST_F(EyeDropperPaint, AltAndAPressOnRedPaintLoadTheBrushRedAgain) {
     Frame();
     ASSERT_TRUE(EyeDropper->Enabled());
     EXPECT_TRUE(Ctl->GLDropperOutterRing->Visible);
+    // Over the bare paper of the lower third first: the ring lets the paper show.
+    PointerAt(QPoint(w / 2, h * 2 / 3));
+    Frame();
+    Viewer().save(QString::fromStdString((Artifacts() / "colour-eyedropper-bare-paper.png").string()));
+    PointerAt(onRed);
+    Frame();
     const TVector4f sampled = EyeDropper->CurrentColor();
     EXPECT_GT(sampled.r, sampled.b + 0.2f) << sampled.r << " " << sampled.g << " " << sampled.b;
     // The pans tab shows and "Auto save from eyedropper" is down by default: Alt shows the pans.
