@@ -74,7 +74,9 @@ void AddScaled(TSQPDataVector& r, const TSQPDataVector& a, float t, const TSQPDa
 // and the loader picks one for the machine.
 // The helpers are inlined into each clone, so no vector crosses a call and the warning about the
 // calling convention of 32-byte vectors does not apply.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wpsabi"
+#endif
 
 namespace {
 
