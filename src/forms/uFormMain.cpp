@@ -32,6 +32,7 @@
 #include "uFormSplash.h"
 #include "uGLContext.h"
 #include "uGLSceneViewer.h"
+#include "uMainWindowHUD.h"
 #include "uPaintSim.h"
 #include "uProgramIcon.h"
 #include "uPrompter.h"
@@ -155,6 +156,16 @@ void TFormMain::BindInput(TInputManager& manager) {
         if (!FLogic->Stroke) return;
         if (FProgramContext) FProgramContext->EnsureCurrent();
         FLogic->Stroke->CancelStrokeForTouch();
+    };
+    // One finger's tap on an icon of the canvas's bar presses it; the next frame runs it.
+    FCanvasInput.OnTouchDown = [this](int x, int y, int, int, uint32_t, int count, bool) {
+        if (count != 1 || !FLogic->HUD) return;
+        FLogic->HUD->TouchDown(x, y);
+    };
+    FCanvasInput.OnTouchUp = [this](int x, int y, int, int, uint32_t, int count, bool) {
+        if (count != 1 || !FLogic->HUD) return;
+        FLogic->HUD->TouchUp(x, y);
+        if (FLogic->HUD->IconTapPending) FLogic->ResetIdle();
     };
     FCanvasInput.RegisterTouch();
     BindStylus(manager);

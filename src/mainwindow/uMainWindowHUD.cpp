@@ -209,6 +209,7 @@ void TMainHUD::LoadTuftTextures() {
 
 void TMainHUD::CreateIcons(bool aSimpleMode, const TIconCommands& commands) {
     Commands = commands;
+    FTouchIcon = nullptr;
     Icons.Clear();
     Icons.SimpleMode = aSimpleMode;
     auto command = [this](const std::string& name) -> const std::function<void()>* {
@@ -308,7 +309,10 @@ void TMainHUD::Bind() {
         IconTapPending = false;
         return tap;
     };
-    o.IconsProcessTap = [this] { Icons.ProcessInteraction(TouchSceneCursor); };
+    o.IconsProcessTap = [this] {
+        Icons.ProcessInteraction(TouchSceneCursor);
+        TouchSceneCursor.SetTouchDown(false);
+    };
     o.IconsProcessMainCursor = [this] { Icons.ProcessInteraction(SceneCursor); };
     o.IconsProgress = [this](double dt, double newTime) { Icons.Progress(dt, newTime); };
     o.LoadingIndicatorProgress = [this, &w](double dt, double newTime) {
@@ -409,6 +413,24 @@ void TMainHUD::Unbind() {
     VisDisplayHost.HUDLoadingColorSize = nullptr;
     VisDisplayHost.HUDLoadingWaterAlpha = nullptr;
     Fader.OnSetAlpha = nullptr;
+}
+
+void TMainHUD::TouchDown(int x, int y) {
+    FTouchIcon = nullptr;
+    for (int k = 0; k < Icons.Count(); ++k) {
+        THUDIcon& i = Icons.Icon(k);
+        if (i.Visible && i.CursorOnRect({x, y})) FTouchIcon = &i;
+    }
+}
+
+void TMainHUD::TouchUp(int x, int y) {
+    THUDIcon* pressed = FTouchIcon;
+    FTouchIcon = nullptr;
+    if (!pressed || !pressed->Visible || !pressed->CursorOnRect({x, y})) return;
+    TouchSceneCursor.FPos = TouchSceneCursor.FLastPos = {x, y};
+    TouchSceneCursor.FTouchAsPress = true;
+    TouchSceneCursor.SetTouchDown(true);
+    IconTapPending = true;
 }
 
 } // namespace lw

@@ -78,6 +78,10 @@ public:
     TViewFeedback Feedback;
     // The icon tap a finger's lift leaves for the next frame (the tap's scene cursor).
     bool IconTapPending = false;
+    // A finger on the canvas (device pixels): lifted over an icon it pressed, it taps that icon as a
+    // click does, in the next frame's overlay stage. A touch that moved off the icon taps nothing.
+    void TouchDown(int x, int y);
+    void TouchUp(int x, int y);
 
     // Clears and refills the bar, then lays it out.
     void CreateIcons(bool aSimpleMode, const TIconCommands& commands);
@@ -101,6 +105,7 @@ public:
     static glm::vec2 PureWhiteSize(float s) { return {80 * s, 53 * s}; }
 
 private:
+    THUDIcon* FTouchIcon = nullptr; // the icon a finger went down on
     void BuildScene();
     void Bind();
     void Unbind();

@@ -94,6 +94,39 @@ TEST_F(FormMainHUD, UndoIconUndoesTheStrokeWithoutPainting) {
     EXPECT_FALSE(SceneCursor.FIsDown);
 }
 
+// A finger: a tap on the undo icon undoes the stroke as a click does; a tap that slides off the
+// icon and a tap on bare paper do nothing (a finger does not paint unless one-finger painting is on).
+TEST_F(FormMainHUD, AFingerTapOnTheUndoIconUndoesTheStroke) {
+    static QPointingDevice* finger = QTest::createTouchDevice();
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    const TLayerTexels before = ReadLayer();
+    Drag(QPoint(500, 300), QPoint(700, 420), 12);
+    ASSERT_FALSE(ReadLayer() == before) << "the stroke painted nothing";
+    Form->Logic().UpdateUndoRedoEnabled();
+    QTest::qWait(600); // the icons' rest after a stroke
+    Frame();
+    auto tap = [this](QPoint down, QPoint up) {
+        QTest::touchEvent(Canvas, finger).press(0, down);
+        Frame();
+        if (up != down) QTest::touchEvent(Canvas, finger).move(0, up);
+        QTest::touchEvent(Canvas, finger).release(0, up);
+        for (int i = 0; i < 5; ++i)
+            Frame();
+    };
+    const int undos = UndoManager->UndoStack.Count();
+    tap(At("IconUndo"), At("IconUndo") + QPoint(0, 200));
+    tap(QPoint(600, 500), QPoint(600, 500));
+    // Neither undid nor painted (a stroke would have saved an undo step).
+    EXPECT_EQ(UndoManager->UndoStack.Count(), undos) << "a tap off the icon acted";
+    EXPECT_FALSE(BrushHead->IsStroking());
+    tap(At("IconUndo"), At("IconUndo"));
+    EXPECT_LT(UndoManager->UndoStack.Count(), undos);
+    SettleStroke();
+    EXPECT_TRUE(ReadLayer() == before) << "the tap on the icon did not undo, or painted";
+    EXPECT_FALSE(SceneCursor.FIsDown);
+}
+
 TEST_F(FormMainHUD, ClearTwiceClearsTheUnderlayAndOpenCancelReleasesTheCursor) {
     Frame();
     int underlayCleared = 0;

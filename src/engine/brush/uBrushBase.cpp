@@ -1,6 +1,7 @@
 #include "uBrushBase.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 
@@ -32,11 +33,39 @@ float HorizontalLength(const TVector3f& v) {
     return std::sqrt(v.x * v.x + v.z * v.z);
 }
 
+void TSinCos::Double(float a, float& s, float& c) {
+    const uint32_t bits = std::bit_cast<uint32_t>(a);
+    if (!Valid || bits != Bits) {
+        S = static_cast<float>(std::sin(static_cast<double>(a)));
+        C = static_cast<float>(std::cos(static_cast<double>(a)));
+        Bits = bits;
+        Valid = true;
+    }
+    s = S;
+    c = C;
+}
+
+void TSinCos::Float(float a, float& s, float& c) {
+    const uint32_t bits = std::bit_cast<uint32_t>(a);
+    if (!Valid || bits != Bits) {
+        S = std::sin(a);
+        C = std::cos(a);
+        Bits = bits;
+        Valid = true;
+    }
+    s = S;
+    c = C;
+}
+
 T3DFrame T3DFrame::DeriveNextFrame(float Turn, float Bend) const {
     const float sT = static_cast<float>(std::sin(static_cast<double>(Turn)));
     const float cT = static_cast<float>(std::cos(static_cast<double>(Turn)));
     const float sB = static_cast<float>(std::sin(static_cast<double>(Bend)));
     const float cB = static_cast<float>(std::cos(static_cast<double>(Bend)));
+    return DeriveNextFrame(sT, cT, sB, cB);
+}
+
+T3DFrame T3DFrame::DeriveNextFrame(float sT, float cT, float sB, float cB) const {
     const float r00 = cT * cB, r01 = -sB, r02 = sT * cB;
     const float r10 = cT * sB, r11 = cB, r12 = sT * sB;
     const float r20 = -sT, r21 = 0.0f, r22 = cT;

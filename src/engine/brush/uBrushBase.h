@@ -8,6 +8,7 @@
 // MapDim.Width), scene z from +H/2 (texel row 0) down to -H/2 (row MapDim.Height).
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -39,9 +40,22 @@ struct T3DFrame {
 
     // The frame of the next spine node: a turn about e1 followed by a bend about the turned e2.
     T3DFrame DeriveNextFrame(float Turn, float Bend) const;
+    // The same from the sines and cosines of the two angles (as TSinCos gives them).
+    T3DFrame DeriveNextFrame(float sT, float cT, float sB, float cB) const;
     friend bool operator==(const T3DFrame&, const T3DFrame&) = default;
 };
 static_assert(sizeof(T3DFrame) == 36);
+
+// sin and cos of an angle, remembered for the last angle asked (by its bit pattern): the solver asks a
+// spine node for the same angles many times while it varies the others. Double: formed in double
+// precision and rounded to 32 bits (as DeriveNextFrame does); Float: in single precision.
+struct TSinCos {
+    uint32_t Bits = 0;
+    bool Valid = false;
+    float S = 0, C = 0;
+    void Double(float a, float& s, float& c);
+    void Float(float a, float& s, float& c);
+};
 
 // The brush's latest displacement and two smoothed versions of it. Stage 0 serves the footprint and
 // link meshes, stage 1 the dry-brush speed and the side-stroke measure. The settings window writes the

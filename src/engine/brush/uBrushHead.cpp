@@ -288,9 +288,11 @@ void TBrushHead::OnRecreateSQPProblems(TSQPSolver& Solver) {
     BrushAssert(Solver.ProbCount() >= Tufts->Count(), kModule, "a problem for every tuft");
     for (int i = 0; i < Tufts->Count(); ++i) {
         TTuft* t = &(*Tufts)[i];
-        Solver.Problem(i)->ObjectiveFunction = [t](TSQPDataVector& g, const TSQPDataVector& x, bool first) {
-            return t->ObjectiveFunction(g, x, first);
-        };
+        Solver.Problem(i)->ObjectiveFunction.Set(
+            [t](TSQPDataVector& g, const TSQPDataVector& x, bool first) { return t->ObjectiveFunction(g, x, first); },
+            [t](TSQPDataVector& g, const TSQPDataVector& x, int last) {
+                return t->PartialObjectiveFunction(g, x, last);
+            });
     }
 }
 

@@ -194,6 +194,27 @@ void TTuftSkeleton::Update(const TSQPDataVector& aSQPDataArray, bool IsFirstFram
     Update(IsFirstFrame);
 }
 
+void TTuftSkeleton::UpdateFrom(const TSQPDataVector& aSQPDataArray, int LastChanged) {
+    const int A = Spine->ActRootIndex();
+    if (FLateralMode != lmFull || Spine->LateralMode() != lmFull || LastChanged >= 5 * (A + 1)) {
+        Update(aSQPDataArray, false);
+        return;
+    }
+    if (LastChanged < 0) return;
+    const int top = LastChanged / 5;
+    for (int a = 0; a <= top; ++a) {
+        TNodeOptVariables& c = Spine->Nodes[a].OptData.Current;
+        const int b = 5 * a;
+        c.BendAngle = aSQPDataArray[b];
+        c.TurnAngle = aSQPDataArray[b + 1];
+        c.LatLineAngle = aSQPDataArray[b + 2];
+        c.LtLatDelta = aSQPDataArray[b + 3];
+        c.RtLatDelta = aSQPDataArray[b + 4];
+    }
+    Spine->UpdateNodesFrom(top);
+    Spine->UpdateFullLateralNodesFrom(top);
+}
+
 float TTuftSkeleton::GetMaxDistFromPaper() const {
     float d = -1000.0f;
     for (int i = 0; i <= Spine->ActRootIndex(); ++i)

@@ -200,6 +200,7 @@ struct TSpineNode {
     float FLastSqueezeSpread = 0;
     TVector3f Pos{};
     T3DFrame Frame;
+    TSinCos TurnTrig, BendTrig, LatLineTrig; // the last angles UpdateNodes and the lateral points used
     TVector3f Orientation{};
     float OriAngle = 0;
     TManagedNodeOptVariables OptData;
@@ -276,7 +277,9 @@ public:
     void UpdateFixedNodesFramePos(const T3DFrame& aFrame, const TVector3f& aPos);
     void AdjustRootTurnWhenStraight(const T3DFrame& BaseFrame, float ViewRotateAngle);
     // Frames and positions from the root segment down to the tip.
-    void UpdateNodes();
+    void UpdateNodes() { UpdateNodesFrom(FNodeCount - 3); }
+    // The same from node `top` down to the tip; the nodes above it keep what they hold.
+    void UpdateNodesFrom(int top);
     void PostPhysicsUpdate();
     void UpdatePlastic();
     bool DetectJump(float JumpThreshold);
@@ -293,7 +296,10 @@ public:
     void UpdateSpreads(float aBendSpreadFactor, TLatSpread& LatSpread);
     void UpdateLateralNodes(const TLatSpread& LatSpread);
     void UpdateWidestNodeIndex();
-    void UpdateFullLateralNodes();
+    void UpdateFullLateralNodes() { UpdateFullLateralNodesFrom(FNodeCount - 3); }
+    // The full lateral points of node `top` down to the tip (a node's points and slope read only the
+    // node itself and the one above it).
+    void UpdateFullLateralNodesFrom(int top);
     void UpdateNormalForces();
     void UpdateWeakenFactors(float aBendWeakening);
 
@@ -365,6 +371,12 @@ public:
     void Update(bool EvaluateNormalForce);
     void UpdateSQPDataArray();
     void Update(const TSQPDataVector& aSQPDataArray, bool IsFirstFrame);
+    // Update(aSQPDataArray, false) for a point that equals the one this skeleton was last updated
+    // with in every entry past `LastChanged`: in full lateral mode a node depends only on its own
+    // variables and the nodes above it, so only the nodes from the one holding that entry down to the
+    // tip are derived again (the same operations on the same values, so the same bits). In the other
+    // modes the spreads tie every node together, and the whole skeleton is updated.
+    void UpdateFrom(const TSQPDataVector& aSQPDataArray, int LastChanged);
     float GetMaxDistFromPaper() const;
     float GetTipConstraintLead(TPoreParameters Pore);
     void PostPhysicsUpdate();

@@ -243,11 +243,14 @@ void TSpine::AdjustRootTurnWhenStraight(const T3DFrame& BaseFrame, float ViewRot
     SetRootTurn(ViewRotateAngle - a);
 }
 
-void TSpine::UpdateNodes() {
-    for (int i = FNodeCount - 3; i >= 0; --i) {
+void TSpine::UpdateNodesFrom(int top) {
+    for (int i = std::min(top, FNodeCount - 3); i >= 0; --i) {
         TSpineNode& n = Nodes[i];
         const TSpineNode& parent = Nodes[i + 1];
-        n.Frame = parent.Frame.DeriveNextFrame(n.OptData.Current.TurnAngle, n.OptData.Current.BendAngle);
+        float sT, cT, sB, cB;
+        n.TurnTrig.Double(n.OptData.Current.TurnAngle, sT, cT);
+        n.BendTrig.Double(n.OptData.Current.BendAngle, sB, cB);
+        n.Frame = parent.Frame.DeriveNextFrame(sT, cT, sB, cB);
         n.Pos = parent.Pos + n.FBoneLength * n.Frame.e1;
     }
 }
@@ -413,16 +416,18 @@ void TSpine::FullLateralStep(int i) {
     TLateralNodes& ln = n.LateralNodes;
     const TNodeOptVariables& cur = n.OptData.Current;
     const TNodeOptVariables& pl = n.OptData.Plastic;
-    ln.LateralVector = TLateralNodes::GetLateralVector(cur.LatLineAngle, n.Frame);
+    float sL, cL;
+    n.LatLineTrig.Float(cur.LatLineAngle, sL, cL);
+    ln.LateralVector = sL * n.Frame.e0 + cL * n.Frame.e2; // TLateralNodes::GetLateralVector
     const TVector3f& lv = ln.LateralVector;
 
-    float base = n.FInitRadius + SqueezeSpread(i) + n.LatManShift;
+    const float squeezeSpread = SqueezeSpread(i);
+    const float base = n.FInitRadius + squeezeSpread + n.LatManShift;
     ln.Left.DistFrSpine = base + cur.LtLatDelta * cur.LtLatDelta;
     ln.Left.LatPos = n.Pos + ln.Left.DistFrSpine * lv;
     ln.Left.RestPos = n.Pos + base * lv;
     ln.Left.PlasPos = n.Pos + (base + pl.LtLatDelta * pl.LtLatDelta) * lv;
 
-    base = n.FInitRadius + SqueezeSpread(i) + n.LatManShift;
     ln.Right.DistFrSpine = base + cur.RtLatDelta * cur.RtLatDelta;
     ln.Right.LatPos = n.Pos - ln.Right.DistFrSpine * lv;
     ln.Right.RestPos = n.Pos - base * lv;
@@ -432,13 +437,14 @@ void TSpine::FullLateralStep(int i) {
     n.MinorRadius = m == 0 ? n.FInitRadius : n.FInitRadius * n.FInitRadius / m;
 }
 
-void TSpine::UpdateFullLateralNodes() {
+void TSpine::UpdateFullLateralNodesFrom(int top) {
     const int root = FNodeCount - 3;
-    if (root < 0) return;
-    for (int i = root; i >= 0; --i)
+    top = std::min(top, root);
+    if (top < 0) return;
+    for (int i = top; i >= 0; --i)
         FullLateralStep(i);
     const float fixedRadius = Nodes[FNodeCount - 2].FInitRadius;
-    for (int i = root; i >= 0; --i) {
+    for (int i = top; i >= 0; --i) {
         TSpineNode& n = Nodes[i];
         const float prevL = i == root ? fixedRadius : Nodes[i + 1].LateralNodes.Left.DistFrSpine;
         const float prevR = i == root ? fixedRadius : Nodes[i + 1].LateralNodes.Right.DistFrSpine;

@@ -242,8 +242,17 @@ TVector3f TTuft::GetBaseOrigin() {
 }
 
 float TTuft::ObjectiveFunction(TSQPDataVector& g, const TSQPDataVector& x, bool IsFirstFrame) {
-    TBrushHead& h = *BrushHead();
     Skeleton->Update(x, IsFirstFrame);
+    return EnergyAndConstraints(g);
+}
+
+float TTuft::PartialObjectiveFunction(TSQPDataVector& g, const TSQPDataVector& x, int LastChanged) {
+    Skeleton->UpdateFrom(x, LastChanged);
+    return EnergyAndConstraints(g);
+}
+
+float TTuft::EnergyAndConstraints(TSQPDataVector& g) {
+    TBrushHead& h = *BrushHead();
     const float s = h.DimLengthScale();
     const float E = EnergyEvaluator->GetTotalEnergy(*Skeleton, *Surface, s, s, h.FrictModulation());
     g[0] = Skeleton->GetMaxDistFromPaper();

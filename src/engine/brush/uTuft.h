@@ -114,6 +114,9 @@ public:
 
     // The function the tuft's SQP problem minimises.
     float ObjectiveFunction(TSQPDataVector& g, const TSQPDataVector& x, bool IsFirstFrame);
+    // The same for a point that differs from the previous evaluation's only up to entry LastChanged
+    // (the skeleton derives again only the nodes that entry reaches).
+    float PartialObjectiveFunction(TSQPDataVector& g, const TSQPDataVector& x, int LastChanged);
     void PostPhysicsUpdate(bool ConstraintActive);
     void UpdateSurfaceMesh();
     void Straighten(bool DoUpdateMesh);
@@ -145,6 +148,8 @@ public:
     std::unique_ptr<TEnergyEvaluator> EnergyEvaluator;
 
 private:
+    // The energy of the skeleton as it stands, and the constraints into g.
+    float EnergyAndConstraints(TSQPDataVector& g);
     TTuftList* FOwner;
     bool FEnabled = true;
     float FRadius;

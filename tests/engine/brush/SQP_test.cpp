@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <Eigen/Dense>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -429,6 +431,87 @@ TEST(SQPSolver, VerboseLinesAndPivotLog) {
     s.Verbal = 1;
     pr->Solve(x, true);
     EXPECT_EQ(c.Clears, 1);
+}
+
+// The row kernels against the scalar helpers, bit for bit, for lengths around the four-lane blocks
+// (remainders included) and values that round differently in float and double.
+TEST(SQPSolver, RowKernelsMatchTheScalarHelpers) {
+    auto bits = [](float v) { return std::bit_cast<uint32_t>(v); };
+    uint32_t seed = 12345;
+    auto rnd = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return (float(seed >> 8) / float(1u << 24) - 0.5f) * 3.7f;
+    };
+    for (int n : {0, 1, 3, 4, 5, 8, 11, 31, 32}) {
+        std::vector<float> a(static_cast<size_t>(n)), b(static_cast<size_t>(n)), y(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            a[size_t(i)] = rnd(), b[size_t(i)] = rnd(), y[size_t(i)] = rnd();
+        const float t = rnd() / 3.0f;
+
+        std::vector<float> v = a;
+        SqpRowMulSub(v.data(), b.data(), t, n);
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ(bits(v[size_t(i)]), bits(SqpMulSub(a[size_t(i)], t, b[size_t(i)]))) << n << " " << i;
+
+        std::vector<float> L = a, d(static_cast<size_t>(n));
+        const double isy = 1.0 / 0.37, isb = 1.0 / 1.9;
+        SqpRankTwoRow(L.data(), d.data(), y.data(), b.data(), y.empty() ? 0.3f : y[0], 0.7f, isy, isb, n);
+        for (int i = 0; i < n; ++i) {
+            const float yk = y.empty() ? 0.3f : y[0];
+            const float di = float(double(yk) * y[size_t(i)] * isy - double(0.7f) * b[size_t(i)] * isb);
+            EXPECT_EQ(bits(d[size_t(i)]), bits(di)) << n << " " << i;
+            EXPECT_EQ(bits(L[size_t(i)]), bits(SqpAdd(a[size_t(i)], di))) << n << " " << i;
+        }
+
+        TSQPMatrix M;
+        SetMatrixLength(M, size_t(n), size_t(n));
+        for (auto& r : M)
+            for (float& e : r)
+                e = rnd();
+        std::vector<float> out(static_cast<size_t>(n));
+        SqpMatVec(out.data(), M, b.data(), n);
+        for (int i = 0; i < n; ++i) {
+            float s = 0.0f;
+            for (int j = 0; j < n; ++j)
+                s = SqpMulAdd(s, M[size_t(i)][size_t(j)], b[size_t(j)]);
+            EXPECT_EQ(bits(out[size_t(i)]), bits(s)) << n << " " << i;
+        }
+    }
+}
+
+// The partial form of an objective serves the finite differences: told the last entry that changed
+// since the previous evaluation of the run, and the solve is the same as with the whole function
+// alone. Assigning a whole function drops the partial form.
+TEST(SQPSolver, PartialObjectiveServesTheDifferencesOfARun) {
+    const int n = 4;
+    QP q = MakeQP(n, 1);
+    q.C(0, 0) = 1;
+    q.d[0] = 0.1;
+    TSQPSolver plain(n, 0, 1, 1), partial(n, 0, 1, 1);
+    plain.Problem(0)->ObjectiveFunction = q.Objective();
+    std::vector<int> told;
+    const TObjectiveFunction whole = q.Objective();
+    partial.Problem(0)->ObjectiveFunction.Set(whole,
+                                              [&](TSQPDataVector& g, const TSQPDataVector& x, int last) {
+                                                  told.push_back(last);
+                                                  return whole(g, x, false);
+                                              });
+    TSQPDataVector a(n, 0.5f), b(n, 0.5f);
+    EXPECT_EQ(plain.Problem(0)->Solve(a, true), 1);
+    EXPECT_EQ(partial.Problem(0)->Solve(b, true), 1);
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(std::bit_cast<uint32_t>(a[size_t(i)]), std::bit_cast<uint32_t>(b[size_t(i)])) << i;
+    // The first gradient of the run: entries 0, 1, 2, 3 in turn, each the last that changed.
+    ASSERT_GE(told.size(), size_t(n));
+    for (int j = 0; j < n; ++j)
+        EXPECT_EQ(told[size_t(j)], j);
+
+    told.clear();
+    partial.Problem(0)->ObjectiveFunction = q.Objective();
+    TSQPDataVector c(n, 0.5f);
+    partial.Problem(0)->Solve(c, true);
+    EXPECT_TRUE(told.empty());
+    EXPECT_EQ(std::bit_cast<uint32_t>(c[0]), std::bit_cast<uint32_t>(a[0]));
 }
 
 } // namespace

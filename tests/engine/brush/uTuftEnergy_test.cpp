@@ -2,8 +2,11 @@
 // head pressed into the paper through the solver.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <vector>
 
 #include "BrushTestHead.h"
 
@@ -148,6 +151,61 @@ TEST(TuftEnergy, PressedTuftIsSolvedOutOfThePaper) {
     const float worse = t.ObjectiveFunction(g, bent, false);
     EXPECT_LE(g[0], 1e-3f);
     EXPECT_LT(solved, worse);
+    t.ObjectiveFunction(g, x, false);
+}
+
+// The solver's finite differences change one entry at a time and evaluate the partial form: it must
+// give the whole objective's energy, constraints and skeleton, bit for bit, for an entry of every
+// node and kind, for the unchanged point and for a point that differs everywhere.
+TEST(TuftEnergy, PartialObjectiveIsTheWholeOneBitForBit) {
+    HeadFixture f(1);
+    f.Pose(0, 0, 0.15f, 30, 10); // pressed and tilted: bent, twisted, touching
+    TTuft& t = f.Head->MainTuft();
+    ASSERT_EQ(t.Skeleton->Spine->LateralMode(), lmFull);
+    t.Skeleton->UpdateSQPDataArray();
+    const TSQPDataVector x = t.Skeleton->SQPDataArray;
+    const int n = 5 * (t.Skeleton->Spine->ActRootIndex() + 1);
+    ASSERT_LE(n, int(x.size()));
+    auto bits = [](float v) { return std::bit_cast<uint32_t>(v); };
+    auto nodes = [&t] {
+        std::vector<float> v;
+        for (const TSpineNode& nd : t.Skeleton->Spine->Nodes)
+            for (const TVector3f& p : {nd.Pos, nd.Frame.e0, nd.Frame.e1, nd.LateralNodes.Left.LatPos,
+                                       nd.LateralNodes.Right.LatPos, nd.LateralNodes.Left.PlasPos})
+                v.insert(v.end(), {p.x, p.y, p.z, nd.LateralNodes.Left.SideSlope, nd.MinorRadius});
+        return v;
+    };
+    TSQPDataVector g(2, 0.0f), gw(2, 0.0f);
+    t.ObjectiveFunction(g, x, false);
+    TSQPDataVector prev = x;
+    // (entry, step): a step of each kind at each node, the last entry of the root node, no change.
+    std::vector<std::pair<int, float>> cases;
+    for (int j = 0; j < n; ++j)
+        cases.push_back({j, j % 2 ? 0.013f : -0.021f});
+    cases.push_back({-1, 0.0f});
+    for (auto [j, step] : cases) {
+        TSQPDataVector xt = x;
+        if (j >= 0) xt[size_t(j)] += step;
+        int last = int(xt.size()) - 1;
+        while (last >= 0 && bits(xt[size_t(last)]) == bits(prev[size_t(last)]))
+            --last;
+        const float fp = t.PartialObjectiveFunction(g, xt, last);
+        const std::vector<float> np = nodes();
+        const float fw = t.ObjectiveFunction(gw, xt, false);
+        EXPECT_EQ(bits(fp), bits(fw)) << "entry " << j;
+        EXPECT_EQ(bits(g[0]), bits(gw[0])) << "entry " << j;
+        EXPECT_EQ(bits(g[1]), bits(gw[1])) << "entry " << j;
+        const std::vector<float> nw = nodes();
+        for (size_t k = 0; k < nw.size(); ++k)
+            ASSERT_EQ(bits(np[k]), bits(nw[k])) << "entry " << j << " value " << k;
+        prev = xt;
+    }
+    // Every entry changed at once: the partial form derives the whole skeleton.
+    TSQPDataVector all = x;
+    for (int j = 0; j < n; ++j)
+        all[size_t(j)] *= 0.9f;
+    const float fp = t.PartialObjectiveFunction(g, all, n - 1);
+    EXPECT_EQ(bits(fp), bits(t.ObjectiveFunction(gw, all, false)));
     t.ObjectiveFunction(g, x, false);
 }
 

@@ -1,6 +1,7 @@
 #include "SQP.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -64,6 +65,7 @@ TSQPProblem::TSQPProblem(int n_Max, int m_Max, int p_Max)
     SetVectorLength(pen, P);
     SetVectorLength(h_bx, N);
     SetVectorLength(dL, N + P);
+    SetVectorLength(LastPoint, N);
     ConstActive.assign(P, false);
 }
 
@@ -84,11 +86,25 @@ void TSQPProblem::ResetProblem() {
     ZeroVector(lam_1);
     SetIdentity(Lxx);
     std::fill(ConstActive.begin(), ConstActive.end(), false);
+    LastPointValid = false;
 }
 
 float TSQPProblem::Evaluate(TSQPDataVector& g, const TSQPDataVector& x, bool IsFirstFrame) {
     ++EvalCount;
-    return ObjectiveFunction(g, x, IsFirstFrame);
+    const bool track = x.size() == LastPoint.size();
+    float f;
+    if (track && LastPointValid && !IsFirstFrame && ObjectiveFunction.Partial()) {
+        int last = static_cast<int>(x.size()) - 1;
+        // Bit patterns, not values: 0 and -0 compare equal but need not lead to the same result.
+        while (last >= 0 && std::bit_cast<uint32_t>(x[last]) == std::bit_cast<uint32_t>(LastPoint[last]))
+            --last;
+        f = ObjectiveFunction.Partial()(g, x, last);
+    } else {
+        f = ObjectiveFunction(g, x, IsFirstFrame);
+    }
+    if (track) std::copy(x.begin(), x.end(), LastPoint.begin());
+    LastPointValid = track;
+    return f;
 }
 
 void TSQPProblem::Say(const std::string& Msg, int ColorCode) const {
@@ -212,12 +228,7 @@ bool TSQPProblem::UpdateHessian() {
         S.y[j] = SqpSub(l1, l0);
     }
     float sy = 0.0f, sBs = 0.0f;
-    for (int i = 0; i < n; ++i) {
-        float bs = 0.0f;
-        for (int j = 0; j < n; ++j)
-            bs = SqpMulAdd(bs, Lxx[i][j], S.s[j]);
-        S.Bs[i] = bs;
-    }
+    SqpMatVec(S.Bs.data(), Lxx, S.s.data(), n);
     for (int i = 0; i < n; ++i) {
         sy = SqpMulAdd(sy, S.s[i], S.y[i]);
         sBs = SqpMulAdd(sBs, S.s[i], S.Bs[i]);
@@ -242,14 +253,8 @@ bool TSQPProblem::UpdateHessian() {
     }
     const double invSy = 1.0 / static_cast<double>(sy);
     const double invSBs = 1.0 / static_cast<double>(sBs);
-    for (int k = 0; k < n; ++k) {
-        for (int l = 0; l < n; ++l) {
-            const double d = static_cast<double>(S.y[k]) * S.y[l] * invSy -
-                             static_cast<double>(S.Bs[k]) * S.Bs[l] * invSBs;
-            dLxx[k][l] = static_cast<float>(d);
-            Lxx[k][l] = SqpAdd(Lxx[k][l], dLxx[k][l]);
-        }
-    }
+    for (int k = 0; k < n; ++k)
+        SqpRankTwoRow(Lxx[k].data(), dLxx[k].data(), S.y.data(), S.Bs.data(), S.y[k], S.Bs[k], invSy, invSBs, n);
     return true;
 }
 
@@ -284,6 +289,9 @@ int TSQPProblem::Run(TSQPDataVector& x, bool SetLxxIdentity) {
     TSQPSolver& M = *FManager;
     auto& S = M.Scratch;
     EvalCount = 0;
+    // What the objective derived before this run may rest on a base frame, a touch or plastic state
+    // that has changed since; the run starts with a whole evaluation.
+    LastPointValid = false;
     if (M.Verbal == 1 && M.Console.Clear) M.Console.Clear();
     if (M.Verbal > 0) {
         S.PivotLog.clear();
@@ -518,9 +526,7 @@ bool TSQPSolver::FactorLU(int N) {
         for (int j = i + 1; j < N; ++j) {
             const float factor = static_cast<float>(static_cast<double>(K[j][i]) * inv);
             K[j][i] = factor;
-            if (factor != 0.0f)
-                for (int k = i + 1; k < N; ++k)
-                    K[j][k] = SqpMulSub(K[j][k], factor, K[i][k]);
+            if (factor != 0.0f) SqpRowMulSub(K[j].data() + i + 1, K[i].data() + i + 1, factor, N - i - 1);
         }
     }
     if (K[N - 1][N - 1] == 0.0f) failed = true;
@@ -532,12 +538,15 @@ void TSQPSolver::SolveLU(int N) {
     auto& P = Scratch.perm;
     auto& b = Scratch.b;
     auto& z = Scratch.sol;
-    // Forward substitution (unit lower triangle); y is kept in z.
-    for (int i = 0; i < N; ++i) {
-        float v = b[P[i]];
-        for (int j = 0; j < i; ++j)
-            v = SqpMulSub(v, K[i][j], z[j]);
-        z[i] = v;
+    // Forward substitution (unit lower triangle); y is kept in z. Column by column: once z[j] is final it
+    // is taken off every row below, so each row still subtracts its terms in the order j = 0, 1, ...
+    // (the same roundings as a row's running sum) while the rows' sums no longer wait on each other.
+    for (int i = 0; i < N; ++i)
+        z[i] = b[P[i]];
+    for (int j = 0; j < N; ++j) {
+        const float zj = z[j];
+        for (int i = j + 1; i < N; ++i)
+            z[i] = SqpMulSub(z[i], K[i][j], zj);
     }
     // Backward substitution.
     for (int i = N - 1; i >= 0; --i) {

@@ -26,6 +26,37 @@ class TSQPProblemList;
 using TObjectiveFunction =
     std::function<float(TSQPDataVector& g, const TSQPDataVector& x, bool IsFirstFrame)>;
 
+// f(x) for a point that equals the point of the problem's previous evaluation in every entry past
+// LastChanged (-1: in every entry), with g(x) as above; the result must be the full objective's, bit for
+// bit. The solver calls it only between evaluations of its own run, so an objective that keeps state
+// from one evaluation to the next may derive again only what the changed entries reach.
+using TPartialObjectiveFunction =
+    std::function<float(TSQPDataVector& g, const TSQPDataVector& x, int LastChanged)>;
+
+// A problem's objective: the whole function and, optionally, its partial form. Assigning a whole
+// function alone drops the partial form, so the two always belong together.
+class TSQPObjective {
+public:
+    TSQPObjective& operator=(TObjectiveFunction f) {
+        FFull = std::move(f);
+        FPartial = nullptr;
+        return *this;
+    }
+    void Set(TObjectiveFunction f, TPartialObjectiveFunction partial) {
+        FFull = std::move(f);
+        FPartial = std::move(partial);
+    }
+    explicit operator bool() const { return static_cast<bool>(FFull); }
+    float operator()(TSQPDataVector& g, const TSQPDataVector& x, bool IsFirstFrame) const {
+        return FFull(g, x, IsFirstFrame);
+    }
+    const TPartialObjectiveFunction& Partial() const { return FPartial; }
+
+private:
+    TObjectiveFunction FFull;
+    TPartialObjectiveFunction FPartial;
+};
+
 // Where the solver's console texts go: a line with a colour code (0 black, 1 red, 2 green, 3 blue, ...),
 // and a request to clear the view. Either may be left empty.
 struct TSQPConsole {
@@ -74,10 +105,14 @@ public:
     TSQPDataVector h_bx;     // Max_n
     TSQPDataVector dL;       // Max_n + Max_p
     bool Enabled = true;
-    TObjectiveFunction ObjectiveFunction;
+    // The partial form, when set, serves the evaluations after the first of a run (the finite
+    // differences change one entry at a time).
+    TSQPObjective ObjectiveFunction;
     float ObjectiveFunctionValue = 0;
     int ActConstCount = 0;
     TConstraintFlags ConstActive; // Max_p
+    TSQPDataVector LastPoint;     // Max_n: the point of the previous evaluation
+    bool LastPointValid = false;  // only within a run
     int LastIttCount = 0;
     int n = 0, m = 0, p = 0;
 

@@ -50,6 +50,17 @@ void CopyMatrix(TSQPMatrix& dst, const TSQPMatrix& src);
 TSQPDataVector GetRow(const TSQPMatrix& m, std::size_t row);
 // r[i] := a[i] + t * b[i] for every entry of r.
 void AddScaled(TSQPDataVector& r, const TSQPDataVector& a, float t, const TSQPDataVector& b);
+// The solver's hot loops over whole rows, with the arithmetic of the helpers above done on several
+// entries at once (the same operations and roundings, lane by lane, so the results are the same bits).
+//
+// dst[k] := SqpMulSub(dst[k], t, src[k]) for k < count.
+void SqpRowMulSub(float* dst, const float* src, float t, int count);
+// The rank-two update of a row of the Hessian approximation, for l < count:
+// d[l] := (float)(yk * y[l] * invSy - bk * b[l] * invSb), L[l] := SqpAdd(L[l], d[l]).
+void SqpRankTwoRow(float* L, float* d, const float* y, const float* b, float yk, float bk, double invSy,
+                   double invSb, int count);
+// out[i] := the 32-bit running sum over j < n of SqpMulAdd(sum, m[i][j], v[j]), for i < n.
+void SqpMatVec(float* out, const TSQPMatrix& m, const float* v, int n);
 // sqrt of the sum of squares of the first k entries (32-bit running sum); 0 when the sum is not positive.
 float NormK(const TSQPDataVector& v, std::size_t k);
 
