@@ -264,6 +264,7 @@ TMainWindowStorage* BindMainWindowStorage(TFormMain& main, TFormSettings& settin
             n->ShowNotification(title, text);
         };
         settings.Host.SetFullScreen = [frame](bool on) { frame->SetFullScreen(on); };
+        frame->BindDisplay(settings);
         frame->KeepFormsOnScreen = [] {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (w->isVisible() && !w->isFullScreen() && !w->isMaximized()) BringOntoScreens(*w);

@@ -84,7 +84,12 @@ TMainWindowFrame::TMainWindowFrame(TFormMain& main) : QObject(&main), FMain(main
     qApp->installEventFilter(this);
     CreateActions();
     TMainWindowHost& h = FMain.Logic().Host;
-    if (!h.SuspendHotkeys) h.SuspendHotkeys = [this](bool suspended) { FHotkeysSuspended = suspended; };
+    if (!h.SuspendHotkeys)
+        h.SuspendHotkeys = [this](bool suspended) { suspended ? HotkeysSuspend() : HotkeysResume(); };
+    if (!h.UpdateSizeBoxVisibility) h.UpdateSizeBoxVisibility = [this] { UpdateSizeBox(); };
+    // The resize box in the corner, shown while the window is neither maximised nor full screen.
+    UpdateSizeBox();
+    UpdateHints();
     WatchScreens();
     TMainWindow& w = FMain.Logic();
     DepositionPause = std::make_unique<TDepositionPause>(w.FPauseDeposition, [&w](float alpha) {
@@ -295,7 +300,15 @@ bool TMainWindowFrame::ShortcutAllowed() const {
 
 bool TMainWindowFrame::eventFilter(QObject* watched, QEvent* e) {
     if (!FMain.FLogic) return false; // the window is going
+    if (HintEvent(watched, e)) return true;
     switch (e->type()) {
+    case QEvent::Resize:
+        if (watched == &FMain && FSizeGrip)
+            FSizeGrip->move(FMain.width() - FSizeGrip->width(), FMain.height() - FSizeGrip->height());
+        break;
+    case QEvent::WindowStateChange:
+        if (watched == &FMain && FMain.Logic().Host.PostMessage) FMain.Logic().Host.PostMessage(WM_UPDATE_SIZE_BOX);
+        break;
     case QEvent::Shortcut: {
         auto* a = qobject_cast<QAction*>(watched);
         if (!a || a->parent() != &FMain) break;
@@ -373,10 +386,7 @@ void TMainWindowFrame::WatchScreens() {
         QMetaObject::invokeMethod(this, &TMainWindowFrame::ScreenChanged, Qt::QueuedConnection);
     });
     FLastScreenRect = WorkArea();
-    if (QScreen* s = FMain.screen()) {
-        FMain.Logic().FDPI = static_cast<int>(std::lround(s->logicalDotsPerInch()));
-        FMain.Logic().FDPIScale = static_cast<float>(s->logicalDotsPerInch() / 96.0);
-    }
+    UpdateDPI();
 }
 
 void TMainWindowFrame::ScreenChanged() {
@@ -388,9 +398,7 @@ void TMainWindowFrame::ScreenChanged() {
                          2);
         Console->Display("MakeFormWithinScreen");
     }
-    TMainWindow& w = FMain.Logic();
-    w.FDPI = static_cast<int>(std::lround(s->logicalDotsPerInch()));
-    w.FDPIScale = static_cast<float>(s->logicalDotsPerInch() / 96.0);
+    UpdateDPI();
     const QRect now = s->availableGeometry();
     if (Settings && FLastScreenRect.isValid()) Settings->MakeFormWithinScreen(FLastScreenRect, now);
     if (FullScreen()) {
