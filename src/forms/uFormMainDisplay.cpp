@@ -4,6 +4,10 @@
 #include <epoxy/gl.h>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QApplication>
 #include <QEvent>
 #include <QHelpEvent>
@@ -17,6 +21,10 @@
 
 #include "uCommon.h"
 #include "uConsole.h"
+#include "uExPanel.h"
+#include "uFrameColorButton.h"
+#include "uNotificator.h"
+#include "uSettingBinding.h"
 #include "uFormMain.h"
 #include "uFormMainWindow.h"
 #include "uFormSettings.h"
@@ -283,12 +291,7 @@ void TMainWindowFrame::BindDisplay(TFormSettings& settings) {
         if (language) language(sender);
         UpdateHints();
     });
-    // "Just active" of the cache group: the paper shows the active layer's cache buffer alone.
-    TSettingsModel& m = sim.Settings;
-    m.OnChange(TSettingsCtl::CheckBox_Cache_Direct_Render, [&w, &m, this](TSettingId id) {
-        if (FMain.ProgramContext()) FMain.ProgramContext()->EnsureCurrent();
-        w.SetDirectShowActiveLayerCache(m.Bool(id));
-    });
+    BuildDebugControls(settings);
     // A debug-context choice restored before the frame clock ran is applied once the program started.
     TMainWindowHost& h = w.Host;
     auto afterStart = h.AfterAppStart;
@@ -296,6 +299,63 @@ void TMainWindowFrame::BindDisplay(TFormSettings& settings) {
         if (afterStart) afterStart();
         ApplyPendingDebugContext();
     };
+}
+
+} // namespace lw
+
+namespace lw {
+
+// The developer page's controls of the window's display: the title bar, a test notification and the
+// canvas's background ("UI"), multisampling ("Exp") and the active layer's cache alone ("Cache").
+void TMainWindowFrame::BuildDebugControls(TFormSettings& settings) {
+    TMainWindow& w = FMain.Logic();
+    TSettingsModel& m = w.Sim().Settings;
+    m.OnChange(TSettingsCtl::CheckBox_Cache_Direct_Render, [&w, &m, this](TSettingId id) {
+        if (FMain.ProgramContext()) FMain.ProgramContext()->EnsureCurrent();
+        w.SetDirectShowActiveLayerCache(m.Bool(id));
+    });
+    QScrollArea* box = settings.ScrollBox_Debug();
+    auto* layout = box && box->widget() ? qobject_cast<QVBoxLayout*>(box->widget()->layout()) : nullptr;
+    if (!layout) return;
+    QWidget* parent = box->widget();
+
+    auto* ui = new TExPanel(Tr(N_("Window")), parent);
+    ui->setObjectName("scExPanel_Debug_Window");
+    auto* titleBar = new QPushButton(Tr(N_("TitleBar")), ui);
+    titleBar->setObjectName("ButtonToggleTitleBar");
+    connect(titleBar, &QPushButton::clicked, this, [this] { SetDevTitleBar(!DevTitleBar()); });
+    auto* toast = new QPushButton(Tr(N_("Test Toast Notification")), ui);
+    toast->setObjectName("Button_Test_ToastNotification");
+    connect(toast, &QPushButton::clicked, this, [this] {
+        if (Notificator)
+            Notificator->ShowNotification(_("File saving is in progress."), _("Please wait for it to finish."));
+    });
+    auto* base = new TFrameColorButton(ui);
+    base->setObjectName("FrColorButton_SceneBackground");
+    base->SetHint(Tr(N_("Base Color")));
+    base->setAccessibleName(Tr(N_("Base Color")));
+    base->SetSelectedColorSilently(clWhite);
+    auto background = [this](TColor c, int) {
+        if (FMain.ProgramContext()) FMain.ProgramContext()->EnsureCurrent();
+        FMain.Logic().SetGLSceneBackgroundColor(c);
+    };
+    base->OnColorPicking = background;
+    base->OnColorChangeDone = background;
+    auto* aa = new QCheckBox(QStringLiteral("CheckBoxAA"), ui);
+    aa->setObjectName("CheckBoxAA");
+    aa->setAccessibleName(Tr(N_("Anti-aliasing")));
+    connect(aa, &QCheckBox::toggled, this, [this](bool on) {
+        if (FMain.ProgramContext()) FMain.ProgramContext()->EnsureCurrent();
+        FMain.Logic().SetAntialiasing(on);
+    });
+    auto* direct = new QCheckBox(Tr(N_("Just active")), ui);
+    direct->setObjectName("CheckBox_Cache_Direct_Render");
+    direct->setToolTip(Tr(N_("Show just active cache content (for debug)")));
+    BindSetting(m, TSettingsCtl::CheckBox_Cache_Direct_Render, direct);
+    for (QWidget* c : {static_cast<QWidget*>(titleBar), static_cast<QWidget*>(toast), static_cast<QWidget*>(base),
+                       static_cast<QWidget*>(aa), static_cast<QWidget*>(direct)})
+        ui->ClientLayout()->addWidget(c);
+    layout->insertWidget(std::max(layout->count() - 1, 0), ui);
 }
 
 } // namespace lw

@@ -1,5 +1,7 @@
 #include "uFormMainStorage.h"
 
+#include "uStartupForms.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QInputDevice>
@@ -161,6 +163,8 @@ void TMainWindowStorage::AfterShow() {
     if ((!FConfigExisted || (FMain.Frame && FMain.Frame->LooksUnplaced())) && !FFirstLayoutDone) {
         QScreen* s = FMain.screen() ? FMain.screen() : QGuiApplication::primaryScreen();
         if (FMain.Frame) FMain.Frame->InitLayout(true, s, FSettings ? FSettings->AlignWindowRight() : true);
+        // The start page opens centred over the window the first time.
+        if (auto* welcome = FMain.findChild<TFormWelcome*>()) welcome->InitPositionFlag = true;
         FFirstLayoutDone = true;
     }
     if (FFullscreenAtStart && FMain.Frame) FMain.Frame->SetFullScreen(true);

@@ -34,6 +34,7 @@
 #include "uMainWindowHUD.h"
 #include "uNotificator.h"
 #include "uPaintSim.h"
+#include "uStartupForms.h"
 #include "uQtTranslate.h"
 #include "uWindowLayout.h"
 
@@ -129,7 +130,13 @@ void TMainWindowFrame::CreateActions() {
     QMenu* file = FindOrAddMenu(bar, "MenuFile", N_("&File"));
     file->addSeparator();
     Action_Exit = make(file, "Action_Exit", N_("Exit"), {}, [this] { FMain.close(); });
+    // Undo and Redo (their actions belong to the canvas's stroke binding).
+    QMenu* edit = FindOrAddMenu(bar, "MenuEdit", N_("&Edit"));
+    for (QAction* a : {FMain.Action_Undo, FMain.Action_Redo})
+        if (a) edit->addAction(a);
     QMenu* view = FindOrAddMenu(bar, "MenuView", N_("&View"));
+    Action_AlignWindows = make(view, "Action_AlignWindows", N_("Align Windows"), {QKeySequence(Qt::Key_F12)},
+                               [this] { AlignWindows(); });
     Action_View_Fullscreen = make(view, "Action_View_Fullscreen", N_("Fullscreen"), {QKeySequence(Qt::Key_F11)},
                                   [this] { SetFullScreen(!FullScreen()); });
     Action_View_Fullscreen->setCheckable(true);
@@ -141,8 +148,9 @@ void TMainWindowFrame::CreateActions() {
                                            SetFullScreen(false);
                                    });
     Action_Leave_Fullscreen->setEnabled(false);
-    Action_AlignWindows = make(view, "Action_AlignWindows", N_("Align Windows"), {QKeySequence(Qt::Key_F12)},
-                               [this] { AlignWindows(); });
+    view->addSeparator();
+    for (QAction* a : {FMain.Action_View_Reset, FMain.Action_View_Rotate_Left, FMain.Action_View_Rotate_Right})
+        if (a) view->addAction(a);
     view->addSeparator();
     if (!FMain.findChild<QAction*>("Action_Reset_Screen_Cache"))
         Action_Reset_Screen_Cache = make(view, "Action_Reset_Screen_Cache", N_("Reset Screen"), {}, [this] {
@@ -167,6 +175,35 @@ void TMainWindowFrame::CreateActions() {
     Action_Check_Update = make(help, "Action_Check_Update", N_("Update"), {}, [this] {
         if (OnCheckUpdate) OnCheckUpdate();
     });
+    // Menus added later by the panels' bindings (Colour, Window) go before Help.
+    bar->installEventFilter(this);
+    OrderMenuBar();
+}
+
+void TMainWindowFrame::OrderMenuBar() {
+    FMenuOrderQueued = false;
+    QMenuBar* bar = FMain.menuBar();
+    static const char* const order[] = {"MenuFile", "MenuEdit",   "MenuPaint",  "MenuLayer",
+                                        "MenuColour", "MenuView", "MenuWindow", "MenuHelp"};
+    QList<QAction*> known, others;
+    for (const char* name : order)
+        for (QAction* a : bar->actions())
+            if (a->menu() && a->menu()->objectName() == name) known.push_back(a);
+    for (QAction* a : bar->actions())
+        if (!known.contains(a)) others.push_back(a);
+    // Menus of no known place keep their order, before Help.
+    QList<QAction*> wanted = known;
+    const qsizetype help = wanted.isEmpty() || wanted.back()->menu()->objectName() != "MenuHelp"
+                               ? wanted.size()
+                               : wanted.size() - 1;
+    for (qsizetype i = 0; i < others.size(); ++i)
+        wanted.insert(help + i, others[i]);
+    if (wanted == bar->actions()) return;
+    FOrderingMenus = true;
+    for (QAction* a : wanted)
+        bar->removeAction(a);
+    bar->addActions(wanted);
+    FOrderingMenus = false;
 }
 
 void TMainWindowFrame::StoredPlacement(QRect& geometry, bool& maximized) const {
@@ -267,6 +304,11 @@ void TMainWindowFrame::InitLayout(bool useWorkAreaHeight, QScreen* monitor, bool
         v->move(work.left() + scaled(90), work.top() + scaled(30));
         if (Settings) v->resize(Settings->width(), v->height());
     }
+    // The start page lays itself out again and sits centred over the arranged window.
+    if (TFormWelcome* welcome = FMain.findChild<TFormWelcome*>()) {
+        welcome->FixInitUIBugPending = true;
+        welcome->CentreOnOwner();
+    }
 }
 
 bool TMainWindowFrame::LooksUnplaced() const {
@@ -305,6 +347,13 @@ bool TMainWindowFrame::eventFilter(QObject* watched, QEvent* e) {
     case QEvent::Resize:
         if (watched == &FMain && FSizeGrip)
             FSizeGrip->move(FMain.width() - FSizeGrip->width(), FMain.height() - FSizeGrip->height());
+        break;
+    case QEvent::ActionAdded:
+        // A menu added to the bar takes its place once its name is set.
+        if (watched == FMain.menuBar() && !FOrderingMenus && !FMenuOrderQueued) {
+            FMenuOrderQueued = true;
+            QMetaObject::invokeMethod(this, &TMainWindowFrame::OrderMenuBar, Qt::QueuedConnection);
+        }
         break;
     case QEvent::WindowStateChange:
         if (watched == &FMain && FMain.Logic().Host.PostMessage) FMain.Logic().Host.PostMessage(WM_UPDATE_SIZE_BOX);

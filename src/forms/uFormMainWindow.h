@@ -107,6 +107,8 @@ public slots:
     // logind's PrepareForSleep: true before the system sleeps, false after it woke.
     void PrepareForSleep(bool sleeping);
     void ScreenChanged();
+    // The menus in their order: File, Edit, Paint, Layer, Colour, View, Window, Help.
+    void OrderMenuBar();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -129,6 +131,8 @@ private:
     bool FDebugContextPending = false;
     QWidget* FSizeGrip = nullptr;
     void ApplyDebugContext();
+    void BuildDebugControls(TFormSettings& settings);
+    bool FOrderingMenus = false, FMenuOrderQueued = false;
     bool HintEvent(QObject* watched, QEvent* e);
 };
 
