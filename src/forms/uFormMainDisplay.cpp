@@ -341,7 +341,7 @@ void TMainWindowFrame::BuildDebugControls(TFormSettings& settings) {
     };
     base->OnColorPicking = background;
     base->OnColorChangeDone = background;
-    auto* aa = new QCheckBox(QStringLiteral("CheckBoxAA"), ui);
+    auto* aa = new QCheckBox(Tr(N_("CheckBoxAA")), ui);
     aa->setObjectName("CheckBoxAA");
     aa->setAccessibleName(Tr(N_("Anti-aliasing")));
     connect(aa, &QCheckBox::toggled, this, [this](bool on) {

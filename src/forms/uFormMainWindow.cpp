@@ -130,10 +130,12 @@ void TMainWindowFrame::CreateActions() {
     QMenu* file = FindOrAddMenu(bar, "MenuFile", N_("&File"));
     file->addSeparator();
     Action_Exit = make(file, "Action_Exit", N_("Exit"), {}, [this] { FMain.close(); });
-    // Undo and Redo (their actions belong to the canvas's stroke binding).
-    QMenu* edit = FindOrAddMenu(bar, "MenuEdit", N_("&Edit"));
-    for (QAction* a : {FMain.Action_Undo, FMain.Action_Redo})
-        if (a) edit->addAction(a);
+    // Undo and Redo head the Paint menu (their actions belong to the canvas's stroke binding).
+    if (auto* paint = bar->findChild<QMenu*>("MenuPaint"); paint && FMain.Action_Undo && FMain.Action_Redo) {
+        QAction* first = paint->actions().isEmpty() ? nullptr : paint->actions().first();
+        paint->insertActions(first, {FMain.Action_Undo, FMain.Action_Redo});
+        if (first) paint->insertSeparator(first);
+    }
     QMenu* view = FindOrAddMenu(bar, "MenuView", N_("&View"));
     Action_AlignWindows = make(view, "Action_AlignWindows", N_("Align Windows"), {QKeySequence(Qt::Key_F12)},
                                [this] { AlignWindows(); });
@@ -183,8 +185,8 @@ void TMainWindowFrame::CreateActions() {
 void TMainWindowFrame::OrderMenuBar() {
     FMenuOrderQueued = false;
     QMenuBar* bar = FMain.menuBar();
-    static const char* const order[] = {"MenuFile", "MenuEdit",   "MenuPaint",  "MenuLayer",
-                                        "MenuColour", "MenuView", "MenuWindow", "MenuHelp"};
+    static const char* const order[] = {"MenuFile", "MenuPaint",  "MenuLayer", "MenuColour",
+                                        "MenuView", "MenuWindow", "MenuHelp"};
     QList<QAction*> known, others;
     for (const char* name : order)
         for (QAction* a : bar->actions())

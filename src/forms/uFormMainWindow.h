@@ -107,7 +107,7 @@ public slots:
     // logind's PrepareForSleep: true before the system sleeps, false after it woke.
     void PrepareForSleep(bool sleeping);
     void ScreenChanged();
-    // The menus in their order: File, Edit, Paint, Layer, Colour, View, Window, Help.
+    // The menus in their order: File, Paint, Layer, Colour, View, Window, Help.
     void OrderMenuBar();
 
 protected:

@@ -57,17 +57,17 @@ protected:
     }
 };
 
-TEST_F(FormMainDisplay, MenusKeepTheirOrderWithHelpLastAndTheViewAndEditMenusHoldTheirActions) {
-    EXPECT_EQ(MenuNames(), (QStringList{"MenuFile", "MenuEdit", "MenuPaint", "MenuLayer", "MenuView", "MenuHelp"}));
+TEST_F(FormMainDisplay, MenusKeepTheirOrderWithHelpLastAndTheViewAndPaintMenusHoldTheirActions) {
+    EXPECT_EQ(MenuNames(), (QStringList{"MenuFile", "MenuPaint", "MenuLayer", "MenuView", "MenuHelp"}));
     // A menu a panel adds later takes its place before Help.
     QMenu* colour = Form->menuBar()->addMenu("Colour");
     colour->setObjectName("MenuColour");
     QMenu* extra = Form->menuBar()->addMenu("Extra");
     extra->setObjectName("MenuExtra");
     Events();
-    EXPECT_EQ(MenuNames(), (QStringList{"MenuFile", "MenuEdit", "MenuPaint", "MenuLayer", "MenuColour", "MenuView",
-                                        "MenuExtra", "MenuHelp"}));
-    EXPECT_EQ(Items("MenuEdit"), (QStringList{"Action_Undo", "Action_Redo"}));
+    EXPECT_EQ(MenuNames(), (QStringList{"MenuFile", "MenuPaint", "MenuLayer", "MenuColour", "MenuView", "MenuExtra",
+                                        "MenuHelp"}));
+    EXPECT_EQ(Items("MenuPaint").mid(0, 4), (QStringList{"Action_Undo", "Action_Redo", "-", "Action_Clear_Active_Layer"}));
     EXPECT_EQ(Items("MenuView"),
               (QStringList{"Action_AlignWindows", "Action_View_Fullscreen", "-", "Action_View_Reset",
                            "Action_View_Rotate_Left", "Action_View_Rotate_Right", "-", "Action_Reset_Screen_Cache",
@@ -114,7 +114,7 @@ TEST_F(FormMainDisplay, FrameClientSizeAndSizeGripFollowTheWindowsState) {
     EXPECT_TRUE(Form->isVisible());
 }
 
-TEST_F(FormMainDisplay, RotationKeysAndSuspendedShortcuts) {
+TEST_F(FormMainDisplay, RotationKeysSuspendedShortcutsAltAloneAndThePensPressState) {
     auto* left = Form->findChild<QAction*>("Action_View_Rotate_Left");
     auto* right = Form->findChild<QAction*>("Action_View_Rotate_Right");
     ASSERT_TRUE(left && right);
@@ -134,6 +134,19 @@ TEST_F(FormMainDisplay, RotationKeysAndSuspendedShortcuts) {
     EXPECT_FALSE(F().ShortcutAllowed());
     Form->Logic().Host.SuspendHotkeys(false);
     EXPECT_FALSE(F().HotkeysSuspended());
+    // Alt alone is the eyedropper's: the menu bar stays shut and the canvas keeps the keys.
+    Form->activateWindow();
+    Canvas->setFocus();
+    QTest::keyPress(Canvas, Qt::Key_Alt);
+    QTest::keyRelease(Canvas, Qt::Key_Alt);
+    Events();
+    EXPECT_EQ(Form->menuBar()->activeAction(), nullptr);
+    EXPECT_FALSE(Form->menuBar()->hasFocus());
+    // The pen's pressure as the pointer's press: the stylus's down and up reach the stroke, or not.
+    F().SetPressureForPenState(true);
+    EXPECT_TRUE(Input->Stylus->FOnPenDown && Input->Stylus->FOnPenUp);
+    F().SetPressureForPenState(false);
+    EXPECT_FALSE(Input->Stylus->FOnPenDown || Input->Stylus->FOnPenUp);
 }
 
 TEST_F(FormMainDisplay, HintsTakeTheStyledLookOutsideTheTabStripAndNoneWhenOff) {
