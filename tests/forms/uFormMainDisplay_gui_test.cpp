@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QCheckBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -18,6 +19,8 @@
 #include <set>
 
 #include "uFormMainWindow.h"
+#include "uFormSettings.h"
+#include "uSettingsModel.h"
 #include "uHUDIcons.h"
 #include "uMainWindowHUD.h"
 #include "uStartupForms.h"
@@ -284,6 +287,44 @@ TEST_F(FormMainDisplay, TheFirstLayoutCentresTheStartPageOverTheWindow) {
     EXPECT_FALSE(welcome->InitPositionFlag);
     EXPECT_NEAR(welcome->frameGeometry().center().x(), Form->frameGeometry().center().x(), 2);
     delete welcome;
+}
+
+TEST_F(FormMainDisplay, TheSettingsWindowReachesTheWindowsDisplayProperties) {
+    TFormSettings settings(&Settings);
+    F().BindDisplay(settings);
+    TMainWindow& w = Form->Logic();
+    // The user level and the system mode reach the window.
+    settings.SetUserLevel(3);
+    EXPECT_EQ(w.UserLevel(), 3);
+    settings.SetUserLevel(0);
+    EXPECT_EQ(w.UserLevel(), 0);
+    ASSERT_TRUE(Sim->Host.SettingsSetSystemMode);
+    GL->MakeCurrent();
+    Sim->SetSystemMode(smLite);
+    EXPECT_TRUE(w.LiteMode());
+    Sim->SetSystemMode(smFull);
+    EXPECT_FALSE(w.LiteMode());
+    EXPECT_TRUE(settings.Host.FullScreen && !settings.Host.FullScreen());
+    // The developer page's controls drive the properties.
+    auto* direct = settings.findChild<QCheckBox*>("CheckBox_Cache_Direct_Render");
+    auto* aa = settings.findChild<QCheckBox*>("CheckBoxAA");
+    auto* titleBar = settings.findChild<QPushButton*>("ButtonToggleTitleBar");
+    ASSERT_TRUE(direct && aa && titleBar);
+    direct->click();
+    EXPECT_TRUE(Settings.Bool(TSettingsCtl::CheckBox_Cache_Direct_Render));
+    EXPECT_EQ(w.Scene.GLPaper->Material.Name, "CacheDirect");
+    direct->click();
+    EXPECT_EQ(w.Scene.GLPaper->Material.Name, "CacheComposite");
+    aa->click();
+    EXPECT_TRUE(w.Antialiasing());
+    aa->click();
+    EXPECT_FALSE(w.Antialiasing());
+    titleBar->click();
+    Events();
+    EXPECT_TRUE(F().DevTitleBar());
+    titleBar->click();
+    Events();
+    EXPECT_FALSE(F().DevTitleBar());
 }
 
 } // namespace
