@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QApplication>
 #include <QEvent>
@@ -352,7 +353,16 @@ void TMainWindowFrame::BuildDebugControls(TFormSettings& settings) {
     direct->setObjectName("CheckBox_Cache_Direct_Render");
     direct->setToolTip(Tr(N_("Show just active cache content (for debug)")));
     BindSetting(m, TSettingsCtl::CheckBox_Cache_Direct_Render, direct);
-    for (QWidget* c : {static_cast<QWidget*>(titleBar), static_cast<QWidget*>(toast), static_cast<QWidget*>(base),
+    // The background's button beside its caption.
+    auto* baseRow = new QWidget(ui);
+    auto* baseLayout = new QHBoxLayout(baseRow);
+    baseLayout->setContentsMargins(0, 0, 0, 0);
+    auto* baseLabel = new QLabel(Tr(N_("Base Color")), baseRow);
+    baseLabel->setBuddy(base);
+    base->setParent(baseRow);
+    baseLayout->addWidget(base);
+    baseLayout->addWidget(baseLabel, 1);
+    for (QWidget* c : {static_cast<QWidget*>(titleBar), static_cast<QWidget*>(toast), baseRow,
                        static_cast<QWidget*>(aa), static_cast<QWidget*>(direct)})
         ui->ClientLayout()->addWidget(c);
     layout->insertWidget(std::max(layout->count() - 1, 0), ui);

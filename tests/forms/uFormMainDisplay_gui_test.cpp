@@ -325,6 +325,14 @@ TEST_F(FormMainDisplay, TheSettingsWindowReachesTheWindowsDisplayProperties) {
     titleBar->click();
     Events();
     EXPECT_FALSE(F().DevTitleBar());
+    // The developer page with the window's group, for a look.
+    settings.SetUserLevel(3);
+    settings.resize(320, 700);
+    settings.show();
+    settings.ChromeTabsActiveTabChanged(6);
+    Events();
+    if (QTest::qWaitForWindowExposed(&settings))
+        settings.grab().save(QString::fromStdString((Artifacts() / "window_debug_group.png").string()));
 }
 
 } // namespace
