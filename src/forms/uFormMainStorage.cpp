@@ -1,5 +1,7 @@
 #include "uFormMainStorage.h"
 
+#include "uStartupForms.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QInputDevice>
@@ -161,6 +163,8 @@ void TMainWindowStorage::AfterShow() {
     if ((!FConfigExisted || (FMain.Frame && FMain.Frame->LooksUnplaced())) && !FFirstLayoutDone) {
         QScreen* s = FMain.screen() ? FMain.screen() : QGuiApplication::primaryScreen();
         if (FMain.Frame) FMain.Frame->InitLayout(true, s, FSettings ? FSettings->AlignWindowRight() : true);
+        // The start page opens centred over the window the first time.
+        if (auto* welcome = FMain.findChild<TFormWelcome*>()) welcome->InitPositionFlag = true;
         FFirstLayoutDone = true;
     }
     if (FFullscreenAtStart && FMain.Frame) FMain.Frame->SetFullScreen(true);
@@ -264,6 +268,7 @@ TMainWindowStorage* BindMainWindowStorage(TFormMain& main, TFormSettings& settin
             n->ShowNotification(title, text);
         };
         settings.Host.SetFullScreen = [frame](bool on) { frame->SetFullScreen(on); };
+        frame->BindDisplay(settings);
         frame->KeepFormsOnScreen = [] {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (w->isVisible() && !w->isFullScreen() && !w->isMaximized()) BringOntoScreens(*w);

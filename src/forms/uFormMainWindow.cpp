@@ -34,6 +34,7 @@
 #include "uMainWindowHUD.h"
 #include "uNotificator.h"
 #include "uPaintSim.h"
+#include "uStartupForms.h"
 #include "uQtTranslate.h"
 #include "uWindowLayout.h"
 
@@ -84,7 +85,12 @@ TMainWindowFrame::TMainWindowFrame(TFormMain& main) : QObject(&main), FMain(main
     qApp->installEventFilter(this);
     CreateActions();
     TMainWindowHost& h = FMain.Logic().Host;
-    if (!h.SuspendHotkeys) h.SuspendHotkeys = [this](bool suspended) { FHotkeysSuspended = suspended; };
+    if (!h.SuspendHotkeys)
+        h.SuspendHotkeys = [this](bool suspended) { suspended ? HotkeysSuspend() : HotkeysResume(); };
+    if (!h.UpdateSizeBoxVisibility) h.UpdateSizeBoxVisibility = [this] { UpdateSizeBox(); };
+    // The resize box in the corner, shown while the window is neither maximised nor full screen.
+    UpdateSizeBox();
+    UpdateHints();
     WatchScreens();
     TMainWindow& w = FMain.Logic();
     DepositionPause = std::make_unique<TDepositionPause>(w.FPauseDeposition, [&w](float alpha) {
@@ -124,7 +130,15 @@ void TMainWindowFrame::CreateActions() {
     QMenu* file = FindOrAddMenu(bar, "MenuFile", N_("&File"));
     file->addSeparator();
     Action_Exit = make(file, "Action_Exit", N_("Exit"), {}, [this] { FMain.close(); });
+    // Undo and Redo head the Paint menu (their actions belong to the canvas's stroke binding).
+    if (auto* paint = bar->findChild<QMenu*>("MenuPaint"); paint && FMain.Action_Undo && FMain.Action_Redo) {
+        QAction* first = paint->actions().isEmpty() ? nullptr : paint->actions().first();
+        paint->insertActions(first, {FMain.Action_Undo, FMain.Action_Redo});
+        if (first) paint->insertSeparator(first);
+    }
     QMenu* view = FindOrAddMenu(bar, "MenuView", N_("&View"));
+    Action_AlignWindows = make(view, "Action_AlignWindows", N_("Align Windows"), {QKeySequence(Qt::Key_F12)},
+                               [this] { AlignWindows(); });
     Action_View_Fullscreen = make(view, "Action_View_Fullscreen", N_("Fullscreen"), {QKeySequence(Qt::Key_F11)},
                                   [this] { SetFullScreen(!FullScreen()); });
     Action_View_Fullscreen->setCheckable(true);
@@ -136,8 +150,9 @@ void TMainWindowFrame::CreateActions() {
                                            SetFullScreen(false);
                                    });
     Action_Leave_Fullscreen->setEnabled(false);
-    Action_AlignWindows = make(view, "Action_AlignWindows", N_("Align Windows"), {QKeySequence(Qt::Key_F12)},
-                               [this] { AlignWindows(); });
+    view->addSeparator();
+    for (QAction* a : {FMain.Action_View_Reset, FMain.Action_View_Rotate_Left, FMain.Action_View_Rotate_Right})
+        if (a) view->addAction(a);
     view->addSeparator();
     if (!FMain.findChild<QAction*>("Action_Reset_Screen_Cache"))
         Action_Reset_Screen_Cache = make(view, "Action_Reset_Screen_Cache", N_("Reset Screen"), {}, [this] {
@@ -162,6 +177,35 @@ void TMainWindowFrame::CreateActions() {
     Action_Check_Update = make(help, "Action_Check_Update", N_("Update"), {}, [this] {
         if (OnCheckUpdate) OnCheckUpdate();
     });
+    // Menus added later by the panels' bindings (Colour, Window) go before Help.
+    bar->installEventFilter(this);
+    OrderMenuBar();
+}
+
+void TMainWindowFrame::OrderMenuBar() {
+    FMenuOrderQueued = false;
+    QMenuBar* bar = FMain.menuBar();
+    static const char* const order[] = {"MenuFile", "MenuPaint",  "MenuLayer", "MenuColour",
+                                        "MenuView", "MenuWindow", "MenuHelp"};
+    QList<QAction*> known, others;
+    for (const char* name : order)
+        for (QAction* a : bar->actions())
+            if (a->menu() && a->menu()->objectName() == name) known.push_back(a);
+    for (QAction* a : bar->actions())
+        if (!known.contains(a)) others.push_back(a);
+    // Menus of no known place keep their order, before Help.
+    QList<QAction*> wanted = known;
+    const qsizetype help = wanted.isEmpty() || wanted.back()->menu()->objectName() != "MenuHelp"
+                               ? wanted.size()
+                               : wanted.size() - 1;
+    for (qsizetype i = 0; i < others.size(); ++i)
+        wanted.insert(help + i, others[i]);
+    if (wanted == bar->actions()) return;
+    FOrderingMenus = true;
+    for (QAction* a : wanted)
+        bar->removeAction(a);
+    bar->addActions(wanted);
+    FOrderingMenus = false;
 }
 
 void TMainWindowFrame::StoredPlacement(QRect& geometry, bool& maximized) const {
@@ -262,6 +306,11 @@ void TMainWindowFrame::InitLayout(bool useWorkAreaHeight, QScreen* monitor, bool
         v->move(work.left() + scaled(90), work.top() + scaled(30));
         if (Settings) v->resize(Settings->width(), v->height());
     }
+    // The start page lays itself out again and sits centred over the arranged window.
+    if (TFormWelcome* welcome = FMain.findChild<TFormWelcome*>()) {
+        welcome->FixInitUIBugPending = true;
+        welcome->CentreOnOwner();
+    }
 }
 
 bool TMainWindowFrame::LooksUnplaced() const {
@@ -295,7 +344,22 @@ bool TMainWindowFrame::ShortcutAllowed() const {
 
 bool TMainWindowFrame::eventFilter(QObject* watched, QEvent* e) {
     if (!FMain.FLogic) return false; // the window is going
+    if (HintEvent(watched, e)) return true;
     switch (e->type()) {
+    case QEvent::Resize:
+        if (watched == &FMain && FSizeGrip)
+            FSizeGrip->move(FMain.width() - FSizeGrip->width(), FMain.height() - FSizeGrip->height());
+        break;
+    case QEvent::ActionAdded:
+        // A menu added to the bar takes its place once its name is set.
+        if (watched == FMain.menuBar() && !FOrderingMenus && !FMenuOrderQueued) {
+            FMenuOrderQueued = true;
+            QMetaObject::invokeMethod(this, &TMainWindowFrame::OrderMenuBar, Qt::QueuedConnection);
+        }
+        break;
+    case QEvent::WindowStateChange:
+        if (watched == &FMain && FMain.Logic().Host.PostMessage) FMain.Logic().Host.PostMessage(WM_UPDATE_SIZE_BOX);
+        break;
     case QEvent::Shortcut: {
         auto* a = qobject_cast<QAction*>(watched);
         if (!a || a->parent() != &FMain) break;
@@ -373,10 +437,7 @@ void TMainWindowFrame::WatchScreens() {
         QMetaObject::invokeMethod(this, &TMainWindowFrame::ScreenChanged, Qt::QueuedConnection);
     });
     FLastScreenRect = WorkArea();
-    if (QScreen* s = FMain.screen()) {
-        FMain.Logic().FDPI = static_cast<int>(std::lround(s->logicalDotsPerInch()));
-        FMain.Logic().FDPIScale = static_cast<float>(s->logicalDotsPerInch() / 96.0);
-    }
+    UpdateDPI();
 }
 
 void TMainWindowFrame::ScreenChanged() {
@@ -388,9 +449,7 @@ void TMainWindowFrame::ScreenChanged() {
                          2);
         Console->Display("MakeFormWithinScreen");
     }
-    TMainWindow& w = FMain.Logic();
-    w.FDPI = static_cast<int>(std::lround(s->logicalDotsPerInch()));
-    w.FDPIScale = static_cast<float>(s->logicalDotsPerInch() / 96.0);
+    UpdateDPI();
     const QRect now = s->availableGeometry();
     if (Settings && FLastScreenRect.isValid()) Settings->MakeFormWithinScreen(FLastScreenRect, now);
     if (FullScreen()) {

@@ -65,10 +65,50 @@ public:
     // The placement to store: in full screen the one it comes back to.
     void StoredPlacement(QRect& geometry, bool& maximized) const;
 
+    // ---- the window's display properties (uFormMainDisplay.cpp)
+    // The window without the desktop's frame (on) or with it (off).
+    bool DevTitleBar() const { return FDevTitleBar; }
+    void SetDevTitleBar(bool on);
+    // The window grows or shrinks so that the canvas gets the size.
+    void SetClientDimensions(int newClientWidth, int newClientHeight);
+    // The size grip in the bottom-right corner: hidden while maximised or in full screen.
+    QWidget* SizeGrip() const { return FSizeGrip; }
+    void UpdateSizeBox();
+    // The screen's pixels per inch and the overlay's scale follow a screen change.
+    void UpdateDPI();
+    // Shortcuts off (a pause, a dialog) and on again.
+    void HotkeysSuspend();
+    void HotkeysResume();
+    // The two view-rotate actions (Page Up, Page Down).
+    bool RotationHotkeyEnabled() const;
+    void SetRotationHotkeyEnabled(bool on);
+    // Tool tips of the settings window, the start page and the tool windows: shown in the styled
+    // look, or not at all; the settings window's tab strip keeps the plain look.
+    bool GUIHintEnabled() const { return FGUIHintEnabled; }
+    void SetGUIHint(bool enabled);
+    // The hints of the Snap Down, Settle paint and Dry actions (again after a language change).
+    void UpdateHints();
+    // An OpenGL debug context: switched now where the contexts allow it, else at the next start.
+    bool DebugContext() const { return FDebugContext; }
+    void SetDebugContext(bool on);
+    // The pen's down and up (by pressure) press and release the pointer on the canvas.
+    bool PressureForPenState() const { return FPressureForPenState; }
+    void SetPressureForPenState(bool on);
+    // The texts the console shows when the debug context changes.
+    static std::string DebugContextText(bool on);
+    // A debug-context choice made before the frame clock ran is applied now (shortly after start).
+    void ApplyPendingDebugContext() {
+        if (FDebugContextPending) ApplyDebugContext();
+    }
+    // The composition root's bindings of these properties to the settings window and the window.
+    void BindDisplay(TFormSettings& settings);
+
 public slots:
     // logind's PrepareForSleep: true before the system sleeps, false after it woke.
     void PrepareForSleep(bool sleeping);
     void ScreenChanged();
+    // The menus in their order: File, Paint, Layer, Colour, View, Window, Help.
+    void OrderMenuBar();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -84,6 +124,16 @@ private:
     QRect FSavedGeometry;
     QRect FLastScreenRect;
     bool FHotkeysSuspended = false;
+    bool FDevTitleBar = false;
+    bool FGUIHintEnabled = true;
+    bool FDebugContext = false;
+    bool FPressureForPenState = false;
+    bool FDebugContextPending = false;
+    QWidget* FSizeGrip = nullptr;
+    void ApplyDebugContext();
+    void BuildDebugControls(TFormSettings& settings);
+    bool FOrderingMenus = false, FMenuOrderQueued = false;
+    bool HintEvent(QObject* watched, QEvent* e);
 };
 
 } // namespace lw

@@ -776,6 +776,7 @@ void TFormSettings::SetUserLevel(int Level) {
     for (TToolFrame* f : FFrames)
         if (f) f->SetUserLevel(FUserLevel);
     if (AppMenu) AppMenu->SetUserLevel(FUserLevel);
+    Run(Host.SetMainUserLevel, FUserLevel);
 }
 
 void TFormSettings::SetDebugTabVisible(bool V) {
@@ -1119,6 +1120,7 @@ const char* TFormSettings::HostHookOwner(const std::string& Entry) {
         {"TSettingsWindowHost.FullScreen", "full-screen mode"},
         {"TSettingsWindowHost.SetFullScreen", "full-screen mode"},
         {"TSettingsWindowHost.SetLiteMode", "system mode and artwork information"},
+        {"TSettingsWindowHost.SetMainUserLevel", "the main window"},
         {"TSettingsWindowHost.SetPauseForDialogInteraction", "the main window's dialog pause"},
         {"TSettingsWindowHost.PushPauseGPU", "the thumbnails"},
         {"TSettingsWindowHost.PopPauseGPU", "the thumbnails"},
@@ -1160,6 +1162,7 @@ std::vector<std::string> TFormSettings::EmptyHostHooks() const {
     H(FullScreen);
     H(SetFullScreen);
     H(SetLiteMode);
+    H(SetMainUserLevel);
     H(SetPauseForDialogInteraction);
     H(PushPauseGPU);
     H(PopPauseGPU);

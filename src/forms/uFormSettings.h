@@ -47,6 +47,7 @@ struct TSettingsWindowHost {
     std::function<bool()> FullScreen;            // false
     std::function<void(bool on)> SetFullScreen;
     std::function<void(bool lite)> SetLiteMode;
+    std::function<void(int level)> SetMainUserLevel; // the main window follows the user level
     std::function<void(bool paused)> SetPauseForDialogInteraction;
     std::function<void()> PushPauseGPU, PopPauseGPU;
     std::function<void(bool enabled)> EnablePaste; // the main window's paste action

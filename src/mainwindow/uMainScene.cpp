@@ -61,7 +61,7 @@ void TSceneViewerBuffer::SetSize(int w, int h) {
 
 bool TSceneViewerBuffer::Render(TGLBaseSceneObject& root, TGLCamera& camera) {
     if (FFrozen || FViewer.Width() <= 0) return false;
-    if (KeepPaperPicture && PaperPlane && RenderWithPaperPicture(root, camera)) {
+    if (KeepPaperPicture && PaperPlane && !Antialiasing() && RenderWithPaperPicture(root, camera)) {
         ++FRenderCount;
         return true;
     }

@@ -86,6 +86,12 @@ public:
     int PaperPartDraws() const { return FPaperPartDraws; }
     // The next render draws the paper picture whole.
     void InvalidatePaperPicture() { FPaperKey.clear(); }
+    // 4x multisampling of the whole scene (the paper picture is not kept while it is on).
+    bool Antialiasing() const { return FViewer.Samples() > 1; }
+    void SetAntialiasing(bool on) {
+        FViewer.SetSamples(on ? 4 : 0);
+        FPaperKey.clear();
+    }
 
     void SetSize(int w, int h);
     int Width() const { return FViewer.Width(); }

@@ -28,6 +28,7 @@
 #include "uRecorderPlayback.h"
 #include "uPointerDispatch.h"
 #include "uTypes.h"
+#include "uUtilsColor.h"
 #include "uViewControl.h"
 
 namespace lw {
@@ -311,6 +312,24 @@ public:
     void SetNeedPromptSave(bool v);
     const std::string& CaptionMsg() const { return FCaptionMsg; }
     void SetCaptionMsg(const std::string& v);
+    // The canvas's display options (uMainWindowDisplay.cpp).
+    // The paper shows the active layer's cache buffer alone ("CacheDirect", its program loaded the
+    // first time) instead of the composite ("CacheComposite").
+    bool DirectShowActiveLayerCache() const { return FDirectShowActiveLayerCache; }
+    void SetDirectShowActiveLayerCache(bool v);
+    // Lite mode hides the on-canvas settle icon.
+    bool LiteMode() const { return FLiteMode; }
+    void SetLiteMode(bool v);
+    // 0 normal, 1 advanced, 2 precise, 3 developer: the zoom limit follows the developer level.
+    int UserLevel() const { return FUserLevel; }
+    void SetUserLevel(int level);
+    // 4x multisampling of the canvas's scene.
+    bool Antialiasing() const { return Viewer.Antialiasing(); }
+    void SetAntialiasing(bool on);
+    // The canvas's background (a 0x00BBGGRR colour).
+    void SetGLSceneBackgroundColor(TColor NewColor);
+    // The canvas draws again.
+    void RenderNow();
     TCheckUpdate CheckUpdateOnStart = cuWeekly;
     std::chrono::system_clock::time_point AppUpdateLastCheckTime{};
 
@@ -400,6 +419,9 @@ private:
         FTimerCmdLine20Sec, FTimerAutoAdjustSettings, FTimerMomentAfterStroke, FTimerIdleWatcher,
         FTimerRecreateScreenCacheRelay, FTimerProximity;
     int FGLSceneFPSLimit = 0;
+    bool FDirectShowActiveLayerCache = false;
+    bool FLiteMode = false;
+    int FUserLevel = 0;
     bool FSimPaused = false;
     bool FCadencerPaused = false;
     bool FIdling = true;

@@ -59,5 +59,7 @@ TEST(MainWindowGui, TheCanvasShowsThePaperAndTheProgramQuitsCleanly) {
     const int w = buffer.width(), h = buffer.height();
     EXPECT_EQ(screen.pixel(w / 2, top + h / 2), buffer.pixel(w / 2, h / 2));
     EXPECT_EQ(screen.pixel(2, top + 2), buffer.pixel(2, 2));
-    EXPECT_EQ(screen.pixel(w - 3, top + h - 3), buffer.pixel(w - 3, h - 3));
+    // The right and bottom edges (the corner itself holds the window's size grip).
+    EXPECT_EQ(screen.pixel(w - 3, top + h - 40), buffer.pixel(w - 3, h - 40));
+    EXPECT_EQ(screen.pixel(w - 40, top + h - 3), buffer.pixel(w - 40, h - 3));
 }

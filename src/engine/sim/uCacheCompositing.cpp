@@ -241,7 +241,9 @@ void CompositeApply(TModPaintSim& sim, TGLSLShader& s, TCompositeKind kind) {
 
 void CacheDirectApply(TGLSLShader& s) {
     if (!ScreenCaching) return;
-    if (TGLTexture* t = ScreenCaching->TexLayerStack(0)) s.SetTexture("uCache", *t);
+    // The active layer's own buffer, as the composite would take it.
+    const int active = LM() ? LM()->ActiveLayerIndex() : ScreenCaching->ActiveLayerIndex();
+    if (TGLTexture* t = CacheStackInputs(*ScreenCaching, active).Active) s.SetTexture("uCache", *t);
     s.SetUniform("uCacheSize", TVector2f(static_cast<float>(ScreenCaching->Width()),
                                          static_cast<float>(ScreenCaching->Height())));
 }

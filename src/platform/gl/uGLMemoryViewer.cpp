@@ -2,6 +2,9 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
+
+#include "uGLContext.h"
 #include "uGLErrors.h"
 #include "uGLScene.h"
 #include "uGLState.h"
@@ -16,7 +19,94 @@ void TGLMemoryViewer::FreeMemory() {
 }
 
 void TGLMemoryViewer::Render(TGLBaseSceneObject& root) {
-    RenderWithScissor(root, nullptr);
+    if (FSamples > 1 && ClearBuffer)
+        RenderMultisampled(root);
+    else
+        RenderWithScissor(root, nullptr);
+}
+
+TGLMemoryViewer::~TGLMemoryViewer() {
+    ReleaseMultisample();
+}
+
+void TGLMemoryViewer::SetSamples(int n) {
+    if (n <= 1) {
+        FSamples = 0;
+        ReleaseMultisample();
+        return;
+    }
+    FSamples = n;
+}
+
+void TGLMemoryViewer::ReleaseMultisample() noexcept {
+    if (FMsContext && TGLContext::Current() == FMsContext) {
+        FMsContext->State().ForgetFramebuffer(FMsFbo);
+        if (FMsFbo) glDeleteFramebuffers(1, &FMsFbo);
+        if (FMsColor) glDeleteRenderbuffers(1, &FMsColor);
+    }
+    FMsFbo = FMsColor = 0;
+    FMsW = FMsH = FMsSamples = 0;
+    FMsContext = nullptr;
+}
+
+void TGLMemoryViewer::RenderMultisampled(TGLBaseSceneObject& root) {
+    if (!Camera) throw EGLError("Memory viewer has no camera");
+    if (Width() <= 0 || Height() <= 0) throw EGLError("Memory viewer has no buffer");
+    TGLContext* ctx = TGLContext::Current();
+    if (!ctx) throw EGLError("Render without a current GL context");
+    // The buffer's storage exists before anything is resolved into it.
+    {
+        TGLFramebufferStateSaver save;
+        FFramebuffer.BindForDraw({&FBuffer}, false);
+    }
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    const int samples = std::min(FSamples, static_cast<int>(maxSamples));
+    if (samples <= 1) {
+        RenderWithScissor(root, nullptr);
+        return;
+    }
+    if (FMsContext != ctx || FMsW != Width() || FMsH != Height() || FMsSamples != samples ||
+        FMsFormat != FBuffer.Format()) {
+        ReleaseMultisample();
+        const GLenum internal = FBuffer.Format() == tfRGBAFloat32   ? GL_RGBA32F
+                                : FBuffer.Format() == tfRGBAFloat16 ? GL_RGBA16F
+                                                                    : GL_RGBA8;
+        glGenRenderbuffers(1, &FMsColor);
+        glBindRenderbuffer(GL_RENDERBUFFER, FMsColor);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, internal, Width(), Height());
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glGenFramebuffers(1, &FMsFbo);
+        FMsContext = ctx;
+        FMsW = Width();
+        FMsH = Height();
+        FMsSamples = samples;
+        FMsFormat = FBuffer.Format();
+        TGLFramebufferStateSaver save;
+        GLState().BindDrawFramebuffer(FMsFbo);
+        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, FMsColor);
+        if (glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            ReleaseMultisample();
+            CheckGLError("Multisampled buffer");
+            RenderWithScissor(root, nullptr);
+            return;
+        }
+    }
+    TGLFramebufferStateSaver save;
+    GLState().BindDrawFramebuffer(FMsFbo);
+    FBuffer.CountWrite();
+    GLState().SetViewport({0, 0, Width(), Height()});
+    GLState().SetScissorTest(false);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glClearColor(BackgroundColor.r, BackgroundColor.g, BackgroundColor.b, BackgroundColor.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+    root.Render(Camera->MakeRenderInfo(Width(), Height()));
+    // Resolve into the buffer.
+    GLState().BindReadFramebuffer(FMsFbo);
+    FFramebuffer.BindForDraw({&FBuffer}, false);
+    glBlitFramebuffer(0, 0, Width(), Height(), 0, 0, Width(), Height(), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    CheckGLError("Memory viewer multisampled render");
 }
 
 void TGLMemoryViewer::RenderPart(TGLBaseSceneObject& root, int x, int y, int w, int h) {

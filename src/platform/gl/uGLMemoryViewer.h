@@ -11,6 +11,7 @@ namespace lw {
 
 class TGLBaseSceneObject;
 class TGLCamera;
+class TGLContext;
 
 // Copies texels between textures by a frame-buffer blit: no program runs and nothing is cleared,
 // so a copy between textures of one format costs what moving its bytes costs. Keeps its two frame
@@ -66,12 +67,26 @@ public:
 
     TGLTexture& Buffer() { return FBuffer; }
 
+    // Multisampling of whole renders: with more than one sample a render draws into a multisampled
+    // buffer of the viewer's size and resolves it into the buffer (partial renders stay single
+    // sampled). The count is capped to what the context allows; 0 or 1 is off.
+    int Samples() const { return FSamples; }
+    void SetSamples(int n);
+    ~TGLMemoryViewer();
+
 private:
     void RenderWithScissor(TGLBaseSceneObject& root, const int* box);
+    void RenderMultisampled(TGLBaseSceneObject& root);
+    void ReleaseMultisample() noexcept;
 
     TGLTexture FBuffer;
     TGLFramebuffer FFramebuffer;
     TGLTextureBlit FBlit;
+    int FSamples = 0;
+    uint32_t FMsFbo = 0, FMsColor = 0;
+    int FMsW = 0, FMsH = 0, FMsSamples = 0;
+    TGLTextureFormat FMsFormat = tfRGBA;
+    TGLContext* FMsContext = nullptr;
 };
 
 } // namespace lw

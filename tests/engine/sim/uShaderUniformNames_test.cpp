@@ -48,10 +48,9 @@ TEST(ShaderUniformNames, EveryNameAHandlerSetsIsDeclaredBySomeProgram) {
             for (const std::string& n : lw::DeclaredUniformNames(sources.back().second))
                 declared.insert(n);
         }
-    // ShCacheDirect, ShMaskDeposit and ShLBMDeposit get no program yet; their handlers already set
-    // what those programs will read.
-    const std::set<std::string> awaitingProgram = {"uCache", "uCacheSize", "uWetness", "uFlowLayerCapacity",
-                                                   "uSurfaceCapacity"};
+    // ShMaskDeposit and ShLBMDeposit get no program yet; their handlers already set what those
+    // programs will read.
+    const std::set<std::string> awaitingProgram = {"uWetness", "uFlowLayerCapacity", "uSurfaceCapacity"};
 
     const std::regex set(R"re((SetUniform|SetTexture|SetTextureNearest|HasUniform)\(\s*"(\w+)")re");
     std::ostringstream undeclared;
