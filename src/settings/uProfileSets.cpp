@@ -2,6 +2,7 @@
 
 #include "uConsole.h"
 #include "uSettingsModel.h"
+#include "uTranslate.h"
 #include "uUtilsFiles.h"
 #include "uUtilsText.h"
 
@@ -18,13 +19,14 @@ namespace {
 using enum TSettingOwner;
 
 // clang-format off
+// The type names are the stored keys and, translated, the preset frames' captions.
 constexpr TPresetKindInfo kKinds[] = {
     // type          owner       data folder    apply  last   thumbs rows whole  ask   scramble
-    {"Colors",     soColors,   "",            true,  true,  true,  8,   false, true, 0},
-    {"Brush",      soBrush,    "Data/Brush",  true,  true,  true,  3,   false, true, 0x5A31},
-    {"Paper",      soPaperMat, "Data/Paper",  true,  true,  true,  6,   true,  true, 0x6B42},
-    {"PaperUsage", soPaperOp,  "",            true,  true,  true,  0,   false, true, 0x7C53},
-    {"SFX",        soSFX,      "",            false, true,  false, 0,   false, true, 0},
+    {N_("Colors"),     soColors,   "",            true,  true,  true,  8,   false, true, 0},
+    {N_("Brush"),      soBrush,    "Data/Brush",  true,  true,  true,  3,   false, true, 0x5A31},
+    {N_("Paper"),      soPaperMat, "Data/Paper",  true,  true,  true,  6,   true,  true, 0x6B42},
+    {N_("PaperUsage"), soPaperOp,  "",            true,  true,  true,  0,   false, true, 0x7C53},
+    {N_("SFX"),        soSFX,      "",            false, true,  false, 0,   false, true, 0},
 };
 // clang-format on
 

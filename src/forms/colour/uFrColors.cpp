@@ -215,11 +215,11 @@ void TFrColors::BuildUI() {
         const char* Name;
         const char* Caption;
         const char* Hint;
-    } pages[] = {{"TabSheet_Color_Hex_Picker", "Color Picker", "Color Picker"},
-                 {"TabSheet_EyeDropper", "Eyedropper", "Point in Main Window to Sample Color (Hotkey: Alt)"},
-                 {"TabSheet_ColorWheel", "Color Wheel", "Color Wheel"},
-                 {"TabSheet_Pans", "Pans", "Pans"},
-                 {"TabSheet_Sliders", "Sliders", "Sliders"}};
+    } pages[] = {{"TabSheet_Color_Hex_Picker", N_("Color Picker"), N_("Color Picker")},
+                 {"TabSheet_EyeDropper", N_("Eyedropper"), N_("Point in Main Window to Sample Color (Hotkey: Alt)")},
+                 {"TabSheet_ColorWheel", N_("Color Wheel"), N_("Color Wheel")},
+                 {"TabSheet_Pans", N_("Pans"), N_("Pans")},
+                 {"TabSheet_Sliders", N_("Sliders"), N_("Sliders")}};
     for (const auto& pg : pages) {
         auto* w = new QWidget;
         w->setObjectName(pg.Name);
@@ -294,17 +294,17 @@ void TFrColors::BuildUI() {
     FWetnessRow->setObjectName("Panel_Wetness");
     auto* wl = new QHBoxLayout(FWetnessRow);
     wl->setContentsMargins(0, 2, 0, 2);
-    FTowel = new TWetnessImage("Image32_Towel", "Towel", FWetnessRow);
+    FTowel = new TWetnessImage("Image32_Towel", N_("Towel"), FWetnessRow);
     FTowel->setToolTip(Tr("Reduce Wetness (Q)"));
     FTowel->setPixmap(TowelPicture(26));
     FTowel->OnDown = [this] { TowelDown(); };
     FTowel->OnUp = [this] { TowelUp(); };
-    FWaterSource = new TWetnessImage("Image32_WateSource", "Water source", FWetnessRow);
+    FWaterSource = new TWetnessImage("Image32_WateSource", N_("Water source"), FWetnessRow);
     FWaterSource->setToolTip(Tr("Increase Wetness (W)"));
     FWaterSource->setPixmap(WaterSourcePicture(26));
     FWaterSource->OnDown = [this] { WaterSourceDown(); };
     FWaterSource->OnUp = [this] { WaterSourceUp(); };
-    FWaterDrop = new TWetnessImage("Image32_WaterDrop", "Brush Moisture", FWetnessRow);
+    FWaterDrop = new TWetnessImage("Image32_WaterDrop", N_("Brush Moisture"), FWetnessRow);
     FWaterDrop->setToolTip(Tr("Brush Moisture"));
     FWaterDrop->OnDown = [this] {
         FDragLastY = QCursor::pos().y();
