@@ -116,6 +116,8 @@ protected:
                 Check(g, "title", g->title());
             else if (auto* e = qobject_cast<const TExPanel*>(w))
                 Check(e, "caption", e->Caption());
+            else if (auto* c = qobject_cast<const QComboBox*>(w); c && c->objectName() != "CBProfile")
+                for (int i = 0; i < c->count(); ++i) Check(c, "item", c->itemText(i)); // presets are the user's
             else if (auto* m = qobject_cast<const QMenu*>(w))
                 Check(m, "title", m->title());
             else if (auto* t = qobject_cast<const QTabBar*>(w))
