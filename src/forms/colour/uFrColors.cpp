@@ -20,9 +20,11 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "uAlphaModeMan.h"
 #include "uBrushHead.h"
@@ -270,6 +272,7 @@ void TFrColors::BuildUI() {
     for (int i = csEyeDropper; i < FPages->count(); ++i)
         FPages->setTabVisible(i, i == csWheel || i == csEyeDropper || i == csPans);
     FPages->installEventFilter(this);
+    FPages->tabBar()->installEventFilter(this);
     l->addWidget(FPages);
 
     // The last colour loaded, and the live pressure under it.
@@ -1049,6 +1052,22 @@ bool TFrColors::eventFilter(QObject* Watched, QEvent* E) {
         if (!Host.AppInForeground || Host.AppInForeground()) ScrollBox()->setFocus(Qt::MouseFocusReason);
         if ((static_cast<QMouseEvent*>(E)->buttons() & Qt::LeftButton) && Host.ResetIdle) Host.ResetIdle();
         return false;
+    }
+    if (Watched == FPages->tabBar() && t == QEvent::Wheel) {
+        // The wheel steps to the next shown tab: a hidden page (the sliders, the hexagon in the
+        // simple mode) is never reached by it.
+        const QPoint d = static_cast<QWheelEvent*>(E)->angleDelta();
+        const int delta = std::abs(d.x()) > std::abs(d.y()) ? d.x() : d.y();
+        QTabBar* bar = FPages->tabBar();
+        const int step = delta > 0 ? -1 : 1;
+        if (delta != 0)
+            for (int i = bar->currentIndex() + step; i >= 0 && i < bar->count(); i += step)
+                if (bar->isTabVisible(i) && bar->isTabEnabled(i)) {
+                    bar->setCurrentIndex(i);
+                    break;
+                }
+        E->accept();
+        return true;
     }
     if (Watched == FPages && t == QEvent::Resize) {
         if (FPages->width() != LSaveWidth) {

@@ -7,7 +7,10 @@
 
 #include <QMouseEvent>
 #include <QPointingDevice>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTabletEvent>
+#include <QWheelEvent>
 #include <QTest>
 
 #include <cmath>
@@ -100,6 +103,32 @@ TEST_F(FrColorsTest, InitBindsTheLoadingToThePanelsGradients) {
     EXPECT_EQ(Loading().GradientEditorColor(), &panel->GradientApplied());
     EXPECT_TRUE(panel->PageControl()->isTabVisible(csEyeDropper));
     EXPECT_EQ(panel->PageControl()->count(), 5) << "the later pages keep their indices";
+}
+
+// The wheel over the source tabs steps through the shown tabs only: from the last shown one it
+// stays, never reaching a hidden page (the Sliders page, the hexagon in the simple mode).
+TEST_F(FrColorsTest, TheWheelOverTheSourceTabsSkipsHiddenPages) {
+    Make();
+    QTabWidget* pages = panel->PageControl();
+    QTabBar* bar = pages->tabBar();
+    const int sliders = pages->count() - 1; // the page after the pans
+    ASSERT_FALSE(pages->isTabVisible(sliders));
+    auto wheel = [&](int dy) {
+        const QPoint at = bar->tabRect(bar->currentIndex()).center();
+        QWheelEvent e(QPointF(at), QPointF(bar->mapToGlobal(at)), QPoint(), QPoint(0, dy), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(bar, &e);
+        return pages->currentIndex();
+    };
+    pages->setCurrentIndex(csPans);
+    EXPECT_EQ(wheel(-120), csPans) << "the page after the pans is hidden";
+    EXPECT_EQ(wheel(-120), csPans);
+    EXPECT_EQ(wheel(120), csWheel);
+    pages->setTabVisible(csHex, false);
+    for (int i = 0; i < 4; ++i)
+        wheel(120);
+    EXPECT_EQ(pages->currentIndex(), csEyeDropper) << "the first shown page is the end";
+    EXPECT_EQ(wheel(-120), csWheel);
 }
 
 TEST_F(FrColorsTest, AHeldCellLoadsWithThePressureAndNothingAtPressureZero) {
