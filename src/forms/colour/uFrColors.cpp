@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTabletEvent>
@@ -230,6 +231,7 @@ void TFrColors::BuildUI() {
         pl->setContentsMargins(0, 0, 0, 0);
         const int i = FPages->addTab(w, Tr(pg.Caption));
         FPages->setTabToolTip(i, Tr(pg.Hint));
+        FSourceCaptions << Tr(pg.Caption);
     }
     FHexa = new THexaColorPicker(FPages->widget(csHex));
     FHexa->setObjectName("HexaColorPicker");
@@ -273,6 +275,8 @@ void TFrColors::BuildUI() {
         FPages->setTabVisible(i, i == csWheel || i == csEyeDropper || i == csPans);
     FPages->installEventFilter(this);
     FPages->tabBar()->installEventFilter(this);
+    ScrollBox()->viewport()->installEventFilter(this); // its width is the tabs' room
+    FitSourceTabs();
     l->addWidget(FPages);
 
     // The last colour loaded, and the live pressure under it.
@@ -620,6 +624,7 @@ void TFrColors::UpdateColorSourceTabs(bool Lite, bool Consumption, int) {
         FPages->setTabVisible(i, !Lite && (i == csWheel || i == csEyeDropper || i == csPans ||
                                            (i == kSlidersPage && FBetaFeature >= 1)));
     if (Lite) FPages->setCurrentIndex(csHex);
+    FitSourceTabs();
     FPanelConsumption->setVisible(Consumption);
     FHexa->DoRealign();
 }
@@ -635,6 +640,41 @@ void TFrColors::UpdateUIbyBetaLevel(int Level) {
 
 void TFrColors::FitUIControls() {
     FPanelLoading->Client()->adjustSize();
+}
+
+void TFrColors::FitSourceTabs() {
+    if (!FPages || FSourceCaptions.size() != FPages->count()) return;
+    QTabBar* bar = FPages->tabBar();
+    // The row's width on one line: each shown caption and the style's room around it.
+    const int room = bar->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, bar) + 12;
+    int oneLine = 0;
+    for (int i = 0; i < FPages->count(); ++i)
+        if (FPages->isTabVisible(i)) oneLine += bar->fontMetrics().horizontalAdvance(FSourceCaptions[i]) + room;
+    // The width the scroll box leaves the tabs (its content's margins around the page control).
+    int width = FPages->width() > 0 ? FPages->width() : bar->width();
+    if (QWidget* content = ScrollBox()->widget(); content && content->width() > 0 && FPages->width() > 0)
+        width = ScrollBox()->viewport()->width() - (content->width() - FPages->width());
+    const bool wrap = oneLine > width;
+    // Whole captions: the bar neither elides nor scrolls them.
+    bar->setElideMode(Qt::ElideNone);
+    bar->setUsesScrollButtons(false);
+    const int height = (wrap ? 2 : 1) * bar->fontMetrics().lineSpacing() + 6;
+    for (int i = 0; i < FPages->count(); ++i) {
+        QString caption = FSourceCaptions[i];
+        if (wrap) caption.replace(' ', '\n');
+        if (FPages->tabText(i) != caption) FPages->setTabText(i, caption);
+        // A hidden page keeps its size out of the stack's minimum (the sliders are wide).
+        QWidget* page = FPages->widget(i);
+        const QSizePolicy::Policy h = FPages->isTabVisible(i) ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        if (page->sizePolicy().horizontalPolicy() != h)
+            page->setSizePolicy(h, page->sizePolicy().verticalPolicy());
+    }
+    // The room beside each caption shrinks until the row fits the panel.
+    for (int pad = 5; pad >= 1; --pad) {
+        const QString sheet = QString("QTabBar::tab { padding: 2px %1px; height: %2px; }").arg(pad).arg(height);
+        if (bar->styleSheet() != sheet) bar->setStyleSheet(sheet);
+        if (FPages->minimumSizeHint().width() <= width) break;
+    }
 }
 
 void TFrColors::RerfeshScrollBox() {
@@ -1053,6 +1093,10 @@ bool TFrColors::eventFilter(QObject* Watched, QEvent* E) {
         if ((static_cast<QMouseEvent*>(E)->buttons() & Qt::LeftButton) && Host.ResetIdle) Host.ResetIdle();
         return false;
     }
+    if (Watched == ScrollBox()->viewport() && t == QEvent::Resize) {
+        FitSourceTabs();
+        return false;
+    }
     if (Watched == FPages->tabBar() && t == QEvent::Wheel) {
         // The wheel steps to the next shown tab: a hidden page (the sliders, the hexagon in the
         // simple mode) is never reached by it.
@@ -1073,6 +1117,7 @@ bool TFrColors::eventFilter(QObject* Watched, QEvent* E) {
         if (FPages->width() != LSaveWidth) {
             LSaveWidth = FPages->width();
             FPages->tabBar()->setExpanding(true); // the tabs spread over the new width
+            FitSourceTabs();
         }
         return false;
     }

@@ -134,6 +134,9 @@ public:
     void RerfeshScrollBox();
     void UpdateGradientPanelHeight() {}
     void FitUIControls();
+    // The source tabs' captions whole: on one line where the row is wide enough, else each word on
+    // a line of its own; a page whose tab is hidden does not widen the panel.
+    void FitSourceTabs();
 
     // The one place a picked colour reaches the brush.
     void LoadColorOnBrush(TColor Color, float Pressure, double DeltaTime);
@@ -471,6 +474,7 @@ private:
     int FSavedColorSourceIndex = 0;
     bool FAlreadyRestoredColorSourceIndex = false;
     int LSaveWidth = 0;
+    QStringList FSourceCaptions; // the source tabs' translated captions
     bool FShownOncePressureSensitiveLoading = false;
     bool FNoticePending = false;
     bool FColorPickerMouseDown = false;

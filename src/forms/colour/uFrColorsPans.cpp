@@ -672,6 +672,7 @@ void TFrColors::SetSimplePaintingMode(bool V) {
             FPages->setTabVisible(i, false);
         FPages->setTabVisible(csWheel, true);
         FPages->setCurrentIndex(csWheel);
+        FitSourceTabs();
     } else {
         UpdateColorSourceTabs(LiteMode(), FUserLevel >= 3, FUserLevel);
     }

@@ -9,6 +9,8 @@
 #include <QPointingDevice>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabletEvent>
 #include <QWheelEvent>
 #include <QTest>
@@ -17,6 +19,7 @@
 #include <limits>
 
 #include "../../engine/brush/BrushTestHead.h"
+#include "../ModalHelpers.h"
 #include "../QtTestApp.h"
 #include "uBrushLoading.h"
 #include "uColorPreview.h"
@@ -129,6 +132,35 @@ TEST_F(FrColorsTest, TheWheelOverTheSourceTabsSkipsHiddenPages) {
         wheel(120);
     EXPECT_EQ(pages->currentIndex(), csEyeDropper) << "the first shown page is the end";
     EXPECT_EQ(wheel(-120), csWheel);
+}
+
+// At the docked panel's width the page does not scroll sideways (the hidden sliders page is wider
+// than the panel) and every shown source tab holds its whole caption, on two lines where one is too
+// long; a wide panel keeps them on one line. Screenshot: build/artifacts/forms/colour-source-tabs.png.
+TEST_F(FrColorsTest, TheNarrowPanelShowsWholeSourceCaptionsWithoutSidewaysScrolling) {
+    Make();
+    QTabWidget* pages = panel->PageControl();
+    QTabBar* bar = pages->tabBar();
+    for (const int width : {230, 520}) {
+        SCOPED_TRACE(width);
+        panel->resize(width, 700);
+        for (int i = 0; i < 10; ++i)
+            QApplication::processEvents();
+        EXPECT_EQ(panel->ScrollBox()->horizontalScrollBar()->maximum(), 0) << "the page scrolls sideways";
+        int lines = 0;
+        for (int i = 0; i < pages->count(); ++i) {
+            if (!pages->isTabVisible(i)) continue;
+            const QString text = bar->tabText(i);
+            EXPECT_EQ(QString(text).replace('\n', ' '), pages->widget(i)->accessibleName()) << "caption changed";
+            for (const QString& line : text.split('\n'))
+                EXPECT_GE(bar->tabRect(i).width(), bar->fontMetrics().horizontalAdvance(line)) << line.toStdString();
+            EXPECT_GE(bar->tabRect(i).height(), bar->fontMetrics().height() * int(text.count('\n') + 1));
+            lines = std::max(lines, int(text.count('\n')) + 1);
+        }
+        EXPECT_EQ(lines, width < 300 ? 2 : 1);
+        EXPECT_LE(bar->geometry().right(), pages->width());
+        if (width < 300) panel->grab().save(test::ArtifactPath("colour-source-tabs.png"));
+    }
 }
 
 TEST_F(FrColorsTest, AHeldCellLoadsWithThePressureAndNothingAtPressureZero) {
