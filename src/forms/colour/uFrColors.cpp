@@ -4,6 +4,7 @@
 #include <QAccessibleWidget>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -634,6 +635,7 @@ void TFrColors::UpdateUIbyBetaLevel(int Level) {
     // controls, and the wetness row stays under the picker.
     FPages->setTabVisible(kSlidersPage, Level >= 1 && !LiteMode());
     if (!FPages->isTabVisible(FPages->currentIndex())) FPages->setCurrentIndex(csHex);
+    FitSourceTabs();
     UpdateAlphaUIbyBetaLevel(Level);
     FitUIControls();
 }
@@ -669,12 +671,27 @@ void TFrColors::FitSourceTabs() {
         if (page->sizePolicy().horizontalPolicy() != h)
             page->setSizePolicy(h, page->sizePolicy().verticalPolicy());
     }
-    // The room beside each caption shrinks until the row fits the panel.
-    for (int pad = 5; pad >= 1; --pad) {
-        const QString sheet = QString("QTabBar::tab { padding: 2px %1px; height: %2px; }").arg(pad).arg(height);
-        if (bar->styleSheet() != sheet) bar->setStyleSheet(sheet);
-        if (FPages->minimumSizeHint().width() <= width) break;
+    // The eyedropper's two buttons stand one under the other where their captions are too long for
+    // one row.
+    if (FEyeDropperButtonRow && FButtonSampleHalfway && FButtonToPanSet) {
+        const int both = FButtonSampleHalfway->sizeHint().width() + FButtonToPanSet->sizeHint().width() + 8;
+        const auto direction = both > width ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+        if (FEyeDropperButtonRow->direction() != direction) FEyeDropperButtonRow->setDirection(direction);
     }
+    // The room beside each caption shrinks until the row fits the panel, then the captions' size
+    // (long single words, as in German); a caption that still does not fit is shortened, its hint
+    // and the page's name keep it whole.
+    bool fits = false;
+    const double points = FPages->font().pointSizeF();
+    for (const double scale : {1.0, 0.9, 0.8})
+        for (int pad = 5; pad >= 1 && !fits; --pad) {
+            QString sheet = QString("QTabBar::tab { padding: 2px %1px; height: %2px; }").arg(pad).arg(height);
+            if (scale < 1.0 && points > 0)
+                sheet = QString("QTabBar { font-size: %1pt; } ").arg(points * scale, 0, 'f', 1) + sheet;
+            if (bar->styleSheet() != sheet) bar->setStyleSheet(sheet);
+            fits = FPages->minimumSizeHint().width() <= width;
+        }
+    if (!fits) bar->setElideMode(Qt::ElideRight);
 }
 
 void TFrColors::RerfeshScrollBox() {

@@ -71,6 +71,7 @@ void TFrColors::BuildEyeDropperPage() {
     for (QCheckBox* s : {FSwitchIncludeRef, FSwitchIncludeLayers, FSwitchIncludeBackground})
         o->addWidget(s);
     auto* row = new QHBoxLayout;
+    FEyeDropperButtonRow = row;
     row->setContentsMargins(0, 4, 0, 0);
     FButtonSampleHalfway = Toggle(FEyeDropperOptions, "SpeedButton_EyeDropper_Sample_Halfway", N_("Halfway"),
                                   "Sample Halfway (+Ctrl)");

@@ -34,6 +34,7 @@
 #include "uSCursor.h"
 #include "uSettingsModel.h"
 #include "uSettingsPersistence.h"
+#include "uTranslate.h"
 
 namespace lw {
 namespace {
@@ -161,6 +162,16 @@ TEST_F(FrColorsTest, TheNarrowPanelShowsWholeSourceCaptionsWithoutSidewaysScroll
         EXPECT_LE(bar->geometry().right(), pages->width());
         if (width < 300) panel->grab().save(test::ArtifactPath("colour-source-tabs.png"));
     }
+    // German captions are longer and single words: still no sideways scrolling.
+    ASSERT_TRUE(UseLanguage("de"));
+    Make();
+    panel->resize(230, 700);
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+    const int sideways = panel->ScrollBox()->horizontalScrollBar()->maximum();
+    panel->grab().save(test::ArtifactPath("colour-source-tabs-de.png"));
+    UseLanguage("en_US");
+    EXPECT_EQ(sideways, 0) << "German: the page scrolls sideways";
 }
 
 TEST_F(FrColorsTest, AHeldCellLoadsWithThePressureAndNothingAtPressureZero) {
