@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
@@ -689,7 +690,11 @@ void TFrColors::FitSourceTabs() {
             if (scale < 1.0 && points > 0)
                 sheet = QString("QTabBar { font-size: %1pt; } ").arg(points * scale, 0, 'f', 1) + sheet;
             if (bar->styleSheet() != sheet) bar->setStyleSheet(sheet);
-            fits = FPages->minimumSizeHint().width() <= width;
+            // The tabs and the page control's frame around them (a page's own width aside).
+            const auto* stack = FPages->findChild<QStackedWidget*>();
+            const int frame = FPages->minimumSizeHint().width() -
+                              std::max(bar->minimumSizeHint().width(), stack ? stack->minimumSizeHint().width() : 0);
+            fits = bar->minimumSizeHint().width() + frame <= width;
         }
     if (!fits) bar->setElideMode(Qt::ElideRight);
 }

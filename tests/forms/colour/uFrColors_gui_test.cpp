@@ -147,7 +147,17 @@ TEST_F(FrColorsTest, TheNarrowPanelShowsWholeSourceCaptionsWithoutSidewaysScroll
         panel->resize(width, 700);
         for (int i = 0; i < 10; ++i)
             QApplication::processEvents();
-        EXPECT_EQ(panel->ScrollBox()->horizontalScrollBar()->maximum(), 0) << "the page scrolls sideways";
+        // Each shown source page in turn: no sideways scrolling on any of them.
+        for (int i = 0; i < pages->count(); ++i) {
+            if (!pages->isTabVisible(i)) continue;
+            pages->setCurrentIndex(i);
+            for (int k = 0; k < 5; ++k)
+                QApplication::processEvents();
+            EXPECT_EQ(panel->ScrollBox()->horizontalScrollBar()->maximum(), 0) << "page " << i << " scrolls sideways";
+        }
+        pages->setCurrentIndex(csHex);
+        for (int k = 0; k < 5; ++k)
+            QApplication::processEvents();
         int lines = 0;
         for (int i = 0; i < pages->count(); ++i) {
             if (!pages->isTabVisible(i)) continue;
