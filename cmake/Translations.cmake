@@ -36,12 +36,13 @@ cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL lw_attach_translations
 #   cmake --build build --target lw_update_translations
 # xgettext gathers every text passed through the translation layer in src/ into
 # resources/locale/lumiwash.pot; msgmerge then brings each catalogue up to date with it (new texts
-# come in untranslated, changed ones as fuzzy). Texts are marked by _() and N_() and by the helpers
+# come in untranslated, changed ones as fuzzy). Texts are marked by _() and N_() (C_(), NC_() and CTr()
+# with a context) and by the helpers
 # that translate their caption argument themselves; locations carry file names only, so moving code
 # does not churn the catalogues.
 find_program(XGETTEXT_PROGRAM xgettext)
 find_program(MSGMERGE_PROGRAM msgmerge)
-set(LW_XGETTEXT_KEYWORDS _ N_ Tr MakeAction:3 make:2 CACHE INTERNAL "")
+set(LW_XGETTEXT_KEYWORDS _ N_ Tr C_:1c,2 NC_:1c,2 CTr:1c,2 MakeAction:3 make:2 CACHE INTERNAL "")
 set(lw_pot "${CMAKE_SOURCE_DIR}/resources/locale/lumiwash.pot")
 if(XGETTEXT_PROGRAM AND MSGMERGE_PROGRAM)
   set(lw_keyword_args "")

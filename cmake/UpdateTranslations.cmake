@@ -1,5 +1,6 @@
 # Script of the lw_update_translations target: SOURCE_DIR, POT, XGETTEXT, MSGMERGE, KEYWORDS
 # (xgettext's --keyword options) and LIST_FILE (a scratch file in the build tree) come from the target.
+# Without MSGMERGE only the template is written (the tests extract one into their own folder).
 file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}"
   "${SOURCE_DIR}/src/*.cpp" "${SOURCE_DIR}/src/*.h")
 list(SORT sources)
@@ -57,6 +58,9 @@ endif()
 file(READ "${POT}" pot_text)
 string(REPLACE "charset=CHARSET" "charset=UTF-8" pot_text "${pot_text}")
 file(WRITE "${POT}" "${pot_text}")
+if(NOT MSGMERGE)
+  return()
+endif()
 file(GLOB po_files "${SOURCE_DIR}/resources/locale/*/lumiwash.po")
 foreach(po IN LISTS po_files)
   execute_process(

@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "uTranslate.h"
+
 namespace lw {
 
 TChromeTabs::TChromeTabs(QWidget* Parent) : QTabBar(Parent) {
     setObjectName("ChromeTabs");
-    setAccessibleName("Tool tabs");
+    setAccessibleName(QString::fromUtf8(_("Tool tabs")));
     setExpanding(false);
     setDrawBase(false);
     setMovable(false);

@@ -252,10 +252,10 @@ void TFormHUDSettlePaint::RefreshFromLogic() {
         scGPTrackBar_SettleDegree->setValue(FLogic->DegreeSlider());
     }
     const double d = FLogic->SettleDegree();
-    const QString hint = Fmt("Settling degree = %.2f", d);
+    const QString hint = Fmt(N_("Settling degree = %.2f"), d);
     if (scGPTrackBar_SettleDegree->toolTip() != hint) {
         scGPTrackBar_SettleDegree->setToolTip(hint);
-        scGPLabel_Degree->setText(Fmt("Degree = %.2f", d));
+        scGPLabel_Degree->setText(Fmt(N_("Degree = %.2f"), d));
     }
 }
 

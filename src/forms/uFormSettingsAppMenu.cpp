@@ -42,6 +42,10 @@ QString Tr(const char* Text) {
     return QString::fromUtf8(_(Text));
 }
 
+QString CTr(const char* Context, const char* Text) {
+    return QString::fromUtf8(C_(Context, Text));
+}
+
 template <class F, class... A>
 void Run(const F& f, A&&... a) {
     if (f) f(std::forward<A>(a)...);
@@ -59,14 +63,14 @@ struct TWindowButton {
     bool HasRow;
 };
 const TWindowButton WindowButtons[AppWindowCount] = {
-    {"Button_Toggle_WholeView", "Whole View", S::Button_Toggle_WholeView, true},
-    {"SpeedButton_Show_Welcome", "Welcome Screen", {}, false},
-    {"SpdBtn_PopupColorPicker", "Colour picker", S::SpdBtn_PopupColorPicker, true},
-    {"Spd_Btn_Help", "Help (F1)", {}, false},
-    {"Button_Toggle_HUDConsole", "HUD Console", S::Button_Toggle_HUDConsole, true},
-    {"Button_Toggle_HUDSettlePaintTimer", "Settling Timer", S::Button_Toggle_HUDSettlePaintTimer, true},
-    {"Button_Toggle_HUDBrushTilt", "Brush tilt control pad", S::Button_Toggle_HUDBrushTilt, true},
-    {"SpeedButton_Show_Recorder", "Stroke Recorder", {}, false},
+    {"Button_Toggle_WholeView", N_("Whole View"), S::Button_Toggle_WholeView, true},
+    {"SpeedButton_Show_Welcome", N_("Welcome Screen"), {}, false},
+    {"SpdBtn_PopupColorPicker", N_("Colour picker"), S::SpdBtn_PopupColorPicker, true},
+    {"Spd_Btn_Help", N_("Help (F1)"), {}, false},
+    {"Button_Toggle_HUDConsole", N_("HUD Console"), S::Button_Toggle_HUDConsole, true},
+    {"Button_Toggle_HUDSettlePaintTimer", N_("Settling Timer"), S::Button_Toggle_HUDSettlePaintTimer, true},
+    {"Button_Toggle_HUDBrushTilt", N_("Brush tilt control pad"), S::Button_Toggle_HUDBrushTilt, true},
+    {"SpeedButton_Show_Recorder", N_("Stroke Recorder"), {}, false},
 };
 
 // Previews larger than this are not read (a damaged or hostile header can claim anything).
@@ -162,9 +166,9 @@ TSettingsPanel* TAppMenuPage::AddRows(QWidget* Parent, std::vector<TSettingId> R
     const struct {
         TSettingId Id;
         const char* Caption;
-    } captions[] = {{S::ComboBox_GrayScaleMode, "Grey scale"},   {S::ComboBox_BrushDetails, "Brush details"},
-                    {S::FrameSlider_UI_Brush_Details, "Brush Details"}, {S::ComboBoxEx_Brush_Visual, "Brush visual"},
-                    {S::FrameSlider_AlphaMask_Modulation, "Alpha Mask"}};
+    } captions[] = {{S::ComboBox_GrayScaleMode, N_("Grey scale")},   {S::ComboBox_BrushDetails, N_("Brush details")},
+                    {S::FrameSlider_UI_Brush_Details, N_("Brush Details")}, {S::ComboBoxEx_Brush_Visual, N_("Brush visual")},
+                    {S::FrameSlider_AlphaMask_Modulation, N_("Alpha Mask")}};
     for (const auto& c : captions)
         if (QWidget* w = p->WidgetOf(c.Id)) {
             w->setAccessibleName(Tr(c.Caption));
@@ -198,7 +202,7 @@ QToolButton* TAppMenuPage::AddButton(QWidget* Parent, const char* Name, const QS
 // ---- the action group ----------------------------------------------------------------------------------
 
 void TAppMenuPage::BuildActions() {
-    TExPanel* g = AddGroup("scExPanel_MainActions", "Actions", S::scExPanel_MainActions);
+    TExPanel* g = AddGroup("scExPanel_MainActions", N_("Actions"), S::scExPanel_MainActions);
     auto* grid = new QGridLayout;
     grid->setSpacing(2);
     g->ClientLayout()->addLayout(grid);
@@ -241,24 +245,24 @@ void TAppMenuPage::BuildActions() {
     QMenu* load = FMenus["PM_LoadArtwork"];
     FRecentMenu = load->addMenu(Tr("Recent Artwork"));
     FRecentMenu->setObjectName("MIRecentArtwork");
-    item(load, "LoadActiveLayer1", "Load Active Layer...", "Action_Load_Artwork_ActiveLayer");
-    item(load, "LoadfromAutoSave1", "Load from Auto-Save folder...", "Action_LoadFromAutoSaveFolder");
-    item(load, "LoadasFolder1", "Load as Folder...", "Action_LoadAsFolder");
+    item(load, "LoadActiveLayer1", N_("Load Active Layer..."), "Action_Load_Artwork_ActiveLayer");
+    item(load, "LoadfromAutoSave1", N_("Load from Auto-Save folder..."), "Action_LoadFromAutoSaveFolder");
+    item(load, "LoadasFolder1", N_("Load as Folder..."), "Action_LoadAsFolder");
     load->addSeparator();
-    item(load, "ImportToArtwork", "Import to Artwork...", "Action_Import_To_Artwork");
+    item(load, "ImportToArtwork", N_("Import to Artwork..."), "Action_Import_To_Artwork");
     QMenu* save = FMenus["PM_Save"];
-    item(save, "Save1", "Save", "Action_Save_Artwork");
-    item(save, "MenuItem2", "Save As...", "Action_SaveAs");
-    item(save, "SaveasFolder1", "Save as Folder...", "Action_SaveAsFolder");
+    item(save, "Save1", N_("Save"), "Action_Save_Artwork");
+    item(save, "MenuItem2", N_("Save As..."), "Action_SaveAs");
+    item(save, "SaveasFolder1", N_("Save as Folder..."), "Action_SaveAsFolder");
     save->addSeparator();
-    item(save, "Export1", "Export", "Action_Export_Snapshot");
+    item(save, "Export1", N_("Export"), "Action_Export_Snapshot");
     QMenu* clear = FMenus["PM_Clear"];
-    item(clear, "Clear1", "Clear all layers", "Action_Clear_Artwork");
-    item(clear, "MenuItem1", "Clear active layer", "Action_Clear_Active_Layer");
+    item(clear, "Clear1", N_("Clear all layers"), "Action_Clear_Artwork");
+    item(clear, "MenuItem1", N_("Clear active layer"), "Action_Clear_Active_Layer");
     QMenu* part = clear->addMenu(Tr("Clear part of active layer"));
     part->setObjectName("ClearPartOfActiveLayerOnly1");
-    item(part, "ClearActivepaintonly1", "Clear active paint only", "Action_ClearActiveLayerWetPaintOnly");
-    item(part, "ClearSettledpaintonly1", "Clear settled paint only", "Action_ClearActiveLayerSettledPaintOnly");
+    item(part, "ClearActivepaintonly1", N_("Clear active paint only"), "Action_ClearActiveLayerWetPaintOnly");
+    item(part, "ClearSettledpaintonly1", N_("Clear settled paint only"), "Action_ClearActiveLayerSettledPaintOnly");
 }
 
 void TAppMenuPage::BindActions() {
@@ -317,21 +321,24 @@ std::vector<std::string> TAppMenuPage::NotBuilt() const {
 // ---- the view group ------------------------------------------------------------------------------------
 
 void TAppMenuPage::BuildView() {
-    TExPanel* g = AddGroup("scExPanel_View", "View", S::scExPanel_View);
+    TExPanel* g = AddGroup("scExPanel_View", N_("View"), S::scExPanel_View);
     auto* grid = new QGridLayout;
     grid->setSpacing(2);
     g->ClientLayout()->addLayout(grid);
+    // "Pan" moves the view here, unlike a paint pan: its text has a context of its own.
     const struct {
         const char* Name;
+        const char* Context;
         const char* Caption;
         const char* Hint;
-    } tools[] = {{"Button_View_Pan", "Pan", "Pan (Space / MMB)"},
-                 {"Button_View_Zoom", "Zoom", "Interactive Zoom (Ctrl+Space)"},
-                 {"Button_View_Rotate", "Rotate", "Interactive Rotate (Alt+Space)"},
-                 {"SpdBtn_Show_Rotation_Hint", "Aid", "Geometric Drawing Aid"}};
+    } tools[] = {{"Button_View_Pan", "view tool", NC_("view tool", "Pan"), N_("Pan (Space / MMB)")},
+                 {"Button_View_Zoom", nullptr, N_("Zoom"), N_("Interactive Zoom (Ctrl+Space)")},
+                 {"Button_View_Rotate", nullptr, N_("Rotate"), N_("Interactive Rotate (Alt+Space)")},
+                 {"SpdBtn_Show_Rotation_Hint", nullptr, N_("Aid"), N_("Geometric Drawing Aid")}};
     int col = 0;
     for (const auto& t : tools) {
-        QToolButton* b = AddButton(g->Client(), t.Name, Tr(t.Caption), Tr(t.Hint));
+        const QString caption = CTr(t.Context, t.Caption);
+        QToolButton* b = AddButton(g->Client(), t.Name, caption, Tr(t.Hint));
         const bool aid = std::string(t.Name) == "SpdBtn_Show_Rotation_Hint";
         FToggles->Add(b, ViewToolGroup, true, [this, aid] {
             if (aid) Run(Host.FocusCanvas);
@@ -425,7 +432,7 @@ void TAppMenuPage::MIZoomEnterNumericClick() {
 // ---- the window group ----------------------------------------------------------------------------------
 
 void TAppMenuPage::BuildWindows() {
-    TExPanel* g = AddGroup("scExPanel_Windows", "Windows", S::scExPanel_Windows);
+    TExPanel* g = AddGroup("scExPanel_Windows", N_("Windows"), S::scExPanel_Windows);
     auto* grid = new QGridLayout;
     grid->setSpacing(2);
     g->ClientLayout()->addLayout(grid);
@@ -475,7 +482,7 @@ void TAppMenuPage::WindowClosed(TAppWindow W) {
 // ---- rendering -----------------------------------------------------------------------------------------
 
 void TAppMenuPage::BuildRendering() {
-    TExPanel* g = AddGroup("scExPanel_Rendering_Adv", "Rendering (Advanced)", S::scExPanel_Rendering_Adv);
+    TExPanel* g = AddGroup("scExPanel_Rendering_Adv", N_("Rendering (Advanced)"), S::scExPanel_Rendering_Adv);
     auto* tabs = new QTabWidget(g->Client());
     tabs->setObjectName("scPageControl_Rendering");
     tabs->setAccessibleName(Tr("Rendering (Advanced)"));
@@ -524,7 +531,7 @@ void TAppMenuPage::ApplyRenderingVisibility() {
 // ---- interface -----------------------------------------------------------------------------------------
 
 void TAppMenuPage::BuildInterface() {
-    TExPanel* g = AddGroup("scExPanel_UI_Adv", "UI (Advanced)", S::scExPanel_UI_Adv);
+    TExPanel* g = AddGroup("scExPanel_UI_Adv", N_("UI (Advanced)"), S::scExPanel_UI_Adv);
     g->ClientLayout()->addWidget(AddRows(
         g->Client(),
         {S::CheckBox_Display_Handle, S::FrameSlider_Cursor_Size, S::ComboBoxEx_Brush_Visual, S::CheckBox_Brush_AutoHide,
@@ -540,7 +547,7 @@ void TAppMenuPage::BuildInterface() {
 // ---- system --------------------------------------------------------------------------------------------
 
 void TAppMenuPage::BuildSystem() {
-    TExPanel* g = AddGroup("scExPanel_System", "System", S::scExPanel_System);
+    TExPanel* g = AddGroup("scExPanel_System", N_("System"), S::scExPanel_System);
     QToolButton* update = AddButton(g->Client(), "FrameUpdateButton", Tr("Check for update"), Tr("Check for update"));
     connect(update, &QToolButton::clicked, this, [this] { Action_Check_UpdateExecute(); });
     g->ClientLayout()->addWidget(update);
@@ -605,7 +612,7 @@ void TAppMenuPage::Action_Check_UpdateExecute() {
 // ---- hidden features ---------------------------------------------------------------------------------
 
 void TAppMenuPage::BuildHiddenFeatures() {
-    TExPanel* g = AddGroup("scExPanel_HiddenFeatures", "Hidden Features", S::scExPanel_HiddenFeatures);
+    TExPanel* g = AddGroup("scExPanel_HiddenFeatures", N_("Hidden Features"), S::scExPanel_HiddenFeatures);
     g->setVisible(false);
     QToolButton* fix = AddButton(g->Client(), "Button_Fix_mx_Rho", Tr("Fix mx_rho"), Tr("Fix mx_rho"));
     connect(fix, &QToolButton::clicked, this, [this] { Run(Host.FixMxRho); });
@@ -622,10 +629,10 @@ void TAppMenuPage::BuildHiddenFeatures() {
         const char* Caption;
         const char* Hint;
         bool Settled, Export;
-    } buttons[] = {{"Button_Export_DryStokeMap", "Export \u25B6", "Export DryStokeMap", false, true},
-                   {"Button_Import_DryStokeMap", "\u25C0 Import", "Import DryStokeMap", false, false},
-                   {"Button_Export_SettledPaintMap", "Export \u25B6", "Export Settled Paint Map", true, true},
-                   {"Button_Import_SettledPaintMap", "\u25C0 Import", "Import Settled Paint Map", true, false}};
+    } buttons[] = {{"Button_Export_DryStokeMap", N_("Export \u25B6"), N_("Export DryStokeMap"), false, true},
+                   {"Button_Import_DryStokeMap", N_("\u25C0 Import"), N_("Import DryStokeMap"), false, false},
+                   {"Button_Export_SettledPaintMap", N_("Export \u25B6"), N_("Export Settled Paint Map"), true, true},
+                   {"Button_Import_SettledPaintMap", N_("\u25C0 Import"), N_("Import Settled Paint Map"), true, false}};
     int i = 0;
     for (const auto& d : buttons) {
         QToolButton* b = AddButton(g->Client(), d.Name, Tr(d.Caption), Tr(d.Hint));

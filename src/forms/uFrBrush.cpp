@@ -351,13 +351,13 @@ void TFrBrush::BuildGroups() {
     };
 
     // Size
-    TExPanel* g = AddGroup("scExPanel_Brush_Size", "Size", 0);
+    TExPanel* g = AddGroup("scExPanel_Brush_Size", N_("Size"), 0);
     BuildSizeGroup(g);
     // Mode
-    g = AddGroup("scExPanel_Brush_Mode", "Mode", 0);
+    g = AddGroup("scExPanel_Brush_Mode", N_("Mode"), 0);
     BuildModeGroup(g);
     // Sprayer
-    g = AddGroup("scExPanel_Sprayer", "Sprayer", 0);
+    g = AddGroup("scExPanel_Sprayer", N_("Sprayer"), 0);
     add(g, MakeRows(m, g->Client(),
                     {B::FrameImageSlider_Sprayer_Dispersion, B::FrameImageSlider_Sprayer_Emission,
                      B::FrameImageSlider_Sprayer_Size_Variation, B::SpdBtn_Sprayer_Gaussian},
@@ -365,7 +365,7 @@ void TFrBrush::BuildGroups() {
                      V(B::FrameImageSlider_Sprayer_Emission, W::rwImageSlider),
                      V(B::FrameImageSlider_Sprayer_Size_Variation, W::rwImageSlider)}));
     // Tip Modeling
-    g = AddGroup("scExPanel_Tip_Modeling", "Tip Modeling", 3);
+    g = AddGroup("scExPanel_Tip_Modeling", N_("Tip Modeling"), 3);
     add(g, MakeRows(m, g->Client(),
                     {B::CheckBox_Splitting_Auto, B::JvSpinEdit_Tuft_Count, B::JvSpinEdit_ActriveNodeCount,
                      B::FrameSlider_Tip_Split_Width, B::CheckBox_Tip_Split_Manual, B::FrameSlider_Tip_Split_Manual,
@@ -376,7 +376,7 @@ void TFrBrush::BuildGroups() {
                      V(B::FrameSlider_Tip_Split_Manual).WithPrecision(1),
                      V(B::FrameSlider_TipConstraint_AngleUpperLimit).WithPrecision(0)}));
     // Controls
-    g = AddGroup("scExPanel_Controls", "Controls", 0);
+    g = AddGroup("scExPanel_Controls", N_("Controls"), 0);
     TSettingsPanel* controls =
         add(g, MakeRows(m, g->Client(),
                         {B::FrameImageSlider_Feibai_Easy, B::FrameImageSlider_Brush_Streak_Easy,
@@ -399,19 +399,19 @@ void TFrBrush::BuildGroups() {
         FLabelMode->setToolTip(Tr("Brush Mode"));
         FLabelMode->installEventFilter(this);
         l->addWidget(FLabelMode);
-        FSettleTimerButton = MakeToggle(row, "Button_Toggle_HUDSettlePaintTimer", "Settling Timer");
+        FSettleTimerButton = MakeToggle(row, "Button_Toggle_HUDSettlePaintTimer", N_("Settling Timer"));
         l->addWidget(FSettleTimerButton);
         g->ClientLayout()->addWidget(row);
         connect(FSettleTimerButton, &QToolButton::clicked, this, [this](bool down) {
             if (Host.ToggleSettlePaintUI) Host.ToggleSettlePaintUI(down);
         });
-        FAutoSettleBar = MakeBar(g->Client(), "ProgressBar_AutoSettle", "Auto settle");
+        FAutoSettleBar = MakeBar(g->Client(), "ProgressBar_AutoSettle", N_("Auto settle"));
         g->ClientLayout()->addWidget(FAutoSettleBar);
-        FWetnessModBar = MakeBar(g->Client(), "ProgressBar_wetnessModulationViaSpeed", "Speed modulation to wetness");
+        FWetnessModBar = MakeBar(g->Client(), "ProgressBar_wetnessModulationViaSpeed", N_("Speed modulation to wetness"));
         g->ClientLayout()->addWidget(FWetnessModBar);
     }
     // Shape & Tag
-    g = AddGroup("scExPanel_Shape", "Shape & Tag", 0);
+    g = AddGroup("scExPanel_Shape", N_("Shape & Tag"), 0);
     {
         auto* row = new QWidget(g->Client());
         auto* l = new QVBoxLayout(row);
@@ -436,7 +436,7 @@ void TFrBrush::BuildGroups() {
         g->ClientLayout()->addWidget(row);
     }
     // Deformation (Advanced): Main, Type II and Energy pages
-    g = AddGroup("scExPanel_Brush_Deformation_Adv", "Deformation (Advanced)", 3);
+    g = AddGroup("scExPanel_Brush_Deformation_Adv", N_("Deformation (Advanced)"), 3);
     FAdvancedPages = new QTabWidget(g->Client());
     FAdvancedPages->setObjectName("PageControl_Brush_Advanced_Params");
     FAdvancedPages->setAccessibleName(Tr("Deformation (Advanced)"));
@@ -464,7 +464,7 @@ void TFrBrush::BuildGroups() {
         FAdvancedPages->addTab(energy, Tr("Energy"));
     }
     // Streak Generation
-    g = AddGroup("scExPanel_Brushes_Feibai", "Streak Generation", 3);
+    g = AddGroup("scExPanel_Brushes_Feibai", N_("Streak Generation"), 3);
     add(g, MakeRows(m, g->Client(),
                     {B::FrameSlider_FeiBai_Streakiness, B::FrameSlider_Dry_TC_Scale, B::FrameSlider_Dry_TC_Scale_Multiplier,
                      B::FrameSlider_Dry_TC_Scale2, B::FrameSlider_Dry_TC_Scale2_Multiplier, B::FrameSlider_Feibai_Pressure,
@@ -477,7 +477,7 @@ void TFrBrush::BuildGroups() {
                      V(B::FrameSlider_Feibai_SideStroke_Streak).WithPrecision(1),
                      V(B::FrameSlider_Feibai_Speed).WithPrecision(1)}));
     // Cursor Position
-    g = AddGroup("scExPanel_Cursor_Position", "Cursor Position", 3);
+    g = AddGroup("scExPanel_Cursor_Position", N_("Cursor Position"), 3);
     add(g, MakeRows(m, g->Client(), {B::FrameSlider_Cursor_Shift}));
     {
         auto* holder = new QWidget(g->Client());
@@ -494,7 +494,7 @@ void TFrBrush::BuildGroups() {
         g->ClientLayout()->addWidget(holder);
     }
     // Deposition (Advanced)
-    g = AddGroup("scExPanel_Deposition_Advanced2", "Deposition (Advanced)", 3);
+    g = AddGroup("scExPanel_Deposition_Advanced2", N_("Deposition (Advanced)"), 3);
     add(g, MakeRows(m, g->Client(),
                     {B::FrameSlider_Deposition_Wet_Mask_Thres, B::FrameSlider_Deposition_Wet_Mask_Thres2,
                      B::FrameSlider_HideTip_Thres_Feibai, B::FrameSlider_HideTip_Thres_Angle},
@@ -505,11 +505,11 @@ void TFrBrush::BuildGroups() {
     FLabelRenderDab->setAccessibleName(Tr("Dab debug"));
     g->ClientLayout()->addWidget(FLabelRenderDab);
     // Eraser
-    g = AddGroup("scExPanel_Eraser", "Eraser", 3);
+    g = AddGroup("scExPanel_Eraser", N_("Eraser"), 3);
     add(g, MakeRows(m, g->Client(), {B::FrameSlider_Eraser_Strength}, {V(B::FrameSlider_Eraser_Strength).WithPrecision(1)}));
     // Pressing (Advanced)
-    g = AddGroup("scExPanel_Pressing", "Pressing (Advanced)", 1);
-    FCurveButton = MakeToggle(g->Client(), "SpdBtn_Pressure_Curve", "Adjustment Curve");
+    g = AddGroup("scExPanel_Pressing", N_("Pressing (Advanced)"), 1);
+    FCurveButton = MakeToggle(g->Client(), "SpdBtn_Pressure_Curve", N_("Adjustment Curve"));
     FCurveButton->setCheckable(false);
     g->ClientLayout()->addWidget(FCurveButton);
     connect(FCurveButton, &QToolButton::clicked, this, [this] {
@@ -521,13 +521,13 @@ void TFrBrush::BuildGroups() {
                     {V(B::FrameImageSlider_Pressure_Adj, W::rwImageSlider).WithSlots(21),
                      V(B::FrBarSpinEdit_Pressure_MinPoint, W::rwSpinEdit)}));
     // Pressing (Dev)
-    g = AddGroup("scExPanel_Pressing_Adv", "Pressing (Dev)", 3);
+    g = AddGroup("scExPanel_Pressing_Adv", N_("Pressing (Dev)"), 3);
     add(g, MakeRows(m, g->Client(),
                     {B::FrameSlider_Press_Range, B::FrameSlider_Press_Range_High, B::FrameSlider_Press_Range_LowPt,
                      B::FrameSlider_GroundLevel, B::FrameSlider_GroundLevelInking, B::FrameSlider_Brush_HF_Range,
                      B::FrameSlider_BrushHF_Remap}));
     // Structure (Advanced): General, Details (the tuft-shape graph), Hair
-    g = AddGroup("scExPanel_Structure_Adv", "Structure (Advanced)", 3);
+    g = AddGroup("scExPanel_Structure_Adv", N_("Structure (Advanced)"), 3);
     FStructurePages = new QTabWidget(g->Client());
     FStructurePages->setObjectName("PageControl_Brush_Structure_Advanced");
     FStructurePages->setAccessibleName(Tr("Structure (Advanced)"));
@@ -550,9 +550,9 @@ void TFrBrush::BuildGroups() {
         FStructurePages->addTab(hair, Tr("Hair"));
     }
     // 2D Dab Shape (beta): the reference-image panel of the stamp's height field comes with that panel.
-    g = AddGroup("scExPanel_Dab2D", "2D Dab Shape", -1);
+    g = AddGroup("scExPanel_Dab2D", N_("2D Dab Shape"), -1);
     // Blender (kept hidden)
-    g = AddGroup("scExPanel_Blender", "Blender", 3);
+    g = AddGroup("scExPanel_Blender", N_("Blender"), 3);
     add(g, MakeRows(m, g->Client(), {B::FrBarSpinEdit_Blender_FilterSize},
                     {V(B::FrBarSpinEdit_Blender_FilterSize, W::rwSpinEdit)}));
     g->hide();

@@ -167,14 +167,14 @@ void BindBrushPanel(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim)
         return a;
     };
     if (paint) paint->addSeparator();
-    action("Action_Cycle_Eraser", "Cycle Eraser", Qt::Key_E, [f] {
+    action("Action_Cycle_Eraser", N_("Cycle Eraser"), Qt::Key_E, [f] {
         if (f) f->ToggleEraser();
     });
-    action("Action_Cycle_Brush", "Cycle Brush Profile", Qt::Key_B, [s, &w] {
+    action("Action_Cycle_Brush", N_("Cycle Brush Profile"), Qt::Key_B, [s, &w] {
         w.StraightenBrush();
         if (s) s->CycleBrush();
     });
-    QAction* straighten = action("Action_Brush_Straighten", "Brush Straighten", Qt::Key_unknown, [&w] {
+    QAction* straighten = action("Action_Brush_Straighten", N_("Brush Straighten"), Qt::Key_unknown, [&w] {
         w.StraightenBrush();
     });
     straighten->setStatusTip(Tr(N_("Straightens the brush's bristles")));

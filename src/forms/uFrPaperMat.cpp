@@ -34,6 +34,7 @@
 #include "uFrameImageSlider.h"
 #include "uFrameSlider.h"
 #include "uFrBarSpinEdit.h"
+#include "uFrBarSpinEdit2.h"
 #include "uGLTexture.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
@@ -67,7 +68,8 @@ QImage ToQImage(const TPixels32& p) {
 }
 
 constexpr const char* kPageSection = "FrPaperMat";
-constexpr const char* kTintNames[5] = {"Pure White", "Off White", "Pale Green", "Pale Orange", "Light Gray"};
+constexpr const char* kTintNames[5] = {N_("Pure White"), N_("Off White"), N_("Pale Green"), N_("Pale Orange"),
+                                      N_("Light Gray")};
 
 // Drops on a widget (the "Texture Map" tab) go to a loader.
 class TDropForwarder : public QObject {
@@ -297,7 +299,7 @@ void TFrPaperMat::Bind(TSettingsModel& Model, TPaperMaterialValues& Values, TPap
 
 void TFrPaperMat::BuildControls() {
     // Controls: the easy sliders in four groups, and the three switches.
-    TExPanel* controls = AddCategory("ExPanel_Controls", "Controls", 0, false);
+    TExPanel* controls = AddCategory("ExPanel_Controls", N_("Controls"), 0, false);
     auto group = [&](const char* caption, std::initializer_list<TSettingId> rows) {
         auto* g = new QGroupBox(Tr(caption), controls->Client());
         g->setAccessibleName(Tr(caption));
@@ -313,16 +315,16 @@ void TFrPaperMat::BuildControls() {
         l->addWidget(panel);
         controls->ClientLayout()->addWidget(g);
     };
-    group("Texture", {P::FrameImageSlider_Paper_Texture, P::FrameImageSlider_Granulation,
+    group(N_("Texture"), {P::FrameImageSlider_Paper_Texture, P::FrameImageSlider_Granulation,
                       P::FrameImageSlider_GranulationBias});
-    group("Boundary", {P::FrameImageSlider_Boundary_Roughness, P::FrameImageSlider_Boundary_Darkening});
-    group("Flow", {P::FrameImageSlider_Pigment_Hindrance, P::FrameImageSlider_Viscosity});
-    group("Reception", {P::FrameImageSlider_Absorbance, P::FrameImageSlider_Color_Deposit_On_Saturated_Paper});
+    group(N_("Boundary"), {P::FrameImageSlider_Boundary_Roughness, P::FrameImageSlider_Boundary_Darkening});
+    group(N_("Flow"), {P::FrameImageSlider_Pigment_Hindrance, P::FrameImageSlider_Viscosity});
+    group(N_("Reception"), {P::FrameImageSlider_Absorbance, P::FrameImageSlider_Color_Deposit_On_Saturated_Paper});
     controls->ClientLayout()->addWidget(
         AddRows(controls->Client(), {P::Switch_GranulationPerLayer, P::Switch_DrySampleRemap, P::Switch_BoundaryPigment}));
 
     // Tint.
-    TExPanel* tint = AddCategory("ExPanel_Tint", "Tint", 0, false);
+    TExPanel* tint = AddCategory("ExPanel_Tint", N_("Tint"), 0, false);
     FTint = new TTintPalette(*FModel, P::mbColorPalette_Paper_Tint, tint->Client());
     FTint->OnCellClick = [this](int i) {
         if (Paper) Paper->ArtworkInfo.SetPaperTint(FTint->CellColor(i));
@@ -334,16 +336,16 @@ void TFrPaperMat::BuildControls() {
     BuildTextureCategory();
 
     // Boundary.
-    TExPanel* boundary = AddCategory("ExPanel_Boundary", "Boundary", 3, true);
+    TExPanel* boundary = AddCategory("ExPanel_Boundary", N_("Boundary"), 3, true);
     FBoundaryTabs = AddTabs(boundary);
-    AddTab(FBoundaryTabs, "Dry", {P::FrameSlider_Graininess, P::FrameSlider_Imprint_Fill, P::FrameSlider_Softness});
-    AddTab(FBoundaryTabs, "Wet",
+    AddTab(FBoundaryTabs, N_("Dry"), {P::FrameSlider_Graininess, P::FrameSlider_Imprint_Fill, P::FrameSlider_Softness});
+    AddTab(FBoundaryTabs, N_("Wet"),
            {P::CheckBox_boundaryTrimming, P::FrameSlider_Boundary_Softness, P::FrameSlider_Boundary_Threshold,
             P::CheckBox_Fibrous_Edge, P::FrameSlider_Fibrous_Min_Cut});
-    FTabRgh = AddTab(FBoundaryTabs, "Rgh",
+    FTabRgh = AddTab(FBoundaryTabs, N_("Rgh"),
                      {P::CheckBox_Edge_Rougher, P::FrameSlider_Rougher_Bias, P::FrameSlider_Rougher_Degree,
                       P::FrameSlider_Rougher_Scale});
-    FTabDrk = AddTab(FBoundaryTabs, "Drk",
+    FTabDrk = AddTab(FBoundaryTabs, N_("Drk"),
                      {P::CheckBox_BoundaryDarkening, P::FrameSlider_BoundaryDarkening,
                       P::FrameSlider_BoundaryDarkeningWidth, P::FrameSlider_Darken_Thres, P::CheckBox_Darken_Gradual,
                       P::FrBarSpinEdit_EdgeDarken_Thres0, P::FrBarSpinEdit_EdgeDarken_Thres1, P::FrameSlider1},
@@ -351,61 +353,61 @@ void TFrPaperMat::BuildControls() {
                       TRowView(P::FrBarSpinEdit_EdgeDarken_Thres1, TRowWidget::rwSpinEdit)});
 
     // Edge (Advanced 2).
-    TExPanel* edge = AddCategory("ExPanel_Edge_Advanced2", "Edge (Advanced 2)", 3, true);
+    TExPanel* edge = AddCategory("ExPanel_Edge_Advanced2", N_("Edge (Advanced 2)"), 3, true);
     QTabWidget* et = AddTabs(edge);
-    AddTab(et, "Gen",
+    AddTab(et, N_("Gen"),
            {P::CheckBox_GSampleDelta_Diagonal, P::FrameSlider_SDF_Gen_sample_delta, P::FrameSlider_FeiBai_Dry_Thres,
             P::CheckBox_SDF_Soak_New});
-    AddTab(et, "Sampl", {P::FrameSlider_SDF_Usage_sample_delta});
-    AddTab(et, "Dry Sampl",
+    AddTab(et, N_("Sampl"), {P::FrameSlider_SDF_Usage_sample_delta});
+    AddTab(et, N_("Dry Sampl"),
            {P::CheckBox_FB_SDF_Sample_Delta, P::CheckBox_SDF_Dry_Sample_Vary, P::FrameSlider_SDF_Sample_Delta_Dry0,
             P::FrameSlider_SDF_Sample_Delta_Dry1, P::FrameSlider_SDF_Sample_Delta_Dry2,
             P::FrameSlider_SDF_Sample_Delta_Dry3, P::FrameSlider_SDF_Sample_Delta_Dry0x,
             P::FrameSlider_SDF_Sample_Delta_Dry1x, P::FrameSlider_SDF_Sample_Delta_Dry2x,
             P::FrameSlider_SDF_Sample_Delta_Dry3x, P::FrameSlider_Dry_Thin_Focus});
-    AddTab(et, "Dry Sampl Remap",
+    AddTab(et, N_("Dry Sampl Remap"),
            {P::CheckBox_DrySampleRemap, P::FrBarSpinEdit_DrySampleRemap0, P::FrBarSpinEdit_DrySampleRemap1},
            {TRowView(P::FrBarSpinEdit_DrySampleRemap0, TRowWidget::rwSpinEdit),
             TRowView(P::FrBarSpinEdit_DrySampleRemap1, TRowWidget::rwSpinEdit)});
 
     // Rendering.
-    TExPanel* rendering = AddCategory("ExPanel_Rendering", "Rendering", 3, true);
+    TExPanel* rendering = AddCategory("ExPanel_Rendering", N_("Rendering"), 3, true);
     QTabWidget* rt = AddTabs(rendering);
-    AddTab(rt, "Wet-Dry",
+    AddTab(rt, N_("Wet-Dry"),
            {P::FrameSlider_FeiBai_Mask_Thres, P::FrameSlider_FeiBai_Wet_Mod_Dry, P::FrameSlider_FeiBai_Wet_Dry_Transit});
-    AddTab(rt, "Debug", {P::CheckBox_Hide_Dry_Layer, P::CheckBox_Hide_Wet_Layer, P::CheckBox_Trim_Wet});
+    AddTab(rt, N_("Debug"), {P::CheckBox_Hide_Dry_Layer, P::CheckBox_Hide_Wet_Layer, P::CheckBox_Trim_Wet});
 
     // Water Flow.
-    TExPanel* flow = AddCategory("ExPanel_Water_Flow", "Water Flow", 3, true);
+    TExPanel* flow = AddCategory("ExPanel_Water_Flow", N_("Water Flow"), 3, true);
     QTabWidget* ft = AddTabs(flow);
-    AddTab(ft, "Pin", {P::FrameSlider_Pinning_Base, P::FrameSlider_Pinning_Disorder});
-    AddTab(ft, "Hndrn",
+    AddTab(ft, N_("Pin"), {P::FrameSlider_Pinning_Base, P::FrameSlider_Pinning_Disorder});
+    AddTab(ft, N_("Hndrn"),
            {P::FrameSlider_Hindrance_Base, P::FrameSlider_Hindrance_Disorder, P::FrameSlider_Hindrance_Upper_Limit,
             P::FrameSlider_Hindrance_Pigment});
-    AddTab(ft, "Moist", {P::FrameSlider_Surf_Capacity, P::FrameSlider_evapor_Surf, P::FrameSlider_EvaporBoundary});
-    AddTab(ft, "Adv", {P::FrameSlider_AdvectMod, P::FrameSlider_Omega, P::CheckBox_Paper_Wrap_Around});
-    AddTab(ft, "Mask rho",
+    AddTab(ft, N_("Moist"), {P::FrameSlider_Surf_Capacity, P::FrameSlider_evapor_Surf, P::FrameSlider_EvaporBoundary});
+    AddTab(ft, N_("Adv"), {P::FrameSlider_AdvectMod, P::FrameSlider_Omega, P::CheckBox_Paper_Wrap_Around});
+    AddTab(ft, N_("Mask rho"),
            {P::CheckBox_MaskmrhoRemap, P::FrBarSpinEdit_Mask_MaxRho_Remap0, P::FrBarSpinEdit_Mask_MaxRho_Remap1},
            {TRowView(P::FrBarSpinEdit_Mask_MaxRho_Remap0, TRowWidget::rwSpinEdit),
             TRowView(P::FrBarSpinEdit_Mask_MaxRho_Remap1, TRowWidget::rwSpinEdit)});
 
     // Wet Enhancement.
-    TExPanel* wet = AddCategory("ExPanel_Wet_Enhancement", "Wet Enhancement", 3, false);
+    TExPanel* wet = AddCategory("ExPanel_Wet_Enhancement", N_("Wet Enhancement"), 3, false);
     QTabWidget* wt = AddTabs(wet);
-    AddTab(wt, "Feathering",
+    AddTab(wt, N_("Feathering"),
            {P::CheckBox_Streak_Enhancement, P::ComboBox_Streak_Mode, P::CheckBox_StreakNew,
             P::BarSpinEdit_Streak_NormalizedDeg, P::BarSpinEdit_Streak_ScaleNew, P::FrameSlider_Streak_Perturb_Factor2,
             P::ComboBox_StreakHQ, P::FrameSlider_Enhancement_Streak_Scale},
            {TRowView(P::BarSpinEdit_Streak_NormalizedDeg, TRowWidget::rwSpinEdit),
             TRowView(P::BarSpinEdit_Streak_ScaleNew, TRowWidget::rwSpinEdit)});
-    AddTab(wt, "Dithering",
+    AddTab(wt, N_("Dithering"),
            {P::CheckBox_RenderWithDither, P::FrameSlider_Flow_Dither_Factor2, P::FrameSlider_Flow_Dither_Thres_Exp,
             P::CheckBox_Dithering_Experiment_thres});
-    AddTab(wt, "Extra",
+    AddTab(wt, N_("Extra"),
            {P::CheckBox_Render_Enhance_Auto_Feather, P::CheckBox_Render_Enhance_Auto_Dither,
             P::CheckBox_Enhancement_ScaleAdjusted, P::CheckBox_Streak_TC_Center, P::FrameSlider_Render_Enhance_Master2,
             P::scSwitch_ManualToggle, P::scGPSwitch_Streaks_animated});
-    AddTab(wt, "BackTrace", {P::CheckBox_Render_Enhance_Backtrace, P::FrameSlider_BacktraceDryThres});
+    AddTab(wt, N_("BackTrace"), {P::CheckBox_Render_Enhance_Backtrace, P::FrameSlider_BacktraceDryThres});
 
     // Rows the page keeps hidden.
     for (TSettingId id : {TSettingId(P::FrameSlider_Surf_Capacity), TSettingId(P::CheckBox_Paper_Wrap_Around),
@@ -416,9 +418,9 @@ void TFrPaperMat::BuildControls() {
     if (auto* c = qobject_cast<QAbstractButton*>(Control(P::scGPSwitch_Streaks_animated))) c->setText(Tr("Animated"));
     if (auto* c = qobject_cast<QAbstractButton*>(Control(P::scSwitch_PaperTextue_FlipXY))) c->setText(Tr("Flip XY"));
     // The three switches: a short caption, their row's text as the hint.
-    const std::pair<TSettingId, const char*> switches[] = {{P::Switch_GranulationPerLayer, "Granulation per layer"},
-                                                           {P::Switch_DrySampleRemap, "Dry touch remap"},
-                                                           {P::Switch_BoundaryPigment, "Boundary pigment"}};
+    const std::pair<TSettingId, const char*> switches[] = {{P::Switch_GranulationPerLayer, N_("Granulation per layer")},
+                                                           {P::Switch_DrySampleRemap, N_("Dry touch remap")},
+                                                           {P::Switch_BoundaryPigment, N_("Boundary pigment")}};
     for (const auto& [id, caption] : switches)
         if (auto* c = qobject_cast<QAbstractButton*>(Control(id))) {
             c->setToolTip(Tr(TSettingsModel::Def(id).Caption));
@@ -427,34 +429,37 @@ void TFrPaperMat::BuildControls() {
         }
     // Rows whose controls carry no caption of their own get a short one.
     const std::pair<TSettingId, const char*> captions[] = {
-        {P::FrameSlider_Boundary_Threshold, "Threshold"},
-        {P::FrameSlider_BoundaryDarkening, "Darkening"},
-        {P::FrameSlider_Darken_Thres, "Thres"},
-        {P::FrBarSpinEdit_EdgeDarken_Thres0, "Thres 0"},
-        {P::FrBarSpinEdit_EdgeDarken_Thres1, "Thres 1"},
-        {P::FrameSlider_SDF_Sample_Delta_Dry0, "Dry 0"},
-        {P::FrameSlider_SDF_Sample_Delta_Dry1, "Dry 1"},
-        {P::FrameSlider_SDF_Sample_Delta_Dry2, "Dry 2"},
-        {P::FrameSlider_SDF_Sample_Delta_Dry3, "Dry 3"},
-        {P::FrameSlider_SDF_Sample_Delta_Dry0x, "Dry 0x"},
-        {P::FrameSlider_SDF_Sample_Delta_Dry1x, "Dry 1x"},
-        {P::FrameSlider_SDF_Sample_Delta_Dry2x, "Dry 2x"},
-        {P::FrameSlider_SDF_Sample_Delta_Dry3x, "Dry 3x"},
-        {P::FrBarSpinEdit_DrySampleRemap0, "Low"},
-        {P::FrBarSpinEdit_DrySampleRemap1, "High"},
-        {P::FrBarSpinEdit_Mask_MaxRho_Remap0, "Low"},
-        {P::FrBarSpinEdit_Mask_MaxRho_Remap1, "High"},
-        {P::BarSpinEdit_Streak_NormalizedDeg, "Normalized"},
-        {P::BarSpinEdit_Streak_ScaleNew, "Scale New"},
-        {P::FrameSlider_Streak_Perturb_Factor2, "Perturb"},
-        {P::FrameSlider_Flow_Dither_Factor2, "Dither"},
-        {P::FrameSlider_Flow_Dither_Thres_Exp, "Thres"},
+        {P::FrameSlider_Boundary_Threshold, N_("Threshold")},
+        {P::FrameSlider_BoundaryDarkening, N_("Darkening")},
+        {P::FrameSlider_Darken_Thres, N_("Thres")},
+        {P::FrBarSpinEdit_EdgeDarken_Thres0, N_("Thres 0")},
+        {P::FrBarSpinEdit_EdgeDarken_Thres1, N_("Thres 1")},
+        {P::FrameSlider_SDF_Sample_Delta_Dry0, N_("Dry 0")},
+        {P::FrameSlider_SDF_Sample_Delta_Dry1, N_("Dry 1")},
+        {P::FrameSlider_SDF_Sample_Delta_Dry2, N_("Dry 2")},
+        {P::FrameSlider_SDF_Sample_Delta_Dry3, N_("Dry 3")},
+        {P::FrameSlider_SDF_Sample_Delta_Dry0x, N_("Dry 0x")},
+        {P::FrameSlider_SDF_Sample_Delta_Dry1x, N_("Dry 1x")},
+        {P::FrameSlider_SDF_Sample_Delta_Dry2x, N_("Dry 2x")},
+        {P::FrameSlider_SDF_Sample_Delta_Dry3x, N_("Dry 3x")},
+        {P::FrBarSpinEdit_DrySampleRemap0, N_("Low")},
+        {P::FrBarSpinEdit_DrySampleRemap1, N_("High")},
+        {P::FrBarSpinEdit_Mask_MaxRho_Remap0, N_("Low")},
+        {P::FrBarSpinEdit_Mask_MaxRho_Remap1, N_("High")},
+        {P::BarSpinEdit_Streak_NormalizedDeg, N_("Normalized")},
+        {P::BarSpinEdit_Streak_ScaleNew, N_("Scale New")},
+        {P::FrameSlider_Streak_Perturb_Factor2, N_("Perturb")},
+        {P::FrameSlider_Flow_Dither_Factor2, N_("Dither")},
+        {P::FrameSlider_Flow_Dither_Thres_Exp, N_("Thres")},
     };
     for (const auto& [id, caption] : captions) {
         QWidget* w = Control(id);
         if (!w) continue;
         w->setAccessibleName(Tr(caption));
         if (auto* slider = qobject_cast<TFrameSlider*>(w)) slider->SetCaption(Tr(caption));
+        // The row's hint would read its internal name.
+        if (auto* spin = qobject_cast<TFrBarSpinEdit*>(w)) spin->SetHint(Tr(caption));
+        if (auto* spin = qobject_cast<TFrBarSpinEdit2*>(w)) spin->SetHint(Tr(caption));
         for (TSettingsPanel* panel : FPanels)
             if (auto* f = qobject_cast<QFormLayout*>(panel->layout()))
                 if (auto* label = qobject_cast<QLabel*>(f->labelForField(w))) label->setText(Tr(caption));
@@ -472,6 +477,8 @@ void TFrPaperMat::BuildControls() {
             e->Image321()->setAccessibleName(name + " " + Tr("less"));
             e->Image322()->setAccessibleName(name + " " + Tr("more"));
         }
+        if (auto* b = qobject_cast<QAbstractButton*>(w); b && name.isEmpty() && !*d.Caption)
+            name = b->text().remove('&');
         if (name.isEmpty()) name = *d.Caption ? Tr(d.Caption) : QString::fromUtf8(d.Name);
         w->setAccessibleName(name);
         if (auto* combo = qobject_cast<QComboBox*>(w)) combo->view()->setAccessibleName(name);
@@ -490,7 +497,7 @@ void TFrPaperMat::BuildControls() {
 }
 
 void TFrPaperMat::BuildTextureCategory() {
-    TExPanel* tex = AddCategory("ExPanel_Texture_Advanced", "Texture (Advanced)", 1, false);
+    TExPanel* tex = AddCategory("ExPanel_Texture_Advanced", N_("Texture (Advanced)"), 1, false);
     FTexTabs = AddTabs(tex);
 
     // Texture Map: the two loaders, the paper texture's "Default", then shift, flip and scale.
@@ -552,8 +559,8 @@ void TFrPaperMat::BuildTextureCategory() {
                           {P::FrameSlider_DisorderMap_Scale, P::FrameSlider_PinningTextureScale,
                            P::CheckBox_PinningMap_Debug}));
     FTexTabs->addTab(details, Tr("Details"));
-    AddTab(FTexTabs, "Mark Tex", {P::FrameSlider_MarkTex_Blank_Mod, P::FrameSlider_MarkTex_Pale_Mod});
-    AddTab(FTexTabs, "HiLt", {P::FrameSlider_HighLight_Alpha, P::FrameSlider_Hightlight_Threshold});
+    AddTab(FTexTabs, N_("Mark Tex"), {P::FrameSlider_MarkTex_Blank_Mod, P::FrameSlider_MarkTex_Pale_Mod});
+    AddTab(FTexTabs, N_("HiLt"), {P::FrameSlider_HighLight_Alpha, P::FrameSlider_Hightlight_Threshold});
 }
 
 void TFrPaperMat::WatchModel() {

@@ -95,13 +95,13 @@ void TFrPaperOp::BuildControls() {
         auto* g = new QGridLayout;
         g->setColumnStretch(0, 1);
         g->setColumnStretch(1, 1);
-        FFlipH = AddButton(edit->Client(), "SpdBtn_Edit_FlipH", "Flip Horizontally", false);
-        FFlipV = AddButton(edit->Client(), "SpdBtn_Edit_FlipV", "Flip Vertically", false);
-        FApplyAll = AddButton(edit->Client(), "SpdBtn_Apply_All_Layers", "Apply to all layers", true);
+        FFlipH = AddButton(edit->Client(), "SpdBtn_Edit_FlipH", N_("Flip Horizontally"), false);
+        FFlipV = AddButton(edit->Client(), "SpdBtn_Edit_FlipV", N_("Flip Vertically"), false);
+        FApplyAll = AddButton(edit->Client(), "SpdBtn_Apply_All_Layers", N_("Apply to all layers"), true);
         FApplyAll->setChecked(true);
-        FTranslate = AddButton(edit->Client(), "SpdBtn_Edit_Translate", "Translate (Shift+drag)", true);
-        FSelection = AddButton(edit->Client(), "scButton_Edit_Selection", "Selection (WIP)", true);
-        FWrapAround = AddButton(edit->Client(), "SpdBtn_Wrap_Around", "Wrap Around", true);
+        FTranslate = AddButton(edit->Client(), "SpdBtn_Edit_Translate", N_("Translate (Shift+drag)"), true);
+        FSelection = AddButton(edit->Client(), "scButton_Edit_Selection", N_("Selection (WIP)"), true);
+        FWrapAround = AddButton(edit->Client(), "SpdBtn_Wrap_Around", N_("Wrap Around"), true);
         FWrapAround->hide();
         g->addWidget(FFlipH, 0, 0);
         g->addWidget(FFlipV, 0, 1);
@@ -151,7 +151,7 @@ void TFrPaperOp::BuildControls() {
         FPaperShape->setFixedHeight(36);
         FPaperShape->setMinimumWidth(40);
         FPaperShape->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        FChangeSize = AddButton(grid, "Button_Change_Paper_Size", "Change Dimensions", false);
+        FChangeSize = AddButton(grid, "Button_Change_Paper_Size", N_("Change Dimensions"), false);
         FChangeSize->setToolTip(Tr("Change Dimensions"));
         FChangeSize->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         g->addWidget(FSizeLabelPanel);
@@ -171,7 +171,7 @@ void TFrPaperOp::BuildControls() {
         FQuarterCombo->setAccessibleName(Tr("Quarter mode"));
         for (const char* item : {"Flips", "Rotate 90", "Rotate 90 Flips"})
             FQuarterCombo->addItem(Tr(item));
-        FQuarterButton = AddButton(mode->Client(), "SpeedButton_QuarterMode", "Quarter Mode", true);
+        FQuarterButton = AddButton(mode->Client(), "SpeedButton_QuarterMode", N_("Quarter Mode"), true);
         row->addWidget(FQuarterCombo, 1);
         row->addWidget(FQuarterButton, 1);
         mode->ClientLayout()->addLayout(row);
@@ -192,8 +192,8 @@ void TFrPaperOp::BuildControls() {
         g->setContentsMargins(0, 0, 0, 0);
         g->setColumnStretch(0, 1);
         g->setColumnStretch(1, 1);
-        FLock = AddButton(left, "SpdBtn_WetArea_Lock", "Lock Wet Area & Alpha", true);
-        FLockOptions = AddButton(left, "Button_LockOptionDropdown", "Options for locking", false);
+        FLock = AddButton(left, "SpdBtn_WetArea_Lock", N_("Lock Wet Area & Alpha"), true);
+        FLockOptions = AddButton(left, "Button_LockOptionDropdown", N_("Options for locking"), false);
         FLockOptions->setText(QStringLiteral("\u25BE"));
         FLockOptions->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         FPMLock = new QMenu(this);
@@ -215,7 +215,7 @@ void TFrPaperOp::BuildControls() {
         connect(FPMLock, &QMenu::aboutToHide, this, [] { LockMenuClosedAt = NowMs(); });
         connect(FLock, &QToolButton::clicked, this, [this] { SpdBtn_WetArea_LockClick(); });
         connect(FLockOptions, &QToolButton::clicked, this, [this] { Button_LockOptionDropdownClick(); });
-        FShowWetArea = AddButton(left, "SpdBtn_WetArea_Show", "Show Wet Area", true);
+        FShowWetArea = AddButton(left, "SpdBtn_WetArea_Show", N_("Show Wet Area"), true);
         connect(FShowWetArea, &QToolButton::toggled, this, [this](bool v) {
             if (Host.ResetIdle) Host.ResetIdle();
             if (Host.SetWetAreaVisOn) Host.SetWetAreaVisOn(v);
@@ -243,12 +243,12 @@ void TFrPaperOp::BuildControls() {
             qobject_cast<QActionGroup*>(menu->property("group").value<QObject*>())->addAction(a);
             return a;
         };
-        FW2 = radio(FPMAddMoisture, "W2", "Rewet strokes");
-        FW1 = radio(FPMAddMoisture, "W1", "Wet whole paper");
-        FMIDry = radio(FPMDry, "MI_Dry", "Reduce surface moisture");
-        FMIDryAll = radio(FPMDry, "MI_DryAll", "Make dry-to-the-touch");
-        FSettleHalf = radio(FPMSettle, "Settle05", "Settle 0.5");
-        FSettleAll = radio(FPMSettle, "SettleAll", "Settle all");
+        FW2 = radio(FPMAddMoisture, "W2", N_("Rewet strokes"));
+        FW1 = radio(FPMAddMoisture, "W1", N_("Wet whole paper"));
+        FMIDry = radio(FPMDry, "MI_Dry", N_("Reduce surface moisture"));
+        FMIDryAll = radio(FPMDry, "MI_DryAll", N_("Make dry-to-the-touch"));
+        FSettleHalf = radio(FPMSettle, "Settle05", N_("Settle 0.5"));
+        FSettleAll = radio(FPMSettle, "SettleAll", N_("Settle all"));
         FW2->setChecked(true);
         FMIDry->setChecked(true);
         FSettleAll->setChecked(true);
@@ -288,7 +288,7 @@ void TFrPaperOp::BuildControls() {
         moist->ClientLayout()->addWidget(FPanelTiltUI);
 
         auto* tiltRow = new QHBoxLayout;
-        FTiltController = AddButton(moist->Client(), "Btn_Tilt_Controller", "Surface Tilt", true);
+        FTiltController = AddButton(moist->Client(), "Btn_Tilt_Controller", N_("Surface Tilt"), true);
         FTiltCombo = new QComboBox(moist->Client());
         FTiltCombo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         FTiltCombo->setObjectName("ComboBoxEx_SurfaceTiltMode");
@@ -317,7 +317,7 @@ void TFrPaperOp::BuildControls() {
         auto* g = new QGridLayout;
         g->setColumnStretch(0, 1);
         g->setColumnStretch(1, 1);
-        FSettlePaint = AddButton(settle->Client(), "Button_SettlePaint", "Settle", false);
+        FSettlePaint = AddButton(settle->Client(), "Button_SettlePaint", N_("Settle"), false);
         FAutoSettle = new QProgressBar(settle->Client());
         FAutoSettle->setObjectName("ProgressBar_AutoSettle");
         FAutoSettle->setAccessibleName(Tr("Automatic settling"));
@@ -342,8 +342,8 @@ void TFrPaperOp::BuildControls() {
         };
         slider("scGPTrackBar_SettleDegree", "scGPLabel_SettleDegree", N_("Settling degree"), FSettleSlider, FSettleLabel);
         slider("scGPTrackBar_LiftDegree", "scGPLabel_LiftDegree", N_("Lifting degree"), FLiftSlider, FLiftLabel);
-        FGlobalLift = AddButton(settle->Client(), "Button_GlobalLift", "Rewet settled paint", true);
-        FLiftPaint = AddButton(settle->Client(), "Button_LiftPaint", "Lift", false);
+        FGlobalLift = AddButton(settle->Client(), "Button_GlobalLift", N_("Rewet settled paint"), true);
+        FLiftPaint = AddButton(settle->Client(), "Button_LiftPaint", N_("Lift"), false);
         g->addWidget(FSettlePaint, 0, 0);
         g->addWidget(FSettleLabel, 0, 1);
         g->addWidget(FAutoSettle, 1, 0, 1, 2);
@@ -613,16 +613,16 @@ void TFrPaperOp::SettleSliderChange() {
     // position.
     if (Host.OverlaySettleDegree) Host.OverlaySettleDegree(FSettleSlider->value(), FSettleSlider->maximum());
     FSettleDegree = float(FSettleSlider->value()) / float(FSettleSlider->maximum());
-    FSettleSlider->setToolTip(DegreeText("Settling degree = %1", FSettleDegree));
-    FSettleLabel->setText(DegreeText("Degree = %1", FSettleDegree));
+    FSettleSlider->setToolTip(DegreeText(N_("Settling degree = %1"), FSettleDegree));
+    FSettleLabel->setText(DegreeText(N_("Degree = %1"), FSettleDegree));
     Store(P::scGPTrackBar_SettleDegree, FSettleSlider->value());
 }
 
 void TFrPaperOp::LiftSliderChange() {
     FLiftDegree = float(FLiftSlider->value()) / float(FLiftSlider->maximum());
     if (Host.SetLifterDegree) Host.SetLifterDegree(FLiftDegree);
-    FLiftSlider->setToolTip(DegreeText("Lifting degree = %1", FLiftDegree));
-    FLiftLabel->setText(DegreeText("Degree = %1", FLiftDegree));
+    FLiftSlider->setToolTip(DegreeText(N_("Lifting degree = %1"), FLiftDegree));
+    FLiftLabel->setText(DegreeText(N_("Degree = %1"), FLiftDegree));
     Store(P::scGPTrackBar_LiftDegree, FLiftSlider->value());
 }
 

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QStyle>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -366,6 +367,22 @@ void TFrameProfileManager::resizeEvent(QResizeEvent* e) {
 
 void TFrameProfileManager::SetThumbnailImageList(std::vector<QIcon> icons) {
     FThumbnails = std::move(icons);
+    // The thumbnails show at their own size (the panels' strips are wider than tall), no taller
+    // than a quick-access row; without them the neutral icon keeps the style's square.
+    QSize size;
+    for (const QIcon& icon : FThumbnails)
+        if (!icon.availableSizes().isEmpty()) {
+            size = icon.availableSizes().first();
+            break;
+        }
+    const int tallest = kNodeHeight - 2;
+    if (size.height() > tallest) size = QSize(std::max(1, size.width() * tallest / size.height()), tallest);
+    if (!size.isValid() || size.isEmpty()) {
+        const int side = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+        size = QSize(side, side);
+    }
+    CBProfile->setIconSize(size);
+    VSTQuickAccess->setIconSize(size);
     RebuildItems();
 }
 

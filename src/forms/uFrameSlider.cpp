@@ -27,7 +27,7 @@ TFrameSlider::TFrameSlider(QWidget* Parent) : QWidget(Parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    FLabelCaption = new QLabel("Caption", this);
+    FLabelCaption = new QLabel(this);
     FLabelCaption->setObjectName("Label_caption");
     FLabelCaption->setAlignment(Qt::AlignCenter);
     row->addWidget(FLabelCaption);

@@ -3,10 +3,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 
 #include <map>
 #include <memory>
@@ -67,6 +70,15 @@ int RunBox(QMessageBox& box, const std::vector<TPromptButton>& buttons, int defa
         results[pb] = b.Result;
         if (b.Result == defaultResult) box.setDefaultButton(pb);
         if (b.Result == escapeResult) box.setEscapeButton(pb);
+    }
+    // Buttons that do not fit side by side on the screen (many of them, large text) stand one
+    // under the other, each caption whole.
+    if (auto* row = box.findChild<QDialogButtonBox*>()) {
+        int need = 0;
+        for (QAbstractButton* b : row->buttons())
+            need += b->sizeHint().width() + box.style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
+        const QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+        if (screen && need > screen->availableGeometry().width() * 3 / 4) row->setOrientation(Qt::Vertical);
     }
     box.exec();
     auto it = results.find(box.clickedButton());

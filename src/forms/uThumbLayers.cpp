@@ -375,17 +375,17 @@ void TThumbLayers::BuildToolbar() {
     h->setContentsMargins(2, 2, 2, 2);
     h->setSpacing(2);
     QStyle* st = style();
-    Button_Layer_MoveUp = ToolButton(FToolbar, "Button_Layer_MoveUp", "Move layer up", GlyphIcon(TGlyphRole::grUp));
+    Button_Layer_MoveUp = ToolButton(FToolbar, "Button_Layer_MoveUp", N_("Move layer up"), GlyphIcon(TGlyphRole::grUp));
     Button_Layer_MoveUp->setEnabled(false);
     Button_Layer_MoveDown =
-        ToolButton(FToolbar, "Button_Layer_MoveDown", "Move layer down", GlyphIcon(TGlyphRole::grDown));
-    Button_Layer_Merge = ToolButton(FToolbar, "Button_Layer_Merge", "Layer Merge",
+        ToolButton(FToolbar, "Button_Layer_MoveDown", N_("Move layer down"), GlyphIcon(TGlyphRole::grDown));
+    Button_Layer_Merge = ToolButton(FToolbar, "Button_Layer_Merge", N_("Layer Merge"),
                                     st->standardIcon(QStyle::SP_TitleBarUnshadeButton));
-    Button_Layer_menu = ToolButton(FToolbar, "Button_Layer_menu", "Properties", GlyphIcon(TGlyphRole::grOptions));
+    Button_Layer_menu = ToolButton(FToolbar, "Button_Layer_menu", N_("Properties"), GlyphIcon(TGlyphRole::grOptions));
     Button_Layer_Add =
-        ToolButton(FToolbar, "Button_Layer_Add", "Add layer", st->standardIcon(QStyle::SP_FileDialogNewFolder));
+        ToolButton(FToolbar, "Button_Layer_Add", N_("Add layer"), st->standardIcon(QStyle::SP_FileDialogNewFolder));
     Button_Layer_Delete =
-        ToolButton(FToolbar, "Button_Layer_Delete", "Delete layer", st->standardIcon(QStyle::SP_TrashIcon));
+        ToolButton(FToolbar, "Button_Layer_Delete", N_("Delete layer"), st->standardIcon(QStyle::SP_TrashIcon));
     for (QToolButton* b : {Button_Layer_MoveUp, Button_Layer_MoveDown, Button_Layer_Merge, Button_Layer_menu})
         h->addWidget(b);
     h->addStretch(1);

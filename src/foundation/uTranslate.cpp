@@ -174,6 +174,16 @@ std::string _(const std::string& text) {
     return _(text.c_str());
 }
 
+const char* C_(const char* context, const char* text) {
+    if (!text || !*text) return text;
+    if (!context || !*context) return _(text);
+    Bind();
+    // The catalogue's key of a text with a context: the context, EOT, the text.
+    const std::string key = std::string(context) + '\004' + text;
+    const char* found = dgettext(kTextDomain, key.c_str());
+    return found == key.c_str() ? text : found;
+}
+
 std::filesystem::path LocaleFolder() {
     if (gLocaleFolder.empty()) gLocaleFolder = DefaultLocaleFolder();
     return gLocaleFolder;

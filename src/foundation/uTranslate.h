@@ -23,6 +23,15 @@ std::string _(const std::string& text);
 constexpr const char* N_(const char* text) {
     return text;
 }
+// The text in the current language as its context reads it: one English word that needs two
+// translations ("Pan" of the view tools and a paint pan) is written once per context, and each
+// catalogue entry carries its context (msgctxt). Without a translation the text comes back as it is.
+const char* C_(const char* context, const char* text);
+// Marks a text with its context where it is written; whoever shows it passes both through C_().
+constexpr const char* NC_(const char* context, const char* text) {
+    (void)context;
+    return text;
+}
 
 // The folder holding <code>/LC_MESSAGES/lumiwash.mo: set by SetLocaleFolder, else ProgramFolder +
 // "locale" when it exists, else the build tree's catalogues.

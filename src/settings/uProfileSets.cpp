@@ -2,6 +2,7 @@
 
 #include "uConsole.h"
 #include "uSettingsModel.h"
+#include "uTranslate.h"
 #include "uUtilsFiles.h"
 #include "uUtilsText.h"
 
@@ -18,16 +19,17 @@ namespace {
 using enum TSettingOwner;
 
 // clang-format off
+// The type names are the stored keys and, translated, the preset frames' captions.
 constexpr TPresetKindInfo kKinds[] = {
     // type          owner       data folder    apply  last   thumbs rows whole  ask   scramble autosave
-    {"Colors",     soColors,   "",            true,  true,  true,  8,   false, true, 0, true},
-    {"Brush",      soBrush,    "Data/Brush",  true,  true,  true,  3,   false, true, 0x5A31, true},
-    {"Paper",      soPaperMat, "Data/Paper",  true,  true,  true,  6,   true,  true, 0x6B42, true},
-    {"PaperUsage", soPaperOp,  "",            true,  true,  true,  0,   false, true, 0x7C53, true},
-    {"SFX",        soSFX,      "",            false, true,  false, 0,   false, true, 0, true},
-    {"ColorSpace", soSettings, "",            false, true,  false, 0,   false, false, 0, true},
+    {N_("Colors"),     soColors,   "",            true,  true,  true,  8,   false, true, 0, true},
+    {N_("Brush"),      soBrush,    "Data/Brush",  true,  true,  true,  3,   false, true, 0x5A31, true},
+    {N_("Paper"),      soPaperMat, "Data/Paper",  true,  true,  true,  6,   true,  true, 0x6B42, true},
+    {N_("PaperUsage"), soPaperOp,  "",            true,  true,  true,  0,   false, true, 0x7C53, true},
+    {N_("SFX"),        soSFX,      "",            false, true,  false, 0,   false, true, 0, true},
+    {N_("ColorSpace"), soSettings, "",            false, true,  false, 0,   false, false, 0, true},
     // The settings window binds its own storage and restores the last used one when switched on.
-    {"GlobalPreset", soSettings, "",          false, false, false, 0,   false, false, 0, false},
+    {N_("GlobalPreset"), soSettings, "",          false, false, false, 0,   false, false, 0, false},
 };
 // clang-format on
 

@@ -4,6 +4,8 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
+#include <QScreen>
 
 #include "CustomDialog.h"
 #include "ModalHelpers.h"
@@ -260,6 +262,49 @@ TEST_F(MessageForm_, ThePrompterAsksInTheStyledBoxWithItsOwnButtons) {
     });
     EXPECT_EQ(prompter.MessageBox(r), mrOk);
     EXPECT_EQ(count, 1);
+}
+
+// A task box with more buttons than fit side by side on the screen (the first run's twelve
+// languages, at twice the text size as on a doubled-scale screen) shows every caption whole, inside
+// the screen. Screenshot: build/artifacts/forms/taskbox-large-text.png.
+TEST_F(MessageForm_, ATaskBoxWithManyButtonsShowsEveryCaptionWhole) {
+    const QFont saved = QApplication::font();
+    QFont large = saved;
+    large.setPointSizeF(saved.pointSizeF() * 2);
+    QApplication::setFont(large);
+    TQtPrompter prompter;
+    TTaskRequest r;
+    r.Title = "Lumiwash";
+    r.Instruction = "Choose the language of the user interface";
+    const char* names[] = {"English", "中文 (繁體)", "日本語", "Français", "Español", "Suomi",
+                           "Hrvatski", "한국어", "Deutsch", "Italiano", "Português", "العربية"};
+    for (int i = 0; i < 12; ++i)
+        r.Buttons.push_back({names[i], 100 + i});
+    r.DefaultResult = 100;
+    r.AllowCancel = false;
+    std::vector<std::string> cut;
+    QRect box, screen;
+    WhenModal([&](QWidget* w) {
+        for (int i = 0; i < 10; ++i)
+            QApplication::processEvents();
+        box = w->frameGeometry();
+        screen = w->screen()->availableGeometry();
+        QPushButton* portuguese = nullptr;
+        for (QPushButton* b : w->findChildren<QPushButton*>()) {
+            if (!b->isVisible()) continue;
+            if (b->width() < b->fontMetrics().horizontalAdvance(b->text()) + 8) cut.push_back(b->text().toStdString());
+            if (b->text() == QString::fromUtf8("Português")) portuguese = b;
+        }
+        w->grab().save(test::ArtifactPath("taskbox-large-text.png"));
+        ASSERT_NE(portuguese, nullptr);
+        portuguese->click();
+    });
+    const int answer = prompter.TaskBox(r).Result;
+    QApplication::setFont(saved);
+    EXPECT_EQ(answer, 110);
+    EXPECT_TRUE(cut.empty()) << cut.size() << " captions cut, the first: " << (cut.empty() ? "" : cut[0]);
+    EXPECT_TRUE(screen.contains(box)) << box.width() << "x" << box.height() << " on " << screen.width() << "x"
+                                      << screen.height();
 }
 
 TEST_F(MessageForm_, AQuestionAskedWhileABoxIsOpenGetsABoxOfItsOwn) {

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 
 #include <fstream>
@@ -213,6 +214,41 @@ TEST_F(FrameProfileManagerGui, ClickDragAndInPlaceRenameReorderAndSelect) {
     Pump();
     ExpectInStep({"B", "C", "A", "Dee"}, "Dee");
     Frame->grab().save(QString::fromStdString((ArtifactFolder() / "profile_frame.png").string()));
+}
+
+// Thumbnails wider than tall (the panels' 64 x 16 strips) show at their own size in the combo box
+// and the quick-access list, not squeezed into a square icon: the strip's blue half is as wide as
+// drawn. Screenshot: build/artifacts/preset_thumbnails.png.
+TEST_F(FrameProfileManagerGui, ThumbnailsShowAtTheirOwnSize) {
+    QPixmap strip(64, 16);
+    strip.fill(Qt::red);
+    {
+        QPainter p(&strip);
+        p.fillRect(32, 0, 32, 16, Qt::blue);
+    }
+    Frame->SetThumbnailImageList(std::vector<QIcon>(4, QIcon(strip)));
+    Frame->resize(300, Frame->height());
+    Pump();
+    // Columns of the widget's picture holding the strip's blue.
+    auto blueColumns = [](const QImage& img) {
+        int n = 0;
+        for (int x = 0; x < img.width(); ++x)
+            for (int y = 0; y < img.height(); ++y) {
+                const QColor c = img.pixelColor(x, y);
+                if (c.blue() > 200 && c.red() < 60 && c.green() < 60) {
+                    ++n;
+                    break;
+                }
+            }
+        return n;
+    };
+    EXPECT_EQ(blueColumns(Frame->CBProfile->grab().toImage()), 32);
+    const QImage list = Frame->VSTQuickAccess->viewport()->grab().toImage();
+    EXPECT_EQ(blueColumns(list), 32);
+    Frame->grab().save(QString::fromStdString((ArtifactFolder() / "preset_thumbnails.png").string()));
+    // Without thumbnails the neutral icon takes its small square again.
+    Frame->SetThumbnailImageList({});
+    EXPECT_EQ(Frame->CBProfile->iconSize().width(), Frame->CBProfile->iconSize().height());
 }
 
 TEST(ProfileFramesGui, TheSettingsWindowShowsOneFrameForEachKindOnTheFactorySets) {

@@ -249,6 +249,30 @@ TEST_F(CatalogueFiles, DamagedOrMissingCatalogueGivesEnglishAndOneLine) {
     EXPECT_TRUE(CatalogueUsable());
 }
 
+// One English word with two meanings: each context finds its own translation, never the plain
+// one or the other context's; a context without an entry gives the English text.
+TEST_F(CatalogueFiles, TextsWithAContextKeepTheirOwnTranslation) {
+    fs::create_directories(FDir / "de" / "LC_MESSAGES");
+    std::ofstream(FDir / "de.po") << "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                                     "msgctxt \"view tool\"\nmsgid \"Pan\"\nmsgstr \"Verschieben\"\n\n"
+                                     "msgctxt \"paint pan\"\nmsgid \"Pan\"\nmsgstr \"N\u00e4pfchen\"\n\n"
+                                     "msgid \"Pan\"\nmsgstr \"Pfanne\"\n";
+    const std::string mo = (FDir / "de" / "LC_MESSAGES" / "lumiwash.mo").string();
+    if (std::system(("msgfmt -o '" + mo + "' '" + (FDir / "de.po").string() + "'").c_str()) != 0)
+        GTEST_SKIP() << "no msgfmt";
+    SetLocaleFolder(FDir);
+    ASSERT_TRUE(UseLanguage("de"));
+    EXPECT_STREQ(C_("view tool", "Pan"), "Verschieben");
+    EXPECT_STREQ(C_("paint pan", "Pan"), "N\u00e4pfchen");
+    EXPECT_STREQ(_("Pan"), "Pfanne");
+    EXPECT_STREQ(C_("brush", "Pan"), "Pan");
+    EXPECT_STREQ(C_(nullptr, "Pan"), "Pfanne");
+    EXPECT_STREQ(C_("view tool", "Zoom"), "Zoom");
+    EXPECT_STREQ(C_("view tool", ""), "");
+    UseLanguage("en_US");
+    EXPECT_STREQ(C_("view tool", "Pan"), "Pan");
+}
+
 // A catalogue written on a machine of the other byte order reads the same.
 TEST_F(CatalogueFiles, OtherByteOrderReads) {
     TCatalogueEntries native;

@@ -1,5 +1,7 @@
 #include "uBrushHead.h"
 
+#include "uTranslate.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -431,7 +433,7 @@ bool TBrushHead::ShouldRenderMainMesh() {
     const float m = MotionAlpha();
     const bool r = FDabEnabled && (m == 1 || StrokeDistance.Value() < 0.01f);
     if (Host.ShowRenderDab)
-        Host.ShowRenderDab(Fmt("Dab = %d w = %.2f d = %.2f m = %.1f", r ? 1 : 0,
+        Host.ShowRenderDab(Fmt(_("Dab = %d w = %.2f d = %.2f m = %.1f"), r ? 1 : 0,
                                double(WetnessOrStrengthAsSimInput()), double(StrokeDistance.Value()),
                                double(m)));
     return r;

@@ -1,5 +1,7 @@
 #include "uUndoManager.h"
 
+#include "uTranslate.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <sstream>
@@ -424,7 +426,7 @@ TGLMaterialLibrary* TUndoManager::MLRedoBufferPeek() const {
 // Settings
 
 std::string AutoUndoLevelCaption(int32_t Level) {
-    return "Auto(" + std::to_string(Level) + ")";
+    return FormatTr(_("Auto(%s)"), {std::to_string(Level)});
 }
 
 int BindUndoLevelSetting(TSettingsModel& Model, TUndoManager& Manager) {

@@ -27,7 +27,7 @@ public:
         if (t == QAccessible::Value) {
             const int i = Palette()->SelectedCell();
             if (i < 0) return Tr("None");
-            return QString("%1 %2: #%3").arg(Tr("Pan")).arg(i + 1).arg(QString::fromStdString(ColorToHex(Palette()->GetColor(i))));
+            return QString("%1 %2: #%3").arg(CTr("paint pan", "Pan")).arg(i + 1).arg(QString::fromStdString(ColorToHex(Palette()->GetColor(i))));
         }
         return QAccessibleWidget::text(t);
     }

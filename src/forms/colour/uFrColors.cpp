@@ -4,6 +4,7 @@
 #include <QAccessibleWidget>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,15 +16,19 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStackedWidget>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTabletEvent>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "uAlphaModeMan.h"
 #include "uBrushHead.h"
@@ -218,11 +223,11 @@ void TFrColors::BuildUI() {
         const char* Name;
         const char* Caption;
         const char* Hint;
-    } pages[] = {{"TabSheet_Color_Hex_Picker", "Color Picker", "Color Picker"},
-                 {"TabSheet_EyeDropper", "Eyedropper", "Point in Main Window to Sample Color (Hotkey: Alt)"},
-                 {"TabSheet_ColorWheel", "Color Wheel", "Color Wheel"},
-                 {"TabSheet_Pans", "Pans", "Pans"},
-                 {"TabSheet_Sliders", "Sliders", "Sliders"}};
+    } pages[] = {{"TabSheet_Color_Hex_Picker", N_("Color Picker"), N_("Color Picker")},
+                 {"TabSheet_EyeDropper", N_("Eyedropper"), N_("Point in Main Window to Sample Color (Hotkey: Alt)")},
+                 {"TabSheet_ColorWheel", N_("Color Wheel"), N_("Color Wheel")},
+                 {"TabSheet_Pans", N_("Pans"), N_("Pans")},
+                 {"TabSheet_Sliders", N_("Sliders"), N_("Sliders")}};
     for (const auto& pg : pages) {
         auto* w = new QWidget;
         w->setObjectName(pg.Name);
@@ -231,6 +236,7 @@ void TFrColors::BuildUI() {
         pl->setContentsMargins(0, 0, 0, 0);
         const int i = FPages->addTab(w, Tr(pg.Caption));
         FPages->setTabToolTip(i, Tr(pg.Hint));
+        FSourceCaptions << Tr(pg.Caption);
     }
     FHexa = new THexaColorPicker(FPages->widget(csHex));
     FHexa->setObjectName("HexaColorPicker");
@@ -273,6 +279,9 @@ void TFrColors::BuildUI() {
     for (int i = csEyeDropper; i < FPages->count(); ++i)
         FPages->setTabVisible(i, i == csWheel || i == csEyeDropper || i == csPans);
     FPages->installEventFilter(this);
+    FPages->tabBar()->installEventFilter(this);
+    ScrollBox()->viewport()->installEventFilter(this); // its width is the tabs' room
+    FitSourceTabs();
     l->addWidget(FPages);
 
     // The last colour loaded, and the live pressure under it.
@@ -297,17 +306,17 @@ void TFrColors::BuildUI() {
     FWetnessRow->setObjectName("Panel_Wetness");
     auto* wl = new QHBoxLayout(FWetnessRow);
     wl->setContentsMargins(0, 2, 0, 2);
-    FTowel = new TWetnessImage("Image32_Towel", "Towel", FWetnessRow);
+    FTowel = new TWetnessImage("Image32_Towel", N_("Towel"), FWetnessRow);
     FTowel->setToolTip(Tr("Reduce Wetness (Q)"));
     FTowel->setPixmap(TowelPicture(26));
     FTowel->OnDown = [this] { TowelDown(); };
     FTowel->OnUp = [this] { TowelUp(); };
-    FWaterSource = new TWetnessImage("Image32_WateSource", "Water source", FWetnessRow);
+    FWaterSource = new TWetnessImage("Image32_WateSource", N_("Water source"), FWetnessRow);
     FWaterSource->setToolTip(Tr("Increase Wetness (W)"));
     FWaterSource->setPixmap(WaterSourcePicture(26));
     FWaterSource->OnDown = [this] { WaterSourceDown(); };
     FWaterSource->OnUp = [this] { WaterSourceUp(); };
-    FWaterDrop = new TWetnessImage("Image32_WaterDrop", "Brush Moisture", FWetnessRow);
+    FWaterDrop = new TWetnessImage("Image32_WaterDrop", N_("Brush Moisture"), FWetnessRow);
     FWaterDrop->setToolTip(Tr("Brush Moisture"));
     FWaterDrop->OnDown = [this] {
         FDragLastY = QCursor::pos().y();
@@ -702,6 +711,7 @@ void TFrColors::UpdateColorSourceTabs(bool Lite, bool Consumption, int) {
         FPages->setTabVisible(i, !Lite && (i == csWheel || i == csEyeDropper || i == csPans ||
                                            (i == kSlidersPage && FBetaFeature >= 1)));
     if (Lite) FPages->setCurrentIndex(csHex);
+    FitSourceTabs();
     FPanelConsumption->setVisible(Consumption);
     FHexa->DoRealign();
 }
@@ -711,12 +721,67 @@ void TFrColors::UpdateUIbyBetaLevel(int Level) {
     // controls, and the wetness row stays under the picker.
     FPages->setTabVisible(kSlidersPage, Level >= 1 && !LiteMode());
     if (!FPages->isTabVisible(FPages->currentIndex())) FPages->setCurrentIndex(csHex);
+    FitSourceTabs();
     UpdateAlphaUIbyBetaLevel(Level);
     FitUIControls();
 }
 
 void TFrColors::FitUIControls() {
     FPanelLoading->Client()->adjustSize();
+}
+
+void TFrColors::FitSourceTabs() {
+    if (!FPages || FSourceCaptions.size() != FPages->count()) return;
+    QTabBar* bar = FPages->tabBar();
+    // The row's width on one line: each shown caption and the style's room around it.
+    const int room = bar->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, bar) + 12;
+    int oneLine = 0;
+    for (int i = 0; i < FPages->count(); ++i)
+        if (FPages->isTabVisible(i)) oneLine += bar->fontMetrics().horizontalAdvance(FSourceCaptions[i]) + room;
+    // The width the scroll box leaves the tabs (its content's margins around the page control).
+    int width = FPages->width() > 0 ? FPages->width() : bar->width();
+    if (QWidget* content = ScrollBox()->widget(); content && content->width() > 0 && FPages->width() > 0)
+        width = ScrollBox()->viewport()->width() - (content->width() - FPages->width());
+    const bool wrap = oneLine > width;
+    // Whole captions: the bar neither elides nor scrolls them.
+    bar->setElideMode(Qt::ElideNone);
+    bar->setUsesScrollButtons(false);
+    const int height = (wrap ? 2 : 1) * bar->fontMetrics().lineSpacing() + 6;
+    for (int i = 0; i < FPages->count(); ++i) {
+        QString caption = FSourceCaptions[i];
+        if (wrap) caption.replace(' ', '\n');
+        if (FPages->tabText(i) != caption) FPages->setTabText(i, caption);
+        // A hidden page keeps its size out of the stack's minimum (the sliders are wide).
+        QWidget* page = FPages->widget(i);
+        const QSizePolicy::Policy h = FPages->isTabVisible(i) ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        if (page->sizePolicy().horizontalPolicy() != h)
+            page->setSizePolicy(h, page->sizePolicy().verticalPolicy());
+    }
+    // The eyedropper's two buttons stand one under the other where their captions are too long for
+    // one row.
+    if (FEyeDropperButtonRow && FButtonSampleHalfway && FButtonToPanSet) {
+        const int both = FButtonSampleHalfway->sizeHint().width() + FButtonToPanSet->sizeHint().width() + 8;
+        const auto direction = both > width ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+        if (FEyeDropperButtonRow->direction() != direction) FEyeDropperButtonRow->setDirection(direction);
+    }
+    // The room beside each caption shrinks until the row fits the panel, then the captions' size
+    // (long single words, as in German); a caption that still does not fit is shortened, its hint
+    // and the page's name keep it whole.
+    bool fits = false;
+    const double points = FPages->font().pointSizeF();
+    for (const double scale : {1.0, 0.9, 0.8})
+        for (int pad = 5; pad >= 1 && !fits; --pad) {
+            QString sheet = QString("QTabBar::tab { padding: 2px %1px; height: %2px; }").arg(pad).arg(height);
+            if (scale < 1.0 && points > 0)
+                sheet = QString("QTabBar { font-size: %1pt; } ").arg(points * scale, 0, 'f', 1) + sheet;
+            if (bar->styleSheet() != sheet) bar->setStyleSheet(sheet);
+            // The tabs and the page control's frame around them (a page's own width aside).
+            const auto* stack = FPages->findChild<QStackedWidget*>();
+            const int frame = FPages->minimumSizeHint().width() -
+                              std::max(bar->minimumSizeHint().width(), stack ? stack->minimumSizeHint().width() : 0);
+            fits = bar->minimumSizeHint().width() + frame <= width;
+        }
+    if (!fits) bar->setElideMode(Qt::ElideRight);
 }
 
 void TFrColors::RerfeshScrollBox() {
@@ -1135,10 +1200,31 @@ bool TFrColors::eventFilter(QObject* Watched, QEvent* E) {
         if ((static_cast<QMouseEvent*>(E)->buttons() & Qt::LeftButton) && Host.ResetIdle) Host.ResetIdle();
         return false;
     }
+    if (Watched == ScrollBox()->viewport() && t == QEvent::Resize) {
+        FitSourceTabs();
+        return false;
+    }
+    if (Watched == FPages->tabBar() && t == QEvent::Wheel) {
+        // The wheel steps to the next shown tab: a hidden page (the sliders, the hexagon in the
+        // simple mode) is never reached by it.
+        const QPoint d = static_cast<QWheelEvent*>(E)->angleDelta();
+        const int delta = std::abs(d.x()) > std::abs(d.y()) ? d.x() : d.y();
+        QTabBar* bar = FPages->tabBar();
+        const int step = delta > 0 ? -1 : 1;
+        if (delta != 0)
+            for (int i = bar->currentIndex() + step; i >= 0 && i < bar->count(); i += step)
+                if (bar->isTabVisible(i) && bar->isTabEnabled(i)) {
+                    bar->setCurrentIndex(i);
+                    break;
+                }
+        E->accept();
+        return true;
+    }
     if (Watched == FPages && t == QEvent::Resize) {
         if (FPages->width() != LSaveWidth) {
             LSaveWidth = FPages->width();
             FPages->tabBar()->setExpanding(true); // the tabs spread over the new width
+            FitSourceTabs();
         }
         return false;
     }

@@ -28,6 +28,7 @@
 
 #include <QIcon>
 
+class QBoxLayout;
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -141,6 +142,9 @@ public:
     void RerfeshScrollBox();
     void UpdateGradientPanelHeight() {}
     void FitUIControls();
+    // The source tabs' captions whole: on one line where the row is wide enough, else each word on
+    // a line of its own; a page whose tab is hidden does not widen the panel.
+    void FitSourceTabs();
 
     // The one place a picked colour reaches the brush.
     void LoadColorOnBrush(TColor Color, float Pressure, double DeltaTime);
@@ -365,6 +369,7 @@ private:
     QCheckBox *FSwitchIncludeRef = nullptr, *FSwitchIncludeLayers = nullptr, *FSwitchIncludeBackground = nullptr;
     QWidget* FEyeDropperOptions = nullptr;
     QToolButton *FButtonSampleHalfway = nullptr, *FButtonToPanSet = nullptr;
+    QBoxLayout* FEyeDropperButtonRow = nullptr; // side by side, or one under the other when narrow
     int FToggleEyeDropperPage = 0;
     void SlidersPaletteMouseDown(QMouseEvent* E);
     void SlidersPaletteMouseUp(QMouseEvent* E);
@@ -491,6 +496,7 @@ private:
     int FSavedColorSourceIndex = 0;
     bool FAlreadyRestoredColorSourceIndex = false;
     int LSaveWidth = 0;
+    QStringList FSourceCaptions; // the source tabs' translated captions
     bool FShownOncePressureSensitiveLoading = false;
     bool FNoticePending = false;
     bool FColorPickerMouseDown = false;

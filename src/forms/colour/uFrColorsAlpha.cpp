@@ -98,7 +98,7 @@ void TFrColors::BuildAlphaUI() {
     auto* master = new TFrameSlider(FPanelMasterAlpha);
     master->setObjectName("FrameSlider_MasterAlpha");
     master->SetCaption(Tr("Master Alpha"));
-    master->setToolTip(Multiline("Master Alpha\r(Hotkey: { })"));
+    master->setToolTip(Multiline(N_("Master Alpha\n(Hotkey: { })")));
     master->setAccessibleName(Tr("Master Alpha"));
     ml->addWidget(master);
     const int wetnessAt = l->indexOf(FWetnessRow);

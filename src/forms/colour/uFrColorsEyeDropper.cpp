@@ -71,11 +71,12 @@ void TFrColors::BuildEyeDropperPage() {
     for (QCheckBox* s : {FSwitchIncludeRef, FSwitchIncludeLayers, FSwitchIncludeBackground})
         o->addWidget(s);
     auto* row = new QHBoxLayout;
+    FEyeDropperButtonRow = row;
     row->setContentsMargins(0, 4, 0, 0);
-    FButtonSampleHalfway = Toggle(FEyeDropperOptions, "SpeedButton_EyeDropper_Sample_Halfway", "Halfway",
+    FButtonSampleHalfway = Toggle(FEyeDropperOptions, "SpeedButton_EyeDropper_Sample_Halfway", N_("Halfway"),
                                   "Sample Halfway (+Ctrl)");
     FButtonToPanSet =
-        Toggle(FEyeDropperOptions, "SpdBtn_EyeDropper_To_PanSet", "Auto save", "Auto save from eyedropper");
+        Toggle(FEyeDropperOptions, "SpdBtn_EyeDropper_To_PanSet", N_("Auto save"), "Auto save from eyedropper");
     FButtonToPanSet->setChecked(true);
     row->addWidget(FButtonSampleHalfway);
     row->addWidget(FButtonToPanSet);

@@ -66,7 +66,7 @@ void TFrColors::BuildLoadingBar(QVBoxLayout* L) {
     grid->setHorizontalSpacing(2);
     grid->setVerticalSpacing(1);
 
-    FButtonClear = BarButton(FLoadingGrid, "Button_Loading_Clear", "\u2715", "Clear loading", false);
+    FButtonClear = BarButton(FLoadingGrid, "Button_Loading_Clear", "\u2715", N_("Clear loading"), false);
     connect(FButtonClear, &QToolButton::clicked, this, [this] { UserClearLoading(); });
 
     auto* bars = new QWidget(FLoadingGrid);
@@ -95,7 +95,7 @@ void TFrColors::BuildLoadingBar(QVBoxLayout* L) {
     bl->addWidget(FEditorColorBase);
     bl->addWidget(FEditorColor);
 
-    FButtonLoadingBarMenu = BarButton(FLoadingGrid, "Button_LoadingBarMenu", "\u25BE", "Loading bar", false);
+    FButtonLoadingBarMenu = BarButton(FLoadingGrid, "Button_LoadingBarMenu", "\u25BE", N_("Loading bar"), false);
     FButtonLoadingBarMenu->setPopupMode(QToolButton::InstantPopup);
     FLoadingBarMenu = new QMenu(FButtonLoadingBarMenu);
     FLoadingBarMenu->setObjectName("PM_LoadingBar");
@@ -106,10 +106,10 @@ void TFrColors::BuildLoadingBar(QVBoxLayout* L) {
     auto* ml = new QHBoxLayout(modes);
     ml->setContentsMargins(0, 0, 0, 0);
     ml->setSpacing(1);
-    FButtonMono = BarButton(modes, "SpeedButton_Mono", "\u25CF", "Mono (Tip Color)", true);
-    FButtonFlip = BarButton(modes, "SpeedButton_ColorLoading_Flip", "\u21C4", "Flip", true);
-    FButtonNoColor = BarButton(modes, "SpeedButton_NoColor", "\u2205", "No Color (O)", true);
-    FButtonRevert = BarButton(modes, "Button_Revert_Loading_Change", "\u21B6", "Revert", false);
+    FButtonMono = BarButton(modes, "SpeedButton_Mono", "\u25CF", N_("Mono (Tip Color)"), true);
+    FButtonFlip = BarButton(modes, "SpeedButton_ColorLoading_Flip", "\u21C4", N_("Flip"), true);
+    FButtonNoColor = BarButton(modes, "SpeedButton_NoColor", "\u2205", N_("No Color (O)"), true);
+    FButtonRevert = BarButton(modes, "Button_Revert_Loading_Change", "\u21B6", N_("Revert"), false);
     FButtonRevert->hide();
     FLabelAdjustment = new QLabel(QStringLiteral("+0.0"), modes);
     FLabelAdjustment->setObjectName("Label_Adjustment");

@@ -269,13 +269,13 @@ void TFrColors::BuildWacomUI(QVBoxLayout* L) {
 
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 2, 0, 2);
-    FInkstone = new TWetnessImage("Image32Inkstone", "Inkstone", FWacomUI);
+    FInkstone = new TWetnessImage("Image32Inkstone", N_("Inkstone"), FWacomUI);
     FInkstone->setToolTip(Tr("Increase Wetness (W)"));
     FInkstone->setFixedSize(40, 40);
     FInkstone->setPixmap(InkstonePicture(38));
     FInkstone->OnDown = [this] { InkstoneDown(); };
     FInkstone->OnUp = [this] { InkstoneUp(); };
-    FTowelVE = new TWetnessImage("Image32_TowelVE", "Towel", FWacomUI);
+    FTowelVE = new TWetnessImage("Image32_TowelVE", N_("Towel"), FWacomUI);
     FTowelVE->setToolTip(Tr("Reduce Wetness (w)"));
     FTowelVE->setFixedSize(40, 40);
     FTowelVE->setPixmap(TowelVEPicture(38));
@@ -679,6 +679,7 @@ void TFrColors::SetSimplePaintingMode(bool V) {
             FPages->setTabVisible(i, false);
         FPages->setTabVisible(csWheel, true);
         FPages->setCurrentIndex(csWheel);
+        FitSourceTabs();
     } else {
         UpdateColorSourceTabs(LiteMode(), FUserLevel >= 3, FUserLevel);
     }

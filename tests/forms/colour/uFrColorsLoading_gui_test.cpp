@@ -10,7 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "../MainWindowFixture.h"
+#include "ColourPanelFixture.h"
 #include "uBrushHead.h"
 #include "uBrushLoading.h"
 #include "uColorPreview.h"
@@ -25,67 +25,7 @@
 namespace lw {
 namespace {
 
-struct TMean {
-    double R = 0, G = 0, B = 0;
-    int Count = 0;
-    double Hue() const {
-        const double mx = std::max({R, G, B}), mn = std::min({R, G, B});
-        if (mx - mn < 1e-9) return 0;
-        double h;
-        if (mx == R)
-            h = 60 * (G - B) / (mx - mn);
-        else if (mx == G)
-            h = 60 * (B - R) / (mx - mn) + 120;
-        else
-            h = 60 * (R - G) / (mx - mn) + 240;
-        return h < 0 ? h + 360 : h;
-    }
-};
-
-// The mean colour of the pixels in rows [y0, y1) that differ clearly from the picture before.
-TMean ChangedMean(const QImage& before, const QImage& after, int y0, int y1) {
-    TMean m;
-    for (int y = y0; y < y1; ++y)
-        for (int x = 0; x < after.width(); ++x) {
-            const QColor a = before.pixelColor(x, y), b = after.pixelColor(x, y);
-            if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 30)
-                continue;
-            m.R += b.red();
-            m.G += b.green();
-            m.B += b.blue();
-            ++m.Count;
-        }
-    if (m.Count) m.R /= m.Count, m.G /= m.Count, m.B /= m.Count;
-    return m;
-}
-
-class LoadingBar : public TMainWindowFixture {
-protected:
-    void SetUp() override {
-        TMainWindowFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        SettingsForm = std::make_unique<TFormSettings>(&Settings);
-        BindColorPanel(*Form, *SettingsForm, *Sim, Settings);
-        ASSERT_TRUE(SettingsForm->Init());
-        Panel = static_cast<TFrColors*>(SettingsForm->Frame(mtColors));
-        Panel->Host.ShowInformation = [](const std::string&, const std::string&) {};
-    }
-    void TearDown() override {
-        SettingsForm.reset();
-        TMainWindowFixture::TearDown();
-    }
-    QImage Viewer() {
-        GL->MakeCurrent();
-        Form->Logic().RenderViewer();
-        return Form->ViewerImage().convertToFormat(QImage::Format_RGB32);
-    }
-    void PointerOverCanvas() {
-        QCursor::setPos(Canvas->mapToGlobal(QPoint(Canvas->width() / 2, Canvas->height() / 2)));
-        QApplication::processEvents();
-    }
-    std::unique_ptr<TFormSettings> SettingsForm;
-    TFrColors* Panel = nullptr;
-};
+class LoadingBar : public TColourPanelFixture {};
 
 void Send(QWidget& W, QEvent::Type T, QPoint P, Qt::KeyboardModifiers M = Qt::NoModifier) {
     const Qt::MouseButtons held = T == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;

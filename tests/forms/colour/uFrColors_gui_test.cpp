@@ -7,13 +7,19 @@
 
 #include <QMouseEvent>
 #include <QPointingDevice>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabletEvent>
+#include <QWheelEvent>
 #include <QTest>
 
 #include <cmath>
 #include <limits>
 
 #include "../../engine/brush/BrushTestHead.h"
+#include "../ModalHelpers.h"
 #include "../QtTestApp.h"
 #include "uBrushLoading.h"
 #include "uColorPreview.h"
@@ -28,6 +34,7 @@
 #include "uSCursor.h"
 #include "uSettingsModel.h"
 #include "uSettingsPersistence.h"
+#include "uTranslate.h"
 
 namespace lw {
 namespace {
@@ -100,6 +107,81 @@ TEST_F(FrColorsTest, InitBindsTheLoadingToThePanelsGradients) {
     EXPECT_EQ(Loading().GradientEditorColor(), &panel->GradientApplied());
     EXPECT_TRUE(panel->PageControl()->isTabVisible(csEyeDropper));
     EXPECT_EQ(panel->PageControl()->count(), 5) << "the later pages keep their indices";
+}
+
+// The wheel over the source tabs steps through the shown tabs only: from the last shown one it
+// stays, never reaching a hidden page (the Sliders page, the hexagon in the simple mode).
+TEST_F(FrColorsTest, TheWheelOverTheSourceTabsSkipsHiddenPages) {
+    Make();
+    QTabWidget* pages = panel->PageControl();
+    QTabBar* bar = pages->tabBar();
+    const int sliders = pages->count() - 1; // the page after the pans
+    ASSERT_FALSE(pages->isTabVisible(sliders));
+    auto wheel = [&](int dy) {
+        const QPoint at = bar->tabRect(bar->currentIndex()).center();
+        QWheelEvent e(QPointF(at), QPointF(bar->mapToGlobal(at)), QPoint(), QPoint(0, dy), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(bar, &e);
+        return pages->currentIndex();
+    };
+    pages->setCurrentIndex(csPans);
+    EXPECT_EQ(wheel(-120), csPans) << "the page after the pans is hidden";
+    EXPECT_EQ(wheel(-120), csPans);
+    EXPECT_EQ(wheel(120), csWheel);
+    pages->setTabVisible(csHex, false);
+    for (int i = 0; i < 4; ++i)
+        wheel(120);
+    EXPECT_EQ(pages->currentIndex(), csEyeDropper) << "the first shown page is the end";
+    EXPECT_EQ(wheel(-120), csWheel);
+}
+
+// At the docked panel's width the page does not scroll sideways (the hidden sliders page is wider
+// than the panel) and every shown source tab holds its whole caption, on two lines where one is too
+// long; a wide panel keeps them on one line. Screenshot: build/artifacts/forms/colour-source-tabs.png.
+TEST_F(FrColorsTest, TheNarrowPanelShowsWholeSourceCaptionsWithoutSidewaysScrolling) {
+    Make();
+    QTabWidget* pages = panel->PageControl();
+    QTabBar* bar = pages->tabBar();
+    for (const int width : {230, 520}) {
+        SCOPED_TRACE(width);
+        panel->resize(width, 700);
+        for (int i = 0; i < 10; ++i)
+            QApplication::processEvents();
+        // Each shown source page in turn: no sideways scrolling on any of them.
+        for (int i = 0; i < pages->count(); ++i) {
+            if (!pages->isTabVisible(i)) continue;
+            pages->setCurrentIndex(i);
+            for (int k = 0; k < 5; ++k)
+                QApplication::processEvents();
+            EXPECT_EQ(panel->ScrollBox()->horizontalScrollBar()->maximum(), 0) << "page " << i << " scrolls sideways";
+        }
+        pages->setCurrentIndex(csHex);
+        for (int k = 0; k < 5; ++k)
+            QApplication::processEvents();
+        int lines = 0;
+        for (int i = 0; i < pages->count(); ++i) {
+            if (!pages->isTabVisible(i)) continue;
+            const QString text = bar->tabText(i);
+            EXPECT_EQ(QString(text).replace('\n', ' '), pages->widget(i)->accessibleName()) << "caption changed";
+            for (const QString& line : text.split('\n'))
+                EXPECT_GE(bar->tabRect(i).width(), bar->fontMetrics().horizontalAdvance(line)) << line.toStdString();
+            EXPECT_GE(bar->tabRect(i).height(), bar->fontMetrics().height() * int(text.count('\n') + 1));
+            lines = std::max(lines, int(text.count('\n')) + 1);
+        }
+        EXPECT_EQ(lines, width < 300 ? 2 : 1);
+        EXPECT_LE(bar->geometry().right(), pages->width());
+        if (width < 300) panel->grab().save(test::ArtifactPath("colour-source-tabs.png"));
+    }
+    // German captions are longer and single words: still no sideways scrolling.
+    ASSERT_TRUE(UseLanguage("de"));
+    Make();
+    panel->resize(230, 700);
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+    const int sideways = panel->ScrollBox()->horizontalScrollBar()->maximum();
+    panel->grab().save(test::ArtifactPath("colour-source-tabs-de.png"));
+    UseLanguage("en_US");
+    EXPECT_EQ(sideways, 0) << "German: the page scrolls sideways";
 }
 
 TEST_F(FrColorsTest, AHeldCellLoadsWithThePressureAndNothingAtPressureZero) {

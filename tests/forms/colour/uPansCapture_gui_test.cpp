@@ -4,7 +4,7 @@
 // are clamped. Then a stroke painted from a held pan, with a screenshot of the pans page.
 #include <QTabWidget>
 
-#include "../MainWindowFixture.h"
+#include "ColourPanelFixture.h"
 #include "uArtworkOps.h"
 #include "uBrushLoading.h"
 #include "uColorPalette.h"
@@ -20,33 +20,9 @@
 namespace lw {
 namespace {
 
-class PansCapture : public TMainWindowFixture {
+class PansCapture : public TColourPanelFixture {
 protected:
-    void SetUp() override {
-        TMainWindowFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        SavedPaths = GlobalPaths;
-        Config = fs::temp_directory_path() / ("lw-pans-capture-" + std::to_string(::getpid()));
-        fs::remove_all(Config);
-        fs::create_directories(Config / "Config");
-        GlobalPaths.INIFileCustomPath = (Config / "Config").string() + "/";
-        GlobalPaths.DefaultPath = (Config / "Default").string() + "/";
-        SettingsForm = std::make_unique<TFormSettings>(&Settings);
-        BindColorPanel(*Form, *SettingsForm, *Sim, Settings);
-        ASSERT_TRUE(SettingsForm->Init());
-        Panel = static_cast<TFrColors*>(SettingsForm->Frame(mtColors));
-        Panel->Host.ShowInformation = [](const std::string&, const std::string&) {};
-    }
-    void TearDown() override {
-        SettingsForm.reset();
-        GlobalPaths = SavedPaths;
-        fs::remove_all(Config);
-        TMainWindowFixture::TearDown();
-    }
-    std::unique_ptr<TFormSettings> SettingsForm;
-    TFrColors* Panel = nullptr;
-    TGlobalPaths SavedPaths;
-    fs::path Config;
+    PansCapture() { OwnConfig = "lw-pans-capture"; }
 };
 
 TEST_F(PansCapture, ACapturedColourBecomesAPanAndADip) {

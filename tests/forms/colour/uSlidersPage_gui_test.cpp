@@ -8,7 +8,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 
-#include "../MainWindowFixture.h"
+#include "ColourPanelFixture.h"
 #include "uColorPalette.h"
 #include "uColorPreview.h"
 #include "uCommon.h"
@@ -25,36 +25,9 @@
 namespace lw {
 namespace {
 
-class SlidersPage : public TMainWindowFixture {
+class SlidersPage : public TColourPanelFixture {
 protected:
-    void SetUp() override {
-        TMainWindowFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        SavedPaths = GlobalPaths;
-        Config = fs::temp_directory_path() / ("lw-sliders-" + std::to_string(::getpid()));
-        fs::remove_all(Config);
-        fs::create_directories(Config / "Config");
-        GlobalPaths.INIFileCustomPath = (Config / "Config").string() + "/";
-        GlobalPaths.DefaultPath = (Config / "Default").string() + "/";
-        MakePanel();
-    }
-    void MakePanel() {
-        SettingsForm = std::make_unique<TFormSettings>(&Settings);
-        BindColorPanel(*Form, *SettingsForm, *Sim, Settings);
-        ASSERT_TRUE(SettingsForm->Init());
-        Panel = static_cast<TFrColors*>(SettingsForm->Frame(mtColors));
-        Panel->Host.ShowInformation = [](const std::string&, const std::string&) {};
-    }
-    void TearDown() override {
-        SettingsForm.reset();
-        GlobalPaths = SavedPaths;
-        fs::remove_all(Config);
-        TMainWindowFixture::TearDown();
-    }
-    std::unique_ptr<TFormSettings> SettingsForm;
-    TFrColors* Panel = nullptr;
-    TGlobalPaths SavedPaths;
-    fs::path Config;
+    SlidersPage() { OwnConfig = "lw-sliders"; }
 };
 
 TEST_F(SlidersPage, TypedHexReachesTheHeldCellAndThePaletteIsKept) {

@@ -1,0 +1,187 @@
+// Every text the panels show passes through the translation layer and is marked for the template:
+// under a made-up language whose every catalogue text starts with a marker, the settings window
+// with all its pages, the settling timer and the main window show no caption, title, tab, hint or
+// accessible name without it. A text that fails was either never marked (so xgettext leaves it out
+// of the template and it stays English in every language) or shown without _()/Tr().
+#include "MainWindowFixture.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QTabBar>
+#include <QTextDocumentFragment>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "PseudoCatalogue.h"
+#include "TestSupport.h"
+#include "uColorPalette.h"
+#include "uExPanel.h"
+#include "uFormHUDSettlePaint.h"
+#include "uFormHUDSettlePaintBinding.h"
+#include "uFormSettings.h"
+#include "uFormSettingsBinding.h"
+#include "uFormSettingsStorages.h"
+#include "uProfileSets.h"
+#include "uPrompter.h"
+#include "uFrPaperMat.h"
+#include "uQtTranslate.h"
+#include "uTranslate.h"
+
+namespace lw {
+namespace {
+
+class TextsMarked : public TMainWindowFixture {
+protected:
+    void SetUp() override {
+        std::string error;
+        Folder = test::PseudoLocaleFolder(&error);
+        if (Folder.empty()) GTEST_SKIP() << "no gettext tools: " << error;
+        Saved = LocaleFolder();
+        SetLocaleFolder(Folder);
+        ASSERT_TRUE(UseLanguage(test::kPseudoLanguage));
+        ASSERT_TRUE(CatalogueUsable());
+        TMainWindowFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        // The whole control panel as the program makes it: its storages and the preset frames.
+        const std::filesystem::path config = test::TempHome() / "texts-marked" / "Config";
+        std::filesystem::remove_all(config);
+        std::filesystem::create_directories(config);
+        Sets = std::make_unique<TProfileSets>(Settings);
+        ProfileSets = Sets.get();
+        Sets->Init(config, std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / "Default");
+        Panel = std::make_unique<TFormSettings>(&Settings);
+        Panel->SettingsFileExistedAtStart = false;
+        Storages = BindSettingsWindowStorages(*Panel, Settings, config);
+        Panel->AttachPresetFrames(*Sets);
+        BindSettingsWindow(*Form, *Panel, *Sim);
+        ASSERT_TRUE(Panel->Init());
+        Overlay = std::make_unique<TFormHUDSettlePaint>();
+        Binding = BindSettleOverlay(*Form, *Panel, *Sim, *Overlay);
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+    }
+    void TearDown() override {
+        Binding.reset();
+        Overlay.reset();
+        Panel.reset();
+        Storages.reset();
+        ProfileSets = nullptr;
+        Sets.reset();
+        TMainWindowFixture::TearDown();
+        if (!Saved.empty()) SetLocaleFolder(Saved);
+        UseLanguage("en_US");
+    }
+
+    static std::string Path(const QObject* o) {
+        std::string p;
+        for (; o; o = o->parent())
+            if (!o->objectName().isEmpty()) p = o->objectName().toStdString() + (p.empty() ? "" : "/" + p);
+        return p;
+    }
+    void Check(const QObject* o, const char* what, const QString& text) {
+        ++Seen;
+        const std::string t = text.toStdString();
+        if (!test::IsPseudoTranslated(t)) Unmarked[Path(o) + " " + what].insert(t);
+    }
+    // Every shown text of the widget and its children.
+    void Walk(const QWidget* root) {
+        QList<const QObject*> all{root};
+        for (const QObject* o : root->findChildren<const QObject*>()) all.push_back(o);
+        for (const QObject* o : all) {
+            if (auto* a = qobject_cast<const QAction*>(o)) {
+                if (!a->isSeparator()) Check(a, "action", a->text());
+                Check(a, "action hint", a->toolTip() == QString(a->text()).remove('&') ? QString() : a->toolTip());
+                continue;
+            }
+            auto* w = qobject_cast<const QWidget*>(o);
+            if (!w) continue;
+            // The tab bars' scroll arrows are Qt's own, in Qt's catalogue.
+            if (w->objectName() == "ScrollLeftButton" || w->objectName() == "ScrollRightButton") continue;
+            Check(w, "hint", QTextDocumentFragment::fromHtml(w->toolTip()).toPlainText());
+            Check(w, "name", w->accessibleName());
+            if (auto* l = qobject_cast<const QLabel*>(w))
+                Check(l, "text", QTextDocumentFragment::fromHtml(l->text()).toPlainText());
+            else if (auto* b = qobject_cast<const QAbstractButton*>(w))
+                Check(b, "text", b->text());
+            else if (auto* g = qobject_cast<const QGroupBox*>(w))
+                Check(g, "title", g->title());
+            else if (auto* e = qobject_cast<const TExPanel*>(w))
+                Check(e, "caption", e->Caption());
+            else if (auto* c = qobject_cast<const QComboBox*>(w); c && c->objectName() != "CBProfile")
+                for (int i = 0; i < c->count(); ++i) Check(c, "item", c->itemText(i)); // presets are the user's
+            else if (auto* m = qobject_cast<const QMenu*>(w))
+                Check(m, "title", m->title());
+            else if (auto* t = qobject_cast<const QTabBar*>(w))
+                for (int i = 0; i < t->count(); ++i) {
+                    Check(t, "tab", t->tabText(i));
+                    Check(t, "tab hint", t->tabToolTip(i));
+                }
+        }
+    }
+    std::string Report() const {
+        std::string r;
+        for (const auto& [where, texts] : Unmarked)
+            for (const std::string& t : texts) r += where + ": \"" + t + "\"\n";
+        return r;
+    }
+
+    std::filesystem::path Folder, Saved;
+    TScriptedPrompter Prompter;
+    TScopedPrompter PrompterScope{Prompter};
+    std::unique_ptr<TProfileSets> Sets;
+    std::shared_ptr<void> Storages;
+    std::unique_ptr<TFormSettings> Panel;
+    std::unique_ptr<TFormHUDSettlePaint> Overlay;
+    std::shared_ptr<void> Binding;
+    std::map<std::string, std::set<std::string>> Unmarked;
+    int Seen = 0;
+};
+
+TEST_F(TextsMarked, EveryPanelTextComesFromTheCatalogue) {
+    // The rolled-up sections hold controls too.
+    for (TExPanel* e : Panel->findChildren<TExPanel*>()) e->SetRolledUp(false);
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    Walk(Panel.get());
+    Walk(Overlay.get());
+    Walk(Form.get());
+    EXPECT_GT(Seen, 1000);
+    EXPECT_TRUE(Unmarked.empty()) << Unmarked.size() << " places show unmarked texts:\n" << Report();
+}
+
+// "Pan" is both a view tool and a paint pan: the template holds one entry for each context, so a
+// language can tell them apart; the two places show their own entry.
+TEST_F(TextsMarked, PanHasOneEntryForEachMeaning) {
+    std::ifstream in(Folder / "lumiwash.pot");
+    const std::string pot(std::istreambuf_iterator<char>(in), {});
+    for (const char* context : {"view tool", "paint pan"})
+        EXPECT_NE(pot.find(std::string("msgctxt \"") + context + "\"\nmsgid \"Pan\"\n"), std::string::npos) << context;
+    int entries = 0;
+    for (size_t at = pot.find("\nmsgid \"Pan\"\n"); at != std::string::npos; at = pot.find("\nmsgid \"Pan\"\n", at + 1))
+        ++entries;
+    EXPECT_EQ(entries, 2) << "a \"Pan\" without context";
+    auto* tool = Panel->findChild<QAbstractButton*>("Button_View_Pan");
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(tool->text(), QString::fromUtf8("\u00bbPan"));
+    // A pan of the colour panel, as a screen reader reads the selected one.
+    TmbColorPalette* pans = nullptr;
+    for (auto* p : Panel->findChildren<TmbColorPalette*>())
+        if (p->Count() > 0 && !pans) pans = p;
+    ASSERT_NE(pans, nullptr);
+    pans->SetSelectedCell(0);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(pans);
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(a->text(QAccessible::Value).startsWith(QString::fromUtf8("\u00bbPan 1: #"))) << a->text(QAccessible::Value).toStdString();
+}
+
+} // namespace
+} // namespace lw
