@@ -31,6 +31,12 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Panel.get()));
         Panel->DoAfterAppStart();
         Pump(10);
+        // The caches take part in refreshes once the window's start-up has finished (a timer after
+        // the splash closes): wait for it, as a user does, however loaded the machine is.
+        QElapsedTimer t;
+        t.start();
+        while (!(Thumbnailing && Thumbnailing->Ready) && t.elapsed() < 20000)
+            Pump(20);
     }
     void TearDown() override {
         Panel.reset();
