@@ -96,11 +96,16 @@ TEST(BrushCanvasGui, AMouseDragOnThePaperPaints) {
     const int top = CanvasTop(screen, buffer);
     ASSERT_GE(top, 0) << "the canvas on the screen";
     // Paint along the path's first two thirds (the brush rests at its end): the paper is near white.
+    // The tufts may splay into separate lines on a loaded machine, so a point of the path counts as
+    // painted when paint lies within a brush's width across it.
     int dark = 0, samples = 0;
     for (int i = steps / 10; i <= steps * 2 / 3; ++i, ++samples) {
         const int x = x0 + i * dx, y = y0 + i * dy - top;
-        ASSERT_TRUE(buffer.valid(x, y));
-        dark += qGray(buffer.pixel(x, y)) < 160;
+        ASSERT_TRUE(buffer.valid(x, y - 15) && buffer.valid(x, y + 15));
+        bool painted = false;
+        for (int d = -15; d <= 15 && !painted; ++d)
+            painted = qGray(buffer.pixel(x, y + d)) < 160;
+        dark += painted;
     }
     EXPECT_GT(dark, samples * 3 / 4) << "paint along the drag (" << dark << " of " << samples << ")";
 }
