@@ -335,9 +335,7 @@ void TMainHUD::Bind() {
             return Icons.ProcessInteraction(SceneCursor);
         };
         s.CursorCanStartStroke = [this, &w] {
-            return w.Pointer->CursorCanStartStroke(Icons.IsCursorOnAnyIcon(SceneCursor),
-                                                  w.Panels.EyeDropperEnabled && w.Panels.EyeDropperEnabled(),
-                                                  MMBMenu.Visible());
+            return w.Pointer->CursorCanStartStroke(Icons.IsCursorOnAnyIcon(SceneCursor), MMBMenu.Visible());
         };
         s.HUDMenuEnabled = [this] { return MMBMenu.Enabled(); };
         s.UserPanningOrManipulationPage = [this, &w] { return Feedback.AnyViewFeedback() || w.UserPanning; };
@@ -351,9 +349,7 @@ void TMainHUD::Bind() {
         };
     }
     w.Host.CursorCanStartStroke = [this, &w] {
-        return w.Pointer->CursorCanStartStroke(Icons.IsCursorOnAnyIcon(SceneCursor),
-                                                  w.Panels.EyeDropperEnabled && w.Panels.EyeDropperEnabled(),
-                                                  MMBMenu.Visible());
+        return w.Pointer->CursorCanStartStroke(Icons.IsCursorOnAnyIcon(SceneCursor), MMBMenu.Visible());
     };
     // The key poll: icons rest after a stroke and during view interactions; the brush hides meanwhile.
     if (w.KeyPoller) {

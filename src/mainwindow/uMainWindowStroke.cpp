@@ -51,7 +51,7 @@ void TMainWindow::BindStroke() {
         return Host.MouseClientPos ? Host.MouseClientPos() : TVector2f(0.0f);
     };
     stroke.StylusShift = [] { return 0.0f; };
-    stroke.Host.CursorCanStartStroke = [this] { return Pointer->CursorCanStartStroke(false, false, false); };
+    stroke.Host.CursorCanStartStroke = [this] { return Pointer->CursorCanStartStroke(false, false); };
     stroke.Host.RefreshUndoRedoEnabled = [this] { UpdateUndoRedoEnabled(); };
     stroke.Host.UserPanningOrManipulationPage = [this] { return UserPanning; };
     stroke.Host.PaintSettlerOnStrokeUp = [] {
@@ -62,7 +62,7 @@ void TMainWindow::BindStroke() {
     // The frame loop's entries of the brush and the pointer.
     TMainWindowHost& h = Host;
     BindIfEmpty(h.CursorCanStartStroke,
-                [this] { return Pointer->CursorCanStartStroke(false, false, false); });
+                [this] { return Pointer->CursorCanStartStroke(false, false); });
     BindIfEmpty(h.IsCursorDrivingBrush, [this] {
         return !UserPanning && BrushDrivingEnabled && !(StrokeRecorder && StrokeRecorder->IsInControl());
     });

@@ -163,8 +163,8 @@ void TPointerDispatch::SetBrushPos2D(float x, float z) {
     FScene.DCBrushPosAndViewAdjust->Position.z = z;
 }
 
-bool TPointerDispatch::CursorCanStartStroke(bool onHudIcon, bool eyeDropperEnabled, bool hudMenuVisible) {
-    if (eyeDropperEnabled || (Host.EyeDropperEnabled && Host.EyeDropperEnabled())) return false;
+bool TPointerDispatch::CursorCanStartStroke(bool onHudIcon, bool hudMenuVisible) {
+    if (Host.EyeDropperEnabled && Host.EyeDropperEnabled()) return false;
     if (onHudIcon || FCursors.InInteractState() || hudMenuVisible) return false;
     return !FCursors.ActiveLayerNotVisible;
 }

@@ -90,7 +90,10 @@ public:
     glm::vec3 GetBrushPosFromCursorPos(int x, int y) const;
     void SetBrushPosFromCursorPos(int x, int y, float maxStylusShift, float brushApparentSize);
     void SetBrushPos2D(float x, float z);
-    bool CursorCanStartStroke(bool onHudIcon, bool eyeDropperEnabled, bool hudMenuVisible);
+    // Whether a press here may start a stroke: not on a HUD icon, in a view interaction, while the
+    // eyedropper is on (the live one, not the colour panel's option that allows it) or the HUD menu
+    // shows, nor on a hidden layer.
+    bool CursorCanStartStroke(bool onHudIcon, bool hudMenuVisible);
 
 private:
     TMainScene& FScene;

@@ -1,11 +1,14 @@
 // Under Xvfb: the program's canvas shows the brush over the paper (the tufts with their dark outline
-// and the handle), on the screen as in the viewer buffer. The screenshot is kept as
-// build/artifacts/brush.png.
+// and the handle), on the screen as in the viewer buffer, and a mouse drag of real X events (xdotool)
+// paints a stroke. The screenshots are kept as build/artifacts/brush.png and brush_drag.png.
 #include <gtest/gtest.h>
 
 #include <QImage>
 
+#include <chrono>
 #include <cstdlib>
+#include <string>
+#include <thread>
 
 #include "AppRunner.h"
 #include "ScreenCanvas.h"
@@ -51,4 +54,58 @@ TEST(BrushCanvasGui, TheCanvasShowsTheBrushOverThePaper) {
     // The resting brush stands upright, so from above the handle shows little more than its end.
     EXPECT_GT(wood, 5) << "the handle";
     EXPECT_GT(sameOnScreen, (outline + wood) / 2) << "the window shows the viewer's picture";
+}
+
+// The whole composition under real pointer events: a left drag across the paper leaves paint along
+// its path. (A panel's setting once made every press refuse the stroke while the in-process tests,
+// which drive the stroke funnel directly, still painted.)
+TEST(BrushCanvasGui, AMouseDragOnThePaperPaints) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under xvfb-run)";
+    if (std::system("xdotool version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
+    fs::path artifacts = ProgramUnderTest().parent_path().parent_path() / "artifacts";
+    fs::create_directories(artifacts);
+    const fs::path shot = artifacts / "brush_drag.png", viewer = artifacts / "brush_drag_viewer.png";
+    fs::remove(shot);
+    fs::remove(viewer);
+
+    TAppRun run(TempHome() / "brushdrag");
+    run.Env["QT_QPA_PLATFORM"] = "xcb";
+    run.Env["LW_TEST_QUIT_AFTER_MS"] = "16000"; // the drag happens meanwhile, then the shots are taken
+    run.Env["LW_TEST_SCREENSHOT"] = shot.string();
+    run.Env["LW_TEST_VIEWER_SHOT"] = viewer.string();
+    run.Answers("100\n");
+    run.Start();
+    ASSERT_TRUE(run.WaitReady());
+    std::this_thread::sleep_for(std::chrono::seconds(4)); // the first frames
+
+    // The window sits at the screen's top-left corner; the path crosses the paper left of its middle
+    // (the settings window stands at the right).
+    const int x0 = 400, y0 = 400, steps = 40, dx = 10, dy = 4;
+    std::string drag = "xdotool mousemove " + std::to_string(x0) + " " + std::to_string(y0) +
+                       " sleep 0.5 mousedown 1";
+    for (int i = 1; i <= steps; ++i)
+        drag += " mousemove " + std::to_string(x0 + i * dx) + " " + std::to_string(y0 + i * dy) + " sleep 0.05";
+    drag += " mouseup 1";
+    ASSERT_EQ(std::system(drag.c_str()), 0);
+    ASSERT_EQ(run.Wait(), 0);
+
+    const QImage buffer(QString::fromStdString(viewer.string()));
+    const QImage screen(QString::fromStdString(shot.string()));
+    ASSERT_FALSE(buffer.isNull());
+    ASSERT_FALSE(screen.isNull());
+    const int top = CanvasTop(screen, buffer);
+    ASSERT_GE(top, 0) << "the canvas on the screen";
+    // Paint along the path's first two thirds (the brush rests at its end): the paper is near white.
+    // The tufts may splay into separate lines on a loaded machine, so a point of the path counts as
+    // painted when paint lies within a brush's width across it.
+    int dark = 0, samples = 0;
+    for (int i = steps / 10; i <= steps * 2 / 3; ++i, ++samples) {
+        const int x = x0 + i * dx, y = y0 + i * dy - top;
+        ASSERT_TRUE(buffer.valid(x, y - 15) && buffer.valid(x, y + 15));
+        bool painted = false;
+        for (int d = -15; d <= 15 && !painted; ++d)
+            painted = qGray(buffer.pixel(x, y + d)) < 160;
+        dark += painted;
+    }
+    EXPECT_GT(dark, samples * 3 / 4) << "paint along the drag (" << dark << " of " << samples << ")";
 }

@@ -110,6 +110,20 @@ TEST_F(EyeDropperWindowTest, TheRingIsTheEyedroppersAndShowsWhileItIsOn) {
     EXPECT_FALSE(EyeDropper->Enabled());
 }
 
+// A press refuses the stroke while the eyedropper itself is on; the colour panel's option that allows
+// the eyedropper (on by default) alone leaves every press to the brush.
+TEST_F(EyeDropperWindowTest, OnlyTheLiveEyedropperRefusesStrokes) {
+    ASSERT_NE(EyeDropper, nullptr);
+    win->Panels.EyeDropperEnabled = [] { return true; };
+    EXPECT_TRUE(win->Host.CursorCanStartStroke());
+    EXPECT_TRUE(win->Stroke->Host.CursorCanStartStroke());
+    EyeDropper->SetEnabled(true);
+    EXPECT_FALSE(win->Host.CursorCanStartStroke());
+    EXPECT_FALSE(win->Stroke->Host.CursorCanStartStroke());
+    EyeDropper->SetEnabled(false);
+    EXPECT_TRUE(win->Host.CursorCanStartStroke());
+}
+
 TEST_F(EyeDropperWindowTest, APointerMoveSamplesTheRealPaintUnderThePointer) {
     EyeDropper->SetSampleHalfWay(false);
     EyeDropper->SetEyeDropperInclude({false, true, true});
