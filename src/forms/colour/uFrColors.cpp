@@ -1057,24 +1057,7 @@ void TFrColors::BuildSlidersPage() {
     FSlidersPalette->installEventFilter(this);
     FRGBSelector->OnChanged = [this](QObject*) { RGBSelectorChanged(); };
     // The palette's colours are one hidden preset of the "Pans2" kind.
-    FPanSlidersStorage = std::make_unique<TPanSlidersStorage>(
-        [this] {
-            TPanSliderColors c;
-            for (int i = 0; i < FSlidersPalette->Count(); ++i) {
-                c.Colors.push_back(FSlidersPalette->GetColor(i));
-                c.Names.push_back(i < FSlidersPalette->Names().size() ? FSlidersPalette->Names()[i].toStdString() : "");
-            }
-            return c;
-        },
-        [this](const TPanSliderColors& c) {
-            QStringList colours, names;
-            for (size_t i = 0; i < c.Colors.size(); ++i) {
-                colours << QString::fromStdString(ColorToText(c.Colors[i]));
-                names << QString::fromStdString(i < c.Names.size() ? c.Names[i] : std::string());
-            }
-            FSlidersPalette->SetNames(names);
-            FSlidersPalette->SetColors(colours);
-        });
+    FPanSlidersStorage = PaletteStorage(FSlidersPalette);
 }
 
 void TFrColors::RGBSelectorChanged() {
@@ -1229,6 +1212,28 @@ bool TFrColors::eventFilter(QObject* Watched, QEvent* E) {
         return false;
     }
     return QWidget::eventFilter(Watched, E);
+}
+
+// A palette's colours and names as one preset of the "Pans2" kind.
+std::unique_ptr<TPanSlidersStorage> TFrColors::PaletteStorage(TmbColorPalette* Palette) {
+    return std::make_unique<TPanSlidersStorage>(
+        [Palette] {
+            TPanSliderColors c;
+            for (int i = 0; i < Palette->Count(); ++i) {
+                c.Colors.push_back(Palette->GetColor(i));
+                c.Names.push_back(i < Palette->Names().size() ? Palette->Names()[i].toStdString() : "");
+            }
+            return c;
+        },
+        [Palette](const TPanSliderColors& c) {
+            QStringList colours, names;
+            for (size_t i = 0; i < c.Colors.size(); ++i) {
+                colours << QString::fromStdString(ColorToText(c.Colors[i]));
+                names << QString::fromStdString(i < c.Names.size() ? c.Names[i] : std::string());
+            }
+            Palette->SetNames(names);
+            Palette->SetColors(colours);
+        });
 }
 
 } // namespace lw

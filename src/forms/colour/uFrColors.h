@@ -471,6 +471,7 @@ private:
     TmbColorPalette* FSlidersPalette = nullptr;
     std::unique_ptr<TProfileManager> FPanSliderProfiles;
     std::unique_ptr<TPanSlidersStorage> FPanSlidersStorage;
+    static std::unique_ptr<TPanSlidersStorage> PaletteStorage(TmbColorPalette* Palette);
     bool FPaletteSliderMouseDown = false;
     TmbColorPreview* FPreview = nullptr;
     QProgressBar* FPressureBar = nullptr;

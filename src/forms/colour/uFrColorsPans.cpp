@@ -220,24 +220,7 @@ void TFrColors::BuildPansPage() {
     };
 
     // A pan set is the palette's colours and names, as the "Pans2" kind keeps its palette.
-    FPanSetStorage = std::make_unique<TPanSlidersStorage>(
-        [this] {
-            TPanSliderColors c;
-            for (int i = 0; i < FPansPalette->Count(); ++i) {
-                c.Colors.push_back(FPansPalette->GetColor(i));
-                c.Names.push_back(i < FPansPalette->Names().size() ? FPansPalette->Names()[i].toStdString() : "");
-            }
-            return c;
-        },
-        [this](const TPanSliderColors& c) {
-            QStringList colours, names;
-            for (size_t i = 0; i < c.Colors.size(); ++i) {
-                colours << QString::fromStdString(ColorToText(c.Colors[i]));
-                names << QString::fromStdString(i < c.Names.size() ? c.Names[i] : std::string());
-            }
-            FPansPalette->SetNames(names);
-            FPansPalette->SetColors(colours);
-        });
+    FPanSetStorage = PaletteStorage(FPansPalette);
 }
 
 void TFrColors::BuildWacomUI(QVBoxLayout* L) {
