@@ -9,7 +9,13 @@ export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-include_file_mtime,include_file_ctime,time_macros}"
 jobs="$(nproc)"
+# LW_DEBUG_INFO=OFF builds the same optimised program without debug info (CI: a third less compile
+# time on the test sources).
+flags=()
+if [ "${LW_DEBUG_INFO:-ON}" = OFF ]; then
+  flags=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG")
+fi
 if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLW_WERROR=ON
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLW_WERROR=ON "${flags[@]}"
 fi
 cmake --build "$build" -j "$jobs" "$@"
