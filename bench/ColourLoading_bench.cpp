@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "BenchQt.h"
 #include "uBrushLoading.h"
 #include "uFrColorsPresets.h"
 #include "uGradientRamp.h"
@@ -18,15 +19,6 @@
 namespace {
 
 using namespace lw;
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 void NineNodes(TGradientRamp& g, uint32_t seed) {
     std::vector<TColor32> colors;
@@ -58,7 +50,7 @@ void BM_DragStep(benchmark::State& state) {
 BENCHMARK(BM_DragStep)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_PresetThumbnails16(benchmark::State& state) {
-    App();
+    bench::OffscreenApp();
     std::vector<TGradientRamp> gradients(16);
     for (size_t i = 0; i < gradients.size(); ++i) {
         NineNodes(gradients[i], uint32_t(i + 1));

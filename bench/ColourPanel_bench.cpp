@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "BenchQt.h"
 #include "../tests/engine/brush/BrushTestHead.h"
 #include "uBrushLoading.h"
 #include "uFrColors.h"
@@ -37,17 +38,8 @@ namespace {
 
 using namespace lw;
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
 void BM_HexaRepaint(benchmark::State& state) {
-    App();
+    bench::OffscreenApp();
     THexaColorPicker hexa;
     hexa.resize(204, 206);
     hexa.SetSelectedColor(clRed);
@@ -61,7 +53,7 @@ void BM_HexaRepaint(benchmark::State& state) {
 BENCHMARK(BM_HexaRepaint)->Unit(benchmark::kMicrosecond);
 
 void BM_DabLoadingHeldCell(benchmark::State& state) {
-    App();
+    bench::OffscreenApp();
     test::HeadFixture head;
     TBrushHead* saved = BrushHead;
     BrushHead = head.Head.get();

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 
+#include "BenchQt.h"
 #include "uHRingPicker.h"
 #include "uHSLRingPicker.h"
 #include "uSLColorPicker.h"
@@ -16,17 +17,8 @@ namespace {
 
 using namespace lw;
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
 void BM_RingAndSquareImages245(benchmark::State& state) {
-    App();
+    bench::OffscreenApp();
     THSLRingPicker picker;
     picker.resize(245, 245);
     picker.SetSelectedColor(0x3070D0);
@@ -39,7 +31,7 @@ void BM_RingAndSquareImages245(benchmark::State& state) {
 BENCHMARK(BM_RingAndSquareImages245)->Unit(benchmark::kMillisecond);
 
 void BM_SquareDragStep(benchmark::State& state) {
-    App();
+    bench::OffscreenApp();
     THSLRingPicker picker;
     picker.resize(245, 245);
     TSLColorPicker* sq = picker.SLPicker();

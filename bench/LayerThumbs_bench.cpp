@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 
+#include "BenchQt.h"
 #include "BenchWorld.h"
 #include "uCacheManager.h"
 #include "uPaintSim.h"
@@ -18,15 +19,6 @@
 #include "uUILayerCtrl.h"
 
 namespace {
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 struct TWorld : lw::bench::TStartedModule {
     TWorld() : TStartedModule(lw::bench::PaperOptions(1024, 768)) {
@@ -38,7 +30,7 @@ struct TWorld : lw::bench::TStartedModule {
 TWorld& World() { return lw::bench::SharedWorld<TWorld>(); }
 
 void BM_RefreshEightLayerThumbs(benchmark::State& st) {
-    App();
+    lw::bench::OffscreenApp();
     World();
     lw::TThumbLayersHost host;
     host.LayerName = [](int i) { return "Layer " + std::to_string(i + 1); };

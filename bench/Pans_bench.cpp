@@ -7,21 +7,13 @@
 
 #include <cstdlib>
 
+#include "BenchQt.h"
 #include "uDialogEditColorPans.h"
 #include "uPanSets.h"
 
 namespace {
 
 using namespace lw;
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 QStringList SixtyFourPans() {
     QStringList c;
@@ -31,7 +23,7 @@ QStringList SixtyFourPans() {
 }
 
 void BM_PanSetThumbnail64(benchmark::State& state) {
-    App();
+    bench::OffscreenApp();
     const QStringList pans = SixtyFourPans();
     for (auto _ : state) {
         const QImage img = GeneratePanSetThumbnail(pans, QSize(64, 16), state.range(0) != 0);
@@ -41,7 +33,7 @@ void BM_PanSetThumbnail64(benchmark::State& state) {
 BENCHMARK(BM_PanSetThumbnail64)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_PanEditorOpen(benchmark::State& state) {
-    App();
+    bench::OffscreenApp();
     const QStringList pans = SixtyFourPans();
     const QStringList names(64, "pan");
     for (auto _ : state) {

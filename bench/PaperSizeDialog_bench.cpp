@@ -5,75 +5,26 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QSurfaceFormat>
 
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
 #include <stdexcept>
 
+#include "BenchMainWindow.h"
 #include "uCacheManager.h"
 #include "uDialogSetPaperSize.h"
-#include "uFormMain.h"
-#include "uGLContext.h"
-#include "uPaintSim.h"
 #include "uPaper.h"
 #include "uPixels32.h"
-#include "uSettingsModel.h"
 
 namespace {
 
 using namespace lw;
 
-// The main window with the program's context, as start-up makes it, with a 1024 x 768 paper.
-struct TWorld {
-    std::unique_ptr<QOffscreenSurface> Surface;
-    std::unique_ptr<QOpenGLContext> Context;
-    std::unique_ptr<TGLContext> GL;
-    TSettingsModel Settings;
-    std::unique_ptr<TModPaintSim> Sim;
-    std::unique_ptr<TFormMain> Form;
+// The main window with a 1024 x 768 paper.
+struct TWorld : bench::TBenchMainWindow {
     TWorld() {
-        Surface = std::make_unique<QOffscreenSurface>();
-        Surface->setFormat(QSurfaceFormat::defaultFormat());
-        Surface->create();
-        Context = std::make_unique<QOpenGLContext>();
-        Context->setFormat(QSurfaceFormat::defaultFormat());
-        Context->setShareContext(QOpenGLContext::globalShareContext());
-        Context->create();
-        Context->makeCurrent(Surface.get());
-        TGLContext::TAdoptHooks hooks;
-        QOpenGLContext* c = Context.get();
-        QOffscreenSurface* s = Surface.get();
-        hooks.MakeCurrent = [c, s] { c->makeCurrent(s); };
-        hooks.DoneCurrent = [c] { c->doneCurrent(); };
-        hooks.DefaultFramebuffer = [c] { return static_cast<uint32_t>(c->defaultFramebufferObject()); };
-        GL = TGLContext::Adopt(std::move(hooks));
-        Sim = std::make_unique<TModPaintSim>(Settings);
-        GL->MakeCurrent();
-        Form = std::make_unique<TFormMain>(*Sim, GL.get());
-        Form->InitModule();
-        Form->InitFirst();
-        GL->MakeCurrent();
-        Form->Logic().Init();
-        Form->resize(1024, 768 + 30);
-        Form->show();
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 1500)
-            QApplication::processEvents();
-        Form->Logic().GLCadencer.SetEnabled(false);
         GL->MakeCurrent();
         Sim->SetPaintSimDimensons(1024, 768, 1, 4, 4, 4.0f);
-    }
-    ~TWorld() {
-        GL->MakeCurrent();
-        Form.reset();
-        if (GL) GL->MakeCurrent();
-        Sim.reset();
-        GL.reset();
     }
 };
 
