@@ -31,7 +31,15 @@ TEST(BrushCanvasGui, TheCanvasShowsTheBrushOverThePaper) {
     run.Env["LW_TEST_SCREENSHOT"] = shot.string();
     run.Env["LW_TEST_VIEWER_SHOT"] = viewer.string();
     run.Answers("100\n");
-    ASSERT_EQ(run.Run(), 0);
+    run.Start();
+    ASSERT_TRUE(run.WaitReady());
+    // The brush fades out ten seconds after the window is made, and a loaded machine can spend most
+    // of them starting up: a pointer moved over the paper's middle wakes it before the shot.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    if (std::system("xdotool version > /dev/null 2>&1") == 0) {
+        EXPECT_EQ(std::system("xdotool mousemove 640 500 sleep 0.2 mousemove 660 520"), 0);
+    }
+    ASSERT_EQ(run.Wait(), 0);
 
     const QImage buffer(QString::fromStdString(viewer.string()));
     const QImage screen(QString::fromStdString(shot.string()));
