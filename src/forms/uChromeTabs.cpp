@@ -1,6 +1,5 @@
 #include "uChromeTabs.h"
 
-#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -9,6 +8,7 @@
 #include <cmath>
 
 #include "uTranslate.h"
+#include "uWidgetGlyphs.h"
 
 namespace lw {
 
@@ -128,25 +128,16 @@ void TChromeTabs::paintEvent(QPaintEvent*) {
         p.setPen(QPen(pal.color(QPalette::Mid), 1));
         p.setBrush(active ? pal.color(QPalette::Window) : pal.color(QPalette::Button).darker(108));
         p.drawPolygon(poly);
-        // The tab's initials where its image goes, the text fading out at the right.
-        const QString title = tabToolTip(i).isEmpty() ? tabText(i) : tabToolTip(i);
-        QString initials;
-        for (const QString& word : title.split(' ', Qt::SkipEmptyParts))
-            if (!word.startsWith('(')) initials += word.front().toUpper();
-        const QRect content(r.x() + FMetrics.ImageOffsetLeft, FMetrics.TopOffset,
-                            w - FMetrics.ImageOffsetLeft - Scaled(8), h);
-        QLinearGradient fade(content.left(), 0, content.right(), 0);
+        // The page's picture where the tab's image goes: the same in every language (the caption
+        // is the tab's tool tip and accessible name).
         const QColor text = pal.color(active ? QPalette::WindowText : QPalette::ButtonText);
-        QColor faded = text;
-        faded.setAlpha(0);
-        fade.setColorAt(0, text);
-        fade.setColorAt(0.8, text);
-        fade.setColorAt(1, faded);
-        p.setPen(QPen(QBrush(fade), 1));
-        QFont f = font();
-        f.setBold(active);
-        p.setFont(f);
-        p.drawText(content, Qt::AlignLeft | Qt::AlignVCenter, initials.left(2));
+        const int side = std::min(Scaled(16), h - Scaled(4));
+        const int image = ImageIndex(i);
+        if (image >= 0 && image <= static_cast<int>(TGlyphRole::grTabDebug) - static_cast<int>(TGlyphRole::grTabPaperMaterial)) {
+            const auto role = static_cast<TGlyphRole>(static_cast<int>(TGlyphRole::grTabPaperMaterial) + image);
+            const QImage glyph = DrawGlyph(role, QSize(side, side), text, devicePixelRatioF());
+            p.drawImage(QPoint(r.x() + FMetrics.ImageOffsetLeft, FMetrics.TopOffset + (h - side) / 2), glyph);
+        }
     }
 }
 

@@ -154,6 +154,103 @@ void DrawHUDGlyph(QPainter& p, TGlyphRole Role, double w, double h, QColor Color
         break;
     }
 }
+
+// The page tabs' pictures: outlines in the pen's colour on a transparent ground.
+void DrawTabGlyph(QPainter& p, TGlyphRole Role, double s, QPointF c, const QColor& Color) {
+    const auto at = [s, c](double x, double y) { return c + QPointF(x * s, y * s); };
+    QPen pen = p.pen();
+    pen.setWidthF(std::max(1.0, s / 14));
+    p.setPen(pen);
+    switch (Role) {
+    case TGlyphRole::grTabPaperMaterial: {
+        // A sheet with the grain of its surface.
+        p.drawRect(QRectF(at(-0.36, -0.36), at(0.36, 0.36)));
+        for (double y : {-0.16, 0.0, 0.16}) {
+            QPainterPath wave;
+            wave.moveTo(at(-0.22, y));
+            wave.cubicTo(at(-0.1, y - 0.08), at(0.0, y + 0.08), at(0.1, y));
+            wave.lineTo(at(0.22, y - 0.04));
+            p.drawPath(wave);
+        }
+        break;
+    }
+    case TGlyphRole::grTabPaperOperation: {
+        // A sheet with a folded corner and a tilt arrow.
+        QPainterPath sheet;
+        sheet.moveTo(at(-0.34, -0.38));
+        sheet.lineTo(at(0.14, -0.38));
+        sheet.lineTo(at(0.34, -0.18));
+        sheet.lineTo(at(0.34, 0.38));
+        sheet.lineTo(at(-0.34, 0.38));
+        sheet.closeSubpath();
+        p.drawPath(sheet);
+        p.drawLine(at(0.14, -0.38), at(0.14, -0.18));
+        p.drawLine(at(0.14, -0.18), at(0.34, -0.18));
+        p.drawLine(at(-0.18, 0.2), at(0.16, -0.06));
+        QPolygonF head;
+        head << at(0.2, -0.1) << at(0.04, -0.08) << at(0.16, 0.04);
+        p.setBrush(Color);
+        p.drawPolygon(head);
+        break;
+    }
+    case TGlyphRole::grTabLayers: {
+        // Three sheets stacked in perspective.
+        for (double dy : {0.24, 0.0}) {
+            QPolygonF sheet;
+            sheet << at(-0.4, dy) << at(0, dy + 0.16) << at(0.4, dy);
+            p.drawPolyline(sheet);
+        }
+        QPolygonF top;
+        top << at(0, -0.4) << at(0.4, -0.24) << at(0, -0.08) << at(-0.4, -0.24);
+        p.drawPolygon(top);
+        break;
+    }
+    case TGlyphRole::grTabBrush: {
+        p.save();
+        p.translate(c);
+        p.rotate(40);
+        p.drawLine(QPointF(0, -s * 0.42), QPointF(0, -s * 0.04));
+        QPainterPath tip;
+        tip.moveTo(-s * 0.1, 0);
+        tip.cubicTo(-s * 0.13, s * 0.2, -s * 0.03, s * 0.32, 0, s * 0.42);
+        tip.cubicTo(s * 0.03, s * 0.32, s * 0.13, s * 0.2, s * 0.1, 0);
+        tip.closeSubpath();
+        p.setBrush(Color);
+        p.drawPath(tip);
+        p.restore();
+        break;
+    }
+    case TGlyphRole::grTabPaintLoad: {
+        // A palette with its wells.
+        QPainterPath palette;
+        palette.addEllipse(c, s * 0.4, s * 0.32);
+        QPainterPath thumb;
+        thumb.addEllipse(at(0.16, 0.12), s * 0.08, s * 0.08);
+        p.drawPath(palette.subtracted(thumb));
+        p.drawEllipse(at(0.16, 0.12), s * 0.08, s * 0.08);
+        p.setBrush(Color);
+        p.setPen(Qt::NoPen);
+        for (QPointF w : {at(-0.2, -0.06), at(-0.04, -0.16), at(0.16, -0.12), at(-0.16, 0.14)})
+            p.drawEllipse(w, s * 0.06, s * 0.06);
+        break;
+    }
+    case TGlyphRole::grTabAppMenu:
+        for (double y : {-0.24, 0.0, 0.24})
+            p.drawLine(at(-0.32, y), at(0.32, y));
+        break;
+    case TGlyphRole::grTabDebug: {
+        // A beetle.
+        p.drawEllipse(at(0, 0.06), s * 0.2, s * 0.28);
+        p.drawEllipse(at(0, -0.3), s * 0.1, s * 0.08);
+        for (double y : {-0.08, 0.08, 0.24})
+            for (int sx : {-1, 1})
+                p.drawLine(at(sx * 0.2, y), at(sx * 0.36, y - 0.06));
+        break;
+    }
+    default:
+        break;
+    }
+}
 } // namespace
 
 QImage DrawGlyph(TGlyphRole Role, QSize Size, QColor Color, double Dpr) {
@@ -240,6 +337,15 @@ QImage DrawGlyph(TGlyphRole Role, QSize Size, QColor Color, double Dpr) {
         p.drawEllipse(c, r, r);
         break;
     }
+    case TGlyphRole::grTabPaperMaterial:
+    case TGlyphRole::grTabPaperOperation:
+    case TGlyphRole::grTabLayers:
+    case TGlyphRole::grTabBrush:
+    case TGlyphRole::grTabPaintLoad:
+    case TGlyphRole::grTabAppMenu:
+    case TGlyphRole::grTabDebug:
+        DrawTabGlyph(p, Role, s, c, Color);
+        break;
     default:
         DrawHUDGlyph(p, Role, w, h, Color);
         break;

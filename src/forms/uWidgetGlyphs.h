@@ -1,7 +1,8 @@
 #pragma once
 // The small pictures of the value widgets and styled windows, drawn with QPainter at the size asked
 // for (so they stay sharp at any scale): close cross, eye open and closed, up and down arrows, the
-// options dots, the lamp of the LED button, and the light and heavy ends of an image slider.
+// options dots, the lamp of the LED button, the light and heavy ends of an image slider, the canvas's
+// HUD icons and the control panel's page tabs.
 #include <QColor>
 #include <QImage>
 #include <QSize>
@@ -13,7 +14,10 @@ enum class TGlyphRole {
     // The canvas's HUD: the icon bar (a light picture on a dark disc), the mouse wheel and dial
     // hints, and the loading swatch's shape and water drop (white, the shape in the alpha).
     grIconOpen, grIconSave, grIconClear, grIconViewReset, grIconDry, grIconRedo, grIconUndo, grIconEraser,
-    grIconBrush, grIconMouseWheel, grIconDial, grTuftUI, grWaterDrop
+    grIconBrush, grIconMouseWheel, grIconDial, grTuftUI, grWaterDrop,
+    // The control panel's page tabs, in the order of their image indices: paper material, paper
+    // operation, layers, brush, paint load, app menu, debug.
+    grTabPaperMaterial, grTabPaperOperation, grTabLayers, grTabBrush, grTabPaintLoad, grTabAppMenu, grTabDebug
 };
 
 // A transparent image of Size with the role's picture in Color (premultiplied ARGB, device pixel

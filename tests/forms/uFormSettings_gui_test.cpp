@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <stdexcept>
+#include <vector>
 
 #include "QtTestApp.h"
 #include "uBlurPassMan.h"
@@ -134,6 +135,28 @@ TEST_F(FormSettings_, TabOutlineHasTwelvePointsScaledFromNinetySixDPI) {
             EXPECT_NEAR(p[i].y(), c.Points[i].y(), 0.51) << c.Scale << " point " << i;
         }
     }
+}
+
+// Each tab shows its page's picture, not letters of its caption: in a language where two titles
+// start alike the tabs still tell apart, and a new language leaves the strip as it was.
+TEST_F(FormSettings_, TabsShowTheirPagesPicturesInEveryLanguage) {
+    ASSERT_TRUE(InitShown());
+    TChromeTabs* s = Form->ChromeTabs();
+    s->resize(320, s->height());
+    const QImage before = s->grab().toImage();
+    std::vector<QImage> pictures;
+    for (int i = 0; i < 6; ++i) {
+        const QRect r = s->tabRect(i).adjusted(s->Metrics().ImageOffsetLeft, 2, 0, 0);
+        pictures.push_back(before.copy(r.x(), r.y(), r.height() - 4, r.height() - 4));
+    }
+    for (int i = 0; i < 6; ++i)
+        for (int j = i + 1; j < 6; ++j)
+            EXPECT_NE(pictures[size_t(i)], pictures[size_t(j)]) << "tabs " << i << " and " << j;
+    for (int i = 0; i < s->count(); ++i) {
+        s->setTabText(i, "Papier " + QString::number(i));
+        s->setTabToolTip(i, "Papier " + QString::number(i));
+    }
+    EXPECT_EQ(s->grab().toImage(), before);
 }
 
 TEST_F(FormSettings_, NarrowStripWithSixTabsOverlapsMore) {
