@@ -170,6 +170,7 @@ void TGLTexture::SetPicture(TPixels32 picture) {
     FWidth = FPicture.Width;
     FHeight = FPicture.Height;
     FDirty = true;
+    ++FWrites; // other texels now
 }
 
 void TGLTexture::SetFormat(TGLTextureFormat f) {
