@@ -90,10 +90,9 @@ public:
     // The GL object name (GL layer only; 0 before the first use).
     uint32_t GLHandle();
 
-    // Counts the writes to the texture's texels: a new picture, an allocation or upload, a region
-    // written, a bind as a render or blit target, a move of other storage into it. Whoever needs to
-    // know that the texels may have changed since it last looked compares two counts (no GPU work, no
-    // read-back).
+    // Counts the writes to the texture's texels: an allocation or upload, a region written, a bind as
+    // a render or blit target, a move of other storage into it. Whoever needs to know that the texels
+    // may have changed since it last looked compares two counts (no GPU work, no read-back).
     uint64_t WriteCount() const { return FWrites; }
     void CountWrite() { ++FWrites; }
 
