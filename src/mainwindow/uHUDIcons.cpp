@@ -124,6 +124,7 @@ void TIconManager::Init(TGLHUDText* aGLBrushLabel, TGLBitmapFont* aGLWinFont, TB
     FBrushHint = aBrushHint;
     FGLIconLabel.SetFont(aGLWinFont);
     FGLIconLabel.FontScale = {1.0f, 1.0f};
+    FLabelLayoutValid = false;
 }
 
 int TIconManager::TextWidth(const std::string& text) const {
@@ -300,6 +301,60 @@ float TIconManager::ClampLabelX(float x, int w, int SW) {
     return x;
 }
 
+void TIconManager::UpdateAtlas() {
+    std::vector<TAtlasSource>& now = FScratchSources;
+    now.clear();
+    auto add = [&now](const TGLTexture& t) {
+        if (!t.Picture() || t.Width() <= 0 || t.Height() <= 0) return;
+        for (const TAtlasSource& s : now)
+            if (s.Texture == &t) return;
+        now.push_back({&t, t.WriteCount(), t.Width(), t.Height(), {}});
+    };
+    for (const auto& i : FIcons)
+        if (const TGLLibMaterial* m = i->Material.Resolve()) add(m->Texture);
+    if (TGLBitmapFont* f = FGLIconLabel.Font())
+        if (const TGLLibMaterial* m = f->Library().Find(TGLBitmapFont::AtlasMaterial)) add(m->Texture);
+    if (now == FAtlasSources) return;
+    FBatch.ClearAtlas();
+    for (TAtlasSource& s : now)
+        s.Region = FBatch.AddPicture(*s.Texture->Picture());
+    FBatch.CommitAtlas();
+    FAtlasSources = now;
+    FLabelLayoutValid = false;
+}
+
+const TGLHUDBatch::TRegion* TIconManager::AtlasRegion(const TGLTexture* t) const {
+    for (const TAtlasSource& s : FAtlasSources)
+        if (s.Texture == t) return s.Region.Valid() ? &s.Region : nullptr;
+    return nullptr;
+}
+
+namespace {
+// What the atlas reproduces: a picture read with linear filtering, clamped to its edge.
+bool AtlasCanStandIn(const TGLTexture& t) {
+    return t.MinFilter() == miLinear && t.MagFilter() == maLinear && t.WrapS() == twClampToEdge &&
+           t.WrapT() == twClampToEdge;
+}
+} // namespace
+
+TIconManager::TIconDraw TIconManager::HowToDraw(const THUDIcon& icon, const TGLHUDBatch::TRegion** region) const {
+    // As the sprite itself: no picture or no program, nothing drawn.
+    const TGLLibMaterial* m = icon.Material.Resolve();
+    if (!m || m->Texture.Width() <= 0 || m->Texture.Height() <= 0 || !m->Shader || !m->Shader->Enabled)
+        return idNothing;
+    const TGLHUDBatch::TRegion* r = AtlasRegion(&m->Texture);
+    if (!r || !m->TextureEnabled || m->Blending != bmTransparency || icon.Rotation != 0.0f ||
+        !AtlasCanStandIn(m->Texture))
+        return idOwn;
+    *region = r;
+    return idBatch;
+}
+
+void TIconManager::FlushBatch(const TGLRenderInfo& ri) {
+    if (FBatch.QuadCount() > 0) FBatch.Draw(ri);
+    FBatch.ClearQuads();
+}
+
 void TIconManager::RenderIconLabel(const TGLRenderInfo& ri, float x, float y, const std::string& text, int w,
                                    int SW) {
     TGLHUDText& l = FGLIconLabel;
@@ -310,28 +365,80 @@ void TIconManager::RenderIconLabel(const TGLRenderInfo& ri, float x, float y, co
     // The black outline: the glyphs one pixel off diagonally, under the label, in the same draw.
     l.HaloColor = glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
     l.ModulateColor = HintColor;
-    l.Render(ri);
+    TGLBitmapFont* f = l.Font();
+    if (!f || !f->Loaded() || text.empty()) return;
+    TGLLibMaterial* fm = f->Library().Find(TGLBitmapFont::AtlasMaterial);
+    const TGLHUDBatch::TRegion* r = fm ? AtlasRegion(&fm->Texture) : nullptr;
+    if (!r || !AtlasCanStandIn(fm->Texture)) {
+        FlushBatch(ri);
+        l.Render(ri);
+        return;
+    }
+    // The glyphs laid out centred on the label's position, as the label lays them out itself; kept
+    // while the text stays.
+    if (!FLabelLayoutValid || FLabelLayoutText != text) {
+        FLabelLayout.clear();
+        FLabelLayoutText = text;
+        FLabelLayoutValid = true;
+        float pen = -f->TextWidth(text) / 2.0f;
+        const float top = -f->LineHeight() / 2.0f;
+        for (uint32_t cp : DecodeUtf8(text)) {
+            const TGLGlyph* g = f->Glyph(cp);
+            if (!g) continue;
+            if (g->W > 0 && g->H > 0) {
+                const float x0 = pen + g->OffsetX, y0 = top + g->OffsetY;
+                FLabelLayout.push_back(
+                    {x0, y0, x0 + static_cast<float>(g->W), y0 + static_cast<float>(g->H), g->X, g->Y, g->W, g->H});
+            }
+            pen += g->Advance;
+        }
+    }
+    FBatch.HaloColor = l.HaloColor;
+    const glm::vec2 s = l.FontScale;
+    const glm::vec3 p = l.Position;
+    for (const TLabelGlyph& g : FLabelLayout)
+        FBatch.AddQuad(s.x * g.X0 + p.x, s.y * g.Y0 + p.y, s.x * g.X1 + p.x, s.y * g.Y1 + p.y,
+                       {r->X + g.GX, r->Y + g.GY, g.GW, g.GH}, l.ModulateColor, true);
 }
 
 void TIconManager::RenderIcon(THUDIcon& icon, const TGLRenderInfo& ri, int screenWidth) {
-    icon.Render(ri);
+    const TGLHUDBatch::TRegion* r = nullptr;
+    switch (HowToDraw(icon, &r)) {
+    case idBatch: {
+        // The sprite's corners, centred on its position.
+        const float x0 = -0.5f * icon.Width + icon.Position.x, x1 = 0.5f * icon.Width + icon.Position.x;
+        const float y0 = -0.5f * icon.Height + icon.Position.y, y1 = 0.5f * icon.Height + icon.Position.y;
+        FBatch.AddQuad(x0, y0, x1, y1, *r, icon.Material.Resolve()->FrontDiffuse);
+        break;
+    }
+    case idOwn:
+        FlushBatch(ri);
+        icon.Render(ri);
+        break;
+    case idNothing:
+        break;
+    }
     if (icon.Enabled && icon.IsCursorOnRect() && FGLBrushLabel)
         RenderIconLabel(ri, FGLBrushLabel->Position.x, FIconLabelPos.y, icon.Hint(), icon.HUDWidth, screenWidth);
 }
 
 void TIconManager::Render(const TGLRenderInfo& ri, int screenWidth) {
     FGLIconLabel.Visible = false;
+    FBatch.ClearQuads();
     if (Enabled()) {
+        UpdateAtlas();
         for (const auto& i : FIcons)
             if (i->Visible) RenderIcon(*i, ri, screenWidth);
-        return;
+    } else if (RenderJustGabbageBin) {
+        // Only the clear icon (looked up by name: the simple set has just two icons).
+        if (THUDIcon* clear = FindIcon("IconClear"); clear && clear->Visible) {
+            UpdateAtlas();
+            clear->SetShade(1.0f);
+            RenderIcon(*clear, ri, screenWidth);
+        }
     }
-    if (!RenderJustGabbageBin) return;
-    // Only the clear icon (looked up by name: the simple set has just two icons).
-    if (THUDIcon* clear = FindIcon("IconClear"); clear && clear->Visible) {
-        clear->SetShade(1.0f);
-        RenderIcon(*clear, ri, screenWidth);
-    }
+    // The icons and the label in the order they were laid down: one draw.
+    FlushBatch(ri);
 }
 
 } // namespace lw

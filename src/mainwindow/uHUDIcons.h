@@ -13,6 +13,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include "uGLHUDBatch.h"
 #include "uGLHUDText.h"
 #include "uGLScene.h"
 #include "uInputRecords.h"
@@ -105,8 +106,13 @@ public:
 
     bool ProcessInteraction(const TSCursor& cursor);
     void Progress(double deltaTime, double newTime);
-    // Draws the icons and the hint label; screenWidth in viewport pixels.
+    // Draws the icons and the hint label; screenWidth in viewport pixels. The icons' pictures and the
+    // label's font share one atlas, so the bar with its label is one draw; an icon the atlas cannot
+    // stand in for (a picture drawn on the GPU, a rotation, another blending or filter) draws on its
+    // own in its place in the order.
     void Render(const TGLRenderInfo& ri, int screenWidth);
+    // The draw the bar goes out in (its atlas and last quads).
+    const TGLHUDBatch& Batch() const { return FBatch; }
     bool IsCursorOnAnyIcon(const TSCursor& cursor) const;
     bool IsCursorOnAnyIcon(int x, int y) const;
     bool PossiblyOnIcon(const TSCursor&) const { return true; }
@@ -142,6 +148,32 @@ public:
 private:
     void RenderIcon(THUDIcon& icon, const TGLRenderInfo& ri, int screenWidth);
     void RenderIconLabel(const TGLRenderInfo& ri, float x, float y, const std::string& text, int w, int SW);
+    // The atlas follows the icons' pictures and the label's font (rebuilt when one changes).
+    void UpdateAtlas();
+    // The atlas region of a texture; nullptr when it is not in the atlas.
+    const TGLHUDBatch::TRegion* AtlasRegion(const TGLTexture* t) const;
+    enum TIconDraw { idNothing, idBatch, idOwn };
+    TIconDraw HowToDraw(const THUDIcon& icon, const TGLHUDBatch::TRegion** region) const;
+    void FlushBatch(const TGLRenderInfo& ri);
+    struct TAtlasSource {
+        const TGLTexture* Texture;
+        uint64_t Writes;
+        int W, H;
+        TGLHUDBatch::TRegion Region;
+        bool operator==(const TAtlasSource& o) const {
+            return Texture == o.Texture && Writes == o.Writes && W == o.W && H == o.H;
+        }
+    };
+    // A glyph of the label laid out around the label's position (unscaled pixels, atlas texels).
+    struct TLabelGlyph {
+        float X0, Y0, X1, Y1;
+        int GX, GY, GW, GH;
+    };
+    TGLHUDBatch FBatch;
+    std::vector<TAtlasSource> FAtlasSources, FScratchSources;
+    std::string FLabelLayoutText;
+    std::vector<TLabelGlyph> FLabelLayout;
+    bool FLabelLayoutValid = false;
     std::vector<std::unique_ptr<THUDIcon>> FIcons;
     std::vector<THUDIcon*> FTopList, FBottomList, FBottomOppList, FMiddleList;
     bool FEnabled = true;

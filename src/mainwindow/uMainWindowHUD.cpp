@@ -7,6 +7,7 @@
 #include "uConsole.h"
 #include "uMainWindow.h"
 #include "uPaintSim.h"
+#include "uPointerDispatch.h"
 #include "uResources.h"
 #include "uSCursor.h"
 #include "uSimStepper.h"
@@ -291,6 +292,8 @@ void TMainHUD::Bind() {
         if (f.Alpha() == last) return;
         last = f.Alpha();
         if (w.BrushVisuals) w.BrushVisuals->OnFaderAlphaChange(last);
+        // A parked loop draws no frames (an idle brush parks it): the fade shows only when drawn now.
+        if (w.Idling() && w.Pointer && w.Pointer->Host.RenderNow) w.Pointer->Host.RenderNow();
     };
     Fader.OnObjectIdle = [] {};
     Fader.StepperEnabled = [] { return SimStepper.StepEnabled; };

@@ -180,11 +180,15 @@ TEST_F(FormMainHUD, AnIdleBrushFadesOutAndSpaceCtrlZoomShowsTheReadOutAtTheTop) 
         Frame();
     }
     ASSERT_TRUE(f.ObjectIsIdle());
+    // The idle loop is parked: each step of the fade is drawn at once, or the brush would stay.
+    ASSERT_TRUE(Form->Logic().Idling());
+    const int renders = Form->Logic().Viewer.RenderCount();
     f.TriggerTimer().Fire();
     for (int i = 0; i < 4; ++i)
         f.StepTimer().Fire();
     EXPECT_EQ(f.Alpha(), 0.0f);
     EXPECT_FALSE(Form->Logic().BrushVisuals->BrushVisible());
+    EXPECT_EQ(Form->Logic().Viewer.RenderCount(), renders + 4);
 
     auto key = [this](QEvent::Type t, int k, Qt::KeyboardModifiers m, const QString& text = {}) {
         QKeyEvent e(t, k, m, text);

@@ -170,6 +170,7 @@ void TGLTexture::SetPicture(TPixels32 picture) {
     FWidth = FPicture.Width;
     FHeight = FPicture.Height;
     FDirty = true;
+    ++FWrites; // a new picture: other texels, whether uploaded yet or not
 }
 
 void TGLTexture::SetFormat(TGLTextureFormat f) {
