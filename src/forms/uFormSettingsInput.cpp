@@ -1,6 +1,5 @@
 // The settings window's input group on the application page: the stylus tab with the pointer mode,
 // the source of the brush tilt and the tilt response of the pen (amplify and stabilise).
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -41,8 +40,9 @@ class TComboKeyPreview : public QObject {
 public:
     TComboKeyPreview(TFormSettings& W, QObject* Parent) : QObject(Parent), FW(W) {}
     bool eventFilter(QObject* O, QEvent* E) override {
+        // A key goes to the control that has the focus.
         if (E->type() == QEvent::KeyPress)
-            if (FW.FormKeyPress(QApplication::focusWidget(), static_cast<QKeyEvent*>(E)->text())) return true;
+            if (FW.FormKeyPress(qobject_cast<QWidget*>(O), static_cast<QKeyEvent*>(E)->text())) return true;
         return QObject::eventFilter(O, E);
     }
 
