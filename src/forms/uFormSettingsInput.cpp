@@ -88,6 +88,8 @@ void TFormSettings::CreateInputGroup() {
     al->setContentsMargins(0, 0, 0, 0);
     al->setRowWrapPolicy(QFormLayout::WrapLongRows);
     auto* mode = new QComboBox(adv);
+    mode->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    mode->setMinimumContentsLength(6);
     mode->setObjectName("ComboBox_StylusMode");
     mode->setToolTip(Tr("Stylus Mode"));
     mode->setAccessibleName(Tr("Stylus Mode"));
@@ -97,8 +99,10 @@ void TFormSettings::CreateInputGroup() {
     auto* tiltRow = new QWidget(stylus);
     auto* tl = new QFormLayout(tiltRow);
     tl->setContentsMargins(0, 0, 0, 0);
-    tl->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    tl->setRowWrapPolicy(QFormLayout::WrapAllRows);
     FComboBrushTilt = new QComboBox(tiltRow);
+    FComboBrushTilt->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    FComboBrushTilt->setMinimumContentsLength(8);
     FComboBrushTilt->setObjectName("ComboBoxEx_BrushTiltControl");
     FComboBrushTilt->setToolTip(Tr("Brush tilt controller"));
     FComboBrushTilt->setAccessibleName(Tr("Brush tilt controller"));
@@ -146,7 +150,7 @@ void TFormSettings::CreateInputGroup() {
         e->SetPrecision(0);
         e->SetValueType(TValueType::scvtInteger);
         e->SetSlotCount(11);
-        e->setFixedHeight(40);
+        e->setFixedHeight(30);
         e->SetHint(d.Hint);
         e->setAccessibleName(Tr(d.Caption));
         grid->addWidget(b, r, 0);

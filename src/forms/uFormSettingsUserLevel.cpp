@@ -4,7 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -66,7 +66,8 @@ void ApplyTagRule(QWidget* Root, int Level) {
     for (TExPanel* p : Root->findChildren<TExPanel*>())
         if (governed(p->Tag())) p->setVisible(p->Tag() <= Level);
     for (QWidget* w : Root->findChildren<QWidget*>()) {
-        if (qobject_cast<TExPanel*>(w)) continue;
+        // Page controls carry a Tag for their pages' sake; they themselves stay.
+        if (qobject_cast<TExPanel*>(w) || qobject_cast<QTabWidget*>(w)) continue;
         const QVariant t = w->property("Tag");
         if (!t.isValid() || !governed(t.toInt())) continue;
         // A tab sheet: its tab; any other panel: itself.
@@ -89,8 +90,9 @@ void ApplyTagRule(QWidget* Root, int Level) {
 void TFormSettings::CreateUserLevelControls() {
     auto* row = new QWidget(FScrollBoxAppMenu->widget());
     row->setObjectName("Panel_UserMode");
-    auto* l = new QHBoxLayout(row);
+    auto* l = new QGridLayout(row);
     l->setContentsMargins(6, 4, 6, 4);
+    l->setSpacing(2);
     auto* label = new QLabel(Tr("User Mode"), row);
     label->setObjectName("Label_User_Mode");
     FComboUserMode = new QComboBox(row);
@@ -102,9 +104,15 @@ void TFormSettings::CreateUserLevelControls() {
     FComboBetaLevel->setObjectName("ComboBox_Beta_Level");
     FComboBetaLevel->setToolTip(Tr("Options for showing beta features"));
     FComboBetaLevel->setAccessibleName(Tr("Options for showing beta features"));
-    l->addWidget(label);
-    l->addWidget(FComboUserMode, 1);
-    l->addWidget(FComboBetaLevel, 1);
+    for (QComboBox* c : {FComboUserMode, FComboBetaLevel}) {
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(3);
+    }
+    // The beta combo under the user mode's.
+    l->addWidget(label, 0, 0);
+    l->addWidget(FComboUserMode, 0, 1);
+    l->addWidget(FComboBetaLevel, 1, 1);
+    l->setColumnStretch(1, 1);
     static_cast<QVBoxLayout*>(FScrollBoxAppMenu->widget()->layout())->insertWidget(0, row);
 
     RefillUserModeCombo();

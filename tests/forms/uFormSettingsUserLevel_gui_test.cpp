@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTest>
 
@@ -241,6 +242,27 @@ TEST_F(UserLevel_, TheBrushTiltSourceAndResponseReachTheStylus) {
     EXPECT_FLOAT_EQ(MapThreePoint(0, 1, 10, 0.25f), 0.5f);
     EXPECT_FLOAT_EQ(MapThreePoint(0, 1, 10, 0.75f), 5.5f);
     InputManager = nullptr;
+}
+
+// The application page at the advanced level with the stylus tab, and at the developer level:
+// build/artifacts/user-levels-window.png and user-levels-window-dev.png.
+TEST_F(UserLevel_, Screenshots) {
+    Form->HotkeyToggleForm(mtAppMenu);
+    Form->resize(265, 700); // the panel's width on a first run
+    Pick(Form->ComboBox_User_Mode(), 1);
+    Spin(50);
+    const QString dir = QCoreApplication::applicationDirPath() + "/../artifacts/";
+    EXPECT_TRUE(Form->grab().save(dir + "user-levels-window.png"));
+    QWidget* amplify = Form->InputControl("BarSpinEdit_BrushTilt_Amplify");
+    ASSERT_NE(amplify, nullptr);
+    EXPECT_TRUE(amplify->isVisible());
+    EXPECT_GE(amplify->height(), 30);
+    QScrollArea* box = Form->ScrollBox_AppMenu();
+    EXPECT_LE(box->widget()->minimumSizeHint().width(), box->viewport()->width()) << "nothing clipped";
+    OpenDeveloperMode();
+    Pick(Form->ComboBox_Beta_Level(), 3);
+    Spin(50);
+    EXPECT_TRUE(Form->grab().save(dir + "user-levels-window-dev.png"));
 }
 
 // ---- two runs ------------------------------------------------------------------------------------------
