@@ -29,6 +29,7 @@ class QLabel;
 class QToolButton;
 class QMenu;
 class QScrollArea;
+class QStackedWidget;
 class QTabWidget;
 
 namespace lw {
@@ -237,7 +238,7 @@ public:
     // ---- the input group's stylus tab (uFormSettingsInput.cpp)
     TExPanel* InputGroup() const { return FInputGroup; }
     QComboBox* ComboBoxEx_BrushTiltControl() const { return FComboBrushTilt; }
-    QTabWidget* PCInput_BrushTilt() const { return FPCInputBrushTilt; }
+    QStackedWidget* PCInput_BrushTilt() const { return FPCInputBrushTilt; }
     QTabWidget* PageControl_System_Input() const { return FPageControlSystemInput; }
     QWidget* InputControl(const char* Name) const;
     void ComboBoxEx_BrushTiltControlChange();
@@ -396,7 +397,7 @@ private:
     TExPanel* FInputGroup = nullptr;
     QTabWidget* FPageControlSystemInput = nullptr;
     QComboBox* FComboBrushTilt = nullptr;
-    QTabWidget* FPCInputBrushTilt = nullptr;
+    QStackedWidget* FPCInputBrushTilt = nullptr;
     std::vector<int> FModelTokens;
     bool FAutoSwitchDebugTex = false;
     bool FDebugTexPhase = false;

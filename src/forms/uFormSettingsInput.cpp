@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -112,14 +113,13 @@ void TFormSettings::CreateInputGroup() {
     tl->addRow(Tr("Brush tilt controller"), FComboBrushTilt);
     sl->addWidget(tiltRow);
 
-    // One page per tilt source; the combo turns them.
-    auto* pages = new QTabWidget(stylus);
+    // One page per tilt source, without tabs; the combo turns them.
+    auto* pages = new QStackedWidget(stylus);
     pages->setObjectName("PCInput_BrushTilt");
-    pages->setProperty("Tag", 100);
-    pages->tabBar()->hide();
-    pages->setDocumentMode(true);
+    pages->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     FPCInputBrushTilt = pages;
     sl->addWidget(pages);
+    sl->addStretch(1);
 
     auto* pen = new QWidget(pages);
     pen->setObjectName("TabSheet_BrushTilt_Stylus");
@@ -170,7 +170,7 @@ void TFormSettings::CreateInputGroup() {
     }
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(r, 1);
-    pages->addTab(pen, Tr("Stylus Tilt"));
+    pages->addWidget(pen);
 
     auto* phone = new QWidget(pages);
     phone->setObjectName("TabSheet_BrushTilt_SmartDevice");
@@ -183,7 +183,7 @@ void TFormSettings::CreateInputGroup() {
     setup->setEnabled(false);
     pl->addWidget(setup);
     pl->addStretch(1);
-    pages->addTab(phone, Tr("Smart Device"));
+    pages->addWidget(phone);
 
     auto* mouse = new QWidget(pages);
     mouse->setObjectName("TS_BrushTilt_Mouse");
@@ -195,11 +195,11 @@ void TFormSettings::CreateInputGroup() {
                        Tr("Check this to force barrel button for adjusting brush tilt."));
     ml->addWidget(barrel);
     ml->addStretch(1);
-    pages->addTab(mouse, Tr("Mouse Right Button"));
+    pages->addWidget(mouse);
 
     auto* stick = new QWidget(pages);
     stick->setObjectName("TabSheet_BrushTilt_Controller");
-    pages->addTab(stick, Tr("Controller Stick"));
+    pages->addWidget(stick);
 
     tabs->addTab(stylus, Tr("Stylus"));
     tabs->tabBar()->setVisible(tabs->count() > 1);
@@ -248,6 +248,11 @@ void TFormSettings::ComboBoxEx_BrushTiltControlChange() {
     UpdateSmartDeviceButton();
     if (QWidget* barrel = InputControl("CheckBox_BarrelButton_AdjustBrushTilt")) barrel->setVisible(index == tcMouseOnly);
     FPCInputBrushTilt->setCurrentIndex(index);
+    // The pages take the height of the one shown.
+    for (int i = 0; i < FPCInputBrushTilt->count(); ++i)
+        FPCInputBrushTilt->widget(i)->setSizePolicy(QSizePolicy::Preferred,
+                                                    i == index ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    FPCInputBrushTilt->updateGeometry();
 }
 
 void TFormSettings::SetStylusTiltMode(int Mode) {

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
 
@@ -17,6 +18,7 @@
 #include <memory>
 
 #include "QtTestApp.h"
+#include "uChromeTabs.h"
 #include "uClock.h"
 #include "uConsole.h"
 #include "uFormSettings.h"
@@ -140,6 +142,7 @@ TEST_F(UserLevel_, LoweringFromTheDeveloperLevel) {
     OpenDeveloperMode();
     ASSERT_EQ(Form->UserLevel(), 3);
     EXPECT_TRUE(Form->DebugTabVisible());
+    EXPECT_TRUE(Form->ChromeTabs()->isTabVisible(Form->ChromeTabs()->TabOfImageIndex(6)));
     EXPECT_TRUE(Log.InDebugMode);
     Pick(Form->ComboBox_Beta_Level(), 3);
     EXPECT_EQ(Form->BetaFeatures(), 3);
