@@ -202,7 +202,7 @@ void TFormSettings::CreateInputGroup() {
     pages->addWidget(stick);
 
     tabs->addTab(stylus, Tr("Stylus"));
-    tabs->tabBar()->setVisible(tabs->count() > 1);
+    tabs->setTabBarAutoHide(true); // one tab: no tab bar, and no room kept for it
 
     if (FModel) {
         BindSetting(*FModel, S::ComboBox_StylusMode, mode);

@@ -116,7 +116,8 @@ void TFormSettings::CreateUserLevelControls() {
     static_cast<QVBoxLayout*>(FScrollBoxAppMenu->widget()->layout())->insertWidget(0, row);
 
     RefillUserModeCombo();
-    connect(FComboUserMode, &QComboBox::currentIndexChanged, this, [this] { ComboBox_User_ModeChange(); });
+    // Every pick counts, also of the item shown (at the developer level the combo shows the level before).
+    connect(FComboUserMode, &QComboBox::activated, this, [this] { ComboBox_User_ModeChange(); });
     // Until a level is applied the combo offers "No Beta" and two levels.
     {
         const QSignalBlocker b(FComboBetaLevel);
@@ -160,10 +161,8 @@ void TFormSettings::ComboBox_User_ModeChange() {
 
 void TFormSettings::SelectUserModeIndex(int Index) {
     if (Index < 0 || Index >= FComboUserMode->count()) return;
-    if (Index == FComboUserMode->currentIndex())
-        ComboBox_User_ModeChange();
-    else
-        FComboUserMode->setCurrentIndex(Index); // its change signal runs the handler
+    FComboUserMode->setCurrentIndex(Index);
+    ComboBox_User_ModeChange();
 }
 
 void TFormSettings::SetDevModeEnabled(bool V) {
@@ -264,6 +263,8 @@ void TFormSettings::SetDebugTabVisible(bool V) {
     FChromeTabs->setTabVisible(DebugPage, V);
     if (!FUseChromeTabs) FPageControlMain->setTabVisible(DebugPage, V);
     ChromeTabsResize();
+    // The strip lays its tabs out again for the tab count (its tab width depends on it).
+    FChromeTabs->setElideMode(FChromeTabs->elideMode());
 }
 
 // ---- the beta level ------------------------------------------------------------------------------------

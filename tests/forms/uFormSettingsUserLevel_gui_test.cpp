@@ -139,10 +139,13 @@ TEST_F(UserLevel_, AnIndexTheComboDoesNotOfferChangesNothing) {
 }
 
 TEST_F(UserLevel_, LoweringFromTheDeveloperLevel) {
+    Pick(Form->ComboBox_User_Mode(), 1);
     OpenDeveloperMode();
     ASSERT_EQ(Form->UserLevel(), 3);
     EXPECT_TRUE(Form->DebugTabVisible());
-    EXPECT_TRUE(Form->ChromeTabs()->isTabVisible(Form->ChromeTabs()->TabOfImageIndex(6)));
+    const int debugTab = Form->ChromeTabs()->TabOfImageIndex(6);
+    EXPECT_TRUE(Form->ChromeTabs()->isTabVisible(debugTab));
+    EXPECT_GT(Form->ChromeTabs()->tabRect(debugTab).width(), 0) << "the strip makes room for it";
     EXPECT_TRUE(Log.InDebugMode);
     Pick(Form->ComboBox_Beta_Level(), 3);
     EXPECT_EQ(Form->BetaFeatures(), 3);
@@ -292,7 +295,7 @@ TEST_F(UserLevel_, UserModeBetaLevelAndTheStylusTabComeBackButNotTheDeveloperMod
     fs::create_directories(folder);
     {
         TRun first(folder, true);
-        first.Form->ComboBox_User_Mode()->setCurrentIndex(2);
+        first.Form->SelectUserModeIndex(2);
         first.Model.SetIndex(S::ComboBox_Beta_Level, 2);
         first.Form->SetBrushTiltControl(tcMouseOnly);
         first.Model.SetInt(S::BarSpinEdit_BrushTilt_Amplify, 7);
