@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QPointer>
 #include <QScreen>
 #include <QSet>
 #include <QSurfaceFormat>
@@ -471,6 +472,21 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
                                    params.contains("-comp", Qt::CaseInsensitive) ||
                                    params.contains("/comp", Qt::CaseInsensitive);
     forms.FormSettings->CompatibilityMode = compatibilityMode;
+    // The debug console shows at the developer level (and with "comp"); below it, it closes unless
+    // the program was started with "debug".
+    {
+        const bool debugParam = argc > 1 && std::string(argv[1]) == "debug";
+        QPointer<TFormConsole> console(forms.FormConsole.get());
+        forms.FormSettings->Host.ShowDebugConsole = [console, debugParam](bool shown) {
+            if (!console) return;
+            if (shown && !console->isVisible()) {
+                console->show();
+                console->move(20, 20);
+            } else if (!shown && !debugParam) {
+                console->close();
+            }
+        };
+    }
     forms.SettingsStorages =
         BindSettingsWindowStorages(*forms.FormSettings, *forms.Settings, GlobalPaths.INIFileCustomPath);
     // The colour panel's gradients carry the brush's paint from here on (the module's start gives
@@ -576,6 +592,7 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     BindColorLoadingPresetFrame(*forms.FormMain, *forms.FormSettings);
     BindSettingsWindow(*forms.FormMain, *forms.FormSettings, *forms.ModPaintSim);
     if (!forms.FormSettings->Init()) return 0;
+    forms.FormSettings->DoAfterInputManagerCreated();
     // The settle-paint overlay: every settle of the interface and the automatic settler.
     const auto settleOverlayBinding = BindSettleOverlay(*forms.FormMain, *forms.FormSettings, *forms.ModPaintSim,
                                                         *forms.FormHUDSettlePaint);

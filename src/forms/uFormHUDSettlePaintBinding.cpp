@@ -116,6 +116,10 @@ std::shared_ptr<void> BindSettleOverlay(TFormMain& Main, TFormSettings& Settings
     // toggler, and the window shown when its button was down
     Form.Init(m.Bool(TBrushCtl::Switch_AutoSettle));
     Form.SetBetaFeature(Settings.BetaFeatures() > 2 && Settings.UserLevelDev());
+    QPointer<TFormHUDSettlePaint> overlay(&Form);
+    Settings.Host.SetSettleOverlayBetaFeature = [overlay](bool on) {
+        if (overlay) overlay->SetBetaFeature(on);
+    };
     TIniFile* ini = Settings.Storages.CasualIni;
     const bool placed = ini && Form.RestoreFromStorage(*ini);
     Main.ToolWinToggler.RegisterWindow(&Form);

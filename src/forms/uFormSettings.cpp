@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -162,6 +163,8 @@ void TFormSettings::FormCreate() {
     CreatePages();
     CreateMenu();
     CreateTabs();
+    CreateUserLevelControls();
+    CreateInputGroup();
     FBrushUILevel = -1;
     FUpdatedUserLevelAtLeastOnce = false;
     if (FModel)
@@ -345,6 +348,9 @@ TFormSettings::~TFormSettings() {
             FFrames[t] = nullptr;
         }
     Run(Host.FreeWebService);
+    if (FModel)
+        for (int t : FModelTokens)
+            FModel->Unsubscribe(t);
     if (FormSettings == this) FormSettings = nullptr;
 }
 
@@ -420,10 +426,7 @@ bool TFormSettings::Init() {
     // 17
     FChromeTabs->SetScaledMetrics(1.0f);
     // 18
-    if (!FUpdatedUserLevelAtLeastOnce) {
-        FUpdatedUserLevelAtLeastOnce = true;
-        SetUserLevel(FUserLevel);
-    }
+    if (!FUpdatedUserLevelAtLeastOnce) ApplyUserLevel(std::max(0, FComboUserMode->currentIndex()));
     // 19
     Run(Host.SetSimSystemMode, smFull);
     Run(Host.SetLiteMode, false);
@@ -461,6 +464,10 @@ bool TFormSettings::Init() {
 
 void TFormSettings::DoAfterInputManagerCreated() {
     if (FModel) FModel->RunChangeHandlers(TSettingsCtl::ComboBoxEx_SurfaceTiltMode);
+    // The stylus handler takes the tilt response and the pointer mode of the restored controls.
+    ComboBoxEx_BrushTiltControlChange();
+    BarSpinEdit_BrushTilt_AmplifyChange();
+    BarSpinEdit_BrushTilt_StablizeChange();
 }
 
 void TFormSettings::DoAfterAppStart() {
@@ -568,6 +575,7 @@ void TFormSettings::keyPressEvent(QKeyEvent* E) {
         E->ignore();
         return;
     }
+    if (FormKeyPress(f, E->text())) return;
     TFormDockable::keyPressEvent(E);
 }
 
@@ -724,6 +732,7 @@ std::vector<std::pair<std::string, std::function<void()>>> TFormSettings::Window
     std::vector<std::pair<std::string, std::function<void()>>> h;
     h.emplace_back("PageControlMainChange", [this] { PageControlMainChange(); });
     h.emplace_back("SetBrushUILevel", [this] { SetBrushUILevel(UIBrushDetailLevel(), false, false); });
+    h.emplace_back("ComboBoxEx_BrushTiltControlChange", [this] { ComboBoxEx_BrushTiltControlChange(); });
     const char* names[ToolTabCount] = {"PaperMaterial1Click", "PaperOperation1Click", "Layers1Click",
                                        "Brush1Click",         "Colors1Click",         "SFX1Click",
                                        "OilPaint1Click"};
@@ -767,34 +776,6 @@ void TFormSettings::ApplyPageVisibility() {
 }
 
 // ---- properties -----------------------------------------------------------------------------------------
-
-void TFormSettings::SetUserLevel(int Level) {
-    FUserLevel = std::clamp(Level, 0, 3);
-    FUpdatedUserLevelAtLeastOnce = true;
-    SetDebugTabVisible(FUserLevel >= 3);
-    // The panels' sections show by their lowest user level.
-    for (TToolFrame* f : FFrames)
-        if (f) f->SetUserLevel(FUserLevel);
-    if (AppMenu) AppMenu->SetUserLevel(FUserLevel);
-    Run(Host.SetMainUserLevel, FUserLevel);
-}
-
-void TFormSettings::SetDebugTabVisible(bool V) {
-    FDebugTabVisible = V;
-    FChromeTabs->setTabVisible(DebugImage, V);
-    ChromeTabsResize();
-}
-
-void TFormSettings::SetBetaFeatures(int V) {
-    // The combo shows the level set from code; its change handler comes back here once.
-    if (FModel && FModel->Index(TSettingsCtl::ComboBox_Beta_Level) != V &&
-        V <= FModel->Max(TSettingsCtl::ComboBox_Beta_Level))
-        FModel->SetValueSilently(TSettingsCtl::ComboBox_Beta_Level, V);
-    FBetaFeatures = V;
-    for (TToolFrame* f : FFrames)
-        if (f) f->SetBetaFeature(V);
-    if (AppMenu) AppMenu->SetBetaFeatures(V);
-}
 
 void TFormSettings::SetSystemMode(TSystemMode V) {
     FSystemMode = V;
@@ -880,9 +861,9 @@ void TFormSettings::SetRemoteSensorTiltTarget(int V) {
     const TSettingId surface = TSettingsCtl::ComboBoxEx_SurfaceTiltMode;
     if (V == 1) {
         if (FModel->Index(surface) != 3) FModel->SetIndex(surface, 3);
-        if (FBrushTiltControl == tcSmartDevice) FBrushTiltControl = tcStylus;
+        if (FBrushTiltControl == tcSmartDevice) SetBrushTiltControl(tcStylus);
     } else if (V == 2) {
-        if (FBrushTiltControl != tcSmartDevice) FBrushTiltControl = tcSmartDevice;
+        if (FBrushTiltControl != tcSmartDevice) SetBrushTiltControl(tcSmartDevice);
         if (FModel->Index(surface) == 3) FModel->SetIndex(surface, 0);
     }
 }
@@ -926,6 +907,10 @@ void TFormSettings::OnSetLanguage() {
     }
     for (TToolFrame* f : FFrames)
         if (f) f->UpdateTranslation();
+    RefillUserModeCombo();
+    FComboBetaLevel->setItemText(0, Tr("No Beta"));
+    for (int i = 1; i < FComboBetaLevel->count(); ++i)
+        FComboBetaLevel->setItemText(i, Tr("Beta level") + " " + QString::number(i));
     UpdateNormalCaption();
 }
 
@@ -942,10 +927,6 @@ void TFormSettings::SetUIBrushDetailLevel(int Level) {
 
 void TFormSettings::SaveLanguageToINIFile(int LangIndex) {
     Run(Storages.SaveLanguage, LangIndex);
-}
-
-void TFormSettings::SetUserLevelAtLeastAdvanced() {
-    if (FUserLevel < 1) SetUserLevel(1);
 }
 
 bool TFormSettings::GetTuftMeshVisible() const {
@@ -1147,6 +1128,9 @@ const char* TFormSettings::HostHookOwner(const std::string& Entry) {
         {"TSettingsWindowHost.RepaintTiltThumbnail", "the paper-tilt thumbnail"},
         {"TSettingsWindowHost.QuickPickerGradientFrameOff", "the quick colour picker"},
         {"TSettingsWindowHost.EnableThumbMoistureShader", "the simulation module"},
+        {"TSettingsWindowHost.ViewBeyondZoomInLimit", "the main window's view"},
+        {"TSettingsWindowHost.ShowDebugConsole", "the debug console"},
+        {"TSettingsWindowHost.SetSettleOverlayBetaFeature", "the settle-paint overlay"},
     };
     const auto it = owners.find(Entry);
     return it == owners.end() ? "an owner not named yet" : it->second;
@@ -1192,6 +1176,9 @@ std::vector<std::string> TFormSettings::EmptyHostHooks() const {
     H(RepaintTiltThumbnail);
     H(QuickPickerGradientFrameOff);
     H(EnableThumbMoistureShader);
+    H(ViewBeyondZoomInLimit);
+    H(ShowDebugConsole);
+    H(SetSettleOverlayBetaFeature);
 #undef H
     return empty;
 }

@@ -24,15 +24,19 @@
 #include "uToolFrames.h"
 
 class QAction;
+class QComboBox;
 class QLabel;
+class QToolButton;
 class QMenu;
 class QScrollArea;
+class QStackedWidget;
 class QTabWidget;
 
 namespace lw {
 
 class TAppMenuPage;
 class TChromeTabs;
+class TExPanel;
 class TIniFile;
 class TProfileSets;
 class TSettingsModel;
@@ -58,6 +62,11 @@ struct TSettingsWindowHost {
     std::function<void()> RepaintTiltThumbnail;         // the paper-tilt thumbnail's viewer, when shown
     std::function<void()> QuickPickerGradientFrameOff;  // the quick picker's base gradient editor
     std::function<void(bool enabled)> EnableThumbMoistureShader;
+    std::function<bool()> ViewBeyondZoomInLimit; // the view is zoomed in past its limit: false
+    // The debug console: shown (true), or closed unless the program was started with "debug".
+    std::function<void(bool shown)> ShowDebugConsole;
+    // The settle-paint overlay's feature under test.
+    std::function<void(bool on)> SetSettleOverlayBetaFeature;
     // ---- the simulation
     std::function<void(TSystemMode)> SetSimSystemMode;
     std::function<bool()> BrushTouchesPaper;   // false
@@ -162,7 +171,8 @@ public:
     bool UserLevelDev() const { return FUserLevel > 2; }
     bool InDebugMode() const { return UserLevelDev(); }
     bool DevModeEnabled() const { return FDevModeEnabled; }
-    void SetDevModeEnabled(bool V) { FDevModeEnabled = V; }
+    // Stores the flag and refills the user-mode combo with or without "Developer".
+    void SetDevModeEnabled(bool V);
     int BetaFeatures() const { return FBetaFeatures; }
     void SetBetaFeatures(int V);
     TSystemMode SystemMode() const { return FSystemMode; }
@@ -191,7 +201,8 @@ public:
     void SetOilPaintMode(bool V);
     void SetRemoteSensorTiltTarget(int V);
     TBrushTiltControl BrushTiltControl() const { return FBrushTiltControl; }
-    void SetBrushTiltControl(TBrushTiltControl V) { FBrushTiltControl = V; }
+    // Selects the tilt source in its combo (whose change handler applies it).
+    void SetBrushTiltControl(TBrushTiltControl V);
     int AcrlyicBlurMode() const { return FAcrlyicBlurMode; }
     void SetAcrlyicBlurMode(int V);
     bool ImportUIEnabled() const { return FImportEnabled; }
@@ -209,6 +220,33 @@ public:
     // The brush display level's combo (the value of its slider and the index of its combo).
     int UIBrushDetailLevel() const;
     void SetUIBrushDetailLevel(int Level);
+
+    // ---- user levels and developer mode (uFormSettingsUserLevel.cpp)
+    QComboBox* ComboBox_User_Mode() const { return FComboUserMode; }
+    QComboBox* ComboBox_Beta_Level() const { return FComboBetaLevel; }
+    // The user-mode combo's change: applies the level of its index (nothing while it is refilled).
+    void ComboBox_User_ModeChange();
+    // Selects an item of the user-mode combo from code; as a user's pick, the change handler runs
+    // every time. An index the combo does not offer leaves it as it is.
+    void SelectUserModeIndex(int Index);
+    // The beta combo's change: applies the beta level of its index.
+    void ComboBox_Beta_LevelChange();
+    // The window's key preview: "~" typed into the brush-tilt combo asks for the developer's access
+    // code. True when the key was taken.
+    bool FormKeyPress(QWidget* Focused, const QString& Text);
+
+    // ---- the input group's stylus tab (uFormSettingsInput.cpp)
+    TExPanel* InputGroup() const { return FInputGroup; }
+    QComboBox* ComboBoxEx_BrushTiltControl() const { return FComboBrushTilt; }
+    QStackedWidget* PCInput_BrushTilt() const { return FPCInputBrushTilt; }
+    QTabWidget* PageControl_System_Input() const { return FPageControlSystemInput; }
+    QWidget* InputControl(const char* Name) const;
+    void ComboBoxEx_BrushTiltControlChange();
+    void SetStylusTiltMode(int Mode);
+    void UpdateSmartDeviceButton();
+    void BarSpinEdit_BrushTilt_AmplifyChange();
+    void BarSpinEdit_BrushTilt_StablizeChange();
+    void ComboBox_StylusModeChange();
 
     // ---- operations
     void SaveLanguageToINIFile(int LangIndex);
@@ -304,6 +342,15 @@ private:
     void UpdateTabCaptions();
     void ApplyPageVisibility();
     bool SetBoundsAllowed() const;
+    // User levels.
+    void CreateUserLevelControls();
+    void RefillUserModeCombo();
+    void RefillBetaCombo(int Levels);
+    void SelectBetaIndex(int Index);
+    void ApplyUserLevel(int Level);
+    void RereshPaperOperationPage();
+    // The input group.
+    void CreateInputGroup();
     class TIdleFilter;
 
     TSettingsModel* FModel;
@@ -344,6 +391,14 @@ private:
     bool FDPIChangeUpdatePending = false;
     bool FOnTooChanging = false;
     bool FUpdatedUserLevelAtLeastOnce = false;
+    bool FUpdatingUserModeCombobox = false;
+    QComboBox* FComboUserMode = nullptr;
+    QComboBox* FComboBetaLevel = nullptr;
+    TExPanel* FInputGroup = nullptr;
+    QTabWidget* FPageControlSystemInput = nullptr;
+    QComboBox* FComboBrushTilt = nullptr;
+    QStackedWidget* FPCInputBrushTilt = nullptr;
+    std::vector<int> FModelTokens;
     bool FAutoSwitchDebugTex = false;
     bool FDebugTexPhase = false;
     bool FFirstShowPending = true;
@@ -359,6 +414,9 @@ private:
         if (f) f();
     }
 };
+
+// The brush tilt's response curve: two straight pieces through (0, A), (0.5, B) and (1, C).
+float MapThreePoint(float A, float B, float C, float X);
 
 // The tab width of a page control without a strip: the visible tabs share its width less 24 pixels
 // (less 8 x Scale more for button-style tabs). A page control with no visible tab is left alone.

@@ -128,6 +128,12 @@ TAppMenuPage::TAppMenuPage(TSettingsModel& Model, QScrollArea* Box, QObject* Par
     BuildActions();
     BuildView();
     BuildWindows();
+    // The settings window's input group follows the window group.
+    if (auto* input = FBox->widget()->findChild<QWidget*>("scExPanel_Input", Qt::FindDirectChildrenOnly)) {
+        auto* l = static_cast<QVBoxLayout*>(FBox->widget()->layout());
+        l->removeWidget(input);
+        l->insertWidget(l->count() - 1, input);
+    }
     BuildRendering();
     BuildInterface();
     BuildSystem();
@@ -532,6 +538,7 @@ void TAppMenuPage::ApplyRenderingVisibility() {
 
 void TAppMenuPage::BuildInterface() {
     TExPanel* g = AddGroup("scExPanel_UI_Adv", N_("UI (Advanced)"), S::scExPanel_UI_Adv);
+    g->SetTag(1); // from the advanced user level up
     g->ClientLayout()->addWidget(AddRows(
         g->Client(),
         {S::CheckBox_Display_Handle, S::FrameSlider_Cursor_Size, S::ComboBoxEx_Brush_Visual, S::CheckBox_Brush_AutoHide,
@@ -652,6 +659,9 @@ void TAppMenuPage::BuildHiddenFeatures() {
 
 void TAppMenuPage::SetUserLevel(int Level) {
     if (QWidget* c = Control(S::CheckBox_Shadow)) c->setVisible(Level >= 3);
+    for (const auto& [item, action] : FActionItems)
+        if (item->objectName() == "SaveasFolder1" || item->objectName() == "LoadasFolder1") item->setVisible(Level >= 3);
+    if (FWindowButtons[awRecorder]) FWindowButtons[awRecorder]->setVisible(Level >= 3);
     ApplyColorSpaceLevel(Level);
 }
 

@@ -146,6 +146,7 @@ void BindSettingsWindow(TFormMain& Main, TFormSettings& Settings, TModPaintSim& 
     h.AppInForeground = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
     h.SetSimSystemMode = [&Sim](TSystemMode mode) { Sim.SetSystemMode(mode); };
     h.BrushTouchesPaper = [] { return BrushHead && BrushHead->IsStroking(); };
+    h.ViewBeyondZoomInLimit = [&w] { return w.View.ExceedingZoomInLimit(); };
     h.EnableThumbMoistureShader = [&Sim](bool enabled) {
         if (TGLSLShader* s = Sim.FindShader("ShThumbMoisture")) s->Enabled = enabled;
     };
@@ -153,11 +154,6 @@ void BindSettingsWindow(TFormMain& Main, TFormSettings& Settings, TModPaintSim& 
     BindBrushPanel(Main, Settings, Sim);
     BindAppMenuPage(Main, Settings, Sim);
     BindColorSpace(Settings, Sim.Settings);
-    // The beta level follows its combo (and its stored index); the developer page shows the combo.
-    TSettingsModel& model = Sim.Settings;
-    model.OnChange(TSettingsCtl::ComboBox_Beta_Level, [s, &model](TSettingId) {
-        if (s) s->SetBetaFeatures(std::max(0, model.Index(TSettingsCtl::ComboBox_Beta_Level)));
-    });
     BindGlobalPresets(Main, Settings, Sim.Settings);
     BindSettingsThumbnails(Main, Settings, Sim);
     BindPaperOpPanel(Main, Settings, Sim);

@@ -1,6 +1,7 @@
 #include "uFormSettingsStorages.h"
 
 #include <QGuiApplication>
+#include <QComboBox>
 #include <QScreen>
 #include <QWidget>
 
@@ -146,6 +147,20 @@ std::shared_ptr<void> BindSettingsWindowStorages(TFormSettings& Form, TSettingsM
         if (i >= Model.Min(visual) && i <= Model.Max(visual)) Model.SetIndex(visual, i);
     };
     p.RegisterNamedValue(TSettingsStorage::ssMain, "BrushShader", brushShader);
+    // The user-mode combo's index (the developer level is never offered at a start, so never kept):
+    // a restore selects it, and the combo's change handler applies the level.
+    TNamedValueHandler userMode;
+    userMode.OnSave = [f]() -> std::optional<double> { return std::max(0, f->ComboBox_User_Mode()->currentIndex()); };
+    userMode.OnRestore = [f](double v) { f->SelectUserModeIndex(static_cast<int>(v)); };
+    p.RegisterNamedValue(TSettingsStorage::ssMain, "UserMode", userMode);
+    // The brush tilt's source, the brush-tilt combo's index.
+    TNamedValueHandler tilt;
+    tilt.OnSave = [f]() -> std::optional<double> { return static_cast<int>(f->BrushTiltControl()); };
+    tilt.OnRestore = [f](double v) {
+        const int i = static_cast<int>(v);
+        if (i >= tcStylus && i <= tcJoystick) f->SetBrushTiltControl(static_cast<TBrushTiltControl>(i));
+    };
+    p.RegisterNamedValue(TSettingsStorage::ssMain, "BrushTiltControlMode", tilt);
     return s;
 }
 
