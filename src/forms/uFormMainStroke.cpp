@@ -7,6 +7,7 @@
 #include "uFormMain.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCursor>
 #include <QKeySequence>
 #include <QMouseEvent>
@@ -49,11 +50,16 @@ void TFormMain::BindCanvasStroke() {
     TMainWindow& w = *FLogic;
     if (!w.Stroke) return;
     TPointerToStrokeHost& s = w.Stroke->Host;
+    // The pointer over the canvas brings the keyboard back from the program's other windows (the
+    // control panel, the floating colour panel), so that the keys (Alt's eyedropper, the shortcuts)
+    // reach the canvas without a click that would paint.
     s.SetFocus = [this] {
+        if (!isActiveWindow()) activateWindow();
         if (FCanvas && !FCanvas->hasFocus()) FCanvas->setFocus(Qt::MouseFocusReason);
     };
-    s.CanFocus = [this] { return isVisible() && isActiveWindow(); };
-    s.InForeground = [this] { return isActiveWindow(); };
+    s.CanFocus = [this] { return isVisible() && !QApplication::activePopupWidget(); };
+    // One of the program's windows is in front.
+    s.InForeground = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
     s.ScreenCursorPos = [] {
         const QPoint p = QCursor::pos();
         return TPoint2i{p.x(), p.y()};

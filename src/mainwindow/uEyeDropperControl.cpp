@@ -191,6 +191,11 @@ void TEyeDropperControl::OnMouseMove() {
                             SampleMaterial ? &SampleMaterial->Texture : nullptr);
 }
 
+void TEyeDropperControl::MousePress() {
+    if (!EyeDropper || !EyeDropper->Enabled() || Ask(W.Host.PenInProximity, false)) return;
+    SceneCursor.SetPressure(SceneCursor.FLeftMouseButtonDown ? 1.0f : 0.0f);
+}
+
 void TEyeDropperControl::Pick(double deltaTime) {
     if (!EyeDropper || !EyeDropper->Enabled()) return;
     if (!Ask(Host.MouseOverMainWindow, true) || Ask(Host.MouseOverPanels, false) || Ask(Host.PanelsHaveFocus, false))

@@ -70,6 +70,10 @@ public:
     // cursor, which every move over the canvas updates first), and a sample
     // there unless a half-way stroke is down. Off the paper nothing is sampled.
     void OnMouseMove();
+    // The input stage's step while the eyedropper is on: no brush is lowered then, so a mouse press
+    // on the canvas is the scene cursor's pressure itself (full while the left button is held, none
+    // else; a pen in proximity gives its own).
+    void MousePress();
     // The overlay stage's step: the pen's pressure loads the sample while the pointer is over the
     // main window and neither it is over, nor the keyboard is with, a panel window.
     void Pick(double deltaTime);

@@ -412,6 +412,8 @@ void TMainWindow::InputStage(double deltaTime, bool& brushMoved) {
         FMouseControlMode == mcScreenSpace && !Ask(Host.PenInProximity, false)) {
         Run(Host.UpdateBrushHeightByPressState, Ask(Host.CursorLeftButtonDown, false), false);
         brushMoved = true;
+    } else if (EyeDropperCtl) {
+        EyeDropperCtl->MousePress();
     }
     FBrushPressureUpdatePending = false;
     if (Ask(Host.ProcessPenInput, false)) ResetIdle();

@@ -10,6 +10,7 @@
 #include "uConsole.h"
 #include "uFlowMaskGenerator.h"
 #include "uFullModeStamps.h"
+#include "uGLTexture.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
 #include "uSettingsModel.h"
@@ -58,6 +59,7 @@ TSimComposition::~TSimComposition() {
     VisDisplayHost.BrushWidth = nullptr;
     VisDisplayHost.BrushWaterLevel = nullptr;
     VisDisplayHost.TuftLength = nullptr;
+    VisDisplayHost.LoadingTexture = nullptr;
     VisDisplayHost.FootprintWater = nullptr;
     VisDisplayHost.TipSplit = nullptr;
     FSim.TexOpHost.GLPaperSize = nullptr;
@@ -249,7 +251,29 @@ void TSimComposition::BindObjects() {
         VisDisplayHost.BrushWaterLevel = [head] { return head->BrushLoading->MasterWetness().GetWetness(); };
         VisDisplayHost.BrushWidth = [head] { return head->Width(); };
         VisDisplayHost.TuftLength = [head] { return head->AbsoluteLength(); };
+        VisDisplayHost.LoadingTexture = [this] { return LoadingSwatchTexture(); };
     }
+}
+
+TGLTexture* TSimComposition::LoadingSwatchTexture() {
+    if (!BrushHead) return nullptr;
+    const TLoadingTexture& t = BrushHead->BrushLoading->LoadingTexture();
+    if (t.Width <= 0 || t.Height <= 0 || t.Bytes.size() < static_cast<size_t>(t.Width) * t.Height * 4) return nullptr;
+    if (!FLoadingTex) {
+        FLoadingTex = std::make_unique<TGLTexture>();
+        FLoadingTex->SetWrap(twClampToEdge, twClampToEdge);
+    }
+    if (t.Revision != FLoadingTexRevision || FLoadingTex->Width() != t.Width || FLoadingTex->Height() != t.Height) {
+        TPixels32 p;
+        p.SetSize(t.Width, t.Height);
+        for (size_t i = 0; i < p.Pixels.size(); ++i) {
+            const uint8_t* b = &t.Bytes[i * 4];
+            p.Pixels[i] = uint32_t(b[3]) << 24 | uint32_t(b[0]) << 16 | uint32_t(b[1]) << 8 | uint32_t(b[2]);
+        }
+        FLoadingTex->SetPicture(std::move(p));
+        FLoadingTexRevision = t.Revision;
+    }
+    return FLoadingTex.get();
 }
 
 void TSimComposition::BindInitialised() {

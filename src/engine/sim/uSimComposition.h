@@ -9,6 +9,7 @@
 //   c.BindObjects();               // the hooks of the objects made so far
 //   sim.Init(); c.BindInitialised(); // the rest, then the panels' values go out once
 //   c.ReportEmptyHooks();          // the start-up self-check, on the debug console
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +25,7 @@ namespace lw {
 
 class TModPaintSim;
 class TColorBlurPasses;
+class TGLTexture;
 class TFullModeStampPasses;
 class TFlowMaskPasses;
 
@@ -100,6 +102,11 @@ private:
     std::unique_ptr<TFullModeStampPasses> FStampPasses;
     std::unique_ptr<TFlowMaskPasses> FFlowMask;
     bool FLayerEventsWrapped = false;
+    // The brush loading's colours as the loading swatch beside the brush hint draws them, rebuilt
+    // when the loading's revision changes.
+    TGLTexture* LoadingSwatchTexture();
+    std::unique_ptr<TGLTexture> FLoadingTex;
+    uint64_t FLoadingTexRevision = ~uint64_t(0);
     TModPaintSim& FSim;
     std::vector<int> FTokens;
 };

@@ -73,11 +73,10 @@ const std::map<std::string, std::vector<std::string>>& UnboundHooksByOwner() {
          {
              "TCacheDisplayHost.ShowWetArea",
          }},
-        {"the brush's GL display data: loading texture and colours, root turn, simple-tuft switch (not built)",
+        {"the brush's GL display data: loading colours, root turn, simple-tuft switch (not built)",
          {
              "TVisDisplayHost.BrushColorArray",
              "TVisDisplayHost.FirstTuftRootTurn",
-             "TVisDisplayHost.LoadingTexture",
              "TVisDisplayHost.SimpleTuft",
          }},
         {"the main window's HUD: the brush hint, the tuft pictures and the loading display (the window's "

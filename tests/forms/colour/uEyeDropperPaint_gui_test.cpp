@@ -1,15 +1,20 @@
 // The eyedropper in the running window under Xvfb: a red stroke, then the brush loaded blue; Alt
 // held over the red stroke shows the ring with the red under it (build/artifacts/colour-eyedropper.png),
 // a press there loads the red, and the stroke painted after Alt is let go is red again; with
-// "Auto save from eyedropper" the pans take the picked colour. The Colour menu's "Eyedropper" swaps
-// the panel's page.
+// "Auto save from eyedropper" the pans take the picked colour. The same from the panel's own
+// eyedropper page, where the mouse's press is all that loads (holding the pointer still over the
+// paint loads nothing), the canvas takes the keyboard back from the panel, and the brush hint's
+// swatch shows the loading's colours. The Colour menu's "Eyedropper" swaps the panel's page.
 #include <QAction>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include "ColourPanelFixture.h"
+#include "uBrushHead.h"
+#include "uBrushLoading.h"
 #include "uEyeDropper.h"
 #include "uEyeDropperControl.h"
 #include "uFormColors.h"
@@ -17,6 +22,7 @@
 #include "uFrColors.h"
 #include "uFrColorsBinding.h"
 #include "uHexaColorPicker.h"
+#include "uMainWindowHUD.h"
 #include "uPaintSim.h"
 #include "uSCursor.h"
 
@@ -63,6 +69,29 @@ protected:
             Frame();
         QTest::mouseRelease(hexa, Qt::LeftButton, {}, at);
     }
+    // The colour the brush carries at the start of its gradient (where a loading takes first).
+    static TVector4f Loaded() { return BrushHead->BrushLoading->GetColorAt(0.0f); }
+    // The mean colour of the brush hint's loading swatch in the canvas picture (its centre part).
+    QColor Swatch(const QImage& viewer) const {
+        const TGLHUDSprite& s = *Form->Logic().HUD->HUDLoadingColor;
+        const int cx = int(s.Position.x), cy = int(s.Position.y);
+        const int hw = std::max(1, int(s.Width / 4)), hh = std::max(1, int(s.Height / 4));
+        double r = 0, g = 0, b = 0;
+        int n = 0;
+        for (int y = cy - hh; y <= cy + hh; ++y)
+            for (int x = cx - hw; x <= cx + hw; ++x)
+                if (viewer.valid(x, y)) {
+                    const QColor c = viewer.pixelColor(x, y);
+                    r += c.red(), g += c.green(), b += c.blue(), ++n;
+                }
+        return n ? QColor(int(r / n), int(g / n), int(b / n)) : QColor();
+    }
+    // A click on one of the panel's source tabs, as the user gives it.
+    void ClickSourceTab(int page) {
+        QTabBar* bar = Panel->PageControl()->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
+        QCoreApplication::processEvents();
+    }
     TEyeDropperControl* Ctl = nullptr;
 };
 
@@ -105,6 +134,9 @@ TEST_F(EyeDropperPaint, AltAndAPressOnRedPaintLoadTheBrushRedAgain) {
     // The pans tab shows and "Auto save from eyedropper" is down by default: Alt shows the pans.
     EXPECT_EQ(Panel->ColorSourceUI(), csPans) << "Alt shows the pans the pick is saved into";
     const QImage ring = Viewer();
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    EXPECT_GT(Loaded().b, Loaded().r) << "the pointer held over the paint without a press loads nothing";
 
     // A press on the red for half a second of frames, released; then Alt is let go.
     Mouse(QEvent::MouseButtonPress, onRed, Qt::LeftButton, Qt::LeftButton, Qt::AltModifier);
@@ -143,6 +175,78 @@ TEST_F(EyeDropperPaint, AltAndAPressOnRedPaintLoadTheBrushRedAgain) {
     p.drawImage(ring.width(), 0, panelShot);
     p.end();
     shot.save(QString::fromStdString((Artifacts() / "colour-eyedropper.png").string()));
+}
+
+TEST_F(EyeDropperPaint, OnTheEyedropperPageAMousePressOnRedPaintLoadsTheBrushRed) {
+    Form->findChild<QAction*>("Action_Show_PaintLoadPanel")->trigger();
+    auto* host = static_cast<TFormColors*>(SettingsForm->MainTabInfo(mtColors));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host));
+
+    // A red stroke across the upper third, then the brush loaded blue at the panel.
+    const int w = Canvas->width(), h = Canvas->height();
+    PointerAt(QPoint(w / 2, h / 2));
+    const QImage blank = Viewer();
+    LoadFromCell(clRed);
+    Activate();
+    PointerAt(QPoint(w / 4, h / 3));
+    Drag(QPoint(w / 4, h / 3), QPoint(w * 3 / 4, h / 3), 24);
+    const QImage first = Viewer();
+    LoadFromCell(clBlue);
+    ASSERT_GT(Loaded().b, Loaded().r + 0.3f);
+
+    // The panel's eyedropper tab, clicked in the panel, which then holds the keyboard.
+    host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host));
+    ClickSourceTab(csEyeDropper);
+    ASSERT_EQ(Panel->ColorSourceUI(), csEyeDropper);
+    ASSERT_TRUE(EyeDropper->Enabled());
+
+    // Over the red stroke the canvas takes the keyboard back; the ring samples the red, and the
+    // pointer held still there loads nothing.
+    // (A parked frame loop wakes at the first move; the moves after it take the keyboard.)
+    const QPoint onRed(w / 2, h / 3);
+    for (int i = 0; i < 40 && !Form->isActiveWindow(); ++i) {
+        PointerAt(onRed + QPoint(i % 2, 0));
+        QTest::qWait(50);
+    }
+    EXPECT_TRUE(Form->isActiveWindow()) << "the pointer over the canvas brings the keyboard back";
+    PointerAt(onRed);
+    for (int i = 0; i < 20; ++i)
+        Frame();
+    const TVector4f sampled = EyeDropper->CurrentColor();
+    EXPECT_GT(sampled.r, sampled.b + 0.2f) << sampled.r << " " << sampled.g << " " << sampled.b;
+    EXPECT_GT(Loaded().b, Loaded().r) << "no press, no pick";
+    const QColor blueSwatch = Swatch(Viewer());
+    EXPECT_GT(blueSwatch.blue(), blueSwatch.red() + 40) << "the hint's swatch shows the blue the brush carries";
+
+    // A press of 0.4 s of frames on the red, released.
+    Mouse(QEvent::MouseButtonPress, onRed, Qt::LeftButton, Qt::LeftButton);
+    for (int i = 0; i < 24; ++i)
+        Frame();
+    EXPECT_FALSE(BrushHead->IsStroking()) << "the eyedropper's press paints nothing";
+    Mouse(QEvent::MouseButtonRelease, onRed, Qt::LeftButton, Qt::NoButton);
+    Frame();
+    EXPECT_GT(Loaded().r, Loaded().b + 0.2f) << "the press loaded the red";
+    const QImage picked = Viewer();
+    const QColor redSwatch = Swatch(picked);
+    EXPECT_GT(redSwatch.red(), redSwatch.blue() + 40) << "the hint's swatch shows the red picked up";
+    picked.save(QString::fromStdString((Artifacts() / "colour-eyedropper-page.png").string()));
+
+    // Back on the hexagon page the next stroke, across the lower third, is red.
+    ClickSourceTab(csHex);
+    ASSERT_FALSE(EyeDropper->Enabled());
+    Activate();
+    PointerAt(QPoint(w / 4, h * 2 / 3));
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    Drag(QPoint(w / 4, h * 2 / 3), QPoint(w * 3 / 4, h * 2 / 3), 24);
+    const QImage second = Viewer();
+    const int vh = second.height();
+    const TMean red = ChangedMean(blank, first, 0, vh / 2);
+    const TMean after = ChangedMean(first, second, vh / 2, vh);
+    ASSERT_GT(red.Count, 50) << "the red stroke painted";
+    ASSERT_GT(after.Count, 50) << "the stroke after the pick painted";
+    EXPECT_LT(HueDistance(after.Hue(), red.Hue()), 15.0) << "mean " << after.R << " " << after.G << " " << after.B;
 }
 
 TEST_F(EyeDropperPaint, TheColourMenuSwapsThePanelsPageAndTheWindowBindsTheEyedropper) {
