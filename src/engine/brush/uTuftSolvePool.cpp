@@ -22,13 +22,15 @@ inline void CpuRelax() {
 #endif
 }
 
-// How long a thread keeps polling before it sleeps: a frame's next run usually comes within this
-// time in a busy stroke, and a sleeping helper costs a wake-up.
-constexpr auto kSpin = std::chrono::microseconds(60);
+// How long a thread polls before it sleeps. Helpers go to sleep almost at once: on a machine busy
+// with other work a thread that sleeps is woken ahead of the others, while one that polls spends its
+// share before the next run comes. The caller polls a little while the last jobs end.
+constexpr auto kHelperSpin = std::chrono::microseconds(0);
+constexpr auto kCallerSpin = std::chrono::microseconds(20);
 
-// Polls until Done() holds or the spin time has passed; true when Done() held.
-template <class F> bool SpinUntil(F Done) {
-    const auto until = std::chrono::steady_clock::now() + kSpin;
+// Polls until Done() holds or Spin has passed (at least one round of 64 polls); true when Done() held.
+template <class F> bool SpinUntil(F Done, std::chrono::microseconds Spin) {
+    const auto until = std::chrono::steady_clock::now() + Spin;
     for (;;) {
         for (int i = 0; i < 64; ++i) {
             if (Done()) return true;
@@ -69,7 +71,7 @@ void TTuftSolvePool::Start() {
         FThreads.emplace_back([this, seen] {
             uint32_t gen = seen;
             for (;;) {
-                if (!SpinUntil([&] { return FGen.load(std::memory_order_acquire) != gen; }))
+                if (!SpinUntil([&] { return FGen.load(std::memory_order_acquire) != gen; }, kHelperSpin))
                     while (FGen.load(std::memory_order_acquire) == gen)
                         FGen.wait(gen, std::memory_order_acquire);
                 if (FQuit.load(std::memory_order_acquire)) return;
@@ -128,7 +130,7 @@ void TTuftSolvePool::Run(int Count, TJob Job, void* Context) {
         FGen.store(gen, std::memory_order_release);
         FGen.notify_all();
         Drain(gen);
-        if (!SpinUntil([&] { return FPending.load(std::memory_order_acquire) == 0; }))
+        if (!SpinUntil([&] { return FPending.load(std::memory_order_acquire) == 0; }, kCallerSpin))
             for (int p; (p = FPending.load(std::memory_order_acquire)) != 0;)
                 FPending.wait(p, std::memory_order_acquire);
     }

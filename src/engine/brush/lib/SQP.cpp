@@ -523,9 +523,7 @@ bool TSQPSolver::FactorLU(TSQPScratch& S, int N) const {
     bool failed = false;
     for (int i = 0; i < N; ++i) {
         P[i] = i;
-        float s = 0.0f;
-        for (int j = 0; j < N; ++j)
-            s = std::max(s, AbsF(K[i][j]));
+        float s = SqpRowAbsMax(K[i].data(), N);
         if (s == 0.0f) {
             failed = true;
             s = 1.0f;

@@ -154,6 +154,30 @@ LW_SQP_CLONES void SqpMatVec(float* out, const TSQPMatrix& m, const float* v, in
     }
 }
 
+LW_SQP_CLONES float SqpRowAbsMax(const float* row, int count) {
+    // A maximum does not round, so lanes may hold their own maxima; a NaN never wins a comparison,
+    // as in std::max(s, |x|).
+    using V4I = int __attribute__((vector_size(16)));
+    const V4I absMask = V4I{} + 0x7FFFFFFF;
+    V4F m{};
+    int j = 0;
+    for (; j + 4 <= count; j += 4) {
+        V4I bits;
+        const V4F v = Load4(row + j);
+        std::memcpy(&bits, &v, sizeof bits);
+        bits &= absMask;
+        V4F a;
+        std::memcpy(&a, &bits, sizeof a);
+        m = a > m ? a : m;
+    }
+    float s = 0.0f;
+    for (int l = 0; l < 4; ++l)
+        s = std::max(s, m[l]);
+    for (; j < count; ++j)
+        s = std::max(s, std::fabs(row[j]));
+    return s;
+}
+
 float NormK(const TSQPDataVector& v, std::size_t k) {
     float s = 0.0f;
     for (std::size_t i = 0; i < k; ++i)

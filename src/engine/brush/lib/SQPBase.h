@@ -61,6 +61,8 @@ void SqpRankTwoRow(float* L, float* d, const float* y, const float* b, float yk,
                    double invSb, int count);
 // out[i] := the 32-bit running sum over j < n of SqpMulAdd(sum, m[i][j], v[j]), for i < n.
 void SqpMatVec(float* out, const TSQPMatrix& m, const float* v, int n);
+// max over j < count of |row[j]|, NaN entries left out (as std::max(s, |row[j]|) from s = 0 does).
+float SqpRowAbsMax(const float* row, int count);
 // sqrt of the sum of squares of the first k entries (32-bit running sum); 0 when the sum is not positive.
 float NormK(const TSQPDataVector& v, std::size_t k);
 
