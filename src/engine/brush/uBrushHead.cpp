@@ -73,6 +73,7 @@ TBrushHead::TBrushHead(int aTuftCount, int aSegCount, TTuftMesh& aGLMainMesh, TT
     OnRecreateSQPProblems(*SQPSolver);
     FLastAttempts.assign(size_t(aTuftCount), 0);
     FSolveSlots.assign(size_t(aTuftCount), {});
+    FSolveOrder.assign(size_t(aTuftCount), 0);
     SetSolveHelpers(TTuftSolvePool::HelpersForThisMachine(4));
 
     PressRange.Init(0.25f, 0.34f, 0.5f);
@@ -242,21 +243,9 @@ void TBrushHead::SolveTufts(bool First) {
             }
         } isolation(*this);
         FSolvePool->Run(FSolveSlotCount, &TBrushHead::SolveJob, this);
-        // A run that gave up reset its own problem; one after the other, it would have reset every
-        // problem, those solved before it too (the ones after it rebuild the same state in their runs).
-        int last = -1;
         for (int k = 0; k < FSolveSlotCount; ++k)
-            if (SQPSolver->Problem(FSolveSlots[size_t(k)].Tuft)->WideResetAsked) last = k;
-        if (last >= 0) {
-            for (int j = 0; j < SQPSolver->Problems.Count(); ++j) {
-                bool later = false;
-                for (int k = last; k < FSolveSlotCount; ++k)
-                    later = later || FSolveSlots[size_t(k)].Tuft == j;
-                if (later) continue;
-                SQPSolver->Problem(j)->Scratch.Zero();
-                SQPSolver->Problem(j)->ResetProblem();
-            }
-        }
+            FSolveOrder[size_t(k)] = FSolveSlots[size_t(k)].Tuft;
+        SQPSolver->ApplyIsolatedResets(FSolveOrder.data(), FSolveSlotCount);
     }
 
     for (int k = 0; k < FSolveSlotCount; ++k) {

@@ -363,6 +363,7 @@ private:
         bool SetLxxIdentity = false;
     };
     std::vector<TSolveSlot> FSolveSlots;
+    std::vector<int> FSolveOrder;
     int FSolveSlotCount = 0;
     std::unique_ptr<TTuftSolvePool> FSolvePool;
 };

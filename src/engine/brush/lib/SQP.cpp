@@ -515,6 +515,23 @@ void TSQPSolver::ResetSolver() {
     }
 }
 
+void TSQPSolver::ApplyIsolatedResets(const int* Order, int Count) {
+    int last = -1;
+    for (int k = 0; k < Count; ++k)
+        if (Problem(Order[k])->WideResetAsked) last = k;
+    for (int k = 0; k < Count; ++k)
+        Problem(Order[k])->WideResetAsked = false;
+    if (last < 0) return;
+    for (int j = 0; j < Problems.Count(); ++j) {
+        bool later = false;
+        for (int k = last; k < Count && !later; ++k)
+            later = Order[k] == j;
+        if (later) continue;
+        Problems[j]->Scratch.Zero();
+        Problems[j]->ResetProblem();
+    }
+}
+
 bool TSQPSolver::FactorLU(TSQPScratch& S, int N) const {
     if (N <= 0) return true;
     auto& K = S.K;

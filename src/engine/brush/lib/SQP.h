@@ -203,6 +203,12 @@ public:
     void SetSQPTol(float x);
     // Zeroes every problem's working space and resets every problem.
     void ResetSolver();
+    // After isolated solves of the problems Order[0 .. Count) (in the order in which one solve after the
+    // other would have run them) does what their solver-wide resets would have done then: every
+    // problem but those from the last one that asked for a reset onwards is reset. The problems after
+    // it start their runs from the same state either way unless the continuous Hessian update is on,
+    // so isolated solves are for runs without it. Clears the requests.
+    void ApplyIsolatedResets(const int* Order, int Count);
 
     int ProbCount() const { return FProblemCount; }
     int ActiveProblemCount() const { return FActiveProblemCount; }
