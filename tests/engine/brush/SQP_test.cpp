@@ -483,6 +483,25 @@ TEST(SQPSolver, RowKernelsMatchTheScalarHelpers) {
                 s = SqpMulAdd(s, M[size_t(i)][size_t(j)], b[size_t(j)]);
             EXPECT_EQ(bits(out[size_t(i)]), bits(s)) << n << " " << i;
         }
+
+        // One column of the elimination, at the first, a middle and the last column; a row with a zero
+        // entry in the column is left alone.
+        for (int i : {0, n / 2, n - 2}) {
+            if (i < 0 || i + 1 >= n) continue;
+            TSQPMatrix E = M, W = M;
+            E[size_t(n) - 1][size_t(i)] = W[size_t(n) - 1][size_t(i)] = 0.0f;
+            const double inv = 1.0 / double(E[size_t(i)][size_t(i)]);
+            SqpEliminateBelow(E, i, n, inv);
+            for (int j = i + 1; j < n; ++j) {
+                const float f = float(double(W[size_t(j)][size_t(i)]) * inv);
+                W[size_t(j)][size_t(i)] = f;
+                for (int k = i + 1; f != 0.0f && k < n; ++k)
+                    W[size_t(j)][size_t(k)] = SqpMulSub(W[size_t(j)][size_t(k)], f, W[size_t(i)][size_t(k)]);
+            }
+            for (int j = 0; j < n; ++j)
+                for (int k = 0; k < n; ++k)
+                    ASSERT_EQ(bits(E[size_t(j)][size_t(k)]), bits(W[size_t(j)][size_t(k)])) << n << " " << i;
+        }
     }
 }
 

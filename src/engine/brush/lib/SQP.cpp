@@ -577,12 +577,7 @@ bool TSQPSolver::FactorLU(TSQPScratch& S, int N) const {
             failed = true;
             continue;
         }
-        const double inv = 1.0 / static_cast<double>(K[i][i]);
-        for (int j = i + 1; j < N; ++j) {
-            const float factor = static_cast<float>(static_cast<double>(K[j][i]) * inv);
-            K[j][i] = factor;
-            if (factor != 0.0f) SqpRowMulSub(K[j].data() + i + 1, K[i].data() + i + 1, factor, N - i - 1);
-        }
+        SqpEliminateBelow(K, i, N, 1.0 / static_cast<double>(K[i][i]));
     }
     if (K[N - 1][N - 1] == 0.0f) failed = true;
     return !failed;

@@ -115,6 +115,30 @@ LW_SQP_CLONES void SqpRowMulSub(float* dst, const float* src, float t, int count
         dst[k] = SqpMulSub(dst[k], t, src[k]);
 }
 
+LW_SQP_CLONES void SqpEliminateBelow(TSQPMatrix& K, int i, int N, double inv) {
+    const float* piv = K[size_t(i)].data() + i + 1;
+    const int count = N - i - 1;
+    for (int j = i + 1; j < N; ++j) {
+        float* row = K[size_t(j)].data();
+        const float factor = static_cast<float>(static_cast<double>(row[i]) * inv);
+        row[i] = factor;
+        if (factor == 0.0f) continue;
+        float* dst = row + i + 1;
+        const V4D tv = V4D{} + static_cast<double>(factor);
+        int k = 0;
+        for (; k + 8 <= count; k += 8) {
+            const V4F a = Narrow(Widen(Load4(dst + k)) - tv * Widen(Load4(piv + k)));
+            const V4F b = Narrow(Widen(Load4(dst + k + 4)) - tv * Widen(Load4(piv + k + 4)));
+            Store4(dst + k, a);
+            Store4(dst + k + 4, b);
+        }
+        for (; k + 4 <= count; k += 4)
+            Store4(dst + k, Narrow(Widen(Load4(dst + k)) - tv * Widen(Load4(piv + k))));
+        for (; k < count; ++k)
+            dst[k] = SqpMulSub(dst[k], factor, piv[k]);
+    }
+}
+
 LW_SQP_CLONES void SqpRankTwoRow(float* L, float* d, const float* y, const float* b, float yk, float bk,
                                  double invSy, double invSb, int count) {
     const V4D ykv = V4D{} + static_cast<double>(yk), bkv = V4D{} + static_cast<double>(bk);

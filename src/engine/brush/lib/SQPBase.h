@@ -55,6 +55,10 @@ void AddScaled(TSQPDataVector& r, const TSQPDataVector& a, float t, const TSQPDa
 //
 // dst[k] := SqpMulSub(dst[k], t, src[k]) for k < count.
 void SqpRowMulSub(float* dst, const float* src, float t, int count);
+// One column of an LU elimination: for every row j in (i, N) of K, factor := (float)(K[j][i] * inv)
+// is stored in K[j][i] and, when it is not zero, SqpRowMulSub(K[j] + i + 1, K[i] + i + 1, factor,
+// N - i - 1).
+void SqpEliminateBelow(TSQPMatrix& K, int i, int N, double inv);
 // The rank-two update of a row of the Hessian approximation, for l < count:
 // d[l] := (float)(yk * y[l] * invSy - bk * b[l] * invSb), L[l] := SqpAdd(L[l], d[l]).
 void SqpRankTwoRow(float* L, float* d, const float* y, const float* b, float yk, float bk, double invSy,
