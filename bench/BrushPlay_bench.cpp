@@ -1,6 +1,7 @@
 // The scripted stroke of tools/brushplay through the brush head (5 tufts x 6 segments, solved every
 // frame) and the simulation on a headless GL context (support/BenchMain.cpp): frames per second of
-// the whole loop, and of the brush head alone (no simulation step).
+// the whole loop, and of the brush head alone (no simulation step), with its tufts solved side by side
+// (as the program does) and one after the other.
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
@@ -9,8 +10,9 @@
 
 namespace {
 
-void Run(benchmark::State& st, bool withSim) {
+void Run(benchmark::State& st, bool withSim, bool oneThread = false) {
     lw::TBrushPlayer player(static_cast<int>(st.range(0)));
+    if (oneThread) player.Head().SetSolveHelpers(0);
     const std::vector<lw::TPoseSample> script =
         lw::ScriptedStroke(player.PaperScene(), player.PaperTexels(), 200, 40);
     size_t i = 0;
@@ -38,8 +40,12 @@ void BM_BrushPlay(benchmark::State& st) {
 void BM_BrushHeadOnly(benchmark::State& st) {
     Run(st, false);
 }
+void BM_BrushHeadOnlyOneThread(benchmark::State& st) {
+    Run(st, false, true);
+}
 
 BENCHMARK(BM_BrushPlay)->Arg(512)->Iterations(530)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BrushHeadOnly)->Arg(512)->Iterations(5300)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BrushHeadOnlyOneThread)->Arg(512)->Iterations(5300)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -72,6 +72,9 @@ TBrushHead::TBrushHead(int aTuftCount, int aSegCount, TTuftMesh& aGLMainMesh, TT
     BindSQPConsole(*SQPSolver);
     OnRecreateSQPProblems(*SQPSolver);
     FLastAttempts.assign(size_t(aTuftCount), 0);
+    FSolveSlots.assign(size_t(aTuftCount), {});
+    FSolveOrder.assign(size_t(aTuftCount), 0);
+    SetSolveHelpers(TTuftSolvePool::HelpersForThisMachine(4));
 
     PressRange.Init(0.25f, 0.34f, 0.5f);
     GroundLevel.SetCollision(0);
@@ -91,6 +94,7 @@ TBrushHead::TBrushHead(int aTuftCount, int aSegCount, TTuftMesh& aGLMainMesh, TT
 }
 
 TBrushHead::~TBrushHead() {
+    FSolvePool.reset();
     SQPSolver.reset();
     Tufts.reset();
     BrushLoading.reset();
@@ -203,6 +207,12 @@ void TBrushHead::PhysicsUpdate(bool SkipDeform) {
 }
 
 void TBrushHead::SolveTufts(bool First) {
+    // The tufts to solve, in index order. A tuft's solve reads only its own skeleton and surface and
+    // the head's state of this frame, and writes only its own tuft and problem; what the tufts before
+    // it do after their solves (skins, footprints, link meshes) is not read by it. So the solves may
+    // run side by side and the rest follow in index order, with the same result as one tuft after
+    // the other.
+    FSolveSlotCount = 0;
     for (int i = 0; i < Tufts->Count(); ++i) {
         TTuft& t = (*Tufts)[i];
         if (!t.Enabled()) continue;
@@ -210,10 +220,44 @@ void TBrushHead::SolveTufts(bool First) {
         if (t.Skeleton->DeformationLocked()) continue;
         TSQPProblem& pr = *SQPSolver->Problem(i);
         t.Skeleton->UpdateSQPDataArray();
-        const bool SetLxxIdentity = !pr.ContinuousUpdate() || First;
-        if (pr.ContinuousUpdate() && SetLxxIdentity) Say("CHU: setting id");
-        const int attempts = FSimEnabled ? pr.Solve(t.Skeleton->SQPDataArray, SetLxxIdentity) : 0;
-        FLastAttempts[size_t(i)] = attempts;
+        FSolveSlots[size_t(FSolveSlotCount++)] = {i, !pr.ContinuousUpdate() || First};
+    }
+
+    // Side by side only when a solve keeps nothing for the next frame: with the continuous Hessian
+    // update a failed run's solver-wide reset would reach the tufts solved after it in this frame.
+    bool sideBySide = FSimEnabled && FSolveSlotCount > 1 && FSolvePool && FSolvePool->Helpers() > 0 &&
+                      !SQPSolver->ContUpdate();
+    for (int k = 0; k < FSolveSlotCount && sideBySide; ++k)
+        sideBySide = !SQPSolver->Problem(FSolveSlots[size_t(k)].Tuft)->ContinuousUpdate();
+    if (sideBySide) {
+        struct TIsolation {
+            TBrushHead& H;
+            explicit TIsolation(TBrushHead& h) : H(h) { Set(true); }
+            ~TIsolation() { Set(false); }
+            void Set(bool v) {
+                for (int k = 0; k < H.FSolveSlotCount; ++k) {
+                    TSQPProblem& pr = *H.SQPSolver->Problem(H.FSolveSlots[size_t(k)].Tuft);
+                    pr.Isolated = v;
+                    if (v) pr.WideResetAsked = false;
+                }
+            }
+        } isolation(*this);
+        FSolvePool->Run(FSolveSlotCount, &TBrushHead::SolveJob, this);
+        for (int k = 0; k < FSolveSlotCount; ++k)
+            FSolveOrder[size_t(k)] = FSolveSlots[size_t(k)].Tuft;
+        SQPSolver->ApplyIsolatedResets(FSolveOrder.data(), FSolveSlotCount);
+    }
+
+    for (int k = 0; k < FSolveSlotCount; ++k) {
+        const int i = FSolveSlots[size_t(k)].Tuft;
+        TTuft& t = (*Tufts)[i];
+        TSQPProblem& pr = *SQPSolver->Problem(i);
+        if (pr.ContinuousUpdate() && FSolveSlots[size_t(k)].SetLxxIdentity) Say("CHU: setting id");
+        if (sideBySide)
+            pr.FlushConsoleLines();
+        else
+            SolveJob(this, k);
+        const int attempts = FLastAttempts[size_t(i)];
         if (attempts > 1) Say(Fmt("%d attempts for tuft %d", attempts, i));
         if (attempts > 2) {
             // The failed shape is discarded before the skin and the footprint are built from it.
@@ -226,6 +270,23 @@ void TBrushHead::SolveTufts(bool First) {
         }
         t.PostPhysicsUpdate(pr.ActConstCount > 0);
     }
+}
+
+void TBrushHead::SolveJob(void* Head, int Slot) {
+    TBrushHead& h = *static_cast<TBrushHead*>(Head);
+    const TSolveSlot& s = h.FSolveSlots[size_t(Slot)];
+    TTuft& t = (*h.Tufts)[s.Tuft];
+    h.FLastAttempts[size_t(s.Tuft)] =
+        h.FSimEnabled ? h.SQPSolver->Problem(s.Tuft)->Solve(t.Skeleton->SQPDataArray, s.SetLxxIdentity) : 0;
+}
+
+void TBrushHead::SetSolveHelpers(int Helpers) {
+    if (Helpers == SolveHelpers()) return;
+    FSolvePool = Helpers > 0 ? std::make_unique<TTuftSolvePool>(Helpers) : nullptr;
+}
+
+int TBrushHead::SolveHelpers() const {
+    return FSolvePool ? FSolvePool->Helpers() : 0;
 }
 
 int TBrushHead::LastAttempts(int TuftIndex) const {

@@ -22,6 +22,7 @@
 #include "uBrushParams.h"
 #include "uBrushRects.h"
 #include "uTuft.h"
+#include "uTuftSolvePool.h"
 #include "uVeryEasyWetness.h"
 
 namespace lw {
@@ -102,6 +103,11 @@ public:
     void SpreadALittle();
     // Attempts of the last solve per tuft (0: not solved), for diagnostics.
     int LastAttempts(int TuftIndex) const;
+    // Threads besides the caller that solve the tufts side by side (0: one after the other). The
+    // result is the same bits either way. The head starts with one fewer than the processors it may
+    // run on, at most 4.
+    void SetSolveHelpers(int Helpers);
+    int SolveHelpers() const;
 
     // ---- stroke
     void OnStrokeDown(float aPressure, bool CursorCanStartStroke, float GLPaperWidth, float GLPaperHeight);
@@ -297,6 +303,7 @@ public:
 private:
     void ApplyScales();
     void SolveTufts(bool First);
+    static void SolveJob(void* Head, int Slot);
     void UpdateTouchState();
     void SaveStrokeUndo(bool WholeDryMask, TBrushUndoKind Kind);
     bool UndoEnabled() const;
@@ -350,6 +357,15 @@ private:
     float FBrushPenScaleFactor = 1.0f;
     bool FDabEnabled = true;
     std::vector<int> FLastAttempts;
+    // The tufts solved this frame, in index order (their slots), and what each solve is given.
+    struct TSolveSlot {
+        int Tuft = 0;
+        bool SetLxxIdentity = false;
+    };
+    std::vector<TSolveSlot> FSolveSlots;
+    std::vector<int> FSolveOrder;
+    int FSolveSlotCount = 0;
+    std::unique_ptr<TTuftSolvePool> FSolvePool;
 };
 
 // The base frame of a brush held at the given angles (degrees): upright, e1 points straight down the

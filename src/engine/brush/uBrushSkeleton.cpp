@@ -194,13 +194,13 @@ void TTuftSkeleton::Update(const TSQPDataVector& aSQPDataArray, bool IsFirstFram
     Update(IsFirstFrame);
 }
 
-void TTuftSkeleton::UpdateFrom(const TSQPDataVector& aSQPDataArray, int LastChanged) {
+int TTuftSkeleton::UpdateFrom(const TSQPDataVector& aSQPDataArray, int LastChanged) {
     const int A = Spine->ActRootIndex();
     if (FLateralMode != lmFull || Spine->LateralMode() != lmFull || LastChanged >= 5 * (A + 1)) {
         Update(aSQPDataArray, false);
-        return;
+        return 1 << 30;
     }
-    if (LastChanged < 0) return;
+    if (LastChanged < 0) return -1;
     const int top = LastChanged / 5;
     for (int a = 0; a <= top; ++a) {
         TNodeOptVariables& c = Spine->Nodes[a].OptData.Current;
@@ -213,6 +213,7 @@ void TTuftSkeleton::UpdateFrom(const TSQPDataVector& aSQPDataArray, int LastChan
     }
     Spine->UpdateNodesFrom(top);
     Spine->UpdateFullLateralNodesFrom(top);
+    return top;
 }
 
 float TTuftSkeleton::GetMaxDistFromPaper() const {

@@ -376,7 +376,9 @@ public:
     // variables and the nodes above it, so only the nodes from the one holding that entry down to the
     // tip are derived again (the same operations on the same values, so the same bits). In the other
     // modes the spreads tie every node together, and the whole skeleton is updated.
-    void UpdateFrom(const TSQPDataVector& aSQPDataArray, int LastChanged);
+    // Returns the highest spine node index it derived again (nodes above it are unchanged): -1 when
+    // nothing changed, TEnergyEvaluator::kAllNodesChanged's value (1 << 30) when it updated them all.
+    int UpdateFrom(const TSQPDataVector& aSQPDataArray, int LastChanged);
     float GetMaxDistFromPaper() const;
     float GetTipConstraintLead(TPoreParameters Pore);
     void PostPhysicsUpdate();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "uBrushAssert.h"
@@ -86,29 +87,96 @@ void TEnergyEvaluator::SetRootTurnLocked(bool Value) {
 }
 
 float TEnergyEvaluator::GetTotalEnergy(TTuftSkeleton& skeleton, const TTuftSurface& Surface, float,
-                                       float BrushWidthScale, float FrictModulation) {
+                                       float BrushWidthScale, float FrictModulation, int ChangedTop) {
     TSpine& spine = *skeleton.Spine;
     const int R = spine.ActRootIndex();
     auto& nodes = spine.Nodes;
+    // The terms of nodes 0 .. top are formed again, the others read from the previous call. Each
+    // sum still adds every node's term in its own order.
+    int top = std::min(ChangedTop, R);
+    if (FTerms.size() < nodes.size()) {
+        FTerms.resize(nodes.size());
+        top = R;
+    }
+    if (ChangedTop == kAllNodesChanged || FTermsRoot != R) top = R;
+    FTermsRoot = R;
 
-    // Bend.
-    float bend = 0;
+    // The terms of the nodes that changed.
+    const double w = D(BrushWidthScale);
+    for (int i = 0; i <= top; ++i) {
+        TNodeTerms& t = FTerms[size_t(i)];
+        TSpineNode& n = nodes[size_t(i)];
+        const TNodeOptVariables& c = n.OptData.Current;
+        const TNodeOptVariables& pl = n.OptData.Plastic;
+        const double db = D(c.BendAngle) - D(pl.BendAngle);
+        t.Bend = D(n.SpringCoeff.BendCoef) * D(n.FWeakenFactor) * Sq(db);
+        if (i < R) {
+            const double cur = D(c.TurnAngle);
+            const double d = cur - D(pl.TurnAngle);
+            t.DeltaTurn = D(n.SpringCoeff.TurnCoef) * Sq(d);
+            t.AbsTurn = D(n.SpringCoeff.TurnAbsCoef) * Sq(Sq(cur));
+        }
+        // A node whose terms are kept keeps its squeeze and spread as well: they follow from its bend
+        // and touch, which have not changed.
+        t.Twist = Sq(Sq(D(c.LatLineAngle) - D(pl.LatLineAngle)));
+        const double s = D(spine.SqueezeSpread(i)) / w;
+        const double l = Sq(D(c.LtLatDelta)) / w - s;
+        const double r = Sq(D(c.RtLatDelta)) / w - s;
+        t.Stretch = D(n.FBoneRatio) * (Sq(l) + Sq(r));
+        if (i < R) {
+            const TSpineNode& b = nodes[size_t(i) + 1];
+            const double dl = D(n.LateralNodes.Left.SideSlope) - D(b.LateralNodes.Left.SideSlope);
+            const double dr = D(n.LateralNodes.Right.SideSlope) - D(b.LateralNodes.Right.SideSlope);
+            t.Side = D(n.FBoneRatio) * (Sq(dl) + Sq(dr));
+        }
+    }
+    // Friction: only while part of the tuft reaches the paper. The tip's heading (node 0) enters
+    // every term; it changes only after a solve.
+    const bool rubbing = !(Surface.LowestHeight() > 0);
+    if (rubbing) {
+        const TVector3f o = nodes[0].Orientation;
+        int ftop = top;
+        if (!FFrictTermsValid || std::memcmp(&o, &FFrictOrientation, sizeof o) != 0) ftop = R;
+        FFrictTermsValid = true;
+        FFrictOrientation = o;
+        const double q = Sq(D(o.x)) + Sq(D(o.z));
+        for (int i = 0; i <= ftop; ++i) {
+            TNodeTerms& t = FTerms[size_t(i)];
+            const TSpineNode& n = nodes[size_t(i)];
+            const double any = D(n.TouchProps.Any);
+            t.Rubs = any > 0;
+            if (!t.Rubs) continue;
+            const double dx = D(n.Pos.x) - D(n.FLastPos.x);
+            const double dz = D(n.Pos.z) - D(n.FLastPos.z);
+            const double d = std::sqrt(dx * dx + dz * dz);
+            double s = d;
+            if (q > 0) {
+                const double u = (dx * D(o.x) + dz * D(o.z)) / q;
+                const double v = (-dx * D(o.z) + dz * D(o.x)) / q;
+                s = std::sqrt(u * u + v * v);
+            }
+            t.Frict = (s + 0.4 * d) * (D(AdhesionFactor) * any + D(n.FNormalForce)) * any;
+        }
+    } else {
+        FFrictTermsValid = false;
+    }
+
+    // The sums, each in its own order (the side bends from the root down), side by side in one loop.
+    float bend = 0, dturn = 0, aturn = 0, twist = 0, stretch = 0, side = 0, frict = 0;
     for (int i = 0; i <= R; ++i) {
-        const TSpineNode& n = nodes[size_t(i)];
-        const double d = D(n.OptData.Current.BendAngle) - D(n.OptData.Plastic.BendAngle);
-        bend = Acc(bend, D(n.SpringCoeff.BendCoef) * D(n.FWeakenFactor) * Sq(d));
+        const TNodeTerms& t = FTerms[size_t(i)];
+        bend = Acc(bend, t.Bend);
+        if (i < R) {
+            dturn = Acc(dturn, t.DeltaTurn);
+            aturn = Acc(aturn, t.AbsTurn);
+            side = Acc(side, FTerms[size_t(R - 1 - i)].Side);
+        }
+        twist = Acc(twist, t.Twist);
+        stretch = Acc(stretch, t.Stretch);
+        if (rubbing && t.Rubs) frict = Acc(frict, t.Frict);
     }
     RawBendEn = bend;
 
-    // Turn.
-    float dturn = 0, aturn = 0;
-    for (int i = 0; i < R; ++i) {
-        const TSpineNode& n = nodes[size_t(i)];
-        const double cur = D(n.OptData.Current.TurnAngle);
-        const double d = cur - D(n.OptData.Plastic.TurnAngle);
-        dturn = Acc(dturn, D(n.SpringCoeff.TurnCoef) * Sq(d));
-        aturn = Acc(aturn, D(n.SpringCoeff.TurnAbsCoef) * Sq(Sq(cur)));
-    }
     float rturn = 0;
     if (R >= 0) {
         const TSpineNode& n = nodes[size_t(R)];
@@ -123,51 +191,11 @@ float TEnergyEvaluator::GetTotalEnergy(TTuftSkeleton& skeleton, const TTuftSurfa
     AbsTurnEn = static_cast<float>(D(TurningEnergyWeights.AbsTurnWT) * D(aturn));
     RawTurnEn = Acc(Acc(DeltaTurnEn, D(RootDeltaTurnEn)), D(AbsTurnEn));
 
-    // Lateral.
-    const double w = D(BrushWidthScale);
-    float twist = 0, stretch = 0, side = 0;
-    for (int i = 0; i <= R; ++i) {
-        TSpineNode& n = nodes[size_t(i)];
-        const TNodeOptVariables& c = n.OptData.Current;
-        twist = Acc(twist, Sq(Sq(D(c.LatLineAngle) - D(n.OptData.Plastic.LatLineAngle))));
-        const double s = D(spine.SqueezeSpread(i)) / w;
-        const double l = Sq(D(c.LtLatDelta)) / w - s;
-        const double r = Sq(D(c.RtLatDelta)) / w - s;
-        stretch = Acc(stretch, D(n.FBoneRatio) * (Sq(l) + Sq(r)));
-    }
-    for (int i = R - 1; i >= 0; --i) {
-        const TSpineNode& a = nodes[size_t(i)];
-        const TSpineNode& b = nodes[size_t(i) + 1];
-        const double dl = D(a.LateralNodes.Left.SideSlope) - D(b.LateralNodes.Left.SideSlope);
-        const double dr = D(a.LateralNodes.Right.SideSlope) - D(b.LateralNodes.Right.SideSlope);
-        side = Acc(side, D(a.FBoneRatio) * (Sq(dl) + Sq(dr)));
-    }
     LatTwistEn = static_cast<float>(D(LateralEnergyWeights.TwistWT) * D(twist));
     StretchEn = static_cast<float>(D(LateralEnergyWeights.StretchWT) * D(stretch));
     SideBendEn = static_cast<float>(D(LateralEnergyWeights.SideBendWT) * D(side));
     RawLatEn = Acc(Acc(LatTwistEn, D(StretchEn)), D(SideBendEn));
 
-    // Friction: only while part of the tuft reaches the paper.
-    float frict = 0;
-    if (!(Surface.LowestHeight() > 0)) {
-        const TVector3f o = nodes[0].Orientation;
-        const double q = Sq(D(o.x)) + Sq(D(o.z));
-        for (int i = 0; i <= R; ++i) {
-            const TSpineNode& n = nodes[size_t(i)];
-            const double any = D(n.TouchProps.Any);
-            if (!(any > 0)) continue;
-            const double dx = D(n.Pos.x) - D(n.FLastPos.x);
-            const double dz = D(n.Pos.z) - D(n.FLastPos.z);
-            const double d = std::sqrt(dx * dx + dz * dz);
-            double s = d;
-            if (q > 0) {
-                const double u = (dx * D(o.x) + dz * D(o.z)) / q;
-                const double v = (-dx * D(o.z) + dz * D(o.x)) / q;
-                s = std::sqrt(u * u + v * v);
-            }
-            frict = Acc(frict, (s + 0.4 * d) * (D(AdhesionFactor) * any + D(n.FNormalForce)) * any);
-        }
-    }
     RawFrictEn = static_cast<float>(D(frict) * D(FrictModulation));
 
     BendEn = static_cast<float>(D(MainEnergyWeights.BendWT) * D(RawBendEn));
@@ -243,18 +271,19 @@ TVector3f TTuft::GetBaseOrigin() {
 
 float TTuft::ObjectiveFunction(TSQPDataVector& g, const TSQPDataVector& x, bool IsFirstFrame) {
     Skeleton->Update(x, IsFirstFrame);
-    return EnergyAndConstraints(g);
+    return EnergyAndConstraints(g, TEnergyEvaluator::kAllNodesChanged);
 }
 
 float TTuft::PartialObjectiveFunction(TSQPDataVector& g, const TSQPDataVector& x, int LastChanged) {
-    Skeleton->UpdateFrom(x, LastChanged);
-    return EnergyAndConstraints(g);
+    // Within a run the head's scales, the surface and the touch state stay as they are, so the
+    // nodes the skeleton did not derive again keep their energy terms.
+    return EnergyAndConstraints(g, Skeleton->UpdateFrom(x, LastChanged));
 }
 
-float TTuft::EnergyAndConstraints(TSQPDataVector& g) {
+float TTuft::EnergyAndConstraints(TSQPDataVector& g, int ChangedTop) {
     TBrushHead& h = *BrushHead();
     const float s = h.DimLengthScale();
-    const float E = EnergyEvaluator->GetTotalEnergy(*Skeleton, *Surface, s, s, h.FrictModulation());
+    const float E = EnergyEvaluator->GetTotalEnergy(*Skeleton, *Surface, s, s, h.FrictModulation(), ChangedTop);
     g[0] = Skeleton->GetMaxDistFromPaper();
     if (h.UseTipConstraint()) {
         const TPoreParameters pore = h.Paper ? h.Paper->PoreParameters() : TPoreParameters{};

@@ -54,8 +54,12 @@ public:
     explicit TEnergyEvaluator(TLateralMode aLateralMode);
 
     // Computes and stores every term and returns TotalEnergy. BrushScale is not used.
+    // ChangedTop: the spine nodes above it (towards the root) are as they were at the previous call
+    // on this skeleton, with the same surface and scales, so their terms are taken from that call;
+    // the sums still run over every node in their order, so the result is the same bits.
     float GetTotalEnergy(TTuftSkeleton& skeleton, const TTuftSurface& Surface, float BrushScale,
-                         float BrushWidthScale, float FrictModulation);
+                         float BrushWidthScale, float FrictModulation, int ChangedTop = kAllNodesChanged);
+    static constexpr int kAllNodesChanged = 1 << 30;
 
     bool UseSpreading() const { return FUseSpreading; }
     void SetUseSpreading(bool v) { FUseSpreading = v; }
@@ -77,6 +81,15 @@ public:
     float AdhesionFactor = 0;
 
 private:
+    // One node's terms of the previous call, before their sums.
+    struct TNodeTerms {
+        double Bend = 0, DeltaTurn = 0, AbsTurn = 0, Twist = 0, Stretch = 0, Side = 0, Frict = 0;
+        bool Rubs = false; // the node touches and adds a friction term
+    };
+    std::vector<TNodeTerms> FTerms;
+    int FTermsRoot = -1;
+    bool FFrictTermsValid = false;
+    TVector3f FFrictOrientation{};
     bool FUseSpreading = false;
     bool FRootTurnLocked = false;
     float FSavedRootTurnWeight = 0;
@@ -149,7 +162,7 @@ public:
 
 private:
     // The energy of the skeleton as it stands, and the constraints into g.
-    float EnergyAndConstraints(TSQPDataVector& g);
+    float EnergyAndConstraints(TSQPDataVector& g, int ChangedTop);
     TTuftList* FOwner;
     bool FEnabled = true;
     float FRadius;

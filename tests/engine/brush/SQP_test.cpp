@@ -468,6 +468,13 @@ TEST(SQPSolver, RowKernelsMatchTheScalarHelpers) {
         for (auto& r : M)
             for (float& e : r)
                 e = rnd();
+        // The row maxima: NaN entries are left out as std::max leaves them out, -0 counts as 0.
+        if (n > 2) v[1] = std::nanf(""), v[size_t(n) - 1] = -0.0f;
+        float want = 0.0f;
+        for (int i = 0; i < n; ++i)
+            want = std::max(want, std::fabs(v[size_t(i)]));
+        EXPECT_EQ(bits(SqpRowAbsMax(v.data(), n)), bits(want)) << n;
+
         std::vector<float> out(static_cast<size_t>(n));
         SqpMatVec(out.data(), M, b.data(), n);
         for (int i = 0; i < n; ++i) {
@@ -476,7 +483,95 @@ TEST(SQPSolver, RowKernelsMatchTheScalarHelpers) {
                 s = SqpMulAdd(s, M[size_t(i)][size_t(j)], b[size_t(j)]);
             EXPECT_EQ(bits(out[size_t(i)]), bits(s)) << n << " " << i;
         }
+
+        // One column of the elimination, at the first, a middle and the last column; a row with a zero
+        // entry in the column is left alone.
+        for (int i : {0, n / 2, n - 2}) {
+            if (i < 0 || i + 1 >= n) continue;
+            TSQPMatrix E = M, W = M;
+            E[size_t(n) - 1][size_t(i)] = W[size_t(n) - 1][size_t(i)] = 0.0f;
+            const double inv = 1.0 / double(E[size_t(i)][size_t(i)]);
+            SqpEliminateBelow(E, i, n, inv);
+            for (int j = i + 1; j < n; ++j) {
+                const float f = float(double(W[size_t(j)][size_t(i)]) * inv);
+                W[size_t(j)][size_t(i)] = f;
+                for (int k = i + 1; f != 0.0f && k < n; ++k)
+                    W[size_t(j)][size_t(k)] = SqpMulSub(W[size_t(j)][size_t(k)], f, W[size_t(i)][size_t(k)]);
+            }
+            for (int j = 0; j < n; ++j)
+                for (int k = 0; k < n; ++k)
+                    ASSERT_EQ(bits(E[size_t(j)][size_t(k)]), bits(W[size_t(j)][size_t(k)])) << n << " " << i;
+        }
     }
+}
+
+// Problems solved isolated, in any order, then the requested resets applied and the kept console
+// lines handed on: the same results, problem states and console as one solve after the other, with a
+// problem in the middle whose runs all fail (its last rung resets the whole solver). Runs start from
+// the identity Hessian, as they do without the continuous update (the only mode solved isolated).
+TEST(SQPSolver, IsolatedSolvesMatchOneAfterTheOther) {
+    struct TRun {
+        std::vector<TSQPDataVector> X;
+        std::vector<int> Attempts;
+        std::vector<std::vector<float>> State;
+        std::vector<std::string> Lines;
+    };
+    auto play = [](bool isolated) {
+        TSQPSolver s(2, 0, 1, 4);
+        Captured c;
+        c.Attach(s);
+        for (int i = 0; i < 4; ++i) {
+            if (i == 1) {
+                s.Problem(i)->ObjectiveFunction = [](TSQPDataVector& g, const TSQPDataVector& x, bool) {
+                    g[0] = 0.5f; // active, with a zero gradient: a singular KKT system
+                    return x[0] * x[0];
+                };
+            } else {
+                const float k = 1.0f + float(i);
+                s.Problem(i)->ObjectiveFunction = [k](TSQPDataVector& g, const TSQPDataVector& x, bool) {
+                    g[0] = x[0] + x[1] - 0.5f;
+                    return k * (x[0] - 1) * (x[0] - 1) + (x[1] + 0.3f) * (x[1] + 0.3f) + x[0] * x[1];
+                };
+            }
+            s.Problem(i)->Lxx[0][1] = 7; // left over from an earlier frame
+            s.Problem(i)->pen[0] = 3;
+        }
+        // Problems 0 .. 2 are solved this frame, problem 3 is not.
+        const int order[] = {0, 1, 2};
+        TRun r;
+        r.X.assign(3, TSQPDataVector{0.2f, 0.1f});
+        r.Attempts.assign(3, 0);
+        if (isolated) {
+            for (int i : order)
+                s.Problem(i)->Isolated = true;
+            for (int k = 2; k >= 0; --k) // another order than the one they stand for
+                r.Attempts[size_t(k)] = s.Problem(order[k])->Solve(r.X[size_t(k)], true);
+            s.ApplyIsolatedResets(order, 3);
+            EXPECT_TRUE(c.Lines.empty()) << "isolated runs keep their lines";
+            for (int i : order) {
+                s.Problem(i)->Isolated = false;
+                s.Problem(i)->FlushConsoleLines();
+            }
+        } else {
+            for (int k = 0; k < 3; ++k)
+                r.Attempts[size_t(k)] = s.Problem(order[k])->Solve(r.X[size_t(k)], true);
+        }
+        for (int i = 0; i < 4; ++i) {
+            const TSQPProblem& p = *s.Problem(i);
+            EXPECT_FALSE(p.WideResetAsked);
+            r.State.push_back({p.Lxx[0][0], p.Lxx[0][1], p.Lxx[1][1], p.pen[0], p.lam_1[0],
+                               float(p.ConstActive[0]), float(p.ActConstCount)});
+        }
+        r.Lines = c.Texts();
+        return r;
+    };
+    const TRun serial = play(false), isolated = play(true);
+    EXPECT_EQ(serial.Attempts[1], 3);
+    EXPECT_EQ(serial.State[3][1], 0.0f) << "the failed run reset a problem it does not own";
+    EXPECT_EQ(serial.X, isolated.X);
+    EXPECT_EQ(serial.Attempts, isolated.Attempts);
+    EXPECT_EQ(serial.State, isolated.State);
+    EXPECT_EQ(serial.Lines, isolated.Lines);
 }
 
 // The partial form of an objective serves the finite differences: told the last entry that changed

@@ -67,6 +67,7 @@ TSQPProblem::TSQPProblem(int n_Max, int m_Max, int p_Max)
     SetVectorLength(dL, N + P);
     SetVectorLength(LastPoint, N);
     ConstActive.assign(P, false);
+    Scratch.Resize(n_Max, p_Max);
 }
 
 TSQPProblem* TSQPProblem::CreateOwned(TSQPProblemList* AOwner, int aProblemIndex, int n_Max, int m_Max,
@@ -107,12 +108,40 @@ float TSQPProblem::Evaluate(TSQPDataVector& g, const TSQPDataVector& x, bool IsF
     return f;
 }
 
-void TSQPProblem::Say(const std::string& Msg, int ColorCode) const {
-    if (FManager && FManager->Console.Display) FManager->Console.Display(Msg, ColorCode);
+void TSQPProblem::Say(const std::string& Msg, int ColorCode) {
+    if (!FManager || !FManager->Console.Display) return;
+    if (Isolated)
+        ConsoleLines.push_back({Msg, ColorCode, false});
+    else
+        FManager->Console.Display(Msg, ColorCode);
 }
 
-void TSQPProblem::Say(const char* Msg, int ColorCode) const {
-    if (FManager && FManager->Console.Display) FManager->Console.Display(Msg, ColorCode);
+void TSQPProblem::Say(const char* Msg, int ColorCode) {
+    if (!FManager || !FManager->Console.Display) return;
+    if (Isolated)
+        ConsoleLines.push_back({Msg, ColorCode, false});
+    else
+        FManager->Console.Display(Msg, ColorCode);
+}
+
+void TSQPProblem::ClearConsole() {
+    if (!FManager || !FManager->Console.Clear) return;
+    if (Isolated)
+        ConsoleLines.push_back({std::string(), 0, true});
+    else
+        FManager->Console.Clear();
+}
+
+void TSQPProblem::FlushConsoleLines() {
+    if (FManager)
+        for (const TSQPConsoleLine& l : ConsoleLines) {
+            if (l.Clear) {
+                if (FManager->Console.Clear) FManager->Console.Clear();
+            } else if (FManager->Console.Display) {
+                FManager->Console.Display(l.Msg, l.ColorCode);
+            }
+        }
+    ConsoleLines.clear();
 }
 
 int TSQPProblem::Solve(TSQPDataVector& x, bool SetLxxIdentity) {
@@ -138,7 +167,13 @@ int TSQPProblem::Solve(TSQPDataVector& x, bool SetLxxIdentity) {
     if (ok(status)) return a + 1;
 
     if (talk) Say(std::string(SQPStatusName(status)) + "; 3rd recovery attempt", 1);
-    FManager->ResetSolver();
+    if (Isolated) {
+        WideResetAsked = true;
+        Scratch.Zero();
+        ResetProblem();
+    } else {
+        FManager->ResetSolver();
+    }
     status = Run(x, true);
     if (talk) Say(std::string(SQPStatusName(status)) + "; Was last attempt", 1);
     return a + 2;
@@ -153,7 +188,7 @@ float TSQPProblem::Merit(float f, const TSQPDataVector& g) const {
 
 void TSQPProblem::Gradients(const TSQPDataVector& x, float f, const TSQPDataVector& g, TSQPDataVector& df,
                             TSQPMatrix& dg) {
-    auto& S = FManager->Scratch;
+    auto& S = Scratch;
     TSQPDataVector& xt = S.xt;
     TSQPDataVector& gt = S.gt;
     std::copy_n(x.begin(), std::min(xt.size(), x.size()), xt.begin());
@@ -172,7 +207,7 @@ void TSQPProblem::Gradients(const TSQPDataVector& x, float f, const TSQPDataVect
 }
 
 bool TSQPProblem::SolveKKT() {
-    auto& S = FManager->Scratch;
+    auto& S = Scratch;
     const int a = ActConstCount;
     const int N = n + a;
     for (int i = 0; i < N; ++i)
@@ -192,12 +227,12 @@ bool TSQPProblem::SolveKKT() {
         ++k;
     }
 
-    if (!FManager->FactorLU(N)) {
+    if (!FManager->FactorLU(S, N)) {
         ZeroVector(h_bx);
         ZeroVector(lam_1);
         return false;
     }
-    FManager->SolveLU(N);
+    FManager->SolveLU(S, N);
     for (int j = 0; j < n; ++j)
         h_bx[j] = S.sol[j];
     // Entries past n are not part of the problem; keep them out of the step.
@@ -213,7 +248,7 @@ bool TSQPProblem::SolveKKT() {
 }
 
 bool TSQPProblem::UpdateHessian() {
-    auto& S = FManager->Scratch;
+    auto& S = Scratch;
     for (int j = 0; j < n; ++j) {
         S.s[j] = SqpSub(x1[j], x0[j]);
         float l0 = df0[j];
@@ -277,7 +312,7 @@ void TSQPProblem::Finish(TSQPDataVector& x, const TSQPDataVector& Point, float V
     const int verbal = FManager->Verbal;
     if (verbal > 0) Say(Fmt("# of func. eval. for Tuft %d: %d", ProblemIndex, EvalCount), 0);
     if (verbal > 1) Say(Fmt("n=%d, max n=%d, m=%d max m=%d, p=%d max p=%d", n, Max_n, m, Max_m, p, Max_p), 0);
-    auto& S = FManager->Scratch;
+    auto& S = Scratch;
     if (verbal > 2 && S.PivotCount > 0) {
         std::string rows = S.PivotLog;
         if (rows.size() >= 2) rows.resize(rows.size() - 2);
@@ -287,12 +322,12 @@ void TSQPProblem::Finish(TSQPDataVector& x, const TSQPDataVector& Point, float V
 
 int TSQPProblem::Run(TSQPDataVector& x, bool SetLxxIdentity) {
     TSQPSolver& M = *FManager;
-    auto& S = M.Scratch;
+    auto& S = Scratch;
     EvalCount = 0;
     // What the objective derived before this run may rest on a base frame, a touch or plastic state
     // that has changed since; the run starts with a whole evaluation.
     LastPointValid = false;
-    if (M.Verbal == 1 && M.Console.Clear) M.Console.Clear();
+    if (M.Verbal == 1) ClearConsole();
     if (M.Verbal > 0) {
         S.PivotLog.clear();
         S.PivotCount = 0;
@@ -390,9 +425,6 @@ void TSQPProblemList::Clear() {
     FItems.clear();
 }
 
-// ---------------------------------------------------------------------------------------------------
-// TSQPSolver
-
 TSQPSolver::TSQPSolver(int n_Max, int m_Max, int p_Max, int aProblemCount) {
     FProblemCount = aProblemCount;
     SetVariableCounts(n_Max, m_Max, p_Max);
@@ -402,20 +434,31 @@ TSQPSolver::TSQPSolver(int n_Max, int m_Max, int p_Max, int aProblemCount) {
     LUPivoted = true;
 }
 
-void TSQPSolver::ResizeScratch(int n_Max, int p_Max) {
+// ---------------------------------------------------------------------------------------------------
+// TSQPScratch
+
+void TSQPScratch::Resize(int n_Max, int p_Max) {
     const auto N = static_cast<std::size_t>(n_Max + p_Max);
     const auto nn = static_cast<std::size_t>(n_Max);
-    SetMatrixLength(Scratch.K, N, N);
-    SetVectorLength(Scratch.b, N);
-    SetVectorLength(Scratch.sol, N);
-    SetVectorLength(Scratch.scale, N);
-    Scratch.perm.assign(N, 0);
-    for (auto* v :
-         {&Scratch.s, &Scratch.y, &Scratch.Bs, &Scratch.gradL0, &Scratch.gradL1, &Scratch.row, &Scratch.xt})
+    SetMatrixLength(K, N, N);
+    SetVectorLength(b, N);
+    SetVectorLength(sol, N);
+    SetVectorLength(scale, N);
+    perm.assign(N, 0);
+    for (auto* v : {&s, &y, &Bs, &gradL0, &gradL1, &row, &xt})
         SetVectorLength(*v, nn);
-    SetVectorLength(Scratch.gt, static_cast<std::size_t>(p_Max));
-    Scratch.PivotLog.reserve(4 * N + 16);
+    SetVectorLength(gt, static_cast<std::size_t>(p_Max));
+    PivotLog.reserve(4 * N + 16);
 }
+
+void TSQPScratch::Zero() {
+    ZeroMatrix(K);
+    for (auto* v : {&b, &sol, &scale, &s, &y, &Bs, &gradL0, &gradL1, &row, &xt, &gt})
+        ZeroVector(*v);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// TSQPSolver
 
 void TSQPSolver::RecreateProblems() {
     Problems.Clear();
@@ -428,7 +471,6 @@ void TSQPSolver::SetVariableCounts(int n_Max, int m_Max, int p_Max) {
     MaxN = n_Max;
     MaxM = m_Max;
     MaxP = p_Max;
-    ResizeScratch(n_Max, p_Max);
     RecreateProblems();
     ResetSolver();
     if (Console.Display) Console.Display(Fmt("Pr n = %d m = %d p = %d", n_Max, m_Max, p_Max), 0);
@@ -467,25 +509,38 @@ void TSQPSolver::SetSQPTol(float x) {
 }
 
 void TSQPSolver::ResetSolver() {
-    ZeroMatrix(Scratch.K);
-    for (auto* v : {&Scratch.b, &Scratch.sol, &Scratch.scale, &Scratch.s, &Scratch.y, &Scratch.Bs,
-                    &Scratch.gradL0, &Scratch.gradL1, &Scratch.row, &Scratch.xt, &Scratch.gt})
-        ZeroVector(*v);
-    for (int i = 0; i < Problems.Count(); ++i)
+    for (int i = 0; i < Problems.Count(); ++i) {
+        Problems[i]->Scratch.Zero();
         Problems[i]->ResetProblem();
+    }
 }
 
-bool TSQPSolver::FactorLU(int N) {
+void TSQPSolver::ApplyIsolatedResets(const int* Order, int Count) {
+    int last = -1;
+    for (int k = 0; k < Count; ++k)
+        if (Problem(Order[k])->WideResetAsked) last = k;
+    for (int k = 0; k < Count; ++k)
+        Problem(Order[k])->WideResetAsked = false;
+    if (last < 0) return;
+    for (int j = 0; j < Problems.Count(); ++j) {
+        bool later = false;
+        for (int k = last; k < Count && !later; ++k)
+            later = Order[k] == j;
+        if (later) continue;
+        Problems[j]->Scratch.Zero();
+        Problems[j]->ResetProblem();
+    }
+}
+
+bool TSQPSolver::FactorLU(TSQPScratch& S, int N) const {
     if (N <= 0) return true;
-    auto& K = Scratch.K;
-    auto& P = Scratch.perm;
-    auto& scale = Scratch.scale;
+    auto& K = S.K;
+    auto& P = S.perm;
+    auto& scale = S.scale;
     bool failed = false;
     for (int i = 0; i < N; ++i) {
         P[i] = i;
-        float s = 0.0f;
-        for (int j = 0; j < N; ++j)
-            s = std::max(s, AbsF(K[i][j]));
+        float s = SqpRowAbsMax(K[i].data(), N);
         if (s == 0.0f) {
             failed = true;
             s = 1.0f;
@@ -508,9 +563,9 @@ bool TSQPSolver::FactorLU(int N) {
         }
         if (LUPivoted && f > i) {
             if (Verbal > 2) {
-                Scratch.PivotLog += std::to_string(f);
-                Scratch.PivotLog += ", ";
-                ++Scratch.PivotCount;
+                S.PivotLog += std::to_string(f);
+                S.PivotLog += ", ";
+                ++S.PivotCount;
             }
             std::swap(K[f], K[i]); // whole rows: every one of the N columns
             std::swap(P[f], P[i]);
@@ -522,22 +577,17 @@ bool TSQPSolver::FactorLU(int N) {
             failed = true;
             continue;
         }
-        const double inv = 1.0 / static_cast<double>(K[i][i]);
-        for (int j = i + 1; j < N; ++j) {
-            const float factor = static_cast<float>(static_cast<double>(K[j][i]) * inv);
-            K[j][i] = factor;
-            if (factor != 0.0f) SqpRowMulSub(K[j].data() + i + 1, K[i].data() + i + 1, factor, N - i - 1);
-        }
+        SqpEliminateBelow(K, i, N, 1.0 / static_cast<double>(K[i][i]));
     }
     if (K[N - 1][N - 1] == 0.0f) failed = true;
     return !failed;
 }
 
-void TSQPSolver::SolveLU(int N) {
-    auto& K = Scratch.K;
-    auto& P = Scratch.perm;
-    auto& b = Scratch.b;
-    auto& z = Scratch.sol;
+void TSQPSolver::SolveLU(TSQPScratch& S, int N) const {
+    auto& K = S.K;
+    auto& P = S.perm;
+    auto& b = S.b;
+    auto& z = S.sol;
     // Forward substitution (unit lower triangle); y is kept in z. Column by column: once z[j] is final it
     // is taken off every row below, so each row still subtracts its terms in the order j = 0, 1, ...
     // (the same roundings as a row's running sum) while the rows' sums no longer wait on each other.

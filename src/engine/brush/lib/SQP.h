@@ -8,7 +8,9 @@
 // with stronger resets. All arithmetic follows the float rule of SQPBase.h.
 //
 // Every array is sized by TSQPSolver::SetVariableCounts; a solve allocates nothing (console texts aside).
-// The scratch space belongs to the solver and is shared by its problems, so solves never overlap.
+// Each problem has its own working space and touches no other problem, so the solves of different
+// problems may run side by side when their runs are isolated (TSQPProblem::Isolated); a solver-wide
+// reset or a console line is then left to the caller (after the runs) instead of done at once.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -64,6 +66,28 @@ struct TSQPConsole {
     std::function<void()> Clear;
 };
 
+// Working space of one problem's run, sized for N = MaxN + MaxP. Nothing in it outlives a run: every
+// entry is written before it is read.
+struct TSQPScratch {
+    TSQPMatrix K; // KKT matrix, factored in place
+    TSQPDataVector b, sol, scale;
+    std::vector<int> perm;
+    TSQPDataVector s, y, Bs, gradL0, gradL1, row, xt; // MaxN
+    TSQPDataVector gt;                                // MaxP
+    std::string PivotLog;
+    int PivotCount = 0;
+
+    void Resize(int n_Max, int p_Max);
+    void Zero();
+};
+
+// A console line kept by an isolated run; Clear stands for a request to clear the view.
+struct TSQPConsoleLine {
+    std::string Msg;
+    int ColorCode = 0;
+    bool Clear = false;
+};
+
 // Outcome of one run; a run succeeds with stSimOK or stIttLimited.
 enum TSQPStatus : int { stSimOK = 0, stIttLimited = 1, stHessianSingular = 2, stDivZero = 3 };
 // "SimOK", "IttLimited", "HessianSingular", "DivZero".
@@ -80,6 +104,9 @@ public:
     int Solve(TSQPDataVector& x, bool SetLxxIdentity);
     // pen := 0, lam_1 := 0, Lxx := identity, every constraint inactive.
     void ResetProblem();
+    // Hands the console lines kept while isolated to the solver's console, in the order they were
+    // said, and forgets them.
+    void FlushConsoleLines();
     float Evaluate(TSQPDataVector& g, const TSQPDataVector& x, bool IsFirstFrame);
 
     bool ContinuousUpdate() const { return FContinuousUpdate; }
@@ -115,6 +142,14 @@ public:
     bool LastPointValid = false;  // only within a run
     int LastIttCount = 0;
     int n = 0, m = 0, p = 0;
+    TSQPScratch Scratch;
+    // While set, a solve touches this problem alone: its console lines are kept in ConsoleLines (see
+    // FlushConsoleLines), and where a failed run would reset the whole solver it resets only this
+    // problem and sets WideResetAsked; the caller then resets the problems solved before this one, as
+    // the solver-wide reset would have (ResetProblem), once the runs are over.
+    bool Isolated = false;
+    bool WideResetAsked = false;
+    std::vector<TSQPConsoleLine> ConsoleLines;
 
 private:
     int Run(TSQPDataVector& x, bool SetLxxIdentity);
@@ -125,8 +160,9 @@ private:
     void Finish(TSQPDataVector& x, const TSQPDataVector& Point, float Value, int k);
     float Merit(float f, const TSQPDataVector& g) const;
     void IterationLine(int k, float r);
-    void Say(const std::string& Msg, int ColorCode) const;
-    void Say(const char* Msg, int ColorCode) const;
+    void Say(const std::string& Msg, int ColorCode);
+    void Say(const char* Msg, int ColorCode);
+    void ClearConsole();
 };
 
 // Owns its problems.
@@ -165,8 +201,14 @@ public:
     void SetFD_TOL(float x);
     void SetMACH_EPS(float x);
     void SetSQPTol(float x);
-    // Zeroes the scratch space and resets every problem.
+    // Zeroes every problem's working space and resets every problem.
     void ResetSolver();
+    // After isolated solves of the problems Order[0 .. Count) (in the order in which one solve after the
+    // other would have run them) does what their solver-wide resets would have done then: every
+    // problem but those from the last one that asked for a reset onwards is reset. The problems after
+    // it start their runs from the same state either way unless the continuous Hessian update is on,
+    // so isolated solves are for runs without it. Clears the requests.
+    void ApplyIsolatedResets(const int* Order, int Count);
 
     int ProbCount() const { return FProblemCount; }
     int ActiveProblemCount() const { return FActiveProblemCount; }
@@ -187,22 +229,10 @@ public:
 private:
     friend class TSQPProblem;
 
-    // Shared working space of the problems, sized for N = MaxN + MaxP.
-    struct TScratch {
-        TSQPMatrix K; // KKT matrix, factored in place
-        TSQPDataVector b, sol, scale;
-        std::vector<int> perm;
-        TSQPDataVector s, y, Bs, gradL0, gradL1, row, xt; // MaxN
-        TSQPDataVector gt;                                // MaxP
-        std::string PivotLog;
-        int PivotCount = 0;
-    } Scratch;
-
-    void ResizeScratch(int n_Max, int p_Max);
     void RecreateProblems();
-    // LU factorisation of the leading N x N block of Scratch.K with scaled partial pivoting.
-    bool FactorLU(int N);
-    void SolveLU(int N);
+    // LU factorisation of the leading N x N block of S.K with scaled partial pivoting.
+    bool FactorLU(TSQPScratch& S, int N) const;
+    void SolveLU(TSQPScratch& S, int N) const;
 
     float FMACH_EPS = 0.001f;
     float FFD_TOL = 0.001f;

@@ -115,6 +115,30 @@ LW_SQP_CLONES void SqpRowMulSub(float* dst, const float* src, float t, int count
         dst[k] = SqpMulSub(dst[k], t, src[k]);
 }
 
+LW_SQP_CLONES void SqpEliminateBelow(TSQPMatrix& K, int i, int N, double inv) {
+    const float* piv = K[size_t(i)].data() + i + 1;
+    const int count = N - i - 1;
+    for (int j = i + 1; j < N; ++j) {
+        float* row = K[size_t(j)].data();
+        const float factor = static_cast<float>(static_cast<double>(row[i]) * inv);
+        row[i] = factor;
+        if (factor == 0.0f) continue;
+        float* dst = row + i + 1;
+        const V4D tv = V4D{} + static_cast<double>(factor);
+        int k = 0;
+        for (; k + 8 <= count; k += 8) {
+            const V4F a = Narrow(Widen(Load4(dst + k)) - tv * Widen(Load4(piv + k)));
+            const V4F b = Narrow(Widen(Load4(dst + k + 4)) - tv * Widen(Load4(piv + k + 4)));
+            Store4(dst + k, a);
+            Store4(dst + k + 4, b);
+        }
+        for (; k + 4 <= count; k += 4)
+            Store4(dst + k, Narrow(Widen(Load4(dst + k)) - tv * Widen(Load4(piv + k))));
+        for (; k < count; ++k)
+            dst[k] = SqpMulSub(dst[k], factor, piv[k]);
+    }
+}
+
 LW_SQP_CLONES void SqpRankTwoRow(float* L, float* d, const float* y, const float* b, float yk, float bk,
                                  double invSy, double invSb, int count) {
     const V4D ykv = V4D{} + static_cast<double>(yk), bkv = V4D{} + static_cast<double>(bk);
@@ -152,6 +176,30 @@ LW_SQP_CLONES void SqpMatVec(float* out, const TSQPMatrix& m, const float* v, in
             s = SqpMulAdd(s, m[i][j], v[j]);
         out[i] = s;
     }
+}
+
+LW_SQP_CLONES float SqpRowAbsMax(const float* row, int count) {
+    // A maximum does not round, so lanes may hold their own maxima; a NaN never wins a comparison,
+    // as in std::max(s, |x|).
+    using V4I = int __attribute__((vector_size(16)));
+    const V4I absMask = V4I{} + 0x7FFFFFFF;
+    V4F m{};
+    int j = 0;
+    for (; j + 4 <= count; j += 4) {
+        V4I bits;
+        const V4F v = Load4(row + j);
+        std::memcpy(&bits, &v, sizeof bits);
+        bits &= absMask;
+        V4F a;
+        std::memcpy(&a, &bits, sizeof a);
+        m = a > m ? a : m;
+    }
+    float s = 0.0f;
+    for (int l = 0; l < 4; ++l)
+        s = std::max(s, m[l]);
+    for (; j < count; ++j)
+        s = std::max(s, std::fabs(row[j]));
+    return s;
 }
 
 float NormK(const TSQPDataVector& v, std::size_t k) {

@@ -55,12 +55,18 @@ void AddScaled(TSQPDataVector& r, const TSQPDataVector& a, float t, const TSQPDa
 //
 // dst[k] := SqpMulSub(dst[k], t, src[k]) for k < count.
 void SqpRowMulSub(float* dst, const float* src, float t, int count);
+// One column of an LU elimination: for every row j in (i, N) of K, factor := (float)(K[j][i] * inv)
+// is stored in K[j][i] and, when it is not zero, SqpRowMulSub(K[j] + i + 1, K[i] + i + 1, factor,
+// N - i - 1).
+void SqpEliminateBelow(TSQPMatrix& K, int i, int N, double inv);
 // The rank-two update of a row of the Hessian approximation, for l < count:
 // d[l] := (float)(yk * y[l] * invSy - bk * b[l] * invSb), L[l] := SqpAdd(L[l], d[l]).
 void SqpRankTwoRow(float* L, float* d, const float* y, const float* b, float yk, float bk, double invSy,
                    double invSb, int count);
 // out[i] := the 32-bit running sum over j < n of SqpMulAdd(sum, m[i][j], v[j]), for i < n.
 void SqpMatVec(float* out, const TSQPMatrix& m, const float* v, int n);
+// max over j < count of |row[j]|, NaN entries left out (as std::max(s, |row[j]|) from s = 0 does).
+float SqpRowAbsMax(const float* row, int count);
 // sqrt of the sum of squares of the first k entries (32-bit running sum); 0 when the sum is not positive.
 float NormK(const TSQPDataVector& v, std::size_t k);
 
