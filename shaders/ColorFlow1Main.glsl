@@ -3,11 +3,11 @@
 // transport of the wet pigment with the water's velocity, written to PaintMapBar as transported
 // quantities Q = (absorbance x amount, amount), absorbance K = -ln(rgb). The second pass corrects
 // it with antidiffusive velocities (a two-pass positive-definite scheme) and turns Q back into colour.
-// It also gathers, into the RGBA8 map FlowAux, the four single values of other maps that the second
+// It also gathers, into the map FlowAux, the four single values of other maps that the second
 // pass reads at every neighbour: the distance field, the paper's height, the wet-area rim and whether
-// the paper is wet (r distance, g height, b rim, a 1 wet / 0 dry). Each is an 8-bit value read as it is
-// (the wet flag a 0/1 test of the wet mask), so the second pass reads exactly what it read from the
-// four maps, in one read in place of four at each texel.
+// the paper is wet (r distance, g height, b rim, a 1 wet / 0 dry). FlowAux has 8 bits a channel like
+// the maps it copies (32-bit floats when one has more; the wet flag is a 0/1 test of the wet mask),
+// so the second pass reads exactly what it read from the four maps, in one read in place of four.
 //
 // Written for software rasterisers as much as for GPUs: the four faces are spelled out (a loop over
 // them is not unrolled by every compiler), every value is computed as if all texels took every

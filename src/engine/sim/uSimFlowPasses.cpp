@@ -339,10 +339,15 @@ void TSimFlowPasses::BindRenderers() {
 }
 
 TGLTexture& TSimFlowPasses::FlowAux() {
-    if (!FFlowAux) {
-        FFlowAux = std::make_unique<TGLTexture>();
-        FFlowAux->SetFormat(tfRGBA);
-    }
+    if (!FFlowAux) FFlowAux = std::make_unique<TGLTexture>();
+    // 8 bits while every map it copies has 8 (the program's maps always do); a height field of another
+    // format is copied in 32-bit floats, so that the copy is exact whatever the maps hold.
+    bool bytes = true;
+    for (const TGLTexture* t : {&FSim.Tex("MLInput", "PaperHeightField"), &ActiveDistanceMap(FSim),
+                                &FSim.Tex("MLWetMask2", "SeepMap")})
+        bytes = bytes && t->Format() == tfRGBA;
+    const TGLTextureFormat f = bytes ? tfRGBA : tfRGBAFloat32;
+    if (FFlowAux->Format() != f) FFlowAux->SetFormat(f);
     return *FFlowAux;
 }
 

@@ -177,7 +177,8 @@ private:
     std::unique_ptr<TGLTexture> FReduceTarget[2]; // the two rounds' targets
     // The first colour pass's second target: per paint texel the distance field, the paper's height,
     // the wet area's rim and the wet flag, which the second pass reads at every neighbour
-    // (ColorFlow1Main.glsl). RGBA8 like the maps it copies, so it holds their values exactly.
+    // (ColorFlow1Main.glsl). RGBA8 like the maps it copies, so it holds their values exactly (32-bit
+    // floats while one of them has another format).
     std::unique_ptr<TGLTexture> FFlowAux;
     TGLTexture& FlowAux();
     // The paper's fixed inputs to the wet-mask evolution (FlowGrain.fp: relief and the disorder at its
