@@ -10,7 +10,10 @@
 // the stepper's wet area says. Each case reports ms/step and its ratio to a floor measured in the
 // same run on targets of the same size and format: what the fluid frame's four passes would cost
 // as the plainest programs of their kind over the same box (three 9-tap passes for the wet mask and
-// the two pigment passes, one plain D2Q9 pass writing three targets for the water).
+// the two pigment passes, one plain D2Q9 pass writing three targets for the water). The same ratio in
+// CPU time of the whole process (x_floor_cpu) and the least wall and CPU time of each pass over a few
+// more steps are reported too: on a machine shared with other work they vary much less than the wall
+// time of a step.
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
