@@ -10,7 +10,10 @@
 // the stepper's wet area says. Each case reports ms/step and its ratio to a floor measured in the
 // same run on targets of the same size and format: what the fluid frame's four passes would cost
 // as the plainest programs of their kind over the same box (three 9-tap passes for the wet mask and
-// the two pigment passes, one plain D2Q9 pass writing three targets for the water).
+// the two pigment passes, one plain D2Q9 pass writing three targets for the water). The same ratio in
+// CPU time of the whole process (x_floor_cpu) and the least wall and CPU time of each pass over a few
+// more steps are reported too: on a machine shared with other work they vary much less than the wall
+// time of a step.
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
@@ -18,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -156,8 +160,18 @@ void main() {
     o2 = vec4(f[5], f[6], f[7], f[8]);
 })";
 
-// Milliseconds per fluid frame of the floor over box (x, y, w, h) on w x h targets.
-double FloorMs(int w, int h, const lw::TMyRect& box) {
+// CPU time of the whole process (every thread of the rasteriser) in milliseconds: on a machine shared
+// with other work the wall time of a step swings with the load, the CPU it takes much less.
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+// Milliseconds per fluid frame of the floor over box (x, y, w, h) on w x h targets; cpuMs the process
+// CPU time per frame.
+double FloorMs(int w, int h, const lw::TMyRect& box, double& cpuMs) {
+    cpuMs = 0.0;
     if (box.IsEmpty()) return 0.0;
     GLuint tex[6], fbo[2], vao; // 0..2 read, 3..5 written
     glGenTextures(6, tex);
@@ -205,9 +219,11 @@ double FloorMs(int w, int h, const lw::TMyRect& box) {
     glFinish();
     const int n = std::max(5, std::min(100, 20000000 / std::max(1, w * h / 16)));
     const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = ProcessCpuMs();
     for (int i = 0; i < n; ++i) frame();
     glFinish();
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / n;
+    cpuMs = (ProcessCpuMs() - c0) / n;
     glDisable(GL_SCISSOR_TEST);
     glUseProgram(0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -230,23 +246,41 @@ public:
     void Render(lw::TSimPass pass) override {
         glFinish();
         const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = ProcessCpuMs();
         FInner.Render(pass);
         glFinish();
-        Ms[static_cast<int>(pass)] += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        const int i = static_cast<int>(pass);
+        Ms[i] += ms;
+        MinMs[i] = MinMs[i] > 0.0 ? std::min(MinMs[i], ms) : ms;
+        const double cpu = ProcessCpuMs() - c0;
+        MinCpuMs[i] = MinCpuMs[i] > 0.0 ? std::min(MinCpuMs[i], cpu) : cpu;
     }
     void SetBrushMeshInUse(lw::TMeshInUse m) override { FInner.SetBrushMeshInUse(m); }
     void SetTipStripeMode(lw::TStripeMode m) override { FInner.SetTipStripeMode(m); }
-    void BlurPassAsNeeded(int32_t f, bool force) override { FInner.BlurPassAsNeeded(f, force); }
-    void BlurPaint(int32_t c, bool sc, bool force) override { FInner.BlurPaint(c, sc, force); }
+    void BlurPassAsNeeded(int32_t f, bool force) override { Timed(Other, [&] { FInner.BlurPassAsNeeded(f, force); }); }
+    void BlurPaint(int32_t c, bool sc, bool force) override { Timed(Other, [&] { FInner.BlurPaint(c, sc, force); }); }
     void CaptureAdjusterSource() override { FInner.CaptureAdjusterSource(); }
-    void FlowMaskProgress(int32_t t, int32_t f) override { FInner.FlowMaskProgress(t, f); }
-    void PaintLiftProgress(int32_t f) override { FInner.PaintLiftProgress(f); }
-    void QuarterModePass() override { FInner.QuarterModePass(); }
-    void UpdateActiveLayerSDF() override { FInner.UpdateActiveLayerSDF(); }
-    void GenerateLayerSDF(int32_t l) override { FInner.GenerateLayerSDF(l); }
+    void FlowMaskProgress(int32_t t, int32_t f) override { Timed(Other, [&] { FInner.FlowMaskProgress(t, f); }); }
+    void PaintLiftProgress(int32_t f) override { Timed(Lift, [&] { FInner.PaintLiftProgress(f); }); }
+    void QuarterModePass() override { Timed(Other, [&] { FInner.QuarterModePass(); }); }
+    void UpdateActiveLayerSDF() override { Timed(Sdf, [&] { FInner.UpdateActiveLayerSDF(); }); }
+    void GenerateLayerSDF(int32_t l) override { Timed(Sdf, [&] { FInner.GenerateLayerSDF(l); }); }
     double Ms[9] = {};
+    double MinMs[9] = {}; // the fastest of each pass: on a loaded machine the steadiest figure
+    double MinCpuMs[9] = {}; // the least process CPU time of each pass
+    double Sdf = 0.0;   // the active layer's distance field at the frame end
+    double Other = 0.0; // the full-mode passes after the fluid ones (blur, flow mask)
+    double Lift = 0.0;  // the paint lift
 
 private:
+    template <class F> void Timed(double& ms, F&& f) {
+        glFinish();
+        const auto t0 = std::chrono::steady_clock::now();
+        f();
+        glFinish();
+        ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    }
     lw::TSimFramePasses& FInner;
 };
 
@@ -293,10 +327,12 @@ void BM_SimPaper(benchmark::State& st) {
     // The floor over the box the fluid passes run on now (nothing on a dry page).
     lw::TMyRect box = stepper.WetArea.For(set.LBM, paint).Box();
     if (!wetArea && wetCase != 2) box = {0, 0, paint.Width, paint.Height};
-    const double floorMs = FloorMs(paint.Width, paint.Height, box);
+    double floorCpuMs = 0.0;
+    const double floorMs = FloorMs(paint.Width, paint.Height, box, floorCpuMs);
     // The box the passes ran over, averaged over the timed steps (it grows between measurements).
     double boxTexels = 0.0;
     const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = ProcessCpuMs();
     for (auto _ : st) {
         stepper.Step(0.0, true);
         glFinish();
@@ -317,12 +353,18 @@ void BM_SimPaper(benchmark::State& st) {
                              (static_cast<double>(paint.Width) * paint.Height *
                               static_cast<double>(std::max<benchmark::IterationCount>(1, st.iterations())));
     if (floorMs > 0.0) st.counters["x_floor"] = ms / floorMs;
+    // The same in CPU time of all the process's threads (the rasteriser's included), steadier than the
+    // wall time on a loaded machine.
+    const double cpuMs = (ProcessCpuMs() - c0) /
+                         static_cast<double>(std::max<benchmark::IterationCount>(1, st.iterations()));
+    st.counters["cpu_ms_step"] = cpuMs;
+    if (floorCpuMs > 0.0) st.counters["x_floor_cpu"] = cpuMs / floorCpuMs;
     // Where it goes: the fluid passes one by one over a few more steps.
     lw::TSimFramePasses* inner = stepper.Passes;
     if (inner) {
         TTimedPasses timed(*inner);
         stepper.Passes = &timed;
-        constexpr int kProfiled = 10;
+        constexpr int kProfiled = 20;
         for (int i = 0; i < kProfiled; ++i)
             stepper.Step(0.0, true);
         glFinish();
@@ -332,6 +374,17 @@ void BM_SimPaper(benchmark::State& st) {
         st.counters["wet_ms"] = at(P::WetMaskUpdate);
         st.counters["pigment_ms"] = at(P::AdvectPass1) + at(P::AdvectPass2) + at(P::ColorUpdate);
         st.counters["water_ms"] = at(P::LBMUpdate);
+        auto least = [&](P p) { return timed.MinMs[static_cast<int>(p)]; };
+        st.counters["wet_min"] = least(P::WetMaskUpdate);
+        st.counters["pigment_min"] = least(P::AdvectPass1) + least(P::AdvectPass2) + least(P::ColorUpdate);
+        st.counters["water_min"] = least(P::LBMUpdate);
+        auto cpu = [&](P p) { return timed.MinCpuMs[static_cast<int>(p)]; };
+        st.counters["wet_cpu"] = cpu(P::WetMaskUpdate);
+        st.counters["pigment_cpu"] = cpu(P::AdvectPass1) + cpu(P::AdvectPass2) + cpu(P::ColorUpdate);
+        st.counters["water_cpu"] = cpu(P::LBMUpdate);
+        st.counters["sdf_ms"] = timed.Sdf / kProfiled;
+        st.counters["other_ms"] = timed.Other / kProfiled;
+        st.counters["lift_ms"] = timed.Lift / kProfiled;
     }
     static const char* names[] = {"whole page wet", "small wet area", "dry page"};
     st.SetLabel(std::to_string(w) + "x" + std::to_string(h) + " " + names[wetCase] +

@@ -3,6 +3,11 @@
 // transport of the wet pigment with the water's velocity, written to PaintMapBar as transported
 // quantities Q = (absorbance x amount, amount), absorbance K = -ln(rgb). The second pass corrects
 // it with antidiffusive velocities (a two-pass positive-definite scheme) and turns Q back into colour.
+// It also gathers, into the map FlowAux, the four single values of other maps that the second
+// pass reads at every neighbour: the distance field, the paper's height, the wet-area rim and whether
+// the paper is wet (r distance, g height, b rim, a 1 wet / 0 dry). FlowAux has 8 bits a channel like
+// the maps it copies (32-bit floats when one has more; the wet flag is a 0/1 test of the wet mask),
+// so the second pass reads exactly what it read from the four maps, in one read in place of four.
 //
 // Written for software rasterisers as much as for GPUs: the four faces are spelled out (a loop over
 // them is not unrolled by every compiler), every value is computed as if all texels took every
@@ -12,9 +17,14 @@
 in vec2 vTexCoord;
 uniform sampler2D uDist0Map;
 uniform sampler2D uPaintMap;
+uniform sampler2D uMaskMap;
+uniform sampler2D uSDFMap;
+uniform sampler2D uPaperHeight;
+uniform sampler2D uSeepMap;
 uniform vec4 uLatticePitch;
 uniform float uFlowMul;
-out vec4 outBar;
+layout(location = 0) out vec4 outBar;
+layout(location = 1) out vec4 outFlowAux;
 
 const float kMinRGB = 1.0 / 255.0;
 const float kMaxCourant = 0.2;
@@ -57,6 +67,17 @@ vec4 Face(ivec2 o, vec4 q) {
     return q - (un > 0.0 ? un * gQc : un * qn);
 }
 
+// The texel of a map of any size under paint texel q, as the second pass finds it (ColorFlow2Main.glsl).
+struct TGrid { vec2 Scale; vec2 Inv; ivec2 Last; };
+TGrid GridOf(sampler2D s) {
+    ivec2 l = textureSize(s, 0);
+    return TGrid(vec2(l) / vec2(gSize), 1.0 / vec2(l), l - 1);
+}
+vec4 At(sampler2D s, TGrid g, ivec2 q) {
+    ivec2 c = clamp(ivec2((vec2(q) + 0.5) * g.Scale), ivec2(0), g.Last);
+    return texture(s, (vec2(c) + 0.5) * g.Inv);
+}
+
 void main() {
     gSize = textureSize(uPaintMap, 0);
     gLSize = textureSize(uDist0Map, 0);
@@ -73,4 +94,6 @@ void main() {
     q = Face(ivec2(-1, 0), q);
     q = Face(ivec2(0, -1), q);
     outBar = max(q, vec4(0.0));
+    outFlowAux = vec4(At(uSDFMap, GridOf(uSDFMap), gP).r, At(uPaperHeight, GridOf(uPaperHeight), gP).r,
+                      At(uSeepMap, GridOf(uSeepMap), gP).r, At(uMaskMap, GridOf(uMaskMap), gP).r >= 0.5 ? 1.0 : 0.0);
 }

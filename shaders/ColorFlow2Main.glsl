@@ -8,11 +8,12 @@
 // both sides, so pigment moves but is not made or lost.
 in vec2 vTexCoord;
 uniform sampler2D uDist0Map;
-uniform sampler2D uMaskMap;
-uniform sampler2D uSeepMap;
 uniform sampler2D uPaintMapBar;
+// What the first pass gathered at each paint texel from four maps (ColorFlow1Main.glsl): r the distance
+// field (distance into the wet area, 0 at its edge .. 1 deep inside), g the paper's height (0 valley
+// .. 1 crest), b the wet area's rim (SeepMap r), a 1 where the paper is wet (wet mask r >= 0.5).
+uniform sampler2D uFlowAux;
 uniform sampler2D uDryMaskMap;
-uniform sampler2D uSDFMap;        // r: distance into the wet area, 0 at its edge .. 1 deep inside
 uniform sampler2D uPaintMap;
 uniform sampler2D uSupPaintMap;   // or the effects' source colours
 uniform float uSupScale;          // pigment per water at SupPaintMap a = 1 (the brush's map: 8, source colours: 1)
@@ -35,7 +36,6 @@ uniform float uKeepActivePaint;
 #endif
 uniform float uFlowMul;
 uniform float uEdgeDrift;         // drift per face and unit of distance, from the rim evaporation
-uniform sampler2D uPaperHeight;   // r: 0 valley .. 1 crest
 uniform float uGranulation;       // the paper's granulation 0 .. 1: pigment drifts into the valleys
 out vec4 outPaint;
 
@@ -61,8 +61,8 @@ ivec2 gSize;
 vec2 gInv;
 vec2 gScale;
 ivec2 gP;
-vec4 gQc, gDc, gMc;
-float gSdfC, gHeightC, gSeepC, gMul;
+vec4 gQc, gDc, gAuxC;
+float gMul;
 bool gLocked;
 
 // A map's texel grid against the paint map's, worked out once per texel rather than per read: the
@@ -78,7 +78,7 @@ vec4 At(sampler2D s, TGrid g, ivec2 q) {
     ivec2 c = clamp(ivec2((vec2(q) + 0.5) * g.Scale), ivec2(0), g.Last);
     return texture(s, (vec2(c) + 0.5) * g.Inv);
 }
-TGrid gDist0G, gMaskG, gSdfG, gHeightG, gSeepG;
+TGrid gDist0G;
 vec4 Texel(sampler2D s, ivec2 q) { return texture(s, (vec2(q) + 0.5) * gInv); } // a map of the paint map's size
 vec3 Absorbance(vec3 rgb) { return -log(clamp(rgb, kMinRGB, 1.0)); }
 
@@ -92,8 +92,9 @@ vec4 Face(ivec2 o, vec4 q) {
     vec4 qc = gQc, dc = gDc;
     vec4 qn = max(Texel(uPaintMapBar, n), vec4(0.0));
     vec4 dn = At(uDist0Map, gDist0G, n);
-    vec4 mn = At(uMaskMap, gMaskG, n);
-    bool crossesRim = inside && (gMc.r >= 0.5) != (mn.r >= 0.5);
+    vec4 an = Texel(uFlowAux, n);
+    bool centreWet = gAuxC.a >= 0.5;
+    bool crossesRim = inside && centreWet != (an.a >= 0.5);
     float depth = min(dc.r, dn.r);
     // Pigment moves with the water only between two texels that hold some.
     float flows = inside && depth > kFlowWater && !(gLocked && crossesRim) ? 1.0 : 0.0;
@@ -108,24 +109,23 @@ vec4 Face(ivec2 o, vec4 q) {
     // carries pigment down the distance field towards the edge (darkened edges).
     // The flow scales with the water left at the front: a thin stroke gathers a faint, narrow rim
     // (a band of 16 x depth / kRimDepth texels), a deep puddle a dark, wide one.
-    float sdfN = At(uSDFMap, gSdfG, n).r;
-    float sdfDrop = gSdfC - sdfN;
+    float sdfC = gAuxC.r, sdfN = an.r;
+    float sdfDrop = sdfC - sdfN;
     float front = clamp(depth * (1.0 / kRimDepth), 0.0, 1.0);
-    float band = 1.0 - smoothstep(0.5 * front, front + 1e-4, min(gSdfC, sdfN));
+    float band = 1.0 - smoothstep(0.5 * front, front + 1e-4, min(sdfC, sdfN));
     float drift = clamp(uEdgeDrift * sdfDrop, -kMaxDrift, kMaxDrift) * mob * front * band;
     q -= drift > 0.0 ? drift * qc : drift * qn;
     // Granulation: pigment particles sink from the paper's crests into its valleys while they are
     // still suspended (donor cell down the height difference).
-    float fall = gHeightC - At(uPaperHeight, gHeightG, n).r;
+    float fall = gAuxC.g - an.g;
     float gran = clamp(uGranulation * kGranRate * fall, -kMaxDrift, kMaxDrift) *
                  (smoothstep(kFlowWater, 0.02, depth) * flows);
     gran = uGranulation > 0.0 ? gran : 0.0;
     q -= gran > 0.0 ? gran * qc : gran * qn;
     // Seeping: pigment creeps from the wet rim into the paper beyond it.
-    bool centreWet = gMc.r >= 0.5;
     vec4 qw = centreWet ? qc : qn;
     vec4 qd = centreWet ? qn : qc;
-    float rim = centreWet ? gSeepC : At(uSeepMap, gSeepG, n).r;
+    float rim = centreWet ? gAuxC.b : an.b;
     bool seeps = uSeepDegree > 0.0 && crossesRim && rim > 0.0 && qw.a > qd.a;
     float share = seeps ? uSeepDegree * kSeepRate * (qw.a - qd.a) / qw.a : 0.0;
     vec4 moved = share * qw;
@@ -141,15 +141,8 @@ void main() {
     vec4 old = Texel(uPaintMap, p);
     gQc = max(Texel(uPaintMapBar, p), vec4(0.0));
     gDist0G = GridOf(uDist0Map);
-    gMaskG = GridOf(uMaskMap);
-    gSdfG = GridOf(uSDFMap);
-    gHeightG = GridOf(uPaperHeight);
-    gSeepG = GridOf(uSeepMap);
     gDc = At(uDist0Map, gDist0G, p);
-    gMc = At(uMaskMap, gMaskG, p);
-    gSdfC = At(uSDFMap, gSdfG, p).r;
-    gHeightC = At(uPaperHeight, gHeightG, p).r;
-    gSeepC = At(uSeepMap, gSeepG, p).r;
+    gAuxC = Texel(uFlowAux, p);
     // A locked wet area keeps its pigment inside the rim unless Ctrl is held (lock state 1); it
     // never seeps (seep degree -1 while locked).
     gLocked = uLockState > 1.5;

@@ -10,10 +10,10 @@ uniform sampler2D uMaskMap;
 uniform sampler2D uDist0Map;
 uniform sampler2D uPaintMap;
 uniform sampler2D uSupPaintMap;
-uniform sampler2D uDisorderMap;
+// The paper's fixed part at each texel (FlowGrain.fp, from the height field and the disorder map):
+// r the relief before the roughness weight, g the disorder at the alum scale, b at the pinning scale.
+uniform sampler2D uFlowGrain;
 uniform vec2 uPixelPitch;
-uniform vec2 uDisorderTexel;   // disorder-map coordinates per paper coordinate
-uniform vec2 uPinningTexel;    // the same at the pinning-texture scale
 uniform vec2 uPinning;         // (base, disorder)
 uniform vec2 uEvaporation;     // (surface, boundary) water lost per frame
 uniform vec3 uFlowLayer;       // (flow-layer capacity, colour seep, brush carries no colour)
@@ -23,7 +23,6 @@ uniform float uExpression;
 uniform vec2 uSlowFrame;       // (sync threshold, f0 multiplier); threshold 10 = no sync this frame
 uniform int uEraser;
 uniform vec4 uHindrance;       // (base, disorder, upper limit, pigment)
-uniform sampler2D uPaperHeight; // r: 0 valley .. 1 crest
 uniform float uGrain;          // how strongly the paper's relief holds the front (edge roughness)
 uniform float uBlock;          // the paper's outer ring is unwettable (1); 0 on a paper without edges
 #ifdef MASK_EX
@@ -61,28 +60,6 @@ ivec2 TexelOf(sampler2D s, vec2 tc) {
 // texelFetch on software rasterisers.
 vec4 Fetch(sampler2D s, vec2 tc) { return texture(s, tc); }
 vec4 Texel(sampler2D s, ivec2 q, vec2 inv) { return texture(s, (vec2(q) + 0.5) * inv); }
-float Disorder(vec2 tc) { return texture(uDisorderMap, fract(tc)).r; }
-
-// The paper's relief at tc against its neighbourhood: -1 deepest valley .. 1 highest crest, and how
-// much relief there is (0 on flat paper). The height field is the paint map's size: its texels are
-// read as they are (a filtered read of a texel's centre gives the texel, at several times the cost).
-vec2 Grain(vec2 tc) {
-    ivec2 hMax = textureSize(uPaperHeight, 0) - 1;
-    ivec2 q = clamp(ivec2(tc * vec2(hMax + 1)), ivec2(0), hMax);
-    vec2 inv = 1.0 / vec2(hMax + 1);
-    float h = Texel(uPaperHeight, q, inv).r;
-    float s = 0.0, amp = 0.0;
-    float n[4];
-    n[0] = Texel(uPaperHeight, min(q + ivec2(2, 0), hMax), inv).r;
-    n[1] = Texel(uPaperHeight, max(q - ivec2(2, 0), ivec2(0)), inv).r;
-    n[2] = Texel(uPaperHeight, min(q + ivec2(0, 2), hMax), inv).r;
-    n[3] = Texel(uPaperHeight, max(q - ivec2(0, 2), ivec2(0)), inv).r;
-    for (int i = 0; i < 4; ++i) s += n[i];
-    float mean = (s + h) / 5.0;
-    for (int i = 0; i < 4; ++i) amp = max(amp, abs(n[i] - mean));
-    amp = max(amp, abs(h - mean));
-    return vec2(clamp((h - mean) / max(amp, 1e-4), -1.0, 1.0), smoothstep(0.004, 0.02, amp));
-}
 
 void main() {
     // The target is the mask itself: its texel is the fragment's (the paint map's too).
@@ -138,13 +115,13 @@ void main() {
     float rhoSeen = uMaxRhoRemap.x > 0.5 ? smoothstep(uMaxRhoRemap.y, uMaxRhoRemap.z, water) : water;
     float mxNew = mNew > 0.0 ? max(mx, rhoSeen) : 0.0;
 
-    float n1 = Disorder(tc * uDisorderTexel);
-    float n2 = Disorder(tc * uPinningTexel + vec2(0.37, 0.61));
+    vec4 paper = Texel(uFlowGrain, p, inv);
+    float n1 = paper.g;
+    float n2 = paper.b;
     vec4 paint = Texel(uPaintMap, p, inv);
     float hb = uHindrance.x;
     // The paper's grain: crests resist the water, valleys lead it (a wet front follows the fibres).
-    vec2 grain = Grain(tc);
-    float relief = grain.x * grain.y * clamp(uGrain, 0.0, 1.0);
+    float relief = paper.r * clamp(uGrain, 0.0, 1.0);
     float hindrance = clamp(hb + hb * uHindrance.y * (n1 - 0.5) + uHindrance.w * 30.0 * max(paint.a, 0.0) +
                                 hb * uHindrance.y * 0.5 * relief, 0.0, uHindrance.z);
     // Dry paper holds the wet front back until the water behind it is deeper than this; damp paper

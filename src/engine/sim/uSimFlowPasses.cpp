@@ -35,7 +35,7 @@ TSimFlowPasses::~TSimFlowPasses() {
     for (const char* h : {"ShMaskEvolveApply", "ShMaskEvolveSApply", "ShMaskDepositApply", "ShLBMFlowApply",
                           "ShLBMDepositApply", "ShColorFlowApply", "ShColorFlow1Apply", "ShColorFlow1ExApply",
                           "ShColorFlow2Apply", "ShColorFlow2ExApply", "ShColorDepositApply",
-                          "ShStainTakeApply", "ShWetAreaReduceApply"})
+                          "ShStainTakeApply", "ShWetAreaReduceApply", "ShFlowGrainApply"})
         FSim.SetApplyHandler(h, nullptr);
 }
 
@@ -236,6 +236,8 @@ void TSimFlowPasses::BindRenderers() {
         s.SetSimShaders(paper, &s.Sh("ShMaskDeposit"), bcBlock);
         r.SetSize(Paper->PaintSimDimensons.GetPaintMapDim());
         ApplyScissor(r, Paper->PaintSimDimensons.GetPaintMapDim());
+        // FlowGrain drew through its own frame buffer: set the pass's scissor again.
+        if (!s.LiteMode() && RefreshFlowGrain() && FScissored) r.SetScissorBox(r.ScissorBox());
         PreparePong(r, *Set().WetMask, s.LiteMode() ? "MaskMap" : nullptr);
     };
     m.FBOWetMaskUpdate.OnSetTextureTargets = [this](TGLFBORenderer&, TGLTextureArray& t) {
@@ -292,10 +294,20 @@ void TSimFlowPasses::BindRenderers() {
         TModPaintSim& s = FSim;
         s.SetSimShaders(UseColorFlow1Ex() ? &s.Sh("ShColorFlow1Ex") : &s.Sh("ShColorFlow1"), &s.Sh("ShColorDeposit"),
                         bcNone);
-        ApplyScissor(r, Paper->PaintSimDimensons.GetPaintMapDim());
+        const TDim2D paint = Paper->PaintSimDimensons.GetPaintMapDim();
+        ApplyScissor(r, paint);
+        if (FScissored) {
+            // The second pass reads the first's targets one texel beyond its own box: they are written
+            // there too (neither is a ping-pong pair, so writing more leaves nothing stale).
+            const TMyRect& b = FScissorRect;
+            const TMyRect w{std::max(0, b.Left - 1), std::max(0, b.Top - 1), std::min(paint.Width, b.Right + 1),
+                            std::min(paint.Height, b.Bottom + 1)};
+            r.SetScissorBox({w.Left, w.Top, w.Right - w.Left, w.Bottom - w.Top});
+        }
     };
     m.FBOAdvectPass1.OnSetTextureTargets = [this](TGLFBORenderer&, TGLTextureArray& t) {
         t.push_back(&FSim.Tex("MLPaintMap2", "PaintMapBar"));
+        t.push_back(&FlowAux());
     };
 
     m.FBOAdvectPass2.OnBeforeRender = [this](TGLFBORenderer& r) {
@@ -324,6 +336,55 @@ void TSimFlowPasses::BindRenderers() {
         const TFormatConverter& c = PassInputOrDefault<TFormatConverter>();
         if (!c.FConvertFormatTarget.empty() && c.FConvertFormatTarget[0]) t.push_back(c.FConvertFormatTarget[0]);
     };
+}
+
+TGLTexture& TSimFlowPasses::FlowAux() {
+    if (!FFlowAux) FFlowAux = std::make_unique<TGLTexture>();
+    // 8 bits while every map it copies has 8 (the program's maps always do); a height field of another
+    // format is copied in 32-bit floats, so that the copy is exact whatever the maps hold.
+    bool bytes = true;
+    for (const TGLTexture* t : {&FSim.Tex("MLInput", "PaperHeightField"), &ActiveDistanceMap(FSim),
+                                &FSim.Tex("MLWetMask2", "SeepMap")})
+        bytes = bytes && t->Format() == tfRGBA;
+    const TGLTextureFormat f = bytes ? tfRGBA : tfRGBAFloat32;
+    if (FFlowAux->Format() != f) FFlowAux->SetFormat(f);
+    return *FFlowAux;
+}
+
+bool TSimFlowPasses::RefreshFlowGrain() {
+    TGLTexture& height = FSim.Tex("MLInput", "PaperHeightField");
+    TGLTexture& disorder = FSim.Tex("MLInput", "DisorderMap");
+    const TDim2D mask = Paper->PaintSimDimensons.GetPaintMapDim();
+    const glm::vec2 alum = DisorderTexelAt(TPaperMatCtl::FrameSlider_DisorderMap_Scale);
+    const glm::vec2 pin = DisorderTexelAt(TPaperMatCtl::FrameSlider_PinningTextureScale);
+    // Everything the program's result depends on: the two maps (which texture, its content, size and
+    // filter), the mask's size and the two scales.
+    std::vector<double> key;
+    for (TGLTexture* t : {&height, &disorder})
+        key.insert(key.end(), {static_cast<double>(reinterpret_cast<uintptr_t>(t)), static_cast<double>(t->GLHandle()),
+                               static_cast<double>(t->WriteCount()), static_cast<double>(t->Width()),
+                               static_cast<double>(t->Height()), static_cast<double>(t->MinFilter()),
+                               static_cast<double>(t->MagFilter())});
+    key.insert(key.end(), {static_cast<double>(mask.Width), static_cast<double>(mask.Height), alum.x, alum.y, pin.x, pin.y});
+    if (FFlowGrain && key == FFlowGrainKey) return false;
+    if (!FFlowGrain) {
+        FFlowGrain = std::make_unique<TGLTexture>();
+        FFlowGrain->SetFormat(tfRGBAFloat32);
+    }
+    FFlowGrain->SetBlankSize(mask);
+    TexOp->ProcessTexture(*FFlowGrain, FSim.Sh("ShFlowGrain"), false);
+    FFlowGrainKey = std::move(key);
+    return true;
+}
+
+void TSimFlowPasses::ShFlowGrainApply(TGLSLShader& s) {
+    // Bound as the evolution bound them: the disorder map with its own filter, the height field nearest.
+    s.SetTexture("uDisorderMap", FSim.Tex("MLInput", "DisorderMap"));
+    s.SetTextureNearest("uPaperHeight", FSim.Tex("MLInput", "PaperHeightField"));
+    s.SetUniform("uDisorderTexel", DisorderTexelAt(TPaperMatCtl::FrameSlider_DisorderMap_Scale));
+    s.SetUniform("uPinningTexel", DisorderTexelAt(TPaperMatCtl::FrameSlider_PinningTextureScale));
+    const TDim2D mask = Paper->PaintSimDimensons.GetPaintMapDim();
+    s.SetUniform("uMaskSize", glm::vec2(static_cast<float>(mask.Width), static_cast<float>(mask.Height)));
 }
 
 void TSimFlowPasses::RenderWetMaskUpdate() { FSim.FBOWetMaskUpdate.Render(); }
@@ -472,6 +533,7 @@ void TSimFlowPasses::BindHandlers() {
     bind("ShColorDepositApply", &TSimFlowPasses::ShColorDepositApply);
     bind("ShStainTakeApply", &TSimFlowPasses::ShStainTakeApply);
     bind("ShWetAreaReduceApply", &TSimFlowPasses::ShWetAreaReduceApply);
+    bind("ShFlowGrainApply", &TSimFlowPasses::ShFlowGrainApply);
 }
 
 namespace {
@@ -481,6 +543,8 @@ glm::vec2 DisorderTexel(TModPaintSim& sim, float scale) {
     return sim.GetDisorderScaledTexel(d.Width, d.Height, scale);
 }
 } // namespace
+
+glm::vec2 TSimFlowPasses::DisorderTexelAt(TSettingId scale) const { return DisorderTexel(FSim, Setting(scale)); }
 
 // The paper's pinning as the three wet-mask programs read it: the pixel pitch, where the disorder
 // and pinning maps are sampled, and the pinning's base and disorder weight.
@@ -505,8 +569,11 @@ void TSimFlowPasses::ShMaskEvolveApply(TGLSLShader& s) {
     s.SetTextureNearest("uDist0Map", Ping(*set.LBM, "Dist0Map"));
     s.SetTextureNearest("uSupPaintMap", FSim.Tex("MLPaintMap2", "SupPaintMap"));
     s.SetTextureNearest("uPaintMap", Ping(*set.PaintMap, "PaintMap"));
-    s.SetTexture("uDisorderMap", FSim.Tex("MLInput", "DisorderMap"));
-    ShMaskPinningApply(s);
+    // The disorder map and the height field reach it through FlowGrain (RefreshFlowGrain).
+    if (FFlowGrain) s.SetTextureNearest("uFlowGrain", *FFlowGrain);
+    s.SetUniform("uPixelPitch", PixelPitch());
+    s.SetUniform("uPinning", glm::vec2(Setting(TPaperMatCtl::FrameSlider_Pinning_Base),
+                                       Setting(TPaperMatCtl::FrameSlider_Pinning_Disorder)));
     s.SetUniform("uEvaporation", Evaporation(0.0f));
     const bool noColor = Host.BrushTempNoColor && Host.BrushTempNoColor();
     s.SetUniform("uFlowLayer", glm::vec3(Paper->uFlowLayerCapacity, Paper->ColorSeepDegree(), noColor ? 1.0f : 0.0f));
@@ -543,7 +610,6 @@ void TSimFlowPasses::ShMaskEvolveApply(TGLSLShader& s) {
     const bool apply = !Host.ApplyToActivePaint || Host.ApplyToActivePaint();
     s.SetUniform("uEraser", EraserOrAdjuster() && apply ? 1 : 0);
     s.SetUniform("uHindrance", Hindrance());
-    s.SetTextureNearest("uPaperHeight", FSim.Tex("MLInput", "PaperHeightField"));
     s.SetUniform("uGrain", Setting(TPaperMatCtl::FrameImageSlider_Boundary_Roughness));
     ShBCMaskApply(s);
 }
@@ -634,6 +700,11 @@ void TSimFlowPasses::ShColorFlow1Apply(TGLSLShader& s) {
     const TActiveLayerMLPPSet set = Set();
     s.SetTextureNearest("uDist0Map", Ping(*set.LBM, "Dist0Map"));
     s.SetTextureNearest("uPaintMap", Ping(*set.PaintMap, "PaintMap"));
+    // Gathered for the second pass (FlowAux).
+    s.SetTextureNearest("uMaskMap", Ping(*set.WetMask, "MaskMap"));
+    s.SetTextureNearest("uSDFMap", ActiveDistanceMap(FSim));
+    s.SetTextureNearest("uPaperHeight", FSim.Tex("MLInput", "PaperHeightField"));
+    s.SetTextureNearest("uSeepMap", FSim.Tex("MLWetMask2", "SeepMap"));
     s.SetUniform("uLatticePitch", LatticePitch());
     s.SetUniform("uFlowMul", 1.0f);
 }
@@ -649,11 +720,11 @@ void TSimFlowPasses::ShColorFlow2Apply(TGLSLShader& s) {
     // left over from an earlier lock would keep the area locked.
     s.SetUniform("uLockState", LockState());
     s.SetTextureNearest("uDist0Map", Ping(*set.LBM, "Dist0Map"));
-    s.SetTextureNearest("uMaskMap", Ping(*set.WetMask, "MaskMap"));
-    s.SetTextureNearest("uSeepMap", FSim.Tex("MLWetMask2", "SeepMap"));
     s.SetTextureNearest("uPaintMapBar", FSim.Tex("MLPaintMap2", "PaintMapBar"));
+    // The wet mask, the rim (SeepMap), the distance field and the paper's height as the first pass
+    // gathered them (ShColorFlow1Apply).
+    s.SetTextureNearest("uFlowAux", FlowAux());
     s.SetTexture("uDryMaskMap", Ping(*set.DryPaint, "DryMaskMap"));
-    s.SetTextureNearest("uSDFMap", ActiveDistanceMap(FSim));
     ShColorFlowApplyCommon(s);
     s.SetTexture("uDryPaintMap", Ping(*set.DryPaint, "DryPaintMap"));
     s.SetUniform("uSeepDegree", SeepDegreeDryStroke());
@@ -667,7 +738,6 @@ void TSimFlowPasses::ShColorFlow2Apply(TGLSLShader& s) {
     s.SetUniform("uPatch", PatchVector());
     s.SetUniform("uFlowMul", 1.0f);
     s.SetUniform("uEdgeDrift", EdgeDrift());
-    s.SetTextureNearest("uPaperHeight", FSim.Tex("MLInput", "PaperHeightField"));
     s.SetUniform("uGranulation", Setting(TPaperMatCtl::FrameImageSlider_Granulation));
 }
 

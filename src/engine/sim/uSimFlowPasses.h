@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -174,6 +175,21 @@ private:
     void ReduceWetArea(TGLTexture& map, int mode, TDim2D paint, const TMyRect* within, TMyRect& box,
                        bool& any);
     std::unique_ptr<TGLTexture> FReduceTarget[2]; // the two rounds' targets
+    // The first colour pass's second target: per paint texel the distance field, the paper's height,
+    // the wet area's rim and the wet flag, which the second pass reads at every neighbour
+    // (ColorFlow1Main.glsl). RGBA8 like the maps it copies, so it holds their values exactly (32-bit
+    // floats while one of them has another format).
+    std::unique_ptr<TGLTexture> FFlowAux;
+    TGLTexture& FlowAux();
+    // The paper's fixed inputs to the wet-mask evolution (FlowGrain.fp: relief and the disorder at its
+    // two scales), RGBA 32-bit float so that the evolution reads exactly what it worked out before.
+    // Rendered again only when what they come from changes (FFlowGrainKey).
+    std::unique_ptr<TGLTexture> FFlowGrain;
+    std::vector<double> FFlowGrainKey;
+    // Brings FlowGrain up to date; true when it rendered.
+    bool RefreshFlowGrain();
+    void ShFlowGrainApply(TGLSLShader& s);
+    glm::vec2 DisorderTexelAt(TSettingId scale) const;
     TGLTexture* FReduceMap = nullptr;
     int FReduceMode = 0;
     TMyRect FReduceRect{}; // the source texels the round covers

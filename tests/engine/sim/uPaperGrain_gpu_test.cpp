@@ -3,6 +3,7 @@
 // a wet edge on rough paper is rougher than on flat paper.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -151,6 +152,43 @@ TEST_F(PaperGrainTest, WetEdgeOnRoughPaperIsRougher) {
         frame = 0;
     }
     EXPECT_GT(roughness[1], roughness[0] * 1.1) << "flat " << roughness[0] << ", rough " << roughness[1];
+}
+
+// The wet mask works the paper's relief and disorder out once, not every frame: a height field or a
+// disorder map written later (a paper loaded while painting) must reach the next frame, and going back
+// must give back the first frame's mask exactly.
+TEST_F(PaperGrainTest, WetMaskFollowsPaperMapsWrittenAfterTheFirstFrame) {
+    settings.SetFloat(TPaperMatCtl::FrameImageSlider_Boundary_Roughness, 1.0f);
+    Start(false);
+    // The pinning threshold of the dry paper inside the unwettable outer ring: its spread over the
+    // texels, and the values themselves.
+    auto theta = [this] {
+        const std::vector<glm::vec4> t = ReadTexels(*Set().WetMask->PingTex(Set().WetMask->IndexOf("MaskMap")));
+        std::vector<float> v;
+        for (int y = 2; y < kSize - 2; ++y)
+            for (int x = 2; x < kSize - 2; ++x) v.push_back(t[static_cast<size_t>(y) * kSize + x].a);
+        return v;
+    };
+    auto spread = [](const std::vector<float>& v) {
+        float lo = v[0], hi = v[0];
+        for (float x : v) lo = std::min(lo, x), hi = std::max(hi, x);
+        return hi - lo;
+    };
+    Step(1);
+    const std::vector<float> flat = theta();
+    EXPECT_EQ(spread(flat), 0.0f) << "flat paper and a uniform disorder map pin alike everywhere";
+    FillTexture(sim->Tex("MLInput", "PaperHeightField"), kSize, kSize, tfRGBAFloat16,
+                [](int x, int y) { return glm::vec4(Relief(x, y)); });
+    Step(1);
+    EXPECT_GT(spread(theta()), 0.05f) << "the relief written after the first frame";
+    FillTexture(sim->Tex("MLInput", "PaperHeightField"), kSize, kSize, tfRGBAFloat16,
+                [](int, int) { return glm::vec4(0.5f); });
+    Step(1);
+    EXPECT_EQ(theta(), flat) << "flat again";
+    FillTexture(sim->Tex("MLInput", "DisorderMap"), kSize, kSize, tfRGBA,
+                [](int x, int y) { return glm::vec4(Hash(x, y)); });
+    Step(1);
+    EXPECT_GT(spread(theta()), 0.05f) << "the disorder map written after the first frame";
 }
 
 } // namespace
