@@ -183,6 +183,10 @@ int TSnapshotter::TileSideLimit() const {
 
 void TSnapshotter::ReportFailure(const std::string& message) {
     LastError = message;
+    if (FQuietFailures > 0) {
+        Log("Error in creating snapshot: " + message, kRed);
+        return;
+    }
     TUsageLog::ErrorMessage("Error in creating snapshot: " + message, "", true);
     ShowMessageBox(
         TMsgKind::mkInformation, "",

@@ -86,6 +86,18 @@ public:
     TSnapshotParams SnapshotParams;
     // The reason of the last failed render.
     std::string LastError;
+    // While one of these lives, a failure is only logged and kept in LastError: the caller shows
+    // the one message (the clipboard copy's), not the error chain's boxes as well.
+    class TQuietFailures {
+    public:
+        explicit TQuietFailures(TSnapshotter& s) : S(s) { ++S.FQuietFailures; }
+        ~TQuietFailures() { --S.FQuietFailures; }
+        TQuietFailures(const TQuietFailures&) = delete;
+        TQuietFailures& operator=(const TQuietFailures&) = delete;
+
+    private:
+        TSnapshotter& S;
+    };
 
     TSnapPartMode SnapMode() const { return FCamera ? FCamera->SnapMode() : smWhole; }
     void SaveAndSetSnapMode(TSnapPartMode mode);
@@ -145,6 +157,7 @@ private:
     std::unique_ptr<TPixels32> Render(int w, int h, const TRenderMode& rm,
                                       const std::function<void()>& aimCamera, const char* what);
     void ReportFailure(const std::string& message);
+    int FQuietFailures = 0;
     TModPaintSim* FSim = nullptr;
     std::unique_ptr<TSnapCamera> FCamera;
 };

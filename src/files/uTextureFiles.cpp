@@ -114,17 +114,21 @@ bool ReadTextureRawToStream(TGLTexture& texture, std::ostream& stream, TGLContex
         throw EFileError("Tiles need sides divisible by 4: " + std::to_string(texture.Width()) + " x " +
                          std::to_string(texture.Height()));
     bool ok = true;
+    // The parts follow each other with nothing drawn between them: the texture is copied to the
+    // memory viewer once, each part takes its rectangle from there.
+    auto part = [&](int col, int row) {
+        const TGLTexture* holds = img.ViewerHolds;
+        img.Init(true, ctx, staging);
+        img.ViewerHolds = holds;
+        ok = img.SaveToStream(stream, texture, col, row, readMs, writeMs);
+    };
     if (img.Strips) {
-        for (int row = 0; row < 4; ++row) {
-            img.Init(true, ctx, staging);
-            ok = img.SaveToStream(stream, texture, 0, row, readMs, writeMs);
-        }
+        for (int row = 0; row < 4; ++row)
+            part(0, row);
     } else {
         for (int col = 0; col < 4; ++col)
-            for (int row = 0; row < 4; ++row) {
-                img.Init(true, ctx, staging);
-                ok = img.SaveToStream(stream, texture, col, row, readMs, writeMs);
-            }
+            for (int row = 0; row < 4; ++row)
+                part(col, row);
     }
     return ok;
 }

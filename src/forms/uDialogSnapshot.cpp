@@ -38,6 +38,7 @@
 #include "uSettingsPersistence.h"
 #include "uSystemInfo.h"
 #include "uTranslate.h"
+#include "uSettingsThumbnails.h"
 
 namespace lw {
 
@@ -1226,9 +1227,8 @@ void TDialogSnapshot::PaintViewer() {
         p.setOpacity(1.0);
     }
     // The 1-pixel frame around the picture.
-    p.setPen(QPen(Qt::black, 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(FPicture.adjusted(-1, -1, 0, 0));
+    const QRectF frame(FPicture.adjusted(-1, -1, 0, 0));
+    DrawHUDSpriteFrame(p, frame.center(), frame.size(), false, 1.0f, Qt::black);
 }
 
 // ---- module routines

@@ -26,6 +26,7 @@
 
 #include "uBrushUILevel.h"
 #include "uExPanel.h"
+#include "uFlowGridLayout.h"
 #include "uFrameSlider.h"
 #include "uPrompter.h"
 #include "uSettingsPanel.h"
@@ -141,6 +142,24 @@ TAppMenuPage::TAppMenuPage(TSettingsModel& Model, QScrollArea* Box, QObject* Par
     WatchModel();
     FBrushUI->Bind();
     BindActions();
+    WrapLongCaptions();
+}
+
+void TAppMenuPage::WrapLongCaptions() {
+    // A caption wider than this (logical pixels) would make the page wider than the docked panel.
+    constexpr int MaxCaptionWidth = 170;
+    for (QCheckBox* c : FBox->widget()->findChildren<QCheckBox*>()) {
+        QString text = c->text();
+        if (text.contains('\n') || c->fontMetrics().horizontalAdvance(text) <= MaxCaptionWidth) continue;
+        // The break goes at the space nearest the middle.
+        int best = -1;
+        for (int i = 0; i < text.size(); ++i)
+            if (text[i] == ' ' && (best < 0 || std::abs(i - text.size() / 2) < std::abs(best - text.size() / 2)))
+                best = i;
+        if (best < 0) continue;
+        text[best] = '\n';
+        c->setText(text);
+    }
 }
 
 TAppMenuPage::~TAppMenuPage() {
@@ -209,7 +228,7 @@ QToolButton* TAppMenuPage::AddButton(QWidget* Parent, const char* Name, const QS
 
 void TAppMenuPage::BuildActions() {
     TExPanel* g = AddGroup("scExPanel_MainActions", N_("Actions"), S::scExPanel_MainActions);
-    auto* grid = new QGridLayout;
+    auto* grid = new TFlowGridLayout(2);
     grid->setSpacing(2);
     g->ClientLayout()->addLayout(grid);
     const struct {
@@ -227,7 +246,6 @@ void TAppMenuPage::BuildActions() {
                    {"scButton_Paste", "Paste", "Action_Paste", nullptr},
                    {"scButton_Copy", "Copy", "Action_Copy", nullptr},
                    {"scButton_Exit", "Exit", "Action_Exit", nullptr}};
-    int i = 0;
     for (const auto& d : buttons) {
         QToolButton* b = AddButton(g->Client(), d.Name, Tr(d.Caption), Tr(d.Caption));
         FActionButtons.emplace_back(b, d.Action);
@@ -239,8 +257,7 @@ void TAppMenuPage::BuildActions() {
             b->setPopupMode(QToolButton::MenuButtonPopup);
             FMenus[d.Menu] = m;
         }
-        grid->addWidget(b, i / 2, i % 2);
-        ++i;
+        grid->addWidget(b);
     }
     auto item = [this](QMenu* m, const char* name, const char* caption, const char* action) {
         QAction* a = m->addAction(Tr(caption));
@@ -328,7 +345,7 @@ std::vector<std::string> TAppMenuPage::NotBuilt() const {
 
 void TAppMenuPage::BuildView() {
     TExPanel* g = AddGroup("scExPanel_View", N_("View"), S::scExPanel_View);
-    auto* grid = new QGridLayout;
+    auto* grid = new TFlowGridLayout(4);
     grid->setSpacing(2);
     g->ClientLayout()->addLayout(grid);
     // "Pan" moves the view here, unlike a paint pan: its text has a context of its own.
@@ -341,7 +358,6 @@ void TAppMenuPage::BuildView() {
                  {"Button_View_Zoom", nullptr, N_("Zoom"), N_("Interactive Zoom (Ctrl+Space)")},
                  {"Button_View_Rotate", nullptr, N_("Rotate"), N_("Interactive Rotate (Alt+Space)")},
                  {"SpdBtn_Show_Rotation_Hint", nullptr, N_("Aid"), N_("Geometric Drawing Aid")}};
-    int col = 0;
     for (const auto& t : tools) {
         const QString caption = CTr(t.Context, t.Caption);
         QToolButton* b = AddButton(g->Client(), t.Name, caption, Tr(t.Hint));
@@ -350,7 +366,7 @@ void TAppMenuPage::BuildView() {
             if (aid) Run(Host.FocusCanvas);
             UpdateViewToolButtons(true);
         });
-        grid->addWidget(b, 0, col++);
+        grid->addWidget(b);
     }
     // The zoom tool's menu: a typed zoom level.
     QToolButton* zoom = Button("Button_View_Zoom");
@@ -400,10 +416,8 @@ void TAppMenuPage::BuildView() {
     align->setMenu(pmAlign);
     align->setPopupMode(QToolButton::MenuButtonPopup);
     FMenus["PM_AlignWindow"] = pmAlign;
-    grid->addWidget(grid1, 1, 0);
-    grid->addWidget(reset, 1, 1);
-    grid->addWidget(full, 1, 2);
-    grid->addWidget(align, 1, 3);
+    for (QToolButton* b : {grid1, reset, full, align})
+        grid->addWidget(b);
 }
 
 void TAppMenuPage::UpdateViewToolButtons(bool Freeze) {
@@ -439,7 +453,7 @@ void TAppMenuPage::MIZoomEnterNumericClick() {
 
 void TAppMenuPage::BuildWindows() {
     TExPanel* g = AddGroup("scExPanel_Windows", N_("Windows"), S::scExPanel_Windows);
-    auto* grid = new QGridLayout;
+    auto* grid = new TFlowGridLayout(2);
     grid->setSpacing(2);
     g->ClientLayout()->addLayout(grid);
     for (int w = 0; w < AppWindowCount; ++w) {
@@ -465,7 +479,7 @@ void TAppMenuPage::BuildWindows() {
                 if (b->isEnabled()) ToggleWindow(TAppWindow(w), b->isChecked());
             }));
         }
-        grid->addWidget(b, w / 2, w % 2);
+        grid->addWidget(b);
     }
 }
 
@@ -570,6 +584,9 @@ void TAppMenuPage::BuildSystem() {
     icon->setAutoRaise(true);
     FButtons["Image32_Undo_level_icon"] = icon;
     TSettingsPanel* undo = AddRows(undoRow, {S::ComboBox_UndoLevel});
+    // The caption may break (at its hyphen in some languages) so the row fits a narrow panel.
+    for (QLabel* l : undo->findChildren<QLabel*>())
+        l->setWordWrap(true);
     auto* combo = qobject_cast<QComboBox*>(undo->WidgetOf(S::ComboBox_UndoLevel));
     combo->setToolTip(Tr("Undo levels"));
     connect(icon, &QToolButton::clicked, combo, [combo] { combo->showPopup(); });
@@ -628,7 +645,7 @@ void TAppMenuPage::BuildHiddenFeatures() {
         g->Client(), {S::BMDSpinEdit_Fix_mx_rho_thres, S::BMDSpinEdit_Fix_mx_rho_Max},
         {TRowView(S::BMDSpinEdit_Fix_mx_rho_thres, TRowWidget::rwSpinEdit).WithPrecision(4),
          TRowView(S::BMDSpinEdit_Fix_mx_rho_Max, TRowWidget::rwSpinEdit).WithPrecision(4)}));
-    auto* grid = new QGridLayout;
+    auto* grid = new TFlowGridLayout(2);
     grid->setSpacing(2);
     g->ClientLayout()->addLayout(grid);
     const struct {
@@ -640,7 +657,6 @@ void TAppMenuPage::BuildHiddenFeatures() {
                    {"Button_Import_DryStokeMap", N_("\u25C0 Import"), N_("Import DryStokeMap"), false, false},
                    {"Button_Export_SettledPaintMap", N_("Export \u25B6"), N_("Export Settled Paint Map"), true, true},
                    {"Button_Import_SettledPaintMap", N_("\u25C0 Import"), N_("Import Settled Paint Map"), true, false}};
-    int i = 0;
     for (const auto& d : buttons) {
         QToolButton* b = AddButton(g->Client(), d.Name, Tr(d.Caption), Tr(d.Hint));
         const bool settled = d.Settled, exp = d.Export;
@@ -652,8 +668,7 @@ void TAppMenuPage::BuildHiddenFeatures() {
             else
                 ImportDryMaskMap(settled, mock);
         });
-        grid->addWidget(b, i / 2, i % 2);
-        ++i;
+        grid->addWidget(b);
     }
 }
 

@@ -161,6 +161,8 @@ private:
     void BuildInterface();
     void BuildSystem();
     void BuildHiddenFeatures();
+    // Check-box captions too wide for a narrow panel (long translations) go onto two lines.
+    void WrapLongCaptions();
     void BuildColorSpace(QTabWidget* Tabs);
     void ApplyColorSpaceLevel(int Level);
     void WatchModel();

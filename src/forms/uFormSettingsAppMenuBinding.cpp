@@ -147,11 +147,12 @@ void BindRecentFiles(TAppMenuPage& page, TArtworkOps& ops, TGLContext* gl) {
         return true;
     };
     page.Host.PromptSaveForPaperChange = [&ops] { return ops.PromptSaveArtwork(ptPaperChange); };
+    // The list goes with the page: a load after the page is gone adds nothing.
     auto loaded = FileIOManager.OnAfterLoadArtwork;
-    FileIOManager.OnAfterLoadArtwork = [loaded, mru, file, p] {
+    FileIOManager.OnAfterLoadArtwork = [loaded, mru = QPointer<TMRUFiles>(mru), file, p] {
         if (loaded) loaded();
         const std::string name = CurrentArtworkFile.FFilenameWithFullPath;
-        if (name.empty()) return;
+        if (name.empty() || !mru) return;
         mru->Add(QString::fromStdString(name));
         mru->SaveToFile(file);
         if (p) p->UpdateRecentFiles(mru->Files());

@@ -22,6 +22,7 @@
 #include "uPaintSim.h"
 #include "uPaper.h"
 #include "uQtTranslate.h"
+#include "uSettingsThumbnails.h"
 
 namespace lw {
 
@@ -244,8 +245,8 @@ void TFormThumbnail::PaintViewer() {
         p.drawImage(target, FPicture);
     }
     p.restore();
-    p.setPen(QPen(Qt::black, 1));
-    p.drawRect(FSprite.adjusted(-1, -1, 0, 0));
+    const QRectF frame(FSprite.adjusted(-1, -1, 0, 0));
+    DrawHUDSpriteFrame(p, frame.center(), frame.size(), false, 1.0f, Qt::black);
 }
 
 bool TFormThumbnail::SaveThumbnailToFile(const std::string& Filename, int aQuality) {

@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "uConsole.h"
 #include "uPrompter.h"
 #include "uQtTranslate.h"
@@ -42,10 +44,13 @@ TDesktopAlert::TDesktopAlert(const QString& title, const QString& msg)
     header->setFont(f);
     auto* text = new QLabel(msg, this);
     text->setObjectName("AlertMessage");
+    text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     l->addWidget(header);
     l->addWidget(text, 1);
-    setFixedSize(320, kHeight);
+    // A message of several lines (a list) makes the alert taller; stacking follows each height.
+    setFixedWidth(320);
+    setFixedHeight(std::max(kHeight, l->hasHeightForWidth() ? l->totalHeightForWidth(320) : sizeHint().height()));
     QTimer::singleShot(kDisplayMs, this, &QWidget::close);
 }
 
@@ -80,8 +85,17 @@ QDBusMessage TNotificator::MakeNotifyMessage(const QString& title, const QString
     return m;
 }
 
+QString NoticeLines(const std::string& text) {
+    // Messages are built with "\r" (or "\r\n") between lines; both the desktop's notices and
+    // the alert break lines at "\n" only.
+    QString s = QString::fromStdString(text);
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return s;
+}
+
 void TNotificator::ShowNotification(const std::string& title, const std::string& msg) {
-    const QString t = QString::fromStdString(title), m = QString::fromStdString(msg);
+    const QString t = QString::fromStdString(title), m = NoticeLines(msg);
     if (FUseDBus) {
         const QDBusMessage call = MakeNotifyMessage(t, m);
         if (OnSendMessage) {

@@ -31,6 +31,9 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
 };
 
+// A notice's text with its line breaks ("\r", "\r\n" or "\n") as "\n".
+QString NoticeLines(const std::string& text);
+
 class TNotificator {
 public:
     // compatibilityMode: the "comp" switch; no desktop notifications then.

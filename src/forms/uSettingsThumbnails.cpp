@@ -148,6 +148,13 @@ void BindSettingsThumbnails(TFormMain& Main, TFormSettings& Settings, TModPaintS
         current();
         if (s) ReCreateThumbnailCache(Sim, *s);
     };
+    // The once-a-second check of the view-cache list: an invalid list gets a fresh screen cache
+    // (the thumbnail cache follows through RecreateThumbnailCache).
+    h.CachesInvalid = [] { return CacheManager && !CacheManager->Validate(); };
+    h.ResetScreenCache = [&Sim, current] {
+        current();
+        Sim.ResetScreenCache();
+    };
     // The main thumbnail cache is enabled with the others: left disabled it would render only when
     // forced, and the layer thumbnails and the whole view would keep an old picture until it is
     // re-created.

@@ -24,6 +24,7 @@
 #include "uQtTranslate.h"
 #include "uUILayerCtrl.h"
 #include "uWidgetGlyphs.h"
+#include "uSettingsThumbnails.h"
 
 namespace lw {
 
@@ -78,9 +79,9 @@ protected:
                 p.drawImage(r, img);
             const bool hot = F.GetLayerOnRect(i);
             if (hot || F.GetHighlightTopLayer(i)) {
-                p.setPen(QPen(hot ? QColor(255, 255, 255) : QColor(255, 200, 0), 2));
-                p.setBrush(Qt::NoBrush);
-                p.drawRect(r.adjusted(-1, -1, 0, 0));
+                const QRectF frame(r.adjusted(-1, -1, 0, 0));
+                DrawHUDSpriteFrame(p, frame.center(), frame.size(), false, 2.0f,
+                                   hot ? QColor(255, 255, 255) : QColor(255, 200, 0));
             }
             if (!F.GetLayerThumbVisible(i)) {
                 const int s = std::min({48, r.width(), r.height()});

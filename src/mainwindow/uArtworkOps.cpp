@@ -23,6 +23,7 @@
 #include "uIniFile.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
+#include "uPaperDimensionOps.h"
 #include "uProgress.h"
 #include "uPrompter.h"
 #include "uSaveStaging.h"
@@ -203,6 +204,15 @@ TArtworkOps::TArtworkOps(TMainWindow& window, TModPaintSim& sim) : FWindow(windo
                ScreenCaching->RenderToBitmap(size.Width, size.Height, picture, alphaMode != 0, false, false);
     };
     ArtworkFileHost.SetCaptionMessage = [this](const std::string& text) { FWindow.SetCaptionMsg(text); };
+    // A loaded artwork's paper size is the user's change of it: the large-paper warning, then the
+    // paper's own size path (textures, the paper-operations panel's display and what follows it).
+    ArtworkFileHost.SetPaperDimension = [this](const TPaintSimDimensons& dims) {
+        if (UserSetPaperDimension(FWindow, FSim, dims)) return;
+        char text[256];
+        std::snprintf(text, sizeof text, _("The paper cannot be set to %d x %d pixels."),
+                      dims.TargetPaintMapDim.Width, dims.TargetPaintMapDim.Height);
+        throw EArtworkFileError(text);
+    };
     // The zip manager hands the pack's progress over on the main thread.
     ArtworkFileHost.OnSaveCompressThreadProgress = [this](int64_t position, int64_t total) {
         FWindow.SetCaptionMsg(PackingProgressText(position, total));
@@ -221,6 +231,7 @@ TArtworkOps::~TArtworkOps() {
     FinishPendingPack();
     ArtworkFileHost.OnSaveThreadTerminate = nullptr;
     ArtworkFileHost.SetCaptionMessage = nullptr;
+    ArtworkFileHost.SetPaperDimension = nullptr;
     ArtworkFileHost.OnSaveCompressThreadProgress = nullptr;
     ArtworkFileHost.RenderPreview = nullptr;
     TMainWindowHost& h = FWindow.Host;
@@ -611,6 +622,8 @@ bool TArtworkOps::CopyToClipboard(const TSnapshotParams& params, const std::vect
     bool ok = false;
     std::string error;
     try {
+        // One box says what went wrong: the snapshotter's own reports stay in the log.
+        TSnapshotter::TQuietFailures quiet(Snapshotter);
         Snapshotter.SnapshotParams = params;
         Snapshotter.LastError.clear();
         ok = Snapshotter.SnapshotToClipboard(params.OutputDim, params.RenderMode, params.HQ, layerAlphas,

@@ -7,6 +7,7 @@
 #include "uEyeDropperControl.h"
 #include "uMainWindow.h"
 #include "uMainWindowKeys.h"
+#include "uPaperDimensionOps.h"
 #include "uSimComposition.h"
 
 namespace lw {
@@ -159,6 +160,8 @@ void TMainWindow::ReportEmptyHooks() const {
         for (const auto& [empty, text] : saver)
             if (empty) Console->Display(std::string("Empty hook: ") + text);
     }
+    if (!PaperDimensionHost.RefreshDebugPlanes)
+        Console->Display("Empty hook: TPaperDimensionHost.RefreshDebugPlanes (waits for the debug planes)");
     for (const std::string& n : Panels.EmptyEntries())
         Console->Display("Empty hook: " + n + " (waits for " + TPanelCommands::EntryOwner(n) + ")");
     if (Keys)

@@ -22,7 +22,7 @@ bool UserSetPaperDimension(TMainWindow& window, TModPaintSim& sim, int32_t aWidt
                            int32_t aLBMRatio, int32_t aDryMaskRatio, int32_t aDryMaskSRRatio, float aOutputScale) {
     if (SystemInfo.GPUInfo.NeedWarnUserOfPaperSize && PaperSizeNeedsGPUWarning(aWidth, aHeight)) {
         ShowMessageBox(TMsgKind::mkWarning, "Lumiwash",
-                       std::string(_("Your GPU Intel HD 2000/3000 may not handle a paper 12 x 12 units or larger correctly.")) +
+                       std::string(_("Your GPU Intel HD 2000/3000 may not handle a paper 12 x 12 units or larger correctly.")) + " " +
                            _("We have to set undo level to zero to avoid error."));
         // The undo levels' choice "0".
         sim.Settings.SetIndex(TSettingsCtl::ComboBox_UndoLevel, 1);

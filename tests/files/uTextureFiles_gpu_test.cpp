@@ -104,6 +104,29 @@ TEST_F(TextureFilesTest, EveryFormatRoundTripsByteForByteWholeAndInStrips) {
         }
 }
 
+// A part read copies its texture to the shared memory viewer once: the next texture of the same
+// size read in parts right after it still gets its own texels, in strips and in tiles.
+TEST_F(TextureFilesTest, PartReadsOfTwoTexturesInARowEachKeepTheirOwnTexels) {
+    for (bool strips : {true, false}) {
+        SCOPED_TRACE(strips ? "strips" : "tiles");
+        TextureImageStripsMode = strips;
+        TGLTexture a, b;
+        FillTexture(a, 16, 16, tfRGBAFloat16, Pattern);
+        FillTexture(b, 16, 16, tfRGBAFloat16, [](int x, int y) { return Pattern(15 - x, y) * 0.5f; });
+        const std::string ta = NativeTexels(a), tb = NativeTexels(b);
+        ASSERT_NE(ta, tb);
+        ASSERT_TRUE(SaveTextureToRawFile(a, Path("a"), Ctx(), false, true));
+        ASSERT_TRUE(SaveTextureToRawFile(b, Path("b"), Ctx(), false, true));
+        TGLTexture back;
+        back.SetFormat(tfRGBAFloat16);
+        back.SetBlankSize(16, 16);
+        ASSERT_TRUE(LoadTextureFromRawFile(back, Path("b"), Ctx(), true, false));
+        EXPECT_EQ(NativeTexels(back), tb);
+        ASSERT_TRUE(LoadTextureFromRawFile(back, Path("a"), Ctx(), true, false));
+        EXPECT_EQ(NativeTexels(back), ta);
+    }
+}
+
 TEST_F(TextureFilesTest, DryMaskStripsAndOldTiles) {
     TGLTexture src;
     FillTexture(src, 64, 1536, tfRGBA, Pattern);

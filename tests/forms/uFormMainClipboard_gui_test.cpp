@@ -163,8 +163,8 @@ TEST_F(FormMainClipboard, CtrlCAnsweredArtworkCopiesThePaintingAtTheExportSize) 
     prompter.PushResult(crArtwork);
     Form->Action_Copy->trigger();
     Snapshotter.OnSetClipboard = bound;
-    // (The snapshotter's own error path speaks first.)
-    ASSERT_GE(prompter.Records().size(), 2u);
+    // The question, then one error box: the snapshotter's own error chain stays in the log.
+    ASSERT_EQ(prompter.Records().size(), 2u);
     EXPECT_EQ(prompter.Records().back().Kind, TPromptKind::pkMessage);
     EXPECT_EQ(prompter.Records().back().Text, "Unable to Copy to clipboard: clipboard refused");
     EXPECT_EQ(Form->Logic().CaptionMsg(), "");

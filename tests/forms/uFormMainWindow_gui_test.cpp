@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QDBusMessage>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QOffscreenSurface>
@@ -344,6 +345,33 @@ TEST(Notificator, WithoutANotificationServerAlertsStackAtTheBottomRightAndTheCal
     EXPECT_EQ(m.arguments()[3].toString(), "Title");
     EXPECT_EQ(m.arguments()[4].toString(), "Body");
     EXPECT_EQ(m.arguments()[7].toInt(), -1);
+}
+
+// A list built with "\r" between its lines (the global preset's missing presets) reads one entry a
+// line, in the alert and in a desktop notice, and a long list makes the alert taller, not clipped.
+TEST(Notificator, CarriageReturnsBreakLinesAndALongListGrowsTheAlert) {
+    GLApp();
+    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs the X platform (run under Xvfb)";
+    EXPECT_EQ(NoticeLines("Not found:\rBrush: 'a'\r\nPaper: b\nSFX: c"), "Not found:\nBrush: 'a'\nPaper: b\nSFX: c");
+    TNotificator n(true);
+    std::string list = "When applying Global Preset 'g', the following preset(s) not found:";
+    for (const char* part : {"Color Loading: x", "\rColor Pans: 'y'", "\rBrush: 'z'", "\rPaper: 'p'", "\rSFX: 's'",
+                             "\rPaper Material: 'm'", "\rCanvas: <b>c</b>"})
+        list += part;
+    n.ShowNotification("Lumiwash: Global Preset", list);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(n.Alerts().size(), 1u);
+    TDesktopAlert* a = n.Alerts()[0];
+    auto* text = a->findChild<QLabel*>("AlertMessage");
+    EXPECT_EQ(text->text().count('\n'), 6);
+    EXPECT_FALSE(text->text().contains('\r'));
+    EXPECT_GT(a->height(), TDesktopAlert::kHeight);
+    EXPECT_GE(a->height(), a->layout()->totalHeightForWidth(a->width())) << "the list is clipped";
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_GE(a->geometry().top(), area.top());
+    EXPECT_LE(a->geometry().bottom(), area.bottom());
+    // The markup-like name is shown as typed.
+    EXPECT_EQ(text->textFormat(), Qt::PlainText);
 }
 
 } // namespace

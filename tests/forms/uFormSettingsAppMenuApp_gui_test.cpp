@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -19,6 +20,8 @@
 #include "uFormSettings.h"
 #include "uFormSettingsAppMenu.h"
 #include "uFormSettingsBinding.h"
+#include "uQtTranslate.h"
+#include "uTranslate.h"
 
 namespace lw {
 namespace {
@@ -173,6 +176,45 @@ TEST_F(AppMenuApp, ActionButtonsRunTheMainWindowsActions) {
     Form->Logic().Stroke->Host.ReleaseBrushUILevel();
     EXPECT_EQ(Panel->BrushUILevel(), 1);
 }
+
+// The page fits the docked panel at its own width in English and in German (long captions): every
+// group rolled out, no horizontal scrolling and no control wider than the panel shows it.
+class AppMenuFits : public AppMenuApp, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        UseLanguage(GetParam());
+        UseQtLanguage(GetParam());
+        AppMenuApp::SetUp();
+    }
+    void TearDown() override {
+        AppMenuApp::TearDown();
+        UseLanguage("en_US");
+        UseQtLanguage("en_US");
+    }
+};
+
+TEST_P(AppMenuFits, EveryGroupFitsThePanelWithoutHorizontalScrolling) {
+    Panel->HotkeyToggleForm(mtAppMenu);
+    for (TExPanel* g : Panel->ScrollBox_AppMenu()->widget()->findChildren<TExPanel*>())
+        g->SetRolledUp(false);
+    Panel->resize(265, Panel->height()); // the docked panel's own width
+    Pump();
+    QScrollArea* box = Panel->ScrollBox_AppMenu();
+    const int room = box->viewport()->width();
+    std::string wide;
+    for (QWidget* w : box->widget()->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(box->widget())) continue;
+        const int right = w->mapTo(box->widget(), QPoint(w->width(), 0)).x();
+        if (w->minimumSizeHint().width() <= room - 100 && right <= room) continue;
+        wide += w->metaObject()->className() + std::string(" ") + w->objectName().toStdString() + " (minimum " +
+                std::to_string(w->minimumSizeHint().width()) + ", right edge " + std::to_string(right) + ")\n";
+    }
+    Shot((std::string("appmenu-fit-") + GetParam() + ".png").c_str());
+    EXPECT_EQ(box->horizontalScrollBar()->maximum(), 0) << "room " << room << ", wider:\n" << wide;
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, AppMenuFits, ::testing::Values("en_US", "de"),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
 } // namespace
 } // namespace lw

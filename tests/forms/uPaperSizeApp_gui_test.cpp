@@ -11,12 +11,17 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 
 #include <QTimer>
 
 #include "ModalHelpers.h"
+#include "uArtworkFiles.h"
+#include "uArtworkOps.h"
 #include "uDialogSetPaperSize.h"
 #include "uExPanel.h"
 #include "uFormSettings.h"
@@ -26,11 +31,16 @@
 #include "uPaper.h"
 #include "uPaperShape.h"
 #include "uPrompter.h"
+#include "uSettingDefs.h"
+#include "uSettingsModel.h"
+#include "uSystemInfo.h"
 #include "uThumbMoisture.h"
 #include "uUndoManager.h"
 
 namespace lw {
 namespace {
+
+namespace fs = std::filesystem;
 
 class PaperSizeApp : public TMainWindowFixture {
 protected:
@@ -177,6 +187,48 @@ TEST_F(PaperSizeApp, NewArtworkAtTheCurrentSizeClearsWithoutACrop) {
     EXPECT_FALSE(Paper->HasContent());
     ASSERT_FALSE(prompts.Records().empty());
     EXPECT_EQ(prompts.Records()[0].MsgKind, TMsgKind::mkConfirmation);
+}
+
+// Opening an artwork of another size goes through the main window's paper change: on a GPU that
+// needs it, the large-paper warning (two sentences) and undo level 0; then the paper's own size
+// path, so the panel shows the artwork's size and the paper's size factors follow.
+TEST_F(PaperSizeApp, OpeningAnArtworkOfAnotherSizeWarnsOnAWeakGPUAndThePanelFollows) {
+    BindArtworkFiles(*Sim);
+    const fs::path dir = fs::temp_directory_path() / ("lw_papersize_open_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    GL->MakeCurrent();
+    Paper->PaintSimDimensons.Assign(768, 768, 1, 4, 4, 4.0f);
+    Paper->ApplyPaintSimDimensons();
+    Paint();
+    ASSERT_TRUE(SaveArtwork(dir / "square", *Paper, true));
+    Paper->PaintSimDimensons.Assign(512, 384, 1, 4, 4, 4.0f);
+    Paper->ApplyPaintSimDimensons();
+    Events();
+    ASSERT_EQ(Page->PaperSizeW()->text(), "8");
+
+    TScriptedPrompter prompts;
+    TScopedPrompter scope(prompts);
+    const bool warnWas = SystemInfo.GPUInfo.NeedWarnUserOfPaperSize;
+    SystemInfo.GPUInfo.NeedWarnUserOfPaperSize = true;
+    console.Clear();
+    const bool loaded = Form->ArtworkOps().LoadArtworkWithChecking((dir / "square").string(), false);
+    SystemInfo.GPUInfo.NeedWarnUserOfPaperSize = warnWas;
+    Events();
+    fs::remove_all(dir);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(Paper->PaintSimDimensons.TargetPaintMapDim, (TDim2D{768, 768}));
+    EXPECT_EQ(Page->PaperSizeW()->text(), "12");
+    EXPECT_EQ(Page->PaperSizeH()->text(), "12");
+    EXPECT_TRUE(ConsoleHas("Setting paper to 12 x 12 units")) << "the panel's size path was bypassed";
+    EXPECT_FLOAT_EQ(Paper->SizeFactorForStreak(), 768.0f / 512.0f);
+    ASSERT_EQ(prompts.Records().size(), 1u);
+    EXPECT_EQ(prompts.Records()[0].MsgKind, TMsgKind::mkWarning);
+    EXPECT_NE(prompts.Records()[0].Text.find("12 x 12 units or larger correctly. We have to set undo level to zero"),
+              std::string::npos)
+        << prompts.Records()[0].Text;
+    EXPECT_EQ(Sim->Settings.Index(TSettingsCtl::ComboBox_UndoLevel), 1) << "undo level \"0\"";
+    EXPECT_TRUE(Paper->HasContent()) << "the artwork's paint was lost";
 }
 
 } // namespace

@@ -130,5 +130,34 @@ TEST_F(ThumbsApp, ARecursionReportReCreatesTheCacheOnceASecondLater) {
     EXPECT_GT(*passes, 0);
 }
 
+// The once-a-second check: a cache list that lost its screen cache (two caches, neither following
+// the view) is reported and gets a fresh screen cache, so the list is whole again.
+TEST_F(ThumbsApp, AnInvalidCacheListGetsAFreshScreenCacheOnTheNextTick) {
+    ASSERT_TRUE(Panel->Host.CachesInvalid);
+    ASSERT_TRUE(Panel->Host.ResetScreenCache);
+    ASSERT_NE(CacheManager, nullptr);
+    ASSERT_NE(ScreenCaching, nullptr);
+    EXPECT_FALSE(Panel->Host.CachesInvalid()) << "the program's own list is valid";
+    CacheManager->Remove(ScreenCaching);
+    ASSERT_EQ(CacheManager->Count(), 2) << "the fixture expects the screen cache and two thumbnail caches";
+    ASSERT_TRUE(Panel->Host.CachesInvalid());
+    // The tick runs while the user works (an idle window skips it).
+    const auto idling = Panel->Host.MainWindowIdling;
+    Panel->Host.MainWindowIdling = [] { return false; };
+    console.Clear();
+    GL->MakeCurrent();
+    Panel->Timer1000Timer();
+    EXPECT_TRUE(ConsoleHas("CacheManager Invalidate"));
+    EXPECT_TRUE(CacheManager->Validate());
+    bool listed = false;
+    for (int i = 0; i < CacheManager->Count(); ++i)
+        listed = listed || (*CacheManager)[i] == ScreenCaching;
+    EXPECT_TRUE(listed) << "the fresh screen cache is not in the list";
+    console.Clear();
+    Panel->Timer1000Timer();
+    EXPECT_FALSE(ConsoleHas("CacheManager Invalidate")) << "reset again on a valid list";
+    Panel->Host.MainWindowIdling = idling;
+}
+
 } // namespace
 } // namespace lw

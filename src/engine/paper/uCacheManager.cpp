@@ -463,9 +463,10 @@ void TCacheManager::UpdateAllCache() {
     for (TViewCache* c : FItems) c->RenderNow(false);
 }
 
-void TCacheManager::UpdateAllCacheKeepStacks() {
+void TCacheManager::UpdateFinalComposite() {
     if (!ViewCacheServices.MainWindowShowing || !ViewCacheServices.MainWindowShowing()) return;
-    for (TViewCache* c : FItems) c->RenderNow(false);
+    for (TViewCache* c : FItems)
+        if (c != ScreenCaching) c->RenderNow(false);
 }
 
 void TCacheManager::OnActiveLayerIndexChange(int aActiveLayerIndex) {

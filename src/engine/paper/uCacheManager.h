@@ -150,9 +150,11 @@ public:
     void SetDirtyByView(bool v);
     // Every content-changing operation ends here (only while the main window shows).
     void UpdateAllCache();
-    // For a change of the final composite only (the grey view): each cache renders its active layer
-    // and extras again, its layer stacks (which do not depend on it) stay.
-    void UpdateAllCacheKeepStacks();
+    // For a change of the final composite only (the grey view): the screen cache keeps what it
+    // holds (the canvas composes its layers as it draws, with the composite chosen then); the other
+    // caches compose their own picture and render their active layer and extras again, their layer
+    // stacks (which do not depend on it) staying.
+    void UpdateFinalComposite();
     void OnActiveLayerIndexChange(int aActiveLayerIndex);
     // Every cache holds as many layers as the painting (layers added, deleted or loaded).
     void MatchLayerCount(int aLayerCount);

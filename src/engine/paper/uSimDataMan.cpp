@@ -40,6 +40,7 @@ void TTextureMemImage::Init(bool tiled, TGLContext* ctx, TGLTexture* stagingText
     FreeBuffers();
     Tiled = tiled;
     RenderingContext = ctx;
+    ViewerHolds = nullptr;
 }
 
 void TTextureMemImage::FreeBuffers() {
@@ -102,12 +103,17 @@ int64_t TTextureMemImage::ReadFromGPU(TGLTexture& source, int32_t col, int32_t r
             if (!TexOp) throw ELumiwash("Texture operations are not initialised");
             Texture->SetFormat(source.Format());
             Texture->SetBlankSize(part.Width, part.Height);
-            TexOp->CopyTextureToMemViewer(source);
+            if (ViewerHolds != &source) {
+                ViewerHolds = nullptr;
+                TexOp->CopyTextureToMemViewer(source);
+                ViewerHolds = &source;
+            }
             TexOp->CopyMemViewerToTextureBigToSmall(
                 *Texture, TMyRect{part.X, part.Y, part.X + part.Width, part.Y + part.Height});
             Texture->ReadImage(TexelType(), GetBuffer(), static_cast<size_t>(part.Bytes));
         }
     } catch (const std::exception& e) {
+        ViewerHolds = nullptr;
         throw ELumiwash(std::string(Tiled ? "Error reading data from GPU side in tiles" : "Error reading data from GPU side") +
                         ": " + e.what());
     }

@@ -35,6 +35,11 @@ struct TTextureMemImage {
     int32_t Height = 0;
     bool Tiled = false;
     bool Strips = false;
+    // The source the operations' memory viewer holds since this image's last part read: the
+    // following parts of the same source copy only their own rectangle from it. Init, a read of
+    // another texture and a failed read forget it; a caller reading the parts of one texture back
+    // to back carries it over its Init calls.
+    const TGLTexture* ViewerHolds = nullptr;
 
     void Init(bool tiled, TGLContext* ctx, TGLTexture* stagingTexture);
     uint8_t* GetBuffer() const { return Strips ? StripBuffers[0].get() : TileBuffers[0].get(); }

@@ -121,7 +121,12 @@ bool TModPaintSim::SetPaintSimDimensons(int32_t w, int32_t h, int32_t lbm, int32
             if (Host.ResetView) Host.ResetView(0);
             if (Host.ClearPromptToSave) Host.ClearPromptToSave();
         }
-        InitTextures(Paper->PaintSimDimensons, changed, false);
+        // A new size takes the paper's own path (its size factors, then its handler: the textures
+        // and what the paper-operations panel keeps in step with them), as every other size change.
+        if (changed && Paper->OnUpdateSimDimensons)
+            Paper->ApplyPaintSimDimensons();
+        else
+            InitTextures(Paper->PaintSimDimensons, changed, false);
         if (changed && Host.ClearUndoHistory) Host.ClearUndoHistory();
     } catch (const std::exception&) {
         return false;

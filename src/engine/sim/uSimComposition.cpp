@@ -98,9 +98,10 @@ void TSimComposition::BindSettingsHandlers() {
         if (TBrushSettingsBinding* b = FSim.BrushSettings())
             b->UpdateFeibai(m.Float(TBrushCtl::FrameImageSlider_Feibai_Easy), l.MasterWetness().FValue);
     }));
-    // The grey view and wet darkening choose the composite and render every view again. The grey
-    // view is the final composite's alone (the layer stacks hold the colours): their stacks stay,
-    // which keeps the switch quick on a large paper; wet darkening changes the layers' look.
+    // The grey view and wet darkening choose the composite. The grey view is the final composite's
+    // alone (the layers the caches hold keep their colours): the canvas shows it on its next frame
+    // and only the thumbnail caches, which compose their own picture, render again, which keeps the
+    // switch quick on a large paper. Wet darkening changes the layers' look: every view renders.
     for (TSettingId id : {TSettingId(TSettingsCtl::scGPSwitch_BlackAndWhite),
                           TSettingId(TSettingsCtl::ComboBox_GrayScaleMode),
                           TSettingId(TSettingsCtl::Switch_WetDarkening_UnsettledPaint)})
@@ -110,7 +111,7 @@ void TSimComposition::BindSettingsHandlers() {
             if (id == TSettingId(TSettingsCtl::Switch_WetDarkening_UnsettledPaint))
                 UpdateAllCaches();
             else if (CacheManager)
-                CacheManager->UpdateAllCacheKeepStacks();
+                CacheManager->UpdateFinalComposite();
         }));
 }
 

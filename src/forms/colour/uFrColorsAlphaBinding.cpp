@@ -84,7 +84,7 @@ void BindColorAlphaControls(TFormMain& Main, TFormSettings& Settings, QMenu& Col
            [depositionStep] { depositionStep(-0.1f); });
     action("Action_Deposition_Blend_More", Tr("Deposition Blend +"), QKeySequence(Qt::Key_Greater),
            [depositionStep] { depositionStep(0.1f); });
-    action("Action_Cycle_alphaMode", QStringLiteral("Action_Cycle_alphaMode"), QKeySequence(Qt::SHIFT | Qt::Key_A),
+    action("Action_Cycle_alphaMode", Tr("Cycle Source Alpha Mode"), QKeySequence(Qt::SHIFT | Qt::Key_A),
            [&colors, hint] {
                colors.CycleAlphaMode();
                hint(std::string(_("Source alpha mode:")) + " " + SourceAlphaModeName(colors.SourceAlphaMode()));

@@ -272,6 +272,9 @@ TEST_F(ColourAlphaPaint, TheKeysMoveMasterAlphaAndBlendAndCycleTheSourceMode) {
         EXPECT_FALSE(a->shortcut().isEmpty()) << name;
     }
     EXPECT_EQ(Form->findChild<QAction*>("Action_MasterAlpha_Inc")->text(), "Master Alpha +");
+    // No action shows its object name as its caption.
+    for (QAction* a : Form->findChildren<QAction*>())
+        EXPECT_FALSE(a->text().startsWith("Action_")) << a->objectName().toStdString();
     // The composition's self-check: the switch's hooks are all bound with the panel.
     for (const std::string& e : Form->Logic().Composition()->EmptyHooks())
         EXPECT_EQ(e.find("TRGBASwitchHooks"), std::string::npos) << e;
