@@ -122,17 +122,7 @@ void TGLHUDBatch::Draw(const TGLRenderInfo& ri) {
         FVbo.Bind();
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    const GLsizei stride = sizeof(TGLMeshVertex);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(TGLMeshVertex, Position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(TGLMeshVertex, TexCoord)));
-    glDisableVertexAttribArray(2);
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(TGLMeshVertex, Color)));
+    SetMeshVertexAttributes(false);
     const glm::mat4 mvp = glm::ortho(0.0f, static_cast<float>(ri.ViewportWidth),
                                      static_cast<float>(ri.ViewportHeight), 0.0f, -1.0f, 1.0f);
     glEnable(GL_BLEND);

@@ -123,6 +123,23 @@ void TGLBaseSceneObject::Render(const TGLRenderInfo& ri) {
 
 TGLMesh::~TGLMesh() = default;
 
+void SetMeshVertexAttributes(bool WithNormal) {
+    const GLsizei stride = sizeof(TGLMeshVertex);
+    const auto at = [](size_t offset) { return reinterpret_cast<const void*>(offset); };
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(TGLMeshVertex, Position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(TGLMeshVertex, TexCoord)));
+    if (WithNormal) {
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(TGLMeshVertex, Normal)));
+    } else {
+        glDisableVertexAttribArray(2);
+    }
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(TGLMeshVertex, Color)));
+}
+
 void TGLMesh::SetVertices(std::vector<TGLMeshVertex> v, std::vector<uint32_t> indices) {
     FVertices = std::move(v);
     FIndices = std::move(indices);
@@ -146,19 +163,7 @@ void TGLMesh::DrawGeometry(const TGLRenderInfo&) {
         if (indexed) FIbo.Bind();
     }
     if (!indexed) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    const GLsizei stride = sizeof(TGLMeshVertex);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(TGLMeshVertex, Position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(TGLMeshVertex, TexCoord)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(TGLMeshVertex, Normal)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(TGLMeshVertex, Color)));
+    SetMeshVertexAttributes(true);
     GLenum mode = GL_TRIANGLES;
     switch (Primitive) {
     case pmTriangleStrip:

@@ -122,6 +122,10 @@ struct TGLMeshVertex {
     glm::vec4 Color{1.0f};
 };
 
+// Points the bound vertex buffer's attributes at a TGLMeshVertex's fields: 0 position, 1 texture
+// coordinate, 2 normal (left off when WithNormal is false), 3 colour.
+void SetMeshVertexAttributes(bool WithNormal);
+
 // Triangles (or points/lines) from a vertex list and an optional index list, uploaded when changed.
 class TGLMesh : public TGLBaseSceneObject {
 public:
