@@ -195,22 +195,32 @@ protected:
 
 TEST_P(AppMenuFits, EveryGroupFitsThePanelWithoutHorizontalScrolling) {
     Panel->HotkeyToggleForm(mtAppMenu);
-    for (TExPanel* g : Panel->ScrollBox_AppMenu()->widget()->findChildren<TExPanel*>())
-        g->SetRolledUp(false);
-    Panel->resize(265, Panel->height()); // the docked panel's own width
-    Pump();
-    QScrollArea* box = Panel->ScrollBox_AppMenu();
-    const int room = box->viewport()->width();
-    std::string wide;
-    for (QWidget* w : box->widget()->findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(box->widget())) continue;
-        const int right = w->mapTo(box->widget(), QPoint(w->width(), 0)).x();
-        if (w->minimumSizeHint().width() <= room - 100 && right <= room) continue;
-        wide += w->metaObject()->className() + std::string(" ") + w->objectName().toStdString() + " (minimum " +
-                std::to_string(w->minimumSizeHint().width()) + ", right edge " + std::to_string(right) + ")\n";
+    // At the normal level, then with every group a developer sees (the colour-space page, the
+    // hidden features and the global presets of beta level 3).
+    for (const bool developer : {false, true}) {
+        SCOPED_TRACE(developer ? "developer, beta level 3" : "normal");
+        if (developer) {
+            Panel->SetDevModeEnabled(true);
+            Panel->SetUserLevel(3);
+            Panel->SetBetaFeatures(3);
+        }
+        for (TExPanel* g : Panel->ScrollBox_AppMenu()->widget()->findChildren<TExPanel*>())
+            g->SetRolledUp(false);
+        Panel->resize(265, Panel->height()); // the docked panel's own width
+        Pump();
+        QScrollArea* box = Panel->ScrollBox_AppMenu();
+        const int room = box->viewport()->width();
+        std::string wide;
+        for (QWidget* w : box->widget()->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(box->widget())) continue;
+            const int right = w->mapTo(box->widget(), QPoint(w->width(), 0)).x();
+            if (w->minimumSizeHint().width() <= room - 100 && right <= room) continue;
+            wide += w->metaObject()->className() + std::string(" ") + w->objectName().toStdString() + " (minimum " +
+                    std::to_string(w->minimumSizeHint().width()) + ", right edge " + std::to_string(right) + ")\n";
+        }
+        Shot((std::string("appmenu-fit-") + GetParam() + (developer ? "-dev" : "") + ".png").c_str());
+        EXPECT_EQ(box->horizontalScrollBar()->maximum(), 0) << "room " << room << ", wider:\n" << wide;
     }
-    Shot((std::string("appmenu-fit-") + GetParam() + ".png").c_str());
-    EXPECT_EQ(box->horizontalScrollBar()->maximum(), 0) << "room " << room << ", wider:\n" << wide;
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, AppMenuFits, ::testing::Values("en_US", "de"),
