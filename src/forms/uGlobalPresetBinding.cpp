@@ -1,7 +1,9 @@
 #include "uGlobalPresetBinding.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -137,6 +139,11 @@ void BindGlobalPresets(TFormMain& Main, TFormSettings& Settings, TSettingsModel&
     frame->SetUseSwitch(true);
     frame->SetAutoSaveProfile(false);
     frame->SetQuickAccessEnabled(false);
+    // Its row holds the switch and the Save button beside the list: the list gives way so the row
+    // fits the docked panel.
+    frame->CBProfile->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    frame->CBProfile->setMinimumContentsLength(4);
+    frame->BtnSave->setMinimumWidth(1); // below the style's 80 pixels when the row is tight
     frame->scGPSwitch->setAccessibleName(QString::fromUtf8(_("Apply the presets of a global preset")));
     frame->SetSwitchIsOn(Model.Bool(row));
     group->ClientLayout()->addWidget(frame);
