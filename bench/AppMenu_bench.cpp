@@ -6,35 +6,19 @@
 
 #include <epoxy/gl.h>
 
-#include <memory>
-
 #include "BenchMain.h"
-#include "uMainWindow.h"
-#include "uPaintSim.h"
-#include "uSettingsModel.h"
+#include "BenchMainLogic.h"
 
 namespace {
 
 void BM_ToggleBlackAndWhite(benchmark::State& st) {
-    lw::TSettingsModel settings;
-    auto sim = std::make_unique<lw::TModPaintSim>(settings);
-    auto win = std::make_unique<lw::TMainWindow>(*sim);
-    win->Host.ViewerSize = [] { return lw::TDim2D{1024, 768}; };
-    win->FormCreate();
-    if (!win->InitModule()) {
+    lw::bench::TStartedMainLogic started;
+    if (!started.Start()) {
         st.SkipWithError("the module did not start");
         return;
     }
-    win->InitFirst();
-    win->Init();
-    win->FormShow();
-    double t = 0.0;
-    for (int i = 0; i < 10; ++i) {
-        t += 1.0 / 60.0;
-        win->GLCadencerProgress(1.0 / 60.0, t);
-        win->RenderViewer();
-    }
-    glFinish();
+    lw::TSettingsModel& settings = started.Settings;
+    lw::TMainWindow* win = started.Win.get();
     bool on = false;
     const bool toggle = st.range(0) != 0;
     for (auto _ : st) {
@@ -43,8 +27,8 @@ void BM_ToggleBlackAndWhite(benchmark::State& st) {
         win->RenderViewer();
         glFinish();
     }
-    win.reset();
-    sim.reset();
+    started.Win.reset();
+    started.Sim.reset();
 }
 // Arg 1: the toggle and the canvas; arg 0: the canvas's render alone, for comparison.
 BENCHMARK(BM_ToggleBlackAndWhite)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

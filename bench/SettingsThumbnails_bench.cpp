@@ -6,37 +6,19 @@
 
 #include <epoxy/gl.h>
 
-#include <memory>
-
 #include "BenchMain.h"
+#include "BenchMainLogic.h"
 #include "uCacheManager.h"
-#include "uMainWindow.h"
-#include "uPaintSim.h"
-#include "uSettingsModel.h"
 #include "uSettingsThumbnails.h"
 
 namespace {
 
 void BM_UnforcedThumbnailRefresh(benchmark::State& st) {
-    lw::TSettingsModel settings;
-    auto sim = std::make_unique<lw::TModPaintSim>(settings);
-    auto win = std::make_unique<lw::TMainWindow>(*sim);
-    win->Host.ViewerSize = [] { return lw::TDim2D{1024, 768}; };
-    win->FormCreate();
-    if (!win->InitModule()) {
+    lw::bench::TStartedMainLogic started;
+    if (!started.Start()) {
         st.SkipWithError("the module did not start");
         return;
     }
-    win->InitFirst();
-    win->Init();
-    win->FormShow();
-    double t = 0.0;
-    for (int i = 0; i < 10; ++i) {
-        t += 1.0 / 60.0;
-        win->GLCadencerProgress(1.0 / 60.0, t);
-        win->RenderViewer();
-    }
-    glFinish();
     const bool layersShowing = st.range(0) != 0;
     // As after the start-up step: the caches are ready and enabled.
     for (lw::TThumbnailViewCache* c : {lw::Thumbnailing, lw::Thumbnailing2})
@@ -60,8 +42,8 @@ void BM_UnforcedThumbnailRefresh(benchmark::State& st) {
         glFinish();
     }
     st.counters["rendered"] = rendered;
-    win.reset();
-    sim.reset();
+    started.Win.reset();
+    started.Sim.reset();
 }
 BENCHMARK(BM_UnforcedThumbnailRefresh)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(1.0);
 

@@ -1,7 +1,7 @@
 // The colour-space page with the real settings window and main window: F2, the rendering group's
 // "Color Space" tab at the developer level, the preset switch turns the colour panel's pickers to
 // RYB, a corner button moves what they draw. Screenshot: build/artifacts/colour-space.png.
-#include "MainWindowFixture.h"
+#include "SettingsWindowFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,17 +29,11 @@ namespace {
 
 using S = TSettingsCtl;
 
-class ColorSpaceApp : public TMainWindowFixture {
+class ColorSpaceApp : public TSettingsWindowFixture {
 protected:
     void SetUp() override {
-        TMainWindowFixture::SetUp();
+        TSettingsWindowFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        Panel = std::make_unique<TFormSettings>(&Settings);
-        Panel->SettingsFileExistedAtStart = false;
-        BindSettingsWindow(*Form, *Panel, *Sim);
-        ASSERT_TRUE(Panel->Init());
-        ShowSettingsBesideMain(*Form, *Panel, true);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Panel.get()));
         Page = Panel->AppMenu;
         ASSERT_NE(Page, nullptr);
         Colors = static_cast<TFrColors*>(Panel->Frame(mtColors));
@@ -63,7 +57,7 @@ protected:
         Panel.reset();
         Presets.reset();
         ResetRYBCorners();
-        TMainWindowFixture::TearDown();
+        TSettingsWindowFixture::TearDown();
     }
     void Pump() {
         for (int i = 0; i < 10; ++i)
@@ -73,7 +67,6 @@ protected:
         Colors->HexaColorPicker()->repaint();
         return Colors->HexaColorPicker()->grab().toImage();
     }
-    std::unique_ptr<TFormSettings> Panel;
     std::unique_ptr<TColorSpaceStorage> Storage;
     std::unique_ptr<TProfileManager> Presets;
     TAppMenuPage* Page = nullptr;

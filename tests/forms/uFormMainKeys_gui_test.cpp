@@ -3,7 +3,7 @@
 // selection, a click inside hides it and the wheel then runs the selected item; Esc hides a shown
 // menu; Brush Straighten and Reset Screen sit in the menus. Screenshot:
 // build/artifacts/keys_mmb_menu.png.
-#include "MainWindowFixture.h"
+#include "SettingsWindowFixture.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -19,17 +19,11 @@
 namespace lw {
 namespace {
 
-class MainKeysApp : public TMainWindowFixture {
+class MainKeysApp : public TSettingsWindowFixture {
 protected:
     void SetUp() override {
-        TMainWindowFixture::SetUp();
+        TSettingsWindowFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        Panel = std::make_unique<TFormSettings>(&Settings);
-        Panel->SettingsFileExistedAtStart = false;
-        BindSettingsWindow(*Form, *Panel, *Sim);
-        ASSERT_TRUE(Panel->Init());
-        ShowSettingsBesideMain(*Form, *Panel, true);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Panel.get()));
         Form->activateWindow();
         Canvas->setFocus();
         Pump();
@@ -37,7 +31,7 @@ protected:
     }
     void TearDown() override {
         Panel.reset();
-        TMainWindowFixture::TearDown();
+        TSettingsWindowFixture::TearDown();
     }
     void Pump() {
         for (int i = 0; i < 10; ++i)
@@ -65,7 +59,6 @@ protected:
     }
     int Size() { return Settings.Int(TBrushCtl::FrameSlider_Brush_Size); }
     THUDMenu& Menu() { return Form->Logic().HUD->MMBMenu; }
-    std::unique_ptr<TFormSettings> Panel;
 };
 
 TEST_F(MainKeysApp, BracketsWheelAndTheMiddleButtonMenu) {

@@ -2,7 +2,7 @@
 // grey; brush details "High" shows the handle; the undo depth follows its combo ("0" keeps no step,
 // "Auto" hands back to the rule); "No Texture" switches granulation off; the action buttons run the
 // main window's actions. Screenshots: build/artifacts/appmenu.png and appmenu-bw.png.
-#include "MainWindowFixture.h"
+#include "SettingsWindowFixture.h"
 
 #include <QCheckBox>
 #include <cstdio>
@@ -28,24 +28,18 @@ namespace {
 
 using S = TSettingsCtl;
 
-class AppMenuApp : public TMainWindowFixture {
+class AppMenuApp : public TSettingsWindowFixture {
 protected:
     void SetUp() override {
-        TMainWindowFixture::SetUp();
+        TSettingsWindowFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        Panel = std::make_unique<TFormSettings>(&Settings);
-        Panel->SettingsFileExistedAtStart = false;
-        BindSettingsWindow(*Form, *Panel, *Sim);
-        ASSERT_TRUE(Panel->Init());
-        ShowSettingsBesideMain(*Form, *Panel, true);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Panel.get()));
         Page = Panel->AppMenu;
         ASSERT_NE(Page, nullptr);
         Pump();
     }
     void TearDown() override {
         Panel.reset();
-        TMainWindowFixture::TearDown();
+        TSettingsWindowFixture::TearDown();
     }
     void Pump() {
         for (int i = 0; i < 10; ++i)
@@ -83,7 +77,6 @@ protected:
         c->setCurrentIndex(index);
         emit c->activated(index);
     }
-    std::unique_ptr<TFormSettings> Panel;
     TAppMenuPage* Page = nullptr;
 };
 

@@ -2,7 +2,7 @@
 // on a first run, F5/F6 pick the tool tabs from the main window and F6 on the shown tab rolls the
 // panel up; the Window menu lists the same entries; the layers tab dragged off the strip floats and
 // closing its window docks it again. Screenshot: build/artifacts/settings-userpath.png.
-#include "MainWindowFixture.h"
+#include "SettingsWindowFixture.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -15,31 +15,24 @@
 namespace lw {
 namespace {
 
-class SettingsUserPath : public TMainWindowFixture {
+class SettingsUserPath : public TSettingsWindowFixture {
 protected:
     void SetUp() override {
-        TMainWindowFixture::SetUp();
+        TSettingsWindowFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        Panel = std::make_unique<TFormSettings>(&Settings);
-        Panel->SettingsFileExistedAtStart = false;
-        BindSettingsWindow(*Form, *Panel, *Sim);
-        ASSERT_TRUE(Panel->Init());
-        ShowSettingsBesideMain(*Form, *Panel, true);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Panel.get()));
         Form->activateWindow();
         for (int i = 0; i < 20; ++i)
             QCoreApplication::processEvents();
     }
     void TearDown() override {
         Panel.reset(); // before the main window it calls
-        TMainWindowFixture::TearDown();
+        TSettingsWindowFixture::TearDown();
     }
     void Key(Qt::Key k) {
         QTest::keyClick(Form.get(), k);
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
     }
-    std::unique_ptr<TFormSettings> Panel;
 };
 
 TEST_F(SettingsUserPath, PanelBesideTheCanvasHotkeysAndAFloatingLayersWindow) {

@@ -2,7 +2,7 @@
 // thumbnail rows (screenshot build/artifacts/layers-panel.png); a row click makes its layer active
 // so that the next stroke lands there; a drop reorders the layers; a double click opens the layer
 // properties; the page's hooks are bound; no thumbnail renders while the brush is down.
-#include "MainWindowFixture.h"
+#include "SettingsWindowFixture.h"
 
 #include <QAccessible>
 #include <QFile>
@@ -28,17 +28,11 @@
 namespace lw {
 namespace {
 
-class LayersPanelApp : public TMainWindowFixture {
+class LayersPanelApp : public TSettingsWindowFixture {
 protected:
     void SetUp() override {
-        TMainWindowFixture::SetUp();
+        TSettingsWindowFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        Panel = std::make_unique<TFormSettings>(&Settings);
-        Panel->SettingsFileExistedAtStart = false;
-        BindSettingsWindow(*Form, *Panel, *Sim);
-        ASSERT_TRUE(Panel->Init());
-        ShowSettingsBesideMain(*Form, *Panel, true);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Panel.get()));
         Panel->HotkeyToggleForm(mtLayers);
         Events();
         Layers = qobject_cast<TFrLayers*>(Panel->Frame(mtLayers));
@@ -51,7 +45,7 @@ protected:
     }
     void TearDown() override {
         Panel.reset();
-        TMainWindowFixture::TearDown();
+        TSettingsWindowFixture::TearDown();
     }
     void Events() {
         for (int i = 0; i < 10; ++i)
@@ -110,7 +104,6 @@ protected:
         return List->VDT()->topLevelItem(row)->data(1, Qt::UserRole + 1).value<QImage>();
     }
 
-    std::unique_ptr<TFormSettings> Panel;
     TFrLayers* Layers = nullptr;
     TThumbLayers* List = nullptr;
 };

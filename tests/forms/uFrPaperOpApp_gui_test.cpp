@@ -2,7 +2,7 @@
 // thumbnail dragged to tilt the paper while wet paint runs (screenshot build/artifacts/
 // paper-op-panel.png), K locking the wet area, Shift+V lifting, the page's buttons read by the
 // main window, and the recorded 'm', 'k' and 't' commands reaching the page on playback.
-#include "MainWindowFixture.h"
+#include "SettingsWindowFixture.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -33,17 +33,11 @@
 namespace lw {
 namespace {
 
-class PaperOpApp : public TMainWindowFixture {
+class PaperOpApp : public TSettingsWindowFixture {
 protected:
     void SetUp() override {
-        TMainWindowFixture::SetUp();
+        TSettingsWindowFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        Panel = std::make_unique<TFormSettings>(&Settings);
-        Panel->SettingsFileExistedAtStart = false;
-        BindSettingsWindow(*Form, *Panel, *Sim);
-        ASSERT_TRUE(Panel->Init());
-        ShowSettingsBesideMain(*Form, *Panel, true);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Panel.get()));
         Panel->HotkeyToggleForm(mtPaperOp);
         Events();
         Page = qobject_cast<TFrPaperOp*>(Panel->Frame(mtPaperOp));
@@ -62,14 +56,13 @@ protected:
         Panel.reset();
         ThumbMoistureProxy.Reset();
         ThumbMoistureProxy.Host = {};
-        TMainWindowFixture::TearDown();
+        TSettingsWindowFixture::TearDown();
     }
     void Events() {
         for (int i = 0; i < 10; ++i)
             QCoreApplication::processEvents();
     }
 
-    std::unique_ptr<TFormSettings> Panel;
     TFrPaperOp* Page = nullptr;
 };
 

@@ -2,7 +2,7 @@
 // paper shows the old painting inside the new paper (screenshot build/artifacts/
 // paper-size-dialog.png), OK expands the paper and undo gives the old size back; Ctrl+N at the
 // current size clears without a crop.
-#include "MainWindowFixture.h"
+#include "SettingsWindowFixture.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -42,17 +42,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class PaperSizeApp : public TMainWindowFixture {
+class PaperSizeApp : public TSettingsWindowFixture {
 protected:
     void SetUp() override {
-        TMainWindowFixture::SetUp();
+        TSettingsWindowFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        Panel = std::make_unique<TFormSettings>(&Settings);
-        Panel->SettingsFileExistedAtStart = false;
-        BindSettingsWindow(*Form, *Panel, *Sim);
-        ASSERT_TRUE(Panel->Init());
-        ShowSettingsBesideMain(*Form, *Panel, true);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Panel.get()));
         Panel->HotkeyToggleForm(mtPaperOp);
         Events();
         Page = qobject_cast<TFrPaperOp*>(Panel->Frame(mtPaperOp));
@@ -72,7 +66,7 @@ protected:
         ThumbMoistureProxy.Reset();
         ThumbMoistureProxy.Host = {};
         DialogSetPaperSizeHost = {};
-        TMainWindowFixture::TearDown();
+        TSettingsWindowFixture::TearDown();
     }
     void Events() {
         for (int i = 0; i < 10; ++i)
@@ -86,7 +80,6 @@ protected:
             Frame();
     }
 
-    std::unique_ptr<TFormSettings> Panel;
     TFrPaperOp* Page = nullptr;
 };
 

@@ -1,7 +1,7 @@
 // The thumbnails with the real main window and settings window: every refresh hook is bound, a
 // refresh renders the thumbnail caches only while something shows them, and a recursion report
 // re-creates the thumbnail cache once, a second later, as a working cache.
-#include "MainWindowFixture.h"
+#include "SettingsWindowFixture.h"
 
 #include <QElapsedTimer>
 
@@ -18,17 +18,11 @@
 namespace lw {
 namespace {
 
-class ThumbsApp : public TMainWindowFixture {
+class ThumbsApp : public TSettingsWindowFixture {
 protected:
     void SetUp() override {
-        TMainWindowFixture::SetUp();
+        TSettingsWindowFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        Panel = std::make_unique<TFormSettings>(&Settings);
-        Panel->SettingsFileExistedAtStart = false;
-        BindSettingsWindow(*Form, *Panel, *Sim);
-        ASSERT_TRUE(Panel->Init());
-        ShowSettingsBesideMain(*Form, *Panel, true);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Panel.get()));
         Panel->DoAfterAppStart();
         Pump(10);
         // The caches take part in refreshes once the window's start-up has finished (a timer after
@@ -40,7 +34,7 @@ protected:
     }
     void TearDown() override {
         Panel.reset();
-        TMainWindowFixture::TearDown();
+        TSettingsWindowFixture::TearDown();
     }
     void Pump(int ms) {
         QElapsedTimer t;
@@ -56,7 +50,6 @@ protected:
         Thumbnailing->OnPass = [n](TViewCache&, const TGLFBORenderer&, int) { ++*n; };
         return n.get();
     }
-    std::unique_ptr<TFormSettings> Panel;
     std::vector<std::shared_ptr<int>> Counters;
 };
 
