@@ -12,6 +12,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include <utility>
+
 #include "ColourPanelFixture.h"
 #include "uBrushHead.h"
 #include "uBrushLoading.h"
@@ -68,6 +70,18 @@ protected:
         for (int i = 0; i < 60; ++i)
             Frame();
         QTest::mouseRelease(hexa, Qt::LeftButton, {}, at);
+    }
+    // A stroke across the lower third of the canvas after the pick: what the first stroke (blank ->
+    // first, upper half of the view) and this one (lower half) changed, as mean colours.
+    std::pair<TMean, TMean> StrokeAfterPick(const QImage& blank, const QImage& first) {
+        const int w = Canvas->width(), h = Canvas->height();
+        PointerAt(QPoint(w / 4, h * 2 / 3));
+        for (int i = 0; i < 5; ++i)
+            Frame();
+        Drag(QPoint(w / 4, h * 2 / 3), QPoint(w * 3 / 4, h * 2 / 3), 24);
+        const QImage second = Viewer();
+        const int vh = second.height();
+        return {ChangedMean(blank, first, 0, vh / 2), ChangedMean(first, second, vh / 2, vh)};
     }
     // The colour the brush carries at the start of its gradient (where a loading takes first).
     static TVector4f Loaded() { return BrushHead->BrushLoading->GetColorAt(0.0f); }
@@ -153,14 +167,7 @@ TEST_F(EyeDropperPaint, AltAndAPressOnRedPaintLoadTheBrushRedAgain) {
     EXPECT_EQ(Panel->ColorSourceUI(), csHex) << "the source the panel had";
 
     // The stroke after the pick, across the lower third, is red again.
-    PointerAt(QPoint(w / 4, h * 2 / 3));
-    for (int i = 0; i < 5; ++i)
-        Frame();
-    Drag(QPoint(w / 4, h * 2 / 3), QPoint(w * 3 / 4, h * 2 / 3), 24);
-    const QImage second = Viewer();
-    const int vh = second.height();
-    const TMean red = ChangedMean(blank, first, 0, vh / 2);
-    const TMean after = ChangedMean(first, second, vh / 2, vh);
+    const auto [red, after] = StrokeAfterPick(blank, first);
     ASSERT_GT(red.Count, 50) << "the red stroke painted";
     ASSERT_GT(after.Count, 50) << "the stroke after the pick painted";
     EXPECT_LT(HueDistance(red.Hue(), 0.0), 15.0);
@@ -236,14 +243,7 @@ TEST_F(EyeDropperPaint, OnTheEyedropperPageAMousePressOnRedPaintLoadsTheBrushRed
     ClickSourceTab(csHex);
     ASSERT_FALSE(EyeDropper->Enabled());
     Activate();
-    PointerAt(QPoint(w / 4, h * 2 / 3));
-    for (int i = 0; i < 5; ++i)
-        Frame();
-    Drag(QPoint(w / 4, h * 2 / 3), QPoint(w * 3 / 4, h * 2 / 3), 24);
-    const QImage second = Viewer();
-    const int vh = second.height();
-    const TMean red = ChangedMean(blank, first, 0, vh / 2);
-    const TMean after = ChangedMean(first, second, vh / 2, vh);
+    const auto [red, after] = StrokeAfterPick(blank, first);
     ASSERT_GT(red.Count, 50) << "the red stroke painted";
     ASSERT_GT(after.Count, 50) << "the stroke after the pick painted";
     EXPECT_LT(HueDistance(after.Hue(), red.Hue()), 15.0) << "mean " << after.R << " " << after.G << " " << after.B;
