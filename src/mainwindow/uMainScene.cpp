@@ -109,6 +109,7 @@ std::vector<uint8_t> TSceneViewerBuffer::PaperKey(const TGLRenderInfo& ri, const
     std::vector<uint8_t> key;
     key.swap(FKeyScratch);
     key.clear();
+    FLiveRead = false;
     Put(key, ri.ViewportWidth);
     Put(key, ri.ViewportHeight);
     Put(key, ri.View);
@@ -162,6 +163,7 @@ std::vector<uint8_t> TSceneViewerBuffer::PaperKey(const TGLRenderInfo& ri, const
             return;
         }
         Put(key, 'L');
+        FLiveRead = true;
         FLiveMipmaps = FLiveMipmaps || texture->UsesMipmaps();
         if (texture->Width() > 0 && texture->Height() > 0)
             FLiveTexel = std::max({FLiveTexel, 1.0f / static_cast<float>(texture->Width()),
@@ -230,7 +232,9 @@ bool TSceneViewerBuffer::RenderWithPaperPicture(TGLBaseSceneObject& root, TGLCam
     std::vector<uint8_t> key = PaperKey(ri, stamp);
     bool whole = FPaper.Width() != w || FPaper.Height() != h || key != FPaperKey;
     int part[4] = {0, 0, 0, 0};
-    if (!whole && !(stamp == FPaperStamp)) {
+    // Writes to the live maps matter only to a program that reads one (the plain composite reads
+    // the screen cache's stacks, whose renders change the key).
+    if (!whole && FLiveRead && !(stamp == FPaperStamp)) {
         TMyRect box;
         whole = FLiveMipmaps || !PaperSource.ChangedSince || !PaperSource.ChangedSince(FPaperStamp, box) ||
                 !BoxOnViewport(ri, box, part);

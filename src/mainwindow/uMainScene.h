@@ -126,6 +126,7 @@ private:
     int FRenderCount = 0;
     int FPaperFullDraws = 0;
     int FPaperPartDraws = 0;
+    bool FLiveRead = false;    // the plane's program reads a live map: their writes redraw a part
     bool FLiveMipmaps = false; // a live map is read through mipmaps: a change reaches further
     float FLiveTexel = 0.0f;   // the largest texel of the live maps read, in texture coordinates
 };

@@ -16,6 +16,7 @@
 #include "SimModuleTest.h"
 #include "LoadingGradients.h"
 #include "uBrushHead.h"
+#include "uCacheCompositing.h"
 #include "uCacheManager.h"
 #include "uPaper.h"
 #include "uSimLayers.h"
@@ -246,10 +247,18 @@ TEST_F(PaperPictureTest, AStrokeAPanAZoomAndALayerToggleShowWhatAWholeRenderShow
     Start();
     win->RenderViewer();
     const TPixels32 before = win->Viewer.Snapshot();
-    Stroke(40);
-    // Most frames drew only the changed part of the paper; the stroke shows.
-    EXPECT_GT(win->Viewer.PaperPartDraws(), 10);
+    // The plain composite reads the screen cache, not the flowing maps: their writes redraw nothing,
+    // the cache's renders redraw the picture whole, and the stroke shows.
+    Stroke(20);
+    EXPECT_EQ(win->Viewer.PaperPartDraws(), 0);
     EXPECT_NE(win->Viewer.Snapshot().Pixels, before.Pixels);
+    ExpectSameAsWhole("stroke_plain");
+
+    // The wet-area view reads the wet mask as it flows: most frames draw only its changed part.
+    sim->FWetAreaVisOn = true;
+    UpdateCacheCompositeShader(*sim);
+    Stroke(40);
+    EXPECT_GT(win->Viewer.PaperPartDraws(), 10);
     ExpectSameAsWhole("stroke");
 
     win->View.PanViewByScreenDelta(37.0f, -21.0f);
