@@ -249,8 +249,13 @@ TEST_F(PaperPictureTest, AStrokeAPanAZoomAndALayerToggleShowWhatAWholeRenderShow
     const TPixels32 before = win->Viewer.Snapshot();
     // The plain composite reads the screen cache, not the flowing maps: their writes redraw nothing,
     // the cache's renders redraw the picture whole, and the stroke shows.
-    Stroke(20);
+    Stroke(40);
     EXPECT_EQ(win->Viewer.PaperPartDraws(), 0);
+    const int wholeBefore = win->Viewer.PaperFullDraws();
+    ASSERT_TRUE(ScreenCaching);
+    ScreenCaching->RenderNow(true);
+    win->RenderViewer();
+    EXPECT_EQ(win->Viewer.PaperFullDraws(), wholeBefore + 1);
     EXPECT_NE(win->Viewer.Snapshot().Pixels, before.Pixels);
     ExpectSameAsWhole("stroke_plain");
 
@@ -281,7 +286,6 @@ TEST_F(PaperPictureTest, AStrokeAPanAZoomAndALayerToggleShowWhatAWholeRenderShow
 
     // A render of the screen cache changes the stacks the paper reads: the next render is whole.
     const int whole = win->Viewer.PaperFullDraws();
-    ASSERT_TRUE(ScreenCaching);
     ScreenCaching->RenderNow(true);
     win->RenderViewer();
     EXPECT_EQ(win->Viewer.PaperFullDraws(), whole + 1);
