@@ -382,6 +382,9 @@ void BM_SimPaper(benchmark::State& st) {
         st.counters["wet_cpu"] = cpu(P::WetMaskUpdate);
         st.counters["pigment_cpu"] = cpu(P::AdvectPass1) + cpu(P::AdvectPass2) + cpu(P::ColorUpdate);
         st.counters["water_cpu"] = cpu(P::LBMUpdate);
+        // The two pigment passes apart (0 under the one-pass scheme).
+        st.counters["pigment1_cpu"] = cpu(P::AdvectPass1);
+        st.counters["pigment2_cpu"] = cpu(P::AdvectPass2);
         st.counters["sdf_ms"] = timed.Sdf / kProfiled;
         st.counters["other_ms"] = timed.Other / kProfiled;
         st.counters["lift_ms"] = timed.Lift / kProfiled;
