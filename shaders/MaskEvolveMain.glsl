@@ -5,6 +5,10 @@
 //   MaskMap  r wetness m (0 dry .. 1 saturated), g highest water seen since wetted,
 //            b flow hindrance, a pinning threshold (0 inside the wet area)
 //   SeepMap  r wet-area rim (share of dry neighbours), g wetted this frame, b wetness, a 1
+//   FlowNbr  r water depth (Dist0Map r as read here), g wetness, b pinning threshold, a 0: what the
+//            water flow of the same frame reads of each neighbour (LBMFlowMain.glsl, LBM_NBR), in
+//            MaskMap's format so that g and b round as MaskMap's r and a do. Bound only when the
+//            lattice is the mask's size and the pass covers what the flow pass reads.
 in vec2 vTexCoord;
 uniform sampler2D uMaskMap;
 uniform sampler2D uDist0Map;
@@ -40,6 +44,7 @@ uniform float uRecoverMask;    // 1: rebuild the mask from the water present alo
 #endif
 layout(location = 0) out vec4 outMask;
 layout(location = 1) out vec4 outSeep;
+layout(location = 2) out vec4 outFlowNbr;
 
 const float kWetWater = 0.002;   // water depth that wets paper
 const float kWetRate = 0.5;      // share of the missing wetness gained per frame
@@ -157,4 +162,5 @@ void main() {
     bool wetted = m < 0.5 && mNew >= 0.5;
     outMask = vec4(mNew, mxNew, hindrance, theta);
     outSeep = vec4(rim, wetted ? 1.0 : 0.0, mNew, 1.0);
+    outFlowNbr = vec4(d0.r, mNew, theta, 0.0);
 }
