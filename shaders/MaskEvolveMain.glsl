@@ -29,6 +29,9 @@ uniform int uEraser;
 uniform vec4 uHindrance;       // (base, disorder, upper limit, pigment)
 uniform float uGrain;          // how strongly the paper's relief holds the front (edge roughness)
 uniform float uBlock;          // the paper's outer ring is unwettable (1); 0 on a paper without edges
+// The ring's width in mask texels: one lattice texel, ceil(mask size / lattice size) and at least 1
+// (whole numbers; worked out by the handler, a division per texel costs a software rasteriser).
+uniform vec2 uRingWidth;
 #ifdef MASK_EX
 uniform float uFixMask;
 uniform vec2 uFixMaxRho;       // (threshold, maximum)
@@ -153,7 +156,7 @@ void main() {
     // pass turns back whatever would enter it) and never becomes wetter, though it goes on drying.
     // The ring is one lattice texel wide, so that the lattice's edge texels read it whatever the
     // lattice's size against the mask.
-    ivec2 ringWidth = max((size + textureSize(uDist0Map, 0) - 1) / textureSize(uDist0Map, 0), ivec2(1));
+    ivec2 ringWidth = ivec2(uRingWidth);
     bool ring = any(lessThan(p, ringWidth)) || any(greaterThanEqual(p, size - ringWidth));
     if (uBlock > 0.0 && ring && m < 0.5) {
         mNew = min(mNew, m);

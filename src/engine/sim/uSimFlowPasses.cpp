@@ -652,6 +652,11 @@ void TSimFlowPasses::ShMaskEvolveApply(TGLSLShader& s) {
     s.SetUniform("uEraser", EraserOrAdjuster() && apply ? 1 : 0);
     s.SetUniform("uHindrance", Hindrance());
     s.SetUniform("uGrain", Setting(TPaperMatCtl::FrameImageSlider_Boundary_Roughness));
+    // One lattice texel in mask texels, from the maps the program reads.
+    const TGLTexture& mask = Ping(*set.WetMask, "MaskMap");
+    const TGLTexture& depth = Ping(*set.LBM, "Dist0Map");
+    auto ring = [](int32_t m, int32_t l) { return static_cast<float>(std::max((m + l - 1) / std::max(l, 1), 1)); };
+    s.SetUniform("uRingWidth", glm::vec2(ring(mask.Width(), depth.Width()), ring(mask.Height(), depth.Height())));
     ShBCMaskApply(s);
 }
 
