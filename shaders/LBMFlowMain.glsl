@@ -1,6 +1,8 @@
 // Water flow: D2Q9 lattice Boltzmann on the thin water film over the paper (docs/simulation.md,
-// "Water flow"), the body of LBMFlow.fp and LBMFlowEx.fp (LBM_EX) and of their twins LBMFlowN.fp and
-// LBMFlowExN.fp (LBM_NBR: the neighbours' depth and wet mask from FlowNbr). One step per frame: streaming
+// "Water flow"), the body of LBMFlow.fp and LBMFlowEx.fp (LBM_EX) and of their twins for a lattice of
+// the wet mask's size: LBMFlowS.fp and LBMFlowExS.fp (LBM_SAME_SIZE) read the mask at the lattice
+// texel, LBMFlowN.fp and LBMFlowExN.fp (LBM_NBR) the neighbours' depth and wet mask from FlowNbr.
+// One step per frame: streaming
 // with partial bounce-back at the wet-area front, evaporation and the surface-water drain, then BGK
 // collision towards a damped equilibrium.
 //   Dist0Map  r water depth rho (the texel's whole mass), g velocity x, b surface water waiting to
@@ -13,6 +15,9 @@
 //             neighbour, gathered by this frame's wet-mask pass (MaskEvolveMain.glsl) in one texel; the
 //             lattice and the mask are then of one size
 #extension GL_ARB_shading_language_packing : enable
+#if defined(LBM_NBR) && !defined(LBM_SAME_SIZE)
+#define LBM_SAME_SIZE
+#endif
 in vec2 vTexCoord;
 uniform sampler2D uAggreMap;
 uniform sampler2D uDist0Map;
@@ -100,7 +105,8 @@ void main() {
     ivec2 size = textureSize(uDist0Map, 0);
     ivec2 p = clamp(ivec2(gl_FragCoord.xy), ivec2(0), size - 1); // the target is the LBM map itself
     // Lattice texel q reads the wet mask at floor((q + 0.5) x mask size / lattice size): q itself
-    // when the sizes agree.
+    // when the sizes agree, which the LBM_SAME_SIZE programs read without that arithmetic (it was a
+    // sixth of the pass on a software rasteriser).
     ivec2 maskMax = textureSize(uMaskMap, 0) - 1;
     vec2 maskScale = vec2(maskMax + 1) / vec2(size);
     vec2 maskBias = 0.5 * maskScale;
@@ -109,7 +115,7 @@ void main() {
     vec2 inv = 1.0 / vec2(size);
     vec2 maskInv = 1.0 / vec2(maskMax + 1);
     vec4 d0 = texture(uDist0Map, (vec2(p) + 0.5) * inv);
-#ifdef LBM_NBR
+#ifdef LBM_SAME_SIZE
     vec4 mask = texture(uMaskMap, (vec2(p) + 0.5) * inv); // the mask is the lattice's size
 #else
     vec4 mask = texture(uMaskMap, (vec2(clamp(ivec2(vec2(p) * maskScale + maskBias), ivec2(0), maskMax)) + 0.5) * maskInv);
@@ -141,6 +147,9 @@ void main() {
         vec4 nbr = texture(uFlowNbr, at);
         vec2 m = nbr.gb;
         float depthN = nbr.r;
+#elif defined(LBM_SAME_SIZE)
+        vec2 m = texture(uMaskMap, at).ra;
+        float depthN = texture(uDist0Map, at).r;
 #else
         vec2 m = texture(uMaskMap, (vec2(clamp(ivec2(vec2(src) * maskScale + maskBias), ivec2(0), maskMax)) + 0.5) * maskInv).ra;
         float depthN = texture(uDist0Map, at).r;

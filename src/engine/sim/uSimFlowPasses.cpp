@@ -264,9 +264,9 @@ void TSimFlowPasses::BindRenderers() {
     m.FBOLBMUpdate.OnBeforeRender = [this](TGLFBORenderer& r) {
         TModPaintSim& s = FSim;
         FFlowNbrRead = FlowNbrCurrent();
-        const char* program = UseLBMFlowEx() ? (FFlowNbrRead ? "ShLBMFlowExN" : "ShLBMFlowEx")
-                                             : (FFlowNbrRead ? "ShLBMFlowN" : "ShLBMFlow");
-        s.SetSimShaders(&s.Sh(program), nullptr, bcNone);
+        // The lattice at the wet mask's size (LBMRatio 1) reads the mask at its own texel.
+        const char* twin = FFlowNbrRead ? "N" : LatticeIsMaskSize() ? "S" : "";
+        s.SetSimShaders(&s.Sh(std::string(UseLBMFlowEx() ? "ShLBMFlowEx" : "ShLBMFlow") + twin), nullptr, bcNone);
         r.SetSize(Paper->PaintSimDimensons.GetLBMDim());
         ApplyScissor(r, Paper->PaintSimDimensons.GetLBMDim());
         PreparePong(r, *Set().LBM, nullptr);
@@ -395,7 +395,7 @@ TGLTexture* TSimFlowPasses::PrepareFlowNbr() {
     if (!set.WetMask || !set.LBM) return nullptr;
     const TDim2D mask = Paper->PaintSimDimensons.GetPaintMapDim();
     // Written only where the pass runs: the flow pass reads every texel's neighbours.
-    if (!(Paper->PaintSimDimensons.GetLBMDim() == mask) ||
+    if (!LatticeIsMaskSize() || !(Ping(*set.WetMask, "MaskMap").Dim() == mask) ||
         (FScissored && !(FScissorRect == TMyRect{0, 0, mask.Width, mask.Height})))
         return nullptr;
     // g and b must round as MaskMap's r and a do, and r must hold the depth exactly.
@@ -415,7 +415,12 @@ bool TSimFlowPasses::FlowNbrCurrent() const {
     const TGLTexture& depth = Ping(*set.LBM, "Dist0Map");
     return &mask == FFlowNbrFrom.Mask && mask.WriteCount() == FFlowNbrFrom.MaskWrites &&
            &depth == FFlowNbrFrom.Depth && depth.WriteCount() == FFlowNbrFrom.DepthWrites &&
-           Paper->PaintSimDimensons.GetLBMDim() == Paper->PaintSimDimensons.GetPaintMapDim();
+           FFlowNbr->Dim() == depth.Dim() && LatticeIsMaskSize();
+}
+
+bool TSimFlowPasses::LatticeIsMaskSize() const {
+    const TActiveLayerMLPPSet set = Set();
+    return set.WetMask && set.LBM && Ping(*set.WetMask, "MaskMap").Dim() == Ping(*set.LBM, "Dist0Map").Dim();
 }
 
 void TSimFlowPasses::ShFlowGrainApply(TGLSLShader& s) {

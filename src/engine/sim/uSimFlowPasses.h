@@ -194,7 +194,8 @@ private:
     // of a depth and a mask texel (LBMFlowN.fp, LBMFlowExN.fp). The flow pass uses it only when the
     // mask and the depth it was gathered from are still the maps it reads (FFlowNbrFrom): else (the
     // wet-mask pass did not run this frame, was scissored, or someone wrote either map since) the
-    // flow pass reads them itself, as it does when the sizes differ.
+    // flow pass reads them itself (LBMFlowS.fp, LBMFlowExS.fp; LBMFlow.fp and LBMFlowEx.fp when the
+    // sizes differ).
     std::unique_ptr<TGLTexture> FFlowNbr;
     struct TFlowNbrSource {
         const TGLTexture* Mask = nullptr;
@@ -208,6 +209,8 @@ private:
     // FlowNbr sized and formatted for this wet-mask pass; nullptr when the pass cannot write it.
     TGLTexture* PrepareFlowNbr();
     bool FlowNbrCurrent() const;
+    // The active layer's lattice and wet mask are of one size (LBMRatio 1).
+    bool LatticeIsMaskSize() const;
     void ShFlowGrainApply(TGLSLShader& s);
     glm::vec2 DisorderTexelAt(TSettingId scale) const;
     TGLTexture* FReduceMap = nullptr;

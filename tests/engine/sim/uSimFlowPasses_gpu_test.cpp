@@ -512,7 +512,8 @@ TEST_F(FlowTest, ScissoredFlipsGiveWhatWholeCopiesGive) {
 // same frame gathered it over the whole map, and reads the two maps itself otherwise: bit for bit the
 // same water either way (a drop wetting dry paper with uneven pinning, evaporation and the outer ring,
 // in the plain and the restore-water program). FlowNbr is not read when the lattice is coarser than
-// the mask, the wet-mask pass was scissored or did not run, or a map was written after it.
+// the mask, the wet-mask pass was scissored or did not run, or a map was written after it; a lattice
+// of the mask's size then reads the mask at its own texels.
 TEST_F(FlowTest, TheWaterFlowReadsItsNeighboursFromFlowNbrOnlyWhenItHoldsTheMaps) {
     auto program = [&] { return sim->Textures().OwnPaperLib.Find("PaperSim")->Shader; };
     auto start = [&](int lbmRatio) {
@@ -536,7 +537,7 @@ TEST_F(FlowTest, TheWaterFlowReadsItsNeighboursFromFlowNbrOnlyWhenItHoldsTheMaps
     auto run = [&](bool restore, bool viaNbr) {
         start(1);
         sim->FRestoreWater = restore;
-        const char* want = restore ? (viaNbr ? "ShLBMFlowExN" : "ShLBMFlowEx") : (viaNbr ? "ShLBMFlowN" : "ShLBMFlow");
+        const char* want = restore ? (viaNbr ? "ShLBMFlowExN" : "ShLBMFlowExS") : (viaNbr ? "ShLBMFlowN" : "ShLBMFlowS");
         const TActiveLayerMLPPSet s = Set();
         for (int i = 0; i < 40; ++i, ++frame) {
             passes->RenderWetMaskUpdate();
@@ -574,12 +575,12 @@ TEST_F(FlowTest, TheWaterFlowReadsItsNeighboursFromFlowNbrOnlyWhenItHoldsTheMaps
     start(1);
     passes->Host.ApplyScissorBox = [](TGLFBORenderer& r) { r.SetScissorBox({0, 0, 56, 64}); };
     Step(1);
-    EXPECT_EQ(program(), &sim->Sh("ShLBMFlow"));
+    EXPECT_EQ(program(), &sim->Sh("ShLBMFlowS"));
     passes->Host.ApplyScissorBox = nullptr;
     Step(1);
     EXPECT_EQ(program(), &sim->Sh("ShLBMFlowN"));
     passes->RenderLBMUpdate();
-    EXPECT_EQ(program(), &sim->Sh("ShLBMFlow"));
+    EXPECT_EQ(program(), &sim->Sh("ShLBMFlowS"));
 }
 
 TEST_F(FlowTest, HandlerValueGroups) {
