@@ -1,5 +1,8 @@
 // Water flow: D2Q9 lattice Boltzmann on the thin water film over the paper (docs/simulation.md,
-// "Water flow"), the body of LBMFlow.fp and LBMFlowEx.fp (LBM_EX). One step per frame: streaming
+// "Water flow"), the body of LBMFlow.fp and LBMFlowEx.fp (LBM_EX) and of their twins for a lattice of
+// the wet mask's size: LBMFlowS.fp and LBMFlowExS.fp (LBM_SAME_SIZE) read the mask at the lattice
+// texel, LBMFlowN.fp and LBMFlowExN.fp (LBM_NBR) the neighbours' depth and wet mask from FlowNbr.
+// One step per frame: streaming
 // with partial bounce-back at the wet-area front, evaporation and the surface-water drain, then BGK
 // collision towards a damped equilibrium.
 //   Dist0Map  r water depth rho (the texel's whole mass), g velocity x, b surface water waiting to
@@ -8,13 +11,22 @@
 //   Dist2Map  f5..f8 (north-east, north-west, south-west, south-east); f0 = rho - sum(f1..f8)
 //   AggreMap  rg velocity averaged over aggregate updates, b highest depth seen, a the part of the
 //             water that Dist0Map r cannot hold as a half float, x kResidualScale
+//   FlowNbr   (LBM_NBR) r Dist0Map r, g wet mask r, b wet mask a: what the streaming reads of each
+//             neighbour, gathered by this frame's wet-mask pass (MaskEvolveMain.glsl) in one texel; the
+//             lattice and the mask are then of one size
 #extension GL_ARB_shading_language_packing : enable
+#if defined(LBM_NBR) && !defined(LBM_SAME_SIZE)
+#define LBM_SAME_SIZE
+#endif
 in vec2 vTexCoord;
 uniform sampler2D uAggreMap;
 uniform sampler2D uDist0Map;
 uniform sampler2D uDist1Map;
 uniform sampler2D uDist2Map;
 uniform sampler2D uMaskMap;
+#ifdef LBM_NBR
+uniform sampler2D uFlowNbr;
+#endif
 uniform vec2 uEvaporation;   // (surface, boundary) water lost per frame; negative surface adds water
 uniform vec2 uAdvectOmega;   // (advection modifier, relaxation slider)
 uniform vec2 uFlowLayer;     // (flow-layer capacity, colour seep)
@@ -88,12 +100,13 @@ float Blocked(vec2 toMask, float push) {
 }
 
 // Written for software rasterisers as much as for GPUs: a branch costs both its sides there, so the
-// streaming selects rather than branches, and every texel reads the same 29 texels.
+// streaming selects rather than branches, and every texel reads the same 29 texels (21 with FlowNbr).
 void main() {
     ivec2 size = textureSize(uDist0Map, 0);
     ivec2 p = clamp(ivec2(gl_FragCoord.xy), ivec2(0), size - 1); // the target is the LBM map itself
     // Lattice texel q reads the wet mask at floor((q + 0.5) x mask size / lattice size): q itself
-    // when the sizes agree.
+    // when the sizes agree, which the LBM_SAME_SIZE programs read without that arithmetic (it was a
+    // sixth of the pass on a software rasteriser).
     ivec2 maskMax = textureSize(uMaskMap, 0) - 1;
     vec2 maskScale = vec2(maskMax + 1) / vec2(size);
     vec2 maskBias = 0.5 * maskScale;
@@ -102,7 +115,11 @@ void main() {
     vec2 inv = 1.0 / vec2(size);
     vec2 maskInv = 1.0 / vec2(maskMax + 1);
     vec4 d0 = texture(uDist0Map, (vec2(p) + 0.5) * inv);
+#ifdef LBM_SAME_SIZE
+    vec4 mask = texture(uMaskMap, (vec2(p) + 0.5) * inv); // the mask is the lattice's size
+#else
     vec4 mask = texture(uMaskMap, (vec2(clamp(ivec2(vec2(p) * maskScale + maskBias), ivec2(0), maskMax)) + 0.5) * maskInv);
+#endif
     vec4 own1 = texture(uDist1Map, (vec2(p) + 0.5) * inv);
     vec4 own2 = texture(uDist2Map, (vec2(p) + 0.5) * inv);
     float depthOwn = max(d0.r, 0.0);
@@ -126,11 +143,21 @@ void main() {
         // Outside the map the reads below are of no texel; their values are not used.
         vec2 at = (vec2(src) + 0.5) * inv;
         float pop = i <= 4 ? texture(uDist1Map, at)[i - 1] : texture(uDist2Map, at)[i - 5];
-        vec4 m = texture(uMaskMap, (vec2(clamp(ivec2(vec2(src) * maskScale + maskBias), ivec2(0), maskMax)) + 0.5) * maskInv);
-        float push = max(max(texture(uDist0Map, at).r, 0.0), depthOwn);
-        float arrived = (1.0 - Blocked(mask.ra, push)) * pop + Blocked(m.ra, push) * own[o];
+#ifdef LBM_NBR
+        vec4 nbr = texture(uFlowNbr, at);
+        vec2 m = nbr.gb;
+        float depthN = nbr.r;
+#elif defined(LBM_SAME_SIZE)
+        vec2 m = texture(uMaskMap, at).ra;
+        float depthN = texture(uDist0Map, at).r;
+#else
+        vec2 m = texture(uMaskMap, (vec2(clamp(ivec2(vec2(src) * maskScale + maskBias), ivec2(0), maskMax)) + 0.5) * maskInv).ra;
+        float depthN = texture(uDist0Map, at).r;
+#endif
+        float push = max(max(depthN, 0.0), depthOwn);
+        float arrived = (1.0 - Blocked(mask.ra, push)) * pop + Blocked(m, push) * own[o];
         f[i] = inside ? arrived : own[o]; // the map's edge turns everything back
-        dryN += (!inside || m.r < 0.5) ? 0.125 : 0.0;
+        dryN += (!inside || m.x < 0.5) ? 0.125 : 0.0;
     }
     float rho = f[0] + SumMoving(f);
 

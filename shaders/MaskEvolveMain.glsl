@@ -5,6 +5,10 @@
 //   MaskMap  r wetness m (0 dry .. 1 saturated), g highest water seen since wetted,
 //            b flow hindrance, a pinning threshold (0 inside the wet area)
 //   SeepMap  r wet-area rim (share of dry neighbours), g wetted this frame, b wetness, a 1
+//   FlowNbr  r water depth (Dist0Map r as read here), g wetness, b pinning threshold, a 0: what the
+//            water flow of the same frame reads of each neighbour (LBMFlowMain.glsl, LBM_NBR), in
+//            MaskMap's format so that g and b round as MaskMap's r and a do. Bound only when the
+//            lattice is the mask's size and the pass covers what the flow pass reads.
 in vec2 vTexCoord;
 uniform sampler2D uMaskMap;
 uniform sampler2D uDist0Map;
@@ -25,6 +29,9 @@ uniform int uEraser;
 uniform vec4 uHindrance;       // (base, disorder, upper limit, pigment)
 uniform float uGrain;          // how strongly the paper's relief holds the front (edge roughness)
 uniform float uBlock;          // the paper's outer ring is unwettable (1); 0 on a paper without edges
+// The ring's width in mask texels: one lattice texel, ceil(mask size / lattice size) and at least 1
+// (whole numbers; worked out by the handler, a division per texel costs a software rasteriser).
+uniform vec2 uRingWidth;
 #ifdef MASK_EX
 uniform float uFixMask;
 uniform vec2 uFixMaxRho;       // (threshold, maximum)
@@ -40,6 +47,7 @@ uniform float uRecoverMask;    // 1: rebuild the mask from the water present alo
 #endif
 layout(location = 0) out vec4 outMask;
 layout(location = 1) out vec4 outSeep;
+layout(location = 2) out vec4 outFlowNbr;
 
 const float kWetWater = 0.002;   // water depth that wets paper
 const float kWetRate = 0.5;      // share of the missing wetness gained per frame
@@ -148,7 +156,7 @@ void main() {
     // pass turns back whatever would enter it) and never becomes wetter, though it goes on drying.
     // The ring is one lattice texel wide, so that the lattice's edge texels read it whatever the
     // lattice's size against the mask.
-    ivec2 ringWidth = max((size + textureSize(uDist0Map, 0) - 1) / textureSize(uDist0Map, 0), ivec2(1));
+    ivec2 ringWidth = ivec2(uRingWidth);
     bool ring = any(lessThan(p, ringWidth)) || any(greaterThanEqual(p, size - ringWidth));
     if (uBlock > 0.0 && ring && m < 0.5) {
         mNew = min(mNew, m);
@@ -157,4 +165,5 @@ void main() {
     bool wetted = m < 0.5 && mNew >= 0.5;
     outMask = vec4(mNew, mxNew, hindrance, theta);
     outSeep = vec4(rim, wetted ? 1.0 : 0.0, mNew, 1.0);
+    outFlowNbr = vec4(d0.r, mNew, theta, 0.0);
 }

@@ -239,22 +239,34 @@ void TSimFlowPasses::BindRenderers() {
         // FlowGrain drew through its own frame buffer: set the pass's scissor again.
         if (!s.LiteMode() && RefreshFlowGrain() && FScissored) r.SetScissorBox(r.ScissorBox());
         PreparePong(r, *Set().WetMask, s.LiteMode() ? "MaskMap" : nullptr);
+        FFlowNbrFrom = {};
+        FFlowNbrWrite = !s.LiteMode() && PrepareFlowNbr() != nullptr;
     };
     m.FBOWetMaskUpdate.OnSetTextureTargets = [this](TGLFBORenderer&, TGLTextureArray& t) {
         const TActiveLayerMLPPSet set = Set();
         t.push_back(&Pong(*set.WetMask, "MaskMap"));
         if (!FSim.LiteMode()) t.push_back(&FSim.Tex("MLWetMask2", "SeepMap"));
+        if (FFlowNbrWrite) t.push_back(FFlowNbr.get());
     };
     m.FBOWetMaskUpdate.OnAfterRender = [this](TGLFBORenderer& r) {
         const TActiveLayerMLPPSet set = Set();
         Commit(*set.WetMask, FSim.LiteMode() ? "MaskMap" : nullptr);
+        if (FFlowNbrWrite) {
+            const TGLTexture& mask = Ping(*set.WetMask, "MaskMap");
+            const TGLTexture& depth = Ping(*set.LBM, "Dist0Map");
+            FFlowNbrFrom = {&mask, mask.WriteCount(), &depth, depth.WriteCount()};
+        }
+        FFlowNbrWrite = false;
         r.DisableScissor();
     };
 
     m.FBOLBMUpdate.BackgroundColor = glm::vec4(0.0f);
     m.FBOLBMUpdate.OnBeforeRender = [this](TGLFBORenderer& r) {
         TModPaintSim& s = FSim;
-        s.SetSimShaders(UseLBMFlowEx() ? &s.Sh("ShLBMFlowEx") : &s.Sh("ShLBMFlow"), nullptr, bcNone);
+        FFlowNbrRead = FlowNbrCurrent();
+        // The lattice at the wet mask's size (LBMRatio 1) reads the mask at its own texel.
+        const char* twin = FFlowNbrRead ? "N" : LatticeIsMaskSize() ? "S" : "";
+        s.SetSimShaders(&s.Sh(std::string(UseLBMFlowEx() ? "ShLBMFlowEx" : "ShLBMFlow") + twin), nullptr, bcNone);
         r.SetSize(Paper->PaintSimDimensons.GetLBMDim());
         ApplyScissor(r, Paper->PaintSimDimensons.GetLBMDim());
         PreparePong(r, *Set().LBM, nullptr);
@@ -265,6 +277,7 @@ void TSimFlowPasses::BindRenderers() {
     };
     m.FBOLBMUpdate.OnAfterRender = [this](TGLFBORenderer& r) {
         Commit(*Set().LBM, nullptr);
+        FFlowNbrRead = false;
         r.DisableScissor();
     };
 
@@ -375,6 +388,39 @@ bool TSimFlowPasses::RefreshFlowGrain() {
     TexOp->ProcessTexture(*FFlowGrain, FSim.Sh("ShFlowGrain"), false);
     FFlowGrainKey = std::move(key);
     return true;
+}
+
+TGLTexture* TSimFlowPasses::PrepareFlowNbr() {
+    const TActiveLayerMLPPSet set = Set();
+    if (!set.WetMask || !set.LBM) return nullptr;
+    const TDim2D mask = Paper->PaintSimDimensons.GetPaintMapDim();
+    // Written only where the pass runs: the flow pass reads every texel's neighbours.
+    if (!LatticeIsMaskSize() || !(Ping(*set.WetMask, "MaskMap").Dim() == mask) ||
+        (FScissored && !(FScissorRect == TMyRect{0, 0, mask.Width, mask.Height})))
+        return nullptr;
+    // g and b must round as MaskMap's r and a do, and r must hold the depth exactly.
+    const TGLTextureFormat f = Ping(*set.WetMask, "MaskMap").Format();
+    const TGLTextureFormat depth = Ping(*set.LBM, "Dist0Map").Format();
+    if ((f != tfRGBAFloat16 && f != tfRGBAFloat32) || (depth != f && depth != tfRGBAFloat16)) return nullptr;
+    if (!FFlowNbr) FFlowNbr = std::make_unique<TGLTexture>();
+    FFlowNbr->SetFormat(f);
+    FFlowNbr->SetBlankSize(mask);
+    return FFlowNbr.get();
+}
+
+bool TSimFlowPasses::FlowNbrCurrent() const {
+    const TActiveLayerMLPPSet set = Set();
+    if (!FFlowNbr || !FFlowNbrFrom.Mask || !set.WetMask || !set.LBM) return false;
+    const TGLTexture& mask = Ping(*set.WetMask, "MaskMap");
+    const TGLTexture& depth = Ping(*set.LBM, "Dist0Map");
+    return &mask == FFlowNbrFrom.Mask && mask.WriteCount() == FFlowNbrFrom.MaskWrites &&
+           &depth == FFlowNbrFrom.Depth && depth.WriteCount() == FFlowNbrFrom.DepthWrites &&
+           FFlowNbr->Dim() == depth.Dim() && LatticeIsMaskSize();
+}
+
+bool TSimFlowPasses::LatticeIsMaskSize() const {
+    const TActiveLayerMLPPSet set = Set();
+    return set.WetMask && set.LBM && Ping(*set.WetMask, "MaskMap").Dim() == Ping(*set.LBM, "Dist0Map").Dim();
 }
 
 void TSimFlowPasses::ShFlowGrainApply(TGLSLShader& s) {
@@ -611,6 +657,11 @@ void TSimFlowPasses::ShMaskEvolveApply(TGLSLShader& s) {
     s.SetUniform("uEraser", EraserOrAdjuster() && apply ? 1 : 0);
     s.SetUniform("uHindrance", Hindrance());
     s.SetUniform("uGrain", Setting(TPaperMatCtl::FrameImageSlider_Boundary_Roughness));
+    // One lattice texel in mask texels, from the maps the program reads.
+    const TGLTexture& mask = Ping(*set.WetMask, "MaskMap");
+    const TGLTexture& depth = Ping(*set.LBM, "Dist0Map");
+    auto ring = [](int32_t m, int32_t l) { return static_cast<float>(std::max((m + l - 1) / std::max(l, 1), 1)); };
+    s.SetUniform("uRingWidth", glm::vec2(ring(mask.Width(), depth.Width()), ring(mask.Height(), depth.Height())));
     ShBCMaskApply(s);
 }
 
@@ -652,6 +703,7 @@ void TSimFlowPasses::ShLBMCommonApply(TGLSLShader& s) {
 void TSimFlowPasses::ShLBMFlowApply(TGLSLShader& s) {
     ShLBMCommonApply(s);
     if (s.Tag == 1) s.SetUniform("uRestoreWater", FSim.FRestoreWater ? 1 : 0);
+    if (FFlowNbrRead && FFlowNbr) s.SetTextureNearest("uFlowNbr", *FFlowNbr);
     s.SetUniform("uMoisture", glm::vec3(Host.MoistureDelta ? Host.MoistureDelta() : 0.0f,
                                         Setting(TSettingsCtl::FrameSlider_Pusher_Deg), 0.0f));
     s.SetUniform("uAggreUpdate", glm::vec3(static_cast<float>(AggregateUpdateFlag()), 0.0f, 0.0f));

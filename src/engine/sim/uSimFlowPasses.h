@@ -188,6 +188,29 @@ private:
     std::vector<double> FFlowGrainKey;
     // Brings FlowGrain up to date; true when it rendered.
     bool RefreshFlowGrain();
+    // What the water flow reads of each neighbour (depth, wetness, pinning threshold), written by the
+    // wet-mask pass as a third target (MaskEvolveMain.glsl) when the lattice is the mask's size and
+    // the pass covers the whole map; the flow pass then reads one texel of it per neighbour in place
+    // of a depth and a mask texel (LBMFlowN.fp, LBMFlowExN.fp). The flow pass uses it only when the
+    // mask and the depth it was gathered from are still the maps it reads (FFlowNbrFrom): else (the
+    // wet-mask pass did not run this frame, was scissored, or someone wrote either map since) the
+    // flow pass reads them itself (LBMFlowS.fp, LBMFlowExS.fp; LBMFlow.fp and LBMFlowEx.fp when the
+    // sizes differ).
+    std::unique_ptr<TGLTexture> FFlowNbr;
+    struct TFlowNbrSource {
+        const TGLTexture* Mask = nullptr;
+        uint64_t MaskWrites = 0;
+        const TGLTexture* Depth = nullptr;
+        uint64_t DepthWrites = 0;
+    };
+    TFlowNbrSource FFlowNbrFrom{};
+    bool FFlowNbrWrite = false; // the wet-mask pass being rendered writes it
+    bool FFlowNbrRead = false;  // the flow pass being rendered reads it
+    // FlowNbr sized and formatted for this wet-mask pass; nullptr when the pass cannot write it.
+    TGLTexture* PrepareFlowNbr();
+    bool FlowNbrCurrent() const;
+    // The active layer's lattice and wet mask are of one size (LBMRatio 1).
+    bool LatticeIsMaskSize() const;
     void ShFlowGrainApply(TGLSLShader& s);
     glm::vec2 DisorderTexelAt(TSettingId scale) const;
     TGLTexture* FReduceMap = nullptr;

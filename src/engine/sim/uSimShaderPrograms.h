@@ -21,7 +21,7 @@ struct TSimShaderDef {
     int Tag;
     const char* ApplyHandler; // "" for none
 };
-// The 108 components of the layout, in layout order.
+// The 108 components of the layout and the programs added to it, in layout order.
 const std::vector<TSimShaderDef>& SimShaderDefs();
 
 // One binding of a component to its two programs.

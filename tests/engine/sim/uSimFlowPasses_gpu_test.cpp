@@ -1,11 +1,13 @@
 // The fluid passes on llvmpipe: drops spread symmetrically, water is conserved without evaporation
 // (3000 frames, and on a lattice coarser than the wet mask) and falls with it, random deposits stay finite and non-negative, pigment collects at
 // a drying drop's rim and drifts down the distance field, water and pigment poured along an edge stay on the
-// paper and off the opposite edge, the paper's outer ring never wets, and the value groups the handlers hand over.
+// paper and off the opposite edge, the paper's outer ring never wets, the water flow gives the same
+// bits whether it reads its neighbours from FlowNbr or from the maps, and the value groups the handlers hand over.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -504,6 +506,81 @@ TEST_F(FlowTest, ScissoredFlipsGiveWhatWholeCopiesGive) {
         for (size_t i = 0; i < flipped[m].size(); ++i) differ += flipped[m][i] != copied[m][i];
         EXPECT_EQ(differ, 0) << "map " << m;
     }
+}
+
+// The water flow reads its neighbours' depth and wet mask from FlowNbr when the wet-mask pass of the
+// same frame gathered it over the whole map, and reads the two maps itself otherwise: bit for bit the
+// same water either way (a drop wetting dry paper with uneven pinning, evaporation and the outer ring,
+// in the plain and the restore-water program). FlowNbr is not read when the lattice is coarser than
+// the mask, the wet-mask pass was scissored or did not run, or a map was written after it; a lattice
+// of the mask's size then reads the mask at its own texels.
+TEST_F(FlowTest, TheWaterFlowReadsItsNeighboursFromFlowNbrOnlyWhenItHoldsTheMaps) {
+    auto program = [&] { return sim->Textures().OwnPaperLib.Find("PaperSim")->Shader; };
+    auto start = [&](int lbmRatio) {
+        passes.reset();
+        frame = 0;
+        Start(64, lbmRatio);
+        FillTexture(sim->Tex("MLInput", "DisorderMap"), 64, 64, tfRGBA, [](int x, int y) {
+            const uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u;
+            return glm::vec4(static_cast<float>(h & 255u) / 255.0f);
+        });
+        Paper->Evaporation = {0.0004f, 0.003f};
+        // Pinning low enough that the drop's front opens part way at many texels.
+        settings.SetValueSilently(settings.Resolve("FrameSlider_Pinning_Base"), 0.04);
+        TFlowDeposit d;
+        d.CenterX = 6.0f; // over the outer ring
+        d.CenterY = 20.0f;
+        d.RadiusX = d.RadiusY = 9.0f;
+        d.Water = 0.4f;
+        Deposit(d);
+    };
+    auto run = [&](bool restore, bool viaNbr) {
+        start(1);
+        sim->FRestoreWater = restore;
+        const char* want = restore ? (viaNbr ? "ShLBMFlowExN" : "ShLBMFlowExS") : (viaNbr ? "ShLBMFlowN" : "ShLBMFlowS");
+        const TActiveLayerMLPPSet s = Set();
+        for (int i = 0; i < 40; ++i, ++frame) {
+            passes->RenderWetMaskUpdate();
+            passes->RenderColorAdvection();
+            // Counted as a write of the depth: the texels FlowNbr holds are no longer known to be its.
+            if (!viaNbr) s.LBM->PingTex(s.LBM->IndexOf("Dist0Map"))->CountWrite();
+            passes->RenderLBMUpdate();
+            EXPECT_EQ(program(), &sim->Sh(want)) << "frame " << i;
+        }
+        sim->FRestoreWater = false;
+        std::vector<std::vector<glm::vec4>> out;
+        for (const char* n : {"Dist0Map", "Dist1Map", "Dist2Map", "AggreMap"}) out.push_back(Ping(s.LBM, n));
+        out.push_back(Ping(s.WetMask, "MaskMap"));
+        return out;
+    };
+    for (const bool restore : {false, true}) {
+        SCOPED_TRACE(restore ? "restore water" : "plain");
+        const auto nbr = run(restore, true);
+        const auto own = run(restore, false);
+        double water = 0.0;
+        for (const glm::vec4& t : nbr[0]) water += t.r;
+        EXPECT_GT(water, 1.0); // the drop is still there, and has been moving
+        EXPECT_NE(nbr[1], std::vector<glm::vec4>(nbr[1].size(), glm::vec4(0.0f)));
+        for (size_t m = 0; m < nbr.size(); ++m) {
+            int differ = 0;
+            for (size_t i = 0; i < nbr[m].size(); ++i) differ += std::memcmp(&nbr[m][i], &own[m][i], sizeof(glm::vec4)) != 0;
+            EXPECT_EQ(differ, 0) << "map " << m;
+        }
+    }
+
+    // A lattice coarser than the mask; a scissored wet-mask pass; a frame without one.
+    start(2);
+    Step(1);
+    EXPECT_EQ(program(), &sim->Sh("ShLBMFlow"));
+    start(1);
+    passes->Host.ApplyScissorBox = [](TGLFBORenderer& r) { r.SetScissorBox({0, 0, 56, 64}); };
+    Step(1);
+    EXPECT_EQ(program(), &sim->Sh("ShLBMFlowS"));
+    passes->Host.ApplyScissorBox = nullptr;
+    Step(1);
+    EXPECT_EQ(program(), &sim->Sh("ShLBMFlowN"));
+    passes->RenderLBMUpdate();
+    EXPECT_EQ(program(), &sim->Sh("ShLBMFlowS"));
 }
 
 TEST_F(FlowTest, HandlerValueGroups) {
