@@ -209,9 +209,10 @@ void TBrushHead::PhysicsUpdate(bool SkipDeform) {
 void TBrushHead::SolveTufts(bool First) {
     // The tufts to solve, in index order. A tuft's solve reads only its own skeleton and surface and
     // the head's state of this frame, and writes only its own tuft and problem; what the tufts before
-    // it do after their solves (skins, footprints, link meshes) is not read by it. So the solves may
-    // run side by side and the rest follow in index order, with the same result as one tuft after
-    // the other.
+    // it do after their solves (skins, footprints, link meshes) is not read by it, nor does that work
+    // read another tuft's solve. So the solves may run side by side and the rest follow in index
+    // order, each tuft's as soon as its solve and those before it have ended, with the same result as
+    // one tuft after the other.
     FSolveSlotCount = 0;
     for (int i = 0; i < Tufts->Count(); ++i) {
         TTuft& t = (*Tufts)[i];
@@ -229,47 +230,56 @@ void TBrushHead::SolveTufts(bool First) {
                       !SQPSolver->ContUpdate();
     for (int k = 0; k < FSolveSlotCount && sideBySide; ++k)
         sideBySide = !SQPSolver->Problem(FSolveSlots[size_t(k)].Tuft)->ContinuousUpdate();
-    if (sideBySide) {
-        struct TIsolation {
-            TBrushHead& H;
-            explicit TIsolation(TBrushHead& h) : H(h) { Set(true); }
-            ~TIsolation() { Set(false); }
-            void Set(bool v) {
-                for (int k = 0; k < H.FSolveSlotCount; ++k) {
-                    TSQPProblem& pr = *H.SQPSolver->Problem(H.FSolveSlots[size_t(k)].Tuft);
-                    pr.Isolated = v;
-                    if (v) pr.WideResetAsked = false;
-                }
-            }
-        } isolation(*this);
-        FSolvePool->Run(FSolveSlotCount, &TBrushHead::SolveJob, this);
-        for (int k = 0; k < FSolveSlotCount; ++k)
-            FSolveOrder[size_t(k)] = FSolveSlots[size_t(k)].Tuft;
-        SQPSolver->ApplyIsolatedResets(FSolveOrder.data(), FSolveSlotCount);
-    }
-
-    for (int k = 0; k < FSolveSlotCount; ++k) {
-        const int i = FSolveSlots[size_t(k)].Tuft;
-        TTuft& t = (*Tufts)[i];
-        TSQPProblem& pr = *SQPSolver->Problem(i);
-        if (pr.ContinuousUpdate() && FSolveSlots[size_t(k)].SetLxxIdentity) Say("CHU: setting id");
-        if (sideBySide)
-            pr.FlushConsoleLines();
-        else
+    if (!sideBySide) {
+        for (int k = 0; k < FSolveSlotCount; ++k) {
+            const TSolveSlot& slot = FSolveSlots[size_t(k)];
+            if (SQPSolver->Problem(slot.Tuft)->ContinuousUpdate() && slot.SetLxxIdentity) Say("CHU: setting id");
             SolveJob(this, k);
-        const int attempts = FLastAttempts[size_t(i)];
-        if (attempts > 1) Say(Fmt("%d attempts for tuft %d", attempts, i));
-        if (attempts > 2) {
-            // The failed shape is discarded before the skin and the footprint are built from it.
-            t.Skeleton->Straighten(true);
-            if (Console) {
-                TConsoleSpine cs;
-                t.Skeleton->Spine->FillConsoleSpine(cs);
-                Console->DisplayOptData(cs);
+            AfterSolve(k, false);
+        }
+        return;
+    }
+    struct TIsolation {
+        TBrushHead& H;
+        explicit TIsolation(TBrushHead& h) : H(h) { Set(true); }
+        ~TIsolation() { Set(false); }
+        void Set(bool v) {
+            for (int k = 0; k < H.FSolveSlotCount; ++k) {
+                TSQPProblem& pr = *H.SQPSolver->Problem(H.FSolveSlots[size_t(k)].Tuft);
+                pr.Isolated = v;
+                if (v) pr.WideResetAsked = false;
             }
         }
-        t.PostPhysicsUpdate(pr.ActConstCount > 0);
+    } isolation(*this);
+    // The resets a failed run asks for touch only the problems' working state for the next runs,
+    // which the work after a solve does not read, so they are applied once every tuft is done.
+    FSolvePool->Run(FSolveSlotCount, &TBrushHead::SolveJob, this, &TBrushHead::AfterSolveJob);
+    for (int k = 0; k < FSolveSlotCount; ++k)
+        FSolveOrder[size_t(k)] = FSolveSlots[size_t(k)].Tuft;
+    SQPSolver->ApplyIsolatedResets(FSolveOrder.data(), FSolveSlotCount);
+}
+
+void TBrushHead::AfterSolve(int Slot, bool SideBySide) {
+    const int i = FSolveSlots[size_t(Slot)].Tuft;
+    TTuft& t = (*Tufts)[i];
+    TSQPProblem& pr = *SQPSolver->Problem(i);
+    if (SideBySide) pr.FlushConsoleLines();
+    const int attempts = FLastAttempts[size_t(i)];
+    if (attempts > 1) Say(Fmt("%d attempts for tuft %d", attempts, i));
+    if (attempts > 2) {
+        // The failed shape is discarded before the skin and the footprint are built from it.
+        t.Skeleton->Straighten(true);
+        if (Console) {
+            TConsoleSpine cs;
+            t.Skeleton->Spine->FillConsoleSpine(cs);
+            Console->DisplayOptData(cs);
+        }
     }
+    t.PostPhysicsUpdate(pr.ActConstCount > 0);
+}
+
+void TBrushHead::AfterSolveJob(void* Head, int Slot) {
+    static_cast<TBrushHead*>(Head)->AfterSolve(Slot, true);
 }
 
 void TBrushHead::SolveJob(void* Head, int Slot) {

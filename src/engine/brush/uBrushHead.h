@@ -304,6 +304,10 @@ private:
     void ApplyScales();
     void SolveTufts(bool First);
     static void SolveJob(void* Head, int Slot);
+    // What follows a tuft's solve, in index order: the console lines its run kept, a failed shape
+    // discarded, the skeleton's last state, the skin, the footprint and the link meshes.
+    void AfterSolve(int Slot, bool SideBySide);
+    static void AfterSolveJob(void* Head, int Slot);
     void UpdateTouchState();
     void SaveStrokeUndo(bool WholeDryMask, TBrushUndoKind Kind);
     bool UndoEnabled() const;

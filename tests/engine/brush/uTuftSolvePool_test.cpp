@@ -1,13 +1,17 @@
 // The tufts solved side by side: the pool runs every job once, whatever the number of helpers, and
 // hands a job's exception back; a brush head gives the same bits with helpers as without, frame by
-// frame over strokes that press, drag, twist and lift.
+// frame over strokes that press, drag, twist and lift. The work after each job follows on the caller
+// in index order, never before its job and those before it have ended.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <stdexcept>
+#include <thread>
 
 #include "BrushTestHead.h"
 #include "uTuftSolvePool.h"
@@ -56,6 +60,68 @@ TEST(TuftSolvePool, RunsEveryJobOnceAndRethrowsTheLowestFailure) {
         c.Throw1 = c.Throw2 = -1;
         pool.Run(5, job, &c);
         EXPECT_EQ(c.Ran[4].load(), 1);
+    }
+}
+
+TEST(TuftSolvePool, AfterCallsFollowInIndexOrderOnceTheirJobsEnded) {
+    struct TRun {
+        std::atomic<int> Ended[12];
+        int Count = 12;
+        int Afters[12];
+        int AfterCount = 0;
+        bool EarlyAfter = false;
+        int JobThrows = -1, AfterThrows = -1;
+    };
+    auto job = [](void* c, int k) {
+        auto& r = *static_cast<TRun*>(c);
+        // The first jobs take longest, so later ones end before them on the helpers.
+        std::this_thread::sleep_for(std::chrono::microseconds(40 * (r.Count - k)));
+        r.Ended[k].store(1);
+        if (k == r.JobThrows) throw std::runtime_error("job " + std::to_string(k));
+    };
+    auto after = [](void* c, int k) {
+        auto& r = *static_cast<TRun*>(c);
+        for (int j = 0; j <= k; ++j)
+            if (!r.Ended[j].load()) r.EarlyAfter = true;
+        r.Afters[r.AfterCount++] = k;
+        if (k == r.AfterThrows) throw std::runtime_error("after " + std::to_string(k));
+    };
+    struct TCase {
+        int JobThrows, AfterThrows;
+        int Afters;             // after calls made: indices 0 .. Afters - 1
+        const char* Exception; // nullptr: none
+    };
+    const TCase cases[] = {
+        {-1, -1, 12, nullptr},
+        {5, -1, 5, "job 5"},      // the job's own after and later ones are left out
+        {7, 2, 3, "after 2"},     // an after that throws came first in index order
+        {0, -1, 0, "job 0"},
+        {-1, 11, 12, "after 11"},
+    };
+    for (int helpers : {0, 1, 4}) {
+        TTuftSolvePool pool(helpers);
+        for (const TCase& tc : cases) {
+            TRun r;
+            for (auto& e : r.Ended)
+                e = 0;
+            r.JobThrows = tc.JobThrows;
+            r.AfterThrows = tc.AfterThrows;
+            std::string thrown;
+            try {
+                pool.Run(r.Count, job, &r, after);
+            } catch (const std::runtime_error& e) {
+                thrown = e.what();
+            }
+            const std::string what = std::to_string(helpers) + " helpers, job " +
+                                     std::to_string(tc.JobThrows) + " after " + std::to_string(tc.AfterThrows);
+            EXPECT_EQ(thrown, tc.Exception ? tc.Exception : "") << what;
+            EXPECT_FALSE(r.EarlyAfter) << what;
+            ASSERT_EQ(r.AfterCount, tc.Afters) << what;
+            for (int k = 0; k < r.AfterCount; ++k)
+                EXPECT_EQ(r.Afters[k], k) << what;
+            for (int k = 0; k < r.Count; ++k)
+                EXPECT_EQ(r.Ended[k].load(), 1) << what << ": every job still ran, job " << k;
+        }
     }
 }
 
