@@ -9,11 +9,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "BrushTestHead.h"
+#include "uConsole.h"
 #include "uTuftSolvePool.h"
 
 namespace lw {
@@ -147,6 +148,51 @@ uint64_t FrameHash(const test::HeadFixture& f, uint64_t h) {
             if (!obj.Data.empty()) h = Mix(h, obj.Data.data(), obj.Data.size() * sizeof obj.Data[0]);
         }
     return h;
+}
+
+// Every frame on the main thread's console and in tuft order, whichever thread built the tufts'
+// skins: a jump threshold of 0 makes the skeletons report (and undo) a jump in every touching frame.
+std::vector<std::string> StrokeConsoleLines(int helpers, uint64_t* hash, bool* offThread) {
+    TConsole console;
+    console.SetTimeStamped(false);
+    const std::thread::id main = std::this_thread::get_id();
+    console.SetOnChange([&](TConsoleChange) {
+        if (std::this_thread::get_id() != main) *offThread = true;
+    });
+    TConsole* const saved = Console;
+    Console = &console;
+    {
+        test::HeadFixture f(5);
+        f.Head->SetSolveHelpers(helpers);
+        f.Head->BrushSkeletonOptions.DetectJumps = true;
+        f.Head->BrushSkeletonOptions.JumpThreshold = 0;
+        f.Head->OnStrokeDown(0.6f, true, 10, 10);
+        uint64_t h = 0xcbf29ce484222325ull;
+        for (int k = 0; k < 30; ++k) {
+            f.Pose(0.03f * float(k), 0.02f * std::sin(float(k)), std::min(0.02f * float(k + 1), 0.2f), 25, 5);
+            h = FrameHash(f, h);
+        }
+        *hash = h;
+    }
+    Console = saved;
+    std::vector<std::string> lines = console.LineTexts();
+    const std::vector<std::string>& tables = console.OptDataLines();
+    lines.insert(lines.end(), tables.begin(), tables.end());
+    return lines;
+}
+
+TEST(TuftSolvePool, ConsoleLinesOfTheWorkAfterASolveKeepTheTuftOrder) {
+    uint64_t serialHash = 0, sideHash = 0;
+    bool offThread = false;
+    const std::vector<std::string> serial = StrokeConsoleLines(0, &serialHash, &offThread);
+    const std::vector<std::string> side = StrokeConsoleLines(4, &sideHash, &offThread);
+    EXPECT_FALSE(offThread) << "the console was written from a helper";
+    EXPECT_EQ(serialHash, sideHash);
+    size_t jumps = 0;
+    for (const std::string& l : serial)
+        if (l.find("Detected Jump") != std::string::npos) ++jumps;
+    EXPECT_GT(jumps, 20u); // the strokes do reach the work after the solves that talks
+    EXPECT_EQ(serial, side);
 }
 
 // 600 frames: three strokes (press, a drag in a wave with the tilt and roll changing, a quick turn
