@@ -24,8 +24,9 @@ namespace {
 
 constexpr const char* kModule = "uBrushHead";
 
+// Through the brush's console capture: the work after a tuft's solve may run on a solve helper.
 void Say(const std::string& s, uint8_t color = 0) {
-    if (Console) Console->Display(s, color);
+    BrushConsoleDisplay(s, color);
 }
 
 std::string Fmt(const char* f, auto... a) {
@@ -73,6 +74,7 @@ TBrushHead::TBrushHead(int aTuftCount, int aSegCount, TTuftMesh& aGLMainMesh, TT
     OnRecreateSQPProblems(*SQPSolver);
     FLastAttempts.assign(size_t(aTuftCount), 0);
     FSolveSlots.assign(size_t(aTuftCount), {});
+    FSolveLines.resize(size_t(aTuftCount));
     FSolveOrder.assign(size_t(aTuftCount), 0);
     SetSolveHelpers(TTuftSolvePool::HelpersForThisMachine(4));
 
@@ -208,10 +210,13 @@ void TBrushHead::PhysicsUpdate(bool SkipDeform) {
 
 void TBrushHead::SolveTufts(bool First) {
     // The tufts to solve, in index order. A tuft's solve reads only its own skeleton and surface and
-    // the head's state of this frame, and writes only its own tuft and problem; what the tufts before
-    // it do after their solves (skins, footprints, link meshes) is not read by it. So the solves may
-    // run side by side and the rest follow in index order, with the same result as one tuft after
-    // the other.
+    // the head's state of this frame, and writes only its own tuft and problem; so does the work
+    // after it (skin, footprint, link meshes: each tuft has its own objects in the shared meshes).
+    // So each tuft's solve and the work after it may run side by side with the others', with the
+    // same result as one tuft after the other; what they say on the console is kept and shown in
+    // index order afterwards.
+    FBuildMeshes = !Host.SettingsInitialized || Host.SettingsInitialized();
+    FAfterInJobs = false;
     FSolveSlotCount = 0;
     for (int i = 0; i < Tufts->Count(); ++i) {
         TTuft& t = (*Tufts)[i];
@@ -229,47 +234,41 @@ void TBrushHead::SolveTufts(bool First) {
                       !SQPSolver->ContUpdate();
     for (int k = 0; k < FSolveSlotCount && sideBySide; ++k)
         sideBySide = !SQPSolver->Problem(FSolveSlots[size_t(k)].Tuft)->ContinuousUpdate();
-    if (sideBySide) {
-        struct TIsolation {
-            TBrushHead& H;
-            explicit TIsolation(TBrushHead& h) : H(h) { Set(true); }
-            ~TIsolation() { Set(false); }
-            void Set(bool v) {
-                for (int k = 0; k < H.FSolveSlotCount; ++k) {
-                    TSQPProblem& pr = *H.SQPSolver->Problem(H.FSolveSlots[size_t(k)].Tuft);
-                    pr.Isolated = v;
-                    if (v) pr.WideResetAsked = false;
-                }
-            }
-        } isolation(*this);
-        FSolvePool->Run(FSolveSlotCount, &TBrushHead::SolveJob, this);
-        for (int k = 0; k < FSolveSlotCount; ++k)
-            FSolveOrder[size_t(k)] = FSolveSlots[size_t(k)].Tuft;
-        SQPSolver->ApplyIsolatedResets(FSolveOrder.data(), FSolveSlotCount);
-    }
-
-    for (int k = 0; k < FSolveSlotCount; ++k) {
-        const int i = FSolveSlots[size_t(k)].Tuft;
-        TTuft& t = (*Tufts)[i];
-        TSQPProblem& pr = *SQPSolver->Problem(i);
-        if (pr.ContinuousUpdate() && FSolveSlots[size_t(k)].SetLxxIdentity) Say("CHU: setting id");
-        if (sideBySide)
-            pr.FlushConsoleLines();
-        else
+    if (!sideBySide) {
+        for (int k = 0; k < FSolveSlotCount; ++k) {
+            const TSolveSlot& slot = FSolveSlots[size_t(k)];
+            TSQPProblem& pr = *SQPSolver->Problem(slot.Tuft);
+            if (pr.ContinuousUpdate() && slot.SetLxxIdentity) Say("CHU: setting id");
             SolveJob(this, k);
-        const int attempts = FLastAttempts[size_t(i)];
-        if (attempts > 1) Say(Fmt("%d attempts for tuft %d", attempts, i));
-        if (attempts > 2) {
-            // The failed shape is discarded before the skin and the footprint are built from it.
-            t.Skeleton->Straighten(true);
-            if (Console) {
-                TConsoleSpine cs;
-                t.Skeleton->Spine->FillConsoleSpine(cs);
-                Console->DisplayOptData(cs);
+            AfterSolveOwn(k);
+            if (pr.ActConstCount > 0) SetStraightened(false);
+        }
+        return;
+    }
+    struct TIsolation {
+        TBrushHead& H;
+        explicit TIsolation(TBrushHead& h) : H(h) { Set(true); }
+        ~TIsolation() {
+            Set(false);
+            H.FAfterInJobs = false;
+            for (int k = 0; k < H.FSolveSlotCount; ++k) // a run that threw leaves its lines
+                H.FSolveLines[size_t(k)].Flush();
+        }
+        void Set(bool v) {
+            for (int k = 0; k < H.FSolveSlotCount; ++k) {
+                TSQPProblem& pr = *H.SQPSolver->Problem(H.FSolveSlots[size_t(k)].Tuft);
+                pr.Isolated = v;
+                if (v) pr.WideResetAsked = false;
             }
         }
-        t.PostPhysicsUpdate(pr.ActConstCount > 0);
-    }
+    } isolation(*this);
+    FAfterInJobs = true;
+    // The resets a failed run asks for touch only the problems' working state for the next runs,
+    // which the work after a solve does not read, so they are applied once every tuft is done.
+    FSolvePool->Run(FSolveSlotCount, &TBrushHead::SolveJob, this, &TBrushHead::AfterSolveJob);
+    for (int k = 0; k < FSolveSlotCount; ++k)
+        FSolveOrder[size_t(k)] = FSolveSlots[size_t(k)].Tuft;
+    SQPSolver->ApplyIsolatedResets(FSolveOrder.data(), FSolveSlotCount);
 }
 
 void TBrushHead::SolveJob(void* Head, int Slot) {
@@ -278,6 +277,35 @@ void TBrushHead::SolveJob(void* Head, int Slot) {
     TTuft& t = (*h.Tufts)[s.Tuft];
     h.FLastAttempts[size_t(s.Tuft)] =
         h.FSimEnabled ? h.SQPSolver->Problem(s.Tuft)->Solve(t.Skeleton->SQPDataArray, s.SetLxxIdentity) : 0;
+    if (h.FAfterInJobs) {
+        TBrushConsoleCapture capture(h.FSolveLines[size_t(Slot)]);
+        h.AfterSolveOwn(Slot);
+    }
+}
+
+void TBrushHead::AfterSolveOwn(int Slot) {
+    const int i = FSolveSlots[size_t(Slot)].Tuft;
+    TTuft& t = (*Tufts)[i];
+    const int attempts = FLastAttempts[size_t(i)];
+    if (attempts > 1) Say(Fmt("%d attempts for tuft %d", attempts, i));
+    if (attempts > 2) {
+        // The failed shape is discarded before the skin and the footprint are built from it.
+        t.Skeleton->Straighten(true);
+        if (Console) {
+            TConsoleSpine cs;
+            t.Skeleton->Spine->FillConsoleSpine(cs);
+            BrushConsoleOptData(cs);
+        }
+    }
+    t.PostPhysicsUpdateOwn(SQPSolver->Problem(i)->ActConstCount > 0, FBuildMeshes);
+}
+
+void TBrushHead::AfterSolveJob(void* Head, int Slot) {
+    TBrushHead& h = *static_cast<TBrushHead*>(Head);
+    TSQPProblem& pr = *h.SQPSolver->Problem(h.FSolveSlots[size_t(Slot)].Tuft);
+    pr.FlushConsoleLines();
+    h.FSolveLines[size_t(Slot)].Flush();
+    if (pr.ActConstCount > 0) h.SetStraightened(false);
 }
 
 void TBrushHead::SetSolveHelpers(int Helpers) {

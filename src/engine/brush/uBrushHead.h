@@ -17,6 +17,7 @@
 
 #include "SQP.h"
 #include "uBrushBase.h"
+#include "uBrushConsoleLines.h"
 #include "uBrushLoading.h"
 #include "uBrushPaper.h"
 #include "uBrushParams.h"
@@ -304,6 +305,13 @@ private:
     void ApplyScales();
     void SolveTufts(bool First);
     static void SolveJob(void* Head, int Slot);
+    // What follows a tuft's solve and touches only that tuft: a failed shape discarded, the
+    // skeleton's last state, the skin, the footprint and the link meshes. Side by side it runs in the
+    // solve's job, and what it says on the console is kept for the caller.
+    void AfterSolveOwn(int Slot);
+    // On the calling thread, in index order: the console lines of the tuft's solve and of the work
+    // after it, and the head told of an active constraint.
+    static void AfterSolveJob(void* Head, int Slot);
     void UpdateTouchState();
     void SaveStrokeUndo(bool WholeDryMask, TBrushUndoKind Kind);
     bool UndoEnabled() const;
@@ -363,6 +371,11 @@ private:
         bool SetLxxIdentity = false;
     };
     std::vector<TSolveSlot> FSolveSlots;
+    // Per slot: what the work after a solve run on a helper said, for the console.
+    std::vector<TBrushConsoleLines> FSolveLines;
+    // This frame: the work after each solve runs in the solve's job; the skins are built.
+    bool FAfterInJobs = false;
+    bool FBuildMeshes = true;
     std::vector<int> FSolveOrder;
     int FSolveSlotCount = 0;
     std::unique_ptr<TTuftSolvePool> FSolvePool;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "uBrushAssert.h"
+#include "uBrushConsoleLines.h"
 #include "uConsole.h"
 #include "uUtils.h"
 
@@ -453,7 +454,7 @@ void TTuftSurface::UpdateMesh(float Soakedness, const TMotionVector3f& aMotionVe
     if (!DirectEllipseMode) {
         LinkMesh->Update(LastMesh, CurrentMesh, aMotionVector, GroundLevel, footprint);
     } else if (FlagOnStrokeDown) {
-        if (Console) Console->DebugMsg("LinkUpdate with both current ellipse", 8);
+        BrushConsoleDebugMsg("LinkUpdate with both current ellipse", 8);
         FLastEllipseNodes->assign(*FCurrEllipseNodes);
         LinkMesh->Update(*FCurrEllipseNodes, *FCurrEllipseNodes, aMotionVector, GroundLevel, footprint);
         FlagOnStrokeDown = false;

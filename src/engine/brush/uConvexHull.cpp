@@ -117,20 +117,22 @@ bool TCHPointList::ConvertConvexHull() {
 }
 
 int TCHPointList::DeleteDuplicates() {
-    int removed = 0;
-    const int rounds = Count();
-    for (int i = 0; i < rounds && i < Count(); ++i) {
+    // Keeps the first point of each position (by bit pattern), in order, moving each kept point once.
+    const int n = Count();
+    int kept = 0;
+    for (int i = 0; i < n; ++i) {
         const uint32_t xi = std::bit_cast<uint32_t>(FItems[i].Vertex.x);
         const uint32_t zi = std::bit_cast<uint32_t>(FItems[i].Vertex.z);
-        for (int j = Count() - 1; j > i; --j) {
-            if (std::bit_cast<uint32_t>(FItems[j].Vertex.x) == xi &&
-                std::bit_cast<uint32_t>(FItems[j].Vertex.z) == zi) {
-                Delete(j);
-                ++removed;
-            }
-        }
+        bool seen = false;
+        for (int j = 0; j < kept && !seen; ++j)
+            seen = std::bit_cast<uint32_t>(FItems[j].Vertex.x) == xi &&
+                   std::bit_cast<uint32_t>(FItems[j].Vertex.z) == zi;
+        if (seen) continue;
+        if (kept != i) FItems[size_t(kept)] = FItems[size_t(i)];
+        ++kept;
     }
-    return removed;
+    FItems.resize(size_t(kept));
+    return n - kept;
 }
 
 void RotatePoint2D(float Angle, float x, float z, float& xr, float& zr) {

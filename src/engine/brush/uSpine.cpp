@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "uBrushAssert.h"
+#include "uBrushConsoleLines.h"
 #include "uBrushSkeleton.h"
 #include "uConsole.h"
 #include "uUtilsMath.h"
@@ -286,10 +287,10 @@ bool TSpine::DetectJump(float JumpThreshold) {
             if (Console) {
                 char buf[96];
                 std::snprintf(buf, sizeof buf, "Detected Jump at %d (%f)", i, static_cast<double>(ratio));
-                Console->Display(buf, 1);
+                BrushConsoleDisplay(buf, 1);
                 TConsoleSpine table;
                 FillConsoleSpine(table);
-                Console->DisplayOptData(table);
+                BrushConsoleOptData(table);
             }
             return true;
         }

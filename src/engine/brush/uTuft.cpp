@@ -294,14 +294,16 @@ float TTuft::EnergyAndConstraints(TSQPDataVector& g, int ChangedTop) {
 
 void TTuft::PostPhysicsUpdate(bool ConstraintActive) {
     TBrushHead& h = *BrushHead();
+    PostPhysicsUpdateOwn(ConstraintActive, !h.Host.SettingsInitialized || h.Host.SettingsInitialized());
+    if (ConstraintActive) h.SetStraightened(false);
+}
+
+void TTuft::PostPhysicsUpdateOwn(bool ConstraintActive, bool BuildMesh) {
     Skeleton->Update(Skeleton->SQPDataArray, false);
     Skeleton->PostPhysicsUpdate();
-    if (!h.Host.SettingsInitialized || h.Host.SettingsInitialized()) UpdateSurfaceMesh();
+    if (BuildMesh) UpdateSurfaceMesh();
     Surface->UpdateTouchProportions(*Skeleton->Spine);
-    if (ConstraintActive) {
-        FStraightened = false;
-        h.SetStraightened(false);
-    }
+    if (ConstraintActive) FStraightened = false;
 }
 
 void TTuft::UpdateSurfaceMesh() {

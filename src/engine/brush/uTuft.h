@@ -131,6 +131,10 @@ public:
     // (the skeleton derives again only the nodes that entry reaches).
     float PartialObjectiveFunction(TSQPDataVector& g, const TSQPDataVector& x, int LastChanged);
     void PostPhysicsUpdate(bool ConstraintActive);
+    // The part of PostPhysicsUpdate that touches only this tuft (its skeleton, skin, footprint and
+    // link meshes), so it may run beside other tufts' work; the head is told of an active
+    // constraint (SetStraightened) by the caller. BuildMesh: the head's settings are in place.
+    void PostPhysicsUpdateOwn(bool ConstraintActive, bool BuildMesh);
     void UpdateSurfaceMesh();
     void Straighten(bool DoUpdateMesh);
 

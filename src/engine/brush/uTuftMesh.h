@@ -3,6 +3,7 @@
 // TTuftMeshVertexData with a visible flag. The GL side uploads the objects as they are. A
 // TTuftMeshComponent designates one object by its index in the owner's list, so swapping two entries
 // of the list swaps what two components refer to.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,6 +22,14 @@ struct TTuftMeshObject {
 class TTuftMesh {
 public:
     explicit TTuftMesh(std::string aName = {}) : Name(std::move(aName)) {}
+    TTuftMesh(TTuftMesh&& o) noexcept
+        : Name(std::move(o.Name)), FObjects(std::move(o.FObjects)), FStructureRevision(o.StructureRevision()) {}
+    TTuftMesh& operator=(TTuftMesh&& o) noexcept {
+        Name = std::move(o.Name);
+        FObjects = std::move(o.FObjects);
+        FStructureRevision.store(o.StructureRevision(), std::memory_order_relaxed);
+        return *this;
+    }
     std::string Name;
 
     int ObjectCount() const { return int(FObjects.size()); }
@@ -30,12 +39,13 @@ public:
     int AddObject(const std::string& aName);
     void SwapObjects(int Index0, int Index1);
     // Told after the vertex lists of its objects were rebuilt.
-    void StructureChanged() { ++FStructureRevision; }
-    uint64_t StructureRevision() const { return FStructureRevision; }
+    // The tufts' skins may be rebuilt side by side, each in its own objects.
+    void StructureChanged() { FStructureRevision.fetch_add(1, std::memory_order_relaxed); }
+    uint64_t StructureRevision() const { return FStructureRevision.load(std::memory_order_relaxed); }
 
 private:
     std::vector<std::unique_ptr<TTuftMeshObject>> FObjects;
-    uint64_t FStructureRevision = 0;
+    std::atomic<uint64_t> FStructureRevision{0};
 };
 
 struct TTuftMeshComponent {

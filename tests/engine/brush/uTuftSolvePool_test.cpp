@@ -1,15 +1,20 @@
 // The tufts solved side by side: the pool runs every job once, whatever the number of helpers, and
 // hands a job's exception back; a brush head gives the same bits with helpers as without, frame by
-// frame over strokes that press, drag, twist and lift.
+// frame over strokes that press, drag, twist and lift. The work after each job follows on the caller
+// in index order, never before its job and those before it have ended.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <string>
+#include <thread>
 
 #include "BrushTestHead.h"
+#include "uConsole.h"
 #include "uTuftSolvePool.h"
 
 namespace lw {
@@ -59,6 +64,68 @@ TEST(TuftSolvePool, RunsEveryJobOnceAndRethrowsTheLowestFailure) {
     }
 }
 
+TEST(TuftSolvePool, AfterCallsFollowInIndexOrderOnceTheirJobsEnded) {
+    struct TRun {
+        std::atomic<int> Ended[12];
+        int Count = 12;
+        int Afters[12];
+        int AfterCount = 0;
+        bool EarlyAfter = false;
+        int JobThrows = -1, AfterThrows = -1;
+    };
+    auto job = [](void* c, int k) {
+        auto& r = *static_cast<TRun*>(c);
+        // The first jobs take longest, so later ones end before them on the helpers.
+        std::this_thread::sleep_for(std::chrono::microseconds(40 * (r.Count - k)));
+        r.Ended[k].store(1);
+        if (k == r.JobThrows) throw std::runtime_error("job " + std::to_string(k));
+    };
+    auto after = [](void* c, int k) {
+        auto& r = *static_cast<TRun*>(c);
+        for (int j = 0; j <= k; ++j)
+            if (!r.Ended[j].load()) r.EarlyAfter = true;
+        r.Afters[r.AfterCount++] = k;
+        if (k == r.AfterThrows) throw std::runtime_error("after " + std::to_string(k));
+    };
+    struct TCase {
+        int JobThrows, AfterThrows;
+        int Afters;             // after calls made: indices 0 .. Afters - 1
+        const char* Exception; // nullptr: none
+    };
+    const TCase cases[] = {
+        {-1, -1, 12, nullptr},
+        {5, -1, 5, "job 5"},      // the job's own after and later ones are left out
+        {7, 2, 3, "after 2"},     // an after that throws came first in index order
+        {0, -1, 0, "job 0"},
+        {-1, 11, 12, "after 11"},
+    };
+    for (int helpers : {0, 1, 4}) {
+        TTuftSolvePool pool(helpers);
+        for (const TCase& tc : cases) {
+            TRun r;
+            for (auto& e : r.Ended)
+                e = 0;
+            r.JobThrows = tc.JobThrows;
+            r.AfterThrows = tc.AfterThrows;
+            std::string thrown;
+            try {
+                pool.Run(r.Count, job, &r, after);
+            } catch (const std::runtime_error& e) {
+                thrown = e.what();
+            }
+            const std::string what = std::to_string(helpers) + " helpers, job " +
+                                     std::to_string(tc.JobThrows) + " after " + std::to_string(tc.AfterThrows);
+            EXPECT_EQ(thrown, tc.Exception ? tc.Exception : "") << what;
+            EXPECT_FALSE(r.EarlyAfter) << what;
+            ASSERT_EQ(r.AfterCount, tc.Afters) << what;
+            for (int k = 0; k < r.AfterCount; ++k)
+                EXPECT_EQ(r.Afters[k], k) << what;
+            for (int k = 0; k < r.Count; ++k)
+                EXPECT_EQ(r.Ended[k].load(), 1) << what << ": every job still ran, job " << k;
+        }
+    }
+}
+
 uint64_t Mix(uint64_t h, const void* p, size_t n) {
     const auto* b = static_cast<const unsigned char*>(p);
     for (size_t i = 0; i < n; ++i)
@@ -81,6 +148,51 @@ uint64_t FrameHash(const test::HeadFixture& f, uint64_t h) {
             if (!obj.Data.empty()) h = Mix(h, obj.Data.data(), obj.Data.size() * sizeof obj.Data[0]);
         }
     return h;
+}
+
+// Every frame on the main thread's console and in tuft order, whichever thread built the tufts'
+// skins: a jump threshold of 0 makes the skeletons report (and undo) a jump in every touching frame.
+std::vector<std::string> StrokeConsoleLines(int helpers, uint64_t* hash, bool* offThread) {
+    TConsole console;
+    console.SetTimeStamped(false);
+    const std::thread::id main = std::this_thread::get_id();
+    console.SetOnChange([&](TConsoleChange) {
+        if (std::this_thread::get_id() != main) *offThread = true;
+    });
+    TConsole* const saved = Console;
+    Console = &console;
+    {
+        test::HeadFixture f(5);
+        f.Head->SetSolveHelpers(helpers);
+        f.Head->BrushSkeletonOptions.DetectJumps = true;
+        f.Head->BrushSkeletonOptions.JumpThreshold = 0;
+        f.Head->OnStrokeDown(0.6f, true, 10, 10);
+        uint64_t h = 0xcbf29ce484222325ull;
+        for (int k = 0; k < 30; ++k) {
+            f.Pose(0.03f * float(k), 0.02f * std::sin(float(k)), std::min(0.02f * float(k + 1), 0.2f), 25, 5);
+            h = FrameHash(f, h);
+        }
+        *hash = h;
+    }
+    Console = saved;
+    std::vector<std::string> lines = console.LineTexts();
+    const std::vector<std::string>& tables = console.OptDataLines();
+    lines.insert(lines.end(), tables.begin(), tables.end());
+    return lines;
+}
+
+TEST(TuftSolvePool, ConsoleLinesOfTheWorkAfterASolveKeepTheTuftOrder) {
+    uint64_t serialHash = 0, sideHash = 0;
+    bool offThread = false;
+    const std::vector<std::string> serial = StrokeConsoleLines(0, &serialHash, &offThread);
+    const std::vector<std::string> side = StrokeConsoleLines(4, &sideHash, &offThread);
+    EXPECT_FALSE(offThread) << "the console was written from a helper";
+    EXPECT_EQ(serialHash, sideHash);
+    size_t jumps = 0;
+    for (const std::string& l : serial)
+        if (l.find("Detected Jump") != std::string::npos) ++jumps;
+    EXPECT_GT(jumps, 20u); // the strokes do reach the work after the solves that talks
+    EXPECT_EQ(serial, side);
 }
 
 // 600 frames: three strokes (press, a drag in a wave with the tilt and roll changing, a quick turn
