@@ -257,10 +257,23 @@ void TTextureOp::CopyTextureResize(TGLTexture& dst, TGLTexture& src, TDim2D targ
     CopyTexture(dst, src, false);
 }
 
+namespace {
+// The largest rectangle (texels) copied without a draw: 256 x 256, a megabyte of 32-bit float texels.
+constexpr int64_t kDrawlessCopyTexels = 256 * 256;
+} // namespace
+
 void TTextureOp::CopyTexture(TGLTexture& dst, TGLTexture& src, const TMyRect& rect) {
     if (IsWholeTextureRect(rect)) {
         CopyTexture(dst, src, false);
     } else if (dst.Width() == src.Width() && dst.Height() == src.Height()) {
+        // A small rectangle is copied without a draw (a software rasteriser would start all its
+        // threads for it); a large one is drawn, which spreads the copy over those threads.
+        const TMyRect r{std::max(0, rect.Left), std::max(0, rect.Top), std::min(dst.Width(), rect.Right),
+                        std::min(dst.Height(), rect.Bottom)};
+        if (r.Right > r.Left && r.Bottom > r.Top &&
+            static_cast<int64_t>(r.Right - r.Left) * (r.Bottom - r.Top) <= kDrawlessCopyTexels &&
+            dst.CopyRegionFrom(src, r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top))
+            return;
         SetScissorBox({rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top});
         struct TOff {
             TTextureOp* Op;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "GLMatLibPingPong.h"
@@ -483,10 +484,11 @@ void TSimFlowPasses::ShWetAreaReduceApply(TGLSLShader& s) {
                            static_cast<float>(FReduceRect.Right), static_cast<float>(FReduceRect.Bottom)));
 }
 
-void TSimFlowPasses::ReduceWetArea(TGLTexture& map, int mode, TDim2D paint, const TMyRect* within,
-                                   TMyRect& box, bool& any) {
+TSimFlowPasses::TReduction TSimFlowPasses::StartReduction(TGLTexture& map, int mode, TDim2D paint,
+                                                          const TMyRect* within, int slot) {
+    TReduction red;
     const int w = map.Width(), h = map.Height();
-    if (w <= 0 || h <= 0 || paint.Width <= 0 || paint.Height <= 0) return;
+    if (w <= 0 || h <= 0 || paint.Width <= 0 || paint.Height <= 0) return red;
     // Paint texels to this map's texels (the lattice can be smaller): every texel the rectangle touches.
     const double sx = static_cast<double>(paint.Width) / w, sy = static_cast<double>(paint.Height) / h;
     TMyRect area{0, 0, w, h};
@@ -495,10 +497,10 @@ void TSimFlowPasses::ReduceWetArea(TGLTexture& map, int mode, TDim2D paint, cons
                 std::max(0, static_cast<int32_t>(std::floor(within->Top / sy))),
                 std::min(w, static_cast<int32_t>(std::ceil(within->Right / sx))),
                 std::min(h, static_cast<int32_t>(std::ceil(within->Bottom / sy)))};
-        if (area.Right <= area.Left || area.Bottom <= area.Top) return;
+        if (area.Right <= area.Left || area.Bottom <= area.Top) return red;
     }
-    auto round = [this](TGLTexture& src, int m, int block, const TMyRect& r) -> TGLTexture& {
-        TGLTexture& dst = m == 2 ? *FReduceTarget[1] : *FReduceTarget[0];
+    auto round = [this, slot](TGLTexture& src, int m, int block, const TMyRect& r) -> TGLTexture& {
+        TGLTexture& dst = *FReduceTarget[2 * slot + (m == 2 ? 1 : 0)];
         dst.SetBlankSize((r.Width() + block - 1) / block, (r.Height() + block - 1) / block);
         FReduceMap = &src;
         FReduceMode = m;
@@ -512,21 +514,29 @@ void TSimFlowPasses::ReduceWetArea(TGLTexture& map, int mode, TDim2D paint, cons
             t = std::make_unique<TGLTexture>();
             t->SetFormat(tfRGBAFloat16);
         }
-    TGLTexture* last = &round(map, mode, kReduceFirst, area);
-    int block = kReduceFirst;
-    if (last->Width() * last->Height() > kReduceReadBack) {
-        last = &round(*last, 2, kReduceSecond, {0, 0, last->Width(), last->Height()});
-        block = kReduceFirst * kReduceSecond;
+    red.Last = &round(map, mode, kReduceFirst, area);
+    red.Block = kReduceFirst;
+    if (red.Last->Width() * red.Last->Height() > kReduceReadBack) {
+        red.Last = &round(*red.Last, 2, kReduceSecond, {0, 0, red.Last->Width(), red.Last->Height()});
+        red.Block = kReduceFirst * kReduceSecond;
     }
-    const int bw = last->Width(), bh = last->Height();
+    red.Area = area;
+    red.ScaleX = sx;
+    red.ScaleY = sy;
+    return red;
+}
+
+void TSimFlowPasses::FinishReduction(const TReduction& red, TMyRect& box, bool& any) {
+    if (!red.Last) return;
+    const int bw = red.Last->Width(), bh = red.Last->Height();
     std::vector<float> t(static_cast<size_t>(bw) * bh * 4);
-    last->ReadImage(ttFloat, t.data(), t.size() * sizeof(float));
-    int x0 = w, y0 = h, x1 = 0, y1 = 0;
+    red.Last->ReadImage(ttFloat, t.data(), t.size() * sizeof(float));
+    int x0 = std::numeric_limits<int>::max(), y0 = x0, x1 = 0, y1 = 0;
     for (int by = 0; by < bh; ++by)
         for (int bx = 0; bx < bw; ++bx) {
             const float* b = t.data() + (static_cast<size_t>(by) * bw + bx) * 4;
             if (b[2] <= 0.0f) continue; // right + 1 is 0 only where nothing is wet
-            const int ox = area.Left + bx * block, oy = area.Top + by * block;
+            const int ox = red.Area.Left + bx * red.Block, oy = red.Area.Top + by * red.Block;
             x0 = std::min(x0, ox + static_cast<int>(b[0]));
             y0 = std::min(y0, oy + static_cast<int>(b[1]));
             x1 = std::max(x1, ox + static_cast<int>(b[2]));
@@ -535,6 +545,7 @@ void TSimFlowPasses::ReduceWetArea(TGLTexture& map, int mode, TDim2D paint, cons
     ++FMeasureRounds;
     if (x1 <= x0 || y1 <= y0) return;
     // Texels of a smaller map cover several paint texels.
+    const double sx = red.ScaleX, sy = red.ScaleY;
     const TMyRect r{static_cast<int32_t>(std::floor(x0 * sx)), static_cast<int32_t>(std::floor(y0 * sy)),
                     static_cast<int32_t>(std::ceil(x1 * sx)), static_cast<int32_t>(std::ceil(y1 * sy))};
     box = any ? box + r : r;
@@ -544,10 +555,14 @@ void TSimFlowPasses::ReduceWetArea(TGLTexture& map, int mode, TDim2D paint, cons
 TMyRect TSimFlowPasses::MeasureWetArea(const TMyRect* within) {
     const TActiveLayerMLPPSet set = Set();
     const TDim2D paint = Paper->PaintSimDimensons.GetPaintMapDim();
+    // Both maps are reduced before the first read-back: it waits once for both.
+    TReduction mask, water;
+    if (set.WetMask) mask = StartReduction(Ping(*set.WetMask, "MaskMap"), 0, paint, within, 0);
+    if (set.LBM) water = StartReduction(Ping(*set.LBM, "Dist0Map"), 1, paint, within, 1);
     TMyRect box;
     bool any = false;
-    if (set.WetMask) ReduceWetArea(Ping(*set.WetMask, "MaskMap"), 0, paint, within, box, any);
-    if (set.LBM) ReduceWetArea(Ping(*set.LBM, "Dist0Map"), 1, paint, within, box, any);
+    FinishReduction(mask, box, any);
+    FinishReduction(water, box, any);
     return any ? box : TMyRect{};
 }
 

@@ -170,11 +170,19 @@ private:
     void ShColorFlow2ExApply(TGLSLShader& s);
     void ShStainTakeApply(TGLSLShader& s);
     void ShWetAreaReduceApply(TGLSLShader& s);
-    // Adds the wet texels of map (any size; mode 0 wet mask, 1 water) within the paint rectangle
-    // (null: anywhere) to box, in paint texels.
-    void ReduceWetArea(TGLTexture& map, int mode, TDim2D paint, const TMyRect* within, TMyRect& box,
-                       bool& any);
-    std::unique_ptr<TGLTexture> FReduceTarget[2]; // the two rounds' targets
+    // The wet texels of map (any size; mode 0 wet mask, 1 water) within the paint rectangle (null:
+    // anywhere): StartReduction draws the rounds into the targets of `slot` (one a map, so that both
+    // maps are drawn before either is read back and a measurement waits for the rasteriser once);
+    // FinishReduction reads the last round back and adds what it found to box, in paint texels.
+    struct TReduction {
+        TGLTexture* Last = nullptr; // nothing to read: the rectangle misses the map
+        TMyRect Area;               // in the map's texels
+        int Block = 1;              // map texels a texel of Last covers, each way
+        double ScaleX = 1.0, ScaleY = 1.0;
+    };
+    TReduction StartReduction(TGLTexture& map, int mode, TDim2D paint, const TMyRect* within, int slot);
+    void FinishReduction(const TReduction& red, TMyRect& box, bool& any);
+    std::unique_ptr<TGLTexture> FReduceTarget[4]; // per map, the two rounds' targets
     // The first colour pass's second target: per paint texel the distance field, the paper's height,
     // the wet area's rim and the wet flag, which the second pass reads at every neighbour
     // (ColorFlow1Main.glsl). RGBA8 like the maps it copies, so it holds their values exactly (32-bit

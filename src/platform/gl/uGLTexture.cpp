@@ -295,6 +295,34 @@ void TGLTexture::WriteRegion(int32_t x, int32_t y, int32_t w, int32_t h, TTexelT
     if (UsesMipmaps()) glGenerateMipmap(GL_TEXTURE_2D);
 }
 
+namespace {
+// Whether the current context has glCopyImageSubData (GL 4.3 or ARB_copy_image), asked once a context.
+bool CanCopyImages() {
+    static const TGLContext* asked = nullptr;
+    static bool can = false;
+    const TGLContext* ctx = TGLContext::Current();
+    if (!ctx) return false;
+    if (ctx != asked) {
+        can = epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image");
+        asked = ctx;
+    }
+    return can;
+}
+} // namespace
+
+bool TGLTexture::CopyRegionFrom(TGLTexture& src, int32_t x, int32_t y, int32_t w, int32_t h) {
+    if (&src == this || src.FFormat != FFormat || src.FWidth != FWidth || src.FHeight != FHeight) return false;
+    if (UsesMipmaps() || !CanCopyImages()) return false;
+    if (x < 0 || y < 0 || w < 0 || h < 0 || x + w > FWidth || y + h > FHeight) return false;
+    EnsureAllocated();
+    src.EnsureAllocated();
+    ++FWrites;
+    if (w == 0 || h == 0) return true;
+    glCopyImageSubData(src.FHandle, GL_TEXTURE_2D, 0, x, y, 0, FHandle, GL_TEXTURE_2D, 0, x, y, 0, w, h, 1);
+    CheckGLError("CopyRegionFrom");
+    return true;
+}
+
 TPixels32 TGLTexture::ToPixels32() {
     TPixels32 p;
     p.SetSize(FWidth, FHeight);

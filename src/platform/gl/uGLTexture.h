@@ -84,6 +84,12 @@ public:
     void ReadImage(TTexelType type, void* dst, std::size_t dstBytes);
     // Replaces a rectangle of level 0 with RGBA texels of `type` (rows of w texels, tightly packed).
     void WriteRegion(int32_t x, int32_t y, int32_t w, int32_t h, TTexelType type, const void* src);
+    // Copies the rectangle (x, y, w, h) of src's level 0 into the same place of this texture's level 0,
+    // texel for texel, without a draw: false (nothing done) unless the context can copy images and both
+    // textures have the same format and size and no mipmaps. On a software rasteriser this is a
+    // memory copy on the calling thread, where a draw would start the rasteriser's threads once more;
+    // callers keep it for small rectangles.
+    bool CopyRegionFrom(TGLTexture& src, int32_t x, int32_t y, int32_t w, int32_t h);
     // Level 0 read back as a 32-bit picture (8-bit channels; floats are clamped to 0..1).
     TPixels32 ToPixels32();
 

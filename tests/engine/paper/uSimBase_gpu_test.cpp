@@ -237,6 +237,49 @@ TEST_F(TexOpTest, RectangleCopies) {
     EXPECT_EQ(TexOp->Plane().Position, glm::vec3(0.0f, 0.005f, 0.0f));
 }
 
+// Same-size rectangles in every format: a small one is copied without a draw, one above 256 x 256
+// texels by a draw; either writes exactly the rectangle (clipped to the texture), bit for bit, and
+// counts as a write of the target (the wet area watches those counts).
+TEST_F(TexOpTest, SameSizeRectangleCopiesAreExactWhateverTheirSize) {
+    auto pattern = [](int x, int y) {
+        return glm::vec4((x % 16) / 16.0f, (y % 16) / 16.0f, ((x + y) % 32) / 32.0f, 1.0f - (x % 32) / 32.0f);
+    };
+    auto other = [](int, int) { return glm::vec4(0.5f); };
+    struct TCase {
+        TMyRect Rect;
+        TMyRect Written;
+    };
+    const TCase cases[] = {
+        {{3, 2, 40, 30}, {3, 2, 40, 30}},           // small
+        {{-5, 250, 20, 300}, {0, 250, 20, 270}},    // small, partly outside
+        {{10, 5, 290, 265}, {10, 5, 290, 265}},     // large: drawn
+        {{-1, -1, 400, 400}, {0, 0, 300, 270}},     // everything, from outside
+    };
+    for (TGLTextureFormat f : {tfRGBA, tfRGBAFloat16, tfRGBAFloat32})
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(TextureFormatName(f)) + " rect " + std::to_string(c.Rect.Left) + "," +
+                         std::to_string(c.Rect.Top));
+            TGLTexture src, dst;
+            FillTexture(src, 300, 270, f, pattern);
+            FillTexture(dst, 300, 270, f, other);
+            const std::vector<glm::vec4> from = ReadTexels(src), before = ReadTexels(dst);
+            const uint64_t writes = dst.WriteCount();
+            TexOp->CopyTexture(dst, src, c.Rect);
+            EXPECT_GT(dst.WriteCount(), writes);
+            const TMyRect& w = c.Written;
+            ExpectTexels(dst, [&](int x, int y) {
+                const size_t i = static_cast<size_t>(y) * 300 + x;
+                return x >= w.Left && x < w.Right && y >= w.Top && y < w.Bottom ? from[i] : before[i];
+            });
+        }
+    // Another format: drawn, converted.
+    TGLTexture half, full;
+    FillTexture(half, 8, 6, tfRGBAFloat16, Pattern);
+    FillTexture(full, 8, 6, tfRGBAFloat32, other);
+    TexOp->CopyTexture(full, half, TMyRect{1, 1, 4, 3});
+    ExpectTexels(full, [&](int x, int y) { return x >= 1 && x < 4 && y >= 1 && y < 3 ? Pattern(x, y) : other(x, y); });
+}
+
 TEST_F(TexOpTest, MemoryViewerBigToSmallChecksSizes) {
     TGLTexture src, part;
     FillTexture(src, 8, 8, tfRGBAFloat32, Pattern);
