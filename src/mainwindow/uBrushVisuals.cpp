@@ -62,9 +62,24 @@ constexpr float kSprayRingScale = 0.4f, kSprayCentreScale = 0.32f;
 
 TGLTuftVisual::~TGLTuftVisual() = default;
 
+bool TGLTuftVisual::UploadStrips() {
+    FStrips.clear();
+    FRanges.clear();
+    if (!Mesh) return false;
+    for (int i = 0; i < Mesh->ObjectCount(); ++i) {
+        const TTuftMeshObject& o = Mesh->Object(i);
+        if (!o.Visible || o.Data.size() < 3) continue;
+        FRanges.emplace_back(static_cast<int>(FStrips.size()), static_cast<int>(o.Data.size()));
+        FStrips.insert(FStrips.end(), o.Data.begin(), o.Data.end());
+    }
+    if (FRanges.empty()) return false;
+    FVbo.Upload(FStrips, TGLBufferUsage::buStream);
+    return true;
+}
+
 void TGLTuftVisual::DrawStrips() {
     TGLContext* ctx = TGLContext::Current();
-    if (!ctx || !Mesh) return;
+    if (!ctx || FRanges.empty()) return;
     ctx->VertexArray().Bind();
     FVbo.Bind();
     const GLsizei stride = sizeof(TTuftMeshVertexData);
@@ -72,27 +87,19 @@ void TGLTuftVisual::DrawStrips() {
         glEnableVertexAttribArray(loc);
         glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
     };
-    for (int i = 0; i < Mesh->ObjectCount(); ++i) {
-        const TTuftMeshObject& o = Mesh->Object(i);
-        if (!o.Visible || o.Data.size() < 3) continue;
-        FVbo.Upload(o.Data, TGLBufferUsage::buStream);
-        attrib(0, 3, kTuftVertexOffset);
-        attrib(1, 3, kTuftTexCoordOffset);
-        attrib(2, 3, kTuftNormalOffset);
-        attrib(3, 4, kTuftColorOffset);
-        attrib(4, 4, kTuftAttribOffset);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(o.Data.size()));
-    }
+    attrib(0, 3, kTuftVertexOffset);
+    attrib(1, 3, kTuftTexCoordOffset);
+    attrib(2, 3, kTuftNormalOffset);
+    attrib(3, 4, kTuftColorOffset);
+    attrib(4, 4, kTuftAttribOffset);
+    for (const auto& [first, count] : FRanges)
+        glDrawArrays(GL_TRIANGLE_STRIP, first, count);
     glDisableVertexAttribArray(4);
     TGLVertexArray::Unbind();
 }
 
 void TGLTuftVisual::RenderSelf(const TGLRenderInfo& ri) {
-    if (!Mesh) return;
-    bool any = false;
-    for (int i = 0; i < Mesh->ObjectCount() && !any; ++i)
-        any = Mesh->Object(i).Visible && Mesh->Object(i).Data.size() >= 3;
-    if (!any) return;
+    if (!TGLContext::Current() || !UploadStrips()) return;
     TGLLibMaterial* mat = Material.Resolve();
     TGLSLShader* fill = mat ? mat->Shader : nullptr;
     const glm::mat4 model = AbsoluteMatrix();

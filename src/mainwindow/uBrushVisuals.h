@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -20,6 +21,7 @@
 #include "uBrushBase.h"
 #include "uGLBuffer.h"
 #include "uGLMaterial.h"
+#include "uTuftMeshVertex.h"
 #include "uGLProxy.h"
 #include "uGLScene.h"
 #include "uGLShader.h"
@@ -51,8 +53,13 @@ protected:
     void RenderSelf(const TGLRenderInfo& ri) override;
 
 private:
+    // Every visible strip in one upload a frame: a buffer replaced under queued draws makes the
+    // rasteriser finish them first, once per strip when each had its own upload.
+    bool UploadStrips();
     void DrawStrips();
     TGLBuffer FVbo{TGLBufferTarget::btArray};
+    std::vector<TTuftMeshVertexData> FStrips;
+    std::vector<std::pair<int, int>> FRanges; // first vertex and count of each strip
 };
 
 // A viewport rectangle in pixels, origin bottom-left.
