@@ -1,3 +1,4 @@
 #version 330 core
 // Colour advection, first pass; the program is in ColorFlow1Main.glsl.
+#include "PaintGrid.glsl"
 #include "ColorFlow1Main.glsl"

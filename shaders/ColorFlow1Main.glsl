@@ -33,7 +33,6 @@ const float kFlowWater = 0.0005;
 // Shallow water carries less pigment: the pigment settles into the fibres as the film thins.
 float Mobility(float depth) { return smoothstep(0.0, 0.06, depth); }
 
-ivec2 gSize;   // the paint map's (and the target's) size
 ivec2 gLSize;  // the lattice's
 vec2 gInv, gLInv;
 vec2 gScale;   // paint texels per lattice texel
@@ -65,17 +64,6 @@ vec4 Face(ivec2 o, vec4 q) {
     un = inside && depth > kFlowWater ? un : 0.0;
     vec4 qn = ToQ(Paint(n));
     return q - (un > 0.0 ? un * gQc : un * qn);
-}
-
-// The texel of a map of any size under paint texel q, as the second pass finds it (ColorFlow2Main.glsl).
-struct TGrid { vec2 Scale; vec2 Inv; ivec2 Last; };
-TGrid GridOf(sampler2D s) {
-    ivec2 l = textureSize(s, 0);
-    return TGrid(vec2(l) / vec2(gSize), 1.0 / vec2(l), l - 1);
-}
-vec4 At(sampler2D s, TGrid g, ivec2 q) {
-    ivec2 c = clamp(ivec2((vec2(q) + 0.5) * g.Scale), ivec2(0), g.Last);
-    return texture(s, (vec2(c) + 0.5) * g.Inv);
 }
 
 void main() {

@@ -3,4 +3,5 @@
 // ColorFlow2Main.glsl.
 #define FLOW2_EX
 #include "StainTake.glsl"
+#include "PaintGrid.glsl"
 #include "ColorFlow2Main.glsl"

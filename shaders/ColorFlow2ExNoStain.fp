@@ -4,4 +4,5 @@
 #define FLOW2_EX
 #define FLOW2_NO_STAIN
 #include "StainTake.glsl"
+#include "PaintGrid.glsl"
 #include "ColorFlow2Main.glsl"

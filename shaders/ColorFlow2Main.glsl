@@ -57,7 +57,6 @@ const float kGranRate = 0.5;    // granulation drift per face and unit of height
 // Shallow water carries less pigment: the pigment settles into the fibres as the film thins.
 float Mobility(float depth) { return smoothstep(0.0, 0.06, depth); }
 
-ivec2 gSize;
 vec2 gInv;
 vec2 gScale;
 ivec2 gP;
@@ -65,19 +64,6 @@ vec4 gQc, gDc, gAuxC;
 float gMul;
 bool gLocked;
 
-// A map's texel grid against the paint map's, worked out once per texel rather than per read: the
-// texel under paint texel q is floor((q + 0.5) x its size / the paint map's size). Texels are read
-// through texture() at their centres with nearest filtering (the handler binds the maps so), which
-// software rasterisers serve faster than texelFetch.
-struct TGrid { vec2 Scale; vec2 Inv; ivec2 Last; };
-TGrid GridOf(sampler2D s) {
-    ivec2 l = textureSize(s, 0);
-    return TGrid(vec2(l) / vec2(gSize), 1.0 / vec2(l), l - 1);
-}
-vec4 At(sampler2D s, TGrid g, ivec2 q) {
-    ivec2 c = clamp(ivec2((vec2(q) + 0.5) * g.Scale), ivec2(0), g.Last);
-    return texture(s, (vec2(c) + 0.5) * g.Inv);
-}
 TGrid gDist0G;
 vec4 Texel(sampler2D s, ivec2 q) { return texture(s, (vec2(q) + 0.5) * gInv); } // a map of the paint map's size
 vec3 Absorbance(vec3 rgb) { return -log(clamp(rgb, kMinRGB, 1.0)); }

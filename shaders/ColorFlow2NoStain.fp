@@ -4,4 +4,5 @@
 // ColorFlow2Main.glsl.
 #define FLOW2_NO_STAIN
 #include "StainTake.glsl"
+#include "PaintGrid.glsl"
 #include "ColorFlow2Main.glsl"

@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 
+#include "SettingsWindowFixture.h"
 #include "uExPanel.h"
 #include "uFormSettings.h"
 #include "uFormSettingsBinding.h"
@@ -25,24 +26,14 @@
 namespace lw {
 namespace {
 
-class BrushPanelApp : public TMainWindowFixture {
+class BrushPanelApp : public TSettingsWindowFixture {
 protected:
     void SetUp() override {
-        TMainWindowFixture::SetUp();
+        TSettingsWindowFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        Panel = std::make_unique<TFormSettings>(&Settings);
-        Panel->SettingsFileExistedAtStart = false;
-        BindSettingsWindow(*Form, *Panel, *Sim);
-        ASSERT_TRUE(Panel->Init());
-        ShowSettingsBesideMain(*Form, *Panel, true);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Panel.get()));
         Panel->Frame(mtBrush)->MyOnAfterShow();
         Form->activateWindow();
         Pump();
-    }
-    void TearDown() override {
-        Panel.reset();
-        TMainWindowFixture::TearDown();
     }
     void Pump() {
         for (int i = 0; i < 10; ++i)
@@ -64,7 +55,6 @@ protected:
             }
         return n;
     }
-    std::unique_ptr<TFormSettings> Panel;
 };
 
 TEST_F(BrushPanelApp, DockedPanelSizesTheBrushAndPaintsAndErases) {

@@ -71,6 +71,20 @@ protected:
             Frame();
         QTest::mouseRelease(hexa, Qt::LeftButton, {}, at);
     }
+    // A red stroke across the upper third, then the brush loaded blue at the panel: the view
+    // before and after the stroke.
+    std::pair<QImage, QImage> RedStrokeThenBlue() {
+        const int w = Canvas->width(), h = Canvas->height();
+        PointerAt(QPoint(w / 2, h / 2));
+        QImage blank = Viewer();
+        LoadFromCell(clRed);
+        Activate();
+        PointerAt(QPoint(w / 4, h / 3));
+        Drag(QPoint(w / 4, h / 3), QPoint(w * 3 / 4, h / 3), 24);
+        QImage first = Viewer();
+        LoadFromCell(clBlue);
+        return {std::move(blank), std::move(first)};
+    }
     // A stroke across the lower third of the canvas after the pick: what the first stroke (blank ->
     // first, upper half of the view) and this one (lower half) changed, as mean colours.
     std::pair<TMean, TMean> StrokeAfterPick(const QImage& blank, const QImage& first) {
@@ -116,16 +130,8 @@ TEST_F(EyeDropperPaint, AltAndAPressOnRedPaintLoadTheBrushRedAgain) {
     std::vector<TVector4f> pans;
     Ctl->Host.AddPanSetItem = [&](const TVector4f& c) { pans.push_back(c); };
 
-    // A red stroke across the upper third, then the brush loaded blue.
     const int w = Canvas->width(), h = Canvas->height();
-    PointerAt(QPoint(w / 2, h / 2));
-    const QImage blank = Viewer();
-    LoadFromCell(clRed);
-    Activate();
-    PointerAt(QPoint(w / 4, h / 3));
-    Drag(QPoint(w / 4, h / 3), QPoint(w * 3 / 4, h / 3), 24);
-    const QImage first = Viewer();
-    LoadFromCell(clBlue);
+    const auto [blank, first] = RedStrokeThenBlue();
 
     // Alt held over the red stroke: the ring shows the red under it.
     Activate();
@@ -189,16 +195,8 @@ TEST_F(EyeDropperPaint, OnTheEyedropperPageAMousePressOnRedPaintLoadsTheBrushRed
     auto* host = static_cast<TFormColors*>(SettingsForm->MainTabInfo(mtColors));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(host));
 
-    // A red stroke across the upper third, then the brush loaded blue at the panel.
     const int w = Canvas->width(), h = Canvas->height();
-    PointerAt(QPoint(w / 2, h / 2));
-    const QImage blank = Viewer();
-    LoadFromCell(clRed);
-    Activate();
-    PointerAt(QPoint(w / 4, h / 3));
-    Drag(QPoint(w / 4, h / 3), QPoint(w * 3 / 4, h / 3), 24);
-    const QImage first = Viewer();
-    LoadFromCell(clBlue);
+    const auto [blank, first] = RedStrokeThenBlue();
     ASSERT_GT(Loaded().b, Loaded().r + 0.3f);
 
     // The panel's eyedropper tab, clicked in the panel, which then holds the keyboard.
