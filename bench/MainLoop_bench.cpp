@@ -165,6 +165,12 @@ void BM_MainLoop(benchmark::State& st) {
         st.counters["scene_ms"] = sceneMs / kProfiled;
         st.counters["paper_whole"] = win->Viewer.PaperFullDraws();
         st.counters["paper_part"] = win->Viewer.PaperPartDraws();
+        if (lw::ScreenCaching) {
+            const auto& n = lw::ScreenCaching->ActivePassCounts();
+            st.counters["layer_whole"] = n.Whole;
+            st.counters["layer_part"] = n.Part;
+            st.counters["layer_skip"] = n.Skipped;
+        }
     }
     if (down) sim->DoStrokeUp();
     win.reset();

@@ -4,7 +4,6 @@
 // viewer buffer the canvas shows (the scene rendered in the program's context into a target of the
 // canvas's size in device pixels, with snapshots and freeze/melt). No widgets here: the canvas only
 // draws the buffer's texture.
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -13,6 +12,7 @@
 
 #include "uCacheCompositing.h"
 #include "uGLMemoryViewer.h"
+#include "uGLPassChanges.h"
 #include "uGLScene.h"
 #include "uTypes.h"
 
@@ -54,15 +54,13 @@ public:
     float PaperHeight() const;
 };
 
-// What the paper picture needs to know of the maps the paper's program reads live from the
-// simulation (the water and the wet mask): a stamp that any write of them changes (texture
-// addresses and write counts, in pairs), and where they changed since an earlier stamp when only
-// the simulation's own scissored passes wrote them (false: unknown, anything may have changed).
+// What the paper picture needs to know of the textures the paper's program reads: which of them are
+// pictures of the paper itself, read at the plane's texture coordinates (the screen cache's layers,
+// the simulation's maps), each with its ping-pong twin; and how many texels around a written texel
+// the program reads (below 0: unknown, any change draws the picture whole).
 struct TPaperPictureSource {
-    using TStamp = std::array<uint64_t, 8>;
-    std::function<TStamp()> Stamp;
-    std::function<bool(const TStamp& seen, TMyRect& box)> ChangedSince;
-    std::function<TDim2D()> BoxDim; // the size of the map the boxes are given in
+    std::function<bool(TGLTexture& t, TGLTexture*& twin)> PlaneMap;
+    std::function<int(TGLSLShader& program)> Reach;
 };
 
 // The viewer buffer: the scene in a target of the canvas's device pixels. Freeze keeps the last
@@ -71,8 +69,9 @@ struct TPaperPictureSource {
 // With a paper plane set (and KeepPaperPicture on), the plane is drawn over the background into a
 // picture of its own that lasts from render to render, and a render copies it and draws the rest of
 // the scene over it. The picture is drawn again whole when anything its draw depends on changed
-// (size, camera, the plane, its material, every value and texture its program is handed), and only
-// over the changed part of the live maps when that is all that changed. What shows is the same,
+// (size, camera, the plane, its material, every value and texture its program is handed), only over
+// the changed part of the pictures of the paper when that is all that changed, and not at all when
+// nothing did. What shows is the same,
 // texel for texel, as a render of the whole scene; a scene whose first drawn object is not the
 // plane renders whole every time.
 class TSceneViewerBuffer {
@@ -85,12 +84,12 @@ public:
     int PaperFullDraws() const { return FPaperFullDraws; }
     int PaperPartDraws() const { return FPaperPartDraws; }
     // The next render draws the paper picture whole.
-    void InvalidatePaperPicture() { FPaperKey.clear(); }
+    void InvalidatePaperPicture() { FPaperChanges.Forget(); }
     // 4x multisampling of the whole scene (the paper picture is not kept while it is on).
     bool Antialiasing() const { return FViewer.Samples() > 1; }
     void SetAntialiasing(bool on) {
         FViewer.SetSamples(on ? 4 : 0);
-        FPaperKey.clear();
+        FPaperChanges.Forget();
     }
 
     void SetSize(int w, int h);
@@ -112,23 +111,14 @@ public:
 private:
     bool RenderWithPaperPicture(TGLBaseSceneObject& root, TGLCamera& camera);
     bool PaperDrawsFirst(TGLBaseSceneObject& root) const;
-    // What the plane's draw depends on (but the live maps), and the live maps' textures met.
-    std::vector<uint8_t> PaperKey(const TGLRenderInfo& ri, const TPaperPictureSource::TStamp& stamp);
-    // The viewport rectangle (x, y, w, h; row 0 at the bottom) that a box of the live maps covers.
-    bool BoxOnViewport(const TGLRenderInfo& ri, const TMyRect& box, int out[4]) const;
 
     TGLMemoryViewer FViewer;
     TGLMemoryViewer FPaper;
-    std::vector<uint8_t> FPaperKey;
-    std::vector<uint8_t> FKeyScratch;
-    TPaperPictureSource::TStamp FPaperStamp{};
+    TGLPlanePassChanges FPaperChanges;
     bool FFrozen = false;
     int FRenderCount = 0;
     int FPaperFullDraws = 0;
     int FPaperPartDraws = 0;
-    bool FLiveRead = false;    // the plane's program reads a live map: their writes redraw a part
-    bool FLiveMipmaps = false; // a live map is read through mipmaps: a change reaches further
-    float FLiveTexel = 0.0f;   // the largest texel of the live maps read, in texture coordinates
 };
 
 } // namespace lw

@@ -60,13 +60,23 @@ void Log(const std::string& text, uint8_t color = 0) {
 
 TMainWindow::TMainWindow(TModPaintSim& sim) : FSim(sim), FSettings(&sim.Settings) {
     GLCadencer.OnProgress = [this](double dt, double t) { GLCadencerProgress(dt, t); };
-    // The paper keeps its picture between renders; the stepper says where the live maps changed.
+    // The paper keeps its picture between renders. The composite reads the screen cache's layers and
+    // the active layer's maps at the paper's texture coordinates, each texel with its filter's
+    // neighbours (while an export tile renders, the layers show another part of the paper).
     Viewer.PaperPlane = Scene.GLPaper;
-    Viewer.PaperSource.Stamp = [] { return SimStepper.CurrentWetMapsStamp(); };
-    Viewer.PaperSource.ChangedSince = [](const TPaperPictureSource::TStamp& seen, TMyRect& box) {
-        return SimStepper.WetMapsWrittenSince(seen, box);
+    Viewer.PaperSource.PlaneMap = [](TGLTexture& t, TGLTexture*& twin) {
+        twin = nullptr;
+        if (ScreenCaching) {
+            TGLMaterialLibrary& layers = ScreenCaching->MLCache();
+            for (int i = 0; i < layers.Count(); ++i)
+                if (&layers[i].Texture == &t) return true;
+        }
+        return ViewCacheServices.LayerMapTwin && ViewCacheServices.LayerMapTwin(t, twin);
     };
-    Viewer.PaperSource.BoxDim = [] { return Paper ? Paper->PaintSimDimensons.GetPaintMapDim() : TDim2D{}; };
+    Viewer.PaperSource.Reach = [this](TGLSLShader& s) {
+        const bool composite = &s == &FSim.Sh("ShCacheComposite") || &s == &FSim.Sh("ShCacheCompositeEx");
+        return composite && CacheStackWindow == glm::vec4(0.0f) ? 1 : -1;
+    };
 }
 
 TMainWindow::~TMainWindow() {

@@ -4,6 +4,8 @@
 
 #include <png.h>
 
+#include <epoxy/gl.h>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -166,6 +168,79 @@ TEST_F(GLTest, RendererWritesTwoTargetsInCallbackOrderWithScissor) {
             EXPECT_NEAR(a[y * w + x].y, (y + 0.5f) / h, 1e-5f);
             EXPECT_EQ(b[y * w + x], glm::vec4(0.25f, 0.5f, 0.75f, 1.0f));
         }
+}
+
+TEST_F(GLTest, TexturesRememberTheRectanglesWrittenUntilAWholeWrite) {
+    const int w = 8, h = 4;
+    TPaperScene s(w, h, kTwoTargetsFP);
+    TGLTexture t, src;
+    for (TGLTexture* x : {&t, &src}) {
+        x->SetFormat(tfRGBAFloat32);
+        x->SetBlankSize(w, h);
+        x->EnsureAllocated();
+    }
+    TGLFBORenderer r("FBOTest");
+    r.SetSize(w, h);
+    r.Camera = &s.Camera;
+    r.RootObject = &s.Root;
+    r.OnSetTextureTargets = [&](TGLFBORenderer&, TGLTextureArray& out) { out = {&t}; };
+    TGLScissorBox box;
+    r.OnBeforeRender = [&](TGLFBORenderer& rr) { rr.SetScissorBox(box); };
+    auto since = [&t](uint64_t c) {
+        int32_t b[4];
+        const bool known = t.WrittenSince(c, b);
+        return known ? std::vector<int>{b[0], b[1], b[2], b[3]} : std::vector<int>{};
+    };
+    const uint64_t start = t.WriteCount();
+    EXPECT_EQ(since(start), (std::vector<int>{0, 0, 0, 0})); // nothing written: an empty box
+    box = {2, 1, 3, 2};
+    r.Render();
+    EXPECT_EQ(since(start), (std::vector<int>{2, 1, 5, 3}));
+    const uint64_t first = t.WriteCount();
+    box = {6, -3, 9, 5}; // clipped to the target
+    r.Render();
+    EXPECT_EQ(since(first), (std::vector<int>{6, 0, 8, 2}));
+    EXPECT_EQ(since(start), (std::vector<int>{2, 0, 8, 3}));
+    // Copies and uploads of a rectangle are rectangles too.
+    const uint64_t beforeCopy = t.WriteCount();
+    if (t.CopyRegionFrom(src, 1, 1, 2, 1)) {
+        EXPECT_EQ(since(beforeCopy), (std::vector<int>{1, 1, 3, 2}));
+    }
+    const uint64_t beforeUpload = t.WriteCount();
+    const std::vector<float> texels(4 * 4, 0.5f);
+    t.WriteRegion(0, 3, 4, 1, ttFloat, texels.data());
+    EXPECT_EQ(since(beforeUpload), (std::vector<int>{0, 3, 4, 4}));
+
+    // A draw that turns the scissor off writes who knows where: the pass counts as whole.
+    TGLDirectOpenGL& widen = s.Root.AddChild<TGLDirectOpenGL>("Widen");
+    widen.OnRender = [](const TGLRenderInfo&) { glDisable(GL_SCISSOR_TEST); };
+    const uint64_t beforeWiden = t.WriteCount();
+    r.Render();
+    EXPECT_TRUE(since(beforeWiden).empty());
+    EXPECT_TRUE(since(start).empty());
+    widen.Visible = false;
+    // So does an unscissored pass; what came after it is known again.
+    r.OnBeforeRender = nullptr;
+    r.Render();
+    const uint64_t afterWhole = t.WriteCount();
+    EXPECT_TRUE(since(afterWhole - 1).empty());
+    EXPECT_EQ(since(afterWhole), (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_TRUE(since(afterWhole + 1).empty()); // a count not reached yet
+
+    // Many rectangles: runs merge where their union grows least, every count stays covered, and the
+    // recent small boxes stay small beside an old large one.
+    t.CountWrite(0, 0, 8, 4);
+    const uint64_t afterLarge = t.WriteCount();
+    for (int i = 0; i < 40; ++i)
+        t.CountWrite(i % 2 == 0 ? 0 : 6, 0, 2, 1);
+    EXPECT_EQ(since(afterLarge - 1), (std::vector<int>{0, 0, 8, 4}));
+    EXPECT_EQ(since(afterLarge), (std::vector<int>{0, 0, 8, 1}));
+    EXPECT_EQ(since(t.WriteCount() - 1), (std::vector<int>{6, 0, 8, 1}));
+    // Other storage moved in is a whole write; another texture object has its own serial.
+    const uint64_t beforeMove = t.WriteCount();
+    t = TGLTexture();
+    EXPECT_TRUE(since(beforeMove).empty());
+    EXPECT_NE(t.Serial(), src.Serial());
 }
 
 TEST_F(GLTest, NearestTexturesReadWholeTexelsUntilTheComponentIsUnApplied) {

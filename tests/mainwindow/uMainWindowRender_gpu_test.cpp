@@ -258,6 +258,20 @@ TEST_F(PaperPictureTest, AStrokeAPanAZoomAndALayerToggleShowWhatAWholeRenderShow
     EXPECT_EQ(win->Viewer.PaperFullDraws(), wholeBefore + 1);
     EXPECT_NE(win->Viewer.Snapshot().Pixels, before.Pixels);
     ExpectSameAsWhole("stroke_plain");
+    // The cache's renders of the painted part redraw that part of the picture, and a render that
+    // changed nothing redraws nothing.
+    const int parts = win->Viewer.PaperPartDraws();
+    for (int k = 0; k < 6; ++k) {
+        Stroke(2);
+        ScreenCaching->RenderNow(false);
+        win->RenderViewer();
+    }
+    EXPECT_GT(win->Viewer.PaperPartDraws(), parts + 2);
+    ExpectSameAsWhole("cache_part");
+    win->RenderViewer(); // the comparison's whole render left no picture to keep
+    const int drawn = win->Viewer.PaperPartDraws() + win->Viewer.PaperFullDraws();
+    win->RenderViewer();
+    EXPECT_EQ(win->Viewer.PaperPartDraws() + win->Viewer.PaperFullDraws(), drawn);
 
     // The wet-area view reads the wet mask as it flows: most frames draw only its changed part.
     sim->FWetAreaVisOn = true;
@@ -290,6 +304,74 @@ TEST_F(PaperPictureTest, AStrokeAPanAZoomAndALayerToggleShowWhatAWholeRenderShow
     win->RenderViewer();
     EXPECT_EQ(win->Viewer.PaperFullDraws(), whole + 1);
     ExpectSameAsWhole("cache_render");
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(PaperPictureTest, TheScreenCacheDrawsInPartWhatAWholePassDraws) {
+    Start();
+    ASSERT_TRUE(ScreenCaching);
+    ASSERT_TRUE(ScreenCaching->PartialActivePass);
+    // The active layer's film after a render as it comes (in part, or none), then after a whole
+    // render of the same inputs: texel for texel the same.
+    auto film = [] {
+        TGLTexture* t = ScreenCaching->TexLayerStack(ScreenCaching->ActiveLayerIndex());
+        EXPECT_TRUE(t);
+        std::vector<uint8_t> texels(static_cast<std::size_t>(t->Width()) * t->Height() * 4 *
+                                    TexelTypeChannelBytes(TexelTypeOf(t->Format())));
+        t->ReadImage(TexelTypeOf(t->Format()), texels.data(), texels.size());
+        return texels;
+    };
+    int step = 0;
+    auto expectSame = [&](const std::string& name) {
+        ScreenCaching->RenderNow(false);
+        const std::vector<uint8_t> kept = film();
+        ScreenCaching->ForceWholeActivePass = true;
+        ScreenCaching->RenderNow(false);
+        ScreenCaching->ForceWholeActivePass = false;
+        const std::vector<uint8_t> whole = film();
+        ASSERT_EQ(kept.size(), whole.size()) << name;
+        std::size_t differ = 0;
+        for (std::size_t i = 0; i < kept.size(); ++i)
+            differ += kept[i] != whole[i];
+        EXPECT_EQ(differ, 0u) << name << " (step " << step << "): bytes that differ from a whole pass";
+        ++step;
+    };
+    // Flowing paint: each render follows the strokes and the water since the last one.
+    for (int k = 0; k < 12; ++k) {
+        Stroke(k % 3 + 1);
+        expectSame("stroke");
+    }
+    const TViewCache::TActivePassCounts n = ScreenCaching->ActivePassCounts();
+    // (The stroke's first frames write the maps whole.)
+    EXPECT_GE(n.Part, 5) << ScreenCaching->ActivePassWhyWhole();
+    // Nothing changed: nothing is drawn, and what the cache holds is what a pass would draw.
+    expectSame("still");
+    EXPECT_GT(ScreenCaching->ActivePassCounts().Skipped, n.Skipped);
+
+    // A view change, a display change and a layer toggle draw whole; painting goes on in part.
+    win->View.PanViewByScreenDelta(37.0f, -21.0f);
+    win->View.ZoomByFactor(1.35f);
+    Stroke(2);
+    expectSame("pan_zoom");
+    sim->FWetAreaVisOn = true;
+    UpdateCacheCompositeShader(*sim);
+    Stroke(2);
+    expectSame("wet_area_view");
+    ASSERT_TRUE(Paper->LayerManager->ActiveLayer());
+    TPaintLayerInfo& layer = Paper->LayerManager->ActiveLayer()->PaintLayerInfo;
+    layer.LayerVisible = false;
+    if (CacheManager) CacheManager->UpdateAllCache();
+    Stroke(2);
+    expectSame("layer_hidden");
+    layer.LayerVisible = true;
+    if (CacheManager) CacheManager->UpdateAllCache();
+    const int whole = ScreenCaching->ActivePassCounts().Whole;
+    for (int k = 0; k < 4; ++k) {
+        Stroke(2);
+        expectSame("layer_shown");
+    }
+    EXPECT_GT(ScreenCaching->ActivePassCounts().Part, n.Part + 2);
+    EXPECT_GE(ScreenCaching->ActivePassCounts().Whole, whole);
     EXPECT_TRUE(boxes.empty());
 }
 

@@ -75,6 +75,11 @@ void TScreenCache::SetCameraFor(TGLFBORenderer& fbo) {
     if (cam) fbo.Camera = cam;
 }
 
+TGLCamera* TScreenCache::ActivePassCamera(TGLFBORenderer& fbo) {
+    TGLCamera* cam = (FUseExportCamera || FToggleCamera) ? FGLCameraExport : FGLCameraUserView;
+    return cam ? cam : fbo.Camera;
+}
+
 TGLFBORenderer& TScreenCache::CreateExtraFBO(int index, const std::string& name) {
     FGLCameraUserView = FGLCamera;
     TGLFBORenderer& r = TViewCache::CreateExtraFBO(index, name);

@@ -76,6 +76,10 @@ public:
 
 protected:
     int BottomStackStart() const override { return FThreeStackMode ? FLayerCount : FLayerCount - 1; }
+    TGLCamera* ActivePassCamera(TGLFBORenderer& fbo) override;
+    bool ActivePassMayBePartial() const override {
+        return !FIsExporting && !FUseExportCamera && !FToggleCamera && !FRenderWithReferenceImages;
+    }
 
 private:
     bool RenderToTarget(int aWidth, int aHeight, TPixels32* bitmap, TGLTexture* texture, bool toTexture,

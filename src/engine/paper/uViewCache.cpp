@@ -383,7 +383,69 @@ void TViewCache::RenderBottomStackPasses(bool raise) {
 
 void TViewCache::RenderActivePass() {
     TGLFBORenderer* r = FThreeStackMode ? FBOLayers.At(1) : FBOLayers.At(FActiveLayerIndex);
-    if (r) RenderPass(*r, FActiveLayerIndex, false);
+    if (!r) return;
+    if (!PartialActivePass) {
+        FActiveChanges.Forget();
+        RenderPass(*r, FActiveLayerIndex, false);
+        return;
+    }
+    TGLTextureArray targets;
+    int box[4] = {0, 0, 0, 0};
+    TGLPlanePassChanges::TKind kind = CheckActivePass(*r, targets, box);
+    if (ForceWholeActivePass) kind = TGLPlanePassChanges::pcWhole;
+    if (kind == TGLPlanePassChanges::pcNone) {
+        ++FActivePassCounts.Skipped;
+        return;
+    }
+    if (kind == TGLPlanePassChanges::pcPart) r->SetScissorBox({box[0], box[1], box[2], box[3]});
+    try {
+        RenderPass(*r, FActiveLayerIndex, false);
+    } catch (...) {
+        FActiveChanges.Forget();
+        throw;
+    }
+    FActiveChanges.Drawn(targets);
+    ++(kind == TGLPlanePassChanges::pcPart ? FActivePassCounts.Part : FActivePassCounts.Whole);
+}
+
+TGLPlanePassChanges::TKind TViewCache::CheckActivePass(TGLFBORenderer& fbo, TGLTextureArray& targets, int box[4]) {
+    const TViewCacheServices& s = ViewCacheServices;
+    if (fbo.OnSetTextureTargets) fbo.OnSetTextureTargets(fbo, targets);
+    TGLCamera* camera = ActivePassCamera(fbo);
+    if (!ActivePassMayBePartial() || targets.empty() || !targets[0] || !camera || !fbo.RootObject ||
+        !s.ActiveLayerShader) {
+        FActiveChanges.Forget();
+        return TGLPlanePassChanges::pcWhole;
+    }
+    FActiveChanges.PlaneMap = s.LayerMapTwin;
+    FActiveChanges.Reach = s.ActivePassReach;
+    TGLPlanePassChanges::TPass pass;
+    pass.Root = fbo.RootObject;
+    pass.Material = PaperVisMaterial(fbo.RootObject);
+    pass.Shader = s.ActiveLayerShader();
+    const int w = fbo.Width > 0 ? fbo.Width : targets[0]->Width();
+    const int h = fbo.Height > 0 ? fbo.Height : targets[0]->Height();
+    pass.Info = camera->MakeRenderInfo(w, h);
+    pass.Targets = targets;
+    PutKey(pass.Extra, FActiveLayerIndex);
+    PutKey(pass.Extra, fbo.ClearOptions);
+    PutKey(pass.Extra, fbo.BackgroundColor);
+    PutKey(pass.Extra, fbo.DepthBuffer);
+    PutKey(pass.Extra, fbo.DepthTest);
+    // The program learns what it reads as the pass would apply it.
+    const int saved = FCurrentLayerIndex;
+    FCurrentLayerIndex = FActiveLayerIndex;
+    TGLPlanePassChanges::TKind kind = TGLPlanePassChanges::pcWhole;
+    try {
+        TPassScope scope(this);
+        kind = FActiveChanges.Check(pass, box);
+    } catch (...) {
+        FCurrentLayerIndex = saved;
+        FActiveChanges.Forget();
+        throw;
+    }
+    FCurrentLayerIndex = saved;
+    return kind;
 }
 
 void TViewCache::RenderExtraPasses() {

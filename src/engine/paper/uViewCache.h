@@ -20,6 +20,7 @@
 #include "uGLFBORenderer.h"
 #include "uGLMaterial.h"
 #include "uGLMemoryViewer.h"
+#include "uGLPassChanges.h"
 #include "uGLScene.h"
 #include "uGLShader.h"
 #include "uTypes.h"
@@ -69,6 +70,11 @@ struct TViewCacheServices {
     std::function<void(bool)> ToggleGLProxyOverlay;       // OverlayProxy
     // The object whose render event renders the cache inside the scene render.
     TGLBaseSceneObject* PaintLayerObject = nullptr;
+    // For a partial active pass: whether t is one of the active layer's maps (read at the paper's
+    // texture coordinates) and its ping-pong twin; how many texels around a changed texel the
+    // program reads (below 0: unknown, the pass draws whole). Empty: the pass draws whole.
+    std::function<bool(TGLTexture& t, TGLTexture*& twin)> LayerMapTwin;
+    std::function<int(TGLSLShader& program)> ActivePassReach;
 };
 extern TViewCacheServices ViewCacheServices;
 
@@ -208,6 +214,17 @@ public:
     TNotifyEvent OnRecursion;
     TPassEvent OnPass;
 
+    // The active layer's pass draws only the part of the cache that the layer's maps changed since
+    // its last render, when nothing else it draws with changed (and nothing when nothing changed).
+    bool PartialActivePass = false;
+    // Draws the active pass whole while keeping the partial pass's bookkeeping (to compare the two).
+    bool ForceWholeActivePass = false;
+    struct TActivePassCounts {
+        int Whole = 0, Part = 0, Skipped = 0;
+    };
+    const TActivePassCounts& ActivePassCounts() const { return FActivePassCounts; }
+    const char* ActivePassWhyWhole() const { return FActiveChanges.WhyWhole(); }
+
     bool EmbeddedRendering = true;
     std::unique_ptr<TViewCacheRegulator> Regulator;
     bool ViewDependent = false;
@@ -240,6 +257,10 @@ protected:
     void RenderPass(TGLFBORenderer& fbo, int layerIndex, bool raiseBaseLayerEvent);
     // The last layer the bottom stack renders (one more for the base in a three-stack screen cache).
     virtual int BottomStackStart() const { return FLayerCount - 1; }
+    // The camera the active pass will draw through (its before-render event may change the FBO's).
+    virtual TGLCamera* ActivePassCamera(TGLFBORenderer& fbo) { return fbo.Camera; }
+    // Whether the active pass may draw in part now (not while exporting, say).
+    virtual bool ActivePassMayBePartial() const { return !FIsExporting; }
 
     bool FInited = false;
     TGLMemoryViewer* FDummyMemViewer = nullptr;
@@ -281,6 +302,11 @@ protected:
     std::unique_ptr<TGLMaterialLibrary> FMLCacheThumb;
     bool FApplyBeforeRenderBaseLayer = true;
     bool FInitialized = false;
+
+private:
+    TGLPlanePassChanges::TKind CheckActivePass(TGLFBORenderer& fbo, TGLTextureArray& targets, int box[4]);
+    TGLPlanePassChanges FActiveChanges;
+    TActivePassCounts FActivePassCounts;
 };
 
 } // namespace lw

@@ -416,6 +416,30 @@ void BindCacheDisplay(TModPaintSim& sim) {
     TViewCacheServices& v = ViewCacheServices;
     v.ActiveLayerShader = [p] { return ChooseActiveLayerShader(*p); };
     v.LayerRenderShader = [p] { return &p->Sh("ShLayerRender"); };
+    v.LayerMapTwin = [](TGLTexture& t, TGLTexture*& twin) {
+        twin = nullptr;
+        TLayerManager* lm = LM();
+        if (!lm) return false;
+        const TActiveLayerMLPPSet set = lm->ActiveMLPPSet();
+        for (TGLMatLibPingPong* pp : {set.PaintMap, set.LBM, set.WetMask, set.DryPaint, set.FlowMask}) {
+            if (!pp) continue;
+            for (int i = 0; i < pp->TextureCount(); ++i) {
+                TGLTexture* a = pp->PingTex(i);
+                TGLTexture* b = pp->PongTex(i);
+                if (a == &t || b == &t) {
+                    twin = a == &t ? b : a;
+                    if (twin == &t) twin = nullptr;
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    // The paint displays read a map at the pixel's texture coordinates, filtered or through the
+    // B-spline of the magnified view (2 texels around): 3 texels cover both.
+    v.ActivePassReach = [p](TGLSLShader& s) {
+        return &s == &p->Sh("ShPaintVisCache") || &s == &p->Sh("ShPaintVisCacheSP") ? 3 : -1;
+    };
     v.MainThumbShader = [p] {
         return p->SystemMode() == smLite ? &p->Sh("ShLayerThumb") : &p->Sh("ShMainThumb");
     };
@@ -490,6 +514,7 @@ void InitScreenCaching(TModPaintSim& sim, TScreenCache& cache, int TargetFPS, bo
     cache.OnBeforeRenderToBitmap = [p](TViewCache&, bool freeze) {
         ScreenCacheBeforeRenderToBitmap(*p, freeze);
     };
+    cache.PartialActivePass = true;
     cache.FBackgroundColorExtra = {0.67f, 0.67f, 0.67f, 1.0f}; // the application work space
     cache.FBackgroundColor = {1.0f, 1.0f, 1.0f, 1.0f};
     TScreenCacheInitParams ip;

@@ -347,24 +347,8 @@ void TSimStepper::StepFrame(double DeltaTime, bool ForceDeposit) {
     }
     if (Deposits(ForceDeposit)) {
         NoteWetMapWrites();
-        const TWetMapsStamp before = FWetMapsSeen;
         Deposit();
         KeepWetMapsStamp();
-        if (!(FWetMapsSeen == before)) {
-            // The footprint writes its scissor box of the maps (the lattice may be the smaller one).
-            const TDim2D paint = StepperPaintDim();
-            TSimDeposition* dep = Module ? Module->Deposition() : nullptr;
-            const TDim2D d = dep ? dep->WrittenDim() : TDim2D{};
-            TMyRect box{0, 0, paint.Width, paint.Height};
-            if (d.Width > 0 && d.Height > 0) {
-                const double sx = static_cast<double>(paint.Width) / d.Width;
-                const double sy = static_cast<double>(paint.Height) / d.Height;
-                const TMyRect& r = dep->WrittenRect();
-                box = {static_cast<int32_t>(std::floor(r.Left * sx)), static_cast<int32_t>(std::floor(r.Top * sy)),
-                       static_cast<int32_t>(std::ceil(r.Right * sx)), static_cast<int32_t>(std::ceil(r.Bottom * sy))};
-            }
-            JournalWetMaps(before, box);
-        }
     }
     RunPasses(Is(Host.DryerApplyingMoisture), DeltaTime, ForceDeposit, ShouldSkipFluid(), DepositionState);
     EndFrame();
@@ -517,34 +501,6 @@ void TSimStepper::KeepWetMapsStamp() {
     FWetMapsSeen = WetMapsStamp();
 }
 
-void TSimStepper::JournalWetMaps(const TWetMapsStamp& before, const TMyRect& box) {
-    TWetMapsWrite& w = FWetMapsJournal[FWetMapsJournalNext];
-    FWetMapsJournalNext = (FWetMapsJournalNext + 1) % FWetMapsJournal.size();
-    w.Before = before;
-    w.After = FWetMapsSeen;
-    w.Box = box;
-}
-
-bool TSimStepper::WetMapsWrittenSince(const TWetMapsStamp& seen, TMyRect& box) const {
-    box = {};
-    const TWetMapsStamp now = WetMapsStamp();
-    TWetMapsStamp at = seen;
-    // Newest first: each step of the walk takes the write that started where the last one ended.
-    for (size_t steps = 0; !(at == now); ++steps) {
-        if (steps >= FWetMapsJournal.size()) return false;
-        const TWetMapsWrite* next = nullptr;
-        for (size_t k = 0; k < FWetMapsJournal.size() && !next; ++k) {
-            const TWetMapsWrite& w =
-                FWetMapsJournal[(FWetMapsJournalNext + FWetMapsJournal.size() - 1 - k) % FWetMapsJournal.size()];
-            if (w.Before == at && !(w.After == at)) next = &w;
-        }
-        if (!next) return false;
-        box = box.IsEmpty() ? next->Box : TMyRect::Union(box, next->Box);
-        at = next->After;
-    }
-    return true;
-}
-
 bool TSimStepper::PrepareWetArea() {
     FWetBoxOn = false;
     TWetAreaBox* box = ActiveWetArea();
@@ -600,7 +556,6 @@ bool TSimStepper::PrepareWetArea() {
 }
 
 void TSimStepper::FluidPasses(bool SkipFluid, TDepositionState State) {
-    const TWetMapsStamp before = WetMapsStamp();
     if (!SkipFluid && !PrepareWetArea()) {
         // Dry paper: no pass would change a texel. What counts the wet-mask frames still counts.
         if (WetMaskPassEnabled && Host.TickExpression) Host.TickExpression();
@@ -614,17 +569,7 @@ void TSimStepper::FluidPasses(bool SkipFluid, TDepositionState State) {
     const float wetness = Host.BrushSimWetness ? Host.BrushSimWetness() : 0.0f;
     if (!SkipFluid && State != dsDryOnDry && (!LiteMode() || wetness > 0.0f)) RenderWetMaskUpdate();
     RenderColorAndLBM(ColorPassEnabled, LBMPassEnabled && State != dsDryOnDry, SkipFluid);
-    if (!SkipFluid) {
-        KeepWetMapsStamp();
-        // The passes wrote their scissor box, or the whole map. (A write by anyone else before them
-        // is in `before`: a walk from an older stamp does not reach it and breaks, as it must.)
-        const TDim2D paint = StepperPaintDim();
-        const TMyRect box = ScissorFlow || FWetBoxOn
-                                ? TMyRect{ScissorBox.X, ScissorBox.Y, ScissorBox.X + ScissorBox.Width,
-                                          ScissorBox.Y + ScissorBox.Height}
-                                : TMyRect{0, 0, paint.Width, paint.Height};
-        if (!(FWetMapsSeen == before)) JournalWetMaps(before, box);
-    }
+    if (!SkipFluid) KeepWetMapsStamp();
 }
 
 void TSimStepper::RenderColorAndLBM(bool Color, bool LBM, bool SkipFluid) {

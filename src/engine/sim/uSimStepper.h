@@ -264,11 +264,6 @@ public:
     // The wet maps (wet mask and water, both sides of each) as textures and write counts: any write
     // or flip changes it.
     using TWetMapsStamp = std::array<uint64_t, 8>;
-    TWetMapsStamp CurrentWetMapsStamp() const { return WetMapsStamp(); }
-    // Where the wet maps changed since `seen`: true with the box (paint texels) when every change
-    // since was one of the stepper's own recent writes (its deposits and fluid passes, which keep a
-    // short journal); false when anyone else wrote them or the journal no longer reaches back.
-    bool WetMapsWrittenSince(const TWetMapsStamp& seen, TMyRect& box) const;
 
 private:
     bool Deposits(bool ForceDeposit) const;
@@ -290,15 +285,6 @@ private:
     // textures and write counts. Anything else that writes or flips them (undo, a layer change, an
     // import, a repair) changes the stamp, and the whole map is measured at the next fluid frame.
     TWetMapsStamp WetMapsStamp() const;
-    // The stepper's own writes of the wet maps: from the stamp before to the one after, in a box.
-    struct TWetMapsWrite {
-        TWetMapsStamp Before{};
-        TWetMapsStamp After{};
-        TMyRect Box;
-    };
-    std::array<TWetMapsWrite, 16> FWetMapsJournal{};
-    size_t FWetMapsJournalNext = 0;
-    void JournalWetMaps(const TWetMapsStamp& before, const TMyRect& box);
     void NoteWetMapWrites(); // before the stepper writes them: did anyone else?
     void KeepWetMapsStamp(); // after it wrote them
     TWetMapsStamp FWetMapsSeen{};

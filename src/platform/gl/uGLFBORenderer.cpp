@@ -56,10 +56,21 @@ void TGLFBORenderer::Render() {
     FLastTargets = targets;
 
     FFramebuffer.BindForDraw(targets, DepthBuffer);
-    for (TGLTexture* t : targets)
-        t->CountWrite();
     int w = Width > 0 ? Width : targets[0]->Width();
     int h = Height > 0 ? Height : targets[0]->Height();
+    // A scissored pass writes its box only (clear included): the targets remember it.
+    const bool boxed = FUseScissor;
+    const TGLScissorBox box = FScissor;
+    for (TGLTexture* t : targets) {
+        if (!boxed) {
+            t->CountWrite();
+            continue;
+        }
+        const int x0 = std::clamp(box.X, 0, w), y0 = std::clamp(box.Y, 0, h);
+        const int x1 = std::clamp(box.X + std::max(box.Width, 0), x0, w);
+        const int y1 = std::clamp(box.Y + std::max(box.Height, 0), y0, h);
+        t->CountWrite(x0, y0, x1 - x0, y1 - y0);
+    }
     GLState().SetViewport({0, 0, w, h});
     GLbitfield clear = 0;
     if (ClearOptions & coColor) {
@@ -73,6 +84,16 @@ void TGLFBORenderer::Render() {
     else glDisable(GL_DEPTH_TEST);
 
     RootObject->Render(Camera->MakeRenderInfo(w, h));
+    if (boxed) {
+        // A draw that changed the scissor behind the pass wrote who knows where.
+        GLint now[4] = {0, 0, 0, 0};
+        glGetIntegerv(GL_SCISSOR_BOX, now);
+        const bool same = glIsEnabled(GL_SCISSOR_TEST) && now[0] == box.X && now[1] == box.Y &&
+                          now[2] == std::max(0, box.Width) && now[3] == std::max(0, box.Height);
+        if (!same)
+            for (TGLTexture* t : targets)
+                t->ForgetLastWriteRect();
+    }
     glDisable(GL_DEPTH_TEST);
     GLState().SetScissorTest(false);
     FRendering = false;

@@ -3,6 +3,8 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -115,6 +117,100 @@ TTexelType TexelTypeOf(TGLTextureFormat f) {
 
 TGLTexture::~TGLTexture() { Release(); }
 
+uint64_t TGLTexture::NextSerial() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+namespace {
+using TRun = std::array<int32_t, 4>;
+bool EmptyBox(const TRun& b) {
+    return b[2] <= b[0] || b[3] <= b[1];
+}
+TRun UnionBox(const TRun& a, const TRun& b) {
+    if (EmptyBox(a)) return b;
+    if (EmptyBox(b)) return a;
+    return {std::min(a[0], b[0]), std::min(a[1], b[1]), std::max(a[2], b[2]), std::max(a[3], b[3])};
+}
+int64_t Area(const TRun& b) {
+    return EmptyBox(b) ? 0 : int64_t(b[2] - b[0]) * int64_t(b[3] - b[1]);
+}
+} // namespace
+
+void TGLTexture::CountWrite(int32_t x, int32_t y, int32_t w, int32_t h) {
+    ++FWrites;
+    TRectWrite r;
+    r.First = r.Last = FWrites;
+    r.X0 = std::clamp(x, 0, FWidth);
+    r.Y0 = std::clamp(y, 0, FHeight);
+    r.X1 = std::clamp(x + std::max(w, 0), r.X0, FWidth);
+    r.Y1 = std::clamp(y + std::max(h, 0), r.Y0, FHeight);
+    auto box = [](const TRectWrite& q) { return TRun{q.X0, q.Y0, q.X1, q.Y1}; };
+    if (FRectWriteCount > 0) {
+        TRectWrite& last = FRectWrites[FRectWriteCount - 1];
+        if (last.Last + 1 == FWrites && box(last) == box(r)) {
+            last.Last = FWrites;
+            return;
+        }
+    }
+    if (FRectWriteCount == kRectWrites) {
+        // Merge the neighbours (with no whole write between them) whose union is the smallest (the
+        // oldest of equals); with none, the oldest run is forgotten.
+        std::size_t best = kRectWrites;
+        int64_t bestArea = 0;
+        for (std::size_t i = 0; i + 1 < FRectWriteCount; ++i) {
+            const TRectWrite& a = FRectWrites[i];
+            const TRectWrite& b = FRectWrites[i + 1];
+            if (b.First != a.Last + 1) continue;
+            const int64_t area = Area(UnionBox(box(a), box(b)));
+            if (best == kRectWrites || area < bestArea) {
+                best = i;
+                bestArea = area;
+            }
+        }
+        const std::size_t gone = best == kRectWrites ? 0 : best + 1;
+        if (best != kRectWrites) {
+            TRectWrite& a = FRectWrites[best];
+            const TRun u = UnionBox(box(a), box(FRectWrites[best + 1]));
+            a.Last = FRectWrites[best + 1].Last;
+            a.X0 = u[0], a.Y0 = u[1], a.X1 = u[2], a.Y1 = u[3];
+        }
+        std::copy(FRectWrites.begin() + static_cast<std::ptrdiff_t>(gone) + 1, FRectWrites.end(),
+                  FRectWrites.begin() + static_cast<std::ptrdiff_t>(gone));
+        --FRectWriteCount;
+    }
+    FRectWrites[FRectWriteCount++] = r;
+}
+
+void TGLTexture::ForgetLastWriteRect() {
+    if (FRectWriteCount == 0) return;
+    TRectWrite& r = FRectWrites[FRectWriteCount - 1];
+    if (r.Last != FWrites) return;
+    // The run now ends one count early: the last write is a whole one.
+    if (r.First == r.Last) --FRectWriteCount;
+    else --r.Last;
+}
+
+bool TGLTexture::WrittenSince(uint64_t since, int32_t box[4]) const {
+    box[0] = box[1] = box[2] = box[3] = 0;
+    if (since > FWrites) return false;
+    if (since == FWrites) return true;
+    // Newest first: the runs must cover every count after `since` without a gap.
+    TRun u{0, 0, 0, 0};
+    uint64_t want = FWrites;
+    for (std::size_t k = FRectWriteCount; k > 0; --k) {
+        const TRectWrite& r = FRectWrites[k - 1];
+        if (r.Last != want) return false;
+        u = UnionBox(u, TRun{r.X0, r.Y0, r.X1, r.Y1});
+        if (r.First <= since + 1) {
+            std::copy(u.begin(), u.end(), box);
+            return true;
+        }
+        want = r.First - 1;
+    }
+    return false;
+}
+
 TGLTexture::TGLTexture(TGLTexture&& o) noexcept { *this = std::move(o); }
 
 TGLTexture& TGLTexture::operator=(TGLTexture&& o) noexcept {
@@ -133,7 +229,7 @@ TGLTexture& TGLTexture::operator=(TGLTexture&& o) noexcept {
     FWrapS = o.FWrapS;
     FWrapT = o.FWrapT;
     FBorder = o.FBorder;
-    ++FWrites; // other texels now
+    ++FWrites; // other texels now (and no rectangle: a reader sees a whole write)
     return *this;
 }
 
@@ -290,7 +386,7 @@ void TGLTexture::WriteRegion(int32_t x, int32_t y, int32_t w, int32_t h, TTexelT
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GLType(type), src);
-    ++FWrites;
+    CountWrite(x, y, w, h);
     CheckGLError("WriteRegion");
     if (UsesMipmaps()) glGenerateMipmap(GL_TEXTURE_2D);
 }
@@ -316,7 +412,7 @@ bool TGLTexture::CopyRegionFrom(TGLTexture& src, int32_t x, int32_t y, int32_t w
     if (x < 0 || y < 0 || w < 0 || h < 0 || x + w > FWidth || y + h > FHeight) return false;
     EnsureAllocated();
     src.EnsureAllocated();
-    ++FWrites;
+    CountWrite(x, y, w, h);
     if (w == 0 || h == 0) return true;
     glCopyImageSubData(src.FHandle, GL_TEXTURE_2D, 0, x, y, 0, FHandle, GL_TEXTURE_2D, 0, x, y, 0, w, h, 1);
     CheckGLError("CopyRegionFrom");

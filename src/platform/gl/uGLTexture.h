@@ -3,6 +3,7 @@
 // a size; render passes write it) or a picture (32-bit pixels kept in memory and uploaded). The GL
 // storage is (re)built lazily at the next use after a change of size, format or picture, so callers
 // may set size and format freely: nothing is reallocated when they do not change.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -101,6 +102,17 @@ public:
     // may have changed since it last looked compares two counts (no GPU work, no read-back).
     uint64_t WriteCount() const { return FWrites; }
     void CountWrite() { ++FWrites; }
+    // A write of the texels in (x, y, w, h) only: remembered with its count, so a reader can ask
+    // where the texels changed.
+    void CountWrite(int32_t x, int32_t y, int32_t w, int32_t h);
+    // The last write was not kept to its rectangle after all (a draw widened its scissor).
+    void ForgetLastWriteRect();
+    // The union of the texels written since the count `since`, as (x0, y0, x1, y1): false when a write
+    // since then was not a rectangle (a whole write, an upload, a move) or is forgotten.
+    bool WrittenSince(uint64_t since, int32_t box[4]) const;
+    // Unique to this texture object among all made in the process: a reader that kept a texture's
+    // counts tells by it that the object it sees now is the same one.
+    uint64_t Serial() const { return FSerial; }
 
 private:
     void ApplySampling();
@@ -120,6 +132,18 @@ private:
     TGLTextureWrap FWrapT = twClampToEdge;
     glm::vec4 FBorder{0.0f, 0.0f, 0.0f, 0.0f};
     uint64_t FWrites = 0;
+    uint64_t FSerial = NextSerial();
+    static uint64_t NextSerial();
+    // Runs of rectangle writes, oldest first: counts First..Last wrote within the box. Equal boxes in
+    // a row share a run; when all are taken, the two neighbouring runs with the smallest union merge
+    // (a coarser box over the same counts), so small boxes stay small beside a large one.
+    struct TRectWrite {
+        uint64_t First = 0, Last = 0;
+        int32_t X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
+    };
+    static constexpr std::size_t kRectWrites = 16;
+    std::array<TRectWrite, kRectWrites> FRectWrites{};
+    std::size_t FRectWriteCount = 0;
 };
 
 } // namespace lw

@@ -42,6 +42,9 @@ protected:
         setup.ViewerSize = kView;
         setup.LayerCount = 3;
         InitScreenCaching(*sim, *ScreenCaching, 20, false, false, setup);
+        // These tests follow which passes run: the active one runs every time, changed or not (the
+        // main window's render tests check the partial pass against whole ones).
+        ScreenCaching->PartialActivePass = false;
         InitThumbnailCache(*sim, *Thumbnailing, true, setup);
         InitThumbnailCache(*sim, *Thumbnailing2, false, setup);
         for (TViewCache* c : {static_cast<TViewCache*>(ScreenCaching), static_cast<TViewCache*>(Thumbnailing),
