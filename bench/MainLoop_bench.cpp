@@ -2,8 +2,8 @@
 // step, screen cache) plus the viewer buffer's render per frame, on a 512 x 512 and a 1024 x 768
 // paper in a 1024 x 768 viewer, with the brush resting above the paper (stepping) and with a brush
 // drawing circles on it (stroking); once without the viewer's render (at both sizes, for the
-// viewer's share of a stroking frame); and the 1024 x 768 stroking cases again with the screen cache
-// paced as the program paces it. Frames per second in "fps"; then where a frame goes, over 30
+// viewer's share of a stroking frame); and the 1024 x 768 stroking cases again with the window's
+// measured frame rate set, so that the screen cache is paced as the program paces it. Frames per second in "fps"; then where a frame goes, over 30
 // more frames with a glFinish between the stages (brush_ms, deposit_ms, fluid_ms, tick_rest_ms,
 // cache_ms, scene_ms), and how often the paper's picture was drawn whole and in part.
 #include <benchmark/benchmark.h>
@@ -61,8 +61,9 @@ void BM_MainLoop(benchmark::State& st) {
     const lw::TDim2D paper{static_cast<int32_t>(st.range(0)), static_cast<int32_t>(st.range(1))};
     const bool stroking = st.range(2) != 0;
     const bool render = st.range(3) != 0; // 0: the tick alone, to see the viewer's share
-    // 1: the screen cache paced as in the program at 60 frames a second (a render every third frame
-    // or so); 0: as the regulator paces it without a measured frame rate (about one a second).
+    // 1: the window's measured frame rate 60, as in the program: the screen cache renders every third
+    // or fourth frame, and evaporation follows the rate; 0: no measured rate, the cache renders about
+    // once a second and evaporation is unscaled.
     const bool paced = st.range(4) != 0;
     lw::TSettingsModel settings;
     auto sim = std::make_unique<lw::TModPaintSim>(settings);

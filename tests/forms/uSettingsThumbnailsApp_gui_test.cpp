@@ -89,6 +89,8 @@ TEST_F(ThumbsApp, ARecursionReportReCreatesTheCacheOnceASecondLater) {
     TThumbnailViewCache* old = Thumbnailing;
     ASSERT_NE(old, nullptr);
     ASSERT_TRUE(old->OnRecursion);
+    // The new cache may take the old one's address: the old one is told by its name.
+    old->Name = "old";
     // A pass that renders its own cache again: two reports in one render.
     old->OnPass = [](TViewCache& c, const TGLFBORenderer&, int) { c.RenderNow(false); };
     GL->MakeCurrent();
@@ -98,9 +100,10 @@ TEST_F(ThumbsApp, ARecursionReportReCreatesTheCacheOnceASecondLater) {
     old->OnPass = nullptr;
     EXPECT_TRUE(Panel->Timer_RecreateThumbnailRelay()->Enabled());
     EXPECT_EQ(Thumbnailing, old);
-    while (Thumbnailing == old && t.elapsed() < 5000)
+    while (Thumbnailing && Thumbnailing->Name == "old" && t.elapsed() < 5000)
         Pump(10);
-    ASSERT_NE(Thumbnailing, old) << "not re-created";
+    ASSERT_TRUE(Thumbnailing);
+    ASSERT_NE(Thumbnailing->Name, "old") << "not re-created";
     EXPECT_GE(t.elapsed(), 990); // a second after the report, not at once
     TThumbnailViewCache* fresh = Thumbnailing;
     EXPECT_FALSE(Panel->Timer_RecreateThumbnailRelay()->Enabled());
