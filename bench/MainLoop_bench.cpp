@@ -3,9 +3,10 @@
 // paper in a 1024 x 768 viewer, with the brush resting above the paper (stepping) and with a brush
 // drawing circles on it (stroking); once without the viewer's render (at both sizes, for the
 // viewer's share of a stroking frame); and the 1024 x 768 stroking cases again with the window's
-// measured frame rate set, so that the screen cache is paced as the program paces it. Frames per second in "fps"; then where a frame goes, over 30
-// more frames with a glFinish between the stages (brush_ms, deposit_ms, fluid_ms, tick_rest_ms,
-// cache_ms, scene_ms), and how often the paper's picture was drawn whole and in part.
+// measured frame rate set, so that the screen cache is paced as the program paces it. Frames per
+// second in "fps"; then where a frame goes, over 30 more frames with a glFinish between the stages
+// (brush_ms, deposit_ms, fluid_ms, other_passes_ms with sdf_ms, tick_rest_ms, cache_ms, scene_ms),
+// how often the paper's picture was drawn whole and in part, and the screen cache's active pass.
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
@@ -28,7 +29,8 @@ double NowMs() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// Times the stepper's passes (a glFinish on either side) and forwards everything else.
+// Times the stepper's passes (a glFinish on either side): deposition, fluid, and the frame's other
+// passes (the active layer's distance field among them, on its own too).
 class TTimedPasses : public lw::TSimFramePasses {
 public:
     explicit TTimedPasses(lw::TSimFramePasses& inner) : FInner(inner) {}
@@ -43,17 +45,31 @@ public:
     }
     void SetBrushMeshInUse(lw::TMeshInUse m) override { FInner.SetBrushMeshInUse(m); }
     void SetTipStripeMode(lw::TStripeMode m) override { FInner.SetTipStripeMode(m); }
-    void BlurPassAsNeeded(int32_t f, bool force) override { FInner.BlurPassAsNeeded(f, force); }
-    void BlurPaint(int32_t c, bool sc, bool force) override { FInner.BlurPaint(c, sc, force); }
-    void CaptureAdjusterSource() override { FInner.CaptureAdjusterSource(); }
-    void FlowMaskProgress(int32_t t, int32_t f) override { FInner.FlowMaskProgress(t, f); }
-    void PaintLiftProgress(int32_t f) override { FInner.PaintLiftProgress(f); }
-    void QuarterModePass() override { FInner.QuarterModePass(); }
-    void UpdateActiveLayerSDF() override { FInner.UpdateActiveLayerSDF(); }
-    void GenerateLayerSDF(int32_t l) override { FInner.GenerateLayerSDF(l); }
-    double DepositMs = 0.0, FluidMs = 0.0;
+    // The frame's other passes (blur, flow mask, paint lift, quarter mode, distance fields).
+    void BlurPassAsNeeded(int32_t f, bool force) override {
+        Timed([&] { FInner.BlurPassAsNeeded(f, force); });
+    }
+    void BlurPaint(int32_t c, bool sc, bool force) override { Timed([&] { FInner.BlurPaint(c, sc, force); }); }
+    void CaptureAdjusterSource() override { Timed([&] { FInner.CaptureAdjusterSource(); }); }
+    void FlowMaskProgress(int32_t t, int32_t f) override { Timed([&] { FInner.FlowMaskProgress(t, f); }); }
+    void PaintLiftProgress(int32_t f) override { Timed([&] { FInner.PaintLiftProgress(f); }); }
+    void QuarterModePass() override { Timed([&] { FInner.QuarterModePass(); }); }
+    void UpdateActiveLayerSDF() override {
+        const double before = OtherMs;
+        Timed([&] { FInner.UpdateActiveLayerSDF(); });
+        SdfMs += OtherMs - before;
+    }
+    void GenerateLayerSDF(int32_t l) override { Timed([&] { FInner.GenerateLayerSDF(l); }); }
+    double DepositMs = 0.0, FluidMs = 0.0, OtherMs = 0.0, SdfMs = 0.0;
 
 private:
+    template <class F> void Timed(F&& f) {
+        glFinish();
+        const double t0 = NowMs();
+        f();
+        glFinish();
+        OtherMs += NowMs() - t0;
+    }
     lw::TSimFramePasses& FInner;
 };
 
@@ -163,10 +179,13 @@ void BM_MainLoop(benchmark::State& st) {
         profiling = false;
         if (inner) lw::SimStepper.Passes = inner;
         const double dep = timed ? timed->DepositMs : 0.0, fluid = timed ? timed->FluidMs : 0.0;
+        const double other = timed ? timed->OtherMs : 0.0;
         st.counters["brush_ms"] = postureMs / kProfiled;
         st.counters["deposit_ms"] = dep / kProfiled;
         st.counters["fluid_ms"] = fluid / kProfiled;
-        st.counters["tick_rest_ms"] = (tickMs - postureMs - dep - fluid) / kProfiled;
+        st.counters["other_passes_ms"] = other / kProfiled;
+        st.counters["sdf_ms"] = timed ? timed->SdfMs / kProfiled : 0.0; // of other_passes_ms
+        st.counters["tick_rest_ms"] = (tickMs - postureMs - dep - fluid - other) / kProfiled;
         st.counters["cache_ms"] = cacheMs / kProfiled;
         st.counters["scene_ms"] = sceneMs / kProfiled;
         st.counters["paper_whole"] = win->Viewer.PaperFullDraws();
