@@ -73,6 +73,7 @@ TSDFGenerator::~TSDFGenerator() = default;
 
 void TSDFGenerator::Bind(TModPaintSim& sim) {
     FSim = &sim;
+    FActiveMadeValid = false;
     SetLibrary(&sim.MLTempSDF);
     // The passes before the map's own run variants of its program, made here for this context.
     static constexpr const char* kVariants[swMap] = {"SDF_MASK", "SDF_BLOCK", "SDF_NEAR", "SDF_ROW"};
@@ -99,6 +100,7 @@ void TSDFGenerator::Bind(TModPaintSim& sim) {
 
 void TSDFGenerator::Unbind() {
     if (!FSim) return;
+    FActiveMadeValid = false;
     FSim->FBOSDFGen.OnBeforeRender = nullptr;
     FSim->FBOSDFGen.OnSetTextureTargets = nullptr;
     FSim->SetApplyHandler("ShSDFGenApply", nullptr);
@@ -205,13 +207,40 @@ void TSDFGenerator::GenerateForLayer(int32_t layer) {
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
+bool TSDFGenerator::ActiveStamp(int32_t active, TActiveStamp& out) const {
+    if (!FSim || !Paper || !Paper->LayerManager->Initialized()) return false;
+    TGLMatLibPingPong* wet = Paper->LayerManager->ActiveMLPPSet().WetMask;
+    TGLTexture* map = GetMap(active);
+    const int i = wet ? wet->IndexOf("MaskMap") : -1;
+    if (!map || i < 0) return false;
+    const TGLTexture& source = *wet->PingTex(i);
+    out.Source = source.Serial();
+    out.SourceCount = source.WriteCount();
+    out.Map = map->Serial();
+    out.MapCount = map->WriteCount();
+    out.Dim = MapDim;
+    out.Lattice = Paper->PaintSimDimensons.GetLBMDim();
+    out.DryMask = Paper->PaintSimDimensons.GetDryMaskDim();
+    const TSettingsModel& m = FSim->Settings;
+    out.SampleDelta = m.Float(TPaperMatCtl::FrameSlider_SDF_Gen_sample_delta);
+    out.Diagonal = m.Bool(TPaperMatCtl::CheckBox_GSampleDelta_Diagonal);
+    return true;
+}
+
+void TSDFGenerator::MakeActive(int32_t active) {
+    TActiveStamp before;
+    if (FActiveMadeValid && ActiveStamp(active, before) && before == FActiveMade) return;
+    GenerateForLayer(active);
+    FActiveMadeValid = ActiveStamp(active, FActiveMade);
+}
+
 void TSDFGenerator::UpdateActiveLayer(TViewCache* cache) {
     if (!Paper || !Paper->LayerManager->Initialized()) return;
     const int32_t active = Paper->LayerManager->ActiveLayerIndex();
     if (!cache || !cache->Enabled()) {
-        GenerateForLayer(active);
+        MakeActive(active);
     } else if (cache->RenderFlag()) {
-        GenerateForLayer(active);
+        MakeActive(active);
         cache->SetRenderFlag(false);
     }
 }

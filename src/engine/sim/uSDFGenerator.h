@@ -70,7 +70,8 @@ public:
     static std::string MapName(int32_t index);
 
     void GenerateForLayer(int32_t layer);
-    // Frame end: the active layer's map, unless an enabled view cache has not asked for it.
+    // Frame end: the active layer's map, unless an enabled view cache has not asked for it, or
+    // nothing it is made from changed since this made it last (the same texels would come out).
     void UpdateActiveLayer(TViewCache* cache);
     void GenerateAllLayers();
     // Grows the active layer's wet area in its map by the sample delta, count times.
@@ -85,6 +86,19 @@ private:
     void ApplyExpand(TGLSLShader& s);
     void SetCommonUniforms(TGLSLShader& s) const;
     TGLTexture& SweepTarget();
+    // What the active layer's map was made from, and the map as it was made (objects, write counts,
+    // sizes and the settings the programs read).
+    struct TActiveStamp {
+        uint64_t Source = 0, SourceCount = 0, Map = 0, MapCount = 0;
+        TDim2D Dim, Lattice, DryMask;
+        float SampleDelta = 0.0f;
+        bool Diagonal = false;
+        bool operator==(const TActiveStamp&) const = default;
+    };
+    bool ActiveStamp(int32_t active, TActiveStamp& out) const;
+    TActiveStamp FActiveMade;
+    bool FActiveMadeValid = false;
+    void MakeActive(int32_t active);
     TModPaintSim* FSim = nullptr;
     std::unique_ptr<TGLSLShader> FSweepShader[swMap];
     // Paint size, RGBA8: the wet texels (r); the row distances (r, texels / 255) with the wet flag (b),

@@ -276,6 +276,38 @@ TEST_F(SDFStartupTest, FrameEndFollowsTheViewCachesRenderFlag) {
     ScreenCaching->SetEnabled(true);
 }
 
+TEST_F(SDFStartupTest, TheFrameEndMakesTheMapAgainOnlyWhenWhatItIsMadeFromChanged) {
+    const int active = Paper->LayerManager->ActiveLayerIndex();
+    TGLTexture& map = *SDFGenerator.GetMap(active);
+    TGLMatLibPingPong& wet = *Paper->LayerManager->ActiveMLPPSet().WetMask;
+    TGLTexture& mask = *wet.PingTex(wet.IndexOf("MaskMap"));
+    auto wetLeftOf = [&](int edge) {
+        FillTexture(mask, 96, 72, tfRGBAFloat16, [edge](int x, int) { return glm::vec4(x < edge ? 0.9f : 0.0f, 0, 0, 0); });
+    };
+    auto frameEnd = [&] {
+        ScreenCaching->SetRenderFlag(true);
+        const uint64_t before = map.WriteCount();
+        SDFGenerator.UpdateActiveLayer(ScreenCaching);
+        return map.WriteCount() != before;
+    };
+    ScreenCaching->SetEnabled(true);
+    wetLeftOf(40);
+    EXPECT_TRUE(frameEnd());
+    const std::vector<glm::vec4> made = ReadTexels(map);
+    EXPECT_FALSE(frameEnd()) << "nothing changed";
+    EXPECT_EQ(ReadTexels(map), made);
+    wetLeftOf(50);
+    EXPECT_TRUE(frameEnd()) << "the wet mask changed";
+    EXPECT_NE(ReadTexels(map), made);
+    EXPECT_FALSE(frameEnd());
+    FillTexture(map, 96, 72, tfRGBA, [](int, int) { return glm::vec4(0.5f); });
+    EXPECT_TRUE(frameEnd()) << "the map was written by someone else";
+    sim->Settings.SetFloat(TPaperMatCtl::FrameSlider_SDF_Gen_sample_delta,
+                           sim->Settings.Float(TPaperMatCtl::FrameSlider_SDF_Gen_sample_delta) + 1.0f);
+    EXPECT_TRUE(frameEnd()) << "a setting the programs read changed";
+    EXPECT_FALSE(ScreenCaching->RenderFlag());
+}
+
 TEST_F(SDFStartupTest, ALayerAddedOrRemovedAddsOrRemovesItsMap) {
     TLayerManager& lm = *Paper->LayerManager;
     EXPECT_EQ(SDFGenerator.MapCount(), lm.Count());
