@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 
 #include "GLMatLibPingPong.h"
@@ -88,7 +89,16 @@ void TSDFGenerator::Bind(TModPaintSim& sim) {
         FSim->SetSimShaders(FSweep == swMap ? &FSim->Sh("ShSDFGen") : FSweepShader[FSweep].get(), nullptr, bcNone);
         const TGLTexture& t = SweepTarget();
         fbo.SetSize(FSweep == swMap ? MapDim : TDim2D{t.Width(), t.Height()});
-        fbo.DisableScissor();
+        if (FPart.IsEmpty()) {
+            fbo.DisableScissor();
+        } else if (FSweep == swBlock || FSweep == swNear) {
+            // One texel a block: every block the part touches.
+            const int32_t x0 = FPart.Left / kBlock, y0 = FPart.Top / kBlock;
+            const int32_t x1 = (FPart.Right + kBlock - 1) / kBlock, y1 = (FPart.Bottom + kBlock - 1) / kBlock;
+            fbo.SetScissorBox({x0, y0, x1 - x0, y1 - y0});
+        } else {
+            fbo.SetScissorBox({FPart.Left, FPart.Top, FPart.Width(), FPart.Height()});
+        }
     };
     r.OnSetTextureTargets = [this](TGLFBORenderer&, TGLTextureArray& t) {
         if (FSweep != swMap || TargetMap) t.push_back(&SweepTarget());
@@ -207,6 +217,13 @@ void TSDFGenerator::GenerateForLayer(int32_t layer) {
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
+bool TSDFGenerator::TActiveStamp::SameBut(const TActiveStamp& o) const {
+    TActiveStamp a = *this, b = o;
+    a.Source = a.SourceCount = a.Twin = a.TwinCount = 0;
+    b.Source = b.SourceCount = b.Twin = b.TwinCount = 0;
+    return a == b;
+}
+
 bool TSDFGenerator::ActiveStamp(int32_t active, TActiveStamp& out) const {
     if (!FSim || !Paper || !Paper->LayerManager->Initialized()) return false;
     TGLMatLibPingPong* wet = Paper->LayerManager->ActiveMLPPSet().WetMask;
@@ -214,10 +231,18 @@ bool TSDFGenerator::ActiveStamp(int32_t active, TActiveStamp& out) const {
     const int i = wet ? wet->IndexOf("MaskMap") : -1;
     if (!map || i < 0) return false;
     const TGLTexture& source = *wet->PingTex(i);
+    const TGLTexture& twin = *wet->PongTex(i);
     out.Source = source.Serial();
     out.SourceCount = source.WriteCount();
+    out.Twin = &twin != &source ? twin.Serial() : 0;
+    out.TwinCount = &twin != &source ? twin.WriteCount() : 0;
     out.Map = map->Serial();
     out.MapCount = map->WriteCount();
+    const TGLTexture* scratch[4] = {&FMask, &FRowMap, &FBlockMap, &FNearMap};
+    for (int k = 0; k < 4; ++k) {
+        out.Scratch[k][0] = scratch[k]->Serial();
+        out.Scratch[k][1] = scratch[k]->WriteCount();
+    }
     out.Dim = MapDim;
     out.Lattice = Paper->PaintSimDimensons.GetLBMDim();
     out.DryMask = Paper->PaintSimDimensons.GetDryMaskDim();
@@ -227,10 +252,64 @@ bool TSDFGenerator::ActiveStamp(int32_t active, TActiveStamp& out) const {
     return true;
 }
 
+bool TSDFGenerator::MaskChangedSince(int32_t, const TActiveStamp& then, TMyRect& box) const {
+    box = {};
+    TGLMatLibPingPong* wet = Paper ? Paper->LayerManager->ActiveMLPPSet().WetMask : nullptr;
+    const int i = wet ? wet->IndexOf("MaskMap") : -1;
+    if (i < 0) return false;
+    const TGLTexture& now = *wet->PingTex(i);
+    const TGLTexture& twin = *wet->PongTex(i);
+    int32_t a[4] = {0, 0, 0, 0}, b[4] = {0, 0, 0, 0};
+    if (now.Serial() == then.Source) {
+        if (!now.WrittenSince(then.SourceCount, a)) return false;
+    } else if (now.Serial() == then.Twin && twin.Serial() == then.Source) {
+        // The pair swapped roles: where they differ, one of them was written since.
+        if (!now.WrittenSince(then.TwinCount, a) || !twin.WrittenSince(then.SourceCount, b)) return false;
+    } else {
+        return false;
+    }
+    TMyRect src = TMyRect{a[0], a[1], a[2], a[3]} + TMyRect{b[0], b[1], b[2], b[3]};
+    if (src.IsEmpty()) return true;
+    // Map texel p reads source texel p * source / map (rounded down): the map texels over the box,
+    // one more each side for the rounding.
+    const double sx = double(MapDim.Width) / std::max(1, now.Width());
+    const double sy = double(MapDim.Height) / std::max(1, now.Height());
+    box = {int32_t(std::floor(src.Left * sx)) - 1, int32_t(std::floor(src.Top * sy)) - 1,
+           int32_t(std::ceil(src.Right * sx)) + 1, int32_t(std::ceil(src.Bottom * sy)) + 1};
+    return true;
+}
+
 void TSDFGenerator::MakeActive(int32_t active) {
-    TActiveStamp before;
-    if (FActiveMadeValid && ActiveStamp(active, before) && before == FActiveMade) return;
-    GenerateForLayer(active);
+    LastActiveMade = mdNone;
+    TActiveStamp now;
+    const bool known = FActiveMadeValid && ActiveStamp(active, now);
+    if (known && now == FActiveMade) return;
+    // Only the wet mask changed, in a box: a map texel reads the mask within the search along its
+    // row and column, and the near flags of blocks within the search: the box grows by the search
+    // and two blocks of it, and every sweep runs over that part only (the scratch maps still hold
+    // the rest from the last time, which nothing else wrote since).
+    TMyRect changed;
+    const bool part = known && now.SameBut(FActiveMade) && MaskChangedSince(active, FActiveMade, changed);
+    if (part && changed.IsEmpty()) {
+        FActiveMade = now;
+        return;
+    }
+    if (part) {
+        const int grow = int(std::ceil(kRange)) + 3 * kBlock;
+        FPart = TMyRect{changed.Left - grow, changed.Top - grow, changed.Right + grow, changed.Bottom + grow} *
+                TMyRect{0, 0, MapDim.Width, MapDim.Height};
+        // A part most of the map's size costs what the whole does.
+        if (4LL * FPart.Width() * FPart.Height() > 3LL * MapDim.Width * MapDim.Height) FPart = {};
+    }
+    LastActiveMade = FPart.IsEmpty() ? mdWhole : mdPart;
+    try {
+        GenerateForLayer(active);
+    } catch (...) {
+        FPart = {};
+        FActiveMadeValid = false;
+        throw;
+    }
+    FPart = {};
     FActiveMadeValid = ActiveStamp(active, FActiveMade);
 }
 

@@ -45,6 +45,10 @@ public:
 
     // Milliseconds of the last GenerateForLayer (timed in debug mode only).
     double LastGenerateMs = 0.0;
+    // How the frame end last made the active layer's map: not at all, whole, or over the part its
+    // wet mask changed in (tests, benches).
+    enum TMade { mdNone, mdWhole, mdPart };
+    TMade LastActiveMade = mdNone;
     // Debug mode of the settings window; empty: off.
     std::function<bool()> DebugMode;
     // The brush's stroke rectangle at a paint-map size (scissored expansion); empty: the whole map.
@@ -86,19 +90,26 @@ private:
     void ApplyExpand(TGLSLShader& s);
     void SetCommonUniforms(TGLSLShader& s) const;
     TGLTexture& SweepTarget();
-    // What the active layer's map was made from, and the map as it was made (objects, write counts,
-    // sizes and the settings the programs read).
+    // What the active layer's map was made from, and the map and the scratch maps as it left them
+    // (objects, write counts, sizes and the settings the programs read).
     struct TActiveStamp {
-        uint64_t Source = 0, SourceCount = 0, Map = 0, MapCount = 0;
+        uint64_t Source = 0, SourceCount = 0, Twin = 0, TwinCount = 0;
+        uint64_t Map = 0, MapCount = 0, Scratch[4][2] = {};
         TDim2D Dim, Lattice, DryMask;
         float SampleDelta = 0.0f;
         bool Diagonal = false;
         bool operator==(const TActiveStamp&) const = default;
+        // Equal but for the wet mask.
+        bool SameBut(const TActiveStamp& o) const;
     };
     bool ActiveStamp(int32_t active, TActiveStamp& out) const;
+    // The map texels (x0, y0, x1, y1) whose wet mask texel changed since the stamp; false: unknown.
+    bool MaskChangedSince(int32_t active, const TActiveStamp& then, TMyRect& box) const;
     TActiveStamp FActiveMade;
     bool FActiveMadeValid = false;
     void MakeActive(int32_t active);
+    // The part of the maps a generation draws (map texels; empty: all of them).
+    TMyRect FPart;
     TModPaintSim* FSim = nullptr;
     std::unique_ptr<TGLSLShader> FSweepShader[swMap];
     // Paint size, RGBA8: the wet texels (r); the row distances (r, texels / 255) with the wet flag (b),

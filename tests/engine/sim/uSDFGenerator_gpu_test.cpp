@@ -3,6 +3,8 @@
 // rule, the maps following the layer list, and the edge drift the map drives in a drying drop.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -126,6 +128,44 @@ TEST_F(SDFTest, ActiveLayerDistancesMatchAEuclideanTransform) {
         EXPECT_EQ(SDFGenerator.SourceMask, &MaskPing());
         ExpectDistances(Paper->LayerManager->ActiveLayerIndex(), s.Wet);
     }
+}
+
+TEST_F(SDFTest, TheFrameEndRedrawsOnlyAroundTheMaskTexelsWritten) {
+    // A mask twice the lattice's size each way, so that a written box maps onto more map texels.
+    Start(203, 157, 1);
+    const int active = Paper->LayerManager->ActiveLayerIndex();
+    TGLTexture& mask = MaskPing();
+    TGLTexture& map = *SDFGenerator.GetMap(active);
+    FillMask(mask, mask.Width(), mask.Height(), mask.Format(),
+             [](int x, int y) { return std::hypot(x - 90.0f, y - 70.0f) < 40.0f; });
+    SDFGenerator.UpdateActiveLayer(nullptr);
+    EXPECT_EQ(SDFGenerator.LastActiveMade, TSDFGenerator::mdWhole);
+    std::mt19937 rng(7);
+    // Boxes written wet or dry: near an edge, far inside, at the map's borders, a texel, a strip.
+    const TMyRect boxes[] = {{60, 60, 70, 68}, {85, 65, 95, 75}, {0, 0, 12, 9}, {190, 150, 203, 157},
+                             {130, 20, 131, 21}, {20, 100, 180, 103}, {120, 60, 140, 80}};
+    int parts = 0;
+    for (std::size_t k = 0; k < std::size(boxes); ++k) {
+        SCOPED_TRACE(k);
+        const TMyRect& b = boxes[k];
+        std::vector<float> texels(static_cast<std::size_t>(b.Width() * b.Height()) * 4, 0.0f);
+        for (std::size_t i = 0; i < texels.size(); i += 4)
+            texels[i] = rng() % 3 == 0 ? 0.1f : 0.8f;
+        mask.WriteRegion(b.Left, b.Top, b.Width(), b.Height(), ttFloat, texels.data());
+        SDFGenerator.UpdateActiveLayer(nullptr);
+        parts += SDFGenerator.LastActiveMade == TSDFGenerator::mdPart;
+        const std::vector<glm::vec4> part = ReadTexels(map);
+        SDFGenerator.GenerateForLayer(active);
+        EXPECT_EQ(part, ReadTexels(map)) << "the part differs from a whole generation";
+        // The whole generation wrote the map: the next frame end makes it whole again, and after it
+        // a part.
+        SDFGenerator.UpdateActiveLayer(nullptr);
+        EXPECT_EQ(SDFGenerator.LastActiveMade, TSDFGenerator::mdWhole);
+    }
+    EXPECT_GE(parts, 5);
+    // Nothing written: nothing made.
+    SDFGenerator.UpdateActiveLayer(nullptr);
+    EXPECT_EQ(SDFGenerator.LastActiveMade, TSDFGenerator::mdNone);
 }
 
 TEST_F(SDFTest, InactiveLayerMapComesFromItsStoredMask) {
