@@ -187,9 +187,9 @@ TEST_F(GLTest, TexturesRememberTheRectanglesWrittenUntilAWholeWrite) {
     TGLScissorBox box;
     r.OnBeforeRender = [&](TGLFBORenderer& rr) { rr.SetScissorBox(box); };
     auto since = [&t](uint64_t c) {
-        int32_t b[4];
+        TMyRect b;
         const bool known = t.WrittenSince(c, b);
-        return known ? std::vector<int>{b[0], b[1], b[2], b[3]} : std::vector<int>{};
+        return known ? std::vector<int>{b.Left, b.Top, b.Right, b.Bottom} : std::vector<int>{};
     };
     const uint64_t start = t.WriteCount();
     EXPECT_EQ(since(start), (std::vector<int>{0, 0, 0, 0})); // nothing written: an empty box

@@ -218,10 +218,9 @@ void TSDFGenerator::GenerateForLayer(int32_t layer) {
 }
 
 bool TSDFGenerator::TActiveStamp::SameBut(const TActiveStamp& o) const {
-    TActiveStamp a = *this, b = o;
-    a.Source = a.SourceCount = a.Twin = a.TwinCount = 0;
-    b.Source = b.SourceCount = b.Twin = b.TwinCount = 0;
-    return a == b;
+    TActiveStamp a = *this;
+    a.Mask = o.Mask;
+    return a == o;
 }
 
 bool TSDFGenerator::ActiveStamp(int32_t active, TActiveStamp& out) const {
@@ -230,12 +229,7 @@ bool TSDFGenerator::ActiveStamp(int32_t active, TActiveStamp& out) const {
     TGLTexture* map = GetMap(active);
     const int i = wet ? wet->IndexOf("MaskMap") : -1;
     if (!map || i < 0) return false;
-    const TGLTexture& source = *wet->PingTex(i);
-    const TGLTexture& twin = *wet->PongTex(i);
-    out.Source = source.Serial();
-    out.SourceCount = source.WriteCount();
-    out.Twin = &twin != &source ? twin.Serial() : 0;
-    out.TwinCount = &twin != &source ? twin.WriteCount() : 0;
+    out.Mask = MapRead(*wet->PingTex(i), wet->PongTex(i));
     out.Map = map->Serial();
     out.MapCount = map->WriteCount();
     const TGLTexture* scratch[4] = {&FMask, &FRowMap, &FBlockMap, &FNearMap};
@@ -252,23 +246,14 @@ bool TSDFGenerator::ActiveStamp(int32_t active, TActiveStamp& out) const {
     return true;
 }
 
-bool TSDFGenerator::MaskChangedSince(int32_t, const TActiveStamp& then, TMyRect& box) const {
+bool TSDFGenerator::MaskChangedSince(const TActiveStamp& then, TMyRect& box) const {
     box = {};
     TGLMatLibPingPong* wet = Paper ? Paper->LayerManager->ActiveMLPPSet().WetMask : nullptr;
     const int i = wet ? wet->IndexOf("MaskMap") : -1;
     if (i < 0) return false;
     const TGLTexture& now = *wet->PingTex(i);
-    const TGLTexture& twin = *wet->PongTex(i);
-    int32_t a[4] = {0, 0, 0, 0}, b[4] = {0, 0, 0, 0};
-    if (now.Serial() == then.Source) {
-        if (!now.WrittenSince(then.SourceCount, a)) return false;
-    } else if (now.Serial() == then.Twin && twin.Serial() == then.Source) {
-        // The pair swapped roles: where they differ, one of them was written since.
-        if (!now.WrittenSince(then.TwinCount, a) || !twin.WrittenSince(then.SourceCount, b)) return false;
-    } else {
-        return false;
-    }
-    TMyRect src = TMyRect{a[0], a[1], a[2], a[3]} + TMyRect{b[0], b[1], b[2], b[3]};
+    TMyRect src;
+    if (!MapChangedSince(now, wet->PongTex(i), then.Mask, src)) return false;
     if (src.IsEmpty()) return true;
     // Map texel p reads source texel p * source / map (rounded down): the map texels over the box,
     // one more each side for the rounding.
@@ -285,11 +270,11 @@ void TSDFGenerator::MakeActive(int32_t active) {
     const bool known = FActiveMadeValid && ActiveStamp(active, now);
     if (known && now == FActiveMade) return;
     // Only the wet mask changed, in a box: a map texel reads the mask within the search along its
-    // row and column, and the near flags of blocks within the search: the box grows by the search
-    // and two blocks of it, and every sweep runs over that part only (the scratch maps still hold
+    // row and column, and the near flags of blocks two blocks away: the box grows by the search and
+    // three blocks, and every sweep runs over that part only (the scratch maps still hold
     // the rest from the last time, which nothing else wrote since).
     TMyRect changed;
-    const bool part = known && now.SameBut(FActiveMade) && MaskChangedSince(active, FActiveMade, changed);
+    const bool part = known && now.SameBut(FActiveMade) && MaskChangedSince(FActiveMade, changed);
     if (part && changed.IsEmpty()) {
         FActiveMade = now;
         return;

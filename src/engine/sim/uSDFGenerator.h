@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "uGLPassChanges.h"
 #include "uGLTexture.h"
 #include "uTypes.h"
 
@@ -93,7 +94,7 @@ private:
     // What the active layer's map was made from, and the map and the scratch maps as it left them
     // (objects, write counts, sizes and the settings the programs read).
     struct TActiveStamp {
-        uint64_t Source = 0, SourceCount = 0, Twin = 0, TwinCount = 0;
+        TMapRead Mask;
         uint64_t Map = 0, MapCount = 0, Scratch[4][2] = {};
         TDim2D Dim, Lattice, DryMask;
         float SampleDelta = 0.0f;
@@ -103,8 +104,8 @@ private:
         bool SameBut(const TActiveStamp& o) const;
     };
     bool ActiveStamp(int32_t active, TActiveStamp& out) const;
-    // The map texels (x0, y0, x1, y1) whose wet mask texel changed since the stamp; false: unknown.
-    bool MaskChangedSince(int32_t active, const TActiveStamp& then, TMyRect& box) const;
+    // The map texels whose wet mask texel changed since the stamp; false: unknown.
+    bool MaskChangedSince(const TActiveStamp& then, TMyRect& box) const;
     TActiveStamp FActiveMade;
     bool FActiveMadeValid = false;
     void MakeActive(int32_t active);

@@ -89,35 +89,38 @@ TGLPlane* OnlyPlaneDrawn(TGLBaseSceneObject& root) {
 
 // ---------------------------------------------------------------------------------------------
 
-bool TGLPlanePassChanges::ReadBox(const TRead& now, const TRead& then, float reach, float uv[4]) const {
-    int32_t a[4] = {0, 0, 0, 0}, b[4] = {0, 0, 0, 0};
-    if (now.Serial == then.Serial) {
-        if (!now.Texture->WrittenSince(then.Count, a)) return false;
-    } else if (now.Twin && now.Serial == then.TwinSerial && now.TwinSerial == then.Serial) {
-        // The pair swapped roles: the one read now was the twin then. Where they differ, one of them
-        // was written since (a ping-pong pass writes its box into the other and swaps).
-        if (!now.Texture->WrittenSince(then.TwinCount, a) || !now.Twin->WrittenSince(then.Count, b)) return false;
-        if (b[2] > b[0] && b[3] > b[1]) {
-            if (a[2] > a[0] && a[3] > a[1]) {
-                a[0] = std::min(a[0], b[0]), a[1] = std::min(a[1], b[1]);
-                a[2] = std::max(a[2], b[2]), a[3] = std::max(a[3], b[3]);
-            } else {
-                std::copy(b, b + 4, a);
-            }
-        }
-    } else {
-        return false;
+TMapRead MapRead(const TGLTexture& t, const TGLTexture* twin) {
+    TMapRead r{t.Serial(), t.WriteCount(), 0, 0};
+    if (twin && twin != &t) {
+        r.TwinSerial = twin->Serial();
+        r.TwinCount = twin->WriteCount();
     }
+    return r;
+}
+
+bool MapChangedSince(const TGLTexture& t, const TGLTexture* twin, const TMapRead& then, TMyRect& box) {
+    box = {};
+    if (t.Serial() == then.Serial) return t.WrittenSince(then.Count, box);
+    if (!twin || t.Serial() != then.TwinSerial || twin->Serial() != then.Serial) return false;
+    TMyRect a, b;
+    if (!t.WrittenSince(then.TwinCount, a) || !twin->WrittenSince(then.Count, b)) return false;
+    box = TGLTexture::UnionOf(a, b);
+    return true;
+}
+
+bool TGLPlanePassChanges::ReadBox(const TRead& now, const TRead& then, float reach, float uv[4]) const {
+    TMyRect a;
+    if (!MapChangedSince(*now.Texture, now.Twin, then.Met, a)) return false;
     uv[0] = uv[1] = 1.0f;
     uv[2] = uv[3] = 0.0f;
-    if (a[2] <= a[0] || a[3] <= a[1]) return true;
+    if (a.IsEmpty()) return true;
     if (reach < 0.0f) return false;
     const float w = static_cast<float>(now.Texture->Width()), h = static_cast<float>(now.Texture->Height());
     if (w <= 0.0f || h <= 0.0f) return false;
-    uv[0] = (static_cast<float>(a[0]) - reach) / w;
-    uv[1] = (static_cast<float>(a[1]) - reach) / h;
-    uv[2] = (static_cast<float>(a[2]) + reach) / w;
-    uv[3] = (static_cast<float>(a[3]) + reach) / h;
+    uv[0] = (static_cast<float>(a.Left) - reach) / w;
+    uv[1] = (static_cast<float>(a.Top) - reach) / h;
+    uv[2] = (static_cast<float>(a.Right) + reach) / w;
+    uv[3] = (static_cast<float>(a.Bottom) + reach) / h;
     return true;
 }
 
@@ -176,12 +179,7 @@ TGLPlanePassChanges::TKind TGLPlanePassChanges::Check(const TPass& pass, int box
         r.Name = std::string(name);
         r.Texture = texture;
         r.Twin = twin;
-        r.Serial = texture->Serial();
-        r.Count = texture->WriteCount();
-        if (twin) {
-            r.TwinSerial = twin->Serial();
-            r.TwinCount = twin->WriteCount();
-        }
+        r.Met = MapRead(*texture, twin);
         FPendingReads.push_back(std::move(r));
     };
     struct TStopRecording {

@@ -34,6 +34,17 @@ void PutKeyBytes(std::vector<uint8_t>& key, const void* bytes, std::size_t n);
 bool PlaneBoxOnViewport(const TGLRenderInfo& ri, const TGLPlane& plane, float u0, float v0, float u1, float v1,
                         int pad, int out[4]);
 
+// A map as a reader met it: the texture object and its write count, and its ping-pong twin's.
+struct TMapRead {
+    uint64_t Serial = 0, Count = 0, TwinSerial = 0, TwinCount = 0;
+    bool operator==(const TMapRead&) const = default;
+};
+TMapRead MapRead(const TGLTexture& t, const TGLTexture* twin);
+// Where the map read now (t, with its twin) may differ from the one met then: the same texture, its
+// own writes since; its twin read in its place, the writes to both since (where the two differ, one
+// of them was written since). False: unknown (another texture, or writes that were not rectangles).
+bool MapChangedSince(const TGLTexture& t, const TGLTexture* twin, const TMapRead& then, TMyRect& box);
+
 // Nothing of a group without geometry (dummies, cameras, hidden objects) is drawn.
 bool DrawsNothing(TGLBaseSceneObject& o);
 // The one plane a subtree draws (the root itself, or under groups), or nullptr when it draws
@@ -75,7 +86,7 @@ private:
         std::string Name;
         TGLTexture* Texture = nullptr; // only while checking
         TGLTexture* Twin = nullptr;    // only while checking
-        uint64_t Serial = 0, Count = 0, TwinSerial = 0, TwinCount = 0;
+        TMapRead Met;
     };
     bool ReadBox(const TRead& now, const TRead& then, float reach, float uv[4]) const;
 

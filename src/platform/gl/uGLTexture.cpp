@@ -122,33 +122,23 @@ uint64_t TGLTexture::NextSerial() {
     return next.fetch_add(1, std::memory_order_relaxed);
 }
 
-namespace {
-using TRun = std::array<int32_t, 4>;
-bool EmptyBox(const TRun& b) {
-    return b[2] <= b[0] || b[3] <= b[1];
+TMyRect TGLTexture::UnionOf(const TMyRect& a, const TMyRect& b) {
+    if (a.IsEmpty()) return b.IsEmpty() ? TMyRect{} : b;
+    if (b.IsEmpty()) return a;
+    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
 }
-TRun UnionBox(const TRun& a, const TRun& b) {
-    if (EmptyBox(a)) return b;
-    if (EmptyBox(b)) return a;
-    return {std::min(a[0], b[0]), std::min(a[1], b[1]), std::max(a[2], b[2]), std::max(a[3], b[3])};
-}
-int64_t Area(const TRun& b) {
-    return EmptyBox(b) ? 0 : int64_t(b[2] - b[0]) * int64_t(b[3] - b[1]);
-}
-} // namespace
 
 void TGLTexture::CountWrite(int32_t x, int32_t y, int32_t w, int32_t h) {
     ++FWrites;
     TRectWrite r;
     r.First = r.Last = FWrites;
-    r.X0 = std::clamp(x, 0, FWidth);
-    r.Y0 = std::clamp(y, 0, FHeight);
-    r.X1 = std::clamp(x + std::max(w, 0), r.X0, FWidth);
-    r.Y1 = std::clamp(y + std::max(h, 0), r.Y0, FHeight);
-    auto box = [](const TRectWrite& q) { return TRun{q.X0, q.Y0, q.X1, q.Y1}; };
+    r.Box.Left = std::clamp(x, 0, FWidth);
+    r.Box.Top = std::clamp(y, 0, FHeight);
+    r.Box.Right = std::clamp(x + std::max(w, 0), r.Box.Left, FWidth);
+    r.Box.Bottom = std::clamp(y + std::max(h, 0), r.Box.Top, FHeight);
     if (FRectWriteCount > 0) {
         TRectWrite& last = FRectWrites[FRectWriteCount - 1];
-        if (last.Last + 1 == FWrites && box(last) == box(r)) {
+        if (last.Last + 1 == FWrites && last.Box == r.Box) {
             last.Last = FWrites;
             return;
         }
@@ -156,24 +146,23 @@ void TGLTexture::CountWrite(int32_t x, int32_t y, int32_t w, int32_t h) {
     if (FRectWriteCount == kRectWrites) {
         // Merge the neighbours (with no whole write between them) whose union is the smallest (the
         // oldest of equals); with none, the oldest run is forgotten.
+        auto area = [](const TMyRect& b) { return b.IsEmpty() ? 0LL : (long long)b.Width() * b.Height(); };
         std::size_t best = kRectWrites;
-        int64_t bestArea = 0;
+        long long bestArea = 0;
         for (std::size_t i = 0; i + 1 < FRectWriteCount; ++i) {
             const TRectWrite& a = FRectWrites[i];
             const TRectWrite& b = FRectWrites[i + 1];
             if (b.First != a.Last + 1) continue;
-            const int64_t area = Area(UnionBox(box(a), box(b)));
-            if (best == kRectWrites || area < bestArea) {
+            const long long u = area(UnionOf(a.Box, b.Box));
+            if (best == kRectWrites || u < bestArea) {
                 best = i;
-                bestArea = area;
+                bestArea = u;
             }
         }
         const std::size_t gone = best == kRectWrites ? 0 : best + 1;
         if (best != kRectWrites) {
-            TRectWrite& a = FRectWrites[best];
-            const TRun u = UnionBox(box(a), box(FRectWrites[best + 1]));
-            a.Last = FRectWrites[best + 1].Last;
-            a.X0 = u[0], a.Y0 = u[1], a.X1 = u[2], a.Y1 = u[3];
+            FRectWrites[best].Box = UnionOf(FRectWrites[best].Box, FRectWrites[best + 1].Box);
+            FRectWrites[best].Last = FRectWrites[best + 1].Last;
         }
         std::copy(FRectWrites.begin() + static_cast<std::ptrdiff_t>(gone) + 1, FRectWrites.end(),
                   FRectWrites.begin() + static_cast<std::ptrdiff_t>(gone));
@@ -191,23 +180,20 @@ void TGLTexture::ForgetLastWriteRect() {
     else --r.Last;
 }
 
-bool TGLTexture::WrittenSince(uint64_t since, int32_t box[4]) const {
-    box[0] = box[1] = box[2] = box[3] = 0;
+bool TGLTexture::WrittenSince(uint64_t since, TMyRect& box) const {
+    box = {};
     if (since > FWrites) return false;
     if (since == FWrites) return true;
     // Newest first: the runs must cover every count after `since` without a gap.
-    TRun u{0, 0, 0, 0};
     uint64_t want = FWrites;
     for (std::size_t k = FRectWriteCount; k > 0; --k) {
         const TRectWrite& r = FRectWrites[k - 1];
         if (r.Last != want) return false;
-        u = UnionBox(u, TRun{r.X0, r.Y0, r.X1, r.Y1});
-        if (r.First <= since + 1) {
-            std::copy(u.begin(), u.end(), box);
-            return true;
-        }
+        box = UnionOf(box, r.Box);
+        if (r.First <= since + 1) return true;
         want = r.First - 1;
     }
+    box = {};
     return false;
 }
 

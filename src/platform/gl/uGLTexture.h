@@ -107,12 +107,14 @@ public:
     void CountWrite(int32_t x, int32_t y, int32_t w, int32_t h);
     // The last write was not kept to its rectangle after all (a draw widened its scissor).
     void ForgetLastWriteRect();
-    // The union of the texels written since the count `since`, as (x0, y0, x1, y1): false when a write
-    // since then was not a rectangle (a whole write, an upload, a move) or is forgotten.
-    bool WrittenSince(uint64_t since, int32_t box[4]) const;
+    // The union of the texels written since the count `since` (empty: none): false when a write since
+    // then was not a rectangle (a whole write, an upload, a move) or is forgotten.
+    bool WrittenSince(uint64_t since, TMyRect& box) const;
     // Unique to this texture object among all made in the process: a reader that kept a texture's
     // counts tells by it that the object it sees now is the same one.
     uint64_t Serial() const { return FSerial; }
+    // The smallest rectangle holding both; an empty one adds nothing.
+    static TMyRect UnionOf(const TMyRect& a, const TMyRect& b);
 
 private:
     void ApplySampling();
@@ -139,7 +141,7 @@ private:
     // (a coarser box over the same counts), so small boxes stay small beside a large one.
     struct TRectWrite {
         uint64_t First = 0, Last = 0;
-        int32_t X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
+        TMyRect Box;
     };
     static constexpr std::size_t kRectWrites = 16;
     std::array<TRectWrite, kRectWrites> FRectWrites{};
