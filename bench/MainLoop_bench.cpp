@@ -4,15 +4,17 @@
 // drawing circles on it (stroking); once without the viewer's render (at both sizes, for the
 // viewer's share of a stroking frame); and the 1024 x 768 stroking cases again with the window's
 // measured frame rate set, so that the screen cache is paced as the program paces it. Frames per
-// second in "fps"; then where a frame goes, over 30 more frames with a glFinish between the stages
+// second in "fps", the process's CPU time a frame in "cpu_ms"; then where a frame goes, over 30 more frames with a glFinish between the stages
 // (brush_ms, deposit_ms, fluid_ms, other_passes_ms with sdf_ms, tick_rest_ms, cache_ms, scene_ms),
 // how often the paper's picture was drawn whole and in part, and the screen cache's active pass.
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <memory>
 
 #include "BenchMain.h"
@@ -27,6 +29,14 @@ namespace {
 
 double NowMs() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// CPU time of the whole process (the rasteriser's threads too): on a shared machine it swings much
+// less with the load than the wall time of a frame.
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
 
 // Times the stepper's passes (a glFinish on either side): deposition, fluid, and the frame's other
@@ -134,10 +144,12 @@ void BM_MainLoop(benchmark::State& st) {
     for (int i = 0; i < 10; ++i)
         oneFrame();
     glFinish();
+    const double cpu0 = ProcessCpuMs();
     for (auto _ : st) {
         oneFrame();
         glFinish();
     }
+    st.counters["cpu_ms"] = (ProcessCpuMs() - cpu0) / static_cast<double>(std::max<int64_t>(1, st.iterations()));
     st.counters["fps"] =
         benchmark::Counter(static_cast<double>(st.iterations()), benchmark::Counter::kIsRate);
 

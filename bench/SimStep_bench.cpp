@@ -5,11 +5,12 @@
 // the brush strokes. Reports frames per second.
 //
 // BM_SimPaper: the same start-up with no stroke, the paper holding water the way the cases name it
-// ("whole page wet", "small wet area" of about 1 % of the page, "dry page"), laid straight into the
-// maps before the first step, at 256 x 256, 1024 x 768 and 2048 x 2048; the fluid passes run where
-// the stepper's wet area says. Each case reports ms/step and its ratio to a floor measured in the
-// same run on targets of the same size and format: what the fluid frame's four passes would cost
-// as the plainest programs of their kind over the same box (three 9-tap passes for the wet mask and
+// ("whole page wet", "small wet area" of about 1 % of the page, "dry page", "diagonal stroke" from
+// corner to corner), laid straight into the maps before the first step, at 256 x 256, 1024 x 768 and
+// 2048 x 2048; the fluid passes run where the stepper's wet area says. Each case reports ms/step and
+// its ratio to a floor measured in the same run on targets of the same size and format: what the
+// fluid frame's four passes would cost as the plainest programs of their kind over the same
+// rectangles (three 9-tap passes for the wet mask and
 // the two pigment passes, one plain D2Q9 pass writing three targets for the water). The same ratio in
 // CPU time of the whole process (x_floor_cpu) and the least wall and CPU time of each pass over a few
 // more steps are reported too: on a machine shared with other work they vary much less than the wall
@@ -168,11 +169,17 @@ double ProcessCpuMs() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
 
-// Milliseconds per fluid frame of the floor over box (x, y, w, h) on w x h targets; cpuMs the process
-// CPU time per frame.
-double FloorMs(int w, int h, const lw::TMyRect& box, double& cpuMs) {
+// Milliseconds per fluid frame of the floor over the region's rectangles (each pass drawn once in
+// each) on w x h targets; cpuMs the process CPU time per frame.
+double FloorMs(int w, int h, const lw::TRectRegion& region, double& cpuMs) {
     cpuMs = 0.0;
-    if (box.IsEmpty()) return 0.0;
+    if (region.Empty()) return 0.0;
+    auto draw = [&region] {
+        for (const lw::TMyRect& r : region.Rects()) {
+            glScissor(r.Left, r.Top, r.Width(), r.Height());
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+        }
+    };
     GLuint tex[6], fbo[2], vao; // 0..2 read, 3..5 written
     glGenTextures(6, tex);
     for (GLuint t : tex) {
@@ -196,14 +203,13 @@ double FloorMs(int w, int h, const lw::TMyRect& box, double& cpuMs) {
     glDisable(GL_DEPTH_TEST);
     glViewport(0, 0, w, h);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(box.Left, box.Top, box.Right - box.Left, box.Bottom - box.Top);
     auto frame = [&] {
         glUseProgram(nine);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo[0]);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, tex[0]);
         glUniform1i(glGetUniformLocation(nine, "uSrc"), 0);
-        for (int k = 0; k < 3; ++k) glDrawArrays(GL_TRIANGLES, 0, 3);
+        for (int k = 0; k < 3; ++k) draw();
         glUseProgram(d2q9);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo[1]);
         for (int i = 0; i < 3; ++i) {
@@ -213,7 +219,7 @@ double FloorMs(int w, int h, const lw::TMyRect& box, double& cpuMs) {
         glUniform1i(glGetUniformLocation(d2q9, "uD0"), 0);
         glUniform1i(glGetUniformLocation(d2q9, "uD1"), 1);
         glUniform1i(glGetUniformLocation(d2q9, "uD2"), 2);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
+        draw();
     };
     frame();
     glFinish();
@@ -284,8 +290,8 @@ private:
     lw::TSimFramePasses& FInner;
 };
 
-// Case 0 whole page wet, 1 small wet area (about 1 % of the page), 2 dry page; then 1 with the
-// stepper's wet area, 0 over the whole map as without it.
+// Case 0 whole page wet, 1 small wet area (about 1 % of the page), 2 dry page, 3 a diagonal stroke
+// from corner to corner; then 1 with the stepper's wet area, 0 over the whole map as without it.
 void BM_SimPaper(benchmark::State& st) {
     const int w = static_cast<int>(st.range(0)), h = static_cast<int>(st.range(1));
     const int wetCase = static_cast<int>(st.range(2));
@@ -319,25 +325,37 @@ void BM_SimPaper(benchmark::State& st) {
         d.RadiusX = d.RadiusY =
             std::sqrt(0.01f * static_cast<float>(paint.Width * paint.Height) / 3.14159265f);
         lw::FlowDeposit(set, sim->Tex("MLPaintMap2", "SupPaintMap"), d);
+    } else if (wetCase == 3) {
+        // A stroke across the page from corner to corner, 2 % of the page's diagonal wide.
+        const float dx = static_cast<float>(paint.Width), dy = static_cast<float>(paint.Height);
+        const float r = 0.01f * std::hypot(dx, dy);
+        const int n = static_cast<int>(std::hypot(dx, dy) * 0.8f / r);
+        for (int i = 0; i <= n; ++i) {
+            lw::TFlowDeposit d;
+            const float t = 0.1f + 0.8f * static_cast<float>(i) / static_cast<float>(n);
+            d.CenterX = t * dx;
+            d.CenterY = t * dy;
+            d.RadiusX = d.RadiusY = r;
+            lw::FlowDeposit(set, sim->Tex("MLPaintMap2", "SupPaintMap"), d);
+        }
     }
     sim->SkipEarlyExit = true; // the maps were written behind the stepper's back
     for (int i = 0; i < 20; ++i)
         stepper.Step(0.0, true);
     glFinish();
     // The floor over the box the fluid passes run on now (nothing on a dry page).
-    lw::TMyRect box = stepper.WetArea.For(set.LBM, paint).Box();
-    if (!wetArea && wetCase != 2) box = {0, 0, paint.Width, paint.Height};
+    lw::TRectRegion region = stepper.WetArea.For(set.LBM, paint).Region();
+    if (!wetArea && wetCase != 2) region.Set({0, 0, paint.Width, paint.Height});
     double floorCpuMs = 0.0;
-    const double floorMs = FloorMs(paint.Width, paint.Height, box, floorCpuMs);
-    // The box the passes ran over, averaged over the timed steps (it grows between measurements).
+    const double floorMs = FloorMs(paint.Width, paint.Height, region, floorCpuMs);
+    // The region the passes ran over, averaged over the timed steps (it grows between measurements).
     double boxTexels = 0.0;
     const auto t0 = std::chrono::steady_clock::now();
     const double c0 = ProcessCpuMs();
     for (auto _ : st) {
         stepper.Step(0.0, true);
         glFinish();
-        const lw::TMyRect b = stepper.WetArea.For(set.LBM, paint).Box();
-        boxTexels += b.IsEmpty() ? 0.0 : b.Width() * static_cast<double>(b.Height());
+        boxTexels += static_cast<double>(stepper.WetArea.For(set.LBM, paint).Region().Area());
     }
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() /
@@ -389,7 +407,7 @@ void BM_SimPaper(benchmark::State& st) {
         st.counters["other_ms"] = timed.Other / kProfiled;
         st.counters["lift_ms"] = timed.Lift / kProfiled;
     }
-    static const char* names[] = {"whole page wet", "small wet area", "dry page"};
+    static const char* names[] = {"whole page wet", "small wet area", "dry page", "diagonal stroke"};
     st.SetLabel(std::to_string(w) + "x" + std::to_string(h) + " " + names[wetCase] +
                 (wetArea ? "" : ", whole map (no wet area)"));
     stepper.FixedTimeStep = 0.0;
@@ -405,8 +423,9 @@ BENCHMARK(BM_SimStep)->Args({1024, 768})->Iterations(1000)->Unit(benchmark::kMil
 
 namespace {
 void SimPaperArgs(benchmark::internal::Benchmark* b) {
-    for (int c = 0; c < 3; ++c)
+    for (int c = 0; c < 4; ++c)
         for (int on = 1; on >= 0; --on) {
+            if (c == 3 && !on) continue; // the same as the whole page
             b->Args({256, 256, c, on});
             b->Args({1024, 768, c, on});
             if (on) b->Args({2048, 2048, c, on});

@@ -58,6 +58,12 @@ struct TPaperScene {
         Lib.Add("Mat").Shader = &Shader;
         Plane->Material = {&Lib, "Mat"};
     }
+    // A renderer of w x h that draws this scene.
+    void Bind(TGLFBORenderer& r, int w, int h) {
+        r.SetSize(w, h);
+        r.Camera = &Camera;
+        r.RootObject = &Root;
+    }
 };
 
 TEST_F(GLTest, ContextIsCoreProfile33OrLater) {
@@ -133,9 +139,7 @@ TEST_F(GLTest, RendererWritesTwoTargetsInCallbackOrderWithScissor) {
         t->SetBlankSize(w, h);
     }
     TGLFBORenderer r("FBOTest");
-    r.SetSize(w, h);
-    r.Camera = &s.Camera;
-    r.RootObject = &s.Root;
+    s.Bind(r, w, h);
     r.ClearOptions = coColor;
     r.BackgroundColor = glm::vec4(9.0f);
     std::string order;
@@ -170,6 +174,53 @@ TEST_F(GLTest, RendererWritesTwoTargetsInCallbackOrderWithScissor) {
         }
 }
 
+TEST_F(GLTest, ScissorRectanglesClearAndDrawOnlyThemAndAreRemembered) {
+    const int w = 8, h = 4;
+    TPaperScene s(w, h, kTwoTargetsFP);
+    s.Shader.OnApply = [](TGLSLShader& sh) { sh.SetUniform("uColor", glm::vec4(0.5f)); };
+    TGLTexture t0, t1;
+    for (TGLTexture* t : {&t0, &t1}) {
+        t->SetFormat(tfRGBAFloat32);
+        t->SetBlankSize(w, h);
+    }
+    const std::vector<float> zero(static_cast<size_t>(w) * h * 4, 0.0f);
+    t1.WriteRegion(0, 0, w, h, ttFloat, zero.data());
+    TGLFBORenderer r("FBOTest");
+    s.Bind(r, w, h);
+    r.ClearOptions = coColor;
+    r.BackgroundColor = glm::vec4(9.0f);
+    const std::vector<TMyRect> rects{{0, 0, 2, 2}, {5, 1, 8, 4}, {2, 0, 3, 1}};
+    r.OnBeforeRender = [&](TGLFBORenderer& rr) { rr.SetScissorRects(rects); };
+    s.Lib.Find("Mat")->Blending = bmAdditive; // a texel drawn twice would show it
+    r.OnSetTextureTargets = [&](TGLFBORenderer&, TGLTextureArray& t) { t = {&t0, &t1}; }; // t1 takes uColor
+    const uint64_t start = t1.WriteCount();
+    r.Render();
+    EXPECT_FALSE(r.ScissorEnabled());
+    const std::vector<glm::vec4> b = ReadTexels(t1);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool inside = std::any_of(rects.begin(), rects.end(), [&](const TMyRect& q) {
+                return q.Contains(TPoint{x, y});
+            });
+            SCOPED_TRACE(testing::Message() << x << "," << y);
+            EXPECT_EQ(b[y * w + x], inside ? glm::vec4(9.25f) : glm::vec4(0.0f)); // 9 + 0.5 x alpha 0.5, once
+        }
+    TMyRect since;
+    ASSERT_TRUE(t1.WrittenSince(start, since));
+    EXPECT_EQ(since, (TMyRect{0, 0, 8, 4}));
+    EXPECT_TRUE(t1.WrittenSince(start + 2, since));
+    EXPECT_EQ(since, (TMyRect{2, 0, 3, 1})); // each rectangle is a write of its own
+    // A plain box afterwards forgets the rectangles.
+    r.OnBeforeRender = [](TGLFBORenderer& rr) {
+        rr.SetScissorRects({{0, 0, 1, 1}, {3, 3, 4, 4}});
+        rr.SetScissorBox({1, 1, 2, 2});
+    };
+    const uint64_t before = t1.WriteCount();
+    r.Render();
+    ASSERT_TRUE(t1.WrittenSince(before, since));
+    EXPECT_EQ(since, (TMyRect{1, 1, 3, 3}));
+}
+
 TEST_F(GLTest, TexturesRememberTheRectanglesWrittenUntilAWholeWrite) {
     const int w = 8, h = 4;
     TPaperScene s(w, h, kTwoTargetsFP);
@@ -180,9 +231,7 @@ TEST_F(GLTest, TexturesRememberTheRectanglesWrittenUntilAWholeWrite) {
         x->EnsureAllocated();
     }
     TGLFBORenderer r("FBOTest");
-    r.SetSize(w, h);
-    r.Camera = &s.Camera;
-    r.RootObject = &s.Root;
+    s.Bind(r, w, h);
     r.OnSetTextureTargets = [&](TGLFBORenderer&, TGLTextureArray& out) { out = {&t}; };
     TGLScissorBox box;
     r.OnBeforeRender = [&](TGLFBORenderer& rr) { rr.SetScissorBox(box); };

@@ -16,6 +16,7 @@
 #include "uPaper.h"
 #include "uPanelValues.h"
 #include "uSettingsModel.h"
+#include "uSimWetArea.h"
 
 namespace lw {
 
@@ -65,16 +66,29 @@ void TSimFlowPasses::ApplyScissor(TGLFBORenderer& r, TDim2D target) {
     if (!FScissored) return;
     const TDim2D paint = Paper->PaintSimDimensons.GetPaintMapDim();
     const TGLScissorBox& b = r.ScissorBox();
-    TMyRect box{b.X, b.Y, b.X + b.Width, b.Y + b.Height};
+    TRectRegion region;
+    if (r.ScissorRects().empty()) region.Set({b.X, b.Y, b.X + b.Width, b.Y + b.Height});
+    else
+        for (const TMyRect& q : r.ScissorRects())
+            region.Add(q);
     if (!(target == paint) && paint.Width > 0 && paint.Height > 0) {
-        // The lattice can be smaller than the paint map: the box covers every texel it touches.
-        const double sx = static_cast<double>(target.Width) / paint.Width;
-        const double sy = static_cast<double>(target.Height) / paint.Height;
-        box = {static_cast<int32_t>(std::floor(box.Left * sx)), static_cast<int32_t>(std::floor(box.Top * sy)),
-               static_cast<int32_t>(std::ceil(box.Right * sx)), static_cast<int32_t>(std::ceil(box.Bottom * sy))};
-        r.SetScissorBox({box.Left, box.Top, box.Right - box.Left, box.Bottom - box.Top});
+        // The lattice can be smaller than the paint map: the region covers every texel it touches.
+        region = region.Scaled(static_cast<double>(target.Width) / paint.Width,
+                               static_cast<double>(target.Height) / paint.Height, {0, 0, target.Width, target.Height});
+        SetScissor(r, region);
     }
-    FScissorRect = box;
+    FScissorRegion = std::move(region);
+}
+
+void TSimFlowPasses::SetScissor(TGLFBORenderer& r, const TRectRegion& region) {
+    if (region.IsRect()) {
+        const TMyRect q = region.Rects()[0];
+        r.SetScissorBox({q.Left, q.Top, q.Width(), q.Height()});
+    } else if (region.Empty()) {
+        r.SetScissorBox({});
+    } else {
+        r.SetScissorRects(region.Rects());
+    }
 }
 
 TSimFlowPasses::TPongState& TSimFlowPasses::PongState(TGLMatLibPingPong& set, int i) {
@@ -94,15 +108,18 @@ void TSimFlowPasses::PreparePong(TGLFBORenderer& r, TGLMatLibPingPong& set, cons
         if (!known) {
             TexOp->CopyTexture(*set.PongTex(i), ping, false);
             copied = true;
-        } else if (!st.Stale.IsEmpty() && FScissorRect * st.Stale != st.Stale) {
-            // The box shrank: where it was, pong is a frame behind.
-            TexOp->CopyTexture(*set.PongTex(i), ping, st.Stale);
-            copied = true;
+        } else {
+            // The region shrank: where it was, pong is a frame behind.
+            for (const TMyRect& q : st.Stale.Rects())
+                if (!FScissorRegion.Covers(q)) {
+                    TexOp->CopyTexture(*set.PongTex(i), ping, q);
+                    copied = true;
+                }
         }
-        st.Stale = {};
+        st.Stale.Clear();
     }
     // The copies drew through their own frame buffer: set the pass's scissor again.
-    if (copied) r.SetScissorBox(r.ScissorBox());
+    if (copied) r.ReapplyScissor();
 }
 
 void TSimFlowPasses::Commit(TGLMatLibPingPong& set, const char* name) {
@@ -116,7 +133,7 @@ void TSimFlowPasses::Commit(TGLMatLibPingPong& set, const char* name) {
         TPongState& st = PongState(set, i);
         st.Ping = set.PingTex(i);
         st.Flips = set.FlipCount(i);
-        st.Stale = FScissored ? FScissorRect : TMyRect{0, 0, set.PingTex(i)->Width(), set.PingTex(i)->Height()};
+        st.Stale = FScissored ? FScissorRegion : TRectRegion({0, 0, set.PingTex(i)->Width(), set.PingTex(i)->Height()});
     }
 }
 
@@ -238,7 +255,7 @@ void TSimFlowPasses::BindRenderers() {
         r.SetSize(Paper->PaintSimDimensons.GetPaintMapDim());
         ApplyScissor(r, Paper->PaintSimDimensons.GetPaintMapDim());
         // FlowGrain drew through its own frame buffer: set the pass's scissor again.
-        if (!s.LiteMode() && RefreshFlowGrain() && FScissored) r.SetScissorBox(r.ScissorBox());
+        if (!s.LiteMode() && RefreshFlowGrain() && FScissored) r.ReapplyScissor();
         PreparePong(r, *Set().WetMask, s.LiteMode() ? "MaskMap" : nullptr);
         FFlowNbrFrom = {};
         FFlowNbrWrite = !s.LiteMode() && PrepareFlowNbr() != nullptr;
@@ -311,12 +328,11 @@ void TSimFlowPasses::BindRenderers() {
         const TDim2D paint = Paper->PaintSimDimensons.GetPaintMapDim();
         ApplyScissor(r, paint);
         if (FScissored) {
-            // The second pass reads the first's targets one texel beyond its own box: they are written
-            // there too (neither is a ping-pong pair, so writing more leaves nothing stale).
-            const TMyRect& b = FScissorRect;
-            const TMyRect w{std::max(0, b.Left - 1), std::max(0, b.Top - 1), std::min(paint.Width, b.Right + 1),
-                            std::min(paint.Height, b.Bottom + 1)};
-            r.SetScissorBox({w.Left, w.Top, w.Right - w.Left, w.Bottom - w.Top});
+            // The second pass reads the first's targets one texel beyond its own region: they are
+            // written there too (neither is a ping-pong pair, so writing more leaves nothing stale).
+            TRectRegion w = FScissorRegion;
+            w.Widen(1, {0, 0, paint.Width, paint.Height});
+            SetScissor(r, w);
         }
     };
     m.FBOAdvectPass1.OnSetTextureTargets = [this](TGLFBORenderer&, TGLTextureArray& t) {
@@ -397,7 +413,7 @@ TGLTexture* TSimFlowPasses::PrepareFlowNbr() {
     const TDim2D mask = Paper->PaintSimDimensons.GetPaintMapDim();
     // Written only where the pass runs: the flow pass reads every texel's neighbours.
     if (!LatticeIsMaskSize() || !(Ping(*set.WetMask, "MaskMap").Dim() == mask) ||
-        (FScissored && !(FScissorRect == TMyRect{0, 0, mask.Width, mask.Height})))
+        (FScissored && !(FScissorRegion == TRectRegion({0, 0, mask.Width, mask.Height}))))
         return nullptr;
     // g and b must round as MaskMap's r and a do, and r must hold the depth exactly.
     const TGLTextureFormat f = Ping(*set.WetMask, "MaskMap").Format();
@@ -526,44 +542,38 @@ TSimFlowPasses::TReduction TSimFlowPasses::StartReduction(TGLTexture& map, int m
     return red;
 }
 
-void TSimFlowPasses::FinishReduction(const TReduction& red, TMyRect& box, bool& any) {
+void TSimFlowPasses::FinishReduction(const TReduction& red, std::vector<TMyRect>& blocks) {
     if (!red.Last) return;
     const int bw = red.Last->Width(), bh = red.Last->Height();
     std::vector<float> t(static_cast<size_t>(bw) * bh * 4);
     red.Last->ReadImage(ttFloat, t.data(), t.size() * sizeof(float));
-    int x0 = std::numeric_limits<int>::max(), y0 = x0, x1 = 0, y1 = 0;
+    ++FMeasureRounds;
+    // Texels of a smaller map cover several paint texels.
+    const double sx = red.ScaleX, sy = red.ScaleY;
     for (int by = 0; by < bh; ++by)
         for (int bx = 0; bx < bw; ++bx) {
             const float* b = t.data() + (static_cast<size_t>(by) * bw + bx) * 4;
             if (b[2] <= 0.0f) continue; // right + 1 is 0 only where nothing is wet
             const int ox = red.Area.Left + bx * red.Block, oy = red.Area.Top + by * red.Block;
-            x0 = std::min(x0, ox + static_cast<int>(b[0]));
-            y0 = std::min(y0, oy + static_cast<int>(b[1]));
-            x1 = std::max(x1, ox + static_cast<int>(b[2]));
-            y1 = std::max(y1, oy + static_cast<int>(b[3]));
+            const int x0 = ox + static_cast<int>(b[0]), y0 = oy + static_cast<int>(b[1]);
+            const int x1 = ox + static_cast<int>(b[2]), y1 = oy + static_cast<int>(b[3]);
+            if (x1 <= x0 || y1 <= y0) continue;
+            blocks.push_back({static_cast<int32_t>(std::floor(x0 * sx)), static_cast<int32_t>(std::floor(y0 * sy)),
+                              static_cast<int32_t>(std::ceil(x1 * sx)), static_cast<int32_t>(std::ceil(y1 * sy))});
         }
-    ++FMeasureRounds;
-    if (x1 <= x0 || y1 <= y0) return;
-    // Texels of a smaller map cover several paint texels.
-    const double sx = red.ScaleX, sy = red.ScaleY;
-    const TMyRect r{static_cast<int32_t>(std::floor(x0 * sx)), static_cast<int32_t>(std::floor(y0 * sy)),
-                    static_cast<int32_t>(std::ceil(x1 * sx)), static_cast<int32_t>(std::ceil(y1 * sy))};
-    box = any ? box + r : r;
-    any = true;
 }
 
-TMyRect TSimFlowPasses::MeasureWetArea(const TMyRect* within) {
+TRectRegion TSimFlowPasses::MeasureWetArea(const TMyRect* within) {
     const TActiveLayerMLPPSet set = Set();
     const TDim2D paint = Paper->PaintSimDimensons.GetPaintMapDim();
     // Both maps are reduced before the first read-back: it waits once for both.
     TReduction mask, water;
     if (set.WetMask) mask = StartReduction(Ping(*set.WetMask, "MaskMap"), 0, paint, within, 0);
     if (set.LBM) water = StartReduction(Ping(*set.LBM, "Dist0Map"), 1, paint, within, 1);
-    TMyRect box;
-    bool any = false;
-    FinishReduction(mask, box, any);
-    FinishReduction(water, box, any);
-    return any ? box : TMyRect{};
+    std::vector<TMyRect> blocks;
+    FinishReduction(mask, blocks);
+    FinishReduction(water, blocks);
+    return GroupWetBlocks(blocks, paint);
 }
 
 void TSimFlowPasses::RenderLBMUpdate() { FSim.FBOLBMUpdate.Render(); }

@@ -20,6 +20,7 @@
 
 #include "uSettingDefs.h"
 #include "uSimMisc.h"
+#include "uRectRegion.h"
 #include "uTypes.h"
 
 namespace lw {
@@ -91,7 +92,7 @@ public:
     // the rectangle within (paint texels) is looked at, or the whole map when it is null. The maps
     // are reduced on the GPU to one texel per 4 x 4 block (and, for a large area, per 32 x 32), and
     // only that is read back.
-    TMyRect MeasureWetArea(const TMyRect* within = nullptr);
+    TRectRegion MeasureWetArea(const TMyRect* within = nullptr);
     // Maps reduced so far (two per measurement).
     int64_t MeasureRounds() const { return FMeasureRounds; }
 
@@ -135,6 +136,8 @@ private:
     // Sets the pass's scissor from the stepper's box (in paint-map texels) scaled to the pass's
     // target size, and remembers it for Commit.
     void ApplyScissor(TGLFBORenderer& r, TDim2D target);
+    // A region of one rectangle as a plain box, more as the renderer's rectangles.
+    static void SetScissor(TGLFBORenderer& r, const TRectRegion& region);
     // A scissored pass writes pong inside its box only and then flips: outside the box pong must
     // already equal ping. Each written texture remembers where its pong lags behind ping (the box of
     // the pass that last flipped it); PreparePong copies that rectangle (or the whole map, when
@@ -142,14 +145,14 @@ private:
     struct TPongState {
         const TGLTexture* Ping = nullptr; // ping after the last flip made here
         uint64_t Flips = 0;               // the texture's flip count then
-        TMyRect Stale{};                  // where pong then differed from ping
+        TRectRegion Stale;                // where pong then differed from ping
     };
     TPongState& PongState(TGLMatLibPingPong& set, int i);
     void PreparePong(TGLFBORenderer& r, TGLMatLibPingPong& set, const char* name);
     // Makes what the pass wrote into pong current: a flip of the named texture (nullptr: the whole set).
     void Commit(TGLMatLibPingPong& set, const char* name);
     bool FScissored = false;
-    TMyRect FScissorRect{};
+    TRectRegion FScissorRegion; // the pass's scissor, in its target's texels
     std::map<std::pair<const TGLMatLibPingPong*, int>, TPongState> FPongStates;
 
     void ShMaskPinningApply(TGLSLShader& s);
@@ -173,7 +176,8 @@ private:
     // The wet texels of map (any size; mode 0 wet mask, 1 water) within the paint rectangle (null:
     // anywhere): StartReduction draws the rounds into the targets of `slot` (one a map, so that both
     // maps are drawn before either is read back and a measurement waits for the rasteriser once);
-    // FinishReduction reads the last round back and adds what it found to box, in paint texels.
+    // FinishReduction reads the last round back and adds the wet texels' bounds in each of its blocks
+    // to blocks, in paint texels.
     struct TReduction {
         TGLTexture* Last = nullptr; // nothing to read: the rectangle misses the map
         TMyRect Area;               // in the map's texels
@@ -181,7 +185,7 @@ private:
         double ScaleX = 1.0, ScaleY = 1.0;
     };
     TReduction StartReduction(TGLTexture& map, int mode, TDim2D paint, const TMyRect* within, int slot);
-    void FinishReduction(const TReduction& red, TMyRect& box, bool& any);
+    void FinishReduction(const TReduction& red, std::vector<TMyRect>& blocks);
     std::unique_ptr<TGLTexture> FReduceTarget[4]; // per map, the two rounds' targets
     // The first colour pass's second target: per paint texel the distance field, the paper's height,
     // the wet area's rim and the wet flag, which the second pass reads at every neighbour

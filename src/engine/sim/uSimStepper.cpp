@@ -165,6 +165,7 @@ void TSimStepper::Init(TModPaintSim* module) {
     ScissorBox = {};
     WetArea.Reset();
     FWetBoxOn = FExternalWrite = false;
+    ScissorRects.clear();
     DepositionState = dsWetOnWet;
     BrushWet = PaperWet = DryOnDryEnabled = false;
     LastDeltaTime = 0.0;
@@ -232,7 +233,9 @@ void TSimStepper::BlurPaint(int32_t count, bool scissored, bool force) {
 void TSimStepper::ApplyScissorBox(TGLFBORenderer& fbo) const {
     if (!ScissorFlow && !FWetBoxOn)
         fbo.DisableScissor();
-    else if (!fbo.ScissorEnabled() || !(fbo.ScissorBox() == ScissorBox))
+    else if (!ScissorFlow && !ScissorRects.empty())
+        fbo.SetScissorRects(ScissorRects);
+    else if (!fbo.ScissorEnabled() || !(fbo.ScissorBox() == ScissorBox) || !fbo.ScissorRects().empty())
         fbo.SetScissorBox(ScissorBox);
 }
 
@@ -503,6 +506,7 @@ void TSimStepper::KeepWetMapsStamp() {
 
 bool TSimStepper::PrepareWetArea() {
     FWetBoxOn = false;
+    ScissorRects.clear();
     TWetAreaBox* box = ActiveWetArea();
     TSimFlowPasses* flow = Module ? Module->FlowPasses() : nullptr;
     if (!box || !flow) return true;
@@ -534,7 +538,7 @@ bool TSimStepper::PrepareWetArea() {
             measured = true;
         }
         if (measured)
-            WetArea.Measured(!box->Empty() && 4.0 * box->Box().Width() * box->Box().Height() >
+            WetArea.Measured(!box->Empty() && 4.0 * static_cast<double>(box->Region().Area()) >
                                                   static_cast<double>(paint.Width) * paint.Height);
         // Measured before this frame's passes: what they can reach is added below.
     }
@@ -551,7 +555,9 @@ bool TSimStepper::PrepareWetArea() {
     const TMyRect r = box->Box();
     FWetBoxOn = true;
     ScissorBox = {r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top};
-    if (r.Left == 0 && r.Top == 0 && r.Right == paint.Width && r.Bottom == paint.Height) FWetBoxOn = false;
+    ScissorRects.clear();
+    if (!box->Region().IsRect()) ScissorRects = box->Region().Rects();
+    else if (r.Left == 0 && r.Top == 0 && r.Right == paint.Width && r.Bottom == paint.Height) FWetBoxOn = false;
     return true;
 }
 

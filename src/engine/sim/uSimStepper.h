@@ -191,6 +191,9 @@ public:
     bool FluidFrame = false;
     bool ScissorFlow = false;
     TGLScissorBox ScissorBox;
+    // The wet area's rectangles inside ScissorBox (paint texels, GL's x, y, right, top); empty when
+    // the box is one rectangle.
+    std::vector<TMyRect> ScissorRects;
     TDepositionState DepositionState = dsWetOnWet;
     bool BrushWet = false;
     bool PaperWet = false;

@@ -12,6 +12,26 @@
 namespace lw {
 
 void TGLFBORenderer::SetScissorBox(const TGLScissorBox& box) {
+    FRects.clear();
+    ApplyScissor(box);
+}
+
+void TGLFBORenderer::SetScissorRects(const std::vector<TMyRect>& rects) {
+    TMyRect b;
+    for (const TMyRect& r : rects)
+        b = b.IsEmpty() ? r : b + r;
+    ApplyScissor({b.Left, b.Top, b.Width(), b.Height()});
+    // One rectangle is a plain box.
+    FRects.clear();
+    if (rects.size() > 1) FRects = rects;
+}
+
+void TGLFBORenderer::ReapplyScissor() {
+    if (FUseScissor) ApplyScissor(FScissor);
+    else DisableScissor();
+}
+
+void TGLFBORenderer::ApplyScissor(const TGLScissorBox& box) {
     FScissor = box;
     FUseScissor = true;
     if (FRendering) {
@@ -23,6 +43,7 @@ void TGLFBORenderer::SetScissorBox(const TGLScissorBox& box) {
 
 void TGLFBORenderer::DisableScissor() {
     FUseScissor = false;
+    FRects.clear();
     if (FRendering) GLState().SetScissorTest(false);
 }
 
@@ -34,11 +55,12 @@ void TGLFBORenderer::Render() {
         ~TEnd() {
             R->FRendering = false;
             R->FUseScissor = false;
+            R->FRects.clear();
             R->FFramebuffer.Detach();
         }
     } end{this};
     FRendering = true;
-    if (FUseScissor) SetScissorBox(FScissor);
+    if (FUseScissor) ApplyScissor(FScissor);
     else GLState().SetScissorTest(false);
 
     if (OnBeforeRender) OnBeforeRender(*this);
@@ -61,15 +83,19 @@ void TGLFBORenderer::Render() {
     // A scissored pass writes its box only (clear included): the targets remember it.
     const bool boxed = FUseScissor;
     const TGLScissorBox box = FScissor;
+    const std::vector<TMyRect> rects = boxed ? FRects : std::vector<TMyRect>{};
+    auto countWrite = [w, h](TGLTexture& t, int x, int y, int bw, int bh) {
+        const int x0 = std::clamp(x, 0, w), y0 = std::clamp(y, 0, h);
+        const int x1 = std::clamp(x + std::max(bw, 0), x0, w);
+        const int y1 = std::clamp(y + std::max(bh, 0), y0, h);
+        t.CountWrite(x0, y0, x1 - x0, y1 - y0);
+    };
     for (TGLTexture* t : targets) {
-        if (!boxed) {
-            t->CountWrite();
-            continue;
-        }
-        const int x0 = std::clamp(box.X, 0, w), y0 = std::clamp(box.Y, 0, h);
-        const int x1 = std::clamp(box.X + std::max(box.Width, 0), x0, w);
-        const int y1 = std::clamp(box.Y + std::max(box.Height, 0), y0, h);
-        t->CountWrite(x0, y0, x1 - x0, y1 - y0);
+        if (!boxed) t->CountWrite();
+        else if (rects.empty()) countWrite(*t, box.X, box.Y, box.Width, box.Height);
+        else
+            for (const TMyRect& r : rects)
+                countWrite(*t, r.Left, r.Top, r.Width(), r.Height());
     }
     GLState().SetViewport({0, 0, w, h});
     GLbitfield clear = 0;
@@ -79,11 +105,22 @@ void TGLFBORenderer::Render() {
     }
     if ((ClearOptions & coDepth) && DepthBuffer) clear |= GL_DEPTH_BUFFER_BIT;
     if ((ClearOptions & coStencil) && DepthBuffer) clear |= GL_STENCIL_BUFFER_BIT;
-    if (clear) glClear(clear);
+    if (clear && !rects.empty()) {
+        // Cleared where the pass draws, not over the box around its rectangles.
+        for (const TMyRect& r : rects) {
+            glScissor(r.Left, r.Top, r.Width(), r.Height());
+            glClear(clear);
+        }
+        glScissor(box.X, box.Y, std::max(0, box.Width), std::max(0, box.Height));
+    } else if (clear) {
+        glClear(clear);
+    }
     if (DepthTest && DepthBuffer) glEnable(GL_DEPTH_TEST);
     else glDisable(GL_DEPTH_TEST);
 
-    RootObject->Render(Camera->MakeRenderInfo(w, h));
+    TGLRenderInfo ri = Camera->MakeRenderInfo(w, h);
+    if (!rects.empty()) ri.ScissorRects = &rects;
+    RootObject->Render(ri);
     if (boxed) {
         // A draw that changed the scissor behind the pass wrote who knows where.
         GLint now[4] = {0, 0, 0, 0};

@@ -70,9 +70,17 @@ public:
 
     // Scissor for the render under way (or the next one); cleared when a render ends.
     void SetScissorBox(const TGLScissorBox& box);
+    // A scissor of several rectangles (x, y, right, top in target texels): every mesh of the render
+    // is drawn (and the clear made) once in each. A texel in two is drawn twice, which only a pass
+    // that neither blends nor reads its target may be given. ScissorBox() is the box around them.
+    void SetScissorRects(const std::vector<TMyRect>& rects);
+    // Sets the render's scissor again after a draw through another frame buffer changed it.
+    void ReapplyScissor();
     void DisableScissor();
     bool ScissorEnabled() const { return FUseScissor; }
     const TGLScissorBox& ScissorBox() const { return FScissor; }
+    // The rectangles of SetScissorRects; empty for a plain box.
+    const std::vector<TMyRect>& ScissorRects() const { return FRects; }
 
     // Renders once. Does nothing when not Active or without a root object or camera. Raises
     // EGLFramebufferIncomplete for targets that cannot be rendered to; the GL state is restored.
@@ -81,11 +89,14 @@ public:
     const TGLTextureArray& LastTargets() const { return FLastTargets; }
 
 private:
+    void ApplyScissor(const TGLScissorBox& box);
+
     TGLFramebuffer FFramebuffer;
     TGLTextureArray FLastTargets;
     bool FUseScissor = false;
     bool FRendering = false;
     TGLScissorBox FScissor;
+    std::vector<TMyRect> FRects;
 };
 
 } // namespace lw

@@ -146,7 +146,7 @@ void TGLMesh::SetVertices(std::vector<TGLMeshVertex> v, std::vector<uint32_t> in
     FChanged = true;
 }
 
-void TGLMesh::DrawGeometry(const TGLRenderInfo&) {
+void TGLMesh::DrawGeometry(const TGLRenderInfo& ri) {
     TGLContext* ctx = TGLContext::Current();
     if (!ctx) return;
     ctx->VertexArray().Bind();
@@ -178,10 +178,25 @@ void TGLMesh::DrawGeometry(const TGLRenderInfo&) {
     case pmTriangles:
         break;
     }
-    if (indexed)
-        glDrawElements(mode, static_cast<GLsizei>(FIndices.size()), GL_UNSIGNED_INT, nullptr);
-    else
-        glDrawArrays(mode, 0, static_cast<GLsizei>(FVertices.size()));
+    auto draw = [&] {
+        if (indexed)
+            glDrawElements(mode, static_cast<GLsizei>(FIndices.size()), GL_UNSIGNED_INT, nullptr);
+        else
+            glDrawArrays(mode, 0, static_cast<GLsizei>(FVertices.size()));
+    };
+    if (ri.ScissorRects && !ri.ScissorRects->empty()) {
+        // The same draw in each rectangle: the programs read where they draw from gl_FragCoord, so
+        // every texel gets what one draw under the box would give it.
+        GLint box[4] = {0, 0, 0, 0};
+        glGetIntegerv(GL_SCISSOR_BOX, box);
+        for (const TMyRect& r : *ri.ScissorRects) {
+            glScissor(r.Left, r.Top, r.Width(), r.Height());
+            draw();
+        }
+        glScissor(box[0], box[1], box[2], box[3]);
+    } else {
+        draw();
+    }
     TGLVertexArray::Unbind();
 }
 

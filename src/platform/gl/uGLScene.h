@@ -19,6 +19,7 @@
 #include <glm/vec4.hpp>
 
 #include "uGLBuffer.h"
+#include "uTypes.h"
 
 namespace lw {
 
@@ -41,6 +42,9 @@ struct TGLRenderInfo {
     glm::mat4 Projection{1.0f};
     int ViewportWidth = 0;
     int ViewportHeight = 0;
+    // The render's scissor as several rectangles (GL's x, y, right, top): meshes draw once in each,
+    // and leave the scissor on the box around them. Null for a plain scissor or none.
+    const std::vector<TMyRect>* ScissorRects = nullptr;
 };
 
 class TGLBaseSceneObject {

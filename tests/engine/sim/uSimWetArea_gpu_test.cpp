@@ -1,7 +1,8 @@
 // The stepper's wet area on llvmpipe: a stroke and its flow painted with the fluid passes scissored
 // to the wet area agree with the same run over the whole map; a drop left alone grows its box frame
 // by frame with nothing outside it changing, and the box shrinks to nothing once the paper is dry;
-// dry paper runs no fluid pass. The box arithmetic is checked on its own first.
+// dry paper runs no fluid pass; two drops far apart run in a rectangle each. The box arithmetic is
+// checked on its own first.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,10 +37,39 @@ TEST(WetAreaBox, GrowSpreadAndClip) {
     EXPECT_EQ(b.Box(), (TMyRect{0, 5, 25, 80}));
     b.Grow({200, 200, 300, 300}, dim); // wholly outside: no change
     EXPECT_EQ(b.Box(), (TMyRect{0, 5, 25, 80}));
-    b.Set({}, dim);
+    b.Set(TMyRect{}, dim);
     EXPECT_TRUE(b.Empty());
     b.MarkWhole(dim);
     EXPECT_EQ(b.Box(), (TMyRect{0, 0, 100, 80}));
+}
+
+TEST(WetAreaBox, MeasuredBlocksGroupIntoFewRectanglesThatCoverThem) {
+    const TDim2D dim{1024, 768};
+    struct TCase {
+        const char* Name;
+        std::vector<TMyRect> Blocks;
+        size_t MaxRects;
+        double MaxShare; // of the box around the blocks
+    };
+    std::vector<TMyRect> diagonal, spots;
+    for (int i = 0; i < 90; ++i) // 32-texel blocks holding a band from corner to corner
+        diagonal.push_back({i * 11, i * 8, i * 11 + 24, i * 8 + 20});
+    spots = {{10, 10, 30, 30}, {900, 700, 930, 740}, {500, 20, 520, 40}};
+    const TCase cases[] = {{"diagonal", diagonal, TWetAreaBox::kMaxRects, 0.25},
+                           {"three spots", spots, 3, 0.01},
+                           {"one", {{100, 100, 110, 104}}, 1, 1.0}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TRectRegion g = GroupWetBlocks(c.Blocks, dim);
+        TMyRect box;
+        for (const TMyRect& b : c.Blocks) {
+            EXPECT_TRUE(g.Covers(b)) << b.Left << "," << b.Top;
+            box = box.IsEmpty() ? b : box + b;
+        }
+        EXPECT_LE(g.Rects().size(), c.MaxRects);
+        EXPECT_LE(static_cast<double>(g.Area()), c.MaxShare * box.Width() * box.Height());
+    }
+    EXPECT_TRUE(GroupWetBlocks({}, dim).Empty());
 }
 
 constexpr int N = 96;
@@ -51,6 +81,21 @@ struct TMapRef {
 // The maps the fluid passes write.
 const TMapRef kMaps[] = {{"LBM", "Dist0Map"}, {"LBM", "Dist1Map"},    {"LBM", "Dist2Map"},
                          {"LBM", "AggreMap"}, {"WetMask", "MaskMap"}, {"PaintMap", "PaintMap"}};
+
+// Every map of two runs agrees texel for texel within one half-float step of the larger value
+// (2^-10 relative), or a subnormal's.
+void ExpectAgreeWithinHalfFloatRounding(const std::vector<std::vector<glm::vec4>>& whole,
+                                        const std::vector<std::vector<glm::vec4>>& other) {
+    for (size_t m = 0; m < std::size(kMaps); ++m) {
+        int worse = 0;
+        for (size_t i = 0; i < whole[m].size(); ++i)
+            for (int c = 0; c < 4; ++c) {
+                const float a = whole[m][i][c], b = other[m][i][c];
+                if (std::abs(a - b) > std::max(std::abs(a), std::abs(b)) * (1.0f / 1024.0f) + 1e-7f) ++worse;
+            }
+        EXPECT_EQ(worse, 0) << kMaps[m].Name;
+    }
+}
 
 class WetAreaTest : public test::SimModuleTest {
 protected:
@@ -108,16 +153,7 @@ TEST_F(WetAreaTest, ScissoredRunAgreesWithTheWholeMapWithinHalfFloatRounding) {
     for (const glm::vec4& t : whole[0])
         water += t.r;
     ASSERT_GT(water, 1.0) << "the fixture holds water";
-    for (size_t m = 0; m < std::size(kMaps); ++m) {
-        int worse = 0;
-        for (size_t i = 0; i < whole[m].size(); ++i)
-            for (int c = 0; c < 4; ++c) {
-                const float a = whole[m][i][c], b = scissored[m][i][c];
-                // One half-float step of the larger value (2^-10 relative), or a subnormal's.
-                if (std::abs(a - b) > std::max(std::abs(a), std::abs(b)) * (1.0f / 1024.0f) + 1e-7f) ++worse;
-            }
-        EXPECT_EQ(worse, 0) << kMaps[m].Name;
-    }
+    ExpectAgreeWithinHalfFloatRounding(whole, scissored);
 }
 
 TEST_F(WetAreaTest, ADropGrowsItsBoxWithNothingOutsideChangingAndTheBoxEmptiesAsItDries) {
@@ -163,6 +199,45 @@ TEST_F(WetAreaTest, ADropGrowsItsBoxWithNothingOutsideChangingAndTheBoxEmptiesAs
     while (!Box().Empty() && f < 600)
         SimStepper.Step(0.0, true), ++f;
     EXPECT_TRUE(Box().Empty()) << "still " << Box().Box().Right - Box().Box().Left << " wide after " << f;
+}
+
+TEST_F(WetAreaTest, TwoDropsFarApartRunInRectanglesOfTheirOwnAndAgreeWithTheWholeMap) {
+    // Each frame checks that nothing outside the region the passes ran over changed.
+    auto run = [this](bool wetArea, size_t& mostRects, int64_t& leastArea) {
+        Start(wetArea);
+        for (int f = 0; f < 14; ++f)
+            SimStepper.Step(0.0, true);
+        Drop(14.0f, 14.0f, 4.0f);
+        Drop(80.0f, 78.0f, 4.0f);
+        sim->SkipEarlyExit = true;
+        mostRects = 0;
+        leastArea = N * N;
+        for (int f = 0; f < 40; ++f) {
+            const auto before = ReadAll();
+            SimStepper.Step(0.0, true);
+            if (!wetArea || f <= 12) continue;
+            const TRectRegion& g = Box().Region();
+            mostRects = std::max(mostRects, g.Rects().size());
+            leastArea = std::min(leastArea, g.Area());
+            const auto now = ReadAll();
+            for (size_t m = 0; m < std::size(kMaps); ++m) {
+                int changed = 0;
+                for (int y = 0; y < N; ++y)
+                    for (int x = 0; x < N; ++x)
+                        if (!g.Covers(TMyRect{x, y, x + 1, y + 1}) && now[m][y * N + x] != before[m][y * N + x])
+                            ++changed;
+                EXPECT_EQ(changed, 0) << kMaps[m].Name << " frame " << f;
+            }
+        }
+        return ReadAll();
+    };
+    size_t rects = 0;
+    int64_t area = 0;
+    const auto whole = run(false, rects, area);
+    const auto parts = run(true, rects, area);
+    EXPECT_GE(rects, 2u) << "one rectangle around each drop";
+    EXPECT_LT(area, N * N / 4) << "not the box around both";
+    ExpectAgreeWithinHalfFloatRounding(whole, parts);
 }
 
 TEST_F(WetAreaTest, ADryPageIsNeverMeasuredYetWaterWrittenBehindTheSteppersBackIsFound) {
