@@ -110,7 +110,8 @@ TTextureOp::TTextureOp(TTexOpShaders* shaders) : FShaders(shaders) {
     FFBOTexOp.Camera = &FCamera;
     FFBOTexOp.RootObject = FPlane;
     FFBOTexOp.OnBeforeRender = [this](TGLFBORenderer& r) {
-        if (FUseScissor) r.SetScissorBox(FScissorBox);
+        if (FUseScissor && FScissorRects.size() > 1) r.SetScissorRects(FScissorRects);
+        else if (FUseScissor) r.SetScissorBox(FScissorBox);
         else r.DisableScissor();
     };
     FFBOTexOp.OnSetTextureTargets = [this](TGLFBORenderer&, TGLTextureArray& t) { t = FTargetTexs; };

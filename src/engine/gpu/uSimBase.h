@@ -158,9 +158,22 @@ public:
 
     void SetScissorBox(const TGLScissorBox& box) {
         FScissorBox = box;
+        FScissorRects.clear();
         FUseScissor = true;
     }
-    void DisableScissor() { FUseScissor = false; }
+    // The next draw once in each rectangle (see TGLFBORenderer::SetScissorRects).
+    void SetScissorRects(const std::vector<TMyRect>& rects) {
+        TMyRect b;
+        for (const TMyRect& r : rects)
+            b = b.IsEmpty() ? r : b + r;
+        FScissorBox = {b.Left, b.Top, b.Width(), b.Height()};
+        FScissorRects = rects;
+        FUseScissor = true;
+    }
+    void DisableScissor() {
+        FUseScissor = false;
+        FScissorRects.clear();
+    }
     TGLMemoryViewer& MemViewer();
     TGLCamera& Camera() { return FCamera; }
     TGLPlane& Plane() { return *FPlane; }
@@ -220,6 +233,7 @@ private:
     std::unique_ptr<TGLMemoryViewer> FMemViewer;
     bool FUseScissor = false;
     TGLScissorBox FScissorBox;
+    std::vector<TMyRect> FScissorRects; // with FScissorBox around them
     TGLTextureArray FTargetTexs;
     bool FIsBusy = false;
     bool FAutoSetGLPlaneSize = true;

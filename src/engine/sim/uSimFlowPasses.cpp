@@ -357,6 +357,9 @@ void TSimFlowPasses::BindRenderers() {
     m.FBOAdvectPass2.OnAfterRender = [this](TGLFBORenderer& r) {
         Commit(*Set().PaintMap, "PaintMap");
         r.DisableScissor();
+        // Here, however the pass was rendered (the stepper renders it alone): what the water took
+        // from the settled paint must leave it in the same frame.
+        if (StainVector().x > 0.0f) TakeStain();
     };
 
     m.FBOConvertFormat.OnBeforeRender = [this](TGLFBORenderer&) {
@@ -457,16 +460,37 @@ void TSimFlowPasses::RenderColorAdvection() {
         FSim.FBOColorUpdate.Render();
     } else {
         FSim.FBOAdvectPass1.Render();
-        FSim.FBOAdvectPass2.Render();
-        if (StainVector().x > 0.0f) TakeStain();
+        FSim.FBOAdvectPass2.Render(); // and the stain's settled side
     }
 }
 
 void TSimFlowPasses::TakeStain() {
     // What the colour pass's stain term gave the water leaves the settled paint (StainTake.glsl).
     TGLMatLibPingPong& dry = *Set().DryPaint;
-    TexOp->ProcessTexture(Pong(dry, "DryPaintMap"), FSim.Sh("ShStainTake"), false);
-    dry.CopyPongToPing("DryPaintMap");
+    TGLTexture& pong = Pong(dry, "DryPaintMap");
+    if (!FScissored) {
+        TexOp->ProcessTexture(pong, FSim.Sh("ShStainTake"), false);
+        dry.CopyPongToPing("DryPaintMap");
+        return;
+    }
+    // Only water takes a stain, and there is none outside the colour pass's region: the settled
+    // texels under it (one more each way, whatever the rounding), drawn into pong and copied back,
+    // so that ping and pong stay alike outside as the whole pass and copy left them.
+    const TDim2D paint = Paper->PaintSimDimensons.GetPaintMapDim();
+    const TMyRect map{0, 0, pong.Width(), pong.Height()};
+    TRectRegion under = FScissorRegion.Scaled(static_cast<double>(pong.Width()) / paint.Width,
+                                              static_cast<double>(pong.Height()) / paint.Height, map);
+    under.Widen(1, map);
+    if (under.Empty()) return;
+    {
+        struct TOff {
+            ~TOff() { TexOp->DisableScissor(); }
+        } off;
+        TexOp->SetScissorRects(under.Rects());
+        TexOp->ProcessTexture(pong, FSim.Sh("ShStainTake"), false);
+    }
+    for (const TMyRect& r : under.Rects())
+        TexOp->CopyTexture(Ping(dry, "DryPaintMap"), pong, r);
 }
 
 void TSimFlowPasses::ShStainTakeApply(TGLSLShader& s) {

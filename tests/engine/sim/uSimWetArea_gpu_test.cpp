@@ -14,6 +14,7 @@
 #include "uFlowProbe.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
+#include "uSettingDefs.h"
 #include "uSimFlowPasses.h"
 #include "uSimStepper.h"
 #include "uSimWetArea.h"
@@ -238,6 +239,53 @@ TEST_F(WetAreaTest, TwoDropsFarApartRunInRectanglesOfTheirOwnAndAgreeWithTheWhol
     EXPECT_GE(rects, 2u) << "one rectangle around each drop";
     EXPECT_LT(area, N * N / 4) << "not the box around both";
     ExpectAgreeWithinHalfFloatRounding(whole, parts);
+}
+
+TEST_F(WetAreaTest, StainsTakeFromSettledPaintUnderTheRectanglesWhatTheWholeMapTakes) {
+    auto settled = [](int x, int y) {
+        return glm::vec4(0.2f, 0.5f, 0.8f, 0.3f + 0.4f * static_cast<float>((x * 7 + y * 3) % 11) / 11.0f);
+    };
+    int width = 0;
+    auto run = [&](bool wetArea) {
+        Start(wetArea);
+        settings.SetFloat(TLayersCtl::FrameImageSlider_Stain_fr_Bottom, 1.0f);
+        TGLMatLibPingPong& dry = *Paper->LayerManager->ActiveMLPPSet().DryPaint;
+        const int i = dry.IndexOf("DryPaintMap");
+        width = dry.PingTex(i)->Width();
+        for (int f = 0; f < 14; ++f) // the start-up's clear
+            SimStepper.Step(0.0, true);
+        const int m = dry.IndexOf("DryMaskMap");
+        for (TGLTexture* t : {dry.PingTex(i), dry.PongTex(i)})
+            test::FillTexture(*t, t->Width(), t->Height(), t->Format(), settled);
+        for (TGLTexture* t : {dry.PingTex(m), dry.PongTex(m)}) // no mask holds the paint
+            test::FillTexture(*t, t->Width(), t->Height(), t->Format(), [](int, int) { return glm::vec4(0.0f); });
+        Drop(14.0f, 14.0f, 5.0f);
+        Drop(80.0f, 78.0f, 5.0f);
+        sim->SkipEarlyExit = true;
+        size_t rects = 0;
+        for (int f = 0; f < 30; ++f) {
+            SimStepper.Step(0.0, true);
+            rects = std::max(rects, Box().Region().Rects().size());
+        }
+        settings.SetFloat(TLayersCtl::FrameImageSlider_Stain_fr_Bottom, 0.0f);
+        if (wetArea) {
+            EXPECT_GE(rects, 2u);
+        }
+        return std::pair{test::ReadTexels(*dry.PingTex(i)), test::ReadTexels(*dry.PongTex(i))};
+    };
+    const auto whole = run(false).first;
+    const auto [parts, partsPong] = run(true);
+    ASSERT_EQ(whole.size(), parts.size());
+    int taken = 0, differ = 0, lagging = 0;
+    for (size_t i = 0; i < whole.size(); ++i) {
+        const int x = static_cast<int>(i) % width, y = static_cast<int>(i) / width;
+        taken += whole[i].a < settled(x, y).a - 0.5f / 255.0f;
+        differ += whole[i] != parts[i];
+        lagging += parts[i] != partsPong[i];
+    }
+    EXPECT_GT(taken, 0) << "the water took no stain";
+    EXPECT_EQ(differ, 0) << "settled texels unlike the whole map's run";
+    EXPECT_EQ(lagging, 0) << "settled texels where pong is not ping";
 }
 
 TEST_F(WetAreaTest, ADryPageIsNeverMeasuredYetWaterWrittenBehindTheSteppersBackIsFound) {
