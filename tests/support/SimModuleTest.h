@@ -36,7 +36,7 @@ protected:
 
     // The program's headless start-up (the composition root) over a new module, paper and viewer of
     // the given size, one fixed step of 1/60 s per frame; false when the module did not start.
-    bool StartThroughStartup(TDim2D size) {
+    bool StartThroughStartup(TDim2D size, int32_t lbmRatio = 1) {
         startup.reset();
         sim.reset();
         FatalGPUError = false;
@@ -44,6 +44,7 @@ protected:
         TSimStartupOptions o;
         o.ViewerSize = size;
         o.PaperSize = size;
+        o.LBMRatio = lbmRatio;
         startup = std::make_unique<TSimStartup>(*sim, o);
         if (!startup->Start()) return false;
         SimStepper.FixedTimeStep = 1.0 / 60.0;

@@ -101,8 +101,8 @@ void ExpectAgreeWithinHalfFloatRounding(const std::vector<std::vector<glm::vec4>
 class WetAreaTest : public test::SimModuleTest {
 protected:
     void SetUp() override { GLTest::SetUp(); }
-    void Start(bool wetArea) {
-        ASSERT_TRUE(StartThroughStartup({N, N}));
+    void Start(bool wetArea, int32_t lbmRatio = 1) {
+        ASSERT_TRUE(StartThroughStartup({N, N}, lbmRatio));
         SimStepper.WetAreaScissor = wetArea;
     }
     void TearDown() override {
@@ -203,9 +203,11 @@ TEST_F(WetAreaTest, ADropGrowsItsBoxWithNothingOutsideChangingAndTheBoxEmptiesAs
 }
 
 TEST_F(WetAreaTest, TwoDropsFarApartRunInRectanglesOfTheirOwnAndAgreeWithTheWholeMap) {
-    // Each frame checks that nothing outside the region the passes ran over changed.
-    auto run = [this](bool wetArea, size_t& mostRects, int64_t& leastArea) {
-        Start(wetArea);
+    // Each frame checks that nothing outside the region the passes ran over changed. The lattice is
+    // the paint map's size or half of it (the water's passes then run over the region scaled down).
+    int32_t ratio = 1;
+    auto run = [this, &ratio](bool wetArea, size_t& mostRects, int64_t& leastArea) {
+        Start(wetArea, ratio);
         for (int f = 0; f < 14; ++f)
             SimStepper.Step(0.0, true);
         Drop(14.0f, 14.0f, 4.0f);
@@ -222,23 +224,32 @@ TEST_F(WetAreaTest, TwoDropsFarApartRunInRectanglesOfTheirOwnAndAgreeWithTheWhol
             leastArea = std::min(leastArea, g.Area());
             const auto now = ReadAll();
             for (size_t m = 0; m < std::size(kMaps); ++m) {
+                // A texel of a smaller map (the lattice) covers several paint texels.
+                const int w = Map(kMaps[m]).Width(), h = Map(kMaps[m]).Height(), sx = N / w, sy = N / h;
                 int changed = 0;
-                for (int y = 0; y < N; ++y)
-                    for (int x = 0; x < N; ++x)
-                        if (!g.Covers(TMyRect{x, y, x + 1, y + 1}) && now[m][y * N + x] != before[m][y * N + x])
-                            ++changed;
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        const TMyRect paint{x * sx, y * sy, (x + 1) * sx, (y + 1) * sy};
+                        const bool outside = std::none_of(g.Rects().begin(), g.Rects().end(), [&](const TMyRect& r) {
+                            return !(r * paint).IsEmpty();
+                        });
+                        if (outside && now[m][y * w + x] != before[m][y * w + x]) ++changed;
+                    }
                 EXPECT_EQ(changed, 0) << kMaps[m].Name << " frame " << f;
             }
         }
         return ReadAll();
     };
-    size_t rects = 0;
-    int64_t area = 0;
-    const auto whole = run(false, rects, area);
-    const auto parts = run(true, rects, area);
-    EXPECT_GE(rects, 2u) << "one rectangle around each drop";
-    EXPECT_LT(area, N * N / 4) << "not the box around both";
-    ExpectAgreeWithinHalfFloatRounding(whole, parts);
+    for (ratio = 1; ratio <= 2; ++ratio) {
+        SCOPED_TRACE(testing::Message() << "lattice ratio " << ratio);
+        size_t rects = 0;
+        int64_t area = 0;
+        const auto whole = run(false, rects, area);
+        const auto parts = run(true, rects, area);
+        EXPECT_GE(rects, 2u) << "one rectangle around each drop";
+        EXPECT_LT(area, N * N / 4) << "not the box around both";
+        ExpectAgreeWithinHalfFloatRounding(whole, parts);
+    }
 }
 
 TEST_F(WetAreaTest, StainsTakeFromSettledPaintUnderTheRectanglesWhatTheWholeMapTakes) {
