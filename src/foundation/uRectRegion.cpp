@@ -19,6 +19,19 @@ bool Inside(const TMyRect& a, const TMyRect& b) {
 }
 } // namespace
 
+TMyRect UnionOf(const TMyRect& a, const TMyRect& b) {
+    if (a.IsEmpty()) return b.IsEmpty() ? TMyRect{} : b;
+    if (b.IsEmpty()) return a;
+    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
+}
+
+TMyRect BoundsOf(const std::vector<TMyRect>& rects) {
+    TMyRect b;
+    for (const TMyRect& r : rects)
+        b = UnionOf(b, r);
+    return b;
+}
+
 std::vector<TMyRect> SubtractRect(const TMyRect& a, const TMyRect& b) {
     if (a.IsEmpty()) return {};
     const TMyRect c = Common(a, b);
@@ -33,10 +46,7 @@ std::vector<TMyRect> SubtractRect(const TMyRect& a, const TMyRect& b) {
 }
 
 TMyRect TRectRegion::Bounds() const {
-    TMyRect b;
-    for (const TMyRect& r : FRects)
-        b = b.IsEmpty() ? r : b + r;
-    return b;
+    return BoundsOf(FRects);
 }
 
 int64_t TRectRegion::Area() const {

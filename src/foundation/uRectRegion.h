@@ -11,6 +11,11 @@
 
 namespace lw {
 
+// The smallest rectangle holding both; an empty one adds nothing (its corner is not a place).
+TMyRect UnionOf(const TMyRect& a, const TMyRect& b);
+// The smallest rectangle holding them all (empty when there is none).
+TMyRect BoundsOf(const std::vector<TMyRect>& rects);
+
 // a minus b: at most four disjoint rectangles (a itself when they do not overlap).
 std::vector<TMyRect> SubtractRect(const TMyRect& a, const TMyRect& b);
 

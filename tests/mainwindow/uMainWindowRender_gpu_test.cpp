@@ -194,6 +194,12 @@ TEST_F(MainWindowRenderTest, TheViewCachesSwitchTheProxiesThroughTheWindowAround
 // for texel as a render of the whole scene.
 class PaperPictureTest : public MainWindowRenderTest {
 protected:
+    // Hides or shows the active layer, as the layers panel does.
+    void ShowActiveLayer(bool shown) {
+        ASSERT_TRUE(Paper->LayerManager->ActiveLayer());
+        Paper->LayerManager->ActiveLayer()->PaintLayerInfo.LayerVisible = shown;
+        if (CacheManager) CacheManager->UpdateAllCache();
+    }
     // A pressed brush drawing a circle through the frame loop, the canvas rendered every frame.
     void Stroke(int frames) {
         win->Host.ProcessBrushControllerInput = [] { return true; };
@@ -287,14 +293,10 @@ TEST_F(PaperPictureTest, AStrokeAPanAZoomAndALayerToggleShowWhatAWholeRenderShow
     Stroke(3);
     ExpectSameAsWhole("zoom");
 
-    ASSERT_TRUE(Paper->LayerManager->ActiveLayer());
-    TPaintLayerInfo& layer = Paper->LayerManager->ActiveLayer()->PaintLayerInfo;
-    layer.LayerVisible = false;
-    if (CacheManager) CacheManager->UpdateAllCache();
+    ShowActiveLayer(false);
     Stroke(2);
     ExpectSameAsWhole("layer_hidden");
-    layer.LayerVisible = true;
-    if (CacheManager) CacheManager->UpdateAllCache();
+    ShowActiveLayer(true);
     Stroke(2);
     ExpectSameAsWhole("layer_shown");
 
@@ -357,14 +359,10 @@ TEST_F(PaperPictureTest, TheScreenCacheDrawsInPartWhatAWholePassDraws) {
     UpdateCacheCompositeShader(*sim);
     Stroke(2);
     expectSame("wet_area_view");
-    ASSERT_TRUE(Paper->LayerManager->ActiveLayer());
-    TPaintLayerInfo& layer = Paper->LayerManager->ActiveLayer()->PaintLayerInfo;
-    layer.LayerVisible = false;
-    if (CacheManager) CacheManager->UpdateAllCache();
+    ShowActiveLayer(false);
     Stroke(2);
     expectSame("layer_hidden");
-    layer.LayerVisible = true;
-    if (CacheManager) CacheManager->UpdateAllCache();
+    ShowActiveLayer(true);
     const int whole = ScreenCaching->ActivePassCounts().Whole;
     for (int k = 0; k < 4; ++k) {
         Stroke(2);

@@ -23,6 +23,7 @@
 #include "uGLScene.h"
 #include "uGLShader.h"
 #include "uGLTexture.h"
+#include "uRectRegion.h"
 #include "uTexOpShaders.h"
 #include "uTypes.h"
 
@@ -163,9 +164,7 @@ public:
     }
     // The next draw once in each rectangle (see TGLFBORenderer::SetScissorRects).
     void SetScissorRects(const std::vector<TMyRect>& rects) {
-        TMyRect b;
-        for (const TMyRect& r : rects)
-            b = b.IsEmpty() ? r : b + r;
+        const TMyRect b = BoundsOf(rects);
         FScissorBox = {b.Left, b.Top, b.Width(), b.Height()};
         FScissorRects = rects;
         FUseScissor = true;

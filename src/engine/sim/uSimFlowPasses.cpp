@@ -75,20 +75,9 @@ void TSimFlowPasses::ApplyScissor(TGLFBORenderer& r, TDim2D target) {
         // The lattice can be smaller than the paint map: the region covers every texel it touches.
         region = region.Scaled(static_cast<double>(target.Width) / paint.Width,
                                static_cast<double>(target.Height) / paint.Height, {0, 0, target.Width, target.Height});
-        SetScissor(r, region);
-    }
-    FScissorRegion = std::move(region);
-}
-
-void TSimFlowPasses::SetScissor(TGLFBORenderer& r, const TRectRegion& region) {
-    if (region.IsRect()) {
-        const TMyRect q = region.Rects()[0];
-        r.SetScissorBox({q.Left, q.Top, q.Width(), q.Height()});
-    } else if (region.Empty()) {
-        r.SetScissorBox({});
-    } else {
         r.SetScissorRects(region.Rects());
     }
+    FScissorRegion = std::move(region);
 }
 
 TSimFlowPasses::TPongState& TSimFlowPasses::PongState(TGLMatLibPingPong& set, int i) {
@@ -332,7 +321,7 @@ void TSimFlowPasses::BindRenderers() {
             // written there too (neither is a ping-pong pair, so writing more leaves nothing stale).
             TRectRegion w = FScissorRegion;
             w.Widen(1, {0, 0, paint.Width, paint.Height});
-            SetScissor(r, w);
+            r.SetScissorRects(w.Rects());
         }
     };
     m.FBOAdvectPass1.OnSetTextureTargets = [this](TGLFBORenderer&, TGLTextureArray& t) {

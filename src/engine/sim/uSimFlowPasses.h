@@ -136,8 +136,6 @@ private:
     // Sets the pass's scissor from the stepper's box (in paint-map texels) scaled to the pass's
     // target size, and remembers it for Commit.
     void ApplyScissor(TGLFBORenderer& r, TDim2D target);
-    // A region of one rectangle as a plain box, more as the renderer's rectangles.
-    static void SetScissor(TGLFBORenderer& r, const TRectRegion& region);
     // A scissored pass writes pong inside its box only and then flips: outside the box pong must
     // already equal ping. Each written texture remembers where its pong lags behind ping (the box of
     // the pass that last flipped it); PreparePong copies that rectangle (or the whole map, when

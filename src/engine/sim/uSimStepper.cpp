@@ -233,10 +233,10 @@ void TSimStepper::BlurPaint(int32_t count, bool scissored, bool force) {
 void TSimStepper::ApplyScissorBox(TGLFBORenderer& fbo) const {
     if (!ScissorFlow && !FWetBoxOn)
         fbo.DisableScissor();
-    else if (!ScissorFlow && !ScissorRects.empty())
-        fbo.SetScissorRects(ScissorRects);
-    else if (!fbo.ScissorEnabled() || !(fbo.ScissorBox() == ScissorBox) || !fbo.ScissorRects().empty())
+    else if (ScissorFlow)
         fbo.SetScissorBox(ScissorBox);
+    else
+        fbo.SetScissorRects(ScissorRects);
 }
 
 void TSimStepper::BindSettings(TSettingsModel& model) {
@@ -555,9 +555,8 @@ bool TSimStepper::PrepareWetArea() {
     const TMyRect r = box->Box();
     FWetBoxOn = true;
     ScissorBox = {r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top};
-    ScissorRects.clear();
-    if (!box->Region().IsRect()) ScissorRects = box->Region().Rects();
-    else if (r.Left == 0 && r.Top == 0 && r.Right == paint.Width && r.Bottom == paint.Height) FWetBoxOn = false;
+    ScissorRects = box->Region().Rects();
+    if (box->Region() == TRectRegion({0, 0, paint.Width, paint.Height})) FWetBoxOn = false;
     return true;
 }
 

@@ -191,8 +191,8 @@ public:
     bool FluidFrame = false;
     bool ScissorFlow = false;
     TGLScissorBox ScissorBox;
-    // The wet area's rectangles inside ScissorBox (paint texels, GL's x, y, right, top); empty when
-    // the box is one rectangle.
+    // The wet area's rectangles (paint texels, GL's x, y, right, top); ScissorBox is the box around
+    // them.
     std::vector<TMyRect> ScissorRects;
     TDepositionState DepositionState = dsWetOnWet;
     bool BrushWet = false;

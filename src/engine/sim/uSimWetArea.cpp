@@ -56,7 +56,7 @@ TRectRegion GroupWetBlocks(const std::vector<TMyRect>& blocks, TDim2D dim) {
         if (b.IsEmpty()) continue;
         const int32_t cx = std::clamp(b.Left / cell, 0, cols - 1), cy = std::clamp(b.Top / cell, 0, rows - 1);
         TMyRect& c = cells[static_cast<size_t>(cy) * cols + cx];
-        c = c.IsEmpty() ? b : c + b;
+        c = UnionOf(c, b);
     }
     // Runs of wet cells along a row are one rectangle.
     for (int32_t y = 0; y < rows; ++y) {
@@ -64,7 +64,7 @@ TRectRegion GroupWetBlocks(const std::vector<TMyRect>& blocks, TDim2D dim) {
         for (int32_t x = 0; x <= cols; ++x) {
             const TMyRect c = x < cols ? cells[static_cast<size_t>(y) * cols + x] : TMyRect{};
             if (!c.IsEmpty()) {
-                run = run.IsEmpty() ? c : run + c;
+                run = UnionOf(run, c);
             } else if (!run.IsEmpty()) {
                 out.Add(run * MapRect(dim));
                 run = {};

@@ -8,6 +8,7 @@
 #include "uGLMaterial.h"
 #include "uGLScene.h"
 #include "uGLState.h"
+#include "uRectRegion.h"
 
 namespace lw {
 
@@ -17,9 +18,7 @@ void TGLFBORenderer::SetScissorBox(const TGLScissorBox& box) {
 }
 
 void TGLFBORenderer::SetScissorRects(const std::vector<TMyRect>& rects) {
-    TMyRect b;
-    for (const TMyRect& r : rects)
-        b = b.IsEmpty() ? r : b + r;
+    const TMyRect b = BoundsOf(rects);
     ApplyScissor({b.Left, b.Top, b.Width(), b.Height()});
     // One rectangle is a plain box.
     FRects.clear();
@@ -105,16 +104,9 @@ void TGLFBORenderer::Render() {
     }
     if ((ClearOptions & coDepth) && DepthBuffer) clear |= GL_DEPTH_BUFFER_BIT;
     if ((ClearOptions & coStencil) && DepthBuffer) clear |= GL_STENCIL_BUFFER_BIT;
-    if (clear && !rects.empty()) {
-        // Cleared where the pass draws, not over the box around its rectangles.
-        for (const TMyRect& r : rects) {
-            glScissor(r.Left, r.Top, r.Width(), r.Height());
-            glClear(clear);
-        }
-        glScissor(box.X, box.Y, std::max(0, box.Width), std::max(0, box.Height));
-    } else if (clear) {
-        glClear(clear);
-    }
+    // Cleared where the pass draws, not over the box around its rectangles.
+    if (clear && !rects.empty()) DrawInScissorRects(rects, [clear] { glClear(clear); });
+    else if (clear) glClear(clear);
     if (DepthTest && DepthBuffer) glEnable(GL_DEPTH_TEST);
     else glDisable(GL_DEPTH_TEST);
 

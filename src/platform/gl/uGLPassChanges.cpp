@@ -5,6 +5,7 @@
 
 #include "uGLMaterial.h"
 #include "uGLShader.h"
+#include "uRectRegion.h"
 
 namespace lw {
 
@@ -104,7 +105,7 @@ bool MapChangedSince(const TGLTexture& t, const TGLTexture* twin, const TMapRead
     if (!twin || t.Serial() != then.TwinSerial || twin->Serial() != then.Serial) return false;
     TMyRect a, b;
     if (!t.WrittenSince(then.TwinCount, a) || !twin->WrittenSince(then.Count, b)) return false;
-    box = TGLTexture::UnionOf(a, b);
+    box = UnionOf(a, b);
     return true;
 }
 

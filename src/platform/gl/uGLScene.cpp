@@ -146,6 +146,16 @@ void TGLMesh::SetVertices(std::vector<TGLMeshVertex> v, std::vector<uint32_t> in
     FChanged = true;
 }
 
+void DrawInScissorRects(const std::vector<TMyRect>& rects, const std::function<void()>& draw) {
+    GLint box[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    for (const TMyRect& r : rects) {
+        glScissor(r.Left, r.Top, r.Width(), r.Height());
+        draw();
+    }
+    glScissor(box[0], box[1], box[2], box[3]);
+}
+
 void TGLMesh::DrawGeometry(const TGLRenderInfo& ri) {
     TGLContext* ctx = TGLContext::Current();
     if (!ctx) return;
@@ -184,19 +194,10 @@ void TGLMesh::DrawGeometry(const TGLRenderInfo& ri) {
         else
             glDrawArrays(mode, 0, static_cast<GLsizei>(FVertices.size()));
     };
-    if (ri.ScissorRects && !ri.ScissorRects->empty()) {
-        // The same draw in each rectangle: the programs read where they draw from gl_FragCoord, so
-        // every texel gets what one draw under the box would give it.
-        GLint box[4] = {0, 0, 0, 0};
-        glGetIntegerv(GL_SCISSOR_BOX, box);
-        for (const TMyRect& r : *ri.ScissorRects) {
-            glScissor(r.Left, r.Top, r.Width(), r.Height());
-            draw();
-        }
-        glScissor(box[0], box[1], box[2], box[3]);
-    } else {
-        draw();
-    }
+    // The same draw in each rectangle: the programs read where they draw from gl_FragCoord, so every
+    // texel gets what one draw under the box would give it.
+    if (ri.ScissorRects && !ri.ScissorRects->empty()) DrawInScissorRects(*ri.ScissorRects, draw);
+    else draw();
     TGLVertexArray::Unbind();
 }
 

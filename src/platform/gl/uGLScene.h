@@ -47,6 +47,10 @@ struct TGLRenderInfo {
     const std::vector<TMyRect>* ScissorRects = nullptr;
 };
 
+// Runs draw once with the scissor box on each rectangle (GL's x, y, right, top), then puts back
+// the box it found.
+void DrawInScissorRects(const std::vector<TMyRect>& rects, const std::function<void()>& draw);
+
 class TGLBaseSceneObject {
 public:
     explicit TGLBaseSceneObject(std::string name = {}) : Name(std::move(name)) {}

@@ -12,6 +12,7 @@
 #include "uGLContext.h"
 #include "uGLErrors.h"
 #include "uGLState.h"
+#include "uRectRegion.h"
 
 namespace lw {
 
@@ -120,12 +121,6 @@ TGLTexture::~TGLTexture() { Release(); }
 uint64_t TGLTexture::NextSerial() {
     static std::atomic<uint64_t> next{1};
     return next.fetch_add(1, std::memory_order_relaxed);
-}
-
-TMyRect TGLTexture::UnionOf(const TMyRect& a, const TMyRect& b) {
-    if (a.IsEmpty()) return b.IsEmpty() ? TMyRect{} : b;
-    if (b.IsEmpty()) return a;
-    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
 }
 
 void TGLTexture::CountWrite(int32_t x, int32_t y, int32_t w, int32_t h) {

@@ -113,8 +113,6 @@ public:
     // Unique to this texture object among all made in the process: a reader that kept a texture's
     // counts tells by it that the object it sees now is the same one.
     uint64_t Serial() const { return FSerial; }
-    // The smallest rectangle holding both; an empty one adds nothing.
-    static TMyRect UnionOf(const TMyRect& a, const TMyRect& b);
 
 private:
     void ApplySampling();

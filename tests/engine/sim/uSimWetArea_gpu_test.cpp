@@ -65,7 +65,7 @@ TEST(WetAreaBox, MeasuredBlocksGroupIntoFewRectanglesThatCoverThem) {
         TMyRect box;
         for (const TMyRect& b : c.Blocks) {
             EXPECT_TRUE(g.Covers(b)) << b.Left << "," << b.Top;
-            box = box.IsEmpty() ? b : box + b;
+            box = UnionOf(box, b);
         }
         EXPECT_LE(g.Rects().size(), c.MaxRects);
         EXPECT_LE(static_cast<double>(g.Area()), c.MaxShare * box.Width() * box.Height());
