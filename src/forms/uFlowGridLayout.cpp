@@ -122,20 +122,29 @@ int TFlowGridLayout::DoLayout(const QRect& Rect, bool Apply) const {
             x[static_cast<size_t>(c)] =
                 x[static_cast<size_t>(c - 1)] + widths[static_cast<size_t>(c - 1)] + sp;
     }
-    int y = r.y(), col = 0, rowHeight = 0;
+    // Row by row; an item lower than its row sits in the row's middle (a label beside a button).
+    std::vector<QLayoutItem*> row;
+    int y = r.y();
+    auto endRow = [&] {
+        int rowHeight = 0;
+        for (QLayoutItem* i : row)
+            rowHeight = std::max(rowHeight, i->sizeHint().height());
+        if (Apply)
+            for (size_t c = 0; c < row.size(); ++c) {
+                const int h = row[c]->sizeHint().height();
+                row[c]->setGeometry(QRect(x[c], y + (rowHeight - h) / 2, widths[c], h));
+            }
+        y += rowHeight + sp;
+        row.clear();
+    };
     for (QLayoutItem* i : FItems) {
         if (i->isEmpty()) continue;
-        if (col == cols) {
-            y += rowHeight + sp;
-            col = 0;
-            rowHeight = 0;
-        }
-        const int h = i->sizeHint().height();
-        if (Apply) i->setGeometry(QRect(x[static_cast<size_t>(col)], y, widths[static_cast<size_t>(col)], h));
-        rowHeight = std::max(rowHeight, h);
-        ++col;
+        row.push_back(i);
+        if (static_cast<int>(row.size()) == cols) endRow();
     }
-    return y + rowHeight - r.y() + m.top() + m.bottom();
+    if (!row.empty()) endRow();
+    if (y > r.y()) y -= sp; // no spacing after the last row
+    return y - r.y() + m.top() + m.bottom();
 }
 
 } // namespace lw

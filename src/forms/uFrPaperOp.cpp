@@ -4,7 +4,7 @@
 #include <QActionGroup>
 #include <QComboBox>
 #include <QDateTime>
-#include <QGridLayout>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -22,6 +22,7 @@
 
 #include "uDialogSetPaperSize.h"
 #include "uExPanel.h"
+#include "uFlowGridLayout.h"
 #include "uFrameProfileManager.h"
 #include "uPaperShape.h"
 #include "uPrompter.h"
@@ -82,19 +83,33 @@ QToolButton* TFrPaperOp::AddButton(QWidget* Parent, const char* Name, const char
     b->setAccessibleName(Tr(Caption));
     b->setCheckable(Checkable);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    // The page stays as narrow as its window: a caption that does not fit is cut, not scrolled.
-    b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    b->setMinimumWidth(24);
+    // Never narrower than its caption: the pairs below stack when two captions do not fit side by side.
+    b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return b;
 }
+
+namespace {
+
+constexpr int kPairSpacing = 4;
+
+// Controls two to a row while their captions fit half the width, one to a row when they do not (a narrow
+// panel, a large interface scale, a long translation): the page never cuts a caption or grows wider
+// than its window.
+TFlowGridLayout* Pairs(std::initializer_list<QWidget*> Widgets) {
+    auto* f = new TFlowGridLayout(2);
+    f->setContentsMargins(0, 0, 0, 0);
+    f->setSpacing(kPairSpacing);
+    for (QWidget* w : Widgets)
+        f->addWidget(w);
+    return f;
+}
+
+} // namespace
 
 void TFrPaperOp::BuildControls() {
     // ---- Edit
     TExPanel* edit = AddSection("scExPanel_Edit", "Edit", 0);
     {
-        auto* g = new QGridLayout;
-        g->setColumnStretch(0, 1);
-        g->setColumnStretch(1, 1);
         FFlipH = AddButton(edit->Client(), "SpdBtn_Edit_FlipH", N_("Flip Horizontally"), false);
         FFlipV = AddButton(edit->Client(), "SpdBtn_Edit_FlipV", N_("Flip Vertically"), false);
         FApplyAll = AddButton(edit->Client(), "SpdBtn_Apply_All_Layers", N_("Apply to all layers"), true);
@@ -103,12 +118,12 @@ void TFrPaperOp::BuildControls() {
         FSelection = AddButton(edit->Client(), "scButton_Edit_Selection", N_("Selection (WIP)"), true);
         FWrapAround = AddButton(edit->Client(), "SpdBtn_Wrap_Around", N_("Wrap Around"), true);
         FWrapAround->hide();
-        g->addWidget(FFlipH, 0, 0);
-        g->addWidget(FFlipV, 0, 1);
-        g->addWidget(FApplyAll, 1, 0, 1, 2);
-        g->addWidget(FTranslate, 2, 0);
-        g->addWidget(FSelection, 2, 1);
-        g->addWidget(FWrapAround, 3, 0, 1, 2);
+        auto* g = new QVBoxLayout;
+        g->setSpacing(kPairSpacing);
+        g->addLayout(Pairs({FFlipH, FFlipV}));
+        g->addWidget(FApplyAll);
+        g->addLayout(Pairs({FTranslate, FSelection}));
+        g->addWidget(FWrapAround);
         edit->ClientLayout()->addLayout(g);
         connect(FApplyAll, &QToolButton::toggled, this, [this](bool v) { Store(P::SpdBtn_Apply_All_Layers, v); });
         connect(FTranslate, &QToolButton::clicked, this, [this] { SpdBtn_Edit_TranslateClick(); });
@@ -125,9 +140,11 @@ void TFrPaperOp::BuildControls() {
     {
         auto* grid = new QWidget(format->Client());
         grid->setObjectName("GridPanel_PaperDim");
-        auto* g = new QHBoxLayout(grid);
-        g->setContentsMargins(0, 0, 0, 0);
-        FSizeLabelPanel = new QWidget(grid);
+        // The size and its shape, and the button that changes them beside or under them.
+        auto* sizeBox = new QWidget(grid);
+        auto* sizeRow = new QHBoxLayout(sizeBox);
+        sizeRow->setContentsMargins(0, 0, 0, 0);
+        FSizeLabelPanel = new QWidget(sizeBox);
         FSizeLabelPanel->setObjectName("Panel_Paper_Size_Label");
         auto* l = new QHBoxLayout(FSizeLabelPanel);
         l->setContentsMargins(0, 0, 0, 0);
@@ -145,7 +162,7 @@ void TFrPaperOp::BuildControls() {
         FUnits = label("Label_Units");
         FUnits->setText(Tr("units"));
         FSizeLabelPanel->setAccessibleName(Tr("Paper size"));
-        FPaperShape = new TPaperShapeView(grid);
+        FPaperShape = new TPaperShapeView(sizeBox);
         FPaperShape->setObjectName("PaintBox32_Paper_Shape");
         FPaperShape->setAccessibleName(Tr("Paper shape"));
         FPaperShape->setFixedHeight(36);
@@ -154,9 +171,10 @@ void TFrPaperOp::BuildControls() {
         FChangeSize = AddButton(grid, "Button_Change_Paper_Size", N_("Change Dimensions"), false);
         FChangeSize->setToolTip(Tr("Change Dimensions"));
         FChangeSize->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        g->addWidget(FSizeLabelPanel);
-        g->addWidget(FPaperShape, 1);
-        g->addWidget(FChangeSize);
+        sizeRow->addWidget(FSizeLabelPanel);
+        sizeRow->addWidget(FPaperShape, 1);
+        auto* g = Pairs({sizeBox, FChangeSize});
+        grid->setLayout(g);
         format->ClientLayout()->addWidget(grid);
         connect(FChangeSize, &QToolButton::clicked, this, [this] { Button_Change_Paper_SizeClick(); });
     }
@@ -164,7 +182,6 @@ void TFrPaperOp::BuildControls() {
     // ---- Mode (Pre-Beta)
     TExPanel* mode = AddSection("scExPanel_Mode", "Mode (Pre-Beta)", 1);
     {
-        auto* row = new QHBoxLayout;
         FQuarterCombo = new QComboBox(mode->Client());
         FQuarterCombo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         FQuarterCombo->setObjectName("scGPComboBox_Quater_Mode");
@@ -172,9 +189,7 @@ void TFrPaperOp::BuildControls() {
         for (const char* item : {"Flips", "Rotate 90", "Rotate 90 Flips"})
             FQuarterCombo->addItem(Tr(item));
         FQuarterButton = AddButton(mode->Client(), "SpeedButton_QuarterMode", N_("Quarter Mode"), true);
-        row->addWidget(FQuarterCombo, 1);
-        row->addWidget(FQuarterButton, 1);
-        mode->ClientLayout()->addLayout(row);
+        mode->ClientLayout()->addLayout(Pairs({FQuarterCombo, FQuarterButton}));
         connect(FQuarterCombo, &QComboBox::currentIndexChanged, this, [this](int i) {
             if (i < 0) return;
             Store(P::scGPComboBox_Quater_Mode, i);
@@ -188,12 +203,13 @@ void TFrPaperOp::BuildControls() {
     {
         auto* left = new QWidget(moist->Client());
         left->setObjectName("Panel_MoistureUI_Left");
-        auto* g = new QGridLayout(left);
+        auto* g = new QVBoxLayout(left);
         g->setContentsMargins(0, 0, 0, 0);
-        g->setColumnStretch(0, 1);
-        g->setColumnStretch(1, 1);
-        FLock = AddButton(left, "SpdBtn_WetArea_Lock", N_("Lock Wet Area & Alpha"), true);
-        FLockOptions = AddButton(left, "Button_LockOptionDropdown", N_("Options for locking"), false);
+        g->setSpacing(kPairSpacing);
+        // The lock and its options' arrow are one control of the pairs.
+        auto* lockBox = new QWidget(left);
+        FLock = AddButton(lockBox, "SpdBtn_WetArea_Lock", N_("Lock Wet Area & Alpha"), true);
+        FLockOptions = AddButton(lockBox, "Button_LockOptionDropdown", N_("Options for locking"), false);
         FLockOptions->setText(QStringLiteral("\u25BE"));
         FLockOptions->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         FPMLock = new QMenu(this);
@@ -266,28 +282,26 @@ void TFrPaperOp::BuildControls() {
             if (Host.SettlePaint) Host.SettlePaint(FSettleAll->isChecked() ? 1.0f : 0.5f, true, false, true);
         });
 
-        auto* lockRow = new QHBoxLayout;
+        auto* lockRow = new QHBoxLayout(lockBox);
+        lockRow->setContentsMargins(0, 0, 0, 0);
         lockRow->setSpacing(0);
         lockRow->addWidget(FLock, 1);
         lockRow->addWidget(FLockOptions);
-        g->addLayout(lockRow, 0, 0);
-        g->addWidget(FShowWetArea, 0, 1);
-        g->addWidget(FWetButton, 1, 0);
-        g->addWidget(FDryButton, 1, 1);
-        g->addWidget(FSettleButton, 2, 0, 1, 2);
+        g->addLayout(Pairs({lockBox, FShowWetArea, FWetButton, FDryButton}));
+        g->addWidget(FSettleButton);
 
         FPanelTiltUI = new QWidget(moist->Client());
         FPanelTiltUI->setObjectName("Panel_TiltUI");
         FPanelTiltUI->setAccessibleName(Tr("Paper tilt"));
         FPanelTiltUI->setMinimumSize(120, 155);
         FPanelTiltUI->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        FPanelTiltUI->installEventFilter(this);
         auto* tl = new QVBoxLayout(FPanelTiltUI);
         tl->setContentsMargins(0, 0, 0, 0);
 
         moist->ClientLayout()->addWidget(left);
         moist->ClientLayout()->addWidget(FPanelTiltUI);
 
-        auto* tiltRow = new QHBoxLayout;
         FTiltController = AddButton(moist->Client(), "Btn_Tilt_Controller", N_("Surface Tilt"), true);
         FTiltCombo = new QComboBox(moist->Client());
         FTiltCombo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -295,9 +309,7 @@ void TFrPaperOp::BuildControls() {
         FTiltCombo->setAccessibleName(Tr("Surface Tilt"));
         FTiltCombo->setToolTip(Tr("Surface Tilt"));
         FTiltCombo->addItem(Tr("No controller"));
-        tiltRow->addWidget(FTiltController, 1);
-        tiltRow->addWidget(FTiltCombo, 1);
-        moist->ClientLayout()->addLayout(tiltRow);
+        moist->ClientLayout()->addLayout(Pairs({FTiltController, FTiltCombo}));
         connect(FTiltController, &QToolButton::clicked, this, [this] { TiltControllerClick(); });
         connect(FTiltController, &QToolButton::toggled, this, [this](bool v) {
             Store(P::Btn_Tilt_Controller, v);
@@ -314,9 +326,6 @@ void TFrPaperOp::BuildControls() {
     // ---- Paint Settling / Lifting
     TExPanel* settle = AddSection("scExPanel_PaintSettlingLifting", "Paint Settling / Lifting", 0);
     {
-        auto* g = new QGridLayout;
-        g->setColumnStretch(0, 1);
-        g->setColumnStretch(1, 1);
         FSettlePaint = AddButton(settle->Client(), "Button_SettlePaint", N_("Settle"), false);
         FAutoSettle = new QProgressBar(settle->Client());
         FAutoSettle->setObjectName("ProgressBar_AutoSettle");
@@ -344,14 +353,14 @@ void TFrPaperOp::BuildControls() {
         slider("scGPTrackBar_LiftDegree", "scGPLabel_LiftDegree", N_("Lifting degree"), FLiftSlider, FLiftLabel);
         FGlobalLift = AddButton(settle->Client(), "Button_GlobalLift", N_("Rewet settled paint"), true);
         FLiftPaint = AddButton(settle->Client(), "Button_LiftPaint", N_("Lift"), false);
-        g->addWidget(FSettlePaint, 0, 0);
-        g->addWidget(FSettleLabel, 0, 1);
-        g->addWidget(FAutoSettle, 1, 0, 1, 2);
-        g->addWidget(FSettleSlider, 2, 0, 1, 2);
-        g->addWidget(FGlobalLift, 3, 0);
-        g->addWidget(FLiftPaint, 3, 1);
-        g->addWidget(FLiftLabel, 4, 1);
-        g->addWidget(FLiftSlider, 5, 0, 1, 2);
+        auto* g = new QVBoxLayout;
+        g->setSpacing(kPairSpacing);
+        g->addLayout(Pairs({FSettlePaint, FSettleLabel}));
+        g->addWidget(FAutoSettle);
+        g->addWidget(FSettleSlider);
+        // The lifting degree under the lift button.
+        g->addLayout(Pairs({FGlobalLift, FLiftPaint, new QLabel(settle->Client()), FLiftLabel}));
+        g->addWidget(FLiftSlider);
         settle->ClientLayout()->addLayout(g);
         connect(FSettlePaint, &QToolButton::clicked, this, [this] {
             if (Host.OverlaySettlePaint) Host.OverlaySettlePaint(true, true, true, false);
@@ -444,6 +453,19 @@ void TFrPaperOp::FixUIAlginBug() {
 void TFrPaperOp::SetSystemMode(TSystemMode Mode) {
     FSystemMode = Mode;
     RefreshPaperUsagePanels();
+    CreateTiltThumbnailIfShown();
+}
+
+void TFrPaperOp::CreateTiltThumbnailIfShown() {
+    // The GL window is made when its panel first shows, not at start, where the page is hidden.
+    const TExPanel* m = Section("scExPanel_Paper_MoistureTilt");
+    if (m && !m->RolledUp() && FPanelTiltUI->isVisible() && Host.FullMode && Host.FullMode() && Host.CreateThumbnail)
+        Host.CreateThumbnail(FPanelTiltUI);
+}
+
+bool TFrPaperOp::eventFilter(QObject* Watched, QEvent* E) {
+    if (Watched == FPanelTiltUI && E->type() == QEvent::Show) CreateTiltThumbnailIfShown();
+    return TToolFrame::eventFilter(Watched, E);
 }
 
 void TFrPaperOp::RefreshPaperUsagePanels() {

@@ -186,6 +186,9 @@ public:
     void FixUIAlginBug() override;
     void UpdateTranslation() override { Count("UpdateTranslation"); }
     void SetSystemMode(TSystemMode Mode) override;
+    // In the full mode the rolled-out moisture section has its tilt thumbnail as soon as it shows.
+    void CreateTiltThumbnailIfShown();
+    bool eventFilter(QObject* Watched, QEvent* E) override;
     void SetUIHints();
     void RefreshPaperUsagePanels();
     bool MoistureThumbVisible() const;

@@ -192,6 +192,10 @@ TFrameProfileManager::TFrameProfileManager(TProfileManager& manager, QWidget* pa
     CBProfile = new QComboBox(Panel_Top);
     CBProfile->setObjectName("CBProfile");
     CBProfile->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // A long preset name does not widen the panel: the box takes the room there is, its list shows the
+    // whole names.
+    CBProfile->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    CBProfile->setMinimumContentsLength(6);
     CBProfile->installEventFilter(this);
     Label_Caption->setBuddy(CBProfile);
     BtnSave = new QPushButton(_("Save"), Panel_Top);

@@ -173,6 +173,7 @@ TEST_F(FormMainFiles, SaveNewAndOpenBringTheLayerBackAndTheUserIsAskedBeforeWork
 
     // More paint; Ctrl+N asks, Save writes the named artwork again without a dialog, then New clears.
     PaintStroke(0.65);
+    WaitUntilReadyForKeys(); // the stroke's last frames are in the layer
     const TLayerTexels second = ReadLayer();
     Prompts.Clear();
     Prompts.PushResult(mrYes);
@@ -202,6 +203,7 @@ TEST_F(FormMainFiles, SaveNewAndOpenBringTheLayerBackAndTheUserIsAskedBeforeWork
     EXPECT_TRUE(SameAsSaved(ReadLayer(), second));
     Form->ArtworkOps().LoadArtworkWithChecking((Dir / "a_01.qaw").string(), false);
     PaintStroke(0.5);
+    WaitUntilReadyForKeys(); // the stroke's last frames are in the layer
     const TLayerTexels third = ReadLayer();
     Prompts.Clear();
     Prompts.PushFiles({Dir / "a_01.qaw"});
@@ -262,6 +264,7 @@ TEST_F(FormMainFiles, ArtworkDialogsStartInTheLastFolderElseInDocuments) {
 
 TEST_F(FormMainFiles, ADamagedFileIsRefusedWithItsMessageAndThePaintingStays) {
     PaintStroke(0.4);
+    WaitUntilReadyForKeys(); // the stroke's last frames are in the layer
     const TLayerTexels painted = ReadLayer();
     std::ofstream(Dir / "bad.qaw", std::ios::binary) << std::string(300, 'x');
     Prompts.PushResult(mrNo); // discard: the open goes on
@@ -341,7 +344,7 @@ TEST_F(FormMainFiles, AnImportRunsThroughTheActionAsOneUndoStep) {
     EXPECT_TRUE(UndoManager->CanUndo());
     EXPECT_TRUE(Form->Logic().NeedPromptSave());
     Shot("files_imported.png");
-    QTest::keyClick(Canvas, Qt::Key_Z, Qt::ControlModifier);
+    Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(ReadLayer() == blank);
     EXPECT_FALSE(UndoManager->CanUndo());
 }
