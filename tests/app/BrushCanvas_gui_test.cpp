@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "AppRunner.h"
+#include "TestDesktop.h"
 #include "ScreenCanvas.h"
 #include "TestSupport.h"
 
@@ -18,7 +19,8 @@ using namespace lw::test;
 namespace fs = std::filesystem;
 
 TEST(BrushCanvasGui, TheCanvasShowsTheBrushOverThePaper) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under xvfb-run)";
+    TDesktop desktop(TempHome() / "brushcanvas-screen", false);
+    ASSERT_FALSE(desktop.Display.empty()) << "Xvfb is needed (tools/apt-packages.txt)";
     fs::path artifacts = ProgramUnderTest().parent_path().parent_path() / "artifacts";
     fs::create_directories(artifacts);
     const fs::path shot = artifacts / "brush.png", viewer = artifacts / "brush_canvas_viewer.png";
@@ -26,6 +28,7 @@ TEST(BrushCanvasGui, TheCanvasShowsTheBrushOverThePaper) {
     fs::remove(viewer);
 
     TAppRun run(TempHome() / "brushcanvas");
+    run.Env["DISPLAY"] = desktop.Display;
     run.Env["QT_QPA_PLATFORM"] = "xcb";
     run.Env["LW_TEST_QUIT_AFTER_MS"] = "6000"; // the first frames come late on a loaded machine
     run.Env["LW_TEST_SCREENSHOT"] = shot.string();
@@ -37,7 +40,7 @@ TEST(BrushCanvasGui, TheCanvasShowsTheBrushOverThePaper) {
     // of them starting up: a pointer moved over the paper's middle wakes it before the shot.
     std::this_thread::sleep_for(std::chrono::seconds(3));
     if (std::system("xdotool version > /dev/null 2>&1") == 0) {
-        EXPECT_EQ(std::system("xdotool mousemove 640 500 sleep 0.2 mousemove 660 520"), 0);
+        EXPECT_EQ(std::system(desktop.On("xdotool mousemove 640 500 sleep 0.2 mousemove 660 520").c_str()), 0);
     }
     ASSERT_EQ(run.Wait(), 0);
 
@@ -68,8 +71,9 @@ TEST(BrushCanvasGui, TheCanvasShowsTheBrushOverThePaper) {
 // its path. (A panel's setting once made every press refuse the stroke while the in-process tests,
 // which drive the stroke funnel directly, still painted.)
 TEST(BrushCanvasGui, AMouseDragOnThePaperPaints) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under xvfb-run)";
     if (std::system("xdotool version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
+    TDesktop desktop(TempHome() / "brushdrag-screen", false);
+    ASSERT_FALSE(desktop.Display.empty()) << "Xvfb is needed (tools/apt-packages.txt)";
     fs::path artifacts = ProgramUnderTest().parent_path().parent_path() / "artifacts";
     fs::create_directories(artifacts);
     const fs::path shot = artifacts / "brush_drag.png", viewer = artifacts / "brush_drag_viewer.png";
@@ -77,6 +81,7 @@ TEST(BrushCanvasGui, AMouseDragOnThePaperPaints) {
     fs::remove(viewer);
 
     TAppRun run(TempHome() / "brushdrag");
+    run.Env["DISPLAY"] = desktop.Display;
     run.Env["QT_QPA_PLATFORM"] = "xcb";
     run.Env["LW_TEST_QUIT_AFTER_MS"] = "16000"; // the drag happens meanwhile, then the shots are taken
     run.Env["LW_TEST_SCREENSHOT"] = shot.string();
@@ -89,7 +94,7 @@ TEST(BrushCanvasGui, AMouseDragOnThePaperPaints) {
     // The window sits at the screen's top-left corner; the path crosses the paper left of its middle
     // (the settings window stands at the right).
     const int x0 = 400, y0 = 400, steps = 40, dx = 10, dy = 4;
-    std::string drag = "xdotool mousemove " + std::to_string(x0) + " " + std::to_string(y0) +
+    std::string drag = desktop.On("xdotool mousemove ") + std::to_string(x0) + " " + std::to_string(y0) +
                        " sleep 0.5 mousedown 1";
     for (int i = 1; i <= steps; ++i)
         drag += " mousemove " + std::to_string(x0 + i * dx) + " " + std::to_string(y0 + i * dy) + " sleep 0.05";

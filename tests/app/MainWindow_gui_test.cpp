@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "AppRunner.h"
+#include "TestDesktop.h"
 #include "ScreenCanvas.h"
 #include "TestSupport.h"
 
@@ -24,7 +25,8 @@ bool NearGray(QRgb c, int level, int tolerance) {
 } // namespace
 
 TEST(MainWindowGui, TheCanvasShowsThePaperAndTheProgramQuitsCleanly) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under xvfb-run)";
+    TDesktop desktop(TempHome() / "mainwindow-screen", false);
+    ASSERT_FALSE(desktop.Display.empty()) << "Xvfb is needed (tools/apt-packages.txt)";
     fs::path artifacts = ProgramUnderTest().parent_path().parent_path() / "artifacts";
     fs::create_directories(artifacts);
     const fs::path shot = artifacts / "mainwindow.png", viewer = artifacts / "mainwindow_viewer.png";
@@ -32,6 +34,7 @@ TEST(MainWindowGui, TheCanvasShowsThePaperAndTheProgramQuitsCleanly) {
     fs::remove(viewer);
 
     TAppRun run(TempHome() / "mainwindow");
+    run.Env["DISPLAY"] = desktop.Display;
     run.Env["QT_QPA_PLATFORM"] = "xcb";
     run.Env["LW_TEST_QUIT_AFTER_MS"] = "3000";
     run.Env["LW_TEST_SCREENSHOT"] = shot.string();

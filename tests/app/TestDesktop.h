@@ -1,0 +1,89 @@
+#pragma once
+// An X server of the test's own (Xvfb), with a window manager on it when asked: the windows of tests
+// running beside it never cover its screen, and a screenshot or a pointer drag on it meets only the
+// program under test. Without a manager a window sits at the screen's top-left corner and is mapped
+// at once; with one, windows are mapped and exposed the way a desktop does it (through the manager,
+// later than they are shown). Display is empty when the server or the manager could not start.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AppRunner.h"
+
+namespace lw::test {
+
+struct TDesktop {
+    std::string Display;
+    pid_t Server = 0, Manager = 0;
+
+    TDesktop(const std::filesystem::path& dir, bool windowManager, const std::string& screen = "1600x1000x24") {
+        namespace fs = std::filesystem;
+        fs::create_directories(dir);
+        const fs::path number = dir / "display", ready = dir / "wm-ready";
+        fs::remove(number);
+        fs::remove(ready);
+        Server = Spawn({"Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"}, {},
+                       number);
+        if (!WaitFor([&] { return ReadFile(number).find('\n') != std::string::npos; })) return;
+        const std::string display = ":" + ReadFile(number).substr(0, ReadFile(number).find('\n'));
+        if (!windowManager) {
+            Display = display;
+            return;
+        }
+        Manager = Spawn({"openbox", "--startup", "touch " + ready.string()}, {"DISPLAY=" + display}, {});
+        if (WaitFor([&] { return fs::exists(ready); })) Display = display;
+    }
+    ~TDesktop() {
+        for (pid_t p : {Manager, Server})
+            if (p > 0) {
+                kill(p, SIGTERM);
+                waitpid(p, nullptr, 0);
+            }
+    }
+    TDesktop(const TDesktop&) = delete;
+    TDesktop& operator=(const TDesktop&) = delete;
+
+    // A shell command run against this screen (xdotool and the like).
+    std::string On(const std::string& command) const { return "DISPLAY=" + Display + " " + command; }
+
+private:
+    static pid_t Spawn(std::vector<std::string> args, std::vector<std::string> extraEnv,
+                       const std::filesystem::path& out) {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            if (std::string(*e).rfind("DISPLAY=", 0) != 0 || extraEnv.empty()) env.push_back(*e);
+        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+        std::vector<char*> argv, envp;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string o = out.string();
+        posix_spawn_file_actions_addopen(&actions, 1, o.empty() ? "/dev/null" : o.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = 0;
+        posix_spawn_file_actions_destroy(&actions);
+        return pid;
+    }
+    template <class F> static bool WaitFor(F done) {
+        for (int i = 0; i < 1500 && !done(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return done();
+    }
+};
+
+} // namespace lw::test
