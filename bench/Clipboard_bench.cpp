@@ -1,6 +1,6 @@
-// Copying to the clipboard: the rendered artwork at 1024 x 768 (with the PNG the copy adds) and the
-// settled paint of the active layer read back from its texture. The clipboard itself is a copy into
-// memory here; the target is under a second for the artwork on llvmpipe. And the auto-save of the
+// Copying to the clipboard: the rendered artwork at 1024 x 768 and the settled paint of the active
+// layer read back from its texture. The clipboard itself is a copy into memory here (the program's
+// clipboard encodes the PNG it offers only when a reader asks for it); the target is under a second for the artwork on llvmpipe. And the auto-save of the
 // same artwork: how long it holds the main thread (and so the frame loop) before the packing goes on
 // on its own thread; the target is under 2 s.
 #include <benchmark/benchmark.h>
@@ -26,7 +26,7 @@ namespace {
 
 struct TWorld : lw::bench::TStartedModule {
     std::vector<uint32_t> Clipboard;
-    size_t PNGBytes = 0;
+    bool PNGOffered = false;
     TWorld() : TStartedModule(lw::bench::PaperOptions(1024, 768)) {
         lw::TGLTexture& t = *lw::Paper->LayerManager->ActiveLayer()->DryPaintMap();
         std::vector<float> px(static_cast<size_t>(t.Width()) * t.Height() * 4);
@@ -40,9 +40,9 @@ struct TWorld : lw::bench::TStartedModule {
             }
         t.WriteRegion(0, 0, t.Width(), t.Height(), lw::ttFloat, px.data());
         lw::Snapshotter.Init(&Sim);
-        lw::Snapshotter.OnSetClipboard = [this](const lw::TPixels32& p, bool, const std::string& png) {
+        lw::Snapshotter.OnSetClipboard = [this](const lw::TPixels32& p, bool, bool png) {
             Clipboard = p.Pixels;
-            PNGBytes = png.size();
+            PNGOffered = png;
         };
     }
     ~TWorld() {
@@ -60,7 +60,7 @@ void BM_CopyArtwork1024x768(benchmark::State& st) {
     for (auto _ : st)
         if (!lw::Snapshotter.SnapshotToClipboard({1024, 768}, rm, true, alphas, 1.0f, 1.0f, 1.0f))
             st.SkipWithError("the copy failed");
-    st.counters["png_kB"] = static_cast<double>(w.PNGBytes) / 1024.0;
+    st.counters["png_offered"] = w.PNGOffered ? 1 : 0;
 }
 BENCHMARK(BM_CopyArtwork1024x768)->Unit(benchmark::kMillisecond)->Iterations(3);
 

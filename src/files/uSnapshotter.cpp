@@ -425,11 +425,8 @@ bool TSnapshotter::SnapshotToClipboard(TDim2D dim, const TRenderMode& rm, bool A
                 }
                 if (!bmp || !OnSetClipboard) return false;
                 const bool alpha = rm.AlphaMode != amNoAlpha;
-                std::string png;
-                if (alpha && IncludePNGOnCopy) {
-                    if (OnBeforeCopyPNG) OnBeforeCopyPNG(_("Copying image as PNG to clipboard..."));
-                    png = EncodePNG(*bmp);
-                }
+                const bool png = alpha && IncludePNGOnCopy;
+                if (png && OnBeforeCopyPNG) OnBeforeCopyPNG(_("Copying image as PNG to clipboard..."));
                 OnSetClipboard(*bmp, alpha, png);
                 return true;
             },

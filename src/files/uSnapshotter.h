@@ -126,10 +126,11 @@ public:
     // The snapshot root through the export camera into the viewer (the shader warm-up's render).
     bool RenderToMemoryViewer(int aWidth, int aHeight, TGLMemoryViewer& viewer, TSnapPartMode part);
 
-    // The host's clipboard: the picture, whether it has alpha, and its PNG encoding (empty when not
-    // asked for). Empty: the clipboard copy fails.
-    std::function<void(const TPixels32& picture, bool withAlpha, const std::string& png)> OnSetClipboard;
-    // Shown before the PNG is encoded ("Copying image as PNG to clipboard...").
+    // The host's clipboard: the picture, whether it has alpha, and whether to offer it as PNG too (the
+    // host encodes it when a reader asks for that format, not while the user waits for the copy).
+    // Empty: the clipboard copy fails.
+    std::function<void(const TPixels32& picture, bool withAlpha, bool withPNG)> OnSetClipboard;
+    // Shown when the copy offers the PNG ("Copying image as PNG to clipboard...").
     std::function<void(const std::string& hint)> OnBeforeCopyPNG;
     bool IncludePNGOnCopy = true;
     // The picture to the clipboard; anti-aliased copies render at twice the size and are halved,

@@ -9,10 +9,12 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <cstring>
 #include <memory>
 
 #include "uAlphaModeMan.h"
 #include "uArtworkOps.h"
+#include "uConsole.h"
 #include "uDialogProgress.h"
 #include "uDialogSnapshot.h"
 #include "uDialogSnapshotReady.h"
@@ -22,6 +24,7 @@
 #include "uFormMain.h"
 #include "uFormSettings.h"
 #include "uGLContext.h"
+#include "uImageCodecs.h"
 #include "uPaintSim.h"
 #include "uPrompter.h"
 #include "uSettingDefs.h"
@@ -42,6 +45,51 @@ QImage ClipboardImage(const TPixels32& p, bool withAlpha) {
                withAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     return img.copy();
 }
+
+// The picture on the clipboard, offered as PNG too: encoded once, when a reader first asks for it, so
+// that a copy of a large picture does not wait for the compression.
+class TClipboardPicture : public QMimeData {
+public:
+    TClipboardPicture(const TPixels32& p, bool withAlpha, bool withPNG) : FWithPNG(withPNG) {
+        setImageData(ClipboardImage(p, withAlpha));
+    }
+    QStringList formats() const override {
+        QStringList f = QMimeData::formats();
+        if (FWithPNG && !f.contains(kPNG)) f.append(kPNG);
+        return f;
+    }
+    bool hasFormat(const QString& mime) const override {
+        return (FWithPNG && mime == kPNG) || QMimeData::hasFormat(mime);
+    }
+
+protected:
+    QVariant retrieveData(const QString& mime, QMetaType type) const override {
+        if (!FWithPNG || mime != kPNG) return QMimeData::retrieveData(mime, type);
+        if (FPNG.isEmpty()) {
+            const QImage img = qvariant_cast<QImage>(imageData()).convertToFormat(QImage::Format_ARGB32);
+            TPixels32 p;
+            p.Width = img.width();
+            p.Height = img.height();
+            p.Pixels.resize(static_cast<size_t>(p.Width) * static_cast<size_t>(p.Height));
+            for (int y = 0; y < p.Height; ++y)
+                std::memcpy(p.Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(p.Width), img.constScanLine(y),
+                            static_cast<size_t>(p.Width) * 4);
+            try {
+                const std::string png = EncodePNG(p);
+                FPNG = QByteArray(png.data(), static_cast<qsizetype>(png.size()));
+            } catch (const std::exception& e) {
+                if (Console) Console->Display(std::string("Clipboard PNG: ") + e.what(), 1); // red
+                return {};
+            }
+        }
+        return FPNG;
+    }
+
+private:
+    static inline const QString kPNG = QStringLiteral("image/png");
+    bool FWithPNG;
+    mutable QByteArray FPNG;
+};
 
 } // namespace
 
@@ -76,15 +124,12 @@ void BindSnapshotExport(TFormMain& Main, TFormSettings* Settings, TIniFile* Stor
                                                  TProgressReporter* progress) {
         return main && main->ArtworkOps().UserSaveArtWorkSnapshot(file, p, batch, progress);
     };
-    // The system clipboard: the picture, and "image/png" when the snapshotter encoded one. A clipboard
+    // The system clipboard: the picture, and "image/png" when the snapshotter asks for it. A clipboard
     // that does not take it is a failure the snapshotter reports.
-    Snapshotter.OnSetClipboard = [](const TPixels32& picture, bool withAlpha, const std::string& png) {
+    Snapshotter.OnSetClipboard = [](const TPixels32& picture, bool withAlpha, bool withPNG) {
         QClipboard* clipboard = QGuiApplication::clipboard();
         if (!clipboard) throw ELumiwash(_("No clipboard to copy to."));
-        auto* data = new QMimeData;
-        data->setImageData(ClipboardImage(picture, withAlpha));
-        if (!png.empty()) data->setData("image/png", QByteArray(png.data(), static_cast<qsizetype>(png.size())));
-        clipboard->setMimeData(data);
+        clipboard->setMimeData(new TClipboardPicture(picture, withAlpha, withPNG));
         const QMimeData* now = clipboard->mimeData();
         if (!now || !now->hasImage()) throw ELumiwash(_("The clipboard did not take the picture."));
     };

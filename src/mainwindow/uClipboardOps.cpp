@@ -131,9 +131,7 @@ bool CopyTexToClipboard(TGLTexture& tex) {
     if (!SaveTextureToBitmap(tex, picture, true) || picture.Width <= 0 || picture.Height <= 0) return false;
     FlipRows(picture);
     if (!Snapshotter.OnSetClipboard) return false;
-    std::string png;
-    if (Snapshotter.IncludePNGOnCopy) png = EncodePNG(picture);
-    Snapshotter.OnSetClipboard(picture, true, png);
+    Snapshotter.OnSetClipboard(picture, true, Snapshotter.IncludePNGOnCopy);
     return true;
 }
 

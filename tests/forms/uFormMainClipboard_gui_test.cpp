@@ -156,7 +156,7 @@ TEST_F(FormMainClipboard, CtrlCAnsweredArtworkCopiesThePaintingAtTheExportSize) 
     // A clipboard that refuses the picture: the copy's error box with the reason (no size hint at
     // the export's size), the caption's copy message gone, Copy enabled again.
     const auto bound = Snapshotter.OnSetClipboard;
-    Snapshotter.OnSetClipboard = [](const TPixels32&, bool, const std::string&) {
+    Snapshotter.OnSetClipboard = [](const TPixels32&, bool, bool) {
         throw std::runtime_error("clipboard refused");
     };
     prompter.Clear();
@@ -189,6 +189,11 @@ TEST_F(FormMainClipboard, SettledPaintCopiedAndPastedShowsAsTheOverlay) {
     const QImage copied = ClipboardImage();
     ASSERT_FALSE(copied.isNull());
     copied.save(QString::fromStdString((Artifacts() / "clipboard_settled_copy.png").string()));
+    // Offered as PNG too, encoded when asked for: the same picture, texel for texel.
+    const QMimeData* offered = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(offered->formats().contains("image/png"));
+    const QImage png = QImage::fromData(offered->data("image/png"), "PNG").convertToFormat(QImage::Format_ARGB32);
+    EXPECT_TRUE(png == copied);
     const TDim2D dry = Paper->PaintSimDimensons.GetDryMaskDim();
     EXPECT_EQ(copied.width(), dry.Width);
     EXPECT_EQ(copied.height(), dry.Height);

@@ -266,7 +266,7 @@ TEST_F(FormMainExport, CopyPutsTheExportOnTheClipboard) {
     // The writer's output for the same choices, rendered as the copy is made.
     QImage reference;
     auto bound = Snapshotter.OnSetClipboard;
-    Snapshotter.OnSetClipboard = [&](const TPixels32& p, bool alpha, const std::string& png) {
+    Snapshotter.OnSetClipboard = [&](const TPixels32& p, bool alpha, bool png) {
         bound(p, alpha, png);
         reference = Reference(chosen, "copy_reference.png");
     };
@@ -279,7 +279,7 @@ TEST_F(FormMainExport, CopyPutsTheExportOnTheClipboard) {
 
 TEST_F(FormMainExport, ARefusedClipboardIsReported) {
     PaintStroke();
-    Snapshotter.OnSetClipboard = [](const TPixels32&, bool, const std::string&) {
+    Snapshotter.OnSetClipboard = [](const TPixels32&, bool, bool) {
         throw std::runtime_error("the clipboard refused");
     };
     DialogSnapshotHost.RunModal = [&](TDialogSnapshot& d) {
