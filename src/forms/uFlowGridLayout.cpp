@@ -122,16 +122,22 @@ int TFlowGridLayout::DoLayout(const QRect& Rect, bool Apply) const {
             x[static_cast<size_t>(c)] =
                 x[static_cast<size_t>(c - 1)] + widths[static_cast<size_t>(c - 1)] + sp;
     }
-    // Row by row; an item lower than its row sits in the row's middle (a label beside a button).
+    // Row by row; an item lower than its row sits in the row's middle (a label beside a button). An
+    // item whose height follows its width (a caption over its control when narrow) gets what it
+    // needs at its column's width.
     std::vector<QLayoutItem*> row;
     int y = r.y();
+    auto height = [&](QLayoutItem* i, size_t c) {
+        const int h = i->hasHeightForWidth() ? i->heightForWidth(widths[c]) : i->sizeHint().height();
+        return std::max(h, i->minimumSize().height());
+    };
     auto endRow = [&] {
         int rowHeight = 0;
-        for (QLayoutItem* i : row)
-            rowHeight = std::max(rowHeight, i->sizeHint().height());
+        for (size_t c = 0; c < row.size(); ++c)
+            rowHeight = std::max(rowHeight, height(row[c], c));
         if (Apply)
             for (size_t c = 0; c < row.size(); ++c) {
-                const int h = row[c]->sizeHint().height();
+                const int h = height(row[c], c);
                 row[c]->setGeometry(QRect(x[c], y + (rowHeight - h) / 2, widths[c], h));
             }
         y += rowHeight + sp;

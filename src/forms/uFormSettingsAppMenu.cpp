@@ -573,29 +573,34 @@ void TAppMenuPage::BuildSystem() {
     connect(update, &QToolButton::clicked, this, [this] { Action_Check_UpdateExecute(); });
     g->ClientLayout()->addWidget(update);
 
+    // The undo levels (an icon, and the caption over the combo) and the button that clears the undo
+    // history: side by side while both fit, the button under them when a long caption needs the room.
     auto* undoRow = new QWidget(g->Client());
-    auto* ul = new QHBoxLayout(undoRow);
+    auto* ul = new TFlowGridLayout(2, undoRow);
     ul->setContentsMargins(6, 0, 6, 0);
-    auto* icon = new QToolButton(undoRow);
+    ul->setSpacing(6);
+    auto* levels = new QWidget(undoRow);
+    auto* ll = new QHBoxLayout(levels);
+    ll->setContentsMargins(0, 0, 0, 0);
+    auto* icon = new QToolButton(levels);
     icon->setObjectName("Image32_Undo_level_icon");
     icon->setText(QString::fromUtf8("\u21B6"));
     icon->setToolTip(Tr("Undo levels"));
     icon->setAccessibleName(Tr("Undo levels"));
     icon->setAutoRaise(true);
     FButtons["Image32_Undo_level_icon"] = icon;
-    TSettingsPanel* undo = AddRows(undoRow, {S::ComboBox_UndoLevel});
-    // The caption may break (at its hyphen in some languages) so the row fits a narrow panel.
-    for (QLabel* l : undo->findChildren<QLabel*>())
-        l->setWordWrap(true);
+    TSettingsPanel* undo = AddRows(levels, {S::ComboBox_UndoLevel});
     auto* combo = qobject_cast<QComboBox*>(undo->WidgetOf(S::ComboBox_UndoLevel));
     combo->setToolTip(Tr("Undo levels"));
     connect(icon, &QToolButton::clicked, combo, [combo] { combo->showPopup(); });
     QToolButton* clear = AddButton(undoRow, "Button_UndoBufferClear", Tr("Clear (0)"), Tr("Clear Undo Buffer"));
     clear->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(clear, &QToolButton::clicked, this, [this] { Button_UndoBufferClearClick(); });
-    ul->addWidget(icon);
-    ul->addWidget(undo, 1);
+    ll->addWidget(icon);
+    ll->addWidget(undo, 1);
+    ul->addWidget(levels);
     ul->addWidget(clear);
+    ul->setAlignment(clear, Qt::AlignRight | Qt::AlignVCenter);
     g->ClientLayout()->addWidget(undoRow);
 
     TSettingsPanel* details = AddRows(g->Client(), {S::ComboBox_BrushDetails, S::FrameSlider_UI_Brush_Details});

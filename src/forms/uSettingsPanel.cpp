@@ -56,6 +56,9 @@ TSettingsPanel::TSettingsPanel(TSettingsModel& Model, std::span<const TSettingId
     FLayout->setContentsMargins(6, 6, 6, 6);
     FLayout->setVerticalSpacing(4);
     FLayout->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // A row whose caption and control do not fit side by side puts the control under its caption: the
+    // panel never grows wider than the window it docks in.
+    FLayout->setRowWrapPolicy(QFormLayout::WrapLongRows);
     for (TSettingId id : Rows) {
         TRowView view;
         view.Id = id;

@@ -2,6 +2,7 @@
 // grey; brush details "High" shows the handle; the undo depth follows its combo ("0" keeps no step,
 // "Auto" hands back to the rule); "No Texture" switches granulation off; the action buttons run the
 // main window's actions. Screenshots: build/artifacts/appmenu.png and appmenu-bw.png.
+#include "PanelFit.h"
 #include "SettingsWindowFixture.h"
 
 #include <QCheckBox>
@@ -203,16 +204,11 @@ TEST_P(AppMenuFits, EveryGroupFitsThePanelWithoutHorizontalScrolling) {
         Pump();
         QScrollArea* box = Panel->ScrollBox_AppMenu();
         const int room = box->viewport()->width();
-        std::string wide;
-        for (QWidget* w : box->widget()->findChildren<QWidget*>()) {
-            if (!w->isVisibleTo(box->widget())) continue;
-            const int right = w->mapTo(box->widget(), QPoint(w->width(), 0)).x();
-            if (w->minimumSizeHint().width() <= room - 100 && right <= room) continue;
-            wide += w->metaObject()->className() + std::string(" ") + w->objectName().toStdString() + " (minimum " +
-                    std::to_string(w->minimumSizeHint().width()) + ", right edge " + std::to_string(right) + ")\n";
-        }
+        const test::TPageFit fit = test::CheckPageFit(box->widget(), room);
         Shot((std::string("appmenu-fit-") + GetParam() + (developer ? "-dev" : "") + ".png").c_str());
-        EXPECT_EQ(box->horizontalScrollBar()->maximum(), 0) << "room " << room << ", wider:\n" << wide;
+        EXPECT_EQ(box->horizontalScrollBar()->maximum(), 0) << "room " << room;
+        EXPECT_EQ(fit.PastTheEdge, "") << "room " << room;
+        EXPECT_EQ(fit.Cut, "") << "cut by the control that holds them";
     }
 }
 

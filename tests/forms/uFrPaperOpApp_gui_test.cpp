@@ -12,8 +12,6 @@
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QComboBox>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QSlider>
 #include <QToolButton>
 #include <QSignalSpy>
@@ -31,8 +29,6 @@
 #include "uStrokeRecorder.h"
 #include "uSimStepper.h"
 #include "uThumbMoisture.h"
-#include "uTranslate.h"
-#include "uQtTranslate.h"
 
 namespace lw {
 namespace {
@@ -242,59 +238,6 @@ TEST_F(PaperOpApp, ARecordingOfMoistureLockAndTiltReplaysToTheSamePaperState) {
     EXPECT_EQ(rec.StrokeFrameList.Count(), frames);
     rec.State = srNotLoaded;
 }
-
-
-// The page fits the docked panel at its own width in English and in German (long captions): every
-// section rolled out, no horizontal scrolling, no control past the panel's right edge and no button
-// narrower than its caption.
-class PaperOpFits : public PaperOpApp, public ::testing::WithParamInterface<const char*> {
-protected:
-    void SetUp() override {
-        UseLanguage(GetParam());
-        UseQtLanguage(GetParam());
-        PaperOpApp::SetUp();
-    }
-    void TearDown() override {
-        PaperOpApp::TearDown();
-        UseLanguage("en_US");
-        UseQtLanguage("en_US");
-    }
-};
-
-TEST_P(PaperOpFits, EverySectionFitsThePanelAndNoCaptionIsCut) {
-    // At the normal level, then with the developer's sections too (the quarter mode).
-    for (const bool developer : {false, true}) {
-        SCOPED_TRACE(developer ? "developer" : "normal");
-        if (developer) {
-            Panel->SetDevModeEnabled(true);
-            Panel->SetUserLevel(3);
-        }
-        for (TExPanel* g : Page->ScrollContent()->findChildren<TExPanel*>())
-            g->SetRolledUp(false);
-        Panel->resize(265, Panel->height()); // the docked panel's own width
-        Events();
-        QScrollArea* box = Page->ScrollBox();
-        const int room = box->viewport()->width();
-        std::string wide, cut;
-        for (QWidget* w : Page->ScrollContent()->findChildren<QWidget*>()) {
-            if (!w->isVisibleTo(Page->ScrollContent())) continue;
-            const std::string name = w->metaObject()->className() + std::string(" ") + w->objectName().toStdString();
-            const int right = w->mapTo(Page->ScrollContent(), QPoint(w->width(), 0)).x();
-            if (right > room) wide += name + " (right edge " + std::to_string(right) + ")\n";
-            if (qobject_cast<QToolButton*>(w) && w->width() < w->sizeHint().width())
-                cut += name + " (" + std::to_string(w->width()) + " of " + std::to_string(w->sizeHint().width()) + ")\n";
-        }
-        const QImage shot = Panel->grab().toImage();
-        shot.save(QString::fromStdString(
-            (Artifacts() / (std::string("paper-op-fit-") + GetParam() + (developer ? "-dev" : "") + ".png")).string()));
-        EXPECT_EQ(box->horizontalScrollBar()->maximum(), 0) << "room " << room;
-        EXPECT_EQ(wide, "") << "room " << room;
-        EXPECT_EQ(cut, "");
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Languages, PaperOpFits, ::testing::Values("en_US", "de"),
-                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
 } // namespace
 } // namespace lw

@@ -757,13 +757,6 @@ void TFrColors::FitSourceTabs() {
         if (page->sizePolicy().horizontalPolicy() != h)
             page->setSizePolicy(h, page->sizePolicy().verticalPolicy());
     }
-    // The eyedropper's two buttons stand one under the other where their captions are too long for
-    // one row.
-    if (FEyeDropperButtonRow && FButtonSampleHalfway && FButtonToPanSet) {
-        const int both = FButtonSampleHalfway->sizeHint().width() + FButtonToPanSet->sizeHint().width() + 8;
-        const auto direction = both > width ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
-        if (FEyeDropperButtonRow->direction() != direction) FEyeDropperButtonRow->setDirection(direction);
-    }
     // The room beside each caption shrinks until the row fits the panel, then the captions' size
     // (long single words, as in German); a caption that still does not fit is shortened, its hint
     // and the page's name keep it whole.

@@ -369,7 +369,6 @@ private:
     QCheckBox *FSwitchIncludeRef = nullptr, *FSwitchIncludeLayers = nullptr, *FSwitchIncludeBackground = nullptr;
     QWidget* FEyeDropperOptions = nullptr;
     QToolButton *FButtonSampleHalfway = nullptr, *FButtonToPanSet = nullptr;
-    QBoxLayout* FEyeDropperButtonRow = nullptr; // side by side, or one under the other when narrow
     int FToggleEyeDropperPage = 0;
     void SlidersPaletteMouseDown(QMouseEvent* E);
     void SlidersPaletteMouseUp(QMouseEvent* E);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "uEyeDropper.h"
+#include "uFlowGridLayout.h"
 #include "uFrColors.h"
 #include "uPaintSim.h"
 #include "uQtTranslate.h"
@@ -70,9 +71,10 @@ void TFrColors::BuildEyeDropperPage() {
     FSwitchIncludeBackground = Switch(FEyeDropperOptions, "Switch_EyeDropper_Include_Background", "Background");
     for (QCheckBox* s : {FSwitchIncludeRef, FSwitchIncludeLayers, FSwitchIncludeBackground})
         o->addWidget(s);
-    auto* row = new QHBoxLayout;
-    FEyeDropperButtonRow = row;
+    // Side by side, or one under the other where their captions are too long for one row.
+    auto* row = new TFlowGridLayout(2);
     row->setContentsMargins(0, 4, 0, 0);
+    row->setSpacing(4);
     FButtonSampleHalfway = Toggle(FEyeDropperOptions, "SpeedButton_EyeDropper_Sample_Halfway", N_("Halfway"),
                                   "Sample Halfway (+Ctrl)");
     FButtonToPanSet =

@@ -66,7 +66,7 @@ TFrRGBSelector::TFrRGBSelector(QWidget* Parent) : QWidget(Parent) {
                                  static_cast<TmbTrackBarPicker*>(RColorPicker), static_cast<TmbTrackBarPicker*>(GColorPicker),
                                  static_cast<TmbTrackBarPicker*>(BColorPicker)}) {
         p->SetSelectionIndicator(TSelIndicator::siRect);
-        p->setFixedWidth(22);
+        p->setFixedWidth(16); // five bars and the numbers beside them fit the docked panel
         p->setMinimumHeight(90);
         bars->addWidget(p);
     }

@@ -1,0 +1,52 @@
+#pragma once
+// What does not fit on a panel's page, as lines naming the controls (empty when everything fits):
+// controls whose right edge passes the room the page has, captions and boxes cut by the control that
+// holds them or squeezed below their height, and buttons narrower than their caption.
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QPoint>
+#include <QWidget>
+
+#include <string>
+
+namespace lw::test {
+
+inline std::string ControlName(const QWidget* w) {
+    std::string s = std::string(w->metaObject()->className()) + " " + w->objectName().toStdString();
+    const QString text = w->property("text").toString();
+    if (!text.isEmpty()) s += " '" + text.toStdString() + "'";
+    return s;
+}
+
+struct TPageFit {
+    std::string PastTheEdge, Cut, Narrow;
+};
+
+inline TPageFit CheckPageFit(QWidget* content, int room) {
+    TPageFit f;
+    for (QWidget* w : content->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(content)) continue;
+        const int right = w->mapTo(content, QPoint(w->width(), 0)).x();
+        if (right > room) f.PastTheEdge += ControlName(w) + " (right edge " + std::to_string(right) + ")\n";
+        const bool captioned = qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w);
+        if (captioned && w->parentWidget() && !w->parentWidget()->rect().contains(w->geometry()))
+            f.Cut += ControlName(w) + "\n";
+        else if (captioned && w->height() < w->minimumSizeHint().height())
+            f.Cut += ControlName(w) + " (" + std::to_string(w->height()) + " high of " +
+                     std::to_string(w->minimumSizeHint().height()) + ")\n";
+        // The caption's own width against the button's (a glyph button may be a little under its hint).
+        if (auto* b = qobject_cast<QAbstractButton*>(w); b && !b->text().isEmpty()) {
+            const int text = b->fontMetrics().horizontalAdvance(QString(b->text()).remove('&'));
+            if (text > b->width() - 4)
+                f.Narrow += ControlName(w) + " (" + std::to_string(b->width()) + " for a caption of " +
+                            std::to_string(text) + ")\n";
+        }
+        // What makes a page wider than its room: the widest controls (for the message).
+        if (right > room && w->minimumSizeHint().width() > room - 60)
+            f.PastTheEdge += "  minimum " + std::to_string(w->minimumSizeHint().width()) + ": " + ControlName(w) + "\n";
+    }
+    return f;
+}
+
+} // namespace lw::test

@@ -1,0 +1,103 @@
+// The control panel's pages fit the docked panel at its own width, in English and in German (long
+// captions), at the normal level and with the developer's groups: every group rolled out, no control
+// past the panel's right edge, no caption or box cut or squeezed by the control that holds it, no
+// button narrower than its caption, on each tab of its tab boxes. Each page is kept as build/artifacts/page-fit-<page>-<language>.png.
+#include "PanelFit.h"
+#include "SettingsWindowFixture.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "uExPanel.h"
+#include "uFormSettings.h"
+#include "uQtTranslate.h"
+#include "uToolFrames.h"
+#include "uTranslate.h"
+
+namespace lw {
+namespace {
+
+class ToolPagesFit : public TSettingsWindowFixture, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        UseLanguage(GetParam());
+        UseQtLanguage(GetParam());
+        TSettingsWindowFixture::SetUp();
+    }
+    void TearDown() override {
+        TSettingsWindowFixture::TearDown();
+        UseLanguage("en_US");
+        UseQtLanguage("en_US");
+    }
+    void Pump() {
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+    }
+};
+
+TEST_P(ToolPagesFit, EveryPageFitsThePanel) {
+    const struct {
+        TMainTabs Tab;
+        const char* Name;
+    } pages[] = {{mtPaperMat, "paper-material"}, {mtPaperOp, "paper-operations"}, {mtLayers, "layers"},
+                 {mtBrush, "brush"},            {mtColors, "paint-load"}};
+    for (const bool developer : {false, true}) {
+        if (developer) {
+            Panel->SetDevModeEnabled(true);
+            Panel->SetUserLevel(3);
+            Panel->SetBetaFeatures(3);
+        }
+        for (const auto& page : pages) {
+            SCOPED_TRACE(std::string(page.Name) + (developer ? ", developer" : ""));
+            TToolFrame* frame = Panel->Frame(page.Tab);
+            ASSERT_NE(frame, nullptr);
+            if (!frame->isVisible()) Panel->HotkeyToggleForm(page.Tab);
+            Pump();
+            ASSERT_TRUE(frame->isVisible());
+            for (TExPanel* g : frame->findChildren<TExPanel*>())
+                g->SetRolledUp(false);
+            Panel->resize(265, Panel->height()); // the docked panel's own width
+            Pump();
+            // Each tab of the page's tab boxes in turn (the colour sources, the brush's groups).
+            std::vector<std::pair<QTabWidget*, int>> tabs{{nullptr, 0}};
+            for (QTabWidget* t : frame->findChildren<QTabWidget*>())
+                if (t->isVisibleTo(frame))
+                    for (int i = 0; i < t->count(); ++i)
+                        if (t->isTabVisible(i) && i != t->currentIndex()) tabs.emplace_back(t, i);
+            for (const auto& [t, i] : tabs) {
+                if (t) {
+                    t->setCurrentIndex(i);
+                    Pump();
+                }
+                const std::string shown = t ? t->objectName().toStdString() + " " + std::to_string(i) : "";
+                SCOPED_TRACE(shown);
+                // The page's own rows against the panel, what scrolls against the scroll box's view.
+                test::TPageFit fit = test::CheckPageFit(frame, frame->width());
+                if (QScrollArea* box = frame->ScrollBox()) {
+                    const test::TPageFit scrolled = test::CheckPageFit(box->widget(), box->viewport()->width());
+                    fit.PastTheEdge += scrolled.PastTheEdge;
+                    EXPECT_EQ(box->horizontalScrollBar()->maximum(), 0);
+                }
+                if (!t)
+                    frame->grab().save(QString::fromStdString(
+                        (Artifacts() / (std::string("page-fit-") + page.Name + "-" + GetParam() +
+                                        (developer ? "-dev" : "") + ".png"))
+                            .string()));
+                EXPECT_EQ(fit.PastTheEdge, "") << "panel " << frame->width();
+                EXPECT_EQ(fit.Cut, "") << "cut by the control that holds them";
+                EXPECT_EQ(fit.Narrow, "") << "narrower than their captions";
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ToolPagesFit, ::testing::Values("en_US", "de"),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+
+} // namespace
+} // namespace lw
