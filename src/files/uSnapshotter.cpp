@@ -11,7 +11,6 @@
 #include "uGLContext.h"
 #include "uGLMemoryViewer.h"
 #include "uGLUtils.h"
-#include "uImageCodecs.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
 #include "uPrompter.h"

@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include <cstring>
 #include <memory>
 
 #include "uAlphaModeMan.h"
@@ -24,6 +23,7 @@
 #include "uFormMain.h"
 #include "uFormSettings.h"
 #include "uGLContext.h"
+#include "uHUDPictures.h"
 #include "uImageCodecs.h"
 #include "uPaintSim.h"
 #include "uPrompter.h"
@@ -66,16 +66,8 @@ protected:
     QVariant retrieveData(const QString& mime, QMetaType type) const override {
         if (!FWithPNG || mime != kPNG) return QMimeData::retrieveData(mime, type);
         if (FPNG.isEmpty()) {
-            const QImage img = qvariant_cast<QImage>(imageData()).convertToFormat(QImage::Format_ARGB32);
-            TPixels32 p;
-            p.Width = img.width();
-            p.Height = img.height();
-            p.Pixels.resize(static_cast<size_t>(p.Width) * static_cast<size_t>(p.Height));
-            for (int y = 0; y < p.Height; ++y)
-                std::memcpy(p.Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(p.Width), img.constScanLine(y),
-                            static_cast<size_t>(p.Width) * 4);
             try {
-                const std::string png = EncodePNG(p);
+                const std::string png = EncodePNG(ToPixels32(qvariant_cast<QImage>(imageData())));
                 FPNG = QByteArray(png.data(), static_cast<qsizetype>(png.size()));
             } catch (const std::exception& e) {
                 if (Console) Console->Display(std::string("Clipboard PNG: ") + e.what(), 1); // red

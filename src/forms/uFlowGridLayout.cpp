@@ -132,14 +132,13 @@ int TFlowGridLayout::DoLayout(const QRect& Rect, bool Apply) const {
         return std::max(h, i->minimumSize().height());
     };
     auto endRow = [&] {
+        std::vector<int> h(row.size());
         int rowHeight = 0;
         for (size_t c = 0; c < row.size(); ++c)
-            rowHeight = std::max(rowHeight, height(row[c], c));
+            rowHeight = std::max(rowHeight, h[c] = height(row[c], c));
         if (Apply)
-            for (size_t c = 0; c < row.size(); ++c) {
-                const int h = height(row[c], c);
-                row[c]->setGeometry(QRect(x[c], y + (rowHeight - h) / 2, widths[c], h));
-            }
+            for (size_t c = 0; c < row.size(); ++c)
+                row[c]->setGeometry(QRect(x[c], y + (rowHeight - h[c]) / 2, widths[c], h[c]));
         y += rowHeight + sp;
         row.clear();
     };

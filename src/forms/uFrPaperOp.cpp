@@ -170,7 +170,6 @@ void TFrPaperOp::BuildControls() {
         FPaperShape->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         FChangeSize = AddButton(grid, "Button_Change_Paper_Size", N_("Change Dimensions"), false);
         FChangeSize->setToolTip(Tr("Change Dimensions"));
-        FChangeSize->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         sizeRow->addWidget(FSizeLabelPanel);
         sizeRow->addWidget(FPaperShape, 1);
         auto* g = Pairs({sizeBox, FChangeSize});
@@ -358,8 +357,8 @@ void TFrPaperOp::BuildControls() {
         g->addLayout(Pairs({FSettlePaint, FSettleLabel}));
         g->addWidget(FAutoSettle);
         g->addWidget(FSettleSlider);
-        // The lifting degree under the lift button.
-        g->addLayout(Pairs({FGlobalLift, FLiftPaint, new QLabel(settle->Client()), FLiftLabel}));
+        g->addLayout(Pairs({FGlobalLift, FLiftPaint}));
+        g->addWidget(FLiftLabel, 0, Qt::AlignRight); // the lifting degree under the lift button
         g->addWidget(FLiftSlider);
         settle->ClientLayout()->addLayout(g);
         connect(FSettlePaint, &QToolButton::clicked, this, [this] {

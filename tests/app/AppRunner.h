@@ -30,6 +30,41 @@ inline std::string ReadFile(const std::filesystem::path& p) {
     return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
+// Starts args[0] (looked up on the PATH unless it is a path) with this process's environment and the
+// given variables over it; stdout and stderr go to the files when named. 0 when it could not start.
+inline pid_t Spawn(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+                   const std::filesystem::path& out = {}, const std::filesystem::path& err = {}) {
+    std::map<std::string, std::string> all;
+    for (char** e = environ; *e; ++e) {
+        std::string s = *e;
+        auto eq = s.find('=');
+        if (eq != std::string::npos) all[s.substr(0, eq)] = s.substr(eq + 1);
+    }
+    for (auto& [k, v] : env)
+        all[k] = v;
+    std::vector<std::string> envs;
+    for (auto& [k, v] : all)
+        envs.push_back(k + "=" + v);
+    std::vector<char*> envp;
+    for (auto& s : envs)
+        envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argStore = args;
+    std::vector<char*> argv;
+    for (auto& a : argStore)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string o = out.string(), e = err.string();
+    if (!o.empty()) posix_spawn_file_actions_addopen(&actions, 1, o.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!e.empty()) posix_spawn_file_actions_addopen(&actions, 2, e.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
 struct TAppRun {
     std::filesystem::path Home; // XDG_DATA_HOME and the hook files live here
     std::map<std::string, std::string> Env;
@@ -71,36 +106,10 @@ struct TAppRun {
         ++Serial;
         std::filesystem::remove(ReadyFile());
         Env["LW_TEST_READY_FILE"] = ReadyFile().string();
-        std::map<std::string, std::string> all;
-        for (char** e = environ; *e; ++e) {
-            std::string s = *e;
-            auto eq = s.find('=');
-            if (eq != std::string::npos) all[s.substr(0, eq)] = s.substr(eq + 1);
-        }
-        for (auto& [k, v] : Env)
-            all[k] = v;
-        std::vector<std::string> envs;
-        for (auto& [k, v] : all)
-            envs.push_back(k + "=" + v);
-        std::vector<char*> envp;
-        for (auto& s : envs)
-            envp.push_back(s.data());
-        envp.push_back(nullptr);
-        std::string exe = ProgramUnderTest().string();
-        std::vector<std::string> argStore{exe};
-        argStore.insert(argStore.end(), Args.begin(), Args.end());
-        std::vector<char*> argv;
-        for (auto& a : argStore)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        const std::string err = StderrFile.string();
-        if (!err.empty())
-            posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::vector<std::string> args{ProgramUnderTest().string()};
+        args.insert(args.end(), Args.begin(), Args.end());
         LastStatus = -2;
-        if (posix_spawn(&Pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) Pid = 0;
-        posix_spawn_file_actions_destroy(&actions);
+        Pid = Spawn(args, Env, {}, StderrFile);
     }
     // The exit code, or -1 after the time-out (the process is then killed).
     int Wait(int seconds = 60) {

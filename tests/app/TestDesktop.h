@@ -4,17 +4,13 @@
 // program under test. Without a manager a window sits at the screen's top-left corner and is mapped
 // at once; with one, windows are mapped and exposed the way a desktop does it (through the manager,
 // later than they are shown). Display is empty when the server or the manager could not start.
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "AppRunner.h"
 
@@ -31,14 +27,15 @@ struct TDesktop {
         fs::remove(number);
         fs::remove(ready);
         Server = Spawn({"Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"}, {},
-                       number);
+                       number, "/dev/null");
         if (!WaitFor([&] { return ReadFile(number).find('\n') != std::string::npos; })) return;
         const std::string display = ":" + ReadFile(number).substr(0, ReadFile(number).find('\n'));
         if (!windowManager) {
             Display = display;
             return;
         }
-        Manager = Spawn({"openbox", "--startup", "touch " + ready.string()}, {"DISPLAY=" + display}, {});
+        Manager = Spawn({"openbox", "--startup", "touch " + ready.string()}, {{"DISPLAY", display}}, "/dev/null",
+                        "/dev/null");
         if (WaitFor([&] { return fs::exists(ready); })) Display = display;
     }
     ~TDesktop() {
@@ -55,30 +52,6 @@ struct TDesktop {
     std::string On(const std::string& command) const { return "DISPLAY=" + Display + " " + command; }
 
 private:
-    static pid_t Spawn(std::vector<std::string> args, std::vector<std::string> extraEnv,
-                       const std::filesystem::path& out) {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-            if (std::string(*e).rfind("DISPLAY=", 0) != 0 || extraEnv.empty()) env.push_back(*e);
-        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-        std::vector<char*> argv, envp;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (auto& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        const std::string o = out.string();
-        posix_spawn_file_actions_addopen(&actions, 1, o.empty() ? "/dev/null" : o.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid_t pid = 0;
-        if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = 0;
-        posix_spawn_file_actions_destroy(&actions);
-        return pid;
-    }
     template <class F> static bool WaitFor(F done) {
         for (int i = 0; i < 1500 && !done(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
