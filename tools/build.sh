@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds Lumiwash into build/ (Ninja, ccache when present). Extra arguments go to the
-# build step (e.g. a target name).
+# Configures and builds Lumiwash into build/ (Ninja, ccache when present). Arguments are target
+# names to build (all of them when none is given).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${LW_BUILD_DIR:-$root/build}"
@@ -18,4 +18,6 @@ fi
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLW_WERROR=ON "${flags[@]}"
 fi
-cmake --build "$build" -j "$jobs" "$@"
+targets=()
+for t in "$@"; do targets+=(--target "$t"); done
+cmake --build "$build" -j "$jobs" "${targets[@]}"
