@@ -9,10 +9,23 @@ for p in "${pkgs[@]}"; do
     missing+=("$p")
   fi
 done
-if ((${#missing[@]})); then
-  sudo=""
-  if [ "$(id -u)" != 0 ]; then sudo="sudo"; fi
-  echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+((${#missing[@]})) || exit 0
+sudo=""
+if [ "$(id -u)" != 0 ]; then
+  # Without sudo, or with one that would ask for a password nobody can type here, say what to do.
+  if ! command -v sudo >/dev/null || { ! sudo -n true 2>/dev/null && ! [ -t 0 ]; }; then
+    echo "Missing Debian packages: ${missing[*]}. Install them as root: apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
+  sudo="sudo"
 fi
+echo "Installing: ${missing[*]}"
+log="$(mktemp)"
+if ! { $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq \
+  --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+  echo "Could not install the Debian packages ${missing[*]} (apt-get said, last lines below). Install them as root: apt-get install ${missing[*]}" >&2
+  tail -n 5 "$log" >&2
+  rm -f "$log"
+  exit 1
+fi
+rm -f "$log"
