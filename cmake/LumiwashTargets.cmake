@@ -33,6 +33,9 @@ endfunction()
 # lw_add_tests(DIR <folder> LIBS <targets>...)
 # Every *_test.cpp under DIR becomes one test program and one CTest entry. The label comes from the
 # file name: *_gpu_test.cpp -> gpu, *_gui_test.cpp -> gui, anything else -> unit.
+# Each test program runs on an X server of its own (tools/with-xserver.sh): a window of a test
+# running beside it never covers its screen or takes its keyboard focus.
+set(LW_TEST_LAUNCHER "${CMAKE_SOURCE_DIR}/tools/with-xserver.sh")
 function(lw_add_tests)
   cmake_parse_arguments(T "" "DIR" "LIBS" ${ARGN})
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS "${T_DIR}/*_test.cpp")
@@ -50,7 +53,7 @@ function(lw_add_tests)
     elseif(stem MATCHES "_gui_test$")
       set(label gui)
     endif()
-    add_test(NAME ${prefix}/${stem} COMMAND ${exe})
+    add_test(NAME ${prefix}/${stem} COMMAND ${LW_TEST_LAUNCHER} $<TARGET_FILE:${exe}>)
     set_tests_properties(${prefix}/${stem} PROPERTIES LABELS ${label} TIMEOUT 600)
   endforeach()
 endfunction()

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test (unit, gpu on headless EGL, gui under Xvfb).
+# Installs what is missing, builds, and runs every test once (unit, gpu on headless EGL, gui on X
+# servers of their own). A test that fails fails the run: nothing is run again.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/tools/install-deps.sh"
@@ -10,8 +11,5 @@ cd "$build"
 export LIBGL_ALWAYS_SOFTWARE=1
 export EGL_PLATFORM=surfaceless
 export QT_QPA_PLATFORM=xcb
-# A test that fails runs once more (recorded in the log): the gui tests drive real windows on a
-# loaded machine and two of them are known to be sensitive to it.
-# -noreset: with parallel gui tests the server must not regenerate when the last client leaves,
-# or a test connecting in that moment fails with "could not connect to display".
-xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" ctest --output-on-failure --repeat until-pass:2 -j "$(nproc)" "$@"
+# Every test starts an Xvfb of its own (tools/with-xserver.sh, the tests' launcher).
+ctest --output-on-failure -j "$(nproc)" "$@"
