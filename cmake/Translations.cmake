@@ -26,7 +26,10 @@ function(lw_attach_translations)
     add_dependencies(lw_foundation lw_translations)
     get_target_property(lw_foundation_type lw_foundation TYPE)
     if(NOT lw_foundation_type STREQUAL "INTERFACE_LIBRARY")
-      target_compile_definitions(lw_foundation PRIVATE LW_LOCALE_DIR="${lw_locale_dir}")
+      # Only the file that looks the catalogues up sees the build tree's path: the other objects
+      # stay the same between build trees and clones, so the compiler cache shares them.
+      set_property(SOURCE "${CMAKE_SOURCE_DIR}/src/foundation/uTranslate.cpp" TARGET_DIRECTORY lw_foundation
+                   APPEND PROPERTY COMPILE_DEFINITIONS "LW_LOCALE_DIR=\"${lw_locale_dir}\"")
     endif()
   endif()
 endfunction()
