@@ -618,12 +618,30 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     if (!opened) forms.FormMain->ArtworkOps().RestoreLastFiles();
     if (!opened && mainStorage) mainStorage->RestoreView();
 
-    if (const char* ms = Env("LW_TEST_QUIT_AFTER_MS")) {
-        QTimer::singleShot(std::atoi(ms), forms.FormMain.get(), [&forms] {
-            if (const char* shot = Env("LW_TEST_SCREENSHOT")) CaptureScreen(0).save(shot);
-            if (const char* buf = Env("LW_TEST_VIEWER_SHOT")) forms.FormMain->ViewerImage().save(buf);
-            forms.FormMain->AppExit(true, true);
+    // Test hooks: the program quits after a time, or once a file appears (the screenshots are taken
+    // then), and writes a file when its start has ended (splash gone, the loop running).
+    const auto testQuit = [&forms] {
+        if (const char* shot = Env("LW_TEST_SCREENSHOT")) CaptureScreen(0).save(shot);
+        if (const char* buf = Env("LW_TEST_VIEWER_SHOT")) forms.FormMain->ViewerImage().save(buf);
+        forms.FormMain->AppExit(true, true);
+    };
+    if (const char* ms = Env("LW_TEST_QUIT_AFTER_MS")) QTimer::singleShot(std::atoi(ms), forms.FormMain.get(), testQuit);
+    const char* startedFile = Env("LW_TEST_STARTED_FILE");
+    const char* quitFile = Env("LW_TEST_QUIT_FILE");
+    QTimer testWatch;
+    if (startedFile || quitFile) {
+        QObject::connect(&testWatch, &QTimer::timeout, [&, told = false]() mutable {
+            if (startedFile && !told && forms.FormMain->Logic().FAppStarted) {
+                std::ofstream(startedFile) << "started\n";
+                told = true;
+            }
+            std::error_code ec;
+            if (quitFile && std::filesystem::exists(quitFile, ec)) {
+                testWatch.stop();
+                testQuit();
+            }
         });
+        testWatch.start(50);
     }
     // Tests wait for this file instead of sleeping: the main window is up and the loop starts.
     if (const char* ready = Env("LW_TEST_READY_FILE")) std::ofstream(ready) << "ready\n";

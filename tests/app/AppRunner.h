@@ -100,9 +100,33 @@ struct TAppRun {
     std::string Asked() const { return ReadFile(Home / "asked"); }
     std::string ConsoleText() const { return ReadFile(Home / "console"); }
 
+    // The program runs until Quit() instead of quitting after a time; WaitStarted() waits for the end
+    // of its start (the splash gone, the loop running), when it takes pointer and keys as a user's.
+    void QuitOnRequest() {
+        Env.erase("LW_TEST_QUIT_AFTER_MS");
+        Env["LW_TEST_QUIT_FILE"] = (Home / "quit").string();
+        Env["LW_TEST_STARTED_FILE"] = (Home / "started").string();
+    }
+    bool WaitStarted(int seconds = 120) {
+        return WaitFor([this] { return std::filesystem::exists(Home / "started"); }, seconds);
+    }
+    // Asks the program started with QuitOnRequest() to take its screenshots and quit.
+    void Quit() const { std::ofstream(Home / "quit") << "quit\n"; }
+    // Runs the program until its start has ended, then quits it: the exit code, or -1 when the start
+    // did not end in time (the process is then killed).
+    int RunStarted(int seconds = 120) {
+        QuitOnRequest();
+        Start();
+        if (!WaitStarted(seconds)) return Running() ? Wait(0) : LastStatus;
+        Quit();
+        return Wait();
+    }
+
     void Start() {
         std::filesystem::remove(Home / "asked");
         std::filesystem::remove(Home / "console");
+        std::filesystem::remove(Home / "quit");
+        std::filesystem::remove(Home / "started");
         ++Serial;
         std::filesystem::remove(ReadyFile());
         Env["LW_TEST_READY_FILE"] = ReadyFile().string();

@@ -30,18 +30,17 @@ TEST(BrushCanvasGui, TheCanvasShowsTheBrushOverThePaper) {
     TAppRun run(TempHome() / "brushcanvas");
     run.Env["DISPLAY"] = desktop.Display;
     run.Env["QT_QPA_PLATFORM"] = "xcb";
-    run.Env["LW_TEST_QUIT_AFTER_MS"] = "6000"; // the first frames come late on a loaded machine
     run.Env["LW_TEST_SCREENSHOT"] = shot.string();
     run.Env["LW_TEST_VIEWER_SHOT"] = viewer.string();
     run.Answers("100\n");
+    run.QuitOnRequest();
     run.Start();
-    ASSERT_TRUE(run.WaitReady());
-    // The brush fades out ten seconds after the window is made, and a loaded machine can spend most
-    // of them starting up: a pointer moved over the paper's middle wakes it before the shot.
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    if (std::system("xdotool version > /dev/null 2>&1") == 0) {
-        EXPECT_EQ(std::system(desktop.On("xdotool mousemove 640 500 sleep 0.2 mousemove 660 520").c_str()), 0);
-    }
+    ASSERT_TRUE(run.WaitStarted());
+    // The brush fades out ten seconds after the last input, and a loaded machine can spend them
+    // starting up: a pointer moved over the paper's middle wakes it, and the shots follow within
+    // the next frames.
+    ASSERT_EQ(std::system(desktop.On("xdotool mousemove 640 500 sleep 0.2 mousemove 660 520 sleep 1").c_str()), 0);
+    run.Quit();
     ASSERT_EQ(run.Wait(), 0);
 
     const QImage buffer(QString::fromStdString(viewer.string()));
@@ -71,7 +70,6 @@ TEST(BrushCanvasGui, TheCanvasShowsTheBrushOverThePaper) {
 // its path. (A panel's setting once made every press refuse the stroke while the in-process tests,
 // which drive the stroke funnel directly, still painted.)
 TEST(BrushCanvasGui, AMouseDragOnThePaperPaints) {
-    if (std::system("xdotool version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
     TDesktop desktop(TempHome() / "brushdrag-screen", false);
     ASSERT_FALSE(desktop.Display.empty()) << "Xvfb is needed (tools/apt-packages.txt)";
     fs::path artifacts = ProgramUnderTest().parent_path().parent_path() / "artifacts";
@@ -83,13 +81,12 @@ TEST(BrushCanvasGui, AMouseDragOnThePaperPaints) {
     TAppRun run(TempHome() / "brushdrag");
     run.Env["DISPLAY"] = desktop.Display;
     run.Env["QT_QPA_PLATFORM"] = "xcb";
-    run.Env["LW_TEST_QUIT_AFTER_MS"] = "16000"; // the drag happens meanwhile, then the shots are taken
     run.Env["LW_TEST_SCREENSHOT"] = shot.string();
     run.Env["LW_TEST_VIEWER_SHOT"] = viewer.string();
     run.Answers("100\n");
+    run.QuitOnRequest();
     run.Start();
-    ASSERT_TRUE(run.WaitReady());
-    std::this_thread::sleep_for(std::chrono::seconds(4)); // the first frames
+    ASSERT_TRUE(run.WaitStarted()); // the splash is gone and the canvas takes the pointer
 
     // The window sits at the screen's top-left corner; the path crosses the paper left of its middle
     // (the settings window stands at the right).
@@ -98,8 +95,9 @@ TEST(BrushCanvasGui, AMouseDragOnThePaperPaints) {
                        " sleep 0.5 mousedown 1";
     for (int i = 1; i <= steps; ++i)
         drag += " mousemove " + std::to_string(x0 + i * dx) + " " + std::to_string(y0 + i * dy) + " sleep 0.05";
-    drag += " mouseup 1";
+    drag += " mouseup 1 sleep 1"; // the frames after the release
     ASSERT_EQ(std::system(drag.c_str()), 0);
+    run.Quit();
     ASSERT_EQ(run.Wait(), 0);
 
     const QImage buffer(QString::fromStdString(viewer.string()));

@@ -36,11 +36,10 @@ TEST(MainWindowGui, TheCanvasShowsThePaperAndTheProgramQuitsCleanly) {
     TAppRun run(TempHome() / "mainwindow");
     run.Env["DISPLAY"] = desktop.Display;
     run.Env["QT_QPA_PLATFORM"] = "xcb";
-    run.Env["LW_TEST_QUIT_AFTER_MS"] = "3000";
     run.Env["LW_TEST_SCREENSHOT"] = shot.string();
     run.Env["LW_TEST_VIEWER_SHOT"] = viewer.string();
     run.Answers("100\n");
-    ASSERT_EQ(run.Run(), 0);
+    ASSERT_EQ(run.RunStarted(), 0);
     EXPECT_EQ(run.Asked().find("Are you sure to quit?"), std::string::npos) << "a forced exit asks nothing";
     EXPECT_NE(run.ConsoleText().find("Window resize to"), std::string::npos);
 

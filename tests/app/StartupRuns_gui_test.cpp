@@ -297,8 +297,8 @@ TEST(Startup, TooOldOpenGLAbortEndsBeforeTheMessageLoopIgnoreGoesOn) {
 // the first one's quit timer only has to outlast the second one's short run.
 TEST(Startup, SecondInstanceHandsItsFileToTheFirstUnlessMultiInsExists) {
     TAppRun first(Fresh("single"));
-    // Generous quit timers: under a loaded CI machine an instance takes seconds to start.
-    first.Env["LW_TEST_QUIT_AFTER_MS"] = "15000";
+    // The first runs until the test is done with it: on a loaded machine an instance takes seconds.
+    first.QuitOnRequest();
     first.Start();
     ASSERT_TRUE(first.WaitReady());
 
@@ -309,18 +309,19 @@ TEST(Startup, SecondInstanceHandsItsFileToTheFirstUnlessMultiInsExists) {
     EXPECT_EQ(second.Run(), 0);
     EXPECT_FALSE(fs::exists(second.ReadyFile())); // it never started its own windows
     EXPECT_FALSE(fs::exists(first.Home / "console2"));
+    first.Quit();
     ASSERT_EQ(first.Wait(), 0);
     EXPECT_TRUE(Has(first.ConsoleText(), "Open: x.qaw")) << first.ConsoleText();
 
     // With the flag file both run side by side: exactly one of them, the second, opens the file.
     std::ofstream(first.UserData() / "Multi.ins");
-    first.Env["LW_TEST_QUIT_AFTER_MS"] = "30000";
     first.Start();
     ASSERT_TRUE(first.WaitReady());
     second.Env["LW_TEST_QUIT_AFTER_MS"] = "300";
     EXPECT_EQ(second.Run(), 0);
     EXPECT_TRUE(fs::exists(second.ReadyFile()));
     EXPECT_TRUE(first.Running()) << "the first instance ended before the second one ran";
+    first.Quit();
     ASSERT_EQ(first.Wait(), 0);
     const bool firstOpened = Has(first.ConsoleText(), "Open: x.qaw");
     const bool secondOpened = Has(ReadFile(first.Home / "console2"), "Open: x.qaw");

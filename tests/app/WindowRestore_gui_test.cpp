@@ -26,9 +26,8 @@ TEST(WindowRestoreGui, SizeZoomAndRotationSurviveARestart) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under xvfb-run)";
     TAppRun run(TempHome() / "windowrestore");
     run.Env["QT_QPA_PLATFORM"] = "xcb";
-    run.Env["LW_TEST_QUIT_AFTER_MS"] = "1500";
     run.Answers("100\n");
-    ASSERT_EQ(run.Run(), 0);
+    ASSERT_EQ(run.RunStarted(), 0);
     const fs::path cfg = run.UserData() / "Config" / "L.cfg";
     {
         const lw::TIniFile ini(cfg);
@@ -53,7 +52,7 @@ TEST(WindowRestoreGui, SizeZoomAndRotationSurviveARestart) {
         put("InZoomToAll", "-1");
         ASSERT_TRUE(ini.UpdateFile());
     }
-    ASSERT_EQ(run.Run(), 0);
+    ASSERT_EQ(run.RunStarted(), 0);
     const lw::TIniFile ini(cfg);
     EXPECT_EQ(Value(ini, "ClientWidth"), "900") << run.ConsoleText();
     EXPECT_EQ(Value(ini, "ClientHeight"), "640");

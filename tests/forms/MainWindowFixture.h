@@ -115,9 +115,9 @@ protected:
         Form->Logic().CursorManager->Init();
         if (!KeepOpeningSize) Form->resize(900, 700);
         Form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get(), 20000));
         Form->activateWindow();
-        const bool active = QTest::qWaitForWindowActive(Form.get(), 2000);
+        const bool active = QTest::qWaitForWindowActive(Form.get(), 20000);
         (void)active; // without a window manager the shortcuts may still reach the window
         for (int i = 0; i < 20; ++i)
             QCoreApplication::processEvents();

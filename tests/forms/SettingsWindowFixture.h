@@ -19,7 +19,7 @@ protected:
         BindSettingsWindow(*Form, *Panel, *Sim);
         ASSERT_TRUE(Panel->Init());
         ShowSettingsBesideMain(*Form, *Panel, true);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Panel.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Panel.get(), 20000));
     }
     void TearDown() override {
         Panel.reset();

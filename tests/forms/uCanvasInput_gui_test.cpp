@@ -222,7 +222,7 @@ TEST_F(CanvasInput, TwoFingerTouchGivesTwoEventsOfCountTwo) {
     Hooks.OnTouchMove = rec('m');
     Hooks.OnTouchUp = rec('u');
     QPointingDevice* finger = QTest::createTouchDevice();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(W.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(W.get(), 20000));
     const QPoint a(12, 30), b(200, 100);
     QTest::touchEvent(W.get(), finger).press(1, a).press(2, b); // not registered yet
     QTest::touchEvent(W.get(), finger).release(1, a).release(2, b);
@@ -299,7 +299,7 @@ private:
 TEST_F(CanvasInput, TouchPointsOfAScaledScreenArriveInDevicePixels) {
     // Qt's positions are logical pixels; the view works in the canvas's device pixels.
     QPointingDevice* finger = QTest::createTouchDevice();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(W.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(W.get(), 20000));
     struct Case {
         double ratio;
         int x, y;

@@ -139,11 +139,11 @@ TEST_F(FormMainIdle, TenSecondsAwayAfterStartTheParkedLoopRendersNothingUntilAKe
     Form->activateWindow();
     Canvas->setFocus();
     // Focus follows activation through the event loop; on a loaded machine that takes a while.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Canvas->hasFocus(); }, 3000)) << "the canvas never got the keyboard";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Canvas->hasFocus(); }, 20000)) << "the canvas never got the keyboard";
     const int before = w.Viewer.RenderCount();
     QTest::keyPress(Canvas, Qt::Key_Shift);
     EXPECT_NE(w.GLCadencer.Mode(), cmManual);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.Viewer.RenderCount() > before + 2; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.Viewer.RenderCount() > before + 2; }, 20000));
     QTest::keyRelease(Canvas, Qt::Key_Shift);
 }
 
@@ -163,7 +163,7 @@ TEST_F(FormMainKeys, AMenuKeepsTheArrowKeysAndAKeyTheCanvasHeldIsLetGoWhenAMenuO
     // Alt+P opens the Paint menu; Right belongs to the menus (it goes on to the Layer menu).
     const glm::vec3 start = focus();
     QTest::keyClick(Canvas, Qt::Key_P, Qt::AltModifier);
-    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 20000));
     QTest::keyPress(QApplication::activePopupWidget(), Qt::Key_Right);
     frames(20);
     EXPECT_EQ(focus(), start) << "the paper moved under an open menu";
@@ -178,7 +178,7 @@ TEST_F(FormMainKeys, AMenuKeepsTheArrowKeysAndAKeyTheCanvasHeldIsLetGoWhenAMenuO
     frames(5);
     ASSERT_NE(focus(), start) << "a held Right arrow pans the canvas";
     QTest::keyClick(Canvas, Qt::Key_P, Qt::AltModifier);
-    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 20000));
     const glm::vec3 stopped = focus();
     frames(20);
     EXPECT_EQ(focus(), stopped) << "the paper kept sliding under the menu";

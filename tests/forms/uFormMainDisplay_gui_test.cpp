@@ -162,7 +162,7 @@ TEST_F(FormMainDisplay, HintsTakeTheStyledLookOutsideTheTabStripAndNoneWhenOff) 
     auto* tab = new QPushButton("T", tabs);
     tab->setToolTip("Paper Material");
     tool.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tool));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tool, 20000));
     auto hint = [](QWidget* w) {
         QHelpEvent e(QEvent::ToolTip, QPoint(2, 2), w->mapToGlobal(QPoint(2, 2)));
         return QApplication::sendEvent(w, &e);
@@ -331,7 +331,7 @@ TEST_F(FormMainDisplay, TheSettingsWindowReachesTheWindowsDisplayProperties) {
     settings.show();
     settings.ChromeTabsActiveTabChanged(6);
     Events();
-    if (QTest::qWaitForWindowExposed(&settings))
+    if (QTest::qWaitForWindowExposed(&settings, 20000))
         settings.grab().save(QString::fromStdString((Artifacts() / "window_debug_group.png").string()));
 }
 

@@ -45,6 +45,15 @@ protected:
                 if (img.rect().contains(x, y) && img.pixelColor(x, y) != img.pixelColor(2, img.height() / 2)) ++n;
         return n;
     }
+    // The icons' rest after a stroke is over: the frames that follow it enable them again.
+    bool IconsRested() {
+        return QTest::qWaitFor(
+            [&] {
+                Frame();
+                return !Hud().Icons.TempDisabled();
+            },
+            10000);
+    }
     TScriptedPrompter Prompts;
     TScopedPrompter ScopedPrompts{Prompts};
 };
@@ -83,7 +92,7 @@ TEST_F(FormMainHUD, UndoIconUndoesTheStrokeWithoutPainting) {
     // Right after a stroke the icons rest (half a second): a press then is the brush's.
     Frame();
     EXPECT_TRUE(Hud().Icons.TempDisabled());
-    QTest::qWait(600);
+    ASSERT_TRUE(IconsRested());
     const int undos = UndoManager->UndoStack.Count();
     Click(At("IconUndo"));
     EXPECT_FALSE(ConsoleHas("UNDO blocked"));
@@ -104,8 +113,7 @@ TEST_F(FormMainHUD, AFingerTapOnTheUndoIconUndoesTheStroke) {
     Drag(QPoint(500, 300), QPoint(700, 420), 12);
     ASSERT_FALSE(ReadLayer() == before) << "the stroke painted nothing";
     Form->Logic().UpdateUndoRedoEnabled();
-    QTest::qWait(600); // the icons' rest after a stroke
-    Frame();
+    ASSERT_TRUE(IconsRested());
     auto tap = [this](QPoint down, QPoint up) {
         QTest::touchEvent(Canvas, finger).press(0, down);
         Frame();

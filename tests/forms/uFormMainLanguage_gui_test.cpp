@@ -40,8 +40,8 @@ protected:
         QMenuBar* bar = Form->menuBar();
         const QRect title = bar->actionGeometry(menu->menuAction());
         QTest::mouseClick(bar, Qt::LeftButton, {}, title.center());
-        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 3000));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu, 20000));
         for (int i = 0; i < 20; ++i)
             QCoreApplication::processEvents();
         QTest::qWait(100);

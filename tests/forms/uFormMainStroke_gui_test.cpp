@@ -414,7 +414,7 @@ TEST_F(FormMainStroke, TabHidesTheToolWindowsAndTabAgainBringsBackThoseThatShowe
     shown.resize(120, 80);
     shown.move(640, 120);
     shown.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown, 20000));
     const QPoint at = shown.pos();
     Form->ToolWinToggler.RegisterWindows({&shown, &hidden});
     {

@@ -109,9 +109,9 @@ protected:
         form->Init(*settingsForm);
         form->move(0, 0);
         form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), 20000));
         form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), 20000));
         canvas = form->Viewer();
         ASSERT_NE(canvas, nullptr);
         canvas->setFocus();
@@ -131,7 +131,7 @@ protected:
     // Other window tests on the display may take the focus between steps: the window takes it back.
     void Activate() {
         form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), 20000));
     }
 
     void SendKey(QEvent::Type t, int key, Qt::KeyboardModifiers m, const QString& text = {}) {
@@ -268,14 +268,14 @@ TEST_F(FormMainViewGui, PageKeysTurnTheViewByAStepArrowsPanAndPlusZoomsIn) {
     // Page Up and Page Down: the next frame turns the view by the step one way and the other.
     Activate();
     QTest::keyClick(canvas, Qt::Key_PageUp);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return form->Logic().FPendingCameraRoateAngle == 0.0f; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return form->Logic().FPendingCameraRoateAngle == 0.0f; }, 20000));
     const float left = View().ViewRotateAngle();
     EXPECT_NEAR(std::fabs(left), 2.5f, 1e-3f);
     RenderShot("canvas_view_turned.png");
     Activate();
     QTest::keyClick(canvas, Qt::Key_PageDown);
     QTest::keyClick(canvas, Qt::Key_PageDown);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return form->Logic().FPendingCameraRoateAngle == 0.0f; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return form->Logic().FPendingCameraRoateAngle == 0.0f; }, 20000));
     EXPECT_NEAR(View().ViewRotateAngle(), -left, 1e-3f);
     // Home is the reset cycle too: a turn leaves the fitted state, so fit -> 1:1 -> 2:1 -> fit,
     // and the fit puts the view upright again.

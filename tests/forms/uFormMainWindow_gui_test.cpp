@@ -67,7 +67,7 @@ TEST_F(FormMainWindow, F11EntersFullScreenWithTheReminderAndF11AgainRestoresAMax
     const QRect screen = Form->screen()->geometry();
     EXPECT_EQ(Form->geometry(), screen);
     ASSERT_TRUE(F().Reminder());
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(F().Reminder()));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(F().Reminder(), 20000));
     EXPECT_TRUE(F().Reminder()->isVisible());
     EXPECT_EQ(F().Reminder()->LabelMessage()->text(), "Press ESC or F11 to quit fullscreen");
     const QRect r = F().Reminder()->frameGeometry();

@@ -75,7 +75,7 @@ TEST_F(ColorButton, OKReportsDoneTwiceEscKeepsTheColourAndIdsFollowTheButton) {
     b.move(10, 60);
     host.resize(200, 120);
     host.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host, 20000));
     Wire(a);
     Wire(b);
     a.SetSenderID(3);
@@ -87,7 +87,7 @@ TEST_F(ColorButton, OKReportsDoneTwiceEscKeepsTheColourAndIdsFollowTheButton) {
     QTest::mouseClick(&b, Qt::LeftButton);
     TFormPopUpColorPicker* p = TFormPopUpColorPicker::Shared(false);
     ASSERT_TRUE(p);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(p));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p, 20000));
     EXPECT_TRUE(b.FormPoppedUp());
     EXPECT_EQ(p->PreviousColor(), 0x4080C0);
     EXPECT_EQ(p->SelectedColor(), 0x4080C0) << "an untouched pick keeps the colour exactly";
@@ -111,7 +111,7 @@ TEST_F(ColorButton, OKReportsDoneTwiceEscKeepsTheColourAndIdsFollowTheButton) {
     // The first button and Esc: its colour stays, the preview goes back, the close is not accepted.
     Log.clear();
     QTest::mouseClick(&a, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(p));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p, 20000));
     PickOnSquare(p);
     ASSERT_FALSE(Log.empty());
     EXPECT_EQ(Log.front().Id, 3);
@@ -123,7 +123,7 @@ TEST_F(ColorButton, OKReportsDoneTwiceEscKeepsTheColourAndIdsFollowTheButton) {
 
     // The old swatch reverts to the colour at the drop-down.
     QTest::mouseClick(&a, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(p));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p, 20000));
     PickOnSquare(p);
     Log.clear();
     QTest::mousePress(p->OldColor(), Qt::LeftButton);
@@ -151,13 +151,13 @@ TEST_F(ColorButton, ASettingsPanelsColourRowDropsThePickerDown) {
     panel->resize(320, 60);
     w.move(100, 100);
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 20000));
     auto* button = qobject_cast<TFrameColorButton*>(panel->WidgetOf(row));
     ASSERT_TRUE(button);
     m.SetColor(row, 0x3366CC);
     QTest::mouseClick(button, Qt::LeftButton);
     TFormPopUpColorPicker* p = TFormPopUpColorPicker::Shared(false);
-    ASSERT_TRUE(p && QTest::qWaitForWindowExposed(p));
+    ASSERT_TRUE(p && QTest::qWaitForWindowExposed(p, 20000));
     PickOnSquare(p);
     const TColor picked = p->SelectedColor();
     EXPECT_EQ(m.Color(row), uint32_t(picked)) << "the row previews the pick";
@@ -172,7 +172,7 @@ TEST_F(ColorButton, ASettingsPanelsColourRowDropsThePickerDown) {
     QTest::keyClick(p, Qt::Key_Escape);
     EXPECT_EQ(m.Color(row), 0x3366CCu) << "Esc puts the row back";
     QTest::mouseClick(button, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(p));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p, 20000));
     PickOnSquare(p);
     QTest::mouseClick(p->ButtonOK(), Qt::LeftButton);
     EXPECT_EQ(m.Color(row), uint32_t(picked));

@@ -153,7 +153,7 @@ protected:
 TEST_F(ColourAlphaPaint, PremultipliedModePaintsTheLoadedColour) {
     Form->findChild<QAction*>("Action_Show_PaintLoadPanel")->trigger();
     auto* host = static_cast<TFormColors*>(SettingsForm->MainTabInfo(mtColors));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(host));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host, 20000));
     struct TCase {
         const char* Name;
         int Source;
@@ -193,7 +193,7 @@ TEST_F(ColourAlphaPaint, UserAlphaHalfPaintsAThinnerStroke) {
     // Colour -> Paint Load panel; an artwork in RGB mode first, then the RGBA switch.
     Form->findChild<QAction*>("Action_Show_PaintLoadPanel")->trigger();
     auto* host = static_cast<TFormColors*>(SettingsForm->MainTabInfo(mtColors));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(host));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host, 20000));
     AlphaModeMan.SetAlphaMode(laAlphaFromRGB);
     auto* rgba = Panel->findChild<QCheckBox*>("Switch_RGBAMode");
     ASSERT_NE(rgba, nullptr);

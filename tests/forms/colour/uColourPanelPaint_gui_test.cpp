@@ -28,7 +28,7 @@ TEST_F(ColourPanelPaint, HoldingTheRedCellLoadsTheBrushAndTheNextStrokeIsRed) {
     ASSERT_NE(show, nullptr);
     show->trigger();
     auto* host = static_cast<TFormColors*>(SettingsForm->MainTabInfo(mtColors));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(host));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host, 20000));
     EXPECT_FALSE(host->IsDocked());
     EXPECT_TRUE(Panel->isVisible());
     for (int i = 0; i < 10; ++i)

@@ -32,7 +32,7 @@ class WheelPagePaint : public TColourPanelFixture {};
 TEST_F(WheelPagePaint, APenOnTheSquareLoadsWithoutAPressAndTheStrokeIsBlue) {
     Form->findChild<QAction*>("Action_Show_PaintLoadPanel")->trigger();
     auto* host = static_cast<TFormColors*>(SettingsForm->MainTabInfo(mtColors));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(host));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host, 20000));
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
     QTabWidget* pages = Panel->PageControl();

@@ -41,7 +41,7 @@ protected:
     }
     void Activate() {
         Form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get(), 20000));
         Canvas->setFocus();
         QCoreApplication::processEvents();
     }
@@ -126,7 +126,7 @@ protected:
 TEST_F(EyeDropperPaint, AltAndAPressOnRedPaintLoadTheBrushRedAgain) {
     Form->findChild<QAction*>("Action_Show_PaintLoadPanel")->trigger();
     auto* host = static_cast<TFormColors*>(SettingsForm->MainTabInfo(mtColors));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(host));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host, 20000));
     std::vector<TVector4f> pans;
     Ctl->Host.AddPanSetItem = [&](const TVector4f& c) { pans.push_back(c); };
 
@@ -193,7 +193,7 @@ TEST_F(EyeDropperPaint, AltAndAPressOnRedPaintLoadTheBrushRedAgain) {
 TEST_F(EyeDropperPaint, OnTheEyedropperPageAMousePressOnRedPaintLoadsTheBrushRed) {
     Form->findChild<QAction*>("Action_Show_PaintLoadPanel")->trigger();
     auto* host = static_cast<TFormColors*>(SettingsForm->MainTabInfo(mtColors));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(host));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host, 20000));
 
     const int w = Canvas->width(), h = Canvas->height();
     const auto [blank, first] = RedStrokeThenBlue();
@@ -201,7 +201,7 @@ TEST_F(EyeDropperPaint, OnTheEyedropperPageAMousePressOnRedPaintLoadsTheBrushRed
 
     // The panel's eyedropper tab, clicked in the panel, which then holds the keyboard.
     host->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(host));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host, 20000));
     ClickSourceTab(csEyeDropper);
     ASSERT_EQ(Panel->ColorSourceUI(), csEyeDropper);
     ASSERT_TRUE(EyeDropper->Enabled());

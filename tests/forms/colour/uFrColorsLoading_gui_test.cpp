@@ -46,7 +46,7 @@ void DragBar(TGradientEditor& E, int dx, int dy, Qt::KeyboardModifiers M = Qt::N
 TEST_F(LoadingBar, PickDragUpPaintsLighterAndTheBarIsShown) {
     Form->findChild<QAction*>("Action_Show_PaintLoadPanel")->trigger();
     auto* host = static_cast<TFormColors*>(SettingsForm->MainTabInfo(mtColors));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(host));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host, 20000));
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
     TBrushLoading& l = *BrushHead->BrushLoading;

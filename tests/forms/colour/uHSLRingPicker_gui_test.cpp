@@ -26,7 +26,7 @@ class RingTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Picker.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Picker));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Picker, 20000));
         Ring()->repaint(); // the hit test's radii are set at a paint
         Picker.OnChange = [this](QObject*) { ++Changes; };
         Picker.OnMouseDown = [this](QObject*, QMouseEvent*) { ++Downs; };

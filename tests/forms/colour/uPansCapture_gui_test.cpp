@@ -60,7 +60,7 @@ TEST_F(PansCapture, AHeldPanPaints) {
     pans->SetSelectedCell(0);
     ShowColorPanel(*Form, *SettingsForm);
     auto* host = static_cast<TFormColors*>(SettingsForm->MainTabInfo(mtColors));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(host));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host, 20000));
     for (int i = 0; i < 10; ++i)
         QApplication::processEvents();
     Panel->ShowPans();

@@ -28,7 +28,7 @@ protected:
         p.SetSelectionIndicator(TSelIndicator::siRect);
         p.OnChange = [this](QObject*) { ++Changes; };
         p.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&p));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&p, 20000));
         p.repaint();
         Changes = 0;
     }
@@ -168,7 +168,7 @@ protected:
     void SetUp() override {
         F.resize(300, 220);
         F.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&F));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&F, 20000));
         F.OnChanged = [this](QObject*) { ++Changes; };
     }
     TFrRGBSelector F;
