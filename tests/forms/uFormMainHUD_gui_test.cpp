@@ -142,8 +142,10 @@ TEST_F(FormMainHUD, ClearTwiceClearsTheUnderlayAndOpenCancelReleasesTheCursor) {
     Form->PaintOps().Host.ClearUnderlay = [&underlayCleared] { ++underlayCleared; };
     Click(At("IconClear"));
     EXPECT_EQ(underlayCleared, 0);
-    // The clear's rest passes before the second press; the double press window (1.5 s) does not.
-    QTest::qWait(800);
+    // The clear's rest (750 ms) passes before the second press; the double press window (1.5 s)
+    // does not: the press comes as soon as the window takes presses again.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Logic().IsReadyForUserOperation(); }, 20000));
+    ASSERT_TRUE(Form->PaintOps().ClearPresser.JustPressed()) << "the rest outlasted the double press window";
     Click(At("IconClear"));
     EXPECT_EQ(underlayCleared, 1);
 

@@ -46,7 +46,13 @@ protected:
         Form->activateWindow();
         Canvas->setFocus();
         QTest::keyClick(Canvas, k);
+        HoldReminder();
         Events();
+    }
+    // The full-screen reminder closes itself 3 s after it shows: on a loaded machine the events
+    // that follow can take that long, so a test that looks at it holds its timer.
+    void HoldReminder() {
+        if (F().Reminder()) F().Reminder()->Timer()->stop();
     }
     TScriptedPrompter Prompts;
     TScopedPrompter ScopedPrompts{Prompts};
@@ -93,10 +99,11 @@ TEST_F(FormMainWindow, EscLeavesFullScreenToTheFormerBoundsAndTheReminderClosesI
     Events();
     const QRect before = Form->geometry();
     F().SetFullScreen(true);
-    Events();
     ASSERT_TRUE(F().Reminder());
     EXPECT_EQ(F().Reminder()->Timer()->interval(), 3000);
     EXPECT_TRUE(F().Reminder()->Timer()->isActive());
+    HoldReminder();
+    Events();
     EXPECT_TRUE(F().Action_Leave_Fullscreen->isEnabled());
     Key(Qt::Key_Escape);
     EXPECT_FALSE(F().FullScreen());
@@ -105,10 +112,10 @@ TEST_F(FormMainWindow, EscLeavesFullScreenToTheFormerBoundsAndTheReminderClosesI
     EXPECT_FALSE(F().Action_Leave_Fullscreen->isEnabled()) << "Esc is free again";
     // The reminder of a second full screen closes itself after its 3 s.
     F().SetFullScreen(true);
-    Events();
     QPointer<TFormFullScreenRemind> remind = F().Reminder();
     ASSERT_TRUE(remind);
-    QTRY_VERIFY_WITH_TIMEOUT(remind.isNull() || !remind->isVisible(), 5000);
+    Events();
+    QTRY_VERIFY_WITH_TIMEOUT(remind.isNull() || !remind->isVisible(), 20000);
     F().SetFullScreen(false);
 }
 
