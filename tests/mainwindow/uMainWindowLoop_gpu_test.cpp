@@ -196,17 +196,28 @@ TEST_F(MainWindowLoopTest, AStrokeWaitingForTheBrushToLiftKeepsTheLoopRunning) {
     EXPECT_EQ(win->GLCadencer.Mode(), cmManual);
 }
 
-// Water on the paper keeps the loop stepping while the user rests, so the paint goes on flowing and
-// drying; once the wet area is measured dry the loop parks.
-TEST_F(MainWindowLoopTest, WetPaperKeepsTheLoopRunningUntilItIsDry) {
+// Water on the paper keeps the loop stepping while the user rests, so the paint goes on flowing;
+// once the paint has come to rest the loop parks, wet or dry.
+TEST_F(MainWindowLoopTest, WetPaintKeepsTheLoopRunningUntilItComesToRest) {
     sim->FPowerSavingMode = true;
     away = true;
     win->GLCadencer.SetEnabled(true);
     SimStepper.WetArea.Reset();
+    SimStepper.Stillness.Moved();
     int layer = 0;
     SimStepper.WetArea.For(&layer, {64, 64}); // never measured: may hold water anywhere
     Tick();
-    EXPECT_NE(win->GLCadencer.Mode(), cmManual) << "parked with water on the paper";
+    EXPECT_NE(win->GLCadencer.Mode(), cmManual) << "parked with moving paint on the paper";
+    // Looks half a second apart that find nothing changed: still, and the paper still wet.
+    for (double t : {1.0, 1.5, 2.0})
+        SimStepper.Stillness.Looked(t, {0.0f, 0.0f, true});
+    ASSERT_TRUE(SimStepper.Stillness.Still());
+    Tick();
+    EXPECT_EQ(win->GLCadencer.Mode(), cmManual) << "still wet paint keeps the loop awake";
+    win->WakeFromIdle();
+    SimStepper.Stillness.Moved(); // a new stroke's paint
+    Tick();
+    EXPECT_NE(win->GLCadencer.Mode(), cmManual);
     SimStepper.WetArea.For(&layer, {64, 64}).Clear(); // measured dry
     Tick();
     EXPECT_EQ(win->GLCadencer.Mode(), cmManual);
