@@ -319,12 +319,12 @@ void TFormMain::showEvent(QShowEvent* e) {
 
 void TFormMain::moveEvent(QMoveEvent* e) {
     QMainWindow::moveEvent(e);
-    if (FLogic && isVisible()) FLogic->CanvasMoved();
+    if (FLogic && isVisible()) FLogic->CheckPointerOverCanvas();
 }
 
 void TFormMain::resizeEvent(QResizeEvent* e) {
     QMainWindow::resizeEvent(e);
-    if (FLogic && isVisible()) FLogic->CanvasMoved();
+    if (FLogic && isVisible()) FLogic->CheckPointerOverCanvas();
     if (FCanvas && FCanvas->devicePixelRatioF() != FHUDScale) ApplyHUDScale();
 }
 

@@ -466,8 +466,10 @@ void TMainWindow::ParkOrStep(double deltaTime, double newTime) {
     // flowing after the user rests, and the loop parks once it has come to rest (dry or not).
     const bool paintMoving =
         SimStepper.WetAreaScissor && SimStepper.WetArea.LastWet() && !SimStepper.Stillness.Still();
-    if (CanIdleForPowerSaving() && Ask(Host.AutoSettlerCanGoIdle, true) && !BrushStroking() &&
-        !FEnableTrackBrushUp && !paintMoving) {
+    // The automatic settler counts simulated frames: while the paint moves the loop steps on for its
+    // countdown; once the paint is at rest the countdown waits for the next wake, as the paint does.
+    const bool settlerWaits = Ask(Host.AutoSettlerCanGoIdle, true) || !paintMoving;
+    if (CanIdleForPowerSaving() && settlerWaits && !BrushStroking() && !FEnableTrackBrushUp && !paintMoving) {
         Run(Host.SetObjectIsIdle, SimStepper.StepEnabled);
         GLCadencer.SetMode(cmManual);
         FTimerIdleWatcher->SetEnabled(true);
@@ -509,7 +511,7 @@ void TMainWindow::PointerLeftCanvas() {
     // A parked loop draws the fade's frames through the fader; a running one in its ticks.
 }
 
-void TMainWindow::CanvasMoved() {
+void TMainWindow::CheckPointerOverCanvas() {
     if (!Host.MouseClientPos || FPointerOffCanvas) return;
     const TVector2f p = Host.MouseClientPos();
     if (p.x < 0 || p.y < 0 || p.x >= Viewer.Width() || p.y >= Viewer.Height()) PointerLeftCanvas();
@@ -688,6 +690,7 @@ void TMainWindow::TimerMiscTimer() {
         if (!FSimPaused && !Ask(Host.FileIOBusy, false)) UpdateFPSOrZoomDisplay();
     }
     FKeepBrushShown = false;
+    CheckPointerOverCanvas();
     // Without a running frame loop the picture still follows the painting.
     if (!GLCadencer.Enabled() && ScreenCaching) {
         ScreenCaching->RenderNow(false);

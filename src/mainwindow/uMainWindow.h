@@ -267,9 +267,11 @@ public:
     // at once instead of staying drawn where the pointer was; a move over the canvas brings it back.
     void PointerLeftCanvas();
     void PointerOverCanvas() { FPointerOffCanvas = false; }
-    // The canvas moved on the screen (the window aligned, moved or resized) under a pointer that
-    // did not move: no leave reaches it, so where the pointer is now is asked.
-    void CanvasMoved();
+    // Where the pointer is now: off the canvas, the brush goes as at a leave. Asked when the canvas
+    // moved on the screen (the window aligned, moved or resized) under a pointer that did not move,
+    // and every second by the misc timer: a pointer warped or moved during a grab leaves without
+    // the canvas hearing of it.
+    void CheckPointerOverCanvas();
     bool PointerOffCanvas() const { return FPointerOffCanvas; }
 
     // ---- quarter mode

@@ -19,7 +19,9 @@ void TPaintStillness::Looked(double time, const TPaintChange& change) {
     const double dt = FLastLook < 0.0 ? 0.0 : time - FLastLook;
     FLastLook = time;
     ++FLooks;
-    if (!change.Valid || dt <= 0.0) {
+    const bool keepOnly = FKeepOnly;
+    FKeepOnly = false;
+    if (keepOnly || !change.Valid || dt <= 0.0) {
         FQuiet = 0;
         return;
     }

@@ -42,10 +42,11 @@ public:
     static constexpr int QuietLooks = 2;
 
     // Paint was put down or the maps were written from outside: moving, and the next look only
-    // takes the maps as they are.
+    // takes the maps as they are (looks stay half a second apart: a stroke's frames look no more
+    // often).
     void Moved() {
         FQuiet = 0;
-        FLastLook = -1.0;
+        FKeepOnly = true;
     }
     // A look is due at the frame time (seconds).
     bool LookDue(double time) const { return FLastLook < 0.0 || time - FLastLook >= LookInterval; }
@@ -59,6 +60,7 @@ public:
 
 private:
     int FQuiet = 0; // looks in a row that found the paint quiet
+    bool FKeepOnly = true;
     double FLastLook = -1.0;
     float FPigmentRate = 0.0f, FWaterRate = 0.0f;
     int64_t FLooks = 0;

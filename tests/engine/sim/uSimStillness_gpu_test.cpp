@@ -52,7 +52,10 @@ TEST(PaintStillness, TwoQuietLooksInARowMakeThePaintStill) {
         EXPECT_FALSE(s.Still());
         s.Moved();
         EXPECT_FALSE(s.Still()) << "paint put down moves";
-        EXPECT_TRUE(s.LookDue(10.0 + 3 * c.Dt));
+        EXPECT_FALSE(s.LookDue(10.0 + 3 * c.Dt)) << "no extra look for it";
+        s.Looked(10.0 + 4 * c.Dt, {0.0f, 0.0f, true});
+        s.Looked(10.0 + 5 * c.Dt, {0.0f, 0.0f, true});
+        EXPECT_FALSE(s.Still()) << "the look after it only keeps the maps";
     }
 }
 
