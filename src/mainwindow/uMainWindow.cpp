@@ -506,9 +506,13 @@ void TMainWindow::PointerLeftCanvas() {
     if (BrushStroking() || FEnableTrackBrushUp) return;
     const bool was = FPointerOffCanvas;
     FPointerOffCanvas = true;
-    if (was || !HUD || HUD->Fader.IsHidden()) return;
-    HUD->Fader.FadeOutNow();
+    if (was) return;
+    if (BrushVisuals && BrushVisuals->DotCursorVisible()) {
+        BrushVisuals->HideDotCursorUntilPlaced();
+        if (FIdling && Pointer && Pointer->Host.RenderNow) Pointer->Host.RenderNow();
+    }
     // A parked loop draws the fade's frames through the fader; a running one in its ticks.
+    if (HUD && !HUD->Fader.IsHidden()) HUD->Fader.FadeOutNow();
 }
 
 void TMainWindow::CheckPointerOverCanvas() {

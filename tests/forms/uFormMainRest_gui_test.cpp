@@ -2,7 +2,8 @@
 // - a stroke left wet on the paper: the frame loop, driven by the event loop as in the program,
 //   parks once the paint has stopped moving, with the paint still wet (no Dry-to-touch);
 // - the brush drawn under the pointer fades when the pointer leaves the canvas, and when the window
-//   moves from under a pointer that stays where it was; a move over the canvas brings it back.
+//   moves from under a pointer that stays where it was, and so does the dot cursor; a move over
+//   the canvas brings them back.
 // Screenshot: build/artifacts/rest-parked-wet.png (the canvas once parked).
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <QTest>
 
 #include "MainWindowFixture.h"
+#include "uBrushVisuals.h"
 #include "uMainWindowHUD.h"
 #include "uSimWetArea.h"
 
@@ -82,6 +84,7 @@ TEST_F(FormMainBrushLeaves, TheBrushFadesWhenThePointerLeavesTheCanvasOrTheWindo
             3000);
     };
     ASSERT_TRUE(overCanvas()) << "the brush shows under the pointer";
+    const bool dot = w.BrushVisuals->DotCursorVisible(); // the dot cursor, where the user level shows it
     // The pointer leaves the canvas: the brush goes within the fade, not after the idle time.
     QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight() - QPoint(2, 2));
     QEvent leave(QEvent::Leave);
@@ -91,9 +94,11 @@ TEST_F(FormMainBrushLeaves, TheBrushFadesWhenThePointerLeavesTheCanvasOrTheWindo
     EXPECT_TRUE(fadesOut()) << "alpha " << fader.Alpha();
     EXPECT_LT(clock.elapsed(), TGLObjectFader::kIdleMs);
     EXPECT_FALSE(w.BrushVisuals->BrushVisible());
+    EXPECT_FALSE(w.BrushVisuals->DotCursorVisible()) << "the dot cursor stayed where the pointer left";
 
     // Back over the canvas it shows again; then the window moves away from a pointer that stays.
     ASSERT_TRUE(overCanvas());
+    EXPECT_EQ(w.BrushVisuals->DotCursorVisible(), dot);
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     const QPoint away = Form->pos().x() > screen.width() / 3
                             ? QPoint(0, Form->pos().y())
@@ -102,6 +107,7 @@ TEST_F(FormMainBrushLeaves, TheBrushFadesWhenThePointerLeavesTheCanvasOrTheWindo
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return !Canvas->rect().contains(Canvas->mapFromGlobal(QCursor::pos())); }, 3000));
     EXPECT_TRUE(fadesOut()) << "the brush stayed where the pointer was";
+    EXPECT_FALSE(w.BrushVisuals->DotCursorVisible());
 }
 
 } // namespace lw
