@@ -39,3 +39,14 @@ hz=$(getconf CLK_TCK)
 cores=$(awk -v a="$t0" -v b="$t1" -v hz="$hz" 'BEGIN { printf "%.3f", (b - a) / hz / 10 }')
 import -window root "$out/idle-after-strokes.png"
 echo "cores over 10 s, 60 s after the last of five strokes: $cores (load: $(cut -d' ' -f1-3 /proc/loadavg))"
+# On a loaded machine the simulation steps fewer frames a second and the paint takes longer to come
+# to rest: when it was not at rest yet, 10 s windows follow until it is (at most 5 minutes).
+after=70
+while awk -v c="$cores" 'BEGIN { exit !(c >= 0.05) }' && [ "$after" -lt 300 ]; do
+  t0=$(lw_cpu_ticks "$LW_APP_PID")
+  sleep 10
+  t1=$(lw_cpu_ticks "$LW_APP_PID")
+  cores=$(awk -v a="$t0" -v b="$t1" -v hz="$hz" 'BEGIN { printf "%.3f", (b - a) / hz / 10 }')
+  after=$((after + 10))
+  echo "  ${after} s after: $cores cores"
+done
