@@ -80,7 +80,13 @@ TFormMain::TFormMain(TModPaintSim& sim, TGLContext* programContext)
     h.SetCaption = [this](const std::string& c) { setWindowTitle(QString::fromStdString(c)); };
     h.FormInFocus = [this] { return isActiveWindow() && QApplication::activeWindow() != nullptr; };
     h.SetViewerVisible = [this](bool v) { FCanvas->setVisible(v); };
-    h.InvalidateViewer = [this] { FCanvas->update(); };
+    // Inside a tick the repaint waits for the frame the driver draws (at most one a screen refresh).
+    h.InvalidateViewer = [this] {
+        if (FInTick)
+            FFrameOwed = true;
+        else
+            FCanvas->update();
+    };
     h.ViewerSize = [this] {
         const double r = FCanvas->devicePixelRatioF();
         return TDim2D{std::max(static_cast<int>(FCanvas->width() * r + 0.5), 1),
@@ -229,7 +235,23 @@ void TFormMain::RenderAndRepaint() {
 
 void TFormMain::DriveCadencer() {
     if (FProgramContext) FProgramContext->MakeCurrent();
-    if (FLogic->GLCadencer.Progress()) RenderAndRepaint();
+    FInTick = true;
+    const bool ticked = FLogic->GLCadencer.Progress();
+    FInTick = false;
+    FFrameOwed = FFrameOwed || ticked;
+    // The simulation may step faster than the screen shows: the scene is drawn at most once a
+    // refresh, and the last change is drawn as soon as the loop parks.
+    if (FFrameOwed) {
+        const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+        const double hz = std::clamp(s ? s->refreshRate() : 60.0, 24.0, 480.0);
+        const qint64 interval = static_cast<qint64>(1e9 / hz);
+        if (!FLastFrame.isValid() || FLastFrame.nsecsElapsed() >= interval - interval / 8 ||
+            !FLogic->GLCadencer.Ticking()) {
+            FFrameOwed = false;
+            FLastFrame.start();
+            RenderAndRepaint();
+        }
+    }
     ScheduleDriver();
 }
 
@@ -295,8 +317,14 @@ void TFormMain::showEvent(QShowEvent* e) {
     RenderAndRepaint();
 }
 
+void TFormMain::moveEvent(QMoveEvent* e) {
+    QMainWindow::moveEvent(e);
+    if (FLogic && isVisible()) FLogic->CheckPointerOverCanvas();
+}
+
 void TFormMain::resizeEvent(QResizeEvent* e) {
     QMainWindow::resizeEvent(e);
+    if (FLogic && isVisible()) FLogic->CheckPointerOverCanvas();
     if (FCanvas && FCanvas->devicePixelRatioF() != FHUDScale) ApplyHUDScale();
 }
 

@@ -4,6 +4,7 @@
 // entries (posted messages, caption, canvas, focus, quitting) and drives the frame clock from the
 // event loop: while the clock ticks, a timer due at the next allowed step runs one tick, renders the
 // viewer buffer in the program's context and repaints the canvas.
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QStringList>
 
@@ -118,6 +119,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
     bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
@@ -184,6 +186,11 @@ private:
     QWidget* FCanvas = nullptr;
     TGLContext* FProgramContext = nullptr;
     QTimer* FDriver = nullptr;
+    // The frame clock's tick under way, a frame it changed that is not drawn yet, and when the
+    // last one was drawn.
+    bool FInTick = false;
+    bool FFrameOwed = false;
+    QElapsedTimer FLastFrame;
 };
 
 } // namespace lw

@@ -184,6 +184,11 @@ public:
     }
     // Places the dot cursor at canvas pixel (x, y).
     void PlaceDotCursor(float x, float y);
+    // The pointer left the canvas: the dot goes until a move over the canvas places it again.
+    void HideDotCursorUntilPlaced() {
+        FDotCursorPlaced = false;
+        HUDDotCursor->Visible = false;
+    }
 
     // ---- handle models
     TGLDummyCube* GetGLBrushHandle(float absoluteRadiusInGLSpace) const;

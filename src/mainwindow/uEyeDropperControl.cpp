@@ -197,9 +197,15 @@ void TEyeDropperControl::MousePress() {
 }
 
 void TEyeDropperControl::Pick(double deltaTime) {
-    if (!EyeDropper || !EyeDropper->Enabled()) return;
+    if (!EyeDropper || !EyeDropper->Enabled()) {
+        FPressing = false;
+        return;
+    }
     if (!Ask(Host.MouseOverMainWindow, true) || Ask(Host.MouseOverPanels, false) || Ask(Host.PanelsHaveFocus, false))
         return;
+    const bool pressed = SceneCursor.FPressure > 0;
+    if (pressed && !FPressing) OnMouseMove();
+    FPressing = pressed;
     EyeDropper->PickColor(SceneCursor.FPressure, deltaTime, W.Sim().Settings.Float(TColorsCtl::FrameSlider_MasterAlpha));
 }
 

@@ -75,7 +75,9 @@ public:
     // else; a pen in proximity gives its own).
     void MousePress();
     // The overlay stage's step: the pen's pressure loads the sample while the pointer is over the
-    // main window and neither it is over, nor the keyboard is with, a panel window.
+    // main window and neither it is over, nor the keyboard is with, a panel window. A press samples
+    // under the pointer first: the last sample may lie elsewhere (taken before the eyedropper was
+    // last off, or before the paint under a still pointer changed).
     void Pick(double deltaTime);
     // The pointer's release: with "Auto save from eyedropper" the colour the brush picked up becomes
     // a pan and the panel shows it.
@@ -107,6 +109,7 @@ private:
     TGLMaterialLibrary FMLRim{"MLEyeDropperRim"};
     bool FAltActive = false;
     int FSavedSource = kSourceHex;
+    bool FPressing = false; // a press is loading the sample
 };
 
 } // namespace lw

@@ -455,17 +455,21 @@ void TMainWindow::InputStage(double deltaTime, bool& brushMoved) {
 bool TMainWindow::BrushIdleTest() const {
     bool result = FIdling && Ask(Host.AutoSettlerCanGoIdle, true);
     if (!Ask(Host.CursorCanStartStroke, true) && !BrushStroking()) result = true;
+    if (FPointerOffCanvas && !BrushStroking()) result = true;
     if (FEnableTrackBrushUp || FKeepBrushShown) result = false;
     return result;
 }
 
 void TMainWindow::ParkOrStep(double deltaTime, double newTime) {
     // A brush on the paper (held still, or waiting to lift) keeps the loop running: its stroke is
-    // not done. So does water on the paper while the wet area is followed: the paint goes on
-    // flowing and drying after the user rests, and the loop parks once the paper is dry.
-    const bool paperWet = SimStepper.WetAreaScissor && SimStepper.WetArea.LastWet();
-    if (CanIdleForPowerSaving() && Ask(Host.AutoSettlerCanGoIdle, true) && !BrushStroking() &&
-        !FEnableTrackBrushUp && !paperWet) {
+    // not done. So does wet paint that still moves while the wet area is followed: the paint goes on
+    // flowing after the user rests, and the loop parks once it has come to rest (dry or not).
+    const bool paintMoving =
+        SimStepper.WetAreaScissor && SimStepper.WetArea.LastWet() && !SimStepper.Stillness.Still();
+    // The automatic settler counts simulated frames: while the paint moves the loop steps on for its
+    // countdown; once the paint is at rest the countdown waits for the next wake, as the paint does.
+    const bool settlerWaits = Ask(Host.AutoSettlerCanGoIdle, true) || !paintMoving;
+    if (CanIdleForPowerSaving() && settlerWaits && !BrushStroking() && !FEnableTrackBrushUp && !paintMoving) {
         Run(Host.SetObjectIsIdle, SimStepper.StepEnabled);
         GLCadencer.SetMode(cmManual);
         FTimerIdleWatcher->SetEnabled(true);
@@ -495,6 +499,26 @@ void TMainWindow::ResetIdle() {
     // Activity always wakes a parked loop: the test that parked it may no longer hold (power saving
     // turned off, an effect started), and the loop must not stay parked for that.
     if (CanIdleForPowerSaving() || GLCadencer.Mode() == cmManual) WakeFromIdle();
+}
+
+void TMainWindow::PointerLeftCanvas() {
+    // A stroke dragged off the canvas keeps its brush until it ends.
+    if (BrushStroking() || FEnableTrackBrushUp) return;
+    const bool was = FPointerOffCanvas;
+    FPointerOffCanvas = true;
+    if (was) return;
+    if (BrushVisuals && BrushVisuals->DotCursorVisible()) {
+        BrushVisuals->HideDotCursorUntilPlaced();
+        if (FIdling && Pointer && Pointer->Host.RenderNow) Pointer->Host.RenderNow();
+    }
+    // A parked loop draws the fade's frames through the fader; a running one in its ticks.
+    if (HUD && !HUD->Fader.IsHidden()) HUD->Fader.FadeOutNow();
+}
+
+void TMainWindow::CheckPointerOverCanvas() {
+    if (!Host.MouseClientPos || FPointerOffCanvas) return;
+    const TVector2f p = Host.MouseClientPos();
+    if (p.x < 0 || p.y < 0 || p.x >= Viewer.Width() || p.y >= Viewer.Height()) PointerLeftCanvas();
 }
 
 void TMainWindow::WakeFromIdle() {
@@ -670,6 +694,7 @@ void TMainWindow::TimerMiscTimer() {
         if (!FSimPaused && !Ask(Host.FileIOBusy, false)) UpdateFPSOrZoomDisplay();
     }
     FKeepBrushShown = false;
+    CheckPointerOverCanvas();
     // Without a running frame loop the picture still follows the painting.
     if (!GLCadencer.Enabled() && ScreenCaching) {
         ScreenCaching->RenderNow(false);

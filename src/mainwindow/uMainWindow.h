@@ -263,6 +263,16 @@ public:
     bool CanIdleForPowerSaving() const;
     void ResetIdle();
     void WakeFromIdle();
+    // The pointer left the canvas (or the canvas moved from under it): the brush it drives fades out
+    // at once instead of staying drawn where the pointer was; a move over the canvas brings it back.
+    void PointerLeftCanvas();
+    void PointerOverCanvas() { FPointerOffCanvas = false; }
+    // Where the pointer is now: off the canvas, the brush goes as at a leave. Asked when the canvas
+    // moved on the screen (the window aligned, moved or resized) under a pointer that did not move,
+    // and every second by the misc timer: a pointer warped or moved during a grab leaves without
+    // the canvas hearing of it.
+    void CheckPointerOverCanvas();
+    bool PointerOffCanvas() const { return FPointerOffCanvas; }
 
     // ---- quarter mode
     // The paper's quarter mode on this window: its guide lines under a node of the scene, the
@@ -367,6 +377,7 @@ public:
     bool FFixLastDabRequest = false;
     bool FKeepBrushShown = false;
     bool FPrevHadInput = false;
+    bool FPointerOffCanvas = false;
 
     // ---- the window's timers (the program's clock)
     TTimer& TimerMisc() { return *FTimerMisc; }

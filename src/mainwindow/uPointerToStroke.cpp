@@ -76,6 +76,7 @@ void TPointerToStroke::GLSceneViewerMouseMove(TShiftState Shift, int X, int Y) {
         if (W.HUD) W.HUD->MMBMenu.OnMouseMove(X, Y);
     }
     W.FPendingIdleReset = true;
+    W.PointerOverCanvas();
     if ((Shift & ssTouch) && W.Modes.OneFinger.OneFingerDown) return;
     CatchAllPointerMove(Shift, X, Y, PointerTypeOfShiftState(Shift), 0, 0, 0);
 }
@@ -109,6 +110,7 @@ void TPointerToStroke::GLSceneViewerMouseEnter() {
 }
 
 void TPointerToStroke::GLSceneViewerMouseLeave() {
+    W.PointerLeftCanvas();
     Run(Host.SetShowCursor, true);
     Run(Host.SaveCopyPasteShortcuts, true);
     Run(Host.SetSubPixelCursor, false);

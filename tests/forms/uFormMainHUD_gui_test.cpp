@@ -3,6 +3,7 @@
 // hover, and the brush hint shows beside the pointer. Screenshots: build/artifacts/hud_*.png.
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QImage>
 #include <QTest>
 
@@ -181,7 +182,9 @@ TEST_F(FormMainHUD, BrushHintShowsBesideThePointer) {
 
 TEST_F(FormMainHUD, AnIdleBrushFadesOutAndSpaceCtrlZoomShowsTheReadOutAtTheTop) {
     // Idle from the start: the loop tells the fader; its wait ends (fired here) and four steps
-    // later the brush is gone, until the pointer moves again.
+    // later the brush is gone, until the pointer moves again. The pointer rests over the canvas
+    // (off it, the brush would go at once).
+    QCursor::setPos(Canvas->mapToGlobal(QPoint(Canvas->width() / 2, Canvas->height() / 2)));
     Frame();
     TGLObjectFader& f = Hud().Fader;
     // On a loaded machine the window's showing may still count as activity: wait for the rest.

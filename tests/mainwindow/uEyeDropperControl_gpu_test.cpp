@@ -268,6 +268,47 @@ TEST_F(EyeDropperWindowTest, ThePenLoadsTheSampleOnlyWhereTheWindowAllowsAndTheR
     EXPECT_EQ(pans.size(), 1u);
 }
 
+// A press loads what lies under the pointer at the press: the eyedropper switched on over crimson
+// after its last sample was taken over teal (the pointer moved while it was off, so nothing sampled
+// on the way) loads crimson, a hundred presses out of a hundred.
+TEST_F(EyeDropperWindowTest, AHundredPressesOnOneColourLoadItAHundredTimes) {
+    EyeDropper->SetSampleHalfWay(false);
+    EyeDropper->SetEyeDropperInclude({false, true, false});
+    TCustomPaintLayer& l = Layer(0);
+    l.PaintLayerInfo.LayerAlpha = 1.0f;
+    TexOp->ClearTexture(*l.DryPaintMap(), glm::vec4(0.0f));
+    // Teal on the paper's left half, crimson on its right.
+    TGLTexture& wet = *l.PaintMap();
+    const glm::vec4 teal(0.0f, 0.5f, 0.5f, 1.0f), crimson(0.86f, 0.08f, 0.24f, 1.0f);
+    std::vector<glm::vec4> texels(static_cast<size_t>(wet.Width()) * wet.Height());
+    for (int y = 0; y < wet.Height(); ++y)
+        for (int x = 0; x < wet.Width(); ++x)
+            texels[static_cast<size_t>(y) * wet.Width() + x] = x < wet.Width() / 2 ? teal : crimson;
+    wet.WriteRegion(0, 0, wet.Width(), wet.Height(), ttFloat, texels.data());
+    TBrushLoading& loading = *BrushHead->BrushLoading;
+    const int onTeal = kViewer.Width / 2 - 40, onCrimson = kViewer.Width / 2 + 40, y = kViewer.Height / 2;
+    int crimsonLoads = 0;
+    for (int i = 0; i < 100; ++i) {
+        EyeDropper->SetEnabled(true);
+        SceneCursor.Update(onTeal, y);
+        ctl->OnMouseMove();
+        ASSERT_NEAR(EyeDropper->CurrentColor().g, teal.g, 0.02f) << "sampled the teal";
+        EyeDropper->SetEnabled(false);
+        SceneCursor.Update(onCrimson, y);
+        ctl->OnMouseMove(); // off: no sample
+        EyeDropper->SetEnabled(true);
+        SceneCursor.FPressure = 1.0f;
+        for (int f = 0; f < 3; ++f)
+            ctl->Pick(1e6);
+        SceneCursor.FPressure = 0.0f;
+        ctl->Pick(1.0 / 60.0);
+        const TVector4f c = loading.LastDabColor();
+        if (std::abs(c.r - crimson.r) < 0.02f && std::abs(c.g - crimson.g) < 0.02f && std::abs(c.b - crimson.b) < 0.02f)
+            ++crimsonLoads;
+    }
+    EXPECT_EQ(crimsonLoads, 100);
+}
+
 TEST_F(EyeDropperWindowTest, AltEnablesOnlyWhileHeldAndPutsThePanelsSourceBack) {
     source = kSourceHex;
     Keys(false);

@@ -196,17 +196,28 @@ TEST_F(MainWindowLoopTest, AStrokeWaitingForTheBrushToLiftKeepsTheLoopRunning) {
     EXPECT_EQ(win->GLCadencer.Mode(), cmManual);
 }
 
-// Water on the paper keeps the loop stepping while the user rests, so the paint goes on flowing and
-// drying; once the wet area is measured dry the loop parks.
-TEST_F(MainWindowLoopTest, WetPaperKeepsTheLoopRunningUntilItIsDry) {
+// Water on the paper keeps the loop stepping while the user rests, so the paint goes on flowing;
+// once the paint has come to rest the loop parks, wet or dry.
+TEST_F(MainWindowLoopTest, WetPaintKeepsTheLoopRunningUntilItComesToRest) {
     sim->FPowerSavingMode = true;
     away = true;
     win->GLCadencer.SetEnabled(true);
     SimStepper.WetArea.Reset();
+    SimStepper.Stillness.Moved();
     int layer = 0;
     SimStepper.WetArea.For(&layer, {64, 64}); // never measured: may hold water anywhere
     Tick();
-    EXPECT_NE(win->GLCadencer.Mode(), cmManual) << "parked with water on the paper";
+    EXPECT_NE(win->GLCadencer.Mode(), cmManual) << "parked with moving paint on the paper";
+    // Looks half a second apart that find nothing changed: still, and the paper still wet.
+    for (double t : {1.0, 1.5, 2.0})
+        SimStepper.Stillness.Looked(t, {0.0f, 0.0f, true});
+    ASSERT_TRUE(SimStepper.Stillness.Still());
+    Tick();
+    EXPECT_EQ(win->GLCadencer.Mode(), cmManual) << "still wet paint keeps the loop awake";
+    win->WakeFromIdle();
+    SimStepper.Stillness.Moved(); // a new stroke's paint
+    Tick();
+    EXPECT_NE(win->GLCadencer.Mode(), cmManual);
     SimStepper.WetArea.For(&layer, {64, 64}).Clear(); // measured dry
     Tick();
     EXPECT_EQ(win->GLCadencer.Mode(), cmManual);
@@ -436,7 +447,9 @@ namespace {
 
 // A settle countdown under way keeps the loop running: the paint settles on time, and the loop parks
 // once the countdown is over (or with auto settle off at once).
-TEST_F(MainWindowLoopTest, ASettleCountdownKeepsTheLoopRunning) {
+// The settle countdown counts simulated frames: it keeps the loop stepping while the paint moves;
+// once the paint is at rest the loop parks and the countdown waits for the next wake.
+TEST_F(MainWindowLoopTest, ASettleCountdownKeepsTheLoopRunningWhileThePaintMoves) {
     TSettleOverlayLogic overlay;
     overlay.Host.MasterWetness = [] { return 0.5f; };
     int settles = 0;
@@ -446,6 +459,10 @@ TEST_F(MainWindowLoopTest, ASettleCountdownKeepsTheLoopRunning) {
     sim->FPowerSavingMode = true;
     away = true;
     win->GLCadencer.SetEnabled(true);
+    SimStepper.WetArea.Reset();
+    int layer = 0;
+    SimStepper.WetArea.For(&layer, {64, 64}); // wet, and its paint not looked at yet: moving
+    SimStepper.Stillness.Moved();
     overlay.SetDegreeSlider(20);
     overlay.SetAutoSettleEnabled(true);
     overlay.OnBrushDown(true, true);
@@ -455,9 +472,20 @@ TEST_F(MainWindowLoopTest, ASettleCountdownKeepsTheLoopRunning) {
     for (int i = 0; i < 17 * 17 && settles == 0; ++i)
         overlay.Tick();
     EXPECT_EQ(settles, 1);
+    // Another stroke's countdown, the paint still moving: the loop runs.
+    overlay.OnBrushDown(true, true);
+    overlay.OnBrushDown(false, true);
+    ASSERT_FALSE(overlay.AutoSettler().CanGoIdle());
+    Tick();
+    EXPECT_NE(win->GLCadencer.Mode(), cmManual);
+    // The paint comes to rest, wet, with the countdown under way: the loop parks.
+    for (double t : {1.0, 1.5, 2.0})
+        SimStepper.Stillness.Looked(t, {0.0f, 0.0f, true});
     Tick();
     EXPECT_EQ(win->GLCadencer.Mode(), cmManual);
+    EXPECT_FALSE(overlay.AutoSettler().CanGoIdle()) << "the countdown waits";
     win->Host.AutoSettlerCanGoIdle = nullptr;
+    SimStepper.WetArea.Reset();
 }
 
 } // namespace

@@ -58,6 +58,7 @@ class TSettingsModel;
 class TGLMatLibPingPong;
 class TSimDeposition;
 class TSimFlowPasses;
+class TSimPaintChange;
 class TModuleFramePasses;
 class TSimStrokeEvents;
 class TUndoRestoreHandlers;
@@ -364,6 +365,7 @@ public:
     // The simulation objects' companions (created by CreateSimulationObjects; owned).
     TSimDeposition* Deposition() const { return FDeposition.get(); }
     TSimFlowPasses* FlowPasses() const { return FFlowPasses.get(); }
+    TSimPaintChange* PaintChange() const { return FPaintChange.get(); }
     TModuleFramePasses* FramePasses() const { return FFramePasses.get(); }
     TSimStrokeEvents* StrokeEvents() const { return FStrokeEvents.get(); }
     TUndoRestoreHandlers* UndoRestore() const { return FUndoRestore.get(); }
@@ -672,6 +674,7 @@ private:
     TTuftMesh *FTuftMesh = nullptr, *FTuftLinkMesh = nullptr;
     std::unique_ptr<TSimDeposition> FDeposition;
     std::unique_ptr<TSimFlowPasses> FFlowPasses;
+    std::unique_ptr<TSimPaintChange> FPaintChange;
     std::unique_ptr<TModuleFramePasses> FFramePasses;
     std::unique_ptr<TSimStrokeEvents> FStrokeEvents;
     std::unique_ptr<TUndoRestoreHandlers> FUndoRestore;

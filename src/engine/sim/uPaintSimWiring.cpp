@@ -24,6 +24,7 @@
 #include "uSettingsModel.h"
 #include "uSimDeposition.h"
 #include "uSimFlowPasses.h"
+#include "uSimStillness.h"
 #include "uSimMisc.h"
 #include "uSimStepper.h"
 #include "uSimStrokeEvents.h"
@@ -160,6 +161,7 @@ void TModPaintSim::DestroyPaintObjects() {
     FStrokeEvents.reset();
     FDeposition.reset();
     FFlowPasses.reset();
+    FPaintChange.reset();
     FFramePasses.reset();
     Free(FBrushHead, BrushHead);
     FPaperForBrush.reset();
@@ -336,6 +338,7 @@ void TModPaintSim::BindStepper() {
 
     FFlowPasses = std::make_unique<TSimFlowPasses>(*this);
     FFlowPasses->Bind();
+    FPaintChange = std::make_unique<TSimPaintChange>(*this);
     TFlowPassHost& f = FFlowPasses->Host;
     f.BrushEraserOrAdjuster = [head] {
         return head->GetEraserOrPigmentAdjusterMode() || head->PigmentAdjusterMode() != paOff;

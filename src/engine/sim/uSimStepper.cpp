@@ -164,6 +164,9 @@ void TSimStepper::Init(TModPaintSim* module) {
     FluidFrame = ScissorFlow = false;
     ScissorBox = {};
     WetArea.Reset();
+    Stillness.Moved();
+    FStillnessKey = nullptr;
+    if (module && module->PaintChange()) module->PaintChange()->Forget();
     FWetBoxOn = FExternalWrite = false;
     ScissorRects.clear();
     DepositionState = dsWetOnWet;
@@ -349,6 +352,7 @@ void TSimStepper::StepFrame(double DeltaTime, bool ForceDeposit) {
         FootprintAboveMainMeshThres = f.second;
     }
     if (Deposits(ForceDeposit)) {
+        Stillness.Moved();
         NoteWetMapWrites();
         Deposit();
         KeepWetMapsStamp();
@@ -520,6 +524,7 @@ bool TSimStepper::PrepareWetArea() {
     // The maps were written outside the stepper (cleared, dried, loaded): the whole map runs while
     // the module asks for frames, and is measured once it stops asking.
     const bool external = Module->SkipEarlyExit;
+    if (external || FWetMapsWritten) Stillness.Moved();
     if (external) box->MarkWhole(paint);
     else if (FExternalWrite)
         FWetMapsWritten = true;
@@ -574,7 +579,24 @@ void TSimStepper::FluidPasses(bool SkipFluid, TDepositionState State) {
     const float wetness = Host.BrushSimWetness ? Host.BrushSimWetness() : 0.0f;
     if (!SkipFluid && State != dsDryOnDry && (!LiteMode() || wetness > 0.0f)) RenderWetMaskUpdate();
     RenderColorAndLBM(ColorPassEnabled, LBMPassEnabled && State != dsDryOnDry, SkipFluid);
-    if (!SkipFluid) KeepWetMapsStamp();
+    if (!SkipFluid) {
+        KeepWetMapsStamp();
+        LookForStillness();
+    }
+}
+
+void TSimStepper::LookForStillness() {
+    TWetAreaBox* box = ActiveWetArea();
+    TSimPaintChange* change = Module ? Module->PaintChange() : nullptr;
+    if (!box || !change || box->Empty()) return;
+    const void* key = Paper->LayerManager->ActiveMLPPSet().LBM;
+    if (key != FStillnessKey) {
+        // Another layer: what was kept of the last one says nothing about this one.
+        FStillnessKey = key;
+        Stillness.Moved();
+    }
+    if (!Stillness.LookDue(ElapsedTime)) return;
+    Stillness.Looked(ElapsedTime, change->Measure(box->Box()));
 }
 
 void TSimStepper::RenderColorAndLBM(bool Color, bool LBM, bool SkipFluid) {

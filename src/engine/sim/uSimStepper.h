@@ -19,6 +19,7 @@
 #include "uBrushSurface.h"
 #include "uGLFBORenderer.h"
 #include "uSettingDefs.h"
+#include "uSimStillness.h"
 #include "uSimWetArea.h"
 #include "uTypes.h"
 
@@ -230,6 +231,9 @@ public:
     // not at all on dry paper) while ScissorFlow is off.
     TSimWetArea WetArea;
     bool WetAreaScissor = true;
+    // Whether the active layer's wet paint has come to rest (looked at while its wet area is not
+    // empty): still paint lets the frame loop park with the paper wet.
+    TPaintStillness Stillness;
     // The settings read each frame (nullptr: every control at its default).
     TSettingsModel* Settings = nullptr;
 
@@ -282,6 +286,9 @@ private:
     bool PrepareWetArea();
     void GrowWetAreaByDeposit();
     TWetAreaBox* ActiveWetArea();
+    // After the fluid passes: a look at how much the paint moved, when one is due.
+    void LookForStillness();
+    const void* FStillnessKey = nullptr; // the layer whose paint Stillness is about
     bool FWetBoxOn = false;
     bool FExternalWrite = false; // the module's SkipEarlyExit at the last fluid frame
     // The wet maps (wet mask and water, both sides) as the stepper's own passes left them: their
