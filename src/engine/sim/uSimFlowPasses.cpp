@@ -797,6 +797,8 @@ void TSimFlowPasses::ShColorFlow1Apply(TGLSLShader& s) {
     s.SetTextureNearest("uSeepMap", FSim.Tex("MLWetMask2", "SeepMap"));
     s.SetUniform("uLatticePitch", LatticePitch());
     s.SetUniform("uFlowMul", 1.0f);
+    // The highest depth each texel reached (b): pigment settles as the water drains from it.
+    s.SetTextureNearest("uAggreMap", Ping(*set.LBM, "AggreMap"));
 }
 
 void TSimFlowPasses::ShColorFlow1ExApply(TGLSLShader& s) {
@@ -810,6 +812,7 @@ void TSimFlowPasses::ShColorFlow2Apply(TGLSLShader& s) {
     // left over from an earlier lock would keep the area locked.
     s.SetUniform("uLockState", LockState());
     s.SetTextureNearest("uDist0Map", Ping(*set.LBM, "Dist0Map"));
+    s.SetTextureNearest("uAggreMap", Ping(*set.LBM, "AggreMap"));
     s.SetTextureNearest("uPaintMapBar", FSim.Tex("MLPaintMap2", "PaintMapBar"));
     // The wet mask, the rim (SeepMap), the distance field and the paper's height as the first pass
     // gathered them (ShColorFlow1Apply).
