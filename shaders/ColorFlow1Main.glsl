@@ -20,7 +20,7 @@ uniform sampler2D uAggreMap;
 uniform sampler2D uPaintMap;
 uniform sampler2D uMaskMap;
 uniform sampler2D uSDFMap;
-uniform sampler2D uPaperHeight;
+uniform sampler2D uFlowGrain;    // a: the paper's height over each texel (FlowGrain.fp)
 uniform sampler2D uSeepMap;
 uniform vec4 uLatticePitch;
 uniform float uFlowMul;
@@ -95,6 +95,6 @@ void main() {
     q = Face(ivec2(-1, 0), q);
     q = Face(ivec2(0, -1), q);
     outBar = max(q, vec4(0.0));
-    outFlowAux = vec4(At(uSDFMap, GridOf(uSDFMap), gP).r, At(uPaperHeight, GridOf(uPaperHeight), gP).r,
+    outFlowAux = vec4(At(uSDFMap, GridOf(uSDFMap), gP).r, texture(uFlowGrain, (vec2(gP) + 0.5) * gInv).a,
                       At(uSeepMap, GridOf(uSeepMap), gP).r, At(uMaskMap, GridOf(uMaskMap), gP).r >= 0.5 ? 1.0 : 0.0);
 }
