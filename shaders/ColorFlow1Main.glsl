@@ -37,7 +37,7 @@ float Mobility(float depth) { return smoothstep(0.0, 0.06, depth); }
 // kSuspendedAbove of the highest depth it reached; as the water drains away (to an evaporating rim,
 // or into the paper) the pigment settles onto the fibres, all of it by kSettledBelow. The same
 // function in ColorFlow2Main.glsl.
-const float kSuspendedAbove = 0.9, kSettledBelow = 0.5;
+const float kSuspendedAbove = 0.95, kSettledBelow = 0.7;
 float Suspended(float depth, float peak) { return smoothstep(kSettledBelow, kSuspendedAbove, depth / max(peak, 1e-6)); }
 
 ivec2 gLSize;  // the lattice's

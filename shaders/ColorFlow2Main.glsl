@@ -53,12 +53,12 @@ const float kEmpty = 1e-10;
 const float kDiffusion = 0.04;  // pigment spreading within connected water, per face and frame
 const float kMaxDrift = 0.01;   // keeps the four faces' outflow a convex combination
 const float kRimDepth = 0.4;    // water at the front that feeds the rim at full strength and width
-const float kGranRate = 0.5;    // granulation drift per face and unit of height difference
+const float kGranRate = 1.0;    // granulation drift per face and unit of height difference
 
 // Shallow water carries less pigment: the pigment settles into the fibres as the film thins.
 float Mobility(float depth) { return smoothstep(0.0, 0.06, depth); }
 // The share of a texel's pigment still suspended as its water drains (ColorFlow1Main.glsl).
-const float kSuspendedAbove = 0.9, kSettledBelow = 0.5;
+const float kSuspendedAbove = 0.95, kSettledBelow = 0.7;
 float Suspended(float depth, float peak) { return smoothstep(kSettledBelow, kSuspendedAbove, depth / max(peak, 1e-6)); }
 
 vec2 gInv;

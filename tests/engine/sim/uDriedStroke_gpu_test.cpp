@@ -29,7 +29,7 @@ namespace lw {
 namespace {
 
 namespace fs = std::filesystem;
-constexpr int kW = 512, kH = 224, kStroke = 340;
+constexpr int kW = 256, kH = 256, kStroke = 170;
 
 fs::path FactoryPaperFolder(const char* name) {
     return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / "Default" / "Data" /
@@ -134,9 +134,11 @@ protected:
         if (ScreenCaching) ScreenCaching->SetRenderFlag(true);
         player->Steps(1);
     }
-    void Stroke() {
-        for (const TPoseSample& p : ScriptedStroke(player->PaperScene(), kW, kStroke, 80)) {
+    // The tool's scripted stroke, its pressure scaled (a mouse presses at full pressure).
+    void Stroke(float pressure) {
+        for (TPoseSample p : ScriptedStroke(player->PaperScene(), kW, kStroke, 80)) {
             if (ScreenCaching) ScreenCaching->SetRenderFlag(true);
+            p.Pressure = std::min(1.0f, p.Pressure * pressure);
             player->Play(p);
         }
     }
@@ -205,9 +207,9 @@ protected:
         TProfile Painted, Dried;
         std::vector<double> Densities;
     };
-    TDried PaintAndDry(const std::string& what) {
+    TDried PaintAndDry(const std::string& what, float pressure = 1.0f) {
         TDried r;
-        Stroke();
+        Stroke(pressure);
         r.Painted = Profile(Densities());
         const int frames = DryByItself(6000);
         r.Densities = Densities();
@@ -227,17 +229,23 @@ protected:
     std::unique_ptr<TBrushPlayer> player;
 };
 
-// The factory brush on the default paper ("Xuan") and on "Rough": the dried stroke's inner half keeps
-// at least 60 % of its rim's density, and the rim stays at least 5 % darker than the inner half. On
-// "Rough" the pigment inside the stroke follows the paper's relief as the paper shows it (the mean
-// height over each texel): density and height correlate at -0.2 or lower.
+// The factory brush on the default paper ("Xuan"), as scripted and pressed harder (a wider, wetter
+// stroke, as a mouse paints it), and on "Rough": the dried stroke's inner half keeps at least 60 % of
+// its rim's density, and the rim stays at least 5 % darker than the inner half. On "Rough" the
+// pigment inside the stroke follows the paper's relief as the paper shows it (the mean height over
+// each texel): density and height correlate at -0.2 or lower.
 TEST_F(DriedStrokeTest, ADriedStrokeKeepsItsColourAcrossItsWidthWithADarkerEdge) {
-    for (const char* paper : {"Xuan", "Rough"}) {
-        SCOPED_TRACE(paper);
-        Start(FactoryPaperFolder(paper));
-        const TDried r = PaintAndDry(paper);
+    struct TCase {
+        const char* Paper;
+        float Pressure;
+    };
+    for (const TCase c : {TCase{"Xuan", 1.0f}, TCase{"Xuan", 1.5f}, TCase{"Rough", 1.0f}}) {
+        const std::string what = std::string(c.Paper) + (c.Pressure > 1.0f ? ", pressed" : "");
+        SCOPED_TRACE(what);
+        Start(FactoryPaperFolder(c.Paper));
+        const TDried r = PaintAndDry(what, c.Pressure);
         ExpectPaintedLook(r.Dried);
-        if (std::string(paper) != "Rough") continue;
+        if (std::string(c.Paper) != "Rough") continue;
         const std::vector<double>& d = r.Densities;
         const std::vector<double> h = HeightOverTexels();
         double peak = 0;
@@ -250,7 +258,7 @@ TEST_F(DriedStrokeTest, ADriedStrokeKeepsItsColourAcrossItsWidthWithADarkerEdge)
             sd += d[i], sh += h[i], sdd += d[i] * d[i], shh += h[i] * h[i], sdh += d[i] * h[i];
             ++n;
         }
-        ASSERT_GT(n, 1000);
+        ASSERT_GT(n, 500);
         const double corr = (sdh - sd * sh / n) / std::sqrt((sdd - sd * sd / n) * (shh - sh * sh / n));
         std::printf("Rough: density against height inside the stroke r = %.3f over %d texels\n", corr, n);
         EXPECT_LE(corr, -0.2) << "the pigment lies in the paper's valleys";
