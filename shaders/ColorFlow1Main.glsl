@@ -16,10 +16,11 @@
 // software rasterisers serve faster than texelFetch.
 in vec2 vTexCoord;
 uniform sampler2D uDist0Map;
+uniform sampler2D uAggreMap;
 uniform sampler2D uPaintMap;
 uniform sampler2D uMaskMap;
 uniform sampler2D uSDFMap;
-uniform sampler2D uPaperHeight;
+uniform sampler2D uFlowGrain;    // a: the paper's height over each texel (FlowGrain.fp)
 uniform sampler2D uSeepMap;
 uniform vec4 uLatticePitch;
 uniform float uFlowMul;
@@ -32,19 +33,28 @@ const float kFlowWater = 0.0005;
 
 // Shallow water carries less pigment: the pigment settles into the fibres as the film thins.
 float Mobility(float depth) { return smoothstep(0.0, 0.06, depth); }
+// The share of a texel's pigment still suspended: all of it while the water stands at least at
+// kSuspendedAbove of the highest depth it reached; as the water drains away (to an evaporating rim,
+// or into the paper) the pigment settles onto the fibres, all of it by kSettledBelow. The same
+// function in ColorFlow2Main.glsl.
+const float kSuspendedAbove = 0.95, kSettledBelow = 0.7;
+float Suspended(float depth, float peak) { return smoothstep(kSettledBelow, kSuspendedAbove, depth / max(peak, 1e-6)); }
 
 ivec2 gLSize;  // the lattice's
 vec2 gInv, gLInv;
 vec2 gScale;   // paint texels per lattice texel
 ivec2 gP;
 vec4 gQc, gDc;
+float gSuspendedC;
 float gMul;
 
-// The lattice texel over paint texel q.
-vec4 D0(ivec2 q) {
-    ivec2 lq = clamp(ivec2(floor((vec2(q) + 0.5) / vec2(gSize) * vec2(gLSize))), ivec2(0), gLSize - 1);
-    return texture(uDist0Map, (vec2(lq) + 0.5) * gLInv);
+// The lattice texel over paint texel q; its water (Dist0Map) and the highest depth it reached while
+// wet (AggreMap b).
+ivec2 LatticeOf(ivec2 q) {
+    return clamp(ivec2(floor((vec2(q) + 0.5) / vec2(gSize) * vec2(gLSize))), ivec2(0), gLSize - 1);
 }
+vec4 D0(ivec2 q) { return texture(uDist0Map, (vec2(LatticeOf(q)) + 0.5) * gLInv); }
+float PeakDepth(ivec2 q) { return texture(uAggreMap, (vec2(LatticeOf(q)) + 0.5) * gLInv).b; }
 vec4 Paint(ivec2 q) { return texture(uPaintMap, (vec2(q) + 0.5) * gInv); }
 vec4 ToQ(vec4 c) {
     float a = max(c.a, 0.0);
@@ -60,7 +70,9 @@ vec4 Face(ivec2 o, vec4 q) {
     vec4 dn = D0(n);
     float depth = min(gDc.r, dn.r);
     vec2 uf = 0.5 * (gDc.ga + dn.ga) * gScale * gMul;
-    float un = clamp(dot(uf, vec2(o)) * Mobility(depth), -kMaxCourant, kMaxCourant);
+    // Only what is suspended on both sides moves (both sides compute the same share).
+    float suspended = min(gSuspendedC, Suspended(dn.r, PeakDepth(n)));
+    float un = clamp(dot(uf, vec2(o)) * Mobility(depth) * suspended, -kMaxCourant, kMaxCourant);
     un = inside && depth > kFlowWater ? un : 0.0;
     vec4 qn = ToQ(Paint(n));
     return q - (un > 0.0 ? un * gQc : un * qn);
@@ -75,6 +87,7 @@ void main() {
     gP = clamp(ivec2(gl_FragCoord.xy), ivec2(0), gSize - 1); // the target has the paint map's size
     gQc = ToQ(Paint(gP));
     gDc = D0(gP);
+    gSuspendedC = Suspended(gDc.r, PeakDepth(gP));
     gMul = uFlowMul > 0.0 ? uFlowMul : 1.0;
     vec4 q = gQc;
     q = Face(ivec2(1, 0), q);
@@ -82,6 +95,6 @@ void main() {
     q = Face(ivec2(-1, 0), q);
     q = Face(ivec2(0, -1), q);
     outBar = max(q, vec4(0.0));
-    outFlowAux = vec4(At(uSDFMap, GridOf(uSDFMap), gP).r, At(uPaperHeight, GridOf(uPaperHeight), gP).r,
+    outFlowAux = vec4(At(uSDFMap, GridOf(uSDFMap), gP).r, texture(uFlowGrain, (vec2(gP) + 0.5) * gInv).a,
                       At(uSeepMap, GridOf(uSeepMap), gP).r, At(uMaskMap, GridOf(uMaskMap), gP).r >= 0.5 ? 1.0 : 0.0);
 }

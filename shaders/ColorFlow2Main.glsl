@@ -8,6 +8,7 @@
 // both sides, so pigment moves but is not made or lost.
 in vec2 vTexCoord;
 uniform sampler2D uDist0Map;
+uniform sampler2D uAggreMap;
 uniform sampler2D uPaintMapBar;
 // What the first pass gathered at each paint texel from four maps (ColorFlow1Main.glsl): r the distance
 // field (distance into the wet area, 0 at its edge .. 1 deep inside), g the paper's height (0 valley
@@ -52,10 +53,13 @@ const float kEmpty = 1e-10;
 const float kDiffusion = 0.04;  // pigment spreading within connected water, per face and frame
 const float kMaxDrift = 0.01;   // keeps the four faces' outflow a convex combination
 const float kRimDepth = 0.4;    // water at the front that feeds the rim at full strength and width
-const float kGranRate = 0.5;    // granulation drift per face and unit of height difference
+const float kGranRate = 1.0;    // granulation drift per face and unit of height difference
 
 // Shallow water carries less pigment: the pigment settles into the fibres as the film thins.
 float Mobility(float depth) { return smoothstep(0.0, 0.06, depth); }
+// The share of a texel's pigment still suspended as its water drains (ColorFlow1Main.glsl).
+const float kSuspendedAbove = 0.95, kSettledBelow = 0.7;
+float Suspended(float depth, float peak) { return smoothstep(kSettledBelow, kSuspendedAbove, depth / max(peak, 1e-6)); }
 
 vec2 gInv;
 vec2 gScale;
@@ -63,6 +67,7 @@ ivec2 gP;
 vec4 gQc, gDc, gAuxC;
 float gMul;
 bool gLocked;
+float gSuspendedC;
 
 TGrid gDist0G;
 vec4 Texel(sampler2D s, ivec2 q) { return texture(s, (vec2(q) + 0.5) * gInv); } // a map of the paint map's size
@@ -82,9 +87,10 @@ vec4 Face(ivec2 o, vec4 q) {
     bool centreWet = gAuxC.a >= 0.5;
     bool crossesRim = inside && centreWet != (an.a >= 0.5);
     float depth = min(dc.r, dn.r);
-    // Pigment moves with the water only between two texels that hold some.
+    // Pigment moves with the water only between two texels that hold some, and only what is still
+    // suspended on both sides: pigment left behind by draining water has settled onto the fibres.
     float flows = inside && depth > kFlowWater && !(gLocked && crossesRim) ? 1.0 : 0.0;
-    float mob = Mobility(depth) * flows;
+    float mob = Mobility(depth) * flows * min(gSuspendedC, Suspended(dn.r, At(uAggreMap, gDist0G, n).b));
     // Antidiffusive velocity of the face: undoes the first pass's numerical diffusion.
     vec2 uf = 0.5 * (dc.ga + dn.ga) * gScale * gMul;
     float un = clamp(dot(uf, vec2(o)) * mob, -kMaxCourant, kMaxCourant);
@@ -102,10 +108,9 @@ vec4 Face(ivec2 o, vec4 q) {
     float drift = clamp(uEdgeDrift * sdfDrop, -kMaxDrift, kMaxDrift) * mob * front * band;
     q -= drift > 0.0 ? drift * qc : drift * qn;
     // Granulation: pigment particles sink from the paper's crests into its valleys while they are
-    // still suspended (donor cell down the height difference).
+    // still suspended (donor cell down the height difference); settled pigment stays where it lies.
     float fall = gAuxC.g - an.g;
-    float gran = clamp(uGranulation * kGranRate * fall, -kMaxDrift, kMaxDrift) *
-                 (smoothstep(kFlowWater, 0.02, depth) * flows);
+    float gran = clamp(uGranulation * kGranRate * fall, -kMaxDrift, kMaxDrift) * smoothstep(kFlowWater, 0.02, depth) * mob;
     gran = uGranulation > 0.0 ? gran : 0.0;
     q -= gran > 0.0 ? gran * qc : gran * qn;
     // Seeping: pigment creeps from the wet rim into the paper beyond it.
@@ -129,6 +134,7 @@ void main() {
     gDist0G = GridOf(uDist0Map);
     gDc = At(uDist0Map, gDist0G, p);
     gAuxC = Texel(uFlowAux, p);
+    gSuspendedC = Suspended(gDc.r, At(uAggreMap, gDist0G, p).b);
     // A locked wet area keeps its pigment inside the rim unless Ctrl is held (lock state 1); it
     // never seeps (seep degree -1 while locked).
     gLocked = uLockState > 1.5;

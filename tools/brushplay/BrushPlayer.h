@@ -41,6 +41,7 @@ public:
 
     TBrushHead& Head() { return *BrushHead; }
     TModPaintSim& Sim() { return *FSim; }
+    TSimStartup& Startup() { return *FStartup; }
     TTuftMesh& MainMesh() { return FSim->TuftMesh(); }
     TTuftMesh& LinkMesh() { return FSim->TuftLinkMesh(); }
     int PaperTexels() const { return FSize; }

@@ -312,6 +312,10 @@ void TSimFlowPasses::BindRenderers() {
 
     m.FBOAdvectPass1.OnBeforeRender = [this](TGLFBORenderer& r) {
         TModPaintSim& s = FSim;
+        // The paper's height over each paint texel (granulation) comes from FlowGrain; made here
+        // too, since the wet-mask pass does not make it in lite mode. Before the scissor: FlowGrain
+        // draws through its own frame buffer.
+        RefreshFlowGrain();
         s.SetSimShaders(UseColorFlow1Ex() ? &s.Sh("ShColorFlow1Ex") : &s.Sh("ShColorFlow1"), &s.Sh("ShColorDeposit"),
                         bcNone);
         const TDim2D paint = Paper->PaintSimDimensons.GetPaintMapDim();
@@ -362,8 +366,9 @@ void TSimFlowPasses::BindRenderers() {
 
 TGLTexture& TSimFlowPasses::FlowAux() {
     if (!FFlowAux) FFlowAux = std::make_unique<TGLTexture>();
-    // 8 bits while every map it copies has 8 (the program's maps always do); a height field of another
-    // format is copied in 32-bit floats, so that the copy is exact whatever the maps hold.
+    // 8 bits while every map it copies has 8 (the program's maps always do; the paper's height, a mean
+    // of 8-bit texels when the height field is larger than the paint map, is kept to the nearest
+    // 8-bit step); a height field of another format is copied in 32-bit floats.
     bool bytes = true;
     for (const TGLTexture* t : {&FSim.Tex("MLInput", "PaperHeightField"), &ActiveDistanceMap(FSim),
                                 &FSim.Tex("MLWetMask2", "SeepMap")})
@@ -793,10 +798,12 @@ void TSimFlowPasses::ShColorFlow1Apply(TGLSLShader& s) {
     // Gathered for the second pass (FlowAux).
     s.SetTextureNearest("uMaskMap", Ping(*set.WetMask, "MaskMap"));
     s.SetTextureNearest("uSDFMap", ActiveDistanceMap(FSim));
-    s.SetTextureNearest("uPaperHeight", FSim.Tex("MLInput", "PaperHeightField"));
+    if (FFlowGrain) s.SetTextureNearest("uFlowGrain", *FFlowGrain); // made before the pass renders
     s.SetTextureNearest("uSeepMap", FSim.Tex("MLWetMask2", "SeepMap"));
     s.SetUniform("uLatticePitch", LatticePitch());
     s.SetUniform("uFlowMul", 1.0f);
+    // The highest depth each texel reached (b): pigment settles as the water drains from it.
+    s.SetTextureNearest("uAggreMap", Ping(*set.LBM, "AggreMap"));
 }
 
 void TSimFlowPasses::ShColorFlow1ExApply(TGLSLShader& s) {
@@ -810,6 +817,7 @@ void TSimFlowPasses::ShColorFlow2Apply(TGLSLShader& s) {
     // left over from an earlier lock would keep the area locked.
     s.SetUniform("uLockState", LockState());
     s.SetTextureNearest("uDist0Map", Ping(*set.LBM, "Dist0Map"));
+    s.SetTextureNearest("uAggreMap", Ping(*set.LBM, "AggreMap"));
     s.SetTextureNearest("uPaintMapBar", FSim.Tex("MLPaintMap2", "PaintMapBar"));
     // The wet mask, the rim (SeepMap), the distance field and the paper's height as the first pass
     // gathered them (ShColorFlow1Apply).
