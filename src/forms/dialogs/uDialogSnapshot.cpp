@@ -28,6 +28,7 @@
 #include "uConsole.h"
 #include "uExtraImage.h"
 #include "uFileIO.h"
+#include "uFormUtils.h"
 #include "uFrBarSpinEdit.h"
 #include "uFrameSlider.h"
 #include "uIniFile.h"
@@ -38,7 +39,6 @@
 #include "uSettingsPersistence.h"
 #include "uSystemInfo.h"
 #include "uTranslate.h"
-#include "uSettingsThumbnails.h"
 
 namespace lw {
 

@@ -28,7 +28,6 @@
 #include "uConsole.h"
 #include "uExPanel.h"
 #include "uFormColors.h"
-#include "uFormThumbnail.h"
 #include "uFrBrush.h"
 #include "uFrColors.h"
 #include "uFrLayers.h"
@@ -1002,9 +1001,7 @@ void TFormSettings::Timer1000Timer() {
             RefreshThumbnails(true, false);
         } catch (...) {
         }
-    // The whole-view window refreshes itself in real time; otherwise once a second.
-    const TUpdateMode wholeViewMode = WholeView.GetUpdateMode();
-    if (wholeViewMode != umRealTime) WholeView.Refresh(touching, wholeViewMode == umInteractive);
+    Run(Host.RefreshWholeViewThumbnail, touching);
     FFrames[mtColors]->Timer1000Step();
     if (Ask(Host.CachesInvalid, false)) {
         if (Console) Console->Display("CacheManager Invalidate", 1);
@@ -1117,6 +1114,7 @@ const char* TFormSettings::HostHookOwner(const std::string& Entry) {
         {"TSettingsWindowHost.RenderThumbnailsNow", "the thumbnails"},
         {"TSettingsWindowHost.RecreateThumbnailCache", "the thumbnails"},
         {"TSettingsWindowHost.UpdateThumbnailDimensions", "the thumbnails"},
+        {"TSettingsWindowHost.RefreshWholeViewThumbnail", "the thumbnails"},
         {"TSettingsWindowHost.CloseWelcome", "the start page"},
         {"TSettingsWindowHost.FreeAutoSaver", "the auto-saver"},
         {"TSettingsWindowHost.FreeWebService", "the local web service"},
@@ -1166,6 +1164,7 @@ std::vector<std::string> TFormSettings::EmptyHostHooks() const {
     H(RenderThumbnailsNow);
     H(RecreateThumbnailCache);
     H(UpdateThumbnailDimensions);
+    H(RefreshWholeViewThumbnail);
     H(CloseWelcome);
     H(FreeAutoSaver);
     H(FreeWebService);
