@@ -30,23 +30,32 @@ function(lw_add_layer name)
   endif()
 endfunction()
 
-# lw_add_tests(DIR <folder> LIBS <targets>...)
+# lw_add_tests(DIR <folder> LIBS <targets>... [PREFIX <name>])
 # Every *_test.cpp under DIR becomes one test program and one CTest entry. The label comes from the
-# file name: *_gpu_test.cpp -> gpu, *_gui_test.cpp -> gui, anything else -> unit.
+# file name: *_gpu_test.cpp -> gpu, *_gui_test.cpp -> gui, anything else -> unit. A test is named
+# after its folder (engine/sim/x_test.cpp: engine_sim/x_test); with PREFIX every test under DIR is
+# named <name>/x_test whatever sub-folder it lies in (the sub-folders of one library's tests), and
+# the shared fixtures in DIR itself are found by file name.
 # Each test program runs on an X server of its own (tools/with-xserver.sh): a window of a test
 # running beside it never covers its screen or takes its keyboard focus.
 set(LW_TEST_LAUNCHER "${CMAKE_SOURCE_DIR}/tools/with-xserver.sh")
 function(lw_add_tests)
-  cmake_parse_arguments(T "" "DIR" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "DIR;PREFIX" "LIBS" ${ARGN})
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS "${T_DIR}/*_test.cpp")
   foreach(src IN LISTS tests)
     get_filename_component(stem "${src}" NAME_WE)
     file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}/tests" "${src}")
     get_filename_component(reldir "${rel}" DIRECTORY)
     string(REPLACE "/" "_" prefix "${reldir}")
+    if(T_PREFIX)
+      set(prefix "${T_PREFIX}")
+    endif()
     set(exe "t_${prefix}_${stem}")
     add_executable(${exe} "${src}")
     target_link_libraries(${exe} PRIVATE lw_testsupport ${T_LIBS})
+    if(T_PREFIX)
+      target_include_directories(${exe} PRIVATE "${T_DIR}")
+    endif()
     set(label unit)
     if(stem MATCHES "_gpu_test$")
       set(label gpu)

@@ -78,6 +78,10 @@ public:
 
 } // namespace
 
+void TFormMain::CreateWindowFrame() {
+    Frame = new TMainWindowFrame(*this);
+}
+
 TMainWindowFrame::TMainWindowFrame(TFormMain& main) : QObject(&main), FMain(main) {
     setObjectName("MainWindowFrame");
     FMain.setAcceptDrops(true);

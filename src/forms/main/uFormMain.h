@@ -159,6 +159,10 @@ private:
             *Action_View_Rotate_Right = nullptr;
     void CreateViewActions();
     void CreateFileActions();
+    // The export dialog behind File > Export, with the settings window's levels and storage.
+    void BindExportDialog(TFormSettings& Settings);
+    // The window's desktop side (Frame), made last (uFormMainWindow.cpp).
+    void CreateWindowFrame();
     void CreatePaintActions();
     void CreateLayerActions();
     void CreateClipboardActions();

@@ -59,6 +59,11 @@ bool InputMatches(const std::string& Caption, const std::string& Expected);
 QImage MakeThumbnail(const QImage& Source, int Size, bool Pad, QColor Background);
 // Size x Size white square, silver outline, "No preview" in grey; a null image when Size < 1.
 QImage CreateNoPreviewBitmap(int Size, int FontSize);
+// The outline of a sprite centred at Centre with the sprite's width and height (exchanged with
+// SwapSides), drawn with the pen's width and colour, fully opaque.
+void DrawHUDSpriteFrame(QPainter& Canvas, QPointF Centre, QSizeF Sprite, bool SwapSides, float PenWidth,
+                        QColor Colour);
+
 // Index 0: the whole virtual desktop; k >= 1: monitor k - 1. A null image when there is none.
 QImage CaptureScreen(int Index);
 

@@ -1,5 +1,6 @@
 // The main window's File menu: new, load, save, save as, save as folder and import, as actions with
-// their shortcuts, run through the artwork operations with the program's context current.
+// their shortcuts, run through the artwork operations with the program's context current; and the
+// export dialog behind File > Export.
 #include "uArtworkOps.h"
 #include "uFormMain.h"
 
@@ -7,6 +8,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "uDialogSnapshotBinding.h"
+#include "uFormSettings.h"
 #include "uGLContext.h"
 #include "uPaintSim.h"
 #include "uQtTranslate.h"
@@ -84,6 +87,10 @@ void TFormMain::CreateFileActions() {
         addAction(autoSaveNow);
     }
     ops.Host.AfterArtworkChange = [this] { FLogic->UpdateUndoRedoEnabled(); };
+}
+
+void TFormMain::BindExportDialog(TFormSettings& Settings) {
+    BindSnapshotExport(*this, &Settings, Settings.Storages.Casual ? &Settings.Storages.Casual->Ini() : nullptr);
 }
 
 } // namespace lw

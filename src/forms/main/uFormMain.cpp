@@ -5,8 +5,6 @@
 #include "uArtworkOps.h"
 #include "uCanvasInputBinding.h"
 #include "uClipboardOps.h"
-#include "uDialogSnapshotBinding.h"
-#include "uFormMainWindow.h"
 #include "uFormSettings.h"
 #include "uInput.h"
 #include "uLayerOps.h"
@@ -146,7 +144,7 @@ TFormMain::TFormMain(TModPaintSim& sim, TGLContext* programContext)
     CreateClipboardActions();
     CreateHUD();
     BindKeys();
-    Frame = new TMainWindowFrame(*this);
+    CreateWindowFrame();
 }
 
 bool TFormMain::InitModule() {
@@ -283,7 +281,7 @@ void TFormMain::Init(TFormSettings& Settings) {
     // The simulation's programs are prepared now, under the splash, not once the window shows.
     FLogic->Sim().PreloadShaders(false);
     if (FLogic->CursorManager) FLogic->CursorManager->Init();
-    BindSnapshotExport(*this, &Settings, Settings.Storages.Casual ? &Settings.Storages.Casual->Ini() : nullptr);
+    BindExportDialog(Settings);
     ToolWinToggler.RegisterWindows({&Settings});
     ToolWinToggler.SetExtraWindows(nullptr, findChild<TFormWelcome*>());
     // The folders and files of the last session; written back at quit.

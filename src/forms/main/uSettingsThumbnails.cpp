@@ -1,8 +1,6 @@
 #include "uSettingsThumbnails.h"
 
 #include <QApplication>
-#include <QPainter>
-#include <QPen>
 #include <QPointer>
 
 #include <algorithm>
@@ -48,18 +46,6 @@ void UpdateThumbnailFrameDimensions(float DPIScale) {
                                             static_cast<int>(std::lround(d.Height * double(DPIScale))));
     }
     if (WholeView.Window) WholeView.Window->UpdateThumbnailDimensions();
-}
-
-void DrawHUDSpriteFrame(QPainter& Canvas, QPointF Centre, QSizeF Sprite, bool SwapSides, float PenWidth,
-                        QColor Colour) {
-    Canvas.save();
-    Colour.setAlphaF(1.0f);
-    Canvas.setPen(QPen(Colour, PenWidth));
-    Canvas.setBrush(Qt::NoBrush);
-    const double w = SwapSides ? Sprite.height() : Sprite.width();
-    const double h = SwapSides ? Sprite.width() : Sprite.height();
-    Canvas.drawRect(QRectF(Centre.x() - w / 2, Centre.y() - h / 2, w, h));
-    Canvas.restore();
 }
 
 bool RefreshThumbnailsStep(const TThumbnailRefresh& R, bool LayersOnly, bool Force, bool Now) {
@@ -164,6 +150,11 @@ void BindSettingsThumbnails(TFormMain& Main, TFormSettings& Settings, TModPaintS
             if (c) c->SetEnabled(true);
     };
     h.UpdateThumbnailDimensions = [s] { UpdateThumbnailFrameDimensions(s ? s->DPIScale() : 1.0f); };
+    // The whole-view window refreshes itself in real time; otherwise once a second.
+    h.RefreshWholeViewThumbnail = [](bool touching) {
+        const TUpdateMode mode = WholeView.GetUpdateMode();
+        if (mode != umRealTime) WholeView.Refresh(touching, mode == umInteractive);
+    };
 
     // The caches made at start-up report to the window as a re-created one does.
     for (TThumbnailViewCache* c : {Thumbnailing, Thumbnailing2}) {

@@ -2,18 +2,12 @@
 // When the small renderings of the painting refresh: the two thumbnail caches, the whole-view window
 // and the layer thumbnails. The settings window asks through its host; BindSettingsThumbnails fills
 // those entries, the engine's and the whole view's "refresh the settings thumbnails" hooks, and the
-// thumbnail caches' recursion and dimension events. Also the frame sizes of the thumbnails and the
-// outline drawn around a thumbnail.
+// thumbnail caches' recursion and dimension events. Also the frame sizes of the thumbnails.
 //
 // Main thread only.
-#include <QColor>
-#include <QRect>
-
 #include <functional>
 
 #include "uTypes.h"
-
-class QPainter;
 
 namespace lw {
 
@@ -30,11 +24,6 @@ TDim2D ThumbnailCacheFrame(TDim2D LayerFrame, TDim2D WholeViewFrame, float DPISc
 // Only while the program runs: the layer thumbnails' texture size (the paint map fitted into the
 // layer-thumbnail frame, times the DPI scale) and the whole view's own dimensions.
 void UpdateThumbnailFrameDimensions(float DPIScale = 1.0f);
-
-// The outline of a sprite centred at Centre with the sprite's width and height (exchanged with
-// SwapSides), drawn with the pen's width and colour, fully opaque.
-void DrawHUDSpriteFrame(QPainter& Canvas, QPointF Centre, QSizeF Sprite, bool SwapSides, float PenWidth,
-                        QColor Colour);
 
 // One refresh of the thumbnails. Every entry may be empty (nothing / false).
 struct TThumbnailRefresh {

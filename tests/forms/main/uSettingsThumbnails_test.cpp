@@ -2,6 +2,7 @@
 // caches' frame and the outline drawn around a thumbnail.
 #include "uSettingsThumbnails.h"
 
+#include "uFormUtils.h"
 #include "uFrLayers.h"
 
 #include <gtest/gtest.h>

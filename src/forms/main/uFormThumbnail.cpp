@@ -17,12 +17,12 @@
 #include <cstdio>
 
 #include "uCacheManager.h"
+#include "uFormUtils.h"
 #include "uGLContext.h"
 #include "uIniFile.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
 #include "uQtTranslate.h"
-#include "uSettingsThumbnails.h"
 
 namespace lw {
 

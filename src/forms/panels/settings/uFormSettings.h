@@ -80,6 +80,9 @@ struct TSettingsWindowHost {
     std::function<void(bool layersOnly)> RenderThumbnailsNow; // the layer thumbnails all at once
     std::function<void()> RecreateThumbnailCache;
     std::function<void()> UpdateThumbnailDimensions;
+    // The one-second timer's refresh of the whole-view window (which refreshes itself when set to
+    // real time).
+    std::function<void(bool brushTouchesPaper)> RefreshWholeViewThumbnail;
     std::function<void()> CloseWelcome;
     std::function<void()> FreeAutoSaver;
     std::function<void()> FreeWebService;

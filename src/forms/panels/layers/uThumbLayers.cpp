@@ -21,10 +21,10 @@
 #include <cmath>
 
 #include "uConsole.h"
+#include "uFormUtils.h"
 #include "uQtTranslate.h"
 #include "uUILayerCtrl.h"
 #include "uWidgetGlyphs.h"
-#include "uSettingsThumbnails.h"
 
 namespace lw {
 

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPen>
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
@@ -285,6 +286,18 @@ bool GetClipboardBitmapSize(const QClipboard* Clipboard, int& Width, int& Height
     Width = img.width();
     Height = img.height();
     return true;
+}
+
+void DrawHUDSpriteFrame(QPainter& Canvas, QPointF Centre, QSizeF Sprite, bool SwapSides, float PenWidth,
+                        QColor Colour) {
+    Canvas.save();
+    Colour.setAlphaF(1.0f);
+    Canvas.setPen(QPen(Colour, PenWidth));
+    Canvas.setBrush(Qt::NoBrush);
+    const double w = SwapSides ? Sprite.height() : Sprite.width();
+    const double h = SwapSides ? Sprite.width() : Sprite.height();
+    Canvas.drawRect(QRectF(Centre.x() - w / 2, Centre.y() - h / 2, w, h));
+    Canvas.restore();
 }
 
 } // namespace lw
