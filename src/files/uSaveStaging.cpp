@@ -106,9 +106,9 @@ std::time_t ProcessStartTime() {
 std::string WriteFailureText(int err, const fs::path& target) {
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     const bool temporary = IsInStaging(target);
-    const std::string where =
-        temporary ? Fill(_("the temporary folder %s"), fs::path(GetTempFolder()).parent_path().string())
-                  : folder.string();
+    const std::string where = temporary ? std::string(_("the temporary folder")) + " " +
+                                              fs::path(GetTempFolder()).parent_path().string()
+                                        : folder.string();
     switch (err) {
     case ENOSPC:
     case EDQUOT:
