@@ -88,7 +88,7 @@ start_app() {
 paint_and_press() {
   local key=$1 stroke=${2:-yes}
   [ "$stroke" = yes ] || { press_until_saving "$key"; return; }
-  xdotool windowactivate --sync "$win" >/dev/null 2>&1
+  timeout 5 xdotool windowactivate --sync "$win" >/dev/null 2>&1
   eval "$(xdotool getwindowgeometry --shell "$win")"
   local x=$((X + WIDTH / 4 + RANDOM % 100)) y=$((Y + HEIGHT / 4 + RANDOM % 100))
   xdotool mousemove "$x" "$y" mousedown 1
@@ -104,7 +104,7 @@ press_until_saving() {
   # pressed again until a save has started.
   local try
   for try in 1 2 3 4 5; do
-    xdotool windowactivate --sync "$win" >/dev/null 2>&1
+    timeout 5 xdotool windowactivate --sync "$win" >/dev/null 2>&1
     xdotool key "$key"
     wait_for "[ -n \"\$(find '$work/tmp' -maxdepth 1 -name 'lwsave*')\" ]" 4 && return 0
   done
