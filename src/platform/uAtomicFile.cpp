@@ -150,8 +150,14 @@ namespace {
 // ends.
 struct TJournal {
     std::mutex Lock;
-    fs::path Folder;
+    fs::path Folder, File;
     int Fd = -1;
+    // A process that ends normally has removed what it made: its journal goes too.
+    ~TJournal() {
+        if (Fd < 0) return;
+        ::unlink(File.c_str());
+        ::close(Fd);
+    }
     std::mt19937_64 Random{std::random_device{}() ^ (uint64_t(::getpid()) << 32)};
 };
 
@@ -173,6 +179,7 @@ bool OpenJournal(TJournal& j) {
         if (fd < 0) return false;
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0) {
             j.Fd = fd;
+            j.File = tmpl;
             return true;
         }
         ::close(fd);
