@@ -6,7 +6,8 @@
 # a crash, hang or out-of-memory input lands in build-fuzz/found/<name>/: copy it to
 # tests/data/fuzz/<name>/ once the reader is fixed, so the ordinary reproducer test keeps it.
 # Runs up to LW_FUZZ_JOBS (default 3) targets at a time and prints the executions and the time of
-# every run at the end.
+# every run at the end. Inputs are up to 64 KB, leaks count as findings, and the build keeps its
+# assertions and the standard library's checks (_GLIBCXX_ASSERTIONS).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-600}
@@ -14,12 +15,13 @@ shift || true
 build=build-fuzz
 jobs=${LW_FUZZ_JOBS:-3}
 
-names="$(sed -n '/set(LW_FUZZ_HARNESSES/,/)/p' tests/fuzz/Harnesses.cmake | grep -v '[()]' | tr -d ' ') instance_message"
+names="$(sed -n '/set(LW_FUZZ_HARNESSES/,/)/p' tests/fuzz/Harnesses.cmake | grep -v '[()]' | tr -d ' ') instance_message pan_set_text"
 if [ $# -gt 0 ]; then names="$*"; fi
 
 # LW_FUZZ_NO_BUILD=1 runs the programs already built (e.g. while the tree changes elsewhere).
 if [ -z "${LW_FUZZ_NO_BUILD:-}" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLW_FUZZ=ON \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g -D_GLIBCXX_ASSERTIONS" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" \
     -DLW_BUILD_TESTS=OFF -DLW_BUILD_BENCH=OFF -DLW_BUILD_GUI=OFF >/dev/null
   targets=""
   for n in $names; do targets="$targets fuzz_$n"; done
@@ -36,9 +38,9 @@ run_one() {
   local log="$build/found/$n.log"
   echo "== $n: $seconds s"
   # Memory beyond 2 GB or a second on one input counts as a finding.
-  ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=0 \
-    "$build/tests/fuzz/fuzz_$n" "$corpus" -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=1024 \
-    -timeout=10 -artifact_prefix="$found/" -print_final_stats=1 >"$log" 2>&1
+  ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0 \
+    "$build/tests/fuzz/fuzz_$n" "$corpus" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 \
+    -malloc_limit_mb=1024 -timeout=10 -artifact_prefix="$found/" -print_final_stats=1 >"$log" 2>&1
   local rc=$?
   local execs
   execs=$(grep -m1 'stat::number_of_executed_units' "$log" | awk '{print $2}')

@@ -7,12 +7,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <system_error>
 #include <vector>
 
 #include "GLMatLibPingPong.h"
 #include "uArtworkFiles.h"
+#include "uAtomicFile.h"
 #include "uConsole.h"
 #include "uFileIO.h"
 #include "uFormatConverterOps.h"
@@ -21,9 +23,11 @@
 #include "uGLTexture.h"
 #include "uImageImporter.h"
 #include "uIniFile.h"
+#include "uIniFileIO.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
 #include "uProgress.h"
+#include "uSaveStaging.h"
 #include "uSettingsModel.h"
 #include "uSimDataMan.h"
 #include "uTextureFiles.h"
@@ -120,35 +124,60 @@ struct TPackageInfo {
     int32_t LayerCount = -1; // -1: the file keeps the present count
     bool FullMode = true;
     int32_t DataFormat = 1; // 0: every texture file holds 32-bit floats
+    // The information file as the checks read it: the load takes its values from these bytes and
+    // never reads the file again.
+    std::string InfoBytes;
+    bool InfoIsIni = true;
 };
 
-TPackageInfo ReadScratchInfo(const fs::path& folder, const TPaper& paper) {
-    TPackageInfo r;
-    r.Dims = paper.PaintSimDimensons;
-    TArtworkInfo scratch;
-    const TArtworkInfoLinks none;
-    bool read = false;
-    fs::path iniFile;
+constexpr int64_t kMaxInfoEntryBytes = int64_t(1) << 20;
+
+// The artwork information from the bytes the checks read, into info (and through links).
+void ParseInfo(const TPackageInfo& p, TPaintSimDimensons& dims, TArtworkInfo& info, int32_t& version,
+               const TArtworkInfoLinks& links) {
     try {
-        for (const char* name : {"ArtworkInfoUTF8.ini", "ArtworkInfo.ini"}) {
-            iniFile = folder / name;
-            if ((read = LoadArtworkInfoFromINIFile(iniFile, r.Dims, scratch, r.Version, none))) break;
-        }
-        if (!read) {
-            iniFile.clear();
-            read = LoadArtworkInfoFromTextFile(folder / "ArtworkInfo.txt", r.Dims, scratch, r.Version);
+        if (p.InfoIsIni) {
+            TIniFile ini;
+            ini.SetText(p.InfoBytes);
+            LoadArtworkInfoFromINI(ini, dims, info, version, links);
+        } else {
+            LoadArtworkInfoFromText(p.InfoBytes, dims, info, version);
         }
     } catch (const EArtworkInfoError& e) {
         throw EArtworkFileError(e.what());
     }
+}
+
+TPackageInfo ReadScratchInfo(const fs::path& folder, const TPaper& paper) {
+    TPackageInfo r;
+    r.Dims = paper.PaintSimDimensons;
+    bool read = false;
+    for (const char* name : {"ArtworkInfoUTF8.ini", "ArtworkInfo.ini", "ArtworkInfo.txt"}) {
+        const fs::path file = folder / name;
+        std::error_code ec;
+        if (!fs::is_regular_file(file, ec)) continue;
+        const auto size = fs::file_size(file, ec);
+        if (ec || static_cast<int64_t>(size) > kMaxInfoEntryBytes)
+            throw EArtworkFileError(std::string("damaged artwork information: ") + name + " is too large");
+        std::string err;
+        std::optional<std::string> bytes = ReadFileBytes(file, &err);
+        if (!bytes) throw EArtworkFileError(std::string("damaged artwork information: ") + name + ": " + err);
+        r.InfoBytes = std::move(*bytes);
+        r.InfoIsIni = std::string(name) != "ArtworkInfo.txt";
+        read = true;
+        break;
+    }
     if (!read) throw EArtworkFileError("Error reading ArtworkInfo.ini");
+    TArtworkInfo scratch;
+    ParseInfo(r, r.Dims, scratch, r.Version, TArtworkInfoLinks{});
     if (r.Version < 1 || r.Version > kArtworkFileVersion)
         throw EArtworkFileError("unknown file version " + std::to_string(r.Version));
     if (r.Dims.LBMRatio < 1 || r.Dims.LBMRatio > 16 || r.Dims.DryMaskRatio < 1 || r.Dims.DryMaskRatio > 16 ||
         r.Dims.DryMaskSRRatio < 1 || r.Dims.DryMaskSRRatio > 16)
         throw EArtworkFileError("damaged artwork information: ratios out of range");
-    if (!iniFile.empty()) {
-        const TIniFile ini(iniFile);
+    if (r.InfoIsIni) {
+        TIniFile ini;
+        ini.SetText(r.InfoBytes);
         r.LayerCount = r.Version < 14 ? 3 : ini.ReadInteger("Main", "LayerCount", -1);
         if (r.LayerCount > 64) throw EArtworkFileError("damaged artwork information: layer count");
     } else {
@@ -167,16 +196,50 @@ struct TTextureDemand {
     bool Tiles = false;
 };
 
-// Unpacks a .z beside itself and checks the .raw against exactly what the load will demand.
+// The 8-byte header of texture file `name` and the file's whole size against what the load demands.
+void CheckTextureHeader(const std::string& name, const std::string& head, uintmax_t size,
+                        const TTextureDemand& demand) {
+    if (head.size() < 8 || size < 8) throw EArtworkFileError("texture file " + name + " is too short");
+    const auto* h = reinterpret_cast<const unsigned char*>(head.data());
+    auto le = [h](int k) {
+        return static_cast<int32_t>(uint32_t(h[k]) | uint32_t(h[k + 1]) << 8 | uint32_t(h[k + 2]) << 16 |
+                                    uint32_t(h[k + 3]) << 24);
+    };
+    const int32_t w = le(0), ht = le(4);
+    const bool sizeOk = demand.Width > 0 ? (w == demand.Width && ht == demand.Height)
+                                         : (w >= 1 && ht >= 1 && w <= 16384 && ht <= 16384);
+    if (!sizeOk)
+        throw EArtworkFileError("texture file " + name + " has the wrong size " + std::to_string(w) + " x " +
+                                std::to_string(ht));
+    if (demand.Tiles && (w % 4 != 0 || ht % 4 != 0))
+        throw EArtworkFileError("texture file " + name + " is stored in tiles but its size " +
+                                std::to_string(w) + " x " + std::to_string(ht) + " is not divisible by 4");
+    const uintmax_t texels = uintmax_t(w) * uintmax_t(ht) * 4;
+    const bool payloadOk = demand.ChannelBytes > 0
+                               ? size == 8 + texels * uintmax_t(demand.ChannelBytes)
+                               : (size == 8 + texels || size == 8 + texels * 2 || size == 8 + texels * 4);
+    if (!payloadOk)
+        throw EArtworkFileError("texture file " + name + " is damaged (" + std::to_string(size) +
+                                " bytes for " + std::to_string(w) + " x " + std::to_string(ht) +
+                                (demand.ChannelBytes > 0
+                                     ? ", " + std::to_string(demand.ChannelBytes) + " bytes a channel"
+                                     : std::string()) +
+                                ")");
+}
+
+// Checks the texture file against exactly what the load will demand: the .raw of a package whose
+// containers were unpacked, or (a package just written, left as it is) the .raw inside its .z.
 void CheckTextureFile(const fs::path& noExt, const TTextureDemand& demand, bool required) {
     std::error_code ec;
     const fs::path z = S(noExt) + ".z", raw = S(noExt) + ".raw";
     if (fs::exists(z, ec)) {
         try {
-            DecompressTextureFile(z, noExt.parent_path());
-        } catch (const std::exception& e) {
-            throw EArtworkFileError(S(z.filename()) + ": " + e.what());
+            const TZlibEntryInfo e = TextureContainerEntry(z);
+            CheckTextureHeader(S(raw.filename()), ReadEntryStart(z, e, 8), uintmax_t(e.Size), demand);
+        } catch (const EZlibMultipleError& e) {
+            throw EArtworkFileError(e.what());
         }
+        return;
     }
     if (!fs::exists(raw, ec)) {
         if (!required) return;
@@ -189,33 +252,10 @@ void CheckTextureFile(const fs::path& noExt, const TTextureDemand& demand, bool 
     }
     const uintmax_t size = fs::file_size(raw, ec);
     std::ifstream in(raw, std::ios::binary);
-    unsigned char h[8] = {};
-    if (ec || size < 8 || !in.read(reinterpret_cast<char*>(h), 8))
+    std::string head(8, '\0');
+    if (ec || size < 8 || !in.read(head.data(), 8))
         throw EArtworkFileError("texture file " + S(raw.filename()) + " is too short");
-    auto le = [&](int k) {
-        return static_cast<int32_t>(uint32_t(h[k]) | uint32_t(h[k + 1]) << 8 | uint32_t(h[k + 2]) << 16 |
-                                    uint32_t(h[k + 3]) << 24);
-    };
-    const int32_t w = le(0), ht = le(4);
-    const bool sizeOk = demand.Width > 0 ? (w == demand.Width && ht == demand.Height)
-                                         : (w >= 1 && ht >= 1 && w <= 16384 && ht <= 16384);
-    if (!sizeOk)
-        throw EArtworkFileError("texture file " + S(raw.filename()) + " has the wrong size " +
-                                std::to_string(w) + " x " + std::to_string(ht));
-    if (demand.Tiles && (w % 4 != 0 || ht % 4 != 0))
-        throw EArtworkFileError("texture file " + S(raw.filename()) + " is stored in tiles but its size " +
-                                std::to_string(w) + " x " + std::to_string(ht) + " is not divisible by 4");
-    const uintmax_t texels = uintmax_t(w) * uintmax_t(ht) * 4;
-    const bool payloadOk = demand.ChannelBytes > 0
-                               ? size == 8 + texels * uintmax_t(demand.ChannelBytes)
-                               : (size == 8 + texels || size == 8 + texels * 2 || size == 8 + texels * 4);
-    if (!payloadOk)
-        throw EArtworkFileError("texture file " + S(raw.filename()) + " is damaged (" + std::to_string(size) +
-                                " bytes for " + std::to_string(w) + " x " + std::to_string(ht) +
-                                (demand.ChannelBytes > 0
-                                     ? ", " + std::to_string(demand.ChannelBytes) + " bytes a channel"
-                                     : std::string()) +
-                                ")");
+    CheckTextureHeader(S(raw.filename()), head, size, demand);
 }
 
 // The size a layer texture takes on paper of these dimensions.
@@ -262,10 +302,6 @@ void CheckPackageTextures(const fs::path& folder, const TPackageInfo& info, TPap
     } else {
         // Older layouts: whatever texture files are there must check out.
         std::error_code ec;
-        for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-            const fs::path p = it->path();
-            if (p.extension() == ".z") CheckTextureFile(p.parent_path() / p.stem(), {}, false);
-        }
         TTextureDemand any;
         any.ChannelBytes = info.DataFormat == 0 && !topLayerOnly ? 4 : 0;
         for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -279,8 +315,6 @@ void CheckPackageTextures(const fs::path& folder, const TPackageInfo& info, TPap
         CheckTextureFile(folder / "Overlay", ExtraImageDemand(ArtworkFileHost.OverlayTarget), false);
     }
 }
-
-constexpr int64_t kMaxInfoEntryBytes = int64_t(1) << 20;
 
 bool IsInfoEntry(const std::string& rel) {
     return rel == "ArtworkInfoUTF8.ini" || rel == "ArtworkInfo.ini" || rel == "ArtworkInfo.txt";
@@ -323,10 +357,44 @@ TUnpackLimits PackageLimits(const TPackageInfo& info) {
     return l;
 }
 
-TPackageInfo CheckPackage(const fs::path& folder, TPaper& paper, bool topLayerOnly) {
+// Unpacks every texture container of the package once, before any texture is checked, each into
+// its own <name>.raw beside it; the container goes. A container that holds anything else (another
+// texture, the artwork information, a file in another folder) or more than its texture may hold
+// refuses the package.
+void UnpackTextureContainers(const fs::path& folder, const TPackageInfo& info) {
+    const TUnpackLimits limits = PackageLimits(info);
+    std::vector<fs::path> containers;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == ".z" && it->is_regular_file(ec)) containers.push_back(it->path());
+    if (ec) throw EArtworkFileError("cannot read the unpacked package: " + ec.message());
+    std::sort(containers.begin(), containers.end());
+    for (const fs::path& z : containers) {
+        const fs::path rel = z.lexically_relative(folder);
+        const fs::path rawRel = rel.parent_path() / (rel.stem().string() + ".raw");
+        try {
+            DecompressTextureFile(z, z.parent_path(), limits.MaxSize(rawRel.generic_string()));
+        } catch (const EWriteError& e) {
+            throw EArtworkFileError(WriteFailureText(e.Errno, e.Target));
+        } catch (const EZlibMultipleError& e) {
+            // Named by its place in the package ("Ly01/Ly0PaintMap.z holds ...").
+            const std::string why = e.what();
+            const std::string own = S(z.filename());
+            throw EArtworkFileError(!rel.parent_path().empty() && why.rfind(own, 0) == 0
+                                        ? rel.parent_path().generic_string() + "/" + why
+                                        : why);
+        }
+        if (!fs::remove(z, ec)) throw EArtworkFileError("cannot remove " + S(rel) + ": " + ec.message());
+    }
+}
+
+// Reads the information, then (a package to load) unpacks the texture containers, then checks
+// every texture file the load will read. A package just written is checked as it stands.
+TPackageInfo CheckPackage(const fs::path& folder, TPaper& paper, bool topLayerOnly, bool unpackContainers) {
     const TPackageInfo info = ReadScratchInfo(folder, paper);
     if (topLayerOnly && info.Dims.IsDifferent(paper.PaintSimDimensons))
         throw EArtworkFileError("Dimensions needs to be the same as current artwork's. Import aborted.");
+    if (unpackContainers) UnpackTextureContainers(folder, info);
     CheckPackageTextures(folder, info, paper, topLayerOnly);
     return info;
 }
@@ -336,7 +404,7 @@ TPackageInfo CheckPackage(const fs::path& folder, TPaper& paper, bool topLayerOn
 // What a save wrote is checked as a load would check it before it replaces the old file.
 void CheckWrittenPackage(const fs::path& folder, TPaper& paper) {
     try {
-        CheckPackage(folder, paper, false);
+        CheckPackage(folder, paper, false, false);
     } catch (const EArtworkFileError& e) {
         throw EFileError("the written package does not check out: " + e.Reason);
     }
@@ -445,14 +513,15 @@ bool PlaceOldFile(const TScratchPackage& scratch, const fs::path& noExt, TGLText
     else if (src->Width() <= target.Width() && src->Height() <= target.Height())
         TexOp->CopyTextureFromSub(target, *src, TMyRect{0, 0, src->Width(), src->Height()});
     else
-        TexOp->CopyTextureToSub(target, *src, TMyRect{0, 0, target.Width(), target.Height()}, glm::vec4(0.0f));
+        TexOp->CopyTextureToSub(target, *src, TMyRect{0, 0, target.Width(), target.Height()},
+                                glm::vec4(0.0f));
     return true;
 }
 
 std::unique_ptr<TScratchPackage> PrepareLoad(const fs::path& folder, TPaper& paper, bool topLayerOnly,
                                              TProgressReporter* dialog, bool showTextureMessages) {
     auto p = std::make_unique<TScratchPackage>();
-    p->Info = CheckPackage(folder, paper, topLayerOnly);
+    p->Info = CheckPackage(folder, paper, topLayerOnly, true);
     const TPackageInfo& info = p->Info;
     TSwitchScope switches;
     if (info.Version < 14) {
@@ -712,8 +781,8 @@ void LoadPrepared(const fs::path& packageFolder, const std::string& displayName,
         if (dialog) dialog->ShowMessageLoading(displayName);
         TPaintSimDimensons dims = paper.PaintSimDimensons;
         if (!topLayerOnly) {
-            if (!ReadArtworkInfo(packageFolder, paper, dims, version, true))
-                throw EArtworkFileError("Error reading ArtworkInfo.ini");
+            // The information the checks read, never the file again.
+            ParseInfo(info, dims, paper.ArtworkInfo, version, paper.ArtworkInfoLinks);
             Log("File Version = " + std::to_string(version), 4);
             CurrentArtworkFile.SetFileVersion(version);
             LoadExtraImage(packageFolder, "Overlay", dialog, ArtworkFileHost.OverlayTarget,
@@ -839,7 +908,8 @@ void LoadArtworkFromFile(const std::string& pathSansExt, TPaper& paper, bool top
         infoOnly.MaxSize = [](const std::string&) { return kMaxInfoEntryBytes; };
         TUnpackResult unpacked = UnpackArtworkFile(work.Path, archive, {}, infoOnly);
         if (!unpacked.Ok) throw EArtworkFileError(unpacked.Error);
-        unpacked = UnpackArtworkFile(work.Path, archive, {}, PackageLimits(ReadScratchInfo(work.Path, paper)));
+        unpacked =
+            UnpackArtworkFile(work.Path, archive, {}, PackageLimits(ReadScratchInfo(work.Path, paper)));
         if (!unpacked.Ok) throw EArtworkFileError(unpacked.Error);
         LoadWithLayerZeroActive(work.Path, shownAs, paper, topLayerOnly, showTextureMessages, dialog);
     });
@@ -880,7 +950,9 @@ void BindArtworkFiles(TModPaintSim& sim) {
     };
     c.FixDryMaskVersion15 = [s](TGLTexture& dm, TGLTexture& dp) { FixDryMaskVersion15(*s, dm, dp); };
     // The mode-2 pass of an old artwork runs with the converter's start-up parameters (all zero).
-    c.DryMaskConvertMode2 = [s](TGLTexture& dm) { DryMaskConvertFormatMode2(*s, dm, {0.0f, 0.0f, 0.0f, 0.0f}); };
+    c.DryMaskConvertMode2 = [s](TGLTexture& dm) {
+        DryMaskConvertFormatMode2(*s, dm, {0.0f, 0.0f, 0.0f, 0.0f});
+    };
     c.RepairAfterLoad = [s](int32_t version) { s->RepairAfterLoad(version); };
     c.MergeSPWet = [s](TGLTexture& dm) { ConvertDryAttribMapMergeSP_WetIntoSP_FB(*s, dm); };
     c.ConvertApart = [s](TGLTexture& dm) {

@@ -66,7 +66,7 @@ struct TSwitchScope {
 // A fresh folder of our own under the temporary folder (mkdtemp: never one that exists).
 fs::path MakeFreshTempFolder(const std::string& prefix) {
     std::string tmpl = GetTempFolder() + prefix + "XXXXXX";
-    if (!mkdtemp(tmpl.data())) {
+    if (CreateRecordedFolder(tmpl) != 0) {
         const int err = errno;
         throw EWriteError("Error creating tmp folder: " + tmpl, err, fs::path(GetTempFolder()) / prefix);
     }
@@ -201,7 +201,7 @@ void ReplaceFolder(const fs::path& package, const fs::path& given) {
     const fs::path target = ResolveLinkTarget(given);
     const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::string tmpl = (parent / (target.filename().string() + ".partXXXXXX")).string();
-    if (!mkdtemp(tmpl.data())) {
+    if (CreateRecordedFolder(tmpl) != 0) {
         const int err = errno;
         throw EWriteError("Cannot create a folder beside " + target.string(), err, target);
     }
@@ -229,6 +229,7 @@ void ReplaceFolder(const fs::path& package, const fs::path& given) {
         DeleteFolder(fresh);
         throw EFileError("Cannot replace " + target.string() + ": " + ec.message());
     }
+    RecordCommitted(fresh);
     if (!old.empty()) DeleteFolder(old);
 }
 
@@ -276,6 +277,7 @@ bool SaveArtworkToFile(const std::string& fileName, TPaper& paper, bool showText
     FileIOManager.SetIsBusy(true);
     FileIOManager.IsSavingArtwork = true;
     FileIOManager.LastErrorMsg.clear();
+    NoteSaveFailureErrno(0);
     TSwitchScope switches;
     if (ArtworkFileHost.SaveBigReference) ArtworkFileHost.SaveBigReference();
     TextureImageForceFloat = false;
@@ -381,6 +383,7 @@ bool SaveArtworkToFile(const std::string& fileName, TPaper& paper, bool showText
                     MarkSaved(archivePath.string());
                 }
                 staging->Release();
+                if (!ok) NoteSaveFailureErrno(packed ? EIO : ZipManager.LastPackErrno);
                 if (ArtworkFileHost.OnSaveThreadTerminate)
                     ArtworkFileHost.OnSaveThreadTerminate(
                         ok, ok ? std::string() : (why.empty() ? WriteFailureText(EIO, archivePath) : why));
@@ -416,6 +419,8 @@ bool SaveArtworkToFile(const std::string& fileName, TPaper& paper, bool showText
         result = false;
         threaded = false;
         FileIOManager.LastErrorMsg = SaveFailureText(e, target);
+        const auto* w = dynamic_cast<const EWriteError*>(&e);
+        NoteSaveFailureErrno(w ? w->Errno : 0);
         Log(std::string("Saving failed: ") + e.what(), 1);
     }
     // Finishing: the staging folder goes unless the zip thread still packs it (its end does it then).

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 
 #include "uAtomicFile.h"
 #include "uConsole.h"
+#include "uIniFileIO.h"
 #include "uTranslate.h"
 #include "uUtilsFiles.h"
 
@@ -104,7 +106,9 @@ std::time_t ProcessStartTime() {
 std::string WriteFailureText(int err, const fs::path& target) {
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     const bool temporary = IsInStaging(target);
-    const std::string where = temporary ? std::string(_("the temporary folder")) : folder.string();
+    const std::string where = temporary ? std::string(_("the temporary folder")) + " " +
+                                              fs::path(GetTempFolder()).parent_path().string()
+                                        : folder.string();
     switch (err) {
     case ENOSPC:
     case EDQUOT:
@@ -125,6 +129,22 @@ std::string WriteFailureText(int err, const fs::path& target) {
     }
 }
 
+namespace {
+std::atomic<int> gLastSaveFailureErrno{0};
+} // namespace
+
+bool IsDiskRefusal(int err) {
+    return err == ENOSPC || err == EDQUOT || err == EFBIG || err == EACCES || err == EPERM || err == EROFS;
+}
+
+int LastSaveFailureErrno() {
+    return gLastSaveFailureErrno;
+}
+
+void NoteSaveFailureErrno(int err) {
+    gLastSaveFailureErrno = err;
+}
+
 std::string SaveFailureText(const std::exception& e, const fs::path& target) {
     if (const auto* w = dynamic_cast<const EWriteError*>(&e)) {
         if (w->Errno != 0) return WriteFailureText(w->Errno, w->Target.empty() ? target : w->Target);
@@ -134,7 +154,7 @@ std::string SaveFailureText(const std::exception& e, const fs::path& target) {
 
 TSaveStaging::TSaveStaging(const fs::path& artworkFile) {
     std::string tmpl = GetTempFolder() + "lwsaveXXXXXX";
-    if (!::mkdtemp(tmpl.data())) {
+    if (CreateRecordedFolder(tmpl) != 0) {
         const int err = errno;
         throw EWriteError("Error creating tmp folder: " + tmpl, err, fs::path(GetTempFolder()) / "lwsave");
     }
@@ -163,10 +183,87 @@ void TSaveStaging::Release() {
     FLockFd = -1;
 }
 
-int SweepSaveLeftovers(std::time_t instanceStart, const std::vector<fs::path>& extraFolders) {
+namespace {
+
+bool IsOwn(const fs::path& p, bool folder) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 && st.st_uid == ::getuid() &&
+           (folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode));
+}
+
+// A staging folder of a save that was killed after its artwork was in place (a partial file of the
+// artwork named in the folder's "target.txt" was committed after the folder was made): its preview
+// goes beside the artwork, as the save would have put it.
+void PlaceStagedPreview(const fs::path& staging, const std::vector<TJournalEntry>& entries, size_t made) {
+    std::string target;
+    std::getline(std::ifstream(staging / "target.txt"), target);
+    if (target.empty()) return;
+    const fs::path t(target);
+    const std::string prefix = t.filename().string() + ".";
+    bool committed = false;
+    for (size_t i = made + 1; i < entries.size() && !committed; ++i)
+        committed = entries[i].Kind == TJournalEntry::jkCommitted &&
+                    entries[i].Path.parent_path() == t.parent_path() &&
+                    entries[i].Path.filename().string().rfind(prefix, 0) == 0;
+    std::error_code ec;
+    if (!committed || !fs::exists(t, ec)) return;
+    fs::path base = t;
+    if (base.extension() == ".qaw") base.replace_extension();
+    for (const char* ext : {".jpg", ".png"}) {
+        for (fs::directory_iterator it(staging, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string(), tail = std::string("_preview") + ext;
+            if (name.size() <= tail.size() || name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
+                continue;
+            std::string error;
+            const auto bytes = ReadFileBytes(it->path(), &error);
+            if (bytes && WriteFileAtomically(base.string() + tail, *bytes, &error)) {
+                if (Console) Console->Display("Placed the preview of " + t.string(), 5);
+            } else if (Console) {
+                Console->Display("Cannot place the preview of " + t.string() + ": " + error, 1);
+            }
+        }
+    }
+}
+
+// What the journals of ended runs name: partial files that were never committed and temporary
+// folders go (a save's folder puts its preview in place first when its artwork was complete).
+int SweepRecorded(const fs::path& journalFolder) {
     int removed = 0;
+    SweepJournals(journalFolder, [&removed](const std::vector<TJournalEntry>& entries) {
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const TJournalEntry& e = entries[i];
+            if (e.Kind == TJournalEntry::jkCommitted) continue;
+            bool committed = false;
+            for (size_t k = i + 1; k < entries.size() && !committed; ++k)
+                committed = entries[k].Kind == TJournalEntry::jkCommitted && entries[k].Path == e.Path;
+            if (committed) continue;
+            std::error_code ec;
+            if (e.Kind == TJournalEntry::jkFile) {
+                if (!IsOwn(e.Path, false) || !fs::remove(e.Path, ec)) continue;
+                ++removed;
+                if (Console) Console->Display("Removed the partial file " + e.Path.string(), 5);
+            } else {
+                if (!IsOwn(e.Path, true)) continue;
+                if (e.Path.filename().string().rfind("lwsave", 0) == 0)
+                    PlaceStagedPreview(e.Path, entries, i);
+                if (!DeleteFolder(e.Path)) continue;
+                ++removed;
+                if (Console) Console->Display("Removed the left-over folder " + e.Path.string(), 5);
+            }
+        }
+    });
+    return removed;
+}
+
+} // namespace
+
+int SweepSaveLeftovers(std::time_t instanceStart, const std::vector<fs::path>& extraFolders) {
     std::error_code ec;
     const fs::path temp = GetTempFolder();
+    // Recorded names first (judged by their journal's lock alone); then what older runs left without
+    // a record.
+    int removed = SweepRecorded(temp);
+    SetTempJournalFolder(temp);
     for (fs::directory_iterator it(temp, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         const bool save = name.rfind("lwsave", 0) == 0, load = name.rfind("lwload", 0) == 0;

@@ -29,6 +29,12 @@ std::string WriteFailureText(int err, const std::filesystem::path& target);
 // The same for a caught failure of a save of `target` (EWriteError gives its reason; others their
 // own message).
 std::string SaveFailureText(const std::exception& e, const std::filesystem::path& target);
+// A refusal of the disk or its owner (no space, a read-only or forbidden folder): the user's to mend,
+// never a fault to report.
+bool IsDiskRefusal(int err);
+// The system's reason of the last artwork save that failed (0: none known, or the last one worked).
+int LastSaveFailureErrno();
+void NoteSaveFailureErrno(int err);
 
 // A save's staging folder: made fresh and locked; removed (whole) by Release or the destructor.
 class TSaveStaging {

@@ -1,14 +1,18 @@
 #include "uTextureFiles.h"
 #include "uLittleEndian.h"
 
+#include <sys/statvfs.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
 #include "GLMatLibPingPong.h"
+#include "uAtomicFile.h"
 #include "uConsole.h"
 #include "uFileIO.h"
 #include "uGLBMPImage.h"
@@ -25,6 +29,20 @@
 namespace lw {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The reason a write to the file failed: the system's, else a full disk when its folder has no room
+// left, else an I/O error.
+int WriteErrno(const std::string& file) {
+    if (errno != 0) return errno;
+    struct statvfs v {};
+    const fs::path folder = fs::path(file).has_parent_path() ? fs::path(file).parent_path() : fs::path(".");
+    if (::statvfs(folder.c_str(), &v) == 0 && v.f_bavail == 0) return ENOSPC;
+    return EIO;
+}
+
+} // namespace
 
 namespace {
 
@@ -141,13 +159,20 @@ bool SaveTextureToRawFile(TGLTexture& texture, const std::string& fileNameNoExt,
     int64_t readMs = 0, writeMs = 0, packMs = 0;
     bool ok;
     {
+        // A failed write says why (a full disk names the folder it fills), not only that it failed.
+        errno = 0;
         std::ofstream out(raw, std::ios::binary | std::ios::trunc);
-        if (!out) throw EFileError("Cannot create " + raw);
+        if (!out) throw EWriteError("Cannot create " + raw, WriteErrno(raw), raw);
         PutInt32(out, texture.Width());
         PutInt32(out, texture.Height());
-        ok = ReadTextureRawToStream(texture, out, ctx, inParts, readMs, writeMs);
+        try {
+            ok = ReadTextureRawToStream(texture, out, ctx, inParts, readMs, writeMs);
+        } catch (const ELumiwash&) {
+            if (out) throw;
+            throw EWriteError("Cannot write " + raw, WriteErrno(raw), raw);
+        }
         out.close();
-        if (!out) throw EFileError("Cannot write " + raw);
+        if (!out) throw EWriteError("Cannot write " + raw, WriteErrno(raw), raw);
     }
     if (packAsZ && ok) {
         auto t0 = TClock::now();
@@ -219,9 +244,10 @@ TTextureLoadResult TryLoadTextureFromRawFile(TGLTexture& texture, const std::str
         texture.SetEnabled(true);
         texture.Invalidate();
         Log("Setting tex " + std::to_string(w) + " x " + std::to_string(h), 0);
-    } else if (w > texture.Width() || h > texture.Height()) {
+    } else if (w != texture.Width() || h != texture.Height()) {
+        // A smaller file would leave the rest of the texture as it was, a larger one not fit.
         throw EFileError("Texture file " + raw + ": " + std::to_string(w) + " x " + std::to_string(h) +
-                         " does not fit the texture's " + std::to_string(texture.Width()) + " x " +
+                         " does not match the texture's " + std::to_string(texture.Width()) + " x " +
                          std::to_string(texture.Height()));
     }
     const int32_t bpc = FileChannelBytes(texture);

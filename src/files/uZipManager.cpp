@@ -446,6 +446,12 @@ TUnpackResult UnpackArtworkFile(const fs::path& targetFolder, const fs::path& ar
         z.DecompressFile(archive, targetFolder, true, true);
         r.Ok = true;
         r.Method = "zpJvZLib";
+    } catch (const EWriteError& e) {
+        // The file was readable; the folder it unpacks into was not writable (full, read-only):
+        // that is the reason, and no other reader would fare better.
+        r.Error = WriteFailureText(e.Errno, e.Target);
+        if (Console) Console->Display(std::string("Unpacking failed: ") + e.what(), 1);
+        return r;
     } catch (const std::exception& e) {
         e1 = e.what();
     }

@@ -325,8 +325,9 @@ void TZlibMultiple::DecompressFile(const fs::path& archive, const fs::path& targ
             if (fs::is_symlink(fs::symlink_status(*dest, ec)) || !fs::is_regular_file(*dest, ec))
                 fs::remove(*dest, ec);
         }
+        errno = 0;
         std::ofstream out(*dest, std::ios::binary | std::ios::trunc);
-        if (!out) throw EZlibMultipleError("Cannot create " + dest->string());
+        if (!out) throw EWriteError("Cannot create " + dest->string(), errno ? errno : EIO, *dest);
         auto removeFile = [&] {
             out.close();
             std::error_code ec2;
@@ -361,7 +362,7 @@ void TZlibMultiple::DecompressFile(const fs::path& archive, const fs::path& targ
                     throw EZlibMultipleError("\"" + rel + "\" inflates to more than its size " +
                                              std::to_string(e.Size));
                 out.write(reinterpret_cast<char*>(outBuf.data()), static_cast<std::streamsize>(got));
-                if (!out) throw EZlibMultipleError("Cannot write " + dest->string());
+                if (!out) throw EWriteError("Cannot write " + dest->string(), errno ? errno : EIO, *dest);
                 if (OnProgress) OnProgress(written, e.Size);
                 if (TerminateDecompress) throw EZlibMultipleError("Unpacking stopped");
             }
@@ -369,7 +370,7 @@ void TZlibMultiple::DecompressFile(const fs::path& archive, const fs::path& targ
                 throw EZlibMultipleError("\"" + rel + "\" inflates to " + std::to_string(written) +
                                          " bytes, not its size " + std::to_string(e.Size));
             out.close();
-            if (!out) throw EZlibMultipleError("Cannot write " + dest->string());
+            if (!out) throw EWriteError("Cannot write " + dest->string(), errno ? errno : EIO, *dest);
         } catch (...) {
             removeFile();
             throw;
@@ -386,9 +387,54 @@ void CompressTextureFile(const std::string& fileNameNoExt) {
     fs::remove(raw, ec);
 }
 
-void DecompressTextureFile(const fs::path& container, const fs::path& targetFolder) {
+TZlibEntryInfo TextureContainerEntry(const fs::path& container, int64_t maxSize) {
+    TZlibMultiple z;
+    const auto entries = z.ReadDirectory(container);
+    const std::string own = container.stem().string() + ".raw";
+    if (entries.size() != 1 || !entries[0].Directory.empty() || entries[0].Name != own) {
+        std::string held;
+        for (const auto& e : entries)
+            held += (held.empty() ? "" : ", ") + e.Directory + e.Name;
+        throw EZlibMultipleError(container.filename().string() + " must hold " + own + " alone, not " +
+                                 (held.empty() ? std::string("nothing") : held));
+    }
+    if (maxSize > 0 && entries[0].Size > maxSize)
+        throw EZlibMultipleError(container.filename().string() + " unpacks to " +
+                                 std::to_string(entries[0].Size) +
+                                 " bytes, more than its texture can hold (" + std::to_string(maxSize) + ")");
+    return entries[0];
+}
+
+std::string ReadEntryStart(const fs::path& archive, const TZlibEntryInfo& e, size_t n) {
+    std::ifstream in(archive, std::ios::binary);
+    if (!in) throw EZlibMultipleError("Cannot open " + archive.string());
+    in.seekg(e.DataOffset);
+    std::string packed(static_cast<size_t>(std::min<int64_t>(e.CompressedSize, 65536)), '\0');
+    in.read(packed.data(), static_cast<std::streamsize>(packed.size()));
+    if (in.gcount() != static_cast<std::streamsize>(packed.size()))
+        throw EZlibMultipleError("Cannot read " + archive.string());
+    std::string out(std::min<size_t>(n, static_cast<size_t>(e.Size)), '\0');
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) throw EZlibMultipleError("Cannot start zlib decompression");
+    std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&z, inflateEnd);
+    z.next_in = reinterpret_cast<Bytef*>(packed.data());
+    z.avail_in = static_cast<uInt>(packed.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    while (z.avail_out > 0) {
+        const int rc = inflate(&z, Z_NO_FLUSH);
+        if (rc == Z_STREAM_END) break;
+        if (rc != Z_OK) throw EZlibMultipleError("Packed data of \"" + e.Name + "\" is damaged");
+    }
+    out.resize(out.size() - z.avail_out);
+    return out;
+}
+
+void DecompressTextureFile(const fs::path& container, const fs::path& targetFolder, int64_t maxSize) {
+    const std::string own = TextureContainerEntry(container, maxSize).Name;
     TZlibMultiple z;
     z.ChunkSize = 1024;
+    z.EntryFilter = [own](const std::string& rel) { return rel == own; };
     z.DecompressFile(container, targetFolder, true, true);
 }
 

@@ -91,7 +91,14 @@ std::string Utf8ToCp1252(const std::string& s);
 
 // <name>.raw into <name>.z (one entry, empty directory), then <name>.raw is deleted.
 void CompressTextureFile(const std::string& fileNameNoExt);
-// Unpacks a .z into the folder (overwriting).
-void DecompressTextureFile(const std::filesystem::path& container, const std::filesystem::path& targetFolder);
+// The one entry a texture container <name>.z may hold: <name>.raw in no folder, of at most maxSize
+// bytes (0: any). Raises EZlibMultipleError, naming the container, for anything else.
+TZlibEntryInfo TextureContainerEntry(const std::filesystem::path& container, int64_t maxSize = 0);
+// The first n bytes (fewer when the entry is shorter) of an entry, inflated.
+std::string ReadEntryStart(const std::filesystem::path& archive, const TZlibEntryInfo& entry, size_t n);
+// Unpacks a .z into the folder (overwriting): its own <name>.raw and nothing else; a container that
+// holds anything else is refused before anything is written.
+void DecompressTextureFile(const std::filesystem::path& container, const std::filesystem::path& targetFolder,
+                           int64_t maxSize = 0);
 
 } // namespace lw

@@ -20,7 +20,9 @@ std::string FormatFixed(double v, int decimals) {
     if (std::isnan(v)) return "NAN";
     if (std::isinf(v)) return v < 0 ? "-INF" : "INF";
     char buf[400];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, std::max(decimals, 0));
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, std::clamp(decimals, 0, 60));
+    if (res.ec != std::errc()) throw ELumiwash("Cannot write a number as text");
     std::string s(buf, res.ptr);
     if (s.size() > 1 && s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1); // "-0"
     return s;

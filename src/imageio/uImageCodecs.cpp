@@ -1,6 +1,7 @@
 #include "uImageCodecs.h"
 
 #include <png.h>
+#include <zlib.h>
 // jpeglib.h needs FILE and size_t declared first.
 #include <cstdio>
 #include <jerror.h>
@@ -11,6 +12,7 @@
 #include <csetjmp>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "uErrors.h"
@@ -83,6 +85,60 @@ void CheckPNGDataHoldsPicture(std::string_view data, int64_t w, int64_t h, int b
                         std::to_string(h) + " pixels");
 }
 
+// The bytes the picture's filtered rows take once inflated: a filter byte and the packed pixels of
+// each row, of the seven reduced pictures when the picture is interlaced.
+int64_t PNGRowBytes(int64_t w, int64_t h, int bitsPerPixel, bool interlaced) {
+    auto rows = [bitsPerPixel](int64_t pw, int64_t ph) {
+        return pw > 0 && ph > 0 ? ph * (1 + (pw * bitsPerPixel + 7) / 8) : 0;
+    };
+    if (!interlaced) return rows(w, h);
+    static const int x0[7] = {0, 4, 0, 2, 0, 1, 0}, y0[7] = {0, 0, 4, 0, 2, 0, 1};
+    static const int dx[7] = {8, 8, 4, 4, 2, 2, 1}, dy[7] = {8, 8, 8, 4, 4, 2, 2};
+    int64_t total = 0;
+    for (int p = 0; p < 7; ++p)
+        total += rows((w - x0[p] + dx[p] - 1) / dx[p], (h - y0[p] + dy[p] - 1) / dy[p]);
+    return total;
+}
+
+// Inflates the picture data (every IDAT chunk in order) into a small buffer that is thrown away,
+// until it has given the bytes the picture needs: damaged or short data is refused with zlib's
+// reason before any memory is taken for the pixels (a small file of junk must not cost the
+// picture's gigabyte first).
+void CheckPNGDataInflates(std::string_view data, int64_t needed) {
+    const auto* d = reinterpret_cast<const unsigned char*>(data.data());
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) throw ELumiwash("Cannot decode PNG image: no memory for decompression");
+    std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&z, inflateEnd);
+    unsigned char out[65536];
+    int64_t got = 0;
+    int rc = Z_OK;
+    size_t pos = 8;
+    while (got < needed && rc != Z_STREAM_END && pos + 12 <= data.size()) {
+        const uint32_t len = ReadBE32(d + pos);
+        if (len > data.size() - pos - 12) break;
+        const bool idat = std::memcmp(d + pos + 4, "IDAT", 4) == 0;
+        if (std::memcmp(d + pos + 4, "IEND", 4) == 0) break;
+        if (idat) {
+            z.next_in = const_cast<Bytef*>(d + pos + 8);
+            z.avail_in = len;
+            while (got < needed && rc != Z_STREAM_END && (z.avail_in > 0 || z.avail_out == 0)) {
+                z.next_out = out;
+                z.avail_out = sizeof out;
+                rc = inflate(&z, Z_NO_FLUSH);
+                got += static_cast<int64_t>(sizeof out - z.avail_out);
+                if (rc == Z_BUF_ERROR && z.avail_in == 0) break;
+                if (rc != Z_OK && rc != Z_STREAM_END)
+                    throw ELumiwash(std::string("Cannot decode PNG image: ") +
+                                    (z.msg ? z.msg : "damaged picture data"));
+            }
+        }
+        pos += 12 + static_cast<size_t>(len);
+    }
+    if (got < needed)
+        throw ELumiwash("Cannot decode PNG image: the picture data ends after " + std::to_string(got) +
+                        " of " + std::to_string(needed) + " bytes");
+}
+
 } // namespace
 
 TPixels32 DecodePNG(std::string_view data) {
@@ -96,7 +152,9 @@ TPixels32 DecodePNG(std::string_view data) {
         const auto* d = reinterpret_cast<const unsigned char*>(data.data());
         const int depth = data.size() > 25 ? d[24] : 8, colorType = data.size() > 25 ? d[25] : 6;
         const int channels = colorType == 2 ? 3 : colorType == 4 ? 2 : colorType == 6 ? 4 : 1;
+        const bool interlaced = data.size() > 28 && d[28] != 0;
         CheckPNGDataHoldsPicture(data, img.width, img.height, depth * channels);
+        CheckPNGDataInflates(data, PNGRowBytes(img.width, img.height, depth * channels, interlaced));
     } catch (...) {
         png_image_free(&img);
         throw;

@@ -4,11 +4,11 @@
 
 #include <cctype>
 #include <chrono>
-#include <new>
-#include <typeinfo>
 #include <cmath>
 #include <cstdio>
+#include <new>
 #include <system_error>
+#include <typeinfo>
 
 #include "uArtworkExport.h"
 #include "uArtworkFiles.h"
@@ -128,9 +128,11 @@ bool TLastUsed::SaveToFile(const fs::path& file) const {
 
 std::string PackingProgressText(int64_t position, int64_t total) {
     if (total <= 0) return {};
-    const long long percent = std::llround(static_cast<double>(position) / static_cast<double>(total) * 100.0);
+    const long long percent =
+        std::llround(static_cast<double>(position) / static_cast<double>(total) * 100.0);
     std::string text = _("File packing in background %d%%");
-    if (const auto at = text.find("%d"); at != std::string::npos) text.replace(at, 2, std::to_string(percent));
+    if (const auto at = text.find("%d"); at != std::string::npos)
+        text.replace(at, 2, std::to_string(percent));
     if (const auto at = text.find("%%"); at != std::string::npos) text.replace(at, 2, "%");
     return text;
 }
@@ -416,6 +418,18 @@ bool TArtworkOps::LoadArtworkWithChecking(const std::string& fileName, bool topL
     return loaded;
 }
 
+void TArtworkOps::ReportSaveFailure(const std::string& why) {
+    const std::string text = std::string(_("Error in saving artwork:")) + " " + why;
+    // A full disk or a folder the user may not write to is told plainly: no error report, no
+    // support page, as no fault of the program's is involved.
+    if (IsDiskRefusal(LastSaveFailureErrno())) {
+        Log(text, 1);
+        ShowErrorBox("Lumiwash", text);
+        return;
+    }
+    TUsageLog::ErrorMessage(text, "", true);
+}
+
 bool TArtworkOps::GuardedSave(bool forceDialog, bool asFolder) {
     if (FSaving || FileIOManager.IsBusy() || ZipManager.ZipThreadIsRunning()) return false;
     FSaving = true;
@@ -473,8 +487,7 @@ bool TArtworkOps::UserSaveArtWork(bool hqPreview, bool forceDialog, bool asFolde
                                       asFolder, false, 0);
     if (!ok) {
         // The old file, the artwork's name and its unsaved mark stay as they were.
-        TUsageLog::ErrorMessage(std::string(_("Error in saving artwork:")) + " " + FileIOManager.LastErrorMsg,
-                                "", true);
+        ReportSaveFailure(FileIOManager.LastErrorMsg);
         return false;
     }
     // What the save wrote is the painting as it is now; strokes made while it packs mark it again.
@@ -484,6 +497,8 @@ bool TArtworkOps::UserSaveArtWork(bool hqPreview, bool forceDialog, bool asFolde
 
 void TArtworkOps::OnSaveThreadTerminate(bool ok, const std::string& error) {
     FWindow.SetCaptionMsg("");
+    // A save the user did not start is the auto-saver's: it tells its failures itself.
+    if (!FSaving && Host.AutoSaveEnded) Host.AutoSaveEnded(ok, error);
     if (ok) {
         // Only a complete file names the artwork.
         const std::string base = ArtworkPathSansExt(CurrentArtworkFile.FFilenameWithFullPath);
@@ -493,7 +508,7 @@ void TArtworkOps::OnSaveThreadTerminate(bool ok, const std::string& error) {
     } else {
         // The pack failed after the save had started: the work is not on disk.
         FWindow.SetNeedPromptSave(true);
-        TUsageLog::ErrorMessage(std::string(_("Error in saving artwork:")) + " " + error, "", true);
+        if (FSaving || !Host.AutoSaveEnded) ReportSaveFailure(error);
     }
     if (!FSaving) return;
     FSaving = false;
@@ -628,7 +643,9 @@ bool TArtworkOps::CopyToClipboard(const TSnapshotParams& params, const std::vect
         Snapshotter.LastError.clear();
         ok = Snapshotter.SnapshotToClipboard(params.OutputDim, params.RenderMode, params.HQ, layerAlphas,
                                              overlayAlpha, underlayAlpha, bigRefAlpha);
-        if (!ok) error = Snapshotter.LastError.empty() ? _("The clipboard did not take the picture.") : Snapshotter.LastError;
+        if (!ok)
+            error = Snapshotter.LastError.empty() ? _("The clipboard did not take the picture.")
+                                                  : Snapshotter.LastError;
     } catch (const std::exception& e) {
         error = e.what();
     }
@@ -665,10 +682,10 @@ bool TArtworkOps::UserSaveArtWorkSnapshot(const TSnapshotParams& params, bool UI
             t0 = std::chrono::steady_clock::now();
             TProgressReporter* progress = FileIOManager.DialogProgress;
             if (progress) {
-                const std::string text = std::string(_("Exporting to")) + "\r\n" + ExtractLastPathPart(name) + "\r\n" +
-                                         FormatThousands(static_cast<float>(params.OutputDim.Width)) + " x " +
-                                         FormatThousands(static_cast<float>(params.OutputDim.Height)) + " " +
-                                         _("pixels");
+                const std::string text =
+                    std::string(_("Exporting to")) + "\r\n" + ExtractLastPathPart(name) + "\r\n" +
+                    FormatThousands(static_cast<float>(params.OutputDim.Width)) + " x " +
+                    FormatThousands(static_cast<float>(params.OutputDim.Height)) + " " + _("pixels");
                 progress->ShowMessage(text);
             }
             written = UserSaveArtWorkSnapshot(name, params, false, progress);
@@ -676,7 +693,8 @@ bool TArtworkOps::UserSaveArtWorkSnapshot(const TSnapshotParams& params, bool UI
             if (CacheManager) CacheManager->UpdateAllCache();
         } catch (const std::bad_alloc& e) {
             Log(std::string("Error: ") + e.what(), 1);
-            ShowMessageBox(TMsgKind::mkWarning, "Lumiwash", std::string(" error saving artwork snapshot: ") + e.what());
+            ShowMessageBox(TMsgKind::mkWarning, "Lumiwash",
+                           std::string(" error saving artwork snapshot: ") + e.what());
             return false;
         } catch (const std::exception& e) {
             ShowMessageBox(TMsgKind::mkInformation, "Lumiwash",
@@ -686,20 +704,20 @@ bool TArtworkOps::UserSaveArtWorkSnapshot(const TSnapshotParams& params, bool UI
     }
     if (written) {
         const TImageFileType type = SnapshotFileType(LastUsed.SnapshotFormat);
-        const std::string path =
-            folderOutput ? name : FilenameSansImageExt(name) + ImageFileTypeToExt(type);
+        const std::string path = folderOutput ? name : FilenameSansImageExt(name) + ImageFileTypeToExt(type);
         LastUsed.LastSnapshotPath = fs::path(path).parent_path().string();
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         if (Host.ShowSnapshotReady)
-            Host.ShowSnapshotReady(_("Snapshot"), path, !folderOutput, static_cast<int>(std::lround(ms / 1000.0)));
+            Host.ShowSnapshotReady(_("Snapshot"), path, !folderOutput,
+                                   static_cast<int>(std::lround(ms / 1000.0)));
     }
     if (ModUserData) ModUserData->UsageLog.LogSaveSnap();
     return true;
 }
 
-bool TArtworkOps::UserSaveArtWorkSnapshot(const std::string& fileName, const TSnapshotParams& params, bool batch,
-                                          TProgressReporter* progress) {
+bool TArtworkOps::UserSaveArtWorkSnapshot(const std::string& fileName, const TSnapshotParams& params,
+                                          bool batch, TProgressReporter* progress) {
     (void)batch;
     FWindow.FreezeViewBuffer();
     const bool hadPaper = Paper != nullptr;
@@ -718,10 +736,11 @@ bool TArtworkOps::UserSaveArtWorkSnapshot(const std::string& fileName, const TSn
     // failed export keeps it.
     Snapshotter.SnapshotParams = params;
     const TOutputParam op = params.AsOutputParam();
-    const TImageFileType type =
-        LastUsed.SnapshotFormat >= 1 ? SnapshotFileType(LastUsed.SnapshotFormat) : static_cast<TImageFileType>(params.FormatIndex);
-    return SaveArtworkSnapshotToFile(fileName, type, params.OutputDim, op, params.OneFilePerLayer, progress) ==
-           srSuccess;
+    const TImageFileType type = LastUsed.SnapshotFormat >= 1
+                                    ? SnapshotFileType(LastUsed.SnapshotFormat)
+                                    : static_cast<TImageFileType>(params.FormatIndex);
+    return SaveArtworkSnapshotToFile(fileName, type, params.OutputDim, op, params.OneFilePerLayer,
+                                     progress) == srSuccess;
 }
 
 void TArtworkOps::SweepLeftovers() {

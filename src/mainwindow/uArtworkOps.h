@@ -47,6 +47,8 @@ std::filesystem::path MakeUniqueNumberedFileName(const std::filesystem::path& pa
 bool ArtworkFileExists(const std::string& fileName);
 
 struct TArtworkOpsHost {
+    // The end of a save the user did not start (the auto-saver's), ok or with the reason.
+    std::function<void(bool ok, const std::string& why)> AutoSaveEnded;
     // The save, save-as, export and copy actions (and the auto-saver) enabled or not.
     std::function<void(bool enabled)> SetSaveExportCopyEnabled;
     std::function<bool()> PreviewQualityHigh;     // the system settings' preview quality: false
@@ -109,6 +111,9 @@ public:
     bool UserSaveArtWork(bool hqPreview, bool forceDialog, bool asFolder);
     // The end of a save (after the pack): the actions on again, the artwork marked saved on success.
     void OnSaveThreadTerminate(bool ok, const std::string& error);
+    // A user's save failed: the reason in an error box (with the error report's questions unless the
+    // disk refused the write).
+    void ReportSaveFailure(const std::string& why);
     bool SaveInProgress() const { return FSaving; }
     // The picture open dialog, then DoImportImageFromFile.
     void ImportImage();
@@ -134,8 +139,8 @@ public:
     bool UserSaveArtWorkSnapshot(const std::string& fileName, const TSnapshotParams& params, bool batch,
                                  TProgressReporter* progress);
     // The rendered artwork to the clipboard; false when it could not be put there.
-    bool CopyToClipboard(const TSnapshotParams& params, const std::vector<float>& layerAlphas, float overlayAlpha,
-                         float underlayAlpha, float bigRefAlpha);
+    bool CopyToClipboard(const TSnapshotParams& params, const std::vector<float>& layerAlphas,
+                         float overlayAlpha, float underlayAlpha, float bigRefAlpha);
     // At start: removes what saves and loads of earlier runs left when they were killed (staging
     // folders, partial artwork files beside the last artwork folder and the auto-save folder).
     void SweepLeftovers();

@@ -17,8 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-template <class R>
-R Ask(const std::function<R()>& f, R fallback) {
+template <class R> R Ask(const std::function<R()>& f, R fallback) {
     return f ? f() : fallback;
 }
 
@@ -74,8 +73,8 @@ void TAutoSaver::SetAutoSaveFolder(const std::string& folder) {
 }
 
 bool TAutoSaver::CanAutoSaveNow() const {
-    return !Ask(Host.PauseForDialogInteraction, false) && !Ask(Host.FileIOBusy, false) && !FAutoSavingInProgress &&
-           !Ask(Host.InInteractState, false);
+    return !Ask(Host.PauseForDialogInteraction, false) && !Ask(Host.FileIOBusy, false) &&
+           !FAutoSavingInProgress && !Ask(Host.InInteractState, false);
 }
 
 void TAutoSaver::OnAutoSaveTimer() {
@@ -85,8 +84,8 @@ void TAutoSaver::OnAutoSaveTimer() {
         return;
     // The previous auto-save may still be packing on its thread: writing the same name again now
     // would race it, so the save waits for a quiet tick.
-    if (Ask(Host.NoInputForAWhile, false) && !Ask(Host.PackingInProgress, false) && !Ask(Host.UndoBusy, false) &&
-        !Ask(Host.RecorderNeedsProgress, false)) {
+    if (Ask(Host.NoInputForAWhile, false) && !Ask(Host.PackingInProgress, false) &&
+        !Ask(Host.UndoBusy, false) && !Ask(Host.RecorderNeedsProgress, false)) {
         // This save is the pending one too.
         PendingAutoSave = false;
         DoAutoSave("");
@@ -109,7 +108,9 @@ void TAutoSaver::DoAutoSave(const std::string& prefix) {
         std::error_code ec;
         fs::create_directories(FAutoSaveFolder, ec);
         if (!fs::is_directory(FAutoSaveFolder, ec)) {
-            if (Host.Log) Host.Log("AutoSave: the folder " + FAutoSaveFolder + " cannot be used; saving to the default");
+            if (Host.Log)
+                Host.Log("AutoSave: the folder " + FAutoSaveFolder +
+                         " cannot be used; saving to the default");
             FAutoSaveFolder = GetDefaultAutoSaveFolder();
             if (Host.FolderFellBack) Host.FolderFellBack(FAutoSaveFolder);
         }
@@ -129,18 +130,38 @@ void TAutoSaver::DoAutoSave(const std::string& prefix) {
         if (ok) {
             FGotChangeSinceLastSave = false;
             FLastFile = file;
-        } else if (Host.Log) {
-            Host.Log("AutoSave: " + file + " was not written");
+            // A pack in the background tells its end later (NoteSaveResult from the save's end).
+            if (!Ask(Host.PackingInProgress, false)) NoteSaveResult(true, "");
+        } else {
+            if (Host.Log) Host.Log("AutoSave: " + file + " was not written");
+            NoteSaveResult(false, Host.LastSaveError ? Host.LastSaveError() : std::string());
         }
     } catch (const std::exception& e) {
-        char buf[1024];
-        std::snprintf(buf, sizeof buf, _("Error in AutoSave: %s"), e.what());
-        if (Host.ErrorBox) Host.ErrorBox(buf);
+        NoteSaveResult(false, e.what());
     }
     if (planeShown) Host.RenderHiddenDebugPlane(false);
     if (Host.SetPauseForDialogInteraction) Host.SetPauseForDialogInteraction(false);
     FAutoSavingInProgress = false;
     if (Host.ReapplyDebugTextureView) Host.ReapplyDebugTextureView();
+}
+
+void TAutoSaver::NoteSaveResult(bool ok, const std::string& why) {
+    if (ok) {
+        if (!FFailing) return;
+        FFailing = false;
+        const std::string text = _("Auto-save works again.");
+        if (Host.Log) Host.Log("AutoSave: " + text);
+        if (Host.Notice) Host.Notice(text);
+        return;
+    }
+    char buf[1024];
+    std::snprintf(buf, sizeof buf, _("Error in AutoSave: %s"), why.c_str());
+    if (Host.Log) Host.Log(buf);
+    if (FFailing) return; // told already; it is tried again at every tick
+    FFailing = true;
+    const std::string told =
+        std::string(buf) + "\r\n" + _("Auto-save keeps trying; you will be told when it works again.");
+    if (Host.ErrorBox) Host.ErrorBox(told);
 }
 
 int TAutoSaver::ClearAutoSaveFolder(int olderThanDays, bool displayUserMsg) {
@@ -160,8 +181,8 @@ int TAutoSaver::ClearAutoSaveFolder(int olderThanDays, bool displayUserMsg) {
         }
     }
     char buf[1024];
-    std::snprintf(buf, sizeof buf, _("Deleted %d files in %s (older than %d days)"), count, FAutoSaveFolder.c_str(),
-                  olderThanDays);
+    std::snprintf(buf, sizeof buf, _("Deleted %d files in %s (older than %d days)"), count,
+                  FAutoSaveFolder.c_str(), olderThanDays);
     if (Host.Log) Host.Log(buf);
     if (displayUserMsg && Host.InfoBox) Host.InfoBox(buf);
     return count;

@@ -36,12 +36,14 @@ struct TAutoSaverHost {
     std::function<bool(const std::string& fileName, bool textureMessages, uint8_t previewAlpha,
                        bool progressToHint)>
         SaveArtwork;
-    std::function<void(bool rendered)> RenderHiddenDebugPlane; // around the save
-    std::function<void()> ReapplyDebugTextureView;             // after every save
+    std::function<void(bool rendered)> RenderHiddenDebugPlane;     // around the save
+    std::function<void()> ReapplyDebugTextureView;                 // after every save
     std::function<void(const std::string& folder)> FolderFellBack; // the settings show the new folder
     std::function<void(const std::string& text)> ErrorBox;
     std::function<void(const std::string& text)> InfoBox;
     std::function<void(const std::string& text)> Log;
+    std::function<std::string()> LastSaveError;          // why the last save failed: ""
+    std::function<void(const std::string& text)> Notice; // a passing message (the window's hint)
     // The options of the system settings (interval, folder ...) are pushed with the setters below.
     std::function<uint8_t()> PreviewAlphaMode; // 0: no alpha (JPEG preview)
     std::function<bool()> ProgressToHint;      // "Lowkey": progress in the hint, no dialog
@@ -70,6 +72,10 @@ public:
     // An empty folder puts the default back.
     void SetAutoSaveFolder(const std::string& folder);
     bool AutoSavingInProgress() const { return FAutoSavingInProgress; }
+    // The end of an auto-save (also one that packed in the background). A failure is told once, with
+    // its reason; the ones after it are only logged until an auto-save works again, which is told too.
+    void NoteSaveResult(bool ok, const std::string& why);
+    bool Failing() const { return FFailing; }
     bool GotChangeSinceLastSave() const { return FGotChangeSinceLastSave; }
     void SetGotChangeSinceLastSave(bool v) { FGotChangeSinceLastSave = v; }
     bool PendingAutoSave = false;
@@ -89,6 +95,7 @@ public:
     TTimer& Timer() { return *FTimer; }
 
 private:
+    bool FFailing = false;
     bool CanAutoSaveNow() const;
 
     std::unique_ptr<TTimer> FTimer;

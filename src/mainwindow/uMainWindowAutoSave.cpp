@@ -19,8 +19,7 @@ namespace lw {
 
 namespace {
 
-template <class H, class F>
-void BindIfEmpty(H& hook, F&& f) {
+template <class H, class F> void BindIfEmpty(H& hook, F&& f) {
     if (!hook) hook = std::forward<F>(f);
 }
 
@@ -55,35 +54,41 @@ void TMainWindow::BindAutoSaver() {
     BindIfEmpty(h.RecorderNeedsProgress, [] { return StrokeRecorder && StrokeRecorder->NeedProgress(); });
     BindIfEmpty(h.DebugMode, [this] { return Host.DebugMode && Host.DebugMode(); });
     BindIfEmpty(h.DeveloperLevel, [this] { return Host.UserLevel && Host.UserLevel() >= 3; });
-    BindIfEmpty(h.SaveArtwork, [](const std::string& file, bool textureMessages, uint8_t previewAlpha,
-                                  bool progressToHint) {
-        if (!Paper) return false;
-        return SaveArtworkToFile(file, *Paper, textureMessages, false, previewAlpha, true, false, false,
-                                 progressToHint ? 1 : 0);
-    });
+    BindIfEmpty(h.SaveArtwork,
+                [](const std::string& file, bool textureMessages, uint8_t previewAlpha, bool progressToHint) {
+                    if (!Paper) return false;
+                    return SaveArtworkToFile(file, *Paper, textureMessages, false, previewAlpha, true, false,
+                                             false, progressToHint ? 1 : 0);
+                });
     BindIfEmpty(h.ErrorBox, [this](const std::string& text) {
         if (Host.ErrorBox) Host.ErrorBox("Lumiwash", text);
     });
     BindIfEmpty(h.Log, [](const std::string& text) {
         if (Console) Console->Display(text);
     });
+    BindIfEmpty(h.LastSaveError, [] { return FileIOManager.LastErrorMsg; });
+    BindIfEmpty(h.Notice, [this](const std::string& text) { DisplayHint(text); });
 
     // The options, from the settings model: applied now and whenever they change.
     TSettingsModel& m = FSim.Settings;
     const TSettingId on(TSettingsCtl::CheckBox_AutoSave), interval(TSettingsCtl::ComboBox_AutoSave_Interval),
-        folder(TSettingsCtl::JvDirectoryEdit_AutoSaveFolder), keep(TSettingsCtl::ComboBox_AutoSave_KeepPeriod),
-        lowKey(TSettingsCtl::CheckBox_AutoSaveLowKey), alpha(TSettingsCtl::ComboBox_Preview_AlphaMode);
+        folder(TSettingsCtl::JvDirectoryEdit_AutoSaveFolder),
+        keep(TSettingsCtl::ComboBox_AutoSave_KeepPeriod), lowKey(TSettingsCtl::CheckBox_AutoSaveLowKey),
+        alpha(TSettingsCtl::ComboBox_Preview_AlphaMode);
     a.SetIntervalinMin(MinutesOfIndex(m.Index(interval)));
     a.SetAutoSaveFolder(m.Text(folder));
     a.SetEnabled(m.Bool(on));
     UnbindAutoSaver();
     FAutoSaverSubscriptions = {
         m.OnChange(interval,
-                   [this, &m, interval](TSettingId) { AutoSaver->SetIntervalinMin(MinutesOfIndex(m.Index(interval))); }),
+                   [this, &m, interval](TSettingId) {
+                       AutoSaver->SetIntervalinMin(MinutesOfIndex(m.Index(interval)));
+                   }),
         m.OnChange(folder, [this, &m, folder](TSettingId) { AutoSaver->SetAutoSaveFolder(m.Text(folder)); }),
         m.OnChange(on, [this, &m, on](TSettingId) { AutoSaver->SetEnabled(m.Bool(on)); })};
     BindIfEmpty(h.ProgressToHint, [&m, lowKey] { return m.Bool(lowKey); });
-    BindIfEmpty(h.PreviewAlphaMode, [&m, alpha] { return static_cast<uint8_t>(std::max(m.Index(alpha), 0)); });
+    BindIfEmpty(h.PreviewAlphaMode,
+                [&m, alpha] { return static_cast<uint8_t>(std::max(m.Index(alpha), 0)); });
     BindIfEmpty(h.FolderFellBack, [&m, folder](const std::string& f) { m.SetText(folder, f); });
 
     // The window's entries.

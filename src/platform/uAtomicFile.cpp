@@ -9,6 +9,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <random>
 #include <streambuf>
 #include <vector>
 
@@ -88,7 +90,7 @@ TAtomicFile::TAtomicFile(const fs::path& target) : FTarget(target) {
     if (fs::is_directory(FFinal, ec))
         throw EWriteError("Cannot write " + target.string() + ": " + std::strerror(EISDIR), EISDIR, target);
     std::string tmpl = FFinal.string() + ".XXXXXX";
-    FFd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+    FFd = CreateRecordedFile(tmpl);
     if (FFd < 0) {
         const int err = errno;
         throw EWriteError("Cannot create a file beside " + target.string() + ": " + std::strerror(err), err,
@@ -139,6 +141,152 @@ void TAtomicFile::Commit() {
     if (::close(fd) != 0) Fail("Cannot write", errno);
     if (std::rename(FPartial.c_str(), FFinal.c_str()) != 0) Fail("Cannot replace", errno);
     FCommitted = true;
+    RecordCommitted(FPartial);
+}
+
+namespace {
+
+// The running process's journal: made on the first name it records, held locked until the process
+// ends.
+struct TJournal {
+    std::mutex Lock;
+    fs::path Folder, File;
+    int Fd = -1;
+    // A process that ends normally has removed what it made: its journal goes too.
+    ~TJournal() {
+        if (Fd < 0) return;
+        ::unlink(File.c_str());
+        ::close(Fd);
+    }
+    std::mt19937_64 Random{std::random_device{}() ^ (uint64_t(::getpid()) << 32)};
+};
+
+TJournal& Journal() {
+    static TJournal j;
+    return j;
+}
+
+// Opens the journal when there is none (or a sweep of another start took it before it was locked).
+bool OpenJournal(TJournal& j) {
+    struct stat st {};
+    if (j.Fd >= 0 && ::fstat(j.Fd, &st) == 0 && st.st_nlink > 0) return true;
+    if (j.Fd >= 0) ::close(j.Fd);
+    j.Fd = -1;
+    if (j.Folder.empty()) return false;
+    for (int tries = 0; tries < 3; ++tries) {
+        std::string tmpl = (j.Folder / "lwjournal-XXXXXX").string();
+        const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC | O_APPEND);
+        if (fd < 0) return false;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0) {
+            j.Fd = fd;
+            j.File = tmpl;
+            return true;
+        }
+        ::close(fd);
+    }
+    return false;
+}
+
+void AppendRecord(TJournal& j, char kind, const std::string& path) {
+    if (!OpenJournal(j)) return;
+    const std::string line = std::string(1, kind) + " " + path + "\n";
+    const char* p = line.data();
+    size_t left = line.size();
+    while (left > 0) {
+        const ssize_t n = ::write(j.Fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+}
+
+int CreateRecorded(std::string& pathTemplate, bool folder) {
+    static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    if (pathTemplate.size() < 6 || pathTemplate.compare(pathTemplate.size() - 6, 6, "XXXXXX") != 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    TJournal& j = Journal();
+    std::lock_guard guard(j.Lock);
+    for (int tries = 0; tries < 100; ++tries) {
+        for (size_t i = pathTemplate.size() - 6; i < pathTemplate.size(); ++i)
+            pathTemplate[i] = kChars[j.Random() % (sizeof kChars - 1)];
+        // Named first: a kill right after the creation leaves nothing unrecorded.
+        AppendRecord(j, folder ? 'D' : 'F', pathTemplate);
+        const int r = folder ? ::mkdir(pathTemplate.c_str(), 0700)
+                             : ::open(pathTemplate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (r >= 0 || errno != EEXIST) return r;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+} // namespace
+
+void SetTempJournalFolder(const fs::path& folder) {
+    TJournal& j = Journal();
+    std::lock_guard guard(j.Lock);
+    if (j.Folder == folder) return;
+    if (j.Fd >= 0) ::close(j.Fd);
+    j.Fd = -1;
+    j.Folder = folder;
+}
+
+int CreateRecordedFile(std::string& pathTemplate) {
+    return CreateRecorded(pathTemplate, false);
+}
+
+int CreateRecordedFolder(std::string& pathTemplate) {
+    return CreateRecorded(pathTemplate, true);
+}
+
+void RecordCommitted(const fs::path& partial) {
+    TJournal& j = Journal();
+    std::lock_guard guard(j.Lock);
+    if (j.Fd >= 0) AppendRecord(j, 'C', partial.string());
+}
+
+int SweepJournals(const fs::path& folder,
+                  const std::function<void(const std::vector<TJournalEntry>&)>& handle) {
+    int taken = 0;
+    std::error_code ec;
+    std::vector<fs::path> journals;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().rfind("lwjournal-", 0) == 0) journals.push_back(it->path());
+    for (const fs::path& p : journals) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) continue;
+        const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        // Held: its process runs (this one's own journal included).
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            continue;
+        }
+        std::string text;
+        char buf[65536];
+        for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
+            text.append(buf, static_cast<size_t>(n));
+        std::vector<TJournalEntry> entries;
+        size_t at = 0;
+        while (at < text.size()) {
+            size_t end = text.find('\n', at);
+            // A line the kill cut off names nothing certain.
+            if (end == std::string::npos) break;
+            const std::string line = text.substr(at, end - at);
+            at = end + 1;
+            if (line.size() < 3 || line[1] != ' ') continue;
+            const char k = line[0];
+            if (k != 'F' && k != 'D' && k != 'C') continue;
+            entries.push_back({static_cast<TJournalEntry::TKind>(k), fs::path(line.substr(2))});
+        }
+        if (handle) handle(entries);
+        ::unlink(p.c_str());
+        ::close(fd);
+        ++taken;
+    }
+    return taken;
 }
 
 bool IsPartialFileName(const std::string& name) {

@@ -11,10 +11,12 @@
 // a partial file of a running save from one a killed save left behind.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "uErrors.h"
 
@@ -67,5 +69,30 @@ private:
 // True when the file name looks like a partial file of TAtomicFile ("<name>.XXXXXX", six letters or
 // digits after the last dot, following a non-empty name).
 bool IsPartialFileName(const std::string& fileName);
+
+// ---- the record of temporary names
+// Every partial file and temporary folder the program makes is named in its process's journal
+// ("lwjournal-XXXXXX" in the journal folder) before it is created, and every partial file that became
+// its target is noted after the rename. A running process holds its journal under an exclusive flock;
+// the next start takes the journals no process holds and removes what they name (SweepJournals), so
+// nothing is judged by its name or its age. Without a journal folder nothing is recorded.
+void SetTempJournalFolder(const std::filesystem::path& folder);
+// Makes "<template without XXXXXX>" plus six random letters and digits, the name recorded first: a new
+// file (its descriptor, read-write, close-on-exec, mode 0600) or a new folder (0). -1 with errno set
+// when it cannot. pathTemplate ends in "XXXXXX" and is given the name made.
+int CreateRecordedFile(std::string& pathTemplate);
+int CreateRecordedFolder(std::string& pathTemplate);
+// A recorded partial file was renamed over its target.
+void RecordCommitted(const std::filesystem::path& partial);
+
+struct TJournalEntry {
+    enum TKind : char { jkFile = 'F', jkFolder = 'D', jkCommitted = 'C' };
+    TKind Kind;
+    std::filesystem::path Path;
+};
+// Calls handle with the entries of every journal in the folder that no running process holds (in the
+// order they were written), then removes that journal. Returns the number of journals taken.
+int SweepJournals(const std::filesystem::path& folder,
+                  const std::function<void(const std::vector<TJournalEntry>&)>& handle);
 
 } // namespace lw

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <system_error>
 
+#include "uErrors.h"
+
 namespace lw {
 
 namespace {
@@ -248,12 +250,14 @@ bool TIniFile::TextToFloat(std::string_view text, double& value) {
 std::string TIniFile::FloatToText(double value) {
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    if (r.ec != std::errc()) throw ELumiwash("Cannot write a number as text");
     return std::string(buf, r.ptr);
 }
 
 std::string TIniFile::SingleToText(float value) {
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    if (r.ec != std::errc()) throw ELumiwash("Cannot write a number as text");
     return std::string(buf, r.ptr);
 }
 

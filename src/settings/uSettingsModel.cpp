@@ -260,6 +260,7 @@ std::string TSettingsModel::FormatValue(TSettingId id) const {
     case TSettingKind::skFloat: {
         char buf[32];
         const auto r = std::to_chars(buf, buf + sizeof buf, s.F); // shortest text that reads back exactly
+        if (r.ec != std::errc()) throw ELumiwash("Cannot write setting " + std::string(d.Name) + " as text");
         return std::string(buf, r.ptr);
     }
     case TSettingKind::skColor:

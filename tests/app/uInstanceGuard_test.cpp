@@ -350,9 +350,9 @@ TEST(InstanceGuard, HandedOverFilesOpenFromTheEventLoopAndFailuresAreReported) {
     EXPECT_TRUE(reported);
 }
 
-// Every input the fuzzer kept (tests/data/fuzz/instance-socket) is read within the limits.
+// Every input the fuzzer kept (tests/data/fuzz/instance_message) is read within the limits.
 TEST(InstanceMessage, TheFuzzersReproducersAreReadWithinTheLimits) {
-    const std::filesystem::path dir = std::filesystem::path(LW_SOURCE_DIR) / "tests/data/fuzz/instance-socket";
+    const std::filesystem::path dir = std::filesystem::path(LW_SOURCE_DIR) / "tests/data/fuzz/instance_message";
     int files = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir)) {
         QFile f(QString::fromStdString(e.path().string()));

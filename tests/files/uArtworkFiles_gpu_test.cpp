@@ -21,8 +21,8 @@
 #include "uSimDataMan.h"
 #include "uTextureFiles.h"
 #include "uUndoManager.h"
-#include "uZipManager.h"
 #include "uUtilsFiles.h"
+#include "uZipManager.h"
 #include "uZlibMultiple.h"
 
 using namespace lw;
@@ -360,7 +360,8 @@ TEST_F(ArtworkFilesTest, SavingAsAFolderOntoALinkKeepsTheLink) {
     EXPECT_TRUE(FolderFiles(dir / "real" / "art") == FolderFiles(dir / "plain"));
     std::vector<std::string> names;
     for (const fs::path& f : {dir, dir / "real"})
-        for (const auto& e : fs::directory_iterator(f)) names.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(f))
+            names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"art", "link", "plain", "real"}));
 }
@@ -583,6 +584,130 @@ TEST_F(ArtworkFilesTest, PreviewBesideTheFileByAlphaMode) {
     if (const char* keep = std::getenv("LW_ARTIFACTS"))
         fs::copy_file(dir / "My_preview.jpg", fs::path(keep) / "artwork_preview.jpg",
                       fs::copy_options::overwrite_existing);
+}
+
+// A texture container holds its own <name>.raw and nothing else: one that also carries the artwork
+// information, another texture or a file for another folder is refused before anything changes, and
+// a package whose textures are each packed loads what its checks saw.
+TEST_F(ArtworkFilesTest, TextureContainersYieldTheirOwnTextureAlone) {
+    Start();
+    PaintThreeLayers();
+    ASSERT_TRUE(SaveArtwork(dir / "good", *Paper, true));
+    const std::vector<std::string> before = PaintingTexels();
+    const std::string savedName = CurrentArtworkFile.FFilenameWithFullPath;
+
+    // A container of the listed files (entry name: the file's own name) in the given folder texts.
+    auto container = [](const fs::path& z, const std::vector<std::pair<std::string, fs::path>>& files) {
+        TZlibMultiple m;
+        std::ofstream out(z, std::ios::binary | std::ios::trunc);
+        for (const auto& [folderText, file] : files)
+            m.CompressFileToContainer(file, folderText, out);
+    };
+    const fs::path parts = dir / "parts";
+    fs::create_directories(parts);
+    // A 4 x 4 underlay, a second paint map of the same size with other texels, and information that
+    // asks for 64 layers or holds junk.
+    std::string underlay(8 + 4 * 4 * 4, '\x20');
+    for (int k = 0; k < 8; ++k)
+        underlay[size_t(k)] = k == 0 || k == 4 ? '\x04' : '\0';
+    WriteAll(parts / "Underlay.raw", underlay);
+    std::string otherPaint = ReadAll(dir / "good" / "Ly01" / "Ly0PaintMap.raw");
+    std::fill(otherPaint.begin() + 8, otherPaint.end(), '\x33');
+    fs::create_directories(parts / "paint");
+    WriteAll(parts / "paint" / "Ly0PaintMap.raw", otherPaint);
+    fs::create_directories(parts / "layers64");
+    for (const char* n : {"ArtworkInfoUTF8.ini", "ArtworkInfo.ini"}) {
+        fs::copy_file(dir / "good" / n, parts / "layers64" / n);
+        SetIni(parts / "layers64" / n, "LayerCount", "64");
+    }
+    fs::create_directories(parts / "junk");
+    WriteAll(parts / "junk" / "ArtworkInfoUTF8.ini", "\x01\x02[Main]\nWidth=\xff\xfe\n");
+
+    auto withUnderlay = [&](const fs::path& f, const std::vector<std::pair<std::string, fs::path>>& extra) {
+        std::vector<std::pair<std::string, fs::path>> files = {{"", parts / "Underlay.raw"}};
+        files.insert(files.end(), extra.begin(), extra.end());
+        container(f / "Underlay.z", files);
+    };
+    struct TCase {
+        std::string Name;
+        std::function<void(const fs::path&)> Change;
+        std::string Names; // the refusal names this file
+    };
+    const std::vector<TCase> cases = {
+        {"the underlay carries both information files with 64 layers",
+         [&](const fs::path& f) {
+             withUnderlay(f, {{"", parts / "layers64" / "ArtworkInfoUTF8.ini"},
+                              {"", parts / "layers64" / "ArtworkInfo.ini"}});
+         },
+         "Underlay.z"},
+        {"the underlay carries junk information",
+         [&](const fs::path& f) {
+             withUnderlay(f, {{"", parts / "junk" / "ArtworkInfoUTF8.ini"}});
+         },
+         "Underlay.z"},
+        {"the underlay carries another paint map for layer 1",
+         [&](const fs::path& f) {
+             withUnderlay(f, {{"Ly01\\", parts / "paint" / "Ly0PaintMap.raw"}});
+         },
+         "Underlay.z"},
+        {"a flow map's container carries another paint map beside it",
+         [&](const fs::path& f) {
+             const fs::path flow = f / "Ly01" / "Ly0FlowMap.raw";
+             container(f / "Ly01" / "Ly0FlowMap.z", {{"", flow}, {"", parts / "paint" / "Ly0PaintMap.raw"}});
+             fs::remove(flow);
+         },
+         "Ly01/Ly0FlowMap.z"},
+        {"a container holds another texture in place of its own",
+         [&](const fs::path& f) {
+             container(f / "Ly02" / "Ly0FlowMap.z", {{"", parts / "paint" / "Ly0PaintMap.raw"}});
+             fs::remove(f / "Ly02" / "Ly0FlowMap.raw");
+         },
+         "Ly02/Ly0FlowMap.z"},
+        {"an empty container",
+         [&](const fs::path& f) {
+             container(f / "Ly00" / "Ly0DryPaintMap.z", {});
+             fs::remove(f / "Ly00" / "Ly0DryPaintMap.raw");
+         },
+         "Ly00/Ly0DryPaintMap"},
+    };
+    int n = 0;
+    for (const TCase& c : cases) {
+        const fs::path f = dir / ("case" + std::to_string(n++));
+        fs::copy(dir / "good", f, fs::copy_options::recursive);
+        c.Change(f);
+        // Opened as a folder and packed as an artwork file.
+        TZlibMultiple().CompressDirectory(f, true, fs::path(f.string() + ".qaw"));
+        for (const fs::path& p : {f, fs::path(f.string() + ".qaw")}) {
+            try {
+                OpenArtwork(p, *Paper);
+                ADD_FAILURE() << c.Name << ": opened with " << Paper->LayerManager->Count() << " layers";
+            } catch (const EArtworkFileError& e) {
+                EXPECT_NE(std::string(e.what()).find(c.Names), std::string::npos)
+                    << c.Name << ": " << e.what();
+            }
+            EXPECT_EQ(Paper->LayerManager->Count(), 3) << c.Name;
+            EXPECT_TRUE(PaintingTexels() == before) << c.Name;
+            EXPECT_EQ(Paper->PaintSimDimensons.GetPaintMapDim().Height, 192) << c.Name;
+            EXPECT_EQ(CurrentArtworkFile.FFilenameWithFullPath, savedName) << c.Name;
+        }
+    }
+
+    // Every texture packed on its own: the written package is checked as it stands (nothing is
+    // unpacked beside the containers), and the file opens to the same layers.
+    const std::vector<std::string> own = LayerOwnTexels();
+    FileIOManager.DoIndividualCompress = true;
+    struct TRestore {
+        ~TRestore() { FileIOManager.DoIndividualCompress = false; }
+    } restore;
+    ASSERT_TRUE(SaveArtwork(dir / "packed", *Paper, true)) << FileIOManager.LastErrorMsg;
+    const auto files = FolderFiles(dir / "packed");
+    EXPECT_TRUE(files.count("Ly01/Ly0PaintMap.z"));
+    for (const auto& [name, bytes] : files)
+        EXPECT_NE(fs::path(name).extension(), ".raw") << name;
+    ASSERT_TRUE(SaveArtwork(dir / "packed.qaw", *Paper, false)) << FileIOManager.LastErrorMsg;
+    Paper->ClearContent(false, pcWetPaint | pcSettledPaint);
+    OpenArtwork(dir / "packed.qaw", *Paper);
+    EXPECT_TRUE(LayerOwnTexels() == own);
 }
 
 TEST(ArtworkNames, PathSansExtStripsOnlyAtTheEnd) {

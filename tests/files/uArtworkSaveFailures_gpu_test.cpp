@@ -19,6 +19,7 @@
 
 #include "SimModuleTest.h"
 #include "uArtworkFiles.h"
+#include "uAtomicFile.h"
 #include "uFileIO.h"
 #include "uPaper.h"
 #include "uSaveStaging.h"
@@ -47,7 +48,8 @@ std::vector<std::string> Leftovers(const fs::path& folder) {
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string n = it->path().filename().string();
-        if (n.rfind("lwsave", 0) == 0 || n.rfind("lwload", 0) == 0 || n.find(".qaw.") != std::string::npos)
+        if (n.rfind("lwsave", 0) == 0 || n.rfind("lwload", 0) == 0 || n.find(".qaw.") != std::string::npos ||
+            IsPartialFileName(n))
             r.push_back(n);
     }
     return r;
@@ -188,6 +190,8 @@ TEST_F(ArtworkSaveFailures, KilledSaveChild) {
     const char* stage = std::getenv("LW_KILL_STAGE");
     if (!stage) GTEST_SKIP() << "run by KilledSavesLeaveTheOldFileAndTheNextStartSweeps";
     SetCustomTempFolder(std::getenv("LW_KILL_TEMP"));
+    // As the program does from its start: what it creates is recorded.
+    SetTempJournalFolder(std::getenv("LW_KILL_TEMP"));
     Start();
     Paint(2);
     static std::string wanted;
@@ -252,11 +256,19 @@ TEST_F(ArtworkSaveFailures, KilledSavesLeaveTheOldFileAndTheNextStartSweeps) {
             EXPECT_TRUE(ReadAll(dir / "art" / "a_preview.jpg") == oldPreview);
         }
         EXPECT_NO_THROW(OpenArtwork(target, *Paper));
-        // Something was left (the staging folder at least); the next start removes all of it.
+        // Something was left (the staging folder at least); the next start, in the same second as
+        // the kill, removes all of it, and puts the preview of a complete artwork beside it.
         EXPECT_FALSE(Leftovers(dir / "tmp").empty());
-        SweepSaveLeftovers(std::time(nullptr) + 1, {});
+        SweepSaveLeftovers(std::time(nullptr), {});
         EXPECT_EQ(Leftovers(dir / "tmp"), std::vector<std::string>{});
         EXPECT_EQ(Leftovers(dir / "art"), std::vector<std::string>{});
+        if (committed) {
+            EXPECT_FALSE(ReadAll(target) == oldArt);
+            EXPECT_FALSE(ReadAll(dir / "art" / "a_preview.jpg") == oldPreview)
+                << "the new preview was not placed";
+        } else {
+            EXPECT_TRUE(ReadAll(dir / "art" / "a_preview.jpg") == oldPreview);
+        }
     }
 }
 

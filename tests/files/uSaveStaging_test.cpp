@@ -5,14 +5,19 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 
 #include "FilesTestSupport.h"
+#include "uAtomicFile.h"
 #include "uSaveStaging.h"
 #include "uUtilsFiles.h"
 
@@ -87,6 +92,87 @@ TEST(SaveStaging, TheSweepRemovesOnlyOurStaleLeftovers) {
         EXPECT_TRUE(fs::exists(kept)) << kept;
 }
 
+// Runs `work` in a child process that is then killed (as a kill -9 would end the program), and
+// waits for it.
+void InAKilledChild(const fs::path& temp, const std::function<void()>& work) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // The child records into a journal of its own.
+        SetTempJournalFolder("");
+        SetTempJournalFolder(temp);
+        work();
+        ::kill(::getpid(), SIGKILL);
+        ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended before its kill";
+}
+
+// What the journals record goes at the next start whatever the time or the name: a save killed in
+// the same second as the restart, partial names of any six letters, the partial files of
+// configuration and preview writes; a save killed after its artwork was in place puts its staged
+// preview beside the artwork, one killed before leaves the old preview.
+TEST(SaveStaging, TheSweepTakesWhatKilledRunsRecorded) {
+    const fs::path dir = CaseFolder();
+    const fs::path temp = dir / "tmp", art = dir / "art";
+    fs::create_directories(temp);
+    fs::create_directories(art);
+    TTempScope scope(temp);
+    WriteAll(art / "a.qaw", "old artwork");
+    WriteAll(art / "a_preview.jpg", "old preview");
+    WriteAll(art / "b.qaw", "old artwork b");
+    WriteAll(art / "b_preview.jpg", "old preview b");
+
+    // A save of a killed within the pack, the same second as the restart; partial files of a
+    // configuration file and a preview beside it.
+    InAKilledChild(temp, [&] {
+        TSaveStaging staging(art / "a.qaw");
+        WriteAll(staging.Root() / "a_preview.jpg", "new preview");
+        TAtomicFile partial(art / "a.qaw");
+        partial.Write("half an artwork");
+        TAtomicFile cfg(art / "Settings.cfg"), preview(art / "c_preview.jpg");
+        cfg.Write("[Main]");
+        ::kill(::getpid(), SIGKILL);
+    });
+    // A save of b killed after its artwork was renamed into place, before the preview followed.
+    InAKilledChild(temp, [&] {
+        TSaveStaging staging(art / "b.qaw");
+        WriteAll(staging.Root() / "b_preview.jpg", "new preview b");
+        TAtomicFile partial(art / "b.qaw");
+        partial.Write("new artwork b");
+        partial.Commit();
+        ::kill(::getpid(), SIGKILL);
+    });
+    // A journal naming a partial whose suffix has neither a capital nor a digit.
+    WriteAll(art / "d.qaw.abcdef", "partial");
+    WriteAll(temp / "lwjournal-zzzzzz",
+             "F " + (art / "d.qaw.abcdef").string() + "\nF " + (art / "cut").string());
+    WriteAll(art / "cut", "a line the kill cut off names nothing");
+    const auto before = Tree(temp);
+    EXPECT_GE(before.size(), 3u);
+
+    SweepSaveLeftovers(std::time(nullptr), {});
+    std::map<std::string, std::string> left;
+    for (const auto& e : fs::directory_iterator(art))
+        left[e.path().filename().string()] = ReadAll(e.path());
+    const std::map<std::string, std::string> expected = {{"a.qaw", "old artwork"},
+                                                         {"a_preview.jpg", "old preview"},
+                                                         {"b.qaw", "new artwork b"},
+                                                         {"b_preview.jpg", "new preview b"},
+                                                         {"cut", "a line the kill cut off names nothing"}};
+    EXPECT_EQ(left, expected);
+    // Nothing of the killed runs is left in the temporary folder but this run's own journal.
+    int journals = 0;
+    for (const auto& e : fs::directory_iterator(temp)) {
+        EXPECT_EQ(e.path().filename().string().rfind("lwjournal-", 0), 0u) << e.path();
+        ++journals;
+    }
+    EXPECT_LE(journals, 1);
+    SetTempJournalFolder("");
+}
+
 TEST(SaveStaging, AFailedWriteIsToldInPlainWordsWithoutTemporaryPaths) {
     const fs::path dir = CaseFolder();
     fs::create_directories(dir / "tmp");
@@ -105,7 +191,7 @@ TEST(SaveStaging, AFailedWriteIsToldInPlainWordsWithoutTemporaryPaths) {
         {ENOENT, art, "The folder " + (dir / "My Art").string() + " does not exist."},
         {ENAMETOOLONG, art, "The name a.qaw is too long."},
         {ENOSPC, dir / "tmp" / "lwsaveAb12Cd" / "pkg" / "Ly00" / "Ly0PaintMap.raw",
-         "There is no space left on the disk holding the temporary folder."},
+         "There is no space left on the disk holding the temporary folder " + (dir / "tmp").string() + "."},
         // The user's own artwork may lie in the temporary folder: it is named as it is.
         {EACCES, dir / "tmp" / "mine" / "a.qaw",
          "You may not write to " + (dir / "tmp" / "mine").string() + "."},

@@ -190,6 +190,9 @@ TEST_F(TextureFilesTest, FilesThatDoNotCheckOut) {
         {"zero width", Header(0, 4) + std::string(16, '\1')},
         {"negative height", Header(4, -4) + std::string(64, '\1')},
         {"larger than the texture", Header(8, 8) + std::string(256, '\1')},
+        // It would leave the rest of the texture as it was.
+        {"smaller than the texture", Header(2, 2) + std::string(16, '\1')},
+        {"narrower than the texture", Header(2, 4) + std::string(32, '\1')},
         {"beyond the GPU", Header(1 << 20, 1) + std::string(16, '\1')},
         {"no header", "abc"},
     };

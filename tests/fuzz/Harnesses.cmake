@@ -12,9 +12,12 @@ set(LW_FUZZ_HARNESSES
   curves
   presets
   text_lists
+  gradient_presets
+  settings_presets
 )
 # What the harnesses link (LW_FUZZ_LIBS_<name> for one that needs less).
 set(LW_FUZZ_LIBS lw_files lw_input lw_settings)
 set(LW_FUZZ_LIBS_image_import lw_imageio)
 set(LW_FUZZ_LIBS_presets lw_platform)
 set(LW_FUZZ_LIBS_text_lists lw_platform)
+set(LW_FUZZ_LIBS_settings_presets lw_settings)

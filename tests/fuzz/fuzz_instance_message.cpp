@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     QStringList again;
-    if (lw::ParseInstanceMessage(lw::ComposeInstanceMessage(params), again) != lw::TInstanceMessage::imComplete ||
+    if (lw::ParseInstanceMessage(lw::ComposeInstanceMessage(params), again) !=
+            lw::TInstanceMessage::imComplete ||
         again != params)
         std::abort();
     return 0;

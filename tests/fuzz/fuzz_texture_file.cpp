@@ -1,4 +1,7 @@
 // Texture files: a .z unpacked beside itself, and a .raw's texels turned into a picture.
+#include <cstdlib>
+#include <filesystem>
+
 #include "FuzzEntry.h"
 #include "uLittleEndian.h"
 #include "uTextureFiles.h"
@@ -15,6 +18,11 @@ LW_FUZZ_TARGET(texture_file) {
     try {
         DecompressTextureFile(z, folder);
     } catch (const std::exception&) {
+    }
+    // A texture container yields its own texture file and nothing else.
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        if (name != "Tex.z" && name != "Tex.raw") std::abort();
     }
     // The same bytes as a .raw: width, height, texels.
     if (size >= 8) {

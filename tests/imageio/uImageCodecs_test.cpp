@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -165,6 +166,139 @@ TEST(ImageCodecs, ClaimedSizesAndCutOffDataAreRefused) {
     // The largest allowed side still decodes (the header check is not off by one).
     EXPECT_EQ(DecodeImage(EncodePNG(Gradient(kMaxImageSideWithoutGL, 2, false))).Width,
               kMaxImageSideWithoutGL);
+}
+
+// A PNG of the given IHDR values around the given (already compressed) picture data.
+std::string PNGAround(uint32_t w, uint32_t h, int depth, int colorType, bool interlaced,
+                      const std::string& idat) {
+    std::string png = "\x89PNG\r\n\x1a\n";
+    auto chunk = [&png](const char* type, const std::string& body) {
+        std::string c = type + body;
+        auto put32 = [](std::string& to, uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                to += char((v >> (24 - 8 * i)) & 0xFF);
+        };
+        put32(png, uint32_t(body.size()));
+        png += c;
+        put32(png, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(c.data()), uInt(c.size()))));
+    };
+    std::string ihdr;
+    for (uint32_t v : {w, h})
+        for (int i = 0; i < 4; ++i)
+            ihdr += char((v >> (24 - 8 * i)) & 0xFF);
+    ihdr += {char(depth), char(colorType), 0, 0, char(interlaced ? 1 : 0)};
+    chunk("IHDR", ihdr);
+    chunk("IDAT", idat);
+    chunk("IEND", "");
+    return png;
+}
+
+// Filtered rows (filter byte 0, then the packed pixels) of a picture whose pixel bytes are all
+// `fill`, compressed; interlaced: the seven reduced pictures of Adam7 one after the other.
+std::string PictureData(uint32_t w, uint32_t h, int bitsPerPixel, bool interlaced, unsigned char fill) {
+    z_stream z{};
+    deflateInit(&z, 9);
+    std::string out;
+    std::vector<unsigned char> buf(1 << 16);
+    auto feed = [&](const std::string& bytes, int flush) {
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+        z.avail_in = uInt(bytes.size());
+        do {
+            z.next_out = buf.data();
+            z.avail_out = uInt(buf.size());
+            deflate(&z, flush);
+            out.append(reinterpret_cast<char*>(buf.data()), buf.size() - z.avail_out);
+        } while (z.avail_out == 0);
+    };
+    struct TPass {
+        uint32_t X0, Y0, DX, DY;
+    };
+    const std::vector<TPass> passes =
+        interlaced ? std::vector<TPass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                        {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}
+                   : std::vector<TPass>{{0, 0, 1, 1}};
+    for (const TPass& p : passes) {
+        const uint32_t pw = w > p.X0 ? (w - p.X0 + p.DX - 1) / p.DX : 0;
+        const uint32_t ph = h > p.Y0 ? (h - p.Y0 + p.DY - 1) / p.DY : 0;
+        if (pw == 0) continue;
+        const std::string row =
+            std::string(1, '\0') + std::string((uint64_t(pw) * bitsPerPixel + 7) / 8, char(fill));
+        for (uint32_t y = 0; y < ph; ++y)
+            feed(row, Z_NO_FLUSH);
+    }
+    feed("", Z_FINISH);
+    deflateEnd(&z);
+    return out;
+}
+
+// The peak resident memory since the last reset, and the reset (Linux: /proc/self/clear_refs).
+int64_t PeakRssKiB() {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6));
+    return -1;
+}
+void ResetPeakRss() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// A picture of few bits a pixel is checked against what its compressed data gives before the
+// 32-bit pixels are taken: 33 KB of junk claiming 16384 x 16384 at one bit a pixel is refused with
+// zlib's reason and without the picture's gigabyte, while real pictures of every bit depth, plain
+// and interlaced, of that size too, still decode.
+TEST(ImageCodecs, LowBitDepthJunkCostsNoPictureMemory) {
+    std::string junk(33400, '\0');
+    uint32_t seed = 7;
+    for (char& c : junk)
+        c = char((seed = seed * 1664525u + 1013904223u) >> 24);
+    junk[0] = '\x12'; // not a zlib header
+    const std::string png = PNGAround(16384, 16384, 1, 0, false, junk);
+    ResetPeakRss();
+    const int64_t before = PeakRssKiB();
+    try {
+        DecodePNG(png);
+        ADD_FAILURE() << "decoded";
+    } catch (const ELumiwash& e) {
+        EXPECT_NE(std::string(e.what()).find("incorrect header check"), std::string::npos) << e.what();
+    }
+    ASSERT_GT(before, 0);
+    EXPECT_LT(PeakRssKiB() - before, 100 * 1024) << "KiB beyond the start";
+
+    // Data that is a real zlib stream but ends before the picture does: refused the same way.
+    const std::string cut = PictureData(16384, 16384, 1, false, 0x55).substr(0, 20000);
+    EXPECT_THROW(DecodePNG(PNGAround(16384, 16384, 1, 0, false, cut)), ELumiwash);
+
+    struct TPicture {
+        uint32_t W, H;
+        int Depth, ColorType;
+        bool Interlaced;
+    };
+    const TPicture pictures[] = {
+        {1, 1, 1, 0, true},   {3, 5, 1, 0, true},   {9, 9, 2, 0, true},
+        {17, 3, 4, 3, true},  {2, 1, 8, 2, true},   {33, 31, 16, 6, true},
+        {31, 2, 1, 0, false}, {5, 7, 16, 4, false}, {16384, 16384, 1, 0, false},
+    };
+    for (const TPicture& p : pictures) {
+        SCOPED_TRACE(std::to_string(p.W) + " x " + std::to_string(p.H) + " depth " + std::to_string(p.Depth) +
+                     " type " + std::to_string(p.ColorType) + (p.Interlaced ? " interlaced" : ""));
+        const int channels = p.ColorType == 2 ? 3 : p.ColorType == 4 ? 2 : p.ColorType == 6 ? 4 : 1;
+        std::string data = PictureData(p.W, p.H, p.Depth * channels, p.Interlaced, 0);
+        std::string picture = PNGAround(p.W, p.H, p.Depth, p.ColorType, p.Interlaced, data);
+        if (p.ColorType == 3) {
+            // A palette of one black entry before the picture data.
+            const std::string plte = std::string("\0\0\0\x03PLTE\0\0\0", 11);
+            const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>("PLTE\0\0\0"), 7));
+            std::string withPalette = picture.substr(0, 33) + plte;
+            for (int i = 0; i < 4; ++i)
+                withPalette += char((crc >> (24 - 8 * i)) & 0xFF);
+            picture = withPalette + picture.substr(33);
+        }
+        TPixels32 px;
+        ASSERT_NO_THROW(px = DecodePNG(picture));
+        EXPECT_EQ(px.Width, int32_t(p.W));
+        EXPECT_EQ(px.Height, int32_t(p.H));
+        EXPECT_EQ(px.Pixels.front() & 0xFFFFFF, 0u);
+    }
 }
 
 TEST(ImageCodecs, ResizeIsBilinearAndKeepsFlatColours) {

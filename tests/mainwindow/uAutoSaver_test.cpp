@@ -100,22 +100,41 @@ TEST(AutoSaver, NamesByMinuteAndAPendingSaveRunsOnceTheUserRests) {
     EXPECT_FALSE(r.Saver.GotChangeSinceLastSave());
 }
 
-TEST(AutoSaver, AFailedSaveKeepsTheChangeMarkAndSaysWhy) {
+// A failing auto-save is told once with its reason, not at every tick it is tried again; the first
+// one that works again is told too, and a later failure is told anew. A pack in the background tells
+// its end through NoteSaveResult.
+TEST(AutoSaver, AFailedSaveKeepsTheChangeMarkAndIsToldOnceUntilItWorksAgain) {
     Rig r;
+    std::vector<std::string> notices;
+    r.Saver.Host.Notice = [&notices](const std::string& t) { notices.push_back(t); };
+    r.Saver.Host.LastSaveError = [] {
+        return std::string("There is no space left on the disk holding /art.");
+    };
     r.Saver.SetGotChangeSinceLastSave(true);
     r.SaveOk = false;
     r.Clock.Advance(60000);
     EXPECT_TRUE(r.Saver.GotChangeSinceLastSave()) << "tried again at the next tick";
-    r.SaveThrows = true;
-    r.Clock.Advance(60000);
     ASSERT_EQ(r.Errors.size(), 1u);
-    EXPECT_NE(r.Errors[0].find("disk gone"), std::string::npos);
+    EXPECT_NE(r.Errors[0].find("There is no space left on the disk holding /art."), std::string::npos);
+    r.SaveThrows = true;
+    for (int tick = 0; tick < 5; ++tick)
+        r.Clock.Advance(60000);
+    EXPECT_EQ(r.Errors.size(), 1u) << "told once";
+    EXPECT_TRUE(r.Saver.Failing());
     EXPECT_TRUE(r.Saver.GotChangeSinceLastSave());
     EXPECT_FALSE(r.Saver.AutoSavingInProgress());
     r.SaveThrows = false;
     r.SaveOk = true;
     r.Clock.Advance(60000);
     EXPECT_FALSE(r.Saver.GotChangeSinceLastSave());
+    EXPECT_FALSE(r.Saver.Failing());
+    EXPECT_EQ(notices.size(), 1u) << "told when it works again";
+    // Packed in the background: its failure arrives at the save's end, and is told anew.
+    r.Saver.NoteSaveResult(false, "disk gone");
+    ASSERT_EQ(r.Errors.size(), 2u);
+    EXPECT_NE(r.Errors[1].find("disk gone"), std::string::npos);
+    r.Saver.NoteSaveResult(true, "");
+    EXPECT_EQ(notices.size(), 2u);
 }
 
 TEST(AutoSaver, AnUnusableFolderFallsBackToTheDefault) {

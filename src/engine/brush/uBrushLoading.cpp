@@ -9,6 +9,7 @@
 #include "uBrushColorHSL.h"
 #include "uClock.h"
 #include "uConsole.h"
+#include "uErrors.h"
 #include "uUtils.h"
 #include "uVeryEasyWetness.h"
 
@@ -478,13 +479,23 @@ bool TBrushLoading::LoadColorGradient(const TGradientStorage& aStorageColors) {
         const std::string key = kGradientKey + "_Stop" + std::to_string(i);
         const auto s = aStorageColors.ReadString(key);
         if (!s) break;
+        float v = 0.0f;
         if (s->rfind("00", 0) == 0) {
-            stops.push_back(aStorageColors.ReadFloat(key, -1));
+            v = aStorageColors.ReadFloat(key, -1);
         } else {
             // A stop that is not a number reads 0.
-            const auto v = ParseDecimal(*s);
-            stops.push_back(v ? *v : 0.0f);
+            const auto d = ParseDecimal(*s);
+            v = d ? *d : 0.0f;
         }
+        // A stop lies on the ramp: outside it is clamped; one that is no finite number refuses the
+        // whole gradient.
+        if (!std::isfinite(v)) {
+            if (Console)
+                Console->Display("Stored colour gradient ignored: stop " + std::to_string(i) + " is " + *s,
+                                 1);
+            return false;
+        }
+        stops.push_back(std::clamp(v, 0.0f, 1.0f));
     }
     if (int(colors.size()) != n || int(stops.size()) != n) {
         if (Console)
@@ -506,9 +517,12 @@ void TBrushLoading::SaveColorGradient(TGradientStorage& aStorageColors) const {
     for (size_t i = 0; i < colors.size(); ++i) {
         aStorageColors.WriteString(kGradientKey + "_Color" + std::to_string(i),
                                    IntToHexText(int32_t(colors[i])));
+        // Stops lie on the ramp (0 .. 1): one that does not is written as the nearest end, one that
+        // is no number as 0, so the text is always "0.000" .. "1.000".
+        const float stop = std::isnan(stops[i]) ? 0.0f : std::clamp(stops[i], 0.0f, 1.0f) + 0.0f; // -0 as 0
         char buf[32];
-        auto [p, ec] = std::to_chars(buf, buf + sizeof buf, stops[i], std::chars_format::fixed, 3);
-        (void)ec;
+        const auto [p, ec] = std::to_chars(buf, buf + sizeof buf, stop, std::chars_format::fixed, 3);
+        if (ec != std::errc()) throw ELumiwash("Cannot write gradient stop " + std::to_string(i));
         aStorageColors.WriteString(kGradientKey + "_Stop" + std::to_string(i), std::string(buf, p));
     }
 }

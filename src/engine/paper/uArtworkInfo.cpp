@@ -277,6 +277,12 @@ bool LoadArtworkInfoFromINIFile(const std::filesystem::path& FileName, TPaintSim
     const TIniFile ini(FileName);
     if (ini.LoadFailed())
         throw EArtworkInfoError("damaged artwork information: " + FileName.string() + " cannot be read");
+    LoadArtworkInfoFromINI(ini, Dims, Info, ReadVersion, Links);
+    return true;
+}
+
+void LoadArtworkInfoFromINI(const TIniFile& ini, TPaintSimDimensons& Dims, TArtworkInfo& Info,
+                            int32_t& ReadVersion, const TArtworkInfoLinks& Links) {
     auto ri = [&ini](const std::string& key, int32_t def) { return ini.ReadInteger(kMain, key, def); };
     auto rf = [&ini](const std::string& key, float def) {
         const double v = ini.ReadFloat(kMain, key, def);
@@ -396,7 +402,6 @@ bool LoadArtworkInfoFromINIFile(const std::filesystem::path& FileName, TPaintSim
             Links.SetLayerNameAlphaVisible(
                 i, ini.ReadString(kMain, Key("LayerName_", i), DefaultLayerName(Links, i)),
                 rf(Key("LayerOpacity_", i), 1.0f), rb(Key("LayerVisible_", i), true));
-    return true;
 }
 
 bool LoadArtworkInfoFromTextFile(const std::filesystem::path& FileName, TPaintSimDimensons& Dims,
@@ -406,8 +411,14 @@ bool LoadArtworkInfoFromTextFile(const std::filesystem::path& FileName, TPaintSi
     std::string err;
     const std::optional<std::string> bytes = ReadFileBytes(FileName, &err);
     if (!bytes) throw EArtworkInfoError("damaged artwork information: " + err);
+    LoadArtworkInfoFromText(*bytes, Dims, Info, Version);
+    return true;
+}
+
+void LoadArtworkInfoFromText(const std::string& bytes, TPaintSimDimensons& Dims, TArtworkInfo& Info,
+                             int32_t& Version) {
     std::vector<std::vector<double>> lines;
-    std::istringstream in(*bytes);
+    std::istringstream in(bytes);
     for (std::string line; std::getline(in, line);) {
         std::istringstream words(line);
         std::vector<double> numbers;
@@ -446,7 +457,6 @@ bool LoadArtworkInfoFromTextFile(const std::filesystem::path& FileName, TPaintSi
     num(6, 0, Info.LayerBlend[0]);
     num(7, 0, Info.LayerBlend[1]);
     Info.DataFormat = 0;
-    return true;
 }
 
 } // namespace lw

@@ -23,6 +23,8 @@
 
 namespace lw {
 
+class TIniFile;
+
 enum TAlphaMode : uint8_t { amNoAlpha, amTranslucent, amBlend, amMasked };
 enum TPaperTexMode : uint8_t { ptFullPaperTex, ptMarkOnly, ptNoPaperTex };
 enum TPaperColorMode : uint8_t { pcFullColor, pcBaseColorOnly, pcTintColorOnly, pcNoColor };
@@ -252,5 +254,10 @@ bool LoadArtworkInfoFromINIFile(const std::filesystem::path& FileName, TPaintSim
 // The old line-based "ArtworkInfo.txt". False when the file does not exist.
 bool LoadArtworkInfoFromTextFile(const std::filesystem::path& FileName, TPaintSimDimensons& Dims,
                                  TArtworkInfo& Info, int32_t& Version);
+// The same readers on content already in memory (a file read once and checked).
+void LoadArtworkInfoFromINI(const TIniFile& ini, TPaintSimDimensons& Dims, TArtworkInfo& Info,
+                            int32_t& ReadVersion, const TArtworkInfoLinks& Links);
+void LoadArtworkInfoFromText(const std::string& bytes, TPaintSimDimensons& Dims, TArtworkInfo& Info,
+                             int32_t& Version);
 
 } // namespace lw

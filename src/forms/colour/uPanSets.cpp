@@ -61,7 +61,9 @@ QStringList Tokens(const QString& text) {
 
 TColor Lerp(TColor a, TColor b, float t) {
     const TVector4f x = ColorToVector4f(a), y = ColorToVector4f(b);
-    auto ch = [t](float p, float q) { return uint8_t(std::clamp(RoundHalfEven((p + (q - p) * t) * 255.0), 0, 255)); };
+    auto ch = [t](float p, float q) {
+        return uint8_t(std::clamp(RoundHalfEven((p + (q - p) * t) * 255.0), 0, 255));
+    };
     return RGBColor(ch(x.r, y.r), ch(x.g, y.g), ch(x.b, y.b));
 }
 
@@ -100,8 +102,42 @@ QString ExportPanSetText(const QString& SetName, const QStringList& Colors) {
     return out;
 }
 
+namespace {
+
+// The colour of a "#RRGGBB" token as the palettes store it.
+QString PanTextOfCode(const QString& t) {
+    const int red = t.mid(1, 2).toInt(nullptr, 16), green = t.mid(3, 2).toInt(nullptr, 16),
+              blue = t.mid(5, 2).toInt(nullptr, 16);
+    return QString::fromStdString(ColorToText(RGBColor(uint8_t(red), uint8_t(green), uint8_t(blue))));
+}
+
+// The text as ExportPanSetText writes it: a name line, then only "#RRGGBB" lines, each ending in
+// CR LF. Its name line is the name as it stands and never a colour ("Decade", "Set 123456").
+bool ReadExportedPanSet(const QString& text, TPanSetImport& r) {
+    if (!text.endsWith("\r\n")) return false;
+    QStringList lines = text.split("\r\n");
+    lines.removeLast();
+    if (lines.size() < 2) return false;
+    static const QRegularExpression code("^#[0-9A-Fa-f]{6}$");
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        if (!code.match(lines[i]).hasMatch()) return false;
+    if (lines[0].contains('\r') || lines[0].contains('\n')) return false;
+    r.Name = lines[0];
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        if (r.Colors.size() >= kLargestMaxPanCount) {
+            ++r.Dropped;
+            continue;
+        }
+        r.Colors << PanTextOfCode(lines[i]);
+    }
+    return true;
+}
+
+} // namespace
+
 TPanSetImport ImportPanSetText(const QString& Text) {
     TPanSetImport r;
+    if (ReadExportedPanSet(Text.left(kPanSetTextLimit), r)) return r;
     QString text = Text.left(kPanSetTextLimit);
     // A code glued to other text ("color:#FFF", "stroke#A0B0C0") becomes a token of its own.
     text.replace("#", "$#");
@@ -125,9 +161,7 @@ TPanSetImport ImportPanSetText(const QString& Text) {
             ++r.Dropped;
             continue;
         }
-        const int red = t.mid(1, 2).toInt(nullptr, 16), green = t.mid(3, 2).toInt(nullptr, 16),
-                  blue = t.mid(5, 2).toInt(nullptr, 16);
-        r.Colors << QString::fromStdString(ColorToText(RGBColor(uint8_t(red), uint8_t(green), uint8_t(blue))));
+        r.Colors << PanTextOfCode(t);
     }
     return r;
 }
@@ -168,7 +202,8 @@ void SortPansBySaturation(std::vector<TColor>& Colors) {
 }
 
 QImage GeneratePanSetThumbnail(const QStringList& Colors, QSize Size, bool Ryb) {
-    if (Size.width() < 1 || Size.height() < 1) throw ELumiwash("Unable to draw a pan set thumbnail of that size");
+    if (Size.width() < 1 || Size.height() < 1)
+        throw ELumiwash("Unable to draw a pan set thumbnail of that size");
     QImage img(Size, QImage::Format_RGB32);
     const int n = int(Colors.size());
     if (n == 0) {

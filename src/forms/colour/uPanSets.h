@@ -50,7 +50,9 @@ struct TPanSetImport {
     int Dropped = 0;    // codes found beyond kLargestMaxPanCount
     bool Found() const { return !Colors.isEmpty(); }
 };
-// Reads "#RRGGBB" codes (and bare six-digit codes) from any text: style sheets, lists, prose.
+// Reads "#RRGGBB" codes (and bare six-digit codes) from any text: style sheets, lists, prose. Text
+// in the form ExportPanSetText writes is read back as it was written: its first line is the name,
+// whatever it holds, and the codes below are the colours.
 TPanSetImport ImportPanSetText(const QString& Text);
 
 // The random set of N pans: N random colours (channels 0..254), then laid out as gradients over

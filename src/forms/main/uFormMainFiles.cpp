@@ -71,13 +71,19 @@ void TFormMain::CreateFileActions() {
     ops.Host.SetSaveExportCopyEnabled = [this](bool on) {
         for (QAction* a : {Action_Save_Artwork, Action_SaveAs, Action_SaveAsFolder})
             if (a) a->setEnabled(on);
-        if (Action_Export_Snapshot) Action_Export_Snapshot->setEnabled(on && static_cast<bool>(FArtworkOps->Host.ShowSnapshotExportDialog));
+        if (Action_Export_Snapshot)
+            Action_Export_Snapshot->setEnabled(on &&
+                                               static_cast<bool>(FArtworkOps->Host.ShowSnapshotExportDialog));
         if (Action_Copy) Action_Copy->setEnabled(on);
         if (FLogic->AutoSaver) FLogic->AutoSaver->Unlocked = on;
     };
     if (FLogic->AutoSaver) {
         TAutoSaver* saver = FLogic->AutoSaver.get();
         if (!ops.Host.AutoSaveFolder) ops.Host.AutoSaveFolder = [saver] { return saver->AutoSaveFolder(); };
+        if (!ops.Host.AutoSaveEnded)
+            ops.Host.AutoSaveEnded = [saver](bool ok, const std::string& why) {
+                saver->NoteSaveResult(ok, why);
+            };
         // "\": the auto-saver's step at once (saves when the user rests, else leaves a pending save).
         auto* autoSaveNow = new QAction(this);
         autoSaveNow->setObjectName("Action_AutoSaveNow");

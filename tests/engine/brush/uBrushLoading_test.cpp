@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 
 #include "uBrushFootprint.h"
@@ -206,6 +207,47 @@ TEST(BrushLoading, GradientKeysRoundTrip) {
     for (const char* n : {"0", "1025", "-3"}) {
         s.values["GradientEditor_Color_NodeCount"] = n;
         EXPECT_FALSE(g.loading.LoadColorGradient(s)) << n;
+    }
+}
+
+// Stops of every float class: what is written is always a stop of the ramp ("0.000" .. "1.000"),
+// never more than the number's own text; on reading, a stop outside the ramp is clamped and one that
+// is no finite number leaves the gradient as it was.
+TEST(BrushLoading, GradientStopsOfEveryFloatClass) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    struct TRow {
+        float Stop;
+        const char* Written;
+    };
+    const TRow rows[] = {{1e30f, "1.000"}, {-1e30f, "0.000"}, {3.4e38f, "1.000"}, {1e-45f, "0.000"},
+                         {-0.0f, "0.000"}, {nan, "0.000"},    {inf, "1.000"},     {-inf, "0.000"},
+                         {0.5f, "0.500"},  {1.0f, "1.000"}};
+    for (const TRow& r : rows) {
+        LoadingFixture f;
+        f.base.SetGradient({0xFF000000u, 0xFFFFFFFFu}, {0.0f, r.Stop});
+        MapStorage s;
+        f.loading.SaveColorGradient(s);
+        EXPECT_EQ(s.values["GradientEditor_Color_Stop1"], r.Written) << r.Stop;
+    }
+    struct TReadRow {
+        const char* Text;
+        bool Loads;
+        float Stop;
+    };
+    const TReadRow reads[] = {{"1e30", true, 1.0f}, {"-1e30", true, 0.0f}, {"1.5", true, 1.0f},
+                              {"-0", true, 0.0f},   {"1e-45", true, 0.0f}, {"inf", false, 0},
+                              {"nan", false, 0},    {"-inf", false, 0},    {"0.25", true, 0.25f}};
+    for (const TReadRow& r : reads) {
+        LoadingFixture f;
+        MapStorage s;
+        f.loading.SaveColorGradient(s);
+        s.values["GradientEditor_Color_Stop2"] = r.Text;
+        EXPECT_EQ(f.loading.LoadColorGradient(s), r.Loads) << r.Text;
+        EXPECT_FLOAT_EQ(f.base.GetStop(2), r.Loads ? r.Stop : 2.0f / 3) << r.Text;
+        for (int i = 0; i < f.base.StopCount(); ++i) {
+            EXPECT_GE(f.base.GetStop(i), 0.0f) << r.Text;
+            EXPECT_LE(f.base.GetStop(i), 1.0f) << r.Text;
+        }
     }
 }
 

@@ -80,10 +80,11 @@ TEST(PanSets, LoweringTheMaximumCutsColoursNotNames) {
 TEST(PanSets, StoredSetWithoutNamesReadsEmptyNames) {
     const std::map<std::string, std::string> stored = {
         {"Count", "3"}, {"Item0", "$000000FF"}, {"Item1", "clLime"}, {"Item2", "$00FF0000"}};
-    const TPanSliderColors c = TPanSlidersStorage::Read([&](const std::string& k) -> std::optional<std::string> {
-        const auto it = stored.find(k);
-        return it == stored.end() ? std::nullopt : std::optional(it->second);
-    });
+    const TPanSliderColors c =
+        TPanSlidersStorage::Read([&](const std::string& k) -> std::optional<std::string> {
+            const auto it = stored.find(k);
+            return it == stored.end() ? std::nullopt : std::optional(it->second);
+        });
     ASSERT_EQ(c.Colors.size(), 3u);
     EXPECT_EQ(c.Colors[1], clLime);
     EXPECT_EQ(c.Names, std::vector<std::string>(3, ""));
@@ -121,6 +122,31 @@ TEST(PanSets, ImportFindsCodesInAnyText) {
     }
     EXPECT_FALSE(ImportPanSetText("no colours here, #FFF is too short").Found());
     EXPECT_FALSE(ImportPanSetText("").Found());
+}
+
+// What the copy writes comes back as it was for any set name: a name that is a colour code, holds
+// one or looks like a code list is the name, never a pan.
+TEST(PanSets, ExportThenImportIsTheIdentityForAnyName) {
+    const QStringList colors = {Text(RGBColor(63, 32, 28)), Text(RGBColor(0, 0, 0)),
+                                Text(RGBColor(255, 254, 1))};
+    for (const QString& name :
+         {QString("Decade"), QString("Facade"), QString("Set 123456"), QString("CAFE00"), QString("#ABCDEF"),
+          QString("a:b/c*d?\\"), QString("$#112233$"), QString(" spaced "), QString(""), QString("Übermalung 🎨"),
+          QString("'quoted #102030'"), QString("x,y;z")}) {
+        const TPanSetImport r = ImportPanSetText(ExportPanSetText(name, colors));
+        EXPECT_EQ(r.Name, name);
+        ASSERT_EQ(r.Colors.size(), colors.size()) << name.toStdString();
+        for (qsizetype i = 0; i < colors.size(); ++i)
+            EXPECT_EQ(PanTextToColor(r.Colors[i]), PanTextToColor(colors[i])) << name.toStdString();
+    }
+    // The largest set and more: the codes past it are counted as dropped, as in any text.
+    QStringList many;
+    for (int i = 0; i < kLargestMaxPanCount + 3; ++i)
+        many << Text(RGBColor(uint8_t(i), 0, 0));
+    const TPanSetImport r = ImportPanSetText(ExportPanSetText("Decade", many));
+    EXPECT_EQ(r.Name, "Decade");
+    EXPECT_EQ(r.Colors.size(), kLargestMaxPanCount);
+    EXPECT_EQ(r.Dropped, 3);
 }
 
 TEST(PanSets, ImportKeepsAtMostTheLargestSetAndReadsOneMebibyte) {
