@@ -39,7 +39,7 @@ TEST(BrushCanvasGui, TheCanvasShowsTheBrushOverThePaper) {
     // The brush fades out ten seconds after the last input, and a loaded machine can spend them
     // starting up: a pointer moved over the paper's middle wakes it, and the shots follow within
     // the next frames.
-    ASSERT_EQ(std::system(desktop.On("xdotool mousemove 640 500 sleep 0.2 mousemove 660 520 sleep 1").c_str()), 0);
+    ASSERT_EQ(std::system(desktop.On("xdotool mousemove 640 500 sleep 0.2 mousemove 660 520 sleep 3").c_str()), 0);
     run.Quit();
     ASSERT_EQ(run.Wait(), 0);
 
@@ -95,7 +95,7 @@ TEST(BrushCanvasGui, AMouseDragOnThePaperPaints) {
                        " sleep 0.5 mousedown 1";
     for (int i = 1; i <= steps; ++i)
         drag += " mousemove " + std::to_string(x0 + i * dx) + " " + std::to_string(y0 + i * dy) + " sleep 0.05";
-    drag += " mouseup 1 sleep 1"; // the frames after the release
+    drag += " mouseup 1 sleep 3"; // the frames after the release
     ASSERT_EQ(std::system(drag.c_str()), 0);
     run.Quit();
     ASSERT_EQ(run.Wait(), 0);

@@ -14,6 +14,7 @@
 #include <QToolButton>
 
 #include "SettingsWindowFixture.h"
+#include "uBrushVisuals.h"
 #include "uExPanel.h"
 #include "uFormSettings.h"
 #include "uFormSettingsBinding.h"
@@ -39,11 +40,30 @@ protected:
         for (int i = 0; i < 10; ++i)
             QCoreApplication::processEvents();
     }
-    // Painted pixels the canvas shows (blue over the white paper).
+    // Frames until what the canvas shows stops changing (the settle and the eraser's last dabs).
+    void FramesUntilThePaintRests() {
+        double last = -1;
+        for (int i = 0; i < 30; ++i) {
+            for (int f = 0; f < 10; ++f)
+                Frame();
+            const double now = PaintSum();
+            if (now == last) return;
+            last = now;
+        }
+    }
+    // Painted pixels the canvas shows (blue over the white paper), without the brush and the dot
+    // cursor over it: whether they still show depends on how long the machine took since the last
+    // move (the idle brush fades).
     double PaintSum() {
         GL->MakeCurrent();
+        TBrushVisuals& visuals = *Form->Logic().BrushVisuals;
+        const bool brush = visuals.DCBrushVisible->Visible, dot = visuals.HUDDotCursor->Visible;
+        visuals.DCBrushVisible->Visible = false;
+        visuals.HUDDotCursor->Visible = false;
         Form->Logic().RenderViewer();
         const QImage img = Form->ViewerImage();
+        visuals.DCBrushVisible->Visible = brush;
+        visuals.HUDDotCursor->Visible = dot;
         // Paint in the band the strokes cross, whatever the brush's colour: texels clearly darker
         // than the paper. The on-canvas icons and hints lie outside the band.
         double n = 0;
@@ -113,8 +133,7 @@ TEST_F(BrushPanelApp, DockedPanelSizesTheBrushAndPaintsAndErases) {
     QAction* settle = Form->findChild<QAction*>("Action_SettlePaint");
     ASSERT_NE(settle, nullptr);
     settle->trigger();
-    for (int i = 0; i < 30; ++i)
-        Frame();
+    FramesUntilThePaintRests();
     const double settled = PaintSum();
 
     QMenu* paint = Form->menuBar()->findChild<QMenu*>("MenuPaint");
@@ -131,8 +150,7 @@ TEST_F(BrushPanelApp, DockedPanelSizesTheBrushAndPaintsAndErases) {
         Frame();
     Drag(a, b, 24);
     EXPECT_TRUE(BrushHead->Eraser.IsErasing());
-    for (int i = 0; i < 20; ++i)
-        Frame();
+    FramesUntilThePaintRests();
     Shot("brush-panel-erasing.png");
     eraser->trigger(); // the eraser off again: the canvas shows the paint as it is
     Pump();
