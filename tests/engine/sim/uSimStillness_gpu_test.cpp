@@ -101,10 +101,12 @@ TEST_F(StillnessTest, AStrokeComesToRestWetAndNewPaintMovesItAgain) {
     ASSERT_TRUE(SimStepper.Stillness.Still()) << "still moving after " << took << " s";
     EXPECT_FALSE(Box().Empty()) << "the paint came to rest wet: not dry yet";
 
-    // Still paint stays still while nothing happens.
+    // Still paint stays at rest while nothing happens; the automatic settle that follows a stroke
+    // moves its pigment into the settled map once, and the paint comes to rest again after it.
     for (int f = 0; f < 90; ++f)
         SimStepper.Step(0.0, true);
-    EXPECT_TRUE(SimStepper.Stillness.Still());
+    EXPECT_LT(UntilStill(30.0), 30.0) << "the settled paint kept moving";
+    ASSERT_TRUE(SimStepper.Stillness.Still());
 
     // A drop written behind the stepper's back: moving again, then still again.
     TFlowDeposit d;
