@@ -22,7 +22,6 @@
 #include "uSettingsModel.h"
 #include "uSimDeposition.h"
 #include "uSimFlowPasses.h"
-#include "uSimStillness.h"
 #include "uSimMisc.h"
 #include "uSimStepper.h"
 #include "uSimStrokeEvents.h"
