@@ -10,6 +10,7 @@
 # Usage: check-start.sh [SECONDS]   (how long the window may take once the program runs; 120)
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+. "$root/tools/session-bus.sh"
 bound="${1:-120}"
 artifacts="$root/build/artifacts"
 mkdir -p "$artifacts"
@@ -31,6 +32,7 @@ fi
 server=0 manager=0 app=0
 cleanup() {
   [ "$app" -gt 0 ] && kill -KILL -- "-$app" 2>/dev/null
+  stop_session_bus
   for p in "$manager" "$server"; do
     if [ "$p" -gt 0 ]; then
       kill "$p" 2>/dev/null
@@ -59,6 +61,7 @@ export XDG_RUNTIME_DIR="$work/runtime"
 unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DOCUMENTS_DIR WAYLAND_DISPLAY
 # Mesa's software rasteriser is what this machine has; on a desktop the driver decides.
 export LIBGL_ALWAYS_SOFTWARE=1
+start_session_bus "$work"
 
 # The start command in a process group of its own, so that whatever it starts can be found.
 setsid "$root/tools/run-app.sh" >"$log" 2>&1 &
@@ -138,6 +141,10 @@ code=$?
 app_group=$app
 app=0
 [ "$code" = 0 ] || fail "the program exited with code $code after its window's close"
-left="$(pgrep -g "$app_group" 2>/dev/null | tr '\n' ' ')"
-[ -z "$left" ] || { kill -KILL -- "-$app_group" 2>/dev/null; fail "processes left behind: $left"; }
+left="$(pgrep -g "$app_group" 2>/dev/null | tr '\n' ',' | sed 's/,$//')"
+if [ -n "$left" ]; then
+  what="$(ps -o pid=,args= -p "$left" 2>/dev/null | tr '\n' ';')"
+  kill -KILL -- "-$app_group" 2>/dev/null
+  fail "processes left behind: $what"
+fi
 say "passed: the window showed and the program ended cleanly (screenshot $artifacts/run-app.png)"

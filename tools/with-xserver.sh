@@ -4,9 +4,11 @@
 # another reads back, or takes the keyboard focus another is waiting for.
 # Usage: with-xserver.sh COMMAND [ARG...]; the exit code is the command's.
 set -uo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/session-bus.sh"
 dir="$(mktemp -d "${TMPDIR:-/tmp}/lw-xserver.XXXXXX")"
 server=0
 stop() {
+  stop_session_bus
   if [ "$server" -gt 0 ]; then
     kill "$server" 2>/dev/null
     wait "$server" 2>/dev/null
@@ -30,4 +32,5 @@ if ! grep -q . "$dir/display" 2>/dev/null; then
   exit 1
 fi
 export DISPLAY=":$(head -n 1 "$dir/display")"
+start_session_bus "$dir"
 "$@"
