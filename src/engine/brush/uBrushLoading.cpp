@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <glm/common.hpp>
 
 #include "uBrushColorHSL.h"
 #include "uClock.h"
@@ -137,7 +138,10 @@ void TBrushLoading::UserLoadDabLoading(TVector4f aNewColor, float Pressure, doub
 
     TVector4f nc = aNewColor;
     if (aAlphaMode == laPreMultipliedRGBA) {
-        if (fromDepositedPaint && nc.a > 0) nc = TVector4f(nc.r / nc.a, nc.g / nc.a, nc.b / nc.a, nc.a);
+        // A read-back of paint is not strictly premultiplied (a channel may exceed the alpha):
+        // the colour is kept inside 0..1, where the stops' bytes hold it.
+        if (fromDepositedPaint && nc.a > 0)
+            nc = glm::clamp(TVector4f(nc.r / nc.a, nc.g / nc.a, nc.b / nc.a, nc.a), TVector4f(0.0f), TVector4f(1.0f));
         if (FSourceAlphaMode == aaAutoAlpha) {
             if (fromDepositedPaint)
                 nc = ReverseSimulatedAlpha(nc);

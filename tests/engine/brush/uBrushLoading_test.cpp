@@ -121,6 +121,24 @@ TEST(BrushLoading, DepositedPremultipliedPaintBecomesOpaque) {
     EXPECT_FLOAT_EQ(c.a, 1);
 }
 
+// Paint read back from the canvas may hold a channel above its alpha (red 1.0 at alpha 0.93): held
+// for many frames, the loading reaches red and stays there, never wrapping past a byte to black.
+TEST(BrushLoading, DepositedPaintBrighterThanItsAlphaLoadsWithoutWrapping) {
+    for (TSourceAlphaMode mode : {aaAutoAlpha, aaUserAlpha, aaRGBOnly}) {
+        LoadingFixture f;
+        f.loading.SetSourceAlphaMode(mode);
+        for (int frame = 0; frame < 60; ++frame) {
+            f.loading.DabLoadColor(TVector4f(1.0f, 0.06f, 0.06f, 0.93f), 1.0f, 1.0 / 60, laPreMultipliedRGBA, true,
+                                   false);
+            const TVector4f c = Color32ToVector4f(f.base.GetColor(0));
+            ASSERT_GE(c.r, c.b) << "mode " << int(mode) << ", frame " << frame;
+        }
+        const TVector4f c = Color32ToVector4f(f.base.GetColor(0));
+        EXPECT_GT(c.r, 0.95f) << "mode " << int(mode);
+        EXPECT_LT(c.g, 0.2f) << "mode " << int(mode);
+    }
+}
+
 TEST(BrushLoading, Adjustments) {
     LoadingFixture f;
     // Shift 0.25 of four stops rotates by one; -0.25 the other way; Flipped reverses.
