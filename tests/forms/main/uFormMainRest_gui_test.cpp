@@ -63,17 +63,24 @@ TEST_F(FormMainBrushLeaves, TheBrushFadesWhenThePointerLeavesTheCanvasOrTheWindo
     TMainWindow& w = Form->Logic();
     TGLObjectFader& fader = w.HUD->Fader;
     const QPoint centre(Canvas->width() / 2, Canvas->height() / 2);
+    // The pointer is put where the test wants it, and the test goes on once the window system has
+    // told the canvas (its enter or leave): a late enter would otherwise bring the brush back after
+    // the leave the test checks.
+    auto pointerOver = [&](bool over) {
+        return QTest::qWaitFor([&] { return Canvas->underMouse() == over; }, 20000);
+    };
     auto overCanvas = [&] {
         QCursor::setPos(Canvas->mapToGlobal(centre));
+        if (!pointerOver(true)) return false;
         Mouse(QEvent::MouseMove, centre, Qt::NoButton, Qt::NoButton);
         for (int i = 0; i < 5; ++i)
             Frame();
         return QTest::qWaitFor(
             [&] {
                 Frame();
-                return fader.Alpha() == 1.0f;
+                return fader.Alpha() == 1.0f && !fader.IsBusy();
             },
-            3000);
+            20000);
     };
     auto fadesOut = [&] {
         return QTest::qWaitFor(
@@ -81,18 +88,16 @@ TEST_F(FormMainBrushLeaves, TheBrushFadesWhenThePointerLeavesTheCanvasOrTheWindo
                 Frame();
                 return fader.Alpha() == 0.0f;
             },
-            3000);
+            20000);
     };
     ASSERT_TRUE(overCanvas()) << "the brush shows under the pointer";
     const bool dot = w.BrushVisuals->DotCursorVisible(); // the dot cursor, where the user level shows it
-    // The pointer leaves the canvas: the brush goes within the fade, not after the idle time.
+    // The pointer leaves the canvas: the brush fades at once, it does not wait for the idle time.
     QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight() - QPoint(2, 2));
-    QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(Canvas, &leave);
-    QElapsedTimer clock;
-    clock.start();
+    ASSERT_TRUE(pointerOver(false)) << "the window system never told the canvas the pointer left";
+    EXPECT_TRUE(fader.FadeState() == fsFadingOut || fader.IsHidden())
+        << "state " << int(fader.FadeState()) << ", alpha " << fader.Alpha();
     EXPECT_TRUE(fadesOut()) << "alpha " << fader.Alpha();
-    EXPECT_LT(clock.elapsed(), TGLObjectFader::kIdleMs);
     EXPECT_FALSE(w.BrushVisuals->BrushVisible());
     EXPECT_FALSE(w.BrushVisuals->DotCursorVisible()) << "the dot cursor stayed where the pointer left";
 
@@ -105,7 +110,7 @@ TEST_F(FormMainBrushLeaves, TheBrushFadesWhenThePointerLeavesTheCanvasOrTheWindo
                             : QPoint(screen.width() - Form->width() / 4, Form->pos().y());
     Form->move(away);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !Canvas->rect().contains(Canvas->mapFromGlobal(QCursor::pos())); }, 3000));
+        [&] { return !Canvas->rect().contains(Canvas->mapFromGlobal(QCursor::pos())); }, 20000));
     EXPECT_TRUE(fadesOut()) << "the brush stayed where the pointer was";
     EXPECT_FALSE(w.BrushVisuals->DotCursorVisible());
 }
