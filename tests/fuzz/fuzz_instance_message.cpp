@@ -5,9 +5,10 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "FuzzEntry.h"
 #include "uInstanceMessage.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+LW_FUZZ_TARGET(instance_message) {
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     QStringList params;
     const lw::TInstanceMessage r = lw::ParseInstanceMessage(bytes, params);

@@ -5,9 +5,10 @@
 
 #include <cstdlib>
 
+#include "FuzzEntry.h"
 #include "uPanSets.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+LW_FUZZ_TARGET(pan_set_text) {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     const lw::TPanSetImport any = lw::ImportPanSetText(text);
     if (any.Colors.size() > lw::kLargestMaxPanCount) std::abort();
