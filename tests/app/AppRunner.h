@@ -136,7 +136,9 @@ struct TAppRun {
         Pid = Spawn(args, Env, {}, StderrFile);
     }
     // The exit code, or -1 after the time-out (the process is then killed).
-    int Wait(int seconds = 60) {
+    // The bound only catches a program that hangs: a start on a loaded machine takes far longer than
+    // on an idle one.
+    int Wait(int seconds = 120) {
         if (Pid == 0) return LastStatus;
         auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (std::chrono::steady_clock::now() < end) {
@@ -174,7 +176,7 @@ struct TAppRun {
         return false;
     }
     int LastStatus = -2;
-    int Run(int seconds = 60) {
+    int Run(int seconds = 120) {
         Start();
         return Wait(seconds);
     }

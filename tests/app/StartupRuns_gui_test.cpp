@@ -257,7 +257,7 @@ TEST(Startup, AUsageLogAtTheLargestCountStartsNormally) {
     fs::create_directories(run.UserData() / "Config");
     std::ofstream(run.UserData() / "Usage.log") << "[Main]\nSessionCount=2147483647\n";
     run.Answers("100\n");
-    ASSERT_EQ(run.Run(30), 0);
+    ASSERT_EQ(run.RunStarted(), 0) << "the start did not end, or the program failed";
     EXPECT_TRUE(Has(ReadFile(run.UserData() / "Usage.log"), "SessionCount=1\n"));
 }
 
