@@ -26,7 +26,7 @@ struct TSectionCase {
 const TSectionCase Cases[] = {
     {"F2", "TabSheet_App", "scExPanel_View", true},
     {"F4", "TabSheet_PaperOp", "scExPanel_Format", true},
-    {"F5", "TabSheet_Layers", "scExPanel_Layers_Controls", false},
+    {"F5", "TabSheet_Layers", "scExPanel_Layers", true},
     {"F6", "TabSheet_Brushes", "scExPanel_Controls", false},
     {"F7", "TabSheet_Colors", "scExPanel_Loading", true},
 };
@@ -63,7 +63,8 @@ TEST(PanelValuesRestartGui, SectionsRolledWithThePointerComeBackAfterARestart) {
         SCOPED_TRACE(c.Section);
         TWidgetMap m = ShowPage(desktop, map, c);
         const std::string caption = std::string(c.Section) + "/Caption";
-        ASSERT_TRUE(m.Has(caption)) << "the section's caption is not on the screen";
+        ASSERT_TRUE(m.Has(caption)) << "the section's caption is not shown";
+        ASSERT_LT(m.Widgets.at(caption).Bottom(), 1000) << "the section's caption lies below the screen";
         EXPECT_EQ(m.Has(Client(c)), c.ShownAtStart);
         const TScreenRect r = m.Widgets.at(caption);
         std::system(desktop

@@ -21,6 +21,7 @@
 #include "uFormHUDSettlePaint.h"
 #include "uFormHUDSettlePaintBinding.h"
 #include "uFormSettings.h"
+#include "uFormSettingsAppMenu.h"
 #include "uFormSettingsBinding.h"
 #include "uFormSettingsStorages.h"
 #include "uFrBrush.h"

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QWindow>
