@@ -67,6 +67,7 @@
 #include "uQtTranslate.h"
 #include "uSettingsModel.h"
 #include "uStartup.h"
+#include "uSettingsWindowFollowers.h"
 #include "uStartupForms.h"
 #include "uPaintingRecord.h"
 #include "uStrokeRecorder.h"
@@ -365,6 +366,32 @@ private:
     QSet<QString> FExposed;
 };
 
+// Tests: each shown top-level window ("window NAME X Y W H XID", its frame) and each shown control
+// with a name inside it ("widget PARENT/NAME X Y W H", screen coordinates; PARENT is the nearest
+// named ancestor), for a test that drives the program with the X server's pointer and keys.
+void WriteWidgetMap(const std::string& file) {
+    std::ofstream out(file, std::ios::trunc);
+    auto rect = [&out](const QRect& r) {
+        out << ' ' << r.x() << ' ' << r.y() << ' ' << r.width() << ' ' << r.height();
+    };
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || w->objectName().isEmpty()) continue;
+        out << "window " << w->objectName().toStdString();
+        rect(w->frameGeometry());
+        out << ' ' << w->winId() << '\n';
+        for (QWidget* c : w->findChildren<QWidget*>()) {
+            if (c->objectName().isEmpty() || !c->isVisible() || c->objectName().startsWith("qt_")) continue;
+            QWidget* p = c->parentWidget();
+            while (p && (p->objectName().isEmpty() || p->objectName().startsWith("qt_")))
+                p = p->parentWidget();
+            out << "widget " << (p ? p->objectName().toStdString() : std::string()) << '/'
+                << c->objectName().toStdString();
+            rect(QRect(c->mapToGlobal(QPoint(0, 0)), c->size()));
+            out << '\n';
+        }
+    }
+}
+
 // Everything after the instance guard. A failure that ends the start-up (a folder that cannot be
 // made) is shown in an error box naming the path and the reason, after the forms are gone.
 int RunProgram(QApplication& app, int argc, char** argv, const QStringList& params, TInstanceGuard& guard) {
@@ -545,6 +572,7 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
             ZipManager.OnWakeMainThread = nullptr;
             FileIOManager.OnBeforeLoadArtwork = FileIOManager.OnAfterLoadArtwork = nullptr;
             FileIOManager.OnBeforeSaveArtwork = FileIOManager.OnAfterSaveArtwork = nullptr;
+            FileIOManager.OnBusyChange = nullptr;
             FileIOManager.Done();
             Snapshotter.Init(nullptr);
         }
@@ -591,6 +619,9 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     forms.FormSettings->AttachPresetFrames(*forms.PresetSets);
     BindColorLoadingPresetFrame(*forms.FormMain, *forms.FormSettings);
     BindSettingsWindow(*forms.FormMain, *forms.FormSettings, *forms.ModPaintSim);
+    BindConsoleMenuItem(*forms.FormSettings, *forms.FormConsole);
+    BindFileBusyToActionBar(*forms.FormSettings);
+    BindPasteEnabled(*forms.FormMain, *forms.FormSettings);
     if (!forms.FormSettings->Init()) return 0;
     forms.FormSettings->DoAfterInputManagerCreated();
     // The settle-paint overlay: every settle of the interface and the automatic settler.
@@ -628,14 +659,21 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     if (const char* ms = Env("LW_TEST_QUIT_AFTER_MS")) QTimer::singleShot(std::atoi(ms), forms.FormMain.get(), testQuit);
     const char* startedFile = Env("LW_TEST_STARTED_FILE");
     const char* quitFile = Env("LW_TEST_QUIT_FILE");
+    const char* widgetMap = Env("LW_TEST_WIDGET_MAP");
     QTimer testWatch;
-    if (startedFile || quitFile) {
+    if (startedFile || quitFile || widgetMap) {
         QObject::connect(&testWatch, &QTimer::timeout, [&, told = false]() mutable {
             if (startedFile && !told && forms.FormMain->Logic().FAppStarted) {
                 std::ofstream(startedFile) << "started\n";
                 told = true;
             }
             std::error_code ec;
+            // Where the windows and their named controls are on the screen, when a test asks.
+            if (widgetMap && std::filesystem::exists(std::string(widgetMap) + ".ask", ec)) {
+                WriteWidgetMap(std::string(widgetMap) + ".part");
+                std::filesystem::rename(std::string(widgetMap) + ".part", widgetMap, ec);
+                std::filesystem::remove(std::string(widgetMap) + ".ask", ec);
+            }
             if (quitFile && std::filesystem::exists(quitFile, ec)) {
                 testWatch.stop();
                 testQuit();

@@ -563,9 +563,46 @@ bool TArtworkOps::HandleParams(const std::vector<std::string>& all) {
         }
         return false;
     }
-    if (params.size() != 1 || !ArtworkFileExists(params[0])) return false;
-    if (!PromptSaveArtwork(ptLoadNew, params[0])) return false;
-    return LoadArtworkWithChecking(params[0], false);
+    if (params.empty()) return false;
+    // Several artworks (a desktop's "open with" of a selection): the first that exists opens; a
+    // notice names the others and the names that are no artwork.
+    std::string first;
+    std::vector<std::string> others, missing;
+    for (const std::string& p : params) {
+        if (!ArtworkFileExists(p))
+            missing.push_back(p);
+        else if (first.empty())
+            first = p;
+        else
+            others.push_back(p);
+    }
+    if (!others.empty() || !missing.empty()) {
+        const std::string text = ParamsNoticeText(first, others, missing);
+        Log(text, 1);
+        if (FWindow.Host.ShowNotification) FWindow.Host.ShowNotification("Lumiwash", text);
+    }
+    if (first.empty()) return false;
+    if (!PromptSaveArtwork(ptLoadNew, first)) return false;
+    return LoadArtworkWithChecking(first, false);
+}
+
+std::string ParamsNoticeText(const std::string& opened, const std::vector<std::string>& others,
+                             const std::vector<std::string>& missing) {
+    auto names = [](const std::vector<std::string>& files) {
+        std::string out;
+        for (const std::string& f : files)
+            out += (out.empty() ? "" : ", ") + fs::path(f).filename().string();
+        return out;
+    };
+    std::string text;
+    if (!opened.empty()) text = std::string(_("Opened: ")) + fs::path(opened).filename().string() + ".";
+    if (!others.empty())
+        text += (text.empty() ? "" : " ") + std::string(_("One artwork opens at a time; not opened: ")) +
+                names(others) + ".";
+    if (!missing.empty())
+        text += (text.empty() ? "" : " ") + std::string(_("Not found or not an artwork: ")) + names(missing) +
+                ".";
+    return text;
 }
 
 void TArtworkOps::InputHexColor(const std::string& hex) {

@@ -81,6 +81,10 @@ std::string PackingProgressText(int64_t position, int64_t total);
 // The command line without the program's own switches ("debug" first, "comp", "testintel",
 // "testsave", "bench"): what is left names files or carries "-c" and a colour.
 std::vector<std::string> FileParams(const std::vector<std::string>& params);
+// The notice after a start with several artworks: the one opened, the others not opened, the
+// names that are no artwork (file names only).
+std::string ParamsNoticeText(const std::string& opened, const std::vector<std::string>& others,
+                             const std::vector<std::string>& missing);
 
 class TArtworkOps {
 public:

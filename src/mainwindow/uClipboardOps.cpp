@@ -215,6 +215,17 @@ bool TClipboardOps::CopySettledPaintToClipboard(bool inverseAlpha) {
     }
 }
 
+bool Pasteable(const TClipboard& clipboard) {
+    if (clipboard.HasImage()) return true;
+    if (!clipboard.HasText()) return false;
+    const std::string raw = clipboard.Text();
+    if (raw.empty() || raw.size() > kMaxPasteText) return false;
+    const std::string text = Trimmed(raw);
+    if (text.empty()) return false;
+    std::error_code ec;
+    return fs::exists(fs::path(text), ec) || ArtworkFileExists(text) || IsHexColorText(text);
+}
+
 void TClipboardOps::ActionPaste() {
     if (!Clipboard) return;
     if (Clipboard->HasImage()) {

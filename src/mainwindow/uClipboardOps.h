@@ -43,6 +43,9 @@ enum : int { crSettledPaint = 100, crArtwork = 101, crShowExportOptions = 102, c
 int AskCopyChoice(bool skip, const std::string& content);
 // Exactly six characters of 0-9 and A-F.
 bool IsHexColorText(const std::string& text);
+// The clipboard holds what paste takes: a picture, the path of an existing file or artwork, or a
+// colour as six hexadecimal digits.
+bool Pasteable(const TClipboard& clipboard);
 // The box text of a failed artwork copy: the message, and below it the size hint when the output
 // has more than 3840 x 3840 pixels.
 std::string ClipboardCopyErrorText(TDim2D outputDim, const std::string& message);

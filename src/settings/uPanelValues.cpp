@@ -136,6 +136,15 @@ TLayersPanelValues::TLayersPanelValues(TSettingsModel& m) : FModel(m) {
     for (TSettingId id :
          {TSettingId(L::Switch_Layer_VisibleActivePaint), TSettingId(L::Switch_Layer_VisibleSettledPaint)})
         FTokens.push_back(Watch(m, id, [this] { Call(Hooks.UpdateAllCache); }));
+    // The stored snap-down mode checks its menu item.
+    FTokens.push_back(Watch(m, L::SnapDownMode, [this] { CheckSnapDownItem(); }));
+}
+
+void TLayersPanelValues::CheckSnapDownItem() {
+    const int mode = std::clamp(FModel.Index(L::SnapDownMode), 0, 2);
+    FModel.SetBool(L::ShiftbyOne1, mode == sdOneLayer);
+    FModel.SetBool(L::AllLayers1, mode == sdAllLayers);
+    FModel.SetBool(L::ShelveAlllayersasFile1, mode == sdAllLayersAsFile);
 }
 
 TLayersPanelValues::~TLayersPanelValues() {
@@ -160,9 +169,10 @@ TSnapDownMode TLayersPanelValues::SnapDownMode() const {
 
 void TLayersPanelValues::SetSnapDownMode(TSnapDownMode mode) {
     // Radio items: checking one clears the others.
-    FModel.SetBool(L::ShiftbyOne1, mode == sdOneLayer);
-    FModel.SetBool(L::AllLayers1, mode == sdAllLayers);
-    FModel.SetBool(L::ShelveAlllayersasFile1, mode == sdAllLayersAsFile);
+    if (FModel.Index(L::SnapDownMode) != mode)
+        FModel.SetIndex(L::SnapDownMode, mode);
+    else
+        CheckSnapDownItem();
 }
 
 bool TLayersPanelValues::ActivePaintVisible() const {
@@ -182,6 +192,8 @@ void TLayersPanelValues::SetStainDelta(float d) {
 
 void TLayersPanelValues::ApplyRestored(bool firstRun) {
     if (firstRun) FModel.SetFloat(L::FrameImageSlider_Stain_fr_Bottom, 0.0f);
+    // The stored mode decides the menu's check (missing or unreadable: one layer).
+    CheckSnapDownItem();
     for (TSettingId id : {TSettingId(L::FrameImageSlider_Stain_fr_Bottom),
                           TSettingId(L::FrameImageSlider_Layer_Overall_Blend),
                           TSettingId(L::FrameImageSlider_Layer_Pale_Transparency),

@@ -78,6 +78,8 @@ public:
 
 private:
     void UpdateBlendEnabling();
+    // The menu item of the stored snap-down mode checked, the others not.
+    void CheckSnapDownItem();
     TSettingsModel& FModel;
     std::vector<int> FTokens;
 };

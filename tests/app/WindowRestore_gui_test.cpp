@@ -1,6 +1,7 @@
 // Under Xvfb: the main window comes back as it was left. A first start writes the window's section
 // of the main configuration file (keys scrambled, "UILanguage" plain); a size, zoom and rotation put
-// there come back at the next start and are written again unchanged at its quit.
+// there come back at the next start and are written again unchanged at its quit; an unreadable
+// "Fullscreen" leaves the window as placed.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -50,6 +51,7 @@ TEST(WindowRestoreGui, SizeZoomAndRotationSurviveARestart) {
         put("GLCameraUser.SceneScale", "2.5");
         put("DCBrushPosAndViewAdjust.TurnAngle", "30");
         put("InZoomToAll", "-1");
+        put("Fullscreen", "maybe"); // unreadable: the window starts as it was placed
         ASSERT_TRUE(ini.UpdateFile());
     }
     ASSERT_EQ(run.RunStarted(), 0);
@@ -59,4 +61,5 @@ TEST(WindowRestoreGui, SizeZoomAndRotationSurviveARestart) {
     EXPECT_NEAR(std::atof(Value(ini, "GLCameraUser.SceneScale").c_str()), 2.5, 1e-4);
     EXPECT_NEAR(std::atof(Value(ini, "DCBrushPosAndViewAdjust.TurnAngle").c_str()), 30.0, 1e-4);
     EXPECT_EQ(Value(ini, "InZoomToAll"), "-1");
+    EXPECT_EQ(Value(ini, "Fullscreen"), "FALSE");
 }

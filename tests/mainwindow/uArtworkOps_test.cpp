@@ -101,5 +101,30 @@ TEST(ArtworkNames, TheCommandLineLosesTheProgramsOwnSwitchesOnly) {
     EXPECT_EQ(FileParams(V{"TestSave", "bench", "/comp", "b.qaw"}), V{"b.qaw"});
 }
 
+// Several artworks on the command line (a desktop's "open with" of a selection): the notice names the
+// one opened, the others and the names that are no artwork, by their file names.
+TEST(ArtworkNames, TheNoticeOfSeveralArtworksNamesTheOpenedTheOthersAndTheMissing) {
+    using V = std::vector<std::string>;
+    const struct {
+        const char* Case;
+        std::string Opened;
+        V Others, Missing;
+        V Shown, NotShown;
+    } cases[] = {
+        {"two", "/p/a.qaw", {"/p/b.qaw"}, {}, {"Opened: a.qaw.", "not opened: b.qaw."}, {"Not found"}},
+        {"three and a missing one", "/p/a.qaw", {"/p/b.qaw", "/q/c.qaw"}, {"/gone/x.qaw"},
+         {"Opened: a.qaw.", "not opened: b.qaw, c.qaw.", "Not found or not an artwork: x.qaw."}, {"/p/", "/gone/"}},
+        {"none there", "", {}, {"/gone/x.qaw", "/gone/y.qaw"}, {"Not found or not an artwork: x.qaw, y.qaw."},
+         {"Opened"}},
+    };
+    for (const auto& c : cases) {
+        const std::string text = ParamsNoticeText(c.Opened, c.Others, c.Missing);
+        for (const std::string& s : c.Shown)
+            EXPECT_NE(text.find(s), std::string::npos) << c.Case << ": " << text;
+        for (const std::string& s : c.NotShown)
+            EXPECT_EQ(text.find(s), std::string::npos) << c.Case << ": " << text;
+    }
+}
+
 } // namespace
 } // namespace lw

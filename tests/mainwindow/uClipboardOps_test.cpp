@@ -1,7 +1,12 @@
-// The clipboard's pure rules: which pasted texts are colours, the failed-copy box's text around
-// 3840 x 3840, the copy question and its answers, and the large-paper warning's threshold.
+// The clipboard's pure rules: what Paste takes, which pasted texts are colours, the failed-copy box's
+// text around 3840 x 3840, the copy question and its answers, and the large-paper warning's threshold.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "TestSupport.h"
 #include "uClipboardOps.h"
 #include "uPaperDimensionOps.h"
 #include "uPrompter.h"
@@ -17,6 +22,42 @@ TEST(ClipboardOps, OnlySixUpperCaseHexDigitsAreAColour) {
                  {"FF80000", false}, {"FF800G", false}, {"", false}, {"FF 800", false}, {"#FF800", false}};
     for (const auto& c : cases)
         EXPECT_EQ(IsHexColorText(c.Text), c.Colour) << c.Text;
+}
+
+// What Paste takes enables it: a picture, an existing file's path, six hex digits (spaces around
+// them ignored); plain words, a missing file, nothing and a text too long to be a path do not.
+TEST(ClipboardOps, PasteIsForAPictureAFilesPathOrAHexColour) {
+    struct TFake : TClipboard {
+        bool Picture = false, HasWords = false;
+        std::string Words;
+        bool HasImage() const override { return Picture; }
+        bool Image(TPixels32&, std::string&) const override { return Picture; }
+        bool HasText() const override { return HasWords; }
+        std::string Text() const override { return Words; }
+    };
+    const std::filesystem::path file = test::TempHome() / "pasteable.png";
+    std::ofstream(file) << "x";
+    const struct {
+        const char* Case;
+        bool Picture;
+        std::optional<std::string> Text;
+        bool Pasteable;
+    } cases[] = {{"picture", true, std::nullopt, true},
+                 {"nothing", false, std::nullopt, false},
+                 {"hex colour", false, " FF8000\n", true},
+                 {"lower-case hex", false, "ff8000", false},
+                 {"file", false, file.string(), true},
+                 {"missing file", false, (file.parent_path() / "gone.qaw").string(), false},
+                 {"words", false, "hello there", false},
+                 {"empty text", false, "", false},
+                 {"too long", false, std::string(5000, 'A'), false}};
+    for (const auto& c : cases) {
+        TFake clip;
+        clip.Picture = c.Picture;
+        clip.HasWords = c.Text.has_value();
+        clip.Words = c.Text.value_or("");
+        EXPECT_EQ(Pasteable(clip), c.Pasteable) << c.Case;
+    }
 }
 
 TEST(ClipboardOps, FailedCopyHintsAtSizeOnlyAbove3840Squared) {

@@ -12,6 +12,7 @@
 
 #include "TestSupport.h"
 #include "uCommon.h"
+#include "uPanelValues.h"
 #include "uPrompter.h"
 
 namespace lw {
@@ -239,6 +240,67 @@ TEST(SettingsPersistence, BadValuesKeepTheirDefaultsAndLoseNothingElse) {
         }
         ASSERT_TRUE(p.SaveAll());
         EXPECT_NE(ReadAll(dir / "L.cfg").find("Keep=1"), std::string::npos);
+    }
+}
+
+// The layers page keeps its sections' roll-up states, its scroll position and the snap-down mode in
+// its own section; a value that cannot be read takes the default, and the stored mode decides the
+// snap-down menu's check even where the checks stored beside it say otherwise.
+TEST(SettingsPersistence, TheLayersPageKeepsItsLayoutAndSnapDownModeAndBadValuesTakeDefaults) {
+    using L = TLayersCtl;
+    auto key = [](const char* k) { return ScramblePropertyName(k); };
+    struct TCase {
+        const char* Name;
+        std::string Values;
+        bool LayersUp, UnderlayUp;
+        int Scroll;
+        TSnapDownMode Mode;
+    };
+    const std::string allLayersChecked = key("AllLayers1.Checked") + "=TRUE\n" + key("ShiftbyOne1.Checked") + "=FALSE\n";
+    const TCase cases[] = {
+        {"as left",
+         key("scExPanel_Layers.RollUpState") + "=TRUE\n" + key("scExPanel_Underlay.RollUpState") + "=FALSE\n" +
+             key("ScrollPos") + "=120\n" + key("SnapDownMode") + "=1\n",
+         true, false, 120, sdAllLayers},
+        {"unreadable",
+         allLayersChecked + key("scExPanel_Layers.RollUpState") + "=maybe\n" +
+             key("scExPanel_Underlay.RollUpState") + "=2\n" + key("ScrollPos") + "=-5\n" + key("SnapDownMode") +
+             "=7\n",
+         false, true, 0, sdOneLayer},
+        {"not a number", allLayersChecked + key("SnapDownMode") + "=all\n" + key("ScrollPos") + "=top\n", false,
+         true, 0, sdOneLayer},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const fs::path dir = FreshFolder("layerspage");
+        WriteAll(dir / "L.cfg", "[FrLayers]\n" + c.Values);
+        TSettingsModel m;
+        TLayersPanelValues layers(m);
+        m.SetAfterRestore(TSettingOwner::soLayers, TSettingStore::stMain, [&layers] { layers.ApplyRestored(false); });
+        TSettingsPersistence p(m, dir);
+        p.RegisterPageStorage(TSettingOwner::soLayers, "FrLayers");
+        p.RestoreAll(false);
+        EXPECT_EQ(m.Bool(L::scExPanel_Layers), c.LayersUp);
+        EXPECT_EQ(m.Bool(L::scExPanel_Underlay), c.UnderlayUp);
+        EXPECT_EQ(m.Int(L::ScrollPos), c.Scroll);
+        EXPECT_EQ(layers.SnapDownMode(), c.Mode);
+        EXPECT_EQ(m.Bool(L::ShiftbyOne1), c.Mode == sdOneLayer);
+        EXPECT_EQ(m.Bool(L::AllLayers1), c.Mode == sdAllLayers);
+
+        // A mode chosen now is written and comes back.
+        layers.SetSnapDownMode(sdAllLayers);
+        m.SetBool(L::scExPanel_Layers_Controls, false);
+        ASSERT_TRUE(p.SaveAll());
+        TSettingsModel again;
+        TLayersPanelValues againLayers(again);
+        again.SetAfterRestore(TSettingOwner::soLayers, TSettingStore::stMain,
+                              [&againLayers] { againLayers.ApplyRestored(false); });
+        TSettingsPersistence q(again, dir);
+        q.RegisterPageStorage(TSettingOwner::soLayers, "FrLayers");
+        q.RestoreAll(false);
+        EXPECT_EQ(againLayers.SnapDownMode(), sdAllLayers);
+        EXPECT_FALSE(again.Bool(L::scExPanel_Layers_Controls));
+        EXPECT_EQ(again.Int(L::ScrollPos), c.Scroll);
     }
 }
 

@@ -67,7 +67,9 @@ std::shared_ptr<void> BindSettleOverlay(TFormMain& Main, TFormSettings& Settings
 
     // ---- the settling-timer buttons of the brush panel and the settings window
     using S = TSettingsCtl;
-    auto setButtons = [brush, &m](bool down) {
+    QPointer<TAppMenuPage> appMenu(Settings.AppMenu);
+    auto setButtons = [brush, appMenu, &m](bool down) {
+        if (appMenu) appMenu->ShowWindowState(awSettlePaintTimer, down);
         if (brush)
             if (auto* b = qobject_cast<QToolButton*>(brush->Control("Button_Toggle_HUDSettlePaintTimer"))) {
                 const QSignalBlocker block(b);
@@ -90,11 +92,9 @@ std::shared_ptr<void> BindSettleOverlay(TFormMain& Main, TFormSettings& Settings
     };
     const int token = m.OnChange(S::Button_Toggle_HUDSettlePaintTimer,
                                  [toggle, &m](TSettingId id) { toggle(m.Bool(id)); });
-    // The App Menu's window button shows and closes it through its row.
+    // The App Menu's window button shows and closes it (the button has set the row already).
     if (Settings.AppMenu) {
-        Settings.AppMenu->Host.ShowWindow[awSettlePaintTimer] = [&m](bool shown) {
-            m.SetBool(S::Button_Toggle_HUDSettlePaintTimer, shown);
-        };
+        Settings.AppMenu->Host.ShowWindow[awSettlePaintTimer] = toggle;
         Settings.AppMenu->BindActions();
     }
 

@@ -2,6 +2,7 @@
 // overlay and underlay planes, and the brush handle's rescaling when the paper changes size.
 #include "uClipboardOps.h"
 #include "uFormMain.h"
+#include "uQtClipboard.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -24,52 +25,6 @@
 #include "uTranslate.h"
 
 namespace lw {
-
-namespace {
-
-// The system clipboard through Qt.
-class TQtClipboard : public TClipboard {
-public:
-    bool HasImage() const override {
-        const QMimeData* d = Data();
-        return d && d->hasImage();
-    }
-    bool Image(TPixels32& picture, std::string& error) const override {
-        const QMimeData* d = Data();
-        const QImage source = d ? qvariant_cast<QImage>(d->imageData()) : QImage();
-        if (source.isNull() || source.width() <= 0 || source.height() <= 0) {
-            error = _("The picture on the clipboard could not be read.");
-            return false;
-        }
-        const QImage img = source.convertToFormat(QImage::Format_ARGB32);
-        if (img.isNull()) {
-            error = _("The picture on the clipboard could not be read.");
-            return false;
-        }
-        picture.SetSize(img.width(), img.height());
-        for (int y = 0; y < img.height(); ++y)
-            std::memcpy(picture.Pixels.data() + static_cast<size_t>(y) * img.width(), img.constScanLine(y),
-                        static_cast<size_t>(img.width()) * 4);
-        picture.DrawMode = img.hasAlphaChannel() ? dmBlend : dmOpaque;
-        return true;
-    }
-    bool HasText() const override {
-        const QMimeData* d = Data();
-        return d && d->hasText();
-    }
-    std::string Text() const override {
-        const QMimeData* d = Data();
-        return d ? d->text().toStdString() : std::string();
-    }
-
-private:
-    static const QMimeData* Data() {
-        QClipboard* c = QGuiApplication::clipboard();
-        return c ? c->mimeData() : nullptr;
-    }
-};
-
-} // namespace
 
 void TFormMain::CreateClipboardActions() {
     TMainWindow& logic = *FLogic;

@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include "uFormMain.h"
+#include "uWidgetGlyphs.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -146,8 +147,11 @@ void TFormMain::CreateHUD() {
     TMainHUD& hud = *w.HUD;
     // The screen hint over the canvas's top writes the shell's label.
     TScreenHintLabel l;
+    // The zoom read-out's magnifier is drawn: fonts without emoji would show a box.
+    FScreenHint->setTextFormat(Qt::RichText);
     l.SetText = [this](const std::string& text) {
-        FScreenHint->setText(QString::fromStdString(text));
+        FScreenHint->setText(GlyphRichText(QString::fromStdString(text), FScreenHint->fontMetrics().height(),
+                                           Qt::white, FScreenHint->devicePixelRatioF()));
         FScreenHint->adjustSize();
     };
     l.SetVisible = [this](bool v) {

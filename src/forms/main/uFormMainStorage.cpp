@@ -109,7 +109,10 @@ bool TMainWindowStorage::ReadBool(const std::string& key, bool& v) const {
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (s == "TRUE" || s == "YES" || s == "Y") v = true;
     else if (s == "FALSE" || s == "NO" || s == "N") v = false;
-    else return false;
+    else {
+        if (!s.empty() && Console) Console->Display("FormMain: " + key + " unreadable, default kept", 1);
+        return false;
+    }
     return true;
 }
 

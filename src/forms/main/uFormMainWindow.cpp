@@ -17,7 +17,9 @@
 #include <QScreen>
 #include <QTextEdit>
 #include <QTime>
+#include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 #include <cmath>
 
@@ -242,8 +244,10 @@ void TMainWindowFrame::SetFullScreen(bool on) {
         FMain.setWindowState(FMain.windowState() | Qt::WindowFullScreen);
         FRemind->show();
         FRemind->raise();
+        KeepToolWindowsAbove(true);
     } else {
         if (FRemind) FRemind->close();
+        KeepToolWindowsAbove(false);
         FMain.setWindowState(FMain.windowState() & ~Qt::WindowFullScreen);
         if (FSavedMaximized) {
             FMain.showMaximized();
@@ -267,6 +271,24 @@ void TMainWindowFrame::SetFullScreen(bool on) {
     if (w.Host.PostMessage) w.Host.PostMessage(WM_REFRESH_LAYOUT_AND_CACHE);
 }
 
+void TMainWindowFrame::KeepToolWindowsAbove(bool on) {
+    QWindow* owner = on ? FMain.windowHandle() : nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets()) {
+        if (t == &FMain || t == FRemind || (t->windowFlags() & Qt::WindowType_Mask) != Qt::Tool) continue;
+        QWindow* wh = t->windowHandle();
+        if (!wh || wh->transientParent() == owner) continue;
+        wh->setTransientParent(owner);
+        if (!t->isVisible()) continue;
+        // The window manager reads a window's owner when it maps the window: an owned window sits
+        // in its owner's layer, above it, also while the owner fills the screen.
+        const QRect g = t->geometry();
+        t->hide();
+        t->show();
+        if (t->geometry() != g) t->setGeometry(g);
+        t->raise();
+    }
+}
+
 void TMainWindowFrame::AlignWindows() {
     if (FullScreen()) SetFullScreen(false);
     if (FMain.isMaximized()) FMain.showNormal();
@@ -277,13 +299,21 @@ void TMainWindowFrame::AlignWindows() {
 
 void TMainWindowFrame::InitLayout(bool useWorkAreaHeight, QScreen* monitor, bool alignToRight) {
     if (!monitor) return;
+    // A window the window manager has not mapped yet is placed by it when it maps (its own idea of a
+    // place, and the frame it adds): the layout is made again once the window shows on the screen.
+    QWindow* own = FMain.windowHandle();
+    FLayoutOnExpose = nullptr;
+    if (own && FMain.isVisible() && !own->isExposed())
+        FLayoutOnExpose = [this, useWorkAreaHeight, monitor = QPointer<QScreen>(monitor), alignToRight] {
+            if (monitor && !FullScreen()) InitLayout(useWorkAreaHeight, monitor, alignToRight);
+        };
     if (Console) Console->Display(alignToRight ? "InitLayout R" : "InitLayout L");
     TMainWindow& w = FMain.Logic();
-    QScreen* own = FMain.screen() ? FMain.screen() : monitor;
     const QRect work = monitor->availableGeometry();
-    const int height = DefaultLayoutHeight(useWorkAreaHeight, Rect(monitor->geometry()),
-                                           Rect(useWorkAreaHeight ? own->availableGeometry() : work),
-                                           w.FDPIScale);
+    QScreen* mainScreen = FMain.screen() ? FMain.screen() : monitor;
+    const int height =
+        DefaultLayoutHeight(useWorkAreaHeight, Rect(monitor->geometry()),
+                            Rect(useWorkAreaHeight ? mainScreen->availableGeometry() : work), w.FDPIScale);
     int margin = 0;
     if (Settings) {
         Settings->IsDefaultHeight = !useWorkAreaHeight;
@@ -363,6 +393,26 @@ bool TMainWindowFrame::eventFilter(QObject* watched, QEvent* e) {
         break;
     case QEvent::WindowStateChange:
         if (watched == &FMain && FMain.Logic().Host.PostMessage) FMain.Logic().Host.PostMessage(WM_UPDATE_SIZE_BOX);
+        break;
+    case QEvent::Expose:
+        if (FLayoutOnExpose && watched == FMain.windowHandle() && FMain.windowHandle()->isExposed()) {
+            // After the events of the mapping (the manager's placement and frame) have arrived.
+            QTimer::singleShot(0, this, [this] {
+                if (auto layout = std::move(FLayoutOnExpose)) {
+                    FLayoutOnExpose = nullptr;
+                    layout();
+                }
+            });
+        }
+        break;
+    case QEvent::Show:
+        // A tool window that shows while the main window fills the screen is owned by it from its
+        // mapping on (the show event comes before the window manager sees the window).
+        if (auto* t = qobject_cast<QWidget*>(watched); t && FullScreen() && t != &FMain && t != FRemind &&
+                                                       t->isWindow() &&
+                                                       (t->windowFlags() & Qt::WindowType_Mask) == Qt::Tool)
+            if (QWindow* wh = t->windowHandle(); wh && wh->transientParent() != FMain.windowHandle())
+                wh->setTransientParent(FMain.windowHandle());
         break;
     case QEvent::Shortcut: {
         auto* a = qobject_cast<QAction*>(watched);

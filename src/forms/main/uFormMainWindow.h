@@ -116,6 +116,11 @@ protected:
 private:
     void CreateActions();
     void WatchScreens();
+    // The program's tool windows (the panel, the overlays) owned by the main window while it fills
+    // the screen, so that the window manager keeps them above it; free again after.
+    void KeepToolWindowsAbove(bool on);
+    // The first layout again once the window manager has mapped the main window.
+    std::function<void()> FLayoutOnExpose;
     void ConnectScreen(QScreen* s);
     QRect WorkArea() const;
     TFormMain& FMain;

@@ -1,5 +1,6 @@
 #include "uWidgetGlyphs.h"
 
+#include <QBuffer>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -267,6 +268,18 @@ QImage DrawGlyph(TGlyphRole Role, QSize Size, QColor Color, double Dpr) {
     QPen pen(Color, std::max(1.0, s / 10), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p.setPen(pen);
     switch (Role) {
+    case TGlyphRole::grMagnifier: {
+        // A lens at the top left, the handle towards the bottom right.
+        const double r = s * 0.26;
+        const QPointF lens = c + QPointF(-s * 0.1, -s * 0.1);
+        p.drawEllipse(lens, r, r);
+        QPen handle(pen);
+        handle.setWidthF(pen.widthF() * 1.8);
+        p.setPen(handle);
+        const double d = r / std::sqrt(2.0);
+        p.drawLine(lens + QPointF(d, d), c + QPointF(s * 0.38, s * 0.38));
+        break;
+    }
     case TGlyphRole::grClose: {
         const double r = s * 0.35;
         p.drawLine(c + QPointF(-r, -r), c + QPointF(r, r));
@@ -351,6 +364,28 @@ QImage DrawGlyph(TGlyphRole Role, QSize Size, QColor Color, double Dpr) {
         break;
     }
     return img;
+}
+
+QString GlyphRichText(const QString& Text, int LineHeight, QColor Color, double Dpr) {
+    const QString mark = QString::fromUtf8(ZoomMark);
+    if (!Text.contains(mark)) return Text.toHtmlEscaped();
+    const int side = std::max(8, LineHeight);
+    const QImage glyph = DrawGlyph(TGlyphRole::grMagnifier, QSize(side, side), Color, Dpr);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    glyph.save(&buffer, "PNG");
+    const QString img = QString("<img src=\"data:image/png;base64,%1\" width=\"%2\" height=\"%2\" "
+                                "style=\"vertical-align: middle\">")
+                            .arg(QString::fromLatin1(png.toBase64()))
+                            .arg(side);
+    QString out;
+    const QStringList parts = Text.split(mark);
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0) out += img;
+        out += parts[i].toHtmlEscaped();
+    }
+    return out;
 }
 
 } // namespace lw

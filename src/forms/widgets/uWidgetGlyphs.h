@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QImage>
 #include <QSize>
+#include <QString>
 
 namespace lw {
 
@@ -17,11 +18,19 @@ enum class TGlyphRole {
     grIconBrush, grIconMouseWheel, grIconDial, grTuftUI, grWaterDrop,
     // The control panel's page tabs, in the order of their image indices: paper material, paper
     // operation, layers, brush, paint load, app menu, debug.
-    grTabPaperMaterial, grTabPaperOperation, grTabLayers, grTabBrush, grTabPaintLoad, grTabAppMenu, grTabDebug
+    grTabPaperMaterial, grTabPaperOperation, grTabLayers, grTabBrush, grTabPaintLoad, grTabAppMenu, grTabDebug,
+    // The zoom read-out's magnifier.
+    grMagnifier
 };
 
 // A transparent image of Size with the role's picture in Color (premultiplied ARGB, device pixel
 // ratio Dpr so it paints at Size logical pixels).
 QImage DrawGlyph(TGlyphRole Role, QSize Size, QColor Color, double Dpr = 1.0);
+
+// The magnifying glass the zoom read-outs begin with (U+1F50E): fonts without emoji show a box.
+inline constexpr const char* ZoomMark = "\U0001F50E";
+// Text for a rich-text label: Text escaped, each ZoomMark replaced by the drawn magnifier, LineHeight
+// pixels high, in Color.
+QString GlyphRichText(const QString& Text, int LineHeight, QColor Color, double Dpr = 1.0);
 
 } // namespace lw

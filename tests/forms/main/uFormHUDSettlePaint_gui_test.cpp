@@ -21,6 +21,7 @@
 #include "uFormHUDSettlePaint.h"
 #include "uFormHUDSettlePaintBinding.h"
 #include "uFormSettings.h"
+#include "uFormSettingsAppMenu.h"
 #include "uFormSettingsBinding.h"
 #include "uFormSettingsStorages.h"
 #include "uFrBrush.h"
@@ -202,6 +203,10 @@ TEST_F(SettleOverlayApp, AScreenChangeRunsTheWidthFix) {
 TEST_F(SettleOverlayApp, TheTimerButtonsShowAndCloseItAndKeyVSettlesThroughIt) {
     QToolButton* button = BrushTimerButton();
     ASSERT_NE(button, nullptr);
+    ASSERT_NE(Panel->AppMenu, nullptr);
+    QToolButton* menuButton = Panel->AppMenu->Button("Button_Toggle_HUDSettlePaintTimer");
+    ASSERT_NE(menuButton, nullptr);
+    ASSERT_TRUE(menuButton->isEnabled());
     button->click(); // up: closed
     Pump();
     EXPECT_FALSE(Overlay->isVisible());
@@ -210,15 +215,22 @@ TEST_F(SettleOverlayApp, TheTimerButtonsShowAndCloseItAndKeyVSettlesThroughIt) {
     Pump();
     EXPECT_TRUE(Overlay->isVisible());
     EXPECT_TRUE(Settings.Bool(TSettingsCtl::Button_Toggle_HUDSettlePaintTimer));
+    EXPECT_TRUE(menuButton->isChecked());
     Overlay->CloseButton()->click(); // the window's own close: both buttons up
     Pump();
     EXPECT_FALSE(Overlay->isVisible());
     EXPECT_FALSE(button->isChecked());
+    EXPECT_FALSE(menuButton->isChecked());
     EXPECT_FALSE(Settings.Bool(TSettingsCtl::Button_Toggle_HUDSettlePaintTimer));
-    Settings.SetBool(TSettingsCtl::Button_Toggle_HUDSettlePaintTimer, true); // the settings window's
-    Pump();
-    EXPECT_TRUE(Overlay->isVisible());
-    EXPECT_TRUE(button->isChecked());
+    // The App Menu's button: one press shows it, the next closes it; both buttons follow.
+    for (const bool shown : {true, false, true}) {
+        menuButton->click();
+        Pump();
+        EXPECT_EQ(Overlay->isVisible(), shown);
+        EXPECT_EQ(menuButton->isChecked(), shown);
+        EXPECT_EQ(button->isChecked(), shown);
+        EXPECT_EQ(Settings.Bool(TSettingsCtl::Button_Toggle_HUDSettlePaintTimer), shown);
+    }
 
     // The overlay's switch off: the brush panel's follows; a stroke then waits for the user.
     Overlay->Switch_AutoSettle->setChecked(false);

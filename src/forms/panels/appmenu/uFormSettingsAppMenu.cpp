@@ -326,6 +326,7 @@ void TAppMenuPage::BindActions() {
     Button("Button_View_Reset")->setEnabled(bool(Host.ResetViewCycle));
     Button("SpdBtn_View_Fullscreen")->setEnabled(bool(Host.SetFullScreen));
     Button("SpdBtn_Show_Paper_Grid")->setEnabled(bool(Host.ShowPaperGrid));
+    Button("SpdBtn_Show_Rotation_Hint")->setEnabled(bool(Host.SetGeometricAid));
     Button("FrameUpdateButton")->setEnabled(bool(Host.CheckAndDoUpdate));
 }
 
@@ -338,6 +339,7 @@ std::vector<std::string> TAppMenuPage::NotBuilt() const {
     for (int w = 0; w < AppWindowCount; ++w)
         if (!Host.ShowWindow[w]) out.push_back(std::string(WindowButtons[w].Name) + ": its window");
     if (!Host.CheckAndDoUpdate) out.push_back("FrameUpdateButton: the update check");
+    if (!Host.SetGeometricAid) out.push_back("SpdBtn_Show_Rotation_Hint: the geometric drawing aid");
     return out;
 }
 
@@ -431,6 +433,30 @@ void TAppMenuPage::UpdateViewToolButtons(bool Freeze) {
     }
 }
 
+void TAppMenuPage::ShowViewToolButtons(bool Pan, bool Zoom, bool Rotate) {
+    const struct {
+        const char* Name;
+        bool Down;
+    } tools[] = {{"Button_View_Pan", Pan}, {"Button_View_Zoom", Zoom}, {"Button_View_Rotate", Rotate}};
+    for (const auto& t : tools)
+        if (QToolButton* b = Button(t.Name); b && b->isChecked() != t.Down) {
+            const QSignalBlocker s(b);
+            b->setChecked(t.Down);
+        }
+}
+
+void TAppMenuPage::ResetTransformButtons() {
+    ShowViewToolButtons(false, false, false);
+    Run(Host.SetViewToolIcons, false, false, false);
+}
+
+void TAppMenuPage::ShowFullScreen(bool On) {
+    if (QToolButton* b = Button("SpdBtn_View_Fullscreen"); b && b->isChecked() != On) {
+        const QSignalBlocker s(b);
+        b->setChecked(On);
+    }
+}
+
 void TAppMenuPage::MIZoomEnterNumericClick() {
     const float now = Host.SceneScale ? Host.SceneScale() : 1.0f;
     TInputRequest r;
@@ -490,13 +516,17 @@ void TAppMenuPage::ToggleWindow(TAppWindow W, bool Down) {
 }
 
 void TAppMenuPage::WindowClosed(TAppWindow W) {
+    ShowWindowState(W, false);
+}
+
+void TAppMenuPage::ShowWindowState(TAppWindow W, bool Shown) {
     QToolButton* b = FWindowButtons[W];
-    {
+    if (b->isChecked() != Shown) {
         const QSignalBlocker s(b);
-        b->setChecked(false);
+        b->setChecked(Shown);
     }
     const TWindowButton& d = WindowButtons[W];
-    if (d.HasRow) FModel.SetValueSilently(d.Row, 0);
+    if (d.HasRow && FModel.Bool(d.Row) != Shown) FModel.SetValueSilently(d.Row, Shown ? 1 : 0);
 }
 
 // ---- rendering -----------------------------------------------------------------------------------------

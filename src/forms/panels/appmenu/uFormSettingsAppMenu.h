@@ -123,6 +123,16 @@ public:
     void ToggleWindow(TAppWindow W, bool Down);
     // A window closed by itself: its button goes up without running its handler.
     void WindowClosed(TAppWindow W);
+    // A window shown or closed elsewhere (its other button, its own close): the button follows
+    // without running its handler.
+    void ShowWindowState(TAppWindow W, bool Shown);
+    // The view tools as the cursor manager has them (Esc on the canvas releases one): the buttons
+    // follow without running their handlers.
+    void ShowViewToolButtons(bool Pan, bool Zoom, bool Rotate);
+    // A touch on the canvas: pan, zoom and rotate go up and the cursor manager takes their states.
+    void ResetTransformButtons();
+    // The full-screen button shows the main window's state (every way in and out).
+    void ShowFullScreen(bool On);
     void Button_UndoBufferClearClick();
     void UpdateUndoClearCaption();
     // The automatic depth's item reads "Auto(N)".

@@ -16,6 +16,7 @@
 #include "uBrushHead.h"
 #include "uBrushUILevel.h"
 #include "uCacheManager.h"
+#include "uCanvasInputHooks.h"
 #include "uCommon.h"
 #include "uConsole.h"
 #include "uCursorManager.h"
@@ -190,6 +191,22 @@ TAppMenuPage* BindAppMenuPage(TFormMain& Main, TFormSettings& Settings, TModPain
         w.CursorManager->SetViewZoomIconDown(zoom);
         w.CursorManager->SetViewRotateIconDown(rotate);
     };
+    // The cursor manager releases a tool by itself (Esc on the canvas): the buttons follow.
+    QPointer<TAppMenuPage> viewPage(page);
+    if (w.CursorManager)
+        w.CursorManager->Host.SetViewButtonsDown = [viewPage](bool pan, bool zoom, bool rotate) {
+            if (viewPage) viewPage->ShowViewToolButtons(pan, zoom, rotate);
+        };
+    // A touch on the canvas releases the view tools.
+    {
+        TCanvasInputHooks& input = Main.CanvasInput();
+        auto touchDown = input.OnTouchDown;
+        input.OnTouchDown = [touchDown, s = QPointer<TFormSettings>(&Settings)](
+                                int x, int y, int tw, int th, uint32_t id, int count, bool pen) {
+            if (s) s->ResetTransformButtons();
+            if (touchDown) touchDown(x, y, tw, th, id, count, pen);
+        };
+    }
     h.FreezeView = [&w, current] {
         current();
         const bool was = w.Viewer.Frozen();
@@ -310,6 +327,7 @@ TAppMenuPage* BindAppMenuPage(TFormMain& Main, TFormSettings& Settings, TModPain
     page->SetUserLevel(Settings.UserLevel());
     page->SetBetaFeatures(Settings.BetaFeatures());
     page->BindActions();
+    page->ShowFullScreen(w.FFullScreen);
     return page;
 }
 

@@ -23,6 +23,7 @@
 #include "uFrameImageSlider.h"
 #include "uFrameSlider.h"
 #include "uFrameVisibilityIcon.h"
+#include "uPanelValues.h"
 #include "uPrompter.h"
 #include "uQtTranslate.h"
 #include "uSettingBinding.h"
@@ -92,6 +93,7 @@ void TFrLayers::Build() {
     content->insertWidget(2, scExPanel_Underlay);
     scExPanel_Layers_Controls->SetRolledUp(true);
     scExPanel_Underlay->SetRolledUp(true);
+    if (FModel) BindStoredLayout();
     ScrollBox()->viewport()->installEventFilter(this);
     for (TExPanel* p : {scExPanel_Layers, scExPanel_Layers_Controls, scExPanel_Underlay})
         connect(p, &TExPanel::RolledUpChanged, this, [this] { QTimer::singleShot(0, this, [this] { UpdateHeight(); }); });
@@ -301,6 +303,50 @@ void TFrLayers::BuildUnderlay() {
             FrColorButton_PaperBaseColor->SetSelectedColorSilently(TColor(FModel->Color(L::FrColorButton_PaperBaseColor)));
         }));
     }
+}
+
+void TFrLayers::BindStoredLayout() {
+    const std::pair<TExPanel*, TSettingId> sections[] = {
+        {scExPanel_Layers, L::scExPanel_Layers},
+        {scExPanel_Layers_Controls, L::scExPanel_Layers_Controls},
+        {scExPanel_Underlay, L::scExPanel_Underlay}};
+    for (const auto& [panel, row] : sections) {
+        TExPanel* g = panel;
+        const TSettingId id = row;
+        g->SetRolledUp(FModel->Bool(id));
+        connect(g, &TExPanel::RolledUpChanged, this, [this, id](bool up) {
+            if (FModel->Bool(id) != up) FModel->SetBool(id, up);
+        });
+        FTokens.push_back(FModel->OnViewChange(id, [this, g, id](TSettingId) {
+            if (g->RolledUp() != FModel->Bool(id)) g->SetRolledUp(FModel->Bool(id));
+        }));
+    }
+    // The scroll position is kept while the page shows (a hidden page's range means nothing).
+    connect(ScrollBox()->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
+        if (isVisible() && FAfterShowDone) FModel->SetValueSilently(L::ScrollPos, v);
+    });
+    FTokens.push_back(FModel->OnViewChange(L::ScrollPos, [this](TSettingId) { RestoreScrollPos(); }));
+    // A choice in the snap-down menu is the stored mode.
+    const std::pair<QAction*, TSnapDownMode> modes[] = {
+        {ShiftbyOne1, sdOneLayer}, {AllLayers1, sdAllLayers}, {ShelveAlllayersasFile1, sdAllLayersAsFile}};
+    for (const auto& [item, mode] : modes) {
+        const int m = mode;
+        connect(item, &QAction::triggered, this, [this, m](bool on) {
+            if (on && FModel->Index(L::SnapDownMode) != m) FModel->SetIndex(L::SnapDownMode, m);
+        });
+    }
+}
+
+void TFrLayers::RestoreScrollPos() {
+    if (FModel) ScrollBox()->verticalScrollBar()->setValue(FModel->Int(L::ScrollPos));
+}
+
+void TFrLayers::RefreshPaperUsagePanels() {
+    const bool shown = FSystemMode != smLite;
+    scExPanel_Layers->setVisible(shown);
+    scExPanel_Underlay->setVisible(shown);
+    GridPanel_Layers->updateGeometry();
+    RefreshUI();
 }
 
 void TFrLayers::BindMenuRow(QAction* A, TSettingId Id) {
@@ -626,6 +672,7 @@ void TFrLayers::SetSystemMode(TSystemMode Mode) {
     GroupInteraction->setVisible(Mode == smFull);
     for (int i = 0; i < FUILayerCtrlList.Count(); ++i)
         FUILayerCtrlList[i].VCL->SetUseColorButton(Mode == smLitePlus);
+    RefreshPaperUsagePanels();
 }
 
 // The layer list's developer options follow the user level, now and when it is made.
@@ -696,12 +743,16 @@ void TFrLayers::MyOnAfterShow() {
     if (ThumbLayersProxy.ThumbLayers) ThumbLayersProxy.ThumbLayers->RefreshVDTThumbs();
     if (!FAfterShowDone) {
         FAfterShowDone = true;
-        QTimer::singleShot(0, this, [this] { UpdateHeight(); });
+        QTimer::singleShot(0, this, [this] {
+            UpdateHeight();
+            RestoreScrollPos();
+        });
     }
 }
 
 void TFrLayers::MyOnRollUp() {
     Count("MyOnRollUp");
+    RestoreScrollPos();
 }
 
 void TFrLayers::FixUIAlginBug() {

@@ -124,6 +124,8 @@ public:
     bool NewUIMode() const { return FNewUIMode; }
     void SetNewUIMode(bool V);
     void SetSystemMode(TSystemMode Mode) override;
+    // Lite mode has no layers to show: the Layers and Underlay sections hide in it.
+    void RefreshPaperUsagePanels();
     void SetBetaFeature(int Level) override;
     void SetUserLevel(int Level) override;
     void UpdateTranslation() override;
@@ -173,6 +175,9 @@ private:
     void DeleteLayer(int Index);
     void ClearLayers();
     void BindMenuRow(QAction* A, TSettingId Id);
+    // The sections' roll-up states and the page's scroll position on their stored rows.
+    void BindStoredLayout();
+    void RestoreScrollPos();
     bool ValidLayer(int LayerID, const char* What) const;
     void RefreshBaseColor();
     void UpdateRevertSwatch();

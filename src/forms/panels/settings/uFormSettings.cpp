@@ -36,6 +36,7 @@
 #include "uFormSettingsParts.h"
 #include "uFrameProfileManager.h"
 #include "uPrompter.h"
+#include "uQtClipboard.h"
 #include "uSettingsModel.h"
 #include "uTranslate.h"
 #include "uUtilsText.h"
@@ -289,9 +290,9 @@ void TFormSettings::RefreshThumbnailsNow(bool LayersOnly) {
 }
 
 void TFormSettings::UpdateActionIconEnabled() {
-    bool dib = false;
-    if (const QMimeData* m = QGuiApplication::clipboard()->mimeData()) dib = m->hasImage();
-    Run(Host.EnablePaste, dib);
+    // Paste is enabled for whatever it takes (a picture, a file's path, a colour's hex digits); an
+    // unreadable clipboard reads as empty.
+    Run(Host.EnablePaste, Pasteable(TQtClipboard()));
 }
 
 // ---- first show and private events ----------------------------------------------------------------
@@ -415,7 +416,9 @@ bool TFormSettings::ActionBarEnabled() const {
 
 void TFormSettings::SetActionBarEnabled(bool V) {
     FActionBarEnabled = V;
-    FScrollBoxAppMenu->setEnabled(V);
+    // The file actions only: the rest of the page stays usable during a background save.
+    if (AppMenu)
+        if (TExPanel* g = AppMenu->Group("scExPanel_MainActions")) g->Client()->setEnabled(V);
 }
 
 void TFormSettings::SetPauseUIUpdate(bool V) {
@@ -446,6 +449,11 @@ void TFormSettings::SetSeparatableTabsEnabled(bool V) {
 void TFormSettings::SetFullscreenMode(bool V) {
     FFullscreenMode = V;
     CloseButton()->setVisible(V);
+    if (AppMenu) AppMenu->ShowFullScreen(V);
+}
+
+void TFormSettings::ResetTransformButtons() {
+    if (AppMenu) AppMenu->ResetTransformButtons();
 }
 
 void TFormSettings::SetOilPaintMode(bool V) {

@@ -274,7 +274,8 @@ public:
     void OnUpdateThumbnailDimensions() { Run0(Host.UpdateThumbnailDimensions); }
     void SetUndoLevelZero() {}
     void UpdateQualityModeIndicator(bool /*HQ*/) {}
-    void ResetTransformButtons() {}
+    // Pan, zoom and rotate go up; the cursor manager takes their states (a touch on the canvas).
+    void ResetTransformButtons();
     void ClearPenIDProfiles() {}
     bool UseExchangeFormat() const { return false; }
     void AdjustBlurSpeed(int DeltaLevel);

@@ -189,6 +189,8 @@ void TFormSettings::CreateMenu() {
                 [this, i](bool checked) { SetSeparateTabs(static_cast<TMainTabs>(i), checked); });
     }
     FSeparateItems[mtSFX]->setVisible(false);
+    // The panel is never docked anywhere: its "Dock as tab" has nothing to do.
+    DockasTab1()->setVisible(false);
     QAction* console = FSeparateTabs1->addAction(Tr("Console"));
     console->setObjectName("Console1");
     console->setCheckable(true);
@@ -299,11 +301,13 @@ void TFormSettings::DockHostBack(TMainTabs Page) {
 }
 
 void TFormSettings::HotkeyToggleForm(TMainTabs Tab) {
+    // The window comes to the front either way (beneath a full-screen main window it was hidden).
     auto toggle = [](TFormDockable* f) {
         if (f->RolledUp())
             f->ShowUnrolled();
         else
             f->SetRolledUp(true);
+        f->raise();
     };
     if (Tab >= mtPaperMat && Tab <= mtOilPaint && FSeparateTabs[Tab]) {
         toggle(FHosts[Tab]);
@@ -318,6 +322,7 @@ void TFormSettings::HotkeyToggleForm(TMainTabs Tab) {
     }
     FChromeTabs->setCurrentIndex(t);
     if (RolledUp() || isHidden()) ShowUnrolled();
+    raise();
 }
 
 void TFormSettings::AvoidTabDisppearBug(QWidget* Sheet) {

@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -61,13 +62,13 @@ struct AppMenuPage : ::testing::Test {
 };
 
 TEST_F(AppMenuPage, TheViewToolsAreOneChoiceThatMayBeEmpty) {
-    int pan = -1, zoom = -1, rotate = -1, aid = -1;
+    int pan = -1, zoom = -1, rotate = -1;
     Page->Host.SetViewToolIcons = [&](bool p, bool z, bool r) {
         pan = p;
         zoom = z;
         rotate = r;
     };
-    Page->Host.SetGeometricAid = [&](bool on) { aid = on; };
+    Page->BindActions();
     Click("Button_View_Pan");
     EXPECT_TRUE(Down("Button_View_Pan"));
     EXPECT_EQ(pan, 1);
@@ -76,13 +77,38 @@ TEST_F(AppMenuPage, TheViewToolsAreOneChoiceThatMayBeEmpty) {
     EXPECT_TRUE(Down("Button_View_Zoom"));
     EXPECT_EQ(pan, 0);
     EXPECT_EQ(zoom, 1);
-    Click("SpdBtn_Show_Rotation_Hint");
+    Click("Button_View_Rotate");
     EXPECT_EQ(zoom, 0);
-    EXPECT_EQ(aid, 1);
-    Click("SpdBtn_Show_Rotation_Hint"); // the pressed tool again: none is left
+    EXPECT_EQ(rotate, 1);
+    Click("Button_View_Rotate"); // the pressed tool again: none is left
     EXPECT_EQ(Page->Toggles().DownOf(1), nullptr);
-    EXPECT_EQ(aid, 0);
     EXPECT_EQ(pan + zoom + rotate, 0);
+    // The drawing aid is not built: its button is disabled and listed.
+    EXPECT_FALSE(Page->Button("SpdBtn_Show_Rotation_Hint")->isEnabled());
+    const auto list = Page->NotBuilt();
+    EXPECT_NE(std::find(list.begin(), list.end(), "SpdBtn_Show_Rotation_Hint: the geometric drawing aid"),
+              list.end());
+}
+
+// The cursor manager's own release (Esc on the canvas) and a touch show on the buttons without
+// running their handlers; a touch also hands the released states to the cursor manager.
+TEST_F(AppMenuPage, TheViewToolButtonsFollowTheCursorManagerAndATouchReleasesThem) {
+    int calls = 0;
+    bool pan = true, zoom = true, rotate = true;
+    Page->Host.SetViewToolIcons = [&](bool p, bool z, bool r) {
+        ++calls;
+        pan = p, zoom = z, rotate = r;
+    };
+    Click("Button_View_Zoom");
+    ASSERT_EQ(calls, 1);
+    Page->ShowViewToolButtons(false, false, false);
+    EXPECT_FALSE(Down("Button_View_Zoom"));
+    EXPECT_EQ(calls, 1);
+    Click("Button_View_Pan");
+    EXPECT_TRUE(pan);
+    Page->ResetTransformButtons();
+    EXPECT_FALSE(Down("Button_View_Pan"));
+    EXPECT_FALSE(pan || zoom || rotate);
 }
 
 TEST_F(AppMenuPage, ToggleDownFromCodeRunsTheHandlerUpDoesNot) {
@@ -107,23 +133,34 @@ TEST_F(AppMenuPage, ToggleDownFromCodeRunsTheHandlerUpDoesNot) {
 }
 
 TEST_F(AppMenuPage, WindowsNotBuiltAreDisabledAndListedAndAClosedWindowReleasesItsButton) {
-    std::vector<bool> shown;
-    Page->Host.ShowWindow[awHelp] = [&](bool on) { shown.push_back(on); };
+    // Only the windows the program builds have their entries: the help window and the recorder do
+    // not (their buttons are disabled and listed).
+    int shown = 0, closed = 0;
+    Page->Host.ShowWindow[awWholeView] = [&](bool on) { ++(on ? shown : closed); };
     Page->BindActions();
-    EXPECT_TRUE(Page->Button("Spd_Btn_Help")->isEnabled());
-    EXPECT_FALSE(Page->Button("SpeedButton_Show_Recorder")->isEnabled());
+    for (const char* off : {"Spd_Btn_Help", "SpeedButton_Show_Recorder"})
+        EXPECT_FALSE(Page->Button(off)->isEnabled()) << off;
     const auto list = Page->NotBuilt();
     auto listed = [&](const std::string& s) { return std::find(list.begin(), list.end(), s) != list.end(); };
+    EXPECT_TRUE(listed("Spd_Btn_Help: its window"));
     EXPECT_TRUE(listed("SpeedButton_Show_Recorder: its window"));
     EXPECT_TRUE(listed("scButton_Exit: Action_Exit"));
-    EXPECT_FALSE(listed("Spd_Btn_Help: its window"));
+    EXPECT_FALSE(listed("Button_Toggle_WholeView: its window"));
     EXPECT_FALSE(Page->Button("scButton_Exit")->isEnabled());
 
-    Click("Spd_Btn_Help");
-    Page->WindowClosed(awHelp); // closed with its own close button
-    EXPECT_FALSE(Down("Spd_Btn_Help"));
-    Click("Spd_Btn_Help"); // the next press opens it again
-    EXPECT_EQ(shown, (std::vector<bool>{true, true}));
+    Click("Button_Toggle_WholeView");
+    Page->WindowClosed(awWholeView); // closed with its own close button
+    EXPECT_FALSE(Down("Button_Toggle_WholeView"));
+    EXPECT_FALSE(M.Bool(S::Button_Toggle_WholeView));
+    Click("Button_Toggle_WholeView"); // the next press opens it again
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(closed, 0);
+    // Shown elsewhere: the button goes down without showing it again.
+    Page->WindowClosed(awWholeView);
+    Page->ShowWindowState(awWholeView, true);
+    EXPECT_TRUE(Down("Button_Toggle_WholeView"));
+    EXPECT_TRUE(M.Bool(S::Button_Toggle_WholeView));
+    EXPECT_EQ(shown, 2);
 }
 
 TEST_F(AppMenuPage, AStoredWindowToggleShowsItsWindowWhenRestored) {

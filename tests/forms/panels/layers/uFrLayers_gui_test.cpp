@@ -378,6 +378,37 @@ TEST_F(LayersPage, ThumbnailRenderRule) {
     EXPECT_FALSE(Page->LayersShowing());
 }
 
+// Lite mode has no layers to show: the Layers and Underlay sections hide in it, and only in it.
+TEST_F(LayersPage, LiteModeHidesTheLayersAndUnderlaySections) {
+    Page->Init(3, 1.0f);
+    Show();
+    const struct {
+        TSystemMode Mode;
+        bool Shown;
+    } cases[] = {{smLite, false}, {smLitePlus, true}, {smFull, true}, {smLite, false}, {smFullExtra, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.Mode));
+        Page->SetSystemMode(c.Mode);
+        EXPECT_EQ(Page->scExPanel_Layers->isVisibleTo(Page.get()), c.Shown);
+        EXPECT_EQ(Page->scExPanel_Underlay->isVisibleTo(Page.get()), c.Shown);
+        EXPECT_TRUE(Page->scExPanel_Layers_Controls->isVisibleTo(Page.get()));
+    }
+}
+
+// The sections' roll-up states are stored rows: a restored row rolls its section, a click on a
+// caption writes its row.
+TEST_F(LayersPage, SectionsRollAsTheirStoredRowsAndWriteThem) {
+    Page->Init(3, 1.0f);
+    Show();
+    EXPECT_FALSE(Page->scExPanel_Layers->RolledUp());
+    EXPECT_TRUE(Page->scExPanel_Underlay->RolledUp());
+    Model.SetBool(L::scExPanel_Underlay, false);
+    EXPECT_FALSE(Page->scExPanel_Underlay->RolledUp());
+    Page->scExPanel_Layers->CaptionButton()->click();
+    EXPECT_TRUE(Page->scExPanel_Layers->RolledUp());
+    EXPECT_TRUE(Model.Bool(L::scExPanel_Layers));
+}
+
 TEST_F(LayersPage, DontAskAgainSkipsTheNextMergeDialogAndSettleAndMergeSticks) {
     Page->Init(3, 1.0f);
     TScriptedPrompter p;

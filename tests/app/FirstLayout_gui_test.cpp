@@ -1,0 +1,96 @@
+// Under Xvfb with a window manager (openbox), a fresh home: the main window and the control panel
+// fill the work area side by side without overlap (the panel on the right), also after F11 and Esc
+// and after a restart; in full screen the panel stays above the main window. Screenshots:
+// build/artifacts/first-layout.png and first-layout-fullscreen.png.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "AppRunner.h"
+#include "TestDesktop.h"
+#include "TestSupport.h"
+#include "WidgetMap.h"
+
+using namespace lw::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int ScreenW = 1600, ScreenH = 1000;
+
+// The two frames share the screen's width and height, the main window on the left.
+void ExpectSideBySide(const TWidgetMap& m, const std::string& when) {
+    SCOPED_TRACE(when);
+    ASSERT_TRUE(m.Windows.count("TFormMain") && m.Windows.count("FormSettings"));
+    const TScreenRect main = m.Windows.at("TFormMain"), panel = m.Windows.at("FormSettings");
+    EXPECT_EQ(main.X, 0);
+    EXPECT_EQ(main.Y, 0);
+    EXPECT_EQ(main.Right(), panel.X) << "a gap or an overlap between the windows";
+    EXPECT_EQ(panel.Right(), ScreenW);
+    EXPECT_EQ(panel.Y, 0);
+    EXPECT_EQ(main.H, ScreenH);
+    EXPECT_EQ(panel.H, ScreenH);
+}
+
+// The X windows from bottom to top, as the window manager stacks them.
+std::string Stacking(const TDesktop& d, const fs::path& out) {
+    std::system(d.On("xprop -root _NET_CLIENT_LIST_STACKING > " + out.string()).c_str());
+    return ReadFile(out);
+}
+
+std::string Hex(unsigned long id) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "0x%lx", id);
+    return buf;
+}
+
+} // namespace
+
+TEST(FirstLayoutGui, MainWindowAndPanelFillTheWorkAreaSideBySide) {
+    TDesktop desktop(TempHome() / "firstlayout-screen", true, "1600x1000x24");
+    ASSERT_FALSE(desktop.Display.empty()) << "Xvfb and openbox are needed";
+    TAppRun run(TempHome() / "firstlayout");
+    run.Env["DISPLAY"] = desktop.Display;
+    run.Env["QT_QPA_PLATFORM"] = "xcb";
+    const fs::path map = run.Home / "widgets";
+    run.Env["LW_TEST_WIDGET_MAP"] = map.string();
+    run.Answers("100\n"); // the language chooser: English
+    run.QuitOnRequest();
+    const fs::path artifacts = ProgramUnderTest().parent_path().parent_path() / "artifacts";
+    fs::create_directories(artifacts);
+
+    run.Start();
+    ASSERT_TRUE(run.WaitStarted()) << run.ConsoleText();
+    TWidgetMap m = AskWidgetMap(map);
+    ExpectSideBySide(m, "first start");
+    std::system(desktop.On("import -window root " + (artifacts / "first-layout.png").string()).c_str());
+
+    // F11: full screen with the panel above it; Esc: back beside the panel.
+    const std::string main = std::to_string(m.Windows["TFormMain"].Id);
+    ASSERT_EQ(std::system(desktop.On("xdotool windowactivate --sync " + main + " key F11 sleep 1").c_str()),
+              0);
+    m = AskWidgetMap(map);
+    EXPECT_EQ(m.Windows["TFormMain"].W, ScreenW);
+    EXPECT_EQ(m.Windows["TFormMain"].H, ScreenH);
+    ASSERT_TRUE(m.Windows.count("FormSettings")) << "the panel is not shown in full screen";
+    const std::string stack = Stacking(desktop, run.Home / "stacking");
+    const auto mainAt = stack.find(Hex(m.Windows["TFormMain"].Id));
+    const auto panelAt = stack.find(Hex(m.Windows["FormSettings"].Id));
+    ASSERT_NE(mainAt, std::string::npos) << stack;
+    ASSERT_NE(panelAt, std::string::npos) << stack;
+    EXPECT_GT(panelAt, mainAt) << "the panel lies beneath the full-screen window: " << stack;
+    std::system(
+        desktop.On("import -window root " + (artifacts / "first-layout-fullscreen.png").string()).c_str());
+    ASSERT_EQ(
+        std::system(desktop.On("xdotool windowactivate --sync " + main + " key Escape sleep 1").c_str()), 0);
+    ExpectSideBySide(AskWidgetMap(map), "after F11 and Esc");
+    run.Quit();
+    ASSERT_EQ(run.Wait(), 0);
+
+    // The next start comes back as it was left.
+    run.Start();
+    ASSERT_TRUE(run.WaitStarted()) << run.ConsoleText();
+    ExpectSideBySide(AskWidgetMap(map), "after a restart");
+    run.Quit();
+    EXPECT_EQ(run.Wait(), 0);
+}

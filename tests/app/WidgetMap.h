@@ -1,0 +1,57 @@
+#pragma once
+// The program's own account of where its windows and named controls are on the screen
+// (LW_TEST_WIDGET_MAP): asked for while it runs, read back here, for tests that drive it with the X
+// server's pointer and keys (xdotool) on a desktop of their own.
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "AppRunner.h"
+
+namespace lw::test {
+
+struct TScreenRect {
+    int X = 0, Y = 0, W = 0, H = 0;
+    unsigned long Id = 0; // windows: the X window
+    int Right() const { return X + W; }
+    int Bottom() const { return Y + H; }
+    int CentreX() const { return X + W / 2; }
+    int CentreY() const { return Y + H / 2; }
+};
+
+struct TWidgetMap {
+    std::map<std::string, TScreenRect> Windows; // by object name
+    std::map<std::string, TScreenRect> Widgets; // "parent/name"
+    bool Has(const std::string& w) const { return Widgets.count(w) > 0; }
+};
+
+// Asks the running program (started with Env["LW_TEST_WIDGET_MAP"] = file) for its map; an empty
+// map when none came within the time.
+inline TWidgetMap AskWidgetMap(const std::filesystem::path& file, int seconds = 30) {
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    std::ofstream(file.string() + ".ask") << "ask\n";
+    TWidgetMap m;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!std::filesystem::exists(file, ec) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::istringstream in(ReadFile(file));
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream l(line);
+        std::string kind, name;
+        TScreenRect r;
+        l >> kind >> name >> r.X >> r.Y >> r.W >> r.H;
+        if (kind == "window") {
+            l >> r.Id;
+            m.Windows[name] = r;
+        } else if (kind == "widget") {
+            m.Widgets.emplace(name, r); // the first of a name (the shallowest) stays
+        }
+    }
+    return m;
+}
+
+} // namespace lw::test
