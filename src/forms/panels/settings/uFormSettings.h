@@ -122,10 +122,8 @@ public:
     TSettingsWindowStorages Storages;
     // The application page's groups (built by BindAppMenuPage; nullptr before).
     TAppMenuPage* AppMenu = nullptr;
-    // The start-up self-check: the host entries still empty, each with what fills it.
+    // The host entries still empty.
     std::vector<std::string> EmptyHostHooks() const;
-    static const char* HostHookOwner(const std::string& Entry);
-    void ReportEmptyHooks() const;
 
     // ---- life cycle
     // True when the main configuration file existed when the program started (false: first run).
