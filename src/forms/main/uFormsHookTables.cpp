@@ -147,7 +147,6 @@ void DescribeFormsHooks(THookRegistry& r) {
             .Entry(&H::DepositColorFromGradient, "DepositColorFromGradient")
             .Entry(&H::SetSettleSwitch, "SetSettleSwitch")
             .Entry(&H::ToggleSettlePaintUI, "ToggleSettlePaintUI")
-            .Entry(&H::UpdateStripeSize, "UpdateStripeSize")
             .Entry(&H::HotkeysSuspend, "HotkeysSuspend")
             .Entry(&H::HotkeysResume, "HotkeysResume")
             .Entry(&H::SetCyclingBrushProfile, "SetCyclingBrushProfile");

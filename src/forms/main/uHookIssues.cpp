@@ -119,14 +119,7 @@ void DescribeWaitingHooks(THookRegistry& r) {
         r.Optional(e);
 
     waits(kPanels, {
-                       "TFrBrushHost.SetBrushRingColor",
-                       "TFrBrushHost.DepositColorFromGradient",
-                       "TFrBrushHost.UpdateStripeSize",
-                       "TFrBrushHost.SetCyclingBrushProfile",
-                       "TFrColorsHost.ResetFromEraser",
-                       "TFrColorsHost.OnIntendToPaint",
                        "TBrushVisualsHost.BrushDetailLevel",
-                       "TBrushVisualsHost.SprayDispersion",
                        "TBrushVisualsHost.ShowSystemCursor",
                        "TBrushVisualsHost.SetShadowAlpha",
                        "TBrushVisualsHost.ViewerVisible",

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "uBrushColourHooksBinding.h"
 #include "uColorSpaceBinding.h"
 #include "uBrushHead.h"
 #include "uConsole.h"
@@ -158,6 +159,7 @@ void BindSettingsWindow(TFormMain& Main, TFormSettings& Settings, TModPaintSim& 
     BindSettingsThumbnails(Main, Settings, Sim);
     BindPaperOpPanel(Main, Settings, Sim);
     BindPanelCommands(Main, Settings, Sim);
+    BindBrushColourHooks(Main, Settings, Sim);
 }
 
 void ShowSettingsBesideMain(TFormMain& Main, TFormSettings& Settings, bool FirstRun) {
