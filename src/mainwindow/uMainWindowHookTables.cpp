@@ -529,7 +529,6 @@ void DescribeMainWindowHooks(THookRegistry& r) {
             .Entry(&H::UpdateFPSOrZoomDisplay, "UpdateFPSOrZoomDisplay")
             .Entry(&H::ZoomDisplay, "ZoomDisplay")
             .Entry(&H::BrushApparentSize, "BrushApparentSize")
-            .Entry(&H::OnViewAngleChange, "OnViewAngleChange")
             .Entry(&H::BrushViewRotateAngle, "BrushViewRotateAngle")
             .Entry(&H::FlowGravityViewAngle, "FlowGravityViewAngle")
             .Entry(&H::UpdateBrushPosture, "UpdateBrushPosture")

@@ -126,7 +126,6 @@ void DescribeWaitingHooks(THookRegistry& r) {
                        "TBrushUILevelHost.SetCacheNeedsBrushLayer",
                        "TPaintSimHost.BrushParamChange",
                        "TPaintSimHost.BrushActivity",
-                       "TViewControlHost.OnViewAngleChange",
                        "TViewControlHost.CachesDirtyByView",
                        "TViewControlHost.BrushApparentSize",
                        "TViewControlHost.UserLevelDev",

@@ -259,8 +259,6 @@ public:
     void FixUIBugForFrLayer();
     void SetCacheDirty() { Run0(Host.CachesDirtyByContent); }
     void CloseWelcome() { Run0(Host.CloseWelcome); }
-    void OnViewAngleChange(float AngleInDeg) { FViewAngle = AngleInDeg; }
-    float ViewAngleShown() const { return FViewAngle; }
     // Brush display level, thumbnails, recent files, artwork information, the developer's tools:
     // declared for their callers, filled by the work that builds them.
     void SetBrushUILevel(int Level, bool MoveBrushToScreenCenter, bool ForceUpdate);
@@ -409,7 +407,6 @@ private:
     int FDPIRescaleCount = 0;
     float FZoomScaleShown = 0;
     QString FBrushPenCaption;
-    float FViewAngle = 0;
     template <class F>
     static void Run0(const F& f) {
         if (f) f();

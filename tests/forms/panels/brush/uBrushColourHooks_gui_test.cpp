@@ -17,6 +17,8 @@
 #include "uMainWindowHUD.h"
 #include "uSettingDefs.h"
 #include "uSprayer.h"
+#include "uThumbMoisture.h"
+#include "uViewControl.h"
 
 namespace lw {
 namespace {
@@ -138,6 +140,15 @@ TEST_F(BrushColourHooks, TheSprayersAimReadsDispersion) {
         EXPECT_NEAR(dispersion(), Sprayer->GetDispersion(), 1e-6f);
         EXPECT_GT(dispersion(), last) << d;
         last = dispersion();
+    }
+}
+
+TEST_F(BrushColourHooks, TurningTheViewTurnsTheTiltThumbnailThroughTheFlowGravity) {
+    TViewControl& view = Form->Logic().View;
+    for (float a : {30.0f, -45.0f, 0.0f}) {
+        view.SetViewRotateAngle(a);
+        EXPECT_NEAR(ThumbMoistureProxy.ViewRollAngle, Sim->FlowGravity.FViewAngle, 1e-4f) << a;
+        EXPECT_NEAR(std::fabs(ThumbMoistureProxy.ViewRollAngle), std::fabs(a), 1e-3f) << a;
     }
 }
 
