@@ -43,6 +43,7 @@
 #include "uFormHUDSettlePaintBinding.h"
 #include "uFormSettingsBinding.h"
 #include "uFormMainStorage.h"
+#include "uHookSelfCheck.h"
 #include "uFrColorsBinding.h"
 #include "uFormSettingsStorages.h"
 #include "uFileAssociation.h"
@@ -632,12 +633,11 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     userData.UsageLog.SessionStart();
     forms.FormSplash.release(); // the main window's timer frees it
     forms.FormMain->Init(*forms.FormSettings);
-    forms.FormMain->Logic().ReportEmptyHooks();
-    forms.FormSettings->ReportEmptyHooks();
-    ReportSettingsSubHostHooks(*forms.FormMain);
     // The main window as it was left: placement and stored values now, the first-time layout
     // after the first show, the canvas view once the last artwork is back.
     TMainWindowStorage* mainStorage = BindMainWindowStorage(*forms.FormMain, *forms.FormSettings, configExisted);
+    // The start-up self-check: every hook still empty, with the issue that fills it.
+    ReportProgramHooks(*forms.FormMain, *forms.FormSettings, mainStorage);
     if (mainStorage) mainStorage->RestorePlacement();
     ShowSettingsBesideMain(*forms.FormMain, *forms.FormSettings, !configExisted && !mainStorage);
     if (mainStorage) mainStorage->AfterShow();

@@ -1,5 +1,6 @@
 // The main window's side of the eyedropper.
 #include "uEyeDropperControl.h"
+#include "uMainWindowHookTables.h"
 
 #include <cmath>
 
@@ -261,22 +262,7 @@ void TEyeDropperControl::Deactivate() {
 }
 
 std::vector<std::string> TEyeDropperControl::EmptyHooks() const {
-    std::vector<std::string> empty;
-    const TEyeDropperControlHost& h = Host;
-#define H(member)                                                                                            \
-    if (!h.member) empty.push_back("TEyeDropperControlHost." #member)
-    H(ColorSource);
-    H(SetColorSource);
-    H(PansTabVisible);
-    H(AddPanSetItem);
-    H(AssignColorToUI);
-    H(MouseOverMainWindow);
-    H(MouseOverPanels);
-    H(PanelsHaveFocus);
-    H(QuickPickerPoppedUp);
-    H(PopUpQuickPicker);
-#undef H
-    return empty;
+    return EmptyMainWindowEntries(Host);
 }
 
 } // namespace lw

@@ -158,10 +158,8 @@ public:
     TMainWindow& operator=(const TMainWindow&) = delete;
 
     TMainWindowHost Host;
-    // The start-up self-check, run when the window and its panels are up: the host entries still
-    // empty, and the debug console's list of those and of the painting's empty hooks.
+    // The host entries still empty.
     std::vector<std::string> EmptyHostHooks() const;
-    void ReportEmptyHooks() const;
     // The program's composition root for the painting (the panels' value objects and every engine
     // hook whose owner exists); made by FormCreate, nullptr before.
     TSimComposition* Composition() { return FComposition.get(); }

@@ -1,3 +1,4 @@
+#include "uMainWindowHookTables.h"
 #include "uMainWindowKeys.h"
 
 #include <cctype>
@@ -40,61 +41,7 @@ constexpr TShiftState kMods = ssShift | ssCtrl | ssAlt;
 // the panels' entries: which are empty, and what fills them
 
 std::vector<std::string> TPanelCommands::EmptyEntries() const {
-    std::vector<std::string> empty;
-#define H(member)                                                                                            \
-    if (!member) empty.push_back("TPanelCommands." #member)
-    H(UserLightnessAdjust);
-    H(UserSaturationAdjust);
-    H(UserHueAdjust);
-    H(UserShiftAdjust);
-    H(UserResetAdjustment);
-    H(UserMasterAlphaAdjust);
-    H(SetCurrentProfile);
-    H(ToggleNoColor);
-    H(NoColorDown);
-    H(CycleAlphaMode);
-    H(DepositionBlendStep);
-    H(ToggleEyeDropper);
-    H(EyeDropperEnabled);
-    H(SetEyeDropperEnabled);
-    H(ColorSource);
-    H(SetColorSource);
-    H(ShowHUDColorPicker);
-    H(HUDColorPickerVisible);
-    H(HideHUDColorPicker);
-    H(SprayerRadiusDelta);
-    H(TogglePusher);
-    H(PusherDown);
-    H(ToggleSprayer);
-    H(ToggleEraser);
-    H(SmootherDown);
-    H(ReleaseSmoother);
-    H(ToggleOverlayVisible);
-    H(SetStainDelta);
-    H(ToggleWetAreaLock);
-    H(HotkeyToggleForm);
-    H(CycleBrush);
-    H(AidEnabled);
-    H(ReleaseAid);
-#undef H
-    return empty;
-}
-
-const char* TPanelCommands::EntryOwner(const std::string& entry) {
-    static const std::map<std::string, const char*> owners = {
-        {"TPanelCommands.DepositionBlendStep", "the colour panel's blend keys (deposition blend steps)"},
-        {"TPanelCommands.ToggleEyeDropper", "the colour panel's eyedropper page"},
-        {"TPanelCommands.EyeDropperEnabled", "the colour panel's eyedropper page"},
-        {"TPanelCommands.SetEyeDropperEnabled", "the colour panel's eyedropper page"},
-        {"TPanelCommands.ShowHUDColorPicker", "the quick colour picker"},
-        {"TPanelCommands.HUDColorPickerVisible", "the quick colour picker"},
-        {"TPanelCommands.HideHUDColorPicker", "the quick colour picker"},
-        {"TPanelCommands.ToggleOverlayVisible", "the layers panel's overlay image"},
-        {"TPanelCommands.AidEnabled", "the geometric drawing aid"},
-        {"TPanelCommands.ReleaseAid", "the geometric drawing aid"},
-    };
-    const auto it = owners.find(entry);
-    return it == owners.end() ? "its panel (not bound: the panel is missing)" : it->second;
+    return EmptyMainWindowEntries(*this);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -111,34 +58,7 @@ TMainWindowKeys::TMainWindowKeys(TMainWindow& window) : W(window) {
 }
 
 std::vector<std::string> TMainWindowKeys::EmptyHostEntries() const {
-    std::vector<std::string> empty;
-#define H(member)                                                                                            \
-    if (!Host.member) empty.push_back("TMainKeysHost." #member)
-    H(ClearActiveLayer);
-    H(FullScreen);
-    H(LeaveFullScreen);
-    H(ToolWindowsHidden);
-    H(RestoreToolWindows);
-    H(FocusMainWindow);
-    H(ToggleFileVersionToWrite);
-    H(DepositColor);
-    H(MiddleOrRightButtonHeld);
-    H(RenderNow);
-    H(AutoSaveIfDue);
-    H(PigmentBlenderPickup);
-    H(RecorderHotKey);
-#undef H
-    return empty;
-}
-
-const char* TMainWindowKeys::HostEntryOwner(const std::string& entry) {
-    static const std::map<std::string, const char*> owners = {
-        {"TMainKeysHost.ToggleFileVersionToWrite", "the artwork file version choice (debug mode)"},
-        {"TMainKeysHost.DepositColor", "the quick colour picker"},
-        {"TMainKeysHost.RecorderHotKey", "the recorder window"},
-    };
-    const auto it = owners.find(entry);
-    return it == owners.end() ? "the main window's Qt shell" : it->second;
+    return EmptyMainWindowEntries(Host);
 }
 
 void TMainWindowKeys::DebugLine(const std::string& s) const {

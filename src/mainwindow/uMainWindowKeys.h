@@ -70,7 +70,6 @@ public:
     TMainKeysHost Host;
     // The start-up self-check: the empty entries ("TMainKeysHost.<name>") and what fills each.
     std::vector<std::string> EmptyHostEntries() const;
-    static const char* HostEntryOwner(const std::string& entry);
 
     // ---- keys
     // Key-down with the modifiers held (ssShift, ssCtrl, ssAlt); true when the table used the key.

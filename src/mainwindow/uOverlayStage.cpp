@@ -1,4 +1,5 @@
 #include "uOverlayStage.h"
+#include "uMainWindowHookTables.h"
 
 #include <map>
 
@@ -39,48 +40,8 @@ void TOverlayStage::Progress(double dt, double newTime) {
     Call(h.LoadingIndicatorProgress, dt, newTime);
 }
 
-const char* TOverlayStage::HookOwner(const std::string& entry) {
-    static const std::map<std::string, const char*> owners = {
-        {"TOverlayStageHooks.ColorPickupBlendEnabled", "the colour panel"},
-        {"TOverlayStageHooks.MouseOverColorPanel", "the colour panel"},
-        {"TOverlayStageHooks.ColorPanelLoading", "the colour panel"},
-        {"TOverlayStageHooks.BrushStroking", "the main window"},
-        {"TOverlayStageHooks.PressureHoverMode", "the main window"},
-        {"TOverlayStageHooks.TakeIconTap", "the on-canvas icons"},
-        {"TOverlayStageHooks.IconsProcessTap", "the on-canvas icons"},
-        {"TOverlayStageHooks.IconsProcessMainCursor", "the on-canvas icons"},
-        {"TOverlayStageHooks.IconsProgress", "the on-canvas icons"},
-        {"TOverlayStageHooks.MainWindowHasFocus", "the main window"},
-        {"TOverlayStageHooks.QuickPickerLoadingActive", "the quick colour picker"},
-        {"TOverlayStageHooks.QuickPickerLoading", "the quick colour picker"},
-        {"TOverlayStageHooks.EyeDropperPick", "the eyedropper"},
-        {"TOverlayStageHooks.LoadingIndicatorProgress", "the brush hint"},
-    };
-    const auto it = owners.find(entry);
-    return it == owners.end() ? "an owner not named yet" : it->second;
-}
-
 std::vector<std::string> TOverlayStage::EmptyHooks() const {
-    std::vector<std::string> empty;
-    const TOverlayStageHooks& h = Hooks;
-#define H(member)                                                                                            \
-    if (!h.member) empty.push_back("TOverlayStageHooks." #member)
-    H(ColorPickupBlendEnabled);
-    H(MouseOverColorPanel);
-    H(ColorPanelLoading);
-    H(BrushStroking);
-    H(PressureHoverMode);
-    H(TakeIconTap);
-    H(IconsProcessTap);
-    H(IconsProcessMainCursor);
-    H(IconsProgress);
-    H(MainWindowHasFocus);
-    H(QuickPickerLoadingActive);
-    H(QuickPickerLoading);
-    H(EyeDropperPick);
-    H(LoadingIndicatorProgress);
-#undef H
-    return empty;
+    return EmptyMainWindowEntries(Hooks);
 }
 
 } // namespace lw

@@ -45,7 +45,6 @@ public:
 
     // "TOverlayStageHooks.<entry>" for each empty entry, with the part of the window it waits for.
     std::vector<std::string> EmptyHooks() const;
-    static const char* HookOwner(const std::string& entry);
 };
 
 } // namespace lw

@@ -54,8 +54,6 @@ struct TPanelCommands {
 
     // The entries still empty, as "TPanelCommands.<name>".
     std::vector<std::string> EmptyEntries() const;
-    // The part an empty entry waits for.
-    static const char* EntryOwner(const std::string& entry);
 };
 
 } // namespace lw

@@ -272,7 +272,6 @@ void TViewControl::FollowViewAngle() {
     const float a = ViewRotateAngle();
     Run(Host.BrushViewRotateAngle, glm::radians(a));
     Run(Host.FlowGravityViewAngle, a);
-    Run(Host.OnViewAngleChange, a);
 }
 
 void TViewControl::SetViewRotateAngle(float angleDeg) {

@@ -57,7 +57,6 @@ struct TViewControlHost {
     std::function<void()> UpdateFPSOrZoomDisplay;
     std::function<void(float pixelScale)> ZoomDisplay; // the settings window's zoom readout
     std::function<void(float sceneScale)> BrushApparentSize;
-    std::function<void(float angleDeg)> OnViewAngleChange; // the settings window (tilt thumbnail)
     std::function<void(float angleRad)> BrushViewRotateAngle; // the brush head's skeleton options
     std::function<void(float angleDeg)> FlowGravityViewAngle; // the module's flow gravity
     std::function<void(bool onlyIfPosDeltaBigEnough, bool skipDeform)> UpdateBrushPosture;

@@ -56,6 +56,7 @@ public:
 
     TSettingsModel& Model() const { return FModel; }
     TBrushHead& Head() const { return FHead; }
+    const TBrushSettingsHost& Host() const { return FHost; }
 
 private:
     using TApply = std::function<void(TSettingId)>;

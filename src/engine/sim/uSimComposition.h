@@ -28,6 +28,7 @@ class TColorBlurPasses;
 class TGLTexture;
 class TFullModeStampPasses;
 class TFlowMaskPasses;
+class THookRegistry;
 
 class TSimComposition {
 public:
@@ -75,6 +76,8 @@ public:
     std::vector<std::string> EmptyHooks() const;
     // The start-up self-check: one debug-console line per empty hook, then their count.
     void ReportEmptyHooks() const;
+    // Hands every engine host this composition reaches to the program's hook registry.
+    void WatchHosts(THookRegistry& Registry) const;
 
 private:
     void BindSettingsHandlers();

@@ -12,6 +12,7 @@
 #include "uFormSettings.h"
 #include "uFormSettingsBinding.h"
 #include "uFrBrush.h"
+#include "uHookSelfCheck.h"
 #include "uMainWindowHUD.h"
 #include "uMainWindowKeys.h"
 #include "uSettingDefs.h"
@@ -110,10 +111,13 @@ TEST_F(MainKeysApp, BracketsWheelAndTheMiddleButtonMenu) {
 
 TEST_F(MainKeysApp, ThePanelsBindTheirCommandsAndOnlyNamedOwnersWait) {
     TMainWindow& w = Form->Logic();
+    THookRegistry program;
+    DescribeProgramHooks(program);
+    // The blend keys go through the Colour menu's actions, which this window has not built.
     for (const std::string& e : w.Panels.EmptyEntries())
-        EXPECT_STRNE(TPanelCommands::EntryOwner(e), "its panel (not bound: the panel is missing)") << e;
+        EXPECT_TRUE(!program.BoundBy(e).empty() || e == "TPanelCommands.DepositionBlendStep") << e;
     for (const std::string& e : w.Keys->EmptyHostEntries())
-        EXPECT_STRNE(TMainWindowKeys::HostEntryOwner(e), "the main window's Qt shell") << e;
+        EXPECT_TRUE(!program.BoundBy(e).empty() || program.IsOptional(e)) << e;
     // Through the real panels: "]" and the brush panel's pusher, Esc releases it.
     ASSERT_TRUE(w.Panels.PusherDown);
     auto* brush = qobject_cast<TFrBrush*>(Panel->Frame(mtBrush));

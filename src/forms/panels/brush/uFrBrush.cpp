@@ -225,7 +225,6 @@ void TFrBrush::OnSizeChange() {
     // The engine binding has set the head's size, the spread, the stripe size and the physics.
     TBrushHead* h = Head();
     if (!h) return;
-    if (Host.UpdateStripeSize) Host.UpdateStripeSize(h->RelativeSize());
     UpdateVisualFeedback(h->GetNormalizedSize(false), FModel->Int(B::FrameSlider_Brush_Size));
     Record('B', static_cast<float>(h->Size()));
     if (InputManager) InputManager->SetIdleCheckTime(static_cast<int32_t>(h->GetIdleCheckTime()));

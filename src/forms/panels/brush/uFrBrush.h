@@ -85,7 +85,6 @@ struct TFrBrushHost {
     std::function<void()> DepositColorFromGradient; // the colour panel's first gradient stop
     std::function<void(bool on)> SetSettleSwitch;    // the settle overlay's switch
     std::function<void(bool show)> ToggleSettlePaintUI;
-    std::function<void(float relativeSize)> UpdateStripeSize;
     std::function<void()> HotkeysSuspend, HotkeysResume;
     std::function<void(bool cycling)> SetCyclingBrushProfile; // the brush hint's preset cycling flag
 };

@@ -48,7 +48,6 @@ void BindBrushPanel(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim)
             w.Host.DisplayHint(text, true);
     };
     h.ShowToolSwitchHint = hint;
-    h.ShowSizeChangeHint = hint;
     h.RewetStrokes = [&Main] {
         if (Main.Action_Rewet_Strokes) Main.Action_Rewet_Strokes->trigger();
     };

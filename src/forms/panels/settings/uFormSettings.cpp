@@ -1,4 +1,5 @@
 #include "uFormSettings.h"
+#include "uFormsHookTables.h"
 #include "uFormSettingsAppMenu.h"
 
 #include <QApplication>
@@ -704,112 +705,8 @@ void TFormSettings::CloseButtonClick() {
 
 // ---- self-check ---------------------------------------------------------------------------------------------
 
-const char* TFormSettings::HostHookOwner(const std::string& Entry) {
-    static const std::map<std::string, const char*> owners = {
-        {"TSettingsWindowHost.MainWindowIdling", "the main window's power saving"},
-        {"TSettingsWindowHost.FullScreen", "full-screen mode"},
-        {"TSettingsWindowHost.SetFullScreen", "full-screen mode"},
-        {"TSettingsWindowHost.SetLiteMode", "system mode and artwork information"},
-        {"TSettingsWindowHost.SetMainUserLevel", "the main window"},
-        {"TSettingsWindowHost.SetPauseForDialogInteraction", "the main window's dialog pause"},
-        {"TSettingsWindowHost.PushPauseGPU", "the thumbnails"},
-        {"TSettingsWindowHost.PopPauseGPU", "the thumbnails"},
-        {"TSettingsWindowHost.EnablePaste", "the main window's paste action"},
-        {"TSettingsWindowHost.SetDebugShowChannel", "the developer page"},
-        {"TSettingsWindowHost.SetDebugGroupVisible", "the developer page"},
-        {"TSettingsWindowHost.SetDebugPlaneHidingPosition", "the developer page"},
-        {"TSettingsWindowHost.BrushPenJustStopped", "the brush-pen device (device absent)"},
-        {"TSettingsWindowHost.CachesInvalid", "the thumbnails"},
-        {"TSettingsWindowHost.ResetScreenCache", "the thumbnails"},
-        {"TSettingsWindowHost.EnableCaches", "the thumbnails"},
-        {"TSettingsWindowHost.RenderThumbnails", "the thumbnails"},
-        {"TSettingsWindowHost.RenderThumbnailsNow", "the thumbnails"},
-        {"TSettingsWindowHost.RecreateThumbnailCache", "the thumbnails"},
-        {"TSettingsWindowHost.UpdateThumbnailDimensions", "the thumbnails"},
-        {"TSettingsWindowHost.RefreshWholeViewThumbnail", "the thumbnails"},
-        {"TSettingsWindowHost.CloseWelcome", "the start page"},
-        {"TSettingsWindowHost.FreeAutoSaver", "the auto-saver"},
-        {"TSettingsWindowHost.FreeWebService", "the local web service"},
-        {"TSettingsWindowHost.DialLibLoaded", "the dial (device absent)"},
-        {"TSettingsWindowHost.MarkBrushLoadingInitialized", "the colour panel"},
-        {"TSettingsWindowHost.CachesDirtyByContent", "the view caches"},
-        {"TSettingsWindowHost.CycleBrushPreset", "the brush panel's presets"},
-        {"TSettingsWindowHost.PigmentAdjusterOff", "the brush panel"},
-        {"TSettingsWindowHost.RepaintTiltThumbnail", "the paper-tilt thumbnail"},
-        {"TSettingsWindowHost.QuickPickerGradientFrameOff", "the quick colour picker"},
-        {"TSettingsWindowHost.EnableThumbMoistureShader", "the simulation module"},
-        {"TSettingsWindowHost.ViewBeyondZoomInLimit", "the main window's view"},
-        {"TSettingsWindowHost.ShowDebugConsole", "the debug console"},
-        {"TSettingsWindowHost.SetSettleOverlayBetaFeature", "the settle-paint overlay"},
-    };
-    const auto it = owners.find(Entry);
-    return it == owners.end() ? "an owner not named yet" : it->second;
-}
-
 std::vector<std::string> TFormSettings::EmptyHostHooks() const {
-    std::vector<std::string> empty;
-    const TSettingsWindowHost& h = Host;
-#define H(member)                                                                                            \
-    if (!h.member) empty.push_back("TSettingsWindowHost." #member)
-    H(ResetIdle);
-    H(MainWindowIdling);
-    H(FullScreen);
-    H(SetFullScreen);
-    H(SetLiteMode);
-    H(SetMainUserLevel);
-    H(SetPauseForDialogInteraction);
-    H(PushPauseGPU);
-    H(PopPauseGPU);
-    H(EnablePaste);
-    H(SetDebugShowChannel);
-    H(SetDebugGroupVisible);
-    H(SetDebugPlaneHidingPosition);
-    H(AppInForeground);
-    H(SetSimSystemMode);
-    H(BrushTouchesPaper);
-    H(BrushPenJustStopped);
-    H(MarkBrushLoadingInitialized);
-    H(CachesInvalid);
-    H(ResetScreenCache);
-    H(EnableCaches);
-    H(RenderThumbnails);
-    H(RenderThumbnailsNow);
-    H(RecreateThumbnailCache);
-    H(UpdateThumbnailDimensions);
-    H(RefreshWholeViewThumbnail);
-    H(CloseWelcome);
-    H(FreeAutoSaver);
-    H(FreeWebService);
-    H(DialLibLoaded);
-    H(CachesDirtyByContent);
-    H(CycleBrushPreset);
-    H(PigmentAdjusterOff);
-    H(RepaintTiltThumbnail);
-    H(QuickPickerGradientFrameOff);
-    H(EnableThumbMoistureShader);
-    H(ViewBeyondZoomInLimit);
-    H(ShowDebugConsole);
-    H(SetSettleOverlayBetaFeature);
-#undef H
-    return empty;
-}
-
-void TFormSettings::ReportEmptyHooks() const {
-    if (!Console) return;
-    const std::vector<std::string> empty = EmptyHostHooks();
-    for (const std::string& n : empty)
-        Console->Display("Empty hook: " + n + " (waits for " + HostHookOwner(n) + ")");
-    Console->Display("Empty settings-window hooks: " + std::to_string(empty.size()));
-    // The colour panel's entries whose owners are not built yet.
-    if (auto* colors = qobject_cast<TFrColors*>(Frame(mtColors))) {
-        const TFrColorsHost& c = colors->Host;
-        if (!c.BrushPenTimeRamp) Console->Display("Empty hook: TFrColorsHost.BrushPenTimeRamp (waits for the brush-pen device)");
-        if (!c.BrushPenEnabled) Console->Display("Empty hook: TFrColorsHost.BrushPenEnabled (waits for the brush-pen device)");
-        if (!c.CloseStartPage) Console->Display("Empty hook: TFrColorsHost.CloseStartPage (waits for the start page)");
-    }
-    if (AppMenu)
-        for (const std::string& n : AppMenu->NotBuilt())
-            Console->Display("Disabled, not built: " + n);
+    return FormsHookTables().EmptyEntriesOf(Host);
 }
 
 // ---- free functions ----------------------------------------------------------------------------------------

@@ -122,10 +122,8 @@ public:
     TSettingsWindowStorages Storages;
     // The application page's groups (built by BindAppMenuPage; nullptr before).
     TAppMenuPage* AppMenu = nullptr;
-    // The start-up self-check: the host entries still empty, each with what fills it.
+    // The host entries still empty.
     std::vector<std::string> EmptyHostHooks() const;
-    static const char* HostHookOwner(const std::string& Entry);
-    void ReportEmptyHooks() const;
 
     // ---- life cycle
     // True when the main configuration file existed when the program started (false: first run).
@@ -261,8 +259,6 @@ public:
     void FixUIBugForFrLayer();
     void SetCacheDirty() { Run0(Host.CachesDirtyByContent); }
     void CloseWelcome() { Run0(Host.CloseWelcome); }
-    void OnViewAngleChange(float AngleInDeg) { FViewAngle = AngleInDeg; }
-    float ViewAngleShown() const { return FViewAngle; }
     // Brush display level, thumbnails, recent files, artwork information, the developer's tools:
     // declared for their callers, filled by the work that builds them.
     void SetBrushUILevel(int Level, bool MoveBrushToScreenCenter, bool ForceUpdate);
@@ -412,7 +408,6 @@ private:
     int FDPIRescaleCount = 0;
     float FZoomScaleShown = 0;
     QString FBrushPenCaption;
-    float FViewAngle = 0;
     template <class F>
     static void Run0(const F& f) {
         if (f) f();

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "uBrushColourHooksBinding.h"
 #include "uColorSpaceBinding.h"
 #include "uBrushHead.h"
 #include "uConsole.h"
@@ -158,6 +159,7 @@ void BindSettingsWindow(TFormMain& Main, TFormSettings& Settings, TModPaintSim& 
     BindSettingsThumbnails(Main, Settings, Sim);
     BindPaperOpPanel(Main, Settings, Sim);
     BindPanelCommands(Main, Settings, Sim);
+    BindBrushColourHooks(Main, Settings, Sim);
 }
 
 void ShowSettingsBesideMain(TFormMain& Main, TFormSettings& Settings, bool FirstRun) {
@@ -174,94 +176,6 @@ void ShowSettingsBesideMain(TFormMain& Main, TFormSettings& Settings, bool First
     Main.show();
     Settings.show();
     Settings.MagnetMainForm = &Main;
-}
-
-void ReportSettingsSubHostHooks(TFormMain& Main) {
-    if (!Console) return;
-    TMainWindow& w = Main.Logic();
-    std::vector<std::string> empty;
-    if (w.Stroke) {
-        const TPointerToStrokeHost& h = w.Stroke->Host;
-#define H(member)                                                                                            \
-    if (!h.member) empty.push_back("TPointerToStrokeHost." #member)
-        H(IconTookPress);
-        H(Gesture3FingerSwipeDown);
-        H(EyeDropperEnabled);
-        H(MouseButtonsFlipped);
-        H(HUDMenuEnabled);
-        H(GeometricAidPointerDown);
-        H(GeometricAidPointerUp);
-        H(TouchDown);
-        H(TouchMove);
-        H(TouchUp);
-        H(QuickColorPickerPointerLeft);
-        H(UserPanningOrManipulationPage);
-        H(CursorCanStartStroke);
-        H(ApplyAllLayers);
-        H(ForceDisplayBrushUILevel);
-        H(ReleaseBrushUILevel);
-        H(ScreenCursorPos);
-        H(SetScreenCursorPos);
-        H(SetMouseDragging);
-        H(RefreshThumbnails);
-        H(RefreshUndoRedoEnabled);
-        H(SettingsOnStrokeUp);
-        H(PaintSettlerOnStrokeUp);
-        H(CancelLastStrokeRegistration);
-        H(RefreshWithDebugPlanes);
-        H(SetCadencerMode);
-        H(CanFocus);
-        H(SetFocus);
-        H(FaderWakeUp);
-        H(FaderObjectsHidden);
-        H(FaderFadeOut);
-        H(PenInProximity);
-        H(RightClickAssigned);
-        H(InForeground);
-        H(StartHoverTimer);
-        H(SetShowCursor);
-        H(SetSubPixelCursor);
-        H(SaveCopyPasteShortcuts);
-        H(BrushDriverMove);
-        H(BrushPenDirectEllipse);
-        H(StylusTiltControlMouseOnly);
-        H(SetCurrentQuarter);
-#undef H
-    }
-    {
-        const TViewControlHost& h = w.View.Host;
-#define H(member)                                                                                            \
-    if (!h.member) empty.push_back("TViewControlHost." #member)
-        H(ViewerSize);
-        H(PaintMapDim);
-        H(DryMaskDim);
-        H(LBMDim);
-        H(UserLevelDev);
-        H(DebugMode);
-        H(ConsoleLastLine);
-        H(CachesDirtyByView);
-        H(CachesDirtyByContent);
-        H(UpdateAllCache);
-        H(SetPanning);
-        H(SetZooming);
-        H(SetRotating);
-        H(UpdateFPSOrZoomDisplay);
-        H(ZoomDisplay);
-        H(BrushApparentSize);
-        H(OnViewAngleChange);
-        H(BrushViewRotateAngle);
-        H(FlowGravityViewAngle);
-        H(UpdateBrushPosture);
-        H(BrushStroking);
-        H(ApplyPostChangeAsStroke);
-        H(RenderNow);
-        H(TranslatePaper);
-        H(OnHQChanged);
-#undef H
-    }
-    for (const std::string& n : empty)
-        Console->Display("Empty hook: " + n);
-    Console->Display("Empty pointer and view hooks: " + std::to_string(empty.size()));
 }
 
 } // namespace lw

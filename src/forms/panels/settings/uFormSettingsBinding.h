@@ -12,8 +12,5 @@ void BindSettingsWindow(TFormMain& Main, TFormSettings& Settings, TModPaintSim& 
 // Shows the main window and the panel beside it; on a first run the panel takes the right edge of
 // the screen and the main window moves to the left edge, narrowed where it would reach the panel.
 void ShowSettingsBesideMain(TFormMain& Main, TFormSettings& Settings, bool FirstRun);
-// The entries of the main window's sub-hosts the panel answers that are still empty (the
-// self-check lists them with the settings window's own).
-void ReportSettingsSubHostHooks(TFormMain& Main);
 
 } // namespace lw

@@ -27,6 +27,7 @@
 #include "uCommon.h"
 #include "uFormSettings.h"
 #include "uFrPaperOp.h"
+#include "uHookSelfCheck.h"
 #include "uPrompter.h"
 #include "uSettingsModel.h"
 
@@ -582,17 +583,20 @@ TEST_F(FormSettings_, BlurSpeedFollowsTheKeysOnlyInPeriodicMode) {
     BlurPassMan = saved;
 }
 
-TEST_F(FormSettings_, EveryEmptyHostEntryNamesWhatFillsIt) {
+TEST_F(FormSettings_, TheEmptyEntriesOfABareWindowHoldEveryOneWaitingForAnIssue) {
+    // Nothing binds this window's host here: the list holds the entries the program's composition
+    // binds and, among them, each one that waits for an open issue.
     const std::vector<std::string> empty = Form->EmptyHostHooks();
-    EXPECT_FALSE(empty.empty());
-    // The entries the program's composition binds need no owner; every other names what fills it.
-    const std::vector<std::string> bound = {"TSettingsWindowHost.ResetIdle", "TSettingsWindowHost.AppInForeground",
-                                            "TSettingsWindowHost.SetSimSystemMode",
-                                            "TSettingsWindowHost.BrushTouchesPaper"};
-    for (const std::string& e : empty) {
-        if (std::find(bound.begin(), bound.end(), e) != bound.end()) continue;
-        EXPECT_STRNE(TFormSettings::HostHookOwner(e), "an owner not named yet") << e;
+    THookRegistry program;
+    DescribeProgramHooks(program);
+    int waiting = 0;
+    for (const auto& [entry, title] : program.Waiting()) {
+        if (entry.rfind("TSettingsWindowHost.", 0) != 0) continue;
+        ++waiting;
+        EXPECT_EQ(std::count(empty.begin(), empty.end(), entry), 1) << entry;
     }
+    EXPECT_GT(waiting, 0);
+    EXPECT_GT(empty.size(), size_t(waiting));
 }
 
 TEST_F(FormSettings_, Screenshots) {

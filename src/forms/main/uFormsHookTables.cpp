@@ -1,0 +1,339 @@
+// Every entry of this layer's host structs, for the start-up self-check of empty hooks.
+#include "uFormsHookTables.h"
+
+#include "uBrushUILevel.h"
+#include "uDialogSetPaperSize.h"
+#include "uDialogSnapshot.h"
+#include "uFormMainStorage.h"
+#include "uFormSettings.h"
+#include "uFormSettingsAppMenu.h"
+#include "uFormThumbnail.h"
+#include "uFrBrush.h"
+#include "uFrColors.h"
+#include "uFrLayers.h"
+#include "uFrPaperMat.h"
+#include "uFrPaperOp.h"
+#include "uGlobalPreset.h"
+#include "uThumbLayers.h"
+#include "uThumbMoisture.h"
+
+namespace lw {
+
+void DescribeFormsHooks(THookRegistry& r) {
+    {
+        using H = TFrColorsHost;
+        r.Describe<H>("TFrColorsHost")
+            .Entry(&H::ResetFromEraser, "ResetFromEraser")
+            .Entry(&H::OnIntendToPaint, "OnIntendToPaint")
+            .Entry(&H::ResetIdle, "ResetIdle")
+            .Entry(&H::AppInForeground, "AppInForeground")
+            .Entry(&H::DebugMode, "DebugMode")
+            .Entry(&H::ShowInformation, "ShowInformation")
+            .Entry(&H::BrushPenTimeRamp, "BrushPenTimeRamp")
+            .Entry(&H::BrushPenEnabled, "BrushPenEnabled")
+            .Entry(&H::CloseStartPage, "CloseStartPage")
+            .Entry(&H::SetEraserDown, "SetEraserDown");
+    }
+    {
+        using H = TDialogSetPaperSizeHost;
+        r.Describe<H>("TDialogSetPaperSizeHost")
+            .Entry(&H::RenderThumbnail, "RenderThumbnail")
+            .Entry(&H::ConsoleLine, "ConsoleLine")
+            .Entry(&H::Notify, "Notify")
+            .Entry(&H::RunModal, "RunModal");
+    }
+    {
+        using H = TDialogSnapshotHost;
+        r.Describe<H>("TDialogSnapshotHost")
+            .Entry(&H::BetaFeatureLevel, "BetaFeatureLevel")
+            .Entry(&H::UserLevel, "UserLevel")
+            .Entry(&H::AlphaMaskValue, "AlphaMaskValue")
+            .Entry(&H::SetAlphaMaskValue, "SetAlphaMaskValue")
+            .Entry(&H::OverlayAlpha, "OverlayAlpha")
+            .Entry(&H::BigRefAlpha, "BigRefAlpha")
+            .Entry(&H::IsIntelGPU, "IsIntelGPU")
+            .Entry(&H::Storage, "Storage")
+            .Entry(&H::ShowBatchWindow, "ShowBatchWindow")
+            .Entry(&H::BeforePreviewRender, "BeforePreviewRender")
+            .Entry(&H::RunModal, "RunModal");
+    }
+    {
+        using H = TMainWindowStorageHost;
+        r.Describe<H>("TMainWindowStorageHost")
+            .Entry(&H::MultiPenMode, "MultiPenMode")
+            .Entry(&H::SetMultiPenMode, "SetMultiPenMode")
+            .Entry(&H::MMBMenuSelected, "MMBMenuSelected")
+            .Entry(&H::SetMMBMenuSelected, "SetMMBMenuSelected")
+            .Entry(&H::DialMenuSelected, "DialMenuSelected")
+            .Entry(&H::SetDialMenuSelected, "SetDialMenuSelected")
+            .Entry(&H::InitBrushPosture, "InitBrushPosture");
+    }
+    {
+        using H = TWholeViewHost;
+        r.Describe<H>("TWholeViewHost")
+            .Entry(&H::MainThumb, "MainThumb")
+            .Entry(&H::EmbeddedDim, "EmbeddedDim")
+            .Entry(&H::SetThumbnailFrames, "SetThumbnailFrames")
+            .Entry(&H::RenderThumbnailCaches, "RenderThumbnailCaches")
+            .Entry(&H::LayerPanelThumbFrame, "LayerPanelThumbFrame")
+            .Entry(&H::RefreshSettingsThumbnails, "RefreshSettingsThumbnails")
+            .Entry(&H::Closed, "Closed")
+            .Entry(&H::MainForm, "MainForm")
+            .Entry(&H::Storage, "Storage")
+            .Entry(&H::Console, "Console");
+    }
+    {
+        using H = TAppMenuHost;
+        r.Describe<H>("TAppMenuHost")
+            .Entry(&H::Action, "Action")
+            .Entry(&H::SetViewToolIcons, "SetViewToolIcons")
+            .Entry(&H::SetGeometricAid, "SetGeometricAid")
+            .Entry(&H::FreezeView, "FreezeView")
+            .Entry(&H::MeltView, "MeltView")
+            .Entry(&H::FocusCanvas, "FocusCanvas")
+            .Entry(&H::ShowPaperGrid, "ShowPaperGrid")
+            .Entry(&H::ResetViewCycle, "ResetViewCycle")
+            .Entry(&H::SetFullScreen, "SetFullScreen")
+            .Entry(&H::SceneScale, "SceneScale")
+            .Entry(&H::SetSceneScale, "SetSceneScale")
+            .Entry(&H::ShowWindow, "ShowWindow")
+            .Entry(&H::ClearUndo, "ClearUndo")
+            .Entry(&H::UndoCount, "UndoCount")
+            .Entry(&H::CheckInternetConnection, "CheckInternetConnection")
+            .Entry(&H::CheckAndDoUpdate, "CheckAndDoUpdate")
+            .Entry(&H::FixMxRho, "FixMxRho")
+            .Entry(&H::SaveDryMaskMap, "SaveDryMaskMap")
+            .Entry(&H::LoadDryMaskMap, "LoadDryMaskMap")
+            .Entry(&H::ShowTextureMapReady, "ShowTextureMapReady")
+            .Entry(&H::OpenArtwork, "OpenArtwork")
+            .Entry(&H::PromptSaveForPaperChange, "PromptSaveForPaperChange")
+            .Entry(&H::ShowSettings, "ShowSettings")
+            .Entry(&H::CloseWelcome, "CloseWelcome")
+            .Entry(&H::Console, "Console");
+    }
+    {
+        using H = TGlobalPresetPartHost;
+        r.Describe<H>("TGlobalPresetPartHost")
+            .Entry(&H::CurrentName, "CurrentName")
+            .Entry(&H::Exists, "Exists")
+            .Entry(&H::Select, "Select");
+    }
+    {
+        using H = TBrushUILevelHost;
+        r.Describe<H>("TBrushUILevelHost")
+            .Entry(&H::SetDotCursorVisible, "SetDotCursorVisible")
+            .Entry(&H::SetHandleIndicativeOnly, "SetHandleIndicativeOnly")
+            .Entry(&H::SetTuftShader, "SetTuftShader")
+            .Entry(&H::UpdateUseBrushLayer, "UpdateUseBrushLayer")
+            .Entry(&H::BrushParamChanged, "BrushParamChanged")
+            .Entry(&H::SetFaderEnabled, "SetFaderEnabled")
+            .Entry(&H::SetCacheNeedsBrushLayer, "SetCacheNeedsBrushLayer")
+            .Entry(&H::SetComboHint, "SetComboHint")
+            .Entry(&H::Console, "Console");
+    }
+    {
+        using H = TFrBrushHost;
+        r.Describe<H>("TFrBrushHost")
+            .Entry(&H::Activity, "Activity")
+            .Entry(&H::BrushParamChange, "BrushParamChange")
+            .Entry(&H::MainWindowInitialized, "MainWindowInitialized")
+            .Entry(&H::ShowToolSwitchHint, "ShowToolSwitchHint")
+            .Entry(&H::ShowSizeChangeHint, "ShowSizeChangeHint")
+            .Entry(&H::RewetStrokes, "RewetStrokes")
+            .Entry(&H::ToolChanging, "ToolChanging")
+            .Entry(&H::UserLevel, "UserLevel")
+            .Entry(&H::AppInForeground, "AppInForeground")
+            .Entry(&H::SetBrushRingColor, "SetBrushRingColor")
+            .Entry(&H::DepositColorFromGradient, "DepositColorFromGradient")
+            .Entry(&H::SetSettleSwitch, "SetSettleSwitch")
+            .Entry(&H::ToggleSettlePaintUI, "ToggleSettlePaintUI")
+            .Entry(&H::HotkeysSuspend, "HotkeysSuspend")
+            .Entry(&H::HotkeysResume, "HotkeysResume")
+            .Entry(&H::SetCyclingBrushProfile, "SetCyclingBrushProfile");
+    }
+    {
+        using H = TFrLayersHost;
+        r.Describe<H>("TFrLayersHost")
+            .Entry(&H::LayerCount, "LayerCount")
+            .Entry(&H::SetLayerAlpha, "SetLayerAlpha")
+            .Entry(&H::SetLayerVisible, "SetLayerVisible")
+            .Entry(&H::SetMonoColor, "SetMonoColor")
+            .Entry(&H::SelectActiveLayerMode, "SelectActiveLayerMode")
+            .Entry(&H::UpdateAllCache, "UpdateAllCache")
+            .Entry(&H::UpdateScreenLayer, "UpdateScreenLayer")
+            .Entry(&H::PushPauseGPU, "PushPauseGPU")
+            .Entry(&H::PopPauseGPU, "PopPauseGPU")
+            .Entry(&H::UserLayerSwap, "UserLayerSwap")
+            .Entry(&H::RunMerge, "RunMerge")
+            .Entry(&H::RefreshThumbnails, "RefreshThumbnails")
+            .Entry(&H::ResetLayerProperties, "ResetLayerProperties")
+            .Entry(&H::SetLayerName, "SetLayerName")
+            .Entry(&H::UserAddLayer, "UserAddLayer")
+            .Entry(&H::UserDeleteLayer, "UserDeleteLayer")
+            .Entry(&H::EnableScreenCaching, "EnableScreenCaching")
+            .Entry(&H::RenderThumbnailCaches, "RenderThumbnailCaches")
+            .Entry(&H::ShouldRenderThumb, "ShouldRenderThumb")
+            .Entry(&H::BaseColor, "BaseColor")
+            .Entry(&H::SetBaseColor, "SetBaseColor")
+            .Entry(&H::BaseColorEnabled, "BaseColorEnabled")
+            .Entry(&H::SetBaseColorEnabled, "SetBaseColorEnabled")
+            .Entry(&H::PaintDim, "PaintDim");
+    }
+    {
+        using H = TThumbLayersHost;
+        r.Describe<H>("TThumbLayersHost")
+            .Entry(&H::ActiveLayerIndex, "ActiveLayerIndex")
+            .Entry(&H::LayerName, "LayerName")
+            .Entry(&H::SetLayerName, "SetLayerName")
+            .Entry(&H::LayerAlpha, "LayerAlpha")
+            .Entry(&H::SetLayerAlpha, "SetLayerAlpha")
+            .Entry(&H::LayerVisible, "LayerVisible")
+            .Entry(&H::SetLayerVisible, "SetLayerVisible")
+            .Entry(&H::SetSelectActiveLayerMode, "SetSelectActiveLayerMode")
+            .Entry(&H::SetActiveLayerIndex, "SetActiveLayerIndex")
+            .Entry(&H::Thumbnail, "Thumbnail")
+            .Entry(&H::PaintDim, "PaintDim")
+            .Entry(&H::UserSetActiveLayer, "UserSetActiveLayer")
+            .Entry(&H::UserLayerSwap, "UserLayerSwap")
+            .Entry(&H::UserLayerMove, "UserLayerMove")
+            .Entry(&H::Merge, "Merge")
+            .Entry(&H::UpdateAllCache, "UpdateAllCache")
+            .Entry(&H::SetDirtyByContent, "SetDirtyByContent")
+            .Entry(&H::ViewInteracting, "ViewInteracting")
+            .Entry(&H::OnNewUIMode, "OnNewUIMode");
+    }
+    {
+        using H = TFrPaperMat::THost;
+        r.Describe<H>("TFrPaperMat::THost")
+            .Entry(&H::MainWindowInitialized, "MainWindowInitialized")
+            .Entry(&H::SimPausedByUser, "SimPausedByUser")
+            .Entry(&H::SetSimPausedByUser, "SetSimPausedByUser")
+            .Entry(&H::ResetIdle, "ResetIdle")
+            .Entry(&H::FirstRun, "FirstRun");
+    }
+    {
+        using H = TFrPaperOpHost;
+        r.Describe<H>("TFrPaperOpHost")
+            .Entry(&H::UserDryCompletely, "UserDryCompletely")
+            .Entry(&H::UserClickDryButton, "UserClickDryButton")
+            .Entry(&H::WetAreaLock, "WetAreaLock")
+            .Entry(&H::SetWetAreaLock, "SetWetAreaLock")
+            .Entry(&H::ResetIdle, "ResetIdle")
+            .Entry(&H::Recording, "Recording")
+            .Entry(&H::RecordCommand, "RecordCommand")
+            .Entry(&H::SettlePaint, "SettlePaint")
+            .Entry(&H::LiftPaint, "LiftPaint")
+            .Entry(&H::OverlaySettlePaint, "OverlaySettlePaint")
+            .Entry(&H::OverlaySettleDegree, "OverlaySettleDegree")
+            .Entry(&H::SetLifterDegree, "SetLifterDegree")
+            .Entry(&H::SetLayerPanning, "SetLayerPanning")
+            .Entry(&H::SetSelectionVisible, "SetSelectionVisible")
+            .Entry(&H::SetWrapAround, "SetWrapAround")
+            .Entry(&H::SetWetAreaVisOn, "SetWetAreaVisOn")
+            .Entry(&H::SetQuarterMode, "SetQuarterMode")
+            .Entry(&H::SetQuarterEnabled, "SetQuarterEnabled")
+            .Entry(&H::QuarterState, "QuarterState")
+            .Entry(&H::SetQuarterToBrush, "SetQuarterToBrush")
+            .Entry(&H::SetSettingsTiltMode, "SetSettingsTiltMode")
+            .Entry(&H::GravitySensorEnabled, "GravitySensorEnabled")
+            .Entry(&H::GSensorEnabledChange, "GSensorEnabledChange")
+            .Entry(&H::SetTiltControllerEnabled, "SetTiltControllerEnabled")
+            .Entry(&H::MainPageIsPaperOp, "MainPageIsPaperOp")
+            .Entry(&H::HostShowing, "HostShowing")
+            .Entry(&H::FullMode, "FullMode")
+            .Entry(&H::LiteMode, "LiteMode")
+            .Entry(&H::CreateThumbnail, "CreateThumbnail")
+            .Entry(&H::CommandTilt, "CommandTilt")
+            .Entry(&H::InitProfileManagers, "InitProfileManagers")
+            .Entry(&H::PaperDims, "PaperDims")
+            .Entry(&H::ApplyPaperDims, "ApplyPaperDims")
+            .Entry(&H::ClearPaperContent, "ClearPaperContent")
+            .Entry(&H::ClearNeedPromptSave, "ClearNeedPromptSave")
+            .Entry(&H::ReDeriveTilt, "ReDeriveTilt")
+            .Entry(&H::PromptSaveForPaperChange, "PromptSaveForPaperChange")
+            .Entry(&H::NeedRawUnit, "NeedRawUnit")
+            .Entry(&H::SetPaperRawUnit, "SetPaperRawUnit")
+            .Entry(&H::ConsoleLine, "ConsoleLine")
+            .Entry(&H::InitTextures, "InitTextures")
+            .Entry(&H::SetUnderlayTarget, "SetUnderlayTarget")
+            .Entry(&H::RefreshThumbnails, "RefreshThumbnails")
+            .Entry(&H::MipMapChange, "MipMapChange")
+            .Entry(&H::UpdateStripeWidths, "UpdateStripeWidths")
+            .Entry(&H::HasContent, "HasContent")
+            .Entry(&H::UserLevel, "UserLevel")
+            .Entry(&H::MaxOutputSize, "MaxOutputSize")
+            .Entry(&H::UserCropExpand, "UserCropExpand")
+            .Entry(&H::AfterCropExpand, "AfterCropExpand")
+            .Entry(&H::ClearWithUndo, "ClearWithUndo")
+            .Entry(&H::SetTaskbarBusy, "SetTaskbarBusy")
+            .Entry(&H::CloseStartPage, "CloseStartPage")
+            .Entry(&H::ReportRefusedFormat, "ReportRefusedFormat");
+    }
+    {
+        using H = TThumbMoistureHost;
+        r.Describe<H>("TThumbMoistureHost")
+            .Entry(&H::SetFlowGravity, "SetFlowGravity")
+            .Entry(&H::FlowGravityRotated, "FlowGravityRotated")
+            .Entry(&H::FlowGravityIsZero, "FlowGravityIsZero")
+            .Entry(&H::Recording, "Recording")
+            .Entry(&H::RecordCommand, "RecordCommand")
+            .Entry(&H::MoistureFragmentProgram, "MoistureFragmentProgram")
+            .Entry(&H::Dist0Map, "Dist0Map")
+            .Entry(&H::MaskMap, "MaskMap")
+            .Entry(&H::MonitorDPI, "MonitorDPI");
+    }
+    {
+        using H = TSettingsWindowHost;
+        r.Describe<H>("TSettingsWindowHost")
+            .Entry(&H::ResetIdle, "ResetIdle")
+            .Entry(&H::MainWindowIdling, "MainWindowIdling")
+            .Entry(&H::FullScreen, "FullScreen")
+            .Entry(&H::SetFullScreen, "SetFullScreen")
+            .Entry(&H::SetLiteMode, "SetLiteMode")
+            .Entry(&H::SetMainUserLevel, "SetMainUserLevel")
+            .Entry(&H::SetPauseForDialogInteraction, "SetPauseForDialogInteraction")
+            .Entry(&H::PushPauseGPU, "PushPauseGPU")
+            .Entry(&H::PopPauseGPU, "PopPauseGPU")
+            .Entry(&H::EnablePaste, "EnablePaste")
+            .Entry(&H::SetDebugShowChannel, "SetDebugShowChannel")
+            .Entry(&H::SetDebugGroupVisible, "SetDebugGroupVisible")
+            .Entry(&H::SetDebugPlaneHidingPosition, "SetDebugPlaneHidingPosition")
+            .Entry(&H::AppInForeground, "AppInForeground")
+            .Entry(&H::RepaintTiltThumbnail, "RepaintTiltThumbnail")
+            .Entry(&H::QuickPickerGradientFrameOff, "QuickPickerGradientFrameOff")
+            .Entry(&H::EnableThumbMoistureShader, "EnableThumbMoistureShader")
+            .Entry(&H::ViewBeyondZoomInLimit, "ViewBeyondZoomInLimit")
+            .Entry(&H::ShowDebugConsole, "ShowDebugConsole")
+            .Entry(&H::SetSettleOverlayBetaFeature, "SetSettleOverlayBetaFeature")
+            .Entry(&H::SetSimSystemMode, "SetSimSystemMode")
+            .Entry(&H::BrushTouchesPaper, "BrushTouchesPaper")
+            .Entry(&H::BrushPenJustStopped, "BrushPenJustStopped")
+            .Entry(&H::MarkBrushLoadingInitialized, "MarkBrushLoadingInitialized")
+            .Entry(&H::CachesInvalid, "CachesInvalid")
+            .Entry(&H::ResetScreenCache, "ResetScreenCache")
+            .Entry(&H::EnableCaches, "EnableCaches")
+            .Entry(&H::RenderThumbnails, "RenderThumbnails")
+            .Entry(&H::RenderThumbnailsNow, "RenderThumbnailsNow")
+            .Entry(&H::RecreateThumbnailCache, "RecreateThumbnailCache")
+            .Entry(&H::UpdateThumbnailDimensions, "UpdateThumbnailDimensions")
+            .Entry(&H::RefreshWholeViewThumbnail, "RefreshWholeViewThumbnail")
+            .Entry(&H::CloseWelcome, "CloseWelcome")
+            .Entry(&H::FreeAutoSaver, "FreeAutoSaver")
+            .Entry(&H::FreeWebService, "FreeWebService")
+            .Entry(&H::DialLibLoaded, "DialLibLoaded")
+            .Entry(&H::CachesDirtyByContent, "CachesDirtyByContent")
+            .Entry(&H::CycleBrushPreset, "CycleBrushPreset")
+            .Entry(&H::PigmentAdjusterOff, "PigmentAdjusterOff");
+    }
+}
+
+const THookRegistry& FormsHookTables() {
+    static const THookRegistry tables = [] {
+        THookRegistry r;
+        DescribeFormsHooks(r);
+        return r;
+    }();
+    return tables;
+}
+
+} // namespace lw

@@ -1,0 +1,317 @@
+// The entries of the host structs that stay empty until an open issue builds their owner, each with
+// that issue's title, and the entries whose emptiness is an answer of their own.
+#include "uHookSelfCheck.h"
+
+namespace lw {
+
+namespace {
+
+// The titles of the open issues that fill entries.
+const char* const kPanels =
+    "What the panels show works: toggles follow their windows, panel hooks are bound, and "
+    "the start-up self-check names each empty hook and its issue";
+const char* const kLayers =
+    "A painter's work stays where they put it and looks as it is: save never slips into the "
+    "auto-save folder, recent artworks are kept, undo holds what the user did, layers show "
+    "the truth";
+const char* const kUserLevels =
+    "User levels, developer mode and beta levels, the system mode and loaded artworks' "
+    "information, and changing the interface language at any time";
+const char* const kSystemSettings =
+    "System settings dialog: preferences pages, input-device options, settings "
+    "export and import, factory reset, quick-mode overlay";
+const char* const kRecorder = "Stroke recorder window: record, play, pause, step, select, trim, save and "
+                              "load recordings in the running app";
+const char* const kReferences =
+    "Reference images: overlay, underlay and big-reference panels with lightbox, paste, "
+    "auto-reload and image sequences";
+const char* const kBatch =
+    "Batch processing of artworks, dry-stroke maps and stroke files into images, and the image "
+    "import options dialog";
+const char* const kEffects =
+    "Special-effects and oil-paint panels: SFX maps with counted runs, marbling, sequence "
+    "runs, oil-paint rendering";
+const char* const kQuickPicker = "Quick colour picker over the canvas, with its colour-loading bar and "
+                                 "deposition-blend popup, opened by a double Alt";
+const char* const kShortcuts =
+    "Shortcut Setup: controller, pen, mouse, touch and media buttons bound to the 46 painting commands";
+const char* const kStartPage =
+    "Start page: recent artworks with previews, news feeds and web buttons; connectivity "
+    "and the online settings";
+const char* const kUpdates =
+    "Updates and help: update check, verified download, update dialog and button, and the help window";
+const char* const kSystemInfo = "System information, user console and simulation benchmark, with the Linux "
+                                "stand-ins of the platform facilities";
+const char* const kTilt =
+    "Tilting the brush without a tilt pen: game controllers over SDL2, the phone tilt sensor "
+    "with its dialog, the tilt pad";
+const char* const kDial = "Dial, colour capture and hand tracking behind their device libraries, with the "
+                          "exchange-file colour source working for real";
+const char* const kBrushPen =
+    "Brush-pen sensor device: the manager behind its library, an app-message seam for "
+    "Linux, driven end to end by a fake device";
+const char* const kPenIdentity =
+    "Two-finger gestures and pen identity: touch manager and manipulator over Qt touch "
+    "points, pen-ID profiles";
+const char* const kTouchFeeds =
+    "Touch gestures and the other device feeds: pinch, twist and swipes, phone tilt, "
+    "brush-pen surface, gravity sensor, colour capture";
+const char* const kInputOptions =
+    "Input options and brush-pen device options: pen tilt, surface tilt, touch, game "
+    "controllers, phone tilt sensor, pen-ID and sensor profiles";
+const char* const kDeveloper1 = "Developer page, part 1: brush simulation, paint simulation and performance, "
+                                "settling, lifting and settled-paint groups";
+const char* const kWebService =
+    "Local stroke-command web service: a page on this machine that sends stroke commands to the recorder, "
+    "loopback by default";
+const char* const kDeveloper2 =
+    "Developer page, part 2: flow mask, apart generation, developer commands and debug "
+    "views, and the local stroke-command server button";
+const char* const kGuides = "Ruler and circle guide for painting, and the developer's texture view";
+
+} // namespace
+
+void DescribeWaitingHooks(THookRegistry& r) {
+    const auto waits = [&r](const char* title, std::initializer_list<const char*> entries) {
+        for (const char* e : entries)
+            r.Waits(e, title);
+    };
+
+    // Entries that fall back on their owner's own object or answer, and seams for tests.
+    for (const char* e : {
+             "TPaintSimHost.DCSimScene",
+             "TPaintSimHost.DCSimPaper",
+             "TPaintSimHost.SimPaper",
+             "TPaintSimHost.GLProxyCachedObjects",
+             "TPaintSimHost.DCBoundaryCondition",
+             "TPaintSimHost.DCBCMask",
+             "TPaintSimHost.DCBCLBM",
+             "TPaintSimHost.DCBCPaintMap",
+             "TPaintSimHost.DCBrushTurnAndBase",
+             "TPaintSimHost.GLSprayerRing",
+             "TPaintSimHost.PaperLibrary",
+             "TPaintSimHost.DCImport",
+             "TPaintSimHost.DCImportTarget",
+             "TPaintSimHost.GLPlaneImportBase",
+             "TPaintSimHost.GLPlaneImport",
+             "TPaintSimHost.SnapshotRoot",
+             "TPaintSimHost.MainViewCamera",
+             "TPaintSimHost.FBOBrushLayer",
+             "TPaintSimHost.ReadGLContextInfo",
+             "TPaintSimHost.RecoverFromBrushDown",
+             "TPaintSimHost.RestartApplication",
+             "TTexOpHost.MainRenderingContext",
+             "TBrushSettingsHost.PaintMapHeight",
+             "TBrushHeadHost.DryMaskDim",
+             "TBrushHeadHost.DryMaskTextureDim",
+             "TBrushHeadHost.CopyDryMaskPingToPong",
+             "TBrushHeadHost.ClearAfterErasing",
+             "TBrushHeadHost.Stamp2DEnabled",
+             "TBrushHeadHost.Stamp2DRect",
+             "TRGBASwitchHooks.Confirm",
+             "TDialogSetPaperSizeHost.RunModal",
+             "TDialogSnapshotHost.RunModal",
+             "TDialogSnapshotHost.BeforePreviewRender",
+             "TFrColorsHost.ShowInformation",
+             "TUndoMainWindowHooks.ProcessMessages",
+             "TMainKeysHost.ConsoleDebug",
+         })
+        r.Optional(e);
+
+    waits(kPanels, {
+                       "TBrushVisualsHost.BrushDetailLevel",
+                       "TBrushVisualsHost.ShowSystemCursor",
+                       "TBrushVisualsHost.SetShadowAlpha",
+                       "TBrushVisualsHost.ViewerVisible",
+                       "TBrushUILevelHost.SetCacheNeedsBrushLayer",
+                       "TPaintSimHost.BrushParamChange",
+                       "TPaintSimHost.BrushActivity",
+                       "TViewControlHost.CachesDirtyByView",
+                       "TViewControlHost.BrushApparentSize",
+                       "TViewControlHost.UserLevelDev",
+                       "TViewControlHost.RenderNow",
+                       "TViewControlHost.OnHQChanged",
+                       "TSettingsWindowHost.EnablePaste",
+                       "TSettingsWindowHost.FreeAutoSaver",
+                       "TSettingsWindowHost.CachesDirtyByContent",
+                       "TCursorManagerHost.SetViewButtonsDown",
+                       "TCursorManagerHost.EraserErasing",
+                       "TArtworkOpsHost.ShowCaptionMessage",
+                       "TLayerOpsWindowHost.AfterLayerChange",
+                       "TPaintOpsHost.AfterPaintChange",
+                       "TFrPaperOpHost.SetSelectionVisible",
+                       "TThumbMoistureHost.MonitorDPI",
+                       "TWholeViewHost.LayerPanelThumbFrame",
+                       "TWholeViewHost.MainForm",
+                       "TWholeViewHost.Storage",
+                       "TWholeViewHost.Console",
+                       "TPointerDispatchHost.BrushTempHide",
+                       "TPointerDispatchHost.MoveLargeEnough",
+                       "TPointerDispatchHost.TuftLength",
+                       "TPointerDispatchHost.BrushBaseAxisE1",
+                       "TPointerDispatchHost.StampEffectorFollow",
+                       "TPointerDispatchHost.BrushFadedOut",
+                       "TPointerDispatchHost.PanningLayer",
+                       "TSimStepperHost.MovingLayer",
+                       "TSimParticleHost.ShadowRendering",
+                       "TSimParticleHost.ShadowColor",
+                       "TVisDisplayHost.ShadowPlaneColor",
+                       "TVisDisplayHost.BrushColorArray",
+                       "TMainKeysHost.DepositColor",
+                       "TUIDraggerColorHooks.LoadingHueAdjust",
+                       "TUIDraggerColorHooks.LoadingSaturationAdjust",
+                       "TUIDraggerColorHooks.LoadingLightnessAdjust",
+                       "TUIDraggerColorHooks.LoadingShiftAdjust",
+                       "TPaperTextureLoader::THooks.MainWindowInitialized",
+                       "TBrushPoseHost.FaderObjectsHidden",
+                       "TBrushPoseHost.MouseDeltaLargeEnough",
+                       "TBrushPoseHost.SetSprayerEmitting",
+                       "TBrushPoseHost.SprayerSourceHeight",
+                       "TPointerToStrokeHost.SetMouseDragging",
+                       "TPointerToStrokeHost.StartHoverTimer",
+                       "TPointerToStrokeHost.BrushDriverMove",
+                       "TRecorderPlaybackHost.BrushShown",
+                       "TMainWindowStorageHost.InitBrushPosture",
+                       "TAppMenuHost.ShowWindow",
+                   });
+    waits(kLayers, {
+                       "TUndoMainWindowHooks.LayerPanelBeginUpdate",
+                       "TUndoMainWindowHooks.LayerPanelEndUpdate",
+                       "TUndoMainWindowHooks.LayerPanelAddOneLayer",
+                       "TUndoMainWindowHooks.LayerPanelSelectRow",
+                       "TUndoMainWindowHooks.LayerPanelRefreshThumbnail",
+                       "TLayerOpsHooks.WaitCursor",
+                       "TLayerOpsHooks.ScreenHint",
+                       "TLayerOpsHooks.ScreenHintDone",
+                   });
+    waits(kUserLevels, {"TArtworkInfoLinks.DebugMode"});
+    waits(kSystemSettings, {
+                               "TPaintSimHost.ScreenCacheRefreshFPSLimit",
+                               "TArtworkFileHost.UseExchangeFormat",
+                               "TArtworkOpsHost.PreviewQualityHigh",
+                               "TArtworkOpsHost.UseSaveAs",
+                               "TArtworkOpsHost.SaveWithIncrement",
+                               "TAutoSaverHost.InfoBox",
+                               "TVisDisplayHost.SpeedWhilePanning",
+                               "TVisDisplayHost.DryingHint",
+                               "TPointerToStrokeHost.MouseButtonsFlipped",
+                               "TPointerToStrokeHost.SetSubPixelCursor",
+                               "TBrushPoseHost.SubPixelAccuracy",
+                               "TPaintOpsHost.SnapDownConfirm",
+                               "TPaintOpsHost.SetSnapDownConfirm",
+                           });
+    waits(kRecorder, {
+                         "TStrokeRecorderHost.BrushProfileName",
+                         "TStrokeRecorderHost.SetLastUsedStrokeFile",
+                         "TRecordingStartHost.BrushProfileIndex",
+                         "TArtworkOpsHost.LoadStrokeFile",
+                         "TMainKeysHost.RecorderHotKey",
+                         "TRecorderPlaybackHost.SetPaperTextureShift",
+                     });
+    waits(kReferences, {
+                           "TArtworkFileHost.UnderlayTexture",
+                           "TArtworkFileHost.OverlayTexture",
+                           "TArtworkFileHost.UnderlayTarget",
+                           "TArtworkFileHost.OverlayTarget",
+                           "TArtworkFileHost.UnderlayLoaded",
+                           "TArtworkFileHost.OverlayLoaded",
+                           "TArtworkFileHost.SaveBigReference",
+                           "TArtworkFileHost.LoadBigReference",
+                           "TArtworkFileHost.RefreshBigReferencePosition",
+                           "TExtraImageOpsHooks.UnderlayToggleClear",
+                           "TExtraImageOpsHooks.UnderlayChanged",
+                           "TUndoRestoreHooks.RenderUnderlayThumbnail",
+                           "TUndoRestoreHooks.UpdateUnderlayLoaderHint",
+                           "TUndoRestoreHooks.UpdateOverlayLoaderHint",
+                           "TPanelCommands.ToggleOverlayVisible",
+                           "TClipboardOpsHost.UnderlayUIEnabled",
+                           "TBrushVisualsHost.BigRefLoaded",
+                           "TBrushVisualsHost.OverlayLoaded",
+                           "TAADisplaySnapHost.SnapDown",
+                       });
+    waits(kBatch, {"TTextureMapHooks.PromptSaveArtwork", "TClipboardOpsHost.AskImportOptions",
+                   "TDialogSnapshotHost.ShowBatchWindow"});
+    waits(kEffects, {"TVisDisplayHost.OilPaint", "TVisDisplayHost.SFXImageAlphas"});
+    waits(kQuickPicker, {
+                            "TEyeDropperControlHost.QuickPickerPoppedUp",
+                            "TEyeDropperControlHost.PopUpQuickPicker",
+                            "TOverlayStageHooks.QuickPickerLoadingActive",
+                            "TOverlayStageHooks.QuickPickerLoading",
+                            "TPanelCommands.ShowHUDColorPicker",
+                            "TPanelCommands.HUDColorPickerVisible",
+                            "TPanelCommands.HideHUDColorPicker",
+                            "TSettingsWindowHost.QuickPickerGradientFrameOff",
+                            "TPointerToStrokeHost.QuickColorPickerPointerLeft",
+                        });
+    waits(kShortcuts, {
+                          "TCursorManagerHost.ShortcutDialogExists",
+                          "TCursorManagerHost.RemoteZoomKeyPressed",
+                          "TCursorManagerHost.RemoteRotateKeyPressed",
+                          "TCursorManagerHost.RemoteColorPickerKeyPressed",
+                          "TKeyPollHost.RemoteAlt",
+                          "TBrushPoseHost.RightClickAssignment",
+                          "TPointerToStrokeHost.RightClickAssigned",
+                          "TPointerToStrokeHost.SaveCopyPasteShortcuts",
+                      });
+    waits(kStartPage, {"TAppMenuHost.CheckInternetConnection", "TAppMenuHost.CloseWelcome",
+                       "TSettingsWindowHost.CloseWelcome", "TArtworkOpsHost.CloseStartPage"});
+    waits(kUpdates, {"TAppMenuHost.CheckAndDoUpdate"});
+    waits(kSystemInfo, {"TMainWindowHost.ProcessPenInput", "TBrushPoseHost.ShowNormalizedPressure"});
+    waits(kTilt,
+          {"TMainWindowHost.InputFinalize", "TMainWindowHost.PauseSensors", "TKeyPollHost.ArrowsTiltBrush"});
+    waits(kDial, {"TMainWindowHost.HandTrackingStep", "TMainWindowHost.DialPoll",
+                  "TMainWindowHost.ColorCapturePoll", "TSettingsWindowHost.DialLibLoaded"});
+    waits(kBrushPen, {"TFrColorsHost.BrushPenTimeRamp", "TSettingsWindowHost.BrushPenJustStopped",
+                      "TPointerDispatchHost.BrushPenStroking", "TPointerToStrokeHost.BrushPenDirectEllipse"});
+    waits(kPenIdentity,
+          {"TPointerToStrokeHost.TouchDown", "TPointerToStrokeHost.TouchMove", "TPointerToStrokeHost.TouchUp",
+           "TPointerToStrokeHost.PenInProximity", "TPointerDispatchHost.OneFingerTouchMode",
+           "TMainWindowStorageHost.MultiPenMode", "TMainWindowStorageHost.SetMultiPenMode"});
+    waits(kTouchFeeds,
+          {"TPointerToStrokeHost.Gesture3FingerSwipeDown", "TFrPaperOpHost.GSensorEnabledChange"});
+    waits(kInputOptions,
+          {"TPointerToStrokeHost.StylusTiltControlMouseOnly", "TPointerDispatchHost.PenTiltAvailable"});
+    waits(kDeveloper1, {
+                           "TMainWindowHost.SmoothenAggreMap",
+                           "TMainWindowHost.FixLastDab",
+                           "TMainWindowHost.AutoAdjustQuality",
+                           "TMainWindowHost.AverageFPS",
+                           "TQuickStrokeModeHost.ShowNewStrokeRender",
+                           "TQuickStrokeModeHost.SetScissorObjectsVisible",
+                           "TPointerToStrokeHost.SetCadencerMode",
+                           "TFrPaperOpHost.MipMapChange",
+                           "TVisDisplayHost.SimpleTuft",
+                           "TVisDisplayHost.FirstTuftRootTurn",
+                           "TCacheDisplayHost.ShowWetArea",
+                       });
+    waits(kWebService, {"TSettingsWindowHost.FreeWebService"});
+    waits(kDeveloper2, {
+                           "TLayerOpsHooks.DebugPlanesVisible",
+                           "TLayerOpsHooks.RebuildDebugPlanes",
+                           "TSettingsWindowHost.SetDebugShowChannel",
+                           "TSettingsWindowHost.SetDebugGroupVisible",
+                           "TSettingsWindowHost.SetDebugPlaneHidingPosition",
+                           "TCacheDisplayHost.GetRenderHiddenDebugPlane",
+                           "TCacheDisplayHost.SetRenderHiddenDebugPlane",
+                           "TAutoSaverHost.RenderHiddenDebugPlane",
+                           "TPaperDimensionHost.RefreshDebugPlanes",
+                           "TPointerToStrokeHost.RefreshWithDebugPlanes",
+                           "TMainKeysHost.ToggleFileVersionToWrite",
+                       });
+    waits(kGuides, {
+                       "TAppMenuHost.SetGeometricAid",
+                       "TPanelCommands.AidEnabled",
+                       "TPanelCommands.ReleaseAid",
+                       "TKeyPollHost.AidEnabled",
+                       "TPointerDispatchHost.AidPointerMove",
+                       "TPointerDispatchHost.AidAngleKeyHeld",
+                       "TPointerDispatchHost.RotateAid",
+                       "TPointerToStrokeHost.GeometricAidPointerDown",
+                       "TPointerToStrokeHost.GeometricAidPointerUp",
+                       "TAutoSaverHost.ReapplyDebugTextureView",
+                       "TVisDisplayHost.TexVisMap",
+                       "TVisDisplayHost.InspectedTexture",
+                   });
+}
+
+} // namespace lw

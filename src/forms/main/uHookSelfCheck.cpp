@@ -1,0 +1,131 @@
+#include "uHookSelfCheck.h"
+
+#include "uArtworkFiles.h"
+#include "uArtworkOps.h"
+#include "uAutoSaver.h"
+#include "uBrushPose.h"
+#include "uBrushUILevel.h"
+#include "uBrushVisuals.h"
+#include "uClipboardOps.h"
+#include "uConsole.h"
+#include "uCursorManager.h"
+#include "uDialogSetPaperSize.h"
+#include "uDialogSnapshot.h"
+#include "uEngineHookTables.h"
+#include "uEyeDropperControl.h"
+#include "uFilesHookTables.h"
+#include "uFormMain.h"
+#include "uFormMainStorage.h"
+#include "uFormSettings.h"
+#include "uFormSettingsAppMenu.h"
+#include "uFormThumbnail.h"
+#include "uFormsHookTables.h"
+#include "uFrBrush.h"
+#include "uFrColors.h"
+#include "uFrLayers.h"
+#include "uFrPaperMat.h"
+#include "uFrPaperOp.h"
+#include "uKeyPoll.h"
+#include "uLayerOps.h"
+#include "uMainWindow.h"
+#include "uMainWindowHookTables.h"
+#include "uMainWindowKeys.h"
+#include "uPaintOps.h"
+#include "uPaperDimensionOps.h"
+#include "uPerFrameModes.h"
+#include "uPointerDispatch.h"
+#include "uPointerToStroke.h"
+#include "uRecorderPlayback.h"
+#include "uSettingsHookTables.h"
+#include "uSimComposition.h"
+#include "uStrokeRecorder.h"
+#include "uTextureImages.h"
+#include "uThumbLayers.h"
+#include "uThumbMoisture.h"
+
+namespace lw {
+
+void DescribeProgramHooks(THookRegistry& r) {
+    DescribeSettingsHooks(r);
+    DescribeEngineHooks(r);
+    DescribeFilesHooks(r);
+    DescribeMainWindowHooks(r);
+    DescribeFormsHooks(r);
+    DescribeWaitingHooks(r);
+}
+
+void WatchProgramHosts(THookRegistry& r, TFormMain& Main, TFormSettings& Settings,
+                       const TMainWindowStorage* Storage) {
+    TMainWindow& w = Main.Logic();
+    if (w.Composition()) w.Composition()->WatchHosts(r);
+    // The files layer.
+    r.Watch(ArtworkFileHost);
+    r.Watch(TextureMapHooks);
+    if (StrokeRecorder) {
+        r.Watch(StrokeRecorder->StartHost);
+        r.Watch(StrokeRecorder->Host);
+    }
+    // The main window's logic.
+    r.Watch(w.Host);
+    r.Watch(w.View.Host);
+    r.Watch(w.Panels);
+    r.Watch(w.Overlay.Hooks);
+    r.Watch(w.Modes.QuickStroke.Host);
+    r.Watch(w.Modes.AASnap.Host);
+    r.Watch(w.Modes.StylusInput.Host);
+    r.Watch(PaperDimensionHost);
+    if (w.CursorManager) r.Watch(w.CursorManager->Host);
+    if (w.AutoSaver) r.Watch(w.AutoSaver->Host);
+    if (w.Pointer) r.Watch(w.Pointer->Host);
+    if (w.KeyPoller) r.Watch(w.KeyPoller->Host);
+    if (w.BrushVisuals) r.Watch(w.BrushVisuals->Host);
+    if (w.BrushPose) r.Watch(w.BrushPose->Host);
+    if (w.Stroke) r.Watch(w.Stroke->Host);
+    if (w.Playback) r.Watch(w.Playback->Host);
+    if (w.Keys) r.Watch(w.Keys->Host);
+    if (w.EyeDropperCtl) r.Watch(w.EyeDropperCtl->Host);
+    r.Watch(Main.ArtworkOps().Host);
+    r.Watch(Main.ClipboardOps().Host);
+    r.Watch(Main.LayerOps().Host);
+    r.Watch(Main.PaintOps().Host);
+    // The windows.
+    r.Watch(Settings.Host);
+    r.Watch(DialogSetPaperSizeHost);
+    r.Watch(DialogSnapshotHost);
+    r.Watch(WholeView.Host);
+    r.Watch(ThumbLayersProxy.Host);
+    r.Watch(ThumbMoistureProxy.Host);
+    if (Storage) r.Watch(Storage->Host);
+    if (Settings.AppMenu) {
+        r.Watch(Settings.AppMenu->Host);
+        r.Watch(Settings.AppMenu->BrushUI().Host);
+    }
+    if (auto* f = qobject_cast<TFrBrush*>(Settings.Frame(mtBrush))) r.Watch(f->Host);
+    if (auto* f = qobject_cast<TFrColors*>(Settings.Frame(mtColors))) {
+        r.Watch(f->Host);
+        r.Watch(f->UIDragger.ColorHooks);
+    }
+    if (auto* f = qobject_cast<TFrLayers*>(Settings.Frame(mtLayers))) r.Watch(f->Host);
+    if (auto* f = qobject_cast<TFrPaperOp*>(Settings.Frame(mtPaperOp))) r.Watch(f->Host);
+    if (auto* f = qobject_cast<TFrPaperMat*>(Settings.Frame(mtPaperMat))) r.Watch(f->Host);
+}
+
+std::vector<std::string> ProgramHookReport(TFormMain& Main, TFormSettings& Settings,
+                                           const TMainWindowStorage* Storage) {
+    THookRegistry r;
+    DescribeProgramHooks(r);
+    WatchProgramHosts(r, Main, Settings, Storage);
+    std::vector<std::string> lines = r.Report();
+    if (Settings.AppMenu)
+        for (const std::string& n : Settings.AppMenu->NotBuilt())
+            lines.push_back("Disabled, not built: " + n);
+    return lines;
+}
+
+void ReportProgramHooks(TFormMain& Main, TFormSettings& Settings, const TMainWindowStorage* Storage) {
+    if (!Console) return;
+    for (const std::string& line : ProgramHookReport(Main, Settings, Storage))
+        Console->Display(line);
+}
+
+} // namespace lw

@@ -1,0 +1,9 @@
+#pragma once
+// Describes every host struct of this layer to the hook registry, entry by entry.
+
+namespace lw {
+
+class THookRegistry;
+void DescribeSettingsHooks(THookRegistry& r);
+
+} // namespace lw
