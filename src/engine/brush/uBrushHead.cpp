@@ -432,9 +432,8 @@ TBrushUndoKind TBrushHead::StrokeUndoKind() const {
 
 bool TBrushHead::FirstSettleTest(TBrushUndoKind Kind) {
     if (Kind == buSettle) {
-        const bool r = !FLastUndoActionWasSettle;
         FLastUndoActionWasSettle = true;
-        return r;
+        return true;
     }
     FLastUndoActionWasSettle = false;
     return false;

@@ -42,6 +42,9 @@ struct TThumbLayersHost {
     std::function<void(int)> SetActiveLayerIndex;
     // Layer i's thumbnail fitted into Size x Size (null: none yet); the paint-map size.
     std::function<QImage(int Layer, int Size)> Thumbnail;
+    // Renders the thumbnail cache from the layers as they are now (before rows read their pictures:
+    // an undo or a merge has just changed them).
+    std::function<void()> BringThumbnailsUpToDate;
     std::function<QSize()> PaintDim;
     // The main window's operations.
     std::function<void(bool SaveUndo, int From, int To, bool FromInternal)> UserSetActiveLayer;
