@@ -93,7 +93,9 @@ TEST_F(LoadingNotice, TheFirstClickOnAHexagonLeavesTheNextStrokeToThePaper) {
             QTest::qWait(10);
         QTest::qWait(100);
         EXPECT_EQ(Notices.size(), c.notices);
-        if (!Notices.empty()) EXPECT_EQ(Notices[0], "Pressure-Sensitive Loading");
+        if (!Notices.empty()) {
+            EXPECT_EQ(Notices[0], "Pressure-Sensitive Loading");
+        }
         EXPECT_FALSE(modal) << "a modal box took the next press";
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         // The next press on the canvas paints.

@@ -61,9 +61,13 @@ protected:
         Mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
         SettleStroke();
         const int undoBefore = UndoManager->UndoStack.Count();
+        // Each settle rests a moment on the clock before the next may run: the frames go on with the
+        // window's events (bounded), as the program's loop does.
         int frames = 0;
         while (!Form->Logic().Host.AutoSettlerCanGoIdle() && frames < 2000) {
             Frame();
+            QCoreApplication::processEvents();
+            if (PaintSettler->IsSettling()) QTest::qWait(5);
             ++frames;
         }
         EXPECT_TRUE(Form->Logic().Host.AutoSettlerCanGoIdle()) << "still counting after " << frames << " frames";

@@ -404,7 +404,9 @@ TEST_F(LayerListTruth, AfterOpenAndNewTheListIsTheArtworksLayers) {
         for (int i = 0; i < 5; ++i)
             Frame();
         Events();
-        if (c.rows > 0) EXPECT_EQ(List->RowCount(), c.rows);
+        if (c.rows > 0) {
+            EXPECT_EQ(List->RowCount(), c.rows);
+        }
         ExpectListIsTheArtwork(c.name);
         for (int i = 0; i < List->RowCount(); ++i)
             EXPECT_NE(List->VDT()->topLevelItem(i)->text(2).toStdString(), "Shadows") << "row " << i;
