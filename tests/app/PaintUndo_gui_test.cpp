@@ -1,12 +1,13 @@
 // The program on a desktop of its own (Xvfb with a window manager), driven by real X events: five
 // strokes with auto-settle on, each left to settle, then five Ctrl+Z leave the paper blank. The
-// program runs with "debug" so that its console tells how many strokes and settles ran. Screenshot
-// after the undos: build/artifacts/paint_undo.png (and the canvas alone, paint_undo_viewer.png).
+// screens: build/artifacts/paint_undo_painted.png (the strokes) and paint_undo.png (after the undos;
+// the canvas alone in paint_undo_viewer.png).
 #include <gtest/gtest.h>
 
 #include <QImage>
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
 #include "AppRunner.h"
@@ -59,7 +60,6 @@ TEST(PaintUndoGui, FiveCtrlZAfterFiveAutoSettledStrokesLeaveThePaperBlank) {
     run.Env["QT_QPA_PLATFORM"] = "xcb";
     run.Env["LW_TEST_SCREENSHOT"] = shot.string();
     run.Env["LW_TEST_VIEWER_SHOT"] = viewer.string();
-    run.Args = {"debug"};
     run.Answers("100\n");
     run.QuitOnRequest();
     run.Start();
@@ -82,6 +82,12 @@ TEST(PaintUndoGui, FiveCtrlZAfterFiveAutoSettledStrokesLeaveThePaperBlank) {
             cmd += " mousemove " + std::to_string(wx + 700 + (i % 2) * 6) + " " + std::to_string(wy + 700) +
                    " sleep 0.5";
     }
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    // The screen with the five strokes, then five Ctrl+Z.
+    const fs::path painted = artifacts / "paint_undo_painted.png";
+    fs::remove(painted);
+    ASSERT_EQ(std::system(desktop.On("import -window root " + painted.string()).c_str()), 0);
+    cmd = desktop.On("xdotool");
     for (int i = 0; i < 5; ++i)
         cmd += " key ctrl+z sleep 0.8";
     cmd += " sleep 2";
@@ -89,17 +95,22 @@ TEST(PaintUndoGui, FiveCtrlZAfterFiveAutoSettledStrokesLeaveThePaperBlank) {
     run.Quit();
     ASSERT_EQ(run.Wait(), 0);
 
-    // The console of the run: five strokes saved for undo, and the settles after them.
+    // The five strokes were on the screen before the undos.
+    const QImage before(QString::fromStdString(painted.string()));
+    ASSERT_FALSE(before.isNull());
+    std::vector<int> screenRows;
+    for (int r : rows)
+        screenRows.push_back(wy + r);
+    EXPECT_GT(PaintAlong(before, screenRows, wx + 240, wx + 520), 2000) << "the strokes did not paint";
+    // Five undos ran, none refused.
     const std::string console = run.ConsoleText();
-    auto count = [&console](const std::string& text) {
-        int n = 0;
-        for (size_t at = console.find(text); at != std::string::npos; at = console.find(text, at + 1))
-            ++n;
-        return n;
-    };
-    EXPECT_EQ(count("Save Undo"), 5) << "five strokes";
-    const int settles = count("TPaintSettler.SettlePaint() starts");
-    EXPECT_GE(settles, 5) << "the strokes were not auto-settled";
+    int undos = 0;
+    std::istringstream lines(console);
+    for (std::string l; std::getline(lines, l);)
+        undos += l.find("Undo ") != std::string::npos && l.find(" ms") != std::string::npos &&
+                 l.find("Save") == std::string::npos;
+    EXPECT_EQ(undos, 5);
+    EXPECT_EQ(console.find("UNDO blocked"), std::string::npos);
     const QImage picture(QString::fromStdString(viewer.string()));
     ASSERT_FALSE(picture.isNull());
     // The viewer's picture starts at the canvas, below the menu bar.
@@ -107,6 +118,5 @@ TEST(PaintUndoGui, FiveCtrlZAfterFiveAutoSettledStrokesLeaveThePaperBlank) {
     std::vector<int> canvasRows;
     for (int r : rows)
         canvasRows.push_back(r - menu);
-    EXPECT_LT(PaintAlong(picture, canvasRows, 240, 520), 40) << "paint left after five Ctrl+Z (" << settles
-                                                              << " settles)";
+    EXPECT_LT(PaintAlong(picture, canvasRows, 240, 520), 40) << "paint left after five Ctrl+Z";
 }

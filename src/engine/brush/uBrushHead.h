@@ -364,6 +364,7 @@ private:
     bool FRewetting = false;
     bool FBlenderMode = false;
     bool FLastUndoActionWasSettle = false;
+    bool FStrokeUndoWhole = false; // the open stroke's undo step holds the whole dry masks
     float FBrushPenScaleFactor = 1.0f;
     bool FDabEnabled = true;
     std::vector<int> FLastAttempts;

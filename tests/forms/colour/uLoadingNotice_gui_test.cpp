@@ -28,6 +28,7 @@ protected:
             if (shown) shown(title, text);
         };
         SettingsForm = std::make_unique<TFormSettings>(&Settings);
+        SettingsForm->SettingsFileExistedAtStart = false; // a first run: the note is still to come
         BindColorPanel(*Form, *SettingsForm, *Sim, Settings);
         ASSERT_TRUE(SettingsForm->Init());
         Panel = static_cast<TFrColors*>(SettingsForm->Frame(mtColors));

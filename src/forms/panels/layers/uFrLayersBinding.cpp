@@ -1,6 +1,7 @@
 #include "uFrLayersBinding.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <cmath>
 
@@ -192,6 +193,7 @@ void BindLayersPanel(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim
         current();
         Thumbnailing2->RenderNow(true);
     };
+    t.BrushDown = [] { return BrushHead && BrushHead->IsStroking(); };
     t.PaintDim = [] {
         const TDim2D d = Paper ? Paper->PaintSimDimensons.GetPaintMapDim() : TDim2D{4, 3};
         return QSize(d.Width, d.Height);
@@ -277,7 +279,7 @@ void BindLayersPanel(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim
             if (TThumbLayers* l = tree()) {
                 l->UIMatchLayerCount(lm->Count());
                 l->ApplyActiveLayerIndex(lm->ActiveLayerIndex(), true);
-                l->RefreshVDTThumbs();
+                l->RefreshVDTThumbs(); // and again a moment later, once the opened layers are in place
             }
         };
     }

@@ -338,6 +338,15 @@ TThumbLayers::TThumbLayers(TThumbLayersHost& Host, const TThumbLayersActions& Ac
     (void)factory;
     FStrip = new TThumbStrip(*this, FHost);
     v->addWidget(FStrip, 1);
+    FLateRefresh = new QTimer(this);
+    FLateRefresh->setSingleShot(true);
+    FLateRefresh->setInterval(300);
+    connect(FLateRefresh, &QTimer::timeout, this, [this] {
+        if (FHost.BrushDown && FHost.BrushDown()) return;
+        FInLateRefresh = true;
+        RefreshVDTThumbnails(false);
+        FInLateRefresh = false;
+    });
     auto* tree = new TLayerTree(*this);
     FTree = tree;
     FTree->setObjectName("VDT");
@@ -805,6 +814,7 @@ void TThumbLayers::UpdateCurrentLayerOpacity(float Opacity) {
 
 void TThumbLayers::RefreshVDTThumbnails(bool GiveBlank) {
     if (!GiveBlank && FHost.BringThumbnailsUpToDate) FHost.BringThumbnailsUpToDate();
+    if (!GiveBlank && !FInLateRefresh) FLateRefresh->start();
     FVDTThumbGiveBlank = GiveBlank;
     for (int i = 0; i < RowCount(); ++i)
         InitRow(i);

@@ -12,6 +12,7 @@
 // and the main window's actions. Main thread only.
 #include <QImage>
 #include <QPointer>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QWidget>
 
@@ -45,6 +46,8 @@ struct TThumbLayersHost {
     // Renders the thumbnail cache from the layers as they are now (before rows read their pictures:
     // an undo or a merge has just changed them).
     std::function<void()> BringThumbnailsUpToDate;
+    // The brush is on the paper: no picture is rendered now (a late look waits for the next time).
+    std::function<bool()> BrushDown;
     std::function<QSize()> PaintDim;
     // The main window's operations.
     std::function<void(bool SaveUndo, int From, int To, bool FromInternal)> UserSetActiveLayer;
@@ -208,6 +211,10 @@ private:
     bool FSelectActiveLayer = false;
     bool FVDTThumbGiveBlank = false;
     bool FTouchDragDrop = false;
+    // A second look at the pictures a moment after a refresh: an operation may still be writing the
+    // layers (an undo's restore, a merge, an opened artwork's first frames) when it asks for one.
+    QTimer* FLateRefresh = nullptr;
+    bool FInLateRefresh = false;
 };
 
 // The program's holder of the layer list window.

@@ -82,6 +82,14 @@ protected:
         Events();
         Frame();
     }
+    // A user's double click: press, release, then the double click.
+    void DoubleClick(int row, int column) {
+        QWidget* vp = List->VDT()->viewport();
+        const QPoint at = RowPoint(row, column);
+        QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(vp, Qt::LeftButton, Qt::NoModifier, at);
+    }
     QImage RowPicture(int row) {
         return List->VDT()->topLevelItem(row)->data(1, Qt::UserRole + 1).value<QImage>();
     }
@@ -128,11 +136,25 @@ protected:
         Events();
         ASSERT_EQ(List->RowCount(), LM().Count());
         EXPECT_EQ(List->GetSelectedLayerIndex(), LM().ActiveLayerIndex());
-        for (int i = 0; i < LM().Count(); ++i) {
+        for (int i = 0; i < LM().Count(); ++i)
             EXPECT_EQ(List->VDT()->topLevelItem(i)->text(2).toStdString(), LM().Layer(i).PaintLayerInfo.LayerName)
                 << "row " << i;
-            const QImage shown = RowPicture(i), truth = TruePicture(i);
-            EXPECT_EQ(Painted(shown), Painted(truth)) << "row " << i << " shows another picture than its layer";
+        // The list takes a second look a moment after an operation: wait for it, with a bound.
+        auto mismatch = [this] {
+            for (int i = 0; i < LM().Count(); ++i) {
+                const QImage shown = RowPicture(i), truth = TruePicture(i);
+                if (Painted(shown) != Painted(truth)) return i;
+            }
+            return -1;
+        };
+        int row = mismatch();
+        for (int k = 0; k < 60 && row >= 0; ++k) {
+            QTest::qWait(50);
+            row = mismatch();
+        }
+        if (row >= 0) {
+            EXPECT_EQ(Painted(RowPicture(row)), Painted(TruePicture(row)))
+                << "row " << row << " shows another picture than its layer";
         }
     }
     bool Warned(const std::string& part) {
@@ -161,11 +183,9 @@ TEST_F(LayerListTruth, LayerPropertiesEditNameOpacityAndVisibility) {
     const Case cases[] = {
         {"the list's menu, OK", 0, [this] { List->Properties1->trigger(); }, true},
         {"a double click on the picture, OK", 1,
-         [this] { QTest::mouseDClick(List->VDT()->viewport(), Qt::LeftButton, Qt::NoModifier, RowPoint(1, 1)); },
-         true},
+         [this] { DoubleClick(1, 1); }, true},
         {"a double click on the name, Cancel", 0,
-         [this] { QTest::mouseDClick(List->VDT()->viewport(), Qt::LeftButton, Qt::NoModifier, RowPoint(0, 2)); },
-         false},
+         [this] { DoubleClick(0, 2); }, false},
     };
     int shot = 0;
     for (const Case& c : cases) {
@@ -285,9 +305,7 @@ TEST_F(LayerListTruth, AClickBelowTheRowsKeepsTheActiveLayer) {
 // After each layer operation and its undo and redo the list is the artwork: rows, names, highlight
 // and pictures; and each picture is the right way up (a stroke near the top shows near the top).
 TEST_F(LayerListTruth, TheListFollowsMergeUndoRedoAndDeleteRightWayUp) {
-    Form->Action_LayerAdd->trigger();
-    Events();
-    ASSERT_EQ(LM().Count(), 2);
+    ASSERT_GE(LM().Count(), 2);
     ClickRow(0);
     const int w = Canvas->width(), h = Canvas->height();
     Drag(QPoint(w * 3 / 10, h / 5), QPoint(w * 7 / 10, h / 5), 16); // near the top of layer 0
@@ -385,12 +403,13 @@ TEST_F(LayerListTruth, AfterOpenAndNewTheListIsTheArtworksLayers) {
         bool paintOnTop; // row 0 shows paint
     };
     const Case cases[] = {
-        {"open A", [&] {
-             prompts.PushResult(mrNo); // do not save the five layers
-             return Form->ArtworkOps().LoadArtworkWithChecking((dir / "a.qaw").string(), false);
-         }, countA, true},
+        {"open A", [&] { return Form->ArtworkOps().LoadArtworkWithChecking((dir / "a.qaw").string(), false); },
+         countA, true},
         {"File > New", [&] {
-             prompts.PushResult(mrNo);
+             prompts.PushResult(mrNo); // the five layers' work is not saved
+             test::WhenModal([](QWidget* w) {
+                 if (auto* d = qobject_cast<QDialog*>(w)) d->accept(); // the paper size as it is
+             });
              return Form->ArtworkOps().ActionNew();
          }, -1, false},
         {"open A again", [&] { return Form->ArtworkOps().LoadArtworkWithChecking((dir / "a.qaw").string(), false); },
@@ -403,6 +422,7 @@ TEST_F(LayerListTruth, AfterOpenAndNewTheListIsTheArtworksLayers) {
         ZipManager.WaitForThread();
         for (int i = 0; i < 5; ++i)
             Frame();
+        QTest::qWait(1000); // the rest after an artwork change: the list's second look
         Events();
         if (c.rows > 0) {
             EXPECT_EQ(List->RowCount(), c.rows);
