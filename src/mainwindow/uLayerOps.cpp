@@ -206,7 +206,8 @@ void TLayerOps::UserSetActiveLayer(bool aSaveUndo, int32_t aFrIndex, int32_t aTo
     TLayerManager* lm = Layers();
     if (!lm || aToIndex < 0 || aToIndex >= lm->Count()) return;
     // Only a choice that changes the active layer is a step: Ctrl+Z never takes back nothing.
-    if (aSaveUndo && aToIndex != lm->ActiveLayerIndex()) SaveLayerUndo(uaSelectActiveLayer, aFrIndex, aToIndex);
+    if (aSaveUndo && aToIndex != lm->ActiveLayerIndex())
+        SaveLayerUndo(uaSelectActiveLayer, aFrIndex, aToIndex);
     if (aToIndex != lm->ActiveLayerIndex()) {
         TLayerExchange exchange(FWindow);
         lm->SetActiveLayerIndex(aToIndex);

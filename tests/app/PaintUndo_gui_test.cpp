@@ -22,8 +22,10 @@ namespace {
 // The main window's place on the screen: "X Y" of its top-left corner (from xdotool).
 bool MainWindowAt(const TDesktop& desktop, const fs::path& dir, int& x, int& y) {
     const fs::path out = dir / "geometry";
-    const std::string cmd = desktop.On("xdotool search --sync --onlyvisible --classname lumiwash getwindowgeometry --shell %1 > ") +
-                            out.string();
+    const std::string cmd =
+        desktop.On(
+            "xdotool search --sync --onlyvisible --classname lumiwash getwindowgeometry --shell %1 > ") +
+        out.string();
     if (std::system(cmd.c_str()) != 0) return false;
     const std::string g = ReadFile(out);
     const auto X = g.find("X="), Y = g.find("Y=");
@@ -73,10 +75,11 @@ TEST(PaintUndoGui, FiveCtrlZAfterFiveAutoSettledStrokesLeaveThePaperBlank) {
     for (int s = 0; s < 5; ++s) {
         const int y = 220 + s * 70, x0 = 200, x1 = 560;
         rows.push_back(y);
-        cmd += " mousemove " + std::to_string(wx + x0) + " " + std::to_string(wy + y) + " sleep 0.3 mousedown 1";
+        cmd +=
+            " mousemove " + std::to_string(wx + x0) + " " + std::to_string(wy + y) + " sleep 0.3 mousedown 1";
         for (int i = 1; i <= 20; ++i)
-            cmd += " mousemove " + std::to_string(wx + x0 + (x1 - x0) * i / 20) + " " + std::to_string(wy + y) +
-                   " sleep 0.04";
+            cmd += " mousemove " + std::to_string(wx + x0 + (x1 - x0) * i / 20) + " " +
+                   std::to_string(wy + y) + " sleep 0.04";
         cmd += " mouseup 1";
         for (int i = 0; i < 60; ++i)
             cmd += " mousemove " + std::to_string(wx + 700 + (i % 2) * 6) + " " + std::to_string(wy + 700) +

@@ -304,7 +304,7 @@ TEST_F(ProfileManagerTest, AnEditShowsAsModifiedUntilRevertedOrSwitchedAndTheFac
     m->SetCurrentProfile(0, false);
     struct Case {
         const char* name;
-        std::string size;    // the panel's size after the edit
+        std::string size; // the panel's size after the edit
         bool modified;
     };
     const Case cases[] = {

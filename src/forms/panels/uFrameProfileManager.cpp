@@ -450,7 +450,8 @@ void TFrameProfileManager::ShowHint() {
     QString hint = Q(FManager.ComposeHint());
     hint.replace('\r', '\n');
     if (FShowsModified)
-        hint += QStringLiteral("\n") + QString::fromUtf8(_("Modified: the changes go into the preset when you switch presets"));
+        hint += QStringLiteral("\n") +
+                QString::fromUtf8(_("Modified: the changes go into the preset when you switch presets"));
     CBProfile->setToolTip(hint);
 }
 

@@ -110,10 +110,10 @@ public:
     QCheckBox* scGPSwitch = nullptr;
     QToolButton* FrOptionButton = nullptr;
     QMenu* PopMenuProfile = nullptr;
-    QAction *AddNewProfile1 = nullptr, *Rename1 = nullptr, *DeleteCurrentProfile1 = nullptr, *Revert1 = nullptr,
-            *N1 = nullptr,
-            *ItemUp1 = nullptr, *ItemDown1 = nullptr, *N2 = nullptr, *WholeSet1 = nullptr, *Import1 = nullptr,
-            *Export1 = nullptr, *N3 = nullptr, *FactoryReset1 = nullptr;
+    QAction *AddNewProfile1 = nullptr, *Rename1 = nullptr, *DeleteCurrentProfile1 = nullptr,
+            *Revert1 = nullptr, *N1 = nullptr, *ItemUp1 = nullptr, *ItemDown1 = nullptr, *N2 = nullptr,
+            *WholeSet1 = nullptr, *Import1 = nullptr, *Export1 = nullptr, *N3 = nullptr,
+            *FactoryReset1 = nullptr;
     TQuickAccessList* VSTQuickAccess = nullptr;
 
     // TProfileManagerView

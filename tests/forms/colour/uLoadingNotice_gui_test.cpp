@@ -47,7 +47,9 @@ protected:
         for (int y = 0; y < a.height(); ++y)
             for (int x = 0; x < a.width(); ++x) {
                 const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-                n += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 30;
+                n += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                         std::abs(qBlue(p) - qBlue(q)) >
+                     30;
             }
         return n;
     }
@@ -82,8 +84,10 @@ TEST_F(LoadingNotice, TheFirstClickOnAHexagonLeavesTheNextStrokeToThePaper) {
         bool modal = false;
         test::WhenModal([&modal](QWidget* m) {
             modal = true;
-            if (auto* d = qobject_cast<QDialog*>(m)) d->reject();
-            else m->close();
+            if (auto* d = qobject_cast<QDialog*>(m))
+                d->reject();
+            else
+                m->close();
         });
         const QPoint at = hexa->ColorCombCenter(c.cell);
         QCursor::setPos(hexa->mapToGlobal(at));

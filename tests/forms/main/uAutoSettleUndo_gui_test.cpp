@@ -70,7 +70,8 @@ protected:
             if (PaintSettler->IsSettling()) QTest::qWait(5);
             ++frames;
         }
-        EXPECT_TRUE(Form->Logic().Host.AutoSettlerCanGoIdle()) << "still counting after " << frames << " frames";
+        EXPECT_TRUE(Form->Logic().Host.AutoSettlerCanGoIdle())
+            << "still counting after " << frames << " frames";
         settles = SettleCount - settles;
         EXPECT_EQ(UndoManager->UndoStack.Count(), undoBefore) << "a settle took an undo step of its own";
         return before;
@@ -87,8 +88,8 @@ protected:
 TEST_F(AutoSettleUndo, FiveCtrlZAfterFiveSettledStrokesLeaveThePaperBlank) {
     struct Case {
         const char* name;
-        int degree;    // settling-degree slider, 0..20
-        int speed;     // time-adjustment slider, -8..8
+        int degree;     // settling-degree slider, 0..20
+        int speed;      // time-adjustment slider, -8..8
         int minSettles; // automatic settles after each stroke
     };
     const Case cases[] = {

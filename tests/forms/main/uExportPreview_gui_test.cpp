@@ -96,7 +96,8 @@ TEST_F(ExportPreview, ThePreviewIsTheRightWayUp) {
             const QImage view = d.GLSceneViewer_Thumb->grab().toImage();
             const QRect pic = d.PictureRect().adjusted(2, 2, -2, -2);
             preview = DarkRows(view, pic, bands);
-            if (&c == cases) d.grab().save(QString::fromStdString((Artifacts() / "export-preview.png").string()));
+            if (&c == cases)
+                d.grab().save(QString::fromStdString((Artifacts() / "export-preview.png").string()));
             chosen = d.GetSnapshotParams();
             return 0; // cancel
         };
@@ -105,8 +106,9 @@ TEST_F(ExportPreview, ThePreviewIsTheRightWayUp) {
         // The writer's output for the same choices: its darkest band is the preview's.
         GL->MakeCurrent();
         const std::string file = (Dir / "reference.png").string();
-        ASSERT_EQ(SaveArtworkSnapshotToFile(file, ftPNG, chosen.OutputDim, chosen.AsOutputParam(), false, nullptr),
-                  srSuccess);
+        ASSERT_EQ(
+            SaveArtworkSnapshotToFile(file, ftPNG, chosen.OutputDim, chosen.AsOutputParam(), false, nullptr),
+            srSuccess);
         const QImage written(QString::fromStdString(file));
         ASSERT_FALSE(written.isNull());
         const std::vector<double> truth = DarkRows(written, written.rect(), bands);

@@ -5,17 +5,17 @@
 
 #include <cmath>
 
+#include "uArtworkOps.h"
 #include "uBrushHead.h"
 #include "uCacheManager.h"
 #include "uConsole.h"
 #include "uExtraImage.h"
+#include "uFileIO.h"
 #include "uFormMain.h"
 #include "uFormSettings.h"
 #include "uFormThumbnail.h"
 #include "uFrLayers.h"
 #include "uGLContext.h"
-#include "uArtworkOps.h"
-#include "uFileIO.h"
 #include "uLayerOps.h"
 #include "uMainWindowHUD.h"
 #include "uPaintSim.h"

@@ -25,14 +25,14 @@
 #include "uArtworkOps.h"
 #include "uCacheManager.h"
 #include "uFileIO.h"
-#include "uPrompter.h"
-#include "uZipManager.h"
-#include "uFrBarSpinEdit2.h"
-#include "uFrLayers.h"
 #include "uFormSettings.h"
 #include "uFormSettingsBinding.h"
+#include "uFrBarSpinEdit2.h"
+#include "uFrLayers.h"
+#include "uPrompter.h"
 #include "uThumbLayers.h"
 #include "uUILayerCtrl.h"
+#include "uZipManager.h"
 
 namespace lw {
 namespace {
@@ -137,7 +137,8 @@ protected:
         ASSERT_EQ(List->RowCount(), LM().Count());
         EXPECT_EQ(List->GetSelectedLayerIndex(), LM().ActiveLayerIndex());
         for (int i = 0; i < LM().Count(); ++i)
-            EXPECT_EQ(List->VDT()->topLevelItem(i)->text(2).toStdString(), LM().Layer(i).PaintLayerInfo.LayerName)
+            EXPECT_EQ(List->VDT()->topLevelItem(i)->text(2).toStdString(),
+                      LM().Layer(i).PaintLayerInfo.LayerName)
                 << "row " << i;
         // The list takes a second look a moment after an operation: wait for it, with a bound.
         auto mismatch = [this] {
@@ -182,10 +183,8 @@ TEST_F(LayerListTruth, LayerPropertiesEditNameOpacityAndVisibility) {
     };
     const Case cases[] = {
         {"the list's menu, OK", 0, [this] { List->Properties1->trigger(); }, true},
-        {"a double click on the picture, OK", 1,
-         [this] { DoubleClick(1, 1); }, true},
-        {"a double click on the name, Cancel", 0,
-         [this] { DoubleClick(0, 2); }, false},
+        {"a double click on the picture, OK", 1, [this] { DoubleClick(1, 1); }, true},
+        {"a double click on the name, Cancel", 0, [this] { DoubleClick(0, 2); }, false},
     };
     int shot = 0;
     for (const Case& c : cases) {
@@ -206,7 +205,8 @@ TEST_F(LayerListTruth, LayerPropertiesEditNameOpacityAndVisibility) {
             EXPECT_EQ(d->Edit_LayerName()->text().toStdString(), before.LayerName);
             EXPECT_NEAR(d->FrBarSpinEdit2_LayerOpacity()->Value(), before.LayerAlpha, 1e-3);
             EXPECT_EQ(d->CheckBox_LayerVisible()->isChecked(), before.LayerVisible);
-            if (shot++ == 0) d->grab().save(QString::fromStdString((Artifacts() / "layer-properties.png").string()));
+            if (shot++ == 0)
+                d->grab().save(QString::fromStdString((Artifacts() / "layer-properties.png").string()));
             d->Edit_LayerName()->setText("Sky " + QString::number(c.row));
             d->FrBarSpinEdit2_LayerOpacity()->SetValue(0.4f);
             d->CheckBox_LayerVisible()->click();
@@ -243,15 +243,13 @@ TEST_F(LayerListTruth, TheEyeAndRowClicksLeaveCtrlZToTheLastStroke) {
     struct Case {
         const char* name;
         int row, column;
-        int steps;        // undo steps the click adds
-        int active;       // the active layer after it
-        bool toggles;     // the layer's visibility flips
+        int steps;    // undo steps the click adds
+        int active;   // the active layer after it
+        bool toggles; // the layer's visibility flips
     };
     const Case cases[] = {
-        {"the eye of the active row", 0, 0, 0, 0, true},
-        {"the eye again", 0, 0, 0, 0, true},
-        {"the name of the active row", 0, 2, 0, 0, false},
-        {"the name of another row", 1, 2, 1, 1, false},
+        {"the eye of the active row", 0, 0, 0, 0, true},   {"the eye again", 0, 0, 0, 0, true},
+        {"the name of the active row", 0, 2, 0, 0, false}, {"the name of another row", 1, 2, 1, 1, false},
         {"back to the first row", 0, 2, 1, 0, false},
     };
     const TLayerTexels blank = ReadLayer();
@@ -290,7 +288,8 @@ TEST_F(LayerListTruth, AClickBelowTheRowsKeepsTheActiveLayer) {
     QTreeWidget* t = List->VDT();
     const QRect last = t->visualItemRect(t->topLevelItem(LM().Count() - 1));
     ASSERT_LT(last.bottom() + 10, t->viewport()->height()) << "no room below the rows";
-    QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(last.center().x(), last.bottom() + 8));
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(last.center().x(), last.bottom() + 8));
     Events();
     EXPECT_EQ(List->GetSelectedLayerIndex(), 1) << "the highlight went";
     EXPECT_EQ(LM().ActiveLayerIndex(), 1);
@@ -337,7 +336,8 @@ TEST_F(LayerListTruth, TheListFollowsMergeUndoRedoAndDeleteRightWayUp) {
         };
     };
     const Step steps[] = {
-        {"merge", [this] {
+        {"merge",
+         [this] {
              ClickRow(0);
              Form->Action_Layer_Merge->trigger();
              QTest::qWait(800);
@@ -403,17 +403,21 @@ TEST_F(LayerListTruth, AfterOpenAndNewTheListIsTheArtworksLayers) {
         bool paintOnTop; // row 0 shows paint
     };
     const Case cases[] = {
-        {"open A", [&] { return Form->ArtworkOps().LoadArtworkWithChecking((dir / "a.qaw").string(), false); },
-         countA, true},
-        {"File > New", [&] {
+        {"open A",
+         [&] { return Form->ArtworkOps().LoadArtworkWithChecking((dir / "a.qaw").string(), false); }, countA,
+         true},
+        {"File > New",
+         [&] {
              prompts.PushResult(mrNo); // the five layers' work is not saved
              test::WhenModal([](QWidget* w) {
                  if (auto* d = qobject_cast<QDialog*>(w)) d->accept(); // the paper size as it is
              });
              return Form->ArtworkOps().ActionNew();
-         }, -1, false},
-        {"open A again", [&] { return Form->ArtworkOps().LoadArtworkWithChecking((dir / "a.qaw").string(), false); },
-         countA, true},
+         },
+         -1, false},
+        {"open A again",
+         [&] { return Form->ArtworkOps().LoadArtworkWithChecking((dir / "a.qaw").string(), false); }, countA,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -431,7 +435,8 @@ TEST_F(LayerListTruth, AfterOpenAndNewTheListIsTheArtworksLayers) {
         for (int i = 0; i < List->RowCount(); ++i)
             EXPECT_NE(List->VDT()->topLevelItem(i)->text(2).toStdString(), "Shadows") << "row " << i;
         EXPECT_EQ(Painted(RowPicture(0)) > 20, c.paintOnTop);
-        if (&c == cases) List->grab().save(QString::fromStdString((Artifacts() / "layer-list-opened.png").string()));
+        if (&c == cases)
+            List->grab().save(QString::fromStdString((Artifacts() / "layer-list-opened.png").string()));
     }
     fs::remove_all(dir);
 }
