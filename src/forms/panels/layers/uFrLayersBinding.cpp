@@ -23,6 +23,7 @@
 #include "uSimComposition.h"
 #include "uSimLayers.h"
 #include "uThumbLayers.h"
+#include "uUndoManager.h"
 #include "uUndoRestore.h"
 #include "uUtilsColor.h"
 #include "uVisShaders.h"
@@ -193,7 +194,10 @@ void BindLayersPanel(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim
         current();
         Thumbnailing2->RenderNow(true);
     };
-    t.BrushDown = [] { return BrushHead && BrushHead->IsStroking(); };
+    t.BrushDown = [&w] {
+        return (BrushHead && BrushHead->IsStroking()) || (UndoManager && UndoManager->IsBusy()) ||
+               w.Sim().ArtworkLoading;
+    };
     t.PaintDim = [] {
         const TDim2D d = Paper ? Paper->PaintSimDimensons.GetPaintMapDim() : TDim2D{4, 3};
         return QSize(d.Width, d.Height);

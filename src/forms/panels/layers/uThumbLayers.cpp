@@ -342,7 +342,10 @@ TThumbLayers::TThumbLayers(TThumbLayersHost& Host, const TThumbLayersActions& Ac
     FLateRefresh->setSingleShot(true);
     FLateRefresh->setInterval(300);
     connect(FLateRefresh, &QTimer::timeout, this, [this] {
-        if (FHost.BrushDown && FHost.BrushDown()) return;
+        if (FHost.BrushDown && FHost.BrushDown()) {
+            FLateRefresh->start();
+            return;
+        }
         FInLateRefresh = true;
         RefreshVDTThumbnails(false);
         FInLateRefresh = false;
@@ -680,6 +683,7 @@ void TThumbLayers::ApplyActiveLayerIndex(int FrIndex, int ToIndex, bool FromInte
     DoApplyLayerSelection(ToIndex);
     if (FrIndex >= 0 && FrIndex < RowCount()) InitRow(FrIndex);
     InitRow(ToIndex);
+    if (!FInLateRefresh) FLateRefresh->start();
     if (ToIndex + 1 < RowCount()) InitRow(ToIndex + 1);
     FFromInternal = true;
 }
@@ -836,6 +840,7 @@ void TThumbLayers::RefreshVDTThumbnail(int Index, bool GiveBlank) {
 
 void TThumbLayers::RefreshVDTThumbnailOnAndAfter(int Index) {
     if (Index < RowCount() && FHost.BringThumbnailsUpToDate) FHost.BringThumbnailsUpToDate();
+    if (!FInLateRefresh) FLateRefresh->start();
     for (int i = std::max(0, Index); i < RowCount(); ++i)
         InitRow(i);
 }

@@ -46,7 +46,8 @@ struct TThumbLayersHost {
     // Renders the thumbnail cache from the layers as they are now (before rows read their pictures:
     // an undo or a merge has just changed them).
     std::function<void()> BringThumbnailsUpToDate;
-    // The brush is on the paper: no picture is rendered now (a late look waits for the next time).
+    // The brush is on the paper, or the history restores: no late look at the pictures now (it
+    // comes once the work is done).
     std::function<bool()> BrushDown;
     std::function<QSize()> PaintDim;
     // The main window's operations.
