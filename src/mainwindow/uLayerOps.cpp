@@ -205,7 +205,9 @@ void TLayerOps::UserLayerSwap(int32_t Index0, int32_t Index1) {
 void TLayerOps::UserSetActiveLayer(bool aSaveUndo, int32_t aFrIndex, int32_t aToIndex) {
     TLayerManager* lm = Layers();
     if (!lm || aToIndex < 0 || aToIndex >= lm->Count()) return;
-    if (aSaveUndo) SaveLayerUndo(uaSelectActiveLayer, aFrIndex, aToIndex);
+    // Only a choice that changes the active layer is a step: Ctrl+Z never takes back nothing.
+    if (aSaveUndo && aToIndex != lm->ActiveLayerIndex())
+        SaveLayerUndo(uaSelectActiveLayer, aFrIndex, aToIndex);
     if (aToIndex != lm->ActiveLayerIndex()) {
         TLayerExchange exchange(FWindow);
         lm->SetActiveLayerIndex(aToIndex);

@@ -81,6 +81,9 @@ public:
     float FBrushApparentSize = 1.0f;
     glm::ivec2 FPos{0, 0}, FLastPos{0, 0}, FDelta{0, 0};
     bool LeftDown = false;
+    // A released stroke waits for the brush to lift off the paper: until it has, the brush stays
+    // where the button was released and pointer moves only move the cursor.
+    bool BrushHeldAtRelease = false;
 
     TPointerMoveResult OnBrushDriverMove(const TPointerShift& shift, int x, int y);
     // The press and release of a button over the canvas: a view drag starts where the press was.

@@ -131,6 +131,7 @@ void TPointerToStroke::CatchAllPointerDown(TShiftState Shift, int X, int Y, TPoi
     // A second press while one is held is ignored.
     if (SceneCursor.FIsDown) return;
     SceneCursor.SetIsDown(Shift & ssLeft);
+    W.Pointer->BrushHeldAtRelease = false;
     if (SceneCursor.FIsDown && Ask(Host.IconTookPress, false)) return;
     if (PointerType == ptTouch) {
         Run(Host.TouchDown, X, Y);
@@ -250,6 +251,11 @@ void TPointerToStroke::CatchAllPointerUp(TShiftState Shift, int X, int Y, TPoint
     TBrushHead* head = BrushHead;
     const bool stroking = head && head->IsStroking();
     if ((Shift & ssLeft) && stroking && !W.FLNPCompatible) {
+        // The stroke ends where the button came up: the brush goes to the release point and stays
+        // there while it lifts, whatever the pointer does next.
+        if (!fileBusy && !pointer.MouseControlSceneSpace && !W.SimulationPausedByUser())
+            pointer.SetBrushPosFromCursorPos(X, Y, Ask(StylusShift, 0.0f), pointer.FBrushApparentSize);
+        pointer.BrushHeldAtRelease = true;
         W.FEnableTrackBrushUp = true;
     } else if (stroking && !fileBusy) {
         GetBrushUp();
@@ -301,6 +307,7 @@ void TPointerToStroke::TrackBrushUp() {
     if (Ask(W.Host.FileIOBusy, false)) return;
     if (BrushHead && BrushHead->IsTouching()) return;
     W.FEnableTrackBrushUp = false;
+    if (W.Pointer) W.Pointer->BrushHeldAtRelease = false;
     // A stroke someone else closed meanwhile (a layer change, the warm-up's recovery) is not closed twice.
     if (BrushHead && !BrushHead->IsStroking()) return;
     EndStroke();
@@ -308,6 +315,7 @@ void TPointerToStroke::TrackBrushUp() {
 
 void TPointerToStroke::EndStroke() {
     if (Console) Console->DebugMsg("DoStrokeUp");
+    if (W.Pointer) W.Pointer->BrushHeldAtRelease = false;
     W.Sim().DoStrokeUp();
     ++StrokesEnded;
     Run(Host.SettingsOnStrokeUp);

@@ -2,7 +2,8 @@
 // Every press, move and release on the canvas is funnelled into CatchAllPointerDown, -Move and -Up,
 // which decide in a fixed order whether it belongs to an on-canvas icon, the touch modifier, a brush
 // stroke or a view or layer drag. A stroke opens at the press and ends once the brush no longer
-// touches the paper (the frame loop's TrackBrushUp), which can be frames after the release. The pen's
+// touches the paper (the frame loop's TrackBrushUp), which can be frames after the release; the
+// brush lifts at the release point meanwhile, whatever the pointer does after it. The pen's
 // packets and its down and up events reach the brush pose and the same funnel from here.
 // Main thread only.
 #include <cstdint>

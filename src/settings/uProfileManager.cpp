@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
+#include <locale>
+#include <sstream>
 
 namespace lw {
 
@@ -286,6 +289,43 @@ bool TProfileManager::ApplyIfFound(const std::string& name, bool createIfNotFoun
 
 void TProfileManager::ReApplyProfile() {
     if (FItemIndex >= 0) ChangeSelection(FItemIndex);
+}
+
+namespace {
+// Two stored texts of one value: equal as written, or as numbers (a factory file may write
+// "0.5" where the panel writes "0.500000").
+bool SameStoredValue(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    auto number = [](const std::string& s, double& v) {
+        if (s.empty()) return false;
+        std::string t = s;
+        std::replace(t.begin(), t.end(), ',', '.');
+        std::istringstream in(t);
+        in.imbue(std::locale::classic());
+        in >> v;
+        return !in.fail() && in.peek() == std::char_traits<char>::eof();
+    };
+    double x = 0, y = 0;
+    if (!number(a, x) || !number(b, y)) return false;
+    return std::fabs(x - y) <= 1e-6 * std::max(1.0, std::max(std::fabs(x), std::fabs(y)));
+}
+} // namespace
+
+bool TProfileManager::CurrentProfileModified() const {
+    if (!FStorage || FSelectedProfileIndex < 0 || FSelectedProfileIndex >= ProfileCount() || FUpdating)
+        return false;
+    const std::string section = SectionName(FSelectedProfileIndex);
+    for (const auto& [k, v] : FStorage->SaveValues()) {
+        const std::string key = Key(k);
+        if (!FIni.ValueExists(section, key)) continue;
+        if (!SameStoredValue(FIni.ReadString(section, key, ""), v)) return true;
+    }
+    return false;
+}
+
+void TProfileManager::RevertProfile() {
+    if (FSelectedProfileIndex < 0 || FSelectedProfileIndex >= ProfileCount()) return;
+    ChangeSelection(FSelectedProfileIndex);
 }
 
 void TProfileManager::CycleProfile(bool reverse) {

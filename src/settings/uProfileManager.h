@@ -107,6 +107,12 @@ public:
     bool SetCurrentProfile(const std::string& name);
     bool ApplyIfFound(const std::string& name, bool createIfNotFound, bool skipApplySavedParams);
     void ReApplyProfile();
+    // Whether the panel's values differ from what the selected preset holds (they go into it at
+    // the next switch or save). A key the preset lacks counts as unchanged: its restore keeps the
+    // value as it is.
+    bool CurrentProfileModified() const;
+    // Puts the selected preset's stored values back into the panel, dropping the changes.
+    void RevertProfile();
     void CycleProfile(bool reverse);
     void Flush();
     void CopyProfile(int fromIndex, int toIndex);

@@ -295,6 +295,55 @@ TEST_F(ProfileManagerTest, ACancelledChangeKeepsThePreviousPresetAndItsValues) {
     EXPECT_EQ(ini.ReadString("Profile 2", "Size", ""), "12");
 }
 
+// Presets are saved into as the panel changes (at the next switch): the manager tells whether the
+// panel's values differ from the selected preset, and Revert puts the stored ones back.
+TEST_F(ProfileManagerTest, AnEditShowsAsModifiedUntilRevertedOrSwitchedAndTheFactorySetComesBack) {
+    WriteText(File(), PresetFile({"Default", "Wide"}));
+    WriteText(Factory / "Brush.cfg", PresetFile({"Default", "Wide"}));
+    auto m = Open();
+    m->SetCurrentProfile(0, false);
+    struct Case {
+        const char* name;
+        std::string size; // the panel's size after the edit
+        bool modified;
+    };
+    const Case cases[] = {
+        {"untouched", "10", false},
+        {"the same number written otherwise", "10.0", false},
+        {"a size dragged to 9", "9", true},
+        {"a tiny float difference", "10.0000000001", false},
+    };
+    for (const Case& c : cases) {
+        Panel.Values["Size"] = c.size;
+        EXPECT_EQ(m->CurrentProfileModified(), c.modified) << c.name;
+    }
+    // Revert: the stored values, nothing written.
+    Panel.Values["Size"] = "9";
+    Panel.Values["Colour"] = "green";
+    const std::string before = ReadText(File());
+    m->RevertProfile();
+    EXPECT_EQ(Panel.Values["Size"], "10");
+    EXPECT_EQ(Panel.Values["Colour"], "c0");
+    EXPECT_FALSE(m->CurrentProfileModified());
+    EXPECT_EQ(ReadText(File()), before);
+    EXPECT_EQ(m->CurrentProfile(), 0);
+    // A key the preset lacks is not a change (its restore keeps the panel's value).
+    Panel.Values["Extra"] = "x";
+    EXPECT_FALSE(m->CurrentProfileModified());
+    Panel.Values.erase("Extra");
+    // Switching with an edit stores it (the presets' rule); the factory set brings it back.
+    Panel.Values["Size"] = "9";
+    m->SetCurrentProfile(1, false);
+    EXPECT_FALSE(m->CurrentProfileModified());
+    EXPECT_EQ(TIniFile(File()).ReadString("Profile 0", "Size", ""), "9");
+    ASSERT_TRUE(m->RestoreFactoryDefault(true));
+    m->SetCurrentProfile(0, false);
+    EXPECT_EQ(Panel.Values["Size"], "10");
+    // Nothing selected or nothing bound: never modified.
+    TProfileManager none("FrNone");
+    EXPECT_FALSE(none.CurrentProfileModified());
+}
+
 TEST_F(ProfileManagerTest, AnEmptySetAsksForTheFactorySetAndShowsNoSuccess) {
     WriteText(File(), PresetFile({"A"}));
     WriteText(Root / "empty.cfg", "[Main]\nProfile Count=0\n");

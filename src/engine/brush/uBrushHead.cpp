@@ -432,9 +432,8 @@ TBrushUndoKind TBrushHead::StrokeUndoKind() const {
 
 bool TBrushHead::FirstSettleTest(TBrushUndoKind Kind) {
     if (Kind == buSettle) {
-        const bool r = !FLastUndoActionWasSettle;
         FLastUndoActionWasSettle = true;
-        return r;
+        return true;
     }
     FLastUndoActionWasSettle = false;
     return false;
@@ -456,6 +455,7 @@ void TBrushHead::OnStrokeDown(float aPressure, bool CursorCanStartStroke, float,
             const auto t0 = std::chrono::steady_clock::now();
             const TBrushUndoKind kind = StrokeUndoKind();
             const bool whole = FirstSettleTest(kind);
+            FStrokeUndoWhole = whole && UndoEnabled();
             SaveStrokeUndo(whole, kind);
             const auto ms =
                 std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
@@ -489,7 +489,9 @@ void TBrushHead::OnStrokeUp(bool ApplyScissoring, float GLPaperWidth, float GLPa
     }
     if (FIsStroking) {
         if (UndoSavesAtStrokeUp()) SaveStrokeUndo(false, StrokeUndoKind());
-        if (Host.SaveToUndoPart2) Host.SaveToUndoPart2(R);
+        // A stroke that kept the whole dry masks has no rectangle to cut.
+        if (Host.SaveToUndoPart2 && !FStrokeUndoWhole) Host.SaveToUndoPart2(R);
+        FStrokeUndoWhole = false;
     }
     if (ApplyScissoring && FIsStroking) {
         if (Host.CopyDryMaskPingToPong)

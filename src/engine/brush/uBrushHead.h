@@ -124,7 +124,9 @@ public:
     void MarkStartPoint() { MainTuft().Surface->MarkStartPoint(); }
     // The undo action of a stroke in the present modes.
     TBrushUndoKind StrokeUndoKind() const;
-    // True for the first of a run of settle strokes (then remembers the run).
+    // Whether the stroke keeps the whole dry masks for undo: every auto-settle stroke does, as the
+    // settles that follow it reach paint outside its rectangle and are undone with it. Remembers
+    // whether the last stroke was one.
     bool FirstSettleTest(TBrushUndoKind Kind);
 
     // ---- pressure and height (scene units, y above the paper)
@@ -362,6 +364,7 @@ private:
     bool FRewetting = false;
     bool FBlenderMode = false;
     bool FLastUndoActionWasSettle = false;
+    bool FStrokeUndoWhole = false; // the open stroke's undo step holds the whole dry masks
     float FBrushPenScaleFactor = 1.0f;
     bool FDabEnabled = true;
     std::vector<int> FLastAttempts;

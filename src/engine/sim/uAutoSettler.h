@@ -192,7 +192,9 @@ private:
     bool FBrushIsUp = false;
     float FBrushWetness = 0.0f;
     float FBrushSize = 0.0f;
-    bool FSaveUndoBeforeSettle = true;
+    // Off: an automatic settle belongs to the undo step of the stroke it follows (that stroke keeps
+    // what the settle changes), so it takes no step of its own.
+    bool FSaveUndoBeforeSettle = false;
     bool FSaveUndoPending = false;
     float FSpeedAdjustment = 0.0f;
     bool FJustSpeedAdjusted = false;

@@ -23,6 +23,7 @@
 #include "uFrColors.h"
 #include "uIniFile.h"
 #include "uPaintSim.h"
+#include "uPrompter.h"
 #include "uQtTranslate.h"
 #include "uSettingsModel.h"
 
@@ -132,6 +133,14 @@ void BindColorPanel(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim,
     h.ResetIdle = [&w] { w.ResetIdle(); };
     h.AppInForeground = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
     h.DebugMode = [s] { return s && s->InDebugMode(); };
+    // The once-only notes of the panel (pressure-sensitive loading) come as notices that take
+    // neither the focus nor the next press: the stroke that follows a click on a source paints.
+    h.ShowInformation = [&w](const std::string& caption, const std::string& text) {
+        if (w.Host.ShowNotification)
+            w.Host.ShowNotification(caption, text);
+        else
+            ShowMessageBox(TMsgKind::mkInformation, caption, text);
+    };
     Settings.Host.MarkBrushLoadingInitialized = [] {
         if (BrushHead) BrushHead->BrushLoading->SetInitialized(true);
     };

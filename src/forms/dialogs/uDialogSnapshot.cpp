@@ -866,7 +866,9 @@ void TDialogSnapshot::RefreshThumbnail() {
     }
     if (TModPaintSim* sim = Snapshotter.Sim()) {
         TGLLibMaterial* m = sim->MLThumbnails.Find("MainThumb");
-        FThumb = m && m->Texture.Width() > 0 ? ToQImage(m->Texture.ToPixels32()) : QImage();
+        // The render target reads back bottom row first: the picture turns the right way up.
+        FThumb =
+            m && m->Texture.Width() > 0 ? ToQImage(m->Texture.ToPixels32()).mirrored(false, true) : QImage();
     }
     auto extra = [](TExtraImage* image, bool include) {
         TGLTexture* t = include && image && image->Loaded ? image->GetSampledTexture() : nullptr;

@@ -166,7 +166,7 @@ TFormHUDSettlePaint::TFormHUDSettlePaint(TSettleOverlayLogic* Logic)
     scGPCheckBox_SettlePaintSaveUndo = new QCheckBox(Tr("Save for undo before auto-settle"), client);
     scGPCheckBox_SettlePaintSaveUndo->setObjectName("scGPCheckBox_SettlePaintSaveUndo");
     scGPCheckBox_SettlePaintSaveUndo->setToolTip(Tr("Save for undo before auto-settle"));
-    scGPCheckBox_SettlePaintSaveUndo->setChecked(true);
+    scGPCheckBox_SettlePaintSaveUndo->setChecked(false);
     scGPCheckBox_SettlePaintSaveUndo->setVisible(false);
     col->addWidget(scGPCheckBox_SettlePaintSaveUndo);
 

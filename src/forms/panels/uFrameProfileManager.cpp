@@ -210,8 +210,16 @@ TFrameProfileManager::TFrameProfileManager(TProfileManager& manager, QWidget* pa
     FrOptionButton->setText(QString::fromUtf8("\u2630"));
     FrOptionButton->setToolTip(_("Options"));
     FrOptionButton->setPopupMode(QToolButton::InstantPopup);
+    // Shown while the panel's values differ from the selected preset: puts the stored ones back.
+    BtnRevert = new QToolButton(Panel_Top);
+    BtnRevert->setObjectName("BtnRevert");
+    BtnRevert->setText(_("Revert"));
+    BtnRevert->setToolTip(_("The preset is modified: put back its stored values"));
+    BtnRevert->setAccessibleName(_("Revert"));
+    BtnRevert->setVisible(false);
     top->addWidget(Label_Caption);
     top->addWidget(CBProfile, 1);
+    top->addWidget(BtnRevert);
     top->addWidget(BtnSave);
     top->addWidget(scGPSwitch);
     top->addWidget(FrOptionButton);
@@ -222,6 +230,8 @@ TFrameProfileManager::TFrameProfileManager(TProfileManager& manager, QWidget* pa
     AddNewProfile1 = PopMenuProfile->addAction(_("Add"));
     Rename1 = PopMenuProfile->addAction(_("Rename"));
     DeleteCurrentProfile1 = PopMenuProfile->addAction(_("Delete"));
+    Revert1 = PopMenuProfile->addAction(_("Revert"));
+    Revert1->setObjectName("Revert1");
     N1 = PopMenuProfile->addSeparator();
     ItemUp1 = PopMenuProfile->addAction(_("Move Up"));
     ItemDown1 = PopMenuProfile->addAction(_("Move Down"));
@@ -240,6 +250,12 @@ TFrameProfileManager::TFrameProfileManager(TProfileManager& manager, QWidget* pa
             [this] { Guarded([this] { FManager.AskAndRenameProfile(); }); });
     connect(DeleteCurrentProfile1, &QAction::triggered, this,
             [this] { Guarded([this] { FManager.AskAndDeleteCurrentProfile(); }); });
+    auto revert = [this] {
+        Guarded([this] { FManager.RevertProfile(); });
+        RefreshModified();
+    };
+    connect(Revert1, &QAction::triggered, this, revert);
+    connect(BtnRevert, &QToolButton::clicked, this, revert);
     connect(ItemUp1, &QAction::triggered, this, [this] { Guarded([this] { FManager.MoveCurentItemUp(); }); });
     connect(ItemDown1, &QAction::triggered, this,
             [this] { Guarded([this] { FManager.MoveCurentItemDown(); }); });
@@ -274,6 +290,10 @@ TFrameProfileManager::TFrameProfileManager(TProfileManager& manager, QWidget* pa
         ApplySwitch();
         if (OnSwitchChange) OnSwitchChange();
     });
+
+    FModifiedTimer = new QTimer(this);
+    FModifiedTimer->setInterval(400);
+    connect(FModifiedTimer, &QTimer::timeout, this, [this] { RefreshModified(); });
 
     SetAutoSaveProfile(FManager.AutoSaveProfile);
     SetUseSwitch(false);
@@ -429,6 +449,9 @@ void TFrameProfileManager::RebuildItems() {
 void TFrameProfileManager::ShowHint() {
     QString hint = Q(FManager.ComposeHint());
     hint.replace('\r', '\n');
+    if (FShowsModified)
+        hint += QStringLiteral("\n") +
+                QString::fromUtf8(_("Modified: the changes go into the preset when you switch presets"));
     CBProfile->setToolTip(hint);
 }
 
@@ -436,7 +459,38 @@ void TFrameProfileManager::UpdateTranslation() {
     ShowHint();
 }
 
+void TFrameProfileManager::RefreshModified() {
+    bool modified = false;
+    try {
+        modified = FManager.CurrentProfileModified();
+    } catch (const std::exception&) {
+        modified = false;
+    }
+    Revert1->setEnabled(modified);
+    const bool on = !FUseSwitch || scGPSwitch->isChecked();
+    BtnRevert->setVisible(modified && on);
+    if (modified == FShowsModified) return;
+    FShowsModified = modified;
+    QFont f = CBProfile->font();
+    f.setItalic(modified);
+    CBProfile->setFont(f);
+    CBProfile->setAccessibleDescription(modified ? _("Modified") : QString());
+    ShowHint();
+}
+
+void TFrameProfileManager::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    RefreshModified();
+    FModifiedTimer->start();
+}
+
+void TFrameProfileManager::hideEvent(QHideEvent* e) {
+    FModifiedTimer->stop();
+    QWidget::hideEvent(e);
+}
+
 void TFrameProfileManager::UpdateMenuStates() {
+    RefreshModified();
     const TProfileMenuStates s = FManager.MenuStates();
     Rename1->setEnabled(s.Rename);
     DeleteCurrentProfile1->setEnabled(s.Delete);

@@ -21,6 +21,7 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QTimer;
 class QToolButton;
 
 namespace lw {
@@ -86,6 +87,10 @@ public:
     bool QucikAccessTouchDragDrop() const { return VSTQuickAccess->TouchDragDrop(); }
     void UpdateMenuStates();
     void UpdateTranslation();
+    // Shows whether the panel's values differ from the selected preset (the combo box in italics,
+    // the Revert button and menu item); the frame checks by itself while it shows.
+    void RefreshModified();
+    bool ShowsModified() const { return FShowsModified; }
 
     // A node was chosen (a click, Enter or a paging key), or Insert / Delete pressed.
     void SelectLoadingViaVST(int row);
@@ -101,12 +106,14 @@ public:
     QLabel* Label_Caption = nullptr;
     QComboBox* CBProfile = nullptr;
     QPushButton* BtnSave = nullptr;
+    QToolButton* BtnRevert = nullptr;
     QCheckBox* scGPSwitch = nullptr;
     QToolButton* FrOptionButton = nullptr;
     QMenu* PopMenuProfile = nullptr;
-    QAction *AddNewProfile1 = nullptr, *Rename1 = nullptr, *DeleteCurrentProfile1 = nullptr, *N1 = nullptr,
-            *ItemUp1 = nullptr, *ItemDown1 = nullptr, *N2 = nullptr, *WholeSet1 = nullptr, *Import1 = nullptr,
-            *Export1 = nullptr, *N3 = nullptr, *FactoryReset1 = nullptr;
+    QAction *AddNewProfile1 = nullptr, *Rename1 = nullptr, *DeleteCurrentProfile1 = nullptr,
+            *Revert1 = nullptr, *N1 = nullptr, *ItemUp1 = nullptr, *ItemDown1 = nullptr, *N2 = nullptr,
+            *WholeSet1 = nullptr, *Import1 = nullptr, *Export1 = nullptr, *N3 = nullptr,
+            *FactoryReset1 = nullptr;
     TQuickAccessList* VSTQuickAccess = nullptr;
 
     // TProfileManagerView
@@ -117,6 +124,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
 
 private:
     friend class TQuickAccessList;
@@ -136,6 +145,8 @@ private:
     bool FUseSwitch = false;
     bool FRebuilding = false;
     bool FResizing = false;
+    bool FShowsModified = false;
+    QTimer* FModifiedTimer = nullptr;
 };
 
 // One frame per bound preset kind, stacked in the host (the settings window until the panels embed

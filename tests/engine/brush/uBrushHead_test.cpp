@@ -107,7 +107,7 @@ TEST(BrushHead, UndoActionOfAStroke) {
         EXPECT_EQ(f.Saved[0].Kind, c.kind) << c.name;
     }
 
-    // A run of settle strokes saves the whole dry mask only for its first stroke.
+    // Every settle stroke saves the whole dry mask: its settles are undone with it.
     HeadFixture f(1);
     f.Head->AutoSettleEnabled = true;
     auto stroke = [&] {
@@ -116,9 +116,9 @@ TEST(BrushHead, UndoActionOfAStroke) {
         return f.Saved.back().WholeDryMask;
     };
     EXPECT_TRUE(stroke());
-    EXPECT_FALSE(stroke());
+    EXPECT_TRUE(stroke());
     f.Head->AutoSettleEnabled = false;
-    stroke();
+    EXPECT_FALSE(stroke());
     f.Head->AutoSettleEnabled = true;
     EXPECT_TRUE(stroke());
 

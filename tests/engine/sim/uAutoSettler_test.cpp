@@ -107,7 +107,7 @@ TEST_F(TOverlayFixture, WetStrokeSettlesAfterNTimesNFramesThenRepeatsThreeTimes)
     Frames(1);
     ASSERT_EQ(Settles.size(), 1u);
     EXPECT_FLOAT_EQ(Settles[0].Degree, 0.5f);
-    EXPECT_TRUE(Settles[0].SaveUndo); // the first settle after the stroke, box ticked
+    EXPECT_FALSE(Settles[0].SaveUndo); // part of the stroke's undo step (the box starts unticked)
     Frames(17 * 17 * 5);
     ASSERT_EQ(Settles.size(), 4u); // the first and three repeats
     for (size_t i = 1; i < Settles.size(); ++i)
@@ -137,15 +137,23 @@ TEST_F(TOverlayFixture, WholeDegreeDoesNotRepeatAndDryBrushSettlesAtOnceWithoutU
 
 TEST_F(TOverlayFixture, UndoSaveOnlyWithTheBoxTicked) {
     O.SetAutoSettleEnabled(true);
+    EXPECT_FALSE(O.SaveUndoBeforeSettle());
+    O.SetSaveUndoBeforeSettle(true);
+    Stroke();
+    Frames(17 * 17);
+    ASSERT_EQ(Settles.size(), 1u);
+    EXPECT_TRUE(Settles[0].SaveUndo); // ticked: the first settle after a stroke saves its own step
     O.SetSaveUndoBeforeSettle(false);
+    Settles.clear();
     Stroke();
     Frames(17 * 17);
     ASSERT_EQ(Settles.size(), 1u);
     EXPECT_FALSE(Settles[0].SaveUndo);
+    Settles.clear();
     // The button (and the main window's key) always saves.
     O.SettlePaint(true, false, true, false);
-    ASSERT_EQ(Settles.size(), 2u);
-    EXPECT_TRUE(Settles[1].SaveUndo);
+    ASSERT_EQ(Settles.size(), 1u);
+    EXPECT_TRUE(Settles[0].SaveUndo);
 }
 
 TEST_F(TOverlayFixture, FiringWhileSettlingOrBusyRestartsTheCountdown) {

@@ -16,6 +16,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QTest>
+#include <QToolButton>
 
 #include <fstream>
 #include <map>
@@ -249,6 +251,32 @@ TEST_F(FrameProfileManagerGui, ThumbnailsShowAtTheirOwnSize) {
     // Without thumbnails the neutral icon takes its small square again.
     Frame->SetThumbnailImageList({});
     EXPECT_EQ(Frame->CBProfile->iconSize().width(), Frame->CBProfile->iconSize().height());
+}
+
+// An edit of the panel shows on the frame within a moment (the box in italics, Revert shown and
+// enabled in the menu); Revert puts the preset's values back and the marks go.
+TEST_F(FrameProfileManagerGui, AnEditShowsTheRevertButtonWhichPutsThePresetBack) {
+    ASSERT_EQ(Manager.GetProfileName(), "A");
+    EXPECT_FALSE(Frame->BtnRevert->isVisible());
+    EXPECT_FALSE(Frame->CBProfile->font().italic());
+    Panel.Values["Size"] = "99";
+    // The frame looks by itself while it shows: wait for it, with a bound.
+    for (int i = 0; i < 200 && !Frame->BtnRevert->isVisible(); ++i)
+        QTest::qWait(10);
+    EXPECT_TRUE(Frame->BtnRevert->isVisible());
+    EXPECT_TRUE(Frame->ShowsModified());
+    EXPECT_TRUE(Frame->CBProfile->font().italic());
+    EXPECT_NE(Frame->CBProfile->toolTip().indexOf("Modified"), -1);
+    Frame->UpdateMenuStates();
+    EXPECT_TRUE(Frame->Revert1->isEnabled());
+    Frame->grab().save(QString::fromStdString((ArtifactFolder() / "preset_modified.png").string()));
+    Frame->BtnRevert->click();
+    Pump();
+    EXPECT_EQ(Panel.Values["Size"], "10");
+    EXPECT_FALSE(Frame->BtnRevert->isVisible());
+    EXPECT_FALSE(Frame->CBProfile->font().italic());
+    EXPECT_FALSE(Frame->Revert1->isEnabled());
+    EXPECT_EQ(Manager.GetProfileName(), "A");
 }
 
 TEST(ProfileFramesGui, TheSettingsWindowShowsOneFrameForEachKindOnTheFactorySets) {

@@ -1,13 +1,16 @@
 #include "uFrLayersBinding.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <cmath>
 
+#include "uArtworkOps.h"
 #include "uBrushHead.h"
 #include "uCacheManager.h"
 #include "uConsole.h"
 #include "uExtraImage.h"
+#include "uFileIO.h"
 #include "uFormMain.h"
 #include "uFormSettings.h"
 #include "uFormThumbnail.h"
@@ -20,6 +23,7 @@
 #include "uSimComposition.h"
 #include "uSimLayers.h"
 #include "uThumbLayers.h"
+#include "uUndoManager.h"
 #include "uUndoRestore.h"
 #include "uUtilsColor.h"
 #include "uVisShaders.h"
@@ -182,7 +186,17 @@ void BindLayersPanel(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim
     t.Thumbnail = [current](int layer, int size) -> QImage {
         if (!Thumbnailing2 || !Thumbnailing2->Initialized()) return {};
         current();
-        return ToQImage(Thumbnailing2->CreateBitmapFromThumb2(layer, size, 80));
+        // The thumbnail cache's read-back starts at the bottom row: the row shows it the right way up.
+        return ToQImage(Thumbnailing2->CreateBitmapFromThumb2(layer, size, 80)).mirrored(false, true);
+    };
+    t.BringThumbnailsUpToDate = [current] {
+        if (!Thumbnailing2 || !Thumbnailing2->Initialized()) return;
+        current();
+        Thumbnailing2->RenderNow(true);
+    };
+    t.BrushDown = [&w] {
+        return (BrushHead && BrushHead->IsStroking()) || (UndoManager && UndoManager->IsBusy()) ||
+               w.Sim().ArtworkLoading;
     };
     t.PaintDim = [] {
         const TDim2D d = Paper ? Paper->PaintSimDimensons.GetPaintMapDim() : TDim2D{4, 3};
@@ -254,6 +268,25 @@ void BindLayersPanel(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim
         if (TThumbLayers* l = tree()) return l->SelectLayerBelow();
         return false;
     };
+    // A new or opened artwork: the rows take its layers (count, names, pictures) and the highlight its
+    // active layer; a new artwork's layers are named afresh.
+    {
+        TArtworkOps& files = Main.ArtworkOps();
+        auto after = files.Host.AfterArtworkChange;
+        files.Host.AfterArtworkChange = [after, tree, f, current] {
+            if (after) after();
+            TLayerManager* lm = Layers();
+            if (!lm) return;
+            if (f && CurrentArtworkFile.FileStatus == fsNewBlank) f->InitLayerProperties();
+            current();
+            ThumbLayersProxy.SetLayerCount(lm->Count());
+            if (TThumbLayers* l = tree()) {
+                l->UIMatchLayerCount(lm->Count());
+                l->ApplyActiveLayerIndex(lm->ActiveLayerIndex(), true);
+                l->RefreshVDTThumbs(); // and again a moment later, once the opened layers are in place
+            }
+        };
+    }
     ops.Host.RefreshThumbnails = [tree] {
         if (TThumbLayers* l = tree()) l->RefreshVDTThumbs();
     };

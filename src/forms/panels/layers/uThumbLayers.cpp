@@ -204,6 +204,11 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* E) override {
+        // A press below the rows keeps the active layer's row selected.
+        if (!itemAt(E->position().toPoint())) {
+            E->accept();
+            return;
+        }
         FOwner.FFromInternal = false;
         QTreeWidget::mousePressEvent(E);
     }
@@ -333,6 +338,18 @@ TThumbLayers::TThumbLayers(TThumbLayersHost& Host, const TThumbLayersActions& Ac
     (void)factory;
     FStrip = new TThumbStrip(*this, FHost);
     v->addWidget(FStrip, 1);
+    FLateRefresh = new QTimer(this);
+    FLateRefresh->setSingleShot(true);
+    FLateRefresh->setInterval(300);
+    connect(FLateRefresh, &QTimer::timeout, this, [this] {
+        if (FHost.BrushDown && FHost.BrushDown()) {
+            FLateRefresh->start();
+            return;
+        }
+        FInLateRefresh = true;
+        RefreshVDTThumbnails(false);
+        FInLateRefresh = false;
+    });
     auto* tree = new TLayerTree(*this);
     FTree = tree;
     FTree->setObjectName("VDT");
@@ -640,7 +657,10 @@ void TThumbLayers::RowClicked(int Row, int Column) {
     if (!FSelectActiveLayer || !CheckRow(Row, "VDTNodeClick")) return;
     Debug("VDTNodeClick() HitColumn = " + std::to_string(Column));
     const int active = FHost.ActiveLayerIndex ? FHost.ActiveLayerIndex() : Row;
-    if (FHost.UserSetActiveLayer) FHost.UserSetActiveLayer(!FFromInternal, active, Row, FFromInternal);
+    // A user's click that picks another layer is an undo step; the eye's click is not (whether a
+    // layer shows is not on the undo stack), nor a click on the layer that is active already.
+    const bool userPick = !FFromInternal && Column != 0 && active != Row;
+    if (FHost.UserSetActiveLayer) FHost.UserSetActiveLayer(userPick, active, Row, FFromInternal);
     if (Column == 0) {
         Debug("EyeIcon click LIndex = " + std::to_string(Row));
         const int now = FHost.ActiveLayerIndex ? FHost.ActiveLayerIndex() : Row;
@@ -648,7 +668,7 @@ void TThumbLayers::RowClicked(int Row, int Column) {
         if (FHost.SetDirtyByContent) FHost.SetDirtyByContent();
         FTree->viewport()->update();
     }
-    if (FHost.UserSetActiveLayer) FHost.UserSetActiveLayer(!FFromInternal, Row, Row, FFromInternal);
+    if (FHost.UserSetActiveLayer) FHost.UserSetActiveLayer(false, Row, Row, FFromInternal);
     FFromInternal = true;
 }
 
@@ -663,6 +683,7 @@ void TThumbLayers::ApplyActiveLayerIndex(int FrIndex, int ToIndex, bool FromInte
     DoApplyLayerSelection(ToIndex);
     if (FrIndex >= 0 && FrIndex < RowCount()) InitRow(FrIndex);
     InitRow(ToIndex);
+    if (!FInLateRefresh) FLateRefresh->start();
     if (ToIndex + 1 < RowCount()) InitRow(ToIndex + 1);
     FFromInternal = true;
 }
@@ -796,6 +817,8 @@ void TThumbLayers::UpdateCurrentLayerOpacity(float Opacity) {
 // ---- refreshing
 
 void TThumbLayers::RefreshVDTThumbnails(bool GiveBlank) {
+    if (!GiveBlank && FHost.BringThumbnailsUpToDate) FHost.BringThumbnailsUpToDate();
+    if (!GiveBlank && !FInLateRefresh) FLateRefresh->start();
     FVDTThumbGiveBlank = GiveBlank;
     for (int i = 0; i < RowCount(); ++i)
         InitRow(i);
@@ -809,12 +832,15 @@ void TThumbLayers::RefreshVDTThumbs() {
 
 void TThumbLayers::RefreshVDTThumbnail(int Index, bool GiveBlank) {
     if (Index < 0 || Index >= RowCount()) return;
+    if (!GiveBlank && FHost.BringThumbnailsUpToDate) FHost.BringThumbnailsUpToDate();
     FVDTThumbGiveBlank = GiveBlank;
     InitRow(Index);
     FVDTThumbGiveBlank = false;
 }
 
 void TThumbLayers::RefreshVDTThumbnailOnAndAfter(int Index) {
+    if (Index < RowCount() && FHost.BringThumbnailsUpToDate) FHost.BringThumbnailsUpToDate();
+    if (!FInLateRefresh) FLateRefresh->start();
     for (int i = std::max(0, Index); i < RowCount(); ++i)
         InitRow(i);
 }

@@ -12,6 +12,7 @@
 // and the main window's actions. Main thread only.
 #include <QImage>
 #include <QPointer>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QWidget>
 
@@ -42,6 +43,12 @@ struct TThumbLayersHost {
     std::function<void(int)> SetActiveLayerIndex;
     // Layer i's thumbnail fitted into Size x Size (null: none yet); the paint-map size.
     std::function<QImage(int Layer, int Size)> Thumbnail;
+    // Renders the thumbnail cache from the layers as they are now (before rows read their pictures:
+    // an undo or a merge has just changed them).
+    std::function<void()> BringThumbnailsUpToDate;
+    // The brush is on the paper, or the history restores: no late look at the pictures now (it
+    // comes once the work is done).
+    std::function<bool()> BrushDown;
     std::function<QSize()> PaintDim;
     // The main window's operations.
     std::function<void(bool SaveUndo, int From, int To, bool FromInternal)> UserSetActiveLayer;
@@ -205,6 +212,10 @@ private:
     bool FSelectActiveLayer = false;
     bool FVDTThumbGiveBlank = false;
     bool FTouchDragDrop = false;
+    // A second look at the pictures a moment after a refresh: an operation may still be writing the
+    // layers (an undo's restore, a merge, an opened artwork's first frames) when it asks for one.
+    QTimer* FLateRefresh = nullptr;
+    bool FInLateRefresh = false;
 };
 
 // The program's holder of the layer list window.

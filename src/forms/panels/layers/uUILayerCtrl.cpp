@@ -162,7 +162,11 @@ TDialogLayerProperties::TDialogLayerProperties(QWidget* Owner) : TSCFormBase(Own
     SetCaption(Tr("Layer Properties"));
     setAccessibleName(Tr("Layer Properties"));
     resize(419, 231 + 30);
-    auto* v = new QVBoxLayout(ClientPanel());
+    // The base form's client panel has its layout already: the fields go into a body inside it.
+    auto* body = new QWidget(ClientPanel());
+    body->setObjectName("Panel_Body");
+    static_cast<QVBoxLayout*>(ClientPanel()->layout())->addWidget(body);
+    auto* v = new QVBoxLayout(body);
     v->setContentsMargins(12, 12, 12, 0);
     auto* form = new QFormLayout;
     FName = new QLineEdit;

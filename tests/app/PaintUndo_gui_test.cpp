@@ -1,0 +1,125 @@
+// The program on a desktop of its own (Xvfb with a window manager), driven by real X events: five
+// strokes with auto-settle on, each left to settle, then five Ctrl+Z leave the paper blank. The
+// screens: build/artifacts/paint_undo_painted.png (the strokes) and paint_undo.png (after the undos;
+// the canvas alone in paint_undo_viewer.png).
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "AppRunner.h"
+#include "TestDesktop.h"
+#include "TestSupport.h"
+
+using namespace lw::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The main window's place on the screen: "X Y" of its top-left corner (from xdotool).
+bool MainWindowAt(const TDesktop& desktop, const fs::path& dir, int& x, int& y) {
+    const fs::path out = dir / "geometry";
+    const std::string cmd =
+        desktop.On(
+            "xdotool search --sync --onlyvisible --classname lumiwash getwindowgeometry --shell %1 > ") +
+        out.string();
+    if (std::system(cmd.c_str()) != 0) return false;
+    const std::string g = ReadFile(out);
+    const auto X = g.find("X="), Y = g.find("Y=");
+    if (X == std::string::npos || Y == std::string::npos) return false;
+    x = std::atoi(g.c_str() + X + 2);
+    y = std::atoi(g.c_str() + Y + 2);
+    return true;
+}
+
+// Painted pixels along the strokes' rows of the viewer's picture (the paper is near white).
+int PaintAlong(const QImage& img, const std::vector<int>& rows, int x0, int x1) {
+    int n = 0;
+    for (int r : rows)
+        for (int y = r - 10; y <= r + 10; ++y)
+            for (int x = x0; x <= x1; ++x)
+                if (img.valid(x, y) && qGray(img.pixel(x, y)) < 170) ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(PaintUndoGui, FiveCtrlZAfterFiveAutoSettledStrokesLeaveThePaperBlank) {
+    TDesktop desktop(TempHome() / "paintundo-screen", true);
+    ASSERT_FALSE(desktop.Display.empty()) << "Xvfb and openbox are needed (tools/apt-packages.txt)";
+    const fs::path artifacts = ProgramUnderTest().parent_path().parent_path() / "artifacts";
+    fs::create_directories(artifacts);
+    const fs::path home = TempHome() / "paintundo";
+    fs::remove_all(home);
+    const fs::path shot = artifacts / "paint_undo.png", viewer = artifacts / "paint_undo_viewer.png";
+    fs::remove(shot);
+    fs::remove(viewer);
+    TAppRun run(home);
+    run.Env["DISPLAY"] = desktop.Display;
+    run.Env["QT_QPA_PLATFORM"] = "xcb";
+    run.Env["LW_TEST_SCREENSHOT"] = shot.string();
+    run.Env["LW_TEST_VIEWER_SHOT"] = viewer.string();
+    run.Answers("100\n");
+    run.QuitOnRequest();
+    run.Start();
+    ASSERT_TRUE(run.WaitStarted());
+    int wx = 0, wy = 0;
+    ASSERT_TRUE(MainWindowAt(desktop, home, wx, wy));
+    // Five strokes across the left of the paper, each followed by half a minute of small moves that
+    // keep the frames going while the automatic settler counts down and settles (and settles again).
+    std::vector<int> rows;
+    std::string cmd = desktop.On("xdotool");
+    for (int s = 0; s < 5; ++s) {
+        const int y = 220 + s * 70, x0 = 200, x1 = 560;
+        rows.push_back(y);
+        cmd +=
+            " mousemove " + std::to_string(wx + x0) + " " + std::to_string(wy + y) + " sleep 0.3 mousedown 1";
+        for (int i = 1; i <= 20; ++i)
+            cmd += " mousemove " + std::to_string(wx + x0 + (x1 - x0) * i / 20) + " " +
+                   std::to_string(wy + y) + " sleep 0.04";
+        cmd += " mouseup 1";
+        for (int i = 0; i < 60; ++i)
+            cmd += " mousemove " + std::to_string(wx + 700 + (i % 2) * 6) + " " + std::to_string(wy + 700) +
+                   " sleep 0.5";
+    }
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    // The screen with the five strokes, then five Ctrl+Z.
+    const fs::path painted = artifacts / "paint_undo_painted.png";
+    fs::remove(painted);
+    ASSERT_EQ(std::system(desktop.On("import -window root " + painted.string()).c_str()), 0);
+    cmd = desktop.On("xdotool");
+    for (int i = 0; i < 5; ++i)
+        cmd += " key ctrl+z sleep 0.8";
+    cmd += " sleep 2";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    run.Quit();
+    ASSERT_EQ(run.Wait(), 0);
+
+    // The five strokes were on the screen before the undos.
+    const QImage before(QString::fromStdString(painted.string()));
+    ASSERT_FALSE(before.isNull());
+    std::vector<int> screenRows;
+    for (int r : rows)
+        screenRows.push_back(wy + r);
+    EXPECT_GT(PaintAlong(before, screenRows, wx + 240, wx + 520), 2000) << "the strokes did not paint";
+    // Five undos ran, none refused.
+    const std::string console = run.ConsoleText();
+    int undos = 0;
+    std::istringstream lines(console);
+    for (std::string l; std::getline(lines, l);)
+        undos += l.find("Undo ") != std::string::npos && l.find(" ms") != std::string::npos &&
+                 l.find("Save") == std::string::npos;
+    EXPECT_EQ(undos, 5);
+    EXPECT_EQ(console.find("UNDO blocked"), std::string::npos);
+    const QImage picture(QString::fromStdString(viewer.string()));
+    ASSERT_FALSE(picture.isNull());
+    // The viewer's picture starts at the canvas, below the menu bar.
+    const int menu = 30;
+    std::vector<int> canvasRows;
+    for (int r : rows)
+        canvasRows.push_back(r - menu);
+    EXPECT_LT(PaintAlong(picture, canvasRows, 240, 520), 40) << "paint left after five Ctrl+Z";
+}
