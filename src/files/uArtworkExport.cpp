@@ -295,6 +295,8 @@ bool OutputLayerStack(bool psdMode, const std::string& FilenameSanExt, TDim2D Di
     if (psdMode && (Dim.Width > 30000 || Dim.Height > 30000))
         throw EFileError("PSD files are limited to 30000 pixels a side");
     const std::vector<TElement> elements = StackElements(psdMode, p);
+    std::error_code existsEc;
+    const bool madeFolder = !psdMode && !fs::exists(FilenameSanExt, existsEc);
     if (!psdMode) fs::create_directories(FilenameSanExt);
     if (progress) progress->IncrmentStepCount(static_cast<int>(elements.size()) + 1);
 
@@ -350,6 +352,14 @@ bool OutputLayerStack(bool psdMode, const std::string& FilenameSanExt, TDim2D Di
             WritePSD(FilenameSanExt + ".psd", *pictures[0], layers);
             Step(progress, 1);
         }
+    } catch (const EUserAbort&) {
+        restore();
+        // A cancelled export leaves nothing half done behind: the folder it made goes with its files.
+        if (madeFolder) {
+            std::error_code ec;
+            fs::remove_all(FilenameSanExt, ec);
+        }
+        throw;
     } catch (...) {
         restore();
         throw;

@@ -296,6 +296,14 @@ TEST_F(ArtworkExportTest, ProgressAbortAndBadPath) {
     EXPECT_EQ(Export("keep.png", ftPNG, {900, 700}, true, false, &abortAt3), srAborted);
     EXPECT_EQ(ReadAll(dir / "keep.png"), "old");
     EXPECT_EQ(Others({"q.png", "keep.png"}), std::vector<std::string>{});
+    // One file per layer, cancelled at the second layer: the folder it made goes with the first file.
+    const TRenderMode rm = MakeRenderMode(amNoAlpha, ptFullPaperTex, pcFullColor);
+    TFakeProgress abortAtLayer2;
+    abortAtLayer2.AbortAt = "Rendering Layer 2...";
+    EXPECT_EQ(SaveArtworkSnapshotToFile((dir / "layers.png").string(), ftPNG, {128, 96},
+                                        MakeOutputParam(rm, false, false), true, &abortAtLayer2),
+              srAborted);
+    EXPECT_EQ(Others({"q.png", "keep.png"}), std::vector<std::string>{});
     // A folder that does not exist: a failure that says so.
     EXPECT_EQ(Export("no/such/folder/x.png", ftPNG, {64, 48}, false), srFail);
     EXPECT_NE(LastFileIOErrorMessage.find("Cannot write to folder"), std::string::npos)
