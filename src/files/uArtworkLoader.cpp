@@ -394,7 +394,8 @@ void UnpackTextureContainers(const fs::path& folder, const TPackageInfo& info) {
 TPackageInfo CheckPackage(const fs::path& folder, TPaper& paper, bool topLayerOnly, bool unpackContainers) {
     const TPackageInfo info = ReadScratchInfo(folder, paper);
     if (topLayerOnly && info.Dims.IsDifferent(paper.PaintSimDimensons))
-        throw EArtworkFileError("Dimensions needs to be the same as current artwork's. Import aborted.", false);
+        throw EArtworkFileError("Dimensions needs to be the same as current artwork's. Import aborted.",
+                                false);
     if (unpackContainers) UnpackTextureContainers(folder, info);
     CheckPackageTextures(folder, info, paper, topLayerOnly);
     return info;

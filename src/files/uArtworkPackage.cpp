@@ -321,8 +321,7 @@ bool SaveArtworkToFile(const std::string& fileName, TPaper& paper, bool showText
             if (!SaveArtworkPreview(previewBase, stagedBase.string(), name, dialog, hqPreview,
                                     previewAlphaMode, autoSave, previewFromThumbnail) &&
                 !SaveArtworkPreview(previewBase, stagedBase.string(), name, dialog, hqPreview,
-                                    previewAlphaMode, autoSave, previewFromThumbnail))
-            {
+                                    previewAlphaMode, autoSave, previewFromThumbnail)) {
                 Log("Trouble saving preview file: " + base);
                 FileIOManager.LastPreviewError = "the preview picture could not be made";
             }
@@ -383,7 +382,8 @@ bool SaveArtworkToFile(const std::string& fileName, TPaper& paper, bool showText
             const fs::path archivePath = archive;
             // The end of the pack, on the main thread: the preview goes beside the new artwork, the
             // staging folder goes, and the artwork is marked saved only when its file is complete.
-            auto finish = [archivePath, staging, stagedBase, base, autoSave](bool packed, const std::string& why) {
+            auto finish = [archivePath, staging, stagedBase, base, autoSave](bool packed,
+                                                                             const std::string& why) {
                 const bool ok = packed && CheckSavedFileSize(archivePath);
                 if (ok) {
                     Stage("committed");

@@ -173,7 +173,8 @@ std::string GetArtworkFileFilter(bool withPreviews) {
     // artworks does not show every painting twice.
     std::string filter = std::string("Lumiwash ") + _("Artwork files") + " (*.qaw)|*.qaw";
     if (withPreviews)
-        filter += std::string("|") + _("Artwork previews") + " (*_preview.jpg; *_preview.png)|*_preview.jpg;*_preview.png";
+        filter += std::string("|") + _("Artwork previews") +
+                  " (*_preview.jpg; *_preview.png)|*_preview.jpg;*_preview.png";
     return filter;
 }
 
@@ -472,10 +473,11 @@ void TArtworkOps::ReportPreviewMissing(const std::string& base) {
     const std::string why = FileIOManager.LastPreviewError;
     Log("No preview beside " + base + ".qaw: " + why, 1);
     if (ModUserData) ModUserData->UsageLog.LogMessage("No preview beside " + base + ".qaw: " + why);
-    ShowMessageBox(TMsgKind::mkWarning, "Lumiwash",
-                   Format1(_("The artwork was saved, but its preview picture could not be written: %s"), why) +
-                       "\r\n" + _("The artwork opens as usual; it shows no picture in the recent list."),
-                   {mrOk});
+    ShowMessageBox(
+        TMsgKind::mkWarning, "Lumiwash",
+        Format1(_("The artwork was saved, but its preview picture could not be written: %s"), why) + "\r\n" +
+            _("The artwork opens as usual; it shows no picture in the recent list."),
+        {mrOk});
 }
 
 void TArtworkOps::ReportSaveFailure(const std::string& why) {

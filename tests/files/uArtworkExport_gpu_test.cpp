@@ -318,8 +318,9 @@ TEST_F(ArtworkExportTest, ProgressAbortAndBadPath) {
 TEST_F(ArtworkExportTest, ALinkedTargetStaysALink) {
     fs::create_directories(dir / "real");
     const TPixels32 ref = Reference(160, 120);
-    for (auto [name, type] : {std::pair{"l.jpg", ftJPG}, std::pair{"l.bmp", ftBMP}, std::pair{"l.tiff", ftTIFF},
-                              std::pair{"l.psd", ftPSD}, std::pair{"l.png", ftPNG}}) {
+    for (auto [name, type] :
+         {std::pair{"l.jpg", ftJPG}, std::pair{"l.bmp", ftBMP}, std::pair{"l.tiff", ftTIFF},
+          std::pair{"l.psd", ftPSD}, std::pair{"l.png", ftPNG}}) {
         { std::ofstream(dir / "real" / name) << "old"; }
         fs::create_symlink(fs::path("real") / name, dir / name);
         ASSERT_EQ(Export(name, type, {160, 120}, false), srSuccess) << name << ": " << LastFileIOErrorMessage;
@@ -334,7 +335,8 @@ TEST_F(ArtworkExportTest, ALinkedTargetStaysALink) {
     }
     EXPECT_EQ(Others({"real", "l.jpg", "l.bmp", "l.tiff", "l.psd", "l.png"}), std::vector<std::string>{});
     std::vector<std::string> inReal;
-    for (const auto& e : fs::directory_iterator(dir / "real")) inReal.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(dir / "real"))
+        inReal.push_back(e.path().filename().string());
     std::sort(inReal.begin(), inReal.end());
     EXPECT_EQ(inReal, (std::vector<std::string>{"l.bmp", "l.jpg", "l.png", "l.psd", "l.tiff"}));
 }

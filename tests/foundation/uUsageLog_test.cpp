@@ -205,7 +205,8 @@ TEST_F(ErrorPathFixture, TheSupportPageIsOfferedOnlyWhileItCanBeOpened) {
     prompter.PushResult(mrOk); // error box
     prompter.PushResult(mrNo); // send report?
     TUsageLog::ErrorMessage("Error in saving artwork: disk full");
-    EXPECT_EQ(Asked(), (std::vector<std::string>{"Error in saving artwork: disk full", "Send error report?"}));
+    EXPECT_EQ(Asked(),
+              (std::vector<std::string>{"Error in saving artwork: disk full", "Send error report?"}));
 
     std::vector<std::string> opened;
     mod->UsageLog.OnOpenURL = [&](const std::string& url) { opened.push_back(url); };

@@ -343,7 +343,8 @@ TMRUFiles* CreateMRUList() {
         std::error_code ec;
         const QString file = RecentFilesPath();
         const QString older = QString::fromStdString(GetUserDataFolderPath()) + "RecentFiles.txt";
-        if (!std::filesystem::exists(file.toStdString(), ec) && std::filesystem::exists(older.toStdString(), ec))
+        if (!std::filesystem::exists(file.toStdString(), ec) &&
+            std::filesystem::exists(older.toStdString(), ec))
             Shared()->LoadFromFile(older);
         else
             Shared()->LoadFromFile(file);

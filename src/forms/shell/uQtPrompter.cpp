@@ -59,7 +59,8 @@ QString QtFilter(const std::string& filter, int index, QString* selected) {
         // them twice; Qt reads the last parentheses, blank-separated.
         QString item = T(parts[i].toStdString());
         const qsizetype open = item.lastIndexOf('(');
-        QString named = open >= 0 && item.endsWith(')') ? item.mid(open + 1, item.size() - open - 2) : QString();
+        QString named =
+            open >= 0 && item.endsWith(')') ? item.mid(open + 1, item.size() - open - 2) : QString();
         named.replace(';', ' ');
         if (!named.isEmpty() && named.simplified() == pattern.simplified())
             item = item.left(open + 1) + pattern.simplified() + ")";

@@ -244,16 +244,18 @@ TEST_F(MRUFiles_, TheProgramsListKeepsArtworksOnlyAndTellsWhatItDropped) {
         std::string Logged; // the usage-log line's start ("" when nothing is told)
     };
     const TRow rows[] = {
-        {a, a, ""},                                                    // an artwork: kept as it stands
-        {b + ".qaw", b, ""},                                           // an older spelling: without extension
-        {c + "_preview.jpg", c, ""},                                   // its preview names it too
-        {folder, folder, ""},                                          // a package folder
-        {(art / "gone").string(), "", "Removing MRU entry: "},         // deleted since
-        {a + ".qaw", "", "Removing duplicate MRU entry: "},            // the same artwork again
-        {(art / "ONE").string(), "", "Removing MRU entry: "},          // another spelling, no such file
-        {"relative/path", "", "Removing damaged MRU entry: "},         // no full path
-        {std::string("/art/\x01\x02" "bin"), "", "Removing damaged MRU entry: "}, // control characters
-        {"", "", ""},                                                  // a blank line
+        {a, a, ""},                                            // an artwork: kept as it stands
+        {b + ".qaw", b, ""},                                   // an older spelling: without extension
+        {c + "_preview.jpg", c, ""},                           // its preview names it too
+        {folder, folder, ""},                                  // a package folder
+        {(art / "gone").string(), "", "Removing MRU entry: "}, // deleted since
+        {a + ".qaw", "", "Removing duplicate MRU entry: "},    // the same artwork again
+        {(art / "ONE").string(), "", "Removing MRU entry: "},  // another spelling, no such file
+        {"relative/path", "", "Removing damaged MRU entry: "}, // no full path
+        {std::string("/art/\x01\x02"
+                     "bin"),
+         "", "Removing damaged MRU entry: "}, // control characters
+        {"", "", ""},                         // a blank line
     };
     std::string text;
     for (const TRow& r : rows)
@@ -274,7 +276,7 @@ TEST_F(MRUFiles_, TheProgramsListKeepsArtworksOnlyAndTellsWhatItDropped) {
         if (r.Logged.empty()) continue;
         const bool found = std::any_of(log.begin(), log.end(), [&](const std::string& l) {
             return l.rfind(r.Logged, 0) == 0 && (r.Logged.find("damaged") != std::string::npos ||
-                                                  l.find(ArtworkPathSansExt(r.Line)) != std::string::npos);
+                                                 l.find(ArtworkPathSansExt(r.Line)) != std::string::npos);
         });
         EXPECT_TRUE(found) << r.Logged << r.Line;
     }
@@ -294,11 +296,14 @@ TEST_F(MRUFiles_, TheProgramsListKeepsArtworksOnlyAndTellsWhatItDropped) {
     EXPECT_EQ(PruneMRUList(), 1);
     FreeMRUList();
     EXPECT_EQ(MRUList(), nullptr);
-    EXPECT_EQ(CreateMRUList()->Files(),
-              QStringList({QString::fromStdString(c), QString::fromStdString(folder), QString::fromStdString(a)}));
-    EXPECT_EQ(GetArtworkPreviewFilename(QString::fromStdString(a)), QString::fromStdString(a + "_preview.png"));
+    EXPECT_EQ(
+        CreateMRUList()->Files(),
+        QStringList({QString::fromStdString(c), QString::fromStdString(folder), QString::fromStdString(a)}));
+    EXPECT_EQ(GetArtworkPreviewFilename(QString::fromStdString(a)),
+              QString::fromStdString(a + "_preview.png"));
     std::ofstream(art / "one_preview.jpg") << "x";
-    EXPECT_EQ(GetArtworkPreviewFilename(QString::fromStdString(a)), QString::fromStdString(a + "_preview.jpg"));
+    EXPECT_EQ(GetArtworkPreviewFilename(QString::fromStdString(a)),
+              QString::fromStdString(a + "_preview.jpg"));
 }
 
 } // namespace

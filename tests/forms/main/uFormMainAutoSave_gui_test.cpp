@@ -128,11 +128,19 @@ TEST_F(FormMainAutoSave, AnAutoSaveIsARecoveryCopyAndSaveAsksWhere) {
     const std::string name = CurrentArtworkFile.FArtworkName;
     const int w = Canvas->width(), h = Canvas->height();
     Drag(QPoint(w * 3 / 10, h * 2 / 5), QPoint(w * 7 / 10, h * 3 / 5), 30);
-    Input->SetNoInputForAWhile();
-    ManualClock.Advance(60000);
-    ZipManager.WaitForThread();
+    ASSERT_TRUE(saver.GotChangeSinceLastSave());
+    // The user rests; the minute's tick writes the copy (a tick the stroke's end still took only
+    // leaves it pending for the next).
+    for (int i = 0; i < 3 && saver.LastFile().empty(); ++i) {
+        for (int f = 0; f < 5; ++f)
+            Frame();
+        Input->SetNoInputForAWhile();
+        ManualClock.Advance(60000);
+        ZipManager.WaitForThread();
+    }
     const fs::path copy = saver.LastFile();
-    ASSERT_TRUE(fs::exists(copy));
+    ASSERT_TRUE(fs::exists(copy)) << "pending " << saver.PendingAutoSave << ", unlocked " << saver.Unlocked
+                                  << ", need prompt " << Form->Logic().NeedPromptSave();
     ASSERT_EQ(copy.parent_path(), Dir);
 
     // The artwork is what it was: its name, no file, unsaved, the user's folder.
@@ -161,7 +169,9 @@ TEST_F(FormMainAutoSave, AnAutoSaveIsARecoveryCopyAndSaveAsksWhere) {
         ZipManager.WaitForThread();
         ASSERT_EQ(Prompts.Records().size(), 1u);
         EXPECT_EQ(Prompts.Records()[0].Kind, TPromptKind::pkSaveFile);
-        if (!r.Expected.empty()) EXPECT_EQ(Prompts.Records()[0].InitialDir, r.Expected);
+        if (!r.Expected.empty()) {
+            EXPECT_EQ(Prompts.Records()[0].InitialDir, r.Expected);
+        }
         EXPECT_NE(Prompts.Records()[0].InitialDir, Dir);
         EXPECT_TRUE(Form->Logic().NeedPromptSave());
     }

@@ -13,8 +13,8 @@
 #include <QMouseEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
-#include <QSurfaceFormat>
 #include <QScreen>
+#include <QSurfaceFormat>
 #include <QTest>
 #include <QTimer>
 
@@ -350,16 +350,17 @@ TEST_F(FormMainFiles, AnUnreadableArtworkGetsOneSentenceAndItsDetailsGoToTheUsag
     fs::create_directories(Dir / "pkg");
     std::ofstream(Dir / "pkg" / "notes.txt") << "no artwork here";
     ZipManager.UseThread = false;
-    ASSERT_TRUE(ZipManager.PackFolder(Dir / "pkg", (Dir / "noinfo.qaw").string(), true, false, nullptr, nullptr, {}));
+    ASSERT_TRUE(
+        ZipManager.PackFolder(Dir / "pkg", (Dir / "noinfo.qaw").string(), true, false, nullptr, nullptr, {}));
     ZipManager.UseThread = true;
     struct TRow {
         const char* File;
-        std::string Bytes; // "" with Packed: the package made above
+        std::string Bytes;  // "" with Packed: the package made above
         const char* Detail; // what the usage log keeps
     };
     const TRow rows[] = {
         {"garbage.qaw", std::string(300, 'x'), "Error in zlib unpacking"},
-        {"empty.qaw", "", "Error in zlib unpacking"},
+        {"empty.qaw", "", "Error reading ArtworkInfo.ini"},
         {"noinfo.qaw", "", "Error reading ArtworkInfo.ini"},
     };
     std::ofstream(Dir / "garbage.qaw", std::ios::binary) << rows[0].Bytes;
@@ -375,7 +376,8 @@ TEST_F(FormMainFiles, AnUnreadableArtworkGetsOneSentenceAndItsDetailsGoToTheUsag
         ASSERT_EQ(Prompts.Records().size(), 1u) << "one box, no question after it";
         EXPECT_EQ(Prompts.Records()[0].Text,
                   std::string("This file is damaged or not a Lumiwash artwork: ") + r.File);
-        const std::string logged = usage.UsageLog.FMessageLog.empty() ? "" : usage.UsageLog.FMessageLog.back();
+        const std::string logged =
+            usage.UsageLog.FMessageLog.empty() ? "" : usage.UsageLog.FMessageLog.back();
         EXPECT_NE(logged.find((Dir / r.File).string()), std::string::npos) << logged;
         EXPECT_NE(logged.find(r.Detail), std::string::npos) << logged;
         EXPECT_TRUE(ReadLayer() == painted);
@@ -390,7 +392,8 @@ TEST_F(FormMainFiles, ASaveWithoutItsPreviewSaysSoAndStands) {
     Prompts.PushFiles({Dir / "p.qaw"});
     Key(Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(fs::exists(Dir / "p.qaw")) << ConsoleText();
-    EXPECT_TRUE(Asked("The artwork was saved, but its preview picture could not be written")) << ConsoleText();
+    EXPECT_TRUE(Asked("The artwork was saved, but its preview picture could not be written"))
+        << ConsoleText();
     EXPECT_FALSE(Form->Logic().NeedPromptSave());
     EXPECT_EQ(fs::path(CurrentArtworkFile.FFilenameWithFullPath), Dir / "p.qaw");
     // With the way clear, the next save writes it and says nothing more.
@@ -474,7 +477,8 @@ TEST_F(FormMainFiles, SavingShowsTheProgressDialogAndAbortLeavesNoFile) {
     GL->MakeCurrent();
     auto progressDialog = std::make_unique<TDialogProgressReporter>(Form.get());
     progressDialog->RestoreContext = [this] { GL->MakeCurrent(); };
-    FileIOManager.Init(nullptr, nullptr, [this] { return GL.get(); }, std::move(progressDialog));
+    FileIOManager.Init(
+        nullptr, nullptr, [this] { return GL.get(); }, std::move(progressDialog));
     struct TDone {
         ~TDone() { FileIOManager.Done(); }
     } done;

@@ -165,8 +165,8 @@ TEST_F(AppMenuPage, ATypedZoomMustBeANumberAboveZero) {
     const struct {
         const char* Text;
         float Zoom; // 0: refused
-    } cases[] = {{"2", 2}, {" 0.5 ", 0.5f}, {"1,25", 1.25f}, {"abc", 0}, {"0", 0},     {"-2", 0},
-                 {"", 0},  {"inf", 0},      {"nan", 0},     {"3x", 0},  {"1e-3", 0.001f}};
+    } cases[] = {{"2", 2}, {" 0.5 ", 0.5f}, {"1,25", 1.25f}, {"abc", 0}, {"0", 0},        {"-2", 0},
+                 {"", 0},  {"inf", 0},      {"nan", 0},      {"3x", 0},  {"1e-3", 0.001f}};
     for (const auto& c : cases) {
         const std::optional<float> v = ParseZoomEntry(c.Text);
         EXPECT_EQ(v.has_value(), c.Zoom > 0) << c.Text;
