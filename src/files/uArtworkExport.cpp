@@ -149,8 +149,26 @@ void WritePicture(const std::string& fileNoExt, TImageFileType type, TDim2D dim,
             }
         },
         [&](const TPixels32& band, int) {
-            CheckUserAbort(progress);
-            writer->WriteRows(band);
+            // In slices of rows: the encoder's progress moves and an Abort is heard within a slice,
+            // not only after a whole band of a large picture.
+            constexpr int32_t kSlice = 256;
+            if (band.Height <= kSlice) {
+                CheckUserAbort(progress);
+                writer->WriteRows(band);
+                return;
+            }
+            TPixels32 slice;
+            slice.DrawMode = band.DrawMode;
+            const size_t w = static_cast<size_t>(band.Width);
+            for (int32_t y = 0; y < band.Height; y += kSlice) {
+                CheckUserAbort(progress);
+                const int32_t h = std::min(kSlice, band.Height - y);
+                slice.Width = band.Width;
+                slice.Height = h;
+                slice.Pixels.assign(band.Pixels.begin() + static_cast<std::ptrdiff_t>(y * w),
+                                    band.Pixels.begin() + static_cast<std::ptrdiff_t>((y + h) * w));
+                writer->WriteRows(slice);
+            }
         });
     if (!ok) throw ELumiwash(Snapshotter.LastError.empty() ? "The render failed" : Snapshotter.LastError);
     CheckUserAbort(progress);

@@ -482,9 +482,9 @@ void TArtworkOps::ReportPreviewMissing(const std::string& base) {
 
 void TArtworkOps::ReportSaveFailure(const std::string& why) {
     const std::string text = std::string(_("Error in saving artwork:")) + " " + why;
-    // A full disk or a folder the user may not write to is told plainly: no error report, no
-    // support page, as no fault of the program's is involved.
-    if (IsDiskRefusal(LastSaveFailureErrno())) {
+    // A full disk, a folder the user may not write to, or the user's own Abort is told plainly: no
+    // error report, no support page, as no fault of the program's is involved.
+    if (IsDiskRefusal(LastSaveFailureErrno()) || why == "Aborted by the user") {
         Log(text, 1);
         ShowErrorBox("Lumiwash", text);
         return;
