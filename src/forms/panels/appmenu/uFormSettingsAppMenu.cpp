@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QToolButton>
@@ -80,6 +81,21 @@ constexpr int MaxPreviewSide = 16384;
 
 // A recent artwork's preview as a small picture: the artwork's name + ".jpg", else + ".png"; a
 // missing, damaged, huge or non-picture file gives none.
+constexpr int kRecentPreviewSide = 48;
+
+// A menu whose icons are the recent artworks' previews, at their own size.
+class TRecentMenuStyle : public QProxyStyle {
+public:
+    explicit TRecentMenuStyle(int side) : FSide(side) {}
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        if (metric == PM_SmallIconSize) return FSide;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+private:
+    int FSide;
+};
+
 // The preview picture saves write beside an artwork, as a small icon; none when it is missing,
 // unreadable or claims a size no preview has.
 QIcon RecentPreview(const QString& Entry, int Side) {
@@ -268,6 +284,10 @@ void TAppMenuPage::BuildActions() {
     QMenu* load = FMenus["PM_LoadArtwork"];
     FRecentMenu = load->addMenu(Tr("Recent Artwork"));
     FRecentMenu->setObjectName("MIRecentArtwork");
+    // The previews show at their 48 pixels, not at a menu's small icon size.
+    auto* previewSize = new TRecentMenuStyle(kRecentPreviewSide);
+    previewSize->setParent(FRecentMenu);
+    FRecentMenu->setStyle(previewSize);
     item(load, "LoadActiveLayer1", N_("Load Active Layer..."), "Action_Load_Artwork_ActiveLayer");
     item(load, "LoadfromAutoSave1", N_("Load from Auto-Save folder..."), "Action_LoadFromAutoSaveFolder");
     item(load, "LoadasFolder1", N_("Load as Folder..."), "Action_LoadAsFolder");
@@ -720,7 +740,7 @@ void TAppMenuPage::UpdateRecentFiles(const QStringList& Files) {
     for (QAction* a : FRecentMenu->actions())
         delete a;
     FRecentMenu->clear();
-    const int side = 48;
+    const int side = kRecentPreviewSide;
     for (int i = 0; i < Files.size(); ++i) {
         // An entry is the artwork's path without extension (an older list may still name the file).
         QString base = Files[i];
