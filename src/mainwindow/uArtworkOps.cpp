@@ -757,6 +757,8 @@ bool TArtworkOps::UserSaveArtWorkSnapshot(const TSnapshotParams& params, bool UI
             t0 = std::chrono::steady_clock::now();
             TProgressReporter* progress = FileIOManager.DialogProgress;
             if (progress) {
+                // The bar starts empty, not where the last save or export left it.
+                progress->ResetSteps();
                 const std::string text =
                     std::string(_("Exporting to")) + "\r\n" + ExtractLastPathPart(name) + "\r\n" +
                     FormatThousands(static_cast<float>(params.OutputDim.Width)) + " x " +
