@@ -128,6 +128,15 @@ public:
         if (result.Result == kKillAnswer) std::raise(SIGKILL);
         return result;
     }
+    // File dialogs are logged as "OpenFile|SaveFile <folder it opens in> <proposed name>".
+    TFileDialogResult OpenFileDialog(const TFileDialogRequest& r) override {
+        Write("OpenFile " + r.InitialDir.string() + " " + r.FileName);
+        return TScriptedPrompter::OpenFileDialog(r);
+    }
+    TFileDialogResult SaveFileDialog(const TFileDialogRequest& r) override {
+        Write("SaveFile " + r.InitialDir.string() + " " + r.FileName);
+        return TScriptedPrompter::SaveFileDialog(r);
+    }
 
 private:
     static constexpr int kKillAnswer = -9999;

@@ -149,8 +149,26 @@ void WritePicture(const std::string& fileNoExt, TImageFileType type, TDim2D dim,
             }
         },
         [&](const TPixels32& band, int) {
-            CheckUserAbort(progress);
-            writer->WriteRows(band);
+            // In slices of rows: the encoder's progress moves and an Abort is heard within a slice,
+            // not only after a whole band of a large picture.
+            constexpr int32_t kSlice = 256;
+            if (band.Height <= kSlice) {
+                CheckUserAbort(progress);
+                writer->WriteRows(band);
+                return;
+            }
+            TPixels32 slice;
+            slice.DrawMode = band.DrawMode;
+            const size_t w = static_cast<size_t>(band.Width);
+            for (int32_t y = 0; y < band.Height; y += kSlice) {
+                CheckUserAbort(progress);
+                const int32_t h = std::min(kSlice, band.Height - y);
+                slice.Width = band.Width;
+                slice.Height = h;
+                slice.Pixels.assign(band.Pixels.begin() + static_cast<std::ptrdiff_t>(y * w),
+                                    band.Pixels.begin() + static_cast<std::ptrdiff_t>((y + h) * w));
+                writer->WriteRows(slice);
+            }
         });
     if (!ok) throw ELumiwash(Snapshotter.LastError.empty() ? "The render failed" : Snapshotter.LastError);
     CheckUserAbort(progress);
@@ -295,6 +313,8 @@ bool OutputLayerStack(bool psdMode, const std::string& FilenameSanExt, TDim2D Di
     if (psdMode && (Dim.Width > 30000 || Dim.Height > 30000))
         throw EFileError("PSD files are limited to 30000 pixels a side");
     const std::vector<TElement> elements = StackElements(psdMode, p);
+    std::error_code existsEc;
+    const bool madeFolder = !psdMode && !fs::exists(FilenameSanExt, existsEc);
     if (!psdMode) fs::create_directories(FilenameSanExt);
     if (progress) progress->IncrmentStepCount(static_cast<int>(elements.size()) + 1);
 
@@ -350,6 +370,14 @@ bool OutputLayerStack(bool psdMode, const std::string& FilenameSanExt, TDim2D Di
             WritePSD(FilenameSanExt + ".psd", *pictures[0], layers);
             Step(progress, 1);
         }
+    } catch (const EUserAbort&) {
+        restore();
+        // A cancelled export leaves nothing half done behind: the folder it made goes with its files.
+        if (madeFolder) {
+            std::error_code ec;
+            fs::remove_all(FilenameSanExt, ec);
+        }
+        throw;
     } catch (...) {
         restore();
         throw;

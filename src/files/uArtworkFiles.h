@@ -40,9 +40,11 @@ inline constexpr int32_t kArtworkFileVersion = 28;
 
 class EArtworkFileError : public ELumiwash {
 public:
-    explicit EArtworkFileError(const std::string& reason)
-        : ELumiwash("Unable to load artwork file: " + reason), Reason(reason) {}
+    // damaged false: the file may be sound, the system refused (a full disk, the paper, a busy save).
+    explicit EArtworkFileError(const std::string& reason, bool damaged = true)
+        : ELumiwash("Unable to load artwork file: " + reason), Reason(reason), Damaged(damaged) {}
     std::string Reason;
+    bool Damaged = true;
 };
 
 // What the artwork files need of the main window and the panels. Empty entries: the default noted.

@@ -94,7 +94,7 @@ template <class F> void LoadFromTempCopy(const fs::path& temp, const std::string
         throw;
     } catch (const EArtworkFileError& e) {
         if (e.Reason.find(S(temp)) == std::string::npos) throw;
-        throw EArtworkFileError(WithoutTempPath(e.Reason, temp, shownAs));
+        throw EArtworkFileError(WithoutTempPath(e.Reason, temp, shownAs), e.Damaged);
     } catch (const std::exception& e) {
         if (std::string(e.what()).find(S(temp)) == std::string::npos) throw;
         throw EArtworkFileError(WithoutTempPath(e.what(), temp, shownAs));
@@ -367,7 +367,7 @@ void UnpackTextureContainers(const fs::path& folder, const TPackageInfo& info) {
     std::error_code ec;
     for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
         if (it->path().extension() == ".z" && it->is_regular_file(ec)) containers.push_back(it->path());
-    if (ec) throw EArtworkFileError("cannot read the unpacked package: " + ec.message());
+    if (ec) throw EArtworkFileError("cannot read the unpacked package: " + ec.message(), false);
     std::sort(containers.begin(), containers.end());
     for (const fs::path& z : containers) {
         const fs::path rel = z.lexically_relative(folder);
@@ -375,7 +375,7 @@ void UnpackTextureContainers(const fs::path& folder, const TPackageInfo& info) {
         try {
             DecompressTextureFile(z, z.parent_path(), limits.MaxSize(rawRel.generic_string()));
         } catch (const EWriteError& e) {
-            throw EArtworkFileError(WriteFailureText(e.Errno, e.Target));
+            throw EArtworkFileError(WriteFailureText(e.Errno, e.Target), false);
         } catch (const EZlibMultipleError& e) {
             // Named by its place in the package ("Ly01/Ly0PaintMap.z holds ...").
             const std::string why = e.what();
@@ -384,7 +384,8 @@ void UnpackTextureContainers(const fs::path& folder, const TPackageInfo& info) {
                                         ? rel.parent_path().generic_string() + "/" + why
                                         : why);
         }
-        if (!fs::remove(z, ec)) throw EArtworkFileError("cannot remove " + S(rel) + ": " + ec.message());
+        if (!fs::remove(z, ec))
+            throw EArtworkFileError("cannot remove " + S(rel) + ": " + ec.message(), false);
     }
 }
 
@@ -393,7 +394,8 @@ void UnpackTextureContainers(const fs::path& folder, const TPackageInfo& info) {
 TPackageInfo CheckPackage(const fs::path& folder, TPaper& paper, bool topLayerOnly, bool unpackContainers) {
     const TPackageInfo info = ReadScratchInfo(folder, paper);
     if (topLayerOnly && info.Dims.IsDifferent(paper.PaintSimDimensons))
-        throw EArtworkFileError("Dimensions needs to be the same as current artwork's. Import aborted.");
+        throw EArtworkFileError("Dimensions needs to be the same as current artwork's. Import aborted.",
+                                false);
     if (unpackContainers) UnpackTextureContainers(folder, info);
     CheckPackageTextures(folder, info, paper, topLayerOnly);
     return info;
@@ -835,7 +837,7 @@ void LoadPrepared(const fs::path& packageFolder, const std::string& displayName,
 
 void CheckPaperReady(const TPaper& paper) {
     if (!paper.LayerManager || !paper.LayerManager->Initialized())
-        throw EArtworkFileError("the paper is not ready");
+        throw EArtworkFileError("the paper is not ready", false);
 }
 
 } // namespace
@@ -859,7 +861,7 @@ void LoadArtworkFromFolder(const fs::path& packageFolder, const std::string& dis
     TTempFolder work{MakeFreshTempFolder("lwload")};
     fs::copy(packageFolder, work.Path, fs::copy_options::recursive | fs::copy_options::overwrite_existing,
              ec);
-    if (ec) throw EArtworkFileError("cannot copy the package folder: " + ec.message());
+    if (ec) throw EArtworkFileError("cannot copy the package folder: " + ec.message(), false);
     if (FileIOManager.DialogProgress) FileIOManager.DialogProgress->ShowMessage(N_("Artwork Loading"));
     LoadFromTempCopy(work.Path, displayName, [&] {
         LoadArtworkFromUnpackedFolder(work.Path, displayName, paper, topLayerOnly, showTextureMessages,
@@ -907,10 +909,10 @@ void LoadArtworkFromFile(const std::string& pathSansExt, TPaper& paper, bool top
         infoOnly.Filter = [](const std::string& rel) { return IsInfoEntry(rel); };
         infoOnly.MaxSize = [](const std::string&) { return kMaxInfoEntryBytes; };
         TUnpackResult unpacked = UnpackArtworkFile(work.Path, archive, {}, infoOnly);
-        if (!unpacked.Ok) throw EArtworkFileError(unpacked.Error);
+        if (!unpacked.Ok) throw EArtworkFileError(unpacked.Error, !unpacked.WriteRefused);
         unpacked =
             UnpackArtworkFile(work.Path, archive, {}, PackageLimits(ReadScratchInfo(work.Path, paper)));
-        if (!unpacked.Ok) throw EArtworkFileError(unpacked.Error);
+        if (!unpacked.Ok) throw EArtworkFileError(unpacked.Error, !unpacked.WriteRefused);
         LoadWithLayerZeroActive(work.Path, shownAs, paper, topLayerOnly, showTextureMessages, dialog);
     });
     if (ArtworkFileHost.RefreshBigReferencePosition) ArtworkFileHost.RefreshBigReferencePosition();
@@ -920,14 +922,14 @@ void LoadArtworkFromFile(const std::string& pathSansExt, TPaper& paper, bool top
 }
 
 void OpenArtwork(const fs::path& path, TPaper& paper) {
-    if (FileIOManager.IsBusy()) throw EArtworkFileError("another file operation is running");
+    if (FileIOManager.IsBusy()) throw EArtworkFileError("another file operation is running", false);
     const fs::path abs = fs::absolute(path);
     std::error_code ec;
     if (fs::is_directory(abs, ec)) {
         // As a file opens: our own copy, layer 0 active while it loads.
         TTempFolder work{MakeFreshTempFolder("lwload")};
         fs::copy(abs, work.Path, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
-        if (ec) throw EArtworkFileError("cannot copy the package folder: " + ec.message());
+        if (ec) throw EArtworkFileError("cannot copy the package folder: " + ec.message(), false);
         LoadFromTempCopy(work.Path, abs.filename().string(), [&] {
             LoadWithLayerZeroActive(work.Path, abs.filename().string(), paper, false, false,
                                     FileIOManager.DialogProgress);

@@ -233,7 +233,9 @@ void ReplaceFolder(const fs::path& package, const fs::path& given) {
     if (!old.empty()) DeleteFolder(old);
 }
 
-void MarkSaved(const std::string& archivePath) {
+// An auto-save is a recovery copy: it never names the artwork nor marks it saved.
+void MarkSaved(const std::string& archivePath, bool autoSave) {
+    if (autoSave) return;
     CurrentArtworkFile.SetFilenameWithFullPath(archivePath);
     CurrentArtworkFile.FileStatus = fsSaved;
 }
@@ -251,8 +253,10 @@ void PlacePreview(const fs::path& stagedBase, const std::string& base) {
         if (!fs::is_regular_file(staged, ec)) continue;
         std::string error;
         const auto bytes = ReadFileBytes(staged, &error);
-        if (!bytes || !WriteFileAtomically(PreviewFileBaseName(base) + ext, *bytes, &error))
+        if (!bytes || !WriteFileAtomically(PreviewFileBaseName(base) + ext, *bytes, &error)) {
             Log("Trouble saving preview file: " + error, 1);
+            FileIOManager.LastPreviewError = error;
+        }
     }
 }
 
@@ -277,6 +281,7 @@ bool SaveArtworkToFile(const std::string& fileName, TPaper& paper, bool showText
     FileIOManager.SetIsBusy(true);
     FileIOManager.IsSavingArtwork = true;
     FileIOManager.LastErrorMsg.clear();
+    FileIOManager.LastPreviewError.clear();
     NoteSaveFailureErrno(0);
     TSwitchScope switches;
     if (ArtworkFileHost.SaveBigReference) ArtworkFileHost.SaveBigReference();
@@ -316,8 +321,10 @@ bool SaveArtworkToFile(const std::string& fileName, TPaper& paper, bool showText
             if (!SaveArtworkPreview(previewBase, stagedBase.string(), name, dialog, hqPreview,
                                     previewAlphaMode, autoSave, previewFromThumbnail) &&
                 !SaveArtworkPreview(previewBase, stagedBase.string(), name, dialog, hqPreview,
-                                    previewAlphaMode, autoSave, previewFromThumbnail))
+                                    previewAlphaMode, autoSave, previewFromThumbnail)) {
                 Log("Trouble saving preview file: " + base);
+                FileIOManager.LastPreviewError = "the preview picture could not be made";
+            }
         }
         Stage("preview");
 
@@ -367,7 +374,7 @@ bool SaveArtworkToFile(const std::string& fileName, TPaper& paper, bool showText
             PlacePreview(stagedBase, base);
             staging->Release();
             result = true;
-            MarkSaved(base);
+            MarkSaved(base, autoSave);
             if (ArtworkFileHost.OnSaveThreadTerminate) ArtworkFileHost.OnSaveThreadTerminate(true, "");
         } else {
             const bool exchange = ArtworkFileHost.UseExchangeFormat && ArtworkFileHost.UseExchangeFormat();
@@ -375,12 +382,13 @@ bool SaveArtworkToFile(const std::string& fileName, TPaper& paper, bool showText
             const fs::path archivePath = archive;
             // The end of the pack, on the main thread: the preview goes beside the new artwork, the
             // staging folder goes, and the artwork is marked saved only when its file is complete.
-            auto finish = [archivePath, staging, stagedBase, base](bool packed, const std::string& why) {
+            auto finish = [archivePath, staging, stagedBase, base, autoSave](bool packed,
+                                                                             const std::string& why) {
                 const bool ok = packed && CheckSavedFileSize(archivePath);
                 if (ok) {
                     Stage("committed");
                     PlacePreview(stagedBase, base);
-                    MarkSaved(archivePath.string());
+                    MarkSaved(archivePath.string(), autoSave);
                 }
                 staging->Release();
                 if (!ok) NoteSaveFailureErrno(packed ? EIO : ZipManager.LastPackErrno);
@@ -405,7 +413,7 @@ bool SaveArtworkToFile(const std::string& fileName, TPaper& paper, bool showText
                 Stage("committed");
                 PlacePreview(stagedBase, base);
                 staging->Release();
-                MarkSaved(archive);
+                MarkSaved(archive, autoSave);
                 if (ArtworkFileHost.OnSaveThreadTerminate) ArtworkFileHost.OnSaveThreadTerminate(true, "");
             }
         }

@@ -81,6 +81,8 @@ public:
     TProgressReporter* DialogProgress = nullptr;
     bool fSaveBackupPaintMap = false; // kept for the system settings
     std::string LastErrorMsg;
+    // Why the last save's preview picture is missing beside its artwork ("" when it was written).
+    std::string LastPreviewError;
     bool IsBatchProcessing = false;
     bool FlagSavePreviewFile = true;
     int32_t PSDOutputUsingCapture = 0;

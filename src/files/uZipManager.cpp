@@ -450,6 +450,7 @@ TUnpackResult UnpackArtworkFile(const fs::path& targetFolder, const fs::path& ar
         // The file was readable; the folder it unpacks into was not writable (full, read-only):
         // that is the reason, and no other reader would fare better.
         r.Error = WriteFailureText(e.Errno, e.Target);
+        r.WriteRefused = true;
         if (Console) Console->Display(std::string("Unpacking failed: ") + e.what(), 1);
         return r;
     } catch (const std::exception& e) {

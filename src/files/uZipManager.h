@@ -126,8 +126,9 @@ void ExtractZipFile(const std::filesystem::path& archive, const std::filesystem:
 
 struct TUnpackResult {
     bool Ok = false;
-    std::string Method; // "zpJvZLib" (the container) or "zpZipFile"
-    std::string Error;  // both readers' reasons when neither could read the file
+    std::string Method;        // "zpJvZLib" (the container) or "zpZipFile"
+    std::string Error;         // both readers' reasons when neither could read the file
+    bool WriteRefused = false; // the file was readable, the folder it unpacks into was not writable
 };
 // Unpacks an artwork file into the target folder: the container, else a ZIP archive. The progress
 // of each file goes to onProgress (position, total).

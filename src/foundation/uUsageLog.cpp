@@ -261,11 +261,12 @@ void TUsageLog::DoErrorMessage(const std::string& Msg, const std::string& Tip, b
                                               {mrYes, mrNo}) == mrYes;
             if (FSendErrorReport && OnSendReportAgreed) OnSendReportAgreed();
         }
-        if (!SupportPageOffered && !handled) {
+        // The support page is offered only while something can open it.
+        if (!SupportPageOffered && !handled && OnOpenURL) {
             if (ShowMessageBox(TMsgKind::mkConfirmation, _("Confirm"),
                                _("Visit the Support webpage for possible solution?"),
                                {mrYes, mrNo}) == mrYes) {
-                if (OnOpenURL) OnOpenURL(SupportPageURL);
+                OnOpenURL(SupportPageURL);
                 LogMessage("User visited support page.");
                 SupportPageOffered = true;
             } else {

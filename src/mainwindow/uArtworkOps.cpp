@@ -65,6 +65,17 @@ bool ExistsAsArtwork(const fs::path& withExt) {
     return fs::exists(withExt, ec) || fs::is_directory(folder, ec);
 }
 
+// The sentence a failed load shows, "%s" standing for the file's name: a file the reader refused is
+// damaged (or no artwork at all); anything else the system refused is named with its reason.
+std::string LoadFailureText(const std::exception& e) {
+    const auto* artworkError = dynamic_cast<const EArtworkFileError*>(&e);
+    if (artworkError && artworkError->Damaged) return _("This file is damaged or not a Lumiwash artwork: %s");
+    std::string why = artworkError ? artworkError->Reason : std::string(e.what());
+    for (char& c : why)
+        if (c == '%') c = ' ';
+    return std::string(_("The artwork could not be opened: %s")) + "\r\n" + why;
+}
+
 // Waits for a pack still running, so its end event reaches the artwork it belongs to.
 void FinishPendingPack() {
     if (ZipManager.ZipThreadIsRunning()) ZipManager.WaitForThread();
@@ -157,8 +168,14 @@ std::string GetSnapshotFileFilter() {
            "|WEBP (Loseless) files|*.WEBP";
 }
 
-std::string GetArtworkFileFilter() {
-    return std::string("Lumiwash ") + _("Artwork files") + " (*.qaw; Preview *.jpg)|*.qaw;*.jpg";
+std::string GetArtworkFileFilter(bool withPreviews) {
+    // The artworks themselves; their preview pictures are a choice of their own, so the list of
+    // artworks does not show every painting twice.
+    std::string filter = std::string("Lumiwash ") + _("Artwork files") + " (*.qaw)|*.qaw";
+    if (withPreviews)
+        filter += std::string("|") + _("Artwork previews") +
+                  " (*_preview.jpg; *_preview.png)|*_preview.jpg;*_preview.png";
+    return filter;
 }
 
 fs::path MakeUniqueNumberedFileName(const fs::path& path) {
@@ -213,7 +230,7 @@ TArtworkOps::TArtworkOps(TMainWindow& window, TModPaintSim& sim) : FWindow(windo
         char text[256];
         std::snprintf(text, sizeof text, _("The paper cannot be set to %d x %d pixels."),
                       dims.TargetPaintMapDim.Width, dims.TargetPaintMapDim.Height);
-        throw EArtworkFileError(text);
+        throw EArtworkFileError(text, false);
     };
     // The zip manager hands the pack's progress over on the main thread.
     ArtworkFileHost.OnSaveCompressThreadProgress = [this](int64_t position, int64_t total) {
@@ -298,6 +315,25 @@ bool TArtworkOps::PromptQuit() {
     return Prompter().MessageBox(r) != mrCancel;
 }
 
+bool TArtworkOps::IsInAutoSaveFolder(const fs::path& path) const {
+    if (path.empty()) return false;
+    std::vector<fs::path> folders{fs::path(GetUserDataFolderPath()) / "AutoSave"};
+    if (Host.AutoSaveFolder) folders.emplace_back(Host.AutoSaveFolder());
+    std::error_code ec;
+    const fs::path where = fs::is_directory(path, ec) ? path : path.parent_path();
+    for (const fs::path& f : folders)
+        if (!f.empty() && (fs::equivalent(where, f, ec) || where.lexically_normal() == f.lexically_normal()))
+            return true;
+    return false;
+}
+
+fs::path TArtworkOps::ArtworkStartFolder() const {
+    // The auto-save folder holds recovery copies that are deleted after their keep period: the
+    // user's own work never starts there.
+    if (IsInAutoSaveFolder(fs::path(LastUsed.LastArtworkPath) / "x")) return FileDialogStartFolder({});
+    return FileDialogStartFolder(LastUsed.LastArtworkPath);
+}
+
 void TArtworkOps::Refresh() {
     if (CacheManager) CacheManager->UpdateAllCache();
     FWindow.ResetIdle();
@@ -335,7 +371,7 @@ void TArtworkOps::UserLoadArtWork(bool topLayerOnly, bool asFolder, bool fromAut
         if (asFolder) {
             TFolderRequest r;
             r.Title = _("Load as Folder...");
-            r.InitialDir = FileDialogStartFolder(LastUsed.LastArtworkPath);
+            r.InitialDir = ArtworkStartFolder();
             const auto folder = Prompter().SelectFolder(r);
             if (!folder) return;
             name = folder->string();
@@ -344,7 +380,7 @@ void TArtworkOps::UserLoadArtWork(bool topLayerOnly, bool asFolder, bool fromAut
             r.Title = _("Load Artwork...");
             r.Filter = GetArtworkFileFilter();
             r.DefaultExt = "qaw";
-            r.InitialDir = FileDialogStartFolder(LastUsed.LastArtworkPath);
+            r.InitialDir = ArtworkStartFolder();
             if (fromAutoSave) {
                 // The auto-saver's folder, made when missing; one that cannot be made falls back to
                 // the per-user default.
@@ -365,8 +401,8 @@ void TArtworkOps::UserLoadArtWork(bool topLayerOnly, bool asFolder, bool fromAut
             name = d.Files.front().string();
         }
     }
-    LoadArtworkWithChecking(name, topLayerOnly);
-    LastUsed.LastArtworkPath = fs::absolute(name).parent_path().string();
+    if (LoadArtworkWithChecking(name, topLayerOnly) && !IsInAutoSaveFolder(fs::absolute(name)))
+        LastUsed.LastArtworkPath = fs::absolute(name).parent_path().string();
 }
 
 bool TArtworkOps::LoadArtworkWithChecking(const std::string& fileName, bool topLayerOnly) {
@@ -382,6 +418,7 @@ bool TArtworkOps::LoadArtworkWithChecking(const std::string& fileName, bool topL
     }
     FinishPendingPack();
     bool loaded = false;
+    std::string recent; // the artwork as the recent list names it (without extension)
     {
         TGPUPause pause(FWindow);
         FSim.ArtworkLoading = true;
@@ -395,7 +432,14 @@ bool TArtworkOps::LoadArtworkWithChecking(const std::string& fileName, bool topL
                 OpenArtwork(asFolder ? fs::path(base) : fs::path(base + ".qaw"), *Paper);
                 if (UndoManager) UndoManager->Clear();
                 CurrentArtworkFile.SetArtworkName(base);
-                LastUsed.LastArtworkFile = base + ".qaw";
+                if (IsInAutoSaveFolder(fs::path(base + ".qaw"))) {
+                    // A recovery copy keeps its name on screen, but Save asks where the work goes.
+                    CurrentArtworkFile.FFilenameWithFullPath.clear();
+                    CurrentArtworkFile.FFullPath.clear();
+                } else {
+                    LastUsed.LastArtworkFile = base + ".qaw";
+                }
+                recent = base;
             }
             Paper->SetHasContent(true);
             loaded = true;
@@ -405,24 +449,42 @@ bool TArtworkOps::LoadArtworkWithChecking(const std::string& fileName, bool topL
             Log(e.what(), 1);
             // A refused load changed nothing: the painting, its history and its file name stay.
             FSim.ArtworkLoading = false;
-            const auto* artworkError = dynamic_cast<const EArtworkFileError*>(&e);
-            ShowErrorBox("Lumiwash", Format1(_("Unable to load artwork file: %s"),
-                                             artworkError ? artworkError->Reason : std::string(e.what())));
+            ReportLoadFailure(asFolder ? fs::path(base) : fs::path(base + ".qaw"), e);
         }
         FSim.ArtworkLoading = false;
     }
     if (loaded && !topLayerOnly) FWindow.ClearNeedPromptSave();
+    if (!recent.empty() && Host.AddRecentArtwork) Host.AddRecentArtwork(recent);
     if (loaded && topLayerOnly) FWindow.SetNeedPromptSave(true);
     FWindow.UpdateUndoRedoEnabled();
     Refresh();
     return loaded;
 }
 
+void TArtworkOps::ReportLoadFailure(const fs::path& file, const std::exception& e) {
+    // The painter reads one sentence with the file's name; what the reader found goes to the usage log.
+    const auto* artworkError = dynamic_cast<const EArtworkFileError*>(&e);
+    const std::string details = artworkError ? artworkError->Reason : std::string(e.what());
+    if (ModUserData) ModUserData->UsageLog.LogMessage("Loading " + file.string() + " failed: " + details);
+    ShowErrorBox("Lumiwash", Format1(LoadFailureText(e), file.filename().string()));
+}
+
+void TArtworkOps::ReportPreviewMissing(const std::string& base) {
+    const std::string why = FileIOManager.LastPreviewError;
+    Log("No preview beside " + base + ".qaw: " + why, 1);
+    if (ModUserData) ModUserData->UsageLog.LogMessage("No preview beside " + base + ".qaw: " + why);
+    ShowMessageBox(
+        TMsgKind::mkWarning, "Lumiwash",
+        Format1(_("The artwork was saved, but its preview picture could not be written: %s"), why) + "\r\n" +
+            _("The artwork opens as usual; it shows no picture in the recent list."),
+        {mrOk});
+}
+
 void TArtworkOps::ReportSaveFailure(const std::string& why) {
     const std::string text = std::string(_("Error in saving artwork:")) + " " + why;
-    // A full disk or a folder the user may not write to is told plainly: no error report, no
-    // support page, as no fault of the program's is involved.
-    if (IsDiskRefusal(LastSaveFailureErrno())) {
+    // A full disk, a folder the user may not write to, or the user's own Abort is told plainly: no
+    // error report, no support page, as no fault of the program's is involved.
+    if (IsDiskRefusal(LastSaveFailureErrno()) || why == "Aborted by the user") {
         Log(text, 1);
         ShowErrorBox("Lumiwash", text);
         return;
@@ -431,7 +493,9 @@ void TArtworkOps::ReportSaveFailure(const std::string& why) {
 }
 
 bool TArtworkOps::GuardedSave(bool forceDialog, bool asFolder) {
-    if (FSaving || FileIOManager.IsBusy() || ZipManager.ZipThreadIsRunning()) return false;
+    if (FSaving || FileIOManager.IsBusy()) return false;
+    // An auto-save still packing its recovery copy: the user's save follows it instead of being lost.
+    FinishPendingPack();
     FSaving = true;
     if (Host.SetSaveExportCopyEnabled) Host.SetSaveExportCopyEnabled(false);
     bool ok = false;
@@ -459,7 +523,7 @@ bool TArtworkOps::UserSaveArtWork(bool hqPreview, bool forceDialog, bool asFolde
     auto ask = [&](const fs::path& proposal, const std::string& initialDir) -> bool {
         TFileDialogRequest r;
         r.Title = asFolder ? _("Save as Folder...") : _("Save As...");
-        r.Filter = GetArtworkFileFilter();
+        r.Filter = GetArtworkFileFilter(false);
         r.DefaultExt = "qaw";
         r.InitialDir = initialDir;
         r.FileName = proposal.filename().string();
@@ -471,7 +535,7 @@ bool TArtworkOps::UserSaveArtWork(bool hqPreview, bool forceDialog, bool asFolde
     };
     if (cur.FFilenameWithFullPath.empty()) {
         // The folder of the last artwork, else the documents folder: never the program's own.
-        const fs::path dir = FileDialogStartFolder(LastUsed.LastArtworkPath);
+        const fs::path dir = ArtworkStartFolder();
         if (!ask(MakeUniqueNumberedFileName(dir / (cur.FArtworkName + ".qaw")), dir.string())) return false;
     } else if (forceDialog || asFolder) {
         fs::path start = cur.FFilenameWithFullPath;
@@ -483,9 +547,12 @@ bool TArtworkOps::UserSaveArtWork(bool hqPreview, bool forceDialog, bool asFolde
     }
     target = fs::absolute(target);
     const std::string base = ArtworkPathSansExt(target.string());
+    // Set until the save's end event: a save this flag does not mark is the auto-saver's.
+    FUserSave = true;
     const bool ok = SaveArtworkToFile(asFolder ? base : base + ".qaw", *Paper, false, hqPreview, 0, false,
                                       asFolder, false, 0);
     if (!ok) {
+        FUserSave = false;
         // The old file, the artwork's name and its unsaved mark stay as they were.
         ReportSaveFailure(FileIOManager.LastErrorMsg);
         return false;
@@ -497,18 +564,26 @@ bool TArtworkOps::UserSaveArtWork(bool hqPreview, bool forceDialog, bool asFolde
 
 void TArtworkOps::OnSaveThreadTerminate(bool ok, const std::string& error) {
     FWindow.SetCaptionMsg("");
-    // A save the user did not start is the auto-saver's: it tells its failures itself.
-    if (!FSaving && Host.AutoSaveEnded) Host.AutoSaveEnded(ok, error);
+    const bool userSave = FUserSave;
+    FUserSave = false;
+    if (!userSave) {
+        // The auto-saver's recovery copy (or the command line's test save): it names nothing, and
+        // the auto-saver tells its own failures.
+        if (Host.AutoSaveEnded) Host.AutoSaveEnded(ok, error);
+        return;
+    }
     if (ok) {
         // Only a complete file names the artwork.
         const std::string base = ArtworkPathSansExt(CurrentArtworkFile.FFilenameWithFullPath);
         LastUsed.LastArtworkFile = base + ".qaw";
         CurrentArtworkFile.SetArtworkName(base);
         LastUsed.LastArtworkPath = fs::path(base).parent_path().string();
+        if (Host.AddRecentArtwork) Host.AddRecentArtwork(base);
+        if (!FileIOManager.LastPreviewError.empty()) ReportPreviewMissing(base);
     } else {
         // The pack failed after the save had started: the work is not on disk.
         FWindow.SetNeedPromptSave(true);
-        if (FSaving || !Host.AutoSaveEnded) ReportSaveFailure(error);
+        ReportSaveFailure(error);
     }
     if (!FSaving) return;
     FSaving = false;
@@ -719,6 +794,8 @@ bool TArtworkOps::UserSaveArtWorkSnapshot(const TSnapshotParams& params, bool UI
             t0 = std::chrono::steady_clock::now();
             TProgressReporter* progress = FileIOManager.DialogProgress;
             if (progress) {
+                // The bar starts empty, not where the last save or export left it.
+                progress->ResetSteps();
                 const std::string text =
                     std::string(_("Exporting to")) + "\r\n" + ExtractLastPathPart(name) + "\r\n" +
                     FormatThousands(static_cast<float>(params.OutputDim.Width)) + " x " +

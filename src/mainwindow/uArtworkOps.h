@@ -38,8 +38,8 @@ struct TLastUsed {
     bool SaveToFile(const std::filesystem::path& file) const;
 };
 
-// The artwork dialogs' filter.
-std::string GetArtworkFileFilter();
+// The artwork dialogs' filter: the artworks, then (to open) their preview pictures.
+std::string GetArtworkFileFilter(bool withPreviews = true);
 // The path itself when neither it nor its folder form exists, else the first free "<base>_NN<ext>"
 // (an existing "_NN" suffix is counted on from).
 std::filesystem::path MakeUniqueNumberedFileName(const std::filesystem::path& path);
@@ -71,6 +71,8 @@ struct TArtworkOpsHost {
         ShowSnapshotReady;
     // The caption of the file manager's progress dialog.
     std::function<void(const std::string& caption)> SetProgressCaption;
+    // An artwork the user opened or saved (its path without extension) enters the recent list.
+    std::function<void(const std::string& pathSansExt)> AddRecentArtwork;
 };
 
 // The export file dialog's filter; its 1-based index is the writer's image type + 1.
@@ -119,6 +121,14 @@ public:
     // disk refused the write).
     void ReportSaveFailure(const std::string& why);
     bool SaveInProgress() const { return FSaving; }
+    // A load that failed: one sentence naming the file, what the reader found in the usage log.
+    void ReportLoadFailure(const std::filesystem::path& file, const std::exception& e);
+    // A saved artwork whose preview picture could not be written beside it: told, the save stands.
+    void ReportPreviewMissing(const std::string& base);
+    // True for a path inside the auto-saver's folder (its recovery copies).
+    bool IsInAutoSaveFolder(const std::filesystem::path& path) const;
+    // The artwork dialogs' first folder: the last one used, never the auto-save folder.
+    std::filesystem::path ArtworkStartFolder() const;
     // The picture open dialog, then DoImportImageFromFile.
     void ImportImage();
     bool DoImportImageFromFile(const std::filesystem::path& file);
@@ -156,6 +166,7 @@ private:
     TMainWindow& FWindow;
     TModPaintSim& FSim;
     bool FSaving = false;
+    bool FUserSave = false; // a save of the user's runs (until its end event)
 };
 
 } // namespace lw

@@ -296,6 +296,14 @@ TEST_F(ArtworkExportTest, ProgressAbortAndBadPath) {
     EXPECT_EQ(Export("keep.png", ftPNG, {900, 700}, true, false, &abortAt3), srAborted);
     EXPECT_EQ(ReadAll(dir / "keep.png"), "old");
     EXPECT_EQ(Others({"q.png", "keep.png"}), std::vector<std::string>{});
+    // One file per layer, cancelled at the second layer: the folder it made goes with the first file.
+    const TRenderMode rm = MakeRenderMode(amNoAlpha, ptFullPaperTex, pcFullColor);
+    TFakeProgress abortAtLayer2;
+    abortAtLayer2.AbortAt = "Rendering Layer 2...";
+    EXPECT_EQ(SaveArtworkSnapshotToFile((dir / "layers.png").string(), ftPNG, {128, 96},
+                                        MakeOutputParam(rm, false, false), true, &abortAtLayer2),
+              srAborted);
+    EXPECT_EQ(Others({"q.png", "keep.png"}), std::vector<std::string>{});
     // A folder that does not exist: a failure that says so.
     EXPECT_EQ(Export("no/such/folder/x.png", ftPNG, {64, 48}, false), srFail);
     EXPECT_NE(LastFileIOErrorMessage.find("Cannot write to folder"), std::string::npos)
@@ -310,8 +318,9 @@ TEST_F(ArtworkExportTest, ProgressAbortAndBadPath) {
 TEST_F(ArtworkExportTest, ALinkedTargetStaysALink) {
     fs::create_directories(dir / "real");
     const TPixels32 ref = Reference(160, 120);
-    for (auto [name, type] : {std::pair{"l.jpg", ftJPG}, std::pair{"l.bmp", ftBMP}, std::pair{"l.tiff", ftTIFF},
-                              std::pair{"l.psd", ftPSD}, std::pair{"l.png", ftPNG}}) {
+    for (auto [name, type] :
+         {std::pair{"l.jpg", ftJPG}, std::pair{"l.bmp", ftBMP}, std::pair{"l.tiff", ftTIFF},
+          std::pair{"l.psd", ftPSD}, std::pair{"l.png", ftPNG}}) {
         { std::ofstream(dir / "real" / name) << "old"; }
         fs::create_symlink(fs::path("real") / name, dir / name);
         ASSERT_EQ(Export(name, type, {160, 120}, false), srSuccess) << name << ": " << LastFileIOErrorMessage;
@@ -326,7 +335,8 @@ TEST_F(ArtworkExportTest, ALinkedTargetStaysALink) {
     }
     EXPECT_EQ(Others({"real", "l.jpg", "l.bmp", "l.tiff", "l.psd", "l.png"}), std::vector<std::string>{});
     std::vector<std::string> inReal;
-    for (const auto& e : fs::directory_iterator(dir / "real")) inReal.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(dir / "real"))
+        inReal.push_back(e.path().filename().string());
     std::sort(inReal.begin(), inReal.end());
     EXPECT_EQ(inReal, (std::vector<std::string>{"l.bmp", "l.jpg", "l.png", "l.psd", "l.tiff"}));
 }

@@ -169,6 +169,7 @@ TEST_F(ErrorPathFixture, ThirdErrorAsksToQuitAndQuitComesAfterTheQuestions) {
         quit = true;
         order.push_back("quit");
     };
+    mod->UsageLog.OnOpenURL = [](const std::string&) {};
     prompter.PushResult(mrOk); // 1: error box
     prompter.PushResult(mrNo); // send report?
     prompter.PushResult(mrNo); // support page?
@@ -197,6 +198,26 @@ TEST_F(ErrorPathFixture, ThirdErrorAsksToQuitAndQuitComesAfterTheQuestions) {
         log, (std::vector<std::string>{"first", "User chose to NOT visit support page.", "second",
                                        "User chose to NOT visit support page.", "Too many error. User quits.",
                                        "third", "User chose to NOT visit support page."}));
+}
+
+// The support page is offered only while something can open it: unbound, Yes would do nothing.
+TEST_F(ErrorPathFixture, TheSupportPageIsOfferedOnlyWhileItCanBeOpened) {
+    prompter.PushResult(mrOk); // error box
+    prompter.PushResult(mrNo); // send report?
+    TUsageLog::ErrorMessage("Error in saving artwork: disk full");
+    EXPECT_EQ(Asked(),
+              (std::vector<std::string>{"Error in saving artwork: disk full", "Send error report?"}));
+
+    std::vector<std::string> opened;
+    mod->UsageLog.OnOpenURL = [&](const std::string& url) { opened.push_back(url); };
+    prompter.Clear();
+    prompter.PushResult(mrOk);
+    prompter.PushResult(mrNo);  // send report?
+    prompter.PushResult(mrYes); // support page?
+    TUsageLog::ErrorMessage("again");
+    EXPECT_EQ(Asked(), (std::vector<std::string>{"again", "Send error report?",
+                                                 "Visit the Support webpage for possible solution?"}));
+    EXPECT_EQ(opened, (std::vector<std::string>{TUsageLog::SupportPageURL}));
 }
 
 TEST_F(ErrorPathFixture, DriverDialogReplacesTheBoxAndSuppressesTheSupportQuestion) {

@@ -77,7 +77,11 @@ TEST(ArtworkNames, ATakenNameStepsToTheNextFreeNumber) {
     EXPECT_TRUE(ArtworkFileExists((d.Path / "a_preview.jpg").string()));
     EXPECT_TRUE(ArtworkFileExists((d.Path / "a_02").string()));
     EXPECT_FALSE(ArtworkFileExists((d.Path / "c.qaw").string()));
-    EXPECT_EQ(GetArtworkFileFilter(), "Lumiwash Artwork files (*.qaw; Preview *.jpg)|*.qaw;*.jpg");
+    // The artworks alone first (no preview listed beside its artwork), the previews a choice of their own.
+    EXPECT_EQ(GetArtworkFileFilter(),
+              "Lumiwash Artwork files (*.qaw)|*.qaw|Artwork previews (*_preview.jpg; *_preview.png)|"
+              "*_preview.jpg;*_preview.png");
+    EXPECT_EQ(GetArtworkFileFilter(false), "Lumiwash Artwork files (*.qaw)|*.qaw");
 }
 
 } // namespace

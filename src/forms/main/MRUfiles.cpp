@@ -3,13 +3,17 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QMenu>
+#include <QSignalBlocker>
 
 #include <filesystem>
 #include <memory>
 
+#include "uArtworkFiles.h"
 #include "uCommon.h"
+#include "uConsole.h"
 #include "uIniFile.h"
 #include "uIniFileIO.h"
+#include "uUsageLog.h"
 
 namespace lw {
 
@@ -32,6 +36,7 @@ void TMRUFiles::Trim(int Max) {
 
 void TMRUFiles::Changed() {
     RebuildMenu();
+    Q_EMIT ListChanged();
 }
 
 void TMRUFiles::Add(const QString& FileName) {
@@ -234,8 +239,98 @@ TMRUFiles* MRUList() {
     return Shared().get();
 }
 
+namespace {
+
+std::string ConfigFolder() {
+    return GlobalPaths.INIFileCustomPath.empty() ? GetUserDataFolderPath() + "Config/"
+                                                 : GlobalPaths.INIFileCustomPath;
+}
+
+void SaveShared() {
+    std::error_code ec;
+    std::filesystem::create_directories(ConfigFolder(), ec);
+    Shared()->SaveToFile(RecentFilesPath());
+}
+
+void LogDropped(const std::string& text) {
+    if (Console) Console->Display(text, 5);
+    if (ModUserData) ModUserData->UsageLog.LogMessage(text);
+}
+
+// A line as the log shows it: control characters as "?", at most 200 characters.
+std::string Printable(const QString& Line) {
+    QString out = Line.left(200);
+    for (QChar& c : out)
+        if (c.unicode() < 0x20 || c == QChar(0x7f)) c = '?';
+    return out.toStdString();
+}
+
+} // namespace
+
 QString RecentFilesPath() {
-    return QString::fromStdString(GetUserDataFolderPath()) + "RecentFiles.txt";
+    return QString::fromStdString(ConfigFolder()) + "RecentFiles.txt";
+}
+
+QString RecentEntryOf(const QString& Line) {
+    const QString line = Line.trimmed();
+    if (line.isEmpty()) return {};
+    // A line a damaged file or an editor left: control characters, undecodable bytes, no full path.
+    for (QChar c : line)
+        if (c.unicode() < 0x20 || c == QChar(0x7f) || c == QChar::ReplacementCharacter || c.isNonCharacter())
+            return {};
+    std::filesystem::path path = std::filesystem::path(line.toStdString()).lexically_normal();
+    if (!path.is_absolute()) return {};
+    if (path.filename().empty()) path = path.parent_path(); // a package folder named with its "/"
+    const std::string base = ArtworkPathSansExt(path.string());
+    if (base.empty() || base.back() == '/') return {};
+    return QString::fromStdString(base);
+}
+
+bool RecentArtworkExists(const QString& Entry) {
+    if (Entry.isEmpty()) return false;
+    std::error_code ec;
+    const std::string base = Entry.toStdString();
+    return std::filesystem::is_regular_file(base + ".qaw", ec) || std::filesystem::is_directory(base, ec);
+}
+
+QString GetArtworkPreviewFilename(const QString& Entry) {
+    const QString jpg = Entry + "_preview.jpg";
+    return QFileInfo::exists(jpg) ? jpg : Entry + "_preview.png";
+}
+
+int PruneMRUList() {
+    TMRUFiles* list = Shared().get();
+    if (!list) return 0;
+    QStringList kept;
+    int dropped = 0;
+    bool rewritten = false;
+    for (const QString& line : list->Files()) {
+        const QString entry = RecentEntryOf(line);
+        if (entry.isEmpty()) {
+            // A blank line is no entry; anything else is told.
+            if (!line.trimmed().isEmpty()) LogDropped("Removing damaged MRU entry: " + Printable(line));
+            ++dropped;
+        } else if (!RecentArtworkExists(entry)) {
+            LogDropped("Removing MRU entry: " + entry.toStdString());
+            ++dropped;
+        } else if (kept.contains(entry, Qt::CaseInsensitive)) {
+            LogDropped("Removing duplicate MRU entry: " + entry.toStdString());
+            ++dropped;
+        } else {
+            rewritten = rewritten || entry != line; // an older spelling (with its extension)
+            kept << entry;
+        }
+    }
+    if (dropped == 0 && !rewritten) return 0;
+    // Rebuilt oldest first, so the newest ends on top.
+    QSignalBlocker quiet(list);
+    list->Clear();
+    for (auto it = kept.crbegin(); it != kept.crend(); ++it)
+        list->Add(*it);
+    SaveShared();
+    quiet.unblock();
+    Q_EMIT list->ListChanged();
+    return dropped;
 }
 
 TMRUFiles* CreateMRUList() {
@@ -243,18 +338,33 @@ TMRUFiles* CreateMRUList() {
         Shared() = std::make_unique<TMRUFiles>();
         Shared()->SetMaxEntries(9);
         Shared()->OnSavingException = [](const QString& msg) {
-            qWarning("Recent files not saved: %s", qPrintable(msg));
+            LogDropped("Recent files not saved: " + msg.toStdString());
         };
-        Shared()->LoadFromFile(RecentFilesPath());
+        std::error_code ec;
+        const QString file = RecentFilesPath();
+        const QString older = QString::fromStdString(GetUserDataFolderPath()) + "RecentFiles.txt";
+        if (!std::filesystem::exists(file.toStdString(), ec) &&
+            std::filesystem::exists(older.toStdString(), ec))
+            Shared()->LoadFromFile(older);
+        else
+            Shared()->LoadFromFile(file);
+        PruneMRUList();
     }
     return Shared().get();
 }
 
+void AddMRU(const QString& Artwork) {
+    TMRUFiles* list = Shared().get();
+    const QString entry = RecentEntryOf(Artwork);
+    if (!list || entry.isEmpty()) return;
+    if (Console) Console->Display("AddMRU...", 3);
+    list->Add(entry);
+    SaveShared();
+}
+
 void FreeMRUList() {
     if (!Shared()) return;
-    std::error_code ec;
-    std::filesystem::create_directories(GetUserDataFolderPath(), ec);
-    Shared()->SaveToFile(RecentFilesPath());
+    SaveShared();
     Shared().reset();
 }
 

@@ -62,6 +62,10 @@ public:
     // "&" doubled, so that no accelerator is formed.
     static QString EscapeAmpersands(const QString& Text);
 
+Q_SIGNALS:
+    // After every change of the entries.
+    void ListChanged();
+
 private:
     void Changed();
     void RebuildMenu();
@@ -80,12 +84,26 @@ private:
     QList<QAction*> FItems; // the actions inserted after the anchor
 };
 
-// The program's one list of recent artworks ("RecentFiles.txt" in the per-user data folder, 9 entries).
+// The program's one list of recent artworks ("RecentFiles.txt" in the user configuration folder, 9
+// entries). An entry is an artwork's absolute path without extension: its file is entry + ".qaw" (or
+// the package folder entry), its preview entry + "_preview.jpg" (else ".png"), as saves write them.
 TMRUFiles* MRUList();
 QString RecentFilesPath();
-// Makes the list and loads it from its file.
+// Makes the list, loads it from its file (the per-user data folder's copy of earlier versions when
+// there is none yet) and prunes it.
 TMRUFiles* CreateMRUList();
 // Saves the list to its file and frees it.
 void FreeMRUList();
+// An opened or saved artwork (any of its names) goes to the top of the list, which is saved at once.
+void AddMRU(const QString& Artwork);
+// Drops the entries whose artwork is gone, lines that name no artwork and duplicates, each with a
+// line in the usage log; saves the list when it changed. The number dropped.
+int PruneMRUList();
+// The entry a line of the list names: the absolute path without extension; "" for a damaged line.
+QString RecentEntryOf(const QString& Line);
+// True when the entry's artwork file or package folder exists.
+bool RecentArtworkExists(const QString& Entry);
+// entry + "_preview.jpg", or entry + "_preview.png" when that JPEG does not exist.
+QString GetArtworkPreviewFilename(const QString& Entry);
 
 } // namespace lw

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "MRUfiles.h"
 #include "uDialogSnapshotBinding.h"
 #include "uFormSettings.h"
 #include "uGLContext.h"
@@ -93,6 +94,7 @@ void TFormMain::CreateFileActions() {
         addAction(autoSaveNow);
     }
     ops.Host.AfterArtworkChange = [this] { FLogic->UpdateUndoRedoEnabled(); };
+    ops.Host.AddRecentArtwork = [](const std::string& base) { AddMRU(QString::fromStdString(base)); };
 }
 
 void TFormMain::BindExportDialog(TFormSettings& Settings) {

@@ -55,7 +55,17 @@ QString QtFilter(const std::string& filter, int index, QString* selected) {
         QString pattern = parts[i + 1];
         pattern.replace(';', ' ');
         if (pattern == "*.*") pattern = "*";
-        QString item = T(parts[i].toStdString()) + " (" + pattern + ")";
+        // A description that names the same patterns itself ("Artwork files (*.qaw)") is not given
+        // them twice; Qt reads the last parentheses, blank-separated.
+        QString item = T(parts[i].toStdString());
+        const qsizetype open = item.lastIndexOf('(');
+        QString named =
+            open >= 0 && item.endsWith(')') ? item.mid(open + 1, item.size() - open - 2) : QString();
+        named.replace(';', ' ');
+        if (!named.isEmpty() && named.simplified() == pattern.simplified())
+            item = item.left(open + 1) + pattern.simplified() + ")";
+        else
+            item += " (" + pattern + ")";
         if (i / 2 + 1 == index && selected) *selected = item;
         out << item;
     }

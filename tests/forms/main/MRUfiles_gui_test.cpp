@@ -5,14 +5,20 @@
 #include <QAction>
 #include <QMenu>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <unistd.h>
 
 #include "MRUfiles.h"
 #include "QtTestApp.h"
+#include "uArtworkFiles.h"
+#include "uCommon.h"
 #include "uIniFileIO.h"
+#include "uUsageLog.h"
 
 namespace lw {
 namespace {
@@ -199,18 +205,105 @@ TEST_F(MRUFiles_, FailedSaveGoesToTheHandlerAndKeepsTheOldFile) {
     }
 }
 
-TEST_F(MRUFiles_, TheProgramsListLivesInTheUserDataFolder) {
-    EXPECT_TRUE(RecentFilesPath().endsWith("/RecentFiles.txt"));
-    TMRUFiles* list = CreateMRUList();
+// The program's one list, as a user meets it after a restart: it lives in the user configuration
+// folder (an earlier version's copy in the data folder is taken over), every entry names an artwork
+// by its path without extension, and what names no artwork any more is dropped with a line in the
+// usage log. Each row starts from what a list of today's faults held.
+TEST_F(MRUFiles_, TheProgramsListKeepsArtworksOnlyAndTellsWhatItDropped) {
+    const std::string savedConfig = GlobalPaths.INIFileCustomPath;
+    const char* savedData = std::getenv("XDG_DATA_HOME");
+    const std::string savedDataText = savedData ? savedData : "";
+    ::setenv("XDG_DATA_HOME", (Dir / "data").c_str(), 1);
+    GlobalPaths.INIFileCustomPath = (Dir / "Config").string() + "/";
+    TModUserData usage(Dir / "Usage.log");
+    TModUserData* savedUsage = ModUserData;
+    ModUserData = &usage;
+    struct TRestore {
+        std::function<void()> F;
+        ~TRestore() { F(); }
+    } restore{[&] {
+        FreeMRUList();
+        ModUserData = savedUsage;
+        GlobalPaths.INIFileCustomPath = savedConfig;
+        if (savedData)
+            ::setenv("XDG_DATA_HOME", savedDataText.c_str(), 1);
+        else
+            ::unsetenv("XDG_DATA_HOME");
+    }};
+    EXPECT_EQ(RecentFilesPath(), Path("Config/RecentFiles.txt"));
+
+    const fs::path art = Dir / "art";
+    fs::create_directories(art / "folder form");
+    for (const char* name : {"one.qaw", "two.qaw", "Three.qaw"})
+        std::ofstream(art / name) << "x";
+    const std::string a = (art / "one").string(), b = (art / "two").string(), c = (art / "Three").string(),
+                      folder = (art / "folder form").string();
+    struct TRow {
+        std::string Line;   // as the file holds it
+        std::string Kept;   // the entry it gives ("" when dropped)
+        std::string Logged; // the usage-log line's start ("" when nothing is told)
+    };
+    const TRow rows[] = {
+        {a, a, ""},                                            // an artwork: kept as it stands
+        {b + ".qaw", b, ""},                                   // an older spelling: without extension
+        {c + "_preview.jpg", c, ""},                           // its preview names it too
+        {folder, folder, ""},                                  // a package folder
+        {(art / "gone").string(), "", "Removing MRU entry: "}, // deleted since
+        {a + ".qaw", "", "Removing duplicate MRU entry: "},    // the same artwork again
+        {(art / "ONE").string(), "", "Removing MRU entry: "},  // another spelling, no such file
+        {"relative/path", "", "Removing damaged MRU entry: "}, // no full path
+        {std::string("/art/\x01\x02"
+                     "bin"),
+         "", "Removing damaged MRU entry: "}, // control characters
+        {"", "", ""},                         // a blank line
+    };
+    std::string text;
+    for (const TRow& r : rows)
+        text += r.Line + "\n";
+    // A line a crash left half written (a zero byte in it).
+    text += std::string("/art/\0x\n", 8);
+    fs::create_directories(Dir / "data" / "Lumiwash" / "Lumiwash x64");
+    std::ofstream(Dir / "data" / "Lumiwash" / "Lumiwash x64" / "RecentFiles.txt", std::ios::binary) << text;
+
+    TMRUFiles* list = CreateMRUList(); // takes over the data folder's list
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->MaxEntries(), 9);
-    list->Clear();
-    list->Add("/art/one.qaw");
+    QStringList expected;
+    for (const TRow& r : rows)
+        if (!r.Kept.empty()) expected << QString::fromStdString(r.Kept);
+    EXPECT_EQ(list->Files(), expected);
+    const std::vector<std::string>& log = usage.UsageLog.FMessageLog;
+    for (const TRow& r : rows) {
+        if (r.Logged.empty()) continue;
+        const bool found = std::any_of(log.begin(), log.end(), [&](const std::string& l) {
+            return l.rfind(r.Logged, 0) == 0 && (r.Logged.find("damaged") != std::string::npos ||
+                                                 l.find(ArtworkPathSansExt(r.Line)) != std::string::npos);
+        });
+        EXPECT_TRUE(found) << r.Logged << r.Line;
+    }
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& l) { return l.rfind("Removing damaged", 0) == 0; }),
+              3);
+    // The cleaned list is written where the program keeps it.
+    ASSERT_TRUE(fs::exists(Dir / "Config" / "RecentFiles.txt"));
+
+    // An opened or saved artwork goes to the top (any of its names), saved at once; an artwork
+    // deleted meanwhile goes at the next pruning.
+    AddMRU(QString::fromStdString(folder + "/"));
+    AddMRU(QString::fromStdString(c + ".qaw"));
+    EXPECT_EQ(list->Files().first(), QString::fromStdString(c));
+    EXPECT_EQ(list->Files().size(), expected.size());
+    fs::remove(art / "two.qaw");
+    EXPECT_EQ(PruneMRUList(), 1);
     FreeMRUList();
     EXPECT_EQ(MRUList(), nullptr);
-    EXPECT_EQ(CreateMRUList()->Files(), QStringList({"/art/one.qaw"}));
-    MRUList()->Clear();
-    FreeMRUList();
+    EXPECT_EQ(
+        CreateMRUList()->Files(),
+        QStringList({QString::fromStdString(c), QString::fromStdString(folder), QString::fromStdString(a)}));
+    EXPECT_EQ(GetArtworkPreviewFilename(QString::fromStdString(a)),
+              QString::fromStdString(a + "_preview.png"));
+    std::ofstream(art / "one_preview.jpg") << "x";
+    EXPECT_EQ(GetArtworkPreviewFilename(QString::fromStdString(a)),
+              QString::fromStdString(a + "_preview.jpg"));
 }
 
 } // namespace

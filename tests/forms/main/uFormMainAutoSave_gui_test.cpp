@@ -13,6 +13,7 @@
 #include "uArtworkOps.h"
 #include "uAutoSaver.h"
 #include "uClock.h"
+#include "uFileIO.h"
 #include "uPrompter.h"
 #include "uSettingDefs.h"
 #include "uZipManager.h"
@@ -106,6 +107,95 @@ TEST_F(FormMainAutoSave, AMinuteAfterPaintingTheArtworkIsSavedAndOpensFromTheAut
                 }
         }
     }
+}
+
+// An auto-save is a recovery copy. Each step starts from what a user met: about 15 minutes after
+// File > New the title became "yyyymmdd_hhnn", Ctrl+S then wrote silently into the AutoSave folder
+// and Save As opened there. Now the artwork keeps its name and stays unsaved, Ctrl+S and Save As ask
+// where (in the user's last folder, never the auto-save folder), and a copy opened from the
+// auto-save folder is saved where the user says, the copy left as it was.
+TEST_F(FormMainAutoSave, AnAutoSaveIsARecoveryCopyAndSaveAsksWhere) {
+    TAutoSaver& saver = *Form->Logic().AutoSaver;
+    TArtworkOps& ops = Form->ArtworkOps();
+    const fs::path mine = Dir.string() + "_mine";
+    fs::create_directories(mine);
+    struct TRemove {
+        fs::path P;
+        ~TRemove() { fs::remove_all(P); }
+    } removeMine{mine};
+    CurrentArtworkFile.InitAsNewArtworkFile();
+    ops.LastUsed.LastArtworkPath = mine.string();
+    const std::string name = CurrentArtworkFile.FArtworkName;
+    const int w = Canvas->width(), h = Canvas->height();
+    Drag(QPoint(w * 3 / 10, h * 2 / 5), QPoint(w * 7 / 10, h * 3 / 5), 30);
+    ASSERT_TRUE(saver.GotChangeSinceLastSave());
+    // The user rests; the minute's tick writes the copy (a tick the stroke's end still took only
+    // leaves it pending for the next).
+    for (int i = 0; i < 3 && saver.LastFile().empty(); ++i) {
+        for (int f = 0; f < 5; ++f)
+            Frame();
+        Input->SetNoInputForAWhile();
+        ManualClock.Advance(60000);
+        ZipManager.WaitForThread();
+    }
+    const fs::path copy = saver.LastFile();
+    ASSERT_TRUE(fs::exists(copy)) << "pending " << saver.PendingAutoSave << ", unlocked " << saver.Unlocked
+                                  << ", need prompt " << Form->Logic().NeedPromptSave();
+    ASSERT_EQ(copy.parent_path(), Dir);
+
+    // The artwork is what it was: its name, no file, unsaved, the user's folder.
+    EXPECT_EQ(CurrentArtworkFile.FArtworkName, name);
+    EXPECT_TRUE(CurrentArtworkFile.FFilenameWithFullPath.empty());
+    EXPECT_NE(CurrentArtworkFile.FileStatus, fsSaved);
+    EXPECT_TRUE(Form->Logic().NeedPromptSave());
+    EXPECT_EQ(ops.LastUsed.LastArtworkPath, mine.string());
+
+    // Ctrl+S, Save As and, with no folder remembered, Ctrl+S again: each asks, never in the copy's folder.
+    struct TRow {
+        QAction* Action;
+        std::string LastFolder;
+        fs::path Expected; // the dialog's folder ("" : anywhere but the auto-save folder)
+    };
+    const TRow rows[] = {{Form->Action_Save_Artwork, mine.string(), mine},
+                         {Form->Action_SaveAs, mine.string(), mine},
+                         {Form->Action_Save_Artwork, "", ""},
+                         {Form->Action_Save_Artwork, Dir.string(), ""}};
+    for (const TRow& r : rows) {
+        SCOPED_TRACE(r.Action->objectName().toStdString() + " from " + r.LastFolder);
+        ops.LastUsed.LastArtworkPath = r.LastFolder;
+        Prompts.Clear();
+        Prompts.PushCancel();
+        r.Action->trigger();
+        ZipManager.WaitForThread();
+        ASSERT_EQ(Prompts.Records().size(), 1u);
+        EXPECT_EQ(Prompts.Records()[0].Kind, TPromptKind::pkSaveFile);
+        if (!r.Expected.empty()) {
+            EXPECT_EQ(Prompts.Records()[0].InitialDir, r.Expected);
+        }
+        EXPECT_NE(Prompts.Records()[0].InitialDir, Dir);
+        EXPECT_TRUE(Form->Logic().NeedPromptSave());
+    }
+
+    // File > Load from Auto-Save folder, then Ctrl+S: asked where, written there, the copy unchanged.
+    ops.LastUsed.LastArtworkPath = mine.string();
+    Form->Logic().ClearNeedPromptSave();
+    Prompts.Clear();
+    Prompts.PushFiles({copy});
+    Form->Action_LoadFromAutoSaveFolder->trigger();
+    EXPECT_EQ(CurrentArtworkFile.FArtworkName, copy.stem().string());
+    EXPECT_TRUE(CurrentArtworkFile.FFilenameWithFullPath.empty());
+    EXPECT_EQ(ops.LastUsed.LastArtworkPath, mine.string());
+    const auto copyWritten = fs::last_write_time(copy);
+    Prompts.Clear();
+    Prompts.PushFiles({mine / "kept.qaw"});
+    Form->Action_Save_Artwork->trigger();
+    ZipManager.WaitForThread();
+    ASSERT_EQ(Prompts.Records().size(), 1u);
+    EXPECT_EQ(Prompts.Records()[0].Kind, TPromptKind::pkSaveFile);
+    EXPECT_EQ(Prompts.Records()[0].InitialDir, mine);
+    EXPECT_TRUE(fs::exists(mine / "kept.qaw"));
+    EXPECT_EQ(fs::path(CurrentArtworkFile.FFilenameWithFullPath), mine / "kept.qaw");
+    EXPECT_EQ(fs::last_write_time(copy), copyWritten);
 }
 
 } // namespace

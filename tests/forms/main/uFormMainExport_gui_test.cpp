@@ -16,10 +16,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
@@ -28,6 +31,7 @@
 #include "uArtworkExport.h"
 #include "uArtworkOps.h"
 #include "uCacheManager.h"
+#include "uDialogProgress.h"
 #include "uDialogSnapshot.h"
 #include "uDialogSnapshotBinding.h"
 #include "uDialogSnapshotReady.h"
@@ -251,6 +255,75 @@ TEST_F(FormMainExport, SaveAPngFromFileExport) {
     EXPECT_EQ(MaxChannelDifference(written, reference), 0);
     EXPECT_FALSE(Sim->SnapshotPreviewNeedAlpha);
     EXPECT_EQ(Paper->ArtworkInfo.PaperTexMode(), ptFullPaperTex);
+}
+
+// File > Export of a large picture (seconds of rendering and encoding) shows the progress dialog
+// while it runs, and its Abort leaves no file behind, not even a partial one, and no error box.
+TEST_F(FormMainExport, ALongExportShowsItsProgressAndAbortLeavesNoFile) {
+    GL->MakeCurrent();
+    auto progressDialog = std::make_unique<TDialogProgressReporter>(Form.get());
+    progressDialog->RestoreContext = [this] { GL->MakeCurrent(); };
+    FileIOManager.Init(
+        nullptr, nullptr, [this] { return GL.get(); }, std::move(progressDialog));
+    struct TDone {
+        ~TDone() { FileIOManager.Done(); }
+    } done;
+    auto* reporter = dynamic_cast<TDialogProgressReporter*>(FileIOManager.DialogProgress);
+    ASSERT_NE(reporter, nullptr);
+    TDialogProgress& d = *reporter->Dialog();
+    PaintStroke();
+    // The dialog is looked at from inside its own event pumping, i.e. while the export runs.
+    QTimer watch;
+    watch.setInterval(0);
+    std::function<void()> onTick;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (onTick && FileIOManager.IsBusy() && d.isVisible()) onTick();
+    });
+    watch.start();
+    DialogSnapshotHost.RunModal = [&](TDialogSnapshot& dlg) {
+        ShowAndWait(dlg);
+        dlg.ComboBox_SaveAs->setCurrentIndex(ofPNG);
+        dlg.Button_Save->click();
+        return dlg.result();
+    };
+    struct TRow {
+        const char* File;
+        bool Abort;
+    };
+    for (const TRow& r : {TRow{"whole.png", false}, TRow{"aborted.png", true}}) {
+        SCOPED_TRACE(r.File);
+        bool seen = false;
+        int clicks = 0;
+        onTick = [&] {
+            if (!d.MainMessage().contains("Exporting to")) return;
+            if (!seen)
+                d.grab().save(QString::fromStdString(
+                    (Artifacts() / (r.Abort ? "export_progress_abort.png" : "export_progress.png")).string()));
+            seen = true;
+            if (r.Abort && clicks++ == 0) d.ButtonAbort()->click();
+        };
+        Prompter.Clear();
+        Prompter.PushFiles({Dir / r.File});
+        const int ready = Ready.Count;
+        QElapsedTimer t;
+        t.start();
+        Form->Action_Export_Snapshot->trigger();
+        std::cout << "[ timing ] export " << r.File << ": " << t.elapsed() << " ms\n";
+        EXPECT_TRUE(seen) << "no progress while exporting";
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_FALSE(FileIOManager.IsBusy());
+        EXPECT_EQ(fs::exists(Dir / r.File), !r.Abort);
+        EXPECT_EQ(Ready.Count, ready + (r.Abort ? 0 : 1));
+        // The save dialog was the only question: an abort is no error.
+        EXPECT_EQ(Prompter.Records().size(), 1u);
+    }
+    watch.stop();
+    // Nothing half written beside them.
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(Dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"L_extra.cfg", "whole.png"}));
 }
 
 TEST_F(FormMainExport, CopyPutsTheExportOnTheClipboard) {

@@ -13,8 +13,8 @@
 #include <QMouseEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
-#include <QSurfaceFormat>
 #include <QScreen>
+#include <QSurfaceFormat>
 #include <QTest>
 #include <QTimer>
 
@@ -48,6 +48,7 @@
 #include "uSimLayers.h"
 #include "uSimStepper.h"
 #include "uUndoManager.h"
+#include "uUsageLog.h"
 #include "uZipManager.h"
 
 namespace lw {
@@ -270,7 +271,7 @@ TEST_F(FormMainFiles, ADamagedFileIsRefusedWithItsMessageAndThePaintingStays) {
     Prompts.PushResult(mrNo); // discard: the open goes on
     Prompts.PushFiles({Dir / "bad.qaw"});
     Key(Qt::Key_O, Qt::ControlModifier);
-    EXPECT_TRUE(Asked("Unable to load artwork file: "));
+    EXPECT_TRUE(Asked("This file is damaged or not a Lumiwash artwork: bad.qaw"));
     EXPECT_FALSE(Sim->ArtworkLoading);
     EXPECT_TRUE(ReadLayer() == painted);
     EXPECT_TRUE(CurrentArtworkFile.FFilenameWithFullPath.empty()) << "Save must ask for a name";
@@ -309,7 +310,7 @@ TEST_F(FormMainFiles, AFailedLoadOrSaveKeepsThePaintingItsNameAndItsHistory) {
 
     Prompts.Clear();
     EXPECT_FALSE(Form->ArtworkOps().LoadArtworkWithChecking((Dir / "df0").string(), false));
-    EXPECT_TRUE(Asked("Unable to load artwork file: ")) << ConsoleText();
+    EXPECT_TRUE(Asked("This file is damaged or not a Lumiwash artwork: df0")) << ConsoleText();
     EXPECT_TRUE(ReadLayer() == painted);
     EXPECT_EQ(UndoManager->UndoStack.Count(), undoSteps);
     EXPECT_EQ(fs::path(CurrentArtworkFile.FFilenameWithFullPath), Dir / "kept.qaw");
@@ -331,6 +332,77 @@ TEST_F(FormMainFiles, AFailedLoadOrSaveKeepsThePaintingItsNameAndItsHistory) {
     EXPECT_EQ(CurrentArtworkFile.FArtworkName, "kept");
     EXPECT_TRUE(Form->Logic().NeedPromptSave());
     EXPECT_TRUE(Form->Action_Save_Artwork->isEnabled());
+}
+
+// What a painter reads when an artwork cannot be opened: one sentence naming the file and no
+// question after it (no support page, no report), the reader's details in the usage log. Each row
+// starts from what a user met: three lines of full paths ending in "Not a ZIP archive", or "Error
+// reading ArtworkInfo.ini", each followed by "Visit the Support webpage...".
+TEST_F(FormMainFiles, AnUnreadableArtworkGetsOneSentenceAndItsDetailsGoToTheUsageLog) {
+    TModUserData usage(Dir / "Usage.log");
+    TModUserData* savedUsage = ModUserData;
+    ModUserData = &usage;
+    struct TRestore {
+        TModUserData* Saved;
+        ~TRestore() { ModUserData = Saved; }
+    } restore{savedUsage};
+    // A package with no artwork information in it, packed as saves pack.
+    fs::create_directories(Dir / "pkg");
+    std::ofstream(Dir / "pkg" / "notes.txt") << "no artwork here";
+    ZipManager.UseThread = false;
+    ASSERT_TRUE(
+        ZipManager.PackFolder(Dir / "pkg", (Dir / "noinfo.qaw").string(), true, false, nullptr, nullptr, {}));
+    ZipManager.UseThread = true;
+    struct TRow {
+        const char* File;
+        std::string Bytes;  // "" with Packed: the package made above
+        const char* Detail; // what the usage log keeps
+    };
+    const TRow rows[] = {
+        {"garbage.qaw", std::string(300, 'x'), "Error in zlib unpacking"},
+        {"empty.qaw", "", "Error reading ArtworkInfo.ini"},
+        {"noinfo.qaw", "", "Error reading ArtworkInfo.ini"},
+    };
+    std::ofstream(Dir / "garbage.qaw", std::ios::binary) << rows[0].Bytes;
+    std::ofstream(Dir / "empty.qaw", std::ios::binary);
+    PaintStroke(0.4);
+    WaitUntilReadyForKeys();
+    const TLayerTexels painted = ReadLayer();
+    for (const TRow& r : rows) {
+        SCOPED_TRACE(r.File);
+        Prompts.Clear();
+        usage.UsageLog.FMessageLog.clear();
+        EXPECT_FALSE(Form->ArtworkOps().LoadArtworkWithChecking((Dir / r.File).string(), false));
+        ASSERT_EQ(Prompts.Records().size(), 1u) << "one box, no question after it";
+        EXPECT_EQ(Prompts.Records()[0].Text,
+                  std::string("This file is damaged or not a Lumiwash artwork: ") + r.File);
+        const std::string logged =
+            usage.UsageLog.FMessageLog.empty() ? "" : usage.UsageLog.FMessageLog.back();
+        EXPECT_NE(logged.find((Dir / r.File).string()), std::string::npos) << logged;
+        EXPECT_NE(logged.find(r.Detail), std::string::npos) << logged;
+        EXPECT_TRUE(ReadLayer() == painted);
+    }
+}
+
+// A save that wrote the artwork but not its preview (a full disk, here a folder in the preview's
+// place) said nothing: now it says so, and the save stands.
+TEST_F(FormMainFiles, ASaveWithoutItsPreviewSaysSoAndStands) {
+    fs::create_directories(Dir / "p_preview.jpg" / "in the way");
+    PaintStroke(0.4);
+    Prompts.PushFiles({Dir / "p.qaw"});
+    Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(fs::exists(Dir / "p.qaw")) << ConsoleText();
+    EXPECT_TRUE(Asked("The artwork was saved, but its preview picture could not be written"))
+        << ConsoleText();
+    EXPECT_FALSE(Form->Logic().NeedPromptSave());
+    EXPECT_EQ(fs::path(CurrentArtworkFile.FFilenameWithFullPath), Dir / "p.qaw");
+    // With the way clear, the next save writes it and says nothing more.
+    fs::remove_all(Dir / "p_preview.jpg");
+    PaintStroke(0.6);
+    Prompts.Clear();
+    Key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(fs::is_regular_file(Dir / "p_preview.jpg"));
+    EXPECT_TRUE(Prompts.Records().empty());
 }
 
 TEST_F(FormMainFiles, AnImportRunsThroughTheActionAsOneUndoStep) {
@@ -405,7 +477,8 @@ TEST_F(FormMainFiles, SavingShowsTheProgressDialogAndAbortLeavesNoFile) {
     GL->MakeCurrent();
     auto progressDialog = std::make_unique<TDialogProgressReporter>(Form.get());
     progressDialog->RestoreContext = [this] { GL->MakeCurrent(); };
-    FileIOManager.Init(nullptr, nullptr, [this] { return GL.get(); }, std::move(progressDialog));
+    FileIOManager.Init(
+        nullptr, nullptr, [this] { return GL.get(); }, std::move(progressDialog));
     struct TDone {
         ~TDone() { FileIOManager.Done(); }
     } done;

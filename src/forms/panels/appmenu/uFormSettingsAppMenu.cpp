@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QToolButton>
@@ -24,6 +25,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "MRUfiles.h"
 #include "uBrushUILevel.h"
 #include "uExPanel.h"
 #include "uFlowGridLayout.h"
@@ -79,19 +81,33 @@ constexpr int MaxPreviewSide = 16384;
 
 // A recent artwork's preview as a small picture: the artwork's name + ".jpg", else + ".png"; a
 // missing, damaged, huge or non-picture file gives none.
-QIcon RecentPreview(const QString& Artwork, int Side) {
-    for (const char* ext : {".jpg", ".png"}) {
-        const QString file = Artwork + ext;
-        if (!QFileInfo::exists(file)) continue;
-        QImageReader r(file);
-        r.setDecideFormatFromContent(true);
-        const QSize size = r.size();
-        if (!size.isValid() || size.width() > MaxPreviewSide || size.height() > MaxPreviewSide) return {};
-        r.setScaledSize(size.scaled(Side, Side, Qt::KeepAspectRatio));
-        const QImage image = r.read();
-        return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
+constexpr int kRecentPreviewSide = 48;
+
+// A menu whose icons are the recent artworks' previews, at their own size.
+class TRecentMenuStyle : public QProxyStyle {
+public:
+    explicit TRecentMenuStyle(int side) : FSide(side) {}
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        if (metric == PM_SmallIconSize) return FSide;
+        return QProxyStyle::pixelMetric(metric, option, widget);
     }
-    return {};
+
+private:
+    int FSide;
+};
+
+// The preview picture saves write beside an artwork, as a small icon; none when it is missing,
+// unreadable or claims a size no preview has.
+QIcon RecentPreview(const QString& Entry, int Side) {
+    const QString file = GetArtworkPreviewFilename(Entry);
+    if (!QFileInfo::exists(file)) return {};
+    QImageReader r(file);
+    r.setDecideFormatFromContent(true);
+    const QSize size = r.size();
+    if (!size.isValid() || size.width() > MaxPreviewSide || size.height() > MaxPreviewSide) return {};
+    r.setScaledSize(size.scaled(Side, Side, Qt::KeepAspectRatio));
+    const QImage image = r.read();
+    return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
 }
 
 } // namespace
@@ -268,6 +284,10 @@ void TAppMenuPage::BuildActions() {
     QMenu* load = FMenus["PM_LoadArtwork"];
     FRecentMenu = load->addMenu(Tr("Recent Artwork"));
     FRecentMenu->setObjectName("MIRecentArtwork");
+    // The previews show at their 48 pixels, not at a menu's small icon size.
+    auto* previewSize = new TRecentMenuStyle(kRecentPreviewSide);
+    previewSize->setParent(FRecentMenu);
+    FRecentMenu->setStyle(previewSize);
     item(load, "LoadActiveLayer1", N_("Load Active Layer..."), "Action_Load_Artwork_ActiveLayer");
     item(load, "LoadfromAutoSave1", N_("Load from Auto-Save folder..."), "Action_LoadFromAutoSaveFolder");
     item(load, "LoadasFolder1", N_("Load as Folder..."), "Action_LoadAsFolder");
@@ -750,15 +770,15 @@ void TAppMenuPage::UpdateRecentFiles(const QStringList& Files) {
     for (QAction* a : FRecentMenu->actions())
         delete a;
     FRecentMenu->clear();
-    const int side = 48;
+    const int side = kRecentPreviewSide;
     for (int i = 0; i < Files.size(); ++i) {
-        QAction* a = FRecentMenu->addAction(QFileInfo(Files[i]).fileName());
-        a->setObjectName(QString("RecentArtwork%1").arg(i));
-        a->setToolTip(Files[i]);
-        a->setData(i);
+        // An entry is the artwork's path without extension (an older list may still name the file).
         QString base = Files[i];
-        const QString suffix = QFileInfo(base).suffix();
-        if (!suffix.isEmpty()) base.chop(suffix.size() + 1);
+        if (base.endsWith(".qaw", Qt::CaseInsensitive)) base.chop(4);
+        QAction* a = FRecentMenu->addAction(TMRUFiles::EscapeAmpersands(QFileInfo(base).fileName()));
+        a->setObjectName(QString("RecentArtwork%1").arg(i));
+        a->setToolTip(base);
+        a->setData(i);
         const QIcon icon = RecentPreview(base, side);
         if (!icon.isNull()) a->setIcon(icon);
         connect(a, &QAction::triggered, this, [this, i] { OpenRecentArtwork(i); });

@@ -131,33 +131,34 @@ void BindBrushDrawing(TMainWindow& w, TSettingsModel& m, TAppMenuPage& page, std
     }
 }
 
-// The recent artworks: the per-user list, newest first; a load adds to it.
+// The recent artworks: the program's one list, newest first; every open and save adds to it (through
+// the artwork operations), and the menu is rebuilt from it whenever it changes.
 void BindRecentFiles(TAppMenuPage& page, TArtworkOps& ops, TGLContext* gl) {
-    auto* mru = new TMRUFiles(&page);
-    const QString file = QString::fromStdString(GetUserDataFolderPath()) + "/RecentFiles.txt";
-    mru->LoadFromFile(file);
-    page.UpdateRecentFiles(mru->Files());
+    TMRUFiles* mru = MRUList() ? MRUList() : CreateMRUList();
     QPointer<TAppMenuPage> p(&page);
-    page.Host.OpenArtwork = [&ops, mru, file, p, gl](const QString& artwork) {
-        if (!QFileInfo::exists(artwork)) return false;
+    auto refill = [p, mru, busy = std::make_shared<bool>(false)] {
+        if (!p || *busy) return;
+        *busy = true;
+        PruneMRUList();
+        p->UpdateRecentFiles(mru->Files());
+        int previews = 0;
+        for (const QString& entry : mru->Files())
+            previews += QFileInfo::exists(GetArtworkPreviewFilename(entry));
+        if (Console)
+            Console->Display("Recent Artwork: " + std::to_string(mru->Files().size()) + " entries, " +
+                                 std::to_string(previews) + " with preview",
+                             5);
+        *busy = false;
+    };
+    QObject::connect(mru, &TMRUFiles::ListChanged, &page, refill);
+    refill();
+    page.Host.OpenArtwork = [&ops, gl](const QString& artwork) {
+        // The load enters it again at the top of the list.
+        if (!RecentArtworkExists(RecentEntryOf(artwork))) return false;
         if (gl) gl->EnsureCurrent();
-        if (!ops.LoadArtworkWithChecking(artwork.toStdString(), false)) return false;
-        mru->Add(artwork);
-        mru->SaveToFile(file);
-        if (p) p->UpdateRecentFiles(mru->Files());
-        return true;
+        return ops.LoadArtworkWithChecking(artwork.toStdString(), false);
     };
     page.Host.PromptSaveForPaperChange = [&ops] { return ops.PromptSaveArtwork(ptPaperChange); };
-    // The list goes with the page: a load after the page is gone adds nothing.
-    auto loaded = FileIOManager.OnAfterLoadArtwork;
-    FileIOManager.OnAfterLoadArtwork = [loaded, mru = QPointer<TMRUFiles>(mru), file, p] {
-        if (loaded) loaded();
-        const std::string name = CurrentArtworkFile.FFilenameWithFullPath;
-        if (name.empty() || !mru) return;
-        mru->Add(QString::fromStdString(name));
-        mru->SaveToFile(file);
-        if (p) p->UpdateRecentFiles(mru->Files());
-    };
 }
 
 } // namespace

@@ -202,8 +202,8 @@ TEST_F(AppMenuPage, ATypedZoomMustBeANumberAboveZero) {
     const struct {
         const char* Text;
         float Zoom; // 0: refused
-    } cases[] = {{"2", 2}, {" 0.5 ", 0.5f}, {"1,25", 1.25f}, {"abc", 0}, {"0", 0},     {"-2", 0},
-                 {"", 0},  {"inf", 0},      {"nan", 0},     {"3x", 0},  {"1e-3", 0.001f}};
+    } cases[] = {{"2", 2}, {" 0.5 ", 0.5f}, {"1,25", 1.25f}, {"abc", 0}, {"0", 0},        {"-2", 0},
+                 {"", 0},  {"inf", 0},      {"nan", 0},      {"3x", 0},  {"1e-3", 0.001f}};
     for (const auto& c : cases) {
         const std::optional<float> v = ParseZoomEntry(c.Text);
         EXPECT_EQ(v.has_value(), c.Zoom > 0) << c.Text;
@@ -244,24 +244,26 @@ TEST_F(AppMenuPage, RecentArtworksWithPreviewsAndAMissingOneStaysListed) {
     EXPECT_TRUE(recent->actions().isEmpty());
 
     QTemporaryDir dir;
-    const QString good = dir.filePath("good.qaw"), damaged = dir.filePath("damaged.qaw"),
-                  huge = dir.filePath("huge.qaw"), none = dir.filePath("gone.qaw");
+    // Entries name artworks without extension; their previews are what saves write beside them.
+    const QString good = dir.filePath("good"), damaged = dir.filePath("damaged"), huge = dir.filePath("huge"),
+                  none = dir.filePath("gone");
     QImage preview(64, 32, QImage::Format_RGB32);
     preview.fill(Qt::red);
-    ASSERT_TRUE(preview.save(dir.filePath("good.jpg")));
-    QFile d(dir.filePath("damaged.png"));
+    ASSERT_TRUE(preview.save(dir.filePath("good_preview.jpg")));
+    ASSERT_TRUE(preview.save(dir.filePath("gone.jpg"))); // not a preview name saves write
+    QFile d(dir.filePath("damaged_preview.png"));
     ASSERT_TRUE(d.open(QIODevice::WriteOnly));
     d.write("\x89PNG\r\n\x1a\nnot a picture");
     d.close();
     // A PNG header that claims 100000 x 100000 pixels.
-    QFile h(dir.filePath("huge.png"));
+    QFile h(dir.filePath("huge_preview.png"));
     ASSERT_TRUE(h.open(QIODevice::WriteOnly));
     h.write(QByteArray::fromHex("89504e470d0a1a0a0000000d49484452000186a0000186a00806000000"));
     h.close();
     Page->UpdateRecentFiles({good, damaged, huge, none});
     const QList<QAction*> items = recent->actions();
     ASSERT_EQ(items.size(), 4);
-    EXPECT_EQ(items[0]->text(), "good.qaw");
+    EXPECT_EQ(items[0]->text(), "good");
     EXPECT_FALSE(items[0]->icon().isNull());
     EXPECT_TRUE(items[1]->icon().isNull());
     EXPECT_TRUE(items[2]->icon().isNull());
