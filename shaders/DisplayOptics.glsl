@@ -23,13 +23,26 @@ vec4 FilmCompose(vec4 top, vec4 bottom) {
 vec4 FilmWithAlpha(vec4 film, float alpha) { return vec4(mix(vec3(1.0), film.rgb, alpha), film.a * alpha); }
 
 // A paint map as the display shows it at tc. Seen at one screen pixel per texel or less it is the
-// filtered texel; magnified, a cubic B-spline through the texels (four bilinear reads), so that an
-// edge where the paint ends within one texel shows as a smooth curve rather than a staircase of
-// texel steps.
+// mean over the pixel's footprint (n x n bilinear reads spread across it, n = the texels per pixel
+// rounded up, 2 to 4), so that an edge shows the share of the pixel it covers rather than the texel
+// nearest the pixel's centre; magnified, a cubic B-spline through the texels (four bilinear reads),
+// so that an edge where the paint ends within one texel shows as a smooth curve rather than a
+// staircase of texel steps.
 vec4 DisplaySample(sampler2D s, vec2 tc) {
     vec2 size = vec2(textureSize(s, 0));
     vec2 texelsPerPixel = fwidth(tc * size);
-    if (max(texelsPerPixel.x, texelsPerPixel.y) >= 0.999) return texture(s, tc);
+    float minified = max(texelsPerPixel.x, texelsPerPixel.y);
+    if (minified >= 0.999) {
+        vec2 dx = dFdx(tc), dy = dFdy(tc);
+        int n = int(clamp(ceil(minified), 2.0, 4.0));
+        vec4 sum = vec4(0.0);
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                vec2 o = (vec2(i, j) + 0.5) / float(n) - 0.5;
+                sum += textureLod(s, tc + o.x * dx + o.y * dy, 0.0);
+            }
+        return sum / float(n * n);
+    }
     vec2 t = tc * size - 0.5;
     vec2 i = floor(t);
     vec2 f = t - i;
