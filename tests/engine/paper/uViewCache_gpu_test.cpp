@@ -271,8 +271,9 @@ TEST_F(ViewCacheTest, ASlantedEdgeShowsPartialCoverAtEveryScale) {
     const int W = dry.Width(), H = dry.Height();
     const double slope = 0.37; // the edge rises 0.37 texel a texel
     test::FillTexture(dry, W, H, dry.Format(), [&](int x, int y) {
-        return double(y) + 0.5 > double(H) * 0.3 + slope * (double(x) + 0.5) ? glm::vec4(0.1f, 0.2f, 0.6f, 1.0f)
-                                                                             : glm::vec4(0.0f);
+        return double(y) + 0.5 > double(H) * 0.3 + slope * (double(x) + 0.5)
+                   ? glm::vec4(0.1f, 0.2f, 0.6f, 1.0f)
+                   : glm::vec4(0.0f);
     });
     struct TCase {
         double Scale, MinShare;
