@@ -55,9 +55,9 @@ vec4 PictureTexel(sampler2D s, vec2 tc) {
 
 void main() {
     vec2 st = StackUV(vTexCoord);
-    vec4 film = FilmWithAlpha(texture(uActive, st), uLayerBlend.w);
-    if (uStackFlags.y > 0.5) film = FilmCompose(film, texture(uBotStack, st));
-    if (uStackFlags.x > 0.5) film = FilmCompose(texture(uTopStack, st), film);
+    vec4 film = FilmWithAlpha(PictureSample(uActive, st), uLayerBlend.w);
+    if (uStackFlags.y > 0.5) film = FilmCompose(film, PictureSample(uBotStack, st));
+    if (uStackFlags.x > 0.5) film = FilmCompose(PictureSample(uTopStack, st), film);
     vec2 tc;
     if (uUnderlayMode.x > 0.0 && uUnderlayMode.x < 1.5 && PictureCoord(uUnderlayScale, uUnderlayFlips, tc)) {
         vec4 u = PictureTexel(uUnderlay, tc);

@@ -16,10 +16,10 @@ vec2 StackUV(vec2 uv) { return uStackWindow.z > 0.0 ? (uv - uStackWindow.xy) * u
 out vec4 fragColor;
 
 void main() {
-    vec4 film = texture(uCache0, StackUV(vTexCoord));
+    vec4 film = PictureSample(uCache0, StackUV(vTexCoord));
 #ifdef COMPOSITE_S2
     if (uTwoLayers == 1)
-        film = FilmCompose(FilmWithAlpha(film, uLayerBlend.w), texture(uCache1, StackUV(vTexCoord)));
+        film = FilmCompose(FilmWithAlpha(film, uLayerBlend.w), PictureSample(uCache1, StackUV(vTexCoord)));
 #endif
     TPaperSample p = SamplePaper(uPaperHeight, vTexCoord, uPaperTexScale);
     float painted = clamp(1.0 - dot(film.rgb, kLuma) + film.a, 0.0, 1.0);

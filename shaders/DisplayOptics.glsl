@@ -22,14 +22,43 @@ vec4 FilmCompose(vec4 top, vec4 bottom) {
 // A film seen with opacity alpha (layer opacity): alpha 0 is the clear film.
 vec4 FilmWithAlpha(vec4 film, float alpha) { return vec4(mix(vec3(1.0), film.rgb, alpha), film.a * alpha); }
 
+// The mean of a map over a screen pixel's footprint: n x n bilinear reads spread across it (n the
+// texels per pixel rounded up, 2 to 4; read at level 0 through the magnification filter, whatever
+// the map's minification filter), so that an edge seen at more than one texel per pixel shows the
+// share of the pixel it covers rather than the texel nearest the pixel's centre. A bilinear read
+// already spans a texel each way, so the reads spread over the footprint less that texel: at one
+// texel per pixel they meet in one read at tc, and the picture does not jump as the zoom crosses
+// it. It reaches at most 2.5 texels around tc.
+vec4 FootprintSample(sampler2D s, vec2 tc, float texelsPerPixel) {
+    float spread = max(0.0, 1.0 - 1.0 / max(texelsPerPixel, 1.0));
+    vec2 dx = dFdx(tc) * spread, dy = dFdy(tc) * spread;
+    int n = int(clamp(ceil(texelsPerPixel), 2.0, 4.0));
+    vec4 sum = vec4(0.0);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            vec2 o = (vec2(i, j) + 0.5) / float(n) - 0.5;
+            sum += textureLod(s, tc + o.x * dx + o.y * dy, 0.0);
+        }
+    return sum / float(n * n);
+}
+
+// A cached picture as the screen shows it: the filtered texel when magnified, the footprint's mean
+// when minified.
+vec4 PictureSample(sampler2D s, vec2 tc) {
+    vec2 perPixel = fwidth(tc * vec2(textureSize(s, 0)));
+    float m = max(perPixel.x, perPixel.y);
+    return m >= 0.999 ? FootprintSample(s, tc, m) : texture(s, tc);
+}
+
 // A paint map as the display shows it at tc. Seen at one screen pixel per texel or less it is the
-// filtered texel; magnified, a cubic B-spline through the texels (four bilinear reads), so that an
-// edge where the paint ends within one texel shows as a smooth curve rather than a staircase of
-// texel steps.
+// mean over the pixel's footprint; magnified, a cubic B-spline through the texels (four bilinear
+// reads), so that an edge where the paint ends within one texel shows as a smooth curve rather than
+// a staircase of texel steps.
 vec4 DisplaySample(sampler2D s, vec2 tc) {
     vec2 size = vec2(textureSize(s, 0));
     vec2 texelsPerPixel = fwidth(tc * size);
-    if (max(texelsPerPixel.x, texelsPerPixel.y) >= 0.999) return texture(s, tc);
+    float minified = max(texelsPerPixel.x, texelsPerPixel.y);
+    if (minified >= 0.999) return FootprintSample(s, tc, minified);
     vec2 t = tc * size - 0.5;
     vec2 i = floor(t);
     vec2 f = t - i;

@@ -2,9 +2,13 @@
 // Lite wet mask (docs/simulation.md, "Lite mode"): no lattice-Boltzmann flow; the wet mask itself
 // carries the water. MaskMap r = water, spread by diffusion between texels whose shared edge is
 // open (the front is pinned by the paper's fibres as in the full model) and lost by evaporation;
-// g = highest water seen, b 0, a = pinning threshold.
+// g = highest water seen, b 0, a = pinning threshold. The ink (PaintMap: CMY density in rgb, a its
+// strongest channel) rides on the water that crosses each edge, at the giving texel's concentration
+// and kInkMobility of the water's pace: where the rim dries first, water runs out to it and leaves
+// part of its ink there (the darker edge of a dried stroke); once dry, the ink stays.
 in vec2 vTexCoord;
 uniform sampler2D uMaskMap;
+uniform sampler2D uPaintMap;
 uniform sampler2D uDisorderMap;
 uniform vec2 uPixelPitch;
 uniform vec2 uDisorderTexel;
@@ -13,8 +17,12 @@ uniform vec2 uPinning;     // (base, disorder)
 uniform vec2 uEvaporation; // (surface, boundary)
 uniform float uBlock;      // the paper's outer ring is unwettable (1); 0 on a paper without edges
 layout(location = 0) out vec4 outMask;
+layout(location = 1) out vec4 outPaint;
 
 const float kDiffusion = 0.2;
+// Most of the ink is held by the fibres where it was laid; the rest moves with the water.
+const float kInkMobility = 0.05;
+const float kInked = 1e-3;
 const float kPinScale = 0.1;
 
 // Rounds to the nearest 16-bit float: some drivers truncate when they store half floats, which
@@ -53,6 +61,8 @@ void main() {
     bool ringP = Ring(p, size);
     float flux = 0.0;
     float dryN = 0.0;
+    vec3 ink = texelFetch(uPaintMap, p, 0).rgb;
+    vec3 inkFlux = vec3(0.0);
     for (int k = 0; k < 4; ++k) {
         ivec2 o = k == 0 ? ivec2(1, 0) : k == 1 ? ivec2(0, 1) : k == 2 ? ivec2(-1, 0) : ivec2(0, -1);
         ivec2 q = p + o;
@@ -71,8 +81,19 @@ void main() {
         // into it or along it.
         bool ringQ = Ring(q, size);
         if ((ringP || ringQ) && !(ringP != ringQ && (ringP ? w > wq : wq > w))) open = 0.0;
-        flux += open * kDiffusion * (wq - w);
+        float f = open * kDiffusion * (wq - w);
+        flux += f;
+        // Upwind: the ink leaves the texel the water leaves, at that texel's concentration. It stays
+        // among the inked texels (the fibres hold it back from clean paper), so the water that runs
+        // on to the drying edge leaves its ink at the stroke's edge.
+        vec3 inkQ = texelFetch(uPaintMap, q, 0).rgb;
+        bool inked = max(ink.r, max(ink.g, ink.b)) > kInked && max(inkQ.r, max(inkQ.g, inkQ.b)) > kInked;
+        if (!inked) continue;
+        if (f > 0.0) inkFlux += f / wq * inkQ;
+        else if (f < 0.0) inkFlux += f / w * ink;
     }
+    ink = max(ink + kInkMobility * inkFlux, vec3(0.0));
+    outPaint = vec4(ink, max(ink.r, max(ink.g, ink.b)));
     float wNew = w + flux;
     float evap = uEvaporation.x + uEvaporation.y * (w > 0.0 ? dryN : 0.0);
     // Wetting the whole paper leaves the ring dry.

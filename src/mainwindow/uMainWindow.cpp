@@ -75,7 +75,8 @@ TMainWindow::TMainWindow(TModPaintSim& sim) : FSim(sim), FSettings(&sim.Settings
     };
     Viewer.PaperSource.Reach = [this](TGLSLShader& s) {
         const bool composite = &s == &FSim.Sh("ShCacheComposite") || &s == &FSim.Sh("ShCacheCompositeEx");
-        return composite && CacheStackWindow == glm::vec4(0.0f) ? 1 : -1;
+        // Minified, the composite reads a footprint of up to 2.5 texels around the pixel.
+        return composite && CacheStackWindow == glm::vec4(0.0f) ? 3 : -1;
     };
 }
 

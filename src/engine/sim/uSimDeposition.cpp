@@ -388,6 +388,9 @@ void TSimDeposition::FootprintBeforeRender(TGLFBORenderer& fbo) {
     TGLTexture* sup = Paper->SupPaintMap();
     switch (FProgram) {
     case fpFootprintS:
+        // The lite brush lays its ink with its water.
+        FTargets = {pp(set.WetMask, "MaskMap"), pp(set.PaintMap, "PaintMap")};
+        break;
     case fpFootprintExS:
         FTargets = {pp(set.WetMask, "MaskMap")};
         break;
@@ -518,6 +521,8 @@ void TSimDeposition::ShFootprintSApply(TGLSLShader& s) {
         s.SetUniform("uEraserStrength", Val(Host.EraserStrength, 1.0f));
         return;
     }
+    s.SetTexture("uPaintMap", *set.PaintMap->PingTex(set.PaintMap->IndexOf("PaintMap")));
+    s.SetUniform("uCalliColorCMY", FSim.FCalliColorCMY);
     s.SetUniform("uFootprintWater", CurrentFootprintWater());
 }
 

@@ -246,18 +246,21 @@ void TSimFlowPasses::BindRenderers() {
         // FlowGrain drew through its own frame buffer: set the pass's scissor again.
         if (!s.LiteMode() && RefreshFlowGrain() && FScissored) r.ReapplyScissor();
         PreparePong(r, *Set().WetMask, s.LiteMode() ? "MaskMap" : nullptr);
+        // The lite water carries the ink along.
+        if (s.LiteMode()) PreparePong(r, *Set().PaintMap, "PaintMap");
         FFlowNbrFrom = {};
         FFlowNbrWrite = !s.LiteMode() && PrepareFlowNbr() != nullptr;
     };
     m.FBOWetMaskUpdate.OnSetTextureTargets = [this](TGLFBORenderer&, TGLTextureArray& t) {
         const TActiveLayerMLPPSet set = Set();
         t.push_back(&Pong(*set.WetMask, "MaskMap"));
-        if (!FSim.LiteMode()) t.push_back(&FSim.Tex("MLWetMask2", "SeepMap"));
+        t.push_back(FSim.LiteMode() ? &Pong(*set.PaintMap, "PaintMap") : &FSim.Tex("MLWetMask2", "SeepMap"));
         if (FFlowNbrWrite) t.push_back(FFlowNbr.get());
     };
     m.FBOWetMaskUpdate.OnAfterRender = [this](TGLFBORenderer& r) {
         const TActiveLayerMLPPSet set = Set();
         Commit(*set.WetMask, FSim.LiteMode() ? "MaskMap" : nullptr);
+        if (FSim.LiteMode()) Commit(*set.PaintMap, "PaintMap");
         if (FFlowNbrWrite) {
             const TGLTexture& mask = Ping(*set.WetMask, "MaskMap");
             const TGLTexture& depth = Ping(*set.LBM, "Dist0Map");
@@ -711,6 +714,7 @@ void TSimFlowPasses::ShMaskEvolveApply(TGLSLShader& s) {
 void TSimFlowPasses::ShMaskEvolveSApply(TGLSLShader& s) {
     const TActiveLayerMLPPSet set = Set();
     s.SetTexture("uMaskMap", Ping(*set.WetMask, "MaskMap"));
+    s.SetTexture("uPaintMap", Ping(*set.PaintMap, "PaintMap"));
     s.SetTexture("uDisorderMap", FSim.Tex("MLInput", "DisorderMap"));
     ShMaskPinningApply(s);
     s.SetUniform("uEvaporation", Evaporation(Host.SFXChannel1Multiplier ? Host.SFXChannel1Multiplier() : 0.0f));

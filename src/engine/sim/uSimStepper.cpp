@@ -578,7 +578,9 @@ void TSimStepper::FluidPasses(bool SkipFluid, TDepositionState State) {
     }
     const float wetness = Host.BrushSimWetness ? Host.BrushSimWetness() : 0.0f;
     if (!SkipFluid && State != dsDryOnDry && (!LiteMode() || wetness > 0.0f)) RenderWetMaskUpdate();
-    RenderColorAndLBM(ColorPassEnabled, LBMPassEnabled && State != dsDryOnDry, SkipFluid);
+    // Lite ink is CMY density, which the colour transport does not read: it moves with the lite
+    // water in the wet-mask pass.
+    RenderColorAndLBM(ColorPassEnabled && !LiteMode(), LBMPassEnabled && State != dsDryOnDry, SkipFluid);
     if (!SkipFluid) {
         KeepWetMapsStamp();
         LookForStillness();

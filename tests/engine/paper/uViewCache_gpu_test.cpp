@@ -3,6 +3,7 @@
 // model of docs/optics.md): glazes multiply, wet paint is darker, both stack modes agree.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -257,6 +258,49 @@ TEST_F(ViewCacheTest, GlazesMultiplyAndWetPaintIsDarker) {
     FillConst(ActivePing(set.PaintMap, "PaintMap"), glm::vec4(0.0f));
     FillConst(ActivePing(set.WetMask, "MaskMap"), glm::vec4(0.0f));
     EXPECT_NEAR(ExportCentre(true).a, 0.0f, 1.0f / 255.0f);
+}
+
+// A settled edge that crosses the dry-mask texels on a slant, rendered smaller than the map (2.56 and
+// 1.28 texels per pixel) and larger (0.64): along the edge, columns have a pixel of partial cover,
+// the edge's share of that pixel (the footprint of a pixel at 2.56 texels makes two in five of them
+// so, the B-spline of the magnified view nearly all). Read at one point per pixel, the edge at 2.56
+// texels per pixel showed partial cover in fewer than a quarter of the columns: a staircase of whole
+// pixels.
+TEST_F(ViewCacheTest, ASlantedEdgeShowsPartialCoverAtEveryScale) {
+    TGLTexture& dry = ActivePing(lm().ActiveMLPPSet().DryPaint, "DryPaintMap");
+    const int W = dry.Width(), H = dry.Height();
+    const double slope = 0.37; // the edge rises 0.37 texel a texel
+    test::FillTexture(dry, W, H, dry.Format(), [&](int x, int y) {
+        return double(y) + 0.5 > double(H) * 0.3 + slope * (double(x) + 0.5)
+                   ? glm::vec4(0.1f, 0.2f, 0.6f, 1.0f)
+                   : glm::vec4(0.0f);
+    });
+    struct TCase {
+        double Scale, MinShare;
+    };
+    for (const TCase c : {TCase{1.0 / 2.56, 0.33}, TCase{1.0 / 1.28, 0.4}, TCase{1.0 / 0.64, 0.9}}) {
+        const double scale = c.Scale;
+        SCOPED_TRACE(scale);
+        const int w = int(std::lround(W * scale)), h = int(std::lround(H * scale));
+        ScreenCaching->SetDirty(true);
+        TPixels32 p;
+        ASSERT_TRUE(ScreenCaching->RenderToBitmap(w, h, p, false, false, false));
+        // The paper is flat and white and the paint one colour: a pixel between the two is on the edge.
+        int columns = 0, partial = 0;
+        for (int x = w / 10; x < w * 9 / 10; ++x) {
+            const double edge = (double(H) * 0.3 + slope * (double(x) + 0.5) / scale) * scale;
+            if (edge < 3 || edge > h - 4) continue;
+            ++columns;
+            bool found = false;
+            for (int y = 2; y < h - 2 && !found; ++y) {
+                const int r = int((p.At(x, y) >> 16) & 0xFF);
+                found = r > 60 && r < 200;
+            }
+            partial += found;
+        }
+        ASSERT_GT(columns, 20);
+        EXPECT_GE(partial, c.MinShare * columns) << partial << " of " << columns << " columns";
+    }
 }
 
 TEST_F(ViewCacheTest, BothStackModesShowTheSamePicture) {

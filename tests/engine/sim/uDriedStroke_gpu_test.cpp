@@ -142,9 +142,16 @@ protected:
             player->Play(p);
         }
     }
-    // The water left on the paper: the flow's depth and the brush's surface water.
+    bool Lite() { return player->Sim().LiteMode(); }
+    // The water left on the paper: the flow's depth and the brush's surface water (in lite mode the
+    // wet mask's own water).
     double Water() {
         double s = 0;
+        if (Lite()) {
+            for (const glm::vec4& m : Read(Set().WetMask, "MaskMap"))
+                s += double(std::max(0.0f, m.r));
+            return s;
+        }
         for (const glm::vec4& d : Read(Set().LBM, "Dist0Map"))
             s += double(std::max(0.0f, d.r)) + double(std::max(0.0f, d.b));
         return s;
@@ -162,6 +169,13 @@ protected:
     // Density of every paint texel: the wet paint and the settled paint under it.
     std::vector<double> Densities() {
         const std::vector<glm::vec4> wet = Read(Set().PaintMap, "PaintMap");
+        if (Lite()) {
+            // Lite ink: CMY density, the mean of its channels.
+            std::vector<double> d(wet.size());
+            for (size_t i = 0; i < wet.size(); ++i)
+                d[i] = (double(wet[i].r) + double(wet[i].g) + double(wet[i].b)) / 3.0;
+            return d;
+        }
         const std::vector<glm::vec4> dry = Read(Set().DryPaint, "DryPaintMap");
         const TDim2D dm = Paper->PaintSimDimensons.GetDryMaskDim();
         const int r = dm.Width / kW;
@@ -238,11 +252,15 @@ TEST_F(DriedStrokeTest, ADriedStrokeKeepsItsColourAcrossItsWidthWithADarkerEdge)
     struct TCase {
         const char* Paper;
         float Pressure;
+        bool Lite;
     };
-    for (const TCase c : {TCase{"Xuan", 1.0f}, TCase{"Xuan", 1.5f}, TCase{"Rough", 1.0f}}) {
-        const std::string what = std::string(c.Paper) + (c.Pressure > 1.0f ? ", pressed" : "");
+    for (const TCase c : {TCase{"Xuan", 1.0f, false}, TCase{"Xuan", 1.5f, false}, TCase{"Rough", 1.0f, false},
+                          TCase{"Xuan", 1.0f, true}}) {
+        const std::string what =
+            std::string(c.Paper) + (c.Pressure > 1.0f ? ", pressed" : "") + (c.Lite ? ", lite mode" : "");
         SCOPED_TRACE(what);
         Start(FactoryPaperFolder(c.Paper));
+        if (c.Lite) player->Sim().SetSystemMode(smLite);
         const TDried r = PaintAndDry(what, c.Pressure);
         ExpectPaintedLook(r.Dried);
         if (std::string(c.Paper) != "Rough") continue;

@@ -110,15 +110,15 @@ TEST_F(StepperTest, PassOrderPerModeAndState) {
          0.3f,
          0.5f,
          {"FBOAdvectPass1", "FBOAdvectPass2"}},
-        {"lite stroke", smLite, false, true, 0.3f, 0.5f,
-         cat({"FBODryMaskUpdate", "FBODryMaskUpdate", "FBOFootprintUpdate"}, fluid)},
-        {"lite, brush wetness 0: no wet mask",
+        // Lite ink moves with the lite water in the wet-mask pass: no colour transport.
+        {"lite stroke",
          smLite,
          false,
-         false,
+         true,
          0.3f,
-         0.0f,
-         {"FBOAdvectPass1", "FBOAdvectPass2", "FBOLBMUpdate"}},
+         0.5f,
+         {"FBODryMaskUpdate", "FBODryMaskUpdate", "FBOFootprintUpdate", "FBOWetMaskUpdate", "FBOLBMUpdate"}},
+        {"lite, brush wetness 0: no wet mask", smLite, false, false, 0.3f, 0.0f, {"FBOLBMUpdate"}},
         {"full extra: not lite, no full-mode extras", smFullExtra, false, false, 0.3f, 0.0f, fluid},
     };
     for (const Case& c : cases) {
