@@ -1,6 +1,6 @@
 // The main window's side of the eyedropper.
 #include "uEyeDropperControl.h"
-#include "uMainWindowHookTables.h"
+#include "uMainWindowHookQuery.h"
 
 #include <cmath>
 

@@ -43,7 +43,8 @@ void DescribeMainWindowHooks(THookRegistry& r) {
             .Entry(&H::OnColorCapture, "OnColorCapture")
             .Entry(&H::LoadStrokeFile, "LoadStrokeFile")
             .Entry(&H::ShowSnapshotReady, "ShowSnapshotReady")
-            .Entry(&H::SetProgressCaption, "SetProgressCaption");
+            .Entry(&H::SetProgressCaption, "SetProgressCaption")
+            .Entry(&H::AddRecentArtwork, "AddRecentArtwork");
     }
     {
         using H = TAutoSaverHost;

@@ -1,4 +1,4 @@
-#include "uMainWindowHookTables.h"
+#include "uMainWindowHookQuery.h"
 #include "uMainWindowKeys.h"
 
 #include <cctype>

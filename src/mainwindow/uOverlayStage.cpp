@@ -1,5 +1,5 @@
 #include "uOverlayStage.h"
-#include "uMainWindowHookTables.h"
+#include "uMainWindowHookQuery.h"
 
 #include <map>
 

@@ -549,6 +549,12 @@ const TRow Rows[] = {
         {L, "FrameImageSlider_Stain_fr_Bottom", skFloat, 0, 0, 1, stMain},
         {L, "FrameImageSlider_Layer_Overall_Blend", skFloat, 0, 0.5, 1, stMain},
         {L, "FrameImageSlider_Layer_Pale_Transparency", skFloat, 0, 0.5, 1, stMain},
+        // The page's layout: its snap-down mode, its sections rolled up or not, the list's scroll.
+        {L, "SnapDownMode", skChoice, -1, 0, 2, stMain},
+        {L, "scExPanel_Layers", skBool, 0, 0, 1, stMain},
+        {L, "scExPanel_Layers_Controls", skBool, 0, 1, 1, stMain},
+        {L, "scExPanel_Underlay", skBool, 0, 1, 1, stMain},
+        {L, "ScrollPos", skInt, 0, 0, 1000000, stMain},
         {L, "FrameImageSlider_Pale_Color_Fade_Thres", skFloat, 0, 0.5, 1, stMain},
         {L, "Switch_Layer_VisibleActivePaint", skBool, 0, 1, 1, stNone},
         {L, "Switch_Layer_VisibleSettledPaint", skBool, 0, 1, 1, stNone},

@@ -192,6 +192,8 @@ void DescribeFormsHooks(THookRegistry& r) {
             .Entry(&H::SetSelectActiveLayerMode, "SetSelectActiveLayerMode")
             .Entry(&H::SetActiveLayerIndex, "SetActiveLayerIndex")
             .Entry(&H::Thumbnail, "Thumbnail")
+            .Entry(&H::BringThumbnailsUpToDate, "BringThumbnailsUpToDate")
+            .Entry(&H::BrushDown, "BrushDown")
             .Entry(&H::PaintDim, "PaintDim")
             .Entry(&H::UserSetActiveLayer, "UserSetActiveLayer")
             .Entry(&H::UserLayerSwap, "UserLayerSwap")

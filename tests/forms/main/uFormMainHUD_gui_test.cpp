@@ -216,7 +216,8 @@ TEST_F(FormMainHUD, AnIdleBrushFadesOutAndSpaceCtrlZoomShowsTheReadOutAtTheTop) 
               Qt::ControlModifier);
     QLabel* hint = Form->ScreenHintLabel();
     EXPECT_TRUE(hint->isVisible());
-    EXPECT_TRUE(hint->text().startsWith(QString::fromUtf8("\U0001F50E "))) << hint->text().toStdString();
+    // The magnifier is the program's own picture (no emoji font needed), then the zoom.
+    EXPECT_TRUE(hint->text().startsWith("<img ")) << hint->text().toStdString();
     EXPECT_TRUE(hint->text().endsWith("x"));
     EXPECT_EQ(hint->y(), 0);
     EXPECT_NEAR(hint->x() + hint->width() / 2, Canvas->width() / 2, 2);

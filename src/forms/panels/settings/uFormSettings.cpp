@@ -1,5 +1,5 @@
 #include "uFormSettings.h"
-#include "uFormsHookTables.h"
+#include "uFormsHookQuery.h"
 #include "uFormSettingsAppMenu.h"
 
 #include <QApplication>
