@@ -57,7 +57,6 @@ struct TArtworkOpsHost {
     std::function<bool()> ShowSetPaperSizeDialog; // New's paper size dialog: true (keep the size)
     std::function<void()> CloseStartPage;
     std::function<void()> AfterArtworkChange; // caches, thumbnails, layers panel after a load or New
-    std::function<void(const std::string& caption)> ShowCaptionMessage;
     // The auto-saver's folder: the per-user "AutoSave" folder.
     std::function<std::string()> AutoSaveFolder;
     // The export dialog (empty: there is none yet, and the export entry stays disabled).

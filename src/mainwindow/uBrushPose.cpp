@@ -175,8 +175,7 @@ void TBrushPose::SetBrushTablet6DOF(const TTablet6DOF& t, int Button, bool ignor
                 SetSprayerEmitting(h.Pressure() > 0);
             else
                 SetGLBrushHeight(h.GetHeightFromPressureDelta(pressure, GLBrushHeight()));
-            if (!ignoreOrientation && Ask(Host.MouseDeltaLargeEnough, true))
-                SetBrushOrientation(t.Pitch, t.Roll, 0);
+            if (!ignoreOrientation) SetBrushOrientation(t.Pitch, t.Roll, 0);
             if (UsingWindowsAPI && !LNPCompatible && W.Pointer) {
                 TVector2f p = Ask(Host.CursorClientPos, TVector2f(0.0f));
                 if (Ask(Host.SubPixelAccuracy, false)) {

@@ -21,7 +21,6 @@ struct TBrushPoseHost {
     std::function<bool()> FaderObjectsHidden; // false
     // Mouse mode: the main window has the focus (or compatibility) and the cursor is over the canvas.
     std::function<bool()> CursorOverFocusedCanvas; // true
-    std::function<bool()> MouseDeltaLargeEnough;   // true
     // The system cursor in canvas pixels (mouse mode follows it): the canvas centre.
     std::function<TVector2f()> CursorClientPos;
     std::function<bool()> SubPixelAccuracy; // false

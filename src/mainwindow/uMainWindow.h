@@ -210,6 +210,13 @@ public:
     void UserSetBrushSize(int newSize);
     // The brush head straightens (height adjusted); recorded as "S" while the recorder records.
     void StraightenBrush();
+    // A brush parameter changed (size, width, length, mode, display level): unless the pointer rests
+    // on a HUD icon, the brush moves to the view's centre when asked and shows at once.
+    void OnBrushParamChange(bool MoveBrushScreenCenter);
+    // While the window shows and the pointer does not drive the brush (or is off the canvas), the
+    // brush and the dot cursor go under the canvas centre and show at once; with NeedUpdateTuftPos
+    // the brush's posture follows now.
+    void PositionBrushToScreenCenter(bool NeedUpdateTuftPos);
     // The active layer becomes aToIndex; a hidden active layer gives the no-entry cursor and no strokes.
     void SetActiveLayer(int aToIndex);
     void UpdateCursorIfActiveLayerInvisible();

@@ -37,7 +37,6 @@ void DescribeMainWindowHooks(THookRegistry& r) {
             .Entry(&H::ShowSetPaperSizeDialog, "ShowSetPaperSizeDialog")
             .Entry(&H::CloseStartPage, "CloseStartPage")
             .Entry(&H::AfterArtworkChange, "AfterArtworkChange")
-            .Entry(&H::ShowCaptionMessage, "ShowCaptionMessage")
             .Entry(&H::AutoSaveFolder, "AutoSaveFolder")
             .Entry(&H::ShowSnapshotExportDialog, "ShowSnapshotExportDialog")
             .Entry(&H::OnColorCapture, "OnColorCapture")
@@ -81,7 +80,6 @@ void DescribeMainWindowHooks(THookRegistry& r) {
             .Entry(&H::EyeDropperEnabled, "EyeDropperEnabled")
             .Entry(&H::FaderObjectsHidden, "FaderObjectsHidden")
             .Entry(&H::CursorOverFocusedCanvas, "CursorOverFocusedCanvas")
-            .Entry(&H::MouseDeltaLargeEnough, "MouseDeltaLargeEnough")
             .Entry(&H::CursorClientPos, "CursorClientPos")
             .Entry(&H::SubPixelAccuracy, "SubPixelAccuracy")
             .Entry(&H::RightClickAssignment, "RightClickAssignment")
@@ -411,7 +409,6 @@ void DescribeMainWindowHooks(THookRegistry& r) {
             .Entry(&H::AidAngleKeyHeld, "AidAngleKeyHeld")
             .Entry(&H::RotateAid, "RotateAid")
             .Entry(&H::IsCursorDrivingBrush, "IsCursorDrivingBrush")
-            .Entry(&H::MoveLargeEnough, "MoveLargeEnough")
             .Entry(&H::PenInProximity, "PenInProximity")
             .Entry(&H::StylusShift, "StylusShift")
             .Entry(&H::TuftLength, "TuftLength")
@@ -421,7 +418,6 @@ void DescribeMainWindowHooks(THookRegistry& r) {
             .Entry(&H::BrushPenStroking, "BrushPenStroking")
             .Entry(&H::BrushUILevel, "BrushUILevel")
             .Entry(&H::BrushFadedOut, "BrushFadedOut")
-            .Entry(&H::PanningLayer, "PanningLayer")
             .Entry(&H::TranslateBegin, "TranslateBegin")
             .Entry(&H::TranslateEnd, "TranslateEnd");
     }
@@ -518,7 +514,6 @@ void DescribeMainWindowHooks(THookRegistry& r) {
             .Entry(&H::PaintMapDim, "PaintMapDim")
             .Entry(&H::DryMaskDim, "DryMaskDim")
             .Entry(&H::LBMDim, "LBMDim")
-            .Entry(&H::UserLevelDev, "UserLevelDev")
             .Entry(&H::DebugMode, "DebugMode")
             .Entry(&H::ConsoleLastLine, "ConsoleLastLine")
             .Entry(&H::CachesDirtyByView, "CachesDirtyByView")
@@ -535,7 +530,6 @@ void DescribeMainWindowHooks(THookRegistry& r) {
             .Entry(&H::UpdateBrushPosture, "UpdateBrushPosture")
             .Entry(&H::BrushStroking, "BrushStroking")
             .Entry(&H::ApplyPostChangeAsStroke, "ApplyPostChangeAsStroke")
-            .Entry(&H::RenderNow, "RenderNow")
             .Entry(&H::TranslatePaper, "TranslatePaper")
             .Entry(&H::OnHQChanged, "OnHQChanged");
     }

@@ -5,8 +5,10 @@
 #include "uBrushHead.h"
 #include "uCacheManager.h"
 #include "uConsole.h"
+#include "uEffectorManager.h"
 #include "uInput.h"
 #include "uMainWindow.h"
+#include "uMainWindowHUD.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
 
@@ -36,6 +38,14 @@ void TMainWindow::BindView() {
     v.CachesDirtyByContent = [] {
         if (CacheManager) CacheManager->SetDirtyByContent(true);
     };
+    // Only the caches that render the view itself go stale with a view change.
+    v.CachesDirtyByView = [] {
+        if (CacheManager) CacheManager->SetDirtyByView(true);
+    };
+    // The brush's apparent size (its absolute size at the scene's scale) follows the zoom.
+    v.BrushApparentSize = [this](float sceneScale) {
+        if (BrushPose && BrushHead) BrushPose->UpdateBrushApparentSize(BrushHead->AbsoluteSize(), sceneScale);
+    };
     v.UpdateAllCache = [] {
         if (CacheManager) CacheManager->UpdateAllCache();
     };
@@ -64,6 +74,8 @@ void TMainWindow::BindView() {
         };
 
     CursorManager = std::make_unique<TCursorManager>();
+    // Shift while erasing is no move key.
+    CursorManager->Host.EraserErasing = [] { return BrushHead && BrushHead->Eraser.IsErasing(); };
     Pointer = std::make_unique<TPointerDispatch>(Scene, View, *CursorManager);
     TPointerDispatchHost& p = Pointer->Host;
     p.UserLevelDev = [this] { return Host.UserLevel && Host.UserLevel() >= 3; };
@@ -74,6 +86,22 @@ void TMainWindow::BindView() {
     };
     p.TranslateEnd = [] {
         if (Paper) Paper->TranslateEnd();
+    };
+    // While the user pans, zooms or rotates the brush is hidden for the moment.
+    p.BrushTempHide = [this](bool hide) {
+        if (HUD) HUD->Fader.SetTempHide(hide);
+    };
+    p.BrushFadedOut = [this] { return HUD && HUD->Fader.IsHidden(); };
+    // The pen's shift moves the brush along its base frame's first axis by a share of the tufts'
+    // length; the 2-D stamp follows the pointer's point on the table.
+    p.TuftLength = [] { return BrushHead ? BrushHead->AbsoluteLength() : 0.0f; };
+    p.BrushBaseAxisE1 = [] {
+        return BrushHead && BrushHead->Tufts->Count() > 0 ? BrushHead->BaseFrame().e1
+                                                          : glm::vec3(1.0f, 0.0f, 0.0f);
+    };
+    p.StampEffectorFollow = [](glm::vec2 at) {
+        if (EffectorManager && EffectorManager->Stamp2D)
+            EffectorManager->Stamp2D->UpdatePos({at.x, 0.0f, at.y});
     };
     Pointer->MouseControlSceneSpace = FMouseControlMode == mcSceneSpace;
 

@@ -92,7 +92,7 @@ TPointerMoveResult TPointerDispatch::OnBrushDriverMove(const TPointerShift& shif
     }
     TPointerMoveResult result = pmCursorOnly;
     const bool driving = Ask(Host.IsCursorDrivingBrush, true);
-    if (driving && !BrushHeldAtRelease && Ask(Host.MoveLargeEnough, true)) {
+    if (driving && !BrushHeldAtRelease) {
         if (!MouseControlSceneSpace || Ask(Host.PenInProximity, false)) {
             SetBrushPosFromCursorPos(x, y, Ask(Host.StylusShift, 0.0f), FBrushApparentSize);
             result = pmBrush;

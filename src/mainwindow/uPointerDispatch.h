@@ -51,7 +51,6 @@ struct TPointerDispatchHost {
     std::function<bool()> AidAngleKeyHeld; // false
     std::function<void(float angleDelta)> RotateAid;
     std::function<bool()> IsCursorDrivingBrush; // true
-    std::function<bool()> MoveLargeEnough;      // true
     std::function<bool()> PenInProximity;       // false
     std::function<float()> StylusShift;         // 0
     std::function<float()> TuftLength;          // 0
@@ -61,7 +60,6 @@ struct TPointerDispatchHost {
     std::function<bool()> BrushPenStroking; // false
     std::function<int()> BrushUILevel;      // 2
     std::function<bool()> BrushFadedOut;    // false
-    std::function<bool()> PanningLayer;     // the layer-translate button: false
     std::function<void(bool allLayer)> TranslateBegin;
     std::function<void()> TranslateEnd;
 };

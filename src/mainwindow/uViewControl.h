@@ -47,7 +47,6 @@ struct TViewControlHost {
     std::function<TDim2D()> PaintMapDim;                     // 256 x 256
     std::function<TDim2D()> DryMaskDim;                      // the paint map x 4
     std::function<TDim2D()> LBMDim;                          // the paint map
-    std::function<bool()> UserLevelDev;                      // false
     std::function<bool()> DebugMode;                         // false
     std::function<void(const std::string&)> ConsoleLastLine; // replaces a previous such last line
     std::function<void()> CachesDirtyByView;
@@ -62,7 +61,6 @@ struct TViewControlHost {
     std::function<void(bool onlyIfPosDeltaBigEnough, bool skipDeform)> UpdateBrushPosture;
     std::function<bool()> BrushStroking;           // false
     std::function<void()> ApplyPostChangeAsStroke; // replays the pointer into the brush driver
-    std::function<void()> RenderNow;
     std::function<void(glm::vec2 sceneDelta, float paperW, float paperH)> TranslatePaper;
     std::function<void(int userHQMode)> OnHQChanged;
 };

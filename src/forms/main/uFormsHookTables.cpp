@@ -320,7 +320,6 @@ void DescribeFormsHooks(THookRegistry& r) {
             .Entry(&H::UpdateThumbnailDimensions, "UpdateThumbnailDimensions")
             .Entry(&H::RefreshWholeViewThumbnail, "RefreshWholeViewThumbnail")
             .Entry(&H::CloseWelcome, "CloseWelcome")
-            .Entry(&H::FreeAutoSaver, "FreeAutoSaver")
             .Entry(&H::FreeWebService, "FreeWebService")
             .Entry(&H::DialLibLoaded, "DialLibLoaded")
             .Entry(&H::CachesDirtyByContent, "CachesDirtyByContent")

@@ -114,63 +114,23 @@ void DescribeWaitingHooks(THookRegistry& r) {
              "TDialogSnapshotHost.BeforePreviewRender",
              "TFrColorsHost.ShowInformation",
              "TUndoMainWindowHooks.ProcessMessages",
-             "TMainKeysHost.ConsoleDebug",
          })
         r.Optional(e);
 
     waits(kPanels, {
-                       "TBrushVisualsHost.BrushDetailLevel",
-                       "TBrushVisualsHost.ShowSystemCursor",
-                       "TBrushVisualsHost.SetShadowAlpha",
-                       "TBrushVisualsHost.ViewerVisible",
-                       "TBrushUILevelHost.SetCacheNeedsBrushLayer",
-                       "TPaintSimHost.BrushParamChange",
-                       "TPaintSimHost.BrushActivity",
-                       "TViewControlHost.CachesDirtyByView",
-                       "TViewControlHost.BrushApparentSize",
-                       "TViewControlHost.UserLevelDev",
-                       "TViewControlHost.RenderNow",
                        "TViewControlHost.OnHQChanged",
-                       "TSettingsWindowHost.EnablePaste",
-                       "TSettingsWindowHost.FreeAutoSaver",
-                       "TSettingsWindowHost.CachesDirtyByContent",
-                       "TCursorManagerHost.SetViewButtonsDown",
-                       "TCursorManagerHost.EraserErasing",
-                       "TArtworkOpsHost.ShowCaptionMessage",
-                       "TLayerOpsWindowHost.AfterLayerChange",
-                       "TPaintOpsHost.AfterPaintChange",
                        "TFrPaperOpHost.SetSelectionVisible",
-                       "TThumbMoistureHost.MonitorDPI",
-                       "TWholeViewHost.LayerPanelThumbFrame",
-                       "TWholeViewHost.MainForm",
-                       "TWholeViewHost.Storage",
-                       "TWholeViewHost.Console",
-                       "TPointerDispatchHost.BrushTempHide",
-                       "TPointerDispatchHost.MoveLargeEnough",
-                       "TPointerDispatchHost.TuftLength",
-                       "TPointerDispatchHost.BrushBaseAxisE1",
-                       "TPointerDispatchHost.StampEffectorFollow",
-                       "TPointerDispatchHost.BrushFadedOut",
-                       "TPointerDispatchHost.PanningLayer",
                        "TSimStepperHost.MovingLayer",
                        "TSimParticleHost.ShadowRendering",
-                       "TSimParticleHost.ShadowColor",
-                       "TVisDisplayHost.ShadowPlaneColor",
                        "TVisDisplayHost.BrushColorArray",
-                       "TMainKeysHost.DepositColor",
                        "TUIDraggerColorHooks.LoadingHueAdjust",
                        "TUIDraggerColorHooks.LoadingSaturationAdjust",
                        "TUIDraggerColorHooks.LoadingLightnessAdjust",
                        "TUIDraggerColorHooks.LoadingShiftAdjust",
-                       "TPaperTextureLoader::THooks.MainWindowInitialized",
-                       "TBrushPoseHost.FaderObjectsHidden",
-                       "TBrushPoseHost.MouseDeltaLargeEnough",
                        "TBrushPoseHost.SetSprayerEmitting",
-                       "TBrushPoseHost.SprayerSourceHeight",
                        "TPointerToStrokeHost.SetMouseDragging",
                        "TPointerToStrokeHost.StartHoverTimer",
                        "TPointerToStrokeHost.BrushDriverMove",
-                       "TRecorderPlaybackHost.BrushShown",
                        "TMainWindowStorageHost.InitBrushPosture",
                        "TAppMenuHost.ShowWindow",
                    });
@@ -183,6 +143,7 @@ void DescribeWaitingHooks(THookRegistry& r) {
                        "TLayerOpsHooks.WaitCursor",
                        "TLayerOpsHooks.ScreenHint",
                        "TLayerOpsHooks.ScreenHintDone",
+                       "TWholeViewHost.LayerPanelThumbFrame",
                    });
     waits(kUserLevels, {"TArtworkInfoLinks.DebugMode"});
     waits(kSystemSettings, {
@@ -199,6 +160,7 @@ void DescribeWaitingHooks(THookRegistry& r) {
                                "TBrushPoseHost.SubPixelAccuracy",
                                "TPaintOpsHost.SnapDownConfirm",
                                "TPaintOpsHost.SetSnapDownConfirm",
+                               "TKeyPollHost.ArrowsTiltBrush",
                            });
     waits(kRecorder, {
                          "TStrokeRecorderHost.BrushProfileName",
@@ -257,8 +219,7 @@ void DescribeWaitingHooks(THookRegistry& r) {
                        "TSettingsWindowHost.CloseWelcome", "TArtworkOpsHost.CloseStartPage"});
     waits(kUpdates, {"TAppMenuHost.CheckAndDoUpdate"});
     waits(kSystemInfo, {"TMainWindowHost.ProcessPenInput", "TBrushPoseHost.ShowNormalizedPressure"});
-    waits(kTilt,
-          {"TMainWindowHost.InputFinalize", "TMainWindowHost.PauseSensors", "TKeyPollHost.ArrowsTiltBrush"});
+    waits(kTilt, {"TMainWindowHost.InputFinalize", "TMainWindowHost.PauseSensors"});
     waits(kDial, {"TMainWindowHost.HandTrackingStep", "TMainWindowHost.DialPoll",
                   "TMainWindowHost.ColorCapturePoll", "TSettingsWindowHost.DialLibLoaded"});
     waits(kBrushPen, {"TFrColorsHost.BrushPenTimeRamp", "TSettingsWindowHost.BrushPenJustStopped",

@@ -13,6 +13,7 @@
 
 #include "MRUfiles.h"
 #include "uArtworkOps.h"
+#include "uBrushDisplayBinding.h"
 #include "uBrushHead.h"
 #include "uBrushUILevel.h"
 #include "uCacheManager.h"
@@ -105,7 +106,7 @@ void BindBrushDrawing(TMainWindow& w, TSettingsModel& m, TAppMenuPage& page, std
             v->UpdateUseBrushLayer(transparency, lvl);
             v->SetBrushUITransparency(transparency);
         };
-        h.BrushParamChanged = [&w](int, bool) { w.ResetIdle(); };
+        BindBrushDisplayLevel(level, *v, [&w](bool move) { w.OnBrushParamChange(move); });
         v->Host.BrushUILevel = [shownLevel] { return shownLevel(3); };
     }
     if (hud) {

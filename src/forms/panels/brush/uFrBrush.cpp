@@ -199,16 +199,6 @@ void TFrBrush::Subscribe() {
             w->setToolTip(Tr("Scratchiness") + "\n" + QString::fromUtf8(b));
         }
     });
-    // The tag colour has no widget of the settings panel: the button shows it.
-    FTokens.push_back(m.OnViewChange(B::FrameColorButton_Brush_Tag_Color, [this](TSettingId) {
-        if (FTagColorButton)
-            FTagColorButton->setStyleSheet(
-                QString("QToolButton { background: %1; }")
-                    .arg(TagColor(FModel->Color(B::FrameColorButton_Brush_Tag_Color)).name()));
-    }));
-    if (FTagColorButton)
-        FTagColorButton->setStyleSheet(QString("QToolButton { background: %1; }")
-                                           .arg(TagColor(m.Color(B::FrameColorButton_Brush_Tag_Color)).name()));
     for (TSettingsPanel* p : FPanels)
         if (QWidget* w = p->WidgetOf(B::FrameSlider_Tip_Split_Manual)) w->setVisible(m.Bool(B::CheckBox_Tip_Split_Manual));
 }

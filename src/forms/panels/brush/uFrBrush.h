@@ -40,6 +40,7 @@ class TBrushHead;
 class TEditGraph32;
 class TExPanel;
 class TFrBrush;
+class TFrameColorButton;
 class TIniFile;
 class TSettingsPanel;
 enum TPigmentAdjusterMode : uint8_t;
@@ -272,7 +273,7 @@ private:
     QProgressBar* FAutoSettleBar = nullptr;
     QToolButton* FSettleTimerButton = nullptr;
     QToolButton* FCurveButton = nullptr;
-    QToolButton* FTagColorButton = nullptr;
+    TFrameColorButton* FTagColorButton = nullptr;
     QTabWidget* FAdvancedPages = nullptr;  // PageControl_Brush_Advanced_Params
     QTabWidget* FStructurePages = nullptr; // PageControl_Brush_Structure_Advanced
     std::array<QProgressBar*, 10> FEnergyBars{};

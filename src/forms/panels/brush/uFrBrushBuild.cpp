@@ -3,7 +3,6 @@
 #include "uFrBrush.h"
 
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -27,9 +26,11 @@
 #include "uExPanel.h"
 #include "uFormCurves.h"
 #include "uFrBrushParts.h"
+#include "uFrameColorButton.h"
 #include "uFrameProfileManager.h"
 #include "uInput.h"
 #include "uQtTranslate.h"
+#include "uSettingBinding.h"
 #include "uSettingsPanel.h"
 #include "uTranslate.h"
 
@@ -265,19 +266,15 @@ void TFrBrush::BuildGroups() {
         auto* row = new QWidget(g->Client());
         auto* l = new QVBoxLayout(row);
         l->setContentsMargins(6, 0, 0, 0);
-        FTagColorButton = new QToolButton(row);
+        // The program's colour button: its picker drops down under it, and every colour picked
+        // (OK or on the way) reaches the row, so the brush ring follows the pick live.
+        FTagColorButton = new TFrameColorButton(row);
         FTagColorButton->setObjectName("FrameColorButton_Brush_Tag_Color");
-        FTagColorButton->setToolTip(Tr("Color Tag"));
+        FTagColorButton->SetHint(Tr("Color Tag"));
         FTagColorButton->setAccessibleName(Tr("Color Tag"));
         FTagColorButton->setFixedSize(40, 24);
+        BindSetting(m, B::FrameColorButton_Brush_Tag_Color, FTagColorButton);
         l->addWidget(FTagColorButton, 0, Qt::AlignLeft);
-        connect(FTagColorButton, &QToolButton::clicked, this, [this] {
-            const QColor c = QColorDialog::getColor(TagColor(FModel->Color(B::FrameColorButton_Brush_Tag_Color)),
-                                                    this, Tr("Color Tag"));
-            if (!c.isValid()) return;
-            FModel->SetColor(B::FrameColorButton_Brush_Tag_Color,
-                             uint32_t(c.red()) | (uint32_t(c.green()) << 8) | (uint32_t(c.blue()) << 16));
-        });
         auto* p = MakeRows(m, row, {B::ComboBoxEx_BrushAspect});
         p->layout()->setContentsMargins(0, 0, 6, 0);
         FPanels.push_back(p);

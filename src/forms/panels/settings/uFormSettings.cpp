@@ -131,7 +131,6 @@ TFormSettings::~TFormSettings() {
     LanguageState.SetOnChange(nullptr);
     SetSizeBoxVisible(true);
     Run(Storages.Save);
-    Run(Host.FreeAutoSaver);
     FTimerRecreateThumbnailRelay.reset();
     for (TMainTabs t : {mtSFX, mtOilPaint})
         if (FFrames[t]) {

@@ -84,7 +84,6 @@ struct TSettingsWindowHost {
     // real time).
     std::function<void(bool brushTouchesPaper)> RefreshWholeViewThumbnail;
     std::function<void()> CloseWelcome;
-    std::function<void()> FreeAutoSaver;
     std::function<void()> FreeWebService;
     std::function<bool()> DialLibLoaded; // false
     std::function<void()> CachesDirtyByContent;

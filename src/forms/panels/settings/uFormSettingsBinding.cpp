@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "uBrushColourHooksBinding.h"
+#include "uBrushDisplayBinding.h"
 #include "uColorSpaceBinding.h"
 #include "uBrushHead.h"
 #include "uConsole.h"
@@ -32,6 +33,7 @@
 #include "uSimComposition.h"
 #include "uSimStrokeEvents.h"
 #include "uTranslate.h"
+#include "uWindowHooksBinding.h"
 
 namespace lw {
 
@@ -160,6 +162,8 @@ void BindSettingsWindow(TFormMain& Main, TFormSettings& Settings, TModPaintSim& 
     BindPaperOpPanel(Main, Settings, Sim);
     BindPanelCommands(Main, Settings, Sim);
     BindBrushColourHooks(Main, Settings, Sim);
+    BindBrushDisplay(Main, Settings, Sim);
+    BindWindowHooks(Main, Settings, Sim);
 }
 
 void ShowSettingsBesideMain(TFormMain& Main, TFormSettings& Settings, bool FirstRun) {

@@ -1,11 +1,14 @@
-// The brush display level: the six levels' switches, the forced level while a pointer is down, the
-// same level again, and the limit the system settings put on it.
+// The brush display level: the six levels' switches, the brush-top marker that follows the level at
+// once (bound to real brush visuals as the program binds it), the forced level while a pointer is
+// down, the same level again, and the limit the system settings put on it.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "uBrushDisplayBinding.h"
 #include "uBrushUILevel.h"
+#include "uBrushVisuals.h"
 #include "uSettingsModel.h"
 
 namespace lw {
@@ -19,14 +22,17 @@ struct Fixture : ::testing::Test {
     std::vector<std::string> Log;
     bool Dot = false, Indicative = false, Fader = false, CacheLayer = false;
     TBrushTuftShader Shader = btsOutline;
-    int ParamChanges = 0;
+    TGLDummyCube Root{"Root"};
+    TBrushVisuals V{Root, nullptr, nullptr};
+    // The main window's brush shows: whether it moved to the view's centre, each time.
+    std::vector<bool> Shown;
     void SetUp() override {
         L.Host.SetDotCursorVisible = [this](bool v) { Dot = v; };
         L.Host.SetHandleIndicativeOnly = [this](bool v) { Indicative = v; };
         L.Host.SetTuftShader = [this](TBrushTuftShader s) { Shader = s; };
         L.Host.SetFaderEnabled = [this](bool v) { Fader = v; };
         L.Host.SetCacheNeedsBrushLayer = [this](bool v) { CacheLayer = v; };
-        L.Host.BrushParamChanged = [this](int, bool) { ++ParamChanges; };
+        BindBrushDisplayLevel(L, V, [this](bool move) { Shown.push_back(move); });
         L.Host.Console = [this](const std::string& t, int) { Log.push_back(t); };
         L.Bind();
     }
@@ -62,26 +68,58 @@ TEST_F(Fixture, EachLevelSetsItsRowOfSwitches) {
     }
 }
 
+// Today the marker changed only with the handle model (a size change): a level change left it on the
+// old level's object.
+TEST_F(Fixture, TheBrushTopMarkerFollowsTheLevelAtOnceAndTheBrushShowsInTheCentre) {
+    V.UpdateBrushHandleModel(0.05f, 1.0f); // the small handle, marked for the default level
+    ASSERT_EQ(V.CurrentBrushHandleModel(), V.DCHandleSmall);
+    const struct {
+        int Level;
+        TGLBaseSceneObject* Marker;
+    } cases[] = {{5, V.DCHandleTopSmall}, {4, V.HandleSmallWetnessIndicatorTop},
+                 {3, V.DCBrushRoot},      {5, V.DCHandleTopSmall},
+                 {0, V.DCBrushRoot},      {4, V.HandleSmallWetnessIndicatorTop}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Level);
+        Shown.clear();
+        M.SetIndex(S::ComboBox_BrushDetails, c.Level);
+        EXPECT_EQ(V.BrushTopTokenObject(), c.Marker);
+        EXPECT_EQ(Shown, std::vector<bool>{true}); // shown once, in the view's centre
+    }
+    // The large handle at "Full": its own top.
+    V.UpdateBrushHandleModel(0.3f, 1.0f);
+    M.SetIndex(S::ComboBox_BrushDetails, 5);
+    EXPECT_EQ(V.BrushTopTokenObject(), V.GLSphereLarge);
+}
+
 TEST_F(Fixture, TheSameLevelAgainChangesAndLogsNothingUnlessForced) {
+    V.UpdateBrushHandleModel(0.1f, 1.0f); // the medium handle
     M.SetIndex(S::ComboBox_BrushDetails, 4);
+    ASSERT_EQ(V.BrushTopTokenObject(), V.FerruleTop);
     const size_t lines = Log.size();
-    const int changes = ParamChanges;
+    V.UpdateBrushTopTokenObject(V.DCHandleMedium, 3); // moved away behind the level's back
+    Shown.clear();
     M.SetIndex(S::ComboBox_BrushDetails, 4); // the combo notifies on every write
     EXPECT_EQ(Log.size(), lines);
-    EXPECT_EQ(ParamChanges, changes);
+    EXPECT_EQ(V.BrushTopTokenObject(), V.DCBrushRoot) << "the same level is not applied again";
+    EXPECT_TRUE(Shown.empty());
     L.SetBrushUILevel(4, false, true);
-    EXPECT_EQ(ParamChanges, changes + 1);
+    EXPECT_EQ(V.BrushTopTokenObject(), V.FerruleTop);
+    EXPECT_EQ(Shown, std::vector<bool>{false}); // shown where it is
     EXPECT_EQ(Log.size(), lines); // applied again, but no change to log
 }
 
 TEST_F(Fixture, APointerDownForcesADetailedLevelUntilItIsReleased) {
+    V.UpdateBrushHandleModel(0.1f, 1.0f); // the medium handle
     M.SetIndex(S::ComboBox_BrushDetails, 1);
     L.ForceDisplayBrushUILevel(true);
     EXPECT_EQ(L.Level(), 4);
     EXPECT_TRUE(L.Forced());
     EXPECT_TRUE(M.Bool(S::CheckBox_Display_Handle));
+    EXPECT_EQ(V.BrushTopTokenObject(), V.FerruleTop);
     L.ForceDisplayBrushUILevel(false);
     EXPECT_EQ(L.Level(), 1);
+    EXPECT_EQ(V.BrushTopTokenObject(), V.DCBrushRoot);
     EXPECT_FALSE(L.Forced());
     EXPECT_EQ(M.Index(S::ComboBox_BrushDetails), 1); // the user's choice is kept
 

@@ -1,0 +1,32 @@
+// The main window's answer to a brush parameter change: the brush shows at once, in the view's
+// centre when the pointer is elsewhere (on the control panel's slider that changed it).
+#include "uMainWindow.h"
+#include "uMainWindowHUD.h"
+#include "uSCursor.h"
+
+namespace lw {
+
+void TMainWindow::OnBrushParamChange(bool MoveBrushScreenCenter) {
+    if (HUD && HUD->Icons.IsCursorOnAnyIcon(SceneCursor)) return;
+    if (MoveBrushScreenCenter) PositionBrushToScreenCenter(true);
+    if (HUD) HUD->Fader.ShowImmediately();
+    // A parked loop draws the brush again.
+    ResetIdle();
+}
+
+void TMainWindow::PositionBrushToScreenCenter(bool NeedUpdateTuftPos) {
+    if (!FFormShown) return;
+    const bool driving = Host.IsCursorDrivingBrush ? Host.IsCursorDrivingBrush() : true;
+    if (!driving || FPointerOffCanvas) {
+        const int x = Viewer.Width() / 2, y = Viewer.Height() / 2;
+        if (BrushVisuals) BrushVisuals->PlaceDotCursor(static_cast<float>(x), static_cast<float>(y));
+        if (Pointer) {
+            const float shift = Pointer->Host.StylusShift ? Pointer->Host.StylusShift() : 0.0f;
+            Pointer->SetBrushPosFromCursorPos(x, y, shift, BrushPose ? BrushPose->FBrushApparentSize : 1.0f);
+        }
+        if (HUD) HUD->Fader.ShowImmediately();
+    }
+    if (NeedUpdateTuftPos && BrushPose) BrushPose->UpdateBrushPosture(false, true);
+}
+
+} // namespace lw
