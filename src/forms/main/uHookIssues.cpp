@@ -123,10 +123,6 @@ void DescribeWaitingHooks(THookRegistry& r) {
                        "TSimStepperHost.MovingLayer",
                        "TSimParticleHost.ShadowRendering",
                        "TVisDisplayHost.BrushColorArray",
-                       "TUIDraggerColorHooks.LoadingHueAdjust",
-                       "TUIDraggerColorHooks.LoadingSaturationAdjust",
-                       "TUIDraggerColorHooks.LoadingLightnessAdjust",
-                       "TUIDraggerColorHooks.LoadingShiftAdjust",
                        "TBrushPoseHost.SetSprayerEmitting",
                        "TPointerToStrokeHost.SetMouseDragging",
                        "TPointerToStrokeHost.StartHoverTimer",
@@ -204,6 +200,10 @@ void DescribeWaitingHooks(THookRegistry& r) {
                             "TPanelCommands.HideHUDColorPicker",
                             "TSettingsWindowHost.QuickPickerGradientFrameOff",
                             "TPointerToStrokeHost.QuickColorPickerPointerLeft",
+                            "TUIDraggerColorHooks.LoadingHueAdjust",
+                            "TUIDraggerColorHooks.LoadingSaturationAdjust",
+                            "TUIDraggerColorHooks.LoadingLightnessAdjust",
+                            "TUIDraggerColorHooks.LoadingShiftAdjust",
                         });
     waits(kShortcuts, {
                           "TCursorManagerHost.ShortcutDialogExists",
