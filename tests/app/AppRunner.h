@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,6 +64,19 @@ inline pid_t Spawn(const std::vector<std::string>& args, const std::map<std::str
     if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = 0;
     posix_spawn_file_actions_destroy(&actions);
     return pid;
+}
+
+// The xdotool words of a left-button drag (for "xdotool" + ...): the pointer goes to (X0, Y0), rests
+// there Rest seconds, presses, moves in Steps equal steps to (X1, Y1) with StepPause seconds after
+// each, and releases.
+inline std::string XdoDrag(int X0, int Y0, int X1, int Y1, int Steps, double Rest, double StepPause) {
+    std::ostringstream s;
+    s << " mousemove " << X0 << ' ' << Y0 << " sleep " << Rest << " mousedown 1";
+    for (int i = 1; i <= Steps; ++i)
+        s << " mousemove " << X0 + (X1 - X0) * i / Steps << ' ' << Y0 + (Y1 - Y0) * i / Steps << " sleep "
+          << StepPause;
+    s << " mouseup 1";
+    return s.str();
 }
 
 struct TAppRun {

@@ -91,11 +91,9 @@ TEST(BrushCanvasGui, AMouseDragOnThePaperPaints) {
     // The window sits at the screen's top-left corner; the path crosses the paper left of its middle
     // (the settings window stands at the right).
     const int x0 = 400, y0 = 400, steps = 40, dx = 10, dy = 4;
-    std::string drag = desktop.On("xdotool mousemove ") + std::to_string(x0) + " " + std::to_string(y0) +
-                       " sleep 0.5 mousedown 1";
-    for (int i = 1; i <= steps; ++i)
-        drag += " mousemove " + std::to_string(x0 + i * dx) + " " + std::to_string(y0 + i * dy) + " sleep 0.05";
-    drag += " mouseup 1 sleep 3"; // the frames after the release
+    const std::string drag = desktop.On("xdotool") +
+                             XdoDrag(x0, y0, x0 + steps * dx, y0 + steps * dy, steps, 0.5, 0.05) +
+                             " sleep 3"; // the frames after the release
     ASSERT_EQ(std::system(drag.c_str()), 0);
     run.Quit();
     ASSERT_EQ(run.Wait(), 0);

@@ -75,12 +75,7 @@ TEST(PaintUndoGui, FiveCtrlZAfterFiveAutoSettledStrokesLeaveThePaperBlank) {
     for (int s = 0; s < 5; ++s) {
         const int y = 220 + s * 70, x0 = 200, x1 = 560;
         rows.push_back(y);
-        cmd +=
-            " mousemove " + std::to_string(wx + x0) + " " + std::to_string(wy + y) + " sleep 0.3 mousedown 1";
-        for (int i = 1; i <= 20; ++i)
-            cmd += " mousemove " + std::to_string(wx + x0 + (x1 - x0) * i / 20) + " " +
-                   std::to_string(wy + y) + " sleep 0.04";
-        cmd += " mouseup 1";
+        cmd += XdoDrag(wx + x0, wy + y, wx + x1, wy + y, 20, 0.3, 0.04);
         for (int i = 0; i < 60; ++i)
             cmd += " mousemove " + std::to_string(wx + 700 + (i % 2) * 6) + " " + std::to_string(wy + 700) +
                    " sleep 0.5";

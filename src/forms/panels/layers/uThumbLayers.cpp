@@ -863,7 +863,16 @@ void TThumbLayers::RefreshAll() {
 void TThumbLayers::RefreshFromTimer() {
     if (FHost.ViewInteracting && FHost.ViewInteracting()) return;
     FStrip->update();
-    if (KeepRefreshing1->isChecked()) RefreshVDTThumbnails(false);
+    if (KeepRefreshing1->isChecked()) {
+        RefreshVDTThumbnails(false);
+        return;
+    }
+    // The simulation goes on moving the active layer's paint after the operation that refreshed the
+    // rows (a stroke, an undo, a merge, an open brings wet paint back into play): its row follows at
+    // each tick (the caches were rendered just before). The other layers change only through
+    // operations, which refresh their rows.
+    const int active = FHost.ActiveLayerIndex ? FHost.ActiveLayerIndex() : -1;
+    if (active >= 0 && active < RowCount()) InitRow(active);
 }
 
 // ---- the picture strip

@@ -140,7 +140,8 @@ protected:
             EXPECT_EQ(List->VDT()->topLevelItem(i)->text(2).toStdString(),
                       LM().Layer(i).PaintLayerInfo.LayerName)
                 << "row " << i;
-        // The list takes a second look a moment after an operation: wait for it, with a bound.
+        // The list takes a second look a moment after an operation, and the active layer's row follows
+        // the paint the simulation moves at the control panel's one-second tick: wait, with a bound.
         auto mismatch = [this] {
             for (int i = 0; i < LM().Count(); ++i) {
                 const QImage shown = RowPicture(i), truth = TruePicture(i);
@@ -149,7 +150,7 @@ protected:
             return -1;
         };
         int row = mismatch();
-        for (int k = 0; k < 60 && row >= 0; ++k) {
+        for (int k = 0; k < 200 && row >= 0; ++k) {
             QTest::qWait(50);
             row = mismatch();
         }
@@ -302,11 +303,10 @@ TEST_F(LayerListTruth, AClickBelowTheRowsKeepsTheActiveLayer) {
 }
 
 // After each layer operation and its undo and redo the list is the artwork: rows, names, highlight
-// and pictures; and each picture is the right way up (a stroke near the top shows near the top).
-// Open: after the undo of a merge or a delete, and after an open, rows, names and highlight are the
-// artwork's but some row pictures still differ from a fresh render of their layer. Run it with
-// --gtest_also_run_disabled_tests --gtest_filter=*MergeUndo*.
-TEST_F(LayerListTruth, DISABLED_TheListFollowsMergeUndoRedoAndDeleteRightWayUp) {
+// and pictures; and each picture is the right way up (a stroke near the top shows near the top). The
+// undone merge and delete make a wet layer active again, whose paint goes on moving after the step:
+// its row follows.
+TEST_F(LayerListTruth, TheListFollowsMergeUndoRedoAndDeleteRightWayUp) {
     ASSERT_GE(LM().Count(), 2);
     ClickRow(0);
     const int w = Canvas->width(), h = Canvas->height();
@@ -325,25 +325,18 @@ TEST_F(LayerListTruth, DISABLED_TheListFollowsMergeUndoRedoAndDeleteRightWayUp) 
         const char* name;
         std::function<void()> run;
     };
-    auto act = [this](QAction* a) {
-        return [this, a] {
+    auto act = [](QAction* a) {
+        return [a] {
             ASSERT_TRUE(a->isEnabled()) << a->text().toStdString();
             a->trigger();
-            QTest::qWait(800); // the rest after a layer operation
         };
     };
-    auto key = [this](Qt::Key k) {
-        return [this, k] {
-            QTest::keyClick(Canvas, k, Qt::ControlModifier);
-            QTest::qWait(800);
-        };
-    };
+    auto key = [this](Qt::Key k) { return [this, k] { QTest::keyClick(Canvas, k, Qt::ControlModifier); }; };
     const Step steps[] = {
         {"merge",
          [this] {
              ClickRow(0);
              Form->Action_Layer_Merge->trigger();
-             QTest::qWait(800);
          }},
         {"undo of the merge", key(Qt::Key_Z)},
         {"redo of the merge", key(Qt::Key_Y)},
@@ -367,8 +360,8 @@ TEST_F(LayerListTruth, DISABLED_TheListFollowsMergeUndoRedoAndDeleteRightWayUp) 
 
 // Opening another artwork, or starting a new one, gives the list that artwork's layers: no row of
 // the one before stays, with its name or its paint (screenshot build/artifacts/layer-list-opened.png).
-// Open as the case above (the pictures after an open); --gtest_filter=*AfterOpen*.
-TEST_F(LayerListTruth, DISABLED_AfterOpenAndNewTheListIsTheArtworksLayers) {
+// The opened layer's paint moves again once it is active: its row follows.
+TEST_F(LayerListTruth, AfterOpenAndNewTheListIsTheArtworksLayers) {
     BindArtworkFiles(*Sim);
     TScriptedPrompter prompts;
     TScopedPrompter scope(prompts);
@@ -430,7 +423,6 @@ TEST_F(LayerListTruth, DISABLED_AfterOpenAndNewTheListIsTheArtworksLayers) {
         ZipManager.WaitForThread();
         for (int i = 0; i < 5; ++i)
             Frame();
-        QTest::qWait(1000); // the rest after an artwork change: the list's second look
         Events();
         if (c.rows > 0) {
             EXPECT_EQ(List->RowCount(), c.rows);
