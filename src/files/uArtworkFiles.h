@@ -13,7 +13,8 @@
 // Loading checks first: the package is unpacked (or a folder copied) into a fresh temporary folder,
 // the artwork information is read into a scratch record and every texture file the load will read is
 // checked (header and payload). Only then is anything of the open artwork changed; a refusal raises
-// EArtworkFileError "Unable to load artwork file: <reason>" and leaves paper, layers, undo, the
+// EArtworkFileError "Unable to load artwork file: <artwork file>: <reason>" (an entry of the package
+// named by its place in it, "Ly01/Ly0PaintMap.raw") and leaves paper, layers, undo, the
 // current artwork's record and the files as they were.
 //
 // Main thread only (every texture is read back or uploaded in the GL context). Paths are absolute;
@@ -43,7 +44,13 @@ public:
     // damaged false: the file may be sound, the system refused (a full disk, the paper, a busy save).
     explicit EArtworkFileError(const std::string& reason, bool damaged = true)
         : ELumiwash("Unable to load artwork file: " + reason), Reason(reason), Damaged(damaged) {}
+    // The refusal of the artwork the painter chose ("Picture.qaw", or a package folder's name):
+    // "Unable to load artwork file: Picture.qaw: <reason>".
+    EArtworkFileError(const std::string& artwork, const std::string& reason, bool damaged)
+        : ELumiwash("Unable to load artwork file: " + artwork + ": " + reason), Reason(reason),
+          Artwork(artwork), Damaged(damaged) {}
     std::string Reason;
+    std::string Artwork; // empty until the open names the file
     bool Damaged = true;
 };
 

@@ -68,6 +68,11 @@ std::string S(const fs::path& p) {
     return p.string();
 }
 
+// The name a package folder is known by ("Picture" of "/art/Picture/").
+std::string FolderName(const fs::path& p) {
+    return S(p.filename().empty() ? p.parent_path().filename() : p.filename());
+}
+
 // Deletes a folder of our own when it goes out of scope.
 struct TTempFolder {
     fs::path Path;
@@ -78,7 +83,8 @@ struct TTempFolder {
 
 // A load's messages name the artwork, never the temporary copy it is read from: a path inside it
 // keeps only its part below the copy ("Ly01/Ly0PaintMap.raw"), the copy itself becomes the artwork's
-// name. A user's abort goes on as it is.
+// name, and every refusal names the artwork file (artworkFile: "Picture.qaw" or the package folder's
+// name). A user's abort goes on as it is.
 std::string WithoutTempPath(std::string text, const fs::path& temp, const std::string& shownAs) {
     const std::pair<std::string, std::string> replacements[] = {{S(temp) + "/", ""}, {S(temp), shownAs}};
     for (const auto& [from, to] : replacements)
@@ -87,17 +93,18 @@ std::string WithoutTempPath(std::string text, const fs::path& temp, const std::s
     return text;
 }
 
-template <class F> void LoadFromTempCopy(const fs::path& temp, const std::string& shownAs, F&& load) {
+template <class F>
+void LoadFromTempCopy(const fs::path& temp, const std::string& shownAs, const std::string& artworkFile,
+                      F&& load) {
     try {
         load();
     } catch (const EUserAbort&) {
         throw;
     } catch (const EArtworkFileError& e) {
-        if (e.Reason.find(S(temp)) == std::string::npos) throw;
-        throw EArtworkFileError(WithoutTempPath(e.Reason, temp, shownAs), e.Damaged);
+        throw EArtworkFileError(artworkFile, WithoutTempPath(e.Reason, temp, shownAs), e.Damaged);
     } catch (const std::exception& e) {
         if (std::string(e.what()).find(S(temp)) == std::string::npos) throw;
-        throw EArtworkFileError(WithoutTempPath(e.what(), temp, shownAs));
+        throw EArtworkFileError(artworkFile, WithoutTempPath(e.what(), temp, shownAs), true);
     }
 }
 
@@ -228,14 +235,17 @@ void CheckTextureHeader(const std::string& name, const std::string& head, uintma
 }
 
 // Checks the texture file against exactly what the load will demand: the .raw of a package whose
-// containers were unpacked, or (a package just written, left as it is) the .raw inside its .z.
-void CheckTextureFile(const fs::path& noExt, const TTextureDemand& demand, bool required) {
+// containers were unpacked, or (a package just written, left as it is) the .raw inside its .z. The
+// file is named by its place in the package folder ("Ly01/Ly0PaintMap.raw").
+void CheckTextureFile(const fs::path& folder, const fs::path& noExt, const TTextureDemand& demand,
+                      bool required) {
     std::error_code ec;
     const fs::path z = S(noExt) + ".z", raw = S(noExt) + ".raw";
+    const std::string rawName = raw.lexically_relative(folder).generic_string();
     if (fs::exists(z, ec)) {
         try {
             const TZlibEntryInfo e = TextureContainerEntry(z);
-            CheckTextureHeader(S(raw.filename()), ReadEntryStart(z, e, 8), uintmax_t(e.Size), demand);
+            CheckTextureHeader(rawName, ReadEntryStart(z, e, 8), uintmax_t(e.Size), demand);
         } catch (const EZlibMultipleError& e) {
             throw EArtworkFileError(e.what());
         }
@@ -247,15 +257,14 @@ void CheckTextureFile(const fs::path& noExt, const TTextureDemand& demand, bool 
             Log("Couldn't find file " + S(noExt) + ".z or .raw");
             return;
         }
-        throw EArtworkFileError("missing texture file " +
-                                S(noExt.parent_path().filename() / noExt.filename()));
+        throw EArtworkFileError("missing texture file " + noExt.lexically_relative(folder).generic_string());
     }
     const uintmax_t size = fs::file_size(raw, ec);
     std::ifstream in(raw, std::ios::binary);
     std::string head(8, '\0');
     if (ec || size < 8 || !in.read(head.data(), 8))
-        throw EArtworkFileError("texture file " + S(raw.filename()) + " is too short");
-    CheckTextureHeader(S(raw.filename()), head, size, demand);
+        throw EArtworkFileError("texture file " + rawName + " is too short");
+    CheckTextureHeader(rawName, head, size, demand);
 }
 
 // The size a layer texture takes on paper of these dimensions.
@@ -297,7 +306,7 @@ void CheckPackageTextures(const fs::path& folder, const TPackageInfo& info, TPap
         TCustomPaintLayer& present = paper.LayerManager->Layer(0);
         for (int32_t i = 0; i < (topLayerOnly ? 1 : count); ++i)
             for (const char* n : kLayerTextureNames)
-                CheckTextureFile(folder / TCustomPaintLayer::GetFolderName(i) / n,
+                CheckTextureFile(folder, folder / TCustomPaintLayer::GetFolderName(i) / n,
                                  LayerDemand(info, present, n, topLayerOnly), true);
     } else {
         // Older layouts: whatever texture files are there must check out.
@@ -307,12 +316,21 @@ void CheckPackageTextures(const fs::path& folder, const TPackageInfo& info, TPap
         for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
             const fs::path p = it->path();
             if (p.extension() == ".raw" && p.stem() != "Underlay" && p.stem() != "Overlay")
-                CheckTextureFile(p.parent_path() / p.stem(), any, false);
+                CheckTextureFile(folder, p.parent_path() / p.stem(), any, false);
         }
+        // The active layer's dry mask at the root, at the size the information gives the paper: the
+        // paper is made that large before the load, so a package without it (the information
+        // alone, asking for 4096 x 4096) would cost gigabytes for nothing it holds.
+        TTextureDemand dry = any;
+        const TDim2D dd = info.Dims.GetDryMaskDim();
+        dry.Width = dd.Width;
+        dry.Height = dd.Height;
+        CheckTextureFile(folder, folder / "DryMaskMap", dry, true);
     }
     if (!topLayerOnly) {
-        CheckTextureFile(folder / "Underlay", ExtraImageDemand(ArtworkFileHost.UnderlayTarget), false);
-        CheckTextureFile(folder / "Overlay", ExtraImageDemand(ArtworkFileHost.OverlayTarget), false);
+        CheckTextureFile(folder, folder / "Underlay", ExtraImageDemand(ArtworkFileHost.UnderlayTarget),
+                         false);
+        CheckTextureFile(folder, folder / "Overlay", ExtraImageDemand(ArtworkFileHost.OverlayTarget), false);
     }
 }
 
@@ -435,11 +453,11 @@ struct TScratchPackage {
 void LoadScratchTexture(TGLTexture& t, const fs::path& file, bool inParts, bool sizeFromFile) {
     try {
         if (TryLoadTextureFromRawFile(t, S(file), Context(), inParts, sizeFromFile) != tlSuc)
-            throw EArtworkFileError("texture file " + S(file.filename()) + " holds no texels");
+            throw EArtworkFileError("texture file " + S(file) + " holds no texels");
     } catch (const EArtworkFileError&) {
         throw;
     } catch (const std::exception& e) {
-        throw EArtworkFileError(S(file.filename()) + ": " + e.what());
+        throw EArtworkFileError(S(file) + ": " + e.what());
     }
 }
 
@@ -861,9 +879,10 @@ void LoadArtworkFromFolder(const fs::path& packageFolder, const std::string& dis
     TTempFolder work{MakeFreshTempFolder("lwload")};
     fs::copy(packageFolder, work.Path, fs::copy_options::recursive | fs::copy_options::overwrite_existing,
              ec);
-    if (ec) throw EArtworkFileError("cannot copy the package folder: " + ec.message(), false);
+    const std::string artworkFile = FolderName(packageFolder);
+    if (ec) throw EArtworkFileError(artworkFile, "cannot copy the package folder: " + ec.message(), false);
     if (FileIOManager.DialogProgress) FileIOManager.DialogProgress->ShowMessage(N_("Artwork Loading"));
-    LoadFromTempCopy(work.Path, displayName, [&] {
+    LoadFromTempCopy(work.Path, displayName, artworkFile, [&] {
         LoadArtworkFromUnpackedFolder(work.Path, displayName, paper, topLayerOnly, showTextureMessages,
                                       FileIOManager.DialogProgress);
     });
@@ -903,7 +922,7 @@ void LoadArtworkFromFile(const std::string& pathSansExt, TPaper& paper, bool top
     TProgressReporter* dialog = FileIOManager.DialogProgress;
     if (dialog) dialog->ShowMessage(FormatTr(_("Unpacking [%s]..."), {ArtworkDisplayName(pathSansExt)}));
     const std::string shownAs = ArtworkDisplayName(pathSansExt);
-    LoadFromTempCopy(work.Path, shownAs, [&] {
+    LoadFromTempCopy(work.Path, shownAs, S(archive.filename()), [&] {
         // The artwork information first; it says how large every other entry may be.
         TUnpackLimits infoOnly;
         infoOnly.Filter = [](const std::string& rel) { return IsInfoEntry(rel); };
@@ -929,8 +948,10 @@ void OpenArtwork(const fs::path& path, TPaper& paper) {
         // As a file opens: our own copy, layer 0 active while it loads.
         TTempFolder work{MakeFreshTempFolder("lwload")};
         fs::copy(abs, work.Path, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
-        if (ec) throw EArtworkFileError("cannot copy the package folder: " + ec.message(), false);
-        LoadFromTempCopy(work.Path, abs.filename().string(), [&] {
+        if (ec)
+            throw EArtworkFileError(FolderName(abs), "cannot copy the package folder: " + ec.message(),
+                                    false);
+        LoadFromTempCopy(work.Path, abs.filename().string(), FolderName(abs), [&] {
             LoadWithLayerZeroActive(work.Path, abs.filename().string(), paper, false, false,
                                     FileIOManager.DialogProgress);
         });

@@ -610,7 +610,10 @@ bool TArtworkOps::DoImportImageFromFile(const fs::path& file) {
     try {
         ImportImageFile(FSim, file, false);
     } catch (const std::exception& e) {
-        ShowErrorBox("Lumiwash", e.what());
+        // One sentence: the picture's name, then what the decoder found.
+        Log(file.string() + ": " + e.what(), 1);
+        ShowErrorBox("Lumiwash",
+                     Format1(_("Unable to load file %s"), file.filename().string()) + ": " + e.what());
         return false;
     }
     if (CacheManager) CacheManager->UpdateAllCache();

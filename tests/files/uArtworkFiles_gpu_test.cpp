@@ -258,6 +258,7 @@ TEST_F(ArtworkFilesTest, DamagedPackagesAreRefusedAndChangeNothing) {
     struct TCase {
         std::string Name;
         std::function<fs::path()> Make; // the file or folder to open
+        std::string Entry = {};         // the entry of the package the refusal names
     };
     auto folderWith = [this](const std::string& name, const std::function<void(const fs::path&)>& change) {
         const fs::path f = dir / name;
@@ -300,19 +301,35 @@ TEST_F(ArtworkFilesTest, DamagedPackagesAreRefusedAndChangeNothing) {
                  const fs::path r = f / "Ly01" / "Ly0PaintMap.raw";
                  WriteAll(r, ReadAll(r).substr(0, 100));
              });
-         }},
+         },
+         "Ly01/Ly0PaintMap.raw"},
         {"missing layer texture",
          [&] {
              return folderWith("missing",
                                [](const fs::path& f) { fs::remove(f / "Ly02" / "Ly0FlowMap.raw"); });
-         }},
+         },
+         "Ly02/Ly0FlowMap"},
         // The information says every texture holds 32-bit floats; the files hold the layers' own
         // formats, which the load would read as floats.
         {"DataFormat 0 over the layers' own formats",
          [&] {
              return folderWith(
                  "df0", [](const fs::path& f) { SetIni(f / "ArtworkInfoUTF8.ini", "DataFormat", "0"); });
-         }},
+         },
+         "Ly00/Ly0PaintMap.raw"},
+        // An older layout whose information alone asks for a large paper: the paper would be made
+        // that large (gigabytes) before the load found nothing to read.
+        {"an older layout of the information alone",
+         [&] {
+             const fs::path f = dir / "infoonly";
+             fs::create_directories(f);
+             fs::copy_file(dir / "good" / "ArtworkInfoUTF8.ini", f / "ArtworkInfoUTF8.ini");
+             SetIni(f / "ArtworkInfoUTF8.ini", "FileVersion", "13");
+             SetIni(f / "ArtworkInfoUTF8.ini", "Width", "4096");
+             SetIni(f / "ArtworkInfoUTF8.ini", "Height", "4096");
+             return f;
+         },
+         "DryMaskMap"},
         {"no artwork information",
          [&] {
              return folderWith("noinfo", [](const fs::path& f) {
@@ -328,7 +345,12 @@ TEST_F(ArtworkFilesTest, DamagedPackagesAreRefusedAndChangeNothing) {
             OpenArtwork(p, *Paper);
             ADD_FAILURE() << c.Name << ": opened";
         } catch (const EArtworkFileError& e) {
-            EXPECT_EQ(std::string(e.what()).rfind("Unable to load artwork file: ", 0), 0u) << c.Name;
+            // One sentence names the artwork file the painter chose, then what is wrong with it.
+            const std::string what = e.what();
+            EXPECT_EQ(what.rfind("Unable to load artwork file: " + p.filename().string() + ": ", 0), 0u)
+                << c.Name << ": " << what;
+            EXPECT_EQ(e.Artwork, p.filename().string()) << c.Name;
+            EXPECT_NE(what.find(c.Entry), std::string::npos) << c.Name << ": " << what;
             // The message names the artwork, never the temporary copy it was read from.
             EXPECT_EQ(std::string(e.what()).find((dir / "tmp").string()), std::string::npos)
                 << c.Name << ": " << e.what();

@@ -14,6 +14,7 @@ set(LW_FUZZ_HARNESSES
   text_lists
   gradient_presets
   settings_presets
+  artwork_open
 )
 # What the harnesses link (LW_FUZZ_LIBS_<name> for one that needs less).
 set(LW_FUZZ_LIBS lw_files lw_input lw_settings)

@@ -279,7 +279,11 @@ TEST_F(FormMainFiles, ADamagedFileIsRefusedWithItsMessageAndThePaintingStays) {
     std::ofstream(Dir / "notes.txt") << "hello";
     Prompts.Clear();
     EXPECT_FALSE(Form->ArtworkOps().LoadArtworkWithChecking((Dir / "notes.txt").string(), false));
-    EXPECT_EQ(Prompts.Records().size(), 1u);
+    ASSERT_EQ(Prompts.Records().size(), 1u);
+    // One sentence names the file, then the reason.
+    EXPECT_EQ(Prompts.Records()[0].Text.rfind("Unable to load file notes.txt: ", 0), 0u)
+        << Prompts.Records()[0].Text;
+    EXPECT_GT(Prompts.Records()[0].Text.size(), std::string("Unable to load file notes.txt: ").size());
     EXPECT_TRUE(ReadLayer() == painted);
     Shot("files_refused.png");
 }
