@@ -74,8 +74,75 @@ vec4 DisplaySample(sampler2D s, vec2 tc) {
            g1.y * (g0.x * texture(s, vec2(c0.x, c1.y)) + g1.x * texture(s, vec2(c1.x, c1.y)));
 }
 
+
 // Optical density of a straight colour at full strength (Beer-Lambert: transmittance = exp(-D)).
 vec3 PigmentDensity(vec3 color) { return -log(clamp(color, vec3(1.0 / 255.0), vec3(1.0))); }
+
+// A paint map (straight colour, amount) read as DisplaySample reads it, but mixed as pigment: the
+// texels' densities (colour density x amount) and amounts are weighted and summed, and the colour
+// is the summed density over the summed amount. A straight-colour read would mix a painted texel's
+// colour with that of its empty neighbours (black where the map was cleared to zero): along a
+// dried edge and around an unpainted texel inside the paint, the mixed colour darkens faster than
+// the amount thins, and the edge shows dark specks.
+void AddPaintTexel(inout vec4 acc, sampler2D s, ivec2 p, ivec2 last, float w) {
+    vec4 t = texelFetch(s, clamp(p, ivec2(0), last), 0);
+    float a = clamp(t.a, 0.0, 1.0) * w;
+    acc += vec4(PigmentDensity(t.rgb) * a, a);
+}
+
+// Density (rgb) and amount (a) of a bilinear read at tc, texel by texel.
+vec4 PaintBilinear(sampler2D s, vec2 tc, vec2 size, ivec2 last) {
+    vec2 t = tc * size - 0.5;
+    vec2 i = floor(t);
+    vec2 f = t - i;
+    ivec2 p = ivec2(i);
+    vec4 acc = vec4(0.0);
+    AddPaintTexel(acc, s, p, last, (1.0 - f.x) * (1.0 - f.y));
+    AddPaintTexel(acc, s, p + ivec2(1, 0), last, f.x * (1.0 - f.y));
+    AddPaintTexel(acc, s, p + ivec2(0, 1), last, (1.0 - f.x) * f.y);
+    AddPaintTexel(acc, s, p + ivec2(1, 1), last, f.x * f.y);
+    return acc;
+}
+
+vec4 PaintOf(vec4 acc) {
+    return acc.a > 1e-6 ? vec4(exp(-acc.rgb / acc.a), acc.a) : vec4(1.0, 1.0, 1.0, 0.0);
+}
+
+vec4 PaintSample(sampler2D s, vec2 tc) {
+    vec2 size = vec2(textureSize(s, 0));
+    ivec2 last = textureSize(s, 0) - 1;
+    vec2 texelsPerPixel = fwidth(tc * size);
+    float minified = max(texelsPerPixel.x, texelsPerPixel.y);
+    vec4 acc = vec4(0.0);
+    if (minified >= 0.999) {
+        // The footprint's mean, as FootprintSample spreads its reads.
+        float spread = max(0.0, 1.0 - 1.0 / max(minified, 1.0));
+        vec2 dx = dFdx(tc) * spread, dy = dFdy(tc) * spread;
+        int n = int(clamp(ceil(minified), 2.0, 4.0));
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                vec2 o = (vec2(i, j) + 0.5) / float(n) - 0.5;
+                acc += PaintBilinear(s, tc + o.x * dx + o.y * dy, size, last);
+            }
+        acc /= float(n * n);
+        return PaintOf(acc);
+    }
+    // Magnified: the cubic B-spline of DisplaySample over the 4 x 4 texels around tc.
+    vec2 t = tc * size - 0.5;
+    vec2 i = floor(t);
+    vec2 f = t - i;
+    vec2 f2 = f * f, f3 = f2 * f;
+    vec2 w[4];
+    w[0] = (1.0 - 3.0 * f + 3.0 * f2 - f3) / 6.0;
+    w[1] = (4.0 - 6.0 * f2 + 3.0 * f3) / 6.0;
+    w[2] = (1.0 + 3.0 * f + 3.0 * f2 - 3.0 * f3) / 6.0;
+    w[3] = f3 / 6.0;
+    ivec2 p = ivec2(i) - 1;
+    for (int j = 0; j < 4; ++j)
+        for (int k = 0; k < 4; ++k)
+            AddPaintTexel(acc, s, p + ivec2(k, j), last, w[k].x * w[j].y);
+    return PaintOf(acc);
+}
 
 // Paper relief: height (0 valley .. 1 crest) and its slope in texels.
 struct TPaperSample {

@@ -30,8 +30,8 @@ void main() {
     if (uThumbFlags.w > 0.5 && !hidden) {
         TPaperSample p = SamplePaper(uPaperHeight, vTexCoord, uPaperTexScale);
         float wet = clamp(DisplaySample(uLyFlowMap, vTexCoord).r, 0.0, 1.0);
-        vec4 wetPaint = clamp(DisplaySample(uLyPaintMap, vTexCoord), 0.0, 1.0);
-        vec4 dryPaint = clamp(DisplaySample(uLyDryPaintMap, vTexCoord), 0.0, 1.0);
+        vec4 wetPaint = clamp(PaintSample(uLyPaintMap, vTexCoord), 0.0, 1.0);
+        vec4 dryPaint = clamp(PaintSample(uLyDryPaintMap, vTexCoord), 0.0, 1.0);
         float wd = WetDarkening();
         vec4 dryFilm = PaintFilm(dryPaint, LayerBody(uLayerBlend.xyz, dryPaint.rgb), wet, wd,
                                  GranulationFactor(uGranulation, p.h, 0.0));

@@ -40,3 +40,32 @@ float LiftAmount(float dryAmount, float proportion, float wetness, float sdf, fl
     }
     return min(dryAmount, Q8(dryAmount * share));
 }
+
+// Where a settled texel takes its wet paint from. The settled maps may be finer than the paint map
+// (r settled texels a paint texel); a settled texel takes from the two paint texels on each axis
+// around its centre, weighted as a bilinear read would (x = (p + 0.5) / r - 0.5): a settled edge
+// then follows the wet paint's outline instead of the paint texels' squares. The weights of one
+// paint texel over all settled texels sum to r x r, so each paint texel gives out exactly its own
+// share. Sources beyond the map's edge are the edge texel.
+struct SettleSources {
+    ivec2 k0, k1; // the lower and upper paint texel on each axis
+    vec2 t;       // the upper texel's weight on each axis
+};
+
+SettleSources SettleSourcesOf(ivec2 p, ivec2 r, ivec2 wsize) {
+    vec2 x = (vec2(p) + 0.5) / vec2(r) - 0.5;
+    vec2 f = floor(x);
+    SettleSources s;
+    s.t = x - f;
+    s.k0 = clamp(ivec2(f), ivec2(0), wsize - 1);
+    s.k1 = clamp(ivec2(f) + 1, ivec2(0), wsize - 1);
+    return s;
+}
+
+// Share of a paint texel's wet pigment that settles: the degree's share, with regional settling
+// ramped down where the paper is still wet.
+float SettleShare(float proportion, bool regional, float wetness, vec2 thres) {
+    float share = MoveShare(proportion);
+    if (regional) share *= 1.0 - smoothstep(thres.x, thres.x + max(thres.y, 1e-4), wetness);
+    return share;
+}

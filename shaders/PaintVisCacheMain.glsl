@@ -26,9 +26,9 @@ void main() {
     if (!(uThumbFlags.x > 0.5 && uThumbFlags.y > 0.5)) {
         TPaperSample p = SamplePaper(uPaperHeight, vTexCoord, uPaperTexScale);
         float wet = clamp(DisplaySample(uMaskMap, vTexCoord).r, 0.0, 1.0);
-        vec4 wetPaint = clamp(DisplaySample(uPaintMap, vTexCoord), 0.0, 1.0);
+        vec4 wetPaint = clamp(PaintSample(uPaintMap, vTexCoord), 0.0, 1.0);
         wetPaint.a *= DryTouchShare(vTexCoord, p.h, wet);
-        vec4 dryPaint = clamp(DisplaySample(uDryPaintMap, vTexCoord), 0.0, 1.0);
+        vec4 dryPaint = clamp(PaintSample(uDryPaintMap, vTexCoord), 0.0, 1.0);
         float wd = WetDarkening();
         vec4 dryFilm = PaintFilm(dryPaint, LayerBody(uLayerBlend.xyz, dryPaint.rgb), wet, wd,
                                  GranulationFactor(uGranulation, p.h, 0.0));

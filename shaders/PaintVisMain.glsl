@@ -48,27 +48,28 @@ vec4 LayerFilm(vec4 wetPaint, vec4 dryPaint, float wet, float h) {
 }
 
 vec4 Sample01(sampler2D s) { return clamp(DisplaySample(s, vTexCoord), 0.0, 1.0); }
+vec4 Paint01(sampler2D s) { return clamp(PaintSample(s, vTexCoord), 0.0, 1.0); }
 
 void main() {
     TPaperSample p = SamplePaper(uPaperHeight, vTexCoord, uPaperTexScale);
     float wet = clamp(max(DisplaySample(uMaskMap, vTexCoord).r, DisplaySample(uDist0Map, vTexCoord).r), 0.0, 1.0);
     vec4 films[3];
     float order[3];
-    vec4 activeWet = Sample01(uPaintMap);
+    vec4 activeWet = Paint01(uPaintMap);
     activeWet.a *= DryTouchShare(vTexCoord, p.h, wet);
-    films[0] = FilmWithAlpha(LayerFilm(activeWet, Sample01(uDryPaintMap), wet, p.h), uLayerBlend.w);
+    films[0] = FilmWithAlpha(LayerFilm(activeWet, Paint01(uDryPaintMap), wet, p.h), uLayerBlend.w);
     order[0] = uLayerOrder.x;
     films[1] = kClearFilm;
     order[1] = uLayerOrder.y;
     if (uLayerOrder.y >= 0.0)
-        films[1] = FilmWithAlpha(LayerFilm(Sample01(uLy1PaintMap), Sample01(uLy1DryPaintMap),
+        films[1] = FilmWithAlpha(LayerFilm(Paint01(uLy1PaintMap), Paint01(uLy1DryPaintMap),
                                            Sample01(uLy1FlowMap).r, p.h), uLayerAlphas.x);
     films[2] = kClearFilm;
     order[2] = -1.0;
 #ifdef PAINTVIS_LAYER2
     order[2] = uLayerOrder.z;
     if (uLayerOrder.z >= 0.0)
-        films[2] = FilmWithAlpha(LayerFilm(Sample01(uLy2PaintMap), Sample01(uLy2DryPaintMap),
+        films[2] = FilmWithAlpha(LayerFilm(Paint01(uLy2PaintMap), Paint01(uLy2DryPaintMap),
                                            Sample01(uLy2FlowMap).r, p.h), uLayerAlphas.y);
 #endif
     // Lay the films bottom-up: the highest index first.

@@ -15,8 +15,8 @@
 #include "uGLShader.h"
 #include "uGLTexture.h"
 #include "uPaintSim.h"
-#include "uSDFGenerator.h"
 #include "uPaper.h"
+#include "uSDFGenerator.h"
 #include "uSettingsModel.h"
 #include "uSimBase.h"
 #include "uSimStepper.h"
@@ -220,11 +220,12 @@ void TPaintSettler::ShPaintSettleToApply(TGLSLShader& s) {
     s.SetTexture("uDryAttribMap", Ping(set.DryPaint, "DryAttribMap"));
     s.SetUniform("uSettleProportion", GetSettleProportion());
     s.SetUniform("uAutoRegional", EffectiveAutoRegional() ? 1.0f : 0.0f);
-    const bool maskOnly = PaintLifter && PaintLifter->FBMaskSettledOnly;
-    s.SetUniform("uSettle",
-                 glm::vec4(FSettleDegree, FSim.Settings.Float(TSettingsCtl::FrBarSpinEdit_SP_WetThres),
-                           FSim.Settings.Float(TSettingsCtl::FrBarSpinEdit_SP_WetRange),
-                           maskOnly ? 1.0f : 0.0f));
+    s.SetUniform("uSettle", SettleVector(PaintLifter && PaintLifter->FBMaskSettledOnly));
+}
+
+glm::vec4 TPaintSettler::SettleVector(bool aMaskOnly) const {
+    return {FSettleDegree, FSim.Settings.Float(TSettingsCtl::FrBarSpinEdit_SP_WetThres),
+            FSim.Settings.Float(TSettingsCtl::FrBarSpinEdit_SP_WetRange), aMaskOnly ? 1.0f : 0.0f};
 }
 
 void TPaintSettler::ShPaintSettleFrApply(TGLSLShader& s) {
@@ -236,6 +237,7 @@ void TPaintSettler::ShPaintSettleFrApply(TGLSLShader& s) {
     s.SetTexture("uDryAttribMap", Ping(set.DryPaint, "DryAttribMap"));
     s.SetUniform("uSettleProportion", GetSettleProportion());
     s.SetUniform("uAutoRegional", EffectiveAutoRegional() ? 1.0f : 0.0f);
+    s.SetUniform("uSettle", SettleVector(false));
 }
 
 void TPaintSettler::ShPaintSettleFr2Apply(TGLSLShader& s) {

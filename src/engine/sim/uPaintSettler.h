@@ -82,6 +82,8 @@ private:
     void ShPaintSettleFrApply(TGLSLShader& s);
     void ShPaintSettleFr2Apply(TGLSLShader& s);
     void ShFBMaskDryPaintApply(TGLSLShader& s);
+    // (degree, wet threshold, wet range, mask settled paint only) of the settle pair.
+    glm::vec4 SettleVector(bool aMaskOnly) const;
     bool AskRGBA();
     void SettleFr2Step();
 

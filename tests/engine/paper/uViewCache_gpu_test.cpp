@@ -3,6 +3,7 @@
 // model of docs/optics.md): glazes multiply, wet paint is darker, both stack modes agree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -11,9 +12,9 @@
 
 #include "GLMatLibPingPong.h"
 #include "SimModuleTest.h"
-#include "uUtilsMath.h"
 #include "uCacheCompositing.h"
 #include "uPaper.h"
+#include "uUtilsMath.h"
 
 namespace lw {
 namespace {
@@ -81,10 +82,12 @@ protected:
         TPixels32 p;
         EXPECT_TRUE(ScreenCaching->RenderToBitmap(32, 24, p, withAlpha, false, false));
         const uint32_t px = p.At(16, 12);
-        return {((px >> 16) & 0xFF) / 255.0f, ((px >> 8) & 0xFF) / 255.0f, (px & 0xFF) / 255.0f, (px >> 24) / 255.0f};
+        return {((px >> 16) & 0xFF) / 255.0f, ((px >> 8) & 0xFF) / 255.0f, (px & 0xFF) / 255.0f,
+                (px >> 24) / 255.0f};
     }
     static void ExpectColor(glm::vec4 got, glm::vec3 want, float tol = 2.5f / 255.0f) {
-        for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], want[k], tol) << "channel " << k;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(got[k], want[k], tol) << "channel " << k;
     }
 
     TPaperDisplayScene scene;
@@ -174,7 +177,8 @@ TEST_F(ViewCacheTest, ThreeStackModeBuildsItsBuffersOnce) {
 }
 
 TEST_F(ViewCacheTest, ZoomMarksOnlyViewDependentCachesAndEqualSizeDoesNothing) {
-    for (int i = 0; i < CacheManager->Count(); ++i) (*CacheManager)[i]->SetDirty(false);
+    for (int i = 0; i < CacheManager->Count(); ++i)
+        (*CacheManager)[i]->SetDirty(false);
     CacheManager->SetDirtyByView(true);
     EXPECT_TRUE(ScreenCaching->TopStackDirty() && ScreenCaching->BotStackDirty());
     EXPECT_FALSE(Thumbnailing->TopStackDirty() || Thumbnailing->BotStackDirty());
@@ -252,7 +256,8 @@ TEST_F(ViewCacheTest, GlazesMultiplyAndWetPaintIsDarker) {
     FillConst(ActivePing(set.PaintMap, "PaintMap"), glm::vec4(c0, 0.5f));
     FillConst(ActivePing(set.WetMask, "MaskMap"), glm::vec4(1.0f, 0.0f, 0.0f, 0.0f));
     const glm::vec4 wet = ExportCentre();
-    for (int k = 0; k < 3; ++k) EXPECT_LT(wet[k], half[k]) << k;
+    for (int k = 0; k < 3; ++k)
+        EXPECT_LT(wet[k], half[k]) << k;
     // Exported with alpha on transparent paper: unpainted paper is transparent.
     artwork.BaseColorForExport = {1.0f, 1.0f, 1.0f, 0.0f};
     FillConst(ActivePing(set.PaintMap, "PaintMap"), glm::vec4(0.0f));
@@ -303,19 +308,57 @@ TEST_F(ViewCacheTest, ASlantedEdgeShowsPartialCoverAtEveryScale) {
     }
 }
 
+// Settled paint of a pale colour with a slanted edge and single empty texels inside it (cleared
+// texels are (0, 0, 0, 0)), smaller and larger than its texels: no pixel is darker than where the
+// paint lies whole. The display mixed straight colours, so an empty texel's black darkened its
+// neighbours faster than their amount thinned: dark specks along the edge and around each hole.
+TEST_F(ViewCacheTest, EmptyTexelsBesideSettledPaintShowNoDarkerSpecks) {
+    TGLTexture& dry = ActivePing(lm().ActiveMLPPSet().DryPaint, "DryPaintMap");
+    const int W = dry.Width(), H = dry.Height();
+    const glm::vec4 paint{0.85f, 0.7f, 0.55f, 0.5f};
+    const auto inside = [&](int x, int y) {
+        return double(y) + 0.5 > double(H) * 0.3 + 0.37 * (double(x) + 0.5);
+    };
+    for (const double scale : {1.0 / 2.56, 1.0 / 1.28, 1.0 / 0.64}) {
+        SCOPED_TRACE(scale);
+        const int w = int(std::lround(W * scale)), h = int(std::lround(H * scale));
+        TPixels32 whole, holed;
+        FillConst(dry, paint);
+        ScreenCaching->SetDirty(true);
+        ASSERT_TRUE(ScreenCaching->RenderToBitmap(w, h, whole, false, false, false));
+        test::FillTexture(dry, W, H, dry.Format(), [&](int x, int y) {
+            return inside(x, y) && (x % 7 != 3 || y % 5 != 2) ? paint : glm::vec4(0.0f);
+        });
+        ScreenCaching->SetDirty(true);
+        ASSERT_TRUE(ScreenCaching->RenderToBitmap(w, h, holed, false, false, false));
+        int darker = 0, worst = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int sh : {0, 8, 16}) {
+                    const int d = int((whole.At(x, y) >> sh) & 255) - int((holed.At(x, y) >> sh) & 255);
+                    darker += d > 2;
+                    worst = std::max(worst, d);
+                }
+        EXPECT_EQ(darker, 0) << "darkest by " << worst;
+    }
+}
+
 TEST_F(ViewCacheTest, BothStackModesShowTheSamePicture) {
-    const glm::vec4 paints[3] = {{0.9f, 0.5f, 0.2f, 0.6f}, {0.2f, 0.7f, 0.4f, 0.8f}, {0.4f, 0.3f, 0.9f, 1.0f}};
+    const glm::vec4 paints[3] = {
+        {0.9f, 0.5f, 0.2f, 0.6f}, {0.2f, 0.7f, 0.4f, 0.8f}, {0.4f, 0.3f, 0.9f, 1.0f}};
     artwork.LayerBlend = {0.6f, 0.3f, 0.0f}; // some body colour too
     for (int active : {0, 1, 2}) {
         lm().SetActiveLayerIndex(active);
         CacheManager->OnActiveLayerIndexChange(active);
-        for (int i = 0; i < 3; ++i) DryPaint(i, paints[i]);
+        for (int i = 0; i < 3; ++i)
+            DryPaint(i, paints[i]);
         ScreenCaching->SetThreeStackMode(false);
         const glm::vec4 perLayer = ExportCentre();
         ScreenCaching->SetThreeStackMode(true);
         const glm::vec4 threeStack = ExportCentre();
         ScreenCaching->SetThreeStackMode(false);
-        for (int k = 0; k < 3; ++k) EXPECT_NEAR(perLayer[k], threeStack[k], 2.5f / 255.0f) << active << " " << k;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(perLayer[k], threeStack[k], 2.5f / 255.0f) << active << " " << k;
         // Not just paper: the painting shows.
         EXPECT_LT(perLayer.r + perLayer.g + perLayer.b, 2.5f) << active;
     }
@@ -349,7 +392,9 @@ TEST_F(ViewCacheTest, ThumbnailsComeBackAsImages) {
 TEST_F(ViewCacheTest, EveryPassOfAThumbnailCacheAndNoOtherIsAThumbnailPass) {
     std::map<std::string, std::set<bool>> seen;
     for (TViewCache* c : {static_cast<TViewCache*>(ScreenCaching), static_cast<TViewCache*>(Thumbnailing2)})
-        c->OnPass = [&](TViewCache& cache, const TGLFBORenderer&, int) { seen[cache.Name].insert(IsThumbnailPass()); };
+        c->OnPass = [&](TViewCache& cache, const TGLFBORenderer&, int) {
+            seen[cache.Name].insert(IsThumbnailPass());
+        };
     Thumbnailing2->SetEnabled(true);
     Thumbnailing2->SetFrameDim(96, 96);
     Thumbnailing2->RenderNow(true);

@@ -142,6 +142,33 @@ protected:
             player->Play(p);
         }
     }
+    // A flat wash, painted as the gallery paints one (ten overlapping bands of a big, wet brush,
+    // each laid while the ones before are still wet) or flooded (a disc of water carrying pigment
+    // evenly, laid at once on the dry paper, as a loaded brush floods a shape).
+    void Wash(bool flooded) {
+        if (flooded) {
+            TFlowDeposit d;
+            d.CenterX = d.CenterY = kW / 2.0f;
+            d.RadiusX = d.RadiusY = 50.0f;
+            d.Water = 0.3f;
+            d.Color = {0.15f, 0.25f, 0.75f};
+            d.Concentration = 0.5f;
+            d.Softness = 0.05f;
+            FlowDeposit(Set(), player->Sim().Tex("MLPaintMap2", "SupPaintMap"), d);
+            SimStepper.SetPaperWet(true);
+            return;
+        }
+        player->Head().BrushLoading->MasterWetness().SetWetness(0.6f);
+        player->Sim().Settings.SetFloat(TBrushCtl::FrameSlider_Brush_Size, 6.0f);
+        player->Head().PhysicsUpdate(false);
+        player->Head().GetUpHeight(0.3f, true);
+        for (float z = -0.9f; z <= 0.91f; z += 0.2f)
+            for (TPoseSample p : ScriptedStroke(player->PaperScene(), kW, kStroke, 40)) {
+                if (ScreenCaching) ScreenCaching->SetRenderFlag(true);
+                p.Z += z;
+                player->Play(p);
+            }
+    }
     bool Lite() { return player->Sim().LiteMode(); }
     // The water left on the paper: the flow's depth and the brush's surface water (in lite mode the
     // wet mask's own water).
@@ -221,9 +248,13 @@ protected:
         TProfile Painted, Dried;
         std::vector<double> Densities;
     };
-    TDried PaintAndDry(const std::string& what, float pressure = 1.0f) {
+    enum TMark { mkStroke, mkPaintedWash, mkFloodedWash };
+    TDried PaintAndDry(const std::string& what, float pressure = 1.0f, TMark mark = mkStroke) {
         TDried r;
-        Stroke(pressure);
+        if (mark == mkStroke)
+            Stroke(pressure);
+        else
+            Wash(mark == mkFloodedWash);
         r.Painted = Profile(Densities());
         const int frames = DryByItself(6000);
         r.Densities = Densities();
@@ -280,6 +311,20 @@ TEST_F(DriedStrokeTest, ADriedStrokeKeepsItsColourAcrossItsWidthWithADarkerEdge)
         const double corr = (sdh - sd * sh / n) / std::sqrt((sdd - sd * sd / n) * (shh - sh * sh / n));
         std::printf("Rough: density against height inside the stroke r = %.3f over %d texels\n", corr, n);
         EXPECT_LE(corr, -0.2) << "the pigment lies in the paper's valleys";
+    }
+}
+
+// A flat wash on the default paper should dry as a stroke does, with colour across it and a slightly
+// darker rim. Neither wash does yet (figures in docs/simulation.md, "A stroke that dries"): the
+// painted wash's rim is lighter than its middle (the bands overlap there, and the outer band's own
+// edge does not darken), and the flooded disc drains through its rim into a ring around a pale middle
+// and is not dry after 6000 frames. Kept disabled until the washes are calibrated.
+TEST_F(DriedStrokeTest, DISABLED_AFlatWashDriesWithASlightlyDarkerRim) {
+    for (const TMark mark : {mkPaintedWash, mkFloodedWash}) {
+        const std::string what = mark == mkPaintedWash ? "Xuan, painted wash" : "Xuan, flooded wash";
+        SCOPED_TRACE(what);
+        Start(FactoryPaperFolder("Xuan"));
+        ExpectPaintedLook(PaintAndDry(what, 1.0f, mark).Dried);
     }
 }
 

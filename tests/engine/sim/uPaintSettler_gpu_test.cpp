@@ -3,6 +3,7 @@
 // declined partial settle, the rest timer, the periodic lift and the undo replay.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -248,12 +249,14 @@ TEST_F(PaintSettlerTest, PigmentIsKeptThroughSettleRewetRegionalLiftAndSettle) {
     EXPECT_EQ(WetTotal(), 0.0);
 }
 
+// Away from its edge: the settled paint lies between the paint texels' centres, so the texels along
+// a wash's hard edge share their paint with their outer neighbours once settled.
 TEST_F(PaintSettlerTest, ASettledDryWashLooksAsItDidWet) {
     // A wash that dried on the paper: paint without water, nothing settled yet.
-    Write(Wet(), [](int x, int y, int w, int h) {
-        const bool in = x > w / 4 && x < 3 * w / 4 && y > h / 4 && y < 3 * h / 4;
-        return in ? glm::vec4(0.75f, 0.45f, 0.3f, 0.35f + 0.3f * float(x) / float(w))
-                  : glm::vec4(1.0f, 1.0f, 1.0f, 0.0f);
+    const auto in = [](int x, int y) { return x > W / 4 && x < 3 * W / 4 && y > H / 4 && y < 3 * H / 4; };
+    Write(Wet(), [&](int x, int y, int w, int) {
+        return in(x, y) ? glm::vec4(0.75f, 0.45f, 0.3f, 0.35f + 0.3f * float(x) / float(w))
+                        : glm::vec4(1.0f, 1.0f, 1.0f, 0.0f);
     });
     Write(Mask(), [](int, int, int, int) { return glm::vec4(0.0f); });
     Write(Dry(), [](int, int, int, int) { return glm::vec4(1.0f, 1.0f, 1.0f, 0.0f); });
@@ -268,12 +271,58 @@ TEST_F(PaintSettlerTest, ASettledDryWashLooksAsItDidWet) {
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             const uint32_t a = wet.At(x, y), b = settled.At(x, y);
+            painted += ((a >> 16) & 255) < 250;
+            // The edge's texels and their neighbours (the picture's rows run top down).
+            const int ty = H - 1 - y;
+            bool edge = false;
+            for (int j = -1; j <= 1; ++j)
+                for (int i = -1; i <= 1; ++i)
+                    edge = edge || in(x + i, ty + j) != in(x, ty);
+            if (edge) continue;
             for (int sh : {0, 8, 16})
                 worst = std::max(worst, std::abs(int((a >> sh) & 255) - int((b >> sh) & 255)));
-            painted += ((a >> 16) & 255) < 250;
         }
     EXPECT_GT(painted, W * H / 8) << "the wash does not show";
     EXPECT_LE(worst, 2);
+}
+
+// A wet edge slanted across the paint texels (each texel holding the share of it the paint covers),
+// settled into the finer settled maps, along either axis: the settled paint across the edge sums to
+// a straight line, texel by texel. Copying each paint texel into its block of settled texels left a
+// staircase of steps a paint texel wide.
+TEST_F(PaintSettlerTest, ASettledEdgeKeepsTheWetOutlineNotThePaintTexels) {
+    const double amount = 0.6, slope = 0.37;
+    for (const bool acrossX : {true, false}) {
+        SCOPED_TRACE(acrossX ? "edge rising along x" : "edge rising along y");
+        // Covered share of a paint texel: the paint lies beyond e = 0.3 x extent + slope x along.
+        Write(Wet(), [&](int x, int y, int w, int h) {
+            const double along = acrossX ? x : y, across = acrossX ? y : x, extent = acrossX ? h : w;
+            const double e = 0.3 * extent + slope * (along + 0.5);
+            return glm::vec4(0.3f, 0.5f, 0.8f, float(amount * std::clamp(across + 1.0 - e, 0.0, 1.0)));
+        });
+        Write(Mask(), [](int, int, int, int) { return glm::vec4(0.0f); });
+        Write(Dry(), [](int, int, int, int) { return glm::vec4(0.0f); });
+        settler->SettlePaint(1.0f, false, false);
+        const std::vector<glm::vec4> dry = ReadTexels(Dry());
+        const int dw = Dry().Width(), dh = Dry().Height();
+        const int lines = acrossX ? dw : dh, depth = acrossX ? dh : dw;
+        ASSERT_GE(lines, 2 * (acrossX ? W : H)) << "the settled maps are finer than the paint map";
+        // Settled pigment per settled line across the edge, fitted by a straight line over the middle.
+        std::vector<double> sum(size_t(lines), 0.0);
+        for (int i = 0; i < lines; ++i)
+            for (int j = 0; j < depth; ++j)
+                sum[size_t(i)] += dry[acrossX ? size_t(j) * dw + size_t(i) : size_t(i) * dw + size_t(j)].a;
+        double sx = 0, sy = 0, sxx = 0, sxy = 0;
+        const int i0 = lines / 8, i1 = lines * 7 / 8;
+        for (int i = i0; i < i1; ++i)
+            sx += i, sy += sum[size_t(i)], sxx += double(i) * i, sxy += i * sum[size_t(i)];
+        const double n = i1 - i0, b = (sxy - sx * sy / n) / (sxx - sx * sx / n), a = (sy - b * sx) / n;
+        EXPECT_NEAR(b, -amount * slope, 0.01) << "the edge's slope";
+        double worst = 0;
+        for (int i = i0; i < i1; ++i)
+            worst = std::max(worst, std::abs(sum[size_t(i)] - (a + b * i)));
+        EXPECT_LT(worst, 0.05) << "steps along the settled edge";
+    }
 }
 
 TEST_F(PaintSettlerTest, UseGeneratedApartRegeneratesTheApartMapAfterASettle) {

@@ -1,0 +1,233 @@
+// The program on a desktop of its own (Xvfb with a window manager), driven by real X events: a
+// diagonal stroke painted with the mouse and dried (Dry-to-touch), seen at zoom 0.5, 0.9, 1.2 and 2
+// (Home cycles fit, 1 and 2; + and - zoom by 1.1), then settled (Settle paint, the automatic settler
+// switched off) and seen again. Traced from each screenshot, the settled stroke's outline has no
+// horizontal or vertical staircase run of 4 or more screen pixels that the stroke's own outline
+// before settling does not have near the same place. The screens:
+// build/artifacts/dried-outline-<zoom>-wet.png and -settled.png.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QRect>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AppRunner.h"
+#include "TestDesktop.h"
+#include "TestSupport.h"
+#include "WidgetMap.h"
+
+using namespace lw::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+// "X Y W H" of the main window (from xdotool).
+bool MainWindowGeometry(const TDesktop& desktop, const fs::path& dir, int& x, int& y, int& w, int& h) {
+    const fs::path out = dir / "geometry";
+    const std::string cmd =
+        desktop.On(
+            "xdotool search --sync --onlyvisible --classname lumiwash getwindowgeometry --shell %1 > ") +
+        out.string();
+    if (std::system(cmd.c_str()) != 0) return false;
+    const std::string g = ReadFile(out);
+    auto value = [&](const char* key) {
+        const auto at = g.find(key);
+        return at == std::string::npos ? -1 : std::atoi(g.c_str() + at + std::string(key).size());
+    };
+    x = value("X="), y = value("Y="), w = value("WIDTH="), h = value("HEIGHT=");
+    return x >= 0 && y >= 0 && w > 0 && h > 0;
+}
+
+// Waits, within the bound, until the main window's title shows the zoom ("Zoom 0.9x").
+bool WaitForZoom(const TDesktop& desktop, const fs::path& dir, const std::string& zoom, int seconds = 60) {
+    const fs::path out = dir / "title";
+    const std::string cmd =
+        desktop.On("xdotool search --onlyvisible --classname lumiwash getwindowname %@ > ") + out.string();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (std::system(cmd.c_str()) == 0 && ReadFile(out).find(" Zoom " + zoom + "x") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// A screenshot once the box has stopped changing (two shots alike there), within the bound.
+QImage StableShot(const TDesktop& desktop, const fs::path& file, const QRect& box, int seconds = 90) {
+    QImage last;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (std::system(desktop.On("import -window root " + file.string()).c_str()) != 0) return {};
+        QImage shot(QString::fromStdString(file.string()));
+        if (!last.isNull() && shot.copy(box) == last.copy(box)) return shot;
+        last = shot;
+    }
+    return {};
+}
+
+// A straight run of the outline: horizontal (between rows Y - 1 and Y, from X over Len pixels) or
+// vertical (between columns X - 1 and X, from Y down).
+struct TRun {
+    bool Horizontal;
+    int X, Y, Len;
+};
+
+struct TOutline {
+    int Painted = 0;          // pixels of the stroke in the box
+    std::vector<TRun> Stairs; // runs of 4 or more pixels that step on the same way at both ends
+    std::vector<TRun> Runs;   // every run of 2 or more pixels
+};
+
+// The stroke in a box around (cx, cy): pixels darker than the paper by 3/10 of the way to the paint.
+// The outline is where a pixel and its upper (left) neighbour differ. A run of it is a staircase
+// step when the outline goes on towards the paper at one end and towards the paint at the other; a
+// run at the top of a bump (both ends turn the same way) is the shape's own.
+TOutline TraceOutline(const QImage& img, int cx, int cy, int r) {
+    const int x0 = cx - r, y0 = cy - r, n = 2 * r + 1;
+    std::vector<int> grey(size_t(n) * size_t(n), 255);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            if (img.valid(x0 + x, y0 + y))
+                grey[size_t(y) * size_t(n) + size_t(x)] = qGray(img.pixel(x0 + x, y0 + y));
+    std::vector<int> sorted = grey;
+    std::sort(sorted.begin(), sorted.end());
+    const int paper = sorted[sorted.size() * 9 / 10], paint = sorted[sorted.size() / 20];
+    TOutline o;
+    if (paper - paint < 40) return o; // no stroke in the box
+    // Near the paper's side, so that the paint's own mottling inside the stroke stays inside.
+    const int threshold = paper - (paper - paint) * 3 / 10;
+    // in(a, b): pixel (a, b) of the box, transposed for the columns.
+    for (int v : grey)
+        o.Painted += v < threshold;
+    for (const bool horizontal : {true, false}) {
+        auto in = [&](int a, int b) {
+            const int x = horizontal ? a : b, y = horizontal ? b : a;
+            return grey[size_t(y) * size_t(n) + size_t(x)] < threshold;
+        };
+        for (int b = 1; b < n; ++b)
+            for (int a = 0; a < n;) {
+                if (in(a, b) == in(a, b - 1)) {
+                    ++a;
+                    continue;
+                }
+                const bool paintBelow = in(a, b);
+                const int start = a;
+                while (a < n && in(a, b) != in(a, b - 1) && in(a, b) == paintBelow)
+                    ++a;
+                const int len = a - start;
+                if (len >= 2)
+                    o.Runs.push_back(horizontal ? TRun{true, start, b, len} : TRun{false, b, start, len});
+                if (len < 4 || start == 0 || a == n) continue;
+                const int bp = paintBelow ? b : b - 1, bq = paintBelow ? b - 1 : b;
+                // +1: the outline goes on into the paper's row, -1: into the paint's row.
+                auto turn = [&](int e) { return in(e, bq) ? 1 : !in(e, bp) ? -1 : 0; };
+                if (turn(start - 1) * turn(a) < 0)
+                    o.Stairs.push_back(horizontal ? TRun{true, start, b, len} : TRun{false, b, start, len});
+            }
+    }
+    return o;
+}
+
+// The runs of `settled` with no run of `wet` of the same direction within 3 pixels.
+std::vector<TRun> NotInShape(const std::vector<TRun>& settled, const std::vector<TRun>& wet) {
+    std::vector<TRun> out;
+    for (const TRun& s : settled) {
+        bool found = false;
+        for (const TRun& w : wet) {
+            if (w.Horizontal != s.Horizontal) continue;
+            const int along0 = s.Horizontal ? s.X : s.Y, along1 = w.Horizontal ? w.X : w.Y;
+            const int across0 = s.Horizontal ? s.Y : s.X, across1 = w.Horizontal ? w.Y : w.X;
+            found = found || (std::abs(across0 - across1) <= 3 && along1 <= along0 + s.Len + 3 &&
+                              along0 <= along1 + w.Len + 3);
+        }
+        if (!found) out.push_back(s);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(DriedOutlineGui, ASettledStrokeShowsNoTexelStepsAtAnyZoom) {
+    TDesktop desktop(TempHome() / "driedoutline-screen", true);
+    ASSERT_FALSE(desktop.Display.empty()) << "Xvfb and openbox are needed (tools/apt-packages.txt)";
+    const fs::path artifacts = ProgramUnderTest().parent_path().parent_path() / "artifacts";
+    fs::create_directories(artifacts);
+    const fs::path home = TempHome() / "driedoutline";
+    fs::remove_all(home);
+    TAppRun run(home);
+    run.Env["DISPLAY"] = desktop.Display;
+    run.Env["QT_QPA_PLATFORM"] = "xcb";
+    run.Env["LW_TEST_WIDGET_MAP"] = (home / "widgets").string();
+    run.Answers("100\n");
+    run.QuitOnRequest();
+    run.Start();
+    ASSERT_TRUE(run.WaitStarted());
+    int wx = 0, wy = 0, ww = 0, wh = 0;
+    ASSERT_TRUE(MainWindowGeometry(desktop, home, wx, wy, ww, wh));
+    // The canvas fills the window below its menu bar; zooming keeps its centre in place.
+    const int cx = wx + ww / 2, cy = wy + 15 + wh / 2, kBox = 150;
+    // The automatic settler off (its switch in the settle window): the stroke settles when asked.
+    const TWidgetMap map = AskWidgetMap(home / "widgets");
+    const auto autoSettle = std::find_if(map.Widgets.begin(), map.Widgets.end(), [](const auto& w) {
+        return w.first.size() >= 18 && w.first.compare(w.first.size() - 18, 18, "/Switch_AutoSettle") == 0;
+    });
+    ASSERT_NE(autoSettle, map.Widgets.end()) << "the automatic settler's switch";
+    std::string cmd = desktop.On("xdotool mousemove ") + std::to_string(autoSettle->second.CentreX()) + " " +
+                      std::to_string(autoSettle->second.CentreY()) + " click 1";
+    // A stroke at 45 degrees through the canvas's centre, then the pointer off the window; dried.
+    cmd +=
+        " mousemove " + std::to_string(cx - 120) + " " + std::to_string(cy - 120) + " sleep 0.3 mousedown 1";
+    for (int i = 1; i <= 30; ++i)
+        cmd += " mousemove " + std::to_string(cx - 120 + 8 * i) + " " + std::to_string(cy - 120 + 8 * i) +
+               " sleep 0.04";
+    cmd += " mouseup 1 mousemove " + std::to_string(wx + ww + 100) + " " + std::to_string(wy + wh - 60);
+    cmd += " key ctrl+d";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+
+    // Home steps from the fit view (where a new artwork starts) to zoom 1, from 1 to 2 and from any
+    // other zoom back to the fit view; Ctrl with - and = zoom by 1.1 (keys the program takes also
+    // while it writes its undo files, as it does after a settle).
+    const std::string out = " ctrl+minus", in = " ctrl+equal";
+    struct TZoom {
+        std::string Name, Title, Keys;
+        TOutline Wet;
+    } zooms[] = {{"0.5", "0.5", "Home" + out + out + out + out + out + out + out, {}},
+                 {"0.9", "0.9", "Home Home" + out, {}},
+                 {"1.2", "1.2", "Home Home" + in + in, {}},
+                 {"2", "2.0", "Home Home Home", {}}};
+    const QRect box(cx - kBox, cy - kBox, 2 * kBox + 1, 2 * kBox + 1);
+    for (const bool settled : {false, true}) {
+        if (settled) {
+            // Settle at zoom 2, then back to the fit view.
+            ASSERT_EQ(std::system(desktop.On("xdotool key v key Home").c_str()), 0);
+        }
+        for (TZoom& z : zooms) {
+            SCOPED_TRACE("zoom " + z.Name + (settled ? ", settled" : ", wet"));
+            ASSERT_EQ(std::system(desktop.On("xdotool key --delay 150 " + z.Keys).c_str()), 0);
+            ASSERT_TRUE(WaitForZoom(desktop, home, z.Title));
+            const fs::path file =
+                artifacts / ("dried-outline-" + z.Name + (settled ? "-settled" : "-wet") + ".png");
+            const QImage shot = StableShot(desktop, file, box);
+            ASSERT_FALSE(shot.isNull()) << "the screen did not settle";
+            const TOutline o = TraceOutline(shot, cx, cy, kBox);
+            EXPECT_GT(o.Painted, 2000) << "the stroke shows";
+            if (!settled) {
+                z.Wet = o;
+                continue;
+            }
+            const std::vector<TRun> steps = NotInShape(o.Stairs, z.Wet.Runs);
+            std::printf("zoom %s: %zu staircase runs wet, %zu settled, %zu of them not in the wet outline\n",
+                        z.Name.c_str(), z.Wet.Stairs.size(), o.Stairs.size(), steps.size());
+            for (const TRun& r : steps)
+                ADD_FAILURE() << (r.Horizontal ? "horizontal" : "vertical") << " run of " << r.Len << " at ("
+                              << r.X - kBox << ", " << r.Y - kBox << ") from the centre";
+        }
+    }
+    run.Quit();
+    ASSERT_EQ(run.Wait(), 0);
+}
