@@ -26,6 +26,7 @@
 #include "uFrPaperMat.h"
 #include "uFrPaperOpBinding.h"
 #include "uGLSceneViewer.h"
+#include "uNativeBackground.h"
 #include "uGlobalPresetBinding.h"
 #include "uSettingsThumbnails.h"
 #include "uPaintSim.h"
@@ -187,7 +188,12 @@ void ShowWithFirstFrames(TFormMain& Main, TFormSettings& Settings) {
     QTimer bound;
     bound.setSingleShot(true);
     QObject::connect(&bound, &QTimer::timeout, [&late] { late = true; });
-    ShowWithFirstFrames(Main, Settings);
+    // Between the map and the first frame (the canvas's first composition takes a moment) the
+    // server paints the windows plain: the canvas's own grey, the panel's window colour.
+    SetNativeBackground(Main, QColor(171, 171, 171));
+    SetNativeBackground(Settings, Settings.palette().window().color());
+    Main.show();
+    Settings.show();
     bound.start(10000);
     const auto exposed = [](QWidget& w) {
         return !w.isVisible() || (w.windowHandle() && w.windowHandle()->isExposed());
