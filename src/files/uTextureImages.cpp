@@ -38,8 +38,6 @@ std::string LowerExt(const std::string& name) {
     return e;
 }
 
-const char* kOpenFilter = "All supported images|*.bmp;*.png|BMP images|*.bmp|PNG images|*.png";
-
 } // namespace
 
 bool SaveTextureToBitmap(TGLTexture& Tex, TPixels32& Target, bool UseAlpha) {
@@ -186,7 +184,8 @@ bool TTextureMaps::UserLoad(const std::string& title, bool askArtwork,
                             const std::function<bool(const std::string&)>& load) {
     TFileDialogRequest rq;
     rq.Title = title;
-    rq.Filter = kOpenFilter;
+    rq.Filter = std::string(_("All supported images")) + "|*.bmp;*.png|" + _("BMP images") + "|*.bmp|" +
+                _("PNG images") + "|*.png";
     const TFileDialogResult r = Prompter().OpenFileDialog(rq);
     if (!r.Accepted || r.Files.empty()) return false;
     if (askArtwork && TextureMapHooks.PromptSaveArtwork && !TextureMapHooks.PromptSaveArtwork()) return false;

@@ -14,6 +14,7 @@
 
 #include "uConsole.h"
 #include "uLibLoading.h"
+#include "uUsageLog.h"
 
 // glibc's catalogue cache counter: bumping it makes gettext look the language up again.
 extern "C" int _nl_msg_cat_cntr;
@@ -70,6 +71,22 @@ void ReportCatalogueProblem(const std::filesystem::path& file, const std::string
     if (!gReportedCatalogues.insert(file.string()).second) return;
     std::fprintf(stderr, "Lumiwash: %s\n", line.c_str());
     if (Console) Console->Display(line, 1);
+}
+
+// A text the current catalogue does not hold shows in English and leaves one line in the usage log,
+// once per language and text (texts without a letter are no sentences to translate). The lines stop
+// at a bound so that a badly out-of-date catalogue cannot fill the log.
+std::set<std::string> gReportedMissing;
+constexpr size_t kMaxMissingLines = 100;
+
+void ReportMissing(const char* text) {
+    if (!gUsable || IsSourceLanguage(gCurrent) || !ModUserData) return;
+    if (gReportedMissing.size() >= kMaxMissingLines) return;
+    bool letter = false;
+    for (const char* c = text; *c && !letter; ++c)
+        letter = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z');
+    if (!letter || !gReportedMissing.insert(gCurrent + '\n' + text).second) return;
+    ModUserData->UsageLog.LogMessage("No " + gCurrent + " translation of \"" + text + "\"; shown in English");
 }
 
 // A catalogue larger than this is not one of ours.
@@ -167,7 +184,9 @@ std::string FormatTr(const char* translatedFormat, const std::vector<std::string
 const char* _(const char* text) {
     if (!text || !*text) return text; // "" would give the catalogue's header
     Bind();
-    return dgettext(kTextDomain, text);
+    const char* found = dgettext(kTextDomain, text);
+    if (found == text) ReportMissing(text);
+    return found;
 }
 
 std::string _(const std::string& text) {
@@ -181,7 +200,9 @@ const char* C_(const char* context, const char* text) {
     // The catalogue's key of a text with a context: the context, EOT, the text.
     const std::string key = std::string(context) + '\004' + text;
     const char* found = dgettext(kTextDomain, key.c_str());
-    return found == key.c_str() ? text : found;
+    if (found != key.c_str()) return found;
+    ReportMissing(text);
+    return text;
 }
 
 std::filesystem::path LocaleFolder() {

@@ -164,8 +164,9 @@ std::vector<std::string> FileParams(const std::vector<std::string>& params) {
 }
 
 std::string GetSnapshotFileFilter() {
-    return "PNG images|*.png|PSD Photoshop files|*.psd|JPEG files|*.jpg|BMP files|*.bmp|WEBP files|*.webp"
-           "|WEBP (Loseless) files|*.WEBP";
+    return std::string(_("PNG images")) + "|*.png|" + _("PSD Photoshop files") + "|*.psd|" + _("JPEG files") +
+           "|*.jpg|" + _("BMP files") + "|*.bmp|" + _("WEBP files") + "|*.webp|" +
+           _("WEBP (Loseless) files") + "|*.WEBP";
 }
 
 std::string GetArtworkFileFilter(bool withPreviews) {
@@ -596,7 +597,7 @@ void TArtworkOps::ImportImage() {
         TDialogPause pause(FWindow);
         TFileDialogRequest r;
         r.Title = _("Import to Artwork...");
-        r.Filter = "Pictures|*.png;*.jpg;*.jpeg|All files|*.*";
+        r.Filter = std::string(_("Pictures")) + "|*.png;*.jpg;*.jpeg|" + _("All files") + "|*.*";
         r.OverwritePrompt = false;
         const TFileDialogResult d = Prompter().OpenFileDialog(r);
         if (!d.Accepted || d.Files.empty()) return;

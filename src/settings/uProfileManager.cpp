@@ -1,6 +1,7 @@
 #include "uProfileManager.h"
 
 #include "uConsole.h"
+#include "uFactoryNames.h"
 #include "uPrompter.h"
 #include "uSettingsModel.h"
 #include "uTranslate.h"
@@ -463,7 +464,7 @@ TProfileMenuStates TProfileManager::MenuStates() const {
 std::string TProfileManager::ComposeHint() const {
     std::string hint;
     if (!HintCaption.empty()) hint = _(HintCaption) + " - ";
-    return hint + _("Selected Profile:") + "\r" + GetProfileName();
+    return hint + _("Selected Profile:") + "\r" + ShownName(GetProfileName());
 }
 
 std::string TProfileManager::ValidateName(const std::string& name, int except) const {
@@ -547,10 +548,10 @@ bool TProfileManager::RenameProfile(const std::string& newName) {
         TInputRequest r;
         r.Caption = _("Edit profile name");
         r.Prompt = _("Name:");
-        r.Default = FItems[i];
+        r.Default = ShownName(FItems[i]);
         const TInputResult answer = Prompter().InputBox(r);
         if (!answer.Accepted) return false;
-        name = answer.Value;
+        name = NameToStore(answer.Value, FItems[i]);
     }
     if (name == FItems[i]) return true;
     const std::string problem = ValidateName(name, i);
@@ -706,9 +707,9 @@ void TProfileManager::AskAndRenameProfile() {
 void TProfileManager::AskAndDeleteCurrentProfile() {
     if (MenuStates().Delete) {
         const int i = FItemIndex;
-        const int answer =
-            ShowMessageBox(TMsgKind::mkWarning, "Lumiwash",
-                           std::string(_("Delete profile")) + " '" + FItems[i] + "'?", {mrYes, mrCancel});
+        const int answer = ShowMessageBox(
+            TMsgKind::mkWarning, "Lumiwash",
+            std::string(_("Delete profile")) + " '" + ShownName(FItems[i]) + "'?", {mrYes, mrCancel});
         if (answer == mrYes) {
             DeleteProfile(i);
             if (ProfileCount() > 0) {
@@ -723,7 +724,7 @@ void TProfileManager::AskAndDeleteCurrentProfile() {
 void TProfileManager::ImportWholeSet() {
     TFileDialogRequest r;
     r.Title = _("Open Config File");
-    r.Filter = std::string("Config Files (*") + kFileExt + ")|*" + kFileExt;
+    r.Filter = std::string(_("Config Files")) + " (*" + kFileExt + ")|*" + kFileExt;
     r.DefaultExt = kFileExt;
     r.OverwritePrompt = false;
     const TFileDialogResult answer = Prompter().OpenFileDialog(r);
@@ -738,7 +739,7 @@ void TProfileManager::ImportWholeSet() {
 void TProfileManager::ExportWholeSet() {
     TFileDialogRequest r;
     r.Title = _("Save Config To File");
-    r.Filter = std::string("Config Files (*") + kFileExt + ")|*" + kFileExt;
+    r.Filter = std::string(_("Config Files")) + " (*" + kFileExt + ")|*" + kFileExt;
     r.DefaultExt = kFileExt;
     r.OverwritePrompt = true;
     const TFileDialogResult answer = Prompter().SaveFileDialog(r);

@@ -20,6 +20,7 @@
 
 #include "uCommon.h"
 #include "uTranslate.h"
+#include "uUsageLog.h"
 
 namespace lw {
 namespace {
@@ -123,6 +124,24 @@ TEST(Catalogues, EveryShownTextIsTranslatedInEveryLanguage) {
         for (const std::string& m : missing)
             list += "\n  \"" + m + "\"";
         EXPECT_TRUE(missing.empty()) << missing.size() << " texts lack a translation:" << list;
+    }
+}
+
+// Texts shown side by side for different things keep different words in every language (the
+// pigment adjuster and the eraser are two buttons of one row; the water keys one menu).
+TEST(Catalogues, NeighboursKeepDistinctWords) {
+    const std::pair<const char*, const char*> pairs[] = {
+        {"Rubber", "Eraser"}, {"More water", "Less water"}, {"Alpha 64 short", "Alpha 64 long"}};
+    for (const std::string& code : TranslatedCodes()) {
+        SCOPED_TRACE(code);
+        TCatalogueEntries entries;
+        std::string error;
+        ASSERT_TRUE(ReadCatalogue(CataloguePath(code), &entries, &error)) << error;
+        const std::map<std::string, std::string> tr(entries.begin(), entries.end());
+        for (const auto& [a, b] : pairs) {
+            ASSERT_TRUE(tr.count(a) && tr.count(b)) << a << " / " << b;
+            EXPECT_NE(tr.at(a), tr.at(b)) << a << " / " << b;
+        }
     }
 }
 
@@ -271,6 +290,39 @@ TEST_F(CatalogueFiles, TextsWithAContextKeepTheirOwnTranslation) {
     EXPECT_STREQ(C_("view tool", ""), "");
     UseLanguage("en_US");
     EXPECT_STREQ(C_("view tool", "Pan"), "Pan");
+}
+
+// A text the catalogue lacks shows in English and leaves one line in the usage log, once per
+// language and text, whether asked with or without a context; texts it holds, texts without a
+// letter and English leave none.
+TEST_F(CatalogueFiles, MissingEntryGivesEnglishAndOneUsageLogLine) {
+    fs::create_directories(FDir / "de" / "LC_MESSAGES");
+    std::ofstream(FDir / "de.po") << "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                                     "msgid \"Error\"\nmsgstr \"Fehler\"\n\n"
+                                     "msgid \"Alpha\"\nmsgstr \"Alpha\"\n";
+    const std::string mo = (FDir / "de" / "LC_MESSAGES" / "lumiwash.mo").string();
+    if (std::system(("msgfmt -o '" + mo + "' '" + (FDir / "de.po").string() + "'").c_str()) != 0)
+        GTEST_SKIP() << "no msgfmt";
+    TModUserData userData{fs::path()};
+    ModUserData = &userData;
+    const std::vector<std::string>& log = userData.UsageLog.FMessageLog;
+    SetLocaleFolder(FDir);
+    UseLanguage("en_US");
+    EXPECT_STREQ(_("More water"), "More water");
+    EXPECT_TRUE(log.empty());
+    ASSERT_TRUE(UseLanguage("de"));
+    EXPECT_STREQ(_("Error"), "Fehler");
+    EXPECT_STREQ(_("Alpha"), "Alpha"); // translated as itself: no gap
+    EXPECT_STREQ(_("12 %"), "12 %");
+    EXPECT_TRUE(log.empty());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_STREQ(_("More water"), "More water");
+        EXPECT_STREQ(C_("paint pan", "Pan"), "Pan");
+    }
+    ModUserData = nullptr;
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_NE(log[0].find("de translation of \"More water\""), std::string::npos) << log[0];
+    EXPECT_NE(log[1].find("\"Pan\""), std::string::npos) << log[1];
 }
 
 // A catalogue written on a machine of the other byte order reads the same.

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "uColorPack.h"
+#include "uFactoryNames.h"
 #include "uHRingPicker.h"
 #include "uQtTranslate.h"
 
@@ -161,7 +162,8 @@ bool TmbColorPalette::event(QEvent* E) {
             QToolTip::hideText();
         } else {
             QString text = pickers::HintText(FHintFormat, GetColor(i));
-            if (i < FNames.size() && !FNames[i].isEmpty()) text = FNames[i] + "\n" + text;
+            if (i < FNames.size() && !FNames[i].isEmpty())
+                text = QString::fromStdString(ShownName(FNames[i].toStdString())) + "\n" + text;
             QToolTip::showText(h->globalPos(), text, this, CellRect(i), 5000);
         }
         return true;

@@ -24,6 +24,7 @@
 #include <random>
 
 #include "uColorPalette.h"
+#include "uFactoryNames.h"
 #include "uFrRGBSelector.h"
 #include "uHSLRingPicker.h"
 #include "uIniFile.h"
@@ -235,16 +236,23 @@ TDialogEditColorPans::~TDialogEditColorPans() = default;
 
 void TDialogEditColorPans::AssignPanSet(const QString& SetName, const QStringList& Colors, const QStringList& Names,
                                         int CellSize) {
-    SetPanSetName(SetName);
+    // The factory's names show in the interface language and go back as stored unless edited.
+    FStoredSetName = SetName;
+    FStoredNames = Names;
+    QStringList shown;
+    for (const QString& n : Names)
+        shown << QString::fromStdString(ShownName(n.toStdString()));
+    SetPanSetName(QString::fromStdString(ShownName(SetName.toStdString())));
     mbColorPalette->SetColors(Colors);
     mbColorPalette->SetCellSize(CellSize);
-    mbColorPalette->SetNames(Names);
+    mbColorPalette->SetNames(shown);
     FitPalette();
-    scGPMemo_PanNames->setPlainText(Names.join('\n'));
+    scGPMemo_PanNames->setPlainText(shown.join('\n'));
 }
 
 QString TDialogEditColorPans::GetPanSetName() const {
-    return Edit_PanSetName->text();
+    return QString::fromStdString(
+        NameToStore(Edit_PanSetName->text().toStdString(), FStoredSetName.toStdString()));
 }
 
 void TDialogEditColorPans::SetPanSetName(const QString& Name) {
@@ -256,7 +264,10 @@ QStringList TDialogEditColorPans::Colors() const {
 }
 
 QStringList TDialogEditColorPans::Names() const {
-    return mbColorPalette->Names();
+    QStringList names = mbColorPalette->Names();
+    for (int i = 0; i < names.size() && i < FStoredNames.size(); ++i)
+        names[i] = QString::fromStdString(NameToStore(names[i].toStdString(), FStoredNames[i].toStdString()));
+    return names;
 }
 
 void TDialogEditColorPans::ShowColor(TColor C) {

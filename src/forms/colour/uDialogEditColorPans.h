@@ -102,6 +102,8 @@ private:
     TmbDeskPickerButton* mbDeskPickerButton = nullptr;
     QPlainTextEdit* scGPMemo_PanNames = nullptr;
     QLabel* Label_PanNames = nullptr;
+    QString FStoredSetName;
+    QStringList FStoredNames;
     QLabel* Label_Notice = nullptr;
     QTimer* TimerNotice = nullptr;
     QPushButton *Button_Randomize = nullptr, *Button_Copy_To_Clipboard = nullptr, *Button_Import = nullptr,

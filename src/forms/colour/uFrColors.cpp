@@ -438,6 +438,9 @@ void TFrColors::FitSourceTabs() {
     int width = FPages->width() > 0 ? FPages->width() : bar->width();
     if (QWidget* content = ScrollBox()->widget(); content && content->width() > 0 && FPages->width() > 0)
         width = ScrollBox()->viewport()->width() - (content->width() - FPages->width());
+    // The last tab keeps a little room to the panel's edge.
+    constexpr int kEdgeGap = 6;
+    width -= kEdgeGap;
     const bool wrap = oneLine > width;
     // Whole captions: the bar neither elides nor scrolls them.
     bar->setElideMode(Qt::ElideNone);
@@ -453,13 +456,13 @@ void TFrColors::FitSourceTabs() {
         if (page->sizePolicy().horizontalPolicy() != h)
             page->setSizePolicy(h, page->sizePolicy().verticalPolicy());
     }
-    // The room beside each caption shrinks until the row fits the panel, then the captions' size
-    // (long single words, as in German); a caption that still does not fit is shortened, its hint
-    // and the page's name keep it whole.
+    // Until the row fits the panel, the room beside each caption shrinks to 3 px, then the captions'
+    // size (long single words, as in German), and at the smallest size the room down to 1 px; a
+    // caption that still does not fit is shortened, its hint and the page's name keep it whole.
     bool fits = false;
     const double points = FPages->font().pointSizeF();
     for (const double scale : {1.0, 0.9, 0.8})
-        for (int pad = 5; pad >= 1 && !fits; --pad) {
+        for (int pad = 5; pad >= (scale > 0.85 ? 3 : 1) && !fits; --pad) {
             QString sheet = QString("QTabBar::tab { padding: 2px %1px; height: %2px; }").arg(pad).arg(height);
             if (scale < 1.0 && points > 0)
                 sheet = QString("QTabBar { font-size: %1pt; } ").arg(points * scale, 0, 'f', 1) + sheet;

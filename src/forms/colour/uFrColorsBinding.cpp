@@ -188,9 +188,10 @@ void BindColorPanel(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim,
             if (p) p->UpdateMasterWetnessGUI();
         });
     };
-    step("Action_Wetness_Add", "More water", {QKeySequence(Qt::Key_W), QKeySequence(Qt::SHIFT | Qt::Key_Q)}, true);
-    step("Action_Wetness_Minus", "Less water", {QKeySequence(Qt::Key_Q), QKeySequence(Qt::SHIFT | Qt::Key_W)},
-         false);
+    step("Action_Wetness_Add", N_("More water"),
+         {QKeySequence(Qt::Key_W), QKeySequence(Qt::SHIFT | Qt::Key_Q)}, true);
+    step("Action_Wetness_Minus", N_("Less water"),
+         {QKeySequence(Qt::Key_Q), QKeySequence(Qt::SHIFT | Qt::Key_W)}, false);
 
     // The colour-loading bar's keys: "," and "." step the lightness (Alt: saturation, Ctrl: shift,
     // Ctrl+Alt: hue), "/" resets, O toggles no colour.

@@ -4,11 +4,12 @@
 #include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QCloseEvent>
+#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QSlider>
@@ -23,6 +24,7 @@
 #include "uAutoSettler.h"
 #include "uIniFile.h"
 #include "uQtTranslate.h"
+#include "uShownNumber.h"
 
 namespace lw {
 
@@ -67,8 +69,13 @@ QAccessibleInterface* CircleAccessibleFactory(const QString&, QObject* Object) {
     return nullptr;
 }
 
+// A translated format with one "%.<n>f": the value as the interface language writes numbers.
 QString Fmt(const char* format, double v) {
-    return QString::asprintf(_(format), v);
+    QString f = QString::fromUtf8(_(format));
+    static const QRegularExpression spec("%\\.(\\d)f");
+    const QRegularExpressionMatch m = spec.match(f);
+    if (!m.hasMatch()) return f;
+    return f.replace(m.capturedStart(), m.capturedLength(), ShownNumber(v, m.captured(1).toInt()));
 }
 
 } // namespace
@@ -263,8 +270,8 @@ void TFormHUDSettlePaint::SpeedAdjustChange(int V) {
     QToolTip::hideText(); // the current hint goes while the value shows
     FLogic->SetSpeedAdjustSlider(V);
     const double s = FLogic->SpeedAdjustment();
-    scGPTrackBar_SpeedAdjust->setToolTip(Tr("Time adjustment") + QString::asprintf(": %.1f", s));
-    scLabel_TimeAdjuster->setText(QString::asprintf("%.1f", s));
+    scGPTrackBar_SpeedAdjust->setToolTip(Tr("Time adjustment") + ": " + ShownNumber(s, 1));
+    scLabel_TimeAdjuster->setText(ShownNumber(s, 1));
     scLabel_TimeAdjuster->show();
     scLabel_TimeAdjuster->raise();
     RefreshFromLogic();
@@ -300,7 +307,7 @@ bool TFormHUDSettlePaint::RestoreFromStorage(const TIniFile& Ini) {
         scGPTrackBar_SpeedAdjust->setValue(speed);
         FLogic->SetSpeedAdjustSlider(speed);
         FLogic->SpeedAdjustedTimerDone();
-        scGPTrackBar_SpeedAdjust->setToolTip(Tr("Time adjustment") + QString::asprintf(": %.1f", speed / 8.0));
+        scGPTrackBar_SpeedAdjust->setToolTip(Tr("Time adjustment") + ": " + ShownNumber(speed / 8.0, 1));
     }
     scGPTrackBar_SettleDegree->setValue(degree);
     DegreeChange(degree); // runs even when the slider kept its value

@@ -1,5 +1,6 @@
 #include "uFrameProfileManager.h"
 
+#include "uFactoryNames.h"
 #include "uPrompter.h"
 #include "uTranslate.h"
 
@@ -424,7 +425,7 @@ void TFrameProfileManager::RebuildItems() {
         CBProfile->clear();
         const auto& names = FManager.ProfileNames();
         for (int i = 0; i < static_cast<int>(names.size()); ++i)
-            CBProfile->addItem(ItemIcon(i), Q(names[i]));
+            CBProfile->addItem(ItemIcon(i), Q(ShownName(names[i])));
         CBProfile->setCurrentIndex(FManager.CurrentProfile());
     }
     {
@@ -433,7 +434,7 @@ void TFrameProfileManager::RebuildItems() {
         if (FQuickAccessEnabled) {
             const auto& names = FManager.ProfileNames();
             for (int i = 0; i < static_cast<int>(names.size()); ++i) {
-                auto* item = new QListWidgetItem(ItemIcon(i), Q(names[i]));
+                auto* item = new QListWidgetItem(ItemIcon(i), Q(ShownName(names[i])));
                 item->setData(kPresetRole, i);
                 item->setFlags(item->flags() | Qt::ItemIsEditable);
                 item->setSizeHint(QSize(0, FNodeHeight));
@@ -547,7 +548,7 @@ void TFrameProfileManager::MoveNode(int from, int insertPos) {
 void TFrameProfileManager::ItemEdited(QListWidgetItem* item) {
     if (FRebuilding || !item) return;
     const int row = VSTQuickAccess->row(item);
-    const std::string newName = item->text().toStdString();
+    const std::string newName = NameToStore(item->text().toStdString(), FManager.GetProfileName(row));
     if (newName == FManager.GetProfileName(row)) return;
     Guarded([&] {
         if (FManager.CurrentProfile() != row) FManager.SetCurrentProfile(row, false);

@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "uIniFileIO.h"
+#include "uShownNumber.h"
 #include "uTranslate.h"
 
 namespace lw {
@@ -185,7 +186,9 @@ public:
             const int i = g->SelectedNodeIndex;
             if (i < 0 || i >= g->NodeCount()) return QString::fromUtf8(_("No node selected"));
             const TCoord2D& c = g->Nodes[i].Coord;
-            return QString::asprintf(_("Node %d of %d (%.2f, %.2f)"), i + 1, g->NodeCount(), c.X, c.Y);
+            return QString::asprintf(_("Node %d of %d (%s, %s)"), i + 1, g->NodeCount(),
+                                     qUtf8Printable(ShownNumber(c.X, 2)),
+                                     qUtf8Printable(ShownNumber(c.Y, 2)));
         }
         return QAccessibleWidget::text(t);
     }

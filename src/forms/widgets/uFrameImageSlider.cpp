@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "uFrBarSpinEdit.h"
+#include "uShownNumber.h"
 #include "uTranslate.h"
 
 namespace lw {
@@ -109,9 +110,8 @@ void TFrameImageSlider::UpdateHint() {
     }
     const int decimals = FUseSpinEdit ? 2 : 1;
     const double v = Value();
-    FDerivedHint = FPlusMinus && v > 0
-                       ? QString::asprintf("%s: +%.*f", FHint.toUtf8().constData(), decimals, v)
-                       : QString::asprintf("%s: %.*f", FHint.toUtf8().constData(), decimals, v);
+    FDerivedHint = FHint + (FPlusMinus && v > 0 ? QStringLiteral(": +") : QStringLiteral(": ")) +
+                   ShownNumber(v, decimals);
     FBarSpinEdit->SetHint(FHintLong.isEmpty() ? FDerivedHint : FDerivedHint + "\r\n" + FHintLong);
 }
 

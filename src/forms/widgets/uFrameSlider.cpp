@@ -8,6 +8,7 @@
 #include "uControlUtils.h"
 #include "uFrBarSpinEdit.h"
 #include "uQtTranslate.h"
+#include "uShownNumber.h"
 
 namespace lw {
 
@@ -39,7 +40,7 @@ TFrameSlider::TFrameSlider(QWidget* Parent) : QWidget(Parent) {
     FBarSpinEdit->setFixedHeight(32);
     FBarSpinEdit->hide();
     row->addWidget(FBarSpinEdit, 1);
-    FLabelValue = new QLabel("0.00", this);
+    FLabelValue = new QLabel(ValueText(), this);
     FLabelValue->setObjectName("Label_value");
     FLabelValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row->addWidget(FLabelValue);
@@ -208,8 +209,7 @@ void TFrameSlider::SetBarWidth(int W) {
 }
 
 QString TFrameSlider::ValueText() const {
-    return QString::asprintf("%1.*f%s", FPrecision, static_cast<double>(FValue),
-                             FUnitText.toUtf8().constData());
+    return ShownNumber(static_cast<double>(FValue), FPrecision) + FUnitText;
 }
 
 void TFrameSlider::GaugeBarChange() {

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "uQtTranslate.h"
+#include "uShownNumber.h"
 #include "uWidgetGlyphs.h"
 
 namespace lw {
@@ -73,7 +74,7 @@ TSpinEdit::TSpinEdit(QWidget* Parent) : QWidget(Parent) {
 QString TSpinEdit::FormatValue(double V) const {
     if (FValueType == TValueType::scvtInteger)
         return QString::number(static_cast<qlonglong>(std::nearbyint(V)));
-    return QString::number(V, 'f', FDecimals);
+    return ShownNumber(V, FDecimals);
 }
 
 QString TSpinEdit::Text() const {

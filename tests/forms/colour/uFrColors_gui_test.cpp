@@ -179,9 +179,18 @@ TEST_F(FrColorsTest, TheNarrowPanelShowsWholeSourceCaptionsWithoutSidewaysScroll
     for (int i = 0; i < 10; ++i)
         QApplication::processEvents();
     const int sideways = panel->ScrollBox()->horizontalScrollBar()->maximum();
+    // The last tab ("N\u00e4pfchen") keeps some room to the panel's edge.
+    QTabBar* deBar = panel->PageControl()->tabBar();
+    int last = -1;
+    for (int i = 0; i < deBar->count(); ++i)
+        if (deBar->isTabVisible(i)) last = i;
+    ASSERT_GE(last, 0);
+    QWidget* viewport = panel->ScrollBox()->viewport();
+    const int edgeRoom = viewport->width() - 1 - deBar->mapTo(viewport, deBar->tabRect(last).topRight()).x();
     panel->grab().save(test::ArtifactPath("colour-source-tabs-de.png"));
     UseLanguage("en_US");
     EXPECT_EQ(sideways, 0) << "German: the page scrolls sideways";
+    EXPECT_GE(edgeRoom, 4) << "German: the last source tab touches the panel's edge";
 }
 
 TEST_F(FrColorsTest, AHeldCellLoadsWithThePressureAndNothingAtPressureZero) {

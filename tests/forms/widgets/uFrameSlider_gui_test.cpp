@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLineEdit>
 
 #include "WidgetInput.h"
 #include "uFrBarSpinEdit.h"
 #include "uFrameSlider.h"
+#include "uShownNumber.h"
+#include "uTranslate.h"
+#include "uValueControls.h"
 
 using namespace lw;
 using namespace lw::test;
@@ -150,6 +154,48 @@ TEST_F(FrameSlider, TextsOffUnitAndPlusMinus) {
     pm.SetNormalizedValue(0.75f);
     EXPECT_FLOAT_EQ(pm.Value(), 0.5f);
     EXPECT_FLOAT_EQ(pm.NormalizedValue(), 0.75f);
+}
+
+// The numbers the user reads follow the interface language; typing takes either separator.
+TEST_F(FrameSlider, NumbersFollowTheInterfaceLanguage) {
+    struct Case {
+        const char* Language;
+        double Value;
+        int Decimals;
+        const char* Shown;
+    };
+    const Case cases[] = {
+        {"de", 0.6, 2, "0,60"},   {"fr", -1.25, 2, "-1,25"}, {"de", -0.001, 2, "0,00"}, // no "-0,00"
+        {"de", 12, 0, "12"},      {"en_US", 0.6, 2, "0.60"}, {"ja", 0.6, 2, "0.60"},
+        {"zh_TW", 2.5, 1, "2.5"}, {"ar", 0.5, 2, "0.50"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Language) + " " + c.Shown);
+        UseLanguage(c.Language);
+        EXPECT_EQ(ShownNumber(c.Value, c.Decimals), c.Shown);
+    }
+    UseLanguage("de");
+    EXPECT_EQ(ShownNumbersIn("Dab = 1 w = 0.62 m = 1.0 v1.x ."), "Dab = 1 w = 0,62 m = 1,0 v1.x .");
+    S.SetValue(0.6f);
+    EXPECT_EQ(Text(), "0,60");
+    TFrameSlider u;
+    u.SetMax(5);
+    u.SetPrecision(1);
+    u.SetUnitText("x");
+    u.SetValue(2);
+    EXPECT_EQ(u.ValueLabel()->text(), "2,0x");
+    TSpinEdit edit;
+    edit.SetDecimals(2);
+    edit.SetValue(0.5);
+    EXPECT_EQ(edit.LineEdit()->text(), "0,50");
+    for (const char* typed : {"0,75", "0.75"}) {
+        edit.LineEdit()->clear();
+        Type(edit.LineEdit(), typed);
+        EXPECT_DOUBLE_EQ(edit.Value(), 0.75) << typed;
+    }
+    UseLanguage("en_US");
+    edit.SetValue(0.25);
+    EXPECT_EQ(edit.LineEdit()->text(), "0.25");
 }
 
 TEST_F(FrameSlider, VisibilityOfLabelsTrackAndEditor) {

@@ -1,5 +1,6 @@
 #include "uGlobalPreset.h"
 
+#include "uFactoryNames.h"
 #include "uTranslate.h"
 
 namespace lw {
@@ -67,7 +68,8 @@ void TGlobalPreset::ShowWarningIfNeeded(
     const std::string list = MissingList();
     if (list.empty() || !Notify) return;
     std::string text = _("When applying Global Preset '%s', the following preset(s) not found:");
-    if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, PresetName);
+    if (const size_t at = text.find("%s"); at != std::string::npos)
+        text.replace(at, 2, ShownName(PresetName));
     Notify(std::string("Lumiwash: ") + _("Global Preset"), text + "\r" + list);
 }
 

@@ -27,6 +27,7 @@
 #include "uDialogPressureCurve.h"
 #include "uEditGraph32.h"
 #include "uExPanel.h"
+#include "uFactoryNames.h"
 #include "uFormUtils.h"
 #include "uFrBrushParts.h"
 #include "uFrameProfileManager.h"
@@ -36,6 +37,7 @@
 #include "uQtTranslate.h"
 #include "uSettingsPanel.h"
 #include "uSettingsPersistence.h"
+#include "uShownNumber.h"
 #include "uStrokeRecorder.h"
 #include "uTranslate.h"
 #include "uTuft.h"
@@ -260,7 +262,7 @@ void TFrBrush::OnCursorShiftChange() {
     if (QWidget* w = Control("FrameSlider_Cursor_Shift")) {
         char b[64];
         std::snprintf(b, sizeof b, _("Cursor Shift: %.1f"), v);
-        w->setToolTip(QString::fromUtf8(b));
+        w->setToolTip(ShownNumbersIn(QString::fromUtf8(b)));
     }
 }
 
@@ -454,7 +456,7 @@ void TFrBrush::OnSprayerModeChange(bool Sprayer) {
 }
 
 void TFrBrush::ShowRenderDab(const std::string& Text) {
-    if (FLabelRenderDab) FLabelRenderDab->setText(QString::fromStdString(Text));
+    if (FLabelRenderDab) FLabelRenderDab->setText(ShownNumbersIn(QString::fromStdString(Text)));
 }
 
 void TFrBrush::ShowEraserGroupFor(int EraserControl) {
@@ -719,7 +721,8 @@ void TFrBrush::BindPresetBar() {
 
 void TFrBrush::AfterProfileChange(int Index) {
     DrawCurrentThumbnail();
-    if (Index >= 0 && FProfiles && Host.ShowToolSwitchHint) Host.ShowToolSwitchHint(FProfiles->GetProfileName(Index));
+    if (Index >= 0 && FProfiles && Host.ShowToolSwitchHint)
+        Host.ShowToolSwitchHint(ShownName(FProfiles->GetProfileName(Index)));
     if (FProfiles) Record('T', static_cast<float>(FProfiles->CurrentProfile()));
 }
 

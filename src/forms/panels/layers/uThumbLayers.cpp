@@ -21,6 +21,7 @@
 #include <cmath>
 
 #include "uConsole.h"
+#include "uFactoryNames.h"
 #include "uFormUtils.h"
 #include "uQtTranslate.h"
 #include "uUILayerCtrl.h"
@@ -536,7 +537,7 @@ void TThumbLayers::InitRow(int Row) {
         img.fill(Qt::white);
     }
     it->setData(1, RoleThumb, img);
-    const QString name = QString::fromStdString(FHost.LayerName ? FHost.LayerName(Row) : "");
+    const QString name = QString::fromStdString(ShownName(FHost.LayerName ? FHost.LayerName(Row) : ""));
     it->setText(2, name);
     for (int c = 0; c < 3; ++c)
         it->setToolTip(c, name.isEmpty() ? Tr("Right click for options") : name);
@@ -779,7 +780,8 @@ void TThumbLayers::EditLayerProperties(int Row, bool EditingName) {
     if (!CheckRow(FCurrentLayerIndex, "EditLayerProperties")) return;
     const int idx = FCurrentLayerIndex;
     TLayerProperties kept;
-    kept.Name = FHost.LayerName ? FHost.LayerName(idx) : "";
+    const std::string stored = FHost.LayerName ? FHost.LayerName(idx) : "";
+    kept.Name = ShownName(stored);
     kept.Opacity = FHost.LayerAlpha ? FHost.LayerAlpha(idx) : 1.0f;
     kept.Visible = FHost.LayerVisible ? FHost.LayerVisible(idx) : true;
     TLayerProperties result = kept;
@@ -800,7 +802,7 @@ void TThumbLayers::EditLayerProperties(int Row, bool EditingName) {
         result = dlg.GetLayerProperties();
     }
     if (!ok) result = kept;
-    if (FHost.SetLayerName) FHost.SetLayerName(idx, CleanLayerName(result.Name));
+    if (FHost.SetLayerName) FHost.SetLayerName(idx, NameToStore(CleanLayerName(result.Name), stored));
     if (FHost.SetLayerAlpha) FHost.SetLayerAlpha(idx, result.Opacity);
     if (FHost.SetLayerVisible) FHost.SetLayerVisible(idx, result.Visible);
     if (FHost.UpdateAllCache) FHost.UpdateAllCache();

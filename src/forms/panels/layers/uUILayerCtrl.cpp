@@ -16,6 +16,7 @@
 
 #include "uFrBarSpinEdit2.h"
 #include "uQtTranslate.h"
+#include "uShownNumber.h"
 
 namespace lw {
 
@@ -110,7 +111,7 @@ void TUILayerCtrl::GaugeChange() {
 }
 
 void TUILayerCtrl::UpdateTranslation() {
-    const QString hint = Tr("Alpha") + QString::asprintf(" = %.2f", double(Alpha()));
+    const QString hint = Tr("Alpha") + " = " + ShownNumber(double(Alpha()), 2);
     FGauge->setToolTip(hint);
     FGauge->setAccessibleName(Tr("Alpha") + QString(" %1").arg(FLayerID + 1));
     FGauge->setAccessibleDescription(hint);

@@ -27,6 +27,7 @@
 #include "uPaperShape.h"
 #include "uPrompter.h"
 #include "uQtTranslate.h"
+#include "uShownNumber.h"
 #include "uUtilsText.h"
 
 namespace lw {
@@ -42,7 +43,7 @@ qint64 NowMs() {
 }
 
 QString DegreeText(const char* Format, float Degree) {
-    return QString::fromStdString(_(Format)).arg(Degree, 0, 'f', 2);
+    return QString::fromStdString(_(Format)).arg(ShownNumber(Degree, 2));
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 #include "uGLContext.h"
 #include "uGuardedApplication.h"
 #include "uQtTranslate.h"
+#include "uShownNumber.h"
 
 namespace lw {
 
@@ -113,7 +114,8 @@ public:
     TThumbMoisture& Thumb() const { return *static_cast<TThumbMoisture*>(widget()); }
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Value)
-            return QString::fromStdString(_("Tilt %1, %2")).arg(Thumb().TiltX(), 0, 'f', 2).arg(Thumb().TiltY(), 0, 'f', 2);
+            return QString::fromStdString(_("Tilt %1, %2"))
+                .arg(ShownNumber(Thumb().TiltX(), 2), ShownNumber(Thumb().TiltY(), 2));
         if (t == QAccessible::Description) return widget()->accessibleDescription();
         return QAccessibleWidget::text(t);
     }

@@ -3,6 +3,8 @@
 // with all its pages, the settling timer and the main window show no caption, title, tab, hint or
 // accessible name without it. A text that fails was either never marked (so xgettext leaves it out
 // of the template and it stays English in every language) or shown without _()/Tr().
+// In German, the same walk finds no text of the program's own catalogue left in English, no factory
+// name (presets, pans, papers, numbered layers) shown as stored, and no value with a decimal point.
 #include "MainWindowFixture.h"
 
 #include <QAbstractButton>
@@ -11,9 +13,12 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTextDocumentFragment>
+#include <QTreeWidget>
 
 #include <fstream>
 #include <map>
@@ -25,29 +30,32 @@
 #include "TestSupport.h"
 #include "uColorPalette.h"
 #include "uExPanel.h"
+#include "uFactoryNames.h"
 #include "uFormHUDSettlePaint.h"
 #include "uFormHUDSettlePaintBinding.h"
 #include "uFormSettings.h"
 #include "uFormSettingsBinding.h"
 #include "uFormSettingsStorages.h"
+#include "uFrPaperMat.h"
 #include "uProfileSets.h"
 #include "uPrompter.h"
-#include "uFrPaperMat.h"
 #include "uQtTranslate.h"
 #include "uTranslate.h"
 
 namespace lw {
 namespace {
 
-class TextsMarked : public TMainWindowFixture {
+// The control panel, the settling timer and the main window in one language, and a walk over every
+// text they show; each derived fixture says which texts are wrong in its language.
+class TShownTexts : public TMainWindowFixture {
 protected:
+    // Chooses the language; a reason skips the test.
+    virtual std::string UseTheLanguage() = 0;
+    virtual void Check(const QObject* o, const char* what, const QString& text) = 0;
+
     void SetUp() override {
-        std::string error;
-        Folder = test::PseudoLocaleFolder(&error);
-        if (Folder.empty()) GTEST_SKIP() << "no gettext tools: " << error;
         Saved = LocaleFolder();
-        SetLocaleFolder(Folder);
-        ASSERT_TRUE(UseLanguage(test::kPseudoLanguage));
+        if (const std::string why = UseTheLanguage(); !why.empty()) GTEST_SKIP() << why;
         ASSERT_TRUE(CatalogueUsable());
         TMainWindowFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
@@ -87,11 +95,6 @@ protected:
             if (!o->objectName().isEmpty()) p = o->objectName().toStdString() + (p.empty() ? "" : "/" + p);
         return p;
     }
-    void Check(const QObject* o, const char* what, const QString& text) {
-        ++Seen;
-        const std::string t = text.toStdString();
-        if (!test::IsPseudoTranslated(t)) Unmarked[Path(o) + " " + what].insert(t);
-    }
     // Every shown text of the widget and its children.
     void Walk(const QWidget* root) {
         QList<const QObject*> all{root};
@@ -116,8 +119,16 @@ protected:
                 Check(g, "title", g->title());
             else if (auto* e = qobject_cast<const TExPanel*>(w))
                 Check(e, "caption", e->Caption());
-            else if (auto* c = qobject_cast<const QComboBox*>(w); c && c->objectName() != "CBProfile")
-                for (int i = 0; i < c->count(); ++i) Check(c, "item", c->itemText(i)); // presets are the user's
+            else if (auto* c = qobject_cast<const QComboBox*>(w);
+                     c && (WalkPresets || c->objectName() != "CBProfile"))
+                for (int i = 0; i < c->count(); ++i)
+                    Check(c, "item", c->itemText(i));
+            else if (auto* tree = qobject_cast<const QTreeWidget*>(w); tree && WalkPresets)
+                for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                    for (int col = 0; col < tree->columnCount(); ++col)
+                        Check(tree, "row", tree->topLevelItem(i)->text(col));
+            else if (auto* e = qobject_cast<const QLineEdit*>(w))
+                Check(e, "value", e->text());
             else if (auto* m = qobject_cast<const QMenu*>(w))
                 Check(m, "title", m->title());
             else if (auto* t = qobject_cast<const QTabBar*>(w))
@@ -127,6 +138,16 @@ protected:
                 }
         }
     }
+    void WalkAll() {
+        // The rolled-up sections hold controls too.
+        for (TExPanel* e : Panel->findChildren<TExPanel*>())
+            e->SetRolledUp(false);
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        Walk(Panel.get());
+        Walk(Overlay.get());
+        Walk(Form.get());
+    }
     std::string Report() const {
         std::string r;
         for (const auto& [where, texts] : Unmarked)
@@ -134,6 +155,9 @@ protected:
         return r;
     }
 
+    // The presets' and layers' names: the user's own in the made-up language, where only the
+    // factory's are translated.
+    bool WalkPresets = false;
     std::filesystem::path Folder, Saved;
     TScriptedPrompter Prompter;
     TScopedPrompter PrompterScope{Prompter};
@@ -146,16 +170,77 @@ protected:
     int Seen = 0;
 };
 
+class TextsMarked : public TShownTexts {
+protected:
+    std::string UseTheLanguage() override {
+        std::string error;
+        Folder = test::PseudoLocaleFolder(&error);
+        if (Folder.empty()) return "no gettext tools: " + error;
+        SetLocaleFolder(Folder);
+        EXPECT_TRUE(UseLanguage(test::kPseudoLanguage));
+        return {};
+    }
+    void Check(const QObject* o, const char* what, const QString& text) override {
+        ++Seen;
+        const std::string t = text.toStdString();
+        if (std::string(what) == "value") return; // numbers and names typed by the user
+        if (!test::IsPseudoTranslated(t)) Unmarked[Path(o) + " " + what].insert(t);
+    }
+};
+
+// German from the shipped catalogue: a shown text that is one of the catalogue's English texts with
+// a German translation of its own is English left over; a factory name shown as stored was not
+// passed through ShownName; a number with a decimal point was formatted for a file, not the user.
+class GermanTexts : public TShownTexts {
+protected:
+    std::string UseTheLanguage() override {
+        if (!UseLanguage("de") || !CatalogueUsable()) {
+            ADD_FAILURE() << "no German catalogue at " << CataloguePath("de");
+            return "no German catalogue";
+        }
+        TCatalogueEntries entries;
+        std::string error;
+        EXPECT_TRUE(ReadCatalogue(CataloguePath("de"), &entries, &error)) << error;
+        for (auto& [id, str] : entries) {
+            if (id.empty()) continue;
+            // A text with a context: the catalogue's key is the context, EOT, the text.
+            const size_t eot = id.find('\004');
+            German[eot == std::string::npos ? id : id.substr(eot + 1)] = str;
+            GermanWords.insert(str);
+        }
+        WalkPresets = true;
+        EXPECT_FALSE(German.empty());
+        return {};
+    }
+    void Check(const QObject* o, const char* what, const QString& text) override {
+        ++Seen;
+        const std::string t = text.toStdString();
+        if (t.empty()) return;
+        // A value alone ("0.50", "2.0x") or after its name ("Degree = 0.50", "Alpha: 0.5").
+        static const QRegularExpression pointNumber("^[-+]?\\d+\\.\\d+\\D{0,3}$|[=:] *[-+]?\\d+\\.\\d+");
+        const auto it = German.find(t);
+        if (it != German.end() && it->second != t && !GermanWords.count(t))
+            Unmarked[Path(o) + " " + what + " (English)"].insert(t);
+        else if (IsFactoryName(t) && ShownName(t) != t)
+            Unmarked[Path(o) + " " + what + " (factory name)"].insert(t);
+        else if (pointNumber.match(text.trimmed()).hasMatch())
+            Unmarked[Path(o) + " " + what + " (number)"].insert(t);
+    }
+    std::map<std::string, std::string> German;
+    std::set<std::string> GermanWords;
+};
+
 TEST_F(TextsMarked, EveryPanelTextComesFromTheCatalogue) {
-    // The rolled-up sections hold controls too.
-    for (TExPanel* e : Panel->findChildren<TExPanel*>()) e->SetRolledUp(false);
-    for (int i = 0; i < 10; ++i)
-        QCoreApplication::processEvents();
-    Walk(Panel.get());
-    Walk(Overlay.get());
-    Walk(Form.get());
+    WalkAll();
     EXPECT_GT(Seen, 1000);
     EXPECT_TRUE(Unmarked.empty()) << Unmarked.size() << " places show unmarked texts:\n" << Report();
+}
+
+TEST_F(GermanTexts, NoEnglishLeftAndFactoryNamesTranslated) {
+    WalkAll();
+    EXPECT_GT(Seen, 1000);
+    EXPECT_TRUE(Unmarked.empty()) << Unmarked.size() << " places show English or stored texts in German:\n"
+                                  << Report();
 }
 
 // "Pan" is both a view tool and a paint pan: the template holds one entry for each context, so a
