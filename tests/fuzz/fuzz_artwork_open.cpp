@@ -101,6 +101,12 @@ LW_FUZZ_TARGET(artwork_open) {
 
 extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
 
+// The software GL driver keeps what its shader compiler and JIT allocate on the first draws: not
+// ours to find.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:swrast_dri.so\nleak:libgallium\nleak:libLLVM\n";
+}
+
 namespace {
 
 struct TEntry {
