@@ -57,6 +57,16 @@ bool WaitForZoom(const TDesktop& desktop, const fs::path& dir, const std::string
     return false;
 }
 
+// Whether the box shows the same picture in both shots: fewer than 1 % of its pixels differ by more
+// than 16 grey levels (the pointer's blink and the like aside).
+bool Alike(const QImage& a, const QImage& b, const QRect& box) {
+    int differ = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            differ += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 16;
+    return differ * 100 < box.width() * box.height();
+}
+
 // A screenshot once the box has stopped changing (two shots alike there), within the bound.
 QImage StableShot(const TDesktop& desktop, const fs::path& file, const QRect& box, int seconds = 90) {
     QImage last;
@@ -64,7 +74,9 @@ QImage StableShot(const TDesktop& desktop, const fs::path& file, const QRect& bo
     while (std::chrono::steady_clock::now() < end) {
         if (std::system(desktop.On("import -window root " + file.string()).c_str()) != 0) return {};
         QImage shot(QString::fromStdString(file.string()));
-        if (!last.isNull() && shot.copy(box) == last.copy(box)) return shot;
+        if (shot.isNull() || !shot.rect().contains(box)) return {};
+        if (!last.isNull() && Alike(shot, last, box)) return shot;
+        if (!last.isNull()) last.save(QString::fromStdString(file.string() + ".before.png"));
         last = shot;
     }
     return {};
