@@ -2,11 +2,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -22,6 +25,8 @@
 #include "uFrLayersBinding.h"
 #include "uFrPaperMat.h"
 #include "uFrPaperOpBinding.h"
+#include "uGLSceneViewer.h"
+#include "uNativeBackground.h"
 #include "uGlobalPresetBinding.h"
 #include "uSettingsThumbnails.h"
 #include "uPaintSim.h"
@@ -162,6 +167,45 @@ void BindSettingsWindow(TFormMain& Main, TFormSettings& Settings, TModPaintSim& 
     BindBrushColourHooks(Main, Settings, Sim);
 }
 
+namespace {
+
+// Shows the main window and the settings window and returns once both are on the screen with their
+// first frames (the canvas drawn; at once where there is no OpenGL canvas or no screen). The
+// start-up's later work (the last artwork back, the stored view) waits for them, so that a mapped
+// window never stands black, or with the screen's old pixels in it, while that work runs.
+void ShowWithFirstFrames(TFormMain& Main, TFormSettings& Settings) {
+    const QString platform = QGuiApplication::platformName();
+    TGLSceneViewer* canvas = Main.Viewer();
+    if (!canvas || platform == "offscreen" || platform == "minimal") {
+        Main.show();
+        Settings.show();
+        return;
+    }
+    bool drawn = false;
+    const auto swapped = QObject::connect(canvas, &QOpenGLWidget::frameSwapped, [&drawn] { drawn = true; });
+    // A server that never maps a window (or a canvas that cannot draw) only delays the start.
+    bool late = false;
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [&late] { late = true; });
+    // Between the map and the first frame (the canvas's first composition takes a moment) the
+    // server paints the windows plain: the canvas's own grey, the panel's window colour.
+    SetNativeBackground(Main, QColor(171, 171, 171));
+    SetNativeBackground(Settings, Settings.palette().window().color());
+    Main.show();
+    Settings.show();
+    bound.start(10000);
+    const auto exposed = [](QWidget& w) {
+        return !w.isVisible() || (w.windowHandle() && w.windowHandle()->isExposed());
+    };
+    // An exposed widget window is painted as its expose event is handled.
+    while (!late && !(drawn && exposed(Settings)))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
+    QObject::disconnect(swapped);
+}
+
+} // namespace
+
 void ShowSettingsBesideMain(TFormMain& Main, TFormSettings& Settings, bool FirstRun) {
     if (FirstRun) {
         QScreen* screen = Main.screen() ? Main.screen() : QGuiApplication::primaryScreen();
@@ -173,8 +217,7 @@ void ShowSettingsBesideMain(TFormMain& Main, TFormSettings& Settings, bool First
                              std::min(Main.height(), a.height()));
         }
     }
-    Main.show();
-    Settings.show();
+    ShowWithFirstFrames(Main, Settings);
     Settings.MagnetMainForm = &Main;
 }
 

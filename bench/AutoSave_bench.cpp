@@ -1,0 +1,105 @@
+// One auto-save of a 1024 x 768 artwork with three layers (the scripted painting played on them), on
+// the headless context, packed on the zip thread as in the program. The time reported is the longest
+// stretch the main thread spends in the save at one go (the window cannot draw meanwhile): the save
+// call itself and each delivery of the packing thread's news, while the painting's frames go on
+// between them. Counters: the staging folder's size at its largest, the packed artwork's size and
+// their ratio. Five repetitions; read the median.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+
+#include "BenchMain.h"
+#include "StrokeReplayer.h"
+#include "uArtworkFiles.h"
+#include "uFileIO.h"
+#include "uPaper.h"
+#include "uUtilsFiles.h"
+#include "uZipManager.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+const fs::path kFixture = fs::path(LW_SOURCE_DIR) / "tests/data/strokes/scripted_painting.QST";
+const fs::path kDir = fs::temp_directory_path() / "lw_autosave_bench";
+
+lw::TStrokeReplayer& Player() {
+    static lw::TStrokeReplayer* p = [] {
+        auto* player = new lw::TStrokeReplayer(lw::TStrokeReplayerOptions{});
+        lw::bench::AtShutdown([player] {
+            delete player;
+            fs::remove_all(kDir);
+        });
+        player->Sim().UserSetLayerCount(3);
+        if (!player->Recorder().LoadRecordingFromFile(kFixture)) throw lw::ELumiwash("no fixture");
+        player->PlayAll(10);
+        fs::create_directories(kDir);
+        return player;
+    }();
+    return *p;
+}
+
+// Bytes of the save staging folders in the program's temporary folder.
+uintmax_t StagingBytes() {
+    uintmax_t total = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(lw::GetTempFolder(), ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().filename().string().rfind("lwsave", 0) != 0) continue;
+        for (fs::recursive_directory_iterator f(it->path(), ec), fend; !ec && f != fend; f.increment(ec)) {
+            std::error_code fe;
+            if (f->is_regular_file(fe)) total += f->file_size(fe);
+        }
+    }
+    return total;
+}
+
+void BM_AutoSaveLongestStall(benchmark::State& st) {
+    lw::TStrokeReplayer& player = Player();
+    lw::ZipManager.UseThread = true;
+    lw::FileIOManager.FlagSavePreviewFile = true;
+    const fs::path file = kDir / "20260101_0000.qaw";
+    double longest = 0, stagingMax = 0, packed = 0;
+    for (auto _ : st) {
+        double stall = 0;
+        uintmax_t staging = 0;
+        auto t0 = Clock::now();
+        const bool ok =
+            lw::SaveArtworkToFile(file.string(), *lw::Paper, false, false, 0, true, false, false, 1);
+        stall = std::chrono::duration<double>(Clock::now() - t0).count();
+        if (!ok) {
+            st.SkipWithError("the auto-save failed");
+            break;
+        }
+        staging = std::max(staging, StagingBytes());
+        // The painting goes on while the thread packs; its news arrive between frames.
+        while (lw::ZipManager.ZipThreadIsRunning()) {
+            player.Frame();
+            staging = std::max(staging, StagingBytes());
+            t0 = Clock::now();
+            lw::ZipManager.DeliverPending();
+            stall = std::max(stall, std::chrono::duration<double>(Clock::now() - t0).count());
+        }
+        t0 = Clock::now();
+        lw::ZipManager.DeliverPending();
+        stall = std::max(stall, std::chrono::duration<double>(Clock::now() - t0).count());
+        st.SetIterationTime(stall);
+        longest = std::max(longest, stall);
+        stagingMax = static_cast<double>(staging);
+        std::error_code ec;
+        packed = static_cast<double>(fs::file_size(file, ec));
+    }
+    st.counters["staging_MB"] = stagingMax / 1e6;
+    st.counters["packed_MB"] = packed / 1e6;
+    st.counters["staging_per_packed"] = packed > 0 ? stagingMax / packed : 0;
+}
+BENCHMARK(BM_AutoSaveLongestStall)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->UseManualTime()
+    ->ReportAggregatesOnly(false);
+
+} // namespace
