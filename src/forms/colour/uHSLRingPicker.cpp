@@ -1,6 +1,7 @@
 #include "uHSLRingPicker.h"
 
 #include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
 #include <QCursor>
 #include <QPainter>
@@ -25,10 +26,13 @@ public:
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) return Tr("Color Wheel");
         if (t == QAccessible::Value)
-            return "#" + Picker()->GetSelectedHexColor() + QString(", %1 %2").arg(Tr("Hue")).arg(Picker()->HValue());
+            return "#" + Picker()->GetSelectedHexColor() +
+                   QString(", %1 %2").arg(Tr("Hue")).arg(Picker()->HValue());
         return QAccessibleWidget::text(t);
     }
-    QStringList actionNames() const override { return {increaseAction(), decreaseAction(), setFocusAction()}; }
+    QStringList actionNames() const override {
+        return {increaseAction(), decreaseAction(), setFocusAction()};
+    }
     void doAction(const QString& name) override {
         if (name == increaseAction())
             Picker()->SetHValue(std::min(360, Picker()->HValue() + 1));
@@ -39,15 +43,36 @@ public:
     }
 };
 
-class TSubPickerAccessible : public QAccessibleWidget {
+// The hue ring is a slider over 0..360; the saturation and value square is a two-value pad.
+class TSubPickerAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
-    TSubPickerAccessible(QWidget* W, QString Name) : QAccessibleWidget(W, QAccessible::Slider), FName(std::move(Name)) {}
+    TSubPickerAccessible(QWidget* W, QString Name)
+        : QAccessibleWidget(W, qobject_cast<THRingPicker*>(W) ? QAccessible::Slider : QAccessible::Canvas),
+          FName(std::move(Name)) {}
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::ValueInterface && qobject_cast<THRingPicker*>(widget()))
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+    QVariant currentValue() const override { return static_cast<THRingPicker*>(widget())->Hue(); }
+    void setCurrentValue(const QVariant& value) override {
+        bool ok = false;
+        const int v = value.toInt(&ok);
+        if (ok && widget()->isEnabled()) static_cast<THRingPicker*>(widget())->SetHue(std::clamp(v, 0, 360));
+    }
+    QVariant maximumValue() const override { return 360; }
+    QVariant minimumValue() const override { return 0; }
+    QVariant minimumStepSize() const override { return 1; }
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) return FName;
         if (t == QAccessible::Value) {
             if (auto* r = qobject_cast<THRingPicker*>(widget())) return QString::number(r->Hue());
             if (auto* s = qobject_cast<TSLColorPicker*>(widget()))
-                return QString("%1 %2, %3 %4").arg(Tr("Saturation")).arg(s->Saturation()).arg(Tr("Value")).arg(s->Luminance());
+                return QString("%1 %2, %3 %4")
+                    .arg(Tr("Saturation"))
+                    .arg(s->Saturation())
+                    .arg(Tr("Value"))
+                    .arg(s->Luminance());
         }
         return QAccessibleWidget::text(t);
     }
@@ -59,7 +84,8 @@ private:
 QAccessibleInterface* RingAccessibleFactory(const QString&, QObject* Object) {
     if (auto* w = qobject_cast<THSLRingPicker*>(Object)) return new THSLRingPickerAccessible(w);
     if (auto* w = qobject_cast<THRingPicker*>(Object)) return new TSubPickerAccessible(w, Tr("Hue"));
-    if (auto* w = qobject_cast<TSLColorPicker*>(Object)) return new TSubPickerAccessible(w, Tr("Saturation and value"));
+    if (auto* w = qobject_cast<TSLColorPicker*>(Object))
+        return new TSubPickerAccessible(w, Tr("Saturation and value"));
     return nullptr;
 }
 

@@ -1,6 +1,7 @@
 #include "uTrackBarPicker.h"
 
 #include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -25,16 +26,32 @@ using namespace pickers;
 namespace {
 
 // What a screen reader finds: a slider with the channel's value, stepped by its actions.
-class TTrackBarAccessible : public QAccessibleWidget {
+class TTrackBarAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
     explicit TTrackBarAccessible(TmbTrackBarPicker* W) : QAccessibleWidget(W, QAccessible::Slider) {}
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+    QVariant currentValue() const override { return Picker()->ChannelValue(); }
+    void setCurrentValue(const QVariant& value) override {
+        bool ok = false;
+        const int v = value.toInt(&ok);
+        if (ok && widget()->isEnabled()) Picker()->SetChannelValue(std::clamp(v, 0, Picker()->ChannelMax()));
+    }
+    QVariant maximumValue() const override { return Picker()->ChannelMax(); }
+    QVariant minimumValue() const override { return 0; }
+    QVariant minimumStepSize() const override { return std::max(1, Picker()->Increment()); }
     TmbTrackBarPicker* Picker() const { return static_cast<TmbTrackBarPicker*>(widget()); }
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Value) return QString::number(Picker()->ChannelValue());
-        if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) return Picker()->HintFormat().section(':', 0, 0);
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return Picker()->HintFormat().section(':', 0, 0);
         return QAccessibleWidget::text(t);
     }
-    QStringList actionNames() const override { return {increaseAction(), decreaseAction(), setFocusAction()}; }
+    QStringList actionNames() const override {
+        return {increaseAction(), decreaseAction(), setFocusAction()};
+    }
     void doAction(const QString& name) override {
         TmbTrackBarPicker* p = Picker();
         if (name == increaseAction())
@@ -152,7 +169,8 @@ TColor TmbTrackBarPicker::SelectedColor() const {
 
 void TmbTrackBarPicker::SetSelectedColor(TColor C) {
     if (FWebSafe) C = GetWebSafe(C);
-    const bool rgb = FChannel == TChannel::chRed || FChannel == TChannel::chGreen || FChannel == TChannel::chBlue;
+    const bool rgb =
+        FChannel == TChannel::chRed || FChannel == TChannel::chGreen || FChannel == TChannel::chBlue;
     if (!rgb) {
         if (C == FColor) return;
         FColor = C;
@@ -259,7 +277,8 @@ uint32_t TmbTrackBarPicker::GradientPixel(int T) const {
 
 void TmbTrackBarPicker::CreateGradient() {
     ++FImageBuilds;
-    const bool rgb = FChannel == TChannel::chRed || FChannel == TChannel::chGreen || FChannel == TChannel::chBlue;
+    const bool rgb =
+        FChannel == TChannel::chRed || FChannel == TChannel::chGreen || FChannel == TChannel::chBlue;
     const bool hue = FChannel == TChannel::chHue;
     if (FLayout == TTrackBarLayout::lyVertical) {
         const int rows = hue ? 360 : rgb ? 256 : 255;
@@ -440,7 +459,9 @@ void TmbTrackBarPicker::paintEvent(QPaintEvent*) {
             p.drawRect(r);
             p.restore();
         } else {
-            const QColor fill = FNewArrowStyle ? palette().color(QPalette::Base) : hasFocus() ? Qt::black : QColor(0x80, 0x80, 0x80);
+            const QColor fill = FNewArrowStyle ? palette().color(QPalette::Base)
+                                : hasFocus()   ? Qt::black
+                                               : QColor(0x80, 0x80, 0x80);
             const QColor line = FNewArrowStyle ? palette().color(QPalette::Dark) : fill;
             p.setRenderHint(QPainter::Antialiasing);
             p.setPen(line);
@@ -604,7 +625,7 @@ bool TmbTrackBarPicker::event(QEvent* E) {
     if (E->type() == QEvent::ToolTip) {
         auto* h = static_cast<QHelpEvent*>(E);
         const QPoint at = FLayout == TTrackBarLayout::lyHorizontal ? QPoint(h->pos().x() - 8, height() + 2)
-                                                                    : QPoint(width() + 2, h->pos().y() - 8);
+                                                                   : QPoint(width() + 2, h->pos().y() - 8);
         QToolTip::showText(mapToGlobal(at), HintText(), this, QRect(), 5000);
         return true;
     }

@@ -1,12 +1,12 @@
 #include "uFormMainWindow.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDBusConnection>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QAbstractSpinBox>
-#include <QComboBox>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -28,16 +28,16 @@
 #include "uDepositionPause.h"
 #include "uFormFullScreenRemind.h"
 #include "uFormMain.h"
-#include "uMainWindowKeys.h"
 #include "uFormSettings.h"
 #include "uFormThumbnail.h"
 #include "uGLContext.h"
 #include "uGLSceneViewer.h"
 #include "uMainWindowHUD.h"
+#include "uMainWindowKeys.h"
 #include "uNotificator.h"
 #include "uPaintSim.h"
-#include "uStartupForms.h"
 #include "uQtTranslate.h"
+#include "uStartupForms.h"
 #include "uWindowLayout.h"
 
 namespace lw {
@@ -135,7 +135,10 @@ void TMainWindowFrame::CreateActions() {
     bar->setStyle(style);
     QMenu* file = FindOrAddMenu(bar, "MenuFile", N_("&File"));
     file->addSeparator();
-    Action_Exit = make(file, "Action_Exit", N_("Exit"), {}, [this] { FMain.close(); });
+    // The platform's quit key (Ctrl+Q) from any of the program's windows; closing asks what closing asks.
+    Action_Exit = make(file, "Action_Exit", N_("Exit"), QKeySequence::keyBindings(QKeySequence::Quit),
+                       [this] { FMain.close(); });
+    Action_Exit->setShortcutContext(Qt::ApplicationShortcut);
     // Undo and Redo head the Paint menu (their actions belong to the canvas's stroke binding).
     if (auto* paint = bar->findChild<QMenu*>("MenuPaint"); paint && FMain.Action_Undo && FMain.Action_Redo) {
         QAction* first = paint->actions().isEmpty() ? nullptr : paint->actions().first();
@@ -145,8 +148,8 @@ void TMainWindowFrame::CreateActions() {
     QMenu* view = FindOrAddMenu(bar, "MenuView", N_("&View"));
     Action_AlignWindows = make(view, "Action_AlignWindows", N_("Align Windows"), {QKeySequence(Qt::Key_F12)},
                                [this] { AlignWindows(); });
-    Action_View_Fullscreen = make(view, "Action_View_Fullscreen", N_("Fullscreen"), {QKeySequence(Qt::Key_F11)},
-                                  [this] { SetFullScreen(!FullScreen()); });
+    Action_View_Fullscreen = make(view, "Action_View_Fullscreen", N_("Fullscreen"),
+                                  {QKeySequence(Qt::Key_F11)}, [this] { SetFullScreen(!FullScreen()); });
     Action_View_Fullscreen->setCheckable(true);
     // Esc in full screen: the canvas's Esc cascade, whose last step leaves full screen; the key is
     // the canvas's own otherwise.
@@ -157,7 +160,8 @@ void TMainWindowFrame::CreateActions() {
                                    });
     Action_Leave_Fullscreen->setEnabled(false);
     view->addSeparator();
-    for (QAction* a : {FMain.Action_View_Reset, FMain.Action_View_Rotate_Left, FMain.Action_View_Rotate_Right})
+    for (QAction* a :
+         {FMain.Action_View_Reset, FMain.Action_View_Rotate_Left, FMain.Action_View_Rotate_Right})
         if (a) view->addAction(a);
     view->addSeparator();
     if (!FMain.findChild<QAction*>("Action_Reset_Screen_Cache"))
@@ -392,7 +396,8 @@ bool TMainWindowFrame::eventFilter(QObject* watched, QEvent* e) {
         }
         break;
     case QEvent::WindowStateChange:
-        if (watched == &FMain && FMain.Logic().Host.PostMessage) FMain.Logic().Host.PostMessage(WM_UPDATE_SIZE_BOX);
+        if (watched == &FMain && FMain.Logic().Host.PostMessage)
+            FMain.Logic().Host.PostMessage(WM_UPDATE_SIZE_BOX);
         break;
     case QEvent::Expose:
         if (FLayoutOnExpose && watched == FMain.windowHandle() && FMain.windowHandle()->isExposed()) {
@@ -446,7 +451,8 @@ bool TMainWindowFrame::eventFilter(QObject* watched, QEvent* e) {
                 d->acceptProposedAction();
                 // Opened once the drop has ended: the drag source is not kept waiting for the load.
                 const QList<QUrl> urls = d->mimeData()->urls();
-                QMetaObject::invokeMethod(this, [this, urls] { DropFiles(urls); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this, urls] { DropFiles(urls); }, Qt::QueuedConnection);
                 return true;
             }
         }
@@ -499,8 +505,8 @@ void TMainWindowFrame::ScreenChanged() {
     if (!s) return;
     const QSize px = s->geometry().size() * s->devicePixelRatio();
     if (Console) {
-        Console->Display("Screen changed to " + std::to_string(px.width()) + "x" + std::to_string(px.height()) + ".",
-                         2);
+        Console->Display(
+            "Screen changed to " + std::to_string(px.width()) + "x" + std::to_string(px.height()) + ".", 2);
         Console->Display("MakeFormWithinScreen");
     }
     UpdateDPI();

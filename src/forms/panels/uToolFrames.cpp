@@ -11,6 +11,7 @@
 #include "uExPanel.h"
 #include "uFrameProfileManager.h"
 #include "uTranslate.h"
+#include "uValueAccessible.h"
 
 namespace lw {
 
@@ -26,6 +27,7 @@ TToolFrame::TToolFrame(const char* Name, const char* Title) {
     FScrollBox->setWidgetResizable(true);
     FScrollBox->setFrameShape(QFrame::NoFrame);
     FScrollBox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    NameScrollBars(FScrollBox);
     FScrollContent = new QWidget;
     FScrollContent->setObjectName("ScrollContent");
     auto* cl = new QVBoxLayout(FScrollContent);

@@ -164,12 +164,12 @@ void PolyPolylineFSSmooth(QImage& Bitmap, const TArrayOfArrayOfFixedPoint& Point
 
 namespace {
 
-// What a screen reader finds: the caption as the name, the selected node as the value (its y, 0 at
-// the top, in steps of 0.01), and actions to pick the neighbouring node and move the selected one,
-// which go through the editor's own keys.
+// What a screen reader finds: a slider with the caption as the name, the selected node as the value (its y, 0
+// at the top, in steps of 0.01), and actions to pick the neighbouring node and move the selected one, which
+// go through the editor's own keys.
 class TEditGraph32Accessible : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
-    explicit TEditGraph32Accessible(TEditGraph32* W) : QAccessibleWidget(W, QAccessible::Chart) {}
+    explicit TEditGraph32Accessible(TEditGraph32* W) : QAccessibleWidget(W, QAccessible::Slider) {}
 
     TEditGraph32* Graph() const { return static_cast<TEditGraph32*>(widget()); }
 
@@ -200,7 +200,8 @@ public:
 
     QVariant currentValue() const override {
         TEditGraph32* g = Graph();
-        const int i = g->SelectedNodeIndex;
+        // Nothing selected yet: the node the first step picks.
+        const int i = g->SelectedNodeIndex < 0 ? 0 : g->SelectedNodeIndex;
         return i >= 0 && i < g->NodeCount() ? QVariant(double(g->Nodes[i].Coord.Y)) : QVariant();
     }
     void setCurrentValue(const QVariant& value) override {

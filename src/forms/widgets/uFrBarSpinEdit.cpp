@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -74,6 +75,32 @@ TFrBarSpinEdit::TFrBarSpinEdit(QWidget* Parent) : QWidget(Parent) {
 
     SetPrecision(2);
     ApplyIncrementRule();
+    SetUpValueFrame(this);
+}
+
+double TFrBarSpinEdit::StepSize() const {
+    const double range = static_cast<double>(MaxValue()) - MinValue();
+    if (FSlotCount > 1) return range / (FSlotCount - 1);
+    if (SliderMode() && TrackMaximum() > 0) return range / TrackMaximum();
+    return FSpinEdit->Increment();
+}
+
+void TFrBarSpinEdit::SetValueByUser(double V) {
+    FInputViaKey = false;
+    SetValue(static_cast<float>(V));
+}
+
+QString TFrBarSpinEdit::ValueText() const {
+    return FSpinEdit->FormatValue(Value());
+}
+
+bool TFrBarSpinEdit::BeginTyping(QKeyEvent* E) {
+    if (SliderMode() || E->text().isEmpty() || !E->text().at(0).isPrint()) return false;
+    FSpinEdit->LineEdit()->setFocus(Qt::OtherFocusReason);
+    FSpinEdit->LineEdit()->selectAll();
+    QKeyEvent copy(E->type(), E->key(), E->modifiers(), E->text());
+    QCoreApplication::sendEvent(FSpinEdit->LineEdit(), &copy);
+    return true;
 }
 
 TFrBarSpinEdit::~TFrBarSpinEdit() {
@@ -186,6 +213,7 @@ void TFrBarSpinEdit::changeEvent(QEvent* E) {
 }
 
 void TFrBarSpinEdit::Notify() {
+    AnnounceValue(this);
     if (FOnValueChange) FOnValueChange(this);
 }
 

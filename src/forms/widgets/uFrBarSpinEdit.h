@@ -15,13 +15,14 @@
 
 #include <cstdint>
 
+#include "uValueAccessible.h"
 #include "uValueControls.h"
 
 class QEvent;
 
 namespace lw {
 
-class TFrBarSpinEdit : public QWidget {
+class TFrBarSpinEdit : public QWidget, public TAccessibleValue {
     Q_OBJECT
 public:
     explicit TFrBarSpinEdit(QWidget* Parent = nullptr);
@@ -66,6 +67,15 @@ public:
 
     // The track bar's maximum for the current slot count and mode.
     int TrackMaximum() const;
+
+    QString ValueCaption() const override { return FHint; }
+    double CurrentValue() const override { return Value(); }
+    double MinimumValue() const override { return MinValue(); }
+    double MaximumValue() const override { return MaxValue(); }
+    double StepSize() const override;
+    void SetValueByUser(double V) override;
+    QString ValueText() const override;
+    bool BeginTyping(QKeyEvent* E) override;
 
 protected:
     void changeEvent(QEvent* E) override;

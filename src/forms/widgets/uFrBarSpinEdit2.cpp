@@ -1,6 +1,8 @@
 #include "uFrBarSpinEdit2.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include <cmath>
@@ -43,6 +45,21 @@ TFrBarSpinEdit2::TFrBarSpinEdit2(QWidget* Parent) : QWidget(Parent) {
 
     SetPrecision(2);
     FSpinEdit->SetIncrement(0.01);
+    SetUpValueFrame(this);
+}
+
+void TFrBarSpinEdit2::SetValueByUser(double V) {
+    FInputViaKey = false;
+    SetValue(static_cast<float>(V));
+}
+
+bool TFrBarSpinEdit2::BeginTyping(QKeyEvent* E) {
+    if (E->text().isEmpty() || !E->text().at(0).isPrint()) return false;
+    FSpinEdit->LineEdit()->setFocus(Qt::OtherFocusReason);
+    FSpinEdit->LineEdit()->selectAll();
+    QKeyEvent copy(E->type(), E->key(), E->modifiers(), E->text());
+    QCoreApplication::sendEvent(FSpinEdit->LineEdit(), &copy);
+    return true;
 }
 
 float TFrBarSpinEdit2::Value() const {
@@ -99,6 +116,7 @@ void TFrBarSpinEdit2::SetHint(const QString& H) {
 }
 
 void TFrBarSpinEdit2::Notify() {
+    AnnounceValue(this);
     if (FOnValueChange) FOnValueChange(this);
 }
 

@@ -8,11 +8,12 @@
 
 #include <cstdint>
 
+#include "uValueAccessible.h"
 #include "uValueControls.h"
 
 namespace lw {
 
-class TFrBarSpinEdit2 : public QWidget {
+class TFrBarSpinEdit2 : public QWidget, public TAccessibleValue {
     Q_OBJECT
 public:
     explicit TFrBarSpinEdit2(QWidget* Parent = nullptr);
@@ -45,6 +46,15 @@ public:
     bool InputViaKey() const { return FInputViaKey; }
     TSpinEdit* SpinEdit() const { return FSpinEdit; }
     TTrackBar* GaugeBar() const { return FGaugeBar; }
+
+    QString ValueCaption() const override { return FHint; }
+    double CurrentValue() const override { return Value(); }
+    double MinimumValue() const override { return MinValue(); }
+    double MaximumValue() const override { return MaxValue(); }
+    double StepSize() const override { return FSpinEdit->Increment(); }
+    void SetValueByUser(double V) override;
+    QString ValueText() const override { return FSpinEdit->FormatValue(Value()); }
+    bool BeginTyping(QKeyEvent* E) override;
 
 private:
     void SpinEditChange();

@@ -69,6 +69,23 @@ TFrameImageSlider::TFrameImageSlider(QWidget* Parent) : QWidget(Parent) {
     FBarSpinEdit->SetOnChange([this](QObject*) { DoChange(); });
     connect(FImage321, &TImage32::Clicked, this, &TFrameImageSlider::Decrement);
     connect(FImage322, &TImage32::Clicked, this, &TFrameImageSlider::Increment);
+    SetUpValueFrame(this);
+}
+
+double TFrameImageSlider::StepSize() const {
+    return FBarSpinEdit->StepSize();
+}
+
+void TFrameImageSlider::SetValueByUser(double V) {
+    FBarSpinEdit->SetValueByUser(V);
+}
+
+QString TFrameImageSlider::ValueText() const {
+    return FBarSpinEdit->ValueText();
+}
+
+bool TFrameImageSlider::BeginTyping(QKeyEvent* E) {
+    return FUseSpinEdit && FBarSpinEdit->BeginTyping(E);
 }
 
 float TFrameImageSlider::Value() const {
@@ -99,6 +116,7 @@ void TFrameImageSlider::DecrementStep(double CustomIncrement) {
 
 void TFrameImageSlider::DoChange() {
     UpdateHint();
+    AnnounceValue(this);
     if (FOnChange) FOnChange(this);
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "uValueAccessible.h"
 #include "uValueControls.h"
 
 class QEvent;
@@ -37,7 +38,7 @@ private:
     int FMasterAlpha = 255;
 };
 
-class TFrameImageSlider : public QWidget {
+class TFrameImageSlider : public QWidget, public TAccessibleValue {
     Q_OBJECT
 public:
     explicit TFrameImageSlider(QWidget* Parent = nullptr);
@@ -78,6 +79,15 @@ public:
     QString GetDerivedHint() const { return FDerivedHint; }
     // The hint the editor shows now.
     QString EditorHint() const;
+
+    QString ValueCaption() const override { return FHint; }
+    double CurrentValue() const override { return Value(); }
+    double MinimumValue() const override { return MinValue(); }
+    double MaximumValue() const override { return MaxValue(); }
+    double StepSize() const override;
+    void SetValueByUser(double V) override;
+    QString ValueText() const override;
+    bool BeginTyping(QKeyEvent* E) override;
 
     TFrBarSpinEdit* BarSpinEdit() const { return FBarSpinEdit; }
     TImage32* Image321() const { return FImage321; }

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -25,7 +26,13 @@ struct TFlagScope {
 TFrameSlider::TFrameSlider(QWidget* Parent) : QWidget(Parent) {
     setObjectName("FrameSlider");
     resize(170, 32);
-    auto* row = new QHBoxLayout(this);
+    // Caption, track and value side by side; in a row too narrow for that the caption goes on top.
+    FColumn = new QVBoxLayout(this);
+    FColumn->setContentsMargins(0, 0, 0, 0);
+    FColumn->setSpacing(2);
+    auto* row = new QHBoxLayout;
+    FRow = row;
+    FColumn->addLayout(row, 1);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
     FLabelCaption = new QLabel(this);
@@ -54,6 +61,22 @@ TFrameSlider::TFrameSlider(QWidget* Parent) : QWidget(Parent) {
     connect(FGaugeBar, &TTrackBar::Changed, this, &TFrameSlider::GaugeBarChange);
     FBarSpinEdit->SetOnChange([this](QObject*) { BarSpinEditChange(); });
     SetUseSpinEdit(false);
+    SetUpValueFrame(this);
+}
+
+double TFrameSlider::StepSize() const {
+    int tmin = 0, tmax = 0;
+    TrackRange(tmin, tmax);
+    if (tmax == tmin) return 0;
+    return (static_cast<double>(FMax) - FMin) / (tmax - tmin);
+}
+
+void TFrameSlider::SetValueByUser(double V) {
+    SetValue(static_cast<float>(V));
+}
+
+bool TFrameSlider::BeginTyping(QKeyEvent* E) {
+    return FUseSpinEdit && FBarSpinEdit->BeginTyping(E);
 }
 
 QString TFrameSlider::Caption() const {
@@ -225,6 +248,7 @@ void TFrameSlider::BarSpinEditChange() {
 
 void TFrameSlider::DoChange() {
     FLabelValue->setText(ValueText());
+    AnnounceValue(this);
     if (FIgnoreChange || !FDoOnChange) return;
     if (FOnChange) FOnChange(this);
 }
@@ -239,8 +263,47 @@ void TFrameSlider::FrameResize() {
     FBarSpinEdit->SetValueType(FPrecision > 0 ? TValueType::scvtFloat : TValueType::scvtInteger);
 }
 
+int TFrameSlider::SideBySideWidth() const {
+    const int spacing = FRow->spacing();
+    int w = MinTrackWidth;
+    if (!FLabelCaption->isHidden()) w += FLabelCaption->sizeHint().width() + spacing;
+    if (!FLabelValue->isHidden())
+        w += std::max(FLabelValue->minimumWidth(), FLabelValue->sizeHint().width()) + spacing;
+    return w;
+}
+
+QSize TFrameSlider::minimumSizeHint() const {
+    // Stacked, the row needs the wider of the caption and the track with its value.
+    QSize s = QWidget::minimumSizeHint();
+    int w = MinTrackWidth;
+    if (!FLabelValue->isHidden())
+        w += std::max(FLabelValue->minimumWidth(), FLabelValue->sizeHint().width()) + FRow->spacing();
+    if (!FLabelCaption->isHidden()) w = std::max(w, FLabelCaption->sizeHint().width());
+    s.setWidth(w);
+    return s;
+}
+
+void TFrameSlider::SetStacked(bool On) {
+    if (On == FStacked) return;
+    FStacked = On;
+    if (On) {
+        FRowHeight = height();
+        FRow->removeWidget(FLabelCaption);
+        FColumn->insertWidget(0, FLabelCaption);
+        FLabelCaption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        setFixedHeight(FRowHeight + FColumn->spacing() + FLabelCaption->sizeHint().height());
+    } else {
+        FColumn->removeWidget(FLabelCaption);
+        FRow->insertWidget(0, FLabelCaption);
+        FLabelCaption->setAlignment(Qt::AlignCenter);
+        setFixedHeight(FRowHeight);
+    }
+}
+
 void TFrameSlider::resizeEvent(QResizeEvent* E) {
     QWidget::resizeEvent(E);
+    // A caption that leaves the track too short goes on top of it.
+    SetStacked(!FLabelCaption->isHidden() && width() < SideBySideWidth());
     FrameResize();
 }
 

@@ -17,10 +17,13 @@
 #include <functional>
 #include <limits>
 
+#include "uValueAccessible.h"
 #include "uValueControls.h"
 
 class QLabel;
 class QEvent;
+class QHBoxLayout;
+class QVBoxLayout;
 
 namespace lw {
 
@@ -28,7 +31,7 @@ class TFrBarSpinEdit;
 
 using TOnGetHint = std::function<void(float aValue)>;
 
-class TFrameSlider : public QWidget {
+class TFrameSlider : public QWidget, public TAccessibleValue {
     Q_OBJECT
 public:
     explicit TFrameSlider(QWidget* Parent = nullptr);
@@ -80,11 +83,24 @@ public:
     // The value a track position stands for, and the position of a value, on the current scale.
     float ValueOfPosition(int P) const;
     int PositionOfValue(float V) const;
-    QString ValueText() const;
+    QString ValueText() const override;
+
+    QString ValueCaption() const override { return Caption(); }
+    double CurrentValue() const override { return FValue; }
+    double MinimumValue() const override { return FMin; }
+    double MaximumValue() const override { return FMax; }
+    double StepSize() const override;
+    void SetValueByUser(double V) override;
+    bool BeginTyping(QKeyEvent* E) override;
     TTrackBar* GaugeBar() const { return FGaugeBar; }
     TFrBarSpinEdit* BarSpinEdit() const { return FBarSpinEdit; }
     QLabel* ValueLabel() const { return FLabelValue; }
     QLabel* CaptionLabel() const { return FLabelCaption; }
+
+    // The shortest track a row shows; a narrower row puts its caption on top.
+    static constexpr int MinTrackWidth = 80;
+    bool Stacked() const { return FStacked; }
+    QSize minimumSizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent* E) override;
@@ -97,7 +113,13 @@ private:
     void CheckOffText();
     void FrameResize();
     void TrackRange(int& TMin, int& TMax) const;
+    int SideBySideWidth() const;
+    void SetStacked(bool On);
 
+    QVBoxLayout* FColumn;
+    QHBoxLayout* FRow;
+    bool FStacked = false;
+    int FRowHeight = 32;
     QLabel* FLabelCaption;
     TTrackBar* FGaugeBar;
     QLabel* FLabelValue;

@@ -142,6 +142,8 @@ void TCaptionCloseButton::leaveEvent(QEvent* E) {
 
 TSCFormBase::TSCFormBase(QWidget* Owner) : QDialog(Owner) {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    // The panels' hints show while the main window is the active one too.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     QFont f("Tahoma");
     f.setPixelSize(11);
     setFont(f);
@@ -167,6 +169,8 @@ TSCFormBase::TSCFormBase(QWidget* Owner) : QDialog(Owner) {
     bar->addWidget(FLabelCaption, 1);
     FCloseButton = new TCaptionCloseButton(FCaptionBar);
     FCloseButton->setObjectName("CloseButton");
+    FCloseButton->setAccessibleName(QString::fromUtf8(_("Close")));
+    FCloseButton->setToolTip(FCloseButton->accessibleName());
     bar->addWidget(FCloseButton);
     inner->addWidget(FCaptionBar);
     FCaptionBar->installEventFilter(this);
@@ -180,6 +184,7 @@ TSCFormBase::TSCFormBase(QWidget* Owner) : QDialog(Owner) {
 
     FSizeBox = new QSizeGrip(this);
     FSizeBox->setObjectName("scGPSizeBox");
+    FSizeBox->setAccessibleName(QString::fromUtf8(_("Resize the window")));
     FSizeBox->setFixedSize(SizeBoxSize, SizeBoxSize);
     FSizeBox->hide();
 

@@ -13,6 +13,7 @@
 
 #include "uQtTranslate.h"
 #include "uShownNumber.h"
+#include "uValueAccessible.h"
 #include "uWidgetGlyphs.h"
 
 namespace lw {
@@ -262,6 +263,12 @@ void TTrackBar::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(QRectF(x0, cy - 2, xt - x0, 4), 2, 2);
     p.setBrush(thumb);
     p.drawRoundedRect(QRectF(xt - ThumbWidth / 2.0, cy - 7, ThumbWidth, 14), 3, 3);
+    if (ValueFrameHasFocus(this)) {
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
 }
 
 void TTrackBar::mousePressEvent(QMouseEvent* E) {
@@ -315,6 +322,10 @@ void TValueBar::paintEvent(QPaintEvent*) {
     if (FMax > 0 && FPosition > 0) {
         const int w = RoundEven(static_cast<double>(FPosition) / FMax * (width() - 2));
         p.fillRect(QRect(1, 1, w, height() - 2), FProgress);
+    }
+    if (ValueFrameHasFocus(this)) {
+        p.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
     }
 }
 

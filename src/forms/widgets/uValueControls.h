@@ -110,6 +110,8 @@ public:
     int XOf(int Position) const;
     void SetColors(QColor Track, QColor Progress, QColor Thumb);
     static constexpr int ThumbWidth = 10;
+    // A track is never squeezed under 80 px by its row.
+    QSize minimumSizeHint() const override { return {80, 16}; }
 
 signals:
     void Changed();

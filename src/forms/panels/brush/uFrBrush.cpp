@@ -51,17 +51,17 @@ namespace {
 constexpr const char* kSection = "FrBrush";
 
 // The groups the wheel scrolls the panel over once they take the focus.
-constexpr const char* kWheelGroups[] = {"scExPanel_Brush_Size",  "scExPanel_Brush_Mode", "scExPanel_Sprayer",
-                                        "scExPanel_Shape",       "scExPanel_Pressing",   "scExPanel_Dab2D",
+constexpr const char* kWheelGroups[] = {"scExPanel_Brush_Size", "scExPanel_Brush_Mode", "scExPanel_Sprayer",
+                                        "scExPanel_Shape",      "scExPanel_Pressing",   "scExPanel_Dab2D",
                                         "scExPanel_Blender"};
 
 // The groups whose roll-up state the "_extra" file keeps, in its order.
 constexpr const char* kCasualGroups[] = {
-    "scExPanel_Brush_Deformation_Adv", "scExPanel_Brush_Mode",      "scExPanel_Brush_Size",
-    "scExPanel_Brushes_Feibai",        "scExPanel_Controls",        "scExPanel_Cursor_Position",
-    "scExPanel_Deposition_Advanced2",  "scExPanel_Eraser",          "scExPanel_Pressing",
-    "scExPanel_Pressing_Adv",          "scExPanel_Shape",           "scExPanel_Sprayer",
-    "scExPanel_Structure_Adv",         "scExPanel_Tip_Modeling",    "scExPanel_Dab2D"};
+    "scExPanel_Brush_Deformation_Adv", "scExPanel_Brush_Mode",   "scExPanel_Brush_Size",
+    "scExPanel_Brushes_Feibai",        "scExPanel_Controls",     "scExPanel_Cursor_Position",
+    "scExPanel_Deposition_Advanced2",  "scExPanel_Eraser",       "scExPanel_Pressing",
+    "scExPanel_Pressing_Adv",          "scExPanel_Shape",        "scExPanel_Sprayer",
+    "scExPanel_Structure_Adv",         "scExPanel_Tip_Modeling", "scExPanel_Dab2D"};
 
 std::string Num(double v) {
     char b[64];
@@ -76,7 +76,8 @@ std::optional<double> ParseNumber(const std::optional<std::string>& s) {
     char* end = nullptr;
     const double v = std::strtod(t.c_str(), &end);
     if (end == t.c_str() || !std::isfinite(v)) return std::nullopt;
-    while (*end == ' ') ++end;
+    while (*end == ' ')
+        ++end;
     if (*end != '\0') return std::nullopt;
     return v;
 }
@@ -157,8 +158,9 @@ void TFrBrush::Subscribe() {
     on(B::FrameSlider_Brush_Size, [this] { OnSizeChange(); });
     on(B::FrameImageSlider_Brush_Stiffness, [this] { OnStiffnessChange(); });
     on(B::FrameSlider_Cursor_Shift, [this] { OnCursorShiftChange(); });
-    on(B::FrameImageSlider_Pressure_Adj,
-       [this] { GlobalPressureCurve.SetPressureAdjustmentSimple(FModel->Float(B::FrameImageSlider_Pressure_Adj)); });
+    on(B::FrameImageSlider_Pressure_Adj, [this] {
+        GlobalPressureCurve.SetPressureAdjustmentSimple(FModel->Float(B::FrameImageSlider_Pressure_Adj));
+    });
     on(B::FrBarSpinEdit_Pressure_MinPoint, [this] {
         if (InputManager && InputManager->Stylus)
             InputManager->Stylus->SetMinPressureThres(FModel->Float(B::FrBarSpinEdit_Pressure_MinPoint));
@@ -194,15 +196,15 @@ void TFrBrush::Subscribe() {
             Console->Display("Problem Size: " + std::to_string(Head()->SQPSolver->ProblemSize()), 0);
     });
     on(B::FrameImageSlider_Feibai_Easy, [this] {
-        if (QWidget* w = Control("FrameImageSlider_Feibai_Easy"))
-        {
+        if (QWidget* w = Control("FrameImageSlider_Feibai_Easy")) {
             char b[96];
             std::snprintf(b, sizeof b, _("(Hotkey: %s)"), "A S");
             w->setToolTip(Tr("Scratchiness") + "\n" + QString::fromUtf8(b));
         }
     });
     for (TSettingsPanel* p : FPanels)
-        if (QWidget* w = p->WidgetOf(B::FrameSlider_Tip_Split_Manual)) w->setVisible(m.Bool(B::CheckBox_Tip_Split_Manual));
+        if (QWidget* w = p->WidgetOf(B::FrameSlider_Tip_Split_Manual))
+            w->setVisible(m.Bool(B::CheckBox_Tip_Split_Manual));
 }
 
 void TFrBrush::Record(char Command, float Param) const {
@@ -228,7 +230,8 @@ void TFrBrush::UpdateVisualFeedback(float NormalizedSize) {
 
 void TFrBrush::UpdateVisualFeedback(float NormalizedSize, int Size) {
     if (auto* c = static_cast<TSampleCircle*>(FSampleCircle)) {
-        c->Side = static_cast<int>(std::nearbyint(FPanelSize->height() * std::clamp(NormalizedSize, 0.0f, 1.0f)));
+        c->Side =
+            static_cast<int>(std::nearbyint(FPanelSize->height() * std::clamp(NormalizedSize, 0.0f, 1.0f)));
         c->update();
     }
     DrawCurrentThumbnail();
@@ -251,7 +254,8 @@ void TFrBrush::OnStiffnessChange() {
     const float v = FModel->Float(B::FrameImageSlider_Brush_Stiffness);
     const int k = static_cast<int>(std::nearbyint(v * 2.0f));
     if (k != 2) FBrushStiffness = k;
-    if (QWidget* w = Control("FrameImageSlider_Brush_Stiffness")) w->setToolTip(QString::fromUtf8(StiffnessHint(v)));
+    if (QWidget* w = Control("FrameImageSlider_Brush_Stiffness"))
+        w->setToolTip(QString::fromUtf8(StiffnessHint(v)));
     Record('f', v);
 }
 
@@ -271,7 +275,8 @@ void TFrBrush::PlaceCursorDot() {
     const float shift = FModel->Float(B::FrameSlider_Cursor_Shift);
     const QRect t = FTuftImage->geometry();
     const int top = t.top() + t.height() / 2 - FDotImage->height() / 2;
-    const int left = t.left() + static_cast<int>(std::nearbyint((t.width() - 8) * shift)) - FDotImage->width() / 2 + 4;
+    const int left =
+        t.left() + static_cast<int>(std::nearbyint((t.width() - 8) * shift)) - FDotImage->width() / 2 + 4;
     FDotImage->move(left, top);
 }
 
@@ -334,7 +339,8 @@ void TFrBrush::UpdateModeButtonStatus(bool FromPigmentAdjuster) {
         else if (h->PigmentAdjusterMode() != paOff && !Down(B::SpeedButton_Sprayer))
             c = ecRub;
         h->Eraser.SetControl(c);
-        if (!FromPigmentAdjuster && !Down(B::Button_Pigment_Amount_Adjuster)) h->DisablePigmentAmountAdjuster();
+        if (!FromPigmentAdjuster && !Down(B::Button_Pigment_Amount_Adjuster))
+            h->DisablePigmentAmountAdjuster();
     }
     FModel->SetFloat(B::FrameSlider_Press_Range, Down(B::SpeedButton_Brush_Tip_Only) ? 0.25f : 0.5f);
     if (h) h->SetIsInSprayerMode(Down(B::SpeedButton_Sprayer));
@@ -381,9 +387,10 @@ void TFrBrush::PusherActivation() {
         TTaskRequest r;
         r.Title = "Lumiwash";
         r.Instruction = _("Pusher Mode");
-        r.Content = std::string(_("Pusher is affected by wetness of paper. The wetter the more you can push colors "
-                                  "around.")) +
-                    " " + _("Would you like to rewet strokes before proceeding?");
+        r.Content =
+            std::string(_("Pusher is affected by wetness of paper. The wetter the more you can push colors "
+                          "around.")) +
+            " " + _("Would you like to rewet strokes before proceeding?");
         r.Icon = TMsgKind::mkInformation;
         r.Buttons = {{_("Yes, please rewet"), 100}, {_("No, thanks"), 101}, {_("Cancel"), 102}};
         r.VerificationText = _("Don't ask again");
@@ -437,7 +444,8 @@ void TFrBrush::SprayerRadiusDelta(float Delta) {
 void TFrBrush::CommandBrushMode(int Ctrl, float Value) {
     const int v = static_cast<int>(std::nearbyint(Value));
     if (Ctrl == 3) {
-        if (Head() && v >= paOff && v <= paDarken) Head()->SetPigmentAdjusterMode(static_cast<TPigmentAdjusterMode>(v));
+        if (Head() && v >= paOff && v <= paDarken)
+            Head()->SetPigmentAdjusterMode(static_cast<TPigmentAdjusterMode>(v));
     } else if (Ctrl == 4) {
         SetMode(B::SpeedButton_Pusher, v == 1);
         PusherActivation();
@@ -500,11 +508,11 @@ void TFrBrush::EnableEnergyPorportionsGUI(bool Enabled) {
 void TFrBrush::DoOnTimer100() {
     if (!EnergyProportionsGUIEnabled || !Head() || Head()->Tufts->Count() == 0) return;
     const TEnergyEvaluator& e = *(*Head()->Tufts)[0].EnergyEvaluator;
-    const std::pair<float, float> parts[10] = {
-        {e.BendEn, e.TotalEnergy},        {e.TurnEn, e.TotalEnergy},          {e.LatEn, e.TotalEnergy},
-        {e.FrictEn, e.TotalEnergy},       {e.AbsTurnEn, e.RawTurnEn},          {e.DeltaTurnEn, e.RawTurnEn},
-        {e.RootDeltaTurnEn, e.RawTurnEn}, {e.LatTwistEn, e.RawLatEn},          {e.StretchEn, e.RawLatEn},
-        {e.SideBendEn, e.RawLatEn}};
+    const std::pair<float, float> parts[10] = {{e.BendEn, e.TotalEnergy},        {e.TurnEn, e.TotalEnergy},
+                                               {e.LatEn, e.TotalEnergy},         {e.FrictEn, e.TotalEnergy},
+                                               {e.AbsTurnEn, e.RawTurnEn},       {e.DeltaTurnEn, e.RawTurnEn},
+                                               {e.RootDeltaTurnEn, e.RawTurnEn}, {e.LatTwistEn, e.RawLatEn},
+                                               {e.StretchEn, e.RawLatEn},        {e.SideBendEn, e.RawLatEn}};
     for (int i = 0; i < 10; ++i) {
         const TEnergyBar bar = EnergyProportion(parts[i].first, parts[i].second);
         if (!FEnergyBars[i]) continue;
@@ -615,7 +623,8 @@ void TFrBrush::AfterPresetRestore() {
     // 1 (the graph) ran in ReadGraph. 2: the bone ratio, 3: tip only, 4: spread, 5: the sprayer,
     // 6: the size, 7: the stiffness, 8: the wetness modulation.
     FModel->RunChangeHandlers(B::FrameSlider_BoneProportion);
-    for (B r : {B::Button_Pigment_Amount_Adjuster, B::SpeedButton_Sprayer, B::Button_Brush_Blend, B::SpeedButton_Pusher})
+    for (B r : {B::Button_Pigment_Amount_Adjuster, B::SpeedButton_Sprayer, B::Button_Brush_Blend,
+                B::SpeedButton_Pusher})
         SetMode(r, false);
     UpdateModeButtonStatus(false);
     FModel->RunChangeHandlers(B::FrameImageSlider_Brush_Spread_Easy);
@@ -661,7 +670,8 @@ void TFrBrush::DrawThumbnail(int Index) {
         p.setPen(tag);
         p.setBrush(tag);
         const int m = static_cast<int>(std::nearbyint(1 * DPIScale()));
-        p.drawRect(QRect(QPoint(W - static_cast<int>(std::nearbyint(8 * DPIScale())), m), QPoint(W - 1, H - m - 1)));
+        p.drawRect(
+            QRect(QPoint(W - static_cast<int>(std::nearbyint(8 * DPIScale())), m), QPoint(W - 1, H - m - 1)));
     }
     while (static_cast<int>(FThumbs.size()) < Index + 1)
         FThumbs.push_back(img);
@@ -710,7 +720,10 @@ void TFrBrush::BindPresetBar() {
             FSplitter->addWidget(ScrollBox());
             FSplitter->setStretchFactor(1, 1);
             l->addWidget(FSplitter, 1);
-            if (QSplitterHandle* hnd = FSplitter->handle(1)) hnd->setToolTip(Tr("Drag to Resize Quick Access Panel"));
+            if (QSplitterHandle* hnd = FSplitter->handle(1)) {
+                hnd->setToolTip(Tr("Drag to Resize Quick Access Panel"));
+                hnd->setAccessibleName(hnd->toolTip());
+            }
         }
     }
     if (!FProfiles && bar) FProfiles = &bar->Manager();
@@ -783,8 +796,7 @@ void TFrBrush::MyOnAfterShow() {
     ScrollBox()->verticalScrollBar()->setValue(FSavedScrollPos);
     FProfiles->InitialRestoreProfiles(
         FPresetStorage.get(), [this](TProfileManager&, int i) { ItemCallback(i); }, true, true);
-    if (TFrameProfileManager* bar = ProfileManager())
-        bar->RestoreQuickAccessRow(3, !FMainFileExisted);
+    if (TFrameProfileManager* bar = ProfileManager()) bar->RestoreQuickAccessRow(3, !FMainFileExisted);
     FMyOwnInitRestoreDone = true;
     DrawCurrentThumbnail();
 }
@@ -823,7 +835,8 @@ void TFrBrush::SetUserLevel(int Level) {
     TExPanel::SetUserLevel(ScrollContent(), Level);
     // The groups with rules of their own.
     if (TExPanel* g = Group("scExPanel_Sprayer")) g->setVisible(Head() ? Head()->IsInSprayerMode() : false);
-    if (TExPanel* g = Group("scExPanel_Eraser")) g->setVisible(Level >= 3 && Head() && Head()->Eraser.IsErasing());
+    if (TExPanel* g = Group("scExPanel_Eraser"))
+        g->setVisible(Level >= 3 && Head() && Head()->Eraser.IsErasing());
     if (TExPanel* g = Group("scExPanel_Dab2D")) g->setVisible(FBetaFeature > 2);
     if (TExPanel* g = Group("scExPanel_Blender")) g->hide();
 }
@@ -905,7 +918,8 @@ void TFrBrush::SaveStorage(bool Casual) {
               std::to_string(ProfileManager() ? ProfileManager()->QuickAccessRowCount() : 3));
     } else {
         for (const char* g : kCasualGroups)
-            if (TExPanel* p = Group(g)) write(std::string(g) + ".RollUpState", p->RolledUp() ? "TRUE" : "FALSE");
+            if (TExPanel* p = Group(g))
+                write(std::string(g) + ".RollUpState", p->RolledUp() ? "TRUE" : "FALSE");
         write("ScrollPos", "0");
         write("ProfileManagerHeight", "0");
         write("DontInformPusherMode", FDontShowPusherHelpInfo ? "TRUE" : "FALSE");
@@ -916,7 +930,8 @@ void TFrBrush::Finalize() {
     if (!FModel) return;
     SaveStorage(false);
     SaveStorage(true);
-    if (FProfiles && FProfiles->Storage() == FPresetStorage.get() && FProfiles->CurrentProfile() >= 0) FProfiles->Flush();
+    if (FProfiles && FProfiles->Storage() == FPresetStorage.get() && FProfiles->CurrentProfile() >= 0)
+        FProfiles->Flush();
 }
 
 // ---- parts and events ---------------------------------------------------------------------------------
@@ -972,7 +987,8 @@ bool TFrBrush::eventFilter(QObject* Watched, QEvent* E) {
                 }
     }
     const bool sizeControl = Watched == FLabelSize || Watched == FSampleCircle || Watched == FPanelSize;
-    const bool mouse = t == QEvent::MouseButtonPress || t == QEvent::MouseMove || t == QEvent::MouseButtonRelease;
+    const bool mouse =
+        t == QEvent::MouseButtonPress || t == QEvent::MouseMove || t == QEvent::MouseButtonRelease;
     if (sizeControl && mouse) {
         auto* me = static_cast<QMouseEvent*>(E);
         if (t == QEvent::MouseButtonPress && me->button() == Qt::LeftButton) {

@@ -23,6 +23,7 @@
 #include "uConsole.h"
 #include "uFactoryNames.h"
 #include "uFormUtils.h"
+#include "uLayerRowsAccessible.h"
 #include "uQtTranslate.h"
 #include "uUILayerCtrl.h"
 #include "uWidgetGlyphs.h"
@@ -109,12 +110,14 @@ private:
 // per layer that toggles whether its thumbnail shows.
 class TThumbStripAccessible : public QAccessibleWidget {
 public:
-    TThumbStripAccessible(QWidget* W, TThumbLayers& Owner) : QAccessibleWidget(W, QAccessible::List), F(Owner) {}
+    TThumbStripAccessible(QWidget* W, TThumbLayers& Owner)
+        : QAccessibleWidget(W, QAccessible::List), F(Owner) {}
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Value) {
             QStringList parts;
             for (int i = 0; i < F.LayerCount(); ++i)
-                parts << QString::asprintf(F.GetLayerThumbVisible(i) ? _("Layer %d shown") : _("Layer %d hidden"), i + 1);
+                parts << QString::asprintf(
+                    F.GetLayerThumbVisible(i) ? _("Layer %d shown") : _("Layer %d hidden"), i + 1);
             return parts.join(", ");
         }
         return QAccessibleWidget::text(t);
@@ -160,8 +163,8 @@ public:
         if (idx.column() == 0) {
             const bool visible = FHost.LayerVisible ? FHost.LayerVisible(row) : true;
             const int s = Round(Round(32 * FScale) / 1.5);
-            const QImage eye = DrawGlyph(visible ? TGlyphRole::grEyeOpen : TGlyphRole::grEyeClosed, QSize(s, s),
-                                         Qt::white, FTree->devicePixelRatioF());
+            const QImage eye = DrawGlyph(visible ? TGlyphRole::grEyeOpen : TGlyphRole::grEyeClosed,
+                                         QSize(s, s), Qt::white, FTree->devicePixelRatioF());
             const QRect r(o.rect.center().x() - s / 2, o.rect.center().y() - s / 2, s, s);
             p->drawImage(r, eye);
         } else if (idx.column() == 1) {
@@ -200,8 +203,9 @@ private:
 
 // The tree: drops become layer moves, presses mark the next selection as the user's.
 class TLayerTree : public QTreeWidget {
-public:
-    explicit TLayerTree(TThumbLayers& Owner) : QTreeWidget(&Owner), FOwner(Owner) {}
+    Q_OBJECT // its own class name, so that its rows are read as the layer list's
+        public : explicit TLayerTree(TThumbLayers& Owner)
+        : QTreeWidget(&Owner), FOwner(Owner) {}
 
 protected:
     void mousePressEvent(QMouseEvent* E) override {
@@ -257,7 +261,8 @@ protected:
         const TDropMode mode = ModeAt(visualItemRect(t), E->position().toPoint().y());
         // The rows follow the layer list; the drop only asks for the move.
         QMetaObject::invokeMethod(
-            &FOwner, [o = &FOwner, src, target, mode] { o->DropRow(src, target, mode); }, Qt::QueuedConnection);
+            &FOwner, [o = &FOwner, src, target, mode] { o->DropRow(src, target, mode); },
+            Qt::QueuedConnection);
     }
 
 private:
@@ -284,17 +289,18 @@ QIcon GlyphIcon(TGlyphRole Role) {
 
 TLayerDropPlan PlanLayerDrop(int SrcIndex, int TargetIndex, TDropMode Mode) {
     TLayerDropPlan plan;
-    if (SrcIndex < 0 || TargetIndex < 0 || SrcIndex == TargetIndex || Mode == TDropMode::dmNowhere) return plan;
+    if (SrcIndex < 0 || TargetIndex < 0 || SrcIndex == TargetIndex || Mode == TDropMode::dmNowhere)
+        return plan;
     const bool after = Mode != TDropMode::dmAbove;
     // Already where it would go: just after the target (insert after) or just before it.
     if (after && SrcIndex == TargetIndex + 1) {
-        Debug("amInsertAfter aTestNode = " + std::to_string(SrcIndex) + " aNode = " + std::to_string(TargetIndex) +
-              " GetNextSibling = " + std::to_string(TargetIndex + 1));
+        Debug("amInsertAfter aTestNode = " + std::to_string(SrcIndex) + " aNode = " +
+              std::to_string(TargetIndex) + " GetNextSibling = " + std::to_string(TargetIndex + 1));
         return plan;
     }
     if (!after && SrcIndex == TargetIndex - 1) {
-        Debug("amInsertBefore aTestNode = " + std::to_string(SrcIndex) + " aNode = " + std::to_string(TargetIndex) +
-              " GetPrevSibling = " + std::to_string(TargetIndex - 1));
+        Debug("amInsertBefore aTestNode = " + std::to_string(SrcIndex) + " aNode = " +
+              std::to_string(TargetIndex) + " GetPrevSibling = " + std::to_string(TargetIndex - 1));
         return plan;
     }
     int d = TargetIndex;
@@ -355,6 +361,7 @@ TThumbLayers::TThumbLayers(TThumbLayersHost& Host, const TThumbLayersActions& Ac
     FTree = tree;
     FTree->setObjectName("VDT");
     FTree->setAccessibleName(Tr("Layer list"));
+    InstallLayerRowsAccessible();
     FTree->setColumnCount(3);
     FTree->setHeaderLabels({Tr("Checkbox"), Tr("Thumb"), Tr("Name")});
     FTree->setHeaderHidden(true);
@@ -394,17 +401,19 @@ void TThumbLayers::BuildToolbar() {
     h->setContentsMargins(2, 2, 2, 2);
     h->setSpacing(2);
     QStyle* st = style();
-    Button_Layer_MoveUp = ToolButton(FToolbar, "Button_Layer_MoveUp", N_("Move layer up"), GlyphIcon(TGlyphRole::grUp));
+    Button_Layer_MoveUp =
+        ToolButton(FToolbar, "Button_Layer_MoveUp", N_("Move layer up"), GlyphIcon(TGlyphRole::grUp));
     Button_Layer_MoveUp->setEnabled(false);
     Button_Layer_MoveDown =
         ToolButton(FToolbar, "Button_Layer_MoveDown", N_("Move layer down"), GlyphIcon(TGlyphRole::grDown));
     Button_Layer_Merge = ToolButton(FToolbar, "Button_Layer_Merge", N_("Layer Merge"),
                                     st->standardIcon(QStyle::SP_TitleBarUnshadeButton));
-    Button_Layer_menu = ToolButton(FToolbar, "Button_Layer_menu", N_("Properties"), GlyphIcon(TGlyphRole::grOptions));
-    Button_Layer_Add =
-        ToolButton(FToolbar, "Button_Layer_Add", N_("Add layer"), st->standardIcon(QStyle::SP_FileDialogNewFolder));
-    Button_Layer_Delete =
-        ToolButton(FToolbar, "Button_Layer_Delete", N_("Delete layer"), st->standardIcon(QStyle::SP_TrashIcon));
+    Button_Layer_menu =
+        ToolButton(FToolbar, "Button_Layer_menu", N_("Properties"), GlyphIcon(TGlyphRole::grOptions));
+    Button_Layer_Add = ToolButton(FToolbar, "Button_Layer_Add", N_("Add layer"),
+                                  st->standardIcon(QStyle::SP_FileDialogNewFolder));
+    Button_Layer_Delete = ToolButton(FToolbar, "Button_Layer_Delete", N_("Delete layer"),
+                                     st->standardIcon(QStyle::SP_TrashIcon));
     for (QToolButton* b : {Button_Layer_MoveUp, Button_Layer_MoveDown, Button_Layer_Merge, Button_Layer_menu})
         h->addWidget(b);
     h->addStretch(1);
@@ -539,6 +548,10 @@ void TThumbLayers::InitRow(int Row) {
     it->setData(1, RoleThumb, img);
     const QString name = QString::fromStdString(ShownName(FHost.LayerName ? FHost.LayerName(Row) : ""));
     it->setText(2, name);
+    // The eye and the thumbnail read as the layer's own.
+    const bool shown = FHost.LayerVisible ? FHost.LayerVisible(Row) : true;
+    it->setData(0, Qt::AccessibleTextRole, name + ": " + Tr(shown ? "Shown" : "Hidden"));
+    it->setData(1, Qt::AccessibleTextRole, name + ": " + Tr("Thumbnail"));
     for (int c = 0; c < 3; ++c)
         it->setToolTip(c, name.isEmpty() ? Tr("Right click for options") : name);
     it->setSizeHint(0, QSize(FTree->columnWidth(0), RowHeight()));
@@ -715,7 +728,8 @@ void TThumbLayers::SetLayerThumbVisible(int Index, bool Value) {
 }
 
 bool TThumbLayers::GetLayerThumbVisible(int Index) const {
-    return FUILayerCtrlList && FUILayerCtrlList->Valid(Index) && (*FUILayerCtrlList)[Index].Thumb.LayerThumbVisible;
+    return FUILayerCtrlList && FUILayerCtrlList->Valid(Index) &&
+           (*FUILayerCtrlList)[Index].Thumb.LayerThumbVisible;
 }
 
 void TThumbLayers::SetHighlightTopLayer(int Index, bool Value) {
@@ -725,7 +739,8 @@ void TThumbLayers::SetHighlightTopLayer(int Index, bool Value) {
 }
 
 bool TThumbLayers::GetHighlightTopLayer(int Index) const {
-    return FUILayerCtrlList && FUILayerCtrlList->Valid(Index) && (*FUILayerCtrlList)[Index].Thumb.HighlightLayers;
+    return FUILayerCtrlList && FUILayerCtrlList->Valid(Index) &&
+           (*FUILayerCtrlList)[Index].Thumb.HighlightLayers;
 }
 
 // ---- reordering
@@ -744,7 +759,8 @@ void TThumbLayers::VDTSwapLayer(int Index0, int Index1) {
 void TThumbLayers::DropRow(int Src, int Target, TDropMode Mode) {
     if (!CheckRow(Src, "VDTDragDrop") || !CheckRow(Target, "VDTDragDrop")) return;
     const int active = FHost.ActiveLayerIndex ? FHost.ActiveLayerIndex() : Src;
-    if (active != Src && FHost.UserSetActiveLayer) FHost.UserSetActiveLayer(!FFromInternal, active, Src, FFromInternal);
+    if (active != Src && FHost.UserSetActiveLayer)
+        FHost.UserSetActiveLayer(!FFromInternal, active, Src, FFromInternal);
     const TLayerDropPlan plan = PlanLayerDrop(Src, Target, Mode);
     if (!plan.Move) return;
     if (FHost.UserLayerMove) FHost.UserLayerMove(plan.Src, plan.Dst);
@@ -1015,3 +1031,5 @@ void TThumbLayersProxy::ResetLayerVisible() {
 }
 
 } // namespace lw
+
+#include "uThumbLayers.moc"

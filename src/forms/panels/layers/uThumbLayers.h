@@ -170,6 +170,7 @@ public:
     int ThumbRenders() const { return FThumbRenders; }
 
     QTreeWidget* VDT() const { return FTree; }
+    TThumbLayersHost& Host() const { return FHost; }
     QWidget* PanelToolbar() const { return FToolbar; }
     // The picture strip: each layer's thumbnail stacked; a click toggles whether it shows.
     QWidget* Strip() const { return FStrip; }
@@ -179,12 +180,13 @@ public:
     void StripMouseUp(QPoint P);
     // Toggles the thumbnail's shown flag as a click on it does, raising the proxy's event.
     void ToggleThumbVisible(int Index);
-    QToolButton *Button_Layer_MoveUp = nullptr, *Button_Layer_MoveDown = nullptr, *Button_Layer_Merge = nullptr,
-                *Button_Layer_menu = nullptr, *Button_Layer_Add = nullptr, *Button_Layer_Delete = nullptr;
+    QToolButton *Button_Layer_MoveUp = nullptr, *Button_Layer_MoveDown = nullptr,
+                *Button_Layer_Merge = nullptr, *Button_Layer_menu = nullptr, *Button_Layer_Add = nullptr,
+                *Button_Layer_Delete = nullptr;
     QMenu* PM_Menu = nullptr;
-    QAction *Properties1 = nullptr, *DevOptions = nullptr, *RefreshAll1 = nullptr, *RefreshSelected1 = nullptr,
-            *KeepRefreshing1 = nullptr, *SelectActiveLayer1 = nullptr, *TouchDragsItems1 = nullptr,
-            *BackToOldUI1 = nullptr;
+    QAction *Properties1 = nullptr, *DevOptions = nullptr, *RefreshAll1 = nullptr,
+            *RefreshSelected1 = nullptr, *KeepRefreshing1 = nullptr, *SelectActiveLayer1 = nullptr,
+            *TouchDragsItems1 = nullptr, *BackToOldUI1 = nullptr;
     // The strip's pop-up: "Old UI" and "New UI (WIP)".
     QMenu* PM_LayerUIToggler = nullptr;
     QAction *GL1 = nullptr, *VDT1 = nullptr;

@@ -1,15 +1,15 @@
 #include "uFrPaperMat.h"
 
-#include <QAccessible>
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QLabel>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -22,19 +22,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "CursorHandler.h"
 #include "uArtworkInfo.h"
 #include "uCacheManager.h"
-#include "CursorHandler.h"
 #include "uConsole.h"
 #include "uExPanel.h"
-#include "uFormSplash.h"
 #include "uFormDockable.h"
-#include "uFrameImageLoader.h"
-#include "uFrameProfileManager.h"
-#include "uFrameImageSlider.h"
-#include "uFrameSlider.h"
+#include "uFormSplash.h"
 #include "uFrBarSpinEdit.h"
 #include "uFrBarSpinEdit2.h"
+#include "uFrameImageLoader.h"
+#include "uFrameImageSlider.h"
+#include "uFrameProfileManager.h"
+#include "uFrameSlider.h"
 #include "uGLTexture.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
@@ -69,7 +69,7 @@ QImage ToQImage(const TPixels32& p) {
 
 constexpr const char* kPageSection = "FrPaperMat";
 constexpr const char* kTintNames[5] = {N_("Pure White"), N_("Off White"), N_("Pale Green"), N_("Pale Orange"),
-                                      N_("Light Gray")};
+                                       N_("Light Gray")};
 
 // Drops on a widget (the "Texture Map" tab) go to a loader.
 class TDropForwarder : public QObject {
@@ -200,7 +200,8 @@ void TTintPalette::resizeEvent(QResizeEvent* E) {
 void TTintPalette::PlaceCells() {
     const int columns = Columns(width());
     for (int i = 0; i < CellCount; ++i)
-        FCells[size_t(i)]->move(kMargin + (i % columns) * (FCell + kSpacing), kMargin + (i / columns) * (FCell + kSpacing));
+        FCells[size_t(i)]->move(kMargin + (i % columns) * (FCell + kSpacing),
+                                kMargin + (i / columns) * (FCell + kSpacing));
 }
 
 void TTintPalette::Show() {
@@ -310,18 +311,21 @@ void TFrPaperMat::BuildControls() {
             views.emplace_back(id, TRowWidget::rwImageSlider);
         auto* panel = new TSettingsPanel(*FModel, std::vector<TSettingId>(rows), views, g);
         // The caption above its slider: the page stays narrow.
-        if (auto* f = qobject_cast<QFormLayout*>(panel->layout())) f->setRowWrapPolicy(QFormLayout::WrapAllRows);
+        if (auto* f = qobject_cast<QFormLayout*>(panel->layout()))
+            f->setRowWrapPolicy(QFormLayout::WrapAllRows);
         FPanels.push_back(panel);
         l->addWidget(panel);
         controls->ClientLayout()->addWidget(g);
     };
     group(N_("Texture"), {P::FrameImageSlider_Paper_Texture, P::FrameImageSlider_Granulation,
-                      P::FrameImageSlider_GranulationBias});
+                          P::FrameImageSlider_GranulationBias});
     group(N_("Boundary"), {P::FrameImageSlider_Boundary_Roughness, P::FrameImageSlider_Boundary_Darkening});
     group(N_("Flow"), {P::FrameImageSlider_Pigment_Hindrance, P::FrameImageSlider_Viscosity});
-    group(N_("Reception"), {P::FrameImageSlider_Absorbance, P::FrameImageSlider_Color_Deposit_On_Saturated_Paper});
+    group(N_("Reception"),
+          {P::FrameImageSlider_Absorbance, P::FrameImageSlider_Color_Deposit_On_Saturated_Paper});
     controls->ClientLayout()->addWidget(
-        AddRows(controls->Client(), {P::Switch_GranulationPerLayer, P::Switch_DrySampleRemap, P::Switch_BoundaryPigment}));
+        AddRows(controls->Client(),
+                {P::Switch_GranulationPerLayer, P::Switch_DrySampleRemap, P::Switch_BoundaryPigment}));
 
     // Tint.
     TExPanel* tint = AddCategory("ExPanel_Tint", N_("Tint"), 0, false);
@@ -338,7 +342,8 @@ void TFrPaperMat::BuildControls() {
     // Boundary.
     TExPanel* boundary = AddCategory("ExPanel_Boundary", N_("Boundary"), 3, true);
     FBoundaryTabs = AddTabs(boundary);
-    AddTab(FBoundaryTabs, N_("Dry"), {P::FrameSlider_Graininess, P::FrameSlider_Imprint_Fill, P::FrameSlider_Softness});
+    AddTab(FBoundaryTabs, N_("Dry"),
+           {P::FrameSlider_Graininess, P::FrameSlider_Imprint_Fill, P::FrameSlider_Softness});
     AddTab(FBoundaryTabs, N_("Wet"),
            {P::CheckBox_boundaryTrimming, P::FrameSlider_Boundary_Softness, P::FrameSlider_Boundary_Threshold,
             P::CheckBox_Fibrous_Edge, P::FrameSlider_Fibrous_Min_Cut});
@@ -347,8 +352,9 @@ void TFrPaperMat::BuildControls() {
                       P::FrameSlider_Rougher_Scale});
     FTabDrk = AddTab(FBoundaryTabs, N_("Drk"),
                      {P::CheckBox_BoundaryDarkening, P::FrameSlider_BoundaryDarkening,
-                      P::FrameSlider_BoundaryDarkeningWidth, P::FrameSlider_Darken_Thres, P::CheckBox_Darken_Gradual,
-                      P::FrBarSpinEdit_EdgeDarken_Thres0, P::FrBarSpinEdit_EdgeDarken_Thres1, P::FrameSlider1},
+                      P::FrameSlider_BoundaryDarkeningWidth, P::FrameSlider_Darken_Thres,
+                      P::CheckBox_Darken_Gradual, P::FrBarSpinEdit_EdgeDarken_Thres0,
+                      P::FrBarSpinEdit_EdgeDarken_Thres1, P::FrameSlider1},
                      {TRowView(P::FrBarSpinEdit_EdgeDarken_Thres0, TRowWidget::rwSpinEdit),
                       TRowView(P::FrBarSpinEdit_EdgeDarken_Thres1, TRowWidget::rwSpinEdit)});
 
@@ -356,15 +362,16 @@ void TFrPaperMat::BuildControls() {
     TExPanel* edge = AddCategory("ExPanel_Edge_Advanced2", N_("Edge (Advanced 2)"), 3, true);
     QTabWidget* et = AddTabs(edge);
     AddTab(et, N_("Gen"),
-           {P::CheckBox_GSampleDelta_Diagonal, P::FrameSlider_SDF_Gen_sample_delta, P::FrameSlider_FeiBai_Dry_Thres,
-            P::CheckBox_SDF_Soak_New});
+           {P::CheckBox_GSampleDelta_Diagonal, P::FrameSlider_SDF_Gen_sample_delta,
+            P::FrameSlider_FeiBai_Dry_Thres, P::CheckBox_SDF_Soak_New});
     AddTab(et, N_("Sampl"), {P::FrameSlider_SDF_Usage_sample_delta});
     AddTab(et, N_("Dry Sampl"),
-           {P::CheckBox_FB_SDF_Sample_Delta, P::CheckBox_SDF_Dry_Sample_Vary, P::FrameSlider_SDF_Sample_Delta_Dry0,
-            P::FrameSlider_SDF_Sample_Delta_Dry1, P::FrameSlider_SDF_Sample_Delta_Dry2,
-            P::FrameSlider_SDF_Sample_Delta_Dry3, P::FrameSlider_SDF_Sample_Delta_Dry0x,
-            P::FrameSlider_SDF_Sample_Delta_Dry1x, P::FrameSlider_SDF_Sample_Delta_Dry2x,
-            P::FrameSlider_SDF_Sample_Delta_Dry3x, P::FrameSlider_Dry_Thin_Focus});
+           {P::CheckBox_FB_SDF_Sample_Delta, P::CheckBox_SDF_Dry_Sample_Vary,
+            P::FrameSlider_SDF_Sample_Delta_Dry0, P::FrameSlider_SDF_Sample_Delta_Dry1,
+            P::FrameSlider_SDF_Sample_Delta_Dry2, P::FrameSlider_SDF_Sample_Delta_Dry3,
+            P::FrameSlider_SDF_Sample_Delta_Dry0x, P::FrameSlider_SDF_Sample_Delta_Dry1x,
+            P::FrameSlider_SDF_Sample_Delta_Dry2x, P::FrameSlider_SDF_Sample_Delta_Dry3x,
+            P::FrameSlider_Dry_Thin_Focus});
     AddTab(et, N_("Dry Sampl Remap"),
            {P::CheckBox_DrySampleRemap, P::FrBarSpinEdit_DrySampleRemap0, P::FrBarSpinEdit_DrySampleRemap1},
            {TRowView(P::FrBarSpinEdit_DrySampleRemap0, TRowWidget::rwSpinEdit),
@@ -374,7 +381,8 @@ void TFrPaperMat::BuildControls() {
     TExPanel* rendering = AddCategory("ExPanel_Rendering", N_("Rendering"), 3, true);
     QTabWidget* rt = AddTabs(rendering);
     AddTab(rt, N_("Wet-Dry"),
-           {P::FrameSlider_FeiBai_Mask_Thres, P::FrameSlider_FeiBai_Wet_Mod_Dry, P::FrameSlider_FeiBai_Wet_Dry_Transit});
+           {P::FrameSlider_FeiBai_Mask_Thres, P::FrameSlider_FeiBai_Wet_Mod_Dry,
+            P::FrameSlider_FeiBai_Wet_Dry_Transit});
     AddTab(rt, N_("Debug"), {P::CheckBox_Hide_Dry_Layer, P::CheckBox_Hide_Wet_Layer, P::CheckBox_Trim_Wet});
 
     // Water Flow.
@@ -382,31 +390,34 @@ void TFrPaperMat::BuildControls() {
     QTabWidget* ft = AddTabs(flow);
     AddTab(ft, N_("Pin"), {P::FrameSlider_Pinning_Base, P::FrameSlider_Pinning_Disorder});
     AddTab(ft, N_("Hndrn"),
-           {P::FrameSlider_Hindrance_Base, P::FrameSlider_Hindrance_Disorder, P::FrameSlider_Hindrance_Upper_Limit,
-            P::FrameSlider_Hindrance_Pigment});
-    AddTab(ft, N_("Moist"), {P::FrameSlider_Surf_Capacity, P::FrameSlider_evapor_Surf, P::FrameSlider_EvaporBoundary});
+           {P::FrameSlider_Hindrance_Base, P::FrameSlider_Hindrance_Disorder,
+            P::FrameSlider_Hindrance_Upper_Limit, P::FrameSlider_Hindrance_Pigment});
+    AddTab(ft, N_("Moist"),
+           {P::FrameSlider_Surf_Capacity, P::FrameSlider_evapor_Surf, P::FrameSlider_EvaporBoundary});
     AddTab(ft, N_("Adv"), {P::FrameSlider_AdvectMod, P::FrameSlider_Omega, P::CheckBox_Paper_Wrap_Around});
-    AddTab(ft, N_("Mask rho"),
-           {P::CheckBox_MaskmrhoRemap, P::FrBarSpinEdit_Mask_MaxRho_Remap0, P::FrBarSpinEdit_Mask_MaxRho_Remap1},
-           {TRowView(P::FrBarSpinEdit_Mask_MaxRho_Remap0, TRowWidget::rwSpinEdit),
-            TRowView(P::FrBarSpinEdit_Mask_MaxRho_Remap1, TRowWidget::rwSpinEdit)});
+    AddTab(
+        ft, N_("Mask rho"),
+        {P::CheckBox_MaskmrhoRemap, P::FrBarSpinEdit_Mask_MaxRho_Remap0, P::FrBarSpinEdit_Mask_MaxRho_Remap1},
+        {TRowView(P::FrBarSpinEdit_Mask_MaxRho_Remap0, TRowWidget::rwSpinEdit),
+         TRowView(P::FrBarSpinEdit_Mask_MaxRho_Remap1, TRowWidget::rwSpinEdit)});
 
     // Wet Enhancement.
     TExPanel* wet = AddCategory("ExPanel_Wet_Enhancement", N_("Wet Enhancement"), 3, false);
     QTabWidget* wt = AddTabs(wet);
     AddTab(wt, N_("Feathering"),
            {P::CheckBox_Streak_Enhancement, P::ComboBox_Streak_Mode, P::CheckBox_StreakNew,
-            P::BarSpinEdit_Streak_NormalizedDeg, P::BarSpinEdit_Streak_ScaleNew, P::FrameSlider_Streak_Perturb_Factor2,
-            P::ComboBox_StreakHQ, P::FrameSlider_Enhancement_Streak_Scale},
+            P::BarSpinEdit_Streak_NormalizedDeg, P::BarSpinEdit_Streak_ScaleNew,
+            P::FrameSlider_Streak_Perturb_Factor2, P::ComboBox_StreakHQ,
+            P::FrameSlider_Enhancement_Streak_Scale},
            {TRowView(P::BarSpinEdit_Streak_NormalizedDeg, TRowWidget::rwSpinEdit),
             TRowView(P::BarSpinEdit_Streak_ScaleNew, TRowWidget::rwSpinEdit)});
     AddTab(wt, N_("Dithering"),
-           {P::CheckBox_RenderWithDither, P::FrameSlider_Flow_Dither_Factor2, P::FrameSlider_Flow_Dither_Thres_Exp,
-            P::CheckBox_Dithering_Experiment_thres});
+           {P::CheckBox_RenderWithDither, P::FrameSlider_Flow_Dither_Factor2,
+            P::FrameSlider_Flow_Dither_Thres_Exp, P::CheckBox_Dithering_Experiment_thres});
     AddTab(wt, N_("Extra"),
            {P::CheckBox_Render_Enhance_Auto_Feather, P::CheckBox_Render_Enhance_Auto_Dither,
-            P::CheckBox_Enhancement_ScaleAdjusted, P::CheckBox_Streak_TC_Center, P::FrameSlider_Render_Enhance_Master2,
-            P::scSwitch_ManualToggle, P::scGPSwitch_Streaks_animated});
+            P::CheckBox_Enhancement_ScaleAdjusted, P::CheckBox_Streak_TC_Center,
+            P::FrameSlider_Render_Enhance_Master2, P::scSwitch_ManualToggle, P::scGPSwitch_Streaks_animated});
     AddTab(wt, N_("BackTrace"), {P::CheckBox_Render_Enhance_Backtrace, P::FrameSlider_BacktraceDryThres});
 
     // Rows the page keeps hidden.
@@ -415,12 +426,15 @@ void TFrPaperMat::BuildControls() {
         if (QWidget* w = Control(id)) w->hide();
     // Switches without a caption of their own.
     if (auto* c = qobject_cast<QAbstractButton*>(Control(P::scSwitch_ManualToggle))) c->setText(Tr("Manual"));
-    if (auto* c = qobject_cast<QAbstractButton*>(Control(P::scGPSwitch_Streaks_animated))) c->setText(Tr("Animated"));
-    if (auto* c = qobject_cast<QAbstractButton*>(Control(P::scSwitch_PaperTextue_FlipXY))) c->setText(Tr("Flip XY"));
+    if (auto* c = qobject_cast<QAbstractButton*>(Control(P::scGPSwitch_Streaks_animated)))
+        c->setText(Tr("Animated"));
+    if (auto* c = qobject_cast<QAbstractButton*>(Control(P::scSwitch_PaperTextue_FlipXY)))
+        c->setText(Tr("Flip XY"));
     // The three switches: a short caption, their row's text as the hint.
-    const std::pair<TSettingId, const char*> switches[] = {{P::Switch_GranulationPerLayer, N_("Granulation per layer")},
-                                                           {P::Switch_DrySampleRemap, N_("Dry touch remap")},
-                                                           {P::Switch_BoundaryPigment, N_("Boundary pigment")}};
+    const std::pair<TSettingId, const char*> switches[] = {
+        {P::Switch_GranulationPerLayer, N_("Granulation per layer")},
+        {P::Switch_DrySampleRemap, N_("Dry touch remap")},
+        {P::Switch_BoundaryPigment, N_("Boundary pigment")}};
     for (const auto& [id, caption] : switches)
         if (auto* c = qobject_cast<QAbstractButton*>(Control(id))) {
             c->setToolTip(Tr(TSettingsModel::Def(id).Caption));
@@ -472,11 +486,7 @@ void TFrPaperMat::BuildControls() {
         if (!w) continue;
         QString name = w->accessibleName();
         if (auto* slider = qobject_cast<TFrameSlider*>(w)) name = slider->Caption();
-        if (auto* e = qobject_cast<TFrameImageSlider*>(w)) {
-            name = e->Hint();
-            e->Image321()->setAccessibleName(name + " " + Tr("less"));
-            e->Image322()->setAccessibleName(name + " " + Tr("more"));
-        }
+        if (auto* e = qobject_cast<TFrameImageSlider*>(w)) name = e->Hint();
         if (auto* b = qobject_cast<QAbstractButton*>(w); b && name.isEmpty() && !*d.Caption)
             name = b->text().remove('&');
         if (name.isEmpty()) name = *d.Caption ? Tr(d.Caption) : QString::fromUtf8(d.Name);
@@ -533,8 +543,8 @@ void TFrPaperMat::BuildTextureCategory() {
     connect(FLoaderPaper, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { FPopupPaper->popup(FLoaderPaper->mapToGlobal(p)); });
     ml->addWidget(AddRows(map,
-                          {P::FrameSlider_PaperTexShiftX, P::FrameSlider_PaperTexShiftY, P::scSwitch_PaperTextue_FlipXY,
-                           P::FrameSlider_Paper_Texture_Scale},
+                          {P::FrameSlider_PaperTexShiftX, P::FrameSlider_PaperTexShiftY,
+                           P::scSwitch_PaperTextue_FlipXY, P::FrameSlider_Paper_Texture_Scale},
                           {TRowView(P::FrameSlider_Paper_Texture_Scale).WithSlots(64000)}));
     FTexTabs->addTab(map, Tr("Texture Map"));
     new TDropForwarder(map, FLoaderPaper);
@@ -555,9 +565,8 @@ void TFrPaperMat::BuildTextureCategory() {
     FButtonAlumDefault->setAccessibleName(Tr("Use the built-in alum map"));
     connect(FButtonAlumDefault, &QPushButton::clicked, this, [this] { UseDefaultPaperTextureClick(); });
     dl->addWidget(FButtonAlumDefault, 0, Qt::AlignLeft);
-    dl->addWidget(AddRows(details,
-                          {P::FrameSlider_DisorderMap_Scale, P::FrameSlider_PinningTextureScale,
-                           P::CheckBox_PinningMap_Debug}));
+    dl->addWidget(AddRows(details, {P::FrameSlider_DisorderMap_Scale, P::FrameSlider_PinningTextureScale,
+                                    P::CheckBox_PinningMap_Debug}));
     FTexTabs->addTab(details, Tr("Details"));
     AddTab(FTexTabs, N_("Mark Tex"), {P::FrameSlider_MarkTex_Blank_Mod, P::FrameSlider_MarkTex_Pale_Mod});
     AddTab(FTexTabs, N_("HiLt"), {P::FrameSlider_HighLight_Alpha, P::FrameSlider_Hightlight_Threshold});
@@ -568,8 +577,9 @@ void TFrPaperMat::WatchModel() {
         FTokens.push_back(FModel->OnChange(id, [fn = std::move(fn)](TSettingId) { fn(); }));
     };
     watch(P::CheckBox_SDF_Dry_Sample_Vary, [this] { ShowVaryRows(); });
-    for (TSettingId id : {TSettingId(P::CheckBox_boundaryTrimming), TSettingId(P::CheckBox_GSampleDelta_Diagonal),
-                          TSettingId(P::CheckBox_SDF_Soak_New), TSettingId(P::CheckBox_MaskmrhoRemap)})
+    for (TSettingId id :
+         {TSettingId(P::CheckBox_boundaryTrimming), TSettingId(P::CheckBox_GSampleDelta_Diagonal),
+          TSettingId(P::CheckBox_SDF_Soak_New), TSettingId(P::CheckBox_MaskmrhoRemap)})
         watch(id, [this] { ShowTrimmingTabs(); });
     watch(P::scGPSwitch_Streaks_animated, [this] {
         if (FModel->Bool(P::scGPSwitch_Streaks_animated))
@@ -583,7 +593,8 @@ void TFrPaperMat::WatchModel() {
     watch(P::mbColorPalette_Paper_Tint, [this] {
         if (FValues->SkipApplySavedParams) return;
         const int i = FModel->Index(P::mbColorPalette_Paper_Tint);
-        if (Paper && i >= 0 && i < TTintPalette::CellCount) Paper->ArtworkInfo.SetPaperTint(FTint->CellColor(i));
+        if (Paper && i >= 0 && i < TTintPalette::CellCount)
+            Paper->ArtworkInfo.SetPaperTint(FTint->CellColor(i));
         if (FPresets) DrawThumbnail(FPresets->SelectedProfileIndex());
     });
 }
@@ -644,7 +655,8 @@ void TFrPaperMat::MyOnAfterShow() {
     ScrollBox()->verticalScrollBar()->setValue(FSavedScrollPos);
     // The first showing: the quick-access rows as stored (six on a first run).
     if (!FMyOnAfterShowCalled)
-        if (TFrameProfileManager* f = ProfileManager()) f->RestoreQuickAccessRow(6, Host.FirstRun && Host.FirstRun());
+        if (TFrameProfileManager* f = ProfileManager())
+            f->RestoreQuickAccessRow(6, Host.FirstRun && Host.FirstRun());
     FMyOnAfterShowCalled = true;
     RerfeshScrollBox();
 }
@@ -662,7 +674,8 @@ void TFrPaperMat::RerfeshScrollBox() {
 // ---- presets ---------------------------------------------------------------------------------------
 
 void TFrPaperMat::BeforePresetChange(int NewIndex) {
-    if (Paper) Paper->ArtworkInfo.PaperProfileName = FPresets->GetProfileName(FPresets->SelectedProfileIndex());
+    if (Paper)
+        Paper->ArtworkInfo.PaperProfileName = FPresets->GetProfileName(FPresets->SelectedProfileIndex());
     if (NewIndex < 0) return;
     FSaveSimPaused = Host.SimPausedByUser && Host.SimPausedByUser();
     if (Host.SetSimPausedByUser) Host.SetSimPausedByUser(true);
@@ -678,15 +691,17 @@ void TFrPaperMat::AfterPresetChange(int Index) {
     if (Host.SetSimPausedByUser) Host.SetSimPausedByUser(FSaveSimPaused);
     if (FModel->Index(P::mbColorPalette_Paper_Tint) < 0) FModel->SetIndex(P::mbColorPalette_Paper_Tint, 0);
     if (!FPresets->MockUp()) {
-        for (TSettingId id : {TSettingId(P::FrameImageSlider_Absorbance), TSettingId(P::FrameImageSlider_Pigment_Hindrance),
-                              TSettingId(P::FrameImageSlider_Viscosity), TSettingId(P::FrameSlider_Paper_Texture_Scale)})
+        for (TSettingId id :
+             {TSettingId(P::FrameImageSlider_Absorbance), TSettingId(P::FrameImageSlider_Pigment_Hindrance),
+              TSettingId(P::FrameImageSlider_Viscosity), TSettingId(P::FrameSlider_Paper_Texture_Scale)})
             FModel->RunChangeHandlers(id);
         FLoaderPaper->UpdateHintAndCaption(false);
         if (!FPresets->SkipApplySavedParams())
             for (TSettingId id :
                  {TSettingId(P::FrameImageSlider_Paper_Texture), TSettingId(P::FrameImageSlider_Granulation),
                   TSettingId(P::FrameImageSlider_GranulationBias), TSettingId(P::mbColorPalette_Paper_Tint),
-                  TSettingId(P::FrameImageSlider_Boundary_Roughness), TSettingId(P::FrameImageSlider_Boundary_Darkening)})
+                  TSettingId(P::FrameImageSlider_Boundary_Roughness),
+                  TSettingId(P::FrameImageSlider_Boundary_Darkening)})
                 FModel->RunChangeHandlers(id);
     }
     if (Paper) Paper->ArtworkInfo.PaperProfileName = FPresets->GetProfileName(Index);
@@ -772,7 +787,8 @@ void TFrPaperMat::UseDefaultPaperTextureClick() {
 void TFrPaperMat::ApplyArtworkInfo(const TArtworkInfo& Info) {
     if (!FModel || !FPresets) return;
     const int version = Info.ArtworkFileVersion;
-    if (version < 9 || !FPresets->ApplyIfFound(Info.PaperProfileName, false, true)) UseCustomPaperProfile(false);
+    if (version < 9 || !FPresets->ApplyIfFound(Info.PaperProfileName, false, true))
+        UseCustomPaperProfile(false);
     if (version > 5) {
         FModel->SetFloat(P::FrameImageSlider_Granulation, Info.GranulationParam().FUserGranulation);
         FModel->SetFloat(P::FrameImageSlider_Boundary_Darkening, Info.EdgeDarkening);
@@ -829,7 +845,8 @@ void TFrPaperMat::ShowVaryRows() {
     for (TSettingId id :
          {TSettingId(P::FrameSlider_SDF_Sample_Delta_Dry1), TSettingId(P::FrameSlider_SDF_Sample_Delta_Dry2),
           TSettingId(P::FrameSlider_SDF_Sample_Delta_Dry3), TSettingId(P::FrameSlider_SDF_Sample_Delta_Dry1x),
-          TSettingId(P::FrameSlider_SDF_Sample_Delta_Dry2x), TSettingId(P::FrameSlider_SDF_Sample_Delta_Dry3x)})
+          TSettingId(P::FrameSlider_SDF_Sample_Delta_Dry2x),
+          TSettingId(P::FrameSlider_SDF_Sample_Delta_Dry3x)})
         if (QWidget* w = Control(id)) w->setVisible(vary);
 }
 
@@ -854,7 +871,8 @@ QIcon TFrPaperMat::Thumbnail(int Index) const {
 void TFrPaperMat::DrawThumbnail(int Index) {
     if (!FPresets || Index < 0) return;
     SplashStatus(Tr("Loading paper #").toStdString() + std::to_string(Index)); // only while the splash shows
-    const int w = static_cast<int>(std::lround(64 * DPIScale())), h = static_cast<int>(std::lround(16 * DPIScale()));
+    const int w = static_cast<int>(std::lround(64 * DPIScale())),
+              h = static_cast<int>(std::lround(16 * DPIScale()));
     QImage img(w, h, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
     {
@@ -887,15 +905,17 @@ void TFrPaperMat::RestorePageState() {
         if (!FPageStorage->ValueExists(kPageSection, key)) return std::nullopt;
         return FPageStorage->ReadString(kPageSection, key, "");
     };
-    for (TSettingId id : {TSettingId(P::FrameSlider_BacktraceDryThres), TSettingId(P::FrameSlider_Dry_Thin_Focus),
-                          TSettingId(P::BarSpinEdit_Streak_NormalizedDeg), TSettingId(P::BarSpinEdit_Streak_ScaleNew)})
+    for (TSettingId id :
+         {TSettingId(P::FrameSlider_BacktraceDryThres), TSettingId(P::FrameSlider_Dry_Thin_Focus),
+          TSettingId(P::BarSpinEdit_Streak_NormalizedDeg), TSettingId(P::BarSpinEdit_Streak_ScaleNew)})
         if (auto t = read(TSettingsModel::Def(id).Name))
             if (auto v = FModel->ParseValue(id, *t)) FModel->SetValue(id, *v);
     for (TExPanel* p : FCategories)
         if (auto t = read("RolledUp_" + p->objectName().toStdString())) p->SetRolledUp(*t == "TRUE");
     if (auto t = read("ScrollPos")) FSavedScrollPos = std::atoi(t->c_str());
     if (auto t = read("ProfileManagerHeight"))
-        if (TFrameProfileManager* f = ProfileManager()) f->QuickAccessRowCountLastValue = std::max(1, std::atoi(t->c_str()));
+        if (TFrameProfileManager* f = ProfileManager())
+            f->QuickAccessRowCountLastValue = std::max(1, std::atoi(t->c_str()));
     // What the stored state passes on: the wrap-around to the paper, the seep degree.
     FModel->RunChangeHandlers(P::CheckBox_Paper_Wrap_Around);
     FModel->RunChangeHandlers(P::FrameImageSlider_Color_Deposit_On_Saturated_Paper);
@@ -903,15 +923,18 @@ void TFrPaperMat::RestorePageState() {
 
 void TFrPaperMat::SavePageState() {
     if (!FPageStorage || !FModel) return;
-    for (TSettingId id : {TSettingId(P::FrameSlider_BacktraceDryThres), TSettingId(P::FrameSlider_Dry_Thin_Focus),
-                          TSettingId(P::BarSpinEdit_Streak_NormalizedDeg), TSettingId(P::BarSpinEdit_Streak_ScaleNew)})
+    for (TSettingId id :
+         {TSettingId(P::FrameSlider_BacktraceDryThres), TSettingId(P::FrameSlider_Dry_Thin_Focus),
+          TSettingId(P::BarSpinEdit_Streak_NormalizedDeg), TSettingId(P::BarSpinEdit_Streak_ScaleNew)})
         FPageStorage->WriteString(kPageSection, TSettingsModel::Def(id).Name, FModel->FormatValue(id));
     for (TExPanel* p : FCategories)
         FPageStorage->WriteString(kPageSection, "RolledUp_" + p->objectName().toStdString(),
                                   p->RolledUp() ? "TRUE" : "FALSE");
-    FPageStorage->WriteString(kPageSection, "ScrollPos", std::to_string(ScrollBox()->verticalScrollBar()->value()));
+    FPageStorage->WriteString(kPageSection, "ScrollPos",
+                              std::to_string(ScrollBox()->verticalScrollBar()->value()));
     if (TFrameProfileManager* f = ProfileManager())
-        FPageStorage->WriteString(kPageSection, "ProfileManagerHeight", std::to_string(f->QuickAccessRowCount()));
+        FPageStorage->WriteString(kPageSection, "ProfileManagerHeight",
+                                  std::to_string(f->QuickAccessRowCount()));
 }
 
 void TFrPaperMat::Finalize() {

@@ -107,6 +107,11 @@ TFlowGridLayout* Pairs(std::initializer_list<QWidget*> Widgets) {
 
 } // namespace
 
+void TFrPaperOp::SetUserLevel(int Level) {
+    TToolFrame::SetUserLevel(Level);
+    if (FSelection) FSelection->setVisible(Level >= 3);
+}
+
 void TFrPaperOp::BuildControls() {
     // ---- Edit
     TExPanel* edit = AddSection("scExPanel_Edit", "Edit", 0);
@@ -117,6 +122,7 @@ void TFrPaperOp::BuildControls() {
         FApplyAll->setChecked(true);
         FTranslate = AddButton(edit->Client(), "SpdBtn_Edit_Translate", N_("Translate (Shift+drag)"), true);
         FSelection = AddButton(edit->Client(), "scButton_Edit_Selection", N_("Selection (WIP)"), true);
+        FSelection->hide(); // until the developer level shows it
         FWrapAround = AddButton(edit->Client(), "SpdBtn_Wrap_Around", N_("Wrap Around"), true);
         FWrapAround->hide();
         auto* g = new QVBoxLayout;
@@ -126,7 +132,8 @@ void TFrPaperOp::BuildControls() {
         g->addLayout(Pairs({FTranslate, FSelection}));
         g->addWidget(FWrapAround);
         edit->ClientLayout()->addLayout(g);
-        connect(FApplyAll, &QToolButton::toggled, this, [this](bool v) { Store(P::SpdBtn_Apply_All_Layers, v); });
+        connect(FApplyAll, &QToolButton::toggled, this,
+                [this](bool v) { Store(P::SpdBtn_Apply_All_Layers, v); });
         connect(FTranslate, &QToolButton::clicked, this, [this] { SpdBtn_Edit_TranslateClick(); });
         connect(FSelection, &QToolButton::toggled, this, [this](bool v) {
             if (Host.SetSelectionVisible) Host.SetSelectionVisible(v);
@@ -313,7 +320,8 @@ void TFrPaperOp::BuildControls() {
         connect(FTiltController, &QToolButton::clicked, this, [this] { TiltControllerClick(); });
         connect(FTiltController, &QToolButton::toggled, this, [this](bool v) {
             Store(P::Btn_Tilt_Controller, v);
-            if (FTiltCombo->currentIndex() != 0 && Host.SetTiltControllerEnabled) Host.SetTiltControllerEnabled(v);
+            if (FTiltCombo->currentIndex() != 0 && Host.SetTiltControllerEnabled)
+                Host.SetTiltControllerEnabled(v);
         });
         connect(FTiltCombo, &QComboBox::activated, this, [this](int i) {
             if (Host.SetSettingsTiltMode)
@@ -349,8 +357,10 @@ void TFrPaperOp::BuildControls() {
             l->setObjectName(labelName);
             l->setBuddy(s);
         };
-        slider("scGPTrackBar_SettleDegree", "scGPLabel_SettleDegree", N_("Settling degree"), FSettleSlider, FSettleLabel);
-        slider("scGPTrackBar_LiftDegree", "scGPLabel_LiftDegree", N_("Lifting degree"), FLiftSlider, FLiftLabel);
+        slider("scGPTrackBar_SettleDegree", "scGPLabel_SettleDegree", N_("Settling degree"), FSettleSlider,
+               FSettleLabel);
+        slider("scGPTrackBar_LiftDegree", "scGPLabel_LiftDegree", N_("Lifting degree"), FLiftSlider,
+               FLiftLabel);
         FGlobalLift = AddButton(settle->Client(), "Button_GlobalLift", N_("Rewet settled paint"), true);
         FLiftPaint = AddButton(settle->Client(), "Button_LiftPaint", N_("Lift"), false);
         auto* g = new QVBoxLayout;
@@ -394,8 +404,8 @@ void TFrPaperOp::Bind(TSettingsModel& Model) {
     for (int i = 1; i < SettingItemCount(d); ++i)
         FTiltCombo->addItem(Tr(std::string(SettingItem(d, i))));
     if (FTiltToken) Model.Unsubscribe(FTiltToken);
-    FTiltToken =
-        Model.OnChange(tilt, [this, tilt](TSettingId) { UpdateTiltControllerButton(FModel->Index(tilt), true); });
+    FTiltToken = Model.OnChange(
+        tilt, [this, tilt](TSettingId) { UpdateTiltControllerButton(FModel->Index(tilt), true); });
     Model.SetAfterRestore(TSettingOwner::soPaperOp, TSettingStore::stMain, [this] { ApplyRestored(); });
 }
 
@@ -459,7 +469,8 @@ void TFrPaperOp::SetSystemMode(TSystemMode Mode) {
 void TFrPaperOp::CreateTiltThumbnailIfShown() {
     // The GL window is made when its panel first shows, not at start, where the page is hidden.
     const TExPanel* m = Section("scExPanel_Paper_MoistureTilt");
-    if (m && !m->RolledUp() && FPanelTiltUI->isVisible() && Host.FullMode && Host.FullMode() && Host.CreateThumbnail)
+    if (m && !m->RolledUp() && FPanelTiltUI->isVisible() && Host.FullMode && Host.FullMode() &&
+        Host.CreateThumbnail)
         Host.CreateThumbnail(FPanelTiltUI);
 }
 
@@ -478,14 +489,16 @@ void TFrPaperOp::RefreshPaperUsagePanels() {
 
 bool TFrPaperOp::MoistureThumbVisible() const {
     const TExPanel* m = Section("scExPanel_Paper_MoistureTilt");
-    const bool docked = m && m->isVisible() && !m->RolledUp() && Host.MainPageIsPaperOp && Host.MainPageIsPaperOp();
+    const bool docked =
+        m && m->isVisible() && !m->RolledUp() && Host.MainPageIsPaperOp && Host.MainPageIsPaperOp();
     return docked || (Host.HostShowing && Host.HostShowing());
 }
 
 void TFrPaperOp::SectionRolled() {
     for (TExPanel* p : FSections) {
         const std::string n = p->objectName().toStdString();
-        if (auto id = FModel ? FModel->Find(TSettingOwner::soPaperOp, n) : std::nullopt) Store(*id, p->RolledUp());
+        if (auto id = FModel ? FModel->Find(TSettingOwner::soPaperOp, n) : std::nullopt)
+            Store(*id, p->RolledUp());
     }
     // The tilt thumbnail is created the first time its section rolls either way.
     if (Host.CreateThumbnail && sender() == Section("scExPanel_Paper_MoistureTilt"))
@@ -668,14 +681,16 @@ void TFrPaperOp::TiltControllerClick() {
 }
 
 void TFrPaperOp::UpdateTiltControllerButton(int ControllerMode, bool AutoEnable) {
-    if (ControllerMode >= 0 && ControllerMode < FTiltCombo->count() && FTiltCombo->currentIndex() != ControllerMode)
+    if (ControllerMode >= 0 && ControllerMode < FTiltCombo->count() &&
+        FTiltCombo->currentIndex() != ControllerMode)
         FTiltCombo->setCurrentIndex(ControllerMode);
     FTiltCombo->setToolTip(FTiltCombo->currentText());
     if (ControllerMode <= 0)
         FTiltController->setChecked(false);
     else if (AutoEnable)
         FTiltController->setChecked(true);
-    if (Host.SetTiltControllerEnabled) Host.SetTiltControllerEnabled(FTiltController->isChecked() && ControllerMode > 0);
+    if (Host.SetTiltControllerEnabled)
+        Host.SetTiltControllerEnabled(FTiltController->isChecked() && ControllerMode > 0);
 }
 
 // ---- storage -------------------------------------------------------------------------------------------
@@ -697,7 +712,8 @@ void TFrPaperOp::ApplyRestored() {
     TSettingsModel& m = *FModel;
     FRestoring = true;
     for (TExPanel* p : FSections)
-        if (auto id = m.Find(TSettingOwner::soPaperOp, p->objectName().toStdString())) p->SetRolledUp(m.Bool(*id));
+        if (auto id = m.Find(TSettingOwner::soPaperOp, p->objectName().toStdString()))
+            p->SetRolledUp(m.Bool(*id));
     FSavedScrollPos = m.Int(P::ScrollPos);
     FApplyAll->setChecked(m.Bool(P::SpdBtn_Apply_All_Layers));
     FGlobalLift->setChecked(m.Bool(P::Button_GlobalLift));
@@ -768,7 +784,8 @@ int32_t DefaultOf(F Id) {
 
 // An integer value; nothing when it is missing or no integer (values beyond the 32-bit range take
 // the nearer end, which the dimension check then refuses).
-std::optional<int32_t> ReadInt(const std::function<std::optional<std::string>(const std::string&)>& Read, F Id) {
+std::optional<int32_t> ReadInt(const std::function<std::optional<std::string>(const std::string&)>& Read,
+                               F Id) {
     const std::optional<std::string> t = Read(KeyOf(Id));
     if (!t) return std::nullopt;
     bool ok = false;
@@ -780,13 +797,14 @@ std::optional<int32_t> ReadInt(const std::function<std::optional<std::string>(co
         if (!digits.match(q).hasMatch()) return std::nullopt;
         return q.startsWith('-') ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
     }
-    return static_cast<int32_t>(std::clamp<qlonglong>(v, std::numeric_limits<int32_t>::min(),
-                                                      std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(
+        std::clamp<qlonglong>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 } // namespace
 
-TPaperUsageValues ReadPaperUsageValues(const std::function<std::optional<std::string>(const std::string&)>& Read) {
+TPaperUsageValues
+ReadPaperUsageValues(const std::function<std::optional<std::string>(const std::string&)>& Read) {
     TPaperUsageValues v;
     v.Width = ReadInt(Read, F::PaintMapDim_Width).value_or(DefaultOf(F::PaintMapDim_Width));
     v.Height = ReadInt(Read, F::PaintMapDim_Height).value_or(DefaultOf(F::PaintMapDim_Height));
@@ -797,7 +815,8 @@ TPaperUsageValues ReadPaperUsageValues(const std::function<std::optional<std::st
     if (const std::optional<std::string> t = Read(KeyOf(F::OutputScale))) {
         bool ok = false;
         const double d = QString::fromStdString(*t).trimmed().toDouble(&ok);
-        if (ok) v.OutputScale = std::isfinite(d) ? static_cast<float>(std::nearbyint(d)) : static_cast<float>(d);
+        if (ok)
+            v.OutputScale = std::isfinite(d) ? static_cast<float>(std::nearbyint(d)) : static_cast<float>(d);
     }
     return v;
 }
@@ -815,7 +834,8 @@ std::vector<std::pair<std::string, std::string>> TPaperUsageStorage::SaveValues(
     return FFrame.StoragePaperUsageAfterSavePlacement();
 }
 
-void TPaperUsageStorage::RestoreValues(const std::function<std::optional<std::string>(const std::string&)>& read) {
+void TPaperUsageStorage::RestoreValues(
+    const std::function<std::optional<std::string>(const std::string&)>& read) {
     FFrame.StoragePaperUsageAfterRestorePlacement(ReadPaperUsageValues(read));
 }
 
@@ -849,7 +869,9 @@ void TFrPaperOp::InitProfileManagers(TProfileManager& Manager) {
     Manager.OnBeforeProfileChange = [this](bool& Cancelled, int NewProfile) {
         OnPaperUsageProfileChange(Cancelled, NewProfile);
     };
-    Manager.OnBeforeProceedFactoryReset = [this](TProfileManager&) { return OnPaperUsageBeforeProceedFactoryReset(); };
+    Manager.OnBeforeProceedFactoryReset = [this](TProfileManager&) {
+        return OnPaperUsageBeforeProceedFactoryReset();
+    };
     if (dims) UpdatePaperDimensonsDisplay(*dims, false);
 }
 
@@ -871,7 +893,8 @@ void TFrPaperOp::StoragePaperUsageAfterRestorePlacement(const TPaperUsageValues&
         changed = dims->Assign(V.Width, V.Height, V.LBMRatio, V.DMRatio, V.SRRatio, V.OutputScale);
     } catch (const EInvalidDimensions& e) {
         // The paper stays as it is; a real restore says why, once.
-        const std::string name = FPaperUsage ? FPaperUsage->GetProfileName(FPaperUsage->RestoringProfileIndex()) : "";
+        const std::string name =
+            FPaperUsage ? FPaperUsage->GetProfileName(FPaperUsage->RestoringProfileIndex()) : "";
         if (Host.ConsoleLine) Host.ConsoleLine("Paper format \"" + name + "\" refused: " + e.what());
         if (!mockUp && Host.ReportRefusedFormat) Host.ReportRefusedFormat(e.what());
         return;
@@ -918,7 +941,8 @@ void TFrPaperOp::ShowFormatThumbs() {
         FFormatThumbs.push_back(FormatThumbnail(d));
         icons.emplace_back(QPixmap::fromImage(FFormatThumbs.back()));
     }
-    if (TFrameProfileManager* pm = ProfileManager(); pm && !icons.empty()) pm->SetThumbnailImageList(std::move(icons));
+    if (TFrameProfileManager* pm = ProfileManager(); pm && !icons.empty())
+        pm->SetThumbnailImageList(std::move(icons));
 }
 
 void TFrPaperOp::UpdatePaperDimensonsDisplay(const TPaintSimDimensons& aPaintSimDims, bool MockUp) {
@@ -937,11 +961,13 @@ void TFrPaperOp::UpdatePaperDimensonsDisplay(const TPaintSimDimensons& aPaintSim
         const float ratio = static_cast<float>(d.Width) / static_cast<float>(d.Height);
         double num = 0, den = 1;
         FloatToFraction(ratio, 0.001, num, den);
-        const QString hint = Tr("Aspect Ratio") + QString(" %1 : %2").arg(std::lround(num)).arg(std::lround(den));
+        const QString hint =
+            Tr("Aspect Ratio") + QString(" %1 : %2").arg(std::lround(num)).arg(std::lround(den));
         FPaperShape->setToolTip(hint);
         FPaperShape->setAccessibleDescription(hint);
         FSizeLabelPanel->setToolTip(hint);
-        FSizeLabelPanel->setAccessibleDescription(FSizeW->text() + " x " + FSizeH->text() + " " + FUnits->text());
+        FSizeLabelPanel->setAccessibleDescription(FSizeW->text() + " x " + FSizeH->text() + " " +
+                                                  FUnits->text());
     }
     DrawFormatThumbnail(d, FPaperUsage ? FPaperUsage->CurrentProfile() : -1);
 }
@@ -965,8 +991,8 @@ void TFrPaperOp::OnUpdatePaintSimDimensions(const TPaintSimDimensons& PaintSimDi
     if (Host.NeedRawUnit && Host.NeedRawUnit()) SetRawUnit(true);
     UpdatePaperDimensonsDisplay(PaintSimDimensons, false);
     if (Host.ConsoleLine)
-        Host.ConsoleLine("Setting paper to " + FSizeW->text().toStdString() + " x " + FSizeH->text().toStdString() +
-                         (FRawUnit ? " px units" : " units"));
+        Host.ConsoleLine("Setting paper to " + FSizeW->text().toStdString() + " x " +
+                         FSizeH->text().toStdString() + (FRawUnit ? " px units" : " units"));
     if (Host.InitTextures) Host.InitTextures(PaintSimDimensons, CropExpandOp);
     if (Host.SetUnderlayTarget) Host.SetUnderlayTarget(PaintSimDimensons);
     if (Host.RefreshThumbnails) Host.RefreshThumbnails();

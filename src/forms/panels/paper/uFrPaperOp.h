@@ -137,7 +137,8 @@ struct TPaperUsageValues {
     int32_t Width = 256, Height = 256, LBMRatio = 1, DMRatio = 4, SRRatio = 4;
     float OutputScale = 1.0f;
 };
-TPaperUsageValues ReadPaperUsageValues(const std::function<std::optional<std::string>(const std::string&)>& Read);
+TPaperUsageValues
+ReadPaperUsageValues(const std::function<std::optional<std::string>(const std::string&)>& Read);
 std::vector<std::pair<std::string, std::string>> PaperUsageValuesToSave(const TPaintSimDimensons& Dims);
 
 // The panel's preset storage: the format presets write and read the paper's dimensions.
@@ -186,6 +187,8 @@ public:
     void FixUIAlginBug() override;
     void UpdateTranslation() override { Count("UpdateTranslation"); }
     void SetSystemMode(TSystemMode Mode) override;
+    // The unfinished selection tool shows at the developer level only.
+    void SetUserLevel(int Level) override;
     // In the full mode the rolled-out moisture section has its tilt thumbnail as soon as it shows.
     void CreateTiltThumbnailIfShown();
     bool eventFilter(QObject* Watched, QEvent* E) override;
@@ -232,7 +235,8 @@ public:
     bool OnPaperUsageBeforeProceedFactoryReset();
     void UpdatePaperDimensonsDisplay(const TPaintSimDimensons& aPaintSimDims, bool MockUp);
     void UpdatePaperDimVis(const TPaintSimDimensons& aPaintSimDims);
-    void OnUpdatePaintSimDimensions(const TPaintSimDimensons& PaintSimDimensons, const TCropExpandOp& CropExpandOp);
+    void OnUpdatePaintSimDimensions(const TPaintSimDimensons& PaintSimDimensons,
+                                    const TCropExpandOp& CropExpandOp);
     bool ShowSetPaperSizeDialog(bool asNewPaper);
     void Button_Change_Paper_SizeClick();
     bool RawUnit() const { return FRawUnit; }
@@ -288,9 +292,9 @@ private:
     std::vector<TExPanel*> FSections;
     QToolButton *FFlipH = nullptr, *FFlipV = nullptr, *FApplyAll = nullptr, *FTranslate = nullptr,
                 *FSelection = nullptr, *FWrapAround = nullptr, *FQuarterButton = nullptr, *FLock = nullptr,
-                *FLockOptions = nullptr, *FShowWetArea = nullptr, *FWetButton = nullptr, *FDryButton = nullptr,
-                *FSettleButton = nullptr, *FTiltController = nullptr, *FSettlePaint = nullptr,
-                *FGlobalLift = nullptr, *FLiftPaint = nullptr;
+                *FLockOptions = nullptr, *FShowWetArea = nullptr, *FWetButton = nullptr,
+                *FDryButton = nullptr, *FSettleButton = nullptr, *FTiltController = nullptr,
+                *FSettlePaint = nullptr, *FGlobalLift = nullptr, *FLiftPaint = nullptr;
     QComboBox* FQuarterCombo = nullptr;
     QComboBox* FTiltCombo = nullptr;
     QMenu *FPMLock = nullptr, *FPMAddMoisture = nullptr, *FPMDry = nullptr, *FPMSettle = nullptr;

@@ -8,8 +8,8 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
-#include <QMenu>
 #include <QLayout>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QPainter>
@@ -106,11 +106,11 @@ template <class F> void Guarded(F&& f) {
     }
 }
 
-// What a screen reader finds on the thumbnail: a slider-like control whose value is the tilt, with
-// the action that levels the paper.
+// What a screen reader finds on the thumbnail: a tilt pad (two values, so not a slider) whose value
+// text is the tilt, with the action that levels the paper.
 class TThumbMoistureAccessible : public QAccessibleWidget {
 public:
-    explicit TThumbMoistureAccessible(TThumbMoisture* T) : QAccessibleWidget(T, QAccessible::Slider) {}
+    explicit TThumbMoistureAccessible(TThumbMoisture* T) : QAccessibleWidget(T, QAccessible::Canvas) {}
     TThumbMoisture& Thumb() const { return *static_cast<TThumbMoisture*>(widget()); }
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Value)
@@ -135,7 +135,8 @@ QAccessibleInterface* ThumbMoistureAccessibleFactory(const QString&, QObject* Ob
 
 // ---- the thumbnail -------------------------------------------------------------------------------
 
-TThumbMoisture::TThumbMoisture(TThumbMoistureHost& Host, QWidget* Parent) : QOpenGLWidget(Parent), FHost(Host) {
+TThumbMoisture::TThumbMoisture(TThumbMoistureHost& Host, QWidget* Parent)
+    : QOpenGLWidget(Parent), FHost(Host) {
     static const bool installed = (QAccessible::installFactory(ThumbMoistureAccessibleFactory), true);
     (void)installed;
     setObjectName("GLSceneViewer_Thumb_Moisture");
@@ -239,13 +240,14 @@ void TThumbMoisture::SetDebugContext(bool On) {
 
 glm::mat4 TThumbMoisture::ModelViewProj(int W, int H) const {
     const float fovy = 2.0f * std::atan((std::max(H, 1) * 0.5f) / kFocalPixels);
-    const glm::mat4 proj = glm::perspective(fovy, float(std::max(W, 1)) / float(std::max(H, 1)), 0.1f, 100.0f);
+    const glm::mat4 proj =
+        glm::perspective(fovy, float(std::max(W, 1)) / float(std::max(H, 1)), 0.1f, 100.0f);
     // The camera at (0, 0, -5) looks at the paper; mirrored in x so that the paper reads the right
     // way round from that side.
     const glm::mat4 view = glm::scale(glm::mat4(1.0f), {-1.0f, 1.0f, 1.0f}) *
                            glm::lookAt(glm::vec3(0, 0, -kCameraDistance), glm::vec3(0), glm::vec3(0, 1, 0));
     glm::mat4 model(1.0f);
-    model = glm::rotate(model, glm::radians(FNodes.Turn), {0, 1, 0});    // DCTurn
+    model = glm::rotate(model, glm::radians(FNodes.Turn), {0, 1, 0});   // DCTurn
     model = glm::rotate(model, glm::radians(-FNodes.Pitch), {1, 0, 0}); // DCPitch
     model = glm::rotate(model, glm::radians(FRoll), {0, 0, 1});         // the plane's roll
     model = glm::scale(model, {FPlaneSize.x, FPlaneSize.y, 1.0f});
@@ -267,7 +269,8 @@ void TThumbMoisture::initializeGL() {
     glBufferData(GL_ARRAY_BUFFER, sizeof(v), v, GL_STATIC_DRAW);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float),
+                          reinterpret_cast<void*>(3 * sizeof(float)));
     glEnableVertexAttribArray(1);
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);

@@ -107,7 +107,8 @@ void TFormSettings::CreateInputGroup() {
     FComboBrushTilt->setObjectName("ComboBoxEx_BrushTiltControl");
     FComboBrushTilt->setToolTip(Tr("Brush tilt controller"));
     FComboBrushTilt->setAccessibleName(Tr("Brush tilt controller"));
-    for (const char* item : {N_("Stylus Tilt"), N_("Smart Device"), N_("Mouse Right Button"), N_("Controller Stick")})
+    for (const char* item :
+         {N_("Stylus Tilt"), N_("Smart Device"), N_("Mouse Right Button"), N_("Controller Stick")})
         FComboBrushTilt->addItem(Tr(item));
     FComboBrushTilt->installEventFilter(new TComboKeyPreview(*this, FComboBrushTilt));
     tl->addRow(Tr("Brush tilt controller"), FComboBrushTilt);
@@ -126,16 +127,19 @@ void TFormSettings::CreateInputGroup() {
     auto* grid = new QGridLayout(pen);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(2);
-    const QString amplifyHint = Tr("Amplify Reading") + "\n" + Tr("For styli whose tilt reading not reaching 75 degrees");
-    const QString stablizeHint = Tr("Stablize") + "\n" + Tr("For styli whose tilt reading being not stable");
+    const QString amplifyHint =
+        Tr("Amplify Reading") + "\n" + Tr("For styli whose tilt reading not reaching 75 degrees");
+    const QString stablizeHint = Tr("Stabilize") + "\n" + Tr("For styli whose tilt reading being not stable");
     const struct {
         const char* Button;
         TSettingId ButtonRow;
         TSettingId Edit;
         const char* Caption;
         QString Hint;
-    } rows[] = {{"SpdBtnStylusTiltAmplify", S::SpdBtnStylusTiltAmplify, S::BarSpinEdit_BrushTilt_Amplify, N_("Amplify"), amplifyHint},
-                {"SpdBtnStylusTiltStablize", S::SpdBtnStylusTiltStablize, S::BarSpinEdit_BrushTilt_Stablize, N_("Stablize"), stablizeHint}};
+    } rows[] = {{"SpdBtnStylusTiltAmplify", S::SpdBtnStylusTiltAmplify, S::BarSpinEdit_BrushTilt_Amplify,
+                 N_("Amplify"), amplifyHint},
+                {"SpdBtnStylusTiltStablize", S::SpdBtnStylusTiltStablize, S::BarSpinEdit_BrushTilt_Stablize,
+                 N_("Stabilize"), stablizeHint}};
     int r = 0;
     for (const auto& d : rows) {
         auto* b = new QToolButton(pen);
@@ -208,22 +212,28 @@ void TFormSettings::CreateInputGroup() {
         BindSetting(*FModel, S::ComboBox_StylusMode, mode);
         BindSetting(*FModel, S::CheckBox_BarrelButton_AdjustBrushTilt, barrel);
         g->SetRolledUp(FModel->Bool(S::scExPanel_Input));
-        connect(g, &TExPanel::RolledUpChanged, this, [this](bool up) { FModel->SetBool(S::scExPanel_Input, up); });
+        connect(g, &TExPanel::RolledUpChanged, this,
+                [this](bool up) { FModel->SetBool(S::scExPanel_Input, up); });
         FModelTokens.push_back(FModel->OnViewChange(S::scExPanel_Input, [this, g](TSettingId) {
-            if (g->RolledUp() != FModel->Bool(S::scExPanel_Input)) g->SetRolledUp(FModel->Bool(S::scExPanel_Input));
+            if (g->RolledUp() != FModel->Bool(S::scExPanel_Input))
+                g->SetRolledUp(FModel->Bool(S::scExPanel_Input));
         }));
-        FModelTokens.push_back(FModel->OnChange(S::ComboBox_StylusMode, [this](TSettingId) { ComboBox_StylusModeChange(); }));
-        FModelTokens.push_back(FModel->OnChange(S::BarSpinEdit_BrushTilt_Amplify,
-                                                [this](TSettingId) { BarSpinEdit_BrushTilt_AmplifyChange(); }));
-        FModelTokens.push_back(FModel->OnChange(S::BarSpinEdit_BrushTilt_Stablize,
-                                                [this](TSettingId) { BarSpinEdit_BrushTilt_StablizeChange(); }));
+        FModelTokens.push_back(
+            FModel->OnChange(S::ComboBox_StylusMode, [this](TSettingId) { ComboBox_StylusModeChange(); }));
+        FModelTokens.push_back(FModel->OnChange(
+            S::BarSpinEdit_BrushTilt_Amplify, [this](TSettingId) { BarSpinEdit_BrushTilt_AmplifyChange(); }));
+        FModelTokens.push_back(FModel->OnChange(S::BarSpinEdit_BrushTilt_Stablize, [this](TSettingId) {
+            BarSpinEdit_BrushTilt_StablizeChange();
+        }));
         // One phone drives the brush or the paper: the paper taking it releases the brush.
         FModelTokens.push_back(FModel->OnChange(S::ComboBoxEx_SurfaceTiltMode, [this](TSettingId) {
-            if (FModel->Index(S::ComboBoxEx_SurfaceTiltMode) == 3 && FComboBrushTilt->currentIndex() == tcSmartDevice)
+            if (FModel->Index(S::ComboBoxEx_SurfaceTiltMode) == 3 &&
+                FComboBrushTilt->currentIndex() == tcSmartDevice)
                 SetBrushTiltControl(tcStylus);
         }));
     }
-    connect(FComboBrushTilt, &QComboBox::currentIndexChanged, this, [this] { ComboBoxEx_BrushTiltControlChange(); });
+    connect(FComboBrushTilt, &QComboBox::currentIndexChanged, this,
+            [this] { ComboBoxEx_BrushTiltControlChange(); });
     ComboBoxEx_BrushTiltControlChange();
     auto* l = static_cast<QVBoxLayout*>(content->layout());
     l->insertWidget(l->count() - 1, g);
@@ -246,12 +256,13 @@ void TFormSettings::ComboBoxEx_BrushTiltControlChange() {
     const int index = std::max(0, FComboBrushTilt->currentIndex());
     SetStylusTiltMode(index);
     UpdateSmartDeviceButton();
-    if (QWidget* barrel = InputControl("CheckBox_BarrelButton_AdjustBrushTilt")) barrel->setVisible(index == tcMouseOnly);
+    if (QWidget* barrel = InputControl("CheckBox_BarrelButton_AdjustBrushTilt"))
+        barrel->setVisible(index == tcMouseOnly);
     FPCInputBrushTilt->setCurrentIndex(index);
     // The pages take the height of the one shown.
     for (int i = 0; i < FPCInputBrushTilt->count(); ++i)
-        FPCInputBrushTilt->widget(i)->setSizePolicy(QSizePolicy::Preferred,
-                                                    i == index ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+        FPCInputBrushTilt->widget(i)->setSizePolicy(
+            QSizePolicy::Preferred, i == index ? QSizePolicy::Preferred : QSizePolicy::Ignored);
     FPCInputBrushTilt->updateGeometry();
 }
 
@@ -261,7 +272,8 @@ void TFormSettings::SetStylusTiltMode(int Mode) {
     if (TStylusHandler* s = Stylus()) s->SetForceIgnoreOrientation(FBrushTiltControl != tcStylus);
     if (FPageControlSystemInput->currentWidget() &&
         FPageControlSystemInput->currentWidget()->objectName() == "TabSheet_Input_Stylus")
-        if (QWidget* setup = InputControl("Button_SmartDevice")) setup->setVisible(FBrushTiltControl == tcSmartDevice);
+        if (QWidget* setup = InputControl("Button_SmartDevice"))
+            setup->setVisible(FBrushTiltControl == tcSmartDevice);
     // One phone drives the brush or the paper: the brush taking it releases the paper.
     if (FBrushTiltControl == tcSmartDevice && FModel && FModel->Index(S::ComboBoxEx_SurfaceTiltMode) == 3)
         FModel->SetIndex(S::ComboBoxEx_SurfaceTiltMode, 0);

@@ -19,15 +19,16 @@
 #include "uClock.h"
 #include "uExPanel.h"
 #include "uFormColors.h"
+#include "uFormSettingsParts.h"
 #include "uFrBrush.h"
 #include "uFrColors.h"
 #include "uFrLayers.h"
 #include "uFrPaperMat.h"
 #include "uFrPaperOp.h"
-#include "uFormSettingsParts.h"
 #include "uFrameProfileManager.h"
 #include "uSettingsModel.h"
 #include "uTranslate.h"
+#include "uValueAccessible.h"
 
 namespace lw {
 
@@ -39,8 +40,7 @@ QString Tr(const char* Text) {
     return QString::fromUtf8(_(Text));
 }
 
-template <class F, class... A>
-void Run(const F& f, A&&... a) {
+template <class F, class... A> void Run(const F& f, A&&... a) {
     if (f) f(std::forward<A>(a)...);
 }
 
@@ -88,9 +88,9 @@ void TFormSettings::FormCreate() {
     FBrushUILevel = -1;
     FUpdatedUserLevelAtLeastOnce = false;
     if (FModel)
-        for (TSettingId group : {TSettingId(TSettingsCtl::scExPanel_Rendering_Adv),
-                                 TSettingId(TSettingsCtl::scExPanel_UI_Adv),
-                                 TSettingId(TSettingsCtl::scExPanel_HiddenFeatures)})
+        for (TSettingId group :
+             {TSettingId(TSettingsCtl::scExPanel_Rendering_Adv), TSettingId(TSettingsCtl::scExPanel_UI_Adv),
+              TSettingId(TSettingsCtl::scExPanel_HiddenFeatures)})
             FModel->SetValueSilently(group, 1);
     SetUseResizeBox(true);
     CloseButton()->setToolTip(Tr("Exit Fullscreen (F11)"));
@@ -133,6 +133,7 @@ void TFormSettings::CreatePages() {
         box->setAccessibleName(title);
         box->setWidgetResizable(true);
         box->setFrameShape(QFrame::NoFrame);
+        NameScrollBars(box);
         auto* content = new QWidget;
         content->setObjectName(QString(name) + "_Content");
         auto* cl = new QVBoxLayout(content);
@@ -176,10 +177,10 @@ void TFormSettings::CreatePages() {
 void TFormSettings::CreateMenu() {
     FSeparateTabs1 = PM()->addMenu(Tr("Separate Windows"));
     FSeparateTabs1->setObjectName("SeparateTabs1");
-    const char* names[ToolTabCount] = {"PaperMaterial1", "PaperOperation1", "Layers1", "Brush1",
-                                       "Colors1",        "SFX1",            "OilPaint1"};
-    const char* captions[ToolTabCount] = {"Paper Material", "Paper Operation", "Layers", "Brush",
-                                          "Paint Load",     "SFX",             "Oil Paint"};
+    const char* names[ToolTabCount] = {"PaperMaterial1", "PaperOperation1", "Layers1", "Brush1", "Colors1",
+                                       "SFX1",           "OilPaint1"};
+    const char* captions[ToolTabCount] = {
+        "Paper Material", "Paper Operation", "Layers", "Brush", "Paint Load", "SFX", "Oil Paint"};
     for (int i = 0; i < ToolTabCount; ++i) {
         QAction* a = FSeparateTabs1->addAction(Tr(captions[i]));
         a->setObjectName(names[i]);
@@ -234,8 +235,11 @@ void TFormSettings::CreateTabs() {
 }
 
 void TFormSettings::AttachPresetFrames(TProfileSets& Sets) {
-    const std::map<std::string, TMainTabs> owners = {
-        {"Colors", mtColors}, {"Brush", mtBrush}, {"Paper", mtPaperMat}, {"PaperUsage", mtPaperOp}, {"SFX", mtSFX}};
+    const std::map<std::string, TMainTabs> owners = {{"Colors", mtColors},
+                                                     {"Brush", mtBrush},
+                                                     {"Paper", mtPaperMat},
+                                                     {"PaperUsage", mtPaperOp},
+                                                     {"SFX", mtSFX}};
     for (auto& bound : Sets.All()) {
         auto* frame = new TFrameProfileManager(*bound.Manager);
         frame->setObjectName(QString("FrameProfileManager_") + bound.Kind->ProfileType);
@@ -385,7 +389,8 @@ void TFormSettings::UpdateNormalCaption() {
 
 void TFormSettings::DisplayCaptionInfo(int Type, float Value, bool WithAppName) {
     QString s;
-    const QString hint = FPageControlMain->currentWidget() ? FPageControlMain->currentWidget()->toolTip() : "";
+    const QString hint =
+        FPageControlMain->currentWidget() ? FPageControlMain->currentWidget()->toolTip() : "";
     if (Type == 0 && Value == -1)
         s = hint + " - " + Tr("Idling");
     else if (Type == 0)

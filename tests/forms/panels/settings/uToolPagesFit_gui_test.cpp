@@ -1,7 +1,9 @@
-// The control panel's pages fit the docked panel at its own width, in English and in German (long
+// The control panel's pages fit the docked panel at its own width, in English and German (long
 // captions), at the normal level and with the developer's groups: every group rolled out, no control
 // past the panel's right edge, no caption or box cut or squeezed by the control that holds it, no
-// button narrower than its caption, on each tab of its tab boxes. Each page is kept as build/artifacts/page-fit-<page>-<language>.png.
+// button narrower than its caption, no slider track shorter than 80 px, on each tab of its tab boxes.
+// CTest runs it at scale 1 and again at QT_SCALE_FACTOR=2. Each page is kept as
+// build/artifacts/page-fit-<page>-<language>[-dev][-x2].png.
 #include "PanelFit.h"
 #include "SettingsWindowFixture.h"
 
@@ -18,6 +20,7 @@
 #include "uQtTranslate.h"
 #include "uToolFrames.h"
 #include "uTranslate.h"
+#include "uValueControls.h"
 
 namespace lw {
 namespace {
@@ -44,8 +47,11 @@ TEST_P(ToolPagesFit, EveryPageFitsThePanel) {
     const struct {
         TMainTabs Tab;
         const char* Name;
-    } pages[] = {{mtPaperMat, "paper-material"}, {mtPaperOp, "paper-operations"}, {mtLayers, "layers"},
-                 {mtBrush, "brush"},            {mtColors, "paint-load"}};
+    } pages[] = {{mtPaperMat, "paper-material"},
+                 {mtPaperOp, "paper-operations"},
+                 {mtLayers, "layers"},
+                 {mtBrush, "brush"},
+                 {mtColors, "paint-load"}};
     for (const bool developer : {false, true}) {
         if (developer) {
             Panel->SetDevModeEnabled(true);
@@ -79,15 +85,28 @@ TEST_P(ToolPagesFit, EveryPageFitsThePanel) {
                 // The page's own rows against the panel, what scrolls against the scroll box's view.
                 test::TPageFit fit = test::CheckPageFit(frame, frame->width());
                 if (QScrollArea* box = frame->ScrollBox()) {
-                    const test::TPageFit scrolled = test::CheckPageFit(box->widget(), box->viewport()->width());
+                    const test::TPageFit scrolled =
+                        test::CheckPageFit(box->widget(), box->viewport()->width());
                     fit.PastTheEdge += scrolled.PastTheEdge;
                     EXPECT_EQ(box->horizontalScrollBar()->maximum(), 0);
                 }
                 if (!t)
                     frame->grab().save(QString::fromStdString(
-                        (Artifacts() / (std::string("page-fit-") + page.Name + "-" + GetParam() +
-                                        (developer ? "-dev" : "") + ".png"))
+                        (Artifacts() /
+                         (std::string("page-fit-") + page.Name + "-" + GetParam() +
+                          (developer ? "-dev" : "") + (frame->devicePixelRatio() > 1 ? "-x2" : "") + ".png"))
                             .string()));
+                // Every showing track keeps a usable length.
+                std::string shortTracks;
+                for (TTrackBar* bar : frame->findChildren<TTrackBar*>())
+                    if (bar->isVisible() && bar->width() < 80) {
+                        QWidget* row = bar->parentWidget();
+                        while (row && row->parentWidget() && row->objectName().startsWith("BarSpinEdit"))
+                            row = row->parentWidget();
+                        shortTracks += (row ? row->objectName().toStdString() : std::string("?")) + " " +
+                                       std::to_string(bar->width()) + "px\n";
+                    }
+                EXPECT_EQ(shortTracks, "") << "slider tracks under 80 px";
                 EXPECT_EQ(fit.PastTheEdge, "") << "panel " << frame->width();
                 EXPECT_EQ(fit.Cut, "") << "cut by the control that holds them";
                 EXPECT_EQ(fit.Narrow, "") << "narrower than their captions";
