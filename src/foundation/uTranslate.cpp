@@ -14,7 +14,6 @@
 
 #include "uConsole.h"
 #include "uLibLoading.h"
-#include "uUsageLog.h"
 
 // glibc's catalogue cache counter: bumping it makes gettext look the language up again.
 extern "C" int _nl_msg_cat_cntr;
@@ -60,7 +59,8 @@ bool IsSafeCode(std::string_view code) {
 
 // English is the language the texts are written in: it needs no catalogue.
 bool IsSourceLanguage(std::string_view code) {
-    return code == "en" || code.rfind("en_", 0) == 0 || code.rfind("en.", 0) == 0 || code.rfind("en@", 0) == 0;
+    return code == "en" || code.rfind("en_", 0) == 0 || code.rfind("en.", 0) == 0 ||
+           code.rfind("en@", 0) == 0;
 }
 
 // One line about a catalogue that cannot be used: to the terminal, and to the debug console once it
@@ -78,15 +78,16 @@ void ReportCatalogueProblem(const std::filesystem::path& file, const std::string
 // at a bound so that a badly out-of-date catalogue cannot fill the log.
 std::set<std::string> gReportedMissing;
 constexpr size_t kMaxMissingLines = 100;
+TMissingTextReport gMissingTextReport = nullptr;
 
 void ReportMissing(const char* text) {
-    if (!gUsable || IsSourceLanguage(gCurrent) || !ModUserData) return;
+    if (!gUsable || IsSourceLanguage(gCurrent) || !gMissingTextReport) return;
     if (gReportedMissing.size() >= kMaxMissingLines) return;
     bool letter = false;
     for (const char* c = text; *c && !letter; ++c)
         letter = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z');
     if (!letter || !gReportedMissing.insert(gCurrent + '\n' + text).second) return;
-    ModUserData->UsageLog.LogMessage("No " + gCurrent + " translation of \"" + text + "\"; shown in English");
+    gMissingTextReport("No " + gCurrent + " translation of \"" + text + "\"; shown in English");
 }
 
 // A catalogue larger than this is not one of ours.
@@ -124,12 +125,14 @@ bool ReadCatalogue(const std::filesystem::path& file, TCatalogueEntries* entries
     const uint64_t hashSize = u32(20, swap), hashAt = u32(24, swap);
     if (ids + count * 8 > bytes.size() || strs + count * 8 > bytes.size())
         return fail("message tables reach past the end of the file");
-    if (hashSize > 0 && hashAt + hashSize * 4 > bytes.size()) return fail("hash table reaches past the end of the file");
+    if (hashSize > 0 && hashAt + hashSize * 4 > bytes.size())
+        return fail("hash table reaches past the end of the file");
     // Hash entries name a message by its index + 1 (0: empty). A revision 1 file may also name its
     // system-dependent messages, which follow the plain ones.
     if (u32(4, swap) == 0)
         for (uint64_t i = 0; i < hashSize; ++i)
-            if (u32(hashAt + i * 4, swap) > count) return fail("hash table names a message the file does not hold");
+            if (u32(hashAt + i * 4, swap) > count)
+                return fail("hash table names a message the file does not hold");
     TCatalogueEntries out;
     out.reserve(count);
     auto text = [&](uint64_t table, uint64_t i, std::string* t) {
@@ -168,7 +171,8 @@ std::string FormatTr(const char* translatedFormat, const std::vector<std::string
                 ++i;
                 continue;
             }
-        } else if (f[i + 1] >= '1' && f[i + 1] <= '9' && i + 3 < f.size() && f[i + 2] == '$' && f[i + 3] == 's') {
+        } else if (f[i + 1] >= '1' && f[i + 1] <= '9' && i + 3 < f.size() && f[i + 2] == '$' &&
+                   f[i + 3] == 's') {
             const size_t n = static_cast<size_t>(f[i + 1] - '1');
             if (n < args.size()) {
                 out += args[n];
@@ -233,7 +237,7 @@ bool UseLanguage(std::string_view code) {
         use = "C";
     } else if (!exists && !IsSourceLanguage(code)) {
         ReportCatalogueProblem(file, "No catalogue for the language " + gCurrent + " (" + file.string() +
-                               "); the texts stay in English");
+                                         "); the texts stay in English");
         use = "C";
     }
     // gettext ignores LANGUAGE while messages are in the "C" locale; C.UTF-8 behaves the same for
@@ -279,6 +283,10 @@ bool IsTranslationIgnoredProperty(std::string_view className, std::string_view p
 
 bool IsTranslationIgnoredClass(std::string_view className) {
     return gIgnoredClasses.count(std::string(className)) > 0;
+}
+
+void SetMissingTextReport(TMissingTextReport Report) {
+    gMissingTextReport = Report;
 }
 
 } // namespace lw

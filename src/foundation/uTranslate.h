@@ -73,4 +73,9 @@ void AddTranslationIgnoredClass(std::string_view className);
 bool IsTranslationIgnoredProperty(std::string_view className, std::string_view property);
 bool IsTranslationIgnoredClass(std::string_view className);
 
+// Where a text missing from the current catalogue is reported (one line; the usage log installs
+// itself here). Null: not reported.
+using TMissingTextReport = void (*)(const std::string& Line);
+void SetMissingTextReport(TMissingTextReport Report);
+
 } // namespace lw

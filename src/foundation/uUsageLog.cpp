@@ -292,6 +292,10 @@ void TUsageLog::ErrorMessage(const std::string& Msg, const std::string& Tip, boo
 
 TModUserData::TModUserData(std::filesystem::path UsageLogFile) : UsageLog(std::move(UsageLogFile)) {
     UsageLog.OnSendReportAgreed = [this] { CaptureQuitReport(); };
+    // Texts missing from the catalogue go into the usage log of the program's user data.
+    SetMissingTextReport([](const std::string& Line) {
+        if (ModUserData) ModUserData->UsageLog.LogMessage(Line);
+    });
 }
 
 TModUserData::~TModUserData() {

@@ -4,8 +4,8 @@
 // TColorPanelValues' and TRGBAModeSwitch's.
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -54,8 +54,11 @@ void TFrColors::BuildAlphaUI() {
     // beside it) and the RGBA switch, which stays usable while the group is off.
     auto* alphaRow = new QWidget(client);
     alphaRow->setObjectName("Panel_Alpha");
-    auto* ar = new QHBoxLayout(alphaRow);
+    // The switch goes under the group: beside it, the group's slider track would not keep its
+    // least length in the docked panel's width.
+    auto* ar = new QVBoxLayout(alphaRow);
     ar->setContentsMargins(0, 2, 0, 2);
+    ar->setSpacing(2);
     FPanelAlphaUI = new QWidget(alphaRow);
     FPanelAlphaUI->setObjectName("PanelAlphaUI");
     FPanelAlphaUI->setAccessibleName(Tr("Source alpha mode"));
@@ -82,12 +85,12 @@ void TFrColors::BuildAlphaUI() {
     ul->addWidget(FPreview); // moves it out of the panel's own layout
     FPreview->setVisible(true);
     al->addWidget(FPanelUserAlpha);
-    ar->addWidget(FPanelAlphaUI, 1);
+    ar->addWidget(FPanelAlphaUI);
     auto* rgba = new QCheckBox(Tr("RGBA"), alphaRow);
     rgba->setObjectName("Switch_RGBAMode");
     rgba->setToolTip(Tr("RGBA mode allows explicit alpha values"));
     rgba->setAccessibleName(Tr("RGBA"));
-    ar->addWidget(rgba, 0, Qt::AlignTop);
+    ar->addWidget(rgba, 0, Qt::AlignRight);
     l->insertWidget(previewAt < 0 ? l->count() : previewAt, alphaRow);
 
     // The master alpha under the loading bar, above the wetness row.
@@ -153,10 +156,11 @@ void TFrColors::BindAlphaUI() {
     BindSetting(m, C::FrameSlider_Alpha, static_cast<TFrameSlider*>(child("FrameSlider_Alpha")));
     BindSetting(m, C::Switch_RGBAMode, static_cast<QCheckBox*>(child("Switch_RGBAMode")));
     BindSetting(m, C::FrameSlider_MasterAlpha, static_cast<TFrameSlider*>(child("FrameSlider_MasterAlpha")));
-    for (TSettingId id : {TSettingId(C::FrameImageSlider_Color_Blend), TSettingId(C::FrameImageSlider_Color_Paling),
-                          TSettingId(C::FrameImageSlider_Layer_Overall_Blend),
-                          TSettingId(C::FrameImageSlider_Layer_Pale_Transparency),
-                          TSettingId(C::FrameImageSlider_Pale_Color_Fade_Thres)})
+    for (TSettingId id :
+         {TSettingId(C::FrameImageSlider_Color_Blend), TSettingId(C::FrameImageSlider_Color_Paling),
+          TSettingId(C::FrameImageSlider_Layer_Overall_Blend),
+          TSettingId(C::FrameImageSlider_Layer_Pale_Transparency),
+          TSettingId(C::FrameImageSlider_Pale_Color_Fade_Thres)})
         BindSetting(m, id, static_cast<TFrameImageSlider*>(child(TSettingsModel::Def(id).Name)));
     BindSetting(m, C::CheckBox_CurrentGlazeSeparateBlend,
                 static_cast<QCheckBox*>(child("CheckBox_CurrentGlazeSeparateBlend")));
@@ -169,15 +173,15 @@ void TFrColors::BindAlphaUI() {
     FTokens.push_back(m.OnViewChange(C::FrameSlider_Alpha, [showAlpha](TSettingId) { showAlpha(); }));
     auto groupEnabling = [this] { FPanelAlphaUI->setEnabled(FModel->Enabled(C::ComboBox_SourceAlphaMode)); };
     groupEnabling();
-    FTokens.push_back(m.OnViewChange(C::ComboBox_SourceAlphaMode, [groupEnabling](TSettingId) { groupEnabling(); }));
+    FTokens.push_back(
+        m.OnViewChange(C::ComboBox_SourceAlphaMode, [groupEnabling](TSettingId) { groupEnabling(); }));
 
     FPanelControls->SetRolledUp(m.Bool(C::scExPanel_Controls));
     FTokens.push_back(m.OnViewChange(C::scExPanel_Controls, [this](TSettingId) {
         FPanelControls->SetRolledUp(FModel->Bool(C::scExPanel_Controls));
     }));
-    connect(FPanelControls, &TExPanel::RolledUpChanged, this, [this](bool up) {
-        FModel->SetValueSilently(C::scExPanel_Controls, up ? 1 : 0);
-    });
+    connect(FPanelControls, &TExPanel::RolledUpChanged, this,
+            [this](bool up) { FModel->SetValueSilently(C::scExPanel_Controls, up ? 1 : 0); });
 }
 
 void TFrColors::BindAlphaRules(TColorPanelValues* Values, TRGBAModeSwitch* Switch) {
@@ -205,7 +209,8 @@ void TFrColors::UpdateAlphaUIbyMode() {
 
 void TFrColors::UpdateAlphaUIbyBetaLevel(int Level) {
     FSliderPaling->setVisible(Level >= 3);
-    if (auto* label = findChild<QLabel*>("FrameImageSlider_Color_Paling_Label")) label->setVisible(Level >= 3);
+    if (auto* label = findChild<QLabel*>("FrameImageSlider_Color_Paling_Label"))
+        label->setVisible(Level >= 3);
     FGroupLayerBlend->setVisible(Level >= 3);
     FPanelMasterAlpha->setVisible(true);
 }
@@ -255,7 +260,8 @@ int TFrColors::SourceAlphaMode() const {
 }
 
 void TFrColors::SetSourceAlphaMode(int Mode) {
-    if (FModel && Mode >= SourceAlphaAuto && Mode <= SourceAlphaRGBOnly) FModel->SetIndex(C::ComboBox_SourceAlphaMode, Mode);
+    if (FModel && Mode >= SourceAlphaAuto && Mode <= SourceAlphaRGBOnly)
+        FModel->SetIndex(C::ComboBox_SourceAlphaMode, Mode);
 }
 
 void TFrColors::CycleAlphaMode() {

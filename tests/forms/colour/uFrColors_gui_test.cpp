@@ -7,13 +7,13 @@
 
 #include <QMouseEvent>
 #include <QPointingDevice>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTabletEvent>
-#include <QWheelEvent>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <cmath>
 #include <limits>
@@ -25,8 +25,6 @@
 #include "uColorPreview.h"
 #include "uConsole.h"
 #include "uExPanel.h"
-#include <QLabel>
-#include <QProgressBar>
 #include "uFormColors.h"
 #include "uFrColors.h"
 #include "uHexaColorPicker.h"
@@ -35,6 +33,8 @@
 #include "uSettingsModel.h"
 #include "uSettingsPersistence.h"
 #include "uTranslate.h"
+#include <QLabel>
+#include <QProgressBar>
 
 namespace lw {
 namespace {
@@ -60,7 +60,9 @@ protected:
         panel = std::make_unique<TFrColors>();
         panel->Bind(&model, &mainIni, &casualIni);
         panel->SettingsFileExisted = fileExisted;
-        panel->Host.ShowInformation = [this](const std::string& c, const std::string&) { notices.push_back(c); };
+        panel->Host.ShowInformation = [this](const std::string& c, const std::string&) {
+            notices.push_back(c);
+        };
         ASSERT_TRUE(panel->Init(0, 1.0f));
         panel->resize(300, 600);
         panel->show();
@@ -82,9 +84,7 @@ protected:
                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, device);
         QApplication::sendEvent(panel->HexaColorPicker(), &e);
     }
-    void Release(QPoint p) {
-        QTest::mouseRelease(panel->HexaColorPicker(), Qt::LeftButton, {}, p);
-    }
+    void Release(QPoint p) { QTest::mouseRelease(panel->HexaColorPicker(), Qt::LeftButton, {}, p); }
     QPoint Cell(int i) { return panel->HexaColorPicker()->ColorCombCenter(i); }
     bool ConsoleHas(const std::string& s) {
         for (const std::string& l : console.LineTexts())
@@ -135,6 +135,17 @@ TEST_F(FrColorsTest, TheWheelOverTheSourceTabsSkipsHiddenPages) {
     EXPECT_EQ(wheel(-120), csWheel);
 }
 
+// The shown widgets whose least width does not fit the scroll box's view, to name what pushes it.
+std::string WiderThanTheView(QScrollArea* box) {
+    std::string names;
+    const int room = box->viewport()->width();
+    for (QWidget* w : box->widget()->findChildren<QWidget*>())
+        if (w->isVisibleTo(box) && w->minimumSizeHint().width() > room)
+            names += " " + w->objectName().toStdString() + "(" + w->metaObject()->className() + " " +
+                     std::to_string(w->minimumSizeHint().width()) + ")";
+    return names;
+}
+
 // At the docked panel's width the page does not scroll sideways (the hidden sliders page is wider
 // than the panel) and every shown source tab holds its whole caption, on two lines where one is too
 // long; a wide panel keeps them on one line. Screenshot: build/artifacts/forms/colour-source-tabs.png.
@@ -153,7 +164,8 @@ TEST_F(FrColorsTest, TheNarrowPanelShowsWholeSourceCaptionsWithoutSidewaysScroll
             pages->setCurrentIndex(i);
             for (int k = 0; k < 5; ++k)
                 QApplication::processEvents();
-            EXPECT_EQ(panel->ScrollBox()->horizontalScrollBar()->maximum(), 0) << "page " << i << " scrolls sideways";
+            EXPECT_EQ(panel->ScrollBox()->horizontalScrollBar()->maximum(), 0)
+                << "page " << i << " scrolls sideways:" << WiderThanTheView(panel->ScrollBox());
         }
         pages->setCurrentIndex(csHex);
         for (int k = 0; k < 5; ++k)
@@ -162,9 +174,11 @@ TEST_F(FrColorsTest, TheNarrowPanelShowsWholeSourceCaptionsWithoutSidewaysScroll
         for (int i = 0; i < pages->count(); ++i) {
             if (!pages->isTabVisible(i)) continue;
             const QString text = bar->tabText(i);
-            EXPECT_EQ(QString(text).replace('\n', ' '), pages->widget(i)->accessibleName()) << "caption changed";
+            EXPECT_EQ(QString(text).replace('\n', ' '), pages->widget(i)->accessibleName())
+                << "caption changed";
             for (const QString& line : text.split('\n'))
-                EXPECT_GE(bar->tabRect(i).width(), bar->fontMetrics().horizontalAdvance(line)) << line.toStdString();
+                EXPECT_GE(bar->tabRect(i).width(), bar->fontMetrics().horizontalAdvance(line))
+                    << line.toStdString();
             EXPECT_GE(bar->tabRect(i).height(), bar->fontMetrics().height() * int(text.count('\n') + 1));
             lines = std::max(lines, int(text.count('\n')) + 1);
         }
@@ -249,13 +263,14 @@ TEST_F(FrColorsTest, ATouchOnACellLoadsOneLongStepAtOnce) {
 
 TEST_F(FrColorsTest, APensPressureReachesTheCursorClamped) {
     Make();
-    static QPointingDevice pen("pen", 4242, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen,
+    static QPointingDevice pen("pen", 4242, QInputDevice::DeviceType::Stylus,
+                               QPointingDevice::PointerType::Pen,
                                QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 3);
     const QPointF at(Cell(17));
     for (const auto& [raw, want] : {std::pair{0.5, 0.5f}, std::pair{1.7, 1.0f}, std::pair{-0.2, 0.0f},
                                     std::pair{std::numeric_limits<double>::quiet_NaN(), 0.0f}}) {
-        QTabletEvent e(QEvent::TabletMove, &pen, at, panel->HexaColorPicker()->mapToGlobal(at), raw, 0, 0, 0, 0, 0,
-                       Qt::NoModifier, Qt::NoButton, Qt::LeftButton);
+        QTabletEvent e(QEvent::TabletMove, &pen, at, panel->HexaColorPicker()->mapToGlobal(at), raw, 0, 0, 0,
+                       0, 0, Qt::NoModifier, Qt::NoButton, Qt::LeftButton);
         QApplication::sendEvent(panel->HexaColorPicker(), &e);
         EXPECT_FALSE(e.isAccepted()) << "the picker still gets the mouse events";
         EXPECT_FLOAT_EQ(SceneCursor.FPressure, want) << raw;

@@ -23,6 +23,7 @@
 #include "uFrameImageSlider.h"
 #include "uFrameSlider.h"
 #include "uFrameVisibilityIcon.h"
+#include "uLayerRowsAccessible.h"
 #include "uPanelValues.h"
 #include "uPrompter.h"
 #include "uQtTranslate.h"
@@ -96,7 +97,8 @@ void TFrLayers::Build() {
     if (FModel) BindStoredLayout();
     ScrollBox()->viewport()->installEventFilter(this);
     for (TExPanel* p : {scExPanel_Layers, scExPanel_Layers_Controls, scExPanel_Underlay})
-        connect(p, &TExPanel::RolledUpChanged, this, [this] { QTimer::singleShot(0, this, [this] { UpdateHeight(); }); });
+        connect(p, &TExPanel::RolledUpChanged, this,
+                [this] { QTimer::singleShot(0, this, [this] { UpdateHeight(); }); });
     UpdateTranslation();
 }
 
@@ -129,7 +131,8 @@ void TFrLayers::BuildLayers() {
     Button_Layer_Swap = Button(Panel_Buttons, "Button_Layer_Swap", Tr("Swap Layers"));
     Button_Layer_Swap->setIcon(QIcon(QPixmap::fromImage(DrawGlyph(TGlyphRole::grDown, {16, 16}, Qt::black))));
     Button_Layer_Swap2 = Button(Panel_Buttons, "Button_Layer_Swap2", Tr("Swap Layers"));
-    Button_Layer_Swap2->setIcon(QIcon(QPixmap::fromImage(DrawGlyph(TGlyphRole::grDown, {16, 16}, Qt::black))));
+    Button_Layer_Swap2->setIcon(
+        QIcon(QPixmap::fromImage(DrawGlyph(TGlyphRole::grDown, {16, 16}, Qt::black))));
     Button_Layer_Merge = Button(Panel_Buttons, "Button_Layer_Merge", Tr("Layer Merge"));
     Button_Layer_Merge->setText(Tr("Layer Merge"));
     Button_Layer_Merge->setPopupMode(QToolButton::MenuButtonPopup);
@@ -138,7 +141,8 @@ void TFrLayers::BuildLayers() {
     SettlePaintOnMerge = CheckItem(PMMerge, "SettlePaintOnMerge", "Settle paint on merge", true);
     ShowHintForAction_LayerMerge = CheckItem(PMMerge, "ShowHintForAction_LayerMerge", "Show hint", true);
     Button_Layer_Merge->setMenu(PMMerge);
-    for (QToolButton* b : {Button_Clear_ActiveLayer, Button_Layer_Swap, Button_Layer_Swap2, Button_Layer_Merge})
+    for (QToolButton* b :
+         {Button_Clear_ActiveLayer, Button_Layer_Swap, Button_Layer_Swap2, Button_Layer_Merge})
         right->addWidget(b);
     right->addStretch(1);
     grid->addWidget(GridPanel_LayerUI_Left, 1);
@@ -172,22 +176,24 @@ void TFrLayers::BuildControls() {
     GroupInteraction = new QGroupBox(Tr("Interaction"));
     GroupInteraction->setObjectName("GroupInteraction");
     auto* gi = new QVBoxLayout(GroupInteraction);
-    FrameImageSlider_Stain_fr_Bottom =
-        slider("FrameImageSlider_Stain_fr_Bottom", "Stain from settled paint", L::FrameImageSlider_Stain_fr_Bottom);
+    FrameImageSlider_Stain_fr_Bottom = slider("FrameImageSlider_Stain_fr_Bottom", "Stain from settled paint",
+                                              L::FrameImageSlider_Stain_fr_Bottom);
     gi->addWidget(FrameImageSlider_Stain_fr_Bottom);
     GroupBlend = new QGroupBox(Tr("Blend"));
     GroupBlend->setObjectName("GroupBlend");
     auto* gb = new QVBoxLayout(GroupBlend);
-    FrameImageSlider_Layer_Overall_Blend =
-        slider("FrameImageSlider_Layer_Overall_Blend", "Overall Blend", L::FrameImageSlider_Layer_Overall_Blend);
+    FrameImageSlider_Layer_Overall_Blend = slider("FrameImageSlider_Layer_Overall_Blend", "Overall Blend",
+                                                  L::FrameImageSlider_Layer_Overall_Blend);
     FrameImageSlider_Layer_Overall_Blend->SetHintBitmap0(Tr("Cover"));
     FrameImageSlider_Layer_Overall_Blend->SetHintBitmap1(Tr("Darken"));
-    FrameImageSlider_Layer_Pale_Transparency =
-        slider("FrameImageSlider_Layer_Pale_Transparency", "Gouache", L::FrameImageSlider_Layer_Pale_Transparency);
-    FrameImageSlider_Pale_Color_Fade_Thres = slider("FrameImageSlider_Pale_Color_Fade_Thres", "Gouache Transparency",
-                                                    L::FrameImageSlider_Pale_Color_Fade_Thres);
-    for (TFrameImageSlider* s : {FrameImageSlider_Layer_Overall_Blend, FrameImageSlider_Layer_Pale_Transparency,
-                                 FrameImageSlider_Pale_Color_Fade_Thres})
+    FrameImageSlider_Layer_Pale_Transparency = slider("FrameImageSlider_Layer_Pale_Transparency", "Gouache",
+                                                      L::FrameImageSlider_Layer_Pale_Transparency);
+    FrameImageSlider_Pale_Color_Fade_Thres =
+        slider("FrameImageSlider_Pale_Color_Fade_Thres", "Gouache Transparency",
+               L::FrameImageSlider_Pale_Color_Fade_Thres);
+    for (TFrameImageSlider* s :
+         {FrameImageSlider_Layer_Overall_Blend, FrameImageSlider_Layer_Pale_Transparency,
+          FrameImageSlider_Pale_Color_Fade_Thres})
         gb->addWidget(s);
     LGP_LayerVisibility = new QGroupBox(Tr("Visibility:"));
     LGP_LayerVisibility->setObjectName("LGP_LayerVisibility");
@@ -203,8 +209,8 @@ void TFrLayers::BuildControls() {
         BindSetting(*FModel, L::Switch_Layer_VisibleActivePaint, Switch_Layer_VisibleActivePaint);
         BindSetting(*FModel, L::Switch_Layer_VisibleSettledPaint, Switch_Layer_VisibleSettledPaint);
         // The list's pictures follow what the switches show.
-        for (TSettingId id :
-             {TSettingId(L::Switch_Layer_VisibleActivePaint), TSettingId(L::Switch_Layer_VisibleSettledPaint)})
+        for (TSettingId id : {TSettingId(L::Switch_Layer_VisibleActivePaint),
+                              TSettingId(L::Switch_Layer_VisibleSettledPaint)})
             FTokens.push_back(FModel->OnChange(id, [](TSettingId) {
                 if (ThumbLayersProxy.ThumbLayers) ThumbLayersProxy.ThumbLayers->RefreshVDTThumbs();
             }));
@@ -226,7 +232,8 @@ void TFrLayers::BuildUnderlay() {
     PM_SnapDown->setObjectName("PM_SnapDown");
     ShiftbyOne1 = CheckItem(PM_SnapDown, "ShiftbyOne1", "Shift One Layer", true);
     AllLayers1 = CheckItem(PM_SnapDown, "AllLayers1", "Snap All Layers", false);
-    ShelveAlllayersasFile1 = CheckItem(PM_SnapDown, "ShelveAlllayersasFile1", "Shelve All layers as File", false);
+    ShelveAlllayersasFile1 =
+        CheckItem(PM_SnapDown, "ShelveAlllayersasFile1", "Shelve All layers as File", false);
     ShelveAlllayersasFile1->setVisible(false);
     auto* group = new QActionGroup(this);
     for (QAction* a : {ShiftbyOne1, AllLayers1, ShelveAlllayersasFile1})
@@ -257,7 +264,8 @@ void TFrLayers::BuildUnderlay() {
     FrColorButton_PaperBaseColor->SetSelectedColorSilently(clWhite);
     FrColorButton_PaperBaseColor->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     Btn_More_Commands = Button(base, "Btn_More_Commands", Tr("Options"));
-    Btn_More_Commands->setIcon(QIcon(QPixmap::fromImage(DrawGlyph(TGlyphRole::grOptions, {16, 16}, Qt::black))));
+    Btn_More_Commands->setIcon(
+        QIcon(QPixmap::fromImage(DrawGlyph(TGlyphRole::grOptions, {16, 16}, Qt::black))));
     Btn_More_Commands->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     PM_BaseColor = new QMenu(this);
     PM_BaseColor->setObjectName("PM_BaseColor");
@@ -289,7 +297,8 @@ void TFrLayers::BuildUnderlay() {
         BindMenuRow(ShiftbyOne1, L::ShiftbyOne1);
         BindMenuRow(AllLayers1, L::AllLayers1);
         BindMenuRow(ShelveAlllayersasFile1, L::ShelveAlllayersasFile1);
-        FTokens.push_back(FModel->OnChange(L::FrameSlider_Underlay_Scale, [this](TSettingId) { UpdateUnderlayScaleHint(); }));
+        FTokens.push_back(FModel->OnChange(L::FrameSlider_Underlay_Scale,
+                                           [this](TSettingId) { UpdateUnderlayScaleHint(); }));
         FTokens.push_back(FModel->OnChange(L::FrameVisibilityIcon_BaseColor, [this](TSettingId) {
             const bool on = FModel->Bool(L::FrameVisibilityIcon_BaseColor);
             if (Host.BaseColorEnabled && Host.SetBaseColorEnabled && Host.BaseColorEnabled() != on) {
@@ -298,9 +307,11 @@ void TFrLayers::BuildUnderlay() {
             }
         }));
         // The stored colour is the button's own; the painting's comes with the artwork.
-        FrColorButton_PaperBaseColor->SetSelectedColorSilently(TColor(FModel->Color(L::FrColorButton_PaperBaseColor)));
+        FrColorButton_PaperBaseColor->SetSelectedColorSilently(
+            TColor(FModel->Color(L::FrColorButton_PaperBaseColor)));
         FTokens.push_back(FModel->OnViewChange(L::FrColorButton_PaperBaseColor, [this](TSettingId) {
-            FrColorButton_PaperBaseColor->SetSelectedColorSilently(TColor(FModel->Color(L::FrColorButton_PaperBaseColor)));
+            FrColorButton_PaperBaseColor->SetSelectedColorSilently(
+                TColor(FModel->Color(L::FrColorButton_PaperBaseColor)));
         }));
     }
 }
@@ -386,7 +397,8 @@ bool TFrLayers::Init(int LayerCount, float Scale) {
     if (FInitialized) return true;
     ThumbLayersProxy.FOnActiveLayerToggle = [this](bool on, int id) { OnActiveLayerToggle(on, id); };
     ClearLayers();
-    if (LayerCount < 2) Debug("TFrLayers.Init: " + std::to_string(LayerCount) + " layers; the list needs two");
+    if (LayerCount < 2)
+        Debug("TFrLayers.Init: " + std::to_string(LayerCount) + " layers; the list needs two");
     FLayerCount = LayerCount;
     for (int i = 0; i < LayerCount; ++i)
         AddLayer();
@@ -400,6 +412,7 @@ bool TFrLayers::Init(int LayerCount, float Scale) {
     UpdateHeight();
     FInitialized = true;
     // The main window wants the rows from its start (and the active layer chosen by them).
+    InstallLayerRowsAccessible();
     if (ThumbLayersProxy.StartInNewUI) ThumbLayersProxy.CreateOnDemand(Panel_ThumbLayers, &FUILayerCtrlList);
     return true;
 }
@@ -586,8 +599,10 @@ void TFrLayers::LayerMerge() {
                     _("Do you want to proceed?");
         r.Buttons = {{_("Merge"), 100}, {_("&Cancel"), mrCancel}};
     } else {
-        r.Content = std::string(_("Merging would leave overlapping wet paint blurry unless you settle the paint first.")) +
-                    "\n\n" + _("Do you want to proceed?");
+        r.Content =
+            std::string(
+                _("Merging would leave overlapping wet paint blurry unless you settle the paint first.")) +
+            "\n\n" + _("Do you want to proceed?");
         r.Buttons = {{_("Merge"), 100}, {_("Settle and Merge"), 101}, {_("&Cancel"), mrCancel}};
     }
     r.DefaultResult = 100;

@@ -23,7 +23,6 @@
 #include "uConsole.h"
 #include "uFactoryNames.h"
 #include "uFormUtils.h"
-#include "uLayerRowsAccessible.h"
 #include "uQtTranslate.h"
 #include "uUILayerCtrl.h"
 #include "uWidgetGlyphs.h"
@@ -361,7 +360,6 @@ TThumbLayers::TThumbLayers(TThumbLayersHost& Host, const TThumbLayersActions& Ac
     FTree = tree;
     FTree->setObjectName("VDT");
     FTree->setAccessibleName(Tr("Layer list"));
-    InstallLayerRowsAccessible();
     FTree->setColumnCount(3);
     FTree->setHeaderLabels({Tr("Checkbox"), Tr("Thumb"), Tr("Name")});
     FTree->setHeaderHidden(true);

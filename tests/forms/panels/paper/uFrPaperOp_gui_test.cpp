@@ -7,8 +7,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateTime>
-#include <QMenu>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QSlider>
 #include <QToolButton>
@@ -23,12 +23,12 @@
 
 #include "QtTestApp.h"
 #include "uClock.h"
+#include "uExPanel.h"
 #include "uFormSettings.h"
 #include "uFormSettingsStorages.h"
-#include "uPrompter.h"
-#include "uExPanel.h"
 #include "uFrPaperOp.h"
 #include "uGravityUI.h"
+#include "uPrompter.h"
 #include "uSettingsModel.h"
 #include "uThumbMoisture.h"
 
@@ -56,7 +56,9 @@ struct PaperOpPage : ::testing::Test {
             Lock = m;
         };
         h.Recording = [this] { return Recording; };
-        h.RecordCommand = [this](char c, const std::vector<float>& p) { Log(std::string(1, c), p.empty() ? 0 : p[0]); };
+        h.RecordCommand = [this](char c, const std::vector<float>& p) {
+            Log(std::string(1, c), p.empty() ? 0 : p[0]);
+        };
         h.SettlePaint = [this](float d, bool u, bool r, bool hint) { Log("settle", d, u + 2 * r, hint); };
         h.LiftPaint = [this](bool g, float d, bool u) { Log("lift", g, d, u); };
         h.OverlaySettleDegree = [this](int pos, int max) { Log("overlayDegree", pos, max); };
@@ -91,7 +93,8 @@ TEST_F(PaperOpPage, MoistureCommandRunsItsOperationAndIgnoresOthersAndNestedCall
     const struct {
         int Value;
         std::vector<std::string> Expected;
-    } cases[] = {{-2, {"dryAll"}}, {-1, {"dry"}}, {0, {}}, {1, {"Rewet"}}, {2, {"WetWhole"}}, {3, {}}, {-3, {}}};
+    } cases[] = {{-2, {"dryAll"}},  {-1, {"dry"}}, {0, {}}, {1, {"Rewet"}},
+                 {2, {"WetWhole"}}, {3, {}},       {-3, {}}};
     for (const auto& c : cases) {
         Calls.clear();
         f->CommandMoist(c.Value);
@@ -190,7 +193,8 @@ TEST_F(PaperOpPage, SlidersShowTheirDegreeAndTheSplitButtonSettlesAtItsChoice) {
 TEST_F(PaperOpPage, EveryControlHasItsOwnScreenReaderName) {
     std::map<QString, QString> seen;
     for (QWidget* w : f->findChildren<QWidget*>()) {
-        if (!qobject_cast<QAbstractSlider*>(w) && !qobject_cast<QAbstractButton*>(w) && !qobject_cast<QComboBox*>(w))
+        if (!qobject_cast<QAbstractSlider*>(w) && !qobject_cast<QAbstractButton*>(w) &&
+            !qobject_cast<QComboBox*>(w))
             continue;
         if (w->parentWidget()->objectName().startsWith("qt_")) continue; // the scroll box's own bars
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
@@ -459,7 +463,8 @@ TEST_F(TiltThumb, AScreenReaderReadsTheTiltAndCanLevelIt) {
     DragBy({0, 75}, {100, 75});
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(T);
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a->role(), QAccessible::Slider);
+    // Two values (x and y) are not one slider: the pad is a canvas that reads both.
+    EXPECT_EQ(a->role(), QAccessible::Canvas);
     EXPECT_EQ(a->text(QAccessible::Name), "Paper tilt");
     EXPECT_EQ(a->text(QAccessible::Value), "Tilt 0.50, 0.00");
     ASSERT_NE(a->actionInterface(), nullptr);
