@@ -632,6 +632,7 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     BindConsoleMenuItem(*forms.FormSettings, *forms.FormConsole);
     BindFileBusyToActionBar(*forms.FormSettings);
     BindPasteEnabled(*forms.FormMain, *forms.FormSettings);
+    BindPanelHover(*forms.FormMain, *forms.FormSettings);
     if (!forms.FormSettings->Init()) return 0;
     forms.FormSettings->DoAfterInputManagerCreated();
     // The settle-paint overlay: every settle of the interface and the automatic settler.

@@ -69,6 +69,20 @@ public:
                  [Member](const void* h) { return IsEmptyHook(static_cast<const H*>(h)->*Member); }});
             return *this;
         }
+        // An array of entries, one for each element, "Name[Label]": its elements are bound by
+        // different owners (one window each, say) and each is listed on its own.
+        template <class T, std::size_t N>
+        TBuilder& Elements(std::array<T, N> H::*Member, const char* Name, const std::array<const char*, N>& Labels) {
+            const auto* base = reinterpret_cast<const char*>(FProbe.get());
+            for (std::size_t i = 0; i < N; ++i) {
+                const auto* at = reinterpret_cast<const char*>(&((*FProbe).*Member)[i]);
+                FTable.Entries.push_back({std::string(Name) + "[" + Labels[i] + "]", std::size_t(at - base), sizeof(T),
+                                          alignof(T), [Member, i](const void* h) {
+                                              return IsEmptyHook((static_cast<const H*>(h)->*Member)[i]);
+                                          }});
+            }
+            return *this;
+        }
 
     private:
         THostTable& FTable;

@@ -251,6 +251,14 @@ void TBrushPose::ApplyPressureToHeight(float aNormalizedPressure) {
     SetGLBrushHeight(BrushHead->GetHeightFromPressureDelta(aNormalizedPressure, GLBrushHeight()));
 }
 
+void TBrushPose::InitBrushPosture() {
+    if (!BrushHead) return;
+    SetBrushOrientation(-18.0f, -23.0f, 0.0f);
+    // A head that is straight already skips its own height adjustment, so it is asked for here.
+    if (BrushHead->Host.AdjustBrushHeightAboveSurface) BrushHead->Host.AdjustBrushHeightAboveSurface();
+    BrushHead->Straighten(true);
+}
+
 void TBrushPose::SetBrushOrientation(float Pitch, float Roll, float Turn) {
     W.Scene.DCBrushPitch->SetPitchAngle(Pitch);
     W.Scene.DCBrushRoll->SetRollAngle(Roll);

@@ -55,6 +55,9 @@ public:
     void UpdateBrushHeightByPressState(bool Pressed, bool Immediate);
     void UpdateBrushApparentSize(float BrushSize, float SceneScale);
     void SetSprayerEmitting(bool IsEmitting);
+    // The resting pose once the window is placed: pitch -18, roll -23, no turn, straightened, just
+    // above the paper.
+    void InitBrushPosture();
     void OnTuftLengthChange();
 
     // ---- pen and pose

@@ -10,6 +10,7 @@
 #include "uFileIO.h"
 #include "uMainWindow.h"
 #include "uPaintSim.h"
+#include "uPointerDispatch.h"
 #include "uSimComposition.h"
 #include "uSimFlowPasses.h"
 #include "uSimStepper.h"
@@ -59,6 +60,8 @@ void TMainWindow::BindEngineHooks() {
     // The Ctrl key as the cursor manager last saw it (the wet-area lock and the flow pass read it).
     auto ctrl = [this] { return CursorManager && CursorManager->CtrlPressed; };
     SimStepper.Host.CtrlPressed = ctrl;
+    // A press that moves a layer deposits nothing.
+    SimStepper.Host.MovingLayer = [this] { return Pointer && Pointer->FSPanningLayer; };
     if (TSimFlowPasses* f = FSim.FlowPasses()) f->Host.CtrlPressed = ctrl;
 
     // The tool-switch hints wait for the start-up's end; every stroke counts in the usage log.
@@ -126,6 +129,7 @@ void TMainWindow::UnbindEngineHooks() {
     VisDisplayHost.DPIScale = nullptr;
     VisDisplayHost.PanningOrTouchRender = nullptr;
     SimStepper.Host.CtrlPressed = nullptr;
+    SimStepper.Host.MovingLayer = nullptr;
     if (TSimFlowPasses* f = FSim.FlowPasses()) f->Host.CtrlPressed = nullptr;
     if (TSimStrokeEvents* e = FSim.StrokeEvents()) {
         e->Host.StartedUp = nullptr;

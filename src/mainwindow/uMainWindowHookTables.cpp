@@ -463,7 +463,6 @@ void DescribeMainWindowHooks(THookRegistry& r) {
             .Entry(&H::SetShowCursor, "SetShowCursor")
             .Entry(&H::SetSubPixelCursor, "SetSubPixelCursor")
             .Entry(&H::SaveCopyPasteShortcuts, "SaveCopyPasteShortcuts")
-            .Entry(&H::BrushDriverMove, "BrushDriverMove")
             .Entry(&H::BrushPenDirectEllipse, "BrushPenDirectEllipse")
             .Entry(&H::StylusTiltControlMouseOnly, "StylusTiltControlMouseOnly")
             .Entry(&H::SetCurrentQuarter, "SetCurrentQuarter");

@@ -57,7 +57,6 @@ struct TPointerToStrokeHost {
     std::function<void(bool show)> SetShowCursor;
     std::function<void(bool on)> SetSubPixelCursor;
     std::function<void(bool save)> SaveCopyPasteShortcuts; // true: save and clear; false: restore
-    std::function<void(float x, float y)> BrushDriverMove; // the canvas's move dispatch
     std::function<bool()> BrushPenDirectEllipse;           // false
     std::function<bool()> StylusTiltControlMouseOnly;      // false
     std::function<void(uint8_t quarter)> SetCurrentQuarter;

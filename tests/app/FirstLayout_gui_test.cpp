@@ -18,9 +18,18 @@ namespace {
 
 constexpr int ScreenW = 1600, ScreenH = 1000;
 
-// The two frames share the screen's width and height, the main window on the left.
-void ExpectSideBySide(const TWidgetMap& m, const std::string& when) {
+bool SideBySide(const TWidgetMap& m) {
+    if (!m.Windows.count("TFormMain") || !m.Windows.count("FormSettings")) return false;
+    const TScreenRect main = m.Windows.at("TFormMain"), panel = m.Windows.at("FormSettings");
+    return main.X == 0 && main.Y == 0 && main.Right() == panel.X && panel.Right() == ScreenW && panel.Y == 0 &&
+           main.H == ScreenH && panel.H == ScreenH;
+}
+
+// The two frames share the screen's width and height, the main window on the left, once the window
+// manager has placed them.
+void ExpectSideBySide(const fs::path& file, const std::string& when) {
     SCOPED_TRACE(when);
+    const TWidgetMap m = WaitForWidgetMap(file, SideBySide);
     ASSERT_TRUE(m.Windows.count("TFormMain") && m.Windows.count("FormSettings"));
     const TScreenRect main = m.Windows.at("TFormMain"), panel = m.Windows.at("FormSettings");
     EXPECT_EQ(main.X, 0);
@@ -61,15 +70,17 @@ TEST(FirstLayoutGui, MainWindowAndPanelFillTheWorkAreaSideBySide) {
 
     run.Start();
     ASSERT_TRUE(run.WaitStarted()) << run.ConsoleText();
+    ExpectSideBySide(map, "first start");
     TWidgetMap m = AskWidgetMap(map);
-    ExpectSideBySide(m, "first start");
     std::system(desktop.On("import -window root " + (artifacts / "first-layout.png").string()).c_str());
 
     // F11: full screen with the panel above it; Esc: back beside the panel.
     const std::string main = std::to_string(m.Windows["TFormMain"].Id);
-    ASSERT_EQ(std::system(desktop.On("xdotool windowactivate --sync " + main + " key F11 sleep 1").c_str()),
-              0);
-    m = AskWidgetMap(map);
+    ASSERT_EQ(std::system(desktop.On("xdotool windowactivate --sync " + main + " key F11").c_str()), 0);
+    m = WaitForWidgetMap(map, [](const TWidgetMap& w) {
+        return w.Windows.count("TFormMain") && w.Windows.at("TFormMain").W == ScreenW &&
+               w.Windows.at("TFormMain").H == ScreenH;
+    });
     EXPECT_EQ(m.Windows["TFormMain"].W, ScreenW);
     EXPECT_EQ(m.Windows["TFormMain"].H, ScreenH);
     ASSERT_TRUE(m.Windows.count("FormSettings")) << "the panel is not shown in full screen";
@@ -82,15 +93,15 @@ TEST(FirstLayoutGui, MainWindowAndPanelFillTheWorkAreaSideBySide) {
     std::system(
         desktop.On("import -window root " + (artifacts / "first-layout-fullscreen.png").string()).c_str());
     ASSERT_EQ(
-        std::system(desktop.On("xdotool windowactivate --sync " + main + " key Escape sleep 1").c_str()), 0);
-    ExpectSideBySide(AskWidgetMap(map), "after F11 and Esc");
+        std::system(desktop.On("xdotool windowactivate --sync " + main + " key Escape").c_str()), 0);
+    ExpectSideBySide(map, "after F11 and Esc");
     run.Quit();
     ASSERT_EQ(run.Wait(), 0);
 
     // The next start comes back as it was left.
     run.Start();
     ASSERT_TRUE(run.WaitStarted()) << run.ConsoleText();
-    ExpectSideBySide(AskWidgetMap(map), "after a restart");
+    ExpectSideBySide(map, "after a restart");
     run.Quit();
     EXPECT_EQ(run.Wait(), 0);
 }

@@ -20,11 +20,11 @@ TEST(HookSelfCheckApp, EveryEmptyHookAtStartNamesTheIssueThatBindsIt) {
     ASSERT_TRUE(std::regex_search(console, m, std::regex("Empty hooks: ([0-9]+)"))) << console;
     const int count = std::stoi(m[1]);
     int listed = 0;
-    const std::regex line("Empty hook: (T\\w+(::\\w+)?\\.\\w+) \\(bound by: ([^)\n]*)\\)");
+    const std::regex line("Empty hook: (T\\w+(::\\w+)?\\.\\w+(\\[\\w+\\])?) \\(bound by: ([^)\n]*)\\)");
     for (auto it = std::sregex_iterator(console.begin(), console.end(), line); it != std::sregex_iterator();
          ++it) {
         ++listed;
-        EXPECT_NE((*it)[3].str(), "no issue named") << (*it)[1].str();
+        EXPECT_NE((*it)[4].str(), "no issue named") << (*it)[1].str();
     }
     EXPECT_EQ(listed, count);
     EXPECT_EQ(console.find("Hooks not described"), std::string::npos) << console;

@@ -4,6 +4,7 @@
 // server's pointer and keys (xdotool) on a desktop of their own.
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -50,6 +51,20 @@ inline TWidgetMap AskWidgetMap(const std::filesystem::path& file, int seconds = 
         } else if (kind == "widget") {
             m.Widgets.emplace(name, r); // the first of a name (the shallowest) stays
         }
+    }
+    return m;
+}
+
+// Asks again until the map shows what Ready looks for (the window manager places and decorates a
+// window some time after the program asked, longer on a busy machine); the last map when the time
+// ran out.
+inline TWidgetMap WaitForWidgetMap(const std::filesystem::path& file, const std::function<bool(const TWidgetMap&)>& Ready,
+                                   int seconds = 30) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    TWidgetMap m = AskWidgetMap(file, seconds);
+    while (!Ready(m) && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        m = AskWidgetMap(file, seconds);
     }
     return m;
 }

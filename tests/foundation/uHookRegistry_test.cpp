@@ -45,6 +45,25 @@ TEST(HookRegistry, ReportsEachEmptyEntryWithTheIssueThatBindsItAndFlagsUnnamedOn
     EXPECT_EQ(r.Report().back(), "Empty hooks: 0");
 }
 
+TEST(HookRegistry, AnArrayListedByElementNamesEachEmptyElementWithItsOwnIssue) {
+    THookRegistry r;
+    r.Describe<TDemoHost>("TDemoHost")
+        .Entry(&TDemoHost::Paint, "Paint")
+        .Entry(&TDemoHost::Level, "Level")
+        .Entry(&TDemoHost::Counter, "Counter")
+        .Entry(&TDemoHost::Flag, "Flag")
+        .Elements(&TDemoHost::Windows, "Windows", {"Help", "Recorder"});
+    EXPECT_TRUE(r.CoverageFaults().empty());
+    r.Waits("TDemoHost.Windows[Recorder]", "The recorder issue");
+    TDemoHost h;
+    h.Paint = [] {};
+    h.Level = [] { return 0; };
+    h.Windows[0] = [] {};
+    r.Watch(h);
+    EXPECT_EQ(r.EmptyEntries(), (std::vector<std::string>{"TDemoHost.Counter", "TDemoHost.Windows[Recorder]"}));
+    EXPECT_EQ(r.Report()[1], "Empty hook: TDemoHost.Windows[Recorder] (bound by: The recorder issue)");
+}
+
 TEST(HookRegistry, CoverageNamesAMemberTheDescriptionLeavesOut) {
     THookRegistry whole, missing;
     DescribeDemo(whole, true);

@@ -188,6 +188,20 @@ TEST_F(PointerToStrokeTest, RotationsStayWithinNinetyDegreesAndTheTurnIsFree) {
     EXPECT_FLOAT_EQ(win->Scene.DCBrushRoll->RollAngle(), -80.0f);
 }
 
+TEST_F(PointerToStrokeTest, TheRestingPostureIsTiltedStraightAndJustAboveThePaper) {
+    Start();
+    Pose().RotateBrushDelta(40, 30, 75);
+    Pose().SetGLBrushHeight(BrushHead->GetDownHeight());
+    BrushHead->SetStraightened(true); // a straight head alone would not lift the brush
+    Pose().InitBrushPosture();
+    EXPECT_FLOAT_EQ(win->Scene.DCBrushPitch->PitchAngle(), -18.0f);
+    EXPECT_FLOAT_EQ(win->Scene.DCBrushRoll->RollAngle(), -23.0f);
+    EXPECT_FLOAT_EQ(win->Scene.DCBrushTurnAndBase->TurnAngle(), 0.0f);
+    EXPECT_TRUE(BrushHead->Straightened());
+    EXPECT_GT(Pose().GLBrushHeight(), BrushHead->GetDownHeight());
+    EXPECT_FLOAT_EQ(BrushHead->Pressure(), 0.0f);
+}
+
 TEST_F(PointerToStrokeTest, PostureSkipsTinyMovesAndThePausedSimulation) {
     Start();
     Pose().UpdateBrushPosture(false, true);

@@ -60,6 +60,7 @@ TSimComposition::~TSimComposition() {
     VisDisplayHost.BrushWaterLevel = nullptr;
     VisDisplayHost.TuftLength = nullptr;
     VisDisplayHost.LoadingTexture = nullptr;
+    VisDisplayHost.BrushColorArray = nullptr;
     VisDisplayHost.FootprintWater = nullptr;
     VisDisplayHost.TipSplit = nullptr;
     FSim.TexOpHost.GLPaperSize = nullptr;
@@ -253,6 +254,13 @@ void TSimComposition::BindObjects() {
         VisDisplayHost.BrushWidth = [head] { return head->Width(); };
         VisDisplayHost.TuftLength = [head] { return head->AbsoluteLength(); };
         VisDisplayHost.LoadingTexture = [this] { return LoadingSwatchTexture(); };
+        // Four colours along the loading's gradient, the first the one the quick stroke shows.
+        VisDisplayHost.BrushColorArray = [head] {
+            std::vector<TVector4f> c;
+            for (int k = 0; k < 4; ++k)
+                c.push_back(head->BrushLoading->GetColorAt(static_cast<float>(k) / 3.0f));
+            return c;
+        };
     }
 }
 

@@ -114,6 +114,9 @@ public:
     // The window as a window of the desktop: full screen, Align Windows, Help, Exit, dropped files,
     // screens, sleep, the shortcut filter (uFormMainWindow.h).
     TMainWindowFrame* Frame = nullptr;
+    // One shot, 750 ms after the pointer entered or left the canvas: the panels fade or come back
+    // (bound by the panels' side); a panel's own caption stops it.
+    QTimer* HoverTimer() const { return FHoverTimer; }
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -183,6 +186,7 @@ private:
     std::unique_ptr<TLayerOps> FLayerOps;
     QLabel* FScreenHint = nullptr;
     QTimer* FScreenHintTimer = nullptr;
+    QTimer* FHoverTimer = nullptr;
     int FCanvasCursor = 0;
 
     std::unique_ptr<TMainWindow> FLogic;

@@ -286,6 +286,10 @@ TMainWindowStorage* BindMainWindowStorage(TFormMain& main, TFormSettings& settin
         s->Host.DialMenuSelected = [hud] { return hud->DialMenu.Selected(); };
         s->Host.SetDialMenuSelected = [hud](int i) { hud->DialMenu.SetSelected(i); };
     }
+    TMainWindow& logic = main.Logic();
+    s->Host.InitBrushPosture = [&logic] {
+        if (logic.BrushPose) logic.BrushPose->InitBrushPosture();
+    };
     TMainWindowHost& h = main.Logic().Host;
     auto quitSteps = h.QuitSteps;
     h.QuitSteps = [s, quitSteps] {

@@ -12,6 +12,7 @@
 #include <QKeySequence>
 #include <QMouseEvent>
 #include <QTabletEvent>
+#include <QTimer>
 
 #include <memory>
 
@@ -65,6 +66,16 @@ void TFormMain::BindCanvasStroke() {
         return TPoint2i{p.x(), p.y()};
     };
     s.SetScreenCursorPos = [](TPoint2i p) { QCursor::setPos(p.X, p.Y); };
+    FHoverTimer = new QTimer(this);
+    FHoverTimer->setSingleShot(true);
+    FHoverTimer->setInterval(750);
+    s.StartHoverTimer = [this] {
+        if (!FHoverTimer->isActive()) FHoverTimer->start();
+    };
+    // A press on the canvas starts the mouse handler's drag.
+    s.SetMouseDragging = [](bool on) {
+        if (InputManager && InputManager->Mouse2D) InputManager->Mouse2D->MouseDragging = on;
+    };
     s.SetShowCursor = [&w](bool show) {
         if (w.CursorManager) w.CursorManager->SetShowCursor(show);
     };

@@ -96,7 +96,9 @@ void DescribeFormsHooks(THookRegistry& r) {
             .Entry(&H::SetFullScreen, "SetFullScreen")
             .Entry(&H::SceneScale, "SceneScale")
             .Entry(&H::SetSceneScale, "SetSceneScale")
-            .Entry(&H::ShowWindow, "ShowWindow")
+            .Elements(&H::ShowWindow, "ShowWindow",
+                      {"WholeView", "Welcome", "ColorPicker", "Help", "HUDConsole", "SettlePaintTimer", "BrushTilt",
+                       "Recorder"})
             .Entry(&H::ClearUndo, "ClearUndo")
             .Entry(&H::UndoCount, "UndoCount")
             .Entry(&H::CheckInternetConnection, "CheckInternetConnection")

@@ -118,17 +118,8 @@ void DescribeWaitingHooks(THookRegistry& r) {
         r.Optional(e);
 
     waits(kPanels, {
-                       "TViewControlHost.OnHQChanged",
                        "TFrPaperOpHost.SetSelectionVisible",
-                       "TSimStepperHost.MovingLayer",
                        "TSimParticleHost.ShadowRendering",
-                       "TVisDisplayHost.BrushColorArray",
-                       "TBrushPoseHost.SetSprayerEmitting",
-                       "TPointerToStrokeHost.SetMouseDragging",
-                       "TPointerToStrokeHost.StartHoverTimer",
-                       "TPointerToStrokeHost.BrushDriverMove",
-                       "TMainWindowStorageHost.InitBrushPosture",
-                       "TAppMenuHost.ShowWindow",
                    });
     waits(kLayers, {
                        "TUndoMainWindowHooks.LayerPanelBeginUpdate",
@@ -141,8 +132,9 @@ void DescribeWaitingHooks(THookRegistry& r) {
                        "TLayerOpsHooks.ScreenHintDone",
                        "TWholeViewHost.LayerPanelThumbFrame",
                    });
-    waits(kUserLevels, {"TArtworkInfoLinks.DebugMode"});
+    waits(kUserLevels, {"TArtworkInfoLinks.DebugMode", "TViewControlHost.OnHQChanged"});
     waits(kSystemSettings, {
+                               "TAppMenuHost.ShowWindow[HUDConsole]",
                                "TPaintSimHost.ScreenCacheRefreshFPSLimit",
                                "TArtworkFileHost.UseExchangeFormat",
                                "TArtworkOpsHost.PreviewQualityHigh",
@@ -159,6 +151,7 @@ void DescribeWaitingHooks(THookRegistry& r) {
                                "TKeyPollHost.ArrowsTiltBrush",
                            });
     waits(kRecorder, {
+                         "TAppMenuHost.ShowWindow[Recorder]",
                          "TStrokeRecorderHost.BrushProfileName",
                          "TStrokeRecorderHost.SetLastUsedStrokeFile",
                          "TRecordingStartHost.BrushProfileIndex",
@@ -191,6 +184,7 @@ void DescribeWaitingHooks(THookRegistry& r) {
                    "TDialogSnapshotHost.ShowBatchWindow"});
     waits(kEffects, {"TVisDisplayHost.OilPaint", "TVisDisplayHost.SFXImageAlphas"});
     waits(kQuickPicker, {
+                            "TAppMenuHost.ShowWindow[ColorPicker]",
                             "TEyeDropperControlHost.QuickPickerPoppedUp",
                             "TEyeDropperControlHost.PopUpQuickPicker",
                             "TOverlayStageHooks.QuickPickerLoadingActive",
@@ -215,11 +209,11 @@ void DescribeWaitingHooks(THookRegistry& r) {
                           "TPointerToStrokeHost.RightClickAssigned",
                           "TPointerToStrokeHost.SaveCopyPasteShortcuts",
                       });
-    waits(kStartPage, {"TAppMenuHost.CheckInternetConnection", "TAppMenuHost.CloseWelcome",
+    waits(kStartPage, {"TAppMenuHost.ShowWindow[Welcome]", "TAppMenuHost.CheckInternetConnection", "TAppMenuHost.CloseWelcome",
                        "TSettingsWindowHost.CloseWelcome", "TArtworkOpsHost.CloseStartPage"});
-    waits(kUpdates, {"TAppMenuHost.CheckAndDoUpdate"});
+    waits(kUpdates, {"TAppMenuHost.CheckAndDoUpdate", "TAppMenuHost.ShowWindow[Help]"});
     waits(kSystemInfo, {"TMainWindowHost.ProcessPenInput", "TBrushPoseHost.ShowNormalizedPressure"});
-    waits(kTilt, {"TMainWindowHost.InputFinalize", "TMainWindowHost.PauseSensors"});
+    waits(kTilt, {"TAppMenuHost.ShowWindow[BrushTilt]", "TMainWindowHost.InputFinalize", "TMainWindowHost.PauseSensors"});
     waits(kDial, {"TMainWindowHost.HandTrackingStep", "TMainWindowHost.DialPoll",
                   "TMainWindowHost.ColorCapturePoll", "TSettingsWindowHost.DialLibLoaded"});
     waits(kBrushPen, {"TFrColorsHost.BrushPenTimeRamp", "TSettingsWindowHost.BrushPenJustStopped",

@@ -34,6 +34,11 @@ void BindWindowHooks(TFormMain& Main, TFormSettings& Settings, TModPaintSim&) {
         w.BrushPose->Host.FaderObjectsHidden = [&w] { return w.HUD && w.HUD->Fader.IsHidden(); };
         // A sprayer hangs at its spray source's height above the paper.
         w.BrushPose->Host.SprayerSourceHeight = [](float size) { return TSprayer::GetSourceHeight(size); };
+        // The press starts and the release stops the spray at once; the frame step then keeps it
+        // with the brush's pressure (also during a recorder's playback).
+        w.BrushPose->Host.SetSprayerEmitting = [](bool emitting, float radius) {
+            if (Sprayer && emitting != Sprayer->GetIsEmitting()) Sprayer->SetEmitting(emitting, radius);
+        };
     }
     if (w.Keys) {
         w.Keys->Host.ConsoleDebug = [](const std::string& text) {

@@ -1,15 +1,20 @@
 #include "uSettingsWindowFollowers.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QTimer>
 
+#include "uBrushHead.h"
 #include "uFileIO.h"
 #include "uFormConsole.h"
 #include "uFormMain.h"
 #include "uFormSettings.h"
+#include "uMainWindow.h"
+#include "uToolFrames.h"
 
 namespace lw {
 
@@ -74,6 +79,26 @@ void BindPasteEnabled(TFormMain& Main, TFormSettings& Settings) {
         QObject::connect(c, &QClipboard::dataChanged, &Settings,
                          [&Settings] { Settings.UpdateActionIconEnabled(); });
     Settings.UpdateActionIconEnabled();
+}
+
+void BindPanelHover(TFormMain& Main, TFormSettings& Settings) {
+    std::vector<TFormDockable*> panels{&Settings};
+    for (int t = 0; t < MainTabCount; ++t)
+        if (TToolHost* h = Settings.MainTabInfo(TMainTabs(t))) panels.push_back(h);
+    QTimer* timer = Main.HoverTimer();
+    for (TFormDockable* p : panels) {
+        p->OnGetIsStroking = [] { return BrushHead && BrushHead->IsStroking(); };
+        p->OnGetTimerHover = [timer] { return timer; };
+    }
+    if (!timer) return;
+    QPointer<TFormMain> main(&Main);
+    QObject::connect(timer, &QTimer::timeout, &Settings, [main, panels] {
+        if (!main || main->Logic().Idling() || QApplication::activeModalWidget() ||
+            QGuiApplication::applicationState() != Qt::ApplicationActive)
+            return;
+        for (TFormDockable* p : panels)
+            p->AutoSemiHide(main, false);
+    });
 }
 
 } // namespace lw

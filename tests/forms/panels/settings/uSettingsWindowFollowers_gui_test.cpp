@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
@@ -152,6 +153,38 @@ TEST_F(SettingsFollowers, ABackgroundSaveDisablesTheFileActionsOnly) {
     FileIOManager.SetIsBusy(false);
     EXPECT_TRUE(actions->Client()->isEnabled());
     FileIOManager.OnBusyChange = nullptr;
+}
+
+TEST_F(SettingsFollowers, ThePanelFadesWhereItCoversTheCanvasOnceThePointerRestsThere) {
+    BindPanelHover(*Form, *Panel);
+    ASSERT_NE(Form->HoverTimer(), nullptr);
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get(), 5000));
+    QCursor::setPos(Form->frameGeometry().topLeft() + QPoint(5, 5));
+    const QRect main = Form->frameGeometry();
+    const struct {
+        const char* What;
+        QPoint At;
+        bool Idling;
+        bool SemiHidden;
+    } cases[] = {
+        {"over the main window", main.center(), false, true},
+        {"beside it", main.topRight() + QPoint(40, 0), false, false},
+        {"over it while the loop rests", main.center(), true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        Panel->SetSemiHidden(false);
+        Panel->move(c.At);
+        Events();
+        Form->Logic().SetIdling(c.Idling);
+        Form->Logic().Stroke->GLSceneViewerMouseEnter(); // the pointer comes onto the canvas
+        ASSERT_TRUE(Form->HoverTimer()->isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(!Form->HoverTimer()->isActive(), 5000);
+        Events();
+        EXPECT_EQ(Panel->SemiHidden(), c.SemiHidden);
+    }
+    Form->Logic().SetIdling(false);
 }
 
 TEST_F(SettingsFollowers, PasteIsEnabledForWhatItTakesAtEachClipboardChange) {
