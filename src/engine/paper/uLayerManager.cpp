@@ -114,6 +114,7 @@ void TLayerManager::BindPassInputs(TLayerShaderKind kind, TGLSLShader& sh) {
     switch (kind) {
     case lsSave:
         sh.SetTexture("uAggreMap", *PingT(set.LBM, "AggreMap"));
+        sh.SetTexture("uDist0Map", *PingT(set.LBM, "Dist0Map"));
         sh.SetTexture("uMaskMap", *PingT(set.WetMask, "MaskMap"));
         sh.SetTexture("uPaintMap", *PingT(set.PaintMap, "PaintMap"));
         sh.SetUniform("uFlowPackScale", FlowPackScale());

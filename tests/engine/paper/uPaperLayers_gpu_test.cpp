@@ -118,6 +118,8 @@ TEST_F(PaperGpu, LayerContentSurvivesItsInactiveForm) {
             return glm::vec4(AggreValue(1 + (x * 5 + y) % 255, S0), AggreValue(1 + (y * 3 + x) % 255, S0), 0,
                              0);
         });
+        // Water stands everywhere, so the wet mask is kept whole.
+        w.FillShared(s.LBM, "Dist0Map", [](int, int) { return glm::vec4(0.01f, 0, 0, 0); });
         w.FillShared(s.DryPaint, "DryPaintMap",
                      [](int x, int y) { return glm::vec4(Grid(x), Grid(y), Grid(x ^ y), Grid(x + 2 * y)); });
         w.FillShared(s.DryPaint, "DryMaskMap",
@@ -464,6 +466,7 @@ TEST_F(PaperGpu, LayerRoundTripAndMergeAtLatticeRatioTwo) {
     w.FillShared(s.LBM, "AggreMap", [](int x, int y) {
         return glm::vec4(AggreValue(1 + (x * 5 + y) % 255, S0), AggreValue(1 + (y * 3 + x) % 255, S0), 0, 0);
     });
+    w.FillShared(s.LBM, "Dist0Map", [](int, int) { return glm::vec4(0.01f, 0, 0, 0); });
     const auto paint = ReadTexels(w.Ping(s.PaintMap, "PaintMap"));
     const auto mask = ReadTexels(w.Ping(s.WetMask, "MaskMap"));
     const auto aggre = ReadTexels(w.Ping(s.LBM, "AggreMap"));

@@ -8,6 +8,7 @@
 #include "GLMatLibPingPong.h"
 #include "SimModuleTest.h"
 #include "uFlowProbe.h"
+#include "uSimLayers.h"
 #include "uPaper.h"
 #include "uSimMisc.h"
 #include "uSimStartup.h"
@@ -67,6 +68,51 @@ TEST_F(PaperDryerGpu, DryCompletelyDuringPlaybackEmptiesTheWater) {
     EXPECT_FALSE(PaperDryer->DryingTimerRunning());
     const TFlowTotals t = FlowTotals(Set());
     EXPECT_LT(t.Water(), 1e-3 * start) << "flow " << t.FlowWater << " surface " << t.SurfaceWater;
+}
+
+// The compact form of an inactive layer keeps the wetness only where water stands: paper dried with
+// Ctrl+D (its wetness still fading) comes back dry and its paint stays where it was; a wet layer comes
+// back wet.
+TEST_F(PaperDryerGpu, DriedPaintStaysPutWhenItsLayerBecomesActiveAgain) {
+    sim->UserSetLayerCount(2);
+    TLayerManager& lm = *Paper->LayerManager;
+    lm.SetActiveLayerIndex(0);
+    TFlowDeposit d;
+    d.CenterX = W / 2.0f;
+    d.CenterY = H / 2.0f;
+    d.RadiusX = d.RadiusY = 14.0f;
+    FlowDeposit(Set(), sim->Tex("MLPaintMap2", "SupPaintMap"), d);
+    auto steps = [](int n) {
+        for (int i = 0; i < n; ++i)
+            SimStepper.Step(0.0, false);
+    };
+    auto painted = [&] {
+        TGLMatLibPingPong* pm = Set().PaintMap;
+        int n = 0;
+        for (const glm::vec4& t : test::ReadTexels(*pm->PingTex(pm->IndexOf("PaintMap"))))
+            n += t.a > 0.004f;
+        return n;
+    };
+    auto switchAway = [&] {
+        lm.SetActiveLayerIndex(1);
+        lm.SetActiveLayerIndex(0);
+    };
+    steps(40);
+    PaperDryer->Host.Playing = [] { return true; };
+    PaperDryer->DryCompletely();
+    const int dried = painted();
+    ASSERT_GT(dried, 100);
+    switchAway();
+    EXPECT_LT(FlowTotals(Set()).Water(), 1e-3);
+    steps(60);
+    EXPECT_EQ(painted(), dried) << "the dried paint spread";
+
+    // Fresh water on the same layer stays wet through the round trip.
+    FlowDeposit(Set(), sim->Tex("MLPaintMap2", "SupPaintMap"), d);
+    steps(40);
+    ASSERT_GT(FlowTotals(Set()).Water(), 1.0);
+    switchAway();
+    EXPECT_GT(FlowTotals(Set()).Water(), 1.0);
 }
 
 } // namespace
