@@ -73,9 +73,8 @@ const std::map<std::string, std::vector<std::string>>& UnboundHooksByOwner() {
          {
              "TCacheDisplayHost.ShowWetArea",
          }},
-        {"the brush's GL display data: loading colours, root turn, simple-tuft switch (not built)",
+        {"the brush's GL display data: root turn, simple-tuft switch (not built)",
          {
-             "TVisDisplayHost.BrushColorArray",
              "TVisDisplayHost.FirstTuftRootTurn",
              "TVisDisplayHost.SimpleTuft",
          }},
