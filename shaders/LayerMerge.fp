@@ -8,6 +8,7 @@
 #include "SmoothStep.glsl"
 in vec2 vTexCoord;
 uniform sampler2D uAggreMap;
+uniform sampler2D uDist0Map;
 uniform sampler2D uMaskMap;
 uniform sampler2D uPaintMap;
 uniform sampler2D uDryMaskMap;
@@ -32,6 +33,9 @@ uniform vec4 uSettledAlphaFix;
 uniform vec4 uMarkMode;
 layout(location = 0) out vec4 out0;
 layout(location = 1) out vec4 out1;
+
+// Less water than this in a lattice texel (depth and surface) is dry paper (as in LayerSave.fp).
+const float kStandingWater = 1.0e-3;
 
 // The active layer's dry-brush marks under tc, sampled at the dry-sampling taps.
 float Marks(vec2 tc) {
@@ -71,7 +75,10 @@ void main() {
     ivec2 lattice = textureSize(uLyFlowMap, 0);
     vec4 mask = clamp(FetchBlockMean(uMaskMap, vTexCoord, lattice), 0.0, 1.0);
     vec4 aggre = Fetch(uAggreMap, vTexCoord);
+    vec4 dist = Fetch(uDist0Map, vTexCoord);
+    // The active layer's wetness counts only where its water still stands (the load turns it into water).
+    float wet = dist.r + dist.b > kStandingWater ? mask.r : 0.0;
     float s = uFlowPackScale;
-    out0 = vec4(max(mask.r, flow.r), PackSigned(UnpackSigned(flow.g, s) + aggre.r, s),
+    out0 = vec4(max(wet, flow.r), PackSigned(UnpackSigned(flow.g, s) + aggre.r, s),
                 PackSigned(UnpackSigned(flow.b, s) + aggre.g, s), max(mask.g, flow.a));
 }

@@ -141,6 +141,7 @@ void TLayerManager::BindPassInputs(TLayerShaderKind kind, TGLSLShader& sh) {
         TCustomPaintLayer* below = FirstInactiveLayerBelowActive();
         if (!below) throw ELumiwash("Layer merge without a layer below the active one");
         sh.SetTexture("uAggreMap", *PingT(set.LBM, "AggreMap"));
+        sh.SetTexture("uDist0Map", *PingT(set.LBM, "Dist0Map"));
         sh.SetTexture("uMaskMap", *PingT(set.WetMask, "MaskMap"));
         sh.SetTexture("uPaintMap", *PingT(set.PaintMap, "PaintMap"));
         sh.SetTexture("uLyDryMaskMap", *below->BufferTex(LyDryMaskMap));
