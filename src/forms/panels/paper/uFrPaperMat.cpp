@@ -31,6 +31,7 @@
 #include "uFormSplash.h"
 #include "uFrBarSpinEdit.h"
 #include "uFrBarSpinEdit2.h"
+#include "uShownNumber.h"
 #include "uFrameImageLoader.h"
 #include "uFrameImageSlider.h"
 #include "uFrameProfileManager.h"
@@ -837,7 +838,7 @@ void TFrPaperMat::RefreshRendering() {
 void TFrPaperMat::UpdateScaleAdjCaption() {
     auto* c = qobject_cast<QAbstractButton*>(Control(P::CheckBox_Enhancement_ScaleAdjusted));
     if (!c) return;
-    c->setText(QString::asprintf(_("Scale Adj (%.2f)"), Paper ? Paper->SizeFactorForDither() : 0.0f));
+    c->setText(ShownNumbersIn(QString::asprintf(_("Scale Adj (%.2f)"), Paper ? Paper->SizeFactorForDither() : 0.0f)));
 }
 
 void TFrPaperMat::ShowVaryRows() {
