@@ -14,6 +14,7 @@
 #include "uBrushHead.h"
 #include "uGLContext.h"
 #include "uResources.h"
+#include "uTuft.h"
 #include "uTuftMesh.h"
 #include "uTuftMeshVertex.h"
 
@@ -153,13 +154,15 @@ TScissorBox UnionOfSquares(const std::vector<glm::vec2>& centres, int pad) {
 }
 
 TScissorBox BrushScissorBox(const TGLRenderInfo& ri, float mainTuftRadius, const glm::vec3& tip,
-                            const glm::vec3& top, glm::vec2 mouse) {
+                            const glm::vec3& top, glm::vec2 mouse, const std::vector<glm::vec3>& spread) {
     const float d = glm::length(ProjectToViewport(ri, {mainTuftRadius, 0.0f, 0.0f}) -
                                 ProjectToViewport(ri, {0.0f, 0.0f, 0.0f}));
     const int pad = RoundHalfEven(1.5 * RoundHalfEven(1.5 * d));
-    return UnionOfSquares({ProjectToViewport(ri, tip), ProjectToViewport(ri, top),
-                           glm::vec2(mouse.x, static_cast<float>(ri.ViewportHeight) - mouse.y)},
-                          pad);
+    std::vector<glm::vec2> centres{ProjectToViewport(ri, tip), ProjectToViewport(ri, top),
+                                   glm::vec2(mouse.x, static_cast<float>(ri.ViewportHeight) - mouse.y)};
+    for (const glm::vec3& p : spread)
+        centres.push_back(ProjectToViewport(ri, p));
+    return UnionOfSquares(centres, pad);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -666,8 +669,20 @@ void TBrushVisuals::BrushLayerScissorEnabledRender(const TGLRenderInfo& ri) {
     if (!AskBool(Host.FootprintScissoring, false) || !FHead) return;
     const TVector3f tip = FHead->MainTuft().TipPos();
     const TVector2f mouse = Ask<TVector2f>(Host.MouseClientPos, TVector2f(0.0f));
+    // The footprints of every active tuft, at the tip's height: a splayed or many-tufted brush reaches
+    // past the main tuft's squares, and nothing of it may be cut off.
+    std::vector<glm::vec3> spread;
+    for (int i = 0; i < FHead->ActiveTuftCount(); ++i) {
+        const TTuft& t = (*FHead->Tufts)[i];
+        if (!t.Enabled()) continue;
+        const TSceneSpaceRect& r = t.FloatBoundingRect();
+        if (r.IsEmpty()) continue;
+        for (float x : {r.Left, r.Right})
+            for (float z : {r.Bottom, r.Top})
+                spread.emplace_back(x, tip.y, z);
+    }
     FLastBox = BrushScissorBox(ri, FHead->AbsoluteRadiusInGLSpace(), glm::vec3(tip.x, tip.y, tip.z),
-                               FBrushTopPos, glm::vec2(mouse.x, mouse.y));
+                               FBrushTopPos, glm::vec2(mouse.x, mouse.y), spread);
     glScissor(FLastBox.X, FLastBox.Y, FLastBox.W, FLastBox.H);
     glEnable(GL_SCISSOR_TEST);
 }

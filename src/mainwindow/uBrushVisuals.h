@@ -71,10 +71,11 @@ struct TScissorBox {
 glm::vec2 ProjectToViewport(const TGLRenderInfo& ri, const glm::vec3& p);
 // The smallest box holding a square reaching pad pixels around each centre.
 TScissorBox UnionOfSquares(const std::vector<glm::vec2>& centres, int pad);
-// Squares of R(1.5 R(1.5 d)) pixels around the tip, the brush top and the mouse, with d the screen
-// length of the main tuft's radius; mouse in canvas pixels (y down).
+// Squares of R(1.5 R(1.5 d)) pixels around the tip, the brush top, the mouse and each further point
+// (the corners of the splayed tufts' footprints, which a wide or pressed brush spreads beyond the
+// main tuft), with d the screen length of the main tuft's radius; mouse in canvas pixels (y down).
 TScissorBox BrushScissorBox(const TGLRenderInfo& ri, float mainTuftRadius, const glm::vec3& tip,
-                            const glm::vec3& top, glm::vec2 mouse);
+                            const glm::vec3& top, glm::vec2 mouse, const std::vector<glm::vec3>& spread = {});
 
 enum THandleModel { hmSmall, hmMedium, hmLarge };
 // Below 0.075 small, above 0.25 large, else medium.

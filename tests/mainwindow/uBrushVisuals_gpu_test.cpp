@@ -177,6 +177,9 @@ TEST_F(BrushVisualsTest, HandleModelsTopMarkersAndTheBrushBoxFollowTheirRules) {
         BrushScissorBox(ri, 0.3f, {0.0f, 0.0f, 0.0f}, {2.0f, 5.0f, -1.0f}, {60.0f, 30.0f});
     // Tip at (50, 40), top at (70, 50), mouse at (60, 80 - 30 = 50).
     EXPECT_EQ(box, (TScissorBox{44, 34, 32, 22}));
+    // A splayed footprint corner at (5, 0, 2) projects to (100, 20): the box reaches it.
+    EXPECT_EQ(BrushScissorBox(ri, 0.3f, {0.0f, 0.0f, 0.0f}, {2.0f, 5.0f, -1.0f}, {60.0f, 30.0f}, {{5.0f, 0.0f, 2.0f}}),
+              (TScissorBox{44, 14, 62, 42}));
     EXPECT_EQ(RoundHalfEven(12.5), 12);
     EXPECT_EQ(RoundHalfEven(37.5), 38);
 }

@@ -24,6 +24,7 @@
 #include "uCommon.h"
 #include "uMainWindow.h"
 #include "uSettingsModel.h"
+#include "uTuft.h"
 #include "uViewCache.h"
 #include "uViewCacheRegulator.h"
 
@@ -137,10 +138,23 @@ TEST_F(MainWindowRenderTest, TheBrushScissorBoxIsSetOnlyWithFootprintScissoringA
     ASSERT_TRUE(sim->FootprintScissoringEnabled());
     b.BrushLayerScissorEnabledRender(ri);
     const TVector3f tip = BrushHead->MainTuft().TipPos();
-    const TScissorBox expected =
-        BrushScissorBox(ri, BrushHead->AbsoluteRadiusInGLSpace(), glm::vec3(tip.x, tip.y, tip.z),
-                        b.BrushTopPos(), {100.0f, 50.0f});
-    EXPECT_EQ(b.LastScissorBox(), expected);
+    const TScissorBox expected = b.LastScissorBox();
+    // It holds the squares around the tip, the brush top and the mouse, and the whole footprint of
+    // every tuft, which the posed brush spreads past those squares.
+    const TScissorBox squares = BrushScissorBox(ri, BrushHead->AbsoluteRadiusInGLSpace(),
+                                                glm::vec3(tip.x, tip.y, tip.z), b.BrushTopPos(), {100.0f, 50.0f});
+    auto holds = [&expected](float x, float y) {
+        return x >= expected.X && y >= expected.Y && x <= expected.X + expected.W && y <= expected.Y + expected.H;
+    };
+    EXPECT_TRUE(holds(squares.X, squares.Y) && holds(squares.X + squares.W, squares.Y + squares.H));
+    for (int i = 0; i < BrushHead->ActiveTuftCount(); ++i) {
+        const TSceneSpaceRect& r = (*BrushHead->Tufts)[i].FloatBoundingRect();
+        for (float x : {r.Left, r.Right})
+            for (float z : {r.Bottom, r.Top}) {
+                const glm::vec2 p = ProjectToViewport(ri, {x, tip.y, z});
+                EXPECT_TRUE(holds(p.x, p.y)) << "tuft " << i << " corner " << p.x << ", " << p.y;
+            }
+    }
     const TGLStateSnapshot on = TGLStateSnapshot::Capture();
     EXPECT_TRUE(on.ScissorTest);
     EXPECT_EQ(on.Scissor[0], expected.X);
