@@ -35,7 +35,10 @@ cleanup() {
   stop_session_bus
   for p in "$manager" "$server"; do
     if [ "$p" -gt 0 ]; then
+      # Xvfb can miss a TERM that lands just before it goes back to waiting: five seconds, then KILL.
       kill "$p" 2>/dev/null
+      for _ in $(seq 1 250); do kill -0 "$p" 2>/dev/null || break; sleep 0.02; done
+      kill -KILL "$p" 2>/dev/null
       wait "$p" 2>/dev/null
     fi
   done

@@ -10,7 +10,12 @@ server=0
 stop() {
   stop_session_bus
   if [ "$server" -gt 0 ]; then
+    # Xvfb can miss a TERM that lands just before it goes back to waiting for clients (seen on a
+    # loaded machine: the server slept on, and the test's run hung until its time-out); it gets five
+    # seconds, then KILL.
     kill "$server" 2>/dev/null
+    for _ in $(seq 1 250); do kill -0 "$server" 2>/dev/null || break; sleep 0.02; done
+    kill -KILL "$server" 2>/dev/null
     wait "$server" 2>/dev/null
   fi
   rm -rf "$dir"

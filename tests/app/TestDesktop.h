@@ -39,10 +39,19 @@ struct TDesktop {
         if (WaitFor([&] { return fs::exists(ready); })) Display = display;
     }
     ~TDesktop() {
+        // Xvfb can miss a TERM that lands just before it goes back to waiting for clients: it gets
+        // the usual wait, then KILL.
         for (pid_t p : {Manager, Server})
             if (p > 0) {
                 kill(p, SIGTERM);
-                waitpid(p, nullptr, 0);
+                bool reaped = false;
+                if (!WaitFor([p, &reaped] {
+                        if (!reaped) reaped = waitpid(p, nullptr, WNOHANG) == p;
+                        return reaped;
+                    })) {
+                    kill(p, SIGKILL);
+                    waitpid(p, nullptr, 0);
+                }
             }
     }
     TDesktop(const TDesktop&) = delete;
