@@ -6,9 +6,11 @@
 
 #include <QImage>
 
+#include <chrono>
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "AppRunner.h"
 #include "TestDesktop.h"
@@ -88,8 +90,20 @@ TEST(PaintUndoGui, FiveCtrlZAfterFiveAutoSettledStrokesLeaveThePaperBlank) {
     cmd = desktop.On("xdotool");
     for (int i = 0; i < 5; ++i)
         cmd += " key ctrl+z sleep 0.8";
-    cmd += " sleep 2";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
+    // Undos that ran, none refused: each writes its time to the console. On a busy machine an undo
+    // takes longer than the keys' pacing, so the quit waits (bounded) until all five have run.
+    auto undosRun = [&run] {
+        int n = 0;
+        std::istringstream lines(run.ConsoleText());
+        for (std::string l; std::getline(lines, l);)
+            n += l.find("Undo ") != std::string::npos && l.find(" ms") != std::string::npos &&
+                 l.find("Save") == std::string::npos;
+        return n;
+    };
+    for (int i = 0; i < 600 && undosRun() < 5; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::seconds(2)); // the frames after the last undo
     run.Quit();
     ASSERT_EQ(run.Wait(), 0);
 
@@ -102,12 +116,7 @@ TEST(PaintUndoGui, FiveCtrlZAfterFiveAutoSettledStrokesLeaveThePaperBlank) {
     EXPECT_GT(PaintAlong(before, screenRows, wx + 240, wx + 520), 2000) << "the strokes did not paint";
     // Five undos ran, none refused.
     const std::string console = run.ConsoleText();
-    int undos = 0;
-    std::istringstream lines(console);
-    for (std::string l; std::getline(lines, l);)
-        undos += l.find("Undo ") != std::string::npos && l.find(" ms") != std::string::npos &&
-                 l.find("Save") == std::string::npos;
-    EXPECT_EQ(undos, 5);
+    EXPECT_EQ(undosRun(), 5);
     EXPECT_EQ(console.find("UNDO blocked"), std::string::npos);
     const QImage picture(QString::fromStdString(viewer.string()));
     ASSERT_FALSE(picture.isNull());
