@@ -43,8 +43,9 @@ void TGLMemoryViewer::ReleaseMultisample() noexcept {
         FMsContext->State().ForgetFramebuffer(FMsFbo);
         if (FMsFbo) glDeleteFramebuffers(1, &FMsFbo);
         if (FMsColor) glDeleteRenderbuffers(1, &FMsColor);
+        if (FMsStencil) glDeleteRenderbuffers(1, &FMsStencil);
     }
-    FMsFbo = FMsColor = 0;
+    FMsFbo = FMsColor = FMsStencil = 0;
     FMsW = FMsH = FMsSamples = 0;
     FMsContext = nullptr;
 }
@@ -67,7 +68,7 @@ void TGLMemoryViewer::RenderMultisampled(TGLBaseSceneObject& root) {
         return;
     }
     if (FMsContext != ctx || FMsW != Width() || FMsH != Height() || FMsSamples != samples ||
-        FMsFormat != FBuffer.Format()) {
+        FMsFormat != FBuffer.Format() || (FMsStencil != 0) != StencilBuffer) {
         ReleaseMultisample();
         const GLenum internal = FBuffer.Format() == tfRGBAFloat32   ? GL_RGBA32F
                                 : FBuffer.Format() == tfRGBAFloat16 ? GL_RGBA16F
@@ -75,6 +76,11 @@ void TGLMemoryViewer::RenderMultisampled(TGLBaseSceneObject& root) {
         glGenRenderbuffers(1, &FMsColor);
         glBindRenderbuffer(GL_RENDERBUFFER, FMsColor);
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, internal, Width(), Height());
+        if (StencilBuffer) {
+            glGenRenderbuffers(1, &FMsStencil);
+            glBindRenderbuffer(GL_RENDERBUFFER, FMsStencil);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, Width(), Height());
+        }
         glBindRenderbuffer(GL_RENDERBUFFER, 0);
         glGenFramebuffers(1, &FMsFbo);
         FMsContext = ctx;
@@ -85,6 +91,8 @@ void TGLMemoryViewer::RenderMultisampled(TGLBaseSceneObject& root) {
         TGLFramebufferStateSaver save;
         GLState().BindDrawFramebuffer(FMsFbo);
         glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, FMsColor);
+        if (FMsStencil)
+            glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, FMsStencil);
         if (glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
             ReleaseMultisample();
             CheckGLError("Multisampled buffer");
@@ -101,7 +109,9 @@ void TGLMemoryViewer::RenderMultisampled(TGLBaseSceneObject& root) {
     glDisable(GL_DEPTH_TEST);
     glClearColor(BackgroundColor.r, BackgroundColor.g, BackgroundColor.b, BackgroundColor.a);
     glClear(GL_COLOR_BUFFER_BIT);
-    root.Render(Camera->MakeRenderInfo(Width(), Height()));
+    TGLRenderInfo ri = Camera->MakeRenderInfo(Width(), Height());
+    ri.StencilBuffer = FMsStencil != 0;
+    root.Render(ri);
     // Resolve into the buffer.
     GLState().BindReadFramebuffer(FMsFbo);
     FFramebuffer.BindForDraw({&FBuffer}, false);
@@ -119,7 +129,7 @@ void TGLMemoryViewer::RenderWithScissor(TGLBaseSceneObject& root, const int* box
     if (Width() <= 0 || Height() <= 0) throw EGLError("Memory viewer has no buffer");
     TGLFramebufferStateSaver save;
     FBuffer.SetMinFilter(miNearest);
-    FFramebuffer.BindForDraw({&FBuffer}, false);
+    FFramebuffer.BindForDraw({&FBuffer}, StencilBuffer);
     FBuffer.CountWrite();
     GLState().SetViewport({0, 0, Width(), Height()});
     GLState().SetScissorTest(box != nullptr);
@@ -142,7 +152,9 @@ void TGLMemoryViewer::RenderWithScissor(TGLBaseSceneObject& root, const int* box
         glClearColor(BackgroundColor.r, BackgroundColor.g, BackgroundColor.b, BackgroundColor.a);
         glClear(GL_COLOR_BUFFER_BIT);
     }
-    root.Render(Camera->MakeRenderInfo(Width(), Height()));
+    TGLRenderInfo ri = Camera->MakeRenderInfo(Width(), Height());
+    ri.StencilBuffer = StencilBuffer;
+    root.Render(ri);
     CheckGLError("Memory viewer render");
 }
 

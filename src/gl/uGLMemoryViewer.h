@@ -42,6 +42,8 @@ public:
     TGLCamera* Camera = nullptr;
     glm::vec4 BackgroundColor{0.0f};
     bool ClearBuffer = true;
+    // Renders draw with a stencil buffer (shadow planes keep their shadows to one layer with it).
+    bool StencilBuffer = false;
 
     int Width() const { return FBuffer.Width(); }
     int Height() const { return FBuffer.Height(); }
@@ -83,7 +85,7 @@ private:
     TGLFramebuffer FFramebuffer;
     TGLTextureBlit FBlit;
     int FSamples = 0;
-    uint32_t FMsFbo = 0, FMsColor = 0;
+    uint32_t FMsFbo = 0, FMsColor = 0, FMsStencil = 0;
     int FMsW = 0, FMsH = 0, FMsSamples = 0;
     TGLTextureFormat FMsFormat = tfRGBA;
     TGLContext* FMsContext = nullptr;

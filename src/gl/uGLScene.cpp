@@ -89,6 +89,17 @@ void ApplyBlending(TGLBlendingMode mode) {
 
 void TGLBaseSceneObject::RenderSelf(const TGLRenderInfo& ri) {
     if (!HasGeometry()) return;
+    if (ri.ShadowShader) {
+        // A shadow takes the shape alone; the shadow plane has set the blending and the stencil.
+        TGLSLShader* sh = ri.ShadowShader;
+        if (!sh->Apply()) return;
+        if (sh->HasUniform("lwModelViewProj"))
+            sh->SetUniform("lwModelViewProj", DrawViewProjection(ri) * DrawModelMatrix());
+        if (sh->HasUniform("lwFrontDiffuse")) sh->SetUniform("lwFrontDiffuse", ri.ShadowColor);
+        DrawGeometry(ri);
+        sh->UnApply();
+        return;
+    }
     TGLLibMaterial* mat = Material.Resolve();
     TGLSLShader* sh = mat ? mat->Shader : nullptr;
     // Core profile: without a program there is nothing to draw with.

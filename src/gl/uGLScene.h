@@ -45,6 +45,12 @@ struct TGLRenderInfo {
     // The render's scissor as several rectangles (GL's x, y, right, top): meshes draw once in each,
     // and leave the scissor on the box around them. Null for a plain scissor or none.
     const std::vector<TMyRect>* ScissorRects = nullptr;
+    // The target has a stencil buffer (the viewer's stencil option).
+    bool StencilBuffer = false;
+    // Set while a shadow plane draws its casters: each object draws its shape in ShadowColor with
+    // this program (it takes lwModelViewProj and lwFrontDiffuse) in place of its material.
+    TGLSLShader* ShadowShader = nullptr;
+    glm::vec4 ShadowColor{0.0f};
 };
 
 // Runs draw once with the scissor box on each rectangle (GL's x, y, right, top), then puts back

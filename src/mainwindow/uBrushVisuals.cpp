@@ -105,6 +105,17 @@ void TGLTuftVisual::RenderSelf(const TGLRenderInfo& ri) {
     TGLSLShader* fill = mat ? mat->Shader : nullptr;
     const glm::mat4 model = AbsoluteMatrix();
     const glm::mat4 mvp = ri.Projection * ri.View * model;
+    if (ri.ShadowShader) {
+        // The shadow: the shape alone, no shell; the shadow plane has set blending and stencil.
+        TGLSLShader* sh = ShadowShader ? ShadowShader : ri.ShadowShader;
+        if (!sh->Apply()) return;
+        if (sh->HasUniform("lwModelMatrix")) sh->SetUniform("lwModelMatrix", model);
+        if (sh->HasUniform("lwModelViewProj")) sh->SetUniform("lwModelViewProj", mvp);
+        if (sh->HasUniform("lwFrontDiffuse")) sh->SetUniform("lwFrontDiffuse", ri.ShadowColor);
+        DrawStrips();
+        sh->UnApply();
+        return;
+    }
     TGLStateGuard guard;
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
@@ -240,6 +251,15 @@ TBrushVisuals::TBrushVisuals(TGLDummyCube& root, TGLBaseSceneObject* paper, TGLD
         GLProxyOverlayQSM->Visible = GLPaperOverlay1->Visible;
     };
 
+    // The brush's shadow, under everything of the brush: the tufts, the handle and whatever the
+    // owner adds (the flying drops).
+    GLShadowPlane = &root.AddChild<TGLShadowPlane>("GLShadowPlane", 20.0f, 20.0f);
+    LayPlaneOnPaper(*GLShadowPlane, 0.0f);
+    GLShadowPlane->Visible = false;
+    GLShadowPlane->ShadowShader = &FFlatShader;
+    GLShadowPlane->OnBeginRenderingShadows = [this] { ShadowRendering = true; };
+    GLShadowPlane->OnEndRenderingShadows = [this] { ShadowRendering = false; };
+
     // The sprayer's aim ring on the paper.
     DCSprayerAim = &root.AddChild<TGLDummyCube>("DCSprayerAim");
     DCSprayerAim->Position.y = 0.004f;
@@ -304,6 +324,7 @@ TBrushVisuals::TBrushVisuals(TGLDummyCube& root, TGLBaseSceneObject* paper, TGLD
     DGLEnableDepthTest = &DCBrushVisible->AddChild<TGLDirectOpenGL>("DGLEnableDepthTest");
     DGLEnableDepthTest->OnRender = [this](const TGLRenderInfo&) { FStateStack.Pop(); };
     BuildHandleModels();
+    GLShadowPlane->Casters = {GLTuftLinkMesh, GLTuftMesh, DGLBrushHandle};
 
     for (auto& c : after)
         root.AdoptChild(std::move(c));
@@ -429,7 +450,9 @@ void TBrushVisuals::SetBrush(TBrushHead* head, TTuftMesh* mainMesh, TTuftMesh* l
     GLTuftLinkMesh->Mesh = linkMesh;
 }
 
-void TBrushVisuals::SetTuftShaders(TGLSLShader* tuftVis, TGLSLShader* tuftSimple) {
+void TBrushVisuals::SetTuftShaders(TGLSLShader* tuftVis, TGLSLShader* tuftSimple, TGLSLShader* tuftShadow) {
+    for (TGLTuftVisual* t : {GLTuftMesh, GLTuftLinkMesh})
+        t->ShadowShader = tuftShadow;
     FTuftVis = tuftVis;
     FTuftSimple = tuftSimple;
     FShaderSet = false;
@@ -488,7 +511,7 @@ void TBrushVisuals::OnFaderAlphaChange(float a) {
         SetBrushOpacity(a * 0.85f);
         WetnessIndicatorAlpha = a * 0.5f;
     }
-    if (Host.SetShadowAlpha) Host.SetShadowAlpha(a * 0.03f);
+    GLShadowPlane->ShadowColor.a = a * 0.03f;
 }
 
 void TBrushVisuals::SetBrushVisualShader(TBrushShader s) {

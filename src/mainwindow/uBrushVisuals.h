@@ -24,6 +24,7 @@
 #include "uTuftMeshVertex.h"
 #include "uGLProxy.h"
 #include "uGLScene.h"
+#include "uGLShadowPlane.h"
 #include "uGLShader.h"
 #include "uGLStateGuard.h"
 #include "uTypes.h"
@@ -48,6 +49,8 @@ public:
     float OutlineWidth = 2.0f;   // pixels
     float OutlineOpacity = 1.0f; // the shell's alpha
     float OutlineDarkness = 0.3f;
+    // The program of its shadow (a shadow plane's pass); without one the pass's flat program.
+    TGLSLShader* ShadowShader = nullptr;
 
 protected:
     void RenderSelf(const TGLRenderInfo& ri) override;
@@ -106,7 +109,6 @@ struct TBrushVisualsHost {
     std::function<void(const std::string&)> ConsoleLine;
     std::function<int()> PixelsPerInch;         // 96
     std::function<void()> UpdateGPUMemoryUsage; // the composition's GPU memory and "Auto(n)" refresh
-    std::function<void(float)> SetShadowAlpha;  // the shadow plane's shadow colour alpha
     std::function<int()> OutlineWidth;          // pixels, read before every brush draw: OutlineWidth
 };
 
@@ -124,7 +126,7 @@ public:
     // The brush meshes to show (the engine's main and link meshes) and the shaders the tuft material
     // can take: the simulation's tuft-visual and simple tuft programs.
     void SetBrush(TBrushHead* head, TTuftMesh* mainMesh, TTuftMesh* linkMesh);
-    void SetTuftShaders(TGLSLShader* tuftVis, TGLSLShader* tuftSimple);
+    void SetTuftShaders(TGLSLShader* tuftVis, TGLSLShader* tuftSimple, TGLSLShader* tuftShadow = nullptr);
 
     // ---- scene objects
     TGLDummyCube* DCBrushVisible = nullptr;
@@ -143,6 +145,10 @@ public:
                        *HandleSmallWetnessIndicatorTop = nullptr, *GLDiskHandle_L_Top = nullptr,
                        *FerruleTop = nullptr;
     TGLDirectOpenGL *DGLBeforeFerruleTop = nullptr, *DGLAfterFerruleTop = nullptr;
+    // The brush's shadow on the paper (hidden unless the developer's "Shadow" is on); the flag is
+    // set while its casters draw.
+    TGLShadowPlane* GLShadowPlane = nullptr;
+    bool ShadowRendering = false;
     TGLDummyCube* DCSprayerAim = nullptr;
     TGLMesh* GLSprayerAim = nullptr;
     TGLDirectOpenGL* DGLSprayerAim = nullptr;

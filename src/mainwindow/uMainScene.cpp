@@ -40,6 +40,8 @@ TMainScene::TMainScene() {
     DCBrushScale = &DCBrushTurnAndBase->AddChild<TGLDummyCube>("DCBrushScale");
     DCShadowingObjects->Visible = false; // shown when a pose is applied
 
+    DCSelection = &Root.AddChild<TGLDummyCube>("DCSelection");
+    DCSelection->Visible = false;
     DCHUD = &Root.AddChild<TGLDummyCube>("DCHUD");
     DGLPaintLayer = &Root.AddChild<TGLDummyCube>("DGLPaintLayer");
     DGLPaintLayer->Visible = false;

@@ -38,6 +38,9 @@ public:
     TGLDummyCube *DCShadowingObjects = nullptr, *DCBrushPosAndViewAdjust = nullptr,
                  *DCBrushPenOrientation = nullptr, *DCBrushRoll = nullptr, *DCBrushPitch = nullptr,
                  *DCBrushTurnAndBase = nullptr, *DCBrushScale = nullptr;
+    // The selection gizmo's group (the paper panel's "Selection (WIP)" shows it); it has no parts
+    // yet and draws nothing.
+    TGLDummyCube* DCSelection = nullptr;
     // Overlays drawn in viewport pixels after the scene.
     TGLDummyCube* DCHUD = nullptr;
     // The screen cache's in-context render request: the cache makes it visible when it wants to
@@ -89,6 +92,12 @@ public:
     bool Antialiasing() const { return FViewer.Samples() > 1; }
     void SetAntialiasing(bool on) {
         FViewer.SetSamples(on ? 4 : 0);
+        FPaperChanges.Forget();
+    }
+    // Renders draw with a stencil buffer (the brush's shadow needs one).
+    bool StencilBuffer() const { return FViewer.StencilBuffer; }
+    void SetStencilBuffer(bool on) {
+        FViewer.StencilBuffer = on;
         FPaperChanges.Forget();
     }
 

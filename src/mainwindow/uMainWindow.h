@@ -189,6 +189,10 @@ public:
     void OnPaperDimAfterChange(bool doResetView);
     // The brush over the paper and the canvas scene's render callbacks (from FormCreate).
     std::unique_ptr<TBrushVisuals> BrushVisuals;
+    // The flying drops as one caster of the brush's shadow (drawn by the shadow plane only).
+    TGLDirectOpenGL ShadowInkDrops{"DGLShadowInkDrops"};
+    // The developer's "Shadow": the viewer's stencil buffer and the shadow plane.
+    void SetShadowVisible(bool on);
     TGLCadencer GLCadencer;
 
     // ---- painting on the canvas: the brush pose, the pointer's stroke funnel, the per-frame mode

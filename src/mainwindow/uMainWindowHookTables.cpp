@@ -108,7 +108,6 @@ void DescribeMainWindowHooks(THookRegistry& r) {
             .Entry(&H::ConsoleLine, "ConsoleLine")
             .Entry(&H::PixelsPerInch, "PixelsPerInch")
             .Entry(&H::UpdateGPUMemoryUsage, "UpdateGPUMemoryUsage")
-            .Entry(&H::SetShadowAlpha, "SetShadowAlpha")
             .Entry(&H::OutlineWidth, "OutlineWidth");
     }
     {

@@ -8,6 +8,7 @@
 #include "uConsole.h"
 #include "uMainWindow.h"
 #include "uPaintSim.h"
+#include "uPaintSimParticles.h"
 #include "uSettingsModel.h"
 #include "uSimComposition.h"
 #include "uViewCache.h"
@@ -20,8 +21,27 @@ void TMainWindow::BindRender() {
     BrushVisuals = std::make_unique<TBrushVisuals>(Scene.Root, Scene.GLPaper, Scene.DCHUD);
     TBrushVisuals& b = *BrushVisuals;
     b.SetBrush(BrushHead, BrushHead ? &FSim.TuftMesh() : nullptr, BrushHead ? &FSim.TuftLinkMesh() : nullptr);
-    b.SetTuftShaders(FSim.FindShader("ShTuftVis"), FSim.FindShader("ShTuftSimple"));
+    b.SetTuftShaders(FSim.FindShader("ShTuftVis"), FSim.FindShader("ShTuftSimple"), FSim.FindShader("ShTuftShadow"));
     if (BrushHead) b.OnBrushDimChange();
+
+    // The shadow lies on the table's top; the flying drops cast theirs with the brush's.
+    TGLShadowPlane& shadow = *b.GLShadowPlane;
+    shadow.Width = Scene.GLTable->Width;
+    shadow.Height = Scene.GLTable->Height;
+    shadow.Position = Scene.GLTable->Position + glm::vec3(0.0f, 0.01f, 0.0f);
+    ShadowInkDrops.OnRender = [this](const TGLRenderInfo& ri) {
+        if (TSimParticles* p = FSim.Particles()) p->RenderDrops(ri);
+    };
+    shadow.Casters.push_back(&ShadowInkDrops);
+    VisDisplayHost.ShadowPlaneColor = [this] {
+        return BrushVisuals ? TVector4f(BrushVisuals->GLShadowPlane->ShadowColor) : TVector4f(0.0f, 0.0f, 0.0f, 0.3f);
+    };
+    if (TSimParticles* p = FSim.Particles()) {
+        p->Host.ShadowRendering = [this] { return BrushVisuals && BrushVisuals->ShadowRendering; };
+        p->Host.ShadowColor = [this] {
+            return BrushVisuals ? BrushVisuals->GLShadowPlane->ShadowColor : glm::vec4(0.0f, 0.0f, 0.0f, 0.3f);
+        };
+    }
 
     TBrushVisualsHost& h = b.Host;
     h.FootprintScissoring = [this] { return FSim.FootprintScissoringEnabled(); };
@@ -82,7 +102,19 @@ void TMainWindow::UnbindRender() {
     VisDisplayHost.WetnessIndicatorAlpha = nullptr;
     VisDisplayHost.MediumHandle = nullptr;
     VisDisplayHost.FerruleTopVisible = nullptr;
+    VisDisplayHost.ShadowPlaneColor = nullptr;
+    if (TSimParticles* p = FSim.Particles()) {
+        p->Host.ShadowRendering = nullptr;
+        p->Host.ShadowColor = nullptr;
+    }
     if (Pointer) Pointer->Host.PlaceDotCursor = nullptr;
+}
+
+void TMainWindow::SetShadowVisible(bool on) {
+    // The stencil keeps the shadow to one layer on the table; the picture is drawn afresh with it.
+    Viewer.SetStencilBuffer(on);
+    if (BrushVisuals) BrushVisuals->GLShadowPlane->Visible = on;
+    ResetIdle();
 }
 
 } // namespace lw

@@ -116,6 +116,57 @@ TEST_F(MainWindowRenderTest, TheBrushShowsOverThePaperWithItsHandleAndGoesWhenHi
     EXPECT_TRUE(boxes.empty());
 }
 
+TEST_F(MainWindowRenderTest, TheDevelopersShadowFallsOnThePaperBesideTheBrush) {
+    Start();
+    PoseBrush();
+    TBrushVisuals& b = *win->BrushVisuals;
+    b.UpdateBrushTopTokenObject(b.CurrentBrushHandleModel(), 5);
+    // The fader sets the shadow's strength (and the brush's opacity).
+    b.OnFaderAlphaChange(1.0f);
+    EXPECT_FLOAT_EQ(b.GLShadowPlane->ShadowColor.a, 0.03f);
+    // The first renders place the handle; then the picture holds still.
+    win->RenderViewer();
+    win->RenderViewer();
+    const TPixels32 plain = win->Viewer.Snapshot();
+    // A darker shadow than the fader's, so that the test sees it.
+    b.GLShadowPlane->ShadowColor.a = 0.5f;
+    win->SetShadowVisible(true);
+    EXPECT_TRUE(win->Viewer.StencilBuffer());
+    win->RenderViewer();
+    const TPixels32 shadowed = win->Viewer.Snapshot();
+    KeepArtifact("brush_shadow.png", shadowed);
+    EXPECT_FALSE(b.ShadowRendering);
+    // The shadow only darkens, and it falls away from the light: right of and below the brush
+    // (the light comes from the view's upper left).
+    auto grey = [](uint32_t c) { return static_cast<int>(c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF); };
+    const uint32_t paper = plain.At(20, 20);
+    glm::vec2 brushSum(0.0f), shadowSum(0.0f);
+    int brush = 0, darker = 0, lighter = 0;
+    for (int y = 0; y < plain.Height; ++y)
+        for (int x = 0; x < plain.Width; ++x) {
+            const int before = grey(plain.At(x, y)), after = grey(shadowed.At(x, y));
+            if (plain.At(x, y) != paper) {
+                brushSum += glm::vec2(x, y);
+                ++brush;
+            }
+            if (after < before - 3) {
+                shadowSum += glm::vec2(x, y);
+                ++darker;
+            }
+            lighter += after > before + 3;
+        }
+    ASSERT_GT(brush, 100);
+    EXPECT_GT(darker, 100);
+    EXPECT_EQ(lighter, 0);
+    const glm::vec2 brushMid = brushSum / float(brush), shadowMid = shadowSum / float(std::max(darker, 1));
+    EXPECT_GT(shadowMid.x, brushMid.x + 5.0f);
+    EXPECT_GT(shadowMid.y, brushMid.y + 5.0f); // rows from the top
+    // Off again: the picture as before.
+    win->SetShadowVisible(false);
+    win->RenderViewer();
+    EXPECT_EQ(win->Viewer.Snapshot().Pixels, plain.Pixels);
+}
+
 TEST_F(MainWindowRenderTest, TheBrushScissorBoxIsSetOnlyWithFootprintScissoringAndPutBack) {
     Start();
     PoseBrush();

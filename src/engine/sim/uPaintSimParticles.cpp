@@ -142,6 +142,11 @@ TSimParticles::TSimParticles(TModPaintSim& sim) : FSim(sim) {
     };
 }
 
+void TSimParticles::RenderDrops(const TGLRenderInfo& ri) {
+    for (TGLParticleRenderer* r : {FRendererDrop, FRendererDrip})
+        if (r) r->Render(ri);
+}
+
 TSimParticles::~TSimParticles() {
     for (TGLParticleRenderer* r : {FRendererDrop, FRendererDrip})
         if (r && r->Parent()) r->Parent()->RemoveChild(r);

@@ -99,6 +99,8 @@ public:
     // draw within a simulation frame (the drops at or under the paper surface, each as wide as its
     // size draws the template); `any` tells whether there is such a drop.
     glm::vec4 DepositBounds(bool& any) const;
+    // Draws the drops of both managers (a view's shadow pass).
+    void RenderDrops(const TGLRenderInfo& ri);
 
 private:
     void FollowBrush();

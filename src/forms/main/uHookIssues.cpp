@@ -7,9 +7,6 @@ namespace lw {
 namespace {
 
 // The titles of the open issues that fill entries.
-const char* const kPanels =
-    "What the panels show works: toggles follow their windows, panel hooks are bound, and "
-    "the start-up self-check names each empty hook and its issue";
 const char* const kLayers =
     "A painter's work stays where they put it and looks as it is: save never slips into the "
     "auto-save folder, recent artworks are kept, undo holds what the user did, layers show "
@@ -117,10 +114,6 @@ void DescribeWaitingHooks(THookRegistry& r) {
          })
         r.Optional(e);
 
-    waits(kPanels, {
-                       "TFrPaperOpHost.SetSelectionVisible",
-                       "TSimParticleHost.ShadowRendering",
-                   });
     waits(kLayers, {
                        "TUndoMainWindowHooks.LayerPanelBeginUpdate",
                        "TUndoMainWindowHooks.LayerPanelEndUpdate",

@@ -59,12 +59,6 @@ const std::map<std::string, std::vector<std::string>>& UnboundHooksByOwner() {
              "TPaintSimHost.BrushActivity",
              "TPaintSimHost.BrushParamChange",
          }},
-        {"the shadow plane (not built)",
-         {
-             "TSimParticleHost.ShadowColor",
-             "TSimParticleHost.ShadowRendering",
-             "TVisDisplayHost.ShadowPlaneColor",
-         }},
         {"the layer-move tool (moving a layer with the pointer, not built)",
          {
              "TSimStepperHost.MovingLayer",

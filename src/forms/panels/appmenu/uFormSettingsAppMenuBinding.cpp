@@ -89,6 +89,9 @@ void BindBrushDrawing(TMainWindow& w, TSettingsModel& m, TAppMenuPage& page, std
         tokens.push_back(m.OnChange(S::CheckBox_Display_Handle, [v, &m](TSettingId id) {
             if (v->DGLBrushHandle) v->DGLBrushHandle->Visible = m.Bool(id);
         }));
+        // The developer's "Shadow": the brush casts its shadow on the paper.
+        tokens.push_back(m.OnChange(S::CheckBox_Shadow, [&w, &m](TSettingId id) { w.SetShadowVisible(m.Bool(id)); }));
+        w.SetShadowVisible(m.Bool(S::CheckBox_Shadow));
         tokens.push_back(m.OnChange(S::FrameSlider_Cursor_Size,
                                     [v, &m](TSettingId id) { v->SetDotCursorSize(m.Float(id)); }));
         tokens.push_back(m.OnChange(S::ComboBoxEx_Brush_Visual, [v, &m](TSettingId id) {

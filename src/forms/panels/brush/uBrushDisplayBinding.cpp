@@ -2,8 +2,6 @@
 
 #include <QPointer>
 
-#include <memory>
-
 #include "uBrushUILevel.h"
 #include "uBrushVisuals.h"
 #include "uCacheManager.h"
@@ -14,8 +12,6 @@
 #include "uGLContext.h"
 #include "uMainWindow.h"
 #include "uPaintSim.h"
-#include "uPaintSimParticles.h"
-#include "uVisShaders.h"
 
 namespace lw {
 
@@ -46,11 +42,6 @@ void BindBrushDisplay(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Si
         v->Host.ShowSystemCursor = [&w](bool shown) {
             if (w.CursorManager) w.CursorManager->SetShowCursor(shown);
         };
-        // The shadow's colour: translucent black whose alpha follows the fader.
-        auto shadow = std::make_shared<glm::vec4>(0.0f, 0.0f, 0.0f, 0.3f);
-        v->Host.SetShadowAlpha = [shadow](float a) { shadow->a = a; };
-        VisDisplayHost.ShadowPlaneColor = [shadow] { return TVector4f(*shadow); };
-        if (TSimParticles* p = Sim.Particles()) p->Host.ShadowColor = [shadow] { return *shadow; };
     }
 
     if (!Settings.AppMenu) return;

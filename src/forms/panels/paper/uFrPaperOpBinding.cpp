@@ -127,6 +127,10 @@ void BindPaperOpPanel(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Si
         w.ResetIdle();
         (void)on; // read through the key poll's panning-layer question
     };
+    h.SetSelectionVisible = [&w](bool on) {
+        w.Scene.DCSelection->Visible = on;
+        w.ResetIdle();
+    };
     h.SetWrapAround = [](bool on) {
         if (Paper) Paper->SetWrapAround(on);
     };

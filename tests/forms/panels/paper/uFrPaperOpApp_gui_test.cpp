@@ -20,6 +20,7 @@
 #include "uFormSettings.h"
 #include "uFormSettingsBinding.h"
 #include "uFrPaperOp.h"
+#include "uMainWindow.h"
 #include "uPaintOps.h"
 #include "uPaintSettler.h"
 #include "uPaper.h"
@@ -142,6 +143,15 @@ TEST_F(PaperOpApp, KLocksTheWetAreaAndTheMainWindowReadsThePage) {
     Page->Button("SpdBtn_Apply_All_Layers")->click();
     EXPECT_FALSE(ops.Host.ApplyToAllLayers());
     EXPECT_FALSE(Sim->Host.ApplyToAllLayers());
+
+    // "Selection (WIP)" shows and hides the main window's selection gizmo.
+    QToolButton* selection = Page->Button("scButton_Edit_Selection");
+    ASSERT_NE(selection, nullptr);
+    EXPECT_FALSE(Form->Logic().Scene.DCSelection->Visible);
+    selection->click();
+    EXPECT_TRUE(Form->Logic().Scene.DCSelection->Visible);
+    selection->click();
+    EXPECT_FALSE(Form->Logic().Scene.DCSelection->Visible);
 }
 
 TEST_F(PaperOpApp, QuarterModeControlsAndTheManagerStayInStep) {
