@@ -254,8 +254,9 @@ void TModPaintSim::MergeLayers(bool ForceSettle) {
                 Call(LayerOps.SettleTopLayer);
             }
         Paper->LayerManager->MergeLayers(GetMemViewer());
+        // Inside the tree's update: the rows refresh once the merged layer is cleared.
+        AfterMerge(*this, act, act + 1);
     }
-    AfterMerge(*this, act, act + 1);
     if (CacheManager) CacheManager->UpdateAllCache();
 }
 
@@ -282,8 +283,8 @@ void TModPaintSim::MergeLayersNew(bool ForceSettle) {
             SwapLayersAndRefresh(act, act + 1, false, true, false);
         }
         lm.MergeLayers(GetMemViewer());
+        AfterMerge(*this, act, act + 1);
     }
-    AfterMerge(*this, act, act + 1);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -194,12 +194,16 @@ TEST_F(LayerOpsTest, MergeJoinsTheTopLayerIntoTheOneBelowAndIsUndone) {
     int frozen = 0;
     sim->LayerOps.FreezeViewer = [&] { ++frozen; };
     sim->LayerOps.MeltViewer = [&] { --frozen; };
+    // The layer list refreshes at the end of the tree's update: it must see the merge's outcome.
+    V atRefresh;
+    sim->LayerOps.EndTreeUpdate = [&] { atRefresh = Order(); };
     const glm::vec4 below = TexelOf(1, 1, 1);
     sim->MergeLayers(true);
     EXPECT_EQ(settles, 2);
     EXPECT_EQ(fills, 2);
     EXPECT_EQ(frozen, 0);
     EXPECT_EQ(Order(), (V{-1, -1, 2})) << "the top layer is cleared and layer 1 holds the mix";
+    EXPECT_EQ(atRefresh, Order());
     EXPECT_NE(TexelOf(1, 1, 1), below);
     const glm::vec4 merged = TexelOf(1, 1, 1);
     ASSERT_TRUE(UndoManager->UserUndo());
@@ -221,9 +225,12 @@ TEST_F(LayerOpsTest, MergeNewOnTheBottomLayerChangesNothing) {
     LM().SetActiveLayerIndex(1);
     int settles = 0;
     sim->LayerOps.SettleTopLayer = [&] { ++settles; };
+    V atRefresh;
+    sim->LayerOps.EndTreeUpdate = [&] { atRefresh = Order(); };
     sim->MergeLayersNew(true);
     EXPECT_EQ(settles, 2);
     EXPECT_EQ(Order(), (V{0, -1, -1}));
+    EXPECT_EQ(atRefresh, Order());
     EXPECT_FALSE(sim->FPaintSystemPaused);
     ASSERT_TRUE(UndoManager->UserUndo());
     EXPECT_EQ(Order(), (V{0, 1, 2}));
