@@ -211,10 +211,11 @@ TFrameProfileManager::TFrameProfileManager(TProfileManager& manager, QWidget* pa
     FrOptionButton->setText(QString::fromUtf8("\u2630"));
     FrOptionButton->setToolTip(_("Options"));
     FrOptionButton->setPopupMode(QToolButton::InstantPopup);
-    // Shown while the panel's values differ from the selected preset: puts the stored ones back.
+    // Shown while the panel's values differ from the selected preset: puts the stored ones back. A
+    // glyph, so that the preset's name keeps its room in the narrow panel.
     BtnRevert = new QToolButton(Panel_Top);
     BtnRevert->setObjectName("BtnRevert");
-    BtnRevert->setText(_("Revert"));
+    BtnRevert->setText(QString::fromUtf8("\u21BA"));
     BtnRevert->setToolTip(_("The preset is modified: put back its stored values"));
     BtnRevert->setAccessibleName(_("Revert"));
     BtnRevert->setVisible(false);

@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -267,6 +270,15 @@ TEST_F(FrameProfileManagerGui, AnEditShowsTheRevertButtonWhichPutsThePresetBack)
     EXPECT_TRUE(Frame->ShowsModified());
     EXPECT_TRUE(Frame->CBProfile->font().italic());
     EXPECT_NE(Frame->CBProfile->toolTip().indexOf("Modified"), -1);
+    // Beside it, the box of the panel's width still has room for a long preset name.
+    {
+        QComboBox& box = *Frame->CBProfile;
+        QStyleOptionComboBox opt;
+        opt.initFrom(&box);
+        opt.rect = box.rect();
+        const int field = box.style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, &box).width();
+        EXPECT_GE(field - box.iconSize().width() - 4, QFontMetrics(box.font()).horizontalAdvance("Ultramarine"));
+    }
     Frame->UpdateMenuStates();
     EXPECT_TRUE(Frame->Revert1->isEnabled());
     Frame->grab().save(QString::fromStdString((ArtifactFolder() / "preset_modified.png").string()));
