@@ -193,6 +193,12 @@ TEST_F(FormMainHUD, AnIdleBrushFadesOutAndSpaceCtrlZoomShowsTheReadOutAtTheTop) 
         Frame();
     }
     ASSERT_TRUE(f.ObjectIsIdle());
+    // Under load the fader's own wait can run out within that wait and fade the brush by its real
+    // timers before the steps below: start them from a shown, idle brush (nothing runs the event
+    // loop from here on, so only the steps fired here move it).
+    f.ShowImmediately();
+    f.SetObjectIsIdle(true);
+    ASSERT_EQ(f.Alpha(), 1.0f);
     // The idle loop is parked: each step of the fade is drawn at once, or the brush would stay.
     ASSERT_TRUE(Form->Logic().Idling());
     const int renders = Form->Logic().Viewer.RenderCount();
