@@ -34,6 +34,9 @@
 #include "uConsole.h"
 #include "uArtworkFiles.h"
 #include "uFileIO.h"
+#include "uDialogChooseLanguage.h"
+#include "uDialogDriverUpdate.h"
+#include "uDialogGPUError.h"
 #include "uDialogMessage.h"
 #include "uDialogProgress.h"
 #include "uFormConsole.h"
@@ -279,22 +282,6 @@ bool PreRunCheck() {
     return result;
 }
 
-// The language chooser: one command button per UI language, the current one preselected.
-int ChooseLanguage(int preselected) {
-    static const char* names[kUILanguageCount] = {"English", "中文 (繁體)", "日本語",    "Français",
-                                                  "Español", "Suomi",       "Hrvatski",  "한국어",
-                                                  "Deutsch", "Italiano",    "Português", "العربية"};
-    TTaskRequest r;
-    r.Title = "Lumiwash";
-    r.Instruction = _("Choose the language of the user interface");
-    for (int i = 0; i < kUILanguageCount; ++i)
-        r.Buttons.push_back({names[i], 100 + i});
-    r.DefaultResult = 100 + preselected;
-    r.AllowCancel = false;
-    int answer = Prompter().TaskBox(r).Result - 100;
-    return answer >= 0 && answer < kUILanguageCount ? answer : preselected;
-}
-
 // The first run, or a start after one that ended at the chooser, asks for the language; the choice
 // is written at once, so the next start uses it (and a start stopped at the chooser asks again).
 void SetupLanguage(bool configExisted) {
@@ -308,7 +295,13 @@ void SetupLanguage(bool configExisted) {
     // The chooser proposes the language the environment asks for, and speaks it meanwhile.
     const int proposed = DetectLanguageIndexFromEnvironment();
     LanguageState.Apply(proposed);
-    LanguageState.Apply(ChooseLanguage(proposed));
+    TLanguageRequest r;
+    r.Title = "Lumiwash";
+    r.Instruction = _("Choose the language of the user interface");
+    for (int i = 0; i < kUILanguageCount; ++i)
+        r.Names.emplace_back(LanguageNativeName(i));
+    r.Preselected = proposed;
+    LanguageState.Apply(Prompter().ChooseLanguage(r));
     if (!SaveUILanguage(LanguageState.Index, true, &error))
         ShowErrorBox("Lumiwash", error + "\n\n" + _("The language will be asked for again at the next start."));
 }
@@ -550,6 +543,9 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     auto& userData = *forms.ModUserData;
     userData.UsageLog.IsAppQuitting = [] { return AppQuitting; };
     userData.UsageLog.OnQuitApp = [&forms] { forms.FormMain->AppExit(true, true); };
+    // The error path's two notices about the graphics driver and processor.
+    userData.UsageLog.OnDriverUpdateDialog = [&forms] { return ShowGraphicsDriverUpdateDialog(forms.FormMain.get()); };
+    userData.UsageLog.OnImageCreationDialog = [&forms] { return ShowGPUErrorCreateImageDialog(forms.FormMain.get()); };
     forms.FormMain->OnQuit = [&forms, &userData] {
         userData.CaptureQuitReport(); // while the program still runs
         AppQuitting = true;

@@ -88,6 +88,19 @@ int DefaultAnswer(const TTaskRequest& request) {
     return request.Buttons.empty() ? mrOk : request.Buttons.front().Result;
 }
 
+int TPrompter::ChooseLanguage(const TLanguageRequest& request) {
+    TTaskRequest r;
+    r.Title = request.Title;
+    r.Instruction = request.Instruction;
+    const int n = static_cast<int>(request.Names.size());
+    for (int i = 0; i < n; ++i)
+        r.Buttons.push_back({request.Names[static_cast<size_t>(i)], 100 + i});
+    r.DefaultResult = 100 + request.Preselected;
+    r.AllowCancel = false;
+    const int answer = TaskBox(r).Result - 100;
+    return answer >= 0 && answer < n ? answer : request.Preselected;
+}
+
 TPrompter& Prompter() {
     return gPrompter ? *gPrompter : gStderrPrompter;
 }

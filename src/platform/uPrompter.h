@@ -111,6 +111,14 @@ struct TInputResult {
     std::string Value;
 };
 
+// The interface language: one of Names (each in its own language; the position is the index).
+struct TLanguageRequest {
+    std::string Title;
+    std::string Instruction;
+    std::vector<std::string> Names;
+    int Preselected = 0;
+};
+
 class TPrompter {
 public:
     virtual ~TPrompter() = default;
@@ -121,6 +129,9 @@ public:
     // The chosen folder; nothing when cancelled.
     virtual std::optional<std::filesystem::path> SelectFolder(const TFolderRequest& request) = 0;
     virtual TInputResult InputBox(const TInputRequest& request) = 0;
+    // The chosen language's index. This base asks a task box with one button a language (results
+    // 100 + index); an answer outside the list keeps the preselected one.
+    virtual int ChooseLanguage(const TLanguageRequest& request);
 };
 
 // The answer a box gets when nobody is there to give one: the default button, else the first.

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 
+#include "uDialogChooseLanguage.h"
 #include "uDialogMessage.h"
 #include "uTranslate.h"
 #include "uUtilsFiles.h"
@@ -192,6 +193,11 @@ std::optional<std::filesystem::path> TQtPrompter::SelectFolder(const TFolderRequ
     if (d.isEmpty()) return std::nullopt;
     Remember(r.Title, d.toStdString());
     return std::filesystem::path(d.toStdString());
+}
+
+int TQtPrompter::ChooseLanguage(const TLanguageRequest& r) {
+    int index = r.Preselected;
+    return ShowChooseLanguageDialog(index);
 }
 
 TInputResult TQtPrompter::InputBox(const TInputRequest& r) {

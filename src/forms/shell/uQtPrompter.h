@@ -17,6 +17,8 @@ public:
     TFileDialogResult SaveFileDialog(const TFileDialogRequest& request) override;
     std::optional<std::filesystem::path> SelectFolder(const TFolderRequest& request) override;
     TInputResult InputBox(const TInputRequest& request) override;
+    // The language chooser window.
+    int ChooseLanguage(const TLanguageRequest& request) override;
 
 private:
     // Where a dialog opens: the caller's folder, or the one last chosen in a dialog of the same kind
