@@ -59,6 +59,7 @@ std::string GetUserDataFolderPath() {
 // ---- languages ----
 
 void TLanguageState::Apply(int index) {
+    PreviousCode = CurrentLanguage();
     Index = index;
     UseLanguage(LanguageIndexToCode(index));
     if (OnChange) OnChange(nullptr);

@@ -54,6 +54,9 @@ using TLanguageChangeEvent = std::function<void(void* sender)>;
 
 struct TLanguageState {
     int Index = uiEnglish;
+    // The catalogue code in use before the last Apply: the language the texts on screen are in while
+    // OnChange runs.
+    std::string PreviousCode = "en_US";
     TLanguageChangeEvent OnChange; // raised with no sender after each Apply
 
     // Index := index; the translation layer switches to the index's code; OnChange is raised. Also

@@ -3,6 +3,7 @@
 #include "uFormMain.h"
 
 #include "uArtworkOps.h"
+#include "uRetranslate.h"
 #include "uCanvasInputBinding.h"
 #include "uClipboardOps.h"
 #include "uFormSettings.h"
@@ -42,6 +43,8 @@ namespace lw {
 TFormMain::TFormMain(TModPaintSim& sim, TGLContext* programContext)
     : FLogic(std::make_unique<TMainWindow>(sim)), FProgramContext(programContext) {
     setObjectName("TFormMain");
+    // A change of the interface language re-translates its menus and hints with the other windows.
+    TTranslatedWindows::Add(this);
     // A control of any panel changes the model from Qt's event loop, where a widget's paint may have
     // left its own context current; the change handlers reach the engine in the program's context.
     if (FProgramContext)

@@ -2,8 +2,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QGroupBox>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -12,17 +10,13 @@
 #include <QWindow>
 
 #include "uControlUtils.h"
+#include "uRetranslate.h"
 #include "uTranslate.h"
 #include "uWidgetGlyphs.h"
 
 namespace lw {
 
 namespace {
-QString Tr(const QString& S) {
-    if (S.isEmpty()) return S;
-    return QString::fromStdString(_(S.toStdString()));
-}
-
 constexpr int CaptionBarHeight = 33;
 constexpr int CloseButtonWidth = 45;
 constexpr int SizeBoxSize = 25;
@@ -141,6 +135,8 @@ void TCaptionCloseButton::leaveEvent(QEvent* E) {
 // ---- the form ---------------------------------------------------------------------------------------
 
 TSCFormBase::TSCFormBase(QWidget* Owner) : QDialog(Owner) {
+    // A change of the interface language re-translates every such window.
+    TTranslatedWindows::Add(this);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     // The panels' hints show while the main window is the active one too.
     setAttribute(Qt::WA_AlwaysShowToolTips);
@@ -205,21 +201,9 @@ void TSCFormBase::FormCreate() {
 }
 
 void TSCFormBase::TranslateComponent(QWidget* Root) {
-    if (!Root) return;
-    QList<QWidget*> all = Root->findChildren<QWidget*>();
-    all.prepend(Root);
-    for (QWidget* w : all) {
-        if (!w->toolTip().isEmpty()) w->setToolTip(Tr(w->toolTip()));
-        if (w->isWindow() && !w->windowTitle().isEmpty()) w->setWindowTitle(Tr(w->windowTitle()));
-        if (auto* l = qobject_cast<QLabel*>(w))
-            l->setText(Tr(l->text()));
-        else if (auto* b = qobject_cast<QAbstractButton*>(w))
-            b->setText(Tr(b->text()));
-        else if (auto* g = qobject_cast<QGroupBox*>(w))
-            g->setTitle(Tr(g->title()));
-        else if (auto* c = qobject_cast<TCaptionLabel*>(w))
-            c->SetText(Tr(c->Text()));
-    }
+    // Texts written in English or already in the current language: each slot keeps its source, so a
+    // later change of language translates from it.
+    RetranslateTree(Root, CurrentLanguage());
 }
 
 void TSCFormBase::CheckFluentUISupport() {

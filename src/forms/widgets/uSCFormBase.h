@@ -115,7 +115,8 @@ public:
     void scStyledFormChangeActive(bool Active);
     // Whether the after-show event has been posted.
     bool Refreshed() const { return FRefreshed; }
-    // Translates the texts of a widget tree (labels, buttons, group titles, tool tips).
+    // Translates the texts of a widget tree (RetranslateTree from the current language: texts
+    // written in English or already translated), each slot keeping its source for later changes.
     static void TranslateComponent(QWidget* Root);
 
     QWidget* ClientPanel() const { return FClientPanel; }

@@ -38,6 +38,7 @@
 #include "uFrameProfileManager.h"
 #include "uPrompter.h"
 #include "uQtClipboard.h"
+#include "uRetranslate.h"
 #include "uSettingsModel.h"
 #include "uTranslate.h"
 #include "uUtilsText.h"
@@ -510,6 +511,8 @@ void TFormSettings::SetUILanguage(int Language) {
 }
 
 void TFormSettings::OnSetLanguage() {
+    // Every window's texts from the language they are shown in; then the texts put together here.
+    TTranslatedWindows::RetranslateAll(LanguageState.PreviousCode);
     UpdateTabCaptions();
     for (int i = 0; i < 7; ++i) {
         FTabSheets[i]->setToolTip(Tr(PageTitles[i]));
