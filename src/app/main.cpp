@@ -80,6 +80,7 @@
 #include "uSystemInfo.h"
 #include "uTranslate.h"
 #include "uUsageLog.h"
+#include "uWheelGuard.h"
 #include "uZipManager.h"
 #include "uUtilsFiles.h"
 
@@ -711,6 +712,8 @@ int ProgramMain(int argc, char** argv) {
     // The desktop entry's name ties the windows to the menu entry and its icon (Wayland app id).
     QGuiApplication::setDesktopFileName(kDesktopAppId);
     QApplication::setWindowIcon(ProgramIcon());
+    // The wheel over a panel scrolls the panel, not the value under the pointer.
+    TWheelGuard::Install();
     std::unique_ptr<TWindowEventLog> windowLog;
     if (const char* log = Env("LW_TEST_WINDOW_LOG")) windowLog = std::make_unique<TWindowEventLog>(log);
     // The program's timers are Qt timers from here on.
