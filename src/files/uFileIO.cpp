@@ -120,6 +120,7 @@ std::string DirectoryPart(const std::string& path) {
 
 void TCurrentArtworkFile::InitAsNewArtworkFile() {
     FArtworkName = _("New Artwork");
+    FDefaultName = true;
     FFullPath.clear();
     FFilenameWithFullPath.clear();
     FileStatus = fsNewBlank;
@@ -139,7 +140,12 @@ void TCurrentArtworkFile::SetFileVersion(int32_t version) {
 
 void TCurrentArtworkFile::SetArtworkName(const std::string& path) {
     FArtworkName = ExtractLastPathPart(path);
+    FDefaultName = false;
     FFullPath = DirectoryPart(path);
+}
+
+std::string TCurrentArtworkFile::ShownArtworkName() const {
+    return FDefaultName ? std::string(_("New Artwork")) : FArtworkName;
 }
 
 void TCurrentArtworkFile::SetFilenameWithFullPath(const std::string& path) {

@@ -114,6 +114,7 @@ enum TArtworkFileStatus { fsNewBlank, fsUnSaved, fsSaved, fsLoaded };
 
 struct TCurrentArtworkFile {
     std::string FArtworkName;
+    bool FDefaultName = true; // FArtworkName is the new artwork's name, not one of a file
     std::string FFullPath; // its folder, with a trailing separator
     int32_t FFileVersion = -1;
     std::string FFilenameWithFullPath;
@@ -125,6 +126,8 @@ struct TCurrentArtworkFile {
     void UpdateToLatestVesion() { SetFileVersion(28); }
     void SetFileVersion(int32_t version);
     void SetArtworkName(const std::string& path);
+    // The name as shown and offered: a new artwork's in the interface language of the moment.
+    std::string ShownArtworkName() const;
     void SetFilenameWithFullPath(const std::string& path);
 };
 

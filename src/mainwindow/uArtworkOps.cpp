@@ -243,7 +243,7 @@ TArtworkOps::TArtworkOps(TMainWindow& window, TModPaintSim& sim) : FWindow(windo
     h.IsSavingArtwork = [] { return FileIOManager.IsSavingArtwork; };
     h.FileIOBusy = [] { return FileIOManager.IsBusy(); };
     h.SetZipUseThread = [](bool on) { ZipManager.UseThread = on; };
-    h.ArtworkName = [] { return CurrentArtworkFile.FArtworkName; };
+    h.ArtworkName = [] { return CurrentArtworkFile.ShownArtworkName(); };
     h.ArtworkFileVersion = [] { return static_cast<int>(CurrentArtworkFile.FFileVersion); };
 }
 
@@ -537,7 +537,7 @@ bool TArtworkOps::UserSaveArtWork(bool hqPreview, bool forceDialog, bool asFolde
     if (cur.FFilenameWithFullPath.empty()) {
         // The folder of the last artwork, else the documents folder: never the program's own.
         const fs::path dir = ArtworkStartFolder();
-        if (!ask(MakeUniqueNumberedFileName(dir / (cur.FArtworkName + ".qaw")), dir.string())) return false;
+        if (!ask(MakeUniqueNumberedFileName(dir / (cur.ShownArtworkName() + ".qaw")), dir.string())) return false;
     } else if (forceDialog || asFolder) {
         fs::path start = cur.FFilenameWithFullPath;
         if (start.extension() != ".qaw") start += ".qaw";
@@ -779,7 +779,7 @@ bool TArtworkOps::UserSaveArtWorkSnapshot(const TSnapshotParams& params, bool UI
         TDialogPause pause(FWindow);
         if (Host.SetProgressCaption) Host.SetProgressCaption(_("Snapshot Export"));
         int filterIndex = LastUsed.SnapshotFormat >= 1 ? LastUsed.SnapshotFormat : 1;
-        const std::string suggestion = CurrentArtworkFile.FArtworkName + "_Snap_" + GetTimeStampText();
+        const std::string suggestion = CurrentArtworkFile.ShownArtworkName() + "_Snap_" + GetTimeStampText();
         if (!PromptSaveFileName(name, FileDialogStartFolder(LastUsed.LastSnapshotPath).string(),
                                 GetSnapshotFileFilter(), ".PNG", suggestion, filterIndex)) {
             LastUsed.SnapshotFormat = filterIndex;

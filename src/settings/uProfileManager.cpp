@@ -464,7 +464,7 @@ TProfileMenuStates TProfileManager::MenuStates() const {
 std::string TProfileManager::ComposeHint() const {
     std::string hint;
     if (!HintCaption.empty()) hint = _(HintCaption) + " - ";
-    return hint + _("Selected Profile:") + "\r" + ShownName(GetProfileName());
+    return hint + _("Selected Profile:") + "\r" + (FItemIndex < 0 ? std::string(_("Not selected")) : ShownName(GetProfileName()));
 }
 
 std::string TProfileManager::ValidateName(const std::string& name, int except) const {

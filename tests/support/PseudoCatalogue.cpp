@@ -1,6 +1,7 @@
 #include "PseudoCatalogue.h"
 
 #include "TestSupport.h"
+#include "uTranslate.h"
 
 #include <algorithm>
 #include <cctype>
@@ -50,7 +51,16 @@ fs::path PseudoLocaleFolder(std::string* error) {
         Run("msgfilter -i " + Quote(en) + " -o " + Quote(po) + " sed -e '1s/^/\u00bb/'", log, &failure) &&
         Run("msgfmt -o " + Quote(dir / kPseudoLanguage / "LC_MESSAGES" / "lumiwash.mo") + " " + Quote(po), log,
             &failure);
-    if (ok) made = dir;
+    if (ok) {
+        // The shipped languages beside it: a window can go from the made-up language to a real one.
+        std::error_code ec;
+        const fs::path shipped = LocaleFolder();
+        if (shipped != dir)
+            for (const fs::directory_entry& e : fs::directory_iterator(shipped, ec))
+                if (fs::is_directory(e.path() / "LC_MESSAGES") && e.path().filename() != kPseudoLanguage)
+                    fs::create_directory_symlink(e.path(), dir / e.path().filename(), ec);
+        made = dir;
+    }
     if (error) *error = failure;
     return made;
 }

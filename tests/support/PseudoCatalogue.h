@@ -13,8 +13,8 @@ inline constexpr const char* kPseudoLanguage = "xx";
 // What every translated text starts with.
 inline constexpr const char* kPseudoMark = "\u00bb";
 
-// The locale folder holding the made-up catalogue (and the extracted template, lumiwash.pot), made
-// once a run; empty, with the reason in *error, when the gettext tools are missing or fail.
+// The locale folder holding the made-up catalogue (and the extracted template, lumiwash.pot) beside
+// the shipped ones, made once a run; empty, with the reason in *error, when the gettext tools are missing or fail.
 std::filesystem::path PseudoLocaleFolder(std::string* error);
 
 // True when the shown text came through the catalogue, or holds no word to translate (numbers,

@@ -433,7 +433,7 @@ void TFrColors::FitSourceTabs() {
     const int room = bar->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, bar) + 12;
     int oneLine = 0;
     for (int i = 0; i < FPages->count(); ++i)
-        if (FPages->isTabVisible(i)) oneLine += bar->fontMetrics().horizontalAdvance(FSourceCaptions[i]) + room;
+        if (FPages->isTabVisible(i)) oneLine += bar->fontMetrics().horizontalAdvance(Tr(FSourceCaptions[i].toStdString())) + room;
     // The width the scroll box leaves the tabs (its content's margins around the page control).
     int width = FPages->width() > 0 ? FPages->width() : bar->width();
     if (QWidget* content = ScrollBox()->widget(); content && content->width() > 0 && FPages->width() > 0)
@@ -447,7 +447,7 @@ void TFrColors::FitSourceTabs() {
     bar->setUsesScrollButtons(false);
     const int height = (wrap ? 2 : 1) * bar->fontMetrics().lineSpacing() + 6;
     for (int i = 0; i < FPages->count(); ++i) {
-        QString caption = FSourceCaptions[i];
+        QString caption = Tr(FSourceCaptions[i].toStdString());
         if (wrap) caption.replace(' ', '\n');
         if (FPages->tabText(i) != caption) FPages->setTabText(i, caption);
         // A hidden page keeps its size out of the stack's minimum (the sliders are wide).

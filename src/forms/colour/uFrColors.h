@@ -104,6 +104,9 @@ public:
     void SetDPIScale(float Scale) override;
     void SetBetaFeature(int Level) override;
     void SetSystemMode(TSystemMode Mode) override;
+    // After a change of language: the hints put together here, and the source tabs' captions wrapped
+    // to the panel again.
+    void UpdateTranslation() override;
     void Finalize();
     bool Initialized() const { return FInitialized; }
 
@@ -496,7 +499,7 @@ private:
     int FSavedColorSourceIndex = 0;
     bool FAlreadyRestoredColorSourceIndex = false;
     int LSaveWidth = 0;
-    QStringList FSourceCaptions; // the source tabs' translated captions
+    QStringList FSourceCaptions; // the source tabs' captions as written (translated where shown)
     bool FShownOncePressureSensitiveLoading = false;
     bool FNoticePending = false;
     bool FColorPickerMouseDown = false;

@@ -201,7 +201,7 @@ void TFrColors::BuildUI() {
         pl->setContentsMargins(0, 0, 0, 0);
         const int i = FPages->addTab(w, Tr(pg.Caption));
         FPages->setTabToolTip(i, Tr(pg.Hint));
-        FSourceCaptions << Tr(pg.Caption);
+        FSourceCaptions << QString::fromUtf8(pg.Caption);
     }
     FHexa = new THexaColorPicker(FPages->widget(csHex));
     FHexa->setObjectName("HexaColorPicker");

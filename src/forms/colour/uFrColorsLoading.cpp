@@ -491,12 +491,17 @@ void TFrColors::PerformAdjustComand(int aType, float aValue) {
 
 // ---- hints --------------------------------------------------------------------------------------------
 
+void TFrColors::UpdateTranslation() {
+    UpdateHintLanguage();
+    FitSourceTabs();
+}
+
 void TFrColors::UpdateHintLanguage() {
     Towel()->setToolTip(Tr("Reduce Wetness (Q)"));
     WaterSource()->setToolTip(Tr("Increase Wetness (W)"));
     FAjustmentHintPart1 = _("Color gradient applied to brush");
-    const char* lines[] = {"Drag up/down : Lightness", "Drag left/right : Shift", "Ctrl + drag up/down : Saturation",
-                           "Ctrl + drag left/right : Hue"};
+    const char* lines[] = {N_("Drag up/down : Lightness"), N_("Drag left/right : Shift"),
+                           N_("Ctrl + drag up/down : Saturation"), N_("Ctrl + drag left/right : Hue")};
     const char* keys[] = {", .", "Alt + , .", "Ctrl + , .", "Ctrl + Alt + , ."};
     std::string p2 = std::string(_("Adjustment")) + ":";
     for (int i = 0; i < 4; ++i) {

@@ -27,6 +27,8 @@ TDialogChooseLanguage::TDialogChooseLanguage(QWidget* Owner) : TSCFormBase(Owner
     setObjectName("DialogChooseLanguage");
     SetCaption("Lumiwash");
     setModal(true);
+    // Above the tool panels, which stay on top of the other windows.
+    setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
     auto* layout = static_cast<QVBoxLayout*>(ClientPanel()->layout());
     layout->setContentsMargins(12, 8, 12, 12);
     layout->setSpacing(8);

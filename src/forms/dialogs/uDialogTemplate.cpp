@@ -17,6 +17,8 @@ TDialogTemplate::TDialogTemplate(QWidget* Parent) : QDialog(Parent) {
     setObjectName("DialogTemplate");
     setWindowTitle(QString::fromUtf8(_("New Dialog")));
     setModal(true);
+    // Above the tool panels, which stay on top of the other windows.
+    setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
     auto* layout = new QVBoxLayout(this);
     Panel1 = new QWidget(this);
     Panel1->setObjectName("Panel1");

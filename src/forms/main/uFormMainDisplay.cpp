@@ -287,11 +287,7 @@ void TMainWindowFrame::BindDisplay(TFormSettings& settings) {
     sh.SetMainUserLevel = [&w](int level) { w.SetUserLevel(level); };
     w.SetUserLevel(settings.UserLevel());
     // The actions' hints again after a language change.
-    auto language = LanguageState.OnChange;
-    LanguageState.SetOnChange([language, this](void* sender) {
-        if (language) language(sender);
-        UpdateHints();
-    });
+    settings.Host.UpdateMainWindowHints = [this] { UpdateHints(); };
     BuildDebugControls(settings);
     // A debug-context choice restored before the frame clock ran is applied once the program started.
     TMainWindowHost& h = w.Host;
@@ -331,6 +327,9 @@ void TMainWindowFrame::BuildDebugControls(TFormSettings& settings) {
         if (Notificator)
             Notificator->ShowNotification(_("File saving is in progress."), _("Please wait for it to finish."));
     });
+    auto* chooser = new QPushButton(Tr(N_("Show Lang Chooser")), ui);
+    chooser->setObjectName("ButtonShowLangChooser");
+    connect(chooser, &QPushButton::clicked, &settings, [s = &settings] { s->ButtonShowLangChooserClick(); });
     auto* base = new TFrameColorButton(ui);
     base->setObjectName("FrColorButton_SceneBackground");
     base->SetHint(Tr(N_("Base Color")));
@@ -362,7 +361,7 @@ void TMainWindowFrame::BuildDebugControls(TFormSettings& settings) {
     base->setParent(baseRow);
     baseLayout->addWidget(base);
     baseLayout->addWidget(baseLabel, 1);
-    for (QWidget* c : {static_cast<QWidget*>(titleBar), static_cast<QWidget*>(toast), baseRow,
+    for (QWidget* c : {static_cast<QWidget*>(titleBar), static_cast<QWidget*>(toast), static_cast<QWidget*>(chooser), baseRow,
                        static_cast<QWidget*>(aa), static_cast<QWidget*>(direct)})
         ui->ClientLayout()->addWidget(c);
     layout->insertWidget(std::max(layout->count() - 1, 0), ui);

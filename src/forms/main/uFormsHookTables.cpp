@@ -103,6 +103,7 @@ void DescribeFormsHooks(THookRegistry& r) {
             .Entry(&H::UndoCount, "UndoCount")
             .Entry(&H::CheckInternetConnection, "CheckInternetConnection")
             .Entry(&H::CheckAndDoUpdate, "CheckAndDoUpdate")
+            .Entry(&H::SetUILanguage, "SetUILanguage")
             .Entry(&H::FixMxRho, "FixMxRho")
             .Entry(&H::SaveDryMaskMap, "SaveDryMaskMap")
             .Entry(&H::LoadDryMaskMap, "LoadDryMaskMap")
@@ -326,7 +327,8 @@ void DescribeFormsHooks(THookRegistry& r) {
             .Entry(&H::DialLibLoaded, "DialLibLoaded")
             .Entry(&H::CachesDirtyByContent, "CachesDirtyByContent")
             .Entry(&H::CycleBrushPreset, "CycleBrushPreset")
-            .Entry(&H::PigmentAdjusterOff, "PigmentAdjusterOff");
+            .Entry(&H::PigmentAdjusterOff, "PigmentAdjusterOff")
+            .Entry(&H::UpdateMainWindowHints, "UpdateMainWindowHints");
     }
 }
 

@@ -6,8 +6,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
+#include <QMetaProperty>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTabBar>
 #include <QTabWidget>
@@ -16,11 +19,12 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 #include "uCommon.h"
 #include "uQtTranslate.h"
-#include "uSCFormBase.h"
+#include "uShownNumber.h"
 #include "uTranslate.h"
 
 namespace lw {
@@ -29,6 +33,8 @@ namespace {
 
 // The separator of a context and its msgid in a compiled catalogue's keys.
 constexpr char kContextSeparator = '\x04';
+// The context field of a slot's record that holds a composed text as written.
+const QString kComposed = QStringLiteral("\x01composed");
 
 struct TReverseCatalogue {
     std::unordered_map<std::string, TTextSource> ByShown;
@@ -120,10 +126,12 @@ void RetranslateWidget(QWidget* w, const std::string& from) {
         slot("title", g->title(), [g](const QString& t) { g->setTitle(t); });
     } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
         slot("placeholderText", e->placeholderText(), [e](const QString& t) { e->setPlaceholderText(t); });
-    } else if (auto* c = qobject_cast<TCaptionLabel*>(w)) {
-        slot("text", c->Text(), [c](const QString& t) { c->SetText(t); });
     } else if (auto* m = qobject_cast<QMenu*>(w)) {
         slot("title", m->title(), [m](const QString& t) { m->setTitle(t); });
+    } else if (const int i = w->metaObject()->indexOfProperty("text");
+               i >= 0 && w->metaObject()->property(i).isWritable() && !qobject_cast<QComboBox*>(w)) {
+        // A drawn caption of the program's own (a window's caption bar).
+        slot("text", w->property("text").toString(), [w](const QString& t) { w->setProperty("text", t); });
     }
     if (auto* c = qobject_cast<QComboBox*>(w); c && !c->isEditable()) {
         for (int i = 0; i < c->count(); ++i) {
@@ -159,6 +167,225 @@ void RetranslateWidget(QWidget* w, const std::string& from) {
     }
 }
 
+// ---- texts put together from entries
+
+// A text shown whole as an entry of language `from` (in English: a text the program writes).
+bool IsWholeEntry(const std::string& shown, const std::string& from) {
+    if (AllIds().count(shown)) return true;
+    return !IsEnglish(from) && ReverseOf(from).ByShown.count(shown);
+}
+
+// The source of one piece of a composed text, if the piece is an entry.
+std::optional<TTextSource> PieceSource(const std::string& piece, const std::string& from) {
+    if (!IsEnglish(from)) {
+        const TReverseCatalogue& r = ReverseOf(from);
+        if (auto it = r.ByShown.find(piece); it != r.ByShown.end()) return it->second;
+    }
+    if (AllIds().count(piece)) return TTextSource{{}, piece, true};
+    return std::nullopt;
+}
+
+// A piece of a composed text in the current language and as the program wrote it.
+struct TPiece {
+    QString Shown, Source;
+};
+
+// One piece, if it is an entry; a caption's "&&" (a shown "&") as in the entry.
+std::optional<TPiece> TranslatePiece(const QString& piece, const std::string& from) {
+    if (const auto s = PieceSource(piece.toStdString(), from))
+        return TPiece{TranslateSource(QString::fromStdString(s->Context), QString::fromStdString(s->Id)),
+                      QString::fromStdString(s->Id)};
+    if (piece.contains("&&"))
+        if (const auto s = PieceSource(QString(piece).replace("&&", "&").toStdString(), from))
+            return TPiece{TranslateSource(QString::fromStdString(s->Context), QString::fromStdString(s->Id)).replace("&", "&&"),
+                          QString::fromStdString(s->Id).replace("&", "&&")};
+    return std::nullopt;
+}
+
+// A word: letters and digits; every other character is a token of its own.
+bool IsWordChar(QChar c) {
+    return c.isLetterOrNumber() || c == '\'' || c == '_';
+}
+
+// A token that needs no translation: no letters (numbers, signs, blanks, line breaks), a single
+// Latin letter ("2048 x 2048", "w = 0.62", "F5") or the name of a key in a hotkey ("(Shift+V)").
+bool IsNeutral(const QString& token) {
+    static const QStringList keys = {"Shift", "Ctrl", "Alt", "Space", "Tab", "Esc", "Enter", "PgUp",
+                                     "PgDn", "Del", "Home", "End", "MMB", "LMB", "RMB"};
+    int letters = 0, latin = 0;
+    for (QChar c : token)
+        if (c.isLetter()) {
+            ++letters;
+            if (c.unicode() < 0x80) ++latin;
+        }
+    return letters == 0 || (letters == 1 && latin == 1) || keys.contains(token);
+}
+
+// The entries with placeholders ("RGB(%r, %g, %b)") of a language, as patterns over whole texts.
+struct TFormatEntry {
+    QRegularExpression Pattern; // over a whole text
+    QRegularExpression Piece;   // from where a piece of a text starts
+    QString Prefix;             // the words before the first placeholder (empty: whole texts only)
+    QStringList Names;          // the placeholders, in the order the patterns capture them
+    TTextSource Source;
+};
+
+std::map<std::string, std::vector<TFormatEntry>>& FormatCache() {
+    static std::map<std::string, std::vector<TFormatEntry>> all;
+    return all;
+}
+
+const std::vector<TFormatEntry>& FormatEntries(const std::string& from) {
+    auto& all = FormatCache();
+    auto it = all.find(from);
+    if (it != all.end()) return it->second;
+    std::vector<TFormatEntry> list;
+    // "%1", "%s", "%.2f", "%zu" and the named ones ("%hex", "%value"); "%sfile" is "%s" before a word.
+    static const QRegularExpression placeholder(
+        "%([0-9]+|value|hex|hsl|hsv|[-+ #0]*[0-9]*(\\.[0-9]+)?(z|l|ll|h)?[a-zA-Z])");
+    static const QRegularExpression word("[^\\W\\d_]{2,}", QRegularExpression::UseUnicodePropertiesOption);
+    auto add = [&](const std::string& shown, const TTextSource& source) {
+        const QString text = QString::fromStdString(shown);
+        if (!text.contains(placeholder)) return;
+        // Only an entry with words of its own tells a text apart ("%1: %2" would take any).
+        if (!QString(text).remove(placeholder).contains(word)) return;
+        TFormatEntry e;
+        QString pattern;
+        qsizetype at = 0;
+        for (auto m = placeholder.globalMatch(text); m.hasNext();) {
+            const QRegularExpressionMatch p = m.next();
+            if (e.Names.isEmpty()) e.Prefix = text.left(p.capturedStart());
+            pattern += QRegularExpression::escape(text.mid(at, p.capturedStart() - at)) + "(.+?)";
+            e.Names << p.captured(0);
+            at = p.capturedEnd();
+        }
+        pattern += QRegularExpression::escape(text.mid(at));
+        if (!e.Prefix.contains(word)) e.Prefix.clear();
+        e.Pattern = QRegularExpression("^" + pattern + "$", QRegularExpression::DotMatchesEverythingOption);
+        e.Piece = QRegularExpression(pattern, QRegularExpression::DotMatchesEverythingOption);
+        e.Source = source;
+        list.push_back(std::move(e));
+    };
+    if (IsEnglish(from)) {
+        for (const auto& [id, known] : AllIds()) add(id, TTextSource{{}, id, true});
+    } else {
+        for (const auto& [shown, source] : ReverseOf(from).ByShown) add(shown, source);
+    }
+    return all.emplace(from, std::move(list)).first->second;
+}
+
+// The decimal separator a language writes numbers with.
+QChar SeparatorOf(const std::string& code) {
+    if (IsEnglish(code)) return '.';
+    return QLocale(QString::fromStdString(code)).decimalPoint() == QStringLiteral(",") ? QChar(',') : QChar('.');
+}
+
+// A number's decimal separator (between two digits) from one language's into another's.
+QString NumbersTo(QString text, QChar from, QChar to) {
+    if (from == to) return text;
+    for (qsizetype i = 1; i + 1 < text.size(); ++i)
+        if (text[i] == from && text[i - 1].isDigit() && text[i + 1].isDigit()) text[i] = to;
+    return text;
+}
+
+bool AllDigits(const QString& t) {
+    return !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c.isDigit(); });
+}
+
+// A format entry with the values a match of it captured, translated and as written.
+TPiece FillIn(const TFormatEntry& e, const QRegularExpressionMatch& m, QChar fromSep) {
+    TPiece p{TranslateSource(QString::fromStdString(e.Source.Context), QString::fromStdString(e.Source.Id)),
+             QString::fromStdString(e.Source.Id)};
+    // Each placeholder takes the value its name had (longest names first, so "%hex" is not read as
+    // "%h" followed by "ex").
+    std::vector<int> order(e.Names.size());
+    for (int i = 0; i < int(order.size()); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return e.Names[a].size() > e.Names[b].size(); });
+    for (int i : order) {
+        const QString value = NumbersTo(m.captured(i + 1), fromSep, '.');
+        p.Shown.replace(e.Names[i], NumbersTo(value, '.', ShownDecimalSeparator()));
+        p.Source.replace(e.Names[i], value);
+    }
+    return p;
+}
+
+std::optional<TPiece> RetranslateFormatted(const QString& shown, const std::string& from) {
+    for (const TFormatEntry& e : FormatEntries(from))
+        if (const QRegularExpressionMatch m = e.Pattern.match(shown); m.hasMatch()) return FillIn(e, m, SeparatorOf(from));
+    return std::nullopt;
+}
+
+// A text put together from entries, numbers and signs ("Settle paint (V)", "Viscosity: 0.2",
+// "Snap Down" CR "Shift paint layers ..."), each entry re-translated where it stands, and the
+// text as the program wrote it; nothing when a word of it is no entry (a name the user gave, a
+// path) or no entry is in it at all.
+std::optional<TPiece> RetranslateComposed(const QString& shown, const std::string& from) {
+    if (auto formatted = RetranslateFormatted(shown, from)) return formatted;
+    QStringList tokens;
+    std::map<qsizetype, int> tokenAt; // start of each token (and the text's end) -> its index
+    for (qsizetype i = 0; i < shown.size();) {
+        qsizetype j = i + 1;
+        if (IsWordChar(shown[i]))
+            while (j < shown.size() && IsWordChar(shown[j])) ++j;
+        tokenAt[i] = int(tokens.size());
+        tokens << shown.mid(i, j - i);
+        i = j;
+    }
+    tokenAt[shown.size()] = int(tokens.size());
+    const std::vector<TFormatEntry>& formats = FormatEntries(from);
+    // Numbers as the new language writes them; as the program wrote them in the source.
+    const QChar fromSep = SeparatorOf(from), toSep = ShownDecimalSeparator();
+    qsizetype pos = 0;
+    constexpr int kLongestPiece = 64;      // tokens
+    constexpr qsizetype kLongestEntry = 400; // characters
+    TPiece out;
+    bool any = false;
+    for (int k = 0; k < tokens.size();) {
+        // The longest entry that starts here.
+        int taken = 0;
+        TPiece piece;
+        QString span;
+        for (int n = 1; n <= kLongestPiece && k + n <= tokens.size(); ++n) {
+            span += tokens[k + n - 1];
+            if (span.size() > kLongestEntry) break;
+            if (const auto translated = TranslatePiece(span, from)) {
+                piece = *translated;
+                taken = n;
+            }
+        }
+        // An entry with placeholders that starts here, when it reaches further.
+        for (const TFormatEntry& e : formats) {
+            if (e.Prefix.isEmpty() || !QStringView(shown).mid(pos).startsWith(e.Prefix)) continue;
+            const QRegularExpressionMatch m =
+                e.Piece.match(shown, pos, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+            if (!m.hasMatch()) continue;
+            const auto end = tokenAt.find(m.capturedEnd());
+            if (end == tokenAt.end() || end->second - k <= taken) continue;
+            piece = FillIn(e, m, fromSep);
+            taken = end->second - k;
+        }
+        const int advance = taken ? taken : 1;
+        if (taken) {
+            out.Shown += piece.Shown;
+            out.Source += piece.Source;
+            any = true;
+        } else if (tokens[k] == QString(fromSep) && k > 0 && k + 1 < tokens.size() && AllDigits(tokens[k - 1]) &&
+                   AllDigits(tokens[k + 1])) {
+            out.Shown += toSep;
+            out.Source += '.';
+        } else if (IsNeutral(tokens[k])) {
+            out.Shown += tokens[k];
+            out.Source += tokens[k];
+        } else {
+            return std::nullopt;
+        }
+        for (int t = k; t < k + advance; ++t) pos += tokens[t].size();
+        k += advance;
+    }
+    if (!any) return std::nullopt;
+    return out;
+}
+
 std::vector<QPointer<QWidget>>& Registry() {
     static std::vector<QPointer<QWidget>> r;
     return r;
@@ -185,14 +412,29 @@ TTextSource SourceOfShown(const std::string& shown, const std::string& from) {
 
 void ForgetShownSources() {
     ReverseCatalogues().clear();
+    FormatCache().clear();
 }
 
 QString RetranslatedSlot(QObject* owner, const char* slot, const QString& current, const std::string& from) {
     if (!owner || current.isEmpty()) return current;
     const QByteArray key = SlotKey(slot);
     QStringList rec = owner->property(key.constData()).toStringList(); // context, source, last set
-    if (rec.size() != 3 || rec[2] != current) {
-        const TTextSource s = SourceOfShown(current.toStdString(), from);
+    // A text put together from entries keeps the text as the program wrote it: the next change
+    // starts from there (a translation can stand for two entries, "Layer" and "Layers").
+    if (rec.size() == 3 && rec[2] == current && rec[0] == kComposed)
+        if (const auto composed = RetranslateComposed(rec[1], "en_US")) {
+            owner->setProperty(key.constData(), QStringList{kComposed, rec[1], composed->Shown});
+            return composed->Shown;
+        }
+    if (rec.size() != 3 || rec[2] != current || rec[0] == kComposed) {
+        const std::string shown = current.toStdString();
+        // A text put together from entries is re-translated piece by piece.
+        if (!IsWholeEntry(shown, from))
+            if (const auto composed = RetranslateComposed(current, from)) {
+                owner->setProperty(key.constData(), QStringList{kComposed, composed->Source, composed->Shown});
+                return composed->Shown;
+            }
+        const TTextSource s = SourceOfShown(shown, from);
         if (!s.Known) {
             // No entry: a value or a name. Nothing to translate, and nothing kept.
             owner->setProperty(key.constData(), QVariant());

@@ -7,9 +7,10 @@
 // is translated: the text as the program wrote it. A text that was written already translated is
 // traced back through the catalogue of the language it is shown in. From then on each change of
 // language translates from that source, so a window goes from any language to any other and back.
-// A text the program has set anew since (a value, another caption) is traced back afresh; a text
-// that is no catalogue entry (numbers, names the user gave, texts put together from parts) is left
-// as it is: whoever composes it sets it again after a change.
+// A text the program has set anew since (a value, another caption) is traced back afresh. A text put
+// together from entries, numbers and signs ("Viscosity: 0.2", a title and a line under it, an entry
+// with placeholders filled in) is re-translated piece by piece each time; a text with a word that is
+// no entry (a name the user gave, a path) is left as it is.
 //
 // Windows join the registry when they are made (every TSCFormBase, so also the panel's tool hosts
 // and the dialogs built later; the main window joins itself) and leave it when destroyed.

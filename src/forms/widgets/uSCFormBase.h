@@ -26,6 +26,7 @@ namespace lw {
 // The window's own caption: elided text with 5-pixel margins, vertically centred.
 class TCaptionLabel : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QString text READ Text WRITE SetText)
 public:
     explicit TCaptionLabel(QWidget* Parent = nullptr);
     QString Text() const { return FText; }

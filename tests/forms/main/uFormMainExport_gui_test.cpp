@@ -58,6 +58,7 @@ protected:
         Form->ArtworkOps().LastUsed.LastSnapshotPath = Dir.string();
         CurrentArtworkFile.InitAsNewArtworkFile();
         CurrentArtworkFile.FArtworkName = "a";
+        CurrentArtworkFile.FDefaultName = false;
         TDialogSnapshotReady::Beep = [] {};
         TDialogSnapshotReady::RunModal = [this](TDialogSnapshotReady& d) {
             // The writer's output for the same choices, rendered now: the painting moves on later.

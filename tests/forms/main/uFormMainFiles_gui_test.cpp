@@ -66,6 +66,7 @@ protected:
         Form->ArtworkOps().LastUsed.LastArtworkPath = Dir.string();
         CurrentArtworkFile.InitAsNewArtworkFile();
         CurrentArtworkFile.FArtworkName = "a";
+        CurrentArtworkFile.FDefaultName = false;
         for (int i = 0; i < 5; ++i)
             Frame();
     }

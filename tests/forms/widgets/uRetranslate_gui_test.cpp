@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "uQtTranslate.h"
 #include "uRetranslate.h"
 #include "uSCFormBase.h"
+#include "uShownNumber.h"
 #include "uTranslate.h"
 
 namespace lw {
@@ -98,6 +100,44 @@ TEST_F(Retranslate, ATreeGoesFromAnyLanguageToAnyOtherAndBack) {
     // The same language again changes nothing.
     Switch(root, "en_US");
     EXPECT_EQ(english->text(), "Brush");
+}
+
+// Texts put together from entries, numbers and signs go from language to language piece by piece;
+// a text with a word of its own stays as it is.
+TEST_F(Retranslate, ComposedTextsAreRetranslatedPieceByPiece) {
+    struct TCase {
+        const char* Name;
+        std::function<QString()> Compose; // in the current language
+        bool Translated;
+    };
+    const TCase cases[] = {
+        {"entry and value", [] { return Tr("Layers") + ": " + ShownNumber(0.5, 2); }, true},
+        {"title and line", [] { return Tr("Brush") + "\r" + Tr("Layers") + " (F5)"; }, true},
+        {"placeholders",
+         [] { return QString::fromUtf8(_("RGB(%r, %g, %b)")).replace("%r", "1").replace("%g", "2").replace("%b", "3"); },
+         true},
+        {"placeholders inside",
+         [] {
+             return QString::asprintf((std::string(_("Dimensions")) + ": %d x %d").c_str(), 2048, 2048) + "\n" +
+                    QString::asprintf(_("Click or drop%sfile here to load"), "\n");
+         },
+         true},
+        {"a name of the user's", [] { return Tr("Layers") + " Margarethe"; }, false},
+        {"a path", [] { return QString("/home/ann/Brush/Layers"); }, false},
+    };
+    for (const TCase& c : cases) {
+        QLabel label;
+        UseLanguage("en_US");
+        const QString english = c.Compose();
+        label.setText(english);
+        for (const char* code : {"de", "fr", "ja", "en_US"}) {
+            Switch(label, code);
+            EXPECT_EQ(label.text(), c.Translated ? c.Compose() : english) << c.Name << " in " << code;
+        }
+    }
+    // The numbers too: German writes "0,50".
+    UseLanguage("de");
+    EXPECT_NE(Tr("Layers") + ": " + ShownNumber(0.5, 2), "Layers: 0.50");
 }
 
 TEST_F(Retranslate, SourcesAreTracedBackThroughTheLanguageTheyAreShownIn) {

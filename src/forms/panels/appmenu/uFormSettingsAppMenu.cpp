@@ -27,6 +27,8 @@
 
 #include "MRUfiles.h"
 #include "uBrushUILevel.h"
+#include "uCommon.h"
+#include "uDialogChooseLanguage.h"
 #include "uExPanel.h"
 #include "uFlowGridLayout.h"
 #include "uFrameSlider.h"
@@ -623,6 +625,27 @@ void TAppMenuPage::BuildSystem() {
     connect(update, &QToolButton::clicked, this, [this] { Action_Check_UpdateExecute(); });
     g->ClientLayout()->addWidget(update);
 
+    // The interface language: the twelve languages by their own names, the item index is the language.
+    auto* langRow = new QWidget(g->Client());
+    langRow->setObjectName("Panel_UI_Language");
+    auto* lr = new QHBoxLayout(langRow);
+    lr->setContentsMargins(6, 0, 6, 0);
+    auto* langLabel = new QLabel(Tr("Language"), langRow);
+    langLabel->setObjectName("Label_UI_Language");
+    FComboLanguage = new QComboBox(langRow);
+    FComboLanguage->setObjectName("ComboBoxEx_UI_Language");
+    for (int i = 0; i < kUILanguageCount; ++i)
+        FComboLanguage->addItem(QString::fromUtf8(LanguageNativeName(i)));
+    FComboLanguage->setToolTip(Tr("UI Language"));
+    FComboLanguage->setAccessibleName(Tr("UI Language"));
+    FComboLanguage->setCurrentIndex(ValidLanguageIndex(LanguageState.Index));
+    langLabel->setBuddy(FComboLanguage);
+    // Every pick counts, also of the language in use (it re-translates all the same).
+    connect(FComboLanguage, &QComboBox::activated, this, [this] { ComboBoxEx_UI_LanguageChange(); });
+    lr->addWidget(langLabel);
+    lr->addWidget(FComboLanguage, 1);
+    g->ClientLayout()->addWidget(langRow);
+
     // The undo levels (an icon, and the caption over the combo) and the button that clears the undo
     // history: side by side while both fit, the button under them when a long caption needs the room.
     auto* undoRow = new QWidget(g->Client());
@@ -663,6 +686,15 @@ void TAppMenuPage::BuildSystem() {
     FBrushUI->Host.SetComboHint = [this](const std::string& hint) {
         if (QWidget* c = Control(S::ComboBox_BrushDetails)) c->setToolTip(QString::fromStdString(hint));
     };
+}
+
+void TAppMenuPage::ComboBoxEx_UI_LanguageChange() {
+    Run(Host.SetUILanguage, std::max(0, FComboLanguage->currentIndex()));
+}
+
+void TAppMenuPage::ShowUILanguage(int Language) {
+    const QSignalBlocker b(FComboLanguage);
+    FComboLanguage->setCurrentIndex(ValidLanguageIndex(Language));
 }
 
 void TAppMenuPage::Button_UndoBufferClearClick() {

@@ -21,6 +21,7 @@
 #include "uSettingsModel.h"
 
 class QAction;
+class QComboBox;
 class QMenu;
 class QScrollArea;
 class QTabWidget;
@@ -73,6 +74,7 @@ struct TAppMenuHost {
     std::function<int()> UndoCount; // 0
     std::function<bool()> CheckInternetConnection;
     std::function<void()> CheckAndDoUpdate; // empty: the update check is not built
+    std::function<void(int language)> SetUILanguage; // a language picked in the combo (0..11)
     // ---- hidden features
     std::function<void()> FixMxRho; // pushes an undo step first
     // Saves (or, Mock, only asks for) the dry-stroke or settled-paint map; true and the name on success.
@@ -138,6 +140,10 @@ public:
     // The automatic depth's item reads "Auto(N)".
     void ShowAutoUndoCaption(const std::string& Caption);
     void Action_Check_UpdateExecute();
+    // A pick in the interface-language combo: a negative index becomes English.
+    void ComboBoxEx_UI_LanguageChange();
+    // The combo shows the language in use without running its handler.
+    void ShowUILanguage(int Language);
     // The shadow switch shows only at the developer level.
     void SetUserLevel(int Level);
     // The hidden-features and global preset groups show only at the highest beta level.
@@ -192,6 +198,7 @@ private:
     std::vector<int> FTokens;
     QWidget* FPanelTransparent = nullptr;
     QMenu* FRecentMenu = nullptr;
+    QComboBox* FComboLanguage = nullptr;
     QStringList FRecent;
     QTabWidget* FRenderingTabs = nullptr;
     QWidget* FColorSpacePage = nullptr;

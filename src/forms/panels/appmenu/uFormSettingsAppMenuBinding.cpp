@@ -190,6 +190,9 @@ TAppMenuPage* BindAppMenuPage(TFormMain& Main, TFormSettings& Settings, TModPain
     h.Action = [main](const std::string& name) -> QAction* {
         return main ? main->findChild<QAction*>(QString::fromStdString(name)) : nullptr;
     };
+    h.SetUILanguage = [s = QPointer<TFormSettings>(&Settings)](int language) {
+        if (s) s->SetUILanguage(language);
+    };
     h.SetViewToolIcons = [&w](bool pan, bool zoom, bool rotate) {
         if (!w.CursorManager) return;
         w.CursorManager->SetViewPanIconDown(pan);

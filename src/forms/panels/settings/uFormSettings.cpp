@@ -27,6 +27,7 @@
 #include "uClock.h"
 #include "uCommon.h"
 #include "uConsole.h"
+#include "uDialogChooseLanguage.h"
 #include "uExPanel.h"
 #include "uFormColors.h"
 #include "uFrBrush.h"
@@ -508,6 +509,14 @@ int TFormSettings::UILanguage() const {
 void TFormSettings::SetUILanguage(int Language) {
     if (Language < 0 || Language >= kUILanguageCount) return;
     LanguageState.Apply(Language);
+    SaveLanguageToINIFile(Language);
+    if (auto* colours = static_cast<TFrColors*>(FFrames[mtColors])) colours->UpdateWetnessLabel();
+}
+
+void TFormSettings::ButtonShowLangChooserClick() {
+    int index = ValidLanguageIndex(LanguageState.Index);
+    ShowChooseLanguageDialog(index, this);
+    SetUILanguage(index);
 }
 
 void TFormSettings::OnSetLanguage() {
@@ -525,7 +534,12 @@ void TFormSettings::OnSetLanguage() {
     FComboBetaLevel->setItemText(0, Tr("No Beta"));
     for (int i = 1; i < FComboBetaLevel->count(); ++i)
         FComboBetaLevel->setItemText(i, Tr("Beta level") + " " + QString::number(i));
+    if (AppMenu) {
+        AppMenu->ShowUILanguage(LanguageState.Index);
+        AppMenu->UpdateUndoClearCaption();
+    }
     UpdateNormalCaption();
+    Run(Host.UpdateMainWindowHints);
 }
 
 int TFormSettings::UIBrushDetailLevel() const {

@@ -89,6 +89,7 @@ struct TSettingsWindowHost {
     std::function<void()> CachesDirtyByContent;
     std::function<void()> CycleBrushPreset; // the brush panel's next preset
     std::function<void()> PigmentAdjusterOff;
+    std::function<void()> UpdateMainWindowHints; // the last step of a language change
 };
 
 // The window's storages (the placement, the main file, the "_extra" file and the UI language). An
@@ -212,9 +213,12 @@ public:
     // The "comp" switch of the command line.
     bool CompatibilityMode = false;
 
-    // UI language (the program's language state): a write applies it everywhere.
+    // UI language (the program's language state): a write applies it everywhere and stores it in
+    // "Language.ini"; an index outside the languages is ignored.
     int UILanguage() const;
     void SetUILanguage(int Language);
+    // The developer page's "Show Lang Chooser": the chooser with the language in use, then its choice.
+    void ButtonShowLangChooserClick();
     // The language changed: tab captions and page titles, the frames' texts.
     void OnSetLanguage();
     // The brush display level's combo (the value of its slider and the index of its combo).

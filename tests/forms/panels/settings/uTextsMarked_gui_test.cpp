@@ -20,6 +20,7 @@
 #include <QTextDocumentFragment>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <set>
@@ -29,6 +30,7 @@
 #include "PseudoCatalogue.h"
 #include "TestSupport.h"
 #include "uColorPalette.h"
+#include "uCommon.h"
 #include "uExPanel.h"
 #include "uFactoryNames.h"
 #include "uFormHUDSettlePaint.h"
@@ -119,8 +121,9 @@ protected:
                 Check(g, "title", g->title());
             else if (auto* e = qobject_cast<const TExPanel*>(w))
                 Check(e, "caption", e->Caption());
+            // The languages are offered by their own names, the same in every language.
             else if (auto* c = qobject_cast<const QComboBox*>(w);
-                     c && (WalkPresets || c->objectName() != "CBProfile"))
+                     c && (WalkPresets || c->objectName() != "CBProfile") && c->objectName() != "ComboBoxEx_UI_Language")
                 for (int i = 0; i < c->count(); ++i)
                     Check(c, "item", c->itemText(i));
             else if (auto* tree = qobject_cast<const QTreeWidget*>(w); tree && WalkPresets)
@@ -184,8 +187,15 @@ protected:
         ++Seen;
         const std::string t = text.toStdString();
         if (std::string(what) == "value") return; // numbers and names typed by the user
+        if (!Left.empty()) {
+            if (t.find(test::kPseudoMark) != std::string::npos || Left.count(t))
+                Unmarked[Path(o) + " " + what + " (left over)"].insert(t);
+            return;
+        }
         if (!test::IsPseudoTranslated(t)) Unmarked[Path(o) + " " + what].insert(t);
     }
+    // After a change of language: the German texts that are no English text of the program.
+    std::set<std::string> Left;
 };
 
 // German from the shipped catalogue: a shown text that is one of the catalogue's English texts with
@@ -241,6 +251,39 @@ TEST_F(GermanTexts, NoEnglishLeftAndFactoryNamesTranslated) {
     EXPECT_GT(Seen, 1000);
     EXPECT_TRUE(Unmarked.empty()) << Unmarked.size() << " places show English or stored texts in German:\n"
                                   << Report();
+}
+
+// The language changes at run time, from the made-up one to German and on to English: every window
+// translates from the language it shows, so none keeps a marked or a German text.
+TEST_F(TextsMarked, ALanguageChangeAtRunTimeReachesEveryWindow) {
+    TCatalogueEntries entries;
+    std::string error;
+    ASSERT_TRUE(ReadCatalogue(CataloguePath("de"), &entries, &error)) << error;
+    std::set<std::string> english;
+    for (const auto& [id, str] : entries) {
+        const size_t eot = id.find('\004');
+        english.insert(eot == std::string::npos ? id : id.substr(eot + 1));
+    }
+    auto* label = Panel->findChild<QLabel*>("Label_UI_Language");
+    auto* combo = Panel->findChild<QComboBox*>("ComboBoxEx_UI_Language");
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(label->text(), QString::fromUtf8("\u00bbLanguage"));
+
+    Panel->SetUILanguage(uiGerman);
+    const auto german = std::find_if(entries.begin(), entries.end(), [](const auto& e) { return e.first == "Language"; });
+    ASSERT_NE(german, entries.end());
+    EXPECT_EQ(label->text().toStdString(), german->second);
+    EXPECT_EQ(combo->currentIndex(), int(uiGerman));
+    Panel->SetUILanguage(uiEnglish);
+    EXPECT_EQ(label->text(), "Language");
+    EXPECT_EQ(combo->currentIndex(), int(uiEnglish));
+    for (const auto& [id, str] : entries)
+        if (!id.empty() && !english.count(str)) Left.insert(str);
+    ASSERT_FALSE(Left.empty());
+    WalkAll();
+    EXPECT_GT(Seen, 1000);
+    EXPECT_TRUE(Unmarked.empty()) << Unmarked.size() << " places keep a text of another language:\n" << Report();
 }
 
 // "Pan" is both a view tool and a paint pan: the template holds one entry for each context, so a
