@@ -75,7 +75,7 @@ void BindRenderingRows(TSettingsModel& m, std::vector<int>& tokens) {
 // The interface rows and the brush display level on the main window's brush drawing.
 // The main window's hooks outlive the page whose display level they ask (a settings window can go
 // and come back): they ask it only while it exists, else they give their own defaults.
-void BindBrushDrawing(TMainWindow& w, TSettingsModel& m, TAppMenuPage& page, std::vector<int>& tokens) {
+void BindBrushDrawing(TMainWindow& w, TGLContext* gl, TSettingsModel& m, TAppMenuPage& page, std::vector<int>& tokens) {
     TBrushUILevel& level = page.BrushUI();
     const QPointer<TAppMenuPage> alive(&page);
     auto shownLevel = [alive](int gone) {
@@ -89,9 +89,14 @@ void BindBrushDrawing(TMainWindow& w, TSettingsModel& m, TAppMenuPage& page, std
         tokens.push_back(m.OnChange(S::CheckBox_Display_Handle, [v, &m](TSettingId id) {
             if (v->DGLBrushHandle) v->DGLBrushHandle->Visible = m.Bool(id);
         }));
-        // The developer's "Shadow": the brush casts its shadow on the paper.
-        tokens.push_back(m.OnChange(S::CheckBox_Shadow, [&w, &m](TSettingId id) { w.SetShadowVisible(m.Bool(id)); }));
-        w.SetShadowVisible(m.Bool(S::CheckBox_Shadow));
+        // The developer's "Shadow": the brush casts its shadow on the paper. The stencil buffer it
+        // needs is made in the program's context, which a click on the page does not make current.
+        auto shadow = [&w, &m, gl] {
+            if (gl) gl->EnsureCurrent();
+            w.SetShadowVisible(m.Bool(S::CheckBox_Shadow));
+        };
+        tokens.push_back(m.OnChange(S::CheckBox_Shadow, [shadow](TSettingId) { shadow(); }));
+        shadow();
         tokens.push_back(m.OnChange(S::FrameSlider_Cursor_Size,
                                     [v, &m](TSettingId id) { v->SetDotCursorSize(m.Float(id)); }));
         tokens.push_back(m.OnChange(S::ComboBoxEx_Brush_Visual, [v, &m](TSettingId id) {
@@ -174,7 +179,7 @@ TAppMenuPage* BindAppMenuPage(TFormMain& Main, TFormSettings& Settings, TModPain
     Settings.AppMenu = page;
     auto tokens = std::make_shared<std::vector<int>>();
     BindRenderingRows(m, *tokens);
-    BindBrushDrawing(w, m, *page, *tokens);
+    BindBrushDrawing(w, Main.ProgramContext(), m, *page, *tokens);
     QObject::connect(page, &QObject::destroyed, [tokens, &m] {
         for (int t : *tokens)
             m.Unsubscribe(t);
@@ -192,6 +197,10 @@ TAppMenuPage* BindAppMenuPage(TFormMain& Main, TFormSettings& Settings, TModPain
     };
     h.SetUILanguage = [s = QPointer<TFormSettings>(&Settings)](int language) {
         if (s) s->SetUILanguage(language);
+    };
+    h.SetSystemMode = [s = QPointer<TFormSettings>(&Settings), gl = Main.ProgramContext()](int mode) {
+        if (gl) gl->EnsureCurrent();
+        if (s) s->ComboBoxEx_System_ModeChange(mode);
     };
     h.SetViewToolIcons = [&w](bool pan, bool zoom, bool rotate) {
         if (!w.CursorManager) return;
