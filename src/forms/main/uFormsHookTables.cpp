@@ -104,6 +104,7 @@ void DescribeFormsHooks(THookRegistry& r) {
             .Entry(&H::CheckInternetConnection, "CheckInternetConnection")
             .Entry(&H::CheckAndDoUpdate, "CheckAndDoUpdate")
             .Entry(&H::SetUILanguage, "SetUILanguage")
+            .Entry(&H::SetSystemMode, "SetSystemMode")
             .Entry(&H::FixMxRho, "FixMxRho")
             .Entry(&H::SaveDryMaskMap, "SaveDryMaskMap")
             .Entry(&H::LoadDryMaskMap, "LoadDryMaskMap")
@@ -328,7 +329,8 @@ void DescribeFormsHooks(THookRegistry& r) {
             .Entry(&H::CachesDirtyByContent, "CachesDirtyByContent")
             .Entry(&H::CycleBrushPreset, "CycleBrushPreset")
             .Entry(&H::PigmentAdjusterOff, "PigmentAdjusterOff")
-            .Entry(&H::UpdateMainWindowHints, "UpdateMainWindowHints");
+            .Entry(&H::UpdateMainWindowHints, "UpdateMainWindowHints")
+            .Entry(&H::SetColorLoadingMode, "SetColorLoadingMode");
     }
 }
 

@@ -646,6 +646,27 @@ void TAppMenuPage::BuildSystem() {
     lr->addWidget(FComboLanguage, 1);
     g->ClientLayout()->addWidget(langRow);
 
+    // The simulation's system mode, for the developer.
+    FSystemModeRow = new QWidget(g->Client());
+    FSystemModeRow->setObjectName("Panel_System_Mode");
+    auto* mr = new QHBoxLayout(FSystemModeRow);
+    mr->setContentsMargins(6, 0, 6, 0);
+    auto* modeLabel = new QLabel(Tr("System Mode"), FSystemModeRow);
+    FComboSystemMode = new QComboBox(FSystemModeRow);
+    FComboSystemMode->setObjectName("ComboBoxEx_System_Mode");
+    for (const char* item : {N_("Lite"), N_("Lite +"), N_("Full")})
+        FComboSystemMode->addItem(Tr(item));
+    FComboSystemMode->setCurrentIndex(2);
+    FComboSystemMode->setToolTip(Tr("System Mode"));
+    FComboSystemMode->setAccessibleName(Tr("System Mode"));
+    modeLabel->setBuddy(FComboSystemMode);
+    connect(FComboSystemMode, &QComboBox::activated, this,
+            [this] { Run(Host.SetSystemMode, std::max(0, FComboSystemMode->currentIndex())); });
+    mr->addWidget(modeLabel);
+    mr->addWidget(FComboSystemMode, 1);
+    FSystemModeRow->setVisible(false);
+    g->ClientLayout()->addWidget(FSystemModeRow);
+
     // The undo levels (an icon, and the caption over the combo) and the button that clears the undo
     // history: side by side while both fit, the button under them when a long caption needs the room.
     auto* undoRow = new QWidget(g->Client());
@@ -695,6 +716,14 @@ void TAppMenuPage::ComboBoxEx_UI_LanguageChange() {
 void TAppMenuPage::ShowUILanguage(int Language) {
     const QSignalBlocker b(FComboLanguage);
     FComboLanguage->setCurrentIndex(ValidLanguageIndex(Language));
+}
+
+void TAppMenuPage::ShowSystemMode(int Mode, bool Developer) {
+    {
+        const QSignalBlocker b(FComboSystemMode);
+        FComboSystemMode->setCurrentIndex(std::clamp(Mode, 0, 2));
+    }
+    FSystemModeRow->setVisible(Developer);
 }
 
 void TAppMenuPage::Button_UndoBufferClearClick() {

@@ -75,6 +75,7 @@ struct TAppMenuHost {
     std::function<bool()> CheckInternetConnection;
     std::function<void()> CheckAndDoUpdate; // empty: the update check is not built
     std::function<void(int language)> SetUILanguage; // a language picked in the combo (0..11)
+    std::function<void(int mode)> SetSystemMode;     // the developer's system mode (0 Lite, 1 Lite +, 2 Full)
     // ---- hidden features
     std::function<void()> FixMxRho; // pushes an undo step first
     // Saves (or, Mock, only asks for) the dry-stroke or settled-paint map; true and the name on success.
@@ -144,6 +145,9 @@ public:
     void ComboBoxEx_UI_LanguageChange();
     // The combo shows the language in use without running its handler.
     void ShowUILanguage(int Language);
+    // The system-mode combo shows the simulation's mode (Full for the full modes), at the developer
+    // level only.
+    void ShowSystemMode(int Mode, bool Developer);
     // The shadow switch shows only at the developer level.
     void SetUserLevel(int Level);
     // The hidden-features and global preset groups show only at the highest beta level.
@@ -199,6 +203,8 @@ private:
     QWidget* FPanelTransparent = nullptr;
     QMenu* FRecentMenu = nullptr;
     QComboBox* FComboLanguage = nullptr;
+    QWidget* FSystemModeRow = nullptr;
+    QComboBox* FComboSystemMode = nullptr;
     QStringList FRecent;
     QTabWidget* FRenderingTabs = nullptr;
     QWidget* FColorSpacePage = nullptr;

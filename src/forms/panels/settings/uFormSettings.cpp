@@ -159,6 +159,10 @@ bool TFormSettings::Init() {
     TFormDockable::Init(Storages.Placement);
     SetAutoResetIdle(true);
     LanguageState.SetOnChange([this](void*) { OnSetLanguage(); });
+    // The paper's texture degree decides whether the debug page shows the active cache alone.
+    if (FModel)
+        FModelTokens.push_back(FModel->OnChange(TPaperMatCtl::FrameImageSlider_Paper_Texture,
+                                                [this](TSettingId id) { UpdateCacheDirect(FModel->Float(id)); }));
     // 4: the language in effect, or the stored one where it differs.
     const int stored = Storages.LoadLanguage ? Storages.LoadLanguage() : -1;
     if (stored >= 0 && stored != LanguageState.Index) SetUILanguage(stored);
@@ -384,10 +388,36 @@ void TFormSettings::closeEvent(QCloseEvent* E) {
 // ---- properties -----------------------------------------------------------------------------------------
 
 void TFormSettings::SetSystemMode(TSystemMode V) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool changed = V != FSystemMode;
     FSystemMode = V;
+    UpdatePanelsForMode();
+    // A new mode loads colour its own way; the same mode again (the start, a user level) keeps the
+    // loading the user chose, and full-extra keeps the brush's.
+    if (changed && V != smFullExtra) Run(Host.SetColorLoadingMode, V == smLite ? 1 : V == smLitePlus ? 2 : 0);
+    if (FModel) UpdateCacheDirect(FModel->Float(TPaperMatCtl::FrameImageSlider_Paper_Texture));
+    QApplication::restoreOverrideCursor();
+}
+
+void TFormSettings::UpdatePanelsForMode() {
     for (TToolFrame* f : FFrames)
-        if (f) f->SetSystemMode(V);
+        if (f) f->SetSystemMode(FSystemMode);
     ApplyPageVisibility();
+    if (AppMenu) AppMenu->ShowSystemMode(FSystemMode, UserLevelDev());
+}
+
+void TFormSettings::ComboBoxEx_System_ModeChange(int Index) {
+    const int mode = std::clamp(Index, 0, int(smFull));
+    Run(Host.SetSimSystemMode, TSystemMode(mode));
+    static const char* const names[] = {"Lite", "Lite +", "Full"};
+    if (Console) Console->Display(std::string("SystemMode = ") + names[mode], 2);
+}
+
+void TFormSettings::UpdateCacheDirect(float TextureDegree) {
+    if (!FModel) return;
+    const TSettingId direct = TSettingsCtl::CheckBox_Cache_Direct_Render;
+    FModel->SetValueSilently(direct, TextureDegree == 0.0f && FSystemMode == smLite ? 1 : 0);
+    FModel->RunChangeHandlers(direct);
 }
 
 int TFormSettings::GrayMode() const {

@@ -90,6 +90,9 @@ struct TSettingsWindowHost {
     std::function<void()> CycleBrushPreset; // the brush panel's next preset
     std::function<void()> PigmentAdjusterOff;
     std::function<void()> UpdateMainWindowHints; // the last step of a language change
+    // The brush loading's colour mode (0 gradient, 1 single colour, 2 one per layer), its paint
+    // reloaded.
+    std::function<void(int mode)> SetColorLoadingMode;
 };
 
 // The window's storages (the placement, the main file, the "_extra" file and the UI language). An
@@ -177,7 +180,15 @@ public:
     int BetaFeatures() const { return FBetaFeatures; }
     void SetBetaFeatures(int V);
     TSystemMode SystemMode() const { return FSystemMode; }
+    // The simulation's mode changed: the panels follow it, the brush loads colour as the mode does
+    // (single colour in Lite, one per layer in Lite +, gradients in Full) and reloads its paint.
     void SetSystemMode(TSystemMode V);
+    // The panels for the mode and the user level (also after every change of level).
+    void UpdatePanelsForMode();
+    // The developer's "System Mode" combo: the simulation takes the mode (and calls SetSystemMode).
+    void ComboBoxEx_System_ModeChange(int Index);
+    // The debug page's "Just active" is checked exactly while the paper has no texture in Lite mode.
+    void UpdateCacheDirect(float TextureDegree);
     int BrushUILevel() const;
     int GrayMode() const;
     bool BWMode() const;

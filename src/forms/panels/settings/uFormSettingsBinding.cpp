@@ -103,6 +103,11 @@ void BindSettingsWindow(TFormMain& Main, TFormSettings& Settings, TModPaintSim& 
     Sim.Host.SettingsSetSystemMode = [s](TSystemMode mode) {
         if (s) s->SetSystemMode(mode);
     };
+    Settings.Host.SetColorLoadingMode = [](int mode) {
+        if (!BrushHead || !BrushHead->BrushLoading) return;
+        BrushHead->BrushLoading->SetColorMode(TLoadingColorMode(mode));
+        BrushHead->BrushLoading->Reload();
+    };
     if (BrushHead) BrushHead->Host.SettingsInitialized = [s] { return !s || s->Initialized(); };
     if (Sim.StrokeEvents())
         Sim.StrokeEvents()->Host.SettingsUpdateButtonStates = [s](bool cleared) {

@@ -240,7 +240,7 @@ void TFormSettings::ApplyUserLevel(int Level) {
     // Below the developer level the view may not stay zoomed in past the ordinary limit.
     if (!dev && Ask(Host.ViewBeyondZoomInLimit, false) && AppMenu)
         if (QToolButton* reset = AppMenu->Button("Button_View_Reset"); reset && reset->isEnabled()) reset->click();
-    SetSystemMode(FSystemMode);
+    UpdatePanelsForMode();
     if (FUseChromeTabs) ChromeTabsResize();
     RereshPaperOperationPage();
     if (pagesShown) FPageControlMain->show();

@@ -17,6 +17,9 @@
 #include "uBrushUILevel.h"
 #include "uBrushVisuals.h"
 #include "uCacheManager.h"
+#include "uBrushHead.h"
+#include "uBrushLoading.h"
+#include "uChromeTabs.h"
 #include "uExPanel.h"
 #include "uFormSettings.h"
 #include "uFormSettingsAppMenu.h"
@@ -169,6 +172,59 @@ TEST_F(AppMenuApp, ActionButtonsRunTheMainWindowsActions) {
     EXPECT_EQ(Panel->BrushUILevel(), 4);
     Form->Logic().Stroke->Host.ReleaseBrushUILevel();
     EXPECT_EQ(Panel->BrushUILevel(), 1);
+}
+
+// The developer's system mode: the combo shows only at the developer level (the mode applies all the
+// same), each mode reaches the simulation, the colours page and the brush's loading; the debug
+// page's "Just active" follows the mode and the paper's texture.
+TEST_F(AppMenuApp, TheSystemModeRunsThroughThePanelsAndTheBrush) {
+    auto* combo = Panel->findChild<QComboBox*>("ComboBoxEx_System_Mode");
+    ASSERT_NE(combo, nullptr);
+    QWidget* row = combo->parentWidget();
+    EXPECT_TRUE(row->isHidden());
+    Panel->ComboBoxEx_System_ModeChange(1);
+    EXPECT_EQ(Sim->SystemMode(), smLitePlus) << "the mode applies below the developer level too";
+    Panel->SetDevModeEnabled(true);
+    Panel->SetUserLevel(3);
+    Pump();
+    EXPECT_FALSE(row->isHidden());
+    EXPECT_EQ(combo->currentIndex(), 1);
+
+    struct TCase {
+        int Index;
+        TSystemMode Mode;
+        bool ColoursTab;
+        TLoadingColorMode Loading;
+    };
+    const TCase cases[] = {{2, smFull, true, mcGradient},
+                           {1, smLitePlus, false, mcMonoSeparate},
+                           {0, smLite, true, cmMonoFromGradient},
+                           {2, smFull, true, mcGradient}};
+    for (const TCase& c : cases) {
+        combo->setCurrentIndex(c.Index);
+        emit combo->activated(c.Index);
+        EXPECT_EQ(Sim->SystemMode(), c.Mode) << c.Index;
+        EXPECT_EQ(Panel->SystemMode(), c.Mode) << c.Index;
+        EXPECT_EQ(Panel->ChromeTabs()->isTabVisible(mtColors), c.ColoursTab) << c.Index;
+        ASSERT_TRUE(BrushHead && BrushHead->BrushLoading);
+        EXPECT_EQ(BrushHead->BrushLoading->ColorMode(), c.Loading) << c.Index;
+    }
+
+    const TSettingId direct = S::CheckBox_Cache_Direct_Render;
+    for (const TSystemMode mode : {smLite, smLitePlus, smFull}) {
+        Sim->SetSystemMode(mode);
+        Panel->UpdateCacheDirect(0.3f);
+        EXPECT_FALSE(Settings.Bool(direct)) << int(mode);
+        Panel->UpdateCacheDirect(0.0f);
+        EXPECT_EQ(Settings.Bool(direct), mode == smLite) << int(mode);
+    }
+    // The paper material's texture slider drives it.
+    Sim->SetSystemMode(smLite);
+    Settings.SetFloat(TPaperMatCtl::FrameImageSlider_Paper_Texture, 0.0f);
+    EXPECT_TRUE(Settings.Bool(direct));
+    Settings.SetFloat(TPaperMatCtl::FrameImageSlider_Paper_Texture, 0.5f);
+    EXPECT_FALSE(Settings.Bool(direct));
+    Sim->SetSystemMode(smFull);
 }
 
 // The page fits the docked panel at its own width in English and in German (long captions): every
