@@ -1,6 +1,8 @@
 // The control panel under a real X server (run under xvfb-run): creating it with its tool frames and
-// preset frames, Init and the first show until the after-show work has run; and the tool hotkeys
-// F2 to F7 (each activates another tab, the panel relays and repaints).
+// preset frames, Init and the first show until the after-show work has run; the tool hotkeys F2 to
+// F7 (each activates another tab, the panel relays and repaints); a change of the interface language
+// (German and back, every window re-translated and repainted; target under 500 ms) and of the
+// system mode (Lite and back to Full; target under 150 ms).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -10,9 +12,11 @@
 #include <filesystem>
 #include <memory>
 
+#include "uCommon.h"
 #include "uFormSettings.h"
 #include "uProfileSets.h"
 #include "uSettingsModel.h"
+#include "uTranslate.h"
 
 namespace {
 
@@ -79,6 +83,50 @@ void BM_SettingsWindowHotkeys(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_SettingsWindowHotkeys)->Unit(benchmark::kMillisecond);
+
+// A shown panel with its frames and tool hosts, ready.
+std::unique_ptr<TFormSettings> ShownPanel() {
+    TPresets& p = Presets();
+    auto f = std::make_unique<TFormSettings>(&p.Model);
+    f->AttachPresetFrames(p.Sets);
+    f->Init();
+    f->setGeometry(1300, 0, 265, 900);
+    f->show();
+    Settle(*f);
+    return f;
+}
+
+void BM_SettingsWindowLanguageChange(benchmark::State& st) {
+    // The shipped catalogues, beside the program.
+    std::error_code ec;
+    SetLocaleFolder(fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "bin" / "locale");
+    if (!UseLanguage("de") || !CatalogueUsable()) {
+        st.SkipWithError("no German catalogue");
+        return;
+    }
+    UseLanguage("en_US");
+    auto f = ShownPanel();
+    int i = 0;
+    for (auto _ : st) {
+        f->SetUILanguage(i++ % 2 ? uiEnglish : uiGerman);
+        f->repaint();
+        QApplication::processEvents();
+    }
+    f->SetUILanguage(uiEnglish);
+}
+BENCHMARK(BM_SettingsWindowLanguageChange)->Unit(benchmark::kMillisecond);
+
+void BM_SettingsWindowSystemMode(benchmark::State& st) {
+    auto f = ShownPanel();
+    int i = 0;
+    for (auto _ : st) {
+        f->SetSystemMode(i++ % 2 ? smFull : smLite);
+        f->repaint();
+        QApplication::processEvents();
+    }
+    f->SetSystemMode(smFull);
+}
+BENCHMARK(BM_SettingsWindowSystemMode)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
