@@ -96,6 +96,21 @@ std::unique_ptr<TFormSettings> ShownPanel() {
     return f;
 }
 
+// Each iteration switches a shown panel to the second state or back to the first (a repaint and
+// the events it raises included); the panel ends in the first.
+template <class F>
+void Alternate(benchmark::State& st, F set) {
+    auto f = ShownPanel();
+    bool second = false;
+    for (auto _ : st) {
+        second = !second;
+        set(*f, second);
+        f->repaint();
+        QApplication::processEvents();
+    }
+    set(*f, false);
+}
+
 void BM_SettingsWindowLanguageChange(benchmark::State& st) {
     // The shipped catalogues, beside the program.
     std::error_code ec;
@@ -105,26 +120,12 @@ void BM_SettingsWindowLanguageChange(benchmark::State& st) {
         return;
     }
     UseLanguage("en_US");
-    auto f = ShownPanel();
-    int i = 0;
-    for (auto _ : st) {
-        f->SetUILanguage(i++ % 2 ? uiEnglish : uiGerman);
-        f->repaint();
-        QApplication::processEvents();
-    }
-    f->SetUILanguage(uiEnglish);
+    Alternate(st, [](TFormSettings& f, bool second) { f.SetUILanguage(second ? uiGerman : uiEnglish); });
 }
 BENCHMARK(BM_SettingsWindowLanguageChange)->Unit(benchmark::kMillisecond);
 
 void BM_SettingsWindowSystemMode(benchmark::State& st) {
-    auto f = ShownPanel();
-    int i = 0;
-    for (auto _ : st) {
-        f->SetSystemMode(i++ % 2 ? smFull : smLite);
-        f->repaint();
-        QApplication::processEvents();
-    }
-    f->SetSystemMode(smFull);
+    Alternate(st, [](TFormSettings& f, bool second) { f.SetSystemMode(second ? smLite : smFull); });
 }
 BENCHMARK(BM_SettingsWindowSystemMode)->Unit(benchmark::kMillisecond);
 

@@ -230,13 +230,8 @@ struct TFormatEntry {
     TTextSource Source;
 };
 
-std::map<std::string, std::vector<TFormatEntry>>& FormatCache() {
-    static std::map<std::string, std::vector<TFormatEntry>> all;
-    return all;
-}
-
 const std::vector<TFormatEntry>& FormatEntries(const std::string& from) {
-    auto& all = FormatCache();
+    static std::map<std::string, std::vector<TFormatEntry>> all;
     auto it = all.find(from);
     if (it != all.end()) return it->second;
     std::vector<TFormatEntry> list;
@@ -410,11 +405,6 @@ TTextSource SourceOfShown(const std::string& shown, const std::string& from) {
     return s;
 }
 
-void ForgetShownSources() {
-    ReverseCatalogues().clear();
-    FormatCache().clear();
-}
-
 QString RetranslatedSlot(QObject* owner, const char* slot, const QString& current, const std::string& from) {
     if (!owner || current.isEmpty()) return current;
     const QByteArray key = SlotKey(slot);
@@ -446,11 +436,6 @@ QString RetranslatedSlot(QObject* owner, const char* slot, const QString& curren
     rec[2] = next;
     owner->setProperty(key.constData(), rec);
     return next;
-}
-
-void RememberSlotSource(QObject* owner, const char* slot, const std::string& source, const QString& shown) {
-    if (!owner || source.empty()) return;
-    owner->setProperty(SlotKey(slot).constData(), QStringList{QString(), QString::fromStdString(source), shown});
 }
 
 void RetranslateTree(QWidget* root, const std::string& from) {

@@ -37,16 +37,11 @@ struct TTextSource {
 // text itself; in another language the entry it translates, else the text itself when it is a text
 // the program writes (left untranslated there), else unknown.
 TTextSource SourceOfShown(const std::string& shown, const std::string& from);
-// Forgets the catalogues read for SourceOfShown (after the catalogue files changed).
-void ForgetShownSources();
 
 // The text one slot of an object shows, in the current language: from the source the slot keeps,
 // or, the first time and whenever `current` is not what the slot last set, from the source traced
 // back from `current` as shown in language `from`. Records what it returns.
 QString RetranslatedSlot(QObject* owner, const char* slot, const QString& current, const std::string& from);
-// Records, for a slot just set by translating `source` (English, as the program writes it), its
-// source and the text set: the next re-translation needs no tracing back.
-void RememberSlotSource(QObject* owner, const char* slot, const std::string& source, const QString& shown);
 
 // Every text of a widget and its descendants (and their actions), from language `from` into the
 // current one.

@@ -180,6 +180,10 @@ TEST_F(AppMenuApp, ActionButtonsRunTheMainWindowsActions) {
 TEST_F(AppMenuApp, TheSystemModeRunsThroughThePanelsAndTheBrush) {
     auto* combo = Panel->findChild<QComboBox*>("ComboBoxEx_System_Mode");
     ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->accessibleName(), "System Mode");
+    auto* language = Panel->findChild<QComboBox*>("ComboBoxEx_UI_Language");
+    ASSERT_NE(language, nullptr);
+    EXPECT_EQ(language->accessibleName(), "UI Language");
     QWidget* row = combo->parentWidget();
     EXPECT_TRUE(row->isHidden());
     Panel->ComboBoxEx_System_ModeChange(1);
