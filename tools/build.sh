@@ -8,7 +8,7 @@ build="${LW_BUILD_DIR:-$root/build}"
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-include_file_mtime,include_file_ctime,time_macros}"
-jobs="$(nproc)"
+jobs="${LW_JOBS:-$(nproc)}"
 # LW_DEBUG_INFO=OFF builds the same optimised program without debug info (CI: a third less compile
 # time on the test sources).
 flags=()
