@@ -414,7 +414,8 @@ bool TArtworkOps::LoadArtworkWithChecking(const std::string& fileName, bool topL
     const bool asFolder = fs::is_directory(base, ec);
     if (!asFolder && !fs::is_regular_file(base + ".qaw", ec)) {
         // No artwork: a picture goes into the active layer.
-        if (fs::is_regular_file(fileName, ec)) DoImportImageFromFile(fileName);
+        if (fs::is_regular_file(fileName, ec) && (!Host.ImportUIEnabled || Host.ImportUIEnabled()))
+            DoImportImageFromFile(fileName);
         return false;
     }
     FinishPendingPack();
@@ -442,6 +443,12 @@ bool TArtworkOps::LoadArtworkWithChecking(const std::string& fileName, bool topL
                 }
                 recent = base;
             }
+            Log("ApplyArtworkInfo...");
+            if (Host.ApplyArtworkInfo) Host.ApplyArtworkInfo(topLayerOnly);
+            // The notice promised it: the simulation takes the mode the artwork was made in.
+            if (const int mode = Paper->ArtworkInfo.SystemMode;
+                !topLayerOnly && mode >= smLite && mode <= smFull && mode != FSim.SystemMode())
+                FSim.SetSystemMode(TSystemMode(mode));
             Paper->SetHasContent(true);
             loaded = true;
         } catch (const EUserAbort&) {

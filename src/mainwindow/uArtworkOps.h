@@ -72,6 +72,10 @@ struct TArtworkOpsHost {
     std::function<void(const std::string& caption)> SetProgressCaption;
     // An artwork the user opened or saved (its path without extension) enters the recent list.
     std::function<void(const std::string& pathSansExt)> AddRecentArtwork;
+    // A loaded artwork's information reaches the panels (only the top layer taken: true).
+    std::function<void(bool topLayerOnly)> ApplyArtworkInfo;
+    // A file that is no artwork may be imported as a picture (not in the lite modes): true.
+    std::function<bool()> ImportUIEnabled;
 };
 
 // The export file dialog's filter; its 1-based index is the writer's image type + 1.

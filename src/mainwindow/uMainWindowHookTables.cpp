@@ -43,7 +43,9 @@ void DescribeMainWindowHooks(THookRegistry& r) {
             .Entry(&H::LoadStrokeFile, "LoadStrokeFile")
             .Entry(&H::ShowSnapshotReady, "ShowSnapshotReady")
             .Entry(&H::SetProgressCaption, "SetProgressCaption")
-            .Entry(&H::AddRecentArtwork, "AddRecentArtwork");
+            .Entry(&H::AddRecentArtwork, "AddRecentArtwork")
+            .Entry(&H::ApplyArtworkInfo, "ApplyArtworkInfo")
+            .Entry(&H::ImportUIEnabled, "ImportUIEnabled");
     }
     {
         using H = TAutoSaverHost;
@@ -357,7 +359,8 @@ void DescribeMainWindowHooks(THookRegistry& r) {
         using H = TPaperDimensionHost;
         r.Describe<H>("TPaperDimensionHost")
             .Entry(&H::UpdatePaperDimensonsDisplay, "UpdatePaperDimensonsDisplay")
-            .Entry(&H::RefreshDebugPlanes, "RefreshDebugPlanes");
+            .Entry(&H::RefreshDebugPlanes, "RefreshDebugPlanes")
+            .Entry(&H::SetUndoLevelZero, "SetUndoLevelZero");
     }
     {
         using H = TQuickStrokeModeHost;

@@ -5,8 +5,6 @@
 #include "uMainWindow.h"
 #include "uPaintSim.h"
 #include "uPrompter.h"
-#include "uSettingDefs.h"
-#include "uSettingsModel.h"
 #include "uSystemInfo.h"
 #include "uTranslate.h"
 
@@ -24,8 +22,7 @@ bool UserSetPaperDimension(TMainWindow& window, TModPaintSim& sim, int32_t aWidt
         ShowMessageBox(TMsgKind::mkWarning, "Lumiwash",
                        std::string(_("Your GPU Intel HD 2000/3000 may not handle a paper 12 x 12 units or larger correctly.")) + " " +
                            _("We have to set undo level to zero to avoid error."));
-        // The undo levels' choice "0".
-        sim.Settings.SetIndex(TSettingsCtl::ComboBox_UndoLevel, 1);
+        if (PaperDimensionHost.SetUndoLevelZero) PaperDimensionHost.SetUndoLevelZero();
     }
     struct TWait {
         TMainWindow& W;

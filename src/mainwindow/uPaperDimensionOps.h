@@ -22,6 +22,8 @@ struct TPaperDimensionHost {
     std::function<void()> UpdatePaperDimensonsDisplay;
     // The debug texture planes follow the paper's dimensions.
     std::function<void()> RefreshDebugPlanes;
+    // The undo levels go to "0" (the settings window's choice and its handlers).
+    std::function<void()> SetUndoLevelZero;
 };
 extern TPaperDimensionHost PaperDimensionHost;
 

@@ -172,7 +172,7 @@ void TViewControl::UpdatePixelZoomLevel(int userHQMode) {
         const bool hq = FPixelZoomLevel > FDPIScale * 1.5f;
         if (hq != FZoomLevelShouldUseHQ) {
             FZoomLevelShouldUseHQ = hq;
-            Run(Host.OnHQChanged, userHQMode);
+            Run(Host.OnHQChanged, hq);
         }
     }
 }

@@ -62,7 +62,7 @@ struct TViewControlHost {
     std::function<bool()> BrushStroking;           // false
     std::function<void()> ApplyPostChangeAsStroke; // replays the pointer into the brush driver
     std::function<void(glm::vec2 sceneDelta, float paperW, float paperH)> TranslatePaper;
-    std::function<void(int userHQMode)> OnHQChanged;
+    std::function<void(bool hq)> OnHQChanged; // the zoom asks for high quality or no longer
 };
 
 class TViewControl {

@@ -370,6 +370,8 @@ void TModPaintSim::SetSystemMode(TSystemMode mode) {
         if (answer == mrYes) ConvertLiteToFull(true);
     }
     FSystemMode = mode;
+    // The painting is saved with the mode it is painted in.
+    if (Paper) Paper->ArtworkInfo.SystemMode = mode;
     if (Host.SettingsSetSystemMode) Host.SettingsSetSystemMode(mode);
     if (Host.SetCacheSimplifiedMode) Host.SetCacheSimplifiedMode(LiteMode());
     if (Host.MarkCachesDirtyByContent) Host.MarkCachesDirtyByContent();

@@ -132,6 +132,13 @@ void TSimComposition::BindArtworkInfo() {
     Layers.Hooks.SetLayerBlend = [](int i, float v) {
         if (Paper && i >= 0 && i < 3) Paper->ArtworkInfo.LayerBlend[size_t(i)] = v;
     };
+    // The painting starts with the blends the panel shows (a slider left at its default never
+    // reports a change).
+    const TSettingId blends[3] = {TLayersCtl::FrameImageSlider_Layer_Overall_Blend,
+                                  TLayersCtl::FrameImageSlider_Layer_Pale_Transparency,
+                                  TLayersCtl::FrameImageSlider_Pale_Color_Fade_Thres};
+    for (size_t i = 0; i < 3; ++i)
+        a.LayerBlend[i] = m.Float(blends[i]);
 
     // Events.
     a.OnAlphaModeChange = [&sim](void*) {

@@ -11,9 +11,6 @@ const char* const kLayers =
     "A painter's work stays where they put it and looks as it is: save never slips into the "
     "auto-save folder, recent artworks are kept, undo holds what the user did, layers show "
     "the truth";
-const char* const kUserLevels =
-    "User levels, developer mode and beta levels, the system mode and loaded artworks' "
-    "information, and changing the interface language at any time";
 const char* const kSystemSettings =
     "System settings dialog: preferences pages, input-device options, settings "
     "export and import, factory reset, quick-mode overlay";
@@ -125,7 +122,6 @@ void DescribeWaitingHooks(THookRegistry& r) {
                        "TLayerOpsHooks.ScreenHintDone",
                        "TWholeViewHost.LayerPanelThumbFrame",
                    });
-    waits(kUserLevels, {"TArtworkInfoLinks.DebugMode", "TViewControlHost.OnHQChanged"});
     waits(kSystemSettings, {
                                "TAppMenuHost.ShowWindow[HUDConsole]",
                                "TPaintSimHost.ScreenCacheRefreshFPSLimit",

@@ -841,6 +841,10 @@ void TFrBrush::SetUserLevel(int Level) {
     if (TExPanel* g = Group("scExPanel_Blender")) g->hide();
 }
 
+void TFrBrush::SetSystemMode(TSystemMode Mode) {
+    if (QToolButton* b = ModeButton(B::Button_Pigment_Amount_Adjuster)) b->setVisible(Mode == smFull);
+}
+
 void TFrBrush::DoOnShutDown() {
     if (FModel && Down(B::Button_Pigment_Amount_Adjuster) && Head()) Head()->DisablePigmentAmountAdjuster();
 }

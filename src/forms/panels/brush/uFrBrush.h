@@ -133,6 +133,8 @@ public:
     void DoOnShutDown();
     // Shows the groups from the user level on (0 <= Tag <= Level).
     void SetUserLevel(int Level) override;
+    // The pigment-amount adjuster works in the full mode only.
+    void SetSystemMode(TSystemMode Mode) override;
 
     // ---- operations of other parts
     void SetBrushSize(int Size); // the size slider := Size (its change does the rest)

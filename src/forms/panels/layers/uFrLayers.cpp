@@ -652,6 +652,15 @@ void TFrLayers::BaseColorPicked(TColor C) {
     RefreshBaseColor();
 }
 
+void TFrLayers::ShowBaseColor(TColor C, bool Visible) {
+    FrColorButton_PaperBaseColor->SetSelectedColorSilently(C);
+    if (FModel) {
+        FModel->SetValueSilently(L::FrColorButton_PaperBaseColor, uint32_t(C));
+        FModel->SetBool(L::FrameVisibilityIcon_BaseColor, Visible);
+    }
+    RefreshBaseColor();
+}
+
 void TFrLayers::BaseColorClearClick() {
     KeepBaseColor();
     FrColorButton_PaperBaseColor->SetSelectedColor(clWhite);

@@ -119,6 +119,8 @@ public:
     void BaseColorPicked(TColor C); // a pick (live or final) of the colour button
     TColor SSaveBaseColor() const { return FSaveBaseColor; }
     void KeepBaseColor();
+    // A loaded artwork's base colour and its eye, shown without telling the paper again.
+    void ShowBaseColor(TColor C, bool Visible);
     void UpdateUnderlayScaleHint();
 
     bool NewUIMode() const { return FNewUIMode; }

@@ -594,6 +594,12 @@ void TFrPaperOp::QuarterButtonClick() {
     if (Host.SetQuarterToBrush) Host.SetQuarterToBrush();
 }
 
+void TFrPaperOp::SetQuarterModeDown(bool Down) {
+    const bool wasDown = FQuarterButton->isChecked();
+    FQuarterButton->setChecked(Down);
+    if (Down && !wasDown) QuarterButtonClick();
+}
+
 void TFrPaperOp::OnQuarterModeChange() {
     if (!Host.QuarterState) return;
     const auto [mode, enabled] = Host.QuarterState();

@@ -208,6 +208,8 @@ public:
     void Button_LockOptionDropdownClick();
     // The quarter-mode manager's change event.
     void OnQuarterModeChange();
+    // The quarter-mode button as a loaded artwork has it; going down it is clicked.
+    void SetQuarterModeDown(bool Down);
 
     // --- degrees
     float SettleDegree() const { return FSettleDegree; }

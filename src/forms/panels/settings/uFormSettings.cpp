@@ -400,10 +400,29 @@ void TFormSettings::SetSystemMode(TSystemMode V) {
 }
 
 void TFormSettings::UpdatePanelsForMode() {
+    const bool lite = FSystemMode == smLite || FSystemMode == smLitePlus;
+    if (FPageControlMain) FPageControlMain->setUpdatesEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // Pictures come in only in the full modes.
+    SetImportUIEnabled(!lite);
+    if (FModel) {
+        FModel->RunChangeHandlers(TSettingsCtl::FrameSlider_UI_Brush_Details);
+        // The lite modes run neither colour advection nor the water flow; oil paint keeps both off.
+        if (!FOilPaintMode)
+            for (TSettingId id : {TSettingId(TSettingsCtl::CheckBox_Color_Advection_Enabled),
+                                  TSettingId(TSettingsCtl::CheckBox_WaterFlow_LBM_Enabled)}) {
+                FModel->SetValueSilently(id, lite ? 0 : 1);
+                FModel->RunChangeHandlers(id);
+            }
+    }
     for (TToolFrame* f : FFrames)
         if (f) f->SetSystemMode(FSystemMode);
     ApplyPageVisibility();
+    Run(Host.SetModeActions, FSystemMode);
     if (AppMenu) AppMenu->ShowSystemMode(FSystemMode, UserLevelDev());
+    if (auto* console = findChild<QAction*>("Console1")) console->setVisible(UserLevelDev());
+    QApplication::restoreOverrideCursor();
+    if (FPageControlMain) FPageControlMain->setUpdatesEnabled(true);
 }
 
 void TFormSettings::ComboBoxEx_System_ModeChange(int Index) {

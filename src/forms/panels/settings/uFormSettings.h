@@ -22,6 +22,7 @@
 #include "uFormDockable.h"
 #include "uSystemMode.h"
 #include "uToolFrames.h"
+#include "uUtilsColor.h"
 
 class QAction;
 class QComboBox;
@@ -35,6 +36,8 @@ class QTabWidget;
 namespace lw {
 
 class TAppMenuPage;
+class TArtworkInfo;
+struct TPaintSimDimensons;
 class TChromeTabs;
 class TExPanel;
 class TIniFile;
@@ -93,6 +96,18 @@ struct TSettingsWindowHost {
     // The brush loading's colour mode (0 gradient, 1 single colour, 2 one per layer), its paint
     // reloaded.
     std::function<void(int mode)> SetColorLoadingMode;
+    // The main window's mode-dependent actions: layer merge (Lite + and Full) and snap down (all
+    // but Lite).
+    std::function<void(TSystemMode)> SetModeActions;
+    // A loaded Lite artwork: the colour panel's first colour preset is selected without being
+    // applied, and the brush loads the given colour as its single colour.
+    std::function<void(TColor)> UseLiteArtworkColor;
+};
+
+// One layer of a loaded artwork as the layers page shows it.
+struct TLoadedLayerLook {
+    float Alpha = 1.0f;
+    TColor Color = clBlack;
 };
 
 // The window's storages (the placement, the main file, the "_extra" file and the UI language). An
@@ -282,8 +297,15 @@ public:
     void RefreshThumbnailsNow(bool LayersOnly);
     bool ShouldRenderThumb() const;
     void OnUpdateThumbnailDimensions() { Run0(Host.UpdateThumbnailDimensions); }
-    void SetUndoLevelZero() {}
-    void UpdateQualityModeIndicator(bool /*HQ*/) {}
+    // The undo levels' choice "0": no undo steps.
+    void SetUndoLevelZero();
+    // The developer page's quality label: blank at high quality, "LQ" otherwise.
+    void UpdateQualityModeIndicator(bool HQ);
+    // A loaded artwork's information reaches the panels: paper size, layer blends, the layers'
+    // alphas (and colours in the lite modes), base colour, quarter mode, paper. Tells the user when
+    // the artwork was made in the other kind of mode (not while a batch runs).
+    void ApplyArtworkInfo(const TPaintSimDimensons& Dims, const TArtworkInfo& Info,
+                          const std::vector<TLoadedLayerLook>& Layers, bool TopLayerOnly);
     // Pan, zoom and rotate go up; the cursor manager takes their states (a touch on the canvas).
     void ResetTransformButtons();
     void ClearPenIDProfiles() {}
@@ -436,6 +458,9 @@ float MapThreePoint(float A, float B, float C, float X);
 void UpdatePageControlTabWidth(QTabWidget* PageControl, float Scale, bool ButtonStyle = false);
 // The number of layers of a new painting.
 int GetDefaultLayerCount();
+// What the user is told when an artwork made in the other kind of mode (Lite or Full) is loaded;
+// empty when the kinds agree.
+std::string ArtworkModeNotice(const TArtworkInfo& Info, TSystemMode Current);
 // Whether message boxes take the acrylic look: the panel exists and its blur mode is not 1.
 bool MessagesUseAcrylicBlur();
 // Snapping to the screen's edges for the main window, the panel and its tool windows.

@@ -18,6 +18,7 @@
 #include "uColorSpaceBinding.h"
 #include "uBrushHead.h"
 #include "uConsole.h"
+#include "uArtworkOps.h"
 #include "uFormMain.h"
 #include "uFormSettings.h"
 #include "uFormSettingsAppMenu.h"
@@ -33,9 +34,11 @@
 #include "uPaintSim.h"
 #include "uPanelCommandsBinding.h"
 #include "uPaper.h"
+#include "uPaperDimensionOps.h"
 #include "uProfileSets.h"
 #include "uSettingsModel.h"
 #include "uSimComposition.h"
+#include "uSimLayers.h"
 #include "uSimStrokeEvents.h"
 #include "uTranslate.h"
 #include "uWindowHooksBinding.h"
@@ -63,10 +66,42 @@ void BindPaperMaterialPage(TMainWindow& w, TFormSettings& Settings, TModPaintSim
         if (p) p->Finalize();
         if (save) save();
     };
-    auto loaded = FileIOManager.OnAfterLoadArtwork;
-    FileIOManager.OnAfterLoadArtwork = [p, loaded] {
-        if (loaded) loaded();
-        if (p && Paper) p->ApplyArtworkInfo(Paper->ArtworkInfo);
+}
+
+// What a loaded artwork, the view's quality and the paper's size tell the panel, and what the panel's
+// mode changes ask of the main window.
+void BindArtworkInformation(TFormMain& Main, TFormSettings& Settings) {
+    QPointer<TFormSettings> s(&Settings);
+    TMainWindow& w = Main.Logic();
+    TArtworkOpsHost& files = Main.ArtworkOps().Host;
+    files.ApplyArtworkInfo = [s](bool topLayerOnly) {
+        if (!s || !Paper) return;
+        std::vector<TLoadedLayerLook> looks;
+        if (TLayerManager* lm = Paper->LayerManager.get(); lm && lm->Initialized())
+            for (int i = 0; i < lm->Count(); ++i) {
+                const TPaintLayerInfo& info = lm->Layer(i).PaintLayerInfo;
+                looks.push_back({info.LayerAlpha, TColor(info.LayerColor)});
+            }
+        s->ApplyArtworkInfo(Paper->PaintSimDimensons, Paper->ArtworkInfo, looks, topLayerOnly);
+    };
+    files.ImportUIEnabled = [s] { return !s || s->ImportUIEnabled(); };
+    w.View.Host.OnHQChanged = [s](bool hq) {
+        if (s) s->UpdateQualityModeIndicator(hq);
+    };
+    PaperDimensionHost.SetUndoLevelZero = [s] {
+        if (s) s->SetUndoLevelZero();
+    };
+    if (Paper)
+        Paper->ArtworkInfoLinks.DebugMode = [s] { return s && s->InDebugMode(); };
+    QPointer<QAction> merge(Main.Action_Layer_Merge), snapDown(Main.Action_SnapDown);
+    Settings.Host.SetModeActions = [merge, snapDown](TSystemMode mode) {
+        if (merge) merge->setEnabled(mode == smLitePlus || mode == smFull);
+        if (snapDown) snapDown->setEnabled(mode != smLite);
+    };
+    Settings.Host.UseLiteArtworkColor = [](TColor colour) {
+        if (TBoundProfileManager* colours = ProfileSets ? ProfileSets->Bound("Colors") : nullptr)
+            if (colours->Manager->ProfileCount() > 0) colours->Manager->SetCurrentProfile(0, true);
+        if (BrushHead && BrushHead->BrushLoading) BrushHead->BrushLoading->UserSetSingleColor(colour);
     };
 }
 
@@ -75,6 +110,7 @@ void BindPaperMaterialPage(TMainWindow& w, TFormSettings& Settings, TModPaintSim
 void BindSettingsWindow(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim) {
     TMainWindow& w = Main.Logic();
     BindPaperMaterialPage(w, Settings, Sim);
+    BindArtworkInformation(Main, Settings);
     // What the main window and the engine ask of the panel; the panel goes before the main window,
     // after which each entry answers as if it were empty.
     QPointer<TFormSettings> s(&Settings);

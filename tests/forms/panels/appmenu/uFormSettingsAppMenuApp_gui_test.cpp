@@ -6,6 +6,7 @@
 #include "SettingsWindowFixture.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <cstdio>
 #include <QComboBox>
 #include <QPainter>
@@ -20,10 +21,13 @@
 #include "uBrushHead.h"
 #include "uBrushLoading.h"
 #include "uChromeTabs.h"
+#include "uCommon.h"
 #include "uExPanel.h"
 #include "uFormSettings.h"
 #include "uFormSettingsAppMenu.h"
 #include "uFormSettingsBinding.h"
+#include "uPaper.h"
+#include "uPaperDimensionOps.h"
 #include "uQtTranslate.h"
 #include "uTranslate.h"
 
@@ -199,19 +203,29 @@ TEST_F(AppMenuApp, TheSystemModeRunsThroughThePanelsAndTheBrush) {
         TSystemMode Mode;
         bool ColoursTab;
         TLoadingColorMode Loading;
+        bool Merge, SnapDown, FullOnly; // FullOnly: picture import, the pigment adjuster, water flow
     };
-    const TCase cases[] = {{2, smFull, true, mcGradient},
-                           {1, smLitePlus, false, mcMonoSeparate},
-                           {0, smLite, true, cmMonoFromGradient},
-                           {2, smFull, true, mcGradient}};
+    const TCase cases[] = {{2, smFull, true, mcGradient, true, true, true},
+                           {1, smLitePlus, false, mcMonoSeparate, true, true, false},
+                           {0, smLite, true, cmMonoFromGradient, false, false, false},
+                           {2, smFull, true, mcGradient, true, true, true}};
+    auto* adjuster = Panel->findChild<QWidget*>("Button_Pigment_Amount_Adjuster");
+    ASSERT_NE(adjuster, nullptr);
     for (const TCase& c : cases) {
         combo->setCurrentIndex(c.Index);
         emit combo->activated(c.Index);
         EXPECT_EQ(Sim->SystemMode(), c.Mode) << c.Index;
         EXPECT_EQ(Panel->SystemMode(), c.Mode) << c.Index;
+        EXPECT_EQ(Paper->ArtworkInfo.SystemMode, int(c.Mode)) << "saved with the mode it is painted in";
         EXPECT_EQ(Panel->ChromeTabs()->isTabVisible(mtColors), c.ColoursTab) << c.Index;
         ASSERT_TRUE(BrushHead && BrushHead->BrushLoading);
         EXPECT_EQ(BrushHead->BrushLoading->ColorMode(), c.Loading) << c.Index;
+        EXPECT_EQ(Form->Action_Layer_Merge->isEnabled(), c.Merge) << c.Index;
+        EXPECT_EQ(Form->Action_SnapDown->isEnabled(), c.SnapDown) << c.Index;
+        EXPECT_EQ(Panel->ImportUIEnabled(), c.FullOnly) << c.Index;
+        EXPECT_EQ(adjuster->isHidden(), !c.FullOnly) << c.Index;
+        EXPECT_EQ(Settings.Bool(S::CheckBox_WaterFlow_LBM_Enabled), c.FullOnly) << c.Index;
+        EXPECT_EQ(Settings.Bool(S::CheckBox_Color_Advection_Enabled), c.FullOnly) << c.Index;
     }
 
     const TSettingId direct = S::CheckBox_Cache_Direct_Render;
@@ -231,6 +245,29 @@ TEST_F(AppMenuApp, TheSystemModeRunsThroughThePanelsAndTheBrush) {
     Sim->SetSystemMode(smFull);
 }
 
+// The developer page's quality label follows the view's zoom (bound to the view), and the undo
+// level's "0" is chosen for the paper-size code with its handlers run.
+TEST_F(AppMenuApp, QualityLabelAndUndoLevelZero) {
+    auto* label = new QLabel(Panel.get());
+    label->setObjectName("Label_QualityMode");
+    ASSERT_TRUE(Form->Logic().View.Host.OnHQChanged);
+    Form->Logic().View.Host.OnHQChanged(false);
+    EXPECT_EQ(label->text(), "LQ");
+    Form->Logic().View.Host.OnHQChanged(true);
+    EXPECT_EQ(label->text(), "  ");
+    delete label;
+    Panel->UpdateQualityModeIndicator(false); // without the label: nothing to do
+
+    int runs = 0;
+    const int token = Settings.OnChange(S::ComboBox_UndoLevel, [&](TSettingId) { ++runs; });
+    ASSERT_TRUE(PaperDimensionHost.SetUndoLevelZero);
+    for (int i = 0; i < 2; ++i)
+        PaperDimensionHost.SetUndoLevelZero();
+    EXPECT_EQ(Settings.Index(S::ComboBox_UndoLevel), 1);
+    EXPECT_EQ(runs, 2) << "the handlers run also when \"0\" was chosen already";
+    Settings.Unsubscribe(token);
+}
+
 // The page fits the docked panel at its own width in English and in German (long captions): every
 // group rolled out, no horizontal scrolling and no control wider than the panel shows it.
 class AppMenuFits : public AppMenuApp, public ::testing::WithParamInterface<const char*> {
@@ -239,8 +276,15 @@ protected:
         UseLanguage(GetParam());
         UseQtLanguage(GetParam());
         AppMenuApp::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        // As the user chooses it (the panel's start applies the language state's own).
+        Panel->SetUILanguage(std::string(GetParam()) == "de" ? uiGerman : uiEnglish);
+        Pump();
+        ASSERT_EQ(Panel->findChild<QLabel*>("Label_UI_Language")->text() == "Language",
+                  std::string(GetParam()) == "en_US");
     }
     void TearDown() override {
+        if (Panel) Panel->SetUILanguage(uiEnglish);
         AppMenuApp::TearDown();
         UseLanguage("en_US");
         UseQtLanguage("en_US");
@@ -270,6 +314,37 @@ TEST_P(AppMenuFits, EveryGroupFitsThePanelWithoutHorizontalScrolling) {
         EXPECT_EQ(fit.PastTheEdge, "") << "room " << room;
         EXPECT_EQ(fit.Cut, "") << "cut by the control that holds them";
     }
+}
+
+// The panel as a user sees it in the test's language (the System group open), and at the developer
+// level with the Debug tab and the system-mode combo: build/artifacts/settings-<language>.png and
+// settings-dev-<language>.png, "-x2" at twice the scale.
+TEST_P(AppMenuFits, SettingsScreenshots) {
+    const std::string scale = qEnvironmentVariable("QT_SCALE_FACTOR") == "2" ? "-x2" : "";
+    Panel->HotkeyToggleForm(mtAppMenu);
+    QScrollArea* box = Panel->ScrollBox_AppMenu();
+    TExPanel* system = Panel->AppMenu->Group("scExPanel_System");
+    ASSERT_NE(system, nullptr);
+    system->SetRolledUp(false);
+    auto* language = Panel->findChild<QComboBox*>("ComboBoxEx_UI_Language");
+    auto* mode = Panel->findChild<QComboBox*>("ComboBoxEx_System_Mode");
+    ASSERT_NE(language, nullptr);
+    ASSERT_NE(mode, nullptr);
+    const auto shot = [&](const std::string& name) {
+        Pump();
+        box->ensureWidgetVisible(mode->isVisible() ? static_cast<QWidget*>(mode) : language, 10, 40);
+        Pump();
+        Panel->grab().save(QString::fromStdString((Artifacts() / (name + scale + ".png")).string()));
+    };
+    EXPECT_FALSE(mode->isVisible());
+    shot(std::string("settings-") + GetParam());
+    Panel->SetDevModeEnabled(true);
+    Panel->SelectUserModeIndex(3); // "Developer", as the user picks it
+    Pump();
+    EXPECT_EQ(Panel->UserLevel(), 3);
+    EXPECT_TRUE(mode->isVisible());
+    EXPECT_TRUE(Panel->DebugTabVisible());
+    shot(std::string("settings-dev-") + GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, AppMenuFits, ::testing::Values("en_US", "de"),

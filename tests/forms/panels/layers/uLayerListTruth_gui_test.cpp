@@ -437,4 +437,118 @@ TEST_F(LayerListTruth, AfterOpenAndNewTheListIsTheArtworksLayers) {
     fs::remove_all(dir);
 }
 
+// What an opened artwork stored comes back to the panels: its layer blends, each layer's opacity
+// and the base colour; an artwork made in the other kind of mode says so (not in a batch) and the
+// program switches to its mode.
+TEST_F(LayerListTruth, AnOpenedArtworksInformationReachesThePanels) {
+    BindArtworkFiles(*Sim);
+    TScriptedPrompter prompts;
+    TScopedPrompter scope(prompts);
+    const fs::path dir = fs::temp_directory_path() / ("lw_artwork_info_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    Form->ArtworkOps().LastUsed.LastArtworkPath = dir.string();
+    CurrentArtworkFile.InitAsNewArtworkFile();
+    const TSettingId blends[3] = {TLayersCtl::FrameImageSlider_Layer_Overall_Blend,
+                                  TLayersCtl::FrameImageSlider_Layer_Pale_Transparency,
+                                  TLayersCtl::FrameImageSlider_Pale_Color_Fade_Thres};
+    const float stored[3] = {0.25f, 0.5f, 0.75f};
+    Form->Action_LayerAdd->trigger();
+    Events();
+    ASSERT_GE(Layers->UILayerCtrlList().Count(), 2);
+    for (int i = 0; i < 3; ++i)
+        Settings.SetFloat(blends[i], stored[i]);
+    Layers->UILayerCtrlList()[1].VCL->SetAlpha(0.5f);
+    const TColor base = 0x3366CC;
+    Layers->FrColorButton_PaperBaseColor->SetSelectedColor(base);
+    Events();
+    ASSERT_EQ(Paper->ArtworkInfo.BaseColor.GetBaseTColor(), base);
+    prompts.PushFiles({dir / "a.qaw"});
+    ASSERT_TRUE(Form->ArtworkOps().UserSaveArtWork(false, true, false));
+    ZipManager.WaitForThread();
+    prompts.Clear();
+
+    // The panels move on, then the artwork is opened again.
+    for (TSettingId id : blends)
+        Settings.SetFloat(id, 0.9f);
+    Layers->UILayerCtrlList()[1].VCL->SetAlpha(1.0f);
+    Layers->FrColorButton_PaperBaseColor->SetSelectedColor(clWhite);
+    Events();
+    const auto open = [&] {
+        GL->MakeCurrent();
+        EXPECT_TRUE(Form->ArtworkOps().LoadArtworkWithChecking((dir / "a.qaw").string(), false));
+        ZipManager.WaitForThread();
+        Events();
+    };
+    open();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(Settings.Float(blends[i]), stored[i], 1e-3) << i;
+    EXPECT_NEAR(Layers->UILayerCtrlList()[1].VCL->Alpha(), 0.5f, 0.05f);
+    EXPECT_EQ(Layers->FrColorButton_PaperBaseColor->SelectedColor(), base);
+    EXPECT_EQ(TColor(Settings.Color(TLayersCtl::FrColorButton_PaperBaseColor)), base);
+    EXPECT_TRUE(prompts.Records().empty()) << "same mode: no notice";
+
+    // A full-mode artwork opened in a lite mode: the notice, then the full mode; in a batch no notice.
+    const std::string notice = "This artwork was saved in Full mode.\r\nWe will now switch to Full mode.";
+    for (const bool batch : {false, true}) {
+        SCOPED_TRACE(batch ? "batch" : "user");
+        Sim->SetSystemMode(smLitePlus);
+        ASSERT_EQ(Panel->SystemMode(), smLitePlus);
+        prompts.Clear();
+        FileIOManager.IsBatchProcessing = batch;
+        open();
+        FileIOManager.IsBatchProcessing = false;
+        int notices = 0;
+        for (const TPromptRecord& r : prompts.Records())
+            notices += r.Text == notice;
+        EXPECT_EQ(notices, batch ? 0 : 1);
+        EXPECT_EQ(Sim->SystemMode(), smFull);
+        EXPECT_EQ(Panel->SystemMode(), smFull);
+    }
+    fs::remove_all(dir);
+}
+
+// The layer lists of the artwork and of the panel differ: the common part applies, nothing breaks.
+// In Lite + the layers' colours reach their controls, only the top one's for a top layer alone.
+TEST_F(LayerListTruth, ArtworkInformationWithUnequalLayerListsAndLitePlusColours) {
+    TScriptedPrompter prompts; // the Lite-mode notice
+    TScopedPrompter scope(prompts);
+    TArtworkInfo info;
+    info.SystemMode = smLitePlus;
+    const int controls = Layers->UILayerCtrlList().Count();
+    ASSERT_GE(controls, 2);
+    TUILayerCtrlList& list = Layers->UILayerCtrlList();
+    struct TCase {
+        const char* Name;
+        int Layers;
+        bool TopLayerOnly;
+        int Coloured; // controls that take the layers' colours
+    };
+    const TCase cases[] = {{"more layers than controls", controls + 3, false, controls},
+                           {"fewer layers than controls", 1, false, 1},
+                           {"top layer only", controls, true, 1},
+                           {"no layers", 0, false, 0}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (int i = 0; i < controls; ++i) {
+            list[i].VCL->SetAlpha(1.0f);
+            list[i].SetSelectedColor(clWhite);
+        }
+        std::vector<TLoadedLayerLook> looks;
+        for (int i = 0; i < c.Layers; ++i)
+            looks.push_back({0.25f, TColor(0x102030 + i)});
+        Panel->ApplyArtworkInfo(Paper->PaintSimDimensons, info, looks, c.TopLayerOnly);
+        for (int i = 0; i < controls; ++i) {
+            const bool applied = i < c.Layers;
+            EXPECT_NEAR(list[i].VCL->Alpha(), applied ? 0.25f : 1.0f, 0.05f) << i;
+            EXPECT_EQ(list[i].SelectedColor(), i < c.Coloured ? TColor(0x102030 + i) : clWhite) << i;
+        }
+    }
+    // Each time a Lite + artwork met the full mode: the Lite notice.
+    int notices = 0;
+    for (const TPromptRecord& r : prompts.Records())
+        notices += r.Text == "This artwork was saved in Lite mode.\r\nWe will now switch to Lite mode.";
+    EXPECT_EQ(notices, int(std::size(cases)));
+}
+
 } // namespace lw
