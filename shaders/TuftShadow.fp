@@ -4,11 +4,11 @@ in vec2 vTexCoord;
 uniform sampler2D uTuftVisRGBA;
 uniform vec2 uHasTextures;
 uniform vec4 uShadowColor;
-uniform vec2 uTipSplit;
+#include "TuftTipSplit.glsl"
 out vec4 fragColor;
 
 void main() {
     float cover = uHasTextures.x > 0.5 ? texture(uTuftVisRGBA, vTexCoord).a : 1.0;
-    if (uTipSplit.x > 0.0 && vTexCoord.y < uTipSplit.y && abs(vTexCoord.x - 0.5) < 0.5 * uTipSplit.x) cover = 0.0;
+    cover *= TuftTipSplitCover(vTexCoord);
     fragColor = vec4(uShadowColor.rgb, uShadowColor.a * cover);
 }

@@ -13,7 +13,7 @@ uniform vec2 uStripeTone;
 uniform float uOutline;
 uniform float uLengthRatio;
 uniform int uChecker;
-uniform vec2 uTipSplit;
+#include "TuftTipSplit.glsl"
 out vec4 fragColor;
 
 void main() {
@@ -29,6 +29,6 @@ void main() {
     }
     if (uOutline > 0.5) c *= 0.5;
     float alpha = uOpacity;
-    if (uTipSplit.x > 0.0 && vTexCoord.y < uTipSplit.y && abs(vTexCoord.x - 0.5) < 0.5 * uTipSplit.x) alpha = 0.0;
+    alpha *= TuftTipSplitCover(vTexCoord);
     fragColor = vec4(clamp(c, 0.0, 1.0), alpha);
 }

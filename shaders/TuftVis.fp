@@ -16,7 +16,7 @@ uniform float uRootTurn;
 uniform vec3 uCalliColor;
 uniform float uNoTex;
 uniform vec2 uStripeTone;
-uniform vec2 uTipSplit; // (width, split)
+#include "TuftTipSplit.glsl"
 out vec4 fragColor;
 
 void main() {
@@ -41,6 +41,6 @@ void main() {
     float gloss = pow(max(dot(n, normalize(l + vec3(0.0, 0.0, 1.0))), 0.0), 24.0);
     c += vec3(0.45 * uVisualWetness * gloss);
     float alpha = uOpacity * vColor.a;
-    if (uTipSplit.x > 0.0 && vTexCoord.y < uTipSplit.y && abs(vTexCoord.x - 0.5) < 0.5 * uTipSplit.x) alpha = 0.0;
+    alpha *= TuftTipSplitCover(vTexCoord);
     fragColor = vec4(clamp(c, 0.0, 1.0), alpha);
 }

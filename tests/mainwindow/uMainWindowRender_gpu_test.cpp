@@ -167,6 +167,49 @@ TEST_F(MainWindowRenderTest, TheDevelopersShadowFallsOnThePaperBesideTheBrush) {
     EXPECT_EQ(win->Viewer.Snapshot().Pixels, plain.Pixels);
 }
 
+// At the fader's own strength, each part of the brush darkens the paper beside it: the tufts alone
+// (with the split count of an unsplit brush and the default split width) and the handle alone.
+TEST_F(MainWindowRenderTest, EachPartOfTheBrushCastsItsShadowAtTheFadersStrength) {
+    Start();
+    PoseBrush();
+    TBrushVisuals& b = *win->BrushVisuals;
+    b.UpdateBrushTopTokenObject(b.CurrentBrushHandleModel(), 5);
+    b.OnFaderAlphaChange(1.0f);
+    ASSERT_GT(sim->Settings.Float(TBrushCtl::FrameSlider_Tip_Split_Width), 0.0f);
+    ASSERT_FALSE(sim->Settings.Bool(TBrushCtl::CheckBox_Tip_Split_Manual));
+    win->RenderViewer();
+    auto grey = [](uint32_t c) { return static_cast<int>(c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF); };
+    struct TCase {
+        const char* Part;
+        TGLBaseSceneObject* Hidden; // the other part
+    };
+    const TCase cases[] = {{"tufts", b.DGLBrushHandle}, {"handle", b.GLTuftMesh}, {"whole brush", nullptr}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Part);
+        if (c.Hidden) c.Hidden->Visible = false;
+        win->SetShadowVisible(false);
+        win->RenderViewer();
+        const TPixels32 plain = win->Viewer.Snapshot();
+        win->SetShadowVisible(true);
+        win->RenderViewer();
+        const TPixels32 shadowed = win->Viewer.Snapshot();
+        if (!c.Hidden) {
+            KeepArtifact("shadow-off.png", plain);
+            KeepArtifact("shadow-on.png", shadowed);
+        }
+        int darker = 0, lighter = 0;
+        for (int y = 0; y < plain.Height; ++y)
+            for (int x = 0; x < plain.Width; ++x) {
+                const int before = grey(plain.At(x, y)), after = grey(shadowed.At(x, y));
+                darker += after < before - 9; // 3 % of the paper's white, three channels
+                lighter += after > before + 3;
+            }
+        EXPECT_GT(darker, 40);
+        EXPECT_EQ(lighter, 0);
+        if (c.Hidden) c.Hidden->Visible = true;
+    }
+}
+
 TEST_F(MainWindowRenderTest, TheBrushScissorBoxIsSetOnlyWithFootprintScissoringAndPutBack) {
     Start();
     PoseBrush();

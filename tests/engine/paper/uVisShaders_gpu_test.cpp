@@ -398,6 +398,45 @@ TEST_F(VisShadersTest, TuftsCarryTheirPaintAndShowWetnessAndModes) {
     EXPECT_NEAR(At(Render("ShTuftShadow"), 0.5f, 0.5f).a, 0.4f, 1e-3f);
 }
 
+// The tip-split group is (split width, split count). An unsplit brush (count 1, at any width: the
+// brush panel's default is 5) shows its whole tuft and casts its whole shadow; a split one opens gaps
+// between its strands toward the tip (texture x 0) and none at the root (x 1). Texture y runs around
+// the tuft; a gap of a four-strand split lies at y 0.5, a strand's middle at 0.25.
+TEST_F(VisShadersTest, OnlyASplitTipOpensGapsInTheTuftsAndTheirShadow) {
+    TGLTexture hair;
+    test::FillTexture(hair, 4, 4, tfRGBAFloat32, [](int, int) { return glm::vec4(0.8f, 0.2f, 0.2f, 1.0f); });
+    VisDisplayHost.TuftVisRGBA = [&] { return &hair; };
+    VisDisplayHost.BrushOpacity = [] { return 0.6f; };
+    VisDisplayHost.ShadowPlaneColor = [] { return TVector4f(0.0f, 0.0f, 0.0f, 0.03f); };
+    TVector2f split(0.0f);
+    VisDisplayHost.TipSplit = [&] { return split; };
+    for (const char* program : {"ShTuftVis", "ShTuftSimple", "ShTuftShadow"}) {
+        SCOPED_TRACE(program);
+        split = TVector2f(0.0f);
+        const auto whole = Render(program);
+        const float full = At(whole, 0.02f, 0.5f).a;
+        ASSERT_GT(full, 0.0f);
+        struct TCase {
+            TVector2f Split;
+            float U, V;
+            bool Gap;
+        };
+        const TCase cases[] = {
+            {{5.0f, 1.0f}, 0.02f, 0.5f, false},  {{10.0f, 1.0f}, 0.02f, 0.25f, false},
+            {{10.0f, 4.0f}, 0.02f, 0.5f, true},  {{10.0f, 4.0f}, 0.02f, 0.25f, false},
+            {{10.0f, 4.0f}, 0.8f, 0.5f, false}, {{0.0f, 4.0f}, 0.02f, 0.5f, false},
+        };
+        for (const TCase& c : cases) {
+            split = c.Split;
+            const float a = At(Render(program), c.U, c.V).a;
+            if (c.Gap)
+                EXPECT_LT(a, full * 0.05f) << c.Split.x << ", " << c.Split.y << " at " << c.U << ", " << c.V;
+            else
+                EXPECT_NEAR(a, At(whole, c.U, c.V).a, 1e-3f) << c.Split.x << ", " << c.Split.y << " at " << c.U << ", " << c.V;
+        }
+    }
+}
+
 TEST_F(VisShadersTest, FloatingInkModeSwitchesTheRendering) {
     bool wetted = false;
     VisDisplayHost.WetWholePaper = [&] { wetted = true; };

@@ -49,13 +49,14 @@ protected:
         return names;
     }
     // Colours met along the canvas's middle row.
-    std::set<uint32_t> RowColours() {
+    std::set<uint32_t> PictureColours() {
         GL->MakeCurrent();
         Form->Logic().RenderViewer();
         const QImage img = Form->ViewerImage();
         std::set<uint32_t> colours;
-        for (int x = 0; x < img.width(); ++x)
-            colours.insert(img.pixel(x, img.height() / 2) & 0xFFFFFFu);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                colours.insert(img.pixel(x, y) & 0xFFFFFFu);
         return colours;
     }
 };
@@ -220,16 +221,20 @@ TEST_F(FormMainDisplay, MultisamplingSmoothsATurnedPapersEdge) {
     w.View.SetSceneScale(w.View.FFitSceneScale * 0.6f);
     w.View.SetViewAngleDelta(30.0f, 0.0f, w.Viewer.Width() / 2.0f, w.Viewer.Height() / 2.0f,
                              w.Scene.DCBrushPosAndViewAdjust, false);
+    // The colours counted are the paper's, the table's and those of their edges: the brush has
+    // shades of its own.
+    ASSERT_TRUE(w.BrushVisuals);
+    w.BrushVisuals->SetBrushVisible(false);
     Frame();
-    const size_t plain = RowColours().size();
+    const size_t plain = PictureColours().size();
     w.SetAntialiasing(true);
     EXPECT_TRUE(w.Antialiasing());
-    const size_t smooth = RowColours().size();
+    const size_t smooth = PictureColours().size();
     // The edge between the grey table and the paper gains the in-between shades.
     EXPECT_GT(smooth, plain + 2) << "plain " << plain << ", multisampled " << smooth;
     Shot("window_antialiasing.png");
     w.SetAntialiasing(false);
-    EXPECT_EQ(RowColours().size(), plain);
+    EXPECT_EQ(PictureColours().size(), plain);
 }
 
 TEST_F(FormMainDisplay, BackgroundColourActiveLayerCacheAloneLiteModeAndUserLevel) {
