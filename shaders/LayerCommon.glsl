@@ -1,5 +1,6 @@
 // Shared by the layer transfer programs (docs/layers.md): exact texel fetches between textures of
-// different sizes, the signed byte packing of the aggregate channels and the glaze composition.
+// different sizes, the standing-water test, the signed byte packing of the aggregate channels and the
+// glaze composition.
 
 // The texel of s under texture coordinate tc (no filtering).
 vec4 Fetch(sampler2D s, vec2 tc) {
@@ -8,17 +9,9 @@ vec4 Fetch(sampler2D s, vec2 tc) {
     return texelFetch(s, p, 0);
 }
 
-// The mean of the block of s that lies under one texel of a texture of size targetSize (s is an
-// integer multiple of it, or equal).
-vec4 FetchBlockMean(sampler2D s, vec2 tc, ivec2 targetSize) {
-    ivec2 size = textureSize(s, 0);
-    ivec2 k = max(size / max(targetSize, ivec2(1)), ivec2(1));
-    ivec2 t = clamp(ivec2(floor(tc * vec2(targetSize))), ivec2(0), targetSize - 1);
-    vec4 sum = vec4(0.0);
-    for (int y = 0; y < k.y; ++y)
-        for (int x = 0; x < k.x; ++x) sum += texelFetch(s, clamp(t * k + ivec2(x, y), ivec2(0), size - 1), 0);
-    return sum / float(k.x * k.y);
-}
+// Whether water stands in a lattice texel (depth and surface of its Dist0Map texel): with less than
+// this the paper there has dried, while its wetness may still be fading.
+bool WaterStands(vec4 dist0) { return dist0.r + dist0.b > 1.0e-3; }
 
 // x in -scale..scale to a byte code 1..255 with 0 at 128, as a normalised value (the aggregate
 // velocity channels: scale 0.25, one step 0.25 / 127).

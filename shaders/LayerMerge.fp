@@ -1,7 +1,7 @@
 #version 330 core
 // Merges the active layer's wet state into the compact form of the layer below (docs/layers.md).
-// Part 0 (paint-map size): target 0 pong "PaintMap" (= the merged Ly0PaintMap), 1 pong "MaskMap" (the
-// merged wet mask). Part 1 (lattice size): target 0 pong "AggreMap" (= the merged Ly0FlowMap).
+// One pass at the paint-map size: target 0 pong "PaintMap" (= the merged Ly0PaintMap), 1 pong "MaskMap"
+// (= the merged Ly0FlowMap, in its layout; the pong side is scratch space here).
 // The active paint is laid over the lower paint as a glaze with the layer's alpha and body (layer
 // blend); where the active layer holds dry-brush marks it reaches only the paper's crests (dry touch).
 #include "LayerCommon.glsl"
@@ -18,7 +18,6 @@ uniform sampler2D uLyFlowMap;
 uniform sampler2D uPaperHeight;
 uniform int uHasPaperHeight;
 uniform float uFlowPackScale;
-uniform int uPart;
 uniform vec4 uMergeVector;
 uniform float uAlphaMode;
 uniform vec4 uDrySampling;
@@ -33,9 +32,6 @@ uniform vec4 uSettledAlphaFix;
 uniform vec4 uMarkMode;
 layout(location = 0) out vec4 out0;
 layout(location = 1) out vec4 out1;
-
-// Less water than this in a lattice texel (depth and surface) is dry paper (as in LayerSave.fp).
-const float kStandingWater = 1.0e-3;
 
 // The active layer's dry-brush marks under tc, sampled at the dry-sampling taps.
 float Marks(vec2 tc) {
@@ -64,21 +60,14 @@ float DryTouch(vec2 tc) {
 
 void main() {
     vec4 flow = Fetch(uLyFlowMap, vTexCoord);
-    if (uPart == 0) {
-        vec4 top = clamp(Fetch(uPaintMap, vTexCoord), 0.0, 1.0);
-        top.a *= clamp(uLayerBlend.w, 0.0, 1.0) * DryTouch(vTexCoord);
-        out0 = ComposePaint(top, Fetch(uLyPaintMap, vTexCoord), uLayerBlend.xyz);
-        vec4 mask = clamp(Fetch(uMaskMap, vTexCoord), 0.0, 1.0);
-        out1 = vec4(max(mask.r, flow.r), max(mask.g, flow.a), 0.0, 0.0);
-        return;
-    }
-    ivec2 lattice = textureSize(uLyFlowMap, 0);
-    vec4 mask = clamp(FetchBlockMean(uMaskMap, vTexCoord, lattice), 0.0, 1.0);
+    vec4 top = clamp(Fetch(uPaintMap, vTexCoord), 0.0, 1.0);
+    top.a *= clamp(uLayerBlend.w, 0.0, 1.0) * DryTouch(vTexCoord);
+    out0 = ComposePaint(top, Fetch(uLyPaintMap, vTexCoord), uLayerBlend.xyz);
+    vec4 mask = clamp(Fetch(uMaskMap, vTexCoord), 0.0, 1.0);
     vec4 aggre = Fetch(uAggreMap, vTexCoord);
-    vec4 dist = Fetch(uDist0Map, vTexCoord);
     // The active layer's wetness counts only where its water still stands (the load turns it into water).
-    float wet = dist.r + dist.b > kStandingWater ? mask.r : 0.0;
+    float wet = WaterStands(Fetch(uDist0Map, vTexCoord)) ? mask.r : 0.0;
     float s = uFlowPackScale;
-    out0 = vec4(max(wet, flow.r), PackSigned(UnpackSigned(flow.g, s) + aggre.r, s),
+    out1 = vec4(max(wet, flow.r), PackSigned(UnpackSigned(flow.g, s) + aggre.r, s),
                 PackSigned(UnpackSigned(flow.b, s) + aggre.g, s), max(mask.g, flow.a));
 }

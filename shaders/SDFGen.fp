@@ -2,8 +2,8 @@
 // Distance map of a wet mask (docs/simulation.md, "Distance maps"). Five passes of this text, picked
 // by a define; only the texels within the search range of an edge do any searching:
 //   SDF_MASK  (paint size, RGBA8): r = 1 on wet texels. A texel is wet where the source's r is at
-//             least 0.5: the live MaskMap's wetness, or the mean wetness a stored layer keeps per
-//             lattice texel (read at the texel under the paint texel).
+//             least 0.5: the live MaskMap's wetness, or the wetness a stored layer keeps per paint
+//             texel (read at the texel under the paint texel, whatever the source's size).
 //   SDF_BLOCK (one texel per kBlock x kBlock block): r = 1 when the block holds a wet texel, g = 1
 //             when it holds a dry one.
 //   SDF_NEAR  (block size): r = 1 when the blocks within the search range of the block hold both
@@ -23,7 +23,7 @@ uniform sampler2D uBlockMap; // SDF_NEAR
 uniform sampler2D uNearMap;  // SDF_ROW, the map
 uniform sampler2D uRowMap;   // the map
 uniform vec2 uMapSize;       // SDF_MASK: the paint size
-uniform int uSourceIsStored; // the source is a stored layer mask at the lattice size
+uniform int uSourceIsStored; // the source is a stored layer mask (Ly0FlowMap)
 uniform float uRange;        // texels at which the encoded distance reaches 1
 uniform vec3 uSampleDelta;   // handed; the transform is exact and takes no sampling step
 uniform vec4 uLatticePitch;

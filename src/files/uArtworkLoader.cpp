@@ -195,10 +195,12 @@ TPackageInfo ReadScratchInfo(const fs::path& folder, const TPaper& paper) {
     return r;
 }
 
-// What a texture file must hold to load: its size (exactly, or any within the largest side when
-// Width is 0) and the bytes of one channel (any of 1, 2 and 4 when 0); tiles need sides divisible by 4.
+// What a texture file must hold to load: its size (exactly, or the other size when AltWidth is set,
+// or any within the largest side when Width is 0) and the bytes of one channel (any of 1, 2 and 4
+// when 0); tiles need sides divisible by 4.
 struct TTextureDemand {
     int32_t Width = 0, Height = 0;
+    int32_t AltWidth = 0, AltHeight = 0;
     int32_t ChannelBytes = 0;
     bool Tiles = false;
 };
@@ -213,8 +215,10 @@ void CheckTextureHeader(const std::string& name, const std::string& head, uintma
                                     uint32_t(h[k + 3]) << 24);
     };
     const int32_t w = le(0), ht = le(4);
-    const bool sizeOk = demand.Width > 0 ? (w == demand.Width && ht == demand.Height)
-                                         : (w >= 1 && ht >= 1 && w <= 16384 && ht <= 16384);
+    const bool sizeOk = demand.Width > 0
+                            ? (w == demand.Width && ht == demand.Height) ||
+                                  (demand.AltWidth > 0 && w == demand.AltWidth && ht == demand.AltHeight)
+                            : (w >= 1 && ht >= 1 && w <= 16384 && ht <= 16384);
     if (!sizeOk)
         throw EArtworkFileError("texture file " + name + " has the wrong size " + std::to_string(w) + " x " +
                                 std::to_string(ht));
@@ -269,9 +273,14 @@ void CheckTextureFile(const fs::path& folder, const fs::path& noExt, const TText
 
 // The size a layer texture takes on paper of these dimensions.
 TDim2D LayerTextureDim(const TPaintSimDimensons& d, const std::string& name) {
-    if (name == LyFlowMap) return d.GetLBMDim();
-    if (name == LyPaintMap) return d.GetPaintMapDim();
+    if (name == LyFlowMap || name == LyPaintMap) return d.GetPaintMapDim();
     return d.GetDryMaskDim();
+}
+
+// A flow map may also be stored at the lattice size: the form that kept the wet mask per lattice
+// texel (the load up-samples it).
+bool IsLatticeFlowMapDim(const TPaintSimDimensons& d, const std::string& name, TDim2D dim) {
+    return name == LyFlowMap && dim == d.GetLBMDim() && dim != d.GetPaintMapDim();
 }
 
 const char* const kLayerTextureNames[] = {LyPaintMap, LyFlowMap, LyDryMaskMap, LyDryPaintMap};
@@ -285,6 +294,11 @@ TTextureDemand LayerDemand(const TPackageInfo& info, TCustomPaintLayer& present,
     TTextureDemand d;
     d.Width = dim.Width;
     d.Height = dim.Height;
+    if (name == LyFlowMap) {
+        const TDim2D lattice = info.Dims.GetLBMDim();
+        d.AltWidth = lattice.Width;
+        d.AltHeight = lattice.Height;
+    }
     d.ChannelBytes = forceFloat ? 4 : (t ? TexelTypeChannelBytes(TexelTypeOf(t->Format())) : 0);
     d.Tiles = info.Version <= 15 && info.Version >= 7 && IsDryTextureName(name);
     return d;
@@ -578,7 +592,12 @@ std::unique_ptr<TScratchPackage> PrepareLoad(const fs::path& folder, TPaper& pap
             TGLTexture& t = p->Lib.Add(std::to_string(i) + "/" + n).Texture;
             t.SetFormat(present.BufferTex(n)->Format());
             t.SetBlankSize(LayerTextureDim(info.Dims, n));
-            LoadScratchTexture(t, file, info.Version >= 7 && IsDryTextureName(n), false);
+            // The flow map at either of its two sizes (the check admitted no other).
+            const bool flow = std::string(n) == LyFlowMap;
+            LoadScratchTexture(t, file, info.Version >= 7 && IsDryTextureName(n), flow);
+            if (flow && t.Dim() != LayerTextureDim(info.Dims, n) &&
+                !IsLatticeFlowMapDim(info.Dims, n, t.Dim()))
+                throw EArtworkFileError("texture file " + S(file) + " has the wrong size");
             row[k] = &t;
         }
         p->Layers.push_back(row);
@@ -587,14 +606,19 @@ std::unique_ptr<TScratchPackage> PrepareLoad(const fs::path& folder, TPaper& pap
     return p;
 }
 
-// The layer's textures from the scratch package (layer i of the file).
-void CopyFromScratch(TCustomPaintLayer& layer, const TScratchPackage& scratch, int32_t i) {
+// The layer's textures from the scratch package (layer i of the file); a flow map stored at the
+// lattice size is up-sampled to the layer's.
+void CopyFromScratch(TLayerManager& lm, TCustomPaintLayer& layer, const TScratchPackage& scratch, int32_t i) {
     if (i < 0 || i >= static_cast<int32_t>(scratch.Layers.size())) return;
     if (!TexOp) throw ELumiwash("Texture operations are not initialised");
     TGLContextGuard guard(Context());
     for (size_t k = 0; k < 4; ++k)
-        if (TGLTexture* src = scratch.Layers[static_cast<size_t>(i)][k])
-            TexOp->CopyTexture(*layer.BufferTex(kLayerTextureNames[k]), *src);
+        if (TGLTexture* src = scratch.Layers[static_cast<size_t>(i)][k]) {
+            if (std::string(kLayerTextureNames[k]) == LyFlowMap)
+                lm.StoreFlowMap(layer, *src);
+            else
+                TexOp->CopyTexture(*layer.BufferTex(kLayerTextureNames[k]), *src);
+        }
 }
 
 } // namespace
@@ -632,8 +656,8 @@ bool LoadExtraImage(const fs::path& folder, const char* name, TProgressReporter*
 
 // The old layer form (versions up to 13): a 32-bit paint map, a flow map with a separate mask and a
 // dry mask, converted into the layer's textures.
-void LoadOldLayerForm(TCustomPaintLayer& layer, const TScratchPackage& scratch, const fs::path& folder,
-                      int32_t v, TProgressReporter* dialog) {
+void LoadOldLayerForm(TLayerManager& lm, TCustomPaintLayer& layer, const TScratchPackage& scratch,
+                      const fs::path& folder, int32_t v, TProgressReporter* dialog) {
     const TArtworkConversions& c = ArtworkConversions;
     // The 32-bit paint map, flow map and mask map are in the scratch textures in their own formats.
     if (TGLTexture* bar = scratch.OldFile(folder / LyPaintMap)) {
@@ -645,18 +669,34 @@ void LoadOldLayerForm(TCustomPaintLayer& layer, const TScratchPackage& scratch, 
     if (dialog) dialog->IncrementProgress(1);
     TGLTexture* t0 = scratch.OldFile(folder / LyFlowMap);
     TGLTexture* t1 = scratch.OldFile(folder / TextureFileNameForVersion("Ly0MaskMap", v));
-    if (t0 && t1 && c.ConvertFormatTo14) c.ConvertFormatTo14(*t0, *t1, *layer.BufferTex(LyFlowMap));
+    TGLTexture& flow = *layer.BufferTex(LyFlowMap);
+    if (t0 && t1 && c.ConvertFormatTo14) {
+        if (t0->Dim() == flow.Dim()) {
+            c.ConvertFormatTo14(*t0, *t1, flow);
+        } else {
+            // The old maps at the lattice size: converted at theirs, then up-sampled smoothly.
+            TGLContextGuard guard(Context());
+            TGLTexture lattice;
+            lattice.SetFormat(flow.Format());
+            lattice.SetMinFilter(miNearest);
+            lattice.SetMagFilter(maNearest);
+            lattice.SetBlankSize(t0->Dim());
+            c.ConvertFormatTo14(*t0, *t1, lattice);
+            lm.StoreFlowMap(layer, lattice);
+        }
+    }
     if (dialog) dialog->IncrementProgress(1);
     PlaceOldFile(scratch, folder / LyDryMaskMap, *layer.DryMaskMap());
     if (dialog) dialog->IncrementProgress(1);
 }
 
-void LoadLayerTextures(TCustomPaintLayer& layer, int32_t index, const TScratchPackage& scratch,
-                       const fs::path& folder, int32_t v, TProgressReporter* dialog) {
+void LoadLayerTextures(TLayerManager& lm, TCustomPaintLayer& layer, int32_t index,
+                       const TScratchPackage& scratch, const fs::path& folder, int32_t v,
+                       TProgressReporter* dialog) {
     if (v >= 14)
-        CopyFromScratch(layer, scratch, index);
+        CopyFromScratch(lm, layer, scratch, index);
     else
-        LoadOldLayerForm(layer, scratch, folder, v, dialog);
+        LoadOldLayerForm(lm, layer, scratch, folder, v, dialog);
     if (v <= 26 && ArtworkConversions.ConvertApart) ArtworkConversions.ConvertApart(*layer.DryMaskMap());
 }
 
@@ -669,7 +709,7 @@ bool DoLoadActiveLayerSavedAsInactive(const TScratchPackage& scratch, TPaper& pa
     bool ok = true;
     try {
         // The top layer of another artwork is its layer 0.
-        CopyFromScratch(layer, scratch, topLayerOnly ? 0 : a);
+        CopyFromScratch(lm, layer, scratch, topLayerOnly ? 0 : a);
         ApplyConversions(layer, true, v);
         if (ok && v <= 26 && ArtworkConversions.ConvertApart)
             ArtworkConversions.ConvertApart(*layer.DryMaskMap());
@@ -729,10 +769,10 @@ bool LoadInactiveLayers(const fs::path& folder, const TScratchPackage& scratch, 
                 Log("Skipping layer " + std::to_string(i));
                 continue;
             }
-            LoadLayerTextures(layer, i, scratch, folder, v, dialog);
+            LoadLayerTextures(lm, layer, i, scratch, folder, v, dialog);
         } else {
             Log("Loading inactive layer " + std::to_string(i));
-            LoadLayerTextures(layer, i, scratch, folder / layer.FolderName(), v, dialog);
+            LoadLayerTextures(lm, layer, i, scratch, folder / layer.FolderName(), v, dialog);
         }
         if (v <= 14 && soften && ArtworkConversions.SoftenLayerAggreMap)
             ArtworkConversions.SoftenLayerAggreMap(i);

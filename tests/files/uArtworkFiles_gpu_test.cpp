@@ -2,8 +2,10 @@
 // and saved again; damaged packages are refused and change nothing; older versions take their
 // conversions.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -77,8 +79,8 @@ protected:
         SimModuleTest::TearDown();
     }
 
-    void Start() {
-        ASSERT_TRUE(StartThroughStartup({256, 192}));
+    void Start(int32_t lbmRatio = 1) {
+        ASSERT_TRUE(StartThroughStartup({256, 192}, lbmRatio));
         BindArtworkFiles(*sim);
         sim->UserSetLayerCount(3);
     }
@@ -478,6 +480,124 @@ TEST_F(ArtworkFilesTest, OlderVersionsTakeTheirConversions) {
                   row.Version < 20 ? 19 : 28);
         CurrentArtworkFile.InitAsNewArtworkFile();
     }
+}
+
+// Artworks saved while the layer form kept the wet mask per lattice texel hold each layer's flow map
+// at the lattice size. They still load: the wet mask is up-sampled smoothly to the paint size, each
+// lattice texel keeps its aggregate codes, and the next save writes the flow map per paint texel.
+TEST_F(ArtworkFilesTest, AFlowMapStoredPerLatticeTexelLoadsUpsampledSmoothly) {
+    Start(2);
+    PaintThreeLayers();
+    ASSERT_TRUE(SaveArtwork(dir / "now", *Paper, true)) << FileIOManager.LastErrorMsg;
+    auto header = [](const fs::path& raw) {
+        const std::string h = ReadAll(raw).substr(0, 8);
+        auto le = [&h](int k) {
+            return int(uint8_t(h[size_t(k)]) | uint8_t(h[size_t(k) + 1]) << 8 |
+                       uint8_t(h[size_t(k) + 2]) << 16);
+        };
+        return TDim2D{le(0), le(4)};
+    };
+    EXPECT_EQ(header(dir / "now" / "Ly01" / "Ly0FlowMap.raw"), (TDim2D{256, 192}));
+
+    // The same artwork as the lattice form stored it: every layer's flow map at 128 x 96.
+    const int LW = 128, LH = 96;
+    auto wet = [](int x, int y, int layer) {
+        const float dx = float(x - 40 - 10 * layer), dy = float(y - 48);
+        return std::clamp(1.5f - std::sqrt(dx * dx + dy * dy) / 20.0f, 0.0f, 1.0f); // a soft wet disc
+    };
+    auto code = [](int x, int y) { return 1 + (x * 7 + y * 3) % 255; };
+    fs::copy(dir / "now", dir / "lattice", fs::copy_options::recursive);
+    for (int layer = 0; layer < 3; ++layer) {
+        TGLTexture t;
+        FillTexture(t, LW, LH, tfRGBA, [&](int x, int y) {
+            return glm::vec4(std::round(wet(x, y, layer) * 255) / 255, code(x, y) / 255.0f,
+                             code(y, x) / 255.0f, std::round(wet(y, x, layer) * 255) / 255);
+        });
+        const fs::path f = dir / "lattice" / TCustomPaintLayer::GetFolderName(layer) / LyFlowMap;
+        fs::remove(fs::path(f.string() + ".z"));
+        SaveTextureToRawFile(t, f.string(), TexOp->RenderingContext(), false, false);
+        ASSERT_EQ(header(f.string() + ".raw"), (TDim2D{LW, LH}));
+    }
+    Start(2);
+    Paper->LayerManager->SetActiveLayerIndex(2);
+    ASSERT_NO_THROW(OpenArtwork(dir / "lattice", *Paper));
+    TLayerManager& lm = *Paper->LayerManager;
+    ASSERT_EQ(lm.ActiveLayerIndex(), 2);
+    // Paint texel p's centre lies at p / 2 - 0.25 in lattice texels (clamped at the borders).
+    auto bilinear = [](auto v, int px, int py) {
+        const float fx = std::clamp(px / 2.0f - 0.25f, 0.0f, float(LW - 1));
+        const float fy = std::clamp(py / 2.0f - 0.25f, 0.0f, float(LH - 1));
+        const int x0 = int(fx), y0 = int(fy), x1 = std::min(x0 + 1, LW - 1), y1 = std::min(y0 + 1, LH - 1);
+        const float ax = fx - float(x0), ay = fy - float(y0);
+        return (v(x0, y0) * (1 - ax) + v(x1, y0) * ax) * (1 - ay) +
+               (v(x0, y1) * (1 - ax) + v(x1, y1) * ax) * ay;
+    };
+    auto byte = [](float v) { return std::round(v * 255) / 255; };
+    for (int layer = 0; layer < 2; ++layer) {
+        SCOPED_TRACE(layer);
+        const std::vector<glm::vec4> flow = ReadTexels(*lm.Layer(layer).BufferTex(LyFlowMap));
+        ASSERT_EQ(flow.size(), size_t(256) * 192);
+        auto r = [&](int x, int y) { return byte(wet(x, y, layer)); };
+        auto a = [&](int x, int y) { return byte(wet(y, x, layer)); };
+        int soft = 0;
+        for (int y = 0; y < 192; ++y)
+            for (int x = 0; x < 256; ++x) {
+                const glm::vec4 f = flow[size_t(y) * 256 + x];
+                // (Where the wetness is too faint to count as standing water, under 1e-3 over the
+                // lattice texel, it may come back dry, as a layer switch leaves it.)
+                const float br = bilinear(r, x, y);
+                if (f.r != 0.0f || br >= 1.5f / 255) {
+                    ASSERT_NEAR(f.r, br, 0.6f / 255) << x << "," << y;
+                }
+                ASSERT_NEAR(f.a, bilinear(a, x, y), 0.6f / 255) << x << "," << y;
+                ASSERT_EQ(std::lround(f.g * 255), code(x / 2, y / 2)) << x << "," << y;
+                ASSERT_EQ(std::lround(f.b * 255), code(y / 2, x / 2)) << x << "," << y;
+                if (x % 2 == 1 && std::fabs(f.r - flow[size_t(y) * 256 + x - 1].r) > 2.0f / 255) ++soft;
+            }
+        EXPECT_GT(soft, 100) << "the wet edge came back in lattice blocks";
+        if (layer == 0) {
+            // The stored form (each lattice texel over its 2 x 2 block) beside what the load made of it,
+            // each paint texel shown as 2 x 2 pixels.
+            const int pw = 2 * 512 + 4, ph = 2 * 192;
+            std::vector<unsigned char> px(size_t(pw) * ph, 96);
+            for (int y = 0; y < ph; ++y)
+                for (int x = 0; x < 512; ++x) {
+                    px[size_t(y) * pw + x] = static_cast<unsigned char>(std::lround(r(x / 4, y / 4) * 255));
+                    px[size_t(y) * pw + 516 + x] =
+                        static_cast<unsigned char>(std::lround(flow[size_t(y / 2) * 256 + x / 2].r * 255));
+                }
+            std::error_code ec;
+            const fs::path art =
+                fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "artifacts";
+            fs::create_directories(art, ec);
+            png_image img{};
+            img.version = PNG_IMAGE_VERSION;
+            img.width = png_uint_32(pw);
+            img.height = png_uint_32(ph);
+            img.format = PNG_FORMAT_GRAY;
+            EXPECT_NE(png_image_write_to_file(&img, (art / "wet_mask_lattice_form_loaded.png").c_str(), 0,
+                                              px.data(), 0, nullptr),
+                      0);
+        }
+    }
+    // The active layer's wet mask too (a half float: its rounding on top of the byte's).
+    const TActiveLayerMLPPSet s = lm.ActiveMLPPSet();
+    const std::vector<glm::vec4> mask = ReadTexels(*s.WetMask->PingTex(s.WetMask->IndexOf("MaskMap")));
+    for (int y = 0; y < 192; y += 7)
+        for (int x = 0; x < 256; x += 5)
+            ASSERT_NEAR(mask[size_t(y) * 256 + x].r,
+                        bilinear([&](int u, int v) { return byte(wet(u, v, 2)); }, x, y), 1.0f / 255)
+                << x << "," << y;
+    ASSERT_TRUE(SaveArtwork(dir / "resaved", *Paper, true)) << FileIOManager.LastErrorMsg;
+    EXPECT_EQ(header(dir / "resaved" / "Ly01" / "Ly0FlowMap.raw"), (TDim2D{256, 192}));
+
+    // A flow map of neither size is refused before anything changes.
+    TGLTexture odd;
+    FillTexture(odd, 100, 96, tfRGBA, [](int, int) { return glm::vec4(0.5f); });
+    fs::remove(dir / "lattice" / "Ly01" / "Ly0FlowMap.raw");
+    SaveTextureToRawFile(odd, (dir / "lattice" / "Ly01" / "Ly0FlowMap").string(), TexOp->RenderingContext(),
+                         false, false);
+    EXPECT_THROW(OpenArtwork(dir / "lattice", *Paper), EArtworkFileError);
 }
 
 // Packages of the old layouts, written by our texture writer: the active layer's simulation textures

@@ -131,6 +131,8 @@ void TLayerManager::BindPassInputs(TLayerShaderKind kind, TGLSLShader& sh) {
         sh.SetUniform("uConvertFormat", Services.ConvertLayerFormat && Services.ConvertLayerFormat() ? 1 : 0);
         sh.SetUniform("uFlowPackScale", FlowPackScale());
         sh.SetUniform("uPackScales", FlowPackScales());
+        const TDim2D lattice = PingT(set.LBM, "AggreMap")->Dim();
+        sh.SetUniform("uLatticeSize", TVector2f(float(lattice.Width), float(lattice.Height)));
         sh.SetUniform("uAlphaMode", alphaMode);
         break;
     }
@@ -199,29 +201,20 @@ void TLayerManager::ConfigurePasses(TGLCamera* cam, TGLBaseSceneObject* root) {
         return r;
     };
     FFBOLayerSave = makePass("FBOLayerSave", lsSave, 0);
-    FFBOLayerSaveLattice = makePass("FBOLayerSaveLattice", lsSave, 1);
     FFBOLayerLoad = makePass("FBOLayerLoad", lsLoad, 0);
     FFBOLayerLoadLattice = makePass("FBOLayerLoadLattice", lsLoad, 1);
     FFBOLayerLoadDM = makePass("FBOLayerLoadDM", lsLoadDM, 0);
     FFBOLayerMerge = makePass("FBOLayerMerge", lsMerge, 0);
-    FFBOLayerMergeLattice = makePass("FBOLayerMergeLattice", lsMerge, 1);
     FFBOLayerMergeDM = makePass("FBOLayerMergeDM", lsMergeDM, 0);
-    // The lattice passes take their size from their first target.
-    for (TGLFBORenderer* r :
-         {FFBOLayerSaveLattice.get(), FFBOLayerLoadLattice.get(), FFBOLayerMergeLattice.get()})
-        r->SetSize(0, 0);
+    // The lattice pass takes its size from its first target.
+    FFBOLayerLoadLattice->SetSize(0, 0);
 
     FFBOLayerSave->OnSetTextureTargets = [this](TGLFBORenderer&, TGLTextureArray& t) {
-        t = {FLayers[FBOLayerSaveTargetLayerIndex].BufferTex(LyPaintMap)};
-    };
-    FFBOLayerSaveLattice->OnSetTextureTargets = [this](TGLFBORenderer&, TGLTextureArray& t) {
-        t = {FLayers[FBOLayerSaveTargetLayerIndex].BufferTex(LyFlowMap)};
+        TCustomPaintLayer& l = FLayers[FBOLayerSaveTargetLayerIndex];
+        t = {l.BufferTex(LyPaintMap), l.BufferTex(LyFlowMap)};
     };
     FFBOLayerMerge->OnSetTextureTargets = [&set](TGLFBORenderer&, TGLTextureArray& t) {
         t = {SideT(set.PaintMap, "PaintMap", true), SideT(set.WetMask, "MaskMap", true)};
-    };
-    FFBOLayerMergeLattice->OnSetTextureTargets = [&set](TGLFBORenderer&, TGLTextureArray& t) {
-        t = {SideT(set.LBM, "AggreMap", true)};
     };
     FFBOLayerMergeDM->OnSetTextureTargets = [&set](TGLFBORenderer&, TGLTextureArray& t) {
         t = {SideT(set.DryPaint, "DryMaskMap", true), SideT(set.DryPaint, "DryPaintMap", true)};
@@ -239,17 +232,34 @@ void TLayerManager::ConfigurePasses(TGLCamera* cam, TGLBaseSceneObject* root) {
     FFBOLayerLoadDM->OnAfterRender = flipAfterLoad;
 
     FPasses.LayerSave = FFBOLayerSave.get();
-    FPasses.LayerSaveLattice = FFBOLayerSaveLattice.get();
     FPasses.LayerLoad = FFBOLayerLoad.get();
     FPasses.LayerLoadLattice = FFBOLayerLoadLattice.get();
     FPasses.LayerLoadDM = FFBOLayerLoadDM.get();
     FPasses.LayerMerge = FFBOLayerMerge.get();
-    FPasses.LayerMergeLattice = FFBOLayerMergeLattice.get();
     FPasses.LayerMergeDM = FFBOLayerMergeDM.get();
     FPasses.ShLayerSaveDM = [this]() -> TGLSLShader& {
         FPassPart = 0;
         return LayerShader(lsSaveDM);
     };
+}
+
+void TLayerManager::StoreFlowMap(TCustomPaintLayer& Layer, TGLTexture& Src) {
+    TGLTexture* dst = Layer.BufferTex(LyFlowMap);
+    if (!dst) return;
+    if (!TexOp) throw ELumiwash("Texture operations are not initialised");
+    if (Src.Dim() == dst->Dim()) {
+        TexOp->CopyTexture(*dst, Src, false);
+        return;
+    }
+    if (!FFlowUpsample) {
+        auto sh = std::make_unique<TGLSLShader>("ShLayerFlowUpsample");
+        BindShaderResources(*sh, "OpCopyTexture.vp", "LayerFlowUpsample.fp");
+        sh->OnApply = [this](TGLSLShader& s) { s.SetTexture("uLatticeFlow", *FFlowUpsampleSource); };
+        FFlowUpsample = std::move(sh);
+    }
+    FFlowUpsampleSource = &Src;
+    TexOp->ProcessTexture(*dst, *FFlowUpsample, false);
+    FFlowUpsampleSource = nullptr;
 }
 
 void TLayerManager::LoadTargets(TGLTextureArray& t, int part) const {

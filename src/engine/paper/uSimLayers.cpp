@@ -116,23 +116,28 @@ void TCustomPaintLayer::BuildOwnLibrary(const TLayerSourceTextureSet& MainTextur
     MatLib.Clear();
     FInitialized = false;
     if (ActiveMLPPSet.IsSet()) {
+        TGLTexture* paint = Ping(ActiveMLPPSet.PaintMap, "PaintMap");
+        // The flow map takes the lattice's settings but the paint map's size: it keeps the wet mask
+        // per paint texel (the aggregates of each lattice texel repeat over its block).
         const struct {
             const char* name;
             TGLTexture* src;
+            TGLTexture* size;
             bool rgba8;
         } rows[] = {
-            {LyFlowMap, Ping(ActiveMLPPSet.LBM, "AggreMap"), true},
-            {LyPaintMap, Ping(ActiveMLPPSet.PaintMap, "PaintMap"), true},
-            {LyDryMaskMap, Ping(ActiveMLPPSet.DryPaint, "DryMaskMap"), false},
-            {LyDryPaintMap, Ping(ActiveMLPPSet.DryPaint, "DryPaintMap"), false},
+            {LyFlowMap, Ping(ActiveMLPPSet.LBM, "AggreMap"), paint, true},
+            {LyPaintMap, paint, paint, true},
+            {LyDryMaskMap, Ping(ActiveMLPPSet.DryPaint, "DryMaskMap"), nullptr, false},
+            {LyDryPaintMap, Ping(ActiveMLPPSet.DryPaint, "DryPaintMap"), nullptr, false},
         };
         for (const auto& r : rows) {
             TGLTexture& t = MatLib.Add(r.name).Texture;
+            const TGLTexture& size = r.size ? *r.size : *r.src;
             t.SetFormat(r.rgba8 ? tfRGBA : r.src->Format());
             t.SetWrap(r.src->WrapS(), r.src->WrapT());
             t.SetMagFilter(r.src->MagFilter());
             t.SetMinFilter(miLinear);
-            t.SetBlankSize(r.src->Width(), r.src->Height());
+            t.SetBlankSize(size.Width(), size.Height());
         }
         ClearContent();
         FInitialized = true;
@@ -217,7 +222,6 @@ void TCustomPaintLayer::Read(const TLayerPasses& Passes, TGLMemoryViewer*, const
     if (!FInitialized) return;
     TGLMatLibPingPong* dry = Src.ActiveMLPPSet.DryPaint;
     Passes.LayerSave->Render();
-    Passes.LayerSaveLattice->Render();
     if (FServices->UsePackedDryMask())
         TexOp->ProcessTexture(*BufferTex(LyDryMaskMap), Passes.ShLayerSaveDM(), false);
     else
@@ -242,12 +246,12 @@ void TCustomPaintLayer::Merge(const TLayerPasses& Passes, TGLMemoryViewer*, cons
     if (!FInitialized) return;
     const TActiveLayerMLPPSet& s = Src.ActiveMLPPSet;
     Passes.LayerMerge->Render();
-    Passes.LayerMergeLattice->Render();
     Passes.LayerMergeDM->Render();
     TexOp->CopyTexture(*BufferTex(LyDryMaskMap), *Pong(s.DryPaint, "DryMaskMap"), false);
     TexOp->CopyTexture(*BufferTex(LyDryPaintMap), *Pong(s.DryPaint, "DryPaintMap"), false);
     TexOp->CopyTexture(*BufferTex(LyPaintMap), *Pong(s.PaintMap, "PaintMap"), false);
-    TexOp->CopyTexture(*BufferTex(LyFlowMap), *Pong(s.LBM, "AggreMap"), false);
+    // The merge pass leaves the merged flow map in the pong wet mask.
+    TexOp->CopyTexture(*BufferTex(LyFlowMap), *Pong(s.WetMask, "MaskMap"), false);
     ContentFlags.SetWetLayer(true);
     ContentFlags.SetDryLayer(true);
     aActiveLayer.ContentFlags.Clear();

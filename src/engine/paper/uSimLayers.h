@@ -179,18 +179,17 @@ inline constexpr const char* LyPaintMap = "Ly0PaintMap";
 inline constexpr const char* LyDryMaskMap = "Ly0DryMaskMap";
 inline constexpr const char* LyDryPaintMap = "Ly0DryPaintMap";
 
-// The render passes that move content between the shared set and a layer's own textures. The
-// save, load and merge each run as two passes with the same program: one over the paint-map sized
-// targets and one (the *Lattice pass) over the lattice-sized ones, so that each target is written at
-// its own size whatever the lattice ratio.
+// The render passes that move content between the shared set and a layer's own textures. A layer's
+// wet textures are all at the paint-map size, so the save and the merge are one pass each; the load
+// runs as two passes with the same program: one over the paint-map sized targets and one (the
+// *Lattice pass) over the lattice-sized ones, so that each target is written at its own size
+// whatever the lattice ratio.
 struct TLayerPasses {
     TGLFBORenderer* LayerSave = nullptr;
-    TGLFBORenderer* LayerSaveLattice = nullptr;
     TGLFBORenderer* LayerLoad = nullptr;
     TGLFBORenderer* LayerLoadLattice = nullptr;
     TGLFBORenderer* LayerLoadDM = nullptr;
     TGLFBORenderer* LayerMerge = nullptr;
-    TGLFBORenderer* LayerMergeLattice = nullptr;
     TGLFBORenderer* LayerMergeDM = nullptr;
     // Run as a whole-texture operation; resolved at each use (the module's component or the own).
     std::function<TGLSLShader&()> ShLayerSaveDM;
@@ -369,9 +368,14 @@ public:
     // The program a layer pass runs: the services' component when it has a program, else the own.
     TGLSLShader& LayerShader(TLayerShaderKind Kind);
     // Binds the textures a layer program reads (the shared set's ping side, the load-source layer,
-    // the layer below the active one), the part of the pass under way (uPart: 0 paint-map targets,
-    // 1 lattice targets) and, for the save and load, the pack scales and the alpha mode.
+    // the layer below the active one), the part of the load under way (uPart: 0 paint-map targets,
+    // 1 lattice targets, with the lattice's size) and, for the save and load, the pack scales and the
+    // alpha mode.
     void BindPassInputs(TLayerShaderKind Kind, TGLSLShader& Shader);
+    // Puts a stored flow map into the layer's "Ly0FlowMap": a copy when Src has its size (the paint
+    // map's); a flow map kept per lattice texel (the older form, lattice size) is up-sampled, the wet
+    // mask smoothly and the aggregates per lattice texel (docs/layers.md).
+    void StoreFlowMap(TCustomPaintLayer& Layer, TGLTexture& Src);
     // The layer the dry-mask merge reads: the first inactive layer below the active one in
     // select-active-layer mode, else the first inactive layer.
     TCustomPaintLayer* MergeDMTargetLayer() const;
@@ -396,10 +400,13 @@ private:
 
     TLayerList FLayers;
     TLayerSourceTextureSet FSourceTextureSet;
-    std::unique_ptr<TGLFBORenderer> FFBOLayerSave, FFBOLayerSaveLattice, FFBOLayerLoad, FFBOLayerLoadLattice,
-        FFBOLayerLoadDM, FFBOLayerMerge, FFBOLayerMergeLattice, FFBOLayerMergeDM;
+    std::unique_ptr<TGLFBORenderer> FFBOLayerSave, FFBOLayerLoad, FFBOLayerLoadLattice, FFBOLayerLoadDM,
+        FFBOLayerMerge, FFBOLayerMergeDM;
     // The own programs, in TLayerShaderKind order.
     std::unique_ptr<TGLSLShader> FOwnShaders[6];
+    // StoreFlowMap's up-sampling program (made at its first use) and the source it reads.
+    std::unique_ptr<TGLSLShader> FFlowUpsample;
+    TGLTexture* FFlowUpsampleSource = nullptr;
     int32_t FPassPart = 0;
     TLayerPasses FPasses;
     TGLBaseSceneObject* FRootObject = nullptr;

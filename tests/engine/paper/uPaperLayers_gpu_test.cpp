@@ -449,20 +449,21 @@ TEST_F(PaperGpu, CropExpandOfInactiveLayers) {
 }
 
 // With a lattice half the paint map's size every target of the save, load and merge is written at its
-// own size: the paint map texel for texel, the lattice (aggregates, surface water, the wet mask kept
-// per lattice texel) to its last row and column.
+// own size: the paint map and the wet mask texel for texel (the flow map is at the paint map's size),
+// the lattice (aggregates, surface water from the block's mean wetness) to its last row and column.
 TEST_F(PaperGpu, LayerRoundTripAndMergeAtLatticeRatioTwo) {
     SimWorld w(2);
     TLayerManager& lm = w.LM();
     auto s = w.Set();
     const int LW = W / 2, LH = H / 2;
     ASSERT_EQ(w.Ping(s.LBM, "AggreMap").Width(), LW);
+    ASSERT_EQ(lm.Layer(1).BufferTex(LyFlowMap)->Dim(), (TDim2D{W, H}));
     w.FillShared(s.PaintMap, "PaintMap", [](int x, int y) {
         return glm::vec4(Grid(x * 7), Grid(y * 11), Grid(x + y), Grid(x * 3 + y));
     });
-    // The wet mask is kept per lattice texel: constant over each 2 x 2 block it comes back exactly.
+    // A wet mask that varies inside every 2 x 2 block comes back texel for texel.
     w.FillShared(s.WetMask, "MaskMap",
-                 [](int x, int y) { return glm::vec4(Grid(x / 2 * 9 + y / 2), Grid(y / 2 * 13), 0, 0); });
+                 [](int x, int y) { return glm::vec4(Grid(x * 9 + y * 5 + 3), Grid(y * 13 + x), 0, 0); });
     w.FillShared(s.LBM, "AggreMap", [](int x, int y) {
         return glm::vec4(AggreValue(1 + (x * 5 + y) % 255, S0), AggreValue(1 + (y * 3 + x) % 255, S0), 0, 0);
     });
@@ -470,6 +471,7 @@ TEST_F(PaperGpu, LayerRoundTripAndMergeAtLatticeRatioTwo) {
     const auto paint = ReadTexels(w.Ping(s.PaintMap, "PaintMap"));
     const auto mask = ReadTexels(w.Ping(s.WetMask, "MaskMap"));
     const auto aggre = ReadTexels(w.Ping(s.LBM, "AggreMap"));
+    auto maskAt = [&](int x, int y) { return mask[size_t(y) * W + x]; };
 
     lm.SetActiveLayerIndex(1);
     lm.SetActiveLayerIndex(0);
@@ -479,25 +481,84 @@ TEST_F(PaperGpu, LayerRoundTripAndMergeAtLatticeRatioTwo) {
     const auto dist0 = ReadTexels(w.Ping(s.LBM, "Dist0Map"));
     ASSERT_EQ(dist0.size(), size_t(LW) * LH);
     for (int y = 0; y < LH; ++y)
-        for (int x = 0; x < LW; ++x)
-            ASSERT_EQ(dist0[size_t(y) * LW + x], glm::vec4(0, 0, mask[size_t(2 * y) * W + 2 * x].r, 0))
-                << x << "," << y;
+        for (int x = 0; x < LW; ++x) {
+            const float mean = (maskAt(2 * x, 2 * y).r + maskAt(2 * x + 1, 2 * y).r +
+                                maskAt(2 * x, 2 * y + 1).r + maskAt(2 * x + 1, 2 * y + 1).r) /
+                               4;
+            const glm::vec4 d = dist0[size_t(y) * LW + x];
+            ASSERT_EQ(glm::vec3(d.r, d.g, d.a), glm::vec3(0)) << x << "," << y;
+            ASSERT_NEAR(d.b, mean, 1e-3f) << x << "," << y; // Dist0Map holds half floats
+        }
 
-    // Merge into the empty layer below: the flow map is written to its last lattice texel.
+    // Merge into the empty layer below: the flow map is written to its last paint texel.
     lm.MergeLayers(&TexOp->MemViewer());
     const auto flow = ReadTexels(*lm.Layer(1).BufferTex(LyFlowMap));
-    ASSERT_EQ(flow.size(), size_t(LW) * LH);
-    for (int y : {0, LH - 1})
-        for (int x : {0, LW - 1}) {
-            const size_t i = size_t(y) * LW + x;
-            const glm::vec4 m = mask[size_t(2 * y) * W + 2 * x];
+    ASSERT_EQ(flow.size(), size_t(W) * H);
+    for (int y : {0, 1, H - 2, H - 1})
+        for (int x : {0, 1, W - 2, W - 1}) {
+            const size_t i = size_t(y) * W + x;
             // Half-float values against their byte codes.
-            EXPECT_NEAR(flow[i].r, m.r, 0.5f / 255.0f) << x << "," << y;
+            EXPECT_NEAR(flow[i].r, maskAt(x, y).r, 0.5f / 255.0f) << x << "," << y;
+            EXPECT_NEAR(flow[i].a, maskAt(x, y).g, 0.5f / 255.0f) << x << "," << y;
             // (AggreMap holds half floats: 1.5e-4 covers their rounding at 0.25.)
-            EXPECT_NEAR((std::round(flow[i].g * 255) - 128) / 127 * S0, aggre[i].r, 1.5e-4f) << x << "," << y;
+            EXPECT_NEAR((std::round(flow[i].g * 255) - 128) / 127 * S0, aggre[size_t(y / 2) * LW + x / 2].r,
+                        1.5e-4f)
+                << x << "," << y;
         }
     const auto merged = ReadTexels(*lm.Layer(1).BufferTex(LyPaintMap));
     ExpectTexelsEqual({merged.back()}, {paint.back()}, 0.6f / 255.0f);
+}
+
+// A layer's flow map kept per lattice texel (as artworks saved before hold it) is brought to the
+// paint size: the wet mask bilinearly between the lattice texels' centres, the aggregate codes of the
+// lattice texel under each paint texel, which a load gives back exactly.
+TEST_F(PaperGpu, ALatticeSizedFlowMapIsUpsampledSmoothly) {
+    SimWorld w(2);
+    TLayerManager& lm = w.LM();
+    auto s = w.Set();
+    const int LW = W / 2, LH = H / 2;
+    TGLTexture lattice;
+    auto wet = [](int x, int y) { return Grid(x * 17 + y * 29); };
+    auto code = [](int x, int y) { return 1 + (x * 7 + y * 3) % 255; };
+    FillTexture(lattice, LW, LH, tfRGBA, [&](int x, int y) {
+        return glm::vec4(wet(x, y), code(x, y) / 255.0f, code(y, x) / 255.0f, wet(y, x));
+    });
+    TCustomPaintLayer& l = lm.Layer(1);
+    lm.StoreFlowMap(l, lattice);
+    const auto flow = ReadTexels(*l.BufferTex(LyFlowMap));
+    ASSERT_EQ(flow.size(), size_t(W) * H);
+    // Paint texel p's centre lies at p / 2 - 0.25 in lattice texels (clamped at the borders).
+    auto bilinear = [&](int px, int py, bool second) {
+        const float fx = std::clamp(px / 2.0f - 0.25f, 0.0f, float(LW - 1));
+        const float fy = std::clamp(py / 2.0f - 0.25f, 0.0f, float(LH - 1));
+        const int x0 = int(fx), y0 = int(fy), x1 = std::min(x0 + 1, LW - 1), y1 = std::min(y0 + 1, LH - 1);
+        const float ax = fx - x0, ay = fy - y0;
+        auto v = [&](int x, int y) { return second ? wet(y, x) : wet(x, y); };
+        return (v(x0, y0) * (1 - ax) + v(x1, y0) * ax) * (1 - ay) +
+               (v(x0, y1) * (1 - ax) + v(x1, y1) * ax) * ay;
+    };
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const glm::vec4 f = flow[size_t(y) * W + x];
+            ASSERT_NEAR(f.r, bilinear(x, y, false), 0.6f / 255.0f) << x << "," << y;
+            ASSERT_NEAR(f.a, bilinear(x, y, true), 0.6f / 255.0f) << x << "," << y;
+            ASSERT_EQ(std::lround(f.g * 255), code(x / 2, y / 2)) << x << "," << y;
+            ASSERT_EQ(std::lround(f.b * 255), code(y / 2, x / 2)) << x << "," << y;
+        }
+    // Loaded, each lattice texel gets its own velocity back.
+    lm.SetActiveLayerIndex(1);
+    const auto aggre = ReadTexels(w.Ping(s.LBM, "AggreMap"));
+    for (int y = 0; y < LH; ++y)
+        for (int x = 0; x < LW; ++x) {
+            ASSERT_NEAR(aggre[size_t(y) * LW + x].r, AggreValue(code(x, y), S0), 1.5e-4f) << x << "," << y;
+            ASSERT_NEAR(aggre[size_t(y) * LW + x].g, AggreValue(code(y, x), S0), 1.5e-4f) << x << "," << y;
+        }
+    // A flow map of the layer's own size is copied as it is.
+    TGLTexture same;
+    FillTexture(same, W, H, tfRGBA,
+                [&](int x, int y) { return glm::vec4(Grid(x ^ y), Grid(x), Grid(y), Grid(x + y)); });
+    lm.StoreFlowMap(lm.Layer(2), same);
+    ExpectTexelsEqual(ReadTexels(*lm.Layer(2).BufferTex(LyFlowMap)), ReadTexels(same));
 }
 
 TEST_F(PaperGpu, AggregateVelocitiesSurviveWithinAStepAndTheOlderFormLoads) {
