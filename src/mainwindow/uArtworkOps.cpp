@@ -240,6 +240,12 @@ TArtworkOps::TArtworkOps(TMainWindow& window, TModPaintSim& sim) : FWindow(windo
     TMainWindowHost& h = FWindow.Host;
     h.PromptSaveArtwork = [this](TPromptType t) { return PromptSaveArtwork(t); };
     h.ZipThreadIsRunning = [] { return ZipManager.ZipThreadIsRunning(); };
+    h.AbandonAutoSave = [this] {
+        if (FUserSave || !ZipManager.StreamedPackRunning()) return;
+        ZipManager.AbandonStreamedPack();
+        // Its changes are not on disk: the next quiet tick saves them (should the way out be cancelled).
+        if (FWindow.Host.MarkAutoSaverChanged) FWindow.Host.MarkAutoSaverChanged();
+    };
     h.IsSavingArtwork = [] { return FileIOManager.IsSavingArtwork; };
     h.FileIOBusy = [] { return FileIOManager.IsBusy(); };
     h.SetZipUseThread = [](bool on) { ZipManager.UseThread = on; };
@@ -257,6 +263,7 @@ TArtworkOps::~TArtworkOps() {
     TMainWindowHost& h = FWindow.Host;
     h.PromptSaveArtwork = nullptr;
     h.ZipThreadIsRunning = h.IsSavingArtwork = h.FileIOBusy = nullptr;
+    h.AbandonAutoSave = nullptr;
     h.SetZipUseThread = nullptr;
     h.ArtworkName = nullptr;
     h.ArtworkFileVersion = nullptr;
