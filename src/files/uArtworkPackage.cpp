@@ -329,6 +329,27 @@ void StartSnapshotPack(TPaper& paper, const fs::path& package, const std::string
         snapshot->AddTexture("Underlay.raw", *t, ReadBackType(*t));
     if (TGLTexture* t = ArtworkFileHost.OverlayTexture ? ArtworkFileHost.OverlayTexture() : nullptr)
         snapshot->AddTexture("Overlay.raw", *t, ReadBackType(*t));
+    if (FileIOManager.FlagSavePreviewFile) {
+        // As an auto-save's preview always is: fitted into 512 pixels, a JPEG of quality 50.
+        TDim2D size = paper.PaintSimDimensons.GetPreviewDim();
+        if (size.Width <= 0 || size.Height <= 0) size = {512, 512};
+        const float k = std::min(1.0f, 512.0f / static_cast<float>(std::max(size.Width, size.Height)));
+        size = {std::max(1, static_cast<int32_t>(size.Width * k)), std::max(1, static_cast<int32_t>(size.Height * k))};
+        auto picture = std::make_unique<TGLTexture>();
+        picture->SetFormat(tfRGBA);
+        picture->SetBlankSize(size.Width, size.Height);
+        const bool rendered =
+            ArtworkFileHost.RenderPreviewToTexture
+                ? ArtworkFileHost.RenderPreviewToTexture(size, *picture)
+                : ScreenCaching && ScreenCaching->RenderToTexture(size.Width, size.Height, picture.get(), false,
+                                                                  false, false);
+        if (rendered) {
+            snapshot->AddPreview(std::move(picture), PreviewFileBaseName(stagedBase.string()) + ".jpg", 50);
+        } else {
+            Log("Trouble saving preview file: " + base);
+            FileIOManager.LastPreviewError = "the preview picture could not be made";
+        }
+    }
     snapshot->Seal();
     Stage("snapshot");
 
@@ -412,7 +433,13 @@ bool SaveArtworkToFile(const std::string& fileName, TPaper& paper, bool showText
         // The preview is made now (the painting as it shows) but goes beside the artwork only after
         // the artwork is in place.
         const fs::path stagedBase = staging->Root() / name;
-        if (FileIOManager.FlagSavePreviewFile) {
+        const bool exchange = ArtworkFileHost.UseExchangeFormat && ArtworkFileHost.UseExchangeFormat();
+        // An auto-save lets the painting go on: the textures are copied at this moment and packed
+        // while the frames go on (the user's own save writes the package here and now). Its preview
+        // is read back in the same steps.
+        const bool streamed = autoSave && !saveAsFolder && !exchange && ZipManager.UseThread &&
+                              !FileIOManager.DoIndividualCompress && CurrentArtworkFile.FileVersionToSave(false) > 15;
+        if (FileIOManager.FlagSavePreviewFile && !streamed) {
             std::string previewBase;
             if (!SaveArtworkPreview(previewBase, stagedBase.string(), name, dialog, hqPreview,
                                     previewAlphaMode, autoSave, previewFromThumbnail) &&
@@ -435,11 +462,7 @@ bool SaveArtworkToFile(const std::string& fileName, TPaper& paper, bool showText
         TextureImageStripsMode = version > 15;
         Stage("information");
 
-        const bool exchange = ArtworkFileHost.UseExchangeFormat && ArtworkFileHost.UseExchangeFormat();
-        // An auto-save lets the painting go on: the textures are copied at this moment and packed
-        // while the frames go on (the user's own save writes the package here and now).
-        if (autoSave && !saveAsFolder && !exchange && ZipManager.UseThread && !FileIOManager.DoIndividualCompress &&
-            TextureImageStripsMode) {
+        if (streamed && TextureImageStripsMode) {
             ZipManager.SavedFileRecord.SavedFilename = archive;
             StartSnapshotPack(paper, package, archive, stagedBase, base, staging);
             threaded = true;

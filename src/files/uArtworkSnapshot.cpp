@@ -4,6 +4,7 @@
 
 #include "uGLContext.h"
 #include "uGLErrors.h"
+#include "uImageCodecs.h"
 #include "uSimBase.h"
 #include "uZipManager.h"
 
@@ -57,18 +58,49 @@ void TArtworkSnapshot::AddTexture(const fs::path& relPath, TGLTexture& source, T
     FEntries.push_back(std::move(e));
 }
 
+void TArtworkSnapshot::AddPreview(std::unique_ptr<TGLTexture> picture, const fs::path& jpegFile, int quality) {
+    if (FSealed) throw ELumiwash("The snapshot is sealed");
+    if (!picture || picture->Width() < 1 || picture->Height() < 1) throw EGLError("The preview has no picture");
+    TEntry e;
+    e.Preview = jpegFile;
+    e.Quality = quality;
+    e.Type = ttUnsignedByte;
+    e.Width = picture->Width();
+    e.Height = picture->Height();
+    e.Texture = std::move(picture);
+    FEntries.push_back(std::move(e));
+}
+
+void TArtworkSnapshot::WritePreview(TEntry& e) {
+    // Texel row 0 is the bottom of the paper; a picture starts with its top row. RGBA bytes become
+    // the picture's 0xAARRGGBB.
+    TPixels32 p;
+    p.SetSize(e.Width, e.Height);
+    const auto* t = reinterpret_cast<const uint8_t*>(e.Content.data());
+    for (int32_t y = 0; y < e.Height; ++y)
+        for (int32_t x = 0; x < e.Width; ++x) {
+            const uint8_t* c = t + (static_cast<size_t>(y) * e.Width + x) * 4;
+            p.At(x, e.Height - 1 - y) = 0xFF000000u | (uint32_t(c[0]) << 16) | (uint32_t(c[1]) << 8) | c[2];
+        }
+    e.Content.clear();
+    // A preview that cannot be written never fails the save (the save's end tells it is missing).
+    SaveBitmap32AsJPEG(p, e.Preview, e.Quality);
+}
+
 void TArtworkSnapshot::Seal() {
     // A folder's packing lists each folder's entries by name and goes into a sub-folder where it
-    // meets it: the order of the relative paths compared part by part.
-    std::stable_sort(FEntries.begin(), FEntries.end(),
-                     [](const TEntry& a, const TEntry& b) { return a.RelPath < b.RelPath; });
+    // meets it: the order of the relative paths compared part by part. The preview comes first.
+    std::stable_sort(FEntries.begin(), FEntries.end(), [](const TEntry& a, const TEntry& b) {
+        if (a.Preview.empty() != b.Preview.empty()) return !a.Preview.empty();
+        return a.RelPath < b.RelPath;
+    });
     FSealed = true;
 }
 
 std::vector<std::pair<std::string, std::string>> TArtworkSnapshot::EntryNames() const {
     std::vector<std::pair<std::string, std::string>> names;
     for (const TEntry& e : FEntries)
-        names.push_back(ContainerPlace(e.RelPath));
+        if (e.Preview.empty()) names.push_back(ContainerPlace(e.RelPath));
     return names;
 }
 
@@ -85,14 +117,19 @@ bool TArtworkSnapshot::Advance(TPackFeed& feed, bool wait) {
     if (FFinished) return false;
     if (FReader.Pending()) {
         if (!wait && !FReader.Ready()) return false;
-        std::string bytes;
-        FReader.Take(bytes);
-        feed.Append(std::move(bytes));
+        TEntry& e = FEntries[FIndex];
+        if (!e.Preview.empty()) {
+            FReader.Take(e.Content);
+        } else {
+            std::string bytes;
+            FReader.Take(bytes);
+            feed.Append(std::move(bytes));
+        }
         FRowsTaken += FRowsPending;
         FRowsPending = 0;
-        TEntry& e = FEntries[FIndex];
         if (FRowsTaken >= e.Height) {
             e.Texture.reset();
+            if (!e.Preview.empty()) WritePreview(e);
             ++FIndex;
             FBegun = false;
         }
@@ -114,7 +151,10 @@ bool TArtworkSnapshot::Advance(TPackFeed& feed, bool wait) {
         return true;
     }
     const int64_t rowBytes = static_cast<int64_t>(e.Width) * 4 * TexelTypeChannelBytes(e.Type);
-    if (!FBegun) {
+    if (!FBegun && !e.Preview.empty()) {
+        FBegun = true;
+        FRowIssued = FRowsTaken = 0;
+    } else if (!FBegun) {
         feed.BeginEntry(dir, name, 8 + rowBytes * e.Height);
         std::string header;
         for (const int32_t v : {e.Width, e.Height})

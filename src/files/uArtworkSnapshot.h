@@ -42,9 +42,13 @@ public:
     void AddFile(const std::filesystem::path& relPath, std::string content);
     // A texture entry ("Ly00/Ly0PaintMap.raw"): the texture is copied now. Raises EGLError.
     void AddTexture(const std::filesystem::path& relPath, TGLTexture& source, TTexelType type);
+    // The preview picture rendered into the texture (not an entry of the container): read back first,
+    // in the same steps, and written as a JPEG of that quality. The texture is the snapshot's.
+    void AddPreview(std::unique_ptr<TGLTexture> picture, const std::filesystem::path& jpegFile, int quality);
     // Puts the entries in container order; afterwards nothing is added.
     void Seal();
-    int64_t EntryCount() const { return static_cast<int64_t>(FEntries.size()); }
+    // The container's entries (the preview is none).
+    int64_t EntryCount() const { return static_cast<int64_t>(EntryNames().size()); }
     // The container's entries, in order: the directory as the container stores it ("Ly00\" or empty)
     // and the name.
     std::vector<std::pair<std::string, std::string>> EntryNames() const;
@@ -65,7 +69,10 @@ private:
         std::unique_ptr<TGLTexture> Texture; // a texture entry's copy (until it is read)
         TTexelType Type = ttUnsignedByte;
         int32_t Width = 0, Height = 0;
+        std::filesystem::path Preview; // the preview's JPEG (its texels are gathered in Content)
+        int Quality = 0;
     };
+    void WritePreview(TEntry& e);
     // One step of the feeding: false when it has to wait (or is finished).
     bool Advance(TPackFeed& feed, bool wait);
     void Fail(TPackFeed& feed, const std::string& why) noexcept;

@@ -223,6 +223,13 @@ TArtworkOps::TArtworkOps(TMainWindow& window, TModPaintSim& sim) : FWindow(windo
         return ScreenCaching &&
                ScreenCaching->RenderToBitmap(size.Width, size.Height, picture, alphaMode != 0, false, false);
     };
+    ArtworkFileHost.RenderPreviewToTexture = [](TDim2D size, TGLTexture& target) {
+        TRenderMode rm = Paper ? Paper->ArtworkInfo.RenderMode() : TRenderMode{};
+        rm.AlphaMode = amNoAlpha;
+        const size_t layers = Paper && Paper->LayerManager ? static_cast<size_t>(Paper->LayerManager->Count()) : 0;
+        if (Snapshotter.SnapshotToTex(size, rm, std::vector<float>(layers, 1.0f), target, false)) return true;
+        return ScreenCaching && ScreenCaching->RenderToTexture(size.Width, size.Height, &target, false, false, false);
+    };
     ArtworkFileHost.SetCaptionMessage = [this](const std::string& text) { FWindow.SetCaptionMsg(text); };
     // A loaded artwork's paper size is the user's change of it: the large-paper warning, then the
     // paper's own size path (textures, the paper-operations panel's display and what follows it).
@@ -260,6 +267,7 @@ TArtworkOps::~TArtworkOps() {
     ArtworkFileHost.SetPaperDimension = nullptr;
     ArtworkFileHost.OnSaveCompressThreadProgress = nullptr;
     ArtworkFileHost.RenderPreview = nullptr;
+    ArtworkFileHost.RenderPreviewToTexture = nullptr;
     TMainWindowHost& h = FWindow.Host;
     h.PromptSaveArtwork = nullptr;
     h.ZipThreadIsRunning = h.IsSavingArtwork = h.FileIOBusy = nullptr;

@@ -176,12 +176,21 @@ TEST_F(AutoSavePackTest, AnAutoSaveWritesThePaintingOfItsStartWhileStrokesGoOn) 
 TEST_F(AutoSavePackTest, GivingUpAnAutoSaveKeepsTheLastCompleteOneAndLeavesNothing) {
     Start();
     Stroke(0, 0);
-    const fs::path file = dir / "20260101_0000.qaw";
+    const fs::path file = dir / "20260101_0000.qaw", preview = dir / "20260101_0000_preview.jpg";
+    // Its preview is read back in the same steps and goes beside the artwork with it.
+    FileIOManager.FlagSavePreviewFile = true;
     ASSERT_TRUE(AutoSave(file)) << FileIOManager.LastErrorMsg;
     ZipManager.WaitForThread();
     ASSERT_EQ(ends, std::vector<std::string>{"saved"});
-    const std::string good = ReadAll(file);
+    const std::string good = ReadAll(file), goodPreview = ReadAll(preview);
     ASSERT_GT(good.size(), 50u);
+    EXPECT_EQ(goodPreview.substr(0, 3), std::string("\xFF\xD8\xFF")) << "no JPEG preview beside the auto-save";
+    // The picture an auto-save made at once shows (the same JPEG).
+    ZipManager.UseThread = false;
+    ASSERT_TRUE(SaveArtworkToFile((dir / "at-once.qaw").string(), *Paper, false, false, 0, true, false, false, 0));
+    EXPECT_TRUE(ReadAll(dir / "at-once_preview.jpg") == goodPreview) << "the preview differs from the picture";
+    EXPECT_TRUE(ReadAll(dir / "at-once.qaw") == good);
+    ends.clear();
 
     // Given up after a few steps (the way out), and given up before its first step.
     for (int stepsFirst : {3, 0}) {
@@ -199,6 +208,7 @@ TEST_F(AutoSavePackTest, GivingUpAnAutoSaveKeepsTheLastCompleteOneAndLeavesNothi
         EXPECT_FALSE(ZipManager.StreamedPackRunning());
         EXPECT_EQ(ends, std::vector<std::string>{});
         EXPECT_TRUE(ReadAll(file) == good) << "the last complete auto-save changed";
+        EXPECT_TRUE(ReadAll(preview) == goodPreview) << "its preview changed";
         EXPECT_EQ(Leftovers(dir), std::vector<std::string>{});
         EXPECT_EQ(Leftovers(dir / "tmp"), std::vector<std::string>{});
         ZipManager.DeliverPending();
