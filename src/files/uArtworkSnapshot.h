@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "uGLTexture.h"
+#include "uGLTextureReader.h"
 
 namespace lw {
 
