@@ -1,10 +1,13 @@
 // One auto-save of a 1024 x 768 artwork with three layers (the scripted painting played on them), on
-// the headless context, packed on the zip thread as in the program. The time reported is the longest
-// stretch the main thread spends in the save at one go (the window cannot draw meanwhile): the save
-// call itself and each delivery of the packing thread's news, while the painting's frames go on
-// between them. Counters: the staging folder's size at its largest, the packed artwork's size and
-// their ratio. Five repetitions; read the median.
+// the headless context, as in the program: the save copies the textures, then the copies are read
+// back in steps between frames and packed on the zip thread. The time reported is the longest stretch
+// the main thread spends in the save at one go (the window cannot draw meanwhile): the save call
+// itself, each step of the read-back and each delivery of the packing thread's news, while the
+// painting's frames go on between them. Counters: what the save holds on disk at its largest (the
+// staging folders and the partial artwork file), the packed artwork's size and their ratio, and the
+// whole save's time from its start to the artwork in place. Five repetitions; read the median.
 #include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -42,10 +45,16 @@ lw::TStrokeReplayer& Player() {
     return *p;
 }
 
-// Bytes of the save staging folders in the program's temporary folder.
+// Bytes of the save staging folders in the program's temporary folder and of the partial artwork
+// files beside the target.
 uintmax_t StagingBytes() {
     uintmax_t total = 0;
     std::error_code ec;
+    for (fs::directory_iterator it(kDir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code fe;
+        if (it->path().filename().string().find(".qaw.") != std::string::npos && it->is_regular_file(fe))
+            total += it->file_size(fe);
+    }
     for (fs::directory_iterator it(lw::GetTempFolder(), ec), end; !ec && it != end; it.increment(ec)) {
         if (it->path().filename().string().rfind("lwsave", 0) != 0) continue;
         for (fs::recursive_directory_iterator f(it->path(), ec), fend; !ec && f != fend; f.increment(ec)) {
@@ -61,8 +70,11 @@ void BM_AutoSaveLongestStall(benchmark::State& st) {
     lw::ZipManager.UseThread = true;
     lw::FileIOManager.FlagSavePreviewFile = true;
     const fs::path file = kDir / "20260101_0000.qaw";
-    double longest = 0, stagingMax = 0, packed = 0;
+    double longest = 0, stagingMax = 0, packed = 0, whole = 0;
     for (auto _ : st) {
+        // The frames' own GPU work ends first, as it does in the program when a frame is shown.
+        glFinish();
+        const auto start = Clock::now();
         double stall = 0;
         uintmax_t staging = 0;
         auto t0 = Clock::now();
@@ -74,10 +86,14 @@ void BM_AutoSaveLongestStall(benchmark::State& st) {
             break;
         }
         staging = std::max(staging, StagingBytes());
-        // The painting goes on while the thread packs; its news arrive between frames.
+        // The painting goes on while the copies are read back and packed; the read-back's steps and
+        // the thread's news come between frames.
         while (lw::ZipManager.ZipThreadIsRunning()) {
             player.Frame();
             staging = std::max(staging, StagingBytes());
+            t0 = Clock::now();
+            lw::ZipManager.StepProducer();
+            stall = std::max(stall, std::chrono::duration<double>(Clock::now() - t0).count());
             t0 = Clock::now();
             lw::ZipManager.DeliverPending();
             stall = std::max(stall, std::chrono::duration<double>(Clock::now() - t0).count());
@@ -85,6 +101,7 @@ void BM_AutoSaveLongestStall(benchmark::State& st) {
         t0 = Clock::now();
         lw::ZipManager.DeliverPending();
         stall = std::max(stall, std::chrono::duration<double>(Clock::now() - t0).count());
+        whole = std::chrono::duration<double>(Clock::now() - start).count();
         st.SetIterationTime(stall);
         longest = std::max(longest, stall);
         stagingMax = static_cast<double>(staging);
@@ -94,6 +111,7 @@ void BM_AutoSaveLongestStall(benchmark::State& st) {
     st.counters["staging_MB"] = stagingMax / 1e6;
     st.counters["packed_MB"] = packed / 1e6;
     st.counters["staging_per_packed"] = packed > 0 ? stagingMax / packed : 0;
+    st.counters["whole_save_s"] = whole;
 }
 BENCHMARK(BM_AutoSaveLongestStall)
     ->Unit(benchmark::kMillisecond)

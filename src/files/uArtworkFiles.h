@@ -76,6 +76,9 @@ struct TArtworkFileHost {
     std::function<void(const std::string& text)> SetCaptionMessage;
     // The preview picture at a size (the export's appearance render); default: the screen cache.
     std::function<bool(TDim2D size, int32_t alphaMode, TPixels32& picture)> RenderPreview;
+    // The same picture (no alpha) rendered into a texture of that size and not read back: an
+    // auto-save reads it between frames. Default: the screen cache's render into a texture.
+    std::function<bool(TDim2D size, TGLTexture& target)> RenderPreviewToTexture;
 };
 extern TArtworkFileHost ArtworkFileHost;
 

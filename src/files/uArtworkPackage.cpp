@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include "uArtworkFiles.h"
+#include "uArtworkSnapshot.h"
+#include "uClock.h"
 #include "uAtomicFile.h"
 #include "uCacheManager.h"
 #include "uConsole.h"
@@ -31,6 +33,11 @@ namespace lw {
 namespace fs = std::filesystem;
 
 TArtworkFileHost ArtworkFileHost;
+
+namespace {
+// The steps of an auto-save's read-back come every so many milliseconds.
+constexpr uint32_t kSnapshotStepIntervalMs = 4;
+} // namespace
 
 void CheckWrittenPackage(const fs::path& folder, TPaper& paper); // uArtworkLoader.cpp
 
@@ -264,6 +271,116 @@ void Stage(const char* what) {
     if (OnSaveStage) OnSaveStage(what);
 }
 
+// The end of a pack on the zip thread, on the main thread: the preview goes beside the new artwork,
+// the staging folder goes, and the artwork is marked saved only when its file is complete.
+TZipManager::TZipEndEvent SaveEnd(const fs::path& archivePath, std::shared_ptr<TSaveStaging> staging,
+                                  const fs::path& stagedBase, const std::string& base, bool autoSave) {
+    return [archivePath, staging, stagedBase, base, autoSave](bool packed, const std::string& why) {
+        const bool ok = packed && CheckSavedFileSize(archivePath);
+        if (ok) {
+            Stage("committed");
+            PlacePreview(stagedBase, base);
+            MarkSaved(archivePath.string(), autoSave);
+        }
+        staging->Release();
+        if (!ok) NoteSaveFailureErrno(packed ? EIO : ZipManager.LastPackErrno);
+        if (ArtworkFileHost.OnSaveThreadTerminate)
+            ArtworkFileHost.OnSaveThreadTerminate(
+                ok, ok ? std::string() : (why.empty() ? WriteFailureText(EIO, archivePath) : why));
+    };
+}
+
+// The type a texture is read back in for its texture file.
+TTexelType ReadBackType(const TGLTexture& t) {
+    return TextureImageForceFloat ? ttFloat : TexelTypeOf(t.Format());
+}
+
+// The package as it is now, copied on the GPU, and the pack of it started on the zip thread: the
+// copies are read back between frames (the zip manager's producer, stepped by a timer of its own)
+// and packed as they arrive. The artwork information comes from the staging folder's files.
+void StartSnapshotPack(TPaper& paper, const fs::path& package, const std::string& archive,
+                       const fs::path& stagedBase, const std::string& base, std::shared_ptr<TSaveStaging> staging) {
+    TGLContext* ctx = FileIOManager.GetRenderingContext();
+    if (!ctx && TexOp) ctx = TexOp->RenderingContext();
+    auto snapshot = std::make_shared<TArtworkSnapshot>(ctx);
+    for (const char* info : {"ArtworkInfo.ini", "ArtworkInfoUTF8.ini"}) {
+        std::string error;
+        auto bytes = ReadFileBytes(package / info, &error);
+        if (!bytes) throw EFileError(std::string("Cannot read ") + info + ": " + error);
+        snapshot->AddFile(info, std::move(*bytes));
+    }
+    TLayerManager& lm = *paper.LayerManager;
+    TCustomPaintLayer* active = lm.ActiveLayer();
+    if (!active) throw ELumiwash("No active layer to save");
+    // Encodes into the layer's own textures only; the live simulation textures stay as they are.
+    lm.AssignInactiveBufferFromActiveLayer();
+    auto addLayer = [&snapshot](int32_t index, TCustomPaintLayer& layer) {
+        const fs::path folder = TCustomPaintLayer::GetFolderName(index);
+        for (int k = 0; k < layer.MatLib.Count(); ++k) {
+            TGLLibMaterial& m = layer.MatLib[k];
+            if (IsSkippedTexture(m.Name())) continue;
+            snapshot->AddTexture(folder / (m.Name() + ".raw"), m.Texture, ReadBackType(m.Texture));
+        }
+    };
+    addLayer(lm.ActiveLayerIndex(), *active);
+    for (int32_t i = 0; i < lm.Count(); ++i)
+        if (i != lm.ActiveLayerIndex() && lm.Layer(i).Activity() == ltInactive) addLayer(i, lm.Layer(i));
+    if (TGLTexture* t = ArtworkFileHost.UnderlayTexture ? ArtworkFileHost.UnderlayTexture() : nullptr)
+        snapshot->AddTexture("Underlay.raw", *t, ReadBackType(*t));
+    if (TGLTexture* t = ArtworkFileHost.OverlayTexture ? ArtworkFileHost.OverlayTexture() : nullptr)
+        snapshot->AddTexture("Overlay.raw", *t, ReadBackType(*t));
+    if (FileIOManager.FlagSavePreviewFile) {
+        // As an auto-save's preview always is: fitted into 512 pixels, a JPEG of quality 50.
+        TDim2D size = paper.PaintSimDimensons.GetPreviewDim();
+        if (size.Width <= 0 || size.Height <= 0) size = {512, 512};
+        const float k = std::min(1.0f, 512.0f / static_cast<float>(std::max(size.Width, size.Height)));
+        size = {std::max(1, static_cast<int32_t>(size.Width * k)), std::max(1, static_cast<int32_t>(size.Height * k))};
+        auto picture = std::make_unique<TGLTexture>();
+        picture->SetFormat(tfRGBA);
+        picture->SetBlankSize(size.Width, size.Height);
+        const bool rendered =
+            ArtworkFileHost.RenderPreviewToTexture
+                ? ArtworkFileHost.RenderPreviewToTexture(size, *picture)
+                : ScreenCaching && ScreenCaching->RenderToTexture(size.Width, size.Height, picture.get(), false,
+                                                                  false, false);
+        if (rendered) {
+            snapshot->AddPreview(std::move(picture), PreviewFileBaseName(stagedBase.string()) + ".jpg", 50);
+        } else {
+            Log("Trouble saving preview file: " + base);
+            FileIOManager.LastPreviewError = "the preview picture could not be made";
+        }
+    }
+    snapshot->Seal();
+    Stage("snapshot");
+
+    auto feed = std::make_shared<TPackFeed>();
+    std::shared_ptr<TTimer> timer(Clock().CreateTimer());
+    timer->SetEnabled(false);
+    TTimer* pump = timer.get();
+    TPackProducer producer;
+    producer.Step = [snapshot, feed, pump] {
+        snapshot->Step(*feed, std::chrono::milliseconds(TArtworkSnapshot::StepMs));
+        if (snapshot->Finished()) pump->SetEnabled(false);
+    };
+    producer.Drain = [snapshot, feed, pump] {
+        pump->SetEnabled(false);
+        snapshot->Drain(*feed);
+    };
+    producer.Abandon = [snapshot, timer] {
+        timer->SetEnabled(false);
+        snapshot->Drop();
+    };
+    timer->OnTimer = [](TTimer&) { ZipManager.StepProducer(); };
+    timer->SetInterval(kSnapshotStepIntervalMs);
+    ZipManager.DialogProgress = nullptr;
+    ZipManager.OnAutoSaveThreadProgress = ArtworkFileHost.OnSaveCompressThreadProgress;
+    if (!ZipManager.CreateThreadForStreamedPack(archive, FileIOManager.DoFinalPackCompress, feed,
+                                                snapshot->EntryCount(), std::move(producer),
+                                                SaveEnd(archive, std::move(staging), stagedBase, base, true)))
+        throw EFileError("Another pack is running");
+    timer->SetEnabled(true);
+}
+
 } // namespace
 
 bool SaveArtworkToFile(const std::string& fileName, TPaper& paper, bool showTextureMessages, bool hqPreview,
@@ -316,7 +433,13 @@ bool SaveArtworkToFile(const std::string& fileName, TPaper& paper, bool showText
         // The preview is made now (the painting as it shows) but goes beside the artwork only after
         // the artwork is in place.
         const fs::path stagedBase = staging->Root() / name;
-        if (FileIOManager.FlagSavePreviewFile) {
+        const bool exchange = ArtworkFileHost.UseExchangeFormat && ArtworkFileHost.UseExchangeFormat();
+        // An auto-save lets the painting go on: the textures are copied at this moment and packed
+        // while the frames go on (the user's own save writes the package here and now). Its preview
+        // is read back in the same steps.
+        const bool streamed = autoSave && !saveAsFolder && !exchange && ZipManager.UseThread &&
+                              !FileIOManager.DoIndividualCompress && CurrentArtworkFile.FileVersionToSave(false) > 15;
+        if (FileIOManager.FlagSavePreviewFile && !streamed) {
             std::string previewBase;
             if (!SaveArtworkPreview(previewBase, stagedBase.string(), name, dialog, hqPreview,
                                     previewAlphaMode, autoSave, previewFromThumbnail) &&
@@ -339,86 +462,77 @@ bool SaveArtworkToFile(const std::string& fileName, TPaper& paper, bool showText
         TextureImageStripsMode = version > 15;
         Stage("information");
 
-        const auto tTex = std::chrono::steady_clock::now();
-        TLayerManager& lm = *paper.LayerManager;
-        bool ok = SaveActiveLayerTextures(package, paper, dialog, showTextureMessages);
-        Stage("active layer");
-        for (int32_t i = 0; ok && i < lm.Count(); ++i)
-            if (i != lm.ActiveLayerIndex() && lm.Layer(i).Activity() == ltInactive) {
-                ok = SaveLayerTextures(package, i, lm.Layer(i), dialog, showTextureMessages);
-                Stage("layer");
-            }
-        if (!ok) throw EUserAbort();
-        if (TGLTexture* t = ArtworkFileHost.UnderlayTexture ? ArtworkFileHost.UnderlayTexture() : nullptr) {
-            if (dialog) dialog->SetDetailText(N_("Saving Underlay..."));
-            SaveExtraImageTexture(*t, "Underlay", package, dialog);
-        }
-        if (TGLTexture* t = ArtworkFileHost.OverlayTexture ? ArtworkFileHost.OverlayTexture() : nullptr) {
-            if (dialog) dialog->SetDetailText(N_("Saving Overlay..."));
-            SaveExtraImageTexture(*t, "Overlay", package, dialog);
-        }
-        CheckWrittenPackage(package, paper);
-        Stage("package");
-        char text[64];
-        std::snprintf(text, sizeof text, "Saving textures: %lld ms", MsSince(tTex));
-        Log(text);
-        const auto tPack = std::chrono::steady_clock::now();
-        if (dialog) {
-            dialog->SetDetailText("");
-            dialog->ShowMessage(FormatTr(_("Packing [%s]..."), {name}));
-        }
-        ZipManager.SavedFileRecord.SavedFilename = archive;
-        if (saveAsFolder) {
-            ReplaceFolder(package, base);
-            Stage("committed");
-            PlacePreview(stagedBase, base);
-            staging->Release();
+        if (streamed && TextureImageStripsMode) {
+            ZipManager.SavedFileRecord.SavedFilename = archive;
+            StartSnapshotPack(paper, package, archive, stagedBase, base, staging);
+            threaded = true;
             result = true;
-            MarkSaved(base, autoSave);
-            if (ArtworkFileHost.OnSaveThreadTerminate) ArtworkFileHost.OnSaveThreadTerminate(true, "");
         } else {
-            const bool exchange = ArtworkFileHost.UseExchangeFormat && ArtworkFileHost.UseExchangeFormat();
-            threaded = ZipManager.UseThread && !exchange;
-            const fs::path archivePath = archive;
-            // The end of the pack, on the main thread: the preview goes beside the new artwork, the
-            // staging folder goes, and the artwork is marked saved only when its file is complete.
-            auto finish = [archivePath, staging, stagedBase, base, autoSave](bool packed,
-                                                                             const std::string& why) {
-                const bool ok = packed && CheckSavedFileSize(archivePath);
-                if (ok) {
-                    Stage("committed");
-                    PlacePreview(stagedBase, base);
-                    MarkSaved(archivePath.string(), autoSave);
+            const auto tTex = std::chrono::steady_clock::now();
+            TLayerManager& lm = *paper.LayerManager;
+            bool ok = SaveActiveLayerTextures(package, paper, dialog, showTextureMessages);
+            Stage("active layer");
+            for (int32_t i = 0; ok && i < lm.Count(); ++i)
+                if (i != lm.ActiveLayerIndex() && lm.Layer(i).Activity() == ltInactive) {
+                    ok = SaveLayerTextures(package, i, lm.Layer(i), dialog, showTextureMessages);
+                    Stage("layer");
                 }
-                staging->Release();
-                if (!ok) NoteSaveFailureErrno(packed ? EIO : ZipManager.LastPackErrno);
-                if (ArtworkFileHost.OnSaveThreadTerminate)
-                    ArtworkFileHost.OnSaveThreadTerminate(
-                        ok, ok ? std::string() : (why.empty() ? WriteFailureText(EIO, archivePath) : why));
-            };
-            result = ZipManager.PackFolder(package, archive, FileIOManager.DoFinalPackCompress, exchange,
-                                           dialog, ArtworkFileHost.OnSaveCompressThreadProgress,
-                                           threaded ? TZipManager::TZipEndEvent(finish)
-                                                    : TZipManager::TZipEndEvent());
-            if (!result) {
-                threaded = false;
-                if (ZipManager.LastPackErrno)
-                    throw EWriteError("Packing failed: " + ZipManager.LastPackError, ZipManager.LastPackErrno,
-                                      archive);
-                throw EFileError("Packing failed: " + ZipManager.LastPackError);
+            if (!ok) throw EUserAbort();
+            if (TGLTexture* t = ArtworkFileHost.UnderlayTexture ? ArtworkFileHost.UnderlayTexture() : nullptr) {
+                if (dialog) dialog->SetDetailText(N_("Saving Underlay..."));
+                SaveExtraImageTexture(*t, "Underlay", package, dialog);
             }
-            if (!threaded) {
-                result = CheckSavedFileSize(archive);
-                if (!result) throw EFileError("Saved file " + archive + " has invalid file size.");
+            if (TGLTexture* t = ArtworkFileHost.OverlayTexture ? ArtworkFileHost.OverlayTexture() : nullptr) {
+                if (dialog) dialog->SetDetailText(N_("Saving Overlay..."));
+                SaveExtraImageTexture(*t, "Overlay", package, dialog);
+            }
+            CheckWrittenPackage(package, paper);
+            Stage("package");
+            char text[64];
+            std::snprintf(text, sizeof text, "Saving textures: %lld ms", MsSince(tTex));
+            Log(text);
+            const auto tPack = std::chrono::steady_clock::now();
+            if (dialog) {
+                dialog->SetDetailText("");
+                dialog->ShowMessage(FormatTr(_("Packing [%s]..."), {name}));
+            }
+            ZipManager.SavedFileRecord.SavedFilename = archive;
+            if (saveAsFolder) {
+                ReplaceFolder(package, base);
                 Stage("committed");
                 PlacePreview(stagedBase, base);
                 staging->Release();
-                MarkSaved(archive, autoSave);
+                result = true;
+                MarkSaved(base, autoSave);
                 if (ArtworkFileHost.OnSaveThreadTerminate) ArtworkFileHost.OnSaveThreadTerminate(true, "");
+            } else {
+                threaded = ZipManager.UseThread && !exchange;
+                const fs::path archivePath = archive;
+                const auto finish = SaveEnd(archivePath, staging, stagedBase, base, autoSave);
+                result = ZipManager.PackFolder(package, archive, FileIOManager.DoFinalPackCompress, exchange,
+                                               dialog, ArtworkFileHost.OnSaveCompressThreadProgress,
+                                               threaded ? TZipManager::TZipEndEvent(finish)
+                                                        : TZipManager::TZipEndEvent());
+                if (!result) {
+                    threaded = false;
+                    if (ZipManager.LastPackErrno)
+                        throw EWriteError("Packing failed: " + ZipManager.LastPackError, ZipManager.LastPackErrno,
+                                          archive);
+                    throw EFileError("Packing failed: " + ZipManager.LastPackError);
+                }
+                if (!threaded) {
+                    result = CheckSavedFileSize(archive);
+                    if (!result) throw EFileError("Saved file " + archive + " has invalid file size.");
+                    Stage("committed");
+                    PlacePreview(stagedBase, base);
+                    staging->Release();
+                    MarkSaved(archive, autoSave);
+                    if (ArtworkFileHost.OnSaveThreadTerminate) ArtworkFileHost.OnSaveThreadTerminate(true, "");
+                }
             }
+            std::snprintf(text, sizeof text, "Packing: %4lld ms", MsSince(tPack));
+            Log(text);
         }
-        std::snprintf(text, sizeof text, "Packing: %4lld ms", MsSince(tPack));
-        Log(text);
     } catch (const EUserAbort&) {
         result = false;
         threaded = false;

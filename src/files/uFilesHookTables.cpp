@@ -27,7 +27,8 @@ void DescribeFilesHooks(THookRegistry& r) {
             .Entry(&H::OnSaveThreadTerminate, "OnSaveThreadTerminate")
             .Entry(&H::OnSaveCompressThreadProgress, "OnSaveCompressThreadProgress")
             .Entry(&H::SetCaptionMessage, "SetCaptionMessage")
-            .Entry(&H::RenderPreview, "RenderPreview");
+            .Entry(&H::RenderPreview, "RenderPreview")
+            .Entry(&H::RenderPreviewToTexture, "RenderPreviewToTexture");
     }
     {
         using H = TQPTLoadHooks;

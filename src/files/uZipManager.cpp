@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -37,7 +38,71 @@ bool CheckSavedFileSize(const fs::path& file) {
 }
 
 TZipManager::~TZipManager() {
+    if (FFeed) FFeed->Stop();
     if (FThread.joinable()) FThread.join();
+}
+
+// ---- the feed of a streamed pack
+
+void TPackFeed::Push(TItem item) {
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        FQueuedBytes += static_cast<int64_t>(item.Bytes.size());
+        FItems.push_back(std::move(item));
+    }
+    FCond.notify_one();
+}
+
+void TPackFeed::BeginEntry(const std::string& directory, const std::string& name, int64_t size) {
+    TItem i;
+    i.Kind = TItem::ikBegin;
+    i.Directory = directory;
+    i.Name = name;
+    i.Size = size;
+    Push(std::move(i));
+}
+
+void TPackFeed::Append(std::string bytes) {
+    TItem i;
+    i.Kind = TItem::ikData;
+    i.Bytes = std::move(bytes);
+    Push(std::move(i));
+}
+
+void TPackFeed::Finish() {
+    TItem i;
+    i.Kind = TItem::ikFinish;
+    Push(std::move(i));
+}
+
+void TPackFeed::Fail(const std::string& why) {
+    TItem i;
+    i.Kind = TItem::ikFail;
+    i.Bytes = why;
+    Push(std::move(i));
+}
+
+int64_t TPackFeed::QueuedBytes() const {
+    std::lock_guard<std::mutex> lock(FMutex);
+    return FQueuedBytes;
+}
+
+bool TPackFeed::Pop(TItem& item) {
+    std::unique_lock<std::mutex> lock(FMutex);
+    FCond.wait(lock, [this] { return FStopped || !FItems.empty(); });
+    if (FStopped) return false;
+    item = std::move(FItems.front());
+    FItems.pop_front();
+    FQueuedBytes -= static_cast<int64_t>(item.Bytes.size());
+    return true;
+}
+
+void TPackFeed::Stop() {
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        FStopped = true;
+    }
+    FCond.notify_all();
 }
 
 int64_t TZipManager::FilePosition() const {
@@ -169,9 +234,135 @@ bool TZipManager::CreateThreadForFolderCompression(const fs::path& folder, const
     return true;
 }
 
+// The entries as they arrive, each written once complete; the partial file becomes the archive only
+// when the producer has given every entry.
+bool TZipManager::DoStreamedPack(TPackFeed& feed, const fs::path& archive, bool useCompression, int64_t count) {
+    std::string error;
+    int err = 0;
+    try {
+        TAtomicFile out(archive);
+        std::unique_ptr<TZlibEntryPacker> packer;
+        std::string directory, name;
+        int64_t size = 0, given = 0, written = 0;
+        for (bool done = false; !done;) {
+            TPackFeed::TItem item;
+            if (!feed.Pop(item)) throw EZlibMultipleError("Packing stopped");
+            switch (item.Kind) {
+            case TPackFeed::TItem::ikBegin:
+                if (packer) throw EZlibMultipleError("The entry " + name + " was not complete");
+                directory = item.Directory;
+                name = item.Name;
+                size = item.Size;
+                given = 0;
+                packer = std::make_unique<TZlibEntryPacker>(useCompression ? -1 : 0, 131072, size);
+                break;
+            case TPackFeed::TItem::ikData:
+                if (!packer) throw EZlibMultipleError("Content without an entry");
+                packer->Append(item.Bytes);
+                given += static_cast<int64_t>(item.Bytes.size());
+                HandleProgress(given, size, true, true);
+                if (packer->Complete()) {
+                    packer->WriteTo(out.Stream(), directory, name);
+                    out.Write({});
+                    packer.reset();
+                    ++written;
+                    {
+                        std::lock_guard<std::mutex> lock(FMutex);
+                        FFilePosition = written;
+                        FFileTotal = count;
+                    }
+                    if (OnSaveStage) OnSaveStage("container entry");
+                }
+                break;
+            case TPackFeed::TItem::ikFinish:
+                if (packer) throw EZlibMultipleError("The entry " + name + " was not complete");
+                out.Commit();
+                done = true;
+                break;
+            case TPackFeed::TItem::ikFail:
+                throw EZlibMultipleError(item.Bytes);
+            }
+        }
+    } catch (const EWriteError& e) {
+        error = e.what();
+        err = e.Errno ? e.Errno : EIO;
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    std::lock_guard<std::mutex> lock(FMutex);
+    ThreadError = error;
+    ThreadErrno = err;
+    return error.empty();
+}
+
+bool TZipManager::CreateThreadForStreamedPack(const fs::path& archive, bool useCompression,
+                                              std::shared_ptr<TPackFeed> feed, int64_t count,
+                                              TPackProducer producer, TZipEndEvent onEnd) {
+    if (FZipThreadIsRunning || !feed) return false;
+    if (FThread.joinable()) FThread.join();
+    FZipThreadIsRunning = true;
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        ThreadResult = false;
+        ThreadError.clear();
+        ThreadErrno = 0;
+        FFilePosition = 0;
+        FFileTotal = count;
+    }
+    FArchive = archive;
+    FFeed = feed;
+    FProducer = std::move(producer);
+    OnThreadTerminate = std::move(onEnd);
+    UseFolderProgressPosition = true;
+    FThread = std::thread([this, feed, archive, useCompression, count] {
+        const bool ok = DoStreamedPack(*feed, archive, useCompression, count);
+        {
+            std::lock_guard<std::mutex> lock(FMutex);
+            ThreadResult = ok;
+            if (!ok) ThreadError = "Cannot pack into " + archive.string() + ": " + ThreadError;
+        }
+        Post({true, 0, 0});
+    });
+    return true;
+}
+
+void TZipManager::StepProducer() {
+    if (FFeed && FProducer.Step) FProducer.Step();
+}
+
+void TZipManager::AbandonStreamedPack() {
+    if (!FFeed) return;
+    TPackProducer producer = std::move(FProducer);
+    FProducer = {};
+    if (producer.Abandon) producer.Abandon();
+    FFeed->Stop();
+    if (FThread.joinable()) FThread.join();
+    bool ok;
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        ok = ThreadResult;
+    }
+    if (ok) {
+        // It was complete already: its end as always.
+        DeliverPending();
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        FQueue.clear();
+    }
+    FZipThreadIsRunning = false;
+    FFeed.reset();
+    if (SetTaskbarProgress) SetTaskbarProgress(0, 0);
+    // The end event goes unheard, and with it what it held (the save's staging folder).
+    OnThreadTerminate = nullptr;
+    if (Console) Console->Display("Gave up the pack of " + FArchive.string(), 1);
+}
+
 void TZipManager::RequestStop() {
     std::lock_guard<std::mutex> lock(FMutex);
     if (FRunning) FRunning->TerminateCompress = true;
+    if (FFeed) FFeed->Fail("Packing stopped");
 }
 
 void TZipManager::DeliverPending() {
@@ -193,6 +384,10 @@ void TZipManager::DeliverPending() {
 void TZipManager::EndHandler() {
     if (FThread.joinable()) FThread.join();
     FZipThreadIsRunning = false;
+    FFeed.reset();
+    // The producer goes after this handler is done with it (it may own what called us).
+    const TPackProducer producer = std::move(FProducer);
+    FProducer = {};
     if (SetTaskbarProgress) SetTaskbarProgress(0, 0);
     bool ok;
     std::string error;
@@ -210,6 +405,14 @@ void TZipManager::EndHandler() {
 }
 
 void TZipManager::WaitForThread() {
+    // A streamed pack waits for its producer: it feeds the rest now.
+    if (FFeed && FProducer.Drain) {
+        try {
+            FProducer.Drain();
+        } catch (const std::exception& e) {
+            FFeed->Fail(e.what());
+        }
+    }
     if (FThread.joinable()) FThread.join();
     DeliverPending();
 }

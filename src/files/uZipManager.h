@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -28,6 +30,42 @@ extern std::function<void(const std::string& title, const std::string& text)> On
 struct TSavedFileRecord {
     std::filesystem::path SavedFilename;
     bool CheckValid() const { return CheckSavedFileSize(SavedFilename); }
+};
+
+// The content of a pack that arrives while the pack runs: entries in container order, each announced
+// with its size and then given in pieces by the main thread; the zip thread takes them as they come.
+class TPackFeed {
+public:
+    struct TItem {
+        enum TKind { ikBegin, ikData, ikFinish, ikFail } Kind = ikData;
+        std::string Directory, Name; // ikBegin: the entry ("Ly00\" or empty; "Ly0PaintMap.raw")
+        int64_t Size = 0;            // ikBegin: the entry's bytes
+        std::string Bytes;           // ikData: the next bytes of the entry; ikFail: why
+    };
+    // Producer side.
+    void BeginEntry(const std::string& directory, const std::string& name, int64_t size);
+    void Append(std::string bytes);
+    void Finish();                     // every entry is given
+    void Fail(const std::string& why); // the producer gave up: the pack ends as failed
+    // Bytes given and not yet taken (the producer holds back while there are many).
+    int64_t QueuedBytes() const;
+    // Consumer side: waits for the next item; false once Stop was called.
+    bool Pop(TItem& item);
+    void Stop();
+
+private:
+    void Push(TItem item);
+    mutable std::mutex FMutex;
+    std::condition_variable FCond;
+    std::deque<TItem> FItems;
+    int64_t FQueuedBytes = 0;
+    bool FStopped = false;
+};
+
+// The main-thread side of a streamed pack: Step feeds what it can within a short time (a frame's
+// share), Drain feeds the rest at once, Abandon drops what it holds (the pack is given up).
+struct TPackProducer {
+    std::function<void()> Step, Drain, Abandon;
 };
 
 class TZipManager {
@@ -76,6 +114,18 @@ public:
     // Starts the zip thread; false when one is running already.
     bool CreateThreadForFolderCompression(const std::filesystem::path& folder,
                                           const std::filesystem::path& archive, bool useCompression);
+    // Starts the zip thread on a container whose entries arrive through the feed (count: how many, for
+    // the progress). The end event comes as for a folder; false when a pack is running already.
+    bool CreateThreadForStreamedPack(const std::filesystem::path& archive, bool useCompression,
+                                     std::shared_ptr<TPackFeed> feed, int64_t count, TPackProducer producer,
+                                     TZipEndEvent onEnd);
+    // A streamed pack runs (its producer still feeds or the thread still packs).
+    bool StreamedPackRunning() const { return FFeed != nullptr; }
+    // Main thread: lets the producer of a streamed pack feed its next pieces.
+    void StepProducer();
+    // Main thread: gives up a streamed pack at once (quitting): the partial file goes and the old
+    // archive stays; no end event unless the archive was complete already.
+    void AbandonStreamedPack();
     // Asks a running pack to stop (it ends as failed).
     void RequestStop();
 
@@ -103,6 +153,10 @@ private:
     int64_t FFilePosition = 0, FFileTotal = 0;
     TZlibMultiple* FRunning = nullptr;
     std::filesystem::path FArchive;
+    std::shared_ptr<TPackFeed> FFeed;
+    TPackProducer FProducer;
+    bool DoStreamedPack(TPackFeed& feed, const std::filesystem::path& archive, bool useCompression,
+                        int64_t count);
 };
 
 // The one packing manager.

@@ -135,6 +135,102 @@ std::string Utf8ToCp1252(const std::string& s) {
     return out;
 }
 
+// ---- one entry, deflated as its content arrives
+
+struct TZlibEntryPacker::TImpl {
+    z_stream Z{};
+    bool Started = false;
+    std::string Packed;
+    std::string Pending; // content not yet given to zlib: less than one chunk
+    std::vector<unsigned char> OutBuf;
+    ~TImpl() {
+        if (Started) deflateEnd(&Z);
+    }
+};
+
+TZlibEntryPacker::TZlibEntryPacker(int level, size_t chunkSize, int64_t total)
+    : FImpl(std::make_unique<TImpl>()), FChunk(std::max<size_t>(chunkSize, 1)), FTotal(total) {
+    if (total < 0 || total > MaxContainerFileSize)
+        throw EZlibMultipleError("Entry size outside the container's range: " + std::to_string(total));
+    if (deflateInit(&FImpl->Z, level == 0 ? 0 : Z_DEFAULT_COMPRESSION) != Z_OK)
+        throw EZlibMultipleError("Cannot start zlib compression");
+    FImpl->Started = true;
+    FImpl->Packed.reserve(static_cast<size_t>(deflateBound(&FImpl->Z, static_cast<uLong>(total))));
+    FImpl->OutBuf.resize(FChunk + 1024);
+    FImpl->Pending.reserve(FChunk);
+}
+
+TZlibEntryPacker::~TZlibEntryPacker() = default;
+
+// One chunk into the stream, as the packing of a file reads it: chunks of the chunk size, the last
+// one (the one that reaches the size) finishing the stream.
+void TZlibEntryPacker::Deflate(const char* data, size_t n, bool last) {
+    z_stream& z = FImpl->Z;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+    z.avail_in = static_cast<uInt>(n);
+    int rc;
+    do {
+        z.next_out = FImpl->OutBuf.data();
+        z.avail_out = static_cast<uInt>(FImpl->OutBuf.size());
+        rc = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+        if (rc == Z_STREAM_ERROR) throw EZlibMultipleError("zlib compression failed");
+        FImpl->Packed.append(reinterpret_cast<char*>(FImpl->OutBuf.data()), FImpl->OutBuf.size() - z.avail_out);
+    } while (z.avail_out == 0 || (last && rc != Z_STREAM_END));
+}
+
+void TZlibEntryPacker::Append(const char* data, size_t n) {
+    if (FDone + static_cast<int64_t>(FImpl->Pending.size()) + static_cast<int64_t>(n) > FTotal)
+        throw EZlibMultipleError("More content than the entry's size");
+    std::string& pending = FImpl->Pending;
+    while (n > 0) {
+        const size_t take = std::min(n, FChunk - pending.size());
+        pending.append(data, take);
+        data += take;
+        n -= take;
+        const bool last = FDone + static_cast<int64_t>(pending.size()) >= FTotal;
+        if (pending.size() == FChunk || last) {
+            Deflate(pending.data(), pending.size(), last);
+            FDone += static_cast<int64_t>(pending.size());
+            pending.clear();
+        }
+    }
+}
+
+bool TZlibEntryPacker::Complete() const {
+    return FDone == FTotal && FImpl->Pending.empty();
+}
+
+size_t TZlibEntryPacker::PackedSize() const {
+    return FImpl->Packed.size();
+}
+
+void TZlibEntryPacker::WriteTo(std::ostream& out, const std::string& directory, const std::string& name,
+                               bool storePaths) {
+    if (!Complete()) throw EZlibMultipleError("The entry " + name + " is not complete");
+    if (FTotal == 0) return;
+    const std::string& packed = FImpl->Packed;
+    if (packed.size() > static_cast<size_t>(MaxContainerFileSize))
+        throw EZlibMultipleError("File too large to pack: " + name);
+    const std::string dir = storePaths ? ContainerName(directory) : std::string();
+    const std::string ansiName = ContainerName(name);
+    out.put(static_cast<char>(dir.size()));
+    out.write(dir.data(), static_cast<std::streamsize>(dir.size()));
+    out.put(static_cast<char>(ansiName.size()));
+    out.write(ansiName.data(), static_cast<std::streamsize>(ansiName.size()));
+    PutInt32(out, static_cast<int32_t>(FTotal));
+    PutInt32(out, static_cast<int32_t>(packed.size()));
+    out.write(packed.data(), static_cast<std::streamsize>(packed.size()));
+    if (!out) throw EZlibMultipleError("Cannot write the packed data of " + name);
+}
+
+std::string ContainerName(const std::string& text) {
+    // A name the container cannot hold whole would come back as another file's name: refused.
+    std::string a = Utf8ToCp1252(text);
+    if (a.size() > 255 || Cp1252ToUtf8(a) != text)
+        throw EZlibMultipleError("Name cannot be stored in the container: " + text);
+    return a;
+}
+
 bool TZlibMultiple::CompressFileToContainer(const fs::path& file, const std::string& directory,
                                             std::ostream& out) {
     std::ifstream in(file, std::ios::binary);
@@ -145,57 +241,24 @@ bool TZlibMultiple::CompressFileToContainer(const fs::path& file, const std::str
     if (fileSize > static_cast<uintmax_t>(MaxContainerFileSize))
         throw EZlibMultipleError("File too large to pack (2 GB or more): " + file.string());
 
-    z_stream z{};
-    if (deflateInit(&z, CompressionLevel == 0 ? 0 : Z_DEFAULT_COMPRESSION) != Z_OK)
-        throw EZlibMultipleError("Cannot start zlib compression");
-    std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&z, deflateEnd);
-    std::string packed;
-    packed.reserve(static_cast<size_t>(deflateBound(&z, static_cast<uLong>(fileSize))));
-    std::vector<char> inBuf(std::max<size_t>(ChunkSize, 1));
-    std::vector<unsigned char> outBuf(inBuf.size() + 1024);
-    int64_t done = 0;
     const int64_t total = static_cast<int64_t>(fileSize);
+    TZlibEntryPacker packer(CompressionLevel, ChunkSize, total);
+    std::vector<char> inBuf(std::max<size_t>(ChunkSize, 1));
+    int64_t done = 0;
     for (;;) {
         in.read(inBuf.data(), static_cast<std::streamsize>(inBuf.size()));
         const auto got = in.gcount();
         if (in.bad()) throw EZlibMultipleError("Cannot read " + file.string());
-        const bool last = got == 0 || in.eof() || done + got >= total;
-        z.next_in = reinterpret_cast<Bytef*>(inBuf.data());
-        z.avail_in = static_cast<uInt>(got);
-        int rc;
-        do {
-            z.next_out = outBuf.data();
-            z.avail_out = static_cast<uInt>(outBuf.size());
-            rc = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
-            if (rc == Z_STREAM_ERROR) throw EZlibMultipleError("zlib compression failed");
-            packed.append(reinterpret_cast<char*>(outBuf.data()), outBuf.size() - z.avail_out);
-        } while (z.avail_out == 0 || (last && rc != Z_STREAM_END));
+        if (done + got > total) throw EZlibMultipleError("File changed while it was packed: " + file.string());
+        packer.Append(inBuf.data(), static_cast<size_t>(got));
         done += got;
         if (OnProgress) OnProgress(done, total);
         if (TerminateCompress) throw EZlibMultipleError("Packing stopped");
-        if (last) break;
+        if (got == 0 || in.eof() || done >= total) break;
     }
-    if (done != total) throw EZlibMultipleError("File changed while it was packed: " + file.string());
-    if (packed.size() > static_cast<size_t>(MaxContainerFileSize))
-        throw EZlibMultipleError("File too large to pack: " + file.string());
-
-    // A name the container cannot hold whole would come back as another file's name: refused.
-    auto ansi = [&](const std::string& text) {
-        std::string a = Utf8ToCp1252(text);
-        if (a.size() > 255 || Cp1252ToUtf8(a) != text)
-            throw EZlibMultipleError("Name cannot be stored in the container: " + text);
-        return a;
-    };
-    const std::string dir = StorePaths ? ansi(directory) : std::string();
-    const std::string name = ansi(file.filename().string());
-    out.put(static_cast<char>(dir.size()));
-    out.write(dir.data(), static_cast<std::streamsize>(dir.size()));
-    out.put(static_cast<char>(name.size()));
-    out.write(name.data(), static_cast<std::streamsize>(name.size()));
-    PutInt32(out, static_cast<int32_t>(total));
-    PutInt32(out, static_cast<int32_t>(packed.size()));
-    out.write(packed.data(), static_cast<std::streamsize>(packed.size()));
-    if (!out) throw EZlibMultipleError("Cannot write the packed data of " + file.string());
+    if (done != total || !packer.Complete())
+        throw EZlibMultipleError("File changed while it was packed: " + file.string());
+    packer.WriteTo(out, directory, file.filename().string(), StorePaths);
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,38 @@ public:
     void DecompressFile(const std::filesystem::path& archive, const std::filesystem::path& target,
                         bool overwrite, bool relativePaths);
 };
+
+// One entry built from its content as it arrives, in any pieces: the bytes WriteTo puts out are the
+// ones CompressFileToContainer writes for a file of that content (the content goes to zlib in the
+// same chunks). The packed data is held in memory until the entry is written.
+class TZlibEntryPacker {
+public:
+    // level -1 or 0 as TZlibMultiple::CompressionLevel; total: the content's size in bytes.
+    TZlibEntryPacker(int level, size_t chunkSize, int64_t total);
+    ~TZlibEntryPacker();
+    TZlibEntryPacker(const TZlibEntryPacker&) = delete;
+    TZlibEntryPacker& operator=(const TZlibEntryPacker&) = delete;
+    // Raises EZlibMultipleError past the size.
+    void Append(const char* data, size_t n);
+    void Append(const std::string& bytes) { Append(bytes.data(), bytes.size()); }
+    bool Complete() const;
+    size_t PackedSize() const;
+    // The header and the packed data (nothing for an empty entry). Raises before the entry is complete,
+    // for a name the container cannot hold, and when the stream fails.
+    void WriteTo(std::ostream& out, const std::string& directory, const std::string& name, bool storePaths = true);
+
+private:
+    struct TImpl;
+    void Deflate(const char* data, size_t n, bool last);
+    std::unique_ptr<TImpl> FImpl;
+    size_t FChunk;
+    int64_t FTotal;
+    int64_t FDone = 0;
+};
+
+// A name or directory as the container stores it (CP1252); raises EZlibMultipleError for one it
+// cannot hold whole or longer than 255 bytes.
+std::string ContainerName(const std::string& text);
 
 // Called at the steps of a save (the crash tests end the process there); empty otherwise.
 extern std::function<void(const char* stage)> OnSaveStage;

@@ -223,6 +223,13 @@ TArtworkOps::TArtworkOps(TMainWindow& window, TModPaintSim& sim) : FWindow(windo
         return ScreenCaching &&
                ScreenCaching->RenderToBitmap(size.Width, size.Height, picture, alphaMode != 0, false, false);
     };
+    ArtworkFileHost.RenderPreviewToTexture = [](TDim2D size, TGLTexture& target) {
+        TRenderMode rm = Paper ? Paper->ArtworkInfo.RenderMode() : TRenderMode{};
+        rm.AlphaMode = amNoAlpha;
+        const size_t layers = Paper && Paper->LayerManager ? static_cast<size_t>(Paper->LayerManager->Count()) : 0;
+        if (Snapshotter.SnapshotToTex(size, rm, std::vector<float>(layers, 1.0f), target, false)) return true;
+        return ScreenCaching && ScreenCaching->RenderToTexture(size.Width, size.Height, &target, false, false, false);
+    };
     ArtworkFileHost.SetCaptionMessage = [this](const std::string& text) { FWindow.SetCaptionMsg(text); };
     // A loaded artwork's paper size is the user's change of it: the large-paper warning, then the
     // paper's own size path (textures, the paper-operations panel's display and what follows it).
@@ -240,6 +247,12 @@ TArtworkOps::TArtworkOps(TMainWindow& window, TModPaintSim& sim) : FWindow(windo
     TMainWindowHost& h = FWindow.Host;
     h.PromptSaveArtwork = [this](TPromptType t) { return PromptSaveArtwork(t); };
     h.ZipThreadIsRunning = [] { return ZipManager.ZipThreadIsRunning(); };
+    h.AbandonAutoSave = [this] {
+        if (FUserSave || !ZipManager.StreamedPackRunning()) return;
+        ZipManager.AbandonStreamedPack();
+        // Its changes are not on disk: the next quiet tick saves them (should the way out be cancelled).
+        if (FWindow.Host.MarkAutoSaverChanged) FWindow.Host.MarkAutoSaverChanged();
+    };
     h.IsSavingArtwork = [] { return FileIOManager.IsSavingArtwork; };
     h.FileIOBusy = [] { return FileIOManager.IsBusy(); };
     h.SetZipUseThread = [](bool on) { ZipManager.UseThread = on; };
@@ -254,9 +267,11 @@ TArtworkOps::~TArtworkOps() {
     ArtworkFileHost.SetPaperDimension = nullptr;
     ArtworkFileHost.OnSaveCompressThreadProgress = nullptr;
     ArtworkFileHost.RenderPreview = nullptr;
+    ArtworkFileHost.RenderPreviewToTexture = nullptr;
     TMainWindowHost& h = FWindow.Host;
     h.PromptSaveArtwork = nullptr;
     h.ZipThreadIsRunning = h.IsSavingArtwork = h.FileIOBusy = nullptr;
+    h.AbandonAutoSave = nullptr;
     h.SetZipUseThread = nullptr;
     h.ArtworkName = nullptr;
     h.ArtworkFileVersion = nullptr;

@@ -146,6 +146,9 @@ void TAutoSaver::DoAutoSave(const std::string& prefix) {
 }
 
 void TAutoSaver::NoteSaveResult(bool ok, const std::string& why) {
+    // The changes of a save that failed (also one that failed in the background) are not on disk:
+    // the next tick tries again.
+    if (!ok) FGotChangeSinceLastSave = true;
     if (ok) {
         if (!FFailing) return;
         FFailing = false;

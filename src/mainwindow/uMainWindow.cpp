@@ -828,6 +828,8 @@ bool TMainWindow::AppExit(bool NoNeedPromptSave, bool NoNeedConfirm) {
     if (AppQuitting) return true;
     SetPauseForDialogInteraction(true);
     bool result = true;
+    // An auto-save still packing is only a recovery copy: it does not hold the way out.
+    Run(Host.AbandonAutoSave);
     if (Ask(Host.ZipThreadIsRunning, false) || Ask(Host.IsSavingArtwork, false)) {
         Run(Host.ShowNotification, std::string(_("File saving is in progress.")),
             std::string(_("Please wait for it to finish.")));

@@ -123,6 +123,9 @@ struct TMainWindowHost {
     std::function<void()> ClearAutoSaverChanged;
     std::function<void(int olderThanDays)> ClearAutoSaveFolder;
     std::function<bool()> ZipThreadIsRunning; // false
+    // Gives up an auto-save whose pack still runs (the way out): its partial file goes, the last
+    // complete auto-save stays.
+    std::function<void()> AbandonAutoSave;
     std::function<bool()> IsSavingArtwork;    // false
     std::function<bool()> FileIOBusy;         // false
     std::function<void(bool)> SetZipUseThread;

@@ -240,6 +240,7 @@ void DescribeMainWindowHooks(THookRegistry& r) {
             .Entry(&H::ClearAutoSaverChanged, "ClearAutoSaverChanged")
             .Entry(&H::ClearAutoSaveFolder, "ClearAutoSaveFolder")
             .Entry(&H::ZipThreadIsRunning, "ZipThreadIsRunning")
+            .Entry(&H::AbandonAutoSave, "AbandonAutoSave")
             .Entry(&H::IsSavingArtwork, "IsSavingArtwork")
             .Entry(&H::FileIOBusy, "FileIOBusy")
             .Entry(&H::SetZipUseThread, "SetZipUseThread")

@@ -127,7 +127,8 @@ TEST_F(ArtworkSaveFailures, EveryFailedSaveKeepsTheOldFileAndSaysWhyInPlainWords
         fs::path Target;
         bool Threaded;
         std::string Text;
-        bool OldFile; // an earlier artwork lies there
+        bool OldFile;      // an earlier artwork lies there
+        bool Auto = false; // the auto-saver's save (read back and packed while the painting goes on)
     };
     const std::string longName(250, 'n');
     const TCase cases[] = {
@@ -138,6 +139,10 @@ TEST_F(ArtworkSaveFailures, EveryFailedSaveKeepsTheOldFileAndSaysWhyInPlainWords
          "There is no space left on the disk holding " + full.string() + ".", true},
         {"full disk, packed in the background", full / "a.qaw", true,
          "There is no space left on the disk holding " + full.string() + ".", true},
+        {"full disk, auto-saved", full / "a.qaw", true,
+         "There is no space left on the disk holding " + full.string() + ".", true, true},
+        {"read-only folder, auto-saved", ro / "a.qaw", true, "You may not write to " + ro.string() + ".", true,
+         true},
         {"folder deleted after the dialog", dir / "gone" / "a.qaw", false,
          "The folder " + (dir / "gone").string() + " does not exist.", false},
         {"name too long", dir / (longName + ".qaw"), false, "The name " + longName + ".qaw is too long.",
@@ -156,7 +161,9 @@ TEST_F(ArtworkSaveFailures, EveryFailedSaveKeepsTheOldFileAndSaysWhyInPlainWords
             ends.push_back(ok ? "saved" : why);
         };
         ZipManager.UseThread = c.Threaded;
-        const bool started = SaveArtwork(c.Target, *Paper, false);
+        const bool started = c.Auto ? SaveArtworkToFile(c.Target.string(), *Paper, false, false, 0, true, false,
+                                                        false, 0)
+                                    : SaveArtwork(c.Target, *Paper, false);
         ZipManager.WaitForThread();
         ZipManager.UseThread = false;
         // One message, in plain words: the return value's, or the background pack's end.

@@ -9,9 +9,12 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <memory>
+#include <random>
 #include <thread>
 
 #include "FilesTestSupport.h"
+#include "uAtomicFile.h"
 #include "uProgress.h"
 #include "uZipManager.h"
 #include "uZlibMultiple.h"
@@ -199,6 +202,94 @@ TEST(ZipManager, SavedFileSizeCheck) {
     EXPECT_EQ(notes[0].first, "Warning");
     EXPECT_EQ(notes[0].second, "Saved file " + (root / "small.qaw").string() + " has invalid file size.");
     OnFileNotification = nullptr;
+}
+
+// A pack whose entries arrive while it runs (an auto-save's read-back): in any pieces, the container
+// is the one packing the folder writes, at both levels; a producer that gives up, and a pack given up
+// on the way out, keep the old file and leave no partial file.
+TEST(ZipManager, AStreamedPackWritesWhatPackingTheFolderWritesAndAGivenUpOneKeepsTheOldFile) {
+    fs::path root = CaseFolder();
+    // Sizes around the 128 KB chunks: more than two, exactly two, one byte, a text.
+    std::string mixed = RandomBytes(100000, 7) + std::string(200000, '\0');
+    WriteAll(root / "pkg" / "ArtworkInfo.ini", "[Main]\r\nFileVersion=11\r\n");
+    WriteAll(root / "pkg" / "Ly00" / "Ly0PaintMap.raw", mixed);
+    WriteAll(root / "pkg" / "Ly00" / "Ly0FlowMap.raw", RandomBytes(262144, 3));
+    WriteAll(root / "pkg" / "Ly01" / "Ly0DryMaskMap.raw", "x");
+    WriteAll(root / "pkg" / "Overlay.raw", std::string(70000, '\x7f'));
+    const std::vector<std::pair<std::string, std::string>> entries = {
+        {"", "ArtworkInfo.ini"}, {"Ly00\\", "Ly0FlowMap.raw"}, {"Ly00\\", "Ly0PaintMap.raw"},
+        {"Ly01\\", "Ly0DryMaskMap.raw"}, {"", "Overlay.raw"}};
+    auto content = [&root](const std::pair<std::string, std::string>& e) {
+        std::string dir = e.first;
+        if (!dir.empty()) dir.back() = '/';
+        return ReadAll(root / "pkg" / (dir + e.second));
+    };
+    std::mt19937 pieces(11);
+    for (int level : {-1, 0}) {
+        SCOPED_TRACE(level);
+        TZlibMultiple z;
+        z.CompressionLevel = level;
+        z.CompressDirectory(root / "pkg", true, root / "folder.qaw");
+        TZipManager m;
+        int ends = 0;
+        bool ok = false;
+        auto feed = std::make_shared<TPackFeed>();
+        ASSERT_TRUE(m.CreateThreadForStreamedPack(root / "fed.qaw", level != 0, feed,
+                                                  static_cast<int64_t>(entries.size()), {},
+                                                  [&](bool result, const std::string&) {
+                                                      ++ends;
+                                                      ok = result;
+                                                  }));
+        EXPECT_TRUE(m.StreamedPackRunning());
+        for (const auto& e : entries) {
+            const std::string bytes = content(e);
+            feed->BeginEntry(e.first, e.second, static_cast<int64_t>(bytes.size()));
+            for (size_t at = 0; at < bytes.size();) {
+                const size_t n = std::min<size_t>(bytes.size() - at, 1 + pieces() % 90000);
+                feed->Append(bytes.substr(at, n));
+                at += n;
+            }
+        }
+        feed->Finish();
+        m.WaitForThread();
+        EXPECT_EQ(ends, 1);
+        EXPECT_TRUE(ok);
+        EXPECT_FALSE(m.StreamedPackRunning());
+        EXPECT_TRUE(ReadAll(root / "fed.qaw") == ReadAll(root / "folder.qaw"));
+    }
+
+    // Given up by its producer half-way, and on the way out: the old file stays, nothing is left.
+    const std::string old = ReadAll(root / "fed.qaw");
+    for (bool wayOut : {false, true}) {
+        SCOPED_TRACE(wayOut);
+        TZipManager m;
+        std::vector<std::string> ends;
+        int abandoned = 0;
+        auto feed = std::make_shared<TPackFeed>();
+        TPackProducer producer;
+        producer.Abandon = [&abandoned] { ++abandoned; };
+        ASSERT_TRUE(m.CreateThreadForStreamedPack(root / "fed.qaw", true, feed, 5, producer,
+                                                  [&](bool result, const std::string& why) {
+                                                      ends.push_back(result ? "saved" : why);
+                                                  }));
+        feed->BeginEntry("", "ArtworkInfo.ini", 10);
+        feed->Append("[Main]");
+        if (wayOut) {
+            m.AbandonStreamedPack();
+            EXPECT_EQ(abandoned, 1);
+            EXPECT_TRUE(ends.empty());
+        } else {
+            feed->Fail("the read-back failed");
+            m.WaitForThread();
+            ASSERT_EQ(ends.size(), 1u);
+            EXPECT_NE(ends[0].find("the read-back failed"), std::string::npos) << ends[0];
+        }
+        EXPECT_FALSE(m.ZipThreadIsRunning());
+        EXPECT_TRUE(ReadAll(root / "fed.qaw") == old);
+        for (auto& f : fs::directory_iterator(root))
+            EXPECT_FALSE(IsPartialFileName(f.path().filename().string())) << f.path();
+    }
+    fs::remove_all(root);
 }
 
 } // namespace

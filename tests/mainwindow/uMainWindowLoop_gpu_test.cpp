@@ -373,6 +373,21 @@ TEST_F(MainWindowLoopTest, QuitIsRefusedWhileASaveRuns) {
     EXPECT_EQ(quits, 1);
 }
 
+TEST_F(MainWindowLoopTest, AnAutoSaveStillPackingIsGivenUpOnTheWayOut) {
+    Started();
+    bool zipping = true;
+    int givenUp = 0;
+    win->Host.ZipThreadIsRunning = [&] { return zipping; };
+    win->Host.AbandonAutoSave = [&] {
+        ++givenUp;
+        zipping = false;
+    };
+    EXPECT_TRUE(win->AppExit(false, false));
+    EXPECT_EQ(givenUp, 1);
+    EXPECT_EQ(notices, std::vector<std::string>{});
+    EXPECT_EQ(quits, 1);
+}
+
 TEST_F(MainWindowLoopTest, NestedGPUPausesResumeOnTheLastPop) {
     // Before the window is ready a pause changes nothing.
     win->GLCadencer.SetEnabled(true);
