@@ -66,3 +66,15 @@ function(lw_add_tests)
     set_tests_properties(${prefix}/${stem} PROPERTIES LABELS ${label} TIMEOUT 600)
   endforeach()
 endfunction()
+
+# lw_fast_linker()
+# The test and benchmark programs (some 330, each linking the big static layers) are linked with
+# gold when the compiler can use it: a third of ld.bfd's time, with the same archive semantics. The
+# program itself keeps the default linker.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=gold" LW_HAVE_GOLD)
+macro(lw_fast_linker)
+  if(LW_HAVE_GOLD)
+    add_link_options(-fuse-ld=gold)
+  endif()
+endmacro()
