@@ -236,13 +236,13 @@ TEST_F(AppMenuApp, TheSystemModeRunsThroughThePanelsAndTheBrush) {
 class AppMenuFits : public AppMenuApp, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override {
-        UseLanguage(GetParam());
+        test::UseInterfaceLanguage(GetParam());
         UseQtLanguage(GetParam());
         AppMenuApp::SetUp();
     }
     void TearDown() override {
         AppMenuApp::TearDown();
-        UseLanguage("en_US");
+        test::UseInterfaceLanguage("en_US");
         UseQtLanguage("en_US");
     }
 };

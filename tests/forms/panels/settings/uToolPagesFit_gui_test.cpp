@@ -1,5 +1,6 @@
-// The control panel's pages fit the docked panel at its own width, in English and German (long
-// captions), at the normal level and with the developer's groups: every group rolled out, no control
+// The control panel's pages, bound as start-up binds them, fit the docked panel at its own width, in
+// English, German and French (long captions), at the normal level and with the developer's groups,
+// the interface language chosen as the user chooses it: every group rolled out, no control
 // past the panel's right edge, no caption or box cut or squeezed by the control that holds it, no
 // button narrower than its caption, no slider track shorter than 80 px, on each tab of its tab boxes.
 // CTest runs it at scale 1 and again at QT_SCALE_FACTOR=2. Each page is kept as
@@ -27,14 +28,15 @@ namespace {
 
 class ToolPagesFit : public TSettingsWindowFixture, public ::testing::WithParamInterface<const char*> {
 protected:
+    ToolPagesFit() { BindEveryPage = true; }
     void SetUp() override {
-        UseLanguage(GetParam());
+        test::UseInterfaceLanguage(GetParam());
         UseQtLanguage(GetParam());
         TSettingsWindowFixture::SetUp();
     }
     void TearDown() override {
         TSettingsWindowFixture::TearDown();
-        UseLanguage("en_US");
+        test::UseInterfaceLanguage("en_US");
         UseQtLanguage("en_US");
     }
     void Pump() {
@@ -115,7 +117,7 @@ TEST_P(ToolPagesFit, EveryPageFitsThePanel) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, ToolPagesFit, ::testing::Values("en_US", "de"),
+INSTANTIATE_TEST_SUITE_P(Languages, ToolPagesFit, ::testing::Values("en_US", "de", "fr"),
                          [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
 } // namespace
