@@ -10,8 +10,10 @@
 
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -109,6 +111,20 @@ TEST_P(ToolPagesFit, EveryPageFitsThePanel) {
                                        std::to_string(bar->width()) + "px\n";
                     }
                 EXPECT_EQ(shortTracks, "") << "slider tracks under 80 px";
+                // At the normal level each tab caption is whole and keeps 3 px to its tab's borders.
+                std::string tightTabs;
+                for (QTabBar* bar : frame->findChildren<QTabBar*>())
+                    for (int k = 0; !developer && bar->isVisible() && k < bar->count(); ++k) {
+                        if (!bar->isTabVisible(k)) continue;
+                        int text = 0;
+                        for (const QString& line : bar->tabText(k).split('\n'))
+                            text = std::max(text, bar->fontMetrics().horizontalAdvance(line));
+                        if (bar->tabRect(k).width() - text < 2 * 3)
+                            tightTabs += bar->tabText(k).toStdString() + " (" +
+                                         std::to_string(bar->tabRect(k).width()) + " for " + std::to_string(text) +
+                                         ")\n";
+                    }
+                EXPECT_EQ(tightTabs, "") << "tab captions shortened or closer than 3 px to their borders";
                 EXPECT_EQ(fit.PastTheEdge, "") << "panel " << frame->width();
                 EXPECT_EQ(fit.Cut, "") << "cut by the control that holds them";
                 EXPECT_EQ(fit.Narrow, "") << "narrower than their captions";
