@@ -1,7 +1,8 @@
 #pragma once
 // What does not fit on a panel's page, as lines naming the controls (empty when everything fits):
 // controls whose right edge passes the room the page has, captions and boxes cut by the control that
-// holds them or squeezed below their height, and buttons narrower than their caption.
+// holds them or squeezed below their height, and buttons narrower than their caption. And the
+// interface language set as a start-up with that choice sets it.
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
@@ -10,6 +11,8 @@
 
 #include <string>
 
+#include "uCommon.h"
+
 namespace lw::test {
 
 inline std::string ControlName(const QWidget* w) {
@@ -17,6 +20,17 @@ inline std::string ControlName(const QWidget* w) {
     const QString text = w->property("text").toString();
     if (!text.isEmpty()) s += " '" + text.toStdString() + "'";
     return s;
+}
+
+// The language the user chose, by its catalogue code: the program's language state, which the
+// settings window's first show puts back into effect (a bare catalogue switch would not last past it).
+inline void UseInterfaceLanguage(const std::string& code) {
+    for (int i = 0; i < kUILanguageCount; ++i)
+        if (LanguageIndexToCode(i) == code) {
+            LanguageState.Apply(i);
+            return;
+        }
+    LanguageState.Apply(uiEnglish);
 }
 
 struct TPageFit {

@@ -438,8 +438,9 @@ void TFrColors::FitSourceTabs() {
     int width = FPages->width() > 0 ? FPages->width() : bar->width();
     if (QWidget* content = ScrollBox()->widget(); content && content->width() > 0 && FPages->width() > 0)
         width = ScrollBox()->viewport()->width() - (content->width() - FPages->width());
-    // The last tab keeps a little room to the panel's edge.
+    // The last tab keeps a little room to the panel's edge, each caption to its tab's border.
     constexpr int kEdgeGap = 6;
+    constexpr int kLeastTabRoom = 3;
     width -= kEdgeGap;
     const bool wrap = oneLine > width;
     // Whole captions: the bar neither elides nor scrolls them.
@@ -457,15 +458,21 @@ void TFrColors::FitSourceTabs() {
             page->setSizePolicy(h, page->sizePolicy().verticalPolicy());
     }
     // Until the row fits the panel, the room beside each caption shrinks to 3 px, then the captions'
-    // size (long single words, as in German), and at the smallest size the room down to 1 px; a
-    // caption that still does not fit is shortened, its hint and the page's name keep it whole.
+    // size (long single words, as in German); the room never goes under 3 px, so no caption touches
+    // its tab's border. A caption that still does not fit is shortened, its hint and the page's name
+    // keep it whole.
     bool fits = false;
+    // The page's font is sized in points or, scaled with the panel, in pixels.
     const double points = FPages->font().pointSizeF();
-    for (const double scale : {1.0, 0.9, 0.8})
-        for (int pad = 5; pad >= (scale > 0.85 ? 3 : 1) && !fits; --pad) {
+    const int pixels = FPages->font().pixelSize();
+    for (const double scale : {1.0, 0.9, 0.8, 0.75, 0.7})
+        for (int pad = 5; pad >= kLeastTabRoom && !fits; --pad) {
             QString sheet = QString("QTabBar::tab { padding: 2px %1px; height: %2px; }").arg(pad).arg(height);
             if (scale < 1.0 && points > 0)
                 sheet = QString("QTabBar { font-size: %1pt; } ").arg(points * scale, 0, 'f', 1) + sheet;
+            else if (scale < 1.0 && pixels > 0)
+                sheet = QString("QTabBar { font-size: %1px; } ").arg(std::max(1, int(std::lround(pixels * scale)))) +
+                        sheet;
             if (bar->styleSheet() != sheet) bar->setStyleSheet(sheet);
             // The tabs and the page control's frame around them (a page's own width aside).
             const auto* stack = FPages->findChild<QStackedWidget*>();

@@ -131,6 +131,8 @@ void TFrColors::BuildAlphaUI() {
     auto* deposition = new QGroupBox(Tr("Deposition"), FPanelControls->Client());
     deposition->setObjectName("GroupBox_Deposition");
     auto* dl = new QFormLayout(deposition);
+    // Narrow margins in the narrow panel: the rows keep the room for their captions.
+    dl->setContentsMargins(4, 4, 4, 4);
     TFrameImageSlider* blend = slider(dl, "FrameImageSlider_Color_Blend", "Deposition Blend");
     blend->SetHintLong(Tr("(Hotkey: < >)"));
     FSliderPaling = slider(dl, "FrameImageSlider_Color_Paling", "Paling");
@@ -138,6 +140,7 @@ void TFrColors::BuildAlphaUI() {
     auto* layerBlend = new QGroupBox(Tr("Blend"), FPanelControls->Client());
     layerBlend->setObjectName("GroupBox_Blend");
     auto* bl = new QFormLayout(layerBlend);
+    bl->setContentsMargins(4, 4, 4, 4);
     slider(bl, "FrameImageSlider_Layer_Overall_Blend", "Overall Blend");
     slider(bl, "FrameImageSlider_Layer_Pale_Transparency", "Gouache");
     slider(bl, "FrameImageSlider_Pale_Color_Fade_Thres", "Gouache Transparency");

@@ -28,6 +28,7 @@
 #include "uProfileSets.h"
 #include "uQtTranslate.h"
 #include "uSettingsModel.h"
+#include "uShownNumber.h"
 #include "uTranslate.h"
 
 namespace lw {
@@ -332,9 +333,11 @@ bool TFrColors::IsUserMakingAdjustment() const {
 
 void TFrColors::AdjustmentDone(int Type, const std::string& Text) {
     TBrushLoading* l = Loading();
-    FLabelAdjustment->setText(QString::fromStdString(Text));
+    // The numbers with the interface language's separator.
+    const QString shown = ShownNumbersIn(QString::fromStdString(Text));
+    FLabelAdjustment->setText(shown);
     FLabelAdjustment->setVisible(true);
-    if (ShowBrushHint) ShowBrushHint(Text);
+    if (ShowBrushHint) ShowBrushHint(shown.toStdString());
     UpdateAjustmentHint();
     if (!l) return;
     const TValueAdjustment* a[] = {&l->AdjustmentLightness, &l->AdjustmentSaturation, &l->AdjustmentHue,
@@ -524,7 +527,7 @@ void TFrColors::UpdateAjustmentHint() {
     const std::string sh = l ? l->GetAdjustmentSatHueString() : "";
     std::string adj = std::string(_("Adjustment")) + ": (" + ls + "   " + sh + ")";
     const std::string hint = FAjustmentHintPart1 + "\r\n" + adj + "\r\n\r\n" + FAjustmentHintPart2;
-    FEditorColor->setToolTip(QString::fromStdString(hint).replace("\r\n", "\n"));
+    FEditorColor->setToolTip(ShownNumbersIn(QString::fromStdString(hint).replace("\r\n", "\n")));
 }
 
 void TFrColors::UpdateGradientBaseHint() {

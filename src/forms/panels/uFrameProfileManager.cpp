@@ -193,10 +193,10 @@ TFrameProfileManager::TFrameProfileManager(TProfileManager& manager, QWidget* pa
     CBProfile = new QComboBox(Panel_Top);
     CBProfile->setObjectName("CBProfile");
     CBProfile->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    // A long preset name does not widen the panel: the box takes the room there is, its list shows the
-    // whole names.
+    // Neither a long preset name nor a long caption widens the panel: the box takes the room there is
+    // (four characters at least), its list shows the whole names.
     CBProfile->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    CBProfile->setMinimumContentsLength(6);
+    CBProfile->setMinimumContentsLength(4);
     CBProfile->installEventFilter(this);
     Label_Caption->setBuddy(CBProfile);
     BtnSave = new QPushButton(_("Save"), Panel_Top);

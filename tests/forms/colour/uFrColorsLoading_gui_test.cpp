@@ -21,6 +21,7 @@
 #include "uGradientEditor.h"
 #include "uPaintSim.h"
 #include "uSCursor.h"
+#include "uTranslate.h"
 
 namespace lw {
 namespace {
@@ -130,6 +131,18 @@ TEST_F(LoadingBar, CtrlSidewaysSensitivityKeysNoColourAndReset) {
     EXPECT_FLOAT_EQ(l.AdjustmentLightness.FAdjustmentRounded, -0.1f);
     Form->findChild<QAction*>("Action_Saturation_Inc")->trigger();
     EXPECT_FLOAT_EQ(l.AdjustmentSaturation.FAdjustmentRounded, 0.1f);
+    // The adjustment's label and the loading bar's hint write the numbers as the interface
+    // language does.
+    UseLanguage("de");
+    Form->findChild<QAction*>("Action_Saturation_Inc")->trigger();
+    auto* adjusted = Panel->findChild<QLabel*>("Label_Adjustment");
+    ASSERT_NE(adjusted, nullptr);
+    EXPECT_TRUE(adjusted->text().contains("0,20")) << adjusted->text().toStdString();
+    auto* bar = Panel->findChild<QWidget*>("GradientEditor_Color");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->toolTip().contains("0,20")) << bar->toolTip().toStdString();
+    EXPECT_FALSE(bar->toolTip().contains("0.")) << bar->toolTip().toStdString();
+    UseLanguage("en_US");
     // Reset while recording: four 'a' with value 0.
     std::vector<std::vector<float>> recorded;
     l.OnRecordCommand = [&](char c, const std::vector<float>& p) {

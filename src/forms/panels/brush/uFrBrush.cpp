@@ -517,8 +517,9 @@ void TFrBrush::DoOnTimer100() {
         const TEnergyBar bar = EnergyProportion(parts[i].first, parts[i].second);
         if (!FEnergyBars[i]) continue;
         FEnergyBars[i]->setValue(std::clamp(bar.Percent, 0, 100));
-        FEnergyBars[i]->setToolTip(QString::fromStdString(bar.Hint));
-        if (FEnergySliders[i]) FEnergySliders[i]->setToolTip(QString::fromStdString(bar.Hint));
+        const QString hint = ShownNumbersIn(QString::fromStdString(bar.Hint));
+        FEnergyBars[i]->setToolTip(hint);
+        if (FEnergySliders[i]) FEnergySliders[i]->setToolTip(hint);
     }
 }
 

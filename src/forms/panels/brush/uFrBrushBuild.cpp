@@ -250,7 +250,8 @@ void TFrBrush::BuildGroups() {
         FLabelMode->installEventFilter(this);
         l->addWidget(FLabelMode);
         FSettleTimerButton = MakeToggle(row, "Button_Toggle_HUDSettlePaintTimer", N_("Settling Timer"));
-        l->addWidget(FSettleTimerButton);
+        // The button takes the row beside its caption: a long translation keeps its whole text.
+        l->addWidget(FSettleTimerButton, 1);
         g->ClientLayout()->addWidget(row);
         connect(FSettleTimerButton, &QToolButton::clicked, this, [this](bool down) {
             if (Host.ToggleSettlePaintUI) Host.ToggleSettlePaintUI(down);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "uFactoryNames.h"
 #include "uThumbLayers.h"
 #include "uTranslate.h"
 
@@ -22,6 +23,10 @@ TThumbLayers* OwnerOf(QObject* Tree) {
 
 QString ToggleAction() {
     return QString::fromUtf8(_("Show or hide the layer"));
+}
+
+QString PropertiesAction() {
+    return QString::fromUtf8(_("Layer Properties..."));
 }
 
 class TLayerRowAccessible : public QAccessibleInterface,
@@ -51,7 +56,8 @@ public:
         TThumbLayersHost& h = F->Host();
         switch (t) {
         case QAccessible::Name: {
-            const std::string name = h.LayerName ? h.LayerName(FRow) : std::string();
+            // As the row shows it: a factory name in the interface language, the user's own as typed.
+            const std::string name = ShownName(h.LayerName ? h.LayerName(FRow) : std::string());
             return name.empty() ? QString::asprintf(_("Layer %d"), FRow + 1) : QString::fromStdString(name);
         }
         case QAccessible::Value:
@@ -110,7 +116,10 @@ public:
     QVariant minimumValue() const override { return 0.0; }
     QVariant minimumStepSize() const override { return 0.01; }
 
-    QStringList actionNames() const override { return {ToggleAction(), setFocusAction()}; }
+    // The eye's click, the thumbnail's click (the layer becomes the active one) and its double click.
+    QStringList actionNames() const override {
+        return {ToggleAction(), pressAction(), PropertiesAction(), setFocusAction()};
+    }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
     void doAction(const QString& Name) override {
         if (!isValid()) return;
@@ -118,6 +127,14 @@ public:
             // What a click on the row's eye does: the row becomes the active layer and its eye flips.
             F->FFromInternal = false;
             F->RowClicked(FRow, 0);
+        } else if (Name == pressAction()) {
+            F->FFromInternal = false;
+            F->RowClicked(FRow, 1);
+        } else if (Name == PropertiesAction()) {
+            // The dialog is modal: it opens once the reader's call has returned.
+            QMetaObject::invokeMethod(
+                F.data(), [o = F, row = FRow] { if (o) o->EditLayerProperties(row, false); },
+                Qt::QueuedConnection);
         } else if (Name == setFocusAction()) {
             F->VDT()->setCurrentItem(F->VDT()->topLevelItem(FRow));
             F->VDT()->setFocus(Qt::OtherFocusReason);

@@ -1,7 +1,9 @@
 #pragma once
-// The layer list as a screen reader sees it: a list with one item a layer, named by the layer, its
-// visibility as the checked state (toggled by the item's action, as the eye's click does) and its
-// opacity as the value (0..1, settable). Rows report no showing state while the list is hidden.
+// The layer list as a screen reader sees it: a list with one item a layer, named by the layer as the
+// row shows it, its visibility as the checked state and its opacity as the value (0..1, settable).
+// The row's cells are its actions: the eye's click (show or hide), the thumbnail's click (Press: the
+// layer becomes the active one) and its double click (the layer properties). Rows report no showing
+// state while the list is hidden.
 //
 // Main thread only.
 

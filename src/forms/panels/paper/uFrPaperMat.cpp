@@ -145,8 +145,9 @@ TTintPalette::TTintPalette(TSettingsModel& Model, TSettingId Row, QWidget* Paren
         b->setToolTip(rgb);
         b->setAccessibleName(i < 5 ? Tr(kTintNames[i]) : rgb);
         b->setAccessibleDescription(rgb);
-        b->setStyleSheet(QString("QToolButton { background: %1; border: 1px solid #909090; }"
-                                 "QToolButton:checked { border: 3px solid #3070D0; }")
+        // The same outer size picked or not: the thin border's padding makes up the thick one.
+        b->setStyleSheet(QString("QToolButton { background: %1; border: 1px solid #909090; padding: 2px; }"
+                                 "QToolButton:checked { border: 3px solid #3070D0; padding: 0px; }")
                              .arg(c.name()));
         connect(b, &QToolButton::clicked, this, [this, i] {
             FModel.SetIndex(FRow, i);
@@ -165,7 +166,11 @@ TTintPalette::~TTintPalette() {
 }
 
 void TTintPalette::SetCellSize(int Size) {
-    FCell = Size / 2 + 4;
+    // Never under the size the style needs for a cell with its border.
+    int least = 0;
+    for (QToolButton* b : FCells)
+        least = std::max({least, b->minimumSizeHint().width(), b->minimumSizeHint().height()});
+    FCell = std::max(Size / 2 + 4, least);
     for (QToolButton* b : FCells)
         b->setFixedSize(FCell, FCell);
     updateGeometry();

@@ -273,7 +273,7 @@ TEST_F(AppMenuApp, QualityLabelAndUndoLevelZero) {
 class AppMenuFits : public AppMenuApp, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override {
-        UseLanguage(GetParam());
+        test::UseInterfaceLanguage(GetParam());
         UseQtLanguage(GetParam());
         AppMenuApp::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
@@ -286,7 +286,7 @@ protected:
     void TearDown() override {
         if (Panel) Panel->SetUILanguage(uiEnglish);
         AppMenuApp::TearDown();
-        UseLanguage("en_US");
+        test::UseInterfaceLanguage("en_US");
         UseQtLanguage("en_US");
     }
 };

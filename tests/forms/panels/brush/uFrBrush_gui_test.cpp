@@ -24,6 +24,7 @@
 #include "uIniFile.h"
 #include "uPrompter.h"
 #include "uStrokeRecorder.h"
+#include "uTranslate.h"
 
 namespace lw {
 namespace {
@@ -234,6 +235,11 @@ TEST_F(BrushPanelTest, EnergyBarsFollowTheFirstTuft) {
     EXPECT_EQ(panel->EnergyBarWidget(0)->value(), 50);
     EXPECT_EQ(panel->EnergyBarWidget(4)->value(), 0);
     EXPECT_EQ(panel->EnergyBarWidget(4)->toolTip().toStdString(), "~0 / 0.00000");
+    // The hint's numbers as the interface language writes them.
+    UseLanguage("de");
+    panel->DoOnTimer100();
+    EXPECT_EQ(panel->EnergyBarWidget(0)->toolTip().toStdString(), "1,00000 / 2,00000");
+    UseLanguage("en_US");
     panel->EnableEnergyPorportionsGUI(false);
     e.BendEn = 2;
     panel->DoOnTimer100();

@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -18,10 +19,14 @@
 #include <vector>
 
 #include "uExPanel.h"
+#include "uFactoryNames.h"
 #include "uFormSettings.h"
 #include "uFrameImageSlider.h"
 #include "uFrameSlider.h"
+#include "uThumbLayers.h"
 #include "uToolFrames.h"
+#include "uTranslate.h"
+#include "uUILayerCtrl.h"
 #include "uValueAccessible.h"
 
 namespace lw {
@@ -68,7 +73,7 @@ struct TWalk {
     std::string Nameless;
     std::string NotSliders;
     std::string PartsShown;
-    std::vector<QAccessibleInterface*> Sliders; // value frames that show and are enabled
+    std::vector<QAccessibleInterface*> Sliders; // value frames and sliders that show and are enabled
 };
 
 void Walk(QAccessibleInterface* I, TWalk& W, int Depth = 0) {
@@ -85,7 +90,7 @@ void Walk(QAccessibleInterface* I, TWalk& W, int Depth = 0) {
                 !(v->maximumValue().toDouble() > v->minimumValue().toDouble()))
                 W.NotSliders += Describe(I) + "\n";
             if (value && I->childCount() != 0) W.PartsShown += Describe(I) + "\n";
-            if (value && I->state().disabled == 0) W.Sliders.push_back(I);
+            if (o && I->role() == QAccessible::Slider && v && I->state().disabled == 0) W.Sliders.push_back(I);
         }
     }
     for (int i = 0; i < I->childCount(); ++i)
@@ -94,34 +99,38 @@ void Walk(QAccessibleInterface* I, TWalk& W, int Depth = 0) {
 
 class AccessibleTree : public TSettingsWindowFixture {
 protected:
+    AccessibleTree() { BindEveryPage = true; }
     void Pump() {
         for (int i = 0; i < 10; ++i)
             QCoreApplication::processEvents();
     }
-    // Sets the first slider whose settings row follows it to another value through the accessible
-    // value; returns the row's name (empty when the page has no such slider).
-    std::string SetOneSlider(const std::vector<QAccessibleInterface*>& Sliders) {
+    // Sets the first slider whose settings row follows it (the one named Prefer first) to another
+    // value through the accessible value, as a screen reader does; returns the row's name (empty
+    // when the page has no such slider). A slider belongs to the row of its own name whose value it
+    // shows (names repeat between panels): a value frame shows the row rounded to its own steps, a
+    // plain slider (the paper's settling and lifting degrees) stores its position.
+    std::string SetOneSlider(std::vector<QAccessibleInterface*> Sliders, const std::string& Prefer = {}) {
+        std::stable_partition(Sliders.begin(), Sliders.end(), [&](QAccessibleInterface* I) {
+            return I->object()->objectName().toStdString() == Prefer;
+        });
         for (QAccessibleInterface* I : Sliders) {
-            QObject* o = I->object();
-            auto* value = dynamic_cast<TAccessibleValue*>(o);
-            // The row of that name whose value the slider shows (names repeat between panels).
-            // The slider shows the row rounded to its own steps.
-            const double near = value->StepSize() / 2 + 1e-4;
+            const std::string name = I->object()->objectName().toStdString();
+            QAccessibleValueInterface* v = I->valueInterface();
+            const double near = v->minimumStepSize().toDouble() / 2 + 1e-4;
+            const double before = v->currentValue().toDouble();
             std::optional<TSettingId> id;
             for (int owner = 0; owner < SettingOwnerCount && !id; ++owner)
-                if (auto r = Settings.Find(static_cast<TSettingOwner>(owner), o->objectName().toStdString());
-                    r && std::fabs(Settings.Value(*r) - value->CurrentValue()) <= near)
+                if (auto r = Settings.Find(static_cast<TSettingOwner>(owner), name);
+                    r && std::fabs(Settings.Value(*r) - before) <= near)
                     id = r;
             if (!id) continue;
-            QAccessibleValueInterface* v = I->valueInterface();
             const double lo = v->minimumValue().toDouble(), hi = v->maximumValue().toDouble();
-            const double before = value->CurrentValue();
             const double target = std::fabs(before - lo) > (hi - lo) / 2 ? lo : hi;
             v->setCurrentValue(target);
-            EXPECT_NEAR(value->CurrentValue(), target, 1e-4) << o->objectName().toStdString();
-            EXPECT_NEAR(Settings.Value(*id), value->CurrentValue(), near) << o->objectName().toStdString();
-            EXPECT_NEAR(v->currentValue().toDouble(), target, 1e-4);
-            return o->objectName().toStdString();
+            Pump();
+            EXPECT_NEAR(v->currentValue().toDouble(), target, 1e-4) << name;
+            EXPECT_NEAR(Settings.Value(*id), target, near) << name;
+            return name;
         }
         return {};
     }
@@ -156,9 +165,10 @@ TEST_F(AccessibleTree, EveryPageShowsNamedItemsAndRealSliders) {
                 if (t->isVisibleTo(frame))
                     for (int i = 0; i < t->count(); ++i)
                         if (t->isTabVisible(i) && i != t->currentIndex()) tabs.emplace_back(t, i);
-            bool setOne = false;
-            // The pages whose sliders are the settings window's own rows, by their names.
-            const bool setsARow = page.Tab == mtAppMenu || page.Tab == mtBrush;
+            std::string setOne;
+            // Paling shows at the developer level only: its row once missed the slider's moves.
+            const std::string prefer =
+                developer && page.Tab == mtColors ? "FrameImageSlider_Color_Paling" : "";
             for (const auto& [t, i] : tabs) {
                 if (t) {
                     t->setCurrentIndex(i);
@@ -171,13 +181,103 @@ TEST_F(AccessibleTree, EveryPageShowsNamedItemsAndRealSliders) {
                 EXPECT_EQ(walk.NotSliders, "")
                     << "value controls that are not sliders with a value and range";
                 EXPECT_EQ(walk.PartsShown, "") << "value controls whose parts are shown";
-                if (!setOne && setsARow && !SetOneSlider(walk.Sliders).empty()) setOne = true;
+                if (setOne.empty()) setOne = SetOneSlider(walk.Sliders, prefer);
             }
-            if (setsARow) {
-                EXPECT_TRUE(setOne) << "no slider follows a settings row";
+            EXPECT_NE(setOne, "") << "no slider follows a settings row";
+            if (!prefer.empty()) {
+                EXPECT_EQ(setOne, prefer);
             }
         }
     }
+}
+
+// The layer list reads as one item a layer on the real main window: named as its row shows the
+// name (a factory name in the interface language, a renamed layer as the user typed it), checked
+// while the layer shows, selected while it is the active one, with no cells of its own; the row's
+// actions and value reach the painting, and the rows do not show while another page does.
+TEST_F(AccessibleTree, LayerListIsOneItemALayer) {
+    QAccessible::setActive(true);
+    if (!Panel->Frame(mtLayers)->isVisible()) Panel->HotkeyToggleForm(mtLayers);
+    Pump();
+    ASSERT_TRUE(ThumbLayersProxy.ThumbLayers);
+    TThumbLayers& layers = *ThumbLayersProxy.ThumbLayers;
+    TThumbLayersHost& h = layers.Host();
+    ASSERT_TRUE(h.LayerName && h.SetLayerName && h.LayerVisible && h.LayerAlpha && h.ActiveLayerIndex);
+    ASSERT_TRUE(layers.VDT()->isVisible());
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(layers.VDT());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    ASSERT_GE(layers.RowCount(), 3);
+    ASSERT_EQ(list->childCount(), layers.RowCount());
+
+    h.SetLayerName(1, "Sky wash");
+    auto checkRows = [&] {
+        for (int i = 0; i < list->childCount(); ++i) {
+            SCOPED_TRACE("row " + std::to_string(i));
+            QAccessibleInterface* row = list->child(i);
+            ASSERT_NE(row, nullptr);
+            EXPECT_EQ(row->role(), QAccessible::ListItem);
+            EXPECT_EQ(row->text(QAccessible::Name).toStdString(), ShownName(h.LayerName(i)));
+            EXPECT_EQ(row->state().checked != 0, h.LayerVisible(i));
+            EXPECT_EQ(row->state().selected != 0, i == h.ActiveLayerIndex());
+            EXPECT_TRUE(Showing(row));
+            EXPECT_EQ(row->childCount(), 0);
+            EXPECT_EQ(list->indexOfChild(row), i);
+            ASSERT_NE(row->valueInterface(), nullptr);
+            EXPECT_NEAR(row->valueInterface()->currentValue().toDouble(), h.LayerAlpha(i), 1e-4);
+        }
+    };
+    checkRows();
+    EXPECT_EQ(list->child(1)->text(QAccessible::Name), "Sky wash");
+    // A factory name reads in the interface language, the renamed layer as typed.
+    UseLanguage("de");
+    EXPECT_EQ(list->child(0)->text(QAccessible::Name).toStdString(), ShownName(h.LayerName(0)));
+    EXPECT_NE(list->child(0)->text(QAccessible::Name).toStdString(), h.LayerName(0));
+    EXPECT_EQ(list->child(1)->text(QAccessible::Name), "Sky wash");
+    UseLanguage("en_US");
+
+    // The thumbnail's click: the layer becomes the active one.
+    QAccessibleActionInterface* act = list->child(2)->actionInterface();
+    ASSERT_NE(act, nullptr);
+    ASSERT_TRUE(act->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    act->doAction(QAccessibleActionInterface::pressAction());
+    Pump();
+    EXPECT_EQ(h.ActiveLayerIndex(), 2);
+    checkRows();
+    // The eye's click: hidden, and shown again.
+    const QString toggle = act->actionNames().at(0);
+    act->doAction(toggle);
+    Pump();
+    EXPECT_FALSE(h.LayerVisible(2));
+    EXPECT_FALSE(list->child(2)->state().checked);
+    act->doAction(toggle);
+    Pump();
+    EXPECT_TRUE(h.LayerVisible(2));
+    // The value is the layer's opacity, kept inside 0 .. 1.
+    QAccessibleValueInterface* alpha = list->child(2)->valueInterface();
+    alpha->setCurrentValue(0.4);
+    EXPECT_NEAR(h.LayerAlpha(2), 0.4, 1e-3);
+    alpha->setCurrentValue(7.0);
+    EXPECT_NEAR(h.LayerAlpha(2), 1.0, 1e-4);
+    checkRows();
+    // The thumbnail's double click: the properties of that layer, once the reader's call is back.
+    std::string opened;
+    layers.ExecPropertiesDialog = [&](TDialogLayerProperties& d) {
+        opened = d.GetLayerProperties().Name;
+        return false;
+    };
+    list->child(1)->actionInterface()->doAction(act->actionNames().at(2));
+    EXPECT_EQ(opened, "");
+    Pump();
+    EXPECT_EQ(opened, "Sky wash");
+    layers.ExecPropertiesDialog = nullptr;
+
+    // Another page: the rows are not showing.
+    Panel->HotkeyToggleForm(mtBrush);
+    Pump();
+    ASSERT_FALSE(layers.VDT()->isVisible());
+    for (int i = 0; i < list->childCount(); ++i)
+        EXPECT_FALSE(Showing(list->child(i))) << i;
 }
 
 // The keys of a focused value frame: arrows step, Page Up/Down a tenth, Home/End the ends; Tab

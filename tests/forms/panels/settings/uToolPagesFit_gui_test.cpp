@@ -1,5 +1,6 @@
-// The control panel's pages fit the docked panel at its own width, in English and German (long
-// captions), at the normal level and with the developer's groups: every group rolled out, no control
+// The control panel's pages, bound as start-up binds them, fit the docked panel at its own width, in
+// English, German and French (long captions), at the normal level and with the developer's groups,
+// the interface language chosen as the user chooses it: every group rolled out, no control
 // past the panel's right edge, no caption or box cut or squeezed by the control that holds it, no
 // button narrower than its caption, no slider track shorter than 80 px, on each tab of its tab boxes.
 // CTest runs it at scale 1 and again at QT_SCALE_FACTOR=2. Each page is kept as
@@ -9,8 +10,10 @@
 
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,14 +30,15 @@ namespace {
 
 class ToolPagesFit : public TSettingsWindowFixture, public ::testing::WithParamInterface<const char*> {
 protected:
+    ToolPagesFit() { BindEveryPage = true; }
     void SetUp() override {
-        UseLanguage(GetParam());
+        test::UseInterfaceLanguage(GetParam());
         UseQtLanguage(GetParam());
         TSettingsWindowFixture::SetUp();
     }
     void TearDown() override {
         TSettingsWindowFixture::TearDown();
-        UseLanguage("en_US");
+        test::UseInterfaceLanguage("en_US");
         UseQtLanguage("en_US");
     }
     void Pump() {
@@ -107,6 +111,20 @@ TEST_P(ToolPagesFit, EveryPageFitsThePanel) {
                                        std::to_string(bar->width()) + "px\n";
                     }
                 EXPECT_EQ(shortTracks, "") << "slider tracks under 80 px";
+                // At the normal level each tab caption is whole and keeps 3 px to its tab's borders.
+                std::string tightTabs;
+                for (QTabBar* bar : frame->findChildren<QTabBar*>())
+                    for (int k = 0; !developer && bar->isVisible() && k < bar->count(); ++k) {
+                        if (!bar->isTabVisible(k)) continue;
+                        int text = 0;
+                        for (const QString& line : bar->tabText(k).split('\n'))
+                            text = std::max(text, bar->fontMetrics().horizontalAdvance(line));
+                        if (bar->tabRect(k).width() - text < 2 * 3)
+                            tightTabs += bar->tabText(k).toStdString() + " (" +
+                                         std::to_string(bar->tabRect(k).width()) + " for " + std::to_string(text) +
+                                         ")\n";
+                    }
+                EXPECT_EQ(tightTabs, "") << "tab captions shortened or closer than 3 px to their borders";
                 EXPECT_EQ(fit.PastTheEdge, "") << "panel " << frame->width();
                 EXPECT_EQ(fit.Cut, "") << "cut by the control that holds them";
                 EXPECT_EQ(fit.Narrow, "") << "narrower than their captions";
@@ -115,7 +133,7 @@ TEST_P(ToolPagesFit, EveryPageFitsThePanel) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, ToolPagesFit, ::testing::Values("en_US", "de"),
+INSTANTIATE_TEST_SUITE_P(Languages, ToolPagesFit, ::testing::Values("en_US", "de", "fr"),
                          [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
 } // namespace
