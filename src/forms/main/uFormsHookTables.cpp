@@ -330,7 +330,9 @@ void DescribeFormsHooks(THookRegistry& r) {
             .Entry(&H::CycleBrushPreset, "CycleBrushPreset")
             .Entry(&H::PigmentAdjusterOff, "PigmentAdjusterOff")
             .Entry(&H::UpdateMainWindowHints, "UpdateMainWindowHints")
-            .Entry(&H::SetColorLoadingMode, "SetColorLoadingMode");
+            .Entry(&H::SetColorLoadingMode, "SetColorLoadingMode")
+            .Entry(&H::SetModeActions, "SetModeActions")
+            .Entry(&H::UseLiteArtworkColor, "UseLiteArtworkColor");
     }
 }
 
