@@ -32,7 +32,8 @@ struct TPresets {
         fs::remove_all(config);
         fs::create_directories(config);
         std::error_code ec;
-        const fs::path defaults = fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "bin" / "Default";
+        const fs::path defaults =
+            fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "bin" / "Default";
         Sets.Init(config, defaults);
     }
 };
@@ -49,41 +50,6 @@ void Settle(TFormSettings& f) {
         QApplication::processEvents();
 }
 
-void BM_SettingsWindowCreateInitFirstShow(benchmark::State& st) {
-    TPresets& p = Presets();
-    for (auto _ : st) {
-        auto f = std::make_unique<TFormSettings>(&p.Model);
-        f->AttachPresetFrames(p.Sets);
-        f->Init();
-        f->setGeometry(1300, 0, 265, 900);
-        f->show();
-        Settle(*f);
-        st.PauseTiming();
-        f.reset();
-        QApplication::processEvents();
-        st.ResumeTiming();
-    }
-}
-BENCHMARK(BM_SettingsWindowCreateInitFirstShow)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-void BM_SettingsWindowHotkeys(benchmark::State& st) {
-    TPresets& p = Presets();
-    TFormSettings f(&p.Model);
-    f.AttachPresetFrames(p.Sets);
-    f.Init();
-    f.setGeometry(1300, 0, 265, 900);
-    f.show();
-    Settle(f);
-    const TMainTabs keys[] = {mtAppMenu, mtPaperMat, mtPaperOp, mtLayers, mtBrush, mtColors}; // F2..F7
-    int i = 0;
-    for (auto _ : st) {
-        f.HotkeyToggleForm(keys[i++ % 6]);
-        f.repaint();
-        QApplication::processEvents();
-    }
-}
-BENCHMARK(BM_SettingsWindowHotkeys)->Unit(benchmark::kMillisecond);
-
 // A shown panel with its frames and tool hosts, ready.
 std::unique_ptr<TFormSettings> ShownPanel() {
     TPresets& p = Presets();
@@ -96,10 +62,33 @@ std::unique_ptr<TFormSettings> ShownPanel() {
     return f;
 }
 
+void BM_SettingsWindowCreateInitFirstShow(benchmark::State& st) {
+    for (auto _ : st) {
+        auto f = ShownPanel();
+        st.PauseTiming();
+        f.reset();
+        QApplication::processEvents();
+        st.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SettingsWindowCreateInitFirstShow)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_SettingsWindowHotkeys(benchmark::State& st) {
+    const auto panel = ShownPanel();
+    TFormSettings& f = *panel;
+    const TMainTabs keys[] = {mtAppMenu, mtPaperMat, mtPaperOp, mtLayers, mtBrush, mtColors}; // F2..F7
+    int i = 0;
+    for (auto _ : st) {
+        f.HotkeyToggleForm(keys[i++ % 6]);
+        f.repaint();
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_SettingsWindowHotkeys)->Unit(benchmark::kMillisecond);
+
 // Each iteration switches a shown panel to the second state or back to the first (a repaint and
 // the events it raises included); the panel ends in the first.
-template <class F>
-void Alternate(benchmark::State& st, F set) {
+template <class F> void Alternate(benchmark::State& st, F set) {
     auto f = ShownPanel();
     bool second = false;
     for (auto _ : st) {

@@ -21,6 +21,24 @@ namespace lw {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Runs the work; a failure leaves its message, and for a write error its errno (EIO when it has
+// none), in error and err.
+template <class F>
+void CaptureError(const F& work, std::string& error, int& err) {
+    try {
+        work();
+    } catch (const EWriteError& e) {
+        error = e.what();
+        err = e.Errno ? e.Errno : EIO;
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+}
+
+} // namespace
+
 TZipManager ZipManager;
 std::function<void(const std::string& title, const std::string& text)> OnFileNotification;
 
@@ -174,14 +192,7 @@ bool TZipManager::DoCompressFolder(const fs::path& folder, const fs::path& archi
     auto t0 = std::chrono::steady_clock::now();
     std::string error;
     int err = 0;
-    try {
-        z.CompressDirectory(folder, true, archive);
-    } catch (const EWriteError& e) {
-        error = e.what();
-        err = e.Errno ? e.Errno : EIO;
-    } catch (const std::exception& e) {
-        error = e.what();
-    }
+    CaptureError([&] { z.CompressDirectory(folder, true, archive); }, error, err);
     {
         std::lock_guard<std::mutex> lock(FMutex);
         FRunning = nullptr;
@@ -239,8 +250,9 @@ bool TZipManager::CreateThreadForFolderCompression(const fs::path& folder, const
 bool TZipManager::DoStreamedPack(TPackFeed& feed, const fs::path& archive, bool useCompression, int64_t count) {
     std::string error;
     int err = 0;
-    try {
-        TAtomicFile out(archive);
+    CaptureError(
+        [&] {
+            TAtomicFile out(archive);
         std::unique_ptr<TZlibEntryPacker> packer;
         std::string directory, name;
         int64_t size = 0, given = 0, written = 0;
@@ -283,12 +295,8 @@ bool TZipManager::DoStreamedPack(TPackFeed& feed, const fs::path& archive, bool 
                 throw EZlibMultipleError(item.Bytes);
             }
         }
-    } catch (const EWriteError& e) {
-        error = e.what();
-        err = e.Errno ? e.Errno : EIO;
-    } catch (const std::exception& e) {
-        error = e.what();
-    }
+        },
+        error, err);
     std::lock_guard<std::mutex> lock(FMutex);
     ThreadError = error;
     ThreadErrno = err;

@@ -86,4 +86,20 @@ private:
 // before each use, so every bind reaches GL.
 TGLStateCache& GLState();
 
+// Binds a texture on unit 0 for set-up or read-back work and restores the unit's previous binding
+// (a pass may have its own texture there).
+class TTextureBindScope {
+public:
+    explicit TTextureBindScope(uint32_t Texture) : FState(GLState()), FPrev(FState.Texture2D(0)) {
+        FState.BindTexture2D(0, Texture);
+    }
+    ~TTextureBindScope() { FState.BindTexture2D(0, FPrev); }
+    TTextureBindScope(const TTextureBindScope&) = delete;
+    TTextureBindScope& operator=(const TTextureBindScope&) = delete;
+
+private:
+    TGLStateCache& FState;
+    uint32_t FPrev = 0;
+};
+
 } // namespace lw

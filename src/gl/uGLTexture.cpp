@@ -33,15 +33,6 @@ TFormatInfo InfoOf(TGLTextureFormat f) {
     }
 }
 
-GLenum GLType(TTexelType t) {
-    switch (t) {
-    case ttHalfFloat: return GL_HALF_FLOAT;
-    case ttFloat: return GL_FLOAT;
-    case ttUnsignedByte:
-    default: return GL_UNSIGNED_BYTE;
-    }
-}
-
 GLint GLMin(TGLMinFilter f) {
     switch (f) {
     case miNearest: return GL_NEAREST;
@@ -64,20 +55,6 @@ GLint GLWrap(TGLTextureWrap w) {
     }
 }
 
-// Binds a texture on unit 0 for set-up work and restores the unit's previous binding (a pass may
-// have its own texture there).
-class TBindScope {
-public:
-    explicit TBindScope(GLuint tex) : FState(GLState()), FPrev(FState.Texture2D(0)) {
-        FState.BindTexture2D(0, tex);
-    }
-    ~TBindScope() { FState.BindTexture2D(0, FPrev); }
-
-private:
-    TGLStateCache& FState;
-    uint32_t FPrev = 0;
-};
-
 } // namespace
 
 const char* TextureFormatName(TGLTextureFormat f) {
@@ -95,6 +72,15 @@ int TextureFormatTexelBytes(TGLTextureFormat f) {
     case tfRGBAFloat32: return 16;
     case tfRGBA:
     default: return 4;
+    }
+}
+
+uint32_t GLTexelType(TTexelType t) {
+    switch (t) {
+    case ttHalfFloat: return GL_HALF_FLOAT;
+    case ttFloat: return GL_FLOAT;
+    case ttUnsignedByte:
+    default: return GL_UNSIGNED_BYTE;
     }
 }
 
@@ -268,7 +254,7 @@ void TGLTexture::SetMinFilter(TGLMinFilter f) {
     bool hadMips = UsesMipmaps();
     FMinFilter = f;
     if (FHandle && !FDirty) {
-        TBindScope b(FHandle);
+        TTextureBindScope b(FHandle);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GLMin(f));
         if (UsesMipmaps() && !hadMips && FWidth > 0 && FHeight > 0) glGenerateMipmap(GL_TEXTURE_2D);
     }
@@ -277,7 +263,7 @@ void TGLTexture::SetMinFilter(TGLMinFilter f) {
 void TGLTexture::SetMagFilter(TGLMagFilter f) {
     FMagFilter = f;
     if (FHandle && !FDirty) {
-        TBindScope b(FHandle);
+        TTextureBindScope b(FHandle);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f == maNearest ? GL_NEAREST : GL_LINEAR);
     }
 }
@@ -286,7 +272,7 @@ void TGLTexture::SetWrap(TGLTextureWrap s, TGLTextureWrap t) {
     FWrapS = s;
     FWrapT = t;
     if (FHandle && !FDirty) {
-        TBindScope b(FHandle);
+        TTextureBindScope b(FHandle);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GLWrap(s));
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GLWrap(t));
     }
@@ -295,7 +281,7 @@ void TGLTexture::SetWrap(TGLTextureWrap s, TGLTextureWrap t) {
 void TGLTexture::SetBorderColor(glm::vec4 c) {
     FBorder = c;
     if (FHandle && !FDirty) {
-        TBindScope b(FHandle);
+        TTextureBindScope b(FHandle);
         glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, &FBorder.x);
     }
 }
@@ -313,7 +299,7 @@ void TGLTexture::EnsureAllocated() {
     if (!TGLContext::Current()) throw EGLError("Texture used without a current GL context");
     TakeGLErrors();
     if (!FHandle) glGenTextures(1, &FHandle);
-    TBindScope b(FHandle);
+    TTextureBindScope b(FHandle);
     ApplySampling();
     TFormatInfo fi = InfoOf(FFormat);
     if (FWidth > 0 && FHeight > 0) {
@@ -342,7 +328,7 @@ uint32_t TGLTexture::GLHandle() {
 void TGLTexture::GenerateMipmaps() {
     EnsureAllocated();
     if (FWidth <= 0 || FHeight <= 0) return;
-    TBindScope b(FHandle);
+    TTextureBindScope b(FHandle);
     glGenerateMipmap(GL_TEXTURE_2D);
 }
 
@@ -351,10 +337,10 @@ void TGLTexture::ReadImage(TTexelType type, void* dst, std::size_t dstBytes) {
     std::size_t need = static_cast<std::size_t>(FWidth) * FHeight * 4 * TexelTypeChannelBytes(type);
     if (dstBytes < need) throw EGLError("ReadImage: buffer too small");
     if (need == 0) return;
-    TBindScope b(FHandle);
+    TTextureBindScope b(FHandle);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GLType(type), dst);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GLTexelType(type), dst);
     CheckGLError("ReadImage");
 }
 
@@ -363,10 +349,10 @@ void TGLTexture::WriteRegion(int32_t x, int32_t y, int32_t w, int32_t h, TTexelT
     if (w <= 0 || h <= 0) return;
     if (x < 0 || y < 0 || x + w > FWidth || y + h > FHeight)
         throw EGLError("WriteRegion: rectangle outside the texture");
-    TBindScope b(FHandle);
+    TTextureBindScope b(FHandle);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GLType(type), src);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GLTexelType(type), src);
     CountWrite(x, y, w, h);
     CheckGLError("WriteRegion");
     if (UsesMipmaps()) glGenerateMipmap(GL_TEXTURE_2D);
@@ -405,7 +391,7 @@ TPixels32 TGLTexture::ToPixels32() {
     p.SetSize(FWidth, FHeight);
     if (p.Pixels.empty()) return p;
     EnsureAllocated();
-    TBindScope b(FHandle);
+    TTextureBindScope b(FHandle);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, p.Pixels.data());

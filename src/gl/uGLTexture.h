@@ -27,6 +27,8 @@ const char* TextureFormatName(TGLTextureFormat f);
 // Bytes of one RGBA texel of the format on the GPU.
 int TextureFormatTexelBytes(TGLTextureFormat f);
 int TexelTypeChannelBytes(TTexelType t);
+// The GL type enum (GL_UNSIGNED_BYTE, GL_HALF_FLOAT, GL_FLOAT) of a texel type.
+uint32_t GLTexelType(TTexelType t);
 // The natural read-back type of a format (8-bit: bytes; 16-bit float: halves; 32-bit float: floats).
 TTexelType TexelTypeOf(TGLTextureFormat f);
 

@@ -8,32 +8,6 @@
 
 namespace lw {
 
-namespace {
-
-GLenum GLType(TTexelType t) {
-    switch (t) {
-    case ttHalfFloat: return GL_HALF_FLOAT;
-    case ttFloat: return GL_FLOAT;
-    case ttUnsignedByte:
-    default: return GL_UNSIGNED_BYTE;
-    }
-}
-
-// Binds a texture on unit 0 and restores the unit's previous binding.
-class TBindScope {
-public:
-    explicit TBindScope(GLuint tex) : FState(GLState()), FPrev(FState.Texture2D(0)) {
-        FState.BindTexture2D(0, tex);
-    }
-    ~TBindScope() { FState.BindTexture2D(0, FPrev); }
-
-private:
-    TGLStateCache& FState;
-    uint32_t FPrev = 0;
-};
-
-} // namespace
-
 bool TGLTextureRowReader::CanReadRows() {
     return TGLContext::Current() &&
            (epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_get_texture_sub_image"));
@@ -76,10 +50,10 @@ void TGLTextureRowReader::Start(TGLTexture& texture, int32_t y, int32_t h, TTexe
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     if (whole) {
-        TBindScope b(texture.GLHandle());
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GLType(type), nullptr);
+        TTextureBindScope b(texture.GLHandle());
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GLTexelType(type), nullptr);
     } else {
-        glGetTextureSubImage(texture.GLHandle(), 0, 0, y, 0, w, h, 1, GL_RGBA, GLType(type),
+        glGetTextureSubImage(texture.GLHandle(), 0, 0, y, 0, w, h, 1, GL_RGBA, GLTexelType(type),
                              static_cast<GLsizei>(FBytes), nullptr);
     }
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
@@ -101,9 +75,11 @@ void TGLTextureRowReader::Take(std::string& dst) {
                                       GLuint64(10) * 1000 * 1000 * 1000);
     glDeleteSync(static_cast<GLsync>(FFence));
     FFence = nullptr;
-    if (r == GL_WAIT_FAILED || r == GL_TIMEOUT_EXPIRED) throw EGLError("TGLTextureRowReader: the read did not end");
+    if (r == GL_WAIT_FAILED || r == GL_TIMEOUT_EXPIRED)
+        throw EGLError("TGLTextureRowReader: the read did not end");
     glBindBuffer(GL_PIXEL_PACK_BUFFER, FBuffer);
-    const void* p = glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, static_cast<GLsizeiptr>(FBytes), GL_MAP_READ_BIT);
+    const void* p =
+        glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, static_cast<GLsizeiptr>(FBytes), GL_MAP_READ_BIT);
     if (!p) {
         glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
         CheckGLError("TGLTextureRowReader::Take");
