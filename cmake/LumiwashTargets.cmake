@@ -39,6 +39,12 @@ endfunction()
 # Each test program runs on an X server of its own (tools/with-xserver.sh): a window of a test
 # running beside it never covers its screen or takes its keyboard focus.
 set(LW_TEST_LAUNCHER "${CMAKE_SOURCE_DIR}/tools/with-xserver.sh")
+# The tests' own code (fixtures, checks, the reference computations) is compiled with -O1 in the
+# optimised builds: a third less compile time than -O2 over some 300 test programs, while the code
+# under test, in the layers' libraries, keeps the build's own optimisation.
+function(lw_test_code_optimisation target)
+  target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O1>)
+endfunction()
 function(lw_add_tests)
   cmake_parse_arguments(T "" "DIR;PREFIX" "LIBS" ${ARGN})
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS "${T_DIR}/*_test.cpp")
@@ -53,6 +59,7 @@ function(lw_add_tests)
     set(exe "t_${prefix}_${stem}")
     add_executable(${exe} "${src}")
     target_link_libraries(${exe} PRIVATE lw_testsupport ${T_LIBS})
+    lw_test_code_optimisation(${exe})
     if(T_PREFIX)
       target_include_directories(${exe} PRIVATE "${T_DIR}")
     endif()

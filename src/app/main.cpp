@@ -335,10 +335,31 @@ TGLContextInfo CurrentGLContextInfo() {
 
 void DumpConsole(const TConsole& c) {
     if (const char* f = Env("LW_TEST_CONSOLE_DUMP")) {
-        std::ofstream out(f);
-        for (auto& l : c.Lines())
-            out << l.Text << "\n";
+        // Written beside and renamed over, so that a reader never sees a file half written.
+        const std::string part = std::string(f) + ".part";
+        {
+            std::ofstream out(part, std::ios::trunc);
+            for (auto& l : c.Lines())
+                out << l.Text << "\n";
+        }
+        std::rename(part.c_str(), f);
     }
+}
+
+// Tests that follow the console while the program runs read the dump, renewed while lines come in.
+void FollowConsoleDump(QObject* owner) {
+    if (!Env("LW_TEST_CONSOLE_DUMP")) return;
+    auto* timer = new QTimer(owner);
+    timer->setInterval(200);
+    QObject::connect(timer, &QTimer::timeout, [last = std::string(), count = size_t(0)]() mutable {
+        if (!Console || Console->NowQuitting) return;
+        const auto& lines = Console->Lines();
+        if (lines.size() == count && (lines.empty() || lines.back().Text == last)) return;
+        count = lines.size();
+        last = lines.empty() ? std::string() : lines.back().Text;
+        DumpConsole(*Console);
+    });
+    timer->start();
 }
 
 // Tests: one line for each top-level window shown and first exposed on the screen, and for each
@@ -487,6 +508,7 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
                          " UI lang = " + LanguageIndexToCode(LanguageState.Index),
                      0, false);
     forms.FormConsole = std::make_unique<TFormConsole>(*Console);
+    FollowConsoleDump(forms.FormMain.get());
     if (argc > 1 && std::string(argv[1]) == "debug") {
         Console->InDebugMode = true;
         forms.FormConsole->show();

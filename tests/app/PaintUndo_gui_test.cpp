@@ -70,24 +70,36 @@ TEST(PaintUndoGui, FiveCtrlZAfterFiveAutoSettledStrokesLeaveThePaperBlank) {
     ASSERT_TRUE(run.WaitStarted());
     int wx = 0, wy = 0;
     ASSERT_TRUE(MainWindowAt(desktop, home, wx, wy));
-    // Five strokes across the left of the paper, each followed by half a minute of small moves that
-    // keep the frames going while the automatic settler counts down and settles (and settles again).
+    // Five strokes across the left of the paper, each followed by small moves that keep the frames
+    // going (the settler counts simulated frames) until the automatic settler has made its first pass,
+    // the one that saves the undo step (the console says so), so that each stroke is one settled undo
+    // step of its own.
+    auto settlesDone = [&run] {
+        int n = 0;
+        std::istringstream lines(run.ConsoleText());
+        for (std::string l; std::getline(lines, l);)
+            n += l.find("Auto settle pass 1,") != std::string::npos;
+        return n;
+    };
     std::vector<int> rows;
-    std::string cmd = desktop.On("xdotool");
     for (int s = 0; s < 5; ++s) {
         const int y = 220 + s * 70, x0 = 200, x1 = 560;
         rows.push_back(y);
-        cmd += XdoDrag(wx + x0, wy + y, wx + x1, wy + y, 20, 0.3, 0.04);
-        for (int i = 0; i < 60; ++i)
-            cmd += " mousemove " + std::to_string(wx + 700 + (i % 2) * 6) + " " + std::to_string(wy + 700) +
-                   " sleep 0.5";
+        std::string cmd = desktop.On("xdotool") + XdoDrag(wx + x0, wy + y, wx + x1, wy + y, 20, 0.3, 0.04);
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        for (int i = 0; settlesDone() <= s; ++i) {
+            ASSERT_LT(std::chrono::steady_clock::now(), end) << "stroke " << s + 1 << " never settled";
+            cmd = desktop.On("xdotool mousemove ") + std::to_string(wx + 700 + (i % 2) * 6) + " " +
+                  std::to_string(wy + 700) + " sleep 0.25";
+            ASSERT_EQ(std::system(cmd.c_str()), 0);
+        }
     }
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
     // The screen with the five strokes, then five Ctrl+Z.
     const fs::path painted = artifacts / "paint_undo_painted.png";
     fs::remove(painted);
     ASSERT_EQ(std::system(desktop.On("import -window root " + painted.string()).c_str()), 0);
-    cmd = desktop.On("xdotool");
+    std::string cmd = desktop.On("xdotool");
     for (int i = 0; i < 5; ++i)
         cmd += " key ctrl+z sleep 0.8";
     ASSERT_EQ(std::system(cmd.c_str()), 0);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "uConsole.h"
+
 namespace lw {
 
 TSettleOverlayLogic SettleOverlay;
@@ -125,7 +127,10 @@ void TSettleOverlayLogic::Timer1Timer() {
     SetCircle(FCircleMax, FCircleValue + 1);
     if (FCircleValue < FCircleMax) return;
     SettlePaint(false, false, false, FAutoSettler->DryEnoughToSettleImmediately());
-    if (FAutoSettler->ShouldRepeat()) {
+    const bool again = FAutoSettler->ShouldRepeat();
+    if (Console)
+        Console->Display("Auto settle pass " + std::to_string(FAutoSettler->FPassCount + 1) + (again ? ", again" : ", done"));
+    if (again) {
         ReStartTimer(false);
         FAutoSettler->IncrementPassCount();
     }

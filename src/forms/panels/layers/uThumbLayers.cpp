@@ -9,6 +9,7 @@
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -219,6 +220,34 @@ protected:
     void mouseReleaseEvent(QMouseEvent* E) override {
         QTreeWidget::mouseReleaseEvent(E);
         FOwner.JustMovedNode = false;
+    }
+    // The arrow keys (and Home, End, Page Up, Page Down) move the active layer as a click on the row
+    // they land on does. While the list has the focus they are its own, not the main window's
+    // shortcuts (Home shows the whole paper there).
+    static bool IsRowKey(const QKeyEvent* E) {
+        if (E->modifiers() & ~Qt::KeypadModifier) return false;
+        switch (E->key()) {
+        case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_Home: case Qt::Key_End: case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            return true;
+        default:
+            return false;
+        }
+    }
+    bool event(QEvent* E) override {
+        if (E->type() == QEvent::ShortcutOverride && IsRowKey(static_cast<QKeyEvent*>(E))) {
+            E->accept();
+            return true;
+        }
+        return QTreeWidget::event(E);
+    }
+    void keyPressEvent(QKeyEvent* E) override {
+        const QTreeWidgetItem* before = currentItem();
+        QTreeWidget::keyPressEvent(E);
+        QTreeWidgetItem* after = currentItem();
+        if (!after || after == before || !IsRowKey(E)) return;
+        FOwner.FFromInternal = false;
+        FOwner.RowClicked(indexOfTopLevelItem(after), 1);
     }
     static TDropMode ModeAt(const QRect& R, int Y) {
         const int m = std::max(2, R.height() / 4);

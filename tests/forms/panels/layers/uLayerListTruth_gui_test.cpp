@@ -300,6 +300,15 @@ TEST_F(LayerListTruth, AClickBelowTheRowsKeepsTheActiveLayer) {
     Events();
     EXPECT_EQ(LM().ActiveLayerIndex(), 2);
     EXPECT_EQ(List->GetSelectedLayerIndex(), 2);
+    // With the list focused, the arrow keys and Home pick the layer as a click does.
+    t->setFocus();
+    for (const auto& [key, row] : std::vector<std::pair<Qt::Key, int>>{{Qt::Key_Up, 1}, {Qt::Key_Home, 0},
+                                                                      {Qt::Key_Down, 1}, {Qt::Key_End, 2}}) {
+        QTest::keyClick(t, key);
+        Events();
+        EXPECT_EQ(LM().ActiveLayerIndex(), row) << "key " << key;
+        EXPECT_EQ(List->GetSelectedLayerIndex(), row) << "key " << key;
+    }
 }
 
 // After each layer operation and its undo and redo the list is the artwork: rows, names, highlight
