@@ -54,6 +54,9 @@
 #include "uPrompter.h"
 #include "uQtTranslate.h"
 #include "uSCursor.h"
+#include "uFormColorLoadingUI.h"
+#include "uFormHUDColorPicker.h"
+#include "uSLHColorPicker.h"
 #include "uSettingBinding.h"
 #include "uSettingsModel.h"
 #include "uSettingsPersistence.h"
@@ -650,9 +653,30 @@ void TFrColors::DabLoadingOnProgress(double DeltaTime) {
 }
 
 bool TFrColors::WheelSquareLoads() const {
-    // The quick picker is not built: it never counts as popped up.
     return FPages->currentWidget() && FPages->currentWidget()->objectName() == "TabSheet_ColorWheel" &&
-           (FColorPickerMouseDown || SceneCursor.FPressure > 0) && FHSLRingPicker->CursorOnSLPicker();
+           !QuickPickerPoppedUp() && (FColorPickerMouseDown || SceneCursor.FPressure > 0) &&
+           FHSLRingPicker->CursorOnSLPicker();
+}
+
+// ---- the quick colour picker ----------------------------------------------------------------------------
+
+void TFrColors::SetQuickPicker(TFormHUDColorPicker* Picker) {
+    if (FQuickPicker == Picker) return;
+    FQuickPicker = Picker;
+    if (!Picker) return;
+    TFormColorLoadingUI* ui = Picker->FormColorLoadingUI;
+    ui->SetColorPanel(this);
+    ui->SetAdjustmentLabel(FLabelAdjustment->text(), FLabelAdjustment->isVisible());
+    // A pen over the picker's square gives its pressure as over the panel's own pickers.
+    Picker->SLHColorPicker->SLPicker()->installEventFilter(this);
+}
+
+TFormHUDColorPicker* TFrColors::QuickPicker() const {
+    return FQuickPicker.data();
+}
+
+bool TFrColors::QuickPickerPoppedUp() const {
+    return FQuickPicker && FQuickPicker->IsPoppedUp();
 }
 
 void TFrColors::FinishColorPick() {
@@ -664,12 +688,15 @@ void TFrColors::FinishColorPick() {
 
 void TFrColors::OnPressureChange() {
     const bool overSquare = FPages->currentIndex() == csWheel && FHSLRingPicker->CursorOnSLPicker();
-    const float v = FColorPickerMouseDown || FPaletteMouseDown || FPaletteSliderMouseDown || overSquare
+    const bool quickShowing = FQuickPicker && FQuickPicker->isVisible();
+    const float v = FColorPickerMouseDown || FPaletteMouseDown || FPaletteSliderMouseDown || overSquare || quickShowing
                         ? SceneCursor.FPressure
                         : 0.0f;
     const int shown = int(std::lround(std::clamp(v, 0.0f, 1.0f) * 100));
     if (IsMouseOver() && FPressureBar->value() != shown) FPressureBar->setValue(shown);
     if (v == 0 && FPressureBar->value() != 0) FPressureBar->setValue(0);
+    // The quick picker's bar while the pointer is over its picking area.
+    if (FQuickPicker) FQuickPicker->FormColorLoadingUI->SetPressure(FQuickPicker->OnPickingArea() ? shown : 0);
 }
 
 bool TFrColors::IsMouseOver() const {
@@ -863,7 +890,8 @@ void TFrColors::Debug(const std::string& Line) const {
 bool TFrColors::eventFilter(QObject* Watched, QEvent* E) {
     const QEvent::Type t = E->type();
     if (Watched == FHexa || (FHSLRingPicker && Watched == FHSLRingPicker->SLPicker()) || Watched == FSlidersPalette ||
-        Watched == FPansPalette || Watched == FWacomPalette) {
+        Watched == FPansPalette || Watched == FWacomPalette ||
+        (FQuickPicker && Watched == FQuickPicker->SLHColorPicker->SLPicker())) {
         // A pen over the picker: its pressure reaches the scene cursor; the event stays unaccepted
         // so the picker gets the mouse press Qt makes of it.
         if (t == QEvent::TabletPress || t == QEvent::TabletMove || t == QEvent::TabletRelease) {

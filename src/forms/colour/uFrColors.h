@@ -48,6 +48,7 @@ class TExPanel;
 class TFrameProfileManager;
 class TGradientEditor;
 class TFrameSlider;
+class TFormHUDColorPicker;
 class THexaColorPicker;
 class THSLRingPicker;
 class TFrRGBSelector;
@@ -177,6 +178,14 @@ public:
     bool EyeDropperEnabled() const;
     // The quick colour picker over the canvas shows (a page change then leaves the eyedropper off).
     std::function<bool()> QuickPickerShowing;
+    // The quick colour picker, once made: the panel pushes its two gradients, its adjustment label,
+    // its revert button and the pen's pressure into the picker's loading window, and a pen over the
+    // picker's square gives its pressure to the scene cursor. While the picker is popped up the
+    // ring's square does not load by pen pressure.
+    void SetQuickPicker(TFormHUDColorPicker* Picker);
+    TFormHUDColorPicker* QuickPicker() const;
+    bool QuickPickerPoppedUp() const;
+    bool LiteMode() const { return FSystemMode == smLite || FSystemMode == smLitePlus; }
     QCheckBox* EyeDropperToggleSwitch() const { return FEyeDropperToggleSwitch; }
     QWidget* WetnessRow() const { return FWetnessRow; }
 
@@ -424,7 +433,6 @@ private:
     bool FPaperTowelDownVeryEasy = false;
     bool FWaterSourceDownVeryEasy = false;
     void DragWetness(int DeltaY);
-    bool LiteMode() const { return FSystemMode == smLite || FSystemMode == smLitePlus; }
 
     // ---- the colour-loading bar
     void BuildLoadingBar(QVBoxLayout* L);
@@ -488,6 +496,7 @@ private:
     QMenu* FMenu = nullptr;
     QAction* FColorPickupBlend1 = nullptr;
 
+    QPointer<TFormHUDColorPicker> FQuickPicker;
     bool FInitialized = false;
     bool FMyOnAfterShowCalled = false;
     int FSavedScrollPos = 0;

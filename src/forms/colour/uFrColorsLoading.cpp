@@ -24,6 +24,8 @@
 #include "uColorPreview.h"
 #include "uExPanel.h"
 #include "uFrColors.h"
+#include "uFormColorLoadingUI.h"
+#include "uFormHUDColorPicker.h"
 #include "uGradientEditor.h"
 #include "uProfileSets.h"
 #include "uQtTranslate.h"
@@ -205,6 +207,7 @@ void TFrColors::BuildLoadingBar(QVBoxLayout* L) {
     };
     FGradient.OnChange = [this] {
         if (FGradient.HasSelection()) FPreview->SetColor(Color32ToWinColor(FGradient.SelectedColor()));
+        if (FQuickPicker) FQuickPicker->FormColorLoadingUI->SetAppliedGradient(FGradient);
     };
 
     // The applied gradient: a drag adjusts (Ctrl: saturation and hue).
@@ -307,6 +310,7 @@ void TFrColors::LoadingBarLayout() {
 // ---- changes of the two gradients ---------------------------------------------------------------------
 
 void TFrColors::GradientEditor_Color_BaseChange() {
+    if (FQuickPicker) FQuickPicker->FormColorLoadingUI->SetBaseGradient(FGradientBase);
     if (!FInitialized) return;
     RecordingColorLoadingPending = true;
     if (!FEditorColorBase->AllowNodeEditColorOnly()) {
@@ -398,6 +402,8 @@ void TFrColors::UpdateAdjustmentLabel() {
     if (!l) return;
     FLabelAdjustment->setText(QString::fromStdString(l->ConsolidatedAdjustmentAsString()).trimmed());
     FLabelAdjustment->setVisible(!l->AdjustmentsAreAllZeros());
+    if (FQuickPicker)
+        FQuickPicker->FormColorLoadingUI->SetAdjustmentLabel(FLabelAdjustment->text(), !l->AdjustmentsAreAllZeros());
 }
 
 void TFrColors::DoOnTimer1000() {
@@ -433,6 +439,8 @@ void TFrColors::RevertLoading() {
 void TFrColors::SetRevertLoadingEnabled(bool V) {
     FRevertLoadingEnabled = V;
     if (FButtonRevert) FButtonRevert->setVisible(V && !LiteMode());
+    if (FQuickPicker && FQuickPicker->FormColorLoadingUI->RevertLoadingEnabled() != V)
+        FQuickPicker->FormColorLoadingUI->SetRevertLoadingEnabled(V);
 }
 
 // ---- recording and playback ---------------------------------------------------------------------------
