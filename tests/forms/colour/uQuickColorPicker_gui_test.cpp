@@ -18,6 +18,7 @@
 #include <filesystem>
 
 #include "ColourPanelFixture.h"
+#include "PanelFit.h"
 #include "SettingsWindowFixture.h"
 #include "uBrushHead.h"
 #include "uBrushLoading.h"
@@ -524,6 +525,45 @@ TEST_F(QuickColorPicker, AltTwiceThePenOnTheSquareAndTheStrokeHasTheSquaresHue) 
     t.R = GetRValue(target), t.G = GetGValue(target), t.B = GetBValue(target);
     EXPECT_LT(HueDistance(m.Hue(), t.Hue()), 15.0) << "mean " << m.R << " " << m.G << " " << m.B;
 }
+
+// ---- the tool window's picture in English and German ----------------------------------------------------
+
+class QuickColorPickerShots : public QuickColorPicker, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        test::UseInterfaceLanguage(GetParam());
+        QuickColorPicker::SetUp();
+    }
+    void TearDown() override {
+        QuickColorPicker::TearDown();
+        test::UseInterfaceLanguage("en_US");
+    }
+};
+
+TEST_P(QuickColorPickerShots, TheToolWindowWithControlsShowsItsWholeCaptionAndAllItsParts) {
+    TFormHUDColorPicker* p = CreateHUDColorPickerOnDemand();
+    p->ShowAsToolWindow(clRed);
+    p->ColorBlendControl1->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p, 20000));
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(p->LabelCaption()->ShownText(), p->LabelCaption()->Text()) << "not cut short";
+    for (QWidget* w : std::vector<QWidget*>{p->ButtonCaption, p->CloseButton(), p->SLHColorPicker,
+                                            p->FormColorLoadingUI->Button_Loading_Clear,
+                                            p->FormColorLoadingUI->GradientEditor_Color,
+                                            p->UIColorBlend->FrameImageSlider_Color_Blend}) {
+        const QRect r(w->mapTo(p, QPoint(0, 0)), w->size());
+        EXPECT_TRUE(p->rect().contains(r)) << w->objectName().toStdString() << " inside the window";
+        EXPECT_GT(w->width(), 0);
+    }
+    const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR");
+    const std::string suffix = scale.isEmpty() || scale == "1" ? "" : "-scale" + scale.toStdString();
+    p->grab().save(QString::fromStdString(
+        (Artifacts() / ("colour-quick-picker-tool-" + std::string(GetParam()) + suffix + ".png")).string()));
+    p->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, QuickColorPickerShots, ::testing::Values("en_US", "de"));
 
 } // namespace
 } // namespace lw
