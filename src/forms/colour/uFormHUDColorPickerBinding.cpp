@@ -1,6 +1,7 @@
 #include "uFormHUDColorPickerBinding.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -21,6 +22,8 @@
 #include "uMainWindow.h"
 #include "uMainWindowHUD.h"
 #include "uPointerToStroke.h"
+#include "uSLColorPicker.h"
+#include "uSLHColorPicker.h"
 #include "uQtTranslate.h"
 #include "uSCursor.h"
 #include "uSettingsModel.h"
@@ -83,7 +86,33 @@ void BindQuickColorPicker(TFormMain& Main, TFormSettings& Settings, TSettingsMod
         ui->ShowJustMadePureWhite = [&w] {
             if (w.HUD) w.HUD->BrushHint.LoadingIndicator.ShowJustMadePureWhite();
         };
-        if (p) p->SetQuickPicker(picker);
+        if (p) {
+            // The panel keeps the picker's loading window in step and watches its square for the pen.
+            TFrColors::TQuickPickerMirror& q = p->QuickPicker;
+            QPointer<TFormHUDColorPicker> qp(picker);
+            q.PoppedUp = [qp] { return qp && qp->IsPoppedUp(); };
+            q.Showing = [qp] { return qp && qp->isVisible(); };
+            q.OnPickingArea = [qp] { return qp && qp->OnPickingArea(); };
+            q.BaseChanged = [qp](const TGradientRamp& r) {
+                if (qp) qp->FormColorLoadingUI->SetBaseGradient(r);
+            };
+            q.AppliedChanged = [qp](const TGradientRamp& r) {
+                if (qp) qp->FormColorLoadingUI->SetAppliedGradient(r);
+            };
+            q.AdjustmentLabel = [qp](const QString& text, bool visible) {
+                if (qp) qp->FormColorLoadingUI->SetAdjustmentLabel(text, visible);
+            };
+            q.RevertLoadingEnabled = [qp](bool on) {
+                if (qp && qp->FormColorLoadingUI->RevertLoadingEnabled() != on)
+                    qp->FormColorLoadingUI->SetRevertLoadingEnabled(on);
+            };
+            q.Pressure = [qp](int percent) {
+                if (qp) qp->FormColorLoadingUI->SetPressure(percent);
+            };
+            q.Square = picker->SLHColorPicker->SLPicker();
+            q.Square->installEventFilter(p);
+            ui->SetAdjustmentLabel(p->AdjustmentLabel()->text(), p->AdjustmentLabel()->isVisible());
+        }
         return picker;
     };
     // The stored values go with the main settings file.

@@ -54,9 +54,6 @@
 #include "uPrompter.h"
 #include "uQtTranslate.h"
 #include "uSCursor.h"
-#include "uFormColorLoadingUI.h"
-#include "uFormHUDColorPicker.h"
-#include "uSLHColorPicker.h"
 #include "uSettingBinding.h"
 #include "uSettingsModel.h"
 #include "uSettingsPersistence.h"
@@ -658,27 +655,6 @@ bool TFrColors::WheelSquareLoads() const {
            FHSLRingPicker->CursorOnSLPicker();
 }
 
-// ---- the quick colour picker ----------------------------------------------------------------------------
-
-void TFrColors::SetQuickPicker(TFormHUDColorPicker* Picker) {
-    if (FQuickPicker == Picker) return;
-    FQuickPicker = Picker;
-    if (!Picker) return;
-    TFormColorLoadingUI* ui = Picker->FormColorLoadingUI;
-    ui->SetColorPanel(this);
-    ui->SetAdjustmentLabel(FLabelAdjustment->text(), FLabelAdjustment->isVisible());
-    // A pen over the picker's square gives its pressure as over the panel's own pickers.
-    Picker->SLHColorPicker->SLPicker()->installEventFilter(this);
-}
-
-TFormHUDColorPicker* TFrColors::QuickPicker() const {
-    return FQuickPicker.data();
-}
-
-bool TFrColors::QuickPickerPoppedUp() const {
-    return FQuickPicker && FQuickPicker->IsPoppedUp();
-}
-
 void TFrColors::FinishColorPick() {
     if (UpdateLoadingThumbnail) UpdateLoadingThumbnail();
     SceneCursor.SetPressure(0);
@@ -688,7 +664,7 @@ void TFrColors::FinishColorPick() {
 
 void TFrColors::OnPressureChange() {
     const bool overSquare = FPages->currentIndex() == csWheel && FHSLRingPicker->CursorOnSLPicker();
-    const bool quickShowing = FQuickPicker && FQuickPicker->isVisible();
+    const bool quickShowing = QuickPicker.Showing && QuickPicker.Showing();
     const float v = FColorPickerMouseDown || FPaletteMouseDown || FPaletteSliderMouseDown || overSquare || quickShowing
                         ? SceneCursor.FPressure
                         : 0.0f;
@@ -696,7 +672,8 @@ void TFrColors::OnPressureChange() {
     if (IsMouseOver() && FPressureBar->value() != shown) FPressureBar->setValue(shown);
     if (v == 0 && FPressureBar->value() != 0) FPressureBar->setValue(0);
     // The quick picker's bar while the pointer is over its picking area.
-    if (FQuickPicker) FQuickPicker->FormColorLoadingUI->SetPressure(FQuickPicker->OnPickingArea() ? shown : 0);
+    if (QuickPicker.Pressure)
+        QuickPicker.Pressure(QuickPicker.OnPickingArea && QuickPicker.OnPickingArea() ? shown : 0);
 }
 
 bool TFrColors::IsMouseOver() const {
@@ -891,7 +868,7 @@ bool TFrColors::eventFilter(QObject* Watched, QEvent* E) {
     const QEvent::Type t = E->type();
     if (Watched == FHexa || (FHSLRingPicker && Watched == FHSLRingPicker->SLPicker()) || Watched == FSlidersPalette ||
         Watched == FPansPalette || Watched == FWacomPalette ||
-        (FQuickPicker && Watched == FQuickPicker->SLHColorPicker->SLPicker())) {
+        (QuickPicker.Square && Watched == QuickPicker.Square.data())) {
         // A pen over the picker: its pressure reaches the scene cursor; the event stays unaccepted
         // so the picker gets the mouse press Qt makes of it.
         if (t == QEvent::TabletPress || t == QEvent::TabletMove || t == QEvent::TabletRelease) {

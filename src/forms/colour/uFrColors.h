@@ -48,7 +48,6 @@ class TExPanel;
 class TFrameProfileManager;
 class TGradientEditor;
 class TFrameSlider;
-class TFormHUDColorPicker;
 class THexaColorPicker;
 class THSLRingPicker;
 class TFrRGBSelector;
@@ -178,13 +177,21 @@ public:
     bool EyeDropperEnabled() const;
     // The quick colour picker over the canvas shows (a page change then leaves the eyedropper off).
     std::function<bool()> QuickPickerShowing;
-    // The quick colour picker, once made: the panel pushes its two gradients, its adjustment label,
-    // its revert button and the pen's pressure into the picker's loading window, and a pen over the
-    // picker's square gives its pressure to the scene cursor. While the picker is popped up the
-    // ring's square does not load by pen pressure.
-    void SetQuickPicker(TFormHUDColorPicker* Picker);
-    TFormHUDColorPicker* QuickPicker() const;
-    bool QuickPickerPoppedUp() const;
+    // The quick colour picker's side, bound when the picker is made (empty before): the panel pushes
+    // its two gradients, its adjustment label, its revert button and the pen's pressure into the
+    // picker's loading window, and a pen over the picker's square (watched by this panel) gives its
+    // pressure to the scene cursor. While the picker is popped up the ring's square does not load by
+    // pen pressure.
+    struct TQuickPickerMirror {
+        std::function<bool()> PoppedUp, Showing, OnPickingArea;
+        std::function<void(const TGradientRamp&)> BaseChanged, AppliedChanged;
+        std::function<void(const QString& Text, bool Visible)> AdjustmentLabel;
+        std::function<void(bool)> RevertLoadingEnabled;
+        std::function<void(int Percent)> Pressure;
+        QPointer<QWidget> Square;
+    };
+    TQuickPickerMirror QuickPicker;
+    bool QuickPickerPoppedUp() const { return QuickPicker.PoppedUp && QuickPicker.PoppedUp(); }
     bool LiteMode() const { return FSystemMode == smLite || FSystemMode == smLitePlus; }
     QCheckBox* EyeDropperToggleSwitch() const { return FEyeDropperToggleSwitch; }
     QWidget* WetnessRow() const { return FWetnessRow; }
@@ -496,7 +503,6 @@ private:
     QMenu* FMenu = nullptr;
     QAction* FColorPickupBlend1 = nullptr;
 
-    QPointer<TFormHUDColorPicker> FQuickPicker;
     bool FInitialized = false;
     bool FMyOnAfterShowCalled = false;
     int FSavedScrollPos = 0;

@@ -24,8 +24,6 @@
 #include "uColorPreview.h"
 #include "uExPanel.h"
 #include "uFrColors.h"
-#include "uFormColorLoadingUI.h"
-#include "uFormHUDColorPicker.h"
 #include "uGradientEditor.h"
 #include "uProfileSets.h"
 #include "uQtTranslate.h"
@@ -207,7 +205,7 @@ void TFrColors::BuildLoadingBar(QVBoxLayout* L) {
     };
     FGradient.OnChange = [this] {
         if (FGradient.HasSelection()) FPreview->SetColor(Color32ToWinColor(FGradient.SelectedColor()));
-        if (FQuickPicker) FQuickPicker->FormColorLoadingUI->SetAppliedGradient(FGradient);
+        if (QuickPicker.AppliedChanged) QuickPicker.AppliedChanged(FGradient);
     };
 
     // The applied gradient: a drag adjusts (Ctrl: saturation and hue).
@@ -310,7 +308,7 @@ void TFrColors::LoadingBarLayout() {
 // ---- changes of the two gradients ---------------------------------------------------------------------
 
 void TFrColors::GradientEditor_Color_BaseChange() {
-    if (FQuickPicker) FQuickPicker->FormColorLoadingUI->SetBaseGradient(FGradientBase);
+    if (QuickPicker.BaseChanged) QuickPicker.BaseChanged(FGradientBase);
     if (!FInitialized) return;
     RecordingColorLoadingPending = true;
     if (!FEditorColorBase->AllowNodeEditColorOnly()) {
@@ -402,8 +400,7 @@ void TFrColors::UpdateAdjustmentLabel() {
     if (!l) return;
     FLabelAdjustment->setText(QString::fromStdString(l->ConsolidatedAdjustmentAsString()).trimmed());
     FLabelAdjustment->setVisible(!l->AdjustmentsAreAllZeros());
-    if (FQuickPicker)
-        FQuickPicker->FormColorLoadingUI->SetAdjustmentLabel(FLabelAdjustment->text(), !l->AdjustmentsAreAllZeros());
+    if (QuickPicker.AdjustmentLabel) QuickPicker.AdjustmentLabel(FLabelAdjustment->text(), !l->AdjustmentsAreAllZeros());
 }
 
 void TFrColors::DoOnTimer1000() {
@@ -439,8 +436,7 @@ void TFrColors::RevertLoading() {
 void TFrColors::SetRevertLoadingEnabled(bool V) {
     FRevertLoadingEnabled = V;
     if (FButtonRevert) FButtonRevert->setVisible(V && !LiteMode());
-    if (FQuickPicker && FQuickPicker->FormColorLoadingUI->RevertLoadingEnabled() != V)
-        FQuickPicker->FormColorLoadingUI->SetRevertLoadingEnabled(V);
+    if (QuickPicker.RevertLoadingEnabled) QuickPicker.RevertLoadingEnabled(V);
 }
 
 // ---- recording and playback ---------------------------------------------------------------------------
