@@ -7,8 +7,8 @@
 #include <QCursor>
 #include <QTest>
 
-#include "BenchQt.h"
 #include "../tests/engine/brush/BrushTestHead.h"
+#include "BenchQt.h"
 #include "uBrushLoading.h"
 #include "uFormHUDColorPicker.h"
 #include "uSCursor.h"
@@ -64,7 +64,8 @@ void BM_DabLoadingAndSquareRepaint(benchmark::State& state) {
     QCursor::setPos(square->mapToGlobal(at));
     QTest::mousePress(square, Qt::LeftButton, {}, at);
     SceneCursor.SetPressure(0.8f);
-    if (!p->OnPickingArea() || !p->PickerMouseDown()) state.SkipWithError("the pointer is not on the pressed square");
+    if (!p->OnPickingArea() || !p->PickerMouseDown())
+        state.SkipWithError("the pointer is not on the pressed square");
     for (auto _ : state) {
         p->DabLoadingOnProgress(1.0 / 60);
         square->repaint();

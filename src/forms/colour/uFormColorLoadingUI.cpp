@@ -54,9 +54,11 @@ TFormColorLoadingUI::TFormColorLoadingUI(QWidget* Parent) : QWidget(Parent) {
     grid->setColumnStretch(1, 650);
     grid->setColumnStretch(2, 175);
 
-    Button_Loading_Clear = LoadingButton(GridPanel_Loading, "Button_Loading_Clear", "\u2715", N_("Clear loading"));
+    Button_Loading_Clear =
+        LoadingButton(GridPanel_Loading, "Button_Loading_Clear", "\u2715", N_("Clear loading"));
     connect(Button_Loading_Clear, &QToolButton::clicked, this, [this] { UserClearLoading(); });
-    Button_Revert_Loading_Change = LoadingButton(GridPanel_Loading, "Button_Revert_Loading_Change", "\u21B6", N_("Revert"));
+    Button_Revert_Loading_Change =
+        LoadingButton(GridPanel_Loading, "Button_Revert_Loading_Change", "\u21B6", N_("Revert"));
     Button_Revert_Loading_Change->hide();
     connect(Button_Revert_Loading_Change, &QToolButton::clicked, this, [this] { RevertLoading(); });
 
@@ -80,7 +82,8 @@ TFormColorLoadingUI::TFormColorLoadingUI(QWidget* Parent) : QWidget(Parent) {
     GradientEditor_Color_Base = makeEditor("GradientEditor_Color_Base", "Base loading");
     GradientEditor_Color_Base->setToolTip(Tr("Click to reset adjustment"));
     GradientEditor_Color = makeEditor("GradientEditor_Color", "Color gradient applied to brush");
-    GradientEditor_Color->setToolTip(Tr("Color Gradient to be mapped onto the Brush. Drag up and down to adjust lightness."));
+    GradientEditor_Color->setToolTip(
+        Tr("Color Gradient to be mapped onto the Brush. Drag up and down to adjust lightness."));
     GradientEditor_Color->SetSkipBottomLine(true);
     GradientEditor_Color->setCursor(Qt::PointingHandCursor);
     GradientEditor_Color_Base->SetGradient(&FBase);
@@ -171,7 +174,8 @@ void TFormColorLoadingUI::SetAppliedGradient(const TGradientRamp& Ramp) {
 
 void TFormColorLoadingUI::BaseChanged() {
     // The brush's deposit colour follows the applied gradient's first node.
-    if (TBrushLoading* l = Loading(); l && FApplied.StopCount() > 0) l->UpdateDepositColor(FApplied.GetColor(0), false);
+    if (TBrushLoading* l = Loading(); l && FApplied.StopCount() > 0)
+        l->UpdateDepositColor(FApplied.GetColor(0), false);
 }
 
 void TFormColorLoadingUI::SetAdjustmentLabel(const QString& Text, bool Visible) {

@@ -169,7 +169,8 @@ TFormHUDColorPicker::TFormHUDColorPicker(TFrColors* Panel, TSettingsModel* Model
     };
     SLHColorPicker->OnChange = [this](QObject*) { PickerChange(); };
     for (QWidget* w : {static_cast<QWidget*>(Panel_ColorLoadingUI), static_cast<QWidget*>(Panel_BlendControl),
-                       static_cast<QWidget*>(SLHColorPicker->SLPicker()), static_cast<QWidget*>(SLHColorPicker->HPicker())})
+                       static_cast<QWidget*>(SLHColorPicker->SLPicker()),
+                       static_cast<QWidget*>(SLHColorPicker->HPicker())})
         w->installEventFilter(this);
     SLHColorPicker->installEventFilter(this);
 
@@ -230,7 +231,8 @@ void TFormHUDColorPicker::ApplyHeight() {
 QString TFormHUDColorPicker::CaptionText() const {
     if (!FDisplayRGBvalues) return Tr("Quick Color Picker");
     const TColor c = SelectedColor();
-    return QString::asprintf("%s: RGB %d %d %d", _("Color"), int(GetRValue(c)), int(GetGValue(c)), int(GetBValue(c)));
+    return QString::asprintf("%s: RGB %d %d %d", _("Color"), int(GetRValue(c)), int(GetGValue(c)),
+                             int(GetBValue(c)));
 }
 
 void TFormHUDColorPicker::UpdateCaption() {
@@ -385,8 +387,8 @@ void TFormHUDColorPicker::DabLoadingOnProgress(double deltaTime) {
     const TColor c = SLHColorPicker->GetColorUnderCursor();
     if (c == clNone || !BrushHead) return;
     // Always alpha 1: the colour panel's alpha and its node selection play no part here.
-    BrushHead->BrushLoading->DabLoadColor(c, 1.0f, SceneCursor.FPressure, deltaTime, AlphaModeMan.GetAlphaMode(),
-                                          false, false);
+    BrushHead->BrushLoading->DabLoadColor(c, 1.0f, SceneCursor.FPressure, deltaTime,
+                                          AlphaModeMan.GetAlphaMode(), false, false);
 }
 
 bool TFormHUDColorPicker::OnPickingArea() const {
@@ -417,8 +419,8 @@ void TFormHUDColorPicker::RestoreFromStorage(const TPanelStorage& S) {
         if (QGuiApplication::screenAt(p + QPoint(width() / 2, 10)))
             FToolWindowPlace = p;
         else if (QScreen* s = QGuiApplication::primaryScreen())
-            FToolWindowPlace = KeptInside(s->availableGeometry().topLeft() + QPoint(40, 40), size(),
-                                          s->availableGeometry());
+            FToolWindowPlace =
+                KeptInside(s->availableGeometry().topLeft() + QPoint(40, 40), size(), s->availableGeometry());
     }
     SetShowBlendControl(StoredBool(S, "ColorBlendControl1.Checked").value_or(false));
     SetDisplayRGBvalues(StoredBool(S, "DisplayRGBvalues1.Checked").value_or(false));

@@ -22,10 +22,10 @@
 #include "uMainWindow.h"
 #include "uMainWindowHUD.h"
 #include "uPointerToStroke.h"
-#include "uSLColorPicker.h"
-#include "uSLHColorPicker.h"
 #include "uQtTranslate.h"
 #include "uSCursor.h"
+#include "uSLColorPicker.h"
+#include "uSLHColorPicker.h"
 #include "uSettingsModel.h"
 
 namespace lw {
@@ -128,7 +128,8 @@ void BindQuickColorPicker(TFormMain& Main, TFormSettings& Settings, TSettingsMod
     if (w.EyeDropperCtl) {
         TEyeDropperControlHost& h = w.EyeDropperCtl->Host;
         h.PopUpQuickPicker = [](int32_t colour) {
-            if (TFormHUDColorPicker* picker = CreateHUDColorPickerOnDemand()) picker->ShowAsPopup(TColor(colour));
+            if (TFormHUDColorPicker* picker = CreateHUDColorPickerOnDemand())
+                picker->ShowAsPopup(TColor(colour));
         };
         h.QuickPickerPoppedUp = [] { return HUDColorPickerIsPoppedUp(); };
     }

@@ -665,9 +665,10 @@ void TFrColors::FinishColorPick() {
 void TFrColors::OnPressureChange() {
     const bool overSquare = FPages->currentIndex() == csWheel && FHSLRingPicker->CursorOnSLPicker();
     const bool quickShowing = QuickPicker.Showing && QuickPicker.Showing();
-    const float v = FColorPickerMouseDown || FPaletteMouseDown || FPaletteSliderMouseDown || overSquare || quickShowing
-                        ? SceneCursor.FPressure
-                        : 0.0f;
+    const float v =
+        FColorPickerMouseDown || FPaletteMouseDown || FPaletteSliderMouseDown || overSquare || quickShowing
+            ? SceneCursor.FPressure
+            : 0.0f;
     const int shown = int(std::lround(std::clamp(v, 0.0f, 1.0f) * 100));
     if (IsMouseOver() && FPressureBar->value() != shown) FPressureBar->setValue(shown);
     if (v == 0 && FPressureBar->value() != 0) FPressureBar->setValue(0);
@@ -866,8 +867,8 @@ void TFrColors::Debug(const std::string& Line) const {
 
 bool TFrColors::eventFilter(QObject* Watched, QEvent* E) {
     const QEvent::Type t = E->type();
-    if (Watched == FHexa || (FHSLRingPicker && Watched == FHSLRingPicker->SLPicker()) || Watched == FSlidersPalette ||
-        Watched == FPansPalette || Watched == FWacomPalette ||
+    if (Watched == FHexa || (FHSLRingPicker && Watched == FHSLRingPicker->SLPicker()) ||
+        Watched == FSlidersPalette || Watched == FPansPalette || Watched == FWacomPalette ||
         (QuickPicker.Square && Watched == QuickPicker.Square.data())) {
         // A pen over the picker: its pressure reaches the scene cursor; the event stays unaccepted
         // so the picker gets the mouse press Qt makes of it.

@@ -400,7 +400,8 @@ void TFrColors::UpdateAdjustmentLabel() {
     if (!l) return;
     FLabelAdjustment->setText(QString::fromStdString(l->ConsolidatedAdjustmentAsString()).trimmed());
     FLabelAdjustment->setVisible(!l->AdjustmentsAreAllZeros());
-    if (QuickPicker.AdjustmentLabel) QuickPicker.AdjustmentLabel(FLabelAdjustment->text(), !l->AdjustmentsAreAllZeros());
+    if (QuickPicker.AdjustmentLabel)
+        QuickPicker.AdjustmentLabel(FLabelAdjustment->text(), !l->AdjustmentsAreAllZeros());
 }
 
 void TFrColors::DoOnTimer1000() {

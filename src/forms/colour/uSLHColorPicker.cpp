@@ -24,7 +24,8 @@ public:
     explicit TSLHSquareAccessible(TSLColorPicker* W) : QAccessibleWidget(W, QAccessible::ColorChooser) {}
     TSLColorPicker* Square() const { return static_cast<TSLColorPicker*>(widget()); }
     QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) return Tr("Saturation and lightness");
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return Tr("Saturation and lightness");
         if (t == QAccessible::Value) {
             const TColor c = Square()->SelectedColor();
             return QString("#%1, %2 %3, %4 %5")
@@ -36,7 +37,9 @@ public:
         }
         return QAccessibleWidget::text(t);
     }
-    QStringList actionNames() const override { return {increaseAction(), decreaseAction(), setFocusAction()}; }
+    QStringList actionNames() const override {
+        return {increaseAction(), decreaseAction(), setFocusAction()};
+    }
     void doAction(const QString& name) override {
         TSLColorPicker* s = Square();
         if (name == increaseAction())

@@ -43,7 +43,8 @@ namespace lw {
 namespace {
 
 QPointingDevice& Pen() {
-    static QPointingDevice pen("pen", 4245, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen,
+    static QPointingDevice pen("pen", 4245, QInputDevice::DeviceType::Stylus,
+                               QPointingDevice::PointerType::Pen,
                                QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 3);
     return pen;
 }
@@ -79,8 +80,9 @@ protected:
         return QPoint(s->width() / 2, s->height() / 2);
     }
     void Tablet(QEvent::Type t, QWidget* w, QPoint at, double pressure) {
-        QTabletEvent e(t, &Pen(), QPointF(at), w->mapToGlobal(QPointF(at)), pressure, 0, 0, 0, 0, 0, Qt::NoModifier,
-                       Qt::LeftButton, t == QEvent::TabletRelease ? Qt::NoButton : Qt::LeftButton);
+        QTabletEvent e(t, &Pen(), QPointF(at), w->mapToGlobal(QPointF(at)), pressure, 0, 0, 0, 0, 0,
+                       Qt::NoModifier, Qt::LeftButton,
+                       t == QEvent::TabletRelease ? Qt::NoButton : Qt::LeftButton);
         QApplication::sendEvent(w, &e);
     }
     int LoadingLines() {
@@ -112,8 +114,8 @@ TEST_F(QuickColorPicker, APopupClosesOnLeaveKeyOrCanvasPressAToolWindowDoesNot) 
         bool Popup;
         TWay Way;
     };
-    for (const TCase c : {TCase{true, wLeave}, TCase{true, wKey}, TCase{true, wCanvasPress}, TCase{false, wLeave},
-                          TCase{false, wKey}, TCase{false, wCanvasPress}}) {
+    for (const TCase c : {TCase{true, wLeave}, TCase{true, wKey}, TCase{true, wCanvasPress},
+                          TCase{false, wLeave}, TCase{false, wKey}, TCase{false, wCanvasPress}}) {
         SCOPED_TRACE(std::string(c.Popup ? "popup" : "tool window") + " way " + std::to_string(int(c.Way)));
         TFormHUDColorPicker* p = PopUp();
         if (!c.Popup) p->ShowAsToolWindow(clRed);
@@ -300,8 +302,9 @@ TEST_F(QuickColorPicker, AStoredPlaceOffEveryScreenComesOntoThePrimaryAndBadChec
     };
     const QRect primary = QGuiApplication::primaryScreen()->availableGeometry();
     TFormHUDColorPicker* p = CreateHUDColorPickerOnDemand();
-    for (const TCase c : {TCase{"-90000", "-90000", "maybe", "TRUE", false, true},
-                          TCase{"99999", "12", "1", "yes", true, false}, TCase{"x", "y", "", "false", false, false}}) {
+    for (const TCase c :
+         {TCase{"-90000", "-90000", "maybe", "TRUE", false, true},
+          TCase{"99999", "12", "1", "yes", true, false}, TCase{"x", "y", "", "false", false, false}}) {
         SCOPED_TRACE(std::string(c.Left) + " " + c.Blend + " " + c.RGB);
         const fs::path file = test::TempHome() / "quick-picker-bad.ini";
         fs::remove(file);
@@ -329,7 +332,8 @@ TEST_F(QuickColorPicker, TheLoadingWindowsCtrlDragStillAdjustsLightnessAndShiftN
     ASSERT_TRUE(QTest::qWaitForWindowExposed(p, 20000));
     TFormColorLoadingUI* ui = p->FormColorLoadingUI;
     TBrushLoading& l = *BrushHead->BrushLoading;
-    EXPECT_EQ(ui->GradientApplied().StopCount(), Colors->GradientApplied().StopCount()) << "a copy of the panel's";
+    EXPECT_EQ(ui->GradientApplied().StopCount(), Colors->GradientApplied().StopCount())
+        << "a copy of the panel's";
     Colors->UserResetAdjustment();
     DragApplied(ui->GradientEditor_Color, QPoint(0, -120), Qt::ControlModifier);
     EXPECT_NE(l.AdjustmentLightness.FAdjustmentRounded, 0.0f) << "Ctrl does not switch to saturation here";
@@ -508,7 +512,8 @@ TEST_F(QuickColorPicker, AltTwiceThePenOnTheSquareAndTheStrokeHasTheSquaresHue) 
     QCoreApplication::processEvents();
     const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR");
     const std::string suffix = scale.isEmpty() || scale == "1" ? "" : "-scale" + scale.toStdString();
-    p->grab().save(QString::fromStdString((Artifacts() / ("colour-quick-picker" + suffix + ".png")).string()));
+    p->grab().save(
+        QString::fromStdString((Artifacts() / ("colour-quick-picker" + suffix + ".png")).string()));
 
     // The pointer goes back to the canvas: the popup closes; the stroke takes the square's hue.
     QCursor::setPos(Canvas->mapToGlobal(QPoint(w / 4, h / 2)));

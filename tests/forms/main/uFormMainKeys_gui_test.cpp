@@ -5,10 +5,10 @@
 // build/artifacts/keys_mmb_menu.png.
 #include "SettingsWindowFixture.h"
 
-#include <set>
 #include <QMenu>
 #include <QMenuBar>
 #include <QWheelEvent>
+#include <set>
 
 #include "uFormSettings.h"
 #include "uFormSettingsBinding.h"
@@ -116,9 +116,9 @@ TEST_F(MainKeysApp, ThePanelsBindTheirCommandsAndOnlyNamedOwnersWait) {
     DescribeProgramHooks(program);
     // The blend keys go through the Colour menu's actions, and F8 and Esc reach the quick colour
     // picker, which the colour panel's binding makes: this window has built neither.
-    const std::set<std::string> colourPanels = {"TPanelCommands.DepositionBlendStep", "TPanelCommands.ShowHUDColorPicker",
-                                                "TPanelCommands.HUDColorPickerVisible",
-                                                "TPanelCommands.HideHUDColorPicker"};
+    const std::set<std::string> colourPanels = {
+        "TPanelCommands.DepositionBlendStep", "TPanelCommands.ShowHUDColorPicker",
+        "TPanelCommands.HUDColorPickerVisible", "TPanelCommands.HideHUDColorPicker"};
     for (const std::string& e : w.Panels.EmptyEntries())
         EXPECT_TRUE(!program.BoundBy(e).empty() || colourPanels.count(e)) << e;
     for (const std::string& e : w.Keys->EmptyHostEntries())
