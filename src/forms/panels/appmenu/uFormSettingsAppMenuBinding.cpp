@@ -25,10 +25,10 @@
 #include "uFileIO.h"
 #include "uFormHUDColorPickerBinding.h"
 #include "uFormMain.h"
+#include "uGLContext.h"
 #include "uFormSettings.h"
 #include "uFormSettingsAppMenu.h"
 #include "uFormThumbnail.h"
-#include "uGLContext.h"
 #include "uMainWindow.h"
 #include "uMainWindowHUD.h"
 #include "uPaintSim.h"
@@ -39,8 +39,8 @@
 #include "uSimComposition.h"
 #include "uTextureImages.h"
 #include "uTranslate.h"
-#include "uUndoManager.h"
 #include "uUndoOperation.h"
+#include "uUndoManager.h"
 
 namespace lw {
 
