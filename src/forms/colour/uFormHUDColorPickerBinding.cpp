@@ -11,6 +11,7 @@
 
 #include "uBrushHead.h"
 #include "uBrushLoading.h"
+#include "uCommon.h"
 #include "uEyeDropperControl.h"
 #include "uFormColorLoadingUI.h"
 #include "uFormDockable.h"
@@ -72,7 +73,9 @@ void BindQuickColorPicker(TFormMain& Main, TFormSettings& Settings, TSettingsMod
         auto* picker = new TFormHUDColorPicker(p, &Model, m);
         if (storage) picker->RestoreFromStorage(*storage);
         picker->DebugMode = [s] { return s && s->InDebugMode(); };
+        // Closed by the quit, the buttons stay as they are for the next run.
         picker->OnToolWindowShown = [a, s](bool shown) {
+            if (!shown && AppQuitting) return;
             if (a && a->isChecked() != shown) {
                 const QSignalBlocker block(a);
                 a->setChecked(shown);
