@@ -650,9 +650,9 @@ void TFrColors::DabLoadingOnProgress(double DeltaTime) {
 }
 
 bool TFrColors::WheelSquareLoads() const {
-    // The quick picker is not built: it never counts as popped up.
     return FPages->currentWidget() && FPages->currentWidget()->objectName() == "TabSheet_ColorWheel" &&
-           (FColorPickerMouseDown || SceneCursor.FPressure > 0) && FHSLRingPicker->CursorOnSLPicker();
+           !QuickPickerPoppedUp() && (FColorPickerMouseDown || SceneCursor.FPressure > 0) &&
+           FHSLRingPicker->CursorOnSLPicker();
 }
 
 void TFrColors::FinishColorPick() {
@@ -664,12 +664,17 @@ void TFrColors::FinishColorPick() {
 
 void TFrColors::OnPressureChange() {
     const bool overSquare = FPages->currentIndex() == csWheel && FHSLRingPicker->CursorOnSLPicker();
-    const float v = FColorPickerMouseDown || FPaletteMouseDown || FPaletteSliderMouseDown || overSquare
-                        ? SceneCursor.FPressure
-                        : 0.0f;
+    const bool quickShowing = QuickPicker.Showing && QuickPicker.Showing();
+    const float v =
+        FColorPickerMouseDown || FPaletteMouseDown || FPaletteSliderMouseDown || overSquare || quickShowing
+            ? SceneCursor.FPressure
+            : 0.0f;
     const int shown = int(std::lround(std::clamp(v, 0.0f, 1.0f) * 100));
     if (IsMouseOver() && FPressureBar->value() != shown) FPressureBar->setValue(shown);
     if (v == 0 && FPressureBar->value() != 0) FPressureBar->setValue(0);
+    // The quick picker's bar while the pointer is over its picking area.
+    if (QuickPicker.Pressure)
+        QuickPicker.Pressure(QuickPicker.OnPickingArea && QuickPicker.OnPickingArea() ? shown : 0);
 }
 
 bool TFrColors::IsMouseOver() const {
@@ -862,8 +867,9 @@ void TFrColors::Debug(const std::string& Line) const {
 
 bool TFrColors::eventFilter(QObject* Watched, QEvent* E) {
     const QEvent::Type t = E->type();
-    if (Watched == FHexa || (FHSLRingPicker && Watched == FHSLRingPicker->SLPicker()) || Watched == FSlidersPalette ||
-        Watched == FPansPalette || Watched == FWacomPalette) {
+    if (Watched == FHexa || (FHSLRingPicker && Watched == FHSLRingPicker->SLPicker()) ||
+        Watched == FSlidersPalette || Watched == FPansPalette || Watched == FWacomPalette ||
+        (QuickPicker.Square && Watched == QuickPicker.Square.data())) {
         // A pen over the picker: its pressure reaches the scene cursor; the event stays unaccepted
         // so the picker gets the mouse press Qt makes of it.
         if (t == QEvent::TabletPress || t == QEvent::TabletMove || t == QEvent::TabletRelease) {

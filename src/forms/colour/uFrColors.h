@@ -177,6 +177,22 @@ public:
     bool EyeDropperEnabled() const;
     // The quick colour picker over the canvas shows (a page change then leaves the eyedropper off).
     std::function<bool()> QuickPickerShowing;
+    // The quick colour picker's side, bound when the picker is made (empty before): the panel pushes
+    // its two gradients, its adjustment label, its revert button and the pen's pressure into the
+    // picker's loading window, and a pen over the picker's square (watched by this panel) gives its
+    // pressure to the scene cursor. While the picker is popped up the ring's square does not load by
+    // pen pressure.
+    struct TQuickPickerMirror {
+        std::function<bool()> PoppedUp, Showing, OnPickingArea;
+        std::function<void(const TGradientRamp&)> BaseChanged, AppliedChanged;
+        std::function<void(const QString& Text, bool Visible)> AdjustmentLabel;
+        std::function<void(bool)> RevertLoadingEnabled;
+        std::function<void(int Percent)> Pressure;
+        QPointer<QWidget> Square;
+    };
+    TQuickPickerMirror QuickPicker;
+    bool QuickPickerPoppedUp() const { return QuickPicker.PoppedUp && QuickPicker.PoppedUp(); }
+    bool LiteMode() const { return FSystemMode == smLite || FSystemMode == smLitePlus; }
     QCheckBox* EyeDropperToggleSwitch() const { return FEyeDropperToggleSwitch; }
     QWidget* WetnessRow() const { return FWetnessRow; }
 
@@ -424,7 +440,6 @@ private:
     bool FPaperTowelDownVeryEasy = false;
     bool FWaterSourceDownVeryEasy = false;
     void DragWetness(int DeltaY);
-    bool LiteMode() const { return FSystemMode == smLite || FSystemMode == smLitePlus; }
 
     // ---- the colour-loading bar
     void BuildLoadingBar(QVBoxLayout* L);

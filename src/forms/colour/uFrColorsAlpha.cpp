@@ -23,6 +23,7 @@
 #include "uQtTranslate.h"
 #include "uSettingBinding.h"
 #include "uSettingsModel.h"
+#include "uUIColorBlend.h"
 
 namespace lw {
 
@@ -33,17 +34,6 @@ QString Multiline(const char* Hint) {
     return Tr(Hint).replace("\r\n", "\n").replace('\r', '\n');
 }
 
-// The pictures at the ends of a blend slider: a click steps it down or up.
-QImage StepPicture(bool Up) {
-    QImage img(48, 24, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(110, 110, 110), 2.5, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(18, 12), QPointF(30, 12));
-    if (Up) p.drawLine(QPointF(24, 6), QPointF(24, 18));
-    return img;
-}
 } // namespace
 
 void TFrColors::BuildAlphaUI() {
@@ -119,8 +109,8 @@ void TFrColors::BuildAlphaUI() {
         s->setObjectName(Name);
         s->SetHint(Tr(Hint));
         s->setAccessibleName(Tr(Hint));
-        s->SetBitmap0(StepPicture(false));
-        s->SetBitmap1(StepPicture(true));
+        s->SetBitmap0(BlendStepPicture(false));
+        s->SetBitmap1(BlendStepPicture(true));
         Form->setRowWrapPolicy(QFormLayout::WrapAllRows);
         auto* label = new QLabel(Tr(Hint), parent);
         label->setObjectName(QString(Name) + "_Label");

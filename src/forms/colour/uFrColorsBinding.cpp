@@ -17,6 +17,7 @@
 #include "uBrushLoading.h"
 #include "uEyeDropperControl.h"
 #include "uFormColors.h"
+#include "uFormHUDColorPickerBinding.h"
 #include "uFormMain.h"
 #include "uFormSettings.h"
 #include "uFrColorsAlphaBinding.h"
@@ -257,6 +258,7 @@ void BindColorPanel(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim,
         };
     }
     BindColorPans(Main, Settings, Model);
+    BindQuickColorPicker(Main, Settings, Model);
 }
 
 } // namespace lw

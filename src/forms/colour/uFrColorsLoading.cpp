@@ -205,6 +205,7 @@ void TFrColors::BuildLoadingBar(QVBoxLayout* L) {
     };
     FGradient.OnChange = [this] {
         if (FGradient.HasSelection()) FPreview->SetColor(Color32ToWinColor(FGradient.SelectedColor()));
+        if (QuickPicker.AppliedChanged) QuickPicker.AppliedChanged(FGradient);
     };
 
     // The applied gradient: a drag adjusts (Ctrl: saturation and hue).
@@ -307,6 +308,7 @@ void TFrColors::LoadingBarLayout() {
 // ---- changes of the two gradients ---------------------------------------------------------------------
 
 void TFrColors::GradientEditor_Color_BaseChange() {
+    if (QuickPicker.BaseChanged) QuickPicker.BaseChanged(FGradientBase);
     if (!FInitialized) return;
     RecordingColorLoadingPending = true;
     if (!FEditorColorBase->AllowNodeEditColorOnly()) {
@@ -398,6 +400,8 @@ void TFrColors::UpdateAdjustmentLabel() {
     if (!l) return;
     FLabelAdjustment->setText(QString::fromStdString(l->ConsolidatedAdjustmentAsString()).trimmed());
     FLabelAdjustment->setVisible(!l->AdjustmentsAreAllZeros());
+    if (QuickPicker.AdjustmentLabel)
+        QuickPicker.AdjustmentLabel(FLabelAdjustment->text(), !l->AdjustmentsAreAllZeros());
 }
 
 void TFrColors::DoOnTimer1000() {
@@ -433,6 +437,7 @@ void TFrColors::RevertLoading() {
 void TFrColors::SetRevertLoadingEnabled(bool V) {
     FRevertLoadingEnabled = V;
     if (FButtonRevert) FButtonRevert->setVisible(V && !LiteMode());
+    if (QuickPicker.RevertLoadingEnabled) QuickPicker.RevertLoadingEnabled(V);
 }
 
 // ---- recording and playback ---------------------------------------------------------------------------

@@ -84,7 +84,9 @@ private:
 QAccessibleInterface* RingAccessibleFactory(const QString&, QObject* Object) {
     if (auto* w = qobject_cast<THSLRingPicker*>(Object)) return new THSLRingPickerAccessible(w);
     if (auto* w = qobject_cast<THRingPicker*>(Object)) return new TSubPickerAccessible(w, Tr("Hue"));
-    if (auto* w = qobject_cast<TSLColorPicker*>(Object))
+    // The quick picker's square answers for itself.
+    if (auto* w = qobject_cast<TSLColorPicker*>(Object);
+        w && !(w->parent() && w->parent()->inherits("lw::TSLHColorPicker")))
         return new TSubPickerAccessible(w, Tr("Saturation and value"));
     return nullptr;
 }

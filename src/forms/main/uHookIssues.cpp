@@ -25,8 +25,6 @@ const char* const kBatch =
 const char* const kEffects =
     "Special-effects and oil-paint panels: SFX maps with counted runs, marbling, sequence "
     "runs, oil-paint rendering";
-const char* const kQuickPicker = "Quick colour picker over the canvas, with its colour-loading bar and "
-                                 "deposition-blend popup, opened by a double Alt";
 const char* const kShortcuts =
     "Shortcut Setup: controller, pen, mouse, touch and media buttons bound to the 46 painting commands";
 const char* const kStartPage =
@@ -172,22 +170,6 @@ void DescribeWaitingHooks(THookRegistry& r) {
     waits(kBatch, {"TTextureMapHooks.PromptSaveArtwork", "TClipboardOpsHost.AskImportOptions",
                    "TDialogSnapshotHost.ShowBatchWindow"});
     waits(kEffects, {"TVisDisplayHost.OilPaint", "TVisDisplayHost.SFXImageAlphas"});
-    waits(kQuickPicker, {
-                            "TAppMenuHost.ShowWindow[ColorPicker]",
-                            "TEyeDropperControlHost.QuickPickerPoppedUp",
-                            "TEyeDropperControlHost.PopUpQuickPicker",
-                            "TOverlayStageHooks.QuickPickerLoadingActive",
-                            "TOverlayStageHooks.QuickPickerLoading",
-                            "TPanelCommands.ShowHUDColorPicker",
-                            "TPanelCommands.HUDColorPickerVisible",
-                            "TPanelCommands.HideHUDColorPicker",
-                            "TSettingsWindowHost.QuickPickerGradientFrameOff",
-                            "TPointerToStrokeHost.QuickColorPickerPointerLeft",
-                            "TUIDraggerColorHooks.LoadingHueAdjust",
-                            "TUIDraggerColorHooks.LoadingSaturationAdjust",
-                            "TUIDraggerColorHooks.LoadingLightnessAdjust",
-                            "TUIDraggerColorHooks.LoadingShiftAdjust",
-                        });
     waits(kShortcuts, {
                           "TCursorManagerHost.ShortcutDialogExists",
                           "TCursorManagerHost.RemoteZoomKeyPressed",

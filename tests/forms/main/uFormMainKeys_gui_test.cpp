@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QWheelEvent>
+#include <set>
 
 #include "uFormSettings.h"
 #include "uFormSettingsBinding.h"
@@ -113,9 +114,13 @@ TEST_F(MainKeysApp, ThePanelsBindTheirCommandsAndOnlyNamedOwnersWait) {
     TMainWindow& w = Form->Logic();
     THookRegistry program;
     DescribeProgramHooks(program);
-    // The blend keys go through the Colour menu's actions, which this window has not built.
+    // The blend keys go through the Colour menu's actions, and F8 and Esc reach the quick colour
+    // picker, which the colour panel's binding makes: this window has built neither.
+    const std::set<std::string> colourPanels = {
+        "TPanelCommands.DepositionBlendStep", "TPanelCommands.ShowHUDColorPicker",
+        "TPanelCommands.HUDColorPickerVisible", "TPanelCommands.HideHUDColorPicker"};
     for (const std::string& e : w.Panels.EmptyEntries())
-        EXPECT_TRUE(!program.BoundBy(e).empty() || e == "TPanelCommands.DepositionBlendStep") << e;
+        EXPECT_TRUE(!program.BoundBy(e).empty() || colourPanels.count(e)) << e;
     for (const std::string& e : w.Keys->EmptyHostEntries())
         EXPECT_TRUE(!program.BoundBy(e).empty() || program.IsOptional(e)) << e;
     // Through the real panels: "]" and the brush panel's pusher, Esc releases it.

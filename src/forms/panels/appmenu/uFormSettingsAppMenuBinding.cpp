@@ -23,6 +23,7 @@
 #include "uCursorManager.h"
 #include "uDialogSnapshotReady.h"
 #include "uFileIO.h"
+#include "uFormHUDColorPickerBinding.h"
 #include "uFormMain.h"
 #include "uGLContext.h"
 #include "uFormSettings.h"
@@ -264,6 +265,7 @@ TAppMenuPage* BindAppMenuPage(TFormMain& Main, TFormSettings& Settings, TModPain
         if (closed) closed();
         if (p) p->WindowClosed(awWholeView);
     };
+    h.ShowWindow[awColorPicker] = [](bool shown) { ShowQuickPickerToolWindow(shown); };
     h.ShowWindow[awWholeView] = [current](bool shown) {
         current();
         if (shown) {
