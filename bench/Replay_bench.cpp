@@ -1,7 +1,9 @@
 // Stroke playback through the engine at 1024 x 768 (paper and viewer): main-loop frames per second
 // of the scripted painting of tests/data/strokes (each frame: the recorder's frame, the brush, one
 // simulation step), on the headless context of support/BenchMain.cpp. And the stroke file itself:
-// writing and reading a file of 100,000 frames.
+// writing and reading a file of 100,000 frames. With the interface built: opening the stroke
+// recorder window, and a 2,000-frame playback with and without the window showing (its slider,
+// caption and timer follow every frame), in ms a frame.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -10,6 +12,15 @@
 #include "BenchMain.h"
 #include "StrokeReplayer.h"
 #include "uStrokeFrame.h"
+
+#if LW_BENCH_RECORDER_WINDOW
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <cstdlib>
+
+#include "uFormRecorder.h"
+#endif
 
 namespace {
 
@@ -102,5 +113,100 @@ void BM_ReadStrokeFile100k(benchmark::State& st) {
     st.SetItemsProcessed(st.iterations() * 100000);
 }
 BENCHMARK(BM_ReadStrokeFile100k)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+#if LW_BENCH_RECORDER_WINDOW
+
+QApplication& App() {
+    static QApplication* app = [] {
+        if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        static int argc = 1;
+        static char name[] = "bench";
+        static char* argv[] = {name, nullptr};
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+void BM_RecorderWindowOpen(benchmark::State& st) {
+    App();
+    lw::TStrokeRecorder r;
+    for (auto _ : st) {
+        auto* f = new lw::TFormRecorder(&r);
+        f->Init(nullptr);
+        f->SetMode(true);
+        f->show();
+        QCoreApplication::processEvents();
+        st.PauseTiming();
+        delete f;
+        QCoreApplication::processEvents();
+        st.ResumeTiming();
+    }
+}
+BENCHMARK(BM_RecorderWindowOpen)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+
+// 2,000 frames: strokes of 90 touching frames with 10 in the air between them, over the paper.
+const fs::path& TwoThousandFrames() {
+    static const fs::path p = [] {
+        lw::TStrokeFrameList l;
+        lw::TStrokeFrame f;
+        f.Command = 's';
+        const lw::TVector2f paper = Player().Sim().GLPaperSize();
+        for (int i = 0; l.Count() < 2000; ++i) {
+            const int k = i % 100;
+            const float t = float(k) / 100.0f, row = float((i / 100) % 8) / 8.0f - 0.45f;
+            f.BrushPost = lw::PoseForPressure((t - 0.5f) * 0.8f * paper.x, row * paper.y, 25, 5, 0,
+                                              k < 90 ? 0.6f : 0.0f);
+            l.Add(f);
+        }
+        const fs::path file = fs::temp_directory_path() / "lw_replay_bench_2000.QST";
+        std::vector<std::string> lines;
+        lw::WriteStrokeFrames(l, 0, l.Count() - 1, "bench", lines);
+        lw::WriteTextFileLines(file, lines);
+        lw::bench::AtShutdown([file] { fs::remove(file); });
+        return file;
+    }();
+    return p;
+}
+
+// One whole playback of the fixture an iteration; the window (arg 1) shows and follows it, the event
+// loop runs after each frame in both cases.
+void BM_Playback2000(benchmark::State& st) {
+    App();
+    lw::TStrokeReplayer& p = Player();
+    lw::TStrokeRecorder& r = p.Recorder();
+    if (!r.LoadRecordingFromFile(TwoThousandFrames())) {
+        st.SkipWithError("no fixture");
+        return;
+    }
+    std::unique_ptr<lw::TFormRecorder> f;
+    if (st.range(0)) {
+        f = std::make_unique<lw::TFormRecorder>(&r);
+        f->Init(nullptr);
+        f->show();
+        QCoreApplication::processEvents();
+    }
+    int64_t frames = 0;
+    for (auto _ : st) {
+        r.ReWind();
+        if (f)
+            f->ActPlayExecute();
+        else {
+            r.SelectAll();
+            r.PlayLoadedStrokes();
+        }
+        while (r.IsPlaying()) {
+            p.Frame();
+            QCoreApplication::processEvents();
+            ++frames;
+        }
+    }
+    if (f) f.reset();
+    // Back to the scripted painting for the frame benchmark.
+    r.LoadRecordingFromFile(kFixture);
+    st.SetItemsProcessed(frames); // frames a second; a frame's milliseconds are 1000 over it
+}
+BENCHMARK(BM_Playback2000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+#endif
 
 } // namespace
