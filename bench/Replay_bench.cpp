@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "BenchMain.h"
@@ -168,12 +169,10 @@ const fs::path& TwoThousandFrames() {
     return p;
 }
 
-// One whole playback of the fixture an iteration; the window (arg 1) shows and follows it, the event
-// loop runs after each frame in both cases.
-void BM_Playback2000(benchmark::State& st) {
-    App();
-    lw::TStrokeReplayer& p = Player();
-    lw::TStrokeRecorder& r = p.Recorder();
+// The fixture played to its end once an iteration, `frame` running each main-loop frame and the event
+// loop after it; with arg 1 the window shows, plays it through its play action and follows it. Items:
+// the frames played (frames a second; a frame's milliseconds are 1000 over it).
+void PlayFixture(benchmark::State& st, lw::TStrokeRecorder& r, const std::function<void()>& frame) {
     if (!r.LoadRecordingFromFile(TwoThousandFrames())) {
         st.SkipWithError("no fixture");
         return;
@@ -188,24 +187,38 @@ void BM_Playback2000(benchmark::State& st) {
     int64_t frames = 0;
     for (auto _ : st) {
         r.ReWind();
-        if (f)
+        if (f) {
             f->ActPlayExecute();
-        else {
+        } else {
             r.SelectAll();
             r.PlayLoadedStrokes();
         }
         while (r.IsPlaying()) {
-            p.Frame();
+            frame();
             QCoreApplication::processEvents();
             ++frames;
         }
     }
-    if (f) f.reset();
+    st.SetItemsProcessed(frames);
+}
+
+// Through the engine (the recorder's frame, the brush, one simulation step a frame).
+void BM_Playback2000(benchmark::State& st) {
+    App();
+    lw::TStrokeReplayer& p = Player();
+    PlayFixture(st, p.Recorder(), [&p] { p.Frame(); });
     // Back to the scripted painting for the frame benchmark.
-    r.LoadRecordingFromFile(kFixture);
-    st.SetItemsProcessed(frames); // frames a second; a frame's milliseconds are 1000 over it
+    p.Recorder().LoadRecordingFromFile(kFixture);
 }
 BENCHMARK(BM_Playback2000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The window's own share without the engine: a recorder with no playback handlers.
+void BM_PlaybackWindowShare(benchmark::State& st) {
+    App();
+    lw::TStrokeRecorder r;
+    PlayFixture(st, r, [&r] { r.ProgressPlaying(); });
+}
+BENCHMARK(BM_PlaybackWindowShare)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 #endif
 

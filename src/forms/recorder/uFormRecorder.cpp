@@ -73,6 +73,20 @@ QIcon RecordIcon() {
     return QIcon(pm);
 }
 
+// Two overlapping sheets: the copy glyph.
+QIcon CopyIcon(QColor Color) {
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Color, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(7, 5, 13, 16), 2, 2);
+    p.setBrush(QColor(255, 255, 255));
+    p.drawRoundedRect(QRectF(12, 11, 13, 16), 2, 2);
+    return QIcon(pm);
+}
+
 // A glyph of a few characters, drawn in the window's text colour.
 QIcon TextIcon(const QString& Text, QColor Color) {
     QPixmap pm(32, 32);
@@ -121,10 +135,12 @@ QRect TRecorderSlider::SectionRect() const {
     const int span = std::max(1, groove.width() - handle.width());
     auto at = [&](int v) {
         return groove.left() + handle.width() / 2 +
-               QStyle::sliderPositionFromValue(minimum(), maximum(), std::clamp(v, minimum(), maximum()), span);
+               QStyle::sliderPositionFromValue(minimum(), maximum(), std::clamp(v, minimum(), maximum()),
+                                               span);
     };
     const int x0 = at(FStart), x1 = std::max(at(FEnd), x0 + 2);
-    const int h = std::max(6, groove.height());
+    // A band a little taller than the groove, so that it stands out from the style's own fill.
+    const int h = std::max(8, groove.height() + 4);
     return QRect(x0, groove.center().y() - h / 2, x1 - x0, h);
 }
 
@@ -133,7 +149,7 @@ void TRecorderSlider::paintEvent(QPaintEvent* E) {
     if (!HasSection()) return;
     // The section over the groove, the handle again over the section.
     QPainter p(this);
-    p.fillRect(SectionRect(), palette().color(QPalette::Highlight));
+    p.fillRect(SectionRect(), SectionColor());
     QStyleOptionSlider opt;
     initStyleOption(&opt);
     opt.subControls = QStyle::SC_SliderHandle;
@@ -193,21 +209,22 @@ void TFormRecorder::BuildRows() {
     MakeAction("ActPause", N_("Pause"), &TFormRecorder::ActPauseExecute);
     ActPlay = MakeAction("ActPlay", N_("Play"), &TFormRecorder::ActPlayExecute);
     QAction* save = MakeAction("ActSave", N_("Save stroke recording"), &TFormRecorder::ActSaveExecute);
-    ActSaveSelection =
-        MakeAction("ActSaveSelection", N_("Save Selection to File..."), &TFormRecorder::ActSaveSelectionExecute);
-    QAction* selPrev =
-        MakeAction("ActSelectPrevStroke", N_("Select previous stroke"), &TFormRecorder::ActSelectPrevStrokeExecute);
-    QAction* selNext =
-        MakeAction("ActSelectNextStroke", N_("Select next stroke"), &TFormRecorder::ActSelectNextStrokeExecute);
+    ActSaveSelection = MakeAction("ActSaveSelection", N_("Save Selection to File..."),
+                                  &TFormRecorder::ActSaveSelectionExecute);
+    QAction* selPrev = MakeAction("ActSelectPrevStroke", N_("Select previous stroke"),
+                                  &TFormRecorder::ActSelectPrevStrokeExecute);
+    QAction* selNext = MakeAction("ActSelectNextStroke", N_("Select next stroke"),
+                                  &TFormRecorder::ActSelectNextStrokeExecute);
     QAction* goPrev = MakeAction("ActGoPrevStrokeStart", N_("Jump to Previous Stroke Start"),
                                  &TFormRecorder::ActGoPrevStrokeStartExecute);
-    QAction* goNext =
-        MakeAction("ActGoNextStrokeEnd", N_("Jump to Next Stroke End"), &TFormRecorder::ActGoNextStrokeEndExecute);
-    QAction* markBegin = MakeAction("ActMarkBegin", N_("Mark selection start"), &TFormRecorder::ActMarkBeginExecute);
+    QAction* goNext = MakeAction("ActGoNextStrokeEnd", N_("Jump to Next Stroke End"),
+                                 &TFormRecorder::ActGoNextStrokeEndExecute);
+    QAction* markBegin =
+        MakeAction("ActMarkBegin", N_("Mark selection start"), &TFormRecorder::ActMarkBeginExecute);
     QAction* markEnd = MakeAction("ActMarkEnd", N_("Mark selection end"), &TFormRecorder::ActMarkEndExecute);
     QAction* cut = MakeAction("ActCutSelection", N_("Cut selection"), &TFormRecorder::ActCutSelectionExecute);
-    QAction* cutStroke =
-        MakeAction("ActCutCurrentStroke", N_("Cut current stroke"), &TFormRecorder::ActCutCurrentStrokeExecute);
+    QAction* cutStroke = MakeAction("ActCutCurrentStroke", N_("Cut current stroke"),
+                                    &TFormRecorder::ActCutCurrentStrokeExecute);
     QAction* trimFront = MakeAction("ActTrimFront", N_("Trim front"), &TFormRecorder::ActTrimFrontExecute);
     QAction* trimEnd = MakeAction("ActTrimEnd", N_("Trim end"), &TFormRecorder::ActTrimEndExecute);
     QAction* oneStep = MakeAction("ActOneStep", N_("Advance stepping"), &TFormRecorder::ActOneStepExecute);
@@ -272,7 +289,8 @@ void TFormRecorder::BuildRows() {
         QAction* a = FPlayIsPause ? Action("ActPause") : ActPlay;
         if (a->isEnabled()) a->trigger();
     });
-    Btn_Load = actionButton(Row_Basic, "Btn_Load", Action("ActionLoad"), st->standardIcon(QStyle::SP_DialogOpenButton));
+    Btn_Load = actionButton(Row_Basic, "Btn_Load", Action("ActionLoad"),
+                            st->standardIcon(QStyle::SP_DialogOpenButton));
     auto* loadMenu = new QMenu(Btn_Load);
     loadMenu->setObjectName("PopupMenu_Load");
     Menu_Recent = loadMenu->addMenu(Tr("Recent"));
@@ -294,7 +312,8 @@ void TFormRecorder::BuildRows() {
     Edit_CurrentFrame->setToolTip(Tr("Current frame"));
     Edit_CurrentFrame->setAccessibleName(Tr("Current frame"));
     Edit_CurrentFrame->setFixedWidth(56);
-    Edit_CurrentFrame->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), Edit_CurrentFrame));
+    Edit_CurrentFrame->setValidator(
+        new QRegularExpressionValidator(QRegularExpression("[0-9]*"), Edit_CurrentFrame));
     Edit_CurrentFrame->installEventFilter(this);
     Label_FrameCount = new QLabel("/ 0", Row_Basic);
     Label_FrameCount->setObjectName("Label_FrameCount");
@@ -327,8 +346,10 @@ void TFormRecorder::BuildRows() {
     l2->addSpacing(4);
     l2->addWidget(actionButton(Row_Advanced, "Btn_SelectPrevStroke", selPrev, TextIcon("\u25C2[", ink)));
     l2->addWidget(actionButton(Row_Advanced, "Btn_SelectNextStroke", selNext, TextIcon("]\u25B8", ink)));
-    l2->addWidget(actionButton(Row_Advanced, "Btn_GoPrevStrokeStart", goPrev, st->standardIcon(QStyle::SP_MediaSkipBackward)));
-    l2->addWidget(actionButton(Row_Advanced, "Btn_GoNextStrokeEnd", goNext, st->standardIcon(QStyle::SP_MediaSkipForward)));
+    l2->addWidget(actionButton(Row_Advanced, "Btn_GoPrevStrokeStart", goPrev,
+                               st->standardIcon(QStyle::SP_MediaSkipBackward)));
+    l2->addWidget(actionButton(Row_Advanced, "Btn_GoNextStrokeEnd", goNext,
+                               st->standardIcon(QStyle::SP_MediaSkipForward)));
     l2->addSpacing(4);
     l2->addWidget(actionButton(Row_Advanced, "Btn_MarkBegin", markBegin, TextIcon("[", ink)));
     l2->addWidget(actionButton(Row_Advanced, "Btn_MarkEnd", markEnd, TextIcon("]", ink)));
@@ -352,7 +373,8 @@ void TFormRecorder::BuildRows() {
         UpdateEnabling();
     });
     l2->addWidget(Btn_Stepping);
-    Btn_OneStep = actionButton(Row_Advanced, "Btn_OneStep", oneStep, st->standardIcon(QStyle::SP_MediaSeekForward));
+    Btn_OneStep =
+        actionButton(Row_Advanced, "Btn_OneStep", oneStep, st->standardIcon(QStyle::SP_MediaSeekForward));
     Btn_OneStep->hide();
     l2->addWidget(Btn_OneStep);
     l2->addStretch(1);
@@ -388,7 +410,8 @@ void TFormRecorder::BuildRows() {
         return b;
     };
     glyph("Btn3_Record", Tr("Record"), RecordIcon(), [this] { Btn_RecordStop->click(); });
-    glyph("Btn3_Play", Tr("Play"), st->standardIcon(QStyle::SP_MediaPlay), [this] { Btn_PlayPause->click(); });
+    glyph("Btn3_Play", Tr("Play"), st->standardIcon(QStyle::SP_MediaPlay),
+          [this] { Btn_PlayPause->click(); });
     glyph("Btn3_Open", Tr("Load"), st->standardIcon(QStyle::SP_DialogOpenButton),
           [this] { Action("ActionLoad")->trigger(); });
     glyph("Btn3_Save", Tr("Save stroke recording"), st->standardIcon(QStyle::SP_DialogSaveButton), [save] {
@@ -396,7 +419,7 @@ void TFormRecorder::BuildRows() {
     });
     l3->addWidget(actionButton(Row_Third, "Btn3_SelectPrevStroke", selPrev, TextIcon("\u25C2[", ink)));
     l3->addWidget(actionButton(Row_Third, "Btn3_SelectNextStroke", selNext, TextIcon("]\u25B8", ink)));
-    l3->addWidget(actionButton(Row_Third, "Btn3_Copy", copy, TextIcon("\u2398", ink)));
+    l3->addWidget(actionButton(Row_Third, "Btn3_Copy", copy, CopyIcon(ink)));
     l3->addStretch(1);
     glyph("Btn3_Close", Tr("Close"), st->standardIcon(QStyle::SP_TitleBarCloseButton), [this] { close(); });
 
@@ -449,7 +472,8 @@ bool TFormRecorder::eventFilter(QObject* Watched, QEvent* E) {
             activateWindow();
         }
     }
-    if (Watched == this && E->type() == QEvent::Leave && Host.SetViewRotationHotkey) Host.SetViewRotationHotkey(true);
+    if (Watched == this && E->type() == QEvent::Leave && Host.SetViewRotationHotkey)
+        Host.SetViewRotationHotkey(true);
     if (Watched && Watched->objectName() == "Panel_Rows" && E->type() == QEvent::Resize) {
         auto* rows = static_cast<QWidget*>(Watched);
         int y = kTopMargin;
@@ -519,7 +543,8 @@ void TFormRecorder::UpdateEnabling() {
     for (size_t i = 4; i < FActions.size(); ++i)
         FActions[i]->setEnabled(frames && !recording);
     ActPlay->setEnabled(frames && !recording && !playing && !FSaveCancelled);
-    Action("ActSaveSelection")->setEnabled(frames && !recording && FSelectBeginIndex >= 0 && FSelectEndIndex >= 0);
+    Action("ActSaveSelection")
+        ->setEnabled(frames && !recording && FSelectBeginIndex >= 0 && FSelectEndIndex >= 0);
     Action("ActOneStep")->setEnabled(frames && !recording && Btn_Stepping->isChecked());
     Action("ActionLoad")->setEnabled(!recording && !playing);
     Action("ActRecord")->setEnabled(r.State == srNotLoaded || r.State == srLoadedIdle);
@@ -788,11 +813,13 @@ void TFormRecorder::ActSaveExecute() {
     if (!SaveHintSuppressed) {
         TTaskRequest t;
         t.Title = "Lumiwash";
-        t.Instruction = _("Note that you can choose to save the recording as either Lumiwash Stroke (.QST) or "
-                          "Painting file (.QPT).");
-        t.Content = _("A .QST file only stores your input between you hit the Record and the Stop button. A .QPT "
-                      "file is a .QST + system configuration (including presets), so that you can reproduce exact "
-                      "output.");
+        t.Instruction =
+            _("Note that you can choose to save the recording as either Lumiwash Stroke (.QST) or "
+              "Painting file (.QPT).");
+        t.Content =
+            _("A .QST file only stores your input between you hit the Record and the Stop button. A .QPT "
+              "file is a .QST + system configuration (including presets), so that you can reproduce exact "
+              "output.");
         t.Buttons = {StandardButton(mrOk)};
         t.VerificationText = _("Don't show again");
         t.VerificationChecked = false;
@@ -824,7 +851,8 @@ void TFormRecorder::RebuildRecentMenu() {
     Menu_Recent->clear();
     const QStringList& files = FRecent->Files();
     for (int i = 0; i < files.size(); ++i) {
-        QAction* a = Menu_Recent->addAction(QString("&%1 %2").arg(i + 1).arg(TMRUFiles::EscapeAmpersands(files[i])));
+        QAction* a =
+            Menu_Recent->addAction(QString("&%1 %2").arg(i + 1).arg(TMRUFiles::EscapeAmpersands(files[i])));
         const QString file = files[i];
         connect(a, &QAction::triggered, this, [this, file] {
             const fs::path p = file.toStdString();
@@ -897,12 +925,14 @@ void TFormRecorder::ActSelectPrevStrokeExecute() {
 
 void TFormRecorder::ActMarkBeginExecute() {
     SetSelectBeginIndex(CurrentFrameIndex());
-    if (FSelectBeginIndex >= 0 && FSelectEndIndex >= 0 && FSelectBeginIndex >= FSelectEndIndex) ClearSelection();
+    if (FSelectBeginIndex >= 0 && FSelectEndIndex >= 0 && FSelectBeginIndex >= FSelectEndIndex)
+        ClearSelection();
 }
 
 void TFormRecorder::ActMarkEndExecute() {
     SetSelectEndIndex(CurrentFrameIndex());
-    if (FSelectBeginIndex >= 0 && FSelectEndIndex >= 0 && FSelectBeginIndex >= FSelectEndIndex) ClearSelection();
+    if (FSelectBeginIndex >= 0 && FSelectEndIndex >= 0 && FSelectBeginIndex >= FSelectEndIndex)
+        ClearSelection();
 }
 
 void TFormRecorder::ActCutCurrentStrokeExecute() {
@@ -1013,9 +1043,9 @@ void TFormRecorder::SetDisplayBrush6DOF(bool On) {
 
 void TFormRecorder::UpdateBrush6DOF(const TBrushPost& P) {
     if (!FDisplayBrush6DOF) return;
-    SetCaptionInfo(QString::asprintf("- Pos (%5.2f, %5.2f, %5.2f) Pch Rol (%3.0f, %3.0f) Pr: %.1f", double(P.Pos.x),
-                                     double(P.Pos.y), double(P.Pos.z), double(P.Pitch), double(P.Roll),
-                                     double(P.Pressure)));
+    SetCaptionInfo(QString::asprintf("- Pos (%5.2f, %5.2f, %5.2f) Pch Rol (%3.0f, %3.0f) Pr: %.1f",
+                                     double(P.Pos.x), double(P.Pos.y), double(P.Pos.z), double(P.Pitch),
+                                     double(P.Roll), double(P.Pressure)));
 }
 
 // ---- the record key, closing, drops, keys --------------------------------------------------------------
@@ -1180,7 +1210,8 @@ bool TFormRecorder::RestoreFromStorage(const TIniFile& Ini) {
         FRecent->Add(*it);
     RebuildRecentMenu();
     // The placement when it lies on a screen.
-    const int x = Ini.ReadInteger(kSection, Key("Left"), -100000), y = Ini.ReadInteger(kSection, Key("Top"), -100000);
+    const int x = Ini.ReadInteger(kSection, Key("Left"), -100000),
+              y = Ini.ReadInteger(kSection, Key("Top"), -100000);
     const int w = Ini.ReadInteger(kSection, Key("Width"), 0), h = Ini.ReadInteger(kSection, Key("Height"), 0);
     if (w > 0 && w <= 8000) resize(std::max(w, minimumWidth()), height());
     if (h > 0 && h <= 8000) resize(width(), std::clamp(h, minimumHeight(), maximumHeight()));

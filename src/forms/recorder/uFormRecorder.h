@@ -46,8 +46,9 @@ public:
     int SectionStart() const { return FStart; }
     int SectionEnd() const { return FEnd; }
     bool HasSection() const { return FStart >= 0 && FEnd >= 0; }
-    // The section's rectangle in the slider's coordinates (empty without one).
+    // The section's rectangle in the slider's coordinates (empty without one), and its colour.
     QRect SectionRect() const;
+    static QColor SectionColor() { return QColor(0xF0, 0x8C, 0x1E); }
 
 protected:
     void paintEvent(QPaintEvent* E) override;

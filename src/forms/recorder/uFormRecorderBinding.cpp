@@ -122,7 +122,8 @@ std::shared_ptr<void> BindFormRecorder(TFormMain& Main, TFormSettings* Settings)
     w.Host.RecorderFrame = [priorFrame, &w] {
         if (priorFrame) priorFrame();
         TFormRecorder* f = FormRecorder();
-        if (f && f->DisplayBrush6DOF() && w.BrushPose && f->isVisible()) f->UpdateBrush6DOF(w.BrushPose->GetBrush6DOF());
+        if (f && f->DisplayBrush6DOF() && w.BrushPose && f->isVisible())
+            f->UpdateBrush6DOF(w.BrushPose->GetBrush6DOF());
     };
 
     struct TUnbind {

@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include "MRUfiles.h"
+#include "StrokeReplayer.h"
 #include "TestSupport.h"
 #include "uArtworkOps.h"
 #include "uFormRecorder.h"
@@ -24,6 +25,7 @@
 #include "uIniFile.h"
 #include "uPaintOps.h"
 #include "uPrompter.h"
+#include "uSimLayers.h"
 #include "uStrokeRecorder.h"
 #include "uStrokeRecorderBinding.h"
 
@@ -79,7 +81,8 @@ protected:
         int top = 0, bottom = 0;
         for (size_t i = 0; i < a.Maps[0].size(); ++i) {
             const bool paint = glm::any(glm::greaterThan(glm::abs(a.Maps[0][i]), glm::vec4(1e-3f))) ||
-                               (a.Maps.size() > 2 && i < a.Maps[2].size() && glm::any(glm::greaterThan(glm::abs(a.Maps[2][i]), glm::vec4(1e-3f))));
+                               (a.Maps.size() > 2 && i < a.Maps[2].size() &&
+                                glm::any(glm::greaterThan(glm::abs(a.Maps[2][i]), glm::vec4(1e-3f))));
             if (!paint) continue;
             (static_cast<int>(i) / a.Width < a.Height / 2 ? top : bottom) += 1;
         }
@@ -144,14 +147,29 @@ TEST_F(RecorderApp, RecordPaintStopSaveSelectClearAndPlayBack) {
     QTest::qWait(50);
     const bool doubled = f->devicePixelRatioF() > 1.5;
     const QImage shot = f->grab().toImage();
-    shot.save(QString::fromStdString((Artifacts() / (doubled ? "recorder-x2.png" : "recorder.png")).string()));
-    // The section is drawn in the highlight colour on the slider.
+    shot.save(
+        QString::fromStdString((Artifacts() / (doubled ? "recorder-x2.png" : "recorder.png")).string()));
+    // The section is drawn in its own colour on the slider.
     const QRect section = f->Slider_Frame->SectionRect();
     ASSERT_FALSE(section.isEmpty());
     const QImage slider = f->Slider_Frame->grab().toImage();
     const QPoint inside = section.center() - QPoint(section.width() / 4, 0);
     EXPECT_EQ(slider.pixelColor(inside * slider.devicePixelRatio()).rgb(),
-              f->Slider_Frame->palette().color(QPalette::Highlight).rgb());
+              TRecorderSlider::SectionColor().rgb());
+
+    // Closing the window: the File menu's check goes off; the App Menu's button opens it again.
+    f->close();
+    Pump();
+    EXPECT_FALSE(item->isChecked());
+    QToolButton* button = Panel->AppMenu->Button("SpeedButton_Show_Recorder");
+    ASSERT_NE(button, nullptr);
+    Panel->SetUserLevel(3);
+    EXPECT_TRUE(button->isEnabled());
+    button->click();
+    Pump();
+    EXPECT_TRUE(FormRecorder()->isVisible());
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_TRUE(FormRecorder()->Advanced());
 
     // Clear the paper, back to the first frame (play goes on from where the slider stands), play all:
     // the strokes come back.
@@ -178,19 +196,47 @@ TEST_F(RecorderApp, RecordPaintStopSaveSelectClearAndPlayBack) {
     }
     std::cout << "painted texels " << Painted(painted) << ", after playback " << Painted(played) << "\n";
 
-    // Closing the window: the File menu's check goes off; the App Menu's button opens it again.
-    f->close();
-    Pump();
-    EXPECT_FALSE(item->isChecked());
-    QToolButton* button = Panel->AppMenu->Button("SpeedButton_Show_Recorder");
-    ASSERT_NE(button, nullptr);
-    Panel->SetUserLevel(3);
-    EXPECT_TRUE(button->isEnabled());
-    button->click();
-    Pump();
-    EXPECT_TRUE(FormRecorder()->isVisible());
-    EXPECT_TRUE(item->isChecked());
-    EXPECT_TRUE(FormRecorder()->Advanced());
+    // The same file through the replay tool's player, with the program's window gone: the layer it
+    // paints against the one the window's playback painted.
+    const TPaintSimDimensons dims = Paper->PaintSimDimensons;
+    TearDown();
+    test::GLContext().MakeCurrent();
+    TStrokeReplayerOptions o;
+    o.ViewerSize = {900, 700};
+    TStrokeReplayer replay(o);
+    ASSERT_TRUE(replay.Sim().SetPaintSimDimensons(dims.TargetPaintMapDim.Width, dims.TargetPaintMapDim.Height,
+                                                  dims.LBMRatio, dims.DryMaskRatio, dims.DryMaskSRRatio,
+                                                  dims.OutputScale));
+    ASSERT_TRUE(replay.Recorder().LoadRecordingFromFile(file));
+    replay.PlayAll(60);
+    TCustomPaintLayer& l = *Paper->LayerManager->ActiveLayer();
+    std::vector<std::vector<glm::vec4>> maps;
+    for (TGLTexture* t : {l.PaintMap(), l.DryMaskMap(), l.DryPaintMap()})
+        if (t) maps.push_back(test::ReadTexels(*t));
+    ASSERT_EQ(maps.size(), played.Maps.size());
+    // The tool paints both strokes of the file too. Texel for texel the two differ (measured below and
+    // printed): the program's panels perform the brush and colour profile letters and its frame loop
+    // runs its own steps, which the tool's player does not.
+    TLayerTexels tool;
+    tool.Maps = maps;
+    tool.Width = played.Width;
+    tool.Height = played.Height;
+    const auto [toolTop, toolBottom] = Halves(tool);
+    EXPECT_GT(toolTop, 100);
+    EXPECT_GT(toolBottom, 100);
+    for (size_t m = 0; m < maps.size(); ++m) {
+        ASSERT_EQ(maps[m].size(), played.Maps[m].size()) << "map " << m;
+        float worst = 0;
+        int off = 0;
+        for (size_t i = 0; i < maps[m].size(); ++i) {
+            const glm::vec4 a = glm::abs(maps[m][i] - played.Maps[m][i]);
+            const float d = std::max(std::max(a.x, a.y), std::max(a.z, a.w));
+            worst = std::max(worst, d);
+            off += d > 1e-3f;
+        }
+        std::cout << "map " << m << ": texels differing from the replay " << off << " of " << maps[m].size()
+                  << ", largest difference " << worst << "\n";
+    }
 }
 
 TEST_F(RecorderApp, ValuesAndTheLastStrokeFileComeBackAtTheNextStart) {

@@ -18,6 +18,7 @@
 #include <fstream>
 
 #include "MRUfiles.h"
+#include "PanelFit.h"
 #include "QtTestApp.h"
 #include "TestSupport.h"
 #include "uCommon.h"
@@ -488,11 +489,61 @@ TEST_F(FormRecorderTest, StoredValuesComeBackInANewWindow) {
 TEST_F(FormRecorderTest, EveryButtonEditAndTheSliderHaveAccessibleNames) {
     Form->SetMode(true);
     for (QWidget* w : Form->findChildren<QWidget*>()) {
-        if (!qobject_cast<QToolButton*>(w) && !qobject_cast<QLineEdit*>(w) && !qobject_cast<QSlider*>(w)) continue;
+        if (!qobject_cast<QToolButton*>(w) && !qobject_cast<QLineEdit*>(w) && !qobject_cast<QSlider*>(w))
+            continue;
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
         ASSERT_NE(a, nullptr);
         EXPECT_FALSE(a->text(QAccessible::Name).isEmpty()) << w->objectName().toStdString();
     }
+}
+
+TEST_F(FormRecorderTest, AWholeFileForABatchPlaysToItsEndOrUntilAborted) {
+    LoadThree();
+    int clears = 0, steps = 0;
+    Form->Host.UserClearPaper = [&] { ++clears; };
+    Form->Host.AdvanceSimAndVisual = [&] {
+        ++steps;
+        Rec.ProgressPlaying();
+    };
+    Form->PerformWholeStrokeFile(true, true);
+    EXPECT_EQ(clears, 1);
+    EXPECT_EQ(steps, Rec.GetFrameCount());
+    EXPECT_EQ(Rec.State, srLoadedIdle);
+    EXPECT_FALSE(Form->SkipUndo()) << "the window's own choice comes back";
+    // Aborted after three frames: playback stops there.
+    Form->OnGetAborting = [&] { return steps >= 3; };
+    steps = 0;
+    Form->PerformWholeStrokeFile(false, false);
+    EXPECT_EQ(steps, 3);
+    EXPECT_EQ(clears, 1);
+    EXPECT_FALSE(Rec.IsInControl());
+}
+
+// The window in German with a selection, grown to its third row: build/artifacts/recorder-de.png.
+TEST_F(FormRecorderTest, GermanScreenshotWithEveryRowInside) {
+    test::UseInterfaceLanguage("de");
+    {
+        TFormRecorder de(&Rec);
+        de.Host.LastStrokeFile = [this] { return Last; };
+        de.Init(nullptr);
+        ASSERT_TRUE(de.LoadStrokeFile(WriteFixture("drei.QST", ThreeStrokes())));
+        de.SetMode(true);
+        de.SetSelectBeginIndex(5);
+        de.SetSelectEndIndex(8);
+        de.resize(de.width(), de.maximumHeight());
+        de.show();
+        QCoreApplication::processEvents();
+        de.grab().save(QString::fromStdString(
+            (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "artifacts" / "recorder-de.png")
+                .string()));
+        // Every control lies inside its row, and every row inside the window.
+        for (QWidget* row : {de.Row_Basic, de.Row_Advanced, de.Row_Third}) {
+            const test::TPageFit fit = test::CheckPageFit(row, row->width());
+            EXPECT_EQ(fit.PastTheEdge, "") << row->objectName().toStdString();
+            EXPECT_LE(row->mapTo(&de, QPoint(0, row->height())).y(), de.height());
+        }
+    }
+    test::UseInterfaceLanguage("en_US");
 }
 
 } // namespace
