@@ -23,6 +23,7 @@
 #include "uFormSettingsBinding.h"
 #include "uFormSettingsStorages.h"
 #include "uIniFile.h"
+#include "uMainWindowKeys.h"
 #include "uPaintOps.h"
 #include "uPrompter.h"
 #include "uSimLayers.h"
@@ -286,6 +287,18 @@ TEST_F(RecorderApp, ValuesAndTheLastStrokeFileComeBackAtTheNextStart) {
     EXPECT_EQ(Rec.LastFileFormatIndex(), 2);
     EXPECT_EQ(f->pos(), QPoint(60, 70));
     EXPECT_EQ(f->RecentFiles()->Files().front().toStdString(), file.string());
+
+    // "Brush 6DOF": the frame loop shows the live pose in the caption.
+    Frame();
+    EXPECT_TRUE(f->CaptionInfo().startsWith("- Pos (")) << f->CaptionInfo().toStdString();
+    // The main window's record key (debug R) records and stops.
+    TMainKeysHost& keys = Form->Logic().Keys->Host;
+    ASSERT_TRUE(bool(keys.RecorderHotKey));
+    keys.RecorderHotKey();
+    EXPECT_TRUE(Rec.IsRecording());
+    Prompts.PushCancel();
+    keys.RecorderHotKey();
+    EXPECT_FALSE(Rec.IsRecording());
 }
 
 } // namespace
