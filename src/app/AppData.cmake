@@ -10,11 +10,21 @@ add_custom_command(
   COMMENT "Generating the default paper data")
 add_custom_target(lw_default_data ALL DEPENDS "${LW_DEFAULT_DIR}/L.cfg")
 file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/bin/Lib/x64")
+# Doc/: pages the program opens (the stroke recorder's description of the stroke-file commands).
+set(LW_DOC_DIR "${CMAKE_BINARY_DIR}/bin/Doc")
+add_custom_command(
+  OUTPUT "${LW_DOC_DIR}/QST commands.htm"
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different "${CMAKE_SOURCE_DIR}/resources/doc/QST commands.htm"
+          "${LW_DOC_DIR}/QST commands.htm"
+  DEPENDS "${CMAKE_SOURCE_DIR}/resources/doc/QST commands.htm"
+  COMMENT "Copying the program's pages")
+add_custom_target(lw_doc_pages ALL DEPENDS "${LW_DOC_DIR}/QST commands.htm")
+add_dependencies(lumiwash lw_doc_pages)
 add_dependencies(lumiwash lw_default_data)
 # Installed, the program folder is <prefix>/lib/lumiwash (the executable with Default/, Lib/ and
 # locale/ beside it, as in the build) and <prefix>/bin/lumiwash links to it.
 install(TARGETS lumiwash RUNTIME DESTINATION "${LW_INSTALL_PROGRAM_DIR}")
-install(DIRECTORY "${LW_DEFAULT_DIR}" "${CMAKE_BINARY_DIR}/bin/Lib" DESTINATION "${LW_INSTALL_PROGRAM_DIR}")
+install(DIRECTORY "${LW_DEFAULT_DIR}" "${CMAKE_BINARY_DIR}/bin/Lib" "${LW_DOC_DIR}" DESTINATION "${LW_INSTALL_PROGRAM_DIR}")
 install(CODE "
   set(lw_bin \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin\")
   file(MAKE_DIRECTORY \"\${lw_bin}\")

@@ -75,6 +75,7 @@
 #include "uStartupForms.h"
 #include "uPaintingRecord.h"
 #include "uStrokeRecorder.h"
+#include "uFormRecorderBinding.h"
 #include "uStrokeRecorderBinding.h"
 #include "uSnapshotter.h"
 #include "uSystemInfo.h"
@@ -657,6 +658,9 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     // The settle-paint overlay: every settle of the interface and the automatic settler.
     const auto settleOverlayBinding = BindSettleOverlay(*forms.FormMain, *forms.FormSettings, *forms.ModPaintSim,
                                                         *forms.FormHUDSettlePaint);
+    // The stroke recorder window: made on first use (App Menu, File menu, the record key, a stroke
+    // file opened or restored).
+    const auto recorderBinding = BindFormRecorder(*forms.FormMain, forms.FormSettings.get());
     SplashAppend(".");
     Console->SetTimeStamped(true);
     userData.UsageLog.SessionStart();

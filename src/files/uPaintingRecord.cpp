@@ -272,7 +272,16 @@ void BindPaintingRecordFiles(TStrokeRecorder& recorder, bool batch) {
     };
     recorder.Host.LoadQPT = [batch](TStrokeRecorder& rec, const std::filesystem::path& qpt) {
         TQPTLoadHooks hooks;
-        hooks.LoadStrokeFile = [&rec](const std::filesystem::path& qst) { return rec.LoadRecordingFromFile(qst); };
+        hooks.LoadStrokeFile = [&rec](const std::filesystem::path& qst) {
+            // The archive stays the last-used file: the unpacked stroke file goes with its folder.
+            struct TKeep {
+                TStrokeRecorder& R;
+                std::function<void(const std::filesystem::path&)> Saved;
+                ~TKeep() { R.Host.SetLastUsedStrokeFile = std::move(Saved); }
+            } keep{rec, std::move(rec.Host.SetLastUsedStrokeFile)};
+            rec.Host.SetLastUsedStrokeFile = nullptr;
+            return rec.LoadRecordingFromFile(qst);
+        };
         hooks.Batch = batch;
         return LoadRecordingFromQPTFile(qpt, hooks);
     };

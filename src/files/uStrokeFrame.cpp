@@ -99,7 +99,10 @@ std::string TStrokeFrame::AsString() const {
     return s;
 }
 
-bool TStrokeFrame::ReadFromLine(std::string_view aLine, bool savedInOldxyzFormat) {
+bool TStrokeFrame::ReadFromLine(std::string_view aLine, bool savedInOldxyzFormat, bool* Damaged) {
+    auto damage = [Damaged] {
+        if (Damaged) *Damaged = true;
+    };
     // Pieces split at spaces (runs count as one; tabs and other blanks too).
     std::string_view pieces[40];
     int count = 0;
@@ -117,15 +120,21 @@ bool TStrokeFrame::ReadFromLine(std::string_view aLine, bool savedInOldxyzFormat
     }
     if (count == 0) return false;
     const char c = pieces[0][0];
-    if (c == '#' || !IsStrokeFrameLetter(c)) return false;
+    if (c == '#') return false;
+    if (!IsStrokeFrameLetter(c)) {
+        damage();
+        return false;
+    }
     Command = c;
     auto read = [&](int piece, float& field) {
-        if (piece < count && piece < 40) ParseFloat(pieces[piece], field);
+        if (piece < count && piece < 40 && !ParseFloat(pieces[piece], field)) damage();
     };
     if (const int n = StrokeCommandNumberCount(c); n > 0) {
         if (count - 1 >= n)
             for (int k = 0; k < n; ++k)
                 read(k + 1, Params[static_cast<size_t>(k)]);
+        else
+            damage();
         if (c == 'L') {
             if (count - 1 >= 3) read(3, Params[2]);
             ParamCount = static_cast<uint8_t>(count - 1 >= 3 ? 3 : 2);
@@ -138,6 +147,8 @@ bool TStrokeFrame::ReadFromLine(std::string_view aLine, bool savedInOldxyzFormat
                                &node.RtLatDelta};
                 read(k + 1, *f[k % 5]);
             }
+        else
+            damage();
     } else if (c == 'l') {
         if (count == 5) {
             for (int k = 0; k < 4; ++k)
@@ -146,6 +157,8 @@ bool TStrokeFrame::ReadFromLine(std::string_view aLine, bool savedInOldxyzFormat
         } else if (count == 6) {
             for (int k = 0; k < 5; ++k)
                 read(k + 1, Params[static_cast<size_t>(k)]);
+        } else {
+            damage();
         }
     } else if (c == 's') {
         if (count >= 8) {
@@ -157,6 +170,8 @@ bool TStrokeFrame::ReadFromLine(std::string_view aLine, bool savedInOldxyzFormat
             read(5, p.Roll);
             read(6, p.Turn);
             read(7, p.Pressure);
+        } else {
+            damage();
         }
     }
     return true;
@@ -207,7 +222,8 @@ bool TStrokeFrameList::LoadFromFile(const std::filesystem::path& aFilename, bool
     return true;
 }
 
-void TStrokeFrameList::LoadfromStringList(const std::vector<std::string>& aLines, bool savedInOldxyzFormat) {
+bool TStrokeFrameList::LoadfromStringList(const std::vector<std::string>& aLines, bool savedInOldxyzFormat) {
+    bool damaged = false;
     FItems.clear();
     FItems.reserve(aLines.size());
     TStrokeFrame working;
@@ -217,8 +233,9 @@ void TStrokeFrameList::LoadfromStringList(const std::vector<std::string>& aLines
             v.remove_prefix(1);
         while (!v.empty() && IsBlank(static_cast<unsigned char>(v.back())))
             v.remove_suffix(1);
-        if (working.ReadFromLine(v, savedInOldxyzFormat)) FItems.push_back(working);
+        if (working.ReadFromLine(v, savedInOldxyzFormat, &damaged)) FItems.push_back(working);
     }
+    return !damaged;
 }
 
 bool IsSavedInOldXYZFormat(std::string_view firstLine) {

@@ -42,8 +42,10 @@ struct TStrokeFrame {
     // The frame's stroke-file line (without the line end).
     std::string AsString() const;
     // Parses one line into this frame, replacing only the fields the line sets; false when the line
-    // is no frame (empty, a comment, an unknown letter).
-    bool ReadFromLine(std::string_view aLine, bool savedInOldxyzFormat);
+    // is no frame (empty, a comment, an unknown letter). Damaged (when given) is set when the line
+    // could not be read whole: an unknown letter, fewer numbers than its letter needs, or a number
+    // that does not parse (what was read is kept as the reader always did).
+    bool ReadFromLine(std::string_view aLine, bool savedInOldxyzFormat, bool* Damaged = nullptr);
     // Makes this a spine frame holding the current optimisation variables of the skeleton's spine
     // nodes 0..5.
     void ReadBrushConfig(const TTuftSkeleton& aTuftSkeleton);
@@ -75,9 +77,10 @@ public:
     void AddBrushConfig(const TTuftSkeleton& aTuftSkeleton);
 
     // Replaces the list by the frames of the lines. LoadFromFile: false when the file is missing or
-    // cannot be read (the list stays as it was).
+    // cannot be read (the list stays as it was). LoadfromStringList: false when a line could not be
+    // read whole (the list holds what the reader made of the lines all the same).
     bool LoadFromFile(const std::filesystem::path& aFilename, bool savedInOldxyzFormat);
-    void LoadfromStringList(const std::vector<std::string>& aLines, bool savedInOldxyzFormat);
+    bool LoadfromStringList(const std::vector<std::string>& aLines, bool savedInOldxyzFormat);
 
 private:
     std::vector<TStrokeFrame> FItems;

@@ -61,6 +61,14 @@ fs::path MakePrivateTempFolder() {
 
 } // namespace
 
+bool IsStrokeFileExt(const std::string& Ext) {
+    std::string e = Ext;
+    if (!e.empty() && e.front() != '.') e.insert(e.begin(), '.');
+    for (char& c : e)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return e == ".QPT" || e == ".QST";
+}
+
 TStrokeRecorder::TStrokeRecorder() {
     FParams.reserve(9);
     SelectAll();
@@ -299,6 +307,8 @@ void TStrokeRecorder::ProgressPlaying() {
     }
     try {
         PlayOneStep();
+        // A playback that ended on this frame has been rewound by its end's handlers.
+        if (State != srPlaying) return;
         ++StrokeFrameIndex;
         if (Stepping) FStepWaitUntilMs = Clock().MonotonicMs() + kSteppingWaitMs;
     } catch (const std::exception& e) {
@@ -406,14 +416,21 @@ bool TStrokeRecorder::LoadRecordingFromFile(const std::filesystem::path& afilena
     return true;
 }
 
-void TStrokeRecorder::LoadfromStringList(const std::vector<std::string>& aStringList) {
-    StrokeFrameList.LoadfromStringList(aStringList, false);
+bool TStrokeRecorder::LoadfromStringList(const std::vector<std::string>& aStringList) {
+    // Damaged lines leave the recorder as it was: a recording is not lost to a bad message.
+    TStrokeFrameList parsed;
+    if (!parsed.LoadfromStringList(aStringList, false)) {
+        if (Console) Console->Display("Stroke lines not loaded: a line could not be read", 1);
+        return false;
+    }
+    StrokeFrameList = std::move(parsed);
     if (Host.SetLastUsedStrokeFile) Host.SetLastUsedStrokeFile({});
     NeedPromptSave = false;
     SelectAll();
     State = srLoadedIdle;
     StrokeFileName.clear();
     Fire(OnBufferChange);
+    return true;
 }
 
 bool TStrokeRecorder::UserLoadStrokeRecordFromFile(std::filesystem::path& LastStrokeFile) {

@@ -143,7 +143,9 @@ public:
 
     // ---- files
     bool LoadRecordingFromFile(const std::filesystem::path& afilename);
-    void LoadfromStringList(const std::vector<std::string>& aStringList);
+    // Lines of a stroke file (the web command service's): false, with the recorder unchanged, when a
+    // line could not be read.
+    bool LoadfromStringList(const std::vector<std::string>& aStringList);
     bool UserLoadStrokeRecordFromFile(std::filesystem::path& LastStrokeFile);
     bool SaveStrokeRecordToFile(std::filesystem::path& aStrokeFilename);
     bool SaveStrokeRecordToFile(std::filesystem::path& aStrokeFilename, int StartFrame, int EndFrame,
@@ -169,6 +171,9 @@ private:
     bool FNonFinitePoseReported = false; // once a playback
     bool FPendingBrushDown = false;      // a stroke whose start frame was skipped
 };
+
+// True for ".QPT" and ".QST" in any case (with or without the dot): the files the recorder opens.
+bool IsStrokeFileExt(const std::string& Ext);
 
 // The one recorder (made by the program's main before any window; nullptr in tools without one).
 extern TStrokeRecorder* StrokeRecorder;

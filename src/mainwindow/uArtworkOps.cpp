@@ -29,6 +29,7 @@
 #include "uSaveStaging.h"
 #include "uSimLayers.h"
 #include "uSnapshotter.h"
+#include "uStrokeRecorder.h"
 #include "uTranslate.h"
 #include "uUndoManager.h"
 #include "uUsageLog.h"
@@ -646,6 +647,11 @@ bool TArtworkOps::DoImportImageFromFile(const fs::path& file) {
 }
 
 void TArtworkOps::LoadGeneralFile(const std::string& fileName) {
+    // Stroke and painting-record files open in the recorder window, with no save prompt.
+    if (IsStrokeFileExt(fs::path(fileName).extension().string())) {
+        if (Host.LoadStrokeFile) Host.LoadStrokeFile(fileName);
+        return;
+    }
     if (Host.CloseStartPage) Host.CloseStartPage();
     if (ArtworkFileExists(fileName)) {
         if (PromptSaveArtwork(ptLoadNew, fileName)) LoadArtworkWithChecking(fileName, false);

@@ -496,6 +496,11 @@ void TMainWindow::ParkOrStep(double deltaTime, double newTime) {
     Run(Host.InvalidateViewer);
 }
 
+void TMainWindow::AdvanceSimAndVisual() {
+    GLCadencer.SetEnabled(true);
+    GLCadencer.ForceProgress(std::max(GLCadencer.MinDeltaTime(), 1.0 / 200.0));
+}
+
 void TMainWindow::ResetIdle() {
     // Activity always wakes a parked loop: the test that parked it may no longer hold (power saving
     // turned off, an effect started), and the loop must not stay parked for that.

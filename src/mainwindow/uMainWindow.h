@@ -273,6 +273,9 @@ public:
     // ---- the frame loop
     void GLCadencerProgress(double deltaTime, double newTime);
     bool CanIdleForPowerSaving() const;
+    // The frame clock on and one frame step at once (simulation and display): whole-file playback,
+    // batches and effect runs drive the loop themselves.
+    void AdvanceSimAndVisual();
     void ResetIdle();
     void WakeFromIdle();
     // The pointer left the canvas (or the canvas moved from under it): the brush it drives fades out

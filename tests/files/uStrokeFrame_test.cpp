@@ -171,6 +171,36 @@ TEST(StrokeFrame, ReadingCarriesTheWorkingFrame) {
     EXPECT_FALSE(l[1].IsDown());
 }
 
+TEST(StrokeFrame, TheListSaysWhenALineCouldNotBeRead) {
+    // Whole lines (headers, comments and blank lines among them) read as true; each damaged line
+    // makes the answer false, while the reader still takes what it can.
+    const std::vector<std::string> whole = {"# Lumiwash Stroke File v0.6",
+                                            "",
+                                            "s 1 2 3 4 5 6 0.5",
+                                            "B 12",
+                                            "u",
+                                            "u 1 2",
+                                            "l 2 10 20 30",
+                                            "L 0 1 2",
+                                            "w 0,25"};
+    TStrokeFrameList l;
+    EXPECT_TRUE(l.LoadfromStringList(whole, false));
+    struct Case {
+        const char* Why;
+        std::string Line;
+    } const damaged[] = {
+        {"unknown letter", "z 5"},  {"too few pose numbers", "s 9 9 9"}, {"no number", "B"},
+        {"not a number", "B abc"},  {"non-finite", "s nan 1 2 3 4 5 6"}, {"l of two", "l 7 1"},
+        {"short spine", "b 1 2 3"}, {"beyond a float", "B 1e39"},
+    };
+    for (const Case& c : damaged) {
+        std::vector<std::string> lines = whole;
+        lines.push_back(c.Line);
+        EXPECT_FALSE(l.LoadfromStringList(lines, false)) << c.Why;
+        EXPECT_GE(l.Count(), 7) << c.Why; // the whole lines' seven frames are read all the same
+    }
+}
+
 TEST(StrokeFrame, OddLinesNeverBreakTheReader) {
     std::string many = "s";
     for (int i = 0; i < 500; ++i)

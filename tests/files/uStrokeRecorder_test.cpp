@@ -206,7 +206,8 @@ TEST(StrokeRecorder, PlayingARangeRewindsPerformsAndStopsPastItsEnd) {
         ++frames;
     }
     EXPECT_EQ(frames, 11);
-    EXPECT_EQ(r.StrokeFrameIndex, 21);
+    // The end's handlers see the last frame's index (the window rewinds there); it is not stepped on.
+    EXPECT_EQ(r.StrokeFrameIndex, 20);
     EXPECT_EQ(r.State, srLoadedIdle);
     EXPECT_EQ(log.Text, "R P10 P11 D P12 P13 U P14 P15 P16 P17 P18 P19 P20 E ");
     r.PlayLoadedStrokes();
@@ -490,8 +491,13 @@ TEST_F(StrokeRecorderFiles, LoadingAFileAndItsFailures) {
     EXPECT_EQ(r.GetFrameCount(), 3);
     EXPECT_EQ(r.StrokeFileName, "rec.QPT");
 
-    // Lines from the web command service.
-    r.LoadfromStringList({"s 1 2 3 4 5 6 0.5", "B 4"});
+    // Lines from the web command service; a damaged one leaves the recorder as it was.
+    changes = 0;
+    EXPECT_FALSE(r.LoadfromStringList({"s 1 2 3 4 5 6 0.5", "B four"}));
+    EXPECT_EQ(r.GetFrameCount(), 3);
+    EXPECT_EQ(r.StrokeFileName, "rec.QPT");
+    EXPECT_EQ(changes, 0);
+    EXPECT_TRUE(r.LoadfromStringList({"s 1 2 3 4 5 6 0.5", "B 4"}));
     EXPECT_EQ(r.StrokeFrameList[0].BrushPost.Pos, TVector3f(1, 3, 2));
     EXPECT_EQ(r.StrokeFileName, "");
     EXPECT_EQ(lastUsed, fs::path());
@@ -627,6 +633,19 @@ TEST_F(StrokeRecorderFiles, SavingAsAPaintingRecordStagesTheStrokeFileAway) {
     EXPECT_TRUE(r.NeedPromptSave);
     EXPECT_FALSE(fs::exists(dir / "paint2.QST"));
     EXPECT_FALSE(fs::exists(dir / "paint3.QST"));
+}
+
+} // namespace
+} // namespace lw
+
+namespace lw {
+namespace {
+
+TEST(StrokeRecorderFileKinds, StrokeAndPaintingRecordExtensionsInAnyCase) {
+    for (const char* yes : {".QST", ".qst", ".Qpt", "QPT", "qst"})
+        EXPECT_TRUE(IsStrokeFileExt(yes)) << yes;
+    for (const char* no : {"", ".", ".QAW", ".QSTX", ".txt", "QS"})
+        EXPECT_FALSE(IsStrokeFileExt(no)) << no;
 }
 
 } // namespace

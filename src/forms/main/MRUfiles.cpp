@@ -41,7 +41,8 @@ void TMRUFiles::Changed() {
 
 void TMRUFiles::Add(const QString& FileName) {
     if (FileName.isEmpty()) return;
-    if (int i = IndexOf(FileName); i >= 0) FFiles.removeAt(i);
+    if (!AllowDuplicates)
+        if (int i = IndexOf(FileName); i >= 0) FFiles.removeAt(i);
     Trim(FMaxEntries - 1);
     FFiles.prepend(FileName);
     Changed();

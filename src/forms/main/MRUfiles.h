@@ -38,6 +38,8 @@ public:
     QString Hint() const { return FHint; }
     void SetHint(const QString& H);
     QString Prefix = "File"; // INI key prefix
+    // Add keeps an equal entry already in the list (a list of what was opened, in order).
+    bool AllowDuplicates = false;
     int MenuItemCount() const { return FMenuItemCount; }
 
     std::function<void(TMRUFiles& Sender, const QString& FileName)> OnClick;

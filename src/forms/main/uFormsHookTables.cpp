@@ -5,6 +5,7 @@
 #include "uDialogSetPaperSize.h"
 #include "uDialogSnapshot.h"
 #include "uFormMainStorage.h"
+#include "uFormRecorder.h"
 #include "uFormSettings.h"
 #include "uFormSettingsAppMenu.h"
 #include "uFormThumbnail.h"
@@ -20,6 +21,22 @@
 namespace lw {
 
 void DescribeFormsHooks(THookRegistry& r) {
+    {
+        using H = TFormRecorderHost;
+        r.Describe<H>("TFormRecorderHost")
+            .Entry(&H::LastStrokeFile, "LastStrokeFile")
+            .Entry(&H::SetLastStrokeFile, "SetLastStrokeFile")
+            .Entry(&H::ResetIdle, "ResetIdle")
+            .Entry(&H::OnRecorderStop, "OnRecorderStop")
+            .Entry(&H::AfterPlaybackFrame, "AfterPlaybackFrame")
+            .Entry(&H::ShownChanged, "ShownChanged")
+            .Entry(&H::UserClearPaper, "UserClearPaper")
+            .Entry(&H::AdvanceSimAndVisual, "AdvanceSimAndVisual")
+            .Entry(&H::ProcessMessages, "ProcessMessages")
+            .Entry(&H::SetViewRotationHotkey, "SetViewRotationHotkey")
+            .Entry(&H::AppInForeground, "AppInForeground")
+            .Entry(&H::ShellOpen, "ShellOpen");
+    }
     {
         using H = TFrColorsHost;
         r.Describe<H>("TFrColorsHost")

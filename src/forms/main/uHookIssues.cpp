@@ -14,8 +14,6 @@ const char* const kLayers =
 const char* const kSystemSettings =
     "System settings dialog: preferences pages, input-device options, settings "
     "export and import, factory reset, quick-mode overlay";
-const char* const kRecorder = "Stroke recorder window: record, play, pause, step, select, trim, save and "
-                              "load recordings in the running app";
 const char* const kReferences =
     "Reference images: overlay, underlay and big-reference panels with lightbox, paste, "
     "auto-reload and image sequences";
@@ -137,15 +135,6 @@ void DescribeWaitingHooks(THookRegistry& r) {
                                "TPaintOpsHost.SetSnapDownConfirm",
                                "TKeyPollHost.ArrowsTiltBrush",
                            });
-    waits(kRecorder, {
-                         "TAppMenuHost.ShowWindow[Recorder]",
-                         "TStrokeRecorderHost.BrushProfileName",
-                         "TStrokeRecorderHost.SetLastUsedStrokeFile",
-                         "TRecordingStartHost.BrushProfileIndex",
-                         "TArtworkOpsHost.LoadStrokeFile",
-                         "TMainKeysHost.RecorderHotKey",
-                         "TRecorderPlaybackHost.SetPaperTextureShift",
-                     });
     waits(kReferences, {
                            "TArtworkFileHost.UnderlayTexture",
                            "TArtworkFileHost.OverlayTexture",

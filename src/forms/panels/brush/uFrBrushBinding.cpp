@@ -149,6 +149,15 @@ void BindBrushPanel(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim)
             if (f) f->SetUserBrushScratchiness(v);
         };
     }
+    // A recording starts with the brush profile; its automatic save name carries the profile's name.
+    if (StrokeRecorder) {
+        StrokeRecorder->StartHost.BrushProfileIndex = [f] {
+            return f && f->Profiles() ? f->Profiles()->CurrentProfile() : 0;
+        };
+        StrokeRecorder->Host.BrushProfileName = [f] {
+            return f && f->Profiles() ? f->Profiles()->GetProfileName() : std::string();
+        };
+    }
 
     // ---- the Paint menu's brush actions
     QMenu* paint = Main.menuBar()->findChild<QMenu*>("MenuPaint");

@@ -61,6 +61,11 @@ void BindPaperMaterialPage(TMainWindow& w, TFormSettings& Settings, TModPaintSim
     page->Host.FirstRun = [&Settings] { return !Settings.SettingsFileExistedAtStart; };
     page->Bind(Sim.Settings, c->PaperMat, c->PaperTextures, ProfileSets->Paper(), Settings.Storages.Placement);
     QPointer<TFrPaperMat> p(page);
+    // Playback's "x": the paper texture's shift.
+    if (w.Playback)
+        w.Playback->Host.SetPaperTextureShift = [p](float dx, float dy) {
+            if (p) p->SetPaperTextureShift(dx, dy);
+        };
     auto save = Settings.Storages.Save;
     Settings.Storages.Save = [p, save] {
         if (p) p->Finalize();

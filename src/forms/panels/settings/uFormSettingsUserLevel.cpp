@@ -18,6 +18,7 @@
 #include "uChromeTabs.h"
 #include "uConsole.h"
 #include "uExPanel.h"
+#include "uFormRecorder.h"
 #include "uFormSettings.h"
 #include "uFormSettingsAppMenu.h"
 #include "uFrBrush.h"
@@ -212,6 +213,8 @@ void TFormSettings::ApplyUserLevel(int Level) {
         if (FFrames[t]) FFrames[t]->SetUserLevel(FUserLevel);
     ApplyPageVisibility();
     if (AppMenu) AppMenu->SetUserLevel(FUserLevel);
+    // The recorder window's editing rows from the advanced level up.
+    SetFormRecorderAdvancedMode(FUserLevel >= 1);
 
     if (!dev && FModel) {
         // Below the developer level the developer's switches are off.

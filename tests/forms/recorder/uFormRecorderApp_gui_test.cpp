@@ -1,0 +1,305 @@
+// The stroke recorder window in the running program under Xvfb, with a scripted prompter: File >
+// Stroke Recorder opens it, Record, two strokes painted with the mouse on the canvas, Stop and save;
+// the caption names the file and the frame count shows; in advanced mode the second stroke is
+// selected (screenshot build/artifacts/recorder.png, recorder-x2.png at QT_SCALE_FACTOR=2); the paper
+// cleared, Play brings the strokes back. The App Menu's button opens the same window, and the window's
+// values and the last stroke file come back at the next start.
+#include "MainWindowFixture.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolButton>
+
+#include "MRUfiles.h"
+#include "StrokeReplayer.h"
+#include "TestSupport.h"
+#include "uArtworkOps.h"
+#include "uFormRecorder.h"
+#include "uFormRecorderBinding.h"
+#include "uFormSettings.h"
+#include "uFormSettingsAppMenu.h"
+#include "uFormSettingsBinding.h"
+#include "uFormSettingsStorages.h"
+#include "uIniFile.h"
+#include "uMainWindowKeys.h"
+#include "uPaintOps.h"
+#include "uPrompter.h"
+#include "uSimLayers.h"
+#include "uStrokeRecorder.h"
+#include "uStrokeRecorderBinding.h"
+
+namespace lw {
+namespace {
+
+class RecorderApp : public TMainWindowFixture {
+protected:
+    void SetUp() override {
+        TMainWindowFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        Folder = test::TempHome() / "recorder_app";
+        fs::remove_all(Folder);
+        fs::create_directories(Folder);
+        StrokeRecorder = &Rec;
+        Form->Logic().Playback->Bind(Rec);
+        // The engine's recording hooks: spine frames at stroke starts, the starting state.
+        EngineHooks = std::make_unique<TStrokeRecorderBinding>(Rec, *Sim, Form->Logic().Composition());
+        Panel = std::make_unique<TFormSettings>(&Settings);
+        Panel->SettingsFileExistedAtStart = false;
+        Storages = BindSettingsWindowStorages(*Panel, Settings, Folder);
+        BindSettingsWindow(*Form, *Panel, *Sim);
+        ASSERT_TRUE(Panel->Init());
+        Binding = BindFormRecorder(*Form, Panel.get());
+        Pump();
+    }
+    void TearDown() override {
+        Binding.reset();
+        Panel.reset();
+        Storages.reset();
+        EngineHooks.reset();
+        if (Form) Form->Logic().Playback->Unbind();
+        StrokeRecorder = nullptr;
+        TMainWindowFixture::TearDown();
+    }
+    void Pump() {
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+    }
+    QAction* FileItem() { return Form->menuBar()->findChild<QAction*>("Action_Show_Recorder"); }
+    static int Painted(const TLayerTexels& a) {
+        int n = 0;
+        // Wet or settled paint.
+        for (size_t i = 0; i < a.Maps[0].size(); ++i)
+            n += glm::any(glm::greaterThan(glm::abs(a.Maps[0][i]), glm::vec4(1e-3f))) ||
+                 (a.Maps.size() > 2 && i < a.Maps[2].size() &&
+                  glm::any(glm::greaterThan(glm::abs(a.Maps[2][i]), glm::vec4(1e-3f))));
+        return n;
+    }
+
+    // Painted texels in the upper and the lower half of the layer.
+    static std::pair<int, int> Halves(const TLayerTexels& a) {
+        int top = 0, bottom = 0;
+        for (size_t i = 0; i < a.Maps[0].size(); ++i) {
+            const bool paint = glm::any(glm::greaterThan(glm::abs(a.Maps[0][i]), glm::vec4(1e-3f))) ||
+                               (a.Maps.size() > 2 && i < a.Maps[2].size() &&
+                                glm::any(glm::greaterThan(glm::abs(a.Maps[2][i]), glm::vec4(1e-3f))));
+            if (!paint) continue;
+            (static_cast<int>(i) / a.Width < a.Height / 2 ? top : bottom) += 1;
+        }
+        return {top, bottom};
+    }
+
+    TStrokeRecorder Rec;
+    std::unique_ptr<TStrokeRecorderBinding> EngineHooks;
+    TScriptedPrompter Prompts;
+    TScopedPrompter Scope{Prompts};
+    fs::path Folder;
+    std::unique_ptr<TFormSettings> Panel;
+    std::shared_ptr<void> Storages, Binding;
+};
+
+TEST_F(RecorderApp, RecordPaintStopSaveSelectClearAndPlayBack) {
+    // File > Stroke Recorder.
+    QAction* item = FileItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), "Stroke Recorder");
+    item->trigger();
+    Pump();
+    TFormRecorder* f = FormRecorder();
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_TRUE(item->isChecked());
+
+    // Record two strokes painted with the mouse.
+    f->Btn_RecordStop->click();
+    EXPECT_TRUE(Rec.IsRecording());
+    const int w = Canvas->width(), h = Canvas->height();
+    Drag(QPoint(w / 3, h / 3), QPoint(w * 2 / 3, h / 3), 12);
+    Drag(QPoint(w / 3, h * 2 / 3), QPoint(w * 2 / 3, h * 2 / 3 + 20), 12);
+    const TLayerTexels painted = ReadLayer();
+    ASSERT_GT(Painted(painted), 100);
+
+    // Stop: the save dialog; the window reloads the file.
+    const fs::path file = Folder / "two strokes.QST";
+    Prompts.PushFiles({file});
+    f->Btn_RecordStop->click();
+    Pump();
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(f->Caption(), "Stroke Recorder - two strokes.QST");
+    EXPECT_EQ(f->Label_FrameCount->text(), QString(" / %1").arg(Rec.GetFrameCount() - 1));
+    EXPECT_EQ(Form->ArtworkOps().LastUsed.LastStrokeFile, file.string());
+
+    // Advanced mode: select the second stroke.
+    SetFormRecorderAdvancedMode(true);
+    f->SetCurrentFrameIndex(Rec.FindNextStrokeStart(0));
+    f->Action("ActSelectNextStroke")->trigger();
+    // From the first stroke's start: the next stroke, up to the frame before the one after it (the
+    // brush may touch again for a frame as it springs back after the release).
+    const int begin = f->SelectBeginIndex(), end = f->SelectEndIndex();
+    EXPECT_EQ(begin, Rec.FindNextStrokeStart(Rec.FindNextStrokeStart(0)));
+    EXPECT_TRUE(Rec.IsStrokeStartAt(begin));
+    const int following = Rec.FindNextStrokeStart(begin);
+    EXPECT_EQ(end, Rec.IsStrokeStartAt(following) ? following - 1 : Rec.GetFrameCount() - 1);
+    EXPECT_GT(end - begin, 12);
+    f->resize(f->width(), f->maximumHeight());
+    f->raise();
+    Pump();
+    QTest::qWait(50);
+    const bool doubled = f->devicePixelRatioF() > 1.5;
+    const QImage shot = f->grab().toImage();
+    shot.save(
+        QString::fromStdString((Artifacts() / (doubled ? "recorder-x2.png" : "recorder.png")).string()));
+    // The section is drawn in its own colour on the slider.
+    const QRect section = f->Slider_Frame->SectionRect();
+    ASSERT_FALSE(section.isEmpty());
+    const QImage slider = f->Slider_Frame->grab().toImage();
+    const QPoint inside = section.center() - QPoint(section.width() / 4, 0);
+    EXPECT_EQ(slider.pixelColor(inside * slider.devicePixelRatio()).rgb(),
+              TRecorderSlider::SectionColor().rgb());
+
+    // Closing the window: the File menu's check goes off; the App Menu's button opens it again.
+    f->close();
+    Pump();
+    EXPECT_FALSE(item->isChecked());
+    QToolButton* button = Panel->AppMenu->Button("SpeedButton_Show_Recorder");
+    ASSERT_NE(button, nullptr);
+    Panel->SetUserLevel(3);
+    EXPECT_TRUE(button->isEnabled());
+    button->click();
+    Pump();
+    EXPECT_TRUE(FormRecorder()->isVisible());
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_TRUE(FormRecorder()->Advanced());
+
+    // Clear the paper, back to the first frame (play goes on from where the slider stands), play all:
+    // the strokes come back.
+    f->Btn_ClearSel->click();
+    f->SetCurrentFrameIndex(0);
+    GL->MakeCurrent();
+    Form->PaintOps().UserClearPaper(false, false, pcWetPaint | pcSettledPaint);
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    ASSERT_LT(Painted(ReadLayer()), 10);
+    f->Btn_PlayPause->click();
+    EXPECT_TRUE(Rec.IsPlaying());
+    for (int i = 0; i < 5000 && Rec.IsInControl(); ++i)
+        Frame();
+    SettleStroke();
+    EXPECT_FALSE(Rec.IsInControl());
+    EXPECT_EQ(f->CaptionInfo(), "- Stopped");
+    // Both strokes are back: paint in either half of the layer, as after painting them.
+    const TLayerTexels played = ReadLayer();
+    for (const TLayerTexels* t : {&painted, &played}) {
+        const auto [top, bottom] = Halves(*t);
+        EXPECT_GT(top, 100) << (t == &painted ? "painted" : "played");
+        EXPECT_GT(bottom, 100) << (t == &painted ? "painted" : "played");
+    }
+    std::cout << "painted texels " << Painted(painted) << ", after playback " << Painted(played) << "\n";
+
+    // The same file through the replay tool's player, with the program's window gone: the layer it
+    // paints against the one the window's playback painted.
+    const TPaintSimDimensons dims = Paper->PaintSimDimensons;
+    TearDown();
+    test::GLContext().MakeCurrent();
+    TStrokeReplayerOptions o;
+    o.ViewerSize = {900, 700};
+    TStrokeReplayer replay(o);
+    ASSERT_TRUE(replay.Sim().SetPaintSimDimensons(dims.TargetPaintMapDim.Width, dims.TargetPaintMapDim.Height,
+                                                  dims.LBMRatio, dims.DryMaskRatio, dims.DryMaskSRRatio,
+                                                  dims.OutputScale));
+    ASSERT_TRUE(replay.Recorder().LoadRecordingFromFile(file));
+    replay.PlayAll(60);
+    TCustomPaintLayer& l = *Paper->LayerManager->ActiveLayer();
+    std::vector<std::vector<glm::vec4>> maps;
+    for (TGLTexture* t : {l.PaintMap(), l.DryMaskMap(), l.DryPaintMap()})
+        if (t) maps.push_back(test::ReadTexels(*t));
+    ASSERT_EQ(maps.size(), played.Maps.size());
+    // The tool paints both strokes of the file too. Texel for texel the two differ (measured below and
+    // printed): the program's panels perform the brush and colour profile letters and its frame loop
+    // runs its own steps, which the tool's player does not.
+    TLayerTexels tool;
+    tool.Maps = maps;
+    tool.Width = played.Width;
+    tool.Height = played.Height;
+    const auto [toolTop, toolBottom] = Halves(tool);
+    EXPECT_GT(toolTop, 100);
+    EXPECT_GT(toolBottom, 100);
+    for (size_t m = 0; m < maps.size(); ++m) {
+        ASSERT_EQ(maps[m].size(), played.Maps[m].size()) << "map " << m;
+        float worst = 0;
+        int off = 0;
+        for (size_t i = 0; i < maps[m].size(); ++i) {
+            const glm::vec4 a = glm::abs(maps[m][i] - played.Maps[m][i]);
+            const float d = std::max(std::max(a.x, a.y), std::max(a.z, a.w));
+            worst = std::max(worst, d);
+            off += d > 1e-3f;
+        }
+        std::cout << "map " << m << ": texels differing from the replay " << off << " of " << maps[m].size()
+                  << ", largest difference " << worst << "\n";
+    }
+}
+
+TEST_F(RecorderApp, ValuesAndTheLastStrokeFileComeBackAtTheNextStart) {
+    // A stroke file opened through the main window opens in the recorder, without a save prompt.
+    TStrokeFrameList l;
+    TStrokeFrame s;
+    s.Command = 's';
+    l.Add(s);
+    std::vector<std::string> lines;
+    WriteStrokeFrames(l, 0, 0, "now", lines);
+    const fs::path file = Folder / "last.qst";
+    WriteTextFileLines(file, lines);
+    Form->ArtworkOps().LoadGeneralFile(file.string());
+    Pump();
+    ASSERT_NE(FormRecorder(), nullptr);
+    EXPECT_TRUE(FormRecorder()->isVisible());
+    EXPECT_EQ(Rec.StrokeFileName, "last.qst");
+    EXPECT_TRUE(Prompts.Records().empty());
+    FormRecorder()->SetSkipUndo(true);
+    FormRecorder()->SetDisplayBrush6DOF(true);
+    FormRecorder()->move(60, 70);
+    Rec.SetLastFileFormatIndex(2);
+    TArtworkOps& ops = Form->ArtworkOps();
+    EXPECT_EQ(ops.LastUsed.LastStrokeFile, file.string());
+    // The end of the run: the settings window writes the window's values; the last files are kept.
+    Panel->Storages.Save();
+    const std::string cfg = (Folder / "Files.cfg").string();
+    ops.LastUsed.SaveToFile(cfg);
+    Binding.reset();
+    EXPECT_EQ(FormRecorder(), nullptr);
+
+    // The next start.
+    ops.LastUsed = {};
+    ops.LastUsed.LoadFromFile(cfg);
+    TIniFile ini(Folder / "L.cfg");
+    ASSERT_TRUE(ini.SectionExists("FormRecorder"));
+    Rec.SetLastFileFormatIndex(1);
+    Binding = BindFormRecorder(*Form, Panel.get());
+    ops.RestoreLastFiles();
+    Pump();
+    TFormRecorder* f = FormRecorder();
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(Rec.StrokeFileName, "last.qst");
+    EXPECT_TRUE(f->SkipUndo());
+    EXPECT_TRUE(f->DisplayBrush6DOF());
+    EXPECT_EQ(Rec.LastFileFormatIndex(), 2);
+    EXPECT_EQ(f->pos(), QPoint(60, 70));
+    EXPECT_EQ(f->RecentFiles()->Files().front().toStdString(), file.string());
+
+    // "Brush 6DOF": the frame loop shows the live pose in the caption.
+    Frame();
+    EXPECT_TRUE(f->CaptionInfo().startsWith("- Pos (")) << f->CaptionInfo().toStdString();
+    // The main window's record key (debug R) records and stops.
+    TMainKeysHost& keys = Form->Logic().Keys->Host;
+    ASSERT_TRUE(bool(keys.RecorderHotKey));
+    keys.RecorderHotKey();
+    EXPECT_TRUE(Rec.IsRecording());
+    Prompts.PushCancel();
+    keys.RecorderHotKey();
+    EXPECT_FALSE(Rec.IsRecording());
+}
+
+} // namespace
+} // namespace lw
