@@ -51,17 +51,26 @@ QString Tr(const char* Text) {
     return QString::fromUtf8(_(Text));
 }
 
-// A row of widgets side by side.
-QWidget* Row(QWidget* Parent, std::initializer_list<QWidget*> Items, const char* Name = nullptr) {
+// A row of widgets side by side, lined up with the panels' rows (a panel in it loses its own margins);
+// with Stretch the row's free room is on the right.
+QWidget* Row(QWidget* Parent, std::initializer_list<QWidget*> Items, const char* Name = nullptr,
+             bool Stretch = true) {
     auto* r = new QWidget(Parent);
     if (Name) r->setObjectName(Name);
     auto* l = new QHBoxLayout(r);
     l->setContentsMargins(6, 0, 6, 0);
     for (QWidget* w : Items) {
         w->setParent(r);
+        if (auto* p = qobject_cast<TSettingsPanel*>(w)) {
+            p->layout()->setContentsMargins(0, 0, 0, 0);
+            if (auto* f = qobject_cast<QFormLayout*>(p->layout())) {
+                f->setRowWrapPolicy(QFormLayout::DontWrapRows);
+                f->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+            }
+        }
         l->addWidget(w);
     }
-    l->addStretch(1);
+    if (Stretch) l->addStretch(1);
     return r;
 }
 
@@ -215,9 +224,10 @@ void TDialogSystemSettings::BuildGeneral() {
     connect(samples, &QToolButton::clicked, this, [this] {
         if (Host.DownloadSamples) Host.DownloadSamples();
     });
-    FLoadSamples = samples;
-    PageLayout(page)->addWidget(samples, 0, Qt::AlignLeft);
-    samples->setVisible(false);
+    // The row shows at the developer level only; the button works once the download is there.
+    FLoadSamples = Row(page, {samples}, "Panel_LoadSamples");
+    PageLayout(page)->addWidget(FLoadSamples);
+    FLoadSamples->setVisible(false);
 
     QToolButton* assoc = AddButton(page, "Button_AssociateFile", N_("Associate .QAW files"),
                                    N_("Associate .QAW (Lumiwash Artwork) files to this program"));
@@ -282,7 +292,7 @@ void TDialogSystemSettings::BuildDisplay() {
     if (QWidget* w = Control(C::CheckBox_Show_Copy_Dialog)) w->setEnabled(false);
     auto* fluent = new QLabel(Tr("Fluent UI"), page);
     fluent->setObjectName("Label_FluentUI");
-    PageLayout(page)->addWidget(fluent);
+    PageLayout(page)->addWidget(Row(page, {fluent}));
     TSettingsPanel* blur = AddRows(page, {C::ComboBox_AcrylicBlurMode});
     if (QWidget* w = blur->WidgetOf(C::ComboBox_AcrylicBlurMode))
         w->setToolTip(
@@ -443,7 +453,7 @@ void TDialogSystemSettings::BuildInput() {
         w->setToolTip(Tr("Step when you use rotate left/right shortcuts e.g. PgUp, PgDn"));
     FRotateLabel = new QLabel(page);
     FRotateLabel->setObjectName("Label_RotateAngleStep");
-    PageLayout(page)->addWidget(FRotateLabel);
+    PageLayout(page)->addWidget(Row(page, {FRotateLabel}));
     // Touch and the sonar pen: kept, not offered.
     TSettingsPanel* hidden = AddRows(page, {C::ComboBox_MultiTouch, C::CheckBox_SonarPenPressureInput});
     hidden->setVisible(false);
@@ -457,7 +467,7 @@ void TDialogSystemSettings::BuildImport() {
         w->setToolTip(Tr("Auto-reduce image size for faster loading"));
     auto* unit = new QLabel(Tr("pixels"), page);
     unit->setObjectName("Label_DimLimit_Unit");
-    PageLayout(page)->addWidget(unit);
+    PageLayout(page)->addWidget(Row(page, {unit}));
     PageLayout(page)->addStretch(1);
 }
 
@@ -465,7 +475,7 @@ void TDialogSystemSettings::BuildSaving() {
     QWidget* page = AddPage("TabSheet_Saving", N_("Saving "));
     AddRows(page, {C::CheckBox_SavePreviewFile, C::ComboBox_SaveButton_OptionNew});
     // The two folder edits, each with its browse button.
-    auto folderRow = [this, page](TSettingId id, const char* title) {
+    auto folderRow = [this, page](TSettingId id, const char* title, QWidget* extra) {
         TSettingsPanel* p = AddRows(page, {id});
         auto* edit = qobject_cast<QLineEdit*>(p->WidgetOf(id));
         auto* browse = AddButton(page, (std::string("Button_Browse_") + TSettingsModel::Def(id).Name).c_str(),
@@ -478,12 +488,13 @@ void TDialogSystemSettings::BuildSaving() {
             if (const auto f = Prompter().SelectFolder(r)) FModel.SetText(id, f->string());
         });
         PageLayout(page)->removeWidget(p);
-        QWidget* row = Row(page, {p, browse});
+        QWidget* row =
+            extra ? Row(page, {p, browse, extra}, nullptr, false) : Row(page, {p, browse}, nullptr, false);
         static_cast<QHBoxLayout*>(row->layout())->setStretchFactor(p, 1);
         PageLayout(page)->addWidget(row);
         return edit;
     };
-    folderRow(C::JvDirectoryEdit_Temp_Folder, N_("Custom temp folder"));
+    folderRow(C::JvDirectoryEdit_Temp_Folder, N_("Custom temp folder"), nullptr);
 
     auto* preview = new QGroupBox(Tr("Preview file quality"), page);
     preview->setObjectName("GroupBox_PreviewQuality");
@@ -519,7 +530,6 @@ void TDialogSystemSettings::BuildSaving() {
 
     TSettingsPanel* autoSave = AddRows(page, {C::CheckBox_AutoSave});
     if (QWidget* w = autoSave->WidgetOf(C::CheckBox_AutoSave)) w->setToolTip(Tr("Auto save artwork"));
-    folderRow(C::JvDirectoryEdit_AutoSaveFolder, N_("Auto save folder"));
     QToolButton* open =
         AddButton(page, "Button_AutoSave_Folder_Open", N_("Open"), N_("Open auto save folder"));
     connect(open, &QToolButton::clicked, this, [this] {
@@ -529,7 +539,7 @@ void TDialogSystemSettings::BuildSaving() {
         std::filesystem::create_directories(folder, ec);
         ShowInExplorer(folder, false);
     });
-    PageLayout(page)->addWidget(open, 0, Qt::AlignLeft);
+    folderRow(C::JvDirectoryEdit_AutoSaveFolder, N_("Auto save folder"), open);
     TSettingsPanel* timing = AddRows(
         page, {C::ComboBox_AutoSave_Interval, C::ComboBox_AutoSave_KeepPeriod, C::CheckBox_AutoSaveLowKey});
     if (QWidget* w = timing->WidgetOf(C::CheckBox_AutoSaveLowKey))
@@ -537,7 +547,7 @@ void TDialogSystemSettings::BuildSaving() {
     auto* units = new QLabel(Tr("Interval in minutes, period of keeping in days"), page);
     units->setObjectName("Label_AutoSave_Units");
     units->setWordWrap(true);
-    PageLayout(page)->addWidget(units);
+    PageLayout(page)->addWidget(Row(page, {units}));
     PageLayout(page)->addStretch(1);
 }
 
@@ -562,7 +572,7 @@ void TDialogSystemSettings::BuildAdvanced() {
     auto* experimental = new QLabel(Tr("(Experimental)"), page);
     experimental->setObjectName("Label_QSM_Experimental");
     experimental->installEventFilter(this);
-    PageLayout(page)->addWidget(experimental);
+    PageLayout(page)->addWidget(Row(page, {experimental}));
     AddRows(page, {C::CheckBox_OptForSpeedWhePanningOrZooming});
 
     auto* stylus = new QGroupBox(Tr("Stylus Input Mode"), page);
@@ -886,7 +896,7 @@ void TDialogSystemSettings::showEvent(QShowEvent* E) {
     if (Host.CloseWelcome) Host.CloseWelcome();
     if (FLoadSamples) {
         FLoadSamples->setVisible(FDeveloperMode);
-        FLoadSamples->setEnabled(bool(Host.DownloadSamples));
+        if (QWidget* b = Widget("Button_LoadSamples")) b->setEnabled(bool(Host.DownloadSamples));
     }
     // The folder browser: the program folder and the user configuration folder.
     FListDir->clear();

@@ -63,12 +63,14 @@ protected:
         Dialog->Host.PausePresetFlush = [this] { ++Paused; };
         Dialog->Host.SetDidFactoryReset = [this] { ++Reset; };
         Dialog->Host.VendorLibraryFailed = [this] { return VendorFailed; };
+        UndoAction = std::make_unique<QAction>();
+        QAction& Undo = *UndoAction;
         Undo.setShortcut(QKeySequence("Ctrl+Z"));
-        Dialog->Host.ActionShortcut = [this](const QString& a) {
+        Dialog->Host.ActionShortcut = [&Undo](const QString& a) {
             return a == "Action_Undo" ? Undo.shortcut().toString(QKeySequence::PortableText)
                                       : QString("Ctrl+C");
         };
-        Dialog->Host.SetActionShortcut = [this](const QString& a, const QString& s) {
+        Dialog->Host.SetActionShortcut = [&Undo](const QString& a, const QString& s) {
             if (a == "Action_Undo") Undo.setShortcut(QKeySequence(s, QKeySequence::PortableText));
         };
         Dialog->ApplyHotkeys();
@@ -82,6 +84,7 @@ protected:
         SetPrompter(Previous);
         TDialogAppSettingsExportReady::RunModal = nullptr;
         Dialog.reset();
+        UndoAction.reset();
         fs::remove_all(Root);
     }
     template <class W> W* Find(const char* name) {
@@ -94,7 +97,7 @@ protected:
     std::unique_ptr<TDialogSystemSettings> Dialog;
     TScriptedPrompter Prompter;
     TPrompter* Previous = nullptr;
-    QAction Undo;
+    std::unique_ptr<QAction> UndoAction; // made once the application exists
     fs::path Root, Config;
     int Stopped = 0, Paused = 0, Reset = 0;
     bool VendorFailed = false;
@@ -227,10 +230,10 @@ TEST_F(SystemSettings, UntickingTheUndoHotkeyGivesCtrlZBack) {
     box->click();
     EXPECT_TRUE(edit->isEnabled());
     QTest::keyClick(edit, Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(Undo.shortcut().toString(QKeySequence::PortableText).toStdString(), "Ctrl+Shift+U");
+    EXPECT_EQ(UndoAction->shortcut().toString(QKeySequence::PortableText).toStdString(), "Ctrl+Shift+U");
     EXPECT_EQ(edit->text().toStdString(), "Ctrl+Shift+U");
     box->click();
-    EXPECT_EQ(Undo.shortcut().toString(QKeySequence::PortableText).toStdString(), "Ctrl+Z");
+    EXPECT_EQ(UndoAction->shortcut().toString(QKeySequence::PortableText).toStdString(), "Ctrl+Z");
     EXPECT_EQ(edit->text().toStdString(), "Ctrl+Z");
     EXPECT_FALSE(edit->isEnabled());
 }
