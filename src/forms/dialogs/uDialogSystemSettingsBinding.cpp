@@ -20,6 +20,7 @@
 #include "uBrushPose.h"
 #include "uCommon.h"
 #include "uConsole.h"
+#include "uDialogProgress.h"
 #include "uDialogSystemSettings.h"
 #include "uFileIO.h"
 #include "uFormHUDConsole.h"
@@ -374,6 +375,15 @@ std::shared_ptr<void> BindSystemSettings(TFormMain& Main, TFormSettings& Setting
         m.SetBool(TSettingsCtl::CheckBox_Windows_Ink, checked);
         m.SetEnabled(TSettingsCtl::CheckBox_Windows_Ink, enabled);
     };
+    // The settings window's own Windows Ink box changes the choice too.
+    state->Tokens.push_back(m.OnChange(
+        TSettingsCtl::CheckBox_Windows_Ink, [&m, d = QPointer<TDialogSystemSettings>(&Dialog)](TSettingId) {
+            if (!d) return;
+            d->SetUseWindowsStylusAPI(m.Bool(TSettingsCtl::CheckBox_Windows_Ink));
+            // A choice the platform refuses: the twin shows what is in force.
+            if (d->UseWindowsStylusAPI() != m.Bool(TSettingsCtl::CheckBox_Windows_Ink))
+                m.SetBool(TSettingsCtl::CheckBox_Windows_Ink, d->UseWindowsStylusAPI());
+        }));
     dh.HoverContribution = [&w] { return w.Modes.StylusInput.EffectiveHoverContribution; };
     auto saved = std::make_shared<TProcessPacketEvent>();
     dh.SwapPacketEvent = [saved, stylus, d = QPointer<TDialogSystemSettings>(&Dialog)](bool showing) {
@@ -414,6 +424,27 @@ std::shared_ptr<void> BindSystemSettings(TFormMain& Main, TFormSettings& Setting
     dh.CloseWelcome = [s = QPointer<TFormSettings>(&Settings)] {
         if (s) s->CloseWelcome();
     };
+
+    // ---- the preset sets loaded from a folder (a painting record's settings) show their progress
+    if (ProfileSets) {
+        auto box = std::make_shared<std::unique_ptr<TDialogProgress>>();
+        ProfileSets->OnProgress = [box, main](const std::string& detail, int step, int steps) {
+            if (step < 0) {
+                if (*box) (*box)->close();
+                box->reset();
+                return;
+            }
+            if (!*box) {
+                *box = std::make_unique<TDialogProgress>(main.data());
+                (*box)->SetStepCount(steps);
+                (*box)->ShowMessageLoading(QString::fromUtf8(_(detail.c_str())));
+                (*box)->show();
+            }
+            (*box)->SetDetailText(QString::fromUtf8(_(detail.c_str())));
+            (*box)->ShowProgress(steps > 0 ? float(step) / float(steps) : 0.0f);
+            QApplication::processEvents();
+        };
+    }
 
     // ---- the quick-mode overlay and the App Menu's buttons
     state->HUDConsole = std::make_unique<TFormHUDConsole>();

@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <filesystem>
 #include <fstream>
@@ -253,6 +254,20 @@ TEST_F(SystemSettings, TickingMultipleInstancesCreatesTheFlagFileAtOnce) {
     EXPECT_TRUE(fs::exists(flag));
     Find<QCheckBox>("CheckBox_Allow_MultipleInstance")->click();
     EXPECT_FALSE(fs::exists(flag));
+}
+
+TEST_F(SystemSettings, TheFolderBrowserListsEverythingButHiddenEntries) {
+    std::ofstream(Config / ".hidden") << "x";
+    fs::create_directories(Config / ".git" / "objects");
+    Dialog->FillFolderTree(QString::fromStdString(Config.string()));
+    QTreeWidget* tree = Dialog->FolderTree();
+    QStringList top;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        top << tree->topLevelItem(i)->text(0);
+    EXPECT_EQ(top, (QStringList{"Brush.cfg", "Data", "L.cfg"}));
+    const auto found = tree->findItems("p.qim", Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0]->parent()->text(0).toStdString(), "Paper");
 }
 
 TEST_F(SystemSettings, ExportWritesTheArchiveAndOnlyThenSaysSo) {

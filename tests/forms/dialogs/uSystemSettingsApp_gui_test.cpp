@@ -7,6 +7,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProgressBar>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -18,6 +21,7 @@
 #include "uDialogSystemSettingsBinding.h"
 #include "uFormHUDConsole.h"
 #include "uFormSettingsAppMenu.h"
+#include "uInput.h"
 #include "uMainWindowHUD.h"
 #include "uPrompter.h"
 #include "uUtilsFiles.h"
@@ -32,6 +36,7 @@ protected:
     void SetUp() override {
         TSettingsWindowFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
+        InputManager = Input.get(); // as start-up sets it
         Dialog = std::make_unique<TDialogSystemSettings>(Settings);
         Binding = BindSystemSettings(*Form, *Panel, *Sim, *Dialog);
         // What a restore ends with: every row's handlers in the dialog's order.
@@ -41,6 +46,7 @@ protected:
     void TearDown() override {
         Binding.reset();
         Dialog.reset();
+        InputManager = nullptr;
         TSettingsWindowFixture::TearDown();
     }
     void Pump() {
@@ -118,6 +124,58 @@ TEST_F(SystemSettingsApp, HUDConsoleSwitchTurnsQuickStrokeModeOn) {
     hud->close();
     Pump();
     EXPECT_FALSE(b->isChecked());
+}
+
+TEST_F(SystemSettingsApp, ColorKingWatchesItsExchangeFolder) {
+    ASSERT_NE(InputManager, nullptr);
+    TColorCapturer& cap = *InputManager->ColorCapturer;
+    Settings.SetBool(C::CheckBox_ColorKingSupport, true);
+    EXPECT_TRUE(cap.ViaFileEnabled);
+    const fs::path file = fs::path(GetMyDocumentsFolder()) / "Instapick" / "Lumiwash" / "ColorCapture.txt";
+    EXPECT_EQ(cap.ExchangeFile, file.string());
+    EXPECT_TRUE(fs::is_directory(file.parent_path()));
+    cap.FileReadPending = false;
+    std::ofstream(file) << "FF8800\n";
+    QElapsedTimer t;
+    t.start();
+    while (!cap.FileReadPending && t.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(cap.FileReadPending);
+    // Off: no longer watched.
+    Settings.SetBool(C::CheckBox_ColorKingSupport, false);
+    EXPECT_FALSE(cap.ViaFileEnabled);
+    Settings.SetBool(C::CheckBox_ColorCapture_Via_API, true);
+    EXPECT_TRUE(cap.ViaAPIEnabled);
+    Settings.SetIndex(C::ComboBox_ColorCaptureMode, 3);
+    EXPECT_EQ(cap.CaptureMode, cmThreeColor);
+}
+
+TEST_F(SystemSettingsApp, WhileShownTheStylusDrivesThePressureDisplay) {
+    ASSERT_NE(InputManager, nullptr);
+    TStylusHandler& stylus = *InputManager->Stylus;
+    bool canvasGot = false;
+    stylus.FOnProcessPacket = [&](const TTablet6DOF&, int, bool, bool, bool, uint64_t) { canvasGot = true; };
+    Dialog->show();
+    Pump();
+    TTablet6DOF t;
+    t.FPressure = 0.5f;
+    stylus.FOnProcessPacket(t, 0, false, false, false, 0);
+    EXPECT_FALSE(canvasGot);
+    EXPECT_EQ(Dialog->PressureLabel()->text().toStdString(), "Normalized pressure 0.50");
+    EXPECT_EQ(Dialog->PressureBar()->value(), 500);
+    Dialog->hide();
+    stylus.FOnProcessPacket(t, 0, false, false, false, 0);
+    EXPECT_TRUE(canvasGot);
+    // The pen-ID limits and the stylus fixes reach their objects.
+    Settings.SetBool(C::CheckBox_PenID_Profiles_Enabled, true);
+    Settings.SetInt(C::Edit_VendorIDRangeHi, 77);
+    EXPECT_TRUE(PenIDSwitcher.Enabled);
+    EXPECT_TRUE(stylus.WacomPenID.FWACOMPenIDEnabled);
+    EXPECT_EQ(PenIDSwitcher.VendorRangeHi, 77);
+    Settings.SetBool(C::CheckBox_DirectTilt_SwapXY, true);
+    EXPECT_TRUE(stylus.SwapXY);
+    Settings.SetIndex(C::ComboBox_MultiTouch, 2);
+    EXPECT_EQ(InputManager->Touch->TouchInputMode, tiDisabled);
 }
 
 TEST_F(SystemSettingsApp, RestoredValuesReachTheirTargets) {
