@@ -29,61 +29,63 @@
 
 #include "MRUfiles.h"
 #include "uAppReportRoutes.h"
-#include "uGuardedApplication.h"
+#include "uArtworkFiles.h"
+#include "uArtworkOps.h"
+#include "uColorSpaceBinding.h"
 #include "uCommon.h"
 #include "uConsole.h"
-#include "uArtworkFiles.h"
-#include "uFileIO.h"
 #include "uDialogChooseLanguage.h"
 #include "uDialogDriverUpdate.h"
 #include "uDialogGPUError.h"
 #include "uDialogMessage.h"
 #include "uDialogProgress.h"
-#include "uFormConsole.h"
-#include "uArtworkOps.h"
-#include "uFormMain.h"
-#include "uFormPreRun.h"
-#include "uFormHUDSettlePaintBinding.h"
-#include "uFormSettingsBinding.h"
-#include "uFormMainStorage.h"
-#include "uHookSelfCheck.h"
-#include "uFrColorsBinding.h"
-#include "uFormSettingsStorages.h"
+#include "uDialogSystemSettings.h"
+#include "uDialogSystemSettingsBinding.h"
 #include "uFileAssociation.h"
+#include "uFileIO.h"
+#include "uFormConsole.h"
+#include "uFormHUDSettlePaintBinding.h"
+#include "uFormMain.h"
+#include "uFormMainStorage.h"
+#include "uFormPreRun.h"
+#include "uFormSettingsBinding.h"
+#include "uFormSettingsStorages.h"
 #include "uFormSplash.h"
 #include "uFormUtils.h"
+#include "uFrColorsBinding.h"
+#include "uFrColorsPresets.h"
 #include "uFrameProfileManager.h"
 #include "uGLContext.h"
-#include "uInput.h"
+#include "uGuardedApplication.h"
+#include "uHookSelfCheck.h"
 #include "uIniFileIO.h"
+#include "uInput.h"
 #include "uInstanceGuard.h"
 #include "uLibLoading.h"
 #include "uModGlyphs.h"
 #include "uPaintSim.h"
-#include "uColorSpaceBinding.h"
-#include "uFrColorsPresets.h"
-#include "uProfileSets.h"
+#include "uPaintingRecord.h"
 #include "uProcessMessages.h"
+#include "uProfileSets.h"
 #include "uProgramIcon.h"
 #include "uPrompter.h"
 #include "uQtClock.h"
 #include "uQtPrompter.h"
 #include "uQtTranslate.h"
 #include "uSettingsModel.h"
-#include "uStartup.h"
 #include "uSettingsWindowFollowers.h"
+#include "uSnapshotter.h"
+#include "uStartup.h"
 #include "uStartupForms.h"
-#include "uPaintingRecord.h"
 #include "uStrokeRecorder.h"
 #include "uFormRecorderBinding.h"
 #include "uStrokeRecorderBinding.h"
-#include "uSnapshotter.h"
 #include "uSystemInfo.h"
 #include "uTranslate.h"
 #include "uUsageLog.h"
+#include "uUtilsFiles.h"
 #include "uWheelGuard.h"
 #include "uZipManager.h"
-#include "uUtilsFiles.h"
 
 namespace lw {
 
@@ -551,7 +553,7 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     ProfileSets = forms.PresetSets.get();
     BindColorLoadingPresets(*forms.FormMain, *forms.FormSettings, *forms.PresetSets);
     BindColorSpacePresets(*forms.PresetSets, *forms.Settings);
-    forms.DialogSystemSettings = std::make_unique<TDialogSystemSettings>();
+    forms.DialogSystemSettings = std::make_unique<TDialogSystemSettings>(*forms.Settings);
     forms.ModUserData = std::make_unique<TModUserData>(fs::path(GetUserDataFolderPath()) / "Usage.log");
     ModUserData = forms.ModUserData.get();
     forms.FormHUDSettlePaint = std::make_unique<TFormHUDSettlePaint>();
@@ -653,6 +655,9 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     BindFileBusyToActionBar(*forms.FormSettings);
     BindPasteEnabled(*forms.FormMain, *forms.FormSettings);
     BindPanelHover(*forms.FormMain, *forms.FormSettings);
+    // The system settings dialog's rows reach the program (also when the settings restore them).
+    const auto systemSettingsBinding = BindSystemSettings(*forms.FormMain, *forms.FormSettings,
+                                                          *forms.ModPaintSim, *forms.DialogSystemSettings);
     if (!forms.FormSettings->Init()) return 0;
     forms.FormSettings->DoAfterInputManagerCreated();
     // The settle-paint overlay: every settle of the interface and the automatic settler.
@@ -666,6 +671,10 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     userData.UsageLog.SessionStart();
     forms.FormSplash.release(); // the main window's timer frees it
     forms.FormMain->Init(*forms.FormSettings);
+    forms.DialogSystemSettings->Init(forms.Settings->Bool(TSystemSettingsCtl::CheckBox_UseOSStylusAPI),
+                                     !configExisted, true);
+    if (forms.Settings->Bool(TSystemSettingsCtl::CheckBox_AutoAssociateFile))
+        forms.DialogSystemSettings->AssociateArtworkFile(false);
     // The main window as it was left: placement and stored values now, the first-time layout
     // after the first show, the canvas view once the last artwork is back.
     TMainWindowStorage* mainStorage = BindMainWindowStorage(*forms.FormMain, *forms.FormSettings, configExisted);

@@ -25,22 +25,6 @@
 
 namespace lw {
 
-std::string GetMultiInstanceFlagFile() {
-    return GetUserDataFolderPath() + "Multi.ins";
-}
-
-void SetAllowMultipleInstances(bool Allow) {
-    std::string f = GetMultiInstanceFlagFile();
-    std::error_code ec;
-    if (Allow) {
-        if (std::filesystem::exists(f, ec)) return;
-        std::ofstream out(f);
-        if (!out) throw ELumiwash("Cannot create file " + f);
-    } else if (std::filesystem::exists(f, ec)) {
-        std::filesystem::remove(f, ec);
-    }
-}
-
 namespace {
 
 // The guard that listens in this process, which a restart releases.

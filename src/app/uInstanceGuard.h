@@ -9,17 +9,14 @@
 #include <memory>
 #include <string>
 
+#include "uCommon.h"
 #include "uInstanceMessage.h"
 
 class QLocalServer;
 
 namespace lw {
 
-
-// Per-user data folder + "Multi.ins".
-std::string GetMultiInstanceFlagFile();
-// Allow: create the empty flag file when missing (raises on an I/O failure); otherwise delete it.
-void SetAllowMultipleInstances(bool Allow);
+// GetMultiInstanceFlagFile and SetAllowMultipleInstances: uCommon.h.
 
 class TInstanceGuard : public QObject {
     Q_OBJECT

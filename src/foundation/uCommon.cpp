@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 
 #include "uIniFile.h"
 #include "uTranslate.h"
@@ -241,6 +243,22 @@ const TBuildDates& BuildDates() {
 
 const std::string& BuildDateText() {
     return BuildDates().Text;
+}
+
+std::string GetMultiInstanceFlagFile() {
+    return GetUserDataFolderPath() + "Multi.ins";
+}
+
+void SetAllowMultipleInstances(bool Allow) {
+    const std::string f = GetMultiInstanceFlagFile();
+    std::error_code ec;
+    if (Allow) {
+        if (std::filesystem::exists(f, ec)) return;
+        std::ofstream out(f);
+        if (!out) throw ELumiwash("Cannot create file " + f);
+    } else if (std::filesystem::exists(f, ec)) {
+        std::filesystem::remove(f, ec);
+    }
 }
 
 } // namespace lw

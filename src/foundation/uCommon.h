@@ -31,6 +31,10 @@ std::string GetConfigFilePath();
 std::string GetExtraConfigFilePath();
 // The local application-data folder + "Lumiwash/Lumiwash x64/" (trailing delimiter).
 std::string GetUserDataFolderPath();
+// Per-user data folder + "Multi.ins": while it exists, several instances may run side by side.
+std::string GetMultiInstanceFlagFile();
+// Allow: create the empty flag file when missing (raises on an I/O failure); otherwise delete it.
+void SetAllowMultipleInstances(bool Allow);
 
 // ---- UI languages ----
 

@@ -6,8 +6,11 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <cxxabi.h>
+#include <typeinfo>
 
 #include "uErrors.h"
 #include "uTypes.h"
@@ -661,6 +664,15 @@ std::vector<uint8_t> DollarHexToBytes(const std::string& text) {
         out.push_back(uint8_t(hi * 16 + lo));
     }
     return out;
+}
+
+std::string ExceptionClassName(const std::exception& e) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
+    std::string text = status == 0 && name ? name : typeid(e).name();
+    std::free(name);
+    if (const auto at = text.rfind("::"); at != std::string::npos) text = text.substr(at + 2);
+    return text;
 }
 
 } // namespace lw

@@ -7,6 +7,7 @@
 // fold the ASCII letters only; texts are UTF-8.
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +69,8 @@ bool TryStrToDateTime(const std::string& text, TDateTime& dt, const TFormatSetti
 
 // The current local time as "yyyymmdd_hhnn".
 std::string GetTimeStampText();
+// An exception's class name without its namespaces ("EFileError"), for messages that name it.
+std::string ExceptionClassName(const std::exception& e);
 // Minutes to add to local time to get UTC (UTC = local + bias); EOSError when the query fails.
 int GetTimeZoneBias();
 TDateTime LocalToUTC(TDateTime dt);

@@ -15,6 +15,7 @@
 namespace lw {
 
 TInputManager* InputManager = nullptr;
+TPenIDSwitcher PenIDSwitcher;
 
 namespace {
 void ConsoleLine(const std::string& s, uint8_t color = 0) {

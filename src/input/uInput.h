@@ -220,6 +220,8 @@ public:
     bool FOverrideEnabled = false;
     bool FForceIgnoreOrientation = false;
     bool FIgnoreHoverTilt = false;
+    // The barrel button reports as 4 instead of 2 (some makers' pens).
+    bool AlternateButton = false;
     bool FEraserMode = false;
     bool FAirbrushMode = false;
     bool FailedCallingVendorDLL = false;
@@ -284,10 +286,23 @@ public:
     bool Enabled = false;
 };
 
+// How touch input is taken: always, not while a pen is in use, or never.
+enum TTouchInputMode { tiEnabled, tiDisabledWithPenInput, tiDisabled };
+
 class TTouchManager {
 public:
     bool Present() const { return false; }
+    TTouchInputMode TouchInputMode = tiEnabled;
 };
+
+// The pen-ID profiles' switcher: whether pens switch profiles by their ID, and the upper limits of
+// the vendor and type IDs that count.
+struct TPenIDSwitcher {
+    bool Enabled = false;
+    int32_t VendorRangeHi = 30;
+    int32_t TypeRangeHi = 2048;
+};
+extern TPenIDSwitcher PenIDSwitcher;
 
 class TSurfaceDial {
 public:
@@ -307,6 +322,12 @@ public:
     bool ProcessInput() { return false; }
     // How many pans a captured colour dips the brush into; the capturer itself does not use it.
     TCaptureMode CaptureMode = cmSingleColor;
+    // Colours come from an exchange file another program writes ("Via Color King") and from the
+    // device maker's interface ("Via Mozbii API"); a change of the file marks a read pending.
+    bool ViaFileEnabled = false;
+    bool ViaAPIEnabled = false;
+    std::string ExchangeFile;
+    bool FileReadPending = false;
     // A captured colour (components 0..255); the main window binds it.
     std::function<void(int R, int G, int B)> OnCapture;
 };

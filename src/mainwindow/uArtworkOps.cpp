@@ -1,7 +1,5 @@
 #include "uArtworkOps.h"
 
-#include <cxxabi.h>
-
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -731,15 +729,6 @@ void TArtworkOps::ShowSnapshotExportDialog() {
 
 namespace {
 
-std::string ClassName(const std::exception& e) {
-    int status = 0;
-    char* name = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
-    std::string text = status == 0 && name ? name : typeid(e).name();
-    std::free(name);
-    if (const auto at = text.rfind("::"); at != std::string::npos) text = text.substr(at + 2);
-    return text;
-}
-
 // The writer's image type for a 1-based filter index of the export dialog.
 TImageFileType SnapshotFileType(int filterIndex) {
     return filterIndex >= 1 && filterIndex <= 6 ? static_cast<TImageFileType>(filterIndex - 1) : ftPNG;
@@ -844,7 +833,7 @@ bool TArtworkOps::UserSaveArtWorkSnapshot(const TSnapshotParams& params, bool UI
             return false;
         } catch (const std::exception& e) {
             ShowMessageBox(TMsgKind::mkInformation, "Lumiwash",
-                           ClassName(e) + " error saving artwork snapshot: " + e.what());
+                           ExceptionClassName(e) + " error saving artwork snapshot: " + e.what());
             return false;
         }
     }

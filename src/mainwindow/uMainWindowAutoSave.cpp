@@ -13,6 +13,7 @@
 #include "uPaper.h"
 #include "uSettingsModel.h"
 #include "uStrokeRecorder.h"
+#include "uSystemSettingsValues.h"
 #include "uUndoManager.h"
 
 namespace lw {
@@ -21,17 +22,6 @@ namespace {
 
 template <class H, class F> void BindIfEmpty(H& hook, F&& f) {
     if (!hook) hook = std::forward<F>(f);
-}
-
-// The keep period's items: 10, 30, 180 and 365 days, then "for ever".
-int KeepDaysOfIndex(int index) {
-    static const int days[] = {10, 30, 180, 365};
-    return index >= 0 && index < 4 ? days[index] : -1;
-}
-
-int MinutesOfIndex(int index) {
-    static const int minutes[] = {1, 3, 5, 10, 15, 20, 25, 30};
-    return index >= 0 && index < 8 ? minutes[index] : 15;
 }
 
 } // namespace
@@ -75,14 +65,14 @@ void TMainWindow::BindAutoSaver() {
         folder(TSettingsCtl::JvDirectoryEdit_AutoSaveFolder),
         keep(TSettingsCtl::ComboBox_AutoSave_KeepPeriod), lowKey(TSettingsCtl::CheckBox_AutoSaveLowKey),
         alpha(TSettingsCtl::ComboBox_Preview_AlphaMode);
-    a.SetIntervalinMin(MinutesOfIndex(m.Index(interval)));
+    a.SetIntervalinMin(AutoSaveMinutesOfIndex(m.Index(interval)));
     a.SetAutoSaveFolder(m.Text(folder));
     a.SetEnabled(m.Bool(on));
     UnbindAutoSaver();
     FAutoSaverSubscriptions = {
         m.OnChange(interval,
                    [this, &m, interval](TSettingId) {
-                       AutoSaver->SetIntervalinMin(MinutesOfIndex(m.Index(interval)));
+                       AutoSaver->SetIntervalinMin(AutoSaveMinutesOfIndex(m.Index(interval)));
                    }),
         m.OnChange(folder, [this, &m, folder](TSettingId) { AutoSaver->SetAutoSaveFolder(m.Text(folder)); }),
         m.OnChange(on, [this, &m, on](TSettingId) { AutoSaver->SetEnabled(m.Bool(on)); })};
@@ -96,7 +86,7 @@ void TMainWindow::BindAutoSaver() {
     BindIfEmpty(Host.MarkAutoSaverChanged, [this] { AutoSaver->SetGotChangeSinceLastSave(true); });
     BindIfEmpty(Host.ClearAutoSaverChanged, [this] { AutoSaver->SetGotChangeSinceLastSave(false); });
     BindIfEmpty(Host.ClearAutoSaveFolder, [this](int days) { AutoSaver->ClearAutoSaveFolder(days, false); });
-    BindIfEmpty(Host.AutoSaveKeepDays, [&m, keep] { return KeepDaysOfIndex(m.Index(keep)); });
+    BindIfEmpty(Host.AutoSaveKeepDays, [&m, keep] { return KeepPeriodDaysOfIndex(m.Index(keep)); });
 }
 
 void TMainWindow::UnbindAutoSaver() {

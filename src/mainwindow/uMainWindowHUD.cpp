@@ -88,6 +88,7 @@ const std::vector<std::string>& TMainHUD::DialMenuItems() {
 
 void TMainHUD::OnWindowResize(int w, int h) {
     Icons.OnWindowResize(w, h);
+    UpdateBrandnamePosition(float(w), float(h));
     MMBMenu.OnParentReize(w, h);
     DialMenu.OnParentReize(w, h);
 }
@@ -268,6 +269,51 @@ void TMainHUD::SetDPIScale(float v) {
     HUDLoadingColor->Height = ColorSize(v).y;
     HUDLoadingColorPureWhite->Width = PureWhiteSize(v).x;
     HUDLoadingColorPureWhite->Height = PureWhiteSize(v).y;
+    SizeBrandname();
+    UpdateBrandnamePosition(FViewerWidth, FViewerHeight);
+}
+
+bool TMainHUD::LoadLogoTexture() {
+    FLogoLoaded = false;
+    try {
+        if (LoadResourceImage) {
+            TPixels32 p = LoadResourceImage("logo");
+            if (p.Width > 0 && p.Height > 0) {
+                SetIconImage("Logo", std::move(p));
+                FLogoLoaded = true;
+            }
+        }
+    } catch (const std::exception& e) {
+        if (Console) Console->Display(std::string("LoadLogoTexture: ") + e.what(), 1);
+    }
+    if (!HUDBrandname && W.Scene.DCHUD) {
+        HUDBrandname = &W.Scene.DCHUD->AddChild<TGLHUDSprite>("HUDBrandname");
+        HUDBrandname->Material = {&MLIcons, "Logo"};
+    }
+    SizeBrandname();
+    UpdateBrandnamePosition(FViewerWidth, FViewerHeight);
+    SetBrandVisible(Icons.BrandingEnabled);
+    return FLogoLoaded;
+}
+
+void TMainHUD::SizeBrandname() {
+    if (!HUDBrandname) return;
+    HUDBrandname->Width = 400.0f * FDPIScale * 0.5f;
+    HUDBrandname->Height = 137.0f * FDPIScale * 0.5f;
+}
+
+void TMainHUD::UpdateBrandnamePosition(float ViewerWidth, float ViewerHeight) {
+    FViewerWidth = ViewerWidth;
+    FViewerHeight = ViewerHeight;
+    if (!HUDBrandname) return;
+    const float s = FDPIScale, w = HUDBrandname->Width, h = HUDBrandname->Height;
+    HUDBrandname->Position.x = Icons.IconsOnLeft() ? ViewerWidth - (32 * s + w / 2) : 32 * s + w / 2;
+    HUDBrandname->Position.y = ViewerHeight - (9 * s + h / 2);
+}
+
+void TMainHUD::SetBrandVisible(bool Visible) {
+    Icons.BrandingEnabled = Visible;
+    if (HUDBrandname) HUDBrandname->Visible = Visible && FLogoLoaded;
 }
 
 void TMainHUD::FollowPointer(float x, float y, int screenWidth) {

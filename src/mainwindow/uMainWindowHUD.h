@@ -54,6 +54,15 @@ public:
     void SetIconImage(const std::string& name, TPixels32 picture);
     // The four tuft pictures into their materials; each failure is reported on its own.
     void LoadTuftTextures();
+    // The brand sprite (HUDBrandname) with the "logo" picture, half of 400 x 137 at the HUD's scale;
+    // false (and no sprite shown) when there is no such picture. Shown while Icons.BrandingEnabled.
+    bool LoadLogoTexture();
+    // The sprite in the bottom corner away from the icons: 32 from the side, 9 from the bottom.
+    void UpdateBrandnamePosition(float ViewerWidth, float ViewerHeight);
+    void UpdateBrandnamePosition() { UpdateBrandnamePosition(FViewerWidth, FViewerHeight); }
+    // The system settings' "Brand logo" box.
+    void SetBrandVisible(bool Visible);
+    TGLHUDSprite* HUDBrandname = nullptr;
 
     // ---- scene objects (children of the scene's HUD group)
     TGLDirectOpenGL* DGLHUDIcons = nullptr;
@@ -106,6 +115,9 @@ public:
 
 private:
     THUDIcon* FTouchIcon = nullptr; // the icon a finger went down on
+    bool FLogoLoaded = false;
+    float FViewerWidth = 0, FViewerHeight = 0;
+    void SizeBrandname();
     void BuildScene();
     void Bind();
     void Unbind();

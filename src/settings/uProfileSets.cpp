@@ -101,9 +101,16 @@ bool LoadProfileSetsFromFolder(TProfileSets& sets, const fs::path& folder) {
         const char* Type;
     };
     static constexpr TStep steps[] = {
-        {"loading colors", "Colors"}, {"loading brushes", "Brush"}, {"loading papers", "Paper"}};
+        {N_("loading colors"), "Colors"}, {N_("loading brushes"), "Brush"}, {N_("loading papers"), "Paper"}};
+    // The progress box goes at the end, whatever happened.
+    struct TEnd {
+        TProfileSets& Sets;
+        ~TEnd() {
+            if (Sets.OnProgress) Sets.OnProgress({}, -1, 3);
+        }
+    } end{sets};
     try {
-        if (sets.OnProgress) sets.OnProgress("config", 0, 3);
+        if (sets.OnProgress) sets.OnProgress(N_("config"), 0, 3);
         int done = 0;
         for (const TStep& s : steps) {
             if (sets.OnProgress) sets.OnProgress(s.Detail, done, 3);

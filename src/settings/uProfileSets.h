@@ -71,8 +71,8 @@ public:
     std::span<TBoundProfileManager> All() { return FManagers; }
     TBoundProfileManager* Bound(const std::string& profileType);
 
-    // Progress of LoadProfileSetsFromFolder: a detail text and the step (0 at the start, 1..3). A
-    // window binds its progress box here.
+    // Progress of LoadProfileSetsFromFolder: a detail text and the step (0 at the start, 1..3), and
+    // step -1 when the loading ended (also after a failed step). A window binds its progress box here.
     std::function<void(const std::string& detail, int step, int steps)> OnProgress;
 
 private:

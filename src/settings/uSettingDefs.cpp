@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <set>
+#include <utility>
 
 namespace lw {
 
@@ -34,6 +35,9 @@ constexpr std::array<TSettingDef, SettingCount> Rows = {{
 #define LW_OWNER TSettingOwner::soSettings
 #include "uSettingsWindowTable.inc"
 #undef LW_OWNER
+#define LW_OWNER TSettingOwner::soSystemSettings
+#include "uSystemSettingsTable.inc"
+#undef LW_OWNER
 #define LW_OWNER TSettingOwner::soPaperMat
 #include "uPaperMatTable.inc"
 #undef LW_OWNER
@@ -55,10 +59,17 @@ constexpr std::array<TSettingDef, SettingCount> Rows = {{
 }};
 #undef LW_SETTING
 
-constexpr std::array<uint16_t, SettingOwnerCount + 1> OwnerBase = {
-    settings_detail::BaseSettings, settings_detail::BasePaperMat, settings_detail::BaseSFX,
-    settings_detail::BaseLayers,   settings_detail::BaseColors,   settings_detail::BaseBrush,
-    settings_detail::BasePaperOp,  settings_detail::Total};
+// Each owner's rows [first, end), by owner.
+constexpr std::array<std::pair<uint16_t, uint16_t>, SettingOwnerCount> OwnerRange = {{
+    {settings_detail::BaseSettings, settings_detail::BaseSystemSettings},
+    {settings_detail::BasePaperMat, settings_detail::BaseSFX},
+    {settings_detail::BaseSFX, settings_detail::BaseLayers},
+    {settings_detail::BaseLayers, settings_detail::BaseColors},
+    {settings_detail::BaseColors, settings_detail::BaseBrush},
+    {settings_detail::BaseBrush, settings_detail::BasePaperOp},
+    {settings_detail::BasePaperOp, settings_detail::Total},
+    {settings_detail::BaseSystemSettings, settings_detail::BasePaperMat},
+}};
 
 bool StoreAllowed(TSettingOwner owner, TSettingStore store) {
     switch (owner) {
@@ -74,6 +85,8 @@ bool StoreAllowed(TSettingOwner owner, TSettingStore store) {
         return store == stNone || store == stMain;
     case TSettingOwner::soPaperOp: // the paper-format presets and the panel's own state
         return store == stNone || store == stMain || store == stPreset;
+    case TSettingOwner::soSystemSettings: // the dialog's section of the main file
+        return store == stNone || store == stMain;
     case TSettingOwner::soBrush: // presets, or the panel's own main and "_extra" storages
         return store == stNone || store == stMain || store == stExtra || store == stBoth || store == stPreset;
     }
@@ -91,8 +104,8 @@ std::span<const TSettingDef> AllSettingDefs() {
 }
 
 std::span<const TSettingDef> SettingDefsOf(TSettingOwner owner) {
-    const auto o = static_cast<size_t>(owner);
-    return std::span<const TSettingDef>(Rows).subspan(OwnerBase[o], OwnerBase[o + 1] - OwnerBase[o]);
+    const auto [first, end] = OwnerRange[static_cast<size_t>(owner)];
+    return std::span<const TSettingDef>(Rows).subspan(first, end - first);
 }
 
 const TSettingDef& SettingDef(TSettingId id) {
@@ -115,6 +128,8 @@ std::string_view SettingOwnerName(TSettingOwner owner) {
         return "FrBrush";
     case TSettingOwner::soPaperOp:
         return "FrPaperOp";
+    case TSettingOwner::soSystemSettings:
+        return "DialogSystemSettings";
     }
     return "";
 }

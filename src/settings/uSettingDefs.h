@@ -28,9 +28,19 @@ struct TSettingFlag {
     static constexpr uint8_t sfAlwaysNotify = 8; // a write from code raises the change handlers every time
 };
 
-// The panels that own settings.
-enum class TSettingOwner : uint8_t { soSettings, soPaperMat, soSFX, soLayers, soColors, soBrush, soPaperOp };
-constexpr int SettingOwnerCount = 7;
+// The panels that own settings. The system settings dialog's rows lie right after the settings
+// window's (they were the window's once, and TSettingsCtl still names them).
+enum class TSettingOwner : uint8_t {
+    soSettings,
+    soPaperMat,
+    soSFX,
+    soLayers,
+    soColors,
+    soBrush,
+    soPaperOp,
+    soSystemSettings
+};
+constexpr int SettingOwnerCount = 8;
 
 // One row of a table.
 struct TSettingDef {
@@ -52,8 +62,29 @@ struct TSettingDef {
 
 // One enum per owner, one value per row, in table order.
 #define LW_SETTING(group, name, ...) name,
+// The settings window's rows, then the system settings dialog's: code that reads a dialog row
+// through TSettingsCtl keeps working, and TSystemSettingsCtl names the same rows.
 enum class TSettingsCtl : uint16_t {
 #include "uSettingsWindowTable.inc"
+#ifndef Q_MOC_RUN
+#include "uSystemSettingsTable.inc"
+#endif
+    Count_
+};
+// moc cannot read two tables in one enum or one table twice: what it does not need is left to the
+// compiler.
+namespace settings_detail {
+enum class TSettingsWindowRows : uint16_t {
+#ifndef Q_MOC_RUN
+#include "uSettingsWindowTable.inc"
+#endif
+    Count_
+};
+} // namespace settings_detail
+enum class TSystemSettingsCtl : uint16_t {
+#ifndef Q_MOC_RUN
+#include "uSystemSettingsTable.inc"
+#endif
     Count_
 };
 enum class TPaperMatCtl : uint16_t {
@@ -104,9 +135,14 @@ constexpr uint16_t CountOf(TBrushCtl) {
 constexpr uint16_t CountOf(TPaperOpCtl) {
     return static_cast<uint16_t>(TPaperOpCtl::Count_);
 }
+constexpr uint16_t CountOf(TSystemSettingsCtl) {
+    return static_cast<uint16_t>(TSystemSettingsCtl::Count_);
+}
 // First global index of each owner's rows.
 constexpr uint16_t BaseSettings = 0;
+constexpr uint16_t BaseSystemSettings = BaseSettings + static_cast<uint16_t>(TSettingsWindowRows::Count_);
 constexpr uint16_t BasePaperMat = BaseSettings + CountOf(TSettingsCtl{});
+static_assert(BasePaperMat == BaseSystemSettings + CountOf(TSystemSettingsCtl{}));
 constexpr uint16_t BaseSFX = BasePaperMat + CountOf(TPaperMatCtl{});
 constexpr uint16_t BaseLayers = BaseSFX + CountOf(TSFXCtl{});
 constexpr uint16_t BaseColors = BaseLayers + CountOf(TLayersCtl{});
@@ -127,6 +163,8 @@ struct TSettingId {
     constexpr TSettingId(TColorsCtl c) : Index(settings_detail::BaseColors + static_cast<uint16_t>(c)) {}
     constexpr TSettingId(TBrushCtl c) : Index(settings_detail::BaseBrush + static_cast<uint16_t>(c)) {}
     constexpr TSettingId(TPaperOpCtl c) : Index(settings_detail::BasePaperOp + static_cast<uint16_t>(c)) {}
+    constexpr TSettingId(TSystemSettingsCtl c)
+        : Index(settings_detail::BaseSystemSettings + static_cast<uint16_t>(c)) {}
     friend constexpr bool operator==(TSettingId, TSettingId) = default;
 };
 
@@ -139,7 +177,7 @@ std::span<const TSettingDef> SettingDefsOf(TSettingOwner owner);
 const TSettingDef& SettingDef(TSettingId id);
 
 // The owner's name as its panel is named ("FormSettings", "FrPaperMat", "FrSFX", "FrLayers", "FrColors",
-// "FrBrush", "FrPaperOp").
+// "FrBrush", "FrPaperOp", "DialogSystemSettings").
 std::string_view SettingOwnerName(TSettingOwner owner);
 // The property a stored value stands for: "Checked", "State", "Down", "Value", "ItemIndex", "Text", "Color".
 std::string_view SettingPropertyName(const TSettingDef& def);

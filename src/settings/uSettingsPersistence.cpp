@@ -295,6 +295,10 @@ TSettingsPersistence::TSettingsPersistence(TSettingsModel& model, std::filesyste
                 " cannot be read; the defaults are used and the file is kept as it is");
             ini->SetFileName({});
         }
+    // The system settings dialog's rows have a section of their own; an earlier build kept them among
+    // the window's values (the quarter-mode grid lines in the "_extra" file).
+    RegisterPageStorage(TSettingOwner::soSystemSettings, "DialogSystemSettings", true,
+                        {"CheckBox_ShowQuarterModeGridLines"});
 }
 
 void TSettingsPersistence::RegisterWindowHandler(const std::string& name, std::function<void()> handler) {
@@ -430,28 +434,48 @@ void TSettingsPersistence::RestoreStorage(TSettingsStorage storage, bool firstRu
     }
 
     if (storage == ssMain)
-        for (const auto& [owner, section] : FPages)
-            RestorePageRows(owner, section, result);
+        for (const TPageStorage& page : FPages)
+            RestorePageRows(page, result);
 
     if (storage == ssMain && IsFatalError && IsFatalError()) return;
     RunSequence(storage, true, firstRun);
 }
 
 void TSettingsPersistence::RegisterPageStorage(TSettingOwner owner, const std::string& section) {
-    FPages.emplace_back(owner, section);
+    FPages.push_back({owner, section, false, {}});
 }
 
-void TSettingsPersistence::RestorePageRows(TSettingOwner owner, const std::string& section,
-                                           TStorageRestoreResult& result) {
+void TSettingsPersistence::RegisterPageStorage(TSettingOwner owner, const std::string& section,
+                                               bool readLegacy, std::vector<std::string> legacyExtraRows) {
+    FPages.push_back({owner, section, readLegacy, std::move(legacyExtraRows)});
+}
+
+void TSettingsPersistence::RestorePageRows(const TPageStorage& page, TStorageRestoreResult& result) {
+    const TSettingOwner owner = page.Owner;
+    const std::string& section = page.Section;
+    // Where each row's value is read: the page's section, or, while that holds none of the page's
+    // keys, where an earlier build kept it.
+    bool sectionHasAny = false;
+    for (const TSettingDef& d : SettingDefsOf(owner))
+        if (StoresIn(d.Store, TSettingStore::stMain) &&
+            FMain.ValueExists(section, FileKey(ssMain, SettingStoredKey(d)))) {
+            sectionHasAny = true;
+            break;
+        }
+    const bool legacy = page.ReadLegacy && !sectionHasAny;
     // A value that is missing or cannot be read leaves its row at the default.
     TSettingValues values;
     const auto all = AllSettingDefs();
     for (const TSettingDef& d : SettingDefsOf(owner)) {
         if (!StoresIn(d.Store, TSettingStore::stMain)) continue;
         const std::string key = SettingStoredKey(d);
-        const std::string fileKey = FileKey(ssMain, key);
-        if (!FMain.ValueExists(section, fileKey)) continue;
-        const std::string text = FMain.ReadString(section, fileKey, "");
+        const bool fromExtra = legacy && std::find(page.LegacyExtraRows.begin(), page.LegacyExtraRows.end(),
+                                                   d.Name) != page.LegacyExtraRows.end();
+        const TIniFile& ini = fromExtra ? FCasual : FMain;
+        const std::string from = legacy ? std::string(FormName) : section;
+        const std::string fileKey = FileKey(fromExtra ? ssCasual : ssMain, key);
+        if (!ini.ValueExists(from, fileKey)) continue;
+        const std::string text = ini.ReadString(from, fileKey, "");
         const TSettingId id(static_cast<uint16_t>(&d - all.data()));
         if (d.Kind != TSettingKind::skText) {
             const auto v = FModel.ParseValue(id, text);
@@ -510,14 +534,15 @@ void TSettingsPersistence::RunSequence(TSettingsStorage storage, bool after, boo
 // ---- saving -----------------------------------------------------------------------------------------
 
 bool TSettingsPersistence::SaveStorage(TSettingsStorage storage) {
+    if (FStopped) return true;
     TIniFile& ini = Ini(storage);
     const TSettingStore store = storage == ssMain ? TSettingStore::stMain : TSettingStore::stExtra;
     for (const auto& [key, text] : FModel.Save(TSettingOwner::soSettings, store))
         ini.WriteString(FormName, FileKey(storage, key), text);
     if (storage == ssMain)
-        for (const auto& [owner, section] : FPages)
-            for (const auto& [key, text] : FModel.Save(owner, TSettingStore::stMain))
-                ini.WriteString(section, FileKey(storage, key), text);
+        for (const TPageStorage& page : FPages)
+            for (const auto& [key, text] : FModel.Save(page.Owner, TSettingStore::stMain))
+                ini.WriteString(page.Section, FileKey(storage, key), text);
     for (const TNamedValueDef& d : NamedValues) {
         if (d.Storage != storage || (d.Binding != nbWindow && d.Binding != nbSaveOnly)) continue;
         const TNamedValueHandler* h = NamedHandler(storage, d.Name);

@@ -120,8 +120,9 @@ struct TStorageRestoreResult {
 class TSettingsPersistence {
 public:
     // Reads the main and "_extra" files of the user configuration folder (folder / "L.cfg",
-    // folder / "L_extra.cfg"); a missing file is an empty one. The model must outlive this object,
-    // and this object every window whose placement storage writes into MainIni().
+    // folder / "L_extra.cfg"); a missing file is an empty one. The system settings dialog's rows are
+    // kept in the main file's section "DialogSystemSettings" from the start. The model must outlive this
+    // object, and this object every window whose placement storage writes into MainIni().
     TSettingsPersistence(TSettingsModel& model, std::filesystem::path configFolder);
     TSettingsPersistence(const TSettingsPersistence&) = delete;
     TSettingsPersistence& operator=(const TSettingsPersistence&) = delete;
@@ -146,6 +147,12 @@ public:
     // the page; they restore after the window's own values and named values, then the page's
     // after-restore handler runs (TSettingsModel::SetAfterRestore).
     void RegisterPageStorage(TSettingOwner owner, const std::string& section);
+    // The same for rows an earlier build kept among the window's own ("FormSettings" of the main
+    // file, or of the "_extra" file for the rows it names in legacyExtraRows): while the page's section
+    // holds none of its keys, those values are read from there once; the next save writes them into
+    // the page's section.
+    void RegisterPageStorage(TSettingOwner owner, const std::string& section, bool readLegacy,
+                             std::vector<std::string> legacyExtraRows = {});
     // Whether the user is at the developer level (developer-only entries run only then); unset: no.
     std::function<bool()> IsDeveloperLevel;
     // The program's fatal-error flag: set, the main storage's after-restore sequence does not run.
@@ -170,6 +177,10 @@ public:
     // written; the reasons are in LastSaveErrors and on the console.
     bool SaveAll();
     const std::vector<std::string>& LastSaveErrors() const { return FSaveErrors; }
+    // After a settings import or a factory reset the files on disk are the ones to keep: from then on
+    // SaveAll writes nothing (and reports success).
+    void StopWriting() { FStopped = true; }
+    bool WritingStopped() const { return FStopped; }
 
     // The start-up self-check: "<storage>: <handler>" for every sequence entry and named value whose
     // window handler is not registered (and "IsDeveloperLevel" / "OnRestorePlacement" when unset).
@@ -199,8 +210,15 @@ private:
     TIniFile FMain, FCasual;
     std::map<std::string, std::function<void()>> FWindowHandlers;
     std::map<std::pair<int, std::string>, TNamedValueHandler> FNamedHandlers;
-    std::vector<std::pair<TSettingOwner, std::string>> FPages;
-    void RestorePageRows(TSettingOwner owner, const std::string& section, TStorageRestoreResult& result);
+    struct TPageStorage {
+        TSettingOwner Owner;
+        std::string Section;
+        bool ReadLegacy = false;
+        std::vector<std::string> LegacyExtraRows;
+    };
+    std::vector<TPageStorage> FPages;
+    bool FStopped = false;
+    void RestorePageRows(const TPageStorage& page, TStorageRestoreResult& result);
     TStorageRestoreResult FResults[3];
     std::vector<std::string> FSaveErrors;
 };

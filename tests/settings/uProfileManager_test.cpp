@@ -2,9 +2,11 @@
 // data folders beside the presets.
 #include "uProfileManager.h"
 #include "uProfileSets.h"
+
 #include "uPrompter.h"
 #include "uSettingsModel.h"
 #include "uUtilsText.h"
+#include <algorithm>
 
 #include "TestSupport.h"
 
@@ -547,12 +549,23 @@ TEST(ProfileSets, ModelPresetsRoundTripWithScrambledKeysAndLoadFromAFolder) {
     WriteText(folder / "Colors.cfg", PresetFile({"Warm", "Cold"}));
     WriteText(folder / "Brush.cfg", PresetFile({"Round"}));
     ASSERT_TRUE(sets.Paper().AddDefaultProfile("Kept"));
+    // The progress: the start, each step, and the end (step -1) also when a step failed.
+    std::vector<std::pair<std::string, int>> progress;
+    sets.OnProgress = [&](const std::string& detail, int step, int) { progress.push_back({detail, step}); };
     EXPECT_FALSE(LoadProfileSetsFromFolder(sets, folder));
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.front(), (std::pair<std::string, int>{"config", 0}));
+    EXPECT_EQ(progress.back().second, -1);
+    EXPECT_EQ(std::count_if(progress.begin(), progress.end(), [](const auto& p) { return p.second == 3; }),
+              0);
     EXPECT_EQ(sets.Colors().ProfileNames(), (std::vector<std::string>{"Warm", "Cold"}));
     EXPECT_EQ(sets.Brush().ProfileNames(), (std::vector<std::string>{"Round"}));
     EXPECT_EQ(sets.Paper().ProfileNames(), (std::vector<std::string>{"Kept"}));
     WriteText(folder / "Paper.cfg", PresetFile({"Rough"}));
+    progress.clear();
     EXPECT_TRUE(LoadProfileSetsFromFolder(sets, folder));
+    EXPECT_EQ(progress.back().second, -1);
+    EXPECT_EQ(progress[progress.size() - 2], (std::pair<std::string, int>{"loading papers", 3}));
     EXPECT_EQ(sets.Paper().ProfileNames(), (std::vector<std::string>{"Rough"}));
 }
 

@@ -6,9 +6,10 @@
 namespace lw {
 namespace {
 
-constexpr TSettingOwner AllOwners[] = {
-    TSettingOwner::soSettings, TSettingOwner::soPaperMat, TSettingOwner::soSFX,    TSettingOwner::soLayers,
-    TSettingOwner::soColors,   TSettingOwner::soBrush,    TSettingOwner::soPaperOp};
+constexpr TSettingOwner AllOwners[] = {TSettingOwner::soSettings, TSettingOwner::soPaperMat,
+                                       TSettingOwner::soSFX,      TSettingOwner::soLayers,
+                                       TSettingOwner::soColors,   TSettingOwner::soBrush,
+                                       TSettingOwner::soPaperOp,  TSettingOwner::soSystemSettings};
 
 TEST(SettingTables, EveryTableIsSound) {
     for (TSettingOwner owner : AllOwners) {
@@ -19,7 +20,7 @@ TEST(SettingTables, EveryTableIsSound) {
     }
     // The same check over all rows at once: names may repeat across panels but not within one.
     EXPECT_TRUE(CheckSettingTable(AllSettingDefs()).empty());
-    EXPECT_EQ(SettingDefsOf(TSettingOwner::soSettings).size(), 408u);
+    EXPECT_EQ(SettingDefsOf(TSettingOwner::soSettings).size(), 398u);
     EXPECT_EQ(SettingDefsOf(TSettingOwner::soBrush).size(), 86u);
 }
 

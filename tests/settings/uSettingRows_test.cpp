@@ -13,6 +13,7 @@ constexpr auto O = TSettingOwner::soPaperOp;
 constexpr auto F = TSettingOwner::soSFX;
 constexpr auto L = TSettingOwner::soLayers;
 constexpr auto C = TSettingOwner::soColors;
+constexpr auto D = TSettingOwner::soSystemSettings;
 constexpr auto skBool = TSettingKind::skBool;
 constexpr auto skInt = TSettingKind::skInt;
 constexpr auto skFloat = TSettingKind::skFloat;
@@ -401,24 +402,24 @@ const TRow Rows[] = {
         {S, "FrameSlider_ConsumeRateDry", skFloat, 0.1, 0.5, 1, stExtra},
         // group scExPanel_System
         {S, "ComboBox_UndoLevel", skChoice, -1, 0, 12, stExtra},
-        // the auto-saver's options (the system settings dialog's)
-        {S, "CheckBox_AutoSave", skBool, 0, 1, 1, stMain},
-        {S, "ComboBox_AutoSave_Interval", skChoice, -1, 4, 7, stMain},
-        {S, "JvDirectoryEdit_AutoSaveFolder", skText, 0, 0, 0, stMain},
-        {S, "ComboBox_AutoSave_KeepPeriod", skChoice, -1, 3, 4, stMain},
-        {S, "CheckBox_AutoSaveLowKey", skBool, 0, 0, 1, stMain},
-        {S, "ComboBox_Preview_AlphaMode", skChoice, -1, 0, 2, stMain},
+        // the auto-saver's options (the system settings dialog's rows)
+        {D, "CheckBox_AutoSave", skBool, 0, 1, 1, stMain},
+        {D, "ComboBox_AutoSave_Interval", skChoice, -1, 4, 7, stMain},
+        {D, "JvDirectoryEdit_AutoSaveFolder", skText, 0, 0, 0, stMain},
+        {D, "ComboBox_AutoSave_KeepPeriod", skChoice, -1, 3, 4, stMain},
+        {D, "CheckBox_AutoSaveLowKey", skBool, 0, 0, 1, stMain},
+        {D, "ComboBox_Preview_AlphaMode", skChoice, -1, 0, 2, stMain},
         // the clipboard's options and the import options dialog's remembered choices
-        {S, "CheckBox_Show_Copy_Dialog", skBool, 0, 1, 1, stMain},
-        {S, "CheckBox_Show_Image_Import_Dialog", skBool, 0, 1, 1, stMain},
-        {S, "ComboBox_Import_DimLimit", skChoice, -1, 2, 6, stMain},
+        {D, "CheckBox_Show_Copy_Dialog", skBool, 0, 1, 1, stMain},
+        {D, "CheckBox_Show_Image_Import_Dialog", skBool, 0, 1, 1, stMain},
+        {D, "ComboBox_Import_DimLimit", skChoice, -1, 2, 6, stMain},
         {S, "DefaultDestination", skInt, 0, 0, 2, stMain},
         {S, "CheckBox_ExpandForSettledPaintImport", skBool, 0, 0, 1, stMain},
         // the application page's render mode, brush look and hidden brush
         {S, "ComboBox_AlphaMode", skChoice, -1, 0, 3, stNone},
         {S, "ComboBoxEx_Brush_Visual", skChoice, -1, 0, 2, stNone},
         {S, "CheckBox_Force_Hidden_Brush", skBool, 0, 0, 1, stNone},
-        {S, "CheckBox_ShowQuarterModeGridLines", skBool, 0, 1, 1, stExtra},
+        {D, "CheckBox_ShowQuarterModeGridLines", skBool, 0, 1, 1, stMain},
         // group scExPanel_Debug_Brush_Sim
         {S, "CheckBox_RootTurn_Lock", skBool, 0, 0, 1, stNone},
         {S, "CheckBox_MainBeforeLinkMesh", skBool, 0, 0, 1, stNone},

@@ -62,11 +62,8 @@ std::vector<TFixtureEntry> ReadFixture() {
 }
 
 // Rows the window's table stores for another form's storage, until that storage exists.
-const std::set<std::string> StoredForAnotherForm = {
-    "CheckBox_ShowQuarterModeGridLines", "CheckBox_AutoSave",      "ComboBox_AutoSave_Interval",
-    "JvDirectoryEdit_AutoSaveFolder",    "ComboBox_AutoSave_KeepPeriod", "CheckBox_AutoSaveLowKey",
-    "ComboBox_Preview_AlphaMode",        "CheckBox_Show_Copy_Dialog", "CheckBox_Show_Image_Import_Dialog",
-    "ComboBox_Import_DimLimit",          "DefaultDestination",        "CheckBox_ExpandForSettledPaintImport"};
+const std::set<std::string> StoredForAnotherForm = {"DefaultDestination",
+                                                    "CheckBox_ExpandForSettledPaintImport"};
 
 TEST(SettingsStorages, RowsAndNamedValuesMatchTheWindowsStorageDescription) {
     const auto fixture = ReadFixture();
@@ -193,6 +190,56 @@ TEST(SettingsPersistence, TheCasualFileWinsAndItsUnhandledValuesAreWrittenBackUn
     EXPECT_NE(extra.find("SystemMode=2"), std::string::npos);
     EXPECT_NE(extra.find("ControllerMode=4"), std::string::npos);
     EXPECT_NE(extra.find("Keep=me"), std::string::npos);
+}
+
+// ---- the system settings dialog's section ----------------------------------------------------------
+
+TEST(SettingsPersistence, TheSystemSettingsSectionReadsAnEarlierBuildsValuesOnce) {
+    using C = TSystemSettingsCtl;
+    const fs::path dir = FreshFolder("systemsettings");
+    // An earlier build kept the auto-save interval in the window's section and the grid lines in the
+    // "_extra" file's.
+    WriteAll(dir / "L.cfg",
+             "[FormSettings]\n" + ScramblePropertyName("ComboBox_AutoSave_Interval.ItemIndex") + "=2\n");
+    WriteAll(dir / "L_extra.cfg", "[FormSettings]\nCheckBox_ShowQuarterModeGridLines.Checked=FALSE\n");
+    auto persistence = [&](TSettingsModel& m) { return std::make_unique<TSettingsPersistence>(m, dir); };
+    {
+        TSettingsModel m;
+        auto p = persistence(m);
+        p->RestoreAll(true);
+        EXPECT_EQ(m.Index(C::ComboBox_AutoSave_Interval), 2);
+        EXPECT_FALSE(m.Bool(C::CheckBox_ShowQuarterModeGridLines));
+        m.SetIndex(C::ComboBox_FPS_Limit, 4);
+        ASSERT_TRUE(p->SaveAll());
+    }
+    const std::string mainText = ReadAll(dir / "L.cfg");
+    EXPECT_NE(mainText.find("[DialogSystemSettings]"), std::string::npos);
+    EXPECT_NE(mainText.find(ScramblePropertyName("ComboBox_FPS_Limit.ItemIndex") + "=4"), std::string::npos);
+    EXPECT_NE(mainText.find(ScramblePropertyName("FPSLimitIndex") + "="), std::string::npos);
+    {
+        // The section now holds the values: the old ones are read no more.
+        WriteAll(dir / "L.cfg", ReadAll(dir / "L.cfg") + "\n[FormSettings]\n" +
+                                    ScramblePropertyName("ComboBox_AutoSave_Interval.ItemIndex") + "=6\n");
+        TSettingsModel m;
+        auto p = persistence(m);
+        p->RestoreAll(true);
+        EXPECT_EQ(m.Index(C::ComboBox_AutoSave_Interval), 2);
+        EXPECT_EQ(m.Index(C::ComboBox_FPS_Limit), 4);
+        EXPECT_FALSE(m.Bool(C::CheckBox_ShowQuarterModeGridLines));
+    }
+}
+
+TEST(SettingsPersistence, StoppedStoragesWriteNothing) {
+    const fs::path dir = FreshFolder("stopped");
+    WriteAll(dir / "L.cfg", "[FormSettings]\nimported=1\n");
+    TSettingsModel m;
+    TSettingsPersistence p(m, dir);
+    p.RestoreAll(true);
+    m.SetFloat(S::FrameSlider_wetDarkening, 0.5f);
+    p.StopWriting();
+    EXPECT_TRUE(p.SaveAll());
+    EXPECT_EQ(ReadAll(dir / "L.cfg"), "[FormSettings]\nimported=1\n");
+    EXPECT_FALSE(fs::exists(dir / "L_extra.cfg"));
 }
 
 // ---- bad files --------------------------------------------------------------------------------------

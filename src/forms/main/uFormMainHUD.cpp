@@ -209,6 +209,7 @@ void TFormMain::CreateHUD() {
     };
     ApplyHUDScale();
     hud.LoadTuftTextures();
+    hud.LoadLogoTexture();
     hud.CreateIcons(false, c);
     // Saving is possible until a file operation says otherwise.
     auto saveEnabled = FArtworkOps->Host.SetSaveExportCopyEnabled;

@@ -4,6 +4,7 @@
 #include "uBrushUILevel.h"
 #include "uDialogSetPaperSize.h"
 #include "uDialogSnapshot.h"
+#include "uDialogSystemSettings.h"
 #include "uFormMainStorage.h"
 #include "uFormRecorder.h"
 #include "uFormSettings.h"
@@ -36,6 +37,26 @@ void DescribeFormsHooks(THookRegistry& r) {
             .Entry(&H::SetViewRotationHotkey, "SetViewRotationHotkey")
             .Entry(&H::AppInForeground, "AppInForeground")
             .Entry(&H::ShellOpen, "ShellOpen");
+    }
+    {
+        using H = TSystemSettingsHost;
+        r.Describe<H>("TSystemSettingsHost")
+            .Entry(&H::CloseWelcome, "CloseWelcome")
+            .Entry(&H::StylusDeviceName, "StylusDeviceName")
+            .Entry(&H::SwapPacketEvent, "SwapPacketEvent")
+            .Entry(&H::ConfigFolder, "ConfigFolder")
+            .Entry(&H::StopStorages, "StopStorages")
+            .Entry(&H::PausePresetFlush, "PausePresetFlush")
+            .Entry(&H::SetDidFactoryReset, "SetDidFactoryReset")
+            .Entry(&H::ClearPenIDPresets, "ClearPenIDPresets")
+            .Entry(&H::DownloadSamples, "DownloadSamples")
+            .Entry(&H::OpenUrl, "OpenUrl")
+            .Entry(&H::VendorLibraryFailed, "VendorLibraryFailed")
+            .Entry(&H::ReadDeviceID, "ReadDeviceID")
+            .Entry(&H::SetWindowsInkTwin, "SetWindowsInkTwin")
+            .Entry(&H::HoverContribution, "HoverContribution")
+            .Entry(&H::ActionShortcut, "ActionShortcut")
+            .Entry(&H::SetActionShortcut, "SetActionShortcut");
     }
     {
         using H = TFrColorsHost;
@@ -114,14 +135,16 @@ void DescribeFormsHooks(THookRegistry& r) {
             .Entry(&H::SceneScale, "SceneScale")
             .Entry(&H::SetSceneScale, "SetSceneScale")
             .Elements(&H::ShowWindow, "ShowWindow",
-                      {"WholeView", "Welcome", "ColorPicker", "Help", "HUDConsole", "SettlePaintTimer", "BrushTilt",
-                       "Recorder"})
+                      {"WholeView", "Welcome", "ColorPicker", "Help", "HUDConsole", "SettlePaintTimer",
+                       "BrushTilt", "Recorder"})
             .Entry(&H::ClearUndo, "ClearUndo")
             .Entry(&H::UndoCount, "UndoCount")
             .Entry(&H::CheckInternetConnection, "CheckInternetConnection")
             .Entry(&H::CheckAndDoUpdate, "CheckAndDoUpdate")
             .Entry(&H::SetUILanguage, "SetUILanguage")
             .Entry(&H::SetSystemMode, "SetSystemMode")
+            .Entry(&H::ShowMoreOptions, "ShowMoreOptions")
+            .Entry(&H::ShowSystemInfo, "ShowSystemInfo")
             .Entry(&H::FixMxRho, "FixMxRho")
             .Entry(&H::SaveDryMaskMap, "SaveDryMaskMap")
             .Entry(&H::LoadDryMaskMap, "LoadDryMaskMap")

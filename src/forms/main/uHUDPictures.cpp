@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QRadialGradient>
 
 #include <algorithm>
 #include <cmath>
@@ -90,6 +91,39 @@ TGLBitmapFontData MakeBitmapFont(const QFont& base, int pixelHeight) {
     return data;
 }
 
+// The program's brand: three washes of colour running into each other beside the name, 400 x 137 at
+// scale 1, on a clear ground.
+static QImage DrawLogo(double scale) {
+    const QSize size(std::max(1, int(std::lround(400 * scale))), std::max(1, int(std::lround(137 * scale))));
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(scale, scale);
+    p.setPen(Qt::NoPen);
+    const struct {
+        QPointF Centre;
+        QColor Colour;
+    } washes[] = {{{48, 58}, QColor(40, 110, 200, 170)},
+                  {{82, 80}, QColor(210, 60, 110, 150)},
+                  {{72, 42}, QColor(235, 185, 40, 150)}};
+    for (const auto& w : washes) {
+        QRadialGradient g(w.Centre, 38);
+        g.setColorAt(0, w.Colour);
+        g.setColorAt(0.75, QColor(w.Colour.red(), w.Colour.green(), w.Colour.blue(), w.Colour.alpha() / 2));
+        g.setColorAt(1, QColor(w.Colour.red(), w.Colour.green(), w.Colour.blue(), 0));
+        p.setBrush(g);
+        p.drawEllipse(w.Centre, 38, 38);
+    }
+    QFont f(QStringLiteral("serif"));
+    f.setItalic(true);
+    f.setPixelSize(58);
+    p.setFont(f);
+    p.setPen(QColor(60, 60, 70, 220));
+    p.drawText(QRectF(130, 0, 270, 137), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Lumiwash"));
+    return img;
+}
+
 QImage DrawHUDPicture(const std::string& name, double scale) {
     static const std::map<std::string, TGlyphRole> icons = {
         {"IconOpen", TGlyphRole::grIconOpen},         {"IconSave", TGlyphRole::grIconSave},
@@ -102,6 +136,7 @@ QImage DrawHUDPicture(const std::string& name, double scale) {
     const auto px = [scale](int v) { return std::max(1, static_cast<int>(std::lround(v * scale))); };
     if (auto it = icons.find(name); it != icons.end())
         return DrawGlyph(it->second, QSize(px(64), px(64)), QColor(240, 240, 240), 1.0);
+    if (name == "logo") return DrawLogo(scale);
     if (name == "TuftUI") return DrawGlyph(TGlyphRole::grTuftUI, QSize(px(80), px(30)), Qt::white, 1.0);
     if (name == "WaterDrop") return DrawGlyph(TGlyphRole::grWaterDrop, QSize(px(20), px(25)), Qt::white, 1.0);
     if (name == "TuftVisRGBA" || name == "DryMap") {

@@ -18,8 +18,8 @@ TGLBitmapFontData MakeBitmapFont(const QFont& font, int pixelHeight);
 // A QImage as 32-bit pixels (ARGB, not premultiplied, row 0 at the top).
 TPixels32 ToPixels32(const QImage& image);
 // The picture of a HUD image by its resource name ("IconUndo" .. "IconBrush", "IconMouseWheel",
-// "IconDial", "TuftUI", "WaterDrop", "TuftVisRGBA", "DryMap") at the scale; a null image for an
-// unknown name.
+// "IconDial", "TuftUI", "WaterDrop", "TuftVisRGBA", "DryMap", "logo") at the scale; a null image for
+// an unknown name.
 QImage DrawHUDPicture(const std::string& name, double scale);
 
 } // namespace lw

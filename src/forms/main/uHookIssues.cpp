@@ -119,21 +119,7 @@ void DescribeWaitingHooks(THookRegistry& r) {
                        "TWholeViewHost.LayerPanelThumbFrame",
                    });
     waits(kSystemSettings, {
-                               "TAppMenuHost.ShowWindow[HUDConsole]",
-                               "TPaintSimHost.ScreenCacheRefreshFPSLimit",
                                "TArtworkFileHost.UseExchangeFormat",
-                               "TArtworkOpsHost.PreviewQualityHigh",
-                               "TArtworkOpsHost.UseSaveAs",
-                               "TArtworkOpsHost.SaveWithIncrement",
-                               "TAutoSaverHost.InfoBox",
-                               "TVisDisplayHost.SpeedWhilePanning",
-                               "TVisDisplayHost.DryingHint",
-                               "TPointerToStrokeHost.MouseButtonsFlipped",
-                               "TPointerToStrokeHost.SetSubPixelCursor",
-                               "TBrushPoseHost.SubPixelAccuracy",
-                               "TPaintOpsHost.SnapDownConfirm",
-                               "TPaintOpsHost.SetSnapDownConfirm",
-                               "TKeyPollHost.ArrowsTiltBrush",
                            });
     waits(kReferences, {
                            "TArtworkFileHost.UnderlayTexture",
@@ -170,9 +156,11 @@ void DescribeWaitingHooks(THookRegistry& r) {
                           "TPointerToStrokeHost.SaveCopyPasteShortcuts",
                       });
     waits(kStartPage, {"TAppMenuHost.ShowWindow[Welcome]", "TAppMenuHost.CheckInternetConnection", "TAppMenuHost.CloseWelcome",
-                       "TSettingsWindowHost.CloseWelcome", "TArtworkOpsHost.CloseStartPage"});
+                       "TSettingsWindowHost.CloseWelcome", "TArtworkOpsHost.CloseStartPage",
+                       "TSystemSettingsHost.DownloadSamples"});
     waits(kUpdates, {"TAppMenuHost.CheckAndDoUpdate", "TAppMenuHost.ShowWindow[Help]"});
-    waits(kSystemInfo, {"TMainWindowHost.ProcessPenInput", "TBrushPoseHost.ShowNormalizedPressure"});
+    waits(kSystemInfo, {"TMainWindowHost.ProcessPenInput", "TBrushPoseHost.ShowNormalizedPressure",
+                        "TAppMenuHost.ShowSystemInfo"});
     waits(kTilt, {"TAppMenuHost.ShowWindow[BrushTilt]", "TMainWindowHost.InputFinalize", "TMainWindowHost.PauseSensors"});
     waits(kDial, {"TMainWindowHost.HandTrackingStep", "TMainWindowHost.DialPoll",
                   "TMainWindowHost.ColorCapturePoll", "TSettingsWindowHost.DialLibLoaded"});
@@ -189,7 +177,6 @@ void DescribeWaitingHooks(THookRegistry& r) {
     waits(kDeveloper1, {
                            "TMainWindowHost.SmoothenAggreMap",
                            "TMainWindowHost.FixLastDab",
-                           "TMainWindowHost.AutoAdjustQuality",
                            "TMainWindowHost.AverageFPS",
                            "TQuickStrokeModeHost.ShowNewStrokeRender",
                            "TQuickStrokeModeHost.SetScissorObjectsVisible",

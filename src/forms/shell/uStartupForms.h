@@ -57,12 +57,4 @@ public:
     TDialogShortcut() { setObjectName("DialogShortcut"); }
 };
 
-class TDialogSystemSettings : public QDialog {
-    Q_OBJECT
-public:
-    TDialogSystemSettings() { setObjectName("DialogSystemSettings"); }
-    // Restores the window placement from its form storage.
-    void RestorePlacement() {}
-};
-
 } // namespace lw

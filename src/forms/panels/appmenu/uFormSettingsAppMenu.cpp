@@ -350,6 +350,8 @@ void TAppMenuPage::BindActions() {
     Button("SpdBtn_Show_Paper_Grid")->setEnabled(bool(Host.ShowPaperGrid));
     Button("SpdBtn_Show_Rotation_Hint")->setEnabled(bool(Host.SetGeometricAid));
     Button("FrameUpdateButton")->setEnabled(bool(Host.CheckAndDoUpdate));
+    Button("Button_More_Options")->setEnabled(bool(Host.ShowMoreOptions));
+    Button("Button_Show_System_Info")->setEnabled(bool(Host.ShowSystemInfo));
 }
 
 std::vector<std::string> TAppMenuPage::NotBuilt() const {
@@ -361,6 +363,8 @@ std::vector<std::string> TAppMenuPage::NotBuilt() const {
     for (int w = 0; w < AppWindowCount; ++w)
         if (!Host.ShowWindow[w]) out.push_back(std::string(WindowButtons[w].Name) + ": its window");
     if (!Host.CheckAndDoUpdate) out.push_back("FrameUpdateButton: the update check");
+    if (!Host.ShowMoreOptions) out.push_back("Button_More_Options: the system settings dialog");
+    if (!Host.ShowSystemInfo) out.push_back("Button_Show_System_Info: the system information window");
     if (!Host.SetGeometricAid) out.push_back("SpdBtn_Show_Rotation_Hint: the geometric drawing aid");
     return out;
 }
@@ -624,6 +628,19 @@ void TAppMenuPage::BuildSystem() {
     QToolButton* update = AddButton(g->Client(), "FrameUpdateButton", Tr("Check for update"), Tr("Check for update"));
     connect(update, &QToolButton::clicked, this, [this] { Action_Check_UpdateExecute(); });
     g->ClientLayout()->addWidget(update);
+    // The system settings dialog and the system information window.
+    auto* optionsRow = new QWidget(g->Client());
+    auto* orl = new QHBoxLayout(optionsRow);
+    orl->setContentsMargins(0, 0, 0, 0);
+    QToolButton* more = AddButton(optionsRow, "Button_More_Options", Tr("More options"), Tr("More options"));
+    connect(more, &QToolButton::clicked, this, [this] { Run(Host.ShowMoreOptions); });
+    QToolButton* info =
+        AddButton(optionsRow, "Button_Show_System_Info", Tr("Information"), Tr("Information"));
+    connect(info, &QToolButton::clicked, this, [this] { Run(Host.ShowSystemInfo); });
+    orl->addWidget(more);
+    orl->addWidget(info);
+    orl->addStretch(1);
+    g->ClientLayout()->addWidget(optionsRow);
 
     // The interface language: the twelve languages by their own names, the item index is the language.
     auto* langRow = new QWidget(g->Client());

@@ -76,6 +76,8 @@ struct TAppMenuHost {
     std::function<void()> CheckAndDoUpdate; // empty: the update check is not built
     std::function<void(int language)> SetUILanguage; // a language picked in the combo (0..11)
     std::function<void(int mode)> SetSystemMode;     // the developer's system mode (0 Lite, 1 Lite +, 2 Full)
+    std::function<void()> ShowMoreOptions;           // "More options": the system settings dialog, modally
+    std::function<void()> ShowSystemInfo;            // "Information": the system information window
     // ---- hidden features
     std::function<void()> FixMxRho; // pushes an undo step first
     // Saves (or, Mock, only asks for) the dry-stroke or settled-paint map; true and the name on success.

@@ -118,6 +118,8 @@ struct TSettingsWindowStorages {
     TIniFile* CasualIni = nullptr;      // the "_extra" file (the panels' casual storages)
     std::function<void()> RestorePlacement, RestoreMain, RestoreCasual;
     std::function<void()> Save;
+    // After a settings import or a factory reset: the storages write nothing more.
+    std::function<void()> StopWriting;
     std::function<int()> LoadLanguage; // -1: none stored
     std::function<void(int)> SaveLanguage;
 };
@@ -140,6 +142,8 @@ public:
     TSettingsWindowStorages Storages;
     // The application page's groups (built by BindAppMenuPage; nullptr before).
     TAppMenuPage* AppMenu = nullptr;
+    // The system settings dialog's content: applying a user level runs the Tag rule on it too.
+    QWidget* SystemSettingsTagRoot = nullptr;
     // The host entries still empty.
     std::vector<std::string> EmptyHostHooks() const;
 

@@ -84,6 +84,7 @@ std::shared_ptr<void> BindSettingsWindowStorages(TFormSettings& Form, TSettingsM
     Form.Storages.RestoreMain = nullptr;
     Form.Storages.RestoreCasual = nullptr;
     Form.Storages.Save = [s] { s->Persistence.SaveAll(); };
+    Form.Storages.StopWriting = [s] { s->Persistence.StopWriting(); };
     Form.Storages.LoadLanguage = [ConfigFolder] { return TSettingsPersistence::LoadLanguageToINIFile(ConfigFolder); };
     Form.Storages.SaveLanguage = [ConfigFolder](int index) {
         TSettingsPersistence::SaveLanguageToINIFile(ConfigFolder, index);

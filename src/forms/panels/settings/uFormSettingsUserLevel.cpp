@@ -209,6 +209,7 @@ void TFormSettings::ApplyUserLevel(int Level) {
     // The window's own groups and pages, then the tool panels.
     ApplyTagRule(FScrollBoxAppMenu->widget(), FUserLevel);
     ApplyTagRule(FScrollBoxDebug->widget(), FUserLevel);
+    ApplyTagRule(SystemSettingsTagRoot, FUserLevel);
     for (TMainTabs t : {mtBrush, mtColors, mtPaperMat, mtPaperOp, mtLayers})
         if (FFrames[t]) FFrames[t]->SetUserLevel(FUserLevel);
     ApplyPageVisibility();

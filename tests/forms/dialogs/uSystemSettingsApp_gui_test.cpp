@@ -1,0 +1,207 @@
+// The system settings dialog in the running window: the App Menu's "More options" shows it, its Saving
+// page's interval reaches the auto-saver, "Export..." writes the archive into Documents, the HUD
+// Console button shows the quick-mode overlay whose switch turns quick-stroke mode on, the restored
+// frame-rate limit reaches the frame clock, and the brand logo follows its box and the icons' side.
+#include "ModalHelpers.h"
+#include "SettingsWindowFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <fstream>
+
+#include "uAutoSaver.h"
+#include "uDialogAppSettingsExportReady.h"
+#include "uDialogSystemSettings.h"
+#include "uDialogSystemSettingsBinding.h"
+#include "uFormHUDConsole.h"
+#include "uFormSettingsAppMenu.h"
+#include "uInput.h"
+#include "uMainWindowHUD.h"
+#include "uPrompter.h"
+#include "uUtilsFiles.h"
+
+namespace lw {
+namespace {
+
+using C = TSystemSettingsCtl;
+
+class SystemSettingsApp : public TSettingsWindowFixture {
+protected:
+    void SetUp() override {
+        TSettingsWindowFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        InputManager = Input.get(); // as start-up sets it
+        Dialog = std::make_unique<TDialogSystemSettings>(Settings);
+        Binding = BindSystemSettings(*Form, *Panel, *Sim, *Dialog);
+        // What a restore ends with: every row's handlers in the dialog's order.
+        Settings.Restore(TSettingOwner::soSystemSettings, TSettingStore::stMain, {});
+        Pump();
+    }
+    void TearDown() override {
+        Binding.reset();
+        Dialog.reset();
+        InputManager = nullptr;
+        TSettingsWindowFixture::TearDown();
+    }
+    void Pump() {
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    }
+    std::unique_ptr<TDialogSystemSettings> Dialog;
+    std::shared_ptr<void> Binding;
+};
+
+TEST_F(SystemSettingsApp, MoreOptionsSavingIntervalReachesTheAutoSaver) {
+    TMainWindow& w = Form->Logic();
+    ASSERT_TRUE(w.AutoSaver);
+    QToolButton* more = Panel->AppMenu->Button("Button_More_Options");
+    ASSERT_NE(more, nullptr);
+    ASSERT_TRUE(more->isEnabled());
+    bool seen = false;
+    test::WhenModal([&](QWidget* modal) {
+        auto* d = qobject_cast<TDialogSystemSettings*>(modal);
+        ASSERT_NE(d, nullptr);
+        seen = true;
+        d->Pages()->setCurrentWidget(d->Page("TabSheet_Saving"));
+        auto* interval = d->findChild<QComboBox*>("ComboBox_AutoSave_Interval");
+        ASSERT_NE(interval, nullptr);
+        interval->setCurrentIndex(2); // "5"
+        emit interval->activated(2);
+        d->accept();
+    });
+    more->click();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(w.AutoSaver->IntervalinMin(), 5);
+}
+
+TEST_F(SystemSettingsApp, ExportProposesDocumentsAndWritesThere) {
+    TScriptedPrompter prompter;
+    TScopedPrompter scope(prompter);
+    const fs::path docs = GetMyDocumentsFolder();
+    fs::create_directories(docs);
+    const fs::path config = test::TempHome() / "system-settings-app" / "Config";
+    fs::create_directories(config);
+    std::ofstream(config / "L.cfg") << "[FormSettings]\n";
+    Dialog->Host.ConfigFolder = [config] { return config; };
+    TDialogAppSettingsExportReady::RunModal = [](TDialogAppSettingsExportReady&) { return 0; };
+    const fs::path target = docs / "LumiwashSettings_test.zip";
+    fs::remove(target);
+    prompter.PushFiles({target});
+    Dialog->findChild<QToolButton*>("ButtonSettingsExport")->click();
+    TDialogAppSettingsExportReady::RunModal = nullptr;
+    ASSERT_FALSE(prompter.Records().empty());
+    EXPECT_EQ(prompter.Records()[0].InitialDir, docs);
+    EXPECT_TRUE(fs::exists(target));
+    fs::remove(target);
+}
+
+TEST_F(SystemSettingsApp, HUDConsoleSwitchTurnsQuickStrokeModeOn) {
+    TMainWindow& w = Form->Logic();
+    QToolButton* b = Panel->AppMenu->Button("Button_Toggle_HUDConsole");
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->isEnabled());
+    b->click();
+    Pump();
+    TFormHUDConsole* hud = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* h = qobject_cast<TFormHUDConsole*>(top)) hud = h;
+    ASSERT_NE(hud, nullptr);
+    EXPECT_TRUE(hud->isVisible());
+    EXPECT_FALSE(w.Modes.QuickStroke.Enabled);
+    hud->Switch_QSM->click();
+    EXPECT_TRUE(Settings.Bool(C::CheckBox_QuickStrokeMode));
+    EXPECT_TRUE(w.Modes.QuickStroke.Enabled);
+    // The dialog's box turns it off again, and the switch follows.
+    Settings.SetBool(C::CheckBox_QuickStrokeMode, false);
+    EXPECT_FALSE(hud->Switch_QSM->isChecked());
+    EXPECT_FALSE(w.Modes.QuickStroke.Enabled);
+    hud->close();
+    Pump();
+    EXPECT_FALSE(b->isChecked());
+}
+
+TEST_F(SystemSettingsApp, ColorKingWatchesItsExchangeFolder) {
+    ASSERT_NE(InputManager, nullptr);
+    TColorCapturer& cap = *InputManager->ColorCapturer;
+    Settings.SetBool(C::CheckBox_ColorKingSupport, true);
+    EXPECT_TRUE(cap.ViaFileEnabled);
+    const fs::path file = fs::path(GetMyDocumentsFolder()) / "Instapick" / "Lumiwash" / "ColorCapture.txt";
+    EXPECT_EQ(cap.ExchangeFile, file.string());
+    EXPECT_TRUE(fs::is_directory(file.parent_path()));
+    cap.FileReadPending = false;
+    std::ofstream(file) << "FF8800\n";
+    QElapsedTimer t;
+    t.start();
+    while (!cap.FileReadPending && t.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(cap.FileReadPending);
+    // Off: no longer watched.
+    Settings.SetBool(C::CheckBox_ColorKingSupport, false);
+    EXPECT_FALSE(cap.ViaFileEnabled);
+    Settings.SetBool(C::CheckBox_ColorCapture_Via_API, true);
+    EXPECT_TRUE(cap.ViaAPIEnabled);
+    Settings.SetIndex(C::ComboBox_ColorCaptureMode, 3);
+    EXPECT_EQ(cap.CaptureMode, cmThreeColor);
+}
+
+TEST_F(SystemSettingsApp, WhileShownTheStylusDrivesThePressureDisplay) {
+    ASSERT_NE(InputManager, nullptr);
+    TStylusHandler& stylus = *InputManager->Stylus;
+    bool canvasGot = false;
+    stylus.FOnProcessPacket = [&](const TTablet6DOF&, int, bool, bool, bool, uint64_t) { canvasGot = true; };
+    Dialog->show();
+    Pump();
+    TTablet6DOF t;
+    t.FPressure = 0.5f;
+    stylus.FOnProcessPacket(t, 0, false, false, false, 0);
+    EXPECT_FALSE(canvasGot);
+    EXPECT_EQ(Dialog->PressureLabel()->text().toStdString(), "Normalized pressure 0.50");
+    EXPECT_EQ(Dialog->PressureBar()->value(), 500);
+    Dialog->hide();
+    stylus.FOnProcessPacket(t, 0, false, false, false, 0);
+    EXPECT_TRUE(canvasGot);
+    // The pen-ID limits and the stylus fixes reach their objects.
+    Settings.SetBool(C::CheckBox_PenID_Profiles_Enabled, true);
+    Settings.SetInt(C::Edit_VendorIDRangeHi, 77);
+    EXPECT_TRUE(PenIDSwitcher.Enabled);
+    EXPECT_TRUE(stylus.WacomPenID.FWACOMPenIDEnabled);
+    EXPECT_EQ(PenIDSwitcher.VendorRangeHi, 77);
+    Settings.SetBool(C::CheckBox_DirectTilt_SwapXY, true);
+    EXPECT_TRUE(stylus.SwapXY);
+    Settings.SetIndex(C::ComboBox_MultiTouch, 2);
+    EXPECT_EQ(InputManager->Touch->TouchInputMode, tiDisabled);
+}
+
+TEST_F(SystemSettingsApp, RestoredValuesReachTheirTargets) {
+    TMainWindow& w = Form->Logic();
+    // A first start: no frame-rate index stored, the handler selects "300".
+    EXPECT_EQ(Settings.Index(C::ComboBox_FPS_Limit), 2);
+    EXPECT_EQ(Settings.Int(C::FPSLimitIndex), 2);
+    EXPECT_EQ(w.GLSceneFPSLimit(), 300);
+    Settings.SetIndex(C::ComboBox_FPS_Limit, 0);
+    EXPECT_EQ(w.GLSceneFPSLimit(), 100);
+    Settings.SetIndex(C::ComboBox_Auto_Check_Update, 1);
+    EXPECT_EQ(w.CheckUpdateOnStart, cuDaily);
+    Settings.SetFloat(C::FrameSlider_RotateAngleStep, 6);
+    EXPECT_FLOAT_EQ(w.FRotateAngleStep, 15.0f);
+    // The brand sprite: shown with its box, in the corner away from the icons.
+    ASSERT_TRUE(w.HUD);
+    ASSERT_NE(w.HUD->HUDBrandname, nullptr);
+    EXPECT_TRUE(w.HUD->HUDBrandname->Visible);
+    const float leftIcons = w.HUD->HUDBrandname->Position.x;
+    Settings.SetIndex(C::ComboBox_ScreenIconDisplay, 1); // icons on the right
+    EXPECT_LT(w.HUD->HUDBrandname->Position.x, leftIcons);
+    Settings.SetBool(C::CheckBox_Show_Brand, false);
+    EXPECT_FALSE(w.HUD->HUDBrandname->Visible);
+    Settings.SetIndex(C::ComboBox_ScreenIconDisplay, 2); // no icons
+    EXPECT_FALSE(w.HUD->Icons.Enabled());
+}
+
+} // namespace
+} // namespace lw
