@@ -31,6 +31,7 @@
 #include <system_error>
 
 #include "CursorHandler.h"
+#include "uClipboardOps.h"
 #include "uConsole.h"
 #include "uDialogProgress.h"
 #include "uExPanel.h"
@@ -161,6 +162,8 @@ void TUIRefImage::Build() {
     FrameVisibilityIcon->setObjectName("FrameVisibilityIcon");
     FrameVisibilityIcon->setToolTip(Tr("Visibility"));
     FrameVisibilityIcon->BtnToggle()->setAccessibleName(Tr("Visibility"));
+    FrameVisibilityIcon->setFixedSize(28, 28);
+    GaugeBar_Alpha->setMinimumHeight(50);
     left->addWidget(GaugeBar_Alpha, 1, Qt::AlignHCenter);
     left->addWidget(FrameVisibilityIcon, 0, Qt::AlignHCenter);
 
@@ -201,7 +204,7 @@ void TUIRefImage::Build() {
     grid->addWidget(Panel_Left, 1);
     grid->addWidget(FrameImageLoader, 2);
     grid->addWidget(Panel_Right, 1);
-    GridPanel->setMinimumHeight(110);
+    GridPanel->setMinimumHeight(120);
     v->addWidget(GridPanel);
 
     scExPanel_Sequence = new TExPanel(Tr("Sequence"), this);
@@ -489,12 +492,8 @@ void TUIRefImage::SaveSettings() {
 // ---- loading -------------------------------------------------------------------------------------------
 
 TDim2D TUIRefImage::LimitedDim(TDim2D Picture, int32_t Limit) {
-    TDim2D d = Picture;
-    if (Limit != -1 && (d.Width > Limit || d.Height > Limit)) d = d.ScaleToMax(Limit, Limit);
-    if (d.Width < 128 && d.Height < 128) d = d.ScaleToMax(128, 128);
-    d.Width = std::max(d.Width, 1);
-    d.Height = std::max(d.Height, 1);
-    return d;
+    // The rule of every import (the main window's paste takes the same).
+    return ImportPictureDim(Picture, Limit);
 }
 
 int32_t TUIRefImage::GetDimLimit() {
@@ -719,7 +718,7 @@ void TUIRefImage::PasteFromClipboard() {
         if (UIRefImageHost.PasteIntoImage) {
             ok = UIRefImageHost.PasteIntoImage(*FImage, std::move(picture));
         } else {
-            const TDim2D d = LimitedDim({picture.Width, picture.Height}, GetDimLimit());
+            const TDim2D d = ImportPictureDim({picture.Width, picture.Height}, GetDimLimit());
             if (!(d == TDim2D{picture.Width, picture.Height})) ResizeBitmap32(picture, d.Width, d.Height);
             ok = FImage->LoadGLTexture(picture, false);
         }
@@ -1004,16 +1003,14 @@ void TUIRefImage::SetImageFilename(const std::string& V) {
 // ---- layout and options --------------------------------------------------------------------------------
 
 void TUIRefImage::SetRightHeight() {
-    if (layout()) layout()->activate();
-    QWidget* lowest = SequenceLoaderEnabled() ? static_cast<QWidget*>(scExPanel_Sequence)
-                      : FShowFilename         ? Panel_Filename
-                                              : GridPanel;
-    const int bottom = lowest->y() + lowest->sizeHint().height() + 2;
-    const int delta = bottom - height();
-    if (delta == 0) return;
-    setMinimumHeight(bottom);
-    resize(width(), bottom);
-    if (OnChangeRollUpState) OnChangeRollUpState(delta);
+    // The layouts place the parts; the owner learns how much the panel grew or shrank (its lowest
+    // shown part: the sequence section, the file-name row or the grid).
+    if (layout()) layout()->invalidate();
+    updateGeometry();
+    const int h = sizeHint().height();
+    const int delta = h - FLastHeight;
+    FLastHeight = h;
+    if (delta != 0 && OnChangeRollUpState) OnChangeRollUpState(delta);
 }
 
 void TUIRefImage::Refresh() {
@@ -1114,10 +1111,12 @@ void TUIRefImage::SetFilenameEditEnabled(bool V) {
 }
 
 bool TUIRefImage::SequenceLoaderEnabled() const {
-    return !scExPanel_Sequence->isHidden();
+    return scExPanel_Sequence->Tag() >= 0;
 }
 
 void TUIRefImage::SetSequenceLoaderEnabled(bool V) {
+    // The tag keeps the section as it is when the page applies a user level to its sections.
+    scExPanel_Sequence->SetTag(V ? 0 : -1);
     scExPanel_Sequence->setVisible(V);
     SetRightHeight();
 }

@@ -273,6 +273,7 @@ private:
     bool FLoadingState = false;
     bool FSettingFilename = false;
     bool FAfterShowPosted = false;
+    int FLastHeight = 0;
     TDialogProgress* FPasteProgress = nullptr;
     QTimer* FReloadTimer = nullptr;
 };

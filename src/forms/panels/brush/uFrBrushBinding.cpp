@@ -9,7 +9,9 @@
 #include "uBrushHead.h"
 #include "uFormMain.h"
 #include "uFormSettings.h"
+#include "uExtraImage.h"
 #include "uFrBrush.h"
+#include "uUIRefImage.h"
 #include "uGLContext.h"
 #include "uInput.h"
 #include "uPaintOps.h"
@@ -35,6 +37,16 @@ void BindBrushPanel(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim)
     if (ProfileSets) frame->SetProfileSource(&ProfileSets->Brush());
     frame->SetStorageFiles(Settings.Storages.Placement ? &Settings.Storages.Placement->Ini() : nullptr,
                            Settings.Storages.CasualIni, Settings.SettingsFileExistedAtStart);
+    // The "2D Dab Shape" picture is the 2-D stamp's height field; its options live in the "_extra" file.
+    if (frame->UIRefImageDab2D) {
+        frame->UIRefImageDab2D->Init("Brush2DHF", Brush2DHFImage, Settings.Storages.CasualIni);
+        frame->UIRefImageDab2D->RestoreSettings();
+        auto save = Settings.Storages.Save;
+        Settings.Storages.Save = [f, save] {
+            if (f && f->UIRefImageDab2D) f->UIRefImageDab2D->SaveSettings();
+            if (save) save();
+        };
+    }
     TFrBrushHost& h = frame->Host;
     h.Activity = [&w] { w.ResetIdle(); };
     h.BrushParamChange = [&Sim] {

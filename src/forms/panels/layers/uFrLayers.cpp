@@ -30,6 +30,7 @@
 #include "uSettingBinding.h"
 #include "uThumbLayers.h"
 #include "uTranslate.h"
+#include "uUIRefImage.h"
 #include "uWidgetGlyphs.h"
 
 namespace lw {
@@ -725,6 +726,11 @@ void TFrLayers::SetUserLevel(int Level) {
 void TFrLayers::SetBetaFeature(int Level) {
     FBetaFeature = Level;
     ShelveAlllayersasFile1->setVisible(Level > 1);
+    // The picture panels' sequence input and their Load and Save items are beta features.
+    for (TUIRefImage* p : {UIRefImageOverlay, UIRefImageUnderlay, UIRefImageBigRef}) {
+        p->SetSequenceLoaderEnabled(Level > 1);
+        p->SetBetaFeature(Level > 1);
+    }
     if (isVisible()) UpdateHeight();
 }
 

@@ -104,6 +104,9 @@ void TFrLayers::CreateRefImages() {
     UIRefImageUnderlay = new TUIRefImage(Panel_Underlay_UI);
     Panel_Underlay_UI->layout()->addWidget(UIRefImageUnderlay);
     auto limit = [this](TUIRefImage&) { return Host.ImportDimLimit ? Host.ImportDimLimit() : 2048; };
+    // The sequence input shows from the beta level 2 (SetBetaFeature).
+    for (TUIRefImage* p : {UIRefImageBigRef, UIRefImageOverlay, UIRefImageUnderlay})
+        p->SetSequenceLoaderEnabled(false);
 
     TUIRefImage& o = *UIRefImageOverlay;
     o.SetConverttoPaperFormat(true);
@@ -255,7 +258,9 @@ void TFrLayers::SaveBigReference(TBigReference& BigReference) {
     BigReference.Lightbox = UIRefImageBigRef->LightboxDegree();
 }
 
-void TFrLayers::LoadBigReference(const TBigReference& BigReference) {
+void TFrLayers::LoadBigReference(const TBigReference& Record) {
+    // A copy: the load's own change events write the artwork's record (it may be Record).
+    const TBigReference BigReference = Record;
     TUIRefImage& p = *UIRefImageBigRef;
     if (BigReference.Filename.empty()) {
         p.Clear();

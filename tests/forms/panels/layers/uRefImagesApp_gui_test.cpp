@@ -24,6 +24,7 @@
 #include "uPrompter.h"
 #include "uUIRefImage.h"
 #include "uUndoManager.h"
+#include "uZipManager.h"
 
 namespace lw {
 namespace {
@@ -91,11 +92,13 @@ TEST_F(RefImagesApp, AnOverlayAndAnUnderlayLoadFromThePageAndShow) {
     EXPECT_EQ(UndoManager->UndoStack.Count(), undoBefore + 1);
     EXPECT_TRUE(Prompts.Records().empty());
     const std::string scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? "-scale2" : "";
-    Panel->grab().save(QString::fromStdString((Artifacts() / ("ref-images" + scale + ".png")).string()));
+    // The whole page (the picture sections lie below the layer list).
+    Layers->ScrollContent()->grab().save(QString::fromStdString((Artifacts() / ("ref-images" + scale + ".png")).string()));
     Shot(("ref-images-canvas" + scale + ".png").c_str());
     test::UseInterfaceLanguage("de");
     Events();
-    Panel->grab().save(QString::fromStdString((Artifacts() / ("ref-images-de" + scale + ".png")).string()));
+    Layers->ScrollContent()->grab().save(
+        QString::fromStdString((Artifacts() / ("ref-images-de" + scale + ".png")).string()));
     test::UseInterfaceLanguage("en_US");
     // Clearing the underlay from its menu takes it away (and off the artwork).
     Layers->UIRefImageUnderlay->Clear1->trigger();
@@ -135,6 +138,10 @@ TEST_F(RefImagesApp, TheUnderlayAndTheBigReferenceComeBackWithTheArtwork) {
     Panel->SetUserLevel(0);
     GL->MakeCurrent();
     ASSERT_TRUE(SaveArtwork(Dir / "art", *Paper, false));
+    // The file is packed on the zip thread: it is there once the thread has ended.
+    ZipManager.WaitForThread();
+    ZipManager.DeliverPending();
+    ASSERT_TRUE(fs::is_regular_file(Dir / "art.qaw"));
     EXPECT_EQ(Paper->ArtworkInfo.BigReference.Filename, ref.string());
 
     // Another painting meanwhile: no pictures.
@@ -143,7 +150,8 @@ TEST_F(RefImagesApp, TheUnderlayAndTheBigReferenceComeBackWithTheArtwork) {
     Settings.SetFloat(TLayersCtl::BMDSpinEdit_BigRef_Pos_X, 0.0f);
     ASSERT_FALSE(Underlay->Loaded);
     ASSERT_FALSE(BigRef->Loaded);
-    ASSERT_TRUE(Form->ArtworkOps().LoadArtworkWithChecking((Dir / "art.qaw").string(), false));
+    ASSERT_TRUE(Form->ArtworkOps().LoadArtworkWithChecking((Dir / "art.qaw").string(), false))
+        << (Prompts.Records().empty() ? std::string() : Prompts.Records().back().Text);
     Events();
     EXPECT_TRUE(Underlay->Loaded);
     EXPECT_EQ(Underlay->Dim(), (TDim2D{256, 192}));
