@@ -27,8 +27,8 @@ struct TWorld : lw::bench::TStartedModule {
         b.SetSize(6000, 4000);
         for (int y = 0; y < b.Height; ++y)
             for (int x = 0; x < b.Width; ++x)
-                b.At(x, y) = 0xFF000000u | (uint32_t(x * 255 / 5999) << 16) | (uint32_t(y * 255 / 3999) << 8) |
-                             uint32_t((x ^ y) & 0xFF);
+                b.At(x, y) = 0xFF000000u | (uint32_t(x * 255 / 5999) << 16) |
+                             (uint32_t(y * 255 / 3999) << 8) | uint32_t((x ^ y) & 0xFF);
         lw::SaveBitmap32AsJPEG(b, Jpeg, 90);
         lw::Snapshotter.Init(&Sim);
         lw::UIRefImageHost.PaintMapDim = [] { return lw::Paper->PaintSimDimensons.GetPaintMapDim(); };
@@ -43,7 +43,9 @@ struct TWorld : lw::bench::TStartedModule {
     }
 };
 
-TWorld& World() { return lw::bench::SharedWorld<TWorld>(); }
+TWorld& World() {
+    return lw::bench::SharedWorld<TWorld>();
+}
 
 void BM_LoadUnderlayJpeg6000x4000(benchmark::State& st) {
     lw::bench::OffscreenApp();

@@ -41,8 +41,8 @@
 #include "uStrokeRecorder.h"
 #include "uTextureImages.h"
 #include "uThumbLayers.h"
-#include "uUIRefImage.h"
 #include "uThumbMoisture.h"
+#include "uUIRefImage.h"
 
 namespace lw {
 

@@ -76,7 +76,8 @@ std::optional<int> ParseIndex(const std::string& text) {
 
 std::string PaddedIndex(int Index, int Digits) {
     std::string digits = std::to_string(Index < 0 ? -static_cast<long long>(Index) : Index);
-    if (static_cast<int>(digits.size()) < Digits) digits.insert(0, static_cast<size_t>(Digits) - digits.size(), '0');
+    if (static_cast<int>(digits.size()) < Digits)
+        digits.insert(0, static_cast<size_t>(Digits) - digits.size(), '0');
     return Index < 0 ? "-" + digits : digits;
 }
 
@@ -296,7 +297,8 @@ void TFrFrameNavigator::UpdateRange() {
                        static_cast<QWidget*>(Btn_Options)})
         w->setEnabled(on);
     ProcessFilenames1->setEnabled(on);
-    ProcessFilenames1->setText(on ? Tr("Process filenames") + QString(" (%1)").arg(n) : Tr("Process filenames"));
+    ProcessFilenames1->setText(on ? Tr("Process filenames") + QString(" (%1)").arg(n)
+                                  : Tr("Process filenames"));
     CopyFileList1->setEnabled(on);
 }
 
@@ -364,8 +366,8 @@ void TFrFrameNavigator::ProcessFilenamesClick() {
     if (FFileList.empty()) return;
     FilenameFormatter.FormatFilenames(FFileList);
     Scan();
-    if (ShowMessageBox(TMsgKind::mkConfirmation, "Lumiwash", _("Formatting done. Open folder?"), {mrYes, mrNo}) ==
-        mrYes)
+    if (ShowMessageBox(TMsgKind::mkConfirmation, "Lumiwash", _("Formatting done. Open folder?"),
+                       {mrYes, mrNo}) == mrYes)
         OpenFolder(FFolder);
 }
 
@@ -380,8 +382,7 @@ void TFrFrameNavigator::CopyFileListClick() {
     for (const std::string& f : FFileList)
         text += FromPath(f) + "\n";
     QApplication::clipboard()->setText(text);
-    ShowMessageBox(TMsgKind::mkInformation, "Lumiwash",
-                   text.toStdString() + " " + _("Copied to clipboard!"));
+    ShowMessageBox(TMsgKind::mkInformation, "Lumiwash", text.toStdString() + " " + _("Copied to clipboard!"));
 }
 
 // ---- TFrFolderEdit ------------------------------------------------------------------------------------
@@ -461,7 +462,8 @@ void TFrFolderEdit::NavigatorFolderChanged() {
     if (!FFrFrameNavigator) return;
     const QString hint = FFrFrameNavigator->toolTip();
     setToolTip(hint);
-    JvDirEdit->setToolTip(hint.isEmpty() ? Tr("Click on '...' to select or enter text to load folder") : QString());
+    JvDirEdit->setToolTip(hint.isEmpty() ? Tr("Click on '...' to select or enter text to load folder")
+                                         : QString());
 }
 
 std::string TFrFolderEdit::FolderName() const {
@@ -481,7 +483,8 @@ void TFrFolderEdit::TextChanged() {
     std::error_code ec;
     const bool exists = !folder.empty() && fs::is_directory(folder, ec);
     QPalette p = JvDirEdit->palette();
-    p.setColor(QPalette::Text, exists || folder.empty() ? palette().color(QPalette::WindowText) : QColor(128, 0, 0));
+    p.setColor(QPalette::Text,
+               exists || folder.empty() ? palette().color(QPalette::WindowText) : QColor(128, 0, 0));
     JvDirEdit->setPalette(p);
     if (FFrFrameNavigator) {
         FFrFrameNavigator->SetFolder(folder);

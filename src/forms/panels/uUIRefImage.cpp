@@ -256,7 +256,8 @@ void TUIRefImage::Build() {
     FrameVisibilityIcon->SetOnVisibilityChange([this](bool) { AlphaChanged(); });
     for (QToolButton* b : {Btn_More_Commands, Btn_More_Commands2})
         connect(b, &QToolButton::clicked, this, [this] { PM->popup(QCursor::pos()); });
-    connect(FrameImageLoader, &QWidget::customContextMenuRequested, this, [this] { PM->popup(QCursor::pos()); });
+    connect(FrameImageLoader, &QWidget::customContextMenuRequested, this,
+            [this] { PM->popup(QCursor::pos()); });
     connect(SpdBtn_Flip, &QToolButton::toggled, this, [this](bool down) {
         if (OnFlipHorizontalButtonClick) OnFlipHorizontalButtonClick(down);
     });
@@ -417,7 +418,8 @@ void TUIRefImage::BuildMenu() {
         if (!Overlay) return;
         TBitmap32 thumb;
         TGLContextGuard guard(TGLContext::Main());
-        if (Overlay->GenerateThumbnail(thumb, 100, false)) FrameImageLoader->TakePicture(Bitmap32ToImage(thumb));
+        if (Overlay->GenerateThumbnail(thumb, 100, false))
+            FrameImageLoader->TakePicture(Bitmap32ToImage(thumb));
     });
 }
 
@@ -520,7 +522,8 @@ void TUIRefImage::BeginLoadingState(const fs::path& File) {
     if (OnBeforeLoading) OnBeforeLoading(*this);
     Clear();
     FLoadingState = true;
-    const QString caption = QString::asprintf(_("Loading [%s]"), FromPath(File.filename()).toUtf8().constData());
+    const QString caption =
+        QString::asprintf(_("Loading [%s]"), FromPath(File.filename()).toUtf8().constData());
     DebugLog(caption.toStdString());
     Label_Filename->setText(caption);
     Label_Filename->setVisible(true);
@@ -573,12 +576,12 @@ void TUIRefImage::AfterPicture(bool Pasted) {
         const TDim2D d = FrameImageLoader->GetBitmapDim();
         const TDim2D n = LimitedDim(d, GetDimLimit());
         if (!(n == d)) {
-            ProgressText(QString::asprintf(_("Reducing from %s x %s to %s x %s..."), Thousands(d.Width).toUtf8().constData(),
-                                           Thousands(d.Height).toUtf8().constData(),
-                                           Thousands(n.Width).toUtf8().constData(),
-                                           Thousands(n.Height).toUtf8().constData()));
-            const QImage scaled = FrameImageLoader->Bitmap32().scaled(n.Width, n.Height, Qt::IgnoreAspectRatio,
-                                                                      Qt::SmoothTransformation);
+            ProgressText(QString::asprintf(
+                _("Reducing from %s x %s to %s x %s..."), Thousands(d.Width).toUtf8().constData(),
+                Thousands(d.Height).toUtf8().constData(), Thousands(n.Width).toUtf8().constData(),
+                Thousands(n.Height).toUtf8().constData()));
+            const QImage scaled = FrameImageLoader->Bitmap32().scaled(
+                n.Width, n.Height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             char line[64];
             std::snprintf(line, sizeof line, "UIRefImage Resize %d x %d", n.Width, n.Height);
             Log(line);
@@ -783,7 +786,8 @@ void TUIRefImage::CropExpand(const TMargin4i& DeltaOfPaintMap) {
 
 bool TUIRefImage::IsReadyToCrop(TDim2D PaperDim) const {
     if (ImageWidth() <= 0 || ImageHeight() <= 0) return false;
-    return static_cast<double>(PaperDim.Width) / ImageWidth() == static_cast<double>(PaperDim.Height) / ImageHeight();
+    return static_cast<double>(PaperDim.Width) / ImageWidth() ==
+           static_cast<double>(PaperDim.Height) / ImageHeight();
 }
 
 bool TUIRefImage::ImageLoaded() const {
@@ -816,8 +820,8 @@ bool TUIRefImage::LoadFrame(int FrameIndex, const std::string& FileName) {
 }
 
 void TUIRefImage::SequenceFrameCaption(int FrameIndex) {
-    scExPanel_Sequence->SetCaption(Tr("Sequence") +
-                                   QString(" (%1 / %2)").arg(FrameIndex + 1).arg(FrFrameNavigator->FrameCount()));
+    scExPanel_Sequence->SetCaption(
+        Tr("Sequence") + QString(" (%1 / %2)").arg(FrameIndex + 1).arg(FrFrameNavigator->FrameCount()));
 }
 
 // ---- the file-name row and the watch -----------------------------------------------------------------

@@ -47,9 +47,9 @@ struct TMargin4i;
 
 // What the panels need of the program. Empty entries: the default written beside them.
 struct TUIRefImageHost {
-    std::function<TDim2D()> PaintMapDim;          // 0 x 0 (no paper-format conversion)
-    std::function<void(bool)> SetCadencerPaused;  // nothing
-    std::function<void()> UpdateAllCache;         // nothing
+    std::function<TDim2D()> PaintMapDim;         // 0 x 0 (no paper-format conversion)
+    std::function<void(bool)> SetCadencerPaused; // nothing
+    std::function<void()> UpdateAllCache;        // nothing
     // The extra images alone (every layer at alpha 0, no paper texture or colour) rendered into the
     // image's own texture at Dim, the image shown alone (its toggle 2, the others 0); everything
     // pushed is restored also when the render fails. False: not rendered.
@@ -207,10 +207,11 @@ public:
     QAction *Reload1 = nullptr, *Autoreload1 = nullptr, *Copy1 = nullptr, *Paste1 = nullptr, *Load1 = nullptr,
             *Save1 = nullptr, *Flip1 = nullptr, *Horizontally1 = nullptr, *Vertically1 = nullptr,
             *Clear1 = nullptr, *Lightbox1 = nullptr, *LightboxSeparator = nullptr, *Disabled1 = nullptr,
-            *Level01 = nullptr, *Level11 = nullptr, *Level21 = nullptr, *Level31 = nullptr, *Level41 = nullptr,
-            *Level51 = nullptr, *BlendMode1 = nullptr, *Normal1 = nullptr, *Multiply = nullptr,
-            *VexelRendering1 = nullptr, *Copyoption1 = nullptr, *CopyRaw1 = nullptr, *Reformat1 = nullptr,
-            *RefreshUI1 = nullptr, *Negate1 = nullptr, *GenThumb1 = nullptr, *FilenameSeparator = nullptr;
+            *Level01 = nullptr, *Level11 = nullptr, *Level21 = nullptr, *Level31 = nullptr,
+            *Level41 = nullptr, *Level51 = nullptr, *BlendMode1 = nullptr, *Normal1 = nullptr,
+            *Multiply = nullptr, *VexelRendering1 = nullptr, *Copyoption1 = nullptr, *CopyRaw1 = nullptr,
+            *Reformat1 = nullptr, *RefreshUI1 = nullptr, *Negate1 = nullptr, *GenThumb1 = nullptr,
+            *FilenameSeparator = nullptr;
     QFileSystemWatcher* JvChangeNotify = nullptr;
 
     // Handlers.

@@ -57,9 +57,12 @@ TEST_F(Sequence, FormatterWritesThePaddedIndexWhereTheRulesSay) {
         const char* Out;
     };
     const TCase cases[] = {
-        {"Testfilename[2]suffix.png", "[", "]", opOriginal, ptFormattedIndex, true, "Testfilename[0002]suffix.png"},
-        {"Testfilename[2]suffix.png", "[", "]", opFront, ptFormattedIndex, true, "[0002]Testfilenamesuffix.png"},
-        {"Testfilename[2]suffix.png", "[", "]", opEnd, ptFormattedIndex, true, "Testfilenamesuffix[0002].png"},
+        {"Testfilename[2]suffix.png", "[", "]", opOriginal, ptFormattedIndex, true,
+         "Testfilename[0002]suffix.png"},
+        {"Testfilename[2]suffix.png", "[", "]", opFront, ptFormattedIndex, true,
+         "[0002]Testfilenamesuffix.png"},
+        {"Testfilename[2]suffix.png", "[", "]", opEnd, ptFormattedIndex, true,
+         "Testfilenamesuffix[0002].png"},
         {"shot(7).png", "(", ")", opOriginal, ptFormattedIndex, true, "shot[0007].png"},
         {"shot(7).png", "(", ")", opOriginal, ptJustEnclosure, true, "shot[].png"},
         {"shot(7).png", "(", ")", opEnd, ptFormattedIndex, false, "shot(7)[0007].png"},
@@ -93,7 +96,8 @@ TEST_F(Sequence, RenamingNeverMovesAPictureOverAnother) {
     File("a[01].png", "two");
     File("b[3].png", "three");
     TFilenameFormatter f;
-    f.FormatFilenames({(Dir / "a[01].png").string(), (Dir / "a[1].png").string(), (Dir / "b[3].png").string()});
+    f.FormatFilenames(
+        {(Dir / "a[01].png").string(), (Dir / "a[1].png").string(), (Dir / "b[3].png").string()});
     EXPECT_EQ(Text(Dir / "a[0001].png"), "two");
     EXPECT_EQ(Text(Dir / "a[1].png"), "one");
     EXPECT_EQ(Text(Dir / "b[0003].png"), "three");
@@ -213,8 +217,7 @@ TEST_F(Sequence, OptionsDialogAppliesAtOnceAndRefusesCharactersOfNoFileName) {
     EXPECT_TRUE(Prompts.Records().empty());
     d.ComboBox_LeftOut->setCurrentText("<");
     ASSERT_EQ(Prompts.Records().size(), 1u);
-    EXPECT_EQ(Prompts.Records()[0].Text,
-              "Filename cannot contain the following characters: /\\:\"?*<>|");
+    EXPECT_EQ(Prompts.Records()[0].Text, "Filename cannot contain the following characters: /\\:\"?*<>|");
     EXPECT_EQ(n.FilenameFormatter.FLeftEnclosureOut, "[");
     d.ComboBox_LeftOut->setCurrentText("");
     EXPECT_EQ(n.FilenameFormatter.FLeftEnclosureOut, "[");

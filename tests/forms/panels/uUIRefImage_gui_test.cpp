@@ -24,9 +24,9 @@
 #include "WidgetInput.h"
 #include "uExPanel.h"
 #include "uExtraImage.h"
+#include "uFormUtils.h"
 #include "uFrFrameNavigator.h"
 #include "uFrameImageLoader.h"
-#include "uFormUtils.h"
 #include "uFrameVisibilityIcon.h"
 #include "uImageCodecs.h"
 #include "uIniFile.h"
@@ -123,9 +123,10 @@ TEST_F(RefImage, ALoadWithTheEyeClosedSetsTheSliderFullAndKeepsTheImageHidden) {
 }
 
 TEST_F(RefImage, PicturesOfAnotherShapeAreReRenderedIntoThePapersFormat) {
-    for (const auto& [p, m, scale, again] :
-         {std::tuple{TDim2D{3000, 3000}, TDim2D{1000, 1000}, 3, false}, std::tuple{TDim2D{3000, 2000}, TDim2D{1000, 1000}, 3, true},
-          std::tuple{TDim2D{500, 400}, TDim2D{1000, 800}, 1, true}, std::tuple{TDim2D{2000, 1600}, TDim2D{1000, 800}, 2, false}}) {
+    for (const auto& [p, m, scale, again] : {std::tuple{TDim2D{3000, 3000}, TDim2D{1000, 1000}, 3, false},
+                                             std::tuple{TDim2D{3000, 2000}, TDim2D{1000, 1000}, 3, true},
+                                             std::tuple{TDim2D{500, 400}, TDim2D{1000, 800}, 1, true},
+                                             std::tuple{TDim2D{2000, 1600}, TDim2D{1000, 800}, 2, false}}) {
         EXPECT_EQ(TUIRefImage::SnapDownScaleFor(p, m), scale) << p.Width << " x " << p.Height;
         EXPECT_EQ(TUIRefImage::NeedsReRender(p, m), again) << p.Width << " x " << p.Width;
     }
@@ -268,9 +269,7 @@ TEST_F(RefImage, ADroppedPictureLoadsAndAnUnreadableOneLeavesThePanelCleared) {
     EXPECT_TRUE(Image.Loaded);
     EXPECT_TRUE(P.Enabled());
     // A truncated picture: the loader's box, nothing half-loaded.
-    {
-        std::ofstream(Dir / "broken.png", std::ios::binary) << std::string("\x89PNG\r\n\x1a\n\0\0", 10);
-    }
+    { std::ofstream(Dir / "broken.png", std::ios::binary) << std::string("\x89PNG\r\n\x1a\n\0\0", 10); }
     EXPECT_FALSE(P.LoadImageFile(Dir / "broken.png", 0, false));
     EXPECT_FALSE(Image.Loaded);
     EXPECT_FALSE(P.Enabled());

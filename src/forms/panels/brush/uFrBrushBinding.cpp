@@ -7,11 +7,10 @@
 #include <QPointer>
 
 #include "uBrushHead.h"
+#include "uExtraImage.h"
 #include "uFormMain.h"
 #include "uFormSettings.h"
-#include "uExtraImage.h"
 #include "uFrBrush.h"
-#include "uUIRefImage.h"
 #include "uGLContext.h"
 #include "uInput.h"
 #include "uPaintOps.h"
@@ -24,6 +23,7 @@
 #include "uSprayer.h"
 #include "uStrokeRecorder.h"
 #include "uTranslate.h"
+#include "uUIRefImage.h"
 
 namespace lw {
 

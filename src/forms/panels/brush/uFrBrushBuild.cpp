@@ -1,7 +1,6 @@
 // The brush panel's construction: its groups and their rows, the mode buttons, the energy bars and
 // the tuft-shape graph.
 #include "uFrBrush.h"
-#include "uUIRefImage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,6 +33,7 @@
 #include "uSettingBinding.h"
 #include "uSettingsPanel.h"
 #include "uTranslate.h"
+#include "uUIRefImage.h"
 
 namespace lw {
 

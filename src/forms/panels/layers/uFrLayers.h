@@ -82,15 +82,15 @@ struct TFrLayersHost {
     std::function<void(float Angle)> BigRefSetAngle;
     // An undo step of kind uaUnderlayOnly.
     std::function<void()> SaveUnderlayUndo;
-    std::function<void()> OnOverlayLoad;           // the overlay's plane over the paper
+    std::function<void()> OnOverlayLoad;             // the overlay's plane over the paper
     std::function<void(TDim2D)> UpdateUnderlayPlane; // the underlay's plane for the texture's size
-    std::function<void()> ClearUnderlay;           // the underlay cleared, the caches updated
-    std::function<void()> SetNeedPromptSave;       // the artwork counts as modified
+    std::function<void()> ClearUnderlay;             // the underlay cleared, the caches updated
+    std::function<void()> SetNeedPromptSave;         // the artwork counts as modified
     // The caches marked dirty by content and the screen cache rendered now (the underlay's flips).
     std::function<void()> RenderCachesNow;
-    std::function<int32_t()> ImportDimLimit;       // the system settings' import size limit: 2048
+    std::function<int32_t()> ImportDimLimit;             // the system settings' import size limit: 2048
     std::function<TBigReference*()> ArtworkBigReference; // the paper's record (nullptr: none)
-    std::function<bool()> FileIOBusy;              // false
+    std::function<bool()> FileIOBusy;                    // false
 };
 
 // The scale slider's hint: the name, then "Target Size: " with both sides of the scaled paint map
@@ -158,7 +158,8 @@ public:
 
     // ---- the picture sections
     // Binds the three image panels to the images (once); Storage: the "_extra" file.
-    void InitRefImages(TExtraImage* aOverlay, TExtraImage* aUnderlay, TExtraImage* aBigRef, TIniFile* Storage);
+    void InitRefImages(TExtraImage* aOverlay, TExtraImage* aUnderlay, TExtraImage* aBigRef,
+                       TIniFile* Storage);
     void OnOverlayChange(TExtraImage& aOverlay);
     void UpdateOverlayUI(bool aEnabled);
     void OnUnderlayChange(TExtraImage& aUnderlay);
@@ -197,7 +198,8 @@ public:
 
     // Sections and controls.
     TExPanel *scExPanel_Layers = nullptr, *scExPanel_Layers_Controls = nullptr, *scExPanel_Underlay = nullptr,
-             *scExPanel_BigRef = nullptr, *scExPanel_RefImage_PosScale = nullptr, *scExPanel_Overlay = nullptr;
+             *scExPanel_BigRef = nullptr, *scExPanel_RefImage_PosScale = nullptr,
+             *scExPanel_Overlay = nullptr;
     QWidget *Panel_BigRef_UI = nullptr, *Panel_Underlay_UI = nullptr;
     TFrBarSpinEdit *BMDSpinEdit_BigRef_Pos_X = nullptr, *BMDSpinEdit_BigRef_Pos_Y = nullptr,
                    *BMDSpinEdit_BigRef_Scale = nullptr, *BMDSpinEdit_BigRef_Angle = nullptr;

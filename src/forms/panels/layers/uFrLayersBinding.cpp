@@ -7,10 +7,10 @@
 
 #include "uArtworkFiles.h"
 #include "uArtworkOps.h"
-#include "uBrushVisuals.h"
-#include "uClipboardOps.h"
 #include "uBrushHead.h"
+#include "uBrushVisuals.h"
 #include "uCacheManager.h"
+#include "uClipboardOps.h"
 #include "uConsole.h"
 #include "uExtraImage.h"
 #include "uFileIO.h"
@@ -18,27 +18,27 @@
 #include "uFormSettings.h"
 #include "uFormThumbnail.h"
 #include "uFrLayers.h"
+#include "uFrameImageLoader.h"
 #include "uGLContext.h"
-#include "uGLScene.h"
 #include "uGLMaterial.h"
-#include "uOverlayPlanes.h"
-#include "uPanelCommands.h"
+#include "uGLScene.h"
+#include "uImageCodecs.h"
 #include "uLayerOps.h"
 #include "uMainWindowHUD.h"
+#include "uOverlayPlanes.h"
 #include "uPaintSim.h"
+#include "uPanelCommands.h"
 #include "uPaper.h"
+#include "uSimBase.h"
 #include "uSimComposition.h"
 #include "uSimLayers.h"
+#include "uSnapshotter.h"
+#include "uTexOpShaders.h"
+#include "uTextureImages.h"
 #include "uThumbLayers.h"
+#include "uUIRefImage.h"
 #include "uUndoManager.h"
 #include "uUndoRestore.h"
-#include "uUIRefImage.h"
-#include "uFrameImageLoader.h"
-#include "uImageCodecs.h"
-#include "uSimBase.h"
-#include "uTexOpShaders.h"
-#include "uSnapshotter.h"
-#include "uTextureImages.h"
 #include "uUtilsColor.h"
 #include "uVisShaders.h"
 
@@ -155,7 +155,8 @@ void BindRefImages(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim, 
     h.SaveUnderlayUndo = [current] {
         current();
         if (UndoManager)
-            UndoManager->SaveToUndo(true, MakeUndoOperation(uaUnderlayOnly, TMyRect{}, true, qtUndefined, 0), true);
+            UndoManager->SaveToUndo(true, MakeUndoOperation(uaUnderlayOnly, TMyRect{}, true, qtUndefined, 0),
+                                    true);
     };
     h.OnOverlayLoad = [&planes] { planes.OnOverlayLoad(); };
     h.UpdateUnderlayPlane = [&planes](TDim2D d) { planes.UpdateUnderlayPlane(d); };
@@ -170,7 +171,9 @@ void BindRefImages(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim, 
         if (ScreenCaching && ScreenCaching->Initialized()) ScreenCaching->RenderNow(true);
     };
     h.ImportDimLimit = [&Sim] { return ImportDimLimit(Sim.Settings); };
-    h.ArtworkBigReference = []() -> TBigReference* { return Paper ? &Paper->ArtworkInfo.BigReference : nullptr; };
+    h.ArtworkBigReference = []() -> TBigReference* {
+        return Paper ? &Paper->ArtworkInfo.BigReference : nullptr;
+    };
     h.FileIOBusy = [] { return FileIOManager.IsBusy(); };
 
     // What every picture panel needs of the program.
@@ -187,10 +190,13 @@ void BindRefImages(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim, 
         if (&image == Underlay) return clip.PasteIntoExtraImage(image, uaUnderlayOnly, std::move(picture));
         // The other pictures have no undo step of their own; the same size rule.
         const TDim2D d = ImportPictureDim({picture.Width, picture.Height}, ImportDimLimit(Sim.Settings));
-        if (d.Width != picture.Width || d.Height != picture.Height) ResizeBitmap32(picture, d.Width, d.Height);
+        if (d.Width != picture.Width || d.Height != picture.Height)
+            ResizeBitmap32(picture, d.Width, d.Height);
         return image.LoadGLTexture(picture, false);
     };
-    r.RenderExtraImagesInto = [&Sim](TExtraImage& image, TDim2D dim) { return RenderExtraImagesInto(Sim, image, dim); };
+    r.RenderExtraImagesInto = [&Sim](TExtraImage& image, TDim2D dim) {
+        return RenderExtraImagesInto(Sim, image, dim);
+    };
 
     // The simulation's underlay events, the overlay key, the artwork's big reference.
     Sim.ExtraImageOps.UnderlayToggleClear = [f](bool loaded) {
@@ -212,7 +218,9 @@ void BindRefImages(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim, 
         if (f) f->BigRefPositionChange();
     };
     // The underlay and the overlay travel with the artwork.
-    ArtworkFileHost.UnderlayTexture = [] { return Underlay && Underlay->Loaded ? Underlay->Texture : nullptr; };
+    ArtworkFileHost.UnderlayTexture = [] {
+        return Underlay && Underlay->Loaded ? Underlay->Texture : nullptr;
+    };
     ArtworkFileHost.OverlayTexture = [] { return Overlay && Overlay->Loaded ? Overlay->Texture : nullptr; };
     ArtworkFileHost.UnderlayTarget = [] { return Underlay ? Underlay->Texture : nullptr; };
     ArtworkFileHost.OverlayTarget = [] { return Overlay ? Overlay->Texture : nullptr; };
@@ -231,8 +239,12 @@ void BindRefImages(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim, 
         if (panel) image->SetAlpha(panel->Alpha());
         image->NotifyChange();
     };
-    ArtworkFileHost.UnderlayLoaded = [f, arrived](bool loaded) { arrived(Underlay, f ? f->UIRefImageUnderlay : nullptr, loaded); };
-    ArtworkFileHost.OverlayLoaded = [f, arrived](bool loaded) { arrived(Overlay, f ? f->UIRefImageOverlay : nullptr, loaded); };
+    ArtworkFileHost.UnderlayLoaded = [f, arrived](bool loaded) {
+        arrived(Underlay, f ? f->UIRefImageUnderlay : nullptr, loaded);
+    };
+    ArtworkFileHost.OverlayLoaded = [f, arrived](bool loaded) {
+        arrived(Overlay, f ? f->UIRefImageOverlay : nullptr, loaded);
+    };
     if (TUndoRestoreHandlers* u = Sim.UndoRestore()) {
         u->Hooks.RenderUnderlayThumbnail = [f] {
             if (f) f->UpdateUnderlayUI(Underlay && Underlay->Loaded);
@@ -249,7 +261,9 @@ void BindRefImages(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim, 
         visuals->Host.BigRefLoaded = [] { return BigRef && BigRef->Loaded; };
         visuals->Host.OverlayLoaded = [] { return Overlay && Overlay->Loaded; };
     }
-    Main.ArtworkOps().Host.SetUserLevelAtLeastAdvanced = [&Settings] { Settings.SetUserLevelAtLeastAdvanced(); };
+    Main.ArtworkOps().Host.SetUserLevelAtLeastAdvanced = [&Settings] {
+        Settings.SetUserLevelAtLeastAdvanced();
+    };
 
     Frame.InitRefImages(Overlay, Underlay, BigRef, Settings.Storages.CasualIni);
     // The panels' options go into the "_extra" file with the window's values.

@@ -16,8 +16,8 @@
 #include "uConsole.h"
 #include "uExPanel.h"
 #include "uExtraImage.h"
-#include "uFrBarSpinEdit.h"
 #include "uFormUtils.h"
+#include "uFrBarSpinEdit.h"
 #include "uFrameImageLoader.h"
 #include "uPrompter.h"
 #include "uQtTranslate.h"
@@ -32,8 +32,7 @@ using L = TLayersCtl;
 
 namespace {
 
-template <class F, class... A>
-void Run(const F& f, A&&... a) {
+template <class F, class... A> void Run(const F& f, A&&... a) {
     if (f) f(std::forward<A>(a)...);
 }
 
@@ -64,10 +63,13 @@ void TFrLayers::BuildBigRef() {
         if (FModel) BindSetting(*FModel, Id, e);
         return e;
     };
-    BMDSpinEdit_BigRef_Pos_X = editor("BMDSpinEdit_BigRef_Pos_X", "X-position", L::BMDSpinEdit_BigRef_Pos_X, 1);
-    BMDSpinEdit_BigRef_Pos_Y = editor("BMDSpinEdit_BigRef_Pos_Y", "Y-position", L::BMDSpinEdit_BigRef_Pos_Y, 1);
+    BMDSpinEdit_BigRef_Pos_X =
+        editor("BMDSpinEdit_BigRef_Pos_X", "X-position", L::BMDSpinEdit_BigRef_Pos_X, 1);
+    BMDSpinEdit_BigRef_Pos_Y =
+        editor("BMDSpinEdit_BigRef_Pos_Y", "Y-position", L::BMDSpinEdit_BigRef_Pos_Y, 1);
     BMDSpinEdit_BigRef_Scale = editor("BMDSpinEdit_BigRef_Scale", "Scale", L::BMDSpinEdit_BigRef_Scale, 2);
-    BMDSpinEdit_BigRef_Angle = editor("BMDSpinEdit_BigRef_Angle", "in degree", L::BMDSpinEdit_BigRef_Angle, 1);
+    BMDSpinEdit_BigRef_Angle =
+        editor("BMDSpinEdit_BigRef_Angle", "in degree", L::BMDSpinEdit_BigRef_Angle, 1);
     g->addWidget(new QLabel(Tr("Pos")), 0, 0);
     g->addWidget(BMDSpinEdit_BigRef_Pos_X, 0, 1);
     g->addWidget(BMDSpinEdit_BigRef_Pos_Y, 0, 2);
@@ -80,7 +82,8 @@ void TFrLayers::BuildBigRef() {
     scExPanel_RefImage_PosScale->ClientLayout()->addWidget(body);
     scExPanel_BigRef->ClientLayout()->addWidget(scExPanel_RefImage_PosScale);
     if (FModel) {
-        for (TSettingId id : {TSettingId(L::BMDSpinEdit_BigRef_Pos_X), TSettingId(L::BMDSpinEdit_BigRef_Pos_Y)})
+        for (TSettingId id :
+             {TSettingId(L::BMDSpinEdit_BigRef_Pos_X), TSettingId(L::BMDSpinEdit_BigRef_Pos_Y)})
             FTokens.push_back(FModel->OnChange(id, [this](TSettingId) { BigRefPositionChange(); }));
         FTokens.push_back(FModel->OnChange(L::BMDSpinEdit_BigRef_Scale, [this](TSettingId) {
             Run(Host.ScaleBigRef, FModel->Float(L::BMDSpinEdit_BigRef_Scale));
@@ -113,7 +116,9 @@ void TFrLayers::CreateRefImages() {
     o.OnFlipHorizontalButtonClick = [this](bool f) { Run(Host.SetOverlayFlipped, f); };
     o.OnFlipVertical = [this](bool f) { Run(Host.SetOverlayFlippedVertical, f); };
     o.OnClear = [this](TUIRefImage&) { Run(Host.ForgetLastOverlay); };
-    o.OnAlphaChange = [this](TUIRefImage& p) { Run(Host.SetMaterialAlpha, std::string("PaperOverlay"), p.Alpha()); };
+    o.OnAlphaChange = [this](TUIRefImage& p) {
+        Run(Host.SetMaterialAlpha, std::string("PaperOverlay"), p.Alpha());
+    };
     o.OnGetDimLimit = limit;
     connect(o.Copy1, &QAction::triggered, this, [this] { CopyImageAlone(*UIRefImageOverlay); });
 
@@ -125,7 +130,9 @@ void TFrLayers::CreateRefImages() {
     b.OnFirstLoadFrame = [](TUIRefImage& p) { p.ReLoadImage(); };
     b.OnClear = [this](TUIRefImage&) { Run(Host.ShowBigRef, false); };
     b.OnAfterLoading = [this](TUIRefImage&) { Run(Host.ShowBigRef, true); };
-    b.OnAlphaChange = [this](TUIRefImage& p) { Run(Host.SetMaterialAlpha, std::string("BigRef"), p.Alpha()); };
+    b.OnAlphaChange = [this](TUIRefImage& p) {
+        Run(Host.SetMaterialAlpha, std::string("BigRef"), p.Alpha());
+    };
     b.OnGetDimLimit = limit;
 
     TUIRefImage& u = *UIRefImageUnderlay;
@@ -146,7 +153,8 @@ void TFrLayers::CreateRefImages() {
     connect(u.Copy1, &QAction::triggered, this, [this] { CopyImageAlone(*UIRefImageUnderlay); });
 }
 
-void TFrLayers::InitRefImages(TExtraImage* aOverlay, TExtraImage* aUnderlay, TExtraImage* aBigRef, TIniFile* Storage) {
+void TFrLayers::InitRefImages(TExtraImage* aOverlay, TExtraImage* aUnderlay, TExtraImage* aBigRef,
+                              TIniFile* Storage) {
     if (FRefImagesInitialized) return;
     FRefImagesInitialized = true;
     UIRefImageOverlay->Init("Overlay", aOverlay, Storage);
@@ -220,7 +228,8 @@ void TFrLayers::UpdateUnderlayUI(bool aEnabled) {
         return;
     }
     p.SetEnabled(true);
-    if (p.Image() && !p.IsReplacingWithSnapShot()) ShowThumbnail(p, *p.Image(), Host.FileIOBusy && Host.FileIOBusy());
+    if (p.Image() && !p.IsReplacingWithSnapShot())
+        ShowThumbnail(p, *p.Image(), Host.FileIOBusy && Host.FileIOBusy());
 }
 
 void TFrLayers::OnBigRefChange(TExtraImage& aBigRef) {
@@ -243,15 +252,17 @@ void TFrLayers::Button_Underlay_ClearClick() {
 
 void TFrLayers::BigRefPositionChange() {
     if (!FModel) return;
-    Run(Host.PositionBigRef, FModel->Float(L::BMDSpinEdit_BigRef_Pos_X), FModel->Float(L::BMDSpinEdit_BigRef_Pos_Y));
-    if (TBigReference* r = Host.ArtworkBigReference ? Host.ArtworkBigReference() : nullptr) SaveBigReference(*r);
+    Run(Host.PositionBigRef, FModel->Float(L::BMDSpinEdit_BigRef_Pos_X),
+        FModel->Float(L::BMDSpinEdit_BigRef_Pos_Y));
+    if (TBigReference* r = Host.ArtworkBigReference ? Host.ArtworkBigReference() : nullptr)
+        SaveBigReference(*r);
 }
 
 void TFrLayers::SaveBigReference(TBigReference& BigReference) {
     BigReference.Filename = UIRefImageBigRef->ImageFilename();
     if (FModel) {
-        BigReference.Position = TVector2f(FModel->Float(L::BMDSpinEdit_BigRef_Pos_X),
-                                          FModel->Float(L::BMDSpinEdit_BigRef_Pos_Y));
+        BigReference.Position =
+            TVector2f(FModel->Float(L::BMDSpinEdit_BigRef_Pos_X), FModel->Float(L::BMDSpinEdit_BigRef_Pos_Y));
         BigReference.Scale = FModel->Float(L::BMDSpinEdit_BigRef_Scale);
     }
     BigReference.Alpha = UIRefImageBigRef->Alpha();
@@ -277,7 +288,8 @@ void TFrLayers::LoadBigReference(const TBigReference& Record) {
     }
     auto failed = [&] {
         char text[1024];
-        std::snprintf(text, sizeof text, _("Error reading reference image %s."), BigReference.Filename.c_str());
+        std::snprintf(text, sizeof text, _("Error reading reference image %s."),
+                      BigReference.Filename.c_str());
         ShowErrorBox("Lumiwash", text);
     };
     try {

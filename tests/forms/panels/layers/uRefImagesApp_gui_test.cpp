@@ -93,7 +93,8 @@ TEST_F(RefImagesApp, AnOverlayAndAnUnderlayLoadFromThePageAndShow) {
     EXPECT_TRUE(Prompts.Records().empty());
     const std::string scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? "-scale2" : "";
     // The whole page (the picture sections lie below the layer list).
-    Layers->ScrollContent()->grab().save(QString::fromStdString((Artifacts() / ("ref-images" + scale + ".png")).string()));
+    Layers->ScrollContent()->grab().save(
+        QString::fromStdString((Artifacts() / ("ref-images" + scale + ".png")).string()));
     Shot(("ref-images-canvas" + scale + ".png").c_str());
     test::UseInterfaceLanguage("de");
     Events();
