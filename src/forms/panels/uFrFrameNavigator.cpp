@@ -194,6 +194,11 @@ TFrFrameNavigator::TFrFrameNavigator(QWidget* Owner) : QWidget(Owner) {
     FrameSlider = new TFrameSlider(this);
     FrameSlider->setObjectName("FrameSlider");
     FrameSlider->SetCaption(Tr("Frame"));
+    // The caption stands beside the slider (a narrow slider would stack it over a row too low).
+    FrameSlider->SetShowCaption(false);
+    auto* caption = new QLabel(Tr("Frame"), this);
+    caption->setObjectName("Label_Frame");
+    caption->setBuddy(FrameSlider);
     FrameSlider->setAccessibleName(Tr("Frame"));
     FrameSlider->SetPrecision(0);
     FrameSlider->SetMin(0);
@@ -205,7 +210,7 @@ TFrFrameNavigator::TFrFrameNavigator(QWidget* Owner) : QWidget(Owner) {
     Label_FrameMax->setAccessibleName(Tr("Frame Counter"));
     SpinButton = new TFrSpinButton(this);
     SpinButton->setObjectName("SpinButton");
-    SpinButton->setFixedWidth(16);
+    SpinButton->setFixedSize(16, 28);
     SpinButton->ButtonUp()->setAccessibleName(Tr("Next frame"));
     SpinButton->ButtonDown()->setAccessibleName(Tr("Previous frame"));
     Btn_Options = OptionsButton(this, "Btn_Options");
@@ -218,6 +223,7 @@ TFrFrameNavigator::TFrFrameNavigator(QWidget* Owner) : QWidget(Owner) {
     PM->addSeparator();
     CopyFileList1 = PM->addAction(Tr("Copy file list"));
     CopyFileList1->setObjectName("CopyFileList1");
+    h->addWidget(caption);
     h->addWidget(FrameSlider, 1);
     h->addWidget(Label_FrameMax);
     h->addWidget(SpinButton);

@@ -174,6 +174,10 @@ void TUIRefImage::Build() {
     FrameImageLoader->setAccessibleName(Tr("Click to load..."));
     FrameImageLoader->SpeedButton->setAccessibleName(Tr("Click or Drop file here"));
     FrameImageLoader->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The prompt in a smaller type: the panel may be narrow.
+    QFont small = FrameImageLoader->SpeedButton->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    FrameImageLoader->SpeedButton->setFont(small);
 
     Panel_Right = new QWidget(GridPanel);
     Panel_Right->setObjectName("Panel_Right");
@@ -307,26 +311,27 @@ void TUIRefImage::BuildMenu() {
         }
         return a;
     };
-    Reload1 = item(PM, "Reload1", "Reload");
-    Autoreload1 = item(PM, "Autoreload1", "Auto reload", "Auto-reload if the containing folder gets update");
+    Reload1 = item(PM, "Reload1", N_("Reload"));
+    Autoreload1 =
+        item(PM, "Autoreload1", N_("Auto reload"), N_("Auto-reload if the containing folder gets update"));
     Autoreload1->setCheckable(true);
     FilenameSeparator = PM->addSeparator();
-    Copy1 = item(PM, "Copy1", "Copy", "Copy to Clipboard");
-    Paste1 = item(PM, "Paste1", "Paste", "Paste from Clipboard");
-    Load1 = item(PM, "Load1", "Load...");
-    Save1 = item(PM, "Save1", "Save...");
+    Copy1 = item(PM, "Copy1", N_("Copy"), N_("Copy to Clipboard"));
+    Paste1 = item(PM, "Paste1", N_("Paste"), N_("Paste from Clipboard"));
+    Load1 = item(PM, "Load1", N_("Load..."));
+    Save1 = item(PM, "Save1", N_("Save..."));
     QMenu* flip = PM->addMenu(Tr("Flip"));
     flip->setObjectName("Flip1");
     Flip1 = flip->menuAction();
-    Horizontally1 = item(flip, "Horizontally1", "Horizontally");
-    Vertically1 = item(flip, "Vertically1", "Vertically");
-    Clear1 = item(PM, "Clear1", "Clear");
+    Horizontally1 = item(flip, "Horizontally1", N_("Horizontally"));
+    Vertically1 = item(flip, "Vertically1", N_("Vertically"));
+    Clear1 = item(PM, "Clear1", N_("Clear"));
     LightboxSeparator = PM->addSeparator();
     QMenu* lightbox = PM->addMenu(Tr("Lightboxing"));
     lightbox->setObjectName("Lightbox1");
     Lightbox1 = lightbox->menuAction();
     auto* levels = new QActionGroup(this);
-    Disabled1 = item(lightbox, "Disabled1", "Disabled", "Use original image alpha");
+    Disabled1 = item(lightbox, "Disabled1", N_("Disabled"), N_("Use original image alpha"));
     QAction** items[] = {&Level01, &Level11, &Level21, &Level31, &Level41, &Level51};
     const char* names[] = {"Level01", "Level11", "Level21", "Level31", "Level41", "Level51"};
     for (int i = 0; i < 6; ++i) {
@@ -346,8 +351,8 @@ void TUIRefImage::BuildMenu() {
     BlendMode1 = blend->menuAction();
     BlendMode1->setVisible(false);
     auto* modes = new QActionGroup(this);
-    Normal1 = item(blend, "Normal1", "Normal");
-    Multiply = item(blend, "Multiply", "Multiply");
+    Normal1 = item(blend, "Normal1", N_("Normal"));
+    Multiply = item(blend, "Multiply", N_("Multiply"));
     for (QAction* a : {Normal1, Multiply}) {
         a->setCheckable(true);
         modes->addAction(a);
@@ -355,19 +360,19 @@ void TUIRefImage::BuildMenu() {
                 [this] { SetBlendMode(Normal1->isChecked() ? bmNormal : bmMultiply); });
     }
     Normal1->setChecked(true);
-    VexelRendering1 = item(PM, "VexelRendering1", "Vexel Rendering");
+    VexelRendering1 = item(PM, "VexelRendering1", N_("Vexel Rendering"));
     VexelRendering1->setCheckable(true);
     VexelRendering1->setVisible(false);
     QMenu* copyOption = PM->addMenu(Tr("Copy Option"));
     copyOption->setObjectName("Copyoption1");
     Copyoption1 = copyOption->menuAction();
-    CopyRaw1 = item(copyOption, "CopyRaw1", "Copy Raw");
+    CopyRaw1 = item(copyOption, "CopyRaw1", N_("Copy Raw"));
     CopyRaw1->setCheckable(true);
     // Kept for developers, never shown.
-    Reformat1 = item(PM, "Reformat1", "Reformat");
-    RefreshUI1 = item(PM, "RefreshUI1", "Refresh UI");
-    Negate1 = item(PM, "Negate1", "Negate (for debug)");
-    GenThumb1 = item(PM, "GenThumb1", "Gen Thumb (debug)");
+    Reformat1 = item(PM, "Reformat1", N_("Reformat"));
+    RefreshUI1 = item(PM, "RefreshUI1", N_("Refresh UI"));
+    Negate1 = item(PM, "Negate1", N_("Negate (for debug)"));
+    GenThumb1 = item(PM, "GenThumb1", N_("Gen Thumb (debug)"));
     for (QAction* a : {Reformat1, RefreshUI1, Negate1, GenThumb1})
         a->setVisible(false);
 

@@ -294,3 +294,4 @@ TEST_F(RefImage, ASequenceFrameLoadsItsPictureAndNamesItInTheCaption) {
     EXPECT_FALSE(Image.Loaded);
     EXPECT_EQ(P.scExPanel_Sequence->Caption(), "Sequence");
 }
+
