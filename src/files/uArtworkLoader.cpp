@@ -821,7 +821,6 @@ void LoadPrepared(const fs::path& packageFolder, const std::string& displayName,
     TBusyScope busy;
     TSwitchScope switches;
     const auto t0 = std::chrono::steady_clock::now();
-    if (info.Version > 10 && ArtworkFileHost.LoadBigReference) ArtworkFileHost.LoadBigReference();
     TextureImageStripsMode = info.Version > 15;
     const bool selectMode = lm.SelectActiveLayerMode();
     if (FileIOManager.OnBeforeLoadArtwork) FileIOManager.OnBeforeLoadArtwork();
@@ -844,6 +843,8 @@ void LoadPrepared(const fs::path& packageFolder, const std::string& displayName,
             // The information the checks read, never the file again.
             ParseInfo(info, dims, paper.ArtworkInfo, version, paper.ArtworkInfoLinks);
             Log("File Version = " + std::to_string(version), 4);
+            // The big reference of the artwork just read (the record held the previous one's before).
+            if (version > 10 && ArtworkFileHost.LoadBigReference) ArtworkFileHost.LoadBigReference();
             CurrentArtworkFile.SetFileVersion(version);
             LoadExtraImage(packageFolder, "Overlay", dialog, ArtworkFileHost.OverlayTarget,
                            ArtworkFileHost.OverlayLoaded);

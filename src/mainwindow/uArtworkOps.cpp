@@ -16,6 +16,7 @@
 #include "uCommon.h"
 #include "uConsole.h"
 #include "uErrors.h"
+#include "uExtraImage.h"
 #include "uFileIO.h"
 #include "uImageImporter.h"
 #include "uIniFile.h"
@@ -464,6 +465,9 @@ bool TArtworkOps::LoadArtworkWithChecking(const std::string& fileName, bool topL
                 !topLayerOnly && mode >= smLite && mode <= smFull && mode != FSim.SystemMode())
                 FSim.SetSystemMode(TSystemMode(mode));
             Paper->SetHasContent(true);
+            // A big reference picture is an advanced user's tool: the panels show it.
+            if (!topLayerOnly && BigRef && BigRef->Loaded && Host.SetUserLevelAtLeastAdvanced)
+                Host.SetUserLevelAtLeastAdvanced();
             loaded = true;
         } catch (const EUserAbort&) {
             Log("Loading aborted by the user", 1); // nothing of the painting changed

@@ -76,6 +76,9 @@ struct TArtworkOpsHost {
     std::function<void(bool topLayerOnly)> ApplyArtworkInfo;
     // A file that is no artwork may be imported as a picture (not in the lite modes): true.
     std::function<bool()> ImportUIEnabled;
+    // The settings window's user level raised to Advanced at least (a loaded artwork brought a big
+    // reference picture).
+    std::function<void()> SetUserLevelAtLeastAdvanced;
 };
 
 // The export file dialog's filter; its 1-based index is the writer's image type + 1.

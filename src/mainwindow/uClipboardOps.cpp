@@ -63,13 +63,6 @@ struct TDialogPause {
     ~TDialogPause() { W.SetPauseForDialogInteraction(Was); }
 };
 
-// The import size limit of the system settings: -1 for none.
-int32_t ImportDimLimit(const TSettingsModel& settings) {
-    static const int32_t limits[] = {-1, 1024, 2048, 4096, 6144, 8192, 12288};
-    const int32_t i = settings.Index(TSettingsCtl::ComboBox_Import_DimLimit);
-    return i >= 0 && i < 7 ? limits[i] : 2048;
-}
-
 // The paper's textures keep the paper's bottom row first; pictures (the clipboard's) keep their top
 // row first.
 void FlipRows(TPixels32& p) {
@@ -108,6 +101,23 @@ std::string ClipboardCopyErrorText(TDim2D outputDim, const std::string& message)
     if (int64_t(outputDim.Width) * outputDim.Height > kLargeCopyPixels)
         text += std::string("\r\r") + _("Possibly image was too large to handle.");
     return text;
+}
+
+int32_t ImportDimLimit(const TSettingsModel& settings) {
+    static const int32_t limits[] = {-1, 1024, 2048, 4096, 6144, 8192, 12288};
+    const int32_t i = settings.Index(TSettingsCtl::ComboBox_Import_DimLimit);
+    return i >= 0 && i < 7 ? limits[i] : 2048;
+}
+
+TDim2D ImportPictureDim(TDim2D dim, int32_t limit) {
+    TDim2D d = dim;
+    if (limit != -1 && (d.Width > limit || d.Height > limit))
+        d = d.ScaleToMax(limit, limit);
+    else if (d.Width < 128 && d.Height < 128)
+        d = d.ScaleToMax(128, 128);
+    d.Width = std::max(d.Width, 1);
+    d.Height = std::max(d.Height, 1);
+    return d;
 }
 
 int32_t MaxPastePictureSide() {
@@ -293,14 +303,7 @@ bool TClipboardOps::PasteIntoExtraImage(TExtraImage& image, TUndoAction action, 
         return false;
     }
     // The size limit of the import; tiny pictures are enlarged to 128 pixels a side.
-    const int32_t limit = ImportDimLimit(FSim.Settings);
-    TDim2D d{picture.Width, picture.Height};
-    if (limit != -1 && (d.Width > limit || d.Height > limit))
-        d = d.ScaleToMax(limit, limit);
-    else if (d.Width < 128 && d.Height < 128)
-        d = d.ScaleToMax(128, 128);
-    d.Width = std::max(d.Width, 1);
-    d.Height = std::max(d.Height, 1);
+    const TDim2D d = ImportPictureDim({picture.Width, picture.Height}, ImportDimLimit(FSim.Settings));
     if (d.Width != picture.Width || d.Height != picture.Height) {
         char line[64];
         std::snprintf(line, sizeof line, "UIRefImage Resize %d x %d", d.Width, d.Height);

@@ -22,6 +22,7 @@ class TGLTexture;
 class TMainWindow;
 class TModPaintSim;
 class TOverlayPlanes;
+class TSettingsModel;
 
 // What paste reads of the clipboard.
 class TClipboard {
@@ -56,6 +57,12 @@ std::string ClipboardCopyErrorText(TDim2D outputDim, const std::string& message)
 bool CopyTexToClipboard(TGLTexture& tex);
 // Pictures larger than this are not taken (the larger side, in pixels): the GPU's texture limit.
 int32_t MaxPastePictureSide();
+// The import size limit of the system settings (the larger side in pixels): -1 for none.
+int32_t ImportDimLimit(const TSettingsModel& settings);
+// The size a picture of dim takes as an extra image under the limit: fitted into limit x limit
+// when a side is larger (aspect kept; -1: no limit), then enlarged to fit 128 x 128 when both sides
+// are smaller than that. Never below one pixel a side.
+TDim2D ImportPictureDim(TDim2D dim, int32_t limit);
 
 struct TClipboardOpsHost {
     // The copy action enabled (empty: nothing to switch; always enabled).

@@ -45,7 +45,8 @@ void DescribeMainWindowHooks(THookRegistry& r) {
             .Entry(&H::SetProgressCaption, "SetProgressCaption")
             .Entry(&H::AddRecentArtwork, "AddRecentArtwork")
             .Entry(&H::ApplyArtworkInfo, "ApplyArtworkInfo")
-            .Entry(&H::ImportUIEnabled, "ImportUIEnabled");
+            .Entry(&H::ImportUIEnabled, "ImportUIEnabled")
+            .Entry(&H::SetUserLevelAtLeastAdvanced, "SetUserLevelAtLeastAdvanced");
     }
     {
         using H = TAutoSaverHost;

@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QWidget>
 
+#include <algorithm>
 #include <string>
 
 #include "uCommon.h"
@@ -51,7 +52,10 @@ inline TPageFit CheckPageFit(QWidget* content, int room) {
                      std::to_string(w->minimumSizeHint().height()) + ")\n";
         // The caption's own width against the button's (a glyph button may be a little under its hint).
         if (auto* b = qobject_cast<QAbstractButton*>(w); b && !b->text().isEmpty()) {
-            const int text = b->fontMetrics().horizontalAdvance(QString(b->text()).remove('&'));
+            // A caption of several lines needs the width of its widest line.
+            int text = 0;
+            for (const QString& line : QString(b->text()).remove('&').split('\n'))
+                text = std::max(text, b->fontMetrics().horizontalAdvance(line));
             if (text > b->width() - 4)
                 f.Narrow += ControlName(w) + " (" + std::to_string(b->width()) + " for a caption of " +
                             std::to_string(text) + ")\n";

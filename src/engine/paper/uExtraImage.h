@@ -67,6 +67,8 @@ public:
     TDim2D Dim() const;
     TExtraImageLayer ImageLayer() const { return FImageLayer; }
     TGLBaseSceneObject* SceneObject() const { return FGLSceneObject; }
+    // The library material whose texture the image is (nullptr when bound to a bare texture).
+    TGLLibMaterial* Material() const { return FMaterial; }
     float LightBoxDegree() const { return FLightBoxDegree; }
     bool LightBoxed() const { return FLightBoxed; }
     bool BlendMultiply() const { return FBlendMultiply; }

@@ -18,6 +18,7 @@
 #include "uGlobalPreset.h"
 #include "uThumbLayers.h"
 #include "uThumbMoisture.h"
+#include "uUIRefImage.h"
 
 namespace lw {
 
@@ -221,7 +222,39 @@ void DescribeFormsHooks(THookRegistry& r) {
             .Entry(&H::SetBaseColor, "SetBaseColor")
             .Entry(&H::BaseColorEnabled, "BaseColorEnabled")
             .Entry(&H::SetBaseColorEnabled, "SetBaseColorEnabled")
-            .Entry(&H::PaintDim, "PaintDim");
+            .Entry(&H::PaintDim, "PaintDim")
+            .Entry(&H::SetOverlayFlipped, "SetOverlayFlipped")
+            .Entry(&H::SetOverlayFlippedVertical, "SetOverlayFlippedVertical")
+            .Entry(&H::SetBigRefFlipped, "SetBigRefFlipped")
+            .Entry(&H::SetBigRefFlippedVertical, "SetBigRefFlippedVertical")
+            .Entry(&H::ForgetLastOverlay, "ForgetLastOverlay")
+            .Entry(&H::ForgetLastUnderlay, "ForgetLastUnderlay")
+            .Entry(&H::SetMaterialAlpha, "SetMaterialAlpha")
+            .Entry(&H::CopyImageAlone, "CopyImageAlone")
+            .Entry(&H::ShowBigRef, "ShowBigRef")
+            .Entry(&H::OnBigRefLoad, "OnBigRefLoad")
+            .Entry(&H::PositionBigRef, "PositionBigRef")
+            .Entry(&H::ScaleBigRef, "ScaleBigRef")
+            .Entry(&H::BigRefSetAngle, "BigRefSetAngle")
+            .Entry(&H::SaveUnderlayUndo, "SaveUnderlayUndo")
+            .Entry(&H::OnOverlayLoad, "OnOverlayLoad")
+            .Entry(&H::UpdateUnderlayPlane, "UpdateUnderlayPlane")
+            .Entry(&H::ClearUnderlay, "ClearUnderlay")
+            .Entry(&H::SetNeedPromptSave, "SetNeedPromptSave")
+            .Entry(&H::RenderCachesNow, "RenderCachesNow")
+            .Entry(&H::ImportDimLimit, "ImportDimLimit")
+            .Entry(&H::ArtworkBigReference, "ArtworkBigReference")
+            .Entry(&H::FileIOBusy, "FileIOBusy");
+    }
+    {
+        using H = TUIRefImageHost;
+        r.Describe<H>("TUIRefImageHost")
+            .Entry(&H::PaintMapDim, "PaintMapDim")
+            .Entry(&H::SetCadencerPaused, "SetCadencerPaused")
+            .Entry(&H::UpdateAllCache, "UpdateAllCache")
+            .Entry(&H::RenderExtraImagesInto, "RenderExtraImagesInto")
+            .Entry(&H::NegateTexture, "NegateTexture")
+            .Entry(&H::PasteIntoImage, "PasteIntoImage");
     }
     {
         using H = TThumbLayersHost;

@@ -42,6 +42,7 @@
 #include "uTextureImages.h"
 #include "uThumbLayers.h"
 #include "uThumbMoisture.h"
+#include "uUIRefImage.h"
 
 namespace lw {
 
@@ -106,6 +107,7 @@ void WatchProgramHosts(THookRegistry& r, TFormMain& Main, TFormSettings& Setting
         r.Watch(f->UIDragger.ColorHooks);
     }
     if (auto* f = qobject_cast<TFrLayers*>(Settings.Frame(mtLayers))) r.Watch(f->Host);
+    r.Watch(UIRefImageHost);
     if (auto* f = qobject_cast<TFrPaperOp*>(Settings.Frame(mtPaperOp))) r.Watch(f->Host);
     if (auto* f = qobject_cast<TFrPaperMat*>(Settings.Frame(mtPaperMat))) r.Watch(f->Host);
 }

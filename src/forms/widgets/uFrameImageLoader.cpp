@@ -308,6 +308,7 @@ bool TFrameImageLoader::LoadImageFile(const fs::path& afilename, const std::stri
             "\n\n" + e.what() + "\n" + _("Possible reasons: 1. image too big. 2. wrong file type.");
         LastErrorMessage = e.what();
         ShowErrorBox(_("Error"), text);
+        if (OnLoadFailed) OnLoadFailed(this);
     }
     if (gLoadProgress) {
         gLoadProgress->close();
@@ -364,6 +365,18 @@ bool TFrameImageLoader::LoadImageFromResource(const std::string& aResourceName, 
         LastErrorMessage = e.what();
     }
     return true;
+}
+
+TDialogProgress* TFrameImageLoader::LoadProgress() {
+    return gLoadProgress.data();
+}
+
+void TFrameImageLoader::TakePicture(const QImage& Picture, bool KeepFileName) {
+    if (!KeepFileName) FImageFileName.clear();
+    FBitmap = Picture.convertToFormat(QImage::Format_ARGB32);
+    FImageLoaded = !FBitmap.isNull();
+    UpdateHintAndCaption(false);
+    Image32_->update();
 }
 
 void TFrameImageLoader::DoAfterDirectGPUImageLoad() {

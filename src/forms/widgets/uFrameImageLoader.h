@@ -123,6 +123,13 @@ public:
     void SetImageFileCopyFilename(const std::string& Value) { FImageFileCopyFilename = Value; }
     TImageLoaderNotifyEvent OnAfterLoading;
     TLoadFileEvent OnBeforeLoading;
+    // A file load that ended without a picture (after its error box).
+    TImageLoaderNotifyEvent OnLoadFailed;
+    // The picture shown (a pasted one, or a loaded one resized by the owner: KeepFileName), with no
+    // events; the texture is left alone.
+    void TakePicture(const QImage& Picture, bool KeepFileName = false);
+    // The progress dialog of the load under way, or nullptr.
+    static class TDialogProgress* LoadProgress();
     bool ImageLoaded() const { return FImageLoaded; }
     const std::filesystem::path& InitDir() const { return FInitDir; }
     void SetInitDir(const std::filesystem::path& Value) { FInitDir = Value; }

@@ -43,6 +43,7 @@ class TFrBrush;
 class TFrameColorButton;
 class TIniFile;
 class TSettingsPanel;
+class TUIRefImage;
 enum TPigmentAdjusterMode : uint8_t;
 
 // One energy-proportion bar: the part as a rounded percentage of the whole and the bar's hint. A
@@ -106,6 +107,8 @@ private:
 class TFrBrush : public TToolFrame {
     Q_OBJECT
 public:
+    // The "2D Dab Shape" group's picture: the 2-D stamp's height field (bound by the composition root).
+    TUIRefImage* UIRefImageDab2D = nullptr;
     // Model: the settings behind the panel (nullptr: a bare frame for the window's own tests).
     explicit TFrBrush(TSettingsModel* Model = nullptr);
     ~TFrBrush() override;

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include "uBrushHead.h"
+#include "uExtraImage.h"
 #include "uFormMain.h"
 #include "uFormSettings.h"
 #include "uFrBrush.h"
@@ -22,6 +23,7 @@
 #include "uSprayer.h"
 #include "uStrokeRecorder.h"
 #include "uTranslate.h"
+#include "uUIRefImage.h"
 
 namespace lw {
 
@@ -35,6 +37,16 @@ void BindBrushPanel(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim)
     if (ProfileSets) frame->SetProfileSource(&ProfileSets->Brush());
     frame->SetStorageFiles(Settings.Storages.Placement ? &Settings.Storages.Placement->Ini() : nullptr,
                            Settings.Storages.CasualIni, Settings.SettingsFileExistedAtStart);
+    // The "2D Dab Shape" picture is the 2-D stamp's height field; its options live in the "_extra" file.
+    if (frame->UIRefImageDab2D) {
+        frame->UIRefImageDab2D->Init("Brush2DHF", Brush2DHFImage, Settings.Storages.CasualIni);
+        frame->UIRefImageDab2D->RestoreSettings();
+        auto save = Settings.Storages.Save;
+        Settings.Storages.Save = [f, save] {
+            if (f && f->UIRefImageDab2D) f->UIRefImageDab2D->SaveSettings();
+            if (save) save();
+        };
+    }
     TFrBrushHost& h = frame->Host;
     h.Activity = [&w] { w.ResetIdle(); };
     h.BrushParamChange = [&Sim] {

@@ -33,6 +33,7 @@
 #include "uSettingBinding.h"
 #include "uSettingsPanel.h"
 #include "uTranslate.h"
+#include "uUIRefImage.h"
 
 namespace lw {
 
@@ -398,6 +399,10 @@ void TFrBrush::BuildGroups() {
     }
     // 2D Dab Shape (beta): the reference-image panel of the stamp's height field comes with that panel.
     g = AddGroup("scExPanel_Dab2D", N_("2D Dab Shape"), -1);
+    UIRefImageDab2D = new TUIRefImage(g->Client());
+    UIRefImageDab2D->SetLightboxEnabled(false);
+    UIRefImageDab2D->SetSequenceLoaderEnabled(false);
+    g->ClientLayout()->addWidget(UIRefImageDab2D);
     // Blender (kept hidden)
     g = AddGroup("scExPanel_Blender", N_("Blender"), 3);
     add(g, MakeRows(m, g->Client(), {B::FrBarSpinEdit_Blender_FilterSize},

@@ -30,6 +30,7 @@
 #include "uSettingBinding.h"
 #include "uThumbLayers.h"
 #include "uTranslate.h"
+#include "uUIRefImage.h"
 #include "uWidgetGlyphs.h"
 
 namespace lw {
@@ -86,17 +87,25 @@ TFrLayers::~TFrLayers() {
 
 void TFrLayers::Build() {
     auto* content = static_cast<QVBoxLayout*>(ScrollContent()->layout());
+    BuildBigRef();
     BuildLayers();
     BuildControls();
+    BuildOverlay();
     BuildUnderlay();
-    content->insertWidget(0, scExPanel_Layers);
-    content->insertWidget(1, scExPanel_Layers_Controls);
-    content->insertWidget(2, scExPanel_Underlay);
+    CreateRefImages();
+    content->insertWidget(0, scExPanel_BigRef);
+    content->insertWidget(1, scExPanel_Layers);
+    content->insertWidget(2, scExPanel_Layers_Controls);
+    content->insertWidget(3, scExPanel_Overlay);
+    content->insertWidget(4, scExPanel_Underlay);
+    scExPanel_BigRef->SetRolledUp(true);
     scExPanel_Layers_Controls->SetRolledUp(true);
+    scExPanel_Overlay->SetRolledUp(true);
     scExPanel_Underlay->SetRolledUp(true);
     if (FModel) BindStoredLayout();
     ScrollBox()->viewport()->installEventFilter(this);
-    for (TExPanel* p : {scExPanel_Layers, scExPanel_Layers_Controls, scExPanel_Underlay})
+    for (TExPanel* p : {scExPanel_BigRef, scExPanel_Layers, scExPanel_Layers_Controls, scExPanel_Overlay,
+                        scExPanel_Underlay})
         connect(p, &TExPanel::RolledUpChanged, this,
                 [this] { QTimer::singleShot(0, this, [this] { UpdateHeight(); }); });
     UpdateTranslation();
@@ -278,6 +287,11 @@ void TFrLayers::BuildUnderlay() {
     bh->addWidget(FrColorButton_PaperBaseColor, 1);
     bh->addWidget(Btn_More_Commands);
     scExPanel_Underlay->ClientLayout()->addWidget(base);
+    Panel_Underlay_UI = new QWidget;
+    Panel_Underlay_UI->setObjectName("Panel_Underlay_UI");
+    auto* ul = new QVBoxLayout(Panel_Underlay_UI);
+    ul->setContentsMargins(0, 0, 0, 0);
+    scExPanel_Underlay->ClientLayout()->addWidget(Panel_Underlay_UI);
 
     connect(Btn_More_Commands, &QToolButton::clicked, this, [this] { PM_BaseColor->popup(QCursor::pos()); });
     connect(BaseColorClear, &QAction::triggered, this, [this] { BaseColorClearClick(); });
@@ -320,7 +334,10 @@ void TFrLayers::BindStoredLayout() {
     const std::pair<TExPanel*, TSettingId> sections[] = {
         {scExPanel_Layers, L::scExPanel_Layers},
         {scExPanel_Layers_Controls, L::scExPanel_Layers_Controls},
-        {scExPanel_Underlay, L::scExPanel_Underlay}};
+        {scExPanel_Underlay, L::scExPanel_Underlay},
+        {scExPanel_BigRef, L::scExPanel_BigRef},
+        {scExPanel_RefImage_PosScale, L::scExPanel_RefImage_PosScale},
+        {scExPanel_Overlay, L::scExPanel_Overlay}};
     for (const auto& [panel, row] : sections) {
         TExPanel* g = panel;
         const TSettingId id = row;
@@ -709,6 +726,11 @@ void TFrLayers::SetUserLevel(int Level) {
 void TFrLayers::SetBetaFeature(int Level) {
     FBetaFeature = Level;
     ShelveAlllayersasFile1->setVisible(Level > 1);
+    // The picture panels' sequence input and their Load and Save items are beta features.
+    for (TUIRefImage* p : {UIRefImageOverlay, UIRefImageUnderlay, UIRefImageBigRef}) {
+        p->SetSequenceLoaderEnabled(Level > 1);
+        p->SetBetaFeature(Level > 1);
+    }
     if (isVisible()) UpdateHeight();
 }
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include "uArtworkInfo.h"
 #include "uSettingsModel.h"
 #include "uToolFrames.h"
 #include "uTypes.h"
@@ -29,7 +30,11 @@ class QVBoxLayout;
 namespace lw {
 
 class TExPanel;
+class TExtraImage;
+class TFrBarSpinEdit;
 class TFrameImageSlider;
+class TUIRefImage;
+class TIniFile;
 class TFrameSlider;
 class TFrameVisibilityIcon;
 
@@ -58,6 +63,34 @@ struct TFrLayersHost {
     std::function<void(bool)> SetBaseColorEnabled;
     // The paint-map size (the underlay's snap-down target is it times the scale).
     std::function<TDim2D()> PaintDim;
+
+    // ---- the picture sections (overlay, underlay, big reference)
+    std::function<void(bool)> SetOverlayFlipped, SetOverlayFlippedVertical;
+    std::function<void(bool)> SetBigRefFlipped, SetBigRefFlippedVertical;
+    // The last overlay / underlay path and file forgotten (the last-used record).
+    std::function<void()> ForgetLastOverlay, ForgetLastUnderlay;
+    // The diffuse alpha of a material of the paper library ("PaperOverlay", "BigRef").
+    std::function<void(const std::string& Material, float Alpha)> SetMaterialAlpha;
+    // The image alone to the clipboard (its own size, no paper texture or colour, layers at 0, that
+    // image at 1 and the others at 0), the overlay's texture alpha ignored when asked.
+    std::function<void(TExtraImage& Image, bool IgnoreOverlayTexAlpha)> CopyImageAlone;
+    // The big reference's group and plane shown or hidden.
+    std::function<void(bool Show)> ShowBigRef;
+    std::function<void()> OnBigRefLoad; // its plane aligned to the paper
+    std::function<void(float X, float Y)> PositionBigRef;
+    std::function<void(float Scale)> ScaleBigRef;
+    std::function<void(float Angle)> BigRefSetAngle;
+    // An undo step of kind uaUnderlayOnly.
+    std::function<void()> SaveUnderlayUndo;
+    std::function<void()> OnOverlayLoad;             // the overlay's plane over the paper
+    std::function<void(TDim2D)> UpdateUnderlayPlane; // the underlay's plane for the texture's size
+    std::function<void()> ClearUnderlay;             // the underlay cleared, the caches updated
+    std::function<void()> SetNeedPromptSave;         // the artwork counts as modified
+    // The caches marked dirty by content and the screen cache rendered now (the underlay's flips).
+    std::function<void()> RenderCachesNow;
+    std::function<int32_t()> ImportDimLimit;             // the system settings' import size limit: 2048
+    std::function<TBigReference*()> ArtworkBigReference; // the paper's record (nullptr: none)
+    std::function<bool()> FileIOBusy;                    // false
 };
 
 // The scale slider's hint: the name, then "Target Size: " with both sides of the scaled paint map
@@ -123,6 +156,27 @@ public:
     void ShowBaseColor(TColor C, bool Visible);
     void UpdateUnderlayScaleHint();
 
+    // ---- the picture sections
+    // Binds the three image panels to the images (once); Storage: the "_extra" file.
+    void InitRefImages(TExtraImage* aOverlay, TExtraImage* aUnderlay, TExtraImage* aBigRef,
+                       TIniFile* Storage);
+    void OnOverlayChange(TExtraImage& aOverlay);
+    void UpdateOverlayUI(bool aEnabled);
+    void OnUnderlayChange(TExtraImage& aUnderlay);
+    void UpdateUnderlayUI(bool aEnabled);
+    void OnBigRefChange(TExtraImage& aBigRef);
+    void ToggleUnerlayClear(bool Cleared);
+    void OnUnderlayClear() { ToggleUnerlayClear(true); }
+    void Button_Underlay_ClearClick();
+    void SaveBigReference(TBigReference& BigReference);
+    void LoadBigReference(const TBigReference& BigReference);
+    // The editors' position written into the view and the artwork's record.
+    void BigRefPositionChange();
+    void ToggleOverlayVisible(bool Backward);
+    void DoAfterArtworkLoading(bool LiteMode);
+    void CopyImageAlone(TUIRefImage& Panel);
+    float SavedOverlayAlpha() const { return FSavedOverlayAlpha; }
+
     bool NewUIMode() const { return FNewUIMode; }
     void SetNewUIMode(bool V);
     void SetSystemMode(TSystemMode Mode) override;
@@ -143,7 +197,13 @@ public:
     bool LayersShowing() const;
 
     // Sections and controls.
-    TExPanel *scExPanel_Layers = nullptr, *scExPanel_Layers_Controls = nullptr, *scExPanel_Underlay = nullptr;
+    TExPanel *scExPanel_Layers = nullptr, *scExPanel_Layers_Controls = nullptr, *scExPanel_Underlay = nullptr,
+             *scExPanel_BigRef = nullptr, *scExPanel_RefImage_PosScale = nullptr,
+             *scExPanel_Overlay = nullptr;
+    QWidget *Panel_BigRef_UI = nullptr, *Panel_Underlay_UI = nullptr;
+    TFrBarSpinEdit *BMDSpinEdit_BigRef_Pos_X = nullptr, *BMDSpinEdit_BigRef_Pos_Y = nullptr,
+                   *BMDSpinEdit_BigRef_Scale = nullptr, *BMDSpinEdit_BigRef_Angle = nullptr;
+    TUIRefImage *UIRefImageOverlay = nullptr, *UIRefImageUnderlay = nullptr, *UIRefImageBigRef = nullptr;
     QWidget *GridPanel_Layers = nullptr, *GridPanel_LayerUI_Left = nullptr, *Panel_ThumbLayers = nullptr,
             *Panel_Buttons = nullptr;
     QToolButton *Button_Clear_ActiveLayer = nullptr, *Button_Layer_Swap = nullptr, *Button_Layer_Swap2 = nullptr,
@@ -173,6 +233,9 @@ private:
     void BuildLayers();
     void BuildControls();
     void BuildUnderlay();
+    void BuildBigRef();
+    void BuildOverlay();
+    void CreateRefImages();
     void AddLayer();
     void DeleteLayer(int Index);
     void ClearLayers();
@@ -195,6 +258,8 @@ private:
     bool FInitialized = false;
     bool FNewUIMode = false;
     bool FAfterShowDone = false;
+    bool FRefImagesInitialized = false;
+    float FSavedOverlayAlpha = 0.0f;
 };
 
 } // namespace lw

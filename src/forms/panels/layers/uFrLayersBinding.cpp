@@ -5,9 +5,12 @@
 
 #include <cmath>
 
+#include "uArtworkFiles.h"
 #include "uArtworkOps.h"
 #include "uBrushHead.h"
+#include "uBrushVisuals.h"
 #include "uCacheManager.h"
+#include "uClipboardOps.h"
 #include "uConsole.h"
 #include "uExtraImage.h"
 #include "uFileIO.h"
@@ -15,14 +18,25 @@
 #include "uFormSettings.h"
 #include "uFormThumbnail.h"
 #include "uFrLayers.h"
+#include "uFrameImageLoader.h"
 #include "uGLContext.h"
+#include "uGLMaterial.h"
+#include "uGLScene.h"
+#include "uImageCodecs.h"
 #include "uLayerOps.h"
 #include "uMainWindowHUD.h"
+#include "uOverlayPlanes.h"
 #include "uPaintSim.h"
+#include "uPanelCommands.h"
 #include "uPaper.h"
+#include "uSimBase.h"
 #include "uSimComposition.h"
 #include "uSimLayers.h"
+#include "uSnapshotter.h"
+#include "uTexOpShaders.h"
+#include "uTextureImages.h"
 #include "uThumbLayers.h"
+#include "uUIRefImage.h"
 #include "uUndoManager.h"
 #include "uUndoRestore.h"
 #include "uUtilsColor.h"
@@ -55,7 +69,239 @@ QImage ToQImage(const TPixels32& p) {
     return img.convertToFormat(QImage::Format_RGB32);
 }
 
+// The picture sections: the page's host, the panels' program-wide host, the hooks of the simulation,
+// the artwork files, the undo history and the main window that reach the panels.
+void BindRefImages(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim, TFrLayers& Frame) {
+    QPointer<TFrLayers> f(&Frame);
+    TMainWindow& w = Main.Logic();
+    TGLContext* gl = Main.ProgramContext();
+    auto current = [gl] {
+        if (gl) gl->MakeCurrent();
+    };
+    TFrLayersHost& h = Frame.Host;
+    TOverlayPlanes& planes = Main.OverlayPlanes();
+    TBrushVisuals* visuals = w.BrushVisuals.get();
+    h.SetOverlayFlipped = [&planes, current](bool v) {
+        current();
+        planes.SetOverlayFlipped(v);
+    };
+    h.SetOverlayFlippedVertical = [&planes, current](bool v) {
+        current();
+        planes.SetOverlayFlippedVertical(v);
+    };
+    h.SetBigRefFlipped = [visuals](bool v) {
+        if (visuals && visuals->DCBigRef) visuals->DCBigRef->Scale.x = v ? -1.0f : 1.0f;
+    };
+    h.SetBigRefFlippedVertical = [visuals](bool v) {
+        if (visuals && visuals->DCBigRef) visuals->DCBigRef->Scale.z = v ? -1.0f : 1.0f;
+    };
+    TLastUsed& last = Main.ArtworkOps().LastUsed;
+    h.ForgetLastOverlay = [&last] {
+        last.LastOverlayPath.clear();
+        last.LastOverlayFile.clear();
+    };
+    h.ForgetLastUnderlay = [&last] {
+        last.LastUnderlayPath.clear();
+        last.LastUnderlayFile.clear();
+    };
+    h.SetMaterialAlpha = [](const std::string& name, float alpha) {
+        TExtraImage* image = name == "PaperOverlay" ? Overlay : name == "BigRef" ? BigRef : nullptr;
+        if (TGLLibMaterial* m = image ? image->Material() : nullptr) m->FrontDiffuse.a = alpha;
+        if (CacheManager) CacheManager->UpdateAllCache();
+    };
+    TArtworkOps& artwork = Main.ArtworkOps();
+    h.CopyImageAlone = [&artwork, &Sim, current](TExtraImage& image, bool ignoreTexAlpha) {
+        current();
+        TSnapshotParams p;
+        p.OutputDim = image.Dim();
+        p.RenderMode.Assign(amTranslucent, ptNoPaperTex, pcNoColor);
+        p.HQ = false;
+        const std::vector<float> layers(3, 0.0f);
+        Sim.IgnoreOverlayTexAlpha = ignoreTexAlpha;
+        struct TBack {
+            TModPaintSim& S;
+            ~TBack() { S.IgnoreOverlayTexAlpha = false; }
+        } back{Sim};
+        artwork.CopyToClipboard(p, layers, &image == Overlay ? 1.0f : 0.0f, &image == Underlay ? 1.0f : 0.0f,
+                                &image == BigRef ? 1.0f : 0.0f);
+    };
+    h.ShowBigRef = [visuals](bool show) {
+        if (!visuals) return;
+        if (visuals->DCBigRef) visuals->DCBigRef->Visible = show;
+        if (visuals->GLPlane_BigRef) visuals->GLPlane_BigRef->Visible = show;
+    };
+    TMainScene* scene = &w.Scene;
+    h.OnBigRefLoad = [&planes, visuals, scene] {
+        if (!visuals || !visuals->GLPlane_BigRef || !scene->GLPaper) return;
+        if (TGLLibMaterial* m = BigRef ? BigRef->Material() : nullptr) {
+            visuals->GLPlane_BigRef->Material.Library = m->Owner();
+            visuals->GLPlane_BigRef->Material.Name = m->Name();
+        }
+        planes.AlignOverlayGLPlane("BigRef", *scene->GLPaper, *visuals->GLPlane_BigRef);
+    };
+    h.PositionBigRef = [&w, visuals](float x, float y) {
+        w.View.PositionBigRef(x, y);
+        if (visuals && visuals->DCBigRef) {
+            visuals->DCBigRef->Position.x = w.View.BigRefPosition.x;
+            visuals->DCBigRef->Position.z = w.View.BigRefPosition.y;
+        }
+    };
+    h.ScaleBigRef = [visuals](float s) {
+        if (visuals && visuals->GLPlane_BigRef) visuals->GLPlane_BigRef->Scale = glm::vec3(s, s, s);
+    };
+    h.BigRefSetAngle = [visuals](float a) {
+        if (visuals && visuals->GLPlane_BigRef) visuals->GLPlane_BigRef->SetRollAngle(a);
+    };
+    h.SaveUnderlayUndo = [current] {
+        current();
+        if (UndoManager)
+            UndoManager->SaveToUndo(true, MakeUndoOperation(uaUnderlayOnly, TMyRect{}, true, qtUndefined, 0),
+                                    true);
+    };
+    h.OnOverlayLoad = [&planes] { planes.OnOverlayLoad(); };
+    h.UpdateUnderlayPlane = [&planes](TDim2D d) { planes.UpdateUnderlayPlane(d); };
+    h.ClearUnderlay = [&planes, current] {
+        current();
+        planes.ClearUnderlay();
+    };
+    h.SetNeedPromptSave = [&w] { w.SetNeedPromptSave(true); };
+    h.RenderCachesNow = [current] {
+        current();
+        if (CacheManager) CacheManager->SetDirtyByContent(true);
+        if (ScreenCaching && ScreenCaching->Initialized()) ScreenCaching->RenderNow(true);
+    };
+    h.ImportDimLimit = [&Sim] { return ImportDimLimit(Sim.Settings); };
+    h.ArtworkBigReference = []() -> TBigReference* {
+        return Paper ? &Paper->ArtworkInfo.BigReference : nullptr;
+    };
+    h.FileIOBusy = [] { return FileIOManager.IsBusy(); };
+
+    // What every picture panel needs of the program.
+    TUIRefImageHost& r = UIRefImageHost;
+    r.PaintMapDim = [] { return Paper ? Paper->PaintSimDimensons.GetPaintMapDim() : TDim2D{}; };
+    r.SetCadencerPaused = [&w](bool v) { w.SetCadencerPaused(v); };
+    r.UpdateAllCache = UpdateAllCache;
+    r.NegateTexture = [](TGLTexture& t) {
+        if (TexOp) TexOp->Negate(t, tnNegateRGBOnly);
+    };
+    TClipboardOps& clip = Main.ClipboardOps();
+    r.PasteIntoImage = [&clip, &Sim](TExtraImage& image, TPixels32 picture) {
+        if (&image == Overlay) return clip.PasteIntoExtraImage(image, uaOverlayOnly, std::move(picture));
+        if (&image == Underlay) return clip.PasteIntoExtraImage(image, uaUnderlayOnly, std::move(picture));
+        // The other pictures have no undo step of their own; the same size rule.
+        const TDim2D d = ImportPictureDim({picture.Width, picture.Height}, ImportDimLimit(Sim.Settings));
+        if (d.Width != picture.Width || d.Height != picture.Height)
+            ResizeBitmap32(picture, d.Width, d.Height);
+        return image.LoadGLTexture(picture, false);
+    };
+    r.RenderExtraImagesInto = [&Sim](TExtraImage& image, TDim2D dim) {
+        return RenderExtraImagesInto(Sim, image, dim);
+    };
+
+    // The simulation's underlay events, the overlay key, the artwork's big reference.
+    Sim.ExtraImageOps.UnderlayToggleClear = [f](bool loaded) {
+        if (f) f->ToggleUnerlayClear(!loaded);
+    };
+    Sim.ExtraImageOps.UnderlayChanged = [f] {
+        if (f && Underlay) f->OnUnderlayChange(*Underlay);
+    };
+    w.Panels.ToggleOverlayVisible = [f](bool backward) {
+        if (f) f->ToggleOverlayVisible(backward);
+    };
+    ArtworkFileHost.SaveBigReference = [f] {
+        if (f && Paper) f->SaveBigReference(Paper->ArtworkInfo.BigReference);
+    };
+    ArtworkFileHost.LoadBigReference = [f] {
+        if (f && Paper) f->LoadBigReference(Paper->ArtworkInfo.BigReference);
+    };
+    ArtworkFileHost.RefreshBigReferencePosition = [f] {
+        if (f) f->BigRefPositionChange();
+    };
+    // The underlay and the overlay travel with the artwork.
+    ArtworkFileHost.UnderlayTexture = [] {
+        return Underlay && Underlay->Loaded ? Underlay->Texture : nullptr;
+    };
+    ArtworkFileHost.OverlayTexture = [] { return Overlay && Overlay->Loaded ? Overlay->Texture : nullptr; };
+    ArtworkFileHost.UnderlayTarget = [] { return Underlay ? Underlay->Texture : nullptr; };
+    ArtworkFileHost.OverlayTarget = [] { return Overlay ? Overlay->Texture : nullptr; };
+    auto arrived = [](TExtraImage* image, TUIRefImage* panel, bool loaded) {
+        if (!image) return;
+        if (!loaded) {
+            if (panel) panel->DoClear();
+            image->Clear();
+            image->NotifyChange();
+            return;
+        }
+        image->Loaded = true;
+        if (image->Texture) image->Texture->SetEnabled(true);
+        if (Paper) image->UpdateDimScale(Paper->PaintSimDimensons.GetPaintMapDim());
+        if (panel && panel->Alpha() <= 0.0f) panel->SetAlpha(1.0f);
+        if (panel) image->SetAlpha(panel->Alpha());
+        image->NotifyChange();
+    };
+    ArtworkFileHost.UnderlayLoaded = [f, arrived](bool loaded) {
+        arrived(Underlay, f ? f->UIRefImageUnderlay : nullptr, loaded);
+    };
+    ArtworkFileHost.OverlayLoaded = [f, arrived](bool loaded) {
+        arrived(Overlay, f ? f->UIRefImageOverlay : nullptr, loaded);
+    };
+    if (TUndoRestoreHandlers* u = Sim.UndoRestore()) {
+        u->Hooks.RenderUnderlayThumbnail = [f] {
+            if (f) f->UpdateUnderlayUI(Underlay && Underlay->Loaded);
+        };
+        u->Hooks.UpdateUnderlayLoaderHint = [f] {
+            if (f) f->UIRefImageUnderlay->FrameImageLoader->UpdateHintAndCaption(true);
+        };
+        u->Hooks.UpdateOverlayLoaderHint = [f] {
+            if (f) f->UIRefImageOverlay->FrameImageLoader->UpdateHintAndCaption(true);
+        };
+    }
+    Main.ClipboardOps().Host.UnderlayUIEnabled = [f] { return f && f->UIRefImageUnderlay->isEnabled(); };
+    if (visuals) {
+        visuals->Host.BigRefLoaded = [] { return BigRef && BigRef->Loaded; };
+        visuals->Host.OverlayLoaded = [] { return Overlay && Overlay->Loaded; };
+    }
+    Main.ArtworkOps().Host.SetUserLevelAtLeastAdvanced = [&Settings] {
+        Settings.SetUserLevelAtLeastAdvanced();
+    };
+
+    Frame.InitRefImages(Overlay, Underlay, BigRef, Settings.Storages.CasualIni);
+    // The panels' options go into the "_extra" file with the window's values.
+    auto save = Settings.Storages.Save;
+    Settings.Storages.Save = [f, save] {
+        if (f)
+            for (TUIRefImage* p : {f->UIRefImageOverlay, f->UIRefImageUnderlay, f->UIRefImageBigRef})
+                p->SaveSettings();
+        if (save) save();
+    };
+}
+
 } // namespace
+
+bool RenderExtraImagesInto(TModPaintSim& Sim, TExtraImage& image, TDim2D dim) {
+    if (!image.Texture || !Paper) return false;
+    // The image alone: its own toggle 2, the others 0; its texture alpha counted (the overlay's).
+    const bool overlay = image.ImageLayer() == itOverlay;
+    Sim.OverlayToggle.Push(overlay ? 2.0f : 0.0f);
+    Sim.UnderlayToggle.Push(overlay ? 0.0f : 2.0f);
+    Sim.BigRefToggle.Push(0.0f);
+    Sim.IgnoreOverlayTexAlpha = true;
+    Sim.fGenThumbnail = overlay;
+    struct TBack {
+        TModPaintSim& S;
+        ~TBack() {
+            S.BigRefToggle.Pop();
+            S.UnderlayToggle.Pop();
+            S.OverlayToggle.Pop();
+            S.IgnoreOverlayTexAlpha = false;
+            S.fGenThumbnail = false;
+        }
+    } back{Sim};
+    TRenderMode rm;
+    rm.Assign(amTranslucent, ptNoPaperTex, pcNoColor);
+    const std::vector<float> layers(static_cast<size_t>(Paper->LayerManager->Count()), 0.0f);
+    return Snapshotter.SnapshotToTex(dim, rm, layers, *image.Texture, true);
+}
 
 void BindLayersPanel(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim) {
     auto* frame = qobject_cast<TFrLayers*>(Settings.Frame(mtLayers));
@@ -148,6 +394,7 @@ void BindLayersPanel(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim
     frame->Action_ClearActiveLayerSettledPaintOnly = Main.Action_ClearActiveLayerSettledPaintOnly;
     frame->Action_SnapDown = Main.Action_SnapDown;
     frame->AttachActions();
+    BindRefImages(Main, Settings, Sim, *frame);
 
     // ---- the layer list
     TThumbLayersHost& t = ThumbLayersProxy.Host;

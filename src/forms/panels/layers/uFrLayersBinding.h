@@ -7,7 +7,13 @@ namespace lw {
 class TFormMain;
 class TFormSettings;
 class TModPaintSim;
+class TExtraImage;
+struct TDim2D;
 
 void BindLayersPanel(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim);
+// The extra images alone rendered into Image's own texture at Dim through the snapshotter (the
+// picture panels' re-render into the paper's format): every layer at 0, no paper texture or colour,
+// Image's toggle 2 and the others 0; the toggles and flags go back however the render ends.
+bool RenderExtraImagesInto(TModPaintSim& Sim, TExtraImage& Image, TDim2D Dim);
 
 } // namespace lw

@@ -84,7 +84,8 @@ void Walk(QAccessibleInterface* I, TWalk& W, int Depth = 0) {
         if (!IsContainer(I->role()) && I->text(QAccessible::Name).trimmed().isEmpty() &&
             !(I->role() == QAccessible::StaticText && I->text(QAccessible::Value).isEmpty()))
             W.Nameless += Describe(I) + "\n";
-        if (value || I->role() == QAccessible::Slider) {
+        // A disabled value control (an empty image sequence's frame slider) may have no range yet.
+        if ((value || I->role() == QAccessible::Slider) && !I->state().disabled) {
             QAccessibleValueInterface* v = I->valueInterface();
             if (I->role() != QAccessible::Slider || !v || !v->currentValue().isValid() ||
                 !(v->maximumValue().toDouble() > v->minimumValue().toDouble()))

@@ -1,0 +1,66 @@
+// Loading a 6000 x 4000 JPEG into the underlay through its reference-image panel as the layers page
+// sets it up: decode, the import size limit (2048: resized to 2048 x 1365), the upload, and the
+// re-render into the paper's format (a 1024 x 768 paper: 2048 x 1536 through the snapshotter).
+// Target: under 1.5 s on llvmpipe.
+#include <benchmark/benchmark.h>
+
+#include <epoxy/gl.h>
+
+#include <filesystem>
+
+#include "BenchQt.h"
+#include "BenchWorld.h"
+#include "uExtraImage.h"
+#include "uFrLayersBinding.h"
+#include "uImageCodecs.h"
+#include "uSnapshotter.h"
+#include "uUIRefImage.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TWorld : lw::bench::TStartedModule {
+    fs::path Jpeg = fs::temp_directory_path() / "lw_bench_refimage_6000x4000.jpg";
+    TWorld() : TStartedModule(lw::bench::PaperOptions(1024, 768)) {
+        lw::TBitmap32 b;
+        b.SetSize(6000, 4000);
+        for (int y = 0; y < b.Height; ++y)
+            for (int x = 0; x < b.Width; ++x)
+                b.At(x, y) = 0xFF000000u | (uint32_t(x * 255 / 5999) << 16) |
+                             (uint32_t(y * 255 / 3999) << 8) | uint32_t((x ^ y) & 0xFF);
+        lw::SaveBitmap32AsJPEG(b, Jpeg, 90);
+        lw::Snapshotter.Init(&Sim);
+        lw::UIRefImageHost.PaintMapDim = [] { return lw::Paper->PaintSimDimensons.GetPaintMapDim(); };
+        lw::UIRefImageHost.RenderExtraImagesInto = [this](lw::TExtraImage& i, lw::TDim2D d) {
+            return lw::RenderExtraImagesInto(Sim, i, d);
+        };
+    }
+    ~TWorld() {
+        lw::UIRefImageHost = {};
+        lw::Snapshotter.Init(nullptr);
+        fs::remove(Jpeg);
+    }
+};
+
+TWorld& World() {
+    return lw::bench::SharedWorld<TWorld>();
+}
+
+void BM_LoadUnderlayJpeg6000x4000(benchmark::State& st) {
+    lw::bench::OffscreenApp();
+    TWorld& w = World();
+    lw::TUIRefImage panel;
+    panel.Init("Underlay", lw::Underlay, nullptr);
+    panel.SetConverttoPaperFormat(true);
+    panel.OnGetDimLimit = [](lw::TUIRefImage&) { return 2048; };
+    for (auto _ : st) {
+        if (!panel.LoadImageFile(w.Jpeg, 2048, false)) st.SkipWithError("the load failed");
+        glFinish();
+    }
+    st.counters["tex_w"] = lw::Underlay->Dim().Width;
+    st.counters["tex_h"] = lw::Underlay->Dim().Height;
+}
+BENCHMARK(BM_LoadUnderlayJpeg6000x4000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+} // namespace
