@@ -117,10 +117,14 @@ static QImage DrawLogo(double scale) {
     }
     QFont f(QStringLiteral("serif"));
     f.setItalic(true);
+    // As large as the name fits beside the washes, whichever serif face the system has.
+    const QString name = QStringLiteral("Lumiwash");
     f.setPixelSize(58);
+    const double wide = QFontMetricsF(f).horizontalAdvance(name);
+    if (wide > 262) f.setPixelSize(std::max(12, static_cast<int>(58 * 262 / wide)));
     p.setFont(f);
     p.setPen(QColor(60, 60, 70, 220));
-    p.drawText(QRectF(130, 0, 270, 137), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Lumiwash"));
+    p.drawText(QRectF(130, 0, 270, 137), Qt::AlignVCenter | Qt::AlignLeft, name);
     return img;
 }
 
