@@ -86,8 +86,8 @@ TEST(RecentArtworksGui, AutoSaveStaysACopySaveAsksWhereAndRecentArtworksSurviveA
     const fs::path cfg = run.UserData() / "Config" / "L.cfg";
     {
         lw::TIniFile ini(cfg);
-        ini.WriteString("FormSettings", RowKey(lw::TSettingsCtl::CheckBox_AutoSave), "TRUE");
-        ini.WriteString("FormSettings", RowKey(lw::TSettingsCtl::ComboBox_AutoSave_Interval), "0");
+        ini.WriteString("DialogSystemSettings", RowKey(lw::TSettingsCtl::CheckBox_AutoSave), "TRUE");
+        ini.WriteString("DialogSystemSettings", RowKey(lw::TSettingsCtl::ComboBox_AutoSave_Interval), "0");
         ASSERT_TRUE(ini.UpdateFile());
     }
     const fs::path autoSave = run.UserData() / "AutoSave";

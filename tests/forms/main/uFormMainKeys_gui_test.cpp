@@ -121,8 +121,10 @@ TEST_F(MainKeysApp, ThePanelsBindTheirCommandsAndOnlyNamedOwnersWait) {
         "TPanelCommands.HUDColorPickerVisible", "TPanelCommands.HideHUDColorPicker"};
     for (const std::string& e : w.Panels.EmptyEntries())
         EXPECT_TRUE(!program.BoundBy(e).empty() || colourPanels.count(e)) << e;
+    // The record key is bound with the recorder window, which this fixture has not made either.
     for (const std::string& e : w.Keys->EmptyHostEntries())
-        EXPECT_TRUE(!program.BoundBy(e).empty() || program.IsOptional(e)) << e;
+        EXPECT_TRUE(!program.BoundBy(e).empty() || program.IsOptional(e) || e == "TMainKeysHost.RecorderHotKey")
+            << e;
     // Through the real panels: "]" and the brush panel's pusher, Esc releases it.
     ASSERT_TRUE(w.Panels.PusherDown);
     auto* brush = qobject_cast<TFrBrush*>(Panel->Frame(mtBrush));

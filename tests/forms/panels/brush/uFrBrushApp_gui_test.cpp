@@ -86,11 +86,17 @@ TEST_F(BrushPanelApp, DockedPanelSizesTheBrushAndPaintsAndErases) {
     EXPECT_EQ(Panel->PageControlMain()->currentIndex(), int(mtBrush));
     EXPECT_TRUE(brush->isVisible());
 
-    // Every group is shown at the developer level but those with rules of their own.
+    // Every group is shown at the developer level but those with rules of their own (and the sections
+    // of the 2-D dab's image panel, which follow that panel's own rules).
+    auto inDab2D = [brush](const QObject* o) {
+        for (; o && o != brush; o = o->parent())
+            if (o->objectName() == "scExPanel_Dab2D") return true;
+        return false;
+    };
     for (TExPanel* g : brush->findChildren<TExPanel*>()) {
         const std::string n = g->objectName().toStdString();
         const bool own = n == "scExPanel_Sprayer" || n == "scExPanel_Eraser" || n == "scExPanel_Blender" ||
-                         n == "scExPanel_Dab2D";
+                         inDab2D(g);
         if (!own) {
             EXPECT_TRUE(g->isVisibleTo(brush)) << n;
         }
