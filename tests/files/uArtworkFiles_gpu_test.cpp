@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "GLMatLibPingPong.h"
+#include "ArtworkTestSupport.h"
 #include "SimModuleTest.h"
 #include "uArtworkFiles.h"
 #include "uFileIO.h"
@@ -32,25 +33,6 @@ using namespace lw::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteAll(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-// Every file of a folder by its relative path.
-std::map<std::string, std::string> FolderFiles(const fs::path& root) {
-    std::map<std::string, std::string> r;
-    for (auto& e : fs::recursive_directory_iterator(root))
-        if (e.is_regular_file()) r[fs::relative(e.path(), root).string()] = ReadAll(e.path());
-    return r;
-}
 
 void SetIni(const fs::path& file, const std::string& key, const std::string& value) {
     TIniFile ini(file);
@@ -128,21 +110,6 @@ protected:
         return s.str();
     }
 
-    // Every layer's own textures, the active one encoded as a save encodes it.
-    std::vector<std::string> LayerOwnTexels() {
-        TLayerManager& lm = *Paper->LayerManager;
-        lm.AssignInactiveBufferFromActiveLayer();
-        std::vector<std::string> r;
-        for (int32_t i = 0; i < lm.Count(); ++i)
-            for (const char* n : {LyPaintMap, LyFlowMap, LyDryMaskMap, LyDryPaintMap}) {
-                std::ostringstream s;
-                int64_t a = 0, b = 0;
-                ReadTextureRawToStream(*lm.Layer(i).BufferTex(n), s, TexOp->RenderingContext(), false, a, b);
-                r.push_back(s.str());
-            }
-        return r;
-    }
-
     // A package of an older layout from the painting: the active layer's sets at the root, the other
     // layers in the old form (a 32-bit paint map, a flow map and a mask map, a dry mask), in layer
     // folders from version 10, at the root before.
@@ -194,13 +161,13 @@ TEST_F(ArtworkFilesTest, SaveOpenSaveRoundTripIsByteIdenticalAndLeavesThePaintin
     ArtworkFileHost.OverlayTexture = [&overlay] { return &overlay; };
     const std::string underlayTexels = Texels(underlay), overlayTexels = Texels(overlay);
     const std::vector<std::string> before = PaintingTexels();
-    const std::vector<std::string> own = LayerOwnTexels();
+    const std::vector<std::string> own = LayerOwnTexels(*Paper->LayerManager, TexOp->RenderingContext());
     ASSERT_TRUE(SaveArtwork(dir / "first.qaw", *Paper, false)) << FileIOManager.LastErrorMsg;
     ASSERT_TRUE(SaveArtwork(dir / "first", *Paper, true)) << FileIOManager.LastErrorMsg;
     // Saving changed nothing of the painting, and the artwork is marked saved.
     EXPECT_TRUE(PaintingTexels() == before);
     EXPECT_EQ(CurrentArtworkFile.FileStatus, fsSaved);
-    const auto firstFiles = FolderFiles(dir / "first");
+    const auto firstFiles = Tree(dir / "first");
     for (const char* f : {"ArtworkInfo.ini", "ArtworkInfoUTF8.ini", "Ly00/Ly0PaintMap.raw",
                           "Ly01/Ly0FlowMap.raw", "Ly02/Ly0DryMaskMap.raw", "Ly02/Ly0DryPaintMap.raw"})
         EXPECT_TRUE(firstFiles.count(f)) << f;
@@ -231,12 +198,12 @@ TEST_F(ArtworkFilesTest, SaveOpenSaveRoundTripIsByteIdenticalAndLeavesThePaintin
     EXPECT_EQ(Paper->LayerManager->ActiveLayerIndex(), 2);
     EXPECT_EQ(CurrentArtworkFile.FileStatus, fsLoaded);
     EXPECT_EQ(CurrentArtworkFile.FFileVersion, 28);
-    EXPECT_TRUE(LayerOwnTexels() == own);
+    EXPECT_TRUE(LayerOwnTexels(*Paper->LayerManager, TexOp->RenderingContext()) == own);
     EXPECT_EQ(arrived, (std::vector<std::string>{"overlay", "underlay"}));
     EXPECT_TRUE(Texels(underlay2) == underlayTexels);
     EXPECT_TRUE(Texels(overlay2) == overlayTexels);
     ASSERT_TRUE(SaveArtwork(dir / "second", *Paper, true)) << FileIOManager.LastErrorMsg;
-    const auto secondFiles = FolderFiles(dir / "second");
+    const auto secondFiles = Tree(dir / "second");
     ASSERT_EQ(secondFiles.size(), firstFiles.size());
     for (const auto& [name, bytes] : firstFiles)
         EXPECT_TRUE(secondFiles.at(name) == bytes) << name;
@@ -342,7 +309,7 @@ TEST_F(ArtworkFilesTest, DamagedPackagesAreRefusedAndChangeNothing) {
     };
     for (const TCase& c : cases) {
         const fs::path p = c.Make();
-        const auto filesBefore = fs::is_directory(p) ? FolderFiles(p) : std::map<std::string, std::string>{};
+        const auto filesBefore = fs::is_directory(p) ? Tree(p) : std::map<std::string, std::string>{};
         try {
             OpenArtwork(p, *Paper);
             ADD_FAILURE() << c.Name << ": opened";
@@ -364,7 +331,7 @@ TEST_F(ArtworkFilesTest, DamagedPackagesAreRefusedAndChangeNothing) {
         EXPECT_EQ(CurrentArtworkFile.FFilenameWithFullPath, savedName) << c.Name;
         EXPECT_FALSE(FileIOManager.IsBusy()) << c.Name;
         if (fs::is_directory(p)) {
-            EXPECT_TRUE(FolderFiles(p) == filesBefore) << c.Name << ": the folder was written to";
+            EXPECT_TRUE(Tree(p) == filesBefore) << c.Name << ": the folder was written to";
         }
     }
 }
@@ -381,7 +348,7 @@ TEST_F(ArtworkFilesTest, SavingAsAFolderOntoALinkKeepsTheLink) {
     EXPECT_TRUE(fs::is_symlink(dir / "link"));
     EXPECT_EQ(fs::read_symlink(dir / "link"), fs::path("real") / "art");
     ASSERT_TRUE(SaveArtwork(dir / "plain", *Paper, true));
-    EXPECT_TRUE(FolderFiles(dir / "real" / "art") == FolderFiles(dir / "plain"));
+    EXPECT_TRUE(Tree(dir / "real" / "art") == Tree(dir / "plain"));
     std::vector<std::string> names;
     for (const fs::path& f : {dir, dir / "real"})
         for (const auto& e : fs::directory_iterator(f))
@@ -395,7 +362,7 @@ TEST_F(ArtworkFilesTest, FailedSaveKeepsTheOldFileAndIsNotMarkedSaved) {
     ASSERT_TRUE(SaveArtwork(dir / "keep.qaw", *Paper, false));
     ASSERT_TRUE(SaveArtwork(dir / "keep", *Paper, true));
     const std::string old = ReadAll(dir / "keep.qaw");
-    const auto oldFolder = FolderFiles(dir / "keep");
+    const auto oldFolder = Tree(dir / "keep");
     // An underlay texture that cannot be read back (it has no image) fails the save.
     TGLTexture broken;
     ArtworkFileHost.UnderlayTexture = [&broken] { return &broken; };
@@ -408,7 +375,7 @@ TEST_F(ArtworkFilesTest, FailedSaveKeepsTheOldFileAndIsNotMarkedSaved) {
     }
     ArtworkFileHost.UnderlayTexture = nullptr;
     EXPECT_TRUE(ReadAll(dir / "keep.qaw") == old);
-    EXPECT_TRUE(FolderFiles(dir / "keep") == oldFolder);
+    EXPECT_TRUE(Tree(dir / "keep") == oldFolder);
 }
 
 TEST_F(ArtworkFilesTest, OlderVersionsTakeTheirConversions) {
@@ -624,12 +591,12 @@ TEST_F(ArtworkFilesTest, OldLayoutsTakeTheOldFormBranches) {
             flowTargets.push_back(&target);
         };
         OnArtworkDataVersionEvent = [&event](int32_t, int32_t stored) { event = stored; };
-        const auto filesBefore = FolderFiles(f);
+        const auto filesBefore = Tree(f);
         OpenArtwork(f, *Paper);
         EXPECT_EQ(flows, row.FlowConversions) << row.Version;
         EXPECT_EQ(event, row.Version);
         EXPECT_EQ(flowTargets.empty() ? nullptr : flowTargets[0], lm.Layer(1).BufferTex(LyFlowMap));
-        EXPECT_TRUE(FolderFiles(f) == filesBefore) << "the package folder was written to";
+        EXPECT_TRUE(Tree(f) == filesBefore) << "the package folder was written to";
         // The old 32-bit paint map of layer 1 arrived in the layer's own paint map.
         EXPECT_TRUE(Texels(*lm.Layer(1).PaintMap()) !=
                     std::string(Texels(*lm.Layer(1).PaintMap()).size(), '\0'));
@@ -836,20 +803,20 @@ TEST_F(ArtworkFilesTest, TextureContainersYieldTheirOwnTextureAlone) {
 
     // Every texture packed on its own: the written package is checked as it stands (nothing is
     // unpacked beside the containers), and the file opens to the same layers.
-    const std::vector<std::string> own = LayerOwnTexels();
+    const std::vector<std::string> own = LayerOwnTexels(*Paper->LayerManager, TexOp->RenderingContext());
     FileIOManager.DoIndividualCompress = true;
     struct TRestore {
         ~TRestore() { FileIOManager.DoIndividualCompress = false; }
     } restore;
     ASSERT_TRUE(SaveArtwork(dir / "packed", *Paper, true)) << FileIOManager.LastErrorMsg;
-    const auto files = FolderFiles(dir / "packed");
+    const auto files = Tree(dir / "packed");
     EXPECT_TRUE(files.count("Ly01/Ly0PaintMap.z"));
     for (const auto& [name, bytes] : files)
         EXPECT_NE(fs::path(name).extension(), ".raw") << name;
     ASSERT_TRUE(SaveArtwork(dir / "packed.qaw", *Paper, false)) << FileIOManager.LastErrorMsg;
     Paper->ClearContent(false, pcWetPaint | pcSettledPaint);
     OpenArtwork(dir / "packed.qaw", *Paper);
-    EXPECT_TRUE(LayerOwnTexels() == own);
+    EXPECT_TRUE(LayerOwnTexels(*Paper->LayerManager, TexOp->RenderingContext()) == own);
 }
 
 TEST(ArtworkNames, PathSansExtStripsOnlyAtTheEnd) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "ArtworkTestSupport.h"
 #include "SimModuleTest.h"
 #include "uArtworkFiles.h"
 #include "uAtomicFile.h"
@@ -34,26 +35,6 @@ using namespace lw::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Entries of the folder whose names match what a save leaves behind.
-std::vector<std::string> Leftovers(const fs::path& folder) {
-    std::vector<std::string> r;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string n = it->path().filename().string();
-        if (n.rfind("lwsave", 0) == 0 || n.rfind("lwload", 0) == 0 || n.find(".qaw.") != std::string::npos ||
-            IsPartialFileName(n))
-            r.push_back(n);
-    }
-    return r;
-}
 
 class ArtworkSaveFailures : public SimModuleTest {
 protected:
@@ -183,8 +164,8 @@ TEST_F(ArtworkSaveFailures, EveryFailedSaveKeepsTheOldFileAndSaysWhyInPlainWords
             EXPECT_TRUE(ReadAll(folder / "a_preview.jpg") == oldPreview)
                 << "a new preview beside the old artwork";
         }
-        EXPECT_EQ(Leftovers(fs::is_directory(folder) ? folder : dir), std::vector<std::string>{});
-        EXPECT_EQ(Leftovers(dir / "tmp"), std::vector<std::string>{});
+        EXPECT_EQ(SaveLeftovers(fs::is_directory(folder) ? folder : dir), std::vector<std::string>{});
+        EXPECT_EQ(SaveLeftovers(dir / "tmp"), std::vector<std::string>{});
     }
     // The old files still open.
     ArtworkFileHost = {};
@@ -265,10 +246,10 @@ TEST_F(ArtworkSaveFailures, KilledSavesLeaveTheOldFileAndTheNextStartSweeps) {
         EXPECT_NO_THROW(OpenArtwork(target, *Paper));
         // Something was left (the staging folder at least); the next start, in the same second as
         // the kill, removes all of it, and puts the preview of a complete artwork beside it.
-        EXPECT_FALSE(Leftovers(dir / "tmp").empty());
+        EXPECT_FALSE(SaveLeftovers(dir / "tmp").empty());
         SweepSaveLeftovers(std::time(nullptr), {});
-        EXPECT_EQ(Leftovers(dir / "tmp"), std::vector<std::string>{});
-        EXPECT_EQ(Leftovers(dir / "art"), std::vector<std::string>{});
+        EXPECT_EQ(SaveLeftovers(dir / "tmp"), std::vector<std::string>{});
+        EXPECT_EQ(SaveLeftovers(dir / "art"), std::vector<std::string>{});
         if (committed) {
             EXPECT_FALSE(ReadAll(target) == oldArt);
             EXPECT_FALSE(ReadAll(dir / "art" / "a_preview.jpg") == oldPreview)

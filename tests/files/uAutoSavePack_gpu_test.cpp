@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ArtworkTestSupport.h"
 #include "SimModuleTest.h"
 #include "uArtworkFiles.h"
 #include "uArtworkSnapshot.h"
@@ -29,25 +30,6 @@ using namespace lw::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Entries of the folder that a save leaves behind when it does not clean up.
-std::vector<std::string> Leftovers(const fs::path& folder) {
-    std::vector<std::string> r;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string n = it->path().filename().string();
-        if (n.rfind("lwsave", 0) == 0 || n.find(".qaw.") != std::string::npos || IsPartialFileName(n))
-            r.push_back(n);
-    }
-    return r;
-}
 
 class AutoSavePackTest : public SimModuleTest {
 protected:
@@ -94,21 +76,6 @@ protected:
             PoseBrush(*sim, down, 2.0f + shift, 0, 20, 0, 0);
     }
 
-    // Every layer's own textures, the active one encoded as a save encodes it.
-    std::vector<std::string> LayerOwnTexels() {
-        TLayerManager& lm = *Paper->LayerManager;
-        lm.AssignInactiveBufferFromActiveLayer();
-        std::vector<std::string> r;
-        for (int32_t i = 0; i < lm.Count(); ++i)
-            for (const char* n : {LyPaintMap, LyFlowMap, LyDryMaskMap, LyDryPaintMap}) {
-                std::ostringstream s;
-                int64_t a = 0, b = 0;
-                ReadTextureRawToStream(*lm.Layer(i).BufferTex(n), s, TexOp->RenderingContext(), false, a, b);
-                r.push_back(s.str());
-            }
-        return r;
-    }
-
     bool AutoSave(const fs::path& file) {
         ZipManager.UseThread = true;
         return SaveArtworkToFile(file.string(), *Paper, false, false, 0, true, false, false, 0);
@@ -126,7 +93,7 @@ TEST_F(AutoSavePackTest, AnAutoSaveWritesThePaintingOfItsStartWhileStrokesGoOn) 
     SetTextureSizeFormat(underlay, 64, 48, tfRGBA);
     TexOp->ClearTexture(underlay, glm::vec4(0.2f, 0.4f, 0.6f, 1.0f));
     ArtworkFileHost.UnderlayTexture = [&underlay] { return &underlay; };
-    const std::vector<std::string> moment = LayerOwnTexels();
+    const std::vector<std::string> moment = LayerOwnTexels(*Paper->LayerManager, TexOp->RenderingContext());
     // The user's save of this moment, written at once.
     ZipManager.UseThread = false;
     ASSERT_TRUE(SaveArtwork(dir / "user.qaw", *Paper, false)) << FileIOManager.LastErrorMsg;
@@ -136,7 +103,7 @@ TEST_F(AutoSavePackTest, AnAutoSaveWritesThePaintingOfItsStartWhileStrokesGoOn) 
     // The save call has returned: the painting is free while the copies are read back and packed.
     EXPECT_TRUE(ZipManager.StreamedPackRunning());
     EXPECT_FALSE(FileIOManager.IsBusy());
-    EXPECT_TRUE(Leftovers(dir).size() <= 1u); // at most the partial artwork file, never a raw texture
+    EXPECT_TRUE(SaveLeftovers(dir).size() <= 1u); // at most the partial artwork file, never a raw texture
     // Strokes on every layer between the steps: each change of the active layer writes the layer
     // left into its own textures, the very ones the save reads.
     int steps = 0;
@@ -149,12 +116,12 @@ TEST_F(AutoSavePackTest, AnAutoSaveWritesThePaintingOfItsStartWhileStrokesGoOn) 
     }
     underlay.SetBlankSize(32, 32);
     TexOp->ClearTexture(underlay, glm::vec4(1.0f, 0.0f, 0.0f, 1.0f));
-    EXPECT_FALSE(LayerOwnTexels() == moment) << "the strokes changed nothing";
+    EXPECT_FALSE(LayerOwnTexels(*Paper->LayerManager, TexOp->RenderingContext()) == moment) << "the strokes changed nothing";
     ZipManager.WaitForThread();
     EXPECT_EQ(ends, std::vector<std::string>{"saved"});
     EXPECT_FALSE(ZipManager.ZipThreadIsRunning());
-    EXPECT_EQ(Leftovers(dir), std::vector<std::string>{});
-    EXPECT_EQ(Leftovers(dir / "tmp"), std::vector<std::string>{});
+    EXPECT_EQ(SaveLeftovers(dir), std::vector<std::string>{});
+    EXPECT_EQ(SaveLeftovers(dir / "tmp"), std::vector<std::string>{});
 
     // The same bytes as the save of the moment it started: the file format and what it holds.
     const std::string user = ReadAll(dir / "user.qaw"), autoSaved = ReadAll(dir / "auto.qaw");
@@ -168,7 +135,7 @@ TEST_F(AutoSavePackTest, AnAutoSaveWritesThePaintingOfItsStartWhileStrokesGoOn) 
     ArtworkFileHost.UnderlayTarget = [&underlay2] { return &underlay2; };
     ArtworkFileHost.UnderlayTexture = [&underlay2] { return &underlay2; };
     OpenArtwork(dir / "auto.qaw", *Paper);
-    EXPECT_TRUE(LayerOwnTexels() == moment);
+    EXPECT_TRUE(LayerOwnTexels(*Paper->LayerManager, TexOp->RenderingContext()) == moment);
     EXPECT_EQ(underlay2.Width(), 64);
     EXPECT_EQ(underlay2.Height(), 48);
 }
@@ -209,8 +176,8 @@ TEST_F(AutoSavePackTest, GivingUpAnAutoSaveKeepsTheLastCompleteOneAndLeavesNothi
         EXPECT_EQ(ends, std::vector<std::string>{});
         EXPECT_TRUE(ReadAll(file) == good) << "the last complete auto-save changed";
         EXPECT_TRUE(ReadAll(preview) == goodPreview) << "its preview changed";
-        EXPECT_EQ(Leftovers(dir), std::vector<std::string>{});
-        EXPECT_EQ(Leftovers(dir / "tmp"), std::vector<std::string>{});
+        EXPECT_EQ(SaveLeftovers(dir), std::vector<std::string>{});
+        EXPECT_EQ(SaveLeftovers(dir / "tmp"), std::vector<std::string>{});
         ZipManager.DeliverPending();
         EXPECT_EQ(ends, std::vector<std::string>{});
     }

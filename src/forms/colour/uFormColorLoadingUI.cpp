@@ -13,6 +13,7 @@
 #include "uBrushLoading.h"
 #include "uFrColors.h"
 #include "uGradientEditor.h"
+#include "uLoadingBarParts.h"
 #include "uQtTranslate.h"
 #include "uTranslate.h"
 
@@ -22,17 +23,6 @@ namespace {
 
 TBrushLoading* Loading() {
     return BrushHead ? BrushHead->BrushLoading.get() : nullptr;
-}
-
-QToolButton* LoadingButton(QWidget* Parent, const char* Name, const char* Glyph, const char* Hint) {
-    auto* b = new QToolButton(Parent);
-    b->setObjectName(Name);
-    b->setText(QString::fromUtf8(Glyph));
-    b->setToolTip(Tr(Hint));
-    b->setAccessibleName(Tr(Hint));
-    b->setAutoRaise(true);
-    b->setFixedSize(22, 20);
-    return b;
 }
 
 } // namespace
@@ -55,10 +45,10 @@ TFormColorLoadingUI::TFormColorLoadingUI(QWidget* Parent) : QWidget(Parent) {
     grid->setColumnStretch(2, 175);
 
     Button_Loading_Clear =
-        LoadingButton(GridPanel_Loading, "Button_Loading_Clear", "\u2715", N_("Clear loading"));
+        NewLoadingBarButton(GridPanel_Loading, "Button_Loading_Clear", "\u2715", N_("Clear loading"));
     connect(Button_Loading_Clear, &QToolButton::clicked, this, [this] { UserClearLoading(); });
     Button_Revert_Loading_Change =
-        LoadingButton(GridPanel_Loading, "Button_Revert_Loading_Change", "\u21B6", N_("Revert"));
+        NewLoadingBarButton(GridPanel_Loading, "Button_Revert_Loading_Change", "\u21B6", N_("Revert"));
     Button_Revert_Loading_Change->hide();
     connect(Button_Revert_Loading_Change, &QToolButton::clicked, this, [this] { RevertLoading(); });
 
@@ -68,13 +58,7 @@ TFormColorLoadingUI::TFormColorLoadingUI(QWidget* Parent) : QWidget(Parent) {
     bl->setContentsMargins(0, 0, 0, 0);
     bl->setSpacing(0);
     auto makeEditor = [bars](const char* Name, const char* AccName) {
-        auto* e = new TGradientEditor(bars);
-        e->setObjectName(Name);
-        e->setAccessibleName(Tr(AccName));
-        e->SetRampHeight(12);
-        e->SetColorBoxSize(11);
-        e->SetTransparency(true);
-        e->SetRampAlignClient(true);
+        TGradientEditor* e = NewLoadingRampEditor(bars, Name, AccName);
         e->setFixedHeight(14);
         e->SetAllowNodeEditColorOnly(true);
         return e;

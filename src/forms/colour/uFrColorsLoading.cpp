@@ -25,6 +25,7 @@
 #include "uExPanel.h"
 #include "uFrColors.h"
 #include "uGradientEditor.h"
+#include "uLoadingBarParts.h"
 #include "uProfileSets.h"
 #include "uQtTranslate.h"
 #include "uSettingsModel.h"
@@ -37,18 +38,6 @@ namespace {
 
 TBrushLoading* Loading() {
     return BrushHead ? BrushHead->BrushLoading.get() : nullptr;
-}
-
-QToolButton* BarButton(QWidget* Parent, const char* Name, const char* Text, const char* Hint, bool Toggle) {
-    auto* b = new QToolButton(Parent);
-    b->setObjectName(Name);
-    b->setText(QString::fromUtf8(Text));
-    b->setToolTip(Tr(Hint));
-    b->setAccessibleName(Tr(Hint));
-    b->setCheckable(Toggle);
-    b->setAutoRaise(true);
-    b->setFixedSize(22, 20);
-    return b;
 }
 
 constexpr int kSensitivityTags[] = {5, 10, 15}; // High, Medium, Low
@@ -67,7 +56,7 @@ void TFrColors::BuildLoadingBar(QVBoxLayout* L) {
     grid->setHorizontalSpacing(2);
     grid->setVerticalSpacing(1);
 
-    FButtonClear = BarButton(FLoadingGrid, "Button_Loading_Clear", "\u2715", N_("Clear loading"), false);
+    FButtonClear = NewLoadingBarButton(FLoadingGrid, "Button_Loading_Clear", "\u2715", N_("Clear loading"), false);
     connect(FButtonClear, &QToolButton::clicked, this, [this] { UserClearLoading(); });
 
     auto* bars = new QWidget(FLoadingGrid);
@@ -75,18 +64,8 @@ void TFrColors::BuildLoadingBar(QVBoxLayout* L) {
     auto* bl = new QVBoxLayout(bars);
     bl->setContentsMargins(0, 0, 0, 0);
     bl->setSpacing(0);
-    auto makeEditor = [bars](const char* Name, const char* AccName) {
-        auto* e = new TGradientEditor(bars);
-        e->setObjectName(Name);
-        e->setAccessibleName(Tr(AccName));
-        e->SetRampHeight(12);
-        e->SetColorBoxSize(11);
-        e->SetTransparency(true);
-        e->SetRampAlignClient(true);
-        return e;
-    };
-    FEditorColorBase = makeEditor("GradientEditor_Color_Base", "Base loading");
-    FEditorColor = makeEditor("GradientEditor_Color", "Color gradient applied to brush");
+    FEditorColorBase = NewLoadingRampEditor(bars, "GradientEditor_Color_Base", "Base loading");
+    FEditorColor = NewLoadingRampEditor(bars, "GradientEditor_Color", "Color gradient applied to brush");
     FEditorColor->SetSkipBottomLine(true);
     // The applied gradient is adjusted by dragging; its nodes are never edited with the mouse.
     FEditorColor->SetAllowNodeEditColorOnly(true);
@@ -96,7 +75,7 @@ void TFrColors::BuildLoadingBar(QVBoxLayout* L) {
     bl->addWidget(FEditorColorBase);
     bl->addWidget(FEditorColor);
 
-    FButtonLoadingBarMenu = BarButton(FLoadingGrid, "Button_LoadingBarMenu", "\u25BE", N_("Loading bar"), false);
+    FButtonLoadingBarMenu = NewLoadingBarButton(FLoadingGrid, "Button_LoadingBarMenu", "\u25BE", N_("Loading bar"), false);
     FButtonLoadingBarMenu->setPopupMode(QToolButton::InstantPopup);
     FLoadingBarMenu = new QMenu(FButtonLoadingBarMenu);
     FLoadingBarMenu->setObjectName("PM_LoadingBar");
@@ -107,10 +86,10 @@ void TFrColors::BuildLoadingBar(QVBoxLayout* L) {
     auto* ml = new QHBoxLayout(modes);
     ml->setContentsMargins(0, 0, 0, 0);
     ml->setSpacing(1);
-    FButtonMono = BarButton(modes, "SpeedButton_Mono", "\u25CF", N_("Mono (Tip Color)"), true);
-    FButtonFlip = BarButton(modes, "SpeedButton_ColorLoading_Flip", "\u21C4", N_("Flip"), true);
-    FButtonNoColor = BarButton(modes, "SpeedButton_NoColor", "\u2205", N_("No Color (O)"), true);
-    FButtonRevert = BarButton(modes, "Button_Revert_Loading_Change", "\u21B6", N_("Revert"), false);
+    FButtonMono = NewLoadingBarButton(modes, "SpeedButton_Mono", "\u25CF", N_("Mono (Tip Color)"), true);
+    FButtonFlip = NewLoadingBarButton(modes, "SpeedButton_ColorLoading_Flip", "\u21C4", N_("Flip"), true);
+    FButtonNoColor = NewLoadingBarButton(modes, "SpeedButton_NoColor", "\u2205", N_("No Color (O)"), true);
+    FButtonRevert = NewLoadingBarButton(modes, "Button_Revert_Loading_Change", "\u21B6", N_("Revert"), false);
     FButtonRevert->hide();
     FLabelAdjustment = new QLabel(QStringLiteral("+0.0"), modes);
     FLabelAdjustment->setObjectName("Label_Adjustment");
