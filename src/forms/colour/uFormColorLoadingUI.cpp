@@ -149,7 +149,11 @@ bool TFormColorLoadingUI::LiteMode() const {
 // ---- what the colour panel pushes ---------------------------------------------------------------------
 
 void TFormColorLoadingUI::SetBaseGradient(const TGradientRamp& Ramp) {
+    // A copy of the colour panel's gradient: the panel keeps the brush's deposit colour itself, and
+    // the applied gradient here may not have followed yet.
+    FMirroringBase = true;
     FBase.Assign(Ramp);
+    FMirroringBase = false;
 }
 
 void TFormColorLoadingUI::SetAppliedGradient(const TGradientRamp& Ramp) {
@@ -158,6 +162,7 @@ void TFormColorLoadingUI::SetAppliedGradient(const TGradientRamp& Ramp) {
 
 void TFormColorLoadingUI::BaseChanged() {
     // The brush's deposit colour follows the applied gradient's first node.
+    if (FMirroringBase) return;
     if (TBrushLoading* l = Loading(); l && FApplied.StopCount() > 0)
         l->UpdateDepositColor(FApplied.GetColor(0), false);
 }

@@ -94,6 +94,7 @@ private:
     bool FWithEditNodes = false;
     bool FUpdateGreadientEditorOnShowPending = false;
     bool FPushing = false;
+    bool FMirroringBase = false;
 };
 
 } // namespace lw

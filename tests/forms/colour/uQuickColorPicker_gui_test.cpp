@@ -531,6 +531,41 @@ TEST_F(QuickColorPicker, AltTwiceThePenOnTheSquareAndTheStrokeHasTheSquaresHue) 
     EXPECT_LT(HueDistance(m.Hue(), t.Hue()), 15.0) << "mean " << m.R << " " << m.G << " " << m.B;
 }
 
+TEST_F(QuickColorPicker, EveryPopupComesUpWithTheBrushsColourAndLeavesIt) {
+    // Made on the first double Alt, the picker copies the panel's gradients; that copy must not
+    // touch the brush's deposit colour, which the next popups (Alt twice again, F8) start from.
+    TBrushLoading& loading = *BrushHead->BrushLoading;
+    loading.UserSetSingleColor(TColor(0xC04010));
+    const TColor deposit = loading.DepositColor();
+    ASSERT_NE(deposit, TColor(0)) << "a blue loading";
+    auto alt = [this](QEvent::Type t, Qt::KeyboardModifiers m) {
+        QKeyEvent e(t, Qt::Key_Alt, m);
+        QApplication::sendEvent(Canvas, &e);
+    };
+    auto close = [this] {
+        QTest::keyClick(Canvas, Qt::Key_Escape);
+        ASSERT_FALSE(FormHUDColorPicker->isVisible());
+    };
+    PointerOnCanvas();
+    Canvas->setFocus();
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 2; ++i) {
+            alt(QEvent::KeyPress, Qt::AltModifier);
+            Frame();
+            alt(QEvent::KeyRelease, Qt::NoModifier);
+            Frame();
+        }
+        ASSERT_NE(FormHUDColorPicker, nullptr);
+        EXPECT_TRUE(FormHUDColorPicker->IsPoppedUp()) << "round " << round;
+        EXPECT_EQ(loading.DepositColor(), deposit) << "round " << round;
+        EXPECT_EQ(FormHUDColorPicker->SelectedColor(), deposit) << "round " << round;
+        close();
+    }
+    QTest::keyClick(Canvas, Qt::Key_F8);
+    EXPECT_TRUE(HUDColorPickerIsPoppedUp());
+    EXPECT_EQ(FormHUDColorPicker->SelectedColor(), deposit);
+}
+
 // ---- the tool window's picture in English and German ----------------------------------------------------
 
 class QuickColorPickerShots : public QuickColorPicker, public ::testing::WithParamInterface<const char*> {
