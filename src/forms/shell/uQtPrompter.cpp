@@ -91,6 +91,9 @@ int RunBox(QMessageBox& box, const std::vector<TPromptButton>& buttons, int defa
         const QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
         if (screen && need > screen->availableGeometry().width() * 3 / 4) row->setOrientation(Qt::Vertical);
     }
+    // Above the floating panels and tool windows (they stay on top): a modal box hidden behind one
+    // would hold every window's input with nothing to answer.
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     box.exec();
     auto it = results.find(box.clickedButton());
     return it == results.end() ? escapeResult : it->second;

@@ -307,6 +307,24 @@ TEST_F(MessageForm_, ATaskBoxWithManyButtonsShowsEveryCaptionWhole) {
                                       << screen.height();
 }
 
+TEST_F(MessageForm_, ATaskBoxStaysAboveTheFloatingPanels) {
+    // The floating control panel and the tool windows stay on top; a modal task box under one of
+    // them blocked the whole program with its question out of sight.
+    TQtPrompter prompter;
+    TTaskRequest r;
+    r.Title = "Lumiwash";
+    r.Instruction = "No stylus detected";
+    r.VerificationText = "Don't show again";
+    r.AllowCancel = true;
+    bool onTop = false;
+    WhenModal([&](QWidget* w) {
+        onTop = w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        w->close();
+    });
+    prompter.TaskBox(r);
+    EXPECT_TRUE(onTop);
+}
+
 TEST_F(MessageForm_, AQuestionAskedWhileABoxIsOpenGetsABoxOfItsOwn) {
     TQtPrompter prompter;
     int inner = -1;
