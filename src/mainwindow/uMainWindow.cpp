@@ -379,7 +379,9 @@ bool TMainWindow::BrushStroking() const {
 }
 
 bool TMainWindow::CanIdleForPowerSaving() const {
-    return Ask(Host.NoInputForAWhile, false) && FSim.FPowerSavingMode && !Ask(Host.SFXActive, false);
+    // A stroke file playing back is the user's painting going on without their hands.
+    return Ask(Host.NoInputForAWhile, false) && FSim.FPowerSavingMode && !Ask(Host.SFXActive, false) &&
+           !(Playback && Playback->Playing());
 }
 
 void TMainWindow::GLCadencerProgress(double deltaTime, double newTime) {

@@ -42,6 +42,10 @@ void TRecorderPlayback::Bind(TStrokeRecorder& r) {
     r.OnPerformCommand = [this](char c, const std::vector<float>& p) { OnRecorderCommand(c, p); };
 }
 
+bool TRecorderPlayback::Playing() const {
+    return FRecorder && FRecorder->IsPlaying();
+}
+
 void TRecorderPlayback::Unbind() {
     if (!FRecorder) return;
     FRecorder->OnApplyBrushPost = nullptr;

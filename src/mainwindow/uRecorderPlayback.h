@@ -55,6 +55,8 @@ public:
     // Assigns the five handlers to the recorder's events (cleared again by the destructor).
     void Bind(TStrokeRecorder& recorder);
     void Unbind();
+    // The bound recorder is playing: the frame loop must keep running for it.
+    bool Playing() const;
 
     void OnRecorderApplyBrushPost(const TBrushPost& aBrushPost, bool UpdatePhysics);
     // Raises std::out_of_range on a brush without tufts.

@@ -12,6 +12,7 @@
 #include "uClock.h"
 #include "uCommon.h"
 #include "uMainWindow.h"
+#include "uStrokeRecorder.h"
 #include "uPaintSim.h"
 #include "uSettingsModel.h"
 #include "uSimStepper.h"
@@ -194,6 +195,23 @@ TEST_F(MainWindowLoopTest, AStrokeWaitingForTheBrushToLiftKeepsTheLoopRunning) {
     win->FEnableTrackBrushUp = false; // the brush has lifted
     Tick();
     EXPECT_EQ(win->GLCadencer.Mode(), cmManual);
+}
+
+TEST_F(MainWindowLoopTest, APlayingStrokeFileKeepsTheLoopRunning) {
+    // Play pressed with the pointer resting: the replay must go on without any input.
+    sim->FPowerSavingMode = true;
+    away = true;
+    win->GLCadencer.SetEnabled(true);
+    TStrokeRecorder rec;
+    win->Playback->Bind(rec);
+    rec.State = srPlaying;
+    Tick();
+    EXPECT_NE(win->GLCadencer.Mode(), cmManual);
+    EXPECT_EQ(win->FCadencerCount, 1);
+    rec.State = srPaused; // paused: the loop may rest
+    Tick();
+    EXPECT_EQ(win->GLCadencer.Mode(), cmManual);
+    win->Playback->Unbind();
 }
 
 // Water on the paper keeps the loop stepping while the user rests, so the paint goes on flowing;

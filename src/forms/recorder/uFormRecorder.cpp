@@ -161,7 +161,9 @@ void TRecorderSlider::paintEvent(QPaintEvent* E) {
 TFormRecorder::TFormRecorder(TStrokeRecorder* Recorder, QWidget* Owner)
     : TSCFormBase(Owner), FRecorder(Recorder ? Recorder : StrokeRecorder) {
     setObjectName("FormRecorder");
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    // Like the floating panels it stays above the main window: a press on the canvas to paint a
+    // recorded stroke would otherwise bury it.
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAcceptDrops(true);
     SetUseResizeBox(true);
     FRecent = new TMRUFiles(this);

@@ -73,6 +73,20 @@ QString QtFilter(const std::string& filter, int index, QString* selected) {
     return out.join(";;");
 }
 
+} // namespace
+
+QString SuffixOfFilter(const QString& item, const QString& fallback) {
+    const qsizetype open = item.lastIndexOf('('), close = item.lastIndexOf(')');
+    if (open < 0 || close < open) return fallback;
+    const QString pattern = item.mid(open + 1, close - open - 1).trimmed();
+    if (pattern.contains(' ') || !pattern.startsWith("*.") || pattern.size() < 3 ||
+        pattern.indexOf('*', 2) >= 0)
+        return fallback;
+    return pattern.mid(2);
+}
+
+namespace {
+
 int RunBox(QMessageBox& box, const std::vector<TPromptButton>& buttons, int defaultResult, int escapeResult) {
     std::map<QAbstractButton*, int> results;
     auto list = buttons.empty() ? std::vector<TPromptButton>{StandardButton(mrOk)} : buttons;
@@ -179,12 +193,27 @@ TFileDialogResult TQtPrompter::OpenFileDialog(const TFileDialogRequest& r) {
 TFileDialogResult TQtPrompter::SaveFileDialog(const TFileDialogRequest& r) {
     TFileDialogResult res;
     QString selected;
-    QString filter = QtFilter(r.Filter, r.FilterIndex, &selected);
-    QString start = Q((StartFolder(r.InitialDir, r.Filter) / r.FileName).string());
-    QString f = QFileDialog::getSaveFileName(
-        QApplication::activeWindow(), T(r.Title), start, filter, &selected,
-        r.OverwritePrompt ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite);
-    if (!f.isEmpty()) res.Files.push_back(f.toStdString());
+    const QString filter = QtFilter(r.Filter, r.FilterIndex, &selected);
+    const QStringList filters = filter.split(";;", Qt::SkipEmptyParts);
+    QFileDialog dlg(QApplication::activeWindow(), T(r.Title));
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    dlg.setNameFilters(filters);
+    if (!selected.isEmpty()) dlg.selectNameFilter(selected);
+    if (!r.OverwritePrompt) dlg.setOption(QFileDialog::DontConfirmOverwrite);
+    dlg.setDirectory(Q(StartFolder(r.InitialDir, r.Filter).string()));
+    dlg.selectFile(Q(r.FileName));
+    // A name typed without an extension takes the chosen type's (the request's default when the
+    // type names none), before the dialog asks about overwriting: callers get the file they write.
+    const QString fallback = Q(r.DefaultExt).remove(0, r.DefaultExt.starts_with('.') ? 1 : 0);
+    auto suffixFor = [&fallback](const QString& item) { return SuffixOfFilter(item, fallback); };
+    dlg.setDefaultSuffix(suffixFor(dlg.selectedNameFilter()));
+    QObject::connect(&dlg, &QFileDialog::filterSelected,
+                     [&dlg, &suffixFor](const QString& item) { dlg.setDefaultSuffix(suffixFor(item)); });
+    if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) {
+        res.Files.push_back(dlg.selectedFiles().front().toStdString());
+        res.FilterIndex = static_cast<int>(filters.indexOf(dlg.selectedNameFilter())) + 1;
+    }
     res.Accepted = !res.Files.empty();
     if (res.Accepted) Remember(r.Filter, res.Files.front().parent_path());
     return res;

@@ -7,7 +7,13 @@
 
 #include "uPrompter.h"
 
+class QString;
+
 namespace lw {
+
+// The extension a save-dialog type stands for: "Stroke files (*.QST)" -> "QST"; a type of several
+// patterns or of any file gives the fallback.
+QString SuffixOfFilter(const QString& item, const QString& fallback);
 
 class TQtPrompter : public TPrompter {
 public:

@@ -1,15 +1,19 @@
 // The shared message box: buttons and results of each kind, their order, glyphs and frame colours,
-// Esc, the font rule, a fresh layout for every call, and the prompter's boxes in it.
+// Esc, the font rule, a fresh layout for every call, and the prompter's boxes and save dialog.
 #include <gtest/gtest.h>
 
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 
+#include <filesystem>
+
 #include "CustomDialog.h"
 #include "ModalHelpers.h"
 #include "QtTestApp.h"
+#include "TestSupport.h"
 #include "uDialogMessage.h"
 #include "uQtPrompter.h"
 
@@ -323,6 +327,48 @@ TEST_F(MessageForm_, ATaskBoxStaysAboveTheFloatingPanels) {
     });
     prompter.TaskBox(r);
     EXPECT_TRUE(onTop);
+}
+
+TEST(SaveDialogSuffix, TheChosenTypesExtensionOrTheFallback) {
+    const struct {
+        const char* Item;
+        const char* Want;
+    } cases[] = {
+        {"Lumiwash Stroke Files (*.QST)", "QST"},
+        {"PNG (*.png)", "png"},
+        {"Pictures (*.png *.jpg)", "QST"}, // several patterns: the request's own
+        {"All files (*)", "QST"},
+        {"Odd (*.*)", "QST"},
+        {"No pattern", "QST"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SuffixOfFilter(c.Item, "QST"), QString(c.Want)) << c.Item;
+}
+
+TEST_F(MessageForm_, ASavedNameTypedWithoutExtensionGetsTheChosenTypes) {
+    // The recorder saved "name.QST" but was handed "name" back, looked for that file and reloaded
+    // nothing; every caller wants the name of the file it writes.
+    const std::filesystem::path dir = test::TempHome() / "save-dialog";
+    std::filesystem::create_directories(dir);
+    TQtPrompter prompter;
+    TFileDialogRequest r;
+    r.Title = "Save Strokes To File";
+    r.Filter = "Lumiwash Stroke Files (*.QST)|*.QST|Lumiwash Painting Files (*.QPT)|*.QPT";
+    r.DefaultExt = ".QST";
+    r.InitialDir = dir;
+    for (const int type : {1, 2}) {
+        r.FilterIndex = type;
+        r.FileName = "strokes";
+        WhenModal([](QWidget* w) {
+            auto* d = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(d, nullptr);
+            QMetaObject::invokeMethod(d, "accept"); // as the Save button does
+        });
+        const TFileDialogResult res = prompter.SaveFileDialog(r);
+        ASSERT_TRUE(res.Accepted);
+        EXPECT_EQ(res.Files.front(), dir / (type == 1 ? "strokes.QST" : "strokes.QPT"));
+        EXPECT_EQ(res.FilterIndex, type);
+    }
 }
 
 TEST_F(MessageForm_, AQuestionAskedWhileABoxIsOpenGetsABoxOfItsOwn) {

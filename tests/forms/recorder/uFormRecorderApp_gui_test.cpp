@@ -110,6 +110,7 @@ TEST_F(RecorderApp, RecordPaintStopSaveSelectClearAndPlayBack) {
     ASSERT_NE(f, nullptr);
     EXPECT_TRUE(f->isVisible());
     EXPECT_TRUE(item->isChecked());
+    EXPECT_TRUE(f->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << "painting would bury it";
 
     // Record two strokes painted with the mouse.
     f->Btn_RecordStop->click();
