@@ -11,9 +11,6 @@ const char* const kLayers =
     "A painter's work stays where they put it and looks as it is: save never slips into the "
     "auto-save folder, recent artworks are kept, undo holds what the user did, layers show "
     "the truth";
-const char* const kSystemSettings =
-    "System settings dialog: preferences pages, input-device options, settings "
-    "export and import, factory reset, quick-mode overlay";
 const char* const kReferences =
     "Reference images: overlay, underlay and big-reference panels with lightbox, paste, "
     "auto-reload and image sequences";
@@ -118,9 +115,6 @@ void DescribeWaitingHooks(THookRegistry& r) {
                        "TLayerOpsHooks.ScreenHintDone",
                        "TWholeViewHost.LayerPanelThumbFrame",
                    });
-    waits(kSystemSettings, {
-                               "TArtworkFileHost.UseExchangeFormat",
-                           });
     waits(kReferences, {
                            "TAADisplaySnapHost.SnapDown",
                        });
@@ -170,6 +164,7 @@ void DescribeWaitingHooks(THookRegistry& r) {
                        });
     waits(kWebService, {"TSettingsWindowHost.FreeWebService"});
     waits(kDeveloper2, {
+                           "TArtworkFileHost.UseExchangeFormat",
                            "TLayerOpsHooks.DebugPlanesVisible",
                            "TLayerOpsHooks.RebuildDebugPlanes",
                            "TSettingsWindowHost.SetDebugShowChannel",

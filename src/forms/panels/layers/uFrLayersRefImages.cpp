@@ -48,7 +48,7 @@ void TFrLayers::BuildBigRef() {
     host->setContentsMargins(0, 0, 0, 0);
     scExPanel_BigRef->ClientLayout()->addWidget(Panel_BigRef_UI);
 
-    scExPanel_RefImage_PosScale = new TExPanel(Tr("Pos") + " & " + Tr("Scale"));
+    scExPanel_RefImage_PosScale = new TExPanel(Tr("Pos") + " && " + Tr("Scale"));
     scExPanel_RefImage_PosScale->setObjectName("scExPanel_RefImage_PosScale");
     auto* body = new QWidget;
     auto* g = new QGridLayout(body);
