@@ -255,6 +255,9 @@ std::shared_ptr<void> BindSystemSettings(TFormMain& Main, TFormSettings& Setting
     on(C::CheckBox_LNP_Compatibile, [&w, &m] { w.FLNPCompatible = m.Bool(C::CheckBox_LNP_Compatibile); });
     on(C::CheckBox_SnapToScreen,
        [main, &m] { SetScreenSnap(main.data(), m.Bool(C::CheckBox_SnapToScreen)); });
+    on(C::CheckBox_DragSubWindowsAlong, [main, &m] {
+        if (main) main->SetMoveAttachedForms(m.Bool(C::CheckBox_DragSubWindowsAlong));
+    });
     on(C::CheckBox_ColorCapture_Via_API, [&m] {
         if (InputManager)
             InputManager->ColorCapturer->ViaAPIEnabled = m.Bool(C::CheckBox_ColorCapture_Via_API);

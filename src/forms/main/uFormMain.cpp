@@ -6,6 +6,7 @@
 #include "uRetranslate.h"
 #include "uCanvasInputBinding.h"
 #include "uClipboardOps.h"
+#include "uFormDockable.h"
 #include "uFormSettings.h"
 #include "uInput.h"
 #include "uLayerOps.h"
@@ -321,6 +322,20 @@ void TFormMain::showEvent(QShowEvent* e) {
 void TFormMain::moveEvent(QMoveEvent* e) {
     QMainWindow::moveEvent(e);
     if (FLogic && isVisible()) FLogic->CheckPointerOverCanvas();
+    const QPoint now = frameGeometry().topLeft();
+    if (FMoveAttachedForms && FPreviousTopLeft && isVisible() && now != *FPreviousTopLeft) {
+        const QPoint by = now - *FPreviousTopLeft;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            const Qt::WindowType type = w->windowType();
+            if (w == this || !w->isVisible() || type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop)
+                continue;
+            if (auto* dockable = qobject_cast<TFormDockable*>(w))
+                dockable->MoveAlong(by);
+            else
+                w->move(w->pos() + by);
+        }
+    }
+    FPreviousTopLeft = now;
 }
 
 void TFormMain::resizeEvent(QResizeEvent* e) {

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <memory>
 
 #include <QKeySequence>
@@ -117,6 +118,10 @@ public:
     // One shot, 750 ms after the pointer entered or left the canvas: the panels fade or come back
     // (bound by the panels' side); a panel's own caption stops it.
     QTimer* HoverTimer() const { return FHoverTimer; }
+    // The program's other windows follow this one when it moves, by the same distance, their
+    // snapping to screen edges held off meanwhile ("Drag sub-windows along main window").
+    void SetMoveAttachedForms(bool On) { FMoveAttachedForms = On; }
+    bool MoveAttachedForms() const { return FMoveAttachedForms; }
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -128,6 +133,8 @@ protected:
 
 private:
     friend class TMainWindowFrame;
+    bool FMoveAttachedForms = false;
+    std::optional<QPoint> FPreviousTopLeft;
     TCanvasInputHooks FCanvasInput;
     std::unique_ptr<TCanvasInputBinding> FCanvasInputBinding;
     bool SplashCloseStep();

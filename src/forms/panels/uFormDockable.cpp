@@ -495,8 +495,18 @@ void TFormDockable::resizeEvent(QResizeEvent* E) {
     if (FInitialized && !FRolledUp && !FIsDocked && height() > ScaleByDPI(64)) FSavedClientHeight = height();
 }
 
+void TFormDockable::MoveAlong(QPoint aBy) {
+    FMovingAlongTo = pos() + aBy;
+    move(*FMovingAlongTo);
+}
+
 void TFormDockable::moveEvent(QMoveEvent* E) {
     TSCFormBase::moveEvent(E);
+    if (FMovingAlongTo) {
+        const bool arrived = pos() == *FMovingAlongTo;
+        FMovingAlongTo.reset();
+        if (arrived) return;
+    }
     if (!MagnetActive || FSnapping || !isWindow() || !isVisible() || FIsDocked) return;
     const QScreen* s = GetMonitor();
     if (!s) return;

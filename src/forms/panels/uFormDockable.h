@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "uSCFormBase.h"
@@ -150,6 +151,8 @@ public:
     // The main window the magnet snaps to.
     QPointer<QWidget> MagnetMainForm;
     bool MagnetActive = true;
+    // Moved by aBy along with the main window: the move it causes does not snap to edges.
+    void MoveAlong(QPoint aBy);
 
     // Storage (the section is the panel's object name).
     void SavePlacement();
@@ -205,6 +208,7 @@ private:
     bool FAutoRollUp = false;
     bool FDockType = false;
     bool FSnapping = false;
+    std::optional<QPoint> FMovingAlongTo;
     int FRollUpClientHeight = 0;
     int FUndockMinWidth = 0;
     int FFadeAlphaDegree = 0;

@@ -1,7 +1,8 @@
 // The system settings dialog in the running window: the App Menu's "More options" shows it, its Saving
 // page's interval reaches the auto-saver, "Export..." writes the archive into Documents, the HUD
 // Console button shows the quick-mode overlay whose switch turns quick-stroke mode on, the restored
-// frame-rate limit reaches the frame clock, and the brand logo follows its box and the icons' side.
+// frame-rate limit reaches the frame clock, the brand logo follows its box and the icons' side, and
+// the floating windows follow the main window when asked to.
 #include "ModalHelpers.h"
 #include "SettingsWindowFixture.h"
 
@@ -19,6 +20,7 @@
 #include "uDialogAppSettingsExportReady.h"
 #include "uDialogSystemSettings.h"
 #include "uDialogSystemSettingsBinding.h"
+#include "uFormDockable.h"
 #include "uFormHUDConsole.h"
 #include "uFormSettingsAppMenu.h"
 #include "uInput.h"
@@ -201,6 +203,32 @@ TEST_F(SystemSettingsApp, RestoredValuesReachTheirTargets) {
     EXPECT_FALSE(w.HUD->HUDBrandname->Visible);
     Settings.SetIndex(C::ComboBox_ScreenIconDisplay, 2); // no icons
     EXPECT_FALSE(w.HUD->Icons.Enabled());
+}
+
+TEST_F(SystemSettingsApp, DragSubWindowsAlongMovesTheFloatingWindowsWithTheMainWindow) {
+    // A floating panel and a plain tool window; the main window moves by (40, 30).
+    TFormDockable panel;
+    panel.setGeometry(700, 300, 200, 150);
+    panel.show();
+    QWidget tool(nullptr, Qt::Tool);
+    tool.setGeometry(300, 600, 120, 80);
+    tool.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, 20000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tool, 20000));
+    const QPoint panelAt = panel.pos(), toolAt = tool.pos();
+    auto moveMainBy = [this](QPoint by) {
+        const QPoint to = Form->pos() + by;
+        Form->move(to);
+        QTRY_COMPARE_WITH_TIMEOUT(Form->pos(), to, 10000);
+        Pump();
+    };
+    moveMainBy({40, 30}); // the box is off: nothing follows
+    EXPECT_EQ(panel.pos(), panelAt);
+    EXPECT_EQ(tool.pos(), toolAt);
+    Settings.SetBool(C::CheckBox_DragSubWindowsAlong, true);
+    moveMainBy({40, 30});
+    QTRY_COMPARE_WITH_TIMEOUT(panel.pos(), panelAt + QPoint(40, 30), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(tool.pos(), toolAt + QPoint(40, 30), 10000);
 }
 
 } // namespace
