@@ -77,6 +77,8 @@
 #include "uSnapshotter.h"
 #include "uStartup.h"
 #include "uStartupForms.h"
+#include "uDialogShortcut.h"
+#include "uDialogShortcutBinding.h"
 #include "uStrokeRecorder.h"
 #include "uFormRecorderBinding.h"
 #include "uStrokeRecorderBinding.h"
@@ -518,7 +520,7 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
         forms.FormConsole->move(20, 20);
     }
     SplashStatus("Loading Shortcuts");
-    forms.DialogShortcut = std::make_unique<TDialogShortcut>();
+    forms.DialogShortcut = std::make_unique<TDialogShortcut>(*forms.FormMain->Logic().Shortcuts);
     SplashStatus("Loading Forms");
     forms.FormSettings = std::make_unique<TFormSettings>(forms.Settings.get());
     FormSettings = forms.FormSettings.get();
@@ -671,6 +673,16 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     userData.UsageLog.SessionStart();
     forms.FormSplash.release(); // the main window's timer frees it
     forms.FormMain->Init(*forms.FormSettings);
+    // The shortcut dialog's triggers and stored rows (the middle-button menu and the pointer logic
+    // exist by now).
+    const auto shortcutBinding =
+        BindShortcutDialog(*forms.FormMain, *forms.FormSettings, *forms.Settings, *forms.DialogShortcut);
+    // A settings import or factory reset leaves "Shortcuts.cfg" as it put it.
+    forms.DialogSystemSettings->Host.StopStorages = [prev = forms.DialogSystemSettings->Host.StopStorages,
+                                                     d = QPointer<TDialogShortcut>(forms.DialogShortcut.get())] {
+        if (prev) prev();
+        if (d) d->StopWriting();
+    };
     forms.DialogSystemSettings->Init(forms.Settings->Bool(TSystemSettingsCtl::CheckBox_UseOSStylusAPI),
                                      !configExisted, true);
     if (forms.Settings->Bool(TSystemSettingsCtl::CheckBox_AutoAssociateFile))
@@ -681,6 +693,7 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     // The start-up self-check: every hook still empty, with the issue that fills it.
     ReportProgramHooks(*forms.FormMain, *forms.FormSettings, mainStorage);
     if (mainStorage) mainStorage->RestorePlacement();
+    forms.DialogShortcut->RestorePlacement();
     ShowSettingsBesideMain(*forms.FormMain, *forms.FormSettings, !configExisted && !mainStorage);
     if (mainStorage) mainStorage->AfterShow();
     if (forms.FormConsole->isVisible()) forms.FormConsole->raise();

@@ -26,6 +26,7 @@
 #include "uFrPaperMat.h"
 #include "uFrPaperOp.h"
 #include "uKeyPoll.h"
+#include "uShortcuts.h"
 #include "uLayerOps.h"
 #include "uMainWindow.h"
 #include "uMainWindowHookTables.h"
@@ -84,6 +85,7 @@ void WatchProgramHosts(THookRegistry& r, TFormMain& Main, TFormSettings& Setting
     if (w.Stroke) r.Watch(w.Stroke->Host);
     if (w.Playback) r.Watch(w.Playback->Host);
     if (w.Keys) r.Watch(w.Keys->Host);
+    if (w.Shortcuts) r.Watch(w.Shortcuts->Host);
     if (w.EyeDropperCtl) r.Watch(w.EyeDropperCtl->Host);
     r.Watch(Main.ArtworkOps().Host);
     r.Watch(Main.ClipboardOps().Host);
