@@ -2,6 +2,8 @@
 // the long-lived forms and modules in their fixed order, their initialisation and the message loop.
 #include <epoxy/gl.h>
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
@@ -417,6 +419,10 @@ void WriteWidgetMap(const std::string& file) {
             out << "widget " << (p ? p->objectName().toStdString() : std::string()) << '/'
                 << c->objectName().toStdString();
             rect(QRect(c->mapToGlobal(QPoint(0, 0)), c->size()));
+            // A control with a value (sliders, spin edits) adds it, as a screen reader reads it.
+            if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(c))
+                if (QAccessibleValueInterface* v = a->valueInterface())
+                    out << " value=" << v->currentValue().toString().toStdString();
             out << '\n';
         }
     }

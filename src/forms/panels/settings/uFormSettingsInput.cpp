@@ -251,6 +251,7 @@ void TFormSettings::CreateInputGroup() {
     connect(pad, &QToolButton::clicked, this, [this] { Button_ShortcutSetupClick(); });
     connect(shortcuts, &QPushButton::clicked, this, [this] { Button_ShortcutSetupClick(); });
     tabs->addTab(controller, Tr("Controller"));
+    tabs->tabBar()->setObjectName("TabBar_Input");
 
     if (FModel) {
         BindSetting(*FModel, S::ComboBox_StylusMode, mode);
