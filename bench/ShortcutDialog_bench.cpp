@@ -5,24 +5,15 @@
 
 #include <QApplication>
 
-#include <cstdlib>
 #include <memory>
 
+#include "BenchQt.h"
 #include "uDialogShortcut.h"
 #include "uShortcuts.h"
 
 namespace {
 
 using namespace lw;
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 void ShowAndPaint(QWidget& w) {
     w.show();
@@ -31,7 +22,7 @@ void ShowAndPaint(QWidget& w) {
 }
 
 void BM_ShortcutDialogFirstShowing(benchmark::State& st) {
-    App();
+    bench::OffscreenApp();
     TShortcutSetup setup;
     for (auto _ : st) {
         auto d = std::make_unique<TDialogShortcut>(setup);
@@ -46,7 +37,7 @@ void BM_ShortcutDialogFirstShowing(benchmark::State& st) {
 BENCHMARK(BM_ShortcutDialogFirstShowing)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_ShortcutDialogOpen(benchmark::State& st) {
-    App();
+    bench::OffscreenApp();
     TShortcutSetup setup;
     TDialogShortcut d(setup);
     ShowAndPaint(d);

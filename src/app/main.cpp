@@ -41,6 +41,8 @@
 #include "uDialogGPUError.h"
 #include "uDialogMessage.h"
 #include "uDialogProgress.h"
+#include "uDialogShortcut.h"
+#include "uDialogShortcutBinding.h"
 #include "uDialogSystemSettings.h"
 #include "uDialogSystemSettingsBinding.h"
 #include "uFileAssociation.h"
@@ -79,8 +81,6 @@
 #include "uSnapshotter.h"
 #include "uStartup.h"
 #include "uStartupForms.h"
-#include "uDialogShortcut.h"
-#include "uDialogShortcutBinding.h"
 #include "uStrokeRecorder.h"
 #include "uFormRecorderBinding.h"
 #include "uStrokeRecorderBinding.h"
@@ -684,11 +684,12 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     const auto shortcutBinding =
         BindShortcutDialog(*forms.FormMain, *forms.FormSettings, *forms.Settings, *forms.DialogShortcut);
     // A settings import or factory reset leaves "Shortcuts.cfg" as it put it.
-    forms.DialogSystemSettings->Host.StopStorages = [prev = forms.DialogSystemSettings->Host.StopStorages,
-                                                     d = QPointer<TDialogShortcut>(forms.DialogShortcut.get())] {
-        if (prev) prev();
-        if (d) d->StopWriting();
-    };
+    forms.DialogSystemSettings->Host.StopStorages =
+        [prev = forms.DialogSystemSettings->Host.StopStorages,
+         d = QPointer<TDialogShortcut>(forms.DialogShortcut.get())] {
+            if (prev) prev();
+            if (d) d->StopWriting();
+        };
     forms.DialogSystemSettings->Init(forms.Settings->Bool(TSystemSettingsCtl::CheckBox_UseOSStylusAPI),
                                      !configExisted, true);
     if (forms.Settings->Bool(TSystemSettingsCtl::CheckBox_AutoAssociateFile))

@@ -61,9 +61,6 @@ void Log(const std::string& text, uint8_t color = 0) {
 
 TMainWindow::TMainWindow(TModPaintSim& sim) : FSim(sim), FSettings(&sim.Settings) {
     Shortcuts = std::make_unique<TShortcutSetup>();
-    Shortcuts->OnCommand = [this](TShortcutAssigment a, bool pressed) {
-        RunShortcutCommand(*this, Shortcuts->Host, a, pressed);
-    };
     GLCadencer.OnProgress = [this](double dt, double t) { GLCadencerProgress(dt, t); };
     // The paper keeps its picture between renders. The composite reads the screen cache's layers and
     // the active layer's maps at the paper's texture coordinates, each texel with its filter's

@@ -4,15 +4,9 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "uBrushHead.h"
-#include "uBrushLoading.h"
 #include "uClock.h"
 #include "uIniFile.h"
-#include "uMainWindow.h"
-#include "uMainWindowKeys.h"
-#include "uPanelCommands.h"
 #include "uTranslate.h"
-#include "uViewControl.h"
 
 namespace lw {
 
@@ -101,21 +95,71 @@ bool ReadIntInto(const TIniFile& ini, const std::string& key, int& value) {
 } // namespace
 
 const std::array<const char*, kShortcutAssigmentCount> ShortcutStorageKeys = {
-    "None",          "Undo",        "Redo",           "WetnessInc",      "WetnessDec",   "BrushSizeInc",
-    "BrushSizeDec",  "ScratchinessInc", "ScratchinessDec", "LightnessInc", "LightnessDec", "Erase",
-    "EraseState",    "ColorPicker", "ColorPickerTog", "Dry",             "Zoom",         "ZoomIn",
-    "ZoomOut",       "Pan",         "Rotate",         "RotateL",         "RotateR",      "ViewReset",
-    "FlipH",         "OverlayTog",  "SprayerTog",     "SprayerRadInc",   "SprayerRadDec", "Copy",
-    "Paste",         "Clear",       "AddMoisture",    "PigmentAdj",      "PigmentInc",   "PigmentDec",
-    "NoColorTog",    "DepBlendInc", "DepBlendDec",    "PusherTog",       "LyrStainInc",  "LyrStainDec",
-    "SettlePaint",   "LiftPaint",   "SaturationInc",  "SaturationDec",
+    "None",
+    "Undo",
+    "Redo",
+    "WetnessInc",
+    "WetnessDec",
+    "BrushSizeInc",
+    "BrushSizeDec",
+    "ScratchinessInc",
+    "ScratchinessDec",
+    "LightnessInc",
+    "LightnessDec",
+    "Erase",
+    "EraseState",
+    "ColorPicker",
+    "ColorPickerTog",
+    "Dry",
+    "Zoom",
+    "ZoomIn",
+    "ZoomOut",
+    "Pan",
+    "Rotate",
+    "RotateL",
+    "RotateR",
+    "ViewReset",
+    "FlipH",
+    "OverlayTog",
+    "SprayerTog",
+    "SprayerRadInc",
+    "SprayerRadDec",
+    "Copy",
+    "Paste",
+    "Clear",
+    "AddMoisture",
+    "PigmentAdj",
+    "PigmentInc",
+    "PigmentDec",
+    "NoColorTog",
+    "DepBlendInc",
+    "DepBlendDec",
+    "PusherTog",
+    "LyrStainInc",
+    "LyrStainDec",
+    "SettlePaint",
+    "LiftPaint",
+    "SaturationInc",
+    "SaturationDec",
 };
 
 const std::array<const char*, kShortcutCheckCount> ShortcutCheckNames = {
-    "CheckBox_buttons",     "CheckBox_Stick_Left",     "CheckBox_Stick_Right",      "CheckBox_ExtraAxis",
-    "CheckBox_DPad",        "CheckBox_ShortcutButton", "CheckBox_BarrlButtons",     "CheckBox_3FingerSwipe",
-    "CheckBox_VolKeys",     "CheckBox_MediaKeys",      "CheckBox_BrowserKeys",      "CheckBox_HideVolumeOSD",
-    "CheckBox_JoystickEnabled", "CheckBox_DXDevice",   "CheckBox_MMB_Menu", "CheckBox_BarrelButton_AdjustBrushTilt",
+    "CheckBox_buttons",
+    "CheckBox_Stick_Left",
+    "CheckBox_Stick_Right",
+    "CheckBox_ExtraAxis",
+    "CheckBox_DPad",
+    "CheckBox_ShortcutButton",
+    "CheckBox_BarrlButtons",
+    "CheckBox_3FingerSwipe",
+    "CheckBox_VolKeys",
+    "CheckBox_MediaKeys",
+    "CheckBox_BrowserKeys",
+    "CheckBox_HideVolumeOSD",
+    "CheckBox_JoystickEnabled",
+    "CheckBox_DXDevice",
+    "CheckBox_MMB_Menu",
+    "CheckBox_BarrelButton_AdjustBrushTilt",
 };
 
 int ShortcutIndexOfKey(std::string_view key) {
@@ -134,23 +178,40 @@ std::string ShortcutDisplayText(int index) {
 
 const char* ShortcutActionName(TShortcutAssigment a) {
     switch (a) {
-    case saUndo: return "Action_Undo";
-    case saRedo: return "Action_Redo";
-    case saErase: return "Action_Cycle_Eraser";
-    case saDry: return "Action_DryPaper";
-    case saRotateL: return "Action_View_Rotate_Left";
-    case saRotateR: return "Action_View_Rotate_Right";
-    case saViewReset: return "Action_View_Reset";
-    case saFlipH: return "ActionFlipH";
-    case saCopy: return "Action_Copy";
-    case saPaste: return "Action_Paste";
-    case saAddMoisture: return "Action_Rewet_Strokes";
-    case saNoColorTog: return "Action_Toggle_NoColor";
-    case saDepBlendInc: return "Action_Deposition_Blend_More";
-    case saDepBlendDec: return "Action_Deposition_Blend_less";
-    case saSettlePaint: return "Action_SettlePaint";
-    case saLiftPaint: return "Action_LiftPaint";
-    default: return nullptr;
+    case saUndo:
+        return "Action_Undo";
+    case saRedo:
+        return "Action_Redo";
+    case saErase:
+        return "Action_Cycle_Eraser";
+    case saDry:
+        return "Action_DryPaper";
+    case saRotateL:
+        return "Action_View_Rotate_Left";
+    case saRotateR:
+        return "Action_View_Rotate_Right";
+    case saViewReset:
+        return "Action_View_Reset";
+    case saFlipH:
+        return "ActionFlipH";
+    case saCopy:
+        return "Action_Copy";
+    case saPaste:
+        return "Action_Paste";
+    case saAddMoisture:
+        return "Action_Rewet_Strokes";
+    case saNoColorTog:
+        return "Action_Toggle_NoColor";
+    case saDepBlendInc:
+        return "Action_Deposition_Blend_More";
+    case saDepBlendDec:
+        return "Action_Deposition_Blend_less";
+    case saSettlePaint:
+        return "Action_SettlePaint";
+    case saLiftPaint:
+        return "Action_LiftPaint";
+    default:
+        return nullptr;
     }
 }
 
@@ -318,22 +379,40 @@ std::vector<TShortcutRow*> TShortcutSetup::GroupRows(TShortcutCheck Group) const
         rows.assign(FFrSCJoyButton.begin(), FFrSCJoyButton.end());
         break;
     case scDPad:
-        for (const char* n : {"FrSCJoyButtonUp", "FrSCJoyButtonDown", "FrSCJoyButtonLeft", "FrSCJoyButtonRight"})
+        for (const char* n :
+             {"FrSCJoyButtonUp", "FrSCJoyButtonDown", "FrSCJoyButtonLeft", "FrSCJoyButtonRight"})
             rows.push_back(&Row(n));
         break;
-    case scStickLeft: prefix("FrSCJoyStick1"); break;
-    case scStickRight: prefix("FrSCJoyStick2"); break;
-    case scExtraAxis: prefix("FrSCJoyStick3"); break;
-    case scShortcutButton: prefix("FrSCPen_TopButton"); break;
-    case scBarrlButtons: prefix("FrSCPen_", {"FrSCPen_TopButton"}); break;
-    case sc3FingerSwipe: prefix("Fr3Finger"); break;
-    case scVolKeys: prefix("FrSCVol"); break;
-    case scMediaKeys: prefix("FrSCMedia"); break;
+    case scStickLeft:
+        prefix("FrSCJoyStick1");
+        break;
+    case scStickRight:
+        prefix("FrSCJoyStick2");
+        break;
+    case scExtraAxis:
+        prefix("FrSCJoyStick3");
+        break;
+    case scShortcutButton:
+        prefix("FrSCPen_TopButton");
+        break;
+    case scBarrlButtons:
+        prefix("FrSCPen_", {"FrSCPen_TopButton"});
+        break;
+    case sc3FingerSwipe:
+        prefix("Fr3Finger");
+        break;
+    case scVolKeys:
+        prefix("FrSCVol");
+        break;
+    case scMediaKeys:
+        prefix("FrSCMedia");
+        break;
     case scBrowserKeys:
         prefix("FrSCBrowser");
         rows.push_back(&Row("FrSCMail"));
         break;
-    default: break;
+    default:
+        break;
     }
     return rows;
 }
@@ -440,7 +519,9 @@ void TShortcutSetup::SetDXDeviceIndex(int Index) {
 
 void TShortcutSetup::InitMMBMenuItems(const std::vector<std::string>& ItemCaptions, int aDefaultSelected) {
     FMMBMenuItems = ItemCaptions;
-    FMMBMenuItem = aDefaultSelected >= 0 && aDefaultSelected < static_cast<int>(ItemCaptions.size()) ? aDefaultSelected : -1;
+    FMMBMenuItem = aDefaultSelected >= 0 && aDefaultSelected < static_cast<int>(ItemCaptions.size())
+                       ? aDefaultSelected
+                       : -1;
     StateChanged();
 }
 
@@ -475,7 +556,8 @@ void TShortcutSetup::UpdateEnabling() {
 
 // ---- controller input
 
-void TShortcutSetup::OnJoystickInput(float X, float Y, float Z, float R, float U, float V, TJoyButtons Buttons) {
+void TShortcutSetup::OnJoystickInput(float X, float Y, float Z, float R, float U, float V,
+                                     TJoyButtons Buttons) {
     if (Checked(scButtons))
         for (int i = 0; i < 32; ++i)
             FFrSCJoyButton[i]->SetPressed((Buttons >> i) & 1u);
@@ -652,100 +734,6 @@ void TShortcutSetup::ApplyAll() {
                              scExtraAxis, scVolKeys, sc3FingerSwipe, scMMBMenu, scMediaKeys, scBrowserKeys,
                              scShortcutButton, scBarrlButtons, scHideVolumeOSD})
         Click(c);
-}
-
-// ---------------------------------------------------------------------------------------------
-// the commands
-
-void RunShortcutCommand(TMainWindow& W, const TShortcutSetupHost& Host, TShortcutAssigment A, bool Pressed) {
-    TPanelCommands& p = W.Panels;
-    auto action = [&Host](TShortcutAssigment a, bool handlerOnly = false) {
-        Run(Host.ExecuteAction, ShortcutActionName(a), handlerOnly);
-    };
-    switch (A) {
-    case saNone:
-        return;
-    case saWetnessInc:
-    case saWetnessDec:
-        if (BrushHead && BrushHead->BrushLoading)
-            A == saWetnessInc ? BrushHead->BrushLoading->UserWetnessAddOneStep()
-                              : BrushHead->BrushLoading->UserWetnessMinusOneStep();
-        break;
-    case saBrushSizeInc:
-    case saBrushSizeDec:
-        if (W.Keys) W.Keys->StepBrushSize(A == saBrushSizeInc ? 1 : -1);
-        break;
-    case saScratchinessInc:
-    case saScratchinessDec:
-        if (W.Keys) W.Keys->StepScratchiness(A == saScratchinessInc);
-        break;
-    case saLightnessInc:
-    case saLightnessDec:
-        Run(p.UserLightnessAdjust, A == saLightnessInc ? 0.1f : -0.1f);
-        break;
-    case saErase:
-    case saDry:
-        action(A, true);
-        break;
-    case saEraseState:
-        if (BrushHead) {
-            BrushHead->Eraser.SetEraserOverride(Pressed);
-            // The effective eraser state (tip or override) is announced where it changed.
-            BrushHead->Eraser.SetStylusTipMode(BrushHead->Eraser.FStylusTipMode);
-        }
-        break;
-    case saColorPicker:
-    case saZoom:
-    case saPan:
-    case saRotate:
-        break; // the held flags, set by the dispatcher
-    case saColorPickerTog:
-        Run(p.ToggleEyeDropper);
-        break;
-    case saZoomIn:
-        W.View.ZoomIn();
-        break;
-    case saZoomOut:
-        W.View.ZoomOut();
-        break;
-    case saOverlayTog:
-        Run(p.ToggleOverlayVisible, false);
-        break;
-    case saSprayerTog:
-        if (BrushHead) BrushHead->ToggleSprayer();
-        break;
-    case saSprayerRadInc:
-    case saSprayerRadDec:
-        Run(p.SprayerRadiusDelta, A == saSprayerRadInc ? 0.1f : -0.1f);
-        break;
-    case saClear:
-        Run(Host.ClearPaper);
-        break;
-    case saPigmentAdj:
-        if (BrushHead) BrushHead->CyclePigmentAmountAdjuster();
-        break;
-    case saPigmentInc:
-        if (BrushHead) BrushHead->TogglePigmentAmountAdjusterInc();
-        break;
-    case saPigmentDec:
-        if (BrushHead) BrushHead->TogglePigmentAmountAdjusterDec();
-        break;
-    case saPusherTog:
-        Run(p.TogglePusher);
-        break;
-    case saLyrStainInc:
-    case saLyrStainDec:
-        Run(p.SetStainDelta, A == saLyrStainInc ? 0.1f : -0.1f);
-        break;
-    case saSaturationInc:
-    case saSaturationDec:
-        Run(p.UserSaturationAdjust, A == saSaturationInc ? 0.1f : -0.1f);
-        break;
-    default:
-        action(A);
-        break;
-    }
-    W.ResetIdle();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -7,7 +7,7 @@
 // - TShortcutSetup: every row of the shortcut dialog with its group boxes and choices, the four held
 //   flags, the dispatcher (OnJoyPressDownEvent), the controller's buttons, hat and axes, the enabling
 //   rules and the dialog's file "Shortcuts.cfg". The Qt dialog is a view over it.
-// - RunShortcutCommand: what each command does to the main window.
+// - What each command does to the main window: uShortcutCommands.h.
 // - TShortcutManager: the first three controller buttons' assignments read from a storage.
 //
 // Main thread only; the timers run on the program's clock.
@@ -22,7 +22,6 @@
 namespace lw {
 
 class TIniFile;
-class TMainWindow;
 class TTimer;
 
 enum TShortcutAssigment : int {
@@ -191,7 +190,8 @@ public:
     TShortcutSetup& operator=(const TShortcutSetup&) = delete;
 
     TShortcutSetupHost Host;
-    // What a raised command does (RunShortcutCommand in the program); the held flags are set first.
+    // What a raised command does (RunShortcutCommand, bound by the program); the held flags are set
+    // first.
     TOnJoyPressDownEvent OnCommand;
     // The look of the rows or the controls changed (enabling, the D-pad caption): the view follows.
     std::function<void()> OnStateChange;
@@ -210,7 +210,8 @@ public:
 
     // ---- the dispatcher
     void OnJoyPressDownEvent(TShortcutAssigment Assignment, bool Pressed);
-    bool ColorPickerKeyPressed = false, ZoomKeyPressed = false, PanKeyPressed = false, RotateKeyPressed = false;
+    bool ColorPickerKeyPressed = false, ZoomKeyPressed = false, PanKeyPressed = false,
+         RotateKeyPressed = false;
     void ClearKeyPressed();
 
     // ---- check boxes and choices (a change runs its handler, as a click does)
@@ -297,10 +298,6 @@ private:
     std::string FDPadCaption;
     bool FApplying = false;
 };
-
-// Runs a raised command on the main window (the held commands only set their flags, which the
-// dispatcher did); any command but saNone wakes the window.
-void RunShortcutCommand(TMainWindow& W, const TShortcutSetupHost& Host, TShortcutAssigment A, bool Pressed);
 
 // One assignment read from a storage.
 struct TShortcut {

@@ -30,7 +30,8 @@ std::string At(const TScreenRect& r, int dx, int dy) {
 TWidgetMap ShowPage(const TDesktop& d, const fs::path& map, const char* key, const std::string& sheet) {
     TWidgetMap m = AskWidgetMap(map);
     if (m.Has("PageControlMain/" + sheet)) return m;
-    Sh(d, "windowactivate --sync " + std::to_string(m.Windows["TFormMain"].Id) + " key " + key + " sleep 0.5");
+    Sh(d,
+       "windowactivate --sync " + std::to_string(m.Windows["TFormMain"].Id) + " key " + key + " sleep 0.5");
     return WaitForWidgetMap(map, [&](const TWidgetMap& w) { return w.Has("PageControlMain/" + sheet); });
 }
 
@@ -48,7 +49,8 @@ int ShownBrushSize(const TDesktop& d, const fs::path& map) {
 
 // The back button (X button 8) clicked on the middle of the canvas.
 void BackClick(const TDesktop& d, const fs::path& map) {
-    const TWidgetMap m = WaitForWidgetMap(map, [](const TWidgetMap& w) { return w.Has("TFormMain/GLSceneViewer"); });
+    const TWidgetMap m =
+        WaitForWidgetMap(map, [](const TWidgetMap& w) { return w.Has("TFormMain/GLSceneViewer"); });
     ASSERT_TRUE(m.Has("TFormMain/GLSceneViewer"));
     const TScreenRect c = m.Widgets.at("TFormMain/GLSceneViewer");
     Sh(d, At(c, c.W / 2, c.H / 2) + " sleep 0.3 click 8 sleep 0.5");
@@ -73,12 +75,14 @@ TEST(ShortcutsRestartGui, BackButtonBoundInTheDialogGrowsTheBrushAndStaysBoundAf
     ASSERT_GT(size0, 0) << ReadFile(map);
     ShowPage(desktop, map, "F2", "TabSheet_App");
     // The Input group open, its Controller tab (the right one of two) chosen.
-    TWidgetMap m = WaitForWidgetMap(map, [](const TWidgetMap& w) { return w.Has("scExPanel_Input/Caption"); });
+    TWidgetMap m =
+        WaitForWidgetMap(map, [](const TWidgetMap& w) { return w.Has("scExPanel_Input/Caption"); });
     ASSERT_TRUE(m.Has("scExPanel_Input/Caption"));
     if (!m.Has("PageControl_System_Input/TabBar_Input")) {
         const TScreenRect cap = m.Widgets.at("scExPanel_Input/Caption");
         Sh(desktop, At(cap, 12, cap.H / 2) + " click 1 sleep 0.5");
-        m = WaitForWidgetMap(map, [](const TWidgetMap& w) { return w.Has("PageControl_System_Input/TabBar_Input"); });
+        m = WaitForWidgetMap(
+            map, [](const TWidgetMap& w) { return w.Has("PageControl_System_Input/TabBar_Input"); });
     }
     ASSERT_TRUE(m.Has("PageControl_System_Input/TabBar_Input"));
     const TScreenRect tabs = m.Widgets.at("PageControl_System_Input/TabBar_Input");
@@ -102,11 +106,13 @@ TEST(ShortcutsRestartGui, BackButtonBoundInTheDialogGrowsTheBrushAndStaysBoundAf
     m = WaitForWidgetMap(map, [](const TWidgetMap& w) { return w.Has("FrSCBack/CB_Assign"); });
     ASSERT_TRUE(m.Has("FrSCBack/CB_Assign"));
     const TScreenRect back = m.Widgets.at("FrSCBack/CB_Assign");
-    Sh(desktop, At(back, back.W / 2, back.H / 2) + " click 1 sleep 0.5 key Down Down Down Down sleep 0.2 key Return sleep 0.3");
+    Sh(desktop, At(back, back.W / 2, back.H / 2) +
+                    " click 1 sleep 0.5 key Down Down Down Down sleep 0.2 key Return sleep 0.3");
     Sh(desktop, "key Escape sleep 0.5");
     m = WaitForWidgetMap(map, [](const TWidgetMap& w) { return w.Windows.count("DialogShortcut") == 0; });
     ASSERT_EQ(m.Windows.count("DialogShortcut"), 0u) << "Esc did not close the dialog";
-    EXPECT_EQ(lw::TIniFile(run.UserData() / "Config" / "Shortcuts.cfg").ReadString("DialogShortcut", "FrSCBack_AssignmentText", ""),
+    EXPECT_EQ(lw::TIniFile(run.UserData() / "Config" / "Shortcuts.cfg")
+                  .ReadString("DialogShortcut", "FrSCBack_AssignmentText", ""),
               "BrushSizeInc");
     BackClick(desktop, map);
     EXPECT_EQ(ShownBrushSize(desktop, map), size0 + 1);

@@ -34,7 +34,8 @@ const char* const kArrows[4] = {"\u2191", "\u2193", "\u2190", "\u2192"};
 // ---------------------------------------------------------------------------------------------
 // a row
 
-TFrShortcut::TFrShortcut(TShortcutRow& Row, const QString& Caption, const QString& AccessibleName, QWidget* Parent)
+TFrShortcut::TFrShortcut(TShortcutRow& Row, const QString& Caption, const QString& AccessibleName,
+                         QWidget* Parent)
     : QFrame(Parent), FRow(Row) {
     setObjectName(QString::fromStdString(Row.Name));
     auto* l = new QHBoxLayout(this);
@@ -54,6 +55,8 @@ TFrShortcut::TFrShortcut(TShortcutRow& Row, const QString& Caption, const QStrin
     FCBAssign->setMinimumWidth(151);
     FCBAssign->setMinimumHeight(kRowHeight);
     FCBAssign->setMaxVisibleItems(20);
+    // The caption box labels the list (a screen reader on Linux names a list by its label).
+    FPanelJoybutton->setBuddy(FCBAssign);
     l->addWidget(FPanelJoybutton);
     l->addWidget(FCBAssign, 1);
     setAccessibleName(AccessibleName);
@@ -175,8 +178,8 @@ QGroupBox* TDialogShortcut::AddGroup(QWidget* Parent, const char* GroupName, TSh
     return g;
 }
 
-TFrShortcut* TDialogShortcut::AddRow(QVBoxLayout* L, QWidget* Parent, const char* RowName, const char* Caption,
-                                     const QString& AccessibleName, int CaptionWidth) {
+TFrShortcut* TDialogShortcut::AddRow(QVBoxLayout* L, QWidget* Parent, const char* RowName,
+                                     const char* Caption, const QString& AccessibleName, int CaptionWidth) {
     auto* f = new TFrShortcut(FSetup.Row(RowName), Tr(Caption), AccessibleName, Parent);
     f->SetCaptionBoxWidth(CaptionWidth);
     FFrames[RowName] = f;
@@ -249,7 +252,8 @@ void TDialogShortcut::BuildController() {
     ll->setSpacing(3);
     for (int i = 1; i <= 32; ++i) {
         const std::string name = "FrSCJoyButton" + std::to_string(i);
-        auto* f = new TFrShortcut(FSetup.Row(name), QString::number(i), Tr("Button") + " " + QString::number(i), list);
+        auto* f = new TFrShortcut(FSetup.Row(name), QString::number(i),
+                                  Tr("Button") + " " + QString::number(i), list);
         FFrames[name] = f;
         ll->addWidget(f);
     }
@@ -287,7 +291,8 @@ void TDialogShortcut::BuildController() {
             bl->addLayout(head);
         }
         for (int d = 0; d < 4; ++d)
-            AddRow(bl, box, (g.Prefix + kDirNames[d]).c_str(), kArrows[d], Tr(g.Caption) + ": " + Tr(kDirWords[d]));
+            AddRow(bl, box, (g.Prefix + kDirNames[d]).c_str(), kArrows[d],
+                   Tr(g.Caption) + ": " + Tr(kDirWords[d]));
         bl->addStretch(1);
         grid->addWidget(box, n / 2, n % 2);
         ++n;
@@ -327,7 +332,8 @@ void TDialogShortcut::BuildMouse() {
     auto* l = new QVBoxLayout(page);
     auto* rows = new QVBoxLayout;
     for (const auto& [name, caption] : {std::pair{"FrSCMouseRightClick", N_("Right Click")},
-                                        {"FrSCForward", N_("Forward")}, {"FrSCBack", N_("Back")}})
+                                        {"FrSCForward", N_("Forward")},
+                                        {"FrSCBack", N_("Back")}})
         AddRow(rows, page, name, caption, Tr(caption), 110);
     auto* h = new QHBoxLayout;
     h->addLayout(rows);
@@ -390,9 +396,10 @@ void TDialogShortcut::BuildKeys() {
     left->addWidget(vol);
     QGroupBox* media = AddGroup(page, "GroupBox_MediaKeys", scMediaKeys, N_("Media Keys"));
     auto* mdl = static_cast<QVBoxLayout*>(media->layout());
-    for (const auto& [name, caption] :
-         {std::pair{"FrSCMediaStop", N_("Stop")}, {"FrSCMediaPlay", N_("Play/Pause")},
-          {"FrSCMediaNext", N_("Next")}, {"FrSCMediaPrev", N_("Previous")}})
+    for (const auto& [name, caption] : {std::pair{"FrSCMediaStop", N_("Stop")},
+                                        {"FrSCMediaPlay", N_("Play/Pause")},
+                                        {"FrSCMediaNext", N_("Next")},
+                                        {"FrSCMediaPrev", N_("Previous")}})
         AddRow(mdl, media, name, caption, Tr("Media Keys") + ": " + Tr(caption), 90);
     left->addWidget(media);
     left->addStretch(1);
@@ -400,10 +407,12 @@ void TDialogShortcut::BuildKeys() {
     auto* right = new QVBoxLayout;
     QGroupBox* browser = AddGroup(page, "GroupBox_BrowserKeys", scBrowserKeys, N_("Browser Keys"));
     auto* bl = static_cast<QVBoxLayout*>(browser->layout());
-    for (const auto& [name, caption] :
-         {std::pair{"FrSCBrowser_Refresh", N_("Refresh")}, {"FrSCBrowser_Stop", N_("Stop")},
-          {"FrSCBrowser_Search", N_("Search")}, {"FrSCBrowser_Fav", N_("Favorites")},
-          {"FrSCBrowser_Home", N_("Home")}, {"FrSCMail", N_("Mail")}})
+    for (const auto& [name, caption] : {std::pair{"FrSCBrowser_Refresh", N_("Refresh")},
+                                        {"FrSCBrowser_Stop", N_("Stop")},
+                                        {"FrSCBrowser_Search", N_("Search")},
+                                        {"FrSCBrowser_Fav", N_("Favorites")},
+                                        {"FrSCBrowser_Home", N_("Home")},
+                                        {"FrSCMail", N_("Mail")}})
         AddRow(bl, browser, name, caption, Tr("Browser Keys") + ": " + Tr(caption), 90);
     right->addWidget(browser);
     right->addStretch(1);

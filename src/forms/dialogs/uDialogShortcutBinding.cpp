@@ -26,6 +26,7 @@
 #include "uPointerToStroke.h"
 #include "uSettingDefs.h"
 #include "uSettingsModel.h"
+#include "uShortcutCommands.h"
 #include "uShortcuts.h"
 
 namespace lw {
@@ -35,21 +36,34 @@ namespace {
 // The application command a key stands for (0: none): the browser, mail and media keys.
 int AppCommandOfKey(int key) {
     switch (key) {
-    case Qt::Key_Back: return 1;
-    case Qt::Key_Forward: return 2;
-    case Qt::Key_Refresh: return 3;
-    case Qt::Key_Stop: return 4;
-    case Qt::Key_Search: return 5;
-    case Qt::Key_Favorites: return 6;
-    case Qt::Key_HomePage: return 7;
-    case Qt::Key_MediaNext: return 11;
-    case Qt::Key_MediaPrevious: return 12;
-    case Qt::Key_MediaStop: return 13;
+    case Qt::Key_Back:
+        return 1;
+    case Qt::Key_Forward:
+        return 2;
+    case Qt::Key_Refresh:
+        return 3;
+    case Qt::Key_Stop:
+        return 4;
+    case Qt::Key_Search:
+        return 5;
+    case Qt::Key_Favorites:
+        return 6;
+    case Qt::Key_HomePage:
+        return 7;
+    case Qt::Key_MediaNext:
+        return 11;
+    case Qt::Key_MediaPrevious:
+        return 12;
+    case Qt::Key_MediaStop:
+        return 13;
     case Qt::Key_MediaPlay:
     case Qt::Key_MediaPause:
-    case Qt::Key_MediaTogglePlayPause: return 14;
-    case Qt::Key_LaunchMail: return 15;
-    default: return 0;
+    case Qt::Key_MediaTogglePlayPause:
+        return 14;
+    case Qt::Key_LaunchMail:
+        return 15;
+    default:
+        return 0;
     }
 }
 
@@ -151,7 +165,8 @@ std::shared_ptr<void> BindShortcutDialog(TFormMain& Main, TFormSettings& Setting
         c.RemoteRotateKeyPressed = [&s] { return s.RotateKeyPressed; };
         c.RemoteColorPickerKeyPressed = [&s] { return s.ColorPickerKeyPressed; };
     }
-    if (w.KeyPoller) w.KeyPoller->Host.RemoteAlt = [dialog] { return dialog && dialog->ColorPickerKeyPressed(); };
+    if (w.KeyPoller)
+        w.KeyPoller->Host.RemoteAlt = [dialog] { return dialog && dialog->ColorPickerKeyPressed(); };
     if (w.Stroke)
         w.Stroke->Host.RightClickAssigned = [&s] { return s.Row("FrSCMouseRightClick").PerformAssignment(); };
     if (w.BrushPose)

@@ -19,6 +19,7 @@
 #include "uCommon.h"
 #include "uDialogShortcut.h"
 #include "uDialogShortcutBinding.h"
+#include "uExPanel.h"
 #include "uIniFile.h"
 #include "uInputRecords.h"
 #include "uMainWindowHUD.h"
@@ -109,10 +110,14 @@ TEST_F(ShortcutDialogApp, ShortcutsButtonBindsBackToBrushSizeAndTheBindingSurviv
 
     // A restart: the dialog ends (writing its file), the logic starts at its defaults, then the
     // dialog is made and its file read.
+    Dialog->move(123, 77);
+    Dialog->resize(Dialog->width(), 700);
     Binding.reset();
     Dialog.reset();
     Logic().Row("FrSCBack").SetAssignmentNew(saUndo);
     Make();
+    EXPECT_EQ(Dialog->pos(), QPoint(123, 77));
+    EXPECT_EQ(Dialog->height(), 700);
     EXPECT_EQ(Logic().Row("FrSCBack").AssignmentNew(), saBrushSizeInc);
     BackButton();
     EXPECT_EQ(BrushSize(), before + 2);
@@ -193,7 +198,8 @@ TEST_F(ShortcutDialogApp, RowsShowTheSetupAndEveryControlHasAName) {
         EXPECT_FALSE(c->accessibleName().isEmpty()) << c->objectName().toStdString();
 }
 
-class ShortcutDialogScreenshots : public ShortcutDialogApp, public ::testing::WithParamInterface<const char*> {};
+class ShortcutDialogScreenshots : public ShortcutDialogApp,
+                                  public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(ShortcutDialogScreenshots, PagesFitInEachLanguage) {
     test::UseInterfaceLanguage(GetParam());
@@ -216,18 +222,27 @@ TEST_P(ShortcutDialogScreenshots, PagesFitInEachLanguage) {
         EXPECT_EQ(fit.Cut, "");
         EXPECT_EQ(fit.Narrow, "");
         const std::string name = std::string(page) == "TabSheet_Controller" ? "shortcuts_controller"
-                                 : std::string(page) == "TabSheet_Mouse"    ? "shortcuts_mouse"
-                                                                            : "shortcuts_" + std::string(page + 9);
+                                 : std::string(page) == "TabSheet_Mouse"
+                                     ? "shortcuts_mouse"
+                                     : "shortcuts_" + std::string(page + 9);
         Dialog->grab().save(QString::fromStdString((Artifacts() / (name + lang + scale + ".png")).string()));
     }
+    // The Input group's Controller tab, as the control panel shows it.
+    QTabWidget* input = Panel->PageControl_System_Input();
+    input->setCurrentIndex(1);
+    Pump();
+    Panel->InputGroup()->grab().save(
+        QString::fromStdString((Artifacts() / ("shortcuts_input_tab" + lang + scale + ".png")).string()));
+    QWidget* tab = input->widget(1);
+    const test::TPageFit tabFit = test::CheckPageFit(tab, tab->width());
+    EXPECT_EQ(tabFit.PastTheEdge + tabFit.Cut + tabFit.Narrow, "");
     test::UseInterfaceLanguage("en_US");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ShortcutDialogScreenshots, ::testing::Values("en_US", "de"),
                          [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
-// The dialog's first showing fills its 46-item lists; both stay quick enough to feel immediate (the
-// figures themselves are the benchmark's).
+// The dialog's first showing fills its 46-item lists (the time it takes is the benchmark's).
 TEST_F(ShortcutDialogApp, FirstShowingFillsEveryList) {
     EXPECT_FALSE(Dialog->Translated());
     EXPECT_EQ(Dialog->Frame("FrSCMail")->List()->count(), 0);

@@ -233,8 +233,11 @@ void TFormSettings::CreateInputGroup() {
     auto* controller = new QWidget(tabs);
     controller->setObjectName("TabSheet_Input_Controller");
     controller->setAccessibleName(Tr("Controller"));
-    auto* cl = new QHBoxLayout(controller);
-    cl->setContentsMargins(2, 4, 2, 2);
+    auto* outer = new QVBoxLayout(controller);
+    outer->setContentsMargins(2, 4, 2, 2);
+    auto* cl = new QHBoxLayout;
+    outer->addLayout(cl);
+    outer->addStretch(1);
     auto* pad = new QToolButton(controller);
     pad->setObjectName("SpdBtn_GameController");
     pad->setIcon(GamepadIcon(pad->palette().color(QPalette::ButtonText)));
