@@ -2,6 +2,8 @@
 // the long-lived forms and modules in their fixed order, their initialisation and the message loop.
 #include <epoxy/gl.h>
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
@@ -39,6 +41,8 @@
 #include "uDialogGPUError.h"
 #include "uDialogMessage.h"
 #include "uDialogProgress.h"
+#include "uDialogShortcut.h"
+#include "uDialogShortcutBinding.h"
 #include "uDialogSystemSettings.h"
 #include "uDialogSystemSettingsBinding.h"
 #include "uFileAssociation.h"
@@ -415,6 +419,10 @@ void WriteWidgetMap(const std::string& file) {
             out << "widget " << (p ? p->objectName().toStdString() : std::string()) << '/'
                 << c->objectName().toStdString();
             rect(QRect(c->mapToGlobal(QPoint(0, 0)), c->size()));
+            // A control with a value (sliders, spin edits) adds it, as a screen reader reads it.
+            if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(c))
+                if (QAccessibleValueInterface* v = a->valueInterface())
+                    out << " value=" << v->currentValue().toString().toStdString();
             out << '\n';
         }
     }
@@ -518,7 +526,7 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
         forms.FormConsole->move(20, 20);
     }
     SplashStatus("Loading Shortcuts");
-    forms.DialogShortcut = std::make_unique<TDialogShortcut>();
+    forms.DialogShortcut = std::make_unique<TDialogShortcut>(*forms.FormMain->Logic().Shortcuts);
     SplashStatus("Loading Forms");
     forms.FormSettings = std::make_unique<TFormSettings>(forms.Settings.get());
     FormSettings = forms.FormSettings.get();
@@ -671,6 +679,17 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     userData.UsageLog.SessionStart();
     forms.FormSplash.release(); // the main window's timer frees it
     forms.FormMain->Init(*forms.FormSettings);
+    // The shortcut dialog's triggers and stored rows (the middle-button menu and the pointer logic
+    // exist by now).
+    const auto shortcutBinding =
+        BindShortcutDialog(*forms.FormMain, *forms.FormSettings, *forms.Settings, *forms.DialogShortcut);
+    // A settings import or factory reset leaves "Shortcuts.cfg" as it put it.
+    forms.DialogSystemSettings->Host.StopStorages =
+        [prev = forms.DialogSystemSettings->Host.StopStorages,
+         d = QPointer<TDialogShortcut>(forms.DialogShortcut.get())] {
+            if (prev) prev();
+            if (d) d->StopWriting();
+        };
     forms.DialogSystemSettings->Init(forms.Settings->Bool(TSystemSettingsCtl::CheckBox_UseOSStylusAPI),
                                      !configExisted, true);
     if (forms.Settings->Bool(TSystemSettingsCtl::CheckBox_AutoAssociateFile))
@@ -681,6 +700,7 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     // The start-up self-check: every hook still empty, with the issue that fills it.
     ReportProgramHooks(*forms.FormMain, *forms.FormSettings, mainStorage);
     if (mainStorage) mainStorage->RestorePlacement();
+    forms.DialogShortcut->RestorePlacement();
     ShowSettingsBesideMain(*forms.FormMain, *forms.FormSettings, !configExisted && !mainStorage);
     if (mainStorage) mainStorage->AfterShow();
     if (forms.FormConsole->isVisible()) forms.FormConsole->raise();

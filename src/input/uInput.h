@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "uInputRecords.h"
 #include "uSCursor.h"
@@ -284,6 +285,9 @@ class TJoystickHandler {
 public:
     bool Present() const { return false; }
     bool Enabled = false;
+    // The controllers found (none while the handler is absent) and the one read (-1: none).
+    std::vector<std::string> DeviceNames() const { return {}; }
+    void SelectDevice(int) {}
 };
 
 // How touch input is taken: always, not while a pen is in use, or never.

@@ -21,6 +21,7 @@
 #include "uPaper.h"
 #include "uPrompter.h"
 #include "uSettingsModel.h"
+#include "uShortcuts.h"
 #include "uSimComposition.h"
 #include "uSimMisc.h"
 #include "uSimStartup.h"
@@ -59,6 +60,7 @@ void Log(const std::string& text, uint8_t color = 0) {
 } // namespace
 
 TMainWindow::TMainWindow(TModPaintSim& sim) : FSim(sim), FSettings(&sim.Settings) {
+    Shortcuts = std::make_unique<TShortcutSetup>();
     GLCadencer.OnProgress = [this](double dt, double t) { GLCadencerProgress(dt, t); };
     // The paper keeps its picture between renders. The composite reads the screen cache's layers and
     // the active layer's maps at the paper's texture coordinates, each texel with its filter's
@@ -438,6 +440,8 @@ void TMainWindow::InputStage(double deltaTime, bool& brushMoved) {
     if (FPauseDeposition) brushMoved = false;
     brushMoved = brushMoved || FBrushAngleUpdatePending || FBrushPressureUpdatePending;
     if (Ask(Host.HandTrackingStep, false)) brushMoved = true;
+    // A controller's held pan button counts as the pan key.
+    if (CursorManager) CursorManager->UpdateRemoteState(Shortcuts->PanKeyPressed);
     if (FBrushAngleUpdatePending) {
         FBrushAngleUpdatePending = false;
         // The tilt feed keeps its first angle in the roll field: it becomes the brush's pitch.

@@ -36,6 +36,7 @@ namespace lw {
 class TEyeDropperControl;
 class TMainHUD;
 class TMainWindowKeys;
+class TShortcutSetup;
 class TModPaintSim;
 class TPaperMaterialValues;
 class TSimComposition;
@@ -213,6 +214,9 @@ public:
     TPanelCommands Panels;
     // Keys, characters, the wheel with the middle-button HUD menu and the dial (from FormCreate).
     std::unique_ptr<TMainWindowKeys> Keys;
+    // The triggers bound to painting commands (controller, pen and mouse buttons, media keys): the
+    // shortcut dialog's logic, for the window's lifetime.
+    std::unique_ptr<TShortcutSetup> Shortcuts;
     // The brush panel's size slider takes newSize (its limits apply); the brush's posture follows.
     void UserSetBrushSize(int newSize);
     // The brush head straightens (height adjusted); recorded as "S" while the recorder records.

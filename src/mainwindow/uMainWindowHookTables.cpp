@@ -20,6 +20,7 @@
 #include "uPointerDispatch.h"
 #include "uPointerToStroke.h"
 #include "uRecorderPlayback.h"
+#include "uShortcuts.h"
 #include "uUIDragger.h"
 #include "uViewControl.h"
 
@@ -496,6 +497,19 @@ void DescribeMainWindowHooks(THookRegistry& r) {
             .Entry(&H::CommandMoist, "CommandMoist")
             .Entry(&H::CommandTilt, "CommandTilt")
             .Entry(&H::SetPaperTextureShift, "SetPaperTextureShift");
+    }
+    {
+        using H = TShortcutSetupHost;
+        r.Describe<H>("TShortcutSetupHost")
+            .Entry(&H::ExecuteAction, "ExecuteAction")
+            .Entry(&H::ClearPaper, "ClearPaper")
+            .Entry(&H::SetJoystickHandlerEnabled, "SetJoystickHandlerEnabled")
+            .Entry(&H::JoystickDevices, "JoystickDevices")
+            .Entry(&H::SelectDXDevice, "SelectDXDevice")
+            .Entry(&H::SetVolumeOSDHidden, "SetVolumeOSDHidden")
+            .Entry(&H::SetBarrelButtonAdjustBrushTilt, "SetBarrelButtonAdjustBrushTilt")
+            .Entry(&H::SetMMBMenuSelected, "SetMMBMenuSelected")
+            .Entry(&H::SetMMBMenuEnabled, "SetMMBMenuEnabled");
     }
     {
         using H = TUIDraggerColorHooks;

@@ -21,6 +21,7 @@
 #include "uPanelCommands.h"
 #include "uSettingDefs.h"
 #include "uSettingsModel.h"
+#include "uShortcuts.h"
 #include "uSimStepper.h"
 #include "uViewControl.h"
 
@@ -154,6 +155,9 @@ bool TMainWindowKeys::FormKeyDown(TVirtualKey Key, TShiftState Shift) {
         used = false;
         break;
     }
+    // The volume keys run their shortcut rows while "Volume Keys" is on.
+    if (Key == vkVolumeMute || Key == vkVolumeDown || Key == vkVolumeUp)
+        used = W.Shortcuts->VolumeKey(Key - vkVolumeMute) || used;
     // The modifier combinations (exactly these modifiers held).
     const TShiftState mods = Shift & kMods;
     if (mods == ssCtrl) {

@@ -39,6 +39,9 @@ enum TVirtualKey : int {
     vkOemComma,
     vkOemPeriod,
     vkMenu, // Alt
+    vkVolumeMute,
+    vkVolumeDown,
+    vkVolumeUp,
 };
 
 // The settings window's tool tabs the F keys toggle (TMainTabs values).

@@ -18,6 +18,7 @@
 #include "uSCursor.h"
 #include "uSettingDefs.h"
 #include "uSettingsModel.h"
+#include "uShortcuts.h"
 #include "uTranslate.h"
 #include "uUndoManager.h"
 #include "uUndoOperation.h"
@@ -362,7 +363,10 @@ void TPointerToStroke::OnStylusPacket(const TTablet6DOF& t, int Button, bool ign
     if (s.Bool(TSettingsCtl::CheckBox_BarrelButton_AdjustBrushTilt)) pose->FBarrelButtonDown = Button == 2;
     SceneCursor.SetPressure(t.FPressure);
     if (t.FPressure + t.FHover > 0) W.ResetIdle();
-    if (BrushHead) BrushHead->Eraser.SetStylusTipMode(EraserMode);
+    // The side buttons and the eraser end go to their shortcut rows while "Side Buttons" is on; an
+    // eraser end with no command of its own still erases.
+    const bool eraserTaken = W.Shortcuts && W.Shortcuts->StylusButtons(Button, EraserMode);
+    if (!eraserTaken && BrushHead) BrushHead->Eraser.SetStylusTipMode(EraserMode);
     pose->SetBrushTablet6DOF(t, Button, ignoreOrientation, MouseMode, Ask(StylusUsingWindowsAPI, false),
                              Ask(StylusLNPCompatible, false));
     Run(RestartProximityTimer);

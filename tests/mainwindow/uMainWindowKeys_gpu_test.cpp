@@ -24,6 +24,7 @@
 #include "uSCursor.h"
 #include "uSettingDefs.h"
 #include "uSettingsModel.h"
+#include "uShortcutCommands.h"
 #include "uSimLayers.h"
 
 namespace lw {
@@ -173,6 +174,29 @@ TEST_F(MainWindowKeysTest, BracketsStepTheSizeWithinTheSlidersLimitsAndScratchin
     K().FormKeyPress('A', ssShift);
     EXPECT_EQ(cycles, 1);
     EXPECT_NEAR(m.Value(sc), 0.5, 1e-6);
+}
+
+// After the key table, the volume keys run their shortcut rows while "Volume Keys" is on: by
+// default "-" and "+" step the brush size, "Mute" toggles no-colour.
+TEST_F(MainWindowKeysTest, VolumeKeysRunTheirShortcutRowsOnlyWhileTheirBoxIsOn) {
+    Start();
+    TShortcutSetup& s = *win->Shortcuts;
+    s.OnCommand = [this, &s](TShortcutAssigment a, bool p) { RunShortcutCommand(*win, s.Host, a, p); };
+    int noColor = 0;
+    s.Host.ExecuteAction = [&noColor](const char* action, bool) {
+        if (std::string(action) == "Action_Toggle_NoColor") ++noColor;
+    };
+    sim->Settings.SetValue(TBrushCtl::FrameSlider_Brush_Size, 3);
+    EXPECT_FALSE(K().FormKeyDown(vkVolumeUp, 0));
+    EXPECT_EQ(Size(), 3);
+    s.SetChecked(scVolKeys, true);
+    EXPECT_TRUE(K().FormKeyDown(vkVolumeUp, 0));
+    EXPECT_TRUE(K().FormKeyDown(vkVolumeUp, 0));
+    EXPECT_EQ(Size(), 5);
+    K().FormKeyDown(vkVolumeDown, 0);
+    EXPECT_EQ(Size(), 4);
+    K().FormKeyDown(vkVolumeMute, 0);
+    EXPECT_EQ(noColor, 1);
 }
 
 TEST_F(MainWindowKeysTest, EscCancelsOneThingAtATimeInItsOrder) {

@@ -45,6 +45,9 @@ TVirtualKey VirtualKeyOf(const QKeyEvent& k) {
     case Qt::Key_Period:
     case Qt::Key_Greater: return vkOemPeriod;
     case Qt::Key_Alt: return vkMenu;
+    case Qt::Key_VolumeMute: return vkVolumeMute;
+    case Qt::Key_VolumeDown: return vkVolumeDown;
+    case Qt::Key_VolumeUp: return vkVolumeUp;
     default: return vkOther;
     }
 }

@@ -397,6 +397,7 @@ void DescribeFormsHooks(THookRegistry& r) {
             .Entry(&H::UpdateThumbnailDimensions, "UpdateThumbnailDimensions")
             .Entry(&H::RefreshWholeViewThumbnail, "RefreshWholeViewThumbnail")
             .Entry(&H::CloseWelcome, "CloseWelcome")
+            .Entry(&H::ShowShortcutDialog, "ShowShortcutDialog")
             .Entry(&H::FreeWebService, "FreeWebService")
             .Entry(&H::DialLibLoaded, "DialLibLoaded")
             .Entry(&H::CachesDirtyByContent, "CachesDirtyByContent")

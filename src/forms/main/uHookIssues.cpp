@@ -122,13 +122,6 @@ void DescribeWaitingHooks(THookRegistry& r) {
                    "TDialogSnapshotHost.ShowBatchWindow"});
     waits(kEffects, {"TVisDisplayHost.OilPaint", "TVisDisplayHost.SFXImageAlphas"});
     waits(kShortcuts, {
-                          "TCursorManagerHost.ShortcutDialogExists",
-                          "TCursorManagerHost.RemoteZoomKeyPressed",
-                          "TCursorManagerHost.RemoteRotateKeyPressed",
-                          "TCursorManagerHost.RemoteColorPickerKeyPressed",
-                          "TKeyPollHost.RemoteAlt",
-                          "TBrushPoseHost.RightClickAssignment",
-                          "TPointerToStrokeHost.RightClickAssigned",
                           "TPointerToStrokeHost.SaveCopyPasteShortcuts",
                       });
     waits(kStartPage, {"TAppMenuHost.ShowWindow[Welcome]", "TAppMenuHost.CheckInternetConnection", "TAppMenuHost.CloseWelcome",

@@ -37,6 +37,7 @@
 #include "uPointerToStroke.h"
 #include "uRecorderPlayback.h"
 #include "uSettingsHookTables.h"
+#include "uShortcuts.h"
 #include "uSimComposition.h"
 #include "uStrokeRecorder.h"
 #include "uTextureImages.h"
@@ -84,6 +85,7 @@ void WatchProgramHosts(THookRegistry& r, TFormMain& Main, TFormSettings& Setting
     if (w.Stroke) r.Watch(w.Stroke->Host);
     if (w.Playback) r.Watch(w.Playback->Host);
     if (w.Keys) r.Watch(w.Keys->Host);
+    if (w.Shortcuts) r.Watch(w.Shortcuts->Host);
     if (w.EyeDropperCtl) r.Watch(w.EyeDropperCtl->Host);
     r.Watch(Main.ArtworkOps().Host);
     r.Watch(Main.ClipboardOps().Host);

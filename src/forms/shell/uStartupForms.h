@@ -51,10 +51,4 @@ protected:
     }
 };
 
-class TDialogShortcut : public QDialog {
-    Q_OBJECT
-public:
-    TDialogShortcut() { setObjectName("DialogShortcut"); }
-};
-
 } // namespace lw

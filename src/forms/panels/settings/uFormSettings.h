@@ -87,6 +87,8 @@ struct TSettingsWindowHost {
     // real time).
     std::function<void(bool brushTouchesPaper)> RefreshWholeViewThumbnail;
     std::function<void()> CloseWelcome;
+    // The shortcut dialog, initialised with the barrel-button box and shown modally.
+    std::function<void(bool barrelButtonAdjustBrushTilt)> ShowShortcutDialog;
     std::function<void()> FreeWebService;
     std::function<bool()> DialLibLoaded; // false
     std::function<void()> CachesDirtyByContent;
@@ -281,6 +283,8 @@ public:
     void BarSpinEdit_BrushTilt_AmplifyChange();
     void BarSpinEdit_BrushTilt_StablizeChange();
     void ComboBox_StylusModeChange();
+    // The controller tab's "Shortcuts": the start page closes, the shortcut dialog shows modally.
+    void Button_ShortcutSetupClick();
 
     // ---- operations
     void SaveLanguageToINIFile(int LangIndex);

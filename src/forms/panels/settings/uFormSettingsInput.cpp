@@ -1,11 +1,15 @@
 // The settings window's input group on the application page: the stylus tab with the pointer mode,
-// the source of the brush tilt and the tilt response of the pen (amplify and stabilise).
+// the source of the brush tilt and the tilt response of the pen (amplify and stabilise); the
+// controller tab with the shortcut dialog's button.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -50,6 +54,24 @@ public:
 private:
     TFormSettings& FW;
 };
+
+// A game pad drawn in the text colour: the body, a cross at the left and two buttons at the right.
+QIcon GamepadIcon(QColor ink) {
+    QPixmap pm(48, 48);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(ink, 3));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(4, 12, 40, 24), 11, 11);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink);
+    p.drawRect(QRectF(11, 22, 12, 4));
+    p.drawRect(QRectF(15, 18, 4, 12));
+    p.drawEllipse(QPointF(32, 21), 2.8, 2.8);
+    p.drawEllipse(QPointF(37, 27), 2.8, 2.8);
+    return QIcon(pm);
+}
 
 TStylusHandler* Stylus() {
     return InputManager && InputManager->Stylus ? InputManager->Stylus.get() : nullptr;
@@ -206,7 +228,33 @@ void TFormSettings::CreateInputGroup() {
     pages->addWidget(stick);
 
     tabs->addTab(stylus, Tr("Stylus"));
-    tabs->setTabBarAutoHide(true); // one tab: no tab bar, and no room kept for it
+
+    // The controller tab: the shortcut dialog, from its button or its icon.
+    auto* controller = new QWidget(tabs);
+    controller->setObjectName("TabSheet_Input_Controller");
+    controller->setAccessibleName(Tr("Controller"));
+    auto* outer = new QVBoxLayout(controller);
+    outer->setContentsMargins(2, 4, 2, 2);
+    auto* cl = new QHBoxLayout;
+    outer->addLayout(cl);
+    outer->addStretch(1);
+    auto* pad = new QToolButton(controller);
+    pad->setObjectName("SpdBtn_GameController");
+    pad->setIcon(GamepadIcon(pad->palette().color(QPalette::ButtonText)));
+    pad->setIconSize(QSize(24, 24));
+    pad->setToolTip(Tr("Shortcuts"));
+    pad->setAccessibleName(Tr("Shortcuts"));
+    auto* shortcuts = new QPushButton(Tr("Shortcuts"), controller);
+    shortcuts->setObjectName("Button_ShortcutSetup");
+    shortcuts->setToolTip(Tr("Shortcuts Setup"));
+    shortcuts->setAccessibleName(Tr("Shortcuts"));
+    cl->addWidget(pad);
+    cl->addWidget(shortcuts);
+    cl->addStretch(1);
+    connect(pad, &QToolButton::clicked, this, [this] { Button_ShortcutSetupClick(); });
+    connect(shortcuts, &QPushButton::clicked, this, [this] { Button_ShortcutSetupClick(); });
+    tabs->addTab(controller, Tr("Controller"));
+    tabs->tabBar()->setObjectName("TabBar_Input");
 
     if (FModel) {
         BindSetting(*FModel, S::ComboBox_StylusMode, mode);
@@ -299,6 +347,12 @@ void TFormSettings::BarSpinEdit_BrushTilt_StablizeChange() {
     const TSettingId id = S::BarSpinEdit_BrushTilt_Stablize;
     const float max = float(FModel->Max(id));
     s->FilteredTiltLerp = MapThreePoint(1.0f, 0.5f, 0.05f, max > 0 ? float(FModel->Int(id)) / max : 0.0f);
+}
+
+void TFormSettings::Button_ShortcutSetupClick() {
+    CloseWelcome();
+    if (Host.ShowShortcutDialog)
+        Host.ShowShortcutDialog(FModel && FModel->Bool(S::CheckBox_BarrelButton_AdjustBrushTilt));
 }
 
 void TFormSettings::ComboBox_StylusModeChange() {
