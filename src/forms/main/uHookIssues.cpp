@@ -137,9 +137,7 @@ void DescribeWaitingHooks(THookRegistry& r) {
                           "TPointerToStrokeHost.RightClickAssigned",
                           "TPointerToStrokeHost.SaveCopyPasteShortcuts",
                       });
-    waits(kStartPage, {"TAppMenuHost.ShowWindow[Welcome]", "TAppMenuHost.CheckInternetConnection", "TAppMenuHost.CloseWelcome",
-                       "TSettingsWindowHost.CloseWelcome", "TArtworkOpsHost.CloseStartPage",
-                       "TSystemSettingsHost.DownloadSamples"});
+    waits(kStartPage, {"TSystemSettingsHost.DownloadSamples"});
     waits(kUpdates, {"TAppMenuHost.CheckAndDoUpdate", "TAppMenuHost.ShowWindow[Help]"});
     waits(kSystemInfo, {"TMainWindowHost.ProcessPenInput", "TBrushPoseHost.ShowNormalizedPressure",
                         "TAppMenuHost.ShowSystemInfo"});

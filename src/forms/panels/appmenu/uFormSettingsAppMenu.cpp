@@ -26,6 +26,7 @@
 #include <cmath>
 
 #include "MRUfiles.h"
+#include "uNetActivity.h"
 #include "uBrushUILevel.h"
 #include "uCommon.h"
 #include "uDialogChooseLanguage.h"
@@ -763,7 +764,7 @@ void TAppMenuPage::Action_Check_UpdateExecute() {
         Run(Host.CheckAndDoUpdate);
         return;
     }
-    ShowMessageBox(TMsgKind::mkWarning, "Lumiwash", _("No internet connection detected."));
+    ShowNoInternetMessage(true, "");
 }
 
 // ---- hidden features ---------------------------------------------------------------------------------
