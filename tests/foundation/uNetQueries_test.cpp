@@ -12,6 +12,7 @@
 #include <fstream>
 #include <thread>
 
+#include "TestCertificates.h"
 #include "TestSupport.h"
 #include "uConsole.h"
 #include "uNetQueries.h"
@@ -201,35 +202,9 @@ TEST_F(LocalServer, ACancelledOrTimedOutDownloadEndsSoonWhileTheServerStaysSilen
 
 // ---- HTTPS with the online settings' extra certificate authority ----
 
-namespace {
-
-// A certificate authority and a server certificate for 127.0.0.1 signed by it, made with the openssl
-// tool in the folder; a second authority that signed nothing.
-bool MakeCertificates(const fs::path& dir) {
-    fs::create_directories(dir);
-    std::ofstream(dir / "ext.cnf") << "subjectAltName=IP:127.0.0.1\n";
-    const std::string d = "'" + dir.string() + "'";
-    const std::string quiet = " >/dev/null 2>&1";
-    const std::string cmds[] = {
-        "openssl req -x509 -newkey rsa:2048 -nodes -keyout " + d + "/ca.key -out " + d +
-            "/ca.pem -days 2 -subj /CN=LumiwashTestCA" + quiet,
-        "openssl req -x509 -newkey rsa:2048 -nodes -keyout " + d + "/other.key -out " + d +
-            "/other.pem -days 2 -subj /CN=OtherTestCA" + quiet,
-        "openssl req -newkey rsa:2048 -nodes -keyout " + d + "/srv.key -out " + d +
-            "/srv.csr -subj /CN=127.0.0.1" + quiet,
-        "openssl x509 -req -in " + d + "/srv.csr -CA " + d + "/ca.pem -CAkey " + d + "/ca.key -CAcreateserial -out " +
-            d + "/srv.pem -days 2 -extfile " + d + "/ext.cnf" + quiet,
-    };
-    for (const std::string& c : cmds)
-        if (std::system(c.c_str()) != 0) return false;
-    return true;
-}
-
-} // namespace
-
 TEST(NetQueriesTls, TheExtraAuthorityIsTrustedBesideTheSystemsAndAnotherOneFails) {
     const fs::path dir = test::TempHome() / "tls";
-    ASSERT_TRUE(MakeCertificates(dir)) << "the openssl tool is needed (package openssl)";
+    ASSERT_TRUE(test::MakeTestCertificates(dir)) << "the openssl tool is needed (package openssl)";
     httplib::SSLServer server((dir / "srv.pem").c_str(), (dir / "srv.key").c_str());
     ASSERT_TRUE(server.is_valid());
     server.Get("/feed.xml", [](const httplib::Request&, httplib::Response& r) {

@@ -121,10 +121,8 @@ QTreeWidget* FeedList(QWidget* Parent, const char* Name, const QString& Accessib
     lv->setCursor(Qt::PointingHandCursor);
     lv->setUniformRowHeights(true);
     lv->setVisible(false);
-    lv->header()->setStretchLastSection(false);
-    lv->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    lv->header()->setSectionResizeMode(1, QHeaderView::Fixed);
-    lv->header()->resizeSection(1, 0);
+    // The title takes the whole width; the link is kept in the hidden second column.
+    lv->setColumnHidden(1, true);
     return lv;
 }
 
@@ -583,10 +581,12 @@ void TFormWelcome::ApplyWebButtons() {
     Button_Videos->setVisible(!(FChinaMode ? c.VideosChina : c.Videos).empty());
     Button_FanPage->setVisible(!(FChinaMode ? c.FanPageChina : c.FanPage).empty());
     Button_Feedback->setVisible(!c.Feedback.empty());
-    Label_Blog->setEnabled(!c.Blog.empty());
-    Label_Forum->setEnabled(!c.Forum.empty());
-    Label_Blog->setToolTip(c.Blog.empty() ? QString() : Tr("Click to visit"));
-    Label_Forum->setToolTip(c.Forum.empty() ? QString() : Tr("Click to visit"));
+    // Without an address a feed's title is only a title.
+    for (auto [label, address] : {std::pair{Label_Blog, &c.Blog}, std::pair{Label_Forum, &c.Forum}}) {
+        label->setToolTip(address->empty() ? QString() : Tr("Click to visit"));
+        label->setCursor(address->empty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
+        label->setFocusPolicy(address->empty() ? Qt::NoFocus : Qt::TabFocus);
+    }
 }
 
 void TFormWelcome::OpenAddress(const std::string& Address) {
@@ -681,16 +681,27 @@ void TFormWelcome::PrepareRow(QTreeWidgetItem* Row) {
     const QString entry = Row->data(1, EntryRole).toString();
     const QString preview = GetArtworkPreviewFilename(entry);
     const int size = ThumbSize();
+    // Made at the screen's pixels, so that thumbnails stay sharp on a scaled screen.
+    const double dpr = std::max(1.0, devicePixelRatioF());
+    const int pixels = static_cast<int>(std::lround(size * dpr));
     QImage thumb;
     int height = kDefaultRowHeight;
     if (QFileInfo::exists(preview)) {
-        thumb = LoadThumbnail(preview.toStdString(), size, false);
-        if (!thumb.isNull()) height = std::max(Scale(kMinRowHeight), thumb.height() + Scale(4));
+        thumb = LoadThumbnail(preview.toStdString(), pixels, false);
+        if (!thumb.isNull()) height = std::max(Scale(kMinRowHeight), static_cast<int>(thumb.height() / dpr) + Scale(4));
     } else {
-        height = Scale(kMinRowHeight);
-        thumb = CreateNoPreviewBitmap(size, PixelSizeOf(Label_Update_Avail->font()));
+        // The square fits its row at every thumbnail size, and its text fits the square.
+        QFont f = Label_Update_Avail->font();
+        int fontPixels = static_cast<int>(std::lround(PixelSizeOf(f) * dpr));
+        f.setPixelSize(std::max(1, fontPixels));
+        while (fontPixels > 6 && QFontMetrics(f).horizontalAdvance(Tr("No preview")) > pixels - 6)
+            f.setPixelSize(--fontPixels);
+        thumb = CreateNoPreviewBitmap(pixels, fontPixels);
+        height = std::max(Scale(kMinRowHeight), size + Scale(4));
     }
-    Row->setData(0, ThumbRole, thumb.isNull() ? QPixmap() : QPixmap::fromImage(thumb));
+    QPixmap pm = thumb.isNull() ? QPixmap() : QPixmap::fromImage(thumb);
+    pm.setDevicePixelRatio(dpr);
+    Row->setData(0, ThumbRole, pm);
     Row->setSizeHint(0, QSize(size, height));
     Row->setSizeHint(1, QSize(-1, height));
 }
