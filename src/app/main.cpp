@@ -74,6 +74,7 @@
 #include "uQtClock.h"
 #include "uQtPrompter.h"
 #include "uQtTranslate.h"
+#include "uRSSFeedThread.h"
 #include "uSettingsModel.h"
 #include "uSettingsWindowFollowers.h"
 #include "uSnapshotter.h"
@@ -675,6 +676,8 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     // The start page: recent artworks, feeds, web buttons; shown after the start unless turned off.
     auto welcomeStart = std::make_shared<TWelcomeStartState>();
     welcomeStart->Suppressed = Env("LW_TEST_NO_START_PAGE") != nullptr;
+    // Tests on a loaded machine: the feeds must not wait for an idle processor.
+    if (Env("LW_TEST_FEEDS_NOT_IDLE")) TRSSFeedThread::IdleScheduling = false;
     const auto welcomeBinding = BindFormWelcome(*forms.FormMain, forms.FormSettings.get(), *forms.Settings,
                                                 *forms.FormWelcome, welcomeStart);
     SplashAppend(".");

@@ -70,9 +70,11 @@ bool DefaultRoute6(const std::filesystem::path& file) {
     while (std::getline(in, line)) {
         std::istringstream f(line);
         std::string dest, plen, src, splen, hop, metric, refcnt, use, flags, iface;
-        if (!(f >> dest >> plen >> src >> splen >> hop >> metric >> refcnt >> use >> flags >> iface)) continue;
+        if (!(f >> dest >> plen >> src >> splen >> hop >> metric >> refcnt >> use >> flags >> iface))
+            continue;
         unsigned long fl = 0;
-        if (iface == "lo" || dest.size() != 32 || !IsHexZero(dest) || !IsHexZero(plen) || !ParseHex(flags, fl))
+        if (iface == "lo" || dest.size() != 32 || !IsHexZero(dest) || !IsHexZero(plen) ||
+            !ParseHex(flags, fl))
             continue;
         if ((fl & kRouteUp) && !(fl & kRouteReject)) return true;
     }

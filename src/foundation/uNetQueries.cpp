@@ -177,7 +177,8 @@ TDownloadResult DownloadFileEx(const std::string& Address, const std::filesystem
         curl_easy_setopt(c.H, CURLOPT_WRITEFUNCTION, WriteToFile);
         curl_easy_setopt(c.H, CURLOPT_WRITEDATA, &sink);
         curl_easy_setopt(c.H, CURLOPT_FAILONERROR, 1L);
-        if (Options.MaxBytes > 0) curl_easy_setopt(c.H, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(Options.MaxBytes));
+        if (Options.MaxBytes > 0)
+            curl_easy_setopt(c.H, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(Options.MaxBytes));
         if (Options.TotalSeconds > 0) curl_easy_setopt(c.H, CURLOPT_TIMEOUT, Options.TotalSeconds);
         if (Options.Cancel) {
             curl_easy_setopt(c.H, CURLOPT_XFERINFOFUNCTION, Progress);

@@ -18,8 +18,8 @@ bool IsSiteReachable(const std::string& Address);
 
 // Limits of one download; 0 / nullptr: none beyond NetTimeouts().
 struct TDownloadOptions {
-    int64_t MaxBytes = 0;                  // a longer body fails the download (drTooLarge)
-    long TotalSeconds = 0;                 // the whole transfer, in place of NetTimeouts().TotalSeconds
+    int64_t MaxBytes = 0;                      // a longer body fails the download (drTooLarge)
+    long TotalSeconds = 0;                     // the whole transfer, in place of NetTimeouts().TotalSeconds
     const std::atomic<bool>* Cancel = nullptr; // set: the transfer stops soon (drCancelled)
 };
 enum class TDownloadResult { drOk, drFailed, drTooLarge, drCancelled };

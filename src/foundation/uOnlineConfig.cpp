@@ -21,11 +21,13 @@ void Note(TOnlineConfig& c, const std::string& line) {
 
 bool IsWebAddress(const std::string& Address) {
     std::string lower = Address.substr(0, 8);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return std::tolower(ch); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char ch) { return std::tolower(ch); });
     const size_t rest = lower.rfind("https://", 0) == 0 ? 8 : lower.rfind("http://", 0) == 0 ? 7 : 0;
     if (rest == 0 || Address.size() <= rest) return false;
     // No spaces or control characters anywhere: one address, nothing a shell or browser could split.
-    return std::none_of(Address.begin(), Address.end(), [](unsigned char ch) { return ch <= ' ' || ch == 0x7f; });
+    return std::none_of(Address.begin(), Address.end(),
+                        [](unsigned char ch) { return ch <= ' ' || ch == 0x7f; });
 }
 
 void TOnlineConfig::Load(const std::vector<std::filesystem::path>& Files) {
@@ -59,8 +61,10 @@ void TOnlineConfig::Load(const std::vector<std::filesystem::path>& Files) {
         for (const TKey& k : keys) {
             if (!ini.ValueExists(k.Section, k.Name)) continue;
             std::string v = ini.ReadString(k.Section, k.Name, "");
-            while (!v.empty() && std::isspace(static_cast<unsigned char>(v.back()))) v.pop_back();
-            while (!v.empty() && std::isspace(static_cast<unsigned char>(v.front()))) v.erase(v.begin());
+            while (!v.empty() && std::isspace(static_cast<unsigned char>(v.back())))
+                v.pop_back();
+            while (!v.empty() && std::isspace(static_cast<unsigned char>(v.front())))
+                v.erase(v.begin());
             if (!v.empty() && !IsWebAddress(v)) {
                 Note(*this, std::string("Online settings: [") + k.Section + "] " + k.Name +
                                 " is not an http(s) address; ignored");
@@ -69,7 +73,8 @@ void TOnlineConfig::Load(const std::vector<std::filesystem::path>& Files) {
             this->*k.Field = v;
         }
         if (ini.ValueExists("TLS", "CAFile")) CAFile = ini.ReadString("TLS", "CAFile", "");
-        if (ini.ValueExists("Network", "AssumeOnline")) AssumeOnline = ini.ReadBool("Network", "AssumeOnline", false);
+        if (ini.ValueExists("Network", "AssumeOnline"))
+            AssumeOnline = ini.ReadBool("Network", "AssumeOnline", false);
     }
 }
 
@@ -80,7 +85,8 @@ TOnlineConfig& OnlineConfig() {
 
 void LoadOnlineConfig() {
     std::vector<std::filesystem::path> files;
-    if (!GlobalPaths.DefaultPath.empty()) files.push_back(std::filesystem::path(GlobalPaths.DefaultPath) / "Online.ini");
+    if (!GlobalPaths.DefaultPath.empty())
+        files.push_back(std::filesystem::path(GlobalPaths.DefaultPath) / "Online.ini");
     if (!GlobalPaths.INIFileCustomPath.empty())
         files.push_back(std::filesystem::path(GlobalPaths.INIFileCustomPath) / "Online.ini");
     OnlineConfig().Load(files);

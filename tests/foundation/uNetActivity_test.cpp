@@ -54,7 +54,8 @@ TEST(NetActivity, TheSignalIsSetOnlyWhileNoActivityRunsAcrossThreads) {
     EXPECT_FALSE(WaitForNetworkIdle(0.05));
     std::atomic<bool> go{false};
     std::thread ender([&go] {
-        while (!go) std::this_thread::yield();
+        while (!go)
+            std::this_thread::yield();
         EndNetworkActivity();
     });
     go = true;
@@ -73,18 +74,18 @@ TEST(NetActivity, ADefaultRouteCountsOnlyWhenUpAndNotThroughLoopback) {
         std::string Route4, Route6;
         bool Online;
     } cases[] = {
-        {"ipv4 default via eth0", std::string(kRouteHeader) +
-                                      "eth0\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n",
-         none6, true},
-        {"only a local network", std::string(kRouteHeader) +
-                                     "eth0\t0002A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n",
-         none6, false},
-        {"default through loopback", std::string(kRouteHeader) +
-                                         "lo\t00000000\t00000000\t0001\t0\t0\t0\t00000000\t0\t0\t0\n",
-         none6, false},
-        {"default route down", std::string(kRouteHeader) +
-                                   "eth0\t00000000\t0102A8C0\t0002\t0\t0\t100\t00000000\t0\t0\t0\n",
-         none6, false},
+        {"ipv4 default via eth0",
+         std::string(kRouteHeader) + "eth0\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n", none6,
+         true},
+        {"only a local network",
+         std::string(kRouteHeader) + "eth0\t0002A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n", none6,
+         false},
+        {"default through loopback",
+         std::string(kRouteHeader) + "lo\t00000000\t00000000\t0001\t0\t0\t0\t00000000\t0\t0\t0\n", none6,
+         false},
+        {"default route down",
+         std::string(kRouteHeader) + "eth0\t00000000\t0102A8C0\t0002\t0\t0\t100\t00000000\t0\t0\t0\n", none6,
+         false},
         {"ipv6 default via wlan0", kRouteHeader,
          "00000000000000000000000000000000 00 00000000000000000000000000000000 00 "
          "fe800000000000000000000000000001 00000400 00000001 00000000 00000003 wlan0\n",

@@ -151,7 +151,8 @@ TEST_F(LocalServer, DownloadWritesTheBodyAndAFailureKeepsTheOldFile) {
 
 TEST_F(LocalServer, ADownloadOverItsSizeCapFailsAsTooLargeAndLeavesNothing) {
     const std::string big(3 * 1024 * 1024, 'x');
-    FServer.Get("/big", [&big](const httplib::Request&, httplib::Response& r) { r.set_content(big, "text/xml"); });
+    FServer.Get("/big",
+                [&big](const httplib::Request&, httplib::Response& r) { r.set_content(big, "text/xml"); });
     // The same body without a length given beforehand: the cap counts what arrives.
     FServer.Get("/big-chunked", [&big](const httplib::Request&, httplib::Response& r) {
         r.set_chunked_content_provider("text/xml", [&big](size_t offset, httplib::DataSink& sink) {
@@ -180,7 +181,8 @@ TEST_F(LocalServer, ADownloadOverItsSizeCapFailsAsTooLargeAndLeavesNothing) {
 TEST_F(LocalServer, ACancelledOrTimedOutDownloadEndsSoonWhileTheServerStaysSilent) {
     std::atomic<bool> release{false};
     FServer.Get("/silent", [&release](const httplib::Request&, httplib::Response& r) {
-        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         r.set_content("late", "text/plain");
     });
     fs::path dir = test::TempHome() / "silent";

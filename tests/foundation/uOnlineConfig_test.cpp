@@ -20,19 +20,21 @@ fs::path Ini(const std::string& name, const std::string& text) {
 } // namespace
 
 TEST(OnlineConfig, TheUserFileOverridesTheDefaultsKeyByKeyAndBadAddressesAreDropped) {
-    const fs::path defaults = Ini("defaults", "[Feeds]\nBlog=https://blog.example/feed\nForum=\n"
-                                              "[Web]\nSamples=https://example/samples\nVideos=https://v.example\n"
-                                              "[Network]\nAssumeOnline=FALSE\n");
-    const fs::path user = Ini("user", "[Feeds]\nForum=http://127.0.0.1:8080/forum.xml\n"
-                                      "[Web]\nVideos=\nFanPage=javascript:alert(1)\nFeedback=file:///etc/passwd\n"
-                                      "Forum=https://forum.example/a b\n"
-                                      "[TLS]\nCAFile=/tmp/test-ca.pem\n[Network]\nAssumeOnline=TRUE\n");
+    const fs::path defaults =
+        Ini("defaults", "[Feeds]\nBlog=https://blog.example/feed\nForum=\n"
+                        "[Web]\nSamples=https://example/samples\nVideos=https://v.example\n"
+                        "[Network]\nAssumeOnline=FALSE\n");
+    const fs::path user =
+        Ini("user", "[Feeds]\nForum=http://127.0.0.1:8080/forum.xml\n"
+                    "[Web]\nVideos=\nFanPage=javascript:alert(1)\nFeedback=file:///etc/passwd\n"
+                    "Forum=https://forum.example/a b\n"
+                    "[TLS]\nCAFile=/tmp/test-ca.pem\n[Network]\nAssumeOnline=TRUE\n");
     TOnlineConfig c;
     c.Load({defaults, user});
-    EXPECT_EQ(c.BlogFeed, "https://blog.example/feed");       // kept from the defaults
+    EXPECT_EQ(c.BlogFeed, "https://blog.example/feed");        // kept from the defaults
     EXPECT_EQ(c.ForumFeed, "http://127.0.0.1:8080/forum.xml"); // set by the user
     EXPECT_EQ(c.Samples, "https://example/samples");
-    EXPECT_EQ(c.Videos, "");                                   // emptied by the user: the button hides
+    EXPECT_EQ(c.Videos, ""); // emptied by the user: the button hides
     EXPECT_EQ(c.FanPage, "");
     EXPECT_EQ(c.Feedback, "");
     EXPECT_EQ(c.Forum, "");
@@ -64,10 +66,15 @@ TEST(OnlineConfig, OnlyHttpAndHttpsAddressesCount) {
     struct Case {
         const char* Address;
         bool Web;
-    } cases[] = {{"https://example.org/feed", true}, {"HTTP://EXAMPLE.ORG", true}, {"http://", false},
-                 {"ftp://example.org", false},       {"file:///etc/passwd", false},
-                 {"example.org", false},             {"https://a b", false},
-                 {"https://x\n", false},             {"", false}};
+    } cases[] = {{"https://example.org/feed", true},
+                 {"HTTP://EXAMPLE.ORG", true},
+                 {"http://", false},
+                 {"ftp://example.org", false},
+                 {"file:///etc/passwd", false},
+                 {"example.org", false},
+                 {"https://a b", false},
+                 {"https://x\n", false},
+                 {"", false}};
     for (const Case& c : cases)
         EXPECT_EQ(IsWebAddress(c.Address), c.Web) << c.Address;
 }

@@ -20,8 +20,8 @@ inline bool MakeTestCertificates(const std::filesystem::path& dir) {
             "/ca.pem -days 2 -subj /CN=LumiwashTestCA" + quiet,
         "openssl req -x509 -newkey rsa:2048 -nodes -keyout " + d + "/other.key -out " + d +
             "/other.pem -days 2 -subj /CN=OtherTestCA" + quiet,
-        "openssl req -newkey rsa:2048 -nodes -keyout " + d + "/srv.key -out " + d + "/srv.csr -subj /CN=127.0.0.1" +
-            quiet,
+        "openssl req -newkey rsa:2048 -nodes -keyout " + d + "/srv.key -out " + d +
+            "/srv.csr -subj /CN=127.0.0.1" + quiet,
         "openssl x509 -req -in " + d + "/srv.csr -CA " + d + "/ca.pem -CAkey " + d +
             "/ca.key -CAcreateserial -out " + d + "/srv.pem -days 2 -extfile " + d + "/ext.cnf" + quiet,
     };

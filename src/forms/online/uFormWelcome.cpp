@@ -164,7 +164,8 @@ void TMRUDelegate::paint(QPainter* P, const QStyleOptionViewItem& Option, const 
     const QTreeWidgetItem* item = FTree->itemFromIndex(Index);
     const bool hot = item && item == FTree->HotNode();
     P->save();
-    if (hot) P->fillRect(opt.rect, opt.palette.color(QPalette::Highlight).lighter(185));
+    if (hot)
+        P->fillRect(opt.rect, opt.palette.color(QPalette::Highlight).lighter(185));
     else if (opt.state & QStyle::State_Selected)
         P->fillRect(opt.rect, opt.palette.color(QPalette::Highlight).lighter(200));
     const int margin = 4;
@@ -329,9 +330,10 @@ void TFormWelcome::Build() {
     hello->setFont(Scaled(hello->font(), 1.8, true));
     hello->setAlignment(Qt::AlignCenter);
     welcome->addWidget(hello);
-    for (const auto& [name, text] : {std::pair{"Label_RecentHere", N_("Recent Artwork Files would be listed here.")},
-                                     std::pair{"Label_WatchDemos",
-                                               N_("Watch demo videos linked below to help yourself get started!")}}) {
+    for (const auto& [name, text] :
+         {std::pair{"Label_RecentHere", N_("Recent Artwork Files would be listed here.")},
+          std::pair{"Label_WatchDemos",
+                    N_("Watch demo videos linked below to help yourself get started!")}}) {
         auto* l = new QLabel(Tr(text), Panel_Welcome);
         l->setObjectName(name);
         l->setWordWrap(true);
@@ -366,7 +368,8 @@ void TFormWelcome::Build() {
     upd->setContentsMargins(0, 0, 0, 0);
     Label_Update_Avail = LinkLabel({}, {}, Panel_Update_Notify, "Label_Update_Avail");
     Label_Update_Avail->installEventFilter(this);
-    Button_Update = WebButton(Tr("Update"), Tr("Install the update now"), Panel_Update_Notify, "FrameUpdateButton");
+    Button_Update =
+        WebButton(Tr("Update"), Tr("Install the update now"), Panel_Update_Notify, "FrameUpdateButton");
     Button_Update->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     connect(Button_Update, &QToolButton::clicked, this, [this] {
         if (Host.InstallUpdate) Host.InstallUpdate();
@@ -387,10 +390,14 @@ void TFormWelcome::Build() {
         buttons->addWidget(b);
         connect(b, &QToolButton::clicked, this, [this, b] {
             const TOnlineConfig& c = OnlineConfig();
-            if (b == Button_Samples) OpenAddress(c.Samples);
-            else if (b == Button_Videos) OpenAddress(FChinaMode ? c.VideosChina : c.Videos);
-            else if (b == Button_FanPage) OpenAddress(FChinaMode ? c.FanPageChina : c.FanPage);
-            else OpenAddress(c.Feedback);
+            if (b == Button_Samples)
+                OpenAddress(c.Samples);
+            else if (b == Button_Videos)
+                OpenAddress(FChinaMode ? c.VideosChina : c.Videos);
+            else if (b == Button_FanPage)
+                OpenAddress(FChinaMode ? c.FanPageChina : c.FanPage);
+            else
+                OpenAddress(c.Feedback);
         });
     }
     root->addLayout(buttons);
@@ -409,7 +416,8 @@ void TFormWelcome::Build() {
     ComboBox_ChinaMode->setAccessibleName(Tr("Region"));
     ComboBox_ChinaMode->addItems({Tr("World Mode"), Tr("China Mode")});
     ComboBox_ChinaMode->setVisible(false);
-    connect(ComboBox_ChinaMode, &QComboBox::currentIndexChanged, this, [this](int i) { SetChinaMode(i == 1); });
+    connect(ComboBox_ChinaMode, &QComboBox::currentIndexChanged, this,
+            [this](int i) { SetChinaMode(i == 1); });
     bottom->addWidget(ComboBox_ChinaMode);
     root->addLayout(bottom);
 
@@ -507,8 +515,8 @@ QWidget* TFormWelcome::BuildFeedPanel(bool Blog) {
     QLabel* title = LinkLabel(Blog ? Tr("Blog") : Tr("Forum"), Tr("Click to visit"), panel,
                               Blog ? "Label_Blog" : "Label_Forum");
     title->setFont(Scaled(title->font(), 1.25, true));
-    QLabel* latest = LinkLabel(Blog ? Tr("Latest Entries") : Tr("Latest Topics"), Tr("Click to refresh"), panel,
-                               Blog ? "Label_LatestEntries" : "Label_LatestTopics");
+    QLabel* latest = LinkLabel(Blog ? Tr("Latest Entries") : Tr("Latest Topics"), Tr("Click to refresh"),
+                               panel, Blog ? "Label_LatestEntries" : "Label_LatestTopics");
     latest->setStyleSheet("color: #808080");
     latest->setContextMenuPolicy(Qt::CustomContextMenu);
     title->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -542,9 +550,11 @@ QWidget* TFormWelcome::BuildFeedPanel(bool Blog) {
     menu->setObjectName(Blog ? "PM_BlogCaptionBar" : "PM_ForumCaptionBar");
     QAction* refresh = menu->addAction(Tr("Refresh"));
     refresh->setObjectName(Blog ? "MIRefreshBlog" : "MIRefreshForum");
-    connect(refresh, &QAction::triggered, this, [this, Blog] { Blog ? RefreshBlogFeed() : RefreshForumFeed(); });
+    connect(refresh, &QAction::triggered, this,
+            [this, Blog] { Blog ? RefreshBlogFeed() : RefreshForumFeed(); });
     for (QLabel* l : {title, latest})
-        connect(l, &QLabel::customContextMenuRequested, this, [menu, l](const QPoint& p) { menu->popup(l->mapToGlobal(p)); });
+        connect(l, &QLabel::customContextMenuRequested, this,
+                [menu, l](const QPoint& p) { menu->popup(l->mapToGlobal(p)); });
     title->installEventFilter(this);
     latest->installEventFilter(this);
     // A click on an entry opens its link (http and https only).
@@ -688,7 +698,8 @@ void TFormWelcome::PrepareRow(QTreeWidgetItem* Row) {
     int height = kDefaultRowHeight;
     if (QFileInfo::exists(preview)) {
         thumb = LoadThumbnail(preview.toStdString(), pixels, false);
-        if (!thumb.isNull()) height = std::max(Scale(kMinRowHeight), static_cast<int>(thumb.height() / dpr) + Scale(4));
+        if (!thumb.isNull())
+            height = std::max(Scale(kMinRowHeight), static_cast<int>(thumb.height() / dpr) + Scale(4));
     } else {
         // The square fits its row at every thumbnail size, and its text fits the square.
         QFont f = Label_Update_Avail->font();
@@ -820,7 +831,8 @@ void TFormWelcome::StartFeed(bool Blog) {
         slot->Start();
     } catch (const std::exception& e) {
         if (Host.ReportError)
-            Host.ReportError(std::string(Blog ? "Error in RefreshBlogFeed: " : "Error in RefreshForumFeed: ") + e.what());
+            Host.ReportError(
+                std::string(Blog ? "Error in RefreshBlogFeed: " : "Error in RefreshForumFeed: ") + e.what());
     }
 }
 
@@ -886,13 +898,16 @@ void TFormWelcome::TimerUITimer() {
 
 void TFormWelcome::TimerRelayTimer() {
     Timer_Relay->stop();
-    if (Host.NeedCheckUpdateOnStart && Host.NeedCheckUpdateOnStart() && Host.QuietUpdateCheck) Host.QuietUpdateCheck();
+    if (Host.NeedCheckUpdateOnStart && Host.NeedCheckUpdateOnStart() && Host.QuietUpdateCheck)
+        Host.QuietUpdateCheck();
 }
 
 void TFormWelcome::SetChinaMode(bool On) {
     FChinaMode = On;
-    Button_FanPage->setToolTip(On ? QString::fromUtf8("Lumiwash\u5FAE\u535A") : Tr("Visit our Facebook page"));
-    Button_Videos->setToolTip(On ? Tr("Watch demo videos") + QString::fromUtf8(" (\u4F18\u9177)") : Tr("Watch demo videos"));
+    Button_FanPage->setToolTip(On ? QString::fromUtf8("Lumiwash\u5FAE\u535A")
+                                  : Tr("Visit our Facebook page"));
+    Button_Videos->setToolTip(On ? Tr("Watch demo videos") + QString::fromUtf8(" (\u4F18\u9177)")
+                                 : Tr("Watch demo videos"));
     if (ComboBox_ChinaMode->currentIndex() != (On ? 1 : 0)) {
         const QSignalBlocker block(ComboBox_ChinaMode);
         ComboBox_ChinaMode->setCurrentIndex(On ? 1 : 0);
@@ -904,6 +919,17 @@ void TFormWelcome::SetChinaMode(bool On) {
 
 void TFormWelcome::showEvent(QShowEvent* E) {
     if (!FInitialized) Init();
+    // Whole on the screen it opens on (a stored size from a larger screen, a scaled desktop).
+    if (const QScreen* s = screen()) {
+        const QRect a = s->availableGeometry();
+        const QSize frame = frameGeometry().size() - size();
+        if (width() + frame.width() > a.width() || height() + frame.height() > a.height())
+            resize(std::min(width(), a.width() - frame.width()), std::min(height(), a.height() - frame.height()));
+        QRect r = frameGeometry();
+        r.moveLeft(std::clamp(r.left(), a.left(), std::max(a.left(), a.right() - r.width() + 1)));
+        r.moveTop(std::clamp(r.top(), a.top(), std::max(a.top(), a.bottom() - r.height() + 1)));
+        if (r.topLeft() != frameGeometry().topLeft()) move(r.topLeft());
+    }
     if (InitPositionFlag()) {
         SetInitPositionFlag(false);
         CentreOnOwner();
@@ -916,13 +942,36 @@ void TFormWelcome::showEvent(QShowEvent* E) {
             split->setSizes({h - h / 2, h / 2});
         }
     }
-    if (FInitialized && !Timer_UI->isActive() && (FBlogRSSState == 0 || FForumRSSState == 0)) Timer_UI->start();
+    if (FInitialized && !Timer_UI->isActive() && (FBlogRSSState == 0 || FForumRSSState == 0))
+        Timer_UI->start();
     TSCFormBase::showEvent(E);
     QCoreApplication::postEvent(this, new QEvent(RelayoutEvent()));
 }
 
+void TFormWelcome::ApplyPaneSizes() {
+    if (FPendingLeftWidth > 0) {
+        const int total = scExPanel_Middle->width() - scExPanel_Middle->handleWidth();
+        if (total > 100) {
+            const int left = std::clamp(FPendingLeftWidth, 50, total - 50);
+            scExPanel_Middle->setSizes({left, total - left});
+        }
+    }
+    if (FPendingForumHeight > 0) {
+        const int total = scExPanel_Feeds->height() - scExPanel_Feeds->handleWidth();
+        if (total > 100) {
+            const int forum = std::clamp(FPendingForumHeight, 50, total - 50);
+            scExPanel_Feeds->setSizes({total - forum, forum});
+        }
+    }
+    FPendingLeftWidth = FPendingForumHeight = 0;
+}
+
 void TFormWelcome::WMRefreshLayout() {
     TSCFormBase::WMRefreshLayout();
+    if (isVisible()) {
+        if (QLayout* l = ClientPanel()->layout()) l->activate();
+        ApplyPaneSizes();
+    }
     if (!FPendingUpdateMRU) return;
     VST->setVisible(false);
     if (TMRUFiles* list = MRUList()) {
@@ -965,8 +1014,8 @@ void TFormWelcome::changeEvent(QEvent* E) {
 }
 
 bool TFormWelcome::eventFilter(QObject* Watched, QEvent* E) {
-    const bool click = E->type() == QEvent::MouseButtonRelease &&
-                       static_cast<QMouseEvent*>(E)->button() == Qt::LeftButton;
+    const bool click =
+        E->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(E)->button() == Qt::LeftButton;
     const bool key = E->type() == QEvent::KeyPress && (static_cast<QKeyEvent*>(E)->key() == Qt::Key_Return ||
                                                        static_cast<QKeyEvent*>(E)->key() == Qt::Key_Space);
     if (click || key) {
@@ -974,15 +1023,22 @@ bool TFormWelcome::eventFilter(QObject* Watched, QEvent* E) {
             if (Host.ShowHelp) Host.ShowHelp();
             return true;
         }
-        if (Watched == Label_Blog) OpenAddress(OnlineConfig().Blog);
-        else if (Watched == Label_Forum) OpenAddress(OnlineConfig().Forum);
-        else if (Watched == Label_LatestEntries) RefreshBlogFeed();
-        else if (Watched == Label_LatestTopics) RefreshForumFeed();
-        else if (Watched == Label_Update_Avail && Host.ShowUpdateLog) Host.ShowUpdateLog();
+        if (Watched == Label_Blog)
+            OpenAddress(OnlineConfig().Blog);
+        else if (Watched == Label_Forum)
+            OpenAddress(OnlineConfig().Forum);
+        else if (Watched == Label_LatestEntries)
+            RefreshBlogFeed();
+        else if (Watched == Label_LatestTopics)
+            RefreshForumFeed();
+        else if (Watched == Label_Update_Avail && Host.ShowUpdateLog)
+            Host.ShowUpdateLog();
     }
     if (Watched == Label_Update_Avail) {
-        if (E->type() == QEvent::Enter) Label_Update_Avail->setText(Tr("What's New"));
-        else if (E->type() == QEvent::Leave) ShowUpdate(FNewVersionStr);
+        if (E->type() == QEvent::Enter)
+            Label_Update_Avail->setText(Tr("What's New"));
+        else if (E->type() == QEvent::Leave)
+            ShowUpdate(FNewVersionStr);
     }
     return TSCFormBase::eventFilter(Watched, E);
 }
@@ -995,17 +1051,16 @@ void TFormWelcome::RestoreFromStorage(const TIniFile& Ini) {
     int forum = read("scExPanel_Forum.Height", -1);
     if (forum <= 0) forum = read("Panel_Forum.Height", -1);
     const int w = read("ClientWidth", 0), h = read("ClientHeight", 0);
-    if (w > 50 && h > 50) resize(w, h);
-    else if (w > 50) resize(w, height());
-    else if (h > 50) resize(width(), h);
-    if (left > 0) {
-        const int total = std::max(scExPanel_Middle->width(), width() - 20);
-        scExPanel_Middle->setSizes({left, std::max(50, total - left)});
-    }
-    if (forum > 0) {
-        const int total = std::max(scExPanel_Feeds->height(), forum + 50);
-        scExPanel_Feeds->setSizes({std::max(50, total - forum), forum});
-    }
+    if (w > 50 && h > 50)
+        resize(w, h);
+    else if (w > 50)
+        resize(w, height());
+    else if (h > 50)
+        resize(width(), h);
+    // The panes take their sizes once the page is laid out (at its next show).
+    FPendingLeftWidth = left;
+    FPendingForumHeight = forum;
+    if (isVisible()) ApplyPaneSizes();
     const int region = read("ComboBox_ChinaMode.ItemIndex", 0);
     if (region >= 0 && region < ComboBox_ChinaMode->count()) {
         const QSignalBlocker block(ComboBox_ChinaMode);

@@ -38,15 +38,15 @@ struct TFeedEntry;
 struct TFormWelcomeHost {
     // Opens an artwork (its path without extension); false when it failed.
     std::function<bool(const QString& Entry, bool SkipAddMRU)> LoadArtworkWithChecking;
-    std::function<void()> ShowHelp;                       // the main window's help action
-    std::function<bool()> NeedCheckUpdateOnStart;         // false
-    std::function<void()> QuietUpdateCheck;               // the update check without a dialog
-    std::function<void()> InstallUpdate;                  // the update notice's button; empty: hidden
-    std::function<void()> ShowUpdateLog;                  // the notice's label; empty: nothing
-    std::function<void(bool Down)> SetWelcomeButtonDown;  // the App Menu's "Welcome Screen"
-    std::function<void(bool DontShow)> SetDontShowAgain;  // the system settings' start-page box
-    std::function<void()> FocusMain;                      // Esc gives the focus back to the canvas
-    std::function<bool()> SettingsFileExistedAtStart;     // true
+    std::function<void()> ShowHelp;                              // the main window's help action
+    std::function<bool()> NeedCheckUpdateOnStart;                // false
+    std::function<void()> QuietUpdateCheck;                      // the update check without a dialog
+    std::function<void()> InstallUpdate;                         // the update notice's button; empty: hidden
+    std::function<void()> ShowUpdateLog;                         // the notice's label; empty: nothing
+    std::function<void(bool Down)> SetWelcomeButtonDown;         // the App Menu's "Welcome Screen"
+    std::function<void(bool DontShow)> SetDontShowAgain;         // the system settings' start-page box
+    std::function<void()> FocusMain;                             // Esc gives the focus back to the canvas
+    std::function<bool()> SettingsFileExistedAtStart;            // true
     std::function<void(const std::string& Message)> ReportError; // the usage log's error path
     std::function<void(const std::string& Address)> OpenURL;     // the desktop's browser
     std::function<void(const std::string& File)> ShowInFolder;   // the file manager, file selected
@@ -205,6 +205,7 @@ private:
     void PrepareRow(QTreeWidgetItem* Row);
     void ApplyTexts();
     void ApplyWebButtons();
+    void ApplyPaneSizes();
     void StartFeed(bool Blog);
     void FollowFeed(bool Blog);
     void ShowNoConnection(bool Offline);
@@ -224,6 +225,7 @@ private:
     float FDPIScale = 1.0f;
     bool FOfflineAtCreation = false;
     int FThumbSizes[3] = {64, 100, 160};
+    int FPendingLeftWidth = 0, FPendingForumHeight = 0; // restored, applied once laid out
     std::unique_ptr<TRSSFeedThread> FBlogThread, FForumThread;
     std::vector<std::unique_ptr<TRSSFeedThread>> FRetired; // replaced while they still ran
 };

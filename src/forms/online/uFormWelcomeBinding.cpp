@@ -66,7 +66,8 @@ std::shared_ptr<void> BindFormWelcome(TFormMain& Main, TFormSettings* Settings, 
             appMenu->WindowClosed(awWelcome);
     };
     h.SetDontShowAgain = [&Model](bool dontShow) {
-        if (Model.Bool(C::CheckBox_Show_Welcome) == dontShow) Model.SetBool(C::CheckBox_Show_Welcome, !dontShow);
+        if (Model.Bool(C::CheckBox_Show_Welcome) == dontShow)
+            Model.SetBool(C::CheckBox_Show_Welcome, !dontShow);
     };
     h.FocusMain = [main] {
         if (main) main->activateWindow();
@@ -136,7 +137,8 @@ std::shared_ptr<void> BindFormWelcome(TFormMain& Main, TFormSettings* Settings, 
     w.Host.AfterAppStart = [afterStart, page, &Model, Start] {
         if (afterStart) afterStart();
         if (!page) return;
-        const bool wanted = Model.Bool(C::CheckBox_Show_Welcome) && !(Start && (Start->OpenedFromCommandLine || Start->Suppressed));
+        const bool wanted = Model.Bool(C::CheckBox_Show_Welcome) &&
+                            !(Start && (Start->OpenedFromCommandLine || Start->Suppressed));
         if (wanted)
             ShowWelcome(*page);
         else
@@ -170,8 +172,8 @@ std::shared_ptr<void> BindFormWelcome(TFormMain& Main, TFormSettings* Settings, 
             }
         }
     };
-    return std::make_shared<TUnbind>(w, ops, Model, mirrorToken, ini, page, appMenu, QPointer<TFormSettings>(Settings),
-                                     afterStart);
+    return std::make_shared<TUnbind>(w, ops, Model, mirrorToken, ini, page, appMenu,
+                                     QPointer<TFormSettings>(Settings), afterStart);
 }
 
 } // namespace lw

@@ -20,7 +20,8 @@ struct TWelcomeStartState {
 };
 
 // Settings may be nullptr (tests of the main window alone: nothing is stored).
-[[nodiscard]] std::shared_ptr<void> BindFormWelcome(TFormMain& Main, TFormSettings* Settings, TSettingsModel& Model,
-                                                    TFormWelcome& Welcome, std::shared_ptr<TWelcomeStartState> Start);
+[[nodiscard]] std::shared_ptr<void> BindFormWelcome(TFormMain& Main, TFormSettings* Settings,
+                                                    TSettingsModel& Model, TFormWelcome& Welcome,
+                                                    std::shared_ptr<TWelcomeStartState> Start);
 
 } // namespace lw

@@ -119,8 +119,10 @@ void TRSSFeedThread::Post(std::function<void()> Fn) {
 
 void TRSSFeedThread::Execute() {
     // Feeds never take time from painting.
-    sched_param idle{};
-    pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
+    if (IdleScheduling) {
+        sched_param idle{};
+        pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
+    }
     if (OnStart) OnStart(true);
     bool ok = false;
     {

@@ -35,6 +35,7 @@
 #include "uNetQueries.h"
 #include "uOnlineConfig.h"
 #include "uPrompter.h"
+#include "uRSSFeedThread.h"
 #include "uSettingsPersistence.h"
 
 using namespace lw;
@@ -61,7 +62,8 @@ std::string Rss(int n, const std::string& prefix) {
     std::string s = "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>t</title>";
     for (int i = 1; i <= n; ++i)
         s += "<item><title>" + prefix + " " + std::to_string(i) + "</title><link>https://example.org/" +
-             QString::fromStdString(prefix).replace(' ', '-').toStdString() + "/" + std::to_string(i) + "</link></item>";
+             QString::fromStdString(prefix).replace(' ', '-').toStdString() + "/" + std::to_string(i) +
+             "</link></item>";
     return s + "</channel></rss>";
 }
 
@@ -87,6 +89,8 @@ class StartPage : public ::testing::Test {
 protected:
     void SetUp() override {
         test::QtApp();
+        // The feeds must finish on a loaded machine too (their idle class is the feed reader's test).
+        TRSSFeedThread::IdleScheduling = false;
         Console = &FConsole;
         SetConnectivityProbe([this] { return FOnline.load(); });
         OnlineConfig().Clear();
@@ -108,6 +112,7 @@ protected:
             MRUList()->Add(Entry(n));
     }
     void TearDown() override {
+        TRSSFeedThread::IdleScheduling = true;
         SetConnectivityProbe({});
         OnlineConfig().Clear();
         NetExtraCAFile().clear();
@@ -270,6 +275,7 @@ TEST_F(StartPage, AnArtworkAddedWhileHiddenIsListedAtTheNextShow) {
 
 TEST_F(StartPage, StoredValuesComeBackAndTheMaximumCountFollowsItsRules) {
     TIniFile ini;
+    int forum = 0, left = 0;
     {
         auto page = MakePage();
         page->Init();
@@ -277,6 +283,14 @@ TEST_F(StartPage, StoredValuesComeBackAndTheMaximumCountFollowsItsRules) {
         page->SetThumbSizeIndex(1);
         page->SetMaxMRUCount(5);
         page->ComboBox_ChinaMode->setCurrentIndex(1);
+        page->show();
+        ASSERT_TRUE(WaitUntil([&] { return page->Refreshed(); }));
+        Events();
+        const int feeds = page->scExPanel_Feeds->sizes()[0] + page->scExPanel_Feeds->sizes()[1];
+        page->scExPanel_Feeds->setSizes({feeds - 150, 150});
+        page->scExPanel_Middle->setSizes({500, 400});
+        forum = page->scExPanel_Feeds->sizes()[1];
+        left = page->scExPanel_Middle->sizes()[0];
         page->SaveToStorage(ini);
     }
     // Every key is scrambled.
@@ -290,6 +304,13 @@ TEST_F(StartPage, StoredValuesComeBackAndTheMaximumCountFollowsItsRules) {
     EXPECT_TRUE(page->MIMax5->isChecked());
     EXPECT_TRUE(page->ChinaMode());
     EXPECT_EQ(page->size(), QSize(900, 600));
+    // The panes as they were left, once the page is laid out.
+    page->show();
+    ASSERT_TRUE(WaitUntil([&] { return page->Refreshed(); }));
+    Events();
+    EXPECT_NEAR(page->scExPanel_Feeds->sizes()[1], forum, 2);
+    EXPECT_NEAR(page->scExPanel_Middle->sizes()[0], left, 2);
+    page->hide();
 
     struct Case {
         int Stored, Entries;
@@ -478,7 +499,8 @@ TEST_F(StartPage, EveryControlHasAnAccessibleName) {
                              (qobject_cast<QLabel*>(w) && w->focusPolicy() != Qt::NoFocus);
         if (!control) continue;
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
-        if (!a || a->text(QAccessible::Name).trimmed().isEmpty()) missing += w->objectName().toStdString() + " ";
+        if (!a || a->text(QAccessible::Name).trimmed().isEmpty())
+            missing += w->objectName().toStdString() + " ";
     }
     EXPECT_EQ(missing, "");
     // The recent rows name their artwork.

@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <sched.h>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -25,14 +27,14 @@ namespace {
 std::string Items(int n) {
     std::string s;
     for (int i = 1; i <= n; ++i)
-        s += "<item><title>Entry " + std::to_string(i) + "</title><link>https://example.org/" + std::to_string(i) +
-             "</link></item>";
+        s += "<item><title>Entry " + std::to_string(i) + "</title><link>https://example.org/" +
+             std::to_string(i) + "</link></item>";
     return s;
 }
 
 std::string Rss(const std::string& items) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss version=\"2.0\"><channel><title>Feed</title>" + items +
-           "</channel></rss>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss version=\"2.0\"><channel><title>Feed</title>" +
+           items + "</channel></rss>";
 }
 
 // Waits (processing events) until the condition holds; false after a generous deadline.
@@ -59,6 +61,8 @@ class FeedServer : public ::testing::Test {
 protected:
     void SetUp() override {
         test::QtApp();
+        // The feeds must finish on a loaded machine too (the idle class is checked on its own).
+        TRSSFeedThread::IdleScheduling = false;
         FServer.Get(R"(/items/(\d+))", [](const httplib::Request& q, httplib::Response& r) {
             r.set_content(Rss(Items(std::stoi(q.matches[1]))), "application/rss+xml");
         });
@@ -76,11 +80,14 @@ protected:
         Console = &FConsole;
     }
     void TearDown() override {
+        TRSSFeedThread::IdleScheduling = true;
         Console = nullptr;
         FServer.stop();
         FThread.join();
     }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(FPort) + path; }
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(FPort) + path;
+    }
 
     // Runs one feed thread to its end: its result, the rows that reached this thread, the error.
     struct TRun {
@@ -133,9 +140,10 @@ TEST(RSSFeedParse, TheLayoutIsReadInOrderUpToTheCapAndEverythingElseFails) {
         {"not XML", "this is no feed at all", 10, false, 0},
         {"XML but not RSS", "<html><body><item><title>x</title></item></body></html>", 10, false, 0},
         {"an atom feed", "<feed xmlns=\"http://www.w3.org/2005/Atom\"><entry/></feed>", 10, false, 0},
-        {"broken after the first item", "<rss><channel><item><title>A</title></item><item><title>B", 10, false, 1},
-        {"an encoding nobody knows", "<?xml version=\"1.0\" encoding=\"x-no-such\"?>" + Rss(Items(2)).substr(38), 10,
-         false, 0},
+        {"broken after the first item", "<rss><channel><item><title>A</title></item><item><title>B", 10,
+         false, 1},
+        {"an encoding nobody knows",
+         "<?xml version=\"1.0\" encoding=\"x-no-such\"?>" + Rss(Items(2)).substr(38), 10, false, 0},
         {"bytes that are not UTF-8", Rss("<item><title>\xff\xfe\xfd</title></item>"), 10, false, 0},
         {"empty", "", 10, false, 0},
     };
@@ -156,9 +164,9 @@ TEST(RSSFeedParse, TheLayoutIsReadInOrderUpToTheCapAndEverythingElseFails) {
 }
 
 TEST(RSSFeedParse, TitlesComeOnOneLineWhateverMarkupTheyHold) {
-    const std::string feed =
-        Rss("<item><title>\n  First line\n\tsecond &amp; <![CDATA[<b>third</b>]]>\n</title><link> https://a.example/x "
-            "</link></item>");
+    const std::string feed = Rss("<item><title>\n  First line\n\tsecond &amp; "
+                                 "<![CDATA[<b>third</b>]]>\n</title><link> https://a.example/x "
+                                 "</link></item>");
     std::vector<TFeedEntry> rows;
     QString error;
     ASSERT_TRUE(ParseRSSFeed(QByteArray::fromStdString(feed), 10, rows, error));
@@ -207,7 +215,8 @@ TEST_F(FeedServer, NoAnswerIsSuccessWithNoRowsAndBadFeedsFailThroughTheErrorPath
 TEST_F(FeedServer, AThreadStillWaitingForItsServerStopsWhenItsOwnerGoes) {
     std::atomic<bool> release{false};
     FServer.Get("/late", [&release](const httplib::Request&, httplib::Response& r) {
-        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         r.set_content(Rss(Items(1)), "text/xml");
     });
     std::atomic<bool> started{false};
@@ -221,4 +230,18 @@ TEST_F(FeedServer, AThreadStillWaitingForItsServerStopsWhenItsOwnerGoes) {
     } // joins: the download is cancelled, not waited out
     EXPECT_TRUE(WaitForNetworkIdle(0));
     release = true;
+}
+
+TEST(RSSFeedThreadScheduling, TheThreadRunsInTheIdleClass) {
+    test::QtApp();
+    ASSERT_TRUE(TRSSFeedThread::IdleScheduling);
+    std::atomic<int> policy{-1};
+    QObject receiver;
+    {
+        TRSSFeedThread t;
+        t.Init("http://127.0.0.1:1/feed.xml", &receiver, 10); // nobody listens: it ends at once
+        t.OnStart = [&policy](bool) { policy = sched_getscheduler(0); };
+        t.Start();
+    }
+    EXPECT_EQ(policy, SCHED_IDLE);
 }

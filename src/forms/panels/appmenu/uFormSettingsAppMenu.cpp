@@ -26,13 +26,13 @@
 #include <cmath>
 
 #include "MRUfiles.h"
-#include "uNetActivity.h"
 #include "uBrushUILevel.h"
 #include "uCommon.h"
 #include "uDialogChooseLanguage.h"
 #include "uExPanel.h"
 #include "uFlowGridLayout.h"
 #include "uFrameSlider.h"
+#include "uNetActivity.h"
 #include "uPrompter.h"
 #include "uSettingsPanel.h"
 #include "uToggleGroup.h"
