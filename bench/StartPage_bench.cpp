@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
 
 #include <filesystem>
 #include <fstream>
@@ -52,6 +53,9 @@ void BM_NineRecentArtworksListed(benchmark::State& st) {
         benchmark::DoNotOptimize(page.VST->topLevelItemCount());
     }
     if (page.VST->topLevelItemCount() != 9) st.SkipWithError("not all nine rows listed");
+    for (int i = 0; i < page.VST->topLevelItemCount(); ++i)
+        if (page.VST->topLevelItem(i)->data(0, Qt::UserRole + 2).value<QPixmap>().width() != page.ThumbSize())
+            st.SkipWithError("a row without its thumbnail");
     lw::FreeMRUList();
     lw::SetConnectivityProbe({});
     std::error_code ec;

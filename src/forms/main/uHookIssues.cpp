@@ -138,7 +138,8 @@ void DescribeWaitingHooks(THookRegistry& r) {
                           "TPointerToStrokeHost.SaveCopyPasteShortcuts",
                       });
     waits(kStartPage, {"TSystemSettingsHost.DownloadSamples"});
-    waits(kUpdates, {"TAppMenuHost.CheckAndDoUpdate", "TAppMenuHost.ShowWindow[Help]"});
+    waits(kUpdates, {"TAppMenuHost.CheckAndDoUpdate", "TAppMenuHost.ShowWindow[Help]", "TFormWelcomeHost.QuietUpdateCheck",
+                     "TFormWelcomeHost.InstallUpdate", "TFormWelcomeHost.ShowUpdateLog"});
     waits(kSystemInfo, {"TMainWindowHost.ProcessPenInput", "TBrushPoseHost.ShowNormalizedPressure",
                         "TAppMenuHost.ShowSystemInfo"});
     waits(kTilt, {"TAppMenuHost.ShowWindow[BrushTilt]", "TMainWindowHost.InputFinalize", "TMainWindowHost.PauseSensors"});

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -63,6 +64,21 @@ QFont Scaled(QFont F, double K, bool Bold) {
 // The font's height in pixels.
 int PixelSizeOf(const QFont& F) {
     return F.pixelSize() > 0 ? F.pixelSize() : QFontMetrics(F).ascent();
+}
+
+// A preview's thumbnail, longest side Size. A JPEG is decoded straight at about that size (the
+// decoder's own scaling), the slow part of listing big previews; anything else goes the usual way.
+QImage PreviewThumbnail(const QString& File, int Size) {
+    QImageReader r(File);
+    r.setDecideFormatFromContent(true);
+    const QSize full = r.size();
+    constexpr int kMaxSide = 32768;
+    if (r.format() == "jpeg" && full.isValid() && !full.isEmpty() && full.width() <= kMaxSide &&
+        full.height() <= kMaxSide) {
+        r.setScaledSize(full.scaled(Size, Size, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+        return r.read(); // null for a damaged file
+    }
+    return LoadThumbnail(File.toStdString(), Size, false);
 }
 
 std::string Key(const char* Name) {
@@ -697,7 +713,7 @@ void TFormWelcome::PrepareRow(QTreeWidgetItem* Row) {
     QImage thumb;
     int height = kDefaultRowHeight;
     if (QFileInfo::exists(preview)) {
-        thumb = LoadThumbnail(preview.toStdString(), pixels, false);
+        thumb = PreviewThumbnail(preview, pixels);
         if (!thumb.isNull())
             height = std::max(Scale(kMinRowHeight), static_cast<int>(thumb.height() / dpr) + Scale(4));
     } else {
@@ -924,7 +940,8 @@ void TFormWelcome::showEvent(QShowEvent* E) {
         const QRect a = s->availableGeometry();
         const QSize frame = frameGeometry().size() - size();
         if (width() + frame.width() > a.width() || height() + frame.height() > a.height())
-            resize(std::min(width(), a.width() - frame.width()), std::min(height(), a.height() - frame.height()));
+            resize(std::min(width(), a.width() - frame.width()),
+                   std::min(height(), a.height() - frame.height()));
         QRect r = frameGeometry();
         r.moveLeft(std::clamp(r.left(), a.left(), std::max(a.left(), a.right() - r.width() + 1)));
         r.moveTop(std::clamp(r.top(), a.top(), std::max(a.top(), a.bottom() - r.height() + 1)));
