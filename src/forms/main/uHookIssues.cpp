@@ -138,8 +138,9 @@ void DescribeWaitingHooks(THookRegistry& r) {
                           "TPointerToStrokeHost.SaveCopyPasteShortcuts",
                       });
     waits(kStartPage, {"TSystemSettingsHost.DownloadSamples"});
-    waits(kUpdates, {"TAppMenuHost.CheckAndDoUpdate", "TAppMenuHost.ShowWindow[Help]", "TFormWelcomeHost.QuietUpdateCheck",
-                     "TFormWelcomeHost.InstallUpdate", "TFormWelcomeHost.ShowUpdateLog"});
+    waits(kUpdates, {"TAppMenuHost.CheckAndDoUpdate", "TAppMenuHost.ShowWindow[Help]",
+                     "TFormWelcomeHost.QuietUpdateCheck", "TFormWelcomeHost.InstallUpdate",
+                     "TFormWelcomeHost.ShowUpdateLog"});
     waits(kSystemInfo, {"TMainWindowHost.ProcessPenInput", "TBrushPoseHost.ShowNormalizedPressure",
                         "TAppMenuHost.ShowSystemInfo"});
     waits(kTilt, {"TAppMenuHost.ShowWindow[BrushTilt]", "TMainWindowHost.InputFinalize", "TMainWindowHost.PauseSensors"});
