@@ -376,6 +376,13 @@ void TFormWelcome::Build() {
     scExPanel_Middle->addWidget(scExPanel_Feeds);
     scExPanel_Middle->setStretchFactor(0, 3);
     scExPanel_Middle->setStretchFactor(1, 2);
+    for (auto [split, hint] : {std::pair{scExPanel_Middle, N_("Drag to resize the recent list and the news")},
+                               std::pair{scExPanel_Feeds, N_("Drag to resize the blog and the forum")}})
+        for (int i = 0; i < split->count(); ++i)
+            if (QSplitterHandle* h = split->handle(i)) {
+                h->setToolTip(Tr(hint));
+                h->setAccessibleName(Tr(hint));
+            }
 
     // The update notice.
     Panel_Update_Notify = new QWidget(client);

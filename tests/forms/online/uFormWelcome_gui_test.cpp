@@ -127,6 +127,13 @@ protected:
         page->Host.SettingsFileExistedAtStart = [] { return true; };
         return page;
     }
+    // The update schedule is due; every quiet update check the page runs is counted.
+    std::unique_ptr<TFormWelcome> MakePageCountingUpdateChecks(int& checks) {
+        auto page = MakePage();
+        page->Host.NeedCheckUpdateOnStart = [] { return true; };
+        page->Host.QuietUpdateCheck = [&checks] { ++checks; };
+        return page;
+    }
     bool ConsoleHas(const std::string& text) {
         FConsole.DrainBuffer();
         for (const std::string& l : FConsole.LineTexts())
@@ -178,6 +185,27 @@ struct FeedServer {
         T.join();
     }
     std::string Url(const std::string& p) const { return "http://127.0.0.1:" + std::to_string(Port) + p; }
+};
+
+// The blog feed over HTTPS, its certificate signed by the test authority in Certs.
+struct TlsFeedServer {
+    httplib::SSLServer S;
+    std::thread T;
+    int Port = 0;
+    explicit TlsFeedServer(const fs::path& Certs)
+        : S((Certs / "srv.pem").c_str(), (Certs / "srv.key").c_str()) {
+        S.Get("/blog.xml", [](const httplib::Request&, httplib::Response& r) {
+            r.set_content(Rss(25, "Blog entry"), "application/rss+xml");
+        });
+        Port = S.bind_to_any_port("127.0.0.1");
+        T = std::thread([this] { S.listen_after_bind(); });
+        while (!S.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~TlsFeedServer() {
+        S.stop();
+        T.join();
+    }
 };
 
 } // namespace
@@ -349,22 +377,13 @@ TEST_F(StartPage, BothFeedsFillTheirListsAndThenOneQuietUpdateCheckRuns) {
     const fs::path certs = test::TempHome() / "certs";
     ASSERT_TRUE(test::MakeTestCertificates(certs)) << "the openssl tool is needed";
     // The blog comes over HTTPS from an authority only the online settings' CA file names.
-    httplib::SSLServer tls((certs / "srv.pem").c_str(), (certs / "srv.key").c_str());
-    tls.Get("/blog.xml", [](const httplib::Request&, httplib::Response& r) {
-        r.set_content(Rss(25, "Blog entry"), "application/rss+xml");
-    });
-    const int tlsPort = tls.bind_to_any_port("127.0.0.1");
-    std::thread tlsThread([&tls] { tls.listen_after_bind(); });
-    while (!tls.is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    TlsFeedServer tls(certs);
     NetExtraCAFile() = (certs / "ca.pem").string();
-    OnlineConfig().BlogFeed = "https://127.0.0.1:" + std::to_string(tlsPort) + "/blog.xml";
+    OnlineConfig().BlogFeed = "https://127.0.0.1:" + std::to_string(tls.Port) + "/blog.xml";
     OnlineConfig().ForumFeed = server.Url("/forum.xml");
     FOnline = true;
-    auto page = MakePage();
     int checks = 0;
-    page->Host.NeedCheckUpdateOnStart = [] { return true; };
-    page->Host.QuietUpdateCheck = [&checks] { ++checks; };
+    auto page = MakePageCountingUpdateChecks(checks);
     page->show();
     ASSERT_TRUE(WaitUntil([&] { return page->lvBlogFeed->isVisible() && page->lvForumFeed->isVisible(); }));
     EXPECT_EQ(page->BlogRSSState(), 1);
@@ -380,8 +399,6 @@ TEST_F(StartPage, BothFeedsFillTheirListsAndThenOneQuietUpdateCheckRuns) {
     Q_EMIT page->lvForumFeed->itemClicked(page->lvForumFeed->topLevelItem(0), 0);
     Q_EMIT page->lvForumFeed->itemClicked(page->lvForumFeed->topLevelItem(1), 0);
     EXPECT_EQ(FOpened, (std::vector<std::string>{"https://example.org/Forum-topic/1"}));
-    tls.stop();
-    tlsThread.join();
 }
 
 TEST_F(StartPage, AFeedThatFailsShowsErrorLoadingAndNoUpdateCheckRuns) {
@@ -389,10 +406,8 @@ TEST_F(StartPage, AFeedThatFailsShowsErrorLoadingAndNoUpdateCheckRuns) {
     OnlineConfig().BlogFeed = server.Url("/blog.xml");
     OnlineConfig().ForumFeed = server.Url("/broken.xml");
     FOnline = true;
-    auto page = MakePage();
     int checks = 0;
-    page->Host.NeedCheckUpdateOnStart = [] { return true; };
-    page->Host.QuietUpdateCheck = [&checks] { ++checks; };
+    auto page = MakePageCountingUpdateChecks(checks);
     page->show();
     ASSERT_TRUE(WaitUntil([&] { return page->Label_LatestTopics->text() == "Error loading"; }));
     EXPECT_EQ(page->ForumRSSState(), -1);
