@@ -100,9 +100,16 @@ std::shared_ptr<void> BindFormWelcome(TFormMain& Main, TFormSettings* Settings, 
     };
 
     // ---- the settings window
+    std::function<void()> languageLastStep;
     if (Settings) {
         Settings->Host.CloseWelcome = [page] {
             if (page && page->isVisible()) page->close();
+        };
+        // A language change ends with the page's caption and update notice, which are put together.
+        languageLastStep = Settings->Host.UpdateMainWindowHints;
+        Settings->Host.UpdateMainWindowHints = [languageLastStep, page] {
+            if (languageLastStep) languageLastStep();
+            if (page) page->UpdateTranslation();
         };
     }
     if (appMenu) {
@@ -155,6 +162,7 @@ std::shared_ptr<void> BindFormWelcome(TFormMain& Main, TFormSettings* Settings, 
         QPointer<TAppMenuPage> AppMenu;
         QPointer<TFormSettings> Settings;
         std::function<void()> AfterStart;
+        std::function<void()> LanguageLastStep;
         ~TUnbind() {
             Model.Unsubscribe(Token);
             if (Page) {
@@ -164,7 +172,10 @@ std::shared_ptr<void> BindFormWelcome(TFormMain& Main, TFormSettings* Settings, 
             Ops.Host.AddRecentArtwork = [](const std::string& base) { AddMRU(QString::fromStdString(base)); };
             Ops.Host.CloseStartPage = nullptr;
             W.Host.AfterAppStart = AfterStart;
-            if (Settings) Settings->Host.CloseWelcome = nullptr;
+            if (Settings) {
+                Settings->Host.CloseWelcome = nullptr;
+                Settings->Host.UpdateMainWindowHints = LanguageLastStep;
+            }
             if (AppMenu) {
                 AppMenu->Host.ShowWindow[awWelcome] = nullptr;
                 AppMenu->Host.CheckInternetConnection = nullptr;
@@ -173,7 +184,7 @@ std::shared_ptr<void> BindFormWelcome(TFormMain& Main, TFormSettings* Settings, 
         }
     };
     return std::make_shared<TUnbind>(w, ops, Model, mirrorToken, ini, page, appMenu,
-                                     QPointer<TFormSettings>(Settings), afterStart);
+                                     QPointer<TFormSettings>(Settings), afterStart, languageLastStep);
 }
 
 } // namespace lw

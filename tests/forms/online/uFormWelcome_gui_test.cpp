@@ -556,3 +556,37 @@ TEST_F(StartPage, Screenshot) {
     EXPECT_EQ(fit.PastTheEdge + fit.Cut + fit.Narrow, "");
     if (lang) test::UseInterfaceLanguage("en");
 }
+
+TEST_F(StartPage, TheRegionChoiceShowsOnAFirstRunOnlyWhenTheTestSiteCannotBeReached) {
+    FeedServer server;
+    struct Case {
+        const char* Name;
+        bool FirstRun;
+        std::string Site;
+        bool Shown;
+    } cases[] = {
+        {"first run, site answers", true, server.Url("/forum.xml"), false},
+        {"first run, no such page", true, server.Url("/no-such-page"), true},
+        {"first run, nobody listens", true, "http://127.0.0.1:1/", true},
+        {"later run, nobody listens", false, "http://127.0.0.1:1/", false},
+        {"first run, no site configured", true, "", false},
+    };
+    for (const Case& c : cases) {
+        OnlineConfig().ReachabilityTest = c.Site;
+        auto page = MakePage();
+        std::atomic<int> asked{0};
+        page->Host.SettingsFileExistedAtStart = [&c] { return !c.FirstRun; };
+        page->Host.IsSiteReachable = [&asked](const std::string& a) {
+            const bool ok = IsSiteReachable(a);
+            ++asked;
+            return ok;
+        };
+        page->Init();
+        if (c.FirstRun && !c.Site.empty()) {
+            ASSERT_TRUE(WaitUntil([&] { return asked == 1; })) << c.Name;
+        }
+        Events(); // the answer reaches the page through its event loop
+        EXPECT_EQ(page->ComboBox_ChinaMode->isVisibleTo(page.get()), c.Shown) << c.Name;
+        EXPECT_EQ(asked, c.FirstRun && !c.Site.empty() ? 1 : 0) << c.Name;
+    }
+}
