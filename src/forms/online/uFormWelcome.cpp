@@ -302,7 +302,6 @@ void TFormWelcome::Build() {
     // Left: the recent artworks, or the welcome texts when there are none.
     scExPanel_Middle_Left = new QWidget(scExPanel_Middle);
     scExPanel_Middle_Left->setObjectName("scExPanel_Middle_Left");
-    scExPanel_Middle_Left->installEventFilter(this);
     auto* left = new QVBoxLayout(scExPanel_Middle_Left);
     left->setContentsMargins(0, 0, 6, 0);
     Label_ReopenArtwork = new QLabel(Tr("Recent Artwork"), scExPanel_Middle_Left);
@@ -371,7 +370,6 @@ void TFormWelcome::Build() {
     scExPanel_Feeds->addWidget(BuildFeedPanel(true));
     scExPanel_Forum = BuildFeedPanel(false);
     scExPanel_Feeds->addWidget(scExPanel_Forum);
-    scExPanel_Forum->installEventFilter(this);
     scExPanel_Middle->addWidget(scExPanel_Middle_Left);
     scExPanel_Middle->addWidget(scExPanel_Feeds);
     scExPanel_Middle->setStretchFactor(0, 3);
