@@ -8,7 +8,14 @@ add_custom_command(
   COMMAND lw_gen_paper_data "${LW_DEFAULT_DIR}"
   DEPENDS lw_gen_paper_data
   COMMENT "Generating the default paper data")
-add_custom_target(lw_default_data ALL DEPENDS "${LW_DEFAULT_DIR}/L.cfg")
+# The online addresses, shipped empty (the user's copy in the configuration folder overrides them).
+add_custom_command(
+  OUTPUT "${LW_DEFAULT_DIR}/Online.ini"
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different "${CMAKE_SOURCE_DIR}/resources/Default/Online.ini"
+          "${LW_DEFAULT_DIR}/Online.ini"
+  DEPENDS "${CMAKE_SOURCE_DIR}/resources/Default/Online.ini"
+  COMMENT "Copying the online settings")
+add_custom_target(lw_default_data ALL DEPENDS "${LW_DEFAULT_DIR}/L.cfg" "${LW_DEFAULT_DIR}/Online.ini")
 file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/bin/Lib/x64")
 # Doc/: pages the program opens (the stroke recorder's description of the stroke-file commands).
 set(LW_DOC_DIR "${CMAKE_BINARY_DIR}/bin/Doc")

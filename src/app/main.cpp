@@ -56,6 +56,7 @@
 #include "uFormSettingsStorages.h"
 #include "uFormSplash.h"
 #include "uFormUtils.h"
+#include "uFormWelcomeBinding.h"
 #include "uFrColorsBinding.h"
 #include "uFrColorsPresets.h"
 #include "uFrameProfileManager.h"
@@ -67,6 +68,7 @@
 #include "uInstanceGuard.h"
 #include "uLibLoading.h"
 #include "uModGlyphs.h"
+#include "uOnlineConfig.h"
 #include "uPaintSim.h"
 #include "uPaintingRecord.h"
 #include "uProcessMessages.h"
@@ -76,6 +78,7 @@
 #include "uQtClock.h"
 #include "uQtPrompter.h"
 #include "uQtTranslate.h"
+#include "uRSSFeedThread.h"
 #include "uSettingsModel.h"
 #include "uSettingsWindowFollowers.h"
 #include "uSnapshotter.h"
@@ -511,9 +514,13 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
         std::make_unique<TFormMain>(*forms.ModPaintSim, glContext.GL.get());
     forms.RecorderBinding = std::make_unique<TStrokeRecorderBinding>(*StrokeRecorder, *forms.ModPaintSim,
                                                                      forms.FormMain->Logic().Composition());
+    // The online addresses before the start page that shows them.
+    LoadOnlineConfig();
     forms.FormWelcome = new TFormWelcome(forms.FormMain.get());
     forms.ConsoleModel = std::make_unique<TConsole>();
     Console = forms.ConsoleModel.get();
+    for (const std::string& note : OnlineConfig().Notes)
+        Console->Display(note, 5);
     Console->WriteStartLine(BuildDateText());
     Console->Display("Sys lang = " + GetLanguageDisplayName(GetUserDefaultUILanguage()) +
                          " UI lang = " + LanguageIndexToCode(LanguageState.Index),
@@ -674,6 +681,13 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     // The stroke recorder window: made on first use (App Menu, File menu, the record key, a stroke
     // file opened or restored).
     const auto recorderBinding = BindFormRecorder(*forms.FormMain, forms.FormSettings.get());
+    // The start page: recent artworks, feeds, web buttons; shown after the start unless turned off.
+    auto welcomeStart = std::make_shared<TWelcomeStartState>();
+    welcomeStart->Suppressed = Env("LW_TEST_NO_START_PAGE") != nullptr;
+    // Tests on a loaded machine: the feeds must not wait for an idle processor.
+    if (Env("LW_TEST_FEEDS_NOT_IDLE")) TRSSFeedThread::IdleScheduling = false;
+    const auto welcomeBinding = BindFormWelcome(*forms.FormMain, forms.FormSettings.get(), *forms.Settings,
+                                                *forms.FormWelcome, welcomeStart);
     SplashAppend(".");
     Console->SetTimeStamped(true);
     userData.UsageLog.SessionStart();
@@ -708,6 +722,7 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     // last session's comes back.
     forms.FormMain->ArtworkOps().SweepLeftovers();
     const bool opened = forms.FormMain->OpenParams(params);
+    welcomeStart->OpenedFromCommandLine = opened;
     if (!opened) forms.FormMain->ArtworkOps().RestoreLastFiles();
     if (!opened && mainStorage) mainStorage->RestoreView();
 

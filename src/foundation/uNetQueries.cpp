@@ -3,6 +3,8 @@
 #include <curl/curl.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <random>
 #include <system_error>
@@ -50,7 +52,29 @@ struct TCurl {
         if (NetTimeouts().ConnectSeconds > 0)
             curl_easy_setopt(H, CURLOPT_CONNECTTIMEOUT, NetTimeouts().ConnectSeconds);
         if (NetTimeouts().TotalSeconds > 0) curl_easy_setopt(H, CURLOPT_TIMEOUT, NetTimeouts().TotalSeconds);
+        AddExtraCA();
     }
+    // The extra authority goes in beside the system's bundle (libcurl's own default file), so both
+    // are trusted; peer and host verification stay on.
+    void AddExtraCA() {
+        const std::string extra = NetExtraCAFile();
+        if (extra.empty()) return;
+        std::string pem = ReadText(extra);
+        if (pem.empty()) {
+            LogThreadSafe("Extra CA file not read: " + extra);
+            return;
+        }
+        const char* system = nullptr;
+        curl_easy_getinfo(H, CURLINFO_CAINFO, &system);
+        Bundle = (system ? ReadText(system) : std::string()) + "\n" + pem;
+        curl_blob blob{Bundle.data(), Bundle.size(), CURL_BLOB_NOCOPY};
+        curl_easy_setopt(H, CURLOPT_CAINFO_BLOB, &blob);
+    }
+    static std::string ReadText(const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return in ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string();
+    }
+    std::string Bundle;
     std::string Message(CURLcode rc) const { return Error[0] ? std::string(Error) : curl_easy_strerror(rc); }
     long Status() const {
         long code = 0;
@@ -63,8 +87,28 @@ size_t Discard(char*, size_t size, size_t n, void*) {
     return size * n;
 }
 
+struct TSink {
+    std::FILE* F = nullptr;
+    int64_t Written = 0;
+    int64_t MaxBytes = 0;
+    bool TooLarge = false;
+    const std::atomic<bool>* Cancel = nullptr;
+};
+
 size_t WriteToFile(char* data, size_t size, size_t n, void* user) {
-    return std::fwrite(data, size, n, static_cast<std::FILE*>(user)) * size;
+    auto* sink = static_cast<TSink*>(user);
+    const int64_t bytes = static_cast<int64_t>(size * n);
+    if (sink->MaxBytes > 0 && sink->Written + bytes > sink->MaxBytes) {
+        sink->TooLarge = true;
+        return 0; // ends the transfer with a write error
+    }
+    sink->Written += bytes;
+    return std::fwrite(data, 1, size * n, sink->F);
+}
+
+int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* sink = static_cast<TSink*>(user);
+    return sink->Cancel && sink->Cancel->load() ? 1 : 0;
 }
 
 std::string StatusMessage(long status) {
@@ -104,39 +148,61 @@ bool IsSiteReachable(const std::string& Address) {
     }
 }
 
+std::string& NetExtraCAFile() {
+    static std::string file;
+    return file;
+}
+
 bool DownloadFile(const std::string& Address, const std::filesystem::path& FileName) {
+    return DownloadFileEx(Address, FileName, {}) == TDownloadResult::drOk;
+}
+
+TDownloadResult DownloadFileEx(const std::string& Address, const std::filesystem::path& FileName,
+                               const TDownloadOptions& Options) {
     namespace fs = std::filesystem;
     fs::path temp;
-    std::FILE* f = nullptr;
+    TSink sink;
+    sink.MaxBytes = Options.MaxBytes;
+    sink.Cancel = Options.Cancel;
     try {
-        if (FileName.empty() || !FileName.has_filename()) return false;
+        if (FileName.empty() || !FileName.has_filename()) return TDownloadResult::drFailed;
         TCurl c;
-        if (!c.H) return false;
+        if (!c.H) return TDownloadResult::drFailed;
         std::random_device rd;
         temp = FileName;
         temp += ".part" + std::to_string(rd() % 1000000);
-        f = std::fopen(temp.c_str(), "wb");
-        if (!f) return false;
+        sink.F = std::fopen(temp.c_str(), "wb");
+        if (!sink.F) return TDownloadResult::drFailed;
         c.Setup(Address);
         curl_easy_setopt(c.H, CURLOPT_WRITEFUNCTION, WriteToFile);
-        curl_easy_setopt(c.H, CURLOPT_WRITEDATA, f);
+        curl_easy_setopt(c.H, CURLOPT_WRITEDATA, &sink);
         curl_easy_setopt(c.H, CURLOPT_FAILONERROR, 1L);
+        if (Options.MaxBytes > 0)
+            curl_easy_setopt(c.H, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(Options.MaxBytes));
+        if (Options.TotalSeconds > 0) curl_easy_setopt(c.H, CURLOPT_TIMEOUT, Options.TotalSeconds);
+        if (Options.Cancel) {
+            curl_easy_setopt(c.H, CURLOPT_XFERINFOFUNCTION, Progress);
+            curl_easy_setopt(c.H, CURLOPT_XFERINFODATA, &sink);
+            curl_easy_setopt(c.H, CURLOPT_NOPROGRESS, 0L);
+        }
         CURLcode rc = curl_easy_perform(c.H);
         bool ok = rc == CURLE_OK && c.Status() < 400;
-        ok = std::fclose(f) == 0 && ok;
-        f = nullptr;
+        ok = std::fclose(sink.F) == 0 && ok;
+        sink.F = nullptr;
         std::error_code ec;
         if (ok) fs::rename(temp, FileName, ec);
         if (!ok || ec) {
             fs::remove(temp, ec);
-            return false;
+            if (sink.TooLarge || rc == CURLE_FILESIZE_EXCEEDED) return TDownloadResult::drTooLarge;
+            if (rc == CURLE_ABORTED_BY_CALLBACK) return TDownloadResult::drCancelled;
+            return TDownloadResult::drFailed;
         }
-        return true;
+        return TDownloadResult::drOk;
     } catch (...) {
-        if (f) std::fclose(f);
+        if (sink.F) std::fclose(sink.F);
         std::error_code ec;
         if (!temp.empty()) fs::remove(temp, ec);
-        return false;
+        return TDownloadResult::drFailed;
     }
 }
 

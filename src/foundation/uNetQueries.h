@@ -3,6 +3,8 @@
 // reachable, and download an address into a file. HTTP(S) through libcurl with certificate
 // verification on; only http:// and https:// addresses are accepted (also across redirects). Both
 // block the calling thread until the transfer ends and never raise.
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -14,10 +16,21 @@ namespace lw {
 // any other failure as "Site access fail: <message>".
 bool IsSiteReachable(const std::string& Address);
 
+// Limits of one download; 0 / nullptr: none beyond NetTimeouts().
+struct TDownloadOptions {
+    int64_t MaxBytes = 0;                      // a longer body fails the download (drTooLarge)
+    long TotalSeconds = 0;                     // the whole transfer, in place of NetTimeouts().TotalSeconds
+    const std::atomic<bool>* Cancel = nullptr; // set: the transfer stops soon (drCancelled)
+};
+enum class TDownloadResult { drOk, drFailed, drTooLarge, drCancelled };
+
 // Downloads the address into the file: written under a temporary name in the same folder and
 // renamed over the file only when the whole body arrived with a success status, so a failure leaves
 // an existing file as it was. False on any error (including an HTTP error status).
 bool DownloadFile(const std::string& Address, const std::filesystem::path& FileName);
+// The same with limits, telling why it failed.
+TDownloadResult DownloadFileEx(const std::string& Address, const std::filesystem::path& FileName,
+                               const TDownloadOptions& Options);
 
 // Limits of one transfer (seconds); 0 leaves libcurl's default (no overall limit).
 struct TNetTimeouts {
@@ -25,5 +38,10 @@ struct TNetTimeouts {
     long TotalSeconds = 0;
 };
 TNetTimeouts& NetTimeouts();
+
+// A PEM file of certificate authorities trusted beside the system's (the online settings' CAFile);
+// empty: the system's alone. Set on the main thread before any transfer starts. A file that cannot
+// be read adds nothing: verification stays on either way.
+std::string& NetExtraCAFile();
 
 } // namespace lw

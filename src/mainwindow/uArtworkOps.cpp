@@ -421,7 +421,7 @@ void TArtworkOps::UserLoadArtWork(bool topLayerOnly, bool asFolder, bool fromAut
         LastUsed.LastArtworkPath = fs::absolute(name).parent_path().string();
 }
 
-bool TArtworkOps::LoadArtworkWithChecking(const std::string& fileName, bool topLayerOnly) {
+bool TArtworkOps::LoadArtworkWithChecking(const std::string& fileName, bool topLayerOnly, bool skipAddMRU) {
     Log("LoadArtworkWithChecking : " + fileName);
     if (FSim.ArtworkLoading || !Paper) return false; // a second load meanwhile is ignored
     const std::string base = ArtworkPathSansExt(fs::absolute(fileName).string());
@@ -480,7 +480,7 @@ bool TArtworkOps::LoadArtworkWithChecking(const std::string& fileName, bool topL
         FSim.ArtworkLoading = false;
     }
     if (loaded && !topLayerOnly) FWindow.ClearNeedPromptSave();
-    if (!recent.empty() && Host.AddRecentArtwork) Host.AddRecentArtwork(recent);
+    if (!recent.empty() && !skipAddMRU && Host.AddRecentArtwork) Host.AddRecentArtwork(recent);
     if (loaded && topLayerOnly) FWindow.SetNeedPromptSave(true);
     FWindow.UpdateUndoRedoEnabled();
     Refresh();

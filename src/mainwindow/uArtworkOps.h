@@ -116,8 +116,9 @@ public:
     void UserLoadArtWork(bool topLayerOnly, bool asFolder, bool fromAutoSave = false);
     // Loads an artwork (a .qaw, its preview picture or a package folder); a picture file that is no
     // artwork is imported into the active layer. True when an artwork was loaded; a failure shows
-    // "Unable to load artwork file: %s" and leaves the painting as it was.
-    bool LoadArtworkWithChecking(const std::string& fileName, bool topLayerOnly);
+    // "Unable to load artwork file: %s" and leaves the painting as it was. skipAddMRU: the recent
+    // list is left as it is (the artwork reopened is already its newest entry).
+    bool LoadArtworkWithChecking(const std::string& fileName, bool topLayerOnly, bool skipAddMRU = false);
     // The guarded save: actions off while it runs, on again when it failed or when the pack ended.
     bool GuardedSave(bool forceDialog, bool asFolder);
     bool UserSaveArtWork(bool hqPreview, bool forceDialog, bool asFolder);

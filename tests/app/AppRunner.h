@@ -100,6 +100,8 @@ struct TAppRun {
         Env["LW_TEST_PROMPTER_LOG"] = (Home / "asked").string();
         Env["LW_TEST_CONSOLE_DUMP"] = (Home / "console").string();
         Env["LW_TEST_QUIT_AFTER_MS"] = "300";
+        // The start page would cover the canvas the tests paint on; its own tests erase this.
+        Env["LW_TEST_NO_START_PAGE"] = "1";
         Env["EGL_PLATFORM"] = "surfaceless";
         Env["LIBGL_ALWAYS_SOFTWARE"] = "1";
         std::ofstream(Home / "script", std::ios::app);

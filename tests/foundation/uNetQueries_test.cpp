@@ -6,10 +6,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 
+#include "TestCertificates.h"
 #include "TestSupport.h"
 #include "uConsole.h"
 #include "uNetQueries.h"
@@ -142,4 +145,97 @@ TEST_F(LocalServer, DownloadWritesTheBodyAndAFailureKeepsTheOldFile) {
     for (auto& e : fs::directory_iterator(dir))
         entries += e.is_regular_file();
     EXPECT_EQ(entries, 1);
+}
+
+// ---- limits: size, time, cancel ----
+
+TEST_F(LocalServer, ADownloadOverItsSizeCapFailsAsTooLargeAndLeavesNothing) {
+    const std::string big(3 * 1024 * 1024, 'x');
+    FServer.Get("/big",
+                [&big](const httplib::Request&, httplib::Response& r) { r.set_content(big, "text/xml"); });
+    // The same body without a length given beforehand: the cap counts what arrives.
+    FServer.Get("/big-chunked", [&big](const httplib::Request&, httplib::Response& r) {
+        r.set_chunked_content_provider("text/xml", [&big](size_t offset, httplib::DataSink& sink) {
+            if (offset >= big.size()) {
+                sink.done();
+                return true;
+            }
+            sink.write(big.data() + offset, std::min<size_t>(64 * 1024, big.size() - offset));
+            return true;
+        });
+    });
+    fs::path dir = test::TempHome() / "capped";
+    fs::create_directories(dir);
+    TDownloadOptions o;
+    o.MaxBytes = 2 * 1024 * 1024;
+    EXPECT_EQ(DownloadFileEx(Url("/big"), dir / "a.xml", o), TDownloadResult::drTooLarge);
+    EXPECT_EQ(DownloadFileEx(Url("/big-chunked"), dir / "b.xml", o), TDownloadResult::drTooLarge);
+    EXPECT_EQ(DownloadFileEx(Url("/ok"), dir / "c.xml", o), TDownloadResult::drOk);
+    EXPECT_EQ(DownloadFileEx(Url("/status/500"), dir / "d.xml", o), TDownloadResult::drFailed);
+    int entries = 0;
+    for (auto& e : fs::directory_iterator(dir))
+        entries += e.is_regular_file();
+    EXPECT_EQ(entries, 1); // c.xml only
+}
+
+TEST_F(LocalServer, ACancelledOrTimedOutDownloadEndsSoonWhileTheServerStaysSilent) {
+    std::atomic<bool> release{false};
+    FServer.Get("/silent", [&release](const httplib::Request&, httplib::Response& r) {
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        r.set_content("late", "text/plain");
+    });
+    fs::path dir = test::TempHome() / "silent";
+    fs::create_directories(dir);
+    std::atomic<bool> cancel{false};
+    TDownloadOptions o;
+    o.Cancel = &cancel;
+    std::atomic<int> result{-1};
+    std::thread t([&] { result = static_cast<int>(DownloadFileEx(Url("/silent"), dir / "x.xml", o)); });
+    cancel = true;
+    t.join(); // a hang here is the fault the case looks for (ctest's time-out reports it)
+    EXPECT_EQ(result, static_cast<int>(TDownloadResult::drCancelled));
+    TDownloadOptions timed;
+    timed.TotalSeconds = 1;
+    EXPECT_EQ(DownloadFileEx(Url("/silent"), dir / "y.xml", timed), TDownloadResult::drFailed);
+    release = true;
+    EXPECT_TRUE(fs::is_empty(dir));
+}
+
+// ---- HTTPS with the online settings' extra certificate authority ----
+
+TEST(NetQueriesTls, TheExtraAuthorityIsTrustedBesideTheSystemsAndAnotherOneFails) {
+    const fs::path dir = test::TempHome() / "tls";
+    ASSERT_TRUE(test::MakeTestCertificates(dir)) << "the openssl tool is needed (package openssl)";
+    httplib::SSLServer server((dir / "srv.pem").c_str(), (dir / "srv.key").c_str());
+    ASSERT_TRUE(server.is_valid());
+    server.Get("/feed.xml", [](const httplib::Request&, httplib::Response& r) {
+        r.set_content("<rss><channel><item><title>t</title></item></channel></rss>", "text/xml");
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread t([&server] { server.listen_after_bind(); });
+    while (!server.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const std::string url = "https://127.0.0.1:" + std::to_string(port) + "/feed.xml";
+    TConsole console;
+    Console = &console;
+
+    const fs::path out = dir / "feed.xml";
+    NetExtraCAFile() = "";
+    EXPECT_FALSE(DownloadFile(url, out)); // unknown authority: verification holds
+    NetExtraCAFile() = (dir / "other.pem").string();
+    EXPECT_FALSE(DownloadFile(url, out));
+    EXPECT_FALSE(IsSiteReachable(url));
+    NetExtraCAFile() = (dir / "ca.pem").string();
+    EXPECT_TRUE(DownloadFile(url, out));
+    EXPECT_TRUE(IsSiteReachable(url));
+    EXPECT_NE(ReadAll(out).find("<rss>"), std::string::npos);
+    NetExtraCAFile() = (dir / "missing.pem").string();
+    EXPECT_FALSE(DownloadFile(url, out));
+
+    NetExtraCAFile() = "";
+    Console = nullptr;
+    server.stop();
+    t.join();
 }

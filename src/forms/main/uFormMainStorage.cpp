@@ -167,7 +167,7 @@ void TMainWindowStorage::AfterShow() {
         QScreen* s = FMain.screen() ? FMain.screen() : QGuiApplication::primaryScreen();
         if (FMain.Frame) FMain.Frame->InitLayout(true, s, FSettings ? FSettings->AlignWindowRight() : true);
         // The start page opens centred over the window the first time.
-        if (auto* welcome = FMain.findChild<TFormWelcome*>()) welcome->InitPositionFlag = true;
+        if (auto* welcome = FMain.findChild<TFormWelcome*>()) welcome->SetInitPositionFlag(true);
         FFirstLayoutDone = true;
     }
     if (FFullscreenAtStart && FMain.Frame) FMain.Frame->SetFullScreen(true);

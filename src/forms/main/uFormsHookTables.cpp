@@ -10,6 +10,7 @@
 #include "uFormSettings.h"
 #include "uFormSettingsAppMenu.h"
 #include "uFormThumbnail.h"
+#include "uFormWelcome.h"
 #include "uFrBrush.h"
 #include "uFrColors.h"
 #include "uFrLayers.h"
@@ -23,6 +24,24 @@
 namespace lw {
 
 void DescribeFormsHooks(THookRegistry& r) {
+    {
+        using H = TFormWelcomeHost;
+        r.Describe<H>("TFormWelcomeHost")
+            .Entry(&H::LoadArtworkWithChecking, "LoadArtworkWithChecking")
+            .Entry(&H::ShowHelp, "ShowHelp")
+            .Entry(&H::NeedCheckUpdateOnStart, "NeedCheckUpdateOnStart")
+            .Entry(&H::QuietUpdateCheck, "QuietUpdateCheck")
+            .Entry(&H::InstallUpdate, "InstallUpdate")
+            .Entry(&H::ShowUpdateLog, "ShowUpdateLog")
+            .Entry(&H::SetWelcomeButtonDown, "SetWelcomeButtonDown")
+            .Entry(&H::SetDontShowAgain, "SetDontShowAgain")
+            .Entry(&H::FocusMain, "FocusMain")
+            .Entry(&H::SettingsFileExistedAtStart, "SettingsFileExistedAtStart")
+            .Entry(&H::ReportError, "ReportError")
+            .Entry(&H::OpenURL, "OpenURL")
+            .Entry(&H::ShowInFolder, "ShowInFolder")
+            .Entry(&H::IsSiteReachable, "IsSiteReachable");
+    }
     {
         using H = TFormRecorderHost;
         r.Describe<H>("TFormRecorderHost")

@@ -124,10 +124,10 @@ void DescribeWaitingHooks(THookRegistry& r) {
     waits(kShortcuts, {
                           "TPointerToStrokeHost.SaveCopyPasteShortcuts",
                       });
-    waits(kStartPage, {"TAppMenuHost.ShowWindow[Welcome]", "TAppMenuHost.CheckInternetConnection", "TAppMenuHost.CloseWelcome",
-                       "TSettingsWindowHost.CloseWelcome", "TArtworkOpsHost.CloseStartPage",
-                       "TSystemSettingsHost.DownloadSamples"});
-    waits(kUpdates, {"TAppMenuHost.CheckAndDoUpdate", "TAppMenuHost.ShowWindow[Help]"});
+    waits(kStartPage, {"TSystemSettingsHost.DownloadSamples"});
+    waits(kUpdates, {"TAppMenuHost.CheckAndDoUpdate", "TAppMenuHost.ShowWindow[Help]",
+                     "TFormWelcomeHost.QuietUpdateCheck", "TFormWelcomeHost.InstallUpdate",
+                     "TFormWelcomeHost.ShowUpdateLog"});
     waits(kSystemInfo, {"TMainWindowHost.ProcessPenInput", "TBrushPoseHost.ShowNormalizedPressure",
                         "TAppMenuHost.ShowSystemInfo"});
     waits(kTilt, {"TAppMenuHost.ShowWindow[BrushTilt]", "TMainWindowHost.InputFinalize", "TMainWindowHost.PauseSensors"});

@@ -19,6 +19,7 @@
 #include "uFormSettings.h"
 #include "uFormSettingsAppMenu.h"
 #include "uFormThumbnail.h"
+#include "uFormWelcome.h"
 #include "uFormsHookTables.h"
 #include "uFrBrush.h"
 #include "uFrColors.h"
@@ -112,6 +113,7 @@ void WatchProgramHosts(THookRegistry& r, TFormMain& Main, TFormSettings& Setting
     r.Watch(UIRefImageHost);
     if (auto* f = qobject_cast<TFrPaperOp*>(Settings.Frame(mtPaperOp))) r.Watch(f->Host);
     if (auto* f = qobject_cast<TFrPaperMat*>(Settings.Frame(mtPaperMat))) r.Watch(f->Host);
+    if (auto* welcome = Main.findChild<TFormWelcome*>()) r.Watch(welcome->Host);
 }
 
 std::vector<std::string> ProgramHookReport(TFormMain& Main, TFormSettings& Settings,

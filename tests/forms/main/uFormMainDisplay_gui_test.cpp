@@ -286,10 +286,10 @@ TEST_F(FormMainDisplay, TheFirstLayoutCentresTheStartPageOverTheWindow) {
     EXPECT_NEAR(welcome->frameGeometry().center().x(), Form->frameGeometry().center().x(), 2);
     EXPECT_NEAR(welcome->frameGeometry().center().y(), Form->frameGeometry().center().y(), 2);
     welcome->move(0, 0);
-    welcome->InitPositionFlag = true;
+    welcome->SetInitPositionFlag(true);
     welcome->show();
     Events();
-    EXPECT_FALSE(welcome->InitPositionFlag);
+    EXPECT_FALSE(welcome->InitPositionFlag());
     EXPECT_NEAR(welcome->frameGeometry().center().x(), Form->frameGeometry().center().x(), 2);
     delete welcome;
 }

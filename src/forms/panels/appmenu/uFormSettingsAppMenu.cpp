@@ -32,6 +32,7 @@
 #include "uExPanel.h"
 #include "uFlowGridLayout.h"
 #include "uFrameSlider.h"
+#include "uNetActivity.h"
 #include "uPrompter.h"
 #include "uSettingsPanel.h"
 #include "uToggleGroup.h"
@@ -763,7 +764,7 @@ void TAppMenuPage::Action_Check_UpdateExecute() {
         Run(Host.CheckAndDoUpdate);
         return;
     }
-    ShowMessageBox(TMsgKind::mkWarning, "Lumiwash", _("No internet connection detected."));
+    ShowNoInternetMessage(true, "");
 }
 
 // ---- hidden features ---------------------------------------------------------------------------------
