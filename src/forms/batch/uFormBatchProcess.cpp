@@ -22,6 +22,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -143,9 +144,11 @@ void TFormBatchProcess::BuildLayout() {
     grid->addWidget(srcLabel, 0, 0);
     grid->addWidget(ComboBox_SrcType, 0, 1, 1, 4);
 
+    QList<QLabel*> rowLabels{srcLabel};
     auto folderRow = [&](int row, const char* caption, const char* name, QLineEdit*& edit, QToolButton*& browse,
                          QPushButton*& open, const char* openName) {
         auto* label = new QLabel(Tr(caption), body);
+        rowLabels << label;
         edit = new QLineEdit(body);
         edit->setObjectName(name);
         edit->setAccessibleName(Tr(caption));
@@ -229,6 +232,10 @@ void TFormBatchProcess::BuildLayout() {
               Button_OpenOutputFolder, "Button_OpenOutputFolder");
     out->setColumnStretch(1, 1);
     v->addLayout(out);
+    // The folder rows' edits start at one edge, above and below the list.
+    int labelWidth = 0;
+    for (QLabel* l : rowLabels) labelWidth = std::max(labelWidth, l->sizeHint().width());
+    for (QLabel* l : rowLabels) l->setMinimumWidth(labelWidth);
 
     auto check = [body](const char* name, const char* caption, bool on, const char* hint) {
         auto* c = new QCheckBox(Tr(caption), body);
@@ -461,6 +468,7 @@ void TFormBatchProcess::DropFiles(const QStringList& aFilenames) {
 
 void TFormBatchProcess::ListChange() {
     const int n = FileCount();
+    if (n > 0 && !FOutputSequenceMode) SetShowDragFileHint(false);
     Button_Clear->setEnabled(n > 0 && !FRunning);
     Button_Clear->setText(Tr("Clear") + QString::asprintf("(%d)", n));
     Button_Start->setEnabled(n > 0 && !FRunning);
