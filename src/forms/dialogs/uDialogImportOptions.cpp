@@ -128,6 +128,8 @@ TDialogImportOptions::TDialogImportOptions(TSettingsModel* Settings, QWidget* Ow
         b->setToolTip(Tr(hint));
         b->setAccessibleDescription(Tr(hint));
         b->setMinimumSize(150, 40);
+        // Enter chooses only the stored destination (the default button), never the focused one.
+        b->setAutoDefault(false);
         return b;
     };
     Button_Overlay = button("Button_Overlay", N_("Ref. Image"), N_("Paste to Overlay"));
@@ -291,6 +293,9 @@ void TDialogImportOptions::AfterLoad(bool aUnderlayUIEnabled) {
     if (!focus->isHidden()) {
         focus->setDefault(true);
         focus->setFocus();
+    } else {
+        // A stored background without the underlay interface: no destination is offered first.
+        ButtonCancel->setFocus();
     }
     const QSize s = ImageSize();
     SetCaption(Tr("Image Import") + " (" + QString::asprintf("%d x %d px", s.width(), s.height()) + ")");
