@@ -23,12 +23,12 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <system_error>
 
+#include "uArtworkExport.h"
 #include "uConsole.h"
 #include "uDialogProgress.h"
 #include "uDialogSnapshot.h"
@@ -90,23 +90,18 @@ void Beep() {
 
 std::string BatchOutputName(const std::string& outDir, const std::string& input, int formatIndex,
                             const std::string& stamp, std::set<std::string>& used) {
-    // Only the input's last path part: a name never leaves the output folder.
-    std::string base = fs::path(input).filename().stem().string();
+    // Only the input's last path part: a name never leaves the output folder. The writer drops any
+    // picture extension inside the name and appends its own, so the name here is the one written.
+    std::string base = FilenameSansImageExt(fs::path(input).filename().stem().string());
     if (base.empty() || base == "." || base == "..") base = "Snapshot";
     if (!stamp.empty()) base += "_Snap_" + stamp;
-    const char* ext = formatIndex == ofPSD    ? ".PSD"
-                      : formatIndex == ofJPG  ? ".JPG"
-                      : formatIndex == ofBMP  ? ".BMP"
-                      : formatIndex == ofWEBP || formatIndex == ofWEBPLL ? ".webp"
-                                                                          : ".PNG";
+    std::string ext = formatIndex >= ftPNG && formatIndex <= ftWEBPLL
+                          ? ImageFileTypeToExt(static_cast<TImageFileType>(formatIndex))
+                          : std::string(".png");
     // Two inputs of one name in one run: the second gets "_2" instead of overwriting the first.
     std::string name = base;
-    auto lower = [](std::string t) {
-        for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return t;
-    };
-    for (int n = 2; used.count(lower(name + ext)); ++n) name = base + "_" + std::to_string(n);
-    used.insert(lower(name + ext));
+    for (int n = 2; used.count(name + ext); ++n) name = base + "_" + std::to_string(n);
+    used.insert(name + ext);
     return (fs::path(outDir) / (name + ext)).string();
 }
 

@@ -63,10 +63,10 @@ struct TFormBatchProcessHost {
 };
 extern TFormBatchProcessHost FormBatchProcessHost;
 
-// The output file of one input: the folder, the input's last path part without extension, with
-// "_Snap_" + stamp when stamp is not empty, "_2", "_3" ... when the name is in used, and the format's
-// extension (".PSD", ".JPG", ".BMP", ".webp" for both WEBP formats, ".PNG" otherwise). The name is
-// added to used.
+// The output file of one input as the writer names it: the folder, the input's last path part
+// without extension (nor any picture extension inside it), with "_Snap_" + stamp when stamp is not
+// empty, "_2", "_3" ... when the name is in used, and the format's extension (".png", ".psd",
+// ".jpg", ".bmp", ".webp" for both WEBP formats). The name is added to used.
 std::string BatchOutputName(const std::string& outDir, const std::string& input, int formatIndex,
                             const std::string& stamp, std::set<std::string>& used);
 

@@ -138,14 +138,16 @@ TEST(BatchOutputName, FormatsStampsAndNamesInOneRun) {
         const char* Stamp;
         const char* Expected;
     } cases[] = {
-        {"/a/b/Lake.qaw", ofPNG, "", "Lake.PNG"},
-        {"/a/b/Lake.qaw", ofPSD, "", "Lake.PSD"},
-        {"/a/b/Lake.qaw", ofJPG, "", "Lake.JPG"},
-        {"/a/b/Lake.qaw", ofBMP, "", "Lake.BMP"},
+        {"/a/b/Lake.qaw", ofPNG, "", "Lake.png"},
+        {"/a/b/Lake.qaw", ofPSD, "", "Lake.psd"},
+        {"/a/b/Lake.qaw", ofJPG, "", "Lake.jpg"},
+        {"/a/b/Lake.qaw", ofBMP, "", "Lake.bmp"},
         {"/a/b/Lake.qaw", ofWEBP, "", "Lake.webp"},
         {"/a/b/Lake.qaw", ofWEBPLL, "", "Lake.webp"},
-        {"/a/b/Lake.qaw", ofPNG, "20261215_0312", "Lake_Snap_20261215_0312.PNG"},
-        {"../../etc/passwd", ofPNG, "", "passwd.PNG"},
+        {"/a/b/Lake.qaw", ofPNG, "20261215_0312", "Lake_Snap_20261215_0312.png"},
+        {"/a/b/map.png", ofJPG, "", "map.jpg"},
+        {"/a/b/old.png.copy.qaw", ofPNG, "", "old.copy.png"},
+        {"../../etc/passwd", ofPNG, "", "passwd.png"},
     };
     for (const Case& c : cases) {
         std::set<std::string> used;
@@ -154,9 +156,10 @@ TEST(BatchOutputName, FormatsStampsAndNamesInOneRun) {
     }
     // Two inputs of one name in one run: the second does not overwrite the first.
     std::set<std::string> used;
-    EXPECT_EQ(BatchOutputName("/out", "/x/Lake.qaw", ofPNG, "", used), "/out/Lake.PNG");
-    EXPECT_EQ(BatchOutputName("/out", "/y/lake.qaw", ofPNG, "", used), "/out/lake_2.PNG");
-    EXPECT_EQ(BatchOutputName("/out", "/z/Lake.qaw", ofPNG, "", used), "/out/Lake_3.PNG");
+    EXPECT_EQ(BatchOutputName("/out", "/x/Lake.qaw", ofPNG, "", used), "/out/Lake.png");
+    EXPECT_EQ(BatchOutputName("/out", "/y/Lake.qaw", ofPNG, "", used), "/out/Lake_2.png");
+    EXPECT_EQ(BatchOutputName("/out", "/z/Lake.qaw", ofPNG, "", used), "/out/Lake_3.png");
+    EXPECT_EQ(BatchOutputName("/out", "/z/lake.qaw", ofPNG, "", used), "/out/lake.png") << "names differ by case";
 }
 
 TEST_F(BatchProcess, ListAddingDroppingAndItsTexts) {
@@ -207,8 +210,8 @@ TEST_F(BatchProcess, MissingArtworkIsSkippedAndReported) {
     Form->Memo_Files->setPlainText(Form->FileList()[0] + "\n" + missing + "\n" + Form->FileList()[1]);
     Start();
     EXPECT_EQ(Loaded, (std::vector<std::string>{"first.qaw", "third.qaw"}));
-    EXPECT_EQ(Exported, (std::vector<std::string>{"first.PNG", "third.PNG"}));
-    EXPECT_TRUE(fs::exists(Out / "first.PNG"));
+    EXPECT_EQ(Exported, (std::vector<std::string>{"first.png", "third.png"}));
+    EXPECT_TRUE(fs::exists(Out / "first.png"));
     const auto m = Messages();
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(m[0], "Skipped 1 files:\r" + missing.toStdString() + "\rLast Error: File not exist");
@@ -223,7 +226,7 @@ TEST_F(BatchProcess, TimeStampOffWritesTheSameNamesAgain) {
     Form->AddFiles({Touch("a.qaw")}, {".qaw"});
     Start(false);
     Start(false);
-    EXPECT_EQ(Exported, (std::vector<std::string>{"a.PNG", "a.PNG"}));
+    EXPECT_EQ(Exported, (std::vector<std::string>{"a.png", "a.png"}));
     Start(true);
     ASSERT_EQ(Exported.size(), 3u);
     EXPECT_EQ(Exported[2].rfind("a_Snap_", 0), 0u) << Exported[2];
@@ -261,7 +264,7 @@ TEST_F(BatchProcess, StrokeFilesStartAnewAndAbortDuringPlayback) {
     Form->CheckBox_SkipUndo->setChecked(false);
     Start();
     EXPECT_EQ(plays, (std::vector<std::pair<bool, bool>>{{true, false}, {true, false}}));
-    EXPECT_EQ(Exported, (std::vector<std::string>{"a.PNG", "b.PNG"}));
+    EXPECT_EQ(Exported, (std::vector<std::string>{"a.png", "b.png"}));
 
     // Abort pressed while the first file plays: the playback's question says stop, nothing is exported.
     plays.clear();
@@ -309,7 +312,7 @@ TEST_F(BatchProcess, SequenceColourMaps) {
         Start();
         EXPECT_EQ(Seq.ColorMapsUsed, c.Used) << c.Mode;
         EXPECT_EQ(Seq.Runs, 3);
-        EXPECT_EQ(Exported, (std::vector<std::string>{"k0.PNG", "k1.PNG", "k2.PNG"}));
+        EXPECT_EQ(Exported, (std::vector<std::string>{"k0.png", "k1.png", "k2.png"}));
     }
     Form->SetOutputSequenceMode(false);
     EXPECT_EQ(Form->Caption(), "Batch Process");
