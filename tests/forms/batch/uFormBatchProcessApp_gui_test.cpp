@@ -178,8 +178,18 @@ TEST_F(BatchApp, TwoArtworksAndAStrokeFileBecomeImages) {
     for (int i = 0; i < 5; ++i)
         Frame();
     PaintAndSave(0.7, "two.qaw");
+    // A damaged artwork among them is skipped with its reason, without a box of its own.
+    std::ofstream(Dir / "in" / "damaged.qaw") << "not an artwork";
+    Prompts.Clear();
     RunBatch(sfArtwork);
-    EXPECT_EQ(Listed, 2);
+    EXPECT_EQ(Listed, 3);
+    ASSERT_EQ(Prompts.Records().size(), 1u);
+    const std::string report = Prompts.Records()[0].Text;
+    EXPECT_EQ(report.rfind("Skipped 1 files:\r" + (Dir / "in" / "damaged.qaw").string() + "\rLast Error: ", 0), 0u)
+        << report;
+    EXPECT_GT(report.size(), report.find("Last Error: ") + 12) << "the reason is given";
+    EXPECT_FALSE(fs::exists(Dir / "out" / "damaged.png"));
+    fs::remove(Dir / "in" / "damaged.qaw");
     const QImage one = Png(Dir / "out" / "one.png"), two = Png(Dir / "out" / "two.png");
     ASSERT_FALSE(one.isNull());
     ASSERT_FALSE(two.isNull());
