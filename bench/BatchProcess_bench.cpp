@@ -60,7 +60,8 @@ struct TWorld : bench::TBenchMainWindow {
             const fs::path f = Folder() / "in" / ("art" + std::to_string(i) + ".qaw");
             Prompter.PushFiles({f});
             GL->MakeCurrent();
-            if (!Form->ArtworkOps().UserSaveArtWork(false, true, false)) throw std::runtime_error("save failed");
+            if (!Form->ArtworkOps().UserSaveArtWork(false, true, false))
+                throw std::runtime_error("save failed");
             ZipManager.WaitForThread();
             Files << QString::fromStdString(f.string());
         }
@@ -127,7 +128,8 @@ void BM_ImportDialogOpen4096(benchmark::State& st) {
         p.SetSize(4096, 4096, 0);
         for (int y = 0; y < 4096; ++y)
             for (int x = 0; x < 4096; ++x)
-                p.At(x, y) = 0xFF000000u | (uint32_t(x & 255) << 16) | (uint32_t(y & 255) << 8) | uint32_t((x ^ y) & 255);
+                p.At(x, y) = 0xFF000000u | (uint32_t(x & 255) << 16) | (uint32_t(y & 255) << 8) |
+                             uint32_t((x ^ y) & 255);
         std::ofstream(file, std::ios::binary) << EncodePNG(p);
     }
     TSettingsModel settings;

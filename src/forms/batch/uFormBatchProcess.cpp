@@ -100,7 +100,8 @@ std::string BatchOutputName(const std::string& outDir, const std::string& input,
                           : std::string(".png");
     // Two inputs of one name in one run: the second gets "_2" instead of overwriting the first.
     std::string name = base;
-    for (int n = 2; used.count(name + ext); ++n) name = base + "_" + std::to_string(n);
+    for (int n = 2; used.count(name + ext); ++n)
+        name = base + "_" + std::to_string(n);
     used.insert(name + ext);
     return (fs::path(outDir) / (name + ext)).string();
 }
@@ -140,8 +141,8 @@ void TFormBatchProcess::BuildLayout() {
     grid->addWidget(ComboBox_SrcType, 0, 1, 1, 4);
 
     QList<QLabel*> rowLabels{srcLabel};
-    auto folderRow = [&](int row, const char* caption, const char* name, QLineEdit*& edit, QToolButton*& browse,
-                         QPushButton*& open, const char* openName) {
+    auto folderRow = [&](int row, const char* caption, const char* name, QLineEdit*& edit,
+                         QToolButton*& browse, QPushButton*& open, const char* openName) {
         auto* label = new QLabel(Tr(caption), body);
         rowLabels << label;
         edit = new QLineEdit(body);
@@ -229,8 +230,10 @@ void TFormBatchProcess::BuildLayout() {
     v->addLayout(out);
     // The folder rows' edits start at one edge, above and below the list.
     int labelWidth = 0;
-    for (QLabel* l : rowLabels) labelWidth = std::max(labelWidth, l->sizeHint().width());
-    for (QLabel* l : rowLabels) l->setMinimumWidth(labelWidth);
+    for (QLabel* l : rowLabels)
+        labelWidth = std::max(labelWidth, l->sizeHint().width());
+    for (QLabel* l : rowLabels)
+        l->setMinimumWidth(labelWidth);
 
     auto check = [body](const char* name, const char* caption, bool on, const char* hint) {
         auto* c = new QCheckBox(Tr(caption), body);
@@ -242,10 +245,13 @@ void TFormBatchProcess::BuildLayout() {
     CheckBox_TimeStamp = check("CheckBox_TimeStamp", N_("Include time stamp in filename"), true, nullptr);
     CheckBox_StartAnew = check("CheckBox_StartAnew", N_("Start anew for .QST files"), true,
                                N_("Clears artwork before loading a new input file"));
-    CheckBox_SkipUndo = check("CheckBox_SkipUndo", N_("Skip undo for .QST files"), true, N_("Runs faster if skip undo"));
-    CheckBox_SavePackagedQPT = check("CheckBox_SavePackagedQPT", N_("Save packaged .QPT from .QST files (WIP)"), true,
-                                     N_("Packaged Lumiwash Painting Files along"));
-    CheckBox_QuadrantFolders = check("CheckBox_QuadrantFolders", N_("Quadrants in separate sub-folders"), false, nullptr);
+    CheckBox_SkipUndo =
+        check("CheckBox_SkipUndo", N_("Skip undo for .QST files"), true, N_("Runs faster if skip undo"));
+    CheckBox_SavePackagedQPT =
+        check("CheckBox_SavePackagedQPT", N_("Save packaged .QPT from .QST files (WIP)"), true,
+              N_("Packaged Lumiwash Painting Files along"));
+    CheckBox_QuadrantFolders =
+        check("CheckBox_QuadrantFolders", N_("Quadrants in separate sub-folders"), false, nullptr);
     auto* checks = new QGridLayout;
     checks->addWidget(CheckBox_TimeStamp, 0, 0);
     checks->addWidget(CheckBox_StartAnew, 1, 0);
@@ -334,8 +340,10 @@ void TFormBatchProcess::BuildLayout() {
         FillFromInputFolder();
     });
     connect(Button_BrowseOutput, &QToolButton::clicked, this, [this] { Browse(Edit_OutputFolder); });
-    connect(Button_OpenInputFolder, &QPushButton::clicked, this, [this] { OpenFolderOf(Edit_InputFolder, false); });
-    connect(Button_OpenOutputFolder, &QPushButton::clicked, this, [this] { OpenFolderOf(Edit_OutputFolder, true); });
+    connect(Button_OpenInputFolder, &QPushButton::clicked, this,
+            [this] { OpenFolderOf(Edit_InputFolder, false); });
+    connect(Button_OpenOutputFolder, &QPushButton::clicked, this,
+            [this] { OpenFolderOf(Edit_OutputFolder, true); });
     connect(CheckBox_QuadrantFolders, &QCheckBox::toggled, this, [this] { QuadrantChange(); });
     connect(Memo_Files, &QPlainTextEdit::textChanged, this, [this] { ListChange(); });
     connect(Button_Clear, &QPushButton::clicked, this, [this] { ClearList(); });
@@ -420,7 +428,8 @@ bool TFormBatchProcess::AddFile(const QString& aFilename, const QStringList& aEx
 
 int TFormBatchProcess::AddFiles(const QStringList& aFilenames, const QStringList& aExts) {
     int n = 0;
-    for (const QString& f : aFilenames) n += AddFile(f, aExts) ? 1 : 0;
+    for (const QString& f : aFilenames)
+        n += AddFile(f, aExts) ? 1 : 0;
     return n;
 }
 
@@ -438,16 +447,25 @@ void TFormBatchProcess::FillFromInputFolder() {
     if (!dir.exists()) return;
     QStringList patterns;
     switch (SrcFileMode()) {
-    case sfArtwork: patterns = {"*.qaw"}; break;
-    case sfDryStrokeMap: patterns = {"*.png", "*.bmp"}; break;
-    case sfStrokeFile: patterns = {"*.qst"}; break;
-    default: return;
+    case sfArtwork:
+        patterns = {"*.qaw"};
+        break;
+    case sfDryStrokeMap:
+        patterns = {"*.png", "*.bmp"};
+        break;
+    case sfStrokeFile:
+        patterns = {"*.qst"};
+        break;
+    default:
+        return;
     }
     QStringList found;
     // One pattern after the other ("*.png" before "*.bmp"), each by name; the case is ignored.
     for (const QString& p : patterns) {
-        const QFileInfoList files = dir.entryInfoList({p}, QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
-        for (const QFileInfo& fi : files) found << QDir::toNativeSeparators(fi.absoluteFilePath());
+        const QFileInfoList files =
+            dir.entryInfoList({p}, QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
+        for (const QFileInfo& fi : files)
+            found << QDir::toNativeSeparators(fi.absoluteFilePath());
     }
     if (found.isEmpty()) return;
     SetLines(Memo_Files, found);
@@ -499,7 +517,8 @@ void TFormBatchProcess::SetOutputSequenceMode(bool Value) {
         FCaptionTitle = Tr("Sequence Output");
         Panel_DragHint->setText(Tr("Input are from SFX window"));
         PageInputs->setCurrentIndex(1);
-        TBatchSequenceSource* src = FormBatchProcessHost.SequenceSource ? FormBatchProcessHost.SequenceSource() : nullptr;
+        TBatchSequenceSource* src =
+            FormBatchProcessHost.SequenceSource ? FormBatchProcessHost.SequenceSource() : nullptr;
         SetLines(Memo_CtrlMaps, src ? src->ControlMapFiles() : QStringList());
         SetLines(Memo_ColorMaps, src ? src->ColorMapFiles() : QStringList());
         if (src) ComboBox_ColorMapMode->setCurrentIndex(src->ColorMapMode() == cmFirstOnly ? 1 : 0);
@@ -576,7 +595,8 @@ void TFormBatchProcess::Button_BatchProcessClick() {
         TBatchSequenceSource* src =
             FormBatchProcessHost.SequenceSource ? FormBatchProcessHost.SequenceSource() : nullptr;
         if (FOutputSequenceMode)
-            BatchProcess(Lines(Memo_CtrlMaps), Lines(Memo_ColorMaps), sfSFX, src, format, dest, FDialogSnapshot);
+            BatchProcess(Lines(Memo_CtrlMaps), Lines(Memo_ColorMaps), sfSFX, src, format, dest,
+                         FDialogSnapshot);
         else
             BatchProcess(FileList(), {}, SrcFileMode(), nullptr, format, dest, FDialogSnapshot);
     }
@@ -613,17 +633,18 @@ void TFormBatchProcess::ProgressStep(int s) {
 
 void TFormBatchProcess::UpdateElapsed() {
     const qint64 secs = timerStart.secsTo(QDateTime::currentDateTime());
-    Label_Elapsed->setText(Tr("Elapsed: ") + QString::asprintf("%02lld:%02lld:%02lld", secs / 3600, secs / 60 % 60,
-                                                                  secs % 60));
+    Label_Elapsed->setText(Tr("Elapsed: ") +
+                           QString::asprintf("%02lld:%02lld:%02lld", secs / 3600, secs / 60 % 60, secs % 60));
 }
 
-void TFormBatchProcess::BatchProcess(QStringList aFilenames, QStringList aFilenames2, TSrcFileMode aSrcFileMode,
-                                     TBatchSequenceSource* aSFXMan, int DstFileFormatIndex,
-                                     const std::string& DestDir, TDialogSnapshot* DialogSnapshot) {
+void TFormBatchProcess::BatchProcess(QStringList aFilenames, QStringList aFilenames2,
+                                     TSrcFileMode aSrcFileMode, TBatchSequenceSource* aSFXMan,
+                                     int DstFileFormatIndex, const std::string& DestDir,
+                                     TDialogSnapshot* DialogSnapshot) {
     FSkipped.clear();
     FOutputs.clear();
-    const bool converter =
-        FormBatchProcessHost.ConverterAvailable ? FormBatchProcessHost.ConverterAvailable() : ConverterAvailable();
+    const bool converter = FormBatchProcessHost.ConverterAvailable ? FormBatchProcessHost.ConverterAvailable()
+                                                                   : ConverterAvailable();
     if (!converter) return;
     ++FRunCount;
     FAborting = false;
@@ -674,7 +695,7 @@ void TFormBatchProcess::BatchProcess(QStringList aFilenames, QStringList aFilena
             case sfSFX:
                 if (aSFXMan) {
                     // Colour map k for frame i: in turn ("Loop") or always the first.
-                    const int k = aFilenames2.isEmpty()             ? -1
+                    const int k = aFilenames2.isEmpty()           ? -1
                                   : ColorMapMode() == cmFirstOnly ? 0
                                                                   : i % static_cast<int>(aFilenames2.size());
                     loaded = aSFXMan->OnLoadSrcCtrlMapFrame(i, n) &&
@@ -727,8 +748,8 @@ void TFormBatchProcess::BatchProcess(QStringList aFilenames, QStringList aFilena
         char head[64];
         std::snprintf(head, sizeof head, _("Skipped %d files:"), static_cast<int>(FSkipped.size()));
         ShowMessageBox(TMsgKind::mkWarning, "Lumiwash",
-                       std::string(head) + "\r" + FSkipped.join("\r").toStdString() + "\r" + _("Last Error: ") +
-                           FileIOManager.LastErrorMsg);
+                       std::string(head) + "\r" + FSkipped.join("\r").toStdString() + "\r" +
+                           _("Last Error: ") + FileIOManager.LastErrorMsg);
     }
     Button_Start->setEnabled(true);
     Button_Cancel->setEnabled(true);
@@ -740,7 +761,8 @@ void TFormBatchProcess::BatchProcess(QStringList aFilenames, QStringList aFilena
     if (FSkipped.size() < count) {
         // The paper dries before the window goes.
         if (FormBatchProcessHost.AdvanceWhileDrying)
-            while (FormBatchProcessHost.AdvanceWhileDrying()) QCoreApplication::processEvents();
+            while (FormBatchProcessHost.AdvanceWhileDrying())
+                QCoreApplication::processEvents();
         if (FAborting) {
             ProgressBar->hide();
             char text[256];
@@ -772,7 +794,8 @@ void TFormBatchProcess::SaveToStorage(TIniFile& Ini) const {
     const QStringList files = FileList();
     Ini.WriteInteger(kSection, Key("Memo_Files.Count"), files.size());
     for (int i = 0; i < files.size(); ++i)
-        Ini.WriteString(kSection, Key(("Memo_Files.Item" + std::to_string(i)).c_str()), files[i].toStdString());
+        Ini.WriteString(kSection, Key(("Memo_Files.Item" + std::to_string(i)).c_str()),
+                        files[i].toStdString());
 }
 
 void TFormBatchProcess::RestoreFromStorage(const TIniFile& Ini) {
@@ -787,13 +810,15 @@ void TFormBatchProcess::RestoreFromStorage(const TIniFile& Ini) {
     Edit_InputFolder->setText(str("Edit_InputFolder.Text", ""));
     Edit_OutputFolder->setText(str("Edit_OutputFolder.Text", ""));
     CheckBox_TimeStamp->setChecked(Ini.ReadBool(kSection, Key("CheckBox_TimeStamp.Checked"), true));
-    CheckBox_QuadrantFolders->setChecked(Ini.ReadBool(kSection, Key("CheckBox_QuadrantFolders.Checked"), false));
+    CheckBox_QuadrantFolders->setChecked(
+        Ini.ReadBool(kSection, Key("CheckBox_QuadrantFolders.Checked"), false));
     Edit_FolderFormat->setText(str("Edit_FolderFormat.Text", "Q_%d"));
     CheckBox_StartAnew->setChecked(Ini.ReadBool(kSection, Key("CheckBox_StartAnew.Checked"), true));
     CheckBox_SkipUndo->setChecked(Ini.ReadBool(kSection, Key("CheckBox_SkipUndo.Checked"), true));
     QStringList files;
     const int n = std::clamp(Ini.ReadInteger(kSection, Key("Memo_Files.Count"), 0), 0, 100000);
-    for (int i = 0; i < n; ++i) files << str(("Memo_Files.Item" + std::to_string(i)).c_str(), "");
+    for (int i = 0; i < n; ++i)
+        files << str(("Memo_Files.Item" + std::to_string(i)).c_str(), "");
     files.removeAll(QString());
     SetLines(Memo_Files, files);
     SetShowDragFileHint(files.isEmpty());

@@ -89,8 +89,9 @@ void TImportPreview::paintEvent(QPaintEvent*) {
     const qreal dpr = devicePixelRatioF();
     const QSize device(qRound(r.width() * dpr), qRound(r.height() * dpr));
     if (FScaled.size() != device) {
-        FScaled = FImage.size() == device ? FImage
-                                          : FImage.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        FScaled = FImage.size() == device
+                      ? FImage
+                      : FImage.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         FScaled.setDevicePixelRatio(dpr);
     }
     p.drawImage(r.topLeft(), FScaled);
@@ -133,7 +134,8 @@ TDialogImportOptions::TDialogImportOptions(TSettingsModel* Settings, QWidget* Ow
         return b;
     };
     Button_Overlay = button("Button_Overlay", N_("Ref. Image"), N_("Paste to Overlay"));
-    Button_SettledPaint = button("Button_SettledPaint", N_("Settled Paint"), N_("Paste to Settled Paint of the Active Layer"));
+    Button_SettledPaint =
+        button("Button_SettledPaint", N_("Settled Paint"), N_("Paste to Settled Paint of the Active Layer"));
     Button_Underlay = button("Button_Underlay", N_("Background"), N_("Paste to Underlay"));
     QSizePolicy keep = Button_Underlay->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
@@ -162,7 +164,8 @@ TDialogImportOptions::TDialogImportOptions(TSettingsModel* Settings, QWidget* Ow
     ComboBox_DimLimit = new QComboBox(options);
     ComboBox_DimLimit->setObjectName("ComboBox_DimLimit");
     ComboBox_DimLimit->addItem(Tr("Unlimited"));
-    for (const char* n : {"1024", "2048", "4096", "6144", "8192", "12288"}) ComboBox_DimLimit->addItem(n);
+    for (const char* n : {"1024", "2048", "4096", "6144", "8192", "12288"})
+        ComboBox_DimLimit->addItem(n);
     ComboBox_DimLimit->setCurrentIndex(2);
     ComboBox_DimLimit->setAccessibleName(Tr("Size Limit"));
     ComboBox_DimLimit->setToolTip(Tr("in pixels"));
@@ -229,9 +232,11 @@ void TDialogImportOptions::RestoreStored() {
     const QSignalBlocker b1(ComboBox_DimLimit), b2(CheckBox_DontAskAgain);
     FTImportDestination =
         static_cast<TImportDestination>(std::clamp(FSettings->Int(TSettingsCtl::DefaultDestination), 0, 2));
-    CheckBox_ExpandForSettledPaintImport->setChecked(FSettings->Bool(TSettingsCtl::CheckBox_ExpandForSettledPaintImport));
+    CheckBox_ExpandForSettledPaintImport->setChecked(
+        FSettings->Bool(TSettingsCtl::CheckBox_ExpandForSettledPaintImport));
     CheckBox_DontAskAgain->setChecked(!FSettings->Bool(TSettingsCtl::CheckBox_Show_Image_Import_Dialog));
-    ComboBox_DimLimit->setCurrentIndex(std::clamp(FSettings->Index(TSettingsCtl::ComboBox_Import_DimLimit), 0, 6));
+    ComboBox_DimLimit->setCurrentIndex(
+        std::clamp(FSettings->Index(TSettingsCtl::ComboBox_Import_DimLimit), 0, 6));
 }
 
 void TDialogImportOptions::StoreStored() {

@@ -28,7 +28,8 @@ void ImportImageFileWithOptions(TFormMain& Main, TFormSettings& Settings, const 
     std::error_code ec;
     if (!fs::is_regular_file(aFilename, ec)) return;
     TSettingsModel& s = Main.Logic().Sim().Settings;
-    auto destination = static_cast<TImportDestination>(std::clamp(s.Int(TSettingsCtl::DefaultDestination), 0, 2));
+    auto destination =
+        static_cast<TImportDestination>(std::clamp(s.Int(TSettingsCtl::DefaultDestination), 0, 2));
     bool expand = s.Bool(TSettingsCtl::CheckBox_ExpandForSettledPaintImport);
     if (s.Bool(TSettingsCtl::CheckBox_Show_Image_Import_Dialog)) {
         const TClipboardOpsHost& clip = Main.ClipboardOps().Host;
@@ -47,7 +48,8 @@ void ImportImageFileWithOptions(TFormMain& Main, TFormSettings& Settings, const 
     case idOverlay:
         if (!layers) return;
         if (UndoManager)
-            UndoManager->SaveToUndo(true, MakeUndoOperation(uaOverlayOnly, TMyRect{}, true, qtUndefined, 0), true);
+            UndoManager->SaveToUndo(true, MakeUndoOperation(uaOverlayOnly, TMyRect{}, true, qtUndefined, 0),
+                                    true);
         layers->UIRefImageOverlay->LoadImageFile(aFilename, layers->UIRefImageOverlay->GetDimLimit(), true);
         break;
     case idSettledPaint:
@@ -55,7 +57,9 @@ void ImportImageFileWithOptions(TFormMain& Main, TFormSettings& Settings, const 
         break;
     case idBackground:
         // The underlay panel saves its undo step before it loads.
-        if (layers) layers->UIRefImageUnderlay->LoadImageFile(aFilename, layers->UIRefImageUnderlay->GetDimLimit(), true);
+        if (layers)
+            layers->UIRefImageUnderlay->LoadImageFile(aFilename, layers->UIRefImageUnderlay->GetDimLimit(),
+                                                      true);
         break;
     }
     Main.Logic().UpdateUndoRedoEnabled();
@@ -66,7 +70,8 @@ void BindImportOptions(TFormMain& Main, TFormSettings& Settings) {
     QPointer<TFormSettings> settings(&Settings);
     TSettingsModel& model = Main.Logic().Sim().Settings;
     Main.ClipboardOps().Host.AskImportOptions = [main, &model](const TPixels32& picture, bool underlayUI,
-                                                               TImportDestination& destination, bool& expand) {
+                                                               TImportDestination& destination,
+                                                               bool& expand) {
         return AskImportOptions(model, picture, underlayUI, destination, expand, main);
     };
     Main.ArtworkOps().Host.ImportImageFileWithOptions = [main, settings](const std::string& file) {

@@ -7,8 +7,8 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QLabel>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -141,7 +141,8 @@ protected:
     static int PaintedPixels(const QImage& img) {
         int n = 0;
         for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x) n += qGray(img.pixel(x, y)) < 200;
+            for (int x = 0; x < img.width(); ++x)
+                n += qGray(img.pixel(x, y)) < 200;
         return n;
     }
     std::string Write(const char* name, const TPixels32& p) {
@@ -185,7 +186,8 @@ TEST_F(BatchApp, TwoArtworksAndAStrokeFileBecomeImages) {
     EXPECT_EQ(Listed, 3);
     ASSERT_EQ(Prompts.Records().size(), 1u);
     const std::string report = Prompts.Records()[0].Text;
-    EXPECT_EQ(report.rfind("Skipped 1 files:\r" + (Dir / "in" / "damaged.qaw").string() + "\rLast Error: ", 0), 0u)
+    EXPECT_EQ(
+        report.rfind("Skipped 1 files:\r" + (Dir / "in" / "damaged.qaw").string() + "\rLast Error: ", 0), 0u)
         << report;
     EXPECT_GT(report.size(), report.find("Last Error: ") + 12) << "the reason is given";
     EXPECT_FALSE(fs::exists(Dir / "out" / "damaged.png"));

@@ -72,8 +72,8 @@ protected:
         FormBatchProcessHost.SequenceSource = [this] { return &Seq; };
         DialogSnapshotHost = {};
         Dialog = std::make_unique<TDialogSnapshot>();
-        TDialogSnapshot::SnapShotExportHook = [this](const std::string& file, const TSnapshotParams&, bool batch,
-                                                     TProgressReporter*) {
+        TDialogSnapshot::SnapShotExportHook = [this](const std::string& file, const TSnapshotParams&,
+                                                     bool batch, TProgressReporter*) {
             EXPECT_TRUE(batch);
             EXPECT_TRUE(UserSnapOutputParam.IsBatchProcessing);
             std::ofstream(file) << "picture";
@@ -151,7 +151,8 @@ TEST(BatchOutputName, FormatsStampsAndNamesInOneRun) {
     };
     for (const Case& c : cases) {
         std::set<std::string> used;
-        EXPECT_EQ(BatchOutputName("/out", c.Input, c.Format, c.Stamp, used), std::string("/out/") + c.Expected)
+        EXPECT_EQ(BatchOutputName("/out", c.Input, c.Format, c.Stamp, used),
+                  std::string("/out/") + c.Expected)
             << c.Input << " " << c.Format;
     }
     // Two inputs of one name in one run: the second does not overwrite the first.
@@ -159,7 +160,8 @@ TEST(BatchOutputName, FormatsStampsAndNamesInOneRun) {
     EXPECT_EQ(BatchOutputName("/out", "/x/Lake.qaw", ofPNG, "", used), "/out/Lake.png");
     EXPECT_EQ(BatchOutputName("/out", "/y/Lake.qaw", ofPNG, "", used), "/out/Lake_2.png");
     EXPECT_EQ(BatchOutputName("/out", "/z/Lake.qaw", ofPNG, "", used), "/out/Lake_3.png");
-    EXPECT_EQ(BatchOutputName("/out", "/z/lake.qaw", ofPNG, "", used), "/out/lake.png") << "names differ by case";
+    EXPECT_EQ(BatchOutputName("/out", "/z/lake.qaw", ofPNG, "", used), "/out/lake.png")
+        << "names differ by case";
 }
 
 TEST_F(BatchProcess, ListAddingDroppingAndItsTexts) {
@@ -193,8 +195,10 @@ TEST_F(BatchProcess, ListAddingDroppingAndItsTexts) {
     Form->Edit_InputFolder->setText(QString::fromStdString((Dir / "in").string()));
     Form->Button_Reload->click();
     QStringList names;
-    for (const QString& f : Form->FileList()) names << QFileInfo(f).fileName();
-    EXPECT_EQ(names, QStringList({"a.png", "X.PNG", "b.bmp"})) << "the pictures by name, the bitmaps after them";
+    for (const QString& f : Form->FileList())
+        names << QFileInfo(f).fileName();
+    EXPECT_EQ(names, QStringList({"a.png", "X.PNG", "b.bmp"}))
+        << "the pictures by name, the bitmaps after them";
     EXPECT_FALSE(Form->ShowDragFileHint());
     // Only stroke files show their options.
     EXPECT_FALSE(Form->XPTOptionsEnabled());
@@ -258,7 +262,9 @@ TEST_F(BatchProcess, StrokeFilesStartAnewAndAbortDuringPlayback) {
         aborting = a;
         return true;
     };
-    FormBatchProcessHost.PerformStrokeFile = [&](bool anew, bool skipUndo) { plays.emplace_back(anew, skipUndo); };
+    FormBatchProcessHost.PerformStrokeFile = [&](bool anew, bool skipUndo) {
+        plays.emplace_back(anew, skipUndo);
+    };
     Form->ComboBox_SrcType->setCurrentIndex(sfStrokeFile);
     Form->AddFiles({Touch("a.qst"), Touch("b.qst")}, {".qst"});
     Form->CheckBox_SkipUndo->setChecked(false);
@@ -360,7 +366,9 @@ TEST_F(BatchProcess, AccessibleNamesAndScreenshotMidRun) {
         f.ComboBox_SrcType->setCurrentIndex(sfStrokeFile);
         f.CheckBox_QuadrantFolders->setChecked(true);
         f.Edit_InputFolder->setText(QString::fromStdString((Dir / "in").string()));
-        FormBatchProcessHost.LoadStrokeFile = [](const std::string&, const std::function<bool()>&) { return true; };
+        FormBatchProcessHost.LoadStrokeFile = [](const std::string&, const std::function<bool()>&) {
+            return true;
+        };
         f.AddFiles({Touch("Morning.qst"), Touch("Noon.qst"), Touch("Evening.qst")}, {".qst"});
         f.show();
         QCoreApplication::processEvents();
@@ -373,7 +381,8 @@ TEST_F(BatchProcess, AccessibleNamesAndScreenshotMidRun) {
         const fs::path art = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "artifacts";
         fs::create_directories(art);
         const double scale = f.devicePixelRatioF();
-        const std::string name = std::string("batch") + (scale > 1.5 ? "-2x" : "") + (lang == "de" ? "-de" : "") + ".png";
+        const std::string name =
+            std::string("batch") + (scale > 1.5 ? "-2x" : "") + (lang == "de" ? "-de" : "") + ".png";
         bool shot = false;
         f.OnProgressStep = [&](int step) {
             if (step != 3 || shot) return;

@@ -34,7 +34,8 @@ TPixels32 HalfRed() {
     TPixels32 p;
     p.SetSize(200, 100, 0x00000000);
     for (int y = 0; y < 100; ++y)
-        for (int x = 0; x < 100; ++x) p.At(x, y) = 0xFFFF0000;
+        for (int x = 0; x < 100; ++x)
+            p.At(x, y) = 0xFFFF0000;
     p.DrawMode = dmBlend;
     return p;
 }
@@ -90,7 +91,9 @@ TEST_F(ImportOptions, ButtonsAnswerAndTheChoiceIsKept) {
     struct Case {
         const char* Button;
         TImportDestination Destination;
-    } cases[] = {{"Button_SettledPaint", idSettledPaint}, {"Button_Underlay", idBackground}, {"Button_Overlay", idOverlay}};
+    } cases[] = {{"Button_SettledPaint", idSettledPaint},
+                 {"Button_Underlay", idBackground},
+                 {"Button_Overlay", idOverlay}};
     for (const Case& c : cases) {
         TImportDestination dest = idOverlay;
         bool expand = false;
@@ -102,7 +105,8 @@ TEST_F(ImportOptions, ButtonsAnswerAndTheChoiceIsKept) {
         ASSERT_TRUE(AskImportOptions(Model, HalfRed(), true, dest, expand));
         EXPECT_EQ(dest, c.Destination);
         EXPECT_TRUE(expand);
-        EXPECT_EQ(Model.Int(TSettingsCtl::DefaultDestination), c.Destination) << "the next paste without asking";
+        EXPECT_EQ(Model.Int(TSettingsCtl::DefaultDestination), c.Destination)
+            << "the next paste without asking";
         EXPECT_TRUE(Model.Bool(TSettingsCtl::CheckBox_ExpandForSettledPaintImport));
     }
     // Esc is Cancel.
@@ -147,7 +151,8 @@ TEST_F(ImportOptions, UnreadablePicturesShowAnErrorAndNoDialog) {
     EXPECT_FALSE(d.Init((Dir / "gone.png").string(), true));
     EXPECT_FALSE(d.Init(TPixels32{}, true));
     ASSERT_EQ(Prompter.Records().size(), 3u);
-    EXPECT_EQ(Prompter.Records()[0].Text.rfind("Error loading image : ", 0), 0u) << Prompter.Records()[0].Text;
+    EXPECT_EQ(Prompter.Records()[0].Text.rfind("Error loading image : ", 0), 0u)
+        << Prompter.Records()[0].Text;
     EXPECT_EQ(Prompter.Records()[1].Text.rfind("Error loading image : ", 0), 0u);
     EXPECT_EQ(Prompter.Records()[2].Text.rfind("Error importing image : ", 0), 0u);
     bool shown = false;
@@ -171,7 +176,9 @@ TEST_F(ImportOptions, CheckerboardPictureAndScreenshot) {
         QCoreApplication::processEvents();
         const QImage view = d.Image32->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const double dpr = view.devicePixelRatio();
-        auto at = [&](int x, int y) { return QColor(view.pixel(int(x * dpr + dpr / 2), int(y * dpr + dpr / 2))); };
+        auto at = [&](int x, int y) {
+            return QColor(view.pixel(int(x * dpr + dpr / 2), int(y * dpr + dpr / 2)));
+        };
         EXPECT_EQ(at(2, 2), QColor(242, 242, 242));
         EXPECT_EQ(at(18, 2), QColor(255, 255, 255));
         EXPECT_EQ(at(2, 18), QColor(255, 255, 255));
@@ -183,7 +190,8 @@ TEST_F(ImportOptions, CheckerboardPictureAndScreenshot) {
         EXPECT_EQ(at(r.left() + 50, r.top() + 50), QColor(255, 0, 0));
         const QPoint clear(r.left() + 150, r.top() + 50);
         const QColor under = at(clear.x(), clear.y());
-        EXPECT_TRUE(under == QColor(242, 242, 242) || under == QColor(255, 255, 255)) << under.name().toStdString();
+        EXPECT_TRUE(under == QColor(242, 242, 242) || under == QColor(255, 255, 255))
+            << under.name().toStdString();
 
         for (QWidget* w : d.findChildren<QWidget*>()) {
             if (!w->isVisible() || !w->focusPolicy()) continue;
