@@ -130,7 +130,8 @@ void BindSnapshotExport(TFormMain& Main, TFormSettings* Settings, TIniFile* Stor
         if (main) main->Logic().DisplayHint(hint);
     };
     // The batch window behind the dialog's "Batch Process...", its values in the main settings file.
-    BindBatchProcess(Main, Settings && Settings->Storages.Placement ? &Settings->Storages.Placement->Ini() : nullptr);
+    BindBatchProcess(Main, Settings && Settings->Storages.Placement ? &Settings->Storages.Placement->Ini()
+                                                                    : nullptr);
     if (Main.Action_Export_Snapshot) Main.Action_Export_Snapshot->setEnabled(true);
 }
 
