@@ -28,7 +28,9 @@
 #include "uDialogSnapshotBinding.h"
 #include "uDialogSnapshotReady.h"
 #include "uFormBatchProcess.h"
+#include "uFrBarSpinEdit.h"
 #include "uImageCodecs.h"
+#include "uIniFile.h"
 #include "uPrompter.h"
 #include "uSnapshotter.h"
 #include "uZipManager.h"
@@ -47,6 +49,7 @@ fs::path Folder() {
 struct TWorld : bench::TBenchMainWindow {
     TScriptedPrompter Prompter;
     TPrompter* Previous = nullptr;
+    TIniFile DialogIni;
     QStringList Files;
     TWorld() {
         Previous = SetPrompter(&Prompter);
@@ -54,7 +57,14 @@ struct TWorld : bench::TBenchMainWindow {
         BindArtworkFiles(*Sim);
         Snapshotter.Init(Sim.get());
         Sim->SetPaintSimDimensons(1024, 768, 1, 4, 4, 4.0f);
-        BindSnapshotExport(*Form, nullptr, nullptr);
+        // The export dialog's choices: 1024 x 768 outputs (a quarter of the raw size).
+        BindSnapshotExport(*Form, nullptr, &DialogIni);
+        {
+            TDialogSnapshot d;
+            d.InitBatch(16384, 16384);
+            d.BarSpinEdit_Output_Scale->SetValue(0.25f);
+            d.StoreStored();
+        }
         fs::create_directories(Folder() / "in");
         for (int i = 0; i < 10; ++i) {
             const fs::path f = Folder() / "in" / ("art" + std::to_string(i) + ".qaw");
@@ -89,9 +99,11 @@ TWorld& World() {
 void BM_BatchTenArtworks(benchmark::State& st) {
     TWorld& w = World();
     double maxWait = 0, maxStep = 0;
+    TDim2D out{0, 0};
     for (auto _ : st) {
         TDialogSnapshot dialog(w.Form.get());
-        dialog.InitBatch(4096, 4096);
+        dialog.InitBatch(16384, 16384);
+        out = dialog.OutputDim();
         TFormBatchProcess form(w.Form.get());
         form.Init(&dialog);
         form.CheckBox_TimeStamp->setChecked(false);
@@ -117,12 +129,15 @@ void BM_BatchTenArtworks(benchmark::State& st) {
     }
     st.counters["max_ui_wait_ms"] = maxWait;
     st.counters["max_export_step_ms"] = maxStep;
+    st.counters["output_width"] = out.Width;
+    st.counters["output_height"] = out.Height;
 }
 BENCHMARK(BM_BatchTenArtworks)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_ImportDialogOpen4096(benchmark::State& st) {
+// The 4096 x 4096 picture the import dialog opens (written once).
+fs::path BigPng() {
     const fs::path file = Folder() / "big.png";
-    {
+    if (!fs::exists(file)) {
         fs::create_directories(Folder());
         TPixels32 p;
         p.SetSize(4096, 4096, 0);
@@ -132,6 +147,19 @@ void BM_ImportDialogOpen4096(benchmark::State& st) {
                              uint32_t((x ^ y) & 255);
         std::ofstream(file, std::ios::binary) << EncodePNG(p);
     }
+    return file;
+}
+
+// Its share of the opening: the PNG decoder alone.
+void BM_DecodePNG4096(benchmark::State& st) {
+    const fs::path file = BigPng();
+    for (auto _ : st)
+        benchmark::DoNotOptimize(LoadImageFile(file));
+}
+BENCHMARK(BM_DecodePNG4096)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void BM_ImportDialogOpen4096(benchmark::State& st) {
+    const fs::path file = BigPng();
     TSettingsModel settings;
     for (auto _ : st) {
         TDialogImportOptions d(&settings);

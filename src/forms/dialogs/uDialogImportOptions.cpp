@@ -32,16 +32,20 @@ namespace {
 
 constexpr int kSquare = 16;
 
-// 0xAARRGGBB pixels as an image (copied: the picture may go before the view does).
-QImage ToImage(const TPixels32& p) {
+// 0xAARRGGBB pixels as an image that owns them (no copy: the pixels move into it).
+QImage ToImage(TPixels32 p) {
     if (p.Width <= 0 || p.Height <= 0 ||
         p.Pixels.size() != static_cast<size_t>(p.Width) * static_cast<size_t>(p.Height))
         throw std::runtime_error(_("The picture is empty."));
-    const QImage view(reinterpret_cast<const uchar*>(p.Pixels.data()), p.Width, p.Height, p.Width * 4,
-                      QImage::Format_ARGB32);
-    QImage copy = view.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (copy.isNull()) throw std::runtime_error(_("Not enough memory for the picture."));
-    return copy;
+    auto* pixels = new std::vector<uint32_t>(std::move(p.Pixels));
+    QImage image(
+        reinterpret_cast<const uchar*>(pixels->data()), p.Width, p.Height, p.Width * 4, QImage::Format_ARGB32,
+        [](void* v) { delete static_cast<std::vector<uint32_t>*>(v); }, pixels);
+    if (image.isNull()) {
+        delete pixels;
+        throw std::runtime_error(_("Not enough memory for the picture."));
+    }
+    return image;
 }
 
 class TWaitCursor {
