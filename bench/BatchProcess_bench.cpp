@@ -57,7 +57,7 @@ struct TWorld : bench::TBenchMainWindow {
         BindArtworkFiles(*Sim);
         Snapshotter.Init(Sim.get());
         Sim->SetPaintSimDimensons(1024, 768, 1, 4, 4, 4.0f);
-        // The export dialog's choices: 1024 x 768 outputs (a quarter of the raw size).
+        // The export dialog's choices: a quarter of the raw size (2048 x 1536 outputs).
         BindSnapshotExport(*Form, nullptr, &DialogIni);
         {
             TDialogSnapshot d;
