@@ -29,6 +29,7 @@
 #include "uSimLayers.h"
 #include "uSnapshotter.h"
 #include "uStrokeRecorder.h"
+#include "uTextureImages.h"
 #include "uTranslate.h"
 #include "uUndoManager.h"
 #include "uUsageLog.h"
@@ -244,6 +245,8 @@ TArtworkOps::TArtworkOps(TMainWindow& window, TModPaintSim& sim) : FWindow(windo
     ArtworkFileHost.OnSaveCompressThreadProgress = [this](int64_t position, int64_t total) {
         FWindow.SetCaptionMsg(PackingProgressText(position, total));
     };
+    // A user texture map replaces the painting's content: the same question as before a load.
+    TextureMapHooks.PromptSaveArtwork = [this] { return PromptSaveArtwork(ptLoadNew); };
     TMainWindowHost& h = FWindow.Host;
     h.PromptSaveArtwork = [this](TPromptType t) { return PromptSaveArtwork(t); };
     h.ZipThreadIsRunning = [] { return ZipManager.ZipThreadIsRunning(); };
@@ -268,6 +271,7 @@ TArtworkOps::~TArtworkOps() {
     ArtworkFileHost.OnSaveCompressThreadProgress = nullptr;
     ArtworkFileHost.RenderPreview = nullptr;
     ArtworkFileHost.RenderPreviewToTexture = nullptr;
+    TextureMapHooks.PromptSaveArtwork = nullptr;
     TMainWindowHost& h = FWindow.Host;
     h.PromptSaveArtwork = nullptr;
     h.ZipThreadIsRunning = h.IsSavingArtwork = h.FileIOBusy = nullptr;
@@ -428,9 +432,13 @@ bool TArtworkOps::LoadArtworkWithChecking(const std::string& fileName, bool topL
     std::error_code ec;
     const bool asFolder = fs::is_directory(base, ec);
     if (!asFolder && !fs::is_regular_file(base + ".qaw", ec)) {
-        // No artwork: a picture goes into the active layer.
-        if (fs::is_regular_file(fileName, ec) && (!Host.ImportUIEnabled || Host.ImportUIEnabled()))
-            DoImportImageFromFile(fileName);
+        // No artwork: a picture is imported (where to, the import options dialog asks when there is one).
+        if (fs::is_regular_file(fileName, ec) && (!Host.ImportUIEnabled || Host.ImportUIEnabled())) {
+            if (Host.ImportImageFileWithOptions)
+                Host.ImportImageFileWithOptions(fileName);
+            else
+                DoImportImageFromFile(fileName);
+        }
         return false;
     }
     FinishPendingPack();
@@ -475,7 +483,13 @@ bool TArtworkOps::LoadArtworkWithChecking(const std::string& fileName, bool topL
             Log(e.what(), 1);
             // A refused load changed nothing: the painting, its history and its file name stay.
             FSim.ArtworkLoading = false;
-            ReportLoadFailure(asFolder ? fs::path(base) : fs::path(base + ".qaw"), e);
+            if (FileIOManager.IsBatchProcessing) {
+                // A batch run reports its skipped inputs together at its end, with this reason.
+                const auto* artworkError = dynamic_cast<const EArtworkFileError*>(&e);
+                FileIOManager.LastErrorMsg = artworkError ? artworkError->Reason : std::string(e.what());
+            } else {
+                ReportLoadFailure(asFolder ? fs::path(base) : fs::path(base + ".qaw"), e);
+            }
         }
         FSim.ArtworkLoading = false;
     }
@@ -631,10 +645,28 @@ void TArtworkOps::ImportImage() {
     DoImportImageFromFile(file);
 }
 
-bool TArtworkOps::DoImportImageFromFile(const fs::path& file) {
+void TArtworkOps::ImportAsReference() {
+    fs::path file;
+    {
+        TDialogPause pause(FWindow);
+        TFileDialogRequest r;
+        r.Title = _("Import as Reference...");
+        r.Filter = std::string(_("Pictures")) + "|*.png;*.jpg;*.jpeg;*.bmp|" + _("All files") + "|*.*";
+        r.OverwritePrompt = false;
+        const TFileDialogResult d = Prompter().OpenFileDialog(r);
+        if (!d.Accepted || d.Files.empty()) return;
+        file = d.Files.front();
+    }
+    if (Host.ImportImageFileWithOptions)
+        Host.ImportImageFileWithOptions(file.string());
+    else
+        DoImportImageFromFile(file);
+}
+
+bool TArtworkOps::DoImportImageFromFile(const fs::path& file, bool expand) {
     Log("Importing " + file.string(), 5);
     try {
-        ImportImageFile(FSim, file, false);
+        ImportImageFile(FSim, file, expand);
     } catch (const std::exception& e) {
         // One sentence: the picture's name, then what the decoder found.
         Log(file.string() + ": " + e.what(), 1);

@@ -76,6 +76,8 @@ struct TArtworkOpsHost {
     std::function<void(bool topLayerOnly)> ApplyArtworkInfo;
     // A file that is no artwork may be imported as a picture (not in the lite modes): true.
     std::function<bool()> ImportUIEnabled;
+    // A picture file imported with the import options (where it goes); empty: into the active layer.
+    std::function<void(const std::string& file)> ImportImageFileWithOptions;
     // The settings window's user level raised to Advanced at least (a loaded artwork brought a big
     // reference picture).
     std::function<void()> SetUserLevelAtLeastAdvanced;
@@ -138,7 +140,10 @@ public:
     std::filesystem::path ArtworkStartFolder() const;
     // The picture open dialog, then DoImportImageFromFile.
     void ImportImage();
-    bool DoImportImageFromFile(const std::filesystem::path& file);
+    // The picture open dialog, then the import with its options (ImportImageFileWithOptions).
+    void ImportAsReference();
+    // expand: the paper grows to take a picture larger than it (else the picture is fitted).
+    bool DoImportImageFromFile(const std::filesystem::path& file, bool expand = false);
     // Any file handed to the program: an artwork (asking to save first) or a picture.
     void LoadGeneralFile(const std::string& fileName);
     // The command line (or a second instance's): one parameter naming an artwork opens it (asking to

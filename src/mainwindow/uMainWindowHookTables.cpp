@@ -47,6 +47,7 @@ void DescribeMainWindowHooks(THookRegistry& r) {
             .Entry(&H::AddRecentArtwork, "AddRecentArtwork")
             .Entry(&H::ApplyArtworkInfo, "ApplyArtworkInfo")
             .Entry(&H::ImportUIEnabled, "ImportUIEnabled")
+            .Entry(&H::ImportImageFileWithOptions, "ImportImageFileWithOptions")
             .Entry(&H::SetUserLevelAtLeastAdvanced, "SetUserLevelAtLeastAdvanced");
     }
     {

@@ -402,6 +402,7 @@ void TDialogSnapshot::SetLockAspectRatioChooseable(bool v) {
 void TDialogSnapshot::SetOutputSequenceMode(bool v) {
     FOutputSequenceMode = v;
     Button_Copy->setVisible(!v);
+    Button_BatchProcess->setVisible(!v);
     if (v) {
         SetCaption(Tr("Options for Sequence Output"));
         Button_Save->setText(Tr("Proceed..."));

@@ -165,6 +165,7 @@ public:
     QPushButton* Button_Copy = nullptr;
     QPushButton* Button_Save = nullptr;
     QPushButton* Button_BatchOutput = nullptr;
+    QPushButton* Button_BatchProcess = nullptr; // runs Action_BatchProcess
     QWidget* GLSceneViewer_Thumb = nullptr;
     QLabel* Label_Wait = nullptr;
     QLabel* Label_Status = nullptr;

@@ -20,6 +20,7 @@
 #include "uErrors.h"
 #include "uExtraImage.h"
 #include "uFileIO.h"
+#include "uFormBatchProcessBinding.h"
 #include "uFormMain.h"
 #include "uFormSettings.h"
 #include "uGLContext.h"
@@ -128,6 +129,9 @@ void BindSnapshotExport(TFormMain& Main, TFormSettings* Settings, TIniFile* Stor
     Snapshotter.OnBeforeCopyPNG = [main](const std::string& hint) {
         if (main) main->Logic().DisplayHint(hint);
     };
+    // The batch window behind the dialog's "Batch Process...", its values in the main settings file.
+    BindBatchProcess(Main, Settings && Settings->Storages.Placement ? &Settings->Storages.Placement->Ini()
+                                                                    : nullptr);
     if (Main.Action_Export_Snapshot) Main.Action_Export_Snapshot->setEnabled(true);
 }
 

@@ -258,13 +258,16 @@ void TDialogSnapshot::BuildLayout() {
     br->addStretch(1);
     Button_Cancel = new QPushButton(Tr("Cancel "), buttons);
     Button_Cancel->setObjectName("Button_Cancel");
+    Button_BatchProcess = new QPushButton(Tr("Batch Process..."), buttons);
+    Button_BatchProcess->setObjectName("Button_BatchProcess");
+    SetHint(Button_BatchProcess, Tr("Export a list of artworks, dry stroke maps or stroke files as images"));
     Button_Copy = new QPushButton(Tr("Copy"), buttons);
     Button_Copy->setObjectName("Button_Copy");
     SetHint(Button_Copy, Tr("Copy to Clipboard"));
     Button_Save = new QPushButton(Tr("Export..."), buttons);
     Button_Save->setObjectName("Button_Save");
     SetHint(Button_Save, Tr("Save to an image file"));
-    for (QPushButton* b : {Button_Cancel, Button_Copy, Button_Save}) {
+    for (QPushButton* b : {Button_Cancel, Button_BatchProcess, Button_Copy, Button_Save}) {
         b->setMinimumWidth(100);
         b->setAutoDefault(false);
         br->addWidget(b);
@@ -285,8 +288,10 @@ void TDialogSnapshot::BuildLayout() {
     RefreshPreviewTimer->setInterval(500);
     Action_BatchProcess = new QAction(Tr("Batch Process..."), this);
     Action_BatchProcess->setObjectName("Action_BatchProcess");
-    Action_BatchProcess->setEnabled(false);
+    // Enabled when the program has a batch window.
+    Action_BatchProcess->setEnabled(static_cast<bool>(DialogSnapshotHost.ShowBatchWindow));
     addAction(Action_BatchProcess);
+    Button_BatchProcess->setEnabled(Action_BatchProcess->isEnabled());
     SetLockAspectRatio(true);
 }
 
@@ -362,6 +367,7 @@ void TDialogSnapshot::Connect() {
         SetOutputSequenceMode(false);
         Action_BatchProcess->trigger();
     });
+    connect(Button_BatchProcess, &QPushButton::clicked, Action_BatchProcess, &QAction::trigger);
     connect(Action_BatchProcess, &QAction::triggered, this, [this] {
         if (DialogSnapshotHost.ShowBatchWindow) DialogSnapshotHost.ShowBatchWindow(*this);
     });

@@ -74,7 +74,8 @@ public:
     QAction *ActionNew = nullptr, *Action_Load_Artwork = nullptr, *Action_LoadAsFolder = nullptr,
             *Action_Load_Artwork_ActiveLayer = nullptr, *Action_Save_Artwork = nullptr,
             *Action_SaveAs = nullptr, *Action_SaveAsFolder = nullptr, *Action_Import_To_Artwork = nullptr,
-            *Action_LoadFromAutoSaveFolder = nullptr, *Action_Export_Snapshot = nullptr;
+            *Action_LoadFromAutoSaveFolder = nullptr, *Action_Export_Snapshot = nullptr,
+            *Action_ImportAsReference = nullptr;
     // The paint and paper actions of the Paint menu.
     TPaintOps& PaintOps() { return *FPaintOps; }
     QAction *Action_Clear_Active_Layer = nullptr, *Action_Clear_Artwork = nullptr,

@@ -65,6 +65,8 @@ void TFormMain::CreateFileActions() {
     menu->addSeparator();
     Action_Import_To_Artwork =
         make("Action_Import_To_Artwork", "Import to Artwork...", {}, [&ops] { ops.ImportImage(); });
+    Action_ImportAsReference =
+        make("Action_ImportAsReference", "Import as Reference...", {}, [&ops] { ops.ImportAsReference(); });
     // Enabled once the export dialog is bound (BindSnapshotExport).
     Action_Export_Snapshot =
         make("Action_Export_Snapshot", "Export", {}, [&ops] { ops.ShowSnapshotExportDialog(); });

@@ -5,6 +5,7 @@
 #include "uDialogSetPaperSize.h"
 #include "uDialogSnapshot.h"
 #include "uDialogSystemSettings.h"
+#include "uFormBatchProcess.h"
 #include "uFormMainStorage.h"
 #include "uFormRecorder.h"
 #include "uFormSettings.h"
@@ -113,6 +114,19 @@ void DescribeFormsHooks(THookRegistry& r) {
             .Entry(&H::Storage, "Storage")
             .Entry(&H::ShowBatchWindow, "ShowBatchWindow")
             .Entry(&H::BeforePreviewRender, "BeforePreviewRender")
+            .Entry(&H::RunModal, "RunModal");
+    }
+    {
+        using H = TFormBatchProcessHost;
+        r.Describe<H>("TFormBatchProcessHost")
+            .Entry(&H::LoadArtwork, "LoadArtwork")
+            .Entry(&H::LoadDryStrokeMap, "LoadDryStrokeMap")
+            .Entry(&H::LoadStrokeFile, "LoadStrokeFile")
+            .Entry(&H::PerformStrokeFile, "PerformStrokeFile")
+            .Entry(&H::ConverterAvailable, "ConverterAvailable")
+            .Entry(&H::AdvanceWhileDrying, "AdvanceWhileDrying")
+            .Entry(&H::SequenceSource, "SequenceSource")
+            .Entry(&H::Storage, "Storage")
             .Entry(&H::RunModal, "RunModal");
     }
     {

@@ -14,9 +14,6 @@ const char* const kLayers =
 const char* const kReferences =
     "Reference images: overlay, underlay and big-reference panels with lightbox, paste, "
     "auto-reload and image sequences";
-const char* const kBatch =
-    "Batch processing of artworks, dry-stroke maps and stroke files into images, and the image "
-    "import options dialog";
 const char* const kEffects =
     "Special-effects and oil-paint panels: SFX maps with counted runs, marbling, sequence "
     "runs, oil-paint rendering";
@@ -98,6 +95,8 @@ void DescribeWaitingHooks(THookRegistry& r) {
              "TRGBASwitchHooks.Confirm",
              "TDialogSetPaperSizeHost.RunModal",
              "TDialogSnapshotHost.RunModal",
+             "TFormBatchProcessHost.RunModal",
+             "TFormBatchProcessHost.ConverterAvailable",
              "TDialogSnapshotHost.BeforePreviewRender",
              "TFrColorsHost.ShowInformation",
              "TUndoMainWindowHooks.ProcessMessages",
@@ -118,9 +117,8 @@ void DescribeWaitingHooks(THookRegistry& r) {
     waits(kReferences, {
                            "TAADisplaySnapHost.SnapDown",
                        });
-    waits(kBatch, {"TTextureMapHooks.PromptSaveArtwork", "TClipboardOpsHost.AskImportOptions",
-                   "TDialogSnapshotHost.ShowBatchWindow"});
-    waits(kEffects, {"TVisDisplayHost.OilPaint", "TVisDisplayHost.SFXImageAlphas"});
+    waits(kEffects, {"TVisDisplayHost.OilPaint", "TVisDisplayHost.SFXImageAlphas",
+                     "TFormBatchProcessHost.SequenceSource"});
     waits(kShortcuts, {
                           "TPointerToStrokeHost.SaveCopyPasteShortcuts",
                       });

@@ -14,6 +14,7 @@
 #include "uEngineHookTables.h"
 #include "uEyeDropperControl.h"
 #include "uFilesHookTables.h"
+#include "uFormBatchProcess.h"
 #include "uFormMain.h"
 #include "uFormMainStorage.h"
 #include "uFormSettings.h"
@@ -96,6 +97,7 @@ void WatchProgramHosts(THookRegistry& r, TFormMain& Main, TFormSettings& Setting
     r.Watch(Settings.Host);
     r.Watch(DialogSetPaperSizeHost);
     r.Watch(DialogSnapshotHost);
+    r.Watch(FormBatchProcessHost);
     r.Watch(WholeView.Host);
     r.Watch(ThumbLayersProxy.Host);
     r.Watch(ThumbMoistureProxy.Host);

@@ -19,6 +19,7 @@
 #include "uBrushHead.h"
 #include "uConsole.h"
 #include "uArtworkOps.h"
+#include "uDialogImportOptionsBinding.h"
 #include "uFormMain.h"
 #include "uFormSettings.h"
 #include "uFormSettingsAppMenu.h"
@@ -205,6 +206,7 @@ void BindSettingsWindow(TFormMain& Main, TFormSettings& Settings, TModPaintSim& 
         if (TGLSLShader* s = Sim.FindShader("ShThumbMoisture")) s->Enabled = enabled;
     };
     BindLayersPanel(Main, Settings, Sim);
+    BindImportOptions(Main, Settings);
     BindBrushPanel(Main, Settings, Sim);
     BindAppMenuPage(Main, Settings, Sim);
     BindColorSpace(Settings, Sim.Settings);
