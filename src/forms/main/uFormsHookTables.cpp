@@ -15,6 +15,7 @@
 #include "uFrLayers.h"
 #include "uFrPaperMat.h"
 #include "uFrPaperOp.h"
+#include "uFrSFX.h"
 #include "uGlobalPreset.h"
 #include "uThumbLayers.h"
 #include "uThumbMoisture.h"
@@ -289,6 +290,23 @@ void DescribeFormsHooks(THookRegistry& r) {
             .Entry(&H::SetSimPausedByUser, "SetSimPausedByUser")
             .Entry(&H::ResetIdle, "ResetIdle")
             .Entry(&H::FirstRun, "FirstRun");
+    }
+    {
+        using H = TFrSFX::THost;
+        r.Describe<H>("TFrSFX::THost")
+            .Entry(&H::ResetIdle, "ResetIdle")
+            .Entry(&H::SaveGOUndo, "SaveGOUndo")
+            .Entry(&H::ClearAllPaint, "ClearAllPaint")
+            .Entry(&H::WetWholePaper, "WetWholePaper")
+            .Entry(&H::AdvanceSimAndVisual, "AdvanceSimAndVisual")
+            .Entry(&H::ProcessMessages, "ProcessMessages")
+            .Entry(&H::Quitting, "Quitting")
+            .Entry(&H::SetVisPlaneVisible, "SetVisPlaneVisible")
+            .Entry(&H::SplashStatus, "SplashStatus")
+            .Entry(&H::SetSuminagashiMode, "SetSuminagashiMode")
+            .Entry(&H::ApplyColorPalette, "ApplyColorPalette")
+            .Entry(&H::SetDirtyByContent, "SetDirtyByContent")
+            .Entry(&H::OpenSequenceOutput, "OpenSequenceOutput");
     }
     {
         using H = TFrPaperOpHost;

@@ -20,9 +20,7 @@ const char* const kReferences =
 const char* const kBatch =
     "Batch processing of artworks, dry-stroke maps and stroke files into images, and the image "
     "import options dialog";
-const char* const kEffects =
-    "Special-effects and oil-paint panels: SFX maps with counted runs, marbling, sequence "
-    "runs, oil-paint rendering";
+const char* const kPalette = "Marbling palette editor with presets, written into the marbling colour look-up texture";
 const char* const kShortcuts =
     "Shortcut Setup: controller, pen, mouse, touch and media buttons bound to the 46 painting commands";
 const char* const kStartPage =
@@ -126,7 +124,7 @@ void DescribeWaitingHooks(THookRegistry& r) {
                        });
     waits(kBatch, {"TTextureMapHooks.PromptSaveArtwork", "TClipboardOpsHost.AskImportOptions",
                    "TDialogSnapshotHost.ShowBatchWindow"});
-    waits(kEffects, {"TVisDisplayHost.OilPaint", "TVisDisplayHost.SFXImageAlphas"});
+    waits(kPalette, {"TFrSFX::THost.ApplyColorPalette"});
     waits(kShortcuts, {
                           "TCursorManagerHost.ShortcutDialogExists",
                           "TCursorManagerHost.RemoteZoomKeyPressed",

@@ -25,6 +25,7 @@
 #include "uFrLayers.h"
 #include "uFrPaperMat.h"
 #include "uFrPaperOp.h"
+#include "uFrSFX.h"
 #include "uKeyPoll.h"
 #include "uLayerOps.h"
 #include "uMainWindow.h"
@@ -110,6 +111,7 @@ void WatchProgramHosts(THookRegistry& r, TFormMain& Main, TFormSettings& Setting
     r.Watch(UIRefImageHost);
     if (auto* f = qobject_cast<TFrPaperOp*>(Settings.Frame(mtPaperOp))) r.Watch(f->Host);
     if (auto* f = qobject_cast<TFrPaperMat*>(Settings.Frame(mtPaperMat))) r.Watch(f->Host);
+    if (auto* f = qobject_cast<TFrSFX*>(Settings.Frame(mtSFX))) r.Watch(f->Host);
 }
 
 std::vector<std::string> ProgramHookReport(TFormMain& Main, TFormSettings& Settings,

@@ -66,11 +66,6 @@ void TToolFrame::Count(const char* Call) {
     FCalls.emplace_back(Call, 1);
 }
 
-bool TFrSFX::Init(int, float) {
-    Count("Init");
-    return true;
-}
-
 bool TFrOilPaint::Init(int, float) {
     Count("Init");
     return true;

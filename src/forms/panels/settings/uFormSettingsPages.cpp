@@ -25,6 +25,7 @@
 #include "uFrLayers.h"
 #include "uFrPaperMat.h"
 #include "uFrPaperOp.h"
+#include "uFrSFX.h"
 #include "uFrameProfileManager.h"
 #include "uSettingsModel.h"
 #include "uTranslate.h"
@@ -216,7 +217,7 @@ void TFormSettings::CreateTabs() {
     make(mtPaperOp, new TFrPaperOp, new TFormPaperOp(this), true);
     make(mtPaperMat, new TFrPaperMat, new TFormPaperMat(this), true);
     make(mtLayers, new TFrLayers(FModel), new TFormLayers(this), true);
-    make(mtSFX, new TFrSFX, new TFormSFX(this), false);
+    make(mtSFX, new TFrSFX(FModel), new TFormSFX(this), false);
     make(mtOilPaint, new TFrOilPaint, new TFormOilPaint(this), false);
     for (int i = mtPaperMat; i <= mtColors; ++i) {
         TToolHost* h = FHosts[i];
@@ -239,7 +240,8 @@ void TFormSettings::AttachPresetFrames(TProfileSets& Sets) {
                                                      {"Brush", mtBrush},
                                                      {"Paper", mtPaperMat},
                                                      {"PaperUsage", mtPaperOp},
-                                                     {"SFX", mtSFX}};
+                                                     {"SFX", mtSFX},
+                                                     {"OilPaint", mtOilPaint}};
     for (auto& bound : Sets.All()) {
         auto* frame = new TFrameProfileManager(*bound.Manager);
         frame->setObjectName(QString("FrameProfileManager_") + bound.Kind->ProfileType);
