@@ -13,6 +13,7 @@
 #include "uFrBrush.h"
 #include "uFrColors.h"
 #include "uFrLayers.h"
+#include "uFrOilPaint.h"
 #include "uFrPaperMat.h"
 #include "uFrPaperOp.h"
 #include "uFrSFX.h"
@@ -290,6 +291,10 @@ void DescribeFormsHooks(THookRegistry& r) {
             .Entry(&H::SetSimPausedByUser, "SetSimPausedByUser")
             .Entry(&H::ResetIdle, "ResetIdle")
             .Entry(&H::FirstRun, "FirstRun");
+    }
+    {
+        using H = TFrOilPaint::THost;
+        r.Describe<H>("TFrOilPaint::THost").Entry(&H::SetOilPaintMode, "SetOilPaintMode");
     }
     {
         using H = TFrSFX::THost;

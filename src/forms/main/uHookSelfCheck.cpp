@@ -23,6 +23,7 @@
 #include "uFrBrush.h"
 #include "uFrColors.h"
 #include "uFrLayers.h"
+#include "uFrOilPaint.h"
 #include "uFrPaperMat.h"
 #include "uFrPaperOp.h"
 #include "uFrSFX.h"
@@ -112,6 +113,7 @@ void WatchProgramHosts(THookRegistry& r, TFormMain& Main, TFormSettings& Setting
     if (auto* f = qobject_cast<TFrPaperOp*>(Settings.Frame(mtPaperOp))) r.Watch(f->Host);
     if (auto* f = qobject_cast<TFrPaperMat*>(Settings.Frame(mtPaperMat))) r.Watch(f->Host);
     if (auto* f = qobject_cast<TFrSFX*>(Settings.Frame(mtSFX))) r.Watch(f->Host);
+    if (auto* f = qobject_cast<TFrOilPaint*>(Settings.Frame(mtOilPaint))) r.Watch(f->Host);
 }
 
 std::vector<std::string> ProgramHookReport(TFormMain& Main, TFormSettings& Settings,

@@ -117,6 +117,7 @@ void BindSettingsWindow(TFormMain& Main, TFormSettings& Settings, TModPaintSim& 
     TMainWindow& w = Main.Logic();
     BindPaperMaterialPage(w, Settings, Sim);
     BindSFXPanel(Main, Settings, Sim);
+    BindOilPaintPanel(Settings);
     BindArtworkInformation(Main, Settings);
     // What the main window and the engine ask of the panel; the panel goes before the main window,
     // after which each entry answers as if it were empty.

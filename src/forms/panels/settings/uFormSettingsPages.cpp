@@ -23,6 +23,7 @@
 #include "uFrBrush.h"
 #include "uFrColors.h"
 #include "uFrLayers.h"
+#include "uFrOilPaint.h"
 #include "uFrPaperMat.h"
 #include "uFrPaperOp.h"
 #include "uFrSFX.h"
@@ -218,7 +219,7 @@ void TFormSettings::CreateTabs() {
     make(mtPaperMat, new TFrPaperMat, new TFormPaperMat(this), true);
     make(mtLayers, new TFrLayers(FModel), new TFormLayers(this), true);
     make(mtSFX, new TFrSFX(FModel), new TFormSFX(this), false);
-    make(mtOilPaint, new TFrOilPaint, new TFormOilPaint(this), false);
+    make(mtOilPaint, new TFrOilPaint(FModel), new TFormOilPaint(this), false);
     for (int i = mtPaperMat; i <= mtColors; ++i) {
         TToolHost* h = FHosts[i];
         h->ChromeTabBar = FChromeTabs;

@@ -77,6 +77,13 @@ TFrSFX::TFrSFX(TSettingsModel* Model, TSFXMan& Man) : TToolFrame("FrSFX", "SFX")
 }
 
 TFrSFX::~TFrSFX() {
+    // The counter and the presets outlive the page: they forget it.
+    if (FBound) {
+        FMan.SetOnCounterTick(nullptr);
+        FMan.SetOnCounterReset(nullptr);
+        FMan.SetOnGetControlCodes(nullptr);
+        if (FPresets) FPresets->OnAfterProfileChange = FPresetsAfterChange;
+    }
     if (FModel)
         for (int t : FTokens)
             FModel->Unsubscribe(t);
@@ -122,6 +129,8 @@ void TFrSFX::BuildControls() {
         e->SetPrecision(whole ? 0 : 2);
         e->SetHint(Tr(hint));
         e->setAccessibleName(Tr(hint));
+        e->setMinimumWidth(48); // the page never grows wider than its window
+        e->setSizePolicy(QSizePolicy::Ignored, e->sizePolicy().verticalPolicy());
         BindSetting(m, id, e);
         return static_cast<TFrBarSpinEdit*>(Bound(id, e));
     };
@@ -132,6 +141,8 @@ void TFrSFX::BuildControls() {
             c->addItem(Tr(std::string(SettingItem(d, i))));
         c->setToolTip(Tr(hint));
         c->setAccessibleName(Tr(hint));
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(2);
         BindSetting(m, id, c);
         return static_cast<QComboBox*>(Bound(id, c));
     };
@@ -150,7 +161,7 @@ void TFrSFX::BuildControls() {
     };
 
     // Control Map: the map's panel, then the block, sink, source, counter and option rows.
-    scExPanel_SFX_CtrlMap = AddSection("scExPanel_SFX_CtrlMap", "Control Map");
+    scExPanel_SFX_CtrlMap = AddSection("scExPanel_SFX_CtrlMap", N_("Control Map"));
     Panel_SFXMap_RefImage = new QWidget;
     Panel_SFXMap_RefImage->setObjectName("Panel_SFXMap_RefImage");
     new QVBoxLayout(Panel_SFXMap_RefImage);
@@ -169,13 +180,13 @@ void TFrSFX::BuildControls() {
         g->addWidget(combo(comboId, "Channel to use"), row, 2);
         ++row;
     };
-    channelRow(X::FrLEDButton_SFX_Block, "Block", "Enable Block Channel", X::BMDSpinEdit_SFX_Block,
-               "Block Multipler", X::ComboBox_SFX_Block_Channel);
-    channelRow(X::FrLEDButton_SFX_Sink, "Sink", "Enable Sink Channel", X::BMDSpinEdit_SFX_Sink, "Sink Multipler",
-               X::ComboBox_SFX_Sink_Channel);
-    channelRow(X::FrLEDButton_SFX_Src, "Src", "Enable Source Channel", X::BMDSpinEdit_SFX, "Source Multipler",
-               X::ComboBox_SFX_Src_Channel);
-    g->addWidget(led(X::FrLEDButton_SFX_GO1, "GO", "Start SFX frames"), row, 0);
+    channelRow(X::FrLEDButton_SFX_Block, N_("Block"), N_("Enable Block Channel"), X::BMDSpinEdit_SFX_Block,
+               N_("Block Multipler"), X::ComboBox_SFX_Block_Channel);
+    channelRow(X::FrLEDButton_SFX_Sink, N_("Sink"), N_("Enable Sink Channel"), X::BMDSpinEdit_SFX_Sink,
+               N_("Sink Multipler"), X::ComboBox_SFX_Sink_Channel);
+    channelRow(X::FrLEDButton_SFX_Src, N_("Src"), N_("Enable Source Channel"), X::BMDSpinEdit_SFX,
+               N_("Source Multipler"), X::ComboBox_SFX_Src_Channel);
+    g->addWidget(led(X::FrLEDButton_SFX_GO1, N_("GO"), N_("Start SFX frames")), row, 0);
     auto* counter = new QWidget;
     auto* cl = new QHBoxLayout(counter);
     cl->setContentsMargins(0, 0, 0, 0);
@@ -184,13 +195,13 @@ void TFrSFX::BuildControls() {
     Label_FrameCounter->setToolTip(Tr("Frame Counter"));
     Label_FrameCounter->setAccessibleName(Tr("Frame Counter"));
     cl->addWidget(Label_FrameCounter);
-    cl->addWidget(spin(X::BMDSpinEdit_SFX_MaxFrameCount, "Max Frame Count", true), 1);
+    cl->addWidget(spin(X::BMDSpinEdit_SFX_MaxFrameCount, N_("Max Frame Count"), true), 1);
     g->addWidget(counter, row, 1, 1, 2);
     ++row;
-    g->addWidget(spin(X::BMDSpinEdit_SFX_MaxFrameCountDelta, "Max Frame Count Delta", true), row, 1);
-    g->addWidget(combo(X::ComboBox_SFX_Count_Mod_Channel, "Channel to use"), row, 2);
+    g->addWidget(spin(X::BMDSpinEdit_SFX_MaxFrameCountDelta, N_("Max Frame Count Delta"), true), row, 1);
+    g->addWidget(combo(X::ComboBox_SFX_Count_Mod_Channel, N_("Channel to use")), row, 2);
     ++row;
-    g->addWidget(led(X::FrLEDButton_MaxFrameCountMod, "Mod", "Enable Count Modulation"), row, 0);
+    g->addWidget(led(X::FrLEDButton_MaxFrameCountMod, N_("Mod"), N_("Enable Count Modulation")), row, 0);
     PB_CountMod_Indicator = new QProgressBar;
     PB_CountMod_Indicator->setObjectName("PB_CountMod_Indicator");
     PB_CountMod_Indicator->setRange(0, 100);
@@ -206,7 +217,7 @@ void TFrSFX::BuildControls() {
     scExPanel_SFX_CtrlMap->ClientLayout()->addWidget(Panel_SrcMapControlUI);
 
     // Src Color Map.
-    scExPanel_SrcColorMap = AddSection("scExPanel_SrcColorMap", "Src Color Map");
+    scExPanel_SrcColorMap = AddSection("scExPanel_SrcColorMap", N_("Src Color Map"));
     Panel_SrcColMap_RefImage = new QWidget;
     Panel_SrcColMap_RefImage->setObjectName("Panel_SrcColMap_RefImage");
     new QVBoxLayout(Panel_SrcColMap_RefImage);
@@ -216,14 +227,14 @@ void TFrSFX::BuildControls() {
     Panel_SrcColapEnable->setObjectName("Panel_SrcColapEnable");
     auto* ce = new QHBoxLayout(Panel_SrcColapEnable);
     ce->setContentsMargins(4, 4, 4, 4);
-    ce->addWidget(led(X::FrLEDButton_SFX_SrcColorMap, "Src Color", "Enable Source Color Map"));
+    ce->addWidget(led(X::FrLEDButton_SFX_SrcColorMap, N_("Src Color"), N_("Enable Source Color Map")));
     ce->addWidget(check(X::CheckBox_SFX_FillColorFirstFrame), 1);
     // Nothing reads it yet: shown, kept in the presets, not for the user to change.
     m.SetEnabled(X::CheckBox_SFX_FillColorFirstFrame, false);
     scExPanel_SrcColorMap->ClientLayout()->addWidget(Panel_SrcColapEnable);
 
     // Suminagashi: the switch, the palette editor's slot, the bottom panel.
-    scExPanel_Suminagashi = AddSection("scExPanel_Suminagashi", "Suminagashi");
+    scExPanel_Suminagashi = AddSection("scExPanel_Suminagashi", N_("Suminagashi"));
     auto* sw = check(X::scGPSwitch_Suminagashi);
     scExPanel_Suminagashi->ClientLayout()->addWidget(sw);
     Panel_SuminagashiPalette = new QWidget;
@@ -242,7 +253,7 @@ void TFrSFX::BuildControls() {
     scExPanel_Suminagashi->ClientLayout()->addWidget(Panel_suminagahsiBottomPanel);
 
     // Sequence Output.
-    scExPanel_SFX_SequenceOutput = AddSection("scExPanel_SFX_SequenceOutput", "Sequence Output");
+    scExPanel_SFX_SequenceOutput = AddSection("scExPanel_SFX_SequenceOutput", N_("Sequence Output"));
     auto* so = new QWidget;
     auto* sl = new QGridLayout(so);
     sl->setContentsMargins(4, 4, 4, 4);
@@ -250,26 +261,27 @@ void TFrSFX::BuildControls() {
     sl->addWidget(check(X::CheckBox_SFX_WetPaperFirst), 1, 0, 1, 2);
     auto* cmLabel = new QLabel(Tr("Color Maps"));
     sl->addWidget(cmLabel, 2, 0);
-    QComboBox* cm = combo(X::ComboBox_SFX_Input_ColorMap_Mode, "Color Maps");
+    QComboBox* cm = combo(X::ComboBox_SFX_Input_ColorMap_Mode, N_("Color Maps"));
     cmLabel->setBuddy(cm);
     sl->addWidget(cm, 2, 1);
     Button_OutputSequenceToFiles = new QPushButton(Tr("Output..."));
     Button_OutputSequenceToFiles->setObjectName("Button_OutputSequenceToFiles");
     Button_OutputSequenceToFiles->setEnabled(false);
-    connect(Button_OutputSequenceToFiles, &QPushButton::clicked, this, [this] { Run(Host.OpenSequenceOutput, *this); });
+    connect(Button_OutputSequenceToFiles, &QPushButton::clicked, this,
+            [this] { Run(Host.OpenSequenceOutput, *this); });
     sl->addWidget(Button_OutputSequenceToFiles, 3, 0, 1, 2);
     sl->setColumnStretch(1, 1);
     scExPanel_SFX_SequenceOutput->ClientLayout()->addWidget(so);
 
     // Misc.
-    scExPanel_Misc = AddSection("scExPanel_Misc", "Misc");
+    scExPanel_Misc = AddSection("scExPanel_Misc", N_("Misc"));
     auto* mw = new QWidget;
     auto* ml = new QGridLayout(mw);
     ml->setContentsMargins(4, 4, 4, 4);
     ml->addWidget(slider(X::FrameSlider_SuperFlow, 0), 0, 0, 1, 2);
     auto* dLabel = new QLabel(Tr("SFX Display"));
     ml->addWidget(dLabel, 1, 0);
-    QComboBox* d = combo(X::ComboBox_SFX_debugMode, "SFX Display");
+    QComboBox* d = combo(X::ComboBox_SFX_debugMode, N_("SFX Display"));
     dLabel->setBuddy(d);
     ml->addWidget(d, 1, 1);
     ml->setColumnStretch(1, 1);
@@ -291,11 +303,11 @@ void TFrSFX::CreateImagePanels() {
         p->show();
         return p;
     };
-    UIRefImageSFXSrcCtrlMap = make(Panel_SFXMap_RefImage, "SFX Map", "SFX Map");
+    UIRefImageSFXSrcCtrlMap = make(Panel_SFXMap_RefImage, "SFX Map", N_("SFX Map"));
     UIRefImageSFXSrcCtrlMap->setObjectName("UIRefImageSFXSrcCtrlMap");
     UIRefImageSFXSrcCtrlMap->OnAfterLoading = [this](TUIRefImage&) { SFXMapAfterLoading(); };
     UIRefImageSFXSrcCtrlMap->OnClear = [this](TUIRefImage&) { PanelCleared(true); };
-    UIRefImageSFXSrcColMap = make(Panel_SrcColMap_RefImage, "SFX Src Color Map", "SFX Source Color Map");
+    UIRefImageSFXSrcColMap = make(Panel_SrcColMap_RefImage, "SFX Src Color Map", N_("SFX Source Color Map"));
     UIRefImageSFXSrcColMap->setObjectName("UIRefImageSFXSrcColMap");
     UIRefImageSFXSrcColMap->OnAfterLoading = [this](TUIRefImage&) { ColMapAfterLoading(); };
     UIRefImageSFXSrcColMap->OnClear = [this](TUIRefImage&) { PanelCleared(false); };
@@ -318,16 +330,36 @@ void TFrSFX::WriteRowToManager(TSettingId Id) {
         multiplier(in, spinId);
     };
     switch (static_cast<X>(Id.Index - TSettingId(X{}).Index)) {
-    case X::BMDSpinEdit_SFX: multiplier(siSource, Id); break;
-    case X::BMDSpinEdit_SFX_Sink: multiplier(siSink, Id); break;
-    case X::BMDSpinEdit_SFX_Block: multiplier(siBlock, Id); break;
-    case X::FrLEDButton_SFX_Src: led(siSource, Id, X::BMDSpinEdit_SFX); break;
-    case X::FrLEDButton_SFX_Sink: led(siSink, Id, X::BMDSpinEdit_SFX_Sink); break;
-    case X::FrLEDButton_SFX_Block: led(siBlock, Id, X::BMDSpinEdit_SFX_Block); break;
-    case X::ComboBox_SFX_Src_Channel: FMan.ChannelIndices[siSource] = Channel(m, Id); break;
-    case X::ComboBox_SFX_Sink_Channel: FMan.ChannelIndices[siSink] = Channel(m, Id); break;
-    case X::ComboBox_SFX_Block_Channel: FMan.ChannelIndices[siBlock] = Channel(m, Id); break;
-    case X::BMDSpinEdit_SFX_MaxFrameCount: FMan.SetMaxFrameCount(static_cast<int32_t>(std::lround(m.Float(Id)))); break;
+    case X::BMDSpinEdit_SFX:
+        multiplier(siSource, Id);
+        break;
+    case X::BMDSpinEdit_SFX_Sink:
+        multiplier(siSink, Id);
+        break;
+    case X::BMDSpinEdit_SFX_Block:
+        multiplier(siBlock, Id);
+        break;
+    case X::FrLEDButton_SFX_Src:
+        led(siSource, Id, X::BMDSpinEdit_SFX);
+        break;
+    case X::FrLEDButton_SFX_Sink:
+        led(siSink, Id, X::BMDSpinEdit_SFX_Sink);
+        break;
+    case X::FrLEDButton_SFX_Block:
+        led(siBlock, Id, X::BMDSpinEdit_SFX_Block);
+        break;
+    case X::ComboBox_SFX_Src_Channel:
+        FMan.ChannelIndices[siSource] = Channel(m, Id);
+        break;
+    case X::ComboBox_SFX_Sink_Channel:
+        FMan.ChannelIndices[siSink] = Channel(m, Id);
+        break;
+    case X::ComboBox_SFX_Block_Channel:
+        FMan.ChannelIndices[siBlock] = Channel(m, Id);
+        break;
+    case X::BMDSpinEdit_SFX_MaxFrameCount:
+        FMan.SetMaxFrameCount(static_cast<int32_t>(std::lround(m.Float(Id))));
+        break;
     case X::BMDSpinEdit_SFX_MaxFrameCountDelta:
         FMan.SetMaxFrameCountDelta(static_cast<int32_t>(std::lround(m.Float(Id))));
         break;
@@ -342,22 +374,43 @@ void TFrSFX::WriteRowToManager(TSettingId Id) {
         FMan.ApplyControlCodes();
         RefreshCountHints();
         break;
-    case X::CheckBox_SFX_AlwaysApplyBlock: FMan.AlwaysApplyBlock = m.Bool(Id); break;
-    case X::CheckBox_SFX_DryPaperWhenCounterStops: FMan.DryPaperOnCounterStop = m.Bool(Id); break;
-    case X::FrLEDButton_SFX_SrcColorMap: FMan.SrcColMapEnabled = m.Bool(Id); break;
-    case X::CheckBox_SFX_FillColorFirstFrame: FMan.FillColorFirstFrame = m.Bool(Id); break;
-    case X::CheckBox_SFX_Sequence_Frame_Anew: FMan.StartAnew = m.Bool(Id); break;
-    case X::CheckBox_SFX_WetPaperFirst: FMan.WetPaperFirst = m.Bool(Id); break;
+    case X::CheckBox_SFX_AlwaysApplyBlock:
+        FMan.AlwaysApplyBlock = m.Bool(Id);
+        break;
+    case X::CheckBox_SFX_DryPaperWhenCounterStops:
+        FMan.DryPaperOnCounterStop = m.Bool(Id);
+        break;
+    case X::FrLEDButton_SFX_SrcColorMap:
+        FMan.SrcColMapEnabled = m.Bool(Id);
+        break;
+    case X::CheckBox_SFX_FillColorFirstFrame:
+        FMan.FillColorFirstFrame = m.Bool(Id);
+        break;
+    case X::CheckBox_SFX_Sequence_Frame_Anew:
+        FMan.StartAnew = m.Bool(Id);
+        break;
+    case X::CheckBox_SFX_WetPaperFirst:
+        FMan.WetPaperFirst = m.Bool(Id);
+        break;
     case X::ComboBox_SFX_Input_ColorMap_Mode:
         if (m.Index(Id) < 0) m.SetValueSilently(Id, 0);
         FMan.ColorMapMode = m.Index(Id) == 1 ? cmFirstOnly : cmLoop;
         break;
-    case X::ComboBox_SFX_debugMode: FSavedSFXDisplayMode = std::max(0, m.Index(Id)); break;
+    case X::ComboBox_SFX_debugMode:
+        FSavedSFXDisplayMode = std::max(0, m.Index(Id));
+        break;
     case X::CheckBox_LUT:
-    case X::FrameSlider_SuminagashiFlowRange: Run(Host.SetDirtyByContent); break;
-    case X::scGPSwitch_Suminagashi: SuminagashiChange(); break;
-    case X::FrLEDButton_SFX_GO1: GOClick(); break;
-    default: break;
+    case X::FrameSlider_SuminagashiFlowRange:
+        Run(Host.SetDirtyByContent);
+        break;
+    case X::scGPSwitch_Suminagashi:
+        SuminagashiChange();
+        break;
+    case X::FrLEDButton_SFX_GO1:
+        GOClick();
+        break;
+    default:
+        break;
     }
 }
 
@@ -385,8 +438,8 @@ void TFrSFX::GOClick() {
     if (FMan.IsActive()) Run(Host.ResetIdle);
 }
 
-void TFrSFX::SetSFXFrameCountLabel(bool aFrameCounterModEnabled, int aCurrentFrameIndex, int OriginalMaxFrameCount,
-                                   int aDelta, float aMod) {
+void TFrSFX::SetSFXFrameCountLabel(bool aFrameCounterModEnabled, int aCurrentFrameIndex,
+                                   int OriginalMaxFrameCount, int aDelta, float aMod) {
     if (Label_FrameCounter) Label_FrameCounter->setText(QString::asprintf("%d /", aCurrentFrameIndex));
     UpdateCountHints(aFrameCounterModEnabled, OriginalMaxFrameCount, aDelta, aMod);
 }
@@ -417,7 +470,8 @@ void TFrSFX::UpdateCountHints(bool ModEnabled, int Max, int Delta, float Mod) {
         w->setToolTip(modHint);
         w->setAccessibleDescription(modHint);
     }
-    if (auto* e = qobject_cast<TFrBarSpinEdit*>(Control(X::BMDSpinEdit_SFX_MaxFrameCount))) e->SetHint(maxHint);
+    if (auto* e = qobject_cast<TFrBarSpinEdit*>(Control(X::BMDSpinEdit_SFX_MaxFrameCount)))
+        e->SetHint(maxHint);
 }
 
 void TFrSFX::SFXButtonReset() {
@@ -463,7 +517,8 @@ void TFrSFX::UpdateOutputButton() {
     auto folder = [](TUIRefImage* p) {
         return p && p->FrFolderEdit_MapSeq && !p->FrFolderEdit_MapSeq->FolderName().empty();
     };
-    Button_OutputSequenceToFiles->setEnabled(folder(UIRefImageSFXSrcCtrlMap) || folder(UIRefImageSFXSrcColMap));
+    Button_OutputSequenceToFiles->setEnabled(folder(UIRefImageSFXSrcCtrlMap) ||
+                                             folder(UIRefImageSFXSrcColMap));
 }
 
 // ---- marbling ------------------------------------------------------------------------------------------
@@ -480,16 +535,17 @@ void TFrSFX::SuminagashiChange() {
 
 // ---- life cycle ----------------------------------------------------------------------------------------
 
-void TFrSFX::Bind(TProfileManager* Presets, TPanelStorage* PageStorage, TIniFile* PanelStorage, TExtraImage* SFXMap,
-                  TExtraImage* SrcColMap) {
+void TFrSFX::Bind(TProfileManager* Presets, TPanelStorage* PageStorage, TIniFile* PanelStorage,
+                  TExtraImage* SFXMap, TExtraImage* SrcColMap) {
     FPresets = Presets;
     FPageStorage = PageStorage;
     FPanelStorage = PanelStorage;
     FSFXMapImage = SFXMap;
     FSrcColMapImage = SrcColMap;
+    FBound = true;
     FMan.SetOnCounterTick([this](int32_t count) {
-        SetSFXFrameCountLabel(FMan.FFrameCounterModEnabled, count, FMan.FMaxFrameCount, FMan.FCurrentFrameCountDelta,
-                              FMan.FMaxFrameCountMod);
+        SetSFXFrameCountLabel(FMan.FFrameCounterModEnabled, count, FMan.FMaxFrameCount,
+                              FMan.FCurrentFrameCountDelta, FMan.FMaxFrameCountMod);
     });
     FMan.SetOnCounterReset([this] { SFXButtonReset(); });
     FMan.SetOnGetControlCodes([this] {
@@ -497,7 +553,7 @@ void TFrSFX::Bind(TProfileManager* Presets, TPanelStorage* PageStorage, TIniFile
         return std::array<float, 4>{v.x, v.y, v.z, v.w};
     });
     if (FPresets) {
-        auto after = FPresets->OnAfterProfileChange;
+        auto after = FPresetsAfterChange = FPresets->OnAfterProfileChange;
         FPresets->OnAfterProfileChange = [this, after](int index) {
             if (after) after(index);
             ApplySFXSettings();
@@ -529,12 +585,13 @@ bool TFrSFX::Init(int aBetaFeature, float Scale) {
         }
     }
     UIRefImageSFXSrcColMap->SetNegate(true);
-    UIRefImageSFXSrcCtrlMap->OnChangeRollUpState = [this](int) {
-        scExPanel_SFX_CtrlMap->FitPanelHeightToControl(Panel_SrcMapControlUI);
-    };
-    UIRefImageSFXSrcColMap->OnChangeRollUpState = [this](int) {
-        scExPanel_SrcColorMap->FitPanelHeightToControl(Panel_SrcColapEnable);
-    };
+    // The file names and the sequence folders of the last run come back (RestoreFile).
+    for (TUIRefImage* p : {UIRefImageSFXSrcCtrlMap, UIRefImageSFXSrcColMap})
+        p->RestoreSettings();
+    // A panel's sequence section rolling changes its height: the section around it follows (the
+    // layouts fit each section to its content).
+    for (TUIRefImage* p : {UIRefImageSFXSrcCtrlMap, UIRefImageSFXSrcColMap})
+        p->OnChangeRollUpState = [this](int) { ScrollContent()->updateGeometry(); };
     UpdateOutputButton();
     SuminagashiChange();
     RestorePageState();
@@ -573,7 +630,6 @@ void TFrSFX::MyOnAfterShow() {
         p->AfterShow();
         if (p->ImageLoaded()) p->AssignToGLTexture();
     }
-    scExPanel_Suminagashi->FitPanelHeightToControl(Panel_suminagahsiBottomPanel);
     FAfterShowDoneOnce = true;
 }
 
@@ -588,7 +644,8 @@ void TFrSFX::RestorePageState() {
         if (!FPageStorage->ValueExists(kPageSection, key)) return std::nullopt;
         return FPageStorage->ReadString(kPageSection, key, "");
     };
-    for (TExPanel* p : {scExPanel_Misc, scExPanel_SFX_CtrlMap, scExPanel_SFX_SequenceOutput, scExPanel_SrcColorMap})
+    for (TExPanel* p :
+         {scExPanel_Misc, scExPanel_SFX_CtrlMap, scExPanel_SFX_SequenceOutput, scExPanel_SrcColorMap})
         if (auto t = read("RolledUp_" + p->objectName().toStdString())) p->SetRolledUp(*t == "TRUE");
     if (auto t = read("ScrollPos")) FSavedScrollPos = std::atoi(t->c_str());
     ScrollBox()->verticalScrollBar()->setValue(FSavedScrollPos);
@@ -597,10 +654,12 @@ void TFrSFX::RestorePageState() {
 
 void TFrSFX::SavePageState() {
     if (!FPageStorage) return;
-    for (TExPanel* p : {scExPanel_Misc, scExPanel_SFX_CtrlMap, scExPanel_SFX_SequenceOutput, scExPanel_SrcColorMap})
+    for (TExPanel* p :
+         {scExPanel_Misc, scExPanel_SFX_CtrlMap, scExPanel_SFX_SequenceOutput, scExPanel_SrcColorMap})
         FPageStorage->WriteString(kPageSection, "RolledUp_" + p->objectName().toStdString(),
                                   p->RolledUp() ? "TRUE" : "FALSE");
-    FPageStorage->WriteString(kPageSection, "ScrollPos", std::to_string(ScrollBox()->verticalScrollBar()->value()));
+    FPageStorage->WriteString(kPageSection, "ScrollPos",
+                              std::to_string(ScrollBox()->verticalScrollBar()->value()));
 }
 
 void TFrSFX::Finalize() {

@@ -67,13 +67,13 @@ public:
 
     // What the page reaches beyond the model and the counter. Empty entries do nothing.
     struct THost {
-        std::function<void()> ResetIdle;          // wakes the frame loop
-        std::function<void()> SaveGOUndo;         // the active layer's undo step before a run
-        std::function<void()> ClearAllPaint;      // wet and settled paint of every layer, no undo
-        std::function<void()> WetWholePaper;      // one wetting step
+        std::function<void()> ResetIdle;           // wakes the frame loop
+        std::function<void()> SaveGOUndo;          // the active layer's undo step before a run
+        std::function<void()> ClearAllPaint;       // wet and settled paint of every layer, no undo
+        std::function<void()> WetWholePaper;       // one wetting step
         std::function<void()> AdvanceSimAndVisual; // one simulated and displayed frame
         std::function<void()> ProcessMessages;
-        std::function<bool()> Quitting;            // the program or the page's window is going away
+        std::function<bool()> Quitting;               // the program or the page's window is going away
         std::function<void(bool)> SetVisPlaneVisible; // the SFX visualisation over the paper
         std::function<void(const std::string&)> SplashStatus; // while the splash window exists
         std::function<void(bool)> SetSuminagashiMode;
@@ -97,8 +97,8 @@ public:
     void Finalize();
 
     // --- the effects frame counter's events
-    void SetSFXFrameCountLabel(bool aFrameCounterModEnabled, int aCurrentFrameIndex, int OriginalMaxFrameCount,
-                               int aDelta, float aMod);
+    void SetSFXFrameCountLabel(bool aFrameCounterModEnabled, int aCurrentFrameIndex,
+                               int OriginalMaxFrameCount, int aDelta, float aMod);
     void SFXButtonReset();
     TVector4f GetCtrlMapControlValue() const;
 
@@ -125,10 +125,11 @@ public:
     TUIRefImage* UIRefImageSFXSrcCtrlMap = nullptr;
     TUIRefImage* UIRefImageSFXSrcColMap = nullptr;
     TExPanel *scExPanel_SFX_CtrlMap = nullptr, *scExPanel_SrcColorMap = nullptr,
-             *scExPanel_Suminagashi = nullptr, *scExPanel_SFX_SequenceOutput = nullptr, *scExPanel_Misc = nullptr;
-    QWidget *Panel_SFXMap_RefImage = nullptr, *Panel_SrcMapControlUI = nullptr, *Panel_SrcColMap_RefImage = nullptr,
-            *Panel_SrcColapEnable = nullptr, *Panel_suminagahsiBottomPanel = nullptr,
-            *Panel_SuminagashiPalette = nullptr;
+             *scExPanel_Suminagashi = nullptr, *scExPanel_SFX_SequenceOutput = nullptr,
+             *scExPanel_Misc = nullptr;
+    QWidget *Panel_SFXMap_RefImage = nullptr, *Panel_SrcMapControlUI = nullptr,
+            *Panel_SrcColMap_RefImage = nullptr, *Panel_SrcColapEnable = nullptr,
+            *Panel_suminagahsiBottomPanel = nullptr, *Panel_SuminagashiPalette = nullptr;
     QLabel* Label_FrameCounter = nullptr;
     QProgressBar* PB_CountMod_Indicator = nullptr;
     QPushButton* Button_OutputSequenceToFiles = nullptr;
@@ -154,6 +155,8 @@ private:
     TSettingsModel* FModel;
     TSFXMan& FMan;
     TProfileManager* FPresets = nullptr;
+    std::function<void(int)> FPresetsAfterChange; // what the presets ran after a change before the page
+    bool FBound = false;
     TPanelStorage* FPageStorage = nullptr;
     TIniFile* FPanelStorage = nullptr;
     TExtraImage *FSFXMapImage = nullptr, *FSrcColMapImage = nullptr;

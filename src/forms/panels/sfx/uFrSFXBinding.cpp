@@ -11,6 +11,7 @@
 #include "uFormDockable.h"
 #include "uFormMain.h"
 #include "uFormSettings.h"
+#include "uFrOilPaint.h"
 #include "uFrSFX.h"
 #include "uGLContext.h"
 #include "uGLMaterial.h"
@@ -74,7 +75,8 @@ void BindSFXPanel(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim) {
         current();
         if (UndoManager)
             UndoManager->SaveToUndo(
-                false, MakeUndoOperation(uaActiveLayerSanSP, TMyRect{-1, 0, 0, 0}, true, qtUndefined, 0), true);
+                false, MakeUndoOperation(uaActiveLayerSanSP, TMyRect{-1, 0, 0, 0}, true, qtUndefined, 0),
+                true);
     };
     h.ClearAllPaint = [current] {
         current();
@@ -127,6 +129,26 @@ void BindSFXPanel(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim) {
         if (!p || !p->UIRefImageSFXSrcCtrlMap || !p->UIRefImageSFXSrcColMap) return TVector2f(1.0f);
         return TVector2f(p->UIRefImageSFXSrcCtrlMap->Alpha(), p->UIRefImageSFXSrcColMap->Alpha());
     };
+    auto save = Settings.Storages.Save;
+    Settings.Storages.Save = [p, save] {
+        if (p) p->Finalize();
+        if (save) save();
+    };
+}
+
+} // namespace lw
+
+namespace lw {
+
+void BindOilPaintPanel(TFormSettings& Settings) {
+    auto* page = dynamic_cast<TFrOilPaint*>(Settings.Frame(mtOilPaint));
+    if (!page) return;
+    QPointer<TFormSettings> s(&Settings);
+    page->Host.SetOilPaintMode = [s](bool on) {
+        if (s) s->SetOilPaintMode(on);
+    };
+    page->Bind(Settings.Storages.Placement, Settings.Storages.CasualIni);
+    QPointer<TFrOilPaint> p(page);
     auto save = Settings.Storages.Save;
     Settings.Storages.Save = [p, save] {
         if (p) p->Finalize();

@@ -4,6 +4,7 @@
 // frame loaders and PerformSim with its clear, wet, abort and quit paths) and the marbling switch.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -15,13 +16,15 @@
 #include "GLTestContext.h"
 #include "TestSupport.h"
 #include "WidgetInput.h"
+#include "uExPanel.h"
 #include "uExtraImage.h"
+#include "uFormDockable.h"
 #include "uFrBarSpinEdit.h"
 #include "uFrFrameNavigator.h"
 #include "uFrSFX.h"
 #include "uIniFile.h"
-#include "uPrompter.h"
 #include "uProfileManager.h"
+#include "uPrompter.h"
 #include "uSettingsModel.h"
 #include "uUIRefImage.h"
 
@@ -41,7 +44,8 @@ protected:
         fs::remove_all(Dir);
         fs::create_directories(Dir);
         UIRefImageHost = {};
-        for (auto [img, tex, name] : {std::tuple{&MapImage, &MapTex, "SFXMap"}, {&ColImage, &ColTex, "SFXSrcColMap"}}) {
+        for (auto [img, tex, name] :
+             {std::tuple{&MapImage, &MapTex, "SFXMap"}, {&ColImage, &ColTex, "SFXSrcColMap"}}) {
             img->Name = name;
             img->Init(tex, nullptr);
         }
@@ -235,7 +239,8 @@ TEST_F(SFXPage, SequenceInterfaceListsLoadsAndRunsFrames) {
     Model.SetFloat(X::BMDSpinEdit_SFX_MaxFrameCount, 3);
     Log.clear();
     src.PerformSim(true, true, [] { return false; });
-    EXPECT_EQ(Log, (std::vector<std::string>{"clear", "wet", "wake", "frame", "frame", "frame", "frame", "dry"}));
+    EXPECT_EQ(Log,
+              (std::vector<std::string>{"clear", "wet", "wake", "frame", "frame", "frame", "frame", "dry"}));
     EXPECT_EQ(Count("undo"), 0);
     EXPECT_FALSE(Model.Bool(X::FrLEDButton_SFX_GO1));
 
@@ -273,6 +278,52 @@ TEST_F(SFXPage, MarblingStartsOffAndItsSwitchEnablesTheBottomPanel) {
     Model.SetBool(X::scGPSwitch_Suminagashi, false);
     EXPECT_FALSE(lut->isEnabled());
     EXPECT_FLOAT_EQ(Page->GetFlowVectorMultipler(), 1.0f);
+}
+
+TEST_F(SFXPage, EveryControlIsNamedForAScreenReader) {
+    int controls = 0;
+    for (const TSettingDef& d : SettingDefsOf(TSettingOwner::soSFX)) {
+        QWidget* w = Page->Control(*Model.Find(TSettingOwner::soSFX, d.Name));
+        if (!w) continue; // the palette scale belongs to the palette editor
+        ++controls;
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        ASSERT_NE(a, nullptr) << d.Name;
+        EXPECT_FALSE(a->text(QAccessible::Name).isEmpty()) << d.Name;
+    }
+    EXPECT_EQ(controls, static_cast<int>(SettingDefsOf(TSettingOwner::soSFX).size()) - 1);
+    for (QWidget* w : {static_cast<QWidget*>(Page->Button_OutputSequenceToFiles),
+                       static_cast<QWidget*>(Page->PB_CountMod_Indicator),
+                       static_cast<QWidget*>(Page->Label_FrameCounter)})
+        EXPECT_FALSE(QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name).isEmpty())
+            << w->objectName().toStdString();
+}
+
+TEST_F(SFXPage, RollUpsScrollAndMapFilesComeBackOnTheNextRun) {
+    TIniFile main;
+    TPanelStorage storage(main);
+    const fs::path map = Map("kept.png", qRgb(0, 255, 0));
+    {
+        TSettingsModel m;
+        TSFXMan man;
+        TFrSFX page(&m, man);
+        page.Bind(nullptr, &storage, &main, &MapImage, &ColImage);
+        page.Init(0, 1.0f);
+        ASSERT_TRUE(page.UIRefImageSFXSrcCtrlMap->LoadImageFile(map, -1, false));
+        page.scExPanel_Misc->SetRolledUp(true);
+        page.scExPanel_SrcColorMap->SetRolledUp(true);
+        page.Finalize();
+    }
+    MapImage.Clear();
+    TSettingsModel m;
+    TSFXMan man;
+    TFrSFX page(&m, man);
+    page.Bind(nullptr, &storage, &main, &MapImage, &ColImage);
+    page.Init(0, 1.0f);
+    EXPECT_TRUE(page.scExPanel_Misc->RolledUp());
+    EXPECT_TRUE(page.scExPanel_SrcColorMap->RolledUp());
+    EXPECT_FALSE(page.scExPanel_SFX_CtrlMap->RolledUp());
+    EXPECT_EQ(page.UIRefImageSFXSrcCtrlMap->ImageFilename(), map.string());
+    EXPECT_TRUE(man.SFXMapTextureLoaded);
 }
 
 } // namespace
