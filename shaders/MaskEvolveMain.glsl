@@ -145,9 +145,10 @@ void main() {
     if (uFixMask > 0.0) mxNew = mxNew < uFixMaxRho.x ? 0.0 : min(mxNew, uFixMaxRho.y);
     // Effects map: a block channel keeps water out, a source channel wets.
     vec4 sfx = texture(uSFXMap, tc);
-    float block = dot(sfx, uSFXChannel);
+    // The map's colour channels only: the fourth lane of the two vectors is the input's weight.
+    float block = dot(sfx.rgb, uSFXChannel.rgb);
     if (block > 0.5 && mNew < 0.5) theta = 1000.0;
-    float source = dot(sfx, max(uSFXSourceSink, 0.0));
+    float source = dot(sfx.rgb, max(uSFXSourceSink.rgb, 0.0));
     if (source > 0.0) mNew = max(mNew, clamp(source, 0.0, 1.0));
     // Clear water laid without pigment dries at once when asked (pure-water removal).
     if (uPureWaterRemoval > 0.0 && paint.a < 1e-3 && Fetch(uSupPaintMap, tc).a < 1e-3) mNew = 0.0;

@@ -16,8 +16,10 @@ void main() {
     if (uDisplayMode == 1) {
         fragColor = vec4(m.rgb, uImageAlphas.x);
     } else if (uDisplayMode == 2) {
-        float blk = clamp(dot(m, uChannel), 0.0, 1.0);
-        float src = clamp(dot(m, uSourceSink), 0.0, 1.0);
+        // The inputs read the map's colour channels; the fourth lane carries the input's weight, not
+        // a channel (an opaque map would otherwise apply everywhere).
+        float blk = clamp(dot(m.rgb, uChannel.rgb), 0.0, 1.0);
+        float src = clamp(dot(m.rgb, max(uSourceSink.rgb, 0.0)), 0.0, 1.0);
         fragColor = vec4(blk, src, 0.0, uImageAlphas.x * max(blk, src));
     } else if (uDisplayMode == 3) {
         fragColor = vec4(texture(uSrcColMap, vTexCoord).rgb, uImageAlphas.y);

@@ -30,6 +30,7 @@ constexpr TPresetKindInfo kKinds[] = {
     {N_("ColorSpace"), soSettings, "",            false, true,  false, 0,   false, false, 0, true},
     // The settings window binds its own storage and restores the last used one when switched on.
     {N_("GlobalPreset"), soSettings, "",          false, false, false, 0,   false, false, 0, false},
+    {N_("OilPaint"),   soOilPaint, "Data/OilPaint", true, true, false, 0,  false, false, 0, true},
 };
 // clang-format on
 

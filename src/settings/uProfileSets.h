@@ -34,7 +34,7 @@ struct TPresetKindInfo {
 
 // The kinds bound to the settings model, in the order start-up creates them: "Colors", "Brush",
 // "Paper", "PaperUsage", "SFX", "ColorSpace" (the eight corners of the RYB cube), "GlobalPreset"
-// (the settings window's, on a storage of its own).
+// (the settings window's, on a storage of its own), "OilPaint".
 std::span<const TPresetKindInfo> BoundPresetKinds();
 const TPresetKindInfo* FindPresetKind(const std::string& profileType);
 

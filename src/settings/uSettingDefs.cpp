@@ -56,6 +56,9 @@ constexpr std::array<TSettingDef, SettingCount> Rows = {{
 #define LW_OWNER TSettingOwner::soPaperOp
 #include "uPaperOpTable.inc"
 #undef LW_OWNER
+#define LW_OWNER TSettingOwner::soOilPaint
+#include "uOilPaintTable.inc"
+#undef LW_OWNER
 }};
 #undef LW_SETTING
 
@@ -67,8 +70,9 @@ constexpr std::array<std::pair<uint16_t, uint16_t>, SettingOwnerCount> OwnerRang
     {settings_detail::BaseLayers, settings_detail::BaseColors},
     {settings_detail::BaseColors, settings_detail::BaseBrush},
     {settings_detail::BaseBrush, settings_detail::BasePaperOp},
-    {settings_detail::BasePaperOp, settings_detail::Total},
+    {settings_detail::BasePaperOp, settings_detail::BaseOilPaint},
     {settings_detail::BaseSystemSettings, settings_detail::BasePaperMat},
+    {settings_detail::BaseOilPaint, settings_detail::Total},
 }};
 
 bool StoreAllowed(TSettingOwner owner, TSettingStore store) {
@@ -87,6 +91,8 @@ bool StoreAllowed(TSettingOwner owner, TSettingStore store) {
         return store == stNone || store == stMain || store == stPreset;
     case TSettingOwner::soSystemSettings: // the dialog's section of the main file
         return store == stNone || store == stMain;
+    case TSettingOwner::soOilPaint: // presets, or the panel's "_extra" storage
+        return store == stNone || store == stExtra || store == stPreset;
     case TSettingOwner::soBrush: // presets, or the panel's own main and "_extra" storages
         return store == stNone || store == stMain || store == stExtra || store == stBoth || store == stPreset;
     }
@@ -130,6 +136,8 @@ std::string_view SettingOwnerName(TSettingOwner owner) {
         return "FrPaperOp";
     case TSettingOwner::soSystemSettings:
         return "DialogSystemSettings";
+    case TSettingOwner::soOilPaint:
+        return "FrOilPaint";
     }
     return "";
 }

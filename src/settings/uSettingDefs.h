@@ -38,9 +38,10 @@ enum class TSettingOwner : uint8_t {
     soColors,
     soBrush,
     soPaperOp,
-    soSystemSettings
+    soSystemSettings,
+    soOilPaint
 };
-constexpr int SettingOwnerCount = 8;
+constexpr int SettingOwnerCount = 9;
 
 // One row of a table.
 struct TSettingDef {
@@ -111,6 +112,10 @@ enum class TPaperOpCtl : uint16_t {
 #include "uPaperOpTable.inc"
     Count_
 };
+enum class TOilPaintCtl : uint16_t {
+#include "uOilPaintTable.inc"
+    Count_
+};
 #undef LW_SETTING
 
 namespace settings_detail {
@@ -135,6 +140,9 @@ constexpr uint16_t CountOf(TBrushCtl) {
 constexpr uint16_t CountOf(TPaperOpCtl) {
     return static_cast<uint16_t>(TPaperOpCtl::Count_);
 }
+constexpr uint16_t CountOf(TOilPaintCtl) {
+    return static_cast<uint16_t>(TOilPaintCtl::Count_);
+}
 constexpr uint16_t CountOf(TSystemSettingsCtl) {
     return static_cast<uint16_t>(TSystemSettingsCtl::Count_);
 }
@@ -148,7 +156,8 @@ constexpr uint16_t BaseLayers = BaseSFX + CountOf(TSFXCtl{});
 constexpr uint16_t BaseColors = BaseLayers + CountOf(TLayersCtl{});
 constexpr uint16_t BaseBrush = BaseColors + CountOf(TColorsCtl{});
 constexpr uint16_t BasePaperOp = BaseBrush + CountOf(TBrushCtl{});
-constexpr uint16_t Total = BasePaperOp + CountOf(TPaperOpCtl{});
+constexpr uint16_t BaseOilPaint = BasePaperOp + CountOf(TPaperOpCtl{});
+constexpr uint16_t Total = BaseOilPaint + CountOf(TOilPaintCtl{});
 } // namespace settings_detail
 
 // A setting by its global index; made from any owner's enum value without a lookup.
@@ -163,6 +172,7 @@ struct TSettingId {
     constexpr TSettingId(TColorsCtl c) : Index(settings_detail::BaseColors + static_cast<uint16_t>(c)) {}
     constexpr TSettingId(TBrushCtl c) : Index(settings_detail::BaseBrush + static_cast<uint16_t>(c)) {}
     constexpr TSettingId(TPaperOpCtl c) : Index(settings_detail::BasePaperOp + static_cast<uint16_t>(c)) {}
+    constexpr TSettingId(TOilPaintCtl c) : Index(settings_detail::BaseOilPaint + static_cast<uint16_t>(c)) {}
     constexpr TSettingId(TSystemSettingsCtl c)
         : Index(settings_detail::BaseSystemSettings + static_cast<uint16_t>(c)) {}
     friend constexpr bool operator==(TSettingId, TSettingId) = default;
@@ -177,7 +187,7 @@ std::span<const TSettingDef> SettingDefsOf(TSettingOwner owner);
 const TSettingDef& SettingDef(TSettingId id);
 
 // The owner's name as its panel is named ("FormSettings", "FrPaperMat", "FrSFX", "FrLayers", "FrColors",
-// "FrBrush", "FrPaperOp", "DialogSystemSettings").
+// "FrBrush", "FrPaperOp", "DialogSystemSettings", "FrOilPaint").
 std::string_view SettingOwnerName(TSettingOwner owner);
 // The property a stored value stands for: "Checked", "State", "Down", "Value", "ItemIndex", "Text", "Color".
 std::string_view SettingPropertyName(const TSettingDef& def);

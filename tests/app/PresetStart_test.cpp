@@ -15,7 +15,7 @@ TEST(PresetStart, AFirstRunGetsTheFactorySetsAndQuitWritesTheirState) {
     run.Answers("100\n"); // the language chooser
     ASSERT_EQ(run.Run(), 0);
     const fs::path config = run.UserData() / "Config";
-    for (const char* kind : {"Colors", "Brush", "Paper", "PaperUsage", "SFX", "ColorSpace"}) {
+    for (const char* kind : {"Colors", "Brush", "Paper", "PaperUsage", "SFX", "OilPaint", "ColorSpace"}) {
         const lw::TIniFile ini(config / (std::string(kind) + ".cfg"));
         EXPECT_GE(ini.ReadInteger("Main", "Profile Count", -1), 1) << kind;
         EXPECT_EQ(ini.ReadInteger("Main", "Profile Last Used", -1), 0) << kind;

@@ -6,10 +6,10 @@
 namespace lw {
 namespace {
 
-constexpr TSettingOwner AllOwners[] = {TSettingOwner::soSettings, TSettingOwner::soPaperMat,
-                                       TSettingOwner::soSFX,      TSettingOwner::soLayers,
-                                       TSettingOwner::soColors,   TSettingOwner::soBrush,
-                                       TSettingOwner::soPaperOp,  TSettingOwner::soSystemSettings};
+constexpr TSettingOwner AllOwners[] = {
+    TSettingOwner::soSettings, TSettingOwner::soPaperMat,       TSettingOwner::soSFX,
+    TSettingOwner::soLayers,   TSettingOwner::soColors,         TSettingOwner::soBrush,
+    TSettingOwner::soPaperOp,  TSettingOwner::soSystemSettings, TSettingOwner::soOilPaint};
 
 TEST(SettingTables, EveryTableIsSound) {
     for (TSettingOwner owner : AllOwners) {

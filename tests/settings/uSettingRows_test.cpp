@@ -14,6 +14,7 @@ constexpr auto F = TSettingOwner::soSFX;
 constexpr auto L = TSettingOwner::soLayers;
 constexpr auto C = TSettingOwner::soColors;
 constexpr auto D = TSettingOwner::soSystemSettings;
+constexpr auto Oi = TSettingOwner::soOilPaint;
 constexpr auto skBool = TSettingKind::skBool;
 constexpr auto skInt = TSettingKind::skInt;
 constexpr auto skFloat = TSettingKind::skFloat;
@@ -723,6 +724,30 @@ const TRow Rows[] = {
         {S, "FrameColorButton6", skColor, 0, 0x33A800, 0xFFFFFF, stPreset},
         {S, "FrameColorButton7", skColor, 0, 0x800080, 0xFFFFFF, stPreset},
         {S, "FrameColorButton8", skColor, 0, 0x001833, 0xFFFFFF, stPreset},
+        {Oi, "scGPToggleSwitch_OilPaint", skBool, 0, 0, 1, stPreset},
+        {Oi, "ComboBox_OilPaint_Mode", skChoice, -1, 0, 3, stExtra},
+        {Oi, "ComboBox_Debug_Mode", skChoice, -1, 0, 3, stExtra},
+        {Oi, "scGPToggleSwitch_BrushTexScale", skBool, 0, 0, 1, stNone},
+        {Oi, "FrBarSpinEdit_FootprintScale_x", skFloat, 0.01, 1.01, 10, stNone},
+        {Oi, "FrBarSpinEdit_FootprintScale_y", skFloat, 0.01, 1.01, 10, stNone},
+        {Oi, "FrBarSpinEdit_Vz", skFloat, 0.01, 1, 5, stPreset},
+        {Oi, "FrBarSpinEdit_BumpMapDelta", skFloat, 0.01, 1, 5, stPreset},
+        {Oi, "scCheckBox_OilPaint_Sample_Linked", skBool, 0, 1, 1, stPreset},
+        {Oi, "FrBarSpinEdit_SampleSmoothDelta", skFloat, 0, 1, 5, stPreset},
+        {Oi, "FrBarSpinEdit_Sample_Center_Weight", skFloat, 0, 1, 5, stPreset},
+        {Oi, "FrBarSpinEdit_Diag", skFloat, -1, 0, 2, stPreset},
+        {Oi, "ComboBox_RidgeMode", skChoice, -1, 0, 3, stPreset},
+        {Oi, "FrBarSpinEdit_Ridge_Remap", skFloat, 0.01, 1, 5, stPreset},
+        {Oi, "FrBarSpinEdit_Remap2", skFloat, 0.01, 1.01, 10, stNone},
+        {Oi, "FrBarSpinEdit_Diffuse", skFloat, 0, 0.5, 1, stPreset},
+        {Oi, "FrBarSpinEdit_Specular", skFloat, 0, 0.5, 1, stPreset},
+        {Oi, "FrBarSpinEdit_Shininess", skFloat, 0, 1, 10, stPreset},
+        {Oi, "FrBarSpinEdit_Lx", skFloat, -5, 0, 5, stPreset},
+        {Oi, "FrBarSpinEdit_Ly", skFloat, -5, 1, 5, stPreset},
+        {Oi, "FrBarSpinEdit_Lz", skFloat, -5, 1, 5, stPreset},
+        {Oi, "FrBarSpinEdit_Ex", skFloat, -5, 0, 5, stPreset},
+        {Oi, "FrBarSpinEdit_Ey", skFloat, -5, 0, 5, stPreset},
+        {Oi, "FrBarSpinEdit_Ez", skFloat, -5, 1, 5, stPreset},
 };
 // clang-format on
 
@@ -743,7 +768,7 @@ TEST(SettingRows, EveryRowMatchesItsControl) {
 TEST(SettingRows, EveryControlOutsideTheBrushPanelIsListed) {
     // Every panel but the brush panel is listed here in full; a row the model adds without a line
     // above has no checked range.
-    for (TSettingOwner owner : {S, P, O, F, L, C})
+    for (TSettingOwner owner : {S, P, O, F, L, C, Oi})
         for (const TSettingDef& d : SettingDefsOf(owner)) {
             bool listed = false;
             for (const TRow& r : Rows)

@@ -163,7 +163,8 @@ TEST(SettingsModel, SaveAndRestoreRoundTripEveryStoredValue) {
     TSettingsModel b;
     for (TSettingOwner owner :
          {TSettingOwner::soSettings, TSettingOwner::soPaperMat, TSettingOwner::soSFX, TSettingOwner::soLayers,
-          TSettingOwner::soColors, TSettingOwner::soBrush, TSettingOwner::soPaperOp, TSettingOwner::soSystemSettings})
+          TSettingOwner::soColors, TSettingOwner::soBrush, TSettingOwner::soPaperOp,
+          TSettingOwner::soSystemSettings, TSettingOwner::soOilPaint})
         for (TSettingStore store : {TSettingStore::stMain, TSettingStore::stExtra, TSettingStore::stPreset}) {
             const auto saved = a.Save(owner, store);
             const TRestoreReport r = b.Restore(owner, store, TSettingValues(saved.begin(), saved.end()));

@@ -20,6 +20,11 @@ TBrushMarkParams TSimDeposition::CurrentBrushMarks() const {
     const float a = 0.4f * Setting(TBrushCtl::FrameSlider_Feibai) + 0.2f;
     const float w = 0.5f - 0.35f * Setting(TBrushCtl::FrameSlider_FeiBai_Streakiness);
     p.Range = {a - w, a + w, Setting(TBrushCtl::FrameSlider_Dry_TC_Scale), Setting(TBrushCtl::FrameSlider_Dry_TC_Scale2)};
+    // The oil panel's footprint scales stand in for the streak scales while its switch is on.
+    if (SettingOn(TOilPaintCtl::scGPToggleSwitch_BrushTexScale)) {
+        p.Range.z = Setting(TOilPaintCtl::FrBarSpinEdit_FootprintScale_x);
+        p.Range.w = Setting(TOilPaintCtl::FrBarSpinEdit_FootprintScale_y);
+    }
     p.Root = {b.RootXZ.x, -b.RootXZ.y, static_cast<float>(FSim.Settings.Int(TBrushCtl::scGPComboBox_Footprint)),
               Setting(TBrushCtl::FrBarSpinEdit_FootprintScale)};
     p.TexMul = {Setting(TBrushCtl::FrameSlider_Dry_TC_Scale_Multiplier),

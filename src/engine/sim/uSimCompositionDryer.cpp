@@ -69,6 +69,8 @@ void TSimComposition::BindPaperDryerAndEffects() {
         h.SFXShouldApplySrcColMap = [] { return SFXMan.ShouldApplySrcColMap(); };
     }
     VisDisplayHost.SFXMapLoaded = [] { return SFXMan.SFXMapTextureLoaded; };
+    // The oil panel's rows, read at every draw of the oil visualisation.
+    VisDisplayHost.OilPaint = [&sim] { return OilPaintValuesOf(sim.Settings); };
     VisDisplayHost.SFXColorMapLoaded = [] { return SFXMan.SrcColMapTextureLoaded; };
     VisDisplayHost.SFXChannel2 = [] { return Vec(SFXMan.GetChannelArray(siBlock)); };
     VisDisplayHost.SFXSourceSink = [] { return Vec(SFXMan.GetSourceSinkChannelArray()); };

@@ -621,6 +621,27 @@ float DisplayHiddenLayerTest(const TModPaintSim&, int layer) {
 // ---------------------------------------------------------------------------------------------------
 // Module operations
 
+TOilPaintValues OilPaintValuesOf(const TSettingsModel& m) {
+    using O = TOilPaintCtl;
+    TOilPaintValues o;
+    o.Diffuse = m.Float(O::FrBarSpinEdit_Diffuse);
+    o.Specular = m.Float(O::FrBarSpinEdit_Specular);
+    o.Shininess = m.Float(O::FrBarSpinEdit_Shininess);
+    o.Vz = m.Float(O::FrBarSpinEdit_Vz);
+    o.Light = {m.Float(O::FrBarSpinEdit_Lx), m.Float(O::FrBarSpinEdit_Ly), m.Float(O::FrBarSpinEdit_Lz)};
+    o.Eye = {m.Float(O::FrBarSpinEdit_Ex), m.Float(O::FrBarSpinEdit_Ey), m.Float(O::FrBarSpinEdit_Ez)};
+    o.BumpMapDelta = m.Float(O::FrBarSpinEdit_BumpMapDelta);
+    o.SampleSmoothDelta = m.Float(O::FrBarSpinEdit_SampleSmoothDelta);
+    o.Diag = m.Float(O::FrBarSpinEdit_Diag);
+    o.RidgeMode = std::max(0, m.Index(O::ComboBox_RidgeMode));
+    o.RidgeRemap = m.Float(O::FrBarSpinEdit_Ridge_Remap);
+    o.Remap2 = m.Float(O::FrBarSpinEdit_Remap2);
+    o.OilMode = std::max(0, m.Index(O::ComboBox_OilPaint_Mode));
+    o.OilDebugMode = std::max(0, m.Index(O::ComboBox_Debug_Mode));
+    o.SampleCenterWeight = m.Float(O::FrBarSpinEdit_Sample_Center_Weight);
+    return o;
+}
+
 void SetSuminagashiMode(TModPaintSim& sim, bool value) {
     sim.FSuminagashiMode = value;
     const TSettingId id = TSettingsCtl::ComboBox_CachedRendering;

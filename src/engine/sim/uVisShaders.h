@@ -19,22 +19,25 @@
 namespace lw {
 
 class TModPaintSim;
+class TSettingsModel;
 
 class TPaperMaterialValues;
 
-// The oil panel's values (TFrOilPaint).
+// The oil panel's values (TFrOilPaint), at the panel's defaults.
 struct TOilPaintValues {
-    float Diffuse = 0.85f, Specular = 0.35f, Shininess = 24.0f, Vz = 1.0f;
-    TVector3f Light{-0.45f, 0.55f, 1.0f};
+    float Diffuse = 0.5f, Specular = 0.5f, Shininess = 1.0f, Vz = 1.0f;
+    TVector3f Light{0.0f, 1.0f, 1.0f};
     TVector3f Eye{0.0f, 0.0f, 1.0f};
     float BumpMapDelta = 1.0f;
     float SampleSmoothDelta = 1.0f;
-    float Diag = 0.7f;
+    float Diag = 0.0f;
     int RidgeMode = 0;
-    float RidgeRemap = 1.0f, Remap2 = 1.0f;
+    float RidgeRemap = 1.0f, Remap2 = 1.01f;
     int OilMode = 0, OilDebugMode = 0;
-    float SampleCenterWeight = 0.5f;
+    float SampleCenterWeight = 1.0f;
 };
+// The oil panel's rows of the settings model as the visualisation pass reads them.
+TOilPaintValues OilPaintValuesOf(const TSettingsModel& m);
 
 // One extra image (overlay or underlay) as the display groups read it.
 struct TExtraImageView {
@@ -86,7 +89,7 @@ struct TVisDisplayHost {
     std::function<TVector2f()> TipSplit;                     // (0, 0)
     // Panels.
     TPaperMaterialValues* PaperMat = nullptr;   // nullptr: the paper panel's vectors are zero
-    std::function<TOilPaintValues()> OilPaint;  // TOilPaintValues{} (the oil panel is not built)
+    std::function<TOilPaintValues()> OilPaint;  // TOilPaintValues{} (the panel's defaults)
     std::function<bool()> NewUIMode;            // true (layer panel FNewUIMode)
     std::function<bool(int)> ThumbLayerVisible; // true
     std::function<bool()> SFXMapLoaded;         // false

@@ -8,6 +8,7 @@
 #include "uFormBatchProcess.h"
 #include "uFormMain.h"
 #include "uFormRecorder.h"
+#include "uFormSettings.h"
 #include "uGLContext.h"
 #include "uPaintSim.h"
 #include "uSimMisc.h"
@@ -53,6 +54,10 @@ void BindBatchProcess(TFormMain& Main, TIniFile* Storage) {
         current();
         main->Logic().AdvanceSimAndVisual();
         return true;
+    };
+    // Sequence output takes its maps and runs from the special-effects page.
+    h.SequenceSource = []() -> TBatchSequenceSource* {
+        return FormSettings ? dynamic_cast<TBatchSequenceSource*>(FormSettings->Frame(mtSFX)) : nullptr;
     };
     h.Storage = Storage;
     DialogSnapshotHost.ShowBatchWindow = [](TDialogSnapshot& d) {

@@ -15,8 +15,10 @@
 #include "uFrBrush.h"
 #include "uFrColors.h"
 #include "uFrLayers.h"
+#include "uFrOilPaint.h"
 #include "uFrPaperMat.h"
 #include "uFrPaperOp.h"
+#include "uFrSFX.h"
 #include "uGlobalPreset.h"
 #include "uThumbLayers.h"
 #include "uThumbMoisture.h"
@@ -322,6 +324,27 @@ void DescribeFormsHooks(THookRegistry& r) {
             .Entry(&H::SetSimPausedByUser, "SetSimPausedByUser")
             .Entry(&H::ResetIdle, "ResetIdle")
             .Entry(&H::FirstRun, "FirstRun");
+    }
+    {
+        using H = TFrOilPaint::THost;
+        r.Describe<H>("TFrOilPaint::THost").Entry(&H::SetOilPaintMode, "SetOilPaintMode");
+    }
+    {
+        using H = TFrSFX::THost;
+        r.Describe<H>("TFrSFX::THost")
+            .Entry(&H::ResetIdle, "ResetIdle")
+            .Entry(&H::SaveGOUndo, "SaveGOUndo")
+            .Entry(&H::ClearAllPaint, "ClearAllPaint")
+            .Entry(&H::WetWholePaper, "WetWholePaper")
+            .Entry(&H::AdvanceSimAndVisual, "AdvanceSimAndVisual")
+            .Entry(&H::ProcessMessages, "ProcessMessages")
+            .Entry(&H::Quitting, "Quitting")
+            .Entry(&H::SetVisPlaneVisible, "SetVisPlaneVisible")
+            .Entry(&H::SplashStatus, "SplashStatus")
+            .Entry(&H::SetSuminagashiMode, "SetSuminagashiMode")
+            .Entry(&H::ApplyColorPalette, "ApplyColorPalette")
+            .Entry(&H::SetDirtyByContent, "SetDirtyByContent")
+            .Entry(&H::OpenSequenceOutput, "OpenSequenceOutput");
     }
     {
         using H = TFrPaperOpHost;

@@ -14,9 +14,7 @@ const char* const kLayers =
 const char* const kReferences =
     "Reference images: overlay, underlay and big-reference panels with lightbox, paste, "
     "auto-reload and image sequences";
-const char* const kEffects =
-    "Special-effects and oil-paint panels: SFX maps with counted runs, marbling, sequence "
-    "runs, oil-paint rendering";
+const char* const kPalette = "Marbling palette editor with presets, written into the marbling colour look-up texture";
 const char* const kShortcuts =
     "Shortcut Setup: controller, pen, mouse, touch and media buttons bound to the 46 painting commands";
 const char* const kStartPage =
@@ -117,8 +115,7 @@ void DescribeWaitingHooks(THookRegistry& r) {
     waits(kReferences, {
                            "TAADisplaySnapHost.SnapDown",
                        });
-    waits(kEffects, {"TVisDisplayHost.OilPaint", "TVisDisplayHost.SFXImageAlphas",
-                     "TFormBatchProcessHost.SequenceSource"});
+    waits(kPalette, {"TFrSFX::THost.ApplyColorPalette"});
     waits(kShortcuts, {
                           "TPointerToStrokeHost.SaveCopyPasteShortcuts",
                       });

@@ -66,16 +66,6 @@ void TToolFrame::Count(const char* Call) {
     FCalls.emplace_back(Call, 1);
 }
 
-bool TFrSFX::Init(int, float) {
-    Count("Init");
-    return true;
-}
-
-bool TFrOilPaint::Init(int, float) {
-    Count("Init");
-    return true;
-}
-
 // ---- host windows ---------------------------------------------------------------------------------
 
 const TToolHostInfo& ToolHostInfo(TMainTabs Page) {
@@ -87,7 +77,7 @@ const TToolHostInfo& ToolHostInfo(TMainTabs Page) {
         {mtLayers, "FormLayers", "Layers", 444, 0, 350, true, false, false},
         {mtBrush, "FormBrush", "Brush", 0, 0, 0, true, false, true},
         {mtColors, "FormColors", "Paint Load", 0, 0, 0, true, false, true},
-        {mtSFX, "FormSFX", "SFX", 806, 0, 350, false, false, false},
+        {mtSFX, "FormSFX", "SFX", 806, 330, 350, false, false, false},
         {mtOilPaint, "FormOilPaint", "Oil Paint", 447, 347, 0, false, true, false},
     };
     return infos[Page];

@@ -82,25 +82,7 @@ private:
 // Each kind, with its call counts (the panels of later work derive from these).
 // TFrPaperMat: uFrPaperMat.h. TFrPaperOp: uFrPaperOp.h.
 // TFrLayers: uFrLayers.h. TFrBrush: uFrBrush.h. TFrColors: the colour panel, in colour/uFrColors.h.
-class TFrSFX : public TToolFrame {
-    Q_OBJECT
-public:
-    TFrSFX() : TToolFrame("FrSFX", "SFX") {}
-    bool Init(int, float) override;
-    void MyOnAfterShow() override { Count("MyOnAfterShow"); }
-    void MyOnRollUp() override { Count("MyOnRollUp"); }
-    void FixUIAlginBug() override { Count("FixUIAlginBug"); }
-    void DoAfterAppStart() override { Count("DoAfterAppStart"); }
-};
-class TFrOilPaint : public TToolFrame {
-    Q_OBJECT
-public:
-    TFrOilPaint() : TToolFrame("FrOilPaint", "Oil Paint") {}
-    bool Init(int, float) override;
-    void MyOnAfterShow() override { Count("MyOnAfterShow"); }
-    void MyOnRollUp() override { Count("MyOnRollUp"); }
-};
-
+// TFrSFX: sfx/uFrSFX.h. TFrOilPaint: oil/uFrOilPaint.h.
 // What differs between the host windows.
 struct TToolHostInfo {
     TMainTabs Page;

@@ -327,7 +327,18 @@ TEST_F(VisShadersTest, OilFloatingInkAndNewStrokeDisplays) {
         return glm::vec4(0.75f, 0.35f, 0.15f, std::clamp(1.0f - d * 3.0f, 0.0f, 1.0f) * ridges);
     });
     Fill(Ping(set.DryPaint, "DryPaintMap"), [](float, float) { return glm::vec4(0.0f); });
+    // The light from the upper left (the panel's own default comes straight from above).
+    const auto oil = VisDisplayHost.OilPaint;
+    VisDisplayHost.OilPaint = [] {
+        TOilPaintValues o;
+        o.Light = TVector3f(-0.45f, 0.55f, 1.0f);
+        o.Diffuse = 0.85f;
+        o.Specular = 0.35f;
+        o.Shininess = 24.0f;
+        return o;
+    };
     auto t = Render("ShPaintVisOil");
+    VisDisplayHost.OilPaint = oil;
     WritePNG("oil", t, kPaint.Width, kPaint.Height);
     EXPECT_GT(Luma(At(t, 0.4f, 0.62f)), Luma(At(t, 0.6f, 0.38f)) + 0.05f);
     // Floating ink: the ink shows in its own colour without a palette.

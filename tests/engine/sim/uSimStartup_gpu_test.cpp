@@ -118,10 +118,6 @@ const std::map<std::string, std::vector<std::string>>& UnboundHooksByOwner() {
              "TVisDisplayHost.NewUIMode",
              "TVisDisplayHost.ThumbLayerVisible",
          }},
-        {"the oil panel",
-         {
-             "TVisDisplayHost.OilPaint",
-         }},
         {"the settings window",
          {
              "TLayerOpsHooks.RefreshSettingsThumbnails",

@@ -311,7 +311,7 @@ TEST(ProfileFramesGui, TheSettingsWindowShowsOneFrameForEachKindOnTheFactorySets
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
     EXPECT_TRUE(prompts.Records().empty());
-    ASSERT_EQ(frames.size(), 7u);
+    ASSERT_EQ(frames.size(), 8u);
     TFrameProfileManager* paper = frames[2];
     ASSERT_EQ(paper->CBProfile->count(), 3);
     EXPECT_EQ(paper->CBProfile->itemText(1).toStdString(), "ColdPress");
@@ -323,6 +323,8 @@ TEST(ProfileFramesGui, TheSettingsWindowShowsOneFrameForEachKindOnTheFactorySets
     EXPECT_FALSE(frames[6]->QuickAccessEnabled());
     EXPECT_TRUE(frames[6]->BtnSave->isVisible());
     EXPECT_FALSE(frames[2]->BtnSave->isVisible());
+    // The oil panel's: no quick-access list.
+    EXPECT_FALSE(frames[7]->QuickAccessEnabled());
     EXPECT_TRUE(fs::is_regular_file(config / "Data/Paper/Rough/PaperData1.qim"));
     host.grab().save(QString::fromStdString((ArtifactFolder() / "settings_presets.png").string()));
 }

@@ -28,6 +28,7 @@
 #include "uFrLayersBinding.h"
 #include "uFrPaperMat.h"
 #include "uFrPaperOpBinding.h"
+#include "uFrSFXBinding.h"
 #include "uGLSceneViewer.h"
 #include "uNativeBackground.h"
 #include "uGlobalPresetBinding.h"
@@ -116,6 +117,8 @@ void BindArtworkInformation(TFormMain& Main, TFormSettings& Settings) {
 void BindSettingsWindow(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim) {
     TMainWindow& w = Main.Logic();
     BindPaperMaterialPage(w, Settings, Sim);
+    BindSFXPanel(Main, Settings, Sim);
+    BindOilPaintPanel(Settings);
     BindArtworkInformation(Main, Settings);
     // What the main window and the engine ask of the panel; the panel goes before the main window,
     // after which each entry answers as if it were empty.

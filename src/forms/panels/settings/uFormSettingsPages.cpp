@@ -23,8 +23,10 @@
 #include "uFrBrush.h"
 #include "uFrColors.h"
 #include "uFrLayers.h"
+#include "uFrOilPaint.h"
 #include "uFrPaperMat.h"
 #include "uFrPaperOp.h"
+#include "uFrSFX.h"
 #include "uFrameProfileManager.h"
 #include "uSettingsModel.h"
 #include "uTranslate.h"
@@ -216,8 +218,8 @@ void TFormSettings::CreateTabs() {
     make(mtPaperOp, new TFrPaperOp, new TFormPaperOp(this), true);
     make(mtPaperMat, new TFrPaperMat, new TFormPaperMat(this), true);
     make(mtLayers, new TFrLayers(FModel), new TFormLayers(this), true);
-    make(mtSFX, new TFrSFX, new TFormSFX(this), false);
-    make(mtOilPaint, new TFrOilPaint, new TFormOilPaint(this), false);
+    make(mtSFX, new TFrSFX(FModel), new TFormSFX(this), false);
+    make(mtOilPaint, new TFrOilPaint(FModel), new TFormOilPaint(this), false);
     for (int i = mtPaperMat; i <= mtColors; ++i) {
         TToolHost* h = FHosts[i];
         h->ChromeTabBar = FChromeTabs;
@@ -239,7 +241,8 @@ void TFormSettings::AttachPresetFrames(TProfileSets& Sets) {
                                                      {"Brush", mtBrush},
                                                      {"Paper", mtPaperMat},
                                                      {"PaperUsage", mtPaperOp},
-                                                     {"SFX", mtSFX}};
+                                                     {"SFX", mtSFX},
+                                                     {"OilPaint", mtOilPaint}};
     for (auto& bound : Sets.All()) {
         auto* frame = new TFrameProfileManager(*bound.Manager);
         frame->setObjectName(QString("FrameProfileManager_") + bound.Kind->ProfileType);

@@ -1,0 +1,216 @@
+// The special-effects and oil-paint panels in the running program: an SFX map whose green channel
+// holds a band, "GO" pressed on the page with the source input on, and 200 frames later paint has
+// come in along the band and nowhere else (screenshot build/artifacts/sfx-panel*.png, the page beside
+// the canvas); the oil mode switched on and a wet stroke drawn (build/artifacts/oil-panel*.png); both
+// windows opened from the control panel's "Separate Windows" menu, in English and German.
+#include "SettingsWindowFixture.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <filesystem>
+
+#include "GLMatLibPingPong.h"
+#include "PanelFit.h"
+#include "uDialogSnapshot.h"
+#include "uExtraImage.h"
+#include "uFormSettings.h"
+#include "uFrFrameNavigator.h"
+#include "uFrLEDButton.h"
+#include "uFrOilPaint.h"
+#include "uFrSFX.h"
+#include "uGLScene.h"
+#include "uMainScene.h"
+#include "uPaper.h"
+#include "uPrompter.h"
+#include "uSimLayers.h"
+#include "uSimMisc.h"
+#include "uUIRefImage.h"
+#include "uUndoManager.h"
+
+namespace lw {
+namespace {
+
+class EffectsApp : public TSettingsWindowFixture {
+protected:
+    void SetUp() override {
+        BindEveryPage = true;
+        TSettingsWindowFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        Dir = test::TempHome() / "sfx-app";
+        fs::remove_all(Dir);
+        fs::create_directories(Dir);
+    }
+    void TearDown() override {
+        Panel.reset();
+        TSettingsWindowFixture::TearDown();
+    }
+    void Events() {
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+    }
+    // Opens a tool window through the caption menu's "Separate Windows" item.
+    QWidget* OpenSeparate(const char* item) {
+        QAction* a = Panel->findChild<QAction*>(item);
+        EXPECT_NE(a, nullptr) << item;
+        if (!a) return nullptr;
+        a->trigger();
+        Events();
+        return a->isChecked() ? Panel->MainTabInfo(item == std::string("SFX1") ? mtSFX : mtOilPaint)
+                              : nullptr;
+    }
+    // The page's window beside the canvas, saved as one picture.
+    void ShotWith(QWidget* window, const std::string& name) {
+        GL->MakeCurrent();
+        Form->Logic().RenderViewer();
+        const QImage canvas = Form->ViewerImage();
+        const QPixmap page = window->grab();
+        QImage out(canvas.width() + page.width(), std::max(canvas.height(), page.height()),
+                   QImage::Format_RGB32);
+        out.fill(Qt::white);
+        QPainter p(&out);
+        p.drawImage(0, 0, canvas);
+        p.drawPixmap(canvas.width(), 0, page);
+        p.end();
+        const std::string scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? "-scale2" : "";
+        out.save(QString::fromStdString((Artifacts() / (name + scale + ".png")).string()));
+    }
+    // The active layer's maps with its wet mask (where the source wets the paper).
+    TLayerTexels ReadWithMask() {
+        TLayerTexels r = ReadLayer();
+        TGLMatLibPingPong* mask = Paper->LayerManager->ActiveMLPPSet().WetMask;
+        if (mask) r.Maps.push_back(test::ReadTexels(*mask->PingTex(mask->IndexOf("MaskMap"))));
+        return r;
+    }
+    // The page beside the canvas in English and in German.
+    void ShotsInBothLanguages(QWidget* window, const std::string& name) {
+        ShotWith(window, name);
+        test::UseInterfaceLanguage("de");
+        Events();
+        ShotWith(window, name + "-de");
+        test::UseInterfaceLanguage("en_US");
+    }
+    // How much the active layer's maps changed between two read-backs in the left and the right half.
+    static std::pair<double, double> ChangeByHalf(const TLayerTexels& a, const TLayerTexels& b) {
+        double left = 0.0, right = 0.0;
+        for (size_t m = 0; m < a.Maps.size(); ++m) {
+            const int w = static_cast<int>(std::sqrt(double(a.Maps[m].size()) * a.Width / a.Height) + 0.5);
+            if (w <= 0) continue;
+            for (size_t i = 0; i < a.Maps[m].size(); ++i) {
+                const glm::vec4 d = glm::abs(a.Maps[m][i] - b.Maps[m][i]);
+                (static_cast<int>(i) % w < w / 2 ? left : right) += d.r + d.g + d.b + d.a;
+            }
+        }
+        return {left, right};
+    }
+
+    fs::path Dir;
+    TScriptedPrompter Prompts;
+    TScopedPrompter Scope{Prompts};
+};
+
+TEST_F(EffectsApp, GoFeedsPaintAlongTheMapsGreenBand) {
+    Panel->SetUserLevel(3);
+    QWidget* window = OpenSeparate("SFX1");
+    ASSERT_NE(window, nullptr);
+    auto* page = qobject_cast<TFrSFX*>(Panel->Frame(mtSFX));
+    ASSERT_NE(page, nullptr);
+    // The band: green in the left half of the map, nothing in the right.
+    QImage map(128, 128, QImage::Format_ARGB32);
+    map.fill(qRgba(0, 0, 0, 255));
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 64; ++x)
+            map.setPixel(x, y, qRgba(0, 255, 0, 255));
+    const fs::path file = Dir / "band.png";
+    ASSERT_TRUE(map.save(QString::fromStdString(file.string()), "PNG"));
+    GL->MakeCurrent();
+    ASSERT_TRUE(page->UIRefImageSFXSrcCtrlMap->LoadImageFile(file, -1, false));
+    Events();
+    EXPECT_TRUE(SFXMan.SFXMapTextureLoaded);
+
+    // The colour fed in: a colour map, with "Src Color" on.
+    QImage colours(128, 128, QImage::Format_ARGB32);
+    colours.fill(qRgba(30, 60, 200, 255));
+    const fs::path colourFile = Dir / "colour.png";
+    ASSERT_TRUE(colours.save(QString::fromStdString(colourFile.string()), "PNG"));
+    ASSERT_TRUE(page->UIRefImageSFXSrcColMap->LoadImageFile(colourFile, -1, false));
+    page->UIRefImageSFXSrcColMap->AssignToGLTexture();
+    Events();
+    EXPECT_TRUE(SFXMan.SrcColMapTextureLoaded);
+    Settings.SetBool(TSFXCtl::FrLEDButton_SFX_SrcColorMap, true);
+    Settings.SetBool(TSFXCtl::FrLEDButton_SFX_Src, true);
+    Settings.SetFloat(TSFXCtl::BMDSpinEdit_SFX, 0.5f);
+    Settings.SetFloat(TSFXCtl::BMDSpinEdit_SFX_MaxFrameCount, 400);
+    const TLayerTexels before = ReadWithMask();
+    const int undo = UndoManager->UndoStack.Count();
+    auto* go = qobject_cast<TFrLEDButton*>(page->Control(TSFXCtl::FrLEDButton_SFX_GO1));
+    ASSERT_NE(go, nullptr);
+    go->Button()->click();
+    EXPECT_TRUE(Settings.Bool(TSFXCtl::FrLEDButton_SFX_GO1));
+    EXPECT_TRUE(SFXMan.IsActive());
+    EXPECT_EQ(UndoManager->UndoStack.Count(), undo + 1);
+    for (int i = 0; i < 200; ++i)
+        Frame();
+    Events();
+    EXPECT_GE(SFXMan.FCurrentFrameCount, 200);
+    EXPECT_TRUE(SFXMan.FFrameCounterEnabled);
+    const TLayerTexels after = ReadWithMask();
+    const auto [left, right] = ChangeByHalf(before, after);
+    EXPECT_GT(left, 1.0);
+    EXPECT_GT(left, 10.0 * right) << "left " << left << " right " << right;
+    ShotsInBothLanguages(window, "sfx-panel");
+    // Releasing "GO" stops the count.
+    go->Button()->click();
+    EXPECT_FALSE(SFXMan.FFrameCounterEnabled);
+    EXPECT_EQ(UndoManager->UndoStack.Count(), undo + 1);
+}
+
+TEST_F(EffectsApp, OutputOpensTheExportDialogInSequenceMode) {
+    Panel->SetUserLevel(3);
+    ASSERT_NE(OpenSeparate("SFX1"), nullptr);
+    auto* page = qobject_cast<TFrSFX*>(Panel->Frame(mtSFX));
+    ASSERT_NE(page, nullptr);
+    fs::create_directories(Dir / "maps");
+    page->UIRefImageSFXSrcCtrlMap->FrFolderEdit_MapSeq->SetFolderName((Dir / "maps").string());
+    ASSERT_TRUE(page->Button_OutputSequenceToFiles->isEnabled());
+    int shown = 0;
+    bool sequence = false;
+    DialogSnapshotHost.RunModal = [&](TDialogSnapshot& d) {
+        ++shown;
+        sequence = d.OutputSequenceMode();
+        return 0;
+    };
+    page->Button_OutputSequenceToFiles->click();
+    DialogSnapshotHost.RunModal = nullptr;
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(sequence);
+    // The batch window finds the page's sequence interface behind the tool frame.
+    EXPECT_NE(dynamic_cast<TBatchSequenceSource*>(Panel->Frame(mtSFX)), nullptr);
+}
+
+TEST_F(EffectsApp, OilModeRendersAWetStroke) {
+    Panel->SetUserLevel(3);
+    QWidget* window = OpenSeparate("OilPaint1");
+    ASSERT_NE(window, nullptr);
+    auto* page = qobject_cast<TFrOilPaint*>(Panel->Frame(mtOilPaint));
+    ASSERT_NE(page, nullptr);
+    Settings.SetBool(TOilPaintCtl::scGPToggleSwitch_OilPaint, true);
+    EXPECT_EQ(Settings.Index(TSettingsCtl::ComboBox_CachedRendering), 2);
+    const QPoint c = Canvas->rect().center();
+    const TLayerTexels before = ReadLayer();
+    Drag(c - QPoint(120, 40), c + QPoint(120, 40), 24);
+    int changed = 0;
+    ChangedRows(before, ReadLayer(), changed);
+    EXPECT_GT(changed, 100) << "the stroke laid no paint";
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    ShotsInBothLanguages(window, "oil-panel");
+    Settings.SetBool(TOilPaintCtl::scGPToggleSwitch_OilPaint, false);
+    EXPECT_EQ(Settings.Index(TSettingsCtl::ComboBox_CachedRendering), 0);
+}
+
+} // namespace
+} // namespace lw
