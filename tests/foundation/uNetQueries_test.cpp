@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "TestCertificates.h"
@@ -150,17 +151,18 @@ TEST_F(LocalServer, DownloadWritesTheBodyAndAFailureKeepsTheOldFile) {
 // ---- limits: size, time, cancel ----
 
 TEST_F(LocalServer, ADownloadOverItsSizeCapFailsAsTooLargeAndLeavesNothing) {
-    const std::string big(3 * 1024 * 1024, 'x');
+    // The server's threads may still be sending when this case returns: they share the body.
+    const auto big = std::make_shared<const std::string>(3 * 1024 * 1024, 'x');
     FServer.Get("/big",
-                [&big](const httplib::Request&, httplib::Response& r) { r.set_content(big, "text/xml"); });
+                [big](const httplib::Request&, httplib::Response& r) { r.set_content(*big, "text/xml"); });
     // The same body without a length given beforehand: the cap counts what arrives.
-    FServer.Get("/big-chunked", [&big](const httplib::Request&, httplib::Response& r) {
-        r.set_chunked_content_provider("text/xml", [&big](size_t offset, httplib::DataSink& sink) {
-            if (offset >= big.size()) {
+    FServer.Get("/big-chunked", [big](const httplib::Request&, httplib::Response& r) {
+        r.set_chunked_content_provider("text/xml", [big](size_t offset, httplib::DataSink& sink) {
+            if (offset >= big->size()) {
                 sink.done();
                 return true;
             }
-            sink.write(big.data() + offset, std::min<size_t>(64 * 1024, big.size() - offset));
+            sink.write(big->data() + offset, std::min<size_t>(64 * 1024, big->size() - offset));
             return true;
         });
     });
@@ -179,9 +181,10 @@ TEST_F(LocalServer, ADownloadOverItsSizeCapFailsAsTooLargeAndLeavesNothing) {
 }
 
 TEST_F(LocalServer, ACancelledOrTimedOutDownloadEndsSoonWhileTheServerStaysSilent) {
-    std::atomic<bool> release{false};
-    FServer.Get("/silent", [&release](const httplib::Request&, httplib::Response& r) {
-        while (!release)
+    // Shared with the handler, which may still be waiting when this case returns.
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    FServer.Get("/silent", [release](const httplib::Request&, httplib::Response& r) {
+        while (!*release)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         r.set_content("late", "text/plain");
     });
@@ -198,7 +201,7 @@ TEST_F(LocalServer, ACancelledOrTimedOutDownloadEndsSoonWhileTheServerStaysSilen
     TDownloadOptions timed;
     timed.TotalSeconds = 1;
     EXPECT_EQ(DownloadFileEx(Url("/silent"), dir / "y.xml", timed), TDownloadResult::drFailed);
-    release = true;
+    *release = true;
     EXPECT_TRUE(fs::is_empty(dir));
 }
 

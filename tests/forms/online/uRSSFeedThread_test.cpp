@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "QtTestApp.h"
@@ -63,6 +64,9 @@ protected:
         test::QtApp();
         // The feeds must finish on a loaded machine too (the idle class is checked on its own).
         TRSSFeedThread::IdleScheduling = false;
+        // A temporary folder of this process: the start page's tests download feeds beside it.
+        fs::create_directories(test::TempHome() / "feed-temp");
+        SetCustomTempFolder((test::TempHome() / "feed-temp").string() + "/");
         FServer.Get(R"(/items/(\d+))", [](const httplib::Request& q, httplib::Response& r) {
             r.set_content(Rss(Items(std::stoi(q.matches[1]))), "application/rss+xml");
         });
@@ -81,6 +85,7 @@ protected:
     }
     void TearDown() override {
         TRSSFeedThread::IdleScheduling = true;
+        SetCustomTempFolder("");
         Console = nullptr;
         FServer.stop();
         FThread.join();
@@ -213,9 +218,11 @@ TEST_F(FeedServer, NoAnswerIsSuccessWithNoRowsAndBadFeedsFailThroughTheErrorPath
 }
 
 TEST_F(FeedServer, AThreadStillWaitingForItsServerStopsWhenItsOwnerGoes) {
-    std::atomic<bool> release{false};
-    FServer.Get("/late", [&release](const httplib::Request&, httplib::Response& r) {
-        while (!release)
+    // Shared with the server's handler, which may still be waiting when this case returns (the
+    // server stops in TearDown).
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    FServer.Get("/late", [release](const httplib::Request&, httplib::Response& r) {
+        while (!*release)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         r.set_content(Rss(Items(1)), "text/xml");
     });
@@ -229,7 +236,7 @@ TEST_F(FeedServer, AThreadStillWaitingForItsServerStopsWhenItsOwnerGoes) {
         ASSERT_TRUE(WaitUntil([&] { return started.load(); }));
     } // joins: the download is cancelled, not waited out
     EXPECT_TRUE(WaitForNetworkIdle(0));
-    release = true;
+    *release = true;
 }
 
 TEST(RSSFeedThreadScheduling, TheThreadRunsInTheIdleClass) {
