@@ -1,8 +1,10 @@
 #include "uFormWelcomeBinding.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QPointer>
 #include <QSignalBlocker>
+#include <QTimer>
 
 #include <functional>
 
@@ -31,6 +33,18 @@ void ShowWelcome(TFormWelcome& w) {
     if (!w.isVisible()) w.show();
     w.raise();
     w.activateWindow();
+}
+
+// At the start the page comes up once no box waits for an answer (the first-run notices follow the
+// start): shown under such a box it ended behind the main window the box hands the focus back to.
+void ShowWelcomeWhenNoBox(QPointer<TFormWelcome> page) {
+    QTimer::singleShot(QApplication::activeModalWidget() ? 200 : 0, page, [page] {
+        if (!page) return;
+        if (QApplication::activeModalWidget())
+            ShowWelcomeWhenNoBox(page);
+        else
+            ShowWelcome(*page);
+    });
 }
 
 } // namespace
@@ -147,7 +161,7 @@ std::shared_ptr<void> BindFormWelcome(TFormMain& Main, TFormSettings* Settings, 
         const bool wanted = Model.Bool(C::CheckBox_Show_Welcome) &&
                             !(Start && (Start->OpenedFromCommandLine || Start->Suppressed));
         if (wanted)
-            ShowWelcome(*page);
+            ShowWelcomeWhenNoBox(page);
         else
             page->Init();
     };
