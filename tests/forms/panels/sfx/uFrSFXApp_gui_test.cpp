@@ -1,8 +1,9 @@
 // The special-effects and oil-paint panels in the running program: an SFX map whose green channel
 // holds a band, "GO" pressed on the page with the source input on, and 200 frames later paint has
 // come in along the band and nowhere else (screenshot build/artifacts/sfx-panel*.png, the page beside
-// the canvas); the oil mode switched on and a wet stroke drawn (build/artifacts/oil-panel*.png); both
-// windows opened from the control panel's "Separate Windows" menu, in English and German.
+// the canvas); the oil mode switched on over a painted stroke, which the canvas then shows through
+// the oil program, and a stroke drawn in it (build/artifacts/oil-panel*.png); both windows opened
+// from the control panel's "Separate Windows" menu, in English and German.
 #include "SettingsWindowFixture.h"
 
 #include <QAction>
