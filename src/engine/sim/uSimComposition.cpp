@@ -86,6 +86,14 @@ void TSimComposition::BindSettingsHandlers() {
         if (v >= laAlphaFromRGB && v <= laStraightRGBA) AlphaModeMan.SetAlphaMode(TArtworkAlphaMode(v));
     }));
     AlphaModeMan.SetOnChange([this](void*) { Colors.OnAlphaModeChange(AlphaModeMan.GetAlphaMode()); });
+    // The cached-rendering list (the oil and floating-ink modes set it too) picks the active layer's
+    // display program and whether the views are cached; the views render again with it.
+    FTokens.push_back(m.OnChange(TSettingsCtl::ComboBox_CachedRendering, [this, &m](TSettingId id) {
+        const int32_t v = m.Index(id);
+        if (v < rmCache || v > rmNone) return;
+        FSim.SetRenderMode(TRenderCacheMode(v));
+        MarkCachesDirty();
+    }));
     // The colour panel's wetness slider: the eraser's strength while it erases, else the brush's
     // water unless easy levels step it; the brush panel's feibai follows either way.
     FTokens.push_back(m.OnChange(TColorsCtl::FrameSlider_Master_Wetness, [this, &m](TSettingId id) {

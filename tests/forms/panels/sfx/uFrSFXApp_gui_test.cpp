@@ -1,8 +1,9 @@
 // The special-effects and oil-paint panels in the running program: an SFX map whose green channel
 // holds a band, "GO" pressed on the page with the source input on, and 200 frames later paint has
 // come in along the band and nowhere else (screenshot build/artifacts/sfx-panel*.png, the page beside
-// the canvas); the oil mode switched on and a wet stroke drawn (build/artifacts/oil-panel*.png); both
-// windows opened from the control panel's "Separate Windows" menu, in English and German.
+// the canvas); the oil mode switched on over a painted stroke, which the canvas then shows through
+// the oil program, and a stroke drawn in it (build/artifacts/oil-panel*.png); both windows opened
+// from the control panel's "Separate Windows" menu, in English and German.
 #include "SettingsWindowFixture.h"
 
 #include <QAction>
@@ -15,6 +16,8 @@
 
 #include "GLMatLibPingPong.h"
 #include "PanelFit.h"
+#include "uBrushVisuals.h"
+#include "uCacheCompositing.h"
 #include "uDialogSnapshot.h"
 #include "uExtraImage.h"
 #include "uFormSettings.h"
@@ -107,6 +110,33 @@ protected:
         return {left, right};
     }
 
+    // The canvas without the brush and its dot cursor over it: the pixels clearly darker than the
+    // paper in the band the oil stroke crosses, and their mean colour.
+    std::pair<int, glm::vec3> CanvasPaint() {
+        GL->MakeCurrent();
+        TBrushVisuals& visuals = *Form->Logic().BrushVisuals;
+        const bool brush = visuals.DCBrushVisible->Visible, dot = visuals.HUDDotCursor->Visible;
+        visuals.DCBrushVisible->Visible = false;
+        visuals.HUDDotCursor->Visible = false;
+        Form->Logic().RenderViewer();
+        const QImage img = Form->ViewerImage().convertToFormat(QImage::Format_RGB32);
+        visuals.DCBrushVisible->Visible = brush;
+        visuals.HUDDotCursor->Visible = dot;
+        const int cx = img.width() / 2, cy = img.height() / 2;
+        const int rx = 130 * img.width() / std::max(1, Canvas->width());
+        const int ry = 50 * img.height() / std::max(1, Canvas->height());
+        int n = 0;
+        glm::vec3 sum(0.0f);
+        for (int y = std::max(cy - ry, 0); y < std::min(cy + ry, img.height()); ++y)
+            for (int x = std::max(cx - rx, 0); x < std::min(cx + rx, img.width()); ++x) {
+                const QRgb c = img.pixel(x, y);
+                if (qRed(c) + qGreen(c) + qBlue(c) >= 540) continue;
+                ++n;
+                sum += glm::vec3(qRed(c), qGreen(c), qBlue(c)) / 255.0f;
+            }
+        return {n, n > 0 ? sum / float(n) : sum};
+    }
+
     fs::path Dir;
     TScriptedPrompter Prompts;
     TScopedPrompter Scope{Prompts};
@@ -197,11 +227,25 @@ TEST_F(EffectsApp, OilModeRendersAWetStroke) {
     ASSERT_NE(window, nullptr);
     auto* page = qobject_cast<TFrOilPaint*>(Panel->Frame(mtOilPaint));
     ASSERT_NE(page, nullptr);
+    // A stroke in the watercolour display, then the oil mode: the same paint shows through the oil
+    // program, in the stroke's colour (lit, not replaced by the paper).
+    const QPoint c = Canvas->rect().center();
+    Drag(c - QPoint(120, 40), c + QPoint(120, 40), 24);
+    const auto [waterPainted, waterColour] = CanvasPaint();
+    ASSERT_GT(waterPainted, 2000) << "the watercolour stroke shows no paint";
     Settings.SetBool(TOilPaintCtl::scGPToggleSwitch_OilPaint, true);
     EXPECT_EQ(Settings.Index(TSettingsCtl::ComboBox_CachedRendering), 2);
-    const QPoint c = Canvas->rect().center();
+    EXPECT_EQ(Sim->RenderMode(), rmOil);
+    EXPECT_EQ(ChooseActiveLayerShader(*Sim)->Name(), "ShPaintVisOil");
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    const auto [oilPainted, oilColour] = CanvasPaint();
+    EXPECT_GT(oilPainted, waterPainted / 2) << "the oil display shows no paint";
+    EXPECT_LT(glm::length(oilColour - waterColour), 0.35f)
+        << oilColour.r << " " << oilColour.g << " " << oilColour.b;
+    // A stroke in the oil mode lays its brush marks (the colour pass is off while the mode is on).
     const TLayerTexels before = ReadLayer();
-    Drag(c - QPoint(120, 40), c + QPoint(120, 40), 24);
+    Drag(c - QPoint(120, -60), c + QPoint(120, 20), 24);
     int changed = 0;
     ChangedRows(before, ReadLayer(), changed);
     EXPECT_GT(changed, 100) << "the stroke laid no paint";
@@ -210,6 +254,7 @@ TEST_F(EffectsApp, OilModeRendersAWetStroke) {
     ShotsInBothLanguages(window, "oil-panel");
     Settings.SetBool(TOilPaintCtl::scGPToggleSwitch_OilPaint, false);
     EXPECT_EQ(Settings.Index(TSettingsCtl::ComboBox_CachedRendering), 0);
+    EXPECT_EQ(Sim->RenderMode(), rmCache);
 }
 
 } // namespace
