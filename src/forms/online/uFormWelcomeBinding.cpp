@@ -40,10 +40,13 @@ void ShowWelcome(TFormWelcome& w) {
 void ShowWelcomeWhenNoBox(QPointer<TFormWelcome> page) {
     QTimer::singleShot(QApplication::activeModalWidget() ? 200 : 0, page, [page] {
         if (!page) return;
-        if (QApplication::activeModalWidget())
+        if (QApplication::activeModalWidget()) {
             ShowWelcomeWhenNoBox(page);
-        else
-            ShowWelcome(*page);
+            return;
+        }
+        // Over the main window: the page keeps its size between runs, not its place.
+        if (!page->isVisible()) page->SetInitPositionFlag(true);
+        ShowWelcome(*page);
     });
 }
 
