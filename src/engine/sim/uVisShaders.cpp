@@ -465,12 +465,16 @@ void EyedropperSampleApply(TGLSLShader& s) {
     s.SetUniform("uEdge", 10.0f);
 }
 
-// The lite composite: buffer 1 (the layer below) with the layer blend, buffer 0, the paper.
+// The lite composite: the active layer's buffer over the layers below it (with the layer blend),
+// over the paper. The buffers are taken as the cache holds them: in three-stack mode the active
+// layer is "Active" and the layers below are "BotStack", not buffers 0 and 1.
 void CacheCompositeSApply(TModPaintSim& sim, TGLSLShader& s) {
     if (!ScreenCaching) return;
     const TArtworkDisplayValues a = ArtworkDisplay();
-    TGLTexture* b0 = ScreenCaching->TexLayerStack(0);
-    TGLTexture* b1 = ScreenCaching->TexLayerStack(1);
+    const int active = LM() ? LM()->ActiveLayerIndex() : ScreenCaching->ActiveLayerIndex();
+    const TCacheStackInputs in = CacheStackInputs(*ScreenCaching, active);
+    TGLTexture* b0 = in.Active;
+    TGLTexture* b1 = in.Flags.y > 0.0f && in.Bottom != in.Active ? in.Bottom : nullptr;
     const bool two = !sim.LiteModeOnly() && b1;
     if (two) {
         s.SetTexture("uCache1", *b1);

@@ -245,6 +245,45 @@ TEST_F(AppMenuApp, TheSystemModeRunsThroughThePanelsAndTheBrush) {
     Sim->SetSystemMode(smFull);
 }
 
+// A stroke shows on the canvas in every system mode the user picks in the combo. The screen cache
+// holds the layers in three stacks here, so the lite composites must take the active layer's own
+// buffer. Screenshots: build/artifacts/appmenu-mode-<index>.png.
+TEST_F(AppMenuApp, AStrokeShowsOnTheCanvasInEverySystemMode) {
+    Panel->SetDevModeEnabled(true);
+    Panel->SetUserLevel(3);
+    auto* combo = Panel->findChild<QComboBox*>("ComboBoxEx_System_Mode");
+    ASSERT_NE(combo, nullptr);
+    ASSERT_TRUE(ScreenCaching && ScreenCaching->ThreeStackMode());
+    const auto picture = [this] {
+        GL->MakeCurrent();
+        Form->Logic().RenderViewer();
+        return Form->ViewerImage().convertToFormat(QImage::Format_RGB32);
+    };
+    for (const int index : {0, 1, 2}) {
+        SCOPED_TRACE(index);
+        Choose(combo, index);
+        Pump();
+        Frame();
+        // Each mode paints its own row. The band is left of the stroke's end (away from the cursor)
+        // and reaches above the row: the brush lays the paint a little above the pointer.
+        const int y = 200 + 100 * index;
+        const QImage before = picture();
+        Drag(QPoint(250, y), QPoint(600, y), 20);
+        const QImage after = picture();
+        Shot(("appmenu-mode-" + std::to_string(index) + ".png").c_str());
+        const auto distance = [](QRgb a, QRgb b) {
+            return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                   std::abs(qBlue(a) - qBlue(b));
+        };
+        int changed = 0;
+        for (int py = y - 40; py < y + 20; ++py)
+            for (int px = 300; px < 500; ++px)
+                if (distance(before.pixel(px, py), after.pixel(px, py)) > 24) ++changed;
+        std::printf("system mode %d: %d of 12000 pixels along the stroke changed\n", index, changed);
+        EXPECT_GT(changed, 1500);
+    }
+}
+
 // The developer page's quality label follows the view's zoom (bound to the view), and the undo
 // level's "0" is chosen for the paper-size code with its handlers run.
 TEST_F(AppMenuApp, QualityLabelAndUndoLevelZero) {
