@@ -7,6 +7,10 @@
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
 
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "uFormMain.h"
@@ -67,5 +71,23 @@ struct TBenchMainWindow {
         GL.reset();
     }
 };
+
+// The main() of a window benchmark: the program's GL format and shared contexts, the application
+// (on X unless the run names another platform), the benchmarks, then aFreeWorld while the
+// application and its context are still there.
+inline int RunWindowBenchmarks(int argc, char** argv, const std::function<void()>& aFreeWorld) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "xcb", 1);
+    QSurfaceFormat fmt;
+    fmt.setVersion(3, 3);
+    fmt.setProfile(QSurfaceFormat::CoreProfile);
+    QSurfaceFormat::setDefaultFormat(fmt);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (aFreeWorld) aFreeWorld();
+    return 0;
+}
 
 } // namespace lw::bench
