@@ -375,6 +375,10 @@ void TSimDeposition::FootprintBeforeRender(TGLFBORenderer& fbo) {
     } else if (quick) {
         FProgram = fpFootprintEx2;
         brush = "ShFootprintEx2";
+    } else if (FSim.RenderMode() == rmOil) {
+        // Oil lays its body colour itself: the colour passes are off while the oil display shows.
+        FProgram = fpFootprintOil;
+        brush = "ShFootprintOil";
     } else {
         FProgram = dryOnDry ? fpFootprintDry : fpFootprint;
         brush = dryOnDry ? "ShFootprintDry" : "ShFootprint";
@@ -410,6 +414,9 @@ void TSimDeposition::FootprintBeforeRender(TGLFBORenderer& fbo) {
         break;
     case fpFootprintDry:
         FTargets = {pp(set.LBM, "Dist0Map"), TTarget{nullptr, -1, sup}, pp(set.WetMask, "MaskMap")};
+        break;
+    case fpFootprintOil:
+        FTargets = {pp(set.LBM, "Dist0Map"), TTarget{nullptr, -1, sup}, pp(set.PaintMap, "PaintMap")};
         break;
     }
     const TDim2D dim = lite ? set.WetMask->GetDim() : set.LBM->GetDim();
@@ -495,6 +502,10 @@ void TSimDeposition::ShFootprintApply(TGLSLShader& s) {
         return;
     }
     BrushMarks(s);
+    if (s.Tag == 2) {
+        const TActiveLayerMLPPSet set = Set();
+        s.SetTexture("uPaintMap", *set.PaintMap->PingTex(set.PaintMap->IndexOf("PaintMap")));
+    }
     auto colorAt = [this](float t) { return Host.ColorAt ? Host.ColorAt(t) : TestColor; };
     // The loading is smoothed as it comes (premultiplied colours mix by their alpha) and laid as
     // straight colour with its alpha as the concentration, as the colour passes read SupPaintMap.

@@ -238,7 +238,8 @@ private:
         fpFootprintEx,
         fpFootprintErase,
         fpFootprintEx2,
-        fpFootprintDry
+        fpFootprintDry,
+        fpFootprintOil
     };
 
     void FootprintBeforeRender(TGLFBORenderer& fbo);

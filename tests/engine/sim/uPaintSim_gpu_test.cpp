@@ -63,12 +63,13 @@ TEST_F(PaintSimTest, LayoutHoldsTheNamedComponents) {
     // outer ring), ShStainTake (the stain's settled side), ShWetAreaReduce (the wet area's
     // measurement), ShStillnessReduce (whether the paint has come to rest), ShFlowGrain (the
     // paper's fixed inputs to the wet mask), the second colour pass's two NoStain twins and the
-    // water flow's four twins for a lattice of the mask's size.
-    EXPECT_EQ(SimShaderDefs().size(), 117u);
+    // water flow's four twins for a lattice of the mask's size, and the oil footprint (oil lays its
+    // colour itself).
+    EXPECT_EQ(SimShaderDefs().size(), 118u);
     std::set<std::string> names;
     for (const TSimShaderDef& d : SimShaderDefs())
         names.insert(d.Name);
-    EXPECT_EQ(names.size(), 117u) << "component names repeat";
+    EXPECT_EQ(names.size(), 118u) << "component names repeat";
     for (const TSimShaderBinding& b : SimShaderBindings())
         EXPECT_TRUE(names.count(b.Component)) << b.Component;
     for (const TSimShaderBinding& b : SimLiteShaderBindings())

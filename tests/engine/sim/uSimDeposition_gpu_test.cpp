@@ -184,6 +184,34 @@ TEST_F(DepositionTest, DryOnDryAlsoWritesTheWetMask) {
     EXPECT_FLOAT_EQ(At(m, 64, 5, 5).r, 0.75f);
 }
 
+TEST_F(DepositionTest, OilLaysItsBodyColourIntoThePaintMap) {
+    // The colour passes are off in oil mode: the footprint itself lays the paint, more with every
+    // frame up to a full body, over the old colour, and nothing outside the brush.
+    sim->SetRenderMode(rmOil);
+    set.PaintMap->ClearTexture("PaintMap", glm::vec4(1.0f, 1.0f, 1.0f, 0.0f));
+    Footprint();
+    const glm::vec4 once = At(ReadTexels(Ping(set.PaintMap, "PaintMap")), 64, 44, 38);
+    EXPECT_GT(once.a, 0.05f);
+    EXPECT_NEAR(once.b, color.b, 2.0f / 255.0f);
+    EXPECT_NEAR(once.r, color.r, 2.0f / 255.0f);
+    for (int i = 0; i < 20; ++i) Footprint();
+    const auto p = ReadTexels(Ping(set.PaintMap, "PaintMap"));
+    EXPECT_NEAR(At(p, 64, 44, 38).a, 1.0f, 1e-3f) << "a full body, never more";
+    EXPECT_EQ(At(p, 64, 5, 5).a, 0.0f);
+    // Another colour over the full body: it takes the new colour bit by bit.
+    color = {0.9f, 0.1f, 0.1f, 1.0f};
+    dep->Host.ColorAt = [this](float) { return color; };
+    for (int i = 0; i < 40; ++i) Footprint();
+    const glm::vec4 over = At(ReadTexels(Ping(set.PaintMap, "PaintMap")), 64, 44, 38);
+    EXPECT_GT(over.r, 0.6f);
+    EXPECT_LT(over.b, 0.3f);
+    sim->SetRenderMode(rmCache);
+    set.PaintMap->ClearTexture("PaintMap", glm::vec4(1.0f, 1.0f, 1.0f, 0.0f));
+    Footprint();
+    EXPECT_EQ(At(ReadTexels(Ping(set.PaintMap, "PaintMap")), 64, 44, 38).a, 0.0f)
+        << "watercolour leaves the paint map to the colour passes";
+}
+
 TEST_F(DepositionTest, EraserWithoutNewStrokeModeWritesOnlyDist0Map) {
     eraser = true;
     set.LBM->ClearTexture("Dist0Map", glm::vec4(0.4f, 0.0f, 0.4f, 0.0f));
