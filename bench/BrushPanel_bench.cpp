@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "BenchQt.h"
 #include "uBrushHead.h"
 #include "uBrushSettings.h"
 #include "uFrBrush.h"
@@ -23,14 +24,6 @@ namespace {
 
 using namespace lw;
 namespace fs = std::filesystem;
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 // A brush head of 5 tufts x 6 segments without the program around it.
 struct THead {
@@ -63,7 +56,7 @@ struct TPresets {
 };
 
 void BM_BrushPanelBuildInitShow(benchmark::State& st) {
-    App();
+    lw::bench::OffscreenApp();
     static TPresets p;
     THead head;
     auto binding = BindBrushSettings(p.Model, *head.Head);
@@ -88,7 +81,7 @@ void BM_BrushPanelBuildInitShow(benchmark::State& st) {
 BENCHMARK(BM_BrushPanelBuildInitShow)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_BrushSizeStepWhilePainting(benchmark::State& st) {
-    App();
+    lw::bench::OffscreenApp();
     TSettingsModel model;
     THead head;
     TBrushSettingsHost host;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchWorld.h"
 #include "uBrushHead.h"
 #include "uPaintSim.h"
 #include "uPaintSimParticles.h"
@@ -48,25 +49,17 @@ void BM_ParticleProgress(benchmark::State& st) {
 
 void BM_SprayFrame(benchmark::State& st) {
     const int count = static_cast<int>(st.range(0));
-    lw::TSettingsModel settings;
-    auto sim = std::make_unique<lw::TModPaintSim>(settings);
-    lw::TSimStartupOptions o;
-    o.ViewerSize = {512, 384};
-    o.PaperSize = {512, 384};
-    o.LBMRatio = 1;
-    o.DryMaskRatio = 4;
-    auto startup = std::make_unique<lw::TSimStartup>(*sim, o);
-    if (!startup->Start() || !sim->Particles()) {
-        st.SkipWithError("simulation start-up failed");
+    lw::bench::TSteppedModule run;
+    if (!run.Start(st, 512, 384)) return;
+    auto& sim = run.Sim;
+    if (!sim->Particles()) {
+        st.SkipWithError("the module has no particles");
         return;
     }
-    settings.SetIndex(lw::TBrushCtl::ComboBoxEx_DepositionMode, 1); // sprayer: the footprint pass runs
+    run.Settings.SetIndex(lw::TBrushCtl::ComboBoxEx_DepositionMode, 1); // sprayer: the footprint pass runs
     lw::BrushHead->SetPressure(0.0f);
     lw::TSimStepper& stepper = lw::SimStepper;
-    stepper.FixedTimeStep = 1.0 / 60.0;
     stepper.StepEnabled = true;
-    std::string error;
-    stepper.Host.OnGPUException = [&](const std::string& e) { error = e; };
     lw::TGLParticleManager& m = sim->Particles()->SprayerManager;
     const lw::TVector2f plane = sim->GLPaperSize();
     lw::TGLParticleRandom r(5);
@@ -78,13 +71,10 @@ void BM_SprayFrame(benchmark::State& st) {
         stepper.Step(0.0, false);
         glFinish();
     }
-    if (!error.empty()) st.SkipWithError(error.c_str());
+    if (!run.Error.empty()) st.SkipWithError(run.Error.c_str());
     st.counters["fps"] =
         benchmark::Counter(static_cast<double>(st.iterations()), benchmark::Counter::kIsRate);
     st.counters["particles"] = count;
-    stepper.FixedTimeStep = 0.0;
-    startup.reset();
-    sim.reset();
 }
 
 } // namespace

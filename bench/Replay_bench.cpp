@@ -20,6 +20,7 @@
 
 #include <cstdlib>
 
+#include "BenchQt.h"
 #include "uFormRecorder.h"
 #endif
 
@@ -117,19 +118,8 @@ BENCHMARK(BM_ReadStrokeFile100k)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #if LW_BENCH_RECORDER_WINDOW
 
-QApplication& App() {
-    static QApplication* app = [] {
-        if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char name[] = "bench";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
-
 void BM_RecorderWindowOpen(benchmark::State& st) {
-    App();
+    lw::bench::OffscreenApp();
     lw::TStrokeRecorder r;
     for (auto _ : st) {
         auto* f = new lw::TFormRecorder(&r);
@@ -204,7 +194,7 @@ void PlayFixture(benchmark::State& st, lw::TStrokeRecorder& r, const std::functi
 
 // Through the engine (the recorder's frame, the brush, one simulation step a frame).
 void BM_Playback2000(benchmark::State& st) {
-    App();
+    lw::bench::OffscreenApp();
     lw::TStrokeReplayer& p = Player();
     PlayFixture(st, p.Recorder(), [&p] { p.Frame(); });
     // Back to the scripted painting for the frame benchmark.
@@ -214,7 +204,7 @@ BENCHMARK(BM_Playback2000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Itera
 
 // The window's own share without the engine: a recorder with no playback handlers.
 void BM_PlaybackWindowShare(benchmark::State& st) {
-    App();
+    lw::bench::OffscreenApp();
     lw::TStrokeRecorder r;
     PlayFixture(st, r, [&r] { r.ProgressPlaying(); });
 }

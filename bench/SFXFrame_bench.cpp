@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchWorld.h"
 #include "GLMatLibPingPong.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
@@ -26,22 +27,10 @@ namespace {
 void BM_SFXFrame(benchmark::State& st) {
     const bool sfx = st.range(0) != 0;
     constexpr int kSize = 512;
-    lw::TSettingsModel settings;
-    auto sim = std::make_unique<lw::TModPaintSim>(settings);
-    lw::TSimStartupOptions o;
-    o.ViewerSize = {kSize, kSize};
-    o.PaperSize = {kSize, kSize};
-    o.LBMRatio = 1;
-    o.DryMaskRatio = 4;
-    auto startup = std::make_unique<lw::TSimStartup>(*sim, o);
-    if (!startup->Start()) {
-        st.SkipWithError("simulation start-up failed");
-        return;
-    }
+    lw::bench::TSteppedModule run;
+    if (!run.Start(st, kSize, kSize)) return;
+    auto& sim = run.Sim;
     lw::TSimStepper& stepper = lw::SimStepper;
-    stepper.FixedTimeStep = 1.0 / 60.0;
-    std::string error;
-    stepper.Host.OnGPUException = [&](const std::string& m) { error = m; };
     const lw::TActiveLayerMLPPSet set = lw::Paper->LayerManager->ActiveMLPPSet();
     set.LBM->ClearTexture("Dist0Map", {0.05f, 0.0f, 0.0f, 0.0f});
     set.WetMask->ClearTexture("MaskMap", {1.0f, 0.05f, 0.0f, 0.0f});
@@ -84,13 +73,10 @@ void BM_SFXFrame(benchmark::State& st) {
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() /
         static_cast<double>(std::max<benchmark::IterationCount>(1, st.iterations()));
-    if (!error.empty()) st.SkipWithError(error.c_str());
+    if (!run.Error.empty()) st.SkipWithError(run.Error.c_str());
     st.counters["ms_step"] = ms;
     st.SetLabel(sfx ? "sfx" : "plain wet");
     m = lw::TSFXMan{};
-    stepper.FixedTimeStep = 0.0;
-    startup.reset();
-    sim.reset();
 }
 
 BENCHMARK(BM_SFXFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);

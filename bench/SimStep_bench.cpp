@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchWorld.h"
 #include "GLMatLibPingPong.h"
 #include "uBrushHead.h"
 #include "uFlowProbe.h"
@@ -41,20 +42,14 @@ namespace {
 
 void BM_SimStep(benchmark::State& st) {
     const int w = static_cast<int>(st.range(0)), h = static_cast<int>(st.range(1));
-    lw::TSettingsModel settings;
-    auto sim = std::make_unique<lw::TModPaintSim>(settings);
-    lw::TSimStartupOptions o;
-    o.ViewerSize = {w, h};
-    o.PaperSize = {w, h};
-    o.LBMRatio = 1;
-    o.DryMaskRatio = 4;
-    auto startup = std::make_unique<lw::TSimStartup>(*sim, o);
-    if (!startup->Start() || !sim->Deposition()) {
-        st.SkipWithError("simulation start-up failed");
+    lw::bench::TSteppedModule run;
+    if (!run.Start(st, w, h)) return;
+    auto& sim = run.Sim;
+    if (!sim->Deposition()) {
+        st.SkipWithError("the module has no deposition passes");
         return;
     }
     lw::TSimStepper& stepper = lw::SimStepper;
-    stepper.FixedTimeStep = 1.0 / 60.0;
     // The footprint pass draws the disc below (its own mesh), not the resting head's link mesh, and
     // the stepper deposits every frame as while a stroke is down.
     lw::TSimDeposition& dep = *sim->Deposition();
@@ -63,8 +58,6 @@ void BM_SimStep(benchmark::State& st) {
     sim->Host.GetBrushDepositRect = [&dep](lw::TDim2D mapDim, int margin) { return dep.DepositRect(mapDim, margin); };
     stepper.Host.BrushStroking = [] { return true; };
     lw::BrushHead->SetPressure(0.6f);
-    std::string error;
-    stepper.Host.OnGPUException = [&](const std::string& m) { error = m; };
     const lw::TVector2f plane = sim->GLPaperSize();
     int frame = 0;
     auto moveFootprint = [&] {
@@ -84,13 +77,10 @@ void BM_SimStep(benchmark::State& st) {
         stepper.Step(0.0, true);
         glFinish();
     }
-    if (!error.empty()) st.SkipWithError(error.c_str());
+    if (!run.Error.empty()) st.SkipWithError(run.Error.c_str());
     st.counters["fps"] =
         benchmark::Counter(static_cast<double>(st.iterations()), benchmark::Counter::kIsRate);
     st.SetLabel(std::to_string(w) + "x" + std::to_string(h));
-    stepper.FixedTimeStep = 0.0;
-    startup.reset();
-    sim.reset();
 }
 
 
@@ -296,23 +286,11 @@ void BM_SimPaper(benchmark::State& st) {
     const int w = static_cast<int>(st.range(0)), h = static_cast<int>(st.range(1));
     const int wetCase = static_cast<int>(st.range(2));
     const bool wetArea = st.range(3) != 0;
-    lw::TSettingsModel settings;
-    auto sim = std::make_unique<lw::TModPaintSim>(settings);
-    lw::TSimStartupOptions o;
-    o.ViewerSize = {w, h};
-    o.PaperSize = {w, h};
-    o.LBMRatio = 1;
-    o.DryMaskRatio = 4;
-    auto startup = std::make_unique<lw::TSimStartup>(*sim, o);
-    if (!startup->Start()) {
-        st.SkipWithError("simulation start-up failed");
-        return;
-    }
+    lw::bench::TSteppedModule run;
+    if (!run.Start(st, w, h)) return;
+    auto& sim = run.Sim;
     lw::TSimStepper& stepper = lw::SimStepper;
-    stepper.FixedTimeStep = 1.0 / 60.0;
     stepper.WetAreaScissor = wetArea;
-    std::string error;
-    stepper.Host.OnGPUException = [&](const std::string& m) { error = m; };
     const lw::TActiveLayerMLPPSet set = lw::Paper->LayerManager->ActiveMLPPSet();
     const lw::TDim2D paint = lw::Paper->PaintSimDimensons.GetPaintMapDim();
     if (wetCase == 0) {
@@ -360,7 +338,7 @@ void BM_SimPaper(benchmark::State& st) {
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() /
         static_cast<double>(std::max<benchmark::IterationCount>(1, st.iterations()));
-    if (!error.empty()) st.SkipWithError(error.c_str());
+    if (!run.Error.empty()) st.SkipWithError(run.Error.c_str());
     st.counters["fps"] =
         benchmark::Counter(static_cast<double>(st.iterations()), benchmark::Counter::kIsRate);
     st.counters["ms_step"] = ms;
@@ -410,10 +388,7 @@ void BM_SimPaper(benchmark::State& st) {
     static const char* names[] = {"whole page wet", "small wet area", "dry page", "diagonal stroke"};
     st.SetLabel(std::to_string(w) + "x" + std::to_string(h) + " " + names[wetCase] +
                 (wetArea ? "" : ", whole map (no wet area)"));
-    stepper.FixedTimeStep = 0.0;
     stepper.WetAreaScissor = true;
-    startup.reset();
-    sim.reset();
 }
 
 BENCHMARK(BM_SimStep)->Args({256, 256})->Iterations(1000)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -11,6 +11,7 @@
 #include <memory>
 #include <unistd.h>
 
+#include "BenchQt.h"
 #include "uDialogSystemSettings.h"
 #include "uSettingsArchive.h"
 #include "uSettingsModel.h"
@@ -20,17 +21,8 @@ namespace {
 using namespace lw;
 namespace fs = std::filesystem;
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
 void BM_SystemSettingsOpen(benchmark::State& st) {
-    App();
+    lw::bench::OffscreenApp();
     TSettingsModel model;
     for (auto _ : st) {
         auto d = std::make_unique<TDialogSystemSettings>(model);

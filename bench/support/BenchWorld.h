@@ -1,6 +1,11 @@
 #pragma once
 // The painting module started as the program starts it, for benchmarks; one world can be shared by
 // every benchmark of a file.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
 #include "BenchMain.h"
 #include "uFlowProbe.h"
 #include "uPaper.h"
@@ -8,6 +13,7 @@
 #include "uPaintSim.h"
 #include "uSettingsModel.h"
 #include "uSimStartup.h"
+#include "uSimStepper.h"
 
 namespace lw::bench {
 
@@ -26,6 +32,46 @@ struct TStartedModule {
     TModPaintSim Sim{Settings};
     TSimStartup Startup;
     explicit TStartedModule(const TSimStartupOptions& options) : Startup(Sim, options) { Startup.Start(); }
+};
+
+// A module of its own for one benchmark run, started at w x h with the lattice at the paint map's
+// size and the stepper on a fixed 60 Hz step; a GPU error the stepper reports is kept in Error.
+// The run is skipped with an error when the module does not start. Ending the run puts the stepper's
+// step back and frees the module before the context goes.
+class TSteppedModule {
+public:
+    TSettingsModel Settings;
+    std::unique_ptr<TModPaintSim> Sim = std::make_unique<TModPaintSim>(Settings);
+    std::string Error;
+
+    TSteppedModule() = default;
+    TSteppedModule(const TSteppedModule&) = delete;
+    TSteppedModule& operator=(const TSteppedModule&) = delete;
+    ~TSteppedModule() {
+        SimStepper.FixedTimeStep = 0.0;
+        SimStepper.Host.OnGPUException = nullptr;
+        FStartup.reset();
+        Sim.reset();
+    }
+
+    bool Start(benchmark::State& st, int w, int h) {
+        TSimStartupOptions o;
+        o.ViewerSize = {w, h};
+        o.PaperSize = {w, h};
+        o.LBMRatio = 1;
+        o.DryMaskRatio = 4;
+        FStartup = std::make_unique<TSimStartup>(*Sim, o);
+        if (!FStartup->Start()) {
+            st.SkipWithError("simulation start-up failed");
+            return false;
+        }
+        SimStepper.FixedTimeStep = 1.0 / 60.0;
+        SimStepper.Host.OnGPUException = [this](const std::string& m) { Error = m; };
+        return true;
+    }
+
+private:
+    std::unique_ptr<TSimStartup> FStartup;
 };
 
 // Six wet washes in a row across the active layer's paper (w x h pixels): the wet area the fluid

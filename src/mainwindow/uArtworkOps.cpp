@@ -630,37 +630,29 @@ void TArtworkOps::OnSaveThreadTerminate(bool ok, const std::string& error) {
     if (Host.SetSaveExportCopyEnabled) Host.SetSaveExportCopyEnabled(true);
 }
 
+std::optional<fs::path> TArtworkOps::PromptPicture(const char* title, const char* patterns) {
+    TDialogPause pause(FWindow);
+    TFileDialogRequest r;
+    r.Title = title;
+    r.Filter = std::string(_("Pictures")) + "|" + patterns + "|" + _("All files") + "|*.*";
+    r.OverwritePrompt = false;
+    const TFileDialogResult d = Prompter().OpenFileDialog(r);
+    if (!d.Accepted || d.Files.empty()) return std::nullopt;
+    return d.Files.front();
+}
+
 void TArtworkOps::ImportImage() {
-    fs::path file;
-    {
-        TDialogPause pause(FWindow);
-        TFileDialogRequest r;
-        r.Title = _("Import to Artwork...");
-        r.Filter = std::string(_("Pictures")) + "|*.png;*.jpg;*.jpeg|" + _("All files") + "|*.*";
-        r.OverwritePrompt = false;
-        const TFileDialogResult d = Prompter().OpenFileDialog(r);
-        if (!d.Accepted || d.Files.empty()) return;
-        file = d.Files.front();
-    }
-    DoImportImageFromFile(file);
+    if (const auto file = PromptPicture(_("Import to Artwork..."), "*.png;*.jpg;*.jpeg"))
+        DoImportImageFromFile(*file);
 }
 
 void TArtworkOps::ImportAsReference() {
-    fs::path file;
-    {
-        TDialogPause pause(FWindow);
-        TFileDialogRequest r;
-        r.Title = _("Import as Reference...");
-        r.Filter = std::string(_("Pictures")) + "|*.png;*.jpg;*.jpeg;*.bmp|" + _("All files") + "|*.*";
-        r.OverwritePrompt = false;
-        const TFileDialogResult d = Prompter().OpenFileDialog(r);
-        if (!d.Accepted || d.Files.empty()) return;
-        file = d.Files.front();
-    }
+    const auto file = PromptPicture(_("Import as Reference..."), "*.png;*.jpg;*.jpeg;*.bmp");
+    if (!file) return;
     if (Host.ImportImageFileWithOptions)
-        Host.ImportImageFileWithOptions(file.string());
+        Host.ImportImageFileWithOptions(file->string());
     else
-        DoImportImageFromFile(file);
+        DoImportImageFromFile(*file);
 }
 
 bool TArtworkOps::DoImportImageFromFile(const fs::path& file, bool expand) {

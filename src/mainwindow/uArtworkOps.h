@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,8 @@ public:
 
 private:
     void Refresh();
+    // The picture open dialog (dialog interaction paused); nothing when it is cancelled.
+    std::optional<std::filesystem::path> PromptPicture(const char* title, const char* patterns);
     TMainWindow& FWindow;
     TModPaintSim& FSim;
     bool FSaving = false;
