@@ -26,7 +26,7 @@ layout(location = 2) out vec4 outPaint;
 
 const float kHold = 0.5;     // velocity damping under full contact
 const float kPush = 0.1;     // velocity given by the pusher (lattice units per frame)
-const float kLay = 0.12;     // amount laid per frame under full contact by a fully loaded brush
+const float kLay = 0.3;      // amount laid per frame under full contact by a fully loaded brush
 const float kMaxAmount = 1.0;
 
 void main() {

@@ -274,9 +274,13 @@ std::shared_ptr<void> BindSystemSettings(TFormMain& Main, TFormSettings& Setting
     on(C::ComboBox_AcrylicBlurMode, [s = QPointer<TFormSettings>(&Settings), &m] {
         if (s) s->SetAcrlyicBlurMode(std::max(0, m.Index(C::ComboBox_AcrylicBlurMode)));
     });
-    on(C::CheckBox_QuickStrokeMode, [&w, &m] {
-        w.Modes.QuickStroke.SetQuickStrokeMode(m.Bool(C::CheckBox_QuickStrokeMode));
-        if (m.Bool(C::CheckBox_QuickStrokeMode) && w.Initialized) w.PreloadQSMShaders();
+    on(C::CheckBox_QuickStrokeMode, [&w, &m, s = QPointer<TFormSettings>(&Settings)] {
+        const bool quick = m.Bool(C::CheckBox_QuickStrokeMode);
+        w.Modes.QuickStroke.SetQuickStrokeMode(quick);
+        if (!quick) return;
+        // The detailed brush display costs what quick strokes save.
+        if (s) s->AvoidUsingDetailedBrushVis();
+        if (w.Initialized) w.PreloadQSMShaders();
     });
     on(C::CheckBox_QuickStrokeModeScissor,
        [&w, &m] { w.Modes.QuickStroke.SetQuickStrokeScissor(m.Bool(C::CheckBox_QuickStrokeModeScissor)); });

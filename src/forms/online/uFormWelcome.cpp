@@ -722,12 +722,8 @@ void TFormWelcome::PrepareRow(QTreeWidgetItem* Row) {
         if (!thumb.isNull())
             height = std::max(Scale(kMinRowHeight), static_cast<int>(thumb.height() / dpr) + Scale(4));
     } else {
-        // The square fits its row at every thumbnail size, and its text fits the square.
-        QFont f = Label_Update_Avail->font();
-        int fontPixels = static_cast<int>(std::lround(PixelSizeOf(f) * dpr));
-        f.setPixelSize(std::max(1, fontPixels));
-        while (fontPixels > 6 && QFontMetrics(f).horizontalAdvance(Tr("No preview")) > pixels - 6)
-            f.setPixelSize(--fontPixels);
+        // The square fits its row at every thumbnail size (its text shrinks to fit the square).
+        const int fontPixels = static_cast<int>(std::lround(PixelSizeOf(Label_Update_Avail->font()) * dpr));
         thumb = CreateNoPreviewBitmap(pixels, fontPixels);
         height = std::max(Scale(kMinRowHeight), size + Scale(4));
     }

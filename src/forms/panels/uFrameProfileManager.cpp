@@ -323,6 +323,13 @@ void TFrameProfileManager::SetCaption(const QString& caption) {
     Label_Caption->setText(caption);
 }
 
+void TFrameProfileManager::SetCaptionTexts(const char* caption, const char* hint) {
+    FCaptionText = caption;
+    FHintText = hint;
+    if (FCaptionText) SetCaption(QString::fromUtf8(_(FCaptionText)));
+    setToolTip(FHintText ? QString::fromUtf8(_(FHintText)) : QString());
+}
+
 void TFrameProfileManager::SetShowCaption(bool show) {
     Label_Caption->setVisible(show);
 }
@@ -458,6 +465,7 @@ void TFrameProfileManager::ShowHint() {
 }
 
 void TFrameProfileManager::UpdateTranslation() {
+    if (FCaptionText) SetCaptionTexts(FCaptionText, FHintText);
     ShowHint();
 }
 
@@ -573,7 +581,7 @@ std::vector<TFrameProfileManager*> BuildProfileFrames(QWidget& host, TProfileSet
     for (auto& bound : sets.All()) {
         auto* frame = new TFrameProfileManager(*bound.Manager, &host);
         frame->setObjectName(QString("FrameProfileManager_") + bound.Kind->ProfileType);
-        frame->SetCaption(_(bound.Kind->ProfileType));
+        frame->SetCaptionTexts(bound.Kind->ProfileType, nullptr);
         frame->SetQuickAccessEnabled(bound.Kind->QuickAccessRows > 0);
         frame->RestoreQuickAccessRow(bound.Kind->QuickAccessRows, true);
         layout->addWidget(frame);

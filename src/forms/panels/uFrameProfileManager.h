@@ -66,6 +66,9 @@ public:
     TProfileManager& Manager() { return FManager; }
 
     void SetCaption(const QString& caption);
+    // The caption and the bar's hint from untranslated texts, translated again with the language
+    // (hint may be null: no hint).
+    void SetCaptionTexts(const char* caption, const char* hint);
     void SetShowCaption(bool show);
     void SetUseSwitch(bool use);
     bool SwitchIsOn() const;
@@ -146,6 +149,8 @@ private:
     bool FRebuilding = false;
     bool FResizing = false;
     bool FShowsModified = false;
+    const char* FCaptionText = nullptr; // untranslated, when SetCaptionTexts set them
+    const char* FHintText = nullptr;
     QTimer* FModifiedTimer = nullptr;
 };
 

@@ -132,14 +132,22 @@ QImage CreateNoPreviewBitmap(int Size, int FontSize) {
     QPainter p(&img);
     p.setPen(QColor(0xC0, 0xC0, 0xC0));
     p.drawRect(0, 0, Size - 1, Size - 1);
+    // The text fits the square, inside its outline: the font shrinks (not below 6 pixels) until the
+    // longest word fits a line; the words wrap onto lines when the whole text does not.
+    const QString text = Tr("No preview");
+    const QRect box(2, 2, std::max(1, Size - 4), std::max(1, Size - 4));
+    constexpr int kFlags = Qt::AlignCenter | Qt::TextWordWrap;
     QFont f = p.font();
-    f.setPixelSize(std::max(1, FontSize));
+    int px = std::max(1, FontSize);
+    for (;; --px) {
+        f.setPixelSize(px);
+        const QRect need = QFontMetrics(f).boundingRect(box, kFlags, text);
+        if (px <= 6 || (need.width() <= box.width() && need.height() <= box.height())) break;
+    }
     p.setFont(f);
     p.setPen(QColor(0x80, 0x80, 0x80));
-    QFontMetrics fm(f);
-    QString text = Tr("No preview");
-    int tw = fm.horizontalAdvance(text), th = fm.height();
-    p.drawText((Size - tw) / 2, static_cast<int>(std::nearbyint((Size - th * 1.2) / 2)) + fm.ascent(), text);
+    p.setClipRect(box);
+    p.drawText(box, kFlags, text);
     return img;
 }
 

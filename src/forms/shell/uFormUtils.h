@@ -57,7 +57,8 @@ bool InputMatches(const std::string& Caption, const std::string& Expected);
 // Square-fitted thumbnail: a copy when the source fits in Size; otherwise scaled to fit (half to
 // even rounding of the short side) and, with Pad, centred on a Size x Size canvas of Background.
 QImage MakeThumbnail(const QImage& Source, int Size, bool Pad, QColor Background);
-// Size x Size white square, silver outline, "No preview" in grey; a null image when Size < 1.
+// Size x Size white square, silver outline, "No preview" in grey at FontSize pixels or smaller, so
+// that it fits; a null image when Size < 1.
 QImage CreateNoPreviewBitmap(int Size, int FontSize);
 // The outline of a sprite centred at Centre with the sprite's width and height (exchanged with
 // SwapSides), drawn with the pen's width and colour, fully opaque.

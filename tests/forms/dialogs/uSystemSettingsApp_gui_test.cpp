@@ -1,6 +1,7 @@
 // The system settings dialog in the running window: the App Menu's "More options" shows it, its Saving
 // page's interval reaches the auto-saver, "Export..." writes the archive into Documents, the HUD
-// Console button shows the quick-mode overlay whose switch turns quick-stroke mode on, the restored
+// Console button shows the quick-mode overlay whose switch turns quick-stroke mode on (and the brush
+// display leaves its detailed levels), the restored
 // frame-rate limit reaches the frame clock, the brand logo follows its box and the icons' side, and
 // the floating windows follow the main window when asked to.
 #include "ModalHelpers.h"
@@ -116,9 +117,11 @@ TEST_F(SystemSettingsApp, HUDConsoleSwitchTurnsQuickStrokeModeOn) {
     ASSERT_NE(hud, nullptr);
     EXPECT_TRUE(hud->isVisible());
     EXPECT_FALSE(w.Modes.QuickStroke.Enabled);
+    Settings.SetIndex(TSettingsCtl::ComboBox_BrushDetails, 4);
     hud->Switch_QSM->click();
     EXPECT_TRUE(Settings.Bool(C::CheckBox_QuickStrokeMode));
     EXPECT_TRUE(w.Modes.QuickStroke.Enabled);
+    EXPECT_EQ(Settings.Index(TSettingsCtl::ComboBox_BrushDetails), 2) << "no detailed brush display";
     // The dialog's box turns it off again, and the switch follows.
     Settings.SetBool(C::CheckBox_QuickStrokeMode, false);
     EXPECT_FALSE(hud->Switch_QSM->isChecked());

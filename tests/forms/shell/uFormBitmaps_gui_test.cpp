@@ -50,6 +50,22 @@ TEST_F(FormBitmaps, ThumbnailsOfFilesAndPlaceholders) {
     EXPECT_EQ(np.pixelColor(0, 0), QColor(0xC0, 0xC0, 0xC0));
     EXPECT_EQ(np.pixelColor(3, 3), QColor(Qt::white));
     np.save(QString::fromStdString((dir / "nopreview.png").string()));
+    // Too large a font for the square: the text shrinks and wraps inside the outline, and shows.
+    for (int size : {40, 64}) {
+        SCOPED_TRACE(size);
+        const QImage small = CreateNoPreviewBitmap(size, 30);
+        bool text = false;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const bool inside = x >= 1 && y >= 1 && x <= size - 2 && y <= size - 2;
+                const bool edge = inside && (x == 1 || y == 1 || x == size - 2 || y == size - 2);
+                if (edge) {
+                    EXPECT_EQ(small.pixelColor(x, y), QColor(Qt::white)) << x << "," << y;
+                }
+                if (qGray(small.pixel(x, y)) < 0xA0) text = true;
+            }
+        EXPECT_TRUE(text);
+    }
 }
 
 TEST_F(FormBitmaps, BordersAndMarkers) {

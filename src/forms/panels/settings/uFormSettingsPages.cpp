@@ -237,21 +237,29 @@ void TFormSettings::CreateTabs() {
 }
 
 void TFormSettings::AttachPresetFrames(TProfileSets& Sets) {
-    const std::map<std::string, TMainTabs> owners = {{"Colors", mtColors},
-                                                     {"Brush", mtBrush},
-                                                     {"Paper", mtPaperMat},
-                                                     {"PaperUsage", mtPaperOp},
-                                                     {"SFX", mtSFX},
-                                                     {"OilPaint", mtOilPaint}};
+    // A panel's bar is its "Preset" bar, with the panel named in its hint.
+    struct TOwner {
+        TMainTabs Tab;
+        const char* Hint;
+    };
+    const std::map<std::string, TOwner> owners = {{"Colors", {mtColors, N_("Paint Load")}},
+                                                  {"Brush", {mtBrush, N_("Brush")}},
+                                                  {"Paper", {mtPaperMat, N_("Paper Material")}},
+                                                  {"PaperUsage", {mtPaperOp, N_("Paper Operation")}},
+                                                  {"SFX", {mtSFX, N_("SFX")}},
+                                                  {"OilPaint", {mtOilPaint, N_("Oil Paint")}}};
     for (auto& bound : Sets.All()) {
         auto* frame = new TFrameProfileManager(*bound.Manager);
         frame->setObjectName(QString("FrameProfileManager_") + bound.Kind->ProfileType);
-        frame->SetCaption(Tr(bound.Kind->ProfileType));
+        const auto owner = owners.find(bound.Kind->ProfileType);
+        if (owner != owners.end())
+            frame->SetCaptionTexts(N_("Preset"), owner->second.Hint);
+        else
+            frame->SetCaptionTexts(bound.Kind->ProfileType, nullptr);
         frame->SetQuickAccessEnabled(bound.Kind->QuickAccessRows > 0);
         frame->RestoreQuickAccessRow(bound.Kind->QuickAccessRows, true);
-        const auto it = owners.find(bound.Kind->ProfileType);
-        if (it != owners.end() && !FFrames[it->second]->ProfileManager()) {
-            FFrames[it->second]->SetProfileManager(frame);
+        if (owner != owners.end() && !FFrames[owner->second.Tab]->ProfileManager()) {
+            FFrames[owner->second.Tab]->SetProfileManager(frame);
         } else {
             // A kind without a panel of its own shows in the application menu.
             auto* l = static_cast<QVBoxLayout*>(FScrollBoxAppMenu->widget()->layout());

@@ -2,7 +2,8 @@
 // holds a band, "GO" pressed on the page with the source input on, and 200 frames later paint has
 // come in along the band and nowhere else (screenshot build/artifacts/sfx-panel*.png, the page beside
 // the canvas); the oil mode switched on over a painted stroke, which the canvas then shows through
-// the oil program, and a stroke drawn in it (build/artifacts/oil-panel*.png); both windows opened
+// the oil program, and a stroke drawn in it shows its colour (build/artifacts/oil-panel*.png), under
+// the oil panel's "Preset" bar; both windows opened
 // from the control panel's "Separate Windows" menu, in English and German.
 #include "SettingsWindowFixture.h"
 
@@ -25,6 +26,7 @@
 #include "uFrLEDButton.h"
 #include "uFrOilPaint.h"
 #include "uFrSFX.h"
+#include "uFrameProfileManager.h"
 #include "uGLScene.h"
 #include "uMainScene.h"
 #include "uPaper.h"
@@ -227,6 +229,10 @@ TEST_F(EffectsApp, OilModeRendersAWetStroke) {
     ASSERT_NE(window, nullptr);
     auto* page = qobject_cast<TFrOilPaint*>(Panel->Frame(mtOilPaint));
     ASSERT_NE(page, nullptr);
+    TFrameProfileManager* bar = page->ProfileManager();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->Label_Caption->text().toStdString(), "Preset");
+    EXPECT_EQ(bar->toolTip().toStdString(), "Oil Paint");
     // A stroke in the watercolour display, then the oil mode: the same paint shows through the oil
     // program, in the stroke's colour (lit, not replaced by the paper).
     const QPoint c = Canvas->rect().center();
@@ -251,6 +257,9 @@ TEST_F(EffectsApp, OilModeRendersAWetStroke) {
     EXPECT_GT(changed, 100) << "the stroke laid no paint";
     for (int i = 0; i < 5; ++i)
         Frame();
+    // ... and its colour: the oil footprint lays the body colour itself.
+    const int strokePainted = CanvasPaint().first;
+    EXPECT_GT(strokePainted, oilPainted + 500) << "the oil stroke shows no colour";
     ShotsInBothLanguages(window, "oil-panel");
     Settings.SetBool(TOilPaintCtl::scGPToggleSwitch_OilPaint, false);
     EXPECT_EQ(Settings.Index(TSettingsCtl::ComboBox_CachedRendering), 0);
