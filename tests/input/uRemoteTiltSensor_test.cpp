@@ -233,7 +233,9 @@ TEST(SensorAddresses, LoopbackComesLast) {
     ASSERT_FALSE(a.empty());
     EXPECT_EQ(a.back().rfind("127.", 0), 0u);
     for (size_t i = 0; i + 1 < a.size(); ++i)
-        if (a[i].rfind("127.", 0) == 0) EXPECT_EQ(a[i + 1].rfind("127.", 0), 0u);
+        if (a[i].rfind("127.", 0) == 0) {
+            EXPECT_EQ(a[i + 1].rfind("127.", 0), 0u);
+        }
 }
 
 } // namespace

@@ -113,7 +113,7 @@ std::shared_ptr<void> BindTiltInput(TFormMain& Main, TFormSettings& Settings, TI
             S.Host.RestoreSmartDeviceTiltDialog = nullptr;
         }
     };
-    return std::make_shared<TUnbind>(TUnbind{w, Settings, sensor, state, wake});
+    return std::make_shared<TUnbind>(w, Settings, sensor, state, wake);
 }
 
 std::shared_ptr<void> BindBrushTiltPad(TFormMain& Main, TFormSettings& Settings, TSettingsModel& Model) {
@@ -190,7 +190,7 @@ std::shared_ptr<void> BindBrushTiltPad(TFormMain& Main, TFormSettings& Settings,
             if (State->Pad) Main.ToolWinToggler.UnRegisterWindow(State->Pad.get());
         }
     };
-    return std::make_shared<TUnbind>(TUnbind{state, appMenu, Main});
+    return std::make_shared<TUnbind>(state, appMenu, Main);
 }
 
 } // namespace lw

@@ -128,7 +128,9 @@ TEST_F(SmartDeviceTilt, TargetStartsAndStopsTheSensorOnTheChosenAddress) {
         EXPECT_EQ(Targets, std::vector<int>{s.Target});
         EXPECT_EQ(Sensor().Active(), s.Listening) << s.Target;
         EXPECT_EQ(D->LightColor(), s.Listening ? 0x008000u : 0x800000u) << s.Target;
-        if (s.Listening) EXPECT_EQ(Sensor().BoundAddress(), address + ":" + std::to_string(Free.Port));
+        if (s.Listening) {
+            EXPECT_EQ(Sensor().BoundAddress(), address + ":" + std::to_string(Free.Port));
+        }
     }
     D->TargetBrush();
     EXPECT_EQ(D->Target(), stBrush);
