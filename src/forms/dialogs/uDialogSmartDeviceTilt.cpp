@@ -153,6 +153,7 @@ TDialogSmartDeviceTilt::TDialogSmartDeviceTilt(QWidget* Owner) : TSCFormBase(Own
     Button_Save = new QPushButton(Tr("OK"), client);
     Button_Save->setObjectName("Button_Save");
     Button_Save->setDefault(true);
+    Button_Save->setAccessibleName(Tr("OK"));
     bottom->addWidget(Button_Save, 0, Qt::AlignBottom);
     col->addLayout(bottom);
     SetLight(kStoppedColor);

@@ -39,8 +39,11 @@ TFormHUDBrushTilt::TFormHUDBrushTilt(QWidget* Owner) : TSCFormBase(Owner) {
     col->addWidget(Label_Hint, 1);
     client->installEventFilter(this);
     BorderPanel()->installEventFilter(this);
-    // 152 x 117 of client area, with the caption bar above it.
-    resize(152, 117 + CaptionBar()->sizeHint().height());
+    // 152 x 117 of client area, with the caption bar above it; wider when the caption (in the
+    // interface language, at the screen's font) would not fit.
+    const int caption = LabelCaption()->fontMetrics().horizontalAdvance(Caption()) + 10 +
+                        CloseButton()->width() + 2 * BorderFrameWidth() + 8;
+    resize(std::max(152, caption), 117 + CaptionBar()->sizeHint().height());
 }
 
 void TFormHUDBrushTilt::ShowInit(bool) {

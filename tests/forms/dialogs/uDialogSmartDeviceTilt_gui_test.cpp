@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QToolButton>
@@ -17,10 +18,12 @@
 #include <filesystem>
 #include <memory>
 
+#include "PanelFit.h"
 #include "QtTestApp.h"
 #include "TestSupport.h"
 #include "uConsole.h"
 #include "uDialogSmartDeviceTilt.h"
+#include "uFormHUDBrushTilt.h"
 #include "uFrJoystickIndicator.h"
 #include "uFrameSlider.h"
 #include "uIniFile.h"
@@ -30,6 +33,12 @@ namespace lw {
 namespace {
 
 namespace fs = std::filesystem;
+
+fs::path Artifacts() {
+    const fs::path dir = fs::path(QCoreApplication::applicationDirPath().toStdString()) / ".." / "artifacts";
+    fs::create_directories(dir);
+    return dir;
+}
 
 // A port nobody listens on now; held by a socket until released.
 struct TPort {
@@ -195,9 +204,7 @@ TEST_F(SmartDeviceTilt, DatagramMovesTheDotWhileShown) {
     EXPECT_FLOAT_EQ(D->Indicator->TiltY(), -0.5f);
     D->adjustSize();
     QApplication::processEvents();
-    const fs::path dir = fs::path(QCoreApplication::applicationDirPath().toStdString()) / ".." / "artifacts";
-    fs::create_directories(dir);
-    EXPECT_TRUE(D->grab().save(QString::fromStdString((dir / "smart-device-tilt.png").string())));
+    EXPECT_TRUE(D->grab().save(QString::fromStdString((Artifacts() / "smart-device-tilt.png").string())));
     D->hide();
     EXPECT_FALSE(Sensor().OnReadData); // the readings leave the dialog with it
 }
@@ -246,6 +253,44 @@ TEST_F(SmartDeviceTilt, ValuesSurviveInTheMainFileClampedAndApplied) {
     EXPECT_FLOAT_EQ(D->FrameSlider_Tilt_Magnification->Value(), 1.0f);
     EXPECT_FLOAT_EQ(D->FrameSlider_Level_Range->Value(), 0.0f);
 }
+
+// The dialog and the tilt pad as a user sees them, in English and German (at twice the scale in
+// the "_scale2" run): nothing cut, every control named. build/artifacts/smart-device-tilt-<lang>.png
+// and tilt-pad-<lang>.png ("-x2" at twice the scale).
+class SmartDeviceTiltLook : public SmartDeviceTilt, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SmartDeviceTiltLook, WindowsFitAndAreNamed) {
+    test::UseInterfaceLanguage(GetParam());
+    D = std::make_unique<TDialogSmartDeviceTilt>();
+    D->Init(false, false);
+    D->FrameSlider_Level_Range->setVisible(true);
+    D->show();
+    D->adjustSize();
+    QApplication::processEvents();
+    const std::string suffix = std::string("-") + GetParam() + (qEnvironmentVariable("QT_SCALE_FACTOR") == "2" ? "-x2" : "");
+    const test::TPageFit fit = test::CheckPageFit(D->ClientPanel(), D->ClientPanel()->width());
+    EXPECT_EQ(fit.PastTheEdge + fit.Cut + fit.Narrow, "");
+    for (QWidget* w : D->ClientPanel()->findChildren<QWidget*>()) {
+        const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) ||
+                             qobject_cast<TFrJoystickIndicator*>(w);
+        if (control) {
+            EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
+        }
+    }
+    EXPECT_TRUE(D->grab().save(QString::fromStdString((Artifacts() / ("smart-device-tilt" + suffix + ".png")).string())));
+    D->hide();
+
+    TFormHUDBrushTilt pad;
+    pad.show();
+    QApplication::processEvents();
+    EXPECT_EQ(pad.LabelCaption()->ShownText(), pad.Caption());
+    EXPECT_FALSE(pad.ClientPanel()->accessibleName().isEmpty());
+    EXPECT_TRUE(pad.grab().save(QString::fromStdString((Artifacts() / ("tilt-pad" + suffix + ".png")).string())));
+    test::UseInterfaceLanguage("en_US");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SmartDeviceTiltLook, ::testing::Values("en_US", "de"),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
 } // namespace
 } // namespace lw

@@ -51,8 +51,10 @@ TEST_F(BrushTiltPad, ButtonShowsPadDragTiltsBrushCloseReleasesButton) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(pad, 20000));
     EXPECT_TRUE(Settings.Bool(TSettingsCtl::Button_Toggle_HUDBrushTilt));
     EXPECT_EQ(pad->Caption(), "Brush tilt control pad");
-    EXPECT_GE(pad->width(), 100);
-    EXPECT_GE(pad->height(), 100);
+    EXPECT_GE(pad->width(), 152);
+    EXPECT_GE(pad->height(), 117);
+    // The caption shows whole.
+    EXPECT_EQ(pad->LabelCaption()->ShownText(), pad->Caption());
 
     GL->MakeCurrent();
     Form->Logic().BrushPose->SetBrushOrientation(0, 0, 0);
