@@ -389,12 +389,7 @@ void TJoystickHandler::SelectDXDevice(int DeviceIndex) {
     } catch (const std::exception& e) {
         const std::string text = std::string("Error setting DxJoystick active: ") + e.what();
         if (Console) Console->Display(text, 0);
-        TMessageRequest r;
-        r.Kind = TMsgKind::mkError;
-        r.Caption = "Lumiwash";
-        r.Text = text;
-        r.Buttons = {StandardButton(mrOk)};
-        Prompter().MessageBox(r);
+        ShowErrorBox("Lumiwash", text);
         DxJoystick->SetActive(false);
     }
 }

@@ -2,16 +2,12 @@
 // datagrams, and real datagrams over UDP on 127.0.0.1 (a free port of its own; a taken one fails).
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "UdpTestPort.h"
 #include "uConsole.h"
 #include "uRemoteTiltSensor.h"
 
@@ -49,35 +45,11 @@ protected:
     std::vector<TReading> Read;
 };
 
-// A port nobody listens on now, with a socket that holds it until released.
-struct TFreePort {
-    int Socket = -1;
-    uint16_t Port = 0;
-    TFreePort() {
-        Socket = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(Socket, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t n = sizeof a;
-        getsockname(Socket, reinterpret_cast<sockaddr*>(&a), &n);
-        Port = ntohs(a.sin_port);
-    }
-    void Release() {
-        if (Socket >= 0) close(Socket);
-        Socket = -1;
-    }
-    ~TFreePort() { Release(); }
-};
+using test::SendUdp;
+using TFreePort = test::TUdpPort;
 
 void Send(uint16_t Port, const std::string& Text) {
-    const int s = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(Port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    sendto(s, Text.data(), Text.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    close(s);
+    SendUdp("127.0.0.1", Port, Text);
 }
 
 TEST_F(Sensor, ReadingsSmoothedAndReportedWithTheFirstAxisReversed) {

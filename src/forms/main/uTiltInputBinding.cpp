@@ -93,9 +93,6 @@ std::shared_ptr<void> BindTiltInput(TFormMain& Main, TFormSettings& Settings, TI
         if (ini) d.RestoreFromStorage(*ini);
     };
 
-    // The game controllers' state, in the console as it changes.
-    if (Input.Joystick) Input.Joystick->OnStatusChange = nullptr;
-
     struct TUnbind {
         TMainWindow& W;
         TFormSettings& S;

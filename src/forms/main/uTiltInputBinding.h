@@ -1,8 +1,7 @@
 #pragma once
 // The tilt sources without a tilt pen, bound into the program: the phone tilt sensor (its readings
 // reach the main thread through the event loop; the settings window's "Setup" shows its dialog;
-// the main window pauses it and stops it at the end), the game controllers' status, and the brush
-// tilt pad of the App Menu.
+// the main window pauses it and stops it at the end) and the brush tilt pad of the App Menu.
 //
 // Main thread only.
 #include <memory>

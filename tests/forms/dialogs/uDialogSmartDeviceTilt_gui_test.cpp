@@ -10,17 +10,13 @@
 #include <QElapsedTimer>
 #include <QToolButton>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <memory>
 
 #include "PanelFit.h"
 #include "QtTestApp.h"
 #include "TestSupport.h"
+#include "UdpTestPort.h"
 #include "uConsole.h"
 #include "uDialogSmartDeviceTilt.h"
 #include "uFormHUDBrushTilt.h"
@@ -40,36 +36,8 @@ fs::path Artifacts() {
     return dir;
 }
 
-// A port nobody listens on now; held by a socket until released.
-struct TPort {
-    int Socket = -1;
-    uint16_t Port = 0;
-    TPort() {
-        Socket = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_ANY);
-        bind(Socket, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t n = sizeof a;
-        getsockname(Socket, reinterpret_cast<sockaddr*>(&a), &n);
-        Port = ntohs(a.sin_port);
-    }
-    void Release() {
-        if (Socket >= 0) close(Socket);
-        Socket = -1;
-    }
-    ~TPort() { Release(); }
-};
-
-void SendTo(const std::string& Address, uint16_t Port, const std::string& Text) {
-    const int s = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(Port);
-    inet_pton(AF_INET, Address.c_str(), &a.sin_addr);
-    sendto(s, Text.data(), Text.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    close(s);
-}
+using TPort = test::TUdpPort;
+using test::SendUdp;
 
 class SmartDeviceTilt : public ::testing::Test {
 protected:
@@ -197,7 +165,7 @@ TEST_F(SmartDeviceTilt, DatagramMovesTheDotWhileShown) {
     ASSERT_TRUE(Sensor().Active());
     Sensor().SetFiltering(0);
     const QRect before = D->Indicator->Shape_Dot();
-    SendTo(D->ComboBox_DetectedIPs->currentText().toStdString(), Free.Port, "0,0,5,5,10");
+    SendUdp(D->ComboBox_DetectedIPs->currentText().toStdString(), Free.Port, "0,0,5,5,10");
     ASSERT_TRUE(Until([&] { return D->Indicator->Shape_Dot() != before; }));
     // (-45, 45): halfway left, halfway up.
     EXPECT_FLOAT_EQ(D->Indicator->TiltX(), -0.5f);
