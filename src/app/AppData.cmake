@@ -25,7 +25,13 @@ add_custom_command(
           "${LW_DOC_DIR}/QST commands.htm"
   DEPENDS "${CMAKE_SOURCE_DIR}/resources/doc/QST commands.htm"
   COMMENT "Copying the program's pages")
-add_custom_target(lw_doc_pages ALL DEPENDS "${LW_DOC_DIR}/QST commands.htm")
+# The set-up page of the tilt sources without a tilt pen (the phone tilt dialog's link).
+add_custom_command(
+  OUTPUT "${LW_DOC_DIR}/devices.md"
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different "${CMAKE_SOURCE_DIR}/docs/devices.md" "${LW_DOC_DIR}/devices.md"
+  DEPENDS "${CMAKE_SOURCE_DIR}/docs/devices.md"
+  COMMENT "Copying the devices page")
+add_custom_target(lw_doc_pages ALL DEPENDS "${LW_DOC_DIR}/QST commands.htm" "${LW_DOC_DIR}/devices.md")
 add_dependencies(lumiwash lw_doc_pages)
 add_dependencies(lumiwash lw_default_data)
 # Installed, the program folder is <prefix>/lib/lumiwash (the executable with Default/, Lib/ and

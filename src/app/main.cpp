@@ -49,6 +49,7 @@
 #include "uFileIO.h"
 #include "uFormConsole.h"
 #include "uFormHUDSettlePaintBinding.h"
+#include "uTiltInputBinding.h"
 #include "uFormMain.h"
 #include "uFormMainStorage.h"
 #include "uFormPreRun.h"
@@ -666,6 +667,8 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     forms.FormSettings->AttachPresetFrames(*forms.PresetSets);
     BindColorLoadingPresetFrame(*forms.FormMain, *forms.FormSettings);
     BindSettingsWindow(*forms.FormMain, *forms.FormSettings, *forms.ModPaintSim);
+    // The phone tilt sensor, its dialog and the end and pause of the input devices.
+    const auto tiltInputBinding = BindTiltInput(*forms.FormMain, *forms.FormSettings, *InputManager);
     BindConsoleMenuItem(*forms.FormSettings, *forms.FormConsole);
     BindFileBusyToActionBar(*forms.FormSettings);
     BindPasteEnabled(*forms.FormMain, *forms.FormSettings);
@@ -678,6 +681,8 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     // The settle-paint overlay: every settle of the interface and the automatic settler.
     const auto settleOverlayBinding = BindSettleOverlay(*forms.FormMain, *forms.FormSettings, *forms.ModPaintSim,
                                                         *forms.FormHUDSettlePaint);
+    // The brush tilt pad: shown and closed by the App Menu's button.
+    const auto brushTiltPadBinding = BindBrushTiltPad(*forms.FormMain, *forms.FormSettings, *forms.Settings);
     // The stroke recorder window: made on first use (App Menu, File menu, the record key, a stroke
     // file opened or restored).
     const auto recorderBinding = BindFormRecorder(*forms.FormMain, forms.FormSettings.get());

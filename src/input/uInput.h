@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "uInputRecords.h"
+#include "uJoystick.h"
+#include "uRemoteTiltSensor.h"
 #include "uSCursor.h"
 #include "uTablet.h"
 
@@ -272,23 +274,6 @@ private:
 
 // ---- devices without a driver on this platform ----
 // Each reports itself absent; the logic above them is driven by fakes.
-
-class TRemoteTiltSensor {
-public:
-    void Init() {}
-    void StopServer() {}
-    bool Present() const { return false; }
-    TTiltSensorEvent OnReadData;
-};
-
-class TJoystickHandler {
-public:
-    bool Present() const { return false; }
-    bool Enabled = false;
-    // The controllers found (none while the handler is absent) and the one read (-1: none).
-    std::vector<std::string> DeviceNames() const { return {}; }
-    void SelectDevice(int) {}
-};
 
 // How touch input is taken: always, not while a pen is in use, or never.
 enum TTouchInputMode { tiEnabled, tiDisabledWithPenInput, tiDisabled };

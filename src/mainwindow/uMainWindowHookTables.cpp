@@ -20,6 +20,7 @@
 #include "uPointerDispatch.h"
 #include "uPointerToStroke.h"
 #include "uRecorderPlayback.h"
+#include "uJoystick.h"
 #include "uShortcuts.h"
 #include "uUIDragger.h"
 #include "uViewControl.h"
@@ -498,6 +499,14 @@ void DescribeMainWindowHooks(THookRegistry& r) {
             .Entry(&H::CommandMoist, "CommandMoist")
             .Entry(&H::CommandTilt, "CommandTilt")
             .Entry(&H::SetPaperTextureShift, "SetPaperTextureShift");
+    }
+    {
+        using H = TJoystickRelay;
+        r.Describe<H>("TJoystickRelay")
+            .Entry(&H::SystemInfo, "SystemInfo")
+            .Entry(&H::SystemInfoChecked, "SystemInfoChecked")
+            .Entry(&H::ShortcutSetup, "ShortcutSetup")
+            .Entry(&H::ControllerTab, "ControllerTab");
     }
     {
         using H = TShortcutSetupHost;

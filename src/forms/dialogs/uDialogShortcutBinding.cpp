@@ -17,6 +17,7 @@
 #include "uFormUtils.h"
 #include "uGLContext.h"
 #include "uHUDMenu.h"
+#include "uIniFile.h"
 #include "uInput.h"
 #include "uKeyPoll.h"
 #include "uMainWindow.h"
@@ -74,7 +75,10 @@ public:
     TShortcutTriggers(TFormMain& Main, TShortcutSetup& Setup) : FMain(Main), FSetup(Setup) {
         qApp->installEventFilter(this);
     }
-    ~TShortcutTriggers() override { qApp->removeEventFilter(this); }
+    ~TShortcutTriggers() override {
+        qApp->removeEventFilter(this);
+        if (InputManager && InputManager->Joystick) InputManager->Joystick->Relay.ShortcutSetup = {};
+    }
 
     bool eventFilter(QObject* O, QEvent* E) override {
         const QEvent::Type t = E->type();
@@ -131,14 +135,20 @@ std::shared_ptr<void> BindShortcutDialog(TFormMain& Main, TFormSettings& Setting
         p.UserClearPaper(false, p.ClearPresser.JustPressed(), pcWetPaint | pcSettledPaint);
     };
     h.SetJoystickHandlerEnabled = [](bool on) {
-        if (InputManager && InputManager->Joystick) InputManager->Joystick->Enabled = on;
+        if (InputManager && InputManager->Joystick) InputManager->Joystick->SetEnabled(on);
     };
     h.JoystickDevices = [] {
-        return InputManager && InputManager->Joystick ? InputManager->Joystick->DeviceNames()
-                                                      : std::vector<std::string>{};
+        std::vector<std::string> names;
+        if (InputManager && InputManager->Joystick) InputManager->Joystick->Init(names);
+        return names;
     };
     h.SelectDXDevice = [](int index) {
-        if (InputManager && InputManager->Joystick) InputManager->Joystick->SelectDevice(index);
+        if (!InputManager || !InputManager->Joystick) return;
+        TJoystickHandler& j = *InputManager->Joystick;
+        if (index >= 0)
+            j.SelectDXDevice(index);
+        else if (j.DxJoystick)
+            j.DxJoystick->SetActive(false);
     };
     h.SetVolumeOSDHidden = [](bool hidden) { SetVolumeOSDHidden(hidden); };
     h.SetBarrelButtonAdjustBrushTilt = [&Model](bool on) {
@@ -156,6 +166,19 @@ std::shared_ptr<void> BindShortcutDialog(TFormMain& Main, TFormSettings& Setting
         if (TGLContext* c = Main.ProgramContext()) c->MakeCurrent();
         RunShortcutCommand(w, s.Host, a, pressed);
     };
+
+    // ---- the game controllers' events reach the rows
+    if (InputManager && InputManager->Joystick) {
+        TJoystickSink& k = InputManager->Joystick->Relay.ShortcutSetup;
+        k.Input = [&s](float X, float Y, float Z, float R, float U, float V, TJoyButtons B) {
+            s.OnJoystickInput(X, Y, Z, R, U, V, B);
+        };
+        k.ButtonDown = [&s](TJoyButtons B) { s.OnJoystickButtonEvent(B); };
+        k.ButtonUp = [&s](TJoyButtons B) { s.OnJoystickButtonUp(B); };
+        k.POV = [&s](float D) { s.OnJoystickPOV(D); };
+        k.Idle = [&s] { s.OnJoystickIdle(); };
+        k.Removed = [&s] { s.OnJoystickRemoved(); };
+    }
 
     // ---- the main window's remote keys and right click
     if (w.CursorManager) {
@@ -183,7 +206,9 @@ std::shared_ptr<void> BindShortcutDialog(TFormMain& Main, TFormSettings& Setting
     Dialog.InitMMBMenuItems(TMainHUD::MMBMenuItems(), w.HUD ? w.HUD->MMBMenu.Selected() : 4);
     Dialog.InitShortcutManager(ShortcutManager());
     ShortcutManager().HideVolumeOSDEnabledOf = [dialog] { return dialog && dialog->HideVolumeOSDEnabled(); };
-    Dialog.AttachStorage(std::filesystem::path(GlobalPaths.INIFileCustomPath) / "Shortcuts.cfg");
+    const std::filesystem::path file = std::filesystem::path(GlobalPaths.INIFileCustomPath) / "Shortcuts.cfg";
+    Dialog.AttachStorage(file);
+    ShortcutManager().LoadAssignments(TIniFile(file), TShortcutSetup::kSection);
 
     return std::make_shared<TShortcutTriggers>(Main, s);
 }

@@ -454,6 +454,8 @@ void DescribeFormsHooks(THookRegistry& r) {
             .Entry(&H::RefreshWholeViewThumbnail, "RefreshWholeViewThumbnail")
             .Entry(&H::CloseWelcome, "CloseWelcome")
             .Entry(&H::ShowShortcutDialog, "ShowShortcutDialog")
+            .Entry(&H::ShowSmartDeviceTiltDialog, "ShowSmartDeviceTiltDialog")
+            .Entry(&H::RestoreSmartDeviceTiltDialog, "RestoreSmartDeviceTiltDialog")
             .Entry(&H::FreeWebService, "FreeWebService")
             .Entry(&H::DialLibLoaded, "DialLibLoaded")
             .Entry(&H::CachesDirtyByContent, "CachesDirtyByContent")

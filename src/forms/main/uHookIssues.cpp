@@ -24,9 +24,6 @@ const char* const kUpdates =
     "Updates and help: update check, verified download, update dialog and button, and the help window";
 const char* const kSystemInfo = "System information, user console and simulation benchmark, with the Linux "
                                 "stand-ins of the platform facilities";
-const char* const kTilt =
-    "Tilting the brush without a tilt pen: game controllers over SDL2, the phone tilt sensor "
-    "with its dialog, the tilt pad";
 const char* const kDial = "Dial, colour capture and hand tracking behind their device libraries, with the "
                           "exchange-file colour source working for real";
 const char* const kBrushPen =
@@ -124,8 +121,8 @@ void DescribeWaitingHooks(THookRegistry& r) {
                      "TFormWelcomeHost.QuietUpdateCheck", "TFormWelcomeHost.InstallUpdate",
                      "TFormWelcomeHost.ShowUpdateLog"});
     waits(kSystemInfo, {"TMainWindowHost.ProcessPenInput", "TBrushPoseHost.ShowNormalizedPressure",
-                        "TAppMenuHost.ShowSystemInfo"});
-    waits(kTilt, {"TAppMenuHost.ShowWindow[BrushTilt]", "TMainWindowHost.InputFinalize", "TMainWindowHost.PauseSensors"});
+                        "TAppMenuHost.ShowSystemInfo", "TJoystickRelay.SystemInfo",
+                        "TJoystickRelay.SystemInfoChecked"});
     waits(kDial, {"TMainWindowHost.HandTrackingStep", "TMainWindowHost.DialPoll",
                   "TMainWindowHost.ColorCapturePoll", "TSettingsWindowHost.DialLibLoaded"});
     waits(kBrushPen, {"TFrColorsHost.BrushPenTimeRamp", "TSettingsWindowHost.BrushPenJustStopped",
@@ -137,7 +134,8 @@ void DescribeWaitingHooks(THookRegistry& r) {
     waits(kTouchFeeds,
           {"TPointerToStrokeHost.Gesture3FingerSwipeDown", "TFrPaperOpHost.GSensorEnabledChange"});
     waits(kInputOptions,
-          {"TPointerToStrokeHost.StylusTiltControlMouseOnly", "TPointerDispatchHost.PenTiltAvailable"});
+          {"TPointerToStrokeHost.StylusTiltControlMouseOnly", "TPointerDispatchHost.PenTiltAvailable",
+           "TJoystickRelay.ControllerTab"});
     waits(kDeveloper1, {
                            "TMainWindowHost.SmoothenAggreMap",
                            "TMainWindowHost.FixLastDab",

@@ -1,5 +1,7 @@
 #include "uHookSelfCheck.h"
 
+#include "uInput.h"
+
 #include "uArtworkFiles.h"
 #include "uArtworkOps.h"
 #include "uAutoSaver.h"
@@ -104,6 +106,7 @@ void WatchProgramHosts(THookRegistry& r, TFormMain& Main, TFormSettings& Setting
     r.Watch(ThumbLayersProxy.Host);
     r.Watch(ThumbMoistureProxy.Host);
     if (Storage) r.Watch(Storage->Host);
+    if (InputManager && InputManager->Joystick) r.Watch(InputManager->Joystick->Relay);
     if (Settings.AppMenu) {
         r.Watch(Settings.AppMenu->Host);
         r.Watch(Settings.AppMenu->BrushUI().Host);

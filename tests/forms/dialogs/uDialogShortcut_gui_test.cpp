@@ -15,12 +15,15 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <SDL.h>
+
 #include "uBrushHead.h"
 #include "uCommon.h"
 #include "uDialogShortcut.h"
 #include "uDialogShortcutBinding.h"
 #include "uExPanel.h"
 #include "uIniFile.h"
+#include "uInput.h"
 #include "uInputRecords.h"
 #include "uMainWindowHUD.h"
 #include "uPointerToStroke.h"
@@ -196,6 +199,47 @@ TEST_F(ShortcutDialogApp, RowsShowTheSetupAndEveryControlHasAName) {
         EXPECT_FALSE(c->accessibleName().isEmpty()) << c->objectName().toStdString();
     for (QComboBox* c : Dialog->findChildren<QComboBox*>())
         EXPECT_FALSE(c->accessibleName().isEmpty()) << c->objectName().toStdString();
+}
+
+// A controller through the program's own path: an SDL virtual pad read by the input manager's
+// joystick handler, relayed to the dialog's rows (build/artifacts/shortcuts-controller-pad.png).
+TEST_F(ShortcutDialogApp, VirtualPadDrivesTheControllerRows) {
+    ASSERT_EQ(StartSDLJoysticks(), "");
+    InputManager = Input.get();
+    Make(); // bound with the input manager there
+    SDL_VirtualJoystickDesc d{};
+    d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    d.naxes = 6;
+    d.nbuttons = 16;
+    d.nhats = 1;
+    d.name = "Virtual pad";
+    const int index = SDL_JoystickAttachVirtualEx(&d);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick* pad = SDL_JoystickOpen(index);
+    Dialog->show();
+    Pump();
+    Dialog->findChild<QCheckBox*>("CheckBox_JoystickEnabled")->click();
+    Dialog->findChild<QCheckBox*>("CheckBox_buttons")->click();
+    Dialog->findChild<QCheckBox*>("CheckBox_DPad")->click();
+    ASSERT_TRUE(Input->Joystick->Enabled());
+    TFrShortcut* b2 = Dialog->Frame("FrSCJoyButton2");
+    ASSERT_NE(b2, nullptr);
+    SDL_JoystickSetVirtualButton(pad, 1, 1);
+    SDL_JoystickSetVirtualHat(pad, 0, SDL_HAT_RIGHT);
+    Input->Joystick->Poll();
+    Pump();
+    EXPECT_EQ(b2->CaptionBox()->palette().color(QPalette::Window), QColor(0, 255, 0));
+    EXPECT_TRUE(Logic().Row("FrSCJoyButtonRight").Pressed());
+    EXPECT_EQ(Dialog->findChild<QLabel*>("Label_POV")->text(), "(POV: 90)");
+    Dialog->grab().save(QString::fromStdString((Artifacts() / "shortcuts-controller-pad.png").string()));
+    SDL_JoystickSetVirtualButton(pad, 1, 0);
+    Input->Joystick->Poll();
+    EXPECT_FALSE(Logic().Row("FrSCJoyButton2").Pressed());
+    Dialog->hide();
+    Binding.reset();
+    InputManager = nullptr;
+    SDL_JoystickClose(pad);
+    SDL_JoystickDetachVirtual(index);
 }
 
 class ShortcutDialogScreenshots : public ShortcutDialogApp,

@@ -89,6 +89,10 @@ struct TSettingsWindowHost {
     std::function<void()> CloseWelcome;
     // The shortcut dialog, initialised with the barrel-button box and shown modally.
     std::function<void(bool barrelButtonAdjustBrushTilt)> ShowShortcutDialog;
+    // The smart-device tilt dialog: made on first use, Init with the two tilt sources that are the
+    // phone, shown modally; and, at the end of a restore, made with its stored values applied.
+    std::function<void(bool brushIsSmartDevice, bool surfaceIsSmartDevice)> ShowSmartDeviceTiltDialog;
+    std::function<void()> RestoreSmartDeviceTiltDialog;
     std::function<void()> FreeWebService;
     std::function<bool()> DialLibLoaded; // false
     std::function<void()> CachesDirtyByContent;
@@ -118,6 +122,7 @@ struct TSettingsWindowStorages {
     TPanelStorage* Placement = nullptr; // where the window and its hosts keep their placement
     TPanelStorage* Casual = nullptr;    // the "_extra" file, for the panels that keep values there
     TIniFile* CasualIni = nullptr;      // the "_extra" file (the panels' casual storages)
+    TIniFile* MainIni = nullptr;        // the main configuration file (sections of the dialogs)
     std::function<void()> RestorePlacement, RestoreMain, RestoreCasual;
     std::function<void()> Save;
     // After a settings import or a factory reset: the storages write nothing more.
@@ -280,6 +285,7 @@ public:
     void ComboBoxEx_BrushTiltControlChange();
     void SetStylusTiltMode(int Mode);
     void UpdateSmartDeviceButton();
+    void Button_SmartDeviceClick();
     void BarSpinEdit_BrushTilt_AmplifyChange();
     void BarSpinEdit_BrushTilt_StablizeChange();
     void ComboBox_StylusModeChange();

@@ -205,8 +205,7 @@ void TFormSettings::CreateInputGroup() {
     auto* setup = new QPushButton(Tr("Setup"), phone);
     setup->setObjectName("Button_SmartDevice");
     setup->setAccessibleName(Tr("Setup"));
-    // The smart-device tilt dialog is not part of this program yet.
-    setup->setEnabled(false);
+    connect(setup, &QPushButton::clicked, this, [this] { Button_SmartDeviceClick(); });
     pl->addWidget(setup);
     pl->addStretch(1);
     pages->addWidget(phone);
@@ -325,6 +324,12 @@ void TFormSettings::SetStylusTiltMode(int Mode) {
     // One phone drives the brush or the paper: the brush taking it releases the paper.
     if (FBrushTiltControl == tcSmartDevice && FModel && FModel->Index(S::ComboBoxEx_SurfaceTiltMode) == 3)
         FModel->SetIndex(S::ComboBoxEx_SurfaceTiltMode, 0);
+}
+
+void TFormSettings::Button_SmartDeviceClick() {
+    if (Host.ShowSmartDeviceTiltDialog)
+        Host.ShowSmartDeviceTiltDialog(FBrushTiltControl == tcSmartDevice,
+                                       FModel && FModel->Index(S::ComboBoxEx_SurfaceTiltMode) == 3);
 }
 
 void TFormSettings::UpdateSmartDeviceButton() {

@@ -417,6 +417,12 @@ std::vector<std::pair<std::string, std::function<void()>>> TFormSettings::Window
     h.emplace_back("PageControlMainChange", [this] { PageControlMainChange(); });
     h.emplace_back("SetBrushUILevel", [this] { SetBrushUILevel(UIBrushDetailLevel(), false, false); });
     h.emplace_back("ComboBoxEx_BrushTiltControlChange", [this] { ComboBoxEx_BrushTiltControlChange(); });
+    // A phone that was a tilt source listens again, with the dialog's stored values.
+    h.emplace_back("RestoreSmartDeviceTiltDialog", [this] {
+        const bool phone = FComboBrushTilt->currentIndex() == tcSmartDevice ||
+                           (FModel && FModel->Index(TSettingsCtl::ComboBoxEx_SurfaceTiltMode) == 3);
+        if (phone && Host.RestoreSmartDeviceTiltDialog) Host.RestoreSmartDeviceTiltDialog();
+    });
     const char* names[ToolTabCount] = {"PaperMaterial1Click", "PaperOperation1Click", "Layers1Click",
                                        "Brush1Click",         "Colors1Click",         "SFX1Click",
                                        "OilPaint1Click"};

@@ -63,6 +63,7 @@ std::shared_ptr<void> BindSettingsWindowStorages(TFormSettings& Form, TSettingsM
     Form.Storages.Placement = &s->Placement;
     Form.Storages.Casual = &s->Casual;
     Form.Storages.CasualIni = &s->Persistence.CasualIni();
+    Form.Storages.MainIni = &s->Persistence.MainIni();
     p.OnRestorePlacement = [f] {
         f->RestorePlacement();
         BringOntoScreens(*f);

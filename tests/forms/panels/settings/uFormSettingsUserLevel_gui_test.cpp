@@ -5,6 +5,7 @@
 // does not.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -230,9 +231,31 @@ TEST_F(UserLevel_, TheBrushTiltSourceAndResponseReachTheStylus) {
     Model.SetIndex(S::ComboBoxEx_SurfaceTiltMode, 3);
     Pick(tilt, tcSmartDevice);
     EXPECT_EQ(Model.Index(S::ComboBoxEx_SurfaceTiltMode), 0);
-    EXPECT_FALSE(Form->InputControl("Button_SmartDevice")->isEnabled()); // its dialog is not built
     Model.SetIndex(S::ComboBoxEx_SurfaceTiltMode, 3);
     EXPECT_EQ(tilt->currentIndex(), tcStylus);
+
+    // The phone's dialog sets the target: paper (1) or brush (2) takes the phone and releases the
+    // other; 0 changes nothing.
+    Form->SetRemoteSensorTiltTarget(2);
+    EXPECT_EQ(tilt->currentIndex(), tcSmartDevice);
+    EXPECT_EQ(Model.Index(S::ComboBoxEx_SurfaceTiltMode), 0);
+    Form->SetRemoteSensorTiltTarget(0);
+    EXPECT_EQ(tilt->currentIndex(), tcSmartDevice);
+    EXPECT_EQ(Model.Index(S::ComboBoxEx_SurfaceTiltMode), 0);
+    Form->SetRemoteSensorTiltTarget(1);
+    EXPECT_EQ(tilt->currentIndex(), tcStylus);
+    EXPECT_EQ(Model.Index(S::ComboBoxEx_SurfaceTiltMode), 3);
+    // "Setup" asks for the dialog with the two sources that are the phone.
+    Pick(tilt, tcSmartDevice);
+    std::vector<std::pair<bool, bool>> asked;
+    Form->Host.ShowSmartDeviceTiltDialog = [&](bool brush, bool surface) { asked.push_back({brush, surface}); };
+    auto* setup = qobject_cast<QAbstractButton*>(Form->InputControl("Button_SmartDevice"));
+    ASSERT_NE(setup, nullptr);
+    ASSERT_TRUE(setup->isEnabled());
+    setup->click();
+    EXPECT_EQ(asked, (std::vector<std::pair<bool, bool>>{{true, false}}));
+    Form->Host.ShowSmartDeviceTiltDialog = nullptr;
+    Pick(tilt, tcStylus);
 
     // The response curve through the two spin edits: amplify 0/5/10 -> 0/1/10, stabilise -> 1/0.5/0.05.
     const struct {

@@ -1,0 +1,193 @@
+#include <epoxy/gl.h>
+
+#include "uTiltInputBinding.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
+
+#include <filesystem>
+
+#include "uCommon.h"
+#include "uDialogSmartDeviceTilt.h"
+#include "uFormHUDBrushTilt.h"
+#include "uFormMain.h"
+#include "uFormSettings.h"
+#include "uFormSettingsAppMenu.h"
+#include "uGLContext.h"
+#include "uIniFile.h"
+#include "uInput.h"
+#include "uMainWindow.h"
+#include "uMainWindowHUD.h"
+#include "uSettingDefs.h"
+#include "uSettingsModel.h"
+#include "uUtilsFiles.h"
+
+namespace lw {
+
+namespace {
+
+// The set-up page beside the program (Doc/devices.md).
+std::string SetupPage() {
+    std::filesystem::path defaults = GlobalPaths.DefaultPath;
+    if (!defaults.has_filename()) defaults = defaults.parent_path();
+    return (defaults.parent_path() / "Doc" / "devices.md").string();
+}
+
+} // namespace
+
+std::shared_ptr<void> BindTiltInput(TFormMain& Main, TFormSettings& Settings, TInputManager& Input) {
+    TMainWindow& w = Main.Logic();
+    TRemoteTiltSensor& sensor = *Input.RemoteTiltSensor;
+
+    // Readings wait on the listener thread's queue until the event loop hands them over.
+    auto wake = std::make_shared<QObject>();
+    QPointer<QObject> target(wake.get());
+    sensor.OnWakeMainThread = [target, &sensor] {
+        QMetaObject::invokeMethod(
+            target.data(), [&sensor] { sensor.DeliverPending(); }, Qt::QueuedConnection);
+    };
+
+    // The end of the program stops the sensor; a pause stops it listening until the resume.
+    w.Host.InputFinalize = [&Input] { Input.Finalize(); };
+    auto prior = w.Host.PauseSensors;
+    w.Host.PauseSensors = [prior, &sensor](bool paused) {
+        if (prior) prior(paused);
+        if (paused)
+            sensor.Pause();
+        else
+            sensor.Resume();
+    };
+
+    // The smart-device tilt dialog: made on first use, kept.
+    struct TState {
+        std::unique_ptr<TDialogSmartDeviceTilt> Dialog;
+    };
+    auto state = std::make_shared<TState>();
+    QPointer<TFormSettings> settings(&Settings);
+    TIniFile* ini = Settings.Storages.MainIni;
+    auto dialog = [state, settings, ini]() -> TDialogSmartDeviceTilt& {
+        if (!state->Dialog) {
+            state->Dialog = std::make_unique<TDialogSmartDeviceTilt>(settings.data());
+            TDialogSmartDeviceTiltHost& h = state->Dialog->Host;
+            h.SetRemoteSensorTiltTarget = [settings](int t) {
+                if (settings) settings->SetRemoteSensorTiltTarget(t);
+            };
+            h.AdvancedUser = [settings] { return settings && settings->UserLevelAdvUp(); };
+            h.OpenSetupPage = [] { OpenURL(SetupPage()); };
+            TDialogSmartDeviceTilt* d = state->Dialog.get();
+            QObject::connect(d, &QDialog::finished, d, [d, ini] {
+                if (ini) d->SaveToStorage(*ini);
+            });
+        }
+        return *state->Dialog;
+    };
+    Settings.Host.ShowSmartDeviceTiltDialog = [dialog](bool brush, bool surface) {
+        TDialogSmartDeviceTilt& d = dialog();
+        d.Init(brush, surface);
+        d.exec();
+    };
+    Settings.Host.RestoreSmartDeviceTiltDialog = [dialog, ini] {
+        TDialogSmartDeviceTilt& d = dialog();
+        d.Init(false, false);
+        if (ini) d.RestoreFromStorage(*ini);
+    };
+
+    struct TUnbind {
+        TMainWindow& W;
+        TFormSettings& S;
+        TRemoteTiltSensor& Sensor;
+        std::shared_ptr<TState> State;
+        std::shared_ptr<QObject> Wake;
+        ~TUnbind() {
+            // The listener goes before its wake-up does.
+            Sensor.SetActive(false);
+            Sensor.OnWakeMainThread = nullptr;
+            Sensor.OnReadData = nullptr;
+            State->Dialog.reset();
+            W.Host.InputFinalize = nullptr;
+            S.Host.ShowSmartDeviceTiltDialog = nullptr;
+            S.Host.RestoreSmartDeviceTiltDialog = nullptr;
+        }
+    };
+    return std::make_shared<TUnbind>(w, Settings, sensor, state, wake);
+}
+
+std::shared_ptr<void> BindBrushTiltPad(TFormMain& Main, TFormSettings& Settings, TSettingsModel& Model) {
+    using S = TSettingsCtl;
+    TMainWindow& w = Main.Logic();
+    QPointer<TAppMenuPage> appMenu(Settings.AppMenu);
+    struct TState {
+        std::unique_ptr<TFormHUDBrushTilt> Pad;
+        TIniFile* Ini = nullptr;
+        bool Placed = false;
+        ~TState() {
+            if (Pad && Ini) Pad->SaveToStorage(*Ini);
+        }
+    };
+    auto state = std::make_shared<TState>();
+    state->Ini = Settings.Storages.CasualIni;
+    std::weak_ptr<TState> weak = state;
+    TFormMain* main = &Main;
+    // Made on first use, kept; its place comes from the "_extra" file.
+    auto pad = [weak, appMenu, &w, main]() -> TFormHUDBrushTilt* {
+        auto st = weak.lock();
+        if (!st) return nullptr;
+        if (!st->Pad) {
+            // A window of its own (kept on top), freed by this binding.
+            st->Pad = std::make_unique<TFormHUDBrushTilt>();
+            TFormHUDBrushTilt& p = *st->Pad;
+            p.RotateBrushDelta = [&w, main](float dPitch, float dRoll, float dTurn) {
+                if (!w.BrushPose) return;
+                if (TGLContext* c = main->ProgramContext()) c->EnsureCurrent();
+                w.BrushPose->RotateBrushDelta(dPitch, dRoll, dTurn);
+                w.ResetIdle();
+            };
+            p.ShowImmediately = [&w] {
+                if (w.HUD) w.HUD->Fader.ShowImmediately();
+            };
+            p.OnClosed = [appMenu] {
+                if (appMenu && !AppQuitting) appMenu->WindowClosed(awBrushTilt);
+            };
+            st->Placed = st->Ini && p.RestoreFromStorage(*st->Ini);
+            if (!st->Placed) {
+                const QRect g = main->frameGeometry();
+                p.move(g.left() + 40, g.top() + 80);
+            }
+            main->ToolWinToggler.RegisterWindow(&p);
+        }
+        return st->Pad.get();
+    };
+    auto toggle = [pad, weak](bool shown) {
+        auto st = weak.lock();
+        if (!st) return;
+        if (shown) {
+            if (TFormHUDBrushTilt* p = pad()) p->ShowInit(true);
+        } else if (st->Pad) {
+            st->Pad->close();
+        }
+    };
+    if (Settings.AppMenu) {
+        Settings.AppMenu->Host.ShowWindow[awBrushTilt] = toggle;
+        Settings.AppMenu->BindActions();
+    }
+    // Shown once the main window is up when it was left open.
+    QTimer::singleShot(0, &Main, [toggle, appMenu, &Model] {
+        if (!Model.Bool(S::Button_Toggle_HUDBrushTilt)) return;
+        toggle(true);
+        if (appMenu) appMenu->ShowWindowState(awBrushTilt, true);
+    });
+
+    struct TUnbind {
+        std::shared_ptr<TState> State;
+        QPointer<TAppMenuPage> AppMenu;
+        TFormMain& Main;
+        ~TUnbind() {
+            if (AppMenu) AppMenu->Host.ShowWindow[awBrushTilt] = nullptr;
+            if (State->Pad) Main.ToolWinToggler.UnRegisterWindow(State->Pad.get());
+        }
+    };
+    return std::make_shared<TUnbind>(state, appMenu, Main);
+}
+
+} // namespace lw
