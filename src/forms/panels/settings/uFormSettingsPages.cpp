@@ -244,6 +244,8 @@ void TFormSettings::AttachPresetFrames(TProfileSets& Sets) {
                                                      {"SFX", mtSFX},
                                                      {"OilPaint", mtOilPaint}};
     for (auto& bound : Sets.All()) {
+        // Its panel's own editor shows it.
+        if (bound.Kind->PanelRestores) continue;
         auto* frame = new TFrameProfileManager(*bound.Manager);
         frame->setObjectName(QString("FrameProfileManager_") + bound.Kind->ProfileType);
         frame->SetCaption(Tr(bound.Kind->ProfileType));

@@ -18,6 +18,7 @@
 #include "uFormDockable.h"
 #include "uFrBarSpinEdit.h"
 #include "uFrFrameNavigator.h"
+#include "uFrGradientEditSet.h"
 #include "uFrLEDButton.h"
 #include "uFrameProfileManager.h"
 #include "uFrameSlider.h"
@@ -50,7 +51,35 @@ int32_t Channel(const TSettingsModel& m, TSettingId id) {
 // ---- TSuminagashi -----------------------------------------------------------------------------------
 
 TSuminagashi::TSuminagashi(TSettingsModel& Model, QWidget* Slot, float DPIScale)
-    : FModel(Model), FSlot(Slot), FDPIScale(DPIScale) {}
+    : FModel(Model), FSlot(Slot), FDPIScale(DPIScale) {
+    FEditor = new TFrGradientEditSet(Model, Slot);
+    Slot->layout()->addWidget(FEditor);
+}
+
+void TSuminagashi::Bind(TProfileManager* Palettes, TGLTexture* LUT, std::function<void()> MakeCurrent) {
+    if (Palettes) FEditor->SetPresets(*Palettes);
+    FEditor->TargetTexture = LUT;
+    FEditor->MakeTargetCurrent = std::move(MakeCurrent);
+}
+
+void TSuminagashi::Init(float DPIScale, std::function<void()> OnPaletteEdited) {
+    FDPIScale = DPIScale;
+    FEditor->Init(DPIScale);
+    FEditor->SetOnPaletteEdited(std::move(OnPaletteEdited));
+}
+
+void TSuminagashi::ApplyColorPalette() {
+    FEditor->ApplyColorPalette();
+}
+
+void TSuminagashi::SetEnabled(bool On) {
+    FSlot->setEnabled(On);
+    FEditor->SetEnabled(On);
+}
+
+void TSuminagashi::Finalize() {
+    FEditor->Finalize();
+}
 
 float TSuminagashi::SuminagashiLUTScale() const {
     return lw::SuminagashiLUTScale(FModel);
@@ -403,6 +432,11 @@ void TFrSFX::WriteRowToManager(TSettingId Id) {
     case X::FrameSlider_SuminagashiFlowRange:
         Run(Host.SetDirtyByContent);
         break;
+    case X::FrameSlider_SuminagashiLUTScale:
+        // The marbled colours follow at the next frame.
+        Run(Host.SetDirtyByContent);
+        Run(Host.ResetIdle);
+        break;
     case X::scGPSwitch_Suminagashi:
         SuminagashiChange();
         break;
@@ -530,7 +564,7 @@ void TFrSFX::SuminagashiChange() {
     for (TSettingId id : {TSettingId(X::CheckBox_LUT), TSettingId(X::CheckBox_Suminagashi_AutoWetPaper),
                           TSettingId(X::FrameSlider_SuminagashiFlowRange)})
         M().SetEnabled(id, on);
-    Panel_SuminagashiPalette->setEnabled(on);
+    FSuminagashi->SetEnabled(on);
 }
 
 // ---- life cycle ----------------------------------------------------------------------------------------
@@ -593,6 +627,10 @@ bool TFrSFX::Init(int aBetaFeature, float Scale) {
     for (TUIRefImage* p : {UIRefImageSFXSrcCtrlMap, UIRefImageSFXSrcColMap})
         p->OnChangeRollUpState = [this](int) { ScrollContent()->updateGeometry(); };
     UpdateOutputButton();
+    FSuminagashi->Init(Scale, [this] {
+        Run(Host.SetDirtyByContent);
+        Run(Host.ResetIdle);
+    });
     SuminagashiChange();
     RestorePageState();
     FInitialized = true;
@@ -608,6 +646,7 @@ void TFrSFX::UpdateTranslation() {
     for (TUIRefImage* p : {UIRefImageSFXSrcCtrlMap, UIRefImageSFXSrcColMap})
         if (p) p->UpdateTranslation();
     if (TFrameProfileManager* f = ProfileManager()) f->UpdateTranslation();
+    if (FSuminagashi) FSuminagashi->Editor()->UpdateTranslation();
 }
 
 void TFrSFX::FixUIAlginBug() {
