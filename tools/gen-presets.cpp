@@ -174,42 +174,32 @@ int main(int argc, char** argv) {
                                      : palettes ? static_cast<lw::TProfileStorage*>(&palette)
                                                 : bound.Storage.get(),
                                      nullptr, false, false);
-            if (palettes) {
-                for (const TFactoryPalette& f : kPalettes) {
+            // Each factory item as a preset (its values set into the storage first), the first selected.
+            auto addEach = [&](const auto& items, auto&& setValues) {
+                for (const auto& f : items) {
                     m.SelectCurrentProfile(-1);
-                    palette.Colors = f.Colors;
+                    setValues(f);
                     if (!m.AddDefaultProfile(f.Name)) {
                         std::fprintf(stderr, "gen-presets: cannot add %s to %s\n", f.Name, file.c_str());
-                        return 1;
+                        return false;
                     }
                 }
                 m.SetCurrentProfile(0, true);
-                continue;
-            }
-            if (formats) {
-                for (const TFactoryFormat& f : kFormats) {
-                    m.SelectCurrentProfile(-1);
-                    format.Width = f.Width;
-                    format.Height = f.Height;
-                    if (!m.AddDefaultProfile(f.Name)) {
-                        std::fprintf(stderr, "gen-presets: cannot add %s to %s\n", f.Name, file.c_str());
-                        return 1;
-                    }
-                }
-                m.SetCurrentProfile(0, true);
-                continue;
-            }
-            if (colors) {
-                for (const TFactoryLoading& f : kLoadings) {
-                    m.SelectCurrentProfile(-1);
-                    loading.Root = f.Root;
-                    loading.Tip = f.Tip;
-                    if (!m.AddDefaultProfile(f.Name)) {
-                        std::fprintf(stderr, "gen-presets: cannot add %s to %s\n", f.Name, file.c_str());
-                        return 1;
-                    }
-                }
-                m.SetCurrentProfile(0, true);
+                return true;
+            };
+            if (palettes || formats || colors) {
+                const bool added =
+                    palettes  ? addEach(kPalettes, [&](const TFactoryPalette& f) { palette.Colors = f.Colors; })
+                    : formats ? addEach(kFormats,
+                                        [&](const TFactoryFormat& f) {
+                                            format.Width = f.Width;
+                                            format.Height = f.Height;
+                                        })
+                              : addEach(kLoadings, [&](const TFactoryLoading& f) {
+                                    loading.Root = f.Root;
+                                    loading.Tip = f.Tip;
+                                });
+                if (!added) return 1;
                 continue;
             }
             const std::vector<std::string> names =

@@ -108,7 +108,6 @@ void TFrGradientEditSet::BuildControls() {
 
     SLColorPicker = new TSLColorPicker(this);
     SLColorPicker->setObjectName("SLColorPicker");
-    SLColorPicker->setMinimumHeight(64);
     SLColorPicker->setCursor(Qt::CrossCursor);
     l->addWidget(SLColorPicker, 1);
 
@@ -193,6 +192,7 @@ void TFrGradientEditSet::SetDPIScale(float Scale) {
     GradientEditor->SetDPIScale(Scale);
     HColorPicker->SetDPIScale(Scale);
     HColorPicker->setMinimumHeight(int(std::lround(22 * Scale)));
+    SLColorPicker->setMinimumHeight(int(std::lround(96 * Scale)));
     SetMarkerScale(Scale);
     FThumbSize = QSize(int(std::lround(64 * Scale)), int(std::lround(12 * Scale)));
     GradientEditor->setMinimumHeight(GradientEditor->HeightWithRenderNode());

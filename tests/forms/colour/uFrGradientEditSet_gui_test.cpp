@@ -45,7 +45,6 @@ protected:
         Dir = TempHome() / "palette-editor" / info->name();
         fs::remove_all(Dir);
         fs::create_directories(Dir / "Config");
-        fs::create_directories(Dir / "Default");
         Make();
     }
     void TearDown() override {
@@ -56,7 +55,7 @@ protected:
     // The frame over the preset file, as the effects panel starts it.
     void Make() {
         Bound = std::make_unique<TBoundProfileManager>(MakeBoundProfileManager(Model, *FindPresetKind("Palette")));
-        Bound->Manager->Init("Palette", Dir / "Config", Dir / "Default", "", true);
+        Bound->Manager->Init("Palette", Dir / "Config", "", "", true); // no factory file: an empty set
         Frame = std::make_unique<TFrGradientEditSet>(Model);
         Frame->SetPresets(*Bound->Manager);
         Frame->TargetTexture = &Lut;
@@ -274,8 +273,10 @@ TEST_F(PaletteEditor, DamagedPresetValues) {
         TIniFile ini(M().INIFilenameWithFullPath());
         ASSERT_TRUE(ini.Reload());
         const std::string section = "Profile " + std::to_string(M().FindProfile("Damaged"));
-        // A fresh copy of the preset, then the one damaged value.
+        // A fresh copy of the preset (leaving it kept the gradient shown then), then the damaged value.
         ini.WriteString(section, ScrambleText("GradientEditor_Color_NodeCount", key), "2");
+        ini.WriteString(section, ScrambleText("GradientEditor_Color_Color0", key), "$FFFF0000");
+        ini.WriteString(section, ScrambleText("GradientEditor_Color_Stop0", key), "0.000");
         ini.WriteString(section, ScrambleText("GradientEditor_Color_Color1", key), "$FF0000FF");
         ini.WriteString(section, ScrambleText("GradientEditor_Color_Stop1", key), "1.000");
         ini.WriteString(section, ScrambleText("FrameSlider_SuminagashiLUTScale.Value", key), "4");

@@ -276,9 +276,10 @@ void TFrSFX::BuildControls() {
     Panel_suminagahsiBottomPanel->setObjectName("Panel_suminagahsiBottomPanel");
     auto* bl = new QGridLayout(Panel_suminagahsiBottomPanel);
     bl->setContentsMargins(4, 4, 4, 4);
+    // One option a row: side by side, the longer translations made the page wider than its window.
     bl->addWidget(check(X::CheckBox_LUT), 0, 0);
-    bl->addWidget(check(X::CheckBox_Suminagashi_AutoWetPaper), 0, 1);
-    bl->addWidget(slider(X::FrameSlider_SuminagashiFlowRange, 0), 1, 0, 1, 2);
+    bl->addWidget(check(X::CheckBox_Suminagashi_AutoWetPaper), 1, 0);
+    bl->addWidget(slider(X::FrameSlider_SuminagashiFlowRange, 0), 2, 0);
     scExPanel_Suminagashi->ClientLayout()->addWidget(Panel_suminagahsiBottomPanel);
 
     // Sequence Output.
@@ -433,9 +434,7 @@ void TFrSFX::WriteRowToManager(TSettingId Id) {
         Run(Host.SetDirtyByContent);
         break;
     case X::FrameSlider_SuminagashiLUTScale:
-        // The marbled colours follow at the next frame.
-        Run(Host.SetDirtyByContent);
-        Run(Host.ResetIdle);
+        PaletteEdited();
         break;
     case X::scGPSwitch_Suminagashi:
         SuminagashiChange();
@@ -567,6 +566,12 @@ void TFrSFX::SuminagashiChange() {
     FSuminagashi->SetEnabled(on);
 }
 
+void TFrSFX::PaletteEdited() {
+    // The marbled paint takes the new colours in the frame that follows, not at the caches' next turn.
+    Run(Host.UpdateAllCache);
+    Run(Host.ResetIdle);
+}
+
 // ---- life cycle ----------------------------------------------------------------------------------------
 
 void TFrSFX::Bind(TProfileManager* Presets, TPanelStorage* PageStorage, TIniFile* PanelStorage,
@@ -627,10 +632,7 @@ bool TFrSFX::Init(int aBetaFeature, float Scale) {
     for (TUIRefImage* p : {UIRefImageSFXSrcCtrlMap, UIRefImageSFXSrcColMap})
         p->OnChangeRollUpState = [this](int) { ScrollContent()->updateGeometry(); };
     UpdateOutputButton();
-    FSuminagashi->Init(Scale, [this] {
-        Run(Host.SetDirtyByContent);
-        Run(Host.ResetIdle);
-    });
+    FSuminagashi->Init(Scale, [this] { PaletteEdited(); });
     SuminagashiChange();
     RestorePageState();
     FInitialized = true;

@@ -89,6 +89,7 @@ public:
         std::function<void(bool)> SetSuminagashiMode;
         std::function<void()> ApplyColorPalette; // the palette into the marbling look-up texture
         std::function<void()> SetDirtyByContent;
+        std::function<void()> UpdateAllCache; // the view's caches drawn again now (a new palette shows at once)
         std::function<void(TFrSFX&)> OpenSequenceOutput; // the export dialog in sequence mode
     } Host;
 
@@ -157,6 +158,7 @@ private:
     void BeforeLoading(TUIRefImage& Panel);
     void GOClick();
     void SuminagashiChange();
+    void PaletteEdited();
     void WriteRowToManager(TSettingId Id);
     void RestorePageState();
     void SavePageState();

@@ -111,6 +111,10 @@ void BindSFXPanel(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim) {
     h.SetDirtyByContent = [] {
         if (CacheManager) CacheManager->SetDirtyByContent(true);
     };
+    h.UpdateAllCache = [current] {
+        current();
+        if (CacheManager) CacheManager->UpdateAllCache();
+    };
     h.OpenSequenceOutput = [main](TFrSFX&) {
         if (!main) return;
         auto* d = new TDialogSnapshot(main);

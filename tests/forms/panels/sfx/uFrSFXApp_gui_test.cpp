@@ -256,13 +256,14 @@ TEST_F(EffectsApp, MarbledPaintTakesThePalettesColoursAtOnce) {
     // One green node: every paint alpha looks it up.
     editor->Gradient().SetGradient({0xFF00A000u}, {0.0f});
     editor->Gradient().SetSelectedIndex(0);
+    // One frame of the running program: the tick, then the canvas repainting from the event loop.
     Frame();
+    Events();
     const auto [greenPainted, green] = CanvasPaint();
     ASSERT_GT(greenPainted, 2000) << "no marbled paint shows";
     EXPECT_GT(green.g, green.r + 0.1f) << green.r << " " << green.g << " " << green.b;
     page->ScrollBox()->ensureWidgetVisible(editor);
     Events();
-    ShotsInBothLanguages(window, "colour-marbling-palette-green");
 
     // The user drags on the square to a full red (hue 0 at the top right corner).
     TSLColorPicker* square = editor->SLColorPicker;
@@ -274,11 +275,30 @@ TEST_F(EffectsApp, MarbledPaintTakesThePalettesColoursAtOnce) {
     test::Release(square, to);
     EXPECT_EQ(editor->Gradient().GetColor(0), 0xFFFF0000u);
     Frame();
+    Events();
     const auto [redPainted, red] = CanvasPaint();
     EXPECT_GT(redPainted, greenPainted / 2);
     EXPECT_GT(red.r, red.g + 0.1f) << red.r << " " << red.g << " " << red.b;
+
+    // A factory palette of warm colours, repeated three times over the paint's range.
+    TProfileManager& palettes = *editor->Presets();
+    const int autumn = palettes.FindProfile("Autumn Leaves");
+    ASSERT_GE(autumn, 0);
+    palettes.SetCurrentProfile(autumn, false);
+    Settings.SetFloat(TSFXCtl::FrameSlider_SuminagashiLUTScale, 3.0f);
+    EXPECT_EQ(editor->Gradient().StopCount(), 5);
+    Frame();
     Events();
+    const auto [warmPainted, warm] = CanvasPaint();
+    EXPECT_GT(warmPainted, greenPainted / 2);
+    EXPECT_GT(warm.r, warm.b + 0.1f) << warm.r << " " << warm.g << " " << warm.b;
+    EXPECT_GT(glm::length(warm - red), 0.1f);
     ShotsInBothLanguages(window, "colour-marbling-palette");
+    // Nothing of the page is cut off in German either: it fits its window without scrolling sideways.
+    test::UseInterfaceLanguage("de");
+    Events();
+    EXPECT_LE(page->ScrollContent()->minimumSizeHint().width(), page->ScrollBox()->viewport()->width());
+    test::UseInterfaceLanguage("en_US");
     Settings.SetBool(TSFXCtl::scGPSwitch_Suminagashi, false);
 }
 
