@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -567,9 +568,15 @@ void TFrSFX::SuminagashiChange() {
 }
 
 void TFrSFX::PaletteEdited() {
-    // The marbled paint takes the new colours in the frame that follows, not at the caches' next turn.
-    Run(Host.UpdateAllCache);
+    // The marbled paint takes the new colours in the frame that follows, not at the caches' next turn;
+    // the edits of one pass of the event loop (a drag's moves) draw the view once.
     Run(Host.ResetIdle);
+    if (FPaletteRedrawPending) return;
+    FPaletteRedrawPending = true;
+    QTimer::singleShot(0, this, [this] {
+        FPaletteRedrawPending = false;
+        Run(Host.UpdateAllCache);
+    });
 }
 
 // ---- life cycle ----------------------------------------------------------------------------------------

@@ -180,6 +180,7 @@ private:
     bool FPendingUIRefImageRealign = true;
     int FSavedSFXDisplayMode = 2;
     bool FAfterShowDoneOnce = false;
+    bool FPaletteRedrawPending = false;
     bool FInitialized = false;
     int FBetaFeature = 0;
 };
