@@ -30,7 +30,8 @@ void DragStep(benchmark::State& state, bool withTexture) {
         frame.MakeTargetCurrent = [] { bench::Context().MakeCurrent(); };
     }
     frame.Init(1.0f);
-    frame.Gradient().SetGradient({0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu}, {0.0f, 0.3f, 0.6f, 1.0f});
+    frame.Gradient().SetGradient({0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu},
+                                 {0.0f, 0.3f, 0.6f, 1.0f});
     frame.Gradient().SetSelectedIndex(1);
     int step = 0;
     for (auto _ : state) {
@@ -49,6 +50,9 @@ BENCHMARK(BM_NodeDragToTexture)->Unit(benchmark::kMicrosecond)->Repetitions(5)->
 void BM_NodeDragWithoutTexture(benchmark::State& state) {
     DragStep(state, false);
 }
-BENCHMARK(BM_NodeDragWithoutTexture)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_NodeDragWithoutTexture)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 } // namespace

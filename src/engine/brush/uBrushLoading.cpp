@@ -455,7 +455,7 @@ void TBrushLoading::OnStrokeDown(const TVector4f& NewColor, float MaxLerp) {
 
 bool ReadColorGradient(const TGradientStorage& aStorageColors, std::vector<TColor32>& Colors,
                        std::vector<float>& Stops) {
-    const int n = aStorageColors.ReadInteger(kGradientKey + "_NodeCount", -1);
+    const int n = aStorageColors.ReadInteger(ColorGradientCountKey(), -1);
     if (n == -1) return false;
     // A count that the keys cannot back up leaves the gradient as it is.
     if (n < 1 || n > 1024) {
@@ -525,7 +525,7 @@ void SaveColorGradient(const TGradientRamp& Ramp, TGradientStorage& aStorageColo
     std::vector<TColor32> colors;
     std::vector<float> stops;
     Ramp.AquireGradient(colors, stops);
-    aStorageColors.WriteInteger(kGradientKey + "_NodeCount", int(colors.size()));
+    aStorageColors.WriteInteger(ColorGradientCountKey(), int(colors.size()));
     for (size_t i = 0; i < colors.size(); ++i) {
         aStorageColors.WriteString(kGradientKey + "_Color" + std::to_string(i),
                                    IntToHexText(int32_t(colors[i])));
@@ -537,6 +537,10 @@ void SaveColorGradient(const TGradientRamp& Ramp, TGradientStorage& aStorageColo
         if (ec != std::errc()) throw ELumiwash("Cannot write gradient stop " + std::to_string(i));
         aStorageColors.WriteString(kGradientKey + "_Stop" + std::to_string(i), std::string(buf, p));
     }
+}
+
+std::string ColorGradientCountKey() {
+    return kGradientKey + "_NodeCount";
 }
 
 std::optional<std::string> TGradientPairsStorage::ReadString(const std::string& Key) const {

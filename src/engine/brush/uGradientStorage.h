@@ -18,10 +18,13 @@
 namespace lw {
 
 // The stored gradient's nodes; false (the lists untouched) when the store holds none usable.
-bool ReadColorGradient(const TGradientStorage& Storage, std::vector<TColor32>& Colors, std::vector<float>& Stops);
+bool ReadColorGradient(const TGradientStorage& Storage, std::vector<TColor32>& Colors,
+                       std::vector<float>& Stops);
 // Into a ramp (its SetGradient, so its OnChange runs); false and the ramp unchanged as above.
 bool LoadColorGradient(TGradientRamp& Ramp, const TGradientStorage& Storage);
 void SaveColorGradient(const TGradientRamp& Ramp, TGradientStorage& Storage);
+// The name of the node count (a store without it holds no gradient).
+std::string ColorGradientCountKey();
 
 // A store over (key, text) pairs: what was written, in order, or a reader of another store.
 class TGradientPairsStorage : public TGradientStorage {

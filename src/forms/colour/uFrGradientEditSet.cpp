@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -57,7 +58,8 @@ std::vector<std::pair<std::string, std::string>> TPaletteStorage::SaveValues() c
     return s.Written;
 }
 
-void TPaletteStorage::RestoreValues(const std::function<std::optional<std::string>(const std::string&)>& read) {
+void TPaletteStorage::RestoreValues(
+    const std::function<std::optional<std::string>(const std::string&)>& read) {
     if (const auto t = read(ScaleKey())) {
         // The row clamps it into 1 .. 50; a text that is no number keeps the scale.
         const std::optional<double> v = FOwner.FModel.ParseValue(kScaleRow, *t);
@@ -73,7 +75,8 @@ void TPaletteStorage::RestoreValues(const std::function<std::optional<std::strin
 
 // ---- building --------------------------------------------------------------------------------------
 
-TFrGradientEditSet::TFrGradientEditSet(TSettingsModel& Model, QWidget* Parent) : QWidget(Parent), FModel(Model) {
+TFrGradientEditSet::TFrGradientEditSet(TSettingsModel& Model, QWidget* Parent)
+    : QWidget(Parent), FModel(Model) {
     setObjectName("FrGradientEditSet");
     BuildControls();
 }
@@ -168,7 +171,10 @@ void TFrGradientEditSet::Init(float aDPIScale) {
         if (!FPresets->INIFilenameWithFullPath().empty()) {
             const TPresetKindInfo* kind = FindPresetKind("Palette");
             FPresets->InitialRestoreProfiles(
-                &StorageColors, [this](TProfileManager&, int Index) { RestorePresetItem(Index); },
+                &StorageColors,
+                [self = QPointer<TFrGradientEditSet>(this)](TProfileManager&, int Index) {
+                    if (self) self->RestorePresetItem(Index);
+                },
                 kind ? kind->ApplyOnRestore : true, kind ? kind->RestoreLastUsed : true);
         }
     }
@@ -273,9 +279,10 @@ void TFrGradientEditSet::UpdatePresetThumbnail(int Index) {
     } else {
         TMessageRequest r;
         r.Kind = TMsgKind::mkError;
-        r.Text = std::string(_("Unable to update image-list when generating Color Profile Thumbnail.")) + "\n" +
-                 QString::asprintf(_("Index = %d LBmp = %d | %d x %d"), Index, int(bmp.cacheKey() & 0x7FFFFFFF),
-                                   bmp.width(), bmp.height())
+        r.Text = std::string(_("Unable to update image-list when generating Color Profile Thumbnail.")) +
+                 "\n" +
+                 QString::asprintf(_("Index = %d LBmp = %d | %d x %d"), Index,
+                                   int(bmp.cacheKey() & 0x7FFFFFFF), bmp.width(), bmp.height())
                      .toStdString();
         r.Buttons = StandardButtons({mrOk});
         Prompter().MessageBox(r);
@@ -295,11 +302,14 @@ void TFrGradientEditSet::RefreshCurrentThumbnail() {
     ColorProfileManager->CBProfile->update();
 }
 
-void TFrGradientEditSet::LoadGradientFrom(const std::function<std::optional<std::string>(const std::string&)>& read) {
+void TFrGradientEditSet::LoadGradientFrom(
+    const std::function<std::optional<std::string>(const std::string&)>& read) {
     const TFlagScope internal(FInternalUpdating);
     TGradientPairsStorage s;
     s.Read = read;
-    LoadColorGradient(FGradient, s);
+    // Unusable values have their console line already; a preset without any keeps the gradient too.
+    if (!LoadColorGradient(FGradient, s) && !read(ColorGradientCountKey()) && Console)
+        Console->Display("Palette preset without a gradient: the palette stays as it is", 1);
 }
 
 void TFrGradientEditSet::RestorePresetItem(int Index) {
@@ -355,7 +365,8 @@ void TFrGradientEditSet::HueChange() {
 void TFrGradientEditSet::SquareChange() {
     if (FSyncingPickers) return;
     if (FGradient.HasSelection())
-        FGradient.SetColor(WinColorToColor32(SLColorPicker->SelectedColor()) | 0xFF000000u, FGradient.SelectedIndex());
+        FGradient.SetColor(WinColorToColor32(SLColorPicker->SelectedColor()) | 0xFF000000u,
+                           FGradient.SelectedIndex());
     MarkPending();
 }
 

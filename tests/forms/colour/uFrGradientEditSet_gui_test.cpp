@@ -54,7 +54,8 @@ protected:
     }
     // The frame over the preset file, as the effects panel starts it.
     void Make() {
-        Bound = std::make_unique<TBoundProfileManager>(MakeBoundProfileManager(Model, *FindPresetKind("Palette")));
+        Bound = std::make_unique<TBoundProfileManager>(
+            MakeBoundProfileManager(Model, *FindPresetKind("Palette")));
         Bound->Manager->Init("Palette", Dir / "Config", "", "", true); // no factory file: an empty set
         Frame = std::make_unique<TFrGradientEditSet>(Model);
         Frame->SetPresets(*Bound->Manager);
@@ -181,7 +182,8 @@ TEST_F(PaletteEditor, ThumbnailIndices) {
         Frame->UpdatePresetThumbnail(r.Index);
         ASSERT_EQ(Frame->ILLoadingThumbs.size(), r.Count) << r.Index;
         for (size_t k = 0; k < keys.size(); ++k)
-            EXPECT_EQ(Frame->ILLoadingThumbs[k].cacheKey() != keys[k], int(k) == r.Changed) << r.Index << " " << k;
+            EXPECT_EQ(Frame->ILLoadingThumbs[k].cacheKey() != keys[k], int(k) == r.Changed)
+                << r.Index << " " << k;
     }
     EXPECT_TRUE(Prompts.Records().empty());
     // The DPI scale sizes the next thumbnails.
@@ -191,8 +193,9 @@ TEST_F(PaletteEditor, ThumbnailIndices) {
 }
 
 TEST_F(PaletteEditor, EnabledReachesTheFiveControls) {
-    const std::vector<QWidget*> controls = {Frame->ColorProfileManager, Frame->GradientEditor, Frame->HColorPicker,
-                                            Frame->SLColorPicker, Frame->FrameSlider_SuminagashiLUTScale};
+    const std::vector<QWidget*> controls = {Frame->ColorProfileManager, Frame->GradientEditor,
+                                            Frame->HColorPicker, Frame->SLColorPicker,
+                                            Frame->FrameSlider_SuminagashiLUTScale};
     for (bool on : {false, true}) {
         Frame->SetEnabled(on);
         for (QWidget* w : controls)
@@ -255,11 +258,12 @@ TEST_F(PaletteEditor, DamagedPresetValues) {
     struct TRow {
         const char* Key;
         const char* Text;
-        bool Loads;     // the gradient is the damaged preset's
-        float Stop1;    // of a loaded gradient
+        bool Loads;  // the gradient is the damaged preset's
+        float Stop1; // of a loaded gradient
         float Scale;
     };
     const TRow rows[] = {
+        {"GradientEditor_Color_NodeCount", nullptr, false, 0, 4.0f}, // missing
         {"GradientEditor_Color_NodeCount", "0", false, 0, 4.0f},
         {"GradientEditor_Color_NodeCount", "70000", false, 0, 4.0f},
         {"GradientEditor_Color_Color1", "blue", false, 0, 4.0f},
@@ -280,17 +284,20 @@ TEST_F(PaletteEditor, DamagedPresetValues) {
         ini.WriteString(section, ScrambleText("GradientEditor_Color_Color1", key), "$FF0000FF");
         ini.WriteString(section, ScrambleText("GradientEditor_Color_Stop1", key), "1.000");
         ini.WriteString(section, ScrambleText("FrameSlider_SuminagashiLUTScale.Value", key), "4");
-        ini.WriteString(section, ScrambleText(r.Key, key), r.Text);
+        if (r.Text)
+            ini.WriteString(section, ScrambleText(r.Key, key), r.Text);
+        else
+            ini.DeleteKey(section, ScrambleText(r.Key, key));
         ASSERT_TRUE(ini.UpdateFile());
         M().ReloadFromDisk(false);
         Select("Damaged");
         if (r.Loads) {
-            EXPECT_EQ(G().GetColor(0), kRed) << r.Key << "=" << r.Text;
-            EXPECT_FLOAT_EQ(G().GetStop(1), r.Stop1) << r.Key << "=" << r.Text;
+            EXPECT_EQ(G().GetColor(0), kRed) << r.Key << "=" << (r.Text ? r.Text : "(none)");
+            EXPECT_FLOAT_EQ(G().GetStop(1), r.Stop1) << r.Key << "=" << (r.Text ? r.Text : "(none)");
         } else {
-            EXPECT_EQ(G().GetColor(0), kYellow) << r.Key << "=" << r.Text; // "Other"'s, kept
+            EXPECT_EQ(G().GetColor(0), kYellow) << r.Key << "=" << (r.Text ? r.Text : "(none)"); // kept
         }
-        EXPECT_FLOAT_EQ(Model.Float(kScale), r.Scale) << r.Key << "=" << r.Text;
+        EXPECT_FLOAT_EQ(Model.Float(kScale), r.Scale) << r.Key << "=" << (r.Text ? r.Text : "(none)");
     }
 }
 
@@ -299,11 +306,11 @@ TEST_F(PaletteEditor, EveryPartIsNamedForAScreenReader) {
         QWidget* Widget;
         QAccessible::Role Role;
     };
-    for (const TRow& r : {TRow{Frame->ColorProfileManager, QAccessible::NoRole},
-                          TRow{Frame->GradientEditor, QAccessible::Graphic},
-                          TRow{Frame->HColorPicker, QAccessible::Slider},
-                          TRow{Frame->SLColorPicker, QAccessible::ColorChooser},
-                          TRow{Frame->FrameSlider_SuminagashiLUTScale, QAccessible::NoRole}}) {
+    for (const TRow& r :
+         {TRow{Frame->ColorProfileManager, QAccessible::NoRole},
+          TRow{Frame->GradientEditor, QAccessible::Graphic}, TRow{Frame->HColorPicker, QAccessible::Slider},
+          TRow{Frame->SLColorPicker, QAccessible::ColorChooser},
+          TRow{Frame->FrameSlider_SuminagashiLUTScale, QAccessible::NoRole}}) {
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(r.Widget);
         ASSERT_NE(a, nullptr) << r.Widget->objectName().toStdString();
         EXPECT_FALSE(a->text(QAccessible::Name).isEmpty()) << r.Widget->objectName().toStdString();
@@ -316,7 +323,9 @@ TEST_F(PaletteEditor, EveryPartIsNamedForAScreenReader) {
     QAccessibleInterface* hue = QAccessible::queryAccessibleInterface(Frame->HColorPicker);
     ASSERT_NE(hue->valueInterface(), nullptr);
     EXPECT_EQ(hue->valueInterface()->currentValue().toInt(), 120);
-    EXPECT_TRUE(QAccessible::queryAccessibleInterface(Frame->SLColorPicker)->text(QAccessible::Value).startsWith("#"));
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(Frame->SLColorPicker)
+                    ->text(QAccessible::Value)
+                    .startsWith("#"));
 }
 
 } // namespace
