@@ -190,6 +190,18 @@ TEST_F(PaletteEditor, ThumbnailIndices) {
     Frame->SetDPIScale(2.0f);
     Frame->UpdatePresetThumbnail(0);
     EXPECT_EQ(Frame->ILLoadingThumbs[0].availableSizes().value(0), QSize(128, 24));
+    // A scale that leaves no pixel: the image cannot be made, a box says so with its numbers, the
+    // list stays and the frame goes on.
+    Frame->SetDPIScale(0.001f);
+    const qint64 kept = Frame->ILLoadingThumbs[0].cacheKey();
+    Frame->UpdatePresetThumbnail(0);
+    ASSERT_EQ(Prompts.Records().size(), 1u);
+    EXPECT_EQ(Prompts.Records()[0].MsgKind, TMsgKind::mkError);
+    EXPECT_NE(Prompts.Records()[0].Text.find("Unable to update image-list"), std::string::npos);
+    EXPECT_NE(Prompts.Records()[0].Text.find("Index = 0"), std::string::npos);
+    EXPECT_NE(Prompts.Records()[0].Text.find("0 x 0"), std::string::npos);
+    EXPECT_EQ(Frame->ILLoadingThumbs.size(), 3u);
+    EXPECT_EQ(Frame->ILLoadingThumbs[0].cacheKey(), kept);
 }
 
 TEST_F(PaletteEditor, EnabledReachesTheFiveControls) {
