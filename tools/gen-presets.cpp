@@ -4,8 +4,10 @@
 // loadings of nine nodes from root to tip; the paper-format kind a few common sizes (the first keeps
 // the program's start-up size). The hidden "Pans2" kind (the colour panel's sliders palette) gets
 // one preset of thirty colours; the "Pans" kind (the colour panel's pan sets) gets a twelve-pan
-// watercolour box, a set of earths and a set of greys.
+// watercolour box, a set of earths and a set of greys. The marbling palette kind ("Palette") gets a
+// few palettes of four to six nodes, each at palette scale 1.
 // Usage: gen-presets <Default folder>
+#include "uGradientStorage.h"
 #include "uPanSlidersStorage.h"
 #include "uProfileSets.h"
 #include "uSettingsModel.h"
@@ -25,24 +27,60 @@ class TLoadingStorage : public lw::TProfileStorage {
 public:
     uint32_t Root = 0, Tip = 0;
     std::vector<std::pair<std::string, std::string>> SaveValues() const override {
-        std::vector<std::pair<std::string, std::string>> v;
-        const std::string key = "GradientEditor_Color";
-        v.emplace_back(key + "_NodeCount", "9");
+        std::vector<lw::TColor32> colors;
+        std::vector<float> stops;
         for (int i = 0; i < 9; ++i) {
             uint32_t c = 0xFF000000u;
             for (int shift = 0; shift < 24; shift += 8) {
                 const int a = int((Root >> shift) & 0xFF), b = int((Tip >> shift) & 0xFF);
                 c |= uint32_t((a * (8 - i) + b * i + 4) / 8) << shift;
             }
-            char color[16], stop[16];
-            std::snprintf(color, sizeof color, "$%08X", c);
-            std::snprintf(stop, sizeof stop, "%.3f", i / 8.0);
-            v.emplace_back(key + "_Color" + std::to_string(i), color);
-            v.emplace_back(key + "_Stop" + std::to_string(i), stop);
+            colors.push_back(c);
+            stops.push_back(float(i / 8.0));
         }
-        return v;
+        lw::TGradientRamp ramp;
+        ramp.SetGradient(colors, stops);
+        lw::TGradientPairsStorage s;
+        lw::SaveColorGradient(ramp, s);
+        return s.Written;
     }
     void RestoreValues(const std::function<std::optional<std::string>(const std::string&)>&) override {}
+};
+
+// A marbling palette as its editor stores it: the scale, then the gradient (opaque 0xRRGGBB nodes
+// evenly placed from 0 to 1).
+class TPaletteStorage : public lw::TProfileStorage {
+public:
+    std::vector<uint32_t> Colors;
+    std::vector<std::pair<std::string, std::string>> SaveValues() const override {
+        using F = lw::TSFXCtl;
+        std::vector<lw::TColor32> colors;
+        std::vector<float> stops;
+        for (size_t i = 0; i < Colors.size(); ++i) {
+            colors.push_back(0xFF000000u | Colors[i]);
+            stops.push_back(Colors.size() > 1 ? float(i) / float(Colors.size() - 1) : 0.0f);
+        }
+        lw::TGradientRamp ramp;
+        ramp.SetGradient(colors, stops);
+        lw::TGradientPairsStorage s;
+        s.WriteString(lw::SettingStoredKey(lw::TSettingsModel::Def(F::FrameSlider_SuminagashiLUTScale)), "1");
+        lw::SaveColorGradient(ramp, s);
+        return s.Written;
+    }
+    void RestoreValues(const std::function<std::optional<std::string>(const std::string&)>&) override {}
+};
+
+struct TFactoryPalette {
+    const char* Name;
+    std::vector<uint32_t> Colors; // 0xRRGGBB
+};
+const TFactoryPalette kPalettes[] = {
+    {"Indigo Ink", {0x101838, 0x24408C, 0x6C8CD0, 0xE8EEF8}},
+    {"Autumn Leaves", {0x7A1E12, 0xC8461E, 0xE89A2A, 0xF2D77A, 0x5A3A1E}},
+    {"Sea Foam", {0x0C3A4A, 0x1C7A8A, 0x5CC0B8, 0xD8F2EA}},
+    {"Cherry Blossom", {0x5A1E3A, 0xC05080, 0xF0A8C0, 0xFCEEF2, 0x8CA860}},
+    {"Sumi", {0x101010, 0x484848, 0x9A9A9A, 0xF4F0E8}},
+    {"Spectrum", {0xD02020, 0xE8C020, 0x30A040, 0x2070D0, 0x7030A0, 0xD02020}},
 };
 
 // A paper format as the paper-operations panel stores it (its "SRRatio" is never written).
@@ -127,36 +165,41 @@ int main(int argc, char** argv) {
             m.Init(kind.ProfileType, root, "", kind.DataSubPath, kind.Thumbnails);
             TLoadingStorage loading;
             TFormatStorage format;
+            TPaletteStorage palette;
             const bool colors = std::string(kind.ProfileType) == "Colors";
             const bool formats = std::string(kind.ProfileType) == "PaperUsage";
-            m.InitialRestoreProfiles(colors    ? static_cast<lw::TProfileStorage*>(&loading)
-                                     : formats ? static_cast<lw::TProfileStorage*>(&format)
-                                               : bound.Storage.get(),
+            const bool palettes = std::string(kind.ProfileType) == "Palette";
+            m.InitialRestoreProfiles(colors     ? static_cast<lw::TProfileStorage*>(&loading)
+                                     : formats  ? static_cast<lw::TProfileStorage*>(&format)
+                                     : palettes ? static_cast<lw::TProfileStorage*>(&palette)
+                                                : bound.Storage.get(),
                                      nullptr, false, false);
-            if (formats) {
-                for (const TFactoryFormat& f : kFormats) {
+            // Each factory item as a preset (its values set into the storage first), the first selected.
+            auto addEach = [&](const auto& items, auto&& setValues) {
+                for (const auto& f : items) {
                     m.SelectCurrentProfile(-1);
-                    format.Width = f.Width;
-                    format.Height = f.Height;
+                    setValues(f);
                     if (!m.AddDefaultProfile(f.Name)) {
                         std::fprintf(stderr, "gen-presets: cannot add %s to %s\n", f.Name, file.c_str());
-                        return 1;
+                        return false;
                     }
                 }
                 m.SetCurrentProfile(0, true);
-                continue;
-            }
-            if (colors) {
-                for (const TFactoryLoading& f : kLoadings) {
-                    m.SelectCurrentProfile(-1);
-                    loading.Root = f.Root;
-                    loading.Tip = f.Tip;
-                    if (!m.AddDefaultProfile(f.Name)) {
-                        std::fprintf(stderr, "gen-presets: cannot add %s to %s\n", f.Name, file.c_str());
-                        return 1;
-                    }
-                }
-                m.SetCurrentProfile(0, true);
+                return true;
+            };
+            if (palettes || formats || colors) {
+                const bool added =
+                    palettes  ? addEach(kPalettes, [&](const TFactoryPalette& f) { palette.Colors = f.Colors; })
+                    : formats ? addEach(kFormats,
+                                        [&](const TFactoryFormat& f) {
+                                            format.Width = f.Width;
+                                            format.Height = f.Height;
+                                        })
+                              : addEach(kLoadings, [&](const TFactoryLoading& f) {
+                                    loading.Root = f.Root;
+                                    loading.Tip = f.Tip;
+                                });
+                if (!added) return 1;
                 continue;
             }
             const std::vector<std::string> names =

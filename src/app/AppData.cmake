@@ -84,11 +84,11 @@ install(CODE "
   endif()")
 # The factory preset files of the bound preset kinds, from the settings tables' defaults.
 add_executable(lw_gen_presets "${CMAKE_SOURCE_DIR}/tools/gen-presets.cpp")
-target_link_libraries(lw_gen_presets PRIVATE lw_settings)
+target_link_libraries(lw_gen_presets PRIVATE lw_settings lw_engine_brush)
 add_custom_command(
   OUTPUT "${LW_DEFAULT_DIR}/Colors.cfg" "${LW_DEFAULT_DIR}/Brush.cfg" "${LW_DEFAULT_DIR}/Paper.cfg"
          "${LW_DEFAULT_DIR}/PaperUsage.cfg" "${LW_DEFAULT_DIR}/SFX.cfg" "${LW_DEFAULT_DIR}/Pans2.cfg"
-         "${LW_DEFAULT_DIR}/Pans.cfg" "${LW_DEFAULT_DIR}/ColorSpace.cfg"
+         "${LW_DEFAULT_DIR}/Pans.cfg" "${LW_DEFAULT_DIR}/ColorSpace.cfg" "${LW_DEFAULT_DIR}/Palette.cfg"
   COMMAND lw_gen_presets "${LW_DEFAULT_DIR}"
   DEPENDS lw_gen_presets
   COMMENT "Generating the factory preset files")

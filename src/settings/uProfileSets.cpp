@@ -31,6 +31,9 @@ constexpr TPresetKindInfo kKinds[] = {
     // The settings window binds its own storage and restores the last used one when switched on.
     {N_("GlobalPreset"), soSettings, "",          false, false, false, 0,   false, false, 0, false},
     {N_("OilPaint"),   soOilPaint, "Data/OilPaint", true, true, false, 0,  false, false, 0, true},
+    // The marbling palettes: each preset's gradient is read as the list is built (its thumbnail);
+    // an empty set is filled by the editor's first press, not by a question.
+    {N_("Palette"),    soSFX,      "",            true,  true,  true,  0,   false, false, 0x3C5E, true, true},
 };
 // clang-format on
 
@@ -51,7 +54,8 @@ TBoundProfileManager MakeBoundProfileManager(TSettingsModel& model, const TPrese
     b.Kind = &kind;
     b.Storage = std::make_unique<TModelProfileStorage>(model, kind.Owner);
     b.Manager =
-        std::make_unique<TProfileManager>(std::string(SettingOwnerName(kind.Owner)) + ".ProfileManager");
+        std::make_unique<TProfileManager>(kind.PanelRestores ? std::string(kind.ProfileType) + "ProfileManager"
+                                                             : std::string(SettingOwnerName(kind.Owner)) + ".ProfileManager");
     b.Manager->CopyWholeDefautFolder = kind.CopyWholeDefautFolder;
     b.Manager->AskForDefaultOnLoadingEmptySet = kind.AskForDefaultOnLoadingEmptySet;
     b.Manager->AutoSaveProfile = kind.AutoSaveProfile;
@@ -73,6 +77,7 @@ void TProfileSets::Init(const fs::path& configFolder, const fs::path& defaultFol
     for (auto& b : FManagers) {
         b.Manager->Init(b.Kind->ProfileType, configFolder, defaultFolder, b.Kind->DataSubPath,
                         b.Kind->Thumbnails);
+        if (b.Kind->PanelRestores) continue;
         b.Manager->InitialRestoreProfiles(b.StorageOverride ? b.StorageOverride : b.Storage.get(), b.OnRestoreItem,
                                           b.Kind->ApplyOnRestore, b.Kind->RestoreLastUsed);
     }

@@ -30,11 +30,15 @@ struct TPresetKindInfo {
     bool AskForDefaultOnLoadingEmptySet;
     uint16_t ScrambleKey; // stored key names are scrambled with it (0: as they are)
     bool AutoSaveProfile; // false: saved only through the Save button
+    // The panel binds its own storage and rebuilds the list when it initialises (the sets' Init
+    // only names the file and makes the factory copy).
+    bool PanelRestores = false;
 };
 
 // The kinds bound to the settings model, in the order start-up creates them: "Colors", "Brush",
 // "Paper", "PaperUsage", "SFX", "ColorSpace" (the eight corners of the RYB cube), "GlobalPreset"
-// (the settings window's, on a storage of its own), "OilPaint".
+// (the settings window's, on a storage of its own), "OilPaint", "Palette" (the marbling palettes,
+// restored by their editor on the effects panel).
 std::span<const TPresetKindInfo> BoundPresetKinds();
 const TPresetKindInfo* FindPresetKind(const std::string& profileType);
 
@@ -56,7 +60,8 @@ public:
     TProfileSets(const TProfileSets&) = delete;
     TProfileSets& operator=(const TProfileSets&) = delete;
 
-    // Init and InitialRestoreProfiles of every manager (the factory copy where the user has no file).
+    // Init and InitialRestoreProfiles of every manager (the factory copy where the user has no file);
+    // a kind its panel restores gets only the Init.
     void Init(const std::filesystem::path& configFolder, const std::filesystem::path& defaultFolder);
     // Every manager's current values into its selected preset (at exit).
     void FlushAll();
@@ -68,6 +73,7 @@ public:
     TProfileManager& PaperUsage() { return Manager("PaperUsage"); }
     TProfileManager& SFX() { return Manager("SFX"); }
     TProfileManager& GlobalPresets() { return Manager("GlobalPreset"); }
+    TProfileManager& Palettes() { return Manager("Palette"); }
     std::span<TBoundProfileManager> All() { return FManagers; }
     TBoundProfileManager* Bound(const std::string& profileType);
 

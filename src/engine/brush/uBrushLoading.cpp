@@ -10,6 +10,7 @@
 #include "uBrushColorHSL.h"
 #include "uClock.h"
 #include "uConsole.h"
+#include "uGradientStorage.h"
 #include "uErrors.h"
 #include "uUtils.h"
 #include "uVeryEasyWetness.h"
@@ -452,8 +453,9 @@ void TBrushLoading::OnStrokeDown(const TVector4f& NewColor, float MaxLerp) {
 
 // ---- gradient storage ----
 
-bool TBrushLoading::LoadColorGradient(const TGradientStorage& aStorageColors) {
-    const int n = aStorageColors.ReadInteger(kGradientKey + "_NodeCount", -1);
+bool ReadColorGradient(const TGradientStorage& aStorageColors, std::vector<TColor32>& Colors,
+                       std::vector<float>& Stops) {
+    const int n = aStorageColors.ReadInteger(ColorGradientCountKey(), -1);
     if (n == -1) return false;
     // A count that the keys cannot back up leaves the gradient as it is.
     if (n < 1 || n > 1024) {
@@ -506,18 +508,24 @@ bool TBrushLoading::LoadColorGradient(const TGradientStorage& aStorageColors) {
             Console->Display("Stored colour gradient ignored: fewer colours or stops than its node count", 1);
         return false;
     }
-    if (FGradientEditor_Color_Base) FGradientEditor_Color_Base->SetGradient(colors, stops);
-    if (FGradientEditor_Color) FGradientEditor_Color->SetGradient(colors, stops);
-    UpdateAdjustment(false);
+    Colors = std::move(colors);
+    Stops = std::move(stops);
     return true;
 }
 
-void TBrushLoading::SaveColorGradient(TGradientStorage& aStorageColors) const {
-    if (!FGradientEditor_Color_Base) return;
+bool LoadColorGradient(TGradientRamp& Ramp, const TGradientStorage& Storage) {
     std::vector<TColor32> colors;
     std::vector<float> stops;
-    FGradientEditor_Color_Base->AquireGradient(colors, stops);
-    aStorageColors.WriteInteger(kGradientKey + "_NodeCount", int(colors.size()));
+    if (!ReadColorGradient(Storage, colors, stops)) return false;
+    Ramp.SetGradient(colors, stops);
+    return true;
+}
+
+void SaveColorGradient(const TGradientRamp& Ramp, TGradientStorage& aStorageColors) {
+    std::vector<TColor32> colors;
+    std::vector<float> stops;
+    Ramp.AquireGradient(colors, stops);
+    aStorageColors.WriteInteger(ColorGradientCountKey(), int(colors.size()));
     for (size_t i = 0; i < colors.size(); ++i) {
         aStorageColors.WriteString(kGradientKey + "_Color" + std::to_string(i),
                                    IntToHexText(int32_t(colors[i])));
@@ -529,6 +537,35 @@ void TBrushLoading::SaveColorGradient(TGradientStorage& aStorageColors) const {
         if (ec != std::errc()) throw ELumiwash("Cannot write gradient stop " + std::to_string(i));
         aStorageColors.WriteString(kGradientKey + "_Stop" + std::to_string(i), std::string(buf, p));
     }
+}
+
+std::string ColorGradientCountKey() {
+    return kGradientKey + "_NodeCount";
+}
+
+std::optional<std::string> TGradientPairsStorage::ReadString(const std::string& Key) const {
+    if (Read) return Read(Key);
+    for (const auto& [k, v] : Written)
+        if (k == Key) return v;
+    return std::nullopt;
+}
+
+void TGradientPairsStorage::WriteString(const std::string& Key, const std::string& Value) {
+    Written.emplace_back(Key, Value);
+}
+
+bool TBrushLoading::LoadColorGradient(const TGradientStorage& aStorageColors) {
+    std::vector<TColor32> colors;
+    std::vector<float> stops;
+    if (!ReadColorGradient(aStorageColors, colors, stops)) return false;
+    if (FGradientEditor_Color_Base) FGradientEditor_Color_Base->SetGradient(colors, stops);
+    if (FGradientEditor_Color) FGradientEditor_Color->SetGradient(colors, stops);
+    UpdateAdjustment(false);
+    return true;
+}
+
+void TBrushLoading::SaveColorGradient(TGradientStorage& aStorageColors) const {
+    if (FGradientEditor_Color_Base) lw::SaveColorGradient(*FGradientEditor_Color_Base, aStorageColors);
 }
 
 // ---- adjustment texts ----

@@ -16,6 +16,7 @@
 #include "uFrColors.h"
 #include "uFormSplash.h"
 #include "uFrameProfileManager.h"
+#include "uGradientStorage.h"
 #include "uRGBRYBUtils.h"
 #include "uProfileSets.h"
 #include "uStrokeRecorder.h"
@@ -30,20 +31,6 @@ constexpr int kThumbWidth = 64, kThumbHeight = 16;
 // The presets' thumbnails, by preset index.
 std::shared_ptr<std::vector<QIcon>> LoadingThumbs = std::make_shared<std::vector<QIcon>>();
 
-// The preset's values as the brush loading's gradient storage.
-class TPairsStorage : public TGradientStorage {
-public:
-    std::function<std::optional<std::string>(const std::string&)> Read;
-    std::vector<std::pair<std::string, std::string>> Written;
-    std::optional<std::string> ReadString(const std::string& Key) const override {
-        if (Read) return Read(Key);
-        for (const auto& [k, v] : Written)
-            if (k == Key) return v;
-        return std::nullopt;
-    }
-    void WriteString(const std::string& Key, const std::string& Value) override { Written.emplace_back(Key, Value); }
-};
-
 TBrushLoading* HeadLoading() {
     return BrushHead ? BrushHead->BrushLoading.get() : nullptr;
 }
@@ -51,13 +38,13 @@ TBrushLoading* HeadLoading() {
 } // namespace
 
 std::vector<std::pair<std::string, std::string>> TColorLoadingStorage::SaveValues() const {
-    TPairsStorage s;
+    TGradientPairsStorage s;
     if (TBrushLoading* l = Loading ? Loading() : HeadLoading()) l->SaveColorGradient(s);
     return s.Written;
 }
 
 void TColorLoadingStorage::RestoreValues(const std::function<std::optional<std::string>(const std::string&)>& read) {
-    TPairsStorage s;
+    TGradientPairsStorage s;
     s.Read = read;
     TBrushLoading* l = Loading ? Loading() : HeadLoading();
     if (l && l->LoadColorGradient(s) && OnRestored) OnRestored();

@@ -84,9 +84,8 @@ private:
 QAccessibleInterface* RingAccessibleFactory(const QString&, QObject* Object) {
     if (auto* w = qobject_cast<THSLRingPicker*>(Object)) return new THSLRingPickerAccessible(w);
     if (auto* w = qobject_cast<THRingPicker*>(Object)) return new TSubPickerAccessible(w, Tr("Hue"));
-    // The quick picker's square answers for itself.
-    if (auto* w = qobject_cast<TSLColorPicker*>(Object);
-        w && !(w->parent() && w->parent()->inherits("lw::TSLHColorPicker")))
+    // Other squares answer for themselves.
+    if (auto* w = qobject_cast<TSLColorPicker*>(Object); w && qobject_cast<THSLRingPicker*>(w->parent()))
         return new TSubPickerAccessible(w, Tr("Saturation and value"));
     return nullptr;
 }

@@ -1,5 +1,7 @@
 #include "uSLColorPicker.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -17,7 +19,54 @@ namespace lw {
 
 using namespace pickers;
 
+namespace {
+
+// What a screen reader finds on the square: a colour chooser whose value is the colour with its
+// saturation and lightness, stepped lighter or darker by its actions.
+class TSquareAccessible : public QAccessibleWidget {
+public:
+    explicit TSquareAccessible(TSLColorPicker* W) : QAccessibleWidget(W, QAccessible::ColorChooser) {}
+    TSLColorPicker* Square() const { return static_cast<TSLColorPicker*>(widget()); }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return Tr("Saturation and lightness");
+        if (t == QAccessible::Value) {
+            const TColor c = Square()->SelectedColor();
+            return QString("#%1, %2 %3, %4 %5")
+                .arg(QString::fromStdString(ColorToHex(c)))
+                .arg(Tr("Saturation"))
+                .arg(Square()->Saturation())
+                .arg(Tr("Value"))
+                .arg(Square()->Luminance());
+        }
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override {
+        return {increaseAction(), decreaseAction(), setFocusAction()};
+    }
+    void doAction(const QString& name) override {
+        TSLColorPicker* s = Square();
+        if (name == increaseAction())
+            s->SetLuminance(std::min(255, s->Luminance() + 1));
+        else if (name == decreaseAction())
+            s->SetLuminance(std::max(0, s->Luminance() - 1));
+        else
+            QAccessibleWidget::doAction(name);
+    }
+};
+
+// Every square but the ring picker's (the ring answers for its own).
+QAccessibleInterface* SquareAccessibleFactory(const QString&, QObject* Object) {
+    auto* s = qobject_cast<TSLColorPicker*>(Object);
+    if (s && !(s->parent() && s->parent()->inherits("lw::THSLRingPicker"))) return new TSquareAccessible(s);
+    return nullptr;
+}
+
+} // namespace
+
 TSLColorPicker::TSLColorPicker(QWidget* Parent) : QWidget(Parent) {
+    static const bool installed = (QAccessible::installFactory(SquareAccessibleFactory), true);
+    (void)installed;
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_AcceptTouchEvents, false);
     setMouseTracking(true);

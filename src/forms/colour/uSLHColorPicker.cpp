@@ -1,7 +1,5 @@
 #include "uSLHColorPicker.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QCursor>
 #include <QMouseEvent>
 
@@ -15,53 +13,7 @@
 
 namespace lw {
 
-namespace {
-
-// What a screen reader finds on the square: a colour chooser whose value is the colour with its
-// saturation and lightness, stepped lighter or darker by its actions.
-class TSLHSquareAccessible : public QAccessibleWidget {
-public:
-    explicit TSLHSquareAccessible(TSLColorPicker* W) : QAccessibleWidget(W, QAccessible::ColorChooser) {}
-    TSLColorPicker* Square() const { return static_cast<TSLColorPicker*>(widget()); }
-    QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
-            return Tr("Saturation and lightness");
-        if (t == QAccessible::Value) {
-            const TColor c = Square()->SelectedColor();
-            return QString("#%1, %2 %3, %4 %5")
-                .arg(QString::fromStdString(ColorToHex(c)))
-                .arg(Tr("Saturation"))
-                .arg(Square()->Saturation())
-                .arg(Tr("Value"))
-                .arg(Square()->Luminance());
-        }
-        return QAccessibleWidget::text(t);
-    }
-    QStringList actionNames() const override {
-        return {increaseAction(), decreaseAction(), setFocusAction()};
-    }
-    void doAction(const QString& name) override {
-        TSLColorPicker* s = Square();
-        if (name == increaseAction())
-            s->SetLuminance(std::min(255, s->Luminance() + 1));
-        else if (name == decreaseAction())
-            s->SetLuminance(std::max(0, s->Luminance() - 1));
-        else
-            QAccessibleWidget::doAction(name);
-    }
-};
-
-QAccessibleInterface* SLHAccessibleFactory(const QString&, QObject* Object) {
-    auto* s = qobject_cast<TSLColorPicker*>(Object);
-    if (s && qobject_cast<TSLHColorPicker*>(s->parent())) return new TSLHSquareAccessible(s);
-    return nullptr;
-}
-
-} // namespace
-
 TSLHColorPicker::TSLHColorPicker(QWidget* Parent) : QWidget(Parent) {
-    static const bool installed = (QAccessible::installFactory(SLHAccessibleFactory), true);
-    (void)installed;
     FSL = new TSLColorPicker(this);
     FSL->setObjectName("SLHColorPicker_SL");
     FSL->setAccessibleName(Tr("Saturation and lightness"));

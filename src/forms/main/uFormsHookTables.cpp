@@ -344,6 +344,7 @@ void DescribeFormsHooks(THookRegistry& r) {
             .Entry(&H::SetSuminagashiMode, "SetSuminagashiMode")
             .Entry(&H::ApplyColorPalette, "ApplyColorPalette")
             .Entry(&H::SetDirtyByContent, "SetDirtyByContent")
+            .Entry(&H::UpdateAllCache, "UpdateAllCache")
             .Entry(&H::OpenSequenceOutput, "OpenSequenceOutput");
     }
     {

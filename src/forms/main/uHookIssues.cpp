@@ -14,7 +14,6 @@ const char* const kLayers =
 const char* const kReferences =
     "Reference images: overlay, underlay and big-reference panels with lightbox, paste, "
     "auto-reload and image sequences";
-const char* const kPalette = "Marbling palette editor with presets, written into the marbling colour look-up texture";
 const char* const kShortcuts =
     "Shortcut Setup: controller, pen, mouse, touch and media buttons bound to the 46 painting commands";
 const char* const kStartPage =
@@ -112,7 +111,6 @@ void DescribeWaitingHooks(THookRegistry& r) {
     waits(kReferences, {
                            "TAADisplaySnapHost.SnapDown",
                        });
-    waits(kPalette, {"TFrSFX::THost.ApplyColorPalette"});
     waits(kShortcuts, {
                           "TPointerToStrokeHost.SaveCopyPasteShortcuts",
                       });

@@ -579,6 +579,7 @@ std::vector<TFrameProfileManager*> BuildProfileFrames(QWidget& host, TProfileSet
     std::vector<TFrameProfileManager*> frames;
     auto* layout = new QVBoxLayout(&host);
     for (auto& bound : sets.All()) {
+        if (bound.Kind->PanelRestores) continue; // its panel's own editor shows it
         auto* frame = new TFrameProfileManager(*bound.Manager, &host);
         frame->setObjectName(QString("FrameProfileManager_") + bound.Kind->ProfileType);
         frame->SetCaptionTexts(bound.Kind->ProfileType, nullptr);

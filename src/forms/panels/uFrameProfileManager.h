@@ -155,7 +155,8 @@ private:
 };
 
 // One frame per bound preset kind, stacked in the host (the settings window until the panels embed
-// their own): captioned with the kind, with its quick-access list where the kind has one.
+// their own): captioned with the kind, with its quick-access list where the kind has one. A kind its
+// panel restores (the marbling palettes) has its frame there instead.
 std::vector<TFrameProfileManager*> BuildProfileFrames(QWidget& host, TProfileSets& sets);
 
 } // namespace lw

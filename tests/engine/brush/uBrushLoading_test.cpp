@@ -5,6 +5,7 @@
 
 #include "uBrushFootprint.h"
 #include "uBrushLoading.h"
+#include "uGradientStorage.h"
 
 using namespace lw;
 
@@ -267,6 +268,59 @@ TEST(BrushLoading, GradientStopsOfEveryFloatClass) {
             EXPECT_LE(f.base.GetStop(i), 1.0f) << r.Text;
         }
     }
+}
+
+// The brush loading and a marbling palette share one stored form: what either writes, the other
+// reads back node for node, and a store they cannot use leaves a palette as it was.
+TEST(GradientStorage, BrushLoadingAndPaletteReadWhatTheOtherWrote) {
+    LoadingFixture f;
+    MapStorage fromBrush;
+    f.loading.SaveColorGradient(fromBrush);
+    TGradientRamp palette;
+    ASSERT_TRUE(LoadColorGradient(palette, fromBrush));
+    std::vector<TColor32> c1, c2;
+    std::vector<float> s1, s2;
+    f.base.AquireGradient(c1, s1);
+    palette.AquireGradient(c2, s2);
+    EXPECT_EQ(c2, c1);
+    ASSERT_EQ(s2.size(), s1.size());
+    for (size_t i = 0; i < s1.size(); ++i)
+        EXPECT_NEAR(s2[i], s1[i], 0.0005f) << i;
+
+    // The palette's own keys, in order, are the brush loading's keys.
+    palette.SetGradient({0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu}, {0.0f, 0.4f, 1.0f});
+    TGradientPairsStorage fromPalette;
+    SaveColorGradient(palette, fromPalette);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"GradientEditor_Color_NodeCount", "3"}, {"GradientEditor_Color_Color0", "$FFFF0000"},
+        {"GradientEditor_Color_Stop0", "0.000"}, {"GradientEditor_Color_Color1", "$FF00FF00"},
+        {"GradientEditor_Color_Stop1", "0.400"}, {"GradientEditor_Color_Color2", "$FF0000FF"},
+        {"GradientEditor_Color_Stop2", "1.000"}};
+    EXPECT_EQ(fromPalette.Written, expected);
+    LoadingFixture g;
+    ASSERT_TRUE(g.loading.LoadColorGradient(fromPalette));
+    EXPECT_EQ(g.base.StopCount(), 3);
+    EXPECT_EQ(g.base.GetColor(1), 0xFF00FF00u);
+    EXPECT_FLOAT_EQ(g.base.GetStop(1), 0.4f);
+
+    // Unusable stores keep the palette.
+    for (const auto& [key, text] : std::vector<std::pair<std::string, std::string>>{
+             {"GradientEditor_Color_NodeCount", "0"},
+             {"GradientEditor_Color_NodeCount", "99999"},
+             {"GradientEditor_Color_Color1", "green"},
+             {"GradientEditor_Color_Stop1", "nan"}}) {
+        TGradientPairsStorage bad = fromPalette;
+        for (auto& kv : bad.Written)
+            if (kv.first == key) kv.second = text;
+        int changes = 0;
+        palette.OnChange = [&changes] { ++changes; };
+        EXPECT_FALSE(LoadColorGradient(palette, bad)) << key << " " << text;
+        EXPECT_EQ(changes, 0) << key << " " << text;
+        EXPECT_EQ(palette.StopCount(), 3);
+        palette.OnChange = nullptr;
+    }
+    TGradientPairsStorage missing;
+    EXPECT_FALSE(LoadColorGradient(palette, missing));
 }
 
 TEST(LinkStripe, Quads) {

@@ -249,6 +249,8 @@ void TFormSettings::AttachPresetFrames(TProfileSets& Sets) {
                                                   {"SFX", {mtSFX, N_("SFX")}},
                                                   {"OilPaint", {mtOilPaint, N_("Oil Paint")}}};
     for (auto& bound : Sets.All()) {
+        // Its panel's own editor shows it.
+        if (bound.Kind->PanelRestores) continue;
         auto* frame = new TFrameProfileManager(*bound.Manager);
         frame->setObjectName(QString("FrameProfileManager_") + bound.Kind->ProfileType);
         const auto owner = owners.find(bound.Kind->ProfileType);

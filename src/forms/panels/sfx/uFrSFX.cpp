@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -18,6 +19,7 @@
 #include "uFormDockable.h"
 #include "uFrBarSpinEdit.h"
 #include "uFrFrameNavigator.h"
+#include "uFrGradientEditSet.h"
 #include "uFrLEDButton.h"
 #include "uFrameProfileManager.h"
 #include "uFrameSlider.h"
@@ -50,7 +52,35 @@ int32_t Channel(const TSettingsModel& m, TSettingId id) {
 // ---- TSuminagashi -----------------------------------------------------------------------------------
 
 TSuminagashi::TSuminagashi(TSettingsModel& Model, QWidget* Slot, float DPIScale)
-    : FModel(Model), FSlot(Slot), FDPIScale(DPIScale) {}
+    : FModel(Model), FSlot(Slot), FDPIScale(DPIScale) {
+    FEditor = new TFrGradientEditSet(Model, Slot);
+    Slot->layout()->addWidget(FEditor);
+}
+
+void TSuminagashi::Bind(TProfileManager* Palettes, TGLTexture* LUT, std::function<void()> MakeCurrent) {
+    if (Palettes) FEditor->SetPresets(*Palettes);
+    FEditor->TargetTexture = LUT;
+    FEditor->MakeTargetCurrent = std::move(MakeCurrent);
+}
+
+void TSuminagashi::Init(float DPIScale, std::function<void()> OnPaletteEdited) {
+    FDPIScale = DPIScale;
+    FEditor->Init(DPIScale);
+    FEditor->SetOnPaletteEdited(std::move(OnPaletteEdited));
+}
+
+void TSuminagashi::ApplyColorPalette() {
+    FEditor->ApplyColorPalette();
+}
+
+void TSuminagashi::SetEnabled(bool On) {
+    FSlot->setEnabled(On);
+    FEditor->SetEnabled(On);
+}
+
+void TSuminagashi::Finalize() {
+    FEditor->Finalize();
+}
 
 float TSuminagashi::SuminagashiLUTScale() const {
     return lw::SuminagashiLUTScale(FModel);
@@ -247,9 +277,10 @@ void TFrSFX::BuildControls() {
     Panel_suminagahsiBottomPanel->setObjectName("Panel_suminagahsiBottomPanel");
     auto* bl = new QGridLayout(Panel_suminagahsiBottomPanel);
     bl->setContentsMargins(4, 4, 4, 4);
+    // One option a row: side by side, the longer translations made the page wider than its window.
     bl->addWidget(check(X::CheckBox_LUT), 0, 0);
-    bl->addWidget(check(X::CheckBox_Suminagashi_AutoWetPaper), 0, 1);
-    bl->addWidget(slider(X::FrameSlider_SuminagashiFlowRange, 0), 1, 0, 1, 2);
+    bl->addWidget(check(X::CheckBox_Suminagashi_AutoWetPaper), 1, 0);
+    bl->addWidget(slider(X::FrameSlider_SuminagashiFlowRange, 0), 2, 0);
     scExPanel_Suminagashi->ClientLayout()->addWidget(Panel_suminagahsiBottomPanel);
 
     // Sequence Output.
@@ -403,6 +434,9 @@ void TFrSFX::WriteRowToManager(TSettingId Id) {
     case X::FrameSlider_SuminagashiFlowRange:
         Run(Host.SetDirtyByContent);
         break;
+    case X::FrameSlider_SuminagashiLUTScale:
+        PaletteEdited();
+        break;
     case X::scGPSwitch_Suminagashi:
         SuminagashiChange();
         break;
@@ -530,7 +564,19 @@ void TFrSFX::SuminagashiChange() {
     for (TSettingId id : {TSettingId(X::CheckBox_LUT), TSettingId(X::CheckBox_Suminagashi_AutoWetPaper),
                           TSettingId(X::FrameSlider_SuminagashiFlowRange)})
         M().SetEnabled(id, on);
-    Panel_SuminagashiPalette->setEnabled(on);
+    FSuminagashi->SetEnabled(on);
+}
+
+void TFrSFX::PaletteEdited() {
+    // The marbled paint takes the new colours in the frame that follows, not at the caches' next turn;
+    // the edits of one pass of the event loop (a drag's moves) draw the view once.
+    Run(Host.ResetIdle);
+    if (FPaletteRedrawPending) return;
+    FPaletteRedrawPending = true;
+    QTimer::singleShot(0, this, [this] {
+        FPaletteRedrawPending = false;
+        Run(Host.UpdateAllCache);
+    });
 }
 
 // ---- life cycle ----------------------------------------------------------------------------------------
@@ -593,6 +639,7 @@ bool TFrSFX::Init(int aBetaFeature, float Scale) {
     for (TUIRefImage* p : {UIRefImageSFXSrcCtrlMap, UIRefImageSFXSrcColMap})
         p->OnChangeRollUpState = [this](int) { ScrollContent()->updateGeometry(); };
     UpdateOutputButton();
+    FSuminagashi->Init(Scale, [this] { PaletteEdited(); });
     SuminagashiChange();
     RestorePageState();
     FInitialized = true;
@@ -608,6 +655,7 @@ void TFrSFX::UpdateTranslation() {
     for (TUIRefImage* p : {UIRefImageSFXSrcCtrlMap, UIRefImageSFXSrcColMap})
         if (p) p->UpdateTranslation();
     if (TFrameProfileManager* f = ProfileManager()) f->UpdateTranslation();
+    if (FSuminagashi) FSuminagashi->Editor()->UpdateTranslation();
 }
 
 void TFrSFX::FixUIAlginBug() {

@@ -32,28 +32,38 @@ namespace lw {
 class TExPanel;
 class TExtraImage;
 class TFrBarSpinEdit;
+class TFrGradientEditSet;
 class TFrLEDButton;
+class TGLTexture;
 class TFrameSlider;
 class TIniFile;
 class TPanelStorage;
 class TProfileManager;
 class TUIRefImage;
 
-// The marbling object: the palette editor's place on the page and the marbling questions the
-// simulation asks. The palette editor frame is inserted into Slot by the page's owner later.
+// The marbling object: the palette editor in its place on the page, and the marbling questions the
+// simulation asks. The editor writes the palette into the marbling look-up texture it is given.
 class TSuminagashi {
 public:
     TSuminagashi(TSettingsModel& Model, QWidget* Slot, float DPIScale);
     QWidget* Slot() const { return FSlot; }
+    TFrGradientEditSet* Editor() const { return FEditor; }
     float DPIScale() const { return FDPIScale; }
     float SuminagashiLUTScale() const;
     bool LUTEnabled() const;
     bool AutoWetPaper() const;
-    void Finalize() {}
+    // The "Palette" presets, the look-up texture and what makes its GL context current (before Init).
+    void Bind(TProfileManager* Palettes, TGLTexture* LUT, std::function<void()> MakeCurrent);
+    // The editor's Init; OnPaletteEdited runs after every palette change.
+    void Init(float DPIScale, std::function<void()> OnPaletteEdited);
+    void ApplyColorPalette();
+    void SetEnabled(bool On);
+    void Finalize();
 
 private:
     TSettingsModel& FModel;
     QWidget* FSlot;
+    TFrGradientEditSet* FEditor = nullptr;
     float FDPIScale;
 };
 
@@ -79,6 +89,7 @@ public:
         std::function<void(bool)> SetSuminagashiMode;
         std::function<void()> ApplyColorPalette; // the palette into the marbling look-up texture
         std::function<void()> SetDirtyByContent;
+        std::function<void()> UpdateAllCache; // the view's caches drawn again now (a new palette shows at once)
         std::function<void(TFrSFX&)> OpenSequenceOutput; // the export dialog in sequence mode
     } Host;
 
@@ -147,6 +158,7 @@ private:
     void BeforeLoading(TUIRefImage& Panel);
     void GOClick();
     void SuminagashiChange();
+    void PaletteEdited();
     void WriteRowToManager(TSettingId Id);
     void RestorePageState();
     void SavePageState();
@@ -168,6 +180,7 @@ private:
     bool FPendingUIRefImageRealign = true;
     int FSavedSFXDisplayMode = 2;
     bool FAfterShowDoneOnce = false;
+    bool FPaletteRedrawPending = false;
     bool FInitialized = false;
     int FBetaFeature = 0;
 };

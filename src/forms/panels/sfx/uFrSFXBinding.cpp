@@ -104,8 +104,16 @@ void BindSFXPanel(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim) {
         current();
         SetSuminagashiMode(Sim, on);
     };
+    h.ApplyColorPalette = [current, p] {
+        current();
+        if (p && p->Suminagashi()) p->Suminagashi()->ApplyColorPalette();
+    };
     h.SetDirtyByContent = [] {
         if (CacheManager) CacheManager->SetDirtyByContent(true);
+    };
+    h.UpdateAllCache = [current] {
+        current();
+        if (CacheManager) CacheManager->UpdateAllCache();
     };
     h.OpenSequenceOutput = [main](TFrSFX&) {
         if (!main) return;
@@ -125,6 +133,11 @@ void BindSFXPanel(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim) {
     TProfileManager* presets = ProfileSets ? &ProfileSets->SFX() : nullptr;
     TPanelStorage* storage = Settings.Storages.Placement;
     page->Bind(presets, storage, storage ? &storage->Ini() : nullptr, SFXMapImage, SFXSrcColMapImage);
+    // The marbling palettes and the look-up texture the marbling render reads.
+    if (TSuminagashi* sumi = page->Suminagashi()) {
+        TBoundProfileManager* palettes = ProfileSets ? ProfileSets->Bound("Palette") : nullptr;
+        sumi->Bind(palettes ? palettes->Manager.get() : nullptr, &Sim.Tex("MLInput", "SuminagashiLUT"), current);
+    }
     VisDisplayHost.SFXImageAlphas = [p] {
         if (!p || !p->UIRefImageSFXSrcCtrlMap || !p->UIRefImageSFXSrcColMap) return TVector2f(1.0f);
         return TVector2f(p->UIRefImageSFXSrcCtrlMap->Alpha(), p->UIRefImageSFXSrcColMap->Alpha());

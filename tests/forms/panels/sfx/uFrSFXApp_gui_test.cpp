@@ -23,8 +23,16 @@
 #include "uExtraImage.h"
 #include "uFormSettings.h"
 #include "uFrFrameNavigator.h"
+#include "uFrGradientEditSet.h"
 #include "uFrLEDButton.h"
 #include "uFrOilPaint.h"
+#include "uExPanel.h"
+#include "uFrameProfileManager.h"
+#include "uGradientEditor.h"
+#include "uPaintSim.h"
+#include "uSLColorPicker.h"
+#include "uTrackBarPicker.h"
+#include "WidgetInput.h"
 #include "uFrSFX.h"
 #include "uFrameProfileManager.h"
 #include "uGLScene.h"
@@ -221,6 +229,79 @@ TEST_F(EffectsApp, OutputOpensTheExportDialogInSequenceMode) {
     EXPECT_TRUE(sequence);
     // The batch window finds the page's sequence interface behind the tool frame.
     EXPECT_NE(dynamic_cast<TBatchSequenceSource*>(Panel->Frame(mtSFX)), nullptr);
+}
+
+// Marbling on, a stroke on the paper, the palette one colour: the marbled paint shows it. A drag on
+// the palette editor's colour square recolours the node, and the next frame shows the new colour.
+TEST_F(EffectsApp, MarbledPaintTakesThePalettesColoursAtOnce) {
+    Panel->SetUserLevel(3);
+    QWidget* window = OpenSeparate("SFX1");
+    ASSERT_NE(window, nullptr);
+    auto* page = qobject_cast<TFrSFX*>(Panel->Frame(mtSFX));
+    ASSERT_NE(page, nullptr);
+    TFrGradientEditSet* editor = page->Suminagashi()->Editor();
+    ASSERT_NE(editor->Presets(), nullptr);
+    // The factory palettes came with the start.
+    EXPECT_GE(editor->Presets()->ProfileCount(), 3);
+    EXPECT_EQ(editor->ILLoadingThumbs.size(), size_t(editor->Presets()->ProfileCount()));
+    for (TExPanel* p : {page->scExPanel_SFX_CtrlMap, page->scExPanel_SrcColorMap})
+        p->SetRolledUp(true);
+    Events();
+
+    const QPoint c = Canvas->rect().center();
+    Drag(c - QPoint(120, 40), c + QPoint(120, 40), 24);
+    EXPECT_FALSE(editor->isEnabled());
+    Settings.SetBool(TSFXCtl::scGPSwitch_Suminagashi, true);
+    EXPECT_TRUE(editor->isEnabled());
+    GL->MakeCurrent();
+    EXPECT_EQ(Sim->Tex("MLInput", "SuminagashiLUT").Width(), 32);
+    // One green node: every paint alpha looks it up.
+    editor->Gradient().SetGradient({0xFF00A000u}, {0.0f});
+    editor->Gradient().SetSelectedIndex(0);
+    // One frame of the running program: the tick, then the canvas repainting from the event loop.
+    Frame();
+    Events();
+    const auto [greenPainted, green] = CanvasPaint();
+    ASSERT_GT(greenPainted, 2000) << "no marbled paint shows";
+    EXPECT_GT(green.g, green.r + 0.1f) << green.r << " " << green.g << " " << green.b;
+    page->ScrollBox()->ensureWidgetVisible(editor);
+    Events();
+
+    // The user drags on the square to a full red (hue 0 at the top right corner).
+    TSLColorPicker* square = editor->SLColorPicker;
+    editor->HColorPicker->SetHue(0);
+    const QPoint from(square->width() / 2, square->height() / 2), to(square->width() - 1, 0);
+    test::Press(square, from);
+    test::Move(square, (from + to) / 2);
+    test::Move(square, to);
+    test::Release(square, to);
+    EXPECT_EQ(editor->Gradient().GetColor(0), 0xFFFF0000u);
+    Frame();
+    Events();
+    const auto [redPainted, red] = CanvasPaint();
+    EXPECT_GT(redPainted, greenPainted / 2);
+    EXPECT_GT(red.r, red.g + 0.1f) << red.r << " " << red.g << " " << red.b;
+
+    // A factory palette of warm colours, repeated three times over the paint's range.
+    TProfileManager& palettes = *editor->Presets();
+    const int autumn = palettes.FindProfile("Autumn Leaves");
+    ASSERT_GE(autumn, 0);
+    palettes.SetCurrentProfile(autumn, false);
+    Settings.SetFloat(TSFXCtl::FrameSlider_SuminagashiLUTScale, 3.0f);
+    EXPECT_EQ(editor->Gradient().StopCount(), 5);
+    Frame();
+    Events();
+    const auto [warmPainted, warm] = CanvasPaint();
+    EXPECT_GT(warmPainted, greenPainted / 2);
+    EXPECT_GT(warm.r, warm.b + 0.1f) << warm.r << " " << warm.g << " " << warm.b;
+    EXPECT_GT(glm::length(warm - red), 0.1f);
+    ShotsInBothLanguages(window, "colour-marbling-palette");
+    // Nothing of the page is cut off in German either: it fits its window without scrolling sideways.
+    test::UseInterfaceLanguage("de");
+    Events();
+    EXPECT_LE(page->ScrollContent()->minimumSizeHint().width(), page->ScrollBox()->viewport()->width());
+    test::UseInterfaceLanguage("en_US");
+    Settings.SetBool(TSFXCtl::scGPSwitch_Suminagashi, false);
 }
 
 TEST_F(EffectsApp, OilModeRendersAWetStroke) {
