@@ -259,6 +259,9 @@ void PaintVisOilApply(TGLSLShader& s) {
                  TVector4f(o.BumpMapDelta / std::max(1, p.Width), o.BumpMapDelta / std::max(1, p.Height),
                            o.BumpMapDelta / std::max(1, d.Width), o.BumpMapDelta / std::max(1, d.Height)));
     s.SetUniform("uSmoothDelta", o.SampleSmoothDelta);
+    s.SetUniform("uDiag", o.Diag);
+    s.SetUniform("uRidge", TVector3f(static_cast<float>(o.RidgeMode), o.RidgeRemap, o.Remap2));
+    s.SetTexture("uDryMaskMap", Ping(set.DryPaint, "DryMaskMap"));
     s.SetUniform("uTexelPitch", TexelPitches());
     s.SetUniform("uOilMode", TVector3f(static_cast<float>(o.OilMode), static_cast<float>(o.OilDebugMode),
                                        o.SampleCenterWeight));

@@ -338,9 +338,51 @@ TEST_F(VisShadersTest, OilFloatingInkAndNewStrokeDisplays) {
         return o;
     };
     auto t = Render("ShPaintVisOil");
-    VisDisplayHost.OilPaint = oil;
     WritePNG("oil", t, kPaint.Width, kPaint.Height);
     EXPECT_GT(Luma(At(t, 0.4f, 0.62f)), Luma(At(t, 0.6f, 0.38f)) + 0.05f);
+    // The panel's display choices: every sampling lights the same flank; the raw colours ignore the
+    // light; the raw height field is grey and highest in the middle; in the oil ridge mode the
+    // bristle gaps (dry-mask marks, here over the left half) lower the paint.
+    Fill(Ping(set.DryPaint, "DryMaskMap"),
+         [](float u, float) { return glm::vec4(0.0f, u < 0.5f ? 1.0f : 0.0f, 0.0f, 0.0f); });
+    TOilPaintValues o = VisDisplayHost.OilPaint();
+    for (int sampling : {1, 2, 3}) {
+        SCOPED_TRACE(sampling);
+        VisDisplayHost.OilPaint = [o, sampling] {
+            TOilPaintValues v = o;
+            v.OilDebugMode = sampling;
+            v.SampleCenterWeight = 2.0f;
+            return v;
+        };
+        t = Render("ShPaintVisOil");
+        EXPECT_GT(Luma(At(t, 0.4f, 0.62f)), Luma(At(t, 0.6f, 0.38f)) + 0.05f);
+    }
+    auto show = [&](int mode, int ridge) {
+        VisDisplayHost.OilPaint = [o, mode, ridge] {
+            TOilPaintValues v = o;
+            v.OilMode = mode;
+            v.RidgeMode = ridge;
+            return v;
+        };
+        return Render("ShPaintVisOil");
+    };
+    t = show(2, 0);
+    o.Light = TVector3f(0.6f, -0.5f, 0.4f);
+    const auto otherLight = show(2, 0);
+    for (float u : {0.4f, 0.5f, 0.6f}) {
+        EXPECT_GT(At(t, u, 0.5f).r, At(t, u, 0.5f).b + 0.2f) << u;
+        EXPECT_NEAR(Luma(At(t, u, 0.5f)), Luma(At(otherLight, u, 0.5f)), 1e-3f) << u;
+    }
+    t = show(1, 0);
+    const glm::vec4 mid = At(t, 0.51f, 0.5f);
+    EXPECT_NEAR(mid.r, mid.b, 1e-3f);
+    EXPECT_GT(mid.r, At(t, 0.62f, 0.5f).r);
+    const float leftFlat = Luma(At(t, 0.45f, 0.5f)), rightFlat = Luma(At(t, 0.55f, 0.5f));
+    t = show(1, 1);
+    WritePNG("oil_ridges", t, kPaint.Width, kPaint.Height);
+    EXPECT_LT(Luma(At(t, 0.45f, 0.5f)), leftFlat - 0.05f) << "the marks lower the paint";
+    EXPECT_NEAR(Luma(At(t, 0.55f, 0.5f)), rightFlat, 0.01f);
+    VisDisplayHost.OilPaint = oil;
     // Floating ink: the ink shows in its own colour without a palette.
     PaintScene();
     t = Render("ShSuminagashi");
