@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <cctype>
-#include <iterator>
-#include <optional>
-#include <vector>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <system_error>
+#include <vector>
 
 #include "uCommon.h"
 #include "uConsole.h"
@@ -35,7 +35,8 @@ void Log(const std::string& Line, uint8_t Colour = 0) {
 }
 
 bool IsHex64(const std::string& s) {
-    return s.size() == 64 && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isxdigit(c); });
+    return s.size() == 64 &&
+           std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isxdigit(c); });
 }
 
 std::string Lower(std::string s) {
@@ -182,10 +183,20 @@ int TAutoUpdater::CheckForNewUpdate(const fs::path& TempPath, bool silent, int a
 
 int TAutoUpdater::CheckUpdateDescriptor(const fs::path& TempPath, bool silent, int aOption) {
     const THostServer& server = FUpdateMethod->HostServer;
+    if (server.FxHost.empty()) {
+        // No source set up (the shipped Online.ini names none): nothing to ask, nothing to report.
+        Log("Check Update: no update server is set up");
+        if (!silent)
+            ShowMessageBox(TMsgKind::mkInformation, _("App Update"), _("No update server is set up."),
+                           {mrOk});
+        return -1;
+    }
     const fs::path local = TempPath / ExtractLastPathPart(server.FxFilename);
     const auto t0 = std::chrono::steady_clock::now();
-    const bool fetched = FUpdateMethod->GetFile(server.FxFilename, server.GetDir(), local, {}, silent, nullptr, 2000);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
+    const bool fetched =
+        FUpdateMethod->GetFile(server.FxFilename, server.GetDir(), local, {}, silent, nullptr, 2000);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
     char line[64];
     std::snprintf(line, sizeof line, "Check Update %4d ms", int(ms.count()));
     Log(line);
@@ -210,12 +221,14 @@ int TAutoUpdater::Execute(const fs::path& TempPath, bool silent, int aOption, bo
     const int found = CheckForNewUpdate(TempPath, silent, aOption);
     if (found == 1) return OfferAndInstall(TempPath, ForceUpdate, CustomMsg);
     if (found == 0 && !silent)
-        ShowMessageBox(TMsgKind::mkInformation, "Lumiwash x64 v. " + VersionText, _("Your copy is up-to-date."), {mrOk});
+        ShowMessageBox(TMsgKind::mkInformation, "Lumiwash x64 v. " + VersionText,
+                       _("Your copy is up-to-date."), {mrOk});
     return 0;
 }
 
 int TAutoUpdater::OfferAndInstall(const fs::path& TempPath, bool ForceUpdate, const std::string& CustomMsg) {
-    const int answer = Host.ShowDialog ? Host.ShowDialog(NewVersionText(), VersionText, ForceUpdate, CustomMsg) : mrNo;
+    const int answer =
+        Host.ShowDialog ? Host.ShowDialog(NewVersionText(), VersionText, ForceUpdate, CustomMsg) : mrNo;
     FUserAborted = false;
     if (answer != mrYes) return 0;
     if (!FLocalServer && OnBeforeInstall) {
@@ -233,7 +246,8 @@ int TAutoUpdater::OfferAndInstall(const fs::path& TempPath, bool ForceUpdate, co
 bool TAutoUpdater::ExecuteNoDialog(const fs::path& TempPath, int aOption) {
     SetServerIndex(aOption);
     FUserAborted = false;
-    if (OnBeforeInstall) OnBeforeInstall(FUpdateInfo.Filename, FUpdateMethod->HostServer.FxHost, NewVersionText());
+    if (OnBeforeInstall)
+        OnBeforeInstall(FUpdateInfo.Filename, FUpdateMethod->HostServer.FxHost, NewVersionText());
     const bool ok = DownloadAndVerify(TempPath);
     if (FDialogProgress) FDialogProgress->Close();
     return ok && !FUserAborted;
@@ -279,17 +293,19 @@ bool TAutoUpdater::DownloadAndVerify(const fs::path& TempPath) {
     if (FileSha256(local) != FUpdateInfo.Sha256) {
         fs::remove(local, ec);
         Log("Update package checksum mismatch: " + FUpdateInfo.Filename, 1);
-        ShowMessageBox(TMsgKind::mkError, _("App Update"),
-                       FormatTr(_("The update %s did not arrive intact and was deleted. Please try again later."),
-                                {ExtractLastPathPart(FUpdateInfo.Filename)}),
-                       {mrOk});
+        ShowMessageBox(
+            TMsgKind::mkError, _("App Update"),
+            FormatTr(_("The update %s did not arrive intact and was deleted. Please try again later."),
+                     {ExtractLastPathPart(FUpdateInfo.Filename)}),
+            {mrOk});
         return false;
     }
     // The sources keep the package under a longer name; it is stored, not packed.
     const std::string& name = FUpdateInfo.Filename;
     if (name.find(".exe.zip") != std::string::npos || name.find(".exe.z11") != std::string::npos) {
         const fs::path moved =
-            folder / ReplaceNoCase(ReplaceNoCase(local.filename().string(), ".exe.zip", ".exe"), ".exe.z11", ".exe");
+            folder /
+            ReplaceNoCase(ReplaceNoCase(local.filename().string(), ".exe.zip", ".exe"), ".exe.z11", ".exe");
         fs::rename(local, moved, ec);
         if (!ec) local = moved;
     }

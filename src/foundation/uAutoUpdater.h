@@ -21,9 +21,9 @@
 namespace lw {
 
 struct TUpdateInfo {
-    std::string Filename;  // the package's name, relative to the source directory
+    std::string Filename;   // the package's name, relative to the source directory
     TDateTime DateTime = 0; // the release time (UTC+8)
-    std::string Sha256;    // lower-case hex
+    std::string Sha256;     // lower-case hex
 };
 
 // Where releases come from: https folder addresses, or a folder used instead of both.
@@ -31,8 +31,8 @@ struct TUpdateSources {
     std::string Server1, Server2, LocalFolder;
 };
 
-using TBeforeInstallEvent =
-    std::function<void(const std::string& UpdateFilename, const std::string& Host, const std::string& DateString)>;
+using TBeforeInstallEvent = std::function<void(const std::string& UpdateFilename, const std::string& Host,
+                                               const std::string& DateString)>;
 
 struct TAutoUpdaterHost {
     // The offer dialog; returns the modal result (mrYes accepts).
@@ -89,7 +89,8 @@ public:
 
 private:
     int CheckUpdateDescriptor(const std::filesystem::path& TempPath, bool silent, int aOption);
-    int OfferAndInstall(const std::filesystem::path& TempPath, bool ForceUpdate, const std::string& CustomMsg);
+    int OfferAndInstall(const std::filesystem::path& TempPath, bool ForceUpdate,
+                        const std::string& CustomMsg);
     bool DownloadAndVerify(const std::filesystem::path& TempPath);
 
     std::unique_ptr<TUpdateMethod> FUpdateMethod;

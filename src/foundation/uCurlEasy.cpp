@@ -43,7 +43,8 @@ void TCurlEasy::Setup(const std::string& Address, const char* Protocols) {
     curl_easy_setopt(H, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(H, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(H, CURLOPT_USERAGENT, "Lumiwash");
-    if (NetTimeouts().ConnectSeconds > 0) curl_easy_setopt(H, CURLOPT_CONNECTTIMEOUT, NetTimeouts().ConnectSeconds);
+    if (NetTimeouts().ConnectSeconds > 0)
+        curl_easy_setopt(H, CURLOPT_CONNECTTIMEOUT, NetTimeouts().ConnectSeconds);
     if (NetTimeouts().TotalSeconds > 0) curl_easy_setopt(H, CURLOPT_TIMEOUT, NetTimeouts().TotalSeconds);
     AddExtraCA();
 }

@@ -66,22 +66,32 @@ size_t ReadHeader(char* data, size_t size, size_t n, void* user) {
     const std::string line = Lower(std::string(data, size * n));
     // A redirect's headers come first; the last reply's decide.
     if (line.rfind("http/", 0) == 0) r->Chunked = false;
-    if (line.rfind("transfer-encoding:", 0) == 0 && line.find("chunked") != std::string::npos) r->Chunked = true;
+    if (line.rfind("transfer-encoding:", 0) == 0 && line.find("chunked") != std::string::npos)
+        r->Chunked = true;
     return size * n;
 }
 
 // The reason text of a status line ("404 Not Found").
 std::string StatusText(long Status) {
     switch (Status) {
-    case 400: return "400 Bad Request";
-    case 401: return "401 Unauthorized";
-    case 403: return "403 Forbidden";
-    case 404: return "404 Not Found";
-    case 410: return "410 Gone";
-    case 500: return "500 Internal Server Error";
-    case 502: return "502 Bad Gateway";
-    case 503: return "503 Service Unavailable";
-    default: return std::to_string(Status);
+    case 400:
+        return "400 Bad Request";
+    case 401:
+        return "401 Unauthorized";
+    case 403:
+        return "403 Forbidden";
+    case 404:
+        return "404 Not Found";
+    case 410:
+        return "410 Gone";
+    case 500:
+        return "500 Internal Server Error";
+    case 502:
+        return "502 Bad Gateway";
+    case 503:
+        return "503 Service Unavailable";
+    default:
+        return std::to_string(Status);
     }
 }
 
@@ -112,7 +122,7 @@ THostServer THostServer::ParseFromURL(const std::string& aFullURL) {
         protocol = Lower(rest.substr(0, scheme));
         rest = rest.substr(scheme + 3);
     }
-    s.ServerType = protocol == "https" ? TServerType::stHttps
+    s.ServerType = protocol == "https"  ? TServerType::stHttps
                    : protocol == "http" ? TServerType::stHttp
                                         : TServerType::stLocal;
     const size_t slash = rest.find('/');
@@ -146,15 +156,16 @@ bool IsAcceptedUpdateSource(const THostServer& Server) {
 bool IsPlainRelativeName(const std::string& Name) {
     if (!IsSafeRelativePath(Name)) return false;
     for (char c : Name)
-        if (c == ':' || c == '\\' || c == '?' || c == '#' || static_cast<unsigned char>(c) < ' ') return false;
+        if (c == ':' || c == '\\' || c == '?' || c == '#' || static_cast<unsigned char>(c) < ' ')
+            return false;
     return true;
 }
 
 // ---- the error report ---------------------------------------------------------------------------------
 
 void ShowNetworkError(const std::string& Message) {
-    ShowMessageBox(TMsgKind::mkError, "", FormatTr(_("There was a network error: %s. Please try again later."), {Message}),
-                   {mrOk});
+    ShowMessageBox(TMsgKind::mkError, "",
+                   FormatTr(_("There was a network error: %s. Please try again later."), {Message}), {mrOk});
 }
 
 void TUpdateMethod::Fail(const std::string& ConsoleLine, const std::string& Message, bool Silient, int Code) {
@@ -176,13 +187,14 @@ void THttpUpdateMethod::CancelTransfer() {
     FCancel = true;
 }
 
-bool THttpUpdateMethod::GetFile(const std::string& AFileName, const std::string& APath, const fs::path& ALocalFile,
-                                const TTransferProgressEvent& OnTransferProgress, bool Silient,
-                                TTransferWindow* aDialogProgress, uint16_t TimeOut) {
+bool THttpUpdateMethod::GetFile(const std::string& AFileName, const std::string& APath,
+                                const fs::path& ALocalFile, const TTransferProgressEvent& OnTransferProgress,
+                                bool Silient, TTransferWindow* aDialogProgress, uint16_t TimeOut) {
     UserAborted = false;
     FCancel = false;
     if (!IsAcceptedUpdateSource(HostServer)) {
-        Fail("HTTP get error: not an https source: " + HostServer.URL(), "the update source is not secure", Silient, 0);
+        Fail("HTTP get error: not an https source: " + HostServer.URL(), "the update source is not secure",
+             Silient, 0);
         return false;
     }
     if (!IsPlainRelativeName(AFileName) || ALocalFile.empty() || !ALocalFile.has_filename()) {
@@ -290,7 +302,8 @@ bool THttpUpdateMethod::GetFile(const std::string& AFileName, const std::string&
     fs::rename(temp, ALocalFile, ec);
     if (ec) {
         fs::remove(temp, ec);
-        Fail("HTTP get error: cannot write " + ALocalFile.string(), "cannot write " + ALocalFile.string(), Silient, 0);
+        Fail("HTTP get error: cannot write " + ALocalFile.string(), "cannot write " + ALocalFile.string(),
+             Silient, 0);
         return false;
     }
     return true;
@@ -298,9 +311,9 @@ bool THttpUpdateMethod::GetFile(const std::string& AFileName, const std::string&
 
 // ---- local folder --------------------------------------------------------------------------------------
 
-bool TLocalUpdateMethod::GetFile(const std::string& AFileName, const std::string& APath, const fs::path& ALocalFile,
-                                 const TTransferProgressEvent& OnTransferProgress, bool Silient,
-                                 TTransferWindow* aDialogProgress, uint16_t) {
+bool TLocalUpdateMethod::GetFile(const std::string& AFileName, const std::string& APath,
+                                 const fs::path& ALocalFile, const TTransferProgressEvent& OnTransferProgress,
+                                 bool Silient, TTransferWindow* aDialogProgress, uint16_t) {
     UserAborted = false;
     try {
         if (!IsPlainRelativeName(AFileName)) throw std::runtime_error("not a plain file name: " + AFileName);
@@ -337,8 +350,8 @@ bool DownloadFileWithProgress(const std::string& URL, const fs::path& LocalFile,
         Window.ShowProgress(fraction);
         Window.ShowMessage(DownloadingPercentText(fraction));
     };
-    const bool ok = method.GetFile(method.HostServer.FxFilename, method.HostServer.FxDir, LocalFile, progress, false,
-                                   &Window, 0);
+    const bool ok = method.GetFile(method.HostServer.FxFilename, method.HostServer.FxDir, LocalFile, progress,
+                                   false, &Window, 0);
     Window.Close();
     std::error_code ec;
     if (!ok || abort || fraction != 1.0f) {

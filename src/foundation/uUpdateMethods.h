@@ -89,8 +89,9 @@ public:
     // Fetches AFileName of the directory APath into ALocalFile. TimeOut: connect time-out in ms (0:
     // none). aDialogProgress with a progress handler shows "Downloading..." first.
     virtual bool GetFile(const std::string& AFileName, const std::string& APath,
-                         const std::filesystem::path& ALocalFile, const TTransferProgressEvent& OnTransferProgress,
-                         bool Silient, TTransferWindow* aDialogProgress, uint16_t TimeOut) = 0;
+                         const std::filesystem::path& ALocalFile,
+                         const TTransferProgressEvent& OnTransferProgress, bool Silient,
+                         TTransferWindow* aDialogProgress, uint16_t TimeOut) = 0;
 
 protected:
     // The failure to the console and, unless silent, the network error box; then OnDownloadError.
@@ -101,9 +102,9 @@ class THttpUpdateMethod : public TUpdateMethod {
 public:
     explicit THttpUpdateMethod(THostServer aHostServer) : TUpdateMethod(std::move(aHostServer)) {}
     void CancelTransfer() override;
-    bool GetFile(const std::string& AFileName, const std::string& APath, const std::filesystem::path& ALocalFile,
-                 const TTransferProgressEvent& OnTransferProgress, bool Silient, TTransferWindow* aDialogProgress,
-                 uint16_t TimeOut) override;
+    bool GetFile(const std::string& AFileName, const std::string& APath,
+                 const std::filesystem::path& ALocalFile, const TTransferProgressEvent& OnTransferProgress,
+                 bool Silient, TTransferWindow* aDialogProgress, uint16_t TimeOut) override;
     // A body longer than this fails the transfer (0: no limit).
     int64_t MaxBytes = 0;
 
@@ -116,9 +117,9 @@ class TLocalUpdateMethod : public TUpdateMethod {
 public:
     explicit TLocalUpdateMethod(THostServer aHostServer) : TUpdateMethod(std::move(aHostServer)) {}
     void CancelTransfer() override {}
-    bool GetFile(const std::string& AFileName, const std::string& APath, const std::filesystem::path& ALocalFile,
-                 const TTransferProgressEvent& OnTransferProgress, bool Silient, TTransferWindow* aDialogProgress,
-                 uint16_t TimeOut) override;
+    bool GetFile(const std::string& AFileName, const std::string& APath,
+                 const std::filesystem::path& ALocalFile, const TTransferProgressEvent& OnTransferProgress,
+                 bool Silient, TTransferWindow* aDialogProgress, uint16_t TimeOut) override;
 };
 
 // The error box (one OK button) "There was a network error: <message>. Please try again later.".
@@ -127,7 +128,8 @@ void ShowNetworkError(const std::string& Message);
 // Downloads the address into the file with the window showing "Downloading (NN%)" and its Abort; the
 // file is kept only when the whole announced length arrived (a reply without a length, or chunked,
 // leaves none).
-bool DownloadFileWithProgress(const std::string& URL, const std::filesystem::path& LocalFile, TTransferWindow& Window);
+bool DownloadFileWithProgress(const std::string& URL, const std::filesystem::path& LocalFile,
+                              TTransferWindow& Window);
 
 // "Downloading (NN%)" in the current language.
 std::string DownloadingPercentText(float Fraction);

@@ -49,13 +49,16 @@ protected:
         std::ofstream(FShare / "Lumiwash-setup.exe.zip", std::ios::binary) << kPackage;
         FHash = FileSha256(FShare / "Lumiwash-setup.exe.zip");
         Console = &FConsole;
-        FPreviousShell = SetShellRunner([this](const std::vector<std::vector<std::string>>& a) { FShell = a; });
+        FPreviousShell =
+            SetShellRunner([this](const std::vector<std::vector<std::string>>& a) { FShell = a; });
     }
     void TearDown() override {
         SetShellRunner(FPreviousShell);
         Console = nullptr;
     }
-    void WriteDescriptor(const std::string& text) { std::ofstream(FShare / "updateinfo64.ini", std::ios::binary) << text; }
+    void WriteDescriptor(const std::string& text) {
+        std::ofstream(FShare / "updateinfo64.ini", std::ios::binary) << text;
+    }
     std::unique_ptr<TAutoUpdater> LocalUpdater(TFakeWindow** window = nullptr) {
         auto w = std::make_unique<TFakeWindow>();
         if (window) *window = w.get();
@@ -106,9 +109,14 @@ TEST_F(AutoUpdater, DescriptorTable) {
         {"updater with a scheme", Descriptor("20-12-2026 10:00", "https://evil.org/x.exe", sha), 0, 0, 0},
         {"updater absolute", Descriptor("20-12-2026 10:00", "/usr/bin/x", sha), 0, 0, 0},
         {"date that does not convert", Descriptor("31-13-2026 10:00", pkg, sha), 2, 0, 1},
-        {"not an INI file", std::string("\x7f" "ELF\0\0binary", 12), 0, 0, 0},
+        {"not an INI file",
+         std::string("\x7f"
+                     "ELF\0\0binary",
+                     12),
+         0, 0, 0},
         {"no [default] section", "date=20-12-2026 10:00\nupdater=" + pkg + "\nsha256=" + sha + "\n", 0, 0, 0},
-        {"larger than 64 KiB", Descriptor("20-12-2026 10:00", pkg, sha) + "; " + std::string(70000, 'x') + "\n", 0, 0, 0},
+        {"larger than 64 KiB",
+         Descriptor("20-12-2026 10:00", pkg, sha) + "; " + std::string(70000, 'x') + "\n", 0, 0, 0},
         {"missing descriptor", "", 0, -1, 0},
     };
     for (const Case& c : cases) {
@@ -141,7 +149,8 @@ TEST_F(AutoUpdater, ExeZipIsVerifiedMovedAndShownNeverRun) {
     prompter.PushResult(100); // "Open Folder"
     auto u = LocalUpdater();
     std::vector<std::string> offered;
-    u->Host.ShowDialog = [&offered](const std::string& fresh, const std::string& cur, bool force, const std::string&) {
+    u->Host.ShowDialog = [&offered](const std::string& fresh, const std::string& cur, bool force,
+                                    const std::string&) {
         offered = {fresh, cur, force ? "force" : ""};
         return int(mrYes);
     };
@@ -241,6 +250,17 @@ TEST_F(AutoUpdater, HttpsServersByOptionAndAbortLeavesNothing) {
     TFakeWindow* w = window.get();
     TAutoUpdater u(false, TUpdateSources{https.Base() + "/s1/", https.Base() + "/s2", ""}, std::move(window));
     u.BuildTimeUTC8 = EncodeDateTime(2026, 12, 14, 12, 0);
+    // No server set up: nothing asked, no error event (which would move the update buttons).
+    int errors = 0;
+    TAutoUpdater none(false, TUpdateSources{}, nullptr);
+    none.SetOnDownloadError([&errors](int) { ++errors; });
+    EXPECT_EQ(none.CheckForNewUpdate(FTemp, true, 0), -1);
+    EXPECT_TRUE(prompter.Records().empty());
+    EXPECT_EQ(none.CheckForNewUpdate(FTemp, false, 0), -1);
+    EXPECT_EQ(errors, 0);
+    ASSERT_EQ(prompter.Records().size(), 1u);
+    EXPECT_EQ(prompter.Records()[0].Text, "No update server is set up.");
+    prompter.Clear();
     EXPECT_EQ(u.CheckForNewUpdate(FTemp, true, 0), 0); // Server 1: older
     EXPECT_EQ(u.CheckForNewUpdate(FTemp, true, 1), 1); // Server 2: newer
     EXPECT_EQ(u.ServerIndex(), 1);

@@ -45,7 +45,8 @@ protected:
         s.Get("/dodo/test/pkg.bin", [](const httplib::Request&, httplib::Response& r) {
             r.set_content("from the test folder", "application/octet-stream");
         });
-        s.Get("/dodo/empty", [](const httplib::Request&, httplib::Response& r) { r.set_content("", "text/plain"); });
+        s.Get("/dodo/empty",
+              [](const httplib::Request&, httplib::Response& r) { r.set_content("", "text/plain"); });
         s.Get("/dodo/to-http", [](const httplib::Request&, httplib::Response& r) {
             r.set_redirect("http://127.0.0.1:1/dodo/pkg.bin");
         });
@@ -53,15 +54,16 @@ protected:
             r.set_redirect(FHttps.Base() + "/dodo/pkg.bin");
         });
         s.Get("/dodo/chunked", [](const httplib::Request&, httplib::Response& r) {
-            r.set_chunked_content_provider("application/octet-stream", [](size_t offset, httplib::DataSink& sink) {
-                if (offset >= 30000) {
-                    sink.done();
-                    return true;
-                }
-                const std::string part(10000, 'c');
-                sink.write(part.data(), part.size());
-                return true;
-            });
+            r.set_chunked_content_provider("application/octet-stream",
+                                           [](size_t offset, httplib::DataSink& sink) {
+                                               if (offset >= 30000) {
+                                                   sink.done();
+                                                   return true;
+                                               }
+                                               const std::string part(10000, 'c');
+                                               sink.write(part.data(), part.size());
+                                               return true;
+                                           });
         });
         // Endless: 4 KiB at a time, until the client goes away.
         s.Get("/dodo/endless", [](const httplib::Request&, httplib::Response& r) {
