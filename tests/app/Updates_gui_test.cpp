@@ -3,7 +3,7 @@
 // quiet check shows "v.2026.12.20 available"; Help > Update offers the release, downloads it with
 // progress and tells where the verified package lies; the App Menu's update button offers it again;
 // F1 opens the help window. At the next start the weekly check does not run again, and the help
-// window's placement is back. Pictures: build/artifacts/start-page-update.png, update-dialog-app.png,
+// window's placement is back. Pictures: build/artifacts/start-page-update-app.png, update-dialog-app.png,
 // help-app.png.
 #include <gtest/gtest.h>
 
@@ -124,9 +124,12 @@ TEST(UpdatesGui, CheckOfferDownloadAndHelpFromTheMenusAndTheStartPage) {
         return xdo("mousemove " + std::to_string(r.X + r.W / 2) + " " + std::to_string(r.Y + r.H / 2) +
                    " sleep 0.3 click 1");
     };
-    auto shotOf = [&desktop](unsigned long id, const std::string& name) {
+    // The screen where the window is, as the user sees it (windows in front of it included).
+    auto shotOf = [&desktop](const TScreenRect& r, const std::string& name) {
+        const std::string crop = std::to_string(r.W) + "x" + std::to_string(r.H) + "+" + std::to_string(r.X) +
+                                 "+" + std::to_string(r.Y);
         return std::system(desktop
-                               .On("import -window " + std::to_string(id) + " '" +
+                               .On("import -window root -crop " + crop + " +repage '" +
                                    (Artifacts() / name).string() + "' >/dev/null 2>&1")
                                .c_str()) == 0;
     };
@@ -155,7 +158,7 @@ TEST(UpdatesGui, CheckOfferDownloadAndHelpFromTheMenusAndTheStartPage) {
     EXPECT_TRUE(Control(m, "Button_Update_Now"));
     EXPECT_EQ(descriptorRequests, 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_TRUE(shotOf(m.Windows["FormWelcome"].Id, "start-page-update.png"));
+    EXPECT_TRUE(shotOf(m.Windows["FormWelcome"], "start-page-update-app.png"));
     ASSERT_TRUE(xdo("windowactivate --sync " + std::to_string(m.Windows["FormWelcome"].Id) + " key Escape"));
     m = WaitForWidgetMap(mapFile, lacksWindow("FormWelcome"));
 
@@ -164,7 +167,7 @@ TEST(UpdatesGui, CheckOfferDownloadAndHelpFromTheMenusAndTheStartPage) {
     m = WaitForWidgetMap(mapFile, hasWindow("DialogNewUpdate"), 60);
     ASSERT_TRUE(m.Windows.count("DialogNewUpdate")) << run.ConsoleText();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_TRUE(shotOf(m.Windows["DialogNewUpdate"].Id, "update-dialog-app.png"));
+    EXPECT_TRUE(shotOf(m.Windows["DialogNewUpdate"], "update-dialog-app.png"));
     const TScreenRect* ok = Control(m, "OKBtn");
     ASSERT_TRUE(ok);
     ASSERT_TRUE(click(*ok));
@@ -197,7 +200,7 @@ TEST(UpdatesGui, CheckOfferDownloadAndHelpFromTheMenusAndTheStartPage) {
     m = WaitForWidgetMap(mapFile, hasWindow("FormHelp"), 60);
     ASSERT_TRUE(m.Windows.count("FormHelp")) << run.ConsoleText();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_TRUE(shotOf(m.Windows["FormHelp"].Id, "help-app.png"));
+    EXPECT_TRUE(shotOf(m.Windows["FormHelp"], "help-app.png"));
     ASSERT_TRUE(xdo("windowmove " + std::to_string(m.Windows["FormHelp"].Id) + " 200 150"));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     run.Quit();
@@ -215,9 +218,10 @@ TEST(UpdatesGui, CheckOfferDownloadAndHelpFromTheMenusAndTheStartPage) {
     m = AskWidgetMap(mapFile);
     EXPECT_FALSE(Control(m, "Label_Update_Avail"));
     EXPECT_EQ(descriptorRequests, 3);
-    if (m.Windows.count("FormWelcome"))
+    if (m.Windows.count("FormWelcome")) {
         ASSERT_TRUE(
             xdo("windowactivate --sync " + std::to_string(m.Windows["FormWelcome"].Id) + " key Escape"));
+    }
     ASSERT_TRUE(keysToMain("key F1"));
     m = WaitForWidgetMap(mapFile, hasWindow("FormHelp"), 60);
     ASSERT_TRUE(m.Windows.count("FormHelp"));

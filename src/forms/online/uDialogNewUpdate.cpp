@@ -26,6 +26,7 @@ QLabel* NamedLabel(QWidget* Parent, const char* Name, const QString& Text = {}) 
 
 TDialogNewUpdate::TDialogNewUpdate(QWidget* Parent) : QDialog(Parent) {
     setObjectName("DialogNewUpdate");
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(Tr("Update Available"));
     setMinimumWidth(467);
     auto* outer = new QHBoxLayout(this);

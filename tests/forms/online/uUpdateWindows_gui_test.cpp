@@ -1,6 +1,7 @@
 // The update dialog, the update button and the help window as widgets: what they show for each
 // offer, how the server choice and its cycling behave, which hot-key page the help window loads and
-// how it scales, and their pictures (build/artifacts/update-dialog*.png, help*.png; twice the size
+// how it scales, and their pictures (build/artifacts/update-dialog*.png, help*.png,
+// start-page-update*.png; twice the size
 // under QT_SCALE_FACTOR=2, German under LW_TEST_LANGUAGE=de).
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@
 #include "uConsole.h"
 #include "uDialogNewUpdate.h"
 #include "uFormHelp.h"
+#include "uFormWelcome.h"
 #include "uFrameUpdateButton.h"
 #include "uOnlineConfig.h"
 #include "uPrompter.h"
@@ -284,4 +286,21 @@ TEST_F(UpdateWindows, Screenshots) {
     const test::TPageFit helpFit = test::CheckPageFit(help.Panel1, help.Panel1->width());
     EXPECT_EQ(helpFit.PastTheEdge + helpFit.Cut, "");
     ASSERT_TRUE(help.grab().save(QString::fromStdString(ShotName("help", help))));
+
+    // The start page's update notice with its button (the program's own run of the quiet check is
+    // pictured by the whole-program test, start-page-update-app.png).
+    TFormWelcome page(nullptr);
+    page.Host.SettingsFileExistedAtStart = [] { return true; };
+    page.Host.InstallUpdate = [] {};
+    page.ShowUpdate("2026.12.20");
+    page.resize(860, 560);
+    page.show();
+    ASSERT_TRUE(WaitUntil([&] { return page.FrameUpdateButton->isVisible(); }));
+    WaitUntil([] { return false; }, 300);
+    EXPECT_EQ(page.Label_Update_Avail->text().toStdString(), "v.2026.12.20 available");
+    EXPECT_EQ(Unnamed(*page.Panel_Update_Notify), "");
+    const test::TPageFit noticeFit =
+        test::CheckPageFit(page.Panel_Update_Notify, page.Panel_Update_Notify->width());
+    EXPECT_EQ(noticeFit.PastTheEdge + noticeFit.Cut, "");
+    ASSERT_TRUE(page.grab().save(QString::fromStdString(ShotName("start-page-update", page))));
 }
