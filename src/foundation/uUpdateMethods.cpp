@@ -1,6 +1,7 @@
 #include "uUpdateMethods.h"
 
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -182,9 +183,10 @@ std::string DownloadingPercentText(float Fraction) {
 // ---- HTTP ---------------------------------------------------------------------------------------------
 
 void THttpUpdateMethod::CancelTransfer() {
-    if (!FRunning) return;
+    if (!FRunning || FCancel) return;
     Log("HTTP timeout disconnect");
     FCancel = true;
+    FCancelledAt = std::chrono::steady_clock::now();
 }
 
 bool THttpUpdateMethod::GetFile(const std::string& AFileName, const std::string& APath,
@@ -220,7 +222,6 @@ bool THttpUpdateMethod::GetFile(const std::string& AFileName, const std::string&
     CURLcode rc = CURLE_OK;
     long status = 0;
     std::string message;
-    int64_t length = -1;
     {
         TCurlEasy c;
         CURLM* multi = curl_multi_init();
@@ -244,7 +245,6 @@ bool THttpUpdateMethod::GetFile(const std::string& AFileName, const std::string&
         const auto state = [&] {
             curl_off_t cl = -1;
             curl_easy_getinfo(c.H, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &cl);
-            length = cl;
             return TTransferState{r.Written, int64_t(cl), r.Chunked};
         };
         int running = 1;
@@ -276,8 +276,14 @@ bool THttpUpdateMethod::GetFile(const std::string& AFileName, const std::string&
     }
     const bool closed = std::fclose(r.F) == 0;
     r.F = nullptr;
+    if (FCancel) {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - FCancelledAt);
+        char line[48];
+        std::snprintf(line, sizeof line, "Disconnection took %4d ms", int(ms.count()));
+        Log(line);
+    }
     if (aborted || FCancel || UserAborted || (withWindow && aDialogProgress->AbortPressed())) {
-        if (FCancel && !UserAborted) Log("Disconnection took    0 ms");
         fs::remove(temp, ec);
         return false;
     }
@@ -298,7 +304,6 @@ bool THttpUpdateMethod::GetFile(const std::string& AFileName, const std::string&
         fs::remove(temp, ec);
         return false;
     }
-    (void)length;
     fs::rename(temp, ALocalFile, ec);
     if (ec) {
         fs::remove(temp, ec);

@@ -12,6 +12,7 @@
 //
 // Main thread only. A transfer blocks the caller; between the network's events it calls the progress
 // handler (or TransferIdle) every few milliseconds, which keeps the interface alive.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -111,6 +112,7 @@ public:
 private:
     bool FCancel = false;
     bool FRunning = false;
+    std::chrono::steady_clock::time_point FCancelledAt;
 };
 
 class TLocalUpdateMethod : public TUpdateMethod {

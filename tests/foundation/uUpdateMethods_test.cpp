@@ -233,6 +233,10 @@ TEST_F(UpdateMethods, ProgressSeesTheLengthOrTheChunkingAndAbortLeavesNoFile) {
     };
     EXPECT_FALSE(m.GetFile("endless", "/dodo/", FDir / "e.bin", abortAfter, false, nullptr, 0));
     EXPECT_TRUE(m.UserAborted);
+    const auto lines = Logged();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "HTTP timeout disconnect");
+    EXPECT_EQ(lines.back().rfind("Disconnection took ", 0), 0u) << lines.back();
     EXPECT_EQ(code, -1);
     EXPECT_TRUE(prompter.Records().empty());
     EXPECT_EQ(FolderNames(), (std::vector<std::string>{"a.bin", "c.bin"}));

@@ -30,6 +30,7 @@
 #include "uFrameUpdateButton.h"
 #include "uOnlineConfig.h"
 #include "uPrompter.h"
+#include "uTranslate.h"
 
 using namespace lw;
 namespace fs = std::filesystem;
@@ -297,7 +298,7 @@ TEST_F(UpdateWindows, Screenshots) {
     page.show();
     ASSERT_TRUE(WaitUntil([&] { return page.FrameUpdateButton->isVisible(); }));
     WaitUntil([] { return false; }, 300);
-    EXPECT_EQ(page.Label_Update_Avail->text().toStdString(), "v.2026.12.20 available");
+    EXPECT_EQ(page.Label_Update_Avail->text().toStdString(), FormatTr(_("v.%s available"), {"2026.12.20"}));
     EXPECT_EQ(Unnamed(*page.Panel_Update_Notify), "");
     const test::TPageFit noticeFit =
         test::CheckPageFit(page.Panel_Update_Notify, page.Panel_Update_Notify->width());
