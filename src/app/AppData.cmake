@@ -17,21 +17,26 @@ add_custom_command(
   COMMENT "Copying the online settings")
 add_custom_target(lw_default_data ALL DEPENDS "${LW_DEFAULT_DIR}/L.cfg" "${LW_DEFAULT_DIR}/Online.ini")
 file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/bin/Lib/x64")
-# Doc/: pages the program opens (the stroke recorder's description of the stroke-file commands).
+# Doc/: pages the program opens (the stroke recorder's description of the stroke-file commands, the
+# help window's keyboard shortcuts).
 set(LW_DOC_DIR "${CMAKE_BINARY_DIR}/bin/Doc")
-add_custom_command(
-  OUTPUT "${LW_DOC_DIR}/QST commands.htm"
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different "${CMAKE_SOURCE_DIR}/resources/doc/QST commands.htm"
-          "${LW_DOC_DIR}/QST commands.htm"
-  DEPENDS "${CMAKE_SOURCE_DIR}/resources/doc/QST commands.htm"
-  COMMENT "Copying the program's pages")
+set(lw_doc_outputs)
+foreach(page "QST commands.htm" "Hotkeys English.htm")
+  add_custom_command(
+    OUTPUT "${LW_DOC_DIR}/${page}"
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different "${CMAKE_SOURCE_DIR}/resources/doc/${page}" "${LW_DOC_DIR}/${page}"
+    DEPENDS "${CMAKE_SOURCE_DIR}/resources/doc/${page}"
+    COMMENT "Copying the program's page ${page}")
+  list(APPEND lw_doc_outputs "${LW_DOC_DIR}/${page}")
+endforeach()
 # The set-up page of the tilt sources without a tilt pen (the phone tilt dialog's link).
 add_custom_command(
   OUTPUT "${LW_DOC_DIR}/devices.md"
   COMMAND ${CMAKE_COMMAND} -E copy_if_different "${CMAKE_SOURCE_DIR}/docs/devices.md" "${LW_DOC_DIR}/devices.md"
   DEPENDS "${CMAKE_SOURCE_DIR}/docs/devices.md"
   COMMENT "Copying the devices page")
-add_custom_target(lw_doc_pages ALL DEPENDS "${LW_DOC_DIR}/QST commands.htm" "${LW_DOC_DIR}/devices.md")
+list(APPEND lw_doc_outputs "${LW_DOC_DIR}/devices.md")
+add_custom_target(lw_doc_pages ALL DEPENDS ${lw_doc_outputs})
 add_dependencies(lumiwash lw_doc_pages)
 add_dependencies(lumiwash lw_default_data)
 # Installed, the program folder is <prefix>/lib/lumiwash (the executable with Default/, Lib/ and

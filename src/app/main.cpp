@@ -90,6 +90,7 @@
 #include "uStrokeRecorderBinding.h"
 #include "uSystemInfo.h"
 #include "uTranslate.h"
+#include "uUpdateBinding.h"
 #include "uUsageLog.h"
 #include "uUtilsFiles.h"
 #include "uWheelGuard.h"
@@ -693,6 +694,9 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     if (Env("LW_TEST_FEEDS_NOT_IDLE")) TRSSFeedThread::IdleScheduling = false;
     const auto welcomeBinding = BindFormWelcome(*forms.FormMain, forms.FormSettings.get(), *forms.Settings,
                                                 *forms.FormWelcome, welcomeStart);
+    // The updater, the update actions and buttons, and the help window.
+    const auto updatesBinding = BindUpdatesAndHelp(*forms.FormMain, forms.FormSettings.get(), *forms.Settings,
+                                                   *forms.FormWelcome, welcomeStart);
     SplashAppend(".");
     Console->SetTimeStamped(true);
     userData.UsageLog.SessionStart();

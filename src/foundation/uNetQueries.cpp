@@ -1,87 +1,21 @@
 #include "uNetQueries.h"
 
-#include <curl/curl.h>
-
 #include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <mutex>
 #include <random>
 #include <system_error>
 
 #include "uConsole.h"
+#include "uCurlEasy.h"
 
 namespace lw {
 
 namespace {
 
-void GlobalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 void LogThreadSafe(const std::string& Line) {
     if (Console) Console->DisplayThreadSafe(Line);
 }
 
-struct TCurl {
-    CURL* H = nullptr;
-    char Error[CURL_ERROR_SIZE] = {};
-    TCurl() {
-        GlobalInit();
-        H = curl_easy_init();
-    }
-    ~TCurl() {
-        if (H) curl_easy_cleanup(H);
-    }
-    TCurl(const TCurl&) = delete;
-    TCurl& operator=(const TCurl&) = delete;
-
-    // Common options: the address, http/https only (also for redirects), certificates verified.
-    void Setup(const std::string& Address) {
-        curl_easy_setopt(H, CURLOPT_URL, Address.c_str());
-        curl_easy_setopt(H, CURLOPT_ERRORBUFFER, Error);
-        curl_easy_setopt(H, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(H, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(H, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(H, CURLOPT_MAXREDIRS, 10L);
-        curl_easy_setopt(H, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(H, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(H, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(H, CURLOPT_USERAGENT, "Lumiwash");
-        if (NetTimeouts().ConnectSeconds > 0)
-            curl_easy_setopt(H, CURLOPT_CONNECTTIMEOUT, NetTimeouts().ConnectSeconds);
-        if (NetTimeouts().TotalSeconds > 0) curl_easy_setopt(H, CURLOPT_TIMEOUT, NetTimeouts().TotalSeconds);
-        AddExtraCA();
-    }
-    // The extra authority goes in beside the system's bundle (libcurl's own default file), so both
-    // are trusted; peer and host verification stay on.
-    void AddExtraCA() {
-        const std::string extra = NetExtraCAFile();
-        if (extra.empty()) return;
-        std::string pem = ReadText(extra);
-        if (pem.empty()) {
-            LogThreadSafe("Extra CA file not read: " + extra);
-            return;
-        }
-        const char* system = nullptr;
-        curl_easy_getinfo(H, CURLINFO_CAINFO, &system);
-        Bundle = (system ? ReadText(system) : std::string()) + "\n" + pem;
-        curl_blob blob{Bundle.data(), Bundle.size(), CURL_BLOB_NOCOPY};
-        curl_easy_setopt(H, CURLOPT_CAINFO_BLOB, &blob);
-    }
-    static std::string ReadText(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        return in ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string();
-    }
-    std::string Bundle;
-    std::string Message(CURLcode rc) const { return Error[0] ? std::string(Error) : curl_easy_strerror(rc); }
-    long Status() const {
-        long code = 0;
-        curl_easy_getinfo(H, CURLINFO_RESPONSE_CODE, &code);
-        return code;
-    }
-};
+using TCurl = TCurlEasy;
 
 size_t Discard(char*, size_t size, size_t n, void*) {
     return size * n;

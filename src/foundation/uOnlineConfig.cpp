@@ -49,6 +49,11 @@ void TOnlineConfig::Load(const std::vector<std::filesystem::path>& Files) {
         {"Web", "Blog", &TOnlineConfig::Blog},
         {"Web", "Forum", &TOnlineConfig::Forum},
         {"Web", "ReachabilityTest", &TOnlineConfig::ReachabilityTest},
+        {"Web", "UpdateLog", &TOnlineConfig::UpdateLog},
+        {"Web", "Support", &TOnlineConfig::Support},
+        {"Update", "Server1", &TOnlineConfig::UpdateServer1},
+        {"Update", "Server2", &TOnlineConfig::UpdateServer2},
+        {"Help", "DocHost", &TOnlineConfig::DocHost},
     };
     for (const std::filesystem::path& file : Files) {
         std::error_code ec;
@@ -72,6 +77,8 @@ void TOnlineConfig::Load(const std::vector<std::filesystem::path>& Files) {
             }
             this->*k.Field = v;
         }
+        if (ini.ValueExists("Update", "LocalFolder"))
+            UpdateLocalFolder = ini.ReadString("Update", "LocalFolder", "");
         if (ini.ValueExists("TLS", "CAFile")) CAFile = ini.ReadString("TLS", "CAFile", "");
         if (ini.ValueExists("Network", "AssumeOnline"))
             AssumeOnline = ini.ReadBool("Network", "AssumeOnline", false);

@@ -6,6 +6,11 @@
 //   [Web]     Samples, Videos, VideosChina, FanPage, FanPageChina, Feedback, Blog, Forum
 //                                               the start page's buttons and labels
 //             ReachabilityTest                  the site the first run tries (region choice)
+//             UpdateLog, Support                the update log page, the support page (help window)
+//   [Update]  Server1, Server2                  the update sources: https folder addresses holding
+//                                               "updateinfo64.ini" (plain http only on loopback)
+//             LocalFolder                       a folder (local or mounted share) used instead of both
+//   [Help]    DocHost                           the user guides' host (address; "/doc/<file>" below it)
 //   [TLS]     CAFile                            an extra certificate authority (PEM) trusted beside
 //                                               the system's; verification is never switched off
 //   [Network] AssumeOnline                      TRUE: the connectivity test always says online
@@ -22,6 +27,9 @@ struct TOnlineConfig {
     std::string BlogFeed, ForumFeed;
     std::string Samples, Videos, VideosChina, FanPage, FanPageChina, Feedback, Blog, Forum;
     std::string ReachabilityTest;
+    std::string UpdateLog, Support;
+    std::string UpdateServer1, UpdateServer2, UpdateLocalFolder;
+    std::string DocHost;
     std::string CAFile;
     bool AssumeOnline = false;
 

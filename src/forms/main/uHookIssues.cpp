@@ -19,8 +19,6 @@ const char* const kShortcuts =
 const char* const kStartPage =
     "Start page: recent artworks with previews, news feeds and web buttons; connectivity "
     "and the online settings";
-const char* const kUpdates =
-    "Updates and help: update check, verified download, update dialog and button, and the help window";
 const char* const kSystemInfo = "System information, user console and simulation benchmark, with the Linux "
                                 "stand-ins of the platform facilities";
 const char* const kDial = "Dial, colour capture and hand tracking behind their device libraries, with the "
@@ -115,9 +113,6 @@ void DescribeWaitingHooks(THookRegistry& r) {
                           "TPointerToStrokeHost.SaveCopyPasteShortcuts",
                       });
     waits(kStartPage, {"TSystemSettingsHost.DownloadSamples"});
-    waits(kUpdates, {"TAppMenuHost.CheckAndDoUpdate", "TAppMenuHost.ShowWindow[Help]",
-                     "TFormWelcomeHost.QuietUpdateCheck", "TFormWelcomeHost.InstallUpdate",
-                     "TFormWelcomeHost.ShowUpdateLog"});
     waits(kSystemInfo, {"TMainWindowHost.ProcessPenInput", "TBrushPoseHost.ShowNormalizedPressure",
                         "TAppMenuHost.ShowSystemInfo", "TJoystickRelay.SystemInfo",
                         "TJoystickRelay.SystemInfoChecked"});

@@ -31,6 +31,7 @@
 #include "uCommon.h"
 #include "uConsole.h"
 #include "uFormUtils.h"
+#include "uFrameUpdateButton.h"
 #include "uIniFile.h"
 #include "uNetActivity.h"
 #include "uNetQueries.h"
@@ -389,14 +390,13 @@ void TFormWelcome::Build() {
     upd->setContentsMargins(0, 0, 0, 0);
     Label_Update_Avail = LinkLabel({}, {}, Panel_Update_Notify, "Label_Update_Avail");
     Label_Update_Avail->installEventFilter(this);
-    Button_Update =
-        WebButton(Tr("Update"), Tr("Install the update now"), Panel_Update_Notify, "FrameUpdateButton");
-    Button_Update->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
-    connect(Button_Update, &QToolButton::clicked, this, [this] {
+    FrameUpdateButton = new TFrameUpdateButton(Panel_Update_Notify);
+    FrameUpdateButton->Button_Update_Now->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    FrameUpdateButton->OnClick = [this] {
         if (Host.InstallUpdate) Host.InstallUpdate();
-    });
+    };
     upd->addWidget(Label_Update_Avail);
-    upd->addWidget(Button_Update);
+    upd->addWidget(FrameUpdateButton);
     upd->addStretch(1);
     root->addWidget(Panel_Update_Notify);
 
@@ -635,13 +635,16 @@ void TFormWelcome::ShowNoConnection(bool Offline) {
 void TFormWelcome::UpdateTranslation() {
     SetCaption(QString::fromUtf8(_("Welcome to %s")).replace("%s", "Lumiwash"));
     setWindowTitle(Caption());
+    FrameUpdateButton->UpdateTranslation();
+    FrameUpdateButton->Button_Update_Now->setToolTip(Tr("Install the update now"));
+    FrameUpdateButton->Button_Update_Now->setAccessibleName(Tr("Install the update now"));
     ShowUpdate(FNewVersionStr);
 }
 
 void TFormWelcome::ShowUpdate(const QString& NewVersionStr) {
     FNewVersionStr = NewVersionStr;
     Panel_Update_Notify->setVisible(!NewVersionStr.isEmpty());
-    Button_Update->setVisible(static_cast<bool>(Host.InstallUpdate));
+    FrameUpdateButton->setVisible(static_cast<bool>(Host.InstallUpdate));
     Label_Update_Avail->setText(QString::fromUtf8(_("v.%s available")).replace("%s", NewVersionStr));
 }
 

@@ -166,7 +166,7 @@ public:
     QMenu* PM_ForumCaptionBar = nullptr;
     QWidget* Panel_Update_Notify = nullptr;
     QLabel* Label_Update_Avail = nullptr;
-    QToolButton* Button_Update = nullptr;
+    class TFrameUpdateButton* FrameUpdateButton = nullptr; // the notice's update button
     QToolButton* Button_Samples = nullptr;
     QToolButton* Button_Videos = nullptr;
     QToolButton* Button_FanPage = nullptr;

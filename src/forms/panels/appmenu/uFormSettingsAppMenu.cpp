@@ -32,6 +32,7 @@
 #include "uExPanel.h"
 #include "uFlowGridLayout.h"
 #include "uFrameSlider.h"
+#include "uFrameUpdateButton.h"
 #include "uNetActivity.h"
 #include "uPrompter.h"
 #include "uSettingsPanel.h"
@@ -350,7 +351,7 @@ void TAppMenuPage::BindActions() {
     Button("SpdBtn_View_Fullscreen")->setEnabled(bool(Host.SetFullScreen));
     Button("SpdBtn_Show_Paper_Grid")->setEnabled(bool(Host.ShowPaperGrid));
     Button("SpdBtn_Show_Rotation_Hint")->setEnabled(bool(Host.SetGeometricAid));
-    Button("FrameUpdateButton")->setEnabled(bool(Host.CheckAndDoUpdate));
+    FrameUpdateButton->SetButtonEnabled(bool(Host.CheckAndDoUpdate));
     Button("Button_More_Options")->setEnabled(bool(Host.ShowMoreOptions));
     Button("Button_Show_System_Info")->setEnabled(bool(Host.ShowSystemInfo));
 }
@@ -626,9 +627,18 @@ void TAppMenuPage::BuildInterface() {
 
 void TAppMenuPage::BuildSystem() {
     TExPanel* g = AddGroup("scExPanel_System", N_("System"), S::scExPanel_System);
-    QToolButton* update = AddButton(g->Client(), "FrameUpdateButton", Tr("Check for update"), Tr("Check for update"));
-    connect(update, &QToolButton::clicked, this, [this] { Action_Check_UpdateExecute(); });
-    g->ClientLayout()->addWidget(update);
+    // The update button and its server choice, kept in its settings row.
+    FrameUpdateButton = new TFrameUpdateButton(g->Client());
+    FrameUpdateButton->OnClick = [this] { Action_Check_UpdateExecute(); };
+    FrameUpdateButton->SetServerOption(FModel.Int(S::FrameUpdateButton));
+    FrameUpdateButton->OnServerOptionChange = [this](int option) {
+        FModel.SetInt(S::FrameUpdateButton, option);
+    };
+    FTokens.push_back(FModel.OnChange(S::FrameUpdateButton, [this](TSettingId) {
+        if (FrameUpdateButton->ServerOption() != FModel.Int(S::FrameUpdateButton))
+            FrameUpdateButton->SetServerOption(FModel.Int(S::FrameUpdateButton));
+    }));
+    g->ClientLayout()->addWidget(FrameUpdateButton);
     // The system settings dialog and the system information window.
     auto* optionsRow = new QWidget(g->Client());
     auto* orl = new QHBoxLayout(optionsRow);

@@ -36,6 +36,7 @@ class TFormMain;
 class TFormSettings;
 class TFrameColorButton;
 class TFrameProfileManager;
+class TFrameUpdateButton;
 class TModPaintSim;
 class TSettingsPanel;
 class TToggleGroup;
@@ -118,6 +119,8 @@ public:
     QToolButton* Button(const char* Name) const;
     QMenu* Menu(const char* Name) const;
     TToggleGroup& Toggles() const { return *FToggles; }
+    // The update button with its server choice (the settings row FrameUpdateButton).
+    TFrameUpdateButton* FrameUpdateButton = nullptr;
     TBrushUILevel& BrushUI() const { return *FBrushUI; }
     // The buttons whose action or window is not built ("scButton_Exit: Action_Exit").
     std::vector<std::string> NotBuilt() const;

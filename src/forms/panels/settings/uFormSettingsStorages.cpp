@@ -163,6 +163,16 @@ std::shared_ptr<void> BindSettingsWindowStorages(TFormSettings& Form, TSettingsM
         if (i >= tcStylus && i <= tcJoystick) f->SetBrushTiltControl(static_cast<TBrushTiltControl>(i));
     };
     p.RegisterNamedValue(TSettingsStorage::ssMain, "BrushTiltControlMode", tilt);
+    // The update buttons' server choice: the App Menu's button row, which the start page's button
+    // follows.
+    TNamedValueHandler updateServer;
+    updateServer.OnSave = [&Model]() -> std::optional<double> {
+        return Model.Int(TSettingsCtl::FrameUpdateButton);
+    };
+    updateServer.OnRestore = [&Model](double v) {
+        Model.SetInt(TSettingsCtl::FrameUpdateButton, std::clamp(static_cast<int>(v), 0, 1));
+    };
+    p.RegisterNamedValue(TSettingsStorage::ssCasual, "UpdateServerOption", updateServer);
     return s;
 }
 

@@ -1,0 +1,244 @@
+#include "uUpdateBinding.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <exception>
+
+#include "uAutoUpdater.h"
+#include "uCommon.h"
+#include "uConsole.h"
+#include "uDialogNewUpdate.h"
+#include "uDialogTransferWindow.h"
+#include "uFormHelp.h"
+#include "uFormMain.h"
+#include "uFormMainWindow.h"
+#include "uFormSettings.h"
+#include "uFormSettingsAppMenu.h"
+#include "uFormWelcome.h"
+#include "uFormWelcomeBinding.h"
+#include "uFrameUpdateButton.h"
+#include "uIniFile.h"
+#include "uLibLoading.h"
+#include "uMainWindow.h"
+#include "uNetActivity.h"
+#include "uOnlineConfig.h"
+#include "uQtTranslate.h"
+#include "uSettingDefs.h"
+#include "uSettingsModel.h"
+#include "uUtilsFiles.h"
+
+namespace lw {
+
+namespace {
+
+TAutoUpdater* TheUpdater = nullptr;
+QPointer<TFormHelp> TheHelp;
+
+using S = TSettingsCtl;
+
+} // namespace
+
+TAutoUpdater* ProgramUpdater() {
+    return TheUpdater;
+}
+
+TFormHelp* ProgramHelpWindow() {
+    return TheHelp.data();
+}
+
+std::shared_ptr<void> BindUpdatesAndHelp(TFormMain& Main, TFormSettings* Settings, TSettingsModel& Model,
+                                         TFormWelcome& Welcome, std::shared_ptr<TWelcomeStartState> Start) {
+    TMainWindow& w = Main.Logic();
+    QPointer<TFormMain> main(&Main);
+    QPointer<TFormWelcome> page(&Welcome);
+    QPointer<TAppMenuPage> appMenu(Settings ? Settings->AppMenu : nullptr);
+    TIniFile* ini = Settings && Settings->Storages.Placement ? &Settings->Storages.Placement->Ini() : nullptr;
+
+    // ---- the updater
+    DetectUpdateTestMode(ProgramFolder());
+    TransferIdle = [] { QCoreApplication::processEvents(); };
+    const TOnlineConfig& online = OnlineConfig();
+    const bool localServer = !online.UpdateLocalFolder.empty();
+    auto updater = std::make_shared<TAutoUpdater>(
+        localServer, TUpdateSources{online.UpdateServer1, online.UpdateServer2, online.UpdateLocalFolder},
+        std::make_unique<TDialogTransferWindow>(&Main, Tr("App Update")));
+    TheUpdater = updater.get();
+    TAutoUpdater& u = *updater;
+    u.Host.ShowDialog = [main](const std::string& fresh, const std::string& current, bool force,
+                               const std::string& msg) {
+        TDialogNewUpdate d(main);
+        d.OpenURL = [](const std::string& a) { OpenURL(a); };
+        return d.ShowDialog(fresh, current, force, msg);
+    };
+    u.Host.ResetLastCheckTime = [&w] { w.ResetLastCheckTime(); };
+    u.Host.WaitCursor = [](bool on) {
+        if (on)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    };
+    // The install notice goes to the console until the report mail sends it.
+    u.OnBeforeInstall = [](const std::string& file, const std::string& host, const std::string& date) {
+        if (Console)
+            Console->Display("Update download: " + file + " from " + ExtractLastPathPart(host) + " (" + date +
+                             ")");
+    };
+    // A failed download moves both update buttons to the other server for the next attempt.
+    u.SetOnDownloadError([appMenu, page, &Model](int) {
+        if (appMenu && appMenu->FrameUpdateButton) {
+            appMenu->FrameUpdateButton->CycleServerOption();
+            Model.SetInt(S::FrameUpdateButton, appMenu->FrameUpdateButton->ServerOption());
+        }
+        if (page && page->FrameUpdateButton) page->FrameUpdateButton->CycleServerOption();
+    });
+    // Check, offer, download: the interaction paused meanwhile; a user abort counts as nothing done.
+    auto checkAndDoUpdate = [&w, &u](bool silent, int option, bool force, const std::string& msg) {
+        const bool paused = w.PauseForDialogInteraction();
+        w.SetPauseForDialogInteraction(true);
+        int r = 0;
+        try {
+            r = u.Execute(GetUserDataFolderPath(), silent, option, force, msg);
+        } catch (...) {
+            w.SetPauseForDialogInteraction(paused);
+            throw;
+        }
+        w.SetPauseForDialogInteraction(paused);
+        return u.UserAbortedUpdate() ? 0 : r;
+    };
+
+    // ---- the Help menu and the App Menu
+    if (Main.Frame)
+        Main.Frame->OnCheckUpdate = [checkAndDoUpdate] {
+            if (CheckInternetConnection())
+                checkAndDoUpdate(false, 0, false, "");
+            else
+                ShowNoInternetMessage(true, "");
+        };
+    if (appMenu) {
+        appMenu->Host.CheckAndDoUpdate = [checkAndDoUpdate, appMenu] {
+            const int option =
+                appMenu && appMenu->FrameUpdateButton ? appMenu->FrameUpdateButton->ServerOption() : 0;
+            checkAndDoUpdate(false, option, false, "");
+        };
+    }
+
+    // ---- the start page: the quiet check, the notice and its button (which follows the App Menu's choice)
+    Welcome.FrameUpdateButton->SetServerOption(Model.Int(S::FrameUpdateButton));
+    const int serverToken = Model.OnChange(S::FrameUpdateButton, [page, &Model](TSettingId) {
+        if (page) page->FrameUpdateButton->SetServerOption(Model.Int(S::FrameUpdateButton));
+    });
+    Welcome.Host.QuietUpdateCheck = [page, &u] {
+        const int r = u.CheckForNewUpdate(GetTempFolder(), true, 0);
+        if (page) page->ShowUpdate(r == 1 ? QString::fromStdString(u.NewVersionText()) : QString());
+    };
+    Welcome.Host.InstallUpdate = [page, &u] {
+        if (!page) return;
+        u.ExecuteNoDialog(GetTempFolder(), page->FrameUpdateButton->ServerOption());
+    };
+    Welcome.Host.ShowUpdateLog = [] {
+        if (!GetUpdateLogURL().empty()) OpenURL(GetUpdateLogURL());
+    };
+    Welcome.ShowUpdate({}); // the notice's button follows the bound hook
+
+    // ---- the start-up check, when the start page does not run its own
+    auto afterStart = w.Host.AfterAppStart;
+    w.Host.AfterAppStart = [afterStart, page, &w, &Model, Start, checkAndDoUpdate] {
+        if (afterStart) afterStart();
+        const bool pageShows =
+            (page && page->isVisible()) || (Model.Bool(TSystemSettingsCtl::CheckBox_Show_Welcome) &&
+                                            !(Start && (Start->OpenedFromCommandLine || Start->Suppressed)));
+        if (pageShows || !CheckInternetConnection() || !w.NeedCheckUpdateOnStart()) return;
+        try {
+            checkAndDoUpdate(true, 0, false, "");
+        } catch (const std::exception&) {
+            if (Console) Console->Display("There was an error while checking for update.", 1);
+        }
+    };
+
+    // ---- the help window, made on first use
+    auto ensureHelp = [main, appMenu, ini]() -> TFormHelp& {
+        if (!TheHelp) {
+            TheHelp = new TFormHelp(nullptr);
+            TheHelp->Host.WindowClosed = [appMenu] {
+                if (appMenu) appMenu->WindowClosed(awHelp);
+            };
+            TheHelp->Host.OpenURL = [](const std::string& a) { OpenURL(a); };
+            TheHelp->Host.OpenFile = [](const std::string& f) { ShellOpenFile(f); };
+            if (ini) TheHelp->RestoreFromStorage(*ini);
+            if (main) main->ToolWinToggler.RegisterWindow(TheHelp);
+        }
+        return *TheHelp;
+    };
+    auto showHelp = [ensureHelp, appMenu] {
+        ensureHelp().ShowHelp(LanguageState.Index);
+        if (appMenu) appMenu->ShowWindowState(awHelp, true);
+    };
+    if (Main.Frame) Main.Frame->OnHelp = showHelp;
+    if (appMenu) {
+        appMenu->Host.ShowWindow[awHelp] = [showHelp](bool shown) {
+            if (shown)
+                showHelp();
+            else if (TheHelp)
+                TheHelp->close();
+        };
+        appMenu->BindActions();
+    }
+    if (Settings && ini) {
+        auto save = Settings->Storages.Save;
+        Settings->Storages.Save = [save, ini] {
+            if (TheHelp) TheHelp->SaveToStorage(*ini);
+            if (save) save();
+        };
+    }
+    // A language change: the help page, its buttons and the App Menu's update button.
+    std::function<void()> languageLastStep;
+    if (Settings) {
+        languageLastStep = Settings->Host.UpdateMainWindowHints;
+        Settings->Host.UpdateMainWindowHints = [languageLastStep, appMenu] {
+            if (languageLastStep) languageLastStep();
+            if (TheHelp) TheHelp->UpdateTranslation(LanguageState.Index);
+            if (appMenu && appMenu->FrameUpdateButton) appMenu->FrameUpdateButton->UpdateTranslation();
+        };
+    }
+
+    struct TUnbind {
+        TMainWindow& W;
+        TSettingsModel& Model;
+        int Token;
+        TIniFile* Ini;
+        QPointer<TFormMain> Main;
+        QPointer<TFormWelcome> Page;
+        QPointer<TAppMenuPage> AppMenu;
+        QPointer<TFormSettings> Settings;
+        std::function<void()> AfterStart, LanguageLastStep;
+        std::shared_ptr<TAutoUpdater> Updater;
+        ~TUnbind() {
+            Model.Unsubscribe(Token);
+            if (TheHelp) {
+                if (Ini) TheHelp->SaveToStorage(*Ini);
+                if (Main) Main->ToolWinToggler.UnRegisterWindow(TheHelp);
+                delete TheHelp.data();
+            }
+            W.Host.AfterAppStart = AfterStart;
+            if (Main && Main->Frame) Main->Frame->OnHelp = Main->Frame->OnCheckUpdate = nullptr;
+            if (AppMenu) {
+                AppMenu->Host.CheckAndDoUpdate = nullptr;
+                AppMenu->Host.ShowWindow[awHelp] = nullptr;
+            }
+            if (Page) {
+                Page->Host.QuietUpdateCheck = Page->Host.InstallUpdate = Page->Host.ShowUpdateLog = nullptr;
+            }
+            if (Settings) Settings->Host.UpdateMainWindowHints = LanguageLastStep;
+            TransferIdle = nullptr;
+            TheUpdater = nullptr;
+        }
+    };
+    return std::make_shared<TUnbind>(w, Model, serverToken, ini, main, page, appMenu,
+                                     QPointer<TFormSettings>(Settings), afterStart, languageLastStep,
+                                     updater);
+}
+
+} // namespace lw

@@ -1,0 +1,288 @@
+// The updater: which descriptors offer a release, what a download leaves in the update folder (a
+// verified package, renamed from ".exe.zip"; nothing after a hash mismatch or an abort) and what the
+// user is told. Sources: a local folder, and an HTTPS server on 127.0.0.1 with the test authority.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "TestHttpsServer.h"
+#include "TestSupport.h"
+#include "uAutoUpdater.h"
+#include "uConsole.h"
+#include "uPrompter.h"
+#include "uUtilsFiles.h"
+
+using namespace lw;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kPackage = "the package's bytes";
+
+struct TFakeWindow : TTransferWindow {
+    std::vector<std::string> Messages;
+    std::function<bool()> Abort = [] { return false; };
+    void ShowMessage(const std::string& m) override { Messages.push_back(m); }
+    void ShowProgress(float) override {}
+    bool AbortPressed() const override { return Abort(); }
+    void Show() override {}
+    void Close() override {}
+};
+
+std::string Descriptor(const std::string& date, const std::string& updater, const std::string& sha) {
+    std::string s = "[default]\n";
+    if (!date.empty()) s += "date=" + date + "\n";
+    if (!updater.empty()) s += "updater=" + updater + "\n";
+    if (!sha.empty()) s += "sha256=" + sha + "\n";
+    return s;
+}
+
+class AutoUpdater : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FRoot = test::TempHome() / "updater";
+        fs::remove_all(FRoot);
+        FShare = FRoot / "share";
+        FTemp = FRoot / "temp";
+        fs::create_directories(FShare);
+        fs::create_directories(FTemp);
+        std::ofstream(FShare / "Lumiwash-setup.exe.zip", std::ios::binary) << kPackage;
+        FHash = FileSha256(FShare / "Lumiwash-setup.exe.zip");
+        Console = &FConsole;
+        FPreviousShell =
+            SetShellRunner([this](const std::vector<std::vector<std::string>>& a) { FShell = a; });
+    }
+    void TearDown() override {
+        SetShellRunner(FPreviousShell);
+        Console = nullptr;
+    }
+    void WriteDescriptor(const std::string& text) {
+        std::ofstream(FShare / "updateinfo64.ini", std::ios::binary) << text;
+    }
+    std::unique_ptr<TAutoUpdater> LocalUpdater(TFakeWindow** window = nullptr) {
+        auto w = std::make_unique<TFakeWindow>();
+        if (window) *window = w.get();
+        auto u = std::make_unique<TAutoUpdater>(true, TUpdateSources{"", "", FShare.string()}, std::move(w));
+        u->BuildTimeUTC8 = EncodeDateTime(2026, 12, 14, 12, 0);
+        u->VersionText = "2026.12.14";
+        u->Host.ResetLastCheckTime = [this] { ++FChecks; };
+        return u;
+    }
+    std::vector<std::string> UpdateFolder() const {
+        std::vector<std::string> out;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(FTemp / "update", ec))
+            out.push_back(e.path().filename().string());
+        return out;
+    }
+
+    fs::path FRoot, FShare, FTemp;
+    std::string FHash;
+    int FChecks = 0;
+    TConsole FConsole;
+    TShellRunner FPreviousShell;
+    std::vector<std::vector<std::string>> FShell;
+};
+
+} // namespace
+
+TEST_F(AutoUpdater, DescriptorTable) {
+    const std::string pkg = "Lumiwash-setup.exe.zip";
+    struct Case {
+        std::string Name;
+        std::string Text; // empty: no descriptor at all
+        int Option;
+        int Result;
+        int Boxes;
+    };
+    const std::string sha = std::string(64, 'a');
+    const std::vector<Case> cases = {
+        {"exactly one hour after the build", Descriptor("14-12-2026 13:00", pkg, sha), 0, 0, 0},
+        {"one minute more", Descriptor("14-12-2026 13:01", pkg, sha), 0, 1, 0},
+        {"older, forced by option 2", Descriptor("01-01-2020 00:00", pkg, sha), 2, 1, 0},
+        {"older", Descriptor("01-01-2020 00:00", pkg, sha), 0, 0, 0},
+        {"no date", Descriptor("", pkg, sha), 0, 0, 0},
+        {"no updater", Descriptor("20-12-2026 10:00", "", sha), 0, 0, 0},
+        {"no sha256", Descriptor("20-12-2026 10:00", pkg, ""), 2, 0, 0},
+        {"short sha256", Descriptor("20-12-2026 10:00", pkg, "abc"), 0, 0, 0},
+        {"updater climbs out", Descriptor("20-12-2026 10:00", "../../evil.exe", sha), 0, 0, 0},
+        {"updater with a scheme", Descriptor("20-12-2026 10:00", "https://evil.org/x.exe", sha), 0, 0, 0},
+        {"updater absolute", Descriptor("20-12-2026 10:00", "/usr/bin/x", sha), 0, 0, 0},
+        {"date that does not convert", Descriptor("31-13-2026 10:00", pkg, sha), 2, 0, 1},
+        {"not an INI file",
+         std::string("\x7f"
+                     "ELF\0\0binary",
+                     12),
+         0, 0, 0},
+        {"no [default] section", "date=20-12-2026 10:00\nupdater=" + pkg + "\nsha256=" + sha + "\n", 0, 0, 0},
+        {"larger than 64 KiB",
+         Descriptor("20-12-2026 10:00", pkg, sha) + "; " + std::string(70000, 'x') + "\n", 0, 0, 0},
+        {"missing descriptor", "", 0, -1, 0},
+    };
+    for (const Case& c : cases) {
+        fs::remove(FShare / "updateinfo64.ini");
+        if (!c.Text.empty()) WriteDescriptor(c.Text);
+        TScriptedPrompter prompter;
+        TScopedPrompter scope(prompter);
+        auto u = LocalUpdater();
+        const int checks = FChecks;
+        EXPECT_EQ(u->CheckForNewUpdate(FTemp, true, c.Option), c.Result) << c.Name;
+        EXPECT_EQ(FChecks, checks + 1) << c.Name;
+        // A missing local descriptor is told in the copy's error notice, even when silent.
+        const int boxes = c.Result == -1 ? 1 : c.Boxes;
+        EXPECT_EQ(int(prompter.Records().size()), boxes) << c.Name;
+        if (c.Result == 1) {
+            EXPECT_EQ(u->UpdateInfo().Filename, pkg);
+        }
+    }
+    FConsole.DrainBuffer();
+    bool timed = false;
+    for (const std::string& l : FConsole.LineTexts())
+        timed = timed || l.rfind("Check Update ", 0) == 0;
+    EXPECT_TRUE(timed);
+}
+
+TEST_F(AutoUpdater, ExeZipIsVerifiedMovedAndShownNeverRun) {
+    WriteDescriptor(Descriptor("20-12-2026 10:00", "Lumiwash-setup.exe.zip", FHash));
+    TScriptedPrompter prompter;
+    TScopedPrompter scope(prompter);
+    prompter.PushResult(100); // "Open Folder"
+    auto u = LocalUpdater();
+    std::vector<std::string> offered;
+    u->Host.ShowDialog = [&offered](const std::string& fresh, const std::string& cur, bool force,
+                                    const std::string&) {
+        offered = {fresh, cur, force ? "force" : ""};
+        return int(mrYes);
+    };
+    int before = 0;
+    u->OnBeforeInstall = [&before](const std::string&, const std::string&, const std::string&) { ++before; };
+    EXPECT_EQ(u->Execute(FTemp, false, 0, false, ""), 1);
+    EXPECT_EQ(offered, (std::vector<std::string>{"2026.12.20", "2026.12.14", ""}));
+    EXPECT_EQ(before, 0); // the local source raises it only without the dialog
+    EXPECT_EQ(UpdateFolder(), std::vector<std::string>{"Lumiwash-setup.exe"});
+    EXPECT_EQ(u->DownloadedFile(), FTemp / "update" / "Lumiwash-setup.exe");
+    ASSERT_EQ(prompter.Records().size(), 1u);
+    EXPECT_EQ(prompter.Records()[0].Text, "The update Lumiwash-setup.exe was downloaded to " +
+                                              (FTemp / "update").string() +
+                                              ". Close Lumiwash and install it from there.");
+    EXPECT_EQ(prompter.Records()[0].Buttons[0].Caption, "Open Folder");
+    // Open Folder shows the package; nothing is ever started.
+    ASSERT_FALSE(FShell.empty());
+    bool showsPackage = false;
+    for (const auto& attempt : FShell)
+        for (const std::string& arg : attempt)
+            showsPackage = showsPackage || arg.find("Lumiwash-setup.exe") != std::string::npos ||
+                           arg.find((FTemp / "update").string()) != std::string::npos;
+    EXPECT_TRUE(showsPackage);
+
+    // Without the dialog the local source raises OnBeforeInstall.
+    prompter.Clear();
+    EXPECT_TRUE(u->ExecuteNoDialog(FTemp, 0));
+    EXPECT_EQ(before, 1);
+}
+
+TEST_F(AutoUpdater, HashMismatchDeletesTheFileAndTellsTheUser) {
+    WriteDescriptor(Descriptor("20-12-2026 10:00", "Lumiwash-setup.exe.zip", std::string(64, '0')));
+    TScriptedPrompter prompter;
+    TScopedPrompter scope(prompter);
+    auto u = LocalUpdater();
+    u->Host.ShowDialog = [](auto&&...) { return int(mrYes); };
+    EXPECT_EQ(u->Execute(FTemp, false, 0, false, ""), 0);
+    EXPECT_TRUE(UpdateFolder().empty());
+    EXPECT_TRUE(u->DownloadedFile().empty());
+    ASSERT_EQ(prompter.Records().size(), 1u);
+    EXPECT_EQ(prompter.Records()[0].MsgKind, TMsgKind::mkError);
+    EXPECT_NE(prompter.Records()[0].Text.find("did not arrive intact"), std::string::npos);
+}
+
+TEST_F(AutoUpdater, DeclinedUpToDateAndReentry) {
+    TScriptedPrompter prompter;
+    TScopedPrompter scope(prompter);
+    auto u = LocalUpdater();
+    // Up to date, not silent: the information box under the version caption.
+    WriteDescriptor(Descriptor("14-12-2026 12:30", "Lumiwash-setup.exe.zip", FHash));
+    EXPECT_EQ(u->Execute(FTemp, false, 0, false, ""), 0);
+    ASSERT_EQ(prompter.Records().size(), 1u);
+    EXPECT_EQ(prompter.Records()[0].Caption, "Lumiwash x64 v. 2026.12.14");
+    EXPECT_EQ(prompter.Records()[0].Text, "Your copy is up-to-date.");
+    // Declined ("Later", or Esc): nothing downloaded.
+    WriteDescriptor(Descriptor("20-12-2026 10:00", "Lumiwash-setup.exe.zip", FHash));
+    for (int answer : {int(mrNo), int(mrCancel)}) {
+        u->Host.ShowDialog = [answer](auto&&...) { return answer; };
+        EXPECT_EQ(u->Execute(FTemp, true, 0, false, ""), 0);
+        EXPECT_TRUE(UpdateFolder().empty());
+    }
+    // An Execute while one runs returns 0 without checking.
+    int inner = -1, checksInside = 0;
+    u->Host.ShowDialog = [&](auto&&...) {
+        const int checks = FChecks;
+        inner = u->Execute(FTemp, true, 0, false, "");
+        checksInside = FChecks - checks;
+        return int(mrNo);
+    };
+    EXPECT_EQ(u->Execute(FTemp, true, 0, false, ""), 0);
+    EXPECT_EQ(inner, 0);
+    EXPECT_EQ(checksInside, 0);
+    EXPECT_FALSE(u->CheckingInProgress());
+}
+
+TEST_F(AutoUpdater, HttpsServersByOptionAndAbortLeavesNothing) {
+    test::TTestHttpsServer https;
+    const std::string big(8 << 20, 'b');
+    std::ofstream(FRoot / "big.bin", std::ios::binary) << big;
+    const std::string bigHash = FileSha256(FRoot / "big.bin");
+    https.Server.Get("/s1/updateinfo64.ini", [](const httplib::Request&, httplib::Response& r) {
+        r.set_content(Descriptor("01-01-2020 00:00", "old.exe", std::string(64, 'a')), "text/plain");
+    });
+    https.Server.Get("/s2/updateinfo64.ini", [&bigHash](const httplib::Request&, httplib::Response& r) {
+        r.set_content(Descriptor("20-12-2026 10:00", "big.bin", bigHash), "text/plain");
+    });
+    https.Server.Get("/s2/big.bin", [&big](const httplib::Request&, httplib::Response& r) {
+        r.set_content_provider(big.size(), "application/octet-stream",
+                               [&big](size_t offset, size_t length, httplib::DataSink& sink) {
+                                   return sink.write(big.data() + offset, std::min<size_t>(length, 65536));
+                               });
+    });
+    ASSERT_TRUE(https.Start());
+    TScriptedPrompter prompter;
+    TScopedPrompter scope(prompter);
+    auto window = std::make_unique<TFakeWindow>();
+    TFakeWindow* w = window.get();
+    TAutoUpdater u(false, TUpdateSources{https.Base() + "/s1/", https.Base() + "/s2", ""}, std::move(window));
+    u.BuildTimeUTC8 = EncodeDateTime(2026, 12, 14, 12, 0);
+    // No server set up: nothing asked, no error event (which would move the update buttons).
+    int errors = 0;
+    TAutoUpdater none(false, TUpdateSources{}, nullptr);
+    none.SetOnDownloadError([&errors](int) { ++errors; });
+    EXPECT_EQ(none.CheckForNewUpdate(FTemp, true, 0), -1);
+    EXPECT_TRUE(prompter.Records().empty());
+    EXPECT_EQ(none.CheckForNewUpdate(FTemp, false, 0), -1);
+    EXPECT_EQ(errors, 0);
+    ASSERT_EQ(prompter.Records().size(), 1u);
+    EXPECT_EQ(prompter.Records()[0].Text, "No update server is set up.");
+    prompter.Clear();
+    EXPECT_EQ(u.CheckForNewUpdate(FTemp, true, 0), 0); // Server 1: older
+    EXPECT_EQ(u.CheckForNewUpdate(FTemp, true, 1), 1); // Server 2: newer
+    EXPECT_EQ(u.ServerIndex(), 1);
+
+    // Abort after the first percent shown: false, no file, the abort remembered.
+    int shown = 0;
+    w->Abort = [w, &shown] {
+        for (; shown < int(w->Messages.size()); ++shown)
+            if (w->Messages[shown].rfind("Downloading (", 0) == 0) return true;
+        return false;
+    };
+    EXPECT_FALSE(u.ExecuteNoDialog(FTemp, 1));
+    EXPECT_TRUE(u.UserAbortedUpdate());
+    EXPECT_TRUE(UpdateFolder().empty());
+    EXPECT_TRUE(prompter.Records().empty());
+
+    // Whole: verified, the box tells where.
+    w->Abort = [] { return false; };
+    w->Messages.clear();
+    EXPECT_TRUE(u.ExecuteNoDialog(FTemp, 1));
+    EXPECT_EQ(UpdateFolder(), std::vector<std::string>{"big.bin"});
+    EXPECT_EQ(w->Messages.back(), "Downloading (100%)");
+    ASSERT_EQ(prompter.Records().size(), 1u);
+    EXPECT_EQ(prompter.Records()[0].Text.rfind("The update big.bin was downloaded to ", 0), 0u);
+}
