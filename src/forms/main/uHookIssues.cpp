@@ -22,8 +22,6 @@ const char* const kStartPage =
     "and the online settings";
 const char* const kUpdates =
     "Updates and help: update check, verified download, update dialog and button, and the help window";
-const char* const kSystemInfo = "System information, user console and simulation benchmark, with the Linux "
-                                "stand-ins of the platform facilities";
 const char* const kTilt =
     "Tilting the brush without a tilt pen: game controllers over SDL2, the phone tilt sensor "
     "with its dialog, the tilt pad";
@@ -123,9 +121,8 @@ void DescribeWaitingHooks(THookRegistry& r) {
     waits(kUpdates, {"TAppMenuHost.CheckAndDoUpdate", "TAppMenuHost.ShowWindow[Help]",
                      "TFormWelcomeHost.QuietUpdateCheck", "TFormWelcomeHost.InstallUpdate",
                      "TFormWelcomeHost.ShowUpdateLog"});
-    waits(kSystemInfo, {"TMainWindowHost.ProcessPenInput", "TBrushPoseHost.ShowNormalizedPressure",
-                        "TAppMenuHost.ShowSystemInfo"});
-    waits(kTilt, {"TAppMenuHost.ShowWindow[BrushTilt]", "TMainWindowHost.InputFinalize", "TMainWindowHost.PauseSensors"});
+    waits(kTilt, {"TAppMenuHost.ShowWindow[BrushTilt]", "TMainWindowHost.InputFinalize", "TMainWindowHost.PauseSensors",
+                  "TSystemInfoFeeds.AttachJoystick"});
     waits(kDial, {"TMainWindowHost.HandTrackingStep", "TMainWindowHost.DialPoll",
                   "TMainWindowHost.ColorCapturePoll", "TSettingsWindowHost.DialLibLoaded"});
     waits(kBrushPen, {"TFrColorsHost.BrushPenTimeRamp", "TSettingsWindowHost.BrushPenJustStopped",
@@ -135,7 +132,8 @@ void DescribeWaitingHooks(THookRegistry& r) {
            "TPointerToStrokeHost.PenInProximity", "TPointerDispatchHost.OneFingerTouchMode",
            "TMainWindowStorageHost.MultiPenMode", "TMainWindowStorageHost.SetMultiPenMode"});
     waits(kTouchFeeds,
-          {"TPointerToStrokeHost.Gesture3FingerSwipeDown", "TFrPaperOpHost.GSensorEnabledChange"});
+          {"TPointerToStrokeHost.Gesture3FingerSwipeDown", "TFrPaperOpHost.GSensorEnabledChange",
+           "TSystemInfoFeeds.GSensorEnabled", "TSystemInfoFeeds.SetGSensorEnabled", "TSystemInfoFeeds.ReadGSensor"});
     waits(kInputOptions,
           {"TPointerToStrokeHost.StylusTiltControlMouseOnly", "TPointerDispatchHost.PenTiltAvailable"});
     waits(kDeveloper1, {
@@ -152,6 +150,7 @@ void DescribeWaitingHooks(THookRegistry& r) {
                        });
     waits(kWebService, {"TSettingsWindowHost.FreeWebService"});
     waits(kDeveloper2, {
+                           "TBrushPoseHost.ShowNormalizedPressure",
                            "TArtworkFileHost.UseExchangeFormat",
                            "TLayerOpsHooks.DebugPlanesVisible",
                            "TLayerOpsHooks.RebuildDebugPlanes",
