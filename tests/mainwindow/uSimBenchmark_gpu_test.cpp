@@ -102,7 +102,8 @@ TEST_F(SimBenchmarkTest, ARunThatRaisesStillPutsEverythingBackAndNoTimeCountsAsO
     EXPECT_DOUBLE_EQ(win->GLCadencer.MinDeltaTime(), 0.01);
     EXPECT_FALSE(win->BrushDrivingEnabled);
     EXPECT_FALSE(progressShown);
-    // Steps that take no time at all: one millisecond.
+    // Steps that take no time at all: one millisecond; without a bar nothing moves one.
+    progress.clear();
     bench->Host.Step = [] {};
     EXPECT_FLOAT_EQ(bench->RunSimulationBenchmark(64, 64, false, 10), 10000.0f);
     EXPECT_FALSE(progressShown);

@@ -156,6 +156,8 @@ TDialogSystemInfo::TDialogSystemInfo(QWidget* Owner) : TSCFormBase(Owner) {
     PageControl1 = new QTabWidget(body);
     PageControl1->setObjectName("PageControl1");
     PageControl1->setAccessibleName(Tr("System information pages"));
+    // Every page's tab stays in sight: the window is as wide as the tabs need.
+    PageControl1->setUsesScrollButtons(false);
     PageControl1->addTab(BuildInfoPage(), Tr("System Info"));
 
     auto textPage = [this](const char* PageName, const char* MemoName, const QString& A11y,
@@ -199,9 +201,9 @@ TDialogSystemInfo::TDialogSystemInfo(QWidget* Owner) : TSCFormBase(Owner) {
 
     // The user console only with the newer facilities.
     Button_ShowUserConsole->setVisible(Win8APIActive);
-    resize(365, 621);
-    setMinimumSize(365, 560);
     TranslateComponent(ClientPanel());
+    setMinimumHeight(560);
+    resize(std::max(365, minimumSizeHint().width()), 621);
 }
 
 TDialogSystemInfo::~TDialogSystemInfo() {
@@ -462,6 +464,10 @@ QWidget* TDialogSystemInfo::BuildDiagnosticsPage() {
     List_Devices->setSelectionMode(QAbstractItemView::NoSelection);
     List_Devices->setFocusPolicy(Qt::TabFocus);
     List_Devices->setMinimumHeight(60);
+    // Each row whole: long reasons wrap instead of running off the side.
+    List_Devices->setWordWrap(true);
+    List_Devices->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    List_Devices->setResizeMode(QListView::Adjust);
     dl->addWidget(List_Devices);
     v->addWidget(GroupBox_Devices, 1);
     return TabSheet_Diagnostics;

@@ -53,6 +53,7 @@ TUserConsole::TUserConsole(QWidget* Owner) : TFormDockableRollUp(Owner) {
     FStatus0 = new QLabel(FStatusBar);
     FStatus0->setObjectName("StatusPanel0");
     FStatus0->setMinimumWidth(240);
+    FStatus0->setWordWrap(true);
     FStatus0->setAccessibleName(Tr("Status"));
     FStatusBar->addWidget(FStatus0, 1);
     FStatusBar->setAccessibleName(Tr("Status"));

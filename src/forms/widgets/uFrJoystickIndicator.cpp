@@ -43,6 +43,8 @@ TFrJoystickIndicator::TFrJoystickIndicator(QWidget* Parent) : QWidget(Parent) {
     resize(32, 32);
     SetLevelRange(0);
     Center();
+    // The resize at creation puts the rest circle in the middle.
+    UpdatePos(FDotCentered, 0, 0);
 }
 
 void TFrJoystickIndicator::UpdatePos(QRect& Shape, float X, float Y) const {

@@ -119,6 +119,7 @@ TEST_F(UserConsoleTest, PointerMessagesAreLoggedWhileTheConsoleExistsScreenshot)
     const std::string name = std::string("user-console") + (c->devicePixelRatioF() > 1.5 ? "-2x" : "") +
                              (lang == "de" ? "-de" : "") + ".png";
     EXPECT_TRUE(c->grab().save(dir.filePath(QString::fromStdString(name))));
+    FreeUserConsole(); // while its storage lives
     test::UseInterfaceLanguage("en_US");
 }
 
