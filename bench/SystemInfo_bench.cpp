@@ -6,28 +6,19 @@
 #include <QApplication>
 #include <QTabWidget>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "BenchQt.h"
 #include "uDialogSystemInfo.h"
 
 namespace {
 
 using namespace lw;
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
 void BM_SystemInfoOpen(benchmark::State& st) {
-    App();
+    bench::OffscreenApp();
     std::vector<std::string> report;
     for (int i = 0; i < 200; ++i)
         report.push_back((i % 7 == 3 ? "@error " : "Line of the report ") + std::to_string(i));

@@ -1,6 +1,7 @@
 #include "uSystemInfoBinding.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QGuiApplication>
@@ -224,14 +225,28 @@ std::shared_ptr<void> BindSystemInfo(TFormMain& Main, TFormSettings* Settings, T
     });
     if (!registered && Win8APIActive && Console) Console->Display("Enable Win8 Suspend failed", 255);
 
-    // ---- the "bench" switch: the benchmark once the program has started
+    // ---- the "bench" switch: the benchmark once the program has started (its windows laid out) and
+    // no modal window (the start's notices) waits for the user
+    auto afterStart = w.Host.AfterAppStart;
     if (Bench)
-        QTimer::singleShot(0, &Main, [main] {
-            if (main) CreateBenchmarkForm()->PerformBenchmarking();
-        });
+        w.Host.AfterAppStart = [afterStart, main] {
+            if (afterStart) afterStart();
+            if (!main) return;
+            auto* wait = new QTimer(main.data());
+            wait->setInterval(100);
+            QObject::connect(wait, &QTimer::timeout, wait, [wait] {
+                if (QApplication::activeModalWidget()) return;
+                wait->stop();
+                wait->deleteLater();
+                CreateBenchmarkForm()->PerformBenchmarking();
+            });
+            wait->start();
+        };
 
     struct TUnbind {
         TMainWindow& W;
+        std::function<void()> AfterStart;
+        bool Bench;
         TPenEventHandler& Pen;
         QPointer<TAppMenuPage> AppMenu;
         QPointer<QAction> HelpItem;
@@ -247,11 +262,12 @@ std::shared_ptr<void> BindSystemInfo(TFormMain& Main, TFormSettings* Settings, T
             Pen.UserConsoleExists = nullptr;
             Pen.UserConsoleLine = nullptr;
             W.Host.ProcessPenInput = nullptr;
+            if (Bench) W.Host.AfterAppStart = AfterStart;
             if (AppMenu) AppMenu->Host.ShowSystemInfo = nullptr;
             delete HelpItem.data();
         }
     };
-    return std::make_shared<TUnbind>(w, pen, appMenu, helpItem, watch);
+    return std::make_shared<TUnbind>(w, afterStart, Bench, pen, appMenu, helpItem, watch);
 }
 
 } // namespace lw

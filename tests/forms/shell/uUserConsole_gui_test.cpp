@@ -123,33 +123,36 @@ TEST_F(UserConsoleTest, PointerMessagesAreLoggedWhileTheConsoleExistsScreenshot)
     test::UseInterfaceLanguage("en_US");
 }
 
+// A console as a start makes it: its storage read from the file, its placement restored.
+struct TStarted {
+    TIniFile Ini;
+    TPanelStorage Storage{Ini};
+    TUserConsole C;
+    explicit TStarted(const fs::path& File) : Ini(File) {
+        C.MagnetActive = false;
+        C.Init(&Storage);
+    }
+};
+
 TEST_F(UserConsoleTest, SizePlaceAndFadeSurviveARestartAndAPlaceOffTheScreensComesBack) {
     {
-        TIniFile ini(File);
-        TPanelStorage storage(ini);
-        TUserConsole c;
-        c.MagnetActive = false;
-        c.Init(&storage);
+        TStarted s(File);
         // A first start: the 15% fade.
-        EXPECT_EQ(c.FadeAlphaDegree(), 1);
-        EXPECT_EQ(c.AppliedAlpha(), 216);
-        c.show();
-        c.setGeometry(200, 150, 420, 330);
-        c.MenuItemFadeHigh()->trigger();
-        EXPECT_EQ(c.AppliedAlpha(), 192);
-        c.close();
+        EXPECT_EQ(s.C.FadeAlphaDegree(), 1);
+        EXPECT_EQ(s.C.AppliedAlpha(), 216);
+        s.C.show();
+        s.C.setGeometry(200, 150, 420, 330);
+        s.C.MenuItemFadeHigh()->trigger();
+        EXPECT_EQ(s.C.AppliedAlpha(), 192);
+        s.C.close();
     }
     {
-        TIniFile ini(File);
-        TPanelStorage storage(ini);
-        TUserConsole c;
-        c.MagnetActive = false;
-        c.Init(&storage);
-        EXPECT_EQ(c.geometry(), QRect(200, 150, 420, 330));
-        EXPECT_EQ(c.FadeAlphaDegree(), 2);
-        EXPECT_EQ(c.AppliedAlpha(), 192);
-        c.MenuItemOff()->trigger();
-        EXPECT_EQ(c.AppliedAlpha(), 255);
+        TStarted s(File);
+        EXPECT_EQ(s.C.geometry(), QRect(200, 150, 420, 330));
+        EXPECT_EQ(s.C.FadeAlphaDegree(), 2);
+        EXPECT_EQ(s.C.AppliedAlpha(), 192);
+        s.C.MenuItemOff()->trigger();
+        EXPECT_EQ(s.C.AppliedAlpha(), 255);
     }
     // A monitor that is gone: the stored place lies off every screen.
     {
@@ -158,15 +161,11 @@ TEST_F(UserConsoleTest, SizePlaceAndFadeSurviveARestartAndAPlaceOffTheScreensCom
         ini.WriteString("UserConsole", "Top", "7000");
         ini.UpdateFile();
     }
-    TIniFile ini(File);
-    TPanelStorage storage(ini);
-    TUserConsole c;
-    c.MagnetActive = false;
-    c.Init(&storage);
+    TStarted s(File);
     bool onAScreen = false;
-    for (QScreen* s : QGuiApplication::screens())
-        onAScreen = onAScreen || s->geometry().intersects(c.frameGeometry());
-    EXPECT_TRUE(onAScreen) << c.x() << "," << c.y();
+    for (QScreen* screen : QGuiApplication::screens())
+        onAScreen = onAScreen || screen->geometry().intersects(s.C.frameGeometry());
+    EXPECT_TRUE(onAScreen) << s.C.x() << "," << s.C.y();
 }
 
 } // namespace
