@@ -84,6 +84,7 @@
 #include "uSettingsWindowFollowers.h"
 #include "uSnapshotter.h"
 #include "uStartup.h"
+#include "uSystemInfoBinding.h"
 #include "uStartupForms.h"
 #include "uStrokeRecorder.h"
 #include "uFormRecorderBinding.h"
@@ -93,6 +94,7 @@
 #include "uUpdateBinding.h"
 #include "uUsageLog.h"
 #include "uUtilsFiles.h"
+#include "uWin8API.h"
 #include "uWheelGuard.h"
 #include "uZipManager.h"
 
@@ -540,10 +542,14 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     forms.FormSettings = std::make_unique<TFormSettings>(forms.Settings.get());
     FormSettings = forms.FormSettings.get();
     forms.FormSettings->SettingsFileExistedAtStart = configExisted;
-    // The "comp" switch, as "comp", "-comp" or "/comp" in any case.
-    const bool compatibilityMode = params.contains("comp", Qt::CaseInsensitive) ||
-                                   params.contains("-comp", Qt::CaseInsensitive) ||
-                                   params.contains("/comp", Qt::CaseInsensitive);
+    // The "comp" switch ("comp", "-comp" or "/comp" in any case) turns the newer facilities off.
+    {
+        std::vector<std::string> args;
+        for (const QString& p : params)
+            args.push_back(p.toStdString());
+        InitWin8API(args);
+    }
+    const bool compatibilityMode = !Win8APIActive;
     forms.FormSettings->CompatibilityMode = compatibilityMode;
     // The debug console shows at the developer level (and with "comp"); below it, it closes unless
     // the program was started with "debug".
@@ -657,6 +663,8 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
         InkLayerAvailable = false;
         InputManager->Stylus->SetDisabled(true);
     }
+    // The stylus learns whether the screen's natural position is portrait.
+    BindDisplayOrientation(*InputManager);
     InputManager->Initialize(true, false, 0); // the window handle serves only the dial, absent here
     forms.FormMain->BindInput(*InputManager);
     SplashAppend(".");
@@ -706,6 +714,11 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     // exist by now).
     const auto shortcutBinding =
         BindShortcutDialog(*forms.FormMain, *forms.FormSettings, *forms.Settings, *forms.DialogShortcut);
+    // System information, the user console and the benchmark ("bench" runs it after the start); the
+    // registration for sleep and wake-up.
+    const auto systemInfoBinding =
+        BindSystemInfo(*forms.FormMain, forms.FormSettings.get(), forms.Settings.get(), forms.DialogShortcut.get(),
+                       *InputManager, params.contains("bench", Qt::CaseInsensitive));
     // A settings import or factory reset leaves "Shortcuts.cfg" as it put it.
     forms.DialogSystemSettings->Host.StopStorages =
         [prev = forms.DialogSystemSettings->Host.StopStorages,

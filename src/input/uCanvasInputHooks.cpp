@@ -1,8 +1,10 @@
 #include "uCanvasInputHooks.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPointingDevice>
+#include <QScreen>
 #include <QTabletEvent>
 #include <QTouchEvent>
 
@@ -34,6 +36,12 @@ TWMPointer PointerMessageOf(const QTabletEvent& e) {
     m.TiltY = static_cast<int32_t>(std::lround(e.yTilt()));
     m.Rotation = static_cast<int32_t>(std::lround(e.rotation()));
     m.Eraser = d && d->pointerType() == QPointingDevice::PointerType::Eraser;
+    QScreen* s = QGuiApplication::screenAt(e.globalPosition().toPoint());
+    if (!s) s = QGuiApplication::primaryScreen();
+    if (s) {
+        m.ScreenWidth = s->geometry().width();
+        m.ScreenHeight = s->geometry().height();
+    }
     return m;
 }
 

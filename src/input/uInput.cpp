@@ -10,7 +10,9 @@
 
 #include "uClock.h"
 #include "uConsole.h"
+#include "uDeviceStatus.h"
 #include "uDialogPressureCurve.h"
+#include "uTranslate.h"
 
 namespace lw {
 
@@ -89,6 +91,18 @@ void TPenEventHandler::PenEvent(TWMPointer& msg) {
     FPointerProcessingPending = true;
 }
 
+std::string TPenEventHandler::UserConsoleText(const TWMPointer& m) {
+    const int x = static_cast<int>(std::floor(m.GlobalX)), y = static_cast<int>(std::floor(m.GlobalY));
+    const int w = m.ScreenWidth, h = m.ScreenHeight;
+    char buf[256];
+    std::snprintf(buf, sizeof buf,
+                  "%d (%d, %d) raw (%d, %d) (%d, %d) raw (%d, %d) range (%d, %d) disp (%d, %d) (%.2f, %.2f) Pr %d "
+                  "Tilt (%d, %d) Tw: %d",
+                  static_cast<int>(m.PointerType), x, y, x, y, x, y, x, y, w, h, w, h, m.GlobalX, m.GlobalY,
+                  m.Pressure, m.TiltX, m.TiltY, m.Rotation);
+    return buf;
+}
+
 void TPenEventHandler::ProcessPenInput() {
     if (!Owner) return;
     if (Owner->WMPointerMode() || (UserConsoleExists && UserConsoleExists())) ProcessPenInput(FSavePointerID);
@@ -103,6 +117,8 @@ void TPenEventHandler::ProcessPenInput(uint16_t PointerID) {
     const float dX = static_cast<float>(FInfo.GlobalX - px);
     const float dY = static_cast<float>(FInfo.GlobalY - py);
     FEraser = FInfo.Eraser;
+    if (UserConsoleExists && UserConsoleExists() && UserConsoleLine)
+        UserConsoleLine(UserConsoleText(FInfo), FInfo.PointerType == ptPen ? 3 : 5);
     FPointerProcessingPending = false;
     if (Owner && Owner->WMPointerMode() && FInfo.PointerType == ptPen) {
         Owner->FCursorPos = {static_cast<int32_t>(px), static_cast<int32_t>(py)};
@@ -515,6 +531,20 @@ void TInputManager::Initialize(bool UseMouseMode, bool ForceEmulator, uintptr_t 
         ConsoleLine("Dial Initialization Error: " + err);
     else
         SurfDial->RotationResolution = 2.0f;
+    ReportDeviceStatus();
+}
+
+void TInputManager::ReportDeviceStatus() const {
+    // The stylus and touch rows come from the toolkit's device list (the GUI reports them).
+    TDeviceStatus::Report(_("Dial"), SurfDial->Present(), SurfDial->Present() ? "" : _("no dial bridge on this system"));
+    TDeviceStatus::Report(_("Colour capture pen"), ColorCapturer->Present(),
+                          ColorCapturer->Present() ? "" : _("no colour-capture library on this system"));
+    TDeviceStatus::Report(_("Game controllers"), Joystick->Present(),
+                          Joystick->Present() ? "" : _("no game-controller reader in this version"));
+    TDeviceStatus::Report(_("Phone tilt sensor"), RemoteTiltSensor->Present(),
+                          RemoteTiltSensor->Present() ? "" : _("no phone listener in this version"));
+    TDeviceStatus::Report(_("Brush-pen sensor"), false, _("no brush-pen sensor library on this system"));
+    TDeviceStatus::Report(_("Hand tracking"), false, _("no hand-tracking library on this system"));
 }
 
 void TInputManager::Finalize() {

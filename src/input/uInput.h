@@ -66,6 +66,8 @@ struct TWMPointer {
     int32_t Rotation = 0;                // degrees
     bool Eraser = false;
     int64_t Result = 0;
+    // The size of the screen the pointer is on, in the same pixels (0: unknown).
+    int32_t ScreenWidth = 0, ScreenHeight = 0;
 };
 
 class TWMPointerHandler;
@@ -76,8 +78,15 @@ struct TPenEventHandler {
     float FMultiplierX = 0.0f, FMultiplierY = 0.0f;
     bool FEraser = false;
     TWMPointerHandler* Owner = nullptr;
-    // Whether a user console window exists (its pointer lines); none yet.
+    // Whether a user console window exists; while it does, every pointer message read writes a line
+    // to it through UserConsoleLine (colour 3 for a pen, 5 for any other pointer).
     std::function<bool()> UserConsoleExists;
+    std::function<void(const std::string& Line, uint8_t Color)> UserConsoleLine;
+    // The line of a pointer message: type, position, raw position, the device's position, its raw
+    // position, the device's range, the display's size, the display position, pressure, tilt and
+    // twist. Positions come in pixels here, so the device's position is the pixel position and its
+    // range and the display are the screen's size.
+    static std::string UserConsoleText(const TWMPointer& Msg);
 
     // The canvas's pointer hook: remembers the message (the pointer's state in place of a later
     // query of the platform) and marks it pending.
@@ -331,6 +340,8 @@ public:
     TInputManager& operator=(const TInputManager&) = delete;
 
     void Initialize(bool UseMouseMode, bool ForceEmulator, uintptr_t HWnd);
+    // Each device wrapper's row of the device status (Initialize does it).
+    void ReportDeviceStatus() const;
     void Finalize();
     // The per-frame poll; true when any device gave input.
     bool ProcessBrushControllerInput(const TGLSceneViewerBase* GLSceneViewer, bool IsPanning);

@@ -8,12 +8,12 @@
 
 #include "uMainWindow.h"
 #include "uSettingsModel.h"
+#include "uWin8API.h" // TScreenOrientation
 
 namespace lw {
 
 enum TSaveArtworkFileMode { smPrompt, smAutoIncrement, smOverwrite };
 enum TProgressFeedbackMode { pfmDialog, pfmHint };
-enum TScreenOrientation { soLandscape, soPortrait, soLandscapeFlipped, soPortraitFlipped, soFree };
 
 // The keep period's items 10, 30, 180 and 365 days; -1 (for ever) for "∞" or no selection.
 int KeepPeriodDaysOfIndex(int Index);

@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDBusConnection>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLineEdit>
@@ -102,10 +101,6 @@ TMainWindowFrame::TMainWindowFrame(TFormMain& main) : QObject(&main), FMain(main
     DepositionPause = std::make_unique<TDepositionPause>(w.FPauseDeposition, [&w](float alpha) {
         if (w.HUD) w.HUD->Fader.SetAlpha(alpha);
     });
-    // The system's sleep and wake-up (logind); without a system bus nothing arrives.
-    QDBusConnection::systemBus().connect("org.freedesktop.login1", "/org/freedesktop/login1",
-                                         "org.freedesktop.login1.Manager", "PrepareForSleep", this,
-                                         SLOT(PrepareForSleep(bool)));
 }
 
 TMainWindowFrame::~TMainWindowFrame() {

@@ -1,7 +1,8 @@
 #pragma once
 // The main window as a window of the desktop: full screen (F11; Esc leaves it) with its reminder,
 // Align Windows (F12), Help (F1), Update and Exit; files dropped on the window; screen changes;
-// sleep and resume (logind's PrepareForSleep on the system bus); and the filter that lets a shortcut
+// sleep and resume (logind's PrepareForSleep, registered at start-up through the platform
+// facilities); and the filter that lets a shortcut
 // run only while the main window has the focus and no text field takes the keys (a menu item always
 // runs; both wake the frame loop). Also the first-time layout of the main and settings windows.
 #include <QObject>

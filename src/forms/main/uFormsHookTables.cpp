@@ -4,6 +4,7 @@
 #include "uBrushUILevel.h"
 #include "uDialogSetPaperSize.h"
 #include "uDialogSnapshot.h"
+#include "uDialogSystemInfo.h"
 #include "uDialogSystemSettings.h"
 #include "uFormBatchProcess.h"
 #include "uFormMainStorage.h"
@@ -27,6 +28,14 @@
 namespace lw {
 
 void DescribeFormsHooks(THookRegistry& r) {
+    {
+        using H = TSystemInfoFeeds;
+        r.Describe<H>("TSystemInfoFeeds")
+            .Entry(&H::GSensorEnabled, "GSensorEnabled")
+            .Entry(&H::SetGSensorEnabled, "SetGSensorEnabled")
+            .Entry(&H::ReadGSensor, "ReadGSensor")
+            .Entry(&H::AttachJoystick, "AttachJoystick");
+    }
     {
         using H = TFormWelcomeHost;
         r.Describe<H>("TFormWelcomeHost")

@@ -19,8 +19,6 @@ const char* const kShortcuts =
 const char* const kStartPage =
     "Start page: recent artworks with previews, news feeds and web buttons; connectivity "
     "and the online settings";
-const char* const kSystemInfo = "System information, user console and simulation benchmark, with the Linux "
-                                "stand-ins of the platform facilities";
 const char* const kDial = "Dial, colour capture and hand tracking behind their device libraries, with the "
                           "exchange-file colour source working for real";
 const char* const kBrushPen =
@@ -92,6 +90,9 @@ void DescribeWaitingHooks(THookRegistry& r) {
              "TDialogSnapshotHost.BeforePreviewRender",
              "TFrColorsHost.ShowInformation",
              "TUndoMainWindowHooks.ProcessMessages",
+             // Bound while the system-information window shows, empty while nobody listens.
+             "TJoystickRelay.SystemInfo",
+             "TJoystickRelay.SystemInfoChecked",
          })
         r.Optional(e);
 
@@ -113,9 +114,6 @@ void DescribeWaitingHooks(THookRegistry& r) {
                           "TPointerToStrokeHost.SaveCopyPasteShortcuts",
                       });
     waits(kStartPage, {"TSystemSettingsHost.DownloadSamples"});
-    waits(kSystemInfo, {"TMainWindowHost.ProcessPenInput", "TBrushPoseHost.ShowNormalizedPressure",
-                        "TAppMenuHost.ShowSystemInfo", "TJoystickRelay.SystemInfo",
-                        "TJoystickRelay.SystemInfoChecked"});
     waits(kDial, {"TMainWindowHost.HandTrackingStep", "TMainWindowHost.DialPoll",
                   "TMainWindowHost.ColorCapturePoll", "TSettingsWindowHost.DialLibLoaded"});
     waits(kBrushPen, {"TFrColorsHost.BrushPenTimeRamp", "TSettingsWindowHost.BrushPenJustStopped",
@@ -125,7 +123,8 @@ void DescribeWaitingHooks(THookRegistry& r) {
            "TPointerToStrokeHost.PenInProximity", "TPointerDispatchHost.OneFingerTouchMode",
            "TMainWindowStorageHost.MultiPenMode", "TMainWindowStorageHost.SetMultiPenMode"});
     waits(kTouchFeeds,
-          {"TPointerToStrokeHost.Gesture3FingerSwipeDown", "TFrPaperOpHost.GSensorEnabledChange"});
+          {"TPointerToStrokeHost.Gesture3FingerSwipeDown", "TFrPaperOpHost.GSensorEnabledChange",
+           "TSystemInfoFeeds.GSensorEnabled", "TSystemInfoFeeds.SetGSensorEnabled", "TSystemInfoFeeds.ReadGSensor"});
     waits(kInputOptions,
           {"TPointerToStrokeHost.StylusTiltControlMouseOnly", "TPointerDispatchHost.PenTiltAvailable",
            "TJoystickRelay.ControllerTab"});
@@ -143,6 +142,7 @@ void DescribeWaitingHooks(THookRegistry& r) {
                        });
     waits(kWebService, {"TSettingsWindowHost.FreeWebService"});
     waits(kDeveloper2, {
+                           "TBrushPoseHost.ShowNormalizedPressure",
                            "TArtworkFileHost.UseExchangeFormat",
                            "TLayerOpsHooks.DebugPlanesVisible",
                            "TLayerOpsHooks.RebuildDebugPlanes",

@@ -13,6 +13,7 @@
 #include "uCursorManager.h"
 #include "uDialogSetPaperSize.h"
 #include "uDialogSnapshot.h"
+#include "uDialogSystemInfo.h"
 #include "uEngineHookTables.h"
 #include "uEyeDropperControl.h"
 #include "uFilesHookTables.h"
@@ -73,6 +74,8 @@ void WatchProgramHosts(THookRegistry& r, TFormMain& Main, TFormSettings& Setting
         r.Watch(StrokeRecorder->StartHost);
         r.Watch(StrokeRecorder->Host);
     }
+    // The system-information window's feeds.
+    r.Watch(SystemInfoFeeds);
     // The main window's logic.
     r.Watch(w.Host);
     r.Watch(w.View.Host);

@@ -1,10 +1,11 @@
 #pragma once
-// The stick indicator: a white square with a dotted ring at rest in the middle and a grey dot at
-// the stick's position (TiltX, TiltY in -1..1 span the square; a hat angle puts the dot on the
-// edge, 0 at the top, a quarter turn at the right). An optional level ring (LevelRange, a fraction
-// of the width) turns the dot red while the stick stays inside it.
+// The stick indicator: a 32 x 32 square that shows a two-dimensional stick position (or a hat's
+// direction) as a grey dot, with a dotted circle at the rest position and an optional level-range
+// ring; the dot turns red while it lies inside the ring. Drawn by hand; screen readers read its
+// position as its value.
 //
 // Main thread only.
+#include <QColor>
 #include <QRect>
 #include <QWidget>
 
@@ -15,28 +16,36 @@ class TFrJoystickIndicator : public QWidget {
 public:
     explicit TFrJoystickIndicator(QWidget* Parent = nullptr);
 
+    // -1..1 spans the square (values outside are clamped, NaN counts as 0).
     float TiltX() const { return FTiltX; }
     float TiltY() const { return FTiltY; }
-    void SetTiltX(float v);
-    void SetTiltY(float v);
+    void SetTiltX(float V);
+    void SetTiltY(float V);
     void Center();
+    // The hat's direction: 0 at the top, a quarter turn at the right; beyond 6.284 radians (a hat at
+    // rest reports 655.35 degrees) the dot goes back to the centre.
     float AngleInDeg() const { return FAngleInDeg; }
-    void SetAngleInDeg(float d);
     float AngleInRad() const { return FAngleInRad; }
-    void SetAngleInRad(float r);
+    void SetAngleInDeg(float D);
+    void SetAngleInRad(float R);
+    // The ring's diameter as a fraction of the width; 0 hides it.
     float LevelRange() const { return FLevelRange; }
-    void SetLevelRange(float v);
-    bool InLevelRange(float aLevelRange) const;
+    void SetLevelRange(float V);
+    bool InLevelRange(float LevelRange) const;
     // Half the width and height in whole pixels.
     float cx() const { return float(width() / 2); }
     float cy() const { return float(height() / 2); }
 
-    // The shapes' places (client pixels) and the dot's fill.
+    // The shapes as they are painted.
     QRect Shape_Dot() const { return FDot; }
-    QRect Shape_Dot_Centered() const { return FCentered; }
+    QRect Shape_Dot_Centered() const { return FDotCentered; }
     QRect Shape_LevelRange() const { return FRing; }
     bool LevelRangeVisible() const { return FLevelRange > 0; }
     QColor DotColor() const { return FDotColor; }
+
+    // The Parts' colours: red #FF0000 inside the ring, medium grey #A0A0A4 outside.
+    static QColor LevelColor() { return QColor(0xFF, 0x00, 0x00); }
+    static QColor DotGrey() { return QColor(0xA0, 0xA0, 0xA4); }
 
     QSize sizeHint() const override { return {32, 32}; }
 
@@ -47,13 +56,10 @@ protected:
 private:
     void UpdatePos(QRect& Shape, float X, float Y) const;
     void UpdateColorIfLevel();
-    void Changed();
 
     float FAngleInDeg = 0, FTiltX = 0, FTiltY = 0, FAngleInRad = 0, FLevelRange = 0;
-    QRect FDot{2, 3, 10, 10};
-    QRect FCentered{14, 14, 10, 10};
-    QRect FRing{6, 6, 20, 20};
-    QColor FDotColor{0xA0, 0xA0, 0xA4};
+    QRect FDot{2, 3, 10, 10}, FDotCentered{14, 14, 10, 10}, FRing{6, 6, 20, 20};
+    QColor FDotColor = DotGrey();
 };
 
 } // namespace lw

@@ -5,6 +5,7 @@
 #include "MainWindowFixture.h"
 
 #include <QAction>
+#include <QDBusConnection>
 #include <QDBusMessage>
 #include <QLabel>
 #include <QLayout>
@@ -17,6 +18,7 @@
 #include <QUrl>
 
 #include <fstream>
+#include <vector>
 
 #include "uArtworkFiles.h"
 #include "uFileIO.h"
@@ -30,6 +32,8 @@
 #include "uNotificator.h"
 #include "uPrompter.h"
 #include "uSettingsPersistence.h"
+#include "uSuspendWatch.h"
+#include "uWin8API.h"
 
 namespace lw {
 namespace {
@@ -203,14 +207,42 @@ TEST_F(FormMainWindow, ADropOpensTheFirstLocalFileByItsFullPathAndIgnoresTheRest
 
 TEST_F(FormMainWindow, SleepPausesTheSystemAndTheWakeUpRebuildsTheScreenCache) {
     Form->Logic().Initialized = true;
-    F().PrepareForSleep(true);
+    // The notices arrive as logind's signal over D-Bus (the session bus of the test's X server, a
+    // second connection owning logind's name), through the facilities' registration.
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    ASSERT_TRUE(bus.isConnected());
+    QDBusConnection logind = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "fake-logind");
+    ASSERT_TRUE(logind.registerService(TSuspendWatch::kService));
+    const auto watch = InstallSuspendWatch(bus);
+    std::vector<bool> notices;
+    ASSERT_TRUE(RegisterSuspendResume(true, [&](bool sleeping) {
+        notices.push_back(sleeping);
+        F().PrepareForSleep(sleeping);
+    }));
+    auto send = [&](const QVariant& arg) {
+        QDBusMessage m = QDBusMessage::createSignal(TSuspendWatch::kPath, TSuspendWatch::kInterface, "PrepareForSleep");
+        m << arg;
+        ASSERT_TRUE(logind.send(m));
+    };
+    send(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notices.size() == 1; }, 5000));
     EXPECT_TRUE(Form->Logic().PauseForDialogInteraction());
     EXPECT_TRUE(ConsoleHas("SUSPEND at "));
     console.Clear();
-    F().PrepareForSleep(false);
+    // A signal of the same name with other arguments is not a notice; the next proper one is.
+    send(QString("false"));
+    send(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notices.size() >= 2; }, 5000));
+    EXPECT_EQ(notices, (std::vector<bool>{true, false}));
     EXPECT_FALSE(Form->Logic().PauseForDialogInteraction());
     EXPECT_TRUE(ConsoleHas("RESUME at "));
     EXPECT_TRUE(ConsoleHas("@ReCreateScreenCache")) << "the screen cache was not rebuilt";
+    // Registered twice: none left, nothing arrives.
+    EXPECT_TRUE(RegisterSuspendResume(true, {}));
+    EXPECT_FALSE(watch->Watching());
+    SetSuspendResumeWatch({});
+    logind.unregisterService(TSuspendWatch::kService);
+    QDBusConnection::disconnectFromBus("fake-logind");
 }
 
 TEST_F(FormMainWindow, PlacementViewAndValuesSurviveARestartInScrambledKeys) {
