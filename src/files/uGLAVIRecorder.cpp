@@ -284,13 +284,14 @@ void TGLAVIRecorder::CloseAVIFile(bool UserAbort) {
     }
     // After a failed frame the file is finished as far as it goes: its frames stay readable.
     const bool failedBefore = FRecorderState != TAVIRecorderState::rsRecording;
+    const int written = FWriter->FramesWritten();
     std::string error;
     try {
         FWriter->Close();
     } catch (const std::exception& e) {
         error = e.what();
     }
-    const bool keep = error.empty() || FWriter->FramesWritten() > 0;
+    const bool keep = error.empty() || written > 0;
     FWriter.reset();
     FAVIBitmap = TPixels32{};
     FRecorderState = TAVIRecorderState::rsNone;

@@ -172,7 +172,10 @@ struct TFFmpegVideoWriter::TImpl {
     }
 };
 
-TFFmpegVideoWriter::TFFmpegVideoWriter() : F(std::make_unique<TImpl>()) {}
+TFFmpegVideoWriter::TFFmpegVideoWriter() : F(std::make_unique<TImpl>()) {
+    // The library's own notes (encoder statistics, conversion hints) stay off the program's output.
+    av_log_set_level(AV_LOG_ERROR);
+}
 
 TFFmpegVideoWriter::~TFFmpegVideoWriter() {
     F->Free();

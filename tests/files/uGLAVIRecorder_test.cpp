@@ -183,7 +183,9 @@ TEST_F(AVIRecorderTest, EveryCodecOfThisLibraryWritesAReadableFile) {
         EXPECT_EQ(r.Width, 64);
         EXPECT_EQ(r.Tag, FourCCToStr(c.FourCC));
         // Uncompressed frames are stored bottom-up and come back the right way round.
-        if (c.FourCC == 0) EXPECT_EQ(r.Last.At(0, 0) & 0xFFFFFF, 0x204062u);
+        if (c.FourCC == 0) {
+            EXPECT_EQ(r.Last.At(0, 0) & 0xFFFFFF, 0x204062u);
+        }
     }
 }
 

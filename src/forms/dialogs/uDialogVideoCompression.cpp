@@ -57,37 +57,26 @@ TDialogVideoCompression::TDialogVideoCompression(QWidget* Owner) : TSCFormBase(O
     Spin_Quality->setAccessibleName(Tr("Compression Quality"));
     form->addRow(Tr("Compression Quality") + ":", Spin_Quality);
 
-    auto* keyRow = new QWidget(body);
-    auto* kl = new QHBoxLayout(keyRow);
-    kl->setContentsMargins(0, 0, 0, 0);
-    Check_KeyFrames = new QCheckBox(Tr("Key frame every"), keyRow);
-    Check_KeyFrames->setObjectName("Check_KeyFrames");
-    Spin_KeyFrames = new QSpinBox(keyRow);
-    Spin_KeyFrames->setObjectName("Spin_KeyFrames");
-    Spin_KeyFrames->setRange(1, 9999);
-    Spin_KeyFrames->setAccessibleName(Tr("Key frame every"));
-    auto* framesLabel = new QLabel(Tr("frames"), keyRow);
-    kl->addWidget(Check_KeyFrames);
-    kl->addWidget(Spin_KeyFrames);
-    kl->addWidget(framesLabel);
-    kl->addStretch(1);
-    form->addRow(keyRow);
-
-    auto* rateRow = new QWidget(body);
-    auto* rl = new QHBoxLayout(rateRow);
-    rl->setContentsMargins(0, 0, 0, 0);
-    Check_DataRate = new QCheckBox(Tr("Data rate"), rateRow);
-    Check_DataRate->setObjectName("Check_DataRate");
-    Spin_DataRate = new QSpinBox(rateRow);
-    Spin_DataRate->setObjectName("Spin_DataRate");
-    Spin_DataRate->setRange(1, 100000);
-    Spin_DataRate->setAccessibleName(Tr("Data rate"));
-    auto* rateLabel = new QLabel(Tr("KB/s"), rateRow);
-    rl->addWidget(Check_DataRate);
-    rl->addWidget(Spin_DataRate);
-    rl->addWidget(rateLabel);
-    rl->addStretch(1);
-    form->addRow(rateRow);
+    // A check, its number and the unit after it, on one row.
+    auto checkedRow = [&](QCheckBox*& check, QSpinBox*& spin, const char* name, const char* caption, int most,
+                          const char* unit) {
+        auto* row = new QWidget(body);
+        auto* l = new QHBoxLayout(row);
+        l->setContentsMargins(0, 0, 0, 0);
+        check = new QCheckBox(Tr(caption), row);
+        check->setObjectName(QString("Check_") + name);
+        spin = new QSpinBox(row);
+        spin->setObjectName(QString("Spin_") + name);
+        spin->setRange(1, most);
+        spin->setAccessibleName(Tr(caption));
+        l->addWidget(check);
+        l->addWidget(spin);
+        l->addWidget(new QLabel(Tr(unit), row));
+        l->addStretch(1);
+        form->addRow(row);
+    };
+    checkedRow(Check_KeyFrames, Spin_KeyFrames, "KeyFrames", N_("Key frame every"), 9999, N_("frames"));
+    checkedRow(Check_DataRate, Spin_DataRate, "DataRate", N_("Data rate"), 100000, N_("KB/s"));
     client->addWidget(body, 1);
 
     auto* buttons = new QWidget(ClientPanel());

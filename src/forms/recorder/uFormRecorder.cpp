@@ -943,7 +943,7 @@ void TFormRecorder::CaptureFrame() {
     const auto size = Host.ArtworkOutputSize ? Host.ArtworkOutputSize() : std::pair<int, int>{0, 0};
     std::unique_ptr<TPixels32> picture =
         Host.RenderArtwork && size.first > 0 ? Host.RenderArtwork(size.first, size.second) : nullptr;
-    char number[16];
+    char number[24];
     std::snprintf(number, sizeof number, "_%06d.jpg", ++FStillIndex);
     const fs::path file = fs::path(r.StillFolder) / (r.StillFilename + number);
     if (!picture || !SaveBitmap32AsJPEG(*picture, file, 95)) {
