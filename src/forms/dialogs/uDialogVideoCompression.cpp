@@ -149,7 +149,11 @@ void TDialogVideoCompression::CodecChanged() {
 
 bool TDialogVideoCompression::Execute(TAVICompressOptions& O, QWidget* Owner) {
     TDialogVideoCompression d(Owner);
-    d.SetOptions(O);
+    // Above an owner that stays on top (the recorder window), or it would hide the dialog.
+    if (Owner && Owner->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        d.setWindowFlag(Qt::WindowStaysOnTopHint);
+    // A record the dialog never filled (no options stored yet) keeps the dialog's own defaults.
+    if (O.dwFlags & kVideoFlagValid) d.SetOptions(O);
     const int r = RunModal ? RunModal(d) : d.exec();
     O = d.Options();
     return r == QDialog::Accepted;

@@ -26,7 +26,8 @@ public:
     TAVICompressOptions Options() const;
 
     // The dialog over Owner, modal: true when accepted (O then holds the choice; it is always
-    // filled with what the dialog showed).
+    // filled with what the dialog showed). A record without kVideoFlagValid shows the defaults
+    // (MPEG-4 Part 2 at 75 %, a key frame every 25 frames).
     static bool Execute(TAVICompressOptions& O, QWidget* Owner);
     // How the dialog is shown modally (exec); tests answer it without a modal loop.
     static std::function<int(TDialogVideoCompression&)> RunModal;

@@ -961,6 +961,7 @@ void TFormRecorder::OnCloseAVIFile() {
     // After the playback's end has run: the box waits for the user.
     QTimer::singleShot(0, this, [this, file, elapsed] {
         TDialogSnapshotReady box(this);
+        box.setWindowFlag(Qt::WindowStaysOnTopHint); // the recorder window stays on top too
         box.ShowModalWith(_("Video"), file, true, elapsed);
     });
 }

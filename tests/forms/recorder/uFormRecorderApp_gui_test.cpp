@@ -7,10 +7,15 @@
 #include "MainWindowFixture.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QToolButton>
+
+#include <fstream>
+#include <iterator>
 
 #include "MRUfiles.h"
 #include "StrokeReplayer.h"
@@ -252,13 +257,20 @@ TEST_F(RecorderApp, RecordPaintStopSaveSelectClearAndPlayBack) {
 // the same size. Screenshots build/artifacts/video-compression.png and video-ready.png (-x2 at
 // QT_SCALE_FACTOR=2).
 TEST_F(RecorderApp, CaptureTheArtworkOfAReplayIntoAnFFV1Movie) {
+    // The off-screen renderer of the artwork, bound as the program binds it.
+    Snapshotter.Init(Sim.get());
+    struct TUnbindSnapshotter {
+        ~TUnbindSnapshotter() { Snapshotter.Init(nullptr); }
+    } unbind;
     ShowFormRecorder();
     Pump();
     TFormRecorder* f = FormRecorder();
     ASSERT_NE(f, nullptr);
     ASSERT_TRUE(f->LoadStrokeFile(fs::path(LW_SOURCE_DIR) / "tests/data/strokes/scripted_painting.QST"));
     // A moderate export size keeps the test short; the capture rounds it to 4 x 4 blocks.
-    f->Host.ArtworkOutputSize = [] { return std::pair<int, int>(402, 303); };
+    f->Host.ArtworkOutputSize = [] { return std::pair<int, int>(242, 183); };
+    // The first capture of this home: no codec stored yet, so the dialog comes.
+    fs::remove(f->AVIRecorder().CompressorSettingfilename);
     const bool doubled = f->devicePixelRatioF() > 1.5;
     const std::string suffix = doubled ? "-x2.png" : ".png";
     std::string caption;
@@ -296,8 +308,8 @@ TEST_F(RecorderApp, CaptureTheArtworkOfAReplayIntoAnFFV1Movie) {
     EXPECT_EQ(caption, "- Playing - capturing to " + movie.string() + " (codec: FFV1 )");
     EXPECT_EQ(Paper->ArtworkInfo.AlphaMode(), amNoAlpha);
     const int w = f->AVIRecorder().Width(), h = f->AVIRecorder().Height();
-    EXPECT_EQ(w, 400);
-    EXPECT_EQ(h, 300);
+    EXPECT_EQ(w, 240);
+    EXPECT_EQ(h, 180);
     // The last captured frame is compared with an export made at once, before the paint moves on.
     TPixels32 exported;
     Rec.OnCloseAVIFile = [&, inner = Rec.OnCloseAVIFile](TStrokeRecorder& r) {
@@ -316,6 +328,8 @@ TEST_F(RecorderApp, CaptureTheArtworkOfAReplayIntoAnFFV1Movie) {
     for (int i = 0; i < 5000 && Rec.IsInControl(); ++i)
         Frame();
     Pump();
+    for (const TPromptRecord& asked : Prompts.Records())
+        if (asked.Kind == TPromptKind::pkMessage) ADD_FAILURE() << "a box: " << asked.Text;
     EXPECT_EQ(codecDialogs, 1);
     EXPECT_EQ(readyBoxes, 1);
     EXPECT_EQ(Paper->ArtworkInfo.AlphaMode(), alphaBefore);

@@ -4,6 +4,7 @@
 // drops, the recent list and what the window stores.
 #include <gtest/gtest.h>
 
+#include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QAction>
 #include <QLabel>
@@ -650,7 +651,8 @@ TEST_F(FormRecorderCaptureTest, TheCaptureMenuAndTheCompressionDialogAreNamedFor
     EXPECT_EQ(Form->MI_AlwaysShowCompression->text(), "Always show compression options");
     TDialogVideoCompression d;
     for (QWidget* w : d.findChildren<QWidget*>()) {
-        if (!w->focusPolicy()) continue;
+        // A spin box's inner edit is the spin box's own (the box carries the name).
+        if (!w->focusPolicy() || qobject_cast<QAbstractSpinBox*>(w->parentWidget())) continue;
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
         ASSERT_NE(a, nullptr);
         EXPECT_FALSE(a->text(QAccessible::Name).isEmpty()) << w->objectName().toStdString();
