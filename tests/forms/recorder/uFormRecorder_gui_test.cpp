@@ -672,6 +672,35 @@ TEST_F(FormRecorderCaptureTest, TheCaptureMenuAndTheCompressionDialogAreNamedFor
     EXPECT_FALSE(back.dwFlags & kVideoFlagDataRate);
 }
 
+// The codec dialog and the capture menu in German: build/artifacts/video-compression-de.png and
+// recorder-capture-menu-de.png, every control inside the dialog.
+TEST_F(FormRecorderCaptureTest, GermanCodecDialogAndCaptureMenuScreenshots) {
+    test::UseInterfaceLanguage("de");
+    const fs::path artifacts = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "artifacts";
+    {
+        TDialogVideoCompression d;
+        d.show();
+        QCoreApplication::processEvents();
+        d.grab().save(QString::fromStdString((artifacts / "video-compression-de.png").string()));
+        const test::TPageFit fit = test::CheckPageFit(&d, d.width());
+        EXPECT_EQ(fit.PastTheEdge, "");
+        EXPECT_EQ(fit.Cut, "");
+        EXPECT_EQ(fit.Narrow, "");
+    }
+    {
+        TFormRecorder de(&Rec);
+        de.Init(nullptr);
+        de.show();
+        de.Menu_PlayCapture->popup(de.mapToGlobal(QPoint(0, de.height())));
+        QCoreApplication::processEvents();
+        de.Menu_PlayCapture->grab().save(QString::fromStdString((artifacts / "recorder-capture-menu-de.png").string()));
+        for (QAction* a : de.Menu_PlayCapture->actions())
+            if (!a->isSeparator()) EXPECT_FALSE(a->text().isEmpty());
+        de.Menu_PlayCapture->hide();
+    }
+    test::UseInterfaceLanguage("en_US");
+}
+
 // The window in German with a selection, grown to its third row: build/artifacts/recorder-de.png.
 TEST_F(FormRecorderTest, GermanScreenshotWithEveryRowInside) {
     test::UseInterfaceLanguage("de");
