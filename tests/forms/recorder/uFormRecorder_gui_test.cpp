@@ -694,8 +694,11 @@ TEST_F(FormRecorderCaptureTest, GermanCodecDialogAndCaptureMenuScreenshots) {
         de.Menu_PlayCapture->popup(de.mapToGlobal(QPoint(0, de.height())));
         QCoreApplication::processEvents();
         de.Menu_PlayCapture->grab().save(QString::fromStdString((artifacts / "recorder-capture-menu-de.png").string()));
-        for (QAction* a : de.Menu_PlayCapture->actions())
-            if (!a->isSeparator()) EXPECT_FALSE(a->text().isEmpty());
+        for (QAction* a : de.Menu_PlayCapture->actions()) {
+            if (!a->isSeparator()) {
+                EXPECT_FALSE(a->text().isEmpty());
+            }
+        }
         de.Menu_PlayCapture->hide();
     }
     test::UseInterfaceLanguage("en_US");
