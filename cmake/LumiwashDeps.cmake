@@ -15,6 +15,8 @@ pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 # SHA-256 of downloaded update packages.
 find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+# Movie capture: the AVI muxer, the encoders and the pixel-format conversion.
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libavutil)
 find_package(glm REQUIRED)
 find_package(Eigen3 REQUIRED NO_MODULE)
 find_package(GTest REQUIRED)

@@ -15,6 +15,9 @@
 #include "uClock.h"
 #include "uConsole.h"
 #include "uErrors.h"
+#include "uGLAVIRecorder.h"
+#include "uTextureImages.h"
+#include "uUsageLog.h"
 #include "uPrompter.h"
 #include "uTranslate.h"
 
@@ -27,6 +30,12 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int64_t kSteppingWaitMs = 750;
+
+std::string SizeText(const char* fmt, int w, int h) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, fmt, w, h);
+    return buf;
+}
 
 std::string UpperExt(const fs::path& p) {
     std::string e = p.extension().string();
@@ -332,8 +341,58 @@ void TStrokeRecorder::PlayLoadedStrokes(int, int) {
 void TStrokeRecorder::StopPlaying(bool) {
     State = srLoadedIdle;
     FStepWaitUntilMs = -1;
+    if (OutputTarget == otAVIFile && AVIRecorder && AVIRecorder->HasFile()) {
+        bool closed = true;
+        try {
+            AVIRecorder->CloseAVIFile(FUserAbort);
+        } catch (const std::exception& e) {
+            closed = false;
+            ShowErrorBox("", std::string("Error: ") + e.what());
+        }
+        if (closed) Fire(OnCloseAVIFile);
+    }
     OutputTarget = otNone;
     Fire(OnPlaybackEnd);
+}
+
+double TStrokeRecorder::ElapsedTime() const {
+    return std::chrono::duration<double>(std::chrono::system_clock::now() - FTimeStart).count() / 86400.0;
+}
+
+bool TStrokeRecorder::UserSaveAnimationToFile() {
+    std::string name;
+    if (!PromptSaveJPGFileName(name, StillFolder)) return false;
+    const fs::path p(name);
+    StillFilename = p.stem().string();
+    StillFolder = p.parent_path().string();
+    std::error_code ec;
+    if (!StillFolder.empty()) fs::create_directories(StillFolder, ec);
+    return true;
+}
+
+bool TStrokeRecorder::CreateAVI(void* aParentWindowHandle, int aWidth, int aHeight,
+                                const fs::path& aLastOutputPath) {
+    if (!AVIRecorder) throw EAssertionFailed();
+    TGLAVIRecorder& avi = *AVIRecorder;
+    avi.SetWidth(aWidth);
+    avi.SetHeight(aHeight);
+    try {
+        if (!avi.CreateAVIFile(aParentWindowHandle, aLastOutputPath, 0)) {
+            OutputTarget = otNone;
+            return false;
+        }
+    } catch (const std::exception& e) {
+        std::string text = std::string("Error: ") + e.what() + "\r\n" +
+                           SizeText("Aborting AVI file creation (%d x %d)", avi.Width(), avi.Height());
+        if (avi.Width() > 2048 || avi.Height() > 2048) text += "\r\nMaybe the requested deminsions too large?";
+        ShowErrorBox("", text);
+        if (ModUserData) ModUserData->UsageLog.LogMessage(text);
+        OutputTarget = otNone;
+        return false;
+    }
+    FTimeStart = std::chrono::system_clock::now();
+    if (Console) Console->Display(SizeText("AVI file created (%d x %d)", avi.Width(), avi.Height()), 3);
+    return true;
 }
 
 void TStrokeRecorder::ReWind() {

@@ -7,6 +7,7 @@
 // One recorder for the program's lifetime (StrokeRecorder), made before any window. Main thread
 // only. The frame loop calls RecordPost while recording and ProgressPlaying while playing.
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -22,6 +23,7 @@ enum TStrokeRecorderState { srNotLoaded, srRecording, srPlaying, srPaused, srLoa
 enum TOutputTarget { otNone, otAVIFile, otBMPFile };
 
 class TStrokeRecorder;
+class TGLAVIRecorder;
 
 using TOnApplyBrushPostEvent = std::function<void(const TBrushPost& aBrushPost, bool UpdatePhysics)>;
 using TOnApplyBrushConfigEvent = std::function<void(const TSpineConfig& aBrushConfig)>;
@@ -73,6 +75,8 @@ public:
     bool Stepping = false;
     bool SkipHoverFrames = true;
     std::string StillFilename, StillFolder;
+    // The movie writer (not owned; the recorder window sets its own).
+    TGLAVIRecorder* AVIRecorder = nullptr;
 
     TRecordingStartHost StartHost;
     TStrokeRecorderHost Host;
@@ -93,6 +97,8 @@ public:
     int GetFrameCount() const { return StrokeFrameList.Count(); }
     bool GotSelection() const { return FSelectBeginIndex >= 0 && FSelectEndIndex >= 0; }
     bool IsEndOfSelection() const { return StrokeFrameIndex >= FSelectEndIndex; }
+    // Days since the current movie file was created.
+    double ElapsedTime() const;
     int32_t SelectBeginIndex() const { return FSelectBeginIndex; }
     int32_t SelectEndIndex() const { return FSelectEndIndex; }
     void SetSelectBeginIndex(int32_t i) { FSelectBeginIndex = i; }
@@ -153,6 +159,13 @@ public:
     // The automatic save name in `folder`: "Rec" + "yyyymmdd_hhnnss" + " " + the brush profile's
     // name, with " (0)", " (1)", ... after it while that name with ".QST" exists there.
     std::string AutoSaveName(const std::filesystem::path& folder) const;
+    // The still-image sequence: asks for a JPEG name; StillFilename := its base name, StillFolder :=
+    // its folder (made when missing). True when accepted.
+    bool UserSaveAnimationToFile();
+    // The movie file of aWidth x aHeight (the writer rounds them), its save dialog starting in
+    // aLastOutputPath. False when cancelled or failed (the failure shown in an error box); then
+    // OutputTarget is otNone.
+    bool CreateAVI(void* aParentWindowHandle, int aWidth, int aHeight, const std::filesystem::path& aLastOutputPath);
 
 private:
     void Appended();
@@ -170,6 +183,8 @@ private:
     std::vector<float> FParams;    // performing a command frame reuses it
     bool FNonFinitePoseReported = false; // once a playback
     bool FPendingBrushDown = false;      // a stroke whose start frame was skipped
+    std::chrono::system_clock::time_point FTimeStart{};
+    bool FUserAbort = false; // a captured file stays on disk
 };
 
 // True for ".QPT" and ".QST" in any case (with or without the dot): the files the recorder opens.

@@ -68,7 +68,11 @@ void DescribeFormsHooks(THookRegistry& r) {
             .Entry(&H::ProcessMessages, "ProcessMessages")
             .Entry(&H::SetViewRotationHotkey, "SetViewRotationHotkey")
             .Entry(&H::AppInForeground, "AppInForeground")
-            .Entry(&H::ShellOpen, "ShellOpen");
+            .Entry(&H::ShellOpen, "ShellOpen")
+            .Entry(&H::ArtworkOutputSize, "ArtworkOutputSize")
+            .Entry(&H::CanvasSize, "CanvasSize")
+            .Entry(&H::SceneBuffer, "SceneBuffer")
+            .Entry(&H::RenderArtwork, "RenderArtwork");
     }
     {
         using H = TSystemSettingsHost;

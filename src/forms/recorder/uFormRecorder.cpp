@@ -27,6 +27,10 @@
 #include "uBrushPost.h"
 #include "uCommon.h"
 #include "uConsole.h"
+#include "uDialogSnapshotReady.h"
+#include "uGLAVIRecorder.h"
+#include "uImageCodecs.h"
+#include "uPaper.h"
 #include "uIniFile.h"
 #include "uPrompter.h"
 #include "uQtTranslate.h"
@@ -169,6 +173,12 @@ TFormRecorder::TFormRecorder(TStrokeRecorder* Recorder, QWidget* Owner)
     FRecent = new TMRUFiles(this);
     FRecent->AllowDuplicates = true;
     FRecent->SetMaxEntries(9);
+    FAVIRecorder = std::make_unique<TGLAVIRecorder>();
+    FAVIRecorder->Compressor = acShowDialog;
+    FAVIRecorder->SetSizeRestriction(srForceBlock4x4);
+    FAVIRecorder->ImageRetrievalMode = irmSnapShot;
+    FAVIRecorder->CompressorSettingfilename = fs::path(GlobalPaths.INIFileCustomPath) / "AVICompressor.opt";
+    FAVIRecorder->OnGetBitmap = [this](TGLAVIRecorder&, std::unique_ptr<TPixels32>& bmp) { OnAVIGetBitmap(bmp); };
     FTimer = new QTimer(this);
     FTimer->setInterval(250);
     connect(FTimer, &QTimer::timeout, this, [this] { TimerTick(); });
@@ -182,7 +192,10 @@ TFormRecorder::~TFormRecorder() {
     if (!FRecorder) return;
     TStrokeRecorder& r = *FRecorder;
     r.OnAfterReadStrokeFrame = nullptr;
-    r.OnBufferChange = r.OnPlaybackEnd = r.OnRewind = r.DoOnWriteException = nullptr;
+    r.OnBufferChange = r.OnPlaybackEnd = r.OnRewind = r.DoOnWriteException = r.OnCloseAVIFile = nullptr;
+    if (r.AVIRecorder == FAVIRecorder.get()) r.AVIRecorder = nullptr;
+    // A capture still open is finished and kept by the writer.
+    FAVIRecorder->OnGetBitmap = nullptr;
 }
 
 QAction* TFormRecorder::MakeAction(const char* Name, const char* Hint, void (TFormRecorder::*Run)()) {
@@ -231,6 +244,15 @@ void TFormRecorder::BuildRows() {
     QAction* trimEnd = MakeAction("ActTrimEnd", N_("Trim end"), &TFormRecorder::ActTrimEndExecute);
     QAction* oneStep = MakeAction("ActOneStep", N_("Advance stepping"), &TFormRecorder::ActOneStepExecute);
     QAction* copy = MakeAction("ActCopy", N_("Copy"), &TFormRecorder::ActCopyExecute);
+    QAction* movie = MakeAction("ActOutputMovie", N_("Capture Artwork to Movie File"),
+                                &TFormRecorder::ActOutputMovieExecute);
+    movie->setText(Tr("Artwork... (format as set in Export dialog)"));
+    QAction* movieWindow = MakeAction("ActOutputMovieWindow", N_("Capture Painting Window to Movie File"),
+                                      &TFormRecorder::ActOutputMovieWindowExecute);
+    movieWindow->setText(Tr("Painting Window..."));
+    QAction* bitmaps = MakeAction("ActOutputBitmaps", N_("Play and Output to Bitmap Sequence"),
+                                  &TFormRecorder::ActOutputBitmapsExecute);
+    bitmaps->setText(Tr("Image Sequence..."));
 
     const QColor ink = palette().color(QPalette::WindowText);
     auto button = [this](QWidget* parent, const char* name, const QString& hint, const QIcon& icon) {
@@ -284,6 +306,17 @@ void TFormRecorder::BuildRows() {
     FPlayMenu = new QMenu(Btn_PlayPause);
     FPlayMenu->setObjectName("PopupMenu_Play");
     FPlayMenu->addAction(ActPlay);
+    Menu_PlayCapture = FPlayMenu->addMenu(Tr("Play && Capture"));
+    Menu_PlayCapture->setObjectName("PlayCapture1");
+    Menu_PlayCapture->setToolTipsVisible(true);
+    Menu_PlayCapture->addAction(movie);
+    Menu_PlayCapture->addAction(movieWindow);
+    Menu_PlayCapture->addAction(bitmaps);
+    Menu_PlayCapture->addSeparator();
+    MI_AlwaysShowCompression = Menu_PlayCapture->addAction(Tr("Always show compression options"));
+    MI_AlwaysShowCompression->setObjectName("Alwaysshowcompressionoptions1");
+    MI_AlwaysShowCompression->setCheckable(true);
+    connect(MI_AlwaysShowCompression, &QAction::toggled, this, [this](bool on) { SetAlwaysShowCompression(on); });
     Btn_PlayPause->setMenu(FPlayMenu);
     Btn_PlayPause->setPopupMode(QToolButton::MenuButtonPopup);
     Btn_PlayPause->setMinimumWidth(kButtonSide + 12);
@@ -521,6 +554,8 @@ void TFormRecorder::Init(TIniFile* Ini) {
     r.OnAfterReadStrokeFrame = [this](int i) { OnReadStrokeFrame(i); };
     r.OnBufferChange = [this](TStrokeRecorder&) { OnBufferChange(); };
     r.OnPlaybackEnd = [this](TStrokeRecorder&) { OnPlaybackEnd(); };
+    r.OnCloseAVIFile = [this](TStrokeRecorder&) { OnCloseAVIFile(); };
+    r.AVIRecorder = FAVIRecorder.get();
     r.OnRewind = [this](TStrokeRecorder& s) {
         const QSignalBlocker b(Slider_Frame);
         Slider_Frame->setValue(s.StrokeFrameIndex);
@@ -533,6 +568,8 @@ void TFormRecorder::Init(TIniFile* Ini) {
     ClearSelection();
     if (Ini) RestoreFromStorage(*Ini);
     SetDisplayBrush6DOF(MI_Brush6DOF->isChecked());
+    FPlayOutputTarget = otNone;
+    SetAlwaysShowCompression(FAlwaysShowCompression);
     if (r.GetFrameCount() > 0) OnBufferChange();
     UpdateEnabling();
 }
@@ -545,6 +582,8 @@ void TFormRecorder::UpdateEnabling() {
     for (size_t i = 4; i < FActions.size(); ++i)
         FActions[i]->setEnabled(frames && !recording);
     ActPlay->setEnabled(frames && !recording && !playing && !FSaveCancelled);
+    for (const char* name : {"ActOutputMovie", "ActOutputMovieWindow", "ActOutputBitmaps"})
+        Action(name)->setEnabled(frames && !recording && !playing);
     Action("ActSaveSelection")
         ->setEnabled(frames && !recording && FSelectBeginIndex >= 0 && FSelectEndIndex >= 0);
     Action("ActOneStep")->setEnabled(frames && !recording && Btn_Stepping->isChecked());
@@ -594,9 +633,20 @@ void TFormRecorder::ShowState() {
     case srRecording:
         SetCaptionInfo(Tr("Recording"));
         break;
-    case srPlaying:
-        SetCaptionInfo(Tr("- Playing"));
+    case srPlaying: {
+        QString info = Tr("- Playing");
+        if (FRecorder->OutputTarget == otAVIFile && FAVIRecorder->Recording())
+            info += QString::asprintf(_(" - capturing to %s (codec: %s )"),
+                                      FAVIRecorder->Filename().string().c_str(),
+                                      FAVIRecorder->CompressorFourCC().c_str());
+        else if (FRecorder->OutputTarget == otBMPFile)
+            info += QString::asprintf(
+                _(" - capturing to %s (codec: %s )"),
+                (fs::path(FRecorder->StillFolder) / (FRecorder->StillFilename + "_######.jpg")).string().c_str(),
+                "JPEG");
+        SetCaptionInfo(info);
         break;
+    }
     case srPaused:
         SetCaptionInfo(Tr("- Paused"));
         break;
@@ -648,8 +698,11 @@ void TFormRecorder::OnBufferChange() {
 void TFormRecorder::OnReadStrokeFrame(int Index) {
     if (Host.AfterPlaybackFrame) Host.AfterPlaybackFrame();
     // The frame has just been performed: the slider only shows where playback is.
-    const QSignalBlocker b(Slider_Frame);
-    Slider_Frame->setValue(Index);
+    {
+        const QSignalBlocker b(Slider_Frame);
+        Slider_Frame->setValue(Index);
+    }
+    CaptureFrame();
 }
 
 void TFormRecorder::OnPlaybackEnd() {
@@ -658,6 +711,8 @@ void TFormRecorder::OnPlaybackEnd() {
     SetPlayButton(false);
     SetRecordButton(false);
     FSaveCancelled = false;
+    FPlayOutputTarget = otNone;
+    RestoreAlphaMode();
     SetCaptionInfo(Tr("- Stopped"));
     if (SkipUndo() && UndoManager) UndoManager->SetDisabledForStrokePlayBack(false);
     r.ReWind();
@@ -723,15 +778,21 @@ void TFormRecorder::ActStopExecute() {
     if (r.IsInControl()) r.StopPlaying(true);
     SetPlayButton(false);
     SetRecordButton(false);
+    FPlayOutputTarget = otNone;
     UpdateEnabling();
 }
 
 void TFormRecorder::ActPlayExecute() {
+    StartPlayback(false);
+}
+
+void TFormRecorder::StartPlayback(bool AllFrames) {
     TStrokeRecorder& r = *FRecorder;
     if (r.GetFrameCount() == 0 || r.IsRecording() || r.IsPlaying()) return;
     if (SkipUndo() && UndoManager) UndoManager->SetDisabledForStrokePlayBack(true);
-    r.OutputTarget = otNone; // capture comes with the movie writer
-    if (FSelectBeginIndex >= 0 && FSelectEndIndex >= 0) {
+    // A capture paused goes on into the same file.
+    r.OutputTarget = FPlayOutputTarget;
+    if (!AllFrames && FSelectBeginIndex >= 0 && FSelectEndIndex >= 0) {
         r.SetSelectBeginIndex(FSelectBeginIndex);
         r.SetSelectEndIndex(FSelectEndIndex);
         // Play starts inside the selection.
@@ -753,6 +814,7 @@ void TFormRecorder::ActPauseExecute() {
     TStrokeRecorder& r = *FRecorder;
     if (!r.IsPlaying()) return;
     r.State = srPaused;
+    FPlayOutputTarget = r.OutputTarget == otAVIFile || r.OutputTarget == otBMPFile ? r.OutputTarget : otNone;
     ShowState();
     SetPlayButton(false);
     FTimer->stop();
@@ -762,6 +824,146 @@ void TFormRecorder::ActPauseExecute() {
         Slider_Frame->setValue(r.StrokeFrameIndex);
     }
     UpdateEnabling();
+}
+
+// ---- movie capture -------------------------------------------------------------------------------------
+
+void TFormRecorder::SetAlwaysShowCompression(bool On) {
+    FAlwaysShowCompression = On;
+    if (MI_AlwaysShowCompression->isChecked() != On) MI_AlwaysShowCompression->setChecked(On);
+    FAVIRecorder->Compressor = On ? acShowDialog : acFile;
+}
+
+void TFormRecorder::RestoreAlphaMode() {
+    if (!FAlphaSaved) return;
+    FAlphaSaved = false;
+    if (Paper) Paper->ArtworkInfo.SetAlphaMode(FSaveAlphaMode);
+}
+
+void TFormRecorder::ActOutputMovieExecute() {
+    OutputMovie(false);
+}
+
+void TFormRecorder::ActOutputMovieWindowExecute() {
+    OutputMovie(true);
+}
+
+void TFormRecorder::OutputMovie(bool Window) {
+    TStrokeRecorder& r = *FRecorder;
+    if (r.GetFrameCount() == 0 || r.IsRecording() || r.IsPlaying()) return;
+    if (SkipUndo() && UndoManager) UndoManager->SetDisabledForStrokePlayBack(true);
+    r.OutputTarget = otAVIFile;
+    TGLAVIRecorder& avi = *FAVIRecorder;
+    // The artwork comes through OnGetBitmap; the painting window from the viewer's buffer.
+    avi.SetGLSceneViewer(Window && Host.SceneBuffer ? Host.SceneBuffer() : nullptr);
+    if (!FAlphaSaved) {
+        FSaveAlphaMode = Paper ? Paper->ArtworkInfo.AlphaMode() : amNoAlpha;
+        FAlphaSaved = true;
+    }
+    if (!avi.Recording()) {
+        std::pair<int, int> size{0, 0};
+        if (Window) {
+            if (Host.CanvasSize) size = Host.CanvasSize();
+            if (Console)
+                Console->Display(QString::asprintf("Outputting playback movie (screen %d x %d)", size.first,
+                                                   size.second).toStdString(), 3);
+        } else {
+            if (Host.ArtworkOutputSize) size = Host.ArtworkOutputSize();
+            if (Console)
+                Console->Display(QString::asprintf("Outputting playback movie (artwork @ %d x %d)", size.first,
+                                                   size.second).toStdString(), 3);
+        }
+        const bool created = r.CreateAVI(this, size.first, size.second, FLastOutputPath.toStdString());
+        if (Paper) Paper->ArtworkInfo.SetAlphaMode(amNoAlpha);
+        if (!created) {
+            r.OutputTarget = otNone;
+            RestoreAlphaMode();
+            if (SkipUndo() && UndoManager) UndoManager->SetDisabledForStrokePlayBack(false);
+            return;
+        }
+        FLastOutputPath = ToQ(avi.Filename().parent_path().string());
+    }
+    FPlayOutputTarget = otAVIFile;
+    StartPlayback(true);
+}
+
+void TFormRecorder::ActOutputBitmapsExecute() {
+    TStrokeRecorder& r = *FRecorder;
+    if (r.GetFrameCount() == 0 || r.IsRecording() || r.IsPlaying()) return;
+    r.OutputTarget = otBMPFile;
+    if (!FAVIRecorder->Recording()) {
+        if (!r.UserSaveAnimationToFile()) {
+            r.OutputTarget = otNone;
+            return;
+        }
+        FStillIndex = 0;
+    }
+    FPlayOutputTarget = otBMPFile;
+    StartPlayback(true);
+}
+
+void TFormRecorder::OnAVIGetBitmap(std::unique_ptr<TPixels32>& AVIBitmap) {
+    AVIBitmap.reset();
+    const TGLAVIRecorder& avi = *FAVIRecorder;
+    if (Host.RenderArtwork) AVIBitmap = Host.RenderArtwork(avi.Width(), avi.Height());
+    if (!AVIBitmap) {
+        ShowErrorBox("", "Error in ScreenCaching.RenderToBitmap");
+        FRecorder->OutputTarget = otNone;
+    }
+}
+
+void TFormRecorder::CaptureFrame() {
+    TStrokeRecorder& r = *FRecorder;
+    TGLAVIRecorder& avi = *FAVIRecorder;
+    if (avi.Recording() && r.OutputTarget == otAVIFile) {
+        if (Console) Console->Display("Adding AVI frame " + std::to_string(avi.FrameIndex()), 3);
+        try {
+            avi.AddAVIFrame();
+        } catch (const std::exception& e) {
+            r.OutputTarget = otNone;
+            FPlayOutputTarget = otNone;
+            try {
+                avi.CloseAVIFile(false); // what was written so far is kept
+            } catch (const std::exception&) {
+            }
+            std::string text = _("Error adding AVI frame: %s \r\nAborting AVI output.");
+            if (const auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, e.what());
+            ShowErrorBox("", text);
+        }
+        if (r.OutputTarget != otAVIFile && avi.HasFile()) {
+            // The artwork could not be rendered: the capture stops, the file is kept.
+            try {
+                avi.CloseAVIFile(false);
+            } catch (const std::exception&) {
+            }
+        }
+        return;
+    }
+    if (r.OutputTarget != otBMPFile) return;
+    const auto size = Host.ArtworkOutputSize ? Host.ArtworkOutputSize() : std::pair<int, int>{0, 0};
+    std::unique_ptr<TPixels32> picture =
+        Host.RenderArtwork && size.first > 0 ? Host.RenderArtwork(size.first, size.second) : nullptr;
+    char number[24];
+    std::snprintf(number, sizeof number, "_%06d.jpg", ++FStillIndex);
+    const fs::path file = fs::path(r.StillFolder) / (r.StillFilename + number);
+    if (!picture || !SaveBitmap32AsJPEG(*picture, file, 95)) {
+        r.OutputTarget = otNone;
+        FPlayOutputTarget = otNone;
+        ShowErrorBox("", std::string(_("Cannot write the image file")) + " " + file.string());
+    }
+}
+
+void TFormRecorder::OnCloseAVIFile() {
+    const std::string file = FAVIRecorder->Filename().string();
+    if (Console) Console->Display("AVI file " + file + " closed", 3);
+    RestoreAlphaMode();
+    const double elapsed = FRecorder->ElapsedTime();
+    // After the playback's end has run: the box waits for the user.
+    QTimer::singleShot(0, this, [this, file, elapsed] {
+        TDialogSnapshotReady box(this);
+        box.setWindowFlag(Qt::WindowStaysOnTopHint); // the recorder window stays on top too
+        box.ShowModalWith(_("Video"), file, true, elapsed);
+    });
 }
 
 // ---- files ---------------------------------------------------------------------------------------------
@@ -1197,6 +1399,7 @@ bool TFormRecorder::RestoreFromStorage(const TIniFile& Ini) {
     MI_Brush6DOF->setChecked(Ini.ReadBool(kSection, Key("Brush6DOF1.Checked"), false));
     MI_SkipUndo->setChecked(Ini.ReadBool(kSection, Key("SkipUndoforplayback1.Checked"), false));
     FAlwaysShowCompression = Ini.ReadBool(kSection, Key("Alwaysshowcompressionoptions1.Checked"), false);
+    MI_AlwaysShowCompression->setChecked(FAlwaysShowCompression);
     FLastOutputPath = ToQ(Ini.ReadString(kSection, Key("LastOutputPath"), ""));
     const int type = Ini.ReadInteger(kSection, Key("LastSaveDialogFileType"), 0);
     FRecorder->SetLastFileFormatIndex(type >= 1 && type <= 2 ? type : 1);

@@ -17,9 +17,12 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "uArtworkInfo.h"
 #include "uSCFormBase.h"
+#include "uStrokeRecorder.h"
 
 class QAction;
 class QLabel;
@@ -30,9 +33,11 @@ class QToolButton;
 
 namespace lw {
 
+class TGLAVIRecorder;
 class TIniFile;
 class TMRUFiles;
-class TStrokeRecorder;
+struct TAVISceneBuffer;
+struct TPixels32;
 struct TBrushPost;
 
 // The frame slider: a horizontal slider with step 1 that draws the selection (from SelStart to
@@ -82,6 +87,13 @@ struct TFormRecorderHost {
     std::function<bool()> AppInForeground;
     // Opens a file or a web address with the desktop's program for it.
     std::function<void(const std::string& target)> ShellOpen;
+    // Movie capture: the export dialog's output size, the painting window's size in device pixels,
+    // the painting window's buffer as a frame source, and the artwork rendered off-screen at w x h
+    // (nullptr when the render failed).
+    std::function<std::pair<int, int>()> ArtworkOutputSize;
+    std::function<std::pair<int, int>()> CanvasSize;
+    std::function<TAVISceneBuffer*()> SceneBuffer;
+    std::function<std::unique_ptr<TPixels32>(int w, int h)> RenderArtwork;
 };
 
 class TFormRecorder : public TSCFormBase {
@@ -124,6 +136,15 @@ public:
     void ActTrimEndExecute();
     void ActOneStepExecute();
     void ActCopyExecute();
+    // Play & Capture: the artwork (off-screen, at the export size) or the painting window into a
+    // movie file; the artwork into a numbered JPEG sequence.
+    void ActOutputMovieExecute();
+    void ActOutputMovieWindowExecute();
+    void ActOutputBitmapsExecute();
+    // The movie writer the window owns.
+    TGLAVIRecorder& AVIRecorder() const { return *FAVIRecorder; }
+    bool AlwaysShowCompression() const { return FAlwaysShowCompression; }
+    void SetAlwaysShowCompression(bool On);
 
     // Loads a stroke or painting-record file (recent list, drops, the main window, start-up).
     bool LoadStrokeFile(const std::filesystem::path& StrokeFilename);
@@ -180,6 +201,8 @@ public:
     QAction* MI_EditQST = nullptr;
     QAction* ActSaveSelection = nullptr;
     QAction* ActPlay = nullptr;
+    QMenu* Menu_PlayCapture = nullptr;
+    QAction* MI_AlwaysShowCompression = nullptr;
     TMRUFiles* RecentFiles() const { return FRecent; }
     QString LastOutputPath() const { return FLastOutputPath; }
 
@@ -211,6 +234,12 @@ private:
     void SelectionEditDone(QLineEdit* Edit, bool Begin);
     void CurrentFrameEditDone(bool Enter);
     void TimerTick();
+    void StartPlayback(bool AllFrames);
+    void OutputMovie(bool Window);
+    void CaptureFrame();
+    void OnCloseAVIFile();
+    void OnAVIGetBitmap(std::unique_ptr<TPixels32>& AVIBitmap);
+    void RestoreAlphaMode();
     std::filesystem::path LastStrokeFile() const;
     void SetLastStrokeFile(const std::filesystem::path& P);
     void SetEditQSTEnabled(bool On);
@@ -229,7 +258,12 @@ private:
     bool FSliderSilent = false;
     QString FCaptionInfo;
     QString FLastOutputPath;
-    bool FAlwaysShowCompression = false; // kept for the movie capture
+    bool FAlwaysShowCompression = false;
+    std::unique_ptr<TGLAVIRecorder> FAVIRecorder;
+    TOutputTarget FPlayOutputTarget = otNone; // the capture to resume after a pause
+    TAlphaMode FSaveAlphaMode = amNoAlpha;    // the artwork's, while a movie is captured
+    bool FAlphaSaved = false;
+    int FStillIndex = 0; // the image sequence's last number
     bool FSkipUndoBeforeWhole = false;
 };
 

@@ -10,6 +10,10 @@
 
 #include "uArtworkOps.h"
 #include "uCacheManager.h"
+#include "uDialogSnapshot.h"
+#include "uDialogVideoCompression.h"
+#include "uGLAVIRecorder.h"
+#include "uGLSceneViewer.h"
 #include "uFormMain.h"
 #include "uFormMainWindow.h"
 #include "uFormRecorder.h"
@@ -23,6 +27,7 @@
 #include "uPaper.h"
 #include "uQtTranslate.h"
 #include "uSDFGenerator.h"
+#include "uSnapshotter.h"
 #include "uStrokeRecorder.h"
 #include "uUtilsFiles.h"
 
@@ -69,8 +74,20 @@ std::shared_ptr<void> BindFormRecorder(TFormMain& Main, TFormSettings* Settings)
         appMenu->BindActions();
     }
 
+    // The painting window's buffer as the movie capture's frame source.
+    auto sceneBuffer = std::make_shared<TAVISceneBuffer>();
+    sceneBuffer->Read = [&Main, &w](TPixels32& picture) {
+        if (TGLContext* gl = Main.ProgramContext()) gl->EnsureCurrent();
+        picture = w.Viewer.Snapshot();
+        return picture.Width > 0;
+    };
+    sceneBuffer->Render = [&Main, &w] {
+        if (TGLContext* gl = Main.ProgramContext()) gl->EnsureCurrent();
+        w.RenderViewer();
+    };
+
     // ---- the window, bound when it is first made
-    OnFormRecorderCreated = [&Main, &w, &ops, ini, shownChanged](TFormRecorder& f) {
+    OnFormRecorderCreated = [&Main, &w, &ops, ini, shownChanged, sceneBuffer](TFormRecorder& f) {
         TFormRecorderHost& h = f.Host;
         h.LastStrokeFile = [&ops] { return fs::path(ops.LastUsed.LastStrokeFile); };
         h.SetLastStrokeFile = [&ops](const fs::path& p) { ops.LastUsed.LastStrokeFile = p.string(); };
@@ -97,6 +114,24 @@ std::shared_ptr<void> BindFormRecorder(TFormMain& Main, TFormSettings* Settings)
         };
         h.AppInForeground = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
         h.ShellOpen = [](const std::string& target) { ShellOpenFile(target); };
+        h.ArtworkOutputSize = [] {
+            const TDim2D d = GetStoredOutputDim();
+            return std::pair<int, int>(d.Width, d.Height);
+        };
+        h.CanvasSize = [&Main] {
+            TGLSceneViewer* v = Main.Viewer();
+            return v ? std::pair<int, int>(v->DeviceWidth(), v->DeviceHeight()) : std::pair<int, int>(0, 0);
+        };
+        h.SceneBuffer = [sceneBuffer] { return sceneBuffer.get(); };
+        h.RenderArtwork = [&Main](int width, int height) -> std::unique_ptr<TPixels32> {
+            if (TGLContext* gl = Main.ProgramContext()) gl->EnsureCurrent();
+            const TRenderMode rm = Paper ? Paper->ArtworkInfo.RenderMode() : TRenderMode{};
+            return Snapshotter.CreateSnapShotBitmap(width, height, rm, smWhole);
+        };
+        QPointer<TFormRecorder> form(&f);
+        f.AVIRecorder().OnChooseOptions = [form](TAVICompressOptions& options) {
+            return TDialogVideoCompression::Execute(options, form.data());
+        };
         Main.ToolWinToggler.RegisterWindow(&f);
         f.Init(ini);
     };

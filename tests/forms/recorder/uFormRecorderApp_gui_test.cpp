@@ -7,15 +7,26 @@
 #include "MainWindowFixture.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QToolButton>
+
+#include <fstream>
+#include <iterator>
 
 #include "MRUfiles.h"
 #include "StrokeReplayer.h"
 #include "TestSupport.h"
+#include "VideoReadBack.h"
 #include "uArtworkOps.h"
+#include "uDialogSnapshotReady.h"
+#include "uDialogVideoCompression.h"
+#include "uGLAVIRecorder.h"
+#include "uImageCodecs.h"
+#include "uSnapshotter.h"
 #include "uFormRecorder.h"
 #include "uFormRecorderBinding.h"
 #include "uFormSettings.h"
@@ -239,6 +250,104 @@ TEST_F(RecorderApp, RecordPaintStopSaveSelectClearAndPlayBack) {
         std::cout << "map " << m << ": texels differing from the replay " << off << " of " << maps[m].size()
                   << ", largest difference " << worst << "\n";
     }
+}
+
+// Stroke Recorder > Play ▾ > Play & Capture > Artwork...: the save dialog, the codec dialog (FFV1),
+// the capture caption, the ready box; the last decoded frame against an export of the same painting at
+// the same size. Screenshots build/artifacts/video-compression.png and video-ready.png (-x2 at
+// QT_SCALE_FACTOR=2).
+TEST_F(RecorderApp, CaptureTheArtworkOfAReplayIntoAnFFV1Movie) {
+    // The off-screen renderer of the artwork, bound as the program binds it.
+    Snapshotter.Init(Sim.get());
+    struct TUnbindSnapshotter {
+        ~TUnbindSnapshotter() { Snapshotter.Init(nullptr); }
+    } unbind;
+    ShowFormRecorder();
+    Pump();
+    TFormRecorder* f = FormRecorder();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->LoadStrokeFile(fs::path(LW_SOURCE_DIR) / "tests/data/strokes/scripted_painting.QST"));
+    // A moderate export size keeps the test short; the capture rounds it to 4 x 4 blocks.
+    f->Host.ArtworkOutputSize = [] { return std::pair<int, int>(242, 183); };
+    // The first capture of this home: no codec stored yet, so the dialog comes.
+    fs::remove(f->AVIRecorder().CompressorSettingfilename);
+    const bool doubled = f->devicePixelRatioF() > 1.5;
+    const std::string suffix = doubled ? "-x2.png" : ".png";
+    std::string caption;
+    int codecDialogs = 0, readyBoxes = 0;
+    TDialogVideoCompression::RunModal = [&](TDialogVideoCompression& d) {
+        ++codecDialogs;
+        d.show();
+        Pump();
+        d.grab().save(QString::fromStdString((Artifacts() / ("video-compression" + suffix)).string()));
+        d.Combo_Codec->setCurrentIndex(d.Combo_Codec->findData(QVariant::fromValue<uint>(StrToFourCC("FFV1"))));
+        return int(QDialog::Accepted);
+    };
+    TDialogSnapshotReady::RunModal = [&](TDialogSnapshotReady& d) {
+        ++readyBoxes;
+        d.show();
+        Pump();
+        d.grab().save(QString::fromStdString((Artifacts() / ("video-ready" + suffix)).string()));
+        EXPECT_TRUE(d.Button_File->isVisible());
+        EXPECT_EQ(d.Label_Message->text(), "Video is now ready. Would you like to open it?");
+        return int(QDialog::Rejected);
+    };
+    const fs::path movie = Folder / "replay.avi";
+    Prompts.PushFiles({movie});
+    // The menu's way: the Play button's menu, its capture submenu, the artwork entry.
+    QAction* artwork = f->Menu_PlayCapture->findChild<QAction*>("ActOutputMovie");
+    if (!artwork)
+        for (QAction* a : f->Menu_PlayCapture->actions())
+            if (a->objectName() == "ActOutputMovie") artwork = a;
+    ASSERT_NE(artwork, nullptr);
+    ASSERT_TRUE(artwork->isEnabled());
+    const TAlphaMode alphaBefore = Paper->ArtworkInfo.AlphaMode();
+    artwork->trigger();
+    ASSERT_TRUE(Rec.IsPlaying());
+    caption = f->CaptionInfo().toStdString();
+    EXPECT_EQ(caption, "- Playing - capturing to " + movie.string() + " (codec: FFV1 )");
+    EXPECT_EQ(Paper->ArtworkInfo.AlphaMode(), amNoAlpha);
+    const int w = f->AVIRecorder().Width(), h = f->AVIRecorder().Height();
+    EXPECT_EQ(w, 240);
+    EXPECT_EQ(h, 180);
+    // The last captured frame is compared with an export made at once, before the paint moves on.
+    TPixels32 exported;
+    Rec.OnCloseAVIFile = [&, inner = Rec.OnCloseAVIFile](TStrokeRecorder& r) {
+        GL->MakeCurrent();
+        const fs::path png = Folder / "export.png";
+        TSnapshotParams params;
+        params.OutputDim = {w, h};
+        params.FormatIndex = ofPNG;
+        params.RenderMode = Paper->ArtworkInfo.RenderMode();
+        Form->ArtworkOps().LastUsed.SnapshotFormat = 1;
+        EXPECT_TRUE(Form->ArtworkOps().UserSaveArtWorkSnapshot(png.string(), params, true, nullptr));
+        std::ifstream in(png, std::ios::binary);
+        exported = DecodePNG(std::string(std::istreambuf_iterator<char>(in), {}));
+        if (inner) inner(r);
+    };
+    for (int i = 0; i < 5000 && Rec.IsInControl(); ++i)
+        Frame();
+    Pump();
+    for (const TPromptRecord& asked : Prompts.Records())
+        if (asked.Kind == TPromptKind::pkMessage) ADD_FAILURE() << "a box: " << asked.Text;
+    EXPECT_EQ(codecDialogs, 1);
+    EXPECT_EQ(readyBoxes, 1);
+    EXPECT_EQ(Paper->ArtworkInfo.AlphaMode(), alphaBefore);
+    EXPECT_EQ(f->CaptionInfo(), "- Stopped");
+    const test::TReadBack r = test::ReadVideo(movie);
+    EXPECT_EQ(r.Frames, Rec.GetFrameCount());
+    EXPECT_DOUBLE_EQ(r.FPS, 25.0);
+    ASSERT_EQ(r.Width, w);
+    ASSERT_EQ(exported.Width, w);
+    ASSERT_EQ(exported.Height, h);
+    int worst = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 24; c += 8)
+                worst = std::max(worst, std::abs(int((r.Last.At(x, y) >> c) & 0xFF) - int((exported.At(x, y) >> c) & 0xFF)));
+    EXPECT_LE(worst, 2);
+    TDialogVideoCompression::RunModal = nullptr;
+    TDialogSnapshotReady::RunModal = nullptr;
 }
 
 TEST_F(RecorderApp, ValuesAndTheLastStrokeFileComeBackAtTheNextStart) {

@@ -4,6 +4,7 @@
 // drops, the recent list and what the window stores.
 #include <gtest/gtest.h>
 
+#include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QAction>
 #include <QLabel>
@@ -21,7 +22,11 @@
 #include "PanelFit.h"
 #include "QtTestApp.h"
 #include "TestSupport.h"
+#include "VideoReadBack.h"
 #include "uCommon.h"
+#include "uDialogSnapshotReady.h"
+#include "uDialogVideoCompression.h"
+#include "uGLAVIRecorder.h"
 #include "uFormRecorder.h"
 #include "uIniFile.h"
 #include "uPaintingRecord.h"
@@ -517,6 +522,186 @@ TEST_F(FormRecorderTest, AWholeFileForABatchPlaysToItsEndOrUntilAborted) {
     EXPECT_EQ(steps, 3);
     EXPECT_EQ(clears, 1);
     EXPECT_FALSE(Rec.IsInControl());
+}
+
+// ---- movie capture
+
+class FormRecorderCaptureTest : public FormRecorderTest {
+protected:
+    void SetUp() override {
+        FormRecorderTest::SetUp();
+        fs::create_directories(Dir / "movies");
+        Form->Host.ArtworkOutputSize = [] { return std::pair<int, int>(67, 45); };
+        // The artwork: a grey that brightens with each rendered frame.
+        Form->Host.RenderArtwork = [this](int w, int h) {
+            ++Renders;
+            auto p = std::make_unique<TPixels32>();
+            p->SetSize(w, h, 0xFF000000u | uint32_t(Renders * 10) * 0x010101u);
+            return p;
+        };
+        Form->AVIRecorder().OnChooseOptions = [this](TAVICompressOptions& o) {
+            ++Dialogs;
+            o.fccHandler = FourCCToInt('F', 'F', 'V', '1');
+            return true;
+        };
+        TDialogSnapshotReady::RunModal = [this](TDialogSnapshotReady& d) {
+            ReadyText = d.Label_Message->text().toStdString();
+            ReadyFile = d.FullPathFilename;
+            return 0;
+        };
+        LoadThree();
+    }
+    void TearDown() override {
+        TDialogSnapshotReady::RunModal = nullptr;
+        FormRecorderTest::TearDown();
+    }
+    void PlayToTheEnd() {
+        for (int i = 0; i < 100 && Rec.IsPlaying(); ++i)
+            Rec.ProgressPlaying();
+        QCoreApplication::processEvents(); // the ready box comes after the playback's end
+    }
+    int Renders = 0, Dialogs = 0;
+    std::string ReadyText, ReadyFile;
+};
+
+TEST_F(FormRecorderCaptureTest, ArtworkCaptureWritesEveryPlayedFrameAcrossAPauseAndAnnouncesTheVideo) {
+    const fs::path movie = Dir / "movies" / "replay.avi";
+    Prompts.PushFiles({movie});
+    Act("ActOutputMovie")->trigger();
+    ASSERT_TRUE(Rec.IsPlaying());
+    EXPECT_EQ(Form->CaptionInfo().toStdString(), "- Playing - capturing to " + movie.string() + " (codec: FFV1 )");
+    EXPECT_FALSE(Act("ActOutputMovie")->isEnabled());
+    // Frames are 4 x 4 blocks of the export size.
+    EXPECT_EQ(Form->AVIRecorder().Width(), 64);
+    EXPECT_EQ(Form->AVIRecorder().Height(), 44);
+    Rec.ProgressPlaying();
+    Rec.ProgressPlaying();
+    Act("ActPause")->trigger();
+    Act("ActPlay")->trigger();
+    EXPECT_EQ(Rec.OutputTarget, otAVIFile);
+    PlayToTheEnd();
+    EXPECT_EQ(Renders, Rec.GetFrameCount());
+    EXPECT_EQ(ReadyText, "Video is now ready. Would you like to open it?");
+    EXPECT_EQ(ReadyFile, movie.string());
+    EXPECT_EQ(Form->LastOutputPath().toStdString(), (Dir / "movies").string());
+    const test::TReadBack r = test::ReadVideo(movie);
+    EXPECT_EQ(r.Frames, Rec.GetFrameCount());
+    EXPECT_EQ(r.Width, 64);
+    EXPECT_EQ(r.Last.At(10, 10), 0xFF000000u | uint32_t(Renders * 10) * 0x010101u);
+    EXPECT_EQ(Dialogs, 1);
+
+    // Off, "Always show compression options" takes the stored choice without asking.
+    Form->SetAlwaysShowCompression(false);
+    EXPECT_EQ(Form->AVIRecorder().Compressor, acFile);
+    Prompts.PushFiles({Dir / "movies" / "again.avi"});
+    Act("ActOutputMovie")->trigger();
+    PlayToTheEnd();
+    EXPECT_EQ(Dialogs, 1);
+    EXPECT_EQ(test::ReadVideo(Dir / "movies" / "again.avi").Frames, Rec.GetFrameCount());
+    // The check and the folder are stored.
+    TIniFile ini;
+    Form->SaveToStorage(ini);
+    TStrokeRecorder other;
+    TFormRecorder again(&other);
+    again.Init(&ini);
+    EXPECT_FALSE(again.MI_AlwaysShowCompression->isChecked());
+    EXPECT_EQ(again.AVIRecorder().Compressor, acFile);
+    EXPECT_EQ(again.LastOutputPath(), Form->LastOutputPath());
+}
+
+TEST_F(FormRecorderCaptureTest, CancelledOrFailingCapturesSayWhyAndStop) {
+    // The file dialog cancelled: nothing plays.
+    Prompts.PushCancel();
+    Act("ActOutputMovie")->trigger();
+    EXPECT_FALSE(Rec.IsPlaying());
+    EXPECT_EQ(Rec.OutputTarget, otNone);
+    // A frame that cannot be written: the message, the capture stops, the frames so far stay.
+    Form->AVIRecorder().MakeWriter = [] { return std::make_unique<test::TDyingWriter>(2); };
+    const fs::path movie = Dir / "movies" / "broken.avi";
+    Prompts.PushFiles({movie});
+    Act("ActOutputMovie")->trigger();
+    ASSERT_TRUE(Rec.IsPlaying());
+    PlayToTheEnd();
+    const TPromptRecord& box = Prompts.Records().back();
+    EXPECT_EQ(box.Text.rfind("Error adding AVI frame: Add Frame Error (", 0), 0u) << box.Text;
+    EXPECT_NE(box.Text.find("\r\nAborting AVI output."), std::string::npos);
+    EXPECT_EQ(Renders, 3) << "no frames are rendered after the failure";
+    EXPECT_EQ(test::ReadVideo(movie).Frames, 2);
+    EXPECT_TRUE(ReadyText.empty());
+}
+
+TEST_F(FormRecorderCaptureTest, TheImageSequenceWritesOneNumberedJPEGPerPlayedFrame) {
+    Prompts.PushFiles({Dir / "seq" / "shot.jpg"});
+    Act("ActOutputBitmaps")->trigger();
+    ASSERT_TRUE(Rec.IsPlaying());
+    PlayToTheEnd();
+    const int n = Rec.GetFrameCount();
+    EXPECT_TRUE(fs::exists(Dir / "seq" / "shot_000001.jpg"));
+    char last[32];
+    std::snprintf(last, sizeof last, "shot_%06d.jpg", n);
+    EXPECT_TRUE(fs::exists(Dir / "seq" / last));
+    EXPECT_EQ(std::distance(fs::directory_iterator(Dir / "seq"), fs::directory_iterator()), n);
+    EXPECT_EQ(Rec.OutputTarget, otNone);
+}
+
+TEST_F(FormRecorderCaptureTest, TheCaptureMenuAndTheCompressionDialogAreNamedForScreenReaders) {
+    for (const char* name : {"ActOutputMovie", "ActOutputMovieWindow", "ActOutputBitmaps"})
+        EXPECT_FALSE(Act(name)->text().isEmpty()) << name;
+    EXPECT_EQ(Form->Menu_PlayCapture->title(), "Play && Capture");
+    EXPECT_EQ(Form->MI_AlwaysShowCompression->text(), "Always show compression options");
+    TDialogVideoCompression d;
+    for (QWidget* w : d.findChildren<QWidget*>()) {
+        // A spin box's inner edit is the spin box's own (the box carries the name).
+        if (!w->focusPolicy() || qobject_cast<QAbstractSpinBox*>(w->parentWidget())) continue;
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        ASSERT_NE(a, nullptr);
+        EXPECT_FALSE(a->text(QAccessible::Name).isEmpty()) << w->objectName().toStdString();
+    }
+    // The record the dialog gives back is the one it was shown.
+    TAVICompressOptions o;
+    o.fccHandler = FourCCToInt('M', 'J', 'P', 'G');
+    o.dwQuality = 5000;
+    o.dwKeyFrameEvery = 10;
+    o.dwFlags = kVideoFlagKeyFrames;
+    d.SetOptions(o);
+    const TAVICompressOptions back = d.Options();
+    EXPECT_EQ(FourCCToStr(back.fccHandler), "MJPG");
+    EXPECT_EQ(back.dwQuality, 5000u);
+    EXPECT_EQ(back.dwKeyFrameEvery, 10u);
+    EXPECT_TRUE(back.dwFlags & kVideoFlagKeyFrames);
+    EXPECT_FALSE(back.dwFlags & kVideoFlagDataRate);
+}
+
+// The codec dialog and the capture menu in German: build/artifacts/video-compression-de.png and
+// recorder-capture-menu-de.png, every control inside the dialog.
+TEST_F(FormRecorderCaptureTest, GermanCodecDialogAndCaptureMenuScreenshots) {
+    test::UseInterfaceLanguage("de");
+    const fs::path artifacts = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "artifacts";
+    {
+        TDialogVideoCompression d;
+        d.show();
+        QCoreApplication::processEvents();
+        d.grab().save(QString::fromStdString((artifacts / "video-compression-de.png").string()));
+        const test::TPageFit fit = test::CheckPageFit(&d, d.width());
+        EXPECT_EQ(fit.PastTheEdge, "");
+        EXPECT_EQ(fit.Cut, "");
+        EXPECT_EQ(fit.Narrow, "");
+    }
+    {
+        TFormRecorder de(&Rec);
+        de.Init(nullptr);
+        de.show();
+        de.Menu_PlayCapture->popup(de.mapToGlobal(QPoint(0, de.height())));
+        QCoreApplication::processEvents();
+        de.Menu_PlayCapture->grab().save(QString::fromStdString((artifacts / "recorder-capture-menu-de.png").string()));
+        for (QAction* a : de.Menu_PlayCapture->actions()) {
+            if (!a->isSeparator()) {
+                EXPECT_FALSE(a->text().isEmpty());
+            }
+        }
+        de.Menu_PlayCapture->hide();
+    }
+    test::UseInterfaceLanguage("en_US");
 }
 
 // The window in German with a selection, grown to its third row: build/artifacts/recorder-de.png.
