@@ -539,10 +539,13 @@ void TInputManager::ReportDeviceStatus() const {
     TDeviceStatus::Report(_("Dial"), SurfDial->Present(), SurfDial->Present() ? "" : _("no dial bridge on this system"));
     TDeviceStatus::Report(_("Colour capture pen"), ColorCapturer->Present(),
                           ColorCapturer->Present() ? "" : _("no colour-capture library on this system"));
-    TDeviceStatus::Report(_("Game controllers"), Joystick->Present(),
-                          Joystick->Present() ? "" : _("no game-controller reader in this version"));
-    TDeviceStatus::Report(_("Phone tilt sensor"), RemoteTiltSensor->Present(),
-                          RemoteTiltSensor->Present() ? "" : _("no phone listener in this version"));
+    // The controllers' reader starts only when they are enabled: until then nothing is asked of it.
+    const bool padsStarted = Joystick->JoystickObjectsCreated();
+    const bool pads = padsStarted && Joystick->ControllerCount() > 0;
+    TDeviceStatus::Report(_("Game controllers"), pads,
+                          pads ? "" : padsStarted ? _("none connected") : _("not started until game controllers are enabled"));
+    TDeviceStatus::Report(_("Phone tilt sensor"), RemoteTiltSensor->Active(),
+                          RemoteTiltSensor->Active() ? "" : _("not listening (Input > Smart Device > Setup)"));
     TDeviceStatus::Report(_("Brush-pen sensor"), false, _("no brush-pen sensor library on this system"));
     TDeviceStatus::Report(_("Hand tracking"), false, _("no hand-tracking library on this system"));
 }

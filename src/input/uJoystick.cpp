@@ -407,6 +407,11 @@ std::string TJoystickHandler::StatusText() const {
     return "Game controllers: " + (names.empty() ? std::string("none connected") : names);
 }
 
+int TJoystickHandler::ControllerCount() const {
+    if (!StartSDLJoysticks().empty()) return 0;
+    return std::max(0, SDL_NumJoysticks());
+}
+
 void TJoystickHandler::UpdateStatus() {
     std::string s = StatusText();
     if (s == FStatus) return;

@@ -183,6 +183,8 @@ public:
     // "Game controllers: <names>", "Game controllers: none connected" or
     // "Game controllers: not available (SDL: <error>)".
     std::string StatusText() const;
+    // The controllers connected now (0 when SDL could not start).
+    int ControllerCount() const;
     // The status changed (a controller came or went, SDL failed to start).
     std::function<void(const std::string& Status)> OnStatusChange;
 
