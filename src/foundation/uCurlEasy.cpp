@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "uConsole.h"
-#include "uNetQueries.h"
+#include "uNetSettings.h"
 
 namespace lw {
 

@@ -41,7 +41,9 @@ const std::vector<const char*>& FactoryNames() {
         N_("Cerulean Blue"), N_("Viridian"), N_("Yellow Ochre"), N_("Raw Sienna"), N_("Light Red"),
         N_("Indian Red"), N_("Raw Umber"), N_("Burnt Umber"), N_("Van Dyke Brown"), N_("Green Earth"),
         N_("Sepia"), N_("White"), N_("Grey 90"), N_("Grey 75"), N_("Grey 60"), N_("Grey 45"), N_("Grey 30"),
-        N_("Grey 15"), N_("Black"), N_("Warm Grey"), N_("Cool Grey")};
+        N_("Grey 15"), N_("Black"), N_("Warm Grey"), N_("Cool Grey"),
+        // Marbling palettes.
+        N_("Indigo Ink"), N_("Autumn Leaves"), N_("Sea Foam"), N_("Cherry Blossom"), N_("Sumi"), N_("Spectrum")};
     return names;
 }
 

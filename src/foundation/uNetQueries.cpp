@@ -51,11 +51,6 @@ std::string StatusMessage(long status) {
 
 } // namespace
 
-TNetTimeouts& NetTimeouts() {
-    static TNetTimeouts t;
-    return t;
-}
-
 bool IsSiteReachable(const std::string& Address) {
     try {
         TCurl c;
@@ -80,11 +75,6 @@ bool IsSiteReachable(const std::string& Address) {
         LogThreadSafe(std::string("Site access fail: ") + e.what());
         return false;
     }
-}
-
-std::string& NetExtraCAFile() {
-    static std::string file;
-    return file;
 }
 
 bool DownloadFile(const std::string& Address, const std::filesystem::path& FileName) {

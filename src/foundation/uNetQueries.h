@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include "uNetSettings.h"
+
 namespace lw {
 
 // An HTTP GET of the address. True when the server answered, unless it answered 404; false when
@@ -32,16 +34,5 @@ bool DownloadFile(const std::string& Address, const std::filesystem::path& FileN
 TDownloadResult DownloadFileEx(const std::string& Address, const std::filesystem::path& FileName,
                                const TDownloadOptions& Options);
 
-// Limits of one transfer (seconds); 0 leaves libcurl's default (no overall limit).
-struct TNetTimeouts {
-    long ConnectSeconds = 15;
-    long TotalSeconds = 0;
-};
-TNetTimeouts& NetTimeouts();
-
-// A PEM file of certificate authorities trusted beside the system's (the online settings' CAFile);
-// empty: the system's alone. Set on the main thread before any transfer starts. A file that cannot
-// be read adds nothing: verification stays on either way.
-std::string& NetExtraCAFile();
 
 } // namespace lw

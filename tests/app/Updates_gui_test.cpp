@@ -163,7 +163,8 @@ TEST(UpdatesGui, CheckOfferDownloadAndHelpFromTheMenusAndTheStartPage) {
     m = WaitForWidgetMap(mapFile, lacksWindow("FormWelcome"));
 
     // Help > Update: the offer; "Update" downloads, verifies and tells where the package is.
-    ASSERT_TRUE(keysToMain("key alt+h sleep 0.5 key Up sleep 0.3 key Return"));
+    // Update is the Help menu's item above "System Information...", its last.
+    ASSERT_TRUE(keysToMain("key alt+h sleep 0.5 key Up sleep 0.3 key Up sleep 0.3 key Return"));
     m = WaitForWidgetMap(mapFile, hasWindow("DialogNewUpdate"), 60);
     ASSERT_TRUE(m.Windows.count("DialogNewUpdate")) << run.ConsoleText();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));

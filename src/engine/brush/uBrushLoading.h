@@ -13,6 +13,7 @@
 #include "uArtworkAlphaMode.h"
 #include "uBrushRecording.h"
 #include "uGradientRamp.h"
+#include "uGradientStorage.h"
 #include "uMasterWetness.h"
 #include "uTypes.h"
 #include "uUtilsColor.h"
@@ -47,19 +48,6 @@ struct TLoadingTexture {
     int Height = 0;
     std::vector<uint8_t> Bytes;
     uint64_t Revision = 0;
-};
-
-// The key-value store that keeps the gradient (the colour panel's form storage).
-class TGradientStorage {
-public:
-    virtual ~TGradientStorage() = default;
-    virtual std::optional<std::string> ReadString(const std::string& Key) const = 0;
-    virtual void WriteString(const std::string& Key, const std::string& Value) = 0;
-    // Decimal text; Default when missing or not a number.
-    virtual int ReadInteger(const std::string& Key, int Default) const;
-    virtual void WriteInteger(const std::string& Key, int Value);
-    // The store's own float encoding; this default reads decimal text.
-    virtual float ReadFloat(const std::string& Key, float Default) const;
 };
 
 class TBrushLoading {

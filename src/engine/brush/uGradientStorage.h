@@ -8,14 +8,28 @@
 // missing key or a stop that is no finite number leaves the gradient as it is (with a console line
 // for what the keys do not back up); a stop that is not a number reads 0, one outside 0 .. 1 is
 // clamped.
+#include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "uBrushLoading.h"
 #include "uGradientRamp.h"
 
 namespace lw {
+
+// The key-value store that keeps the gradient (the colour panel's form storage).
+class TGradientStorage {
+public:
+    virtual ~TGradientStorage() = default;
+    virtual std::optional<std::string> ReadString(const std::string& Key) const = 0;
+    virtual void WriteString(const std::string& Key, const std::string& Value) = 0;
+    // Decimal text; Default when missing or not a number.
+    virtual int ReadInteger(const std::string& Key, int Default) const;
+    virtual void WriteInteger(const std::string& Key, int Value);
+    // The store's own float encoding; this default reads decimal text.
+    virtual float ReadFloat(const std::string& Key, float Default) const;
+};
 
 // The stored gradient's nodes; false (the lists untouched) when the store holds none usable.
 bool ReadColorGradient(const TGradientStorage& Storage, std::vector<TColor32>& Colors,

@@ -4,7 +4,9 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -185,6 +187,14 @@ TDialogSmartDeviceTilt::TDialogSmartDeviceTilt(QWidget* Owner) : TSCFormBase(Own
     // The sensor uses the pair the combo shows.
     if (TRemoteTiltSensor* s = Sensor()) s->SetAxisPair(TAxisPair(ComboBox_AxisPair->currentIndex()));
     TranslateComponent(client);
+    // Wide enough that the step texts keep to one line where the screen allows: wrapped, the longer
+    // texts of other languages make the dialog taller than a small screen.
+    int line = 0;
+    for (QLabel* l : client->findChildren<QLabel*>())
+        if (l->wordWrap()) line = std::max(line, l->fontMetrics().horizontalAdvance(l->text()));
+    if (QLayout* l = client->layout()) line += l->contentsMargins().left() + l->contentsMargins().right();
+    if (QScreen* sc = screen()) line = std::min(line, sc->availableGeometry().width() * 9 / 10);
+    client->setMinimumWidth(std::max(client->minimumWidth(), line));
     adjustSize();
 }
 
