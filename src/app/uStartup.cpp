@@ -74,6 +74,7 @@ void FinishMigration(const fs::path& staging) {
     CheckAndCreateFolderOrRaise(user);
     const std::vector<fs::path> inStaging = MoveEntries(staging, user, {kMigrationMarkerName});
     stayed.insert(stayed.end(), inStaging.begin(), inStaging.end());
+    SetUserDataJustMoved(true);
 
     if (!stayed.empty()) {
         for (const fs::path& p : stayed)

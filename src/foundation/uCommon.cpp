@@ -58,6 +58,13 @@ std::string GetUserDataFolderPath() {
     return GetLocalAppDataFolder() + "/Lumiwash/Lumiwash x64/";
 }
 
+namespace {
+bool gUserDataJustMoved = false;
+}
+
+bool UserDataJustMoved() { return gUserDataJustMoved; }
+void SetUserDataJustMoved(bool Moved) { gUserDataJustMoved = Moved; }
+
 // ---- languages ----
 
 void TLanguageState::Apply(int index) {

@@ -31,6 +31,10 @@ std::string GetConfigFilePath();
 std::string GetExtraConfigFilePath();
 // The local application-data folder + "Lumiwash/Lumiwash x64/" (trailing delimiter).
 std::string GetUserDataFolderPath();
+// Whether this start moved the older layout (everything directly in the product folder) into the
+// per-user data folder; the settings that named the older layout's folders are mended after it.
+bool UserDataJustMoved();
+void SetUserDataJustMoved(bool Moved);
 // Per-user data folder + "Multi.ins": while it exists, several instances may run side by side.
 std::string GetMultiInstanceFlagFile();
 // Allow: create the empty flag file when missing (raises on an I/O failure); otherwise delete it.

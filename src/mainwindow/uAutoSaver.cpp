@@ -42,6 +42,11 @@ std::string TAutoSaver::GetDefaultAutoSaveFolder() {
     return (fs::path(GetUserDataFolderPath()) / "AutoSave").string();
 }
 
+std::string TAutoSaver::GetOldLayoutAutoSaveFolder() {
+    // The per-user data folder is "<product>/Lumiwash x64/".
+    return (fs::path(GetUserDataFolderPath()).parent_path().parent_path() / "AutoSave").string();
+}
+
 std::string TAutoSaver::FileStem(std::chrono::system_clock::time_point when) {
     const std::time_t t = std::chrono::system_clock::to_time_t(when);
     std::tm tm{};

@@ -59,6 +59,8 @@ public:
     TAutoSaverHost Host;
 
     static std::string GetDefaultAutoSaveFolder();
+    // The default of the older layout, when the user data lay directly in the product folder.
+    static std::string GetOldLayoutAutoSaveFolder();
     // The name of an auto-save of that moment, without folder: "yyyymmdd_hhnn" in local time.
     static std::string FileStem(std::chrono::system_clock::time_point when);
     // The auto-saver's own files: "yyyymmdd_hhnn.qaw" and its previews "yyyymmdd_hhnn_preview.jpg"/".png".

@@ -26,6 +26,16 @@ inline std::filesystem::path ProgramUnderTest() {
     return self.parent_path().parent_path() / "bin" / "lumiwash";
 }
 
+// Polls every 100 ms until done() holds; false when it still fails after the given seconds.
+template <class F> bool WaitUntilSeconds(F done, int seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return done();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
 inline std::string ReadFile(const std::filesystem::path& p) {
     std::ifstream f(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});

@@ -54,15 +54,6 @@ TGeometry MainWindow(const TDesktop& desktop, const fs::path& scratch) {
     return g;
 }
 
-template <class F> bool WaitUntil(F done, int seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return done();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return true;
-}
-
 bool AnyArtworkIn(const fs::path& folder) {
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
@@ -109,7 +100,7 @@ TEST(RecentArtworksGui, AutoSaveStaysACopySaveAsksWhereAndRecentArtworksSurviveA
     run.Start();
     ASSERT_TRUE(run.WaitStarted()) << run.ConsoleText();
     TGeometry g;
-    ASSERT_TRUE(WaitUntil([&] { return (g = MainWindow(desktop, run.Home)).W > 0; }, 60));
+    ASSERT_TRUE(WaitUntilSeconds([&] { return (g = MainWindow(desktop, run.Home)).W > 0; }, 60));
     const std::string activate =
         desktop.On("xdotool search --onlyvisible --name ' - Lumiwash$' windowactivate --sync");
     auto drag = [&](double y) {
@@ -131,14 +122,14 @@ TEST(RecentArtworksGui, AutoSaveStaysACopySaveAsksWhereAndRecentArtworksSurviveA
     };
     ASSERT_TRUE(drag(0.45));
     // The auto-save's minute (with the pointer at rest) writes the recovery copy.
-    ASSERT_TRUE(WaitUntil([&] { return AnyArtworkIn(autoSave); }, 240)) << run.ConsoleText();
+    ASSERT_TRUE(WaitUntilSeconds([&] { return AnyArtworkIn(autoSave); }, 240)) << run.ConsoleText();
     EXPECT_TRUE(titled("New Artwork")) << "the auto-save names nothing";
     // Its pack ends before the user's save begins (the save waits for it otherwise).
     std::this_thread::sleep_for(std::chrono::seconds(2));
 
     // Ctrl+S: the save dialog, in a folder of the user's, and the artwork written there.
     ASSERT_TRUE(key("ctrl+s"));
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(art / "first.qaw"); }, 120)) << run.Asked();
+    ASSERT_TRUE(WaitUntilSeconds([&] { return fs::exists(art / "first.qaw"); }, 120)) << run.Asked();
     std::string saveDialog;
     {
         std::istringstream in(run.Asked());
@@ -149,17 +140,17 @@ TEST(RecentArtworksGui, AutoSaveStaysACopySaveAsksWhereAndRecentArtworksSurviveA
     EXPECT_EQ(saveDialog.find(autoSave.string()), std::string::npos) << saveDialog;
     EXPECT_EQ(saveDialog.find("SaveFile " + run.UserData().string()), std::string::npos) << saveDialog;
     EXPECT_TRUE(AnyArtworkIn(autoSave)) << "the recovery copy stays";
-    EXPECT_TRUE(WaitUntil([&] { return titled("first"); }, 30)) << "the saved artwork names the window";
+    EXPECT_TRUE(WaitUntilSeconds([&] { return titled("first"); }, 30)) << "the saved artwork names the window";
 
     // A second artwork by Save As, then both opened again.
     ASSERT_TRUE(drag(0.6));
     ASSERT_TRUE(key("ctrl+shift+s"));
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(art / "second.qaw"); }, 120)) << run.Asked();
-    ASSERT_TRUE(WaitUntil([&] { return titled("second"); }, 30));
+    ASSERT_TRUE(WaitUntilSeconds([&] { return fs::exists(art / "second.qaw"); }, 120)) << run.Asked();
+    ASSERT_TRUE(WaitUntilSeconds([&] { return titled("second"); }, 30));
     ASSERT_TRUE(key("ctrl+o"));
-    ASSERT_TRUE(WaitUntil([&] { return titled("first"); }, 120)) << run.Asked();
+    ASSERT_TRUE(WaitUntilSeconds([&] { return titled("first"); }, 120)) << run.Asked();
     ASSERT_TRUE(key("ctrl+o"));
-    ASSERT_TRUE(WaitUntil([&] { return titled("second"); }, 120)) << run.Asked();
+    ASSERT_TRUE(WaitUntilSeconds([&] { return titled("second"); }, 120)) << run.Asked();
     run.Quit();
     ASSERT_EQ(run.Wait(), 0) << run.Asked();
     int opens = 0;

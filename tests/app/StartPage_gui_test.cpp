@@ -16,6 +16,7 @@
 #include "AppRunner.h"
 #include "TestCertificates.h"
 #include "TestDesktop.h"
+#include "TestFeeds.h"
 #include "TestSupport.h"
 #include "WidgetMap.h"
 #include "uIniFile.h"
@@ -23,40 +24,9 @@
 
 using namespace lw::test;
 namespace fs = std::filesystem;
+using lw::test::Artifacts;
 
 namespace {
-
-std::string Rss(int n, const std::string& prefix) {
-    std::string s = "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>t</title>";
-    for (int i = 1; i <= n; ++i)
-        s += "<item><title>" + prefix + " " + std::to_string(i) + "</title><link>https://example.org/" +
-             std::to_string(i) + "</link></item>";
-    return s + "</channel></rss>";
-}
-
-template <class F> bool WaitUntil(F done, int seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return done();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return true;
-}
-
-// The control whose map key ends in "/" + name.
-const TScreenRect* Control(const TWidgetMap& m, const std::string& name) {
-    for (const auto& [key, r] : m.Widgets)
-        if (key.size() > name.size() &&
-            key.compare(key.size() - name.size() - 1, std::string::npos, "/" + name) == 0)
-            return &r;
-    return nullptr;
-}
-
-fs::path Artifacts() {
-    const fs::path dir = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "artifacts";
-    fs::create_directories(dir);
-    return dir;
-}
 
 } // namespace
 
@@ -162,7 +132,7 @@ TEST(StartPageGui, ARecentArtworkOpensTheWelcomeButtonShowsThePageAgainAndDontSh
     const TScreenRect* list = Control(m, "VST");
     ASSERT_TRUE(list);
     ASSERT_TRUE(click(*list, 120, 30));
-    ASSERT_TRUE(WaitUntil([&] { return titled("Alpha"); }, 120)) << run.ConsoleText();
+    ASSERT_TRUE(WaitUntilSeconds([&] { return titled("Alpha"); }, 120)) << run.ConsoleText();
     m = WaitForWidgetMap(mapFile, [](const TWidgetMap& w) { return !w.Windows.count("FormWelcome"); });
     EXPECT_FALSE(m.Windows.count("FormWelcome"));
 

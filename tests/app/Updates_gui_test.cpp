@@ -17,45 +17,16 @@
 #include "AppRunner.h"
 #include "TestDesktop.h"
 #include "TestHttpsServer.h"
+#include "TestFeeds.h"
 #include "TestSupport.h"
 #include "WidgetMap.h"
 #include "uAutoUpdater.h"
 
 using namespace lw::test;
 namespace fs = std::filesystem;
+using lw::test::Artifacts;
 
 namespace {
-
-std::string Rss(int n, const std::string& prefix) {
-    std::string s = "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>t</title>";
-    for (int i = 1; i <= n; ++i)
-        s += "<item><title>" + prefix + " " + std::to_string(i) + "</title><link>https://example.org/" +
-             std::to_string(i) + "</link></item>";
-    return s + "</channel></rss>";
-}
-
-template <class F> bool WaitUntil(F done, int seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return done();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return true;
-}
-
-const TScreenRect* Control(const TWidgetMap& m, const std::string& name) {
-    for (const auto& [key, r] : m.Widgets)
-        if (key.size() > name.size() &&
-            key.compare(key.size() - name.size() - 1, std::string::npos, "/" + name) == 0)
-            return &r;
-    return nullptr;
-}
-
-fs::path Artifacts() {
-    const fs::path dir = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "artifacts";
-    fs::create_directories(dir);
-    return dir;
-}
 
 // The text of every file under the folder that holds the needle; empty when none does.
 std::string FileHolding(const fs::path& folder, const std::string& needle) {
@@ -172,7 +143,7 @@ TEST(UpdatesGui, CheckOfferDownloadAndHelpFromTheMenusAndTheStartPage) {
     const TScreenRect* ok = Control(m, "OKBtn");
     ASSERT_TRUE(ok);
     ASSERT_TRUE(click(*ok));
-    ASSERT_TRUE(WaitUntil([&] { return run.Asked().find("was downloaded to") != std::string::npos; }, 120))
+    ASSERT_TRUE(WaitUntilSeconds([&] { return run.Asked().find("was downloaded to") != std::string::npos; }, 120))
         << run.Asked() << run.ConsoleText();
     EXPECT_NE(run.Asked().find("The update Lumiwash-setup.exe was downloaded to " + updateFolder.string()),
               std::string::npos)

@@ -29,6 +29,15 @@ struct TWidgetMap {
     bool Has(const std::string& w) const { return Widgets.count(w) > 0; }
 };
 
+// The control whose map key ends in "/" + name; null when the map has none.
+inline const TScreenRect* Control(const TWidgetMap& m, const std::string& name) {
+    for (const auto& [key, r] : m.Widgets)
+        if (key.size() > name.size() &&
+            key.compare(key.size() - name.size() - 1, std::string::npos, "/" + name) == 0)
+            return &r;
+    return nullptr;
+}
+
 // Asks the running program (started with Env["LW_TEST_WIDGET_MAP"] = file) for its map; an empty
 // map when none came within the time.
 inline TWidgetMap AskWidgetMap(const std::filesystem::path& file, int seconds = 30) {

@@ -40,12 +40,7 @@
 namespace lw {
 
 namespace fs = std::filesystem;
-
-inline fs::path Artifacts() {
-    const fs::path dir = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "artifacts";
-    fs::create_directories(dir);
-    return dir;
-}
+using lw::test::Artifacts;
 
 inline QApplication& GLApp() {
     static bool once = [] {

@@ -16,6 +16,13 @@ std::filesystem::path gTempHome;
 
 namespace lw::test {
 const std::filesystem::path& TempHome() { return gTempHome; }
+
+std::filesystem::path Artifacts() {
+    std::error_code ec;
+    const auto dir = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "artifacts";
+    std::filesystem::create_directories(dir, ec);
+    return dir;
+}
 } // namespace lw::test
 
 int main(int argc, char** argv) {

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <tuple>
 
 #include "uAutoSaver.h"
@@ -344,8 +345,16 @@ void TDialogSystemSettings::BuildInput() {
     TSettingsPanel* flips = AddRows(
         page, {C::CheckBox_DirectTilt_FlipX, C::CheckBox_DirectTilt_FlipY, C::CheckBox_DirectTilt_SwapXY});
     FTiltFlipRow = flips;
-    TSettingsPanel* fixes = AddRows(page, {C::CheckBox_Stylus_Alternate_Button, C::CheckBox_SubPixelAccuracy,
-                                           C::CheckBox_LNP_Compatibile, C::CheckBox_Mouse_Button_Flipped});
+    TSettingsPanel* fixes = AddRows(page, {C::CheckBox_Stylus_Alternate_Button, C::CheckBox_SubPixelAccuracy});
+    TSettingsPanel* lnp = AddRows(page, {C::CheckBox_LNP_Compatibile});
+    QToolButton* lnpInfo =
+        AddButton(page, "Button_Info_LNP", N_("Info"),
+                  N_("Tested to work with Mouse, Wacom and Windows Ink. Click for more info."));
+    connect(lnpInfo, &QToolButton::clicked, this, [this] {
+        if (Host.OpenUrl) Host.OpenUrl(QStringLiteral("https://lumiwash.org/support/lazy-nezumi"));
+    });
+    PageLayout(page)->addWidget(Row(page, {lnp, lnpInfo}, "Panel_LNP"));
+    AddRows(page, {C::CheckBox_Mouse_Button_Flipped});
     FSubPixelBox = fixes->WidgetOf(C::CheckBox_SubPixelAccuracy);
     if (QWidget* w = Control(C::CheckBox_Stylus_Alternate_Button))
         w->setToolTip(
@@ -427,24 +436,36 @@ void TDialogSystemSettings::BuildInput() {
     colour->setAccessibleName(Tr("Color input"));
     auto* cl = new QVBoxLayout(colour);
     cl->setContentsMargins(2, 2, 2, 2);
-    auto* cp = new TSettingsPanel(FModel,
-                                  std::vector<TSettingId>{C::CheckBox_ColorKingSupport,
-                                                          C::CheckBox_ColorCapture_Via_API,
-                                                          C::ComboBox_ColorCaptureMode},
-                                  {}, colour);
-    FPanels.push_back(cp);
-    for (TSettingId id :
-         {TSettingId(C::CheckBox_ColorKingSupport), TSettingId(C::CheckBox_ColorCapture_Via_API),
-          TSettingId(C::ComboBox_ColorCaptureMode)})
-        if (QWidget* w = cp->WidgetOf(id)) {
-            w->setObjectName(QString::fromUtf8(TSettingsModel::Def(id).Name));
-            w->setAccessibleName(Tr(TSettingsModel::Def(id).Caption));
+    // Each source with the button to its maker's page, then the capture mode.
+    const auto source = [&](TSettingId Id, const char* Info, const char* Url) {
+        auto* p = new TSettingsPanel(FModel, std::vector<TSettingId>{Id}, {}, colour);
+        FPanels.push_back(p);
+        QWidget* w = p->WidgetOf(Id);
+        if (w) {
+            w->setObjectName(QString::fromUtf8(TSettingsModel::Def(Id).Name));
+            w->setAccessibleName(Tr(TSettingsModel::Def(Id).Caption));
         }
-    if (QWidget* w = cp->WidgetOf(C::CheckBox_ColorKingSupport))
+        if (!Info) {
+            p->layout()->setContentsMargins(0, 0, 0, 0); // in line with the rows above
+            cl->addWidget(p);
+            return w;
+        }
+        QToolButton* b = AddButton(colour, Info, N_("Info"), N_("Click for more info."));
+        const QString url = QString::fromUtf8(Url);
+        connect(b, &QToolButton::clicked, this, [this, url] {
+            if (Host.OpenUrl) Host.OpenUrl(url);
+        });
+        QWidget* r = Row(colour, {p, b});
+        r->layout()->setContentsMargins(0, 0, 0, 0);
+        cl->addWidget(r);
+        return w;
+    };
+    if (QWidget* w = source(C::CheckBox_ColorKingSupport, "Button_Info_ColorKing",
+                            "https://lumiwash.org/support/color-king"))
         w->setToolTip(Tr("Supports InstaPick & Lenovo E-Color Pen"));
-    if (QWidget* w = cp->WidgetOf(C::ComboBox_ColorCaptureMode))
+    source(C::CheckBox_ColorCapture_Via_API, "Button_Info_Mozbii", "https://lumiwash.org/support/mozbii");
+    if (QWidget* w = source(C::ComboBox_ColorCaptureMode, nullptr, nullptr))
         w->setToolTip(Tr("Auto-loaded into the brush"));
-    cl->addWidget(cp);
     PageLayout(page)->addWidget(colour);
 
     // The rotate step with its degrees.
@@ -692,12 +713,22 @@ void TDialogSystemSettings::WatchModel() {
     FTokens.push_back(FModel.OnChange(C::JvDirectoryEdit_Temp_Folder, [this](TSettingId) {
         SetCustomTempFolder(FModel.Text(C::JvDirectoryEdit_Temp_Folder));
     }));
-    // An auto-save folder left empty gets the auto-saver's default back.
-    FTokens.push_back(FModel.OnChange(C::JvDirectoryEdit_AutoSaveFolder, [this](TSettingId id) {
-        if (FModel.Text(id).empty()) FModel.SetText(id, TAutoSaver::GetDefaultAutoSaveFolder());
+    // An auto-save folder left empty gets the auto-saver's default back; so does the older layout's
+    // default once this start moved the user data out of it.
+    const auto mendAutoSaveFolder = [this] {
+        const std::string folder = FModel.Text(C::JvDirectoryEdit_AutoSaveFolder);
+        const auto same = [](const std::string& a, const std::string& b) {
+            using std::filesystem::path;
+            return path(a).lexically_normal() / "" == path(b).lexically_normal() / "";
+        };
+        if (folder.empty() ||
+            (UserDataJustMoved() && same(folder, TAutoSaver::GetOldLayoutAutoSaveFolder())))
+            FModel.SetText(C::JvDirectoryEdit_AutoSaveFolder, TAutoSaver::GetDefaultAutoSaveFolder());
+    };
+    FTokens.push_back(FModel.OnChange(C::JvDirectoryEdit_AutoSaveFolder, [mendAutoSaveFolder](TSettingId) {
+        mendAutoSaveFolder();
     }));
-    if (FModel.Text(C::JvDirectoryEdit_AutoSaveFolder).empty())
-        FModel.SetText(C::JvDirectoryEdit_AutoSaveFolder, TAutoSaver::GetDefaultAutoSaveFolder());
+    mendAutoSaveFolder();
     // The user-defined hotkeys: the action takes the stored shortcut while its box is ticked, and its
     // standard one back when unticked (a change handler: a restore applies them too).
     for (TSettingId id : {TSettingId(C::CheckBox_Disable_CtrlC), TSettingId(C::CheckBox_CustomHK_Undo),

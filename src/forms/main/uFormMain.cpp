@@ -295,7 +295,8 @@ void TFormMain::Init(TFormSettings& Settings) {
         auto quitSteps = FLogic->Host.QuitSteps;
         FLogic->Host.QuitSteps = [this, cfg, quitSteps] {
             if (quitSteps) quitSteps();
-            FArtworkOps->LastUsed.SaveToFile(cfg);
+            // After a factory reset or an import the configuration folder is left as it was made.
+            if (!FLogic->DidFactoryReset) FArtworkOps->LastUsed.SaveToFile(cfg);
         };
     }
 }

@@ -3,7 +3,9 @@
 // what it wrote and keeps ping current; and the footprint-water table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "GLMatLibPingPong.h"
@@ -248,6 +250,30 @@ TEST_F(DepositionTest, DryMaskMarksWhereTheFootprintTouched) {
     EXPECT_GT(At(m, dry.Width, 89, 76).b, 0.99f);
     // The settled paint was not a target.
     EXPECT_FLOAT_EQ(At(ReadTexels(Ping(set.DryPaint, "DryPaintMap")), dry.Width, 89, 76).a, 1.0f);
+}
+
+TEST_F(DepositionTest, OilRidgeModesCombTheMarksTowardsTheGapsOfEachTouch) {
+    // A dry brush over paper the brush already covered: watercolour marks only ever fill in, so
+    // nothing appears; oil in a ridge mode combs new furrows where this touch left gaps.
+    dep->Host.FeibaiModulation = [] { return 0.0f; };
+    const auto marks = [&](TRenderCacheMode mode, int ridge) {
+        sim->SetRenderMode(mode);
+        settings.SetInt(settings.Resolve("ComboBox_RidgeMode"), ridge);
+        set.DryPaint->ClearTexture("DryMaskMap", glm::vec4(0.5f, 0.0f, 1.0f, 0.0f));
+        DryMask();
+        float sum = 0.0f, most = 0.0f;
+        for (const glm::vec4& v : ReadTexels(Ping(set.DryPaint, "DryMaskMap"))) {
+            sum += v.g;
+            most = std::max(most, v.g);
+        }
+        return std::pair{sum, most};
+    };
+    EXPECT_EQ(marks(rmCache, 1).first, 0.0f) << "watercolour paint ignores the oil panel's ridge mode";
+    EXPECT_EQ(marks(rmOil, 0).first, 0.0f) << "the watercolour ridge mode fills in only";
+    const auto [sum, most] = marks(rmOil, 1);
+    EXPECT_GT(sum, 5.0f) << "the dry touch's gaps are furrowed";
+    // One touch moves a mark by at most the accumulation rate (wetness 0.5, pressure 0.5: 0.275).
+    EXPECT_LE(most, 0.275f + 1.0f / 255.0f);
 }
 
 TEST_F(DepositionTest, EraserOnSettledPaint) {

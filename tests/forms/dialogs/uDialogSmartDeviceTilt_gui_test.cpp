@@ -29,12 +29,7 @@ namespace lw {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path Artifacts() {
-    const fs::path dir = fs::path(QCoreApplication::applicationDirPath().toStdString()) / ".." / "artifacts";
-    fs::create_directories(dir);
-    return dir;
-}
+using lw::test::Artifacts;
 
 using TPort = test::TUdpPort;
 using test::SendUdp;

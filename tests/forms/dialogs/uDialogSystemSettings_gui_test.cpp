@@ -23,6 +23,7 @@
 
 #include "PanelFit.h"
 #include "QtTestApp.h"
+#include "uAutoSaver.h"
 #include "uCommon.h"
 #include "uDialogAppSettingsExportReady.h"
 #include "uDialogSystemSettings.h"
@@ -34,13 +35,8 @@ namespace lw {
 namespace {
 
 namespace fs = std::filesystem;
+using lw::test::Artifacts;
 using C = TSystemSettingsCtl;
-
-fs::path Artifacts() {
-    const fs::path dir = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "artifacts";
-    fs::create_directories(dir);
-    return dir;
-}
 
 void Pump() {
     for (int i = 0; i < 3; ++i)
@@ -219,6 +215,50 @@ TEST_F(SystemSettings, WindowsInkOffUnticksAndDisablesSubPixelAccuracy) {
     EXPECT_TRUE(Dialog->UseWindowsStylusAPI());
     ASSERT_FALSE(Prompter.Records().empty());
     EXPECT_EQ(Prompter.Records().back().Caption, "Lumiwash: Stylus Error");
+}
+
+TEST_F(SystemSettings, InfoButtonsOpenTheirPagesBesideTheirBoxes) {
+    Dialog->Init(true, false, true);
+    std::vector<QString> opened;
+    Dialog->Host.OpenUrl = [&opened](const QString& url) { opened.push_back(url); };
+    const struct {
+        const char* button;
+        const char* box;
+        const char* url;
+    } cases[] = {
+        {"Button_Info_LNP", "CheckBox_LNP_Compatibile", "https://lumiwash.org/support/lazy-nezumi"},
+        {"Button_Info_ColorKing", "CheckBox_ColorKingSupport", "https://lumiwash.org/support/color-king"},
+        {"Button_Info_Mozbii", "CheckBox_ColorCapture_Via_API", "https://lumiwash.org/support/mozbii"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        auto* b = Find<QToolButton>(c.button);
+        auto* box = Find<QCheckBox>(c.box);
+        ASSERT_TRUE(b && box);
+        EXPECT_FALSE(b->toolTip().isEmpty());
+        // The button sits on its box's line, within the dialog's row of it.
+        EXPECT_EQ(b->parentWidget(), box->parentWidget()->parentWidget());
+        opened.clear();
+        b->click();
+        EXPECT_EQ(opened, std::vector<QString>{QString::fromUtf8(c.url)});
+    }
+}
+
+TEST_F(SystemSettings, TheOlderLayoutsAutoSaveFolderGivesWayOnlyAfterTheMove) {
+    const std::string old = TAutoSaver::GetOldLayoutAutoSaveFolder();
+    const std::string mine = (Root / "MyAutoSaves").string();
+    struct TRestoreFlag {
+        ~TRestoreFlag() { SetUserDataJustMoved(false); }
+    } restore;
+    for (bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "moved this start" : "no move");
+        SetUserDataJustMoved(moved);
+        Model.SetText(C::JvDirectoryEdit_AutoSaveFolder, old + "/");
+        EXPECT_EQ(Model.Text(C::JvDirectoryEdit_AutoSaveFolder),
+                  moved ? TAutoSaver::GetDefaultAutoSaveFolder() : old + "/");
+        Model.SetText(C::JvDirectoryEdit_AutoSaveFolder, mine);
+        EXPECT_EQ(Model.Text(C::JvDirectoryEdit_AutoSaveFolder), mine) << "a folder of the user's stays";
+    }
 }
 
 TEST_F(SystemSettings, UntickingTheUndoHotkeyGivesCtrlZBack) {

@@ -23,6 +23,7 @@
 
 #include "uClock.h"
 #include "LoadingGradients.h"
+#include "TestSupport.h"
 #include "uCommon.h"
 #include "uFormMain.h"
 #include "uGLContext.h"
@@ -36,6 +37,7 @@
 
 using namespace lw;
 namespace fs = std::filesystem;
+using lw::test::Artifacts;
 
 namespace {
 
@@ -52,13 +54,6 @@ QApplication* App() {
         return new QApplication(argc, argv);
     }();
     return app;
-}
-
-fs::path Artifacts() {
-    std::error_code ec;
-    const fs::path dir = fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "artifacts";
-    fs::create_directories(dir, ec);
-    return dir;
 }
 
 // The program's context as the program makes it: a Qt context of the shared family, adopted.

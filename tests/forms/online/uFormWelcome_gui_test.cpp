@@ -40,19 +40,10 @@
 
 using namespace lw;
 namespace fs = std::filesystem;
+using lw::test::Artifacts;
+using lw::test::WaitUntil;
 
 namespace {
-
-template <class F> bool WaitUntil(F condition, int ms = 60000) {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > ms) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 void Events(int ms = 50) {
     WaitUntil([] { return false; }, ms);
@@ -65,12 +56,6 @@ std::string Rss(int n, const std::string& prefix) {
              QString::fromStdString(prefix).replace(' ', '-').toStdString() + "/" + std::to_string(i) +
              "</link></item>";
     return s + "</channel></rss>";
-}
-
-fs::path Artifacts() {
-    const fs::path dir = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "artifacts";
-    fs::create_directories(dir);
-    return dir;
 }
 
 // The rows of the recent list, by file name.

@@ -22,6 +22,7 @@
 
 using namespace lw;
 namespace fs = std::filesystem;
+using lw::test::WaitUntil;
 
 namespace {
 
@@ -36,18 +37,6 @@ std::string Items(int n) {
 std::string Rss(const std::string& items) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss version=\"2.0\"><channel><title>Feed</title>" +
            items + "</channel></rss>";
-}
-
-// Waits (processing events) until the condition holds; false after a generous deadline.
-template <class F> bool WaitUntil(F condition, int ms = 60000) {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
 }
 
 size_t XmlFilesIn(const fs::path& dir) {

@@ -34,25 +34,10 @@
 
 using namespace lw;
 namespace fs = std::filesystem;
+using lw::test::Artifacts;
+using lw::test::WaitUntil;
 
 namespace {
-
-template <class F> bool WaitUntil(F condition, int ms = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > ms) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
-fs::path Artifacts() {
-    const fs::path dir = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "artifacts";
-    fs::create_directories(dir);
-    return dir;
-}
 
 // "name", "name@2x", "name-de", as the screen and the language ask.
 std::string ShotName(const char* base, QWidget& w) {

@@ -35,6 +35,7 @@ namespace lw {
 namespace {
 
 namespace fs = std::filesystem;
+using lw::test::Artifacts;
 
 void Spin(int Ms) {
     QElapsedTimer t;
@@ -42,13 +43,6 @@ void Spin(int Ms) {
     do
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     while (t.elapsed() < Ms);
-}
-
-fs::path Artifacts() {
-    std::error_code ec;
-    const fs::path dir = fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "artifacts";
-    fs::create_directories(dir, ec);
-    return dir;
 }
 
 // A window on a manual clock, with a model; Init is left to the test.
