@@ -377,6 +377,7 @@ void TIniFile::Clear() {
 
 bool TIniFile::UpdateFile() {
     FLastError.clear();
+    if (FFrozen) return true;
     if (FFileName.empty()) {
         FLastError = "No file name";
         return false;

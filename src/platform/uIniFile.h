@@ -41,6 +41,10 @@ public:
     TTextEncoding Encoding = TTextEncoding::teUTF8;
     TTextEncoding ReadEncoding() const { return FReadEncoding; }
     bool Modified() const { return FModified; }
+    // Frozen: UpdateFile leaves the file as it is on disk (and reports success). For a file another
+    // operation replaced or removed while its old content is still held here.
+    void Freeze() { FFrozen = true; }
+    bool Frozen() const { return FFrozen; }
 
     std::string ReadString(std::string_view section, std::string_view key, std::string_view def) const;
     int32_t ReadInteger(std::string_view section, std::string_view key, int32_t def) const;
@@ -108,6 +112,7 @@ private:
     std::vector<TSection> FSections; // a section named "" holds lines before the first header
     std::unordered_map<std::string, std::size_t> FSectionIndex; // lower-case name -> position
     TTextEncoding FReadEncoding = TTextEncoding::teUTF8;
+    bool FFrozen = false;
     bool FModified = false;
     bool FLoadFailed = false;
     std::string FLastError;

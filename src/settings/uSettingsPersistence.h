@@ -178,8 +178,12 @@ public:
     bool SaveAll();
     const std::vector<std::string>& LastSaveErrors() const { return FSaveErrors; }
     // After a settings import or a factory reset the files on disk are the ones to keep: from then on
-    // SaveAll writes nothing (and reports success).
-    void StopWriting() { FStopped = true; }
+    // SaveAll writes nothing (and reports success), nor does any window that flushes the two files.
+    void StopWriting() {
+        FStopped = true;
+        FMain.Freeze();
+        FCasual.Freeze();
+    }
     bool WritingStopped() const { return FStopped; }
 
     // The start-up self-check: "<storage>: <handler>" for every sequence entry and named value whose

@@ -2,10 +2,15 @@
 // section at the quit and come back at the next start (written again unchanged); values an earlier
 // build kept among the settings window's come back once; with the configuration folder gone, as a
 // factory reset leaves it, the next start asks for the language again and the rows are at their defaults.
+// The reset itself, as a user does it under Xvfb: App Menu, "More options", "Factory Reset", quit; the
+// quit writes nothing back and the next start is a first one.
 #include <gtest/gtest.h>
 
+
 #include "AppRunner.h"
+#include "TestDesktop.h"
 #include "TestSupport.h"
+#include "WidgetMap.h"
 #include "uIniFile.h"
 #include "uSettingDefs.h"
 #include "uSettingsPersistence.h"
@@ -64,6 +69,73 @@ TEST(SystemSettingsRestart, TheDialogsRowsSurviveRestartsAndAResetGivesTheDefaul
         << run.Asked();
     EXPECT_EQ(Stored(cfg, C::ComboBox_AutoSave_Interval), "4");
     EXPECT_EQ(Stored(cfg, C::CheckBox_Show_Brand), "TRUE");
+}
+
+TEST(SystemSettingsRestart, AFactoryResetFromTheDialogLeavesNothingForTheNextStart) {
+    TDesktop desktop(TempHome() / "factory-reset-desktop", true, "1600x1000x24");
+    ASSERT_FALSE(desktop.Display.empty()) << "Xvfb and openbox are needed (tools/apt-packages.txt)";
+    const fs::path home = TempHome() / "factory-reset";
+    fs::remove_all(home);
+    TAppRun run(home);
+    run.Answers("");
+    ASSERT_EQ(run.Run(), 0) << run.ConsoleText();
+    const fs::path config = run.UserData() / "Config";
+    ASSERT_TRUE(fs::exists(config / "L.cfg"));
+
+    // The second start, on the desktop: the start's stylus notice (Xvfb has no stylus), the reset's
+    // confirmation and its notice are answered by the script.
+    run.Answers("OK\nYes\nOK\n");
+    run.Env["DISPLAY"] = desktop.Display;
+    run.Env["QT_QPA_PLATFORM"] = "xcb";
+    const fs::path mapFile = run.Home / "widgets";
+    run.Env["LW_TEST_WIDGET_MAP"] = mapFile.string();
+    run.QuitOnRequest();
+    run.Start();
+    ASSERT_TRUE(run.WaitStarted()) << run.ConsoleText();
+    auto xdo = [&desktop](const std::string& args) {
+        return std::system(desktop.On("xdotool " + args).c_str()) == 0;
+    };
+    auto click = [&xdo](const TScreenRect& r) {
+        return xdo("mousemove " + std::to_string(r.CentreX()) + " " + std::to_string(r.CentreY()) +
+                   " sleep 0.3 click 1");
+    };
+    TWidgetMap m = WaitForWidgetMap(mapFile, [](const TWidgetMap& w) { return w.Windows.count("TFormMain") > 0; });
+    ASSERT_TRUE(m.Windows.count("TFormMain")) << run.ConsoleText();
+    ASSERT_TRUE(xdo("windowactivate --sync " + std::to_string(m.Windows["TFormMain"].Id) + " key F2"));
+    m = WaitForWidgetMap(mapFile, [](const TWidgetMap& w) { return Control(w, "Button_More_Options") != nullptr; });
+    ASSERT_TRUE(Control(m, "Button_More_Options") && m.Windows.count("FormSettings")) << run.ConsoleText();
+    // The System group lies below the panel's fold: the wheel brings the button into view.
+    const TScreenRect panel = m.Windows["FormSettings"];
+    const auto inView = [&panel](const TScreenRect& r) { return r.Y >= panel.Y && r.Bottom() <= panel.Bottom(); };
+    for (int i = 0; i < 10 && !inView(*Control(m, "Button_More_Options")); ++i) {
+        ASSERT_TRUE(xdo("mousemove " + std::to_string(panel.CentreX()) + " " + std::to_string(panel.CentreY()) +
+                        " click --repeat 5 5"));
+        m = AskWidgetMap(mapFile);
+        ASSERT_TRUE(Control(m, "Button_More_Options"));
+    }
+    ASSERT_TRUE(inView(*Control(m, "Button_More_Options")));
+    ASSERT_TRUE(click(*Control(m, "Button_More_Options")));
+    m = WaitForWidgetMap(mapFile, [](const TWidgetMap& w) { return Control(w, "Button_FactoryReset") != nullptr; }, 60);
+    const TScreenRect* reset = Control(m, "Button_FactoryReset");
+    ASSERT_TRUE(reset) << run.ConsoleText();
+    ASSERT_TRUE(click(*reset));
+    ASSERT_TRUE(WaitUntilSeconds([&] { return run.Asked().find("Please restart app") != std::string::npos; }, 60))
+        << run.Asked();
+    EXPECT_NE(run.Asked().find("all the current settings would be lost"), std::string::npos) << run.Asked();
+    EXPECT_FALSE(fs::exists(config)) << "the reset removed the configuration folder";
+    ASSERT_TRUE(xdo("key Escape"));
+    run.Quit();
+    ASSERT_EQ(run.Wait(), 0) << run.ConsoleText();
+    EXPECT_FALSE(fs::exists(config / "L.cfg")) << "the quit wrote the settings back:\n"
+                                              << ReadFile(config / "L.cfg").substr(0, 2000);
+    EXPECT_FALSE(fs::exists(config / "Files.cfg"));
+
+    // The next start is a first one.
+    run.Env.erase("LW_TEST_WIDGET_MAP");
+    run.Answers("");
+    ASSERT_EQ(run.RunStarted(), 0) << run.ConsoleText();
+    EXPECT_NE(run.Asked().find("Choose the language of the user interface"), std::string::npos) << run.Asked();
+    EXPECT_TRUE(fs::exists(config / "L.cfg"));
 }
 
 } // namespace

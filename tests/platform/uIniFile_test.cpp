@@ -261,6 +261,21 @@ TEST(IniFile, ReadsEveryEncodingAndWritesTheChosenOne) {
     EXPECT_EQ(back.ReadString("M", "k", ""), "caf\xC3\xA9 \xE2\x82\xAC \xE4\xB8\xAD");
 }
 
+TEST(IniFile, AFrozenFileIsNeitherRewrittenNorCreatedAgain) {
+    const fs::path dir = Fresh("frozen");
+    const fs::path file = dir / "L.cfg";
+    WriteRaw(file, "[Main]\nA=1\n");
+    TIniFile ini(file);
+    ini.Freeze();
+    ini.WriteString("Main", "A", "2");
+    EXPECT_TRUE(ini.UpdateFile());
+    EXPECT_EQ(ReadRaw(file), "[Main]\nA=1\n");
+    // Removed from under it (a factory reset): it stays removed.
+    fs::remove_all(dir);
+    EXPECT_TRUE(ini.UpdateFile());
+    EXPECT_FALSE(fs::exists(dir));
+}
+
 TEST(IniFile, FailedWriteLeavesTheOldFile) {
     const fs::path dir = Fresh("fail");
     const fs::path file = dir / "Usage.log";

@@ -292,8 +292,9 @@ TMainWindowStorage* BindMainWindowStorage(TFormMain& main, TFormSettings& settin
     };
     TMainWindowHost& h = main.Logic().Host;
     auto quitSteps = h.QuitSteps;
-    h.QuitSteps = [s, quitSteps] {
-        s->Save();
+    h.QuitSteps = [s, quitSteps, &logic] {
+        // A factory reset or an import leaves the configuration folder as it made it.
+        if (!logic.DidFactoryReset) s->Save();
         if (quitSteps) quitSteps();
     };
     // Once the window has appeared: without a pen the notice tells how to paint (stored with the
