@@ -6,7 +6,6 @@
 // quit writes nothing back and the next start is a first one.
 #include <gtest/gtest.h>
 
-
 #include "AppRunner.h"
 #include "TestDesktop.h"
 #include "TestSupport.h"
