@@ -80,8 +80,13 @@ TFormLeapMotion::TFormLeapMotion(TLeapHandState& State, QWidget* Parent)
     scToggleSwitch = new QCheckBox(this);
     scToggleSwitch->setObjectName("scToggleSwitch");
     top->addWidget(scToggleSwitch);
-    auto range = [this, top](const char* name, int lo, int hi) {
+    auto range = [this, top](const char* name, int lo, int hi, QLabel*& caption) {
+        auto* box = new QVBoxLayout;
+        box->setSpacing(0);
+        caption = new QLabel(this);
+        box->addWidget(caption);
         auto* e = new TFrBarSpinEdit(this);
+        caption->setBuddy(e);
         e->setObjectName(name);
         e->SetPrecision(0);
         e->SetValueType(TValueType::scvtInteger);
@@ -89,11 +94,12 @@ TFormLeapMotion::TFormLeapMotion(TLeapHandState& State, QWidget* Parent)
         e->SetMaxValue(static_cast<float>(hi));
         e->SetValue(100.0f);
         e->setFixedSize(150, 40);
-        top->addWidget(e);
+        box->addWidget(e);
+        top->addLayout(box);
         return e;
     };
-    FrBarSpinEdit_Range = range("FrBarSpinEdit_Range", 10, 300);
-    FrBarSpinEdit_ZRange = range("FrBarSpinEdit_ZRange", 5, 100);
+    FrBarSpinEdit_Range = range("FrBarSpinEdit_Range", 10, 300, FLabelRange);
+    FrBarSpinEdit_ZRange = range("FrBarSpinEdit_ZRange", 5, 100, FLabelZRange);
     Button_ShowMoreUI = new QPushButton(this);
     Button_ShowMoreUI->setObjectName("Button_ShowMoreUI");
     Button_ShowMoreUI->setCheckable(true);
@@ -214,6 +220,8 @@ void TFormLeapMotion::Retranslate() {
     FrBarSpinEdit_Range->setAccessibleName(Tr(N_("XY Range")));
     FrBarSpinEdit_ZRange->SetHint(Tr(N_("Z Range")));
     FrBarSpinEdit_ZRange->setAccessibleName(Tr(N_("Z Range")));
+    FLabelRange->setText(Tr(N_("XY Range")));
+    FLabelZRange->setText(Tr(N_("Z Range")));
     Button_ShowMoreUI->setText(Tr(N_("Camera and Logs")));
     GroupBox_LeftHand->setTitle(Tr(N_("Left hand")));
     GroupBox_RightHand->setTitle(Tr(N_("Right hand")));

@@ -102,7 +102,7 @@ private:
     bool FShowInputImages = false;
     bool FDeviceStates[kLeapStatusBoxes] = {};
     std::array<QLabel*, 12> FCaptionLabels{};
-    QLabel *FLabelLeftTrigger, *FLabelRightTrigger, *FLabelLeftAction;
+    QLabel *FLabelLeftTrigger, *FLabelRightTrigger, *FLabelLeftAction, *FLabelRange, *FLabelZRange;
     int FHandCount = -1;
 };
 
