@@ -255,6 +255,13 @@ TEST_F(ColourCapture, ReportsAChangedColourOncePerPendingRead) {
 }
 
 TEST_F(ColourCapture, TheLibraryWinsAFrameWithBothSources) {
+    // Neither source on: the poll stops at its first step.
+    cap.ViaFileEnabled = false;
+    bool before = false;
+    cap.OnBeforeProcess = [&](TColorCapturer&) { before = true; };
+    EXPECT_FALSE(cap.ProcessInput());
+    EXPECT_FALSE(before);
+    cap.ViaFileEnabled = true;
     // Without the library: absent, no box, and the API switch cannot turn on.
     EXPECT_EQ(cap.Init(0), -1);
     cap.SetViaAPIEnabled(true);
