@@ -257,6 +257,14 @@ void TFormLeapMotion::changeEvent(QEvent* E) {
 
 void TFormLeapMotion::showEvent(QShowEvent* E) {
     if (Host.SelectSettingsSecondTab) Host.SelectSettingsSecondTab();
+    // Without a stored place the first show centres it on the screen.
+    if (!FPlaced) {
+        FPlaced = true;
+        if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
+            const QRect area = s->availableGeometry();
+            move(area.center() - QPoint(width() / 2, height() / 2));
+        }
+    }
     QWidget::showEvent(E);
 }
 
@@ -441,7 +449,10 @@ void TFormLeapMotion::RestoreFromStorage(const TIniFile& Ini) {
             static_cast<float>(LeapRangeFromStored(Ini.ReadInteger(kSection, "FrBarSpinEdit_ZRange.Value", 100))));
         // The placement when it lies on a screen.
         const QPoint at(Ini.ReadInteger(kSection, "Left", -100000), Ini.ReadInteger(kSection, "Top", -100000));
-        if (QGuiApplication::screenAt(at)) move(at);
+        if (QGuiApplication::screenAt(at)) {
+            move(at);
+            FPlaced = true;
+        }
     }
     // After the restore: the lists and the toggle as if changed, both ranges applied.
     scComboBox_LeftHandTriggerChange();

@@ -104,6 +104,7 @@ private:
     std::array<QLabel*, 12> FCaptionLabels{};
     QLabel *FLabelLeftTrigger, *FLabelRightTrigger, *FLabelLeftAction, *FLabelRange, *FLabelZRange;
     int FHandCount = -1;
+    bool FPlaced = false; // a stored or earlier place
 };
 
 // The one console (made when missing) and whether it exists. Made with OnFormLeapMotionCreated run.

@@ -112,6 +112,8 @@ std::shared_ptr<void> BindDeviceLibraries(TFormMain& Main, TFormSettings& Settin
         });
     };
     Settings.Host.DialLibLoaded = [&dial] { return dial.LibLoaded(); };
+    // The library switch of the colour input works only with the library.
+    m.SetEnabled(TSystemSettingsCtl::CheckBox_ColorCapture_Via_API, capturer.LibLoaded());
 
     // ---- the hand-tracking console
     TIniFile* ini = Settings.Storages.CasualIni;
