@@ -437,6 +437,10 @@ TEST(HandState, TrackingEventsSetTheStateAndBadOnesAreRefused) {
 }
 
 TEST(HandState, DeviceStatusBoxes) {
+    bool fresh[kLeapStatusBoxes] = {};
+    ApplyLeapDeviceStatus(0xE8010002u, fresh); // bad firmware alone
+    EXPECT_EQ(std::vector<bool>(fresh, fresh + kLeapStatusBoxes),
+              (std::vector<bool>{false, false, false, false, false, false, false, true, false, false}));
     bool boxes[kLeapStatusBoxes] = {};
     ApplyLeapDeviceStatus(0x5, boxes); // streaming and robust
     EXPECT_EQ(std::vector<bool>(boxes, boxes + kLeapStatusBoxes),

@@ -58,11 +58,15 @@ QString Vec(const char* fmt, const LEAP_VECTOR& v) {
     return QString::fromUtf8(buf);
 }
 
-QComboBox* MakeCombo(QWidget* parent, const char* name, int count) {
-    auto* c = new QComboBox(parent);
+// A list of four items in a row of the hand's form, with its caption.
+QComboBox* ComboRow(QWidget* group, QFormLayout* form, const char* name, QLabel*& caption) {
+    auto* c = new QComboBox(group);
     c->setObjectName(name);
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < 4; ++i)
         c->addItem(QString());
+    caption = new QLabel(group);
+    caption->setBuddy(c);
+    form->addRow(caption, c);
     return c;
 }
 
@@ -135,23 +139,14 @@ TFormLeapMotion::TFormLeapMotion(TLeapHandState& State, QWidget* Parent)
                                        &LeftGrabStrengthLabel, &Label_Left_Palm_Pos, &Label_Left_Palm_Normal},
                                       "Left");
     GroupBox_LeftHand = left;
-    scComboBox_LeftHandTrigger = MakeCombo(left, "scComboBox_LeftHandTrigger", 4);
-    FLabelLeftTrigger = new QLabel(left);
-    FLabelLeftTrigger->setBuddy(scComboBox_LeftHandTrigger);
-    leftForm->addRow(FLabelLeftTrigger, scComboBox_LeftHandTrigger);
-    scComboBox_LeftHand_Action = MakeCombo(left, "scComboBox_LeftHand_Action", 4);
-    FLabelLeftAction = new QLabel(left);
-    FLabelLeftAction->setBuddy(scComboBox_LeftHand_Action);
-    leftForm->addRow(FLabelLeftAction, scComboBox_LeftHand_Action);
+    scComboBox_LeftHandTrigger = ComboRow(left, leftForm, "scComboBox_LeftHandTrigger", FLabelLeftTrigger);
+    scComboBox_LeftHand_Action = ComboRow(left, leftForm, "scComboBox_LeftHand_Action", FLabelLeftAction);
     auto [right, rightForm] = handGroup("GroupBox_RightHand",
                                         {&RightPinchDistanceLabel, &RightGrabAngleLabel, &RightPinchStrengthLabel,
                                          &RightGrabStrengthLabel, &Label_Right_Palm_Pos, &Label_Right_Palm_Normal},
                                         "Right");
     GroupBox_RightHand = right;
-    scComboBox_RightHandTrigger = MakeCombo(right, "scComboBox_RightHandTrigger", 4);
-    FLabelRightTrigger = new QLabel(right);
-    FLabelRightTrigger->setBuddy(scComboBox_RightHandTrigger);
-    rightForm->addRow(FLabelRightTrigger, scComboBox_RightHandTrigger);
+    scComboBox_RightHandTrigger = ComboRow(right, rightForm, "scComboBox_RightHandTrigger", FLabelRightTrigger);
 
     GroupBox_Device = new QGroupBox(this);
     GroupBox_Device->setObjectName("GroupBox_Device");

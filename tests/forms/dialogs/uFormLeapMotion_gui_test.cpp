@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include <dlfcn.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -291,6 +293,21 @@ TEST_F(LeapConsole, Screenshot) {
                 << w->objectName().toStdString();
         }
     }
+    // The accessibility tree: every control a screen reader meets has a name.
+    std::string unnamed;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* a) {
+        if (!a) return;
+        const QAccessible::Role r = a->role();
+        const bool control = r == QAccessible::CheckBox || r == QAccessible::ComboBox || r == QAccessible::Button ||
+                             r == QAccessible::SpinBox || r == QAccessible::Slider || r == QAccessible::EditableText ||
+                             r == QAccessible::Graphic;
+        if (control && !a->state().invisible && a->text(QAccessible::Name).isEmpty())
+            unnamed += (a->object() ? a->object()->objectName().toStdString() : "?") + " ";
+        for (int i = 0; i < a->childCount(); ++i)
+            walk(a->child(i));
+    };
+    walk(QAccessible::queryAccessibleInterface(form.get()));
+    EXPECT_EQ(unnamed, "");
     std::string name = "hand-tracking-console";
     if (std::string(lang) != "en_US") name += std::string("-") + lang;
     if (qEnvironmentVariable("QT_SCALE_FACTOR") == "2") name += "-x2";
