@@ -36,6 +36,7 @@
 #include "uColorSpaceBinding.h"
 #include "uCommon.h"
 #include "uConsole.h"
+#include "uDeviceLibsBinding.h"
 #include "uDialogChooseLanguage.h"
 #include "uDialogDriverUpdate.h"
 #include "uDialogGPUError.h"
@@ -665,7 +666,9 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     }
     // The stylus learns whether the screen's natural position is portrait.
     BindDisplayOrientation(*InputManager);
-    InputManager->Initialize(true, false, 0); // the window handle serves only the dial, absent here
+    // The dial's events first: a bridge that fails to start reaches the window.
+    const auto dialEvents = BindDialEvents(*forms.FormMain, *InputManager);
+    InputManager->Initialize(true, false, 0); // no window handle: the dial's bridge takes 0
     forms.FormMain->BindInput(*InputManager);
     SplashAppend(".");
     forms.DialogSystemSettings->RestorePlacement();
@@ -719,6 +722,8 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     const auto systemInfoBinding =
         BindSystemInfo(*forms.FormMain, forms.FormSettings.get(), forms.Settings.get(), forms.DialogShortcut.get(),
                        *InputManager, params.contains("bench", Qt::CaseInsensitive));
+    // The dial, colour-capture and hand-tracking steps of the frame loop and the hand-tracking console.
+    const auto deviceLibsBinding = BindDeviceLibraries(*forms.FormMain, *forms.FormSettings, *InputManager);
     // A settings import or factory reset leaves "Shortcuts.cfg" as it put it.
     forms.DialogSystemSettings->Host.StopStorages =
         [prev = forms.DialogSystemSettings->Host.StopStorages,

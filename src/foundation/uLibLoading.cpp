@@ -163,6 +163,19 @@ TDynLib LoadDLLChecked(const std::filesystem::path& Path) {
     return LoadDLL(Path);
 }
 
+TDynLib LoadDLLQuiet(const std::filesystem::path& Path) {
+    TDynLib lib;
+    lib.FHandle = dlopen(Path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (lib.FHandle) {
+        lib.FStatus = TLibStatus::lsLoaded;
+        return lib;
+    }
+    const char* err = dlerror();
+    lib.FError = err ? err : "";
+    lib.FStatus = TLibStatus::lsMissing;
+    return lib;
+}
+
 std::string GetFileVersionText(const std::filesystem::path& Path) {
     static const std::regex re(R"(\.so\.([0-9]+(\.[0-9]+)*)$)");
     std::smatch m;

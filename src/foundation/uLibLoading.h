@@ -43,6 +43,7 @@ public:
 private:
     friend TDynLib LoadDLL(const std::filesystem::path& Path);
     friend TDynLib LoadDLLChecked(const std::filesystem::path& Path);
+    friend TDynLib LoadDLLQuiet(const std::filesystem::path& Path);
     void* FHandle = nullptr;
     TLibStatus FStatus = TLibStatus::lsFailed;
     std::string FError;
@@ -52,6 +53,9 @@ private:
 TDynLib LoadDLL(const std::filesystem::path& Path);
 // CheckFileExists first: a missing file gives status lsMissing and nothing is loaded.
 TDynLib LoadDLLChecked(const std::filesystem::path& Path);
+// Loads a library whose absence is normal (a bare name is looked up in the system's folders): no
+// box; the status and the loader's text tell what became of it.
+TDynLib LoadDLLQuiet(const std::filesystem::path& Path);
 
 // Version text of a shared library from its file name ("libfoo.so.1.2.3" gives "1.2.3"); empty when
 // the name carries none.

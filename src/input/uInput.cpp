@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <cstring>
 #include <numbers>
+#include <stdexcept>
 
 #include "uClock.h"
 #include "uConsole.h"
 #include "uDeviceStatus.h"
 #include "uDialogPressureCurve.h"
+#include "uLeapMotionLib.h"
 #include "uTranslate.h"
 
 namespace lw {
@@ -530,15 +532,20 @@ void TInputManager::Initialize(bool UseMouseMode, bool ForceEmulator, uintptr_t 
     if (!err.empty())
         ConsoleLine("Dial Initialization Error: " + err);
     else
-        SurfDial->RotationResolution = 2.0f;
+        SurfDial->SetRotationResolution(2.0f);
+    // The capture library starts after the dial, so that its switch in the system settings works.
+    try {
+        ColorCapturer->Init(HWnd);
+    } catch (const std::exception& e) {
+        ConsoleLine(std::string("Color Capture Initialization Error: ") + e.what());
+    }
     ReportDeviceStatus();
 }
 
 void TInputManager::ReportDeviceStatus() const {
     // The stylus and touch rows come from the toolkit's device list (the GUI reports them).
-    TDeviceStatus::Report(_("Dial"), SurfDial->Present(), SurfDial->Present() ? "" : _("no dial bridge on this system"));
-    TDeviceStatus::Report(_("Colour capture pen"), ColorCapturer->Present(),
-                          ColorCapturer->Present() ? "" : _("no colour-capture library on this system"));
+    TDeviceStatus::Report(_("Dial"), SurfDial->Present(), SurfDial->AbsentReason());
+    TDeviceStatus::Report(_("Colour capture pen"), ColorCapturer->Present(), ColorCapturer->AbsentReason());
     // The controllers' reader starts only when they are enabled: until then nothing is asked of it.
     const bool padsStarted = Joystick->JoystickObjectsCreated();
     const bool pads = padsStarted && Joystick->ControllerCount() > 0;
@@ -547,7 +554,7 @@ void TInputManager::ReportDeviceStatus() const {
     TDeviceStatus::Report(_("Phone tilt sensor"), RemoteTiltSensor->Active(),
                           RemoteTiltSensor->Active() ? "" : _("not listening (Input > Smart Device > Setup)"));
     TDeviceStatus::Report(_("Brush-pen sensor"), false, _("no brush-pen sensor library on this system"));
-    TDeviceStatus::Report(_("Hand tracking"), false, _("no hand-tracking library on this system"));
+    TDeviceStatus::Report(_("Hand tracking"), LeapCRuntimeFound(), LeapCRuntimeFound() ? "" : LeapCMissingReason());
 }
 
 void TInputManager::Finalize() {

@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "uColorCapture.h"
 #include "uInputRecords.h"
 #include "uJoystick.h"
 #include "uRemoteTiltSensor.h"
 #include "uSCursor.h"
+#include "uSurfaceDial.h"
 #include "uTablet.h"
 
 namespace lw {
@@ -301,34 +303,6 @@ struct TPenIDSwitcher {
     int32_t TypeRangeHi = 2048;
 };
 extern TPenIDSwitcher PenIDSwitcher;
-
-class TSurfaceDial {
-public:
-    // The error text of a failed initialisation; empty on success.
-    std::string Init(uintptr_t /*HWnd*/) { return "no dial device on this platform"; }
-    bool Present() const { return false; }
-    bool ProcessInput() { return false; }
-    float RotationResolution = 0.0f;
-};
-
-enum TCaptureMode : int { cmNone = 0, cmSingleColor = 1, cmTwoColor = 2, cmThreeColor = 3 };
-
-class TColorCapturer {
-public:
-    bool Present() const { return false; }
-    bool Enabled = false;
-    bool ProcessInput() { return false; }
-    // How many pans a captured colour dips the brush into; the capturer itself does not use it.
-    TCaptureMode CaptureMode = cmSingleColor;
-    // Colours come from an exchange file another program writes ("Via Color King") and from the
-    // device maker's interface ("Via Mozbii API"); a change of the file marks a read pending.
-    bool ViaFileEnabled = false;
-    bool ViaAPIEnabled = false;
-    std::string ExchangeFile;
-    bool FileReadPending = false;
-    // A captured colour (components 0..255); the main window binds it.
-    std::function<void(int R, int G, int B)> OnCapture;
-};
 
 // ---- the manager ----
 

@@ -260,7 +260,7 @@ std::shared_ptr<void> BindSystemSettings(TFormMain& Main, TFormSettings& Setting
     });
     on(C::CheckBox_ColorCapture_Via_API, [&m] {
         if (InputManager)
-            InputManager->ColorCapturer->ViaAPIEnabled = m.Bool(C::CheckBox_ColorCapture_Via_API);
+            InputManager->ColorCapturer->SetViaAPIEnabled(m.Bool(C::CheckBox_ColorCapture_Via_API));
     });
     on(C::CheckBox_ColorKingSupport, [&m, exchange] {
         const bool viaFile = m.Bool(C::CheckBox_ColorKingSupport);

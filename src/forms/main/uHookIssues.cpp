@@ -19,8 +19,6 @@ const char* const kShortcuts =
 const char* const kStartPage =
     "Start page: recent artworks with previews, news feeds and web buttons; connectivity "
     "and the online settings";
-const char* const kDial = "Dial, colour capture and hand tracking behind their device libraries, with the "
-                          "exchange-file colour source working for real";
 const char* const kBrushPen =
     "Brush-pen sensor device: the manager behind its library, an app-message seam for "
     "Linux, driven end to end by a fake device";
@@ -114,8 +112,6 @@ void DescribeWaitingHooks(THookRegistry& r) {
                           "TPointerToStrokeHost.SaveCopyPasteShortcuts",
                       });
     waits(kStartPage, {"TSystemSettingsHost.DownloadSamples"});
-    waits(kDial, {"TMainWindowHost.HandTrackingStep", "TMainWindowHost.DialPoll",
-                  "TMainWindowHost.ColorCapturePoll", "TSettingsWindowHost.DialLibLoaded"});
     waits(kBrushPen, {"TFrColorsHost.BrushPenTimeRamp", "TSettingsWindowHost.BrushPenJustStopped",
                       "TPointerDispatchHost.BrushPenStroking", "TPointerToStrokeHost.BrushPenDirectEllipse"});
     waits(kPenIdentity,

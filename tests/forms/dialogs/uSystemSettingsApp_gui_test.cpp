@@ -149,8 +149,9 @@ TEST_F(SystemSettingsApp, ColorKingWatchesItsExchangeFolder) {
     // Off: no longer watched.
     Settings.SetBool(C::CheckBox_ColorKingSupport, false);
     EXPECT_FALSE(cap.ViaFileEnabled);
+    // Without the capture library its switch cannot turn the library source on.
     Settings.SetBool(C::CheckBox_ColorCapture_Via_API, true);
-    EXPECT_TRUE(cap.ViaAPIEnabled);
+    EXPECT_FALSE(cap.ViaAPIEnabled());
     Settings.SetIndex(C::ComboBox_ColorCaptureMode, 3);
     EXPECT_EQ(cap.CaptureMode, cmThreeColor);
 }
