@@ -21,9 +21,6 @@ const char* const kStartPage =
     "and the online settings";
 const char* const kDial = "Dial, colour capture and hand tracking behind their device libraries, with the "
                           "exchange-file colour source working for real";
-const char* const kBrushPen =
-    "Brush-pen sensor device: the manager behind its library, an app-message seam for "
-    "Linux, driven end to end by a fake device";
 const char* const kPenIdentity =
     "Two-finger gestures and pen identity: touch manager and manipulator over Qt touch "
     "points, pen-ID profiles";
@@ -116,8 +113,6 @@ void DescribeWaitingHooks(THookRegistry& r) {
     waits(kStartPage, {"TSystemSettingsHost.DownloadSamples"});
     waits(kDial, {"TMainWindowHost.HandTrackingStep", "TMainWindowHost.DialPoll",
                   "TMainWindowHost.ColorCapturePoll", "TSettingsWindowHost.DialLibLoaded"});
-    waits(kBrushPen, {"TFrColorsHost.BrushPenTimeRamp", "TSettingsWindowHost.BrushPenJustStopped",
-                      "TPointerDispatchHost.BrushPenStroking", "TPointerToStrokeHost.BrushPenDirectEllipse"});
     waits(kPenIdentity,
           {"TPointerToStrokeHost.TouchDown", "TPointerToStrokeHost.TouchMove", "TPointerToStrokeHost.TouchUp",
            "TPointerToStrokeHost.PenInProximity", "TPointerDispatchHost.OneFingerTouchMode",
