@@ -22,7 +22,9 @@ BENCHMARK(BM_BrushPenRingRebuild);
 void BM_BrushPenFrame(benchmark::State& st) {
     lw::TBrushPenManager m;
     lw::TBrushPenEllipse e(m);
-    m.OnSceneEllipse = [&](float x, float y, float l, float s, float a, float k) { e.Update(x, y, l, s, a, k); };
+    m.OnSceneEllipse = [&](float x, float y, float l, float s, float a, float k) {
+        e.Update(x, y, l, s, a, k);
+    };
     lw::TCONTACT_DATA c;
     c.axis_l = 40;
     c.axis_s = 20;

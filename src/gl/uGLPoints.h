@@ -1,9 +1,9 @@
 #pragma once
 // A point cloud in the scene: one square point per position, in its own colour, PointSize pixels
 // wide (the brush-pen device's ellipse nodes, the ruler's and guide's handles).
-#include <memory>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
+#include <memory>
 #include <string>
 #include <vector>
 

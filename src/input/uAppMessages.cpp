@@ -94,5 +94,6 @@ extern "C" void lw_post_app_message(uint32_t token, uint32_t msg, uintptr_t wpar
     }
     if (!q.WakePending.exchange(true))
         if (QCoreApplication* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, [] { TAppMessages::DeliverPending(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                app, [] { TAppMessages::DeliverPending(); }, Qt::QueuedConnection);
 }

@@ -90,7 +90,8 @@ void TBrushPenManager::Log(const char* aMsg, bool aForce, uint8_t aColorCode) {
 }
 
 std::string TBrushPenManager::ObjectTypeToString(int aType) {
-    static const char* const names[] = {"Unknown", "Brush BIG", "Finger IDX", "Brush L", "PALM", "PEN", "Brush S"};
+    static const char* const names[] = {"Unknown", "Brush BIG", "Finger IDX", "Brush L",
+                                        "PALM",    "PEN",       "Brush S"};
     return aType >= 0 && aType <= 6 ? names[aType] : "";
 }
 
@@ -103,10 +104,11 @@ std::string TBrushPenManager::ContactsToString(const TCONTACTS& c) const {
     std::string s = Fmt("[Count: %d]", int(c.size()));
     for (const auto& r : c) {
         const float* v = r.Score.ary_value;
-        s += Fmt(" (id:%d x:%.1f, y:%.1f a:%.1f, b:%.1f ang:%.2f, type:%s conf:[BB %.1f Fg %.1f LB %.1f PM %.1f "
-                 "PN %.1f SB %.1f] St:%s time:%d age:%d)",
-                 r.id, r.x, r.y, r.axis_l, r.axis_s, r.radian, ObjectTypeToString(r.ObjectType).c_str(), v[0], v[1],
-                 v[2], v[3], v[4], v[5], StatusToString(r.Status).c_str(), int(r.time), r.age);
+        s += Fmt(
+            " (id:%d x:%.1f, y:%.1f a:%.1f, b:%.1f ang:%.2f, type:%s conf:[BB %.1f Fg %.1f LB %.1f PM %.1f "
+            "PN %.1f SB %.1f] St:%s time:%d age:%d)",
+            r.id, r.x, r.y, r.axis_l, r.axis_s, r.radian, ObjectTypeToString(r.ObjectType).c_str(), v[0],
+            v[1], v[2], v[3], v[4], v[5], StatusToString(r.Status).c_str(), int(r.time), r.age);
     }
     return s;
 }
@@ -170,8 +172,10 @@ bool TBrushPenManager::LoadLib() {
         WBP_SetStabilizationScale = Bind<decltype(WBP_SetStabilizationScale)>("WBP_SetStabilizationScale");
         WBP_SetMinAgeToSend = Bind<decltype(WBP_SetMinAgeToSend)>("WBP_SetMinAgeToSend");
         WBP_GetMinAgeToSend = Bind<decltype(WBP_GetMinAgeToSend)>("WBP_GetMinAgeToSend");
-        WBP_SetBinarizationThreshold = Bind<decltype(WBP_SetBinarizationThreshold)>("WBP_SetBinarizationThreshold");
-        WBP_GetBinarizationThreshold = Bind<decltype(WBP_GetBinarizationThreshold)>("WBP_GetBinarizationThreshold");
+        WBP_SetBinarizationThreshold =
+            Bind<decltype(WBP_SetBinarizationThreshold)>("WBP_SetBinarizationThreshold");
+        WBP_GetBinarizationThreshold =
+            Bind<decltype(WBP_GetBinarizationThreshold)>("WBP_GetBinarizationThreshold");
         WBP_SetMappingMatrix = Bind<decltype(WBP_SetMappingMatrix)>("WBP_SetMappingMatrix");
         WBP_GetMappingMatrix = Bind<decltype(WBP_GetMappingMatrix)>("WBP_GetMappingMatrix");
         WBP_SetObjectRecognitionInputRange =
@@ -260,6 +264,7 @@ void TBrushPenManager::SetAllowIdleState(bool v) {
 
 void TBrushPenManager::SetIsControllingVirtualBrush(bool v) {
     FIsControllingVirtualBrush = v;
+    if (!v && OnResetOrientationTurn) OnResetOrientationTurn();
 }
 
 // ---- the message
@@ -329,8 +334,7 @@ void TBrushPenManager::ProcessSingleContact() {
         FDetectedLargeBrushForThisStroke = std::max(c.axis_l, c.axis_s) > 15.0;
         FUpFrameCount = -1;
         const float e = MasterWetnessEasyLevel ? MasterWetnessEasyLevel() : 0.0f;
-        FShouldRenderMainMesh =
-            RoundI(float(RenderMainMeshTickCount - 1) * SmoothStep(3.0f, 6.0f, e) + 1.0f);
+        FShouldRenderMainMesh = RoundI(float(RenderMainMeshTickCount - 1) * SmoothStep(3.0f, 6.0f, e) + 1.0f);
         if (OnPointerDown) OnPointerDown(c, n);
     }
     if (OnPointerMove) OnPointerMove(c, n);
@@ -493,12 +497,14 @@ float TBrushPenManager::EllipseScaleFor(float Screen_l, float Screen_s) const {
 void TBrushPenManager::UpdateSceneSpaceEllipse(float Screen_x, float Screen_y, float Screen_l, float Screen_s,
                                                float Screen_angle) {
     if (OnSceneEllipse)
-        OnSceneEllipse(Screen_x, Screen_y, Screen_l, Screen_s, Screen_angle, EllipseScaleFor(Screen_l, Screen_s) * 0.5f);
+        OnSceneEllipse(Screen_x, Screen_y, Screen_l, Screen_s, Screen_angle,
+                       EllipseScaleFor(Screen_l, Screen_s) * 0.5f);
 }
 
-void TBrushPenManager::UpdateSceneSpaceEllipse(const TCONTACT_DATA& aContact, float /*ProcessedEllipseAngle*/) {
-    UpdateSceneSpaceEllipse(float(aContact.x), float(aContact.y), float(aContact.axis_l), float(aContact.axis_s),
-                            float(aContact.radian));
+void TBrushPenManager::UpdateSceneSpaceEllipse(const TCONTACT_DATA& aContact,
+                                               float /*ProcessedEllipseAngle*/) {
+    UpdateSceneSpaceEllipse(float(aContact.x), float(aContact.y), float(aContact.axis_l),
+                            float(aContact.axis_s), float(aContact.radian));
 }
 
 void TBrushPenManager::UpdateSceneSpaceEllipse(bool aAdjustForStrokeEnds) {
@@ -564,7 +570,8 @@ int32_t TBrushPenManager::GetContactArray(THCONTACT hct, PCONTACT_DATA a_p_ary_c
     return WBP_GetContactArray(hct, a_p_ary_contact, elm_num);
 }
 
-void TBrushPenManager::SetMappingMatrix(double v00, double v01, double v02, double v10, double v11, double v12) {
+void TBrushPenManager::SetMappingMatrix(double v00, double v01, double v02, double v10, double v11,
+                                        double v12) {
     if (WBP_SetMappingMatrix) WBP_SetMappingMatrix(v00, v01, v02, v10, v11, v12);
 }
 

@@ -143,7 +143,8 @@ public:
     void SimulateNormalMouse(int X, int Y);
 
     // ---- the footprint ellipse (the owner of the scene builds the ring, OnSceneEllipse)
-    void UpdateSceneSpaceEllipse(float Screen_x, float Screen_y, float Screen_l, float Screen_s, float Screen_angle);
+    void UpdateSceneSpaceEllipse(float Screen_x, float Screen_y, float Screen_l, float Screen_s,
+                                 float Screen_angle);
     void UpdateSceneSpaceEllipse(const TCONTACT_DATA& aContact, float ProcessedEllipseAngle);
     void UpdateSceneSpaceEllipse(bool aAdjustForStrokeEnds);
     // The ring's scale before halving: DirectEllipseScale for a large brush, else the short side
@@ -170,7 +171,9 @@ public:
     void SwitchToBrushBig();
     void SwitchToBrushSmall();
     float PreferredOrientationInit(float aTurnAngleInDeg);
-    float PreferredOrientationSubsequence(float aTurnAngleInDeg) const { return aTurnAngleInDeg + FTurnAngleDelta; }
+    float PreferredOrientationSubsequence(float aTurnAngleInDeg) const {
+        return aTurnAngleInDeg + FTurnAngleDelta;
+    }
     static float GetTexScale(float aCurrentZoomlevel, float aMinTexScale, float aMaxTexScale);
     static float DerivePressureFor2DEllipse(float aDist, float aMinPressure, float aMaxPressure);
     void TickIsStroking();
@@ -248,9 +251,10 @@ public:
     TOnCheckOnGUIEvent OnCheckOnGUI;
     TOnMultiTouchEvent OnMultiTouchUp, OnMultiTouchDown, OnMultiTouchMove;
     // What the manager needs of the program around it.
-    TSimulateMouseEvent SimulateMouse;       // the system mouse (the forms layer)
-    TSceneEllipseEvent OnSceneEllipse;       // the footprint ring in the scene (the main window)
-    std::function<void()> OnResetManipulation; // the touch manipulation and single-touch panning
+    TSimulateMouseEvent SimulateMouse;             // the system mouse (the forms layer)
+    TSceneEllipseEvent OnSceneEllipse;             // the footprint ring in the scene (the main window)
+    std::function<void()> OnResetManipulation;     // the touch manipulation and single-touch panning
+    std::function<void()> OnResetOrientationTurn;  // the brush's device-orientation node turns to 0
     std::function<float()> MasterWetnessEasyLevel; // the brush loading's easy level: 0
     std::function<bool()> DebugMode;               // false
     std::function<void(const std::string&, uint8_t)> DebugConsole; // the debug console

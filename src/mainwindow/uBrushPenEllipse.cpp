@@ -36,19 +36,22 @@ void TBrushPenEllipse::RenderLine() {
     FLine->Nodes.push_back(n.Positions.back());
 }
 
-void TBrushPenEllipse::Update(float Screen_x, float Screen_y, float Screen_l, float Screen_s, float Screen_angle,
-                              float Scale) {
-    const TVector2f P = Host.ScreenToClient ? Host.ScreenToClient(std::nearbyint(Screen_x), std::nearbyint(Screen_y))
-                                            : TVector2f(std::nearbyint(Screen_x), std::nearbyint(Screen_y));
+void TBrushPenEllipse::Update(float Screen_x, float Screen_y, float Screen_l, float Screen_s,
+                              float Screen_angle, float Scale) {
+    const TVector2f P = Host.ScreenToClient
+                            ? Host.ScreenToClient(std::nearbyint(Screen_x), std::nearbyint(Screen_y))
+                            : TVector2f(std::nearbyint(Screen_x), std::nearbyint(Screen_y));
     const TVector3f S = Host.CursorPoint ? Host.CursorPoint(int(P.x), int(P.y)) : TVector3f(P.x, 0.0f, P.y);
     const float L = Host.ScreenLengthToSceneLength ? Host.ScreenLengthToSceneLength(Screen_l) : Screen_l;
     const float W = Host.ScreenLengthToSceneLength ? Host.ScreenLengthToSceneLength(Screen_s) : Screen_s;
     const TVector4f colour = Host.LoadingColor ? Host.LoadingColor() : TVector4f(1.0f);
-    CalculateSceneSpaceEllipsePoints(Nodes(), P, S, L, W, Screen_angle, Scale, colour, FManager.EllipseNodeCount());
+    CalculateSceneSpaceEllipsePoints(Nodes(), P, S, L, W, Screen_angle, Scale, colour,
+                                     FManager.EllipseNodeCount());
 }
 
-void TBrushPenEllipse::CalculateSceneSpaceEllipsePoints(TEllipseNodes& e, TVector2f P, TVector3f S, float L, float W,
-                                                        float angle, float scale, TVector4f color, int N) {
+void TBrushPenEllipse::CalculateSceneSpaceEllipsePoints(TEllipseNodes& e, TVector2f P, TVector3f S, float L,
+                                                        float W, float angle, float scale, TVector4f color,
+                                                        int N) {
     BoundingRect.PrepareForUpdate();
     const float c = std::cos(angle), s = std::sin(angle);
     N = std::max(N, 1);
@@ -84,8 +87,8 @@ void TBrushPenEllipse::CalculateSceneSpaceEllipsePoints(TEllipseNodes& e, TVecto
     add(S.x, S.z, 0.5f);
     if (FManager.LoggingEnabled && FManager.OnLog) {
         char buf[256];
-        std::snprintf(buf, sizeof buf, "%s LScenePosx %.4f axis_l %.2f angle %.2f", e.PointsName.c_str(), S.x, L,
-                      angle);
+        std::snprintf(buf, sizeof buf, "%s LScenePosx %.4f axis_l %.2f angle %.2f", e.PointsName.c_str(), S.x,
+                      L, angle);
         FManager.OnLog(buf, false, 0);
     }
 }

@@ -51,11 +51,12 @@ public:
     TGLDirectOpenGL* Group() const { return FGroup; }
 
     // Steps 1 to 6 of the scene-space ellipse (the manager's OnSceneEllipse).
-    void Update(float Screen_x, float Screen_y, float Screen_l, float Screen_s, float Screen_angle, float Scale);
+    void Update(float Screen_x, float Screen_y, float Screen_l, float Screen_s, float Screen_angle,
+                float Scale);
     // The ring of N + 1 nodes (the last repeats the first) and the centre, P the source's client
     // point, S its scene point; the rectangle takes the ring, not the centre.
-    void CalculateSceneSpaceEllipsePoints(TEllipseNodes& aEllipseNodes, TVector2f P, TVector3f S, float L, float W,
-                                          float angle, float scale, TVector4f color, int N);
+    void CalculateSceneSpaceEllipsePoints(TEllipseNodes& aEllipseNodes, TVector2f P, TVector3f S, float L,
+                                          float W, float angle, float scale, TVector4f color, int N);
     const TSceneSpaceRect& GetFloatBoundingRect() const { return BoundingRect; }
     TSceneSpaceRect BoundingRect;
 

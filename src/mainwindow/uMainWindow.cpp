@@ -140,7 +140,6 @@ void TMainWindow::FormCreate() {
         p->Host.PenInProximity = [this] { return Host.PenInProximity && Host.PenInProximity(); };
     FComposition->BindObjects();
     BindRender();
-    BindBrushPenReaders();
     if (TSimStrokeEvents* e = FSim.StrokeEvents())
         e->Host.RequestFixLastDab = [this] { FFixLastDabRequest = true; };
     // The loading's own bindings (its water); the colour panel gives it its gradients when the
@@ -152,6 +151,8 @@ void TMainWindow::FormCreate() {
     BindStroke();
     BindEngineHooks();
     BindAutoSaver();
+    // What the pointer, the stroke and the brush's render read of the brush-pen device.
+    BindBrushPenReaders();
     if (!HUD) HUD = std::make_unique<TMainHUD>(*this);
     if (!Keys) Keys = std::make_unique<TMainWindowKeys>(*this);
     if (!EyeDropperCtl) EyeDropperCtl = std::make_unique<TEyeDropperControl>(*this);

@@ -12,10 +12,10 @@
 #include "uCursorManager.h"
 #include "uDeviceStatus.h"
 #include "uMainWindow.h"
+#include "uPaintSim.h"
 #include "uPointerDispatch.h"
 #include "uPointerToStroke.h"
 #include "uSCursor.h"
-#include "uPaintSim.h"
 #include "uSettingsModel.h"
 #include "uSimDeposition.h"
 #include "uTranslate.h"
@@ -42,6 +42,9 @@ void TMainWindow::CreateBrushPen() {
     };
     m.OnResetManipulation = [this] {
         if (CursorManager) CursorManager->SingleTouchPanning = false;
+    };
+    m.OnResetOrientationTurn = [this] {
+        if (Scene.DCBrushPenOrientation) Scene.DCBrushPenOrientation->SetTurnAngle(0.0f);
     };
     m.OnSceneEllipse = [this](float x, float y, float l, float s, float angle, float scale) {
         BrushPenEllipse->Update(x, y, l, s, angle, scale);
@@ -87,8 +90,8 @@ bool TMainWindow::StartBrushPen() {
     if (!BrushPen || BrushPen->Libloaded()) return BrushPen && BrushPen->Libloaded();
     TBrushPenManager& m = *BrushPen;
     const bool debug = Host.DebugMode && Host.DebugMode();
-    m.LoggingEnabled =
-        m.LoggingEnabled || debug || (FSettings && FSettings->Bool(TSettingsCtl::CheckBox_BrushPenLoggingEnabled));
+    m.LoggingEnabled = m.LoggingEnabled || debug ||
+                       (FSettings && FSettings->Bool(TSettingsCtl::CheckBox_BrushPenLoggingEnabled));
     const std::string device = _("Brush-pen sensor");
     if (!m.LoadLib()) {
         if (FSettings && FSettings->Bool(TSettingsCtl::scGPToggleSwitch_BrushPen_Enabled))
@@ -133,7 +136,8 @@ void TMainWindow::StopBrushPen() {
 
 void TMainWindow::OnBrushPenAppMessage(uint32_t Msg, uintptr_t WParam, intptr_t LParam) {
     if (Msg != TBrushPenManager::kWM_APP || !BrushPen) return;
-    if (!SimulationPausedByUser() && BrushPen->Enabled()) BrushPen->OnWacomBrushPenMessage(Msg, WParam, LParam);
+    if (!SimulationPausedByUser() && BrushPen->Enabled())
+        BrushPen->OnWacomBrushPenMessage(Msg, WParam, LParam);
 }
 
 void TMainWindow::BrushPenInputStage(bool& brushMoved) {

@@ -25,7 +25,8 @@ namespace {
 
 const std::string kFakeDir = LW_FAKE_BRUSHPEN_DIR;
 
-TCONTACT_DATA Contact(int id, double x, double y, int status, double l = 20, double s = 10, int type = otBrushBig) {
+TCONTACT_DATA Contact(int id, double x, double y, int status, double l = 20, double s = 10,
+                      int type = otBrushBig) {
     TCONTACT_DATA c;
     c.id = id;
     c.x = x;
@@ -62,16 +63,29 @@ struct TRig {
         m.OnGetInputData = [this](const TCONTACTS& b, int n) {
             Events.push_back("data" + std::to_string(n) + "/" + std::to_string(b.size()));
         };
-        m.OnPointerDown = [this](const TCONTACT_DATA& c, int) { Events.push_back("down" + std::to_string(c.id)); };
-        m.OnPointerMove = [this](const TCONTACT_DATA& c, int) { Events.push_back("move" + std::to_string(c.id)); };
-        m.OnPointerUp = [this](const TCONTACT_DATA& c, int) { Events.push_back("up" + std::to_string(c.id)); };
-        m.OnMultiTouchDown = [this](int, int, int id, int, bool) { Events.push_back("mtdown" + std::to_string(id)); };
-        m.OnMultiTouchMove = [this](int, int, int id, int, bool) { Events.push_back("mtmove" + std::to_string(id)); };
-        m.OnMultiTouchUp = [this](int, int, int id, int, bool) { Events.push_back("mtup" + std::to_string(id)); };
+        m.OnPointerDown = [this](const TCONTACT_DATA& c, int) {
+            Events.push_back("down" + std::to_string(c.id));
+        };
+        m.OnPointerMove = [this](const TCONTACT_DATA& c, int) {
+            Events.push_back("move" + std::to_string(c.id));
+        };
+        m.OnPointerUp = [this](const TCONTACT_DATA& c, int) {
+            Events.push_back("up" + std::to_string(c.id));
+        };
+        m.OnMultiTouchDown = [this](int, int, int id, int, bool) {
+            Events.push_back("mtdown" + std::to_string(id));
+        };
+        m.OnMultiTouchMove = [this](int, int, int id, int, bool) {
+            Events.push_back("mtmove" + std::to_string(id));
+        };
+        m.OnMultiTouchUp = [this](int, int, int id, int, bool) {
+            Events.push_back("mtup" + std::to_string(id));
+        };
         m.OnCheckOnGUI = [this](int, int) { return OverGUI; };
         m.SimulateMouse = [this](TMouseSimulation what, int x, int y) {
             const char* names[] = {"cursor", "leftdown", "leftup"};
-            Events.push_back(std::string(names[int(what)]) + " " + std::to_string(x) + "," + std::to_string(y));
+            Events.push_back(std::string(names[int(what)]) + " " + std::to_string(x) + "," +
+                             std::to_string(y));
         };
         m.OnSceneEllipse = [this](float x, float, float, float, float, float scale) {
             char buf[64];
@@ -81,9 +95,8 @@ struct TRig {
     }
     bool Load() {
         if (!m.LoadLib()) return false;
-        token = TAppMessages::Register([this](uint32_t msg, uintptr_t w, intptr_t l) {
-            m.OnWacomBrushPenMessage(msg, w, l);
-        });
+        token = TAppMessages::Register(
+            [this](uint32_t msg, uintptr_t w, intptr_t l) { m.OnWacomBrushPenMessage(msg, w, l); });
         m.Init(token, TBrushPenManager::kWM_APP);
         m.SetEnabled(true);
         fake = dlopen(m.LibPath().c_str(), RTLD_NOW | RTLD_NOLOAD);
@@ -176,7 +189,8 @@ TEST(BrushPenLoading, AMissingEntryPointFailsTheLoad) {
     TRig rig("broken");
     EXPECT_FALSE(rig.m.LoadLib());
     EXPECT_TRUE(rig.m.BrushPenDLLPresent);
-    EXPECT_TRUE(rig.Logged("Error loading brush pen DLL: Procedure WBP_GetMappingMatrix failed to load properly."));
+    EXPECT_TRUE(
+        rig.Logged("Error loading brush pen DLL: Procedure WBP_GetMappingMatrix failed to load properly."));
 }
 
 TEST(BrushPenLoading, TheWholeLibraryLoadsAndInitialises) {
@@ -186,7 +200,8 @@ TEST(BrushPenLoading, TheWholeLibraryLoadsAndInitialises) {
     EXPECT_TRUE(rig.m.Initialized());
     EXPECT_TRUE(rig.Logged("BrushPenManager init'ed"));
     EXPECT_TRUE(rig.Logged("sizeof(TCONTACT_DATA) = 120 bytes"));
-    EXPECT_EQ(rig.m.LibPath(), std::filesystem::path(kFakeDir + "whole/Lib/x64/wcBrushPenDLL_x64_Release.so"));
+    EXPECT_EQ(rig.m.LibPath(),
+              std::filesystem::path(kFakeDir + "whole/Lib/x64/wcBrushPenDLL_x64_Release.so"));
     // The forwarding setters reach the library once it is bound.
     rig.m.Setst_min_age_to_send(5);
     EXPECT_EQ(rig.m.st_min_age_to_send(), 5);
@@ -317,7 +332,8 @@ TEST(BrushPenFrames, ContactSizeChoosesTheEllipseScale) {
         double l, s;
         bool large;
         const char* ellipse;
-    } cases[] = {{40, 20, true, "ellipse 100 k 0.50"}, {10, 8, false, "ellipse 100 k 1.50"},
+    } cases[] = {{40, 20, true, "ellipse 100 k 0.50"},
+                 {10, 8, false, "ellipse 100 k 1.50"},
                  {14, 12, false, "ellipse 100 k 1.50"}};
     for (const TCase& c : cases) {
         TRig rig;
@@ -435,7 +451,8 @@ TEST(BrushPenSeam, TheLibraryThreadPostsAScriptedStroke) {
 
 TEST(BrushPenRules, OrientationAndTextureScale) {
     TBrushPenManager m;
-    const std::pair<float, float> cases[] = {{0, -180}, {135, -45}, {136, 136}, {314, 314}, {315, 135}, {360, 180}};
+    const std::pair<float, float> cases[] = {{0, -180},  {135, -45}, {136, 136},
+                                             {314, 314}, {315, 135}, {360, 180}};
     for (auto [in, out] : cases) {
         EXPECT_FLOAT_EQ(m.PreferredOrientationInit(in), out) << in;
         EXPECT_FLOAT_EQ(m.PreferredOrientationSubsequence(10), 10 + m.TurnAngleDelta()) << in;

@@ -19,9 +19,11 @@ TEST(BrushPenEllipse, TwelveNodesMakeAClosedRingAndACentre) {
     const TVector4f colour(0.2f, 0.4f, 0.6f, 1.0f);
     e.Host.CameraSceneScale = [] { return 25.0f; };
     // Axes 4 and 2 at scale 0.5: half-axes 2 and 1; turned a quarter, the long axis lies along z.
-    e.CalculateSceneSpaceEllipsePoints(n, TVector2f(30, 40), S, 4.0f, 2.0f, float(M_PI / 2), 0.5f, colour, 12);
+    e.CalculateSceneSpaceEllipsePoints(n, TVector2f(30, 40), S, 4.0f, 2.0f, float(M_PI / 2), 0.5f, colour,
+                                       12);
     ASSERT_EQ(n.Count(), 14);
-    EXPECT_NEAR(glm::distance(n.Positions[12], n.Positions[0]), 0.0f, 1e-5f) << "the last ring node repeats the first";
+    EXPECT_NEAR(glm::distance(n.Positions[12], n.Positions[0]), 0.0f, 1e-5f)
+        << "the last ring node repeats the first";
     EXPECT_NEAR(n.Positions[0].x, 5.0f, 1e-5f);
     EXPECT_NEAR(n.Positions[0].z, 9.0f, 1e-5f);
     EXPECT_NEAR(n.Positions[3].x, 4.0f, 1e-5f);
@@ -56,7 +58,9 @@ TEST(BrushPenEllipse, TheManagersFrameFillsTheTargetNodes) {
     TEllipseNodes tuftNodes;
     e.Host.TargetNodes = [&] { return &tuftNodes; };
     e.Host.CursorPoint = [](int x, int y) { return TVector3f(float(x) / 10, 0.0f, float(y) / 10); };
-    m.OnSceneEllipse = [&](float x, float y, float l, float s, float a, float k) { e.Update(x, y, l, s, a, k); };
+    m.OnSceneEllipse = [&](float x, float y, float l, float s, float a, float k) {
+        e.Update(x, y, l, s, a, k);
+    };
     m.UpdateSceneSpaceEllipse(100.4f, 50.6f, 40, 20, 0.0f);
     ASSERT_EQ(tuftNodes.Count(), 14);
     EXPECT_EQ(e.OwnNodes().Count(), 0);

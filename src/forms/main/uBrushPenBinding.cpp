@@ -25,8 +25,8 @@ void SendLeftButton(const QPoint& p, bool down) {
     QWidget* w = QApplication::widgetAt(p);
     if (!w) return;
     const QPointF local = w->mapFromGlobal(QPointF(p));
-    QMouseEvent e(down ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, local, QPointF(p), Qt::LeftButton,
-                  down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QMouseEvent e(down ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, local, QPointF(p),
+                  Qt::LeftButton, down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
 }
 
@@ -53,9 +53,15 @@ void BindBrushPenDevice(TFormMain& Main, TInputManager& Input) {
     m.SimulateMouse = [](TMouseSimulation what, int x, int y) {
         const QPoint p(x, y);
         switch (what) {
-        case TMouseSimulation::msMove: QCursor::setPos(p); break;
-        case TMouseSimulation::msLeftDown: SendLeftButton(p, true); break;
-        case TMouseSimulation::msLeftUp: SendLeftButton(p, false); break;
+        case TMouseSimulation::msMove:
+            QCursor::setPos(p);
+            break;
+        case TMouseSimulation::msLeftDown:
+            SendLeftButton(p, true);
+            break;
+        case TMouseSimulation::msLeftUp:
+            SendLeftButton(p, false);
+            break;
         }
     };
     m.OnCheckOnGUI = [canvas](int x, int y) {

@@ -18,6 +18,8 @@
 #include "uBrushPenBinding.h"
 #include "uBrushPenEllipse.h"
 #include "uLibLoading.h"
+#include "uPointerDispatch.h"
+#include "uPointerToStroke.h"
 
 namespace lw {
 namespace {
@@ -37,6 +39,8 @@ TEST_F(BrushPenWindow, AStrokeOfTheDeviceDrawsTheRingAndTheLineOverThePaper) {
     SetProgramFolder(std::string(LW_FAKE_BRUSHPEN_DIR) + "whole/");
     TMainWindow& w = Form->Logic();
     ASSERT_TRUE(w.BrushPen);
+    EXPECT_TRUE(w.Stroke->Host.BrushPenDirectEllipse);
+    EXPECT_TRUE(w.Pointer->Host.BrushPenStroking);
     TBrushPenManager& m = *w.BrushPen;
     m.LoggingEnabled = true;
     BindBrushPenDevice(*Form, *Input);
@@ -118,8 +122,9 @@ TEST_F(BrushPenWindow, AStrokeOfTheDeviceDrawsTheRingAndTheLineOverThePaper) {
         for (int x = 0; x < img.width(); ++x) {
             const QColor c = img.pixelColor(x, y);
             if (std::abs(c.red() - 128) < 12 && std::abs(c.green() - 128) < 12 && c.blue() > 240) {
-                const bool near = std::abs(x - img.width() / 2 - 60 * img.width() / Canvas->width()) < img.width() / 4 &&
-                                  std::abs(y - img.height() / 2) < img.height() / 4;
+                const bool near =
+                    std::abs(x - img.width() / 2 - 60 * img.width() / Canvas->width()) < img.width() / 4 &&
+                    std::abs(y - img.height() / 2) < img.height() / 4;
                 ++(near ? line : far);
             }
         }

@@ -39,10 +39,10 @@ struct TFake {
     TSlot Slots[64];
     size_t NextSlot = 0;
     // Calls per entry point, counted without allocating (a message must not allocate).
-    static constexpr const char* kCounted[] = {"WBP_SetAppWindow", "WBP_Start", "WBP_Stop", "WBP_GetSensorSize",
-                                               "WBP_GetContactArray", "WBP_SetSkipFrameNumber",
-                                               "WBP_SetStabilizationScale", "WBP_SetMinAgeToSend",
-                                               "WBP_SetMappingMatrix"};
+    static constexpr const char* kCounted[] = {
+        "WBP_SetAppWindow",          "WBP_Start",           "WBP_Stop",
+        "WBP_GetSensorSize",         "WBP_GetContactArray", "WBP_SetSkipFrameNumber",
+        "WBP_SetStabilizationScale", "WBP_SetMinAgeToSend", "WBP_SetMappingMatrix"};
     int Calls[std::size(kCounted)] = {};
     double Matrix[6] = {1, 0, 0, 0, 1, 0};
     double RangeMin = 0, RangeMax = 0, Threshold = 0.5;
