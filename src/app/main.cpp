@@ -30,6 +30,8 @@
 #include <memory>
 
 #include "MRUfiles.h"
+#include "uBrushPen.h"
+#include "uBrushPenBinding.h"
 #include "uAppReportRoutes.h"
 #include "uArtworkFiles.h"
 #include "uArtworkOps.h"
@@ -713,6 +715,11 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     userData.UsageLog.SessionStart();
     forms.FormSplash.release(); // the main window's timer frees it
     forms.FormMain->Init(*forms.FormSettings);
+    // The brush-pen sensor's library, when there is one: loaded after the window's initialisation;
+    // "debug" on the command line logs what it does.
+    if (argc > 1 && std::string(argv[1]) == "debug" && forms.FormMain->Logic().BrushPen)
+        forms.FormMain->Logic().BrushPen->LoggingEnabled = true;
+    BindBrushPen(*forms.FormMain, *forms.FormSettings, *InputManager);
     // The shortcut dialog's triggers and stored rows (the middle-button menu and the pointer logic
     // exist by now).
     const auto shortcutBinding =

@@ -553,7 +553,7 @@ void TInputManager::ReportDeviceStatus() const {
                           pads ? "" : padsStarted ? _("none connected") : _("not started until game controllers are enabled"));
     TDeviceStatus::Report(_("Phone tilt sensor"), RemoteTiltSensor->Active(),
                           RemoteTiltSensor->Active() ? "" : _("not listening (Input > Smart Device > Setup)"));
-    TDeviceStatus::Report(_("Brush-pen sensor"), false, _("no brush-pen sensor library on this system"));
+    // The brush-pen sensor's row comes from the main window, which loads its library.
     TDeviceStatus::Report(_("Hand tracking"), LeapCRuntimeFound(), LeapCRuntimeFound() ? "" : LeapCMissingReason());
 }
 

@@ -7,6 +7,8 @@
 
 #include "uBrushHead.h"
 #include "uBrushLoading.h"
+#include "uBrushPen.h"
+#include "uBrushPenEllipse.h"
 #include "uBrushSettings.h"
 #include "uCacheManager.h"
 #include "uClock.h"
@@ -87,6 +89,7 @@ TMainWindow::~TMainWindow() {
     // is unbound here.
     GLCadencer.SetEnabled(false);
     GLCadencer.OnProgress = nullptr;
+    StopBrushPen();
     OnGetNonIdleFPS = nullptr;
     UnbindQuarterMode();
     UnbindAutoSaver();
@@ -124,7 +127,9 @@ void TMainWindow::FormCreate() {
     BindSimHost();
     // The view caches pace their renders by this window's frame rate.
     OnGetNonIdleFPS = [this] { return static_cast<double>(NonIdleFPS); };
-    if (!BrushHead) FSim.CreateSimulationObjects();
+    // The brush-pen manager first: the brush's main tuft fills its footprint ring.
+    CreateBrushPen();
+    if (!BrushHead) FSim.CreateSimulationObjects(nullptr, nullptr, &BrushPenEllipse->OwnNodes());
     // The stepper's entries after the simulation objects: making them starts the stepper afresh.
     TSimStepperHost& s = SimStepper.Host;
     s.UserPanning = [this] { return UserPanning || (Pointer && Pointer->UserPanning); };
@@ -146,6 +151,8 @@ void TMainWindow::FormCreate() {
     BindStroke();
     BindEngineHooks();
     BindAutoSaver();
+    // What the pointer, the stroke and the brush's render read of the brush-pen device.
+    BindBrushPenReaders();
     if (!HUD) HUD = std::make_unique<TMainHUD>(*this);
     if (!Keys) Keys = std::make_unique<TMainWindowKeys>(*this);
     if (!EyeDropperCtl) EyeDropperCtl = std::make_unique<TEyeDropperControl>(*this);
@@ -440,6 +447,7 @@ void TMainWindow::InputStage(double deltaTime, bool& brushMoved) {
     if (FPauseDeposition) brushMoved = false;
     brushMoved = brushMoved || FBrushAngleUpdatePending || FBrushPressureUpdatePending;
     if (Ask(Host.HandTrackingStep, false)) brushMoved = true;
+    BrushPenInputStage(brushMoved);
     // A controller's held pan button counts as the pan key.
     if (CursorManager) CursorManager->UpdateRemoteState(Shortcuts->PanKeyPressed);
     if (FBrushAngleUpdatePending) {
@@ -510,6 +518,7 @@ void TMainWindow::AdvanceSimAndVisual() {
 void TMainWindow::ResetIdle() {
     // Activity always wakes a parked loop: the test that parked it may no longer hold (power saving
     // turned off, an effect started), and the loop must not stay parked for that.
+    if (BrushPen) BrushPen->OnResetIdle();
     if (CanIdleForPowerSaving() || GLCadencer.Mode() == cmManual) WakeFromIdle();
 }
 

@@ -33,6 +33,8 @@
 
 namespace lw {
 
+class TBrushPenEllipse;
+class TBrushPenManager;
 class TEyeDropperControl;
 class TMainHUD;
 class TMainWindowKeys;
@@ -411,6 +413,16 @@ public:
 
     TModPaintSim& Sim() { return FSim; }
 
+    // ---- the brush-pen sensor (uMainWindowBrushPen.cpp): the manager and its footprint ring, made
+    // by FormCreate; StartBrushPen loads the library after Init (false when it did not load) and
+    // registers the window for its app messages; the window's destruction stops and unloads it.
+    std::unique_ptr<TBrushPenManager> BrushPen;
+    std::unique_ptr<TBrushPenEllipse> BrushPenEllipse;
+    bool StartBrushPen();
+    uint32_t BrushPenToken() const { return FBrushPenToken; }
+    // The app message 0x8000 (the simulation not paused by the user, the device enabled).
+    void OnBrushPenAppMessage(uint32_t Msg, uintptr_t WParam, intptr_t LParam);
+
 private:
     void CreateTimers();
     void BindSimHost();
@@ -441,6 +453,11 @@ private:
     void UnbindAutoSaver();
     void UnbindEngineHooks();
     bool FEngineHooksBound = false;
+    void CreateBrushPen();
+    void BindBrushPenReaders();
+    void StopBrushPen();
+    void BrushPenInputStage(bool& brushMoved);
+    uint32_t FBrushPenToken = 0;
 
     TModPaintSim& FSim;
     TSettingsModel* FSettings;

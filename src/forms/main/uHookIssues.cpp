@@ -19,9 +19,6 @@ const char* const kShortcuts =
 const char* const kStartPage =
     "Start page: recent artworks with previews, news feeds and web buttons; connectivity "
     "and the online settings";
-const char* const kBrushPen =
-    "Brush-pen sensor device: the manager behind its library, an app-message seam for "
-    "Linux, driven end to end by a fake device";
 const char* const kPenIdentity =
     "Two-finger gestures and pen identity: touch manager and manipulator over Qt touch "
     "points, pen-ID profiles";
@@ -112,8 +109,6 @@ void DescribeWaitingHooks(THookRegistry& r) {
                           "TPointerToStrokeHost.SaveCopyPasteShortcuts",
                       });
     waits(kStartPage, {"TSystemSettingsHost.DownloadSamples"});
-    waits(kBrushPen, {"TFrColorsHost.BrushPenTimeRamp", "TSettingsWindowHost.BrushPenJustStopped",
-                      "TPointerDispatchHost.BrushPenStroking", "TPointerToStrokeHost.BrushPenDirectEllipse"});
     waits(kPenIdentity,
           {"TPointerToStrokeHost.TouchDown", "TPointerToStrokeHost.TouchMove", "TPointerToStrokeHost.TouchUp",
            "TPointerToStrokeHost.PenInProximity", "TPointerDispatchHost.OneFingerTouchMode",
