@@ -154,7 +154,6 @@ void DescribeWaitingHooks(THookRegistry& r) {
                            "TAutoSaverHost.RenderHiddenDebugPlane",
                            "TPaperDimensionHost.RefreshDebugPlanes",
                            "TPointerToStrokeHost.RefreshWithDebugPlanes",
-                           "TMainKeysHost.ToggleFileVersionToWrite",
                        });
     waits(kGuides, {
                        "TAppMenuHost.SetGeometricAid",
