@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -82,6 +83,29 @@ QString CaptionOf(TSettingId Id) {
     return *d.Caption ? Tr(d.Caption) : QString::fromUtf8(d.Name);
 }
 
+// A tab box as tall as the page it shows (not as its largest page), as narrow as that page allows
+// (its tab bar scrolls).
+class TPageTabs : public QTabWidget {
+public:
+    using QTabWidget::QTabWidget;
+    QSize sizeHint() const override { return Fit(currentWidget() ? currentWidget()->sizeHint() : QSize()); }
+    QSize minimumSizeHint() const override {
+        return Fit(currentWidget() ? currentWidget()->minimumSizeHint() : QSize());
+    }
+    bool hasHeightForWidth() const override { return currentWidget() && currentWidget()->hasHeightForWidth(); }
+    int heightForWidth(int Width) const override {
+        QWidget* page = currentWidget();
+        if (!page || !page->hasHeightForWidth()) return -1;
+        return page->heightForWidth(Width) + tabBar()->minimumSizeHint().height();
+    }
+
+private:
+    QSize Fit(QSize page) const {
+        const QSize bar = tabBar()->minimumSizeHint();
+        return {std::max(page.width(), bar.width()), page.height() + bar.height()};
+    }
+};
+
 // A check box caption wider than the docked panel allows breaks at the space nearest its middle.
 QString WrappedCaption(QString Text, const QFontMetrics& Metrics) {
     constexpr int MaxCaptionWidth = 170;
@@ -153,19 +177,13 @@ TExPanel* TDebugPage::AddGroup(const char* Name, const char* Caption, TSettingId
 }
 
 QTabWidget* TDebugPage::AddTabs(TExPanel* Group, const char* Name) {
-    auto* tabs = new QTabWidget(Group->Client());
+    auto* tabs = new TPageTabs(Group->Client());
     tabs->setObjectName(Name);
     tabs->setAccessibleName(Group->accessibleName());
     tabs->setDocumentMode(true);
     tabs->setUsesScrollButtons(true);
     Group->ClientLayout()->addWidget(tabs);
-    // The box is as tall and as wide as the page it shows, not as its largest page.
-    connect(tabs, &QTabWidget::currentChanged, tabs, [tabs](int current) {
-        for (int i = 0; i < tabs->count(); ++i)
-            tabs->widget(i)->setSizePolicy(i == current ? QSizePolicy::Preferred : QSizePolicy::Ignored,
-                                           i == current ? QSizePolicy::Preferred : QSizePolicy::Ignored);
-        tabs->updateGeometry();
-    });
+    connect(tabs, &QTabWidget::currentChanged, tabs, [tabs](int) { tabs->updateGeometry(); });
     return tabs;
 }
 
@@ -223,7 +241,6 @@ QWidget* TDebugPage::AddPage(QTabWidget* Tabs, const char* Name, const char* Tit
     l->setContentsMargins(0, 0, 0, 4);
     AddRowsTo(page, l, std::move(Rows), std::move(Views), std::move(Buttons));
     l->addStretch(1);
-    if (Tabs->count() > 0) page->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     Tabs->addTab(page, Tr(Title));
     FPages[Name] = page;
     return page;

@@ -135,8 +135,8 @@ TEST_P(ToolPagesFit, EveryPageFitsThePanel) {
 }
 
 // The developer page's simulation groups, every group rolled out and each tab of their tab boxes in
-// turn: no control past the page's edge, no caption cut. The English page is kept whole as
-// build/artifacts/dev-page1[-2x].png.
+// turn: no control past the page's edge, no caption cut. The English and German pages are kept whole
+// as build/artifacts/dev-page1[-de][-2x].png.
 TEST_P(ToolPagesFit, TheDebugTabsGroupsFitThePanel) {
     Panel->SetDevModeEnabled(true);
     Panel->SetUserLevel(3);
@@ -177,9 +177,12 @@ TEST_P(ToolPagesFit, TheDebugTabsGroupsFitThePanel) {
     for (QTabWidget* t : content->findChildren<QTabWidget*>())
         t->setCurrentIndex(0);
     Pump();
-    if (std::string(GetParam()) == "en_US")
+    const std::string language = GetParam();
+    if (language != "fr")
         content->grab().save(QString::fromStdString(
-            (Artifacts() / (content->devicePixelRatio() > 1 ? "dev-page1-2x.png" : "dev-page1.png")).string()));
+            (Artifacts() / ("dev-page1" + (language == "en_US" ? std::string() : "-" + language) +
+                            (content->devicePixelRatio() > 1 ? "-2x.png" : ".png")))
+                .string()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ToolPagesFit, ::testing::Values("en_US", "de", "fr"),
