@@ -129,8 +129,6 @@ void DescribeWaitingHooks(THookRegistry& r) {
           {"TPointerToStrokeHost.StylusTiltControlMouseOnly", "TPointerDispatchHost.PenTiltAvailable",
            "TJoystickRelay.ControllerTab"});
     waits(kDeveloper1, {
-                           "TMainWindowHost.SmoothenAggreMap",
-                           "TMainWindowHost.FixLastDab",
                            "TMainWindowHost.AverageFPS",
                            "TQuickStrokeModeHost.ShowNewStrokeRender",
                            "TQuickStrokeModeHost.SetScissorObjectsVisible",

@@ -12,8 +12,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include <cstdlib>
-
 #include "uExPanel.h"
 #include "uFrameColorButton.h"
 #include "uFrameSlider.h"
@@ -106,15 +104,21 @@ private:
     }
 };
 
-// A check box caption wider than the docked panel allows breaks at the space nearest its middle.
-QString WrappedCaption(QString Text, const QFontMetrics& Metrics) {
+// A caption wider than the docked panel allows goes on as many lines as it needs, broken at spaces.
+QString WrappedCaption(const QString& Text, const QFontMetrics& Metrics) {
     constexpr int MaxCaptionWidth = 170;
     if (Text.contains('\n') || Metrics.horizontalAdvance(Text) <= MaxCaptionWidth) return Text;
-    int best = -1;
-    for (int i = 0; i < Text.size(); ++i)
-        if (Text[i] == ' ' && (best < 0 || std::abs(i - Text.size() / 2) < std::abs(best - Text.size() / 2))) best = i;
-    if (best >= 0) Text[best] = '\n';
-    return Text;
+    QString out, line;
+    for (const QString& word : Text.split(' ', Qt::SkipEmptyParts)) {
+        const QString longer = line.isEmpty() ? word : line + ' ' + word;
+        if (!line.isEmpty() && Metrics.horizontalAdvance(longer) > MaxCaptionWidth) {
+            out += line + '\n';
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    return out + line;
 }
 
 } // namespace
@@ -213,10 +217,7 @@ QWidget* TDebugPage::AddRowsTo(QWidget* Parent, QVBoxLayout* Layout, std::vector
             c->setMinimumContentsLength(8);
         }
         if (form)
-            if (auto* l = qobject_cast<QLabel*>(form->labelForField(w))) {
-                l->setText(caption);
-                l->setWordWrap(true);
-            }
+            if (auto* l = qobject_cast<QLabel*>(form->labelForField(w))) l->setText(WrappedCaption(caption, l->fontMetrics()));
     }
     FPanels.push_back(p);
     Layout->addWidget(p);

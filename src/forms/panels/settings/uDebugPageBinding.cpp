@@ -53,6 +53,15 @@ void BindDebugPage(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim) 
         if (Sim.Host.OnBrushDimChange) Sim.Host.OnBrushDimChange();
     });
 
+    // ---- the aggregate softening after a stroke ("After stroke") and the last dab's repair, which the
+    // frame loop asks for
+    w.Host.SmoothenAggreMap = [&Sim](int passes) {
+        if (Sim.Initialized()) Sim.SmoothenAggreMap(passes);
+    };
+    w.Host.FixLastDab = [&Sim] {
+        if (Sim.Initialized()) Sim.FixLastDab();
+    };
+
     // ---- settling and lifting commands
     command(S::Button_SettlePaint, [] { SettleOverlay.SettlePaint(true, false, true, false); });
     QPointer<TFormMain> main(&Main);
