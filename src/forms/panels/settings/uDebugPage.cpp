@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "uExPanel.h"
+#include "uFrBarSpinEdit.h"
 #include "uFrameColorButton.h"
 #include "uFrameSlider.h"
 #include "uTranslate.h"
@@ -211,6 +212,8 @@ QWidget* TDebugPage::AddRowsTo(QWidget* Parent, QVBoxLayout* Layout, std::vector
         w->setAccessibleName(caption);
         if (auto* s = qobject_cast<TFrameSlider*>(w)) s->SetCaption(caption);
         if (auto* c = qobject_cast<QCheckBox*>(w)) c->setText(WrappedCaption(caption, c->fontMetrics()));
+        // A spin edit keeps room for its number; a row too narrow for both puts it under its caption.
+        if (qobject_cast<TFrBarSpinEdit*>(w)) w->setMinimumWidth(96);
         if (auto* c = qobject_cast<QComboBox*>(w)) {
             // Long item texts do not widen the page: the list drops down as wide as it needs.
             c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
