@@ -2,17 +2,21 @@
 // preset frames, Init and the first show until the after-show work has run; the tool hotkeys F2 to
 // F7 (each activates another tab, the panel relays and repaints); a change of the interface language
 // (German and back, every window re-translated and repainted; target under 500 ms) and of the
-// system mode (Lite and back to Full; target under 150 ms).
+// system mode (Lite and back to Full; target under 150 ms); the developer page's first show (target
+// under 300 ms) and its later shows (under 50 ms).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QScrollArea>
+#include <QTabWidget>
 
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 
 #include "uCommon.h"
+#include "uDebugPage.h"
 #include "uFormSettings.h"
 #include "uProfileSets.h"
 #include "uSettingsModel.h"
@@ -117,6 +121,47 @@ void BM_SettingsWindowSystemMode(benchmark::State& st) {
     Alternate(st, [](TFormSettings& f, bool second) { f.SetSystemMode(second ? smLite : smFull); });
 }
 BENCHMARK(BM_SettingsWindowSystemMode)->Unit(benchmark::kMillisecond);
+
+// The developer page: its first show makes the simulation groups (target under 300 ms); later
+// shows switch to the page again (target under 50 ms).
+void ShowDebugPage(TFormSettings& f, bool debug) {
+    auto* main = f.findChild<QTabWidget*>("PageControlMain");
+    main->setCurrentIndex(debug ? main->indexOf(f.ScrollBox_Debug()->parentWidget()) : 0);
+    f.repaint();
+    QApplication::processEvents();
+}
+
+void BM_SettingsWindowDebugPageFirstShow(benchmark::State& st) {
+    for (auto _ : st) {
+        st.PauseTiming();
+        auto f = ShownPanel();
+        f->SetDevModeEnabled(true);
+        f->SetUserLevel(3);
+        QApplication::processEvents();
+        st.ResumeTiming();
+        ShowDebugPage(*f, true);
+        st.PauseTiming();
+        if (!f->DebugGroups() || !f->DebugGroups()->Built()) st.SkipWithError("the page was not made");
+        f.reset();
+        QApplication::processEvents();
+        st.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SettingsWindowDebugPageFirstShow)->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(3)->ReportAggregatesOnly(true);
+
+void BM_SettingsWindowDebugPageLaterShow(benchmark::State& st) {
+    auto f = ShownPanel();
+    f->SetDevModeEnabled(true);
+    f->SetUserLevel(3);
+    ShowDebugPage(*f, true);
+    for (auto _ : st) {
+        st.PauseTiming();
+        ShowDebugPage(*f, false);
+        st.ResumeTiming();
+        ShowDebugPage(*f, true);
+    }
+}
+BENCHMARK(BM_SettingsWindowDebugPageLaterShow)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -35,6 +35,17 @@ std::unique_ptr<TGLBaseSceneObject> TGLBaseSceneObject::RemoveChild(TGLBaseScene
     return nullptr;
 }
 
+void TGLBaseSceneObject::DrawBefore(TGLBaseSceneObject* first, TGLBaseSceneObject* second) {
+    if (first == second || !first || !second || first->FParent != this || second->FParent != this) return;
+    std::unique_ptr<TGLBaseSceneObject> moved = RemoveChild(first);
+    for (auto it = FChildren.begin(); it != FChildren.end(); ++it)
+        if (it->get() == second) {
+            moved->FParent = this;
+            FChildren.insert(it, std::move(moved));
+            return;
+        }
+}
+
 TGLBaseSceneObject* TGLBaseSceneObject::FindChild(std::string_view name, bool recursive) {
     for (auto& c : FChildren) {
         if (c->Name == name) return c.get();

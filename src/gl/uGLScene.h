@@ -80,6 +80,8 @@ public:
     }
     void AdoptChild(std::unique_ptr<TGLBaseSceneObject> child);
     std::unique_ptr<TGLBaseSceneObject> RemoveChild(TGLBaseSceneObject* child);
+    // Draws child `first` right before child `second` (both children of this object).
+    void DrawBefore(TGLBaseSceneObject* first, TGLBaseSceneObject* second);
     int ChildCount() const { return static_cast<int>(FChildren.size()); }
     TGLBaseSceneObject& Child(int i) { return *FChildren.at(static_cast<size_t>(i)); }
     TGLBaseSceneObject* Parent() const { return FParent; }

@@ -612,6 +612,24 @@ void TBrushVisuals::OnBrushDimChange() {
     DCSprayerAim->Scale.z = DCSprayerAim->Scale.x;
 }
 
+void TBrushVisuals::SetMainBeforeLinkMesh(bool on) {
+    if (!GLTuftMesh || !GLTuftLinkMesh || !DCBrushVisible) return;
+    if (on)
+        DCBrushVisible->DrawBefore(GLTuftMesh, GLTuftLinkMesh);
+    else
+        DCBrushVisible->DrawBefore(GLTuftLinkMesh, GLTuftMesh);
+}
+
+bool TBrushVisuals::MainBeforeLinkMesh() const {
+    if (!GLTuftMesh || !GLTuftLinkMesh || !DCBrushVisible) return false;
+    for (int i = 0; i < DCBrushVisible->ChildCount(); ++i) {
+        TGLBaseSceneObject* c = &DCBrushVisible->Child(i);
+        if (c == GLTuftMesh) return true;
+        if (c == GLTuftLinkMesh) return false;
+    }
+    return false;
+}
+
 void TBrushVisuals::PlaceHandleBase() {
     if (!FHead) return;
     const T3DFrame& f = FHead->BaseFrame();

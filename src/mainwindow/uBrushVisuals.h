@@ -210,6 +210,9 @@ public:
     void SetBrushRingColor(const glm::vec4& c);
     // Brush size changed: handle model and scale, sprayer head scale.
     void OnBrushDimChange();
+    // The main tuft mesh drawn before the link mesh (true) or after it (false, the start).
+    void SetMainBeforeLinkMesh(bool on);
+    bool MainBeforeLinkMesh() const;
     // Ferrule-top flag (the handle's water display reads it while the ferrule top renders).
     bool FerruleTopRendering() const { return FFerruleTop; }
 

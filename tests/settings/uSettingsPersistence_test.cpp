@@ -173,6 +173,33 @@ TEST(SettingsPersistence, WhatTheUserLeftComesBackAfterARestart) {
     }
 }
 
+// The developer page: the stored rows (both files or the "_extra" file) come back after a restart,
+// the unstored ones start from their defaults.
+TEST(SettingsPersistence, TheDeveloperPagesStoredRowsComeBackAndTheOthersStartFromDefaults) {
+    const fs::path dir = FreshFolder("developer");
+    const struct {
+        TSettingId Id;
+        double Value;
+        bool Stored;
+    } rows[] = {{S::FrameSlider_Jump_Threshold, 99.5, true},  {S::ComboBox_Texture_Precision, 0, true},
+                {S::CheckBox_LinkStripe_Enabled, 0, true},    {S::CheckBox_ClearDryMaskzw, 0, true},
+                {S::CheckBox_UndoSubCopy, 1, true},           {S::scExPanel_Debug_Paint_Sim, 1, true},
+                {S::CheckBox_WaterFlow_LBM_Enabled, 0, false}, {S::FrBarSpinEdit_FllodFillSrcThres, 0.9, false},
+                {S::ComboBox_Blur_Mode, 7, true},             {S::FrameSlider_Imprint_Transit, 0.7, false}};
+    {
+        TSettingsModel m;
+        for (const auto& r : rows)
+            m.SetValue(r.Id, r.Value);
+        TSettingsPersistence p(m, dir);
+        ASSERT_TRUE(p.SaveAll()) << p.LastSaveErrors().front();
+    }
+    TSettingsModel m;
+    TSettingsPersistence p(m, dir);
+    p.RestoreAll(true);
+    for (const auto& r : rows)
+        EXPECT_FLOAT_EQ(m.Value(r.Id), r.Stored ? r.Value : SettingDef(r.Id).Default) << SettingDef(r.Id).Name;
+}
+
 TEST(SettingsPersistence, TheCasualFileWinsAndItsUnhandledValuesAreWrittenBackUnchanged) {
     const fs::path dir = FreshFolder("casual");
     WriteAll(dir / "L.cfg",

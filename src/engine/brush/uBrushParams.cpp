@@ -139,8 +139,10 @@ void TTipStripeManager::SetUseStripe(TStripeMode Value) {
 void TTipStripeManager::UpdateStripeEnabled() {
     TBrushHead& h = *FBrushHead;
     bool enabled = false;
-    if (h.IsInSprayerMode() || h.HasManualSpread() || !FMasterStripeEnabled) {
+    if (h.IsInSprayerMode() || h.HasManualSpread() || !FMasterStripeEnabled || FStripeEnableMode == seDisabled) {
         enabled = false;
+    } else if (FStripeEnableMode == seEnabled) {
+        enabled = true;
     } else if (h.IsPlastic() && h.AbsoluteSize() > 0.75f) {
         enabled = false;
     } else {

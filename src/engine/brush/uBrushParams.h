@@ -130,7 +130,7 @@ struct TStripeRendering {
 
 struct TTipStripeManager {
     TBrushHead* FBrushHead = nullptr;
-    TStripeEnableMode FStripeEnableMode = seDisabled; // stored only
+    TStripeEnableMode FStripeEnableMode = seAuto; // off, on, or on where the posture allows it
     bool FMasterStripeEnabled = false;
     float ThresSlantAngle = 0;
     float ThresFeibai = 0;

@@ -491,6 +491,10 @@ public:
     void RepairAfterLoad(int32_t storedVersion);
     // Wet colour hidden under dry-brush marks removed from the active paint map.
     void CleanColorMaskedByFB(bool saveUndo);
+    // Mipmapped minification on (or off) for both textures of the active layer's paint map, and
+    // their mipmaps built in the main rendering context (the clean-colour pass samples them).
+    void SetPaintMapMipmapping(bool on);
+    void GeneratePaintMapMipmaps();
     // A stroke end asks for FixLastDab; the next ConsumeFixLastDabRequest runs it once.
     void RequestFixLastDab() { FFixLastDabRequested = true; }
     bool ConsumeFixLastDabRequest();

@@ -4,6 +4,7 @@
 
 #include "GLMatLibPingPong.h"
 #include "uConsole.h"
+#include "uGLUtils.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
 #include "uPaperMatValues.h"
@@ -12,6 +13,7 @@
 #include "uSimLayers.h"
 #include "uSimStepper.h"
 #include "uSystemInfo.h"
+#include "uTexOpBindings.h"
 #include "uUndoManager.h"
 #include "uVisShaders.h"
 
@@ -208,6 +210,23 @@ void TModPaintSim::BindRepairShaders() {
                                 Settings.Float(TPaperMatCtl::FrBarSpinEdit_DrySampleRemap1)));
         sh.SetUniform("uClear", PaintClear());
     });
+}
+
+void TModPaintSim::SetPaintMapMipmapping(bool on) {
+    TGLMatLibPingPong* p = Set().PaintMap;
+    if (!p) return;
+    const int i = p->IndexOf("PaintMap");
+    SetTextureMipmapping(p->PingTex(i), on);
+    SetTextureMipmapping(p->PongTex(i), on);
+}
+
+void TModPaintSim::GeneratePaintMapMipmaps() {
+    TGLMatLibPingPong* p = Set().PaintMap;
+    if (!p) return;
+    const int i = p->IndexOf("PaintMap");
+    TGLContext* ctx = TexOpHost.MainRenderingContext ? TexOpHost.MainRenderingContext() : nullptr;
+    GenerateTextureMipmaps(p->PingTex(i), ctx);
+    GenerateTextureMipmaps(p->PongTex(i), ctx);
 }
 
 } // namespace lw

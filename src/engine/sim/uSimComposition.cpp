@@ -296,6 +296,7 @@ TGLTexture* TSimComposition::LoadingSwatchTexture() {
 void TSimComposition::BindInitialised() {
     BindObjects();
     BindImageImporter();
+    BindDeveloperRows();
     TSettingsModel& m = FSim.Settings;
     // What a restore of the paper panel passes on: evaporation, colour seep and texture scale.
     PaperMat.SetInitialized(true);

@@ -30,6 +30,15 @@ class TFullModeStampPasses;
 class TFlowMaskPasses;
 class THookRegistry;
 
+class TSettingsModel;
+
+// Every view cache dirty by content and, unless the screen cache keeps three stacks, its layer 1
+// drawn again at once: after a change to how the painting is drawn, not to its data.
+void RefreshRendering();
+// The settled-paint imprint's transit t: graininess 1 - t/2 and softness t/2 (their handlers run),
+// then the view redraws.
+void ApplyImprintTransit(TSettingsModel& m);
+
 class TSimComposition {
 public:
     // The value objects over sim.Settings; nothing is bound yet. sim outlives this object.
@@ -61,6 +70,9 @@ public:
     // After TModPaintSim::Init: binds what Init made (undo manager, caches) and sends the panels'
     // current values to the engine once, as a restore of the panels does.
     void BindInitialised();
+
+    // The developer page's rows that reach the simulation (uSimCompositionDevRows.cpp; BindInitialised).
+    void BindDeveloperRows();
 
     // The end-of-frame bookkeeping of the main view: with the automatic undo level asked for and
     // the brush not stroking, the level is worked out from the GPU tier and shown.
@@ -94,6 +106,7 @@ private:
     // The settings' import group and the importer (uSimCompositionImport.cpp; BindInitialised).
     void BindImageImporter();
     bool FImporterBound = false;
+    bool FDeveloperRowsBound = false;
     void AppendEmptyParticleHooks(std::vector<std::string>& empty) const;
     bool FParticlesBound = false;
     TOverlayUnderlayValues FRefImages;

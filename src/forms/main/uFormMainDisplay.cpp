@@ -302,8 +302,9 @@ void TMainWindowFrame::BindDisplay(TFormSettings& settings) {
 
 namespace lw {
 
-// The developer page's controls of the window's display: the title bar, a test notification and the
-// canvas's background ("UI"), multisampling ("Exp") and the active layer's cache alone ("Cache").
+// The developer page's controls of the window's display: the title bar, a test notification, the
+// language chooser and multisampling; the active layer's cache alone ("Just active") is applied here,
+// its check box and the canvas's background are on the page's performance and UI groups.
 void TMainWindowFrame::BuildDebugControls(TFormSettings& settings) {
     TMainWindow& w = FMain.Logic();
     TSettingsModel& m = w.Sim().Settings;
@@ -330,17 +331,6 @@ void TMainWindowFrame::BuildDebugControls(TFormSettings& settings) {
     auto* chooser = new QPushButton(Tr(N_("Show Lang Chooser")), ui);
     chooser->setObjectName("ButtonShowLangChooser");
     connect(chooser, &QPushButton::clicked, &settings, [s = &settings] { s->ButtonShowLangChooserClick(); });
-    auto* base = new TFrameColorButton(ui);
-    base->setObjectName("FrColorButton_SceneBackground");
-    base->SetHint(Tr(N_("Base Color")));
-    base->setAccessibleName(Tr(N_("Base Color")));
-    base->SetSelectedColorSilently(clWhite);
-    auto background = [this](TColor c, int) {
-        if (FMain.ProgramContext()) FMain.ProgramContext()->EnsureCurrent();
-        FMain.Logic().SetGLSceneBackgroundColor(c);
-    };
-    base->OnColorPicking = background;
-    base->OnColorChangeDone = background;
     auto* aa = new QCheckBox(Tr(N_("CheckBoxAA")), ui);
     aa->setObjectName("CheckBoxAA");
     aa->setAccessibleName(Tr(N_("Anti-aliasing")));
@@ -348,21 +338,8 @@ void TMainWindowFrame::BuildDebugControls(TFormSettings& settings) {
         if (FMain.ProgramContext()) FMain.ProgramContext()->EnsureCurrent();
         FMain.Logic().SetAntialiasing(on);
     });
-    auto* direct = new QCheckBox(Tr(N_("Just active")), ui);
-    direct->setObjectName("CheckBox_Cache_Direct_Render");
-    direct->setToolTip(Tr(N_("Show just active cache content (for debug)")));
-    BindSetting(m, TSettingsCtl::CheckBox_Cache_Direct_Render, direct);
-    // The background's button beside its caption.
-    auto* baseRow = new QWidget(ui);
-    auto* baseLayout = new QHBoxLayout(baseRow);
-    baseLayout->setContentsMargins(0, 0, 0, 0);
-    auto* baseLabel = new QLabel(Tr(N_("Base Color")), baseRow);
-    baseLabel->setBuddy(base);
-    base->setParent(baseRow);
-    baseLayout->addWidget(base);
-    baseLayout->addWidget(baseLabel, 1);
-    for (QWidget* c : {static_cast<QWidget*>(titleBar), static_cast<QWidget*>(toast), static_cast<QWidget*>(chooser), baseRow,
-                       static_cast<QWidget*>(aa), static_cast<QWidget*>(direct)})
+    for (QWidget* c : {static_cast<QWidget*>(titleBar), static_cast<QWidget*>(toast), static_cast<QWidget*>(chooser),
+                       static_cast<QWidget*>(aa)})
         ui->ClientLayout()->addWidget(c);
     layout->insertWidget(std::max(layout->count() - 1, 0), ui);
 }

@@ -120,8 +120,6 @@ void DescribeWaitingHooks(THookRegistry& r) {
           {"TPointerToStrokeHost.StylusTiltControlMouseOnly", "TPointerDispatchHost.PenTiltAvailable",
            "TJoystickRelay.ControllerTab"});
     waits(kDeveloper1, {
-                           "TMainWindowHost.SmoothenAggreMap",
-                           "TMainWindowHost.FixLastDab",
                            "TMainWindowHost.AverageFPS",
                            "TQuickStrokeModeHost.ShowNewStrokeRender",
                            "TQuickStrokeModeHost.SetScissorObjectsVisible",
@@ -145,7 +143,6 @@ void DescribeWaitingHooks(THookRegistry& r) {
                            "TAutoSaverHost.RenderHiddenDebugPlane",
                            "TPaperDimensionHost.RefreshDebugPlanes",
                            "TPointerToStrokeHost.RefreshWithDebugPlanes",
-                           "TMainKeysHost.ToggleFileVersionToWrite",
                        });
     waits(kGuides, {
                        "TAppMenuHost.SetGeometricAid",

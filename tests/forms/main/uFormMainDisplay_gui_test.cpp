@@ -19,6 +19,7 @@
 #include <set>
 
 #include "uFormMainWindow.h"
+#include "uDebugPage.h"
 #include "uFormSettings.h"
 #include "uSettingsModel.h"
 #include "uHUDIcons.h"
@@ -310,7 +311,9 @@ TEST_F(FormMainDisplay, TheSettingsWindowReachesTheWindowsDisplayProperties) {
     Sim->SetSystemMode(smFull);
     EXPECT_FALSE(w.LiteMode());
     EXPECT_TRUE(settings.Host.FullScreen && !settings.Host.FullScreen());
-    // The developer page's controls drive the properties.
+    // The developer page's controls drive the properties ("Just active" is on the page's groups).
+    ASSERT_TRUE(settings.DebugGroups());
+    settings.DebugGroups()->Build();
     auto* direct = settings.findChild<QCheckBox*>("CheckBox_Cache_Direct_Render");
     auto* aa = settings.findChild<QCheckBox*>("CheckBoxAA");
     auto* titleBar = settings.findChild<QPushButton*>("ButtonToggleTitleBar");

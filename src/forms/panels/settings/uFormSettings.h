@@ -36,6 +36,7 @@ class QTabWidget;
 namespace lw {
 
 class TAppMenuPage;
+class TDebugPage;
 class TArtworkInfo;
 struct TPaintSimDimensons;
 class TChromeTabs;
@@ -149,6 +150,8 @@ public:
     TSettingsWindowStorages Storages;
     // The application page's groups (built by BindAppMenuPage; nullptr before).
     TAppMenuPage* AppMenu = nullptr;
+    // The developer page's simulation groups (made on the page's first show; nullptr without a model).
+    TDebugPage* DebugGroups() const { return FDebugPage; }
     // The system settings dialog's content: applying a user level runs the Tag rule on it too.
     QWidget* SystemSettingsTagRoot = nullptr;
     // The host entries still empty.
@@ -408,6 +411,7 @@ private:
     QTabWidget* FPageControlMain = nullptr;
     std::array<QWidget*, 7> FTabSheets{};
     QScrollArea* FScrollBoxAppMenu = nullptr;
+    TDebugPage* FDebugPage = nullptr;
     QScrollArea* FScrollBoxDebug = nullptr;
     QLabel* FLabelUndoMemFree = nullptr;
     QMenu* FSeparateTabs1 = nullptr;

@@ -11,6 +11,8 @@
 #include "uConsole.h"
 #include "uFileIO.h"
 #include "uFormSettings.h"
+
+#include "uDebugPage.h"
 #include "uFormSettingsAppMenu.h"
 #include "uFrLayers.h"
 #include "uFrPaperMat.h"
@@ -87,6 +89,7 @@ void TFormSettings::ApplyArtworkInfo(const TPaintSimDimensons& Dims, const TArtw
 }
 
 void TFormSettings::UpdateQualityModeIndicator(bool HQ) {
+    if (FDebugPage) FDebugPage->SetQualityHQ(HQ);
     auto* label = findChild<QLabel*>("Label_QualityMode");
     if (!label) return;
     label->setText(HQ ? "  " : "LQ");

@@ -19,6 +19,7 @@
 #include "uBrushHead.h"
 #include "uConsole.h"
 #include "uArtworkOps.h"
+#include "uDebugPageBinding.h"
 #include "uDialogImportOptionsBinding.h"
 #include "uFormMain.h"
 #include "uFormSettings.h"
@@ -212,6 +213,7 @@ void BindSettingsWindow(TFormMain& Main, TFormSettings& Settings, TModPaintSim& 
     BindImportOptions(Main, Settings);
     BindBrushPanel(Main, Settings, Sim);
     BindAppMenuPage(Main, Settings, Sim);
+    BindDebugPage(Main, Settings, Sim);
     BindColorSpace(Settings, Sim.Settings);
     BindGlobalPresets(Main, Settings, Sim.Settings);
     BindSettingsThumbnails(Main, Settings, Sim);

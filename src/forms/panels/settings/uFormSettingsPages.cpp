@@ -1,6 +1,8 @@
 // The control panel's pages and tab strip: making the pages, the window's menu and the strip, the
 // preset frames on the pages; the tabs' captions, separated windows and the page shown.
 #include "uFormSettings.h"
+
+#include "uDebugPage.h"
 #include "uFormSettingsAppMenu.h"
 
 #include <QApplication>
@@ -146,6 +148,7 @@ void TFormSettings::CreatePages() {
     };
     FScrollBoxAppMenu = makeScroll(FTabSheets[AppMenuImage], "ScrollBox_AppMenu", Tr("App Menu"));
     FScrollBoxDebug = makeScroll(FTabSheets[DebugImage], "ScrollBox_Debug", Tr("Debug"));
+    if (FModel) FDebugPage = new TDebugPage(*FModel, FScrollBoxDebug, this);
     FLabelUndoMemFree = new QLabel(FScrollBoxDebug->widget());
     FLabelUndoMemFree->setObjectName("Label_Undo_Mem_Free");
     static_cast<QVBoxLayout*>(FScrollBoxDebug->widget()->layout())->insertWidget(0, FLabelUndoMemFree);
@@ -419,6 +422,15 @@ std::vector<std::pair<std::string, std::function<void()>>> TFormSettings::Window
     h.emplace_back("PageControlMainChange", [this] { PageControlMainChange(); });
     h.emplace_back("SetBrushUILevel", [this] { SetBrushUILevel(UIBrushDetailLevel(), false, false); });
     h.emplace_back("ComboBoxEx_BrushTiltControlChange", [this] { ComboBoxEx_BrushTiltControlChange(); });
+    // The settler's and the lifter's rows go out once after the casual restore, so that the engine
+    // starts with the page's values.
+    for (const char* row : {"FrBarSpinEdit_InteractiveLift_Thres_Wetness0", "FrBarSpinEdit_InteractiveLift_Thres_Wetness1",
+                            "FrBSE_InteractiveLift_Thres_SDF0", "FrBSE_InteractiveLift_Thres_SDF1",
+                            "ComboBox_InteractiveLift", "FrBarSpinEdit_FllodFillSrcThres"})
+        h.emplace_back(std::string(row) + "Change", [this, row] {
+            if (!FModel) return;
+            if (const auto id = FModel->Find(TSettingOwner::soSettings, row)) FModel->RunChangeHandlers(*id);
+        });
     // A phone that was a tilt source listens again, with the dialog's stored values.
     h.emplace_back("RestoreSmartDeviceTiltDialog", [this] {
         const bool phone = FComboBrushTilt->currentIndex() == tcSmartDevice ||

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "uDebugPage.h"
 #include "uExPanel.h"
 #include "uFormSettings.h"
 #include "uQtTranslate.h"
@@ -131,6 +132,57 @@ TEST_P(ToolPagesFit, EveryPageFitsThePanel) {
             }
         }
     }
+}
+
+// The developer page's simulation groups, every group rolled out and each tab of their tab boxes in
+// turn: no control past the page's edge, no caption cut. The English and German pages are kept whole
+// as build/artifacts/dev-page1[-de][-2x].png.
+TEST_P(ToolPagesFit, TheDebugTabsGroupsFitThePanel) {
+    Panel->SetDevModeEnabled(true);
+    Panel->SetUserLevel(3);
+    QScrollArea* box = Panel->ScrollBox_Debug();
+    auto* main = Panel->findChild<QTabWidget*>("PageControlMain");
+    ASSERT_TRUE(box && main && Panel->DebugGroups());
+    main->setCurrentIndex(main->indexOf(box->parentWidget()));
+    Panel->resize(265, Panel->height());
+    Pump();
+    ASSERT_TRUE(Panel->DebugGroups()->Built()) << "made on the page's first show";
+    const char* groups[] = {"scExPanel_Debug_Brush_Sim", "scExPanel_Debug_Brush_Sim_Advanced",
+                            "scExPanel_Debug_Paint_Sim", "scExPanel_Debug__Paint_Sim_Advanced",
+                            "scExPanel_Debug_Performance", "scExPanel_Debug_UI", "scExPanel_PaintSettling",
+                            "scExPanel_PaintLifting", "scExPanel_PremulAlpha", "scExPanel_Granulation",
+                            "scExPanel_VexelRendering", "scExPanel_Stamp2D", "scExPanel_Import"};
+    for (const char* name : groups) {
+        TExPanel* g = Panel->DebugGroups()->Group(name);
+        ASSERT_NE(g, nullptr) << name;
+        g->SetRolledUp(false);
+    }
+    Pump();
+    QWidget* content = box->widget();
+    std::vector<std::pair<QTabWidget*, int>> tabs{{nullptr, 0}};
+    for (QTabWidget* t : content->findChildren<QTabWidget*>())
+        for (int i = 0; i < t->count(); ++i)
+            if (i != t->currentIndex()) tabs.emplace_back(t, i);
+    for (const auto& [t, i] : tabs) {
+        if (t) {
+            t->setCurrentIndex(i);
+            Pump();
+        }
+        SCOPED_TRACE(t ? t->objectName().toStdString() + " " + std::to_string(i) : std::string());
+        const test::TPageFit fit = test::CheckPageFit(content, box->viewport()->width());
+        EXPECT_EQ(fit.PastTheEdge, "") << "page " << box->viewport()->width();
+        EXPECT_EQ(fit.Cut, "") << "cut by the control that holds them";
+        EXPECT_EQ(box->horizontalScrollBar()->maximum(), 0);
+    }
+    for (QTabWidget* t : content->findChildren<QTabWidget*>())
+        t->setCurrentIndex(0);
+    Pump();
+    const std::string language = GetParam();
+    if (language != "fr")
+        content->grab().save(QString::fromStdString(
+            (Artifacts() / ("dev-page1" + (language == "en_US" ? std::string() : "-" + language) +
+                            (content->devicePixelRatio() > 1 ? "-2x.png" : ".png")))
+                .string()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ToolPagesFit, ::testing::Values("en_US", "de", "fr"),
