@@ -24,9 +24,6 @@ const char* const kDial = "Dial, colour capture and hand tracking behind their d
 const char* const kBrushPen =
     "Brush-pen sensor device: the manager behind its library, an app-message seam for "
     "Linux, driven end to end by a fake device";
-const char* const kPenIdentity =
-    "Two-finger gestures and pen identity: touch manager and manipulator over Qt touch "
-    "points, pen-ID profiles";
 const char* const kTouchFeeds =
     "Touch gestures and the other device feeds: pinch, twist and swipes, phone tilt, "
     "brush-pen surface, gravity sensor, colour capture";
@@ -118,12 +115,9 @@ void DescribeWaitingHooks(THookRegistry& r) {
                   "TMainWindowHost.ColorCapturePoll", "TSettingsWindowHost.DialLibLoaded"});
     waits(kBrushPen, {"TFrColorsHost.BrushPenTimeRamp", "TSettingsWindowHost.BrushPenJustStopped",
                       "TPointerDispatchHost.BrushPenStroking", "TPointerToStrokeHost.BrushPenDirectEllipse"});
-    waits(kPenIdentity,
-          {"TPointerToStrokeHost.TouchDown", "TPointerToStrokeHost.TouchMove", "TPointerToStrokeHost.TouchUp",
-           "TPointerToStrokeHost.PenInProximity", "TPointerDispatchHost.OneFingerTouchMode",
-           "TMainWindowStorageHost.MultiPenMode", "TMainWindowStorageHost.SetMultiPenMode"});
     waits(kTouchFeeds,
-          {"TPointerToStrokeHost.Gesture3FingerSwipeDown", "TFrPaperOpHost.GSensorEnabledChange",
+          {"TPointerToStrokeHost.TouchDown", "TPointerToStrokeHost.TouchMove", "TPointerToStrokeHost.TouchUp",
+           "TPointerDispatchHost.OneFingerTouchMode", "TPointerToStrokeHost.Gesture3FingerSwipeDown", "TFrPaperOpHost.GSensorEnabledChange",
            "TSystemInfoFeeds.GSensorEnabled", "TSystemInfoFeeds.SetGSensorEnabled", "TSystemInfoFeeds.ReadGSensor"});
     waits(kInputOptions,
           {"TPointerToStrokeHost.StylusTiltControlMouseOnly", "TPointerDispatchHost.PenTiltAvailable",
