@@ -1,7 +1,8 @@
 // Pen identities in the running window: with "Pen ID Profiles" on, the Help menu's System Information
 // shows on its Diagnostics page the identity of each pen as two pens with their own serials take
 // turns over the stylus group (their tablet events go the way the window's own do, through the
-// stylus handler); a screenshot goes to build/artifacts/penid-sysinfo[-2x][-de].png.
+// stylus handler); a screenshot goes to build/artifacts/penid-sysinfo[-2x][-de].png. The device list
+// names the touch screen with its number of contacts.
 #include "ModalHelpers.h"
 #include "PanelFit.h"
 #include "SettingsWindowFixture.h"
@@ -15,8 +16,12 @@
 #include <QTabWidget>
 #include <QTabletEvent>
 
+#include <QTest>
+
+#include <algorithm>
 #include <cstdlib>
 
+#include "uDeviceStatus.h"
 #include "uDialogSystemInfo.h"
 #include "uDialogSystemSettings.h"
 #include "uDialogSystemSettingsBinding.h"
@@ -106,6 +111,19 @@ TEST_F(PenIDSysInfoApp, DiagnosticsShowEachPensIdentity) {
             << k << ": " << shown[k].toStdString();
     EXPECT_EQ(Input->Stylus->WacomPenID.FPenID, 0x0B0000B2u);
     test::UseInterfaceLanguage("en_US");
+}
+
+TEST_F(PenIDSysInfoApp, TheDeviceListNamesTheTouchScreensContacts) {
+    const auto touchLine = [] {
+        for (const TDeviceStatusRow& r : TDeviceStatus::Rows())
+            if (r.Device == "Touch") return TDeviceStatus::Line(r);
+        return std::string("no row");
+    };
+    EXPECT_EQ(touchLine(), "Touch: not available (no touch screen)"); // Xvfb has none
+    const QPointingDevice* screen = QTest::createTouchDevice();
+    InfoBinding.reset();
+    InfoBinding = BindSystemInfo(*Form, Panel.get(), &Settings, nullptr, *Input, false);
+    EXPECT_EQ(touchLine(), "Touch: present (" + std::to_string(screen->maximumPoints()) + "-point touch screen)");
 }
 
 } // namespace lw
