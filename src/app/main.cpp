@@ -487,6 +487,8 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
             ModUserData = nullptr;
             ProfileSets = nullptr;
             InputManager = nullptr;
+            // The pen-ID switcher lets go of the settings window's profile list and events.
+            PenIDSwitcher = TPenIDSwitcher{};
             FormSettings = nullptr;
             OnSimSplashStatus = nullptr;
         }

@@ -95,6 +95,8 @@ void TCanvasInputHooks::HandleTouch(const QTouchEvent& e, double devicePixelRati
     const int count = static_cast<int>(e.points().size());
     Guarded([&] {
         for (const QEventPoint& p : e.points()) {
+            // A point without a real position is dropped (its pixel would be undefined).
+            if (!std::isfinite(p.position().x()) || !std::isfinite(p.position().y())) continue;
             // Client pixels are the canvas's device pixels, as the mouse's and the pen's.
             const int x = static_cast<int>(std::trunc(p.position().x() * devicePixelRatio));
             const int y = static_cast<int>(std::trunc(p.position().y() * devicePixelRatio));
@@ -147,7 +149,10 @@ bool TCanvasInputHooks::HandleEvent(QEvent* e, double devicePixelRatio) {
 
 void TCanvasInputHooks::BindTo(TInputManager& manager) {
     TStylusHandler* stylus = manager.Stylus.get();
-    OnPointerUpdate = [stylus](TWMPointer& m) { stylus->WMPointerHandler->PenEventHandler.PenEvent(m); };
+    OnPointerUpdate = [stylus](TWMPointer& m) {
+        if (m.PointerType == ptPen && stylus->OnPenActivity) stylus->OnPenActivity();
+        stylus->WMPointerHandler->PenEventHandler.PenEvent(m);
+    };
     OnTabletEvent = [stylus](const QTabletEvent& ev) { stylus->TabletDevice->TabletEvent(ev); };
 }
 

@@ -19,7 +19,6 @@
 namespace lw {
 
 TInputManager* InputManager = nullptr;
-TPenIDSwitcher PenIDSwitcher;
 
 namespace {
 void ConsoleLine(const std::string& s, uint8_t color = 0) {
@@ -354,17 +353,14 @@ void TStylusHandler::CheckCursorType(const TTabletPacket& packet) {
         FLastReportedCursor = c;
     }
     SetEraserMode(false);
+    // The pen's identity: the tool serial of the last tablet event, on every check.
+    WacomPenID.FTypeID = 1;
+    WacomPenID.SetPenID(TabletDevice->CursorPhysID(c));
     if (FUseEmulator) {
         FStylusType = TabletDevice->CursorType(0);
         if (FStylusType == 2) SetEraserMode(true);
     } else {
-        const uint64_t id = TabletDevice->CursorPhysID(c);
-        if (id != WacomPenID.FPenID) {
-            WacomPenID.FPenID = id;
-            if (WacomPenID.FOnPenIDChange) WacomPenID.FOnPenIDChange(id);
-        }
         FStylusType = TabletDevice->CursorType(c);
-        WacomPenID.FTypeID = 1;
         switch (FStylusType) {
         case 0xC80A:
         case 0xC82B:
@@ -388,6 +384,7 @@ void TStylusHandler::CheckCursorType(const TTabletPacket& packet) {
 
 void TStylusHandler::TabletPacket(const TTabletPacket& packet) {
     if (FUseEmulator) FTabletInProximity = true;
+    if (OnPenActivity) OnPenActivity();
     if (isProcessingPacket) return;
     if (FUseEmulator || NeedCheckCursorType) CheckCursorType(packet);
     if (FUseEmulator && WMPointerHandler->WMPointerMode()) return;
@@ -503,6 +500,7 @@ TInputManager::TInputManager() {
     RemoteTiltSensor = std::make_unique<TRemoteTiltSensor>();
     Joystick = std::make_unique<TJoystickHandler>();
     Touch = std::make_unique<TTouchManager>();
+    Stylus->OnPenActivity = [touch = Touch.get()] { touch->RefreshLastPenInput(); };
     SurfDial = std::make_unique<TSurfaceDial>();
     ColorCapturer = std::make_unique<TColorCapturer>();
     FIdleTimeMultipier = 2.0f;

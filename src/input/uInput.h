@@ -15,10 +15,12 @@
 #include "uColorCapture.h"
 #include "uInputRecords.h"
 #include "uJoystick.h"
+#include "uPenID.h"
 #include "uRemoteTiltSensor.h"
 #include "uSCursor.h"
 #include "uSurfaceDial.h"
 #include "uTablet.h"
+#include "uTouchManager.h"
 
 namespace lw {
 
@@ -174,6 +176,12 @@ public:
     void TabletPacket(const TTabletPacket& packet);
     void TabletProximity(bool Entering);
     void CheckCursorType(const TTabletPacket& packet);
+    // The pen identity of a digitizer's HID report (see lw::ReadPenID).
+    uint64_t ReadPenID(const uint8_t* Report, size_t Size, int32_t& VendorID, int32_t& TypeID) {
+        return lw::ReadPenID(Report, Size, WacomPenID, VendorID, TypeID);
+    }
+    // Raised for every stylus packet and pen pointer event (the touch manager's pen hold).
+    std::function<void()> OnPenActivity;
 
     // Properties.
     TTablet& DirectTabletDevice() { return *TabletDevice; }
@@ -286,23 +294,6 @@ private:
 // ---- devices without a driver on this platform ----
 // Each reports itself absent; the logic above them is driven by fakes.
 
-// How touch input is taken: always, not while a pen is in use, or never.
-enum TTouchInputMode { tiEnabled, tiDisabledWithPenInput, tiDisabled };
-
-class TTouchManager {
-public:
-    bool Present() const { return false; }
-    TTouchInputMode TouchInputMode = tiEnabled;
-};
-
-// The pen-ID profiles' switcher: whether pens switch profiles by their ID, and the upper limits of
-// the vendor and type IDs that count.
-struct TPenIDSwitcher {
-    bool Enabled = false;
-    int32_t VendorRangeHi = 30;
-    int32_t TypeRangeHi = 2048;
-};
-extern TPenIDSwitcher PenIDSwitcher;
 
 // ---- the manager ----
 

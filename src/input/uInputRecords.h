@@ -97,12 +97,19 @@ struct TStylusTiltMode {
 
 using TPenIDEvent = std::function<void(uint64_t PenID)>;
 
+// The pen in use: its identity (a tool serial; 0 while none is known) and the vendor and type
+// identifiers of the report it came with.
 struct TWacomPenID {
     uint64_t FPenID = 0;
     int32_t FVendorID = 1;
     int32_t FTypeID = 0;
     bool FWACOMPenIDEnabled = false;
     TPenIDEvent FOnPenIDChange;
+
+    // A new identity (2 or more, other than the current one) becomes current: OnPenIDChange, then
+    // the pen-ID switcher chooses that pen's profile. 0, 1 and an invalid id (all bits set) change
+    // nothing.
+    void SetPenID(uint64_t NewPenID);
 };
 
 struct TPenIDAssociation {
@@ -111,6 +118,11 @@ struct TPenIDAssociation {
     int32_t WetnessLevel = 0;
     int32_t LayerIndex = 0;
     std::string DisplayProfileName;
+
+    // PenID in upper-case hexadecimal digits, no prefix.
+    std::string GetProfileName() const;
+    // Copies everything but the display name.
+    void Assign(const TPenIDAssociation& a);
 };
 
 enum TPointerType { ptMouse = 0, ptTouch = 1, ptPen = 2 };

@@ -153,7 +153,9 @@ bool TCustomTablet::TabletEvent(const QTabletEvent& e) {
     if (!Libloaded()) return false;
     if (const QPointingDevice* d = e.pointingDevice()) {
         if (!d->name().isEmpty()) FSeenDeviceName = d->name().toStdString();
-        FPhysID = static_cast<uint64_t>(d->uniqueId().numericId());
+        // A tool without a serial has an invalid id (numeric -1): no identity.
+        const QPointingDeviceUniqueId uid = d->uniqueId();
+        FPhysID = uid.isValid() ? static_cast<uint64_t>(uid.numericId()) : 0;
     }
     FEraserActive = IsEraser(e.pointingDevice());
     MarkSeen();

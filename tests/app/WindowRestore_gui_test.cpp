@@ -1,7 +1,7 @@
 // Under Xvfb: the main window comes back as it was left. A first start writes the window's section
 // of the main configuration file (keys scrambled, "UILanguage" plain); a size, zoom and rotation put
 // there come back at the next start and are written again unchanged at its quit; an unreadable
-// "Fullscreen" leaves the window as placed.
+// "Fullscreen" leaves the window as placed. "MultiPen" (more than one pen profile) comes back too.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -35,6 +35,7 @@ TEST(WindowRestoreGui, SizeZoomAndRotationSurviveARestart) {
         EXPECT_FALSE(Value(ini, "ClientWidth").empty()) << lw::test::ReadFile(cfg);
         EXPECT_FALSE(ini.ValueExists("FormMain", "ClientWidth")) << "a key was written plain";
         EXPECT_EQ(Value(ini, "Fullscreen"), "FALSE");
+        EXPECT_EQ(Value(ini, "MultiPen"), "0"); // one pen profile at most so far
         EXPECT_NE(lw::test::ReadFile(cfg).find("UILanguage="), std::string::npos);
     }
     {
@@ -51,6 +52,7 @@ TEST(WindowRestoreGui, SizeZoomAndRotationSurviveARestart) {
         put("GLCameraUser.SceneScale", "2.5");
         put("DCBrushPosAndViewAdjust.TurnAngle", "30");
         put("InZoomToAll", "-1");
+        put("MultiPen", "1");
         put("Fullscreen", "maybe"); // unreadable: the window starts as it was placed
         ASSERT_TRUE(ini.UpdateFile());
     }
@@ -61,5 +63,6 @@ TEST(WindowRestoreGui, SizeZoomAndRotationSurviveARestart) {
     EXPECT_NEAR(std::atof(Value(ini, "GLCameraUser.SceneScale").c_str()), 2.5, 1e-4);
     EXPECT_NEAR(std::atof(Value(ini, "DCBrushPosAndViewAdjust.TurnAngle").c_str()), 30.0, 1e-4);
     EXPECT_EQ(Value(ini, "InZoomToAll"), "-1");
+    EXPECT_EQ(Value(ini, "MultiPen"), "1");
     EXPECT_EQ(Value(ini, "Fullscreen"), "FALSE");
 }

@@ -11,9 +11,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPointingDevice>
 #include <QProgressBar>
 #include <QScreen>
 #include <QTimer>
+
+#include <algorithm>
 
 #include "uConsole.h"
 #include "uDeviceStatus.h"
@@ -46,7 +49,8 @@ namespace {
 
 // The toolkit's stylus and touch devices in the device status.
 void ReportToolkitDevices() {
-    QStringList pens, touch;
+    QStringList pens;
+    int touchPoints = 0; // of the screen that takes the most
     for (const QInputDevice* d : QInputDevice::devices()) {
         switch (d->type()) {
         case QInputDevice::DeviceType::Stylus:
@@ -54,7 +58,8 @@ void ReportToolkitDevices() {
             pens << d->name();
             break;
         case QInputDevice::DeviceType::TouchScreen:
-            touch << d->name();
+            if (const auto* p = qobject_cast<const QPointingDevice*>(d))
+                touchPoints = std::max(touchPoints, std::max(1, p->maximumPoints()));
             break;
         default:
             break;
@@ -62,9 +67,9 @@ void ReportToolkitDevices() {
     }
     TDeviceStatus::Report(_("Stylus"), !pens.isEmpty(),
                           pens.isEmpty() ? _("no pen tablet listed by the window system") : pens.join(", ").toStdString());
-    TDeviceStatus::Report(_("Touch screen"), !touch.isEmpty(),
-                          touch.isEmpty() ? _("no touch screen listed by the window system")
-                                          : touch.join(", ").toStdString());
+    TDeviceStatus::Report(_("Touch"), touchPoints > 0,
+                          touchPoints > 0 ? QString::asprintf(_("%d-point touch screen"), touchPoints).toStdString()
+                                          : std::string(_("no touch screen")));
 }
 
 std::vector<std::string> DeviceLines() {

@@ -22,6 +22,7 @@
 #include "uMainWindow.h"
 #include "uMainWindowHUD.h"
 #include "uNotificator.h"
+#include "uPenID.h"
 #include "uPrompter.h"
 #include "uTranslate.h"
 #include "uWindowLayout.h"
@@ -286,6 +287,9 @@ TMainWindowStorage* BindMainWindowStorage(TFormMain& main, TFormSettings& settin
         s->Host.DialMenuSelected = [hud] { return hud->DialMenu.Selected(); };
         s->Host.SetDialMenuSelected = [hud](int i) { hud->DialMenu.SetSelected(i); };
     }
+    // "MultiPen": whether more than one pen profile exists.
+    s->Host.MultiPenMode = [] { return PenIDSwitcher.MultiPenMode ? 1 : 0; };
+    s->Host.SetMultiPenMode = [](int v) { PenIDSwitcher.MultiPenMode = v != 0; };
     TMainWindow& logic = main.Logic();
     s->Host.InitBrushPosture = [&logic] {
         if (logic.BrushPose) logic.BrushPose->InitBrushPosture();

@@ -216,6 +216,7 @@ void TFormMain::BindStylus(TInputManager& manager) {
             return manager.ProcessBrushControllerInput(nullptr, w.UserPanning);
         };
     if (!h.PenInProximity) h.PenInProximity = [stylus] { return stylus->TabletInProximity(); };
+    if (!st.Host.PenInProximity) st.Host.PenInProximity = [stylus] { return stylus->TabletInProximity(); };
     // The idle rule: no device input for a while lets the frame loop park; waking tells the manager
     // that other input came.
     if (!h.NoInputForAWhile) h.NoInputForAWhile = [&manager] { return manager.NoInputForAWhile(); };

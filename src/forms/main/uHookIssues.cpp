@@ -19,9 +19,6 @@ const char* const kShortcuts =
 const char* const kStartPage =
     "Start page: recent artworks with previews, news feeds and web buttons; connectivity "
     "and the online settings";
-const char* const kPenIdentity =
-    "Two-finger gestures and pen identity: touch manager and manipulator over Qt touch "
-    "points, pen-ID profiles";
 const char* const kTouchFeeds =
     "Touch gestures and the other device feeds: pinch, twist and swipes, phone tilt, "
     "brush-pen surface, gravity sensor, colour capture";
@@ -109,12 +106,9 @@ void DescribeWaitingHooks(THookRegistry& r) {
                           "TPointerToStrokeHost.SaveCopyPasteShortcuts",
                       });
     waits(kStartPage, {"TSystemSettingsHost.DownloadSamples"});
-    waits(kPenIdentity,
-          {"TPointerToStrokeHost.TouchDown", "TPointerToStrokeHost.TouchMove", "TPointerToStrokeHost.TouchUp",
-           "TPointerToStrokeHost.PenInProximity", "TPointerDispatchHost.OneFingerTouchMode",
-           "TMainWindowStorageHost.MultiPenMode", "TMainWindowStorageHost.SetMultiPenMode"});
     waits(kTouchFeeds,
-          {"TPointerToStrokeHost.Gesture3FingerSwipeDown", "TFrPaperOpHost.GSensorEnabledChange",
+          {"TPointerToStrokeHost.TouchDown", "TPointerToStrokeHost.TouchMove", "TPointerToStrokeHost.TouchUp",
+           "TPointerDispatchHost.OneFingerTouchMode", "TPointerToStrokeHost.Gesture3FingerSwipeDown", "TFrPaperOpHost.GSensorEnabledChange",
            "TSystemInfoFeeds.GSensorEnabled", "TSystemInfoFeeds.SetGSensorEnabled", "TSystemInfoFeeds.ReadGSensor"});
     waits(kInputOptions,
           {"TPointerToStrokeHost.StylusTiltControlMouseOnly", "TPointerDispatchHost.PenTiltAvailable",
