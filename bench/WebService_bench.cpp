@@ -48,6 +48,7 @@ void BM_PostRoundTrip(benchmark::State& state) {
     }
     httplib::Client client("127.0.0.1", server.Port());
     client.set_keep_alive(true);
+    client.set_tcp_nodelay(true); // as browsers do
     const std::string body = "--" + kBoundary + "\r\nContent-Disposition: form-data; name=\"message\"\r\n\r\n" +
                              Poses(105) + "\r\n--" + kBoundary + "--\r\n";
     for (auto _ : state) {

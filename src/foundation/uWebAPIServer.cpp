@@ -1,6 +1,8 @@
 #include "uWebAPIServer.h"
 
 #include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include <QByteArray>
@@ -99,6 +101,9 @@ bool TWebAPIServer::StartAPIServer(int aPort, const std::string& aBindAddress) {
     server->set_socket_options([&listening](socket_t sock) {
         int yes = 1;
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        // Replies go out at once (the accepted connections inherit it): the library writes the
+        // head and the body apart, which Nagle's algorithm would hold back for a delayed ACK.
+        setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
         listening = sock;
     });
     RegisterRoutes(*server);
