@@ -483,6 +483,8 @@ bool TStrokeRecorder::LoadfromStringList(const std::vector<std::string>& aString
         return false;
     }
     StrokeFrameList = std::move(parsed);
+    // The new list plays from its first frame, not from where the old one stood.
+    StrokeFrameIndex = 0;
     if (Host.SetLastUsedStrokeFile) Host.SetLastUsedStrokeFile({});
     NeedPromptSave = false;
     SelectAll();

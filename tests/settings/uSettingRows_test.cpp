@@ -301,6 +301,7 @@ const TRow Rows[] = {
         {S, "CheckBox_UseSpecialVis", skBool, 0, 1, 1, stBoth},
         {S, "CheckBox_UseSpecialVis_Negate", skBool, 0, 0, 1, stNone},
         {S, "CheckBox_Vis_Tex_Interpolate", skBool, 0, 0, 1, stBoth},
+        {S, "CheckBox_WebService_AllowNetwork", skBool, 0, 0, 1, stExtra},
         {S, "ComboBox_Debug_Paper_Vis", skChoice, -1, -1, 9, stNone},
         {S, "ComboBox_Debug_Texture_Show_Channel", skChoice, -1, 0, 6, stBoth},
         {S, "FrBarSpinEdit_alpha", skFloat, 0, 1, 2, stNone},

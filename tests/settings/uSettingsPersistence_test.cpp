@@ -72,7 +72,7 @@ TEST(SettingsStorages, RowsAndNamedValuesMatchTheWindowsStorageDescription) {
               84);
     ASSERT_EQ(std::count_if(fixture.begin(), fixture.end(),
                             [](const auto& e) { return e.Storage == "casual" && e.Kind == "property"; }),
-              159); // the window's 158 and the colour-space switch, kept so RYB mode survives a restart
+              160); // the window's 159 and the colour-space switch, kept so RYB mode survives a restart
 
     // Every stored property is a row of the window's table, kept by exactly the storages listed.
     std::set<std::pair<std::string, std::string>> listed; // (storage, stored key)

@@ -27,9 +27,6 @@ const char* const kInputOptions =
     "controllers, phone tilt sensor, pen-ID and sensor profiles";
 const char* const kDeveloper1 = "Developer page, part 1: brush simulation, paint simulation and performance, "
                                 "settling, lifting and settled-paint groups";
-const char* const kWebService =
-    "Local stroke-command web service: a page on this machine that sends stroke commands to the recorder, "
-    "loopback by default";
 const char* const kDeveloper2 =
     "Developer page, part 2: flow mask, apart generation, developer commands and debug "
     "views, and the local stroke-command server button";
@@ -123,7 +120,6 @@ void DescribeWaitingHooks(THookRegistry& r) {
                            "TVisDisplayHost.FirstTuftRootTurn",
                            "TCacheDisplayHost.ShowWetArea",
                        });
-    waits(kWebService, {"TSettingsWindowHost.FreeWebService"});
     waits(kDeveloper2, {
                            "TBrushPoseHost.ShowNormalizedPressure",
                            "TArtworkFileHost.UseExchangeFormat",

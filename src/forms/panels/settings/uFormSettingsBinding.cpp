@@ -44,6 +44,7 @@
 #include "uSimLayers.h"
 #include "uSimStrokeEvents.h"
 #include "uTranslate.h"
+#include "uWebServiceBinding.h"
 #include "uWindowHooksBinding.h"
 
 namespace lw {
@@ -222,6 +223,7 @@ void BindSettingsWindow(TFormMain& Main, TFormSettings& Settings, TModPaintSim& 
     BindBrushColourHooks(Main, Settings, Sim);
     BindBrushDisplay(Main, Settings, Sim);
     BindWindowHooks(Main, Settings, Sim);
+    BindWebService(Main, Settings, Sim.Settings);
 }
 
 namespace {

@@ -1,0 +1,121 @@
+#include "uWebServiceControl.h"
+
+#include <QAbstractButton>
+#include <QDesktopServices>
+#include <QHostAddress>
+#include <QMetaObject>
+#include <QNetworkInterface>
+#include <QUrl>
+
+#include "uConsole.h"
+#include "uFormRecorder.h"
+#include "uStrokeRecorder.h"
+#include "uTranslate.h"
+#include "uWebAPIServer.h"
+
+namespace lw {
+
+TWebServiceControl::TWebServiceControl(QObject* Owner) : QObject(Owner), FCaption(_("Start Server")) {
+    setObjectName("WebServiceControl");
+}
+
+TWebServiceControl::~TWebServiceControl() {
+    Free();
+}
+
+void TWebServiceControl::Free() {
+    FServer.reset();
+}
+
+std::string TWebServiceControl::FirstLanIPv4Address() {
+    for (const QNetworkInterface& i : QNetworkInterface::allInterfaces()) {
+        const auto flags = i.flags();
+        if (!flags.testFlag(QNetworkInterface::IsUp) || !flags.testFlag(QNetworkInterface::IsRunning) ||
+            flags.testFlag(QNetworkInterface::IsLoopBack))
+            continue;
+        for (const QNetworkAddressEntry& e : i.addressEntries()) {
+            const QHostAddress a = e.ip();
+            if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback()) return a.toString().toStdString();
+        }
+    }
+    return {};
+}
+
+void TWebServiceControl::SetButton(QAbstractButton* Button) {
+    if (FButton) disconnect(FButton, nullptr, this, nullptr);
+    FButton = Button;
+    if (!Button) return;
+    connect(Button, &QAbstractButton::clicked, this, [this] { Press(); });
+    ShowCaption();
+}
+
+void TWebServiceControl::ShowCaption() {
+    // A button breaks its lines at LF alone.
+    if (!FButton) return;
+    QString text = QString::fromStdString(FCaption);
+    text.replace("\r\n", "\n");
+    FButton->setText(text);
+}
+
+std::string TWebServiceControl::Press() {
+    if (Tag == 0) {
+        Tag = 1;
+        if (!FServer) {
+            FServer = std::make_unique<TWebAPIServer>();
+            // From a worker thread: a copy of the lines, queued to this object on the main thread.
+            FServer->OnReceiveCommand = [this](const std::vector<std::string>& lines) {
+                QMetaObject::invokeMethod(
+                    this, [this, lines] { HandOff(lines); }, Qt::QueuedConnection);
+            };
+        }
+        const bool network = Host.AllowNetwork && Host.AllowNetwork();
+        std::string host = "127.0.0.1";
+        if (network) {
+            const std::string lan = FirstLanIPv4Address();
+            if (!lan.empty()) host = lan;
+        }
+        FServer->SetShownAddress(host);
+        const bool started = FServer->StartAPIServer(Port, network ? "0.0.0.0" : "127.0.0.1");
+        FAddress = host + ":" + std::to_string(started ? FServer->Port() : Port);
+        if (started) {
+            FCaption = std::string(_("API Server Started")) + "\r\n" + FAddress;
+            ShowCaption();
+        }
+        return FCaption;
+    }
+    Tag = 2;
+    std::string address = FAddress.empty() ? "127.0.0.1:" + std::to_string(Port) : FAddress;
+    if (address.find("://") == std::string::npos) address = "http://" + address;
+    const QUrl url(QString::fromStdString(address));
+    if (Host.OpenUrl)
+        Host.OpenUrl(url);
+    else
+        QDesktopServices::openUrl(url);
+    return FCaption;
+}
+
+void TWebServiceControl::HandOff(const std::vector<std::string>& Lines) {
+    DoHandOff(Lines);
+    emit HandedOff();
+}
+
+void TWebServiceControl::DoHandOff(const std::vector<std::string>& Lines) {
+    if (Console && Console->InDebugMode) Console->Display("OnWebAPICommand", 3);
+    TStrokeRecorder* rec = StrokeRecorder;
+    if (!rec) return;
+    // The user's own recording is never replaced by a post.
+    if (rec->IsRecording() || rec->IsInControl() || (rec->NeedPromptSave && rec->GetFrameCount() > 0)) {
+        if (Console) Console->Display("Web commands ignored while recording", 1);
+        if (Host.DisplayHint) Host.DisplayHint(_("Web commands ignored while recording"));
+        return;
+    }
+    if (!rec->LoadfromStringList(Lines)) return;
+    TFormRecorder* window = FormRecorder();
+    if (window && window->isVisible())
+        window->ActPlayExecute();
+    else
+        rec->PlayLoadedStrokes();
+    if (Host.ResetIdle) Host.ResetIdle();
+}
+
+} // namespace lw
