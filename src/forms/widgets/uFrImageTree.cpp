@@ -142,6 +142,10 @@ TImageTreeModel::TImageTreeModel(TFrameImageTree& Frame, QObject* Parent)
     : QAbstractItemModel(Parent), FFrame(Frame) {}
 
 TImageTreeModel::~TImageTreeModel() {
+    FreeNodes();
+}
+
+void TImageTreeModel::FreeNodes() {
     std::function<void(std::vector<std::unique_ptr<TVirtualNode>>&)> release =
         [&](std::vector<std::unique_ptr<TVirtualNode>>& nodes) {
             for (auto& n : nodes) {
@@ -150,6 +154,13 @@ TImageTreeModel::~TImageTreeModel() {
             }
         };
     release(FRoots);
+}
+
+void TImageTreeModel::Clear() {
+    beginResetModel();
+    FreeNodes();
+    FRoots.clear();
+    endResetModel();
 }
 
 const std::vector<std::unique_ptr<TVirtualNode>>& TImageTreeModel::Siblings(PVirtualNode Parent) const {
@@ -340,6 +351,12 @@ void TFrameImageTree::Init() {
 
 PVirtualNode TFrameImageTree::AddNode(const TTreeData& ATreeData) {
     return AddTreeDataNode(*this, nullptr, ATreeData);
+}
+
+void TFrameImageTree::Clear() {
+    FHotNode = nullptr;
+    FClickedNode = nullptr;
+    Model->Clear();
 }
 
 void TFrameImageTree::Refresh() {

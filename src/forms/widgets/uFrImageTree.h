@@ -59,6 +59,8 @@ public:
     ~TImageTreeModel() override;
 
     PVirtualNode AddChild(PVirtualNode Parent);
+    // Every node goes (each freed through the frame).
+    void Clear();
     PVirtualNode NodeOf(const QModelIndex& Index) const;
     QModelIndex IndexOf(PVirtualNode Node, int Column = 0) const;
     int TopLevelCount() const { return static_cast<int>(FRoots.size()); }
@@ -75,6 +77,7 @@ public:
 private:
     const std::vector<std::unique_ptr<TVirtualNode>>& Siblings(PVirtualNode Parent) const;
     int RowOf(PVirtualNode Node) const;
+    void FreeNodes();
     TFrameImageTree& FFrame;
     std::vector<std::unique_ptr<TVirtualNode>> FRoots;
 };
@@ -124,6 +127,8 @@ public:
     void Init();
     bool Initialized() const { return FInitialized; }
     PVirtualNode AddNode(const TTreeData& ATreeData);
+    // Removes every row.
+    void Clear();
     void Refresh();
     void SetDPIScale(float Value);
     float DPIScale() const { return FDPIScale; }
