@@ -238,7 +238,7 @@ void TFormCloudStorage::UploadFileToOwnFolder(const std::string&) {}
 
 void TFormCloudStorage::WMRefreshAfterShow() {
     TSCForm::WMRefreshAfterShow();
-    if (!FBusy) RefreshRemoteListing();
+    RefreshRemoteListing();
 }
 
 void TFormCloudStorage::SetBusy(bool On, bool Listing) {
@@ -276,6 +276,11 @@ void TFormCloudStorage::StartOperation(std::function<std::string(TFtpClient&)> W
                     ShowMessageBox(TMsgKind::mkError, "Lumiwash",
                                    std::string(_("The file transfer failed.")) + "\n" + error);
                 }
+                // The folder again: after an upload that went well, or when the folder or the filter
+                // changed meanwhile.
+                const bool again = (error.empty() && FRelistAfter) || FListAgain;
+                FRelistAfter = FListAgain = false;
+                if (again) RefreshRemoteListing();
                 emit OperationDone();
             },
             Qt::QueuedConnection);
@@ -283,7 +288,10 @@ void TFormCloudStorage::StartOperation(std::function<std::string(TFtpClient&)> W
 }
 
 void TFormCloudStorage::RefreshRemoteListing() {
-    if (FBusy) return;
+    if (FBusy) {
+        FListAgain = true;
+        return;
+    }
     UpdateRemotePath();
     ImageTree->Clear();
     FFilenameList.clear();
@@ -367,7 +375,7 @@ void TFormCloudStorage::Button_UploadClick() {
             if (Console) Console->DrainBuffer();
             ProgressBar1->setValue(0);
             // The folder again, with the new file.
-            QMetaObject::invokeMethod(this, [this] { RefreshRemoteListing(); }, Qt::QueuedConnection);
+            FRelistAfter = true;
         });
 }
 

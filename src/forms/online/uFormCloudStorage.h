@@ -119,6 +119,8 @@ private:
     std::unique_ptr<TFtpClient> FClient;
     std::thread FWorker;
     bool FBusy = false;
+    bool FRelistAfter = false; // the operation lists the folder again when it went well
+    bool FListAgain = false;   // a listing was asked for while another operation ran
     int FUploadMax = 0;
 };
 

@@ -157,6 +157,7 @@ void TImageTreeModel::FreeNodes() {
 }
 
 void TImageTreeModel::Clear() {
+    ++FGeneration;
     beginResetModel();
     FreeNodes();
     FRoots.clear();
@@ -261,8 +262,13 @@ void TImageTreeDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Op
     if (!n->Initialized) {
         FFrame.VSTInitNode(n);
         // The row's height changed: lay the rows out again once this paint is over.
+        // A Clear in between frees the node: the generation tells.
         QMetaObject::invokeMethod(
-            FFrame.Model, [m = FFrame.Model, n] { m->NodeChanged(n); }, Qt::QueuedConnection);
+            FFrame.Model,
+            [m = FFrame.Model, n, g = FFrame.Model->Generation()] {
+                if (m->Generation() == g) m->NodeChanged(n);
+            },
+            Qt::QueuedConnection);
     }
     Painter->save();
     Painter->setClipRect(Option.rect, Qt::IntersectClip);

@@ -61,6 +61,8 @@ public:
     PVirtualNode AddChild(PVirtualNode Parent);
     // Every node goes (each freed through the frame).
     void Clear();
+    // Counts the clears: work queued for a node checks that its generation still stands.
+    uint64_t Generation() const { return FGeneration; }
     PVirtualNode NodeOf(const QModelIndex& Index) const;
     QModelIndex IndexOf(PVirtualNode Node, int Column = 0) const;
     int TopLevelCount() const { return static_cast<int>(FRoots.size()); }
@@ -80,6 +82,7 @@ private:
     void FreeNodes();
     TFrameImageTree& FFrame;
     std::vector<std::unique_ptr<TVirtualNode>> FRoots;
+    uint64_t FGeneration = 0;
 };
 
 // Draws the rows: initialises a node the first time it is shown.
