@@ -99,6 +99,39 @@ std::string UsageReportTitle(const std::string& Address, bool NewUser) {
     return (NewUser ? "*" : "") + a + ".*";
 }
 
+void BindReportMail(TModUserData& UserData, TNetworkManager& Manager, std::function<QWidget*()> Owner) {
+    UserData.OnSendMail = [&Manager, Owner](const std::string& Title, const std::vector<std::string>& Lines,
+                                            const std::filesystem::path& Attachment) {
+        if (Title == "Error Report") return SendErrorReport(Manager, Owner ? Owner() : nullptr, Lines);
+        return RunKeepingEventsFlowing(
+            [&] { return Manager.SendEMail(Title, Lines, true, TEmailAccount::eaGeneral, Attachment); });
+    };
+}
+
+std::shared_ptr<TTimer> MakeUsageReportTimer(TNetworkManager& Manager, TModUserData& UserData,
+                                             std::function<bool()> MayReport) {
+    std::shared_ptr<TTimer> timer(Clock().CreateTimer());
+    timer->SetEnabled(false);
+    timer->SetInterval(30000);
+    timer->OnTimer = [&Manager, &UserData, MayReport](TTimer& t) {
+        if (!MayReport || !MayReport()) return;
+        t.SetEnabled(false);
+        if (!CheckInternetConnection() || Manager.PreConnected()) return;
+        // The report's lines are taken here, on this thread; the background thread adds the address.
+        std::string unused;
+        std::vector<std::string> lines;
+        UserData.UsageLog.AppStartMailFill(unused, lines, true, "", BuildDateText());
+        const bool newUser = UserData.UsageLog.IsNewUser();
+        Manager.OnFillAppStartMail = [&Manager, lines, newUser](std::string& Title, std::vector<std::string>& Content,
+                                                                bool) {
+            Title = UsageReportTitle(Manager.GetIP(), newUser);
+            Content.insert(Content.end(), lines.begin(), lines.end());
+        };
+        Manager.PreConnect(UserData.GetSystemDataReport(), true);
+    };
+    return timer;
+}
+
 namespace {
 
 // The developer page's network entries: the file exchange and the external address.
@@ -153,34 +186,12 @@ std::shared_ptr<void> BindNetwork(TFormMain& Main, TFormSettings* Settings, TSet
     TNetworkManager& m = *manager;
     QPointer<TFormMain> main(&Main);
 
-    // ---- the usage-data module's mails
-    UserData.OnSendMail = [&m, main](const std::string& Title, const std::vector<std::string>& Lines,
-                                     const std::filesystem::path& Attachment) {
-        if (Title == "Error Report") return SendErrorReport(m, main, Lines);
-        return RunKeepingEventsFlowing(
-            [&] { return m.SendEMail(Title, Lines, true, TEmailAccount::eaGeneral, Attachment); });
-    };
-
-    // ---- the usage report, once, 30 s after the start when the user allows it and the program is online
-    std::shared_ptr<TTimer> reportTimer(Clock().CreateTimer());
-    reportTimer->SetEnabled(false);
-    reportTimer->SetInterval(30000);
-    reportTimer->OnTimer = [&m, &Model, &UserData, main](TTimer& t) {
-        if (!main || !main->Logic().FAppStarted || AppQuitting) return;
-        if (!Model.Bool(TSystemSettingsCtl::CheckBox_Send_Usage_Data)) return;
-        t.SetEnabled(false);
-        if (!CheckInternetConnection() || m.PreConnected()) return;
-        // The report's lines are taken here, on this thread; the background thread adds the address.
-        std::string unused;
-        std::vector<std::string> lines;
-        UserData.UsageLog.AppStartMailFill(unused, lines, true, "", BuildDateText());
-        const bool newUser = UserData.UsageLog.IsNewUser();
-        m.OnFillAppStartMail = [&m, lines, newUser](std::string& Title, std::vector<std::string>& Content, bool) {
-            Title = UsageReportTitle(m.GetIP(), newUser);
-            Content.insert(Content.end(), lines.begin(), lines.end());
-        };
-        m.PreConnect(UserData.GetSystemDataReport(), true);
-    };
+    // ---- the usage-data module's mails; the usage report, once, 30 s after the start
+    BindReportMail(UserData, m, [main]() -> QWidget* { return main.data(); });
+    std::shared_ptr<TTimer> reportTimer = MakeUsageReportTimer(m, UserData, [main, &Model] {
+        return main && main->Logic().FAppStarted && !AppQuitting &&
+               Model.Bool(TSystemSettingsCtl::CheckBox_Send_Usage_Data);
+    });
     TMainWindow& w = Main.Logic();
     auto afterStart = w.Host.AfterAppStart;
     w.Host.AfterAppStart = [afterStart, reportTimer] {

@@ -21,9 +21,19 @@ class TFormSettings;
 class TModUserData;
 class TNetworkManager;
 class TSettingsModel;
+class TTimer;
 
 [[nodiscard]] std::shared_ptr<void> BindNetwork(TFormMain& Main, TFormSettings* Settings, TSettingsModel& Model,
                                                 TModUserData& UserData);
+
+// The usage-data module's sender: the error report (SendErrorReport, over Owner) and every other
+// report through the manager, with the address line.
+void BindReportMail(TModUserData& UserData, TNetworkManager& Manager, std::function<QWidget*()> Owner);
+// The usage report's timer (of the program's clock; disabled, to be enabled after the start): every
+// 30 s it asks MayReport (the window is initialised, the program is not quitting, the user allows
+// it); the first yes stops it and, when online, starts the report in the background.
+std::shared_ptr<TTimer> MakeUsageReportTimer(TNetworkManager& Manager, TModUserData& UserData,
+                                             std::function<bool()> MayReport);
 
 // Runs Send on a worker thread while this thread's events keep flowing (windows stay painted and
 // buttons clickable); returns its result.
