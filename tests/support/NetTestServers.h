@@ -64,6 +64,7 @@ public:
     TNetTestServer& operator=(const TNetTestServer&) = delete;
 
     bool Running() const { return Port > 0; }
+    pid_t Pid() const { return FPid; }
     int Port = 0;
 
 private:

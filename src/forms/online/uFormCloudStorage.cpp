@@ -361,7 +361,7 @@ void TFormCloudStorage::Button_UploadClick() {
                     [this, done, max] {
                         ProgressBar1->setValue(static_cast<int>(std::min<int64_t>(done, max)));
                         const int percent = static_cast<int>(std::lround(double(done) * 100.0 / double(max)));
-                        Label_Progress->setText(Tr("%1% of %2").arg(percent).arg(
+                        Label_Progress->setText(Tr("%1 of %2").arg(QString::number(percent) + "%").arg(
                             QString::fromStdString(FormatByteSize(max))));
                     },
                     Qt::QueuedConnection);
