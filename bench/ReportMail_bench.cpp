@@ -76,6 +76,14 @@ public:
     }
     bool Ok = false;
     std::atomic<int> Sent{0};
+    // The mails the server has received so far.
+    int Received() const {
+        std::error_code ec;
+        int n = 0;
+        for (const auto& e : fs::directory_iterator(FDir / "mails", ec))
+            n += e.path().extension() == ".eml";
+        return n;
+    }
 
 private:
     fs::path FDir;
@@ -129,7 +137,10 @@ void BM_PaintFrameWithUsageReport(benchmark::State& st) {
     st.counters["ms_per_frame"] = benchmark::Counter(static_cast<double>(st.iterations()),
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
                                                      benchmark::Counter::kIs1000);
-    if (load) st.counters["reports_sent"] = load->Sent.load();
+    if (load) {
+        st.counters["reports_done"] = load->Sent.load();
+        st.counters["mails_received"] = load->Received();
+    }
     st.SetLabel(st.range(0) ? "usage report running" : "no report");
 }
 BENCHMARK(BM_PaintFrameWithUsageReport)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
