@@ -460,7 +460,12 @@ bool TNetworkManager::ComposeAndSend(const std::string& Title, const std::string
     }
     if (!FKeepConnection) FSmtp.reset();
     if (ok) {
-        if (FKeepConnection && OnStatus) OnStatus(_("Information sent."));
+        TStatusEvent status;
+        {
+            std::lock_guard s(FStatusLock);
+            status = FOnStatus;
+        }
+        if (FKeepConnection && status) status(_("Information sent."));
     } else {
         Log("(Username: " + acc.User + ") " + error, true);
     }
@@ -472,6 +477,11 @@ bool TNetworkManager::ComposeAndSend(const std::string& Title, const std::string
         Log(buf);
     }
     return ok;
+}
+
+void TNetworkManager::SetOnStatus(TStatusEvent E) {
+    std::lock_guard s(FStatusLock);
+    FOnStatus = std::move(E);
 }
 
 void TNetworkManager::SMPTDisconnect() {

@@ -112,7 +112,8 @@ public:
     void SetMailTimeout(int Ms) { FMailTimeout = Ms > 0 ? Ms : 15000; }
     bool Quitting() const { return FQuitting; }
 
-    TStatusEvent OnStatus;              // "Information sent." (on the sending thread)
+    // "Information sent." reaches this handler, on the sending thread (any thread may set it).
+    void SetOnStatus(TStatusEvent E);
     TOnFillMailEvent OnFillAppStartMail; // the usage report's title and first lines
     std::filesystem::path TempStoragePath; // where the look-up's temporary folder goes (empty: the system's)
     std::atomic<bool> AppQuitPending{false};
@@ -128,6 +129,8 @@ private:
     bool ImapPerform(const std::string& Path, const std::string& Command, std::string& Out, std::string& Error);
 
     std::thread::id FMainThread;
+    std::mutex FStatusLock;
+    TStatusEvent FOnStatus;
     std::mutex FSendLock;
     std::unique_ptr<TCurlEasy> FSmtp; // kept between sends while KeepConnection
     std::atomic<bool> FAbortSend{false};

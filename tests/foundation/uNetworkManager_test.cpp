@@ -86,7 +86,7 @@ TEST_F(MailTest, AReportArrivesWithItsSubjectBodyAddressAndAttachment) {
     const fs::path attachment = test::TempHome() / "report data.txt";
     std::ofstream(attachment) << "attached \xC3\xA4 text";
     std::vector<std::string> statuses;
-    FManager.OnStatus = [&statuses](const std::string& s) { statuses.push_back(s); };
+    FManager.SetOnStatus([&statuses](const std::string& s) { statuses.push_back(s); });
     // The look-up pages are not configured: the machine's identification stands in for the address.
     ASSERT_TRUE(FManager.SendEMail("Fehlerbericht \xE2\x80\x93 \xE6\x97\xA5\xE6\x9C\xAC", {"first line", "zweite Zeile \xC3\xBC"},
                                    true, TEmailAccount::eaGeneral, attachment));
@@ -128,7 +128,7 @@ TEST_F(MailTest, SendCases) {
         FConfig.General.Password = c.Password;
         FManager.SetKeepConnection(c.Keep);
         int statuses = 0;
-        FManager.OnStatus = [&statuses](const std::string&) { ++statuses; };
+        FManager.SetOnStatus([&statuses](const std::string&) { ++statuses; });
         EXPECT_EQ(FManager.SendEMail(c.Title, {"body"}, false, TEmailAccount::eaGeneral, c.Attachment), c.Sent);
         // A kept connection reports each successful send; a failed one never does.
         EXPECT_EQ(statuses, c.Sent && c.Keep ? 1 : 0);

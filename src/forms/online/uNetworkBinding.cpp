@@ -55,12 +55,12 @@ bool RunKeepingEventsFlowing(const std::function<bool()>& Send) {
 bool SendShowingStatus(QLabel* Label, const std::function<bool()>& Send) {
     TNetworkManager* m = NetworkManager;
     if (m && Label)
-        m->OnStatus = [l = QPointer<QLabel>(Label)](const std::string& text) {
+        m->SetOnStatus([l = QPointer<QLabel>(Label)](const std::string& text) {
             QMetaObject::invokeMethod(
                 l, [l, text] { if (l) l->setText(QString::fromStdString(text)); }, Qt::QueuedConnection);
-        };
+        });
     const bool sent = Send();
-    if (m) m->OnStatus = nullptr;
+    if (m) m->SetOnStatus(nullptr);
     return sent;
 }
 

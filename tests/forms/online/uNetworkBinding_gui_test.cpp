@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 
@@ -190,6 +191,17 @@ TEST_F(ReportMail, TheInstallNoticeGoesFromTheInstallAccount) {
     const TMailMessage m = ParseMailText(raw);
     EXPECT_EQ(m.Subject, "Update 2026.12.20 <- 2026.12.14");
     EXPECT_EQ(m.Body.rfind("stable\r\nlumiwash-2026.12.20.deb\r\nIP = ", 0), 0u);
+}
+
+// The system information's send: the mail's status reaches the window's label.
+TEST_F(ReportMail, TheSystemInformationShowsTheSendStatus) {
+    QLabel label;
+    BindReportMail(FUserData, FManager, [] { return nullptr; });
+    EXPECT_TRUE(SendShowingStatus(&label, [this] { return FUserData.SendUserSystemData("SysInfo", {}); }));
+    QApplication::processEvents();
+    EXPECT_EQ(label.text(), "Information sent.");
+    ASSERT_EQ(Received().size(), 1u);
+    EXPECT_EQ(ParseMailText(ReadAll(Received()[0])).Subject, "SysInfo");
 }
 
 TEST(UsageReportTitle, StarsTheLastPart) {
