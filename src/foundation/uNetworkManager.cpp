@@ -494,33 +494,38 @@ void TNetworkManager::SMPTDisconnect() {
 
 // ---- the usage report
 
+void TBackgroundMailThread::Execute(TNetworkManager& Manager) {
+    if (!CheckInternetConnection() || Manager.FTerminate) return;
+    std::string title;
+    std::vector<std::string> content;
+    if (FOnFillMail) FOnFillMail(title, content, ReportCurSessionFPS);
+    std::istringstream in(SystemInfoLines);
+    for (std::string l; std::getline(in, l);)
+        content.push_back(l);
+    content.emplace_back();
+    if (Receiver.empty()) {
+        Manager.Log("Mail not configured");
+        return;
+    }
+    Manager.ComposeAndSend(title, Receiver, content, true, true, EmailAcc, {});
+}
+
 void TNetworkManager::PreConnect(const std::vector<std::string>& SystemInfoLines, bool ReportCurSessionFPS) {
     if (FThreadRunning) return;
     if (FThread.joinable()) FThread.join();
-    std::string info;
+    TBackgroundMailThread work;
     for (const std::string& l : SystemInfoLines)
-        info += (info.empty() ? "" : "\n") + l;
-    const std::string receiver = Cfg().UsageReceiver;
-    TOnFillMailEvent fill = OnFillAppStartMail;
+        work.SystemInfoLines += (work.SystemInfoLines.empty() ? "" : "\n") + l;
+    work.Receiver = Cfg().UsageReceiver;
+    work.FOnFillMail = OnFillAppStartMail;
+    work.ReportCurSessionFPS = ReportCurSessionFPS;
     BeginNetworkActivity();
     FThreadRunning = true;
     FTerminate = false;
-    FThread = std::thread([this, info, receiver, fill, ReportCurSessionFPS] {
+    FThread = std::thread([this, work = std::move(work)]() mutable {
         SetIdlePriority();
         try {
-            if (CheckInternetConnection() && !FTerminate) {
-                std::string title;
-                std::vector<std::string> content;
-                if (fill) fill(title, content, ReportCurSessionFPS);
-                std::istringstream in(info);
-                for (std::string l; std::getline(in, l);)
-                    content.push_back(l);
-                content.emplace_back();
-                if (receiver.empty())
-                    Log("Mail not configured");
-                else
-                    ComposeAndSend(title, receiver, content, true, true, TEmailAccount::eaGeneral, {});
-            }
+            work.Execute(*this);
         } catch (const std::exception& e) {
             Log(std::string("Usage report: ") + e.what());
         } catch (...) {

@@ -59,6 +59,23 @@ std::string ExtractLookupAddress(const std::string& Page, const std::string& Mar
 // the machine id, the host name, the login name and two empty fields, joined by "|".
 std::string MachineIdentificationText(const std::filesystem::path& MachineIdFile = "/etc/machine-id");
 
+class TNetworkManager;
+
+// The start-of-run usage report's work, run once on the manager's background thread at idle
+// priority: when online, the fill handler's title and lines, the system-data report and an empty
+// line go to Receiver with the address line, without waiting for other network activity.
+class TBackgroundMailThread {
+public:
+    TOnFillMailEvent FOnFillMail;
+    std::string SystemInfoLines; // the system-data report as one text
+    std::string Receiver;
+    bool ReportCurSessionFPS = false;
+    TEmailAccount EmailAcc = TEmailAccount::eaGeneral;
+
+    void Disconnect() {}
+    void Execute(TNetworkManager& Manager);
+};
+
 class TNetworkManager {
 public:
     // The markers that precede the address on look-up pages 1 to 3.
@@ -121,6 +138,7 @@ public:
     const TNetServiceConfig* Config = nullptr;
 
 private:
+    friend class TBackgroundMailThread;
     const TNetServiceConfig& Cfg() const;
     bool ComposeAndSend(const std::string& Title, const std::string& Receiver, const std::vector<std::string>& Msg,
                         bool AppendFromIP, bool NoWait, TEmailAccount Account,
