@@ -416,7 +416,6 @@ bool TNetworkManager::ComposeAndSend(const std::string& Title, const std::string
     // A running background report goes first.
     if (!NoWait) WaitForNetworkIdle(5);
     std::lock_guard g(FSendLock);
-    FAbortSend = false;
     std::vector<std::string> lines = Msg;
     if (AppendFromIP) lines.push_back("IP = " + GetIP());
     const TMailAccount& acc = cfg.Account(Account);
@@ -429,6 +428,8 @@ bool TNetworkManager::ComposeAndSend(const std::string& Title, const std::string
     std::string error;
     if (!c.H) {
         error = "cannot start a mail client";
+    } else if (FAbortSend) {
+        error = "Sending aborted";
     } else {
         c.Setup("smtp://" + cfg.MailHost + ":" + std::to_string(cfg.MailPort) + "/lumiwash", "smtp");
         curl_easy_setopt(c.H, CURLOPT_FOLLOWLOCATION, 0L);
@@ -458,7 +459,9 @@ bool TNetworkManager::ComposeAndSend(const std::string& Title, const std::string
         ok = rc == CURLE_OK;
         if (!ok) error = c.Message(rc);
     }
-    if (!FKeepConnection) FSmtp.reset();
+    if (!FKeepConnection || FAbortSend) FSmtp.reset();
+    // An abort asked for during this send ends with it.
+    FAbortSend = false;
     if (ok) {
         TStatusEvent status;
         {
@@ -485,11 +488,10 @@ void TNetworkManager::SetOnStatus(TStatusEvent E) {
 }
 
 void TNetworkManager::SMPTDisconnect() {
+    // The running send stops at its next progress call; one about to take the lock does not start.
+    FAbortSend = true;
     std::unique_lock g(FSendLock, std::try_to_lock);
-    if (g.owns_lock())
-        FSmtp.reset();
-    else
-        FAbortSend = true; // the running send stops at its next progress call
+    if (g.owns_lock()) FSmtp.reset();
 }
 
 // ---- the usage report

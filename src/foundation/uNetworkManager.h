@@ -107,7 +107,8 @@ public:
     std::string GetIP();
     std::string GetIP(int ServerIndex);
 
-    // Closes a kept SMTP connection; a send in progress on another thread stops.
+    // Closes a kept SMTP connection and stops the send in progress on another thread (or, when none
+    // runs yet, the next one: the error report's window asks while its send is on its way).
     void SMPTDisconnect();
 
     // Mailbox reading. ServerIndex 0: the public mail service's host, otherwise the maker's.

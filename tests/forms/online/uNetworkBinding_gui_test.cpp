@@ -111,8 +111,8 @@ TEST_F(ReportMail, AnAgreedErrorReportLeavesAtQuit) {
     EXPECT_NE(m.Body.find("\r\nIP = "), std::string::npos);
 }
 
-// A server that takes the connection and never answers: Abort of the progress window ends the wait
-// long before the mail time-out.
+// A server that takes the connection and never answers: Abort of the progress window ends the send
+// (not the mail time-out).
 TEST_F(ReportMail, AbortOfTheProgressWindowEndsAHangingSend) {
     const int silent = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
@@ -123,7 +123,6 @@ TEST_F(ReportMail, AbortOfTheProgressWindowEndsAHangingSend) {
     socklen_t len = sizeof a;
     getsockname(silent, reinterpret_cast<sockaddr*>(&a), &len);
     FConfig.MailPort = ntohs(a.sin_port);
-    FManager.SetMailTimeout(60000);
     // Abort as soon as the progress window shows.
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&poll] {
@@ -135,10 +134,16 @@ TEST_F(ReportMail, AbortOfTheProgressWindowEndsAHangingSend) {
             }
     });
     poll.start(20);
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(SendErrorReport(FManager, nullptr, {"line"}));
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.5);
     EXPECT_FALSE(poll.isActive());
+    // The send ended on the Abort, not on the mail time-out.
+    FConsole.DrainBuffer();
+    std::string failure, all;
+    for (const std::string& l : FConsole.LineTexts()) {
+        if (l.find("(Username: reports@test)") != std::string::npos) failure = l;
+        all += l + "\n";
+    }
+    EXPECT_NE(failure.find("aborted"), std::string::npos) << all;
     close(silent);
 }
 
