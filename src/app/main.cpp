@@ -52,6 +52,7 @@
 #include "uFileIO.h"
 #include "uFormConsole.h"
 #include "uFormHUDSettlePaintBinding.h"
+#include "uNetworkBinding.h"
 #include "uTiltInputBinding.h"
 #include "uFormMain.h"
 #include "uFormMainStorage.h"
@@ -712,6 +713,9 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     // The updater, the update actions and buttons, and the help window.
     const auto updatesBinding = BindUpdatesAndHelp(*forms.FormMain, forms.FormSettings.get(), *forms.Settings,
                                                    *forms.FormWelcome, welcomeStart);
+    // The report mail, the usage report after the start, the install notice and the developer
+    // page's file exchange.
+    const auto networkBinding = BindNetwork(*forms.FormMain, forms.FormSettings.get(), *forms.Settings, userData);
     SplashAppend(".");
     Console->SetTimeStamped(true);
     userData.UsageLog.SessionStart();

@@ -31,6 +31,7 @@
 #include "uInput.h"
 #include "uMainWindow.h"
 #include "uNetActivity.h"
+#include "uNetworkBinding.h"
 #include "uPrompter.h"
 #include "uQtTranslate.h"
 #include "uSettingDefs.h"
@@ -184,7 +185,12 @@ std::shared_ptr<void> BindSystemInfo(TFormMain& Main, TFormSettings* Settings, T
                 settings->Host.ShowShortcutDialog(Model &&
                                                   Model->Bool(TSettingsCtl::CheckBox_BarrelButton_AdjustBrushTilt));
         };
-        h.SendReport = [] { return ModUserData && ModUserData->SendUserSystemData("SysInfo", {}); };
+        // The mail's status texts go to the dialog's label.
+        h.SendReport = [dp = QPointer<TDialogSystemInfo>(&d)] {
+            return SendShowingStatus(dp ? dp->Label1 : nullptr, [] {
+                return ModUserData && ModUserData->SendUserSystemData("SysInfo", {});
+            });
+        };
         h.CheckInternetConnection = [] { return CheckInternetConnection(); };
         h.ShowNoConnection = [](bool retry, const std::string& reason) { ShowNoInternetMessage(retry, reason); };
         h.ShowInformation = [](const std::string& text) {

@@ -24,6 +24,8 @@
 #include "uLibLoading.h"
 #include "uMainWindow.h"
 #include "uNetActivity.h"
+#include "uNetworkBinding.h"
+#include "uNetworkManager.h"
 #include "uOnlineConfig.h"
 #include "uQtTranslate.h"
 #include "uSettingDefs.h"
@@ -80,11 +82,15 @@ std::shared_ptr<void> BindUpdatesAndHelp(TFormMain& Main, TFormSettings* Setting
         else
             QApplication::restoreOverrideCursor();
     };
-    // The install notice goes to the console until the report mail sends it.
-    u.OnBeforeInstall = [](const std::string& file, const std::string& host, const std::string& date) {
+    // The install notice, when online: the pending events first, then the mail.
+    u.OnBeforeInstall = [&u](const std::string& file, const std::string& host, const std::string& version) {
         if (Console)
-            Console->Display("Update download: " + file + " from " + ExtractLastPathPart(host) + " (" + date +
+            Console->Display("Update download: " + file + " from " + ExtractLastPathPart(host) + " (" + version +
                              ")");
+        if (!NetworkManager || !CheckInternetConnection()) return;
+        QCoreApplication::processEvents();
+        const std::string current = u.VersionText;
+        RunKeepingEventsFlowing([&] { return SendInstallUpdateNotice(*NetworkManager, file, host, version, current); });
     };
     // A failed download moves both update buttons to the other server for the next attempt.
     u.SetOnDownloadError([appMenu, page, &Model](int) {

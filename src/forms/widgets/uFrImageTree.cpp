@@ -142,6 +142,10 @@ TImageTreeModel::TImageTreeModel(TFrameImageTree& Frame, QObject* Parent)
     : QAbstractItemModel(Parent), FFrame(Frame) {}
 
 TImageTreeModel::~TImageTreeModel() {
+    FreeNodes();
+}
+
+void TImageTreeModel::FreeNodes() {
     std::function<void(std::vector<std::unique_ptr<TVirtualNode>>&)> release =
         [&](std::vector<std::unique_ptr<TVirtualNode>>& nodes) {
             for (auto& n : nodes) {
@@ -150,6 +154,14 @@ TImageTreeModel::~TImageTreeModel() {
             }
         };
     release(FRoots);
+}
+
+void TImageTreeModel::Clear() {
+    ++FGeneration;
+    beginResetModel();
+    FreeNodes();
+    FRoots.clear();
+    endResetModel();
 }
 
 const std::vector<std::unique_ptr<TVirtualNode>>& TImageTreeModel::Siblings(PVirtualNode Parent) const {
@@ -250,8 +262,13 @@ void TImageTreeDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Op
     if (!n->Initialized) {
         FFrame.VSTInitNode(n);
         // The row's height changed: lay the rows out again once this paint is over.
+        // A Clear in between frees the node: the generation tells.
         QMetaObject::invokeMethod(
-            FFrame.Model, [m = FFrame.Model, n] { m->NodeChanged(n); }, Qt::QueuedConnection);
+            FFrame.Model,
+            [m = FFrame.Model, n, g = FFrame.Model->Generation()] {
+                if (m->Generation() == g) m->NodeChanged(n);
+            },
+            Qt::QueuedConnection);
     }
     Painter->save();
     Painter->setClipRect(Option.rect, Qt::IntersectClip);
@@ -340,6 +357,12 @@ void TFrameImageTree::Init() {
 
 PVirtualNode TFrameImageTree::AddNode(const TTreeData& ATreeData) {
     return AddTreeDataNode(*this, nullptr, ATreeData);
+}
+
+void TFrameImageTree::Clear() {
+    FHotNode = nullptr;
+    FClickedNode = nullptr;
+    Model->Clear();
 }
 
 void TFrameImageTree::Refresh() {

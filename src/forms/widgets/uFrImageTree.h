@@ -59,6 +59,10 @@ public:
     ~TImageTreeModel() override;
 
     PVirtualNode AddChild(PVirtualNode Parent);
+    // Every node goes (each freed through the frame).
+    void Clear();
+    // Counts the clears: work queued for a node checks that its generation still stands.
+    uint64_t Generation() const { return FGeneration; }
     PVirtualNode NodeOf(const QModelIndex& Index) const;
     QModelIndex IndexOf(PVirtualNode Node, int Column = 0) const;
     int TopLevelCount() const { return static_cast<int>(FRoots.size()); }
@@ -75,8 +79,10 @@ public:
 private:
     const std::vector<std::unique_ptr<TVirtualNode>>& Siblings(PVirtualNode Parent) const;
     int RowOf(PVirtualNode Node) const;
+    void FreeNodes();
     TFrameImageTree& FFrame;
     std::vector<std::unique_ptr<TVirtualNode>> FRoots;
+    uint64_t FGeneration = 0;
 };
 
 // Draws the rows: initialises a node the first time it is shown.
@@ -124,6 +130,8 @@ public:
     void Init();
     bool Initialized() const { return FInitialized; }
     PVirtualNode AddNode(const TTreeData& ATreeData);
+    // Removes every row.
+    void Clear();
     void Refresh();
     void SetDPIScale(float Value);
     float DPIScale() const { return FDPIScale; }

@@ -196,3 +196,27 @@ TEST(ImageTree, NamesThatAreNotUtf8ShowReplacementCharactersAndKeepTheirBytes) {
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->text(QAccessible::Name), "Image files");
 }
+
+// Clearing right after the rows were first painted: the relayout each first paint queued for its
+// node finds the node gone and does nothing; new rows are painted and laid out as usual.
+TEST(ImageTree, ClearDropsTheRowsAndTheWorkQueuedForThem) {
+    QtApp();
+    TFrameImageTree t;
+    t.Init();
+    for (int i = 0; i < 3; ++i)
+        t.AddNode(File("/pics/a" + std::to_string(i) + ".png", i));
+    t.resize(320, 240);
+    // Painting the view initialises the rows and queues their relayout; nothing has run it yet.
+    QImage canvas(320, 240, QImage::Format_ARGB32);
+    t.VST->viewport()->resize(320, 240);
+    t.VST->viewport()->render(&canvas);
+    t.Clear();
+    EXPECT_EQ(t.Model->TopLevelCount(), 0);
+    EXPECT_EQ(t.HotNode(), nullptr);
+    QCoreApplication::processEvents();
+    PVirtualNode n = t.AddNode(File("/pics/b.png", 7));
+    t.VST->viewport()->render(&canvas);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(n->Initialized);
+    EXPECT_EQ(t.Model->TopLevelCount(), 1);
+}
