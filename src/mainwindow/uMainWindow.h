@@ -230,6 +230,10 @@ public:
     // brush and the dot cursor go under the canvas centre and show at once; with NeedUpdateTuftPos
     // the brush's posture follows now.
     void PositionBrushToScreenCenter(bool NeedUpdateTuftPos);
+    // The mouse moves the brush in screen space (to the pointer) or in scene space (by its
+    // deltas); scene space starts with the brush at the canvas centre.
+    void SetMouseControlMode(bool ScreenSpace);
+    TMouseControlMode MouseControlMode() const { return FMouseControlMode; }
     // The active layer becomes aToIndex; a hidden active layer gives the no-entry cursor and no strokes.
     void SetActiveLayer(int aToIndex);
     void UpdateCursorIfActiveLayerInvisible();

@@ -14,6 +14,12 @@ void TMainWindow::OnBrushParamChange(bool MoveBrushScreenCenter) {
     ResetIdle();
 }
 
+void TMainWindow::SetMouseControlMode(bool ScreenSpace) {
+    FMouseControlMode = ScreenSpace ? mcScreenSpace : mcSceneSpace;
+    if (Pointer) Pointer->MouseControlSceneSpace = !ScreenSpace;
+    if (!ScreenSpace) PositionBrushToScreenCenter(true);
+}
+
 void TMainWindow::PositionBrushToScreenCenter(bool NeedUpdateTuftPos) {
     if (!FFormShown) return;
     const bool driving = Host.IsCursorDrivingBrush ? Host.IsCursorDrivingBrush() : true;

@@ -478,7 +478,22 @@ void DescribeFormsHooks(THookRegistry& r) {
             .Entry(&H::UpdateMainWindowHints, "UpdateMainWindowHints")
             .Entry(&H::SetColorLoadingMode, "SetColorLoadingMode")
             .Entry(&H::SetModeActions, "SetModeActions")
-            .Entry(&H::UseLiteArtworkColor, "UseLiteArtworkColor");
+            .Entry(&H::UseLiteArtworkColor, "UseLiteArtworkColor")
+            .Entry(&H::SmartDeviceDialogTarget, "SmartDeviceDialogTarget")
+            .Entry(&H::SetSmartDeviceDialogTarget, "SetSmartDeviceDialogTarget")
+            .Entry(&H::SetGSensorEnabled, "SetGSensorEnabled")
+            .Entry(&H::GSensorErrorDetail, "GSensorErrorDetail")
+            .Entry(&H::SetOneFingerTouchMode, "SetOneFingerTouchMode")
+            .Entry(&H::SetMTRotationEnabled, "SetMTRotationEnabled")
+            .Entry(&H::SetTouchModifierEnabled, "SetTouchModifierEnabled")
+            .Entry(&H::MultiTouchSupported, "MultiTouchSupported")
+            .Entry(&H::SetSurfaceGravity, "SetSurfaceGravity")
+            .Entry(&H::TiltThumbnailDragging, "TiltThumbnailDragging")
+            .Entry(&H::PausedForDialog, "PausedForDialog")
+            .Entry(&H::ShowNotification, "ShowNotification")
+            .Entry(&H::SetMouseControlMode, "SetMouseControlMode")
+            .Entry(&H::SetRotateInputWithView, "SetRotateInputWithView")
+            .Entry(&H::FeedTiltDataToBrush, "FeedTiltDataToBrush");
     }
 }
 

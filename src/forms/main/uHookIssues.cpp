@@ -22,9 +22,6 @@ const char* const kStartPage =
 const char* const kTouchFeeds =
     "Touch gestures and the other device feeds: pinch, twist and swipes, phone tilt, "
     "brush-pen surface, gravity sensor, colour capture";
-const char* const kInputOptions =
-    "Input options and brush-pen device options: pen tilt, surface tilt, touch, game "
-    "controllers, phone tilt sensor, pen-ID and sensor profiles";
 const char* const kDeveloper1 = "Developer page, part 1: brush simulation, paint simulation and performance, "
                                 "settling, lifting and settled-paint groups";
 const char* const kDeveloper2 =
@@ -106,10 +103,10 @@ void DescribeWaitingHooks(THookRegistry& r) {
     waits(kTouchFeeds,
           {"TPointerToStrokeHost.TouchDown", "TPointerToStrokeHost.TouchMove", "TPointerToStrokeHost.TouchUp",
            "TPointerDispatchHost.OneFingerTouchMode", "TPointerToStrokeHost.Gesture3FingerSwipeDown", "TFrPaperOpHost.GSensorEnabledChange",
-           "TSystemInfoFeeds.GSensorEnabled", "TSystemInfoFeeds.SetGSensorEnabled", "TSystemInfoFeeds.ReadGSensor"});
-    waits(kInputOptions,
-          {"TPointerToStrokeHost.StylusTiltControlMouseOnly", "TPointerDispatchHost.PenTiltAvailable",
-           "TJoystickRelay.ControllerTab"});
+           "TSystemInfoFeeds.GSensorEnabled", "TSystemInfoFeeds.SetGSensorEnabled", "TSystemInfoFeeds.ReadGSensor",
+           "TSettingsWindowHost.SetGSensorEnabled", "TSettingsWindowHost.GSensorErrorDetail",
+           "TSettingsWindowHost.SetMTRotationEnabled", "TSettingsWindowHost.SetTouchModifierEnabled",
+           "TSettingsWindowHost.FeedTiltDataToBrush"});
     waits(kDeveloper1, {
                            "TMainWindowHost.AverageFPS",
                            "TQuickStrokeModeHost.ShowNewStrokeRender",

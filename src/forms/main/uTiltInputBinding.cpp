@@ -3,6 +3,8 @@
 #include "uTiltInputBinding.h"
 
 #include <QApplication>
+#include <QInputDevice>
+#include <QPointingDevice>
 #include <QPointer>
 #include <QTimer>
 
@@ -17,6 +19,11 @@
 #include "uGLContext.h"
 #include "uIniFile.h"
 #include "uInput.h"
+#include "uJoystick.h"
+#include "uMainWindowKeys.h"
+#include "uPointerDispatch.h"
+#include "uPointerToStroke.h"
+#include "uThumbMoisture.h"
 #include "uMainWindow.h"
 #include "uMainWindowHUD.h"
 #include "uSettingDefs.h"
@@ -87,15 +94,59 @@ std::shared_ptr<void> BindTiltInput(TFormMain& Main, TFormSettings& Settings, TI
         d.Init(brush, surface);
         d.exec();
     };
+    // The dialog's target while it shows (the surface and brush tilt sources move it).
+    Settings.Host.SmartDeviceDialogTarget = [state] {
+        return state->Dialog && state->Dialog->isVisible() ? state->Dialog->Target() : -1;
+    };
+    Settings.Host.SetSmartDeviceDialogTarget = [state](int t) {
+        if (state->Dialog) state->Dialog->SetTarget(t);
+    };
     Settings.Host.RestoreSmartDeviceTiltDialog = [dialog, ini] {
         TDialogSmartDeviceTilt& d = dialog();
         d.Init(false, false);
         if (ini) d.RestoreFromStorage(*ini);
     };
 
+    // ---- the input group's other tilt sources, the touch tab and the controller tab
+    Settings.Host.SetOneFingerTouchMode = [&w](bool paints) { w.Modes.OneFinger.SetOneFingerTouchMode(paints); };
+    Settings.Host.MultiTouchSupported = [] {
+        for (const QInputDevice* d : QInputDevice::devices())
+            if (d->type() == QInputDevice::DeviceType::TouchScreen)
+                if (auto* p = qobject_cast<const QPointingDevice*>(d); p && p->maximumPoints() > 1) return true;
+        return false;
+    };
+    Settings.Host.SetSurfaceGravity = [](float x, float y) { ThumbMoistureProxy.SetGravity(x, y); };
+    Settings.Host.TiltThumbnailDragging = [] { return ThumbMoistureProxy.IsDragging(); };
+    Settings.Host.PausedForDialog = [&w] { return w.PauseForDialogInteraction(); };
+    Settings.Host.SetMouseControlMode = [&w](bool screenSpace) { w.SetMouseControlMode(screenSpace); };
+    Settings.Host.SetRotateInputWithView = [&w](bool on) { w.View.RotateInputWithView = on; };
+    Settings.Host.ShowNotification = [&w](const std::string& title, const std::string& text) {
+        if (w.Host.ShowNotification) w.Host.ShowNotification(title, text);
+    };
+    if (w.Keys) w.Keys->HideDialPanel = [settings] {
+            if (settings) settings->HideDialPanel();
+        };
+    // A right drag tilts the brush while the mouse is the tilt source; a pen whose tilt counts
+    // keeps its right button for itself.
+    if (w.Stroke)
+        w.Stroke->Host.StylusTiltControlMouseOnly = [settings] {
+            return settings && settings->BrushTiltControl() == tcMouseOnly;
+        };
+    if (w.Pointer)
+        w.Pointer->Host.PenTiltAvailable = [&Input] {
+            const TStylusHandler* s = Input.Stylus.get();
+            return s && s->TabletInProximity() && s->GotTiltSupport() && !s->ForceIgnoreOrientation();
+        };
+    if (Input.Joystick)
+        Input.Joystick->Relay.ControllerTab.Input = [settings](float X, float Y, float Z, float R, float U, float V,
+                                                                TJoyButtons B) {
+            if (settings) settings->OnJoystickInput(X, Y, Z, R, U, V, B);
+        };
+
     struct TUnbind {
         TMainWindow& W;
         TFormSettings& S;
+        TInputManager& Input;
         TRemoteTiltSensor& Sensor;
         std::shared_ptr<TState> State;
         std::shared_ptr<QObject> Wake;
@@ -108,9 +159,22 @@ std::shared_ptr<void> BindTiltInput(TFormMain& Main, TFormSettings& Settings, TI
             W.Host.InputFinalize = nullptr;
             S.Host.ShowSmartDeviceTiltDialog = nullptr;
             S.Host.RestoreSmartDeviceTiltDialog = nullptr;
+            S.Host.SmartDeviceDialogTarget = nullptr;
+            S.Host.SetSmartDeviceDialogTarget = nullptr;
+            S.Host.SetOneFingerTouchMode = nullptr;
+            S.Host.SetSurfaceGravity = nullptr;
+            S.Host.TiltThumbnailDragging = nullptr;
+            S.Host.PausedForDialog = nullptr;
+            S.Host.ShowNotification = nullptr;
+            S.Host.SetMouseControlMode = nullptr;
+            S.Host.SetRotateInputWithView = nullptr;
+            if (W.Keys) W.Keys->HideDialPanel = nullptr;
+            if (W.Stroke) W.Stroke->Host.StylusTiltControlMouseOnly = nullptr;
+            if (W.Pointer) W.Pointer->Host.PenTiltAvailable = nullptr;
+            if (Input.Joystick) Input.Joystick->Relay.ControllerTab = {};
         }
     };
-    return std::make_shared<TUnbind>(w, Settings, sensor, state, wake);
+    return std::make_shared<TUnbind>(w, Settings, Input, sensor, state, wake);
 }
 
 std::shared_ptr<void> BindBrushTiltPad(TFormMain& Main, TFormSettings& Settings, TSettingsModel& Model) {

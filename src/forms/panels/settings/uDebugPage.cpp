@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -259,6 +260,20 @@ void TDebugPage::BuildBrushSim() {
             {S::CheckBox_Link_Mesh, S::CheckBox_Tuft_Mesh, S::CheckBox_Depth_Test, S::CheckBox_RootTurn_Lock,
              S::CheckBox_MainBeforeLinkMesh, S::CheckBox_DabEnabled, S::FrameSlider_Pusher_Deg,
              S::FrameSlider_Eraser_FallOff_Width, S::FrameSlider_Eraser_FallOff_Ground});
+    // The phone tilt sensor's listener and its reading's smoothing.
+    if (QWidget* misc = FPages["TabSheet23"]) {
+        auto* box = new QGroupBox(Tr(N_("Remote Tilt Sensor")), misc);
+        box->setObjectName("GroupBox_Remote_Tilt_Sensor");
+        box->setAccessibleName(box->title());
+        auto* bl = new QVBoxLayout(box);
+        bl->setContentsMargins(0, 0, 0, 0);
+        AddRowsTo(box, bl,
+                  {S::SpdBtn_RemoteSensor_Enabled, S::FrameSlider_Remote_Sensor_Filtering,
+                   S::FrameSlider_Remote_Sensor_Compensate},
+                  {TRowView(S::FrameSlider_Remote_Sensor_Filtering).WithPrecision(0),
+                   TRowView(S::FrameSlider_Remote_Sensor_Compensate).WithPrecision(0)});
+        static_cast<QVBoxLayout*>(misc->layout())->insertWidget(1, box);
+    }
     QWidget* geom = AddPage(t, "TabSheet_Brush_Mesh", N_("Geom."),
                             {S::FrameSlider_BrushMesh_Divisions, S::FrameSlider_BrushMesh_Sectors});
     geom->setToolTip(Tr(N_("Brush Mesh")));
@@ -359,7 +374,7 @@ void TDebugPage::BuildPerformance() {
     AddRowsTo(FCacheFPSPanel, fl, {S::CheckBox_Cache_Use_EmbeddedRendering, S::CheckBox_Cache_User_Timer, S::ComboBox_Cadencer});
     static_cast<QVBoxLayout*>(cache->layout())->insertWidget(1, FCacheFPSPanel);
     AddPage(t, "TabSheet_Debug_Performance_General", N_("Misc"),
-            {S::CheckBox_UndoSubCopy, S::CheckBox_SaveUndo_StrokeUp, S::CheckBox_Scissoring});
+            {S::CheckBox_UndoSubCopy, S::CheckBox_SaveUndo_StrokeUp, S::CheckBox_Scissoring, S::CheckBox_Stylus_Queuing});
     QWidget* rendering = AddPage(t, "TabSheet40", N_("Rendering"),
                                  {S::ComboBox_HQ_Mode, S::CheckBox_PatchEdgeColor, S::SpinEdit_PatchIndex});
     FQualityLabel = new QLabel(Tr(N_("(HQ)")), rendering);
@@ -384,7 +399,8 @@ void TDebugPage::BuildUI() {
     QTabWidget* t = AddTabs(g, "PageControl_Debug_UI");
     QWidget* misc = AddPage(t, "TabSheet_Debug_UI_Misc", N_("Misc"),
                             {S::FrameSlider_Brush_Outline_Width, S::FrameSlider_Flash, S::CheckBox_WetAreaVis_combine,
-                             S::FrameSlider_WetVisThres, S::FrameSlider_WetVisWeight, S::CheckBox_Force_Hidden_Brush},
+                             S::FrameSlider_WetVisThres, S::FrameSlider_WetVisWeight, S::CheckBox_Force_Hidden_Brush,
+                             S::ComboBoxEx_MouseMode, S::CheckBox_Rotate_Input_With_View},
                             {TRowView(S::FrameSlider_Brush_Outline_Width).WithPrecision(0)});
     // The canvas's background: a colour of the viewer, not a stored value.
     auto* row = new QWidget(misc);

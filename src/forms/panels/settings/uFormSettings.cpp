@@ -265,6 +265,16 @@ void TFormSettings::DoAfterInputManagerCreated() {
     ComboBoxEx_BrushTiltControlChange();
     BarSpinEdit_BrushTilt_AmplifyChange();
     BarSpinEdit_BrushTilt_StablizeChange();
+    // The stored input rows reach the new input objects; the touch tab's modifier runs once.
+    for (TSettingId id : {TSettingId(TSettingsCtl::FrameSlider_Remote_Sensor_Filtering),
+                          TSettingId(TSettingsCtl::FrameSlider_Remote_Sensor_Compensate),
+                          TSettingId(TSettingsCtl::CheckBox_Stylus_Queuing),
+                          TSettingId(TSettingsCtl::CheckBox_Rotate_Input_With_View)})
+        ApplyDeveloperInputRow(id);
+    scGPSwitch_TouchModifierChangeState();
+    OneFingerClick();
+    CheckBox_Multitouch_RotateClick();
+    UpdateTouchTabVisibility();
 }
 
 void TFormSettings::DoAfterAppStart() {

@@ -16,11 +16,13 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "uFormDockable.h"
 #include "uSystemMode.h"
+#include "uSettingDefs.h"
 #include "uToolFrames.h"
 #include "uUtilsColor.h"
 
@@ -109,6 +111,33 @@ struct TSettingsWindowHost {
     // A loaded Lite artwork: the colour panel's first colour preset is selected without being
     // applied, and the brush loads the given colour as its single colour.
     std::function<void(TColor)> UseLiteArtworkColor;
+    // ---- the input group's surface, touch and controller tabs
+    // The smart-device tilt dialog's target (TTiltSensorTarget) while it shows: -1 when it does not.
+    std::function<int()> SmartDeviceDialogTarget;
+    std::function<void(int target)> SetSmartDeviceDialogTarget;
+    // The gravity sensor on or off; answers whether it is on now (false).
+    std::function<bool(bool on)> SetGSensorEnabled;
+    // Why the gravity sensor could not start (empty: no detail).
+    std::function<std::string()> GSensorErrorDetail;
+    // The main window's touch handling: one finger paints (or pans), two fingers rotate the view,
+    // the on-screen touch modifier button.
+    std::function<void(bool paints)> SetOneFingerTouchMode;
+    std::function<void(bool on)> SetMTRotationEnabled;
+    std::function<void(bool on)> SetTouchModifierEnabled;
+    // A touch screen with several touch points is present: false.
+    std::function<bool()> MultiTouchSupported;
+    // A controller's reading tilts the paper (normalised -1 .. 1 each) unless the tilt thumbnail
+    // is being dragged.
+    std::function<void(float x, float y)> SetSurfaceGravity;
+    std::function<bool()> TiltThumbnailDragging; // false
+    std::function<bool()> PausedForDialog;       // the main window waits for a dialog: false
+    // The developer page's input rows: the mouse in screen or scene space, input turned with the view.
+    std::function<void(bool screenSpace)> SetMouseControlMode;
+    std::function<void(bool on)> SetRotateInputWithView;
+    // A notification on the desktop (title, text).
+    std::function<void(const std::string& title, const std::string& text)> ShowNotification;
+    // A tilt reading for the brush, as pitch and roll read from X and Y: Y, X, Z, scale (degrees).
+    std::function<void(float x, float y, float z, float scale)> FeedTiltDataToBrush;
 };
 
 // One layer of a loaded artwork as the layers page shows it.
@@ -294,6 +323,32 @@ public:
     void ComboBox_StylusModeChange();
     // The controller tab's "Shortcuts": the start page closes, the shortcut dialog shows modally.
     void Button_ShortcutSetupClick();
+    // The stylus interface pair: the box hands its choice to the system settings, which may refuse
+    // it (no vendor library); the combo and the label show the choice in force.
+    void CheckBox_Windows_InkClick();
+    void ComboBox_StylusAPIChange();
+    void UpdateStylusAPILabel(bool SubPixel);
+    void Label_StylusAPIDblClick();
+    // The surface tab: the gravity sensor for "G-Sensor", the hints of both surface combos, the
+    // smart-device rule and the dialog's target. FromUser: the user chose it (the paper panel's
+    // button may switch itself on).
+    void ComboBoxEx_SurfaceTiltModeChange();
+    void ApplySurfaceTiltMode(bool FromUser);
+    void PageControl_System_InputChange();
+    // The touch tab.
+    void OneFingerClick();
+    void CheckBox_Multitouch_RotateClick();
+    void scGPSwitch_TouchModifierChangeState();
+    // The touch tab shows with multi-touch hardware, and always at the developer level.
+    void UpdateTouchTabVisibility();
+    // The developer page's input rows (the phone sensor's listener and smoothing, packet queuing,
+    // the mouse mode, input turned with the view) reach the input objects and the main window.
+    void ApplyDeveloperInputRow(TSettingId Id);
+    // The dial failed to start: its panel goes.
+    void HideDialPanel();
+    // A game controller's reading: the paper's tilt (surface modes 1, 2, 4) and, with the stick as
+    // the brush's tilt source, the brush. Readings that are not finite are ignored.
+    void OnJoystickInput(float X, float Y, float Z, float R, float U, float V, uint32_t Buttons);
 
     // ---- operations
     void SaveLanguageToINIFile(int LangIndex);
@@ -452,6 +507,15 @@ private:
     QTabWidget* FPageControlSystemInput = nullptr;
     QComboBox* FComboBrushTilt = nullptr;
     QStackedWidget* FPCInputBrushTilt = nullptr;
+    QComboBox* FComboSurfaceTilt = nullptr;
+    QWidget* FTabSurfaceTilt = nullptr;
+    QWidget* FTabTouch = nullptr;
+    QWidget* FGridSurfaceTilt = nullptr;
+    QWidget* FSmartDevicePage = nullptr;
+    bool FApplyingSurfaceTilt = false;
+    bool FApplyingStylusAPI = false;
+    bool FStylusErrorShown = false;
+    QLabel* FLabelStylusAPI = nullptr;
     std::vector<int> FModelTokens;
     bool FAutoSwitchDebugTex = false;
     bool FDebugTexPhase = false;

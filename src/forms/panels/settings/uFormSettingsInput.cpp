@@ -11,24 +11,31 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
+#include <cmath>
 
 #include "uConsole.h"
 #include "uExPanel.h"
 #include "uFormSettings.h"
 #include "uFrBarSpinEdit.h"
 #include "uInput.h"
+#include "uPrompter.h"
 #include "uSettingBinding.h"
+#include "uSettingDefs.h"
 #include "uSettingsModel.h"
 #include "uTranslate.h"
+#include "uWin8API.h"
 
 namespace lw {
 
@@ -53,6 +60,22 @@ public:
 
 private:
     TFormSettings& FW;
+};
+
+// A label's double click runs a handler.
+class TDblClickFilter : public QObject {
+public:
+    TDblClickFilter(std::function<void()> F, QObject* Parent) : QObject(Parent), FF(std::move(F)) {}
+    bool eventFilter(QObject* O, QEvent* E) override {
+        if (E->type() == QEvent::MouseButtonDblClick) {
+            FF();
+            return true;
+        }
+        return QObject::eventFilter(O, E);
+    }
+
+private:
+    std::function<void()> FF;
 };
 
 // A game pad drawn in the text colour: the body, a cross at the left and two buttons at the right.
@@ -142,6 +165,29 @@ void TFormSettings::CreateInputGroup() {
     pages->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     FPCInputBrushTilt = pages;
     sl->addWidget(pages);
+
+    // The stylus interface: the vendor's tablet library or the system's pen input.
+    auto* ink = new QWidget(stylus);
+    ink->setObjectName("Panel_BrushTilt_WindowsInk");
+    auto* il = new QGridLayout(ink);
+    il->setContentsMargins(0, 0, 0, 0);
+    auto* apiLabel = new QLabel(Tr("Stylus API"), ink);
+    apiLabel->setObjectName("Label_StylusAPI");
+    FLabelStylusAPI = apiLabel;
+    auto* api = new QComboBox(ink);
+    api->setObjectName("ComboBox_StylusAPI");
+    api->setAccessibleName(Tr("Stylus API"));
+    api->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    api->setMinimumContentsLength(8);
+    apiLabel->setBuddy(api);
+    auto* inkBox = new QCheckBox(Tr("Windows Ink"), ink);
+    inkBox->setObjectName("CheckBox_Windows_Ink");
+    il->addWidget(apiLabel, 0, 0);
+    il->addWidget(api, 0, 1);
+    il->addWidget(inkBox, 1, 0, 1, 2);
+    il->setColumnStretch(1, 1);
+    apiLabel->installEventFilter(new TDblClickFilter([this] { Label_StylusAPIDblClick(); }, apiLabel));
+    sl->addWidget(ink);
     sl->addStretch(1);
 
     auto* pen = new QWidget(pages);
@@ -202,6 +248,7 @@ void TFormSettings::CreateInputGroup() {
     phone->setObjectName("TabSheet_BrushTilt_SmartDevice");
     auto* pl = new QVBoxLayout(phone);
     pl->setContentsMargins(0, 0, 0, 0);
+    FSmartDevicePage = phone;
     auto* setup = new QPushButton(Tr("Setup"), phone);
     setup->setObjectName("Button_SmartDevice");
     setup->setAccessibleName(Tr("Setup"));
@@ -228,6 +275,73 @@ void TFormSettings::CreateInputGroup() {
 
     tabs->addTab(stylus, Tr("Stylus"));
 
+    // The surface tab: what tilts the paper.
+    auto* surface = new QWidget(tabs);
+    surface->setObjectName("TabSheet_Surface_Tilt");
+    surface->setAccessibleName(Tr("Surface"));
+    FTabSurfaceTilt = surface;
+    auto* sfl = new QVBoxLayout(surface);
+    sfl->setContentsMargins(2, 4, 2, 2);
+    auto* sgrid = new QWidget(surface);
+    sgrid->setObjectName("GridPanel_Surface_Tilt");
+    FGridSurfaceTilt = sgrid;
+    auto* sgl = new QGridLayout(sgrid);
+    sgl->setContentsMargins(0, 0, 0, 0);
+    auto* surfaceLabel = new QLabel(Tr("Surface tilt controller"), sgrid);
+    surfaceLabel->setWordWrap(true);
+    FComboSurfaceTilt = new QComboBox(sgrid);
+    FComboSurfaceTilt->setObjectName("ComboBoxEx_SurfaceTiltMode");
+    FComboSurfaceTilt->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    FComboSurfaceTilt->setMinimumContentsLength(8);
+    FComboSurfaceTilt->setToolTip(Tr("Surface tilt controller"));
+    FComboSurfaceTilt->setAccessibleName(Tr("Surface tilt controller"));
+    surfaceLabel->setBuddy(FComboSurfaceTilt);
+    sgl->addWidget(surfaceLabel, 0, 0, 1, 2);
+    sgl->addWidget(FComboSurfaceTilt, 1, 0);
+    sgl->setColumnStretch(0, 1);
+    sfl->addWidget(sgrid);
+    sfl->addStretch(1);
+    tabs->addTab(surface, Tr("Surface"));
+
+    // The touch tab: gestures, what one finger does, the touch modifier button.
+    auto* touch = new QWidget(tabs);
+    touch->setObjectName("TabSheet_Input_Touch");
+    touch->setAccessibleName(Tr("Touch"));
+    touch->setToolTip(Tr("Touch"));
+    FTabTouch = touch;
+    auto* tol = new QGridLayout(touch);
+    tol->setContentsMargins(2, 4, 2, 2);
+    tol->setVerticalSpacing(2);
+    auto* gesture = new QCheckBox(Tr("Zoom/Pan"), touch);
+    gesture->setObjectName("CheckBox_Multitouch_Gesture");
+    gesture->setToolTip(Tr("Multi-touch for zoom and pan"));
+    auto* rotate = new QCheckBox(Tr("Rotate"), touch);
+    rotate->setObjectName("CheckBox_Multitouch_Rotate");
+    auto* oneFinger = new QLabel(Tr("One finger"), touch);
+    auto* pans = new QRadioButton(Tr("Pans "), touch);
+    pans->setObjectName("RadioButton_OneFinger_Pan");
+    auto* paints = new QRadioButton(Tr("Paints"), touch);
+    paints->setObjectName("RadioButton_OneFinger_Paint");
+    pans->setAccessibleName(Tr("One finger") + " " + Tr("Pans "));
+    paints->setAccessibleName(Tr("One finger") + " " + Tr("Paints"));
+    pans->setChecked(true);
+    auto* modifierPanel = new QWidget(touch);
+    modifierPanel->setObjectName("Panel_TouchModifier");
+    modifierPanel->setProperty("Tag", 3);
+    auto* mpl = new QHBoxLayout(modifierPanel);
+    mpl->setContentsMargins(0, 0, 0, 0);
+    auto* modifier = new QCheckBox(Tr("Touch modifier"), modifierPanel);
+    modifier->setObjectName("scGPSwitch_TouchModifier");
+    mpl->addWidget(modifier);
+    tol->addWidget(gesture, 0, 0);
+    tol->addWidget(rotate, 0, 1);
+    tol->addWidget(oneFinger, 1, 0, 1, 2);
+    tol->addWidget(pans, 2, 0);
+    tol->addWidget(paints, 2, 1);
+    tol->addWidget(modifierPanel, 3, 0, 1, 2);
+    tol->setRowStretch(4, 1);
+    tabs->addTab(touch, Tr("Touch"));
+
     // The controller tab: the shortcut dialog, from its button or its icon.
     auto* controller = new QWidget(tabs);
     controller->setObjectName("TabSheet_Input_Controller");
@@ -252,10 +366,62 @@ void TFormSettings::CreateInputGroup() {
     cl->addStretch(1);
     connect(pad, &QToolButton::clicked, this, [this] { Button_ShortcutSetupClick(); });
     connect(shortcuts, &QPushButton::clicked, this, [this] { Button_ShortcutSetupClick(); });
+    // The dial: polled while enabled; its icon toggles the box.
+    auto* dialPanel = new QWidget(controller);
+    dialPanel->setObjectName("Panel_Dial");
+    auto* dl = new QHBoxLayout(dialPanel);
+    dl->setContentsMargins(0, 0, 0, 0);
+    auto* dialButton = new QToolButton(dialPanel);
+    dialButton->setObjectName("SpdBtn_Dial");
+    dialButton->setText(Tr("Dial"));
+    dialButton->setToolTip(Tr("Dial Controller"));
+    dialButton->setAccessibleName(Tr("Dial Controller"));
+    auto* dialEnabled = new QCheckBox(Tr("Enabled"), dialPanel);
+    dialEnabled->setObjectName("CheckBox_Dial_Enabled");
+    dialEnabled->setAccessibleName(Tr("Dial Controller") + " " + Tr("Enabled"));
+    dl->addWidget(dialButton);
+    dl->addWidget(dialEnabled);
+    dl->addStretch(1);
+    outer->insertWidget(1, dialPanel);
+    connect(dialButton, &QToolButton::clicked, dialEnabled, [dialEnabled] { dialEnabled->toggle(); });
     tabs->addTab(controller, Tr("Controller"));
     tabs->tabBar()->setObjectName("TabBar_Input");
 
     if (FModel) {
+        BindSetting(*FModel, S::ComboBoxEx_SurfaceTiltMode, FComboSurfaceTilt);
+        BindSetting(*FModel, S::CheckBox_Multitouch_Gesture, gesture);
+        BindSetting(*FModel, S::CheckBox_Multitouch_Rotate, rotate);
+        BindSetting(*FModel, S::scGPSwitch_TouchModifier, modifier);
+        BindSetting(*FModel, S::CheckBox_Dial_Enabled, dialEnabled);
+        // The radio pair: "Paints" is the stored row, "Pans " its mirror.
+        const auto showFinger = [this, pans, paints] {
+            const bool paint = FModel->Bool(S::RadioButton_OneFinger_Paint);
+            if (paints->isChecked() != paint) (paint ? static_cast<QRadioButton*>(paints) : pans)->setChecked(true);
+        };
+        showFinger();
+        FModelTokens.push_back(FModel->OnViewChange(S::RadioButton_OneFinger_Paint, [showFinger](TSettingId) {
+            showFinger();
+        }));
+        connect(paints, &QRadioButton::toggled, this, [this](bool on) {
+            if (FModel->Bool(S::RadioButton_OneFinger_Paint) != on) FModel->SetBool(S::RadioButton_OneFinger_Paint, on);
+            if (FModel->Bool(S::RadioButton_OneFinger_Pan) == on) FModel->SetBool(S::RadioButton_OneFinger_Pan, !on);
+        });
+        FModelTokens.push_back(
+            FModel->OnChange(S::RadioButton_OneFinger_Paint, [this](TSettingId) { OneFingerClick(); }));
+        FModelTokens.push_back(FModel->OnChange(S::CheckBox_Multitouch_Rotate,
+                                                [this](TSettingId) { CheckBox_Multitouch_RotateClick(); }));
+        FModelTokens.push_back(FModel->OnChange(S::scGPSwitch_TouchModifier,
+                                                [this](TSettingId) { scGPSwitch_TouchModifierChangeState(); }));
+        BindSetting(*FModel, S::ComboBox_StylusAPI, api);
+        BindSetting(*FModel, S::CheckBox_Windows_Ink, inkBox);
+        FModelTokens.push_back(
+            FModel->OnChange(S::CheckBox_Windows_Ink, [this](TSettingId) { CheckBox_Windows_InkClick(); }));
+        FModelTokens.push_back(
+            FModel->OnChange(S::ComboBox_StylusAPI, [this](TSettingId) { ComboBox_StylusAPIChange(); }));
+        for (TSettingId id : {TSettingId(S::SpdBtn_RemoteSensor_Enabled), TSettingId(S::FrameSlider_Remote_Sensor_Filtering),
+                              TSettingId(S::FrameSlider_Remote_Sensor_Compensate), TSettingId(S::CheckBox_Stylus_Queuing),
+                              TSettingId(S::ComboBoxEx_MouseMode), TSettingId(S::CheckBox_Rotate_Input_With_View)})
+            FModelTokens.push_back(FModel->OnChange(id, [this](TSettingId changed) { ApplyDeveloperInputRow(changed); }));
         BindSetting(*FModel, S::ComboBox_StylusMode, mode);
         BindSetting(*FModel, S::CheckBox_BarrelButton_AdjustBrushTilt, barrel);
         g->SetRolledUp(FModel->Bool(S::scExPanel_Input));
@@ -272,16 +438,14 @@ void TFormSettings::CreateInputGroup() {
         FModelTokens.push_back(FModel->OnChange(S::BarSpinEdit_BrushTilt_Stablize, [this](TSettingId) {
             BarSpinEdit_BrushTilt_StablizeChange();
         }));
-        // One phone drives the brush or the paper: the paper taking it releases the brush.
-        FModelTokens.push_back(FModel->OnChange(S::ComboBoxEx_SurfaceTiltMode, [this](TSettingId) {
-            if (FModel->Index(S::ComboBoxEx_SurfaceTiltMode) == 3 &&
-                FComboBrushTilt->currentIndex() == tcSmartDevice)
-                SetBrushTiltControl(tcStylus);
-        }));
+        FModelTokens.push_back(FModel->OnChange(S::ComboBoxEx_SurfaceTiltMode,
+                                                [this](TSettingId) { ComboBoxEx_SurfaceTiltModeChange(); }));
     }
     connect(FComboBrushTilt, &QComboBox::currentIndexChanged, this,
             [this] { ComboBoxEx_BrushTiltControlChange(); });
+    connect(tabs, &QTabWidget::currentChanged, this, [this] { PageControl_System_InputChange(); });
     ComboBoxEx_BrushTiltControlChange();
+    UpdateTouchTabVisibility();
     auto* l = static_cast<QVBoxLayout*>(content->layout());
     l->insertWidget(l->count() - 1, g);
 }
@@ -317,13 +481,27 @@ void TFormSettings::SetStylusTiltMode(int Mode) {
     FBrushTiltControl = static_cast<TBrushTiltControl>(std::clamp(Mode, 0, 3));
     // The pen's own orientation counts only while the pen is the tilt source.
     if (TStylusHandler* s = Stylus()) s->SetForceIgnoreOrientation(FBrushTiltControl != tcStylus);
+    // The dialog lets go of the brush while the brush no longer listens to the phone.
+    const int target = Host.SmartDeviceDialogTarget ? Host.SmartDeviceDialogTarget() : -1;
+    if (target >= 0 && Host.SetSmartDeviceDialogTarget) {
+        if (FBrushTiltControl == tcSmartDevice)
+            Host.SetSmartDeviceDialogTarget(2);
+        else if (target == 2)
+            Host.SetSmartDeviceDialogTarget(0);
+    }
     if (FPageControlSystemInput->currentWidget() &&
         FPageControlSystemInput->currentWidget()->objectName() == "TabSheet_Input_Stylus")
         if (QWidget* setup = InputControl("Button_SmartDevice"))
             setup->setVisible(FBrushTiltControl == tcSmartDevice);
+    // The stylus interface pair shows with the desktop's pen facilities (off with "comp").
+    if (QWidget* ink = InputControl("Panel_BrushTilt_WindowsInk")) ink->setVisible(!CompatibilityMode);
     // One phone drives the brush or the paper: the brush taking it releases the paper.
     if (FBrushTiltControl == tcSmartDevice && FModel && FModel->Index(S::ComboBoxEx_SurfaceTiltMode) == 3)
         FModel->SetIndex(S::ComboBoxEx_SurfaceTiltMode, 0);
+    // The paper's release may have moved the dialog's target: the brush holds it.
+    if (FBrushTiltControl == tcSmartDevice && Host.SmartDeviceDialogTarget && Host.SetSmartDeviceDialogTarget &&
+        Host.SmartDeviceDialogTarget() >= 0)
+        Host.SetSmartDeviceDialogTarget(2);
 }
 
 void TFormSettings::Button_SmartDeviceClick() {
@@ -333,7 +511,212 @@ void TFormSettings::Button_SmartDeviceClick() {
 }
 
 void TFormSettings::UpdateSmartDeviceButton() {
-    // The stylus tab is the only one with the button: it stays on the smart-device page.
+    // One button serves both tabs: it moves to the tab that shows a phone as its tilt source.
+    auto* setup = qobject_cast<QPushButton*>(InputControl("Button_SmartDevice"));
+    if (!setup || !FModel) return;
+    QWidget* active = FPageControlSystemInput->currentWidget();
+    if (active == FTabSurfaceTilt && FModel->Index(S::ComboBoxEx_SurfaceTiltMode) == 3) {
+        if (setup->parentWidget() != FGridSurfaceTilt) {
+            setup->setParent(FGridSurfaceTilt);
+            static_cast<QGridLayout*>(FGridSurfaceTilt->layout())->addWidget(setup, 1, 1);
+        }
+        setup->show();
+    } else if (active && active->objectName() == "TabSheet_Input_Stylus" && FBrushTiltControl == tcSmartDevice) {
+        if (setup->parentWidget() != FSmartDevicePage) {
+            setup->setParent(FSmartDevicePage);
+            static_cast<QVBoxLayout*>(FSmartDevicePage->layout())->insertWidget(0, setup);
+        }
+        setup->show();
+    }
+}
+
+void TFormSettings::CheckBox_Windows_InkClick() {
+    if (!FModel || FApplyingStylusAPI) return;
+    TStylusHandler* s = Stylus();
+    FApplyingStylusAPI = true;
+    const TSettingId box = S::CheckBox_Windows_Ink, api = S::ComboBox_StylusAPI;
+    if (s && s->FailedCallingVendorDLL) {
+        // The vendor's library failed: the system's pen input is forced and both controls lock.
+        FModel->SetValueSilently(box, 1);
+        FModel->SetEnabled(box, false);
+        if (!FStylusErrorShown && Host.ShowNotification) {
+            FStylusErrorShown = true;
+            Host.ShowNotification(_("Lumiwash: Stylus Error"),
+                                  _("The external Wintab32.dll failed to be called. Rebooting Windows may help."));
+        }
+        FModel->SetEnabled(api, false);
+        FModel->SetValueSilently(api, FModel->Bool(TSystemSettingsCtl::CheckBox_UseOSStylusAPI) ? 1 : 0);
+        FApplyingStylusAPI = false;
+        return;
+    }
+    // The system settings took the box's choice through the row (and set the box back when it
+    // refused); the combo shows what is in force.
+    const bool inkOn = FModel->Bool(box);
+    if (!inkOn && s) s->WMPointerHandler->SetWMPointerMode(false);
+    FModel->SetValueSilently(api, inkOn ? 1 : 0);
+    UpdateStylusAPILabel(s && s->IsUsingSubPixelAccuracy());
+    FApplyingStylusAPI = false;
+    // The notice waits for the choice to settle: a refused switch leaves the box ticked.
+    if (FInitialized && !inkOn)
+        QTimer::singleShot(0, this, [this] {
+            if (FModel && !FModel->Bool(S::CheckBox_Windows_Ink) && Host.ShowNotification)
+                Host.ShowNotification(_("Lumiwash: Wintab32.dll switching"),
+                                      _("May need to restart Lumiwash so that the DLL loads correctly"));
+        });
+}
+
+void TFormSettings::ComboBox_StylusAPIChange() {
+    if (!FModel || FApplyingStylusAPI) return;
+    TStylusHandler* s = Stylus();
+    if (s && s->FailedCallingVendorDLL) {
+        CheckBox_Windows_InkClick();
+        FModel->SetValueSilently(S::ComboBox_StylusAPI, 1);
+        return;
+    }
+    const bool ink = FModel->Index(S::ComboBox_StylusAPI) == 1;
+    if (FModel->Bool(S::CheckBox_Windows_Ink) != ink)
+        FModel->SetBool(S::CheckBox_Windows_Ink, ink);
+    else
+        CheckBox_Windows_InkClick();
+    UpdateStylusAPILabel(s && s->IsUsingSubPixelAccuracy());
+}
+
+void TFormSettings::UpdateStylusAPILabel(bool SubPixel) {
+    if (!FModel || !FLabelStylusAPI) return;
+    const QString text = Tr("Currently using: ") +
+                         (FModel->Index(S::ComboBox_StylusAPI) == 1 ? QStringLiteral("Windows Ink") : QStringLiteral("Wintab"));
+    for (const char* name : {"ComboBox_StylusAPI", "CheckBox_Windows_Ink"})
+        if (QWidget* w = InputControl(name)) w->setToolTip(text);
+    QPalette pal = FLabelStylusAPI->palette();
+    pal.setColor(QPalette::WindowText, SubPixel ? QColor(Qt::blue) : palette().color(QPalette::WindowText));
+    FLabelStylusAPI->setPalette(pal);
+    FLabelStylusAPI->setProperty("SubPixel", SubPixel);
+    FLabelStylusAPI->setToolTip(text + "\n" + Tr("This lable turns blue when using sub-pixel accuracy"));
+}
+
+void TFormSettings::Label_StylusAPIDblClick() {
+    TStylusHandler* s = Stylus();
+    if (!FModel || !s || !FModel->Bool(S::CheckBox_Windows_Ink)) return;
+    s->WMPointerHandler->SetWMPointerMode(!s->WMPointerHandler->WMPointerMode());
+    UpdateStylusAPILabel(s->IsUsingSubPixelAccuracy());
+}
+
+void TFormSettings::ComboBoxEx_SurfaceTiltModeChange() {
+    ApplySurfaceTiltMode(true);
+    UpdateSmartDeviceButton();
+}
+
+void TFormSettings::ApplySurfaceTiltMode(bool FromUser) {
+    if (!FModel || FApplyingSurfaceTilt) return;
+    FApplyingSurfaceTilt = true;
+    int index = FModel->Index(S::ComboBoxEx_SurfaceTiltMode);
+    // 1, 2: the gravity sensor only for "G-Sensor"; one that does not start sets the mode back.
+    const bool sensorOn = Host.SetGSensorEnabled ? Host.SetGSensorEnabled(index == 5) : false;
+    if (index == 5 && !sensorOn) {
+        FModel->SetIndex(S::ComboBoxEx_SurfaceTiltMode, 0);
+        index = 0;
+        const std::string detail = Host.GSensorErrorDetail ? Host.GSensorErrorDetail() : std::string();
+        ShowMessageBox(TMsgKind::mkInformation, "Lumiwash", GetGSensorErrorText(detail), {mrOk});
+    }
+    // 3: both surface combos name the mode.
+    static const char* const names[] = {N_("Disabled"),     N_("Game Controller Stick"),
+                                        N_("Game Controller Tilt"), N_("Smart Device"),
+                                        N_("Droidmote (Android App)"), N_("G-Sensor")};
+    const QString hint = Tr(names[std::clamp(index, 0, 5)]);
+    FComboSurfaceTilt->setToolTip(hint);
+    if (TToolFrame* paperOp = FFrames[mtPaperOp])
+        if (auto* c = paperOp->findChild<QComboBox*>("ComboBoxEx_SurfaceTiltMode")) c->setToolTip(hint);
+    // 4
+    if (FPageControlSystemInput->currentWidget() == FTabSurfaceTilt)
+        if (QWidget* setup = InputControl("Button_SmartDevice")) setup->setVisible(index == 3);
+    // 5: one phone drives the brush or the paper.
+    if (index == 3 && FBrushTiltControl == tcSmartDevice) SetBrushTiltControl(tcStylus);
+    // 6: the paper panel follows the row itself (its own change subscription); FromUser lets its
+    // button switch on, as the panel does for every change of the row.
+    (void)FromUser;
+    // 7: the dialog targets the paper, or lets go of it.
+    const int target = Host.SmartDeviceDialogTarget ? Host.SmartDeviceDialogTarget() : -1;
+    if (target >= 0 && Host.SetSmartDeviceDialogTarget) {
+        if (index == 3)
+            Host.SetSmartDeviceDialogTarget(1);
+        else if (target == 1)
+            Host.SetSmartDeviceDialogTarget(0);
+    }
+    FApplyingSurfaceTilt = false;
+}
+
+void TFormSettings::PageControl_System_InputChange() {
+    UpdateSmartDeviceButton();
+    QWidget* active = FPageControlSystemInput->currentWidget();
+    if (active == FTabSurfaceTilt)
+        ComboBoxEx_SurfaceTiltModeChange();
+    else if (active && active->objectName() == "TabSheet_Input_Stylus")
+        ComboBoxEx_BrushTiltControlChange();
+}
+
+void TFormSettings::OneFingerClick() {
+    if (FModel && Host.SetOneFingerTouchMode) Host.SetOneFingerTouchMode(FModel->Bool(S::RadioButton_OneFinger_Paint));
+}
+
+void TFormSettings::CheckBox_Multitouch_RotateClick() {
+    if (FModel && Host.SetMTRotationEnabled) Host.SetMTRotationEnabled(FModel->Bool(S::CheckBox_Multitouch_Rotate));
+}
+
+void TFormSettings::scGPSwitch_TouchModifierChangeState() {
+    if (FModel && Host.SetTouchModifierEnabled) Host.SetTouchModifierEnabled(FModel->Bool(S::scGPSwitch_TouchModifier));
+}
+
+void TFormSettings::UpdateTouchTabVisibility() {
+    if (!FTabTouch) return;
+    const bool shown = UserLevelDev() || (Host.MultiTouchSupported && Host.MultiTouchSupported());
+    const int i = FPageControlSystemInput->indexOf(FTabTouch);
+    if (i >= 0) FPageControlSystemInput->setTabVisible(i, shown);
+}
+
+void TFormSettings::ApplyDeveloperInputRow(TSettingId Id) {
+    if (!FModel) return;
+    TRemoteTiltSensor* phone = InputManager ? InputManager->RemoteTiltSensor.get() : nullptr;
+    if (Id == S::SpdBtn_RemoteSensor_Enabled) {
+        if (!phone) return;
+        if (FModel->Bool(Id))
+            phone->StartServer();
+        else
+            phone->StopServer();
+    } else if (Id == S::FrameSlider_Remote_Sensor_Filtering) {
+        if (phone) phone->SetFiltering(FModel->Int(Id));
+    } else if (Id == S::FrameSlider_Remote_Sensor_Compensate) {
+        if (phone) phone->SetCompensate(FModel->Int(Id));
+    } else if (Id == S::CheckBox_Stylus_Queuing) {
+        if (TStylusHandler* s = Stylus(); s && s->Queue) s->Queue->Enabled = FModel->Bool(Id);
+    } else if (Id == S::ComboBoxEx_MouseMode) {
+        if (Host.SetMouseControlMode) Host.SetMouseControlMode(FModel->Index(Id) != 1);
+    } else if (Id == S::CheckBox_Rotate_Input_With_View) {
+        if (Host.SetRotateInputWithView) Host.SetRotateInputWithView(FModel->Bool(Id));
+    }
+}
+
+void TFormSettings::HideDialPanel() {
+    if (QWidget* p = InputControl("Panel_Dial")) p->hide();
+}
+
+void TFormSettings::OnJoystickInput(float X, float Y, float Z, float R, float U, float V, uint32_t Buttons) {
+    (void)Z;
+    (void)Buttons;
+    for (float f : {X, Y, R, U, V})
+        if (!std::isfinite(f)) return;
+    const int mode = FModel ? FModel->Index(S::ComboBoxEx_SurfaceTiltMode) : 0;
+    if (mode != 0 && !(Host.TiltThumbnailDragging && Host.TiltThumbnailDragging()) && Host.SetSurfaceGravity) {
+        if (mode == 1)
+            Host.SetSurfaceGravity(X, -Y);
+        else if (mode == 2)
+            Host.SetSurfaceGravity(U, -R);
+        else if (mode == 4)
+            Host.SetSurfaceGravity(V, -U);
+    }
+    // The system-information and shortcut dialogs have their own places in the controller's relay.
+    if (FBrushTiltControl == tcJoystick && !(Host.PausedForDialog && Host.PausedForDialog()) &&
+        Host.FeedTiltDataToBrush)
+        Host.FeedTiltDataToBrush(Y * 0.75f, X * 0.75f, 0.0f, 90.0f);
 }
 
 void TFormSettings::BarSpinEdit_BrushTilt_AmplifyChange() {

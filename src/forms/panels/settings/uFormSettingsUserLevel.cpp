@@ -213,6 +213,7 @@ void TFormSettings::ApplyUserLevel(int Level) {
     for (TMainTabs t : {mtBrush, mtColors, mtPaperMat, mtPaperOp, mtLayers})
         if (FFrames[t]) FFrames[t]->SetUserLevel(FUserLevel);
     ApplyPageVisibility();
+    UpdateTouchTabVisibility();
     if (AppMenu) AppMenu->SetUserLevel(FUserLevel);
     // The recorder window's editing rows from the advanced level up.
     SetFormRecorderAdvancedMode(FUserLevel >= 1);
