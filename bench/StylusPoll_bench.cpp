@@ -1,9 +1,34 @@
 // The per-frame input poll: one new tablet packet converted through a bent pressure curve (queue off
-// and on), and a pressure remap alone.
+// and on), a pressure remap alone, and packets while the tilt response (amplify and stabilise of the
+// input group) changes between them: the new value shows on the next packet, and the packet path
+// allocates nothing.
 #include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cmath>
+#include <algorithm>
+#include <cstdlib>
+#include <new>
 
 #include "uDialogPressureCurve.h"
 #include "uInput.h"
+
+namespace {
+std::atomic<long> gAllocations{0};
+}
+
+// The replacements stay out of line: the compiler then pairs each free with its own malloc.
+__attribute__((noinline)) void* operator new(std::size_t n) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+__attribute__((noinline)) void operator delete(void* p) noexcept {
+    std::free(p);
+}
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 using namespace lw;
 
@@ -31,6 +56,51 @@ void BM_StylusPollNewPacket(benchmark::State& state) {
     GlobalPressureCurve.Reset(false);
 }
 BENCHMARK(BM_StylusPollNewPacket)->Arg(0)->Arg(1);
+
+// Each packet comes after a new amplify step (the input group's eleven values 0 .. 10 mapped as its
+// handler maps them: 0, 0.2 .. 1 at 5, then 2.8 .. 10) or a new stabilise factor (1 .. 0.05), with the
+// pen held at one tilt. "applied_next_packet" is the share of amplify changes whose very next packet
+// shows the new tilt (1 expected); "allocs_per_packet" counts allocations on the packet path.
+void BM_StylusPollTiltResponseChange(benchmark::State& state) {
+    TInputManager m;
+    TStylusHandler& s = *m.Stylus;
+    s.FUsingWindowsAPI = true;
+    s.Range.Pressure = 32767;
+    s.FTabletInProximity = true;
+    const bool stabilise = state.range(0) != 0;
+    float pitch = 0.0f;
+    s.FOnProcessPacket = [&pitch](const TTablet6DOF& t, int, bool, bool, bool, uint64_t) { pitch = t.Pitch; };
+    const auto amplify = [](int v) { return v <= 5 ? float(v) / 5.0f : 1.0f + 9.0f * float(v - 5) / 5.0f; };
+    const auto steady = [](int v) { return v <= 5 ? 1.0f - 0.1f * float(v) : 0.5f - 0.09f * float(v - 5); };
+    TTabletPacket p;
+    p.Pressure = 16000;
+    p.Orientation.Azimuth = 900;
+    p.Orientation.Altitude = 600;
+    int i = 0;
+    long changes = 0, applied = 0;
+    float last = NAN;
+    const long before = gAllocations.load();
+    for (auto _ : state) {
+        ++i;
+        const int v = i % 11;
+        if (stabilise)
+            s.FilteredTiltLerp = steady(v);
+        else
+            s.FTiltExaggerate = amplify(v);
+        p.Coords.X = i;
+        s.TabletPacket(p);
+        benchmark::DoNotOptimize(m.ProcessBrushControllerInput(nullptr, false));
+        if (!stabilise && v != 0 && amplify(v) != amplify(v - 1)) {
+            ++changes;
+            applied += pitch != last;
+        }
+        last = pitch;
+    }
+    const long allocs = gAllocations.load() - before;
+    state.counters["allocs_per_packet"] = double(allocs) / double(std::max(1, i));
+    if (!stabilise) state.counters["applied_next_packet"] = changes ? double(applied) / double(changes) : 0.0;
+}
+BENCHMARK(BM_StylusPollTiltResponseChange)->Arg(0)->Arg(1);
 
 void BM_RemapCurve(benchmark::State& state) {
     TAdjustmentCurve c;

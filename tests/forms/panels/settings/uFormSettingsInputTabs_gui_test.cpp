@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -70,6 +71,11 @@ protected:
         Console = SavedConsole;
     }
     QComboBox* Surface() const { return qobject_cast<QComboBox*>(Form->InputControl("ComboBoxEx_SurfaceTiltMode")); }
+    // As the user's pick (the bound combos take activations).
+    static void Pick(QComboBox* Combo, int Index) {
+        Combo->setCurrentIndex(Index);
+        emit Combo->activated(Index);
+    }
     void ShowTab(const char* Name) {
         QTabWidget* tabs = Form->PageControl_System_Input();
         tabs->setCurrentWidget(Form->InputControl(Name));
@@ -105,7 +111,7 @@ TEST_F(InputTabs_, TheSmartDeviceRuleMovesTheDialogsTarget) {
         {-1, tcMouseOnly, 1, tcMouseOnly, 0},
     };
     for (const auto& c : steps) {
-        if (c.Surface >= 0) Surface()->setCurrentIndex(c.Surface);
+        if (c.Surface >= 0) Pick(Surface(), c.Surface);
         if (c.Brush >= 0) brush->setCurrentIndex(c.Brush);
         EXPECT_EQ(Model.Index(S::ComboBoxEx_SurfaceTiltMode), c.WantSurface) << c.Surface << " " << c.Brush;
         EXPECT_EQ(brush->currentIndex(), c.WantBrush) << c.Surface << " " << c.Brush;
@@ -115,7 +121,7 @@ TEST_F(InputTabs_, TheSmartDeviceRuleMovesTheDialogsTarget) {
     DialogShowing = false;
     brush->setCurrentIndex(tcSmartDevice);
     DialogTarget = 7;
-    Surface()->setCurrentIndex(3);
+    Pick(Surface(), 3);
     EXPECT_EQ(DialogTarget, 7);
     EXPECT_EQ(brush->currentIndex(), tcStylus);
 }
@@ -130,7 +136,7 @@ TEST_F(InputTabs_, AGravitySensorThatDoesNotStartSetsTheModeBack) {
         return on && starts;
     };
     Form->Host.GSensorErrorDetail = [] { return std::string("no accelerometer"); };
-    Surface()->setCurrentIndex(5);
+    Pick(Surface(), 5);
     EXPECT_EQ(Model.Index(S::ComboBoxEx_SurfaceTiltMode), 0);
     ASSERT_EQ(Prompter_.Records().size(), 1u);
     EXPECT_NE(Prompter_.Records()[0].Text.find("Unable to set G-Sensor active"), std::string::npos);
@@ -140,11 +146,11 @@ TEST_F(InputTabs_, AGravitySensorThatDoesNotStartSetsTheModeBack) {
 
     Prompter_.Clear();
     starts = true;
-    Surface()->setCurrentIndex(5);
+    Pick(Surface(), 5);
     EXPECT_EQ(Model.Index(S::ComboBoxEx_SurfaceTiltMode), 5);
     EXPECT_TRUE(Prompter_.Records().empty());
     EXPECT_EQ(Surface()->toolTip(), "G-Sensor");
-    Surface()->setCurrentIndex(4);
+    Pick(Surface(), 4);
     EXPECT_FALSE(asked.back());
     EXPECT_EQ(Surface()->toolTip(), "Droidmote (Android App)");
 }
@@ -266,11 +272,11 @@ TEST_F(InputTabs_, TheTouchTabReachesTheTouchHandlingAndShowsWithTouchHardware) 
 TEST_F(InputTabs_, TheSetupButtonFollowsTheTabAndTheDialPanelGoes) {
     auto* setup = qobject_cast<QAbstractButton*>(Form->InputControl("Button_SmartDevice"));
     ASSERT_NE(setup, nullptr);
-    Surface()->setCurrentIndex(3);
+    Pick(Surface(), 3);
     ShowTab("TabSheet_Surface_Tilt");
     EXPECT_EQ(setup->parentWidget()->objectName(), "GridPanel_Surface_Tilt");
     EXPECT_TRUE(setup->isVisibleTo(Form->InputControl("TabSheet_Surface_Tilt")));
-    Surface()->setCurrentIndex(2);
+    Pick(Surface(), 2);
     EXPECT_FALSE(setup->isVisibleTo(Form->InputControl("TabSheet_Surface_Tilt")));
     ShowTab("TabSheet_Input_Stylus");
     Form->ComboBoxEx_BrushTiltControl()->setCurrentIndex(tcSmartDevice);
@@ -306,9 +312,9 @@ TEST_F(InputTabs_, TheStylusInterfacePairShowsTheChoiceInForce) {
     const int refuse = Model.OnChange(S::CheckBox_Windows_Ink, [this](TSettingId) {
         if (!Model.Bool(S::CheckBox_Windows_Ink)) Model.SetBool(S::CheckBox_Windows_Ink, true);
     });
-    api->setCurrentIndex(1);
+    Pick(api, 1);
     EXPECT_TRUE(box->isChecked());
-    api->setCurrentIndex(0);
+    Pick(api, 0);
     Spin(10);
     EXPECT_EQ(api->currentIndex(), 1);
     EXPECT_TRUE(box->isChecked());
@@ -333,8 +339,11 @@ TEST_F(InputTabs_, TheStylusInterfacePairShowsTheChoiceInForce) {
     notes.clear();
     pen.FailedCallingVendorDLL = true;
     Model.SetBool(TSystemSettingsCtl::CheckBox_UseOSStylusAPI, true);
-    for (int i = 0; i < 2; ++i) {
-        api->setCurrentIndex(0);
+    const std::function<void()> tries[] = {[&] { Pick(api, 1); },
+                                           [&] { Model.SetIndex(S::ComboBox_StylusAPI, 0); },
+                                           [&] { Model.SetBool(S::CheckBox_Windows_Ink, false); }};
+    for (const auto& attempt : tries) {
+        attempt();
         EXPECT_TRUE(box->isChecked());
         EXPECT_FALSE(Model.Enabled(S::CheckBox_Windows_Ink));
         EXPECT_FALSE(Model.Enabled(S::ComboBox_StylusAPI));
@@ -353,7 +362,7 @@ TEST_F(InputTabs_, Screenshots) {
     TExPanel* group = Form->InputGroup();
     group->SetRolledUp(false);
     Form->ComboBoxEx_BrushTiltControl()->setCurrentIndex(tcMouseOnly);
-    Surface()->setCurrentIndex(3);
+    Pick(Surface(), 3);
     Spin(50);
     std::vector<QPixmap> shots;
     for (const char* tab : {"TabSheet_Input_Stylus", "TabSheet_Surface_Tilt", "TabSheet_Input_Touch",
