@@ -68,14 +68,22 @@ void BM_StylusPollTiltResponseChange(benchmark::State& state) {
     s.Range.Pressure = 32767;
     s.FTabletInProximity = true;
     const bool stabilise = state.range(0) != 0;
+    // The input group's defaults: amplify 5 (factor 1), stabilise 0 (no smoothing).
+    s.FTiltExaggerate = 1.0f;
+    s.FilteredTiltLerp = 1.0f;
     float pitch = 0.0f;
-    s.FOnProcessPacket = [&pitch](const TTablet6DOF& t, int, bool, bool, bool, uint64_t) { pitch = t.Pitch; };
+    long packets = 0;
+    s.FOnProcessPacket = [&pitch, &packets](const TTablet6DOF& t, int, bool, bool, bool, uint64_t) {
+        pitch = t.Pitch;
+        ++packets;
+    };
     const auto amplify = [](int v) { return v <= 5 ? float(v) / 5.0f : 1.0f + 9.0f * float(v - 5) / 5.0f; };
     const auto steady = [](int v) { return v <= 5 ? 1.0f - 0.1f * float(v) : 0.5f - 0.09f * float(v - 5); };
     TTabletPacket p;
     p.Pressure = 16000;
-    p.Orientation.Azimuth = 900;
-    p.Orientation.Altitude = 600;
+    // Degrees on the pointer layer, small enough that amplify 10 stays inside the 75-degree clamp.
+    p.Orientation.Azimuth = 8;
+    p.Orientation.Altitude = 10;
     int i = 0;
     long changes = 0, applied = 0;
     float last = NAN;
@@ -98,6 +106,7 @@ void BM_StylusPollTiltResponseChange(benchmark::State& state) {
     }
     const long allocs = gAllocations.load() - before;
     state.counters["allocs_per_packet"] = double(allocs) / double(std::max(1, i));
+    state.counters["packets"] = double(packets) / double(std::max(1, i));
     if (!stabilise) state.counters["applied_next_packet"] = changes ? double(applied) / double(changes) : 0.0;
 }
 BENCHMARK(BM_StylusPollTiltResponseChange)->Arg(0)->Arg(1);

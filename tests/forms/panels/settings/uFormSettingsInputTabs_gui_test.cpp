@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QRadioButton>
@@ -371,18 +372,21 @@ TEST_F(InputTabs_, Screenshots) {
         Spin(30);
         shots.push_back(group->grab());
     }
+    // In device pixels (the grabs carry the scale).
     int w = 0, h = 0;
     for (const QPixmap& p : shots) {
         w += p.width() + 8;
         h = std::max(h, p.height());
     }
-    QPixmap all(w, h);
+    QImage all(w, h, QImage::Format_RGB32);
     all.fill(Qt::white);
     {
         QPainter painter(&all);
         int x = 0;
         for (const QPixmap& p : shots) {
-            painter.drawPixmap(x, 0, p);
+            QImage one = p.toImage();
+            one.setDevicePixelRatio(1.0);
+            painter.drawImage(x, 0, one);
             x += p.width() + 8;
         }
     }
