@@ -20,6 +20,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -28,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "PanelFit.h"
 #include "QtTestApp.h"
 #include "TestSupport.h"
 #include "uClock.h"
@@ -355,8 +357,16 @@ TEST_F(InputTabs_, TheStylusInterfacePairShowsTheChoiceInForce) {
     InputManager = nullptr;
 }
 
-// build/artifacts/input-tabs.png: the four tabs side by side (QT_SCALE_FACTOR=2 gives -2x.png).
+// build/artifacts/input-tabs.png: the four tabs side by side (QT_SCALE_FACTOR=2 gives -2x.png,
+// LW_TEST_LANGUAGE=de gives -de.png).
 TEST_F(InputTabs_, Screenshots) {
+    const char* language = std::getenv("LW_TEST_LANGUAGE");
+    if (language) {
+        test::UseInterfaceLanguage(language);
+        Form = std::make_unique<TFormSettings>(&Model);
+        ASSERT_TRUE(Form->Init());
+        Form->show();
+    }
     Form->SetUserLevel(3);
     Form->HotkeyToggleForm(mtAppMenu);
     Form->resize(265, 700);
@@ -390,8 +400,11 @@ TEST_F(InputTabs_, Screenshots) {
             x += p.width() + 8;
         }
     }
-    const char* scale = qgetenv("QT_SCALE_FACTOR") == "2" ? "-2x" : "";
-    EXPECT_TRUE(all.save(QString::fromStdString((test::Artifacts() / ("input-tabs" + std::string(scale) + ".png")).string())));
+    std::string name = "input-tabs";
+    if (language) name += std::string("-") + language;
+    if (qgetenv("QT_SCALE_FACTOR") == "2") name += "-2x";
+    EXPECT_TRUE(all.save(QString::fromStdString((test::Artifacts() / (name + ".png")).string())));
+    if (language) test::UseInterfaceLanguage("en_US");
 }
 
 } // namespace
