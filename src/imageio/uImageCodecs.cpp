@@ -1,4 +1,5 @@
 #include "uImageCodecs.h"
+#include "uImageDecoding.h"
 
 #include <libdeflate.h>
 #include <sys/mman.h>

@@ -1,11 +1,9 @@
 #pragma once
 // Image file formats: PNG, JPEG and BMP decoding, PNG and JPEG encoding, and resampling of 32-bit
 // pictures. No GL here: the GPU layer only tells the decoders the largest side it can hold.
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -33,43 +31,6 @@ TPixels32 DecodeBMP(std::string_view data);
 TPixels32 DecodeImage(std::string_view data);
 // Reads and decodes an image file; raises ELumiwash when it cannot be read or decoded.
 TPixels32 LoadImageFile(const std::filesystem::path& file);
-
-// What a caller may ask of a decoding beyond the picture:
-// - MinWidth x MinHeight: the smallest size it needs (0: the picture's own). A JPEG is then decoded
-//   at the smallest of its reduced sizes (1/8 .. 8/8 of each side, rounded up) that still covers it
-//   on both sides, at a fraction of the work; other formats come at their own size. The caller
-//   resamples to the exact size it wants.
-// - Percent: set to the share of rows decoded (0..100) as the decoding goes, for another thread to
-//   show.
-// - Stop: when another thread sets it, the decoding ends soon after with EDecodeStopped.
-struct TDecodeOptions {
-    int32_t MinWidth = 0, MinHeight = 0;
-    std::atomic<int>* Percent = nullptr;
-    const std::atomic<bool>* Stop = nullptr;
-};
-class EDecodeStopped : public std::runtime_error {
-public:
-    EDecodeStopped() : std::runtime_error("The picture's decoding was stopped") {}
-};
-TPixels32 DecodePNG(std::string_view data, const TDecodeOptions& options);
-TPixels32 DecodeJPEG(std::string_view data, const TDecodeOptions& options);
-TPixels32 DecodeImage(std::string_view data, const TDecodeOptions& options);
-// The picture's size from the file's header alone (PNG, JPEG, BMP); false when the data is none of
-// them or its header is unreadable.
-bool ReadImageSize(std::string_view data, int32_t& width, int32_t& height);
-
-// The largest side the decoders accept on the calling thread while it lives (a decoding moved to a
-// worker thread takes the limit its owner read where the GL context is current).
-class TImageSideLimitScope {
-public:
-    explicit TImageSideLimitScope(int32_t side);
-    ~TImageSideLimitScope();
-    TImageSideLimitScope(const TImageSideLimitScope&) = delete;
-    TImageSideLimitScope& operator=(const TImageSideLimitScope&) = delete;
-
-private:
-    int32_t FSaved;
-};
 
 // PNG encoding of a 32-bit picture with its alpha. Progress receives the percentage done (0..100)
 // between rows, outside the encoder's own frames: an exception it throws stops the encoding and

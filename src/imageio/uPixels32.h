@@ -22,14 +22,6 @@ struct TPixels32 {
     uint32_t At(int32_t x, int32_t y) const { return Pixels[static_cast<size_t>(y) * Width + x]; }
 };
 
-// Room for n pixels in `pixels` (its pixels kept), taken so that a large picture lands on huge pages
-// where the system gives them on request (Linux transparent huge pages): filling a fresh 64 MB
-// picture then costs a few dozen page faults instead of sixteen thousand, which on a virtual
-// machine is most of a picture's decoding. SetSize takes its room this way.
-void ReservePixels(std::vector<uint32_t>& pixels, size_t n);
-// The same advice for any block the caller has just allocated and not yet touched.
-void ReserveHugeFirst(void* data, size_t bytes);
-
 // The name the picture helpers use for it.
 using TBitmap32 = TPixels32;
 

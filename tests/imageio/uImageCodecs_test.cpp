@@ -18,6 +18,7 @@
 #include "TestSupport.h"
 #include "uErrors.h"
 #include "uImageCodecs.h"
+#include "uImageDecoding.h"
 #include "uIniFileIO.h"
 
 namespace lw {
