@@ -725,6 +725,24 @@ TPixels32 LoadImageFile(const std::filesystem::path& file) {
     return DecodeImage(*bytes);
 }
 
+TPixels32 LoadImagePreview(const std::filesystem::path& file, int32_t side, int32_t& width, int32_t& height) {
+    std::string error;
+    constexpr std::size_t maxBytes = std::size_t(MaxImagePixels) * 4 + (std::size_t(1) << 20);
+    auto bytes = ReadFileBytes(file, &error, maxBytes);
+    if (!bytes) throw ELumiwash(error);
+    TDecodeOptions options;
+    int32_t w = 0, h = 0;
+    if (ReadImageSize(*bytes, w, h) && side > 0) {
+        const double scale = std::min(1.0, double(side) / std::max(w, h));
+        options.MinWidth = std::max(1, static_cast<int32_t>(std::ceil(w * scale)));
+        options.MinHeight = std::max(1, static_cast<int32_t>(std::ceil(h * scale)));
+    }
+    TPixels32 p = DecodeImage(*bytes, options);
+    width = w > 0 ? w : p.Width;
+    height = h > 0 ? h : p.Height;
+    return p;
+}
+
 namespace {
 
 struct TPNGWriteState {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,11 @@ TPixels32 DecodeImage(std::string_view data, const TDecodeOptions& options);
 // The picture's size from the file's header alone (PNG, JPEG, BMP); false when the data is none of
 // them or its header is unreadable.
 bool ReadImageSize(std::string_view data, int32_t& width, int32_t& height);
+
+// Reads and decodes an image file for a view of at most Side pixels a side: a JPEG comes at the
+// smallest reduced size that still covers the picture fitted into that square, other formats whole.
+// Width and Height get the file's picture size. Raises ELumiwash as LoadImageFile does.
+TPixels32 LoadImagePreview(const std::filesystem::path& file, int32_t side, int32_t& width, int32_t& height);
 
 // The largest side the decoders accept on the calling thread while it lives (a decoding moved to a
 // worker thread takes the limit its owner read where the GL context is current).

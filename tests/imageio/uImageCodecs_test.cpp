@@ -542,7 +542,15 @@ TEST(ImageCodecs, ReducedDecodingCoversTheAskedSize) {
         EXPECT_LE(MaxChannelDiff(p.At(p.Width - 1 - qx, p.Height - 1 - qy), 0xFFFFFFFFu), 24);
         EXPECT_EQ(DecodeImage(png, o).Width, 100);
     }
+    // A preview of at most 20 pixels a side: the picture fitted is 20 x 16, a quarter covers it.
+    const fs::path file = test::TempHome() / "preview.jpg";
+    ASSERT_TRUE(WriteFileAtomically(file, jpg));
     int32_t w = 0, h = 0;
+    const TPixels32 preview = LoadImagePreview(file, 20, w, h);
+    EXPECT_EQ(preview.Width, 25);
+    EXPECT_EQ(preview.Height, 20);
+    EXPECT_EQ(w, 100);
+    EXPECT_EQ(h, 80);
     std::string rows24(12 * 3, '\0');
     for (const auto& [data, ew, eh] :
          {std::tuple{jpg, 100, 80}, std::tuple{png, 100, 80}, std::tuple{MakeBMP(4, 3, 24, rows24), 4, 3}}) {
