@@ -558,7 +558,7 @@ TEST(ImageCodecs, ReducedDecodingCoversTheAskedSize) {
         EXPECT_EQ(w, ew);
         EXPECT_EQ(h, eh);
     }
-    for (const std::string bad :
+    for (const std::string& bad :
          {std::string("plain text"), jpg.substr(0, 20), png.substr(0, 16), std::string()})
         EXPECT_FALSE(ReadImageSize(bad, w, h)) << bad.size();
 }

@@ -9,6 +9,7 @@
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSlider>
@@ -188,7 +189,7 @@ TEST_F(RefImage, DraggingTheLightboxIndicatorStepsTheLevelOnTheLoadedPicture) {
     ASSERT_TRUE(P.LoadImageFile(Picture("p.png", 64, 64), 0, false));
     int changes = 0;
     P.OnLightBoxedChange = [&](TUIRefImage&) { ++changes; };
-    QWidget* ind = P.Image32_Lightbox;
+    QLabel* ind = P.Image32_Lightbox;
     ind->setVisible(true);
     const QImage offPicture = ind->pixmap().toImage();
     // 150 pixels a step at scale 1: a level passes every 0.1 step, i.e. every 15 pixels (16 here).
