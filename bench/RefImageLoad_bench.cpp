@@ -83,6 +83,41 @@ void BM_LoadUnderlayJpeg6000x4000(benchmark::State& st) {
 }
 BENCHMARK(BM_LoadUnderlayJpeg6000x4000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
+// The load's other shares: without the re-render into the paper's format, and that render alone
+// (2048 x 1536 through the snapshotter's whole display pass, the underlay alone).
+void BM_LoadUnderlayJpeg6000x4000NoReRender(benchmark::State& st) {
+    lw::bench::OffscreenApp();
+    TWorld& w = World();
+    lw::TUIRefImage panel;
+    panel.Init("Underlay", lw::Underlay, nullptr);
+    panel.SetConverttoPaperFormat(false);
+    panel.OnGetDimLimit = [](lw::TUIRefImage&) { return 2048; };
+    for (auto _ : st) {
+        if (!panel.LoadImageFile(w.Jpeg, 2048, false)) st.SkipWithError("the load failed");
+        glFinish();
+    }
+}
+BENCHMARK(BM_LoadUnderlayJpeg6000x4000NoReRender)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+
+void BM_ReRenderUnderlayIntoPaperFormat(benchmark::State& st) {
+    lw::bench::OffscreenApp();
+    TWorld& w = World();
+    lw::TUIRefImage panel;
+    panel.Init("Underlay", lw::Underlay, nullptr);
+    panel.SetConverttoPaperFormat(false);
+    panel.OnGetDimLimit = [](lw::TUIRefImage&) { return 2048; };
+    if (!panel.LoadImageFile(w.Jpeg, 2048, false)) return st.SkipWithError("the load failed");
+    for (auto _ : st) {
+        if (!lw::RenderExtraImagesInto(w.Sim, *lw::Underlay, {2048, 1536}))
+            st.SkipWithError("the render failed");
+        glFinish();
+    }
+}
+BENCHMARK(BM_ReRenderUnderlayIntoPaperFormat)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
 void BM_DecodeJpeg6000x4000(benchmark::State& st) {
     TWorld& w = World();
     std::string error;
