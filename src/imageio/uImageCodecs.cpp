@@ -1,5 +1,11 @@
 #include "uImageCodecs.h"
+#include "uImageDecoding.h"
 
+#include <libdeflate.h>
+#include <sys/mman.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <png.h>
 #include <zlib.h>
 // jpeglib.h needs FILE and size_t declared first.
@@ -13,6 +19,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "uErrors.h"
@@ -20,10 +27,33 @@
 
 namespace lw {
 
+void ReserveHugeFirst(void* data, size_t bytes) {
+    // Only whole huge pages inside the block can be advised; smaller blocks are not worth it.
+    constexpr uintptr_t kHuge = uintptr_t(2) << 20;
+    if (bytes < 2 * kHuge) return;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kHuge - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
+void ReservePixels(std::vector<uint32_t>& pixels, size_t n) {
+    if (pixels.capacity() >= n) return;
+    std::vector<uint32_t> fresh;
+    fresh.reserve(n);
+    ReserveHugeFirst(fresh.data(), n * sizeof(uint32_t));
+    fresh.assign(pixels.begin(), pixels.end());
+    pixels.swap(fresh);
+}
+
 void TPixels32::SetSize(int32_t w, int32_t h, uint32_t fill) {
     Width = std::max(0, w);
     Height = std::max(0, h);
-    Pixels.assign(static_cast<size_t>(Width) * Height, fill);
+    const size_t n = static_cast<size_t>(Width) * Height;
+    if (Pixels.capacity() < n) {
+        Pixels.clear();
+        ReservePixels(Pixels, n);
+    }
+    Pixels.assign(n, fill);
 }
 
 namespace {
@@ -39,9 +69,23 @@ void SetImageSideLimit(TImageSideLimit limit) {
     gSideLimit = limit;
 }
 
+namespace {
+// The limit a TImageSideLimitScope sets on its thread (0: none).
+thread_local int32_t tScopedSideLimit = 0;
+} // namespace
+
 int32_t MaxImageSide() {
+    if (tScopedSideLimit > 0) return tScopedSideLimit;
     const int32_t side = gSideLimit ? gSideLimit() : 0;
     return side > 0 ? side : kMaxImageSideWithoutGL;
+}
+
+TImageSideLimitScope::TImageSideLimitScope(int32_t side) : FSaved(tScopedSideLimit) {
+    tScopedSideLimit = side;
+}
+
+TImageSideLimitScope::~TImageSideLimitScope() {
+    tScopedSideLimit = FSaved;
 }
 
 static void CheckImageSize(int64_t w, int64_t h, const char* what) {
@@ -141,7 +185,196 @@ void CheckPNGDataInflates(std::string_view data, int64_t needed) {
 
 } // namespace
 
+namespace {
+
+// The Paeth filter undone for a row of 3- or 4-byte pixels: each byte plus whichever of its left,
+// upper and upper-left neighbours lies nearest to left + upper - upper-left (ties in that order).
+// The pixels depend on each other from left to right, so the four bytes of one pixel go together in
+// 16-bit lanes; `out` takes four bytes a pixel (one beyond the row for 3-byte pixels).
+void UnfilterPaeth(unsigned char* out, const unsigned char* in, const unsigned char* prior, size_t stride,
+                   size_t bpp) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    auto load = [bpp](const unsigned char* p) {
+        int32_t v = 0;
+        std::memcpy(&v, p, bpp);
+        return _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), _mm_setzero_si128());
+    };
+    auto abs16 = [](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v)); };
+    auto select = [](__m128i mask, __m128i yes, __m128i no) {
+        return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+    };
+    __m128i a = zero, c = zero;
+    for (size_t i = 0; i < stride; i += bpp) {
+        const __m128i b = load(prior + i), x = load(in + i);
+        const __m128i pas = _mm_sub_epi16(b, c), pbs = _mm_sub_epi16(a, c);
+        const __m128i pa = abs16(pas), pb = abs16(pbs), pc = abs16(_mm_add_epi16(pas, pbs));
+        const __m128i least = _mm_min_epi16(_mm_min_epi16(pa, pb), pc);
+        const __m128i pred = select(_mm_cmpeq_epi16(pa, least), a, select(_mm_cmpeq_epi16(pb, least), b, c));
+        a = _mm_and_si128(_mm_add_epi16(x, pred), _mm_set1_epi16(0xFF));
+        const int32_t v = _mm_cvtsi128_si32(_mm_packus_epi16(a, zero));
+        std::memcpy(out + i, &v, 4);
+        c = b;
+    }
+#else
+    for (size_t i = 0; i < stride; ++i) {
+        const int a = i >= bpp ? out[i - bpp] : 0, b = prior[i], c = i >= bpp ? prior[i - bpp] : 0;
+        const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+        const int pred = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+        out[i] = static_cast<unsigned char>(in[i] + pred);
+    }
+#endif
+}
+
+// The common PNG, 8-bit RGB or RGBA, not interlaced, with no transparent colour and sRGB (or no)
+// gamma, decoded in one pass: its picture data inflated whole by libdeflate (several times zlib's
+// speed) into the filtered rows, each row unfiltered and written as pixels at once. Anything else,
+// and any data this path finds wrong (a chunk's CRC, damaged or short picture data), is left to
+// libpng (nullopt), which decodes it or gives the reason. Memory is taken only where the data can
+// hold the picture (the JPEG decoder's rule), so a small file of junk cannot cost much.
+std::optional<TPixels32> DecodeCommonPNG(std::string_view data, const TDecodeOptions& options) {
+    const auto* d = reinterpret_cast<const unsigned char*>(data.data());
+    if (data.size() < 33 || std::memcmp(d + 12, "IHDR", 4) != 0 || ReadBE32(d + 8) != 13) return std::nullopt;
+    const int64_t w = ReadBE32(d + 16), h = ReadBE32(d + 20);
+    const int depth = d[24], colorType = d[25], interlace = d[28];
+    if (depth != 8 || (colorType != 2 && colorType != 6) || interlace != 0 || d[26] != 0 || d[27] != 0)
+        return std::nullopt;
+    const int64_t side = MaxImageSide();
+    if (w < 1 || h < 1 || w > side || h > side || w * h > MaxImagePixels) return std::nullopt;
+    if (w * h > std::max<int64_t>(int64_t(16) << 20, static_cast<int64_t>(data.size()) * 256))
+        return std::nullopt;
+    const int bpp = colorType == 6 ? 4 : 3;
+    const size_t stride = static_cast<size_t>(w) * bpp;
+    // The chunks: every IDAT's data joined (a single one is used where it lies), CRCs checked.
+    std::string joined;
+    std::string_view idat;
+    int idats = 0;
+    size_t pos = 8;
+    bool ended = false;
+    while (pos + 12 <= data.size()) {
+        const uint32_t len = ReadBE32(d + pos);
+        if (len > data.size() - pos - 12) return std::nullopt;
+        const unsigned char* type = d + pos + 4;
+        const uint32_t crc = ReadBE32(d + pos + 8 + len);
+        if (libdeflate_crc32(0, type, len + 4) != crc) return std::nullopt;
+        if (std::memcmp(type, "IDAT", 4) == 0) {
+            const std::string_view part(data.data() + pos + 8, len);
+            if (idats == 0)
+                idat = part;
+            else {
+                if (idats == 1) joined.assign(idat);
+                joined.append(part);
+            }
+            ++idats;
+        } else if (std::memcmp(type, "IEND", 4) == 0) {
+            ended = true;
+            break;
+        } else if (std::memcmp(type, "tRNS", 4) == 0 || std::memcmp(type, "iCCP", 4) == 0) {
+            return std::nullopt;
+        } else if (std::memcmp(type, "gAMA", 4) == 0) {
+            // libpng turns any other gamma into sRGB; 1/2.2 within half a percent needs nothing.
+            if (len != 4 || std::abs(static_cast<int64_t>(ReadBE32(d + pos + 8)) - 45455) > 227)
+                return std::nullopt;
+        }
+        pos += 12 + static_cast<size_t>(len);
+    }
+    if (!ended || idats == 0) return std::nullopt;
+    if (idats > 1) idat = joined;
+    // One block holds both: the filtered rows are inflated into its end, and each row's pixels are
+    // written from its start, never past the filtered rows still to come (a pixel row takes at most
+    // one byte more than a filtered one, which starts one byte later each row). A second picture-size
+    // block would cost as much again in fresh memory.
+    const size_t filteredBytes = static_cast<size_t>(h) * (1 + stride);
+    const size_t pixels = static_cast<size_t>(w * h);
+    const size_t words = std::max(pixels, (filteredBytes + 3) / 4);
+    TPixels32 out;
+    out.Width = static_cast<int32_t>(w);
+    out.Height = static_cast<int32_t>(h);
+    ReservePixels(out.Pixels, words);
+    out.Pixels.resize(words);
+    unsigned char* const block = reinterpret_cast<unsigned char*>(out.Pixels.data());
+    const unsigned char* const filtered = block + words * 4 - filteredBytes;
+    {
+        libdeflate_decompressor* z = libdeflate_alloc_decompressor();
+        if (!z) return std::nullopt;
+        size_t got = 0;
+        const libdeflate_result r = libdeflate_zlib_decompress(
+            z, idat.data(), idat.size(), const_cast<unsigned char*>(filtered), filteredBytes, &got);
+        libdeflate_free_decompressor(z);
+        // Extra bytes after the picture's rows are ignored, as libpng does.
+        if ((r != LIBDEFLATE_SUCCESS && r != LIBDEFLATE_INSUFFICIENT_SPACE) || got != filteredBytes)
+            return std::nullopt;
+    }
+    if (options.Percent) options.Percent->store(50, std::memory_order_relaxed);
+    // The unfiltered row and the one above it, small enough to stay in the cache (with room for the
+    // Paeth filter's four-byte stores past a three-byte pixel).
+    std::vector<unsigned char> rows(2 * (stride + 16), 0);
+    unsigned char* prior = rows.data();
+    unsigned char* cur = rows.data() + stride + 16;
+    for (int64_t y = 0; y < h; ++y) {
+        const unsigned char* row = filtered + static_cast<size_t>(y) * (1 + stride);
+        const int filter = row[0];
+        const unsigned char* in = row + 1;
+        const size_t n = bpp;
+        switch (filter) {
+        case 0:
+            std::memcpy(cur, in, stride);
+            break;
+        case 1:
+            std::memcpy(cur, in, n);
+            for (size_t i = n; i < stride; ++i)
+                cur[i] = static_cast<unsigned char>(in[i] + cur[i - n]);
+            break;
+        case 2:
+            for (size_t i = 0; i < stride; ++i)
+                cur[i] = static_cast<unsigned char>(in[i] + prior[i]);
+            break;
+        case 3:
+            for (size_t i = 0; i < n; ++i)
+                cur[i] = static_cast<unsigned char>(in[i] + (prior[i] >> 1));
+            for (size_t i = n; i < stride; ++i)
+                cur[i] = static_cast<unsigned char>(in[i] + ((cur[i - n] + prior[i]) >> 1));
+            break;
+        case 4:
+            UnfilterPaeth(cur, in, prior, stride, n);
+            break;
+        default:
+            return std::nullopt; // libpng names the bad filter
+        }
+        uint32_t* dst = out.Pixels.data() + static_cast<size_t>(y) * w;
+        if (bpp == 4)
+            for (int64_t x = 0; x < w; ++x) {
+                const unsigned char* px = cur + x * 4;
+                dst[x] = (uint32_t(px[3]) << 24) | (uint32_t(px[0]) << 16) | (uint32_t(px[1]) << 8) | px[2];
+            }
+        else
+            for (int64_t x = 0; x < w; ++x) {
+                const unsigned char* px = cur + x * 3;
+                dst[x] = 0xFF000000u | (uint32_t(px[0]) << 16) | (uint32_t(px[1]) << 8) | px[2];
+            }
+        std::swap(prior, cur);
+        if ((y & 63) == 63) {
+            if (options.Stop && options.Stop->load(std::memory_order_relaxed)) throw EDecodeStopped();
+            if (options.Percent)
+                options.Percent->store(50 + static_cast<int>((y + 1) * 50 / h), std::memory_order_relaxed);
+        }
+    }
+    out.Pixels.resize(pixels);
+    if (options.Percent) options.Percent->store(100, std::memory_order_relaxed);
+    out.DrawMode = colorType == 6 ? dmBlend : dmOpaque;
+    return out;
+}
+
+} // namespace
+
 TPixels32 DecodePNG(std::string_view data) {
+    return DecodePNG(data, TDecodeOptions{});
+}
+
+TPixels32 DecodePNG(std::string_view data, const TDecodeOptions& options) {
+    if (options.Stop && options.Stop->load()) throw EDecodeStopped();
+    if (std::optional<TPixels32> p = DecodeCommonPNG(data, options)) return std::move(*p);
+    if (options.Stop && options.Stop->load()) throw EDecodeStopped();
     png_image img{};
     img.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&img, data.data(), data.size()))
@@ -170,6 +403,7 @@ TPixels32 DecodePNG(std::string_view data) {
         throw ELumiwash("Cannot decode PNG image: " + msg);
     }
     p.DrawMode = transparent ? dmBlend : dmOpaque;
+    if (options.Percent) options.Percent->store(100, std::memory_order_relaxed);
     return p;
 }
 
@@ -182,6 +416,7 @@ struct TJpegError {
     std::jmp_buf Jump;
     char Message[JMSG_LENGTH_MAX];
     bool Truncated;
+    bool Stopped;
 };
 
 void JpegErrorExit(j_common_ptr cinfo) {
@@ -225,6 +460,10 @@ uint8_t MaskedByte(uint32_t v, uint32_t mask, uint8_t def) {
 } // namespace
 
 TPixels32 DecodeJPEG(std::string_view data) {
+    return DecodeJPEG(data, TDecodeOptions{});
+}
+
+TPixels32 DecodeJPEG(std::string_view data, const TDecodeOptions& options) {
     jpeg_decompress_struct cinfo{};
     TJpegError err{};
     cinfo.err = jpeg_std_error(&err.Mgr);
@@ -233,18 +472,18 @@ TPixels32 DecodeJPEG(std::string_view data) {
     err.Mgr.emit_message = JpegEmitMessage;
     // Nothing with a destructor lives between here and the jump back.
     TPixels32* out = new TPixels32();
-    std::vector<unsigned char>* row = new std::vector<unsigned char>();
     if (setjmp(err.Jump)) {
         jpeg_destroy_decompress(&cinfo);
         delete out;
-        delete row;
+        if (err.Stopped) throw EDecodeStopped();
         throw ELumiwash(std::string("Cannot decode JPEG image: ") + err.Message);
     }
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(data.data()),
                  static_cast<unsigned long>(data.size()));
     jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_RGB;
+    // Straight into the pixels' memory order (blue, green, red, alpha 255).
+    cinfo.out_color_space = JCS_EXT_BGRA;
     // The size is checked before the decoder takes any memory for the picture.
     const int64_t side = MaxImageSide();
     const int64_t w = cinfo.image_width, h = cinfo.image_height;
@@ -254,43 +493,60 @@ TPixels32 DecodeJPEG(std::string_view data) {
                       static_cast<long long>(w), static_cast<long long>(h), static_cast<long long>(side));
         std::longjmp(err.Jump, 1);
     }
+    // A caller that needs less gets the smallest reduced size (n/8 of each side, rounded up) that
+    // still covers what it needs: the decoder then skips most of the transform's work.
+    int scale = 8;
+    if (options.MinWidth > 0 && options.MinHeight > 0)
+        while (scale > 1 && (w * (scale - 1) + 7) / 8 >= options.MinWidth &&
+               (h * (scale - 1) + 7) / 8 >= options.MinHeight)
+            --scale;
+    cinfo.scale_num = static_cast<unsigned>(scale);
+    cinfo.scale_denom = 8;
     // The decoder's own buffers (a progressive picture keeps all its coefficients) are bounded by
     // what the data can hold; beyond that it fails instead of taking the memory.
     cinfo.mem->max_memory_to_use =
         static_cast<long>(std::max<int64_t>(int64_t(64) << 20, static_cast<int64_t>(data.size()) * 64));
     jpeg_start_decompress(&cinfo);
-    if (int64_t(cinfo.output_width) != w || int64_t(cinfo.output_height) != h) {
+    const int64_t ow = (w * scale + 7) / 8, oh = (h * scale + 7) / 8;
+    if (int64_t(cinfo.output_width) != ow || int64_t(cinfo.output_height) != oh ||
+        cinfo.output_components != 4) {
         std::snprintf(err.Message, sizeof err.Message, "unexpected output size");
         std::longjmp(err.Jump, 1);
     }
     // The picture grows by the rows actually decoded: data that ends early is refused before the
     // memory of the declared size is taken.
-    out->Width = static_cast<int32_t>(w);
-    out->Height = static_cast<int32_t>(h);
+    out->Width = static_cast<int32_t>(ow);
+    out->Height = static_cast<int32_t>(oh);
     out->Pixels.clear();
     // A baseline picture codes every 8 x 8 block in at least two bits: data that can hold the whole
     // picture takes its memory at once.
-    if (w * h <= std::max<int64_t>(int64_t(16) << 20, static_cast<int64_t>(data.size()) * 256))
-        out->Pixels.reserve(static_cast<size_t>(w * h));
-    row->resize(static_cast<size_t>(w) * 3);
+    if (ow * oh <= std::max<int64_t>(int64_t(16) << 20, static_cast<int64_t>(data.size()) * 256))
+        ReservePixels(out->Pixels, static_cast<size_t>(ow * oh));
+    constexpr int kRows = 16;
     while (cinfo.output_scanline < cinfo.output_height) {
-        unsigned char* rp = row->data();
-        jpeg_read_scanlines(&cinfo, &rp, 1);
-        if (err.Truncated) std::longjmp(err.Jump, 1);
-        const size_t at = out->Pixels.size();
-        out->Pixels.resize(at + static_cast<size_t>(w));
-        uint32_t* dst = out->Pixels.data() + at;
-        for (int x = 0; x < w; ++x) {
-            const unsigned char* px = rp + x * 3;
-            dst[x] = 0xFF000000u | (uint32_t(px[0]) << 16) | (uint32_t(px[1]) << 8) | px[2];
+        if (options.Stop && options.Stop->load(std::memory_order_relaxed)) {
+            err.Stopped = true;
+            std::longjmp(err.Jump, 1);
         }
+        const size_t at = out->Pixels.size();
+        const int rows = static_cast<int>(std::min<int64_t>(kRows, oh - cinfo.output_scanline));
+        out->Pixels.resize(at + static_cast<size_t>(ow) * rows);
+        unsigned char* rp[kRows];
+        for (int i = 0; i < rows; ++i)
+            rp[i] = reinterpret_cast<unsigned char*>(out->Pixels.data() + at + static_cast<size_t>(ow) * i);
+        JDIMENSION got = 0;
+        while (got < static_cast<JDIMENSION>(rows) && !err.Truncated)
+            got += jpeg_read_scanlines(&cinfo, rp + got, static_cast<JDIMENSION>(rows) - got);
+        if (err.Truncated) std::longjmp(err.Jump, 1);
+        if (options.Percent)
+            options.Percent->store(static_cast<int>(int64_t(cinfo.output_scanline) * 100 / oh),
+                                   std::memory_order_relaxed);
     }
     jpeg_finish_decompress(&cinfo);
     if (err.Truncated) std::longjmp(err.Jump, 1);
     jpeg_destroy_decompress(&cinfo);
     TPixels32 result = std::move(*out);
     delete out;
-    delete row;
     result.DrawMode = dmOpaque;
     return result;
 }
@@ -392,12 +648,72 @@ TPixels32 DecodeBMP(std::string_view data) {
 }
 
 TPixels32 DecodeImage(std::string_view data) {
+    return DecodeImage(data, TDecodeOptions{});
+}
+
+TPixels32 DecodeImage(std::string_view data, const TDecodeOptions& options) {
     auto starts = [&](std::string_view sig) { return data.substr(0, sig.size()) == sig; };
-    if (starts("\x89PNG")) return DecodePNG(data);
-    if (starts("\xFF\xD8\xFF")) return DecodeJPEG(data);
-    if (starts("BM")) return DecodeBMP(data);
+    if (starts("\x89PNG")) return DecodePNG(data, options);
+    if (starts("\xFF\xD8\xFF")) return DecodeJPEG(data, options);
+    if (starts("BM")) {
+        TPixels32 p = DecodeBMP(data);
+        if (options.Percent) options.Percent->store(100, std::memory_order_relaxed);
+        return p;
+    }
     if (starts("GIF8")) throw ELumiwash("GIF images are not supported");
     throw ELumiwash("Unknown image format");
+}
+
+bool ReadImageSize(std::string_view data, int32_t& width, int32_t& height) {
+    const auto* d = reinterpret_cast<const unsigned char*>(data.data());
+    auto starts = [&](std::string_view sig) { return data.substr(0, sig.size()) == sig; };
+    int64_t w = 0, h = 0;
+    if (starts("\x89PNG")) {
+        if (data.size() < 24 || std::memcmp(d + 12, "IHDR", 4) != 0) return false;
+        w = ReadBE32(d + 16), h = ReadBE32(d + 20);
+    } else if (starts("\xFF\xD8\xFF")) {
+        // The first frame header (SOF0..SOF15 but DHT, JPG and DAC) holds the size.
+        size_t pos = 2;
+        while (pos + 4 <= data.size()) {
+            if (d[pos] != 0xFF) return false;
+            const unsigned char marker = d[pos + 1];
+            if (marker == 0xFF) {
+                ++pos;
+                continue;
+            }
+            if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+                pos += 2;
+                continue;
+            }
+            const size_t len = (size_t(d[pos + 2]) << 8) | d[pos + 3];
+            if (len < 2) return false;
+            if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+                if (pos + 9 > data.size()) return false;
+                h = (int64_t(d[pos + 5]) << 8) | d[pos + 6];
+                w = (int64_t(d[pos + 7]) << 8) | d[pos + 8];
+                break;
+            }
+            if (marker == 0xDA || marker == 0xD9) return false;
+            pos += 2 + len;
+        }
+    } else if (starts("BM")) {
+        if (data.size() < 26) return false;
+        const uint32_t headerSize = ReadLE(d + 14, 4);
+        if (headerSize == 12) {
+            w = ReadLE(d + 18, 2);
+            h = static_cast<int16_t>(ReadLE(d + 20, 2));
+        } else {
+            w = static_cast<int32_t>(ReadLE(d + 18, 4));
+            h = static_cast<int32_t>(ReadLE(d + 22, 4));
+        }
+        if (h < 0) h = -h;
+    } else {
+        return false;
+    }
+    if (w < 1 || h < 1 || w > INT32_MAX || h > INT32_MAX) return false;
+    width = static_cast<int32_t>(w);
+    height = static_cast<int32_t>(h);
+    return true;
 }
 
 TPixels32 LoadImageFile(const std::filesystem::path& file) {
@@ -407,6 +723,24 @@ TPixels32 LoadImageFile(const std::filesystem::path& file) {
     auto bytes = ReadFileBytes(file, &error, maxBytes);
     if (!bytes) throw ELumiwash(error);
     return DecodeImage(*bytes);
+}
+
+TPixels32 LoadImagePreview(const std::filesystem::path& file, int32_t side, int32_t& width, int32_t& height) {
+    std::string error;
+    constexpr std::size_t maxBytes = std::size_t(MaxImagePixels) * 4 + (std::size_t(1) << 20);
+    auto bytes = ReadFileBytes(file, &error, maxBytes);
+    if (!bytes) throw ELumiwash(error);
+    TDecodeOptions options;
+    int32_t w = 0, h = 0;
+    if (ReadImageSize(*bytes, w, h) && side > 0) {
+        const double scale = std::min(1.0, double(side) / std::max(w, h));
+        options.MinWidth = std::max(1, static_cast<int32_t>(std::ceil(w * scale)));
+        options.MinHeight = std::max(1, static_cast<int32_t>(std::ceil(h * scale)));
+    }
+    TPixels32 p = DecodeImage(*bytes, options);
+    width = w > 0 ? w : p.Width;
+    height = h > 0 ? h : p.Height;
+    return p;
 }
 
 namespace {

@@ -4,17 +4,21 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "TestImages.h"
 #include "TestSupport.h"
 #include "uErrors.h"
 #include "uImageCodecs.h"
+#include "uImageDecoding.h"
 #include "uIniFileIO.h"
 
 namespace lw {
@@ -380,6 +384,200 @@ TEST(ImageCodecs, PngProgressExceptionStopsTheEncoderAndReachesTheCaller) {
     EXPECT_EQ(Bytes(dir / "old.png"), before) << "the old file stays";
     // Encoding again after a stop works (the stopped encoder left nothing behind).
     EXPECT_EQ(EncodePNG(b), whole);
+}
+
+// ---- the fast PNG path and reduced, watched decoding
+
+// A PNG from its chunks (IHDR first), each with its CRC.
+std::string PNGOfChunks(const std::vector<std::pair<std::string, std::string>>& chunks) {
+    std::string png = "\x89PNG\r\n\x1a\n";
+    auto put32 = [&png](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            png += char((v >> (24 - 8 * i)) & 0xFF);
+    };
+    for (const auto& [type, body] : chunks) {
+        const std::string c = type + body;
+        put32(uint32_t(body.size()));
+        png += c;
+        put32(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(c.data()), uInt(c.size()))));
+    }
+    return png;
+}
+
+std::string Be32(uint32_t v) {
+    std::string s;
+    for (int i = 0; i < 4; ++i)
+        s += char((v >> (24 - 8 * i)) & 0xFF);
+    return s;
+}
+
+// Rows filtered as PNG writers do, the filter of row y being filters[y % size], compressed.
+std::string FilteredRows(const TBitmap32& src, bool alpha, const std::vector<int>& filters) {
+    const int bpp = alpha ? 4 : 3;
+    const size_t stride = size_t(src.Width) * bpp;
+    std::vector<unsigned char> prior(stride, 0), raw(stride);
+    std::string rows;
+    for (int y = 0; y < src.Height; ++y) {
+        for (int x = 0; x < src.Width; ++x) {
+            const uint32_t c = src.At(x, y);
+            unsigned char* p = raw.data() + size_t(x) * bpp;
+            p[0] = (c >> 16) & 0xFF, p[1] = (c >> 8) & 0xFF, p[2] = c & 0xFF;
+            if (alpha) p[3] = c >> 24;
+        }
+        const int f = filters[size_t(y) % filters.size()];
+        rows += char(f);
+        for (size_t i = 0; i < stride; ++i) {
+            const int a = i >= size_t(bpp) ? raw[i - bpp] : 0, b = prior[i],
+                      c = i >= size_t(bpp) ? prior[i - bpp] : 0;
+            int pred = 0;
+            if (f == 1) pred = a;
+            if (f == 2) pred = b;
+            if (f == 3) pred = (a + b) / 2;
+            if (f == 4) {
+                const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+                pred = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+            }
+            rows += char((raw[i] - pred) & 0xFF);
+        }
+        prior = raw;
+    }
+    uLongf size = compressBound(uLong(rows.size()));
+    std::string out(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(rows.data()),
+              uLong(rows.size()), 6);
+    out.resize(size);
+    return out;
+}
+
+TBitmap32 Noise(int w, int h, bool alpha, uint32_t seed) {
+    TBitmap32 b;
+    b.SetSize(w, h);
+    for (uint32_t& p : b.Pixels) {
+        seed = seed * 1664525u + 1013904223u;
+        p = (seed >> 8) | (alpha ? (seed << 24) : 0xFF000000u);
+    }
+    return b;
+}
+
+// 8-bit RGB and RGBA pictures come back exactly whatever filters their rows use (Paeth's ties
+// included: noise plus flat runs), however their data is split into chunks, with or without an
+// sRGB gamma; a gamma of 1.0 is converted (libpng's way); a damaged CRC or filter byte is refused.
+TEST(ImageCodecs, CommonPngsDecodeExactlyWithEveryFilter) {
+    for (const bool alpha : {false, true}) {
+        SCOPED_TRACE(alpha ? "RGBA" : "RGB");
+        TBitmap32 src = Noise(29, 23, alpha, alpha ? 5 : 9);
+        for (int x = 0; x < 29; ++x) // a flat run gives the filters equal neighbours
+            src.At(x, 11) = src.At(x, 12) = 0xFF808080u;
+        const std::string ihdr = Be32(29) + Be32(23) + std::string{8, char(alpha ? 6 : 2), 0, 0, 0};
+        const std::string data = FilteredRows(src, alpha, {0, 1, 2, 3, 4, 4, 1, 3});
+        const size_t third = data.size() / 3;
+        const struct {
+            const char* Name;
+            std::vector<std::pair<std::string, std::string>> Chunks;
+        } cases[] = {
+            {"one IDAT", {{"IHDR", ihdr}, {"IDAT", data}, {"IEND", ""}}},
+            {"three IDATs and an sRGB gamma",
+             {{"IHDR", ihdr},
+              {"gAMA", Be32(45455)},
+              {"IDAT", data.substr(0, third)},
+              {"tEXt", std::string("Comment\0x", 9)},
+              {"IDAT", data.substr(third, third)},
+              {"IDAT", data.substr(2 * third)},
+              {"IEND", ""}}},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.Name);
+            const TPixels32 got = DecodePNG(PNGOfChunks(c.Chunks));
+            ASSERT_EQ(got.Width, 29);
+            ASSERT_EQ(got.Height, 23);
+            EXPECT_EQ(got.Pixels, src.Pixels);
+            EXPECT_EQ(got.DrawMode, alpha ? dmBlend : dmOpaque);
+        }
+        const TPixels32 linear =
+            DecodePNG(PNGOfChunks({{"IHDR", ihdr}, {"gAMA", Be32(100000)}, {"IDAT", data}, {"IEND", ""}}));
+        EXPECT_NE(linear.Pixels, src.Pixels);
+        std::string damaged = PNGOfChunks({{"IHDR", ihdr}, {"IDAT", data}, {"IEND", ""}});
+        damaged[damaged.find("IDAT") + 10] ^= 0x20;
+        EXPECT_THROW(DecodePNG(damaged), ELumiwash);
+        TBitmap32 one = Noise(29, 23, alpha, 3);
+        std::string badFilter = FilteredRows(one, alpha, {0});
+        // Row 0's filter byte 0 becomes 7 once inflated: rebuilt from the rows themselves.
+        uLongf size = uLongf(23 * (1 + 29 * (alpha ? 4 : 3)));
+        std::string rows(size, '\0');
+        uncompress(reinterpret_cast<Bytef*>(rows.data()), &size,
+                   reinterpret_cast<const Bytef*>(badFilter.data()), uLong(badFilter.size()));
+        rows[0] = 7;
+        uLongf csize = compressBound(uLong(rows.size()));
+        std::string packed(csize, '\0');
+        compress2(reinterpret_cast<Bytef*>(packed.data()), &csize,
+                  reinterpret_cast<const Bytef*>(rows.data()), uLong(rows.size()), 6);
+        packed.resize(csize);
+        EXPECT_THROW(DecodePNG(PNGOfChunks({{"IHDR", ihdr}, {"IDAT", packed}, {"IEND", ""}})), ELumiwash);
+    }
+}
+
+// A JPEG asked for less comes at the smallest eighth that still covers what was asked, with its
+// colours; other formats come whole. The size is known from the header alone.
+TEST(ImageCodecs, ReducedDecodingCoversTheAskedSize) {
+    TBitmap32 quads;
+    quads.SetSize(100, 80);
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 100; ++x)
+            quads.At(x, y) =
+                x < 50 ? (y < 40 ? 0xFFFF0000u : 0xFF00FF00u) : (y < 40 ? 0xFF0000FFu : 0xFFFFFFFFu);
+    const std::string jpg = EncodeJPEG(quads, 95), png = EncodePNG(quads);
+    const struct {
+        int32_t MinW, MinH, W, H;
+    } cases[] = {{0, 0, 100, 80},    {30, 20, 38, 30}, {13, 1, 13, 10},
+                 {100, 80, 100, 80}, {88, 10, 88, 70}, {500, 500, 100, 80}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.MinW) + " x " + std::to_string(c.MinH));
+        TDecodeOptions o;
+        o.MinWidth = c.MinW, o.MinHeight = c.MinH;
+        const TPixels32 p = DecodeImage(jpg, o);
+        ASSERT_EQ(p.Width, c.W);
+        ASSERT_EQ(p.Height, c.H);
+        const int qx = p.Width / 4, qy = p.Height / 4;
+        EXPECT_LE(MaxChannelDiff(p.At(qx, qy), 0xFFFF0000u), 24);
+        EXPECT_LE(MaxChannelDiff(p.At(p.Width - 1 - qx, p.Height - 1 - qy), 0xFFFFFFFFu), 24);
+        EXPECT_EQ(DecodeImage(png, o).Width, 100);
+    }
+    // A preview of at most 20 pixels a side: the picture fitted is 20 x 16, a quarter covers it.
+    const fs::path file = test::TempHome() / "preview.jpg";
+    ASSERT_TRUE(WriteFileAtomically(file, jpg));
+    int32_t w = 0, h = 0;
+    const TPixels32 preview = LoadImagePreview(file, 20, w, h);
+    EXPECT_EQ(preview.Width, 25);
+    EXPECT_EQ(preview.Height, 20);
+    EXPECT_EQ(w, 100);
+    EXPECT_EQ(h, 80);
+    std::string rows24(12 * 3, '\0');
+    for (const auto& [data, ew, eh] :
+         {std::tuple{jpg, 100, 80}, std::tuple{png, 100, 80}, std::tuple{MakeBMP(4, 3, 24, rows24), 4, 3}}) {
+        ASSERT_TRUE(ReadImageSize(data, w, h));
+        EXPECT_EQ(w, ew);
+        EXPECT_EQ(h, eh);
+    }
+    for (const std::string& bad :
+         {std::string("plain text"), jpg.substr(0, 20), png.substr(0, 16), std::string()})
+        EXPECT_FALSE(ReadImageSize(bad, w, h)) << bad.size();
+}
+
+// Another thread sees the share decoded grow to 100 and can stop a decoding, which then ends with
+// EDecodeStopped and nothing else.
+TEST(ImageCodecs, ADecodingReportsItsProgressAndStopsWhenAsked) {
+    const TBitmap32 src = Noise(64, 200, false, 11);
+    for (const std::string& data : {EncodeJPEG(src, 80), EncodePNG(src)}) {
+        std::atomic<int> percent{-1};
+        std::atomic<bool> stop{false};
+        TDecodeOptions o;
+        o.Percent = &percent;
+        o.Stop = &stop;
+        EXPECT_EQ(DecodeImage(data, o).Height, 200);
+        EXPECT_EQ(percent.load(), 100);
+        stop = true;
+        EXPECT_THROW(DecodeImage(data, o), EDecodeStopped);
+    }
 }
 
 } // namespace

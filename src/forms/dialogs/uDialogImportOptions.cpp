@@ -18,6 +18,7 @@
 
 #include "uFormUtils.h"
 #include "uImageCodecs.h"
+#include "uImageDecoding.h"
 #include "uPrompter.h"
 #include "uQtTranslate.h"
 #include "uSettingDefs.h"
@@ -253,6 +254,7 @@ bool TDialogImportOptions::ImageLoad(const TPixels32& aPicture) {
     TWaitCursor wait;
     try {
         Image32->SetImage(ToImage(aPicture));
+        FImageSize = QSize(aPicture.Width, aPicture.Height);
         return true;
     } catch (const std::exception& e) {
         std::string text = std::string(_("Error importing image : ")) + e.what();
@@ -271,8 +273,13 @@ bool TDialogImportOptions::ImageLoad(const TPixels32& aPicture) {
 bool TDialogImportOptions::ImageLoadFromFile(const std::string& aFilename) {
     TWaitCursor wait;
     try {
-        // PNG keeps its alpha; the decoders pick the format by the file's content.
-        Image32->SetImage(ToImage(LoadImageFile(aFilename)));
+        // PNG keeps its alpha; the decoders pick the format by the file's content. The view shows at
+        // most kPreviewSide a side (twice the dialog at the largest scale): a JPEG is decoded no larger.
+        constexpr int32_t kPreviewSide = 2048;
+        int32_t w = 0, h = 0;
+        TPixels32 picture = LoadImagePreview(aFilename, kPreviewSide, w, h);
+        FImageSize = QSize(w, h);
+        Image32->SetImage(ToImage(std::move(picture)));
         return true;
     } catch (const std::exception& e) {
         ShowErrorBox("Lumiwash", std::string(_("Error loading image : ")) + e.what());

@@ -75,8 +75,9 @@ public:
     void RestoreStored();
     void StoreStored();
 
-    // The picture's size as the caption shows it.
-    QSize ImageSize() const { return Image32->Image().size(); }
+    // The picture's size as the caption shows it (the file's: a large JPEG is shown from a reduced
+    // decoding).
+    QSize ImageSize() const { return FImageSize; }
 
     TImportPreview* Image32 = nullptr;
     QPushButton* Button_Overlay = nullptr;
@@ -104,6 +105,7 @@ private:
     TSettingsModel* FSettings;
     TImportDestination FTImportDestination = idOverlay;
     bool FUnderlayUIEnabled = true;
+    QSize FImageSize;
 };
 
 // Shows the dialog for a picture (Init, then modal); true when the user chose a destination, which

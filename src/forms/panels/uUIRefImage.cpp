@@ -171,6 +171,8 @@ void TUIRefImage::Build() {
     FrameImageLoader->setObjectName("FrameImageLoader");
     FrameImageLoader->SetShowWholeImage(true);
     FrameImageLoader->AutoAssigntoGLTexture = false;
+    // A picture is reduced to the size limit once loaded: a JPEG need not be decoded larger.
+    FrameImageLoader->OnGetDecodeDim = [this](TDim2D d) { return LimitedDim(d, GetDimLimit()); };
     FrameImageLoader->setAccessibleName(Tr("Click to load..."));
     FrameImageLoader->SpeedButton->setAccessibleName(Tr("Click or Drop file here"));
     FrameImageLoader->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -578,20 +580,24 @@ void TUIRefImage::AfterPicture(bool Pasted) {
         return;
     }
     if (!Pasted) {
-        const TDim2D d = FrameImageLoader->GetBitmapDim();
+        // The file's size (the bitmap may have come reduced from the decoder, never below n).
+        const TDim2D b = FrameImageLoader->GetBitmapDim(), src = FrameImageLoader->SourceDim();
+        const TDim2D d = src.Width > 0 && src.Height > 0 ? src : b;
         const TDim2D n = LimitedDim(d, GetDimLimit());
         if (!(n == d)) {
             ProgressText(QString::asprintf(
                 _("Reducing from %s x %s to %s x %s..."), Thousands(d.Width).toUtf8().constData(),
                 Thousands(d.Height).toUtf8().constData(), Thousands(n.Width).toUtf8().constData(),
                 Thousands(n.Height).toUtf8().constData()));
-            const QImage scaled = FrameImageLoader->Bitmap32().scaled(
-                n.Width, n.Height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             char line[64];
             std::snprintf(line, sizeof line, "UIRefImage Resize %d x %d", n.Width, n.Height);
             Log(line);
-            FrameImageLoader->TakePicture(scaled, true);
         }
+        if (!(n == b))
+            FrameImageLoader->TakePicture(FrameImageLoader->Bitmap32().scaled(n.Width, n.Height,
+                                                                              Qt::IgnoreAspectRatio,
+                                                                              Qt::SmoothTransformation),
+                                          true);
         QCoreApplication::processEvents();
         ProgressText(Tr("Loading GPU data..."));
         bool uploaded = false;

@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -14,7 +15,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <set>
 #include <system_error>
 
@@ -24,6 +27,7 @@
 #include "uGLContext.h"
 #include "uGLUtils.h"
 #include "uImageCodecs.h"
+#include "uImageDecoding.h"
 #include "uIniFileIO.h"
 #include "uProfileManager.h"
 #include "uPrompter.h"
@@ -59,17 +63,21 @@ std::string LowerExt(const fs::path& p) {
 // texture anyway).
 constexpr std::size_t kMaxPictureFileBytes = std::size_t(1) << 30;
 
-QImage PictureToImage(const TPixels32& Picture) {
-    QImage img = Bitmap32ToImage(Picture);
-    if (Picture.DrawMode == dmOpaque) {
-        // Opaque pictures are drawn opaque whatever their alpha bytes hold.
-        for (int y = 0; y < img.height(); ++y) {
-            auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-            for (int x = 0; x < img.width(); ++x)
-                row[x] |= 0xFF000000u;
-        }
-    }
-    return img.convertToFormat(QImage::Format_ARGB32);
+// The decoded pixels become the image's without a copy (a large picture's copies cost more than its
+// decoding). Opaque pictures are drawn opaque whatever their alpha bytes hold.
+QImage PictureToImage(TPixels32 Picture) {
+    if (Picture.Width < 1 || Picture.Height < 1 ||
+        Picture.Pixels.size() != static_cast<size_t>(Picture.Width) * static_cast<size_t>(Picture.Height))
+        return {};
+    if (Picture.DrawMode == dmOpaque)
+        for (uint32_t& p : Picture.Pixels)
+            p |= 0xFF000000u;
+    auto* pixels = new std::vector<uint32_t>(std::move(Picture.Pixels));
+    QImage img(
+        reinterpret_cast<uchar*>(pixels->data()), Picture.Width, Picture.Height, Picture.Width * 4,
+        QImage::Format_ARGB32, [](void* v) { delete static_cast<std::vector<uint32_t>*>(v); }, pixels);
+    if (img.isNull()) delete pixels;
+    return img;
 }
 
 // What a screen reader finds on the picture: a button (it opens the dialog) whose value is the file
@@ -226,26 +234,56 @@ void TFrameImageLoader::SetCustomExt(const std::string& Value) {
     if (!e.empty()) JPEGExtensions().insert(e);
 }
 
-TPixels32 TFrameImageLoader::ReadPicture(const fs::path& File) const {
+TPixels32 TFrameImageLoader::ReadPicture(const fs::path& File, bool MayReduce) {
     std::string error;
     const std::optional<std::string> bytes = ReadFileBytes(File, &error, kMaxPictureFileBytes);
     if (!bytes) throw ELumiwash(error);
-    // The largest side the decoders accept is the program's context's texture limit.
-    TGLContextGuard guard(TGLContext::Main());
+    // The largest side the decoders accept is the program's context's texture limit, read here where
+    // the context can be made current.
+    int32_t side;
+    {
+        TGLContextGuard guard(TGLContext::Main());
+        side = MaxImageSide();
+    }
+    TDecodeOptions options;
+    int32_t w = 0, h = 0;
+    FSourceDim = ReadImageSize(*bytes, w, h) ? TDim2D{w, h} : TDim2D{};
+    if (MayReduce && OnGetDecodeDim && w > 0 && h > 0) {
+        const TDim2D need = OnGetDecodeDim(FSourceDim);
+        options.MinWidth = need.Width;
+        options.MinHeight = need.Height;
+    }
+    std::atomic<int> percent{0};
+    std::atomic<bool> stop{gLoadProgress && gLoadProgress->UserAbort};
+    options.Percent = &percent;
+    options.Stop = &stop;
     const std::string ext = LowerExt(File);
-    TPixels32 pic;
-    if (ext == "png")
-        pic = DecodePNG(*bytes);
-    else if (ext == "jpg" || ext == "jpeg" || ext == "jpe")
-        pic = DecodeJPEG(*bytes);
-    else if (ext == "bmp")
-        pic = DecodeBMP(*bytes);
-    // A registered custom extension holds JPEG pictures; it is read by its signature so that a PNG
-    // or BMP copied under that name (the copy keeps the source's bytes) still opens.
-    else if (JPEGExtensions().count(ext))
-        pic = DecodeImage(*bytes);
-    else
-        pic = DecodeImage(*bytes);
+    // The decoding runs on a thread of its own; this one keeps painting meanwhile and shows the
+    // progress (its Abort stops the decoding). Input reaches only a progress dialog, which is modal:
+    // nothing else can start while the picture is on its way.
+    auto decode = [&bytes, &ext, &options, side]() -> TPixels32 {
+        TImageSideLimitScope limit(side);
+        if (ext == "png") return DecodePNG(*bytes, options);
+        if (ext == "jpg" || ext == "jpeg" || ext == "jpe") return DecodeJPEG(*bytes, options);
+        if (ext == "bmp") return DecodeBMP(*bytes);
+        // A registered custom extension holds JPEG pictures; it is read by its signature so that a
+        // PNG or BMP copied under that name (the copy keeps the source's bytes) still opens.
+        return DecodeImage(*bytes, options);
+    };
+    std::future<TPixels32> job = std::async(std::launch::async, decode);
+    if (gLoadProgress) {
+        gLoadProgress->ShowMessageLoading(DisplayPath(File));
+        gLoadProgress->show();
+    }
+    while (job.wait_for(std::chrono::milliseconds(15)) != std::future_status::ready) {
+        const bool dialog = gLoadProgress && gLoadProgress->isVisible();
+        if (dialog) {
+            gLoadProgress->ShowProgress(static_cast<float>(percent.load()) / 100.0f);
+            if (gLoadProgress->UserAbort) stop = true;
+        }
+        QCoreApplication::processEvents(dialog ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    }
+    TPixels32 pic = job.get();
     if (pic.Width < 1 || pic.Height < 1) throw ELumiwash(_("The picture is empty."));
     return pic;
 }
@@ -258,7 +296,7 @@ void TFrameImageLoader::ApplyPicture(const fs::path& File, TPixels32 Picture) {
         gLoadProgress->show();
     }
     FImageFileName = File;
-    FBitmap = PictureToImage(Picture);
+    FBitmap = PictureToImage(std::move(Picture));
     if (AutoAssigntoGLTexture) AssignToGLTexture();
     FImageLoaded = true;
     UpdateHintAndCaption(false);
@@ -269,22 +307,34 @@ void TFrameImageLoader::SetImageFilename(const fs::path& Value) {
     std::error_code ec;
     if (Value.empty() || !fs::is_regular_file(Value, ec)) return;
     auto wait = CreateAutoHourGlass();
-    ApplyPicture(Value, ReadPicture(Value));
+    if (FLoadImageFileInProgress) return;
+    FLoadImageFileInProgress = true;
+    struct TDone {
+        bool& Flag;
+        ~TDone() { Flag = false; }
+    } done{FLoadImageFileInProgress};
+    ApplyPicture(Value, ReadPicture(Value, false));
 }
 
 bool TFrameImageLoader::LoadImageFile(const fs::path& afilename, const std::string& aCustomFileExt,
                                       bool ShowProgressDialog) {
+    // One picture at a time: a load asked for while one is on its way (a reload by the folder's
+    // watch, say) is refused.
+    if (FLoadImageFileInProgress) return false;
     FImageLoaded = false;
     FLoadImageFileInProgress = true;
+    if (ShowProgressDialog && !gLoadProgress) {
+        gLoadProgress = new TDialogProgress(this);
+        gLoadProgress->setWindowModality(Qt::ApplicationModal);
+    }
     if (OnBeforeLoading) OnBeforeLoading(afilename);
-    if (ShowProgressDialog && !gLoadProgress) gLoadProgress = new TDialogProgress(this);
     auto wait = CreateAutoHourGlass();
     try {
         std::error_code ec;
         if (fs::is_regular_file(afilename, ec)) {
             // The picture is read before anything is copied: a file that cannot be shown never
             // replaces the preset's own copy.
-            TPixels32 picture = ReadPicture(afilename);
+            TPixels32 picture = ReadPicture(afilename, true);
             fs::path target = afilename;
             if (FFrameProfileManager) {
                 const fs::path folder = FFrameProfileManager->GetProfilePath();
@@ -299,6 +349,11 @@ bool TFrameImageLoader::LoadImageFile(const fs::path& afilename, const std::stri
             if (!target.empty()) ApplyPicture(target, std::move(picture));
         }
         if (OnAfterLoading) OnAfterLoading(this);
+    } catch (const EDecodeStopped&) {
+        // The user stopped it: nothing changed, nothing to report.
+        FImageLoaded = false;
+        UpdateHintAndCaption(false);
+        if (OnLoadFailed) OnLoadFailed(this);
     } catch (const std::exception& e) {
         FImageLoaded = false;
         UpdateHintAndCaption(false);
@@ -355,7 +410,7 @@ bool TFrameImageLoader::LoadImageFromResource(const std::string& aResourceName, 
             pic = IsJPEG ? DecodeJPEG(*data) : DecodePNG(*data);
         }
         if (pic.Width < 1 || pic.Height < 1) throw ELumiwash(_("The picture is empty."));
-        FBitmap = PictureToImage(pic);
+        FBitmap = PictureToImage(std::move(pic));
         if (LoadTexture) AssignToGLTexture();
         FImageLoaded = true;
         UpdateHintAndCaption(false);

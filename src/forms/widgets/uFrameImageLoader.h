@@ -128,6 +128,12 @@ public:
     // The picture shown (a pasted one, or a loaded one resized by the owner: KeepFileName), with no
     // events; the texture is left alone.
     void TakePicture(const QImage& Picture, bool KeepFileName = false);
+    // The smallest size the owner needs of a file's picture of the given size (unset: all of it) when
+    // LoadImageFile reads it. A JPEG is then decoded at the smallest of its reduced sizes that still covers
+    // it (the owner resamples to the size it wants), which takes a fraction of the time of the whole picture.
+    std::function<TDim2D(TDim2D PictureDim)> OnGetDecodeDim;
+    // The size of the picture in the file read last, before any reduction (zero when unknown).
+    TDim2D SourceDim() const { return FSourceDim; }
     // The progress dialog of the load under way, or nullptr.
     static class TDialogProgress* LoadProgress();
     bool ImageLoaded() const { return FImageLoaded; }
@@ -154,8 +160,9 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* E) override;
 
 private:
-    // The decoded picture of the file; raises ELumiwash with the reason.
-    TPixels32 ReadPicture(const std::filesystem::path& File) const;
+    // The decoded picture of the file (reduced as OnGetDecodeDim allows when MayReduce; the file's
+    // size goes to SourceDim); raises ELumiwash with the reason, EDecodeStopped when the user stopped it.
+    TPixels32 ReadPicture(const std::filesystem::path& File, bool MayReduce);
     // The file's picture becomes the frame's (name, time, bitmap, texture, hint).
     void ApplyPicture(const std::filesystem::path& File, TPixels32 Picture);
 
@@ -171,6 +178,7 @@ private:
     bool FJPEGOnly = false;
     bool FHintUpdatePending = false;
     bool FLoadImageFileInProgress = false;
+    TDim2D FSourceDim{};
     QImage FBitmap;
 };
 

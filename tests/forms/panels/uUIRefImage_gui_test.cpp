@@ -9,6 +9,7 @@
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSlider>
@@ -184,6 +185,52 @@ TEST_F(RefImage, LightboxLevelsClampAndTheCurrentLevelRaisesNothing) {
         EXPECT_EQ(TUIRefImage::LightboxDegreeOf(i), degrees[i]);
 }
 
+TEST_F(RefImage, DraggingTheLightboxIndicatorStepsTheLevelOnTheLoadedPicture) {
+    ASSERT_TRUE(P.LoadImageFile(Picture("p.png", 64, 64), 0, false));
+    int changes = 0;
+    P.OnLightBoxedChange = [&](TUIRefImage&) { ++changes; };
+    QLabel* ind = P.Image32_Lightbox;
+    ind->setVisible(true);
+    const QImage offPicture = ind->pixmap().toImage();
+    // 150 pixels a step at scale 1: a level passes every 0.1 step, i.e. every 15 pixels (16 here).
+    const QPoint at(8, 200);
+    Press(ind, at);
+    Move(ind, at - QPoint(0, 10)); // not yet a level
+    EXPECT_EQ(P.LightboxLevel(), -1);
+    Move(ind, at - QPoint(0, 16)); // up: level 0
+    EXPECT_EQ(P.LightboxLevel(), 0);
+    Move(ind, at - QPoint(0, 32));
+    Move(ind, at - QPoint(0, 48));
+    EXPECT_EQ(P.LightboxLevel(), 2);
+    EXPECT_EQ(P.LightboxDegree(), 0.25f);
+    EXPECT_TRUE(P.Level21->isChecked());
+    EXPECT_EQ(Image.LightBoxDegree(), 0.25f);
+    EXPECT_TRUE(Image.LightBoxed());
+    EXPECT_NE(ind->pixmap().toImage(), offPicture);
+    EXPECT_EQ(changes, 3);
+    // Far up clamps at the top level, one step a move; down comes back one step.
+    for (int i = 1; i <= 6; ++i)
+        Move(ind, at - QPoint(0, 48 + 16 * i));
+    EXPECT_EQ(P.LightboxLevel(), 5);
+    EXPECT_EQ(P.LightboxDegree(), 1.0f);
+    Move(ind, at - QPoint(0, 48 + 16 * 6 - 16));
+    EXPECT_EQ(P.LightboxLevel(), 4);
+    EXPECT_EQ(P.LightboxDegree(), 0.75f);
+    // Released: moving changes nothing any more.
+    Release(ind, at);
+    const int changesAtRelease = changes;
+    Move(ind, at - QPoint(0, 300));
+    EXPECT_EQ(P.LightboxLevel(), 4);
+    EXPECT_EQ(changes, changesAtRelease);
+    // A new drag starts from where the level is; down to the bottom disables the light box.
+    Press(ind, at);
+    for (int i = 1; i <= 8; ++i)
+        Move(ind, at + QPoint(0, 16 * i));
+    Release(ind, at);
+    EXPECT_EQ(P.LightboxLevel(), -1);
+    EXPECT_TRUE(P.Disabled1->isChecked());
+}
+
 TEST_F(RefImage, APasteTakesTheClipboardPictureAndItsCheckedLightboxLevel) {
     QGuiApplication::clipboard()->setText("no picture");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !P.Paste1->isEnabled(); }, 5000));
@@ -294,4 +341,3 @@ TEST_F(RefImage, ASequenceFrameLoadsItsPictureAndNamesItInTheCaption) {
     EXPECT_FALSE(Image.Loaded);
     EXPECT_EQ(P.scExPanel_Sequence->Caption(), "Sequence");
 }
-

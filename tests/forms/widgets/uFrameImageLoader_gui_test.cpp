@@ -16,6 +16,7 @@
 #include "TestImages.h"
 #include "TestSupport.h"
 #include "WidgetInput.h"
+#include "uDialogProgress.h"
 #include "uFrameImageLoader.h"
 #include "uGLTexture.h"
 #include "uImageCodecs.h"
@@ -222,6 +223,44 @@ TEST_F(Loader, PicturesThatCannotBeShownChangeNothing) {
     F.SetFrameProfileManager(nullptr);
     EXPECT_FALSE(F.LoadImageFile(Dir / "in" / "missing.png", "", false));
     EXPECT_TRUE(Prompts.Records().empty());
+}
+
+// The decoding runs beside the event loop with its progress shown: Abort stops it, and the load
+// ends as if never asked for (no box, the picture before it still shown). A JPEG a reduced size
+// covers comes reduced, its file's size kept.
+TEST_F(Loader, AnAbortedLoadChangesNothingAndAJpegMayComeReduced) {
+    ASSERT_TRUE(F.LoadImageFile(Picture("first.png"), "", false));
+    const QImage before = F.Bitmap32();
+    const fs::path big = Dir / "in" / "big.jpg";
+    ASSERT_TRUE(SaveBitmap32AsJPEG(Gradient(800, 600, false), big, 90));
+    bool sawProgress = false;
+    F.OnBeforeLoading = [&](const fs::path&) {
+        sawProgress = TFrameImageLoader::LoadProgress() != nullptr;
+        TFrameImageLoader::LoadProgress()->DoAbort();
+    };
+    int failed = 0;
+    F.OnLoadFailed = [&](QObject*) { ++failed; };
+    Prompts.Clear();
+    EXPECT_FALSE(F.LoadImageFile(big, "", true));
+    EXPECT_TRUE(sawProgress);
+    EXPECT_TRUE(Prompts.Records().empty());
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(F.Bitmap32(), before);
+    EXPECT_EQ(TFrameImageLoader::LoadProgress(), nullptr);
+
+    F.OnBeforeLoading = nullptr;
+    std::vector<TDim2D> asked;
+    F.OnGetDecodeDim = [&](TDim2D d) {
+        asked.push_back(d);
+        return TDim2D{200, 150};
+    };
+    ASSERT_TRUE(F.LoadImageFile(big, "", true));
+    EXPECT_EQ(asked, (std::vector<TDim2D>{{800, 600}}));
+    EXPECT_EQ(F.GetBitmapDim(), (TDim2D{200, 150}));
+    EXPECT_EQ(F.SourceDim(), (TDim2D{800, 600}));
+    // Setting the file name directly keeps the whole picture.
+    F.SetImageFilename(big);
+    EXPECT_EQ(F.GetBitmapDim(), (TDim2D{800, 600}));
 }
 
 TEST_F(Loader, ANameThatIsNotUtf8ShowsReplacementCharactersAndStillOpens) {
