@@ -19,9 +19,6 @@ const char* const kShortcuts =
 const char* const kStartPage =
     "Start page: recent artworks with previews, news feeds and web buttons; connectivity "
     "and the online settings";
-const char* const kTouchFeeds =
-    "Touch gestures and the other device feeds: pinch, twist and swipes, phone tilt, "
-    "brush-pen surface, gravity sensor, colour capture";
 const char* const kInputOptions =
     "Input options and brush-pen device options: pen tilt, surface tilt, touch, game "
     "controllers, phone tilt sensor, pen-ID and sensor profiles";
@@ -103,10 +100,6 @@ void DescribeWaitingHooks(THookRegistry& r) {
                           "TPointerToStrokeHost.SaveCopyPasteShortcuts",
                       });
     waits(kStartPage, {"TSystemSettingsHost.DownloadSamples"});
-    waits(kTouchFeeds,
-          {"TPointerToStrokeHost.TouchDown", "TPointerToStrokeHost.TouchMove", "TPointerToStrokeHost.TouchUp",
-           "TPointerDispatchHost.OneFingerTouchMode", "TPointerToStrokeHost.Gesture3FingerSwipeDown", "TFrPaperOpHost.GSensorEnabledChange",
-           "TSystemInfoFeeds.GSensorEnabled", "TSystemInfoFeeds.SetGSensorEnabled", "TSystemInfoFeeds.ReadGSensor"});
     waits(kInputOptions,
           {"TPointerToStrokeHost.StylusTiltControlMouseOnly", "TPointerDispatchHost.PenTiltAvailable",
            "TJoystickRelay.ControllerTab"});

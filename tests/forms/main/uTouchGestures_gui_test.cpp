@@ -1,0 +1,138 @@
+// Two- and three-finger gestures on the running main window under Xvfb, from synthesized touch
+// events of a touch screen: a pinch zooms about the fingers' midpoint, a twist turns the view, two
+// fingers moving together pan it, and a three-finger swipe to the left runs its row (undo).
+// Screenshot: build/artifacts/touch_pinch.png (touch_pinch-2x.png at QT_SCALE_FACTOR=2).
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <cmath>
+
+#include "MainWindowFixture.h"
+#include "uShortcutCommands.h"
+#include "uShortcuts.h"
+#include "uTouchInput.h"
+#include "uViewControl.h"
+
+namespace lw {
+
+class TouchGestures : public TMainWindowFixture {
+protected:
+    QPointingDevice* Finger() {
+        static QPointingDevice* finger = QTest::createTouchDevice();
+        return finger;
+    }
+    TMainWindow& W() { return Form->Logic(); }
+    // Device pixels of a canvas point.
+    glm::vec2 Px(QPointF p) const {
+        const double r = Canvas->devicePixelRatioF();
+        return {static_cast<float>(p.x() * r), static_cast<float>(p.y() * r)};
+    }
+    // The paper point under a canvas point.
+    glm::vec2 PaperAt(QPointF p) const {
+        const glm::vec2 d = Px(p);
+        return W().View.ScenePos(static_cast<int>(d.x), static_cast<int>(d.y));
+    }
+    // Fingers pressed at a, moved in steps to b (one frame a step), released.
+    void Gesture(const std::vector<QPointF>& a, const std::vector<QPointF>& b, int steps) {
+        {
+            QTest::QTouchEventSequence s = QTest::touchEvent(Canvas, Finger());
+            for (size_t k = 0; k < a.size(); ++k)
+                s.press(static_cast<int>(k), a[k].toPoint());
+        }
+        Frame();
+        for (int i = 1; i <= steps; ++i) {
+            QTest::QTouchEventSequence s = QTest::touchEvent(Canvas, Finger());
+            for (size_t k = 0; k < a.size(); ++k)
+                s.move(static_cast<int>(k), (a[k] + (b[k] - a[k]) * i / steps).toPoint());
+            s.commit();
+            Frame();
+        }
+    }
+    void Release(const std::vector<QPointF>& at) {
+        QTest::QTouchEventSequence s = QTest::touchEvent(Canvas, Finger());
+        for (size_t k = 0; k < at.size(); ++k)
+            s.release(static_cast<int>(k), at[k].toPoint());
+        s.commit();
+        for (int i = 0; i < 5; ++i)
+            Frame();
+    }
+    QPointF Mid() const { return QPointF(Canvas->width() / 2.0, Canvas->height() / 2.0); }
+};
+
+TEST_F(TouchGestures, APinchZoomsAboutTheMidpointAndATwistTurnsTheView) {
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    ASSERT_TRUE(W().Touch && W().Touch->Manipulator);
+    // Off the centre, so that zooming about the midpoint differs from zooming about the centre.
+    const QPointF m = Mid() + QPointF(-60, 30);
+    const glm::vec2 under = PaperAt(m);
+    const float scale = W().View.SceneScale();
+    const std::vector<QPointF> from{m + QPointF(-40, 0), m + QPointF(40, 0)};
+    const std::vector<QPointF> to{m + QPointF(-80, 0), m + QPointF(80, 0)};
+    Gesture(from, to, 10);
+    EXPECT_NEAR(W().View.SceneScale() / scale, 2.0f, 0.1f);
+    const glm::vec2 after = PaperAt(m);
+    const float texel = 1.0f / W().View.SceneScale() / 100.0f;
+    EXPECT_LT(glm::length(after - under), 0.05f) << "the paper under the fingers moved (" << texel << ")";
+    Shot(Canvas->devicePixelRatioF() > 1.5 ? "touch_pinch-2x.png" : "touch_pinch.png");
+    Release(to);
+    EXPECT_FALSE(W().Touch->Manipulator->IsManipulating());
+    EXPECT_TRUE(W().Touch->FManipulationRenderUpdatePending);
+
+    // A twist of 40 degrees about the centre turns the view by about as much.
+    const QPointF c = Mid();
+    const float r = 80;
+    auto at = [&](float deg) {
+        const float a = glm::radians(deg);
+        return std::vector<QPointF>{c + QPointF(-r * std::cos(a), -r * std::sin(a)),
+                                    c + QPointF(r * std::cos(a), r * std::sin(a))};
+    };
+    {
+        QTest::QTouchEventSequence s = QTest::touchEvent(Canvas, Finger());
+        s.press(0, at(0)[0].toPoint()).press(1, at(0)[1].toPoint());
+    }
+    Frame();
+    for (int d = 4; d <= 40; d += 4) {
+        QTest::QTouchEventSequence s = QTest::touchEvent(Canvas, Finger());
+        s.move(0, at(float(d))[0].toPoint()).move(1, at(float(d))[1].toPoint());
+        s.commit();
+        Frame();
+    }
+    EXPECT_NEAR(std::fabs(W().View.ViewRotateAngle()), 40.0f, 4.0f);
+    Release(at(40));
+}
+
+TEST_F(TouchGestures, TwoFingersPanTogether) {
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    const QPointF m = Mid();
+    const glm::vec2 under = PaperAt(m + QPointF(100, 0));
+    Gesture({m + QPointF(-30, 0), m + QPointF(30, 0)}, {m + QPointF(70, 0), m + QPointF(130, 0)}, 10);
+    Release({m + QPointF(70, 0), m + QPointF(130, 0)});
+    // What was 100 pixels right of the centre is under the centre now.
+    EXPECT_LT(glm::length(PaperAt(m) - under), 0.05f);
+}
+
+TEST_F(TouchGestures, AThreeFingerSwipeLeftUndoesTheStroke) {
+    TShortcutSetup& s = *W().Shortcuts;
+    s.OnCommand = [this, &s](TShortcutAssigment a, bool pressed) { RunShortcutCommand(W(), s.Host, a, pressed); };
+    s.SetChecked(sc3FingerSwipe, true);
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    const TLayerTexels before = ReadLayer();
+    Drag(QPoint(500, 300), QPoint(700, 420), 12);
+    ASSERT_FALSE(ReadLayer() == before) << "the stroke painted nothing";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return W().IsReadyForUserOperation(); }, 20000));
+    const int undos = UndoManager->UndoStack.Count();
+    const QPointF m = Mid();
+    const std::vector<QPointF> from{m + QPointF(60, -40), m + QPointF(100, 0), m + QPointF(60, 40)};
+    const std::vector<QPointF> to{m + QPointF(-140, -40), m + QPointF(-100, 0), m + QPointF(-140, 40)};
+    Gesture(from, to, 10);
+    Release(to);
+    EXPECT_EQ(UndoManager->UndoStack.Count(), undos - 1);
+    SettleStroke();
+    EXPECT_TRUE(ReadLayer() == before) << "the swipe did not undo the stroke, or painted";
+}
+
+} // namespace lw
