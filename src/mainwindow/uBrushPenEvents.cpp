@@ -7,10 +7,10 @@
 #include "uBrushPose.h"
 #include "uBrushSurface.h"
 #include "uConsole.h"
-#include "uDeviceFeeds.h"
 #include "uMainScene.h"
 #include "uMainWindow.h"
 #include "uPaintSim.h"
+#include "uPaper.h"
 #include "uPointerToStroke.h"
 #include "uSCursor.h"
 #include "uSettingDefs.h"
@@ -224,7 +224,11 @@ void TBrushPenEvents::OnBrushPenUp(const TCONTACT_DATA& Buffer, int aTouchCount)
     if (W.Stroke)
         W.Stroke->CatchAllPointerUp(ssLeft | ssPen, static_cast<int>(std::nearbyint(cp.x)),
                                     static_cast<int>(std::nearbyint(cp.y)), ptPen);
-    if (W.Feeds) W.Feeds->RecoverFromBrushDown();
+    // The window's recovery from a brush-down (TDeviceFeeds::RecoverFromBrushDown's steps).
+    if (BrushHead) BrushHead->RecoverFromBrushDown();
+    if (Paper) Paper->OnStrokeUp();
+    if (W.BrushPose) W.BrushPose->FWaitUntilBrushUp = false;
+    SceneCursor.ResetDownStates();
 }
 
 void TBrushPenEvents::OnBrushPenMultiTouchDown(int X, int Y, int TouchID, int TouchCount, bool FromFinger) {

@@ -14,11 +14,11 @@
 #include "uBrushPose.h"
 #include "uConsole.h"
 #include "uCursorManager.h"
-#include "uDeviceFeeds.h"
 #include "uMainScene.h"
 #include "uMainWindow.h"
 #include "uMainWindowHUD.h"
 #include "uPaintSim.h"
+#include "uPaper.h"
 #include "uPointerDispatch.h"
 #include "uPointerToStroke.h"
 #include "uSettingDefs.h"
@@ -167,7 +167,11 @@ void TTouchInput::GLSceneViewerTouchDown(int X, int Y, int TouchWidth, int Touch
     if (one.OneFingerPaints) {
         if (TouchCount == 2) {
             if (W.BrushPose) W.BrushPose->FWaitUntilBrushUp = false;
-            if (W.Feeds) W.Feeds->RecoverFromBrushDown();
+            // The window's recovery from a brush-down (TDeviceFeeds::RecoverFromBrushDown's steps).
+            if (BrushHead) BrushHead->RecoverFromBrushDown();
+            if (Paper) Paper->OnStrokeUp();
+            if (W.BrushPose) W.BrushPose->FWaitUntilBrushUp = false;
+            SceneCursor.ResetDownStates();
             if (W.Stroke) W.Stroke->GetBrushUp();
         }
     } else if (W.CursorManager) {

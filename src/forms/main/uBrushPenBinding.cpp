@@ -17,6 +17,8 @@
 #include "uSettingDefs.h"
 #include "uSettingsModel.h"
 #include "uTranslate.h"
+#include "uPaintSim.h"
+#include "uQtTranslate.h"
 #include "uUserConsole.h"
 #include "uBrushPenEllipse.h"
 #include "uFormMain.h"

@@ -99,7 +99,10 @@ std::shared_ptr<void> BindTouchAndSensors(TFormMain& Main, TFormSettings& Settin
                 PaperOp->Host.GSensorEnabledChange = nullptr;
             }
             if (W.GravitySensor) W.GravitySensor->Host = {};
-            if (W.Touch) W.Touch->Host.ReleaseViewButtons = W.Touch->Host.ShowOneFingerControls = nullptr;
+            if (W.Touch) {
+                W.Touch->Host.ReleaseViewButtons = nullptr;
+                W.Touch->Host.ShowOneFingerControls = nullptr;
+            }
         }
     };
     return std::make_shared<TUnbind>(w, paperOp);
