@@ -1,10 +1,13 @@
 // Two- and three-finger gestures on the running main window under Xvfb, from synthesized touch
 // events of a touch screen: a pinch zooms about the fingers' midpoint, a twist turns the view, two
-// fingers moving together pan it, and a three-finger swipe to the left runs its row (undo).
+// fingers moving together pan it, and a three-finger swipe to the left runs its row (undo). The
+// events go to the canvas itself, as the window hands a touch screen's to the widget under it.
 // Screenshot: build/artifacts/touch_pinch.png (touch_pinch-2x.png at QT_SCALE_FACTOR=2).
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
+#include <QTouchEvent>
 
 #include <cmath>
 
@@ -29,31 +32,32 @@ protected:
         return {static_cast<float>(p.x() * r), static_cast<float>(p.y() * r)};
     }
     // The paper point under a canvas point.
-    glm::vec2 PaperAt(QPointF p) const {
+    glm::vec2 PaperAt(QPointF p) {
         const glm::vec2 d = Px(p);
         return W().View.ScenePos(static_cast<int>(d.x), static_cast<int>(d.y));
     }
-    // Fingers pressed at a, moved in steps to b (one frame a step), released.
+    // One touch event of the touch screen, sent to the canvas (the overlays above it stay out).
+    void Send(QEvent::Type type, const std::vector<QPointF>& at, QEventPoint::State state) {
+        QList<QEventPoint> points;
+        for (size_t k = 0; k < at.size(); ++k)
+            points.append(QEventPoint(static_cast<int>(k), state, at[k], Canvas->mapToGlobal(at[k])));
+        QTouchEvent e(type, Finger(), Qt::NoModifier, points);
+        QApplication::sendEvent(Canvas, &e);
+    }
+    // Fingers pressed at a, moved in steps to b (one frame a step).
     void Gesture(const std::vector<QPointF>& a, const std::vector<QPointF>& b, int steps) {
-        {
-            QTest::QTouchEventSequence s = QTest::touchEvent(Canvas, Finger());
-            for (size_t k = 0; k < a.size(); ++k)
-                s.press(static_cast<int>(k), a[k].toPoint());
-        }
+        Send(QEvent::TouchBegin, a, QEventPoint::Pressed);
         Frame();
         for (int i = 1; i <= steps; ++i) {
-            QTest::QTouchEventSequence s = QTest::touchEvent(Canvas, Finger());
+            std::vector<QPointF> p;
             for (size_t k = 0; k < a.size(); ++k)
-                s.move(static_cast<int>(k), (a[k] + (b[k] - a[k]) * i / steps).toPoint());
-            s.commit();
+                p.push_back(a[k] + (b[k] - a[k]) * i / steps);
+            Send(QEvent::TouchUpdate, p, QEventPoint::Updated);
             Frame();
         }
     }
     void Release(const std::vector<QPointF>& at) {
-        QTest::QTouchEventSequence s = QTest::touchEvent(Canvas, Finger());
-        for (size_t k = 0; k < at.size(); ++k)
-            s.release(static_cast<int>(k), at[k].toPoint());
-        s.commit();
+        Send(QEvent::TouchEnd, at, QEventPoint::Released);
         for (int i = 0; i < 5; ++i)
             Frame();
     }
@@ -71,6 +75,9 @@ TEST_F(TouchGestures, APinchZoomsAboutTheMidpointAndATwistTurnsTheView) {
     const std::vector<QPointF> from{m + QPointF(-40, 0), m + QPointF(40, 0)};
     const std::vector<QPointF> to{m + QPointF(-80, 0), m + QPointF(80, 0)};
     Gesture(from, to, 10);
+    ASSERT_TRUE(W().Touch->Manipulator->IsManipulating())
+        << "multi " << W().Touch->FIsMultiTouch << " one-finger down " << W().Modes.OneFinger.OneFingerDown
+        << " started " << W().Touch->Manipulator->ManipulationStartedCount();
     EXPECT_NEAR(W().View.SceneScale() / scale, 2.0f, 0.1f);
     const glm::vec2 after = PaperAt(m);
     const float texel = 1.0f / W().View.SceneScale() / 100.0f;
@@ -88,15 +95,10 @@ TEST_F(TouchGestures, APinchZoomsAboutTheMidpointAndATwistTurnsTheView) {
         return std::vector<QPointF>{c + QPointF(-r * std::cos(a), -r * std::sin(a)),
                                     c + QPointF(r * std::cos(a), r * std::sin(a))};
     };
-    {
-        QTest::QTouchEventSequence s = QTest::touchEvent(Canvas, Finger());
-        s.press(0, at(0)[0].toPoint()).press(1, at(0)[1].toPoint());
-    }
+    Send(QEvent::TouchBegin, at(0), QEventPoint::Pressed);
     Frame();
     for (int d = 4; d <= 40; d += 4) {
-        QTest::QTouchEventSequence s = QTest::touchEvent(Canvas, Finger());
-        s.move(0, at(float(d))[0].toPoint()).move(1, at(float(d))[1].toPoint());
-        s.commit();
+        Send(QEvent::TouchUpdate, at(float(d)), QEventPoint::Updated);
         Frame();
     }
     EXPECT_NEAR(std::fabs(W().View.ViewRotateAngle()), 40.0f, 4.0f);
