@@ -54,6 +54,7 @@
 #include "uFormHUDSettlePaintBinding.h"
 #include "uNetworkBinding.h"
 #include "uTiltInputBinding.h"
+#include "uTouchFeedsBinding.h"
 #include "uFormMain.h"
 #include "uFormMainStorage.h"
 #include "uFormPreRun.h"
@@ -693,6 +694,9 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     // The system settings dialog's rows reach the program (also when the settings restore them).
     const auto systemSettingsBinding = BindSystemSettings(*forms.FormMain, *forms.FormSettings,
                                                           *forms.ModPaintSim, *forms.DialogSystemSettings);
+    // Touch on the canvas and the gravity sensor: the settings windows' side of them.
+    const auto touchSensorsBinding =
+        BindTouchAndSensors(*forms.FormMain, *forms.FormSettings, *forms.DialogSystemSettings);
     if (!forms.FormSettings->Init()) return 0;
     forms.FormSettings->DoAfterInputManagerCreated();
     // The settle-paint overlay: every settle of the interface and the automatic settler.

@@ -1,5 +1,8 @@
 // The main window's logic: set-up, frame loop, timers, pauses and lifecycle.
 #include "uMainWindow.h"
+#include "uDeviceFeeds.h"
+#include "uGravitySensor.h"
+#include "uTouchInput.h"
 
 #include <cmath>
 #include <cstdio>
@@ -156,6 +159,7 @@ void TMainWindow::FormCreate() {
     if (!HUD) HUD = std::make_unique<TMainHUD>(*this);
     if (!Keys) Keys = std::make_unique<TMainWindowKeys>(*this);
     if (!EyeDropperCtl) EyeDropperCtl = std::make_unique<TEyeDropperControl>(*this);
+    CreateTouchAndFeeds();
     // An effect sequence animates the paper: the loop does not park while it runs.
     if (!Host.SFXActive) Host.SFXActive = [] { return SFXMan.IsActive(); };
 }

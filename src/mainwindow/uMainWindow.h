@@ -34,6 +34,9 @@
 namespace lw {
 
 class TBrushPenEllipse;
+class TDeviceFeeds;
+class TGravitySensor;
+class TTouchInput;
 class TBrushPenManager;
 class TEyeDropperControl;
 class TMainHUD;
@@ -237,6 +240,11 @@ public:
     // The active layer becomes aToIndex; a hidden active layer gives the no-entry cursor and no strokes.
     void SetActiveLayer(int aToIndex);
     void UpdateCursorIfActiveLayerInvisible();
+    // Touch on the canvas (gestures, the one-finger modes, the touch modifier), the other device
+    // feeds with the interaction queries, and the computer's gravity sensor (from FormCreate).
+    std::unique_ptr<TTouchInput> Touch;
+    std::unique_ptr<TDeviceFeeds> Feeds;
+    std::unique_ptr<TGravitySensor> GravitySensor;
     // The eyedropper's ring over the canvas and the window's calls into it (from FormCreate).
     std::unique_ptr<TEyeDropperControl> EyeDropperCtl;
     // Undo and redo of the user (guarded, with the window's follow-ups); the ready check of user
@@ -387,6 +395,7 @@ public:
     bool FWithinMomentSinceStroking = false;
     bool FBrushAngleUpdatePending = false;
     bool FBrushPressureUpdatePending = false;
+    float FPressureUpdatePending = 0.0f;
     TVector3f FBrushPostUpdatePendingAngles{0.0f}; // pitch, roll, turn of the pending pose
     float FPendingCameraRoateAngle = 0.0f;
     int FDialWheelDelta = 0;
@@ -458,6 +467,9 @@ private:
     void UnbindEngineHooks();
     bool FEngineHooksBound = false;
     void CreateBrushPen();
+    // The touch handling, the device feeds and the gravity sensor with their bindings inside this
+    // layer (uMainWindowTouch.cpp).
+    void CreateTouchAndFeeds();
     void BindBrushPenReaders();
     void StopBrushPen();
     void BrushPenInputStage(bool& brushMoved);

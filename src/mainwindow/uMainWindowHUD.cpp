@@ -131,6 +131,17 @@ void TMainHUD::BuildScene() {
     HUDLoadingColor = &b.AddChild<TGLHUDSprite>("HUDLoadingColor");
     HUDLoadingColor->Material = {&MLIcons, "HUDLoadingColor"};
 
+    // The touch modifier: a faint white square, brighter while held.
+    TGLLibMaterial& modifier = MLIcons.Add("HUDTouchModifier");
+    modifier.Shader = &FFlatShader;
+    modifier.Blending = bmTransparency;
+    modifier.FrontDiffuse = {1.0f, 1.0f, 1.0f, 0.1f};
+    HUDTouchModifier = &hud.AddChild<TGLHUDSprite>("HUDTouchModifier");
+    HUDTouchModifier->Material = {&MLIcons, "HUDTouchModifier"};
+    HUDTouchModifier->Position = {96.0f, 240.0f, 0.0f};
+    HUDTouchModifier->Width = HUDTouchModifier->Height = 64.0f;
+    HUDTouchModifier->Visible = false;
+
     // The two labels with their halo.
     DGLLoadingLabel = &b.AddChild<TGLDirectOpenGL>("DGLLoadingLabel");
     GLLoadingLabel = &DGLLoadingLabel->AddChild<TGLHUDText>("GLLoadingLabel");

@@ -71,6 +71,9 @@ public:
     TGLHUDSprite *HUDLoadingWater = nullptr, *HUDLoadingColor = nullptr, *HUDLoadingColorPureWhite = nullptr;
     TGLDirectOpenGL *DGLLoadingLabel = nullptr, *DGLBrushLabel = nullptr;
     TGLHUDText *GLLoadingLabel = nullptr, *GLBrushLabel = nullptr;
+    // The on-screen touch modifier's sprite (a faint square a finger holds or drags; hidden until
+    // the touch modifier is enabled).
+    TGLHUDSprite* HUDTouchModifier = nullptr;
 
     // ---- helpers (made in the overlay module's order: fader, brush hint, icons)
     TGLObjectFader Fader;

@@ -7,6 +7,10 @@
 #include "uBrushVisuals.h"
 #include "uClipboardOps.h"
 #include "uCursorManager.h"
+#include "uBrushPenEvents.h"
+#include "uDeviceFeeds.h"
+#include "uGravitySensor.h"
+#include "uTouchInput.h"
 #include "uEyeDropperControl.h"
 #include "uKeyPoll.h"
 #include "uLayerOps.h"
@@ -79,6 +83,42 @@ void DescribeMainWindowHooks(THookRegistry& r) {
             .Entry(&H::Notice, "Notice")
             .Entry(&H::PreviewAlphaMode, "PreviewAlphaMode")
             .Entry(&H::ProgressToHint, "ProgressToHint");
+    }
+    {
+        using H = TTouchInputHost;
+        r.Describe<H>("TTouchInputHost")
+            .Entry(&H::AllowMultiTouchGesture, "AllowMultiTouchGesture")
+            .Entry(&H::ReleaseViewButtons, "ReleaseViewButtons")
+            .Entry(&H::ShowOneFingerControls, "ShowOneFingerControls");
+    }
+    {
+        using H = TDeviceFeedsHost;
+        r.Describe<H>("TDeviceFeedsHost")
+            .Entry(&H::DisplayTiltDeg, "DisplayTiltDeg")
+            .Entry(&H::DisplayTilt, "DisplayTilt")
+            .Entry(&H::SetPaperTiltDeg, "SetPaperTiltDeg")
+            .Entry(&H::PaperTilt, "PaperTilt");
+    }
+    {
+        using H = TBrushPenEventsHost;
+        r.Describe<H>("TBrushPenEventsHost")
+            .Entry(&H::ActionClearArtwork, "ActionClearArtwork")
+            .Entry(&H::ActionUndo, "ActionUndo")
+            .Entry(&H::SetLabel, "SetLabel")
+            .Entry(&H::SetTurnLabelRed, "SetTurnLabelRed")
+            .Entry(&H::SetFingerEraser, "SetFingerEraser")
+            .Entry(&H::SetCursorPos, "SetCursorPos")
+            .Entry(&H::ScreenToClient, "ScreenToClient")
+            .Entry(&H::DPIScale, "DPIScale");
+    }
+    {
+        using H = TGravitySensorHost;
+        r.Describe<H>("TGravitySensorHost")
+            .Entry(&H::SetGravity, "SetGravity")
+            .Entry(&H::WarningBox, "WarningBox")
+            .Entry(&H::DoOnGSensorEnabledChange, "DoOnGSensorEnabledChange")
+            .Entry(&H::TiltControllerDown, "TiltControllerDown")
+            .Entry(&H::SystemInfoReadsSensor, "SystemInfoReadsSensor");
     }
     {
         using H = TBrushPoseHost;

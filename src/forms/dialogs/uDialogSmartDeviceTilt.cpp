@@ -200,7 +200,7 @@ TDialogSmartDeviceTilt::TDialogSmartDeviceTilt(QWidget* Owner) : TSCFormBase(Own
 
 TDialogSmartDeviceTilt::~TDialogSmartDeviceTilt() {
     if (FShowingReadings)
-        if (TRemoteTiltSensor* s = Sensor()) s->OnReadData = nullptr;
+        if (TRemoteTiltSensor* s = Sensor()) s->OnReadData = std::move(FSavedReadData);
 }
 
 TRemoteTiltSensor* TDialogSmartDeviceTilt::Sensor() const {
@@ -277,15 +277,19 @@ void TDialogSmartDeviceTilt::showEvent(QShowEvent* E) {
     TargetChange();
     FrameSlider_Level_Range->setVisible(Host.AdvancedUser && Host.AdvancedUser());
     // The readings move the stick while the dialog shows.
-    if (TRemoteTiltSensor* s = Sensor()) {
-        s->OnReadData = [this](float x, float y, float) { DisplayTiltDeg(x, y); };
+    // The readings move the stick while the dialog shows: the program's handler (which shows what
+    // it did with them) keeps them, or the dialog shows them as they come.
+    if (TRemoteTiltSensor* s = Sensor(); s && !FShowingReadings) {
+        FSavedReadData = s->OnReadData;
+        if (!FSavedReadData) s->OnReadData = [this](float x, float y, float) { DisplayTiltDeg(x, y); };
         FShowingReadings = true;
     }
 }
 
 void TDialogSmartDeviceTilt::hideEvent(QHideEvent* E) {
     if (FShowingReadings)
-        if (TRemoteTiltSensor* s = Sensor()) s->OnReadData = nullptr;
+        if (TRemoteTiltSensor* s = Sensor()) s->OnReadData = std::move(FSavedReadData);
+    FSavedReadData = nullptr;
     FShowingReadings = false;
     TSCFormBase::hideEvent(E);
 }

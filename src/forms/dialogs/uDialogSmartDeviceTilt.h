@@ -91,6 +91,8 @@ private:
     void TargetChange();
     void SetLight(unsigned Color);
     bool FShowingReadings = false;
+    // The sensor's handler while the dialog shows its readings (given back when it hides).
+    std::function<void(float, float, float)> FSavedReadData;
     unsigned FLight = kStoppedColor;
 };
 

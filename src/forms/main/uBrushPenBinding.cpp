@@ -6,10 +6,24 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <QLabel>
+#include <QPalette>
+
 #include "uBrushPen.h"
+#include "uBrushPenEvents.h"
+#include "uDeviceFeeds.h"
+#include "uConsole.h"
+#include "uPaintOps.h"
+#include "uSettingDefs.h"
+#include "uSettingsModel.h"
+#include "uTranslate.h"
+#include "uPaintSim.h"
+#include "uQtTranslate.h"
+#include "uUserConsole.h"
 #include "uBrushPenEllipse.h"
 #include "uFormMain.h"
 #include "uFormSettings.h"
+#include "uGLContext.h"
 #include "uFrColors.h"
 #include "uGLSceneViewer.h"
 #include "uInput.h"
@@ -80,6 +94,86 @@ void BindBrushPenDevice(TFormMain& Main, TInputManager& Input) {
     };
 }
 
+void LogBrushPen(TFormMain& Main, const std::string& aMsg, bool, uint8_t aColorCode) {
+    if (!FormSettings) return;
+    if (Console && Console->InDebugMode) {
+        Console->Display(aMsg, aColorCode);
+        return;
+    }
+    auto* log = Main.findChild<TUserConsole*>("BrushPenLog");
+    if (!log) {
+        log = new TUserConsole(&Main);
+        log->setObjectName("BrushPenLog");
+        log->setWindowTitle(Tr("Brush-Pen Log"));
+        log->Init(nullptr);
+        log->show();
+    }
+    log->Display(aMsg, aColorCode);
+}
+
+void BindBrushPenEvents(TFormMain& Main, TFormSettings& Settings) {
+    TMainWindow& w = Main.Logic();
+    if (!w.BrushPen || !w.Feeds || !w.Feeds->BrushPenEvents) return;
+    TBrushPenManager& m = *w.BrushPen;
+    TBrushPenEvents& e = *w.Feeds->BrushPenEvents;
+    QPointer<TFormSettings> settings(&Settings);
+    QPointer<QWidget> canvas = Main.Viewer();
+    TFormMain* main = &Main;
+    TGLContext* gl = Main.ProgramContext();
+    auto current = [gl] {
+        if (gl) gl->EnsureCurrent();
+    };
+    TBrushPenEventsHost& h = e.Host;
+    h.ActionClearArtwork = [main] { main->PaintOps().ActionClearArtwork(); };
+    h.ActionUndo = [&w] { w.PerformUserUndo(); };
+    h.SetLabel = [settings](const char* name, const std::string& text) {
+        if (!settings) return;
+        if (auto* l = settings->findChild<QLabel*>(name)) l->setText(QString::fromStdString(text));
+    };
+    h.SetTurnLabelRed = [settings](bool red) {
+        if (!settings) return;
+        if (auto* l = settings->findChild<QLabel*>("Label_BrushPen_Turn")) {
+            QPalette p = l->palette();
+            p.setColor(QPalette::WindowText, red ? QColor(0, 0, 255) : QColor(0, 0, 0));
+            l->setPalette(p);
+        }
+    };
+    h.SetFingerEraser = [&w](bool on) { w.Sim().Settings.SetBool(TBrushCtl::SpeedButton_Eraser, on); };
+    h.SetCursorPos = [](int x, int y) { QCursor::setPos(x, y); };
+    h.ScreenToClient = [canvas](float x, float y) {
+        if (!canvas) return TVector2f(x, y);
+        const QPointF p = canvas->mapFromGlobal(QPointF(x, y)) * canvas->devicePixelRatioF();
+        return TVector2f(float(p.x()), float(p.y()));
+    };
+    h.DPIScale = [canvas] { return canvas ? float(canvas->devicePixelRatioF()) : 1.0f; };
+    m.OnLog = [main](const std::string& msg, bool delta, uint8_t colour) { LogBrushPen(*main, msg, delta, colour); };
+    m.OnPointerDown = [&e, current](const TCONTACT_DATA& c, int n) {
+        current();
+        e.OnBrushPenDown(c, n);
+    };
+    m.OnPointerMove = [&e, current](const TCONTACT_DATA& c, int n) {
+        current();
+        e.OnBrushPenMove(c, n);
+    };
+    m.OnPointerUp = [&e, current](const TCONTACT_DATA& c, int n) {
+        current();
+        e.OnBrushPenUp(c, n);
+    };
+    m.OnSwitchBrushSize = [&e](int type) { e.OnBrushPenSwitchSize(type); };
+    m.OnMultiTouchDown = [&e, current](int x, int y, int id, int n, bool finger) {
+        current();
+        e.OnBrushPenMultiTouchDown(x, y, id, n, finger);
+    };
+    m.OnMultiTouchMove = [&e, current](int x, int y, int id, int n, bool finger) {
+        current();
+        e.OnBrushPenMultiTouchMove(x, y, id, n, finger);
+    };
+    m.OnMultiTouchUp = [&e, current](int x, int y, int id, int n, bool finger) {
+        current();
+        e.OnBrushPenMultiTouchUp(x, y, id, n, finger);
+    };
+}
+
 bool BindBrushPen(TFormMain& Main, TFormSettings& Settings, TInputManager& Input) {
     TMainWindow& w = Main.Logic();
     if (!w.BrushPen) return false;
@@ -89,7 +183,12 @@ bool BindBrushPen(TFormMain& Main, TFormSettings& Settings, TInputManager& Input
     Settings.Host.BrushPenJustStopped = [&m] { return m.JustStopped(); };
     if (auto* colours = static_cast<TFrColors*>(Settings.Frame(mtColors)))
         colours->Host.BrushPenTimeRamp = [&m] { return m.Enabled() && m.DirectEllipseMode; };
-    return w.StartBrushPen();
+    BindBrushPenEvents(Main, Settings);
+    if (!w.StartBrushPen()) return false;
+    // The big brush to start with, and the switch's handler over the loaded device.
+    if (w.Feeds && w.Feeds->BrushPenEvents) w.Feeds->BrushPenEvents->OnBrushPenSwitchSize(1);
+    w.Sim().Settings.RunChangeHandlers(TSettingsCtl::scGPToggleSwitch_BrushPen_Enabled);
+    return true;
 }
 
 } // namespace lw

@@ -5,6 +5,8 @@
 #include "uArtworkOps.h"
 #include "uRetranslate.h"
 #include "uCanvasInputBinding.h"
+#include "uDeviceFeeds.h"
+#include "uTouchInput.h"
 #include "uClipboardOps.h"
 #include "uFormDockable.h"
 #include "uFormSettings.h"
@@ -160,21 +162,37 @@ bool TFormMain::InitModule() {
 void TFormMain::BindInput(TInputManager& manager) {
     if (!FCanvasInputBinding) FCanvasInputBinding = std::make_unique<TCanvasInputBinding>(FCanvas, FCanvasInput);
     FCanvasInput.BindTo(manager);
-    FCanvasInput.OnTouchCancel = [this] {
-        if (!FLogic->Stroke) return;
+    // The canvas's touch events reach the main window's touch handling (gestures, one finger,
+    // the touch modifier and the lift tap on an icon); the GL work needs the program's context.
+    TTouchInput& touch = *FLogic->Touch;
+    auto current = [this] {
         if (FProgramContext) FProgramContext->EnsureCurrent();
-        FLogic->Stroke->CancelStrokeForTouch();
     };
-    // One finger's tap on an icon of the canvas's bar presses it; the next frame runs it.
-    FCanvasInput.OnTouchDown = [this](int x, int y, int, int, uint32_t, int count, bool) {
-        if (count != 1 || !FLogic->HUD) return;
-        FLogic->HUD->TouchDown(x, y);
+    FCanvasInput.OnTouchCancel = [&touch, current] {
+        current();
+        touch.OnTouchCancel();
     };
-    FCanvasInput.OnTouchUp = [this](int x, int y, int, int, uint32_t, int count, bool) {
-        if (count != 1 || !FLogic->HUD) return;
-        FLogic->HUD->TouchUp(x, y);
-        if (FLogic->HUD->IconTapPending) FLogic->ResetIdle();
+    FCanvasInput.OnTouchDown = [&touch, current](int x, int y, int w, int h, uint32_t id, int count, bool pen) {
+        current();
+        touch.GLSceneViewerTouchDown(x, y, w, h, id, count, pen);
     };
+    FCanvasInput.OnTouchMove = [&touch, current](int x, int y, int w, int h, uint32_t id, int count, bool pen) {
+        current();
+        touch.GLSceneViewerTouchMove(x, y, w, h, id, count, pen);
+    };
+    FCanvasInput.OnTouchUp = [&touch, current](int x, int y, int w, int h, uint32_t id, int count, bool pen) {
+        current();
+        touch.GLSceneViewerTouchUp(x, y, w, h, id, count, pen);
+    };
+    TTouchManager* touchManager = manager.Touch.get();
+    touch.Host.AllowMultiTouchGesture = [touchManager] {
+        return !touchManager || touchManager->AllowMutiTouchGesture();
+    };
+    // The pen's airbrush end makes the brush the sprayer while it is in use.
+    if (TStylusHandler* stylus = manager.Stylus.get()) {
+        TDeviceFeeds* feeds = FLogic->Feeds.get();
+        stylus->FOnAirBrushModeChange = [feeds](bool mode) { feeds->OnAirModeChange(mode); };
+    }
     FCanvasInput.RegisterTouch();
     BindStylus(manager);
 }

@@ -100,13 +100,9 @@ void DescribeWaitingHooks(THookRegistry& r) {
                           "TPointerToStrokeHost.SaveCopyPasteShortcuts",
                       });
     waits(kStartPage, {"TSystemSettingsHost.DownloadSamples"});
-    waits(kTouchFeeds,
-          {"TPointerToStrokeHost.TouchDown", "TPointerToStrokeHost.TouchMove", "TPointerToStrokeHost.TouchUp",
-           "TPointerDispatchHost.OneFingerTouchMode", "TPointerToStrokeHost.Gesture3FingerSwipeDown", "TFrPaperOpHost.GSensorEnabledChange",
-           "TSystemInfoFeeds.GSensorEnabled", "TSystemInfoFeeds.SetGSensorEnabled", "TSystemInfoFeeds.ReadGSensor",
-           "TSettingsWindowHost.SetGSensorEnabled", "TSettingsWindowHost.GSensorErrorDetail",
-           "TSettingsWindowHost.SetMTRotationEnabled", "TSettingsWindowHost.SetTouchModifierEnabled",
-           "TSettingsWindowHost.FeedTiltDataToBrush"});
+    waits(kTouchFeeds, {"TSettingsWindowHost.SetGSensorEnabled", "TSettingsWindowHost.GSensorErrorDetail",
+                        "TSettingsWindowHost.SetMTRotationEnabled", "TSettingsWindowHost.SetTouchModifierEnabled",
+                        "TSettingsWindowHost.FeedTiltDataToBrush"});
     waits(kDeveloper1, {
                            "TMainWindowHost.AverageFPS",
                            "TQuickStrokeModeHost.ShowNewStrokeRender",

@@ -1,5 +1,10 @@
 #include "uHookSelfCheck.h"
 
+#include "uBrushPenEvents.h"
+#include "uDeviceFeeds.h"
+#include "uGravitySensor.h"
+#include "uTouchInput.h"
+
 #include "uInput.h"
 
 #include "uArtworkFiles.h"
@@ -96,6 +101,10 @@ void WatchProgramHosts(THookRegistry& r, TFormMain& Main, TFormSettings& Setting
     if (w.Keys) r.Watch(w.Keys->Host);
     if (w.Shortcuts) r.Watch(w.Shortcuts->Host);
     if (w.EyeDropperCtl) r.Watch(w.EyeDropperCtl->Host);
+    if (w.Touch) r.Watch(w.Touch->Host);
+    if (w.Feeds) r.Watch(w.Feeds->Host);
+    if (w.Feeds && w.Feeds->BrushPenEvents) r.Watch(w.Feeds->BrushPenEvents->Host);
+    if (w.GravitySensor) r.Watch(w.GravitySensor->Host);
     r.Watch(Main.ArtworkOps().Host);
     r.Watch(Main.ClipboardOps().Host);
     r.Watch(Main.LayerOps().Host);

@@ -11,6 +11,8 @@
 #include <filesystem>
 
 #include "uCommon.h"
+#include "uDeviceFeeds.h"
+#include "uThumbMoisture.h"
 #include "uDialogSmartDeviceTilt.h"
 #include "uFormHUDBrushTilt.h"
 #include "uFormMain.h"
@@ -89,6 +91,22 @@ std::shared_ptr<void> BindTiltInput(TFormMain& Main, TFormSettings& Settings, TI
         }
         return *state->Dialog;
     };
+    // A reading tilts the brush, or the paper with "Smart Device" as the surface tilt controller;
+    // the dialog, while it shows, follows what the reading did.
+    TDeviceFeeds& feeds = *w.Feeds;
+    feeds.RemoteTiltSensor = &sensor;
+    sensor.OnReadData = [&feeds](float x, float y, float z) { feeds.OnRemoteSensorTiltReadData(x, y, z); };
+    auto showing = [state]() -> TDialogSmartDeviceTilt* {
+        return state->Dialog && state->Dialog->isVisible() ? state->Dialog.get() : nullptr;
+    };
+    feeds.Host.DisplayTiltDeg = [showing](float roll, float pitch) {
+        if (TDialogSmartDeviceTilt* d = showing()) d->DisplayTiltDeg(roll, pitch);
+    };
+    feeds.Host.DisplayTilt = [showing](float x, float y) {
+        if (TDialogSmartDeviceTilt* d = showing()) d->DisplayTilt(x, y);
+    };
+    feeds.Host.SetPaperTiltDeg = [](float ax, float ay) { ThumbMoistureProxy.SetTiltDeg(ax, ay); };
+    feeds.Host.PaperTilt = [] { return TVector2f(ThumbMoistureProxy.GravityX, ThumbMoistureProxy.GravityY); };
     Settings.Host.ShowSmartDeviceTiltDialog = [dialog](bool brush, bool surface) {
         TDialogSmartDeviceTilt& d = dialog();
         d.Init(brush, surface);
@@ -154,8 +172,12 @@ std::shared_ptr<void> BindTiltInput(TFormMain& Main, TFormSettings& Settings, TI
             // The listener goes before its wake-up does.
             Sensor.SetActive(false);
             Sensor.OnWakeMainThread = nullptr;
-            Sensor.OnReadData = nullptr;
             State->Dialog.reset();
+            Sensor.OnReadData = nullptr;
+            if (W.Feeds) {
+                W.Feeds->RemoteTiltSensor = nullptr;
+                W.Feeds->Host = {};
+            }
             W.Host.InputFinalize = nullptr;
             S.Host.ShowSmartDeviceTiltDialog = nullptr;
             S.Host.RestoreSmartDeviceTiltDialog = nullptr;

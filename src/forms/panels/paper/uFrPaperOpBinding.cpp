@@ -25,6 +25,7 @@
 #include "uExPanel.h"
 #include "uFormMain.h"
 #include "uFormSettings.h"
+#include "uGravitySensor.h"
 #include "uFrPaperOp.h"
 #include "uGLContext.h"
 #include "uGLTexture.h"
@@ -165,7 +166,7 @@ void BindPaperOpPanel(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Si
             m.SetIndex(tiltMode, i);
         }
     };
-    h.GravitySensorEnabled = [] { return false; }; // no gravity sensor on this platform
+    h.GravitySensorEnabled = [&w] { return w.GravitySensor && w.GravitySensor->GSensorEnabled(); };
     h.SetTiltControllerEnabled = [](bool on) { ThumbMoistureProxy.Enabled = on; };
     h.MainPageIsPaperOp = [s] { return s->MainTabIndex() == mtPaperOp; };
     h.HostShowing = [s] {

@@ -1,0 +1,79 @@
+// Two fingers on the canvas at 120 touch moves a second: each 60 fps frame of the main window at
+// 1024 x 768 takes two moves of both contacts (a pan with a breathing pinch) through the touch
+// handling and the manipulator, then its tick and the viewer's render. Nothing may pile up: the
+// moves of a frame are applied within it; the budget is a frame under 33 ms on llvmpipe.
+#include <benchmark/benchmark.h>
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+
+#include "BenchMain.h"
+#include "uMainWindow.h"
+#include "uManipulator.h"
+#include "uPaintSim.h"
+#include "uSettingsModel.h"
+#include "uTouchInput.h"
+
+namespace {
+
+double NowMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void BM_TouchMovesPerFrame(benchmark::State& st) {
+    lw::TSettingsModel settings;
+    auto sim = std::make_unique<lw::TModPaintSim>(settings);
+    auto win = std::make_unique<lw::TMainWindow>(*sim);
+    win->Host.ViewerSize = [] { return lw::TDim2D{1024, 768}; };
+    win->FormCreate();
+    if (!win->InitModule({1024, 768})) {
+        st.SkipWithError("the module did not start");
+        return;
+    }
+    win->InitFirst();
+    win->Init();
+    win->FormShow();
+    win->NonIdleFPS = 60.0f; // not a slow machine: the simulation keeps running under the fingers
+    lw::TTouchInput& touch = *win->Touch;
+    int manipulations = 0;
+    auto prior = touch.Manipulator->OnManipulate;
+    touch.Manipulator->OnManipulate = [&](float x, float y, float a, float b, float c, float d, float e, float f,
+                                          float g, float h, float i, float j) {
+        ++manipulations;
+        prior(x, y, a, b, c, d, e, f, g, h, i, j);
+    };
+    touch.GLSceneViewerTouchDown(462, 384, 800, 800, 1, 1, false);
+    touch.GLSceneViewerTouchDown(562, 384, 800, 800, 2, 2, false);
+    double t = 0.0;
+    int step = 0, moves = 0;
+    double worst = 0.0;
+    for (auto _ : st) {
+        const double t0 = NowMs();
+        for (int k = 0; k < 2; ++k, ++step) {
+            const float a = static_cast<float>(step) * 0.05f;
+            const float cx = 512.0f + 40.0f * std::sin(a), spread = 50.0f + 20.0f * std::sin(a * 0.7f);
+            touch.GLSceneViewerTouchMove(static_cast<int>(cx - spread), 384, 800, 800, 1, 2, false);
+            touch.GLSceneViewerTouchMove(static_cast<int>(cx + spread), 384, 800, 800, 2, 2, false);
+            moves += 2;
+        }
+        t += 1.0 / 60.0;
+        win->GLCadencerProgress(1.0 / 60.0, t);
+        win->RenderViewer();
+        glFinish();
+        worst = std::max(worst, NowMs() - t0);
+    }
+    touch.GLSceneViewerTouchUp(562, 384, 800, 800, 2, 2, false);
+    touch.GLSceneViewerTouchUp(462, 384, 800, 800, 1, 1, false);
+    if (manipulations < moves / 2) st.SkipWithError("the moves raised too few manipulations");
+    st.counters["worst_ms"] = worst;
+    st.counters["moves/frame"] = double(moves) / double(std::max<int64_t>(1, st.iterations()));
+    win.reset();
+    sim.reset();
+}
+BENCHMARK(BM_TouchMovesPerFrame)->Unit(benchmark::kMillisecond)->Iterations(120)->Repetitions(3);
+
+} // namespace
