@@ -116,6 +116,7 @@ void TGravitySensor::SetEnabledCore(bool Value, bool StartTimer, bool Silent) {
         FGSensorEnabled = false;
         tGSensorMotion->SetEnabled(false);
         FGSensorGotExecption = true;
+        FLastError = e.what();
         if (msAccelerometer) msAccelerometer->Active = false;
         if (!Silent && Host.WarningBox) Host.WarningBox(GetGSensorErrorText(e.what()));
     }

@@ -67,6 +67,9 @@ public:
     bool GSensorEnabled() const { return FGSensorEnabled; }
     void SetGSensorEnabled(bool Value);
     void SilentSetGSensor(bool Value);
+    // On or off without a box of its own (the caller tells the user); LastError says why it failed.
+    void SetGSensorEnabledQuietly(bool Value) { SetEnabledCore(Value, true, true); }
+    const std::string& LastError() const { return FLastError; }
     void TempSetEnabled();
     void TempSetEnabledRestore();
     void Pause();
@@ -82,6 +85,7 @@ private:
     void SetEnabledCore(bool Value, bool StartTimer, bool Silent);
 
     bool FGSensorGotExecption = false;
+    std::string FLastError;
     std::unique_ptr<TTimer> tGSensorMotion;
     std::unique_ptr<TIIOAccelerometer> msAccelerometer;
     bool FLookedUp = false;

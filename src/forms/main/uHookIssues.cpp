@@ -19,9 +19,6 @@ const char* const kShortcuts =
 const char* const kStartPage =
     "Start page: recent artworks with previews, news feeds and web buttons; connectivity "
     "and the online settings";
-const char* const kTouchFeeds =
-    "Touch gestures and the other device feeds: pinch, twist and swipes, phone tilt, "
-    "brush-pen surface, gravity sensor, colour capture";
 const char* const kDeveloper1 = "Developer page, part 1: brush simulation, paint simulation and performance, "
                                 "settling, lifting and settled-paint groups";
 const char* const kDeveloper2 =
@@ -100,9 +97,6 @@ void DescribeWaitingHooks(THookRegistry& r) {
                           "TPointerToStrokeHost.SaveCopyPasteShortcuts",
                       });
     waits(kStartPage, {"TSystemSettingsHost.DownloadSamples"});
-    waits(kTouchFeeds, {"TSettingsWindowHost.SetGSensorEnabled", "TSettingsWindowHost.GSensorErrorDetail",
-                        "TSettingsWindowHost.SetMTRotationEnabled", "TSettingsWindowHost.SetTouchModifierEnabled",
-                        "TSettingsWindowHost.FeedTiltDataToBrush"});
     waits(kDeveloper1, {
                            "TMainWindowHost.AverageFPS",
                            "TQuickStrokeModeHost.ShowNewStrokeRender",

@@ -17,6 +17,8 @@
 #include "uFormHUDBrushTilt.h"
 #include "uFormMain.h"
 #include "uFormSettings.h"
+#include "uTouchInput.h"
+#include "uGravitySensor.h"
 #include "uFormSettingsAppMenu.h"
 #include "uGLContext.h"
 #include "uIniFile.h"
@@ -127,6 +129,21 @@ std::shared_ptr<void> BindTiltInput(TFormMain& Main, TFormSettings& Settings, TI
 
     // ---- the input group's other tilt sources, the touch tab and the controller tab
     Settings.Host.SetOneFingerTouchMode = [&w](bool paints) { w.Modes.OneFinger.SetOneFingerTouchMode(paints); };
+    Settings.Host.SetGSensorEnabled = [&w](bool on) {
+        if (!w.GravitySensor) return false;
+        w.GravitySensor->SetGSensorEnabledQuietly(on);
+        return w.GravitySensor->GSensorEnabled();
+    };
+    Settings.Host.GSensorErrorDetail = [&w] { return w.GravitySensor ? w.GravitySensor->LastError() : std::string(); };
+    Settings.Host.SetMTRotationEnabled = [&w](bool on) {
+        if (w.Touch) w.Touch->MTRotationEnabled = on;
+    };
+    Settings.Host.SetTouchModifierEnabled = [&w](bool on) {
+        if (w.Touch) w.Touch->TouchModifier.SetEnabled(on);
+    };
+    Settings.Host.FeedTiltDataToBrush = [&w](float x, float y, float z, float scale) {
+        if (w.Feeds) w.Feeds->FeedTiltDataToBrush(x, y, z, scale, apXY);
+    };
     Settings.Host.MultiTouchSupported = [] {
         for (const QInputDevice* d : QInputDevice::devices())
             if (d->type() == QInputDevice::DeviceType::TouchScreen)
@@ -184,6 +201,11 @@ std::shared_ptr<void> BindTiltInput(TFormMain& Main, TFormSettings& Settings, TI
             S.Host.SmartDeviceDialogTarget = nullptr;
             S.Host.SetSmartDeviceDialogTarget = nullptr;
             S.Host.SetOneFingerTouchMode = nullptr;
+            S.Host.SetGSensorEnabled = nullptr;
+            S.Host.GSensorErrorDetail = nullptr;
+            S.Host.SetMTRotationEnabled = nullptr;
+            S.Host.SetTouchModifierEnabled = nullptr;
+            S.Host.FeedTiltDataToBrush = nullptr;
             S.Host.SetSurfaceGravity = nullptr;
             S.Host.TiltThumbnailDragging = nullptr;
             S.Host.PausedForDialog = nullptr;
