@@ -127,8 +127,12 @@ TEST_F(GeometricAidTest, DrawingTableOfKeyStates) {
         EXPECT_EQ(d.SpriteVisible, c.sprite);
         for (const TAidStroke& circle : d.Circles)
             EXPECT_FLOAT_EQ(circle.Alpha, 0.2f);
-        if (c.mouseCircle) EXPECT_TRUE(d.Circles.front().Stippled);
-        if (c.strokeCircle) EXPECT_EQ(d.Circles.back().Stippled, c.stippled);
+        if (c.mouseCircle) {
+            EXPECT_TRUE(d.Circles.front().Stippled);
+        }
+        if (c.strokeCircle) {
+            EXPECT_EQ(d.Circles.back().Stippled, c.stippled);
+        }
     }
 }
 
