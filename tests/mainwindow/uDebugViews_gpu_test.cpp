@@ -110,16 +110,16 @@ TEST_F(DebugViewsTest, PlanesShowEveryTextureLabelledAndRebuildsReplaceThem) {
     EXPECT_TRUE(paintMap);
 
     // A second rebuild leaves no plane of the first in the scene.
-    const TGLPlane* first = tv.GLDebugPlaneArrays.front().front();
+    // (Marked by name: a freed plane's address may come back for a new one.)
+    tv.GLDebugPlaneArrays.front().front()->Name = "first build";
     win->RebuildDebugPlanes();
     EXPECT_EQ(tv.DCDebugPlanes->ChildCount(), tv.PlaneCount());
-    for (TGLPlaneArray& g : tv.GLDebugPlaneArrays)
-        for (TGLPlane* p : g)
-            EXPECT_NE(p, first);
+    EXPECT_EQ(tv.DCDebugPlanes->FindChild("first build", false), nullptr);
     // Undo buffers only: the simulation's planes stay.
-    const TGLPlane* kept = tv.GLDebugPlaneArrays.front().front();
+    tv.GLDebugPlaneArrays.front().front()->Name = "kept";
     tv.ReCreateDebugPlanes(true, true);
-    EXPECT_EQ(tv.GLDebugPlaneArrays.front().front(), kept);
+    EXPECT_EQ(tv.GLDebugPlaneArrays.front().front()->Name, "kept");
+    EXPECT_EQ(tv.DCDebugPlanes->ChildCount(), tv.PlaneCount());
 
     // "Off" hides the planes, "RGB" shows them with its label.
     win->SetDebugGroupVisible(false);
