@@ -13,6 +13,7 @@ namespace {
 
 constexpr float kTemplateHeight = 2.0f; // scene units
 constexpr float kGap = 1.15f;           // a plane's pitch in plane sizes
+constexpr float kLabelGrow = 2.0f;      // the planes' labels, readable with the whole grid in view
 
 const char* kPlainVP = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
@@ -115,7 +116,7 @@ void TTextureVis::SetLabelScale(float dpiScale) {
         for (TGLPlaneArray& g : *a)
             for (TGLPlane* p : g)
                 for (int i = 0; i < p->ChildCount(); ++i)
-                    if (auto* t = dynamic_cast<TGLFlatText*>(&p->Child(i))) t->FontScale = glm::vec2(FLabelScale);
+                    if (auto* t = dynamic_cast<TGLFlatText*>(&p->Child(i))) t->FontScale = glm::vec2(FLabelScale * kLabelGrow);
 }
 
 void TTextureVis::SetTemplateAspect(float aspect) {
@@ -149,7 +150,7 @@ void TTextureVis::AddLabel(TGLPlane& plane, const std::string& text, float y, bo
     auto& t = plane.AddChild<TGLFlatText>(first ? "Label" : "LabelLibrary");
     t.SetFont(Font);
     t.SetText(text);
-    t.FontScale = glm::vec2(FLabelScale);
+    t.FontScale = glm::vec2(FLabelScale * kLabelGrow);
     t.ModulateColor = first ? glm::vec4(1.0f) : glm::vec4(0.75f, 0.85f, 1.0f, 1.0f);
     t.HaloColor = {0.0f, 0.0f, 0.0f, 0.8f};
     t.Position = {0.0f, y, 0.01f};
@@ -180,8 +181,8 @@ TGLPlane* TTextureVis::MakePlane(TGLMaterialLibrary& lib, int index, const TDebu
     p.Position = {x, tpl.Position.y, z};
     char size[48];
     std::snprintf(size, sizeof size, "%d x %d", std::max(w, 0), std::max(h, 0));
-    AddLabel(p, g.Prefix + m.Name() + " (" + size + ")", p.Height / 2.0f + 0.12f, true);
-    AddLabel(p, lib.Name(), -p.Height / 2.0f - 0.1f, false);
+    AddLabel(p, g.Prefix + m.Name() + " (" + size + ")", p.Height / 2.0f + 0.2f, true);
+    AddLabel(p, lib.Name(), -p.Height / 2.0f - 0.18f, false);
     return &p;
 }
 
