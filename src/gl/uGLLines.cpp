@@ -54,11 +54,12 @@ std::vector<glm::vec2> TGLLines::BuildTriangles(const glm::mat4& mvp, int vw, in
             dash(0.0f, len);
             continue;
         }
-        // Runs of set bits, one pixel per bit, repeating every 16 pixels.
+        // Runs of set bits, StippleFactor pixels per bit, repeating every 16 bits.
+        const int factor = std::max(StippleFactor, 1);
         const int pixels = static_cast<int>(std::ceil(len));
         int start = -1;
         for (int p = 0; p <= pixels; ++p) {
-            const bool on = p < pixels && ((StipplePattern >> (p % 16)) & 1u);
+            const bool on = p < pixels && ((StipplePattern >> ((p / factor) % 16)) & 1u);
             if (on && start < 0) start = p;
             if (!on && start >= 0) {
                 dash(static_cast<float>(start), std::min(static_cast<float>(p), len));

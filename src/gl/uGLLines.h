@@ -1,7 +1,7 @@
 #pragma once
 // Line segments between successive pairs of nodes, drawn over the scene with a width in screen
-// pixels, an optional 16-bit stipple pattern (bit 0 first, one bit per pixel, restarted at each
-// segment) and a colour with alpha (blended). The core profile has neither wide nor stippled lines,
+// pixels, an optional 16-bit stipple pattern (bit 0 first, one bit per StippleFactor pixels,
+// restarted at each segment) and a colour with alpha (blended). The core profile has neither wide nor stippled lines,
 // so every dash becomes two triangles in screen space; the nodes themselves are not drawn.
 #include <cstdint>
 #include <memory>
@@ -27,6 +27,7 @@ public:
     std::vector<glm::vec3> Nodes; // a segment from node 2k to node 2k + 1
     float LineWidth = 1.0f;       // pixels
     uint16_t StipplePattern = 0xFFFF;
+    int StippleFactor = 1; // pixels per bit of the pattern
     glm::vec4 LineColor{1.0f};
 
     // The triangles of every dash in normalised device coordinates (x, y), three vertices each,

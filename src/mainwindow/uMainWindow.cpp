@@ -12,11 +12,13 @@
 #include "uBrushLoading.h"
 #include "uBrushPen.h"
 #include "uBrushPenEllipse.h"
+#include "uBrushSkeletonView.h"
 #include "uBrushSettings.h"
 #include "uCacheManager.h"
 #include "uClock.h"
 #include "uCommon.h"
 #include "uConsole.h"
+#include "uDebugPlanes.h"
 #include "uErrors.h"
 #include "uEyeDropperControl.h"
 #include "uMainWindowHUD.h"
@@ -96,6 +98,8 @@ TMainWindow::~TMainWindow() {
     OnGetNonIdleFPS = nullptr;
     UnbindQuarterMode();
     UnbindAutoSaver();
+    UnbindAid();
+    UnbindDebugViews();
     Keys.reset();
     EyeDropperCtl.reset();
     HUD.reset();
@@ -160,6 +164,8 @@ void TMainWindow::FormCreate() {
     if (!Keys) Keys = std::make_unique<TMainWindowKeys>(*this);
     if (!EyeDropperCtl) EyeDropperCtl = std::make_unique<TEyeDropperControl>(*this);
     CreateTouchAndFeeds();
+    BindAid();
+    BindDebugViews();
     // An effect sequence animates the paper: the loop does not park while it runs.
     if (!Host.SFXActive) Host.SFXActive = [] { return SFXMan.IsActive(); };
 }
@@ -674,6 +680,7 @@ void TMainWindow::DoOnResize() {
         View.UpdateFitSceneScale();
         View.ResetViewIfFitToZoomAll();
         if (HUD) HUD->OnWindowResize(v.Width, v.Height);
+        GeometricAid.Resize(static_cast<float>(v.Width), static_cast<float>(v.Height));
         if (ScreenCaching && ScreenCaching->Initialized()) ScreenCaching->RenderNow(true);
     } catch (...) {
         PopPauseGPU();

@@ -16,6 +16,7 @@
 #include "uCursorManager.h"
 #include "uBrushVisuals.h"
 #include "uGLCadencer.h"
+#include "uGeometricAid.h"
 #include "uGradientRamp.h"
 #include "uKeyPoll.h"
 #include "uMainScene.h"
@@ -38,6 +39,8 @@ class TDeviceFeeds;
 class TGravitySensor;
 class TTouchInput;
 class TBrushPenManager;
+class TBrushSkeletonView;
+class TTextureVis;
 class TEyeDropperControl;
 class TMainHUD;
 class TMainWindowKeys;
@@ -426,6 +429,46 @@ public:
 
     TModPaintSim& Sim() { return FSim; }
 
+    // ---- the geometric drawing aid (uMainWindowAid.cpp): its target sprite and drawing node in the
+    // HUD (DCTargetHint, shown while the aid is on), bound to the pointer, the key poll and the
+    // panels' Esc step by FormCreate.
+    TGeometricAid GeometricAid;
+    TGLDummyCube* DCTargetHint = nullptr;
+    TGLHUDSprite* HUDTarget = nullptr;
+    TGLDirectOpenGL* DGLRotateCircleHint = nullptr;
+    // The App Menu's "Aid" button (and the View menu's item): the aid on or off.
+    void SetGeometricAid(bool enabled);
+    bool GeometricAidEnabled() const { return GeometricAid.Enabled; }
+    // The aid's drawing for this frame (the node's render; public for the tests).
+    void DGLRotateCircleHintRender(const TGLRenderInfo& ri);
+
+    // ---- the developer's views (uMainWindowDebugViews.cpp, made by FormCreate)
+    // The brush's skeleton drawings: the spine and frames (SetSkeletonVisible), the lateral lines
+    // and link-mesh rims (SetSkeletonDetailsVisible); while either shows the tuft meshes take the
+    // hidden-line shader, else the simple one. The ghost brush's group follows ShowGhostBrush.
+    std::unique_ptr<TBrushSkeletonView> SkeletonView;
+    void SetSkeletonVisible(bool visible);
+    void SetSkeletonDetailsVisible(bool visible);
+    bool ShowGhostBrush() const { return FShowGhostBrush; }
+    void SetShowGhostBrush(bool show);
+    // Every simulation texture laid out as labelled planes left of the paper.
+    std::unique_ptr<TTextureVis> TextureVis;
+    // The planes rebuilt for the paper's size (flipPingPong: the pong halves shown).
+    void UpdateDebugPlanes(bool flipPingPong);
+    void RebuildDebugPlanes();
+    bool DebugPlanesVisible() const;
+    // The channel the planes' vis shader shows (0 RGB .. 4 A) with its label; the planes' group
+    // shown or hidden; moved out of sight (Z -500) or back.
+    void SetDebugShowChannel(int mode);
+    void SetDebugGroupVisible(bool visible);
+    void SetDebugPlaneHidingPosition(bool hiding);
+    // The planes shown in place for a render that reads them back (the auto-save's), without a rebuild.
+    bool RenderHiddenDebugPlane() const { return FRenderHiddenDebugPlane; }
+    void SetRenderHiddenDebugPlane(bool on);
+    // The planes show their textures through the texture-visualisation shader; a change rebuilds them.
+    bool CacheUseVisShader() const;
+    void SetCacheUseVisShader(bool on);
+
     // ---- the brush-pen sensor (uMainWindowBrushPen.cpp): the manager and its footprint ring, made
     // by FormCreate; StartBrushPen loads the library after Init (false when it did not load) and
     // registers the window for its app messages; the window's destruction stops and unloads it.
@@ -470,6 +513,12 @@ private:
     // The touch handling, the device feeds and the gravity sensor with their bindings inside this
     // layer (uMainWindowTouch.cpp).
     void CreateTouchAndFeeds();
+    void BindAid();
+    void UnbindAid();
+    void BindDebugViews();
+    void UnbindDebugViews();
+    bool FShowGhostBrush = false;
+    bool FRenderHiddenDebugPlane = false;
     void BindBrushPenReaders();
     void StopBrushPen();
     void BrushPenInputStage(bool& brushMoved);

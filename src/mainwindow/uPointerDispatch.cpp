@@ -25,7 +25,7 @@ TPointerDispatch::TPointerDispatch(TMainScene& scene, TViewControl& view, TCurso
 TPointerMoveResult TPointerDispatch::OnBrushDriverMove(const TPointerShift& shift, int x, int y) {
     if (shift.Touch && !Ask(Host.OneFingerTouchMode, false)) return pmIgnored;
     glm::vec2 projected;
-    if (Host.AidPointerMove && Host.AidPointerMove(projected) && shift.Shift) {
+    if (Host.AidPointerMove && Host.AidPointerMove(shift, x, y, projected) && shift.Shift) {
         x = static_cast<int>(std::lround(projected.x));
         y = static_cast<int>(std::lround(projected.y));
     }
@@ -82,12 +82,11 @@ TPointerMoveResult TPointerDispatch::OnBrushDriverMove(const TPointerShift& shif
         return pmZoomView;
     }
     if (Ask(Host.AidAngleKeyHeld, false) && shift.Left) {
-        int acc = 0;
         const TDim2D vs = Ask(FView.Host.ViewerSize, TDim2D{1024, 768});
         Run(Host.RotateAid,
             DeriveRotateAngleDelta(static_cast<float>(FLastPos.x), static_cast<float>(FLastPos.y),
                                    static_cast<float>(FPos.x), static_cast<float>(FPos.y),
-                                   glm::vec2(vs.Width / 2, vs.Height / 2), acc));
+                                   glm::vec2(vs.Width / 2, vs.Height / 2), AidRotateTravel));
         return pmAidAngle;
     }
     TPointerMoveResult result = pmCursorOnly;
@@ -122,6 +121,7 @@ void TPointerDispatch::OnPointerDown(const TPointerShift& shift, int x, int y) {
     FView.FStartSceneScale = FView.SceneScale();
     FView.FPanningLastPos = {x, y};
     FView.FRotatePrev = {x, y};
+    AidRotateTravel = 0;
     LeftDown = shift.Left;
     if (shift.Right) RightMouseButtonDown = true;
     FSPanningLayer = FCursors.MoveKeyPressed;

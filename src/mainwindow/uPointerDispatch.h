@@ -39,7 +39,8 @@ enum TPointerMoveResult {
 
 struct TPointerDispatchHost {
     std::function<bool()> OneFingerTouchMode;                 // false
-    std::function<bool(glm::vec2& projected)> AidPointerMove; // aid enabled and projected: false
+    // The move goes to the geometric aid; true (with the point on its ruler) when the aid is on.
+    std::function<bool(const TPointerShift& shift, int x, int y, glm::vec2& projected)> AidPointerMove; // false
     std::function<void(float x, float y)> PlaceDotCursor;
     std::function<void(bool hide)> BrushTempHide;
     std::function<void()> EyeDropperOnMouseMove;
@@ -79,6 +80,9 @@ public:
     float FBrushApparentSize = 1.0f;
     glm::ivec2 FPos{0, 0}, FLastPos{0, 0}, FDelta{0, 0};
     bool LeftDown = false;
+    // Pointer travel (pixels) of the aid's angle drag since the press: a press that hardly moved
+    // is a click, which levels the ruler.
+    int AidRotateTravel = 0;
     // A released stroke waits for the brush to lift off the paper: until it has, the brush stays
     // where the button was released and pointer moves only move the cursor.
     bool BrushHeldAtRelease = false;

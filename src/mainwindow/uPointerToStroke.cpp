@@ -165,7 +165,7 @@ void TPointerToStroke::CatchAllPointerDown(TShiftState Shift, int X, int Y, TPoi
             Ask(Host.UserPanningOrManipulationPage, false) ? 1 : 0, cursors.InInteractState() ? 1 : 0);
         Debug(buf);
     }
-    Run(Host.GeometricAidPointerDown);
+    Run(Host.GeometricAidPointerDown, X, Y);
     if (PointerType != ptTouch || Ask(Host.EyeDropperEnabled, false) || canStart) {
         SceneCursor.ResetLastPos(X, Y);
         SceneCursor.SetLeftMouseButtonDown(Shift & ssLeft);

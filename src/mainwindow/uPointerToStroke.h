@@ -27,7 +27,9 @@ struct TPointerToStrokeHost {
     std::function<void()> EyeDropperPointerUp;     // the eyedropper's auto-save at a release
     std::function<bool()> MouseButtonsFlipped;     // the system settings' option: false
     std::function<bool()> HUDMenuEnabled;          // false
-    std::function<void()> GeometricAidPointerDown, GeometricAidPointerUp;
+    // The geometric aid sees the press (client pixels) and the release.
+    std::function<void(int x, int y)> GeometricAidPointerDown;
+    std::function<void()> GeometricAidPointerUp;
     std::function<void(int x, int y)> TouchDown, TouchMove, TouchUp; // the touch modifier
     std::function<void()> QuickColorPickerPointerLeft;
     std::function<bool()> UserPanningOrManipulationPage; // false

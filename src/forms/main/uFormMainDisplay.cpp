@@ -27,6 +27,7 @@
 #include "uNotificator.h"
 #include "uSettingBinding.h"
 #include "uFormMain.h"
+#include "uFormMainDeveloperMenu.h"
 #include "uFormMainWindow.h"
 #include "uFormSettings.h"
 #include "uGLContext.h"
@@ -286,6 +287,7 @@ void TMainWindowFrame::BindDisplay(TFormSettings& settings) {
     w.SetLiteMode(sim.LiteMode());
     sh.SetMainUserLevel = [&w](int level) { w.SetUserLevel(level); };
     w.SetUserLevel(settings.UserLevel());
+    BuildDeveloperMenu(FMain, settings);
     // The actions' hints again after a language change.
     settings.Host.UpdateMainWindowHints = [this] { UpdateHints(); };
     BuildDebugControls(settings);

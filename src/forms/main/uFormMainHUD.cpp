@@ -233,7 +233,7 @@ void TFormMain::ApplyHUDScale() {
     bold.setBold(true);
     hud.GLBrushLabelFont.Load(MakeBitmapFont(bold, static_cast<int>(std::lround(24 * s * 0.8))));
     for (const char* name : {"IconOpen", "IconSave", "IconClear", "IconViewReset", "IconDry", "IconRedo", "IconUndo",
-                             "IconEraser", "IconBrush", "IconMouseWheel", "IconDial"})
+                             "IconEraser", "IconBrush", "IconMouseWheel", "IconDial", "HUDTarget"})
         hud.SetIconImage(name, ToPixels32(DrawHUDPicture(name, FHUDScale)));
     hud.SetDPIScale(s);
     for (int i = 0; i < hud.Icons.Count(); ++i)

@@ -65,7 +65,7 @@ bool ParseVec(const std::string& s, glm::vec3& v) {
     return true;
 }
 
-const char* const kKeptValues[] = {"MultiPen", "MMBMenuItem", "DialMenuItem", "CacheUseVisShader1.Checked"};
+const char* const kKeptValues[] = {"MultiPen", "MMBMenuItem", "DialMenuItem"};
 
 } // namespace
 
@@ -133,6 +133,9 @@ void TMainWindowStorage::RestorePlacement() {
         const std::string v = Read(k);
         if (!v.empty()) FKept[k] = v;
     }
+    // The developer menu's "Use Vis Shader".
+    bool vis = false;
+    if (ReadBool("CacheUseVisShader1.Checked", vis)) w.SetCacheUseVisShader(vis);
     int v = 0;
     if (ReadInt("MultiPen", v) && Host.SetMultiPenMode) Host.SetMultiPenMode(v);
     v = 0;
@@ -219,7 +222,7 @@ void TMainWindowStorage::Save() {
     if (sc.DCCameraFocus) Write("DCCameraFocus.Position", VecText(sc.DCCameraFocus->Position));
     if (sc.DCBrushPosAndViewAdjust)
         Write("DCBrushPosAndViewAdjust.TurnAngle", FloatText(sc.DCBrushPosAndViewAdjust->TurnAngle()));
-    if (auto it = FKept.find("CacheUseVisShader1.Checked"); it != FKept.end()) Write(it->first, it->second);
+    Write("CacheUseVisShader1.Checked", w.CacheUseVisShader() ? "TRUE" : "FALSE");
     Write("InZoomToAll", std::to_string(w.View.InZoomToAll));
     Write("WarnStylus", WarnStylus ? "TRUE" : "FALSE");
     Write("LastCheckUpdate", FormatLastCheckUpdate(w.AppUpdateLastCheckTime));

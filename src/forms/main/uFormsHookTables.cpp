@@ -175,6 +175,8 @@ void DescribeFormsHooks(THookRegistry& r) {
             .Entry(&H::Action, "Action")
             .Entry(&H::SetViewToolIcons, "SetViewToolIcons")
             .Entry(&H::SetGeometricAid, "SetGeometricAid")
+            .Entry(&H::GeometricAidAngle, "GeometricAidAngle")
+            .Entry(&H::SetGeometricAidAngle, "SetGeometricAidAngle")
             .Entry(&H::FreezeView, "FreezeView")
             .Entry(&H::MeltView, "MeltView")
             .Entry(&H::FocusCanvas, "FocusCanvas")

@@ -141,6 +141,24 @@ QImage DrawHUDPicture(const std::string& name, double scale) {
     if (auto it = icons.find(name); it != icons.end())
         return DrawGlyph(it->second, QSize(px(64), px(64)), QColor(240, 240, 240), 1.0);
     if (name == "logo") return DrawLogo(scale);
+    if (name == "HUDTarget") {
+        // The geometric aid's centre: a red ring with a cross, light-edged so it reads on any paint.
+        const int s = px(64);
+        QImage img(s, s, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double c = s / 2.0, r = s * 0.3;
+        for (const auto& [colour, width] : {std::pair{QColor(255, 255, 255, 150), s / 16.0 + 2},
+                                            std::pair{QColor(220, 30, 30, 230), s / 16.0}}) {
+            p.setPen(QPen(colour, width));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QPointF(c, c), r, r);
+            p.drawLine(QPointF(c, s * 0.08), QPointF(c, s * 0.92));
+            p.drawLine(QPointF(s * 0.08, c), QPointF(s * 0.92, c));
+        }
+        return img;
+    }
     if (name == "TuftUI") return DrawGlyph(TGlyphRole::grTuftUI, QSize(px(80), px(30)), Qt::white, 1.0);
     if (name == "WaterDrop") return DrawGlyph(TGlyphRole::grWaterDrop, QSize(px(20), px(25)), Qt::white, 1.0);
     if (name == "TuftVisRGBA" || name == "DryMap") {

@@ -110,28 +110,8 @@ void DescribeWaitingHooks(THookRegistry& r) {
     waits(kDeveloper2, {
                            "TBrushPoseHost.ShowNormalizedPressure",
                            "TArtworkFileHost.UseExchangeFormat",
-                           "TLayerOpsHooks.DebugPlanesVisible",
-                           "TLayerOpsHooks.RebuildDebugPlanes",
-                           "TSettingsWindowHost.SetDebugShowChannel",
-                           "TSettingsWindowHost.SetDebugGroupVisible",
-                           "TSettingsWindowHost.SetDebugPlaneHidingPosition",
-                           "TCacheDisplayHost.GetRenderHiddenDebugPlane",
-                           "TCacheDisplayHost.SetRenderHiddenDebugPlane",
-                           "TAutoSaverHost.RenderHiddenDebugPlane",
-                           "TPaperDimensionHost.RefreshDebugPlanes",
-                           "TPointerToStrokeHost.RefreshWithDebugPlanes",
                        });
     waits(kGuides, {
-                       "TAppMenuHost.SetGeometricAid",
-                       "TPanelCommands.AidEnabled",
-                       "TPanelCommands.ReleaseAid",
-                       "TKeyPollHost.AidEnabled",
-                       "TPointerDispatchHost.AidPointerMove",
-                       "TPointerDispatchHost.AidAngleKeyHeld",
-                       "TPointerDispatchHost.RotateAid",
-                       "TPointerToStrokeHost.GeometricAidPointerDown",
-                       "TPointerToStrokeHost.GeometricAidPointerUp",
-                       "TAutoSaverHost.ReapplyDebugTextureView",
                        "TVisDisplayHost.TexVisMap",
                        "TVisDisplayHost.InspectedTexture",
                    });

@@ -60,6 +60,9 @@ struct TAppMenuHost {
     // ---- view
     std::function<void(bool pan, bool zoom, bool rotate)> SetViewToolIcons; // the cursor manager
     std::function<void(bool enabled)> SetGeometricAid;
+    // The aid's ruler angle (radians), kept between runs: 0.
+    std::function<float()> GeometricAidAngle;
+    std::function<void(float radians)> SetGeometricAidAngle;
     std::function<bool()> FreezeView; // freezes the canvas picture; true when it was frozen already
     std::function<void()> MeltView;
     std::function<void()> FocusCanvas;

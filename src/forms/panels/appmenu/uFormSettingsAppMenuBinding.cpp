@@ -5,6 +5,10 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalBlocker>
+#include <QToolButton>
 #include <QPointer>
 #include <QScrollArea>
 
@@ -33,6 +37,7 @@
 #include "uMainWindowHUD.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
+#include "uQtTranslate.h"
 #include "uPointerDispatch.h"
 #include "uPointerToStroke.h"
 #include "uSettingsModel.h"
@@ -235,6 +240,38 @@ TAppMenuPage* BindAppMenuPage(TFormMain& Main, TFormSettings& Settings, TModPain
         current();
         w.MeltViewBuffer();
     };
+    // The geometric drawing aid: the "Aid" button switches it; the View menu's item mirrors the button;
+    // Esc on the canvas releases the button.
+    h.SetGeometricAid = [&w, current](bool on) {
+        current();
+        w.SetGeometricAid(on);
+    };
+    h.GeometricAidAngle = [&w] { return w.GeometricAid.Angle(); };
+    h.SetGeometricAidAngle = [&w](float a) { w.GeometricAid.SetAngle(a); };
+    if (QToolButton* aid = page->Button("SpdBtn_Show_Rotation_Hint")) {
+        QMenuBar* bar = Main.menuBar();
+        QMenu* view = bar->findChild<QMenu*>("MenuView");
+        if (!view) {
+            view = bar->addMenu(Tr("&View"));
+            view->setObjectName("MenuView");
+        }
+        view->addSeparator();
+        auto* item = new QAction(Tr("Geometric Drawing Aid"), &Main);
+        item->setObjectName("MIGeometricAid");
+        item->setCheckable(true);
+        view->addAction(item);
+        QPointer<QToolButton> button(aid);
+        QObject::connect(item, &QAction::triggered, aid, [button](bool on) {
+            if (button && button->isChecked() != on) button->click();
+        });
+        QObject::connect(aid, &QToolButton::toggled, item, [item](bool on) {
+            const QSignalBlocker block(item);
+            item->setChecked(on);
+        });
+        w.Panels.ReleaseAid = [button] {
+            if (button && button->isChecked()) button->click();
+        };
+    }
     h.FocusCanvas = [main] {
         if (main) main->activateWindow();
     };

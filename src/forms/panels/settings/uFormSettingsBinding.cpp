@@ -198,6 +198,14 @@ void BindSettingsWindow(TFormMain& Main, TFormSettings& Settings, TModPaintSim& 
     // What the panel asks of the main window and the simulation.
     TSettingsWindowHost& h = Settings.Host;
     h.ResetIdle = [&w] { w.ResetIdle(); };
+    // The developer's texture view: the channel, the planes shown, and their hiding place.
+    h.SetDebugShowChannel = [&w](int channel) { w.SetDebugShowChannel(channel); };
+    h.SetDebugGroupVisible = [&w](bool visible) { w.SetDebugGroupVisible(visible); };
+    h.SetDebugPlaneHidingPosition = [&w](bool hide) { w.SetDebugPlaneHidingPosition(hide); };
+    if (w.AutoSaver)
+        w.AutoSaver->Host.ReapplyDebugTextureView = [s = QPointer<TFormSettings>(&Settings)] {
+            if (s && s->UserLevelDev()) s->ApplyDebugTextureVisualization();
+        };
     h.MainWindowIdling = [&w] { return w.CanIdleForPowerSaving() || w.Idling(); };
     h.FullScreen = [&w] { return w.FFullScreen; };
     h.SetPauseForDialogInteraction = [&w](bool v) { w.SetPauseForDialogInteraction(v); };

@@ -420,6 +420,10 @@ void TFormSettings::DisplayCaptionInfo(int Type, float Value, bool WithAppName) 
 std::vector<std::pair<std::string, std::function<void()>>> TFormSettings::WindowHandlers() {
     std::vector<std::pair<std::string, std::function<void()>>> h;
     h.emplace_back("PageControlMainChange", [this] { PageControlMainChange(); });
+    // The aid follows its button (which no restore sets: the aid starts off).
+    h.emplace_back("SpdBtn_Show_Rotation_HintClick", [this] {
+        if (AppMenu) AppMenu->UpdateViewToolButtons(true);
+    });
     h.emplace_back("SetBrushUILevel", [this] { SetBrushUILevel(UIBrushDetailLevel(), false, false); });
     h.emplace_back("ComboBoxEx_BrushTiltControlChange", [this] { ComboBoxEx_BrushTiltControlChange(); });
     // The settler's and the lifter's rows go out once after the casual restore, so that the engine

@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 #include <vector>
 
 #include "uConsole.h"
 #include "uFormSettings.h"
+#include "uFormSettingsAppMenu.h"
 #include "uFrPaperOp.h"
 #include "uPrompter.h"
 #include "uSettingsModel.h"
@@ -130,6 +132,17 @@ std::shared_ptr<void> BindSettingsWindowStorages(TFormSettings& Form, TSettingsM
         if (i >= 0 && i < 6) f->RestoreMainTabIndex(i);
     };
     p.RegisterNamedValue(TSettingsStorage::ssMain, "MainTabIndex", mainTab);
+    // The geometric drawing aid's ruler angle (radians); one that is no number restores as 0.
+    TNamedValueHandler aidAngle;
+    aidAngle.OnSave = [f]() -> std::optional<double> {
+        if (!f->AppMenu || !f->AppMenu->Host.GeometricAidAngle) return std::nullopt;
+        return f->AppMenu->Host.GeometricAidAngle();
+    };
+    aidAngle.OnRestore = [f](double v) {
+        if (f->AppMenu && f->AppMenu->Host.SetGeometricAidAngle)
+            f->AppMenu->Host.SetGeometricAidAngle(std::isfinite(v) ? static_cast<float>(v) : 0.0f);
+    };
+    p.RegisterNamedValue(TSettingsStorage::ssMain, "GeometricAidAngle", aidAngle);
     // The paper's size display in pixels or in units of 64, kept by the paper-operations page.
     TNamedValueHandler rawUnit;
     rawUnit.OnSave = [f]() -> std::optional<double> {

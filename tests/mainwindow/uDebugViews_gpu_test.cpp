@@ -1,0 +1,178 @@
+// The main window's geometric aid on the pointer path, the developer's texture view over the started
+// module (one plane per texture of every library, labelled with its size; rebuilds replace, an
+// undo-only rebuild keeps the simulation's planes, a failing one still hides the template) and the
+// spine points of the skeleton drawing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <set>
+#include <stdexcept>
+
+#include "LoadingGradients.h"
+#include "SimModuleTest.h"
+#include "uBrushHead.h"
+#include "uBrushSkeletonView.h"
+#include "uClock.h"
+#include "uCommon.h"
+#include "uDebugPlanes.h"
+#include "uMainWindow.h"
+#include "uTuft.h"
+
+namespace lw {
+namespace {
+
+class DebugViewsTest : public test::SimModuleTest {
+protected:
+    void SetUp() override {
+        test::SimModuleTest::SetUp();
+        NewModule();
+        win = std::make_unique<TMainWindow>(*sim);
+        win->Host.ViewerSize = [] { return TDim2D{400, 300}; };
+        win->FormCreate();
+        test::BindLoadingGradients();
+        ASSERT_TRUE(win->InitModule(TDim2D{512, 512}));
+        win->InitFirst();
+        win->Init();
+        win->FormShow();
+        win->DoOnResize();
+    }
+    void TearDown() override {
+        win.reset();
+        AppQuitting = false;
+        AppUIReady = false;
+        test::SimModuleTest::TearDown();
+    }
+    // Every plane's first label.
+    static std::string Label(TGLPlane& p) {
+        auto* t = dynamic_cast<TGLFlatText*>(p.FindChild("Label", false));
+        return t ? t->Text() : std::string();
+    }
+    TManualClock clock;
+    TScopedClock scopedClock{clock};
+    std::unique_ptr<TMainWindow> win;
+};
+
+TEST_F(DebugViewsTest, ShiftedMovesFollowTheRulerOnlyWhileShiftIsHeld) {
+    win->SetGeometricAid(true);
+    ASSERT_TRUE(win->DCTargetHint->Visible);
+    win->GeometricAid.SetAngle(std::numbers::pi_v<float> / 6);
+    TPointerShift free;
+    win->Pointer->OnBrushDriverMove(free, 100, 250); // the ruler's start: the pointer
+    // The press holds the start; the stroke's path hands it to the aid.
+    win->Stroke->Host.GeometricAidPointerDown(100, 250);
+    TPointerShift shift;
+    shift.Shift = true;
+    win->Pointer->OnBrushDriverMove(shift, 300, 250);
+    const glm::vec3 p = win->GeometricAid.Projected();
+    // On the 30° line through (100, 250), rounded to pixels.
+    EXPECT_EQ(win->Pointer->FPos, glm::ivec2(std::lround(p.x), std::lround(p.y)));
+    EXPECT_NEAR(p.y, 250.0f - (p.x - 100.0f) * std::tan(std::numbers::pi_v<float> / 6), 1e-3f);
+    // Without Shift the brush follows the pointer itself.
+    win->Pointer->OnBrushDriverMove(free, 300, 250);
+    EXPECT_EQ(win->Pointer->FPos, glm::ivec2(300, 250));
+    win->Stroke->Host.GeometricAidPointerUp();
+    // Off, Shift changes nothing.
+    win->SetGeometricAid(false);
+    EXPECT_FALSE(win->DCTargetHint->Visible);
+    win->Pointer->OnBrushDriverMove(shift, 300, 250);
+    EXPECT_EQ(win->Pointer->FPos, glm::ivec2(300, 250));
+}
+
+TEST_F(DebugViewsTest, PlanesShowEveryTextureLabelledAndRebuildsReplaceThem) {
+    TTextureVis& tv = *win->TextureVis;
+    win->SetDebugGroupVisible(true);
+    ASSERT_TRUE(win->DebugPlanesVisible());
+    EXPECT_FALSE(tv.GLPlaneDebugTemplate->Visible);
+    // One plane per material of every library of the groups.
+    int expected = 0;
+    std::set<TGLMaterialLibrary*> libs;
+    for (const TDebugPlaneGroup& g : tv.Sources.SimulationGroups(true))
+        for (TGLMaterialLibrary* l : g.Libraries)
+            if (l) expected += l->Count(), libs.insert(l);
+    EXPECT_GT(libs.size(), 10u);
+    ASSERT_EQ(static_cast<int>(tv.GLDebugPlaneArrays.size()), static_cast<int>(tv.Sources.SimulationGroups(true).size()));
+    int planes = 0;
+    for (TGLPlaneArray& g : tv.GLDebugPlaneArrays)
+        for (TGLPlane* p : g) {
+            ++planes;
+            TGLLibMaterial* m = p->Material.Resolve();
+            ASSERT_NE(m, nullptr);
+            const std::string size = std::to_string(m->Texture.Width()) + " x " + std::to_string(m->Texture.Height());
+            EXPECT_NE(Label(*p).find(m->Name() + " (" + size + ")"), std::string::npos) << Label(*p);
+        }
+    EXPECT_EQ(planes, expected);
+    // The paint map's planes show the active layer's 512 x 512 paint map.
+    bool paintMap = false;
+    for (TGLPlaneArray& g : tv.GLDebugPlaneArrays)
+        for (TGLPlane* p : g)
+            paintMap |= Label(*p) == "PaintMap (512 x 512)";
+    EXPECT_TRUE(paintMap);
+
+    // A second rebuild leaves no plane of the first in the scene.
+    // (Marked by name: a freed plane's address may come back for a new one.)
+    tv.GLDebugPlaneArrays.front().front()->Name = "first build";
+    win->RebuildDebugPlanes();
+    EXPECT_EQ(tv.DCDebugPlanes->ChildCount(), tv.PlaneCount());
+    EXPECT_EQ(tv.DCDebugPlanes->FindChild("first build", false), nullptr);
+    // Undo buffers only: the simulation's planes stay.
+    tv.GLDebugPlaneArrays.front().front()->Name = "kept";
+    tv.ReCreateDebugPlanes(true, true);
+    EXPECT_EQ(tv.GLDebugPlaneArrays.front().front()->Name, "kept");
+    EXPECT_EQ(tv.DCDebugPlanes->ChildCount(), tv.PlaneCount());
+
+    // "Off" hides the planes, "RGB" shows them with its label.
+    win->SetDebugGroupVisible(false);
+    EXPECT_FALSE(tv.DCDebug->Visible);
+    win->SetDebugShowChannel(2);
+    EXPECT_EQ(tv.GLDebugChannelLabel->Text(), "G");
+    win->SetDebugShowChannel(0);
+    win->SetDebugGroupVisible(true);
+    EXPECT_TRUE(tv.DCDebug->Visible);
+    EXPECT_EQ(tv.GLDebugChannelLabel->Text(), "RGB");
+}
+
+TEST_F(DebugViewsTest, FailingRebuildHidesTheTemplateAndEmptyTexturesReadZero) {
+    TTextureVis& tv = *win->TextureVis;
+    auto groups = tv.Sources.SimulationGroups;
+    tv.Sources.SimulationGroups = [](bool) -> std::vector<TDebugPlaneGroup> { throw std::runtime_error("lost"); };
+    EXPECT_THROW(tv.ReCreateDebugPlanes(true, false), std::runtime_error);
+    EXPECT_FALSE(tv.GLPlaneDebugTemplate->Visible);
+    // A material without a texture: "0 x 0" and the template's size.
+    TGLMaterialLibrary empty{"MLEmpty"};
+    empty.Add("Nothing");
+    tv.Sources.SimulationGroups = [&empty](bool) { return std::vector<TDebugPlaneGroup>{{{&empty}, "", 0, 0, false}}; };
+    tv.ReCreateDebugPlanes(true, false);
+    ASSERT_EQ(tv.GLDebugPlaneArrays.size(), 1u);
+    TGLPlane& p = *tv.GLDebugPlaneArrays[0][0];
+    EXPECT_EQ(Label(p), "Nothing (0 x 0)");
+    EXPECT_FLOAT_EQ(p.Width, tv.GLPlaneDebugTemplate->Width);
+    EXPECT_FLOAT_EQ(p.Height, tv.GLPlaneDebugTemplate->Height);
+    tv.ClearDebugPlanes(tv.GLDebugPlaneArrays);
+    tv.Sources.SimulationGroups = groups;
+}
+
+TEST_F(DebugViewsTest, SpinePointsHoldOneNodeEach) {
+    ASSERT_NE(BrushHead, nullptr);
+    TGLPoints points;
+    TBrushSkeletonView::FillSpineNodes(points, *BrushHead, 25.0f);
+    size_t nodes = 0;
+    for (int i = 0; i < BrushHead->Tufts->Count(); ++i) {
+        TTuft& t = (*BrushHead->Tufts)[i];
+        if (t.Enabled() && t.Skeleton && t.Skeleton->Spine) nodes += static_cast<size_t>(t.Skeleton->Spine->NodeCount());
+    }
+    EXPECT_GT(nodes, 0u);
+    EXPECT_EQ(points.Positions.size(), nodes);
+    EXPECT_EQ(points.Colors.size(), nodes);
+    EXPECT_FLOAT_EQ(points.PointSize, 10.0f); // the scene scale, at most 10
+    // Skeleton on: the hidden-line shader; off again: the simple one.
+    win->SetSkeletonVisible(true);
+    EXPECT_TRUE(win->SkeletonView->DCSkeleton->Visible);
+    EXPECT_EQ(win->BrushVisuals->BrushVisualShader(), bsMesh);
+    win->SetSkeletonVisible(false);
+    EXPECT_FALSE(win->SkeletonView->DCSkeleton->Visible);
+    EXPECT_EQ(win->BrushVisuals->BrushVisualShader(), bsSimple);
+}
+
+} // namespace
+} // namespace lw
