@@ -121,8 +121,6 @@ void DescribeWaitingHooks(THookRegistry& r) {
                            "TCacheDisplayHost.ShowWetArea",
                        });
     waits(kDeveloper2, {
-                           "TBrushPoseHost.ShowNormalizedPressure",
-                           "TArtworkFileHost.UseExchangeFormat",
                            "TLayerOpsHooks.DebugPlanesVisible",
                            "TLayerOpsHooks.RebuildDebugPlanes",
                            "TSettingsWindowHost.SetDebugShowChannel",
@@ -147,6 +145,10 @@ void DescribeWaitingHooks(THookRegistry& r) {
                        "TAutoSaverHost.ReapplyDebugTextureView",
                        "TVisDisplayHost.TexVisMap",
                        "TVisDisplayHost.InspectedTexture",
+                       "TDebugPageHost.SetSkeletonVisible",
+                       "TDebugPageHost.SetSkeletonDetailsVisible",
+                       "TDebugPageHost.SetShowGhostBrush",
+                       "TDebugPageHost.UpdateDebugPlanes",
                    });
 }
 

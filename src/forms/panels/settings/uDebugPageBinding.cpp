@@ -7,6 +7,7 @@
 
 #include "uAutoSettler.h"
 #include "uBrushVisuals.h"
+#include "uDebugCommandsBinding.h"
 #include "uDebugPage.h"
 #include "uFileIO.h"
 #include "uFormMain.h"
@@ -101,6 +102,9 @@ void BindDebugPage(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim) 
             w.SetGLSceneBackgroundColor(c);
         };
     }
+
+    // ---- the second half's commands
+    BindDebugCommands(Main, Settings, Sim);
 }
 
 } // namespace lw

@@ -655,6 +655,19 @@ void TFormSettings::ReportMemoryUsage(int64_t FreeMB) {
 
 void TFormSettings::UpdateZoomScaleUI(float ZoomScale) {
     FZoomScaleShown = ZoomScale;
+    if (!FModel) return;
+    FZoomUIUpdating = true;
+    try {
+        FModel->SetFloat(TSettingsCtl::FrBarSpinEdit_ZoomScale, ZoomScale);
+    } catch (...) {
+        FZoomUIUpdating = false;
+        throw;
+    }
+    FZoomUIUpdating = false;
+}
+
+bool TFormSettings::UseExchangeFormat() const {
+    return FModel && FModel->Bool(TSettingsCtl::CheckBox_ExchangeFormat);
 }
 
 void TFormSettings::DisplayBrushPenMesssageInfo(int MessageCount, int TouchCount) {
