@@ -134,7 +134,9 @@ TEST_F(DevCommandsTest, EachApartCommandRendersItsPasses) {
         ApartGenerator.Pass4Option = 0;
         c.Do(settings);
         EXPECT_EQ(Passes, c.Passes) << c.What;
-        if (c.Passes == std::vector<int32_t>{4}) EXPECT_EQ(ApartGenerator.Pass4Option, 1) << c.What;
+        if (c.Passes == std::vector<int32_t>{4}) {
+            EXPECT_EQ(ApartGenerator.Pass4Option, 1) << c.What;
+        }
     }
 }
 

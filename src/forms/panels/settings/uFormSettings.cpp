@@ -655,14 +655,9 @@ void TFormSettings::ReportMemoryUsage(int64_t FreeMB) {
 
 void TFormSettings::UpdateZoomScaleUI(float ZoomScale) {
     FZoomScaleShown = ZoomScale;
-    if (!FModel) return;
+    if (!FModel || !std::isfinite(ZoomScale)) return;
     FZoomUIUpdating = true;
-    try {
-        FModel->SetFloat(TSettingsCtl::FrBarSpinEdit_ZoomScale, ZoomScale);
-    } catch (...) {
-        FZoomUIUpdating = false;
-        throw;
-    }
+    FModel->SetFloat(TSettingsCtl::FrBarSpinEdit_ZoomScale, ZoomScale);
     FZoomUIUpdating = false;
 }
 
