@@ -122,8 +122,9 @@ void BM_SettingsWindowSystemMode(benchmark::State& st) {
 }
 BENCHMARK(BM_SettingsWindowSystemMode)->Unit(benchmark::kMillisecond);
 
-// The developer page: its first show makes the simulation groups (target under 300 ms); later
-// shows switch to the page again (target under 50 ms).
+// The developer page: its first show makes all its groups, the flow mask, apart generation,
+// workbench and orientation groups included (target under 300 ms); later shows switch to the page
+// again (target under 50 ms).
 void ShowDebugPage(TFormSettings& f, bool debug) {
     auto* main = f.findChild<QTabWidget*>("PageControlMain");
     main->setCurrentIndex(debug ? main->indexOf(f.ScrollBox_Debug()->parentWidget()) : 0);
@@ -141,7 +142,8 @@ void BM_SettingsWindowDebugPageFirstShow(benchmark::State& st) {
         st.ResumeTiming();
         ShowDebugPage(*f, true);
         st.PauseTiming();
-        if (!f->DebugGroups() || !f->DebugGroups()->Built()) st.SkipWithError("the page was not made");
+        if (!f->DebugGroups() || !f->DebugGroups()->Built() || !f->DebugGroups()->Group("scExPanel_Debug"))
+            st.SkipWithError("the page was not made");
         f.reset();
         QApplication::processEvents();
         st.ResumeTiming();

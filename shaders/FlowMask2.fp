@@ -16,12 +16,25 @@ uniform int uDebug;         // 0 vel.x, 1 vel.y (handed; the debug view draws th
 uniform float uBumpEnabled;
 uniform float uAdvectScale;
 uniform float uPad;
+uniform int uStage;         // 0 flow, 1 noise, 2 blur
 layout(location = 0) out vec4 outFlow;
 #include "FlowCommon.glsl"
 
 void main() {
     vec2 tc = vTexCoord;
     vec4 here = texture(uFlowMaskMap, tc);
+    if (uStage == 1) {
+        float n = fract(sin(dot(floor(tc / uDoublePitch), vec2(12.9898, 78.233))) * 43758.5453);
+        outFlow = vec4(here.r, n, here.b, 1.0);
+        return;
+    }
+    if (uStage == 2) {
+        float sum = 0.0;
+        for (int y = -1; y <= 1; ++y)
+            for (int x = -1; x <= 1; ++x) sum += texture(uFlowMaskMap, tc + vec2(x, y) * uDoublePitch).g;
+        outFlow = vec4(here.r, sum / 9.0, here.b, 1.0);
+        return;
+    }
     float depth = Depth(tc);
     bool wet = depth > max(uThreshold, uSource.w);
     vec2 d = Displacement(tc) * (uBumpEnabled > 0.5 ? uAdvectScale : 1.0);

@@ -84,9 +84,11 @@ std::vector<std::string> LoadStringsFromResource(std::string_view name) {
 }
 
 namespace {
-// Replaces each line `#include "Name"` by the text of the resource Name (one level; shared GLSL
-// functions live in their own resources). Raises EResourceNotFound for a missing one.
-std::string ExpandShaderIncludes(std::string_view text) {
+// Replaces each line `#include "Name"` by the text Source gives for Name (one level; shared GLSL
+// functions live in their own resources). The embedded resources by default, which raise
+// EResourceNotFound for a missing one.
+std::string ExpandShaderIncludes(std::string_view text,
+                                 const std::function<std::string(std::string_view)>& Source = {}) {
     std::string out;
     out.reserve(text.size());
     size_t pos = 0;
@@ -98,7 +100,10 @@ std::string ExpandShaderIncludes(std::string_view text) {
         if (first != std::string_view::npos && line.substr(first).starts_with("#include \"")) {
             std::string_view rest = line.substr(first + 10);
             const size_t q = rest.find('"');
-            out += GetResourceNoCase(rest.substr(0, q));
+            if (Source)
+                out += Source(rest.substr(0, q));
+            else
+                out += GetResourceNoCase(rest.substr(0, q));
         } else {
             out += line;
         }
@@ -119,6 +124,34 @@ void BindShaderResources(TGLSLShader& shader, std::string_view vertexName, std::
     shader.VertexName = std::string(vertexName);
     shader.FragmentName = std::string(fragmentName);
     shader.Enabled = true;
+}
+
+std::string ShaderSourceText(std::string_view name, const std::filesystem::path& folder) {
+    std::error_code ec;
+    const std::filesystem::path file = folder / std::string(name);
+    if (!folder.empty() && std::filesystem::is_regular_file(file, ec)) {
+        std::ifstream in(file, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!in.bad()) return text;
+    }
+    return std::string(GetResourceNoCase(name));
+}
+
+void ReloadShaderPrograms(TGLSLShader& shader, const std::filesystem::path& folder, std::string_view defineFlag) {
+    if (shader.VertexName.empty() || shader.FragmentName.empty()) return;
+    const auto source = [&folder](std::string_view n) { return ShaderSourceText(n, folder); };
+    const std::string vp = InsertDefineLine(ExpandShaderIncludes(source(shader.VertexName), source), defineFlag);
+    const std::string fp = InsertDefineLine(ExpandShaderIncludes(source(shader.FragmentName), source), defineFlag);
+    // A trial program first: an error leaves the shader's own program in use.
+    TGLSLShader trial;
+    trial.SetName(shader.Name());
+    trial.VertexName = shader.VertexName;
+    trial.FragmentName = shader.FragmentName;
+    trial.SetVertexProgram(vp);
+    trial.SetFragmentProgram(fp);
+    trial.Compile();
+    shader.SetVertexProgram(vp);
+    shader.SetFragmentProgram(fp);
 }
 
 bool LoadShaderPrograms(TGLSLShader& shader, std::string_view vertexName, std::string_view fragmentName,

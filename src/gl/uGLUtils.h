@@ -43,6 +43,15 @@ void BindShaderResources(TGLSLShader& shader, std::string_view vertexName, std::
 bool LoadShaderPrograms(TGLSLShader& shader, std::string_view vertexName, std::string_view fragmentName,
                         std::string_view defineFlag = {});
 
+// A program's text by name: the file of that name in folder when there is one, else the embedded
+// resource (EResourceNotFound when neither exists).
+std::string ShaderSourceText(std::string_view name, const std::filesystem::path& folder);
+// Reads the shader's two programs again (by its VertexName and FragmentName, through
+// ShaderSourceText, includes from the same place) and compiles them into a trial program: a compile
+// or link error raises EGLShaderError and leaves the shader as it was; otherwise the shader takes
+// the new texts (compiled at its next use). Needs the GL context current.
+void ReloadShaderPrograms(TGLSLShader& shader, const std::filesystem::path& folder, std::string_view defineFlag = {});
+
 // Decodes the PNG resource; raises EResourceNotFound when missing.
 TPixels32 LoadBitmap32FromResource(std::string_view name);
 // Decodes the PNG resource into the texture's picture (a null texture only decodes).

@@ -57,6 +57,7 @@ void TApartGenerator::GeneratePass(int32_t aPass, bool aCopyBack) {
         dry.CopyPongToPing("DryAttribMap");
     else
         dry.Flip("DryAttribMap");
+    if (OnPassRendered) OnPassRendered(aPass);
 }
 
 void TApartGenerator::GenerateBase() {

@@ -20,6 +20,8 @@ struct TApartGenerator {
 
     // Shows or hides the wait cursor around a pass; empty: nothing.
     std::function<void(bool show)> WaitCursor;
+    // Told every pass rendered, with its number; empty: nothing.
+    std::function<void(int32_t pass)> OnPassRendered;
 
     // Binds ShGenApartApply (for ShGenApart and ShPaintHR2) to the module's components.
     void Bind(TModPaintSim& sim);

@@ -1,6 +1,7 @@
 // The flow-mask generator: its record, its operations and the five flow programs' apply handlers.
 #include "uFlowMaskGenerator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -49,7 +50,21 @@ void TFlowMaskGenerator::GenerateMask(int32_t count) {
     if (Passes) Passes->GenerateMask(count);
 }
 void TFlowMaskGenerator::GenerateStreams(int32_t count) {
+    StreamRounds += std::max(count, 0);
     if (Passes) Passes->GenerateStreams(count);
+}
+void TFlowMaskGenerator::RunStage(int32_t stage) {
+    struct TBack {
+        int32_t& Stage;
+        ~TBack() { Stage = 0; }
+    } back{Stage};
+    Stage = stage;
+    if (Passes) Passes->RunStage();
+}
+
+void RegenerateFlowStreams(const TSettingsModel& settings, bool force) {
+    if (!force && settings.Index(TSettingsCtl::ComboBox_FlowPatternType) != 2) return;
+    FlowMaskGenerator.GenerateStreams(1);
 }
 void TFlowMaskGenerator::GeneratePattern() {
     if (Passes) Passes->GeneratePattern();
@@ -169,6 +184,13 @@ void TFlowMaskPasses::Pad(int32_t count) {
     }
 }
 
+void TFlowMaskPasses::RunStage() {
+    if (!TexOp) return;
+    TGLMatLibPingPong& fm = *ActiveSet().FlowMask;
+    TexOp->ProcessTexture(Pong(fm, "FlowMaskMap"), FSim.Sh("ShFlowMask2"), false);
+    fm.Flip("FlowMaskMap");
+}
+
 void TFlowMaskPasses::GenerateStreams(int32_t count) {
     if (!TexOp) return;
     TGLMatLibPingPong& fm = *ActiveSet().FlowMask;
@@ -239,6 +261,7 @@ void TFlowMaskPasses::ShFlowMask2Apply(TGLSLShader& s) {
     s.SetUniform("uAdvectScale", m.Float(S::FrBarSpinEdit_Flow_Bump_Advect_Scaler));
     s.SetUniform("uDoublePitch", DoublePitch());
     s.SetUniform("uPad", FlowMaskGenerator.PadValue);
+    s.SetUniform("uStage", FlowMaskGenerator.Stage);
     FlowCommonApply(s);
 }
 

@@ -30,6 +30,11 @@ struct TFlowMaskGenerator {
     float NormalizedU = 0.5f;
     int32_t InputMode = 0;
     bool SecondOrder = true;
+    // What the mask pass renders: 0 the flow, 1 noise into the density, 2 the density blurred. Other
+    // than 0 only while RunStage runs.
+    int32_t Stage = 0;
+    // Stream rounds rendered since the start (the developer page's regeneration shows in it).
+    int32_t StreamRounds = 0;
 
     // The passes that render the operations (bound by the composition root); none: they do nothing.
     TFlowMaskPasses* Passes = nullptr;
@@ -54,9 +59,16 @@ struct TFlowMaskGenerator {
     void GenerateStreams(int32_t count);
     void GeneratePattern();
     void Pad(int32_t count);
+    // One mask pass over the active layer's flow-mask map with the stage given (1 noise, 2 blur),
+    // then the map flipped; the stage is back at 0 afterwards, also when the pass fails.
+    void RunStage(int32_t stage);
 };
 
 extern TFlowMaskGenerator FlowMaskGenerator;
+
+// The developer page's stream regeneration: unless forced, only the "Ridges" pattern (index 2 of the
+// pattern list) is regenerated; then one stream round.
+void RegenerateFlowStreams(const TSettingsModel& settings, bool force);
 
 // The velocity texture the flow-mask velocity list selects, as library and material:
 // "Map1" (0 and any unknown index) MLInput FlowVelMap2, "Map2" MLInput FlowVelMap1, "Bump" MLPaintMap2 FlowBump.
@@ -79,6 +91,7 @@ public:
     void GenerateStreams(int32_t count);
     void GeneratePattern();
     void Pad(int32_t count);
+    void RunStage();
     // The bump switch of the flow-mask panel.
     bool BumpEnabled() const;
 

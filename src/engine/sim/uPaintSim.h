@@ -412,6 +412,10 @@ public:
 
     // ---- shaders and modes
     void LoadShaders();
+    // Every program read again, from a "shaders" folder beside the executable where it holds the
+    // file, else from the embedded text, and recompiled; a program that does not compile keeps its
+    // old one and the first error is raised (EGLShaderError). Needs the GL context current.
+    void ReLoadShaders();
     void LoadShadersForLiteMode();
     void LoadIntelBugWorkAroundShaderAsNeeded();
     void ShaderInitialize(TGLSLShader& shader);
@@ -551,6 +555,8 @@ public:
     std::vector<TGLMaterialLibrary*> MaterialLibraries();
     std::vector<TGLFBORenderer*> FBORenderers();
     TGLTexture& Tex(std::string_view lib, std::string_view material);
+    // The paper's material library (the main window's when bound, else the module's own).
+    TGLMaterialLibrary& PaperLibrary() { return PaperLib(); }
     // The stored wet mask ("Ly0FlowMap") of layer LayerIndex; raises for an index outside the list.
     TGLTexture& GetLyMaskMap(int32_t LayerIndex);
 

@@ -3,11 +3,13 @@
 // boundary condition and the lite-to-full conversion.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "GLMatLibPingPong.h"
 #include "uConsole.h"
 #include "uGLContext.h"
 #include "uGLUtils.h"
+#include "uLibLoading.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
 #include "uPrompter.h"
@@ -287,6 +289,10 @@ void TModPaintSim::ShaderInitialize(TGLSLShader& shader) {
 void TModPaintSim::LoadShaders() {
     FShaders->Load(DefaultLayerCount());
     if (PaperSampler) PaperSampler->Init(&Sh("ShTexSampler"), TGLContext::Current());
+}
+
+void TModPaintSim::ReLoadShaders() {
+    FShaders->Reload(std::filesystem::path(ProgramFolder()) / "shaders");
 }
 
 void TModPaintSim::LoadShadersForLiteMode() {

@@ -35,6 +35,13 @@ class TSettingsModel;
 // Every view cache dirty by content and, unless the screen cache keeps three stacks, its layer 1
 // drawn again at once: after a change to how the painting is drawn, not to its data.
 void RefreshRendering();
+// The flow-mask velocity list's index for the flow mask's and the bump's switches: "Map2" (1) while
+// the flow mask is off, else "Bump" (2) with the bump and "Map1" (0) without.
+int FlowVelocityModeOf(bool flowMaskEnabled, bool bumpEnabled);
+// The damp-paint exchange's wetness threshold of the developer page's value 0..1: 0.001 .. 0.1.
+float DampExchangeThresholdOf(float value);
+// The developer's layer-activity lines: the active index (layer < 0), else one layer's flag.
+std::string FormatLayerActivity(int32_t activeIndex, int32_t layer, bool active);
 // The settled-paint imprint's transit t: graininess 1 - t/2 and softness t/2 (their handlers run),
 // then the view redraws.
 void ApplyImprintTransit(TSettingsModel& m);
@@ -73,6 +80,8 @@ public:
 
     // The developer page's rows that reach the simulation (uSimCompositionDevRows.cpp; BindInitialised).
     void BindDeveloperRows();
+    // The flow-mask, apart-generation and workbench rows (uSimCompositionDevCommands.cpp).
+    void BindDeveloperCommands();
 
     // The end-of-frame bookkeeping of the main view: with the automatic undo level asked for and
     // the brush not stroking, the level is worked out from the GPU tier and shown.

@@ -231,6 +231,7 @@ void TSimComposition::BindDeveloperRows() {
             static_cast<TStripeEnableMode>(std::clamp(m.Index(S::ComboBox_BrushStripe), 0, 2));
         BrushHead->TipStripeManager.UpdateStripeEnabled();
     });
+    BindDeveloperCommands();
 }
 
 } // namespace lw

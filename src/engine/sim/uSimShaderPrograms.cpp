@@ -2,6 +2,8 @@
 // their programs. The inventory and binding tables themselves are in uPaintSimShaders.cpp.
 #include "uSimShaderPrograms.h"
 
+#include <exception>
+
 #include "uConsole.h"
 #include "uErrors.h"
 #include "uGLUtils.h"
@@ -106,6 +108,20 @@ void TSimShaderPrograms::BindCompositeS(bool twoLayer) {
     if (FLiteLoaded)
         LoadShaderPrograms(Sh("ShCacheCompositeS"), "CacheComposite.vp",
                            twoLayer ? "CacheCompositeS2.fp" : "CacheCompositeS.fp");
+}
+
+void TSimShaderPrograms::Reload(const std::filesystem::path& folder) {
+    const std::string flag = DefineFlag();
+    std::exception_ptr first;
+    for (const auto& [name, shader] : FIndex) {
+        if (!shader || !shader->Enabled || shader->VertexName.empty()) continue;
+        try {
+            ReloadShaderPrograms(*shader, folder, flag);
+        } catch (...) {
+            if (!first) first = std::current_exception();
+        }
+    }
+    if (first) std::rethrow_exception(first);
 }
 
 void TSimShaderPrograms::LoadIntelBugWorkAroundAsNeeded() {

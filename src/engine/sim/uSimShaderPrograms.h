@@ -3,6 +3,7 @@
 // compile hooks and apply-handler names), the components the module owns, the program bindings
 // (full and lite), the lookup by name and the apply-handler table. Owned by the module
 // (uPaintSim.h). Main thread only: loading a program touches the GL context.
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -58,6 +59,10 @@ public:
     // Rebinds the lite compositing program once the lite programs are in use.
     void BindCompositeS(bool twoLayer);
     void LoadIntelBugWorkAroundAsNeeded();
+    // Every loaded program read again from folder (where a file of its name exists) or from the
+    // embedded text, and recompiled; a program that fails keeps its old one, and the first failure
+    // is raised once all were tried.
+    void Reload(const std::filesystem::path& folder);
 
     // The compile hook: one splash and console line per compiled program; a failure to show it is
     // reported and remembered as the last failing component.

@@ -304,46 +304,16 @@ void TMainWindowFrame::BindDisplay(TFormSettings& settings) {
 
 namespace lw {
 
-// The developer page's controls of the window's display: the title bar, a test notification, the
-// language chooser and multisampling; the active layer's cache alone ("Just active") is applied here,
-// its check box and the canvas's background are on the page's performance and UI groups.
-void TMainWindowFrame::BuildDebugControls(TFormSettings& settings) {
+// The developer page's "Just active" (the active layer's cache alone) is applied here; its check box
+// is on the page's performance group. The window's own test controls (title bar, notification,
+// multisampling) are rows of the page's workbench, bound with the page's commands.
+void TMainWindowFrame::BuildDebugControls(TFormSettings&) {
     TMainWindow& w = FMain.Logic();
     TSettingsModel& m = w.Sim().Settings;
     m.OnChange(TSettingsCtl::CheckBox_Cache_Direct_Render, [&w, &m, this](TSettingId id) {
         if (FMain.ProgramContext()) FMain.ProgramContext()->EnsureCurrent();
         w.SetDirectShowActiveLayerCache(m.Bool(id));
     });
-    QScrollArea* box = settings.ScrollBox_Debug();
-    auto* layout = box && box->widget() ? qobject_cast<QVBoxLayout*>(box->widget()->layout()) : nullptr;
-    if (!layout) return;
-    QWidget* parent = box->widget();
-
-    auto* ui = new TExPanel(Tr(N_("Window")), parent);
-    ui->setObjectName("scExPanel_Debug_Window");
-    auto* titleBar = new QPushButton(Tr(N_("TitleBar")), ui);
-    titleBar->setObjectName("ButtonToggleTitleBar");
-    connect(titleBar, &QPushButton::clicked, this, [this] { SetDevTitleBar(!DevTitleBar()); });
-    auto* toast = new QPushButton(Tr(N_("Test Toast Notification")), ui);
-    toast->setObjectName("Button_Test_ToastNotification");
-    connect(toast, &QPushButton::clicked, this, [this] {
-        if (Notificator)
-            Notificator->ShowNotification(_("File saving is in progress."), _("Please wait for it to finish."));
-    });
-    auto* chooser = new QPushButton(Tr(N_("Show Lang Chooser")), ui);
-    chooser->setObjectName("ButtonShowLangChooser");
-    connect(chooser, &QPushButton::clicked, &settings, [s = &settings] { s->ButtonShowLangChooserClick(); });
-    auto* aa = new QCheckBox(Tr(N_("CheckBoxAA")), ui);
-    aa->setObjectName("CheckBoxAA");
-    aa->setAccessibleName(Tr(N_("Anti-aliasing")));
-    connect(aa, &QCheckBox::toggled, this, [this](bool on) {
-        if (FMain.ProgramContext()) FMain.ProgramContext()->EnsureCurrent();
-        FMain.Logic().SetAntialiasing(on);
-    });
-    for (QWidget* c : {static_cast<QWidget*>(titleBar), static_cast<QWidget*>(toast), static_cast<QWidget*>(chooser),
-                       static_cast<QWidget*>(aa)})
-        ui->ClientLayout()->addWidget(c);
-    layout->insertWidget(std::max(layout->count() - 1, 0), ui);
 }
 
 } // namespace lw

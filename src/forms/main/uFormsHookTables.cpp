@@ -2,6 +2,7 @@
 #include "uFormsHookTables.h"
 
 #include "uBrushUILevel.h"
+#include "uDebugPage.h"
 #include "uDialogSetPaperSize.h"
 #include "uDialogSnapshot.h"
 #include "uDialogSystemInfo.h"
@@ -432,6 +433,15 @@ void DescribeFormsHooks(THookRegistry& r) {
             .Entry(&H::Dist0Map, "Dist0Map")
             .Entry(&H::MaskMap, "MaskMap")
             .Entry(&H::MonitorDPI, "MonitorDPI");
+    }
+    {
+        using H = TDebugPageHost;
+        r.Describe<H>("TDebugPageHost")
+            .Entry(&H::SetSceneBackgroundColor, "SetSceneBackgroundColor")
+            .Entry(&H::SetSkeletonVisible, "SetSkeletonVisible")
+            .Entry(&H::SetSkeletonDetailsVisible, "SetSkeletonDetailsVisible")
+            .Entry(&H::SetShowGhostBrush, "SetShowGhostBrush")
+            .Entry(&H::UpdateDebugPlanes, "UpdateDebugPlanes");
     }
     {
         using H = TSettingsWindowHost;

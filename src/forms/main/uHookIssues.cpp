@@ -21,9 +21,6 @@ const char* const kStartPage =
     "and the online settings";
 const char* const kDeveloper1 = "Developer page, part 1: brush simulation, paint simulation and performance, "
                                 "settling, lifting and settled-paint groups";
-const char* const kDeveloper2 =
-    "Developer page, part 2: flow mask, apart generation, developer commands and debug "
-    "views, and the local stroke-command server button";
 const char* const kGuides = "Ruler and circle guide for painting, and the developer's texture view";
 
 } // namespace
@@ -106,10 +103,6 @@ void DescribeWaitingHooks(THookRegistry& r) {
                            "TVisDisplayHost.SimpleTuft",
                            "TVisDisplayHost.FirstTuftRootTurn",
                            "TCacheDisplayHost.ShowWetArea",
-                       });
-    waits(kDeveloper2, {
-                           "TBrushPoseHost.ShowNormalizedPressure",
-                           "TArtworkFileHost.UseExchangeFormat",
                        });
     waits(kGuides, {
                        "TVisDisplayHost.TexVisMap",

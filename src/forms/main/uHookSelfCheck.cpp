@@ -16,6 +16,7 @@
 #include "uClipboardOps.h"
 #include "uConsole.h"
 #include "uCursorManager.h"
+#include "uDebugPage.h"
 #include "uDialogSetPaperSize.h"
 #include "uDialogSnapshot.h"
 #include "uDialogSystemInfo.h"
@@ -135,6 +136,7 @@ void WatchProgramHosts(THookRegistry& r, TFormMain& Main, TFormSettings& Setting
     if (auto* welcome = Main.findChild<TFormWelcome*>()) r.Watch(welcome->Host);
     if (auto* f = qobject_cast<TFrSFX*>(Settings.Frame(mtSFX))) r.Watch(f->Host);
     if (auto* f = qobject_cast<TFrOilPaint*>(Settings.Frame(mtOilPaint))) r.Watch(f->Host);
+    if (Settings.DebugGroups()) r.Watch(Settings.DebugGroups()->Host);
 }
 
 std::vector<std::string> ProgramHookReport(TFormMain& Main, TFormSettings& Settings,

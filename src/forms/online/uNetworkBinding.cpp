@@ -134,17 +134,18 @@ std::shared_ptr<TTimer> MakeUsageReportTimer(TNetworkManager& Manager, TModUserD
 
 namespace {
 
-// The developer page's network entries: the file exchange and the external address.
-QWidget* BuildDeveloperNetworkPanel(TFormSettings& Settings, TFormMain& Main, TNetworkManager& Manager) {
-    QScrollArea* box = Settings.ScrollBox_Debug();
-    auto* layout = box && box->widget() ? qobject_cast<QVBoxLayout*>(box->widget()->layout()) : nullptr;
-    if (!layout) return nullptr;
-    auto* panel = new TExPanel(Tr(N_("Network")), box->widget());
-    panel->setObjectName("scExPanel_Debug_Network");
-    auto* upload = new QPushButton(Tr(N_("Upload")), panel);
-    upload->setObjectName("ButtonTestUpload");
-    upload->setToolTip(Tr(N_("Exchange files with the file-exchange server")));
-    QObject::connect(upload, &QPushButton::clicked, panel, [main = QPointer<TFormMain>(&Main)] {
+// The developer page's network commands ("Upload" on page Exp, "Display IP" on page Test2): the
+// file exchange and the external address. Returns the model subscriptions.
+std::vector<int> BindDeveloperNetworkCommands(TSettingsModel& Model, TFormMain& Main, TNetworkManager& Manager) {
+    std::vector<int> tokens;
+    auto command = [&Model, &tokens](TSettingId id, std::function<void()> run) {
+        tokens.push_back(Model.OnChange(id, [&Model, id, run](TSettingId) {
+            if (!Model.Bool(id)) return;
+            Model.SetValueSilently(id, 0.0);
+            run();
+        }));
+    };
+    command(TSettingsCtl::ButtonTestUpload, [main = QPointer<TFormMain>(&Main)] {
         TNotificator* n = main && main->Frame ? main->Frame->Notificator.get() : nullptr;
         ShowCloudStorageWindow(main, [n](const std::string& title, const std::string& text) {
             if (n)
@@ -153,9 +154,7 @@ QWidget* BuildDeveloperNetworkPanel(TFormSettings& Settings, TFormMain& Main, TN
                 ShowMessageBox(TMsgKind::mkInformation, "Lumiwash", title + "\n" + text);
         });
     });
-    auto* ip = new QPushButton(Tr(N_("Display IP")), panel);
-    ip->setObjectName("Button_IP_Test");
-    QObject::connect(ip, &QPushButton::clicked, panel, [&Manager] {
+    command(TSettingsCtl::Button_IP_Test, [&Manager] {
         std::string first, second, third;
         RunKeepingEventsFlowing([&] {
             first = Manager.GetIP();
@@ -169,15 +168,12 @@ QWidget* BuildDeveloperNetworkPanel(TFormSettings& Settings, TFormMain& Main, TN
         Console->Display("IP (server 2): " + second);
         Console->Display("IP (server 3): " + third);
     });
-    panel->ClientLayout()->addWidget(upload);
-    panel->ClientLayout()->addWidget(ip);
-    layout->insertWidget(std::max(layout->count() - 1, 0), panel);
-    return panel;
+    return tokens;
 }
 
 } // namespace
 
-std::shared_ptr<void> BindNetwork(TFormMain& Main, TFormSettings* Settings, TSettingsModel& Model,
+std::shared_ptr<void> BindNetwork(TFormMain& Main, TFormSettings*, TSettingsModel& Model,
                                   TModUserData& UserData) {
     LoadNetServiceConfig();
     auto manager = std::make_unique<TNetworkManager>();
@@ -207,7 +203,7 @@ std::shared_ptr<void> BindNetwork(TFormMain& Main, TFormSettings* Settings, TSet
     };
 
     // ---- the developer page
-    QPointer<QWidget> panel = Settings ? BuildDeveloperNetworkPanel(*Settings, Main, m) : nullptr;
+    std::vector<int> tokens = BindDeveloperNetworkCommands(Model, Main, m);
 
     struct TUnbind {
         std::unique_ptr<TNetworkManager> Manager;
@@ -217,20 +213,22 @@ std::shared_ptr<void> BindNetwork(TFormMain& Main, TFormSettings* Settings, TSet
         std::function<void()> OnQuit;
         std::function<void()> AfterStart;
         std::shared_ptr<TTimer> Timer;
-        QPointer<QWidget> Panel;
+        TSettingsModel& Model;
+        std::vector<int> Tokens;
         ~TUnbind() {
+            for (int t : Tokens)
+                Model.Unsubscribe(t);
             Timer->SetEnabled(false);
             Timer->OnTimer = nullptr;
             W.Host.AfterAppStart = AfterStart;
             if (Main) Main->OnQuit = OnQuit;
             UserData.OnSendMail = nullptr;
-            delete Panel.data();
             NetworkManager = nullptr;
             Manager.reset(); // waits for a report still on its way
         }
     };
     return std::shared_ptr<TUnbind>(
-        new TUnbind{std::move(manager), UserData, w, main, onQuit, afterStart, reportTimer, panel});
+        new TUnbind{std::move(manager), UserData, w, main, onQuit, afterStart, reportTimer, Model, std::move(tokens)});
 }
 
 } // namespace lw

@@ -17,6 +17,7 @@
 #include "uFrBarSpinEdit.h"
 #include "uFrameColorButton.h"
 #include "uFrameSlider.h"
+#include "uPrompter.h"
 #include "uTranslate.h"
 
 namespace lw {
@@ -66,6 +67,72 @@ const TCaption Captions[] = {
     {S::FrBarSpinEdit_FallOffP1, N_("Fall-off 1")},
     {S::FrBarSpinEdit_Stamp2D_Scaling, N_("Stamp scaling")},
     {S::FrBarSpinEdit_Import_Stage, N_("Stage")},
+    {S::ComboBox_FlowMask_Gen_Interval, N_("Interval")},
+    {S::FrBarSpinEdit_FlowMask_passcount, N_("Pass count")},
+    {S::ComboBox_FlowPatternType, N_("Pattern")},
+    {S::FrBarSpinEdit_FlowMaskVelMul0, N_("Velocity weight")},
+    {S::FrBarSpinEdit_FlowMask_SrcStrength, N_("Source strength")},
+    {S::FrBarSpinEdit_FlowMaskDissipateRate, N_("Dissipation")},
+    {S::FrBarSpinEdit_FlowMask_Advect_Correction, N_("Correction")},
+    {S::ComboBox_FlowMaskVelocityMode, N_("Velocity")},
+    {S::FrBarSpinEdit_FlowMaskVelMapTCScale, N_("Velocity map scale")},
+    {S::FrBarSpinEdit_FlowMask_SrcThres, N_("Source threshold")},
+    {S::FrBarSpinEdit_FlowMask_Thres, N_("Threshold")},
+    {S::FrBarSpinEdit_FlowMask_MinCut, N_("Min cut")},
+    {S::ComboBox_FlowMask_Preset, N_("Preset")},
+    {S::FrBarSpinEdit_FlowMask_Preset, N_("Preset value")},
+    {S::FrBarSpinEdit_FlowMask_VelMapRemapScaleX, N_("Remap scale X")},
+    {S::FrBarSpinEdit_FlowMask_VelMapRemapScaleY, N_("Remap scale Y")},
+    {S::FrBarSpinEdit_FlowMask_VelMapRemapShiftX, N_("Remap shift X")},
+    {S::FrBarSpinEdit_FlowMask_VelMapRemapShiftY, N_("Remap shift Y")},
+    {S::ComboBox_FlowMask_debug, N_("Debug")},
+    {S::FrBarSpinEdit_FlowMask_PadCount, N_("Pad count")},
+    {S::FrBarSpinEdit_FlowPattern_Seed0, N_("Seed 0")},
+    {S::FrBarSpinEdit_FlowPattern_Seed1, N_("Seed 1")},
+    {S::FrBarSpinEdit_FlowPattern_Noise_Ampitude, N_("Noise amplitude")},
+    {S::FrBarSpinEdit_FlowPattern_Noise_Octaves, N_("Noise octaves")},
+    {S::FrBarSpinEdit_FlowPattern_Remap0, N_("Remap 0")},
+    {S::FrBarSpinEdit_FlowPattern_Remap1, N_("Remap 1")},
+    {S::FrBarSpinEdit_FlowPattern_Multipler, N_("Multiplier")},
+    {S::FrBarSpinEdit_FlowMask_EroItt, N_("Erosion")},
+    {S::FrBarSpinEdit_FlowMask_F0Scale, N_("F0 scale")},
+    {S::ComboBox_FlowPattern_Mode, N_("Source")},
+    {S::FrBarSpinEdit_FlowMask_GradientScale, N_("Gradient scale")},
+    {S::FrBarSpinEdit_FlowMask_boundary_pad_thres, N_("Boundary pad")},
+    {S::FrBarSpinEdit_FlowMask_darken_boost, N_("Darken boost")},
+    {S::FrBarSpinEdit_FlowMask_fgcolor_remap_thres, N_("Colour remap")},
+    {S::FrBarSpinEdit_FlowMask_wet_extent_thres, N_("Wet extent")},
+    {S::FrBarSpinEdit_FlowMask_Rougher_Scale, N_("Rougher scale")},
+    {S::FrBarSpinEdit_FlowMask_Rougher_Bias, N_("Rougher bias")},
+    {S::FrBarSpinEdit_FlowMask_Rougher_TCScale, N_("Rougher TC scale")},
+    {S::FrBarSpinEdit_FlowMask_SharpRemap0, N_("Sharp remap 0")},
+    {S::FrBarSpinEdit_FlowMask_SharpRemap1, N_("Sharp remap 1")},
+    {S::FrBarSpinEdit_FlowMask_Render_ValueBoost, N_("Value boost")},
+    {S::ComboBox_FlowBump_BulkMode, N_("Bulk mode")},
+    {S::ComboBox_Flow_Bump_debug, N_("Bump view")},
+    {S::FrBarSpinEdit_Flow_Bump_Advect_Scaler, N_("Advect scale")},
+    {S::FrBarSpinEdit_FlowPattern_u_Normalized, N_("u normalised")},
+    {S::FrBarSpinEdit_GenApart_Thres0, N_("Threshold 0")},
+    {S::FrBarSpinEdit_GenApart_Thres1, N_("Threshold 1")},
+    {S::FrBarSpinEdit_GenApart_Mask_Range0, N_("Mask from")},
+    {S::FrBarSpinEdit_GenApart_Mask_Range1, N_("Mask to")},
+    {S::FrBarSpinEdit_GenApart_Mask_Range0_p2, N_("Mask from")},
+    {S::FrBarSpinEdit_GenApart_Mask_Range1_p2, N_("Mask to")},
+    {S::ComboBox_GenApart_Edge_Mode, N_("Edge")},
+    {S::FrBarSpinEdit_GenApart_laplace_mul, N_("Laplace")},
+    {S::ComboBox_GenApart_Blur_Mode, N_("Blur")},
+    {S::FrBarSpinEdit_GenApart_BlurSize, N_("Size")},
+    {S::FrBarSpinEdit_GenApart_BlurQual, N_("Quality")},
+    {S::FrBarSpinEdit_GenApart_BlurDirCount, N_("Directions")},
+    {S::FrBarSpinEdit_GenApart_BlurClamp, N_("Clamp")},
+    {S::FrBarSpinEdit_GenApart_Remap0, N_("Remap 0")},
+    {S::FrBarSpinEdit_GenApart_Remap1, N_("Remap 1")},
+    {S::ComboBox_Debug_Paper_Vis, N_("Paper view")},
+    {S::SpinEdit_vis_bias, N_("Bias")},
+    {S::SpinEdit_vis_scale, N_("Scale")},
+    {S::FrBarSpinEdit_alpha, N_("Loading alpha")},
+    {S::SpinEdit_ArtworkFileVersion, N_("File Ver.")},
+    {S::FrBarSpinEdit_RemoveLaidPureWaterSpread, N_("Spread")},
 };
 
 // The control kind of a row by its control's name: bar spin edits and spin edits, else by kind.
@@ -158,9 +225,15 @@ void TDebugPage::Build() {
     BuildVexelRendering();
     BuildStamp2D();
     BuildImport();
+    BuildFlowMask();
+    BuildGenApart();
+    BuildDebug();
+    BuildScreenOrientation();
+    BuildSuperResolution();
     FTokens.push_back(FModel.OnViewChange(S::ComboBox_CachedRendering, [this](TSettingId) { ApplyCacheFPSVisibility(); }));
     ApplyCacheFPSVisibility();
     SetQualityHQ(FQualityHQ);
+    ApplyHostEnabled();
     for (const auto& built : OnBuilt)
         if (built) built(*this);
     FBox->widget()->setUpdatesEnabled(true);
@@ -230,7 +303,15 @@ QWidget* TDebugPage::AddRowsTo(QWidget* Parent, QVBoxLayout* Layout, std::vector
         auto* b = new QPushButton(Tr(d.Caption), Parent);
         b->setObjectName(QString::fromUtf8(d.Name));
         b->setAccessibleName(Tr(d.Caption));
-        connect(b, &QPushButton::clicked, this, [this, id] { FModel.SetBool(id, true); });
+        // A command that fails says so and leaves the page as it was (its row has sprung back).
+        connect(b, &QPushButton::clicked, this, [this, id] {
+            try {
+                FModel.SetBool(id, true);
+            } catch (const std::exception& e) {
+                FModel.SetValueSilently(id, 0.0);
+                ShowErrorBox("Lumiwash", e.what());
+            }
+        });
         Layout->addWidget(b);
         FButtons[id.Index] = b;
     }

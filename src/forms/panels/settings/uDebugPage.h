@@ -1,6 +1,7 @@
 #pragma once
-// The developer page's simulation groups: brush simulation, paint simulation, performance, UI,
-// settling, lifting, alpha mode, granulation, settled-paint rendering, 2-D stamp and import. Every
+// The developer page's groups: brush simulation, paint simulation, performance, UI, settling,
+// lifting, alpha mode, granulation, settled-paint rendering, 2-D stamp, import, flow mask, apart
+// generation, the developer's workbench ("Debug"), screen orientation and super resolution. Every
 // control is a row of the settings model (its change handlers live with the model and run without
 // these widgets); the groups are made on the page's first show, the values live in the model from
 // the start. Main thread only; the model outlives the page.
@@ -29,6 +30,14 @@ class TExPanel;
 struct TDebugPageHost {
     // The canvas's background colour ("Base Color"), while picking and when done.
     std::function<void(TColor)> SetSceneBackgroundColor;
+    // The brush's skeleton ("Skel"); its links ("Link": the details object, the skeleton shown while
+    // either part is, the brush's visual shader following it); the ghost brush; the debug texture
+    // planes rebuilt for the paper with the ping-pong flip given. While an entry is empty its control
+    // is disabled.
+    std::function<void(bool visible)> SetSkeletonVisible;
+    std::function<void(bool visible)> SetSkeletonDetailsVisible;
+    std::function<void(bool show)> SetShowGhostBrush;
+    std::function<void(bool flipPingPong)> UpdateDebugPlanes;
 };
 
 class TDebugPage : public QObject {
@@ -54,6 +63,13 @@ public:
     QWidget* Page(const std::string& Name) const;
     QWidget* Control(TSettingId Id) const;
     QPushButton* Button(TSettingId Id) const;
+    // The local web service's button (page "Test"); its owner sets its caption and takes its clicks.
+    QPushButton* StartServerButton() const { return FStartServer; }
+    // The controls of the host entries follow whether their entry is bound (Build runs it; an entry
+    // bound later runs it again).
+    void ApplyHostEnabled();
+    // "Normalized pressure: ..." (page "Test2"), written by the main window.
+    void ShowNormalizedPressure(const QString& Text);
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -80,6 +96,13 @@ private:
     void BuildVexelRendering();
     void BuildStamp2D();
     void BuildImport();
+    // Part two: the flow mask, the apart generation, the workbench and the two small groups.
+    void BuildFlowMask();
+    void BuildGenApart();
+    void BuildDebug();
+    void BuildScreenOrientation();
+    void BuildSuperResolution();
+    void ApplyBulkModeVisibility();
     void ApplyCacheFPSVisibility();
 
     TSettingsModel& FModel;
@@ -88,6 +111,9 @@ private:
     bool FQualityHQ = true;
     QLabel* FQualityLabel = nullptr;
     QWidget* FCacheFPSPanel = nullptr;
+    QPushButton* FStartServer = nullptr;
+    QLabel* FNormalizedPressure = nullptr;
+    QString FNormalizedPressureText;
     std::map<std::string, TExPanel*> FGroups;
     std::map<std::string, QWidget*> FPages;
     std::vector<TSettingsPanel*> FPanels;

@@ -7,6 +7,7 @@
 
 #include "uAutoSettler.h"
 #include "uBrushVisuals.h"
+#include "uDebugCommandsBinding.h"
 #include "uDebugPage.h"
 #include "uFileIO.h"
 #include "uFormMain.h"
@@ -100,7 +101,19 @@ void BindDebugPage(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim) 
             if (gl) gl->EnsureCurrent();
             w.SetGLSceneBackgroundColor(c);
         };
+        // The brush's skeleton drawings, the ghost brush and the texture view's planes.
+        page->Host.SetSkeletonVisible = [&w](bool v) { w.SetSkeletonVisible(v); };
+        page->Host.SetSkeletonDetailsVisible = [&w](bool v) { w.SetSkeletonDetailsVisible(v); };
+        page->Host.SetShowGhostBrush = [&w](bool v) { w.SetShowGhostBrush(v); };
+        page->Host.UpdateDebugPlanes = [&w, gl](bool flip) {
+            if (gl) gl->EnsureCurrent();
+            w.UpdateDebugPlanes(flip);
+        };
+        page->ApplyHostEnabled();
     }
+
+    // ---- the second half's commands
+    BindDebugCommands(Main, Settings, Sim);
 }
 
 } // namespace lw

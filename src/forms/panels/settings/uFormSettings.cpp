@@ -665,6 +665,14 @@ void TFormSettings::ReportMemoryUsage(int64_t FreeMB) {
 
 void TFormSettings::UpdateZoomScaleUI(float ZoomScale) {
     FZoomScaleShown = ZoomScale;
+    if (!FModel || !std::isfinite(ZoomScale)) return;
+    FZoomUIUpdating = true;
+    FModel->SetFloat(TSettingsCtl::FrBarSpinEdit_ZoomScale, ZoomScale);
+    FZoomUIUpdating = false;
+}
+
+bool TFormSettings::UseExchangeFormat() const {
+    return FModel && FModel->Bool(TSettingsCtl::CheckBox_ExchangeFormat);
 }
 
 void TFormSettings::DisplayBrushPenMesssageInfo(int MessageCount, int TouchCount) {

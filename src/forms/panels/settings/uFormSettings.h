@@ -381,11 +381,14 @@ public:
     // Pan, zoom and rotate go up; the cursor manager takes their states (a touch on the canvas).
     void ResetTransformButtons();
     void ClearPenIDProfiles() {}
-    bool UseExchangeFormat() const { return false; }
+    bool UseExchangeFormat() const;
     void AdjustBlurSpeed(int DeltaLevel);
     void UpdateButtonStates(bool) {}
     void ReportMemoryUsage(int64_t FreeMB);
+    // The view's zoom reaches the developer page's zoom edit; its change handler applies nothing
+    // while ZoomUIUpdating.
     void UpdateZoomScaleUI(float ZoomScale);
+    bool ZoomUIUpdating() const { return FZoomUIUpdating; }
     float ZoomScaleShown() const { return FZoomScaleShown; }
     void UpdateActionIconEnabled();
     void RefreshThumbnails(bool LayersOnly, bool Force);
@@ -518,6 +521,7 @@ private:
     QLabel* FLabelStylusAPI = nullptr;
     std::vector<int> FModelTokens;
     bool FAutoSwitchDebugTex = false;
+    bool FZoomUIUpdating = false;
     bool FDebugTexPhase = false;
     bool FFirstShowPending = true;
     bool FActionBarEnabled = true;

@@ -1,6 +1,7 @@
 // The developer page's simulation groups over a settings model alone: made on the page's first
 // show, the jump threshold's "Off", the cache panel following the render mode, the quality label,
-// the command buttons pressing their rows, and every control named for assistive technology.
+// the command buttons pressing their rows, and every control named for assistive technology; the
+// second half's bulk-flow rows, host-entry controls, zoom guard, blur alpha and key-name decoding.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -14,11 +15,13 @@
 #include <string>
 
 #include "QtTestApp.h"
+#include "uDebugCommandsBinding.h"
 #include "uDebugPage.h"
 #include "uExPanel.h"
 #include "uFormSettings.h"
 #include "uFrameSlider.h"
 #include "uSettingsModel.h"
+#include "uSettingsPersistence.h"
 
 namespace lw {
 namespace {
@@ -129,20 +132,84 @@ TEST_F(DebugPageTest, EveryControlHasAnAccessibleName) {
     for (const char* g : {"scExPanel_Debug_Brush_Sim", "scExPanel_Debug_Brush_Sim_Advanced", "scExPanel_Debug_Paint_Sim",
                           "scExPanel_Debug__Paint_Sim_Advanced", "scExPanel_Debug_Performance", "scExPanel_Debug_UI",
                           "scExPanel_PaintSettling", "scExPanel_PaintLifting", "scExPanel_PremulAlpha",
-                          "scExPanel_Granulation", "scExPanel_VexelRendering", "scExPanel_Stamp2D", "scExPanel_Import"}) {
+                          "scExPanel_Granulation", "scExPanel_VexelRendering", "scExPanel_Stamp2D", "scExPanel_Import",
+                          "scExPanel_FlowMask", "scExPanel_GenApart", "scExPanel_Debug", "scExPanel_ScreenOrientation",
+                          "scExPanel_SuperResolution"}) {
         TExPanel* group = Page->Group(g);
         ASSERT_NE(group, nullptr) << g;
         if (group->accessibleName().isEmpty()) unnamed += std::string(g) + "\n";
         for (QWidget* w : group->findChildren<QWidget*>()) {
             const std::string name = w->objectName().toStdString();
             const bool control = Model.Find(TSettingOwner::soSettings, name).has_value() ||
-                                 name == "FrColorButton_PaperBaseColor" || name == "Label_QualityMode";
+                                 name == "FrColorButton_PaperBaseColor" || name == "Label_QualityMode" ||
+                                 name == "Button_StartServer" || name == "Label_NormalizedPressure";
             if (!control) continue;
             // A caption or a hint, never the control's own name.
             if (w->accessibleName().isEmpty() || w->accessibleName() == w->objectName()) unnamed += name + "\n";
         }
     }
     EXPECT_EQ(unnamed, "");
+}
+
+TEST_F(DebugPageTest, TheBulkFlowRowsShowOnlyForAFixedBulk) {
+    Page->Build();
+    QWidget* bump = Page->Page("TabSheet20_Bump");
+    ASSERT_NE(bump, nullptr);
+    for (int mode : {1, 0, 1}) {
+        Model.SetIndex(S::ComboBox_FlowBump_BulkMode, mode);
+        for (TSettingId id : {TSettingId(S::FrBarSpinEdit_FlowAngle), TSettingId(S::FrBarSpinEdit_FlowBump_Bulk_Strength)}) {
+            QWidget* w = Page->Control(id);
+            ASSERT_NE(w, nullptr);
+            EXPECT_EQ(w->isVisibleTo(bump), mode == 1) << SettingDef(id).Name << " mode " << mode;
+        }
+    }
+}
+
+TEST_F(DebugPageTest, HostControlsAreEnabledOnlyWhileTheirEntryIsBound) {
+    Page->Build();
+    const TSettingId controls[] = {S::CheckBox_Debug_Skeleton, S::CheckBox_Debug_Link, S::scButton_GhostBrush,
+                                   S::CheckBox_Flip_PingPong};
+    for (TSettingId id : controls) {
+        ASSERT_NE(Page->Control(id), nullptr) << SettingDef(id).Name;
+        EXPECT_FALSE(Page->Control(id)->isEnabled()) << SettingDef(id).Name;
+    }
+    Page->Host.SetSkeletonVisible = [](bool) {};
+    Page->Host.SetSkeletonDetailsVisible = [](bool) {};
+    Page->Host.SetShowGhostBrush = [](bool) {};
+    Page->Host.UpdateDebugPlanes = [](bool) {};
+    Page->ApplyHostEnabled();
+    for (TSettingId id : controls)
+        EXPECT_TRUE(Page->Control(id)->isEnabled()) << SettingDef(id).Name;
+    ASSERT_NE(Page->Button(S::Button_FlowMask_Paste), nullptr);
+    EXPECT_FALSE(Page->Button(S::Button_FlowMask_Paste)->isEnabled()) << "nothing copied yet";
+}
+
+TEST_F(DebugPageTest, TheWindowsOwnZoomWriteIsMarkedSoItIsNotAppliedBack) {
+    std::vector<bool> updating;
+    Model.OnChange(S::FrBarSpinEdit_ZoomScale, [this, &updating](TSettingId) { updating.push_back(Form->ZoomUIUpdating()); });
+    Form->UpdateZoomScaleUI(2.5f);
+    Model.SetFloat(S::FrBarSpinEdit_ZoomScale, 3.0f);
+    EXPECT_EQ(updating, (std::vector<bool>{true, false}));
+    EXPECT_FLOAT_EQ(Model.Float(S::FrBarSpinEdit_ZoomScale), 3.0f);
+    EXPECT_FALSE(Form->ZoomUIUpdating());
+}
+
+TEST(DebugCommands, TheBlurAlphaRoundsHalvesToEven) {
+    const struct {
+        double Percent;
+        int Alpha;
+    } cases[] = {{50, 128}, {0, 0}, {100, 255}, {1, 3}, {30, 76}};
+    for (const auto& c : cases)
+        EXPECT_EQ(AcrylicBlurAlphaOfPercent(c.Percent), c.Alpha) << c.Percent;
+}
+
+TEST(DebugCommands, DecodingGivesBackTheEncodedWordAndRefusesOtherText) {
+    for (const char* word : {"CheckBox_Debug_Skeleton.Checked", "scExPanel_FlowMask.RollUpState"}) {
+        const std::optional<std::string> back = DecodeKeyName(ScramblePropertyName(word));
+        ASSERT_TRUE(back.has_value()) << word;
+        EXPECT_EQ(*back, word);
+    }
+    EXPECT_FALSE(DecodeKeyName("this was never scrambled").has_value());
 }
 
 } // namespace

@@ -151,7 +151,9 @@ TEST_P(ToolPagesFit, TheDebugTabsGroupsFitThePanel) {
                             "scExPanel_Debug_Paint_Sim", "scExPanel_Debug__Paint_Sim_Advanced",
                             "scExPanel_Debug_Performance", "scExPanel_Debug_UI", "scExPanel_PaintSettling",
                             "scExPanel_PaintLifting", "scExPanel_PremulAlpha", "scExPanel_Granulation",
-                            "scExPanel_VexelRendering", "scExPanel_Stamp2D", "scExPanel_Import"};
+                            "scExPanel_VexelRendering", "scExPanel_Stamp2D", "scExPanel_Import",
+                            "scExPanel_FlowMask", "scExPanel_GenApart", "scExPanel_Debug",
+                            "scExPanel_ScreenOrientation", "scExPanel_SuperResolution"};
     for (const char* name : groups) {
         TExPanel* g = Panel->DebugGroups()->Group(name);
         ASSERT_NE(g, nullptr) << name;
