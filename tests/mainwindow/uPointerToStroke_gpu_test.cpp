@@ -272,6 +272,23 @@ TEST_F(PointerToStrokeTest, PlaybackCommandsActOnTheBrushAndThePaper) {
     EXPECT_EQ(ActivePaint(), before);
 }
 
+// A recorded stroke end closes the stroke playback opened, once: met with no stroke open (playback
+// begun inside a stroke, the recorder window's end of playback after the last stroke) it changes nothing.
+TEST_F(PointerToStrokeTest, APlayedStrokeEndClosesOnlyAnOpenStroke) {
+    Start();
+    TRecorderPlayback& r = *win->Playback;
+    const int ended = P().StrokesEnded;
+    r.OnRecorderBrushUp();
+    EXPECT_EQ(P().StrokesEnded, ended) << "no stroke was open";
+    r.OnRecorderBrushDown();
+    ASSERT_TRUE(BrushHead->IsStroking());
+    r.OnRecorderBrushUp();
+    EXPECT_EQ(P().StrokesEnded, ended + 1);
+    EXPECT_FALSE(BrushHead->IsStroking());
+    r.OnRecorderBrushUp();
+    EXPECT_EQ(P().StrokesEnded, ended + 1) << "closed once";
+}
+
 TEST_F(PointerToStrokeTest, ARecordedStrokePlaysBackWhereItWasPainted) {
     Start();
     TStrokeRecorder recorder;

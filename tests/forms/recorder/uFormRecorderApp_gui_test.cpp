@@ -110,6 +110,7 @@ protected:
     std::shared_ptr<void> Storages, Binding;
 };
 
+
 TEST_F(RecorderApp, RecordPaintStopSaveSelectClearAndPlayBack) {
     // File > Stroke Recorder.
     QAction* item = FileItem();
@@ -249,6 +250,101 @@ TEST_F(RecorderApp, RecordPaintStopSaveSelectClearAndPlayBack) {
         }
         std::cout << "map " << m << ": texels differing from the replay " << off << " of " << maps[m].size()
                   << ", largest difference " << worst << "\n";
+    }
+}
+
+// After every frame of a playback: where the recorder and the brush head stand, and the bits of the
+// active layer's maps, so that two playbacks can be compared frame by frame.
+struct TPlaybackFrame {
+    int Index = 0;
+    bool Stroking = false;
+    TVector3f Base{};
+    uint64_t Maps = 0;
+    bool operator==(const TPlaybackFrame&) const = default;
+};
+
+TPlaybackFrame PlaybackFrameNow(const TStrokeRecorder& r) {
+    TPlaybackFrame f;
+    f.Index = r.StrokeFrameIndex;
+    f.Stroking = BrushHead->IsStroking();
+    f.Base = BrushHead->BaseOrigin();
+    uint64_t h = 1469598103934665603ull; // FNV-1a
+    TCustomPaintLayer& l = *Paper->LayerManager->ActiveLayer();
+    for (TGLTexture* t : {l.PaintMap(), l.DryMaskMap(), l.DryPaintMap()}) {
+        if (!t) continue;
+        const std::vector<glm::vec4> texels = test::ReadTexels(*t);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(texels.data());
+        for (size_t i = 0; i < texels.size() * sizeof(glm::vec4); ++i)
+            h = (h ^ bytes[i]) * 1099511628211ull;
+    }
+    f.Maps = h;
+    return f;
+}
+
+// A stroke file played in the recorder window (Play, the program's frame loop) and played by the
+// replay tool's player leave the same layer, bit for bit, frame by frame: the same brush poses, the
+// strokes opened and closed on the same frames, the same softening and settling after them.
+TEST_F(RecorderApp, TheWindowsPlaybackPaintsWhatTheReplayToolPaints) {
+    constexpr int kSettle = 40;
+    const fs::path file = fs::path(LW_SOURCE_DIR) / "tests/data/strokes/scripted_painting.QST";
+    ShowFormRecorder();
+    Pump();
+    TFormRecorder* f = FormRecorder();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->LoadStrokeFile(file));
+    GL->MakeCurrent();
+    std::vector<TPlaybackFrame> window, tool;
+    f->Btn_PlayPause->click();
+    ASSERT_TRUE(Rec.IsPlaying());
+    for (int i = 0; i < 5000 && Rec.IsInControl(); ++i) {
+        Frame();
+        window.push_back(PlaybackFrameNow(Rec));
+    }
+    EXPECT_EQ(f->CaptionInfo(), "- Stopped");
+    for (int i = 0; i < kSettle; ++i) {
+        Frame();
+        window.push_back(PlaybackFrameNow(Rec));
+    }
+    const TLayerTexels played = ReadLayer();
+    ASSERT_GT(Painted(played), 100);
+
+    const TPaintSimDimensons dims = Paper->PaintSimDimensons;
+    TearDown();
+    test::GLContext().MakeCurrent();
+    TStrokeReplayerOptions o;
+    o.ViewerSize = {900, 700};
+    TStrokeReplayer replay(o);
+    ASSERT_TRUE(replay.Sim().SetPaintSimDimensons(dims.TargetPaintMapDim.Width, dims.TargetPaintMapDim.Height,
+                                                  dims.LBMRatio, dims.DryMaskRatio, dims.DryMaskSRRatio,
+                                                  dims.OutputScale));
+    ASSERT_TRUE(replay.Recorder().LoadRecordingFromFile(file));
+    TStrokeRecorder& r = replay.Recorder();
+    replay.PlayAll(kSettle, [&] { tool.push_back(PlaybackFrameNow(r)); });
+    EXPECT_TRUE(replay.NotPerformed().empty()) << "the fixture holds only letters both perform";
+
+    ASSERT_EQ(window.size(), tool.size()) << "frames played";
+    for (size_t i = 0; i < window.size(); ++i) {
+        const TPlaybackFrame &a = window[i], &b = tool[i];
+        if (a == b) continue;
+        ADD_FAILURE() << "the playbacks part at frame " << i << " (recorder at " << a.Index << " / " << b.Index
+                      << ", stroking " << a.Stroking << " / " << b.Stroking << ", brush base (" << a.Base.x
+                      << ", " << a.Base.y << ", " << a.Base.z << ") / (" << b.Base.x << ", " << b.Base.y << ", "
+                      << b.Base.z << "), maps " << (a.Maps == b.Maps ? "equal" : "differ") << ")";
+        break;
+    }
+    TCustomPaintLayer& l = *Paper->LayerManager->ActiveLayer();
+    int m = 0;
+    for (TGLTexture* t : {l.PaintMap(), l.DryMaskMap(), l.DryPaintMap()}) {
+        if (!t) continue;
+        ASSERT_LT(size_t(m), played.Maps.size());
+        const std::vector<glm::vec4> texels = test::ReadTexels(*t);
+        ASSERT_EQ(texels.size(), played.Maps[size_t(m)].size());
+        int off = 0;
+        for (size_t i = 0; i < texels.size(); ++i)
+            off += std::memcmp(&texels[i], &played.Maps[size_t(m)][i], sizeof(glm::vec4)) != 0;
+        EXPECT_EQ(off, 0) << "texels of map " << m << " that differ from the window's playback, of "
+                          << texels.size();
+        ++m;
     }
 }
 
