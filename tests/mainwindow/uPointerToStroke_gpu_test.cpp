@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "SimModuleTest.h"
 #include "LoadingGradients.h"
+#include "SimModuleTest.h"
 #include "uBrushHead.h"
 #include "uBrushLoading.h"
 #include "uClock.h"

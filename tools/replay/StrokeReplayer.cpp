@@ -41,7 +41,16 @@ TStrokeReplayer::TStrokeReplayer(TStrokeReplayerOptions options) : FOptions(opti
     o.ViewerSize = options.ViewerSize;
     o.PaperSize = options.PaperSize;
     FStartup = std::make_unique<TSimStartup>(*FSim, o);
+    // The main window's part in a change of the paper's size: the brush keeps its size relative to the
+    // paper (512 paint texels of height make scale 1).
+    auto scaleBrush = [] {
+        if (!BrushHead || !Paper) return;
+        const int h = Paper->PaintSimDimensons.GetPaintMapDim().Height;
+        if (h > 0) BrushHead->SetPaperRelativeScaleFactor(512.0f / static_cast<float>(h));
+    };
+    FSim->Host.OnPaperDimBeforeChange = scaleBrush;
     if (!FStartup->Start()) throw ELumiwash("The GPU does not meet the simulation's requirement");
+    scaleBrush();
     SimStepper.FixedTimeStep = options.FixedTimeStep;
     FBinding = std::make_unique<TStrokeRecorderBinding>(FRecorder, *FSim, &FStartup->Composition());
     // Artwork files: the conversions and the version event reach this module.
