@@ -512,6 +512,8 @@ void TMainWindow::ParkOrStep(double deltaTime, double newTime) {
         if (Thumbnailing2) Thumbnailing2->Progress(deltaTime, newTime);
     }
     const bool soften = FSettings ? FSettings->Bool(TSettingsCtl::CheckBox_SoftenAggreAfterStroke) : true;
+    // The softening passes owed after a stroke fall on every fifth frame counted from the stroke's end
+    // (the stroke's end restarts the count): a recording replays alike whenever it is played.
     if (soften && !BrushStroking() && FSoftenAggrePendingPassCount > 0 && FCadencerCount % 5 == 0) {
         Run(Host.SmoothenAggreMap, 1);
         --FSoftenAggrePendingPassCount;

@@ -322,6 +322,7 @@ void TPointerToStroke::EndStroke() {
     Run(Host.SettingsOnStrokeUp);
     if (W.Modes.QuickStroke.InNewStrokeMode) W.Modes.QuickStroke.EndStep();
     W.FSoftenAggrePendingPassCount = 8;
+    W.FCadencerCount = 0;
     Run(Host.PaintSettlerOnStrokeUp);
     Run(Host.RefreshThumbnails);
     Run(Host.RefreshUndoRedoEnabled);

@@ -71,6 +71,9 @@ void TRecorderPlayback::OnRecorderBrushDown() {
 }
 
 void TRecorderPlayback::OnRecorderBrushUp() {
+    // A stroke closes once: a stroke end met with none open (playback begun inside a stroke, the end
+    // of playback after the last stroke closed) changes nothing.
+    if (BrushHead && !BrushHead->IsStroking()) return;
     if (Host.EndStroke)
         Host.EndStroke();
     else

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "SimModuleTest.h"
 #include "LoadingGradients.h"
+#include "SimModuleTest.h"
 #include "uBrushHead.h"
 #include "uBrushLoading.h"
 #include "uClock.h"
@@ -270,6 +270,23 @@ TEST_F(PointerToStrokeTest, PlaybackCommandsActOnTheBrushAndThePaper) {
         r.OnRecorderCommand(c, {1, 2, 3});
     EXPECT_EQ(h.Size(), size);
     EXPECT_EQ(ActivePaint(), before);
+}
+
+// A recorded stroke end closes the stroke playback opened, once: met with no stroke open (playback
+// begun inside a stroke, the recorder window's end of playback after the last stroke) it changes nothing.
+TEST_F(PointerToStrokeTest, APlayedStrokeEndClosesOnlyAnOpenStroke) {
+    Start();
+    TRecorderPlayback& r = *win->Playback;
+    const int ended = P().StrokesEnded;
+    r.OnRecorderBrushUp();
+    EXPECT_EQ(P().StrokesEnded, ended) << "no stroke was open";
+    r.OnRecorderBrushDown();
+    ASSERT_TRUE(BrushHead->IsStroking());
+    r.OnRecorderBrushUp();
+    EXPECT_EQ(P().StrokesEnded, ended + 1);
+    EXPECT_FALSE(BrushHead->IsStroking());
+    r.OnRecorderBrushUp();
+    EXPECT_EQ(P().StrokesEnded, ended + 1) << "closed once";
 }
 
 TEST_F(PointerToStrokeTest, ARecordedStrokePlaysBackWhereItWasPainted) {

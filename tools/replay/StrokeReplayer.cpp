@@ -13,7 +13,9 @@
 #include "uGLUtils.h"
 #include "uGradientRamp.h"
 #include "uImageCodecs.h"
+#include "uPaintSettler.h"
 #include "uPaper.h"
+#include "uSettingDefs.h"
 #include "uSimComposition.h"
 #include "uSimStepper.h"
 #include "uTuft.h"
@@ -39,18 +41,38 @@ TStrokeReplayer::TStrokeReplayer(TStrokeReplayerOptions options) : FOptions(opti
     o.ViewerSize = options.ViewerSize;
     o.PaperSize = options.PaperSize;
     FStartup = std::make_unique<TSimStartup>(*FSim, o);
+    // The main window's part in a change of the paper's size: the brush keeps its size relative to the
+    // paper (512 paint texels of height make scale 1).
+    auto scaleBrush = [] {
+        if (!BrushHead || !Paper) return;
+        const int h = Paper->PaintSimDimensons.GetPaintMapDim().Height;
+        if (h > 0) BrushHead->SetPaperRelativeScaleFactor(512.0f / static_cast<float>(h));
+    };
+    FSim->Host.OnPaperDimBeforeChange = scaleBrush;
     if (!FStartup->Start()) throw ELumiwash("The GPU does not meet the simulation's requirement");
+    scaleBrush();
     SimStepper.FixedTimeStep = options.FixedTimeStep;
     FBinding = std::make_unique<TStrokeRecorderBinding>(FRecorder, *FSim, &FStartup->Composition());
     // Artwork files: the conversions and the version event reach this module.
     BindArtworkFiles(*FSim);
 
     FPlayback = std::make_unique<TRecorderPlayback>(*FSim);
-    FPlayback->Host.SetBrush6DOF = [this](const TBrushPost& p, bool physics) { ApplyBrushPost(p, physics); };
+    // The main window's playback: a pose places the brush (its pressure at once), the frame's posture
+    // step moves the head; a stroke's end is the main window's.
+    FPlayback->Host.SetBrush6DOF = [this](const TBrushPost& p, bool) {
+        FPlace = p;
+        FHasPlace = true;
+        if (BrushHead) BrushHead->SetPressure(p.Pressure);
+    };
+    FPlayback->Host.EndStroke = [this] { EndStroke(); };
     FPlayback->Host.SetDepositionParam = [this](int kind, float v) {
         FStartup->Composition().Colors.SetDepositionParam(kind, v);
     };
     FPlayback->Bind(FRecorder);
+    // The recorder window's end of playback: a stroke still open ends.
+    FRecorder.OnPlaybackEnd = [](TStrokeRecorder& r) {
+        if (r.OnBrushUp) r.OnBrushUp(r);
+    };
     // Letters the engine cannot perform yet are reported once (below).
     FRecorder.OnPerformCommand = [this](char c, const std::vector<float>& p) { PerformCommand(c, p); };
 }
@@ -83,13 +105,49 @@ void TStrokeReplayer::PerformCommand(char c, const std::vector<float>& p) {
     }
 }
 
+void TStrokeReplayer::UpdateBrushPosture() {
+    // The main window's posture step: only when the brush's base moved, the base lifted so that the
+    // head clears the paper by its radius.
+    if (!FHasPlace || !BrushHead || !SimStepper.StepEnabled) return;
+    TBrushHead& h = *BrushHead;
+    const T3DFrame f = BrushFrameFromAngles(FPlace.Pitch, FPlace.Roll, FPlace.Turn);
+    TVector3f tip = FPlace.Pos;
+    TVector3f base = tip - f.e1 * h.AbsoluteLength();
+    const TVector3f moved = base - h.BaseOrigin();
+    if (std::sqrt(moved.x * moved.x + moved.y * moved.y + moved.z * moved.z) < 0.0001f) return;
+    if (h.UpdateInProgress()) return;
+    const float radius = h.AbsoluteRadius();
+    if (radius > base.y) {
+        FPlace.Pos.y += radius - base.y;
+        tip = FPlace.Pos;
+        base = tip - f.e1 * h.AbsoluteLength();
+    }
+    h.Update(f, tip, base, FPlace.Pitch, false, FSettings.Float(TSettingsCtl::FrameSlider_Stripe_Pos_Lerp),
+             FSettings.Bool(TSettingsCtl::CheckBox_Stripe_Footprint_Center));
+}
+
+void TStrokeReplayer::EndStroke() {
+    FSim->DoStrokeUp();
+    if (PaintSettler) PaintSettler->DoOnStrokeUp();
+    FSoftenPassesOwed = 8;
+    FFramesSinceStrokeEnd = 0;
+}
+
 void TStrokeReplayer::Frame() {
     if (FRecorder.IsPlaying()) FRecorder.ProgressPlaying();
+    if (FRecorder.IsInControl()) UpdateBrushPosture();
     SimStepper.Step(0.0, true);
+    const bool stroking = BrushHead && BrushHead->IsStroking();
+    if (FSettings.Bool(TSettingsCtl::CheckBox_SoftenAggreAfterStroke) && !stroking && FSoftenPassesOwed > 0 &&
+        FFramesSinceStrokeEnd % 5 == 0) {
+        FSim->SmoothenAggreMap(1);
+        --FSoftenPassesOwed;
+    }
+    ++FFramesSinceStrokeEnd;
     FSim->ConsumeFixLastDabRequest();
 }
 
-int TStrokeReplayer::PlayAll(int settle) {
+int TStrokeReplayer::PlayAll(int settle, const std::function<void()>& afterFrame) {
     FRecorder.SelectAll();
     FRecorder.StrokeFrameIndex = 0;
     FRecorder.PlayLoadedStrokes();
@@ -97,9 +155,12 @@ int TStrokeReplayer::PlayAll(int settle) {
     while (FRecorder.IsPlaying()) {
         Frame();
         ++frames;
+        if (afterFrame) afterFrame();
     }
-    for (int i = 0; i < settle; ++i)
-        SimStepper.Step(0.0, true);
+    for (int i = 0; i < settle; ++i) {
+        Frame();
+        if (afterFrame) afterFrame();
+    }
     return frames;
 }
 

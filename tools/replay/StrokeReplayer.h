@@ -4,9 +4,14 @@
 // playback handlers (TRecorderPlayback) for what the engine can do: poses move the brush head, stroke edges
 // open and close strokes, spine frames reshape the first tuft, and the letters B, e, w, l, S, u, r, c, P, p
 // and L act on the engine. Letters whose panels do not exist yet are logged as not performed.
-// Every frame is followed by one simulation step of a fixed time step, so a replay is repeatable.
+// A frame runs as the main window's frame loop runs it while a recording plays: the recorder's frame
+// (a pose only places the brush; stroke edges act at once), the brush head follows its place when that
+// moved, one simulation step of a fixed time step, the softening owed after a stroke's end and the
+// last dab's repair. So the program's recorder window and this player paint the same layer, and a
+// replay is repeatable.
 // Shared by lw_replay, the tests and the benchmark.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,16 +39,18 @@ public:
     TStrokeRecorder& Recorder() { return FRecorder; }
     TModPaintSim& Sim() { return *FSim; }
 
-    // Applies a pose as the main window does on playback (with or without the brush physics).
+    // Moves the brush head to a pose at once (with or without the brush physics), as a live stroke's
+    // frame does after the pointer placed the brush.
     void ApplyBrushPost(const TBrushPost& p, bool UpdatePhysics);
     // Performs one command letter as the main window does on playback.
     void PerformCommand(char Command, const std::vector<float>& Params);
 
-    // One main-loop frame: the recorder's frame while it records or plays, then a simulation step.
+    // One main-loop frame: the recorder's frame while it plays, the brush's posture, a simulation step.
     void Frame();
-    // Plays the loaded frames (the whole range) to their end; then `settle` more simulation steps.
-    // Returns the number of main-loop frames played.
-    int PlayAll(int settle = 0);
+    // Plays the loaded frames (the whole range) to their end (where a stroke still open ends, as in the
+    // recorder window), then runs `settle` more main-loop frames. Returns the number of frames played.
+    // afterFrame, when given, runs after every frame.
+    int PlayAll(int settle = 0, const std::function<void()>& afterFrame = {});
 
     // The screen cache's export render at the viewer size, and as a PNG file.
     TPixels32 RenderScreen();
@@ -62,6 +69,15 @@ private:
     // The main window's playback handlers, bound to this player's pose.
     std::unique_ptr<TRecorderPlayback> FPlayback;
     std::vector<char> FNotPerformed;
+    // The brush's place as the main window's scene keeps it; the posture step moves the head there.
+    TBrushPost FPlace{};
+    bool FHasPlace = false;
+    // Softening passes of the aggregate map owed after a stroke's end, one every fifth frame counted
+    // from that end.
+    int FSoftenPassesOwed = 0, FFramesSinceStrokeEnd = 0;
+
+    void UpdateBrushPosture();
+    void EndStroke();
 };
 
 // The pose a recording stores for the brush at tip (x, z) with a pressure: the height follows the

@@ -24,20 +24,20 @@
 #include "uArtworkOps.h"
 #include "uDialogSnapshotReady.h"
 #include "uDialogVideoCompression.h"
-#include "uGLAVIRecorder.h"
-#include "uImageCodecs.h"
-#include "uSnapshotter.h"
 #include "uFormRecorder.h"
 #include "uFormRecorderBinding.h"
 #include "uFormSettings.h"
 #include "uFormSettingsAppMenu.h"
 #include "uFormSettingsBinding.h"
 #include "uFormSettingsStorages.h"
+#include "uGLAVIRecorder.h"
+#include "uImageCodecs.h"
 #include "uIniFile.h"
 #include "uMainWindowKeys.h"
 #include "uPaintOps.h"
 #include "uPrompter.h"
 #include "uSimLayers.h"
+#include "uSnapshotter.h"
 #include "uStrokeRecorder.h"
 #include "uStrokeRecorderBinding.h"
 
@@ -109,6 +109,20 @@ protected:
     std::unique_ptr<TFormSettings> Panel;
     std::shared_ptr<void> Storages, Binding;
 };
+
+// After every frame of a playback: where the recorder and the brush head stand, so that two playbacks
+// can be compared frame by frame.
+struct TPlaybackFrame {
+    int Index = 0;
+    bool Stroking = false;
+    float Pressure = 0;
+    TVector3f Base{};
+    bool operator==(const TPlaybackFrame&) const = default;
+};
+
+TPlaybackFrame PlaybackFrameNow(const TStrokeRecorder& r) {
+    return {r.StrokeFrameIndex, BrushHead->IsStroking(), BrushHead->Pressure(), BrushHead->BaseOrigin()};
+}
 
 TEST_F(RecorderApp, RecordPaintStopSaveSelectClearAndPlayBack) {
     // File > Stroke Recorder.
@@ -195,11 +209,18 @@ TEST_F(RecorderApp, RecordPaintStopSaveSelectClearAndPlayBack) {
     ASSERT_LT(Painted(ReadLayer()), 10);
     f->Btn_PlayPause->click();
     EXPECT_TRUE(Rec.IsPlaying());
-    for (int i = 0; i < 5000 && Rec.IsInControl(); ++i)
+    constexpr int kSettle = 40;
+    std::vector<TPlaybackFrame> window, tool;
+    for (int i = 0; i < 5000 && Rec.IsInControl(); ++i) {
         Frame();
-    SettleStroke();
+        window.push_back(PlaybackFrameNow(Rec));
+    }
     EXPECT_FALSE(Rec.IsInControl());
     EXPECT_EQ(f->CaptionInfo(), "- Stopped");
+    for (int i = 0; i < kSettle; ++i) {
+        Frame();
+        window.push_back(PlaybackFrameNow(Rec));
+    }
     // Both strokes are back: paint in either half of the layer, as after painting them.
     const TLayerTexels played = ReadLayer();
     for (const TLayerTexels* t : {&painted, &played}) {
@@ -221,34 +242,46 @@ TEST_F(RecorderApp, RecordPaintStopSaveSelectClearAndPlayBack) {
                                                   dims.LBMRatio, dims.DryMaskRatio, dims.DryMaskSRRatio,
                                                   dims.OutputScale));
     ASSERT_TRUE(replay.Recorder().LoadRecordingFromFile(file));
-    replay.PlayAll(60);
+    TStrokeRecorder& r = replay.Recorder();
+    replay.PlayAll(kSettle, [&] { tool.push_back(PlaybackFrameNow(r)); });
+    // Frame by frame from the first pose to the frame before the end of playback (before it the brush rests
+    // where each left it; after it the window hands the brush back to the pointer), the brush moves alike:
+    // the same base, pressure, strokes opened and closed.
+    ASSERT_EQ(window.size(), tool.size()) << "frames played";
+    size_t firstPose = 0;
+    while (firstPose < size_t(r.GetFrameCount()) && r.StrokeFrameList[int(firstPose)].Command != 's')
+        ++firstPose;
+    for (size_t i = firstPose; i + kSettle + 1 < window.size(); ++i) {
+        const TPlaybackFrame &a = window[i], &b = tool[i];
+        if (a == b) continue;
+        ADD_FAILURE() << "the playbacks part at frame " << i << " (recorder at " << a.Index << " / "
+                      << b.Index << ", stroking " << a.Stroking << " / " << b.Stroking << ", pressure "
+                      << a.Pressure << " / " << b.Pressure << ", brush base (" << a.Base.x << ", " << a.Base.y
+                      << ", " << a.Base.z << ") / (" << b.Base.x << ", " << b.Base.y << ", " << b.Base.z
+                      << "))";
+        break;
+    }
+    // The layers themselves still part (measured and printed): the window plays with the brush the
+    // live strokes left (its loading, its shape), the tool's player with a fresh one.
     TCustomPaintLayer& l = *Paper->LayerManager->ActiveLayer();
     std::vector<std::vector<glm::vec4>> maps;
     for (TGLTexture* t : {l.PaintMap(), l.DryMaskMap(), l.DryPaintMap()})
         if (t) maps.push_back(test::ReadTexels(*t));
     ASSERT_EQ(maps.size(), played.Maps.size());
-    // The tool paints both strokes of the file too. Texel for texel the two differ (measured below and
-    // printed): the program's panels perform the brush and colour profile letters and its frame loop
-    // runs its own steps, which the tool's player does not.
-    TLayerTexels tool;
-    tool.Maps = maps;
-    tool.Width = played.Width;
-    tool.Height = played.Height;
-    const auto [toolTop, toolBottom] = Halves(tool);
+    TLayerTexels toolLayer;
+    toolLayer.Maps = maps;
+    toolLayer.Width = played.Width;
+    toolLayer.Height = played.Height;
+    const auto [toolTop, toolBottom] = Halves(toolLayer);
     EXPECT_GT(toolTop, 100);
     EXPECT_GT(toolBottom, 100);
     for (size_t m = 0; m < maps.size(); ++m) {
         ASSERT_EQ(maps[m].size(), played.Maps[m].size()) << "map " << m;
-        float worst = 0;
         int off = 0;
-        for (size_t i = 0; i < maps[m].size(); ++i) {
-            const glm::vec4 a = glm::abs(maps[m][i] - played.Maps[m][i]);
-            const float d = std::max(std::max(a.x, a.y), std::max(a.z, a.w));
-            worst = std::max(worst, d);
-            off += d > 1e-3f;
-        }
+        for (size_t i = 0; i < maps[m].size(); ++i)
+            off += std::memcmp(&maps[m][i], &played.Maps[m][i], sizeof(glm::vec4)) != 0;
         std::cout << "map " << m << ": texels differing from the replay " << off << " of " << maps[m].size()
-                  << ", largest difference " << worst << "\n";
+                  << "\n";
     }
 }
 
@@ -280,7 +313,8 @@ TEST_F(RecorderApp, CaptureTheArtworkOfAReplayIntoAnFFV1Movie) {
         d.show();
         Pump();
         d.grab().save(QString::fromStdString((Artifacts() / ("video-compression" + suffix)).string()));
-        d.Combo_Codec->setCurrentIndex(d.Combo_Codec->findData(QVariant::fromValue<uint>(StrToFourCC("FFV1"))));
+        d.Combo_Codec->setCurrentIndex(
+            d.Combo_Codec->findData(QVariant::fromValue<uint>(StrToFourCC("FFV1"))));
         return int(QDialog::Accepted);
     };
     TDialogSnapshotReady::RunModal = [&](TDialogSnapshotReady& d) {
@@ -344,7 +378,8 @@ TEST_F(RecorderApp, CaptureTheArtworkOfAReplayIntoAnFFV1Movie) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             for (int c = 0; c < 24; c += 8)
-                worst = std::max(worst, std::abs(int((r.Last.At(x, y) >> c) & 0xFF) - int((exported.At(x, y) >> c) & 0xFF)));
+                worst = std::max(worst, std::abs(int((r.Last.At(x, y) >> c) & 0xFF) -
+                                                 int((exported.At(x, y) >> c) & 0xFF)));
     EXPECT_LE(worst, 2);
     TDialogVideoCompression::RunModal = nullptr;
     TDialogSnapshotReady::RunModal = nullptr;
