@@ -33,6 +33,7 @@
 #include "uTranslate.h"
 #include "uUndoManager.h"
 #include "uUndoOperation.h"
+#include "uUsageLog.h"
 #include "uViewCache.h"
 
 namespace lw {
@@ -568,7 +569,7 @@ void TMainWindow::SetSimulationPausedByUser(bool v) {
 void TMainWindow::SetIdling(bool v) {
     if (v == FIdling) return;
     FIdling = v;
-    if (v) Log("AvgFPSIdle " + Format("%.1f", Ask(Host.AverageFPS, NonIdleFPS)));
+    if (v) Log("AvgFPSIdle " + Format("%.1f", Ask(Host.AverageFPS, AverageFPS.Overall.Value())));
 }
 
 void TMainWindow::SetNeedPromptSave(bool v) {
@@ -729,6 +730,15 @@ void TMainWindow::UpdateFPSOrZoomDisplay() {
         FPendingIdleReset = false;
     }
     UpdateCaption(SimStepper.FrameCount);
+    // The usage averages leave out the rates of a loop parked for power saving.
+    if (!(FSim.FPowerSavingMode && Ask(Host.NoInputForAWhile, false)))
+        AverageFPS.UpdateNewValue(NonIdleFPS, BrushHead && BrushHead->IsStroking());
+    if (Console)
+        Console->SetCaptionText(Format("Sim/Display: %.0f Stroking: %.0f Render cache: %d FPS", NonIdleFPS,
+                                       AverageFPS.Stroking.Value(),
+                                       ScreenCaching && ScreenCaching->Regulator
+                                           ? ScreenCaching->Regulator->CurrentCachingFPS()
+                                           : 0));
 }
 
 std::string TMainWindow::BuildCaption(int32_t frameCount) const {
@@ -765,7 +775,7 @@ void TMainWindow::Timer_AutoAdjustSettingsTimer() {
     if (!Initialized || Ask(Host.FileIOBusy, false) || FPauseForDialogInteraction) return;
     FTimerAutoAdjustSettings->SetInterval(60000);
     if (!Ask(Host.AutoAdjustQuality, true)) return;
-    const float fps = Ask(Host.AverageFPS, NonIdleFPS);
+    const float fps = Ask(Host.AverageFPS, AverageFPS.Overall.Value());
     if (fps == FLastAdjustFPS) return;
     Log(Format("AutoAdjustSettings %.0f FPS", fps));
     if (fps > 120) Run(Host.AdjustBlurSpeed, -1);

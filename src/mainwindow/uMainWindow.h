@@ -142,7 +142,7 @@ struct TMainWindowHost {
     // ---- the settings windows
     std::function<bool()> AutoAdjustQuality; // "Auto" of the zoom-out quality: true
     std::function<void(int step)> AdjustBlurSpeed;
-    std::function<float()> AverageFPS;       // the overall running average: NonIdleFPS
+    std::function<float()> AverageFPS;       // the overall running average: the usage averages'
     std::function<int()> UserLevel;          // 0
     std::function<bool()> DebugMode;         // false
     std::function<bool()> CompatibilityMode; // the "comp" switch: false
@@ -348,6 +348,12 @@ public:
     // first time) instead of the composite ("CacheComposite").
     bool DirectShowActiveLayerCache() const { return FDirectShowActiveLayerCache; }
     void SetDirectShowActiveLayerCache(bool v);
+    // Quick stroke mode: while a stroke is laid the paper plane shows the stroke's own layer over
+    // the picture taken when it began; with scissoring only the stroke's box is drawn again.
+    bool NewStrokeRender() const { return FNewStrokeRender; }
+    void ShowNewStrokeRender(bool newStroke);
+    bool QuickStrokeScissor() const { return FQuickStrokeScissor; }
+    void SetQuickStrokeScissor(bool v) { FQuickStrokeScissor = v; }
     // Lite mode hides the on-canvas settle icon.
     bool LiteMode() const { return FLiteMode; }
     void SetLiteMode(bool v);
@@ -467,6 +473,9 @@ private:
         FTimerRecreateScreenCacheRelay, FTimerProximity;
     int FGLSceneFPSLimit = 0;
     bool FDirectShowActiveLayerCache = false;
+    bool FNewStrokeRender = false;
+    bool FQuickStrokeScissor = false;
+    void UpdatePaperDisplayMaterial();
     bool FLiteMode = false;
     int FUserLevel = 0;
     bool FSimPaused = false;

@@ -3,6 +3,8 @@
 // the quick-stroke warm-up.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -136,6 +138,50 @@ TEST_F(MainWindowShowTest, AStrokeShowsWhereItWasPaintedNotMirrored) {
         }
     EXPECT_GT(ink[1][1], 20);
     EXPECT_EQ(ink[0][0] + ink[0][1] + ink[1][0], 0) << ink[0][0] << " " << ink[0][1] << " " << ink[1][0];
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(MainWindowShowTest, AQuickStrokeShowsWhileItIsLaidAndScissoringRedrawsOnlyItsBox) {
+    Start();
+    win->FormShow();
+    win->Modes.QuickStroke.SetQuickStrokeMode(true);
+    // Bluish paint on the viewer, counted per quarter: [top?][right?].
+    auto ink = [this] {
+        ScreenCaching->SetDirty(true);
+        ScreenCaching->RenderNow(true);
+        win->RenderViewer();
+        const TPixels32 shot = win->Viewer.Snapshot(); // top row first
+        std::array<std::array<int, 2>, 2> n{};
+        for (int y = 0; y < shot.Height; ++y)
+            for (int x = 0; x < shot.Width; ++x) {
+                const uint32_t c = shot.At(x, y);
+                if ((c & 0xFF) > ((c >> 16) & 0xFF) + 20) ++n[y < shot.Height / 2][x >= shot.Width / 2];
+            }
+        return n;
+    };
+    // Without scissoring a stroke towards the top right, with it one towards the top left (scene -z
+    // is up on the screen); each shows on the canvas while it is still being laid.
+    for (const bool scissor : {false, true}) {
+        win->Modes.QuickStroke.SetQuickStrokeScissor(scissor);
+        const float x0 = scissor ? -3.3f : 1.5f;
+        const int side = scissor ? 0 : 1;
+        bool down = false;
+        for (int i = 0; i <= 12; ++i)
+            test::PoseBrush(*sim, down, x0 + 0.15f * i, -2.0f, 25, 0, 0.8f);
+        ASSERT_TRUE(win->NewStrokeRender()) << scissor;
+        const auto during = ink();
+        EXPECT_GT(during[1][side], 20) << scissor;
+        EXPECT_EQ(during[0][0] + during[0][1], 0) << scissor;
+        if (scissor) {
+            const TGLScissorBox box = ScreenCaching->ExtraFBOs().At(0)->ScissorBox();
+            EXPECT_GT(box.Width * box.Height, 0);
+            EXPECT_LT(box.Width * box.Height, kViewer.Width * kViewer.Height / 8);
+        }
+        for (int i = 0; i < 6; ++i)
+            test::PoseBrush(*sim, down, x0 + 1.8f, -2.0f, 25, 0, 0.0f);
+        EXPECT_FALSE(win->NewStrokeRender()) << scissor;
+        EXPECT_GT(ink()[1][side], 20) << "the stroke stays once it is laid " << scissor;
+    }
     EXPECT_TRUE(boxes.empty());
 }
 

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -36,6 +37,8 @@
 #include "uNotificator.h"
 #include "uPaintOps.h"
 #include "uPaintSim.h"
+#include "uPaper.h"
+#include "uSimLayers.h"
 #include "uPointerToStroke.h"
 #include "uProfileSets.h"
 #include "uPrompter.h"
@@ -326,6 +329,11 @@ std::shared_ptr<void> BindSystemSettings(TFormMain& Main, TFormSettings& Setting
     });
     on(C::TrackBar_PHMode_hover_contribution, [&w, &m] {
         w.Modes.StylusInput.SetStylusHoverContribution(m.Int(C::TrackBar_PHMode_hover_contribution) / 10.0f);
+    });
+    // Zoomed-out quality: how the dry mask's mipmaps follow the painting (low: none).
+    on(C::ComboBox_Rendering_MipMap, [&m] {
+        if (Paper && Paper->LayerManager && Paper->LayerManager->Initialized())
+            Paper->SetMipMapping(std::clamp(m.Index(C::ComboBox_Rendering_MipMap), 0, 2));
     });
     on(C::CheckBox_BrushSimEnabled, [&m] {
         if (BrushHead) BrushHead->SetSimEnabled(m.Bool(C::CheckBox_BrushSimEnabled));

@@ -25,8 +25,6 @@ const char* const kTouchFeeds =
 const char* const kInputOptions =
     "Input options and brush-pen device options: pen tilt, surface tilt, touch, game "
     "controllers, phone tilt sensor, pen-ID and sensor profiles";
-const char* const kDeveloper1 = "Developer page, part 1: brush simulation, paint simulation and performance, "
-                                "settling, lifting and settled-paint groups";
 const char* const kDeveloper2 =
     "Developer page, part 2: flow mask, apart generation, developer commands and debug "
     "views, and the local stroke-command server button";
@@ -58,6 +56,7 @@ void DescribeWaitingHooks(THookRegistry& r) {
              "TPaintSimHost.GLPlaneImportBase",
              "TPaintSimHost.GLPlaneImport",
              "TPaintSimHost.SnapshotRoot",
+             "TMainWindowHost.AverageFPS",
              "TPaintSimHost.MainViewCamera",
              "TPaintSimHost.FBOBrushLayer",
              "TPaintSimHost.ReadGLContextInfo",
@@ -110,16 +109,6 @@ void DescribeWaitingHooks(THookRegistry& r) {
     waits(kInputOptions,
           {"TPointerToStrokeHost.StylusTiltControlMouseOnly", "TPointerDispatchHost.PenTiltAvailable",
            "TJoystickRelay.ControllerTab"});
-    waits(kDeveloper1, {
-                           "TMainWindowHost.AverageFPS",
-                           "TQuickStrokeModeHost.ShowNewStrokeRender",
-                           "TQuickStrokeModeHost.SetScissorObjectsVisible",
-                           "TPointerToStrokeHost.SetCadencerMode",
-                           "TFrPaperOpHost.MipMapChange",
-                           "TVisDisplayHost.SimpleTuft",
-                           "TVisDisplayHost.FirstTuftRootTurn",
-                           "TCacheDisplayHost.ShowWetArea",
-                       });
     waits(kDeveloper2, {
                            "TBrushPoseHost.ShowNormalizedPressure",
                            "TArtworkFileHost.UseExchangeFormat",
