@@ -15,6 +15,7 @@
 #include "SimModuleTest.h"
 #include "uBrushHead.h"
 #include "uCacheManager.h"
+#include "uEffectorManager.h"
 #include "uClock.h"
 #include "uCommon.h"
 #include "uFileIO.h"
@@ -183,6 +184,22 @@ TEST_F(MainWindowShowTest, AQuickStrokeShowsWhileItIsLaidAndScissoringRedrawsOnl
         EXPECT_GT(ink()[1][side], 20) << "the stroke stays once it is laid " << scissor;
     }
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(MainWindowShowTest, TheStampKeepsTheBrushSizeOnThePaintMapTimesItsScaling) {
+    Start(TDim2D{512, 512});
+    ASSERT_TRUE(EffectorManager && EffectorManager->Stamp2D && BrushHead);
+    const float rows = static_cast<float>(Paper->PaintSimDimensons.GetPaintMapDim().Height);
+    ASSERT_GT(rows, 0.0f);
+    float last = 0;
+    for (const float scaling : {4.0f, 8.0f}) {
+        sim->Settings.SetFloat(TSettingsCtl::FrBarSpinEdit_Stamp2D_Scaling, scaling);
+        sim->Host.OnBrushDimChange(); // what the developer page's edit runs
+        const float scale = EffectorManager->Stamp2D->Scale();
+        EXPECT_NEAR(scale, BrushHead->UserScale() * 64.0f / rows * scaling, 1e-4f) << scaling;
+        if (last > 0) EXPECT_NEAR(scale, 2 * last, 1e-4f);
+        last = scale;
+    }
 }
 
 TEST_F(MainWindowShowTest, TheMotionVectorIsClearedOnceWhenInputStops) {
