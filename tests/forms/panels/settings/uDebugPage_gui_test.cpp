@@ -1,7 +1,7 @@
 // The developer page's simulation groups over a settings model alone: made on the page's first
-// show, the jump threshold's "Off", the cache panel following the render mode, the quality label,
-// the solver's iteration read-out,
-// the command buttons pressing their rows, and every control named for assistive technology.
+// show, the jump threshold's "Off", the cache panel following the render mode, the quality label, the
+// solver's iteration read-out, the command buttons pressing their rows, and every control named for
+// assistive technology.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
