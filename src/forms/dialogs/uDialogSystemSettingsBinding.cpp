@@ -430,11 +430,13 @@ std::shared_ptr<void> BindSystemSettings(TFormMain& Main, TFormSettings& Setting
     dh.OpenUrl = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
     dh.SetActionShortcut = [main](const QString& action, const QString& shortcut) {
         if (QAction* a = main ? MainAction(*main, action.toUtf8().constData()) : nullptr)
-            a->setShortcut(QKeySequence(shortcut, QKeySequence::PortableText));
+            main->SetActionKeys(*a, {QKeySequence(shortcut, QKeySequence::PortableText)});
     };
     dh.ActionShortcut = [main](const QString& action) {
         QAction* a = main ? MainAction(*main, action.toUtf8().constData()) : nullptr;
-        return a ? a->shortcut().toString(QKeySequence::PortableText) : QString();
+        if (!a) return QString();
+        const QList<QKeySequence> keys = main->ActionKeys(*a);
+        return keys.isEmpty() ? QString() : keys.first().toString(QKeySequence::PortableText);
     };
     dh.CloseWelcome = [s = QPointer<TFormSettings>(&Settings)] {
         if (s) s->CloseWelcome();

@@ -14,8 +14,6 @@ const char* const kLayers =
 const char* const kReferences =
     "Reference images: overlay, underlay and big-reference panels with lightbox, paste, "
     "auto-reload and image sequences";
-const char* const kShortcuts =
-    "Shortcut Setup: controller, pen, mouse, touch and media buttons bound to the 46 painting commands";
 const char* const kStartPage =
     "Start page: recent artworks with previews, news feeds and web buttons; connectivity "
     "and the online settings";
@@ -98,9 +96,6 @@ void DescribeWaitingHooks(THookRegistry& r) {
     waits(kReferences, {
                            "TAADisplaySnapHost.SnapDown",
                        });
-    waits(kShortcuts, {
-                          "TPointerToStrokeHost.SaveCopyPasteShortcuts",
-                      });
     waits(kStartPage, {"TSystemSettingsHost.DownloadSamples"});
     waits(kTouchFeeds,
           {"TPointerToStrokeHost.TouchDown", "TPointerToStrokeHost.TouchMove", "TPointerToStrokeHost.TouchUp",
