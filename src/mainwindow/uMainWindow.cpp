@@ -34,6 +34,7 @@
 #include "uUndoManager.h"
 #include "uUndoOperation.h"
 #include "uUsageLog.h"
+#include "uUtilsFiles.h"
 #include "uViewCache.h"
 
 namespace lw {
@@ -690,8 +691,22 @@ void TMainWindow::TimerSplashCloseAnimationTimer() {
     FTimerStartupShortlyAfter->SetEnabled(true);
 }
 
+std::filesystem::path TMainWindow::LoadSampleArtworkFiles() {
+    const std::string docs = GetMyDocumentsFolder();
+    const std::filesystem::path folder = std::filesystem::path(docs) / "Lumiwash" / "Samples";
+    std::error_code ec;
+    if (docs.empty() || (!std::filesystem::create_directories(folder, ec) && !std::filesystem::is_directory(folder)))
+        throw ELumiwash(std::string(_("Cannot create folder ")) + folder.string());
+    return folder;
+}
+
 void TMainWindow::Timer_StartupShortlyAfterTimer() {
     FTimerStartupShortlyAfter->SetEnabled(false);
+    try {
+        LoadSampleArtworkFiles();
+    } catch (const std::exception& e) {
+        Log(e.what());
+    }
     if (ScreenCaching) ScreenCaching->Ready = true;
     if (Thumbnailing) Thumbnailing->Ready = true;
     if (Thumbnailing2) Thumbnailing2->Ready = true;

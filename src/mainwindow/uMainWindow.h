@@ -7,6 +7,7 @@
 // Main thread only; the GL work needs the program's context current.
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -316,6 +317,9 @@ public:
     void ResetLastCheckTime();
     void UpdateStateWithinMomentSinceStroking();
     void ClearNeedPromptSave();
+    // The sample-artwork folder (the documents folder's "Lumiwash/Samples"), made when missing;
+    // raises ELumiwash "Cannot create folder <path>" when it cannot be made.
+    std::filesystem::path LoadSampleArtworkFiles();
 
     // ---- pauses
     void SetPauseSystem(bool Value, bool PauseStylus, bool DoGSensor);

@@ -6,6 +6,8 @@
 #include <array>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "WindowBoundHooks.h"
 #include "LoadingGradients.h"
 #include "SimModuleTest.h"
+#include "TestSupport.h"
 #include "uBrushHead.h"
 #include "uCacheManager.h"
 #include "uEffectorManager.h"
@@ -200,6 +203,35 @@ TEST_F(MainWindowShowTest, TheStampKeepsTheBrushSizeOnThePaintMapTimesItsScaling
         if (last > 0) EXPECT_NEAR(scale, 2 * last, 1e-4f);
         last = scale;
     }
+}
+
+TEST_F(MainWindowShowTest, TheSamplesFolderIsMadeInTheDocumentsAndAFailureNamesIt) {
+    Start();
+    namespace fs = std::filesystem;
+    const char* was = std::getenv("XDG_DOCUMENTS_DIR");
+    const std::string saved = was ? was : "";
+    const fs::path docs = test::TempHome() / "samples-docs";
+    fs::remove_all(docs);
+    fs::create_directories(docs);
+    setenv("XDG_DOCUMENTS_DIR", docs.c_str(), 1);
+    EXPECT_EQ(win->LoadSampleArtworkFiles(), docs / "Lumiwash" / "Samples");
+    EXPECT_TRUE(fs::is_directory(docs / "Lumiwash" / "Samples"));
+    EXPECT_NO_THROW(win->LoadSampleArtworkFiles()); // there already
+    fs::remove_all(docs / "Lumiwash");
+    std::ofstream(docs / "Lumiwash") << "a file where the folder goes";
+    try {
+        win->LoadSampleArtworkFiles();
+        ADD_FAILURE() << "no error";
+    } catch (const ELumiwash& e) {
+        EXPECT_NE(std::string(e.what()).find("Cannot create folder " + (docs / "Lumiwash" / "Samples").string()),
+                  std::string::npos)
+            << e.what();
+    }
+    if (was)
+        setenv("XDG_DOCUMENTS_DIR", saved.c_str(), 1);
+    else
+        unsetenv("XDG_DOCUMENTS_DIR");
+    fs::remove_all(docs);
 }
 
 TEST_F(MainWindowShowTest, TheMotionVectorIsClearedOnceWhenInputStops) {

@@ -35,6 +35,7 @@
 #include "uMainWindow.h"
 #include "uMainWindowHUD.h"
 #include "uNotificator.h"
+#include "uOnlineConfig.h"
 #include "uPaintOps.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
@@ -428,6 +429,22 @@ std::shared_ptr<void> BindSystemSettings(TFormMain& Main, TFormSettings& Setting
         if (s) s->ClearPenIDProfiles();
     };
     dh.OpenUrl = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
+    // The samples go into the documents folder's "Lumiwash/Samples": the download page opens when
+    // one is configured, else the folder itself.
+    dh.DownloadSamples = [&w] {
+        std::filesystem::path folder;
+        try {
+            folder = w.LoadSampleArtworkFiles();
+        } catch (const std::exception& e) {
+            ShowErrorBox("Lumiwash", e.what());
+            return;
+        }
+        const std::string& page = OnlineConfig().Samples;
+        if (IsWebAddress(page))
+            QDesktopServices::openUrl(QUrl(QString::fromStdString(page)));
+        else
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
+    };
     dh.SetActionShortcut = [main](const QString& action, const QString& shortcut) {
         if (QAction* a = main ? MainAction(*main, action.toUtf8().constData()) : nullptr)
             main->SetActionKeys(*a, {QKeySequence(shortcut, QKeySequence::PortableText)});

@@ -14,9 +14,6 @@ const char* const kLayers =
 const char* const kReferences =
     "Reference images: overlay, underlay and big-reference panels with lightbox, paste, "
     "auto-reload and image sequences";
-const char* const kStartPage =
-    "Start page: recent artworks with previews, news feeds and web buttons; connectivity "
-    "and the online settings";
 const char* const kTouchFeeds =
     "Touch gestures and the other device feeds: pinch, twist and swipes, phone tilt, "
     "brush-pen surface, gravity sensor, colour capture";
@@ -96,7 +93,6 @@ void DescribeWaitingHooks(THookRegistry& r) {
     waits(kReferences, {
                            "TAADisplaySnapHost.SnapDown",
                        });
-    waits(kStartPage, {"TSystemSettingsHost.DownloadSamples"});
     waits(kTouchFeeds,
           {"TPointerToStrokeHost.TouchDown", "TPointerToStrokeHost.TouchMove", "TPointerToStrokeHost.TouchUp",
            "TPointerDispatchHost.OneFingerTouchMode", "TPointerToStrokeHost.Gesture3FingerSwipeDown", "TFrPaperOpHost.GSensorEnabledChange",
