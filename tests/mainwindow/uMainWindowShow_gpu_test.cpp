@@ -1,11 +1,10 @@
 // The main window over the started simulation module on the headless context: its set-up stages,
-// the first show, the viewer buffer's picture, the loop's steps on the real stepper, the caption and
-// the quick-stroke warm-up.
+// the first show, the viewer buffer's picture, the loop's steps on the real stepper, the caption, the
+// quick-stroke warm-up and display, the 2-D stamp's scale and the samples folder.
 #include <gtest/gtest.h>
 
-#include <array>
-
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
