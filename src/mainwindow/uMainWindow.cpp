@@ -748,12 +748,14 @@ void TMainWindow::UpdateFPSOrZoomDisplay() {
     // The usage averages leave out the rates of a loop parked for power saving.
     if (!(FSim.FPowerSavingMode && Ask(Host.NoInputForAWhile, false)))
         AverageFPS.UpdateNewValue(NonIdleFPS, BrushHead && BrushHead->IsStroking());
-    if (Console)
-        Console->SetCaptionText(Format("Sim/Display: %.0f Stroking: %.0f Render cache: %d FPS", NonIdleFPS,
-                                       AverageFPS.Stroking.Value(),
-                                       ScreenCaching && ScreenCaching->Regulator
-                                           ? ScreenCaching->Regulator->CurrentCachingFPS()
-                                           : 0));
+    if (Console) {
+        const int caching =
+            ScreenCaching && ScreenCaching->Regulator ? ScreenCaching->Regulator->CurrentCachingFPS() : 0;
+        char caption[96];
+        std::snprintf(caption, sizeof caption, "Sim/Display: %.0f Stroking: %.0f Render cache: %d FPS",
+                      double(NonIdleFPS), double(AverageFPS.Stroking.Value()), caching);
+        Console->SetCaptionText(caption);
+    }
 }
 
 std::string TMainWindow::BuildCaption(int32_t frameCount) const {
