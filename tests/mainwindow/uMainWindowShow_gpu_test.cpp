@@ -199,7 +199,9 @@ TEST_F(MainWindowShowTest, TheStampKeepsTheBrushSizeOnThePaintMapTimesItsScaling
         sim->Host.OnBrushDimChange(); // what the developer page's edit runs
         const float scale = EffectorManager->Stamp2D->Scale();
         EXPECT_NEAR(scale, BrushHead->UserScale() * 64.0f / rows * scaling, 1e-4f) << scaling;
-        if (last > 0) EXPECT_NEAR(scale, 2 * last, 1e-4f);
+        if (last > 0) {
+            EXPECT_NEAR(scale, 2 * last, 1e-4f);
+        }
         last = scale;
     }
 }
