@@ -38,6 +38,8 @@
 #include "uTranslate.h"
 #include "uUndoManager.h"
 #include "uUndoOperation.h"
+#include "uUsageLog.h"
+#include "uUtilsFiles.h"
 #include "uViewCache.h"
 
 namespace lw {
@@ -580,7 +582,7 @@ void TMainWindow::SetSimulationPausedByUser(bool v) {
 void TMainWindow::SetIdling(bool v) {
     if (v == FIdling) return;
     FIdling = v;
-    if (v) Log("AvgFPSIdle " + Format("%.1f", Ask(Host.AverageFPS, NonIdleFPS)));
+    if (v) Log("AvgFPSIdle " + Format("%.1f", Ask(Host.AverageFPS, AverageFPS.Overall.Value())));
 }
 
 void TMainWindow::SetNeedPromptSave(bool v) {
@@ -702,8 +704,22 @@ void TMainWindow::TimerSplashCloseAnimationTimer() {
     FTimerStartupShortlyAfter->SetEnabled(true);
 }
 
+std::filesystem::path TMainWindow::LoadSampleArtworkFiles() {
+    const std::string docs = GetMyDocumentsFolder();
+    const std::filesystem::path folder = std::filesystem::path(docs) / "Lumiwash" / "Samples";
+    std::error_code ec;
+    if (docs.empty() || (!std::filesystem::create_directories(folder, ec) && !std::filesystem::is_directory(folder)))
+        throw ELumiwash(std::string(_("Cannot create folder ")) + folder.string());
+    return folder;
+}
+
 void TMainWindow::Timer_StartupShortlyAfterTimer() {
     FTimerStartupShortlyAfter->SetEnabled(false);
+    try {
+        LoadSampleArtworkFiles();
+    } catch (const std::exception& e) {
+        Log(e.what());
+    }
     if (ScreenCaching) ScreenCaching->Ready = true;
     if (Thumbnailing) Thumbnailing->Ready = true;
     if (Thumbnailing2) Thumbnailing2->Ready = true;
@@ -742,6 +758,17 @@ void TMainWindow::UpdateFPSOrZoomDisplay() {
         FPendingIdleReset = false;
     }
     UpdateCaption(SimStepper.FrameCount);
+    // The usage averages leave out the rates of a loop parked for power saving.
+    if (!(FSim.FPowerSavingMode && Ask(Host.NoInputForAWhile, false)))
+        AverageFPS.UpdateNewValue(NonIdleFPS, BrushHead && BrushHead->IsStroking());
+    if (Console) {
+        const int caching =
+            ScreenCaching && ScreenCaching->Regulator ? ScreenCaching->Regulator->CurrentCachingFPS() : 0;
+        char caption[96];
+        std::snprintf(caption, sizeof caption, "Sim/Display: %.0f Stroking: %.0f Render cache: %d FPS",
+                      double(NonIdleFPS), double(AverageFPS.Stroking.Value()), caching);
+        Console->SetCaptionText(caption);
+    }
 }
 
 std::string TMainWindow::BuildCaption(int32_t frameCount) const {
@@ -778,7 +805,7 @@ void TMainWindow::Timer_AutoAdjustSettingsTimer() {
     if (!Initialized || Ask(Host.FileIOBusy, false) || FPauseForDialogInteraction) return;
     FTimerAutoAdjustSettings->SetInterval(60000);
     if (!Ask(Host.AutoAdjustQuality, true)) return;
-    const float fps = Ask(Host.AverageFPS, NonIdleFPS);
+    const float fps = Ask(Host.AverageFPS, AverageFPS.Overall.Value());
     if (fps == FLastAdjustFPS) return;
     Log(Format("AutoAdjustSettings %.0f FPS", fps));
     if (fps > 120) Run(Host.AdjustBlurSpeed, -1);

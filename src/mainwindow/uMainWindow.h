@@ -7,6 +7,7 @@
 // Main thread only; the GL work needs the program's context current.
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -148,7 +149,7 @@ struct TMainWindowHost {
     // ---- the settings windows
     std::function<bool()> AutoAdjustQuality; // "Auto" of the zoom-out quality: true
     std::function<void(int step)> AdjustBlurSpeed;
-    std::function<float()> AverageFPS;       // the overall running average: NonIdleFPS
+    std::function<float()> AverageFPS;       // the overall running average: the usage averages'
     std::function<int()> UserLevel;          // 0
     std::function<bool()> DebugMode;         // false
     std::function<bool()> CompatibilityMode; // the "comp" switch: false
@@ -331,6 +332,9 @@ public:
     void ResetLastCheckTime();
     void UpdateStateWithinMomentSinceStroking();
     void ClearNeedPromptSave();
+    // The sample-artwork folder (the documents folder's "Lumiwash/Samples"), made when missing;
+    // raises ELumiwash "Cannot create folder <path>" when it cannot be made.
+    std::filesystem::path LoadSampleArtworkFiles();
 
     // ---- pauses
     void SetPauseSystem(bool Value, bool PauseStylus, bool DoGSensor);
@@ -363,6 +367,12 @@ public:
     // first time) instead of the composite ("CacheComposite").
     bool DirectShowActiveLayerCache() const { return FDirectShowActiveLayerCache; }
     void SetDirectShowActiveLayerCache(bool v);
+    // Quick stroke mode: while a stroke is laid the paper plane shows the stroke's own layer over
+    // the picture taken when it began; with scissoring only the stroke's box is drawn again.
+    bool NewStrokeRender() const { return FNewStrokeRender; }
+    void ShowNewStrokeRender(bool newStroke);
+    bool QuickStrokeScissor() const { return FQuickStrokeScissor; }
+    void SetQuickStrokeScissor(bool v) { FQuickStrokeScissor = v; }
     // Lite mode hides the on-canvas settle icon.
     bool LiteMode() const { return FLiteMode; }
     void SetLiteMode(bool v);
@@ -532,6 +542,9 @@ private:
         FTimerRecreateScreenCacheRelay, FTimerProximity;
     int FGLSceneFPSLimit = 0;
     bool FDirectShowActiveLayerCache = false;
+    bool FNewStrokeRender = false;
+    bool FQuickStrokeScissor = false;
+    void UpdatePaperDisplayMaterial();
     bool FLiteMode = false;
     int FUserLevel = 0;
     bool FSimPaused = false;

@@ -9,22 +9,44 @@
 
 namespace lw {
 
-void TMainWindow::SetDirectShowActiveLayerCache(bool v) {
-    FDirectShowActiveLayerCache = v;
+namespace {
+// A material of the paper plane's library that draws with one program and no texture of its own.
+void UseProgramMaterial(TGLMaterialLibrary& lib, const char* name, TGLSLShader& sh) {
+    TGLLibMaterial* m = lib.Find(name);
+    if (!m) m = &lib.Add(name);
+    m->Shader = &sh;
+    m->TextureEnabled = false;
+}
+} // namespace
+
+void TMainWindow::UpdatePaperDisplayMaterial() {
     if (!Scene.GLPaper) return;
     TGLMaterialLibrary& lib = Scene.PaperVis.Library;
-    if (v) {
+    // The quick-stroke display: the stroke's film over the picture taken when the stroke began.
+    TGLSLShader& quick = FSim.Sh("ShCompNewStroke");
+    if (FNewStrokeRender && quick.Enabled) {
+        UseProgramMaterial(lib, "CompNewStroke", quick);
+        Scene.GLPaper->Material = {&lib, "CompNewStroke"};
+    } else if (FDirectShowActiveLayerCache) {
         TGLSLShader& sh = FSim.Sh("ShCacheDirect");
         if (!sh.Enabled) LoadShaderPrograms(sh, "CacheComposite.vp", "CacheDirect.fp");
-        TGLLibMaterial* m = lib.Find("CacheDirect");
-        if (!m) m = &lib.Add("CacheDirect");
-        m->Shader = &sh;
-        m->TextureEnabled = false;
+        UseProgramMaterial(lib, "CacheDirect", sh);
         Scene.GLPaper->Material = {&lib, "CacheDirect"};
     } else {
         Scene.GLPaper->Material = {&lib, "CacheComposite"};
     }
+}
+
+void TMainWindow::SetDirectShowActiveLayerCache(bool v) {
+    FDirectShowActiveLayerCache = v;
+    UpdatePaperDisplayMaterial();
     RenderNow();
+}
+
+void TMainWindow::ShowNewStrokeRender(bool newStroke) {
+    if (newStroke == FNewStrokeRender) return;
+    FNewStrokeRender = newStroke;
+    UpdatePaperDisplayMaterial();
 }
 
 void TMainWindow::SetLiteMode(bool v) {

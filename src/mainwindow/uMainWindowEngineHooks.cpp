@@ -18,6 +18,9 @@
 #include "uStrokeRecorder.h"
 #include "uTexOpBindings.h"
 #include "uUsageLog.h"
+#include "uPaper.h"
+#include "uPanelValues.h"
+#include "uEffectorManager.h"
 #include "uVisShaders.h"
 
 namespace lw {
@@ -102,6 +105,10 @@ void TMainWindow::BindEngineHooks() {
         if (BrushVisuals) BrushVisuals->OnBrushDimChange();
         if (BrushPose && Scene.GLCameraUser)
             BrushPose->UpdateBrushApparentSize(BrushHead->AbsoluteSize(), Scene.GLCameraUser->SceneScale);
+        // The 2-D stamp keeps the brush's size on the paint map, times the developer's scaling.
+        if (EffectorManager && EffectorManager->Stamp2D && Paper)
+            EffectorManager->Stamp2D->SetScale(Stamp2DScale(FSim.Settings, BrushHead->UserScale(),
+                                                            Paper->PaintSimDimensons.GetPaintMapDim().Height));
     };
     // A replayed 'd': the colour panel's values take the deposition slider's move.
     if (Playback)

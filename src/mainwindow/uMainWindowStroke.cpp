@@ -58,6 +58,9 @@ void TMainWindow::BindStroke() {
         if (PaintSettler) PaintSettler->DoOnStrokeUp();
     };
     stroke.MouseClientPos = [this] { return Host.MouseClientPos ? Host.MouseClientPos() : TVector2f(0.0f); };
+    stroke.Host.SetCadencerMode = [this](int mode) {
+        if (mode >= cmManual && mode <= cmApplicationIdle) GLCadencer.SetMode(static_cast<TGLCadencerMode>(mode));
+    };
 
     // The frame loop's entries of the brush and the pointer.
     TMainWindowHost& h = Host;
@@ -114,6 +117,8 @@ void TMainWindow::BindStroke() {
         if (ScreenCaching) ScreenCaching->SetExtraBufferEnabled(v);
     };
     q.EraserActive = [] { return BrushHead && BrushHead->Eraser.FControl != ecOff; };
+    q.ShowNewStrokeRender = [this](bool v) { ShowNewStrokeRender(v); };
+    q.SetScissorObjectsVisible = [this](bool v) { SetQuickStrokeScissor(v); };
     q.ClearSupPaintMapLeavingWetBits = [this] {
         if (FSim.Initialized()) FSim.ClearSupPaintMapLeavingWetBits();
     };
@@ -143,6 +148,15 @@ void TMainWindow::BindStroke() {
     // The view caches' whole update renders only while the window shows.
     if (!ViewCacheServices.MainWindowShowing)
         ViewCacheServices.MainWindowShowing = [this] { return FFormShown; };
+    // With quick-stroke scissoring the stroke's layer is drawn again only over the stroke so far.
+    ViewCacheServices.NewStrokeSceneRect = [this](glm::vec4& r) {
+        if (!FQuickStrokeScissor || !FNewStrokeRender || !BrushHead || !FSim.FootprintScissoringEnabled())
+            return false;
+        const TSceneSpaceRect& s = BrushHead->BoundingRect.FStrokeRect;
+        if (s.IsEmpty()) return false;
+        r = glm::vec4(s.Left, s.Bottom, s.Right, s.Top);
+        return true;
+    };
     Modes.AASnap.Host.UpdateAllCache = [] {
         if (CacheManager) CacheManager->UpdateAllCache();
     };
@@ -179,6 +193,7 @@ void TMainWindow::UnbindStroke() {
     SimStepper.Host.QuickStroke = nullptr;
     if (TSimDeposition* d = FSim.Deposition()) d->Host.QuickStroke = d->Host.NewStrokeMode = nullptr;
     ViewCacheServices.MainWindowShowing = nullptr;
+    ViewCacheServices.NewStrokeSceneRect = nullptr;
 }
 
 void TMainWindow::OnStrokeStart() {

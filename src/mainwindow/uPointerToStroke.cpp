@@ -208,6 +208,8 @@ void TPointerToStroke::CatchAllPointerMove(TShiftState Shift, int X, int Y, TPoi
             static_cast<int32_t>(TouchID) != W.Modes.OneFinger.FirstTouchID)
             return;
     }
+    // The developer's choice of how the frame clock runs: parked, as fast as it may, or on idle turns.
+    Run(Host.SetCadencerMode, W.Sim().Settings.Index(TSettingsCtl::ComboBox_Cadencer));
     W.Pointer->FBrushApparentSize = W.BrushPose ? W.BrushPose->FBrushApparentSize : 1.0f;
     const bool stroking = BrushHead && BrushHead->IsStroking();
     if (!stroking && !W.PauseForDialogInteraction() && !Ask(W.Host.FileIOBusy, false) &&

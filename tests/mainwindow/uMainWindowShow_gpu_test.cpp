@@ -1,9 +1,12 @@
 // The main window over the started simulation module on the headless context: its set-up stages,
-// the first show, the viewer buffer's picture, the loop's steps on the real stepper, the caption and
-// the quick-stroke warm-up.
+// the first show, the viewer buffer's picture, the loop's steps on the real stepper, the caption, the
+// quick-stroke warm-up and display, the 2-D stamp's scale and the samples folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,8 +14,10 @@
 #include "WindowBoundHooks.h"
 #include "LoadingGradients.h"
 #include "SimModuleTest.h"
+#include "TestSupport.h"
 #include "uBrushHead.h"
 #include "uCacheManager.h"
+#include "uEffectorManager.h"
 #include "uClock.h"
 #include "uCommon.h"
 #include "uFileIO.h"
@@ -137,6 +142,97 @@ TEST_F(MainWindowShowTest, AStrokeShowsWhereItWasPaintedNotMirrored) {
     EXPECT_GT(ink[1][1], 20);
     EXPECT_EQ(ink[0][0] + ink[0][1] + ink[1][0], 0) << ink[0][0] << " " << ink[0][1] << " " << ink[1][0];
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(MainWindowShowTest, AQuickStrokeShowsWhileItIsLaidAndScissoringRedrawsOnlyItsBox) {
+    Start();
+    win->FormShow();
+    win->Modes.QuickStroke.SetQuickStrokeMode(true);
+    // Bluish paint on the viewer, counted per quarter: [top?][right?].
+    auto ink = [this] {
+        ScreenCaching->SetDirty(true);
+        ScreenCaching->RenderNow(true);
+        win->RenderViewer();
+        const TPixels32 shot = win->Viewer.Snapshot(); // top row first
+        std::array<std::array<int, 2>, 2> n{};
+        for (int y = 0; y < shot.Height; ++y)
+            for (int x = 0; x < shot.Width; ++x) {
+                const uint32_t c = shot.At(x, y);
+                if ((c & 0xFF) > ((c >> 16) & 0xFF) + 20) ++n[y < shot.Height / 2][x >= shot.Width / 2];
+            }
+        return n;
+    };
+    // Without scissoring a stroke towards the top right, with it one towards the top left (scene -z
+    // is up on the screen); each shows on the canvas while it is still being laid.
+    for (const bool scissor : {false, true}) {
+        win->Modes.QuickStroke.SetQuickStrokeScissor(scissor);
+        const float x0 = scissor ? -3.3f : 1.5f;
+        const int side = scissor ? 0 : 1;
+        bool down = false;
+        for (int i = 0; i <= 12; ++i)
+            test::PoseBrush(*sim, down, x0 + 0.15f * i, -2.0f, 25, 0, 0.8f);
+        ASSERT_TRUE(win->NewStrokeRender()) << scissor;
+        const auto during = ink();
+        EXPECT_GT(during[1][side], 20) << scissor;
+        EXPECT_EQ(during[0][0] + during[0][1], 0) << scissor;
+        if (scissor) {
+            const TGLScissorBox box = ScreenCaching->ExtraFBOs().At(0)->ScissorBox();
+            EXPECT_GT(box.Width * box.Height, 0);
+            EXPECT_LT(box.Width * box.Height, kViewer.Width * kViewer.Height / 8);
+        }
+        for (int i = 0; i < 6; ++i)
+            test::PoseBrush(*sim, down, x0 + 1.8f, -2.0f, 25, 0, 0.0f);
+        EXPECT_FALSE(win->NewStrokeRender()) << scissor;
+        EXPECT_GT(ink()[1][side], 20) << "the stroke stays once it is laid " << scissor;
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(MainWindowShowTest, TheStampKeepsTheBrushSizeOnThePaintMapTimesItsScaling) {
+    Start(TDim2D{512, 512});
+    ASSERT_TRUE(EffectorManager && EffectorManager->Stamp2D && BrushHead);
+    const float rows = static_cast<float>(Paper->PaintSimDimensons.GetPaintMapDim().Height);
+    ASSERT_GT(rows, 0.0f);
+    float last = 0;
+    for (const float scaling : {4.0f, 8.0f}) {
+        sim->Settings.SetFloat(TSettingsCtl::FrBarSpinEdit_Stamp2D_Scaling, scaling);
+        sim->Host.OnBrushDimChange(); // what the developer page's edit runs
+        const float scale = EffectorManager->Stamp2D->Scale();
+        EXPECT_NEAR(scale, BrushHead->UserScale() * 64.0f / rows * scaling, 1e-4f) << scaling;
+        if (last > 0) {
+            EXPECT_NEAR(scale, 2 * last, 1e-4f);
+        }
+        last = scale;
+    }
+}
+
+TEST_F(MainWindowShowTest, TheSamplesFolderIsMadeInTheDocumentsAndAFailureNamesIt) {
+    Start();
+    namespace fs = std::filesystem;
+    const char* was = std::getenv("XDG_DOCUMENTS_DIR");
+    const std::string saved = was ? was : "";
+    const fs::path docs = test::TempHome() / "samples-docs";
+    fs::remove_all(docs);
+    fs::create_directories(docs);
+    setenv("XDG_DOCUMENTS_DIR", docs.c_str(), 1);
+    EXPECT_EQ(win->LoadSampleArtworkFiles(), docs / "Lumiwash" / "Samples");
+    EXPECT_TRUE(fs::is_directory(docs / "Lumiwash" / "Samples"));
+    EXPECT_NO_THROW(win->LoadSampleArtworkFiles()); // there already
+    fs::remove_all(docs / "Lumiwash");
+    std::ofstream(docs / "Lumiwash") << "a file where the folder goes";
+    try {
+        win->LoadSampleArtworkFiles();
+        ADD_FAILURE() << "no error";
+    } catch (const ELumiwash& e) {
+        EXPECT_NE(std::string(e.what()).find("Cannot create folder " + (docs / "Lumiwash" / "Samples").string()),
+                  std::string::npos)
+            << e.what();
+    }
+    if (was)
+        setenv("XDG_DOCUMENTS_DIR", saved.c_str(), 1);
+    else
+        unsetenv("XDG_DOCUMENTS_DIR");
+    fs::remove_all(docs);
 }
 
 TEST_F(MainWindowShowTest, TheMotionVectorIsClearedOnceWhenInputStops) {

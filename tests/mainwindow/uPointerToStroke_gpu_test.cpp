@@ -123,6 +123,24 @@ TEST_F(PointerToStrokeTest, APressEndsAnOpenStrokeFirstAndCompatibilityEndsAtOnc
     EXPECT_EQ(P().StrokesEnded, 2);
 }
 
+TEST_F(PointerToStrokeTest, APointerMoveRunsTheFrameClockInTheDevelopersMode) {
+    Start();
+    struct Case {
+        int index;
+        TGLCadencerMode mode;
+    };
+    for (const Case c : {Case{0, cmManual}, Case{2, cmApplicationIdle}, Case{1, cmASAP}}) {
+        sim->Settings.SetIndex(TSettingsCtl::ComboBox_Cadencer, c.index);
+        P().CatchAllPointerMove(0, 100, 100, ptMouse, 0, 0, 0);
+        EXPECT_EQ(win->GLCadencer.Mode(), c.mode) << c.index;
+    }
+    // A dialog that pauses the window leaves the clock alone.
+    sim->Settings.SetIndex(TSettingsCtl::ComboBox_Cadencer, 0);
+    win->SetPauseForDialogInteraction(true);
+    P().CatchAllPointerMove(0, 110, 100, ptMouse, 0, 0, 0);
+    EXPECT_EQ(win->GLCadencer.Mode(), cmASAP);
+}
+
 TEST_F(PointerToStrokeTest, FileWorkIgnoresPressesAndAReleaseStillClearsThePointerState) {
     Start();
     fileBusy = true;

@@ -217,6 +217,8 @@ public:
     float AbsoluteRadius() const { return MainTuft().Radius(); }
     float AbsoluteSize() const;
     float RelativeScale() const;
+    // The scale the user's brush size gives (before the paper's and the brush pen's factors).
+    float UserScale() const { return FUserScale; }
     float RelativeSize() const { return AbsoluteSize() * RelativeScale(); }
     float AbsoluteLengthInGLSpace() const { return AbsoluteLength() / FScaleFactor; }
     float AbsoluteRadiusInGLSpace() const { return AbsoluteRadius() / FScaleFactor; }

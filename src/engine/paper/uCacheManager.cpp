@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <exception>
 
+#include <cmath>
+
 #include "uConsole.h"
+#include "uGLCameraOrbit.h"
 #include "uPaper.h"
 #include "uPrompter.h"
 #include "uSimBase.h"
@@ -80,6 +83,23 @@ TGLCamera* TScreenCache::ActivePassCamera(TGLFBORenderer& fbo) {
     return cam ? cam : fbo.Camera;
 }
 
+TGLScissorBox NewStrokeScissorBox(const TGLCamera& camera, int width, int height, const glm::vec4& sceneRect) {
+    float x0 = static_cast<float>(width), y0 = static_cast<float>(height), x1 = 0.0f, y1 = 0.0f;
+    for (const float x : {sceneRect.x, sceneRect.z})
+        for (const float z : {sceneRect.y, sceneRect.w}) {
+            const glm::vec2 p = WorldToScreen(camera, width, height, glm::vec3(x, 0.0f, z));
+            x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+            y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        }
+    // A texel's blur reaches past the region's edge: two pixels more on every side.
+    const int left = std::clamp(static_cast<int>(std::floor(x0)) - 2, 0, width);
+    const int right = std::clamp(static_cast<int>(std::ceil(x1)) + 2, left, width);
+    const int top = std::clamp(static_cast<int>(std::floor(y0)) - 2, 0, height);
+    const int bottom = std::clamp(static_cast<int>(std::ceil(y1)) + 2, top, height);
+    // The framebuffer's rows run up from the bottom.
+    return {left, height - bottom, right - left, bottom - top};
+}
+
 TGLFBORenderer& TScreenCache::CreateExtraFBO(int index, const std::string& name) {
     FGLCameraUserView = FGLCamera;
     TGLFBORenderer& r = TViewCache::CreateExtraFBO(index, name);
@@ -89,6 +109,10 @@ TGLFBORenderer& TScreenCache::CreateExtraFBO(int index, const std::string& name)
                 ViewCacheServices.NewStrokeShader ? ViewCacheServices.NewStrokeShader(FNewStrokeSMode) : nullptr;
             SaveAndSetShader(f, sh);
             SaveRefVisibility(FApplyOverlay, FApplyBigRef);
+            glm::vec4 rect;
+            if (ViewCacheServices.NewStrokeSceneRect && ViewCacheServices.NewStrokeSceneRect(rect) && f.Camera)
+                f.SetScissorBox(NewStrokeScissorBox(*f.Camera, f.Width > 0 ? f.Width : FWidth,
+                                                    f.Height > 0 ? f.Height : FHeight, rect));
         };
     } else if (index == 1) {
         r.OnBeforeRender = [this](TGLFBORenderer& f) {

@@ -19,6 +19,10 @@ struct TScreenCacheInitParams {
     TGLFBORenderer* FBOBrushLayer = nullptr;          // the main window's brush-layer pass (not owned)
 };
 
+// The framebuffer box of the "NewStroke" pass around a region of the paper plane (x0, z0, x1, z1)
+// seen through the camera, two pixels wider on every side, within the width x height target.
+TGLScissorBox NewStrokeScissorBox(const TGLCamera& camera, int width, int height, const glm::vec4& sceneRect);
+
 class TScreenCache : public TViewCache {
 public:
     TScreenCache();

@@ -52,6 +52,9 @@ struct TViewCacheServices {
     std::function<TGLSLShader*()> MainThumbShader;          // the whole-view thumbnail (nullptr)
     std::function<TGLSLShader*(bool sMode)> NewStrokeShader; // the "NewStroke" pass (nullptr)
     std::function<TGLSLShader*()> NewStrokeBGShader;        // the composite of "NewStrokeBG" (nullptr)
+    // The stroke's region on the paper plane (x0, z0, x1, z1 in scene units) when the "NewStroke"
+    // pass may draw only there; false: the whole pass.
+    std::function<bool(glm::vec4& sceneRect)> NewStrokeSceneRect;
     std::function<bool()> LiteMode;                         // false
     std::function<int()> LayerManagerActiveIndex;           // the rendering cache's active index
     std::function<bool()> HasMemViewer;                     // true

@@ -43,7 +43,6 @@ struct TCacheDisplayHost {
     std::function<float()> CheckerScale;      // 4
     std::function<bool()> BrushErasing;       // false
     std::function<bool()> PaperDryerDrying;   // false
-    std::function<bool()> ShowWetArea;        // false
     std::function<float()> PixelScaling;      // 1 (screen pixels per paper texel)
     std::function<bool()> LayersSnappedForAA; // false
     // The render-to-bitmap bracket's effects on the main window.

@@ -59,6 +59,7 @@ TSimComposition::~TSimComposition() {
     VisDisplayHost.BrushWidth = nullptr;
     VisDisplayHost.BrushWaterLevel = nullptr;
     VisDisplayHost.TuftLength = nullptr;
+    VisDisplayHost.FirstTuftRootTurn = nullptr;
     VisDisplayHost.LoadingTexture = nullptr;
     VisDisplayHost.BrushColorArray = nullptr;
     VisDisplayHost.FootprintWater = nullptr;
@@ -261,6 +262,7 @@ void TSimComposition::BindObjects() {
         VisDisplayHost.BrushWaterLevel = [head] { return head->BrushLoading->MasterWetness().GetWetness(); };
         VisDisplayHost.BrushWidth = [head] { return head->Width(); };
         VisDisplayHost.TuftLength = [head] { return head->AbsoluteLength(); };
+        VisDisplayHost.FirstTuftRootTurn = [head] { return head->MainTuft().Skeleton->Spine->RootTurn(); };
         VisDisplayHost.LoadingTexture = [this] { return LoadingSwatchTexture(); };
         // Four colours along the loading's gradient, the first the one the quick stroke shows.
         VisDisplayHost.BrushColorArray = [head] {
@@ -589,7 +591,6 @@ std::vector<std::string> TSimComposition::EmptyHooks() const {
         H(CheckerScale);
         H(BrushErasing);
         H(PaperDryerDrying);
-        H(ShowWetArea);
         H(PixelScaling);
         H(LayersSnappedForAA);
         H(FreezeViewer);
@@ -626,7 +627,6 @@ std::vector<std::string> TSimComposition::EmptyHooks() const {
         H(EraserErasing);
         H(PusherMode);
         H(PigmentAdjusterMode);
-        H(SimpleTuft);
         H(FirstTuftRootTurn);
         H(TuftLength);
         H(BrushWidth);

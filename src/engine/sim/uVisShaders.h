@@ -79,7 +79,6 @@ struct TVisDisplayHost {
     std::function<bool()> EraserErasing;                     // false (TEraser.IsErasing)
     std::function<bool()> PusherMode;                        // false
     std::function<int()> PigmentAdjusterMode;                // 0 (paOff)
-    std::function<bool()> SimpleTuft;                        // false (the simple tuft display)
     std::function<float()> FirstTuftRootTurn;                // 0 (radians)
     std::function<float()> TuftLength;                       // 1
     std::function<float()> BrushWidth;                       // 1 (the head's FWidth)

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -34,8 +35,11 @@
 #include "uMainWindow.h"
 #include "uMainWindowHUD.h"
 #include "uNotificator.h"
+#include "uOnlineConfig.h"
 #include "uPaintOps.h"
 #include "uPaintSim.h"
+#include "uPaper.h"
+#include "uSimLayers.h"
 #include "uPointerToStroke.h"
 #include "uProfileSets.h"
 #include "uPrompter.h"
@@ -327,6 +331,11 @@ std::shared_ptr<void> BindSystemSettings(TFormMain& Main, TFormSettings& Setting
     on(C::TrackBar_PHMode_hover_contribution, [&w, &m] {
         w.Modes.StylusInput.SetStylusHoverContribution(m.Int(C::TrackBar_PHMode_hover_contribution) / 10.0f);
     });
+    // Zoomed-out quality: how the dry mask's mipmaps follow the painting (low: none).
+    on(C::ComboBox_Rendering_MipMap, [&m] {
+        if (Paper && Paper->LayerManager && Paper->LayerManager->Initialized())
+            Paper->SetMipMapping(std::clamp(m.Index(C::ComboBox_Rendering_MipMap), 0, 2));
+    });
     on(C::CheckBox_BrushSimEnabled, [&m] {
         if (BrushHead) BrushHead->SetSimEnabled(m.Bool(C::CheckBox_BrushSimEnabled));
     });
@@ -420,13 +429,31 @@ std::shared_ptr<void> BindSystemSettings(TFormMain& Main, TFormSettings& Setting
         if (s) s->ClearPenIDProfiles();
     };
     dh.OpenUrl = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
+    // The samples go into the documents folder's "Lumiwash/Samples": the download page opens when
+    // one is configured, else the folder itself.
+    dh.DownloadSamples = [&w] {
+        std::filesystem::path folder;
+        try {
+            folder = w.LoadSampleArtworkFiles();
+        } catch (const std::exception& e) {
+            ShowErrorBox("Lumiwash", e.what());
+            return;
+        }
+        const std::string& page = OnlineConfig().Samples;
+        if (IsWebAddress(page))
+            QDesktopServices::openUrl(QUrl(QString::fromStdString(page)));
+        else
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
+    };
     dh.SetActionShortcut = [main](const QString& action, const QString& shortcut) {
         if (QAction* a = main ? MainAction(*main, action.toUtf8().constData()) : nullptr)
-            a->setShortcut(QKeySequence(shortcut, QKeySequence::PortableText));
+            main->SetActionKeys(*a, {QKeySequence(shortcut, QKeySequence::PortableText)});
     };
     dh.ActionShortcut = [main](const QString& action) {
         QAction* a = main ? MainAction(*main, action.toUtf8().constData()) : nullptr;
-        return a ? a->shortcut().toString(QKeySequence::PortableText) : QString();
+        if (!a) return QString();
+        const QList<QKeySequence> keys = main->ActionKeys(*a);
+        return keys.isEmpty() ? QString() : keys.first().toString(QKeySequence::PortableText);
     };
     dh.CloseWelcome = [s = QPointer<TFormSettings>(&Settings)] {
         if (s) s->CloseWelcome();

@@ -88,6 +88,13 @@ public:
     TClipboardOps& ClipboardOps() { return *FClipboardOps; }
     TOverlayPlanes& OverlayPlanes() { return *FOverlayPlanes; }
     QAction *Action_Copy = nullptr, *Action_Paste = nullptr;
+    // Outside the canvas the copy and paste keys are left to the program's other windows: the two
+    // actions give their keys up while the pointer is away and take them back when it returns.
+    void SetCopyPasteKeysAway(bool away);
+    bool CopyPasteKeysAway() const { return FCopyPasteAway; }
+    // An action's keys, also while they are given up; keys set while away apply on the return.
+    QList<QKeySequence> ActionKeys(const QAction& a) const;
+    void SetActionKeys(QAction& a, const QList<QKeySequence>& keys);
     // The layer actions of the Layer menu.
     TLayerOps& LayerOps() { return *FLayerOps; }
     // The program's GL context (the one the painting's textures live in).
@@ -134,6 +141,9 @@ protected:
 
 private:
     friend class TMainWindowFrame;
+    bool FCopyPasteAway = false;
+    QList<QKeySequence> FAwayCopyKeys, FAwayPasteKeys;
+    QList<QKeySequence>* AwayKeys(const QAction& a);
     bool FMoveAttachedForms = false;
     std::optional<QPoint> FPreviousTopLeft;
     TCanvasInputHooks FCanvasInput;

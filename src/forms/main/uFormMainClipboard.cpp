@@ -68,4 +68,39 @@ void TFormMain::CreateClipboardActions() {
                               [&ops] { ops.ActionPaste(); });
 }
 
+QList<QKeySequence>* TFormMain::AwayKeys(const QAction& a) {
+    if (!FCopyPasteAway) return nullptr;
+    if (&a == Action_Copy) return &FAwayCopyKeys;
+    if (&a == Action_Paste) return &FAwayPasteKeys;
+    return nullptr;
+}
+
+void TFormMain::SetCopyPasteKeysAway(bool away) {
+    if (away == FCopyPasteAway) return;
+    if (away) {
+        FAwayCopyKeys = Action_Copy ? Action_Copy->shortcuts() : QList<QKeySequence>{};
+        FAwayPasteKeys = Action_Paste ? Action_Paste->shortcuts() : QList<QKeySequence>{};
+        for (QAction* a : {Action_Copy, Action_Paste})
+            if (a) a->setShortcuts({});
+        FCopyPasteAway = true;
+    } else {
+        FCopyPasteAway = false;
+        if (Action_Copy) Action_Copy->setShortcuts(FAwayCopyKeys);
+        if (Action_Paste) Action_Paste->setShortcuts(FAwayPasteKeys);
+    }
+}
+
+QList<QKeySequence> TFormMain::ActionKeys(const QAction& a) const {
+    if (FCopyPasteAway && &a == Action_Copy) return FAwayCopyKeys;
+    if (FCopyPasteAway && &a == Action_Paste) return FAwayPasteKeys;
+    return a.shortcuts();
+}
+
+void TFormMain::SetActionKeys(QAction& a, const QList<QKeySequence>& keys) {
+    if (QList<QKeySequence>* away = AwayKeys(a))
+        *away = keys;
+    else
+        a.setShortcuts(keys);
+}
+
 } // namespace lw

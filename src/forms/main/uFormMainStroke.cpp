@@ -59,6 +59,7 @@ void TFormMain::BindCanvasStroke() {
         if (FCanvas && !FCanvas->hasFocus()) FCanvas->setFocus(Qt::MouseFocusReason);
     };
     s.CanFocus = [this] { return isVisible() && !QApplication::activePopupWidget(); };
+    s.SaveCopyPasteShortcuts = [this](bool save) { SetCopyPasteKeysAway(save); };
     // One of the program's windows is in front.
     s.InForeground = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
     s.ScreenCursorPos = [] {

@@ -471,6 +471,7 @@ void DescribeFormsHooks(THookRegistry& r) {
             .Entry(&H::BrushPenJustStopped, "BrushPenJustStopped")
             .Entry(&H::MarkBrushLoadingInitialized, "MarkBrushLoadingInitialized")
             .Entry(&H::CachesInvalid, "CachesInvalid")
+            .Entry(&H::SQPIterationCount, "SQPIterationCount")
             .Entry(&H::ResetScreenCache, "ResetScreenCache")
             .Entry(&H::EnableCaches, "EnableCaches")
             .Entry(&H::RenderThumbnails, "RenderThumbnails")

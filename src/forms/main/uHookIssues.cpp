@@ -14,13 +14,6 @@ const char* const kLayers =
 const char* const kReferences =
     "Reference images: overlay, underlay and big-reference panels with lightbox, paste, "
     "auto-reload and image sequences";
-const char* const kShortcuts =
-    "Shortcut Setup: controller, pen, mouse, touch and media buttons bound to the 46 painting commands";
-const char* const kStartPage =
-    "Start page: recent artworks with previews, news feeds and web buttons; connectivity "
-    "and the online settings";
-const char* const kDeveloper1 = "Developer page, part 1: brush simulation, paint simulation and performance, "
-                                "settling, lifting and settled-paint groups";
 const char* const kGuides = "Ruler and circle guide for painting, and the developer's texture view";
 
 } // namespace
@@ -49,6 +42,7 @@ void DescribeWaitingHooks(THookRegistry& r) {
              "TPaintSimHost.GLPlaneImportBase",
              "TPaintSimHost.GLPlaneImport",
              "TPaintSimHost.SnapshotRoot",
+             "TMainWindowHost.AverageFPS",
              "TPaintSimHost.MainViewCamera",
              "TPaintSimHost.FBOBrushLayer",
              "TPaintSimHost.ReadGLContextInfo",
@@ -89,20 +83,6 @@ void DescribeWaitingHooks(THookRegistry& r) {
                    });
     waits(kReferences, {
                            "TAADisplaySnapHost.SnapDown",
-                       });
-    waits(kShortcuts, {
-                          "TPointerToStrokeHost.SaveCopyPasteShortcuts",
-                      });
-    waits(kStartPage, {"TSystemSettingsHost.DownloadSamples"});
-    waits(kDeveloper1, {
-                           "TMainWindowHost.AverageFPS",
-                           "TQuickStrokeModeHost.ShowNewStrokeRender",
-                           "TQuickStrokeModeHost.SetScissorObjectsVisible",
-                           "TPointerToStrokeHost.SetCadencerMode",
-                           "TFrPaperOpHost.MipMapChange",
-                           "TVisDisplayHost.SimpleTuft",
-                           "TVisDisplayHost.FirstTuftRootTurn",
-                           "TCacheDisplayHost.ShowWetArea",
                        });
     waits(kGuides, {
                        "TVisDisplayHost.TexVisMap",

@@ -63,15 +63,6 @@ const std::map<std::string, std::vector<std::string>>& UnboundHooksByOwner() {
          {
              "TSimStepperHost.MovingLayer",
          }},
-        {"the wet-area view switch (not built; the composite reads the module's flag)",
-         {
-             "TCacheDisplayHost.ShowWetArea",
-         }},
-        {"the brush's GL display data: root turn, simple-tuft switch (not built)",
-         {
-             "TVisDisplayHost.FirstTuftRootTurn",
-             "TVisDisplayHost.SimpleTuft",
-         }},
         {"the main window's HUD: the brush hint, the tuft pictures and the loading display (the window's "
          "overlay module binds these; the headless start-up has none)",
          {

@@ -26,6 +26,7 @@
 #include "uFormSettingsAppMenu.h"
 #include "uInput.h"
 #include "uMainWindowHUD.h"
+#include "uPaper.h"
 #include "uPrompter.h"
 #include "uUtilsFiles.h"
 
@@ -207,6 +208,12 @@ TEST_F(SystemSettingsApp, RestoredValuesReachTheirTargets) {
     EXPECT_FALSE(w.HUD->HUDBrandname->Visible);
     Settings.SetIndex(C::ComboBox_ScreenIconDisplay, 2); // no icons
     EXPECT_FALSE(w.HUD->Icons.Enabled());
+    // The zoomed-out quality reaches the paper's dry-mask mipmaps.
+    ASSERT_TRUE(Paper);
+    for (const auto [index, mode] : {std::pair{2, mmDynamic}, std::pair{1, mmHigh}, std::pair{0, mmLow}}) {
+        Settings.SetIndex(C::ComboBox_Rendering_MipMap, index);
+        EXPECT_EQ(Paper->DryMaskMipmapMode(), mode) << index;
+    }
 }
 
 TEST_F(SystemSettingsApp, DragSubWindowsAlongMovesTheFloatingWindowsWithTheMainWindow) {

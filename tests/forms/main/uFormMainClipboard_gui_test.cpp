@@ -4,7 +4,8 @@
 // overlay, which the canvas shows over a cleared layer (build/artifacts/clipboard_paste_overlay.png).
 // Pasted texts: a colour of six upper-case hexadecimal digits, a picture's path, anything else
 // nothing. Clipboard pictures that are unreadable, empty or too large change nothing. The overlay
-// plane keeps the picture's aspect within the paper and its flips come back exactly.
+// plane keeps the picture's aspect within the paper and its flips come back exactly. Away from the
+// canvas the copy and paste keys are left to the other windows and come back on the return.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -29,6 +30,7 @@
 #include "uIniFile.h"
 #include "uOverlayPlanes.h"
 #include "uPaintOps.h"
+#include "uPointerToStroke.h"
 #include "uUndoManager.h"
 #include "uPrompter.h"
 #include "uSettingDefs.h"
@@ -247,6 +249,30 @@ TEST_F(FormMainClipboard, SettledPaintCopiedAndPastedShowsAsTheOverlay) {
     UndoManager->EndBusyTail();
     Form->Logic().PerformUserUndo();
     EXPECT_FALSE(Overlay->Loaded);
+}
+
+TEST_F(FormMainClipboard, CopyAndPasteKeysStayWithTheCanvasAndAKeySetMeanwhileIsKept) {
+    ASSERT_TRUE(Form->Action_Copy && Form->Action_Paste && Form->Logic().Stroke);
+    QAction& copy = *Form->Action_Copy;
+    QAction& paste = *Form->Action_Paste;
+    TPointerToStroke& pointer = *Form->Logic().Stroke;
+    const QList<QKeySequence> ctrlC{QKeySequence(Qt::CTRL | Qt::Key_C)}, ctrlV{QKeySequence(Qt::CTRL | Qt::Key_V)};
+    // Away from the canvas the keys go to the other windows; the actions still know them.
+    pointer.GLSceneViewerMouseLeave();
+    EXPECT_TRUE(copy.shortcuts().isEmpty());
+    EXPECT_TRUE(paste.shortcuts().isEmpty());
+    EXPECT_EQ(Form->ActionKeys(copy), ctrlC);
+    pointer.GLSceneViewerMouseLeave(); // a second leave keeps what was saved
+    EXPECT_EQ(Form->ActionKeys(paste), ctrlV);
+    // A key the settings give meanwhile (their dialog is away from the canvas) is the one that returns.
+    const QList<QKeySequence> custom{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)};
+    Form->SetActionKeys(copy, custom);
+    EXPECT_TRUE(copy.shortcuts().isEmpty());
+    pointer.GLSceneViewerMouseEnter();
+    EXPECT_EQ(copy.shortcuts(), custom);
+    EXPECT_EQ(paste.shortcuts(), ctrlV);
+    pointer.GLSceneViewerMouseEnter();
+    EXPECT_EQ(copy.shortcuts(), custom);
 }
 
 TEST_F(FormMainClipboard, PastedTextsTakeAColourOrOpenAFileOrDoNothing) {

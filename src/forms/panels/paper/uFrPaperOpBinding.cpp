@@ -219,6 +219,8 @@ void BindPaperOpPanel(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Si
         Underlay->TargetDim = dims.GetScaledPaintDim(scale);
     };
     h.RefreshThumbnails = [s] { s->RefreshThumbnails(false, false); };
+    // New paper dimensions: the zoomed-out quality choice again, on the new textures.
+    h.MipMapChange = [&m] { m.RunChangeHandlers(TSystemSettingsCtl::ComboBox_Rendering_MipMap); };
     h.UpdateStripeWidths = [&Sim] {
         if (TBrushSettingsBinding* b = Sim.BrushSettings()) b->UpdateStripeWidths();
     };

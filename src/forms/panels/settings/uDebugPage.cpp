@@ -382,13 +382,19 @@ void TDebugPage::BuildBrushSimAdvanced() {
             {S::CheckBox_ContHessianUpdate, S::CheckBox_NormalizeAngles, S::FrameSlider_Jump_Threshold,
              S::CheckBox_Brush_Avoid_Spread_Fluctuate, S::CheckBox_EarlyExit},
             {TRowView(S::FrameSlider_Jump_Threshold).WithPrecision(1).WithOffValue(100)});
-    AddPage(t, "TabSheet11", N_("Tol"),
+    QWidget* tol = AddPage(t, "TabSheet11", N_("Tol"),
             {S::SpinEdit_SQPTol, S::SpinEdit_SQP_FD_Tol, S::SpinEdit_SQP_Mach_EPS, S::FrameSlider_SQP_IterationLimit},
             {TRowView(S::SpinEdit_SQPTol, TRowWidget::rwSpinEdit).WithPrecision(4),
              TRowView(S::SpinEdit_SQP_FD_Tol, TRowWidget::rwSpinEdit).WithPrecision(4),
              TRowView(S::SpinEdit_SQP_Mach_EPS, TRowWidget::rwSpinEdit).WithPrecision(4),
              TRowView(S::FrameSlider_SQP_IterationLimit).WithPrecision(0)});
     if (QWidget* w = Control(S::FrameSlider_SQP_IterationLimit)) w->setToolTip(Tr(N_("Iteration limit")));
+    FSQPItLabel = new QLabel(tol);
+    FSQPItLabel->setObjectName("Label_SQP_It");
+    FSQPItLabel->setToolTip(Tr(N_("Last Iteration Count")));
+    FSQPItLabel->setAccessibleName(Tr(N_("Last Iteration Count")));
+    static_cast<QVBoxLayout*>(tol->layout())->addWidget(FSQPItLabel);
+    ShowSQPIterations(FSQPIterations);
     AddPage(t, "TabSheet_Rubber", N_("Rub"), {S::FrameSlider_Rubber_Degree, S::FrameSlider_Rubber_Lerp, S::FrameSlider_rubber_Sync_Freq});
     AddPage(t, "TabSheet_Footprint", N_("Ftprnt"),
             {S::FrameSlider_Depth_Max_Delta, S::FrameSlider_Dab_FeiBai_Thres, S::CheckBox_Dotted_Line, S::FrameSlider_Dotted_Line},
@@ -468,6 +474,11 @@ void TDebugPage::BuildPerformance() {
 
 void TDebugPage::ApplyCacheFPSVisibility() {
     if (FCacheFPSPanel) FCacheFPSPanel->setVisible(FModel.Index(S::ComboBox_CachedRendering) == 0);
+}
+
+void TDebugPage::ShowSQPIterations(int Count) {
+    FSQPIterations = Count;
+    if (FSQPItLabel) FSQPItLabel->setText(QStringLiteral("(%1)").arg(Count));
 }
 
 void TDebugPage::SetQualityHQ(bool HQ) {

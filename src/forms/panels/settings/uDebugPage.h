@@ -57,6 +57,8 @@ public:
 
     // The quality indicator: blank at high quality, "LQ" otherwise; kept until the label exists.
     void SetQualityHQ(bool HQ);
+    // The brush solver's iterations in its last run, "(n)" beside its iteration limit.
+    void ShowSQPIterations(int Count);
 
     TExPanel* Group(const std::string& Name) const;
     // A page of a group by its object name ("TabSheet23"); nullptr before Build.
@@ -110,6 +112,8 @@ private:
     bool FBuilt = false;
     bool FQualityHQ = true;
     QLabel* FQualityLabel = nullptr;
+    QLabel* FSQPItLabel = nullptr;
+    int FSQPIterations = 0;
     QWidget* FCacheFPSPanel = nullptr;
     QPushButton* FStartServer = nullptr;
     QLabel* FNormalizedPressure = nullptr;

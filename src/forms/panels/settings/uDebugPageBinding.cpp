@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "uAutoSettler.h"
+#include "uBrushHead.h"
 #include "uBrushVisuals.h"
 #include "uDebugCommandsBinding.h"
 #include "uDebugPage.h"
@@ -42,6 +43,11 @@ void BindDebugPage(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim) 
         }));
     };
 
+    // The brush solver's iterations of its last run on the main tuft, for the Tol page's read-out.
+    Settings.Host.SQPIterationCount = [] {
+        const TSQPProblem* p = BrushHead && BrushHead->SQPSolver ? BrushHead->SQPSolver->Problem(0) : nullptr;
+        return p ? p->LastIttCount : 0;
+    };
     // ---- brush meshes, quality, stamp scale
     on(S::CheckBox_MainBeforeLinkMesh, [&w, &m] {
         if (w.BrushVisuals) w.BrushVisuals->SetMainBeforeLinkMesh(m.Bool(S::CheckBox_MainBeforeLinkMesh));

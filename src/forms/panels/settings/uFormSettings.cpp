@@ -1,4 +1,5 @@
 #include "uFormSettings.h"
+#include "uDebugPage.h"
 #include "uFormsHookQuery.h"
 #include "uFormSettingsAppMenu.h"
 
@@ -698,6 +699,7 @@ void TFormSettings::Timer1000Timer() {
         } catch (...) {
         }
     Run(Host.RefreshWholeViewThumbnail, touching);
+    if (FDebugPage) FDebugPage->ShowSQPIterations(Ask(Host.SQPIterationCount, 0));
     FFrames[mtColors]->Timer1000Step();
     if (Ask(Host.CachesInvalid, false)) {
         if (Console) Console->Display("CacheManager Invalidate", 1);

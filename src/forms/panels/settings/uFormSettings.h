@@ -79,6 +79,7 @@ struct TSettingsWindowHost {
     std::function<bool()> BrushPenJustStopped; // the brush-pen device just stopped: false
     std::function<void()> MarkBrushLoadingInitialized;
     std::function<bool()> CachesInvalid; // the view caches report themselves invalid: false
+    std::function<int()> SQPIterationCount; // the brush solver's last run: 0
     std::function<void()> ResetScreenCache;
     std::function<void()> EnableCaches; // "ScreenCaching" and "Thumbnailing2"
     // ---- thumbnails, start page, web service, input devices

@@ -1,7 +1,8 @@
 // The developer page's simulation groups over a settings model alone: made on the page's first
-// show, the jump threshold's "Off", the cache panel following the render mode, the quality label,
-// the command buttons pressing their rows, and every control named for assistive technology; the
-// second half's bulk-flow rows, host-entry controls, zoom guard, blur alpha and key-name decoding.
+// show, the jump threshold's "Off", the cache panel following the render mode, the quality label, the
+// solver's iteration read-out, the command buttons pressing their rows, and every control named for
+// assistive technology; the second half's bulk-flow rows, host-entry controls, zoom guard, blur alpha
+// and key-name decoding.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -104,6 +105,26 @@ TEST_F(DebugPageTest, TheQualityLabelShowsLowQualityBeforeAndAfterTheGroupsExist
     EXPECT_EQ(label->text().trimmed(), "");
     Form->UpdateQualityModeIndicator(false);
     EXPECT_EQ(label->text(), "LQ");
+}
+
+TEST_F(DebugPageTest, TheSolversIterationsShowEachSecondWhileTheWindowWorks) {
+    int iterations = 7;
+    bool idling = false;
+    Form->Host.SQPIterationCount = [&] { return iterations; };
+    Form->Host.MainWindowIdling = [&] { return idling; };
+    Form->Timer1000Timer(); // before the groups exist: kept for the label
+    Page->Build();
+    auto* label = Form->findChild<QLabel*>("Label_SQP_It");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), "(7)");
+    EXPECT_FALSE(label->accessibleName().isEmpty());
+    iterations = 3;
+    Form->Timer1000Timer();
+    EXPECT_EQ(label->text(), "(3)");
+    idling = true; // a parked window's timer does nothing
+    iterations = 9;
+    Form->Timer1000Timer();
+    EXPECT_EQ(label->text(), "(3)");
 }
 
 TEST_F(DebugPageTest, ACommandButtonPressesItsRow) {
