@@ -210,7 +210,7 @@ TEST_F(SystemSettingsApp, RestoredValuesReachTheirTargets) {
     EXPECT_FALSE(w.HUD->Icons.Enabled());
     // The zoomed-out quality reaches the paper's dry-mask mipmaps.
     ASSERT_TRUE(Paper);
-    for (const auto [index, mode] : {std::pair{2, mmDynamic}, std::pair{1, mmHigh}, std::pair{0, mmLow}}) {
+    for (const auto& [index, mode] : {std::pair{2, mmDynamic}, std::pair{1, mmHigh}, std::pair{0, mmLow}}) {
         Settings.SetIndex(C::ComboBox_Rendering_MipMap, index);
         EXPECT_EQ(Paper->DryMaskMipmapMode(), mode) << index;
     }
