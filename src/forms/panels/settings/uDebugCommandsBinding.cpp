@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "uArtworkFiles.h"
+#include "uDebugPageBinding.h"
 #include "GLMatLibPingPong.h"
 #include "uAlphaModeMan.h"
 #include "uArtworkOps.h"
@@ -70,21 +71,9 @@ QString Tr(const char* Text) {
 void BindDebugCommands(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim) {
     TMainWindow& w = Main.Logic();
     TSettingsModel& m = Sim.Settings;
-    auto tokens = std::make_shared<std::vector<int>>();
-    QObject::connect(&Settings, &QObject::destroyed, [tokens, &m] {
-        for (int t : *tokens)
-            m.Unsubscribe(t);
-    });
-    auto on = [tokens, &m](TSettingId id, std::function<void()> run) {
-        tokens->push_back(m.OnChange(id, [run](TSettingId) { run(); }));
-    };
-    auto command = [tokens, &m](TSettingId id, std::function<void()> run) {
-        tokens->push_back(m.OnChange(id, [&m, id, run](TSettingId) {
-            if (!m.Bool(id)) return;
-            m.SetValueSilently(id, 0.0);
-            run();
-        }));
-    };
+    const TDebugRowHandlers rows(m, Settings);
+    auto on = [rows](TSettingId id, std::function<void()> run) { rows.On(id, std::move(run)); };
+    auto command = [rows](TSettingId id, std::function<void()> run) { rows.Command(id, std::move(run)); };
     QPointer<TFormMain> main(&Main);
     QPointer<TFormSettings> settings(&Settings);
     TGLContext* gl = Main.ProgramContext();

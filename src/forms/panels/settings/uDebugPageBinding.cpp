@@ -23,25 +23,34 @@
 
 namespace lw {
 
+TDebugRowHandlers::TDebugRowHandlers(TSettingsModel& Model, QObject& Owner)
+    : FModel(&Model), FTokens(std::make_shared<std::vector<int>>()) {
+    QObject::connect(&Owner, &QObject::destroyed, [tokens = FTokens, m = FModel] {
+        for (int t : *tokens)
+            m->Unsubscribe(t);
+    });
+}
+
+void TDebugRowHandlers::On(TSettingId Id, std::function<void()> Run) const {
+    FTokens->push_back(FModel->OnChange(Id, [Run](TSettingId) { Run(); }));
+}
+
+void TDebugRowHandlers::Command(TSettingId Id, std::function<void()> Run) const {
+    TSettingsModel* m = FModel;
+    FTokens->push_back(FModel->OnChange(Id, [m, Id, Run](TSettingId) {
+        if (!m->Bool(Id)) return;
+        m->SetValueSilently(Id, 0.0);
+        Run();
+    }));
+}
+
 void BindDebugPage(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim) {
     using S = TSettingsCtl;
     TMainWindow& w = Main.Logic();
     TSettingsModel& m = Sim.Settings;
-    auto tokens = std::make_shared<std::vector<int>>();
-    QObject::connect(&Settings, &QObject::destroyed, [tokens, &m] {
-        for (int t : *tokens)
-            m.Unsubscribe(t);
-    });
-    auto on = [tokens, &m](TSettingId id, std::function<void()> run) {
-        tokens->push_back(m.OnChange(id, [run](TSettingId) { run(); }));
-    };
-    auto command = [tokens, &m](TSettingId id, std::function<void()> run) {
-        tokens->push_back(m.OnChange(id, [&m, id, run](TSettingId) {
-            if (!m.Bool(id)) return;
-            m.SetValueSilently(id, 0.0);
-            run();
-        }));
-    };
+    const TDebugRowHandlers rows(m, Settings);
+    auto on = [rows](TSettingId id, std::function<void()> run) { rows.On(id, std::move(run)); };
+    auto command = [rows](TSettingId id, std::function<void()> run) { rows.Command(id, std::move(run)); };
 
     // The brush solver's iterations of its last run on the main tuft, for the Tol page's read-out.
     Settings.Host.SQPIterationCount = [] {
