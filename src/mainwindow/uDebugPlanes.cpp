@@ -206,6 +206,13 @@ void TTextureVis::ReCreateDebugPlanes(bool displayPingBuffer, bool recreateUndoB
     TGLSLShader* vis = Sources.TexVisShader ? Sources.TexVisShader() : nullptr;
     FCurrent = CacheUseVisShader && vis ? vis : &FPlain;
     GLPlaneDebugTemplate->Visible = true;
+    // The undo and redo planes show buffers the undo history may have freed already: they go first,
+    // before anything (the message pump below among them) can draw them.
+    ClearDebugPlanes(GLDebugPlaneArraysUndoRedoBuffer);
+    for (TGLPlane* p : {GLPlane_DryMask_Undo, GLPlane_DryMask_Redo}) {
+        p->Visible = false;
+        p->Material = TGLMaterialRef{};
+    }
     try {
         if (!recreateUndoBufferOnly || FLastCacheUseShowAlphaShader != CacheUseVisShader) {
             ClearDebugPlanes(GLDebugPlaneArrays);

@@ -529,6 +529,9 @@ private:
     void UnbindDebugViews();
     bool FShowGhostBrush = false;
     bool FRenderHiddenDebugPlane = false;
+    bool FDebugGroupWanted = false;
+    bool FDebugPlanesParked = true; // until the settings window says the developer level
+    void ApplyDebugGroupVisibility();
     void BindBrushPenReaders();
     void StopBrushPen();
     void BrushPenInputStage(bool& brushMoved);

@@ -191,15 +191,25 @@ void TMainWindow::SetDebugShowChannel(int mode) {
 }
 
 void TMainWindow::SetDebugGroupVisible(bool visible) {
-    if (!TextureVis) return;
-    const bool was = TextureVis->DCDebug->Visible;
-    TextureVis->DCDebug->Visible = visible;
-    if (visible && (!was || TextureVis->PlaneCount() == 0)) RebuildDebugPlanes();
-    RenderNow();
+    FDebugGroupWanted = visible;
+    ApplyDebugGroupVisibility();
 }
 
 void TMainWindow::SetDebugPlaneHidingPosition(bool hiding) {
     if (TextureVis) TextureVis->DCDebug->Position.z = hiding ? -500.0f : 0.0f;
+    FDebugPlanesParked = hiding;
+    ApplyDebugGroupVisibility();
+}
+
+void TMainWindow::ApplyDebugGroupVisibility() {
+    if (!TextureVis) return;
+    // Parked out of sight (below the developer level) the planes are neither built nor drawn: every
+    // undo would rebuild them and every frame draw them for nobody.
+    const bool visible = FDebugGroupWanted && (!FDebugPlanesParked || FRenderHiddenDebugPlane);
+    const bool was = TextureVis->DCDebug->Visible;
+    TextureVis->DCDebug->Visible = visible;
+    if (visible && (!was || TextureVis->PlaneCount() == 0)) RebuildDebugPlanes();
+    if (visible != was) RenderNow();
 }
 
 void TMainWindow::SetRenderHiddenDebugPlane(bool on) {

@@ -82,6 +82,9 @@ TEST_F(DebugViewsTest, ShiftedMovesFollowTheRulerOnlyWhileShiftIsHeld) {
 TEST_F(DebugViewsTest, PlanesShowEveryTextureLabelledAndRebuildsReplaceThem) {
     TTextureVis& tv = *win->TextureVis;
     win->SetDebugGroupVisible(true);
+    EXPECT_FALSE(win->DebugPlanesVisible()) << "parked below the developer level";
+    EXPECT_EQ(tv.PlaneCount(), 0) << "and not built";
+    win->SetDebugPlaneHidingPosition(false); // the developer level
     ASSERT_TRUE(win->DebugPlanesVisible());
     EXPECT_FALSE(tv.GLPlaneDebugTemplate->Visible);
     // One plane per material of every library of the groups.
@@ -121,7 +124,9 @@ TEST_F(DebugViewsTest, PlanesShowEveryTextureLabelledAndRebuildsReplaceThem) {
     EXPECT_EQ(tv.GLDebugPlaneArrays.front().front()->Name, "kept");
     EXPECT_EQ(tv.DCDebugPlanes->ChildCount(), tv.PlaneCount());
 
-    // "Off" hides the planes, "RGB" shows them with its label.
+    // "Off" hides the planes, "RGB" shows them with its label; below the developer level they are
+    // parked and not drawn at all.
+    win->SetDebugPlaneHidingPosition(false);
     win->SetDebugGroupVisible(false);
     EXPECT_FALSE(tv.DCDebug->Visible);
     win->SetDebugShowChannel(2);
@@ -130,6 +135,10 @@ TEST_F(DebugViewsTest, PlanesShowEveryTextureLabelledAndRebuildsReplaceThem) {
     win->SetDebugGroupVisible(true);
     EXPECT_TRUE(tv.DCDebug->Visible);
     EXPECT_EQ(tv.GLDebugChannelLabel->Text(), "RGB");
+    win->SetDebugPlaneHidingPosition(true);
+    EXPECT_FALSE(tv.DCDebug->Visible);
+    win->SetDebugPlaneHidingPosition(false);
+    EXPECT_TRUE(tv.DCDebug->Visible);
 }
 
 TEST_F(DebugViewsTest, FailingRebuildHidesTheTemplateAndEmptyTexturesReadZero) {

@@ -96,8 +96,11 @@ void BindBrushPenDevice(TFormMain& Main, TInputManager& Input) {
 
 void LogBrushPen(TFormMain& Main, const std::string& aMsg, bool, uint8_t aColorCode) {
     if (!FormSettings) return;
-    if (Console && Console->InDebugMode) {
-        Console->Display(aMsg, aColorCode);
+    // Without the device's library there is no session to follow: the line goes to the debug console
+    // (the device-status rows already say the library is missing) and no window opens at start.
+    const TBrushPenManager* pen = Main.Logic().BrushPen.get();
+    if ((Console && Console->InDebugMode) || !pen || !pen->BrushPenDLLPresent) {
+        if (Console) Console->Display(aMsg, aColorCode);
         return;
     }
     auto* log = Main.findChild<TUserConsole*>("BrushPenLog");

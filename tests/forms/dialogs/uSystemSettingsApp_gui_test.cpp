@@ -18,6 +18,9 @@
 #include <fstream>
 
 #include "uAutoSaver.h"
+#include "uBrushPen.h"
+#include "uBrushPenBinding.h"
+#include "uConsole.h"
 #include "uDialogAppSettingsExportReady.h"
 #include "uDialogSystemSettings.h"
 #include "uDialogSystemSettingsBinding.h"
@@ -28,6 +31,7 @@
 #include "uMainWindowHUD.h"
 #include "uPaper.h"
 #include "uPrompter.h"
+#include "uUserConsole.h"
 #include "uUtilsFiles.h"
 
 namespace lw {
@@ -214,6 +218,30 @@ TEST_F(SystemSettingsApp, RestoredValuesReachTheirTargets) {
         Settings.SetIndex(C::ComboBox_Rendering_MipMap, index);
         EXPECT_EQ(Paper->DryMaskMipmapMode(), mode) << index;
     }
+}
+
+// The brush-pen device's log: without its library (as on every machine without the device) the
+// lines stay in the debug console and no log window pops up at start; with the library they have a
+// window of their own.
+TEST_F(SystemSettingsApp, TheBrushPenLogOpensItsWindowOnlyWithTheDevicesLibrary) {
+    TMainWindow& w = Form->Logic();
+    ASSERT_TRUE(w.BrushPen);
+    TFormSettings* savedPanel = FormSettings;
+    FormSettings = Panel.get();
+    const bool savedDebug = Console ? Console->InDebugMode : false;
+    if (Console) Console->InDebugMode = false;
+    w.BrushPen->BrushPenDLLPresent = false;
+    LogBrushPen(*Form, "DLL not found: the device library", true, 0);
+    EXPECT_EQ(Form->findChild<TUserConsole*>("BrushPenLog"), nullptr);
+    w.BrushPen->BrushPenDLLPresent = true;
+    LogBrushPen(*Form, "BrushPenManager init'ed", true, 0);
+    auto* log = Form->findChild<TUserConsole*>("BrushPenLog");
+    ASSERT_NE(log, nullptr);
+    EXPECT_TRUE(log->isVisible());
+    delete log;
+    w.BrushPen->BrushPenDLLPresent = false;
+    if (Console) Console->InDebugMode = savedDebug;
+    FormSettings = savedPanel;
 }
 
 TEST_F(SystemSettingsApp, DragSubWindowsAlongMovesTheFloatingWindowsWithTheMainWindow) {
