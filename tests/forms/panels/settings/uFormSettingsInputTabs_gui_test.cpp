@@ -357,6 +357,39 @@ TEST_F(InputTabs_, TheStylusInterfacePairShowsTheChoiceInForce) {
     InputManager = nullptr;
 }
 
+// A restore sets the rows silently; the window's after-restore steps then bring them to the gravity
+// sensor, the mouse, the stylus interface and the tab's setup button.
+TEST_F(InputTabs_, TheAfterRestoreStepsApplyTheRestoredInputRows) {
+    std::vector<bool> sensor, screenSpace;
+    Form->Host.SetGSensorEnabled = [&](bool on) {
+        sensor.push_back(on);
+        return true;
+    };
+    Form->Host.SetMouseControlMode = [&](bool on) { screenSpace.push_back(on); };
+    ShowTab("TabSheet_Surface_Tilt");
+    Model.SetValueSilently(S::ComboBoxEx_SurfaceTiltMode, 3);
+    Model.SetValueSilently(S::ComboBoxEx_MouseMode, 1);
+    Model.SetValueSilently(S::ComboBox_StylusAPI, 1);
+    ASSERT_FALSE(Model.Bool(S::CheckBox_Windows_Ink));
+    sensor.clear();
+    std::vector<std::string> ran;
+    for (auto& [name, run] : Form->WindowHandlers())
+        for (const char* step : {"ComboBoxEx_MouseModeChange", "ApplySurfaceTiltMode",
+                                 "PageControl_System_InputChange", "ComboBox_StylusAPIChange"})
+            if (name == step) {
+                run();
+                ran.push_back(name);
+            }
+    EXPECT_EQ(ran.size(), 4u);
+    EXPECT_EQ(screenSpace, (std::vector<bool>{false}));
+    ASSERT_FALSE(sensor.empty());
+    EXPECT_FALSE(sensor.back());
+    EXPECT_EQ(DialogTarget, 1);
+    EXPECT_EQ(Surface()->toolTip(), "Smart Device");
+    EXPECT_FALSE(Form->InputControl("Button_SmartDevice")->isHidden());
+    EXPECT_TRUE(Model.Bool(S::CheckBox_Windows_Ink));
+}
+
 // build/artifacts/input-tabs.png: the four tabs side by side (QT_SCALE_FACTOR=2 gives -2x.png,
 // LW_TEST_LANGUAGE=de gives -de.png).
 TEST_F(InputTabs_, Screenshots) {
