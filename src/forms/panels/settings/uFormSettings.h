@@ -345,6 +345,8 @@ public:
     // The developer page's input rows (the phone sensor's listener and smoothing, packet queuing,
     // the mouse mode, input turned with the view) reach the input objects and the main window.
     void ApplyDeveloperInputRow(TSettingId Id);
+    // The stylus handler's pen identity changed: the console names the new pen.
+    void OnPenIDChange(uint64_t PenID);
     // The dial failed to start: its panel goes.
     void HideDialPanel();
     // A game controller's reading: the paper's tilt (surface modes 1, 2, 4) and, with the stick as

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <functional>
 #include <cmath>
+#include <cstdio>
 
 #include "uConsole.h"
 #include "uExPanel.h"
@@ -693,6 +694,12 @@ void TFormSettings::ApplyDeveloperInputRow(TSettingId Id) {
     } else if (Id == S::CheckBox_Rotate_Input_With_View) {
         if (Host.SetRotateInputWithView) Host.SetRotateInputWithView(FModel->Bool(Id));
     }
+}
+
+void TFormSettings::OnPenIDChange(uint64_t PenID) {
+    char line[48];
+    std::snprintf(line, sizeof line, "On PenID change $%llx", static_cast<unsigned long long>(PenID));
+    if (Console) Console->Display(line, 2);
 }
 
 void TFormSettings::HideDialPanel() {

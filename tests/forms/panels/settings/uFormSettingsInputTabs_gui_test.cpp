@@ -390,6 +390,26 @@ TEST_F(InputTabs_, TheAfterRestoreStepsApplyTheRestoredInputRows) {
     EXPECT_TRUE(Model.Bool(S::CheckBox_Windows_Ink));
 }
 
+// Once the input objects exist, a new pen identity is named on the console (green); ids that are
+// no identity, or the current one again, say nothing.
+TEST_F(InputTabs_, ANewPenIdentityIsNamedOnTheConsole) {
+    TInputManager input;
+    InputManager = &input;
+    Form->DoAfterInputManagerCreated();
+    TWacomPenID& pen = input.Stylus->WacomPenID;
+    for (uint64_t id : {uint64_t(0x8A1B2C3D4Eull), uint64_t(0x8A1B2C3D4Eull), uint64_t(1),
+                        std::numeric_limits<uint64_t>::max(), uint64_t(0x2)})
+        pen.SetPenID(id);
+    std::vector<std::string> said;
+    for (const TConsoleLine& l : Log.Lines())
+        if (l.Text.find("PenID") != std::string::npos) {
+            said.push_back(l.Text);
+            EXPECT_EQ(l.Color, ConsoleColor(2));
+        }
+    EXPECT_EQ(said, (std::vector<std::string>{"On PenID change $8a1b2c3d4e", "On PenID change $2"}));
+    InputManager = nullptr;
+}
+
 // build/artifacts/input-tabs.png: the four tabs side by side (QT_SCALE_FACTOR=2 gives -2x.png,
 // LW_TEST_LANGUAGE=de gives -de.png).
 TEST_F(InputTabs_, Screenshots) {
