@@ -383,7 +383,9 @@ public:
                           const std::vector<TLoadedLayerLook>& Layers, bool TopLayerOnly);
     // Pan, zoom and rotate go up; the cursor manager takes their states (a touch on the canvas).
     void ResetTransformButtons();
-    void ClearPenIDProfiles() {}
+    // Every pen's profile goes, with the colour and brush presets named for pens ("[ID]..."), under
+    // a busy taskbar and cursor; a box says so.
+    void ClearPenIDProfiles();
     bool UseExchangeFormat() const;
     void AdjustBlurSpeed(int DeltaLevel);
     void UpdateButtonStates(bool) {}
