@@ -601,6 +601,8 @@ void TFormSettings::OnSetLanguage() {
         AppMenu->ShowUILanguage(LanguageState.Index);
         AppMenu->UpdateUndoClearCaption();
     }
+    // The stylus interface's hints are put together from the choice in force.
+    if (FLabelStylusAPI) UpdateStylusAPILabel(FLabelStylusAPI->property("SubPixel").toBool());
     UpdateNormalCaption();
     Run(Host.UpdateMainWindowHints);
 }
