@@ -38,6 +38,7 @@
 #include "uFrPaperOp.h"
 #include "uFormSettingsParts.h"
 #include "uFrameProfileManager.h"
+#include "uInput.h"
 #include "uPrompter.h"
 #include "uQtClipboard.h"
 #include "uRetranslate.h"
@@ -262,6 +263,8 @@ bool TFormSettings::Init() {
 
 void TFormSettings::DoAfterInputManagerCreated() {
     if (FModel) FModel->RunChangeHandlers(TSettingsCtl::ComboBoxEx_SurfaceTiltMode);
+    if (InputManager && InputManager->Stylus)
+        InputManager->Stylus->WacomPenID.FOnPenIDChange = [this](uint64_t PenID) { OnPenIDChange(PenID); };
     // The stylus handler takes the tilt response and the pointer mode of the restored controls.
     ComboBoxEx_BrushTiltControlChange();
     BarSpinEdit_BrushTilt_AmplifyChange();
@@ -598,6 +601,8 @@ void TFormSettings::OnSetLanguage() {
         AppMenu->ShowUILanguage(LanguageState.Index);
         AppMenu->UpdateUndoClearCaption();
     }
+    // The stylus interface's hints are put together from the choice in force.
+    if (FLabelStylusAPI) UpdateStylusAPILabel(FLabelStylusAPI->property("SubPixel").toBool());
     UpdateNormalCaption();
     Run(Host.UpdateMainWindowHints);
 }

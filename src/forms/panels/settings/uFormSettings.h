@@ -345,6 +345,8 @@ public:
     // The developer page's input rows (the phone sensor's listener and smoothing, packet queuing,
     // the mouse mode, input turned with the view) reach the input objects and the main window.
     void ApplyDeveloperInputRow(TSettingId Id);
+    // The stylus handler's pen identity changed: the console names the new pen.
+    void OnPenIDChange(uint64_t PenID);
     // The dial failed to start: its panel goes.
     void HideDialPanel();
     // A game controller's reading: the paper's tilt (surface modes 1, 2, 4) and, with the stick as
@@ -381,7 +383,9 @@ public:
                           const std::vector<TLoadedLayerLook>& Layers, bool TopLayerOnly);
     // Pan, zoom and rotate go up; the cursor manager takes their states (a touch on the canvas).
     void ResetTransformButtons();
-    void ClearPenIDProfiles() {}
+    // Every pen's profile goes, with the colour and brush presets named for pens ("[ID]..."), under
+    // a busy taskbar and cursor; a box says so.
+    void ClearPenIDProfiles();
     bool UseExchangeFormat() const;
     void AdjustBlurSpeed(int DeltaLevel);
     void UpdateButtonStates(bool) {}

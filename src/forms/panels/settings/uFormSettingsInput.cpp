@@ -17,6 +17,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QApplication>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -24,12 +25,17 @@
 #include <algorithm>
 #include <functional>
 #include <cmath>
+#include <cstdio>
 
 #include "uConsole.h"
 #include "uExPanel.h"
 #include "uFormSettings.h"
 #include "uFrBarSpinEdit.h"
 #include "uInput.h"
+#include "uPenID.h"
+#include "uProfileManager.h"
+#include "uProfileSets.h"
+#include "uWin7Taskbar.h"
 #include "uPrompter.h"
 #include "uSettingBinding.h"
 #include "uSettingDefs.h"
@@ -693,6 +699,29 @@ void TFormSettings::ApplyDeveloperInputRow(TSettingId Id) {
     } else if (Id == S::CheckBox_Rotate_Input_With_View) {
         if (Host.SetRotateInputWithView) Host.SetRotateInputWithView(FModel->Bool(Id));
     }
+}
+
+void TFormSettings::OnPenIDChange(uint64_t PenID) {
+    char line[48];
+    std::snprintf(line, sizeof line, "On PenID change $%llx", static_cast<unsigned long long>(PenID));
+    if (Console) Console->Display(line, 2);
+}
+
+void TFormSettings::ClearPenIDProfiles() {
+    TTaskbar* bar = SharedTaskbar();
+    if (bar) bar->SetProgressState(tpsIndeterminate);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The list is emptied from its end: no preset is moved on the way.
+    if (TProfileManager* pens = PenIDSwitcher.PenIDProfileManager())
+        for (int i = pens->ProfileCount() - 1; i >= 0; --i) pens->DeleteProfile(i);
+    PenIDSwitcher.MultiPenMode = false;
+    if (ProfileSets) {
+        ProfileSets->Colors().DeleteProfileswithPrefix("[ID]");
+        ProfileSets->Brush().DeleteProfileswithPrefix("[ID]");
+    }
+    QApplication::restoreOverrideCursor();
+    if (bar) bar->SetProgressState(tpsNone);
+    ShowMessageBox(TMsgKind::mkInformation, "Lumiwash", _("All Pen ID profiles are cleared."), {mrOk});
 }
 
 void TFormSettings::HideDialPanel() {

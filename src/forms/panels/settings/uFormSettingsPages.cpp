@@ -426,6 +426,12 @@ std::vector<std::pair<std::string, std::function<void()>>> TFormSettings::Window
     });
     h.emplace_back("SetBrushUILevel", [this] { SetBrushUILevel(UIBrushDetailLevel(), false, false); });
     h.emplace_back("ComboBoxEx_BrushTiltControlChange", [this] { ComboBoxEx_BrushTiltControlChange(); });
+    // The input group's restored rows reach the stylus, the paper tilt and the mouse: a restore
+    // sets rows silently, so these run once after it.
+    h.emplace_back("ComboBoxEx_MouseModeChange", [this] { ApplyDeveloperInputRow(TSettingsCtl::ComboBoxEx_MouseMode); });
+    h.emplace_back("ApplySurfaceTiltMode", [this] { ApplySurfaceTiltMode(false); });
+    h.emplace_back("PageControl_System_InputChange", [this] { PageControl_System_InputChange(); });
+    h.emplace_back("ComboBox_StylusAPIChange", [this] { ComboBox_StylusAPIChange(); });
     // The settler's and the lifter's rows go out once after the casual restore, so that the engine
     // starts with the page's values.
     for (const char* row : {"FrBarSpinEdit_InteractiveLift_Thres_Wetness0", "FrBarSpinEdit_InteractiveLift_Thres_Wetness1",

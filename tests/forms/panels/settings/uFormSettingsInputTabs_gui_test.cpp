@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -38,6 +39,9 @@
 #include "uFormSettings.h"
 #include "uInput.h"
 #include "uSettingDefs.h"
+#include "uPenID.h"
+#include "uProfileManager.h"
+#include "uProfileSets.h"
 #include "uPrompter.h"
 #include "uSettingsModel.h"
 
@@ -355,6 +359,104 @@ TEST_F(InputTabs_, TheStylusInterfacePairShowsTheChoiceInForce) {
     Spin(10);
     EXPECT_EQ(notes, (std::vector<std::string>{"Lumiwash: Stylus Error"}));
     InputManager = nullptr;
+}
+
+// A restore sets the rows silently; the window's after-restore steps then bring them to the gravity
+// sensor, the mouse, the stylus interface and the tab's setup button.
+TEST_F(InputTabs_, TheAfterRestoreStepsApplyTheRestoredInputRows) {
+    std::vector<bool> sensor, screenSpace;
+    Form->Host.SetGSensorEnabled = [&](bool on) {
+        sensor.push_back(on);
+        return true;
+    };
+    Form->Host.SetMouseControlMode = [&](bool on) { screenSpace.push_back(on); };
+    ShowTab("TabSheet_Surface_Tilt");
+    Model.SetValueSilently(S::ComboBoxEx_SurfaceTiltMode, 3);
+    Model.SetValueSilently(S::ComboBoxEx_MouseMode, 1);
+    Model.SetValueSilently(S::ComboBox_StylusAPI, 1);
+    ASSERT_FALSE(Model.Bool(S::CheckBox_Windows_Ink));
+    sensor.clear();
+    std::vector<std::string> ran;
+    for (auto& [name, run] : Form->WindowHandlers())
+        for (const char* step : {"ComboBoxEx_MouseModeChange", "ApplySurfaceTiltMode",
+                                 "PageControl_System_InputChange", "ComboBox_StylusAPIChange"})
+            if (name == step) {
+                run();
+                ran.push_back(name);
+            }
+    EXPECT_EQ(ran.size(), 4u);
+    EXPECT_EQ(screenSpace, (std::vector<bool>{false}));
+    ASSERT_FALSE(sensor.empty());
+    EXPECT_FALSE(sensor.back());
+    EXPECT_EQ(DialogTarget, 1);
+    EXPECT_EQ(Surface()->toolTip(), "Smart Device");
+    EXPECT_FALSE(Form->InputControl("Button_SmartDevice")->isHidden());
+    EXPECT_TRUE(Model.Bool(S::CheckBox_Windows_Ink));
+}
+
+// Once the input objects exist, a new pen identity is named on the console (green); ids that are
+// no identity, or the current one again, say nothing.
+TEST_F(InputTabs_, ANewPenIdentityIsNamedOnTheConsole) {
+    TInputManager input;
+    InputManager = &input;
+    Form->DoAfterInputManagerCreated();
+    TWacomPenID& pen = input.Stylus->WacomPenID;
+    for (uint64_t id : {uint64_t(0x8A1B2C3D4Eull), uint64_t(0x8A1B2C3D4Eull), uint64_t(1),
+                        std::numeric_limits<uint64_t>::max(), uint64_t(0x2)})
+        pen.SetPenID(id);
+    std::vector<std::string> said;
+    for (const TConsoleLine& l : Log.Lines())
+        if (l.Text.find("PenID") != std::string::npos) {
+            said.push_back(l.Text);
+            EXPECT_EQ(l.Color, ConsoleColor(2));
+        }
+    EXPECT_EQ(said, (std::vector<std::string>{"On PenID change $8a1b2c3d4e", "On PenID change $2"}));
+    InputManager = nullptr;
+}
+
+// Clearing the pen profiles empties the pen list (multi-pen mode ends) and deletes only the colour
+// and brush presets named for pens; a box says so and the cursor is back.
+TEST_F(InputTabs_, ClearingThePenProfilesLeavesTheOtherPresets) {
+    struct TValues : TProfileStorage {
+        std::vector<std::pair<std::string, std::string>> SaveValues() const override { return {{"Size", "1"}}; }
+        void RestoreValues(const std::function<std::optional<std::string>(const std::string&)>&) override {}
+    } values;
+    const std::filesystem::path root = test::TempHome() / "clear-pen-profiles";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "Config");
+    std::filesystem::create_directories(root / "Default");
+    TProfileManager pens("FrPenID");
+    pens.AskForDefaultOnLoadingEmptySet = false;
+    pens.Init("PenID", root / "Config", root / "Default", "", false);
+    pens.InitialRestoreProfiles(&values, nullptr, false, false);
+    TProfileSets sets(Model);
+    sets.Init(root / "Config", root / "Default");
+    ProfileSets = &sets;
+    PenIDSwitcher.Init(&pens);
+    for (const char* pen : {"1A2B", "3C4D"}) pens.AddDefaultProfile(pen);
+    PenIDSwitcher.MultiPenMode = true;
+    for (TProfileManager* m : {&sets.Colors(), &sets.Brush()})
+        for (const char* name : {"[ID] Pen 1", "Warm", "[ID] Pen 2"}) ASSERT_TRUE(m->AddProfile(name, true)) << name;
+    Prompter_.Clear();
+
+    Form->ClearPenIDProfiles();
+    EXPECT_EQ(pens.ProfileCount(), 0);
+    EXPECT_FALSE(PenIDSwitcher.MultiPenMode);
+    for (TProfileManager* m : {&sets.Colors(), &sets.Brush()}) {
+        EXPECT_EQ(m->FindProfileWithPrefix("[ID]"), -1);
+        EXPECT_NE(m->FindProfile("Warm"), -1);
+    }
+    ASSERT_EQ(Prompter_.Records().size(), 1u);
+    EXPECT_EQ(Prompter_.Records()[0].Text, "All Pen ID profiles are cleared.");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // The list on disk is empty too.
+    TProfileManager again("FrPenID");
+    again.AskForDefaultOnLoadingEmptySet = false;
+    again.Init("PenID", root / "Config", root / "Default", "", false);
+    again.InitialRestoreProfiles(&values, nullptr, false, false);
+    EXPECT_EQ(again.ProfileCount(), 0);
+    PenIDSwitcher = TPenIDSwitcher{};
+    ProfileSets = nullptr;
 }
 
 // build/artifacts/input-tabs.png: the four tabs side by side (QT_SCALE_FACTOR=2 gives -2x.png,
