@@ -205,7 +205,7 @@ void TMainWindow::ApplyDebugGroupVisibility() {
     if (!TextureVis) return;
     // Parked out of sight (below the developer level) the planes are neither built nor drawn: every
     // undo would rebuild them and every frame draw them for nobody.
-    const bool visible = FDebugGroupWanted && (!FDebugPlanesParked || FRenderHiddenDebugPlane);
+    const bool visible = FDebugGroupWanted && !FDebugPlanesParked;
     const bool was = TextureVis->DCDebug->Visible;
     TextureVis->DCDebug->Visible = visible;
     if (visible && (!was || TextureVis->PlaneCount() == 0)) RebuildDebugPlanes();
@@ -213,17 +213,11 @@ void TMainWindow::ApplyDebugGroupVisibility() {
 }
 
 void TMainWindow::SetRenderHiddenDebugPlane(bool on) {
-    if (on == FRenderHiddenDebugPlane || !TextureVis) return;
+    // Kept as a state only: drawing the parked planes inside every render to a bitmap (exports,
+    // undo steps, auto-saves) rebuilt the planes and pumped the event loop in the middle of the
+    // render, so the painting could change between the picture and its copy; this GL needs no
+    // texture kept warm that way.
     FRenderHiddenDebugPlane = on;
-    if (on) {
-        SetDebugPlaneHidingPosition(false);
-        TextureVis->DCDebug->Visible = true;
-        TextureVis->DCDebug->Position.y = UserLevel() >= 3 ? 0.0f : -500.0f;
-        RebuildDebugPlanes();
-    } else {
-        TextureVis->DCDebug->Visible = false;
-        TextureVis->DCDebug->Position.y = 0.0f;
-    }
 }
 
 bool TMainWindow::CacheUseVisShader() const {

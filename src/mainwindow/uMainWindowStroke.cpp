@@ -58,7 +58,10 @@ void TMainWindow::BindStroke() {
         if (PaintSettler) PaintSettler->DoOnStrokeUp();
     };
     stroke.MouseClientPos = [this] { return Host.MouseClientPos ? Host.MouseClientPos() : TVector2f(0.0f); };
+    // The developer's frame-clock mode applies while the loop runs; a loop parked for power saving
+    // wakes through its own path (the idle state and the clock's restart go with it).
     stroke.Host.SetCadencerMode = [this](int mode) {
+        if (GLCadencer.Mode() == cmManual) return;
         if (mode >= cmManual && mode <= cmApplicationIdle) GLCadencer.SetMode(static_cast<TGLCadencerMode>(mode));
     };
 

@@ -129,16 +129,23 @@ TEST_F(PointerToStrokeTest, APointerMoveRunsTheFrameClockInTheDevelopersMode) {
         int index;
         TGLCadencerMode mode;
     };
-    for (const Case c : {Case{0, cmManual}, Case{2, cmApplicationIdle}, Case{1, cmASAP}}) {
+    // A dialog that pauses the window leaves the clock alone.
+    const TGLCadencerMode before = win->GLCadencer.Mode();
+    ASSERT_NE(before, cmManual);
+    sim->Settings.SetIndex(TSettingsCtl::ComboBox_Cadencer, before == cmASAP ? 2 : 1);
+    win->SetPauseForDialogInteraction(true);
+    P().CatchAllPointerMove(0, 110, 100, ptMouse, 0, 0, 0);
+    EXPECT_EQ(win->GLCadencer.Mode(), before);
+    win->SetPauseForDialogInteraction(false);
+    for (const Case c : {Case{2, cmApplicationIdle}, Case{1, cmASAP}, Case{0, cmManual}}) {
         sim->Settings.SetIndex(TSettingsCtl::ComboBox_Cadencer, c.index);
         P().CatchAllPointerMove(0, 100, 100, ptMouse, 0, 0, 0);
         EXPECT_EQ(win->GLCadencer.Mode(), c.mode) << c.index;
     }
-    // A dialog that pauses the window leaves the clock alone.
-    sim->Settings.SetIndex(TSettingsCtl::ComboBox_Cadencer, 0);
-    win->SetPauseForDialogInteraction(true);
-    P().CatchAllPointerMove(0, 110, 100, ptMouse, 0, 0, 0);
-    EXPECT_EQ(win->GLCadencer.Mode(), cmASAP);
+    // Parked, the loop wakes through its own path (a key, the canvas's wake on a move), not here.
+    sim->Settings.SetIndex(TSettingsCtl::ComboBox_Cadencer, 1);
+    P().CatchAllPointerMove(0, 120, 100, ptMouse, 0, 0, 0);
+    EXPECT_EQ(win->GLCadencer.Mode(), cmManual);
 }
 
 TEST_F(PointerToStrokeTest, FileWorkIgnoresPressesAndAReleaseStillClearsThePointerState) {
