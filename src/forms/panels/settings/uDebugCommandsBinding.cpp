@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "uArtworkFiles.h"
-#include "uDebugPageBinding.h"
+#include "uDebugRowHandlers.h"
 #include "GLMatLibPingPong.h"
 #include "uAlphaModeMan.h"
 #include "uArtworkOps.h"

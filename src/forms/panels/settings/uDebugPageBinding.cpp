@@ -10,6 +10,7 @@
 #include "uBrushVisuals.h"
 #include "uDebugCommandsBinding.h"
 #include "uDebugPage.h"
+#include "uDebugRowHandlers.h"
 #include "uFileIO.h"
 #include "uFormMain.h"
 #include "uFormSettings.h"
@@ -22,27 +23,6 @@
 #include "uSettingsModel.h"
 
 namespace lw {
-
-TDebugRowHandlers::TDebugRowHandlers(TSettingsModel& Model, QObject& Owner)
-    : FModel(&Model), FTokens(std::make_shared<std::vector<int>>()) {
-    QObject::connect(&Owner, &QObject::destroyed, [tokens = FTokens, m = FModel] {
-        for (int t : *tokens)
-            m->Unsubscribe(t);
-    });
-}
-
-void TDebugRowHandlers::On(TSettingId Id, std::function<void()> Run) const {
-    FTokens->push_back(FModel->OnChange(Id, [Run](TSettingId) { Run(); }));
-}
-
-void TDebugRowHandlers::Command(TSettingId Id, std::function<void()> Run) const {
-    TSettingsModel* m = FModel;
-    FTokens->push_back(FModel->OnChange(Id, [m, Id, Run](TSettingId) {
-        if (!m->Bool(Id)) return;
-        m->SetValueSilently(Id, 0.0);
-        Run();
-    }));
-}
 
 void BindDebugPage(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim) {
     using S = TSettingsCtl;
