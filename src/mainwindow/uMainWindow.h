@@ -530,6 +530,8 @@ private:
     bool FShowGhostBrush = false;
     bool FRenderHiddenDebugPlane = false;
     bool FDebugGroupWanted = false;
+    TBrushShader FBrushShaderBeforeSkeleton = bsOutlined;
+    void ApplySkeletonBrushShader(bool wasShown);
     bool FDebugPlanesParked = true; // until the settings window says the developer level
     void ApplyDebugGroupVisibility();
     void BindBrushPenReaders();

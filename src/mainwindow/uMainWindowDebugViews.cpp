@@ -141,15 +141,30 @@ void TMainWindow::UnbindDebugViews() {
 
 void TMainWindow::SetSkeletonVisible(bool visible) {
     if (!SkeletonView) return;
+    const bool was = SkeletonView->Shown();
     SkeletonView->SetMainVisible(visible);
-    if (BrushVisuals) BrushVisuals->SetBrushVisualShader(SkeletonView->Shown() ? bsMesh : bsSimple);
-    RenderNow();
+    ApplySkeletonBrushShader(was);
 }
 
 void TMainWindow::SetSkeletonDetailsVisible(bool visible) {
     if (!SkeletonView) return;
+    const bool was = SkeletonView->Shown();
     SkeletonView->SetDetailsVisible(visible);
-    if (BrushVisuals) BrushVisuals->SetBrushVisualShader(SkeletonView->Shown() ? bsMesh : bsSimple);
+    ApplySkeletonBrushShader(was);
+}
+
+void TMainWindow::ApplySkeletonBrushShader(bool wasShown) {
+    // The brush shows as a mesh under its skeleton; hiding the skeleton gives the brush back the
+    // look it had (a hidden skeleton at start leaves the brush as it is).
+    const bool shown = SkeletonView->Shown();
+    if (BrushVisuals && shown != wasShown) {
+        if (shown) {
+            FBrushShaderBeforeSkeleton = BrushVisuals->BrushVisualShader();
+            BrushVisuals->SetBrushVisualShader(bsMesh);
+        } else {
+            BrushVisuals->SetBrushVisualShader(FBrushShaderBeforeSkeleton);
+        }
+    }
     RenderNow();
 }
 

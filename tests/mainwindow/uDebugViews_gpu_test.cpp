@@ -174,13 +174,17 @@ TEST_F(DebugViewsTest, SpinePointsHoldOneNodeEach) {
     EXPECT_EQ(points.Positions.size(), nodes);
     EXPECT_EQ(points.Colors.size(), nodes);
     EXPECT_FLOAT_EQ(points.PointSize, 10.0f); // the scene scale, at most 10
-    // Skeleton on: the hidden-line shader; off again: the simple one.
+    // Skeleton on: the mesh look; off again: the look the brush had (a hidden skeleton at start
+    // leaves the brush's outline alone).
+    const TBrushShader before = win->BrushVisuals->BrushVisualShader();
+    win->SetSkeletonVisible(false);
+    EXPECT_EQ(win->BrushVisuals->BrushVisualShader(), before);
     win->SetSkeletonVisible(true);
     EXPECT_TRUE(win->SkeletonView->DCSkeleton->Visible);
     EXPECT_EQ(win->BrushVisuals->BrushVisualShader(), bsMesh);
     win->SetSkeletonVisible(false);
     EXPECT_FALSE(win->SkeletonView->DCSkeleton->Visible);
-    EXPECT_EQ(win->BrushVisuals->BrushVisualShader(), bsSimple);
+    EXPECT_EQ(win->BrushVisuals->BrushVisualShader(), before);
 }
 
 } // namespace

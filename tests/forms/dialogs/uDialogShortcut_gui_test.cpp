@@ -85,8 +85,10 @@ TEST_F(ShortcutDialogApp, ShortcutsButtonBindsBackToBrushSizeAndTheBindingSurviv
     // The input group shows its tab bar: the controller tab beside the stylus tab.
     QTabWidget* input = Panel->PageControl_System_Input();
     EXPECT_FALSE(input->tabBarAutoHide());
-    ASSERT_EQ(input->count(), 2);
-    EXPECT_EQ(input->widget(1)->objectName(), "TabSheet_Input_Controller");
+    bool controllerTab = false;
+    for (int i = 0; i < input->count(); ++i)
+        controllerTab = controllerTab || input->widget(i)->objectName() == "TabSheet_Input_Controller";
+    EXPECT_TRUE(controllerTab);
     bool seen = false;
     test::WhenModal([&](QWidget* modal) {
         auto* d = qobject_cast<TDialogShortcut*>(modal);

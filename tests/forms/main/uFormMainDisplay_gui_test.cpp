@@ -5,6 +5,7 @@
 #include <epoxy/gl.h>
 
 #include "MainWindowFixture.h"
+#include "uDebugPageBinding.h"
 
 #include <QAction>
 #include <QHelpEvent>
@@ -314,6 +315,7 @@ TEST_F(FormMainDisplay, TheSettingsWindowReachesTheWindowsDisplayProperties) {
     // The developer page's controls drive the properties ("Just active" is on the page's groups).
     ASSERT_TRUE(settings.DebugGroups());
     settings.DebugGroups()->Build();
+    BindDebugPage(*Form, settings, *Sim); // the page's rows that reach the window
     auto* direct = settings.findChild<QCheckBox*>("CheckBox_Cache_Direct_Render");
     auto* aa = settings.findChild<QCheckBox*>("CheckBoxAA");
     auto* titleBar = settings.findChild<QPushButton*>("ButtonToggleTitleBar");
