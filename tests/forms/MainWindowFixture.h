@@ -133,10 +133,21 @@ protected:
         Console = nullptr;
     }
 
+    // One frame of the loop, as the window's clock runs it: the clock's own ticks wait while a frame
+    // runs (a handler that pumps events must not start a frame inside a frame).
     void Frame() {
         GL->MakeCurrent();
         T += 1.0 / 60.0;
-        Form->Logic().GLCadencerProgress(1.0 / 60.0, T);
+        TGLCadencer& clock = Form->Logic().GLCadencer;
+        auto tick = std::move(clock.OnProgress);
+        clock.OnProgress = nullptr;
+        try {
+            Form->Logic().GLCadencerProgress(1.0 / 60.0, T);
+        } catch (...) {
+            clock.OnProgress = std::move(tick);
+            throw;
+        }
+        clock.OnProgress = std::move(tick);
     }
     void Mouse(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons held,
                Qt::KeyboardModifiers mods = Qt::NoModifier) {

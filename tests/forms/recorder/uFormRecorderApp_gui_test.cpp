@@ -247,12 +247,7 @@ TEST_F(RecorderApp, RecordPaintStopSaveSelectClearAndPlayBack) {
     // Frame by frame from the first pose to the frame before the end of playback (before it the brush rests
     // where each left it; after it the window hands the brush back to the pointer), the brush moves alike:
     // the same base, pressure, strokes opened and closed.
-    // The window's frame loop may run one frame more or less around the end of playback than the
-    // tool (its last frame falls before or after the loop hands the brush back): compared up to the
-    // shorter of the two.
-    ASSERT_LE(window.size() > tool.size() ? window.size() - tool.size() : tool.size() - window.size(), 1u)
-        << "frames played";
-    if (window.size() > tool.size()) window.resize(tool.size());
+    ASSERT_EQ(window.size(), tool.size()) << "frames played";
     size_t firstPose = 0;
     while (firstPose < size_t(r.GetFrameCount()) && r.StrokeFrameList[int(firstPose)].Command != 's')
         ++firstPose;
