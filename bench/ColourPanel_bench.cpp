@@ -6,10 +6,7 @@
 #include <QImage>
 #include <QTest>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "BenchAllocations.h"
 #include "BenchQt.h"
 #include "../tests/engine/brush/BrushTestHead.h"
 #include "uBrushLoading.h"
@@ -17,22 +14,6 @@
 #include "uHexaColorPicker.h"
 #include "uSCursor.h"
 #include "uSettingsModel.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-void* operator new(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 

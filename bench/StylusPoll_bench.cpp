@@ -4,31 +4,12 @@
 // allocates nothing.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cmath>
 #include <algorithm>
-#include <cstdlib>
-#include <new>
+#include <cmath>
 
+#include "BenchAllocations.h"
 #include "uDialogPressureCurve.h"
 #include "uInput.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-// The replacements stay out of line: the compiler then pairs each free with its own malloc.
-__attribute__((noinline)) void* operator new(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept {
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 using namespace lw;
 

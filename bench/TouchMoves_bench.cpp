@@ -12,10 +12,9 @@
 #include <memory>
 
 #include "BenchMain.h"
+#include "BenchMainLogic.h"
 #include "uMainWindow.h"
 #include "uManipulator.h"
-#include "uPaintSim.h"
-#include "uSettingsModel.h"
 #include "uTouchInput.h"
 
 namespace {
@@ -25,18 +24,12 @@ double NowMs() {
 }
 
 void BM_TouchMovesPerFrame(benchmark::State& st) {
-    lw::TSettingsModel settings;
-    auto sim = std::make_unique<lw::TModPaintSim>(settings);
-    auto win = std::make_unique<lw::TMainWindow>(*sim);
-    win->Host.ViewerSize = [] { return lw::TDim2D{1024, 768}; };
-    win->FormCreate();
-    if (!win->InitModule({1024, 768})) {
+    lw::bench::TStartedMainLogic app;
+    if (!app.Start({1024, 768})) {
         st.SkipWithError("the module did not start");
         return;
     }
-    win->InitFirst();
-    win->Init();
-    win->FormShow();
+    std::unique_ptr<lw::TMainWindow>& win = app.Win;
     win->NonIdleFPS = 60.0f; // not a slow machine: the simulation keeps running under the fingers
     lw::TTouchInput& touch = *win->Touch;
     int manipulations = 0;
@@ -71,8 +64,6 @@ void BM_TouchMovesPerFrame(benchmark::State& st) {
     if (manipulations < moves / 2) st.SkipWithError("the moves raised too few manipulations");
     st.counters["worst_ms"] = worst;
     st.counters["moves/frame"] = double(moves) / double(std::max<int64_t>(1, st.iterations()));
-    win.reset();
-    sim.reset();
 }
 BENCHMARK(BM_TouchMovesPerFrame)->Unit(benchmark::kMillisecond)->Iterations(120)->Repetitions(3);
 

@@ -15,11 +15,11 @@ struct TStartedMainLogic {
     TSettingsModel Settings;
     std::unique_ptr<TModPaintSim> Sim = std::make_unique<TModPaintSim>(Settings);
     std::unique_ptr<TMainWindow> Win = std::make_unique<TMainWindow>(*Sim);
-    // False when the painting module did not start.
-    bool Start() {
+    // False when the painting module did not start. Paper: the module's default size when empty.
+    bool Start(TDim2D Paper = {0, 0}) {
         Win->Host.ViewerSize = [] { return TDim2D{1024, 768}; };
         Win->FormCreate();
-        if (!Win->InitModule()) return false;
+        if (!Win->InitModule(Paper)) return false;
         Win->InitFirst();
         Win->Init();
         Win->FormShow();
