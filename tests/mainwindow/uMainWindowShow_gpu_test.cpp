@@ -145,7 +145,7 @@ TEST_F(MainWindowShowTest, AStrokeShowsWhereItWasPaintedNotMirrored) {
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(MainWindowShowTest, AQuickStrokeShowsWhileItIsLaidAndScissoringAsksForItsBox) {
+TEST_F(MainWindowShowTest, AQuickStrokeShowsWhileItIsLaidAndScissoringRedrawsOnlyItsBox) {
     Start();
     win->FormShow();
     win->Modes.QuickStroke.SetQuickStrokeMode(true);
@@ -153,6 +153,7 @@ TEST_F(MainWindowShowTest, AQuickStrokeShowsWhileItIsLaidAndScissoringAsksForIts
     auto ink = [this] {
         ScreenCaching->SetDirty(true);
         ScreenCaching->RenderNow(true);
+        ScreenCaching->Render(); // the frame loop's cache pass (in quick-stroke mode the stroke's layer)
         win->RenderViewer();
         const TPixels32 shot = win->Viewer.Snapshot(); // top row first
         std::array<std::array<int, 2>, 2> n{};
@@ -181,6 +182,9 @@ TEST_F(MainWindowShowTest, AQuickStrokeShowsWhileItIsLaidAndScissoringAsksForIts
             ASSERT_TRUE(ViewCacheServices.NewStrokeSceneRect && ViewCacheServices.NewStrokeSceneRect(rect));
             EXPECT_LT(rect.x, rect.z);
             EXPECT_LT(rect.y, rect.w);
+            const TGLScissorBox box = ScreenCaching->ExtraFBOs().At(0)->ScissorBox();
+            EXPECT_GT(box.Width * box.Height, 0);
+            EXPECT_LT(box.Width * box.Height, kViewer.Width * kViewer.Height / 8);
         }
         for (int i = 0; i < 6; ++i)
             test::PoseBrush(*sim, down, x0 + 1.8f, -2.0f, 25, 0, 0.0f);
