@@ -47,6 +47,7 @@
 #include "uDialogShortcut.h"
 #include "uDialogShortcutBinding.h"
 #include "uDialogSystemSettings.h"
+#include "uModalAbovePanels.h"
 #include "uDialogSystemSettingsBinding.h"
 #include "uFileAssociation.h"
 #include "uFileIO.h"
@@ -763,11 +764,12 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     if (mainStorage) mainStorage->AfterShow();
     if (forms.FormConsole->isVisible()) forms.FormConsole->raise();
     // An artwork named on the command line opens ("-c RRGGBB" sets the brush colour); otherwise the
-    // last session's comes back.
+    // last session's files come back when the user asked for that.
     forms.FormMain->ArtworkOps().SweepLeftovers();
     const bool opened = forms.FormMain->OpenParams(params);
     welcomeStart->OpenedFromCommandLine = opened;
-    if (!opened) forms.FormMain->ArtworkOps().RestoreLastFiles();
+    if (!opened && forms.Settings->Bool(TSystemSettingsCtl::CheckBox_Restore_Last_Files))
+        forms.FormMain->ArtworkOps().RestoreLastFiles();
     if (!opened && mainStorage) mainStorage->RestoreView();
 
     // Test hooks: the program quits after a time, or once a file appears (the screenshots are taken
@@ -828,6 +830,8 @@ int ProgramMain(int argc, char** argv) {
     QApplication::setWindowIcon(ProgramIcon());
     // The wheel over a panel scrolls the panel, not the value under the pointer.
     TWheelGuard::Install();
+    // Modal windows open above the floating panels.
+    TModalAbovePanels::Install();
     std::unique_ptr<TWindowEventLog> windowLog;
     if (const char* log = Env("LW_TEST_WINDOW_LOG")) windowLog = std::make_unique<TWindowEventLog>(log);
     // The program's timers are Qt timers from here on.

@@ -3,7 +3,8 @@
 // instead of writing into the AutoSave folder; save a second artwork, open both again, restart: both
 // are in Recent Artwork, with their previews. Each step starts from what a user met: the title
 // became the auto-save's "yyyymmdd_hhnn", Ctrl+S wrote silently into the AutoSave folder, and the
-// recent list stayed empty after saves and loads.
+// recent list stayed empty after saves and loads. The last artwork opens at a start only when
+// "Restore last opened files" is on.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -172,4 +173,19 @@ TEST(RecentArtworksGui, AutoSaveStaysACopySaveAsksWhereAndRecentArtworksSurviveA
     EXPECT_EQ(list, (art / "second").string() + "\n" + (art / "first").string() + "\n");
     EXPECT_NE(run.ConsoleText().find("Recent Artwork: 2 entries, 2 with preview"), std::string::npos)
         << run.ConsoleText();
+    // "Restore last opened files" is off at first: the restart opened nothing. Switched on, the next
+    // start opens the last artwork.
+    const std::string load = "LoadArtworkWithChecking : ";
+    EXPECT_EQ(run.ConsoleText().find(load), std::string::npos) << run.ConsoleText();
+    {
+        lw::TIniFile ini(run.UserData() / "Config" / "L.cfg");
+        ini.WriteString("DialogSystemSettings",
+                        lw::ScramblePropertyName(lw::SettingStoredKey(
+                            lw::SettingDef(lw::TSettingId(lw::TSystemSettingsCtl::CheckBox_Restore_Last_Files)))),
+                        "TRUE");
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    run.Answers("OK\n");
+    ASSERT_EQ(run.RunStarted(), 0);
+    EXPECT_NE(run.ConsoleText().find(load + (art / "second").string()), std::string::npos) << run.ConsoleText();
 }

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QWheelEvent>
 
 namespace lw {
@@ -15,7 +16,8 @@ namespace {
 // The value control `w` belongs to (itself, or the combo or spin box of its line edit).
 QWidget* ValueControl(QWidget* w) {
     for (QWidget* p = w; p && !p->isWindow(); p = p->parentWidget()) {
-        if (qobject_cast<QComboBox*>(p) || qobject_cast<QAbstractSpinBox*>(p)) return p;
+        // A group's tab bar would turn its pages under the wheel; the page scrolls instead.
+        if (qobject_cast<QComboBox*>(p) || qobject_cast<QAbstractSpinBox*>(p) || qobject_cast<QTabBar*>(p)) return p;
         // A scroll area's own bars take the wheel.
         if (auto* s = qobject_cast<QAbstractSlider*>(p)) return qobject_cast<QScrollBar*>(s) ? nullptr : p;
     }

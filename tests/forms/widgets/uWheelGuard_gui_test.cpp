@@ -1,5 +1,5 @@
-// The wheel over a long page scrolls the page; a combo box, spin box or slider under the pointer
-// keeps its value until the user gives it the focus.
+// The wheel over a long page scrolls the page; a combo box, spin box, slider or a group's tab bar
+// under the pointer keeps its value until the user gives it the focus.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -44,7 +45,12 @@ TEST(WheelGuard, TheWheelScrollsThePageUntilAControlHasTheFocus) {
     slider->setValue(50);
     l->addWidget(combo);
     l->addWidget(spin);
+    auto* tabs = new QTabBar;
+    for (const char* t : {"Misc", "Geom.", "Motion"})
+        tabs->addTab(t);
+    tabs->setCurrentIndex(1);
     l->addWidget(slider);
+    l->addWidget(tabs);
     l->addSpacing(2000);
     area.setWidget(page);
     area.resize(200, 300);
@@ -60,7 +66,8 @@ TEST(WheelGuard, TheWheelScrollsThePageUntilAControlHasTheFocus) {
     };
     const TCase cases[] = {{"combo", combo, [combo] { return combo->currentIndex(); }},
                            {"spin box", spin, [spin] { return spin->value(); }},
-                           {"slider", slider, [slider] { return slider->value(); }}};
+                           {"slider", slider, [slider] { return slider->value(); }},
+                           {"tab bar", tabs, [tabs] { return tabs->currentIndex(); }}};
     for (const TCase& c : cases) {
         area.verticalScrollBar()->setValue(0);
         area.setFocus();
