@@ -33,6 +33,17 @@ void TMainWindow::BindEngineHooks() {
     FSim.LayerOps.FreezeViewer = FSim.ExtraImageOps.FreezeViewer = CacheDisplayHost.FreezeViewer = freeze;
     FSim.LayerOps.MeltViewer = FSim.ExtraImageOps.MeltViewer = CacheDisplayHost.MeltViewer = melt;
     FSim.LayerOps.RenderNow = [this] { RenderViewer(); };
+    // A long layer or paper operation shows the wait cursor and its progress in the screen hint line;
+    // the closing line goes by itself.
+    FSim.LayerOps.WaitCursor = [this](bool show) {
+        if (Host.WaitCursor) Host.WaitCursor(show);
+    };
+    FSim.LayerOps.ScreenHint = [this](const std::string& text) {
+        if (Host.DisplayHint) Host.DisplayHint(text, false);
+    };
+    FSim.LayerOps.ScreenHintDone = [this](const std::string& text) {
+        if (Host.DisplayHint) Host.DisplayHint(text, true);
+    };
 
     // The current artwork file: its version and the status the paper's content gives it. The content
     // an artwork brings while it loads leaves it "loaded" (start-up reads that to skip restoring the
@@ -124,6 +135,8 @@ void TMainWindow::UnbindEngineHooks() {
     FSim.LayerOps.FreezeViewer = FSim.ExtraImageOps.FreezeViewer = CacheDisplayHost.FreezeViewer = nullptr;
     FSim.LayerOps.MeltViewer = FSim.ExtraImageOps.MeltViewer = CacheDisplayHost.MeltViewer = nullptr;
     FSim.LayerOps.RenderNow = nullptr;
+    FSim.LayerOps.WaitCursor = nullptr;
+    FSim.LayerOps.ScreenHint = FSim.LayerOps.ScreenHintDone = nullptr;
     FSim.LayerOps.ArtworkFileVersion = nullptr;
     FSim.LayerOps.FileVersionToSave = nullptr;
     FSim.LayerOps.SetFileStatus = nullptr;

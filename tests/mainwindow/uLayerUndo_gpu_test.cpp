@@ -43,6 +43,8 @@ bool Near(const TPrint& a, const TPrint& b) {
 struct TStack {
     std::vector<TPrint> Layers;
     int32_t Active = 0;
+    // Each layer's name and alpha (left empty by the random sequences' model).
+    std::vector<std::pair<std::string, float>> Properties;
 };
 
 std::string Describe(const TStack& s, const std::vector<TPrint>& palette) {
@@ -105,6 +107,7 @@ protected:
             TCustomPaintLayer& l = lm.Layer(i);
             s.Layers.push_back({test::ReadTexels(*l.BufferTex(LyPaintMap)).at(0),
                                 test::ReadTexels(*l.BufferTex(LyDryPaintMap)).at(0)});
+            s.Properties.emplace_back(l.PaintLayerInfo.LayerName, l.PaintLayerInfo.LayerAlpha);
         }
         return s;
     }
@@ -124,6 +127,11 @@ protected:
             EXPECT_TRUE(Near(e.Layers[i], model.Layers[i]))
                 << step << ": layer " << i << "\n  engine " << Describe(e, palette) << "\n  model  "
                 << Describe(model, palette);
+        if (!model.Properties.empty())
+            for (size_t i = 0; i < e.Layers.size(); ++i) {
+                EXPECT_EQ(e.Properties[i].first, model.Properties[i].first) << step << ": layer " << i;
+                EXPECT_FLOAT_EQ(e.Properties[i].second, model.Properties[i].second) << step << ": layer " << i;
+            }
     }
     // Each layer painted with its own colour pair; the palette's last entry is an empty layer.
     void PaintEveryLayer() {
@@ -176,6 +184,7 @@ TEST_P(LayerUndoSequenceTest, EveryStepMatchesTheModel) {
 
     // The model's history: whole stacks, bounded like the undo manager's.
     TStack model = Read();
+    model.Properties.clear(); // the model follows the paint and the active layer only
     std::deque<TStack> undo, redo;
     auto push = [&](std::deque<TStack>& d, const TStack& s) {
         d.push_back(s);
@@ -316,9 +325,14 @@ INSTANTIATE_TEST_SUITE_P(RandomSequences, LayerUndoSequenceTest, ::testing::Valu
                          });
 
 // Paint, add a layer, paint it, merge, delete, then undo three times: each undo brings back the
-// stack before its operation.
+// stack before its operation, with each layer's name and alpha.
 TEST_F(LayerUndoTest, UndoingADeleteAfterAMergeBringsBackEachStateInTurn) {
     PaintEveryLayer();
+    // Each layer with its own name and alpha, which the undo steps bring back with the paint.
+    for (int32_t i = 0; i < Lm().Count(); ++i) {
+        Lm().Layer(i).PaintLayerInfo.LayerName = "Wash " + std::to_string(i + 1);
+        Lm().Layer(i).PaintLayerInfo.LayerAlpha = 0.5f + 0.1f * static_cast<float>(i);
+    }
     const TStack start = Read();
     layers->ActionLayerAdd();
     Fill(glm::vec4(0.9f, 0.1f, 0.1f, 0.8f), glm::vec4(0.1f, 0.9f, 0.1f, 0.5f));

@@ -381,13 +381,18 @@ void TMemBufferList::Read(TLayerManager& Layers) {
         TUndoManager::DebugLine(
             Fmt("TMemBuffer.Read layer %d, %d textures", idx, FItems[k]->GetTextureCount()));
         FItems[k]->Read(layer);
+        if (FInfos.size() < FItems.size()) FInfos.resize(FItems.size());
+        FInfos[k] = layer.PaintLayerInfo;
     }
 }
 
 void TMemBufferList::Restore(TLayerList& Layers) {
     TUndoManager::DebugLine(Fmt("TMemBufferList.Restore %d layers", Count()));
-    for (size_t k = 0; k < FItems.size(); ++k)
+    for (size_t k = 0; k < FItems.size(); ++k) {
         FItems[k]->RestoreIA(Layers[FLayerIndics[k]]);
+        // A re-added layer comes back with its own name, blend and alpha, not a new layer's.
+        if (k < FInfos.size()) Layers[FLayerIndics[k]].PaintLayerInfo = FInfos[k];
+    }
 }
 
 int64_t TMemBufferList::GetMemoryBytes() const {

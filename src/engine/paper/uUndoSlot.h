@@ -182,11 +182,11 @@ public:
     TMemBufferList(TUndoCopier& copier, TLayerList& Layers, bool LLiteMode,
                    const std::vector<int32_t>& aLayerIndics);
 
-    // Saves each listed layer's own textures; the active layer is first saved into its own
-    // textures by the layer manager and its buffer stays unfilled.
+    // Saves each listed layer's own textures and its properties (name, blend, alpha, visibility);
+    // the active layer is first saved into its own textures by the layer manager.
     void Read(TLayerManager& Layers);
-    // Writes each filled buffer into the layer at its index (ELayerIndexError when the layer is
-    // gone).
+    // Writes each filled buffer into the layer at its index, and the properties read with it
+    // (ELayerIndexError when the layer is gone).
     void Restore(TLayerList& Layers);
 
     int Count() const { return static_cast<int>(FItems.size()); }
@@ -198,6 +198,8 @@ public:
 private:
     std::vector<std::unique_ptr<TMemBuffer>> FItems;
     std::vector<int32_t> FLayerIndics;
+    // The layers' properties as Read found them (empty before a read).
+    std::vector<TPaintLayerInfo> FInfos;
 };
 
 class TUndoSlot {

@@ -15,6 +15,7 @@
 #include "uPaper.h"
 #include "uSimLayers.h"
 #include "uSimStepper.h"
+#include "uTranslate.h"
 #include "uUndoManager.h"
 
 namespace lw {
@@ -297,7 +298,7 @@ void TModPaintSim::UserCropExpand(const TMargin4i& LDelta) {
 void TModPaintSim::UserCropExpand(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom) {
     if (!Paper) return;
     TWaitCursor wait(LayerOps.WaitCursor);
-    Call(LayerOps.ScreenHint, std::string("Changing paper dimensions."));
+    Call(LayerOps.ScreenHint, std::string(_("Changing paper dimensions.")));
     if (UndoManager) {
         TUndoOperation op;
         op.ActionType = uaCropExpand;
@@ -305,11 +306,11 @@ void TModPaintSim::UserCropExpand(int32_t Left, int32_t Top, int32_t Right, int3
         op.WholeDryMask = true;
         UndoManager->SaveToUndo(true, op, true);
     }
-    Call(LayerOps.ScreenHint, std::string("Changing paper dimensions.."));
+    Call(LayerOps.ScreenHint, std::string(_("Changing paper dimensions..")));
     Call(LayerOps.UpdateReferenceDimScale);
     Paper->CropExpand(Left, Top, Right, Bottom);
     if (TCustomPaintLayer* a = Paper->ActiveLayer()) a->UpdateDryMaskMapMipmap(true);
-    Call(LayerOps.ScreenHintDone, std::string("Paper crop/expand done"));
+    Call(LayerOps.ScreenHintDone, std::string(_("Paper crop/expand done")));
     UpdateAllCaches();
     Call(LayerOps.RenderNow);
 }

@@ -7,10 +7,6 @@ namespace lw {
 namespace {
 
 // The titles of the open issues that fill entries.
-const char* const kLayers =
-    "A painter's work stays where they put it and looks as it is: save never slips into the "
-    "auto-save folder, recent artworks are kept, undo holds what the user did, layers show "
-    "the truth";
 const char* const kReferences =
     "Reference images: overlay, underlay and big-reference panels with lightbox, paste, "
     "auto-reload and image sequences";
@@ -64,23 +60,19 @@ void DescribeWaitingHooks(THookRegistry& r) {
              "TDialogSnapshotHost.BeforePreviewRender",
              "TFrColorsHost.ShowInformation",
              "TUndoMainWindowHooks.ProcessMessages",
+             // The layer panel follows the layer operations that a restore runs (their refresh
+             // re-reads the rows, the selection and the thumbnails), so an undo needs no row hooks.
+             "TUndoMainWindowHooks.LayerPanelBeginUpdate",
+             "TUndoMainWindowHooks.LayerPanelEndUpdate",
+             "TUndoMainWindowHooks.LayerPanelAddOneLayer",
+             "TUndoMainWindowHooks.LayerPanelSelectRow",
+             "TUndoMainWindowHooks.LayerPanelRefreshThumbnail",
              // Bound while the system-information window shows, empty while nobody listens.
              "TJoystickRelay.SystemInfo",
              "TJoystickRelay.SystemInfoChecked",
          })
         r.Optional(e);
 
-    waits(kLayers, {
-                       "TUndoMainWindowHooks.LayerPanelBeginUpdate",
-                       "TUndoMainWindowHooks.LayerPanelEndUpdate",
-                       "TUndoMainWindowHooks.LayerPanelAddOneLayer",
-                       "TUndoMainWindowHooks.LayerPanelSelectRow",
-                       "TUndoMainWindowHooks.LayerPanelRefreshThumbnail",
-                       "TLayerOpsHooks.WaitCursor",
-                       "TLayerOpsHooks.ScreenHint",
-                       "TLayerOpsHooks.ScreenHintDone",
-                       "TWholeViewHost.LayerPanelThumbFrame",
-                   });
     waits(kReferences, {
                            "TAADisplaySnapHost.SnapDown",
                        });

@@ -173,6 +173,11 @@ void BindSettingsThumbnails(TFormMain& Main, TFormSettings& Settings, TModPaintS
     Sim.LayerOps.RefreshSettingsThumbnails = [s] {
         if (s) s->RefreshThumbnails(false, false);
     };
+    // The whole view sizes the thumbnail caches for the larger of its own frame and the layer
+    // panel's, so neither shows a thumbnail rendered smaller than its frame.
+    WholeView.Host.LayerPanelThumbFrame = [] {
+        return ThumbLayersProxy.ThumbLayers ? TDim2D{GetThumbFrameWidth(), GetThumbFrameHeight()} : TDim2D{};
+    };
     WholeView.Host.RefreshSettingsThumbnails = [s] {
         if (!s) return;
         s->OnUpdateThumbnailDimensions();

@@ -48,7 +48,7 @@ const std::map<std::string, std::vector<std::string>>& UnboundHooksByOwner() {
              "TVisDisplayHost.InspectedTexture",
              "TVisDisplayHost.TexVisMap",
          }},
-        {"the main window's screen hints and wait cursor (the window's layer-operation UI, not built)",
+        {"the main window's screen hints and wait cursor (bound by the main window)",
          {
              "TLayerOpsHooks.ScreenHint",
              "TLayerOpsHooks.ScreenHintDone",
