@@ -292,15 +292,17 @@ bool TSnapshotter::CreateSnapShotToTex(int aWidth, int aHeight, TGLTexture& Dest
             const bool overlay = sim.OverlayToggle.FValue > 0.0f, bigRef = sim.BigRefToggle.FValue > 0.0f;
             if (EveryLayerHidden()) {
                 // Only the pictures show: the composite alone, no layer pass. A destination that is
-                // also a source of the render (ReadWrite) takes the picture through a texture of its own.
+                // also a source of the render (ReadWrite), or one of another texel format, takes the
+                // picture through a texture of its own.
                 TGLTexture tmp;
-                TGLTexture& target = ReadWrite ? tmp : DestTex;
+                const bool through = ReadWrite || DestTex.Format() != tfRGBA;
+                TGLTexture& target = through ? tmp : DestTex;
                 ok = ScreenCaching->RenderPicturesToTexture(aWidth, aHeight, target, true, overlay, bigRef);
                 if (!ok) {
                     LastError = ScreenCaching->LastRenderError;
                     return;
                 }
-                if (ReadWrite) {
+                if (through) {
                     DestTex.SetBlankSize(aWidth, aHeight);
                     TexOp->CopyTexture(DestTex, tmp);
                 }

@@ -458,6 +458,12 @@ TEST_F(ArtworkExportTest, PicturesAloneEqualTheWholeExportRender) {
         const TDim2D viewDim{ScreenCaching->Width(), ScreenCaching->Height()};
         const TPixels32 stack = ScreenCaching->TexLayerStack(1)->ToPixels32();
         bool ok = false;
+        // Into a texture of its own (drawn straight into it), then into the picture's own texture.
+        TGLTexture direct;
+        direct.SetFormat(tfRGBA);
+        alone([&] { ok = Snapshotter.SnapshotToTex({600, 450}, rm, hidden, direct, false); });
+        ASSERT_TRUE(ok) << Snapshotter.LastError;
+        const TPixels32 directTexels = direct.ToPixels32();
         alone([&] { ok = Snapshotter.SnapshotToTex({600, 450}, rm, hidden, *image->Texture, true); });
         ASSERT_TRUE(ok) << Snapshotter.LastError;
         ASSERT_EQ(image->Texture->Dim(), (TDim2D{600, 450}));
@@ -470,6 +476,7 @@ TEST_F(ArtworkExportTest, PicturesAloneEqualTheWholeExportRender) {
                 top.At(x, y) = texels.At(x, texels.Height - 1 - y);
         const TDiff d = Compare(*whole, top);
         EXPECT_LE(d.Max, 1) << "mean " << d.Mean;
+        EXPECT_EQ(Compare(directTexels, texels).Max, 0);
         // Not a blank: the picture's colours arrived.
         EXPECT_NE(top.At(300, 225), top.At(0, 0));
         EXPECT_EQ(Paper->LayerManager->Layer(0).PaintLayerInfo.LayerToggle, 1.0f);
