@@ -1,6 +1,7 @@
 // Loading a 6000 x 4000 JPEG into the underlay through its reference-image panel as the layers page
 // sets it up: decode, the import size limit (2048: resized to 2048 x 1365), the upload, and the
-// re-render into the paper's format (a 1024 x 768 paper: 2048 x 1536 through the snapshotter).
+// re-render into the paper's format (a 1024 x 768 paper: 2048 x 1536 through the snapshotter; every
+// layer is at 0 there, so the screen cache renders the pictures alone: no layer pass, no resizing).
 // Target: under 1.5 s on llvmpipe. max_ui_wait_ms: the longest the event loop waited between two
 // turns during a load (a 5 ms timer), the decoding runs on a thread of its own.
 // Its share, the decoder alone: the whole picture, and reduced for the limit (2250 x 1500).
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "BenchQt.h"
 #include "BenchWorld.h"
@@ -22,6 +24,7 @@
 #include "uImageCodecs.h"
 #include "uImageDecoding.h"
 #include "uIniFileIO.h"
+#include "uPaper.h"
 #include "uSnapshotter.h"
 #include "uUIRefImage.h"
 
@@ -84,7 +87,8 @@ void BM_LoadUnderlayJpeg6000x4000(benchmark::State& st) {
 BENCHMARK(BM_LoadUnderlayJpeg6000x4000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // The load's other shares: without the re-render into the paper's format, and that render alone
-// (2048 x 1536 through the snapshotter's whole display pass, the underlay alone).
+// (2048 x 1536 through the snapshotter, the underlay alone), and the same picture through the whole
+// export render (every layer's pass, the cache resized and restored) for comparison.
 void BM_LoadUnderlayJpeg6000x4000NoReRender(benchmark::State& st) {
     lw::bench::OffscreenApp();
     TWorld& w = World();
@@ -117,6 +121,34 @@ void BM_ReRenderUnderlayIntoPaperFormat(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_ReRenderUnderlayIntoPaperFormat)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_ReRenderUnderlayThroughTheWholeExportRender(benchmark::State& st) {
+    lw::bench::OffscreenApp();
+    TWorld& w = World();
+    lw::TUIRefImage panel;
+    panel.Init("Underlay", lw::Underlay, nullptr);
+    panel.SetConverttoPaperFormat(false);
+    panel.OnGetDimLimit = [](lw::TUIRefImage&) { return 2048; };
+    if (!panel.LoadImageFile(w.Jpeg, 2048, false)) return st.SkipWithError("the load failed");
+    w.Sim.UnderlayToggle.Push(2.0f);
+    w.Sim.OverlayToggle.Push(0.0f);
+    w.Sim.BigRefToggle.Push(0.0f);
+    lw::TRenderMode rm;
+    rm.Assign(lw::amTranslucent, lw::ptNoPaperTex, lw::pcNoColor);
+    const std::vector<float> hidden(static_cast<size_t>(lw::Paper->LayerManager->Count()), 0.0f);
+    for (auto _ : st) {
+        if (!lw::Snapshotter.CreateSnapShotBitmap(lw::TDim2D{2048, 1536}, rm, hidden))
+            st.SkipWithError("the render failed");
+        glFinish();
+    }
+    w.Sim.BigRefToggle.Pop();
+    w.Sim.OverlayToggle.Pop();
+    w.Sim.UnderlayToggle.Pop();
+}
+BENCHMARK(BM_ReRenderUnderlayThroughTheWholeExportRender)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 void BM_DecodeJpeg6000x4000(benchmark::State& st) {
     TWorld& w = World();

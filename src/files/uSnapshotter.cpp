@@ -289,11 +289,29 @@ bool TSnapshotter::CreateSnapShotToTex(int aWidth, int aHeight, TGLTexture& Dest
         [&] {
             FCamera->SaveAndSetSnapMode(part);
             vis.Enabled = visS.Enabled = true;
+            const bool overlay = sim.OverlayToggle.FValue > 0.0f, bigRef = sim.BigRefToggle.FValue > 0.0f;
+            if (EveryLayerHidden()) {
+                // Only the pictures show: the composite alone, no layer pass. A destination that is
+                // also a source of the render (ReadWrite), or one of another texel format, takes the
+                // picture through a texture of its own.
+                TGLTexture tmp;
+                const bool through = ReadWrite || DestTex.Format() != tfRGBA;
+                TGLTexture& target = through ? tmp : DestTex;
+                ok = ScreenCaching->RenderPicturesToTexture(aWidth, aHeight, target, true, overlay, bigRef);
+                if (!ok) {
+                    LastError = ScreenCaching->LastRenderError;
+                    return;
+                }
+                if (through) {
+                    DestTex.SetBlankSize(aWidth, aHeight);
+                    TexOp->CopyTexture(DestTex, tmp);
+                }
+                return;
+            }
             TGLTexture tmp;
             tmp.SetFormat(tfRGBA);
             tmp.SetBlankSize(aWidth, aHeight);
-            ok = ScreenCaching->RenderToTexture(aWidth, aHeight, &tmp, true, sim.OverlayToggle.FValue > 0.0f,
-                                                sim.BigRefToggle.FValue > 0.0f);
+            ok = ScreenCaching->RenderToTexture(aWidth, aHeight, &tmp, true, overlay, bigRef);
             if (!ok) {
                 LastError = ScreenCaching->LastRenderError;
                 return;
@@ -314,6 +332,15 @@ bool TSnapshotter::CreateSnapShotToTex(int aWidth, int aHeight, TGLTexture& Dest
             Log(line, kGreen);
         });
     return ok;
+}
+
+bool TSnapshotter::EveryLayerHidden() const {
+    // The lite display shows every layer whatever its factor.
+    if (!FSim || FSim->SystemMode() == smLite || !Paper || !Paper->LayerManager) return false;
+    const int n = Paper->LayerManager->Count();
+    for (int i = 0; i < n; ++i)
+        if (Paper->LayerManager->Layer(i).PaintLayerInfo.LayerToggle != 0.0f) return false;
+    return n > 0;
 }
 
 bool TSnapshotter::SnapshotToTex(TDim2D dim, const TRenderMode& rm, const std::vector<float>& LayerAlphas,

@@ -155,6 +155,8 @@ public:
     std::unique_ptr<TPixels32> RenderWhole(int w, int h, const TRenderMode& rm, bool HQ, bool tiled);
 
 private:
+    // Every layer's factor is 0: a render shows the pictures over and under the paper alone.
+    bool EveryLayerHidden() const;
     std::unique_ptr<TPixels32> Render(int w, int h, const TRenderMode& rm,
                                       const std::function<void()>& aimCamera, const char* what);
     void ReportFailure(const std::string& message);

@@ -103,7 +103,7 @@ int CheckImageFileSize(const std::string& Filename, int& Width, int& Height) {
         picture = LoadImageFile(Filename);
     } catch (const std::exception& e) {
         FileIOManager.LastErrorMsg =
-            std::string(e.what()) + _("Possible reasons: 1. image too big. 2. wrong file type.");
+            std::string(e.what()) + "\n" + _("Possible reasons: 1. image too big. 2. wrong file type.");
         return 2;
     }
     Width = picture.Width;

@@ -19,6 +19,7 @@
 #include "uArtworkExport.h"
 #include "uCacheCompositing.h"
 #include "uCacheManager.h"
+#include "uExtraImage.h"
 #include "uGLBMPImage.h"
 #include "uGLMemoryViewer.h"
 #include "uGLUtils.h"
@@ -416,6 +417,78 @@ TEST_F(ArtworkExportTest, SnapshotsIntoTexturesAndTheWarmUpViewer) {
 
 namespace lw::test {
 namespace {
+// The reference panels re-render a picture into the paper's format with every layer at 0 and only
+// that picture's toggle up: the render of the pictures alone (no layer pass, the layer buffers left
+// as they are) gives the picture the whole export render gives, and the view keeps its buffers.
+TEST_F(ArtworkExportTest, PicturesAloneEqualTheWholeExportRender) {
+    // Another shape than the paper's, with white, colour and see-through parts.
+    TBitmap32 pic;
+    pic.SetSize(300, 170);
+    for (int y = 0; y < pic.Height; ++y)
+        for (int x = 0; x < pic.Width; ++x) {
+            const uint32_t a = x < 40 ? 0x60u : 0xFFu;
+            pic.At(x, y) = y < 20 ? 0xFFFFFFFFu
+                                  : (a << 24) | (uint32_t(x * 255 / 299) << 16) | (uint32_t(y * 255 / 169) << 8) |
+                                        uint32_t((x * 7 + y * 3) & 0xFF);
+        }
+    const TRenderMode rm = MakeRenderMode(amTranslucent, ptNoPaperTex, pcNoColor);
+    const std::vector<float> hidden{0.0f, 0.0f};
+    for (TExtraImage* image : {Underlay, Overlay}) {
+        SCOPED_TRACE(image->Name);
+        const bool overlay = image == Overlay;
+        ASSERT_TRUE(image->LoadGLTexture(pic, false));
+        image->FlipH = overlay;
+        image->SetAlpha(0.4f);
+        auto alone = [&](auto render) {
+            sim->OverlayToggle.Push(overlay ? 2.0f : 0.0f);
+            sim->UnderlayToggle.Push(overlay ? 0.0f : 2.0f);
+            sim->BigRefToggle.Push(0.0f);
+            sim->IgnoreOverlayTexAlpha = true;
+            render();
+            sim->IgnoreOverlayTexAlpha = false;
+            sim->BigRefToggle.Pop();
+            sim->UnderlayToggle.Pop();
+            sim->OverlayToggle.Pop();
+        };
+        std::unique_ptr<TPixels32> whole;
+        alone([&] { whole = Snapshotter.CreateSnapShotBitmap({600, 450}, rm, hidden); });
+        ASSERT_NE(whole, nullptr);
+        // The view as it shows, then the picture into its own texture as the panel takes it.
+        ScreenCaching->RenderNow(true);
+        const TDim2D viewDim{ScreenCaching->Width(), ScreenCaching->Height()};
+        const TPixels32 stack = ScreenCaching->TexLayerStack(1)->ToPixels32();
+        bool ok = false;
+        // Into a texture of its own (drawn straight into it), then into the picture's own texture.
+        TGLTexture direct;
+        direct.SetFormat(tfRGBA);
+        alone([&] { ok = Snapshotter.SnapshotToTex({600, 450}, rm, hidden, direct, false); });
+        ASSERT_TRUE(ok) << Snapshotter.LastError;
+        const TPixels32 directTexels = direct.ToPixels32();
+        alone([&] { ok = Snapshotter.SnapshotToTex({600, 450}, rm, hidden, *image->Texture, true); });
+        ASSERT_TRUE(ok) << Snapshotter.LastError;
+        ASSERT_EQ(image->Texture->Dim(), (TDim2D{600, 450}));
+        const TPixels32 texels = image->Texture->ToPixels32();
+        // Texel row 0 is the bottom of the paper; a picture starts with its top row.
+        TPixels32 top;
+        top.SetSize(texels.Width, texels.Height);
+        for (int y = 0; y < texels.Height; ++y)
+            for (int x = 0; x < texels.Width; ++x)
+                top.At(x, y) = texels.At(x, texels.Height - 1 - y);
+        const TDiff d = Compare(*whole, top);
+        EXPECT_LE(d.Max, 1) << "mean " << d.Mean;
+        EXPECT_EQ(Compare(directTexels, texels).Max, 0);
+        // Not a blank: the picture's colours arrived.
+        EXPECT_NE(top.At(300, 225), top.At(0, 0));
+        EXPECT_EQ(Paper->LayerManager->Layer(0).PaintLayerInfo.LayerToggle, 1.0f);
+        EXPECT_EQ(ScreenCaching->Width(), viewDim.Width);
+        EXPECT_EQ(ScreenCaching->Height(), viewDim.Height);
+        EXPECT_FALSE(ScreenCaching->IsExporting());
+        EXPECT_FALSE(ScreenCaching->RenderingPicturesOnly());
+        EXPECT_EQ(Compare(ScreenCaching->TexLayerStack(1)->ToPixels32(), stack).Max, 0);
+        image->Clear();
+    }
+}
+
 TEST_F(ArtworkExportTest, QuadrantEqualsItsQuarter) {
     const TPixels32 whole = Reference(1024, 768);
     const TRenderMode rm = MakeRenderMode(amNoAlpha, ptFullPaperTex, pcFullColor);

@@ -51,7 +51,9 @@ TEST_F(TextureImagesTest, DryStrokeMapNeedsSidesOfMultiplesOf4) {
     WriteAll(dir / "cut.png", png.substr(0, png.size() / 2));
     EXPECT_FALSE(maps.LoadDryMaskMapFromFile((dir / "cut.png").string(), false, false));
     EXPECT_EQ(prompter.Records().back().Text, "Unknown image file format.");
-    EXPECT_NE(FileIOManager.LastErrorMsg.find("Possible reasons"), std::string::npos);
+    // The decoder's reason, then the hint on a line of its own (the batch window's report shows it).
+    EXPECT_NE(FileIOManager.LastErrorMsg.find("\nPossible reasons"), std::string::npos)
+        << FileIOManager.LastErrorMsg;
     EXPECT_EQ(DryMap("DryMaskMap").ToPixels32().Pixels, before.Pixels);
     // Sides of multiples of 4 load (ping copied to pong, then the simulation takes it up).
     EXPECT_TRUE(maps.LoadDryMaskMapFromFile((dir / "even.png").string(), false, true));

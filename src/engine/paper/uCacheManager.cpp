@@ -361,6 +361,69 @@ bool TScreenCache::RenderToTarget(int aWidth, int aHeight, TPixels32* bitmap, TG
     return result;
 }
 
+bool TScreenCache::RenderPicturesToTexture(int aWidth, int aHeight, TGLTexture& aTargetTexture, bool WithAlpha,
+                                           bool ApplyOverlay, bool ApplyBigRef) {
+    TGLFBORenderer* r = FBOExtras.At(1);
+    if (!r) {
+        LastRenderError = "No export pass";
+        return false;
+    }
+    if (aWidth <= 0 || aHeight <= 0) {
+        LastRenderError = "Empty picture size " + std::to_string(aWidth) + " x " + std::to_string(aHeight);
+        return false;
+    }
+    // Everything the render changes, put back whatever happens.
+    struct TSaved {
+        TScreenCache& C;
+        TGLFBORenderer& R;
+        int Width = R.Width, Height = R.Height;
+        TGLCamera* Camera = R.Camera;
+        TGLFBORenderer::TSetTargetsEvent Targets = R.OnSetTextureTargets;
+        bool Exporting = C.FIsExporting, WithAlpha = C.FIsExportingWithAlpha;
+        bool ExportCamera = C.FUseExportCamera, Overlay = C.FApplyOverlay, BigRef = C.FApplyBigRef;
+        bool WithReferenceImages = C.FRenderWithReferenceImages;
+        ~TSaved() {
+            R.SetSize(Width, Height);
+            R.Camera = Camera;
+            R.OnSetTextureTargets = Targets;
+            C.FRenderingPicturesOnly = false;
+            C.FRenderWithReferenceImages = WithReferenceImages;
+            C.FApplyOverlay = Overlay;
+            C.FApplyBigRef = BigRef;
+            C.FUseExportCamera = ExportCamera;
+            C.FIsExportingWithAlpha = WithAlpha;
+            C.FIsExporting = Exporting;
+        }
+    };
+    bool result = false;
+    {
+        TSaved saved{*this, *r};
+        FIsExporting = true;
+        FIsExportingWithAlpha = WithAlpha;
+        if (OnBeforeRenderToBitmap) OnBeforeRenderToBitmap(*this, true);
+        try {
+            FUseExportCamera = true;
+            FRenderWithReferenceImages = true;
+            FRenderingPicturesOnly = true;
+            FApplyOverlay = ApplyOverlay;
+            FApplyBigRef = ApplyBigRef;
+            aTargetTexture.SetFormat(tfRGBA);
+            if (aTargetTexture.Width() != aWidth || aTargetTexture.Height() != aHeight)
+                aTargetTexture.SetBlankSize(aWidth, aHeight);
+            r->SetSize(aWidth, aHeight);
+            r->OnSetTextureTargets = [&aTargetTexture](TGLFBORenderer&, TGLTextureArray& t) {
+                t.push_back(&aTargetTexture);
+            };
+            UpdateExtra(1);
+            result = true;
+        } catch (const std::exception& e) {
+            LastRenderError = e.what();
+        }
+    }
+    if (OnAfterRenderToBitmap) OnAfterRenderToBitmap(*this, true);
+    return result;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // TThumbnailViewCache
 

@@ -47,6 +47,16 @@ public:
                         bool ApplyBigRef);
     bool RenderToTexture(int aWidth, int aHeight, TGLTexture* aTargetTexture, bool WithAlpha, bool ApplyOverlay,
                          bool ApplyBigRef);
+    // The export render of a painting whose every layer is hidden (each layer's factor 0): the
+    // pictures over and under the paper alone, at aWidth x aHeight through the export camera,
+    // straight into aTargetTexture (resized to that). The composite reads no stack, so no layer
+    // pass runs and the layer buffers keep their size and content: the same picture as
+    // RenderToTexture with every layer at 0, without the layer passes and the resizing. False
+    // (with the message in LastRenderError) on failure; camera, size and flags restored in every case.
+    bool RenderPicturesToTexture(int aWidth, int aHeight, TGLTexture& aTargetTexture, bool WithAlpha,
+                                 bool ApplyOverlay, bool ApplyBigRef);
+    // A pictures-only render is under way: the composite takes no stack and no active layer.
+    bool RenderingPicturesOnly() const { return FRenderingPicturesOnly; }
     void RenderNowWithReferenceImages(bool ApplyOverlay, bool ApplyBigRef);
     void RenderScreenContent(bool ActiveLayerSettledPaintOnly);
     void RenderNewStrokeLayer();
@@ -100,6 +110,7 @@ private:
     TGLBaseSceneObject* FRootObjectForExport = nullptr;
     bool FToggleCamera = false;
     bool FRenderWithReferenceImages = false;
+    bool FRenderingPicturesOnly = false;
     bool FFirstTime = false;
     TDim2D FSaveDim;
     bool FApplyOverlay = false;

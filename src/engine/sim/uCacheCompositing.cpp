@@ -192,9 +192,15 @@ void LayerRenderApply(TModPaintSim& sim, TGLSLShader& s) {
 
 enum TCompositeKind { ckPlain, ckEx, ckExport, ckThumb };
 
+bool PicturesOnly(const TViewCache& cache) {
+    return &cache == ScreenCaching && ScreenCaching->RenderingPicturesOnly();
+}
+
 void BindStacks(TGLSLShader& s, TViewCache& cache) {
     const int active = LM() ? LM()->ActiveLayerIndex() : cache.ActiveLayerIndex();
-    const TCacheStackInputs in = CacheStackInputs(cache, active);
+    TCacheStackInputs in = CacheStackInputs(cache, active);
+    // A render of the pictures alone reads no stack (their buffers hold the view, not this render).
+    if (PicturesOnly(cache)) in.Flags = {0.0f, 0.0f};
     s.SetUniform("uStackFlags", in.Flags);
     if (in.Top) s.SetTexture("uTopStack", *in.Top);
     if (in.Active) s.SetTexture("uActive", *in.Active);
@@ -222,6 +228,7 @@ void CompositeApply(TModPaintSim& sim, TGLSLShader& s, TCompositeKind kind) {
     // the canvas does; other renders of the screen cache (previews, snap-down) leave it out.
     SetOverlayImageGroup(s, sim, isExport && !(ScreenCaching && ScreenCaching->ApplyOverlay()));
     SetLayerBlend(s, sim, a, true);
+    if (cache && PicturesOnly(*cache)) s.SetUniform("uLayerBlend", TVector4f(a.LayerBlend, 0.0f));
     SetPaperHeightField(s, sim);
     SetGranulation(s, sim, a);
     // 13

@@ -570,6 +570,11 @@ void TFormBatchProcess::keyPressEvent(QKeyEvent* e) {
         e->accept();
         return;
     }
+    // Enter in the input folder fills the list (the edit's own signal); it starts no run.
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && focusWidget() == Edit_InputFolder) {
+        e->accept();
+        return;
+    }
     TSCFormBase::keyPressEvent(e);
 }
 

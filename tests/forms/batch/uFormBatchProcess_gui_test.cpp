@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include <filesystem>
@@ -206,6 +207,26 @@ TEST_F(BatchProcess, ListAddingDroppingAndItsTexts) {
     EXPECT_TRUE(Form->XPTOptionsEnabled());
     EXPECT_TRUE(Form->CheckBox_SavePackagedQPT->isHidden()) << "it has no job yet";
     EXPECT_EQ(Form->FileCount(), 0) << "the folder holds no stroke file";
+}
+
+// Enter in the input folder lists its files; the window's default button ("Start") stays unpressed.
+TEST_F(BatchProcess, EnterInTheInputFolderFillsTheListAndStartsNothing) {
+    Touch("a.qaw");
+    Touch("b.qaw");
+    Form->Edit_OutputFolder->setText(QString::fromStdString(Out.string()));
+    Form->show();
+    ASSERT_TRUE(test::WaitUntil([&] { return Form->isVisible(); }));
+    Form->Edit_InputFolder->setFocus();
+    Form->Edit_InputFolder->setText(QString::fromStdString((Dir / "in").string()));
+    QTest::keyClick(Form->Edit_InputFolder, Qt::Key_Return);
+    EXPECT_EQ(Form->FileCount(), 2);
+    EXPECT_TRUE(Loaded.empty());
+    EXPECT_TRUE(Exported.empty());
+    EXPECT_TRUE(Form->isVisible()) << "the window is still open";
+    // Enter elsewhere is the dialog's: it starts the run.
+    Form->Edit_OutputFolder->setFocus();
+    QTest::keyClick(Form->Edit_OutputFolder, Qt::Key_Return);
+    EXPECT_EQ(Exported.size(), 2u);
 }
 
 TEST_F(BatchProcess, MissingArtworkIsSkippedAndReported) {
