@@ -12,7 +12,6 @@
 #include "uSCursor.h"
 #include "uSimStepper.h"
 #include "uSimStrokeEvents.h"
-#include "uTouchInput.h"
 #include "uTranslate.h"
 #include "uUsageLog.h"
 #include "uVisShaders.h"
@@ -270,7 +269,6 @@ void TMainHUD::SetSaveEnabled(bool enabled) {
 void TMainHUD::SetDPIScale(float v) {
     FDPIScale = v;
     W.FDPIScale = v;
-    if (W.Touch) W.Touch->SetDPIScale(v);
     BrushHint.SetDPI(v);
     Icons.SetDPIScale(v);
     MMBMenu.SetDPI(v);
