@@ -16,6 +16,7 @@
 #include "uMainWindow.h"
 #include "uManipulator.h"
 #include "uTouchInput.h"
+#include "uViewControl.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ void BM_TouchMovesPerFrame(benchmark::State& st) {
     touch.GLSceneViewerTouchDown(562, 384, 800, 800, 2, 2, false);
     double t = 0.0;
     int step = 0, moves = 0;
-    double worst = 0.0;
+    double worst = 0.0, movesMs = 0.0, tickMs = 0.0, renderMs = 0.0;
     for (auto _ : st) {
         const double t0 = NowMs();
         for (int k = 0; k < 2; ++k, ++step) {
@@ -53,18 +54,64 @@ void BM_TouchMovesPerFrame(benchmark::State& st) {
             touch.GLSceneViewerTouchMove(static_cast<int>(cx + spread), 384, 800, 800, 2, 2, false);
             moves += 2;
         }
+        glFinish();
+        const double t1 = NowMs();
         t += 1.0 / 60.0;
         win->GLCadencerProgress(1.0 / 60.0, t);
+        glFinish();
+        const double t2 = NowMs();
         win->RenderViewer();
         glFinish();
-        worst = std::max(worst, NowMs() - t0);
+        const double t3 = NowMs();
+        movesMs += t1 - t0;
+        tickMs += t2 - t1;
+        renderMs += t3 - t2;
+        worst = std::max(worst, t3 - t0);
     }
     touch.GLSceneViewerTouchUp(562, 384, 800, 800, 2, 2, false);
     touch.GLSceneViewerTouchUp(462, 384, 800, 800, 1, 1, false);
     if (manipulations < moves / 2) st.SkipWithError("the moves raised too few manipulations");
     st.counters["worst_ms"] = worst;
+    // Where a frame's time goes: the moves, the loop's tick, the viewer's render (means).
+    const double n = double(std::max<int64_t>(1, st.iterations()));
+    st.counters["moves_ms"] = movesMs / n;
+    st.counters["tick_ms"] = tickMs / n;
+    st.counters["render_ms"] = renderMs / n;
     st.counters["moves/frame"] = double(moves) / double(std::max<int64_t>(1, st.iterations()));
 }
-BENCHMARK(BM_TouchMovesPerFrame)->Unit(benchmark::kMillisecond)->Iterations(120)->Repetitions(3);
+BENCHMARK(BM_TouchMovesPerFrame)->Unit(benchmark::kMillisecond)->Iterations(120)->Repetitions(5);
 
+// The same frames without fingers: still (what a frame costs on its own), and with the view panned
+// and zoomed by as much through the view control directly (what a moving view costs whatever moves
+// it). Together they tell the touch handling's share from the view's re-render.
+void BM_FramesWithoutFingers(benchmark::State& st) {
+    lw::bench::TStartedMainLogic app;
+    if (!app.Start({1024, 768})) {
+        st.SkipWithError("the module did not start");
+        return;
+    }
+    app.Win->NonIdleFPS = 60.0f;
+    const bool moving = st.range(0) != 0;
+    double t = 0.0;
+    int step = 0;
+    for (auto _ : st) {
+        if (moving) {
+            const float a = static_cast<float>(step) * 0.1f;
+            app.Win->View.PanViewByScreenDelta(8.0f * std::cos(a), 0.0f, app.Win->View.ViewRotateAngle());
+            app.Win->View.ZoomAboutScreenPoint(1.0f + 0.02f * std::cos(a * 0.7f), {512.0f, 384.0f});
+            step += 2;
+        }
+        t += 1.0 / 60.0;
+        app.Win->GLCadencerProgress(1.0 / 60.0, t);
+        app.Win->RenderViewer();
+        glFinish();
+    }
+}
+BENCHMARK(BM_FramesWithoutFingers)
+    ->ArgName("view_moving")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(60)
+    ->Repetitions(5);
 } // namespace

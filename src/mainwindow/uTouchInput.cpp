@@ -119,6 +119,11 @@ void TTouchInput::DGL_TouchCursorRender() {
     }
 }
 
+void TTouchInput::SetDPIScale(float Scale) {
+    Gesture3FingerSwipe.SetDPIScale(Scale);
+    TouchModifier.SetDPIScale(Scale);
+}
+
 void TTouchInput::OnThreeFingerSwipe(float, float, float& FDragStepX, float&) {
     if (W.Shortcuts && W.Shortcuts->ThreeFingerSwipe(FDragStepX)) FDragStepX = 0.0f;
 }

@@ -82,6 +82,9 @@ public:
     TGLLines* FTouchCursorLine = nullptr;
     static constexpr int kTouchCursorSegments = 32;
     void OnDoublePresserSingleTap() {}
+    // The window's scale changed: the swipe's step and the touch modifier's sprite follow it (a
+    // swipe step is the same finger travel on the screen at any scale).
+    void SetDPIScale(float Scale);
     // The swipe dragger's event: past +0.2 the left swipe's row, below -0.2 the right one's; then
     // the step starts again.
     void OnThreeFingerSwipe(float LDeltaX, float LDeltaY, float& FDragStepX, float& FDragStepY);

@@ -24,6 +24,7 @@
 #include "uMainWindowHUD.h"
 #include "uPaintOps.h"
 #include "uSCursor.h"
+#include "uTouchInput.h"
 #include "uTranslate.h"
 
 namespace lw {
@@ -236,6 +237,7 @@ void TFormMain::ApplyHUDScale() {
                              "IconEraser", "IconBrush", "IconMouseWheel", "IconDial", "HUDTarget"})
         hud.SetIconImage(name, ToPixels32(DrawHUDPicture(name, FHUDScale)));
     hud.SetDPIScale(s);
+    if (w.Touch) w.Touch->SetDPIScale(s);
     for (int i = 0; i < hud.Icons.Count(); ++i)
         hud.Icons.Icon(i).SetText(hud.Icons.Icon(i).Text());
 }
