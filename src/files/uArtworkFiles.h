@@ -96,6 +96,9 @@ struct TArtworkConversions {
     std::function<void(int32_t layerIndex)> SoftenLayerAggreMap;
     // The repairs a completed load of the stored version gets (dry masks damaged by drivers).
     std::function<void(int32_t storedVersion)> RepairAfterLoad;
+    // The main window's fix-after-load switch (the developer's "Fix loaded Artwork"): while it is
+    // off, a completed load keeps its stored data as read and RepairAfterLoad is not run.
+    bool FixLoadedArtwork = true;
 };
 extern TArtworkConversions ArtworkConversions;
 

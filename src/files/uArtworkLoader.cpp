@@ -886,7 +886,10 @@ void LoadPrepared(const fs::path& packageFolder, const std::string& displayName,
     if (selectMode != lm.SelectActiveLayerMode()) lm.SetSelectActiveLayerMode(selectMode);
     if (FileIOManager.OnAfterLoadArtwork) FileIOManager.OnAfterLoadArtwork();
     if (!completed) return;
-    if (ArtworkConversions.RepairAfterLoad) ArtworkConversions.RepairAfterLoad(version);
+    if (ArtworkConversions.FixLoadedArtwork && ArtworkConversions.RepairAfterLoad) {
+        Log("FixLoadedArtworkFile...");
+        ArtworkConversions.RepairAfterLoad(version);
+    }
     if (!topLayerOnly && version != kArtworkFileVersion && OnArtworkDataVersionEvent)
         OnArtworkDataVersionEvent(kArtworkFileVersion, version);
     lm.ActiveMLPPSet().CopyPingToPong();

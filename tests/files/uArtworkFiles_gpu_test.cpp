@@ -447,6 +447,16 @@ TEST_F(ArtworkFilesTest, OlderVersionsTakeTheirConversions) {
                   row.Version < 20 ? 19 : 28);
         CurrentArtworkFile.InitAsNewArtworkFile();
     }
+    // With the developer's "Fix loaded Artwork" off the load keeps its data as read: no repair.
+    std::vector<int32_t> repaired;
+    ArtworkConversions = {};
+    ArtworkConversions.RepairAfterLoad = [&repaired](int32_t v) { repaired.push_back(v); };
+    ArtworkConversions.FixLoadedArtwork = false;
+    OpenArtwork(dir / "v14", *Paper);
+    EXPECT_EQ(CurrentArtworkFile.FFileVersion, 14);
+    EXPECT_TRUE(repaired.empty());
+    ArtworkConversions = {};
+    CurrentArtworkFile.InitAsNewArtworkFile();
 }
 
 // Artworks saved while the layer form kept the wet mask per lattice texel hold each layer's flow map

@@ -47,6 +47,40 @@ void ConvertDryAttribMapMergeSP_WetIntoSP_FB(TModPaintSim& sim, TGLTexture& dryM
     Run(sim, "ShConvertFormatHD", 3, {0.0f, 0.0f, 0.0f, 0.0f}, {&dryMask}, dryMask, true);
 }
 
+void ConvertDryAttribMapMergeSP_WetIntoSP_FB_All(TModPaintSim& sim) {
+    if (!Paper || !Paper->LayerManager->Initialized()) return;
+    Log(sim, "Merging SP_Wet to SP_FB for all layers...");
+    TLayerManager& lm = *Paper->LayerManager;
+    const TActiveLayerMLPPSet s = lm.ActiveMLPPSet();
+    if (s.DryPaint) {
+        const int32_t i = s.DryPaint->IndexOf("DryMaskMap");
+        ConvertDryAttribMapMergeSP_WetIntoSP_FB(sim, *s.DryPaint->PingTex(i));
+        s.DryPaint->CopyPingToPong(i);
+    }
+    if (lm.Services.UsePackedDryMask()) return;
+    for (int32_t k = 0; k < lm.Count(); ++k) {
+        if (k == lm.ActiveLayerIndex()) continue;
+        TGLTexture* dm = lm.Layer(k).DryMaskMap();
+        if (dm && dm->Width() > 0) ConvertDryAttribMapMergeSP_WetIntoSP_FB(sim, *dm);
+    }
+}
+
+void ConvertToUseDryAttribMap(TModPaintSim& sim) {
+    if (!Paper || !Paper->LayerManager->Initialized()) return;
+    if (!TexOp) throw ELumiwash("The texture operations are not initialised");
+    Log(sim, "ConvertToUseDryAttribMap...");
+    TLayerManager& lm = *Paper->LayerManager;
+    TGLMaterialLibrary temp{"MLConvertTemp"};
+    TGLTexture& clone = temp.Add("Temp").Texture;
+    for (int32_t k = 0; k < lm.Count(); ++k) {
+        if (k == lm.ActiveLayerIndex()) continue;
+        TGLTexture* dm = lm.Layer(k).DryMaskMap();
+        if (!dm || dm->Width() <= 0) continue;
+        TexOp->CloneTex(clone, *dm);
+        TexOp->ClearTexture(*dm, glm::vec4(0.0f), glm::vec4(0.0f, 0.0f, 1.0f, 1.0f), &clone);
+    }
+}
+
 void ConvertToApartDefaultValue(TModPaintSim& sim, TGLTexture& dryMask, float newValue, float oldValue) {
     Log(sim, "ConvertFormatToUseDefaultApart...");
     sim.DefaultApartValue = newValue;

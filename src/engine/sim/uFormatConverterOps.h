@@ -21,6 +21,15 @@ void FixDryMaskVersion15(TModPaintSim& sim, TGLTexture& dryMask, TGLTexture& dry
 void DryMaskConvertFormatMode2(TModPaintSim& sim, TGLTexture& dryMask, std::array<float, 4> param);
 // Merges the wet part of settled paint into the dry-brush channel ("Merging SP_Wet to SP_FB...").
 void ConvertDryAttribMapMergeSP_WetIntoSP_FB(TModPaintSim& sim, TGLTexture& dryMask);
+// The merge over the whole artwork ("Merging SP_Wet to SP_FB for all layers..."): the active
+// layer's dry mask, then each inactive layer's own dry mask while the layers keep their dry masks in
+// the plain form (the packed form holds the dry attributes where the plain one holds the wet settled
+// paint, so there is nothing to merge and the attributes must stay).
+void ConvertDryAttribMapMergeSP_WetIntoSP_FB_All(TModPaintSim& sim);
+// An older artwork's inactive layers made ready for the dry attribute map: the z and w channels of
+// each inactive layer's own dry mask cleared to 0 ("ConvertToUseDryAttribMap..."). The active
+// layer's maps stay as they are.
+void ConvertToUseDryAttribMap(TModPaintSim& sim);
 // Apart value oldValue becomes newValue ("ConvertFormatToUseDefaultApart..."); the module's default
 // apart value becomes newValue.
 void ConvertToApartDefaultValue(TModPaintSim& sim, TGLTexture& dryMask, float newValue, float oldValue);

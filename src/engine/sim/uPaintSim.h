@@ -308,6 +308,9 @@ public:
     // Every layer's paint and dry-paint maps from alpha-from-RGB to RGBA (ConvertFormat mode 4,
     // value scales the alpha); true when there is no other layer.
     bool ConvertFormatToRGBA(float value);
+    // The way back: every layer's paint and dry-paint maps from RGBA to alpha-from-RGB (mode 5,
+    // the colour over white); true when there is no other layer.
+    bool ConvertFormatToRGB();
     // Undo-history replays.
     void PerformUndoLayerSwap(int32_t i, int32_t j);
     void PerformUndoLayerMove(int32_t i, int32_t j, bool Reverse);
@@ -655,6 +658,9 @@ public:
     bool FScissorCacheValid = false;
 
 private:
+    // The paint maps of every layer through ShConvertFormat in the given mode: the active set's ping
+    // rendered into pong and copied back, each inactive layer's own maps from a temporary clone.
+    bool ConvertAllLayersFormat(int32_t mode, float value, const char* consoleLine);
     void BuildLayout();
     void BindServices();
     void BindBrushHead();

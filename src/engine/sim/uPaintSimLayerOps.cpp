@@ -436,13 +436,21 @@ void TModPaintSim::BindLayerOpEvents() {
 namespace lw {
 
 // ---------------------------------------------------------------------------------------------------
-// Format conversion to RGBA
+// Format conversions between alpha-from-RGB and RGBA
 
 bool TModPaintSim::ConvertFormatToRGBA(float value) {
+    return ConvertAllLayersFormat(4, value, "ConvertFormatTo RGBA all layers...");
+}
+
+bool TModPaintSim::ConvertFormatToRGB() {
+    return ConvertAllLayersFormat(5, 0.0f, "ConvertFormat back to RGB all layers...");
+}
+
+bool TModPaintSim::ConvertAllLayersFormat(int32_t mode, float value, const char* consoleLine) {
     if (!Paper || !TexOp) return false;
-    if (Console) Console->Display("ConvertFormatTo RGBA all layers...");
+    if (Console) Console->Display(consoleLine);
     TFormatConverter c;
-    c.FConvertFormatMode = 4;
+    c.FConvertFormatMode = mode;
     c.FConvertFormatParam = {value, 0.0f, 0.0f, 0.0f};
     auto convert = [this, &c](TGLTexture& src, TGLTexture& dst) {
         c.FConvertFormatSource = {&src};
@@ -458,6 +466,8 @@ bool TModPaintSim::ConvertFormatToRGBA(float value) {
         convert(*set->PingTex(i), *set->PongTex(i));
         set->CopyPongToPing(i);
     }
+    // An inactive layer keeps its wet paint too ("Ly0PaintMap" holds the paint map as it was): both
+    // of its maps go the same way, or its wet paint would stay in the other format.
     TGLMaterialLibrary temp{"MLConvertTemp"};
     TGLTexture& tmp = temp.Add("Temp").Texture;
     bool other = false;

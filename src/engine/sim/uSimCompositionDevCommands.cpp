@@ -182,9 +182,27 @@ void TSimComposition::BindDeveloperCommands() {
     });
     command(S::ButtonFixDryMaskMap, [&sim] { sim.AssignDryMaskFromMaskMapTch(); });
     command(S::Button_NegateColor, [] { Paper->NegateColor(); });
-    command(S::Button_Merge_SP_Wet, [&sim] {
-        TGLMatLibPingPong& dry = *Paper->LayerManager->ActiveMLPPSet().DryPaint;
-        ConvertDryAttribMapMergeSP_WetIntoSP_FB(sim, *dry.PingTex(dry.IndexOf("DryMaskMap")));
+    command(S::Button_Merge_SP_Wet, [&sim] { ConvertDryAttribMapMergeSP_WetIntoSP_FB_All(sim); });
+    command(S::Button8, [&sim] { ConvertToUseDryAttribMap(sim); });
+    // Back to RGB: an artwork already in alpha-from-RGB has nothing to convert (its maps would be
+    // read as RGBA and lose their colour), so it is told and left as it is.
+    command(S::ButtonConvertToRGB, [&sim] {
+        if (AlphaModeMan.GetAlphaMode() == laAlphaFromRGB) {
+            ShowMessageBox(TMsgKind::mkError, "Lumiwash", _("This op is for RGBA mode only."));
+            return;
+        }
+        const TLayerOpsHooks& h = sim.LayerOps;
+        if (h.WaitCursor) h.WaitCursor(true);
+        struct TCursorOff {
+            const TLayerOpsHooks& H;
+            ~TCursorOff() {
+                if (H.WaitCursor) H.WaitCursor(false);
+            }
+        } cursorOff{h};
+        if (UndoManager) UndoManager->SaveToUndo(true, MakeUndoOperation(uaAllLayersSanRef, TMyRect{}, true, qtUndefined, 0), true);
+        sim.ConvertFormatToRGB();
+        AlphaModeMan.SetAlphaMode(laAlphaFromRGB);
+        if (CacheManager) CacheManager->SetDirtyByContent(true);
     });
 
     // ---- repairs of the active maps
@@ -230,6 +248,14 @@ void TSimComposition::BindDeveloperCommands() {
         if (TCustomPaintLayer* l = Paper->LayerManager->ActiveLayer()) l->ClearInactiveBuffer();
     });
     command(S::Button_AssignInactivebufferfromActive, [] { Paper->LayerManager->AssignInactiveBufferFromActiveLayer(); });
+    // The widths of the screen cache's first two extra textures, the stroke layer and its backdrop.
+    command(S::Button2, [] {
+        TGLMaterialLibrary* extras = ScreenCaching ? ScreenCaching->MLCacheExtras() : nullptr;
+        if (!Console || !extras) return;
+        const char* const names[] = {"NewStroke w", "NewStrokeBG w"};
+        for (int i = 0; i < 2 && i < extras->Count(); ++i)
+            Console->DisplayValue(names[i], (*extras)[i].Texture.Width());
+    });
     command(S::Button_PrintLayerActivity, [] {
         if (!Console) return;
         TLayerManager& lm = *Paper->LayerManager;

@@ -1,7 +1,8 @@
 // The developer page's flow-mask, apart-generation and workbench rows through the program's
 // composition root on the real GL path: the velocity source and weights, which edits regenerate the
 // flow streams, which apart passes each command renders, the flow mask's noise stage, the damp
-// exchange's threshold, the RGB guard of "Remove Laid PureWater" and the shader reload.
+// exchange's threshold, the RGB guard of "Remove Laid PureWater", the shader reload, and the Convert
+// page's whole-artwork conversions over the active set and the inactive layers' own buffers.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +13,8 @@
 #include "SimModuleTest.h"
 #include "TestSupport.h"
 #include "uAlphaModeMan.h"
+#include "uCacheManager.h"
+#include "uConsole.h"
 #include "uApartGenerator.h"
 #include "uFlowMaskGenerator.h"
 #include "uGLErrors.h"
@@ -20,6 +23,8 @@
 #include "uSettingsModel.h"
 #include "uSimComposition.h"
 #include "uSimLayers.h"
+#include "uUndoManager.h"
+#include "uViewCache.h"
 
 namespace lw {
 namespace {
@@ -38,8 +43,31 @@ protected:
         SimModuleTest::TearDown();
     }
     void Press(TSettingId button) { settings.SetBool(button, true); }
+    TLayerManager& LM() { return *Paper->LayerManager; }
+    static TGLTexture& PingOf(TGLMatLibPingPong* p, const char* n) { return *p->PingTex(p->IndexOf(n)); }
+    // Every texel of t near v (one 8-bit step); the first one that is not, for the message.
+    static bool AllNear(TGLTexture& t, glm::vec4 v, glm::vec4* off) {
+        for (const glm::vec4& x : test::ReadTexels(t))
+            if (glm::any(glm::greaterThan(glm::abs(x - v), glm::vec4(1.5f / 255.0f)))) {
+                *off = x;
+                return false;
+            }
+        return true;
+    }
     std::vector<int32_t> Passes;
 };
+
+// A texture of the artwork, its content before a command and what the command leaves in it.
+struct TTexCase {
+    const char* What;
+    TGLTexture* Tex;
+    glm::vec4 Before, After;
+};
+
+void Fill(const std::vector<TTexCase>& cases) {
+    for (const TTexCase& c : cases)
+        TexOp->ClearTexture(*c.Tex, c.Before);
+}
 
 TEST_F(DevCommandsTest, TheVelocitySourceFollowsTheFlowMaskAndBumpSwitches) {
     const struct {
@@ -211,6 +239,96 @@ TEST_F(DevCommandsTest, AShaderReloadKeepsTheOldProgramWhenTheNewOneDoesNotCompi
     Press(S::Button_FlowMask_GenNoise);
     std::filesystem::remove_all(dir);
     SetProgramFolder(folder);
+}
+
+TEST_F(DevCommandsTest, ConvertToRGBPutsEveryLayersPaintOverWhiteAndIsUndone) {
+    ASSERT_GE(LM().Count(), 2);
+    ASSERT_EQ(LM().ActiveLayerIndex(), 0);
+    const TActiveLayerMLPPSet s = LM().ActiveMLPPSet();
+    TCustomPaintLayer& other = LM().Layer(1);
+    // Half-covered red is pink and opaque over white, untouched paper the alpha-from-RGB clear colour;
+    // the inactive layer's wet paint goes the same way as its settled paint.
+    const std::vector<TTexCase> cases = {
+        {"active paint", &PingOf(s.PaintMap, "PaintMap"), {1, 0, 0, 0.5f}, {1, 0.5f, 0.5f, 1}},
+        {"active dry paint", &PingOf(s.DryPaint, "DryPaintMap"), {0, 0, 1, 1}, {0, 0, 1, 1}},
+        {"inactive paint", other.PaintMap(), {0, 0, 0, 0}, {1, 1, 1, 0}},
+        {"inactive dry paint", other.DryPaintMap(), {0, 1, 0, 0.25f}, {0.75f, 1, 0.75f, 1}},
+    };
+    Fill(cases);
+    const int32_t undoSteps = UndoManager->UndoStack.Count();
+    Press(S::ButtonConvertToRGB);
+    EXPECT_EQ(AlphaModeMan.GetAlphaMode(), laAlphaFromRGB);
+    EXPECT_EQ(UndoManager->UndoStack.Count(), undoSteps + 1);
+    EXPECT_TRUE(prompter.Records().empty());
+    glm::vec4 off;
+    for (const TTexCase& c : cases)
+        EXPECT_TRUE(AllNear(*c.Tex, c.After, &off)) << c.What << ": " << off.x << " " << off.y << " " << off.z << " " << off.w;
+    ASSERT_TRUE(UndoManager->UserUndo());
+    for (const TTexCase& c : cases)
+        EXPECT_TRUE(AllNear(*c.Tex, c.Before, &off)) << "undone " << c.What << ": " << off.x << " " << off.y << " " << off.z;
+}
+
+TEST_F(DevCommandsTest, ConvertToRGBOfAnRGBArtworkOnlySaysSo) {
+    AlphaModeMan.SetAlphaMode(laAlphaFromRGB);
+    TGLTexture& paint = PingOf(LM().ActiveMLPPSet().PaintMap, "PaintMap");
+    TexOp->ClearTexture(paint, glm::vec4(1, 0, 0, 0.5f));
+    const int32_t undoSteps = UndoManager->UndoStack.Count();
+    Press(S::ButtonConvertToRGB);
+    ASSERT_EQ(prompter.Records().size(), 1u);
+    EXPECT_EQ(prompter.Records()[0].Text, "This op is for RGBA mode only.");
+    glm::vec4 off;
+    EXPECT_TRUE(AllNear(paint, glm::vec4(1, 0, 0, 0.5f), &off)) << off.y;
+    EXPECT_EQ(UndoManager->UndoStack.Count(), undoSteps);
+    EXPECT_FALSE(settings.Bool(S::ButtonConvertToRGB)) << "ready for the next press";
+}
+
+TEST_F(DevCommandsTest, TheDryMaskConversionsTouchTheLayersTheirFormSays) {
+    ASSERT_GE(LM().Count(), 3);
+    TGLTexture& active = PingOf(LM().ActiveMLPPSet().DryPaint, "DryMaskMap");
+    TGLTexture& one = *LM().Layer(1).DryMaskMap();
+    TGLTexture& two = *LM().Layer(2).DryMaskMap();
+    const glm::vec4 mask(0.1f, 0.2f, 0.6f, 0.3f), merged(0.1f, 0.6f, 0.0f, 0.3f), zw(0.1f, 0.2f, 0.0f, 0.0f);
+    const std::function<int32_t()> version = LM().Services.ArtworkFileVersion;
+    // The merge reaches the inactive layers only while they keep the plain form (stored versions
+    // below 15): in the packed form their z and w are the dry attributes.
+    const struct {
+        const char* What;
+        TSettingId Button;
+        int32_t Version;
+        glm::vec4 Active, Inactive;
+    } cases[] = {
+        {"merge, new artwork (packed)", S::Button_Merge_SP_Wet, -1, merged, mask},
+        {"merge, version 15 (packed)", S::Button_Merge_SP_Wet, 15, merged, mask},
+        {"merge, version 14 (plain)", S::Button_Merge_SP_Wet, 14, merged, merged},
+        {"use the attribute map", S::Button8, 14, mask, zw},
+        {"use the attribute map, packed", S::Button8, -1, mask, zw},
+    };
+    for (const auto& c : cases) {
+        LM().Services.ArtworkFileVersion = [v = c.Version] { return v; };
+        Fill({{"active", &active, mask, {}}, {"layer 1", &one, mask, {}}, {"layer 2", &two, mask, {}}});
+        Press(c.Button);
+        glm::vec4 off;
+        EXPECT_TRUE(AllNear(active, c.Active, &off)) << c.What << " active: " << off.y << " " << off.z;
+        for (TGLTexture* t : {&one, &two})
+            EXPECT_TRUE(AllNear(*t, c.Inactive, &off)) << c.What << " inactive: " << off.y << " " << off.z << " " << off.w;
+    }
+    LM().Services.ArtworkFileVersion = version;
+}
+
+TEST_F(DevCommandsTest, SetQSMTexDimsWritesTheStrokeCachesWidths) {
+    ASSERT_TRUE(ScreenCaching && ScreenCaching->MLCacheExtras());
+    TGLMaterialLibrary& extras = *ScreenCaching->MLCacheExtras();
+    ASSERT_GE(extras.Count(), 2);
+    // The stroke caches take their size when the quick-stroke mode needs them: two sizes of their own.
+    extras[0].Texture.SetBlankSize(40, 8);
+    extras[1].Texture.SetBlankSize(24, 8);
+    TConsole console;
+    TConsole* before = Console;
+    Console = &console;
+    Press(S::Button2);
+    Console = before;
+    const std::vector<std::string> lines = console.LineTexts();
+    EXPECT_EQ(lines, (std::vector<std::string>{"NewStroke w = 40", "NewStrokeBG w = 24"}));
 }
 
 } // namespace

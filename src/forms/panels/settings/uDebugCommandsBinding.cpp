@@ -40,6 +40,7 @@
 #include "uSettingsModel.h"
 #include "uSettingsPersistence.h"
 #include "uTextureLoadDialog.h"
+#include "uThumbLayers.h"
 #include "uTranslate.h"
 #include "uTuft.h"
 #include "uWebServiceBinding.h"
@@ -231,6 +232,31 @@ void BindDebugCommands(TFormMain& Main, TFormSettings& Settings, TModPaintSim& S
         if (main) main->ArtworkOps().OnSaveThreadTerminate(true, "");
     });
     command(S::Button_DoResize, [&w] { w.DoOnResize(); });
+    // The inactive buffers and the layer selected in the layers panel: its stored content loaded
+    // into the active set, or the active layer's own buffer copied into it.
+    auto selectedLayer = []() -> int32_t {
+        const TThumbLayers* t = ThumbLayersProxy.ThumbLayers.data();
+        const int32_t i = t ? t->GetSelectedLayerIndex() : -1;
+        return Paper && i >= 0 && i < Paper->LayerManager->Count() ? i : -1;
+    };
+    command(S::Button_AssignInactivetoActive, [&Sim, current, selectedLayer] {
+        const int32_t i = Sim.Initialized() ? selectedLayer() : -1;
+        if (i < 0) return;
+        current();
+        Paper->LayerManager->AssignInactivetoActive(i, Sim.GetMemViewer());
+        if (CacheManager) CacheManager->SetDirtyByContent(true);
+    });
+    command(S::Button_Assign_Inactbuffer_to_selected, [&Sim, current, selectedLayer] {
+        const int32_t i = Sim.Initialized() ? selectedLayer() : -1;
+        TCustomPaintLayer* active = i >= 0 ? Paper->LayerManager->ActiveLayer() : nullptr;
+        if (!active || i == Paper->LayerManager->ActiveLayerIndex()) return;
+        current();
+        Paper->LayerManager->Layer(i).AssignInactiveBuffer(*active);
+        if (CacheManager) CacheManager->SetDirtyByContent(true);
+    });
+    // While off, a loaded artwork keeps its stored data as read (the load's repairs are skipped).
+    on(S::CheckBox_FixloadedArtwork, [&m] { ArtworkConversions.FixLoadedArtwork = m.Bool(S::CheckBox_FixloadedArtwork); });
+    ArtworkConversions.FixLoadedArtwork = m.Bool(S::CheckBox_FixloadedArtwork);
     command(S::Button_PreloadQSMShaders, [&w, current] {
         current();
         w.PreloadQSMShaders();

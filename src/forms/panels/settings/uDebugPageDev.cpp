@@ -130,7 +130,7 @@ void TDebugPage::BuildDebug() {
                             {S::Button_Decode, S::Button_Encode, S::Button_Test_Exception, S::Button_SDFGen,
                              S::Button_TriggerAutoSave, S::Button_DeubgPrintVertices, S::Button_test_SaveUndo, S::ButtonTest,
                              S::Button_Clear_actLayer_inactiveBuffer, S::Button_AssignInactivebufferfromActive,
-                            
+                             S::Button_AssignInactivetoActive, S::Button_Assign_Inactbuffer_to_selected,
                              S::Button_PrintLayerActivity, S::Button_DoResize, S::ButtonScnCacheRender, S::ButtonThumbRender});
     // The local web service: its button (the service's owner gives it its caption and its clicks) and
     // the network switch beside it.
@@ -148,7 +148,7 @@ void TDebugPage::BuildDebug() {
         l->insertWidget(l->count() - 1, server);
     }
     QWidget* test2 = AddPage(t, "Test", N_("Test2"), {S::scButton_GhostBrush, S::SpinEdit_ArtworkFileVersion}, {},
-                             {S::Button_IP_Test, S::Button_CopyPing2Pong, S::Button6, S::Button_PreloadQSMShaders});
+                             {S::Button_IP_Test, S::Button_CopyPing2Pong, S::Button6, S::Button_PreloadQSMShaders, S::Button2});
     FNormalizedPressure = new QLabel(test2);
     FNormalizedPressure->setObjectName("Label_NormalizedPressure");
     FNormalizedPressure->setAccessibleName(Tr(N_("Normalized pressure")));
@@ -160,11 +160,11 @@ void TDebugPage::BuildDebug() {
     AddPage(t, "TabSheet_Dev_Convert", N_("Convert"),
             {S::FrBarSpinEdit_ConvertRGBA_Opaque, S::FrBarSpinEdit_ToDampDeg, S::FrBarSpinEdit_ToDampWetThres,
              S::FrBarSpinEdit_ApartDefaultValue0, S::FrBarSpinEdit_ApartDefaultValue1},
-            {}, {S::ButtonConvertToRGBA, S::Button_ToDamp, S::Button_Convert_Apart,
+            {}, {S::ButtonConvertToRGBA, S::ButtonConvertToRGB, S::Button8, S::Button_ToDamp, S::Button_Convert_Apart,
                  S::ButtonFixDryMaskMap, S::Button_NegateColor, S::Button_Merge_SP_Wet});
     AddPage(t, "TabSheet_debug_UI", N_("UI"), {S::FrBarSpinEdit_ZoomScale, S::FrBarSpinEdit_alpha, S::CheckBox_BrushPenPanelVisible},
             {}, {S::Button_Test_ToastNotification, S::ButtonShowCaptionBar, S::ButtonToggleTitleBar, S::ButtonShowLangChooser});
-    AddPage(t, "TabSheet_debug_fix", N_("Fix"), {S::FrBarSpinEdit_RemoveLaidPureWaterSpread}, {},
+    AddPage(t, "TabSheet_debug_fix", N_("Fix"), {S::FrBarSpinEdit_RemoveLaidPureWaterSpread, S::CheckBox_FixloadedArtwork}, {},
             {S::Button_FixMipmap, S::Button_Fix1over255Mask, S::Button_FixDryMaskValues, S::Button_ClearDryMask,
              S::Button_ClearDryMaskzw, S::Button_ClearDryPaintMap, S::Button_ClearSupPaint, S::Button_UpdateDryMaskMipmap,
              S::Button_UpdateHFmipmap, S::Button_RemoveLaidPureWater});

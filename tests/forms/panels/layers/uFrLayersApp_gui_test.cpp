@@ -8,12 +8,14 @@
 #include <QFile>
 #include <QAction>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 
+#include "GLMatLibPingPong.h"
 #include "ModalHelpers.h"
 #include "uArtworkFiles.h"
 #include "uCacheManager.h"
@@ -21,6 +23,8 @@
 #include "uFormSettings.h"
 #include "uFormSettingsBinding.h"
 #include "uFrLayers.h"
+#include "uSimBase.h"
+#include "uSimLayers.h"
 #include "uSimComposition.h"
 #include "uThumbLayers.h"
 #include "uUILayerCtrl.h"
@@ -272,6 +276,60 @@ TEST_F(LayersPanelApp, TheEyeHidesALayersPaintOnTheCanvasAndShowsItAgain) {
         EXPECT_GT(Changed(blank, shown, stroke[row]), painted[row] / 2) << "layer " << row << " did not come back";
         EXPECT_EQ(SavedVisible(row), "1");
     }
+}
+
+// The developer page's two inactive-buffer buttons act on the layer selected in the list: the active
+// layer's own buffer copied into it, or its stored paint loaded into the active set; with no layer
+// selected, nothing.
+TEST_F(LayersPanelApp, TheInactiveBufferButtonsActOnTheSelectedLayer) {
+    using S = TSettingsCtl;
+    ASSERT_GE(LM().Count(), 3);
+    ClickRow(0);
+    ASSERT_EQ(LM().ActiveLayerIndex(), 0);
+    GL->MakeCurrent();
+    TGLTexture& own0 = *LM().Layer(0).BufferTex("Ly0PaintMap");
+    TGLTexture& own2 = *LM().Layer(2).BufferTex("Ly0PaintMap");
+    TGLMatLibPingPong& paint = *LM().ActiveMLPPSet().PaintMap;
+    TGLTexture& shared = *paint.PingTex(paint.IndexOf("PaintMap"));
+    const glm::vec4 a(1, 0, 0, 1), b(0, 0, 1, 0.5f), c(0, 1, 0, 1);
+    auto is = [](TGLTexture& t, glm::vec4 v) {
+        for (const glm::vec4& x : test::ReadTexels(t))
+            if (glm::any(glm::greaterThan(glm::abs(x - v), glm::vec4(1.5f / 255.0f)))) return false;
+        return true;
+    };
+    auto select = [this](int row) {
+        const QSignalBlocker quiet(List->VDT()); // a selection alone, the active layer stays
+        List->VDT()->clearSelection();
+        if (row >= 0) List->VDT()->topLevelItem(row)->setSelected(true);
+    };
+    auto press = [this](TSettingId id) {
+        GL->MakeCurrent();
+        Settings.SetBool(id, true);
+        GL->MakeCurrent();
+    };
+    TexOp->ClearTexture(own0, a);
+    TexOp->ClearTexture(own2, b);
+    TexOp->ClearTexture(shared, c);
+
+    // Nothing selected: neither button changes anything.
+    select(-1);
+    ASSERT_EQ(List->GetSelectedLayerIndex(), -1);
+    press(S::Button_Assign_Inactbuffer_to_selected);
+    press(S::Button_AssignInactivetoActive);
+    EXPECT_TRUE(is(own2, b));
+    EXPECT_TRUE(is(shared, c));
+
+    // Layer 2 selected, layer 0 active.
+    select(2);
+    ASSERT_EQ(List->GetSelectedLayerIndex(), 2);
+    ASSERT_EQ(LM().ActiveLayerIndex(), 0);
+    press(S::Button_AssignInactivetoActive);
+    EXPECT_TRUE(is(shared, b)) << "layer 2's stored paint in the active set";
+    EXPECT_TRUE(is(own2, b));
+    press(S::Button_Assign_Inactbuffer_to_selected);
+    EXPECT_TRUE(is(own2, a)) << "the active layer's own buffer copied into layer 2";
+    EXPECT_TRUE(is(own0, a));
+    EXPECT_EQ(LM().ActiveLayerIndex(), 0);
 }
 
 TEST_F(LayersPanelApp, ThumbnailsRestWhileTheBrushIsDown) {

@@ -136,7 +136,7 @@ TEST_P(ToolPagesFit, EveryPageFitsThePanel) {
 
 // The developer page's simulation groups, every group rolled out and each tab of their tab boxes in
 // turn: no control past the page's edge, no caption cut. The English and German pages are kept whole
-// as build/artifacts/dev-page1[-de][-2x].png.
+// as build/artifacts/dev-page1[-de][-2x].png, the flow-mask group at scale 2 as dev-flowmask-2x.png.
 TEST_P(ToolPagesFit, TheDebugTabsGroupsFitThePanel) {
     Panel->SetDevModeEnabled(true);
     Panel->SetUserLevel(3);
@@ -185,6 +185,10 @@ TEST_P(ToolPagesFit, TheDebugTabsGroupsFitThePanel) {
             (Artifacts() / ("dev-page1" + (language == "en_US" ? std::string() : "-" + language) +
                             (content->devicePixelRatio() > 1 ? "-2x.png" : ".png")))
                 .string()));
+    // The flow-mask group alone at the doubled scale, for a look: build/artifacts/dev-flowmask-2x.png.
+    if (language == "en_US" && content->devicePixelRatio() > 1)
+        Panel->DebugGroups()->Group("scExPanel_FlowMask")->grab().save(
+            QString::fromStdString((Artifacts() / "dev-flowmask-2x.png").string()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ToolPagesFit, ::testing::Values("en_US", "de", "fr"),
