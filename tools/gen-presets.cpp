@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -159,8 +160,11 @@ int main(int argc, char** argv) {
         for (const lw::TPresetKindInfo& kind : lw::BoundPresetKinds()) {
             const fs::path file = root / (std::string(kind.ProfileType) + ".cfg");
             fs::remove(file, ec);
-            // Pen profiles are made one per pen as pens come into use: no factory file.
-            if (std::string(kind.ProfileType) == "PenID") continue;
+            // Pen profiles are made one per pen as pens come into use: the factory file is empty.
+            if (std::string(kind.ProfileType) == "PenID") {
+                std::ofstream(file) << "[Main]\nProfile Count=0\nProfile Last Used=-1\n";
+                continue;
+            }
             auto bound = lw::MakeBoundProfileManager(model, kind);
             lw::TProfileManager& m = *bound.Manager;
             m.AskForDefaultOnLoadingEmptySet = false;

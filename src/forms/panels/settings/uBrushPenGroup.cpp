@@ -7,7 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -36,6 +36,22 @@ namespace {
 QString Tr(const char* Text) {
     return QString::fromUtf8(_(Text));
 }
+
+// A tab box as tall as the page it shows, not as its tallest page.
+class TFitTabs : public QTabWidget {
+public:
+    using QTabWidget::QTabWidget;
+    QSize sizeHint() const override { return Fit(currentWidget() ? currentWidget()->sizeHint() : QSize()); }
+    QSize minimumSizeHint() const override {
+        return Fit(currentWidget() ? currentWidget()->minimumSizeHint() : QSize());
+    }
+
+private:
+    QSize Fit(QSize page) const {
+        const QSize bar = tabBar()->sizeHint();
+        return {std::max(page.width(), tabBar()->minimumSizeHint().width()), page.height() + bar.height()};
+    }
+};
 
 std::string FormatNumber(const char* Format, double V) {
     char buf[96];
@@ -212,12 +228,12 @@ void TBrushPenGroup::MeshModeChange() {
 }
 
 void TBrushPenGroup::ShowGeometryPage() {
-    if (!FGeometry) return;
-    const int page = std::clamp(FModel.Index(S::ComboBox_BrushPenMeshMode), 0, FGeometry->count() - 1);
-    FGeometry->setCurrentIndex(page);
-    for (int i = 0; i < FGeometry->count(); ++i)
-        FGeometry->widget(i)->setSizePolicy(QSizePolicy::Preferred, i == page ? QSizePolicy::Preferred : QSizePolicy::Ignored);
-    FGeometry->updateGeometry();
+    if (FGeometryPages.empty()) return;
+    const int page = std::clamp(FModel.Index(S::ComboBox_BrushPenMeshMode), 0, int(FGeometryPages.size()) - 1);
+    for (size_t i = 0; i < FGeometryPages.size(); ++i)
+        FGeometryPages[i]->setVisible(int(i) == page);
+    if (FGroup)
+        if (auto* tabs = FGroup->findChild<QTabWidget*>("PageControl_BrushPen")) tabs->updateGeometry();
 }
 
 void TBrushPenGroup::FingerModeChange() {
@@ -382,7 +398,7 @@ TExPanel* TBrushPenGroup::Build(QScrollArea* AppMenu) {
     // Its visibility follows the device's library, not the user level.
     g->SetTag(-1);
     FGroup = g;
-    auto* tabs = new QTabWidget(g->Client());
+    auto* tabs = new TFitTabs(g->Client());
     tabs->setObjectName("PageControl_BrushPen");
     tabs->setAccessibleName(Tr(N_("Brush Pen")));
     tabs->setDocumentMode(true);
@@ -395,19 +411,21 @@ TExPanel* TBrushPenGroup::Build(QScrollArea* AppMenu) {
                    S::FrBarSpinEdit_BrushPen_Smoothing, S::CheckBox_BrushPen_AllowIdleState});
     AddButtons(main, {S::Button_BrushPenDemoReady});
     AddLabels(main, {{"Label_BrushPen_DetectedType", N_("Type:")}, {"Label_BrushPen_EllipseSize", N_("TchSize:")}});
-    auto* geometry = new QStackedWidget(main);
+    // The geometry pages: only the one of the mesh mode shows (no tabs).
+    auto* geometry = new QWidget(main);
     geometry->setObjectName("PageControl_BrushPen_Geometry");
-    geometry->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    FGeometry = geometry;
+    auto* gl = new QVBoxLayout(geometry);
+    gl->setContentsMargins(0, 0, 0, 0);
     static_cast<QVBoxLayout*>(main->layout())->addWidget(geometry);
-    auto page = [geometry](const char* Name, const char* Title) {
+    auto page = [this, geometry, gl](const char* Name, const char* Title) {
         auto* p = new QWidget(geometry);
         p->setObjectName(Name);
         p->setAccessibleName(Tr(Title));
         auto* l = new QVBoxLayout(p);
         l->setContentsMargins(0, 0, 0, 0);
         l->setSpacing(2);
-        geometry->addWidget(p);
+        gl->addWidget(p);
+        FGeometryPages.push_back(p);
         return p;
     };
     QWidget* ellipse = page("TabSheet_BrushPen_2DEllipse", N_("2D Ellipse"));
@@ -459,7 +477,10 @@ TExPanel* TBrushPenGroup::Build(QScrollArea* AppMenu) {
     static_cast<QVBoxLayout*>(debug->layout())->addStretch(1);
 
     tabs->setCurrentIndex(std::clamp(FModel.Int(S::PageControl_BrushPen), 0, tabs->count() - 1));
-    connect(tabs, &QTabWidget::currentChanged, this, [this](int i) { FModel.SetInt(S::PageControl_BrushPen, i); });
+    connect(tabs, &QTabWidget::currentChanged, this, [this, tabs](int i) {
+        FModel.SetInt(S::PageControl_BrushPen, i);
+        tabs->updateGeometry();
+    });
     g->SetRolledUp(FModel.Bool(S::scExPanel_BrushPen));
     connect(g, &TExPanel::RolledUpChanged, this, [this](bool up) { FModel.SetBool(S::scExPanel_BrushPen, up); });
     ShowGeometryPage();

@@ -19,7 +19,6 @@
 
 class QPlainTextEdit;
 class QScrollArea;
-class QStackedWidget;
 class QTabWidget;
 class QWidget;
 
@@ -111,7 +110,7 @@ private:
     TBrushPenManager* FManager;
     TRowProfileStorage FSensorStorage;
     TExPanel* FGroup = nullptr;
-    QStackedWidget* FGeometry = nullptr;
+    std::vector<QWidget*> FGeometryPages;
     QWidget* FDevRestricted = nullptr;
     QPlainTextEdit* FMemo = nullptr;
     std::vector<std::string> FLines;

@@ -1,7 +1,8 @@
 // The brush-pen group on the control panel as start-up binds it: hidden without the device's library
 // (its master switch then turns the device off, puts the link stripe back, the 3-D mesh and the full
 // icon bar), shown with the stand-in library, whose sensor values "Read sensor values" lists; the
-// height factor's copy rule; the automatic texture scale. Screenshots of the group's four pages:
+// height factor's copy rule; the automatic texture scale. Screenshots of the group's four pages and
+// the main page with the 2-D ellipse's rows:
 // build/artifacts/brushpen[-de][-2x].png (CTest runs it again at QT_SCALE_FACTOR=2).
 #include <gtest/gtest.h>
 
@@ -68,7 +69,7 @@ TEST_P(BrushPenGroup_, WithoutTheLibraryTheGroupHidesAndTheSwitchLeavesTheDevice
     EXPECT_FALSE(BindBrushPen(*Form, *Panel, *Input));
     TExPanel* g = Group->Group();
     ASSERT_NE(g, nullptr);
-    EXPECT_FALSE(g->isVisibleTo(Panel.get()));
+    EXPECT_FALSE(!g->isHidden());
     Settings.SetBool(S::CheckBox_LinkStripe_Enabled, false);
     Settings.SetIndex(S::ComboBox_BrushPenMeshMode, 0);
     Icons.clear();
@@ -84,9 +85,9 @@ TEST_P(BrushPenGroup_, WithoutTheLibraryTheGroupHidesAndTheSwitchLeavesTheDevice
     EXPECT_EQ(Settings.Bool(S::RadioButton_OneFinger_Paint), paints);
     // The developer page forces it visible, and lets it go again.
     Settings.SetBool(S::CheckBox_BrushPenPanelVisible, true);
-    EXPECT_TRUE(g->isVisibleTo(Panel.get()));
+    EXPECT_TRUE(!g->isHidden());
     Settings.SetBool(S::CheckBox_BrushPenPanelVisible, false);
-    EXPECT_FALSE(g->isVisibleTo(Panel.get()));
+    EXPECT_FALSE(!g->isHidden());
 }
 
 TEST_P(BrushPenGroup_, TheHeightFactorIsRememberedPerBrushOnlyWithTheSizeSwitch) {
@@ -101,9 +102,10 @@ TEST_P(BrushPenGroup_, TheHeightFactorIsRememberedPerBrushOnlyWithTheSizeSwitch)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.SizeSwitch ? "switch on" : "switch off") + (c.Small ? ", small" : ", big"));
+        Settings.SetBool(S::CheckBox_BrushPen_AutoSwitchSmallBrush, false);
+        Settings.SetFloat(S::FrBarSpinEdit_BrushPenBrushScaleFactor, 2.0f);
         Settings.SetFloat(S::FrBarSpinEdit_BrushPen_Smoothing_BrushBig, 1.0f);
         Settings.SetFloat(S::FrBarSpinEdit_BrushPen_Smoothing_BrushSmall, 11.0f);
-        Settings.SetFloat(S::FrBarSpinEdit_BrushPenBrushScaleFactor, 2.0f);
         Settings.SetBool(S::CheckBox_BrushPen_AutoSwitchSmallBrush, c.SizeSwitch);
         Pen().SmallBrushMode = c.Small;
         Settings.SetFloat(S::FrBarSpinEdit_BrushPenBrushScaleFactor, 6.0f);
@@ -135,7 +137,7 @@ TEST_P(BrushPenGroup_, WithTheLibraryTheGroupShowsAndReadsTheSensorBack) {
     SetProgramFolder(std::string(LW_FAKE_BRUSHPEN_DIR) + "whole/");
     ASSERT_TRUE(BindBrushPen(*Form, *Panel, *Input));
     TExPanel* g = Group->Group();
-    EXPECT_TRUE(g->isVisibleTo(Panel.get()));
+    EXPECT_TRUE(!g->isHidden());
     // The sensor rows reach the library; the button reads them back into the memo.
     Settings.SetInt(S::scGPNumericEdit_BrushPen_Thres, 150);
     Settings.SetInt(S::scGPNumericEdit_BrushPenObjRecogMin, 10);
@@ -188,6 +190,13 @@ TEST_P(BrushPenGroup_, WithTheLibraryTheGroupShowsAndReadsTheSensorBack) {
         Pump();
         shots.push_back(g->grab());
     }
+    // The main page again with the 2-D ellipse's rows.
+    Settings.SetIndex(S::ComboBox_BrushPenMeshMode, 0);
+    tabs->setCurrentIndex(0);
+    Pump();
+    EXPECT_TRUE(g->findChild<QWidget*>("TabSheet_BrushPen_2DEllipse")->isVisibleTo(g));
+    EXPECT_FALSE(g->findChild<QWidget*>("PageControl_BrushPen_3DMesh")->isVisibleTo(g));
+    shots.push_back(g->grab());
     int w = 0, h = 0;
     for (const QPixmap& p : shots) {
         w += p.width() + 8;

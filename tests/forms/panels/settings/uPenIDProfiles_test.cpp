@@ -25,16 +25,16 @@ class PenProfiles : public ::testing::Test {
 protected:
     void SetUp() override {
         Console = &Log;
+        Log.InDebugMode = true; // the creation line is a debug line
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         Root = test::TempHome() / "pen-profiles" / info->name();
         Manager.reset(); // it writes its file as it goes
         Pen = TWacomPenID{};
         fs::remove_all(Root);
         fs::create_directories(Root / "Config");
-        fs::create_directories(Root / "Default");
         PenIDSwitcher = TPenIDSwitcher{};
         Manager = std::make_unique<TProfileManager>("PenIDProfileManager");
-        Manager->Init("PenID", Root / "Config", Root / "Default", "", false);
+        Manager->Init("PenID", Root / "Config", "", "", false); // no factory file
         TPenIDProfilesHost& h = Profiles.Host;
         h.BrushPitch = [this] { return Pitch; };
         h.BrushRoll = [this] { return Roll; };
@@ -144,6 +144,8 @@ TEST_F(PenProfiles, APenWithoutTiltKeepsTheBrushTiltInItsProfile) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Case);
         SetUp();
+        Model.SetText(S::Label_PenID_TiltX, "0");
+        Model.SetText(S::Label_PenID_TiltY, "0");
         PenTilt = c.PenTilt;
         TiltControl = c.Control;
         Pitch = 30.3f;
