@@ -10,6 +10,7 @@
 #include <QPalette>
 
 #include "uBrushPen.h"
+#include "uBrushPenGroup.h"
 #include "uBrushPenEvents.h"
 #include "uDeviceFeeds.h"
 #include "uConsole.h"
@@ -193,6 +194,11 @@ void BindBrushPenEvents(TFormMain& Main, TFormSettings& Settings) {
 
 bool BindBrushPen(TFormMain& Main, TFormSettings& Settings, TInputManager& Input) {
     TMainWindow& w = Main.Logic();
+    // The group's "Logging" shows and hides the device's log window.
+    if (TBrushPenGroup* g = BrushPenGroupOf(Settings)) {
+        TFormMain* main = &Main;
+        g->Host.ShowLog = [main](bool shown) { ShowBrushPenLog(*main, shown); };
+    }
     if (!w.BrushPen) return false;
     TBrushPenManager& m = *w.BrushPen;
     BindBrushPenDevice(Main, Input);

@@ -10,7 +10,6 @@
 #include "uBrushHead.h"
 #include "uBrushLoading.h"
 #include "uBrushPen.h"
-#include "uBrushPenBinding.h"
 #include "uBrushPenEllipse.h"
 #include "uBrushPenGroup.h"
 #include "uBrushPose.h"
@@ -108,7 +107,6 @@ void BindBrushPenGroup(TFormMain& Main, TFormSettings& Settings, TSettingsModel&
     auto* group = new TBrushPenGroup(Model, w.BrushPen.get(), &Settings);
     group->setObjectName("BrushPenGroup");
     TBrushPenGroupHost& h = group->Host;
-    TFormMain* main = &Main;
     QPointer<TFormSettings> s(&Settings);
     h.SetTouchEllipseVisible = [&w](bool v) {
         if (w.Touch && w.Touch->DGL_TouchCursor) w.Touch->DGL_TouchCursor->Visible = v;
@@ -144,7 +142,6 @@ void BindBrushPenGroup(TFormMain& Main, TFormSettings& Settings, TSettingsModel&
     h.DisableWetnessChangeHint = [&w] {
         if (w.HUD) w.HUD->BrushHint.DisabledWetnessChangeHint = true;
     };
-    h.ShowLog = [main](bool shown) { ShowBrushPenLog(*main, shown); };
     h.DeveloperLevel = [s] { return s && s->UserLevelDev(); };
     group->Build(Settings.ScrollBox_AppMenu());
     if (TBoundProfileManager* b = ProfileSets ? ProfileSets->Bound("BrushPenSensor") : nullptr) {
@@ -182,6 +179,8 @@ void ApplyBrushPenGroup(TFormSettings& Settings) {
     if (!group) return;
     group->Initialized = true;
     group->ApplyAll();
+    // The automatic texture scale takes the view's pixel scaling once the view exists.
+    group->AutoTexScaleClick();
     group->UpdateVisibility();
 }
 

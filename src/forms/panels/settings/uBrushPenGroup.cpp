@@ -460,7 +460,7 @@ TExPanel* TBrushPenGroup::Build(QScrollArea* AppMenu) {
     FMemo->setObjectName("Memo_BrushPenConsole");
     FMemo->setAccessibleName(Tr(N_("Sensor values")));
     FMemo->setReadOnly(true);
-    FMemo->setFixedHeight(FMemo->fontMetrics().lineSpacing() * 5 + 10);
+    FMemo->setFixedHeight(FMemo->fontMetrics().lineSpacing() * 6 + 14);
     static_cast<QVBoxLayout*>(sensor->layout())->addWidget(FMemo);
 
     QWidget* ink = AddPage(tabs, "TabSheet_BrushPen_Ink", N_("Ink"));
@@ -478,9 +478,14 @@ TExPanel* TBrushPenGroup::Build(QScrollArea* AppMenu) {
 
     tabs->setCurrentIndex(std::clamp(FModel.Int(S::PageControl_BrushPen), 0, tabs->count() - 1));
     connect(tabs, &QTabWidget::currentChanged, this, [this, tabs](int i) {
-        FModel.SetInt(S::PageControl_BrushPen, i);
+        if (FModel.Int(S::PageControl_BrushPen) != i) FModel.SetInt(S::PageControl_BrushPen, i);
         tabs->updateGeometry();
     });
+    // The stored page comes back with the "_extra" file, after the group was made.
+    FTokens.push_back(FModel.OnViewChange(S::PageControl_BrushPen, [this, tabs](TSettingId) {
+        const int i = std::clamp(FModel.Int(S::PageControl_BrushPen), 0, tabs->count() - 1);
+        if (tabs->currentIndex() != i) tabs->setCurrentIndex(i);
+    }));
     g->SetRolledUp(FModel.Bool(S::scExPanel_BrushPen));
     connect(g, &TExPanel::RolledUpChanged, this, [this](bool up) { FModel.SetBool(S::scExPanel_BrushPen, up); });
     ShowGeometryPage();
