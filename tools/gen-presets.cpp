@@ -10,11 +10,13 @@
 #include "uGradientStorage.h"
 #include "uPanSlidersStorage.h"
 #include "uProfileSets.h"
+#include "uRowProfileStorage.h"
 #include "uSettingsModel.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -158,6 +160,11 @@ int main(int argc, char** argv) {
         for (const lw::TPresetKindInfo& kind : lw::BoundPresetKinds()) {
             const fs::path file = root / (std::string(kind.ProfileType) + ".cfg");
             fs::remove(file, ec);
+            // Pen profiles are made one per pen as pens come into use: the factory file is empty.
+            if (std::string(kind.ProfileType) == "PenID") {
+                std::ofstream(file) << "[Main]\nProfile Count=0\nProfile Last Used=-1\n";
+                continue;
+            }
             auto bound = lw::MakeBoundProfileManager(model, kind);
             lw::TProfileManager& m = *bound.Manager;
             m.AskForDefaultOnLoadingEmptySet = false;
@@ -169,9 +176,13 @@ int main(int argc, char** argv) {
             const bool colors = std::string(kind.ProfileType) == "Colors";
             const bool formats = std::string(kind.ProfileType) == "PaperUsage";
             const bool palettes = std::string(kind.ProfileType) == "Palette";
+            // The sensor's one factory profile holds the sensor rows' defaults.
+            lw::TRowProfileStorage sensor(model, lw::BrushPenSensorRows());
+            const bool sensors = std::string(kind.ProfileType) == "BrushPenSensor";
             m.InitialRestoreProfiles(colors     ? static_cast<lw::TProfileStorage*>(&loading)
                                      : formats  ? static_cast<lw::TProfileStorage*>(&format)
                                      : palettes ? static_cast<lw::TProfileStorage*>(&palette)
+                                     : sensors  ? static_cast<lw::TProfileStorage*>(&sensor)
                                                 : bound.Storage.get(),
                                      nullptr, false, false);
             // Each factory item as a preset (its values set into the storage first), the first selected.

@@ -94,6 +94,7 @@ add_custom_command(
   OUTPUT "${LW_DEFAULT_DIR}/Colors.cfg" "${LW_DEFAULT_DIR}/Brush.cfg" "${LW_DEFAULT_DIR}/Paper.cfg"
          "${LW_DEFAULT_DIR}/PaperUsage.cfg" "${LW_DEFAULT_DIR}/SFX.cfg" "${LW_DEFAULT_DIR}/Pans2.cfg"
          "${LW_DEFAULT_DIR}/Pans.cfg" "${LW_DEFAULT_DIR}/ColorSpace.cfg" "${LW_DEFAULT_DIR}/Palette.cfg"
+         "${LW_DEFAULT_DIR}/BrushPenSensor.cfg" "${LW_DEFAULT_DIR}/PenID.cfg"
   COMMAND lw_gen_presets "${LW_DEFAULT_DIR}"
   DEPENDS lw_gen_presets
   COMMENT "Generating the factory preset files")

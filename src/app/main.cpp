@@ -32,6 +32,7 @@
 #include "MRUfiles.h"
 #include "uBrushPen.h"
 #include "uBrushPenBinding.h"
+#include "uInputOptionsBinding.h"
 #include "uAppReportRoutes.h"
 #include "uArtworkFiles.h"
 #include "uArtworkOps.h"
@@ -686,6 +687,7 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     forms.FormSettings->AttachPresetFrames(*forms.PresetSets);
     BindColorLoadingPresetFrame(*forms.FormMain, *forms.FormSettings);
     BindSettingsWindow(*forms.FormMain, *forms.FormSettings, *forms.ModPaintSim);
+    BindInputOptions(*forms.FormMain, *forms.FormSettings, *forms.Settings);
     // The phone tilt sensor, its dialog and the end and pause of the input devices.
     const auto tiltInputBinding = BindTiltInput(*forms.FormMain, *forms.FormSettings, *InputManager);
     BindConsoleMenuItem(*forms.FormSettings, *forms.FormConsole);

@@ -34,6 +34,11 @@ constexpr TPresetKindInfo kKinds[] = {
     // The marbling palettes: each preset's gradient is read as the list is built (its thumbnail);
     // an empty set is filled by the editor's first press, not by a question.
     {N_("Palette"),    soSFX,      "",            true,  true,  true,  0,   false, false, 0x3C5E, true, true},
+    // The settings window's pen profiles (one per pen identity, made as each new pen comes into
+    // use; none is selected at start) and the brush-pen sensor's profiles (the last used one comes
+    // back at start). Their storages are the window's own rows (uRowProfileStorage.h).
+    {N_("PenID"),      soSettings, "",            false, false, false, 0,   false, false, 0, true, true},
+    {N_("BrushPenSensor"), soSettings, "",        false, true,  false, 0,   false, false, 0, true, true},
 };
 // clang-format on
 

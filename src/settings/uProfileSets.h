@@ -38,7 +38,8 @@ struct TPresetKindInfo {
 // The kinds bound to the settings model, in the order start-up creates them: "Colors", "Brush",
 // "Paper", "PaperUsage", "SFX", "ColorSpace" (the eight corners of the RYB cube), "GlobalPreset"
 // (the settings window's, on a storage of its own), "OilPaint", "Palette" (the marbling palettes,
-// restored by their editor on the effects panel).
+// restored by their editor on the effects panel), "PenID" and "BrushPenSensor" (the settings
+// window's pen profiles and brush-pen sensor profiles, bound by their groups).
 std::span<const TPresetKindInfo> BoundPresetKinds();
 const TPresetKindInfo* FindPresetKind(const std::string& profileType);
 

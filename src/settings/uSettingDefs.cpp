@@ -157,7 +157,7 @@ std::string_view SettingPropertyName(const TSettingDef& def) {
     case TSettingKind::skChoice:
         return "ItemIndex";
     case TSettingKind::skText:
-        return "Text";
+        return StartsWith(name, "Label_") ? "Caption" : "Text";
     case TSettingKind::skColor:
         return "Color";
     }
@@ -217,7 +217,7 @@ std::vector<std::string> CheckSettingTable(std::span<const TSettingDef> rows) {
             if (d.Min != -1) fail("a choice starts at -1 (none selected)");
             if (SettingItemCount(d) != static_cast<int>(d.Max) + 1)
                 fail("items do not match the choice's range");
-        } else if (SettingItemCount(d) != 0) {
+        } else if (SettingItemCount(d) != 0 && d.Kind != TSettingKind::skText) {
             fail("items on a setting that is not a choice");
         }
         if (!StoreAllowed(d.Owner, d.Store)) fail("storage kind not kept by this panel");

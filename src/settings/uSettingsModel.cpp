@@ -51,8 +51,11 @@ TSettingsModel::TSettingsModel() : FSlots(SettingCount) {
         TSlot& s = FSlots[i];
         s.Min = rows[i].Min;
         s.Max = rows[i].Max;
+        // A text row's default text is its items column.
         if (rows[i].Kind != TSettingKind::skText)
             Store(TSettingId(static_cast<uint16_t>(i)), rows[i].Default);
+        else if (rows[i].Items)
+            s.S = rows[i].Items;
     }
 }
 
@@ -245,7 +248,7 @@ void TSettingsModel::ResetToDefaults(TSettingOwner owner) {
     for (const TSettingDef& d : SettingDefsOf(owner)) {
         const TSettingId id(static_cast<uint16_t>(&d - all.data()));
         if (d.Kind == TSettingKind::skText)
-            SetText(id, "");
+            SetText(id, d.Items ? d.Items : "");
         else
             SetValue(id, d.Default);
     }

@@ -20,7 +20,7 @@ TEST(SettingTables, EveryTableIsSound) {
     }
     // The same check over all rows at once: names may repeat across panels but not within one.
     EXPECT_TRUE(CheckSettingTable(AllSettingDefs()).empty());
-    EXPECT_EQ(SettingDefsOf(TSettingOwner::soSettings).size(), 537u);
+    EXPECT_EQ(SettingDefsOf(TSettingOwner::soSettings).size(), 563u);
     EXPECT_EQ(SettingDefsOf(TSettingOwner::soBrush).size(), 86u);
 }
 

@@ -10,6 +10,7 @@
 #include <QPalette>
 
 #include "uBrushPen.h"
+#include "uBrushPenGroup.h"
 #include "uBrushPenEvents.h"
 #include "uDeviceFeeds.h"
 #include "uConsole.h"
@@ -18,6 +19,7 @@
 #include "uSettingsModel.h"
 #include "uTranslate.h"
 #include "uPaintSim.h"
+#include "uProfileSets.h"
 #include "uQtTranslate.h"
 #include "uUserConsole.h"
 #include "uBrushPenEllipse.h"
@@ -27,6 +29,7 @@
 #include "uFrColors.h"
 #include "uGLSceneViewer.h"
 #include "uInput.h"
+#include "uInputOptionsBinding.h"
 #include "uMainWindow.h"
 
 namespace lw {
@@ -94,6 +97,22 @@ void BindBrushPenDevice(TFormMain& Main, TInputManager& Input) {
     };
 }
 
+namespace {
+
+// The brush-pen log window of the main window, made (shown) on first use when Create.
+TUserConsole* BrushPenLogWindow(TFormMain& Main, bool Create) {
+    auto* log = Main.findChild<TUserConsole*>("BrushPenLog");
+    if (log || !Create) return log;
+    log = new TUserConsole(&Main);
+    log->setObjectName("BrushPenLog");
+    log->setWindowTitle(Tr("Brush-Pen Log"));
+    log->Init(nullptr);
+    log->show();
+    return log;
+}
+
+} // namespace
+
 void LogBrushPen(TFormMain& Main, const std::string& aMsg, bool, uint8_t aColorCode) {
     if (!FormSettings) return;
     // Without the device's library there is no session to follow: the line goes to the debug console
@@ -103,15 +122,11 @@ void LogBrushPen(TFormMain& Main, const std::string& aMsg, bool, uint8_t aColorC
         if (Console) Console->Display(aMsg, aColorCode);
         return;
     }
-    auto* log = Main.findChild<TUserConsole*>("BrushPenLog");
-    if (!log) {
-        log = new TUserConsole(&Main);
-        log->setObjectName("BrushPenLog");
-        log->setWindowTitle(Tr("Brush-Pen Log"));
-        log->Init(nullptr);
-        log->show();
-    }
-    log->Display(aMsg, aColorCode);
+    BrushPenLogWindow(Main, true)->Display(aMsg, aColorCode);
+}
+
+void ShowBrushPenLog(TFormMain& Main, bool Shown) {
+    if (TUserConsole* log = BrushPenLogWindow(Main, Shown)) log->setVisible(Shown);
 }
 
 void BindBrushPenEvents(TFormMain& Main, TFormSettings& Settings) {
@@ -179,6 +194,11 @@ void BindBrushPenEvents(TFormMain& Main, TFormSettings& Settings) {
 
 bool BindBrushPen(TFormMain& Main, TFormSettings& Settings, TInputManager& Input) {
     TMainWindow& w = Main.Logic();
+    // The group's "Logging" shows and hides the device's log window.
+    if (TBrushPenGroup* g = BrushPenGroupOf(Settings)) {
+        TFormMain* main = &Main;
+        g->Host.ShowLog = [main](bool shown) { ShowBrushPenLog(*main, shown); };
+    }
     if (!w.BrushPen) return false;
     TBrushPenManager& m = *w.BrushPen;
     BindBrushPenDevice(Main, Input);
@@ -187,10 +207,15 @@ bool BindBrushPen(TFormMain& Main, TFormSettings& Settings, TInputManager& Input
     if (auto* colours = static_cast<TFrColors*>(Settings.Frame(mtColors)))
         colours->Host.BrushPenTimeRamp = [&m] { return m.Enabled() && m.DirectEllipseMode; };
     BindBrushPenEvents(Main, Settings);
-    if (!w.StartBrushPen()) return false;
+    const bool loaded = w.StartBrushPen();
+    // The group's rows reach the manager whether or not the library loaded; it shows with the library.
+    ApplyBrushPenGroup(Settings);
+    if (!loaded) return false;
     // The big brush to start with, and the switch's handler over the loaded device.
     if (w.Feeds && w.Feeds->BrushPenEvents) w.Feeds->BrushPenEvents->OnBrushPenSwitchSize(1);
     w.Sim().Settings.RunChangeHandlers(TSettingsCtl::scGPToggleSwitch_BrushPen_Enabled);
+    // The sensor profile in use goes to the loaded library.
+    if (TBoundProfileManager* b = ProfileSets ? ProfileSets->Bound("BrushPenSensor") : nullptr) b->Manager->ReApplyProfile();
     return true;
 }
 

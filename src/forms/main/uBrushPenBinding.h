@@ -18,6 +18,8 @@ void BindBrushPenDevice(TFormMain& Main, TInputManager& Input);
 // window of the main window's own, made and shown with the first line. Nothing before the settings
 // window exists. aShowDeltaTime is accepted and not used.
 void LogBrushPen(TFormMain& Main, const std::string& aMsg, bool aShowDeltaTime, uint8_t aColorCode);
+// The log window shown (made on first use) or hidden ("Logging" on the brush-pen group's debug page).
+void ShowBrushPenLog(TFormMain& Main, bool Shown);
 // The manager's contact events to the main window's brush-pen handlers, with their labels, actions
 // and eraser; the device's log.
 void BindBrushPenEvents(TFormMain& Main, TFormSettings& Settings);

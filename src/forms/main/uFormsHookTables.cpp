@@ -1,6 +1,7 @@
 // Every entry of this layer's host structs, for the start-up self-check of empty hooks.
 #include "uFormsHookTables.h"
 
+#include "uBrushPenGroup.h"
 #include "uBrushUILevel.h"
 #include "uDebugPage.h"
 #include "uDialogSetPaperSize.h"
@@ -22,6 +23,7 @@
 #include "uFrPaperOp.h"
 #include "uFrSFX.h"
 #include "uGlobalPreset.h"
+#include "uPenIDProfiles.h"
 #include "uThumbLayers.h"
 #include "uThumbMoisture.h"
 #include "uUIRefImage.h"
@@ -433,6 +435,39 @@ void DescribeFormsHooks(THookRegistry& r) {
             .Entry(&H::Dist0Map, "Dist0Map")
             .Entry(&H::MaskMap, "MaskMap")
             .Entry(&H::MonitorDPI, "MonitorDPI");
+    }
+    {
+        using H = TPenIDProfilesHost;
+        r.Describe<H>("TPenIDProfilesHost")
+            .Entry(&H::BrushPitch, "BrushPitch")
+            .Entry(&H::BrushRoll, "BrushRoll")
+            .Entry(&H::SetBrushPitchRoll, "SetBrushPitchRoll")
+            .Entry(&H::StylusHasTilt, "StylusHasTilt")
+            .Entry(&H::BrushTiltControl, "BrushTiltControl")
+            .Entry(&H::EasyWetnessLevel, "EasyWetnessLevel")
+            .Entry(&H::SetEasyWetnessLevel, "SetEasyWetnessLevel")
+            .Entry(&H::AdjustmentMode, "AdjustmentMode")
+            .Entry(&H::SetAdjustmentMode, "SetAdjustmentMode")
+            .Entry(&H::ApplyBrushPreset, "ApplyBrushPreset")
+            .Entry(&H::ApplyColorPreset, "ApplyColorPreset");
+    }
+    {
+        using H = TBrushPenGroupHost;
+        r.Describe<H>("TBrushPenGroupHost")
+            .Entry(&H::SetTouchEllipseVisible, "SetTouchEllipseVisible")
+            .Entry(&H::ToggleTouchEllipse, "ToggleTouchEllipse")
+            .Entry(&H::SetEllipseVisualize, "SetEllipseVisualize")
+            .Entry(&H::InitBrushPosture, "InitBrushPosture")
+            .Entry(&H::SetBrushOrientation, "SetBrushOrientation")
+            .Entry(&H::CreateIcons, "CreateIcons")
+            .Entry(&H::RestrictZoom, "RestrictZoom")
+            .Entry(&H::PixelScaling, "PixelScaling")
+            .Entry(&H::ResetManipulation, "ResetManipulation")
+            .Entry(&H::ApplyBrushType, "ApplyBrushType")
+            .Entry(&H::SetSimplePaintingMode, "SetSimplePaintingMode")
+            .Entry(&H::DisableWetnessChangeHint, "DisableWetnessChangeHint")
+            .Entry(&H::ShowLog, "ShowLog")
+            .Entry(&H::DeveloperLevel, "DeveloperLevel");
     }
     {
         using H = TDebugPageHost;

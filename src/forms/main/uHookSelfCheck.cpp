@@ -1,5 +1,9 @@
 #include "uHookSelfCheck.h"
 
+#include "uBrushPenGroup.h"
+#include "uInputOptionsBinding.h"
+#include "uPenIDProfiles.h"
+
 #include "uBrushPenEvents.h"
 #include "uDeviceFeeds.h"
 #include "uGravitySensor.h"
@@ -137,6 +141,8 @@ void WatchProgramHosts(THookRegistry& r, TFormMain& Main, TFormSettings& Setting
     if (auto* f = qobject_cast<TFrSFX*>(Settings.Frame(mtSFX))) r.Watch(f->Host);
     if (auto* f = qobject_cast<TFrOilPaint*>(Settings.Frame(mtOilPaint))) r.Watch(f->Host);
     if (Settings.DebugGroups()) r.Watch(Settings.DebugGroups()->Host);
+    if (TPenIDProfiles* p = PenIDProfilesOf(Settings)) r.Watch(p->Host);
+    if (TBrushPenGroup* g = BrushPenGroupOf(Settings)) r.Watch(g->Host);
 }
 
 std::vector<std::string> ProgramHookReport(TFormMain& Main, TFormSettings& Settings,

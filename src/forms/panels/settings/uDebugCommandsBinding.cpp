@@ -282,10 +282,7 @@ void BindDebugCommands(TFormMain& Main, TFormSettings& Settings, TModPaintSim& S
             w.View.SetPixelScale(m.Float(S::FrBarSpinEdit_ZoomScale));
             if (CacheManager) CacheManager->SetDirtyByView(true);
         });
-    on(S::CheckBox_BrushPenPanelVisible, [settings, &m] {
-        if (!settings) return;
-        if (auto* p = settings->findChild<QWidget*>("scExPanel_BrushPen")) p->setVisible(m.Bool(S::CheckBox_BrushPenPanelVisible));
-    });
+    // "BrushPen Panel Visible" is the brush-pen group's own (uBrushPenGroup).
 
     // ---- repairs that ask or show
     command(S::Button_UpdateHFmipmap, [&Sim, gl] {

@@ -218,6 +218,7 @@ void TDebugPage::Build() {
     BuildPaintSimAdvanced();
     BuildPerformance();
     BuildUI();
+    BuildPenID();
     BuildSettling();
     BuildLifting();
     BuildPremulAlpha();
@@ -484,6 +485,27 @@ void TDebugPage::ShowSQPIterations(int Count) {
 void TDebugPage::SetQualityHQ(bool HQ) {
     FQualityHQ = HQ;
     if (FQualityLabel) FQualityLabel->setText(HQ ? "  " : "LQ");
+}
+
+void TDebugPage::BuildPenID() {
+    // The values a pen's profile keeps; the profile list goes under them (its owner places it).
+    TExPanel* g = AddGroup("scExPanel_Debug_PenID", N_("PenID"), S::scExPanel_Debug_PenID);
+    QWidget* rows = AddRowsTo(g->Client(), g->ClientLayout(), {S::Edit_PenID_DisplayName, S::SpinEdit_PenID_LayerIndex});
+    if (auto* form = qobject_cast<QFormLayout*>(rows->layout())) {
+        // The kept tilt of a pen without its own: read-outs, written before the profile is saved.
+        const TSettingId ids[2] = {S::Label_PenID_TiltX, S::Label_PenID_TiltY};
+        for (int i = 0; i < 2; ++i) {
+            const TSettingId id = ids[i];
+            auto* l = new QLabel(QString::fromStdString(FModel.Text(id)), rows);
+            l->setObjectName(QString::fromUtf8(TSettingsModel::Def(id).Name));
+            l->setAccessibleName(CaptionOf(id));
+            form->addRow(CaptionOf(id), l);
+            FPenIDTilt[i] = l;
+            FTokens.push_back(FModel.OnViewChange(id, [this, i, id](TSettingId) {
+                if (FPenIDTilt[i]) FPenIDTilt[i]->setText(QString::fromStdString(FModel.Text(id)));
+            }));
+        }
+    }
 }
 
 void TDebugPage::BuildUI() {

@@ -91,6 +91,7 @@ private:
     void BuildPaintSimAdvanced();
     void BuildPerformance();
     void BuildUI();
+    void BuildPenID();
     void BuildSettling();
     void BuildLifting();
     void BuildPremulAlpha();
@@ -117,6 +118,7 @@ private:
     QWidget* FCacheFPSPanel = nullptr;
     QPushButton* FStartServer = nullptr;
     QLabel* FNormalizedPressure = nullptr;
+    QLabel* FPenIDTilt[2] = {nullptr, nullptr};
     QString FNormalizedPressureText;
     std::map<std::string, TExPanel*> FGroups;
     std::map<std::string, QWidget*> FPages;

@@ -694,6 +694,7 @@ void TFormSettings::Timer100Timer() {
     // The colour panel drops its base gradient editor's thick frame once the mouse has left it.
     FFrames[mtColors]->Timer100Step();
     Run(Host.QuickPickerGradientFrameOff);
+    UpdateZRotLabel();
 }
 
 void TFormSettings::Timer1000Timer() {

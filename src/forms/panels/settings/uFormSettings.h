@@ -347,6 +347,8 @@ public:
     void ApplyDeveloperInputRow(TSettingId Id);
     // The stylus handler's pen identity changed: the console names the new pen.
     void OnPenIDChange(uint64_t PenID);
+    // The developer's read-out of the pen's barrel rotation on the stylus tab (refreshed while shown).
+    void UpdateZRotLabel();
     // The dial failed to start: its panel goes.
     void HideDialPanel();
     // A game controller's reading: the paper's tilt (surface modes 1, 2, 4) and, with the stick as

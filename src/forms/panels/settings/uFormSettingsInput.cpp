@@ -246,9 +246,16 @@ void TFormSettings::CreateInputGroup() {
             if (b->isChecked() != FModel->Bool(row)) b->setChecked(FModel->Bool(row));
         }));
     }
+    // The pen's barrel rotation as it reads, for the developer.
+    auto* zrot = new QLabel(pen);
+    zrot->setObjectName("Label_ZRot");
+    zrot->setProperty("Tag", 3);
+    zrot->setAccessibleName(Tr("Pen rotation"));
+    grid->addWidget(zrot, r++, 0, 1, 2);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(r, 1);
     pages->addWidget(pen);
+    UpdateZRotLabel();
 
     auto* phone = new QWidget(pages);
     phone->setObjectName("TabSheet_BrushTilt_SmartDevice");
@@ -722,6 +729,16 @@ void TFormSettings::ClearPenIDProfiles() {
     QApplication::restoreOverrideCursor();
     if (bar) bar->SetProgressState(tpsNone);
     ShowMessageBox(TMsgKind::mkInformation, "Lumiwash", _("All Pen ID profiles are cleared."), {mrOk});
+}
+
+void TFormSettings::UpdateZRotLabel() {
+    auto* l = qobject_cast<QLabel*>(InputControl("Label_ZRot"));
+    if (!l || (l->isHidden() && !l->text().isEmpty())) return;
+    const TStylusHandler* s = Stylus();
+    const float turn = s ? s->CurrentTablet6DOF.Turn : 0.0f;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f\xC2\xB0", static_cast<double>(std::isfinite(turn) ? turn : 0.0f));
+    l->setText(Tr("Z rotation:") + " " + QString::fromUtf8(text));
 }
 
 void TFormSettings::HideDialPanel() {

@@ -420,6 +420,12 @@ void TFormSettings::DisplayCaptionInfo(int Type, float Value, bool WithAppName) 
 std::vector<std::pair<std::string, std::function<void()>>> TFormSettings::WindowHandlers() {
     std::vector<std::pair<std::string, std::function<void()>>> h;
     h.emplace_back("PageControlMainChange", [this] { PageControlMainChange(); });
+    // The brush-pen group's developer rows take their panel's enabled state.
+    h.emplace_back("Panel_BrushPen_DevRestrictedEnable", [this] {
+        if (auto* p = findChild<QWidget*>("Panel_BrushPen_DevRestricted"))
+            for (QWidget* w : p->findChildren<QWidget*>())
+                w->setEnabled(p->isEnabled());
+    });
     // The aid follows its button (which no restore sets: the aid starts off).
     h.emplace_back("SpdBtn_Show_Rotation_HintClick", [this] {
         if (AppMenu) AppMenu->UpdateViewToolButtons(true);
