@@ -2,8 +2,7 @@
 // context, with a 1024 x 768 painting of four layers: a full rebuild of the texture view's planes
 // (one labelled plane per texture of every library) and the view's first frame with them (their
 // labels' glyphs made; budget under 1 s on llvmpipe), and one frame's
-// drawing of the aid over the 1024 x 768 view, hovering (the ruler and the circle through the
-// pointer) and with everything it can draw at once (budget under 0.3 ms).
+// drawing of the aid over the 1024 x 768 view for its key states (budget under 0.3 ms).
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
@@ -63,8 +62,9 @@ void BM_DebugPlanesFullRebuild(benchmark::State& st) {
 BENCHMARK(BM_DebugPlanesFullRebuild)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5)->Repetitions(5);
 
 // Each iteration clears the view and waits for the rasteriser, as a frame does; the aid's share of a
-// frame is its time less that of 2. 0: hovering with no key; 1: pressed, with the radial guides, the
-// line and both circles; 2: no aid.
+// frame is its time less that of 2. 0: hovering with no key (the ruler and the circle through the
+// pointer); 1: pressed with no key (the ruler and both circles, the most it draws); 2: no aid;
+// 3: Ctrl+Shift (the ruler and the radial guides).
 void BM_GeometricAidFrame(benchmark::State& st) {
     lw::bench::TStartedMainLogic* app = Started();
     if (!app) {
@@ -76,10 +76,8 @@ void BM_GeometricAidFrame(benchmark::State& st) {
     w.GeometricAid.SetAngle(0.5f);
     w.GeometricAid.PointerMove(false, false, 300.0f, 500.0f);
     lw::TAidKeys keys;
-    if (st.range(0) == 1) {
-        w.GeometricAid.PointerDown(300.0f, 500.0f);
-        keys.Radial = true;
-    }
+    if (st.range(0) == 1) w.GeometricAid.PointerDown(300.0f, 500.0f);
+    if (st.range(0) == 3) keys.Radial = keys.Shift = true;
     // The aid draws over whatever the frame drew: here into a view-sized picture of its own.
     GLuint tex = 0, fbo = 0;
     glGenTextures(1, &tex);
@@ -112,6 +110,6 @@ void BM_GeometricAidFrame(benchmark::State& st) {
     w.GeometricAid.PointerUp();
     w.SetGeometricAid(false);
 }
-BENCHMARK(BM_GeometricAidFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_GeometricAidFrame)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
 
 } // namespace
