@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointingDevice>
+#include <QTabletEvent>
 
 #include <cmath>
 #include <numbers>
@@ -16,6 +18,7 @@
 #include "SettingsWindowFixture.h"
 #include "uMainScene.h"
 #include "uMainWindow.h"
+#include "uInput.h"
 #include "uViewControl.h"
 
 namespace lw {
@@ -51,6 +54,44 @@ protected:
         }
         Mouse(QEvent::MouseButtonRelease, path.back(), Qt::LeftButton, Qt::NoButton, mods);
         SettleStroke();
+    }
+    // View > Geometric Drawing Aid, then a Ctrl-drag round the view's centre from level to 30
+    // degrees up; the ruler's angle.
+    float AidOnAtThirtyDegrees() {
+        for (int i = 0; i < 5; ++i)
+            Frame();
+        Form->activateWindow();
+        Canvas->setFocus();
+        EXPECT_TRUE(Canvas->hasFocus());
+        QMenu* view = Form->menuBar()->findChild<QMenu*>("MenuView");
+        EXPECT_NE(view, nullptr);
+        if (!view) return 0.0f;
+        QAction* item = nullptr;
+        for (QAction* a : view->actions())
+            if (a->text() == "Geometric Drawing Aid") item = a;
+        EXPECT_NE(item, nullptr);
+        if (!item) return 0.0f;
+        EXPECT_FALSE(item->isChecked());
+        item->trigger();
+        Frame();
+        EXPECT_TRUE(W().GeometricAidEnabled());
+        EXPECT_TRUE(item->isChecked());
+        const int w = Canvas->width(), h = Canvas->height();
+        const glm::vec2 centre(w / 2, h / 2);
+        const float r = static_cast<float>(std::min(w, h)) * 0.35f;
+        std::vector<QPoint> arc;
+        for (int i = 0; i <= 12; ++i) {
+            const float t = kPi / 6.0f * static_cast<float>(i) / 12.0f;
+            arc.emplace_back(static_cast<int>(std::lround(centre.x + r * std::cos(t))),
+                             static_cast<int>(std::lround(centre.y - r * std::sin(t))));
+        }
+        Key(true, Qt::Key_Control);
+        DragThrough(arc, Qt::ControlModifier);
+        Key(false, Qt::Key_Control);
+        const float angle = W().GeometricAid.Angle();
+        EXPECT_NEAR(angle, kPi / 6.0f, 0.02f);
+        EXPECT_FALSE(BrushHead->IsStroking());
+        return angle;
     }
     struct TStrokeSpan {
         float Middle = 0.0f;   // the paint's mean distance across the line, in texels
@@ -122,42 +163,9 @@ protected:
 } // namespace
 
 TEST_F(GeometricAidPaint, AShiftDragPaintsAlongTheRulerTurnedByACtrlDrag) {
-    for (int i = 0; i < 5; ++i)
-        Frame();
-    Form->activateWindow();
-    Canvas->setFocus();
-    ASSERT_TRUE(Canvas->hasFocus());
-
-    // View > Geometric Drawing Aid.
-    QMenu* view = Form->menuBar()->findChild<QMenu*>("MenuView");
-    ASSERT_NE(view, nullptr);
-    QAction* item = nullptr;
-    for (QAction* a : view->actions())
-        if (a->text() == "Geometric Drawing Aid") item = a;
-    ASSERT_NE(item, nullptr);
-    EXPECT_FALSE(item->isChecked());
-    item->trigger();
-    Frame();
-    ASSERT_TRUE(W().GeometricAidEnabled());
-    EXPECT_TRUE(item->isChecked());
-
-    // Ctrl-drag round the view's centre from level to 30 degrees up.
+    const float angle = AidOnAtThirtyDegrees();
+    if (HasFatalFailure()) return;
     const int w = Canvas->width(), h = Canvas->height();
-    const glm::vec2 centre(w / 2, h / 2);
-    const float r = static_cast<float>(std::min(w, h)) * 0.35f;
-    std::vector<QPoint> arc;
-    for (int i = 0; i <= 12; ++i) {
-        const float t = kPi / 6.0f * static_cast<float>(i) / 12.0f;
-        arc.emplace_back(static_cast<int>(std::lround(centre.x + r * std::cos(t))),
-                         static_cast<int>(std::lround(centre.y - r * std::sin(t))));
-    }
-    Key(true, Qt::Key_Control);
-    DragThrough(arc, Qt::ControlModifier);
-    Key(false, Qt::Key_Control);
-    const float angle = W().GeometricAid.Angle();
-    EXPECT_NEAR(angle, kPi / 6.0f, 0.02f);
-    EXPECT_FALSE(BrushHead->IsStroking());
-
     const glm::vec2 dirPx(std::cos(angle), -std::sin(angle));
     const float reach = static_cast<float>(w) * 0.35f;
 
@@ -212,6 +220,72 @@ TEST_F(GeometricAidPaint, AShiftDragPaintsAlongTheRulerTurnedByACtrlDrag) {
     EXPECT_LE(std::fabs(got.Middle), ref.Farthest * 0.6f) << "the paint's middle is off the ruler";
     // ...and none strays towards the pointer, which ended a fifth of the view off the ruler.
     EXPECT_LE(got.Farthest, ref.Farthest + 4.0f) << "paint strayed towards the pointer";
+}
+
+// A pen dragged with Shift held follows the ruler as the mouse does. (In a process of its own: a
+// second main window in one process loses its strokes.)
+TEST_F(GeometricAidPaint, APenShiftDragPaintsAlongTheRuler) {
+    const float angle = AidOnAtThirtyDegrees();
+    if (HasFatalFailure()) return;
+    const QPointingDevice::Capabilities caps =
+        QPointingDevice::Capability::Position | QPointingDevice::Capability::Pressure;
+    QPointingDevice pen("Test pen", 9102, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen,
+                        caps, 1, 3, QString(), QPointingDeviceUniqueId::fromNumericId(5812));
+    auto tablet = [&](QEvent::Type type, QPointF p, double pressure) {
+        const Qt::MouseButtons held = pressure > 0 ? Qt::LeftButton : Qt::NoButton;
+        QTabletEvent e(type, &pen, p, Canvas->mapToGlobal(p), pressure, 0, 0, 0.0f, 0, 0.0f, Qt::ShiftModifier,
+                       Qt::LeftButton, held);
+        QApplication::sendEvent(Canvas, &e);
+    };
+    QTabletEvent enter(QEvent::TabletEnterProximity, &pen, QPointF(), QPointF(), 0, 0, 0, 0, 0, 0,
+                       Qt::NoModifier, Qt::NoButton, Qt::NoButton);
+    QApplication::sendEvent(qApp, &enter);
+    ASSERT_TRUE(Input->Stylus->TabletInProximity());
+    const int w = Canvas->width(), h = Canvas->height();
+    const glm::vec2 dirPx(std::cos(angle), -std::sin(angle));
+    const float reach = static_cast<float>(w) * 0.35f;
+    const QPoint press(w * 25 / 100, h * 6 / 10);
+    const TLayerTexels blank = ReadLayer();
+    Key(true, Qt::Key_Shift);
+    tablet(QEvent::TabletMove, press, 0.0);
+    Frame();
+    tablet(QEvent::TabletPress, press, 0.6);
+    Frame();
+    std::vector<glm::vec2> brush;
+    for (int i = 1; i <= 24; ++i) {
+        tablet(QEvent::TabletMove, press + QPoint(static_cast<int>(reach / 0.866f) * i / 24, (i % 3) * 4), 0.6);
+        Frame();
+        brush.push_back(TexelOfScene(W().Scene.DCBrushPosAndViewAdjust->Position));
+    }
+    const QPoint end = press + QPoint(static_cast<int>(reach / 0.866f), 0);
+    tablet(QEvent::TabletRelease, end, 0.0);
+    Frame();
+    SettleStroke();
+    Key(false, Qt::Key_Shift);
+    EXPECT_FALSE(BrushHead->IsStroking());
+    const char* scale = std::getenv("QT_SCALE_FACTOR");
+    Shot(scale && std::string(scale) == "2" ? "geometric_aid_pen-2x.png" : "geometric_aid_pen.png");
+    const TStrokeSpan got = Span(blank, ReadLayer(), press, dirPx);
+    ASSERT_GT(got.Length, 0.0f) << "the pen's Shift-drag left no paint";
+    const glm::vec2 a = TexelOf(glm::vec2(press.x(), press.y()));
+    const glm::vec2 dirTex = glm::normalize(TexelOf(glm::vec2(press.x(), press.y()) + dirPx * 100.0f) - a);
+    // The brush holds the pen's own offset from the tip (its stylus shift): it runs parallel to the
+    // ruler, every place within two texels of the same distance from it.
+    float nearest = 1e9f, farthest = -1e9f;
+    for (const glm::vec2& b : brush) {
+        const glm::vec2 d = b - a;
+        const float across = d.x * dirTex.y - d.y * dirTex.x;
+        nearest = std::min(nearest, across);
+        farthest = std::max(farthest, across);
+    }
+    EXPECT_LE(farthest - nearest, 2.0f) << "the brush wandered off the ruler's line";
+    // Along the ruler, most of the projected drag's length, and nothing towards where the pen ended.
+    const float along = glm::length(TexelOf(glm::vec2(press.x(), press.y()) + dirPx * reach) - a);
+    const float off = glm::length(TexelOf(glm::vec2(end.x(), end.y())) -
+                                  TexelOf(glm::vec2(press.x(), press.y()) + dirPx * reach));
+    EXPECT_GT(got.Length, along * 0.7f) << "the paint does not run along the ruler";
+    EXPECT_LT(std::fabs(got.Turn), 5.0f) << "the paint turns off the ruler";
+    EXPECT_LT(got.Farthest, off * 0.5f) << "paint strayed towards the pen";
 }
 
 } // namespace lw
