@@ -47,6 +47,10 @@ std::vector<glm::vec2> TGLLines::BuildTriangles(const glm::mat4& mvp, int vw, in
         const glm::vec2 dir = d / len, n(-dir.y * hw, dir.x * hw);
         auto dash = [&](float a, float b) {
             const glm::vec2 q0 = p0 + dir * a, q1 = p0 + dir * b;
+            // A dash wholly outside the viewport draws nothing (a guide across the view runs far
+            // beyond it); the pattern's phase still counts from the segment's start.
+            const glm::vec2 lo = glm::min(q0, q1) - glm::vec2(hw), hi = glm::max(q0, q1) + glm::vec2(hw);
+            if (hi.x < -half.x || lo.x > half.x || hi.y < -half.y || lo.y > half.y) return;
             const glm::vec2 v[4] = {(q0 - n) / half, (q1 - n) / half, (q1 + n) / half, (q0 + n) / half};
             out.insert(out.end(), {v[0], v[1], v[2], v[0], v[2], v[3]});
         };

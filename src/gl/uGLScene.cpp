@@ -114,11 +114,22 @@ void TGLBaseSceneObject::RenderSelf(const TGLRenderInfo& ri) {
     TGLLibMaterial* mat = Material.Resolve();
     TGLSLShader* sh = mat ? mat->Shader : nullptr;
     // Core profile: without a program there is nothing to draw with.
-    if (!sh || !sh->Apply()) return;
+    if (!sh) return;
+    // The component's handlers may ask which material draws (a texture inspector shows its texture).
+    TGLLibMaterial* const outer = sh->Sender;
+    sh->Sender = mat;
+    if (!sh->Apply()) {
+        sh->Sender = outer;
+        return;
+    }
     struct TUnApply {
         TGLSLShader* S;
-        ~TUnApply() { S->UnApply(); }
-    } unapply{sh};
+        TGLLibMaterial* Outer;
+        ~TUnApply() {
+            S->UnApply();
+            S->Sender = Outer;
+        }
+    } unapply{sh, outer};
     glm::mat4 model = DrawModelMatrix();
     // The conventional uniforms are offered to every program; each takes those it declares.
     auto offer = [sh](std::string_view name, const auto& value) {

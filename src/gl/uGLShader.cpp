@@ -157,6 +157,7 @@ TGLSLShader& TGLSLShader::operator=(TGLSLShader&& o) noexcept {
     OnInitialize = std::move(o.OnInitialize);
     OnApply = std::move(o.OnApply);
     OnUnApply = std::move(o.OnUnApply);
+    Sender = std::exchange(o.Sender, nullptr);
     FProgram = std::exchange(o.FProgram, 0u);
     FNearestSampler = std::exchange(o.FNearestSampler, 0u);
     FApplied = false;

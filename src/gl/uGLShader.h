@@ -23,6 +23,7 @@
 namespace lw {
 
 class TGLTexture;
+class TGLLibMaterial;
 
 class TGLSLShader {
 public:
@@ -56,6 +57,9 @@ public:
     TShaderEvent OnApply;
     // Raised when the draw that applied the component is done.
     TShaderEvent OnUnApply;
+    // The material whose draw applies the component, for the handlers of the draw (set by the scene
+    // object around Apply and UnApply; null outside a material's draw).
+    TGLLibMaterial* Sender = nullptr;
 
     // Compiles and links now; raises EGLShaderError naming the component on failure.
     void Compile();

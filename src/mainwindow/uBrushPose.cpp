@@ -11,6 +11,7 @@
 #include "uBrushHead.h"
 #include "uBrushParams.h"
 #include "uConsole.h"
+#include "uCursorManager.h"
 #include "uMainWindow.h"
 #include "uPaintSim.h"
 #include "uSettingDefs.h"
@@ -182,7 +183,13 @@ void TBrushPose::SetBrushTablet6DOF(const TTablet6DOF& t, int Button, bool ignor
                     p.x += t.Pos[0] - std::floor(t.Pos[0]);
                     p.y -= t.Pos[1] - std::floor(t.Pos[1]);
                 }
-                W.Pointer->OnBrushDriverMove({}, static_cast<int>(std::lround(p.x)),
+                // The held keys count here as for the mouse (Shift keeps the brush on the aid's ruler).
+                TPointerShift keys;
+                if (W.CursorManager) {
+                    keys.Shift = W.CursorManager->ShiftPressed;
+                    keys.Ctrl = W.CursorManager->CtrlPressed;
+                }
+                W.Pointer->OnBrushDriverMove(keys, static_cast<int>(std::lround(p.x)),
                                              static_cast<int>(std::lround(p.y)));
             }
         } else if (debug && Console) {

@@ -1,8 +1,11 @@
 #include "uDebugPlanes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <iterator>
 
+#include <glm/common.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "uGLShader.h"
@@ -102,6 +105,28 @@ glm::vec4 TTextureVis::ChannelColour(int mode) {
     case 3: return {0.0f, 0.0f, 1.0f, 1.0f};
     default: return {0.85f, 0.85f, 0.85f, 1.0f};
     }
+}
+
+TPixels32 TTextureVis::ChannelRamp(int width) {
+    struct TStop {
+        float At;
+        glm::vec3 Colour; // 0..255
+    };
+    static const TStop kStops[] = {{0.0f, {0, 0, 4}},         {0.25f, {87, 16, 110}}, {0.5f, {188, 55, 84}},
+                                   {0.75f, {249, 142, 9}}, {1.0f, {252, 255, 164}}};
+    TPixels32 r;
+    r.SetSize(std::max(width, 2), 1);
+    for (int x = 0; x < r.Width; ++x) {
+        const float t = static_cast<float>(x) / static_cast<float>(r.Width - 1);
+        size_t i = 1;
+        while (i + 1 < std::size(kStops) && t > kStops[i].At)
+            ++i;
+        const TStop &a = kStops[i - 1], &b = kStops[i];
+        const glm::vec3 c = glm::mix(a.Colour, b.Colour, (t - a.At) / (b.At - a.At));
+        const auto byte = [](float v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 255.0f))); };
+        r.At(x, 0) = 0xFF000000u | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
+    }
+    return r;
 }
 
 void TTextureVis::SetChannel(int mode) {

@@ -15,6 +15,7 @@
 #include "uGLMaterial.h"
 #include "uGLScene.h"
 #include "uGLShader.h"
+#include "uPixels32.h"
 #include "uTypes.h"
 
 namespace lw {
@@ -96,6 +97,10 @@ public:
     void SetLabelScale(float dpiScale);
     static const char* ChannelText(int mode);
     static glm::vec4 ChannelColour(int mode);
+    // The colour ramp the texture-visualisation shader reads one channel's value through (0 at the
+    // left, 1 at the right; one row): from black through purple, red and orange to pale yellow, its
+    // brightness rising all the way, so that a value reads from its colour and its lightness alike.
+    static TPixels32 ChannelRamp(int width = 256);
 
 private:
     TGLPlaneArray MakeGroup(const TDebugPlaneGroup& g);

@@ -5,6 +5,7 @@
 
 #include "uBrushHead.h"
 #include "uBrushSkeletonView.h"
+#include "uBrushVisuals.h"
 #include "uCacheCompositing.h"
 #include "uCacheManager.h"
 #include "uDebugPlanes.h"
@@ -16,6 +17,7 @@
 #include "uPaperDimensionOps.h"
 #include "uSimLayers.h"
 #include "uUndoManager.h"
+#include "uVisShaders.h"
 #include "GLMatLibPingPong.h"
 
 namespace lw {
@@ -112,6 +114,25 @@ void TMainWindow::BindDebugViews() {
         s.TexVisShader = [this] { return FSim.FindShader("ShTexVis"); };
         s.ProcessMessages = [this] { Run(Host.ProcessMessages); };
     }
+    // The texture-visualisation shader shows the texture of the material it draws, and colours a
+    // single channel through the ramp of the misc library.
+    if (BrushVisuals && !BrushVisuals->MLMisc.Find("TexVisMap")) {
+        TGLLibMaterial& ramp = BrushVisuals->MLMisc.Add("TexVisMap");
+        ramp.Texture.SetPicture(TTextureVis::ChannelRamp());
+        ramp.Texture.SetWrap(twClampToEdge, twClampToEdge);
+        ramp.Texture.SetMinFilter(miLinear);
+        ramp.Texture.SetMagFilter(maLinear);
+        ramp.TextureEnabled = true;
+    }
+    VisDisplayHost.TexVisMap = [this]() -> TGLTexture* {
+        TGLLibMaterial* m = BrushVisuals ? BrushVisuals->MLMisc.Find("TexVisMap") : nullptr;
+        return m ? &m->Texture : nullptr;
+    };
+    VisDisplayHost.InspectedTexture = [this]() -> TGLTexture* {
+        const TGLSLShader* s = FSim.FindShader("ShTexVis");
+        TGLLibMaterial* m = s ? s->Sender : nullptr;
+        return m && m->TextureEnabled && m->Texture.Width() > 0 && m->Texture.Height() > 0 ? &m->Texture : nullptr;
+    };
     // What the engine asks of the planes.
     FSim.LayerOps.DebugPlanesVisible = [this] { return DebugPlanesVisible(); };
     FSim.LayerOps.RebuildDebugPlanes = [this](TDim2D) { RebuildDebugPlanes(); };
@@ -128,6 +149,8 @@ void TMainWindow::BindDebugViews() {
 }
 
 void TMainWindow::UnbindDebugViews() {
+    VisDisplayHost.TexVisMap = nullptr;
+    VisDisplayHost.InspectedTexture = nullptr;
     FSim.LayerOps.DebugPlanesVisible = nullptr;
     FSim.LayerOps.RebuildDebugPlanes = nullptr;
     CacheDisplayHost.GetRenderHiddenDebugPlane = nullptr;

@@ -225,6 +225,13 @@ void TPointerToStroke::CatchAllPointerUp(TShiftState Shift, int X, int Y, TPoint
     Debug("CatchAllPointerUp() y = " + std::to_string(Y));
     TCursorManager& cursors = *W.CursorManager;
     TPointerDispatch& pointer = *W.Pointer;
+    // With Shift held on the drawing aid the stroke ends on the ruler, where the brush was led, not
+    // where the pointer came up beside it.
+    glm::vec2 onRuler;
+    if ((Shift & ssShift) && pointer.Host.AidPointerMove && pointer.Host.AidPointerMove(ViewShift(Shift), X, Y, onRuler)) {
+        X = static_cast<int>(std::lround(onRuler.x));
+        Y = static_cast<int>(std::lround(onRuler.y));
+    }
     Run(Host.GeometricAidPointerUp);
     if (Shift & ssTouch) Run(Host.TouchUp, X, Y);
     Run(Host.RefreshUndoRedoEnabled);

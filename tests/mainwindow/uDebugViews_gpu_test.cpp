@@ -1,7 +1,8 @@
 // The main window's geometric aid on the pointer path, the developer's texture view over the started
 // module (one plane per texture of every library, labelled with its size; rebuilds replace, an
 // undo-only rebuild keeps the simulation's planes, a failing one still hides the template) and the
-// spine points of the skeleton drawing.
+// spine points of the skeleton drawing; through the texture-visualisation shader each plane shows its
+// own texture, one channel coloured by the ramp.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +14,8 @@
 #include "SimModuleTest.h"
 #include "uBrushHead.h"
 #include "uBrushSkeletonView.h"
+#include "uBrushVisuals.h"
+#include "uSettingsModel.h"
 #include "uClock.h"
 #include "uCommon.h"
 #include "uDebugPlanes.h"
@@ -159,6 +162,70 @@ TEST_F(DebugViewsTest, FailingRebuildHidesTheTemplateAndEmptyTexturesReadZero) {
     EXPECT_FLOAT_EQ(p.Height, tv.GLPlaneDebugTemplate->Height);
     tv.ClearDebugPlanes(tv.GLDebugPlaneArrays);
     tv.Sources.SimulationGroups = groups;
+}
+
+TEST_F(DebugViewsTest, TheVisShaderShowsEachPlanesOwnTextureAndOneChannelThroughTheRamp) {
+    TTextureVis& tv = *win->TextureVis;
+    // Two small textures of known colours, laid out as the view's only group.
+    TGLMaterialLibrary probe{"MLProbe"};
+    auto add = [&probe](const char* name, uint32_t argb) {
+        TPixels32 p;
+        p.SetSize(8, 8, argb);
+        TGLLibMaterial& m = probe.Add(name);
+        m.Texture.SetPicture(p);
+        m.TextureEnabled = true;
+    };
+    add("Teal", 0xFF1A9980);  // (26, 153, 128)
+    add("Grey", 0xFF806040);  // red 128: half way up the ramp
+    tv.Sources.SimulationGroups = [&probe](bool) { return std::vector<TDebugPlaneGroup>{{{&probe}, "", 0, 0, false}}; };
+    tv.Sources.UndoRedoGroups = nullptr;
+    win->SetCacheUseVisShader(true);
+    win->SetDebugPlaneHidingPosition(false);
+    win->SetDebugGroupVisible(true);
+    ASSERT_EQ(tv.PlaneCount(), 2);
+    // The group over the middle of the view, above the paper.
+    tv.DCDebug->Position = {0.0f, 0.1f, 0.0f};
+    auto centreOf = [&](int plane, int channel) {
+        sim->Settings.SetIndex(TSettingsCtl::ComboBox_Debug_Texture_Show_Channel, channel);
+        win->RenderViewer();
+        const TPixels32 shot = win->Viewer.Snapshot();
+        const TGLRenderInfo ri = win->Scene.GLCameraUser->MakeRenderInfo(400, 300);
+        const glm::vec2 w = ProjectToViewport(ri, glm::vec3(tv.GLDebugPlaneArrays[0][static_cast<size_t>(plane)]->AbsoluteMatrix()[3]));
+        const uint32_t v = shot.At(static_cast<int>(w.x), 300 - 1 - static_cast<int>(w.y));
+        return glm::ivec3((v >> 16) & 255, (v >> 8) & 255, v & 255);
+    };
+    auto near = [](glm::ivec3 a, glm::ivec3 b) { return glm::all(glm::lessThanEqual(glm::abs(a - b), glm::ivec3(3))); };
+    const TPixels32 ramp = TTextureVis::ChannelRamp();
+    auto rampAt = [&ramp](int x) {
+        const uint32_t v = ramp.At(x, 0);
+        return glm::ivec3((v >> 16) & 255, (v >> 8) & 255, v & 255);
+    };
+    const struct Case {
+        int Plane, Channel;
+        glm::ivec3 Expected;
+        const char* What;
+    } cases[] = {
+        {0, 0, {26, 153, 128}, "each plane its own texture"},
+        {1, 0, {128, 96, 64}, "each plane its own texture"},
+        {1, 1, rampAt(128), "red alone, coloured by the ramp"},
+        {0, 2, rampAt(153), "green alone, coloured by the ramp"},
+    };
+    for (const Case& c : cases) {
+        const glm::ivec3 got = centreOf(c.Plane, c.Channel);
+        EXPECT_TRUE(near(got, c.Expected)) << c.What << ": plane " << c.Plane << " channel " << c.Channel << " shows "
+                                           << got.x << "," << got.y << "," << got.z;
+    }
+    // The ramp runs from black to a pale yellow, growing lighter all the way.
+    float last = -1.0f;
+    for (int x = 0; x < ramp.Width; ++x) {
+        const uint32_t v = ramp.At(x, 0);
+        const float light = 0.3f * static_cast<float>((v >> 16) & 255) + 0.59f * static_cast<float>((v >> 8) & 255) +
+                            0.11f * static_cast<float>(v & 255);
+        EXPECT_GE(light, last) << x;
+        last = light;
+    }
+    sim->Settings.SetIndex(TSettingsCtl::ComboBox_Debug_Texture_Show_Channel, 0);
+    tv.ClearDebugPlanes(tv.GLDebugPlaneArrays);
 }
 
 TEST_F(DebugViewsTest, SpinePointsHoldOneNodeEach) {

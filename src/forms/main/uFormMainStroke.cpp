@@ -172,6 +172,9 @@ void TFormMain::BindCanvasStroke() {
             TPointerShift shift;
             shift.Left = e.buttons() & Qt::LeftButton;
             shift.Right = e.buttons() & Qt::RightButton;
+            // The held keys count for a pen as for the mouse (Shift keeps the brush on the aid's ruler).
+            shift.Shift = e.modifiers() & Qt::ShiftModifier;
+            shift.Ctrl = e.modifiers() & Qt::ControlModifier;
             const TPointerMoveResult r = FLogic->Pointer->OnBrushDriverMove(shift, x, y);
             if (r == pmRotateView || r == pmZoomView || r == pmTiltView) RenderAndRepaint();
             return true;

@@ -91,8 +91,11 @@ void TFormMain::PollViewKeys() {
     if (!w.CursorManager) return;
     if (!isActiveWindow()) FKeys = {};
     FKeys.Middle = QGuiApplication::mouseButtons() & Qt::MiddleButton;
+    // Shift with the drawing aid on holds the brush to the ruler; it moves the layer only without
+    // the aid, as in the frame loop's key poll.
+    const bool aid = w.KeyPoller && w.KeyPoller->Host.AidEnabled && w.KeyPoller->Host.AidEnabled();
     w.CursorManager->UpdateKeyPressed(FKeys.Space, FKeys.Ctrl, FKeys.Alt, FKeys.Shift, FKeys.Middle,
-                                      w.Pointer && w.Pointer->FSPanningLayer, false);
+                                      w.Pointer && w.Pointer->FSPanningLayer, aid);
 }
 
 void TFormMain::CreateViewActions() {

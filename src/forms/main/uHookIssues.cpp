@@ -10,7 +10,6 @@ namespace {
 const char* const kReferences =
     "Reference images: overlay, underlay and big-reference panels with lightbox, paste, "
     "auto-reload and image sequences";
-const char* const kGuides = "Ruler and circle guide for painting, and the developer's texture view";
 
 } // namespace
 
@@ -76,10 +75,6 @@ void DescribeWaitingHooks(THookRegistry& r) {
     waits(kReferences, {
                            "TAADisplaySnapHost.SnapDown",
                        });
-    waits(kGuides, {
-                       "TVisDisplayHost.TexVisMap",
-                       "TVisDisplayHost.InspectedTexture",
-                   });
 }
 
 } // namespace lw

@@ -39,14 +39,12 @@ const std::map<std::string, std::vector<std::string>>& UnboundHooksByOwner() {
     static const std::map<std::string, std::vector<std::string>> list = {
         {"the main window (binds these when it starts; the headless start-up has none)",
          test::HooksTheMainWindowBinds()},
-        {"the main window's debug texture planes and texture inspector (not built)",
+        {"the main window's debug texture planes (not built)",
          {
              "TLayerOpsHooks.DebugPlanesVisible",
              "TLayerOpsHooks.RebuildDebugPlanes",
              "TCacheDisplayHost.GetRenderHiddenDebugPlane",
              "TCacheDisplayHost.SetRenderHiddenDebugPlane",
-             "TVisDisplayHost.InspectedTexture",
-             "TVisDisplayHost.TexVisMap",
          }},
         {"the main window's screen hints and wait cursor (bound by the main window)",
          {
