@@ -412,6 +412,44 @@ TEST_F(RecorderApp, CaptureTheArtworkOfAReplayIntoAnFFV1Movie) {
     TDialogSnapshotReady::RunModal = nullptr;
 }
 
+// A stroke file played in the window, then by the replay tool's player in the same process once the
+// window is gone: both paint, and nothing of the window's engine reaches the tool's.
+TEST_F(RecorderApp, AStrokeFilePlayedInTheWindowThenByTheReplayTool) {
+    ShowFormRecorder();
+    Pump();
+    TFormRecorder* f = FormRecorder();
+    ASSERT_NE(f, nullptr);
+    const fs::path file = fs::path(LW_SOURCE_DIR) / "tests/data/strokes/scripted_painting.QST";
+    ASSERT_TRUE(f->LoadStrokeFile(file));
+    f->SetCurrentFrameIndex(0);
+    f->Btn_PlayPause->click();
+    ASSERT_TRUE(Rec.IsPlaying());
+    for (int i = 0; i < 5000 && Rec.IsInControl(); ++i)
+        Frame();
+    EXPECT_FALSE(Rec.IsInControl());
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    EXPECT_GT(Painted(ReadLayer()), 100) << "the window";
+    const TPaintSimDimensons dims = Paper->PaintSimDimensons;
+    TearDown();
+    test::GLContext().MakeCurrent();
+    TStrokeReplayerOptions o;
+    o.ViewerSize = {900, 700};
+    o.PresetFolders = {PresetFolder()};
+    TStrokeReplayer replay(o);
+    ASSERT_TRUE(replay.Sim().SetPaintSimDimensons(dims.TargetPaintMapDim.Width, dims.TargetPaintMapDim.Height,
+                                                  dims.LBMRatio, dims.DryMaskRatio, dims.DryMaskSRRatio,
+                                                  dims.OutputScale));
+    ASSERT_TRUE(replay.Recorder().LoadRecordingFromFile(file));
+    EXPECT_GT(replay.PlayAll(30), 0);
+    TCustomPaintLayer& l = *Paper->LayerManager->ActiveLayer();
+    TLayerTexels t;
+    t.Maps = {test::ReadTexels(*l.PaintMap())};
+    t.Width = l.PaintMap()->Width();
+    t.Height = l.PaintMap()->Height();
+    EXPECT_GT(Painted(t), 100) << "the tool";
+}
+
 TEST_F(RecorderApp, ValuesAndTheLastStrokeFileComeBackAtTheNextStart) {
     // A stroke file opened through the main window opens in the recorder, without a save prompt.
     TStrokeFrameList l;
