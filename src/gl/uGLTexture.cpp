@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "uGLContext.h"
@@ -17,6 +18,23 @@
 namespace lw {
 
 namespace {
+// The context (by serial) each texture object's name was made in. A name means nothing in another
+// context: deleting or reshaping it there would reach whichever texture of that context has the
+// same name (two owners of one name, one of them reading back more texels than it allocated).
+// Kept apart from the objects and never freed, so that textures destroyed at exit still find it.
+// Main thread only, as every GL call.
+std::unordered_map<const TGLTexture*, uint64_t>& NameOwners() {
+    static auto* owners = new std::unordered_map<const TGLTexture*, uint64_t>();
+    return *owners;
+}
+
+// The texture's name was made in the context current now.
+bool LiveHere(const TGLTexture* t, uint32_t handle) {
+    const TGLContext* c = TGLContext::Current();
+    if (!handle || !c) return false;
+    const auto it = NameOwners().find(t);
+    return it != NameOwners().end() && it->second == c->Serial();
+}
 
 struct TFormatInfo {
     GLint Internal;
@@ -185,6 +203,10 @@ TGLTexture& TGLTexture::operator=(TGLTexture&& o) noexcept {
     Release();
     FHandle = std::exchange(o.FHandle, 0u);
     FDirty = std::exchange(o.FDirty, true);
+    if (FHandle) {
+        NameOwners()[this] = NameOwners()[&o];
+        NameOwners().erase(&o);
+    }
     FKind = o.FKind;
     FPicture = std::move(o.FPicture);
     FWidth = o.FWidth;
@@ -201,11 +223,13 @@ TGLTexture& TGLTexture::operator=(TGLTexture&& o) noexcept {
 }
 
 void TGLTexture::Release() noexcept {
-    // Without a current context the name cannot be freed; it goes with the context.
-    if (FHandle && TGLContext::Current()) {
+    // Only the context the name belongs to can free it; elsewhere (or with none current) it goes
+    // with its context.
+    if (LiveHere(this, FHandle)) {
         TGLContext::Current()->State().ForgetTexture(FHandle);
         glDeleteTextures(1, &FHandle);
     }
+    if (FHandle) NameOwners().erase(this);
     FHandle = 0;
     FDirty = true;
 }
@@ -253,7 +277,7 @@ void TGLTexture::SetMinFilter(TGLMinFilter f) {
     if (f == FMinFilter) return;
     bool hadMips = UsesMipmaps();
     FMinFilter = f;
-    if (FHandle && !FDirty) {
+    if (!FDirty && LiveHere(this, FHandle)) {
         TTextureBindScope b(FHandle);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GLMin(f));
         if (UsesMipmaps() && !hadMips && FWidth > 0 && FHeight > 0) glGenerateMipmap(GL_TEXTURE_2D);
@@ -262,7 +286,7 @@ void TGLTexture::SetMinFilter(TGLMinFilter f) {
 
 void TGLTexture::SetMagFilter(TGLMagFilter f) {
     FMagFilter = f;
-    if (FHandle && !FDirty) {
+    if (!FDirty && LiveHere(this, FHandle)) {
         TTextureBindScope b(FHandle);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f == maNearest ? GL_NEAREST : GL_LINEAR);
     }
@@ -271,7 +295,7 @@ void TGLTexture::SetMagFilter(TGLMagFilter f) {
 void TGLTexture::SetWrap(TGLTextureWrap s, TGLTextureWrap t) {
     FWrapS = s;
     FWrapT = t;
-    if (FHandle && !FDirty) {
+    if (!FDirty && LiveHere(this, FHandle)) {
         TTextureBindScope b(FHandle);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GLWrap(s));
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GLWrap(t));
@@ -280,7 +304,7 @@ void TGLTexture::SetWrap(TGLTextureWrap s, TGLTextureWrap t) {
 
 void TGLTexture::SetBorderColor(glm::vec4 c) {
     FBorder = c;
-    if (FHandle && !FDirty) {
+    if (!FDirty && LiveHere(this, FHandle)) {
         TTextureBindScope b(FHandle);
         glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, &FBorder.x);
     }
@@ -295,10 +319,20 @@ void TGLTexture::ApplySampling() {
 }
 
 void TGLTexture::EnsureAllocated() {
+    TGLContext* ctx = TGLContext::Current();
+    if (FHandle && ctx && !LiveHere(this, FHandle)) {
+        // Made in another context: allocated anew here, that context keeps (or freed) its name.
+        NameOwners().erase(this);
+        FHandle = 0;
+        FDirty = true;
+    }
     if (FHandle && !FDirty) return;
-    if (!TGLContext::Current()) throw EGLError("Texture used without a current GL context");
+    if (!ctx) throw EGLError("Texture used without a current GL context");
     TakeGLErrors();
-    if (!FHandle) glGenTextures(1, &FHandle);
+    if (!FHandle) {
+        glGenTextures(1, &FHandle);
+        NameOwners()[this] = ctx->Serial();
+    }
     TTextureBindScope b(FHandle);
     ApplySampling();
     TFormatInfo fi = InfoOf(FFormat);

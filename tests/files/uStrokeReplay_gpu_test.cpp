@@ -24,8 +24,14 @@
 #include "TestSupport.h"
 #include "uBrushHead.h"
 #include "uBrushLoading.h"
+#include "uBrushSkeleton.h"
+#include "uGradientRamp.h"
 #include "uPaper.h"
+#include "uPresetStorages.h"
 #include "uPrompter.h"
+#include "uSettingDefs.h"
+#include "uSettingsModel.h"
+#include "uTuft.h"
 #include "uSimStepper.h"
 #include "uUndoManager.h"
 
@@ -52,6 +58,8 @@ std::string Bytes(const fs::path& p) {
 
 TStrokeReplayerOptions SmallWorld() {
     TStrokeReplayerOptions o;
+    // No preset files: 'T' and 'C' are not performed.
+    o.PresetFolders = {test::TempHome() / "no-presets"};
     o.ViewerSize = {320, 240};
     o.PaperSize = {192, 144};
     o.FixedTimeStep = 1.0 / 60.0;
@@ -235,7 +243,8 @@ TEST_F(StrokeReplay, CommandsActOnTheEngine) {
     world.PerformCommand('z', {1, 2});
     world.PerformCommand('T', {1, 0});
     world.PerformCommand('z', {1, 2});
-    EXPECT_EQ(world.NotPerformed(), (std::vector<char>{'z', 'T'}));
+    world.PerformCommand('C', {1});
+    EXPECT_EQ(world.NotPerformed(), (std::vector<char>{'z', 'T', 'C'})) << "no preset files";
 
     // Layers: a forward cycle turns A, B, C into C, A, B; a move and a swap by the rule of the
     // layer frames.
@@ -274,6 +283,63 @@ TEST_F(StrokeReplay, CommandsActOnTheEngine) {
         world.PerformCommand('L', c.Params);
         EXPECT_EQ(order(), c.Order) << c.Params.size() << " numbers";
     }
+}
+
+// 'T' and 'C' choose the brush and colour-loading presets of those numbers from the preset files, as
+// the panels apply them, and never write the files.
+TEST_F(StrokeReplay, TheBrushAndColourPresetsARecordingNamesComeFromThePresetFiles) {
+    const fs::path factory = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / "Default";
+    const fs::path folder = test::TempHome() / "replay-presets";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    for (const char* f : {"Brush.cfg", "Colors.cfg"})
+        fs::copy_file(factory / f, folder / f);
+    const std::string brushFile = Bytes(folder / "Brush.cfg"), colorsFile = Bytes(folder / "Colors.cfg");
+    TStrokeReplayerOptions o = SmallWorld();
+    o.PresetFolders = {test::TempHome() / "no-presets", folder};
+    TStrokeReplayer world(o);
+    ASSERT_NE(world.Presets().Brush(), nullptr);
+    ASSERT_NE(world.Presets().Colors(), nullptr);
+    ASSERT_GE(world.Presets().Colors()->ProfileCount(), 2);
+    TBrushHead& h = *BrushHead;
+    TBrushLoading& l = *h.BrushLoading;
+    TSettingsModel& m = world.Sim().Settings;
+
+    // Colour-loading presets: the base gradient of preset 1, then of 0; an index past the list
+    // changes nothing.
+    auto firstColour = [&] { return l.GradientEditorColorBase()->GetColor(0); };
+    world.PerformCommand('C', {1});
+    const TColor32 sienna = firstColour();
+    world.PerformCommand('C', {0});
+    const TColor32 ultramarine = firstColour();
+    EXPECT_NE(sienna, ultramarine);
+    EXPECT_EQ(sienna & 0xFFFFFF, 0x7A3414u) << std::hex << sienna;
+    world.PerformCommand('C', {99});
+    EXPECT_EQ(firstColour(), ultramarine);
+
+    // The brush preset: size, sprayer mode and tuft shape changed away from it come back.
+    world.PerformCommand('T', {0});
+    const int size = h.Size();
+    std::vector<float> radii;
+    const TSpine& spine = *h.MainTuft().Skeleton->Spine;
+    for (int i = 0; i < spine.NodeCount(); ++i)
+        radii.push_back(spine.Nodes[i].FRadiusFactor);
+    m.SetValue(TBrushCtl::FrameSlider_Brush_Size, size == 2 ? 3 : 2);
+    m.SetBool(TBrushCtl::SpeedButton_Sprayer, true);
+    h.SetIsInSprayerMode(true);
+    TuftCurveToBrush(TTuftCurve(8, {0, 0.3f}), h);
+    ASSERT_NE(h.Size(), size);
+    world.PerformCommand('T', {0});
+    EXPECT_EQ(h.Size(), size);
+    EXPECT_FALSE(m.Bool(TBrushCtl::SpeedButton_Sprayer));
+    EXPECT_FALSE(h.IsInSprayerMode());
+    // The preset's six nodes shape the spine from its tip.
+    for (int i = std::max(0, spine.NodeCount() - kDefaultTuftCurveNodes); i < spine.NodeCount(); ++i)
+        EXPECT_FLOAT_EQ(spine.Nodes[i].FRadiusFactor, radii[size_t(i)]) << "spine node " << i;
+    EXPECT_TRUE(world.NotPerformed().empty());
+    // Read only.
+    EXPECT_EQ(Bytes(folder / "Brush.cfg"), brushFile);
+    EXPECT_EQ(Bytes(folder / "Colors.cfg"), colorsFile);
 }
 
 } // namespace

@@ -1,14 +1,16 @@
 // GL object lifetimes on the real driver: freeing a texture gives its storage back even when a frame
-// buffer rendered into it last.
+// buffer rendered into it last; a texture of another context never reaches the current one's.
 #include <gtest/gtest.h>
 
 #include <epoxy/gl.h>
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "GLTestContext.h"
 #include "uGLFBORenderer.h"
+#include "uGLContext.h"
 #include "uGLMemoryViewer.h"
 #include "uGLScene.h"
 
@@ -107,6 +109,46 @@ TEST_F(GLTest, FreedRendererTargetGivesItsStorageBack) {
     RenderElsewhere();
     const long after = ResidentMB();
     EXPECT_GT(before - after, 48) << "before " << before << " MB, after " << after << " MB";
+}
+
+// A texture made in another context, freed or used while this one is current, leaves this context's
+// texture of the same name alone (a window's textures freed after a replay's context was made current
+// deleted the replay's; their names came back to other textures, and a read-back of the smaller one
+// wrote past its buffer).
+TEST_F(GLTest, ATextureOfAnotherContextNeverReachesTheCurrentContextsTextures) {
+    TGLContext& mine = test::GLContext();
+    TGLTexture kept;
+    kept.SetFormat(tfRGBAFloat32);
+    kept.SetBlankSize(2, 2);
+    const std::vector<float> texels = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    kept.WriteRegion(0, 0, 2, 2, ttFloat, texels.data());
+    const uint32_t name = kept.GLHandle();
+    // Textures of the other context until one has the same name.
+    std::unique_ptr<TGLContext> other = TGLContext::CreateHeadless();
+    std::vector<std::unique_ptr<TGLTexture>> theirs;
+    TGLTexture* twin = nullptr;
+    for (int i = 0; i < 4096 && !twin; ++i) {
+        theirs.push_back(std::make_unique<TGLTexture>());
+        theirs.back()->SetBlankSize(64, 64);
+        if (theirs.back()->GLHandle() == name) twin = theirs.back().get();
+    }
+    ASSERT_NE(twin, nullptr) << "no texture of the other context took the name " << name;
+    mine.MakeCurrent();
+    // Used here, it gets a name of this context; freed here, it frees nothing of this context.
+    twin->SetBlankSize(32, 32);
+    EXPECT_NE(twin->GLHandle(), name);
+    theirs.clear();
+    TGLTexture later;
+    later.SetBlankSize(64, 64);
+    EXPECT_NE(later.GLHandle(), name) << "the name was freed under its owner";
+    EXPECT_EQ(kept.GLHandle(), name);
+    std::vector<float> back(16, 0.0f);
+    kept.ReadImage(ttFloat, back.data(), back.size() * sizeof(float));
+    EXPECT_EQ(back, texels);
+    // The other context goes with its names (made current to free them there).
+    other->MakeCurrent();
+    other.reset();
+    mine.MakeCurrent();
 }
 
 } // namespace

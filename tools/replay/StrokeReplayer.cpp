@@ -7,12 +7,14 @@
 #include "uArtworkFiles.h"
 #include "uBrushHead.h"
 #include "uBrushLoading.h"
+#include "uCommon.h"
 #include "uCacheManager.h"
 #include "uConsole.h"
 #include "uErrors.h"
 #include "uGLUtils.h"
 #include "uGradientRamp.h"
 #include "uImageCodecs.h"
+#include "uLibLoading.h"
 #include "uPaintSettler.h"
 #include "uPaper.h"
 #include "uSettingDefs.h"
@@ -68,6 +70,16 @@ TStrokeReplayer::TStrokeReplayer(TStrokeReplayerOptions options) : FOptions(opti
     FPlayback->Host.SetDepositionParam = [this](int kind, float v) {
         FStartup->Composition().Colors.SetDepositionParam(kind, v);
     };
+    // The presets a recording names, from the user's preset files as the program reads them.
+    std::vector<std::filesystem::path> folders = options.PresetFolders;
+    if (folders.empty()) {
+        folders.emplace_back(!GlobalPaths.INIFileCustomPath.empty() ? GlobalPaths.INIFileCustomPath
+                                                                    : GetUserDataFolderPath() + "Config/");
+        folders.emplace_back(!GlobalPaths.DefaultPath.empty() ? GlobalPaths.DefaultPath
+                                                              : ProgramFolder() + "Default/");
+    }
+    FPresets = std::make_unique<TPlaybackPresets>(FSettings, folders);
+    FPresets->Bind(*FPlayback);
     FPlayback->Bind(FRecorder);
     // The recorder window's end of playback: a stroke still open ends.
     FRecorder.OnPlaybackEnd = [](TStrokeRecorder& r) {
@@ -78,6 +90,7 @@ TStrokeReplayer::TStrokeReplayer(TStrokeReplayerOptions options) : FOptions(opti
 }
 
 TStrokeReplayer::~TStrokeReplayer() {
+    FPresets.reset();
     FPlayback.reset();
     FBinding.reset();
     FStartup.reset();
@@ -95,7 +108,9 @@ void TStrokeReplayer::ApplyBrushPost(const TBrushPost& p, bool UpdatePhysics) {
 void TStrokeReplayer::PerformCommand(char c, const std::vector<float>& p) {
     // The letters the playback handlers perform on the engine; the panels' letters wait for them.
     static const std::string performed = "BPpSceLlruwd";
-    if (performed.find(c) != std::string::npos) {
+    // The presets' letters, when their preset files were found.
+    const bool preset = (c == 'T' && FPresets->Brush()) || (c == 'C' && FPresets->Colors());
+    if (performed.find(c) != std::string::npos || preset) {
         FPlayback->OnRecorderCommand(c, p);
         return;
     }

@@ -2,8 +2,10 @@
 // Plays a stroke recording through the real engine on a headless GL context: the simulation started
 // as the program starts it (TSimStartup), a stroke recorder bound to it, and the main window's
 // playback handlers (TRecorderPlayback) for what the engine can do: poses move the brush head, stroke edges
-// open and close strokes, spine frames reshape the first tuft, and the letters B, e, w, l, S, u, r, c, P, p
-// and L act on the engine. Letters whose panels do not exist yet are logged as not performed.
+// open and close strokes, spine frames reshape the first tuft, the letters B, e, w, l, S, u, r, c, P, p
+// and L act on the engine, and T and C choose the brush and colour-loading presets of those numbers
+// from the preset files, applied as the program's panels apply them (read only: a replay never writes
+// them). Letters whose panels do not exist yet are logged as not performed.
 // A frame runs as the main window's frame loop runs it while a recording plays: the recorder's frame
 // (a pose only places the brush; stroke edges act at once), the brush head follows its place when that
 // moved, one simulation step of a fixed time step, the softening owed after a stroke's end and the
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "uPaintSim.h"
+#include "uPresetStorages.h"
 #include "uRecorderPlayback.h"
 #include "uSettingsModel.h"
 #include "uSimStartup.h"
@@ -29,6 +32,9 @@ struct TStrokeReplayerOptions {
     TDim2D ViewerSize{1024, 768};
     TDim2D PaperSize{1024, 768}; // a stroke file does not hold it; 0 x 0: the default paper
     double FixedTimeStep = 1.0 / 60.0;
+    // Where the brush ("Brush.cfg") and colour-loading ("Colors.cfg") presets are read, the first
+    // folder holding the file. Empty: the user's configuration folder, then the program's defaults.
+    std::vector<std::filesystem::path> PresetFolders;
 };
 
 class TStrokeReplayer {
@@ -56,6 +62,8 @@ public:
     TPixels32 RenderScreen();
     bool WriteScreenPNG(const std::filesystem::path& file);
 
+    // The presets 'T' and 'C' choose from.
+    TPlaybackPresets& Presets() { return *FPresets; }
     // The letters met on playback that nothing performs yet, in order of first meeting.
     const std::vector<char>& NotPerformed() const { return FNotPerformed; }
 
@@ -68,6 +76,8 @@ private:
     std::unique_ptr<TStrokeRecorderBinding> FBinding;
     // The main window's playback handlers, bound to this player's pose.
     std::unique_ptr<TRecorderPlayback> FPlayback;
+    // The presets 'T' and 'C' name.
+    std::unique_ptr<TPlaybackPresets> FPresets;
     std::vector<char> FNotPerformed;
     // The brush's place as the main window's scene keeps it; the posture step moves the head there.
     TBrushPost FPlace{};

@@ -1,8 +1,11 @@
 // lw_replay [--step SECONDS] [--paper WxH] [--viewer WxH] [--settle N] [--open-artwork FILE]
-//           [--save-artwork FILE] [--save-artwork-folder FOLDER] IN.QST|- OUT.PNG
+//           [--save-artwork FILE] [--save-artwork-folder FOLDER] [--presets FOLDER]... IN.QST|- OUT.PNG
 // (paper and viewer 1024x768 unless given: a stroke file does not hold the paper size)
 // An artwork (.qaw file or package folder) given to --open-artwork is opened before the strokes play
 // ("-" plays none); --save-artwork saves the painting as a .qaw with its preview afterwards.
+// The brush and colour-loading presets a recording chooses (T, C) are read from the first --presets
+// folder holding the preset file (by default the user's configuration folder, then the program's
+// defaults); they are never written.
 // Plays a stroke file through the engine on a headless GL context, one simulation step of a fixed
 // time step per frame (1/60 s unless --step says otherwise), lets the paint settle for N more steps
 // (default 30) and writes what the screen cache shows as a PNG. The same file gives the same bits
@@ -34,7 +37,8 @@ int Usage() {
     std::fprintf(
         stderr,
         "usage: lw_replay [--step SECONDS] [--paper WxH] [--viewer WxH] [--settle N] [--open-artwork FILE]\n"
-        "                 [--save-artwork FILE] [--save-artwork-folder FOLDER] IN.QST|- OUT.PNG\n");
+        "                 [--save-artwork FILE] [--save-artwork-folder FOLDER] [--presets FOLDER]...\n"
+        "                 IN.QST|- OUT.PNG\n");
     return 2;
 }
 
@@ -62,6 +66,8 @@ int main(int argc, char** argv) {
             saveArtwork = argv[++i];
         } else if (a == "--save-artwork-folder" && more) {
             saveFolder = argv[++i];
+        } else if (a == "--presets" && more) {
+            o.PresetFolders.emplace_back(argv[++i]);
         } else if (in.empty() && (a[0] != '-' || a == "-")) {
             in = a;
         } else if (out.empty() && a[0] != '-') {

@@ -245,6 +245,7 @@ TBrushSettingsBinding::TBrushSettingsBinding(TSettingsModel& model, TBrushHead& 
             Derive(B::ComboBox_Effector_Type, etFixedTuft);
         if (k != 2) Derive(B::FrameSlider_Brush_Plasticity, k == 0 ? 1.0f : 0.0f);
     });
+    Bind(B::FrameSlider_Brush_Plasticity, [&h, F](TSettingId i) { h.SetPlasticity(F(i)); });
     Bind(B::ComboBoxEx_DepositionMode, [&h, I](TSettingId i) { h.SetIsInSprayerMode(I(i) == 1); });
     Bind(B::Switch_AutoSettle, [&h, On](TSettingId i) { h.AutoSettleEnabled = On(i); });
     Bind(

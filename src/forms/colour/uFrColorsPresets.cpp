@@ -16,7 +16,6 @@
 #include "uFrColors.h"
 #include "uFormSplash.h"
 #include "uFrameProfileManager.h"
-#include "uGradientStorage.h"
 #include "uRGBRYBUtils.h"
 #include "uProfileSets.h"
 #include "uStrokeRecorder.h"
@@ -36,19 +35,6 @@ TBrushLoading* HeadLoading() {
 }
 
 } // namespace
-
-std::vector<std::pair<std::string, std::string>> TColorLoadingStorage::SaveValues() const {
-    TGradientPairsStorage s;
-    if (TBrushLoading* l = Loading ? Loading() : HeadLoading()) l->SaveColorGradient(s);
-    return s.Written;
-}
-
-void TColorLoadingStorage::RestoreValues(const std::function<std::optional<std::string>(const std::string&)>& read) {
-    TGradientPairsStorage s;
-    s.Read = read;
-    TBrushLoading* l = Loading ? Loading() : HeadLoading();
-    if (l && l->LoadColorGradient(s) && OnRestored) OnRestored();
-}
 
 QImage GenerateColorProfileThumbnail(const TGradientRamp& Gradient, int Width, int Height) {
     if (Width < 3 || Height < 3) throw ELumiwash("Unable to draw a colour profile thumbnail of that size");
@@ -117,7 +103,7 @@ void BindColorLoadingPresets(TFormMain& Main, TFormSettings& Settings, TProfileS
     };
     m.HintCaption = "Paint Load";
     m.OnAfterProfileChange = [p](int newProfile) {
-        if (TBrushLoading* l = HeadLoading()) l->Reload();
+        ColorLoadingPresetApplied();
         if (!p) return;
         p->SetRevertLoadingEnabled(false);
         if (p->Host.ResetFromEraser) p->Host.ResetFromEraser();
@@ -139,9 +125,7 @@ void BindColorLoadingPresets(TFormMain& Main, TFormSettings& Settings, TProfileS
     // Playback's 'C' and the recording's start.
     TMainWindow& w = Main.Logic();
     if (w.Playback)
-        w.Playback->Host.SetColorProfile = [&m](int index) {
-            if (index >= 0 && index < m.ProfileCount()) m.SetCurrentProfile(index, false);
-        };
+        w.Playback->Host.SetColorProfile = [&m](int index) { SelectPresetByIndex(m, index); };
     if (StrokeRecorder) StrokeRecorder->StartHost.ColorProfileIndex = [&m] { return m.CurrentProfile(); };
 }
 

@@ -10,26 +10,14 @@
 #include <string>
 
 #include "uGradientRamp.h"
+#include "uPresetStorages.h"
 #include "uProfileManager.h"
 
 namespace lw {
 
-class TBrushLoading;
 class TFormMain;
 class TFormSettings;
 class TProfileSets;
-
-// A preset's values as the brush loading's gradient storage: saving writes the base gradient's keys,
-// restoring loads them (a preset without them keeps the gradient).
-class TColorLoadingStorage : public TProfileStorage {
-public:
-    std::vector<std::pair<std::string, std::string>> SaveValues() const override;
-    void RestoreValues(const std::function<std::optional<std::string>(const std::string&)>& read) override;
-    // Where the gradient goes; empty: the brush head's loading.
-    std::function<TBrushLoading*()> Loading;
-    // Raised after a restore loaded a gradient.
-    std::function<void()> OnRestored;
-};
 
 // The gradient drawn over the transparency checker into Width x Height, framed in grey $808080.
 // Throws ELumiwash for a size below 3 x 3 (the caller reports it).

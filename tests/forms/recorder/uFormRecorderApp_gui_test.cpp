@@ -30,11 +30,14 @@
 #include "uFormSettingsAppMenu.h"
 #include "uFormSettingsBinding.h"
 #include "uFormSettingsStorages.h"
+#include "uFrColorsBinding.h"
+#include "uFrColorsPresets.h"
 #include "uGLAVIRecorder.h"
 #include "uImageCodecs.h"
 #include "uIniFile.h"
 #include "uMainWindowKeys.h"
 #include "uPaintOps.h"
+#include "uProfileSets.h"
 #include "uPrompter.h"
 #include "uSimLayers.h"
 #include "uSnapshotter.h"
@@ -51,7 +54,7 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         Folder = test::TempHome() / "recorder_app";
         fs::remove_all(Folder);
-        fs::create_directories(Folder);
+        fs::create_directories(Folder / "Config");
         StrokeRecorder = &Rec;
         Form->Logic().Playback->Bind(Rec);
         // The engine's recording hooks: spine frames at stroke starts, the starting state.
@@ -59,6 +62,15 @@ protected:
         Panel = std::make_unique<TFormSettings>(&Settings);
         Panel->SettingsFileExistedAtStart = false;
         Storages = BindSettingsWindowStorages(*Panel, Settings, Folder);
+        // The colour panel and the brush and colour-loading presets as start-up binds them: the
+        // factory presets copied into the test's configuration folder, the last used ones applied.
+        BindColorPanel(*Form, *Panel, *Sim, Settings);
+        Sets = std::make_unique<TProfileSets>(Settings);
+        ProfileSets = Sets.get();
+        BindColorLoadingPresets(*Form, *Panel, *Sets);
+        Sets->Init(PresetFolder(), fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / "Default");
+        Panel->AttachPresetFrames(*Sets);
+        BindColorLoadingPresetFrame(*Form, *Panel);
         BindSettingsWindow(*Form, *Panel, *Sim);
         ASSERT_TRUE(Panel->Init());
         Binding = BindFormRecorder(*Form, Panel.get());
@@ -67,6 +79,10 @@ protected:
     void TearDown() override {
         Binding.reset();
         Panel.reset();
+        if (Sets) {
+            ProfileSets = nullptr;
+            Sets.reset();
+        }
         Storages.reset();
         EngineHooks.reset();
         if (Form) Form->Logic().Playback->Unbind();
@@ -101,8 +117,11 @@ protected:
         return {top, bottom};
     }
 
+    fs::path PresetFolder() const { return Folder / "Config"; }
+
     TStrokeRecorder Rec;
     std::unique_ptr<TStrokeRecorderBinding> EngineHooks;
+    std::unique_ptr<TProfileSets> Sets;
     TScriptedPrompter Prompts;
     TScopedPrompter Scope{Prompts};
     fs::path Folder;
@@ -237,13 +256,19 @@ TEST_F(RecorderApp, RecordPaintStopSaveSelectClearAndPlayBack) {
     test::GLContext().MakeCurrent();
     TStrokeReplayerOptions o;
     o.ViewerSize = {900, 700};
+    // The presets the recording names come from the files the window read.
+    o.PresetFolders = {PresetFolder()};
     TStrokeReplayer replay(o);
     ASSERT_TRUE(replay.Sim().SetPaintSimDimensons(dims.TargetPaintMapDim.Width, dims.TargetPaintMapDim.Height,
                                                   dims.LBMRatio, dims.DryMaskRatio, dims.DryMaskSRRatio,
                                                   dims.OutputScale));
     ASSERT_TRUE(replay.Recorder().LoadRecordingFromFile(file));
     TStrokeRecorder& r = replay.Recorder();
+    ASSERT_NE(replay.Presets().Brush(), nullptr);
+    ASSERT_NE(replay.Presets().Colors(), nullptr);
     replay.PlayAll(kSettle, [&] { tool.push_back(PlaybackFrameNow(r)); });
+    const std::string notPerformed(replay.NotPerformed().begin(), replay.NotPerformed().end());
+    EXPECT_EQ(notPerformed.find_first_of("TC"), std::string::npos) << "the presets were applied: " << notPerformed;
     // Frame by frame from the first pose to the frame before the end of playback (before it the brush rests
     // where each left it; after it the window hands the brush back to the pointer), the brush moves alike:
     // the same base, pressure, strokes opened and closed.
@@ -261,8 +286,10 @@ TEST_F(RecorderApp, RecordPaintStopSaveSelectClearAndPlayBack) {
                       << "))";
         break;
     }
-    // The layers themselves still part (measured and printed): the window plays with the brush the
-    // live strokes left (its loading, its shape), the tool's player with a fresh one.
+    // The layers themselves still part (measured and printed). Both apply the same brush and colour
+    // presets, and the settings rows in which the two differ change none of the tool's texels; what
+    // is left lies outside the settings model (the window's brush and paper after live painting and a
+    // clear, against the tool's fresh ones).
     TCustomPaintLayer& l = *Paper->LayerManager->ActiveLayer();
     std::vector<std::vector<glm::vec4>> maps;
     for (TGLTexture* t : {l.PaintMap(), l.DryMaskMap(), l.DryPaintMap()})
@@ -383,6 +410,44 @@ TEST_F(RecorderApp, CaptureTheArtworkOfAReplayIntoAnFFV1Movie) {
     EXPECT_LE(worst, 2);
     TDialogVideoCompression::RunModal = nullptr;
     TDialogSnapshotReady::RunModal = nullptr;
+}
+
+// A stroke file played in the window, then by the replay tool's player in the same process once the
+// window is gone: both paint, and nothing of the window's engine reaches the tool's.
+TEST_F(RecorderApp, AStrokeFilePlayedInTheWindowThenByTheReplayTool) {
+    ShowFormRecorder();
+    Pump();
+    TFormRecorder* f = FormRecorder();
+    ASSERT_NE(f, nullptr);
+    const fs::path file = fs::path(LW_SOURCE_DIR) / "tests/data/strokes/scripted_painting.QST";
+    ASSERT_TRUE(f->LoadStrokeFile(file));
+    f->SetCurrentFrameIndex(0);
+    f->Btn_PlayPause->click();
+    ASSERT_TRUE(Rec.IsPlaying());
+    for (int i = 0; i < 5000 && Rec.IsInControl(); ++i)
+        Frame();
+    EXPECT_FALSE(Rec.IsInControl());
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    EXPECT_GT(Painted(ReadLayer()), 100) << "the window";
+    const TPaintSimDimensons dims = Paper->PaintSimDimensons;
+    TearDown();
+    test::GLContext().MakeCurrent();
+    TStrokeReplayerOptions o;
+    o.ViewerSize = {900, 700};
+    o.PresetFolders = {PresetFolder()};
+    TStrokeReplayer replay(o);
+    ASSERT_TRUE(replay.Sim().SetPaintSimDimensons(dims.TargetPaintMapDim.Width, dims.TargetPaintMapDim.Height,
+                                                  dims.LBMRatio, dims.DryMaskRatio, dims.DryMaskSRRatio,
+                                                  dims.OutputScale));
+    ASSERT_TRUE(replay.Recorder().LoadRecordingFromFile(file));
+    EXPECT_GT(replay.PlayAll(30), 0);
+    TCustomPaintLayer& l = *Paper->LayerManager->ActiveLayer();
+    TLayerTexels t;
+    t.Maps = {test::ReadTexels(*l.PaintMap())};
+    t.Width = l.PaintMap()->Width();
+    t.Height = l.PaintMap()->Height();
+    EXPECT_GT(Painted(t), 100) << "the tool";
 }
 
 TEST_F(RecorderApp, ValuesAndTheLastStrokeFileComeBackAtTheNextStart) {

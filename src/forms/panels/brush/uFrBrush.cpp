@@ -63,25 +63,6 @@ constexpr const char* kCasualGroups[] = {
     "scExPanel_Pressing_Adv",          "scExPanel_Shape",        "scExPanel_Sprayer",
     "scExPanel_Structure_Adv",         "scExPanel_Tip_Modeling", "scExPanel_Dab2D"};
 
-std::string Num(double v) {
-    char b[64];
-    std::snprintf(b, sizeof b, "%.9g", v);
-    return b;
-}
-
-std::optional<double> ParseNumber(const std::optional<std::string>& s) {
-    if (!s) return std::nullopt;
-    std::string t = *s;
-    std::replace(t.begin(), t.end(), ',', '.');
-    char* end = nullptr;
-    const double v = std::strtod(t.c_str(), &end);
-    if (end == t.c_str() || !std::isfinite(v)) return std::nullopt;
-    while (*end == ' ')
-        ++end;
-    if (*end != '\0') return std::nullopt;
-    return v;
-}
-
 } // namespace
 
 // ---- pure helpers ---------------------------------------------------------------------------------
@@ -122,30 +103,24 @@ std::string StiffnessHint(float Value) {
 // ---- preset storage ------------------------------------------------------------------------------
 
 TBrushProfileStorage::TBrushProfileStorage(TSettingsModel& Model, TFrBrush& Panel)
-    : TModelProfileStorage(Model, TSettingOwner::soBrush), FModel(Model), FPanel(Panel) {}
+    : TBrushPresetStorage(Model, [&Panel] { return Panel.Head(); }), FPanel(Panel) {}
 
-std::vector<std::pair<std::string, std::string>> TBrushProfileStorage::SaveValues() const {
-    auto v = TModelProfileStorage::SaveValues();
-    v.emplace_back("EffectorType", Num(FModel.Float(B::FrameImageSlider_Brush_Stiffness)));
-    v.emplace_back("BrushType", std::to_string(FPanel.BrushAspectRatioSelector()));
-    FPanel.WriteGraph(v);
-    return v;
+int TBrushProfileStorage::AspectSelector() const {
+    return FPanel.BrushAspectRatioSelector();
 }
 
-void TBrushProfileStorage::RestoreValues(
-    const std::function<std::optional<std::string>(const std::string&)>& read) {
-    TModelProfileStorage::RestoreValues(read);
-    if (auto v = ParseNumber(read("EffectorType")))
-        FModel.SetValueSilently(B::FrameImageSlider_Brush_Stiffness, std::clamp(*v, 0.0, 1.0));
-    if (auto v = ParseNumber(read("BrushType"))) {
-        const int i = static_cast<int>(std::nearbyint(*v));
-        if (i >= 0 && i <= 3) {
-            FModel.SetValueSilently(B::ComboBoxEx_BrushAspect, i);
-            FModel.RunChangeHandlers(B::ComboBoxEx_BrushAspect);
-        }
-    }
-    FPanel.ReadGraph(read);
-    FPanel.AfterPresetRestore();
+void TBrushProfileStorage::ShapeFromView() {
+    if (FPanel.Graph()) Shape = FPanel.GraphShape();
+}
+
+void TBrushProfileStorage::ApplyShape() {
+    if (!FPanel.Graph()) return;
+    FPanel.SetGraphShape(Shape);
+    FPanel.GraphToBrush();
+}
+
+void TBrushProfileStorage::ApplyModes() {
+    FPanel.UpdateModeButtonStatus(false);
 }
 
 // ---- model subscriptions ---------------------------------------------------------------------------
@@ -173,9 +148,6 @@ void TFrBrush::Subscribe() {
         if (FInitialized && Head()) UpdateVisualFeedback(Head()->GetNormalizedSize(false));
     });
     on(B::FrameSlider_BoneProportion, [this] { BrushToGraph(); });
-    on(B::FrameSlider_Brush_Plasticity, [this] {
-        if (Head()) Head()->SetPlasticity(FModel->Float(B::FrameSlider_Brush_Plasticity));
-    });
     on(B::FrameColorButton_Brush_Tag_Color, [this] {
         const uint32_t c = FModel->Color(B::FrameColorButton_Brush_Tag_Color);
         DrawCurrentThumbnail();
@@ -331,25 +303,7 @@ void TFrBrush::ClickModeButton(TSettingId Id) {
 }
 
 void TFrBrush::UpdateModeButtonStatus(bool FromPigmentAdjuster) {
-    TBrushHead* h = Head();
-    if (h) {
-        TEraserControl c = ecOff;
-        if (Down(B::SpeedButton_Eraser))
-            c = ecErase;
-        else if (h->PigmentAdjusterMode() != paOff && !Down(B::SpeedButton_Sprayer))
-            c = ecRub;
-        h->Eraser.SetControl(c);
-        if (!FromPigmentAdjuster && !Down(B::Button_Pigment_Amount_Adjuster))
-            h->DisablePigmentAmountAdjuster();
-    }
-    FModel->SetFloat(B::FrameSlider_Press_Range, Down(B::SpeedButton_Brush_Tip_Only) ? 0.25f : 0.5f);
-    if (h) h->SetIsInSprayerMode(Down(B::SpeedButton_Sprayer));
-    if (Host.BrushParamChange) Host.BrushParamChange();
-    if (!Down(B::SpeedButton_Sprayer) && Host.DepositColorFromGradient) Host.DepositColorFromGradient();
-    if (h) {
-        h->SetPusherMode(Down(B::SpeedButton_Pusher));
-        h->SetBlenderMode(Down(B::Button_Brush_Blend));
-    }
+    ApplyBrushModes(*FModel, Head(), FromPigmentAdjuster, {Host.BrushParamChange, Host.DepositColorFromGradient});
     UpdateUIMode();
 }
 
@@ -525,15 +479,26 @@ void TFrBrush::DoOnTimer100() {
 
 // ---- tuft-shape graph ----------------------------------------------------------------------------
 
+TTuftCurve TFrBrush::GraphShape() const {
+    TTuftCurve shape;
+    if (!FGraph) return shape;
+    for (int i = 0; i < FGraph->NodeCount(); ++i)
+        shape.push_back({FGraph->Nodes[i].Coord.X, FGraph->Nodes[i].Coord.Y});
+    return shape;
+}
+
+void TFrBrush::SetGraphShape(const TTuftCurve& Shape) {
+    if (!FGraph) return;
+    if (FGraph->NodeCount() != static_cast<int>(Shape.size())) FGraph->SetNodeCount(static_cast<int>(Shape.size()));
+    for (size_t i = 0; i < Shape.size(); ++i)
+        FGraph->Nodes[i].Coord = {Shape[i].X, Shape[i].Y};
+    FGraph->update();
+}
+
 void TFrBrush::GraphToBrush() {
     TBrushHead* h = Head();
     if (!h || !FGraph) return;
-    for (int t = 0; t < h->Tufts->Count(); ++t) {
-        TSpine& s = *(*h->Tufts)[t].Skeleton->Spine;
-        const int n = std::min(FGraph->NodeCount(), s.NodeCount());
-        for (int i = 0; i < n; ++i)
-            s.Nodes[s.NodeCount() - 1 - i].SetRadiusFactor(FGraph->Nodes[i].Coord.Y);
-    }
+    TuftCurveToBrush(GraphShape(), *h);
     if (Host.MainWindowInitialized && Host.MainWindowInitialized()) {
         h->PhysicsUpdate(false);
         if (Host.Activity) Host.Activity();
@@ -543,98 +508,15 @@ void TFrBrush::GraphToBrush() {
 void TFrBrush::BrushToGraph() {
     TBrushHead* h = Head();
     if (!h || !FGraph || h->Tufts->Count() == 0) return;
-    TSpine& s = *(*h->Tufts)[0].Skeleton->Spine;
-    const float len = h->Tufts->TuftLength();
-    const int n = std::min(FGraph->NodeCount(), s.NodeCount());
-    float sum = 0;
-    for (int i = 0; i < n; ++i) {
-        const TSpineNode& node = s.Nodes[s.NodeCount() - 1 - i];
-        FGraph->Nodes[i].Coord.X = len > 0 ? sum / len : 0.0f;
-        FGraph->Nodes[i].Coord.Y = node.FRadiusFactor;
-        sum += node.FBoneLength;
-    }
+    TTuftCurve shape = GraphShape();
+    BrushToTuftCurve(*h, shape);
+    for (size_t i = 0; i < shape.size(); ++i)
+        FGraph->Nodes[i].Coord = {shape[i].X, shape[i].Y};
     FGraph->update();
 }
 
 void TFrBrush::ResetGraph() {
-    if (!FGraph) return;
-    FGraph->SetNodeCount(kDefaultGraphNodes);
-    FGraph->InitNodes(niRamp);
-    for (auto& n : FGraph->Nodes)
-        n.Coord.Y = 1.0f - 0.5f * n.Coord.X;
-    FGraph->update();
-}
-
-void TFrBrush::ReadGraph(const std::function<std::optional<std::string>(const std::string&)>& Read) {
-    if (!FGraph) return;
-    const std::optional<std::string> countText = Read("NodeCount");
-    int count = kDefaultGraphNodes;
-    bool sound = true;
-    if (countText) {
-        const auto v = ParseNumber(countText);
-        if (!v || *v < 2 || *v > 32 || *v != std::floor(*v))
-            sound = false;
-        else
-            count = static_cast<int>(*v);
-    }
-    std::vector<TCoord2D> coords;
-    if (sound) {
-        // Current coordinates where a value is absent (the node count may grow).
-        if (FGraph->NodeCount() != count) {
-            FGraph->SetNodeCount(count);
-        }
-        for (int i = 0; i < count && sound; ++i) {
-            TCoord2D c = FGraph->Nodes[i].Coord;
-            for (auto [key, dst] : {std::pair<const char*, float*>{"X", &c.X}, {"Y", &c.Y}}) {
-                const auto t = Read(key + std::to_string(i));
-                if (!t) continue;
-                const auto v = ParseNumber(t);
-                if (!v) {
-                    sound = false;
-                    break;
-                }
-                *dst = static_cast<float>(*v);
-            }
-            coords.push_back(c);
-        }
-    }
-    if (!sound) {
-        if (Console) Console->Display("Brush preset: tuft shape values unreadable, default shape used", 1);
-        ResetGraph();
-    } else {
-        for (int i = 0; i < count; ++i)
-            FGraph->Nodes[i].Coord = coords[i];
-        FGraph->update();
-    }
-    GraphToBrush();
-    FSkeletonStructureChanged = false;
-}
-
-void TFrBrush::WriteGraph(std::vector<std::pair<std::string, std::string>>& Out) {
-    if (!FGraph) return;
-    Out.emplace_back("NodeCount", std::to_string(FGraph->NodeCount()));
-    for (int i = 0; i < FGraph->NodeCount(); ++i) {
-        Out.emplace_back("X" + std::to_string(i), Num(FGraph->Nodes[i].Coord.X));
-        Out.emplace_back("Y" + std::to_string(i), Num(FGraph->Nodes[i].Coord.Y));
-    }
-    FSkeletonStructureChanged = false;
-}
-
-void TFrBrush::AfterPresetRestore() {
-    // 1 (the graph) ran in ReadGraph. 2: the bone ratio, 3: tip only, 4: spread, 5: the sprayer,
-    // 6: the size, 7: the stiffness, 8: the wetness modulation.
-    FModel->RunChangeHandlers(B::FrameSlider_BoneProportion);
-    for (B r : {B::Button_Pigment_Amount_Adjuster, B::SpeedButton_Sprayer, B::Button_Brush_Blend,
-                B::SpeedButton_Pusher})
-        SetMode(r, false);
-    UpdateModeButtonStatus(false);
-    FModel->RunChangeHandlers(B::FrameImageSlider_Brush_Spread_Easy);
-    for (B r : {B::FrameImageSlider_Sprayer_Dispersion, B::FrameImageSlider_Sprayer_Size_Variation,
-                B::FrameImageSlider_Sprayer_Emission, B::SpdBtn_Sprayer_Gaussian})
-        FModel->RunChangeHandlers(r);
-    FModel->RunChangeHandlers(B::FrameSlider_Brush_Size);
-    FModel->RunChangeHandlers(B::FrameImageSlider_Brush_Stiffness);
-    FModel->RunChangeHandlers(B::FrameSlider_WetnessMod_via_Speed);
+    SetGraphShape(DefaultTuftCurve());
 }
 
 // ---- thumbnails ---------------------------------------------------------------------------------
@@ -752,8 +634,7 @@ void TFrBrush::CycleBrush() {
 }
 
 void TFrBrush::UserSetBrushProfile(int ProfileIndex) {
-    if (!FProfiles || ProfileIndex < 0 || ProfileIndex >= FProfiles->ProfileCount()) return;
-    FProfiles->SetCurrentProfile(ProfileIndex, false);
+    if (FProfiles) SelectPresetByIndex(*FProfiles, ProfileIndex);
 }
 
 // ---- life cycle -------------------------------------------------------------------------------------
@@ -880,17 +761,17 @@ void TFrBrush::RestoreStorage(bool Casual) {
         for (const std::string& e : report.Errors)
             Console->Display("FrBrush: " + e, 1);
     auto tab = [&](QTabWidget* t, const char* name) {
-        if (auto v = ParseNumber(read(std::string(name) + ".TabIndex")))
+        if (auto v = ParsePresetNumber(read(std::string(name) + ".TabIndex")))
             if (*v >= 0 && *v < t->count()) t->setCurrentIndex(static_cast<int>(*v));
     };
     tab(FAdvancedPages, "PageControl_Brush_Advanced_Params");
     tab(FStructurePages, "PageControl_Brush_Structure_Advanced");
     if (!Casual) {
-        if (auto v = ParseNumber(read("ScrollPos"))) {
+        if (auto v = ParsePresetNumber(read("ScrollPos"))) {
             FSavedScrollPos = static_cast<int>(*v);
             ScrollBox()->verticalScrollBar()->setValue(FSavedScrollPos);
         }
-        if (auto v = ParseNumber(read("ProfileManagerHeight")))
+        if (auto v = ParsePresetNumber(read("ProfileManagerHeight")))
             if (TFrameProfileManager* bar = ProfileManager())
                 bar->QuickAccessRowCountLastValue = std::clamp(static_cast<int>(*v), 0, 20);
     } else {

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "uPresetStorages.h"
 #include "uProfileManager.h"
 #include "uSettingsModel.h"
 #include "uToolFrames.h"
@@ -91,16 +92,19 @@ struct TFrBrushHost {
     std::function<void(bool cycling)> SetCyclingBrushProfile; // the brush hint's preset cycling flag
 };
 
-// The brush presets' storage: the preset-bound rows, then "EffectorType" and "BrushType", then the
-// tuft-shape graph ("NodeCount", "X"i, "Y"i). Loading runs the panel's after-restore steps.
-class TBrushProfileStorage : public TModelProfileStorage {
+// The brush presets' storage on the panel: the shape is the panel's graph, the aspect its selector,
+// and the modes go through its mode buttons.
+class TBrushProfileStorage : public TBrushPresetStorage {
 public:
     TBrushProfileStorage(TSettingsModel& Model, TFrBrush& Panel);
-    std::vector<std::pair<std::string, std::string>> SaveValues() const override;
-    void RestoreValues(const std::function<std::optional<std::string>(const std::string&)>& read) override;
+
+protected:
+    int AspectSelector() const override;
+    void ShapeFromView() override;
+    void ApplyShape() override;
+    void ApplyModes() override;
 
 private:
-    TSettingsModel& FModel;
     TFrBrush& FPanel;
 };
 
@@ -186,13 +190,10 @@ public:
     TEditGraph32* Graph() const { return FGraph; }
     void GraphToBrush();
     void BrushToGraph();
-    // Reads the graph from a preset ("NodeCount", "X"i, "Y"i); a count outside 2..32 or values that
-    // are no numbers give the 6-node default.
-    void ReadGraph(const std::function<std::optional<std::string>(const std::string&)>& Read);
-    void WriteGraph(std::vector<std::pair<std::string, std::string>>& Out);
+    // The graph's nodes as a tuft shape, and a shape into the graph (its node count taken).
+    TTuftCurve GraphShape() const;
+    void SetGraphShape(const TTuftCurve& Shape);
     void ResetGraph(); // the 6-node default
-    // The steps after a preset was loaded, in order.
-    void AfterPresetRestore();
 
     // ---- thumbnails
     void DrawThumbnail(int Index);
@@ -254,7 +255,6 @@ private:
     int FBetaFeature = 0;
     bool EnergyProportionsGUIEnabled = true;
     int FBrushStiffness = 1;
-    bool FSkeletonStructureChanged = false;
     int FBrushAspectRatioSelector = 0;
     bool FDontShowPusherHelpInfo = false;
     bool FInModeClick = false;
