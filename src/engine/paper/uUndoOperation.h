@@ -53,8 +53,12 @@ enum TUndoAction {
     uaToRGBAMode,
     uaToRGBAModeRev,
     uaSelectActiveLayer,
+    // The developer's conversion of an RGBA artwork back to RGB: both directions keep every copy, so
+    // the textures and the artwork's alpha mode always come back together.
+    uaToRGBMode,
+    uaToRGBModeRev,
 };
-inline constexpr int UndoActionCount = uaSelectActiveLayer + 1;
+inline constexpr int UndoActionCount = uaToRGBModeRev + 1;
 
 // Which parts of the active layer an active-layer copy holds (a combination of the two).
 enum TActiveLayerIncludeItem : unsigned { icWet = 1u, icDry = 2u };
@@ -165,6 +169,8 @@ inline constexpr TUndoActionTraits UndoActionTraitRows[] = {
     {uaToRGBAMode,        "uaToRGBAMode",        uaToRGBAModeRev,     false, true,  kBoth, false, lcAll,         true,  false, rsAlphaModeOff,        true,  false, unShared | unLayers},
     {uaToRGBAModeRev,     "uaToRGBAModeRev",     uaToRGBAMode,        false, false, 0,     false, lcNone,        false, false, rsAlphaModeOn,         false, false, unStepHook},
     {uaSelectActiveLayer, "uaSelectActiveLayer", uaSelectActiveLayer, true,  false, 0,     false, lcNone,        false, false, rsSelectActiveLayer,   false, false, unStepHook},
+    {uaToRGBMode,         "uaToRGBMode",         uaToRGBModeRev,      false, true,  kBoth, false, lcAll,         true,  false, rsAlphaModeOn,         true,  false, unShared | unLayers},
+    {uaToRGBModeRev,      "uaToRGBModeRev",      uaToRGBMode,         false, true,  kBoth, false, lcAll,         true,  false, rsAlphaModeOff,        true,  false, unShared | unLayers},
 };
 // clang-format on
 constexpr bool TraitRowsInOrder() {

@@ -199,7 +199,8 @@ void TSimComposition::BindDeveloperCommands() {
                 if (H.WaitCursor) H.WaitCursor(false);
             }
         } cursorOff{h};
-        if (UndoManager) UndoManager->SaveToUndo(true, MakeUndoOperation(uaAllLayersSanRef, TMyRect{}, true, qtUndefined, 0), true);
+        // Undone, the textures and the RGBA mode come back together (and a redo converts again).
+        if (UndoManager) UndoManager->SaveToUndo(true, MakeUndoOperation(uaToRGBMode, TMyRect{}, true, qtUndefined, 0), true);
         sim.ConvertFormatToRGB();
         AlphaModeMan.SetAlphaMode(laAlphaFromRGB);
         if (CacheManager) CacheManager->SetDirtyByContent(true);

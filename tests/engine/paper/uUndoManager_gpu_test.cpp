@@ -432,6 +432,8 @@ TEST_F(UndoGpu, EveryActionRestoresWhatItKept) {
         {uaToRGBAMode, 0, 0, "WDLU", {"alpha 0"}},
         {uaToRGBAModeRev, 0, 0, "", {"alpha 1"}},
         {uaSelectActiveLayer, 2, 0, "", {"active 0 2 1"}},
+        {uaToRGBMode, 0, 0, "WDLU", {"alpha 1"}},
+        {uaToRGBModeRev, 0, 0, "WDLU", {"alpha 0"}},
     };
     ASSERT_EQ(cases.size(), size_t(UndoActionCount) + 1); // every action, snap-down twice
 

@@ -34,6 +34,7 @@ TEST(UndoOperation, OppositesPairUpAndSelectActiveLayerExchangesIndices) {
         {uaLayerDelete, uaLayerDeleteRev},
         {uaLayerDuplicate, uaLayerDuplicateRev},
         {uaToRGBAMode, uaToRGBAModeRev},
+        {uaToRGBMode, uaToRGBModeRev},
     };
     int paired = 0;
     for (int i = 0; i < UndoActionCount; ++i) {
@@ -52,7 +53,7 @@ TEST(UndoOperation, OppositesPairUpAndSelectActiveLayerExchangesIndices) {
         EXPECT_EQ(r.Param, a == uaSelectActiveLayer ? 5 : 2);
         EXPECT_EQ(r.Param2, a == uaSelectActiveLayer ? 2 : 5);
     }
-    EXPECT_EQ(paired, 20);
+    EXPECT_EQ(paired, 22);
     EXPECT_EQ(UndoActionName(uaSelectActiveLayer), "uaSelectActiveLayer");
     EXPECT_EQ(UndoActionName(uaLayerDuplicateRev), "uaLayerDuplicateRev");
 }
@@ -80,8 +81,8 @@ TEST(UndoOperation, ActiveLayerRestoreAndLayerBufferSets) {
         restore += RequireActiveLayerRestore(static_cast<TUndoAction>(i));
         buffers += UsesLayerBuffers(static_cast<TUndoAction>(i));
     }
-    EXPECT_EQ(restore, 12);
-    EXPECT_EQ(buffers, 15);
+    EXPECT_EQ(restore, 14);
+    EXPECT_EQ(buffers, 17);
     EXPECT_TRUE(RequireActiveLayerRestore(uaClearAll));
     EXPECT_FALSE(UsesLayerBuffers(uaUnderlayOnly));
     EXPECT_TRUE(UsesLayerBuffers(uaLayerDelete));

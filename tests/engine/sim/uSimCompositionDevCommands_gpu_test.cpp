@@ -243,6 +243,7 @@ TEST_F(DevCommandsTest, AShaderReloadKeepsTheOldProgramWhenTheNewOneDoesNotCompi
 
 TEST_F(DevCommandsTest, ConvertToRGBPutsEveryLayersPaintOverWhiteAndIsUndone) {
     ASSERT_GE(LM().Count(), 2);
+    ASSERT_NE(AlphaModeMan.GetAlphaMode(), laAlphaFromRGB);
     ASSERT_EQ(LM().ActiveLayerIndex(), 0);
     const TActiveLayerMLPPSet s = LM().ActiveMLPPSet();
     TCustomPaintLayer& other = LM().Layer(1);
@@ -266,6 +267,12 @@ TEST_F(DevCommandsTest, ConvertToRGBPutsEveryLayersPaintOverWhiteAndIsUndone) {
     ASSERT_TRUE(UndoManager->UserUndo());
     for (const TTexCase& c : cases)
         EXPECT_TRUE(AllNear(*c.Tex, c.Before, &off)) << "undone " << c.What << ": " << off.x << " " << off.y << " " << off.z;
+    // The mode comes back with the textures, and a redo converts again.
+    EXPECT_NE(AlphaModeMan.GetAlphaMode(), laAlphaFromRGB) << "undone: the RGBA paint is read as RGBA";
+    ASSERT_TRUE(UndoManager->UserRedo());
+    EXPECT_EQ(AlphaModeMan.GetAlphaMode(), laAlphaFromRGB);
+    for (const TTexCase& c : cases)
+        EXPECT_TRUE(AllNear(*c.Tex, c.After, &off)) << "redone " << c.What << ": " << off.x << " " << off.y << " " << off.z;
 }
 
 TEST_F(DevCommandsTest, ConvertToRGBOfAnRGBArtworkOnlySaysSo) {
