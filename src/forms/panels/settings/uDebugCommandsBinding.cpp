@@ -43,6 +43,7 @@
 #include "uThumbLayers.h"
 #include "uTranslate.h"
 #include "uTuft.h"
+#include "uUndoManager.h"
 #include "uWebServiceBinding.h"
 #include "uWebServiceControl.h"
 #include "uWin8API.h"
@@ -239,18 +240,25 @@ void BindDebugCommands(TFormMain& Main, TFormSettings& Settings, TModPaintSim& S
         const int32_t i = t ? t->GetSelectedLayerIndex() : -1;
         return Paper && i >= 0 && i < Paper->LayerManager->Count() ? i : -1;
     };
-    command(S::Button_AssignInactivetoActive, [&Sim, current, selectedLayer] {
+    // Both overwrite paint (the active layer's own buffer may be older than its paint): an undo step
+    // of every layer first, so a wrong press is undone with Ctrl+Z.
+    auto saveUndo = [] {
+        if (UndoManager) UndoManager->SaveToUndo(true, MakeUndoOperation(uaAllLayersSanRef, TMyRect{}, true, qtUndefined, 0), true);
+    };
+    command(S::Button_AssignInactivetoActive, [&Sim, current, selectedLayer, saveUndo] {
         const int32_t i = Sim.Initialized() ? selectedLayer() : -1;
         if (i < 0) return;
         current();
+        saveUndo();
         Paper->LayerManager->AssignInactivetoActive(i, Sim.GetMemViewer());
         if (CacheManager) CacheManager->SetDirtyByContent(true);
     });
-    command(S::Button_Assign_Inactbuffer_to_selected, [&Sim, current, selectedLayer] {
+    command(S::Button_Assign_Inactbuffer_to_selected, [&Sim, current, selectedLayer, saveUndo] {
         const int32_t i = Sim.Initialized() ? selectedLayer() : -1;
         TCustomPaintLayer* active = i >= 0 ? Paper->LayerManager->ActiveLayer() : nullptr;
         if (!active || i == Paper->LayerManager->ActiveLayerIndex()) return;
         current();
+        saveUndo();
         Paper->LayerManager->Layer(i).AssignInactiveBuffer(*active);
         if (CacheManager) CacheManager->SetDirtyByContent(true);
     });

@@ -27,6 +27,7 @@
 #include "uSimLayers.h"
 #include "uSimComposition.h"
 #include "uThumbLayers.h"
+#include "uUndoManager.h"
 #include "uUILayerCtrl.h"
 
 namespace lw {
@@ -330,6 +331,13 @@ TEST_F(LayersPanelApp, TheInactiveBufferButtonsActOnTheSelectedLayer) {
     EXPECT_TRUE(is(own2, a)) << "the active layer's own buffer copied into layer 2";
     EXPECT_TRUE(is(own0, a));
     EXPECT_EQ(LM().ActiveLayerIndex(), 0);
+    // Each press is an undo step: both undone, layer 2 and the active set hold their paint again.
+    GL->MakeCurrent();
+    ASSERT_TRUE(UndoManager->UserUndo());
+    ASSERT_TRUE(UndoManager->UserUndo());
+    GL->MakeCurrent();
+    EXPECT_TRUE(is(*LM().Layer(2).BufferTex("Ly0PaintMap"), b)) << "layer 2's paint back";
+    EXPECT_TRUE(is(*paint.PingTex(paint.IndexOf("PaintMap")), c)) << "the active layer's paint back";
 }
 
 TEST_F(LayersPanelApp, ThumbnailsRestWhileTheBrushIsDown) {
