@@ -40,6 +40,7 @@
 #include "uSettingBinding.h"
 #include "uSettingDefs.h"
 #include "uSettingsModel.h"
+#include "uShownNumber.h"
 #include "uTranslate.h"
 #include "uWin8API.h"
 
@@ -736,9 +737,8 @@ void TFormSettings::UpdateZRotLabel() {
     if (!l || (l->isHidden() && !l->text().isEmpty())) return;
     const TStylusHandler* s = Stylus();
     const float turn = s ? s->CurrentTablet6DOF.Turn : 0.0f;
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f\xC2\xB0", static_cast<double>(std::isfinite(turn) ? turn : 0.0f));
-    l->setText(Tr("Z rotation:") + " " + QString::fromUtf8(text));
+    // The number as the interface language writes it ("0,0°" in German).
+    l->setText(Tr("Z rotation:") + " " + ShownNumber(std::isfinite(turn) ? turn : 0.0, 1) + QChar(0x00B0));
 }
 
 void TFormSettings::HideDialPanel() {
