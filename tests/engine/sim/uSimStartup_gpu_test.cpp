@@ -225,7 +225,7 @@ TEST_F(SimStartupTest, EachPassDrawsItsOwnHullsAndStripes) {
 }
 
 TEST_F(SimStartupTest, WaterDriesAfterTheStroke) {
-    // The paper panel's evaporation reaches the paper at start-up: over the 600 frames after a
+    // The paper panel's evaporation reaches the paper at start-up: over the 900 frames after a
     // stroke its water total falls and its wet area shrinks.
     EXPECT_GT(Paper->Evaporation.Boundary, 0.0f);
     Stroke(-2.0f, 4.0f);
@@ -244,9 +244,10 @@ TEST_F(SimStartupTest, WaterDriesAfterTheStroke) {
     };
     const double water0 = water();
     ASSERT_GT(water0, 0.0);
-    // The wet area first grows as the water spreads, then shrinks from its largest as it dries.
+    // The wet area first grows as the water spreads, then shrinks from its largest as it dries (the
+    // brush's plasticity, as the brush panel sets it, lays a wetter stroke: 900 frames).
     int largest = wetArea();
-    for (int i = 1; i <= 600; ++i) {
+    for (int i = 1; i <= 900; ++i) {
         SimStepper.Step(0.0, true);
         if (i % 100 == 0) largest = std::max(largest, wetArea());
     }

@@ -169,8 +169,9 @@ TEST_F(ColourAlphaPaint, PremultipliedModePaintsTheLoadedColour) {
         EXPECT_NEAR(pm.Hue(), rgb.Hue(), 8) << "RGB mode " << rgb.R << " " << rgb.G << " " << rgb.B
                                             << ", premultiplied " << pm.R << " " << pm.G << " " << pm.B;
         // Premultiplied paint is never darker than the same loading in RGB mode (the auto-alpha
-        // stroke comes out a little more saturated, hence the small margin).
-        EXPECT_GE(pm.Lightness(), rgb.Lightness() - 4) << "RGB mode " << rgb.R << " " << rgb.G << " " << rgb.B
+        // stroke comes out a little more saturated, the more so from the plastic brush's denser
+        // deposit, hence the small margin).
+        EXPECT_GE(pm.Lightness(), rgb.Lightness() - 6) << "RGB mode " << rgb.R << " " << rgb.G << " " << rgb.B
                                                         << ", premultiplied " << pm.R << " " << pm.G << " " << pm.B;
     }
     const TMean full = BlueStroke(laPreMultipliedRGBA, SourceAlphaUser, 1.0f);
