@@ -50,9 +50,8 @@ void TPenIDSwitcher::ApplyIDAssociation(uint64_t PenID, int32_t VendorID, int32_
     const std::string key = Hex(PenID & 0xFFFFFFFFull);
     const int idx = m.FindProfile(key);
     if (idx == -1) {
-        // A new pen: the pen in use keeps its values, and the new pen's profile starts from them,
-        // written to the list file at once with the new pen's name in it.
-        if (m.AutoSaveProfile && m.SelectedProfileIndex() >= 0) m.Flush();
+        // A new pen: its profile from the current settings (what was set just before it came is
+        // the new pen's), written to the list file at once with the new pen's name in it.
         if (!m.AddDefaultProfile(key)) return;
         record.DisplayProfileName = "[ID] Pen " + std::to_string(m.ProfileCount());
         if (OnCreateIDAssociation) OnCreateIDAssociation(record);

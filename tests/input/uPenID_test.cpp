@@ -146,7 +146,7 @@ TEST_F(PenID, PensCreateTheirProfilesAndSwitchFromTheSecondOn) {
     Pen.SetPenID(0xABCD0001ull); // back to the first: selected and applied
     EXPECT_EQ(Events, std::vector<std::string>{"apply"});
     EXPECT_EQ(Profiles->GetProfileName(), "ABCD0001");
-    EXPECT_EQ(Panel.Size, "2") << "the first pen kept what it had when the second came";
+    EXPECT_EQ(Panel.Size, "1") << "what was set before the second pen came is the second pen's";
     Pen.SetPenID(0x1200000002ull);
     EXPECT_EQ(Panel.Size, "3");
     EXPECT_EQ(Changes, (std::vector<uint64_t>{0xABCD0001ull, 0x1200000002ull, 0xABCD0001ull, 0x1200000002ull}));

@@ -14,13 +14,20 @@
 namespace lw {
 namespace {
 
-// The window's _NET_WM_STATE as the X server holds it ("" off X11).
-QString NetWmState(QWidget& w) {
+// An X property as the X server holds it: of the window, or of the root window ("" off X11).
+QString XProperty(const QStringList& where, const char* property) {
     if (QGuiApplication::platformName() != "xcb") return {};
     QProcess p;
-    p.start("xprop", {"-id", QString::number(w.winId()), "_NET_WM_STATE"});
+    p.start("xprop", where + QStringList{property});
     p.waitForFinished(10000);
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+QString NetWmState(QWidget& w) {
+    return XProperty({"-id", QString::number(w.winId())}, "_NET_WM_STATE");
+}
+// A window manager runs: it names itself on the root window.
+bool WindowManagerRuns() {
+    return XProperty({"-root"}, "_NET_SUPPORTING_WM_CHECK").contains("window id");
 }
 
 TEST(ModalAbovePanels, AModalWindowOpensAboveTheStayOnTopPanels) {
@@ -46,9 +53,10 @@ TEST(ModalAbovePanels, AModalWindowOpensAboveTheStayOnTopPanels) {
                plain.windowHandle()->isExposed();
     }));
     EXPECT_FALSE(plain.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
-    // The layer reaches the window manager once the window is on the screen, as the panel's does (Qt
-    // writes it only where a window manager says it knows the state).
-    if (NetWmState(panel).contains("_NET_WM_STATE_ABOVE")) {
+    // With a window manager the layer reaches it once the window is on the screen (without one
+    // nobody reads the request; the windows stack in the order they map).
+    if (WindowManagerRuns()) {
+        EXPECT_TRUE(NetWmState(panel).contains("_NET_WM_STATE_ABOVE")) << NetWmState(panel).toStdString();
         EXPECT_TRUE(test::WaitUntil([&] { return NetWmState(modal).contains("_NET_WM_STATE_ABOVE"); }, 10000))
             << NetWmState(modal).toStdString();
         EXPECT_FALSE(NetWmState(plain).contains("_NET_WM_STATE_ABOVE")) << NetWmState(plain).toStdString();

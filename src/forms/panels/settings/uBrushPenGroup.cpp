@@ -180,7 +180,6 @@ void TBrushPenGroup::EnabledChangeState() {
     // 2, 3
     FModel.SetBool(S::CheckBox_LinkStripe_Enabled, !enabled);
     if (!enabled && Host.SetTouchEllipseVisible) Host.SetTouchEllipseVisible(false);
-    if (Host.SetBrushPenVisible) Host.SetBrushPenVisible(enabled);
     // 4: the device's idle time, or the system settings' own.
     if (enabled) {
         FManager->Start();

@@ -30,10 +30,9 @@ class TProfileManager;
 class TSettingsPanel;
 
 struct TBrushPenGroupHost {
-    // The main window's touch-ellipse disk and the brush-pen object.
+    // The main window's touch-ellipse disk (the scene has no brush-pen object of its own to show).
     std::function<void(bool visible)> SetTouchEllipseVisible;
     std::function<void()> ToggleTouchEllipse;
-    std::function<void(bool visible)> SetBrushPenVisible;
     // The brush-pen's footprint ring (the "vis" box).
     std::function<void(bool visible)> SetEllipseVisualize;
     // The brush's posture back to its start, and its orientation (degrees).

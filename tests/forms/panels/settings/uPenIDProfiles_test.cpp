@@ -118,12 +118,12 @@ TEST_F(PenProfiles, WetnessAndAdjustmentComeBackOnlyWhilePensSwitch) {
     Manager->ReApplyProfile(); // one pen: its profile's values stay with the pen, not the brush
     EXPECT_EQ(Level, 9);
     EXPECT_EQ(Adjustment, 2);
-    Use(0xA2); // the second pen starts from the brush as it is (9, 2); the first keeps 9, 2 too
+    Use(0xA2); // the second pen starts from the brush as it is (9, 2); the first keeps its 4, 1
     Level = 1;
     Adjustment = 0;
     Use(0xA1);
-    EXPECT_EQ(Level, 9);
-    EXPECT_EQ(Adjustment, 2);
+    EXPECT_EQ(Level, 4);
+    EXPECT_EQ(Adjustment, 1);
     Use(0xA2);
     EXPECT_EQ(Level, 1);
     EXPECT_EQ(Adjustment, 0);
