@@ -128,7 +128,12 @@ void BindBrushPenGroup(TFormMain& Main, TFormSettings& Settings, TSettingsModel&
         const TIconCommands commands = w.HUD->Commands;
         w.HUD->CreateIcons(simple, commands);
     };
-    h.RestrictZoom = [&w] { w.View.RestrictZoom(); };
+    // The zoom is held to the device's pixel scales only while the device runs: before that the
+    // group's stored values come back at start, and a zoom step then would cost the first view its
+    // fit to the window.
+    h.RestrictZoom = [&w] {
+        if (w.BrushPen && w.BrushPen->Enabled() && w.BrushPen->RestrictPixelScale) w.View.RestrictZoom();
+    };
     h.PixelScaling = [&w] { return w.View.GetPixelScaling(); };
     h.ResetManipulation = [&w] {
         if (w.BrushPen && w.BrushPen->OnResetManipulation) w.BrushPen->OnResetManipulation();
