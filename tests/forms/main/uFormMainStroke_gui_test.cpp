@@ -240,8 +240,9 @@ TEST_F(FormMainStroke, QuarterModeFlipsMirrorAStrokeIntoTheOtherQuartersUntilSwi
             EXPECT_EQ(inQuarter[t][r], inQuarter[1][1]) << "quarter top " << t << " right " << r;
     EXPECT_EQ(mirrorMisses, 0) << "texels whose mirror images differ";
 
-    // Off: a stroke low on the left is no longer copied into the other quarters (the paint already
-    // there still flows, so the copies are looked for, not the absence of change).
+    // Off: a stroke low on the left is no longer copied into the other quarters. The paint already
+    // there still flows, and mirror images flow alike, so only new paint on paper that was blank
+    // counts; its copies are looked for, not the absence of change.
     Form->Action_QuarterMode[0]->trigger();
     EXPECT_FALSE(q.Enabled());
     const TLayerTexels mirrored = ReadLayer();
@@ -252,6 +253,8 @@ TEST_F(FormMainStroke, QuarterModeFlipsMirrorAStrokeIntoTheOtherQuartersUntilSwi
         for (int x = 0; x < mw / 2; ++x) {
             const glm::vec4 p = at(last.Maps[0], x, y);
             if (!glm::any(glm::greaterThan(glm::abs(p - at(mirrored.Maps[0], x, y)), glm::vec4(1e-2f)))) continue;
+            if (glm::any(glm::greaterThan(glm::abs(at(mirrored.Maps[0], x, y) - at(b, x, y)), glm::vec4(1e-3f))))
+                continue; // paint that was there before the stroke
             ++fresh;
             if (!glm::any(glm::greaterThan(glm::abs(at(last.Maps[0], mw - 1 - x, y) - p), glm::vec4(2e-3f))))
                 ++copied;
