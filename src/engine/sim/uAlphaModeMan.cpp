@@ -12,6 +12,7 @@
 #include "uPaper.h"
 #include "uSimBase.h"
 #include "uSimLayers.h"
+#include "uTranslate.h"
 #include "uUndoManager.h"
 
 namespace lw {
@@ -63,7 +64,7 @@ void TAlphaModeMan::ConvertToRGBA(float value) {
     TModPaintSim* sim = ModPaintSim;
     if (!sim || !Paper) return;
     const TLayerOpsHooks& h = sim->LayerOps;
-    if (h.ScreenHint) h.ScreenHint("Converting to RGBA mode...");
+    if (h.ScreenHint) h.ScreenHint(_("Converting to RGBA mode..."));
     if (h.WaitCursor) h.WaitCursor(true);
     struct TCursorOff {
         const TLayerOpsHooks& H;
@@ -83,7 +84,7 @@ void TAlphaModeMan::ConvertToRGBA(float value) {
     sim->ConvertFormatToRGBA(value);
     SetAlphaMode(laPreMultipliedRGBA);
     if (CacheManager) CacheManager->SetDirtyByContent(true);
-    if (h.ScreenHintDone) h.ScreenHintDone("RGBA conversion done");
+    if (h.ScreenHintDone) h.ScreenHintDone(_("RGBA conversion done"));
 }
 
 } // namespace lw
