@@ -12,12 +12,17 @@
 
 #include "MainWindowFixture.h"
 #include "uBrushHead.h"
+#include "uClock.h"
 
 namespace lw {
 namespace {
 
 class StrokeRelease : public TMainWindowFixture {
 protected:
+    // The program's clock stands still: no timer of the program runs between the scripted frames, so
+    // a loaded machine cannot add frames of its own to the brush's lifting.
+    TManualClock manualClock;
+    TScopedClock scopedManual{manualClock};
     // The last paint-map row the stroke changed (-1: none).
     static int LastRow(const TLayerTexels& before, const TLayerTexels& after) {
         int total = 0;
