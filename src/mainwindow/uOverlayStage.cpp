@@ -2,15 +2,11 @@
 #include "uMainWindowHookQuery.h"
 
 #include <map>
+#include "uHookCall.h"
 
 namespace lw {
 
 namespace {
-
-template <class F, class... A>
-void Call(const F& f, A&&... a) {
-    if (f) f(std::forward<A>(a)...);
-}
 
 template <class R>
 R Ask(const std::function<R()>& f, R fallback) {
@@ -27,17 +23,17 @@ void TOverlayStage::Progress(double dt, double newTime) {
 
     if (!Ask(h.BrushStroking, false) || Ask(h.PressureHoverMode, false)) {
         if (Ask(h.MouseOverColorPanel, false)) {
-            Call(h.ColorPanelLoading, loadDt);
+            CallHook(h.ColorPanelLoading, loadDt);
         } else if (Ask(h.TakeIconTap, false)) {
-            Call(h.IconsProcessTap);
+            CallHook(h.IconsProcessTap);
         } else {
-            Call(h.IconsProcessMainCursor);
+            CallHook(h.IconsProcessMainCursor);
         }
-        if (Ask(h.QuickPickerLoadingActive, false)) Call(h.QuickPickerLoading, loadDt);
+        if (Ask(h.QuickPickerLoadingActive, false)) CallHook(h.QuickPickerLoading, loadDt);
     }
-    Call(h.EyeDropperPick, loadDt);
-    if (Ask(h.MainWindowHasFocus, true)) Call(h.IconsProgress, dt, newTime);
-    Call(h.LoadingIndicatorProgress, dt, newTime);
+    CallHook(h.EyeDropperPick, loadDt);
+    if (Ask(h.MainWindowHasFocus, true)) CallHook(h.IconsProgress, dt, newTime);
+    CallHook(h.LoadingIndicatorProgress, dt, newTime);
 }
 
 std::vector<std::string> TOverlayStage::EmptyHooks() const {

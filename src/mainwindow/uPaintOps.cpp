@@ -21,6 +21,7 @@
 #include "uTranslate.h"
 #include "uUndoManager.h"
 #include "uUsageLog.h"
+#include "uHookCall.h"
 
 namespace lw {
 
@@ -37,17 +38,6 @@ bool Stroking() {
 void Log(const std::string& text) {
     if (Console) Console->Display(text);
 }
-
-// The wait cursor for a scope.
-struct TWaitCursor {
-    TMainWindow& W;
-    explicit TWaitCursor(TMainWindow& w) : W(w) {
-        if (W.Host.WaitCursor) W.Host.WaitCursor(true);
-    }
-    ~TWaitCursor() {
-        if (W.Host.WaitCursor) W.Host.WaitCursor(false);
-    }
-};
 
 } // namespace
 
@@ -73,7 +63,7 @@ void TPaintOps::Changed() {
 void TPaintOps::UserClearPaper(bool ClearActiveLayerOnly, bool ClearUnderLayToo,
                                TPaperClearFlagSet aClearFlagSet) {
     if (!Paper || !Paper->LayerManager) return;
-    TWaitCursor wait(FWindow);
+    TWaitCursorHook wait(FWindow.Host.WaitCursor);
     if (!ClearUnderLayToo) {
         const auto start = std::chrono::steady_clock::now();
         SaveUndo(ClearActiveLayerOnly ? uaActiveLayer : uaAllLayersSanRef, true, false);
@@ -190,7 +180,7 @@ void TPaintOps::SettlePaint(float aDegree, bool aSaveUndo, bool OverrideRegional
     if (!PaintSettler || PaintSettler->IsSettling()) return;
     if (DisplayScreenHint) FWindow.DisplayHint(_("Settling paint..."));
     {
-        TWaitCursor wait(FWindow);
+        TWaitCursorHook wait(FWindow.Host.WaitCursor);
         PaintSettler->OverrideRegional = OverrideRegional;
         struct TAfter {
             TModPaintSim& Sim;

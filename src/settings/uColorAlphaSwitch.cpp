@@ -3,6 +3,7 @@
 #include "uConsole.h"
 #include "uPrompter.h"
 #include "uTranslate.h"
+#include "uHookCall.h"
 
 namespace lw {
 
@@ -10,10 +11,6 @@ namespace {
 using C = TColorsCtl;
 using S = TSettingsCtl;
 using P = TPaperMatCtl;
-
-template <class F, class... A> void Call(const F& f, A... a) {
-    if (f) f(a...);
-}
 
 // Older artworks than this keep their paint in the RGB format and must be converted.
 constexpr int kFirstRGBAFileVersion = 20;
@@ -62,8 +59,8 @@ bool TRGBAModeSwitch::SwitchToArtworkAlphaMode(int requested, int fileVersion, b
     bool result = true;
     if (requested != CurrentMode()) {
         if (!notNewBlank || requested == ArtworkAlphaFromRGB || fileVersion >= kFirstRGBAFileVersion) {
-            Call(Hooks.SetArtworkAlphaMode, requested);
-            Call(Hooks.UpdateAllCache);
+            CallHook(Hooks.SetArtworkAlphaMode, requested);
+            CallHook(Hooks.UpdateAllCache);
         } else {
             const std::string caption = std::string("Lumiwash - ") + _("Confirm");
             const std::string text = ConversionQuestion();
@@ -71,16 +68,16 @@ bool TRGBAModeSwitch::SwitchToArtworkAlphaMode(int requested, int fileVersion, b
                                           : ShowMessageBox(TMsgKind::mkConfirmation, caption, text,
                                                            {mrOk, mrCancel}) == mrOk;
             if (ok) {
-                Call(Hooks.UpdateToLatestVersion);
-                Call(Hooks.ConvertToRGBA, FModel.Float(S::FrBarSpinEdit_ConvertRGBA_Opaque));
-                Call(Hooks.SetArtworkAlphaMode, requested);
+                CallHook(Hooks.UpdateToLatestVersion);
+                CallHook(Hooks.ConvertToRGBA, FModel.Float(S::FrBarSpinEdit_ConvertRGBA_Opaque));
+                CallHook(Hooks.SetArtworkAlphaMode, requested);
                 if (Hooks.PaperHasContent && !Hooks.PaperHasContent())
-                    Call(Hooks.ClearWetAndSettledPaint);
+                    CallHook(Hooks.ClearWetAndSettledPaint);
                 else
-                    Call(Hooks.UpdateAllCache);
+                    CallHook(Hooks.UpdateAllCache);
             } else {
                 FColors.MakeOldRGBCompatible();
-                Call(Hooks.AutoSettleOff);
+                CallHook(Hooks.AutoSettleOff);
                 result = false;
             }
         }
@@ -96,7 +93,7 @@ void TRGBAModeSwitch::ApplyEnabling() {
     const bool on = FModel.Bool(C::Switch_RGBAMode);
     // The source-alpha group: the mode list, and with it the user alpha.
     FModel.SetEnabled(C::ComboBox_SourceAlphaMode, on);
-    Call(Hooks.SetLayerBlendOptionsEnabled, !on);
+    CallHook(Hooks.SetLayerBlendOptionsEnabled, !on);
     FModel.SetEnabled(P::Switch_GranulationPerLayer, on);
     ApplyMasterAlphaEnabling();
 }

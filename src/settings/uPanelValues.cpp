@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "uHookCall.h"
 
 namespace lw {
 
@@ -10,10 +11,6 @@ using S = TSettingsCtl;
 using X = TSFXCtl;
 using L = TLayersCtl;
 using C = TColorsCtl;
-
-template <class F, class... A> void Call(const F& f, A... a) {
-    if (f) f(a...);
-}
 
 int Watch(TSettingsModel& m, TSettingId id, std::function<void()> fn) {
     return m.OnChange(id, [fn = std::move(fn)](TSettingId) { fn(); });
@@ -129,13 +126,13 @@ TLayersPanelValues::TLayersPanelValues(TSettingsModel& m) : FModel(m) {
                                   L::FrameImageSlider_Pale_Color_Fade_Thres};
     for (int i = 0; i < 3; ++i)
         FTokens.push_back(Watch(m, blends[i], [this, i, id = blends[i]] {
-            Call(Hooks.SetLayerBlend, i, FModel.Float(id));
-            Call(Hooks.UpdateAllCache);
+            CallHook(Hooks.SetLayerBlend, i, FModel.Float(id));
+            CallHook(Hooks.UpdateAllCache);
             if (i < 2) UpdateBlendEnabling();
         }));
     for (TSettingId id :
          {TSettingId(L::Switch_Layer_VisibleActivePaint), TSettingId(L::Switch_Layer_VisibleSettledPaint)})
-        FTokens.push_back(Watch(m, id, [this] { Call(Hooks.UpdateAllCache); }));
+        FTokens.push_back(Watch(m, id, [this] { CallHook(Hooks.UpdateAllCache); }));
     // The stored snap-down mode checks its menu item.
     FTokens.push_back(Watch(m, L::SnapDownMode, [this] { CheckSnapDownItem(); }));
 }
@@ -206,20 +203,20 @@ void TLayersPanelValues::ApplyRestored(bool firstRun) {
 TColorPanelValues::TColorPanelValues(TSettingsModel& m) : FModel(m) {
     FTokens.push_back(Watch(m, C::ComboBox_SourceAlphaMode, [this, &m] {
         const int mode = m.Index(C::ComboBox_SourceAlphaMode);
-        Call(Hooks.SetSourceAlphaMode, mode);
+        CallHook(Hooks.SetSourceAlphaMode, mode);
         m.SetEnabled(C::FrameSlider_Alpha, mode == SourceAlphaUser);
         if (mode != SourceAlphaUser) SetUserAlpha(1.0f);
     }));
     FTokens.push_back(Watch(m, C::FrameSlider_MasterAlpha, [this, &m] {
-        if (SettingsInitialized) Call(Hooks.SetMasterAlpha, m.Float(C::FrameSlider_MasterAlpha));
+        if (SettingsInitialized) CallHook(Hooks.SetMasterAlpha, m.Float(C::FrameSlider_MasterAlpha));
     }));
     FTokens.push_back(Watch(m, C::FrameImageSlider_Color_Blend, [this, &m] {
-        Call(Hooks.RecordDeposition, m.Float(C::FrameImageSlider_Color_Blend));
+        CallHook(Hooks.RecordDeposition, m.Float(C::FrameImageSlider_Color_Blend));
     }));
     for (TSettingId id : {TSettingId(C::FrameImageSlider_Layer_Overall_Blend),
                           TSettingId(C::FrameImageSlider_Layer_Pale_Transparency)})
         FTokens.push_back(Watch(m, id, [this, &m] {
-            Call(Hooks.UpdateAllCache);
+            CallHook(Hooks.UpdateAllCache);
             const bool gouache = m.Float(C::FrameImageSlider_Layer_Overall_Blend) < 1.0f;
             m.SetEnabled(C::FrameImageSlider_Layer_Pale_Transparency, gouache);
             m.SetEnabled(C::FrameImageSlider_Pale_Color_Fade_Thres,
@@ -227,7 +224,7 @@ TColorPanelValues::TColorPanelValues(TSettingsModel& m) : FModel(m) {
         }));
     for (TSettingId id : {TSettingId(C::FrameImageSlider_Pale_Color_Fade_Thres),
                           TSettingId(C::CheckBox_CurrentGlazeSeparateBlend)})
-        FTokens.push_back(Watch(m, id, [this] { Call(Hooks.UpdateAllCache); }));
+        FTokens.push_back(Watch(m, id, [this] { CallHook(Hooks.UpdateAllCache); }));
 }
 
 TColorPanelValues::~TColorPanelValues() {
@@ -243,7 +240,7 @@ TLayerBlendParam TColorPanelValues::GetLayerBlendParam() const {
 
 void TColorPanelValues::SetUserAlpha(float a) {
     FModel.SetFloat(C::FrameSlider_Alpha, a); // clamps to the slider's range
-    Call(Hooks.SetUserAlpha, FModel.Float(C::FrameSlider_Alpha));
+    CallHook(Hooks.SetUserAlpha, FModel.Float(C::FrameSlider_Alpha));
 }
 
 void TColorPanelValues::UserMasterAlphaAdjust(float delta) {

@@ -1,13 +1,11 @@
 #include "uPaperMatValues.h"
+#include "uHookCall.h"
 
 namespace lw {
 
 namespace {
 using P = TPaperMatCtl;
 
-template <class F, class... A> void Call(const F& f, A... a) {
-    if (f) f(a...);
-}
 } // namespace
 
 TPaperMaterialValues::TPaperMaterialValues(TSettingsModel& model) : FModel(model) {
@@ -15,23 +13,23 @@ TPaperMaterialValues::TPaperMaterialValues(TSettingsModel& model) : FModel(model
     Watch(P::FrameImageSlider_Granulation, [this, &m] {
         if (SkipApplySavedParams) return;
         const float v = m.Float(P::FrameImageSlider_Granulation);
-        Call(Hooks.SetUserGranulation, v);
+        CallHook(Hooks.SetUserGranulation, v);
         m.SetEnabled(P::FrameImageSlider_GranulationBias, v > 0);
-        Call(Hooks.UpdateAllCache);
+        CallHook(Hooks.UpdateAllCache);
     });
     Watch(P::FrameImageSlider_GranulationBias, [this, &m] {
         if (SkipApplySavedParams) return;
-        Call(Hooks.SetTexBias, m.Float(P::FrameImageSlider_GranulationBias));
-        Call(Hooks.UpdateAllCache);
+        CallHook(Hooks.SetTexBias, m.Float(P::FrameImageSlider_GranulationBias));
+        CallHook(Hooks.UpdateAllCache);
     });
     Watch(P::FrameImageSlider_Paper_Texture, [this, &m] {
         if (SkipApplySavedParams) return;
-        Call(Hooks.SetTextureDegree, m.Float(P::FrameImageSlider_Paper_Texture));
-        Call(Hooks.UpdateAllCache);
+        CallHook(Hooks.SetTextureDegree, m.Float(P::FrameImageSlider_Paper_Texture));
+        CallHook(Hooks.UpdateAllCache);
     });
     Watch(P::FrameImageSlider_Absorbance, [this, &m] {
         const float v = m.Float(P::FrameImageSlider_Absorbance);
-        Call(Hooks.SetAbsorbance, v);
+        CallHook(Hooks.SetAbsorbance, v);
         // The pinning base takes the slider position 1 - v of its 0.1 .. 1.2 range.
         m.SetFloat(P::FrameSlider_Pinning_Base, static_cast<float>(0.1 + 1.1 * (1.0 - v)));
         m.SetFloat(P::FrameSlider_EvaporBoundary,
@@ -46,19 +44,19 @@ TPaperMaterialValues::TPaperMaterialValues(TSettingsModel& model) : FModel(model
         m.SetFloat(P::FrameSlider_Pinning_Disorder, 0.03f * b);
         // Absorbency uses the roughness value here, Roughness only whether it is at its top.
         m.SetFloat(P::FrameSlider_EvaporBoundary, EvaporBoundary(b, Absorbance()));
-        Call(Hooks.SetEdgeRoughness, v);
-        Call(Hooks.SetDirtyByContent);
+        CallHook(Hooks.SetEdgeRoughness, v);
+        CallHook(Hooks.SetDirtyByContent);
     });
     Watch(P::FrameImageSlider_Boundary_Darkening, [this, &m] {
         if (SkipApplySavedParams) return;
         const float v = m.Float(P::FrameImageSlider_Boundary_Darkening);
-        Call(Hooks.SetEdgeDarkening, v);
+        CallHook(Hooks.SetEdgeDarkening, v);
         const double pos = v <= 0.5f ? 0.3 * v : 0.15 + 1.7 * (v - 0.5);
         m.SetFloat(P::FrameSlider_BoundaryDarkening, static_cast<float>(pos * 0.5));
-        Call(Hooks.SetDirtyByContent);
+        CallHook(Hooks.SetDirtyByContent);
     });
     Watch(P::FrameImageSlider_Pigment_Hindrance, [this, &m] {
-        Call(Hooks.SetPigmentHindrance, 0.32f * m.Float(P::FrameImageSlider_Pigment_Hindrance));
+        CallHook(Hooks.SetPigmentHindrance, 0.32f * m.Float(P::FrameImageSlider_Pigment_Hindrance));
     });
     Watch(P::FrameImageSlider_Viscosity,
           [&m] { m.SetFloat(P::FrameSlider_Hindrance_Base, m.Float(P::FrameImageSlider_Viscosity)); });
@@ -66,40 +64,40 @@ TPaperMaterialValues::TPaperMaterialValues(TSettingsModel& model) : FModel(model
           [&m] { m.SetFloat(P::FrameImageSlider_Viscosity, m.Float(P::FrameSlider_Hindrance_Base)); });
     Watch(P::FrameImageSlider_Color_Deposit_On_Saturated_Paper, [this, &m] {
         const float v = m.Float(P::FrameImageSlider_Color_Deposit_On_Saturated_Paper);
-        Call(Hooks.SetColorSeepDegree, v);
-        Call(Hooks.RecordDeposition, v);
+        CallHook(Hooks.SetColorSeepDegree, v);
+        CallHook(Hooks.RecordDeposition, v);
     });
     Watch(P::FrameSlider_EvaporBoundary, [this, &m] {
-        Call(Hooks.SetEvaporationBoundary, 0.005f * m.Float(P::FrameSlider_EvaporBoundary));
+        CallHook(Hooks.SetEvaporationBoundary, 0.005f * m.Float(P::FrameSlider_EvaporBoundary));
     });
     Watch(P::FrameSlider_evapor_Surf,
-          [this, &m] { Call(Hooks.SetEvaporationSurface, 0.005f * m.Float(P::FrameSlider_evapor_Surf)); });
+          [this, &m] { CallHook(Hooks.SetEvaporationSurface, 0.005f * m.Float(P::FrameSlider_evapor_Surf)); });
     Watch(P::FrameSlider_Paper_Texture_Scale,
-          [this, &m] { Call(Hooks.SetTextureScale, m.Float(P::FrameSlider_Paper_Texture_Scale)); });
+          [this, &m] { CallHook(Hooks.SetTextureScale, m.Float(P::FrameSlider_Paper_Texture_Scale)); });
     Watch(P::Switch_BoundaryPigment,
           [&m] { m.SetBool(TSettingsCtl::CheckBox_PatchEdgeColor, m.Bool(P::Switch_BoundaryPigment)); });
     Watch(P::Switch_DrySampleRemap, [this, &m] { SetDrySamplingRemap(m.Bool(P::Switch_DrySampleRemap)); });
     Watch(P::CheckBox_DrySampleRemap, [this, &m] {
         m.SetBool(P::Switch_DrySampleRemap, m.Bool(P::CheckBox_DrySampleRemap));
-        Call(Hooks.SetDirtyByContent);
+        CallHook(Hooks.SetDirtyByContent);
     });
     Watch(P::Switch_GranulationPerLayer, [this, &m] {
-        Call(Hooks.SetGranulationPerLayer, m.Bool(P::Switch_GranulationPerLayer));
-        Call(Hooks.SetDirtyByContent);
+        CallHook(Hooks.SetGranulationPerLayer, m.Bool(P::Switch_GranulationPerLayer));
+        CallHook(Hooks.SetDirtyByContent);
     });
     // The paper-texture map depends on the fibrous cut and the highlight threshold.
     for (TSettingId id : {TSettingId(P::CheckBox_Fibrous_Edge), TSettingId(P::FrameSlider_Fibrous_Min_Cut),
                           TSettingId(P::FrameSlider_Hightlight_Threshold)})
-        Watch(id, [this] { Call(Hooks.PrepPaperTextureMap); });
+        Watch(id, [this] { CallHook(Hooks.PrepPaperTextureMap); });
     Watch(P::CheckBox_Paper_Wrap_Around,
-          [this, &m] { Call(Hooks.SetWrapAround, m.Bool(P::CheckBox_Paper_Wrap_Around)); });
+          [this, &m] { CallHook(Hooks.SetWrapAround, m.Bool(P::CheckBox_Paper_Wrap_Around)); });
     Watch(P::FrameSlider_HighLight_Alpha,
-          [this, &m] { Call(Hooks.SetNominalHLDeg, m.Float(P::FrameSlider_HighLight_Alpha)); });
+          [this, &m] { CallHook(Hooks.SetNominalHLDeg, m.Float(P::FrameSlider_HighLight_Alpha)); });
     // Values the cached views are rendered from again.
     for (TSettingId id : {TSettingId(P::FrameSlider_Graininess), TSettingId(P::FrameSlider_Imprint_Fill),
                           TSettingId(P::FrameSlider_Softness), TSettingId(P::FrameSlider_MarkTex_Blank_Mod),
                           TSettingId(P::FrameSlider_MarkTex_Pale_Mod), TSettingId(P::FrBarSpinEdit_EdgeDarken_Thres0)})
-        Watch(id, [this] { Call(Hooks.UpdateAllCache); });
+        Watch(id, [this] { CallHook(Hooks.UpdateAllCache); });
     // Values the cached views show by content.
     for (TSettingId id :
          {TSettingId(P::CheckBox_BoundaryDarkening), TSettingId(P::FrameSlider_BoundaryDarkening),
@@ -110,7 +108,7 @@ TPaperMaterialValues::TPaperMaterialValues(TSettingsModel& model) : FModel(model
           TSettingId(P::ComboBox_Streak_Mode), TSettingId(P::ComboBox_StreakHQ), TSettingId(P::CheckBox_StreakNew),
           TSettingId(P::BarSpinEdit_Streak_NormalizedDeg), TSettingId(P::BarSpinEdit_Streak_ScaleNew),
           TSettingId(P::FrameSlider_Enhancement_Streak_Scale)})
-        Watch(id, [this] { Call(Hooks.SetDirtyByContent); });
+        Watch(id, [this] { CallHook(Hooks.SetDirtyByContent); });
     for (TSettingId id :
          {TSettingId(P::CheckBox_RenderWithDither), TSettingId(P::CheckBox_Streak_Enhancement),
           TSettingId(P::CheckBox_Enhancement_ScaleAdjusted), TSettingId(P::FrameSlider_Flow_Dither_Factor2),
@@ -210,7 +208,7 @@ void TPaperMaterialValues::UpdateStreakFactors() {
     const float k = static_cast<float>(512.0 / h * 3.0);
     FStreakPerturbFactors = {a * k, d * k};
     try {
-        Call(Hooks.SetDirtyByContent);
+        CallHook(Hooks.SetDirtyByContent);
         SetEnhancement_ScaleAdjusted(true);
     } catch (...) {
         FUpdatingStreaks = false;
@@ -231,7 +229,7 @@ void TPaperMaterialValues::SetBetaFeature(int level) {
 
 void TPaperMaterialValues::SetDrySamplingRemap(bool v) {
     FModel.SetBool(P::CheckBox_DrySampleRemap, v);
-    Call(Hooks.SetDryTouchRemap, v ? 1.0f : 0.0f);
+    CallHook(Hooks.SetDryTouchRemap, v ? 1.0f : 0.0f);
 }
 
 } // namespace lw

@@ -5,12 +5,16 @@
 // interface language set as a start-up with that choice sets it.
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QPoint>
 #include <QWidget>
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "uCommon.h"
 
@@ -65,6 +69,27 @@ inline TPageFit CheckPageFit(QWidget* content, int room) {
             f.PastTheEdge += "  minimum " + std::to_string(w->minimumSizeHint().width()) + ": " + ControlName(w) + "\n";
     }
     return f;
+}
+
+
+// Grabs laid side by side in device pixels (the grabs carry the scale), 8 pixels apart on white.
+inline QImage SideBySide(const std::vector<QPixmap>& Shots) {
+    int w = 0, h = 0;
+    for (const QPixmap& p : Shots) {
+        w += p.width() + 8;
+        h = std::max(h, p.height());
+    }
+    QImage all(std::max(w, 1), std::max(h, 1), QImage::Format_RGB32);
+    all.fill(Qt::white);
+    QPainter painter(&all);
+    int x = 0;
+    for (const QPixmap& p : Shots) {
+        QImage one = p.toImage();
+        one.setDevicePixelRatio(1.0);
+        painter.drawImage(x, 0, one);
+        x += p.width() + 8;
+    }
+    return all;
 }
 
 } // namespace lw::test

@@ -5,6 +5,8 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointingDevice>
+#include <QTabletEvent>
 #include <QWidget>
 
 #include "QtTestApp.h"
@@ -57,4 +59,30 @@ namespace lw::test {
 struct TAppFirst {
     TAppFirst() { QtApp(); }
 };
+
+// A pen with pressure (and tilt axes when asked) for tablet events sent to a widget: the pen comes
+// into proximity when made, each event carries the modifiers given.
+class TTestPen {
+public:
+    TTestPen(qint64 Id, quint64 Serial, bool Tilt = false)
+        : FPen("Test pen", Id, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen,
+               QPointingDevice::Capability::Position | QPointingDevice::Capability::Pressure |
+                   (Tilt ? QPointingDevice::Capability::XTilt | QPointingDevice::Capability::YTilt
+                         : QPointingDevice::Capabilities()),
+               1, 3, QString(), QPointingDeviceUniqueId::fromNumericId(Serial)) {
+        QTabletEvent enter(QEvent::TabletEnterProximity, &FPen, QPointF(), QPointF(), 0, 0, 0, 0, 0, 0,
+                           Qt::NoModifier, Qt::NoButton, Qt::NoButton);
+        QApplication::sendEvent(qApp, &enter);
+    }
+    // A move with pressure 0 hovers; the button is held while there is pressure.
+    void Send(QWidget* W, QEvent::Type Type, QPointF P, double Pressure, Qt::KeyboardModifiers Mods = Qt::NoModifier) {
+        const Qt::MouseButtons held = Pressure > 0 ? Qt::LeftButton : Qt::NoButton;
+        QTabletEvent e(Type, &FPen, P, W->mapToGlobal(P), Pressure, 0, 0, 0.0f, 0, 0.0f, Mods, Qt::LeftButton, held);
+        QApplication::sendEvent(W, &e);
+    }
+
+private:
+    QPointingDevice FPen;
+};
+
 } // namespace lw::test

@@ -11,6 +11,7 @@
 #include "uGLScene.h"
 #include "uSimBase.h"
 #include "uUtilsMath.h"
+#include "uHookCall.h"
 
 namespace lw {
 
@@ -36,15 +37,6 @@ int32_t RoundToGranule(int32_t v) {
 void Console(const std::string& text, int colour) {
     if (ExtraImageHost.Console) ExtraImageHost.Console(text, colour);
 }
-
-struct TWaitCursorScope {
-    TWaitCursorScope() {
-        if (ExtraImageHost.WaitCursor) ExtraImageHost.WaitCursor(true);
-    }
-    ~TWaitCursorScope() {
-        if (ExtraImageHost.WaitCursor) ExtraImageHost.WaitCursor(false);
-    }
-};
 
 glm::vec4 WinColorToVec(uint32_t c) {
     return {static_cast<float>(c & 0xFF) / 255.0f, static_cast<float>((c >> 8) & 0xFF) / 255.0f,
@@ -105,7 +97,7 @@ void TExtraImage::HandleLoadError() {
 }
 
 bool TExtraImage::LoadGLTexture(const std::filesystem::path& filename, bool FitTargetDim) {
-    TWaitCursorScope wait;
+    TWaitCursorHook wait(ExtraImageHost.WaitCursor);
     TBitmap32 picture;
     try {
         picture = LoadImageFile(filename);
@@ -119,7 +111,7 @@ bool TExtraImage::LoadGLTexture(const std::filesystem::path& filename, bool FitT
 
 bool TExtraImage::LoadGLTexture(const TBitmap32& aSource, bool FitTargetDim) {
     const auto t0 = std::chrono::steady_clock::now();
-    TWaitCursorScope wait;
+    TWaitCursorHook wait(ExtraImageHost.WaitCursor);
     try {
         if (!Texture) throw ELumiwash("no texture");
         const int32_t maxSide = MaxImageSide();

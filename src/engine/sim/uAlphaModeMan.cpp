@@ -14,6 +14,7 @@
 #include "uSimLayers.h"
 #include "uTranslate.h"
 #include "uUndoManager.h"
+#include "uHookCall.h"
 
 namespace lw {
 
@@ -65,13 +66,7 @@ void TAlphaModeMan::ConvertToRGBA(float value) {
     if (!sim || !Paper) return;
     const TLayerOpsHooks& h = sim->LayerOps;
     if (h.ScreenHint) h.ScreenHint(_("Converting to RGBA mode..."));
-    if (h.WaitCursor) h.WaitCursor(true);
-    struct TCursorOff {
-        const TLayerOpsHooks& H;
-        ~TCursorOff() {
-            if (H.WaitCursor) H.WaitCursor(false);
-        }
-    } cursorOff{h};
+    TWaitCursorHook wait(h.WaitCursor);
     if (UndoManager) {
         TUndoOperation op;
         op.ActionType = uaToRGBAMode;

@@ -17,14 +17,11 @@
 #include "uSimStepper.h"
 #include "uTranslate.h"
 #include "uUndoManager.h"
+#include "uHookCall.h"
 
 namespace lw {
 
 namespace {
-
-template <class F, class... A> void Call(const F& f, A&&... a) {
-    if (f) f(std::forward<A>(a)...);
-}
 
 // Runs the closing call on every exit of the scope.
 class TBracket {
@@ -40,17 +37,6 @@ public:
 
 private:
     std::function<void()> FClose;
-};
-
-class TWaitCursor {
-public:
-    explicit TWaitCursor(const std::function<void(bool)>& hook) : FHook(hook) { Call(FHook, true); }
-    ~TWaitCursor() { Call(FHook, false); }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-
-private:
-    const std::function<void(bool)>& FHook;
 };
 
 void SaveUndo(TUndoAction action, int32_t p = 0, int32_t p2 = 0, bool wholeDryMask = false) {
@@ -103,12 +89,12 @@ void TModPaintSim::SwapLayersAndRefresh(int32_t Index0, int32_t Index1, bool ref
         }
         FRestoreWater = false;
     }
-    Call(Host.GenerateDistanceMap, Index0);
-    Call(Host.GenerateDistanceMap, Index1);
+    CallHook(Host.GenerateDistanceMap, Index0);
+    CallHook(Host.GenerateDistanceMap, Index1);
     if (refreshUI) {
         MarkCachesDirty();
-        Call(LayerOps.RefreshSettingsThumbnails);
-        Call(LayerOps.SwapLayerRows, Index0, Index1, swapLayerColour);
+        CallHook(LayerOps.RefreshSettingsThumbnails);
+        CallHook(LayerOps.SwapLayerRows, Index0, Index1, swapLayerColour);
     }
 }
 
@@ -130,7 +116,7 @@ void TModPaintSim::LayerCycle(bool Doforward) {
         SwapLayersAndRefresh(1, 2, true, true, true);
     }
     for (int32_t i = 0; i < LayerCount(); ++i)
-        Call(Host.GenerateDistanceMap, i);
+        CallHook(Host.GenerateDistanceMap, i);
 }
 
 void TModPaintSim::LayerMove(int32_t SrcIndex, int32_t DstIndex) {
@@ -138,15 +124,15 @@ void TModPaintSim::LayerMove(int32_t SrcIndex, int32_t DstIndex) {
     Paper->ClearSupPaintMap();
     Paper->MoveLayer(SrcIndex, DstIndex);
     DebugLine("Layer Moved " + std::to_string(SrcIndex) + ", " + std::to_string(DstIndex));
-    Call(Host.GenerateDistanceMap, 0);
+    CallHook(Host.GenerateDistanceMap, 0);
     MarkCachesDirty();
-    Call(LayerOps.RefreshSettingsThumbnails);
+    CallHook(LayerOps.RefreshSettingsThumbnails);
 }
 
 void TModPaintSim::AfterUserReorder() {
     if (Console && Console->InDebugMode && LayerOps.DebugPlanesVisible && LayerOps.DebugPlanesVisible() &&
         Paper)
-        Call(LayerOps.RebuildDebugPlanes, Paper->PaintSimDimensons.TargetPaintMapDim);
+        CallHook(LayerOps.RebuildDebugPlanes, Paper->PaintSimDimensons.TargetPaintMapDim);
 }
 
 void TModPaintSim::UserCycleLayers(bool Doforward) {
@@ -169,8 +155,8 @@ void TModPaintSim::UserMoveLayer(int32_t SrcIndex, int32_t DstIndex) {
         TBracket frozen(LayerOps.FreezeViewer, LayerOps.MeltViewer);
         LayerMove(SrcIndex, DstIndex);
     }
-    Call(Host.GenerateDistanceMap, SrcIndex);
-    Call(Host.GenerateDistanceMap, DstIndex);
+    CallHook(Host.GenerateDistanceMap, SrcIndex);
+    CallHook(Host.GenerateDistanceMap, DstIndex);
     RecordCommand('L', {0.0f, float(SrcIndex), float(DstIndex)});
     AfterUserReorder();
 }
@@ -202,9 +188,9 @@ void TModPaintSim::PerformUndoLayerSwap(int32_t i, int32_t j) {
     TLayerManager& lm = *Paper->LayerManager;
     if (lm.SelectActiveLayerMode()) {
         if (lm.ActiveLayerIndex() == i)
-            Call(LayerOps.ReapplyActiveLayer, i, j);
+            CallHook(LayerOps.ReapplyActiveLayer, i, j);
         else
-            Call(LayerOps.ReapplyActiveLayer, j, i);
+            CallHook(LayerOps.ReapplyActiveLayer, j, i);
     }
 }
 
@@ -227,12 +213,12 @@ void TModPaintSim::ShiftLayersUp() {
 namespace {
 
 void AfterMerge(TModPaintSim& sim, int32_t upper, int32_t lower) {
-    Call(sim.Host.GenerateDistanceMap, upper);
-    Call(sim.Host.GenerateDistanceMap, lower);
+    CallHook(sim.Host.GenerateDistanceMap, upper);
+    CallHook(sim.Host.GenerateDistanceMap, lower);
     Paper->ClearContent(true, pcWetPaint | pcSettledPaint);
     MarkCachesDirty();
     if (sim.LayerOps.ArtworkFileVersion && sim.LayerOps.ArtworkFileVersion() < 16)
-        Call(sim.LayerOps.FileVersionToSave);
+        CallHook(sim.LayerOps.FileVersionToSave);
 }
 
 } // namespace
@@ -243,7 +229,7 @@ void TModPaintSim::MergeLayers(bool ForceSettle) {
     // leaves the active layer anywhere in the stack).
     const int32_t act = Paper->LayerManager->ActiveLayerIndex();
     if (act < 0 || act >= LayerCount() - 1) return;
-    TWaitCursor wait(LayerOps.WaitCursor);
+    TWaitCursorHook wait(LayerOps.WaitCursor);
     SaveUndo(uaMergeLayer, 0, 0, true);
     {
         TBracket frozen(LayerOps.FreezeViewer, LayerOps.MeltViewer);
@@ -251,8 +237,8 @@ void TModPaintSim::MergeLayers(bool ForceSettle) {
         if (ForceSettle)
             for (int k = 0; k < 2; ++k) {
                 SwapLayersAndRefresh(act, act + 1, false, true, false);
-                Call(LayerOps.DryMaskFill);
-                Call(LayerOps.SettleTopLayer);
+                CallHook(LayerOps.DryMaskFill);
+                CallHook(LayerOps.SettleTopLayer);
             }
         Paper->LayerManager->MergeLayers(GetMemViewer());
         // Inside the tree's update: the rows refresh once the merged layer is cleared.
@@ -266,7 +252,7 @@ void TModPaintSim::MergeLayersNew(bool ForceSettle) {
     TLayerManager& lm = *Paper->LayerManager;
     const int32_t act = lm.ActiveLayerIndex();
     if (act >= lm.Count() - 1) return;
-    TWaitCursor wait(LayerOps.WaitCursor);
+    TWaitCursorHook wait(LayerOps.WaitCursor);
     SaveUndo(uaMergeLayer, 0, 0, true);
     {
         TBracket frozen(LayerOps.FreezeViewer, LayerOps.MeltViewer);
@@ -276,11 +262,11 @@ void TModPaintSim::MergeLayersNew(bool ForceSettle) {
                        [this, wasPaused] { SetPaintSystemPaused(wasPaused); });
         if (ForceSettle) {
             // The active layer settles in place; the one below is brought up to settle and put back.
-            Call(LayerOps.DryMaskFill);
-            Call(LayerOps.SettleTopLayer);
+            CallHook(LayerOps.DryMaskFill);
+            CallHook(LayerOps.SettleTopLayer);
             SwapLayersAndRefresh(act, act + 1, false, true, false);
-            Call(LayerOps.DryMaskFill);
-            Call(LayerOps.SettleTopLayer);
+            CallHook(LayerOps.DryMaskFill);
+            CallHook(LayerOps.SettleTopLayer);
             SwapLayersAndRefresh(act, act + 1, false, true, false);
         }
         lm.MergeLayers(GetMemViewer());
@@ -297,8 +283,8 @@ void TModPaintSim::UserCropExpand(const TMargin4i& LDelta) {
 
 void TModPaintSim::UserCropExpand(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom) {
     if (!Paper) return;
-    TWaitCursor wait(LayerOps.WaitCursor);
-    Call(LayerOps.ScreenHint, std::string(_("Changing paper dimensions.")));
+    TWaitCursorHook wait(LayerOps.WaitCursor);
+    CallHook(LayerOps.ScreenHint, std::string(_("Changing paper dimensions.")));
     if (UndoManager) {
         TUndoOperation op;
         op.ActionType = uaCropExpand;
@@ -306,13 +292,13 @@ void TModPaintSim::UserCropExpand(int32_t Left, int32_t Top, int32_t Right, int3
         op.WholeDryMask = true;
         UndoManager->SaveToUndo(true, op, true);
     }
-    Call(LayerOps.ScreenHint, std::string(_("Changing paper dimensions..")));
-    Call(LayerOps.UpdateReferenceDimScale);
+    CallHook(LayerOps.ScreenHint, std::string(_("Changing paper dimensions..")));
+    CallHook(LayerOps.UpdateReferenceDimScale);
     Paper->CropExpand(Left, Top, Right, Bottom);
     if (TCustomPaintLayer* a = Paper->ActiveLayer()) a->UpdateDryMaskMapMipmap(true);
-    Call(LayerOps.ScreenHintDone, std::string(_("Paper crop/expand done")));
+    CallHook(LayerOps.ScreenHintDone, std::string(_("Paper crop/expand done")));
     UpdateAllCaches();
-    Call(LayerOps.RenderNow);
+    CallHook(LayerOps.RenderNow);
 }
 
 void TModPaintSim::OnUndoRedoCropExpand(const TMargin4i& Delta) {
@@ -322,17 +308,17 @@ void TModPaintSim::OnUndoRedoCropExpand(const TMargin4i& Delta) {
 void TModPaintSim::FlipArtworkHorizontal(bool AllLayers) {
     if (!Paper) return;
     Paper->FlipHorizontal(AllLayers);
-    if (AllLayers) Call(LayerOps.FlipReferenceImages, false);
+    if (AllLayers) CallHook(LayerOps.FlipReferenceImages, false);
     UpdateAllCaches();
-    Call(LayerOps.RefreshSettingsThumbnails);
+    CallHook(LayerOps.RefreshSettingsThumbnails);
 }
 
 void TModPaintSim::FlipArtworkVertical(bool AllLayers) {
     if (!Paper) return;
     Paper->FlipVertical(AllLayers);
-    if (AllLayers) Call(LayerOps.FlipReferenceImages, true);
+    if (AllLayers) CallHook(LayerOps.FlipReferenceImages, true);
     UpdateAllCaches();
-    Call(LayerOps.RefreshSettingsThumbnails);
+    CallHook(LayerOps.RefreshSettingsThumbnails);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -340,7 +326,7 @@ void TModPaintSim::FlipArtworkVertical(bool AllLayers) {
 
 void TModPaintSim::UserSetLayerCount(int32_t aCount) {
     if (!Paper || aCount == LayerCount()) return;
-    Call(LayerOps.SetThumbnailLayerCount, aCount);
+    CallHook(LayerOps.SetThumbnailLayerCount, aCount);
     Paper->LayerManager->SetLayerCount(aCount);
     InitLayerToggle(LayerCount());
 }
@@ -362,12 +348,12 @@ void TModPaintSim::ConvertOldLayerFormat() {
 // Events
 
 void TModPaintSim::OnPaperHasContentChange(bool aHasContent) {
-    Call(LayerOps.SetFileStatus, aHasContent);
+    CallHook(LayerOps.SetFileStatus, aHasContent);
 }
 
 void TModPaintSim::OnActiveLayerIndexChange(int32_t aActiveLayerIndex) {
     if (CacheManager) CacheManager->OnActiveLayerIndexChange(aActiveLayerIndex);
-    Call(LayerOps.SelectLayerRow, aActiveLayerIndex);
+    CallHook(LayerOps.SelectLayerRow, aActiveLayerIndex);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -31,16 +31,11 @@
 #include "uTuftMesh.h"
 #include "uUndoManager.h"
 #include "uUndoRestore.h"
+#include "uHookCall.h"
 
 namespace lw {
 
 TEyeDropper* EyeDropper = nullptr;
-
-namespace {
-template <class F, class... A> void Call(const F& f, A&&... a) {
-    if (f) f(std::forward<A>(a)...);
-}
-} // namespace
 
 // ---------------------------------------------------------------------------------------------------
 // Creation and destruction
@@ -73,7 +68,7 @@ void TModPaintSim::CreateSimulationObjects(TTuftMesh* TuftMesh, TTuftMesh* TuftL
         Own(FEyeDropper, EyeDropper, nullptr, nullptr, nullptr, nullptr, nullptr);
         EyeDropper->SetEnabled(false);
         EyeDropper->OnEnabledChange = [this](TEyeDropper* e) {
-            Call(Host.OnEyeDropperEnabledChange, e->Enabled());
+            CallHook(Host.OnEyeDropperEnabledChange, e->Enabled());
         };
         EyeDropper->PaintMapClearColor = [this] { return GetPaintMapClearColor(); };
         EyeDropper->AlphaMode = [] { return AlphaModeMan.GetAlphaMode(); };
@@ -98,8 +93,8 @@ void TModPaintSim::BindSettingsModel() {
         h.MainWindowInitialized = [this] {
             return Host.MainWindowInitialized && Host.MainWindowInitialized();
         };
-        h.Activity = [this] { Call(Host.BrushActivity); };
-        h.BrushParamChange = [this] { Call(Host.BrushParamChange); };
+        h.Activity = [this] { CallHook(Host.BrushActivity); };
+        h.BrushParamChange = [this] { CallHook(Host.BrushParamChange); };
         FBrushSettings = BindBrushSettings(m, *BrushHead, std::move(h));
     }
     // The debug display follows the combo (no item selected: the normal display).
@@ -218,7 +213,7 @@ void TModPaintSim::BindBrushHead() {
     TBrushHead& h = *BrushHead;
     h.OnBrushDimChange = [this](TBrushHead*) { OnBrushAbsWidthChange(); };
     h.OnDepositModeChange = [this](TBrushHead*) { OnDepositionModeChange(); };
-    h.Tufts->OnTuftLengthChange = [this](TTuftList*) { Call(Host.OnTuftLengthChange); };
+    h.Tufts->OnTuftLengthChange = [this](TTuftList*) { CallHook(Host.OnTuftLengthChange); };
     h.BrushLoading->OnDepositColorChange = [this](TBrushLoading*) { OnDepositColorChange(); };
     h.BrushLoading->OnMasterWetnessChange = [this](float w) { OnMasterWetnessChange(w); };
     h.BrushLoading->OnBaseColorChange = [this](TBrushLoading*) { OnLoadingBaseColorChange(); };
@@ -251,7 +246,7 @@ void TModPaintSim::BindBrushHead() {
 }
 
 void TModPaintSim::OnBrushAbsWidthChange() {
-    Call(Host.OnBrushDimChange);
+    CallHook(Host.OnBrushDimChange);
 }
 
 void TModPaintSim::OnDepositionModeChange() {
@@ -263,20 +258,20 @@ void TModPaintSim::OnDepositionModeChange() {
     if (leaving && FInitialized && Paper && Paper->LayerManager->Initialized() &&
         !BrushHead->Eraser.IsErasing())
         DryMaskFix(dfFillFromMxRho, true);
-    Call(Host.OnSprayerModeChange, sprayer);
+    CallHook(Host.OnSprayerModeChange, sprayer);
 }
 
 void TModPaintSim::OnDepositColorChange() {
     if (!BrushHead) return;
     const TVector4f cmya = BrushHead->BrushLoading->DepositColorCMYA();
     SetCalliColorCMY(cmya.r, cmya.g, cmya.b);
-    Call(Host.DepositColorChange);
+    CallHook(Host.DepositColorChange);
     if (!BrushHead->Host.SettingsInitialized || BrushHead->Host.SettingsInitialized())
         BrushHead->NotifyColorChange();
 }
 
 void TModPaintSim::OnLoadingBaseColorChange() {
-    Call(Host.LoadingBaseColorChange);
+    CallHook(Host.LoadingBaseColorChange);
 }
 
 void TModPaintSim::OnMasterWetnessChange(float w) {
@@ -290,7 +285,7 @@ void TModPaintSim::OnVeryEasyWetnessChange(float a) {
 }
 
 void TModPaintSim::OnVeryEasyLevelConsumed(float v) {
-    Call(Host.VeryEasyLevelConsumed, v);
+    CallHook(Host.VeryEasyLevelConsumed, v);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -427,8 +422,8 @@ void TModPaintSim::BindStrokeEvents() {
     e.SetEyeDropperStrokeDown = [](bool down) {
         if (EyeDropper) EyeDropper->SetStrokeDown(down);
     };
-    e.SetPromptToSave = [this] { Call(Host.SetPromptToSave); };
-    e.OnStrokeStart = [this] { Call(Host.OnStrokeStart); };
+    e.SetPromptToSave = [this] { CallHook(Host.SetPromptToSave); };
+    e.OnStrokeStart = [this] { CallHook(Host.OnStrokeStart); };
     e.FullMode = [this] { return FullMode(); };
     e.CaptureAdjusterSource = [this] {
         if (FFramePasses) FFramePasses->CaptureAdjusterSource();
@@ -442,7 +437,7 @@ void TModPaintSim::BindStrokeEvents() {
     e.SetNewStrokeEraserMode = [](bool on) {
         if (ScreenCaching) ScreenCaching->SetNewStrokeEraserMode(on);
     };
-    e.UpdateCacheCompositeShader = [this] { Call(Host.UpdateCacheCompositeShader); };
+    e.UpdateCacheCompositeShader = [this] { CallHook(Host.UpdateCacheCompositeShader); };
     e.RefreshAllViewCaches = [] {
         if (CacheManager) CacheManager->UpdateAllCache();
     };
@@ -478,8 +473,8 @@ void TModPaintSim::BindUndoEvents() {
     // snap-down, settle and lift replays join with their operations (until then the manager refuses
     // to save those actions).
     BindLayerOpEvents();
-    u.OnAfterGPUOperation = [this](TUndoManager*) { Call(Host.PopPauseGPU); };
-    u.OnBeforeGPUOperation = [this](TUndoManager*) { Call(Host.PushPauseGPU); };
+    u.OnAfterGPUOperation = [this](TUndoManager*) { CallHook(Host.PopPauseGPU); };
+    u.OnBeforeGPUOperation = [this](TUndoManager*) { CallHook(Host.PushPauseGPU); };
 
     FUndoRestore = std::make_unique<TUndoRestoreHandlers>(*Paper, FindShader("ShUndoDist"));
     TUndoRestoreHooks& r = FUndoRestore->Hooks;

@@ -25,6 +25,7 @@
 #include "uUndoManager.h"
 #include "uUndoOperation.h"
 #include "uViewCache.h"
+#include "uHookCall.h"
 
 namespace lw {
 
@@ -192,13 +193,7 @@ void TSimComposition::BindDeveloperCommands() {
             return;
         }
         const TLayerOpsHooks& h = sim.LayerOps;
-        if (h.WaitCursor) h.WaitCursor(true);
-        struct TCursorOff {
-            const TLayerOpsHooks& H;
-            ~TCursorOff() {
-                if (H.WaitCursor) H.WaitCursor(false);
-            }
-        } cursorOff{h};
+        TWaitCursorHook wait(h.WaitCursor);
         // Undone, the textures and the RGBA mode come back together (and a redo converts again).
         if (UndoManager) UndoManager->SaveToUndo(true, MakeUndoOperation(uaToRGBMode, TMyRect{}, true, qtUndefined, 0), true);
         sim.ConvertFormatToRGB();

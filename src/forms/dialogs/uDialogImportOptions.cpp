@@ -49,12 +49,6 @@ QImage ToImage(TPixels32 p) {
     return image;
 }
 
-class TWaitCursor {
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 } // namespace
 
 // ---- the picture view
@@ -251,7 +245,7 @@ void TDialogImportOptions::StoreStored() {
 }
 
 bool TDialogImportOptions::ImageLoad(const TPixels32& aPicture) {
-    TWaitCursor wait;
+    TAppWaitCursor wait;
     try {
         Image32->SetImage(ToImage(aPicture));
         FImageSize = QSize(aPicture.Width, aPicture.Height);
@@ -271,7 +265,7 @@ bool TDialogImportOptions::ImageLoad(const TPixels32& aPicture) {
 }
 
 bool TDialogImportOptions::ImageLoadFromFile(const std::string& aFilename) {
-    TWaitCursor wait;
+    TAppWaitCursor wait;
     try {
         // PNG keeps its alpha; the decoders pick the format by the file's content. The view shows at
         // most kPreviewSide a side (twice the dialog at the largest scale): a JPEG is decoded no larger.

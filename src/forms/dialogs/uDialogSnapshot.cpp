@@ -212,10 +212,7 @@ void TDialogSnapshot::ReleasePreviewState() {
 
 void TDialogSnapshot::Init(int aMaxOutputSize, int aMaxTextureSize) {
     FIniting = true;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct TCursor {
-        ~TCursor() { QApplication::restoreOverrideCursor(); }
-    } cursor;
+    TAppWaitCursor cursor;
     SetLockAspectRatioChooseable(Call(DialogSnapshotHost.BetaFeatureLevel, 0) > 1);
     FrameSlider_AlphaMask_Modulation->SetValueNoOnChange(Call(DialogSnapshotHost.AlphaMaskValue, 0.5f));
     // From here on every way out puts the shared state back.

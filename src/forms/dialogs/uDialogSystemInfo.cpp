@@ -31,6 +31,7 @@
 #include "uQtTranslate.h"
 #include "uTranslate.h"
 #include "uWin8API.h"
+#include "uFormUtils.h"
 
 namespace lw {
 
@@ -112,12 +113,6 @@ void SetFraction(QProgressBar* B, double F) {
 QString Hex8(uint64_t V) {
     return QString::asprintf("%08llX", static_cast<unsigned long long>(V & 0xFFFFFFFFull));
 }
-
-class TWaitCursor {
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
@@ -487,7 +482,7 @@ void TDialogSystemInfo::Init(bool JoystickEnabled, bool PenIDOn) {
 void TDialogSystemInfo::showEvent(QShowEvent* E) {
     TSCFormBase::showEvent(E);
     if (FHooked) return;
-    TWaitCursor wait;
+    TAppWaitCursor wait;
     // 2: the legal text from its template.
     QString legal = Memo_Legal_template->toPlainText();
     legal.replace("<Product>", kProduct);
@@ -691,7 +686,7 @@ void TDialogSystemInfo::SendInfo() {
     }
     bool sent = false;
     {
-        TWaitCursor wait;
+        TAppWaitCursor wait;
         Button_Send->setEnabled(false);
         try {
             sent = Host.SendReport && Host.SendReport();

@@ -20,14 +20,11 @@
 #include "uIniFile.h"
 #include "uTranslate.h"
 #include "uUtilsText.h"
+#include "uQtTranslate.h"
 
 namespace lw {
 
 namespace {
-
-QString Tr(const char* Text) {
-    return QString::fromUtf8(_(Text));
-}
 
 constexpr int PanelCaptionHeight = 24;
 constexpr int PanelFrameWidth = 4;

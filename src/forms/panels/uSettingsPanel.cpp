@@ -18,14 +18,11 @@
 #include "uSettingBinding.h"
 #include "uTranslate.h"
 #include "uWidgetGlyphs.h"
+#include "uQtTranslate.h"
 
 namespace lw {
 
 namespace {
-
-QString Tr(const char* S) {
-    return QString::fromUtf8(_(S));
-}
 
 // The caption a row shows: its own, else its control name.
 QString RowCaption(const TSettingDef& D) {

@@ -1,6 +1,8 @@
 #pragma once
 // Placing top-level windows on the monitors, window focus, and small bitmap helpers (thumbnails,
 // the "No preview" placeholder, screen capture) for the forms.
+#include <QCursor>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -93,5 +95,14 @@ void DrawBitmapBorder(QImage& Bmp, QColor Color, QColor FillColor = QColor());
 void DrawCircleMarker(QPainter& Canvas, QPoint Centre, int Radius);
 // The size of an image on the clipboard; false (sizes untouched) when it holds none.
 bool GetClipboardBitmapSize(const QClipboard* Clipboard, int& Width, int& Height);
+
+// The wait cursor over the whole program for a scope, put back on every way out of it.
+class TAppWaitCursor {
+public:
+    TAppWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TAppWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    TAppWaitCursor(const TAppWaitCursor&) = delete;
+    TAppWaitCursor& operator=(const TAppWaitCursor&) = delete;
+};
 
 } // namespace lw

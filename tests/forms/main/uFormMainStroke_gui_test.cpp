@@ -25,6 +25,7 @@
 #include "GLTestContext.h"
 #include "MainWindowFixture.h"
 #include "QtTestApp.h"
+#include "WidgetInput.h"
 #include "uBrushHead.h"
 #include "uCacheManager.h"
 #include "uConsole.h"
@@ -95,20 +96,8 @@ TEST_F(FormMainStroke, AMouseDragPaintsAlongItsPathCtrlZTakesItBackCtrlYBringsIt
 }
 
 TEST_F(FormMainStroke, APenDragWithRisingPressurePaintsAStrokeThatWidens) {
-    const QPointingDevice::Capabilities caps =
-        QPointingDevice::Capability::Position | QPointingDevice::Capability::Pressure |
-        QPointingDevice::Capability::XTilt | QPointingDevice::Capability::YTilt;
-    QPointingDevice pen("Test pen", 9101, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen,
-                        caps, 1, 3, QString(), QPointingDeviceUniqueId::fromNumericId(5811));
-    auto tablet = [&](QEvent::Type type, QPointF p, double pressure) {
-        const Qt::MouseButtons held = pressure > 0 ? Qt::LeftButton : Qt::NoButton;
-        QTabletEvent e(type, &pen, p, Canvas->mapToGlobal(p), pressure, 0, 0, 0.0f, 0, 0.0f, Qt::NoModifier,
-                       Qt::LeftButton, held);
-        QApplication::sendEvent(Canvas, &e);
-    };
-    QTabletEvent enter(QEvent::TabletEnterProximity, &pen, QPointF(), QPointF(), 0, 0, 0, 0, 0, 0,
-                       Qt::NoModifier, Qt::NoButton, Qt::NoButton);
-    QApplication::sendEvent(qApp, &enter);
+    test::TTestPen pen(9101, 5811, true);
+    auto tablet = [&](QEvent::Type type, QPointF p, double pressure) { pen.Send(Canvas, type, p, pressure); };
     ASSERT_TRUE(Input->Stylus->TabletInProximity());
     for (int i = 0; i < 5; ++i)
         Frame();

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "SettingsWindowFixture.h"
+#include "WidgetInput.h"
 #include "uMainScene.h"
 #include "uMainWindow.h"
 #include "uInput.h"
@@ -227,19 +228,10 @@ TEST_F(GeometricAidPaint, AShiftDragPaintsAlongTheRulerTurnedByACtrlDrag) {
 TEST_F(GeometricAidPaint, APenShiftDragPaintsAlongTheRuler) {
     const float angle = AidOnAtThirtyDegrees();
     if (HasFatalFailure()) return;
-    const QPointingDevice::Capabilities caps =
-        QPointingDevice::Capability::Position | QPointingDevice::Capability::Pressure;
-    QPointingDevice pen("Test pen", 9102, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen,
-                        caps, 1, 3, QString(), QPointingDeviceUniqueId::fromNumericId(5812));
+    test::TTestPen pen(9102, 5812);
     auto tablet = [&](QEvent::Type type, QPointF p, double pressure) {
-        const Qt::MouseButtons held = pressure > 0 ? Qt::LeftButton : Qt::NoButton;
-        QTabletEvent e(type, &pen, p, Canvas->mapToGlobal(p), pressure, 0, 0, 0.0f, 0, 0.0f, Qt::ShiftModifier,
-                       Qt::LeftButton, held);
-        QApplication::sendEvent(Canvas, &e);
+        pen.Send(Canvas, type, p, pressure, Qt::ShiftModifier);
     };
-    QTabletEvent enter(QEvent::TabletEnterProximity, &pen, QPointF(), QPointF(), 0, 0, 0, 0, 0, 0,
-                       Qt::NoModifier, Qt::NoButton, Qt::NoButton);
-    QApplication::sendEvent(qApp, &enter);
     ASSERT_TRUE(Input->Stylus->TabletInProximity());
     const int w = Canvas->width(), h = Canvas->height();
     const glm::vec2 dirPx(std::cos(angle), -std::sin(angle));

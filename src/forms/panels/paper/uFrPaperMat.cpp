@@ -45,6 +45,7 @@
 #include "uSettingBinding.h"
 #include "uTranslate.h"
 #include "uUtilsColor.h"
+#include "uQtTranslate.h"
 
 namespace lw {
 
@@ -52,10 +53,6 @@ namespace fs = std::filesystem;
 using P = TPaperMatCtl;
 
 namespace {
-
-QString Tr(const char* S) {
-    return QString::fromUtf8(_(S));
-}
 
 QColor ToQColor(TColor c) {
     return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);

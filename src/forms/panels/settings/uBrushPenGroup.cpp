@@ -26,16 +26,13 @@
 #include "uSCursor.h"
 #include "uSettingsPanel.h"
 #include "uTranslate.h"
+#include "uQtTranslate.h"
 
 namespace lw {
 
 using S = TSettingsCtl;
 
 namespace {
-
-QString Tr(const char* Text) {
-    return QString::fromUtf8(_(Text));
-}
 
 // A tab box as tall as the page it shows, not as its tallest page.
 class TFitTabs : public QTabWidget {

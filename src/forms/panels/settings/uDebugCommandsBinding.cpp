@@ -47,6 +47,8 @@
 #include "uWebServiceBinding.h"
 #include "uWebServiceControl.h"
 #include "uWin8API.h"
+#include "uFormUtils.h"
+#include "uQtTranslate.h"
 
 namespace lw {
 
@@ -65,9 +67,6 @@ int AcrylicBlurAlphaOfPercent(double Percent) {
 namespace {
 using S = TSettingsCtl;
 
-QString Tr(const char* Text) {
-    return QString::fromUtf8(_(Text));
-}
 } // namespace
 
 void BindDebugCommands(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim) {
@@ -110,23 +109,24 @@ void BindDebugCommands(TFormMain& Main, TFormSettings& Settings, TModPaintSim& S
     auto copied = std::make_shared<std::unique_ptr<TGLTexture>>();
     command(S::Button_FlowMask_Copy, [current, copied, page, initialised] {
         if (!initialised() || !Paper) return;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        current();
-        TGLMatLibPingPong& fm = *Paper->LayerManager->ActiveMLPPSet().FlowMask;
-        TGLTexture& map = *fm.PingTex(fm.IndexOf("FlowMaskMap"));
-        CopyTexToClipboard(map);
-        auto copy = std::make_unique<TGLTexture>();
-        copy->SetFormat(map.Format());
-        copy->SetBlankSize(map.Dim());
-        TexOp->CopyTexture(*copy, map);
-        *copied = std::move(copy);
-        QApplication::restoreOverrideCursor();
+        {
+            TAppWaitCursor wait;
+            current();
+            TGLMatLibPingPong& fm = *Paper->LayerManager->ActiveMLPPSet().FlowMask;
+            TGLTexture& map = *fm.PingTex(fm.IndexOf("FlowMaskMap"));
+            CopyTexToClipboard(map);
+            auto copy = std::make_unique<TGLTexture>();
+            copy->SetFormat(map.Format());
+            copy->SetBlankSize(map.Dim());
+            TexOp->CopyTexture(*copy, map);
+            *copied = std::move(copy);
+        }
         if (page)
             if (QPushButton* b = page->Button(S::Button_FlowMask_Paste)) b->setEnabled(bool(*copied));
     });
     command(S::Button_FlowMask_Paste, [current, copied, initialised] {
         if (!initialised() || !Paper || !*copied) return;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        TAppWaitCursor wait;
         current();
         TGLMatLibPingPong& fm = *Paper->LayerManager->ActiveMLPPSet().FlowMask;
         TGLTexture& map = *fm.PingTex(fm.IndexOf("FlowMaskMap"));
@@ -135,7 +135,6 @@ void BindDebugCommands(TFormMain& Main, TFormSettings& Settings, TModPaintSim& S
             TexOp->CopyTexture(map, **copied);
         else
             TexOp->CopyTextureResize(map, **copied, map.Dim());
-        QApplication::restoreOverrideCursor();
     });
 
     // ---- objects: the paper overlay's filter and wrap, the brush's skeleton through the page's host
@@ -185,14 +184,13 @@ void BindDebugCommands(TFormMain& Main, TFormSettings& Settings, TModPaintSim& S
     ArtworkFileHost.UseExchangeFormat = [&m] { return m.Bool(S::CheckBox_ExchangeFormat); };
     command(S::Button_ReloadShader, [&Sim, &w, page, current] {
         QPushButton* b = page ? page->Button(S::Button_ReloadShader) : nullptr;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        TAppWaitCursor wait;
         w.DisplayHint(_("Reloading shaders..."));
         if (b) b->setEnabled(false);
         struct TAfter {
             QPushButton* Button;
             ~TAfter() {
                 if (Button) Button->setEnabled(true);
-                QApplication::restoreOverrideCursor();
             }
         } after{b};
         current();

@@ -19,16 +19,13 @@
 #include "uFrameSlider.h"
 #include "uPrompter.h"
 #include "uTranslate.h"
+#include "uQtTranslate.h"
 
 namespace lw {
 
 using S = TSettingsCtl;
 
 namespace {
-
-QString Tr(const char* Text) {
-    return QString::fromUtf8(_(Text));
-}
 
 // Captions of the rows whose control shows none of its own (the label would show its name).
 struct TCaption {

@@ -13,16 +13,11 @@
 #include "uDebugPage.h"
 #include "uExPanel.h"
 #include "uTranslate.h"
+#include "uQtTranslate.h"
 
 namespace lw {
 
 using S = TSettingsCtl;
-
-namespace {
-QString Tr(const char* Text) {
-    return QString::fromUtf8(_(Text));
-}
-} // namespace
 
 void TDebugPage::BuildFlowMask() {
     TExPanel* g = AddGroup("scExPanel_FlowMask", N_("Flow Mask"), S::scExPanel_FlowMask);

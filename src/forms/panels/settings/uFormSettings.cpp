@@ -45,6 +45,7 @@
 #include "uSettingsModel.h"
 #include "uTranslate.h"
 #include "uUtilsText.h"
+#include "uFormUtils.h"
 
 namespace lw {
 
@@ -402,7 +403,7 @@ void TFormSettings::closeEvent(QCloseEvent* E) {
 // ---- properties -----------------------------------------------------------------------------------------
 
 void TFormSettings::SetSystemMode(TSystemMode V) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    TAppWaitCursor wait;
     const bool changed = V != FSystemMode;
     FSystemMode = V;
     UpdatePanelsForMode();
@@ -410,7 +411,6 @@ void TFormSettings::SetSystemMode(TSystemMode V) {
     // loading the user chose, and full-extra keeps the brush's.
     if (changed && V != smFullExtra) Run(Host.SetColorLoadingMode, V == smLite ? 1 : V == smLitePlus ? 2 : 0);
     if (FModel) UpdateCacheDirect(FModel->Float(TPaperMatCtl::FrameImageSlider_Paper_Texture));
-    QApplication::restoreOverrideCursor();
 }
 
 void TFormSettings::UpdatePanelsForMode() {

@@ -43,16 +43,13 @@
 #include "uShownNumber.h"
 #include "uTranslate.h"
 #include "uWin8API.h"
+#include "uQtTranslate.h"
 
 namespace lw {
 
 using S = TSettingsCtl;
 
 namespace {
-
-QString Tr(const char* Text) {
-    return QString::fromUtf8(_(Text));
-}
 
 // Key preview: the window sees the combo's keys before the combo's own search does.
 class TComboKeyPreview : public QObject {

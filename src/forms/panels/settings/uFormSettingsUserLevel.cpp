@@ -28,14 +28,11 @@
 #include "uSettingBinding.h"
 #include "uSettingsModel.h"
 #include "uTranslate.h"
+#include "uQtTranslate.h"
 
 namespace lw {
 
 namespace {
-
-QString Tr(const char* Text) {
-    return QString::fromUtf8(_(Text));
-}
 
 template <class F, class... A>
 void Run(const F& f, A&&... a) {

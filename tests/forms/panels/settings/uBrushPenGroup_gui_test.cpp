@@ -197,23 +197,7 @@ TEST_P(BrushPenGroup_, WithTheLibraryTheGroupShowsAndReadsTheSensorBack) {
     EXPECT_TRUE(g->findChild<QWidget*>("TabSheet_BrushPen_2DEllipse")->isVisibleTo(g));
     EXPECT_FALSE(g->findChild<QWidget*>("PageControl_BrushPen_3DMesh")->isVisibleTo(g));
     shots.push_back(g->grab());
-    int w = 0, h = 0;
-    for (const QPixmap& p : shots) {
-        w += p.width() + 8;
-        h = std::max(h, p.height());
-    }
-    QImage all(w, h, QImage::Format_RGB32);
-    all.fill(Qt::white);
-    {
-        QPainter painter(&all);
-        int x = 0;
-        for (const QPixmap& p : shots) {
-            QImage one = p.toImage();
-            one.setDevicePixelRatio(1.0);
-            painter.drawImage(x, 0, one);
-            x += p.width() + 8;
-        }
-    }
+    const QImage all = test::SideBySide(shots);
     const std::string language = GetParam();
     std::string name = "brushpen";
     if (language != "en_US") name += "-" + language;

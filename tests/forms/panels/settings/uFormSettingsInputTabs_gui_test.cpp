@@ -484,24 +484,7 @@ TEST_F(InputTabs_, Screenshots) {
         Spin(30);
         shots.push_back(group->grab());
     }
-    // In device pixels (the grabs carry the scale).
-    int w = 0, h = 0;
-    for (const QPixmap& p : shots) {
-        w += p.width() + 8;
-        h = std::max(h, p.height());
-    }
-    QImage all(w, h, QImage::Format_RGB32);
-    all.fill(Qt::white);
-    {
-        QPainter painter(&all);
-        int x = 0;
-        for (const QPixmap& p : shots) {
-            QImage one = p.toImage();
-            one.setDevicePixelRatio(1.0);
-            painter.drawImage(x, 0, one);
-            x += p.width() + 8;
-        }
-    }
+    const QImage all = test::SideBySide(shots);
     std::string name = "input-tabs";
     if (language) name += std::string("-") + language;
     if (qgetenv("QT_SCALE_FACTOR") == "2") name += "-2x";
