@@ -297,9 +297,8 @@ void TDialogSnapshot::BuildLayout() {
 
 void TDialogSnapshot::Connect() {
     BarSpinEdit_Output_Scale->SetOnValueChange([this](QObject*) { ScaleChange(); });
-    BarSpinEdit_Output_Scale->SetOnKeyPress([this](QObject*, int& key) {
-        if (key != 13) FChangingValue = true;
-    });
+    // The scale edit holds its value back while it is typed in (until Enter or leaving it), so the
+    // dialog needs no guard of its own: a guard set by typing kept every typed scale from applying.
     connect(ComboBox_Scale, &QComboBox::currentIndexChanged, this, [this] { ScaleListChange(); });
     connect(MaskEdit_PixelWidth, &QSpinBox::valueChanged, this, [this] {
         if (InputType == itKeyWidth)

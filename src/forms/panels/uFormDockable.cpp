@@ -17,6 +17,7 @@
 #include <cmath>
 
 #include "uConsole.h"
+#include "uFormUtils.h"
 #include "uIniFile.h"
 #include "uTranslate.h"
 #include "uUtilsText.h"
@@ -290,9 +291,23 @@ void TFormDockable::UnDock() {
     MoveContentTo(ClientPanel(), false);
     FIsDocked = false; // before the show, so that the show counts as a floating one
     if (FUndockMinWidth > 0) setMinimumWidth(FUndockMinWidth);
+    FitOnScreen();
     show();
     setContextMenuPolicy(Qt::DefaultContextMenu);
     if (OnUnDock) OnUnDock(*this);
+}
+
+void TFormDockable::FitOnScreen() {
+    // Whole on the work area of its screen: no taller than it, a stored place moved onto it, and a
+    // window without a place of its own in its middle (a window manager would put it where the
+    // pointer is, partly below the screen's edge when it is tall).
+    QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s) return;
+    const QRect area = s->availableGeometry();
+    if (height() > area.height()) resize(width(), std::max(minimumHeight(), area.height()));
+    QRect g = geometry();
+    if (!testAttribute(Qt::WA_Moved)) g.moveCenter(area.center());
+    move(KeepRectOnScreen(g, {area}).topLeft());
 }
 
 void TFormDockable::InitDock() {

@@ -75,6 +75,8 @@ public:
     void DockToPageControl(QTabWidget* PageControl, QWidget* TabSheet, bool ReShowTab);
     void DockToPanel(QWidget* Panel);
     void UnDock();
+    // Keeps the floating window whole on its screen's work area.
+    void FitOnScreen();
     void InitDock();
     void NofityJustDraggedOut() { FJustDraggedOut = true; }
     bool IsDocked() const { return FIsDocked; }

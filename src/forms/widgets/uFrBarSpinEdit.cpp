@@ -56,7 +56,13 @@ TFrBarSpinEdit::TFrBarSpinEdit(QWidget* Parent) : QWidget(Parent) {
     connect(FSpinEdit, &TSpinEdit::Changed, this, &TFrBarSpinEdit::SpinEditChange);
     connect(FSpinEdit, &TSpinEdit::KeyDown, this, [this](int) { FInputViaKey = true; });
     connect(FSpinEdit, &TSpinEdit::KeyPressed, this, &TFrBarSpinEdit::SpinEditKeyPress);
-    connect(FSpinEdit, &TSpinEdit::Exited, this, [this] { FInputViaKey = false; });
+    // Leaving the edit after typing applies the number typed, as Enter does: the field never shows
+    // a value that is not in effect (a keyboard user leaves it with Tab).
+    connect(FSpinEdit, &TSpinEdit::Exited, this, [this] {
+        const bool typed = FInputViaKey;
+        FInputViaKey = false;
+        if (typed) SpinEditUpdate();
+    });
     connect(FSpinEdit, &TSpinEdit::Clicked, this, [this] {
         FInputViaKey = false;
         SpinEditUpdate();

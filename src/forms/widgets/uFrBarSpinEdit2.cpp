@@ -35,7 +35,13 @@ TFrBarSpinEdit2::TFrBarSpinEdit2(QWidget* Parent) : QWidget(Parent) {
         if (Key == 13) SpinEditUpdate();
         if (FOnKeyPress) FOnKeyPress(FSpinEdit, Key);
     });
-    connect(FSpinEdit, &TSpinEdit::Exited, this, [this] { FInputViaKey = false; });
+    // Leaving the edit after typing applies the number typed, as Enter does: the field never shows
+    // a value that is not in effect (a keyboard user leaves it with Tab).
+    connect(FSpinEdit, &TSpinEdit::Exited, this, [this] {
+        const bool typed = FInputViaKey;
+        FInputViaKey = false;
+        if (typed) SpinEditUpdate();
+    });
     connect(FSpinEdit, &TSpinEdit::Clicked, this, [this] {
         FInputViaKey = false;
         SpinEditUpdate();

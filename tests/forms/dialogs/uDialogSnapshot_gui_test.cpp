@@ -4,8 +4,10 @@
 // and its choices kept in the settings file (with bad stored values falling back).
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -128,6 +130,24 @@ TEST_F(DialogSnapshot, AspectLockAndTypedSizes) {
     Type(d->MaskEdit_PixelWidth, "3");
     EXPECT_EQ(d->OutputDim(), (TDim2D{512, 512}));
     EXPECT_DOUBLE_EQ(d->OutputScale(), 0.5);
+}
+
+// A scale typed into its edit applies on Enter and on leaving the edit (Tab).
+TEST_F(DialogSnapshot, ATypedScaleApplies) {
+    auto d = Open();
+    QLineEdit* le = d->BarSpinEdit_Output_Scale->findChild<QLineEdit*>();
+    ASSERT_NE(le, nullptr);
+    le->selectAll();
+    QTest::keyClicks(le, "2");
+    QTest::keyClick(le, Qt::Key_Return);
+    EXPECT_EQ(d->OutputDim(), (TDim2D{2048, 2048}));
+    EXPECT_EQ(d->ComboBox_Scale->currentText().toStdString(), "2x");
+    le->selectAll();
+    QTest::keyClicks(le, "1.5");
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(le, &out);
+    EXPECT_EQ(d->OutputDim(), (TDim2D{1536, 1536}));
+    EXPECT_DOUBLE_EQ(d->OutputScale(), 1.5);
 }
 
 TEST_F(DialogSnapshot, TypingWaitsForTheRelayTimer) {

@@ -69,17 +69,23 @@ TEST_F(BarSpinEdit, WritingTheSameValueTwiceNotifiesOnceAndKeepsTheBarsInStep) {
     EXPECT_EQ(Notices, 2);
 }
 
-TEST_F(BarSpinEdit, TypingWaitsForEnterAndFocusLossRaisesNothing) {
+TEST_F(BarSpinEdit, TypingWaitsForEnterOrLeavingTheEdit) {
     E.SetValue(0.2f);
     Notices = 0;
     Line()->setFocus();
     Line()->selectAll();
     Type(Line(), "0.7");
-    FocusOut(Line());
     EXPECT_EQ(Notices, 0);
-    EXPECT_FLOAT_EQ(E.Value(), 0.7f);            // the edit already holds the typed number
-    EXPECT_EQ(E.ProgressBar()->Position(), 400); // the bars stay at the old value
+    EXPECT_EQ(E.ProgressBar()->Position(), 400); // the bars wait while the number is typed
+    FocusOut(Line());
+    EXPECT_EQ(Notices, 1);
+    EXPECT_FLOAT_EQ(E.Value(), 0.7f);
+    EXPECT_EQ(E.ProgressBar()->Position(), 1400);
     EXPECT_FALSE(E.InputViaKey());
+    // Leaving without typing raises nothing.
+    FocusOut(Line());
+    EXPECT_EQ(Notices, 1);
+    Notices = 0;
 
     Line()->selectAll();
     Type(Line(), "0.9");

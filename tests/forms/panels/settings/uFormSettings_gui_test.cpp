@@ -362,8 +362,13 @@ TEST_F(FormSettings_, EffectsAndOilPaintOnlyShowAndHide) {
     ASSERT_TRUE(InitShown());
     for (TMainTabs t : {mtSFX, mtOilPaint}) {
         TToolHost* h = Form->MainTabInfo(t);
+        // A place partly below the screen's edge (the SFX window is 806 pixels tall): the window
+        // opens whole on the work area.
+        h->move(700, 600);
         Form->SetSeparateTabs(t, true);
         EXPECT_TRUE(h->isVisible()) << t;
+        const QRect area = h->screen()->availableGeometry();
+        EXPECT_TRUE(area.contains(h->geometry())) << t << ": " << h->geometry().y() << " + " << h->height();
         EXPECT_EQ(Form->Frame(t)->parentWidget(), h->ClientPanel());
         Form->SetSeparateTabs(t, false); // "docking" hides
         EXPECT_FALSE(h->isVisible()) << t;
