@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <utility>
 
 #include "uGLMaterial.h"
 #include "uImageCodecs.h"
@@ -43,11 +44,29 @@ glm::vec4 WinColorToVec(uint32_t c) {
             static_cast<float>((c >> 16) & 0xFF) / 255.0f, 0.0f};
 }
 
+// Exchanges two textures' GL objects, sizes and states (no GPU work).
+void SwapTextures(TGLTexture& a, TGLTexture& b) {
+    TGLTexture t(std::move(a));
+    a = std::move(b);
+    b = std::move(t);
+}
+
+// The sampling state the image's slot was given (by the material, the debug page) goes with the slot,
+// whichever texture object fills it.
+void CopySampling(const TGLTexture& from, TGLTexture& to) {
+    to.SetEnabled(from.Enabled());
+    to.SetWrap(from.WrapS(), from.WrapT());
+    to.SetBorderColor(from.BorderColor());
+    to.SetMinFilter(from.MinFilter());
+    to.SetMagFilter(from.MagFilter());
+}
+
 } // namespace
 
 TExtraImage::TExtraImage(TExtraImageLayer AExtraImageLayer) : FImageLayer(AExtraImageLayer) {}
 
 void TExtraImage::Init(TGLTexture* aTexture, TGLBaseSceneObject* aGLSceneObject) {
+    if (aTexture != Texture) ShowLoaded();
     Texture = aTexture;
     FMaterial = nullptr;
     FGLSceneObject = aGLSceneObject;
@@ -119,6 +138,7 @@ bool TExtraImage::LoadGLTexture(const TBitmap32& aSource, bool FitTargetDim) {
             aSource.Pixels.size() != static_cast<size_t>(aSource.Width) * aSource.Height)
             throw ELumiwash("empty picture");
         if (aSource.Width > maxSide || aSource.Height > maxSide) throw ELumiwash("picture too large");
+        ShowLoaded();
         Texture->SetMinFilter(miLinear);
         // The picture comes top row first; the texture keeps the paper's order, bottom row first.
         TBitmap32 rows = aSource;
@@ -165,6 +185,7 @@ void TExtraImage::FitTextureToDim(TDim2D aTargetDim) {
     if (aTargetDim.Width <= 0 || aTargetDim.Height <= 0) throw ELumiwash("FitTextureToDim: empty target");
     const TDim2D d = FitDim(Texture->Dim(), aTargetDim);
     if (!TexOp) throw ELumiwash("FitTextureToDim: no texture operations");
+    ShowLoaded();
     // The picture keeps its aspect, centred in the new shape (as the display fits it); the rest is
     // white at alpha 0.
     const TDim2D src = Texture->Dim();
@@ -190,6 +211,7 @@ void TExtraImage::FitTextureToDim(TDim2D aTargetDim) {
 
 void TExtraImage::Clear() {
     if (!FInitialized) return;
+    ShowLoaded();
     if (Texture) {
         Texture->SetBlankSize(0, 0);
         Texture->SetEnabled(false);
@@ -199,16 +221,20 @@ void TExtraImage::Clear() {
 }
 
 void TExtraImage::NotifyChange() {
+    UpdateLightBox();
     ShowSceneObject(Loaded);
     if (OnChange) OnChange(*this);
 }
 
 void TExtraImage::FillColor(uint32_t aColor) {
-    if (Texture && TexOp) TexOp->ClearTexture(*Texture, WinColorToVec(aColor));
+    if (!Texture || !TexOp) return;
+    ShowLoaded();
+    TexOp->ClearTexture(*Texture, WinColorToVec(aColor));
 }
 
 void TExtraImage::CropExpand(const TMargin4i& Delta) {
     if (!Texture || !TexOp || Texture->Width() <= 0 || Texture->Height() <= 0) return;
+    ShowLoaded();
     TexOp->CropExpand(*Texture, Delta, glm::vec4(1.0f, 1.0f, 1.0f, 0.0f));
     NotifyChange();
 }
@@ -226,8 +252,62 @@ void TExtraImage::UpdateDimScale(TDim2D PaintMapDim) {
 void TExtraImage::ApplyLightBoxing(float aLightBoxDegree) {
     FLightBoxDegree = aLightBoxDegree;
     FLightBoxed = aLightBoxDegree > 0.0f;
-    if (Texture && ExtraImageHost.ApplyLightBoxing)
-        ExtraImageHost.ApplyLightBoxing(*Texture, aLightBoxDegree);
+    UpdateLightBox();
+}
+
+bool TExtraImage::KeptCurrent() const {
+    // A texture made blank (dirty) since counts as written too, before it is allocated again.
+    return FKeptValid && Texture && Texture->WriteCount() == FShownWrites && Texture->IsAllocated();
+}
+
+TGLTexture* TExtraImage::LoadedTexture() {
+    return KeptCurrent() ? &FKept : Texture;
+}
+
+std::size_t TExtraImage::KeptBytes() const {
+    return FKeptValid ? FKept.MemoryBytes() : 0;
+}
+
+void TExtraImage::ShowLoaded() {
+    if (KeptCurrent()) {
+        SwapTextures(*Texture, FKept);
+        CopySampling(FKept, *Texture);
+    }
+    // Otherwise Texture was written since the light box: it holds the newer picture already.
+    FKept = TGLTexture();
+    FKeptValid = false;
+}
+
+void TExtraImage::UpdateLightBox() {
+    if (!FLightBoxed || !Loaded || !Texture || Texture->Width() <= 0 || Texture->Height() <= 0 ||
+        !ExtraImageHost.ApplyLightBoxing) {
+        ShowLoaded();
+        return;
+    }
+    if (KeptCurrent()) {
+        if (FKept.WriteCount() == FKeptWrites && FShownDegree == FLightBoxDegree) return;
+    } else {
+        // Texture holds the picture as loaded (new, or written since): it becomes the kept copy and
+        // its slot takes a texture of its own for the lightened picture.
+        SwapTextures(*Texture, FKept);
+        CopySampling(FKept, *Texture);
+        FKeptValid = false;
+    }
+    try {
+        ExtraImageHost.ApplyLightBoxing(FKept, *Texture, FLightBoxDegree);
+    } catch (const std::exception& e) {
+        // The picture shows as loaded rather than not at all.
+        SwapTextures(*Texture, FKept);
+        CopySampling(FKept, *Texture);
+        FKept = TGLTexture();
+        FKeptValid = false;
+        Console(Name + ": light box failed: " + e.what(), 1);
+        return;
+    }
+    FShownWrites = Texture->WriteCount();
+    FKeptWrites = FKept.WriteCount();
+    FShownDegree = FLightBoxDegree;
+    FKeptValid = true;
 }
 
 bool TExtraImage::CreateBitmap(TDim2D aDim, float OverlayToggle, float UnderlayToggle, float BigRefToggle,

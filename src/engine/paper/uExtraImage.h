@@ -4,6 +4,14 @@
 // GPU texture (owned by a material library of the module or the main window), optionally shown by
 // a scene object, with an alpha, a light-box degree and a target size. TExtraImageManager makes the
 // six program-wide images; the simulation module binds their textures at start-up.
+//
+// Light box: while the degree is above 0 the image keeps the picture as loaded in a texture of its
+// own and Texture shows it lightened, derived afresh from the kept picture whenever the degree or the
+// picture changes, so levels never compound and a degree of 0 or below gives the picture back texel
+// for texel. Work that reads and rewrites the picture calls ShowLoaded first and NotifyChange (or
+// UpdateLightBox) after; a writer that replaces Texture's content outright needs nothing more, as the
+// image tells by the texture's write count that Texture holds a new picture.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -33,8 +41,8 @@ struct TExtraImageHost {
     std::function<void(const std::string& Msg)> ErrorMessage;
     // Console lines (colour index as the console takes it).
     std::function<void(const std::string& Text, int Colour)> Console;
-    // The module's light-box pass over the texture.
-    std::function<void(TGLTexture& Tex, float Degree)> ApplyLightBoxing;
+    // The module's light-box pass: Target becomes Source lightened by Degree, at Source's size.
+    std::function<void(TGLTexture& Source, TGLTexture& Target, float Degree)> ApplyLightBoxing;
     // The paint-map dimension (thumbnails are made at its aspect).
     std::function<TDim2D()> PaintMapDim;
     // Renders the extra images alone (every layer at alpha 0, no paper) at aDim, with this image's
@@ -93,8 +101,19 @@ public:
     void CropExpand(const TMargin4i& Delta);
     int32_t DimScale(TDim2D PaintDim) const;
     void UpdateDimScale(TDim2D PaintMapDim);
+    // Light-boxed when the degree is above 0 (see the top of this file); the degree is kept also
+    // while nothing is loaded, and a picture loaded later shows at it.
     void ApplyLightBoxing(float aLightBoxDegree);
     void ApplyLightBoxing() { ApplyLightBoxing(FLightBoxDegree); }
+    // The picture as loaded: the kept copy while light-boxed, else Texture.
+    TGLTexture* LoadedTexture();
+    // Texture holds the picture as loaded again and the kept copy is freed (the light box comes
+    // back at the next UpdateLightBox or NotifyChange).
+    void ShowLoaded();
+    // Derives Texture from the kept picture when the degree or the picture changed since.
+    void UpdateLightBox();
+    // GPU bytes of the kept picture (0 while not light-boxed).
+    std::size_t KeptBytes() const;
     // The extra images alone at aDim (see TExtraImageHost::RenderBitmap); false on failure.
     bool CreateBitmap(TDim2D aDim, float OverlayToggle, float UnderlayToggle, float BigRefToggle,
                       bool LoadingArtwork, TBitmap32& Target);
@@ -114,7 +133,7 @@ public:
     std::string Name;
 
     // TUndoImage
-    TGLTexture* UndoImageTexture() override { return Texture; }
+    TGLTexture* UndoImageTexture() override { return LoadedTexture(); }
     bool UndoImageLoaded() const override { return Loaded; }
     void SetUndoImageLoaded(bool aLoaded) override { Loaded = aLoaded; }
     void UndoImageClear() override { Clear(); }
@@ -123,6 +142,7 @@ public:
 private:
     void HandleLoadError();
     void ShowSceneObject(bool Show);
+    bool KeptCurrent() const;
 
     TGLLibMaterial* FMaterial = nullptr;
     TExtraImageLayer FImageLayer;
@@ -131,6 +151,13 @@ private:
     float FSavedAlpha = 0.0f;
     float FLightBoxDegree = 0.0f;
     bool FLightBoxed = false;
+    // The picture as loaded while light-boxed; valid while Texture's write count is the one its
+    // derivation left (FShownWrites), and re-derived when its own count or the degree moved on.
+    TGLTexture FKept;
+    bool FKeptValid = false;
+    uint64_t FShownWrites = 0;
+    uint64_t FKeptWrites = 0;
+    float FShownDegree = 0.0f;
     bool FBlendMultiply = false;
     bool FInitialized = false;
 };

@@ -118,8 +118,8 @@ void TModPaintSim::InitExtraImages() {
     ExtraImageHost.Console = [](const std::string& text, int colour) {
         if (Console) Console->Display(text, colour);
     };
-    ExtraImageHost.ApplyLightBoxing = [this](TGLTexture& tex, float degree) {
-        lw::ApplyLightBoxing(*this, tex, degree);
+    ExtraImageHost.ApplyLightBoxing = [this](TGLTexture& source, TGLTexture& target, float degree) {
+        lw::ApplyLightBoxing(*this, source, target, degree);
     };
     ExtraImageHost.PaintMapDim = [this] {
         return Paper ? Paper->PaintSimDimensons.GetPaintMapDim() : TDim2D{};
@@ -153,6 +153,8 @@ void TModPaintSim::InitExtraImages() {
         Paper->LayerManager->Services.TranslateExtraImages = [](TVector2f delta) {
             for (TExtraImage* i : {Overlay, Underlay})
                 if (i && i->Loaded && i->Texture && i->Texture->Width() > 0) {
+                    // The picture as loaded moves; its light box is derived again.
+                    i->ShowLoaded();
                     TranslateTexture(*i->Texture, delta, glm::vec4(1.0f));
                     i->NotifyChange();
                 }

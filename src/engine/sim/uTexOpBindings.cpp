@@ -244,10 +244,14 @@ void BindTexOpShaders(TModPaintSim& sim) {
         };
 }
 
-void ApplyLightBoxing(TModPaintSim& sim, TGLTexture& aTex, float degree) {
+void ApplyLightBoxing(TModPaintSim& sim, TGLTexture& source, TGLTexture& target, float degree) {
     if (!TexOp) throw ELumiwash("Texture operations are not initialised");
-    TexOp->ProcessTexture(aTex, sim.Sh("ShOpLightBox"), true, TLightBoxParams{&aTex, degree});
-    GenerateTextureMipmaps(&aTex, sim.TexOpHost.MainRenderingContext ? sim.TexOpHost.MainRenderingContext()
+    if (&source == &target) throw ELumiwash("The light box needs a target of its own");
+    target.SetFormat(source.Format());
+    target.SetBlankSize(source.Dim());
+    target.SetEnabled(true);
+    TexOp->ProcessTexture(target, sim.Sh("ShOpLightBox"), false, TLightBoxParams{&source, degree});
+    GenerateTextureMipmaps(&target, sim.TexOpHost.MainRenderingContext ? sim.TexOpHost.MainRenderingContext()
                                                                      : TGLContext::Current());
     if (sim.TexOpHost.RepaintMainViewer) sim.TexOpHost.RepaintMainViewer();
 }

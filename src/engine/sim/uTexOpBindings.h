@@ -46,9 +46,9 @@ struct TLightBoxParams {
     float Degree = 0.0f;
 };
 
-// Light box over an extra image's texture: the texture is lightened in place by the degree (0 none,
-// 1 white), its mipmaps regenerated and the main viewer repainted.
-void ApplyLightBoxing(TModPaintSim& sim, TGLTexture& aTex, float LightBoxDegree);
+// Light box of an extra image: Target becomes Source lightened by the degree (0 none, 1 white), at
+// Source's size and format, with its mipmaps; the main viewer is repainted. Source is left as it is.
+void ApplyLightBoxing(TModPaintSim& sim, TGLTexture& Source, TGLTexture& Target, float LightBoxDegree);
 
 // The quarter pass over the active set: the painted quarter reproduced into the other three.
 void QuarterPassOverActiveSet(TModPaintSim& sim);

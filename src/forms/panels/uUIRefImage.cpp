@@ -415,12 +415,7 @@ void TUIRefImage::BuildMenu() {
         RefreshEnabled();
         FilenameEdit->show();
     });
-    connect(Negate1, &QAction::triggered, this, [this] {
-        if (GetGLTexture() && UIRefImageHost.NegateTexture) {
-            TGLContextGuard guard(TGLContext::Main());
-            UIRefImageHost.NegateTexture(*GetGLTexture());
-        }
-    });
+    connect(Negate1, &QAction::triggered, this, [this] { NegatePicture(); });
     connect(GenThumb1, &QAction::triggered, this, [this] {
         if (!Overlay) return;
         TBitmap32 thumb;
@@ -629,10 +624,7 @@ void TUIRefImage::AfterPicture(bool Pasted) {
     if (FNeedCacheUpdate && UIRefImageHost.UpdateAllCache) UIRefImageHost.UpdateAllCache();
     if (OnAfterLoading) OnAfterLoading(*this);
     EndLoadingState();
-    if (FNegate && !Pasted && GetGLTexture() && UIRefImageHost.NegateTexture) {
-        TGLContextGuard guard(TGLContext::Main());
-        UIRefImageHost.NegateTexture(*GetGLTexture());
-    }
+    if (FNegate && !Pasted) NegatePicture();
 }
 
 int32_t TUIRefImage::SnapDownScaleFor(TDim2D P, TDim2D M) {
@@ -678,7 +670,11 @@ void TUIRefImage::ReplaceWithSnapShot(float SnapScale, bool) {
         TUIRefImage& P;
         ~TRestore() {
             P.PopAlpha();
-            P.FImage->NotifyChange();
+            {
+                // The light box comes back on the re-rendered picture.
+                TGLContextGuard guard(TGLContext::Main());
+                P.FImage->NotifyChange();
+            }
             SnapshotInProgress = false;
             QCoreApplication::processEvents();
             P.FIsReplacingWithSnapShot = false;
@@ -758,6 +754,15 @@ void TUIRefImage::ApplyLightboxAfterPaste() {
     }
     Disabled1->setChecked(true);
     ApplyLightboxLevel(-1);
+}
+
+void TUIRefImage::NegatePicture() {
+    if (!FImage || !FImage->Texture || !UIRefImageHost.NegateTexture) return;
+    TGLContextGuard guard(TGLContext::Main());
+    // The picture as loaded is negated; the light box follows it.
+    FImage->ShowLoaded();
+    UIRefImageHost.NegateTexture(*FImage->Texture);
+    FImage->UpdateLightBox();
 }
 
 void TUIRefImage::DoClear() {
@@ -954,8 +959,9 @@ void TUIRefImage::SetLightboxDegree(float Value) {
     if (Value == FLightboxDegree) return;
     FLightboxDegree = Value;
     Image32_Lightbox->setPixmap(LightboxPicture(std::max(0, FLightboxLevel)));
-    // "Disabled" leaves the picture as it is: the light box has no degree below 0.
-    if (ImageLoaded() && Value >= 0.0f) {
+    // The image keeps the degree also while empty (a picture loaded later shows at it); "Disabled"
+    // (below 0) shows the picture as loaded, as level 0 does.
+    if (FImage) {
         TGLContextGuard guard(TGLContext::Main());
         FImage->ApplyLightBoxing(Value);
     }
@@ -1054,10 +1060,7 @@ void TUIRefImage::UpdateTranslation() {
 }
 
 void TUIRefImage::DoAfterAppStarted() {
-    if (FNegate && GetGLTexture() && UIRefImageHost.NegateTexture) {
-        TGLContextGuard guard(TGLContext::Main());
-        UIRefImageHost.NegateTexture(*GetGLTexture());
-    }
+    if (FNegate) NegatePicture();
 }
 
 void TUIRefImage::SetEnabled(bool V) {

@@ -237,6 +237,8 @@ private:
     void AlphaChanged();
     void ApplyLightboxLevel(int Level);
     void ApplyLightboxAfterPaste();
+    // Negates the picture as loaded (the light box follows).
+    void NegatePicture();
     void BeginLoadingState(const std::filesystem::path& File);
     void EndLoadingState();
     void LoaderAfterLoading();

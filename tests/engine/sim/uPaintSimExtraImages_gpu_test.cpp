@@ -1,6 +1,7 @@
-// Overlay, underlay and reference images on the real GL path: loading and fitting, what the screen
-// cache shows of them, snap-down into the underlay with its undo, and the images' part of
-// crop/expand and the flips.
+// Overlay, underlay and reference images on the real GL path: loading and fitting, the light box
+// (levels in any order against fresh loads, and every writer of the picture), what the screen cache
+// shows of them, snap-down into the underlay with its undo, and the images' part of crop/expand and
+// the flips.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -184,6 +185,140 @@ TEST_F(ExtraImagesTest, SamplingClearAndBadInput) {
     Overlay->Clear();
     EXPECT_FALSE(Overlay->Loaded);
     EXPECT_EQ(Overlay->Dim(), (TDim2D{0, 0}));
+}
+
+// A picture whose every texel differs in colour and alpha (top row first).
+TBitmap32 Varied(int w, int h, int seed = 0) {
+    TBitmap32 b;
+    b.SetSize(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t a = 0x40u + static_cast<uint32_t>((x * 13 + y * 5 + seed) % 0xC0);
+            const uint32_t r = static_cast<uint32_t>((x * 8 + seed) & 0xFF), g = static_cast<uint32_t>(y * 16 & 0xFF),
+                           bl = static_cast<uint32_t>((x * y + 3 * seed) & 0xFF);
+            b.At(x, y) = a << 24 | r << 16 | g << 8 | bl;
+        }
+    return b;
+}
+
+// The degrees of the panel's levels, -1 for "Disabled".
+float DegreeOf(int level) {
+    static const float d[] = {0.0f, 0.15f, 0.25f, 0.5f, 0.75f, 1.0f};
+    return level >= 0 && level <= 5 ? d[level] : -1.0f;
+}
+
+class LightBoxTest : public ExtraImagesTest {
+protected:
+    // The overlay's texels after a fresh load of the picture at the level.
+    TPixels32 Fresh(const TBitmap32& picture, int level) {
+        Overlay->Clear();
+        Overlay->ApplyLightBoxing(DegreeOf(level));
+        EXPECT_TRUE(Overlay->LoadGLTexture(picture, false));
+        return Overlay->Texture->ToPixels32();
+    }
+    static std::string Text(const std::vector<int>& levels) {
+        std::string t;
+        for (int l : levels) t += (t.empty() ? "" : " -> ") + std::to_string(l);
+        return t;
+    }
+};
+
+TEST_F(LightBoxTest, AnyLevelInAnyOrderShowsWhatAFreshLoadAtItShows) {
+    const TBitmap32 picture = Varied(24, 12);
+    const TPixels32 asLoaded = Fresh(picture, -1);
+    // The texture keeps the paper's order (bottom row first), texel for texel.
+    ASSERT_EQ(asLoaded.Width, 24);
+    EXPECT_EQ(asLoaded.At(3, 11), picture.At(3, 0));
+    EXPECT_EQ(asLoaded.At(20, 0), picture.At(20, 11));
+    TPixels32 fresh[7];
+    for (int level = -1; level <= 5; ++level) fresh[level + 1] = Fresh(picture, level);
+    EXPECT_EQ(fresh[0 + 1].Pixels, asLoaded.Pixels); // level 0 lightens nothing
+    EXPECT_NE(fresh[5 + 1].Pixels, fresh[1 + 1].Pixels);
+
+    const std::vector<std::vector<int>> sequences = {
+        {0, 5, 1}, {3, 0}, {5, 5}, {5, 4, 3, 2, 1, 0}, {1, 5, -1}, {-1, 3, 3, 2}, {4, 1, 5}, {2, -1, 0, 4},
+    };
+    for (const std::vector<int>& seq : sequences) {
+        Fresh(picture, -1);
+        for (int level : seq) Overlay->ApplyLightBoxing(DegreeOf(level));
+        const int last = seq.back();
+        EXPECT_EQ(Overlay->Texture->ToPixels32().Pixels, fresh[last + 1].Pixels) << Text(seq);
+        // Whatever came before, levels 0 and "Disabled" give back the picture as loaded.
+        Overlay->ApplyLightBoxing(DegreeOf(0));
+        EXPECT_EQ(Overlay->Texture->ToPixels32().Pixels, asLoaded.Pixels) << Text(seq) << " -> 0";
+    }
+
+    // A flip (the display mirrors; the planes notify the change) and then another level.
+    Fresh(picture, 4);
+    sim->FlipArtworkHorizontal(true);
+    ASSERT_TRUE(Overlay->FlipH);
+    Overlay->NotifyChange();
+    EXPECT_EQ(Overlay->Texture->ToPixels32().Pixels, fresh[4 + 1].Pixels);
+    Overlay->ApplyLightBoxing(DegreeOf(2));
+    EXPECT_EQ(Overlay->Texture->ToPixels32().Pixels, fresh[2 + 1].Pixels);
+    Overlay->ApplyLightBoxing(DegreeOf(-1));
+    EXPECT_EQ(Overlay->Texture->ToPixels32().Pixels, asLoaded.Pixels);
+}
+
+TEST_F(LightBoxTest, EveryWriterOfThePictureKeepsThePictureAsLoaded) {
+    const TBitmap32 first = Varied(kPaint.Width, kPaint.Height, 1), second = Varied(kPaint.Width, kPaint.Height, 7);
+    const size_t bytes = size_t(kPaint.Width) * kPaint.Height * 4;
+
+    // Clear, then load: the new picture at the level; the kept copy is freed with the clear.
+    Fresh(first, 5);
+    EXPECT_EQ(Overlay->KeptBytes(), bytes);
+    Overlay->Clear();
+    EXPECT_EQ(Overlay->KeptBytes(), 0u);
+    EXPECT_EQ(Overlay->Dim(), (TDim2D{0, 0}));
+    ASSERT_TRUE(Overlay->LoadGLTexture(second, false));
+    const TPixels32 secondAt5 = Overlay->Texture->ToPixels32();
+    EXPECT_EQ(secondAt5.Pixels, Fresh(second, 5).Pixels);
+    Fresh(second, -1);
+    EXPECT_EQ(Overlay->KeptBytes(), 0u); // nothing kept while not light-boxed
+
+    // Crop/expand works on the picture as loaded.
+    TMargin4i crop;
+    crop.Left = 8;
+    crop.Bottom = -4;
+    Fresh(second, -1);
+    Overlay->CropExpand(crop);
+    const TPixels32 croppedLoaded = Overlay->Texture->ToPixels32();
+    Fresh(second, 3);
+    Overlay->CropExpand(crop);
+    EXPECT_EQ(Overlay->Dim(), (TDim2D{croppedLoaded.Width, croppedLoaded.Height}));
+    Overlay->ApplyLightBoxing(DegreeOf(0));
+    EXPECT_EQ(Overlay->Texture->ToPixels32().Pixels, croppedLoaded.Pixels);
+
+    // Moving all layers moves the picture as loaded.
+    const TVector2f g = sim->GLPaperSize();
+    auto move = [&] {
+        Paper->TranslateBegin(true);
+        Paper->Translate(TVector2f(g.x * 0.25f, 0.0f), g.x, g.y);
+        Paper->TranslateEnd();
+    };
+    Fresh(second, -1);
+    move();
+    const TPixels32 movedLoaded = Overlay->Texture->ToPixels32();
+    Fresh(second, 4);
+    move();
+    Overlay->ApplyLightBoxing(DegreeOf(0));
+    EXPECT_EQ(Overlay->Texture->ToPixels32().Pixels, movedLoaded.Pixels);
+
+    // Undo keeps (and puts back) the picture as loaded: at level 5, a step, another picture, undo.
+    Fresh(first, 5);
+    TUndoOperation op;
+    op.ActionType = uaOverlayOnly;
+    UndoManager->SaveToUndo(true, op, true);
+    ASSERT_TRUE(Overlay->LoadGLTexture(second, false));
+    EXPECT_EQ(Overlay->Texture->ToPixels32().Pixels, secondAt5.Pixels);
+    ASSERT_TRUE(UndoManager->UserUndo());
+    EXPECT_EQ(Overlay->Texture->ToPixels32().Pixels, Fresh(first, 5).Pixels);
+    Fresh(first, 5);
+    UndoManager->SaveToUndo(true, op, true);
+    ASSERT_TRUE(Overlay->LoadGLTexture(second, false));
+    ASSERT_TRUE(UndoManager->UserUndo());
+    Overlay->ApplyLightBoxing(DegreeOf(-1));
+    EXPECT_EQ(Overlay->Texture->ToPixels32().Pixels, Fresh(first, -1).Pixels);
 }
 
 TEST_F(ExtraImagesTest, ScreenCacheShowsUnderlayBelowAndOverlayAbove) {

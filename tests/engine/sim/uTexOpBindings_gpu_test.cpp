@@ -39,15 +39,18 @@ protected:
 };
 
 TEST_F(TexOpBindingsTest, LightBoxLightensTowardWhiteAndRepaints) {
-    TGLTexture img;
+    TGLTexture img, lit;
     FillTexture(img, 8, 4, tfRGBA, [](int, int) { return glm::vec4(0.2f, 0.4f, 0.6f, 0.5f); });
     int repaints = 0;
     sim->TexOpHost.RepaintMainViewer = [&] { ++repaints; };
-    ApplyLightBoxing(*sim, img, 0.5f);
-    ExpectNear(At(img, 7, 3), {0.6f, 0.7f, 0.8f, 0.5f}, 1.01f / 255.0f);
+    ApplyLightBoxing(*sim, img, lit, 0.5f);
+    EXPECT_EQ(lit.Dim(), img.Dim());
+    ExpectNear(At(lit, 7, 3), {0.6f, 0.7f, 0.8f, 0.5f}, 1.01f / 255.0f);
+    ExpectNear(At(img, 7, 3), {0.2f, 0.4f, 0.6f, 0.5f}, 1.01f / 255.0f); // the source stays
     EXPECT_EQ(repaints, 1);
-    ApplyLightBoxing(*sim, img, 0.0f);
-    ExpectNear(At(img, 0, 0), {0.6f, 0.7f, 0.8f, 0.5f}, 1.01f / 255.0f);
+    ApplyLightBoxing(*sim, img, lit, 0.0f);
+    EXPECT_EQ(lit.ToPixels32().Pixels, img.ToPixels32().Pixels);
+    EXPECT_THROW(ApplyLightBoxing(*sim, img, img, 0.5f), std::exception);
 }
 
 TEST_F(TexOpBindingsTest, SoftenAveragesVelocitiesOnlyInShallowWater) {

@@ -229,6 +229,9 @@ TEST_F(RefImage, DraggingTheLightboxIndicatorStepsTheLevelOnTheLoadedPicture) {
     Release(ind, at);
     EXPECT_EQ(P.LightboxLevel(), -1);
     EXPECT_TRUE(P.Disabled1->isChecked());
+    // "Disabled" reaches the image: it shows the picture as loaded.
+    EXPECT_EQ(Image.LightBoxDegree(), -1.0f);
+    EXPECT_FALSE(Image.LightBoxed());
 }
 
 TEST_F(RefImage, APasteTakesTheClipboardPictureAndItsCheckedLightboxLevel) {

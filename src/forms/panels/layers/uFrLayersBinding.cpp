@@ -218,10 +218,13 @@ void BindRefImages(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim, 
         if (f) f->BigRefPositionChange();
     };
     // The underlay and the overlay travel with the artwork.
+    // The pictures as loaded (a light box is the panel's setting, not part of the picture).
     ArtworkFileHost.UnderlayTexture = [] {
-        return Underlay && Underlay->Loaded ? Underlay->Texture : nullptr;
+        return Underlay && Underlay->Loaded ? Underlay->LoadedTexture() : nullptr;
     };
-    ArtworkFileHost.OverlayTexture = [] { return Overlay && Overlay->Loaded ? Overlay->Texture : nullptr; };
+    ArtworkFileHost.OverlayTexture = [] {
+        return Overlay && Overlay->Loaded ? Overlay->LoadedTexture() : nullptr;
+    };
     ArtworkFileHost.UnderlayTarget = [] { return Underlay ? Underlay->Texture : nullptr; };
     ArtworkFileHost.OverlayTarget = [] { return Overlay ? Overlay->Texture : nullptr; };
     auto arrived = [](TExtraImage* image, TUIRefImage* panel, bool loaded) {
@@ -280,6 +283,8 @@ void BindRefImages(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim, 
 
 bool RenderExtraImagesInto(TModPaintSim& Sim, TExtraImage& image, TDim2D dim) {
     if (!image.Texture || !Paper) return false;
+    // The picture as loaded is re-rendered (its light box is derived again afterwards).
+    image.ShowLoaded();
     // The image alone: its own toggle 2, the others 0; its texture alpha counted (the overlay's).
     const bool overlay = image.ImageLayer() == itOverlay;
     Sim.OverlayToggle.Push(overlay ? 2.0f : 0.0f);

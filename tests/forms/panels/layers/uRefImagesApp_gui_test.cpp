@@ -1,6 +1,6 @@
 // The layers page's picture sections with the real main window and painting: an overlay dropped on
 // its loader at alpha 0.5 and an underlay loaded (screenshot build/artifacts/ref-images*.png, in
-// English and German), the overlay key, the underlay and the big reference travelling with the
+// English and German), the overlay's light-box levels on the re-rendered picture, the overlay key, the underlay and the big reference travelling with the
 // artwork (and the user level raised by the reference), and a reference whose file is gone.
 #include "SettingsWindowFixture.h"
 
@@ -105,6 +105,61 @@ TEST_F(RefImagesApp, AnOverlayAndAnUnderlayLoadFromThePageAndShow) {
     Layers->UIRefImageUnderlay->Clear1->trigger();
     EXPECT_FALSE(Underlay->Loaded);
     EXPECT_FALSE(Layers->UIRefImageUnderlay->Enabled());
+}
+
+TEST_F(RefImagesApp, TheOverlaysLightBoxLevelsComeFromThePictureAsLoaded) {
+    Layers->scExPanel_Overlay->SetRolledUp(false);
+    TUIRefImage& o = *Layers->UIRefImageOverlay;
+    // A picture of another shape than the paper: it is re-rendered into the paper's format.
+    const fs::path file = Picture("over.png", 320, 200);
+    QAction* levels[] = {o.Disabled1, o.Level01, o.Level11, o.Level21, o.Level31, o.Level41, o.Level51};
+    auto level = [&](int l) {
+        levels[l + 1]->trigger();
+        Events();
+    };
+    auto texels = [&] {
+        GL->MakeCurrent();
+        return Overlay->Texture->ToPixels32();
+    };
+    auto fresh = [&](int l) {
+        o.Clear1->trigger();
+        level(l);
+        o.FrameImageLoader->DropFiles({file});
+        Events();
+        EXPECT_TRUE(Overlay->Loaded);
+        return texels();
+    };
+    const TPixels32 asLoaded = fresh(-1), at1 = fresh(1), at5 = fresh(5);
+    ASSERT_GT(asLoaded.Width, 0);
+    EXPECT_NE(at1.Pixels, asLoaded.Pixels);
+    EXPECT_NE(at5.Pixels, at1.Pixels);
+    EXPECT_EQ(fresh(0).Pixels, asLoaded.Pixels);
+
+    // From the menu, down and up again: each level as a fresh load shows it, 0 the picture itself.
+    fresh(-1);
+    level(5);
+    EXPECT_EQ(texels().Pixels, at5.Pixels);
+    level(1);
+    EXPECT_EQ(texels().Pixels, at1.Pixels);
+    level(0);
+    EXPECT_EQ(texels().Pixels, asLoaded.Pixels);
+    level(5);
+    level(-1);
+    EXPECT_EQ(texels().Pixels, asLoaded.Pixels);
+    // A flip, then a level; a reload of the file at a level.
+    level(5);
+    o.Horizontally1->trigger();
+    Events();
+    EXPECT_TRUE(Overlay->FlipH);
+    level(1);
+    EXPECT_EQ(texels().Pixels, at1.Pixels);
+    o.Horizontally1->trigger();
+    o.Reload1->trigger();
+    Events();
+    EXPECT_EQ(texels().Pixels, at1.Pixels);
+    level(0);
+    EXPECT_EQ(texels().Pixels, asLoaded.Pixels);
+    EXPECT_TRUE(Prompts.Records().empty());
 }
 
 TEST_F(RefImagesApp, TheOverlayKeyTogglesBetweenHiddenAndTheLastPartialAlpha) {
