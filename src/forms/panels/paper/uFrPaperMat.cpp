@@ -43,6 +43,7 @@
 #include "uPaperTextures.h"
 #include "uProfileManager.h"
 #include "uSettingBinding.h"
+#include "uTabFit.h"
 #include "uTranslate.h"
 #include "uUtilsColor.h"
 
@@ -264,6 +265,7 @@ QTabWidget* TFrPaperMat::AddTabs(TExPanel* Panel) {
     t->setAccessibleName(Panel->Caption());
     t->setDocumentMode(true);
     Panel->ClientLayout()->addWidget(t);
+    TTabFit::Attach(t);
     return t;
 }
 

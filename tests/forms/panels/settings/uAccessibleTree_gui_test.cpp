@@ -1,13 +1,16 @@
 // What a screen reader finds on every page of the control panel (F2 ... F7, each tab of the page's tab
 // boxes, every group rolled out, at the normal and the developer level): each showing item has a
 // name, each value control is one slider with a value and a range, the parts inside a value control
-// are not shown separately, and one slider per page set through its accessible value moves the
-// settings row it is bound to. The value frames' keys are checked on the real window too.
+// are not shown separately, every combo box's list of choices has a name, and one slider per page set
+// through its accessible value moves the settings row it is bound to. The value frames' keys are
+// checked on the real window too.
 #include "SettingsWindowFixture.h"
 
 #include <QAccessible>
+#include <QAbstractItemView>
 #include <QAccessibleValueInterface>
 #include <QApplication>
+#include <QComboBox>
 #include <QTabWidget>
 #include <QTest>
 
@@ -18,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "uComboListNames.h"
 #include "uExPanel.h"
 #include "uFactoryNames.h"
 #include "uFormSettings.h"
@@ -139,6 +143,7 @@ protected:
 
 TEST_F(AccessibleTree, EveryPageShowsNamedItemsAndRealSliders) {
     QAccessible::setActive(true);
+    TComboListNames::Install(); // as start-up does
     const struct {
         TMainTabs Tab;
         const char* Key;
@@ -183,6 +188,14 @@ TEST_F(AccessibleTree, EveryPageShowsNamedItemsAndRealSliders) {
                     << "value controls that are not sliders with a value and range";
                 EXPECT_EQ(walk.PartsShown, "") << "value controls whose parts are shown";
                 if (setOne.empty()) setOne = SetOneSlider(walk.Sliders, prefer);
+                // A combo box's list of choices, shown or not, reads by a name.
+                std::string namelessLists;
+                for (QComboBox* c : frame->findChildren<QComboBox*>())
+                    if (c->isVisible())
+                        if (QAccessibleInterface* list = QAccessible::queryAccessibleInterface(c->view());
+                            !list || list->text(QAccessible::Name).trimmed().isEmpty())
+                            namelessLists += c->objectName().toStdString() + "\n";
+                EXPECT_EQ(namelessLists, "") << "combo boxes whose lists have no name";
             }
             EXPECT_NE(setOne, "") << "no slider follows a settings row";
             if (!prefer.empty()) {
