@@ -105,6 +105,11 @@ void Walk(QAccessibleInterface* I, TWalk& W, int Depth = 0) {
 class AccessibleTree : public TSettingsWindowFixture {
 protected:
     AccessibleTree() { BindEveryPage = true; }
+    void SetUp() override {
+        GLApp();
+        TComboListNames::Install(); // before the panel is made, as at start-up
+        TSettingsWindowFixture::SetUp();
+    }
     void Pump() {
         for (int i = 0; i < 10; ++i)
             QCoreApplication::processEvents();
@@ -143,7 +148,6 @@ protected:
 
 TEST_F(AccessibleTree, EveryPageShowsNamedItemsAndRealSliders) {
     QAccessible::setActive(true);
-    TComboListNames::Install(); // as start-up does
     const struct {
         TMainTabs Tab;
         const char* Key;
