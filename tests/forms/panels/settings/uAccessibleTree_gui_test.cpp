@@ -298,6 +298,52 @@ TEST_F(AccessibleTree, LayerListIsOneItemALayer) {
         EXPECT_FALSE(Showing(list->child(i))) << i;
 }
 
+// Tab goes round every control of a page: each shown, enabled control that takes the focus by Tab is
+// reached from the page's first one (the value frames once each, their parts never).
+TEST_F(AccessibleTree, TabReachesEveryControlOfAPage) {
+    Panel->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Panel.get(), 20000));
+    const struct {
+        TMainTabs Tab;
+        const char* Key;
+    } pages[] = {{mtAppMenu, "F2"}, {mtPaperMat, "F3"}, {mtPaperOp, "F4"},
+                 {mtLayers, "F5"},  {mtBrush, "F6"},    {mtColors, "F7"}};
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.Key);
+        QWidget* frame = page.Tab == mtAppMenu ? static_cast<QWidget*>(Panel->ScrollBox_AppMenu())
+                                               : static_cast<QWidget*>(Panel->Frame(page.Tab));
+        ASSERT_NE(frame, nullptr);
+        if (!frame->isVisible()) Panel->HotkeyToggleForm(page.Tab);
+        for (TExPanel* g : frame->findChildren<TExPanel*>())
+            g->SetRolledUp(false);
+        Pump();
+        std::vector<QWidget*> controls;
+        for (QWidget* w : frame->findChildren<QWidget*>())
+            if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+                controls.push_back(w);
+        ASSERT_FALSE(controls.empty());
+        Panel->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Panel.get(), 20000));
+        controls.front()->setFocus(Qt::TabFocusReason);
+        Pump();
+        ASSERT_EQ(QApplication::focusWidget(), controls.front())
+            << controls.front()->metaObject()->className() << " " << controls.front()->objectName().toStdString()
+            << " in " << controls.front()->window()->objectName().toStdString();
+        std::vector<QWidget*> reached;
+        for (size_t i = 0; i < 2 * controls.size() + 20; ++i) {
+            QWidget* f = QApplication::focusWidget();
+            ASSERT_NE(f, nullptr) << "the focus left the panel after " << i << " presses";
+            reached.push_back(f);
+            QTest::keyClick(f, Qt::Key_Tab);
+        }
+        std::string missed;
+        for (QWidget* w : controls)
+            if (std::find(reached.begin(), reached.end(), w) == reached.end())
+                missed += std::string(w->metaObject()->className()) + " " + w->objectName().toStdString() + "\n";
+        EXPECT_EQ(missed, "") << "controls Tab does not reach";
+    }
+}
+
 // The keys of a focused value frame: arrows step, Page Up/Down a tenth, Home/End the ends; Tab
 // stops once on the frame, not on its parts.
 TEST_F(AccessibleTree, ValueFramesTakeTheKeysWhenFocused) {
