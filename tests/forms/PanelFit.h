@@ -86,8 +86,8 @@ inline std::string TightTabs(QWidget* content) {
             for (const QString& line : shown.split('\n'))
                 text = std::max(text, bar->fontMetrics().horizontalAdvance(line));
             if (bar->tabRect(k).width() - text < 2 * 3)
-                tight += bar->tabText(k).toStdString() + " (" + std::to_string(bar->tabRect(k).width()) + " for " +
-                         std::to_string(text) + ")\n";
+                tight += bar->tabText(k).toStdString() + " (" + std::to_string(bar->tabRect(k).width()) +
+                         " for " + std::to_string(text) + ")\n";
         }
     }
     return tight;

@@ -60,7 +60,8 @@ void TTabFit::Fit() {
             if (scale < 1.0 && points > 0)
                 sheet = QString("QTabBar { font-size: %1pt; } ").arg(points * scale, 0, 'f', 1) + sheet;
             else if (scale < 1.0 && pixels > 0)
-                sheet = QString("QTabBar { font-size: %1px; } ").arg(std::max(1, int(std::lround(pixels * scale)))) +
+                sheet = QString("QTabBar { font-size: %1px; } ")
+                            .arg(std::max(1, int(std::lround(pixels * scale)))) +
                         sheet;
             bar->setStyleSheet(sheet);
             fits = TabsFit(FTabs);

@@ -6,8 +6,8 @@
 // checked on the real window too.
 #include "SettingsWindowFixture.h"
 
-#include <QAccessible>
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QApplication>
 #include <QComboBox>
@@ -327,8 +327,9 @@ TEST_F(AccessibleTree, TabReachesEveryControlOfAPage) {
         controls.front()->setFocus(Qt::TabFocusReason);
         Pump();
         ASSERT_EQ(QApplication::focusWidget(), controls.front())
-            << controls.front()->metaObject()->className() << " " << controls.front()->objectName().toStdString()
-            << " in " << controls.front()->window()->objectName().toStdString();
+            << controls.front()->metaObject()->className() << " "
+            << controls.front()->objectName().toStdString() << " in "
+            << controls.front()->window()->objectName().toStdString();
         std::vector<QWidget*> reached;
         for (size_t i = 0; i < 2 * controls.size() + 20; ++i) {
             QWidget* f = QApplication::focusWidget();
@@ -339,7 +340,8 @@ TEST_F(AccessibleTree, TabReachesEveryControlOfAPage) {
         std::string missed;
         for (QWidget* w : controls)
             if (std::find(reached.begin(), reached.end(), w) == reached.end())
-                missed += std::string(w->metaObject()->className()) + " " + w->objectName().toStdString() + "\n";
+                missed +=
+                    std::string(w->metaObject()->className()) + " " + w->objectName().toStdString() + "\n";
         EXPECT_EQ(missed, "") << "controls Tab does not reach";
     }
 }

@@ -113,7 +113,8 @@ TEST_P(ToolPagesFit, EveryPageFitsThePanel) {
                     fit.PastTheEdge += scrolled.PastTheEdge;
                     EXPECT_EQ(box->horizontalScrollBar()->maximum(), 0)
                         << "content " << box->widget()->minimumSizeHint().width() << " view "
-                        << box->viewport()->width() << "\n" << WideControls(box->widget());
+                        << box->viewport()->width() << "\n"
+                        << WideControls(box->widget());
                 }
                 if (!t)
                     frame->grab().save(QString::fromStdString(
