@@ -37,6 +37,7 @@
 #include "uArtworkFiles.h"
 #include "uArtworkOps.h"
 #include "uColorSpaceBinding.h"
+#include "uComboListNames.h"
 #include "uCommon.h"
 #include "uConsole.h"
 #include "uDeviceLibsBinding.h"
@@ -832,6 +833,8 @@ int ProgramMain(int argc, char** argv) {
     QApplication::setWindowIcon(ProgramIcon());
     // The wheel over a panel scrolls the panel, not the value under the pointer.
     TWheelGuard::Install();
+    // A combo box's list reads by the combo box's name.
+    TComboListNames::Install();
     // Modal windows open above the floating panels.
     TModalAbovePanels::Install();
     std::unique_ptr<TWindowEventLog> windowLog;

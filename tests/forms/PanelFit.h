@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPoint>
+#include <QTabBar>
 #include <QWidget>
 
 #include <algorithm>
@@ -90,6 +91,31 @@ inline QImage SideBySide(const std::vector<QPixmap>& Shots) {
         x += p.width() + 8;
     }
     return all;
+}
+
+// Tab bars under `content` whose captions are shortened, closer than 3 px to their tab's borders, or
+// do not fit side by side (the bar scrolls them), as lines naming the captions (empty when all fit).
+inline std::string TightTabs(QWidget* content) {
+    std::string tight;
+    for (QTabBar* bar : content->findChildren<QTabBar*>()) {
+        if (!bar->isVisible()) continue;
+        if (bar->sizeHint().width() > bar->width())
+            tight += bar->objectName().toStdString() + " scrolls (" + std::to_string(bar->width()) + " for " +
+                     std::to_string(bar->sizeHint().width()) + ")\n";
+        for (int k = 0; k < bar->count(); ++k) {
+            if (!bar->isTabVisible(k)) continue;
+            int text = 0;
+            // The caption as shown: "&&" is one "&", a single "&" marks the accelerator.
+            QString shown = bar->tabText(k);
+            shown.replace("&&", QString(QChar(0xE000))).remove('&').replace(QChar(0xE000), "&");
+            for (const QString& line : shown.split('\n'))
+                text = std::max(text, bar->fontMetrics().horizontalAdvance(line));
+            if (bar->tabRect(k).width() - text < 2 * 3)
+                tight += bar->tabText(k).toStdString() + " (" + std::to_string(bar->tabRect(k).width()) +
+                         " for " + std::to_string(text) + ")\n";
+        }
+    }
+    return tight;
 }
 
 } // namespace lw::test

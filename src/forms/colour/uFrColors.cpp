@@ -356,10 +356,12 @@ void TFrColors::ApplyQuickAccessRowHeight() {
         FQuickAccessSplitter->addWidget(ScrollBox());
         FQuickAccessSplitter->setStretchFactor(1, 1);
         l->insertWidget(0, FQuickAccessSplitter, 1);
-        if (QSplitterHandle* hnd = FQuickAccessSplitter->handle(1)) {
-            hnd->setToolTip(Tr("Drag to Resize Quick Access Panel"));
-            hnd->setAccessibleName(Tr("Drag to Resize Quick Access Panel"));
-        }
+        // The handles (the first one, before the bar, never shows) read by what they do.
+        for (int i = 0; i < FQuickAccessSplitter->count(); ++i)
+            if (QSplitterHandle* hnd = FQuickAccessSplitter->handle(i)) {
+                hnd->setToolTip(Tr("Drag to Resize Quick Access Panel"));
+                hnd->setAccessibleName(Tr("Drag to Resize Quick Access Panel"));
+            }
         connect(FQuickAccessSplitter, &QSplitter::splitterMoved, this, [this] { QuickAccessSplitterMoved(true); });
     }
     QuickAccessSplitterMoved(false);

@@ -36,6 +36,7 @@
 #include "uNetActivity.h"
 #include "uPrompter.h"
 #include "uSettingsPanel.h"
+#include "uTabFit.h"
 #include "uToggleGroup.h"
 #include "uTranslate.h"
 
@@ -566,6 +567,7 @@ void TAppMenuPage::BuildRendering() {
     tabs->setAccessibleName(Tr("Rendering (Advanced)"));
     tabs->setDocumentMode(true);
     g->ClientLayout()->addWidget(tabs);
+    TTabFit::Attach(tabs);
     TSettingsPanel* post = AddRows(tabs,
                                    {S::scGPSwitch_BlackAndWhite, S::ComboBox_GrayScaleMode,
                                     S::FrameSlider_wetDarkening, S::Switch_WetDarkening_UnsettledPaint},

@@ -9,6 +9,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "uFormSettingsAppMenu.h"
 #include "uFrameColorButton.h"
 #include "uFrameProfileManager.h"
@@ -61,7 +63,7 @@ void TAppMenuPage::BuildColorSpace(QTabWidget* Tabs) {
         b->SetSenderID(i); // the corner it edits
         b->SetHint(Tr(d.Caption));
         b->setAccessibleName(Tr(d.Caption));
-        b->setFixedSize(44, 22);
+        b->setFixedSize(44, std::max(22, b->minimumSizeHint().height()));
         BindSetting(FModel, id, b);
         auto* caption = new QLabel(Tr(d.Caption), page);
         caption->setWordWrap(true);

@@ -603,10 +603,12 @@ void TFrBrush::BindPresetBar() {
             FSplitter->addWidget(ScrollBox());
             FSplitter->setStretchFactor(1, 1);
             l->addWidget(FSplitter, 1);
-            if (QSplitterHandle* hnd = FSplitter->handle(1)) {
-                hnd->setToolTip(Tr("Drag to Resize Quick Access Panel"));
-                hnd->setAccessibleName(hnd->toolTip());
-            }
+            // The handles (the first one, before the bar, never shows) read by what they do.
+            for (int i = 0; i < FSplitter->count(); ++i)
+                if (QSplitterHandle* hnd = FSplitter->handle(i)) {
+                    hnd->setToolTip(Tr("Drag to Resize Quick Access Panel"));
+                    hnd->setAccessibleName(hnd->toolTip());
+                }
         }
     }
     if (!FProfiles && bar) FProfiles = &bar->Manager();

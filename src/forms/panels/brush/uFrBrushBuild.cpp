@@ -32,6 +32,7 @@
 #include "uQtTranslate.h"
 #include "uSettingBinding.h"
 #include "uSettingsPanel.h"
+#include "uTabFit.h"
 #include "uTranslate.h"
 #include "uUIRefImage.h"
 
@@ -289,6 +290,7 @@ void TFrBrush::BuildGroups() {
     FAdvancedPages->setObjectName("PageControl_Brush_Advanced_Params");
     FAdvancedPages->setAccessibleName(Tr("Deformation (Advanced)"));
     g->ClientLayout()->addWidget(FAdvancedPages);
+    TTabFit::Attach(FAdvancedPages);
     {
         auto* p = MakeRows(m, FAdvancedPages,
                            {B::FrameSlider_Adhesion, B::FrameSlider_Bend_Weakening, B::FrameSlider_Brush_Plasticity,
@@ -380,6 +382,7 @@ void TFrBrush::BuildGroups() {
     FStructurePages->setObjectName("PageControl_Brush_Structure_Advanced");
     FStructurePages->setAccessibleName(Tr("Structure (Advanced)"));
     g->ClientLayout()->addWidget(FStructurePages);
+    TTabFit::Attach(FStructurePages);
     {
         auto* general = MakeRows(m, FStructurePages,
                                  {B::FrameSlider_BrushLength, B::FrameSlider_BrushWidth, B::ComboBox_Effector_Type});

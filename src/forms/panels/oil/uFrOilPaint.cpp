@@ -14,6 +14,7 @@
 #include "uIniFile.h"
 #include "uQtTranslate.h"
 #include "uSettingsPanel.h"
+#include "uTabFit.h"
 #include "uTranslate.h"
 
 namespace lw {
@@ -36,6 +37,7 @@ TFrOilPaint::TFrOilPaint(TSettingsModel* Model) : TToolFrame("FrOilPaint", "Oil 
     scGPPageControl_OilPaint->setObjectName("scGPPageControl_OilPaint");
     scGPPageControl_OilPaint->setAccessibleName(Tr("Oil Paint (Exp)"));
     scExPanel_Debug_OilPaint->ClientLayout()->addWidget(scGPPageControl_OilPaint);
+    TTabFit::Attach(scGPPageControl_OilPaint);
     AddTab(N_("Main"), {O::scGPToggleSwitch_OilPaint, O::ComboBox_OilPaint_Mode, O::ComboBox_Debug_Mode,
                         O::scGPToggleSwitch_BrushTexScale, O::FrBarSpinEdit_FootprintScale_x,
                         O::FrBarSpinEdit_FootprintScale_y});

@@ -43,6 +43,7 @@
 #include "uPaperTextures.h"
 #include "uProfileManager.h"
 #include "uSettingBinding.h"
+#include "uTabFit.h"
 #include "uTranslate.h"
 #include "uUtilsColor.h"
 #include "uQtTranslate.h"
@@ -261,6 +262,7 @@ QTabWidget* TFrPaperMat::AddTabs(TExPanel* Panel) {
     t->setAccessibleName(Panel->Caption());
     t->setDocumentMode(true);
     Panel->ClientLayout()->addWidget(t);
+    TTabFit::Attach(t);
     return t;
 }
 

@@ -25,6 +25,7 @@
 #include "uInput.h"
 #include "uSCursor.h"
 #include "uSettingsPanel.h"
+#include "uTabFit.h"
 #include "uTranslate.h"
 #include "uQtTranslate.h"
 
@@ -400,6 +401,7 @@ TExPanel* TBrushPenGroup::Build(QScrollArea* AppMenu) {
     tabs->setDocumentMode(true);
     tabs->setUsesScrollButtons(true);
     g->ClientLayout()->addWidget(tabs);
+    TTabFit::Attach(tabs);
 
     // The main page with the two geometry pages, of which the mesh mode shows one.
     QWidget* main = AddPage(tabs, "TabSheet_BrushPen_Main", N_("Main"));

@@ -35,6 +35,7 @@
 #include "uPenID.h"
 #include "uProfileManager.h"
 #include "uProfileSets.h"
+#include "uTabFit.h"
 #include "uWin7Taskbar.h"
 #include "uPrompter.h"
 #include "uSettingBinding.h"
@@ -122,6 +123,7 @@ void TFormSettings::CreateInputGroup() {
     tabs->setDocumentMode(true);
     g->ClientLayout()->addWidget(tabs);
     FPageControlSystemInput = tabs;
+    TTabFit::Attach(tabs);
 
     auto* stylus = new QWidget(tabs);
     stylus->setObjectName("TabSheet_Input_Stylus");
@@ -161,6 +163,8 @@ void TFormSettings::CreateInputGroup() {
         FComboBrushTilt->addItem(Tr(item));
     FComboBrushTilt->installEventFilter(new TComboKeyPreview(*this, FComboBrushTilt));
     tl->addRow(Tr("Brush tilt controller"), FComboBrushTilt);
+    // A long caption (French) wraps instead of widening the panel.
+    if (auto* caption = qobject_cast<QLabel*>(tl->labelForField(FComboBrushTilt))) caption->setWordWrap(true);
     sl->addWidget(tiltRow);
 
     // One page per tilt source, without tabs; the combo turns them.
@@ -344,13 +348,14 @@ void TFormSettings::CreateInputGroup() {
     auto* modifier = new QCheckBox(Tr("Touch modifier"), modifierPanel);
     modifier->setObjectName("scGPSwitch_TouchModifier");
     mpl->addWidget(modifier);
-    tol->addWidget(gesture, 0, 0);
-    tol->addWidget(rotate, 0, 1);
-    tol->addWidget(oneFinger, 1, 0, 1, 2);
-    tol->addWidget(pans, 2, 0);
-    tol->addWidget(paints, 2, 1);
-    tol->addWidget(modifierPanel, 3, 0, 1, 2);
-    tol->setRowStretch(4, 1);
+    // The two gestures one under the other: side by side they pass the docked panel in French.
+    tol->addWidget(gesture, 0, 0, 1, 2);
+    tol->addWidget(rotate, 1, 0, 1, 2);
+    tol->addWidget(oneFinger, 2, 0, 1, 2);
+    tol->addWidget(pans, 3, 0);
+    tol->addWidget(paints, 3, 1);
+    tol->addWidget(modifierPanel, 4, 0, 1, 2);
+    tol->setRowStretch(5, 1);
     tabs->addTab(touch, Tr("Touch"));
 
     // The controller tab: the shortcut dialog, from its button or its icon.

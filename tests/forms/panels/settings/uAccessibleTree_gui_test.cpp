@@ -1,13 +1,16 @@
 // What a screen reader finds on every page of the control panel (F2 ... F7, each tab of the page's tab
 // boxes, every group rolled out, at the normal and the developer level): each showing item has a
 // name, each value control is one slider with a value and a range, the parts inside a value control
-// are not shown separately, and one slider per page set through its accessible value moves the
-// settings row it is bound to. The value frames' keys are checked on the real window too.
+// are not shown separately, every combo box's list of choices has a name, and one slider per page set
+// through its accessible value moves the settings row it is bound to. The value frames' keys are
+// checked on the real window too.
 #include "SettingsWindowFixture.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QApplication>
+#include <QComboBox>
 #include <QTabWidget>
 #include <QTest>
 
@@ -18,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "uComboListNames.h"
 #include "uExPanel.h"
 #include "uFactoryNames.h"
 #include "uFormSettings.h"
@@ -101,6 +105,11 @@ void Walk(QAccessibleInterface* I, TWalk& W, int Depth = 0) {
 class AccessibleTree : public TSettingsWindowFixture {
 protected:
     AccessibleTree() { BindEveryPage = true; }
+    void SetUp() override {
+        GLApp();
+        TComboListNames::Install(); // before the panel is made, as at start-up
+        TSettingsWindowFixture::SetUp();
+    }
     void Pump() {
         for (int i = 0; i < 10; ++i)
             QCoreApplication::processEvents();
@@ -183,6 +192,14 @@ TEST_F(AccessibleTree, EveryPageShowsNamedItemsAndRealSliders) {
                     << "value controls that are not sliders with a value and range";
                 EXPECT_EQ(walk.PartsShown, "") << "value controls whose parts are shown";
                 if (setOne.empty()) setOne = SetOneSlider(walk.Sliders, prefer);
+                // A combo box's list of choices, shown or not, reads by a name.
+                std::string namelessLists;
+                for (QComboBox* c : frame->findChildren<QComboBox*>())
+                    if (c->isVisible())
+                        if (QAccessibleInterface* list = QAccessible::queryAccessibleInterface(c->view());
+                            !list || list->text(QAccessible::Name).trimmed().isEmpty())
+                            namelessLists += c->objectName().toStdString() + "\n";
+                EXPECT_EQ(namelessLists, "") << "combo boxes whose lists have no name";
             }
             EXPECT_NE(setOne, "") << "no slider follows a settings row";
             if (!prefer.empty()) {
@@ -279,6 +296,54 @@ TEST_F(AccessibleTree, LayerListIsOneItemALayer) {
     ASSERT_FALSE(layers.VDT()->isVisible());
     for (int i = 0; i < list->childCount(); ++i)
         EXPECT_FALSE(Showing(list->child(i))) << i;
+}
+
+// Tab goes round every control of a page: each shown, enabled control that takes the focus by Tab is
+// reached from the page's first one (the value frames once each, their parts never).
+TEST_F(AccessibleTree, TabReachesEveryControlOfAPage) {
+    Panel->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Panel.get(), 20000));
+    const struct {
+        TMainTabs Tab;
+        const char* Key;
+    } pages[] = {{mtAppMenu, "F2"}, {mtPaperMat, "F3"}, {mtPaperOp, "F4"},
+                 {mtLayers, "F5"},  {mtBrush, "F6"},    {mtColors, "F7"}};
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.Key);
+        QWidget* frame = page.Tab == mtAppMenu ? static_cast<QWidget*>(Panel->ScrollBox_AppMenu())
+                                               : static_cast<QWidget*>(Panel->Frame(page.Tab));
+        ASSERT_NE(frame, nullptr);
+        if (!frame->isVisible()) Panel->HotkeyToggleForm(page.Tab);
+        for (TExPanel* g : frame->findChildren<TExPanel*>())
+            g->SetRolledUp(false);
+        Pump();
+        std::vector<QWidget*> controls;
+        for (QWidget* w : frame->findChildren<QWidget*>())
+            if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+                controls.push_back(w);
+        ASSERT_FALSE(controls.empty());
+        Panel->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Panel.get(), 20000));
+        controls.front()->setFocus(Qt::TabFocusReason);
+        Pump();
+        ASSERT_EQ(QApplication::focusWidget(), controls.front())
+            << controls.front()->metaObject()->className() << " "
+            << controls.front()->objectName().toStdString() << " in "
+            << controls.front()->window()->objectName().toStdString();
+        std::vector<QWidget*> reached;
+        for (size_t i = 0; i < 2 * controls.size() + 20; ++i) {
+            QWidget* f = QApplication::focusWidget();
+            ASSERT_NE(f, nullptr) << "the focus left the panel after " << i << " presses";
+            reached.push_back(f);
+            QTest::keyClick(f, Qt::Key_Tab);
+        }
+        std::string missed;
+        for (QWidget* w : controls)
+            if (std::find(reached.begin(), reached.end(), w) == reached.end())
+                missed +=
+                    std::string(w->metaObject()->className()) + " " + w->objectName().toStdString() + "\n";
+        EXPECT_EQ(missed, "") << "controls Tab does not reach";
+    }
 }
 
 // The keys of a focused value frame: arrows step, Page Up/Down a tenth, Home/End the ends; Tab

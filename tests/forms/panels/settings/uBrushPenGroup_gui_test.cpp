@@ -188,6 +188,8 @@ TEST_P(BrushPenGroup_, WithTheLibraryTheGroupShowsAndReadsTheSensorBack) {
     for (int i = 0; i < tabs->count(); ++i) {
         tabs->setCurrentIndex(i);
         Pump();
+        // The four captions side by side at the panel's width, whole (German's are long).
+        EXPECT_EQ(test::TightTabs(g), "") << "page " << i;
         shots.push_back(g->grab());
     }
     // The main page again with the 2-D ellipse's rows.

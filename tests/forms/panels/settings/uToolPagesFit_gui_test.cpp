@@ -2,7 +2,8 @@
 // English, German and French (long captions), at the normal level and with the developer's groups,
 // the interface language chosen as the user chooses it: every group rolled out, no control
 // past the panel's right edge, no caption or box cut or squeezed by the control that holds it, no
-// button narrower than its caption, no slider track shorter than 80 px, on each tab of its tab boxes.
+// button narrower than its caption, no slider track shorter than 80 px, no tab caption shortened or
+// scrolled out of sight, on each tab of its tab boxes (the App Menu with the brush-pen group shown).
 // CTest runs it at scale 1 and again at QT_SCALE_FACTOR=2. Each page is kept as
 // build/artifacts/page-fit-<page>-<language>[-dev][-x2].png.
 #include "PanelFit.h"
@@ -48,11 +49,24 @@ protected:
     }
 };
 
+// The controls under `content` whose least width is large, a tab box's hidden pages included (a
+// hidden page widens its tab box as much as a shown one), for the message of a page that scrolls
+// sideways.
+std::string WideControls(QWidget* content) {
+    std::string w;
+    for (QWidget* c : content->findChildren<QWidget*>())
+        if ((c->isVisibleTo(content) || c->parentWidget()->objectName() == "qt_tabwidget_stackedwidget") &&
+            c->minimumSizeHint().width() > 180)
+            w += test::ControlName(c) + " " + std::to_string(c->minimumSizeHint().width()) + "\n";
+    return w;
+}
+
 TEST_P(ToolPagesFit, EveryPageFitsThePanel) {
     const struct {
         TMainTabs Tab;
         const char* Name;
-    } pages[] = {{mtPaperMat, "paper-material"},
+    } pages[] = {{mtAppMenu, "app-menu"},
+                 {mtPaperMat, "paper-material"},
                  {mtPaperOp, "paper-operations"},
                  {mtLayers, "layers"},
                  {mtBrush, "brush"},
@@ -65,8 +79,12 @@ TEST_P(ToolPagesFit, EveryPageFitsThePanel) {
         }
         for (const auto& page : pages) {
             SCOPED_TRACE(std::string(page.Name) + (developer ? ", developer" : ""));
-            TToolFrame* frame = Panel->Frame(page.Tab);
+            // The App Menu is a scroll box of its own, with the brush-pen group shown.
+            QScrollArea* box = page.Tab == mtAppMenu ? Panel->ScrollBox_AppMenu() : nullptr;
+            QWidget* frame = box ? static_cast<QWidget*>(box) : static_cast<QWidget*>(Panel->Frame(page.Tab));
             ASSERT_NE(frame, nullptr);
+            if (!box) box = Panel->Frame(page.Tab)->ScrollBox();
+            if (page.Tab == mtAppMenu) Settings.SetBool(TSettingsCtl::CheckBox_BrushPenPanelVisible, true);
             if (!frame->isVisible()) Panel->HotkeyToggleForm(page.Tab);
             Pump();
             ASSERT_TRUE(frame->isVisible());
@@ -89,11 +107,14 @@ TEST_P(ToolPagesFit, EveryPageFitsThePanel) {
                 SCOPED_TRACE(shown);
                 // The page's own rows against the panel, what scrolls against the scroll box's view.
                 test::TPageFit fit = test::CheckPageFit(frame, frame->width());
-                if (QScrollArea* box = frame->ScrollBox()) {
+                if (box) {
                     const test::TPageFit scrolled =
                         test::CheckPageFit(box->widget(), box->viewport()->width());
                     fit.PastTheEdge += scrolled.PastTheEdge;
-                    EXPECT_EQ(box->horizontalScrollBar()->maximum(), 0);
+                    EXPECT_EQ(box->horizontalScrollBar()->maximum(), 0)
+                        << "content " << box->widget()->minimumSizeHint().width() << " view "
+                        << box->viewport()->width() << "\n"
+                        << WideControls(box->widget());
                 }
                 if (!t)
                     frame->grab().save(QString::fromStdString(
@@ -112,20 +133,9 @@ TEST_P(ToolPagesFit, EveryPageFitsThePanel) {
                                        std::to_string(bar->width()) + "px\n";
                     }
                 EXPECT_EQ(shortTracks, "") << "slider tracks under 80 px";
-                // At the normal level each tab caption is whole and keeps 3 px to its tab's borders.
-                std::string tightTabs;
-                for (QTabBar* bar : frame->findChildren<QTabBar*>())
-                    for (int k = 0; !developer && bar->isVisible() && k < bar->count(); ++k) {
-                        if (!bar->isTabVisible(k)) continue;
-                        int text = 0;
-                        for (const QString& line : bar->tabText(k).split('\n'))
-                            text = std::max(text, bar->fontMetrics().horizontalAdvance(line));
-                        if (bar->tabRect(k).width() - text < 2 * 3)
-                            tightTabs += bar->tabText(k).toStdString() + " (" +
-                                         std::to_string(bar->tabRect(k).width()) + " for " + std::to_string(text) +
-                                         ")\n";
-                    }
-                EXPECT_EQ(tightTabs, "") << "tab captions shortened or closer than 3 px to their borders";
+                // Each tab caption is whole, keeps 3 px to its tab's borders, and no tab row scrolls.
+                EXPECT_EQ(test::TightTabs(frame), "")
+                    << "tab captions shortened, closer than 3 px to their borders or scrolled";
                 EXPECT_EQ(fit.PastTheEdge, "") << "panel " << frame->width();
                 EXPECT_EQ(fit.Cut, "") << "cut by the control that holds them";
                 EXPECT_EQ(fit.Narrow, "") << "narrower than their captions";
