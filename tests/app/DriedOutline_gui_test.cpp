@@ -78,7 +78,6 @@ QImage StableShot(const TDesktop& desktop, const fs::path& file, const QRect& bo
         QImage shot(QString::fromStdString(file.string()));
         if (shot.isNull() || !shot.rect().contains(box)) return {};
         if (!last.isNull() && Alike(shot, last, box)) return shot;
-        if (!last.isNull()) last.save(QString::fromStdString(file.string() + ".before.png"));
         last = shot;
     }
     return {};
@@ -228,10 +227,13 @@ TEST(DriedOutlineGui, DISABLED_ASettledStrokeShowsNoTexelStepsAtAnyZoom) {
             SCOPED_TRACE("zoom " + z.Name + (settled ? ", settled" : ", wet"));
             ASSERT_EQ(std::system(desktop.On("xdotool key --delay 150 " + z.Keys).c_str()), 0);
             ASSERT_TRUE(WaitForZoom(desktop, home, z.Title));
-            const fs::path file =
-                artifacts / ("dried-outline-" + z.Name + (settled ? "-settled" : "-wet") + ".png");
-            const QImage shot = StableShot(desktop, file, box);
+            // Shot into this run's own folder (runs in parallel share the artifacts folder), then
+            // copied there.
+            const std::string name = "dried-outline-" + z.Name + (settled ? "-settled" : "-wet") + ".png";
+            const QImage shot = StableShot(desktop, home / name, box);
             ASSERT_FALSE(shot.isNull()) << "the screen did not settle";
+            std::error_code ec;
+            fs::copy_file(home / name, artifacts / name, fs::copy_options::overwrite_existing, ec);
             const TOutline o = TraceOutline(shot, cx, cy, kBox);
             EXPECT_GT(o.Painted, 2000) << "the stroke shows";
             if (!settled) {
