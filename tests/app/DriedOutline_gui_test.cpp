@@ -14,7 +14,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,7 +46,7 @@ bool MainWindowGeometry(const TDesktop& desktop, const fs::path& dir, int& x, in
 }
 
 // Waits, within the bound, until the main window's title shows the zoom ("Zoom 0.9x").
-bool WaitForZoom(const TDesktop& desktop, const fs::path& dir, const std::string& zoom, int seconds = 60) {
+bool WaitForZoom(const TDesktop& desktop, const fs::path& dir, const std::string& zoom, int seconds = 180) {
     const fs::path out = dir / "title";
     const std::string cmd =
         desktop.On("xdotool search --onlyvisible --classname lumiwash getwindowname %@ > ") + out.string();
@@ -109,7 +108,8 @@ TOutline TraceOutline(const QImage& img, int cx, int cy, int r) {
                 grey[size_t(y) * size_t(n) + size_t(x)] = qGray(img.pixel(x0 + x, y0 + y));
     std::vector<int> sorted = grey;
     std::sort(sorted.begin(), sorted.end());
-    const int paper = sorted[sorted.size() * 9 / 10], paint = sorted[sorted.size() / 20];
+    // The paint's level among the darkest 2 %: at zoom 0.5 the stroke covers about 5 % of the box.
+    const int paper = sorted[sorted.size() * 9 / 10], paint = sorted[sorted.size() / 50];
     TOutline o;
     if (paper - paint < 40) return o; // no stroke in the box
     // Near the paper's side, so that the paint's own mottling inside the stroke stays inside.
@@ -165,11 +165,7 @@ std::vector<TRun> NotInShape(const std::vector<TRun>& settled, const std::vector
 
 } // namespace
 
-// Off until the settled look is mended: in two of three runs on a clean clone the settled stroke
-// came out paler and mottled at 0.5 and 0.9, which this test sees as new straight runs (inside the
-// stroke, too). It is the look that is wrong, not the test; run it with
-// --gtest_also_run_disabled_tests.
-TEST(DriedOutlineGui, DISABLED_ASettledStrokeShowsNoTexelStepsAtAnyZoom) {
+TEST(DriedOutlineGui, ASettledStrokeShowsNoTexelStepsAtAnyZoom) {
     TDesktop desktop(TempHome() / "driedoutline-screen", true);
     ASSERT_FALSE(desktop.Display.empty()) << "Xvfb and openbox are needed (tools/apt-packages.txt)";
     const fs::path artifacts = ProgramUnderTest().parent_path().parent_path() / "artifacts";
@@ -226,7 +222,11 @@ TEST(DriedOutlineGui, DISABLED_ASettledStrokeShowsNoTexelStepsAtAnyZoom) {
         for (TZoom& z : zooms) {
             SCOPED_TRACE("zoom " + z.Name + (settled ? ", settled" : ", wet"));
             ASSERT_EQ(std::system(desktop.On("xdotool key --delay 150 " + z.Keys).c_str()), 0);
-            ASSERT_TRUE(WaitForZoom(desktop, home, z.Title));
+            if (!WaitForZoom(desktop, home, z.Title)) {
+                const std::string shot = (artifacts / ("dried-outline-" + z.Name + "-no-zoom.png")).string();
+                std::system(desktop.On("import -window root " + shot).c_str());
+                FAIL() << "the title never showed the zoom (" << ReadFile(home / "title") << "), screen: " << shot;
+            }
             // Shot into this run's own folder (runs in parallel share the artifacts folder), then
             // copied there.
             const std::string name = "dried-outline-" + z.Name + (settled ? "-settled" : "-wet") + ".png";
@@ -243,19 +243,9 @@ TEST(DriedOutlineGui, DISABLED_ASettledStrokeShowsNoTexelStepsAtAnyZoom) {
             const std::vector<TRun> steps = NotInShape(o.Stairs, z.Wet.Runs);
             std::printf("zoom %s: %zu staircase runs wet, %zu settled, %zu of them not in the wet outline\n",
                         z.Name.c_str(), z.Wet.Stairs.size(), o.Stairs.size(), steps.size());
-            // At zoom 0.5 a screen pixel averages several settled texels, and the settled outline
-            // now and then gains a straight run of 4-5 pixels on the diagonal edge that the wet one
-            // lacks: not a texel step (those are under a pixel here) but a change of the look that
-            // is still being traced. Those runs are printed, not failed, at this zoom alone.
-            const bool printOnly = z.Name == "0.5";
             for (const TRun& r : steps) {
-                std::ostringstream what;
-                what << (r.Horizontal ? "horizontal" : "vertical") << " run of " << r.Len << " at ("
-                     << r.X - kBox << ", " << r.Y - kBox << ") from the centre";
-                if (printOnly)
-                    std::printf("zoom %s: %s\n", z.Name.c_str(), what.str().c_str());
-                else
-                    ADD_FAILURE() << what.str();
+                ADD_FAILURE() << (r.Horizontal ? "horizontal" : "vertical") << " run of " << r.Len << " at ("
+                              << r.X - kBox << ", " << r.Y - kBox << ") from the centre";
             }
         }
     }

@@ -316,9 +316,10 @@ TEST_F(DriedStrokeTest, ADriedStrokeKeepsItsColourAcrossItsWidthWithADarkerEdge)
 
 // A flat wash on the default paper should dry as a stroke does, with colour across it and a slightly
 // darker rim. Neither wash does yet (figures in docs/simulation.md, "A stroke that dries"): the
-// painted wash's rim is lighter than its middle (the bands overlap there, and the outer band's own
-// edge does not darken), and the flooded disc drains through its rim into a ring around a pale middle
-// and is not dry after 6000 frames. Kept disabled until the washes are calibrated.
+// painted wash (ten overlapping bands, about 5000 frames to dry) gathers a rim of 4.1 against 2.1
+// inside, with a pale band four to five texels in (the edge drift acts for the whole long drying),
+// and the flooded disc drains through its rim into a ring around a pale middle and is not dry after
+// 6000 frames. Kept disabled until the washes are calibrated.
 TEST_F(DriedStrokeTest, DISABLED_AFlatWashDriesWithASlightlyDarkerRim) {
     for (const TMark mark : {mkPaintedWash, mkFloodedWash}) {
         const std::string what = mark == mkPaintedWash ? "Xuan, painted wash" : "Xuan, flooded wash";
