@@ -15,6 +15,8 @@ trap 'kill "${LW_APP_PID:-0}" 2>/dev/null || true; lw_x_stop; rm -rf "$home"' EX
 
 lw_x_start
 lw_home "$bin" "$home"
+# No start page: it would stand over the canvas and take the strokes.
+export LW_TEST_NO_START_PAGE=1
 lw_start "$bin" "$home" "$home/ready"
 lw_wait_file "$home/ready" 120 || { echo "the main window never came up" >&2; exit 1; }
 sleep 3

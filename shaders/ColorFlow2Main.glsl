@@ -113,12 +113,16 @@ vec4 Face(ivec2 o, vec4 q) {
     float gran = clamp(uGranulation * kGranRate * fall, -kMaxDrift, kMaxDrift) * smoothstep(kFlowWater, 0.02, depth) * mob;
     gran = uGranulation > 0.0 ? gran : 0.0;
     q -= gran > 0.0 ? gran * qc : gran * qn;
-    // Seeping: pigment creeps from the wet rim into the paper beyond it.
+    // Seeping: pigment creeps from the wet rim into the paper beyond it, carried by the rim's water:
+    // only what is still suspended there moves. Once the water has left, the wet mask drying past
+    // the rim texel by texel moves no settled pigment outwards.
     vec4 qw = centreWet ? qc : qn;
     vec4 qd = centreWet ? qn : qc;
     float rim = centreWet ? gAuxC.b : an.b;
-    bool seeps = uSeepDegree > 0.0 && crossesRim && rim > 0.0 && qw.a > qd.a;
-    float share = seeps ? uSeepDegree * kSeepRate * (qw.a - qd.a) / qw.a : 0.0;
+    float wetDepth = centreWet ? dc.r : dn.r;
+    float carried = Mobility(wetDepth) * (centreWet ? gSuspendedC : Suspended(dn.r, At(uAggreMap, gDist0G, n).b));
+    bool seeps = uSeepDegree > 0.0 && crossesRim && rim > 0.0 && qw.a > qd.a && wetDepth > kFlowWater;
+    float share = seeps ? uSeepDegree * kSeepRate * carried * (qw.a - qd.a) / qw.a : 0.0;
     vec4 moved = share * qw;
     return q + (centreWet ? -moved : moved);
 }

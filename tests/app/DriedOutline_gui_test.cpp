@@ -14,10 +14,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "AppRunner.h"
 #include "TestDesktop.h"
@@ -47,7 +48,7 @@ bool MainWindowGeometry(const TDesktop& desktop, const fs::path& dir, int& x, in
 }
 
 // Waits, within the bound, until the main window's title shows the zoom ("Zoom 0.9x").
-bool WaitForZoom(const TDesktop& desktop, const fs::path& dir, const std::string& zoom, int seconds = 60) {
+bool WaitForZoom(const TDesktop& desktop, const fs::path& dir, const std::string& zoom, int seconds = 180) {
     const fs::path out = dir / "title";
     const std::string cmd =
         desktop.On("xdotool search --onlyvisible --classname lumiwash getwindowname %@ > ") + out.string();
@@ -78,7 +79,6 @@ QImage StableShot(const TDesktop& desktop, const fs::path& file, const QRect& bo
         QImage shot(QString::fromStdString(file.string()));
         if (shot.isNull() || !shot.rect().contains(box)) return {};
         if (!last.isNull() && Alike(shot, last, box)) return shot;
-        if (!last.isNull()) last.save(QString::fromStdString(file.string() + ".before.png"));
         last = shot;
     }
     return {};
@@ -110,7 +110,8 @@ TOutline TraceOutline(const QImage& img, int cx, int cy, int r) {
                 grey[size_t(y) * size_t(n) + size_t(x)] = qGray(img.pixel(x0 + x, y0 + y));
     std::vector<int> sorted = grey;
     std::sort(sorted.begin(), sorted.end());
-    const int paper = sorted[sorted.size() * 9 / 10], paint = sorted[sorted.size() / 20];
+    // The paint's level among the darkest 2 %: at zoom 0.5 the stroke covers about 5 % of the box.
+    const int paper = sorted[sorted.size() * 9 / 10], paint = sorted[sorted.size() / 50];
     TOutline o;
     if (paper - paint < 40) return o; // no stroke in the box
     // Near the paper's side, so that the paint's own mottling inside the stroke stays inside.
@@ -166,10 +167,10 @@ std::vector<TRun> NotInShape(const std::vector<TRun>& settled, const std::vector
 
 } // namespace
 
-// Off until the settled look is mended: in two of three runs on a clean clone the settled stroke
-// came out paler and mottled at 0.5 and 0.9, which this test sees as new straight runs (inside the
-// stroke, too). It is the look that is wrong, not the test; run it with
-// --gtest_also_run_disabled_tests.
+// Off until the settled look holds under load: alone it passes; three runs in parallel (load 30 to
+// 45) still failed two of three, with 17 to 21 new straight runs at zoom 0.9 or 1.2, some inside the
+// stroke. The pair of screens of a failing zoom is kept as dried-outline-<zoom>-failed-<pid>-*.png.
+// Run it with --gtest_also_run_disabled_tests.
 TEST(DriedOutlineGui, DISABLED_ASettledStrokeShowsNoTexelStepsAtAnyZoom) {
     TDesktop desktop(TempHome() / "driedoutline-screen", true);
     ASSERT_FALSE(desktop.Display.empty()) << "Xvfb and openbox are needed (tools/apt-packages.txt)";
@@ -227,11 +228,18 @@ TEST(DriedOutlineGui, DISABLED_ASettledStrokeShowsNoTexelStepsAtAnyZoom) {
         for (TZoom& z : zooms) {
             SCOPED_TRACE("zoom " + z.Name + (settled ? ", settled" : ", wet"));
             ASSERT_EQ(std::system(desktop.On("xdotool key --delay 150 " + z.Keys).c_str()), 0);
-            ASSERT_TRUE(WaitForZoom(desktop, home, z.Title));
-            const fs::path file =
-                artifacts / ("dried-outline-" + z.Name + (settled ? "-settled" : "-wet") + ".png");
-            const QImage shot = StableShot(desktop, file, box);
+            if (!WaitForZoom(desktop, home, z.Title)) {
+                const std::string shot = (artifacts / ("dried-outline-" + z.Name + "-no-zoom.png")).string();
+                std::system(desktop.On("import -window root " + shot).c_str());
+                FAIL() << "the title never showed the zoom (" << ReadFile(home / "title") << "), screen: " << shot;
+            }
+            // Shot into this run's own folder (runs in parallel share the artifacts folder), then
+            // copied there.
+            const std::string name = "dried-outline-" + z.Name + (settled ? "-settled" : "-wet") + ".png";
+            const QImage shot = StableShot(desktop, home / name, box);
             ASSERT_FALSE(shot.isNull()) << "the screen did not settle";
+            std::error_code ec;
+            fs::copy_file(home / name, artifacts / name, fs::copy_options::overwrite_existing, ec);
             const TOutline o = TraceOutline(shot, cx, cy, kBox);
             EXPECT_GT(o.Painted, 2000) << "the stroke shows";
             if (!settled) {
@@ -241,19 +249,16 @@ TEST(DriedOutlineGui, DISABLED_ASettledStrokeShowsNoTexelStepsAtAnyZoom) {
             const std::vector<TRun> steps = NotInShape(o.Stairs, z.Wet.Runs);
             std::printf("zoom %s: %zu staircase runs wet, %zu settled, %zu of them not in the wet outline\n",
                         z.Name.c_str(), z.Wet.Stairs.size(), o.Stairs.size(), steps.size());
-            // At zoom 0.5 a screen pixel averages several settled texels, and the settled outline
-            // now and then gains a straight run of 4-5 pixels on the diagonal edge that the wet one
-            // lacks: not a texel step (those are under a pixel here) but a change of the look that
-            // is still being traced. Those runs are printed, not failed, at this zoom alone.
-            const bool printOnly = z.Name == "0.5";
+            if (!steps.empty()) {
+                // This run's pair kept for a look beside the others (runs in parallel share the folder).
+                const std::string tag = "dried-outline-" + z.Name + "-failed-" + std::to_string(::getpid());
+                fs::copy_file(home / ("dried-outline-" + z.Name + "-wet.png"), artifacts / (tag + "-wet.png"),
+                              fs::copy_options::overwrite_existing, ec);
+                fs::copy_file(home / name, artifacts / (tag + "-settled.png"), fs::copy_options::overwrite_existing, ec);
+            }
             for (const TRun& r : steps) {
-                std::ostringstream what;
-                what << (r.Horizontal ? "horizontal" : "vertical") << " run of " << r.Len << " at ("
-                     << r.X - kBox << ", " << r.Y - kBox << ") from the centre";
-                if (printOnly)
-                    std::printf("zoom %s: %s\n", z.Name.c_str(), what.str().c_str());
-                else
-                    ADD_FAILURE() << what.str();
+                ADD_FAILURE() << (r.Horizontal ? "horizontal" : "vertical") << " run of " << r.Len << " at ("
+                              << r.X - kBox << ", " << r.Y - kBox << ") from the centre";
             }
         }
     }

@@ -49,8 +49,8 @@ void TDoublePresser::WindowElapsed() {
 
 TPaperDryer::TPaperDryer() {
     TimerDrying = MakeTimer(kDryingMs, [this] {
-        TimerDrying->SetEnabled(false);
-        SetDryingState(dsNone);
+        ++FDryingSeconds;
+        EndDryingRunWhenDone();
     });
 }
 
@@ -69,6 +69,8 @@ void TPaperDryer::SetDryingState(TDryingState state) {
 void TPaperDryer::DryingRun(TDryingState state, const char* name, float recorded, bool record) {
     if (Host.ConsoleLine) Host.ConsoleLine(name);
     SetDryingState(state);
+    FDryingFrames = 0;
+    FDryingSeconds = 0;
     if (!Playing()) {
         TimerDrying->SetEnabled(false);
         TimerDrying->SetEnabled(true);
@@ -128,6 +130,15 @@ void TPaperDryer::RewetPaintedArea(float amount) {
 
 void TPaperDryer::OnProgressSimluation() {
     if (FSetMoisutreFrameCount > 0) --FSetMoisutreFrameCount;
+    if (!TimerDrying->Enabled()) return;
+    ++FDryingFrames;
+    EndDryingRunWhenDone();
+}
+
+void TPaperDryer::EndDryingRunWhenDone() {
+    if (!DryingRunDone()) return;
+    TimerDrying->SetEnabled(false);
+    SetDryingState(dsNone);
 }
 
 // ---- TSFXMan

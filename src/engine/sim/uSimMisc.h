@@ -68,6 +68,13 @@ class TPaperDryer {
 public:
     static constexpr uint32_t kDryingMs = 1000;
     static constexpr int kPlaybackDryingSteps = 10;
+    // Dry-to-touch holds for its second and at least these frames: at 0.05 of water a frame a
+    // stroke's wet area is empty after about 20 frames, and the wet mask has dried out by 40. A
+    // loaded machine that steps only a few frames in the second would leave the paper damp, to go
+    // on drying (and changing its look) by the paper's own slow evaporation.
+    static constexpr int kDryCompletelyFrames = 40;
+    // A run whose loop steps no frames (nothing wet, the loop parked) ends after these seconds.
+    static constexpr int kDryingMaxSeconds = 10;
     static constexpr int kMoistureFrames = 10;
 
     TPaperDryer();
@@ -93,7 +100,8 @@ public:
     float GetEvaporationValue(float surfaceEvaporation, float fps) const {
         return PaperDryerEvaporationValue(FDryingState, surfaceEvaporation, fps);
     }
-    // After every simulation step: counts the moisture frames down.
+    // After every simulation step: counts the moisture frames down, and the frames of a drying run
+    // (which ends once its second is over and dry-to-touch has had its frames).
     void OnProgressSimluation();
 
     TDryingState DryingState() const { return FDryingState; }
@@ -116,7 +124,15 @@ private:
     TDryingState FDryingState = dsNone;
     int32_t FSetMoisutreFrameCount = 0;
     float FMoistureDelta = 0.0f;
+    int32_t FDryingFrames = 0;  // frames stepped in the current timed drying run
+    int32_t FDryingSeconds = 0; // its seconds gone
     std::unique_ptr<TTimer> TimerDrying;
+    // Whether the timed drying run has had its second and its frames.
+    bool DryingRunDone() const {
+        return FDryingSeconds >= kDryingMaxSeconds ||
+               (FDryingSeconds >= 1 && (FDryingState != dsDryCompletely || FDryingFrames >= kDryCompletelyFrames));
+    }
+    void EndDryingRunWhenDone();
 };
 
 // Made by the simulation module's CreateSimulationObjects, freed by DestroyPaintObjects.

@@ -316,9 +316,10 @@ TEST_F(DriedStrokeTest, ADriedStrokeKeepsItsColourAcrossItsWidthWithADarkerEdge)
 
 // A flat wash on the default paper should dry as a stroke does, with colour across it and a slightly
 // darker rim. Neither wash does yet (figures in docs/simulation.md, "A stroke that dries"): the
-// painted wash's rim is lighter than its middle (the bands overlap there, and the outer band's own
-// edge does not darken), and the flooded disc drains through its rim into a ring around a pale middle
-// and is not dry after 6000 frames. Kept disabled until the washes are calibrated.
+// painted wash (ten overlapping bands, about 5000 frames to dry) gathers a rim of 4.1 against 2.1
+// inside, with a pale band four to five texels in (the edge drift acts for the whole long drying),
+// and the flooded disc drains through its rim into a ring around a pale middle and is not dry after
+// 6000 frames. Kept disabled until the washes are calibrated.
 TEST_F(DriedStrokeTest, DISABLED_AFlatWashDriesWithASlightlyDarkerRim) {
     for (const TMark mark : {mkPaintedWash, mkFloodedWash}) {
         const std::string what = mark == mkPaintedWash ? "Xuan, painted wash" : "Xuan, flooded wash";
@@ -358,6 +359,51 @@ TEST_F(DriedStrokeTest, AFlatOrMissingHeightFieldDriesWithoutGranulation) {
         EXPECT_GE(r.Dried.Inner / r.Dried.Rim, 0.85 * r.Painted.Inner / r.Painted.Rim);
         if (c.Size > 0) ExpectPaintedLook(r.Dried);
     }
+}
+
+// Once the water has drained from a stroke its pigment has settled onto the fibres: while the paper
+// under it goes on drying (the wet area's edge drawing in texel by texel) no pigment moves across
+// that edge any more, so paint that has come to rest stays at rest, and the frame loop may park
+// while the paper is still wet. The pressed stroke on "Xuan": once no texel's pigment changes by a
+// step of the settled maps (1/255) in 30 frames, none does in any later 30 frames.
+TEST_F(DriedStrokeTest, PigmentAtRestStaysAtRestWhileThePaperDries) {
+    Start(FactoryPaperFolder("Xuan"));
+    Stroke(1.5f);
+    // The largest change of a texel's pigment, as premultiplied colour and amount.
+    auto largestChange = [](const std::vector<glm::vec4>& a, const std::vector<glm::vec4>& b) {
+        float m = 0.0f;
+        for (size_t i = 0; i < a.size(); ++i) {
+            for (int c = 0; c < 3; ++c)
+                m = std::max(m, std::fabs(a[i][c] * a[i].a - b[i][c] * b[i].a));
+            m = std::max(m, std::fabs(a[i].a - b[i].a));
+        }
+        return m;
+    };
+    auto wetTexels = [&] {
+        int n = 0;
+        for (const glm::vec4& m : Read(Set().WetMask, "MaskMap"))
+            n += m.r >= 0.5f;
+        return n;
+    };
+    std::vector<glm::vec4> last = Read(Set().PaintMap, "PaintMap");
+    int restedAt = -1;
+    for (int frame = 30; frame <= 1500; frame += 30) {
+        for (int i = 0; i < 30; ++i)
+            Step();
+        const std::vector<glm::vec4> now = Read(Set().PaintMap, "PaintMap");
+        const float change = largestChange(now, last);
+        last = now;
+        if (restedAt >= 0) {
+            EXPECT_LT(change, 1.0f / 255.0f) << "frame " << frame << ", at rest since frame " << restedAt;
+        } else if (change < 1.0f / 255.0f) {
+            restedAt = frame;
+            EXPECT_GT(wetTexels(), 100) << "the paper still wet under the paint at rest";
+        }
+    }
+    std::printf("pigment at rest from frame %d on\n", restedAt);
+    ASSERT_GE(restedAt, 0) << "the pigment never came to rest";
+    EXPECT_TRUE(SimStepper.Stillness.Still());
+    EXPECT_TRUE(EveryMapFinite());
 }
 
 } // namespace

@@ -106,6 +106,43 @@ TEST_F(PaperDryerTest, UserDryCompletelySavesUndoAndRecords) {
     EXPECT_EQ(recorded.size(), 1u);
 }
 
+// Dry-to-touch dries by frames (0.05 of water each): on a loaded machine that steps a few frames in
+// its second it holds until it has had its frames; frames within the second do not end it early;
+// a loop that steps nothing (dry paper, parked) ends it after ten seconds.
+TEST_F(PaperDryerTest, DryToTouchHoldsForItsSecondAndItsFrames) {
+    auto frames = [this](int n) {
+        for (int i = 0; i < n; ++i)
+            d->OnProgressSimluation();
+    };
+    d->UserDryCompletely();
+    frames(5);
+    clock.Advance(1000);
+    EXPECT_EQ(d->DryingState(), dsDryCompletely) << "five frames in the second";
+    frames(TPaperDryer::kDryCompletelyFrames - 6);
+    EXPECT_EQ(d->DryingState(), dsDryCompletely);
+    frames(1);
+    EXPECT_EQ(d->DryingState(), dsNone);
+    EXPECT_FALSE(d->DryingTimerRunning());
+
+    d->UserDryCompletely();
+    frames(100);
+    EXPECT_EQ(d->DryingState(), dsDryCompletely) << "its frames before its second is over";
+    clock.Advance(1000);
+    EXPECT_EQ(d->DryingState(), dsNone);
+
+    d->UserDryCompletely();
+    clock.Advance(9000);
+    EXPECT_EQ(d->DryingState(), dsDryCompletely);
+    clock.Advance(1000);
+    EXPECT_EQ(d->DryingState(), dsNone);
+    EXPECT_FALSE(d->DryingTimerRunning());
+
+    // Gradual drying scales its evaporation with the frame rate: its second alone.
+    d->DryGradually();
+    clock.Advance(1000);
+    EXPECT_EQ(d->DryingState(), dsNone);
+}
+
 TEST_F(PaperDryerTest, PlaybackRunsTenStepsAtOnceWithoutTimer) {
     playing = true;
     for (bool gradual : {true, false}) {
