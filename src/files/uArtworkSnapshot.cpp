@@ -206,12 +206,26 @@ bool TArtworkSnapshot::TakeNextCopy() {
     for (TEntry& e : FEntries) {
         if (!e.Later) continue;
         TGLTexture* t = e.Later();
-        e.Later = nullptr;
         if (!t || t->Serial() != e.Serial || t->WriteCount() != e.Writes || t->Width() != e.Width ||
-            t->Height() != e.Height || t->Format() != e.Format)
+            t->Height() != e.Height || t->Format() != e.Format) {
+            e.Later = nullptr;
             throw ELumiwash(std::string(_("The painting changed before the auto-save had copied it.")) + " (" +
                             e.RelPath.string() + ")");
-        CopyInto(e, *t);
+        }
+        // A band of rows at a time (a large texture's copy in one go holds a step for tens of
+        // milliseconds on a loaded machine).
+        if (!e.Texture) e.Texture = TakeCopyTexture(e.Format, e.Width, e.Height);
+        const int64_t rowBytes = static_cast<int64_t>(e.Width) * TextureFormatTexelBytes(e.Format);
+        const int32_t band = static_cast<int32_t>(std::max<int64_t>(1, SliceBytes / std::max<int64_t>(1, rowBytes)));
+        const int32_t rows = std::min(band, e.Height - e.RowsCopied);
+        if (!e.Texture->CopyRegionFrom(*t, 0, e.RowsCopied, e.Width, rows)) {
+            if (!TexOp) throw ELumiwash("Texture operations are not initialised");
+            TexOp->CopyTexture(*e.Texture, *t);
+            e.RowsCopied = e.Height;
+        } else {
+            e.RowsCopied += rows;
+        }
+        if (e.RowsCopied >= e.Height) e.Later = nullptr;
         return true;
     }
     return false;

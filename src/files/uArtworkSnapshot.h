@@ -91,6 +91,7 @@ private:
         std::function<TGLTexture*()> Later;  // a copy still to take: the source
         uint64_t Serial = 0, Writes = 0;     // the source's object and write count at the start
         TGLTextureFormat Format = tfRGBA;
+        int32_t RowsCopied = 0;
         TTexelType Type = ttUnsignedByte;
         int32_t Width = 0, Height = 0;
         std::filesystem::path Preview; // the preview's JPEG (its texels are gathered in Content)
@@ -103,7 +104,8 @@ private:
     static void KeepCopyTexture(std::unique_ptr<TGLTexture> t) noexcept;
     // The work queued before Seal is done on the GPU (never waits; wait: waits for it).
     bool CopiesDone(bool wait);
-    // Takes the next copy left for later: false when none is left. Raises when its source changed.
+    // Takes the next band of rows of a copy left for later: false when none is left. Raises when its
+    // source changed.
     bool TakeNextCopy();
     void CopyInto(TEntry& e, TGLTexture& source);
     // One step of the feeding: false when it has to wait (or is finished).
