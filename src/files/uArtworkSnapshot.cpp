@@ -46,16 +46,6 @@ std::vector<std::unique_ptr<TGLTexture>>& TArtworkSnapshot::Pool() {
     return pool;
 }
 
-int64_t TArtworkSnapshot::PoolBytes() {
-    int64_t bytes = 0;
-    for (const auto& t : Pool()) bytes += t->MemoryBytes();
-    return bytes;
-}
-
-void TArtworkSnapshot::ReleasePool() noexcept {
-    Pool().clear();
-}
-
 std::unique_ptr<TGLTexture> TArtworkSnapshot::TakeCopyTexture(TGLTextureFormat format, int32_t w, int32_t h) {
     auto& pool = Pool();
     if (CurrentContextSerial() != PoolContext) {

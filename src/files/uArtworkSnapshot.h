@@ -78,10 +78,8 @@ public:
     void Drop() noexcept;
     bool Finished() const { return FFinished; }
 
-    // Copy textures kept between saves, and their texel bytes; freeing them (a context current).
+    // Copy textures kept between saves.
     static size_t PoolCount() { return Pool().size(); }
-    static int64_t PoolBytes();
-    static void ReleasePool() noexcept;
 
 private:
     struct TEntry {
