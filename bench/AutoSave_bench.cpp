@@ -1,6 +1,7 @@
 // One auto-save of a 1024 x 768 artwork with three layers (the scripted painting played on them), on
-// the headless context, as in the program: the save copies the textures, then the copies are read
-// back in steps between frames and packed on the zip thread. The time reported is the longest stretch
+// the headless context, as in the program: the save queues the active layer's encoding and takes the
+// whole-view thumbnail as its preview, the layers' copies are taken in the first steps once the GPU is
+// done, then the copies are read back in steps between frames and packed on the zip thread. The time reported is the longest stretch
 // the main thread spends in the save at one go (the window cannot draw meanwhile): the save call
 // itself, each step of the read-back and each delivery of the packing thread's news, while the
 // painting's frames go on between them. Counters: what the save holds on disk at its largest (the
@@ -11,15 +12,20 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "BenchMain.h"
 #include "StrokeReplayer.h"
+#include "uCacheCompositing.h"
 #include "uArtworkFiles.h"
 #include "uFileIO.h"
 #include "uPaper.h"
 #include "uUtilsFiles.h"
 #include "uZipManager.h"
+#include "uZlibMultiple.h"
 
 namespace {
 
@@ -65,10 +71,26 @@ uintmax_t StagingBytes() {
     return total;
 }
 
+// With LW_BENCH_STAGES set, the main thread's stages of each save and its long steps go to stderr.
+const bool kStages = std::getenv("LW_BENCH_STAGES") != nullptr;
+
 void BM_AutoSaveLongestStall(benchmark::State& st) {
     lw::TStrokeReplayer& player = Player();
+    const auto mainThread = std::this_thread::get_id();
+    Clock::time_point stageT0 = Clock::now();
+    if (kStages)
+        lw::OnSaveStage = [&stageT0, mainThread](const char* stage) {
+            if (std::this_thread::get_id() != mainThread) return;
+            std::fprintf(stderr, "  %-16s %7.1f ms\n", stage,
+                         std::chrono::duration<double, std::milli>(Clock::now() - stageT0).count());
+            stageT0 = Clock::now();
+        };
     lw::ZipManager.UseThread = true;
     lw::FileIOManager.FlagSavePreviewFile = true;
+    // The preview as the program makes it: the whole-view thumbnail.
+    lw::ArtworkFileHost.RenderPreviewToTexture = [&player](lw::TDim2D, lw::TGLTexture& target) {
+        return lw::WholeViewThumbnailToTexture(player.Sim(), target);
+    };
     const fs::path file = kDir / "20260101_0000.qaw";
     double longest = 0, stagingMax = 0, packed = 0, whole = 0;
     for (auto _ : st) {
@@ -78,6 +100,7 @@ void BM_AutoSaveLongestStall(benchmark::State& st) {
         double stall = 0;
         uintmax_t staging = 0;
         auto t0 = Clock::now();
+        stageT0 = t0;
         const bool ok =
             lw::SaveArtworkToFile(file.string(), *lw::Paper, false, false, 0, true, false, false, 1);
         stall = std::chrono::duration<double>(Clock::now() - t0).count();
@@ -93,7 +116,9 @@ void BM_AutoSaveLongestStall(benchmark::State& st) {
             staging = std::max(staging, StagingBytes());
             t0 = Clock::now();
             lw::ZipManager.StepProducer();
-            stall = std::max(stall, std::chrono::duration<double>(Clock::now() - t0).count());
+            const double step = std::chrono::duration<double>(Clock::now() - t0).count();
+            if (kStages && step > 0.03) std::fprintf(stderr, "  step %7.1f ms\n", step * 1e3);
+            stall = std::max(stall, step);
             t0 = Clock::now();
             lw::ZipManager.DeliverPending();
             stall = std::max(stall, std::chrono::duration<double>(Clock::now() - t0).count());

@@ -309,26 +309,7 @@ void StartSnapshotPack(TPaper& paper, const fs::path& package, const std::string
         if (!bytes) throw EFileError(std::string("Cannot read ") + info + ": " + error);
         snapshot->AddFile(info, std::move(*bytes));
     }
-    TLayerManager& lm = *paper.LayerManager;
-    TCustomPaintLayer* active = lm.ActiveLayer();
-    if (!active) throw ELumiwash("No active layer to save");
-    // Encodes into the layer's own textures only; the live simulation textures stay as they are.
-    lm.AssignInactiveBufferFromActiveLayer();
-    auto addLayer = [&snapshot](int32_t index, TCustomPaintLayer& layer) {
-        const fs::path folder = TCustomPaintLayer::GetFolderName(index);
-        for (int k = 0; k < layer.MatLib.Count(); ++k) {
-            TGLLibMaterial& m = layer.MatLib[k];
-            if (IsSkippedTexture(m.Name())) continue;
-            snapshot->AddTexture(folder / (m.Name() + ".raw"), m.Texture, ReadBackType(m.Texture));
-        }
-    };
-    addLayer(lm.ActiveLayerIndex(), *active);
-    for (int32_t i = 0; i < lm.Count(); ++i)
-        if (i != lm.ActiveLayerIndex() && lm.Layer(i).Activity() == ltInactive) addLayer(i, lm.Layer(i));
-    if (TGLTexture* t = ArtworkFileHost.UnderlayTexture ? ArtworkFileHost.UnderlayTexture() : nullptr)
-        snapshot->AddTexture("Underlay.raw", *t, ReadBackType(*t));
-    if (TGLTexture* t = ArtworkFileHost.OverlayTexture ? ArtworkFileHost.OverlayTexture() : nullptr)
-        snapshot->AddTexture("Overlay.raw", *t, ReadBackType(*t));
+    // The preview first: its picture is drawn before the encoding is queued.
     if (FileIOManager.FlagSavePreviewFile) {
         // As an auto-save's preview always is: fitted into 512 pixels, a JPEG of quality 50.
         TDim2D size = paper.PaintSimDimensons.GetPreviewDim();
@@ -350,10 +331,54 @@ void StartSnapshotPack(TPaper& paper, const fs::path& package, const std::string
             FileIOManager.LastPreviewError = "the preview picture could not be made";
         }
     }
+    Stage("preview picture");
+    TLayerManager& lm = *paper.LayerManager;
+    TCustomPaintLayer* active = lm.ActiveLayer();
+    if (!active) throw ELumiwash("No active layer to save");
+    // Encodes into the layer's own textures only; the live simulation textures stay as they are.
+    // The encoding is drawn on the GPU; the layers' copies are taken in the first steps once it is
+    // done (what writes a layer's own textures meanwhile fails this save).
+    lm.AssignInactiveBufferFromActiveLayer();
+    auto addLayer = [&snapshot, &paper](int32_t index, TCustomPaintLayer& layer, bool later) {
+        const fs::path folder = TCustomPaintLayer::GetFolderName(index);
+        for (int k = 0; k < layer.MatLib.Count(); ++k) {
+            TGLLibMaterial& m = layer.MatLib[k];
+            if (IsSkippedTexture(m.Name())) continue;
+            const fs::path rel = folder / (m.Name() + ".raw");
+            if (!later) {
+                snapshot->AddTexture(rel, m.Texture, ReadBackType(m.Texture));
+                continue;
+            }
+            TPaper* p = &paper;
+            snapshot->AddTextureLater(
+                rel,
+                [p, index, name = m.Name()]() -> TGLTexture* {
+                    if (!p->LayerManager || index >= p->LayerManager->Count()) return nullptr;
+                    TGLLibMaterial* found = p->LayerManager->Layer(index).MatLib.Find(name);
+                    return found ? &found->Texture : nullptr;
+                },
+                ReadBackType(m.Texture));
+        }
+    };
+    addLayer(lm.ActiveLayerIndex(), *active, true);
+    for (int32_t i = 0; i < lm.Count(); ++i)
+        if (i != lm.ActiveLayerIndex() && lm.Layer(i).Activity() == ltInactive) addLayer(i, lm.Layer(i), true);
+    if (TGLTexture* t = ArtworkFileHost.UnderlayTexture ? ArtworkFileHost.UnderlayTexture() : nullptr)
+        snapshot->AddTexture("Underlay.raw", *t, ReadBackType(*t));
+    if (TGLTexture* t = ArtworkFileHost.OverlayTexture ? ArtworkFileHost.OverlayTexture() : nullptr)
+        snapshot->AddTexture("Overlay.raw", *t, ReadBackType(*t));
+    Stage("copies");
     snapshot->Seal();
     Stage("snapshot");
 
     auto feed = std::make_shared<TPackFeed>();
+    // A change of layer, an undo or a layer operation before the copies are all taken: they are
+    // taken first.
+    BeforeLayerTexturesChange = [s = std::weak_ptr<TArtworkSnapshot>(snapshot), f = std::weak_ptr<TPackFeed>(feed)] {
+        const auto snap = s.lock();
+        const auto fd = f.lock();
+        if (snap && fd) snap->TakePendingCopies(*fd);
+    };
     std::shared_ptr<TTimer> timer(Clock().CreateTimer());
     timer->SetEnabled(false);
     TTimer* pump = timer.get();

@@ -1,11 +1,14 @@
 #include "uArtworkSnapshot.h"
 
+#include <epoxy/gl.h>
+
 #include <algorithm>
 
 #include "uGLContext.h"
 #include "uGLErrors.h"
 #include "uImageCodecs.h"
 #include "uSimBase.h"
+#include "uTranslate.h"
 #include "uZipManager.h"
 
 namespace lw {
@@ -28,12 +31,64 @@ TArtworkSnapshot::~TArtworkSnapshot() {
     Drop();
 }
 
+namespace {
+// The context the kept textures belong to (a texture serves only there).
+uint64_t PoolContext = 0;
+
+uint64_t CurrentContextSerial() {
+    const TGLContext* c = TGLContext::Current();
+    return c ? c->Serial() : 0;
+}
+} // namespace
+
+std::vector<std::unique_ptr<TGLTexture>>& TArtworkSnapshot::Pool() {
+    static std::vector<std::unique_ptr<TGLTexture>> pool;
+    return pool;
+}
+
+std::unique_ptr<TGLTexture> TArtworkSnapshot::TakeCopyTexture(TGLTextureFormat format, int32_t w, int32_t h) {
+    auto& pool = Pool();
+    if (CurrentContextSerial() != PoolContext) {
+        pool.clear();
+        PoolContext = CurrentContextSerial();
+    }
+    for (auto it = pool.begin(); it != pool.end(); ++it)
+        if ((*it)->Format() == format && (*it)->Width() == w && (*it)->Height() == h) {
+            std::unique_ptr<TGLTexture> t = std::move(*it);
+            pool.erase(it);
+            return t;
+        }
+    auto t = std::make_unique<TGLTexture>();
+    t->SetFormat(format);
+    t->SetMinFilter(miNearest);
+    t->SetMagFilter(maNearest);
+    t->SetBlankSize(w, h);
+    return t;
+}
+
+void TArtworkSnapshot::KeepCopyTexture(std::unique_ptr<TGLTexture> t) noexcept {
+    if (!t || CurrentContextSerial() != PoolContext) return;
+    try {
+        Pool().push_back(std::move(t));
+    } catch (...) {
+    }
+}
+
 void TArtworkSnapshot::AddFile(const fs::path& relPath, std::string content) {
     if (FSealed) throw ELumiwash("The snapshot is sealed");
     TEntry e;
     e.RelPath = relPath;
     e.Content = std::move(content);
     FEntries.push_back(std::move(e));
+}
+
+void TArtworkSnapshot::CopyInto(TEntry& e, TGLTexture& source) {
+    if (!e.Texture) e.Texture = TakeCopyTexture(source.Format(), e.Width, e.Height);
+    // A memory copy on a software rasteriser (it waits only while the source is being drawn).
+    if (!e.Texture->CopyRegionFrom(source, 0, 0, e.Width, e.Height)) {
+        if (!TexOp) throw ELumiwash("Texture operations are not initialised");
+        TexOp->CopyTexture(*e.Texture, source);
+    }
 }
 
 void TArtworkSnapshot::AddTexture(const fs::path& relPath, TGLTexture& source, TTexelType type) {
@@ -46,15 +101,25 @@ void TArtworkSnapshot::AddTexture(const fs::path& relPath, TGLTexture& source, T
     e.Type = type;
     e.Width = source.Width();
     e.Height = source.Height();
-    e.Texture = std::make_unique<TGLTexture>();
-    e.Texture->SetFormat(source.Format());
-    e.Texture->SetMinFilter(miNearest);
-    e.Texture->SetMagFilter(maNearest);
-    e.Texture->SetBlankSize(e.Width, e.Height);
-    if (!e.Texture->CopyRegionFrom(source, 0, 0, e.Width, e.Height)) {
-        if (!TexOp) throw ELumiwash("Texture operations are not initialised");
-        TexOp->CopyTexture(*e.Texture, source);
-    }
+    CopyInto(e, source);
+    FEntries.push_back(std::move(e));
+}
+
+void TArtworkSnapshot::AddTextureLater(const fs::path& relPath, std::function<TGLTexture*()> source,
+                                       TTexelType type) {
+    if (FSealed) throw ELumiwash("The snapshot is sealed");
+    TGLTexture* t = source ? source() : nullptr;
+    if (!t || t->Width() < 1 || t->Height() < 1)
+        throw EGLError("The texture of " + relPath.string() + " has no image and cannot be read back");
+    TEntry e;
+    e.RelPath = relPath;
+    e.Type = type;
+    e.Width = t->Width();
+    e.Height = t->Height();
+    e.Serial = t->Serial();
+    e.Writes = t->WriteCount();
+    e.Format = t->Format();
+    e.Later = std::move(source);
     FEntries.push_back(std::move(e));
 }
 
@@ -95,6 +160,65 @@ void TArtworkSnapshot::Seal() {
         return a.RelPath < b.RelPath;
     });
     FSealed = true;
+    // Kept textures this painting no longer has the like of (a layer or a size gone) are freed.
+    {
+        TGLContextGuard guard(FContext);
+        for (TEntry& e : FEntries)
+            if (e.Later) e.Texture = TakeCopyTexture(e.Format, e.Width, e.Height);
+        Pool().clear();
+        bool copies = false;
+        for (const TEntry& e : FEntries) copies = copies || e.Texture;
+        if (copies) {
+            FCopiesFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+            glFlush();
+        }
+    }
+}
+
+bool TArtworkSnapshot::CopiesDone(bool wait) {
+    if (!FCopiesFence) return true;
+    const auto fence = static_cast<GLsync>(FCopiesFence);
+    GLint status = GL_UNSIGNALED;
+    if (wait) {
+        while (glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull) == GL_TIMEOUT_EXPIRED) {
+        }
+        status = GL_SIGNALED;
+    } else {
+        glGetSynciv(fence, GL_SYNC_STATUS, 1, nullptr, &status);
+    }
+    if (status != GL_SIGNALED) return false;
+    glDeleteSync(fence);
+    FCopiesFence = nullptr;
+    return true;
+}
+
+bool TArtworkSnapshot::TakeNextCopy() {
+    for (TEntry& e : FEntries) {
+        if (!e.Later) continue;
+        TGLTexture* t = e.Later();
+        if (!t || t->Serial() != e.Serial || t->WriteCount() != e.Writes || t->Width() != e.Width ||
+            t->Height() != e.Height || t->Format() != e.Format) {
+            e.Later = nullptr;
+            throw ELumiwash(std::string(_("The painting changed before the auto-save had copied it.")) + " (" +
+                            e.RelPath.string() + ")");
+        }
+        // A band of rows at a time (a large texture's copy in one go holds a step for tens of
+        // milliseconds on a loaded machine).
+        if (!e.Texture) e.Texture = TakeCopyTexture(e.Format, e.Width, e.Height);
+        const int64_t rowBytes = static_cast<int64_t>(e.Width) * TextureFormatTexelBytes(e.Format);
+        const int32_t band = static_cast<int32_t>(std::max<int64_t>(1, SliceBytes / std::max<int64_t>(1, rowBytes)));
+        const int32_t rows = std::min(band, e.Height - e.RowsCopied);
+        if (!e.Texture->CopyRegionFrom(*t, 0, e.RowsCopied, e.Width, rows)) {
+            if (!TexOp) throw ELumiwash("Texture operations are not initialised");
+            TexOp->CopyTexture(*e.Texture, *t);
+            e.RowsCopied = e.Height;
+        } else {
+            e.RowsCopied += rows;
+        }
+        if (e.RowsCopied >= e.Height) e.Later = nullptr;
+        return true;
+    }
+    return false;
 }
 
 std::vector<std::pair<std::string, std::string>> TArtworkSnapshot::EntryNames() const {
@@ -115,6 +239,9 @@ void TArtworkSnapshot::Fail(TPackFeed& feed, const std::string& why) noexcept {
 
 bool TArtworkSnapshot::Advance(TPackFeed& feed, bool wait) {
     if (FFinished) return false;
+    if (!CopiesDone(wait)) return false;
+    // The copies left for later come first, one at a time: a step takes as many as its time allows.
+    if (TakeNextCopy()) return true;
     if (FReader.Pending()) {
         if (!wait && !FReader.Ready()) return false;
         TEntry& e = FEntries[FIndex];
@@ -128,6 +255,7 @@ bool TArtworkSnapshot::Advance(TPackFeed& feed, bool wait) {
         FRowsTaken += FRowsPending;
         FRowsPending = 0;
         if (FRowsTaken >= e.Height) {
+            if (e.Preview.empty()) KeepCopyTexture(std::move(e.Texture));
             e.Texture.reset();
             if (!e.Preview.empty()) WritePreview(e);
             ++FIndex;
@@ -186,6 +314,21 @@ void TArtworkSnapshot::Step(TPackFeed& feed, std::chrono::milliseconds budget) {
     }
 }
 
+void TArtworkSnapshot::TakePendingCopies(TPackFeed& feed) {
+    if (FFinished) return;
+    bool pending = false;
+    for (const TEntry& e : FEntries) pending = pending || e.Later;
+    if (!pending) return;
+    try {
+        TGLContextGuard guard(FContext);
+        CopiesDone(true);
+        while (TakeNextCopy()) {
+        }
+    } catch (const std::exception& e) {
+        Fail(feed, e.what());
+    }
+}
+
 void TArtworkSnapshot::Drain(TPackFeed& feed) {
     try {
         TGLContextGuard guard(FContext);
@@ -197,15 +340,23 @@ void TArtworkSnapshot::Drain(TPackFeed& feed) {
 }
 
 void TArtworkSnapshot::Drop() noexcept {
+    auto drop = [this] {
+        FReader.Release();
+        if (FCopiesFence) glDeleteSync(static_cast<GLsync>(FCopiesFence));
+        FCopiesFence = nullptr;
+        for (TEntry& e : FEntries) {
+            if (e.Preview.empty()) KeepCopyTexture(std::move(e.Texture));
+            e.Texture.reset();
+        }
+    };
     try {
         TGLContextGuard guard(FContext);
-        FReader.Release();
-        for (TEntry& e : FEntries)
-            e.Texture.reset();
+        drop();
     } catch (...) {
+        // Without its context nothing of GL is touched: the textures go with the context.
         FReader.Release();
-        for (TEntry& e : FEntries)
-            e.Texture.reset();
+        FCopiesFence = nullptr;
+        for (TEntry& e : FEntries) e.Texture.reset();
     }
 }
 

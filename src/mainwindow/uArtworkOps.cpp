@@ -11,6 +11,7 @@
 #include "uArtworkExport.h"
 #include "uArtworkFiles.h"
 #include "uBrushHead.h"
+#include "uCacheCompositing.h"
 #include "uCacheManager.h"
 #include "uClipboardOps.h"
 #include "uCommon.h"
@@ -224,7 +225,10 @@ TArtworkOps::TArtworkOps(TMainWindow& window, TModPaintSim& sim) : FWindow(windo
         return ScreenCaching &&
                ScreenCaching->RenderToBitmap(size.Width, size.Height, picture, alphaMode != 0, false, false);
     };
-    ArtworkFileHost.RenderPreviewToTexture = [](TDim2D size, TGLTexture& target) {
+    // An auto-save's preview is the whole-view thumbnail (drawn at its own small size, where a render
+    // of the painting at the preview's size holds the window for a second on a software rasteriser).
+    ArtworkFileHost.RenderPreviewToTexture = [this](TDim2D size, TGLTexture& target) {
+        if (WholeViewThumbnailToTexture(FSim, target)) return true;
         TRenderMode rm = Paper ? Paper->ArtworkInfo.RenderMode() : TRenderMode{};
         rm.AlphaMode = amNoAlpha;
         const size_t layers = Paper && Paper->LayerManager ? static_cast<size_t>(Paper->LayerManager->Count()) : 0;

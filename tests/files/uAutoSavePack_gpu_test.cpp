@@ -17,6 +17,9 @@
 #include "uArtworkFiles.h"
 #include "uArtworkSnapshot.h"
 #include "uAtomicFile.h"
+#include "uCacheCompositing.h"
+#include "uCacheManager.h"
+#include "uImageCodecs.h"
 #include "uFileIO.h"
 #include "uPaper.h"
 #include "uSimBase.h"
@@ -187,6 +190,122 @@ TEST_F(AutoSavePackTest, GivingUpAnAutoSaveKeepsTheLastCompleteOneAndLeavesNothi
     ZipManager.WaitForThread();
     EXPECT_EQ(ends, std::vector<std::string>{"saved"});
     EXPECT_NO_THROW(OpenArtwork(dir / "next.qaw", *Paper));
+}
+
+// The copy textures are kept from one auto-save to the next: a second auto-save, made over the first
+// one's leftover texels, still writes exactly its own moment, and a painting with fewer layers frees
+// the copies it no longer needs.
+TEST_F(AutoSavePackTest, KeptCopyTexturesServeTheNextAutoSaveAndFollowTheLayers) {
+    Start();
+    Stroke(0, 0);
+    Stroke(2, 1.0f);
+    ASSERT_TRUE(AutoSave(dir / "first.qaw")) << FileIOManager.LastErrorMsg;
+    ZipManager.WaitForThread();
+    ASSERT_EQ(ends, std::vector<std::string>{"saved"});
+    const size_t perLayer = 4, kept = TArtworkSnapshot::PoolCount();
+    EXPECT_EQ(kept, 3 * perLayer);
+
+    Stroke(1, -1.0f);
+    ZipManager.UseThread = false;
+    ASSERT_TRUE(SaveArtwork(dir / "user.qaw", *Paper, false)) << FileIOManager.LastErrorMsg;
+    ends.clear();
+    ASSERT_TRUE(AutoSave(dir / "second.qaw")) << FileIOManager.LastErrorMsg;
+    ZipManager.WaitForThread();
+    EXPECT_EQ(ends, std::vector<std::string>{"saved"});
+    EXPECT_TRUE(ReadAll(dir / "second.qaw") == ReadAll(dir / "user.qaw")) << "the second auto-save differs";
+    EXPECT_EQ(TArtworkSnapshot::PoolCount(), kept);
+
+    sim->UserSetLayerCount(2);
+    ends.clear();
+    ASSERT_TRUE(AutoSave(dir / "third.qaw")) << FileIOManager.LastErrorMsg;
+    ZipManager.WaitForThread();
+    EXPECT_EQ(ends, std::vector<std::string>{"saved"});
+    EXPECT_EQ(TArtworkSnapshot::PoolCount(), 2 * perLayer);
+}
+
+// A write to a layer's textures that does not announce itself, before the save has taken its copies:
+// the save fails rather than pack texels of another moment, leaves the last auto-save as it was,
+// and the next one succeeds.
+TEST_F(AutoSavePackTest, AnUnannouncedLayerWriteBeforeTheCopiesFailsTheSaveAndLosesNothing) {
+    Start();
+    Stroke(0, 0);
+    const fs::path file = dir / "20260101_0000.qaw";
+    ASSERT_TRUE(AutoSave(file)) << FileIOManager.LastErrorMsg;
+    ZipManager.WaitForThread();
+    ASSERT_EQ(ends, std::vector<std::string>{"saved"});
+    const std::string good = ReadAll(file);
+    ends.clear();
+
+    Stroke(0, 1.0f);
+    ASSERT_TRUE(AutoSave(file)) << FileIOManager.LastErrorMsg;
+    TexOp->ClearTexture(*Paper->LayerManager->Layer(1).BufferTex(LyPaintMap), glm::vec4(1, 0, 0, 1));
+    ZipManager.WaitForThread();
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_NE(ends[0], "saved");
+    EXPECT_NE(ends[0].find("changed"), std::string::npos) << ends[0];
+    EXPECT_TRUE(ReadAll(file) == good) << "the failed save touched the last complete one";
+    EXPECT_EQ(SaveLeftovers(dir), std::vector<std::string>{});
+    EXPECT_EQ(SaveLeftovers(dir / "tmp"), std::vector<std::string>{});
+
+    ends.clear();
+    ASSERT_TRUE(AutoSave(file)) << FileIOManager.LastErrorMsg;
+    ZipManager.WaitForThread();
+    EXPECT_EQ(ends, std::vector<std::string>{"saved"});
+    EXPECT_NO_THROW(OpenArtwork(file, *Paper));
+}
+
+// The program's auto-save preview is the whole-view thumbnail: the JPEG beside the artwork is that
+// picture, the right way up.
+TEST_F(AutoSavePackTest, ThePreviewIsTheWholeViewThumbnail) {
+    Start();
+    TScreenCacheSetup setup;
+    setup.PaperPlane = &startup->Display().Root;
+    setup.ViewerSize = {256, 192};
+    setup.LayerCount = Paper->LayerManager->Count();
+    InitThumbnailCache(*sim, *Thumbnailing, true, setup);
+    Thumbnailing->SetEnabled(true);
+    Thumbnailing->SetFrameDim(128, 128);
+    Thumbnailing->Ready = true;
+    // A stroke in the lower left quarter only: a picture upside down or mirrored shows it elsewhere.
+    Paper->LayerManager->SetActiveLayerIndex(0);
+    bool down = false;
+    for (int k = 0; k < 8; ++k)
+        PoseBrush(*sim, down, -3.0f + 0.2f * k, -2.0f, 30, 0, 0.8f);
+    for (int k = 0; k < 3; ++k)
+        PoseBrush(*sim, down, -1.0f, -2.0f, 30, 0, 0);
+    ArtworkFileHost.RenderPreviewToTexture = [this](TDim2D, TGLTexture& target) {
+        return WholeViewThumbnailToTexture(*sim, target);
+    };
+    FileIOManager.FlagSavePreviewFile = true;
+    ASSERT_TRUE(AutoSave(dir / "a.qaw")) << FileIOManager.LastErrorMsg;
+    ZipManager.WaitForThread();
+    ASSERT_EQ(ends, std::vector<std::string>{"saved"});
+    const TPixels32 thumb = sim->Tex("MLThumbnails", "MainThumb").ToPixels32();
+    const TPixels32 jpeg = LoadImageFile(dir / "a_preview.jpg");
+    ASSERT_EQ(jpeg.Width, thumb.Width);
+    ASSERT_EQ(jpeg.Height, thumb.Height);
+    ASSERT_LE(thumb.Width, 128);
+    // Texel row 0 of the thumbnail is the bottom of the picture. Compared where either shows paint
+    // (a picture turned over shows it elsewhere).
+    auto far = [](uint32_t a, uint32_t b) {
+        int d = 0;
+        for (int sh : {0, 8, 16}) d = std::max(d, std::abs(int((a >> sh) & 0xFF) - int((b >> sh) & 0xFF)));
+        return d;
+    };
+    const uint32_t paper = thumb.At(0, 0);
+    double diff = 0;
+    int painted = 0;
+    for (int y = 0; y < thumb.Height; ++y)
+        for (int x = 0; x < thumb.Width; ++x) {
+            const uint32_t a = thumb.At(x, thumb.Height - 1 - y), b = jpeg.At(x, y);
+            if (far(a, paper) <= 24 && far(b, paper) <= 24) continue;
+            ++painted;
+            diff += far(a, b);
+        }
+    ASSERT_GT(painted, 10) << "the thumbnail shows no stroke";
+    // (A JPEG of quality 50 blurs a thin stroke's edges: about 40 here, where the picture upside
+    // down differs by over 150.)
+    EXPECT_LT(diff / painted, 80.0) << "the preview is not the thumbnail";
 }
 
 } // namespace

@@ -299,6 +299,7 @@ int32_t TLayerManager::AppendNewLayer() {
 void TLayerManager::InsertNewLayer(int32_t aIndex) {
     if (aIndex < 0 || aIndex > FLayers.Count())
         throw ELayerIndexError("InsertNewLayer: layer index " + std::to_string(aIndex) + " out of range");
+    NoteLayerTexturesChange();
     FLayers.Insert(aIndex, NewLayer(ltInactive));
     FLayers[aIndex].PaintLayerInfo.LayerName = GetDefaultLayerName(FLayers.Count());
     if (OnAddNewLayer) OnAddNewLayer(this);
@@ -311,6 +312,7 @@ void TLayerManager::AddLayers(int32_t aAddedCount) {
 
 void TLayerManager::DeleteLayer(int32_t aIndex) {
     CheckIndex(aIndex, "DeleteLayer");
+    NoteLayerTexturesChange();
     FLayers.Delete(aIndex);
     if (OnDeleteLayer) OnDeleteLayer(this);
 }
@@ -320,6 +322,7 @@ void TLayerManager::DeleteLayerFromTail() {
 }
 
 void TLayerManager::DeleteLayers(int32_t aDeletedCount) {
+    NoteLayerTexturesChange();
     for (int32_t i = 0; i < aDeletedCount && FLayers.Count() > 0; ++i)
         FLayers.Delete(FLayers.Count() - 1);
     if (OnDeleteLayer) OnDeleteLayer(this);
@@ -474,6 +477,7 @@ void TLayerManager::MoveLayer(int32_t SrcIndex, int32_t DstIndex, TGLMemoryViewe
 }
 
 void TLayerManager::MergeLayers(TGLMemoryViewer* MemViewer) {
+    NoteLayerTexturesChange();
     TCustomPaintLayer* active = ActiveLayer();
     TCustomPaintLayer* below = FirstInactiveLayerBelowActive();
     // The bottom layer has nothing below it to merge into.

@@ -10,6 +10,8 @@
 
 namespace lw {
 
+std::function<void()> BeforeLayerTexturesChange;
+
 // ---------------------------------------------------------------------------------------------------
 // Services
 
@@ -161,6 +163,7 @@ void TCustomPaintLayer::ClearContent() {
 }
 
 void TCustomPaintLayer::ClearInactiveBuffer() {
+    NoteLayerTexturesChange();
     try {
         for (int i = 0; i < MatLib.Count(); ++i) TexOp->ClearTexture(MatLib[i].Texture, ClearColorOf(i));
     } catch (const std::exception& e) {
@@ -209,17 +212,20 @@ int32_t TCustomPaintLayer::GetMemoryUsage() const {
 }
 
 void TCustomPaintLayer::AssignInactiveBuffer(TCustomPaintLayer& aSrcLayer) {
+    NoteLayerTexturesChange();
     for (const char* n : {LyDryMaskMap, LyDryPaintMap, LyFlowMap, LyPaintMap})
         TexOp->CopyTexture(*BufferTex(n), *aSrcLayer.BufferTex(n), false);
 }
 
 void TCustomPaintLayer::CopyTo(TCustomPaintLayer& aTargetLayer) {
+    NoteLayerTexturesChange();
     for (int i = 0; i < MatLib.Count() && i < aTargetLayer.MatLib.Count(); ++i)
         TexOp->CopyTexture(aTargetLayer.MatLib[i].Texture, MatLib[i].Texture, false);
 }
 
 void TCustomPaintLayer::Read(const TLayerPasses& Passes, TGLMemoryViewer*, const TLayerSourceTextureSet& Src) {
     if (!FInitialized) return;
+    NoteLayerTexturesChange();
     TGLMatLibPingPong* dry = Src.ActiveMLPPSet.DryPaint;
     Passes.LayerSave->Render();
     if (FServices->UsePackedDryMask())

@@ -341,6 +341,7 @@ void TMemBuffer::RestoreIA(TCustomPaintLayer& LayerBuffer) {
     if (!FFilled) return;
     const int n = std::min(FLib.Count(), LayerBuffer.MatLib.Count());
     TUndoManager::DebugLine(Fmt("TMemBuffer.RestoreIA %d textures", n));
+    NoteLayerTexturesChange();
     for (int i = 0; i < n; ++i)
         Op().CopyTexture(LayerBuffer.MatLib[i].Texture, FLib[i].Texture);
 }

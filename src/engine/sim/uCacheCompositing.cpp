@@ -581,4 +581,18 @@ void InitThumbnailCache(TModPaintSim& sim, TThumbnailViewCache& cache, bool with
     cache.SetDimension(lbm.Width, lbm.Height, 1.0f, true);
 }
 
+bool WholeViewThumbnailToTexture(TModPaintSim& sim, TGLTexture& target) {
+    TGLLibMaterial* thumb = sim.MLThumbnails.Find("MainThumb");
+    if (!Thumbnailing || !Thumbnailing->Initialized() || !thumb || !TexOp) return false;
+    // What changed since its last render is drawn now (a window that shows it keeps it up to date
+    // between frames); a render of every stack would hold the window for a second.
+    Thumbnailing->RenderNow(false);
+    TGLTexture& t = thumb->Texture;
+    if (t.Width() < 1 || t.Height() < 1) return false;
+    target.SetFormat(tfRGBA);
+    target.SetBlankSize(t.Width(), t.Height());
+    TexOp->CopyTexture(target, t);
+    return true;
+}
+
 } // namespace lw

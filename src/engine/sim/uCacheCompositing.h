@@ -62,6 +62,10 @@ TArtworkDisplayValues ArtworkDisplay();
 
 // Binds the display handlers to the module's components and fills ViewCacheServices.
 void BindCacheDisplay(TModPaintSim& sim);
+// The whole-view thumbnail ("MainThumb") brought up to date and copied into target (sized to it) by a
+// draw that runs on the GPU after the call returns: the picture of the painting a save puts beside
+// the artwork. False without an initialised thumbnail cache.
+bool WholeViewThumbnailToTexture(TModPaintSim& sim, TGLTexture& target);
 
 // ---- shader choice
 bool GetApplyShiftedSettledPaintShader(const TModPaintSim& sim);
