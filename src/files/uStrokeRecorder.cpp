@@ -327,11 +327,13 @@ void TStrokeRecorder::ProgressPlaying() {
 }
 
 void TStrokeRecorder::PlayLoadedStrokes() {
+    const bool resumed = State == srPaused;
     State = srPlaying;
     FNonFinitePoseReported = false;
     FPendingBrushDown = false;
     FStepWaitUntilMs = -1;
     if (IsEndOfSelection()) ReWind();
+    if (!resumed) Fire(OnPlaybackStart);
 }
 
 void TStrokeRecorder::PlayLoadedStrokes(int, int) {

@@ -87,6 +87,8 @@ public:
     TRecorderNotifyEvent OnBrushDown, OnBrushUp;
     TOnAfterReadStrokeFrameEvent OnAfterReadStrokeFrame;
     TRecorderNotifyEvent OnBufferChange, OnPlaybackEnd, OnRewind, OnCloseAVIFile;
+    // A playback begins (not a paused one going on), before its first frame.
+    TRecorderNotifyEvent OnPlaybackStart;
     TRecorderNotifyEvent DoOnWriteException;
 
     // ---- state

@@ -11,6 +11,7 @@
 #include "uMasterWetness.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
+#include "uSimStepper.h"
 #include "uStrokeRecorder.h"
 #include "uTuft.h"
 #include "uUndoManager.h"
@@ -40,6 +41,7 @@ void TRecorderPlayback::Bind(TStrokeRecorder& r) {
     r.OnBrushDown = [this](TStrokeRecorder&) { OnRecorderBrushDown(); };
     r.OnBrushUp = [this](TStrokeRecorder&) { OnRecorderBrushUp(); };
     r.OnPerformCommand = [this](char c, const std::vector<float>& p) { OnRecorderCommand(c, p); };
+    r.OnPlaybackStart = [this](TStrokeRecorder&) { OnRecorderPlaybackStart(); };
 }
 
 bool TRecorderPlayback::Playing() const {
@@ -52,6 +54,7 @@ void TRecorderPlayback::Unbind() {
     FRecorder->OnApplyBrushConfig = nullptr;
     FRecorder->OnBrushDown = FRecorder->OnBrushUp = nullptr;
     FRecorder->OnPerformCommand = nullptr;
+    FRecorder->OnPlaybackStart = nullptr;
     FRecorder = nullptr;
 }
 
@@ -78,6 +81,11 @@ void TRecorderPlayback::OnRecorderBrushUp() {
         Host.EndStroke();
     else
         FSim.DoStrokeUp();
+}
+
+void TRecorderPlayback::OnRecorderPlaybackStart() {
+    // What a playback paints must not hang on how many frames ran before it.
+    SimStepper.RestartFrameCycle();
 }
 
 void TRecorderPlayback::OnRecorderStop() {
@@ -117,7 +125,10 @@ void TRecorderPlayback::OnRecorderCommand(char c, const std::vector<float>& p) {
         Run(Host.SetBrushProfile, R(at(0)));
         return;
     case 'a':
-        Run(Host.ColorAdjust, R(at(0)), at(1));
+        if (Host.ColorAdjust)
+            Host.ColorAdjust(R(at(0)), at(1));
+        else
+            h.BrushLoading->PerformAdjustment(R(at(0)), at(1));
         return;
     case 'c': {
         const bool ready =
@@ -149,7 +160,10 @@ void TRecorderPlayback::OnRecorderCommand(char c, const std::vector<float>& p) {
         Run(Host.SetBrushScratchiness, at(0));
         return;
     case 'k':
-        Run(Host.SetLockAreaMode, R(at(0)));
+        if (Host.SetLockAreaMode)
+            Host.SetLockAreaMode(R(at(0)));
+        else
+            SimStepper.SetWetAreaLock(std::clamp(R(at(0)), 0, 2), true);
         return;
     case 'l': {
         if (Host.LoadColorLoadingNode) {

@@ -64,6 +64,7 @@ public:
     void OnRecorderBrushDown();
     void OnRecorderBrushUp();
     void OnRecorderStop();
+    void OnRecorderPlaybackStart();
     void OnRecorderCommand(char Command, const std::vector<float>& Params);
 
 private:

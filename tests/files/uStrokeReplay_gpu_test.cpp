@@ -169,9 +169,12 @@ uint64_t Fnv1a(const void* data, size_t n) {
     return h;
 }
 
-TReplayResult Replay(const fs::path& file, const fs::path& png) {
+// warmUp: main-loop frames the engine runs before the recording plays.
+TReplayResult Replay(const fs::path& file, const fs::path& png, int warmUp = 0) {
     TStrokeReplayer world(SmallWorld());
     TReplayResult r;
+    for (int i = 0; i < warmUp; ++i)
+        world.Frame();
     EXPECT_TRUE(world.Recorder().LoadRecordingFromFile(file));
     r.Frames = world.PlayAll(10);
     EXPECT_TRUE(world.WriteScreenPNG(png));
@@ -188,12 +191,15 @@ TReplayResult Replay(const fs::path& file, const fs::path& png) {
     return r;
 }
 
-TEST_F(StrokeReplay, TheFixtureReplaysBitForBitInTwoFreshEngines) {
+// The second engine runs frames before it plays, as a window does that painted before: an odd count,
+// so the passes that run every n-th frame fall on other frames unless playback counts them from its
+// start.
+TEST_F(StrokeReplay, TheFixtureReplaysBitForBitInTwoEnginesHoweverLongTheyRanBefore) {
     ASSERT_TRUE(fs::exists(kFixture));
     const fs::path dir = test::TempHome() / "replay";
     fs::create_directories(dir);
     const TReplayResult a = Replay(kFixture, dir / "a.png");
-    const TReplayResult b = Replay(kFixture, dir / "b.png");
+    const TReplayResult b = Replay(kFixture, dir / "b.png", 37);
     TStrokeFrameList frames;
     ASSERT_TRUE(frames.LoadFromFile(kFixture, false));
     EXPECT_EQ(a.Frames, frames.Count()) << "one main-loop frame per stroke frame";
@@ -214,7 +220,7 @@ TEST_F(StrokeReplay, TheFixtureReplaysBitForBitInTwoFreshEngines) {
     EXPECT_GT(paint, 10.0) << "the replay painted nothing";
     // Only the panels' letters wait for their owners.
     for (char c : a.NotPerformed)
-        EXPECT_NE(std::string("TCakdfhimtx").find(c), std::string::npos)
+        EXPECT_NE(std::string("TCdfhimtx").find(c), std::string::npos)
             << "\"" << c << "\" was not performed";
 }
 
@@ -234,6 +240,19 @@ TEST_F(StrokeReplay, CommandsActOnTheEngine) {
         {'e', {0}, [&] { return h.Eraser.Control() == ecOff; }},
         {'P', {100, 0}, [] { return Paper->IsTranslating(); }},
         {'P', {0, 100}, [] { return !Paper->IsTranslating(); }},
+        // Colour-loading adjustments by kind; an unknown kind changes nothing.
+        {'a', {0, 0.25f}, [&] { return h.BrushLoading->AdjustmentLightness.FAdjustmentRounded != 0; }},
+        {'a', {2, 0.5f}, [&] { return h.BrushLoading->AdjustmentHue.FAdjustmentRounded != 0; }},
+        {'a', {7, 0.75f}, [&] {
+             const TBrushLoading& l = *h.BrushLoading;
+             return l.AdjustmentShift.FAdjustmentRounded == 0 && l.AdjustmentLightness.FAdjustmentRounded != 0;
+         }},
+        {'a', {0, 0}, [&] { return h.BrushLoading->AdjustmentLightness.FAdjustmentRounded == 0; }},
+        // The wet-area lock: the wet area, the stroke alpha (any higher number), unlocked.
+        {'k', {1}, [] { return SimStepper.WetAreaLock == 1; }},
+        {'k', {6}, [] { return SimStepper.WetAreaLock == 2; }},
+        {'k', {0}, [] { return SimStepper.WetAreaLock == 0; }},
+        {'k', {-3}, [] { return SimStepper.WetAreaLock == 0; }},
     };
     for (const Case& c : cases) {
         world.PerformCommand(c.Letter, c.Params);

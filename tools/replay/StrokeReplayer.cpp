@@ -107,7 +107,7 @@ void TStrokeReplayer::ApplyBrushPost(const TBrushPost& p, bool UpdatePhysics) {
 
 void TStrokeReplayer::PerformCommand(char c, const std::vector<float>& p) {
     // The letters the playback handlers perform on the engine; the panels' letters wait for them.
-    static const std::string performed = "BPpSceLlruwd";
+    static const std::string performed = "BPpSceLlruwdak";
     // The presets' letters, when their preset files were found.
     const bool preset = (c == 'T' && FPresets->Brush()) || (c == 'C' && FPresets->Colors());
     if (performed.find(c) != std::string::npos || preset) {

@@ -2,8 +2,8 @@
 // Plays a stroke recording through the real engine on a headless GL context: the simulation started
 // as the program starts it (TSimStartup), a stroke recorder bound to it, and the main window's
 // playback handlers (TRecorderPlayback) for what the engine can do: poses move the brush head, stroke edges
-// open and close strokes, spine frames reshape the first tuft, the letters B, e, w, l, S, u, r, c, P, p
-// and L act on the engine, and T and C choose the brush and colour-loading presets of those numbers
+// open and close strokes, spine frames reshape the first tuft, the letters B, e, w, l, a, k, S, u, r, c,
+// P, p and L act on the engine, and T and C choose the brush and colour-loading presets of those numbers
 // from the preset files, applied as the program's panels apply them (read only: a replay never writes
 // them). Letters whose panels do not exist yet are logged as not performed.
 // A frame runs as the main window's frame loop runs it while a recording plays: the recorder's frame

@@ -296,6 +296,25 @@ void TBrushLoading::SetAdjustColorGrdientShift(float aValue) {
     SetAdjustments(AdjustmentSaturation.FAdjustmentRounded, AdjustmentLightness.FAdjustmentRounded,
                    AdjustmentHue.FAdjustmentRounded, aValue, MasterAlpha);
 }
+void TBrushLoading::PerformAdjustment(int aKind, float aValue) {
+    if (!std::isfinite(aValue)) return;
+    switch (aKind) {
+    case 0:
+        SetAdjustColorGrdient(aValue);
+        break;
+    case 1:
+        SetAdjustColorGrdientSaturation(aValue);
+        break;
+    case 2:
+        SetAdjustColorGrdientHue(aValue);
+        break;
+    case 3:
+        SetAdjustColorGrdientShift(aValue);
+        break;
+    default:
+        break;
+    }
+}
 void TBrushLoading::AdjustColorGrdient(float Delta) {
     SetAdjustColorGrdient(AdjustmentLightness.FAdjustmentRounded - Delta);
 }

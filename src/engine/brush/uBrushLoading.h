@@ -83,6 +83,9 @@ public:
     void SetAdjustColorGrdientHue(float aValue);
     void SetAdjustColorGrdientSaturation(float aValue);
     void SetAdjustColorGrdientShift(float aValue);
+    // A recorded adjustment: kind 0 lightness, 1 saturation, 2 hue, 3 shift set to the value; another
+    // kind or a value that is no number changes nothing.
+    void PerformAdjustment(int aKind, float aValue);
     void AdjustColorGrdient(float Delta);
     void AdjustColorGrdientHue(float Delta);
     void AdjustColorGrdientSaturation(float Delta);

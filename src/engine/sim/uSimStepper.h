@@ -244,6 +244,10 @@ public:
     void StepFrame(double DeltaTime, bool ForceDeposit);
     void RequestSingleFrame() { StepEnabled = true; }
     void SetSingleFrameProgress(bool v);
+    // The passes that run every n-th frame (slow frames, the fluid divisor, blur, flow mask, lift,
+    // the blender's parity) count from here again: a stroke recording played from its start meets
+    // them on the same frames however long the program ran before.
+    void RestartFrameCycle() { FrameCount = 0; }
     void SetAdvectionScheme(uint8_t s);
     void SetDryOnDryModeEnabled(bool v);
     void SetBrushWet(bool v);

@@ -456,24 +456,7 @@ void TFrColors::LoadColorLoadingNode(int aStop, int R, int G, int B, int A) {
 }
 
 void TFrColors::PerformAdjustComand(int aType, float aValue) {
-    TBrushLoading* l = Loading();
-    if (!l || !std::isfinite(aValue)) return;
-    switch (aType) {
-    case 0:
-        l->SetAdjustColorGrdient(aValue);
-        break;
-    case 1:
-        l->SetAdjustColorGrdientSaturation(aValue);
-        break;
-    case 2:
-        l->SetAdjustColorGrdientHue(aValue);
-        break;
-    case 3:
-        l->SetAdjustColorGrdientShift(aValue);
-        break;
-    default:
-        return;
-    }
+    if (TBrushLoading* l = Loading()) l->PerformAdjustment(aType, aValue);
 }
 
 // ---- hints --------------------------------------------------------------------------------------------

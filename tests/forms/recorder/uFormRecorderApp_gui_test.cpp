@@ -413,7 +413,9 @@ TEST_F(RecorderApp, CaptureTheArtworkOfAReplayIntoAnFFV1Movie) {
 }
 
 // A stroke file played in the window, then by the replay tool's player in the same process once the
-// window is gone: both paint, and nothing of the window's engine reaches the tool's.
+// window is gone: both paint, and nothing of the window's engine reaches the tool's. The window's
+// playback counts the simulation's frame cycle from its start, as the tool's does, however many frames
+// the window ran before.
 TEST_F(RecorderApp, AStrokeFilePlayedInTheWindowThenByTheReplayTool) {
     ShowFormRecorder();
     Pump();
@@ -422,13 +424,18 @@ TEST_F(RecorderApp, AStrokeFilePlayedInTheWindowThenByTheReplayTool) {
     const fs::path file = fs::path(LW_SOURCE_DIR) / "tests/data/strokes/scripted_painting.QST";
     ASSERT_TRUE(f->LoadStrokeFile(file));
     f->SetCurrentFrameIndex(0);
+    for (int i = 0; i < 7; ++i)
+        Frame();
+    ASSERT_GT(SimStepper.FrameCount, 0);
     f->Btn_PlayPause->click();
     ASSERT_TRUE(Rec.IsPlaying());
-    for (int i = 0; i < 5000 && Rec.IsInControl(); ++i)
+    int frames = 0;
+    for (; frames < 5000 && Rec.IsInControl(); ++frames)
         Frame();
     EXPECT_FALSE(Rec.IsInControl());
-    for (int i = 0; i < 30; ++i)
+    for (int i = 0; i < 30; ++i, ++frames)
         Frame();
+    EXPECT_EQ(SimStepper.FrameCount, frames) << "the frame cycle restarts when playback starts";
     EXPECT_GT(Painted(ReadLayer()), 100) << "the window";
     const TPaintSimDimensons dims = Paper->PaintSimDimensons;
     TearDown();
