@@ -20,6 +20,7 @@
 #include "uSimStepper.h"
 #include "uStrokeFrame.h"
 #include "uStrokeRecorder.h"
+#include "uTouchInput.h"
 #include "uTranslate.h"
 #include "uUndoManager.h"
 #include "uViewCache.h"
@@ -53,7 +54,9 @@ void TMainWindow::BindStroke() {
     stroke.StylusShift = [] { return 0.0f; };
     stroke.Host.CursorCanStartStroke = [this] { return Pointer->CursorCanStartStroke(false, false); };
     stroke.Host.RefreshUndoRedoEnabled = [this] { UpdateUndoRedoEnabled(); };
-    stroke.Host.UserPanningOrManipulationPage = [this] { return UserPanning; };
+    stroke.Host.UserPanningOrManipulationPage = [this] {
+        return UserPanning || (Touch && Touch->FManipulationRenderUpdatePending);
+    };
     stroke.Host.PaintSettlerOnStrokeUp = [] {
         if (PaintSettler) PaintSettler->DoOnStrokeUp();
     };
