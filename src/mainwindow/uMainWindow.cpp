@@ -539,6 +539,10 @@ bool TMainWindow::ViewMoving() const {
     return HUD && HUD->Feedback.AnyViewFeedback();
 }
 
+bool TMainWindow::ManipulationRenderPending() const {
+    return Touch && Touch->FManipulationRenderUpdatePending;
+}
+
 bool TMainWindow::RenderViewAfterMove() {
     const bool touchPending = Touch && Touch->FManipulationRenderUpdatePending;
     if (!(FViewRenderPending || touchPending) || ViewMoving()) return false;

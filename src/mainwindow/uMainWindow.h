@@ -309,6 +309,8 @@ public:
     void ViewMoved() { FViewRenderPending = true; }
     bool ViewMoving() const;
     bool ViewRenderPending() const { return FViewRenderPending; }
+    // A touch manipulation moved the view and its rest render is due.
+    bool ManipulationRenderPending() const;
     // Once the view rests after a move: the view-dependent caches are marked dirty and the screen
     // cache renders now; the touch manipulation's pending render is done. True when it rendered.
     bool RenderViewAfterMove();

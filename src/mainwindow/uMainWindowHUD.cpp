@@ -12,7 +12,6 @@
 #include "uSCursor.h"
 #include "uSimStepper.h"
 #include "uSimStrokeEvents.h"
-#include "uTouchInput.h"
 #include "uTranslate.h"
 #include "uUsageLog.h"
 #include "uVisShaders.h"
@@ -401,7 +400,7 @@ void TMainHUD::Bind() {
         s.HUDMenuEnabled = [this] { return MMBMenu.Enabled(); };
         s.UserPanningOrManipulationPage = [this, &w] {
             return Feedback.AnyViewFeedback() || w.UserPanning ||
-                   (w.Touch && w.Touch->FManipulationRenderUpdatePending);
+                   w.ManipulationRenderPending();
         };
         s.FaderWakeUp = [this] { Fader.SetObjectIsIdle(false); };
         s.FaderObjectsHidden = [this] { return Fader.IsHidden(); };

@@ -20,7 +20,6 @@
 #include "uSimStepper.h"
 #include "uStrokeFrame.h"
 #include "uStrokeRecorder.h"
-#include "uTouchInput.h"
 #include "uTranslate.h"
 #include "uUndoManager.h"
 #include "uViewCache.h"
@@ -55,7 +54,7 @@ void TMainWindow::BindStroke() {
     stroke.Host.CursorCanStartStroke = [this] { return Pointer->CursorCanStartStroke(false, false); };
     stroke.Host.RefreshUndoRedoEnabled = [this] { UpdateUndoRedoEnabled(); };
     stroke.Host.UserPanningOrManipulationPage = [this] {
-        return UserPanning || (Touch && Touch->FManipulationRenderUpdatePending);
+        return UserPanning || ManipulationRenderPending();
     };
     stroke.Host.PaintSettlerOnStrokeUp = [] {
         if (PaintSettler) PaintSettler->DoOnStrokeUp();
