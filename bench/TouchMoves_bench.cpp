@@ -10,9 +10,11 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "BenchMain.h"
 #include "BenchMainLogic.h"
+#include "uCacheManager.h"
 #include "uMainWindow.h"
 #include "uManipulator.h"
 #include "uTouchInput.h"
@@ -44,7 +46,10 @@ void BM_TouchMovesPerFrame(benchmark::State& st) {
     touch.GLSceneViewerTouchDown(562, 384, 800, 800, 2, 2, false);
     double t = 0.0;
     int step = 0, moves = 0;
-    double worst = 0.0, movesMs = 0.0, tickMs = 0.0, renderMs = 0.0;
+    double worst = 0.0, movesMs = 0.0, tickMs = 0.0, renderMs = 0.0, cacheMs = 0.0;
+    int passes = 0;
+    lw::ScreenCaching->OnPass = [&passes](lw::TViewCache&, const lw::TGLFBORenderer&, int) { ++passes; };
+    std::vector<double> frames;
     for (auto _ : st) {
         const double t0 = NowMs();
         for (int k = 0; k < 2; ++k, ++step) {
@@ -60,6 +65,13 @@ void BM_TouchMovesPerFrame(benchmark::State& st) {
         win->GLCadencerProgress(1.0 / 60.0, t);
         glFinish();
         const double t2 = NowMs();
+        // The viewer's render: the screen cache's passes (when its regulator asked), then the scene.
+        if (win->Scene.DGLPaintLayer->Visible) {
+            win->Scene.DGLPaintLayer->Visible = false;
+            lw::ScreenCaching->Render();
+            glFinish();
+        }
+        cacheMs += NowMs() - t2;
         win->RenderViewer();
         glFinish();
         const double t3 = NowMs();
@@ -67,16 +79,23 @@ void BM_TouchMovesPerFrame(benchmark::State& st) {
         tickMs += t2 - t1;
         renderMs += t3 - t2;
         worst = std::max(worst, t3 - t0);
+        frames.push_back(t3 - t0);
     }
+    lw::ScreenCaching->OnPass = nullptr;
     touch.GLSceneViewerTouchUp(562, 384, 800, 800, 2, 2, false);
     touch.GLSceneViewerTouchUp(462, 384, 800, 800, 1, 1, false);
     if (manipulations < moves / 2) st.SkipWithError("the moves raised too few manipulations");
     st.counters["worst_ms"] = worst;
+    // The typical frame (the first frame of a move draws the paper's picture once).
+    std::sort(frames.begin(), frames.end());
+    st.counters["median_frame_ms"] = frames.empty() ? 0.0 : frames[frames.size() / 2];
     // Where a frame's time goes: the moves, the loop's tick, the viewer's render (means).
     const double n = double(std::max<int64_t>(1, st.iterations()));
     st.counters["moves_ms"] = movesMs / n;
     st.counters["tick_ms"] = tickMs / n;
     st.counters["render_ms"] = renderMs / n;
+    st.counters["cache_ms"] = cacheMs / n;
+    st.counters["cache_passes/frame"] = double(passes) / n;
     st.counters["moves/frame"] = double(moves) / double(std::max<int64_t>(1, st.iterations()));
 }
 BENCHMARK(BM_TouchMovesPerFrame)->Unit(benchmark::kMillisecond)->Iterations(120)->Repetitions(5);

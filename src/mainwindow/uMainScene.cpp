@@ -10,6 +10,7 @@
 #include "uGLMaterial.h"
 #include "uGLPassChanges.h"
 #include "uGLShader.h"
+#include "uResources.h"
 
 namespace lw {
 
@@ -64,6 +65,10 @@ void TSceneViewerBuffer::SetSize(int w, int h) {
 
 bool TSceneViewerBuffer::Render(TGLBaseSceneObject& root, TGLCamera& camera) {
     if (FFrozen || FViewer.Width() <= 0) return false;
+    if (ViewMoving && KeepPaperPicture && PaperPlane && !Antialiasing() && RenderWithMovingPicture(root, camera)) {
+        ++FRenderCount;
+        return true;
+    }
     if (KeepPaperPicture && PaperPlane && !Antialiasing() && RenderWithPaperPicture(root, camera)) {
         ++FRenderCount;
         return true;
@@ -88,11 +93,9 @@ bool TSceneViewerBuffer::PaperDrawsFirst(TGLBaseSceneObject& root) const {
     return false;
 }
 
-bool TSceneViewerBuffer::RenderWithPaperPicture(TGLBaseSceneObject& root, TGLCamera& camera) {
-    if (!PaperDrawsFirst(root)) return false;
-    const int w = FViewer.Width(), h = FViewer.Height();
-    FPaper.SetFormat(tfRGBA);
-    FPaper.SetSize(w, h);
+TGLPlanePassChanges::TKind TSceneViewerBuffer::DrawPaperPicture(TGLMemoryViewer& target,
+                                                                TGLPlanePassChanges& changes, TGLCamera& camera) {
+    const int w = target.Width(), h = target.Height();
     TGLLibMaterial* mat = PaperPlane->Material.Resolve();
     TGLPlanePassChanges::TPass pass;
     pass.Root = PaperPlane;
@@ -100,15 +103,15 @@ bool TSceneViewerBuffer::RenderWithPaperPicture(TGLBaseSceneObject& root, TGLCam
     pass.Material = mat;
     pass.Shader = mat ? mat->Shader : nullptr;
     pass.Info = camera.MakeRenderInfo(w, h);
-    pass.Targets = {&FPaper.Buffer()};
+    pass.Targets = {&target.Buffer()};
     PutKey(pass.Extra, BackgroundColor);
-    FPaperChanges.PlaneMap = PaperSource.PlaneMap;
-    FPaperChanges.Reach = PaperSource.Reach;
+    changes.PlaneMap = PaperSource.PlaneMap;
+    changes.Reach = PaperSource.Reach;
     int part[4] = {0, 0, 0, 0};
-    const TGLPlanePassChanges::TKind kind = FPaperChanges.Check(pass, part);
+    const TGLPlanePassChanges::TKind kind = changes.Check(pass, part);
     if (kind != TGLPlanePassChanges::pcNone) {
-        FPaper.Camera = &camera;
-        FPaper.BackgroundColor = BackgroundColor;
+        target.Camera = &camera;
+        target.BackgroundColor = BackgroundColor;
         // The plane alone: what hangs under it draws with the rest of the scene.
         std::vector<bool> shown;
         for (int i = 0; i < PaperPlane->ChildCount(); ++i) {
@@ -126,16 +129,26 @@ bool TSceneViewerBuffer::RenderWithPaperPicture(TGLBaseSceneObject& root, TGLCam
         try {
             TShowAgain again{*PaperPlane, shown};
             if (kind == TGLPlanePassChanges::pcWhole)
-                FPaper.Render(*PaperPlane);
+                target.Render(*PaperPlane);
             else
-                FPaper.RenderPart(*PaperPlane, part[0], part[1], part[2], part[3]);
+                target.RenderPart(*PaperPlane, part[0], part[1], part[2], part[3]);
         } catch (...) {
-            FPaperChanges.Forget(); // a failed draw leaves no picture to trust
+            changes.Forget(); // a failed draw leaves no picture to trust
             throw;
         }
-        FPaperChanges.Drawn(pass.Targets);
-        ++(kind == TGLPlanePassChanges::pcWhole ? FPaperFullDraws : FPaperPartDraws);
+        changes.Drawn(pass.Targets);
     }
+    return kind;
+}
+
+bool TSceneViewerBuffer::RenderWithPaperPicture(TGLBaseSceneObject& root, TGLCamera& camera) {
+    if (!PaperDrawsFirst(root)) return false;
+    const int w = FViewer.Width(), h = FViewer.Height();
+    FPaper.SetFormat(tfRGBA);
+    FPaper.SetSize(w, h);
+    const TGLPlanePassChanges::TKind kind = DrawPaperPicture(FPaper, FPaperChanges, camera);
+    if (kind != TGLPlanePassChanges::pcNone)
+        ++(kind == TGLPlanePassChanges::pcWhole ? FPaperFullDraws : FPaperPartDraws);
     // The picture, then the scene over it with the plane drawing nothing of its own.
     FViewer.CopyFromTexture(FPaper.Buffer());
     FViewer.Camera = &camera;
@@ -152,6 +165,46 @@ bool TSceneViewerBuffer::RenderWithPaperPicture(TGLBaseSceneObject& root, TGLCam
     } putBack{FViewer, *PaperPlane, PaperPlane->Material};
     PaperPlane->Material = {};
     FViewer.Render(root);
+    return true;
+}
+
+bool TSceneViewerBuffer::RenderWithMovingPicture(TGLBaseSceneObject& root, TGLCamera& camera) {
+    TGLCamera* paperCamera = PaperCamera ? PaperCamera() : nullptr;
+    const TDim2D d = PaperPictureSize ? PaperPictureSize() : TDim2D{0, 0};
+    if (!paperCamera || d.Width <= 0 || d.Height <= 0 || !PaperDrawsFirst(root)) return false;
+    if (!FMovingProgram.Enabled) {
+        FMovingProgram.SetVertexProgram(std::string(GetResource("CacheComposite.vp")));
+        FMovingProgram.SetFragmentProgram(std::string(GetResource("PaperPicture.fp")));
+        FMovingProgram.VertexName = "CacheComposite.vp";
+        FMovingProgram.FragmentName = "PaperPicture.fp";
+        FMovingProgram.OnApply = [this](TGLSLShader& s) { s.SetTexture("uPicture", FFlat.Buffer()); };
+        FMovingProgram.Enabled = true;
+        TGLLibMaterial& m = FMovingLib.Add("PaperPicture");
+        m.Shader = &FMovingProgram;
+        m.TextureEnabled = false;
+    }
+    FFlat.SetFormat(tfRGBA);
+    if (FFlat.Width() != d.Width || FFlat.Height() != d.Height) {
+        FFlat.SetSize(d.Width, d.Height);
+        FFlatChanges.Forget();
+    }
+    if (DrawPaperPicture(FFlat, FFlatChanges, *paperCamera) != TGLPlanePassChanges::pcNone) {
+        // Zoomed out the picture is minified: its mipmaps keep it from shimmering.
+        FFlat.Buffer().SetMinFilter(miLinearMipmapLinear);
+        FFlat.Buffer().GenerateMipmaps();
+    }
+    // The resting view draws its paper picture whole again.
+    FPaperChanges.Forget();
+    FViewer.Camera = &camera;
+    FViewer.BackgroundColor = BackgroundColor;
+    struct TPutBack {
+        TGLPlane& P;
+        TGLMaterialRef M;
+        ~TPutBack() { P.Material = std::move(M); }
+    } putBack{*PaperPlane, PaperPlane->Material};
+    PaperPlane->Material = {&FMovingLib, "PaperPicture"};
+    FViewer.Render(root);
+    ++FMovingRenders;
     return true;
 }
 

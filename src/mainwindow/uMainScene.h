@@ -11,9 +11,11 @@
 #include <glm/vec4.hpp>
 
 #include "uCacheCompositing.h"
+#include "uGLMaterial.h"
 #include "uGLMemoryViewer.h"
 #include "uGLPassChanges.h"
 #include "uGLScene.h"
+#include "uGLShader.h"
 #include "uTypes.h"
 
 namespace lw {
@@ -101,6 +103,18 @@ public:
         FPaperChanges.Forget();
     }
 
+    // While the view moves, the paper shows its picture kept in paper space: drawn through the
+    // paper's own camera (which frames the paper, as the screen cache's camera does) at the given
+    // size, again only where the paper's pictures changed, and laid on the plane through the moving
+    // camera by a plain texture program. A pan, zoom or turn then costs one textured quad instead of
+    // the composite over the whole canvas; at rest the paper is drawn as always. Only while the
+    // paper picture is kept (KeepPaperPicture) and without antialiasing.
+    bool ViewMoving = false;
+    std::function<TGLCamera*()> PaperCamera;
+    std::function<TDim2D()> PaperPictureSize;
+    // Renders that showed the paper-space picture.
+    int MovingRenders() const { return FMovingRenders; }
+
     void SetSize(int w, int h);
     int Width() const { return FViewer.Width(); }
     int Height() const { return FViewer.Height(); }
@@ -119,6 +133,10 @@ public:
 
 private:
     bool RenderWithPaperPicture(TGLBaseSceneObject& root, TGLCamera& camera);
+    bool RenderWithMovingPicture(TGLBaseSceneObject& root, TGLCamera& camera);
+    // The plane alone into target through camera, whole, in part or not at all as changes finds.
+    TGLPlanePassChanges::TKind DrawPaperPicture(TGLMemoryViewer& target, TGLPlanePassChanges& changes,
+                                                TGLCamera& camera);
     bool PaperDrawsFirst(TGLBaseSceneObject& root) const;
 
     TGLMemoryViewer FViewer;
@@ -128,6 +146,11 @@ private:
     int FRenderCount = 0;
     int FPaperFullDraws = 0;
     int FPaperPartDraws = 0;
+    TGLMemoryViewer FFlat;
+    TGLPlanePassChanges FFlatChanges;
+    TGLMaterialLibrary FMovingLib{"MLPaperPicture"};
+    TGLSLShader FMovingProgram{"ShPaperPicture"};
+    int FMovingRenders = 0;
 };
 
 } // namespace lw

@@ -84,6 +84,12 @@ TMainWindow::TMainWindow(TModPaintSim& sim) : FSim(sim), FSettings(&sim.Settings
         }
         return ViewCacheServices.LayerMapTwin && ViewCacheServices.LayerMapTwin(t, twin);
     };
+    // While the view moves the paper shows its picture in paper space: the screen cache's camera
+    // frames the paper at the cache's size.
+    Viewer.PaperCamera = [this] { return FSim.GLCameraSim; };
+    Viewer.PaperPictureSize = [] {
+        return ScreenCaching ? TDim2D{ScreenCaching->Width(), ScreenCaching->Height()} : TDim2D{0, 0};
+    };
     Viewer.PaperSource.Reach = [this](TGLSLShader& s) {
         const bool composite = &s == &FSim.Sh("ShCacheComposite") || &s == &FSim.Sh("ShCacheCompositeEx");
         // Minified, the composite reads a footprint of up to 2.5 texels around the pixel.
@@ -385,6 +391,7 @@ void TMainWindow::FitScreenCache() {
 void TMainWindow::RenderViewer() {
     const TDim2D v = Ask(Host.ViewerSize, TDim2D{1024, 768});
     Viewer.SetSize(v.Width, v.Height);
+    Viewer.ViewMoving = ViewMoving();
     if (Scene.DGLPaintLayer->Visible) {
         Scene.DGLPaintLayer->Visible = false;
         if (ScreenCaching) ScreenCaching->Render();
@@ -496,6 +503,7 @@ void TMainWindow::ParkOrStep(double deltaTime, double newTime) {
     // The automatic settler counts simulated frames: while the paint moves the loop steps on for its
     // countdown; once the paint is at rest the countdown waits for the next wake, as the paint does.
     const bool settlerWaits = Ask(Host.AutoSettlerCanGoIdle, true) || !paintMoving;
+    RenderViewAfterMove();
     if (CanIdleForPowerSaving() && settlerWaits && !BrushStroking() && !FEnableTrackBrushUp && !paintMoving) {
         Run(Host.SetObjectIsIdle, SimStepper.StepEnabled);
         GLCadencer.SetMode(cmManual);
@@ -522,6 +530,29 @@ void TMainWindow::ParkOrStep(double deltaTime, double newTime) {
     }
     ++FCadencerCount;
     Run(Host.InvalidateViewer);
+}
+
+bool TMainWindow::ViewMoving() const {
+    if (UserPanning || (Pointer && Pointer->UserPanning)) return true;
+    if (Touch && Touch->FManipulationRenderUpdatePending && Touch->AnyContactDown()) return true;
+    if (CursorManager && CursorManager->SingleTouchPanning) return true;
+    return HUD && HUD->Feedback.AnyViewFeedback();
+}
+
+bool TMainWindow::ManipulationRenderPending() const {
+    return Touch && Touch->FManipulationRenderUpdatePending;
+}
+
+bool TMainWindow::RenderViewAfterMove() {
+    const bool touchPending = Touch && Touch->FManipulationRenderUpdatePending;
+    if (!(FViewRenderPending || touchPending) || ViewMoving()) return false;
+    FViewRenderPending = false;
+    if (CacheManager) CacheManager->SetDirtyByView(true);
+    if (ScreenCaching && ScreenCaching->Initialized()) ScreenCaching->RenderNow(false);
+    if (Touch) Touch->FManipulationRenderUpdatePending = false;
+    ++FViewRestRenders;
+    Run(Host.InvalidateViewer);
+    return true;
 }
 
 void TMainWindow::AdvanceSimAndVisual() {

@@ -300,6 +300,22 @@ public:
     void AdvanceSimAndVisual();
     void ResetIdle();
     void WakeFromIdle();
+
+    // ---- the view moving
+    // The screen cache holds the painting in paper space, so a moving view shows the cached picture
+    // through the new camera at once; what depends on the view is rendered again once, when the
+    // view rests. ViewMoved notes a pan, zoom or turn; ViewMoving: a drag, a touch manipulation or
+    // the view feedback (250 ms after the last step) is still under way.
+    void ViewMoved() { FViewRenderPending = true; }
+    bool ViewMoving() const;
+    bool ViewRenderPending() const { return FViewRenderPending; }
+    // A touch manipulation moved the view and its rest render is due.
+    bool ManipulationRenderPending() const;
+    // Once the view rests after a move: the view-dependent caches are marked dirty and the screen
+    // cache renders now; the touch manipulation's pending render is done. True when it rendered.
+    bool RenderViewAfterMove();
+    // How many times the view's rest render ran.
+    int ViewRestRenders() const { return FViewRestRenders; }
     // The pointer left the canvas (or the canvas moved from under it): the brush it drives fades out
     // at once instead of staying drawn where the pointer was; a move over the canvas brings it back.
     void PointerLeftCanvas();
@@ -398,6 +414,8 @@ public:
     bool FEnableTrackBrushUp = false;
     bool FLNPCompatible = false;
     bool UserPanning = false;
+    bool FViewRenderPending = false;
+    int FViewRestRenders = 0;
     bool BrushDrivingEnabled = true;
     bool DidFactoryReset = false;
     bool FDoOnResizePending = false;

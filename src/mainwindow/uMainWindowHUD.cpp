@@ -398,7 +398,10 @@ void TMainHUD::Bind() {
             return w.Pointer->CursorCanStartStroke(Icons.IsCursorOnAnyIcon(SceneCursor), MMBMenu.Visible());
         };
         s.HUDMenuEnabled = [this] { return MMBMenu.Enabled(); };
-        s.UserPanningOrManipulationPage = [this, &w] { return Feedback.AnyViewFeedback() || w.UserPanning; };
+        s.UserPanningOrManipulationPage = [this, &w] {
+            return Feedback.AnyViewFeedback() || w.UserPanning ||
+                   w.ManipulationRenderPending();
+        };
         s.FaderWakeUp = [this] { Fader.SetObjectIsIdle(false); };
         s.FaderObjectsHidden = [this] { return Fader.IsHidden(); };
         s.FaderFadeOut = [this](bool idle) {
@@ -423,6 +426,10 @@ void TMainHUD::Bind() {
     w.View.Host.SetZooming = [this] { Feedback.SetZooming(true); };
     w.View.Host.SetRotating = [this] { Feedback.SetRotating(true); };
     Feedback.OnFeedback = [this] { UpdateZoomDisplay(); };
+    // The view came to rest: a parked frame loop wakes for the view's rest render.
+    Feedback.OnTimerTick = [&w] {
+        if (w.ViewRenderPending()) w.ResetIdle();
+    };
     // The engine's tool-switch hint and the loading swatch's pictures and sizes.
     if (TSimStrokeEvents* e = w.Sim().StrokeEvents())
         e->Host.ShowToolSwitchHint = [this](const std::string& text) { BrushHint.ShowToolSwitchHint(_(text.c_str())); };
@@ -461,6 +468,7 @@ void TMainHUD::Unbind() {
         k.FaderShowNow = nullptr;
     }
     w.View.Host.SetPanning = w.View.Host.SetZooming = w.View.Host.SetRotating = nullptr;
+    Feedback.OnTimerTick = nullptr;
     if (TSimStrokeEvents* e = w.Sim().StrokeEvents()) e->Host.ShowToolSwitchHint = nullptr;
     VisDisplayHost.TuftLoadingUI = nullptr;
     VisDisplayHost.LoadingWaterDrop = nullptr;

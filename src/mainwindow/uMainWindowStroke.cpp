@@ -53,7 +53,9 @@ void TMainWindow::BindStroke() {
     stroke.StylusShift = [] { return 0.0f; };
     stroke.Host.CursorCanStartStroke = [this] { return Pointer->CursorCanStartStroke(false, false); };
     stroke.Host.RefreshUndoRedoEnabled = [this] { UpdateUndoRedoEnabled(); };
-    stroke.Host.UserPanningOrManipulationPage = [this] { return UserPanning; };
+    stroke.Host.UserPanningOrManipulationPage = [this] {
+        return UserPanning || ManipulationRenderPending();
+    };
     stroke.Host.PaintSettlerOnStrokeUp = [] {
         if (PaintSettler) PaintSettler->DoOnStrokeUp();
     };

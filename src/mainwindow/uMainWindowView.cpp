@@ -38,10 +38,9 @@ void TMainWindow::BindView() {
     v.CachesDirtyByContent = [] {
         if (CacheManager) CacheManager->SetDirtyByContent(true);
     };
-    // Only the caches that render the view itself go stale with a view change.
-    v.CachesDirtyByView = [] {
-        if (CacheManager) CacheManager->SetDirtyByView(true);
-    };
+    // A view change shows the cached picture through the new camera; the view-dependent caches
+    // render again once the view rests (RenderViewAfterMove in the frame loop).
+    v.CachesDirtyByView = [this] { ViewMoved(); };
     // The brush's apparent size (its absolute size at the scene's scale) follows the zoom.
     v.BrushApparentSize = [this](float sceneScale) {
         if (BrushPose && BrushHead) BrushPose->UpdateBrushApparentSize(BrushHead->AbsoluteSize(), sceneScale);

@@ -95,7 +95,9 @@ public:
     TTouchModifier TouchModifier;
     bool MTRotationEnabled = true;
     bool FIsMultiTouch = false;
+    // A manipulation moved the view; the frame loop clears it once the view's rest render ran.
     bool FManipulationRenderUpdatePending = false;
+    bool AnyContactDown() const { return !FContactsDown.empty(); }
     // Painting strokes the first finger opened (the stand-in for the system's mouse press).
     bool FFirstFingerPressed = false;
 

@@ -293,7 +293,9 @@ void TViewControl::SetViewAngleDelta(float dX, float dY, float aboutX, float abo
     if (doUpdateStroke) Run(Host.ApplyPostChangeAsStroke);
     FollowViewAngle();
     if (dX != 0.0f) Run(Host.SetRotating);
-    Run(Host.CachesDirtyByContent);
+    // The caches hold the painting in paper space: a turn of the view changes no layer's picture,
+    // so it waits for the view's rest render like a pan or a zoom.
+    Run(Host.CachesDirtyByView);
 }
 
 void TViewControl::SetViewAngleDelta(float dX, float dY, float aboutX, float aboutY, bool doUpdateStroke) {

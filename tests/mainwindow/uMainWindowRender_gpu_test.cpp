@@ -7,8 +7,11 @@
 #include <epoxy/gl.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 #include <string>
 #include <vector>
@@ -23,6 +26,7 @@
 #include "uClock.h"
 #include "uCommon.h"
 #include "uMainWindow.h"
+#include "uScreenHint.h"
 #include "uSettingsModel.h"
 #include "uTuft.h"
 #include "uViewCache.h"
@@ -352,10 +356,100 @@ protected:
         EXPECT_EQ(differ, 0) << name << ": texels that differ from the whole render";
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << name;
     }
+    // The view's feedback runs out: the view rests.
+    void Rest() { clock.Advance(TViewFeedback::kFeedbackMs + 1); }
+    // One frame of the loop and the canvas without a stroke.
+    void Frame() {
+        t += 1.0 / 60.0;
+        win->GLCadencerProgress(1.0 / 60.0, t);
+        win->RenderViewer();
+    }
+    TPixels32 WholeRender() {
+        win->Viewer.KeepPaperPicture = false;
+        win->RenderViewer();
+        win->Viewer.KeepPaperPicture = true;
+        return win->Viewer.Snapshot();
+    }
+    // The mean and the largest difference of two pictures' channels (0 to 255).
+    static std::pair<double, int> Difference(const TPixels32& a, const TPixels32& b) {
+        EXPECT_EQ(a.Pixels.size(), b.Pixels.size());
+        double sum = 0.0;
+        int most = 0;
+        for (std::size_t i = 0; i < a.Pixels.size() && i < b.Pixels.size(); ++i)
+            for (int c = 0; c < 32; c += 8) {
+                const int d = std::abs(int((a.Pixels[i] >> c) & 0xFFu) - int((b.Pixels[i] >> c) & 0xFFu));
+                sum += d;
+                most = std::max(most, d);
+            }
+        return {a.Pixels.empty() ? 0.0 : sum / (4.0 * double(a.Pixels.size())), most};
+    }
     int frame = 0;
     bool down = false;
     double t = 0.0;
 };
+
+// A moving view (a drag's pans, zooms and turns) shows the paper's picture kept in paper space
+// through the new camera: no layer is rendered again and no composite is drawn over the canvas.
+// Once the view rests, the caches render once, and the canvas shows what the full render shows.
+TEST_F(PaperPictureTest, AMovingViewShowsThePaperPictureAndRendersOnceAtRest) {
+    Start();
+    Stroke(30);
+    ASSERT_TRUE(ScreenCaching);
+    ScreenCaching->RenderNow(true);
+    win->RenderViewer();
+    ASSERT_FALSE(win->ViewMoving());
+    int layerPasses = 0;
+    ScreenCaching->OnPass = [&layerPasses](TViewCache& c, const TGLFBORenderer&, int layer) {
+        if (layer >= 0 && layer != c.ActiveLayerIndex()) ++layerPasses;
+    };
+    const int rests = win->ViewRestRenders(), moving = win->Viewer.MovingRenders();
+    const int whole = win->Viewer.PaperFullDraws(), parts = win->Viewer.PaperPartDraws();
+    for (int k = 0; k < 12; ++k) {
+        win->View.PanViewByScreenDelta(6.0f, -3.0f);
+        win->View.ZoomAboutScreenPoint(k < 6 ? 1.04f : 0.99f, {100.0f, 80.0f});
+        if (k % 4 == 0) win->View.SetViewAngleDelta(2.0f, 0.0f, 160.0f, 120.0f, false);
+        Frame();
+        clock.Advance(16);
+    }
+    EXPECT_TRUE(win->ViewMoving());
+    EXPECT_EQ(layerPasses, 0) << "no layer renders again while the view moves";
+    EXPECT_EQ(win->Viewer.MovingRenders(), moving + 12);
+    EXPECT_EQ(win->Viewer.PaperFullDraws() + win->Viewer.PaperPartDraws(), whole + parts);
+    EXPECT_EQ(win->ViewRestRenders(), rests);
+    // The moving picture is the paper's composite resampled: close to a full render of this view.
+    const TPixels32 moved = win->Viewer.Snapshot();
+    const TPixels32 movedWhole = WholeRender();
+    KeepArtifact("view_moving.png", moved);
+    KeepArtifact("view_moving_whole.png", movedWhole);
+    const auto [mean, most] = Difference(moved, movedWhole);
+    EXPECT_LT(mean, 3.0) << "largest " << most;
+
+    // The feedback runs out: the next frame renders the caches once.
+    Rest();
+    EXPECT_FALSE(win->ViewMoving());
+    Frame();
+    EXPECT_EQ(win->ViewRestRenders(), rests + 1);
+    EXPECT_FALSE(win->ViewRenderPending());
+    EXPECT_GT(layerPasses, 0) << "the layers render at rest";
+    Frame();
+    Frame();
+    EXPECT_EQ(win->ViewRestRenders(), rests + 1) << "once";
+    ScreenCaching->OnPass = nullptr;
+    // At rest: the full render (every cache pass forced, the whole scene drawn), texel for texel.
+    // (The paint flowed since the cache's last render: the cache takes it in, unforced; and one more
+    // canvas render first: the brush's scissor box follows where the last one put the handle.)
+    ScreenCaching->RenderNow(false);
+    win->RenderViewer();
+    win->RenderViewer();
+    const TPixels32 rested = win->Viewer.Snapshot();
+    ScreenCaching->RenderNow(true);
+    const TPixels32 full = WholeRender();
+    KeepArtifact("view_rested.png", rested);
+    KeepArtifact("view_rested_full.png", full);
+    const auto [restMean, restMost] = Difference(rested, full);
+    EXPECT_LE(restMost, 1) << "mean " << restMean;
+    EXPECT_TRUE(boxes.empty());
+}
 
 TEST_F(PaperPictureTest, AStrokeAPanAZoomAndALayerToggleShowWhatAWholeRenderShows) {
     Start();
@@ -395,9 +489,11 @@ TEST_F(PaperPictureTest, AStrokeAPanAZoomAndALayerToggleShowWhatAWholeRenderShow
     ExpectSameAsWhole("stroke");
 
     win->View.PanViewByScreenDelta(37.0f, -21.0f);
+    Rest();
     Stroke(3);
     ExpectSameAsWhole("pan");
     win->View.ZoomByFactor(1.35f);
+    Rest();
     Stroke(3);
     ExpectSameAsWhole("zoom");
 

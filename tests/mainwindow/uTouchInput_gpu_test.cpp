@@ -24,7 +24,9 @@
 #include "uMainWindowHUD.h"
 #include "uPaintSim.h"
 #include "uRemoteTiltSensor.h"
+#include "uPointerToStroke.h"
 #include "uSCursor.h"
+#include "uScreenHint.h"
 #include "uSettingDefs.h"
 #include "uSettingsModel.h"
 #include "uShortcuts.h"
@@ -165,6 +167,34 @@ TEST_F(TouchInputTest, AManipulationSummingOverFiveIsNoTap) {
         clock.Advance(2000);
     }
     EXPECT_TRUE(commands.empty());
+}
+
+// A manipulation's pending render: no stroke starts meanwhile, no rest render while the fingers are
+// down, and one once they lifted and the view came to rest.
+TEST_F(TouchInputTest, AManipulationRendersTheViewOnceWhenTheFingersLift) {
+    Start();
+    TTouchInput& t = T();
+    ASSERT_TRUE(win->Stroke && win->Stroke->Host.UserPanningOrManipulationPage);
+    const int rests = win->ViewRestRenders();
+    Down(kCX - 20, kCY, 1, 1);
+    Down(kCX + 20, kCY, 2, 2);
+    Manipulate(12.0f, 4.0f, 1.1f, 0, 12, 4, 1.1f, 0);
+    ASSERT_TRUE(t.FManipulationRenderUpdatePending);
+    EXPECT_TRUE(win->Stroke->Host.UserPanningOrManipulationPage());
+    for (int i = 0; i < 3; ++i) {
+        clock.Advance(TViewFeedback::kFeedbackMs + 1);
+        Frame();
+    }
+    EXPECT_EQ(win->ViewRestRenders(), rests) << "not while the fingers are down";
+    EXPECT_TRUE(t.FManipulationRenderUpdatePending);
+    Up(kCX + 20, kCY, 2, 2);
+    Up(kCX - 20, kCY, 1, 1);
+    Frame();
+    EXPECT_EQ(win->ViewRestRenders(), rests + 1);
+    EXPECT_FALSE(t.FManipulationRenderUpdatePending);
+    EXPECT_FALSE(win->Stroke->Host.UserPanningOrManipulationPage());
+    Frame();
+    EXPECT_EQ(win->ViewRestRenders(), rests + 1) << "once";
 }
 
 TEST_F(TouchInputTest, RotationSnapsNearZeroAndAnEscapingManipulationIsUndone) {

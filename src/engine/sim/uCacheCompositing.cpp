@@ -64,6 +64,13 @@ float CheckerScale() {
     return Call(CacheDisplayHost.CheckerScale, 4.0f);
 }
 
+// A layer pass draws its checker only into a thumbnail; the screen cache's passes write none, so
+// their checker scale (which follows the view's zoom) stays fixed: a zoom changes nothing they draw,
+// and a resting layer's pass is not drawn again for it.
+float LayerPassCheckerScale() {
+    return IsThumbnailPass() ? CheckerScale() : 4.0f;
+}
+
 } // namespace
 
 // ---- parameter groups (shared with the display handlers, uVisShaders.cpp)
@@ -144,7 +151,7 @@ void PaintVisCacheApply(TModPaintSim& sim, TGLSLShader& s, bool settledFromDryPa
     TVector2f vis = Visibility(sim);
     if (ScreenCaching && ScreenCaching->ActiveLayerSettledPaintOnly()) vis.x = 0.0f;
     s.SetUniform("uVisibility", vis);
-    s.SetUniform("uCheckerScale", CheckerScale());
+    s.SetUniform("uCheckerScale", LayerPassCheckerScale());
 }
 
 void LayerRenderApply(TModPaintSim& sim, TGLSLShader& s) {
@@ -187,7 +194,7 @@ void LayerRenderApply(TModPaintSim& sim, TGLSLShader& s) {
     s.SetUniform("uThumbFlags", TVector4f(thumb, DisplayHiddenLayerTest(sim, L), sim.LiteMode() ? 1.0f : 0.0f,
                                           isLayer ? 1.0f : 0.0f));
     s.SetUniform("uLayerAlpha", isLayer ? LayerAlpha(sim, L) : 0.0f);
-    s.SetUniform("uCheckerScale", CheckerScale());
+    s.SetUniform("uCheckerScale", LayerPassCheckerScale());
 }
 
 enum TCompositeKind { ckPlain, ckEx, ckExport, ckThumb };
