@@ -92,6 +92,7 @@
 #include "uSettingsWindowFollowers.h"
 #include "uSnapshotter.h"
 #include "uStartup.h"
+#include "uStartupTimes.h"
 #include "uSystemInfoBinding.h"
 #include "uStartupForms.h"
 #include "uStrokeRecorder.h"
@@ -475,10 +476,13 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
 
     // 10-12: first run?, the pre-run check, the language.
     bool configExisted = fs::exists(GetConfigFilePath(), ec);
+    StartupMark("folders");
     if (!PreRunCheck()) return 0;
+    StartupMark("pre-run check");
     SetupLanguage(configExisted);
     // Qt's own texts only join a language whose catalogue is in use.
     UseQtLanguage(CatalogueUsable() ? LanguageIndexToCode(LanguageState.Index) : "en_US");
+    StartupMark("language");
 
     // 14: the splash. The GL context outlives every form and module.
     TAppGLContext glContext;
@@ -507,13 +511,16 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     forms.FormSplash = std::make_unique<TFormSplash>(BuildDateText());
     SplashStatus(std::string(_("Loading Application")) + ".");
     forms.FormSplash->ShowAndPaint();
+    StartupMark("splash");
     // The simulation's own steps (its data, each shader it prepares) show on the splash too.
     OnSimSplashStatus = [](const std::string& text) { SplashStatus(text); };
 
     // 17: the forms and modules, in this order.
     glContext.Create();
+    StartupMark("GL context");
     forms.Settings = std::make_unique<TSettingsModel>();
     forms.ModPaintSim = std::make_unique<TModPaintSim>(*forms.Settings);
+    StartupMark("simulation module");
     // The simulation's textures could not be made: after its box the program quits in order (the
     // failure goes on up and ends the start-up; nothing runs on half-made textures). The main
     // window puts its own quit path in place once it exists.
@@ -528,9 +535,11 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
         std::make_unique<TFormMain>(*forms.ModPaintSim, glContext.GL.get());
     forms.RecorderBinding = std::make_unique<TStrokeRecorderBinding>(*StrokeRecorder, *forms.ModPaintSim,
                                                                      forms.FormMain->Logic().Composition());
+    StartupMark("main window made");
     // The online addresses before the start page that shows them.
     LoadOnlineConfig();
     forms.FormWelcome = new TFormWelcome(forms.FormMain.get());
+    StartupMark("start page made");
     forms.ConsoleModel = std::make_unique<TConsole>();
     Console = forms.ConsoleModel.get();
     for (const std::string& note : OnlineConfig().Notes)
@@ -548,8 +557,10 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     }
     SplashStatus("Loading Shortcuts");
     forms.DialogShortcut = std::make_unique<TDialogShortcut>(*forms.FormMain->Logic().Shortcuts);
+    StartupMark("shortcuts");
     SplashStatus("Loading Forms");
     forms.FormSettings = std::make_unique<TFormSettings>(forms.Settings.get());
+    StartupMark("settings window made");
     FormSettings = forms.FormSettings.get();
     forms.FormSettings->SettingsFileExistedAtStart = configExisted;
     // The "comp" switch ("comp", "-comp" or "/comp" in any case) turns the newer facilities off.
@@ -592,6 +603,7 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     forms.FormHUDSettlePaint = std::make_unique<TFormHUDSettlePaint>();
     CreateMessageForm();
     CreateMRUList();
+    StartupMark("other forms made");
 
     // Re-reading the system information now that the console exists puts it in the log.
     SystemInfo.UpdateOS(MaxTouchPoints());
@@ -656,6 +668,7 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     // Other contexts (the GPU query's) may have been current since: the program's context again.
     glContext.GL->MakeCurrent();
     forms.FormMain->InitModule();
+    StartupMark("simulation initialised");
     SplashStatus(_("Initializing"));
     forms.FormMain->InitFirst();
     // The input manager (the main window's first initialisation): with "comp" the ink layer stays
@@ -679,6 +692,7 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     const auto dialEvents = BindDialEvents(*forms.FormMain, *InputManager);
     InputManager->Initialize(true, false, 0); // no window handle: the dial's bridge takes 0
     forms.FormMain->BindInput(*InputManager);
+    StartupMark("input devices");
     SplashAppend(".");
     forms.DialogSystemSettings->RestorePlacement();
     SplashAppend(".");
@@ -686,6 +700,7 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     // the values they apply), one frame for each.
     forms.PresetSets->Init(GlobalPaths.INIFileCustomPath, GlobalPaths.DefaultPath);
     forms.FormSettings->AttachPresetFrames(*forms.PresetSets);
+    StartupMark("presets");
     BindColorLoadingPresetFrame(*forms.FormMain, *forms.FormSettings);
     BindSettingsWindow(*forms.FormMain, *forms.FormSettings, *forms.ModPaintSim);
     BindInputOptions(*forms.FormMain, *forms.FormSettings, *forms.Settings);
@@ -703,6 +718,7 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
         BindTouchAndSensors(*forms.FormMain, *forms.FormSettings, *forms.DialogSystemSettings);
     if (!forms.FormSettings->Init()) return 0;
     forms.FormSettings->DoAfterInputManagerCreated();
+    StartupMark("settings window initialised");
     // The settle-paint overlay: every settle of the interface and the automatic settler.
     const auto settleOverlayBinding = BindSettleOverlay(*forms.FormMain, *forms.FormSettings, *forms.ModPaintSim,
                                                         *forms.FormHUDSettlePaint);
@@ -728,7 +744,9 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     Console->SetTimeStamped(true);
     userData.UsageLog.SessionStart();
     forms.FormSplash.release(); // the main window's timer frees it
+    StartupMark("bindings");
     forms.FormMain->Init(*forms.FormSettings);
+    StartupMark("main window initialised");
     // The brush-pen sensor's library, when there is one: loaded after the window's initialisation;
     // "debug" on the command line logs what it does.
     if (argc > 1 && std::string(argv[1]) == "debug" && forms.FormMain->Logic().BrushPen)
@@ -761,9 +779,11 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     TMainWindowStorage* mainStorage = BindMainWindowStorage(*forms.FormMain, *forms.FormSettings, configExisted);
     // The start-up self-check: every hook still empty, with the issue that fills it.
     ReportProgramHooks(*forms.FormMain, *forms.FormSettings, mainStorage);
+    StartupMark("system settings");
     if (mainStorage) mainStorage->RestorePlacement();
     forms.DialogShortcut->RestorePlacement();
     ShowSettingsBesideMain(*forms.FormMain, *forms.FormSettings, !configExisted && !mainStorage);
+    StartupMark("windows shown with a first frame");
     if (mainStorage) mainStorage->AfterShow();
     if (forms.FormConsole->isVisible()) forms.FormConsole->raise();
     // An artwork named on the command line opens ("-c RRGGBB" sets the brush colour); otherwise the
@@ -774,6 +794,7 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     if (!opened && forms.Settings->Bool(TSystemSettingsCtl::CheckBox_Restore_Last_Files))
         forms.FormMain->ArtworkOps().RestoreLastFiles();
     if (!opened && mainStorage) mainStorage->RestoreView();
+    StartupMark("last files and view");
 
     // Test hooks: the program quits after a time, or once a file appears (the screenshots are taken
     // then), and writes a file when its start has ended (splash gone, the loop running).
@@ -807,6 +828,8 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
         });
         testWatch.start(50);
     }
+    StartupMark("ready");
+    Console->Display(StartupTimesText(), 5);
     // Tests wait for this file instead of sleeping: the main window is up and the loop starts.
     if (const char* ready = Env("LW_TEST_READY_FILE")) std::ofstream(ready) << "ready\n";
     int rc = app.exec();
@@ -825,6 +848,7 @@ int ProgramMain(int argc, char** argv) {
     QSurfaceFormat::setDefaultFormat(fmt);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     TGuardedApplication app(argc, argv);
+    StartupMark("Qt application");
     std::setlocale(LC_NUMERIC, "C"); // numbers in text files always use "."
     QApplication::setApplicationName("Lumiwash");
     QApplication::setApplicationDisplayName("Lumiwash");
@@ -861,6 +885,7 @@ int ProgramMain(int argc, char** argv) {
     // The instance guard runs before anything else is done.
     TInstanceGuard guard;
     if (!guard.CheckSingleInstanceAtStart(params)) return 0;
+    StartupMark("instance guard");
     try {
         return RunProgram(app, argc, argv, params, guard);
     } catch (const std::exception& e) {
@@ -877,6 +902,7 @@ int main(int argc, char** argv) {
     // A write beyond the file-size limit fails with its error like any other full disk, instead of
     // ending the program by signal.
     std::signal(SIGXFSZ, SIG_IGN);
+    lw::StartupMark("main");
     try {
         return lw::ProgramMain(argc, argv);
     } catch (const std::exception& e) {

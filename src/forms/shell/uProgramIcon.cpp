@@ -10,7 +10,7 @@ namespace lw {
 
 QIcon ProgramIcon() {
     QIcon icon;
-    for (int size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
         const std::string s = std::to_string(size);
         const auto png = FindResource("icons/hicolor/" + s + "x" + s + "/apps/lumiwash.png");
         if (!png) continue;
