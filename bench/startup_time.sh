@@ -4,7 +4,8 @@
 # window up with the message loop running; prints each and the median. Every start is filmed with a
 # screenshot every 100 ms until a second after the window is up (a white X root, so that any black
 # on the screen is the program's), and a shot with a black area of more than 1 % of the screen
-# is reported as a black frame with its file name.
+# is reported as a black frame with its file name. The program's own start-up times (the debug
+# console's "Start-up:" line: each stage with its processor time) of the median start follow.
 #   bench/startup_time.sh build/bin/lumiwash [output folder]
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -30,10 +31,12 @@ lw_start "$bin" "$home" "$home/ready"
 wait "$LW_APP_PID" || true
 
 times=()
+runs=()
 black=0
 for run in 1 2 3 4 5; do
   shots="$out/run$run"
   mkdir -p "$shots"
+  export LW_TEST_CONSOLE_DUMP="$out/console$run.txt"
   t0=$(date +%s.%N)
   lw_start "$bin" "$home" "$home/ready"
   k=0
@@ -50,6 +53,7 @@ for run in 1 2 3 4 5; do
   [ -n "$ready_at" ] || { echo "start $run: the window never came up" >&2; exit 1; }
   t=$(awk -v a="$t0" -v b="$ready_at" 'BEGIN { printf "%.2f", b - a }')
   times+=("$t")
+  runs+=("$t $run")
   for f in "$shots"/*.png; do
     s=$(black_share "$f")
     if awk -v s="$s" 'BEGIN { exit !(s > 1.0) }'; then
@@ -60,4 +64,7 @@ for run in 1 2 3 4 5; do
   echo "start $run: ${t} s to the window ($k screenshots)"
 done
 median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n 3p)
+median_run=$(printf '%s\n' "${runs[@]}" | sort -n | sed -n 3p | cut -d' ' -f2)
+echo "start-up stages of the median start (ms since the process began; +ms of the stage; processor ms):"
+grep -o 'Start-up: .*' "$out/console$median_run.txt" | sed 's/^Start-up: /  /; s/), /)\n  /g' || true
 echo "median warm start: $median s over 5 starts; black frames: $black (load: $(cut -d' ' -f1-3 /proc/loadavg))"
