@@ -339,6 +339,7 @@ void StartSnapshotPack(TPaper& paper, const fs::path& package, const std::string
     // The encoding is drawn on the GPU; the layers' textures are read in the steps once it is done
     // (what writes a layer's own textures unannounced meanwhile fails this save).
     lm.AssignInactiveBufferFromActiveLayer();
+    Stage("encoding");
     auto addLayer = [&snapshot, &paper](int32_t index, TCustomPaintLayer& layer, bool later) {
         const fs::path folder = TCustomPaintLayer::GetFolderName(index);
         for (int k = 0; k < layer.MatLib.Count(); ++k) {
