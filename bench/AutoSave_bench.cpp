@@ -12,7 +12,9 @@
 // BM_AutoSaveFirstOfSession is the first auto-save of the process (run first, once): what it alone
 // meets (the first read-back buffers, the first JPEG) shows there. BM_AutoSaveLongestStall is the
 // later ones, five repetitions; read the median. bench/autosave_sessions.sh runs the whole bench as
-// five sessions and prints the medians of both.
+// five sessions and prints the medians of both. The thumbnails are brought up to date after the
+// painting is played, as the program's frames keep them while they show; with LW_BENCH_STALE_THUMBS
+// set they are not, and the first auto-save's preview draws the whole painting's thumbnail itself.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -21,11 +23,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <thread>
+
+#include <unistd.h>
 
 #include "BenchMain.h"
 #include "StrokeReplayer.h"
 #include "uCacheCompositing.h"
+#include "uCacheManager.h"
 #include "uArtworkFiles.h"
 #include "uFileIO.h"
 #include "uPaper.h"
@@ -39,7 +45,8 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 const fs::path kFixture = fs::path(LW_SOURCE_DIR) / "tests/data/strokes/scripted_painting.QST";
-const fs::path kDir = fs::temp_directory_path() / "lw_autosave_bench";
+// One folder per process: two runs at once on a shared machine must not share the artwork file.
+const fs::path kDir = fs::temp_directory_path() / ("lw_autosave_bench_" + std::to_string(::getpid()));
 
 lw::TStrokeReplayer& Player() {
     static lw::TStrokeReplayer* p = [] {
@@ -51,6 +58,11 @@ lw::TStrokeReplayer& Player() {
         player->Sim().UserSetLayerCount(3);
         if (!player->Recorder().LoadRecordingFromFile(kFixture)) throw lw::ELumiwash("no fixture");
         player->PlayAll(10);
+        // The thumbnails are current when the user rests, as the program's frames keep them while the
+        // layers panel or the whole view shows them: the preview then draws only what changed since.
+        if (lw::Thumbnailing && lw::Thumbnailing->Initialized() && !std::getenv("LW_BENCH_STALE_THUMBS"))
+            lw::Thumbnailing->RenderNow(false);
+        glFinish();
         fs::create_directories(kDir);
         return player;
     }();
@@ -87,6 +99,9 @@ struct TSaveFigures {
 // One auto-save with the painting's frames going on until the artwork is in place.
 bool TimedAutoSave(lw::TStrokeReplayer& player, Clock::time_point& stageT0, TSaveFigures& out) {
     const fs::path file = kDir / "20260101_0000.qaw";
+    // The last save's file goes first: a pack that fails leaves none, and the run is then failed.
+    std::error_code rm;
+    fs::remove(file, rm);
     // The frames' own GPU work ends first, as it does in the program when a frame is shown.
     glFinish();
     const auto start = Clock::now();
@@ -96,6 +111,7 @@ bool TimedAutoSave(lw::TStrokeReplayer& player, Clock::time_point& stageT0, TSav
     stageT0 = t0;
     const bool ok = lw::SaveArtworkToFile(file.string(), *lw::Paper, false, false, 0, true, false, false, 1);
     stall = std::chrono::duration<double>(Clock::now() - t0).count();
+    if (kStages) std::fprintf(stderr, "  save call %7.1f ms\n", stall * 1e3);
     if (!ok) return false;
     staging = std::max(staging, StagingBytes());
     // The painting goes on while the textures are read back and packed; the read-back's steps and
@@ -111,7 +127,9 @@ bool TimedAutoSave(lw::TStrokeReplayer& player, Clock::time_point& stageT0, TSav
         stall = std::max(stall, step);
         t0 = Clock::now();
         lw::ZipManager.DeliverPending();
-        stall = std::max(stall, std::chrono::duration<double>(Clock::now() - t0).count());
+        const double news = std::chrono::duration<double>(Clock::now() - t0).count();
+        if (kStages && news > 0.03) std::fprintf(stderr, "  news %7.1f ms\n", news * 1e3);
+        stall = std::max(stall, news);
     }
     t0 = Clock::now();
     lw::ZipManager.DeliverPending();
@@ -120,7 +138,9 @@ bool TimedAutoSave(lw::TStrokeReplayer& player, Clock::time_point& stageT0, TSav
     out.Stall = stall;
     out.Staging = static_cast<double>(staging);
     std::error_code ec;
-    out.Packed = static_cast<double>(fs::file_size(file, ec));
+    const uintmax_t size = fs::file_size(file, ec);
+    if (ec || size == 0) return false;
+    out.Packed = static_cast<double>(size);
     return true;
 }
 
