@@ -1,5 +1,4 @@
-// An auto-save on the real GL path: the textures are copied when it starts and read back in steps
-// while the painting goes on; the file it writes is the one a save at its start writes, byte for byte,
+// An auto-save on the real GL path: the textures are read back in steps while the painting goes on; the file it writes is the one a save at its start writes, byte for byte,
 // and opens as the painting of that moment. Given up half-way (the way out), it leaves the last
 // complete auto-save as it was and nothing behind.
 #include <gtest/gtest.h>
@@ -103,7 +102,7 @@ TEST_F(AutoSavePackTest, AnAutoSaveWritesThePaintingOfItsStartWhileStrokesGoOn) 
     ends.clear();
 
     ASSERT_TRUE(AutoSave(dir / "auto.qaw")) << FileIOManager.LastErrorMsg;
-    // The save call has returned: the painting is free while the copies are read back and packed.
+    // The save call has returned: the painting is free while the textures are read back and packed.
     EXPECT_TRUE(ZipManager.StreamedPackRunning());
     EXPECT_FALSE(FileIOManager.IsBusy());
     EXPECT_TRUE(SaveLeftovers(dir).size() <= 1u); // at most the partial artwork file, never a raw texture
@@ -221,10 +220,10 @@ TEST_F(AutoSavePackTest, ALayerChangeAnywhereInTheReadBackKeepsTheSavesMoment) {
     }
 }
 
-// A write to a layer's textures that does not announce itself, before the save has taken its copies:
+// A write to a layer's textures that does not announce itself, before the save has read them:
 // the save fails rather than pack texels of another moment, leaves the last auto-save as it was,
 // and the next one succeeds.
-TEST_F(AutoSavePackTest, AnUnannouncedLayerWriteBeforeTheCopiesFailsTheSaveAndLosesNothing) {
+TEST_F(AutoSavePackTest, AnUnannouncedLayerWriteBeforeTheReadFailsTheSaveAndLosesNothing) {
     Start();
     Stroke(0, 0);
     const fs::path file = dir / "20260101_0000.qaw";
