@@ -295,9 +295,9 @@ TTexelType ReadBackType(const TGLTexture& t) {
     return TextureImageForceFloat ? ttFloat : TexelTypeOf(t.Format());
 }
 
-// The package as it is now, copied on the GPU, and the pack of it started on the zip thread: the
-// copies are read back between frames (the zip manager's producer, stepped by a timer of its own)
-// and packed as they arrive. The artwork information comes from the staging folder's files.
+// The package as it is now, and the pack of it started on the zip thread: the layers' textures are
+// read back in place between frames (the zip manager's producer, stepped by a timer of its own) and
+// packed as they arrive. The artwork information comes from the staging folder's files.
 void StartSnapshotPack(TPaper& paper, const fs::path& package, const std::string& archive,
                        const fs::path& stagedBase, const std::string& base, std::shared_ptr<TSaveStaging> staging) {
     TGLContext* ctx = FileIOManager.GetRenderingContext();
@@ -336,9 +336,10 @@ void StartSnapshotPack(TPaper& paper, const fs::path& package, const std::string
     TCustomPaintLayer* active = lm.ActiveLayer();
     if (!active) throw ELumiwash("No active layer to save");
     // Encodes into the layer's own textures only; the live simulation textures stay as they are.
-    // The encoding is drawn on the GPU; the layers' copies are taken in the first steps once it is
-    // done (what writes a layer's own textures meanwhile fails this save).
+    // The encoding is drawn on the GPU; the layers' textures are read in the steps once it is done
+    // (what writes a layer's own textures unannounced meanwhile fails this save).
     lm.AssignInactiveBufferFromActiveLayer();
+    Stage("encoding");
     auto addLayer = [&snapshot, &paper](int32_t index, TCustomPaintLayer& layer, bool later) {
         const fs::path folder = TCustomPaintLayer::GetFolderName(index);
         for (int k = 0; k < layer.MatLib.Count(); ++k) {
@@ -367,17 +368,17 @@ void StartSnapshotPack(TPaper& paper, const fs::path& package, const std::string
         snapshot->AddTexture("Underlay.raw", *t, ReadBackType(*t));
     if (TGLTexture* t = ArtworkFileHost.OverlayTexture ? ArtworkFileHost.OverlayTexture() : nullptr)
         snapshot->AddTexture("Overlay.raw", *t, ReadBackType(*t));
-    Stage("copies");
+    Stage("textures");
     snapshot->Seal();
     Stage("snapshot");
 
     auto feed = std::make_shared<TPackFeed>();
-    // A change of layer, an undo or a layer operation before the copies are all taken: they are
-    // taken first.
+    // A change of layer, an undo or a layer operation before the layers' textures are all read: the
+    // rows still unread are read first.
     BeforeLayerTexturesChange = [s = std::weak_ptr<TArtworkSnapshot>(snapshot), f = std::weak_ptr<TPackFeed>(feed)] {
         const auto snap = s.lock();
         const auto fd = f.lock();
-        if (snap && fd) snap->TakePendingCopies(*fd);
+        if (snap && fd) snap->ReadPendingNow(*fd);
     };
     std::shared_ptr<TTimer> timer(Clock().CreateTimer());
     timer->SetEnabled(false);

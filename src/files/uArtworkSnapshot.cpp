@@ -32,47 +32,13 @@ TArtworkSnapshot::~TArtworkSnapshot() {
 }
 
 namespace {
-// The context the kept textures belong to (a texture serves only there).
-uint64_t PoolContext = 0;
-
-uint64_t CurrentContextSerial() {
-    const TGLContext* c = TGLContext::Current();
-    return c ? c->Serial() : 0;
+// Rows y .. y + h - 1 of the texture read back now (waiting for the GPU), appended to dst.
+void ReadRowsNow(TGLTexture& t, int32_t y, int32_t h, TTexelType type, std::string& dst) {
+    TGLTextureRowReader reader;
+    reader.Start(t, y, h, type);
+    reader.Take(dst);
 }
 } // namespace
-
-std::vector<std::unique_ptr<TGLTexture>>& TArtworkSnapshot::Pool() {
-    static std::vector<std::unique_ptr<TGLTexture>> pool;
-    return pool;
-}
-
-std::unique_ptr<TGLTexture> TArtworkSnapshot::TakeCopyTexture(TGLTextureFormat format, int32_t w, int32_t h) {
-    auto& pool = Pool();
-    if (CurrentContextSerial() != PoolContext) {
-        pool.clear();
-        PoolContext = CurrentContextSerial();
-    }
-    for (auto it = pool.begin(); it != pool.end(); ++it)
-        if ((*it)->Format() == format && (*it)->Width() == w && (*it)->Height() == h) {
-            std::unique_ptr<TGLTexture> t = std::move(*it);
-            pool.erase(it);
-            return t;
-        }
-    auto t = std::make_unique<TGLTexture>();
-    t->SetFormat(format);
-    t->SetMinFilter(miNearest);
-    t->SetMagFilter(maNearest);
-    t->SetBlankSize(w, h);
-    return t;
-}
-
-void TArtworkSnapshot::KeepCopyTexture(std::unique_ptr<TGLTexture> t) noexcept {
-    if (!t || CurrentContextSerial() != PoolContext) return;
-    try {
-        Pool().push_back(std::move(t));
-    } catch (...) {
-    }
-}
 
 void TArtworkSnapshot::AddFile(const fs::path& relPath, std::string content) {
     if (FSealed) throw ELumiwash("The snapshot is sealed");
@@ -82,15 +48,6 @@ void TArtworkSnapshot::AddFile(const fs::path& relPath, std::string content) {
     FEntries.push_back(std::move(e));
 }
 
-void TArtworkSnapshot::CopyInto(TEntry& e, TGLTexture& source) {
-    if (!e.Texture) e.Texture = TakeCopyTexture(source.Format(), e.Width, e.Height);
-    // A memory copy on a software rasteriser (it waits only while the source is being drawn).
-    if (!e.Texture->CopyRegionFrom(source, 0, 0, e.Width, e.Height)) {
-        if (!TexOp) throw ELumiwash("Texture operations are not initialised");
-        TexOp->CopyTexture(*e.Texture, source);
-    }
-}
-
 void TArtworkSnapshot::AddTexture(const fs::path& relPath, TGLTexture& source, TTexelType type) {
     if (FSealed) throw ELumiwash("The snapshot is sealed");
     if (source.Width() < 1 || source.Height() < 1)
@@ -98,10 +55,12 @@ void TArtworkSnapshot::AddTexture(const fs::path& relPath, TGLTexture& source, T
     TGLContextGuard guard(FContext);
     TEntry e;
     e.RelPath = relPath;
+    e.IsTexture = true;
     e.Type = type;
     e.Width = source.Width();
     e.Height = source.Height();
-    CopyInto(e, source);
+    ReadRowsNow(source, 0, e.Height, type, e.Held);
+    e.Holding = true;
     FEntries.push_back(std::move(e));
 }
 
@@ -113,13 +72,14 @@ void TArtworkSnapshot::AddTextureLater(const fs::path& relPath, std::function<TG
         throw EGLError("The texture of " + relPath.string() + " has no image and cannot be read back");
     TEntry e;
     e.RelPath = relPath;
+    e.IsTexture = true;
     e.Type = type;
     e.Width = t->Width();
     e.Height = t->Height();
     e.Serial = t->Serial();
     e.Writes = t->WriteCount();
     e.Format = t->Format();
-    e.Later = std::move(source);
+    e.Source = std::move(source);
     FEntries.push_back(std::move(e));
 }
 
@@ -129,10 +89,11 @@ void TArtworkSnapshot::AddPreview(std::unique_ptr<TGLTexture> picture, const fs:
     TEntry e;
     e.Preview = jpegFile;
     e.Quality = quality;
+    e.IsTexture = true;
     e.Type = ttUnsignedByte;
     e.Width = picture->Width();
     e.Height = picture->Height();
-    e.Texture = std::move(picture);
+    e.Picture = std::move(picture);
     FEntries.push_back(std::move(e));
 }
 
@@ -160,24 +121,18 @@ void TArtworkSnapshot::Seal() {
         return a.RelPath < b.RelPath;
     });
     FSealed = true;
-    // Kept textures this painting no longer has the like of (a layer or a size gone) are freed.
-    {
+    bool inPlace = false;
+    for (const TEntry& e : FEntries) inPlace = inPlace || e.Source;
+    if (inPlace) {
         TGLContextGuard guard(FContext);
-        for (TEntry& e : FEntries)
-            if (e.Later) e.Texture = TakeCopyTexture(e.Format, e.Width, e.Height);
-        Pool().clear();
-        bool copies = false;
-        for (const TEntry& e : FEntries) copies = copies || e.Texture;
-        if (copies) {
-            FCopiesFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-            glFlush();
-        }
+        FEncodedFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        glFlush();
     }
 }
 
-bool TArtworkSnapshot::CopiesDone(bool wait) {
-    if (!FCopiesFence) return true;
-    const auto fence = static_cast<GLsync>(FCopiesFence);
+bool TArtworkSnapshot::EncodingDone(bool wait) {
+    if (!FEncodedFence) return true;
+    const auto fence = static_cast<GLsync>(FEncodedFence);
     GLint status = GL_UNSIGNALED;
     if (wait) {
         while (glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull) == GL_TIMEOUT_EXPIRED) {
@@ -188,37 +143,30 @@ bool TArtworkSnapshot::CopiesDone(bool wait) {
     }
     if (status != GL_SIGNALED) return false;
     glDeleteSync(fence);
-    FCopiesFence = nullptr;
+    FEncodedFence = nullptr;
     return true;
 }
 
-bool TArtworkSnapshot::TakeNextCopy() {
-    for (TEntry& e : FEntries) {
-        if (!e.Later) continue;
-        TGLTexture* t = e.Later();
-        if (!t || t->Serial() != e.Serial || t->WriteCount() != e.Writes || t->Width() != e.Width ||
-            t->Height() != e.Height || t->Format() != e.Format) {
-            e.Later = nullptr;
-            throw ELumiwash(std::string(_("The painting changed before the auto-save had copied it.")) + " (" +
-                            e.RelPath.string() + ")");
-        }
-        // A band of rows at a time (a large texture's copy in one go holds a step for tens of
-        // milliseconds on a loaded machine).
-        if (!e.Texture) e.Texture = TakeCopyTexture(e.Format, e.Width, e.Height);
-        const int64_t rowBytes = static_cast<int64_t>(e.Width) * TextureFormatTexelBytes(e.Format);
-        const int32_t band = static_cast<int32_t>(std::max<int64_t>(1, SliceBytes / std::max<int64_t>(1, rowBytes)));
-        const int32_t rows = std::min(band, e.Height - e.RowsCopied);
-        if (!e.Texture->CopyRegionFrom(*t, 0, e.RowsCopied, e.Width, rows)) {
-            if (!TexOp) throw ELumiwash("Texture operations are not initialised");
-            TexOp->CopyTexture(*e.Texture, *t);
-            e.RowsCopied = e.Height;
-        } else {
-            e.RowsCopied += rows;
-        }
-        if (e.RowsCopied >= e.Height) e.Later = nullptr;
-        return true;
+TGLTexture& TArtworkSnapshot::UnchangedSource(TEntry& e) {
+    TGLTexture* t = e.Source ? e.Source() : nullptr;
+    if (!t || t->Serial() != e.Serial || t->WriteCount() != e.Writes || t->Width() != e.Width ||
+        t->Height() != e.Height || t->Format() != e.Format) {
+        e.Source = nullptr;
+        throw ELumiwash(std::string(_("The painting changed before the auto-save had copied it.")) + " (" +
+                        e.RelPath.string() + ")");
     }
-    return false;
+    return *t;
+}
+
+int64_t TArtworkSnapshot::UnreadRows() const {
+    if (FFinished) return 0;
+    int64_t rows = 0;
+    for (size_t i = FIndex; i < FEntries.size(); ++i) {
+        const TEntry& e = FEntries[i];
+        if (!e.Source || e.Holding) continue;
+        rows += e.Height - (i == FIndex && FBegun ? FRowIssued : 0);
+    }
+    return rows;
 }
 
 std::vector<std::pair<std::string, std::string>> TArtworkSnapshot::EntryNames() const {
@@ -239,9 +187,7 @@ void TArtworkSnapshot::Fail(TPackFeed& feed, const std::string& why) noexcept {
 
 bool TArtworkSnapshot::Advance(TPackFeed& feed, bool wait) {
     if (FFinished) return false;
-    if (!CopiesDone(wait)) return false;
-    // The copies left for later come first, one at a time: a step takes as many as its time allows.
-    if (TakeNextCopy()) return true;
+    if (!EncodingDone(wait)) return false;
     if (FReader.Pending()) {
         if (!wait && !FReader.Ready()) return false;
         TEntry& e = FEntries[FIndex];
@@ -255,15 +201,15 @@ bool TArtworkSnapshot::Advance(TPackFeed& feed, bool wait) {
         FRowsTaken += FRowsPending;
         FRowsPending = 0;
         if (FRowsTaken >= e.Height) {
-            if (e.Preview.empty()) KeepCopyTexture(std::move(e.Texture));
-            e.Texture.reset();
+            e.Picture.reset();
+            e.Source = nullptr;
             if (!e.Preview.empty()) WritePreview(e);
             ++FIndex;
             FBegun = false;
         }
         return true;
     }
-    if (!wait && feed.QueuedBytes() > kMaxQueuedBytes) return false;
+    if (!wait && feed.QueuedBytes() > MaxQueuedBytes) return false;
     if (FIndex >= FEntries.size()) {
         feed.Finish();
         FFinished = true;
@@ -272,7 +218,7 @@ bool TArtworkSnapshot::Advance(TPackFeed& feed, bool wait) {
     }
     TEntry& e = FEntries[FIndex];
     const auto [dir, name] = ContainerPlace(e.RelPath);
-    if (!e.Texture) {
+    if (!e.IsTexture) {
         feed.BeginEntry(dir, name, static_cast<int64_t>(e.Content.size()));
         if (!e.Content.empty()) feed.Append(std::move(e.Content));
         ++FIndex;
@@ -292,11 +238,22 @@ bool TArtworkSnapshot::Advance(TPackFeed& feed, bool wait) {
         FBegun = true;
         FRowIssued = FRowsTaken = 0;
     }
+    if (e.Holding) {
+        // The rows from here on were read into memory already.
+        feed.Append(std::move(e.Held));
+        e.Held = std::string();
+        e.Holding = false;
+        e.Source = nullptr;
+        ++FIndex;
+        FBegun = false;
+        return true;
+    }
+    TGLTexture& t = e.Picture ? *e.Picture : UnchangedSource(e);
     const int32_t band = TGLTextureRowReader::CanReadRows()
                              ? static_cast<int32_t>(std::max<int64_t>(1, SliceBytes / rowBytes))
                              : e.Height;
     const int32_t rows = std::min(band, e.Height - FRowIssued);
-    FReader.Start(*e.Texture, FRowIssued, rows, e.Type);
+    FReader.Start(t, FRowIssued, rows, e.Type);
     FRowIssued += rows;
     FRowsPending = rows;
     return true;
@@ -314,15 +271,20 @@ void TArtworkSnapshot::Step(TPackFeed& feed, std::chrono::milliseconds budget) {
     }
 }
 
-void TArtworkSnapshot::TakePendingCopies(TPackFeed& feed) {
-    if (FFinished) return;
-    bool pending = false;
-    for (const TEntry& e : FEntries) pending = pending || e.Later;
-    if (!pending) return;
+void TArtworkSnapshot::ReadPendingNow(TPackFeed& feed) {
+    if (FFinished || UnreadRows() == 0) return;
     try {
         TGLContextGuard guard(FContext);
-        CopiesDone(true);
-        while (TakeNextCopy()) {
+        EncodingDone(true);
+        for (size_t i = FIndex; i < FEntries.size(); ++i) {
+            TEntry& e = FEntries[i];
+            if (!e.Source || e.Holding) continue;
+            const int32_t from = i == FIndex && FBegun ? FRowIssued : 0;
+            if (from >= e.Height) continue;
+            ReadRowsNow(UnchangedSource(e), from, e.Height - from, e.Type, e.Held);
+            e.Holding = true;
+            e.HeldFrom = from;
+            e.Source = nullptr;
         }
     } catch (const std::exception& e) {
         Fail(feed, e.what());
@@ -340,24 +302,26 @@ void TArtworkSnapshot::Drain(TPackFeed& feed) {
 }
 
 void TArtworkSnapshot::Drop() noexcept {
-    auto drop = [this] {
-        FReader.Release();
-        if (FCopiesFence) glDeleteSync(static_cast<GLsync>(FCopiesFence));
-        FCopiesFence = nullptr;
+    auto forget = [this] {
         for (TEntry& e : FEntries) {
-            if (e.Preview.empty()) KeepCopyTexture(std::move(e.Texture));
-            e.Texture.reset();
+            e.Source = nullptr;
+            e.Held = std::string();
+            e.Holding = false;
         }
     };
     try {
         TGLContextGuard guard(FContext);
-        drop();
-    } catch (...) {
-        // Without its context nothing of GL is touched: the textures go with the context.
         FReader.Release();
-        FCopiesFence = nullptr;
-        for (TEntry& e : FEntries) e.Texture.reset();
+        if (FEncodedFence) glDeleteSync(static_cast<GLsync>(FEncodedFence));
+        FEncodedFence = nullptr;
+        for (TEntry& e : FEntries) e.Picture.reset();
+    } catch (...) {
+        // Without its context nothing of GL is touched: its objects go with the context.
+        FReader.Release();
+        FEncodedFence = nullptr;
+        for (TEntry& e : FEntries) e.Picture.reset();
     }
+    forget();
 }
 
 } // namespace lw

@@ -1,5 +1,4 @@
-// An auto-save on the real GL path: the textures are copied when it starts and read back in steps
-// while the painting goes on; the file it writes is the one a save at its start writes, byte for byte,
+// An auto-save on the real GL path: the textures are read back in steps while the painting goes on; the file it writes is the one a save at its start writes, byte for byte,
 // and opens as the painting of that moment. Given up half-way (the way out), it leaves the last
 // complete auto-save as it was and nothing behind.
 #include <gtest/gtest.h>
@@ -103,7 +102,7 @@ TEST_F(AutoSavePackTest, AnAutoSaveWritesThePaintingOfItsStartWhileStrokesGoOn) 
     ends.clear();
 
     ASSERT_TRUE(AutoSave(dir / "auto.qaw")) << FileIOManager.LastErrorMsg;
-    // The save call has returned: the painting is free while the copies are read back and packed.
+    // The save call has returned: the painting is free while the textures are read back and packed.
     EXPECT_TRUE(ZipManager.StreamedPackRunning());
     EXPECT_FALSE(FileIOManager.IsBusy());
     EXPECT_TRUE(SaveLeftovers(dir).size() <= 1u); // at most the partial artwork file, never a raw texture
@@ -192,41 +191,39 @@ TEST_F(AutoSavePackTest, GivingUpAnAutoSaveKeepsTheLastCompleteOneAndLeavesNothi
     EXPECT_NO_THROW(OpenArtwork(dir / "next.qaw", *Paper));
 }
 
-// The copy textures are kept from one auto-save to the next: a second auto-save, made over the first
-// one's leftover texels, still writes exactly its own moment, and a painting with fewer layers frees
-// the copies it no longer needs.
-TEST_F(AutoSavePackTest, KeptCopyTexturesServeTheNextAutoSaveAndFollowTheLayers) {
+// The layers' textures are read in place: a change of layer at any point of the read-back (before
+// the first band, inside a texture, between textures, after the last) reads the rows still unread
+// first, and the auto-save is still the save of its own moment, byte for byte, each one after the
+// last.
+TEST_F(AutoSavePackTest, ALayerChangeAnywhereInTheReadBackKeepsTheSavesMoment) {
     Start();
+    TArtworkSnapshot::SliceBytes = 16 << 10;
     Stroke(0, 0);
     Stroke(2, 1.0f);
-    ASSERT_TRUE(AutoSave(dir / "first.qaw")) << FileIOManager.LastErrorMsg;
-    ZipManager.WaitForThread();
-    ASSERT_EQ(ends, std::vector<std::string>{"saved"});
-    const size_t perLayer = 4, kept = TArtworkSnapshot::PoolCount();
-    EXPECT_EQ(kept, 3 * perLayer);
-
-    Stroke(1, -1.0f);
-    ZipManager.UseThread = false;
-    ASSERT_TRUE(SaveArtwork(dir / "user.qaw", *Paper, false)) << FileIOManager.LastErrorMsg;
-    ends.clear();
-    ASSERT_TRUE(AutoSave(dir / "second.qaw")) << FileIOManager.LastErrorMsg;
-    ZipManager.WaitForThread();
-    EXPECT_EQ(ends, std::vector<std::string>{"saved"});
-    EXPECT_TRUE(ReadAll(dir / "second.qaw") == ReadAll(dir / "user.qaw")) << "the second auto-save differs";
-    EXPECT_EQ(TArtworkSnapshot::PoolCount(), kept);
-
-    sim->UserSetLayerCount(2);
-    ends.clear();
-    ASSERT_TRUE(AutoSave(dir / "third.qaw")) << FileIOManager.LastErrorMsg;
-    ZipManager.WaitForThread();
-    EXPECT_EQ(ends, std::vector<std::string>{"saved"});
-    EXPECT_EQ(TArtworkSnapshot::PoolCount(), 2 * perLayer);
+    for (int stepsFirst : {0, 1, 4, 9, 17, 30, 1000}) {
+        SCOPED_TRACE(stepsFirst);
+        Stroke(1, 0.2f * static_cast<float>(stepsFirst % 7));
+        ZipManager.UseThread = false;
+        ASSERT_TRUE(SaveArtwork(dir / "user.qaw", *Paper, false)) << FileIOManager.LastErrorMsg;
+        ends.clear();
+        ASSERT_TRUE(AutoSave(dir / "auto.qaw")) << FileIOManager.LastErrorMsg;
+        for (int k = 0; k < stepsFirst && ZipManager.StreamedPackRunning(); ++k) {
+            ZipManager.StepProducer();
+            ZipManager.DeliverPending();
+        }
+        // Another layer is made active (the one left is encoded into its own textures) and painted.
+        Stroke(stepsFirst % 2 == 0 ? 2 : 0, -1.0f);
+        ZipManager.WaitForThread();
+        ZipManager.DeliverPending();
+        EXPECT_EQ(ends, std::vector<std::string>{"saved"});
+        EXPECT_TRUE(ReadAll(dir / "auto.qaw") == ReadAll(dir / "user.qaw")) << "the auto-save differs from its moment";
+    }
 }
 
-// A write to a layer's textures that does not announce itself, before the save has taken its copies:
+// A write to a layer's textures that does not announce itself, before the save has read them:
 // the save fails rather than pack texels of another moment, leaves the last auto-save as it was,
 // and the next one succeeds.
-TEST_F(AutoSavePackTest, AnUnannouncedLayerWriteBeforeTheCopiesFailsTheSaveAndLosesNothing) {
+TEST_F(AutoSavePackTest, AnUnannouncedLayerWriteBeforeTheReadFailsTheSaveAndLosesNothing) {
     Start();
     Stroke(0, 0);
     const fs::path file = dir / "20260101_0000.qaw";
