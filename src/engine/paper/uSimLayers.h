@@ -21,8 +21,8 @@
 namespace lw {
 
 // Called before anything writes a paint layer's own textures or moves the layers (an encoding, a
-// clear, an undo's restore, a layer added, deleted or merged): a save still to copy them takes its
-// copies first. Empty: nothing to do.
+// clear, an undo's restore, a layer added, deleted or merged): a save still reading them reads the
+// rows it has not read yet first. Empty: nothing to do.
 extern std::function<void()> BeforeLayerTexturesChange;
 inline void NoteLayerTexturesChange() {
     if (BeforeLayerTexturesChange) BeforeLayerTexturesChange();
