@@ -544,8 +544,7 @@ bool TMainWindow::ManipulationRenderPending() const {
 }
 
 bool TMainWindow::RenderViewAfterMove() {
-    const bool touchPending = Touch && Touch->FManipulationRenderUpdatePending;
-    if (!(FViewRenderPending || touchPending) || ViewMoving()) return false;
+    if (!(FViewRenderPending || ManipulationRenderPending()) || ViewMoving()) return false;
     FViewRenderPending = false;
     if (CacheManager) CacheManager->SetDirtyByView(true);
     if (ScreenCaching && ScreenCaching->Initialized()) ScreenCaching->RenderNow(false);

@@ -72,7 +72,6 @@ inline TPageFit CheckPageFit(QWidget* content, int room) {
     return f;
 }
 
-
 // Grabs laid side by side in device pixels (the grabs carry the scale), 8 pixels apart on white.
 inline QImage SideBySide(const std::vector<QPixmap>& Shots) {
     int w = 0, h = 0;
