@@ -144,6 +144,9 @@ TPlaybackFrame PlaybackFrameNow(const TStrokeRecorder& r) {
 }
 
 TEST_F(RecorderApp, RecordPaintStopSaveSelectClearAndPlayBack) {
+    // The strokes are painted across the canvas wherever its edges are: a small window draws each of
+    // the recording's and the playbacks' frames faster.
+    Form->resize(480, 360);
     // File > Stroke Recorder.
     QAction* item = FileItem();
     ASSERT_NE(item, nullptr);
