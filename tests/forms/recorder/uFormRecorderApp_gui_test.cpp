@@ -144,6 +144,9 @@ TPlaybackFrame PlaybackFrameNow(const TStrokeRecorder& r) {
 }
 
 TEST_F(RecorderApp, RecordPaintStopSaveSelectClearAndPlayBack) {
+    // The strokes are painted across the canvas wherever its edges are: a small window draws each of
+    // the recording's and the playbacks' frames faster.
+    Form->resize(480, 360);
     // File > Stroke Recorder.
     QAction* item = FileItem();
     ASSERT_NE(item, nullptr);
@@ -322,6 +325,10 @@ TEST_F(RecorderApp, CaptureTheArtworkOfAReplayIntoAnFFV1Movie) {
     struct TUnbindSnapshotter {
         ~TUnbindSnapshotter() { Snapshotter.Init(nullptr); }
     } unbind;
+    // The movie is drawn off-screen at the artwork's output size; the canvas only draws the playback
+    // on the screen. A small window keeps that drawing short in each of the replay's frames (at scale
+    // 2 the fixture's window has four times the pixels, more than the screen holds).
+    Form->resize(480, 360);
     ShowFormRecorder();
     Pump();
     TFormRecorder* f = FormRecorder();
@@ -417,6 +424,8 @@ TEST_F(RecorderApp, CaptureTheArtworkOfAReplayIntoAnFFV1Movie) {
 // playback counts the simulation's frame cycle from its start, as the tool's does, however many frames
 // the window ran before.
 TEST_F(RecorderApp, AStrokeFilePlayedInTheWindowThenByTheReplayTool) {
+    // The playback paints the paper whatever the canvas's size: a small window draws each frame faster.
+    Form->resize(480, 360);
     ShowFormRecorder();
     Pump();
     TFormRecorder* f = FormRecorder();
