@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -70,16 +71,25 @@ bool Alike(const QImage& a, const QImage& b, const QRect& box) {
     return differ * 100 < box.width() * box.height();
 }
 
-// A screenshot once the box has stopped changing (two shots alike there), within the bound.
+// A screenshot once the box has stopped changing: alike in two shots at least a second apart (a
+// view that has just moved shows its paper-space picture until the frame loop's rest render, and a
+// loaded machine can hold that picture for a shot or two), within the bound.
 QImage StableShot(const TDesktop& desktop, const fs::path& file, const QRect& box, int seconds = 90) {
+    using clock = std::chrono::steady_clock;
     QImage last;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
+    clock::time_point lastAt;
+    const auto end = clock::now() + std::chrono::seconds(seconds);
+    while (clock::now() < end) {
+        const auto at = clock::now();
         if (std::system(desktop.On("import -window root " + file.string()).c_str()) != 0) return {};
         QImage shot(QString::fromStdString(file.string()));
         if (shot.isNull() || !shot.rect().contains(box)) return {};
-        if (!last.isNull() && Alike(shot, last, box)) return shot;
+        if (!last.isNull() && Alike(shot, last, box)) {
+            if (at - lastAt >= std::chrono::seconds(1)) return shot;
+            continue;
+        }
         last = shot;
+        lastAt = at;
     }
     return {};
 }
@@ -167,11 +177,9 @@ std::vector<TRun> NotInShape(const std::vector<TRun>& settled, const std::vector
 
 } // namespace
 
-// Off until the settled look holds under load: alone it passes; three runs in parallel (load 30 to
-// 45) still failed two of three, with 17 to 21 new straight runs at zoom 0.9 or 1.2, some inside the
-// stroke. The pair of screens of a failing zoom is kept as dried-outline-<zoom>-failed-<pid>-*.png.
-// Run it with --gtest_also_run_disabled_tests.
-TEST(DriedOutlineGui, DISABLED_ASettledStrokeShowsNoTexelStepsAtAnyZoom) {
+// A failing zoom's pair of screens is kept as dried-outline-<zoom>-failed-<pid>-*.png (runs in
+// parallel share the artifacts folder).
+TEST(DriedOutlineGui, ASettledStrokeShowsNoTexelStepsAtAnyZoom) {
     TDesktop desktop(TempHome() / "driedoutline-screen", true);
     ASSERT_FALSE(desktop.Display.empty()) << "Xvfb and openbox are needed (tools/apt-packages.txt)";
     const fs::path artifacts = ProgramUnderTest().parent_path().parent_path() / "artifacts";
@@ -210,15 +218,18 @@ TEST(DriedOutlineGui, DISABLED_ASettledStrokeShowsNoTexelStepsAtAnyZoom) {
 
     // Home steps from the fit view (where a new artwork starts) to zoom 1, from 1 to 2 and from any
     // other zoom back to the fit view; Ctrl with - and = zoom by 1.1 (keys the program takes also
-    // while it writes its undo files, as it does after a settle).
+    // while it writes its undo files, as it does after a settle). Each zoom is reached from zoom 1,
+    // and zoom 1 is waited for first: the fit view's title reads "Zoom 0.9x" too (0.89 on this
+    // screen), and a title that matched at the fit view let a shot be taken before the keys after
+    // it had come through.
     const std::string out = " ctrl+minus", in = " ctrl+equal";
     struct TZoom {
-        std::string Name, Title, Keys;
+        std::string Name, Title, ToOne, Keys;
         TOutline Wet;
-    } zooms[] = {{"0.5", "0.5", "Home" + out + out + out + out + out + out + out, {}},
-                 {"0.9", "0.9", "Home Home" + out, {}},
-                 {"1.2", "1.2", "Home Home" + in + in, {}},
-                 {"2", "2.0", "Home Home Home", {}}};
+    } zooms[] = {{"0.5", "0.5", "Home", out + out + out + out + out + out + out, {}},
+                 {"0.9", "0.9", "Home Home", out, {}},
+                 {"1.2", "1.2", "Home Home", in + in, {}},
+                 {"2", "2.0", "Home Home", "Home", {}}};
     const QRect box(cx - kBox, cy - kBox, 2 * kBox + 1, 2 * kBox + 1);
     for (const bool settled : {false, true}) {
         if (settled) {
@@ -227,11 +238,14 @@ TEST(DriedOutlineGui, DISABLED_ASettledStrokeShowsNoTexelStepsAtAnyZoom) {
         }
         for (TZoom& z : zooms) {
             SCOPED_TRACE("zoom " + z.Name + (settled ? ", settled" : ", wet"));
-            ASSERT_EQ(std::system(desktop.On("xdotool key --delay 150 " + z.Keys).c_str()), 0);
-            if (!WaitForZoom(desktop, home, z.Title)) {
-                const std::string shot = (artifacts / ("dried-outline-" + z.Name + "-no-zoom.png")).string();
-                std::system(desktop.On("import -window root " + shot).c_str());
-                FAIL() << "the title never showed the zoom (" << ReadFile(home / "title") << "), screen: " << shot;
+            for (const auto& [keys, title] : {std::pair{z.ToOne, std::string("1.0")}, std::pair{z.Keys, z.Title}}) {
+                ASSERT_EQ(std::system(desktop.On("xdotool key --delay 150 " + keys).c_str()), 0);
+                if (!WaitForZoom(desktop, home, title)) {
+                    const std::string shot = (artifacts / ("dried-outline-" + z.Name + "-no-zoom.png")).string();
+                    std::system(desktop.On("import -window root " + shot).c_str());
+                    FAIL() << "the title never showed zoom " << title << " (" << ReadFile(home / "title")
+                           << "), screen: " << shot;
+                }
             }
             // Shot into this run's own folder (runs in parallel share the artifacts folder), then
             // copied there.
