@@ -207,11 +207,14 @@ TEST(DriedOutlineGui, ASettledStrokeShowsNoTexelStepsAtAnyZoom) {
     std::string cmd = desktop.On("xdotool mousemove ") + std::to_string(autoSettle->second.CentreX()) + " " +
                       std::to_string(autoSettle->second.CentreY()) + " click 1";
     // A stroke at 45 degrees through the canvas's centre, then the pointer off the window; dried.
-    cmd +=
-        " mousemove " + std::to_string(cx - 120) + " " + std::to_string(cy - 120) + " sleep 0.3 mousedown 1";
+    // The brush comes down onto the paper over its first frames and the loop steps a frame for each
+    // of them: at a load of 40 it steps only a few a second, and a stroke of a second came out as a
+    // thin line, so the brush rests a second after the press and the stroke takes three.
+    cmd += " mousemove " + std::to_string(cx - 120) + " " + std::to_string(cy - 120) +
+           " sleep 0.3 mousedown 1 sleep 1";
     for (int i = 1; i <= 30; ++i)
         cmd += " mousemove " + std::to_string(cx - 120 + 8 * i) + " " + std::to_string(cy - 120 + 8 * i) +
-               " sleep 0.04";
+               " sleep 0.1";
     cmd += " mouseup 1 mousemove " + std::to_string(wx + ww + 100) + " " + std::to_string(wy + wh - 60);
     cmd += " key ctrl+d";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
