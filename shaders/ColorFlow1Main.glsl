@@ -35,7 +35,9 @@ const float kFlowWater = 0.0005;
 float Mobility(float depth) { return smoothstep(0.0, 0.06, depth); }
 // The share of a texel's pigment still suspended: all of it while the water stands at least at
 // kSuspendedAbove of the highest depth it reached; as the water drains away (to an evaporating rim,
-// or into the paper) the pigment settles onto the fibres, all of it by kSettledBelow. The same
+// or into the paper) the pigment settles onto the fibres, all of it by kSettledBelow. The flow
+// raises that highest depth a little every frame the water stands without the brush adding any
+// (LBMFlowMain.glsl), so pigment also settles with time in water that drains slowly. The same
 // function in ColorFlow2Main.glsl.
 const float kSuspendedAbove = 0.95, kSettledBelow = 0.7;
 float Suspended(float depth, float peak) { return smoothstep(kSettledBelow, kSuspendedAbove, depth / max(peak, 1e-6)); }

@@ -9,7 +9,8 @@
 //             join the flow, a velocity y
 //   Dist1Map  post-collision populations f1..f4 (east, north, west, south)
 //   Dist2Map  f5..f8 (north-east, north-west, south-west, south-east); f0 = rho - sum(f1..f8)
-//   AggreMap  rg velocity averaged over aggregate updates, b highest depth seen, a the part of the
+//   AggreMap  rg velocity averaged over aggregate updates, b highest depth seen (rising slowly
+//             while the water stands, see kAdsorb), a the part of the
 //             water that Dist0Map r cannot hold as a half float, x kResidualScale
 //   FlowNbr   (LBM_NBR) r Dist0Map r, g wet mask r, b wet mask a: what the streaming reads of each
 //             neighbour, gathered by this frame's wet-mask pass (MaskEvolveMain.glsl) in one texel; the
@@ -50,6 +51,7 @@ const float kDrain = 0.25;     // share of the surface water that joins the flow
 const float kMaxSpeed = 0.25;  // lattice units per frame
 const float kFrontWidth = 0.004;
 const float kGravityScale = 0.02;
+const float kAdsorb = 0.002;   // see the highest depth seen (AggreMap b) below
 const float kSourceScale = 0.01;
 // The texel's water is Dist0Map r + AggreMap a / kResidualScale: a half float keeps 11 bits, and
 // rounding the depth alone every frame made water (a deep texel that gives a little to a thin
@@ -208,7 +210,12 @@ void main() {
     if (rho <= 1e-6) u = vec2(0.0);
 
     if (uAggreUpdate.x > 0.5) aggre.rg = mix(aggre.rg, u, 0.5);
-    aggre.b = max(aggre.b * step(1e-6, rho), rho);
+    // The highest depth seen, against which the colour passes weigh how much pigment is still
+    // suspended (ColorFlow1Main.glsl), rises by kAdsorb a frame while the water stands and the brush
+    // adds none: pigment adsorbs onto the fibres over time, so a wash that takes long to dry keeps
+    // its pigment where it was laid rather than giving it all to the evaporating rim.
+    float peak = d0.b > 0.0 ? aggre.b : aggre.b * (1.0 + kAdsorb);
+    aggre.b = max(peak * step(1e-6, rho), rho);
     // What the stored depth and surface water lose to rounding is kept in the residual, itself
     // rounded to nearest (a store that truncates would bias it). The other values are left to the
     // target's store: f0 = rho - (f1 + .. + f8) takes up whatever the populations round to.

@@ -5,6 +5,7 @@
 
 #include "uBrushHead.h"
 #include "uCacheManager.h"
+#include "uClock.h"
 #include "uConsole.h"
 #include "uExtraImage.h"
 #include "uFileIO.h"
@@ -135,7 +136,32 @@ void TPaintOps::ActionDryPaper() {
 }
 
 void TPaintOps::ActionDryCompletely() {
-    if (!FWindow.IsReadyForUserOperation() || !PaperDryer) return;
+    if (!PaperDryer) return;
+    if (FWindow.IsReadyForUserOperation()) {
+        DryCompletelyNow();
+        return;
+    }
+    // Every 100 ms until ready, at most 100 times.
+    if (!FDryWhenReady) {
+        FDryWhenReady = Clock().CreateTimer();
+        FDryWhenReady->SetInterval(100);
+        FDryWhenReady->OnTimer = [this](TTimer& t) {
+            if (FWindow.IsReadyForUserOperation()) {
+                t.SetEnabled(false);
+                DryCompletelyNow();
+            } else if (++FDryWaits >= 100) {
+                t.SetEnabled(false);
+            }
+        };
+    }
+    FDryWaits = 0;
+    FDryWhenReady->SetEnabled(false);
+    FDryWhenReady->SetEnabled(true);
+}
+
+void TPaintOps::DryCompletelyNow() {
+    if (FDryWhenReady) FDryWhenReady->SetEnabled(false);
+    if (!PaperDryer) return;
     PaperDryer->UserDryCompletely();
     FWindow.ResetIdle();
     Changed();

@@ -7,6 +7,7 @@
 //
 // Main thread only; the GL work needs the program's context current.
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "uPaper.h"
@@ -16,6 +17,7 @@ namespace lw {
 
 class TMainWindow;
 class TModPaintSim;
+class TTimer;
 
 struct TPaintOpsHost {
     std::function<float()> SettleDegree; // the settle overlay's degree: 1 (all the wet paint)
@@ -62,6 +64,9 @@ public:
     // press the underlay only; no ready check.
     void ClearFromIconOrPlayback();
     void ActionDryPaper();
+    // Dries the paper whole; pressed while the brush is still lifting or the stroke's undo step is
+    // being written (a loaded machine takes a while for both), it runs once they are done (within
+    // 10 s) rather than being lost.
     void ActionDryCompletely();
     void ActionRewetStrokes();
     void ActionWetWholePaper();
@@ -85,6 +90,9 @@ private:
     TModPaintSim& FSim;
     bool FCyclingAdjuster = false;
     bool FSnappingDown = false;
+    void DryCompletelyNow();
+    std::unique_ptr<TTimer> FDryWhenReady; // polls while a dry waits for the window to be ready
+    int FDryWaits = 0;
 };
 
 } // namespace lw

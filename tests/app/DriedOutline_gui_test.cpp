@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -70,16 +71,25 @@ bool Alike(const QImage& a, const QImage& b, const QRect& box) {
     return differ * 100 < box.width() * box.height();
 }
 
-// A screenshot once the box has stopped changing (two shots alike there), within the bound.
+// A screenshot once the box has stopped changing: alike in two shots at least a second apart (a
+// view that has just moved shows its paper-space picture until the frame loop's rest render, and a
+// loaded machine can hold that picture for a shot or two), within the bound.
 QImage StableShot(const TDesktop& desktop, const fs::path& file, const QRect& box, int seconds = 90) {
+    using clock = std::chrono::steady_clock;
     QImage last;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
+    clock::time_point lastAt;
+    const auto end = clock::now() + std::chrono::seconds(seconds);
+    while (clock::now() < end) {
+        const auto at = clock::now();
         if (std::system(desktop.On("import -window root " + file.string()).c_str()) != 0) return {};
         QImage shot(QString::fromStdString(file.string()));
         if (shot.isNull() || !shot.rect().contains(box)) return {};
-        if (!last.isNull() && Alike(shot, last, box)) return shot;
+        if (!last.isNull() && Alike(shot, last, box)) {
+            if (at - lastAt >= std::chrono::seconds(1)) return shot;
+            continue;
+        }
         last = shot;
+        lastAt = at;
     }
     return {};
 }
@@ -167,10 +177,13 @@ std::vector<TRun> NotInShape(const std::vector<TRun>& settled, const std::vector
 
 } // namespace
 
-// Off until the settled look holds under load: alone it passes; three runs in parallel (load 30 to
-// 45) still failed two of three, with 17 to 21 new straight runs at zoom 0.9 or 1.2, some inside the
-// stroke. The pair of screens of a failing zoom is kept as dried-outline-<zoom>-failed-<pid>-*.png.
-// Run it with --gtest_also_run_disabled_tests.
+// A failing zoom's pair of screens is kept as dried-outline-<zoom>-failed-<pid>-*.png (runs in
+// parallel share the artifacts folder). Off until its last fault is found: with the zoom waited
+// for, Dry-to-touch no longer dropped and the stroke paced, 8 of 9 runs passed three at a time
+// (load 18 to 50); the ninth found one horizontal run of 4 at zoom 0.9 on the top of a pale bead at
+// the stroke's start, where the wet and settled screens look the same to the eye: the outline's
+// threshold (3/10 of the way from the paper to the darkest 2 %) clipped the bead flat in one of
+// them. Run it with --gtest_also_run_disabled_tests.
 TEST(DriedOutlineGui, DISABLED_ASettledStrokeShowsNoTexelStepsAtAnyZoom) {
     TDesktop desktop(TempHome() / "driedoutline-screen", true);
     ASSERT_FALSE(desktop.Display.empty()) << "Xvfb and openbox are needed (tools/apt-packages.txt)";
@@ -199,26 +212,37 @@ TEST(DriedOutlineGui, DISABLED_ASettledStrokeShowsNoTexelStepsAtAnyZoom) {
     std::string cmd = desktop.On("xdotool mousemove ") + std::to_string(autoSettle->second.CentreX()) + " " +
                       std::to_string(autoSettle->second.CentreY()) + " click 1";
     // A stroke at 45 degrees through the canvas's centre, then the pointer off the window; dried.
-    cmd +=
-        " mousemove " + std::to_string(cx - 120) + " " + std::to_string(cy - 120) + " sleep 0.3 mousedown 1";
+    // The brush comes down onto the paper over its first frames and the loop steps a frame for each
+    // of them: at a load of 40 it steps only a few a second, and a stroke of a second came out as a
+    // thin line, so the brush rests a second after the press and the stroke takes three.
+    cmd += " mousemove " + std::to_string(cx - 120) + " " + std::to_string(cy - 120) +
+           " sleep 0.3 mousedown 1 sleep 1";
     for (int i = 1; i <= 30; ++i)
         cmd += " mousemove " + std::to_string(cx - 120 + 8 * i) + " " + std::to_string(cy - 120 + 8 * i) +
-               " sleep 0.04";
+               " sleep 0.1";
     cmd += " mouseup 1 mousemove " + std::to_string(wx + ww + 100) + " " + std::to_string(wy + wh - 60);
     cmd += " key ctrl+d";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
 
     // Home steps from the fit view (where a new artwork starts) to zoom 1, from 1 to 2 and from any
     // other zoom back to the fit view; Ctrl with - and = zoom by 1.1 (keys the program takes also
-    // while it writes its undo files, as it does after a settle).
+    // while it writes its undo files, as it does after a settle). Each zoom is reached from zoom 1,
+    // and zoom 1 is waited for first: the fit view's title reads "Zoom 0.9x" too (0.89 on this
+    // screen), and a title that matched at the fit view let a shot be taken before the keys after
+    // it had come through.
     const std::string out = " ctrl+minus", in = " ctrl+equal";
+    // A paint texel is 4 x zoom screen pixels (a 1024-pixel artwork has 256 paint texels a side): at
+    // zoom 0.5 a texel step is 2 pixels and cannot make a run of 4, and a run of 4 there is two
+    // texels of the stroke's own shape, which the settle (into the four times finer settled map)
+    // changes a little, more or less with the stroke the mouse painted: printed, not failed.
     struct TZoom {
-        std::string Name, Title, Keys;
+        std::string Name, Title, ToOne, Keys;
+        bool StepsShow;
         TOutline Wet;
-    } zooms[] = {{"0.5", "0.5", "Home" + out + out + out + out + out + out + out, {}},
-                 {"0.9", "0.9", "Home Home" + out, {}},
-                 {"1.2", "1.2", "Home Home" + in + in, {}},
-                 {"2", "2.0", "Home Home Home", {}}};
+    } zooms[] = {{"0.5", "0.5", "Home", out + out + out + out + out + out + out, false, {}},
+                 {"0.9", "0.9", "Home Home", out, true, {}},
+                 {"1.2", "1.2", "Home Home", in + in, true, {}},
+                 {"2", "2.0", "Home Home", "Home", true, {}}};
     const QRect box(cx - kBox, cy - kBox, 2 * kBox + 1, 2 * kBox + 1);
     for (const bool settled : {false, true}) {
         if (settled) {
@@ -227,11 +251,14 @@ TEST(DriedOutlineGui, DISABLED_ASettledStrokeShowsNoTexelStepsAtAnyZoom) {
         }
         for (TZoom& z : zooms) {
             SCOPED_TRACE("zoom " + z.Name + (settled ? ", settled" : ", wet"));
-            ASSERT_EQ(std::system(desktop.On("xdotool key --delay 150 " + z.Keys).c_str()), 0);
-            if (!WaitForZoom(desktop, home, z.Title)) {
-                const std::string shot = (artifacts / ("dried-outline-" + z.Name + "-no-zoom.png")).string();
-                std::system(desktop.On("import -window root " + shot).c_str());
-                FAIL() << "the title never showed the zoom (" << ReadFile(home / "title") << "), screen: " << shot;
+            for (const auto& [keys, title] : {std::pair{z.ToOne, std::string("1.0")}, std::pair{z.Keys, z.Title}}) {
+                ASSERT_EQ(std::system(desktop.On("xdotool key --delay 150 " + keys).c_str()), 0);
+                if (!WaitForZoom(desktop, home, title)) {
+                    const std::string shot = (artifacts / ("dried-outline-" + z.Name + "-no-zoom.png")).string();
+                    std::system(desktop.On("import -window root " + shot).c_str());
+                    FAIL() << "the title never showed zoom " << title << " (" << ReadFile(home / "title")
+                           << "), screen: " << shot;
+                }
             }
             // Shot into this run's own folder (runs in parallel share the artifacts folder), then
             // copied there.
@@ -249,7 +276,7 @@ TEST(DriedOutlineGui, DISABLED_ASettledStrokeShowsNoTexelStepsAtAnyZoom) {
             const std::vector<TRun> steps = NotInShape(o.Stairs, z.Wet.Runs);
             std::printf("zoom %s: %zu staircase runs wet, %zu settled, %zu of them not in the wet outline\n",
                         z.Name.c_str(), z.Wet.Stairs.size(), o.Stairs.size(), steps.size());
-            if (!steps.empty()) {
+            if (!steps.empty() && z.StepsShow) {
                 // This run's pair kept for a look beside the others (runs in parallel share the folder).
                 const std::string tag = "dried-outline-" + z.Name + "-failed-" + std::to_string(::getpid());
                 fs::copy_file(home / ("dried-outline-" + z.Name + "-wet.png"), artifacts / (tag + "-wet.png"),
@@ -257,6 +284,11 @@ TEST(DriedOutlineGui, DISABLED_ASettledStrokeShowsNoTexelStepsAtAnyZoom) {
                 fs::copy_file(home / name, artifacts / (tag + "-settled.png"), fs::copy_options::overwrite_existing, ec);
             }
             for (const TRun& r : steps) {
+                if (!z.StepsShow) {
+                    std::printf("  %s run of %d at (%d, %d) from the centre\n", r.Horizontal ? "horizontal" : "vertical",
+                                r.Len, r.X - kBox, r.Y - kBox);
+                    continue;
+                }
                 ADD_FAILURE() << (r.Horizontal ? "horizontal" : "vertical") << " run of " << r.Len << " at ("
                               << r.X - kBox << ", " << r.Y - kBox << ") from the centre";
             }

@@ -164,7 +164,7 @@ void TSimStepper::Init(TModPaintSim* module) {
     FluidFrame = ScissorFlow = false;
     ScissorBox = {};
     WetArea.Reset();
-    Stillness.Moved();
+    Stillness.Reset();
     FStillnessKey = nullptr;
     if (module && module->PaintChange()) module->PaintChange()->Forget();
     FWetBoxOn = FExternalWrite = false;

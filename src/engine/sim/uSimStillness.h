@@ -48,6 +48,10 @@ public:
         FQuiet = 0;
         FKeepOnly = true;
     }
+    // Everything forgotten, the last look's time too: the frame time starts again from 0 (a new
+    // module), and a look kept from the earlier time would hold the next one back until the new
+    // time passed it.
+    void Reset() { *this = TPaintStillness(); }
     // A look is due at the frame time (seconds).
     bool LookDue(double time) const { return FLastLook < 0.0 || time - FLastLook >= LookInterval; }
     // The figures of a look at the frame time.

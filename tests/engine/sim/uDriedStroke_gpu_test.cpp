@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -249,15 +250,16 @@ protected:
         std::vector<double> Densities;
     };
     enum TMark { mkStroke, mkPaintedWash, mkFloodedWash };
-    TDried PaintAndDry(const std::string& what, float pressure = 1.0f, TMark mark = mkStroke) {
+    TDried PaintAndDry(const std::string& what, float pressure = 1.0f, TMark mark = mkStroke, int maxFrames = 6000) {
         TDried r;
         if (mark == mkStroke)
             Stroke(pressure);
         else
             Wash(mark == mkFloodedWash);
         r.Painted = Profile(Densities());
-        const int frames = DryByItself(6000);
+        const int frames = DryByItself(maxFrames);
         r.Densities = Densities();
+        SaveDensities(what, r.Densities);
         r.Dried = Profile(r.Densities);
         std::printf("%s, at release: %s\n%s, dried after %d frames: %s\n", what.c_str(),
                     r.Painted.Text().c_str(), what.c_str(), frames, r.Dried.Text().c_str());
@@ -265,6 +267,22 @@ protected:
         EXPECT_GT(r.Dried.Width, 4.0) << "the stroke painted";
         EXPECT_TRUE(EveryMapFinite());
         return r;
+    }
+    // The dried densities as a grey picture (white 0, black 4 and more) in the artifacts folder, named
+    // after the case: build/artifacts/dried-<case>.png.
+    static void SaveDensities(const std::string& what, const std::vector<double>& d) {
+        TPixels32 pic;
+        pic.SetSize(kW, kH, 0xFFFFFFFFu);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const uint32_t g =
+                    uint32_t(std::lround(255.0 * (1.0 - std::clamp(d[size_t(y) * kW + size_t(x)] / 4.0, 0.0, 1.0))));
+                pic.At(x, y) = 0xFF000000u | g << 16 | g << 8 | g;
+            }
+        std::string name = "dried-";
+        for (const char c : what)
+            name += std::isalnum(static_cast<unsigned char>(c)) ? char(std::tolower(static_cast<unsigned char>(c))) : '-';
+        std::ofstream(test::Artifacts() / (name + ".png"), std::ios::binary) << EncodePNG(pic);
     }
     // Colour across the width, with a darker edge.
     static void ExpectPaintedLook(const TProfile& p) {
@@ -314,18 +332,17 @@ TEST_F(DriedStrokeTest, ADriedStrokeKeepsItsColourAcrossItsWidthWithADarkerEdge)
     }
 }
 
-// A flat wash on the default paper should dry as a stroke does, with colour across it and a slightly
-// darker rim. Neither wash does yet (figures in docs/simulation.md, "A stroke that dries"): the
-// painted wash (ten overlapping bands, about 5000 frames to dry) gathers a rim of 4.1 against 2.1
-// inside, with a pale band four to five texels in (the edge drift acts for the whole long drying),
-// and the flooded disc drains through its rim into a ring around a pale middle and is not dry after
-// 6000 frames. Kept disabled until the washes are calibrated.
-TEST_F(DriedStrokeTest, DISABLED_AFlatWashDriesWithASlightlyDarkerRim) {
+// A flat wash on the default paper dries as a stroke does, with colour across it and a slightly
+// darker rim: painted (ten overlapping bands, about 5000 frames to dry) and flooded (a deep disc
+// evaporating only at its rim, up to 9000 frames). Both stay wet long after their water stopped
+// running in: the pigment settles onto the fibres with time, so the rim's long drying does not carry
+// the wash's pigment into a dark ring around a pale band.
+TEST_F(DriedStrokeTest, AFlatWashDriesWithASlightlyDarkerRim) {
     for (const TMark mark : {mkPaintedWash, mkFloodedWash}) {
         const std::string what = mark == mkPaintedWash ? "Xuan, painted wash" : "Xuan, flooded wash";
         SCOPED_TRACE(what);
         Start(FactoryPaperFolder("Xuan"));
-        ExpectPaintedLook(PaintAndDry(what, 1.0f, mark).Dried);
+        ExpectPaintedLook(PaintAndDry(what, 1.0f, mark, mark == mkFloodedWash ? 9000 : 6000).Dried);
     }
 }
 

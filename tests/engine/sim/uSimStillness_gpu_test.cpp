@@ -59,6 +59,21 @@ TEST(PaintStillness, TwoQuietLooksInARowMakeThePaintStill) {
     }
 }
 
+// A new module starts its frame time from 0 again: the looks of an earlier one, at a later time,
+// must not hold the new module's looks back (the loop would not park until the old time came).
+TEST(PaintStillness, AResetLooksAgainFromTimeZero) {
+    TPaintStillness s;
+    for (int i = 0; i <= 20; ++i)
+        s.Looked(100.0 + 0.5 * i, {0.0f, 0.0f, true});
+    s.Reset();
+    EXPECT_FALSE(s.Still());
+    for (const double t : {0.0, 0.5, 1.0}) {
+        ASSERT_TRUE(s.LookDue(t)) << t;
+        s.Looked(t, {0.0f, 0.0f, true});
+    }
+    EXPECT_TRUE(s.Still());
+}
+
 constexpr int N = 192;
 
 class StillnessTest : public test::SimModuleTest {
