@@ -22,6 +22,7 @@
 #include "uMainWindow.h"
 #include "uPaintOps.h"
 #include "uPaper.h"
+#include "uSimMisc.h"
 #include "uSimLayers.h"
 #include "uStrokeRecorder.h"
 #include "uUndoManager.h"
@@ -110,6 +111,31 @@ TEST_F(PaintLayerOpsTest, ASecondClearBetween750And1500MsClearsAllLayersNotSoone
     paint->ActionClearArtwork();
     EXPECT_EQ(UndoManager->UndoStack.Count(), count);
     BrushHead->RecoverFromBrushDown();
+}
+
+// Dry-to-touch pressed while the window is not ready (a stroke still open) is kept, not lost: it runs
+// once the window is ready, and gives up after ten seconds of waiting.
+TEST_F(PaintLayerOpsTest, DryToTouchPressedWhileBusyRunsOnceReadyOrGivesUpAfterTenSeconds) {
+    ASSERT_NE(PaperDryer, nullptr);
+    BrushHead->OnStrokeDown(0.5f, true, 0, 0);
+    ASSERT_FALSE(win->IsReadyForUserOperation());
+    paint->ActionDryCompletely();
+    clock.Advance(300);
+    EXPECT_FALSE(PaperDryer->IsInDryCompleteState());
+    BrushHead->RecoverFromBrushDown();
+    clock.Advance(900); // past the window's rest after the stroke
+    ASSERT_TRUE(win->IsReadyForUserOperation());
+    clock.Advance(100);
+    EXPECT_TRUE(PaperDryer->IsInDryCompleteState());
+
+    PaperDryer->SetDryingState(dsNone);
+    BrushHead->OnStrokeDown(0.5f, true, 0, 0);
+    paint->ActionDryCompletely();
+    clock.Advance(10100);
+    BrushHead->RecoverFromBrushDown();
+    clock.Advance(2000);
+    ASSERT_TRUE(win->IsReadyForUserOperation());
+    EXPECT_FALSE(PaperDryer->IsInDryCompleteState());
 }
 
 TEST_F(PaintLayerOpsTest, ClearingOneKindOfPaintKeepsTheOtherAndTheQuestionAtQuit) {
