@@ -334,6 +334,14 @@ void TStrokeRecorder::PlayLoadedStrokes() {
     FStepWaitUntilMs = -1;
     if (IsEndOfSelection()) ReWind();
     if (!resumed) Fire(OnPlaybackStart);
+    Fire(OnPlaybackRunning);
+}
+
+void TStrokeRecorder::PausePlaying() {
+    if (State != srPlaying) return;
+    State = srPaused;
+    FStepWaitUntilMs = -1;
+    Fire(OnPlaybackHalt);
 }
 
 void TStrokeRecorder::PlayLoadedStrokes(int, int) {
@@ -354,6 +362,7 @@ void TStrokeRecorder::StopPlaying(bool) {
         if (closed) Fire(OnCloseAVIFile);
     }
     OutputTarget = otNone;
+    Fire(OnPlaybackHalt);
     Fire(OnPlaybackEnd);
 }
 

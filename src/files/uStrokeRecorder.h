@@ -89,6 +89,9 @@ public:
     TRecorderNotifyEvent OnBufferChange, OnPlaybackEnd, OnRewind, OnCloseAVIFile;
     // A playback begins (not a paused one going on), before its first frame.
     TRecorderNotifyEvent OnPlaybackStart;
+    // Frames are about to be played (a playback beginning or a paused one going on), and frames stop
+    // being played (stop, pause, the end of the range).
+    TRecorderNotifyEvent OnPlaybackRunning, OnPlaybackHalt;
     TRecorderNotifyEvent DoOnWriteException;
 
     // ---- state
@@ -131,6 +134,8 @@ public:
     void ProgressPlaying();
     void PlayOneStep();
     void StopPlaying(bool UserPressedStop);
+    // Playing waits at the current frame until PlayLoadedStrokes goes on from it.
+    void PausePlaying();
     void ReWind();
     void GotoFrame(int i, bool UpdatePhysics);
     void SelectAll();

@@ -11,6 +11,7 @@
 #include "uMasterWetness.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
+#include "uSettingsModel.h"
 #include "uSimStepper.h"
 #include "uStrokeRecorder.h"
 #include "uTuft.h"
@@ -42,6 +43,24 @@ void TRecorderPlayback::Bind(TStrokeRecorder& r) {
     r.OnBrushUp = [this](TStrokeRecorder&) { OnRecorderBrushUp(); };
     r.OnPerformCommand = [this](char c, const std::vector<float>& p) { OnRecorderCommand(c, p); };
     r.OnPlaybackStart = [this](TStrokeRecorder&) { OnRecorderPlaybackStart(); };
+    r.OnPlaybackRunning = [this](TStrokeRecorder&) { HoldTimeStep(); };
+    r.OnPlaybackHalt = [this](TStrokeRecorder&) { ReleaseTimeStep(); };
+}
+
+void TRecorderPlayback::HoldTimeStep() {
+    if (FHoldsTimeStep) return;
+    FHoldsTimeStep = true;
+    FTimeStepBefore = SimStepper.FixedTimeStep;
+    // Recorded frames carry no time: each is played as one step of the same length, so a recording
+    // paints alike however fast the machine draws. A step already fixed (the replay tool, a
+    // benchmark) stays.
+    if (!(SimStepper.FixedTimeStep > 0.0)) SimStepper.FixedTimeStep = kPlaybackTimeStep;
+}
+
+void TRecorderPlayback::ReleaseTimeStep() {
+    if (!FHoldsTimeStep) return;
+    FHoldsTimeStep = false;
+    SimStepper.FixedTimeStep = FTimeStepBefore;
 }
 
 bool TRecorderPlayback::Playing() const {
@@ -55,11 +74,28 @@ void TRecorderPlayback::Unbind() {
     FRecorder->OnBrushDown = FRecorder->OnBrushUp = nullptr;
     FRecorder->OnPerformCommand = nullptr;
     FRecorder->OnPlaybackStart = nullptr;
+    FRecorder->OnPlaybackRunning = FRecorder->OnPlaybackHalt = nullptr;
+    ReleaseTimeStep();
     FRecorder = nullptr;
 }
 
 void TRecorderPlayback::OnRecorderApplyBrushPost(const TBrushPost& p, bool UpdatePhysics) {
     Run(Host.SetBrush6DOF, p, UpdatePhysics);
+    if (FRestAtNextPose && BrushHead) {
+        // The first pose of a playback: the head rests there, as the posture step would place it,
+        // so the tufts bend from it alike whatever the brush did before.
+        FRestAtNextPose = false;
+        TBrushHead& h = *BrushHead;
+        const T3DFrame f = BrushFrameFromAngles(p.Pitch, p.Roll, p.Turn);
+        TVector3f tip = p.Pos;
+        TVector3f base = tip - f.e1 * h.AbsoluteLength();
+        const float radius = h.AbsoluteRadius();
+        if (radius > base.y) {
+            tip.y += radius - base.y;
+            base = tip - f.e1 * h.AbsoluteLength();
+        }
+        h.ComeToRestAt(f, tip, base, p.Pitch, FSim.Settings.Bool(TSettingsCtl::CheckBox_Stripe_Footprint_Center));
+    }
     Run(Host.BrushShown);
 }
 
@@ -86,6 +122,7 @@ void TRecorderPlayback::OnRecorderBrushUp() {
 void TRecorderPlayback::OnRecorderPlaybackStart() {
     // What a playback paints must not hang on how many frames ran before it.
     SimStepper.RestartFrameCycle();
+    FRestAtNextPose = true;
 }
 
 void TRecorderPlayback::OnRecorderStop() {

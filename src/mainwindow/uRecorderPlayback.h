@@ -65,11 +65,20 @@ public:
     void OnRecorderBrushUp();
     void OnRecorderStop();
     void OnRecorderPlaybackStart();
+    // The simulation's step while frames are played: fixed at kPlaybackTimeStep unless it was fixed
+    // already, and back to what it was at a stop, a pause or the end.
+    static constexpr double kPlaybackTimeStep = 1.0 / 60.0;
+    void HoldTimeStep();
+    void ReleaseTimeStep();
     void OnRecorderCommand(char Command, const std::vector<float>& Params);
 
 private:
     TModPaintSim& FSim;
     TStrokeRecorder* FRecorder = nullptr;
+    // Set when a playback begins: its first pose brings the brush to rest.
+    bool FRestAtNextPose = false;
+    bool FHoldsTimeStep = false;
+    double FTimeStepBefore = 0.0;
 };
 
 } // namespace lw

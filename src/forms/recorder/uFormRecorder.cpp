@@ -813,7 +813,7 @@ void TFormRecorder::StartPlayback(bool AllFrames) {
 void TFormRecorder::ActPauseExecute() {
     TStrokeRecorder& r = *FRecorder;
     if (!r.IsPlaying()) return;
-    r.State = srPaused;
+    r.PausePlaying();
     FPlayOutputTarget = r.OutputTarget == otAVIFile || r.OutputTarget == otBMPFile ? r.OutputTarget : otNone;
     ShowState();
     SetPlayButton(false);
