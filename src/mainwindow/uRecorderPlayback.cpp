@@ -81,21 +81,6 @@ void TRecorderPlayback::Unbind() {
 
 void TRecorderPlayback::OnRecorderApplyBrushPost(const TBrushPost& p, bool UpdatePhysics) {
     Run(Host.SetBrush6DOF, p, UpdatePhysics);
-    if (FRestAtNextPose && BrushHead) {
-        // The first pose of a playback: the head rests there, as the posture step would place it,
-        // so the tufts bend from it alike whatever the brush did before.
-        FRestAtNextPose = false;
-        TBrushHead& h = *BrushHead;
-        const T3DFrame f = BrushFrameFromAngles(p.Pitch, p.Roll, p.Turn);
-        TVector3f tip = p.Pos;
-        TVector3f base = tip - f.e1 * h.AbsoluteLength();
-        const float radius = h.AbsoluteRadius();
-        if (radius > base.y) {
-            tip.y += radius - base.y;
-            base = tip - f.e1 * h.AbsoluteLength();
-        }
-        h.ComeToRestAt(f, tip, base, p.Pitch, FSim.Settings.Bool(TSettingsCtl::CheckBox_Stripe_Footprint_Center));
-    }
     Run(Host.BrushShown);
 }
 
@@ -122,7 +107,6 @@ void TRecorderPlayback::OnRecorderBrushUp() {
 void TRecorderPlayback::OnRecorderPlaybackStart() {
     // What a playback paints must not hang on how many frames ran before it.
     SimStepper.RestartFrameCycle();
-    FRestAtNextPose = true;
 }
 
 void TRecorderPlayback::OnRecorderStop() {

@@ -75,8 +75,6 @@ public:
 private:
     TModPaintSim& FSim;
     TStrokeRecorder* FRecorder = nullptr;
-    // Set when a playback begins: its first pose brings the brush to rest.
-    bool FRestAtNextPose = false;
     bool FHoldsTimeStep = false;
     double FTimeStepBefore = 0.0;
 };

@@ -366,42 +366,6 @@ void TBrushHead::Straighten(bool AutoAdjustHeight) {
     if (AutoAdjustHeight && Host.AdjustBrushHeightAboveSurface) Host.AdjustBrushHeightAboveSurface();
 }
 
-void TBrushHead::ComeToRestAt(const T3DFrame& NewFrame, const TVector3f& aNewTipPos, const TVector3f& aNewBasePos,
-                              float PitchAngle, bool UseFootprintCenter) {
-    if (FUpdateInProgress) return;
-    FStraightened = false;
-    for (int i = 0; i < Tufts->Count(); ++i)
-        (*Tufts)[i].Straighten(false);
-    // Moved without deforming, twice: the second step from the same place leaves no step behind.
-    Update(NewFrame, aNewTipPos, aNewBasePos, PitchAngle, true, 1, UseFootprintCenter);
-    Update(NewFrame, aNewTipPos, aNewBasePos, PitchAngle, true, 1, UseFootprintCenter);
-    for (int i = 0; i < Tufts->Count(); ++i) {
-        TTuft& t = (*Tufts)[i];
-        t.Surface->HoldStripePos();
-        // No earlier frame behind the nodes: last is now, and nothing presses on them.
-        for (TSpineNode& n : t.Skeleton->Spine->Nodes) {
-            n.SaveLastPosition();
-            n.OptData.Last = n.OptData.Current;
-            n.FVerticalForce = 0;
-        }
-        // The bends' weakening as the straight tuft's spread makes it.
-        t.Skeleton->Spine->UpdateWeakenFactors(t.Skeleton->Spine->BendWeakening);
-    }
-    for (auto& st : MotionVector.FSmoothed) {
-        st.Vector = {};
-        st.Angle = 0;
-    }
-    MotionVector.FVector = {};
-    MotionVector.FAngle = 0;
-    DottedLine.FLastX = DottedLine.FCurrentX = aNewTipPos.x;
-    DottedLine.FLastZ = DottedLine.FCurrentZ = aNewTipPos.z;
-    DottedLine.FAccumulated = 0;
-    // The solver starts its next runs afresh, not from what it learnt of the brush's earlier bends.
-    if (SQPSolver) SQPSolver->ResetSolver();
-    FStraightened = true;
-    UpdateStructure();
-}
-
 void TBrushHead::NotifyColorChange() {
     for (int i = 0; i < Tufts->Count(); ++i) {
         TTuft& t = (*Tufts)[i];

@@ -93,11 +93,6 @@ public:
     void UpdatePosForEffect(const T3DFrame& NewFrame, const TVector3f& NewPos);
     void UpdateStructure();
     void Straighten(bool AutoAdjustHeight);
-    // Places the head at a pose as if it had always rested there: straight tufts, no motion behind
-    // it, the stripe where the pose puts it. What the head does next then depends on nothing it did
-    // before (a played recording starts from it).
-    void ComeToRestAt(const T3DFrame& NewFrame, const TVector3f& aNewTipPos, const TVector3f& aNewBasePos,
-                      float PitchAngle, bool UseFootprintCenter);
     void NotifyColorChange();
     void OnRecreateSQPProblems(TSQPSolver& Solver);
     void OnTuftSetActNodeCount(int TuftIndex, int NewActNodeCount);

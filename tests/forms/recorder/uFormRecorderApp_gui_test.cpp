@@ -16,7 +16,6 @@
 
 #include <fstream>
 #include <iterator>
-#include <optional>
 
 #include "MRUfiles.h"
 #include "StrokeReplayer.h"
@@ -44,9 +43,7 @@
 #include "uSnapshotter.h"
 #include "uStrokeRecorder.h"
 #include "uStrokeRecorderBinding.h"
-#include "uBrushSkeleton.h"
 #include "uSimStepper.h"
-#include "uTuft.h"
 
 namespace lw {
 namespace {
@@ -423,21 +420,11 @@ TEST_F(RecorderApp, CaptureTheArtworkOfAReplayIntoAnFFV1Movie) {
     TDialogSnapshotReady::RunModal = nullptr;
 }
 
-// Where the main tuft's tip stands once the frame that played the first pose has run.
-std::optional<TVector3f> TipAtFirstPose(const TStrokeRecorder& r, std::optional<TVector3f> seen) {
-    if (seen) return seen;
-    int first = 0;
-    while (first < r.GetFrameCount() && r.StrokeFrameList[first].Command != 's')
-        ++first;
-    if (r.StrokeFrameIndex != first + 1) return std::nullopt;
-    return BrushHead->MainTuft().Skeleton->Spine->Tip().Pos;
-}
-
 // A stroke file played in the window, then by the replay tool's player in the same process once the
 // window is gone: both paint, and nothing of the window's engine reaches the tool's. The window's
 // playback counts the simulation's frame cycle from its start, as the tool's does, however many frames
-// the window ran before; its first pose brings the brush to rest as the tool's does, wherever the brush
-// was; its frames are played at a fixed step while it plays (the program's own step is the clock's).
+// the window ran before; its frames are played at a fixed step while it plays (the program's own step
+// is the clock's).
 TEST_F(RecorderApp, AStrokeFilePlayedInTheWindowThenByTheReplayTool) {
     // The playback paints the paper whatever the canvas's size: a small window draws each frame faster.
     Form->resize(480, 360);
@@ -456,11 +443,9 @@ TEST_F(RecorderApp, AStrokeFilePlayedInTheWindowThenByTheReplayTool) {
     f->Btn_PlayPause->click();
     ASSERT_TRUE(Rec.IsPlaying());
     EXPECT_DOUBLE_EQ(SimStepper.FixedTimeStep, 1.0 / 60.0) << "playing";
-    std::optional<TVector3f> windowTip, toolTip;
     int frames = 0;
     for (; frames < 5000 && Rec.IsInControl(); ++frames) {
         Frame();
-        windowTip = TipAtFirstPose(Rec, windowTip);
         if (frames != 20) continue;
         // Paused, the clock's time again; going on, the fixed step.
         f->Btn_PlayPause->click();
@@ -495,12 +480,7 @@ TEST_F(RecorderApp, AStrokeFilePlayedInTheWindowThenByTheReplayTool) {
                                                   dims.LBMRatio, dims.DryMaskRatio, dims.DryMaskSRRatio,
                                                   dims.OutputScale));
     ASSERT_TRUE(replay.Recorder().LoadRecordingFromFile(file));
-    EXPECT_GT(replay.PlayAll(30, [&] { toolTip = TipAtFirstPose(replay.Recorder(), toolTip); }), 0);
-    // The brush rested at the first pose alike, though the window's came from elsewhere.
-    ASSERT_TRUE(windowTip && toolTip);
-    EXPECT_EQ(std::memcmp(&*windowTip, &*toolTip, sizeof(TVector3f)), 0)
-        << "tip (" << windowTip->x << ", " << windowTip->y << ", " << windowTip->z << ") / (" << toolTip->x << ", "
-        << toolTip->y << ", " << toolTip->z << ")";
+    EXPECT_GT(replay.PlayAll(30), 0);
     TCustomPaintLayer& l = *Paper->LayerManager->ActiveLayer();
     TLayerTexels t;
     t.Maps = {test::ReadTexels(*l.PaintMap())};
