@@ -103,6 +103,7 @@ struct TRun {
 
 struct TOutline {
     int Painted = 0;          // pixels of the stroke in the box
+    int Corners = 0;          // right-angled corners whose two edges run straight for 3 pixels or more
     std::vector<TRun> Stairs; // runs of 4 or more pixels that step on the same way at both ends
     std::vector<TRun> Runs;   // every run of 2 or more pixels
 };
@@ -129,6 +130,25 @@ TOutline TraceOutline(const QImage& img, int cx, int cy, int r) {
     // in(a, b): pixel (a, b) of the box, transposed for the columns.
     for (int v : grey)
         o.Painted += v < threshold;
+    // Texel steps show as square blocks along a slanted edge: corners where the outline turns at a
+    // right angle and runs straight on both sides. A smoothly filtered edge has few of them, its own
+    // bumps turning through rounded steps of a pixel or two.
+    auto at = [&](int x, int y) { return grey[size_t(y) * size_t(n) + size_t(x)] < threshold; };
+    const int kStraight = 3;
+    for (int y = kStraight; y < n - kStraight; ++y)
+        for (int x = kStraight; x < n - kStraight; ++x) {
+            const int c = at(x - 1, y - 1) + at(x, y - 1) + at(x - 1, y) + at(x, y);
+            if (c != 1 && c != 3) continue;
+            auto straight = [&](bool horizontal, int d) {
+                for (int k = d > 0 ? 0 : 1; k < kStraight; ++k) {
+                    const bool edge = horizontal ? at(x + d * k, y - 1) != at(x + d * k, y)
+                                                 : at(x - 1, y + d * k) != at(x, y + d * k);
+                    if (!edge) return false;
+                }
+                return true;
+            };
+            o.Corners += (straight(true, 1) || straight(true, -1)) && (straight(false, 1) || straight(false, -1));
+        }
     for (const bool horizontal : {true, false}) {
         auto in = [&](int a, int b) {
             const int x = horizontal ? a : b, y = horizontal ? b : a;
@@ -231,18 +251,13 @@ TEST(DriedOutlineGui, DISABLED_ASettledStrokeShowsNoTexelStepsAtAnyZoom) {
     // screen), and a title that matched at the fit view let a shot be taken before the keys after
     // it had come through.
     const std::string out = " ctrl+minus", in = " ctrl+equal";
-    // A paint texel is 4 x zoom screen pixels (a 1024-pixel artwork has 256 paint texels a side): at
-    // zoom 0.5 a texel step is 2 pixels and cannot make a run of 4, and a run of 4 there is two
-    // texels of the stroke's own shape, which the settle (into the four times finer settled map)
-    // changes a little, more or less with the stroke the mouse painted: printed, not failed.
     struct TZoom {
         std::string Name, Title, ToOne, Keys;
-        bool StepsShow;
         TOutline Wet;
-    } zooms[] = {{"0.5", "0.5", "Home", out + out + out + out + out + out + out, false, {}},
-                 {"0.9", "0.9", "Home Home", out, true, {}},
-                 {"1.2", "1.2", "Home Home", in + in, true, {}},
-                 {"2", "2.0", "Home Home", "Home", true, {}}};
+    } zooms[] = {{"0.5", "0.5", "Home", out + out + out + out + out + out + out, {}},
+                 {"0.9", "0.9", "Home Home", out, {}},
+                 {"1.2", "1.2", "Home Home", in + in, {}},
+                 {"2", "2.0", "Home Home", "Home", {}}};
     const QRect box(cx - kBox, cy - kBox, 2 * kBox + 1, 2 * kBox + 1);
     for (const bool settled : {false, true}) {
         if (settled) {
@@ -274,24 +289,25 @@ TEST(DriedOutlineGui, DISABLED_ASettledStrokeShowsNoTexelStepsAtAnyZoom) {
                 continue;
             }
             const std::vector<TRun> steps = NotInShape(o.Stairs, z.Wet.Runs);
-            std::printf("zoom %s: %zu staircase runs wet, %zu settled, %zu of them not in the wet outline\n",
-                        z.Name.c_str(), z.Wet.Stairs.size(), o.Stairs.size(), steps.size());
-            if (!steps.empty() && z.StepsShow) {
+            std::printf("zoom %s: %zu staircase runs wet, %zu settled, %zu of them not in the wet outline; "
+                        "%d square corners wet, %d settled\n",
+                        z.Name.c_str(), z.Wet.Stairs.size(), o.Stairs.size(), steps.size(), z.Wet.Corners, o.Corners);
+            // The settle adds no square blocks to the outline: a few corners more or less come and
+            // go with the stroke's exact shape (up to 4 in healthy runs), texel steps add tens.
+            EXPECT_LE(o.Corners, z.Wet.Corners + 8) << "square corners along the settled outline";
+            if (o.Corners > z.Wet.Corners + 8) {
                 // This run's pair kept for a look beside the others (runs in parallel share the folder).
                 const std::string tag = "dried-outline-" + z.Name + "-failed-" + std::to_string(::getpid());
                 fs::copy_file(home / ("dried-outline-" + z.Name + "-wet.png"), artifacts / (tag + "-wet.png"),
                               fs::copy_options::overwrite_existing, ec);
                 fs::copy_file(home / name, artifacts / (tag + "-settled.png"), fs::copy_options::overwrite_existing, ec);
             }
-            for (const TRun& r : steps) {
-                if (!z.StepsShow) {
-                    std::printf("  %s run of %d at (%d, %d) from the centre\n", r.Horizontal ? "horizontal" : "vertical",
-                                r.Len, r.X - kBox, r.Y - kBox);
-                    continue;
-                }
-                ADD_FAILURE() << (r.Horizontal ? "horizontal" : "vertical") << " run of " << r.Len << " at ("
-                              << r.X - kBox << ", " << r.Y - kBox << ") from the centre";
-            }
+            // The runs missing from the wet outline are printed: the wet stroke's own mottled edge
+            // hides most texel steps from them, and a pale bead whose top the settle lightens by a
+            // shade can be cut flat at one threshold in one screen and not the other.
+            for (const TRun& r : steps)
+                std::printf("  %s run of %d at (%d, %d) from the centre\n", r.Horizontal ? "horizontal" : "vertical",
+                            r.Len, r.X - kBox, r.Y - kBox);
         }
     }
     run.Quit();
