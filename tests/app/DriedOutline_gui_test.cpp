@@ -1,9 +1,10 @@
 // The program on a desktop of its own (Xvfb with a window manager), driven by real X events: a
 // diagonal stroke painted with the mouse and dried (Dry-to-touch), seen at zoom 0.5, 0.9, 1.2 and 2
 // (Home cycles fit, 1 and 2; + and - zoom by 1.1), then settled (Settle paint, the automatic settler
-// switched off) and seen again. Traced from each screenshot, the settled stroke's outline has no
-// horizontal or vertical staircase run of 4 or more screen pixels that the stroke's own outline
-// before settling does not have near the same place. The screens:
+// switched off) and seen again. Traced from each screenshot, the settled stroke's outline turns in
+// no more square corners (right angles with straight edges of 3 pixels or more each side: the mark
+// of texel blocks) than the stroke's own outline before settling, give or take what its shape does.
+// The straight runs the settled outline has and the wet one has not are printed. The screens:
 // build/artifacts/dried-outline-<zoom>-wet.png and -settled.png.
 #include <gtest/gtest.h>
 
@@ -198,13 +199,8 @@ std::vector<TRun> NotInShape(const std::vector<TRun>& settled, const std::vector
 } // namespace
 
 // A failing zoom's pair of screens is kept as dried-outline-<zoom>-failed-<pid>-*.png (runs in
-// parallel share the artifacts folder). Off until its last fault is found: with the zoom waited
-// for, Dry-to-touch no longer dropped and the stroke paced, 8 of 9 runs passed three at a time
-// (load 18 to 50); the ninth found one horizontal run of 4 at zoom 0.9 on the top of a pale bead at
-// the stroke's start, where the wet and settled screens look the same to the eye: the outline's
-// threshold (3/10 of the way from the paper to the darkest 2 %) clipped the bead flat in one of
-// them. Run it with --gtest_also_run_disabled_tests.
-TEST(DriedOutlineGui, DISABLED_ASettledStrokeShowsNoTexelStepsAtAnyZoom) {
+// parallel share the artifacts folder).
+TEST(DriedOutlineGui, ASettledStrokeShowsNoTexelStepsAtAnyZoom) {
     TDesktop desktop(TempHome() / "driedoutline-screen", true);
     ASSERT_FALSE(desktop.Display.empty()) << "Xvfb and openbox are needed (tools/apt-packages.txt)";
     const fs::path artifacts = ProgramUnderTest().parent_path().parent_path() / "artifacts";
@@ -293,9 +289,11 @@ TEST(DriedOutlineGui, DISABLED_ASettledStrokeShowsNoTexelStepsAtAnyZoom) {
                         "%d square corners wet, %d settled\n",
                         z.Name.c_str(), z.Wet.Stairs.size(), o.Stairs.size(), steps.size(), z.Wet.Corners, o.Corners);
             // The settle adds no square blocks to the outline: a few corners more or less come and
-            // go with the stroke's exact shape (up to 4 in healthy runs), texel steps add tens.
-            EXPECT_LE(o.Corners, z.Wet.Corners + 8) << "square corners along the settled outline";
-            if (o.Corners > z.Wet.Corners + 8) {
+            // go with the stroke's exact shape (up to 7 at zoom 0.5 in healthy runs), a settle that
+            // copies the wet map's texels unfiltered adds 13 to 23 at zoom 0.9 and 1.2.
+            const int kMoreCorners = 10;
+            EXPECT_LE(o.Corners, z.Wet.Corners + kMoreCorners) << "square corners along the settled outline";
+            if (o.Corners > z.Wet.Corners + kMoreCorners) {
                 // This run's pair kept for a look beside the others (runs in parallel share the folder).
                 const std::string tag = "dried-outline-" + z.Name + "-failed-" + std::to_string(::getpid());
                 fs::copy_file(home / ("dried-outline-" + z.Name + "-wet.png"), artifacts / (tag + "-wet.png"),
