@@ -143,7 +143,9 @@ void TModPaintSim::InitExtraImages() {
             OverlayToggle.Pop();
             PopAlpha(img.ImageLayer());
         });
-        return ScreenCaching->RenderToBitmap(dim.Width, dim.Height, target, true, false, false);
+        // The overlay and the big reference lie over the cached stacks: the render lays them on only
+        // when asked (the underlay is part of the stacks).
+        return ScreenCaching->RenderToBitmap(dim.Width, dim.Height, target, true, o > 0.0f, r > 0.0f);
     };
     VisDisplayHost.Underlay = [this] { return ViewOf(*this, Underlay, itUnderlay); };
     VisDisplayHost.Overlay = [this] { return ViewOf(*this, Overlay, itOverlay); };

@@ -162,6 +162,39 @@ TEST_F(RefImagesApp, TheOverlaysLightBoxLevelsComeFromThePictureAsLoaded) {
     EXPECT_TRUE(Prompts.Records().empty());
 }
 
+// The panel's thumbnail shows the overlay as the painting does: flipped, the same picture mirrored
+// (it once stayed empty: the thumbnail's render left the overlay out).
+TEST_F(RefImagesApp, TheOverlaysThumbnailShowsThePictureFlipped) {
+    Layers->scExPanel_Overlay->SetRolledUp(false);
+    TUIRefImage& o = *Layers->UIRefImageOverlay;
+    o.FrameImageLoader->DropFiles({Picture("over.png", 320, 240)});
+    Events();
+    ASSERT_TRUE(Overlay->Loaded);
+    auto flip = [&](QAction* a, const char* name) {
+        a->trigger();
+        Events();
+        const QImage t = o.FrameImageLoader->Bitmap32();
+        t.save(QString::fromStdString((Artifacts() / name).string()));
+        return t;
+    };
+    const QImage h = flip(o.Horizontally1, "ref-thumb-flip-h.png"), hv = flip(o.Vertically1, "ref-thumb-flip-hv.png");
+    const QImage v = flip(o.Horizontally1, "ref-thumb-flip-v.png"), none = flip(o.Vertically1, "ref-thumb.png");
+    ASSERT_FALSE(none.isNull());
+    auto far = [](const QImage& a, const QImage& b) {
+        if (a.size() != b.size()) return a.width() * a.height() + 1;
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                n += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 24;
+        return n;
+    };
+    const int all = none.width() * none.height();
+    EXPECT_LT(far(h, none.mirrored(true, false)) * 50, all) << "horizontally";
+    EXPECT_LT(far(hv, none.mirrored(true, true)) * 50, all) << "both ways";
+    EXPECT_LT(far(v, none.mirrored(false, true)) * 50, all) << "vertically";
+    EXPECT_GT(far(h, none) * 4, all) << "the gradient shows its flip";
+}
+
 TEST_F(RefImagesApp, TheOverlayKeyTogglesBetweenHiddenAndTheLastPartialAlpha) {
     LoadBoth();
     TPanelCommands& keys = Form->Logic().Panels;
