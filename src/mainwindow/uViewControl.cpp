@@ -150,14 +150,14 @@ void TViewControl::ZoomAboutScreenPoint(float factor, glm::vec2 p) {
     Run(Host.CachesDirtyByView);
 }
 
+// The zoom steps, the view resets, the zoom drag and the keyboard's turns move the view only: the
+// caches hold the painting in paper space and render again once the view rests.
 void TViewControl::ZoomIn() {
     ZoomByFactor(1.1f);
-    Run(Host.UpdateAllCache);
 }
 
 void TViewControl::ZoomOut() {
     ZoomByFactor(1.0f / 1.1f);
-    Run(Host.UpdateAllCache);
 }
 
 void TViewControl::ZoomAtClientPoint(glm::vec2 point, int wheelDelta) {
@@ -245,7 +245,7 @@ void TViewControl::ResetView(int level) {
         Run(Host.UpdateFPSOrZoomDisplay);
     }
     OnSceneScaleChanged(SceneScale());
-    Run(Host.UpdateAllCache);
+    Run(Host.CachesDirtyByView);
 }
 
 void TViewControl::ResetViewCycle() {
@@ -322,7 +322,7 @@ void TViewControl::SetViewAngleDelta(float dX, float dY, bool updateStroke, bool
     if (!Ask(Host.BrushStroking, false)) Run(Host.UpdateBrushPosture, true, true);
     Run(Host.SetRotating);
     Run(Host.UpdateFPSOrZoomDisplay);
-    Run(Host.UpdateAllCache);
+    Run(Host.CachesDirtyByView);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -474,7 +474,7 @@ void TViewControl::DoZoomDrag(int x, int y) {
     SetSceneScale(FStartSceneScale * (1 + static_cast<float>(x - FStartPt.x) / k) *
                   (1 + static_cast<float>(y - FStartPt.y) / k));
     Run(Host.SetZooming);
-    Run(Host.UpdateAllCache);
+    Run(Host.CachesDirtyByView);
 }
 
 void TViewControl::DoPanLayer(int x, int y, bool allLayer) {

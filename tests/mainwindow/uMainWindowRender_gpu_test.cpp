@@ -388,7 +388,7 @@ protected:
     double t = 0.0;
 };
 
-// A moving view (a drag's pans, zooms and turns) shows the paper's picture kept in paper space
+// A moving view (a drag's pans, zooms and turns, the keys' steps) shows the paper's picture kept in paper space
 // through the new camera: no layer is rendered again and no composite is drawn over the canvas.
 // Once the view rests, the caches render once, and the canvas shows what the full render shows.
 TEST_F(PaperPictureTest, AMovingViewShowsThePaperPictureAndRendersOnceAtRest) {
@@ -408,6 +408,11 @@ TEST_F(PaperPictureTest, AMovingViewShowsThePaperPictureAndRendersOnceAtRest) {
         win->View.PanViewByScreenDelta(6.0f, -3.0f);
         win->View.ZoomAboutScreenPoint(k < 6 ? 1.04f : 0.99f, {100.0f, 80.0f});
         if (k % 4 == 0) win->View.SetViewAngleDelta(2.0f, 0.0f, 160.0f, 120.0f, false);
+        // The keys' zoom steps and turn, the zoom levels' reset.
+        if (k == 3) win->View.ZoomIn();
+        if (k == 5) win->View.SetViewAngleDelta(2.0f, 0.0f, false, false);
+        if (k == 7) win->View.ZoomOut();
+        if (k == 11) win->View.ResetView(0);
         Frame();
         clock.Advance(16);
     }
