@@ -3,8 +3,9 @@
 // box (Ultramarine, Crimson, Sap Green, Burnt Sienna), dried with Ctrl+D (Paint > Dry-to-touch) and
 // seen at zoom 0.9 and 2; once on the paper a new artwork starts with (Xuan) and once on "Rough",
 // picked from the paper page's preset box before the first stroke. Across the strokes' middle, each
-// stroke shows with its own hue and keeps colour across its width (no pale centre inside a dark
-// rim). The four views side by side: build/artifacts/dried-strokes.png.
+// stroke shows with its own hue, keeps colour across its width (no pale centre inside a dark rim)
+// and has the same mean colour at both zooms. The four views in a grid:
+// build/artifacts/dried-strokes.png.
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -193,15 +194,28 @@ TEST(DriedStrokesGui, FourColoursDryWithColourAcrossOnXuanAndRoughAtZoomPoint9An
                                       .c_str()),
                       0);
         }
-        // The pointer off the canvas (over the panel), then Paint > Dry-to-touch.
+        // The pointer off the canvas (over the panel), then Paint > Dry-to-touch. The views come once
+        // its run has ended (the console says so): while it lasts, the paint shows whitened.
+        auto dryingRunsDone = [&run] {
+            const std::string c = run.ConsoleText();
+            int n = 0;
+            for (auto at = c.find("DryingDone"); at != std::string::npos; at = c.find("DryingDone", at + 1))
+                ++n;
+            return n;
+        };
+        const int runsBefore = dryingRunsDone();
         ASSERT_EQ(std::system(desktop
                                   .On("xdotool mousemove " + std::to_string(canvas.right() + 60) + " " +
                                       std::to_string(canvas.bottom() - 40) + " key ctrl+d")
                                   .c_str()),
                   0);
+        ASSERT_TRUE(run.WaitFor([&] { return dryingRunsDone() > runsBefore; }, 120))
+            << "the drying run never ended:\n" << run.ConsoleText();
 
         // Each view is reached from zoom 1 (where the strokes were painted), waited for first.
         const QRect box = canvas.intersected(QRect(cx - 560, cy - 520, 881, 1041));
+        // Each stroke's mean colour in the first view: the other zoom shows it alike.
+        std::vector<QColor> firstView;
         for (const TView& view : Views) {
             SCOPED_TRACE(std::string("zoom ") + view.Zoom);
             for (const auto& [keys, title] : {std::pair<std::string, std::string>{view.ToOne, "1.0"},
@@ -235,6 +249,15 @@ TEST(DriedStrokesGui, FourColoursDryWithColourAcrossOnXuanAndRoughAtZoomPoint9An
                 EXPECT_GT(rim, 20) << Colours[i].Preset << ": the stroke shows";
                 EXPECT_GE(middle, rim / 2) << Colours[i].Preset << ": colour across the stroke's width";
                 hues.push_back(mean.hsvHue());
+                if (firstView.size() < 4) {
+                    firstView.push_back(mean);
+                    continue;
+                }
+                const QColor& was = firstView[i];
+                EXPECT_LE(std::max({std::abs(mean.red() - was.red()), std::abs(mean.green() - was.green()),
+                                    std::abs(mean.blue() - was.blue())}),
+                          12)
+                    << Colours[i].Preset << ": " << was.name().toStdString() << " at zoom " << Views[0].Zoom;
             }
             for (size_t i = 0; i < hues.size(); ++i)
                 for (size_t j = i + 1; j < hues.size(); ++j)
