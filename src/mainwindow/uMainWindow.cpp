@@ -151,6 +151,7 @@ void TMainWindow::FormCreate() {
     s.UpdateCaption = [this](int32_t frame) { UpdateCaption(frame); };
     if (!FComposition) FComposition = std::make_unique<TSimComposition>(FSim);
     FComposition->OnDryPaperResetIdle = [this] { ResetIdle(); };
+    FComposition->OnDryingFlashChanged = [this] { ResetIdle(); };
     if (TSimParticles* p = FSim.Particles())
         p->Host.PenInProximity = [this] { return Host.PenInProximity && Host.PenInProximity(); };
     FComposition->BindObjects();

@@ -15,6 +15,7 @@
 #include "uStrokeRecorder.h"
 #include "uPaintSim.h"
 #include "uSettingsModel.h"
+#include "uSimMisc.h"
 #include "uSimStepper.h"
 
 namespace lw {
@@ -182,6 +183,23 @@ TEST_F(MainWindowLoopTest, ActivityWakesAParkedLoopAlsoWhenItCouldNoLongerPark) 
     win->GLCadencer.SetMode(cmASAP);
     win->ResetIdle();
     EXPECT_EQ(win->GLCadencer.Mode(), cmASAP);
+}
+
+// Dry-to-touch whitens the paint on screen while its run lasts. The loop may park under way; the
+// run's end (on its timer) must wake it, or the last frame, with the whitening, stays on screen.
+TEST_F(MainWindowLoopTest, TheEndOfADryingRunWakesAParkedLoop) {
+    ASSERT_NE(PaperDryer, nullptr);
+    sim->FPowerSavingMode = true;
+    away = true;
+    win->GLCadencer.SetEnabled(true);
+    PaperDryer->DryCompletely(false);
+    ASSERT_TRUE(PaperDryer->DryingInProgress());
+    Tick();
+    ASSERT_EQ(win->GLCadencer.Mode(), cmManual) << "parked while the run lasts";
+    clock.Advance(TPaperDryer::kDryingMaxSeconds * TPaperDryer::kDryingMs + 1);
+    ASSERT_FALSE(PaperDryer->DryingInProgress()) << "the run ends on its timer";
+    EXPECT_EQ(win->GLCadencer.Mode(), cmApplicationIdle);
+    EXPECT_FALSE(win->Idling());
 }
 
 TEST_F(MainWindowLoopTest, AStrokeWaitingForTheBrushToLiftKeepsTheLoopRunning) {

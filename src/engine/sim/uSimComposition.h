@@ -70,6 +70,10 @@ public:
     std::string AutoUndoLevelCaption;
     // The effects counter's dry-paper event first lets the main window leave its idle state.
     std::function<void()> OnDryPaperResetIdle;
+    // The drying flash went on or off: the main window wakes a parked loop, whose last frame still
+    // shows the paint with the flash's state before (dried strokes stayed a fifth towards white
+    // until the view moved).
+    std::function<void()> OnDryingFlashChanged;
 
     // Binds the hooks of the module's simulation objects (paper, brush head, stepper, passes,
     // caches, display handlers) to their owners. Call after CreateSimulationObjects; again is harmless.

@@ -30,10 +30,11 @@ void TSimComposition::BindPaperDryerAndEffects() {
         };
         // The module's record hook appends only while a recording runs.
         h.RecordCommand = [&sim](char c, const std::vector<float>& p) { sim.RecordCommand(c, p); };
-        h.SetDryingFlash = [&sim](bool on) {
+        h.SetDryingFlash = [this, &sim](bool on) {
             if (sim.FDryingFlashOn == on) return;
             sim.FDryingFlashOn = on;
             if (sim.Initialized() && CacheDisplayHost.CacheCompositeMaterial) UpdateCacheCompositeShader(sim);
+            if (OnDryingFlashChanged) OnDryingFlashChanged();
         };
         h.ConsoleLine = [](const std::string& t) {
             if (Console) Console->Display(t);

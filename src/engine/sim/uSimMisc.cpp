@@ -139,6 +139,7 @@ void TPaperDryer::EndDryingRunWhenDone() {
     if (!DryingRunDone()) return;
     TimerDrying->SetEnabled(false);
     SetDryingState(dsNone);
+    if (Host.ConsoleLine) Host.ConsoleLine("DryingDone");
 }
 
 // ---- TSFXMan
