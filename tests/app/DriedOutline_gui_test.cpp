@@ -71,8 +71,28 @@ TOutline TraceOutline(const QImage& img, int cx, int cy, int r) {
         o.Painted += v < threshold;
     // Texel steps show as square blocks along a slanted edge: corners where the outline turns at a
     // right angle and runs straight on both sides. A smoothly filtered edge has few of them, its own
-    // bumps turning through rounded steps of a pixel or two.
-    auto at = [&](int x, int y) { return grey[size_t(y) * size_t(n) + size_t(x)] < threshold; };
+    // bumps turning through rounded steps of a pixel or two. Only the stroke's outer edge counts:
+    // pale specks inside it (the settled pigment's mottling) are filled, the paper being what is
+    // reached from the box's border without crossing paint.
+    std::vector<char> outside(grey.size(), 0);
+    std::vector<int> todo;
+    auto reach = [&](int x, int y) {
+        const size_t i = size_t(y) * size_t(n) + size_t(x);
+        if (outside[i] || grey[i] < threshold) return;
+        outside[i] = 1;
+        todo.push_back(int(i));
+    };
+    for (int k = 0; k < n; ++k)
+        reach(k, 0), reach(k, n - 1), reach(0, k), reach(n - 1, k);
+    while (!todo.empty()) {
+        const int i = todo.back(), x = i % n, y = i / n;
+        todo.pop_back();
+        if (x > 0) reach(x - 1, y);
+        if (x + 1 < n) reach(x + 1, y);
+        if (y > 0) reach(x, y - 1);
+        if (y + 1 < n) reach(x, y + 1);
+    }
+    auto at = [&](int x, int y) { return !outside[size_t(y) * size_t(n) + size_t(x)]; };
     const int kStraight = 3;
     for (int y = kStraight; y < n - kStraight; ++y)
         for (int x = kStraight; x < n - kStraight; ++x) {
