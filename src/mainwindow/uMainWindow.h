@@ -316,6 +316,13 @@ public:
     bool RenderViewAfterMove();
     // How many times the view's rest render ran.
     int ViewRestRenders() const { return FViewRestRenders; }
+    // The loop rests with the paint still while the automatic settler counts down: it ticks on for
+    // the countdown alone (nothing simulated), and its driver paces those ticks at the display's
+    // refresh. Parked (cmManual) once the settler has nothing left to count.
+    bool RestTicking() const { return FRestTicking; }
+    // The last tick changed what the canvas shows (every tick that steps; a resting one only when a
+    // settle ran or the view's rest render did): its driver draws a frame for it.
+    bool LastTickChangedView() const { return FLastTickChangedView; }
     // The pointer left the canvas (or the canvas moved from under it): the brush it drives fades out
     // at once instead of staying drawn where the pointer was; a move over the canvas brings it back.
     void PointerLeftCanvas();
@@ -513,6 +520,7 @@ private:
     void UnbindSimHost();
     void InputStage(double deltaTime, bool& brushMoved);
     void ParkOrStep(double deltaTime, double newTime);
+    void RestTick(bool viewRendered);
     bool BrushIdleTest() const;
     void InitPaintMapAfterShow();
     void RunQuitSequence();
@@ -573,6 +581,8 @@ private:
     bool FSimPaused = false;
     bool FCadencerPaused = false;
     bool FIdling = true;
+    bool FRestTicking = false;
+    bool FLastTickChangedView = true;
     bool FNeedPromptSave = false;
     bool FPauseForDialogInteraction = false;
     std::vector<int> FAutoSaverSubscriptions; // the auto-saver's options in the settings model

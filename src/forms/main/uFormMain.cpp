@@ -242,8 +242,17 @@ void TFormMain::ScheduleDriver() {
         FDriver->stop();
         return;
     }
-    const int ms = static_cast<int>(std::ceil(FLogic->GLCadencer.TimeToNextTick() * 1000.0));
+    // A loop resting for the settle countdown ticks once a display refresh, not as fast as it may:
+    // the countdown goes on at the frame rate's pace and the processor stays quiet.
+    const double wait = FLogic->RestTicking() ? FLogic->GLCadencer.TimeToNextTick(1.0 / RefreshHz())
+                                              : FLogic->GLCadencer.TimeToNextTick();
+    const int ms = static_cast<int>(std::ceil(wait * 1000.0));
     FDriver->start(std::max(ms, 0));
+}
+
+double TFormMain::RefreshHz() const {
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    return std::clamp(s ? s->refreshRate() : 60.0, 24.0, 480.0);
 }
 
 void TFormMain::RenderAndRepaint() {
@@ -258,13 +267,12 @@ void TFormMain::DriveCadencer() {
     FInTick = true;
     const bool ticked = FLogic->GLCadencer.Progress();
     FInTick = false;
-    FFrameOwed = FFrameOwed || ticked;
+    // A tick that rested for the settle countdown without changing the canvas owes no frame.
+    FFrameOwed = FFrameOwed || (ticked && FLogic->LastTickChangedView());
     // The simulation may step faster than the screen shows: the scene is drawn at most once a
     // refresh, and the last change is drawn as soon as the loop parks.
     if (FFrameOwed) {
-        const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-        const double hz = std::clamp(s ? s->refreshRate() : 60.0, 24.0, 480.0);
-        const qint64 interval = static_cast<qint64>(1e9 / hz);
+        const qint64 interval = static_cast<qint64>(1e9 / RefreshHz());
         if (!FLastFrame.isValid() || FLastFrame.nsecsElapsed() >= interval - interval / 8 ||
             !FLogic->GLCadencer.Ticking()) {
             FFrameOwed = false;
