@@ -4,6 +4,7 @@
 #include "uGravitySensor.h"
 #include "uTouchInput.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -514,7 +515,7 @@ void TMainWindow::ParkOrStep(double deltaTime, double newTime) {
         return;
     }
     if (rest) {
-        RestTick(viewRendered);
+        RestTick(deltaTime, viewRendered);
         return;
     }
     if (FRestTicking) {
@@ -542,20 +543,28 @@ void TMainWindow::ParkOrStep(double deltaTime, double newTime) {
     Run(Host.InvalidateViewer);
 }
 
-void TMainWindow::RestTick(bool viewRendered) {
+void TMainWindow::RestTick(double deltaTime, bool viewRendered) {
     // The paint is at rest, but the automatic settler counts frames: the loop ticks on for its
     // countdown alone. Nothing is simulated and the canvas is drawn only when something on it
     // changed; the countdown's circle and bars are widgets of their own.
     if (!FRestTicking) {
         FRestTicking = true;
+        FRestFrames = 0.0;
         Run(Host.SetObjectIsIdle, SimStepper.StepEnabled);
         SetIdling(true);
     }
+    // The frames the display showed since the last tick (a long stall counts at most half a second).
+    const double interval = std::max(RestFrameInterval, 1.0 / 1000.0);
+    FRestFrames = std::min(FRestFrames + std::max(deltaTime, 0.0) / interval, std::ceil(0.5 / interval));
+    const int frames = static_cast<int>(std::floor(FRestFrames + 1e-6));
+    FRestFrames = std::max(0.0, FRestFrames - frames);
     bool settled = false;
     if (!(UndoManager && UndoManager->IsBusy())) {
         const uint64_t before = PaintSettler ? PaintSettler->SettleCount() : 0;
-        SimStepper.RestFrame();
-        settled = PaintSettler && PaintSettler->SettleCount() != before;
+        for (int i = 0; i < frames && !settled; ++i) {
+            SimStepper.RestFrame();
+            settled = PaintSettler && PaintSettler->SettleCount() != before;
+        }
     }
     if (settled) {
         // The settle rendered the view caches (the overlay's settle does): the canvas shows the

@@ -320,6 +320,11 @@ public:
     // the countdown alone (nothing simulated), and its driver paces those ticks at the display's
     // refresh. Parked (cmManual) once the settler has nothing left to count.
     bool RestTicking() const { return FRestTicking; }
+    // While resting the loop ticks kRestTickInterval apart, and each tick counts the frames that
+    // passed at the display's pace (RestFrameInterval, which the canvas driver sets from the screen's
+    // refresh rate): the countdown keeps the frame rate's pace with a few wake-ups a second.
+    static constexpr double kRestTickInterval = 0.1;
+    double RestFrameInterval = 1.0 / 60.0;
     // The last tick changed what the canvas shows (every tick that steps; a resting one only when a
     // settle ran or the view's rest render did): its driver draws a frame for it.
     bool LastTickChangedView() const { return FLastTickChangedView; }
@@ -520,7 +525,7 @@ private:
     void UnbindSimHost();
     void InputStage(double deltaTime, bool& brushMoved);
     void ParkOrStep(double deltaTime, double newTime);
-    void RestTick(bool viewRendered);
+    void RestTick(double deltaTime, bool viewRendered);
     bool BrushIdleTest() const;
     void InitPaintMapAfterShow();
     void RunQuitSequence();
@@ -582,6 +587,7 @@ private:
     bool FCadencerPaused = false;
     bool FIdling = true;
     bool FRestTicking = false;
+    double FRestFrames = 0.0; // frames owed to the countdown, a fraction carried to the next tick
     bool FLastTickChangedView = true;
     bool FNeedPromptSave = false;
     bool FPauseForDialogInteraction = false;

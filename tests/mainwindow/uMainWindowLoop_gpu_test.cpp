@@ -490,8 +490,13 @@ TEST_F(MainWindowLoopTest, ASettleCountdownGoesOnWhileTheLoopRestsOnStillPaint) 
     overlay.Host.MainSettlePaint = [&](float, bool, bool, bool) { ++settles; };
     overlay.Host.SettlerDegree = [] { return 1.0f; }; // a whole settle: no repeat
     win->Host.AutoSettlerCanGoIdle = [&overlay] { return overlay.AutoSettler().CanGoIdle(); };
-    auto stepperTick = std::exchange(SimStepper.Host.SettleOverlayTick, [&overlay] { overlay.Tick(); });
+    int frames = 0; // the frames the countdown counted
+    auto stepperTick = std::exchange(SimStepper.Host.SettleOverlayTick, [&] {
+        ++frames;
+        overlay.Tick();
+    });
     const bool stepEnabled = std::exchange(SimStepper.StepEnabled, true); // the module is not started
+    win->RestFrameInterval = 0.005; // each tick of this test one frame of the display
     sim->FPowerSavingMode = true;
     away = true;
     win->GLCadencer.SetEnabled(true);
@@ -540,6 +545,17 @@ TEST_F(MainWindowLoopTest, ASettleCountdownGoesOnWhileTheLoopRestsOnStillPaint) 
     EXPECT_FALSE(win->RestTicking());
     EXPECT_FALSE(win->Idling());
     EXPECT_EQ(win->FCadencerCount, 2);
+    // Resting ticks count the frames the display showed since the last one: a tick four frames
+    // long counts four; a long stall counts half a second's frames at most.
+    away = true;
+    Tick();
+    ASSERT_TRUE(win->RestTicking());
+    for (auto [seconds, counted] : {std::pair{0.02, 4}, std::pair{0.0025, 0}, std::pair{0.0025, 1}, std::pair{30.0, 100}}) {
+        const int before = frames;
+        win->GLCadencerProgress(seconds, 2.0);
+        EXPECT_EQ(frames - before, counted) << seconds << " s";
+    }
+    EXPECT_FALSE(overlay.AutoSettler().CanGoIdle()) << "17 x 17 frames not yet counted";
     SimStepper.Host.SettleOverlayTick = std::move(stepperTick);
     SimStepper.StepEnabled = stepEnabled;
     win->Host.AutoSettlerCanGoIdle = nullptr;

@@ -224,8 +224,8 @@ TVector2f TFormMain::CursorCanvasPos() const {
 }
 
 void TFormMain::WakeOnPointerMove() {
-    // A parked loop wakes at once: the brush follows the pointer from its first move.
-    if (FLogic->GLCadencer.Mode() == cmManual) FLogic->ResetIdle();
+    // A parked or resting loop wakes at once: the brush follows the pointer from its first move.
+    if (FLogic->GLCadencer.Mode() == cmManual || FLogic->RestTicking()) FLogic->ResetIdle();
 }
 
 void TFormMain::FitToScreen() {
@@ -242,9 +242,11 @@ void TFormMain::ScheduleDriver() {
         FDriver->stop();
         return;
     }
-    // A loop resting for the settle countdown ticks once a display refresh, not as fast as it may:
-    // the countdown goes on at the frame rate's pace and the processor stays quiet.
-    const double wait = FLogic->RestTicking() ? FLogic->GLCadencer.TimeToNextTick(1.0 / RefreshHz())
+    // A loop resting for the settle countdown ticks a few times a second, each tick counting the
+    // frames the screen showed meanwhile: the countdown keeps the frame rate's pace and the
+    // processor stays quiet.
+    FLogic->RestFrameInterval = 1.0 / RefreshHz();
+    const double wait = FLogic->RestTicking() ? FLogic->GLCadencer.TimeToNextTick(TMainWindow::kRestTickInterval)
                                               : FLogic->GLCadencer.TimeToNextTick();
     const int ms = static_cast<int>(std::ceil(wait * 1000.0));
     FDriver->start(std::max(ms, 0));

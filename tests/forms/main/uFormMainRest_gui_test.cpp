@@ -156,6 +156,7 @@ TEST_F(FormMainRestSettle, TheSettleCountdownGoesOnWhileTheLoopRestsOnStillWetPa
     const TLayerTexels atRest = ReadLayer();
     // Only this test's frames from here (a settle's pause and resume turns the window's clock on).
     w.GLCadencer.SetEnabled(false);
+    w.RestFrameInterval = 1.0 / 60.0; // the display's pace: one frame for each of this test's frames
     const int steps = w.FCadencerCount;
     const int32_t simFrames = SimStepper.FrameCount;
     int resting = 0, drawn = 0, advanced = 0, value = o.CircleValue();
