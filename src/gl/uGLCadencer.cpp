@@ -34,8 +34,8 @@ void TGLCadencer::Reset() {
     FCurrentTime = 0.0;
 }
 
-double TGLCadencer::TimeToNextTick() const {
-    const double wait = FLastTime + FMinDeltaTime - Now();
+double TGLCadencer::TimeToNextTick(double minDelta) const {
+    const double wait = FLastTime + (minDelta > FMinDeltaTime ? minDelta : FMinDeltaTime) - Now();
     return wait > 0 ? wait : 0.0;
 }
 

@@ -40,7 +40,9 @@ public:
     // One tick of the given length whatever the mode (a step the program forces).
     void ForceProgress(double deltaTime);
     // Seconds until Progress may tick again (0: now).
-    double TimeToNextTick() const;
+    double TimeToNextTick() const { return TimeToNextTick(FMinDeltaTime); }
+    // The same for a driver that wants ticks at least minDelta apart (never sooner than MinDeltaTime).
+    double TimeToNextTick(double minDelta) const;
     // Seconds since the last Reset (the time of the last tick is newTime of that tick).
     double CurrentTime() const { return FCurrentTime; }
 

@@ -4,6 +4,7 @@
 #include "uGravitySensor.h"
 #include "uTouchInput.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -23,6 +24,7 @@
 #include "uEyeDropperControl.h"
 #include "uMainWindowHUD.h"
 #include "uMainWindowKeys.h"
+#include "uPaintSettler.h"
 #include "uPaintSim.h"
 #include "uPaintSimParticles.h"
 #include "uPaper.h"
@@ -488,7 +490,8 @@ void TMainWindow::InputStage(double deltaTime, bool& brushMoved) {
 }
 
 bool TMainWindow::BrushIdleTest() const {
-    bool result = FIdling && Ask(Host.AutoSettlerCanGoIdle, true);
+    // A loop resting for a settle countdown is idle to the brush as a parked one is.
+    bool result = FIdling && (FRestTicking || Ask(Host.AutoSettlerCanGoIdle, true));
     if (!Ask(Host.CursorCanStartStroke, true) && !BrushStroking()) result = true;
     if (FPointerOffCanvas && !BrushStroking()) result = true;
     if (FEnableTrackBrushUp || FKeepBrushShown) result = false;
@@ -498,19 +501,27 @@ bool TMainWindow::BrushIdleTest() const {
 void TMainWindow::ParkOrStep(double deltaTime, double newTime) {
     // A brush on the paper (held still, or waiting to lift) keeps the loop running: its stroke is
     // not done. So does wet paint that still moves while the wet area is followed: the paint goes on
-    // flowing after the user rests, and the loop parks once it has come to rest (dry or not).
+    // flowing after the user rests, and the loop rests once it has come to rest (dry or not).
     const bool paintMoving =
         SimStepper.WetAreaScissor && SimStepper.WetArea.LastWet() && !SimStepper.Stillness.Still();
-    // The automatic settler counts simulated frames: while the paint moves the loop steps on for its
-    // countdown; once the paint is at rest the countdown waits for the next wake, as the paint does.
-    const bool settlerWaits = Ask(Host.AutoSettlerCanGoIdle, true) || !paintMoving;
-    RenderViewAfterMove();
-    if (CanIdleForPowerSaving() && settlerWaits && !BrushStroking() && !FEnableTrackBrushUp && !paintMoving) {
+    const bool viewRendered = RenderViewAfterMove();
+    FLastTickChangedView = true;
+    const bool rest = CanIdleForPowerSaving() && !BrushStroking() && !FEnableTrackBrushUp && !paintMoving;
+    if (rest && Ask(Host.AutoSettlerCanGoIdle, true)) {
+        FRestTicking = false;
         Run(Host.SetObjectIsIdle, SimStepper.StepEnabled);
         GLCadencer.SetMode(cmManual);
         FTimerIdleWatcher->SetEnabled(true);
         SetIdling(true);
         return;
+    }
+    if (rest) {
+        RestTick(deltaTime, viewRendered);
+        return;
+    }
+    if (FRestTicking) {
+        FRestTicking = false;
+        SetIdling(false);
     }
     if (!(UndoManager && UndoManager->IsBusy())) {
         Run(Host.QuickStrokePreStep);
@@ -531,6 +542,39 @@ void TMainWindow::ParkOrStep(double deltaTime, double newTime) {
     }
     ++FCadencerCount;
     Run(Host.InvalidateViewer);
+}
+
+void TMainWindow::RestTick(double deltaTime, bool viewRendered) {
+    // The paint is at rest, but the automatic settler counts frames: the loop ticks on for its
+    // countdown alone. Nothing is simulated and the canvas is drawn only when something on it
+    // changed; the countdown's circle and bars are widgets of their own.
+    if (!FRestTicking) {
+        FRestTicking = true;
+        FRestFrames = 0.0;
+        Run(Host.SetObjectIsIdle, SimStepper.StepEnabled);
+        SetIdling(true);
+    }
+    // The frames the display showed since the last tick (a long stall counts at most half a second).
+    const double interval = std::max(RestFrameInterval, 1.0 / 1000.0);
+    FRestFrames = std::min(FRestFrames + std::max(deltaTime, 0.0) / interval, std::ceil(0.5 / interval));
+    const int frames = static_cast<int>(std::floor(FRestFrames + 1e-6));
+    FRestFrames = std::max(0.0, FRestFrames - frames);
+    bool settled = false;
+    if (!(UndoManager && UndoManager->IsBusy())) {
+        const uint64_t before = PaintSettler ? PaintSettler->SettleCount() : 0;
+        for (int i = 0; i < frames && !settled; ++i) {
+            SimStepper.RestFrame();
+            settled = PaintSettler && PaintSettler->SettleCount() != before;
+        }
+    }
+    if (settled) {
+        // The settle rendered the view caches (the overlay's settle does): the canvas shows the
+        // settled paint in this tick's frame. The paint left wet is looked at again: the loop steps
+        // until it has come to rest (a repeat's countdown then goes on resting).
+        SimStepper.Stillness.Moved();
+        Run(Host.InvalidateViewer);
+    }
+    FLastTickChangedView = settled || viewRendered;
 }
 
 bool TMainWindow::ViewMoving() const {
@@ -590,6 +634,7 @@ void TMainWindow::CheckPointerOverCanvas() {
 void TMainWindow::WakeFromIdle() {
     GLCadencer.SetMode(cmApplicationIdle);
     GLCadencer.Reset();
+    FRestTicking = false;
     SetIdling(false);
     Run(Host.AcknowledgeOtherInput);
     FTimerIdleWatcher->SetEnabled(false);

@@ -316,6 +316,18 @@ public:
     bool RenderViewAfterMove();
     // How many times the view's rest render ran.
     int ViewRestRenders() const { return FViewRestRenders; }
+    // The loop rests with the paint still while the automatic settler counts down: it ticks on for
+    // the countdown alone (nothing simulated), and its driver paces those ticks at the display's
+    // refresh. Parked (cmManual) once the settler has nothing left to count.
+    bool RestTicking() const { return FRestTicking; }
+    // While resting the loop ticks kRestTickInterval apart, and each tick counts the frames that
+    // passed at the display's pace (RestFrameInterval, which the canvas driver sets from the screen's
+    // refresh rate): the countdown keeps the frame rate's pace with a few wake-ups a second.
+    static constexpr double kRestTickInterval = 0.1;
+    double RestFrameInterval = 1.0 / 60.0;
+    // The last tick changed what the canvas shows (every tick that steps; a resting one only when a
+    // settle ran or the view's rest render did): its driver draws a frame for it.
+    bool LastTickChangedView() const { return FLastTickChangedView; }
     // The pointer left the canvas (or the canvas moved from under it): the brush it drives fades out
     // at once instead of staying drawn where the pointer was; a move over the canvas brings it back.
     void PointerLeftCanvas();
@@ -513,6 +525,7 @@ private:
     void UnbindSimHost();
     void InputStage(double deltaTime, bool& brushMoved);
     void ParkOrStep(double deltaTime, double newTime);
+    void RestTick(double deltaTime, bool viewRendered);
     bool BrushIdleTest() const;
     void InitPaintMapAfterShow();
     void RunQuitSequence();
@@ -573,6 +586,9 @@ private:
     bool FSimPaused = false;
     bool FCadencerPaused = false;
     bool FIdling = true;
+    bool FRestTicking = false;
+    double FRestFrames = 0.0; // frames owed to the countdown, a fraction carried to the next tick
+    bool FLastTickChangedView = true;
     bool FNeedPromptSave = false;
     bool FPauseForDialogInteraction = false;
     std::vector<int> FAutoSaverSubscriptions; // the auto-saver's options in the settings model

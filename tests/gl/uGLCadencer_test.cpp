@@ -29,6 +29,9 @@ TEST_F(CadencerTest, TicksNoSoonerThanTheMinimumStep) {
     clock.Advance(4);
     EXPECT_FALSE(cad.Progress());
     EXPECT_NEAR(cad.TimeToNextTick(), 0.001, 1e-9);
+    // A driver that wants its ticks further apart waits the longer time, never the shorter.
+    EXPECT_NEAR(cad.TimeToNextTick(0.016), 0.012, 1e-9);
+    EXPECT_NEAR(cad.TimeToNextTick(0.002), 0.001, 1e-9);
     clock.Advance(1);
     EXPECT_TRUE(cad.Progress());
     EXPECT_FALSE(cad.Progress());

@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GLTestContext.h"
@@ -496,17 +497,24 @@ TEST_F(MainWindowLoopTest, ResizeDuringAResizePassStartsNoSecondPass) {
 namespace lw {
 namespace {
 
-// A settle countdown under way keeps the loop running: the paint settles on time, and the loop parks
-// once the countdown is over (or with auto settle off at once).
-// The settle countdown counts simulated frames: it keeps the loop stepping while the paint moves;
-// once the paint is at rest the loop parks and the countdown waits for the next wake.
-TEST_F(MainWindowLoopTest, ASettleCountdownKeepsTheLoopRunningWhileThePaintMoves) {
+// A settle countdown under way keeps the loop stepping while the paint moves. Once the paint is at
+// rest the loop rests without parking: each tick counts the countdown down (it counts frames) with
+// nothing simulated and no canvas frame owed, the settle comes on time, and the loop parks once the
+// settler has nothing left to count.
+TEST_F(MainWindowLoopTest, ASettleCountdownGoesOnWhileTheLoopRestsOnStillPaint) {
     TSettleOverlayLogic overlay;
     overlay.Host.MasterWetness = [] { return 0.5f; };
     int settles = 0;
     overlay.Host.MainSettlePaint = [&](float, bool, bool, bool) { ++settles; };
     overlay.Host.SettlerDegree = [] { return 1.0f; }; // a whole settle: no repeat
     win->Host.AutoSettlerCanGoIdle = [&overlay] { return overlay.AutoSettler().CanGoIdle(); };
+    int frames = 0; // the frames the countdown counted
+    auto stepperTick = std::exchange(SimStepper.Host.SettleOverlayTick, [&] {
+        ++frames;
+        overlay.Tick();
+    });
+    const bool stepEnabled = std::exchange(SimStepper.StepEnabled, true); // the module is not started
+    win->RestFrameInterval = 0.005; // each tick of this test one frame of the display
     sim->FPowerSavingMode = true;
     away = true;
     win->GLCadencer.SetEnabled(true);
@@ -518,23 +526,56 @@ TEST_F(MainWindowLoopTest, ASettleCountdownKeepsTheLoopRunningWhileThePaintMoves
     overlay.SetAutoSettleEnabled(true);
     overlay.OnBrushDown(true, true);
     overlay.OnBrushDown(false, true);
-    Tick();
-    EXPECT_NE(win->GLCadencer.Mode(), cmManual);
-    for (int i = 0; i < 17 * 17 && settles == 0; ++i)
-        overlay.Tick();
-    EXPECT_EQ(settles, 1);
-    // Another stroke's countdown, the paint still moving: the loop runs.
-    overlay.OnBrushDown(true, true);
-    overlay.OnBrushDown(false, true);
     ASSERT_FALSE(overlay.AutoSettler().CanGoIdle());
     Tick();
-    EXPECT_NE(win->GLCadencer.Mode(), cmManual);
-    // The paint comes to rest, wet, with the countdown under way: the loop parks.
+    EXPECT_EQ(win->FCadencerCount, 1) << "moving paint steps";
+    EXPECT_FALSE(win->RestTicking());
+    // The paint comes to rest, wet, with the countdown under way: the loop rests and counts on.
     for (double t : {1.0, 1.5, 2.0})
         SimStepper.Stillness.Looked(t, {0.0f, 0.0f, true});
+    const int counted = overlay.AutoSettler().Timer().Counter();
+    int ticks = 0;
+    for (; ticks < 17 * 17 + 5 && settles == 0; ++ticks) {
+        Tick();
+        ASSERT_TRUE(win->RestTicking()) << "tick " << ticks;
+        ASSERT_NE(win->GLCadencer.Mode(), cmManual) << "parked with the countdown under way, tick " << ticks;
+        EXPECT_FALSE(win->LastTickChangedView());
+        if (ticks == 0) {
+            EXPECT_EQ(overlay.AutoSettler().Timer().Counter(), counted + 1);
+        }
+    }
+    EXPECT_EQ(settles, 1) << "after " << ticks << " resting ticks";
+    EXPECT_EQ(win->FCadencerCount, 1) << "the simulation stepped while resting";
+    EXPECT_TRUE(win->Idling());
+    EXPECT_TRUE(overlay.AutoSettler().CanGoIdle());
+    // Nothing left to count: the loop parks.
     Tick();
     EXPECT_EQ(win->GLCadencer.Mode(), cmManual);
-    EXPECT_FALSE(overlay.AutoSettler().CanGoIdle()) << "the countdown waits";
+    EXPECT_FALSE(win->RestTicking());
+    // A wake and another countdown over the same still paint: resting again; a stroke's wake steps.
+    win->WakeFromIdle();
+    overlay.OnBrushDown(true, true);
+    overlay.OnBrushDown(false, true);
+    Tick();
+    EXPECT_TRUE(win->RestTicking());
+    away = false;
+    Tick();
+    EXPECT_FALSE(win->RestTicking());
+    EXPECT_FALSE(win->Idling());
+    EXPECT_EQ(win->FCadencerCount, 2);
+    // Resting ticks count the frames the display showed since the last one: a tick four frames
+    // long counts four; a long stall counts half a second's frames at most.
+    away = true;
+    Tick();
+    ASSERT_TRUE(win->RestTicking());
+    for (auto [seconds, counted] : {std::pair{0.02, 4}, std::pair{0.0025, 0}, std::pair{0.0025, 1}, std::pair{30.0, 100}}) {
+        const int before = frames;
+        win->GLCadencerProgress(seconds, 2.0);
+        EXPECT_EQ(frames - before, counted) << seconds << " s";
+    }
+    EXPECT_FALSE(overlay.AutoSettler().CanGoIdle()) << "17 x 17 frames not yet counted";
+    SimStepper.Host.SettleOverlayTick = std::move(stepperTick);
+    SimStepper.StepEnabled = stepEnabled;
     win->Host.AutoSettlerCanGoIdle = nullptr;
     SimStepper.WetArea.Reset();
 }

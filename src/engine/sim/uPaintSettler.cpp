@@ -161,6 +161,7 @@ void TPaintSettler::SettlePaint(float aDegree, bool aSaveUndo, bool aUpdateSettl
         FIsSettling = false;
         return;
     }
+    ++FSettleCount; // counted before the passes: one that fails part-way has changed the maps too
     // The rest starts however the settle ends: a failed pass must not lock settling for good.
     struct TRest {
         TTimer& Timer;

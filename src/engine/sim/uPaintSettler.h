@@ -65,6 +65,9 @@ public:
     void SetDryUpFlagFallOff(float v) { FDryUpFlagFallOff = v; }
     float AppliedDryUpFlagFallOff() const { return FIsStroking ? 1.0f : FDryUpFlagFallOff; }
     bool IsSettling() const { return FIsSettling; }
+    // Settles run so far (a refused one not counted): the frame loop at rest learns from it that the
+    // paint changed.
+    uint64_t SettleCount() const { return FSettleCount; }
     // The rest timer (750 ms, the platform clock's), for tests and the settle command.
     TTimer& SettleRestTimer() { return *FSettleRestTimer; }
 
@@ -94,6 +97,7 @@ private:
     bool FIsStroking = false;
     float FDryUpFlagFallOff = 0.96f;
     bool FIsSettling = false;
+    uint64_t FSettleCount = 0;
     std::unique_ptr<TTimer> FSettleRestTimer;
 };
 

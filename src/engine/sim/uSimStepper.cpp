@@ -322,6 +322,19 @@ void TSimStepper::Step(double DeltaTime, bool Force) {
     if (Host.DryerProgress) Host.DryerProgress();
 }
 
+void TSimStepper::RestFrame() {
+    if (!StepEnabled || Is(Host.UserPanning) || (Module && Module->WPauseSimForTouchManipulation)) return;
+    try {
+        if (Host.SettleOverlayTick) Host.SettleOverlayTick();
+    } catch (const std::exception& e) {
+        // A settle the countdown started failed on the GPU: reported as a step's failure is.
+        if (Host.OnGPUException)
+            Host.OnGPUException(e.what());
+        else if (Console)
+            Console->Display(std::string("Error in GPU operation: ") + e.what(), 1);
+    }
+}
+
 void TSimStepper::StepFrame(double DeltaTime, bool ForceDeposit) {
     if (Host.PaperBusy ? Host.PaperBusy() : (Module && StepperPaperBusy())) return;
     if (SkipFrameCounter > 0) {

@@ -241,6 +241,10 @@ public:
     void Init(TModPaintSim* module);
     void Step(double DeltaTime, bool Force);
     void StepOnce() { Step(1.0, true); }
+    // A frame of the loop while the paint is at rest: nothing is simulated, but the settle countdown
+    // (which counts frames) counts this one, where a step would (not while the user paused the
+    // simulation, the view is panned or a touch manipulation holds it).
+    void RestFrame();
     void StepFrame(double DeltaTime, bool ForceDeposit);
     void RequestSingleFrame() { StepEnabled = true; }
     void SetSingleFrameProgress(bool v);

@@ -224,8 +224,8 @@ TVector2f TFormMain::CursorCanvasPos() const {
 }
 
 void TFormMain::WakeOnPointerMove() {
-    // A parked loop wakes at once: the brush follows the pointer from its first move.
-    if (FLogic->GLCadencer.Mode() == cmManual) FLogic->ResetIdle();
+    // A parked or resting loop wakes at once: the brush follows the pointer from its first move.
+    if (FLogic->GLCadencer.Mode() == cmManual || FLogic->RestTicking()) FLogic->ResetIdle();
 }
 
 void TFormMain::FitToScreen() {
@@ -242,8 +242,19 @@ void TFormMain::ScheduleDriver() {
         FDriver->stop();
         return;
     }
-    const int ms = static_cast<int>(std::ceil(FLogic->GLCadencer.TimeToNextTick() * 1000.0));
+    // A loop resting for the settle countdown ticks a few times a second, each tick counting the
+    // frames the screen showed meanwhile: the countdown keeps the frame rate's pace and the
+    // processor stays quiet.
+    FLogic->RestFrameInterval = 1.0 / RefreshHz();
+    const double wait = FLogic->RestTicking() ? FLogic->GLCadencer.TimeToNextTick(TMainWindow::kRestTickInterval)
+                                              : FLogic->GLCadencer.TimeToNextTick();
+    const int ms = static_cast<int>(std::ceil(wait * 1000.0));
     FDriver->start(std::max(ms, 0));
+}
+
+double TFormMain::RefreshHz() const {
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    return std::clamp(s ? s->refreshRate() : 60.0, 24.0, 480.0);
 }
 
 void TFormMain::RenderAndRepaint() {
@@ -258,13 +269,12 @@ void TFormMain::DriveCadencer() {
     FInTick = true;
     const bool ticked = FLogic->GLCadencer.Progress();
     FInTick = false;
-    FFrameOwed = FFrameOwed || ticked;
+    // A tick that rested for the settle countdown without changing the canvas owes no frame.
+    FFrameOwed = FFrameOwed || (ticked && FLogic->LastTickChangedView());
     // The simulation may step faster than the screen shows: the scene is drawn at most once a
     // refresh, and the last change is drawn as soon as the loop parks.
     if (FFrameOwed) {
-        const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-        const double hz = std::clamp(s ? s->refreshRate() : 60.0, 24.0, 480.0);
-        const qint64 interval = static_cast<qint64>(1e9 / hz);
+        const qint64 interval = static_cast<qint64>(1e9 / RefreshHz());
         if (!FLastFrame.isValid() || FLastFrame.nsecsElapsed() >= interval - interval / 8 ||
             !FLogic->GLCadencer.Ticking()) {
             FFrameOwed = false;

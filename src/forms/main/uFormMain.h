@@ -157,6 +157,7 @@ private:
     void FitToScreen();
     void DriveCadencer();
     void ScheduleDriver();
+    double RefreshHz() const; // the screen's refresh rate, 24..480 (60 when unknown)
     void RenderAndRepaint();
     // The canvas view: keys held (tracked from Qt's key and mouse events while the window is
     // active), the pointer's drags, the cursor.

@@ -1,20 +1,33 @@
 // The main window at rest, in process under Xvfb:
 // - a stroke left wet on the paper: the frame loop, driven by the event loop as in the program,
 //   parks once the paint has stopped moving, with the paint still wet (no Dry-to-touch);
+// - a settle countdown over still wet paint: the loop rests without stepping and counts on, the
+//   settle comes and shows, its repeats follow, and the loop parks once nothing is left to count;
 // - the brush drawn under the pointer fades when the pointer leaves the canvas, and when the window
 //   moves from under a pointer that stays where it was, and so does the dot cursor; a move over
 //   the canvas brings them back.
-// Screenshot: build/artifacts/rest-parked-wet.png (the canvas once parked).
+// Screenshots: build/artifacts/rest-parked-wet.png (the canvas once parked), rest-settle-before.png
+// and rest-settle-after.png (the resting countdown's stroke before and after its first settle).
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QScreen>
+#include <QSlider>
 #include <QTest>
 
 #include "MainWindowFixture.h"
+#include "TestSupport.h"
+#include "uAutoSettler.h"
 #include "uBrushVisuals.h"
+#include "uFormHUDSettlePaint.h"
+#include "uFormHUDSettlePaintBinding.h"
+#include "uFormSettings.h"
+#include "uFormSettingsBinding.h"
+#include "uFormSettingsStorages.h"
 #include "uMainWindowHUD.h"
+#include "uPaintSettler.h"
 #include "uSimWetArea.h"
 
 namespace lw {
@@ -26,6 +39,48 @@ public:
 };
 
 class FormMainBrushLeaves : public TMainWindowFixture {};
+
+// The main window with its settings window and settle overlay bound, power saving on.
+class FormMainRestSettle : public TMainWindowFixture {
+public:
+    FormMainRestSettle() { KeepPowerSaving = true; }
+
+protected:
+    void SetUp() override {
+        TMainWindowFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        Folder = test::TempHome() / "rest_settle";
+        std::filesystem::remove_all(Folder);
+        std::filesystem::create_directories(Folder);
+        Panel = std::make_unique<TFormSettings>(&Settings);
+        Panel->SettingsFileExistedAtStart = false;
+        Storages = BindSettingsWindowStorages(*Panel, Settings, Folder);
+        BindSettingsWindow(*Form, *Panel, *Sim);
+        ASSERT_TRUE(Panel->Init());
+        Overlay = std::make_unique<TFormHUDSettlePaint>();
+        Binding = BindSettleOverlay(*Form, *Panel, *Sim, *Overlay);
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+    }
+    void TearDown() override {
+        Binding.reset();
+        Overlay.reset();
+        Panel.reset();
+        Storages.reset();
+        TMainWindowFixture::TearDown();
+    }
+    // One frame with the window's events; a settle rests a moment on the clock before the next may
+    // run, as in the program's loop.
+    void FrameWithEvents() {
+        Frame();
+        QCoreApplication::processEvents();
+        if (PaintSettler->IsSettling()) QTest::qWait(5);
+    }
+    std::filesystem::path Folder;
+    std::unique_ptr<TFormSettings> Panel;
+    std::shared_ptr<void> Storages, Binding;
+    std::unique_ptr<TFormHUDSettlePaint> Overlay;
+};
 
 } // namespace
 
@@ -57,6 +112,86 @@ TEST_F(FormMainRest, AWetStrokeParksTheLoopOnceItsPaintIsStill) {
     QTest::qWait(1500);
     EXPECT_EQ(w.FCadencerCount, steps) << "simulation steps while parked";
     Shot("rest-parked-wet.png");
+}
+
+// The automatic settler counts frames. Once a stroke's paint is at rest (still wet) with its countdown
+// under way, the loop rests without parking: frames count the countdown down with no simulation step
+// and no canvas frame owed; the settle comes, its frame is drawn and its paint shows; the repeats
+// follow, and the loop parks once the settler has nothing left to count.
+TEST_F(FormMainRestSettle, TheSettleCountdownGoesOnWhileTheLoopRestsOnStillWetPaint) {
+    TMainWindow& w = Form->Logic();
+    TSettleOverlayLogic& o = Overlay->Logic();
+    ASSERT_NE(PaintSettler, nullptr);
+    ASSERT_TRUE(Overlay->Switch_AutoSettle->isChecked());
+    BrushHead->SetMasterWetness(0.5f);
+    Overlay->scGPTrackBar_SettleDegree->setValue(10); // half settles, repeated three times
+    Overlay->scGPTrackBar_SpeedAdjust->setValue(8);   // N = 33 (1089 frames): the paint rests first
+    const uint64_t settlesAtStart = PaintSettler->SettleCount();
+    Drag(QPoint(Canvas->width() / 3, Canvas->height() / 2), QPoint(Canvas->width() * 2 / 3, Canvas->height() / 2), 20);
+    ASSERT_FALSE(o.AutoSettler().CanGoIdle()) << "the stroke started no countdown";
+    // No input from here on, as when the user has stopped.
+    auto noInput = w.Host.NoInputForAWhile;
+    w.Host.NoInputForAWhile = [] { return true; };
+    int frames = 0;
+    while (!w.RestTicking() && frames < 1000 && !HasFatalFailure()) {
+        FrameWithEvents();
+        ++frames;
+    }
+    std::printf("the loop rested after %d frames (%lld looks)\n", frames,
+                static_cast<long long>(SimStepper.Stillness.Looks()));
+    ASSERT_TRUE(w.RestTicking()) << "the paint never came to rest in " << frames << " frames";
+    ASSERT_FALSE(o.AutoSettler().CanGoIdle()) << "the countdown ended before the paint rested";
+    EXPECT_EQ(PaintSettler->SettleCount(), settlesAtStart);
+    EXPECT_TRUE(SimStepper.Stillness.Still());
+    EXPECT_NE(w.GLCadencer.Mode(), cmManual);
+    // A shorter countdown from here (a quarter, as the next brush status takes the time adjustment;
+    // started again as a stroke's end starts it), so that the settle comes within a few dozen frames.
+    Overlay->scGPTrackBar_SpeedAdjust->setValue(-6);
+    o.UpdateBrushStatus(false);
+    o.ReStartTimer(false);
+    const int32_t n = o.AutoSettler().Timer().MaxCount();
+    ASSERT_TRUE(n > 3 && n <= 10) << n << " steps (repeats need more than 3)";
+    ASSERT_FALSE(o.AutoSettler().CanGoIdle());
+    Shot("rest-settle-before.png");
+    const TLayerTexels atRest = ReadLayer();
+    // Only this test's frames from here (a settle's pause and resume turns the window's clock on).
+    w.GLCadencer.SetEnabled(false);
+    w.RestFrameInterval = 1.0 / 60.0; // the display's pace: one frame for each of this test's frames
+    const int steps = w.FCadencerCount;
+    const int32_t simFrames = SimStepper.FrameCount;
+    int resting = 0, drawn = 0, advanced = 0, value = o.CircleValue();
+    while (resting < n * n + 20) {
+        Frame();
+        if (PaintSettler->SettleCount() != settlesAtStart) break;
+        ++resting;
+        EXPECT_TRUE(w.RestTicking()) << "frame " << resting;
+        drawn += w.LastTickChangedView();
+        advanced += o.CircleValue() > value;
+        value = o.CircleValue();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(PaintSettler->SettleCount(), settlesAtStart + 1) << "no settle in " << resting << " resting frames";
+    EXPECT_GE(resting, n * n - 2) << "the countdown ran short";
+    EXPECT_EQ(advanced, n - 1) << "the countdown's circle did not go on";
+    EXPECT_EQ(drawn, 0) << "resting frames drew the canvas";
+    EXPECT_EQ(w.FCadencerCount, steps) << "the simulation stepped while resting";
+    EXPECT_EQ(SimStepper.FrameCount, simFrames);
+    EXPECT_TRUE(w.LastTickChangedView()) << "the settle's frame is not drawn";
+    EXPECT_FALSE(SimStepper.Stillness.Still()) << "the settled paint is not looked at again";
+    EXPECT_FALSE(ReadLayer() == atRest) << "the settle changed nothing";
+    Shot("rest-settle-after.png");
+    // The repeats: the loop steps until what the settle left is at rest, and parks once the settler
+    // has nothing left to count.
+    frames = 0;
+    while (w.GLCadencer.Mode() != cmManual && frames < 4000 && !HasFatalFailure()) {
+        FrameWithEvents();
+        ++frames;
+    }
+    EXPECT_EQ(w.GLCadencer.Mode(), cmManual) << "still running after " << frames << " frames";
+    EXPECT_TRUE(o.AutoSettler().CanGoIdle());
+    EXPECT_FALSE(w.RestTicking());
+    EXPECT_EQ(PaintSettler->SettleCount(), settlesAtStart + 4) << "the first settle and three repeats";
+    w.Host.NoInputForAWhile = std::move(noInput);
 }
 
 TEST_F(FormMainBrushLeaves, TheBrushFadesWhenThePointerLeavesTheCanvasOrTheWindowMovesAway) {
