@@ -528,10 +528,14 @@ TEST_F(RecorderApp, AStrokeFilePlayedInTheWindowThenByTheReplayTool) {
         << toolTip->y << ", " << toolTip->z << ")";
     // Frame by frame the tufts bend alike to the bit: the posture step places the head from the pose's
     // angles, and a size change or a straightening the recording makes acts on the head as in the tool.
-    int compared = 0;
+    int compared = 0, firstPose = 0;
+    const TStrokeRecorder& played = replay.Recorder();
+    while (firstPose < played.GetFrameCount() && played.StrokeFrameList[firstPose].Command != 's')
+        ++firstPose;
     for (const auto& [frame, tip] : windowTips) {
         const auto other = toolTips.find(frame);
-        if (other == toolTips.end()) continue;
+        // From the frame that played the first pose on (before it each brush is where it was).
+        if (frame <= firstPose || other == toolTips.end()) continue;
         ++compared;
         if (std::memcmp(&tip, &other->second, sizeof(TVector3f)) == 0) continue;
         ADD_FAILURE() << "the tips part at recorder frame " << frame << ": (" << tip.x << ", " << tip.y << ", "
