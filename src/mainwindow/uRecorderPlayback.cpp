@@ -2,6 +2,7 @@
 #include "uRecorderPlayback.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "uBrushHead.h"
@@ -11,6 +12,7 @@
 #include "uMasterWetness.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
+#include "uSettingDefs.h"
 #include "uSettingsModel.h"
 #include "uSimStepper.h"
 #include "uStrokeRecorder.h"
@@ -80,8 +82,31 @@ void TRecorderPlayback::Unbind() {
 }
 
 void TRecorderPlayback::OnRecorderApplyBrushPost(const TBrushPost& p, bool UpdatePhysics) {
+    FPlace = p;
+    FHasPlace = true;
     Run(Host.SetBrush6DOF, p, UpdatePhysics);
     Run(Host.BrushShown);
+}
+
+bool TRecorderPlayback::UpdatePlayedPosture(bool OnlyIfPosDeltaBigEnough, bool SkipDeform) {
+    if (!FHasPlace || !BrushHead || !SimStepper.StepEnabled) return false;
+    TBrushHead& h = *BrushHead;
+    const T3DFrame f = BrushFrameFromAngles(FPlace.Pitch, FPlace.Roll, FPlace.Turn);
+    TVector3f tip = FPlace.Pos;
+    TVector3f base = tip - f.e1 * h.AbsoluteLength();
+    const TVector3f moved = base - h.BaseOrigin();
+    if (OnlyIfPosDeltaBigEnough && std::sqrt(moved.x * moved.x + moved.y * moved.y + moved.z * moved.z) < 0.0001f)
+        return false;
+    if (h.UpdateInProgress()) return false;
+    const float radius = h.AbsoluteRadius();
+    if (radius > base.y) {
+        FPlace.Pos.y += radius - base.y;
+        tip = FPlace.Pos;
+        base = tip - f.e1 * h.AbsoluteLength();
+    }
+    h.Update(f, tip, base, FPlace.Pitch, SkipDeform, FSim.Settings.Float(TSettingsCtl::FrameSlider_Stripe_Pos_Lerp),
+             FSim.Settings.Bool(TSettingsCtl::CheckBox_Stripe_Footprint_Center));
+    return true;
 }
 
 void TRecorderPlayback::OnRecorderApplyBrushConfig(const TSpineConfig& c) {
@@ -107,6 +132,7 @@ void TRecorderPlayback::OnRecorderBrushUp() {
 void TRecorderPlayback::OnRecorderPlaybackStart() {
     // What a playback paints must not hang on how many frames ran before it.
     SimStepper.RestartFrameCycle();
+    FHasPlace = false;
 }
 
 void TRecorderPlayback::OnRecorderStop() {
@@ -119,10 +145,20 @@ void TRecorderPlayback::OnRecorderCommand(char c, const std::vector<float>& p) {
     TBrushHead& h = *BrushHead;
     switch (c) {
     case 'B':
-        if (Host.UserSetBrushSize)
+        if (Host.UserSetBrushSize) {
             Host.UserSetBrushSize(R(at(0)));
-        else
-            h.SetSize(R(at(0)));
+        } else {
+            // A size the size row holds goes through it, as the brush panel sets it: the engine's
+            // binding sets the head's size with its spread, stripe size and physics. A size beyond the
+            // row's present range (recorded at a higher user level) is the head's alone.
+            const int size = R(at(0));
+            TSettingsModel& m = FSim.Settings;
+            const TSettingId row = TBrushCtl::FrameSlider_Brush_Size;
+            if (size >= m.Min(row) && size <= m.Max(row))
+                m.SetValue(row, size);
+            else
+                h.SetSize(size);
+        }
         return;
     case 'C':
         Run(Host.SetColorProfile, R(at(0)));

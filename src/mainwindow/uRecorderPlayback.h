@@ -71,10 +71,20 @@ public:
     void HoldTimeStep();
     void ReleaseTimeStep();
     void OnRecorderCommand(char Command, const std::vector<float>& Params);
+    // The frame's posture step while a recording plays: the head moves to the last pose played, the
+    // base lifted so that the head clears the paper by its radius, its frame made from the pose's
+    // angles as the first pose's rest makes it (so the window and the replay tool bend the tufts from
+    // the same numbers). Nothing before the first pose of a playback, nor when the base moved less
+    // than OnlyIfPosDeltaBigEnough asks. Returns whether the head was moved.
+    bool UpdatePlayedPosture(bool OnlyIfPosDeltaBigEnough, bool SkipDeform);
+    // The last pose played since the playback began (its tip lifted by the posture step), or null.
+    const TBrushPost* PlayedPose() const { return FHasPlace ? &FPlace : nullptr; }
 
 private:
     TModPaintSim& FSim;
     TStrokeRecorder* FRecorder = nullptr;
+    TBrushPost FPlace{};
+    bool FHasPlace = false;
     bool FHoldsTimeStep = false;
     double FTimeStepBefore = 0.0;
 };

@@ -79,9 +79,6 @@ private:
     // The presets 'T' and 'C' name.
     std::unique_ptr<TPlaybackPresets> FPresets;
     std::vector<char> FNotPerformed;
-    // The brush's place as the main window's scene keeps it; the posture step moves the head there.
-    TBrushPost FPlace{};
-    bool FHasPlace = false;
     // Softening passes of the aggregate map owed after a stroke's end, one every fifth frame counted
     // from that end.
     int FSoftenPassesOwed = 0, FFramesSinceStrokeEnd = 0;
