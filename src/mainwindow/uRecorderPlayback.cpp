@@ -144,22 +144,24 @@ void TRecorderPlayback::OnRecorderCommand(char c, const std::vector<float>& p) {
     if (!BrushHead) return;
     TBrushHead& h = *BrushHead;
     switch (c) {
-    case 'B':
-        if (Host.UserSetBrushSize) {
-            Host.UserSetBrushSize(R(at(0)));
-        } else {
-            // A size the size row holds goes through it, as the brush panel sets it: the engine's
-            // binding sets the head's size with its spread, stripe size and physics. A size beyond the
-            // row's present range (recorded at a higher user level) is the head's alone.
-            const int size = R(at(0));
-            TSettingsModel& m = FSim.Settings;
-            const TSettingId row = TBrushCtl::FrameSlider_Brush_Size;
-            if (size >= m.Min(row) && size <= m.Max(row))
-                m.SetValue(row, size);
-            else
-                h.SetSize(size);
+    case 'B': {
+        // A played size is the recorded size, whatever the user level allows now: a size beyond the
+        // size row's range (recorded at a higher level) widens the row and the head to it, as the
+        // higher level does. The size then goes through the row as the brush panel sets it (the
+        // engine's binding sets the head's size with its spread, stripe size and physics).
+        const int size = std::max(R(at(0)), 0);
+        TSettingsModel& m = FSim.Settings;
+        const TSettingId row = TBrushCtl::FrameSlider_Brush_Size;
+        if (size > m.Max(row)) {
+            h.MaxSize = std::max(h.MaxSize, size);
+            m.SetRange(row, m.Min(row), size);
         }
+        if (Host.UserSetBrushSize)
+            Host.UserSetBrushSize(size);
+        else
+            m.SetValue(row, size);
         return;
+    }
     case 'C':
         Run(Host.SetColorProfile, R(at(0)));
         return;

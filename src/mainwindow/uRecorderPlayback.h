@@ -23,7 +23,7 @@ struct TRecorderPlaybackHost {
     std::function<void()> OnRecorderStop; // the moment after a stroke begins now
     std::function<bool()> UserUndo;       // the undo manager's when empty
     std::function<bool()> UserRedo;
-    std::function<void(int size)> UserSetBrushSize; // the brush head's size when empty
+    std::function<void(int size)> UserSetBrushSize; // the size row when empty
     std::function<bool()> ClearDoublePressed;       // false
     // The main window's clear (all layers, the underlay on a double press); the paper's when empty.
     std::function<void()> ClearPaper;

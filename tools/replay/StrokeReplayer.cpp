@@ -53,6 +53,8 @@ TStrokeReplayer::TStrokeReplayer(TStrokeReplayerOptions options) : FOptions(opti
     FSim->Host.OnPaperDimBeforeChange = scaleBrush;
     if (!FStartup->Start()) throw ELumiwash("The GPU does not meet the simulation's requirement");
     scaleBrush();
+    // The paper's grain: the flow and the wet fronts read its height field and disorder map.
+    FStartup->Composition().PaperTextures.LoadPaperTextures(options.PaperFolder, 0);
     // Started as the main window is once shown: a brush setting a recording changes (its size, a
     // preset) reshapes the head at once, as in the program's playback.
     FSim->Host.MainWindowInitialized = [this] { return FSim->Initialized(); };
