@@ -135,9 +135,13 @@ void TBrushPose::OnTuftLengthChange() {
     if (!BrushHead) return;
     W.Scene.DCBrushTurnAndBase->Position.y = BrushHead->Tufts->TuftLength();
     if (!W.Initialized) return;
+    W.FKeepBrushShown = true;
+    // A length a playing recording sets leaves the head to the recording: its next pose places the
+    // longer or shorter tuft (no lift by the pointer's press state, no extra physics step), as the
+    // replay tool plays it.
+    if (Ask(W.Host.RecorderInControl, false)) return;
     UpdateBrushHeightByPressState(false, true);
     BrushHead->PhysicsUpdate(false);
-    W.FKeepBrushShown = true;
 }
 
 // ---------------------------------------------------------------------------------------------

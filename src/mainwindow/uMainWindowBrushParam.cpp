@@ -8,7 +8,10 @@ namespace lw {
 
 void TMainWindow::OnBrushParamChange(bool MoveBrushScreenCenter) {
     if (HUD && HUD->Icons.IsCursorOnAnyIcon(SceneCursor)) return;
-    if (MoveBrushScreenCenter) PositionBrushToScreenCenter(true);
+    // A change a playing recording makes leaves the brush where the recording holds it: the next
+    // played pose places it, as the replay tool's playback does.
+    const bool played = Host.RecorderInControl && Host.RecorderInControl();
+    if (MoveBrushScreenCenter && !played) PositionBrushToScreenCenter(true);
     if (HUD) HUD->Fader.ShowImmediately();
     // A parked loop draws the brush again.
     ResetIdle();

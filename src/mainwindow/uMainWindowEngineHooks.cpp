@@ -90,6 +90,9 @@ void TMainWindow::BindEngineHooks() {
         // After straightening the brush hangs just above the paper, then the head takes the pose.
         BrushHead->Host.AdjustBrushHeightAboveSurface = [this] {
             if (!BrushHead || !BrushPose) return;
+            // A playing recording holds the brush: its next pose places the straightened head, as in
+            // the replay tool.
+            if (StrokeRecorder && StrokeRecorder->IsInControl()) return;
             BrushPose->SetGLBrushHeight(BrushHead->GetUpHeight(BrushPose->GLBrushHeight(), true));
             BrushPose->UpdateBrushPosture(false, false);
         };

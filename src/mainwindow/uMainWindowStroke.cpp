@@ -79,6 +79,13 @@ void TMainWindow::BindStroke() {
         BrushPose->UpdateBrushHeightByPressState(pressed, immediate);
     });
     BindIfEmpty(h.UpdateBrushPosture, [this](bool onlyIfBig, bool skipDeform) {
+        // A playing recording places the head from its poses as the replay tool does; the scene's
+        // brush follows the pose's lifted tip.
+        if (StrokeRecorder && StrokeRecorder->IsInControl() && Playback && Playback->PlayedPose()) {
+            if (Playback->UpdatePlayedPosture(onlyIfBig, skipDeform))
+                BrushPose->SetBrushPos(Playback->PlayedPose()->Pos);
+            return;
+        }
         BrushPose->UpdateBrushPosture(onlyIfBig, skipDeform);
     });
     BindIfEmpty(h.TrackBrushUp, [this] { Stroke->TrackBrushUp(); });

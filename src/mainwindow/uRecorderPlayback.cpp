@@ -2,6 +2,7 @@
 #include "uRecorderPlayback.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "uBrushHead.h"
@@ -11,6 +12,7 @@
 #include "uMasterWetness.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
+#include "uSettingDefs.h"
 #include "uSettingsModel.h"
 #include "uSimStepper.h"
 #include "uStrokeRecorder.h"
@@ -80,8 +82,31 @@ void TRecorderPlayback::Unbind() {
 }
 
 void TRecorderPlayback::OnRecorderApplyBrushPost(const TBrushPost& p, bool UpdatePhysics) {
+    FPlace = p;
+    FHasPlace = true;
     Run(Host.SetBrush6DOF, p, UpdatePhysics);
     Run(Host.BrushShown);
+}
+
+bool TRecorderPlayback::UpdatePlayedPosture(bool OnlyIfPosDeltaBigEnough, bool SkipDeform) {
+    if (!FHasPlace || !BrushHead || !SimStepper.StepEnabled) return false;
+    TBrushHead& h = *BrushHead;
+    const T3DFrame f = BrushFrameFromAngles(FPlace.Pitch, FPlace.Roll, FPlace.Turn);
+    TVector3f tip = FPlace.Pos;
+    TVector3f base = tip - f.e1 * h.AbsoluteLength();
+    const TVector3f moved = base - h.BaseOrigin();
+    if (OnlyIfPosDeltaBigEnough && std::sqrt(moved.x * moved.x + moved.y * moved.y + moved.z * moved.z) < 0.0001f)
+        return false;
+    if (h.UpdateInProgress()) return false;
+    const float radius = h.AbsoluteRadius();
+    if (radius > base.y) {
+        FPlace.Pos.y += radius - base.y;
+        tip = FPlace.Pos;
+        base = tip - f.e1 * h.AbsoluteLength();
+    }
+    h.Update(f, tip, base, FPlace.Pitch, SkipDeform, FSim.Settings.Float(TSettingsCtl::FrameSlider_Stripe_Pos_Lerp),
+             FSim.Settings.Bool(TSettingsCtl::CheckBox_Stripe_Footprint_Center));
+    return true;
 }
 
 void TRecorderPlayback::OnRecorderApplyBrushConfig(const TSpineConfig& c) {
@@ -107,6 +132,7 @@ void TRecorderPlayback::OnRecorderBrushUp() {
 void TRecorderPlayback::OnRecorderPlaybackStart() {
     // What a playback paints must not hang on how many frames ran before it.
     SimStepper.RestartFrameCycle();
+    FHasPlace = false;
 }
 
 void TRecorderPlayback::OnRecorderStop() {
@@ -118,12 +144,24 @@ void TRecorderPlayback::OnRecorderCommand(char c, const std::vector<float>& p) {
     if (!BrushHead) return;
     TBrushHead& h = *BrushHead;
     switch (c) {
-    case 'B':
+    case 'B': {
+        // A played size is the recorded size, whatever the user level allows now: a size beyond the
+        // size row's range (recorded at a higher level) widens the row and the head to it, as the
+        // higher level does. The size then goes through the row as the brush panel sets it (the
+        // engine's binding sets the head's size with its spread, stripe size and physics).
+        const int size = std::max(R(at(0)), 0);
+        TSettingsModel& m = FSim.Settings;
+        const TSettingId row = TBrushCtl::FrameSlider_Brush_Size;
+        if (size > m.Max(row)) {
+            h.MaxSize = std::max(h.MaxSize, size);
+            m.SetRange(row, m.Min(row), size);
+        }
         if (Host.UserSetBrushSize)
-            Host.UserSetBrushSize(R(at(0)));
+            Host.UserSetBrushSize(size);
         else
-            h.SetSize(R(at(0)));
+            m.SetValue(row, size);
         return;
+    }
     case 'C':
         Run(Host.SetColorProfile, R(at(0)));
         return;

@@ -23,7 +23,7 @@ struct TRecorderPlaybackHost {
     std::function<void()> OnRecorderStop; // the moment after a stroke begins now
     std::function<bool()> UserUndo;       // the undo manager's when empty
     std::function<bool()> UserRedo;
-    std::function<void(int size)> UserSetBrushSize; // the brush head's size when empty
+    std::function<void(int size)> UserSetBrushSize; // the size row when empty
     std::function<bool()> ClearDoublePressed;       // false
     // The main window's clear (all layers, the underlay on a double press); the paper's when empty.
     std::function<void()> ClearPaper;
@@ -71,10 +71,20 @@ public:
     void HoldTimeStep();
     void ReleaseTimeStep();
     void OnRecorderCommand(char Command, const std::vector<float>& Params);
+    // The frame's posture step while a recording plays: the head moves to the last pose played, the
+    // base lifted so that the head clears the paper by its radius, its frame made from the pose's
+    // angles as the first pose's rest makes it (so the window and the replay tool bend the tufts from
+    // the same numbers). Nothing before the first pose of a playback, nor when the base moved less
+    // than OnlyIfPosDeltaBigEnough asks. Returns whether the head was moved.
+    bool UpdatePlayedPosture(bool OnlyIfPosDeltaBigEnough, bool SkipDeform);
+    // The last pose played since the playback began (its tip lifted by the posture step), or null.
+    const TBrushPost* PlayedPose() const { return FHasPlace ? &FPlace : nullptr; }
 
 private:
     TModPaintSim& FSim;
     TStrokeRecorder* FRecorder = nullptr;
+    TBrushPost FPlace{};
+    bool FHasPlace = false;
     bool FHoldsTimeStep = false;
     double FTimeStepBefore = 0.0;
 };

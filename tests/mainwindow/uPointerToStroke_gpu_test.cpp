@@ -16,9 +16,12 @@
 #include "uClock.h"
 #include "uCommon.h"
 #include "uMainWindow.h"
+#include "uPaintSim.h"
 #include "uMasterWetness.h"
 #include "uPaper.h"
 #include "uSCursor.h"
+#include "uSettingDefs.h"
+#include "uSettingsModel.h"
 #include "uSimLayers.h"
 #include "uStrokeFrame.h"
 #include "uStrokeRecorder.h"
@@ -275,10 +278,19 @@ TEST_F(PointerToStrokeTest, PlaybackCommandsActOnTheBrushAndThePaper) {
     Start();
     TRecorderPlayback& r = *win->Playback;
     TBrushHead& h = *BrushHead;
+    // A played size is the recorded one, beyond the size row's range at this user level too: the
+    // row widens to hold it.
+    TSettingsModel& m = win->Sim().Settings;
+    ASSERT_LT(m.Max(TBrushCtl::FrameSlider_Brush_Size), 12);
     r.OnRecorderCommand('B', {12.5f});
     EXPECT_EQ(h.Size(), 12);
+    EXPECT_EQ(m.Int(TBrushCtl::FrameSlider_Brush_Size), 12);
     r.OnRecorderCommand('B', {13.5f});
     EXPECT_EQ(h.Size(), 14);
+    EXPECT_EQ(m.Int(TBrushCtl::FrameSlider_Brush_Size), 14);
+    r.OnRecorderCommand('B', {3});
+    EXPECT_EQ(h.Size(), 3);
+    EXPECT_EQ(m.Int(TBrushCtl::FrameSlider_Brush_Size), 3);
     r.OnRecorderCommand('w', {1.5f});
     EXPECT_FLOAT_EQ(h.BrushLoading->MasterWetness().FValue, 1.0f);
     r.OnRecorderCommand('w', {0.0f});

@@ -53,6 +53,11 @@ TStrokeReplayer::TStrokeReplayer(TStrokeReplayerOptions options) : FOptions(opti
     FSim->Host.OnPaperDimBeforeChange = scaleBrush;
     if (!FStartup->Start()) throw ELumiwash("The GPU does not meet the simulation's requirement");
     scaleBrush();
+    // The paper's grain: the flow and the wet fronts read its height field and disorder map.
+    FStartup->Composition().PaperTextures.LoadPaperTextures(options.PaperFolder, 0);
+    // Started as the main window is once shown: a brush setting a recording changes (its size, a
+    // preset) reshapes the head at once, as in the program's playback.
+    FSim->Host.MainWindowInitialized = [this] { return FSim->Initialized(); };
     SimStepper.FixedTimeStep = options.FixedTimeStep;
     FBinding = std::make_unique<TStrokeRecorderBinding>(FRecorder, *FSim, &FStartup->Composition());
     // Artwork files: the conversions and the version event reach this module.
@@ -61,9 +66,7 @@ TStrokeReplayer::TStrokeReplayer(TStrokeReplayerOptions options) : FOptions(opti
     FPlayback = std::make_unique<TRecorderPlayback>(*FSim);
     // The main window's playback: a pose places the brush (its pressure at once), the frame's posture
     // step moves the head; a stroke's end is the main window's.
-    FPlayback->Host.SetBrush6DOF = [this](const TBrushPost& p, bool) {
-        FPlace = p;
-        FHasPlace = true;
+    FPlayback->Host.SetBrush6DOF = [](const TBrushPost& p, bool) {
         if (BrushHead) BrushHead->SetPressure(p.Pressure);
     };
     FPlayback->Host.EndStroke = [this] { EndStroke(); };
@@ -121,24 +124,8 @@ void TStrokeReplayer::PerformCommand(char c, const std::vector<float>& p) {
 }
 
 void TStrokeReplayer::UpdateBrushPosture() {
-    // The main window's posture step: only when the brush's base moved, the base lifted so that the
-    // head clears the paper by its radius.
-    if (!FHasPlace || !BrushHead || !SimStepper.StepEnabled) return;
-    TBrushHead& h = *BrushHead;
-    const T3DFrame f = BrushFrameFromAngles(FPlace.Pitch, FPlace.Roll, FPlace.Turn);
-    TVector3f tip = FPlace.Pos;
-    TVector3f base = tip - f.e1 * h.AbsoluteLength();
-    const TVector3f moved = base - h.BaseOrigin();
-    if (std::sqrt(moved.x * moved.x + moved.y * moved.y + moved.z * moved.z) < 0.0001f) return;
-    if (h.UpdateInProgress()) return;
-    const float radius = h.AbsoluteRadius();
-    if (radius > base.y) {
-        FPlace.Pos.y += radius - base.y;
-        tip = FPlace.Pos;
-        base = tip - f.e1 * h.AbsoluteLength();
-    }
-    h.Update(f, tip, base, FPlace.Pitch, false, FSettings.Float(TSettingsCtl::FrameSlider_Stripe_Pos_Lerp),
-             FSettings.Bool(TSettingsCtl::CheckBox_Stripe_Footprint_Center));
+    // The main window's posture step while a recording plays: only when the brush's base moved.
+    FPlayback->UpdatePlayedPosture(true, false);
 }
 
 void TStrokeReplayer::EndStroke() {

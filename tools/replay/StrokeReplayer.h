@@ -35,6 +35,9 @@ struct TStrokeReplayerOptions {
     // Where the brush ("Brush.cfg") and colour-loading ("Colors.cfg") presets are read, the first
     // folder holding the file. Empty: the user's configuration folder, then the program's defaults.
     std::vector<std::filesystem::path> PresetFolders;
+    // The folder of the paper's pictures (its height field and disorder map, as a paper preset's
+    // folder holds them). Empty, or a picture missing there: the program's built-in pictures.
+    std::filesystem::path PaperFolder;
 };
 
 class TStrokeReplayer {
@@ -79,9 +82,6 @@ private:
     // The presets 'T' and 'C' name.
     std::unique_ptr<TPlaybackPresets> FPresets;
     std::vector<char> FNotPerformed;
-    // The brush's place as the main window's scene keeps it; the posture step moves the head there.
-    TBrushPost FPlace{};
-    bool FHasPlace = false;
     // Softening passes of the aggregate map owed after a stroke's end, one every fifth frame counted
     // from that end.
     int FSoftenPassesOwed = 0, FFramesSinceStrokeEnd = 0;

@@ -1,6 +1,9 @@
 // lw_replay [--step SECONDS] [--paper WxH] [--viewer WxH] [--settle N] [--open-artwork FILE]
-//           [--save-artwork FILE] [--save-artwork-folder FOLDER] [--presets FOLDER]... IN.QST|- OUT.PNG
+//           [--save-artwork FILE] [--save-artwork-folder FOLDER] [--presets FOLDER]...
+//           [--paper-pictures FOLDER] IN.QST|- OUT.PNG
 // (paper and viewer 1024x768 unless given: a stroke file does not hold the paper size)
+// The paper's height field and disorder map come from --paper-pictures (a paper preset's folder, e.g.
+// Config/Data/Paper/Xuan) where it holds them, else from the program's built-in pictures.
 // An artwork (.qaw file or package folder) given to --open-artwork is opened before the strokes play
 // ("-" plays none); --save-artwork saves the painting as a .qaw with its preview afterwards.
 // The brush and colour-loading presets a recording chooses (T, C) are read from the first --presets
@@ -13,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "StrokeReplayer.h"
@@ -38,7 +42,7 @@ int Usage() {
         stderr,
         "usage: lw_replay [--step SECONDS] [--paper WxH] [--viewer WxH] [--settle N] [--open-artwork FILE]\n"
         "                 [--save-artwork FILE] [--save-artwork-folder FOLDER] [--presets FOLDER]...\n"
-        "                 IN.QST|- OUT.PNG\n");
+        "                 [--paper-pictures FOLDER] IN.QST|- OUT.PNG\n");
     return 2;
 }
 
@@ -68,6 +72,13 @@ int main(int argc, char** argv) {
             saveFolder = argv[++i];
         } else if (a == "--presets" && more) {
             o.PresetFolders.emplace_back(argv[++i]);
+        } else if (a == "--paper-pictures" && more) {
+            o.PaperFolder = argv[++i];
+            std::error_code ec;
+            if (!std::filesystem::is_directory(o.PaperFolder, ec)) {
+                std::fprintf(stderr, "lw_replay: %s is not a folder\n", o.PaperFolder.string().c_str());
+                return 2;
+            }
         } else if (in.empty() && (a[0] != '-' || a == "-")) {
             in = a;
         } else if (out.empty() && a[0] != '-') {

@@ -16,6 +16,8 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <optional>
 
 #include "MRUfiles.h"
 #include "StrokeReplayer.h"
@@ -43,7 +45,9 @@
 #include "uSnapshotter.h"
 #include "uStrokeRecorder.h"
 #include "uStrokeRecorderBinding.h"
+#include "uBrushSkeleton.h"
 #include "uSimStepper.h"
+#include "uTuft.h"
 
 namespace lw {
 namespace {
@@ -130,18 +134,26 @@ protected:
     std::shared_ptr<void> Storages, Binding;
 };
 
-// After every frame of a playback: where the recorder and the brush head stand, so that two playbacks
-// can be compared frame by frame.
+TVector3f MainTip() {
+    return BrushHead->MainTuft().Skeleton->Spine->Tip().Pos;
+}
+
+// After every frame of a playback: where the recorder and the brush head stand, and where the main
+// tuft's bent tip ended, so that two playbacks can be compared frame by frame.
 struct TPlaybackFrame {
     int Index = 0;
     bool Stroking = false;
     float Pressure = 0;
     TVector3f Base{};
-    bool operator==(const TPlaybackFrame&) const = default;
+    TVector3f Tip{}; // measured, not compared
+    bool operator==(const TPlaybackFrame& o) const {
+        return Index == o.Index && Stroking == o.Stroking && Pressure == o.Pressure && Base == o.Base;
+    }
 };
 
 TPlaybackFrame PlaybackFrameNow(const TStrokeRecorder& r) {
-    return {r.StrokeFrameIndex, BrushHead->IsStroking(), BrushHead->Pressure(), BrushHead->BaseOrigin()};
+    return {r.StrokeFrameIndex, BrushHead->IsStroking(), BrushHead->Pressure(), BrushHead->BaseOrigin(),
+            MainTip()};
 }
 
 TEST_F(RecorderApp, RecordPaintStopSaveSelectClearAndPlayBack) {
@@ -256,12 +268,16 @@ TEST_F(RecorderApp, RecordPaintStopSaveSelectClearAndPlayBack) {
     // The same file through the replay tool's player, with the program's window gone: the layer it
     // paints against the one the window's playback painted.
     const TPaintSimDimensons dims = Paper->PaintSimDimensons;
+    // The paper's pictures the window's paper preset holds.
+    const fs::path paperFolder = Form->Logic().Composition()->PaperTextures.PaperTextureFile().parent_path();
+    ASSERT_FALSE(paperFolder.empty());
     TearDown();
     test::GLContext().MakeCurrent();
     TStrokeReplayerOptions o;
     o.ViewerSize = {900, 700};
-    // The presets the recording names come from the files the window read.
+    // The presets the recording names come from the files the window read; the paper is the window's.
     o.PresetFolders = {PresetFolder()};
+    o.PaperFolder = paperFolder;
     TStrokeReplayer replay(o);
     ASSERT_TRUE(replay.Sim().SetPaintSimDimensons(dims.TargetPaintMapDim.Width, dims.TargetPaintMapDim.Height,
                                                   dims.LBMRatio, dims.DryMaskRatio, dims.DryMaskSRRatio,
@@ -274,12 +290,18 @@ TEST_F(RecorderApp, RecordPaintStopSaveSelectClearAndPlayBack) {
     const std::string notPerformed(replay.NotPerformed().begin(), replay.NotPerformed().end());
     EXPECT_EQ(notPerformed.find_first_of("TC"), std::string::npos) << "the presets were applied: " << notPerformed;
     // Frame by frame from the first pose to the frame before the end of playback (before it the brush rests
-    // where each left it; after it the window hands the brush back to the pointer), the brush moves alike:
-    // the same base, pressure, strokes opened and closed.
+    // where each left it; after it the window hands the brush back to the pointer), the brush moves alike
+    // to the bit: the same base, pressure, strokes opened and closed. The tufts' bending is measured
+    // (printed): after live painting and a clear the window's head still parts from the tool's.
     ASSERT_EQ(window.size(), tool.size()) << "frames played";
     size_t firstPose = 0;
     while (firstPose < size_t(r.GetFrameCount()) && r.StrokeFrameList[int(firstPose)].Command != 's')
         ++firstPose;
+    for (size_t i = firstPose; i + kSettle + 1 < window.size(); ++i)
+        if (std::memcmp(&window[i].Tip, &tool[i].Tip, sizeof(TVector3f)) != 0) {
+            std::cout << "the main tufts' tips part at frame " << i << " of " << window.size() << "\n";
+            break;
+        }
     for (size_t i = firstPose; i + kSettle + 1 < window.size(); ++i) {
         const TPlaybackFrame &a = window[i], &b = tool[i];
         if (a == b) continue;
@@ -287,7 +309,8 @@ TEST_F(RecorderApp, RecordPaintStopSaveSelectClearAndPlayBack) {
                       << b.Index << ", stroking " << a.Stroking << " / " << b.Stroking << ", pressure "
                       << a.Pressure << " / " << b.Pressure << ", brush base (" << a.Base.x << ", " << a.Base.y
                       << ", " << a.Base.z << ") / (" << b.Base.x << ", " << b.Base.y << ", " << b.Base.z
-                      << "))";
+                      << "), tip (" << a.Tip.x << ", " << a.Tip.y << ", " << a.Tip.z << ") / (" << b.Tip.x << ", "
+                      << b.Tip.y << ", " << b.Tip.z << "))";
         break;
     }
     // The layers themselves still part (measured and printed). Both apply the same brush and colour
@@ -420,11 +443,21 @@ TEST_F(RecorderApp, CaptureTheArtworkOfAReplayIntoAnFFV1Movie) {
     TDialogSnapshotReady::RunModal = nullptr;
 }
 
+// Where the main tuft's tip stands once the frame that played the first pose has run.
+std::optional<TVector3f> TipAtFirstPose(const TStrokeRecorder& r, std::optional<TVector3f> seen) {
+    if (seen) return seen;
+    int first = 0;
+    while (first < r.GetFrameCount() && r.StrokeFrameList[first].Command != 's')
+        ++first;
+    if (r.StrokeFrameIndex != first + 1) return std::nullopt;
+    return BrushHead->MainTuft().Skeleton->Spine->Tip().Pos;
+}
+
 // A stroke file played in the window, then by the replay tool's player in the same process once the
 // window is gone: both paint, and nothing of the window's engine reaches the tool's. The window's
 // playback counts the simulation's frame cycle from its start, as the tool's does, however many frames
-// the window ran before; its frames are played at a fixed step while it plays (the program's own step
-// is the clock's).
+// the window ran before; the tool paints on the window's paper pictures; the frames are played at a
+// fixed step while it plays (the program's own step is the clock's).
 TEST_F(RecorderApp, AStrokeFilePlayedInTheWindowThenByTheReplayTool) {
     // The playback paints the paper whatever the canvas's size: a small window draws each frame faster.
     Form->resize(480, 360);
@@ -443,9 +476,14 @@ TEST_F(RecorderApp, AStrokeFilePlayedInTheWindowThenByTheReplayTool) {
     f->Btn_PlayPause->click();
     ASSERT_TRUE(Rec.IsPlaying());
     EXPECT_DOUBLE_EQ(SimStepper.FixedTimeStep, 1.0 / 60.0) << "playing";
+    std::optional<TVector3f> windowTip, toolTip;
+    // The main tuft's tip after each played frame, by the recorder's frame.
+    std::map<int, TVector3f> windowTips, toolTips;
     int frames = 0;
     for (; frames < 5000 && Rec.IsInControl(); ++frames) {
         Frame();
+        windowTip = TipAtFirstPose(Rec, windowTip);
+        if (Rec.IsPlaying()) windowTips[Rec.StrokeFrameIndex] = MainTip();
         if (frames != 20) continue;
         // Paused, the clock's time again; going on, the fixed step.
         f->Btn_PlayPause->click();
@@ -470,17 +508,47 @@ TEST_F(RecorderApp, AStrokeFilePlayedInTheWindowThenByTheReplayTool) {
     EXPECT_EQ(SimStepper.FixedTimeStep, 0.0) << "stopped";
     SimStepper.FixedTimeStep = 1.0 / 60.0;
     const TPaintSimDimensons dims = Paper->PaintSimDimensons;
+    const fs::path paperFolder = Form->Logic().Composition()->PaperTextures.PaperTextureFile().parent_path();
+    ASSERT_FALSE(paperFolder.empty());
     TearDown();
     test::GLContext().MakeCurrent();
     TStrokeReplayerOptions o;
     o.ViewerSize = {900, 700};
     o.PresetFolders = {PresetFolder()};
+    o.PaperFolder = paperFolder;
     TStrokeReplayer replay(o);
     ASSERT_TRUE(replay.Sim().SetPaintSimDimensons(dims.TargetPaintMapDim.Width, dims.TargetPaintMapDim.Height,
                                                   dims.LBMRatio, dims.DryMaskRatio, dims.DryMaskSRRatio,
                                                   dims.OutputScale));
     ASSERT_TRUE(replay.Recorder().LoadRecordingFromFile(file));
-    EXPECT_GT(replay.PlayAll(30), 0);
+    EXPECT_GT(replay.PlayAll(30,
+                             [&] {
+                                 toolTip = TipAtFirstPose(replay.Recorder(), toolTip);
+                                 if (replay.Recorder().IsPlaying())
+                                     toolTips[replay.Recorder().StrokeFrameIndex] = MainTip();
+                             }),
+              0);
+    // The brush keeps the shape and motion it had before the playback, in the window as in the tool:
+    // where the main tufts' tips first part is measured (printed), from the frame that played the first
+    // pose on (before it each brush is where it was).
+    ASSERT_TRUE(windowTip && toolTip);
+    std::cout << "tip after the first pose (" << windowTip->x << ", " << windowTip->y << ", " << windowTip->z
+              << ") / (" << toolTip->x << ", " << toolTip->y << ", " << toolTip->z << ")\n";
+    int compared = 0, firstPose = 0;
+    const TStrokeRecorder& played = replay.Recorder();
+    while (firstPose < played.GetFrameCount() && played.StrokeFrameList[firstPose].Command != 's')
+        ++firstPose;
+    bool parted = false;
+    for (const auto& [frame, tip] : windowTips) {
+        const auto other = toolTips.find(frame);
+        if (frame <= firstPose || other == toolTips.end()) continue;
+        ++compared;
+        if (parted || std::memcmp(&tip, &other->second, sizeof(TVector3f)) == 0) continue;
+        parted = true;
+        std::cout << "the tips part at recorder frame " << frame << ": (" << tip.x << ", " << tip.y << ", " << tip.z
+                  << ") / (" << other->second.x << ", " << other->second.y << ", " << other->second.z << ")\n";
+    }
+    EXPECT_GT(compared, 60);
     TCustomPaintLayer& l = *Paper->LayerManager->ActiveLayer();
     TLayerTexels t;
     t.Maps = {test::ReadTexels(*l.PaintMap())};
