@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "AppRunner.h"
+#include "ScreenWaits.h"
 #include "TestDesktop.h"
 #include "TestSupport.h"
 
@@ -20,22 +21,6 @@ using namespace lw::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-// The main window's place on the screen: "X Y" of its top-left corner (from xdotool).
-bool MainWindowAt(const TDesktop& desktop, const fs::path& dir, int& x, int& y) {
-    const fs::path out = dir / "geometry";
-    const std::string cmd =
-        desktop.On(
-            "xdotool search --sync --onlyvisible --classname lumiwash getwindowgeometry --shell %1 > ") +
-        out.string();
-    if (std::system(cmd.c_str()) != 0) return false;
-    const std::string g = ReadFile(out);
-    const auto X = g.find("X="), Y = g.find("Y=");
-    if (X == std::string::npos || Y == std::string::npos) return false;
-    x = std::atoi(g.c_str() + X + 2);
-    y = std::atoi(g.c_str() + Y + 2);
-    return true;
-}
 
 // Painted pixels along the strokes' rows of the viewer's picture (the paper is near white).
 int PaintAlong(const QImage& img, const std::vector<int>& rows, int x0, int x1) {
@@ -68,8 +53,8 @@ TEST(PaintUndoGui, FiveCtrlZAfterFiveAutoSettledStrokesLeaveThePaperBlank) {
     run.QuitOnRequest();
     run.Start();
     ASSERT_TRUE(run.WaitStarted());
-    int wx = 0, wy = 0;
-    ASSERT_TRUE(MainWindowAt(desktop, home, wx, wy));
+    int wx = 0, wy = 0, ww = 0, wh = 0;
+    ASSERT_TRUE(MainWindowGeometry(desktop, home, wx, wy, ww, wh));
     // Five strokes across the left of the paper, each followed by small moves that keep the frames
     // going (the settler counts simulated frames) until the automatic settler has made its first pass,
     // the one that saves the undo step (the console says so), so that each stroke is one settled undo

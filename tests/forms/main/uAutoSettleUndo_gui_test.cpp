@@ -2,7 +2,7 @@
 // belong to that stroke's undo step. Each Ctrl+Z takes back one stroke with its settles, exactly as
 // the layer was before the stroke; five Ctrl+Z after five strokes leave the paper blank, and Ctrl+Y
 // brings the strokes back settled.
-#include "MainWindowFixture.h"
+#include "SettleOverlayFixture.h"
 
 #include <QCheckBox>
 #include <QSlider>
@@ -10,41 +10,14 @@
 #include "TestSupport.h"
 #include "uAutoSettler.h"
 #include "uBrushLoading.h"
-#include "uFormHUDSettlePaint.h"
-#include "uFormHUDSettlePaintBinding.h"
-#include "uFormSettings.h"
-#include "uFormSettingsBinding.h"
-#include "uFormSettingsStorages.h"
 #include "uPaintSettler.h"
 
 namespace lw {
 namespace {
 
-class AutoSettleUndo : public TMainWindowFixture {
+class AutoSettleUndo : public TSettleOverlayFixture {
 protected:
-    void SetUp() override {
-        TMainWindowFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        Folder = test::TempHome() / "auto_settle_undo";
-        std::filesystem::remove_all(Folder);
-        std::filesystem::create_directories(Folder);
-        Panel = std::make_unique<TFormSettings>(&Settings);
-        Panel->SettingsFileExistedAtStart = false;
-        Storages = BindSettingsWindowStorages(*Panel, Settings, Folder);
-        BindSettingsWindow(*Form, *Panel, *Sim);
-        ASSERT_TRUE(Panel->Init());
-        Overlay = std::make_unique<TFormHUDSettlePaint>();
-        Binding = BindSettleOverlay(*Form, *Panel, *Sim, *Overlay);
-        for (int i = 0; i < 10; ++i)
-            QCoreApplication::processEvents();
-    }
-    void TearDown() override {
-        Binding.reset();
-        Overlay.reset();
-        Panel.reset();
-        Storages.reset();
-        TMainWindowFixture::TearDown();
-    }
+    AutoSettleUndo() : TSettleOverlayFixture("auto_settle_undo") {}
     // A horizontal stroke at the given height; the layer is read right before the press (what the
     // stroke's undo step keeps). Then frames until every automatic settle after it is done.
     TLayerTexels StrokeAndSettle(double y, int& settles) {
@@ -76,10 +49,6 @@ protected:
         EXPECT_EQ(UndoManager->UndoStack.Count(), undoBefore) << "a settle took an undo step of its own";
         return before;
     }
-    std::filesystem::path Folder;
-    std::unique_ptr<TFormSettings> Panel;
-    std::shared_ptr<void> Storages, Binding;
-    std::unique_ptr<TFormHUDSettlePaint> Overlay;
     int SettleCount = 0;
 };
 

@@ -18,14 +18,10 @@
 #include <QTest>
 
 #include "MainWindowFixture.h"
+#include "SettleOverlayFixture.h"
 #include "TestSupport.h"
 #include "uAutoSettler.h"
 #include "uBrushVisuals.h"
-#include "uFormHUDSettlePaint.h"
-#include "uFormHUDSettlePaintBinding.h"
-#include "uFormSettings.h"
-#include "uFormSettingsBinding.h"
-#include "uFormSettingsStorages.h"
 #include "uMainWindowHUD.h"
 #include "uPaintSettler.h"
 #include "uSimWetArea.h"
@@ -41,34 +37,11 @@ public:
 class FormMainBrushLeaves : public TMainWindowFixture {};
 
 // The main window with its settings window and settle overlay bound, power saving on.
-class FormMainRestSettle : public TMainWindowFixture {
+class FormMainRestSettle : public TSettleOverlayFixture {
 public:
-    FormMainRestSettle() { KeepPowerSaving = true; }
+    FormMainRestSettle() : TSettleOverlayFixture("rest_settle") { KeepPowerSaving = true; }
 
 protected:
-    void SetUp() override {
-        TMainWindowFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        Folder = test::TempHome() / "rest_settle";
-        std::filesystem::remove_all(Folder);
-        std::filesystem::create_directories(Folder);
-        Panel = std::make_unique<TFormSettings>(&Settings);
-        Panel->SettingsFileExistedAtStart = false;
-        Storages = BindSettingsWindowStorages(*Panel, Settings, Folder);
-        BindSettingsWindow(*Form, *Panel, *Sim);
-        ASSERT_TRUE(Panel->Init());
-        Overlay = std::make_unique<TFormHUDSettlePaint>();
-        Binding = BindSettleOverlay(*Form, *Panel, *Sim, *Overlay);
-        for (int i = 0; i < 10; ++i)
-            QCoreApplication::processEvents();
-    }
-    void TearDown() override {
-        Binding.reset();
-        Overlay.reset();
-        Panel.reset();
-        Storages.reset();
-        TMainWindowFixture::TearDown();
-    }
     // One frame with the window's events; a settle rests a moment on the clock before the next may
     // run, as in the program's loop.
     void FrameWithEvents() {
@@ -76,10 +49,6 @@ protected:
         QCoreApplication::processEvents();
         if (PaintSettler->IsSettling()) QTest::qWait(5);
     }
-    std::filesystem::path Folder;
-    std::unique_ptr<TFormSettings> Panel;
-    std::shared_ptr<void> Storages, Binding;
-    std::unique_ptr<TFormHUDSettlePaint> Overlay;
 };
 
 } // namespace
