@@ -225,21 +225,20 @@ void TRecorderPlayback::OnRecorderCommand(char c, const std::vector<float>& p) {
             SimStepper.SetWetAreaLock(std::clamp(R(at(0)), 0, 2), true);
         return;
     case 'l': {
+        // A node recorded without an alpha (as the colour panel records them) is opaque.
+        const int alpha = p.size() > 4 ? R(at(4)) : 0xFF;
         if (Host.LoadColorLoadingNode) {
-            Host.LoadColorLoadingNode(R(at(0)), R(at(1)), R(at(2)), R(at(3)), R(at(4)));
+            Host.LoadColorLoadingNode(R(at(0)), R(at(1)), R(at(2)), R(at(3)), alpha);
             return;
         }
         // Until the colour panel exists the node goes straight into the brush's base gradient.
         TGradientRamp* base = h.BrushLoading->GradientEditorColorBase();
         TGradientRamp* work = h.BrushLoading->GradientEditorColor();
-        const int stop = R(at(0));
-        if (!base || stop < 0 || stop >= base->StopCount()) return;
-        auto byte = [&](size_t i) { return static_cast<uint32_t>(R(at(i))) & 0xFFu; };
-        base->SetColor((byte(4) << 24) | (byte(1) << 16) | (byte(2) << 8) | byte(3), stop);
-        if (stop == base->StopCount() - 1 && work) {
-            work->Assign(*base);
-            h.BrushLoading->UpdateAdjustment(false);
-        }
+        auto byte = [](int v) { return static_cast<TColor32>(std::clamp(v, 0, 255)); };
+        const TColor32 color = (byte(alpha) << 24) | (byte(R(at(1))) << 16) | (byte(R(at(2))) << 8) | byte(R(at(3)));
+        if (!base || !TBrushLoading::LoadRecordedNode(*base, R(at(0)), color)) return;
+        if (work) work->Assign(*base);
+        h.BrushLoading->UpdateAdjustment(false);
         return;
     }
     case 'm':

@@ -184,6 +184,21 @@ void TBrushLoading::UserLoadDabLoading(TVector4f aNewColor, float Pressure, doub
     if (Pressure > 0) UpdateAdjustment(false);
 }
 
+bool TBrushLoading::LoadRecordedNode(TGradientRamp& Base, int aNode, TColor32 aColor) {
+    if (aNode < 0 || aNode >= kMaxRecordedNodes || aNode > Base.StopCount()) return false;
+    std::vector<TColor32> colors;
+    std::vector<float> stops;
+    Base.AquireGradient(colors, stops);
+    const size_t n = size_t(aNode) + 1;
+    colors.resize(n, aColor);
+    colors[n - 1] = aColor;
+    stops.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        stops[i] = n > 1 ? float(i) / float(n - 1) : 0.0f;
+    Base.SetGradient(colors, stops);
+    return true;
+}
+
 void TBrushLoading::UserSetSingleColor(TColor aColor) {
     UserSetSingleColor(ColorToVector4f(aColor, 1.0f));
 }

@@ -67,6 +67,14 @@ public:
             FGradientEditor_Color = FGradientEditor_Color_Base = nullptr;
     }
 
+    // A recorded node of the base gradient (a stroke file's 'l' line). The recorder writes every node
+    // in order from the first and not their places, so node i makes the gradient i + 1 nodes long,
+    // spread evenly from root (0) to tip (1), and gives node i its colour: a played run of n nodes
+    // leaves the recorded gradient whatever the gradient held before. False (nothing changes) for a
+    // node below 0, past kMaxRecordedNodes or past the gradient's end (a gap in the run).
+    static constexpr int kMaxRecordedNodes = 256;
+    static bool LoadRecordedNode(TGradientRamp& Base, int aNode, TColor32 aColor);
+
     // ---- colour ----
     void DabLoadColor(TColor aColor, float Alpha, float Pressure, double DeltaTime,
                       TArtworkAlphaMode aAlphaMode, bool fromDepositedPaint, bool HalfWay);

@@ -441,18 +441,17 @@ void TFrColors::RecordAdjustments() {
 }
 
 void TFrColors::LoadColorLoadingNode(int aStop, int R, int G, int B, int A) {
-    const int n = FGradientBase.StopCount();
-    if (aStop >= 0 && aStop < n) {
-        if (SetUserAlpha) SetUserAlpha(std::clamp(float(A), 0.0f, 1.0f));
-        auto byte = [](int v) { return TColor32(std::clamp(v, 0, 255)); };
-        FReplayingNode = true;
-        FGradientBase.SetColor(0xFF000000u | (byte(R) << 16) | (byte(G) << 8) | byte(B), aStop);
-        FReplayingNode = false;
-    }
-    if (aStop == n - 1) {
-        if (UpdateLoadingThumbnail) UpdateLoadingThumbnail();
-        if (TBrushLoading* l = Loading()) l->UpdateAdjustment(false);
-    }
+    // The played gradient is the recorded one, whatever the panel held: the applied gradient and the
+    // brush follow it as they follow a stroke file played without the panel.
+    auto byte = [](int v) { return TColor32(std::clamp(v, 0, 255)); };
+    const TColor32 color = (byte(A) << 24) | (byte(R) << 16) | (byte(G) << 8) | byte(B);
+    FReplayingNode = true;
+    const bool loaded = TBrushLoading::LoadRecordedNode(FGradientBase, aStop, color);
+    FReplayingNode = false;
+    if (!loaded) return;
+    FGradient.Assign(FGradientBase);
+    if (UpdateLoadingThumbnail) UpdateLoadingThumbnail();
+    if (TBrushLoading* l = Loading()) l->UpdateAdjustment(false);
 }
 
 void TFrColors::PerformAdjustComand(int aType, float aValue) {

@@ -272,6 +272,41 @@ TEST(BrushLoading, GradientStopsOfEveryFloatClass) {
 
 // The brush loading and a marbling palette share one stored form: what either writes, the other
 // reads back node for node, and a store they cannot use leaves a palette as it was.
+TEST(BrushLoading, RecordedNodesMakeTheRecordedGradientWhateverItHeld) {
+    // A played run of nodes 0..n-1 leaves n nodes spread evenly, the longer or shorter gradient
+    // before it notwithstanding; a node out of range or past the end (a gap) changes nothing.
+    struct Case {
+        std::vector<TColor32> before;
+        std::vector<TColor32> played;
+        std::vector<float> stops;
+    };
+    const Case cases[] = {
+        {{1, 2, 3, 4, 5, 6, 7, 8, 9}, {0xFF264DBFu, 0xFF264DBFu}, {0, 1}},
+        {{1, 2}, {10, 20, 30}, {0, 0.5f, 1}},
+        {{1, 2}, {10}, {0}},
+    };
+    for (const Case& c : cases) {
+        TGradientRamp g;
+        std::vector<float> evenly;
+        for (size_t i = 0; i < c.before.size(); ++i)
+            evenly.push_back(float(i) / float(c.before.size() - 1));
+        g.SetGradient(c.before, evenly);
+        for (size_t i = 0; i < c.played.size(); ++i)
+            EXPECT_TRUE(TBrushLoading::LoadRecordedNode(g, int(i), c.played[i]));
+        std::vector<TColor32> colors;
+        std::vector<float> stops;
+        g.AquireGradient(colors, stops);
+        EXPECT_EQ(colors, c.played);
+        EXPECT_EQ(stops, c.stops);
+    }
+    TGradientRamp g;
+    g.SetGradient({1, 2}, {0, 1});
+    for (int node : {-1, 3, TBrushLoading::kMaxRecordedNodes, std::numeric_limits<int>::max()})
+        EXPECT_FALSE(TBrushLoading::LoadRecordedNode(g, node, 7)) << node;
+    EXPECT_EQ(g.StopCount(), 2);
+    EXPECT_EQ(g.GetColor(1), 2u);
+}
+
 TEST(GradientStorage, BrushLoadingAndPaletteReadWhatTheOtherWrote) {
     LoadingFixture f;
     MapStorage fromBrush;

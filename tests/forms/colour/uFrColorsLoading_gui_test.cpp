@@ -163,40 +163,41 @@ TEST_F(LoadingBar, CtrlSidewaysSensitivityKeysNoColourAndReset) {
     EXPECT_FALSE(l.TempNoColor());
 }
 
-TEST_F(LoadingBar, ReplayedNodesUpdateOnceAfterTheLastAndASelectedNodeTakesThePick) {
+TEST_F(LoadingBar, ReplayedNodesMakeTheRecordedGradientAndASelectedNodeTakesThePick) {
     TBrushLoading& l = *BrushHead->BrushLoading;
     TGradientRamp& base = Panel->GradientBase();
+    // A panel gradient of nine white nodes; the played run has three: the gradient and the applied
+    // one become the run, each node as it comes.
     std::vector<TColor32> colors(9, 0xFFFFFFFFu);
     std::vector<float> stops;
     for (int i = 0; i < 9; ++i)
         stops.push_back(float(i) / 8);
     base.SetGradient(colors, stops);
     l.ResetAdjustment(true);
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < 3; ++i) {
         Panel->LoadColorLoadingNode(i, 200, 20 * i, 10, 255);
-        // The applied gradient follows once, after the ninth node.
-        if (i < 8) {
-            EXPECT_EQ(Panel->GradientApplied().GetColor(0) & 0xFFFFFFu, 0xFFFFFFu) << i;
-        }
+        EXPECT_EQ(base.StopCount(), i + 1);
+        EXPECT_EQ(Panel->GradientApplied().StopCount(), i + 1) << i;
+        EXPECT_EQ(base.GetColor(i), 0xFFC8000Au + (TColor32(20 * i) << 8)) << i;
     }
-    EXPECT_NE(Panel->GradientApplied().GetColor(0) & 0xFFFFFFu, 0xFFFFFFu);
-    EXPECT_EQ(base.GetColor(8), 0xFFC8A00Au);
-    EXPECT_EQ(Panel->GradientApplied().StopCount(), 9);
+    EXPECT_EQ(base.GetColor(2), 0xFFC8280Au);
+    EXPECT_EQ(base.GetStop(1), 0.5f);
     // Out of range and other types change nothing.
-    Panel->LoadColorLoadingNode(12, 0, 0, 0, 255);
+    Panel->LoadColorLoadingNode(12, 0, 0, 0, 255); // a gap after the third node
+    EXPECT_EQ(base.StopCount(), 3);
     Panel->PerformAdjustComand(7, 0.5f);
     Panel->PerformAdjustComand(0, std::nanf(""));
     EXPECT_TRUE(l.AdjustmentsAreAllZeros());
     Panel->PerformAdjustComand(0, 0.3f);
     EXPECT_FLOAT_EQ(l.AdjustmentLightness.FAdjustmentRounded, 0.3f);
 
-    // Nodes shown, node 3 selected: a pick recolours it (alpha 1 gives 255) and loads nothing.
+    // Nodes shown, node 1 selected: a pick recolours it (alpha 1 gives 255) and loads nothing.
     Panel->SetWithEditNodes(true);
     Panel->MyOnAfterShow();
-    base.SetSelectedIndex(3);
+    base.SetSelectedIndex(1);
     const TColor32 first = base.GetColor(0);
     Panel->LoadColorOnBrush(RGBColor(0, 0, 255), 2, 1);
-    EXPECT_EQ(base.GetColor(3), 0xFF0000FFu);
+    EXPECT_EQ(base.GetColor(1), 0xFF0000FFu);
     EXPECT_EQ(base.GetColor(0), first);
 }
 

@@ -45,6 +45,7 @@
 #include "uSnapshotter.h"
 #include "uStrokeRecorder.h"
 #include "uStrokeRecorderBinding.h"
+#include "uBrushLoading.h"
 #include "uBrushSkeleton.h"
 #include "uSimStepper.h"
 #include "uTuft.h"
@@ -453,6 +454,20 @@ std::optional<TVector3f> TipAtFirstPose(const TStrokeRecorder& r, std::optional<
     return BrushHead->MainTuft().Skeleton->Spine->Tip().Pos;
 }
 
+// The brush's loading as it stands: the base gradient's nodes and the main tuft's vertex colours.
+struct TLoadingSeen {
+    std::vector<TColor32> Colors;
+    std::vector<float> Stops;
+    std::vector<TVector4f> Vertices;
+};
+TLoadingSeen LoadingNow() {
+    TLoadingSeen s;
+    BrushHead->BrushLoading->GradientEditorColorBase()->AquireGradient(s.Colors, s.Stops);
+    for (const auto& v : BrushHead->MainTuft().Surface->CurrentMesh.Data())
+        s.Vertices.push_back(v.Color);
+    return s;
+}
+
 // A stroke file played in the window, then by the replay tool's player in the same process once the
 // window is gone: both paint, and nothing of the window's engine reaches the tool's. The window's
 // playback counts the simulation's frame cycle from its start, as the tool's does, however many frames
@@ -477,12 +492,15 @@ TEST_F(RecorderApp, AStrokeFilePlayedInTheWindowThenByTheReplayTool) {
     ASSERT_TRUE(Rec.IsPlaying());
     EXPECT_DOUBLE_EQ(SimStepper.FixedTimeStep, 1.0 / 60.0) << "playing";
     std::optional<TVector3f> windowTip, toolTip;
+    // The loading the recording sets (its 'l' nodes), whatever the colour panel held.
+    std::optional<TLoadingSeen> windowLoading, toolLoading;
     // The main tuft's tip after each played frame, by the recorder's frame.
     std::map<int, TVector3f> windowTips, toolTips;
     int frames = 0;
     for (; frames < 5000 && Rec.IsInControl(); ++frames) {
         Frame();
         windowTip = TipAtFirstPose(Rec, windowTip);
+        if (windowTip && !windowLoading) windowLoading = LoadingNow();
         if (Rec.IsPlaying()) windowTips[Rec.StrokeFrameIndex] = MainTip();
         if (frames != 20) continue;
         // Paused, the clock's time again; going on, the fixed step.
@@ -524,6 +542,7 @@ TEST_F(RecorderApp, AStrokeFilePlayedInTheWindowThenByTheReplayTool) {
     EXPECT_GT(replay.PlayAll(30,
                              [&] {
                                  toolTip = TipAtFirstPose(replay.Recorder(), toolTip);
+                                 if (toolTip && !toolLoading) toolLoading = LoadingNow();
                                  if (replay.Recorder().IsPlaying())
                                      toolTips[replay.Recorder().StrokeFrameIndex] = MainTip();
                              }),
@@ -534,6 +553,15 @@ TEST_F(RecorderApp, AStrokeFilePlayedInTheWindowThenByTheReplayTool) {
     ASSERT_TRUE(windowTip && toolTip);
     std::cout << "tip after the first pose (" << windowTip->x << ", " << windowTip->y << ", " << windowTip->z
               << ") / (" << toolTip->x << ", " << toolTip->y << ", " << toolTip->z << ")\n";
+    ASSERT_TRUE(windowLoading && toolLoading);
+    EXPECT_EQ(windowLoading->Colors, toolLoading->Colors);
+    EXPECT_EQ(windowLoading->Stops, toolLoading->Stops);
+    EXPECT_EQ(toolLoading->Colors, (std::vector<TColor32>{0xFF264DBFu, 0xFF264DBFu})) << "the file's two nodes";
+    ASSERT_EQ(windowLoading->Vertices.size(), toolLoading->Vertices.size());
+    EXPECT_EQ(std::memcmp(windowLoading->Vertices.data(), toolLoading->Vertices.data(),
+                          windowLoading->Vertices.size() * sizeof(TVector4f)),
+              0)
+        << "the main tuft's mesh colours";
     int compared = 0, firstPose = 0;
     const TStrokeRecorder& played = replay.Recorder();
     while (firstPose < played.GetFrameCount() && played.StrokeFrameList[firstPose].Command != 's')
