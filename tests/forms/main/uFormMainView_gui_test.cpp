@@ -286,7 +286,9 @@ TEST_F(FormMainViewGui, PageKeysTurnTheViewByAStepArrowsPanAndPlusZoomsIn) {
     Activate();
     const glm::vec2 mid = View().ScenePos(centre.x(), centre.y());
     SendKey(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
-    QTest::qWait(300);
+    // Held until the view has moved by a few pixels (the key poller steps with the frames, which a
+    // loaded machine draws slowly), within the bound.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return View().ScreenPos(mid.x, mid.y).x < centre.x() - 2.0f; }, 20000));
     SendKey(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier);
     const glm::vec2 moved = View().ScreenPos(mid.x, mid.y);
     EXPECT_LT(moved.x, centre.x() - 2.0f);
