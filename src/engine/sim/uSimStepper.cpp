@@ -312,10 +312,7 @@ void TSimStepper::Step(double DeltaTime, bool Force) {
             StepFrame(DeltaTime, false);
             if (Host.SettleOverlayTick) Host.SettleOverlayTick();
         } catch (const std::exception& e) {
-            if (Host.OnGPUException)
-                Host.OnGPUException(e.what());
-            else if (Console)
-                Console->Display(std::string("Error in GPU operation: ") + e.what(), 1);
+            ReportGPUFailure(e);
         }
     }
     if (Host.ResetUpdating) Host.ResetUpdating();
@@ -328,11 +325,15 @@ void TSimStepper::RestFrame() {
         if (Host.SettleOverlayTick) Host.SettleOverlayTick();
     } catch (const std::exception& e) {
         // A settle the countdown started failed on the GPU: reported as a step's failure is.
-        if (Host.OnGPUException)
-            Host.OnGPUException(e.what());
-        else if (Console)
-            Console->Display(std::string("Error in GPU operation: ") + e.what(), 1);
+        ReportGPUFailure(e);
     }
+}
+
+void TSimStepper::ReportGPUFailure(const std::exception& e) {
+    if (Host.OnGPUException)
+        Host.OnGPUException(e.what());
+    else if (Console)
+        Console->Display(std::string("Error in GPU operation: ") + e.what(), 1);
 }
 
 void TSimStepper::StepFrame(double DeltaTime, bool ForceDeposit) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 #include <utility>
@@ -281,6 +282,8 @@ public:
     using TWetMapsStamp = std::array<uint64_t, 8>;
 
 private:
+    // A failed GPU pass goes to the host's handler, or to the console when there is none.
+    void ReportGPUFailure(const std::exception& e);
     bool Deposits(bool ForceDeposit) const;
     void Deposit();
     bool UpdateDryMaskAsNeeded(bool Qualifies);
