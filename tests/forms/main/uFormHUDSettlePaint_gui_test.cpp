@@ -2,7 +2,7 @@
 // (screenshot mid-way: build/artifacts/settle-overlay.png), the countdown settles the wet paint into
 // the layer; the brush panel's "Settling Timer" button shows and closes the window, key V settles
 // through it with its degree, and its two sliders come back from the "_extra" settings file.
-#include "MainWindowFixture.h"
+#include "SettleOverlayFixture.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -32,30 +32,9 @@
 namespace lw {
 namespace {
 
-class SettleOverlayApp : public TMainWindowFixture {
+class SettleOverlayApp : public TSettleOverlayFixture {
 protected:
-    void SetUp() override {
-        TMainWindowFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        Folder = test::TempHome() / "settle_overlay";
-        std::filesystem::remove_all(Folder);
-        std::filesystem::create_directories(Folder);
-        Panel = std::make_unique<TFormSettings>(&Settings);
-        Panel->SettingsFileExistedAtStart = false;
-        Storages = BindSettingsWindowStorages(*Panel, Settings, Folder);
-        BindSettingsWindow(*Form, *Panel, *Sim);
-        ASSERT_TRUE(Panel->Init());
-        Overlay = std::make_unique<TFormHUDSettlePaint>();
-        Binding = BindSettleOverlay(*Form, *Panel, *Sim, *Overlay);
-        Pump();
-    }
-    void TearDown() override {
-        Binding.reset();
-        Overlay.reset();
-        Panel.reset();
-        Storages.reset();
-        TMainWindowFixture::TearDown();
-    }
+    SettleOverlayApp() : TSettleOverlayFixture("settle_overlay") {}
     void Pump() {
         for (int i = 0; i < 10; ++i)
             QCoreApplication::processEvents();
@@ -77,10 +56,6 @@ protected:
             n += glm::any(glm::greaterThan(glm::abs(a[i] - b[i]), glm::vec4(1e-3f)));
         return n;
     }
-    std::filesystem::path Folder;
-    std::unique_ptr<TFormSettings> Panel;
-    std::shared_ptr<void> Storages, Binding;
-    std::unique_ptr<TFormHUDSettlePaint> Overlay;
 };
 
 TEST_F(SettleOverlayApp, AWetStrokeCountsDownAndSettlesIntoTheLayer) {
