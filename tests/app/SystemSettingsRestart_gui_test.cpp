@@ -114,12 +114,11 @@ TEST(SystemSettingsRestart, AFactoryResetFromTheDialogLeavesNothingForTheNextSta
     }
     ASSERT_TRUE(inView(*Control(m, "Button_More_Options")));
     ASSERT_TRUE(click(*Control(m, "Button_More_Options")));
-    m = WaitForWidgetMap(mapFile, [](const TWidgetMap& w) { return Control(w, "Button_FactoryReset") != nullptr; }, 60);
-    const TScreenRect* reset = Control(m, "Button_FactoryReset");
+    const std::optional<TScreenRect> reset = WaitForSteadyControl(mapFile, "Button_FactoryReset", 60);
     ASSERT_TRUE(reset) << run.ConsoleText();
     ASSERT_TRUE(click(*reset));
     ASSERT_TRUE(WaitUntilSeconds([&] { return run.Asked().find("Please restart app") != std::string::npos; }, 60))
-        << run.Asked();
+        << run.Asked() << run.ConsoleText();
     EXPECT_NE(run.Asked().find("all the current settings would be lost"), std::string::npos) << run.Asked();
     EXPECT_FALSE(fs::exists(config)) << "the reset removed the configuration folder";
     ASSERT_TRUE(xdo("key Escape"));

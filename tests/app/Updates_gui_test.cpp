@@ -140,7 +140,7 @@ TEST(UpdatesGui, CheckOfferDownloadAndHelpFromTheMenusAndTheStartPage) {
     ASSERT_TRUE(m.Windows.count("DialogNewUpdate")) << run.ConsoleText();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(shotOf(m.Windows["DialogNewUpdate"], "update-dialog-app.png"));
-    const TScreenRect* ok = Control(m, "OKBtn");
+    const std::optional<TScreenRect> ok = WaitForSteadyControl(mapFile, "OKBtn");
     ASSERT_TRUE(ok);
     ASSERT_TRUE(click(*ok));
     ASSERT_TRUE(WaitUntilSeconds([&] { return run.Asked().find("was downloaded to") != std::string::npos; }, 120))
@@ -161,7 +161,7 @@ TEST(UpdatesGui, CheckOfferDownloadAndHelpFromTheMenusAndTheStartPage) {
     ASSERT_TRUE(click(TScreenRect{update->X, update->Y, update->W / 2, update->H}));
     m = WaitForWidgetMap(mapFile, hasWindow("DialogNewUpdate"), 60);
     ASSERT_TRUE(m.Windows.count("DialogNewUpdate")) << run.ConsoleText();
-    const TScreenRect* later = Control(m, "ButtonNoThanks");
+    const std::optional<TScreenRect> later = WaitForSteadyControl(mapFile, "ButtonNoThanks");
     ASSERT_TRUE(later);
     ASSERT_TRUE(click(*later));
     m = WaitForWidgetMap(mapFile, lacksWindow("DialogNewUpdate"));

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -76,6 +77,24 @@ inline TWidgetMap WaitForWidgetMap(const std::filesystem::path& file, const std:
         m = AskWidgetMap(file, seconds);
     }
     return m;
+}
+
+// A control's place once it holds still: the same in two maps asked a little apart. A dialog that
+// has just come up may still be placed by the window manager or laid out again after its first show,
+// longer on a busy machine, and a click at its first place then lands beside it. Empty when the
+// control was not there or kept moving for the whole time.
+inline std::optional<TScreenRect> WaitForSteadyControl(const std::filesystem::path& file, const std::string& name,
+                                                       int seconds = 30) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    std::optional<TScreenRect> last;
+    for (;;) {
+        const TWidgetMap m = AskWidgetMap(file, seconds);
+        const TScreenRect* r = Control(m, name);
+        if (r && last && r->X == last->X && r->Y == last->Y && r->W == last->W && r->H == last->H) return *r;
+        if (std::chrono::steady_clock::now() >= end) return std::nullopt;
+        last = r ? std::optional<TScreenRect>(*r) : std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
 }
 
 } // namespace lw::test
