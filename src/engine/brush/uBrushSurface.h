@@ -124,7 +124,12 @@ public:
                                    float Lerp, bool FootprintCenter);
     void SwapEllipseNodesBuffers() { std::swap(FCurrEllipseNodes, FLastEllipseNodes); }
     void NotifyColorChange() { FMeshUpdate |= muLoading; }
-    void NotifyTexCoordChange() { UpdateNormalLengths(); }
+    // The lengths along the tuft changed: the table, and the mesh's texture coordinates at its next
+    // build.
+    void NotifyTexCoordChange() {
+        UpdateNormalLengths();
+        FMeshUpdate |= muTexCoord;
+    }
     void SetRecreateFlag() { FMeshUpdate = muReCreate; }
     bool IsUsingStripe() const { return FUseStripe == usNormal || FUseStripe == usAA; }
     void SetStartPoint(const TVector3f& newPoint) { LinkStripe->SetStartPoint(newPoint); }

@@ -130,7 +130,6 @@ void TSpine::SetBoneLengthRatio(float Value) {
     FBoneLengthRatio = Value;
     UpdateBoneLengths(Tuft().GetTuftLength());
     UpdateSpringCoeff();
-    Tuft().NotifyTexCoordChange();
 }
 
 void TSpine::SetRootStiffnessBoost(float Value) {
@@ -198,6 +197,9 @@ void TSpine::UpdateBoneLengths(float TuftLength) {
         Nodes[i].FSqueezeWeight /= wsum;
         BrushAssert(Nodes[i].FSqueezeWeight >= 0, kModule, "negative squeeze weight");
     }
+    // The skin's lengths along the tuft are taken from the bones: from these, not from the lengths the
+    // tuft had before (the same in proportion, but not to the last bit).
+    Tuft().NotifyTexCoordChange();
 }
 
 void TSpine::UpdateSpringCoeff() {

@@ -120,7 +120,9 @@ public:
     float GetTuftLength() override;
     bool GetStraightened() override { return FStraightened; }
     float GetDimRadiusScale() override;
-    void NotifyTexCoordChange() override { Surface->NotifyTexCoordChange(); }
+    void NotifyTexCoordChange() override {
+        if (Surface) Surface->NotifyTexCoordChange();
+    }
     // The head's options (the defaults outside a head).
     const TBrushSkeletonOptions& SkeletonOptions() const override;
     const TFootprintOptions& FootprintOptions() const override;

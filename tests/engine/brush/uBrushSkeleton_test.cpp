@@ -82,8 +82,10 @@ TEST(Spine, BoneLengthTable) {
     TSpine& s = t.Spine();
     // A spine nobody configured still shortens towards the tip (6.5 made the tip segment the longest).
     EXPECT_EQ(s.BoneLengthRatio(), 0.65f);
+    // New bone lengths tell the tuft once (its skin's lengths along it follow them).
+    const int told = t.TexCoordChanges;
     s.SetBoneLengthRatio(0.65f);
-    EXPECT_EQ(t.TexCoordChanges, 1);
+    EXPECT_EQ(t.TexCoordChanges, told + 1);
     const float sum = (1 - std::pow(0.65f, 6.0f)) / (1 - 0.65f);
     float total = 0;
     for (int i = 0; i < 6; ++i) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <set>
+#include <vector>
 
 #include "uBrushSurface.h"
 #include "uTuftPose.h"
@@ -175,6 +176,31 @@ TEST(TuftSurface, UpdatesWithoutColourSourceDoNothing) {
     f.Update();
     EXPECT_EQ(f.surface->CurrentMesh.Count(), 0);
     EXPECT_EQ(f.surface->LastMesh.Count(), 0);
+}
+
+// Lengths along the tuft that change reach the skin's texture coordinates: a skin updated in place
+// afterwards matches one built afresh on the same bones.
+TEST(TuftSurface, ChangedBoneLengthsReachTheTextureCoordinatesOfASkinUpdatedInPlace) {
+    SurfaceFixture f, fresh;
+    f.Update();
+    f.Update();
+    ASSERT_EQ(f.surface->MeshUpdate(), muAttrib);
+    std::vector<TVector3f> before;
+    for (int i = 0; i < f.Built().Count(); ++i)
+        before.push_back(f.Built().Vertex(i).TexCoord);
+    for (SurfaceFixture* s : {&f, &fresh}) {
+        s->tuft->Spine().Nodes[1].FBoneLength *= 3;
+        s->surface->NotifyTexCoordChange();
+    }
+    f.Update();
+    fresh.Update();
+    ASSERT_EQ(f.Built().Count(), fresh.Built().Count());
+    int moved = 0;
+    for (int i = 0; i < f.Built().Count(); ++i) {
+        ASSERT_EQ(f.Built().Vertex(i).TexCoord, fresh.Built().Vertex(i).TexCoord) << i;
+        moved += f.Built().Vertex(i).TexCoord != before[size_t(i)];
+    }
+    EXPECT_GT(moved, 10);
 }
 
 TEST(TuftSurface, InPlaceUpdateRewritesColoursOnlyWhenAsked) {
