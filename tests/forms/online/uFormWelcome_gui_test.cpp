@@ -119,6 +119,23 @@ protected:
         page->Host.QuietUpdateCheck = [&checks] { ++checks; };
         return page;
     }
+    // What the page shows of its feeds, its timer, the errors reported and the console's lines.
+    std::string FeedsSeen(TFormWelcome& page) {
+        std::string s = "blog state " + std::to_string(page.BlogRSSState()) + ", list " +
+                        (page.lvBlogFeed->isVisible() ? "shown" : "hidden") + ", \"" +
+                        page.Label_LatestEntries->text().toStdString() + "\"; forum state " +
+                        std::to_string(page.ForumRSSState()) + ", list " +
+                        (page.lvForumFeed->isVisible() ? "shown" : "hidden") + ", \"" +
+                        page.Label_LatestTopics->text().toStdString() + "\"; page " +
+                        (page.isVisible() ? "shown" : "hidden") + ", timer " +
+                        (page.Timer_UI->isActive() ? "running" : "stopped");
+        for (const std::string& e : FErrors)
+            s += "\nerror: " + e;
+        FConsole.DrainBuffer();
+        for (const std::string& l : FConsole.LineTexts())
+            s += "\nconsole: " + l;
+        return s;
+    }
     bool ConsoleHas(const std::string& text) {
         FConsole.DrainBuffer();
         for (const std::string& l : FConsole.LineTexts())
@@ -370,7 +387,8 @@ TEST_F(StartPage, BothFeedsFillTheirListsAndThenOneQuietUpdateCheckRuns) {
     int checks = 0;
     auto page = MakePageCountingUpdateChecks(checks);
     page->show();
-    ASSERT_TRUE(WaitUntil([&] { return page->lvBlogFeed->isVisible() && page->lvForumFeed->isVisible(); }));
+    ASSERT_TRUE(WaitUntil([&] { return page->lvBlogFeed->isVisible() && page->lvForumFeed->isVisible(); }))
+        << FeedsSeen(*page);
     EXPECT_EQ(page->BlogRSSState(), 1);
     EXPECT_EQ(page->ForumRSSState(), 1);
     ASSERT_EQ(page->lvBlogFeed->topLevelItemCount(), 10);
