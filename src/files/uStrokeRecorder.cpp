@@ -91,6 +91,8 @@ void TStrokeRecorder::StartRecording() {
     State = srRecording;
     StrokeFrameIndex = 0;
     StrokeFrameList.Clear();
+    // Nothing of an earlier recording's hover frames: the first pose is recorded as it comes.
+    FPoseRecorded = FLastFrameInAir = FStrokeEndUpFrameSaved = false;
     // Room for a while of painting, so that recording a frame does not allocate.
     StrokeFrameList.Reserve(std::max(StrokeFrameList.Capacity(), 8192));
 }
@@ -139,6 +141,7 @@ void TStrokeRecorder::RecordPost(const TStrokeFrame& aStrokeFrame) {
                 if (FStrokeEndUpFrameSaved) return;
                 StrokeFrameList.Add(FSavedFrame);
                 Appended();
+                FPoseRecorded = true;
                 FStrokeEndUpFrameSaved = true;
                 return;
             }
@@ -151,6 +154,7 @@ void TStrokeRecorder::RecordPost(const TStrokeFrame& aStrokeFrame) {
         }
         StrokeFrameList.Add(aStrokeFrame);
         Appended();
+        FPoseRecorded = true;
     } catch (const std::exception&) {
         Fire(DoOnWriteException);
     }

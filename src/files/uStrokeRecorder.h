@@ -117,6 +117,8 @@ public:
     void RecordStartingState();
     void StopRecording();
     void RecordPost(const TStrokeFrame& aStrokeFrame);
+    // A pose frame was recorded since the recording started.
+    bool PoseRecorded() const { return FPoseRecorded; }
     void RecordCommand(char Command, const float* Params, int Count);
     void RecordCommand(char Command, std::initializer_list<float> Params) {
         RecordCommand(Command, Params.begin(), static_cast<int>(Params.size()));
@@ -182,6 +184,7 @@ private:
     }
 
     bool FLastFrameInAir = false;
+    bool FPoseRecorded = false;
     bool FStrokeEndUpFrameSaved = false;
     TStrokeFrame FSavedFrame;
     int32_t FSelectBeginIndex = 0, FSelectEndIndex = -1;

@@ -180,7 +180,10 @@ void TMainWindow::BindStroke() {
         if (StrokeRecorder->IsRecording()) {
             TStrokeFrame f;
             BrushPose->GetStrokeFrame(f);
+            const bool first = !StrokeRecorder->PoseRecorded();
             StrokeRecorder->RecordPost(f);
+            // The recording's first pose: the brush rests there, as its playback will start from it.
+            if (first && StrokeRecorder->PoseRecorded() && Playback) Playback->RestAt(f.BrushPost);
         } else if (StrokeRecorder->IsPlaying()) {
             StrokeRecorder->ProgressPlaying();
         }

@@ -85,7 +85,25 @@ void TRecorderPlayback::OnRecorderApplyBrushPost(const TBrushPost& p, bool Updat
     FPlace = p;
     FHasPlace = true;
     Run(Host.SetBrush6DOF, p, UpdatePhysics);
+    if (FRestAtNextPose) {
+        FRestAtNextPose = false;
+        RestAt(p);
+    }
     Run(Host.BrushShown);
+}
+
+void TRecorderPlayback::RestAt(const TBrushPost& Pose) {
+    if (!BrushHead || BrushHead->Tufts->Count() == 0) return;
+    TBrushHead& h = *BrushHead;
+    const T3DFrame f = BrushFrameFromAngles(Pose.Pitch, Pose.Roll, Pose.Turn);
+    TVector3f tip = Pose.Pos;
+    TVector3f base = tip - f.e1 * h.AbsoluteLength();
+    const float radius = h.AbsoluteRadius();
+    if (radius > base.y) {
+        tip.y += radius - base.y;
+        base = tip - f.e1 * h.AbsoluteLength();
+    }
+    h.ComeToRestAt(f, tip, base, Pose.Pitch, FSim.Settings.Bool(TSettingsCtl::CheckBox_Stripe_Footprint_Center));
 }
 
 bool TRecorderPlayback::UpdatePlayedPosture(bool OnlyIfPosDeltaBigEnough, bool SkipDeform) {
@@ -133,6 +151,7 @@ void TRecorderPlayback::OnRecorderPlaybackStart() {
     // What a playback paints must not hang on how many frames ran before it.
     SimStepper.RestartFrameCycle();
     FHasPlace = false;
+    FRestAtNextPose = true;
 }
 
 void TRecorderPlayback::OnRecorderStop() {

@@ -79,12 +79,17 @@ public:
     bool UpdatePlayedPosture(bool OnlyIfPosDeltaBigEnough, bool SkipDeform);
     // The last pose played since the playback began (its tip lifted by the posture step), or null.
     const TBrushPost* PlayedPose() const { return FHasPlace ? &FPlace : nullptr; }
+    // Brings the head to rest at a pose, placed as the posture step places it: a playback's first
+    // pose, and a recording's first, so that both start from the same brush whatever it did before.
+    void RestAt(const TBrushPost& Pose);
 
 private:
     TModPaintSim& FSim;
     TStrokeRecorder* FRecorder = nullptr;
     TBrushPost FPlace{};
     bool FHasPlace = false;
+    // Set when a playback begins: its first pose brings the brush to rest.
+    bool FRestAtNextPose = false;
     bool FHoldsTimeStep = false;
     double FTimeStepBefore = 0.0;
 };

@@ -25,6 +25,7 @@
 #include "uBrushHead.h"
 #include "uBrushLoading.h"
 #include "uBrushSkeleton.h"
+#include "uBrushSurface.h"
 #include "uGradientRamp.h"
 #include "uPaper.h"
 #include "uPresetStorages.h"
@@ -169,12 +170,18 @@ uint64_t Fnv1a(const void* data, size_t n) {
     return h;
 }
 
-// warmUp: main-loop frames the engine runs before the recording plays.
-TReplayResult Replay(const fs::path& file, const fs::path& png, int warmUp = 0) {
+// warmUp: main-loop frames the engine runs before the recording plays, the brush moved about above
+// the paper in each (its tufts swing, its stripe and regions follow it) when hover is set.
+TReplayResult Replay(const fs::path& file, const fs::path& png, int warmUp = 0, bool hover = false) {
     TStrokeReplayer world(SmallWorld());
     TReplayResult r;
-    for (int i = 0; i < warmUp; ++i)
+    for (int i = 0; i < warmUp; ++i) {
+        if (hover)
+            world.ApplyBrushPost(PoseForPressure(-3.0f + 0.12f * float(i), -1.0f - 0.05f * float(i % 7),
+                                                 10.0f + float(i % 5) * 6.0f, 5.0f, float(i) * 4.0f, 0.0f),
+                                 true);
         world.Frame();
+    }
     EXPECT_TRUE(world.Recorder().LoadRecordingFromFile(file));
     r.Frames = world.PlayAll(10);
     EXPECT_TRUE(world.WriteScreenPNG(png));
@@ -193,13 +200,14 @@ TReplayResult Replay(const fs::path& file, const fs::path& png, int warmUp = 0) 
 
 // The second engine runs frames before it plays, as a window does that painted before: an odd count,
 // so the passes that run every n-th frame fall on other frames unless playback counts them from its
-// start.
+// start, and its brush moves about above the paper meanwhile, which playback's first pose must
+// leave behind (the brush comes to rest there).
 TEST_F(StrokeReplay, TheFixtureReplaysBitForBitInTwoEnginesHoweverLongTheyRanBefore) {
     ASSERT_TRUE(fs::exists(kFixture));
     const fs::path dir = test::TempHome() / "replay";
     fs::create_directories(dir);
     const TReplayResult a = Replay(kFixture, dir / "a.png");
-    const TReplayResult b = Replay(kFixture, dir / "b.png", 37);
+    const TReplayResult b = Replay(kFixture, dir / "b.png", 37, true);
     TStrokeFrameList frames;
     ASSERT_TRUE(frames.LoadFromFile(kFixture, false));
     EXPECT_EQ(a.Frames, frames.Count()) << "one main-loop frame per stroke frame";
@@ -222,6 +230,42 @@ TEST_F(StrokeReplay, TheFixtureReplaysBitForBitInTwoEnginesHoweverLongTheyRanBef
     for (char c : a.NotPerformed)
         EXPECT_NE(std::string("TCdfhimtx").find(c), std::string::npos)
             << "\"" << c << "\" was not performed";
+}
+
+// The brush's link stripe is as wide as so many paint texels, whatever path sets the paper's size
+// (here the engine's own, without the paper panel); the paper's fibre mask is prepared for the view
+// scale the options name, as the program's is for its view's zoom.
+TEST_F(StrokeReplay, ANewPaperSizeReachesTheStripeAndThePaperIsPreparedForTheViewScale) {
+    using S = TSettingsCtl;
+    auto fibreMask = [](TStrokeReplayer& w) {
+        std::vector<float> b;
+        for (const glm::vec4& v : test::ReadTexels(w.Sim().Tex("MLInput", "PaperHeightField")))
+            b.push_back(v.b);
+        return b;
+    };
+    std::vector<float> atOne;
+    {
+        TStrokeReplayer world(SmallWorld());
+        EXPECT_EQ(world.Sim().PaperPreparedViewScale(), 1.0f);
+        atOne = fibreMask(world);
+    }
+    TStrokeReplayerOptions o = SmallWorld();
+    o.ViewScale = 0.25f;
+    TStrokeReplayer world(o);
+    EXPECT_EQ(world.Sim().PaperPreparedViewScale(), 0.25f);
+    EXPECT_NE(fibreMask(world), atOne) << "the fibre mask's edges soften as the view zooms out";
+
+    const float max = world.Sim().Settings.Float(S::FrameSlider_Stripe_Max_Width);
+    auto expected = [max] {
+        return max * 0.1f * 768.0f / static_cast<float>(Paper->PaintSimDimensons.GetPaintMapDim().Height);
+    };
+    const float before = BrushHead->MainTuft().Surface->StripeMax();
+    EXPECT_FLOAT_EQ(before, expected());
+    const TPaintSimDimensons d = Paper->PaintSimDimensons;
+    ASSERT_TRUE(world.Sim().SetPaintSimDimensons(d.TargetPaintMapDim.Width * 2, d.TargetPaintMapDim.Height * 2,
+                                                 d.LBMRatio, d.DryMaskRatio, d.DryMaskSRRatio, d.OutputScale));
+    EXPECT_FLOAT_EQ(BrushHead->MainTuft().Surface->StripeMax(), expected());
+    EXPECT_LT(BrushHead->MainTuft().Surface->StripeMax(), before) << "twice the texels: half as wide a stripe";
 }
 
 TEST_F(StrokeReplay, CommandsActOnTheEngine) {

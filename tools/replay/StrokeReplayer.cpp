@@ -51,6 +51,7 @@ TStrokeReplayer::TStrokeReplayer(TStrokeReplayerOptions options) : FOptions(opti
         if (h > 0) BrushHead->SetPaperRelativeScaleFactor(512.0f / static_cast<float>(h));
     };
     FSim->Host.OnPaperDimBeforeChange = scaleBrush;
+    FSim->TexOpHost.MainCameraSceneScale = [s = options.ViewScale] { return s; };
     if (!FStartup->Start()) throw ELumiwash("The GPU does not meet the simulation's requirement");
     scaleBrush();
     // The paper's grain: the flow and the wet fronts read its height field and disorder map.

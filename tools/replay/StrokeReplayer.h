@@ -38,6 +38,9 @@ struct TStrokeReplayerOptions {
     // The folder of the paper's pictures (its height field and disorder map, as a paper preset's
     // folder holds them). Empty, or a picture missing there: the program's built-in pictures.
     std::filesystem::path PaperFolder;
+    // The scene scale of the view the paper is prepared for: the fibre mask's edge softness follows
+    // it, as the program's does its main view's zoom when it prepares the paper.
+    float ViewScale = 1.0f;
 };
 
 class TStrokeReplayer {

@@ -1,9 +1,10 @@
 // lw_replay [--step SECONDS] [--paper WxH] [--viewer WxH] [--settle N] [--open-artwork FILE]
 //           [--save-artwork FILE] [--save-artwork-folder FOLDER] [--presets FOLDER]...
-//           [--paper-pictures FOLDER] IN.QST|- OUT.PNG
+//           [--paper-pictures FOLDER] [--view-scale S] IN.QST|- OUT.PNG
 // (paper and viewer 1024x768 unless given: a stroke file does not hold the paper size)
 // The paper's height field and disorder map come from --paper-pictures (a paper preset's folder, e.g.
-// Config/Data/Paper/Xuan) where it holds them, else from the program's built-in pictures.
+// Config/Data/Paper/Xuan) where it holds them, else from the program's built-in pictures. The paper is
+// prepared for a view at scene scale S (default 1): the program prepares it for its main view's zoom.
 // An artwork (.qaw file or package folder) given to --open-artwork is opened before the strokes play
 // ("-" plays none); --save-artwork saves the painting as a .qaw with its preview afterwards.
 // The brush and colour-loading presets a recording chooses (T, C) are read from the first --presets
@@ -42,7 +43,7 @@ int Usage() {
         stderr,
         "usage: lw_replay [--step SECONDS] [--paper WxH] [--viewer WxH] [--settle N] [--open-artwork FILE]\n"
         "                 [--save-artwork FILE] [--save-artwork-folder FOLDER] [--presets FOLDER]...\n"
-        "                 [--paper-pictures FOLDER] IN.QST|- OUT.PNG\n");
+        "                 [--paper-pictures FOLDER] [--view-scale S] IN.QST|- OUT.PNG\n");
     return 2;
 }
 
@@ -79,6 +80,9 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "lw_replay: %s is not a folder\n", o.PaperFolder.string().c_str());
                 return 2;
             }
+        } else if (a == "--view-scale" && more) {
+            o.ViewScale = static_cast<float>(std::atof(argv[++i]));
+            if (!(o.ViewScale > 0 && o.ViewScale <= 10000)) return Usage();
         } else if (in.empty() && (a[0] != '-' || a == "-")) {
             in = a;
         } else if (out.empty() && a[0] != '-') {

@@ -94,6 +94,12 @@ void TLinkStripe::Update(const TVector3f& newPoint, float NewPressure) {
     Rebuild();
 }
 
+void TLinkStripe::HoldPressure(float Pressure) {
+    FPressure = {Pressure, Pressure};
+    for (int i = 0; i < 2; ++i)
+        SetWidths(i, MinWidth + (MaxWidth - MinWidth) * Pressure);
+}
+
 void TLinkStripe::Update(const TVector2f& LastPoint, const TVector2f& CurrPoint) {
     StripeNodePair.Update(LastPoint, CurrPoint);
     Rebuild();

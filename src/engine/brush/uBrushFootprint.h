@@ -92,6 +92,8 @@ public:
     void Update(const TVector2f& LastPoint, const TVector2f& CurrPoint);
     void Update3(const TVector3f& LastPoint, const TVector3f& CurrPoint);
     void SetStartPoint(const TVector3f& newPoint);
+    // No change of pressure behind the stripe: both ends as wide as this pressure asks for.
+    void HoldPressure(float Pressure);
     float GetWidths(int Index) const;
     void SetWidths(int Index, float Value);
     float WidthAA() const { return StripeNodePair.FWidthAA; }

@@ -366,6 +366,48 @@ void TBrushHead::Straighten(bool AutoAdjustHeight) {
     if (AutoAdjustHeight && Host.AdjustBrushHeightAboveSurface) Host.AdjustBrushHeightAboveSurface();
 }
 
+void TBrushHead::ComeToRestAt(const T3DFrame& NewFrame, const TVector3f& aNewTipPos, const TVector3f& aNewBasePos,
+                              float PitchAngle, bool UseFootprintCenter) {
+    if (FUpdateInProgress) return;
+    FStraightened = false;
+    for (int i = 0; i < Tufts->Count(); ++i) {
+        (*Tufts)[i].Straighten(false);
+        // The stripe's width, which places the stripe, as the pressure now asks for.
+        (*Tufts)[i].Surface->LinkStripe->HoldPressure(Pressure());
+    }
+    // Moved there without deforming, three times: the first step still links the earlier place (the
+    // skin's sweep, the stripe from the last tip) and places the stripe by the earlier touch; the
+    // second places it by the rested skin; the third links rested places only.
+    for (int k = 0; k < 3; ++k)
+        Update(NewFrame, aNewTipPos, aNewBasePos, PitchAngle, true, 1, UseFootprintCenter);
+    for (int i = 0; i < Tufts->Count(); ++i) {
+        TTuft& t = (*Tufts)[i];
+        t.Surface->HoldStripePos();
+        // No earlier frame behind the nodes: last is now, and nothing presses on them.
+        for (TSpineNode& n : t.Skeleton->Spine->Nodes) {
+            n.SaveLastPosition();
+            n.OptData.Last = n.OptData.Current;
+            n.FVerticalForce = 0;
+        }
+        // The bends' weakening as the straight tuft's spread makes it.
+        t.Skeleton->Spine->UpdateWeakenFactors(t.Skeleton->Spine->BendWeakening);
+    }
+    for (auto& st : MotionVector.FSmoothed) {
+        st.Vector = {};
+        st.Angle = 0;
+    }
+    MotionVector.FVector = {};
+    MotionVector.FAngle = 0;
+    DottedLine.FLastX = DottedLine.FCurrentX = aNewTipPos.x;
+    DottedLine.FLastZ = DottedLine.FCurrentZ = aNewTipPos.z;
+    DottedLine.FAccumulated = 0;
+    BoundingRect.HoldStill();
+    // The solver starts its next runs afresh, not from what it learnt of the brush's earlier bends.
+    if (SQPSolver) SQPSolver->ResetSolver();
+    FStraightened = true;
+    UpdateStructure();
+}
+
 void TBrushHead::NotifyColorChange() {
     for (int i = 0; i < Tufts->Count(); ++i) {
         TTuft& t = (*Tufts)[i];

@@ -93,6 +93,11 @@ public:
     void UpdatePosForEffect(const T3DFrame& NewFrame, const TVector3f& NewPos);
     void UpdateStructure();
     void Straighten(bool AutoAdjustHeight);
+    // Places the head at a pose as if it had always rested there: straight tufts, no motion behind
+    // it, the stripe and the brush's regions where the pose puts them. What the head does next then
+    // depends on nothing it did before (a recording and its playback start from it).
+    void ComeToRestAt(const T3DFrame& NewFrame, const TVector3f& aNewTipPos, const TVector3f& aNewBasePos,
+                      float PitchAngle, bool UseFootprintCenter);
     void NotifyColorChange();
     void OnRecreateSQPProblems(TSQPSolver& Solver);
     void OnTuftSetActNodeCount(int TuftIndex, int NewActNodeCount);

@@ -28,6 +28,12 @@ struct TBrushBoundingRect {
 
     void Init(TBrushHead* aBrushhead);
     void PrepareForStrokeRectUpdate() { FStrokeRect.PrepareForUpdate(); }
+    // As if the brush had always been where it is now: the last footprint, the deposit region and
+    // the stroke region are this footprint.
+    void HoldStill() {
+        FLastFootprintRect = FDepositRect = FStrokeRect = FFootprintRect;
+        FTexelRectsDirty = true;
+    }
     // Asserts an owner. An empty footprint enlarges neither the deposit nor the stroke region.
     void UpdateSceneRects(const TSceneSpaceRect& aFootprintRect);
     // The current effector's footprint (the 2-D stamp's, or the union of every tuft's).

@@ -120,6 +120,8 @@ public:
                     float GroundLevel);
     void UpdateTouchProportions(TSpine& Spine);
     void UpdateStripePos(const TVector3f& NewPos) { FLastPos = FCurrPos, FCurrPos = NewPos; }
+    // The stripe stands still where it is: no step from an earlier place, nothing left to ease in.
+    void HoldStripePos() { FLastPos = FLerpStripePos = FCurrPos; }
     void UpdateStripePosDeformable(const TVector3f& CursorPos, float TuftCurvature, bool PlasticTuft,
                                    float Lerp, bool FootprintCenter);
     void SwapEllipseNodesBuffers() { std::swap(FCurrEllipseNodes, FLastEllipseNodes); }

@@ -411,6 +411,9 @@ public:
     glm::vec4 GetPackedDryMaskClearColor(float apart) const { return TSimTextures::PackedDryMaskClearColor(apart); }
     void ResetSimTextureMap();
     void PrepPaperTextureMap();
+    // The main view's scene scale the paper's fibre mask was last prepared at (its edge softness
+    // follows the zoom then): a painting played elsewhere matches this one prepared at the same.
+    float PaperPreparedViewScale() const { return FPaperPreparedViewScale; }
     glm::vec2 GetDisorderScaledTexel(int x, int y, float scale);
 
     // ---- shaders and modes
@@ -616,6 +619,7 @@ public:
     bool FConvertLayerFormat = false;
     bool FRestoreWater = false;
     int32_t FPrepPaperTextureMode = 0;
+    float FPaperPreparedViewScale = 1.0f;
     bool FDryingFlashOn = false;
     bool FWetAreaVisOn = false;
     std::vector<float> FSaveLayerToggles;

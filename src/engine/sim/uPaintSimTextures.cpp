@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "GLMatLibPingPong.h"
+#include "uBrushSettings.h"
 #include "uConsole.h"
 #include "uGLContext.h"
 #include "uGLUtils.h"
@@ -109,6 +110,8 @@ void TModPaintSim::InitTextures(const TPaintSimDimensons& dims, bool DimChanged,
         if (s.DryPaint->PingTex(idx)->Dim() != dry) Console->Display("Dim Change Incorrect DryMaskPing");
         if (s.DryPaint->PongTex(idx)->Dim() != dry) Console->Display("Dim Change Incorrect DryMaskPong");
     }
+    // The brush's link stripe is as wide as so many paint texels: a new size widens or narrows it.
+    if (FBrushSettings) FBrushSettings->UpdateStripeWidths();
     if (Host.OnPaperDimAfterChange)
         Host.OnPaperDimAfterChange(DimChanged && !resize && !ForceRecreateTexture);
 }
@@ -159,6 +162,7 @@ void TModPaintSim::ResetSimTextureMap() {
 
 void TModPaintSim::PrepPaperTextureMap() {
     FPrepPaperTextureMode = 0;
+    FPaperPreparedViewScale = TexOpHost.MainCameraSceneScale ? TexOpHost.MainCameraSceneScale() : 1.0f;
     TGLTexture& hf = Tex("MLInput", "PaperHeightField");
     TexOp2->ProcessTexture(hf, Sh("ShOpPaperTexture"), true);
     GenerateTextureMipmaps(&hf, TGLContext::Main());

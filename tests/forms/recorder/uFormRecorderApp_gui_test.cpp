@@ -272,6 +272,8 @@ TEST_F(RecorderApp, RecordPaintStopSaveSelectClearAndPlayBack) {
     // The paper's pictures the window's paper preset holds.
     const fs::path paperFolder = Form->Logic().Composition()->PaperTextures.PaperTextureFile().parent_path();
     ASSERT_FALSE(paperFolder.empty());
+    // The paper's fibre mask as the window's view prepared it.
+    const float viewScale = Sim->PaperPreparedViewScale();
     TearDown();
     test::GLContext().MakeCurrent();
     TStrokeReplayerOptions o;
@@ -279,6 +281,7 @@ TEST_F(RecorderApp, RecordPaintStopSaveSelectClearAndPlayBack) {
     // The presets the recording names come from the files the window read; the paper is the window's.
     o.PresetFolders = {PresetFolder()};
     o.PaperFolder = paperFolder;
+    o.ViewScale = viewScale;
     TStrokeReplayer replay(o);
     ASSERT_TRUE(replay.Sim().SetPaintSimDimensons(dims.TargetPaintMapDim.Width, dims.TargetPaintMapDim.Height,
                                                   dims.LBMRatio, dims.DryMaskRatio, dims.DryMaskSRRatio,
@@ -293,7 +296,8 @@ TEST_F(RecorderApp, RecordPaintStopSaveSelectClearAndPlayBack) {
     // Frame by frame from the first pose to the frame before the end of playback (before it the brush rests
     // where each left it; after it the window hands the brush back to the pointer), the brush moves alike
     // to the bit: the same base, pressure, strokes opened and closed. The tufts' bending is measured
-    // (printed): after live painting and a clear the window's head still parts from the tool's.
+    // (printed): the window's head parts from the tool's once the paint falls (the settings a recording
+    // does not hold differ).
     ASSERT_EQ(window.size(), tool.size()) << "frames played";
     size_t firstPose = 0;
     while (firstPose < size_t(r.GetFrameCount()) && r.StrokeFrameList[int(firstPose)].Command != 's')
@@ -528,12 +532,15 @@ TEST_F(RecorderApp, AStrokeFilePlayedInTheWindowThenByTheReplayTool) {
     const TPaintSimDimensons dims = Paper->PaintSimDimensons;
     const fs::path paperFolder = Form->Logic().Composition()->PaperTextures.PaperTextureFile().parent_path();
     ASSERT_FALSE(paperFolder.empty());
+    // The paper's fibre mask as the window's view prepared it.
+    const float viewScale = Sim->PaperPreparedViewScale();
     TearDown();
     test::GLContext().MakeCurrent();
     TStrokeReplayerOptions o;
     o.ViewerSize = {900, 700};
     o.PresetFolders = {PresetFolder()};
     o.PaperFolder = paperFolder;
+    o.ViewScale = viewScale;
     TStrokeReplayer replay(o);
     ASSERT_TRUE(replay.Sim().SetPaintSimDimensons(dims.TargetPaintMapDim.Width, dims.TargetPaintMapDim.Height,
                                                   dims.LBMRatio, dims.DryMaskRatio, dims.DryMaskSRRatio,
@@ -547,12 +554,12 @@ TEST_F(RecorderApp, AStrokeFilePlayedInTheWindowThenByTheReplayTool) {
                                      toolTips[replay.Recorder().StrokeFrameIndex] = MainTip();
                              }),
               0);
-    // The brush keeps the shape and motion it had before the playback, in the window as in the tool:
-    // where the main tufts' tips first part is measured (printed), from the frame that played the first
-    // pose on (before it each brush is where it was).
+    // The brush comes to rest at the first pose in the window as in the tool, whatever it did before:
+    // there the main tufts' tips are one to the bit; where they first part later is measured (printed).
     ASSERT_TRUE(windowTip && toolTip);
-    std::cout << "tip after the first pose (" << windowTip->x << ", " << windowTip->y << ", " << windowTip->z
-              << ") / (" << toolTip->x << ", " << toolTip->y << ", " << toolTip->z << ")\n";
+    EXPECT_EQ(std::memcmp(&*windowTip, &*toolTip, sizeof(TVector3f)), 0)
+        << "tip after the first pose (" << windowTip->x << ", " << windowTip->y << ", " << windowTip->z << ") / ("
+        << toolTip->x << ", " << toolTip->y << ", " << toolTip->z << ")";
     ASSERT_TRUE(windowLoading && toolLoading);
     EXPECT_EQ(windowLoading->Colors, toolLoading->Colors);
     EXPECT_EQ(windowLoading->Stops, toolLoading->Stops);
