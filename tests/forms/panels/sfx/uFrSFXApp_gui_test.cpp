@@ -31,6 +31,7 @@
 #include "uGradientEditor.h"
 #include "uPaintSim.h"
 #include "uSLColorPicker.h"
+#include "uSimStepper.h"
 #include "uTrackBarPicker.h"
 #include "WidgetInput.h"
 #include "uFrSFX.h"
@@ -329,7 +330,10 @@ TEST_F(EffectsApp, OilModeRendersAWetStroke) {
     const auto [oilPainted, oilColour] = CanvasPaint();
     EXPECT_GT(oilPainted, waterPainted / 2) << "the oil display shows no paint";
     EXPECT_LT(glm::length(oilColour - waterColour), 0.35f)
-        << oilColour.r << " " << oilColour.g << " " << oilColour.b;
+        << "oil " << oilColour.r << " " << oilColour.g << " " << oilColour.b << " over " << oilPainted
+        << " pixels, watercolour " << waterColour.r << " " << waterColour.g << " " << waterColour.b << " over "
+        << waterPainted << "; render mode " << int(Sim->RenderMode()) << ", loop "
+        << (Form->Logic().Idling() ? "idling" : "running") << ", frame " << SimStepper.FrameCount;
     // A stroke in the oil mode lays its brush marks (the colour pass is off while the mode is on).
     const TLayerTexels before = ReadLayer();
     Drag(c - QPoint(120, -60), c + QPoint(120, 20), 24);
