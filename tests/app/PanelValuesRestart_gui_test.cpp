@@ -35,13 +35,17 @@ std::string Client(const TSectionCase& c) {
     return std::string(c.Section) + "/Client";
 }
 
-// Shows the page (its key toggles the panel when the page shows already).
+// Shows the page (its key toggles the panel when the page shows already) and returns the map once
+// the page shows; a loaded machine may take longer than a moment to switch pages.
 TWidgetMap ShowPage(const TDesktop& d, const fs::path& map, const TSectionCase& c) {
+    const std::string sheet = std::string("PageControlMain/") + c.Sheet;
     TWidgetMap m = AskWidgetMap(map);
-    if (m.Has(std::string("PageControlMain/") + c.Sheet)) return m;
+    if (m.Has(sheet)) return m;
     const std::string main = std::to_string(m.Windows["TFormMain"].Id);
-    std::system(d.On("xdotool windowactivate --sync " + main + " key " + c.Key + " sleep 0.5").c_str());
-    return AskWidgetMap(map);
+    std::system(d.On("xdotool windowactivate --sync " + main + " key " + c.Key).c_str());
+    m = WaitForWidgetMap(map, [&sheet](const TWidgetMap& w) { return w.Has(sheet); });
+    EXPECT_TRUE(m.Has(sheet)) << "the page did not show after its key";
+    return m;
 }
 
 } // namespace
