@@ -2,6 +2,8 @@
 // pages rolled up or down with the pointer (the user's own clicks, through the X server) come back
 // so after a restart of the program, and are written again at its next quit.
 #include <gtest/gtest.h>
+#include <chrono>
+#include <thread>
 
 #include <cstdlib>
 
@@ -70,7 +72,17 @@ TEST(PanelValuesRestartGui, SectionsRolledWithThePointerComeBackAfterARestart) {
         ASSERT_TRUE(m.Has(caption)) << "the section's caption is not shown";
         ASSERT_LT(m.Widgets.at(caption).Bottom(), 1000) << "the section's caption lies below the screen";
         EXPECT_EQ(m.Has(Client(c)), c.ShownAtStart);
-        const TScreenRect r = m.Widgets.at(caption);
+        // Clicked once the page's layout holds the caption still.
+        TScreenRect r = m.Widgets.at(caption);
+        for (int i = 0; i < 100; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            const TWidgetMap again = AskWidgetMap(map);
+            if (!again.Has(caption)) continue;
+            const TScreenRect now = again.Widgets.at(caption);
+            const bool still = now.X == r.X && now.Y == r.Y && now.W == r.W && now.H == r.H;
+            r = now;
+            if (still) break;
+        }
         std::system(desktop
                         .On("xdotool mousemove " + std::to_string(r.X + 12) + " " +
                             std::to_string(r.CentreY()) + " click 1 sleep 0.3")
