@@ -28,6 +28,26 @@ template <class F, class... A> void Run(const F& f, A&&... a) {
 int R(float v) {
     return RoundHalfEven(v);
 }
+// A pose's head: its frame, its tip and base, the base lifted (the tip with it) so that the head
+// clears the paper by its radius; Unlifted is the base before the lift.
+struct TPlacedHead {
+    T3DFrame Frame;
+    TVector3f Tip, Base, Unlifted;
+};
+
+TPlacedHead PlaceHead(TBrushHead& h, const TBrushPost& p) {
+    TPlacedHead q;
+    q.Frame = BrushFrameFromAngles(p.Pitch, p.Roll, p.Turn);
+    q.Tip = p.Pos;
+    q.Base = q.Unlifted = q.Tip - q.Frame.e1 * h.AbsoluteLength();
+    const float radius = h.AbsoluteRadius();
+    if (radius > q.Base.y) {
+        q.Tip.y += radius - q.Base.y;
+        q.Base = q.Tip - q.Frame.e1 * h.AbsoluteLength();
+    }
+    return q;
+}
+
 } // namespace
 
 TRecorderPlayback::TRecorderPlayback(TModPaintSim& sim) : FSim(sim) {}
@@ -94,35 +114,21 @@ void TRecorderPlayback::OnRecorderApplyBrushPost(const TBrushPost& p, bool Updat
 
 void TRecorderPlayback::RestAt(const TBrushPost& Pose) {
     if (!BrushHead || BrushHead->Tufts->Count() == 0) return;
-    TBrushHead& h = *BrushHead;
-    const T3DFrame f = BrushFrameFromAngles(Pose.Pitch, Pose.Roll, Pose.Turn);
-    TVector3f tip = Pose.Pos;
-    TVector3f base = tip - f.e1 * h.AbsoluteLength();
-    const float radius = h.AbsoluteRadius();
-    if (radius > base.y) {
-        tip.y += radius - base.y;
-        base = tip - f.e1 * h.AbsoluteLength();
-    }
-    h.ComeToRestAt(f, tip, base, Pose.Pitch, FSim.Settings.Bool(TSettingsCtl::CheckBox_Stripe_Footprint_Center));
+    const TPlacedHead q = PlaceHead(*BrushHead, Pose);
+    BrushHead->ComeToRestAt(q.Frame, q.Tip, q.Base, Pose.Pitch,
+                            FSim.Settings.Bool(TSettingsCtl::CheckBox_Stripe_Footprint_Center));
 }
 
 bool TRecorderPlayback::UpdatePlayedPosture(bool OnlyIfPosDeltaBigEnough, bool SkipDeform) {
     if (!FHasPlace || !BrushHead || !SimStepper.StepEnabled) return false;
     TBrushHead& h = *BrushHead;
-    const T3DFrame f = BrushFrameFromAngles(FPlace.Pitch, FPlace.Roll, FPlace.Turn);
-    TVector3f tip = FPlace.Pos;
-    TVector3f base = tip - f.e1 * h.AbsoluteLength();
-    const TVector3f moved = base - h.BaseOrigin();
+    const TPlacedHead q = PlaceHead(h, FPlace);
+    const TVector3f moved = q.Unlifted - h.BaseOrigin();
     if (OnlyIfPosDeltaBigEnough && std::sqrt(moved.x * moved.x + moved.y * moved.y + moved.z * moved.z) < 0.0001f)
         return false;
     if (h.UpdateInProgress()) return false;
-    const float radius = h.AbsoluteRadius();
-    if (radius > base.y) {
-        FPlace.Pos.y += radius - base.y;
-        tip = FPlace.Pos;
-        base = tip - f.e1 * h.AbsoluteLength();
-    }
-    h.Update(f, tip, base, FPlace.Pitch, SkipDeform, FSim.Settings.Float(TSettingsCtl::FrameSlider_Stripe_Pos_Lerp),
+    FPlace.Pos = q.Tip;
+    h.Update(q.Frame, q.Tip, q.Base, FPlace.Pitch, SkipDeform, FSim.Settings.Float(TSettingsCtl::FrameSlider_Stripe_Pos_Lerp),
              FSim.Settings.Bool(TSettingsCtl::CheckBox_Stripe_Footprint_Center));
     return true;
 }

@@ -89,15 +89,15 @@ void TLinkStripe::Update(const TVector3f& newPoint, float NewPressure) {
     }
     FPressure[0] = FPressure[1];
     FPressure[1] = NewPressure;
-    SetWidths(0, MinWidth + (MaxWidth - MinWidth) * FPressure[0]);
-    SetWidths(1, MinWidth + (MaxWidth - MinWidth) * FPressure[1]);
+    SetWidths(0, WidthFor(FPressure[0]));
+    SetWidths(1, WidthFor(FPressure[1]));
     Rebuild();
 }
 
 void TLinkStripe::HoldPressure(float Pressure) {
     FPressure = {Pressure, Pressure};
     for (int i = 0; i < 2; ++i)
-        SetWidths(i, MinWidth + (MaxWidth - MinWidth) * Pressure);
+        SetWidths(i, WidthFor(Pressure));
 }
 
 void TLinkStripe::Update(const TVector2f& LastPoint, const TVector2f& CurrPoint) {

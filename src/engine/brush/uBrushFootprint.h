@@ -96,6 +96,8 @@ public:
     void HoldPressure(float Pressure);
     float GetWidths(int Index) const;
     void SetWidths(int Index, float Value);
+    // A side's width for a pressure, between MinWidth and MaxWidth.
+    float WidthFor(float Pressure) const { return MinWidth + (MaxWidth - MinWidth) * Pressure; }
     float WidthAA() const { return StripeNodePair.FWidthAA; }
     void SetWidthAA(float v) { StripeNodePair.FWidthAA = v; }
     float MaxWidth = 0.01f;

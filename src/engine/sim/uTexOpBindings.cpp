@@ -84,7 +84,8 @@ TVector4f FBSamplingDry4x(const TModPaintSim& sim) {
 
 // The boundary vector of the boundary and edge group.
 TVector4f BoundaryVector(const TModPaintSim& sim) {
-    const float scale = sim.TexOpHost.MainCameraSceneScale ? sim.TexOpHost.MainCameraSceneScale() : 1.0f;
+    // The paper is prepared for the view's scale of that moment (kept for a painting played elsewhere).
+    const float scale = sim.PaperPreparedViewScale();
     return {B(sim, P::CheckBox_boundaryTrimming) ? F(sim, P::FrameSlider_Boundary_Threshold) : 0.0f,
             F(sim, P::FrameSlider_Boundary_Softness) * 0.4f + 0.5f / (scale != 0.0f ? scale : 1.0f), 0.0f,
             B(sim, P::CheckBox_Fibrous_Edge) ? F(sim, P::FrameSlider_Fibrous_Min_Cut) : 0.0f};
