@@ -478,7 +478,14 @@ void TMainWindow::InputStage(double deltaTime, bool& brushMoved) {
         Run(Host.SetBrushOrientation, FBrushPostUpdatePendingAngles.y, FBrushPostUpdatePendingAngles.x, 0.0f);
     }
     if (!FSimPaused) {
-        if (brushMoved || Ask(Host.RecorderInControl, false)) Run(Host.UpdateBrushPosture, true, false);
+        if (brushMoved || Ask(Host.RecorderInControl, false)) {
+            Run(Host.UpdateBrushPosture, true, false);
+        } else if (FEnableTrackBrushUp && BrushPose && BrushHead && BrushHead->DepositionMode() != dmSprayer) {
+            // A released stroke's brush rises until it has left the paper though no input comes (a pen
+            // lifted out of range sends none), as each hover packet of a pen in range raises it.
+            BrushPose->AutoAdjustHeight();
+            Run(Host.UpdateBrushPosture, true, false);
+        }
         if (inputJustStopped && BrushHead) BrushHead->MotionVector.ClearMotionVector();
         if (FEnableTrackBrushUp) Run(Host.TrackBrushUp);
     }

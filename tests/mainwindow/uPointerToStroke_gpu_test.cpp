@@ -112,6 +112,35 @@ TEST_F(PointerToStrokeTest, PressesOpenReleasesTrackAndASecondPressIsIgnored) {
     EXPECT_LE(win->FSoftenAggrePendingPassCount, 8);
 }
 
+// A pen in range drives the height by its packets alone (the press state does not ease it); one
+// lifted straight out of range sends no packet after its release, and the stroke still ends.
+TEST_F(PointerToStrokeTest, APenReleasedWithoutFurtherPacketsStillLiftsTheBrushAndEndsTheStroke) {
+    Start();
+    win->Host.PenInProximity = [] { return true; };
+    P().CatchAllPointerDown(ssLeft, kViewer.Width / 2, kViewer.Height / 2, ptPen);
+    ASSERT_TRUE(BrushHead->IsStroking());
+    BrushHead->SetPressure(0.8f);
+    for (int i = 0; i < 20; ++i) {
+        Pose().ApplyPressureToHeight(0.8f); // a packet of the pen held on the paper
+        Pose().UpdateBrushPosture(true, false);
+        Frame();
+    }
+    ASSERT_TRUE(BrushHead->IsTouching()) << "the pen's pressure holds the brush on the paper";
+    const float pressedHeight = Pose().GLBrushHeight();
+    P().CatchAllPointerUp(ssLeft, kViewer.Width / 2, kViewer.Height / 2, ptPen);
+    BrushHead->SetPressure(0.0f);
+    ASSERT_TRUE(win->FEnableTrackBrushUp);
+    int frames = 0;
+    while (BrushHead->IsStroking() && frames < 300) {
+        Frame();
+        ++frames;
+    }
+    EXPECT_FALSE(BrushHead->IsStroking()) << "the brush stayed on the paper, height " << Pose().GLBrushHeight();
+    EXPECT_FALSE(BrushHead->IsTouching());
+    EXPECT_GT(Pose().GLBrushHeight(), pressedHeight);
+    EXPECT_EQ(P().StrokesEnded, 1);
+}
+
 TEST_F(PointerToStrokeTest, APressEndsAnOpenStrokeFirstAndCompatibilityEndsAtOnce) {
     Start();
     PressAndHold(20);

@@ -320,7 +320,8 @@ TEST_F(FormMainStroke, CClearsTheActiveLayerAndLCyclesTheLayersEachAsOneUndoStep
     QTest::keyClick(Canvas, Qt::Key_C);
     EXPECT_EQ(UndoManager->UndoStack.Count(), undoBefore + 1);
     EXPECT_FALSE(ReadLayer() == painted) << "C left the paint";
-    QTest::qWait(800); // the rest after a clear: undo is refused until it ends
+    // The rest after a clear: undo is refused until it ends.
+    ASSERT_TRUE(test::WaitUntil([&] { return Form->Logic().IsReadyForUserOperation(); }, 30000));
     QTest::keyClick(Canvas, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(ReadLayer() == painted);
 
