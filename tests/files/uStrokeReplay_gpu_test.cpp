@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -159,6 +160,10 @@ struct TReplayResult {
     std::vector<std::vector<glm::vec4>> Textures;
     std::vector<char> NotPerformed;
     int Frames = 0;
+    // After each played frame from the one after the first pose (where the brush came to rest): the
+    // dry-brush streaks' variation, now and the frame before, and the main tuft's tip heading (what
+    // the streaks of the next dab are drawn with).
+    std::vector<std::array<float, 7>> Brush;
 };
 
 // FNV-1a over bytes: printed per map so a change of the engine's structure can be checked against the
@@ -183,7 +188,16 @@ TReplayResult Replay(const fs::path& file, const fs::path& png, int warmUp = 0, 
         world.Frame();
     }
     EXPECT_TRUE(world.Recorder().LoadRecordingFromFile(file));
-    r.Frames = world.PlayAll(10);
+    const TStrokeRecorder& rec = world.Recorder();
+    int firstPose = 0;
+    while (firstPose < rec.GetFrameCount() && rec.StrokeFrameList[firstPose].Command != 's')
+        ++firstPose;
+    r.Frames = world.PlayAll(10, [&r, &rec, firstPose] {
+        if (rec.StrokeFrameIndex <= firstPose) return;
+        const TFeibai& f = BrushHead->Feibai;
+        r.Brush.push_back({f.BulkVariation, f.SideStreakiness, f.Aparture, f.LastBulkVariation,
+                           f.LastSideStreakiness, f.LastAparture, BrushHead->MainTuft().TipAngle});
+    });
     EXPECT_TRUE(world.WriteScreenPNG(png));
     r.PNG = Bytes(png);
     TLayerManager& lm = *Paper->LayerManager;
@@ -213,6 +227,13 @@ TEST_F(StrokeReplay, TheFixtureReplaysBitForBitInTwoEnginesHoweverLongTheyRanBef
     EXPECT_EQ(a.Frames, frames.Count()) << "one main-loop frame per stroke frame";
     ASSERT_FALSE(a.PNG.empty());
     EXPECT_TRUE(a.PNG == b.PNG) << "the PNGs differ";
+    ASSERT_EQ(a.Brush.size(), b.Brush.size());
+    EXPECT_GT(a.Brush.size(), 10u);
+    for (size_t i = 0; i < a.Brush.size(); ++i)
+        if (a.Brush[i] != b.Brush[i]) {
+            ADD_FAILURE() << "the brushes' streak variation or tip heading part at frame " << i << " after the rest";
+            break;
+        }
     ASSERT_EQ(a.Textures.size(), b.Textures.size());
     ASSERT_FALSE(a.Textures.empty());
     double paint = 0;

@@ -17,6 +17,7 @@
 #include "uLibLoading.h"
 #include "uPaintSettler.h"
 #include "uPaper.h"
+#include "uSDFGenerator.h"
 #include "uSettingDefs.h"
 #include "uSimComposition.h"
 #include "uSimStepper.h"
@@ -88,6 +89,12 @@ TStrokeReplayer::TStrokeReplayer(TStrokeReplayerOptions options) : FOptions(opti
     // The recorder window's end of playback: a stroke still open ends.
     FRecorder.OnPlaybackEnd = [](TStrokeRecorder& r) {
         if (r.OnBrushUp) r.OnBrushUp(r);
+    };
+    // After each frame read, the recorder window's step: the first layer's distance map (the colour
+    // transport reads it) and the screen cache drawn.
+    FRecorder.OnAfterReadStrokeFrame = [](int) {
+        SDFGenerator.GenerateForLayer(0);
+        if (ScreenCaching) ScreenCaching->RenderNow(true);
     };
     // Letters the engine cannot perform yet are reported once (below).
     FRecorder.OnPerformCommand = [this](char c, const std::vector<float>& p) { PerformCommand(c, p); };

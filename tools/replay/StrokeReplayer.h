@@ -7,10 +7,11 @@
 // from the preset files, applied as the program's panels apply them (read only: a replay never writes
 // them). Letters whose panels do not exist yet are logged as not performed.
 // A frame runs as the main window's frame loop runs it while a recording plays: the recorder's frame
-// (a pose only places the brush; stroke edges act at once), the brush head follows its place when that
-// moved, one simulation step of a fixed time step, the softening owed after a stroke's end and the
-// last dab's repair. So the program's recorder window and this player paint the same layer, and a
-// replay is repeatable.
+// (a pose only places the brush; stroke edges act at once; after the frame read, the first layer's
+// distance map is made anew and the screen cache drawn, as the recorder window does), the brush head
+// follows its place when that moved, one simulation step of a fixed time step, the softening owed
+// after a stroke's end and the last dab's repair. So the program's recorder window and this player
+// paint the same layer, and a replay is repeatable.
 // Shared by lw_replay, the tests and the benchmark.
 #include <filesystem>
 #include <functional>

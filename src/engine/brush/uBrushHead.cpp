@@ -391,6 +391,8 @@ void TBrushHead::ComeToRestAt(const T3DFrame& NewFrame, const TVector3f& aNewTip
         }
         // The bends' weakening as the straight tuft's spread makes it.
         t.Skeleton->Spine->UpdateWeakenFactors(t.Skeleton->Spine->BendWeakening);
+        // The tip's heading as the rested tuft points it (a physics step would write it).
+        t.TipAngle = t.Skeleton->Spine->Tip().UpdateOrientation();
     }
     for (auto& st : MotionVector.FSmoothed) {
         st.Vector = {};
@@ -402,6 +404,9 @@ void TBrushHead::ComeToRestAt(const T3DFrame& NewFrame, const TVector3f& aNewTip
     DottedLine.FLastZ = DottedLine.FCurrentZ = aNewTipPos.z;
     DottedLine.FAccumulated = 0;
     BoundingRect.HoldStill();
+    // The dry-brush streaks' variation as the rested brush gives it, and the same as the frame before.
+    Feibai.UpdateFeibaiVariation();
+    Feibai.SaveLastFeibaiVariation();
     // The solver starts its next runs afresh, not from what it learnt of the brush's earlier bends.
     if (SQPSolver) SQPSolver->ResetSolver();
     FStraightened = true;

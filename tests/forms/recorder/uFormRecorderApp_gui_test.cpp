@@ -476,7 +476,8 @@ TLoadingSeen LoadingNow() {
 // window is gone: both paint, and nothing of the window's engine reaches the tool's. The window's
 // playback counts the simulation's frame cycle from its start, as the tool's does, however many frames
 // the window ran before; the tool paints on the window's paper pictures; the frames are played at a
-// fixed step while it plays (the program's own step is the clock's).
+// fixed step while it plays (the program's own step is the clock's). Both brushes come to rest at the
+// first pose, and from there the tips and the layer the playback leaves are the same to the bit.
 TEST_F(RecorderApp, AStrokeFilePlayedInTheWindowThenByTheReplayTool) {
     // The playback paints the paper whatever the canvas's size: a small window draws each frame faster.
     Form->resize(480, 360);
@@ -517,6 +518,9 @@ TEST_F(RecorderApp, AStrokeFilePlayedInTheWindowThenByTheReplayTool) {
     }
     EXPECT_FALSE(Rec.IsInControl());
     EXPECT_EQ(SimStepper.FixedTimeStep, 0.0) << "at the end";
+    // The layer as the playback left it: what the tool's playback is held to. (The frames after it
+    // take the clock's time, and the paint's distance map follows the view's redraws then.)
+    const TLayerTexels windowAtEnd = ReadLayer();
     for (int i = 0; i < 30; ++i, ++frames)
         Frame();
     EXPECT_EQ(SimStepper.FrameCount, frames) << "the frame cycle restarts when playback starts";
@@ -546,7 +550,7 @@ TEST_F(RecorderApp, AStrokeFilePlayedInTheWindowThenByTheReplayTool) {
                                                   dims.LBMRatio, dims.DryMaskRatio, dims.DryMaskSRRatio,
                                                   dims.OutputScale));
     ASSERT_TRUE(replay.Recorder().LoadRecordingFromFile(file));
-    EXPECT_GT(replay.PlayAll(30,
+    EXPECT_GT(replay.PlayAll(0,
                              [&] {
                                  toolTip = TipAtFirstPose(replay.Recorder(), toolTip);
                                  if (toolTip && !toolLoading) toolLoading = LoadingNow();
@@ -555,7 +559,7 @@ TEST_F(RecorderApp, AStrokeFilePlayedInTheWindowThenByTheReplayTool) {
                              }),
               0);
     // The brush comes to rest at the first pose in the window as in the tool, whatever it did before:
-    // there the main tufts' tips are one to the bit; where they first part later is measured (printed).
+    // there the main tufts' tips are one to the bit, and in every frame after.
     ASSERT_TRUE(windowTip && toolTip);
     EXPECT_EQ(std::memcmp(&*windowTip, &*toolTip, sizeof(TVector3f)), 0)
         << "tip after the first pose (" << windowTip->x << ", " << windowTip->y << ", " << windowTip->z << ") / ("
@@ -580,8 +584,9 @@ TEST_F(RecorderApp, AStrokeFilePlayedInTheWindowThenByTheReplayTool) {
         ++compared;
         if (parted || std::memcmp(&tip, &other->second, sizeof(TVector3f)) == 0) continue;
         parted = true;
-        std::cout << "the tips part at recorder frame " << frame << ": (" << tip.x << ", " << tip.y << ", " << tip.z
-                  << ") / (" << other->second.x << ", " << other->second.y << ", " << other->second.z << ")\n";
+        ADD_FAILURE() << "the tips part at recorder frame " << frame << ": (" << tip.x << ", " << tip.y << ", "
+                      << tip.z << ") / (" << other->second.x << ", " << other->second.y << ", " << other->second.z
+                      << ")";
     }
     EXPECT_GT(compared, 60);
     TCustomPaintLayer& l = *Paper->LayerManager->ActiveLayer();
@@ -590,10 +595,12 @@ TEST_F(RecorderApp, AStrokeFilePlayedInTheWindowThenByTheReplayTool) {
     t.Width = l.PaintMap()->Width();
     t.Height = l.PaintMap()->Height();
     EXPECT_GT(Painted(t), 100) << "the tool";
+    // The window's playback and the tool's paint the same layer, to the bit.
+    ASSERT_EQ(t.Maps[0].size(), windowAtEnd.Maps[0].size());
     int off = 0;
     for (size_t i = 0; i < t.Maps[0].size(); ++i)
-        off += std::memcmp(&t.Maps[0][i], &windowLayer.Maps[0][i], sizeof(glm::vec4)) != 0;
-    std::cout << "paint texels differing from the replay " << off << " of " << t.Maps[0].size() << "\n";
+        off += std::memcmp(&t.Maps[0][i], &windowAtEnd.Maps[0][i], sizeof(glm::vec4)) != 0;
+    EXPECT_EQ(off, 0) << "paint texels differing from the replay, of " << t.Maps[0].size();
 }
 
 TEST_F(RecorderApp, ValuesAndTheLastStrokeFileComeBackAtTheNextStart) {
