@@ -1,7 +1,9 @@
 // lw_replay [--step SECONDS] [--paper WxH] [--viewer WxH] [--settle N] [--open-artwork FILE]
 //           [--save-artwork FILE] [--save-artwork-folder FOLDER] [--presets FOLDER]...
 //           [--paper-pictures FOLDER] [--view-scale S] IN.QST|- OUT.PNG
-// (paper and viewer 1024x768 unless given: a stroke file does not hold the paper size)
+// (paper and viewer 1024x768 unless given: a stroke file does not hold the paper size). The paper's
+// size is its paint map's, in texels: a window's title shows its dry mask's, four times as large at the
+// default ratios, so a recording made on "1024 x 1024" replays as the window plays it with 256x256.
 // The paper's height field and disorder map come from --paper-pictures (a paper preset's folder, e.g.
 // Config/Data/Paper/Xuan) where it holds them, else from the program's built-in pictures. The paper is
 // prepared for a view at scene scale S (default 1): the program prepares it for its main view's zoom.
