@@ -8,10 +8,12 @@
 #include "uBrushHead.h"
 #include "uBrushLoading.h"
 #include "uBrushSkeleton.h"
+#include "uCacheManager.h"
 #include "uGradientRamp.h"
 #include "uMasterWetness.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
+#include "uSDFGenerator.h"
 #include "uSettingDefs.h"
 #include "uSettingsModel.h"
 #include "uSimStepper.h"
@@ -320,6 +322,11 @@ void TRecorderPlayback::OnRecorderCommand(char c, const std::vector<float>& p) {
     default:
         return; // letters no row handles change nothing
     }
+}
+
+void TRecorderPlayback::AfterFrameRead() {
+    SDFGenerator.GenerateForLayer(0);
+    if (ScreenCaching) ScreenCaching->RenderNow(true);
 }
 
 } // namespace lw

@@ -82,6 +82,10 @@ public:
     // Brings the head to rest at a pose, placed as the posture step places it: a playback's first
     // pose, and a recording's first, so that both start from the same brush whatever it did before.
     void RestAt(const TBrushPost& Pose);
+    // The step after each frame the recorder reads, in a window or a headless player alike: the
+    // first layer's distance map made anew (the colour transport reads it) and the screen cache
+    // drawn.
+    static void AfterFrameRead();
 
 private:
     TModPaintSim& FSim;

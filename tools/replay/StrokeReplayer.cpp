@@ -17,7 +17,6 @@
 #include "uLibLoading.h"
 #include "uPaintSettler.h"
 #include "uPaper.h"
-#include "uSDFGenerator.h"
 #include "uSettingDefs.h"
 #include "uSimComposition.h"
 #include "uSimStepper.h"
@@ -90,12 +89,8 @@ TStrokeReplayer::TStrokeReplayer(TStrokeReplayerOptions options) : FOptions(opti
     FRecorder.OnPlaybackEnd = [](TStrokeRecorder& r) {
         if (r.OnBrushUp) r.OnBrushUp(r);
     };
-    // After each frame read, the recorder window's step: the first layer's distance map (the colour
-    // transport reads it) and the screen cache drawn.
-    FRecorder.OnAfterReadStrokeFrame = [](int) {
-        SDFGenerator.GenerateForLayer(0);
-        if (ScreenCaching) ScreenCaching->RenderNow(true);
-    };
+    // After each frame read, the recorder window's step.
+    FRecorder.OnAfterReadStrokeFrame = [](int) { TRecorderPlayback::AfterFrameRead(); };
     // Letters the engine cannot perform yet are reported once (below).
     FRecorder.OnPerformCommand = [this](char c, const std::vector<float>& p) { PerformCommand(c, p); };
 }

@@ -9,7 +9,6 @@
 #include <QSignalBlocker>
 
 #include "uArtworkOps.h"
-#include "uCacheManager.h"
 #include "uDialogSnapshot.h"
 #include "uDialogVideoCompression.h"
 #include "uGLAVIRecorder.h"
@@ -26,7 +25,7 @@
 #include "uPaintOps.h"
 #include "uPaper.h"
 #include "uQtTranslate.h"
-#include "uSDFGenerator.h"
+#include "uRecorderPlayback.h"
 #include "uSnapshotter.h"
 #include "uStrokeRecorder.h"
 #include "uUtilsFiles.h"
@@ -95,10 +94,7 @@ std::shared_ptr<void> BindFormRecorder(TFormMain& Main, TFormSettings* Settings)
         h.OnRecorderStop = [&w] {
             if (w.Playback) w.Playback->OnRecorderStop();
         };
-        h.AfterPlaybackFrame = [] {
-            SDFGenerator.GenerateForLayer(0);
-            if (ScreenCaching) ScreenCaching->RenderNow(true);
-        };
+        h.AfterPlaybackFrame = &TRecorderPlayback::AfterFrameRead;
         h.ShownChanged = shownChanged;
         h.UserClearPaper = [&Main] {
             if (TGLContext* gl = Main.ProgramContext()) gl->EnsureCurrent();
