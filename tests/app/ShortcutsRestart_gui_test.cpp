@@ -47,6 +47,23 @@ int ShownBrushSize(const TDesktop& d, const fs::path& map) {
     return -1;
 }
 
+// The brush size once the brush page's slider tells the expected one, or the last size it told
+// after a bound. The program answers the map's request from a timer, which a busy program can run
+// before it turns to the click waiting in its window system's queue: one map read at once after the
+// click can still show the size before it.
+int WaitForShownBrushSize(const TDesktop& d, const fs::path& map, int expected) {
+    int shown = -1;
+    WaitUntilSeconds([&] { return (shown = ShownBrushSize(d, map)) == expected; }, 20);
+    return shown;
+}
+
+// The windows of the program the map names (what the click may have landed on instead).
+std::string WindowsOf(const fs::path& map) {
+    std::string names;
+    for (const auto& window : AskWidgetMap(map).Windows) names += window.first + " ";
+    return names;
+}
+
 // The back button (X button 8) clicked on the middle of the canvas.
 void BackClick(const TDesktop& d, const fs::path& map) {
     const TWidgetMap m =
@@ -115,7 +132,7 @@ TEST(ShortcutsRestartGui, BackButtonBoundInTheDialogGrowsTheBrushAndStaysBoundAf
                   .ReadString("DialogShortcut", "FrSCBack_AssignmentText", ""),
               "BrushSizeInc");
     BackClick(desktop, map);
-    EXPECT_EQ(ShownBrushSize(desktop, map), size0 + 1);
+    EXPECT_EQ(WaitForShownBrushSize(desktop, map, size0 + 1), size0 + 1) << WindowsOf(map);
     run.Quit();
     ASSERT_EQ(run.Wait(), 0);
 
@@ -125,7 +142,7 @@ TEST(ShortcutsRestartGui, BackButtonBoundInTheDialogGrowsTheBrushAndStaysBoundAf
     const int size1 = ShownBrushSize(desktop, map);
     ASSERT_GT(size1, 0);
     BackClick(desktop, map);
-    EXPECT_EQ(ShownBrushSize(desktop, map), size1 + 1);
+    EXPECT_EQ(WaitForShownBrushSize(desktop, map, size1 + 1), size1 + 1) << WindowsOf(map);
     run.Quit();
     ASSERT_EQ(run.Wait(), 0);
 }

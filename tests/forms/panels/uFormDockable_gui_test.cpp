@@ -183,10 +183,13 @@ TEST_F(FormDockable_, SemiHidesOnlyWhileFloatingOverTheMainWindowWithThePointerE
     p.Form.AutoSemiHide(&main, false);
     EXPECT_TRUE(p.Form.SemiHidden());
     p.Form.SetRolledUp(false);
-    // The pointer over the panel reveals it.
+    // The pointer over the panel reveals it. The server's notices of the earlier moves and resizes
+    // come in while events are handled and put the panel back where it was for a moment: a round
+    // trip to the server first, so that the last notice handled is the one of this place.
     p.Form.setGeometry(300, 200, 280, 400);
     QCursor::setPos(400, 300);
-    Spin(30);
+    QGuiApplication::sync();
+    ASSERT_EQ(p.Form.geometry(), QRect(300, 200, 280, 400));
     if (QCursor::pos() == QPoint(400, 300)) {
         p.Form.AutoSemiHide(&main, false);
         EXPECT_FALSE(p.Form.SemiHidden());
