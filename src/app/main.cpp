@@ -474,12 +474,15 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     CopyDefaultPaperData(GlobalPaths.INIFileCustomPath, GlobalPaths.DefaultPath);
     ReplaceOutdatedPaperData(GlobalPaths.INIFileCustomPath, GlobalPaths.DefaultPath);
 
-    // 10-12: first run?, the pre-run check, the language.
-    bool configExisted = fs::exists(GetConfigFilePath(), ec);
+    // 10-12: first run?, the pre-run check, the language. A configuration holding only the language
+    // choice (written as soon as it is made) is that of a first session that never quit: this start
+    // is a first one too (layout, first-run defaults), without asking for the language again.
+    const bool configFileExisted = fs::exists(GetConfigFilePath(), ec);
+    const bool configExisted = ConfigHoldsASession(GetConfigFilePath());
     StartupMark("folders");
     if (!PreRunCheck()) return 0;
     StartupMark("pre-run check");
-    SetupLanguage(configExisted);
+    SetupLanguage(configFileExisted);
     // Qt's own texts only join a language whose catalogue is in use.
     UseQtLanguage(CatalogueUsable() ? LanguageIndexToCode(LanguageState.Index) : "en_US");
     StartupMark("language");

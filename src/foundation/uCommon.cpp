@@ -206,6 +206,19 @@ bool SaveUILanguage(int index, bool writeConfig, std::string* error) {
     return reasons.empty();
 }
 
+bool ConfigHoldsASession(const std::string& configFile) {
+    std::error_code ec;
+    if (!std::filesystem::exists(configFile, ec)) return false;
+    const TIniFile ini(configFile);
+    if (ini.LoadFailed()) return true; // what cannot be read is not taken for a first start's file
+    for (const std::string& section : ini.ReadSections()) {
+        if (section != "FormSettings") return true;
+        const std::vector<std::string> keys = ini.ReadSection(section);
+        if (keys.size() != 1 || keys.front() != "UILanguage") return true;
+    }
+    return false;
+}
+
 void InitTranslation(const std::string& defaultCode) {
     UseLanguage(defaultCode);
     AddTranslationIgnoredProperty("TAction", "Category");

@@ -118,6 +118,9 @@ int ValidLanguageIndex(int index);
 // configuration file. False when a file could not be written; the reasons, each with its path, are
 // then in *error. A file that cannot be written keeps its old content.
 bool SaveUILanguage(int index, bool writeConfig, std::string* error);
+// True when the main configuration file holds more than the language choice SaveUILanguage writes
+// into it, that is, a session was saved; false when it is missing or holds nothing else.
+bool ConfigHoldsASession(const std::string& configFile);
 
 // Switches the translation layer to defaultCode and registers what the form translator leaves alone.
 void InitTranslation(const std::string& defaultCode = "en_US");

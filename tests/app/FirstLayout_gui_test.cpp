@@ -4,6 +4,7 @@
 // build/artifacts/first-layout.png and first-layout-fullscreen.png.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 
 #include "AppRunner.h"
@@ -102,6 +103,34 @@ TEST(FirstLayoutGui, MainWindowAndPanelFillTheWorkAreaSideBySide) {
     run.Start();
     ASSERT_TRUE(run.WaitStarted()) << run.ConsoleText();
     ExpectSideBySide(map, "after a restart");
+    run.Quit();
+    EXPECT_EQ(run.Wait(), 0);
+}
+
+// A first session that never quits (killed, or the machine went down) has written only the chosen
+// language; the next start lays the windows out as a first one does, not the panel floating over
+// the canvas.
+TEST(FirstLayoutGui, AStartAfterAKilledFirstSessionGetsTheFirstLayout) {
+    TDesktop desktop(TempHome() / "firstlayout-kill-screen", true, "1600x1000x24");
+    ASSERT_FALSE(desktop.Display.empty()) << "Xvfb and openbox are needed";
+    TAppRun run(TempHome() / "firstlayout-kill");
+    run.Env["DISPLAY"] = desktop.Display;
+    run.Env["QT_QPA_PLATFORM"] = "xcb";
+    const fs::path map = run.Home / "widgets";
+    run.Env["LW_TEST_WIDGET_MAP"] = map.string();
+    run.Answers("100\n"); // the language chooser: English
+    run.QuitOnRequest();
+
+    run.Start();
+    ASSERT_TRUE(run.WaitStarted()) << run.ConsoleText();
+    ASSERT_EQ(kill(run.Pid, SIGKILL), 0);
+    ASSERT_EQ(run.Wait(), 128 + SIGKILL);
+    ASSERT_TRUE(fs::exists(run.UserData() / "Config" / "L.cfg")) << "the language choice was not written";
+
+    run.Start();
+    ASSERT_TRUE(run.WaitStarted()) << run.ConsoleText();
+    EXPECT_EQ(run.Asked().find("Choose the language"), std::string::npos) << "asked again: " << run.Asked();
+    ExpectSideBySide(map, "after a killed first session");
     run.Quit();
     EXPECT_EQ(run.Wait(), 0);
 }

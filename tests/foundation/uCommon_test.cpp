@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 
 #include "TestSupport.h"
@@ -135,4 +137,36 @@ TEST(GlobalPathsAndFiles, ConfigFileNames) {
     EXPECT_EQ(GetUserDataFolderPath(), (test::TempHome() / "data").string() + "/Lumiwash/Lumiwash x64/");
     EXPECT_FALSE(AppQuitting);
     EXPECT_FALSE(MainWindowShown);
+}
+
+// The language choice alone (written into the configuration as soon as it is made) is not a saved
+// session; anything else in the file is, and so is a file that cannot be read.
+TEST(GlobalPathsAndFiles, ConfigHoldsASessionOnlyWithMoreThanTheLanguage) {
+    const std::filesystem::path dir = test::TempHome() / "config-session";
+    std::filesystem::create_directories(dir);
+    const std::string file = (dir / "L.cfg").string();
+    struct Case {
+        const char* name;
+        const char* text; // nullptr: no file
+        bool session;
+    };
+    const Case cases[] = {
+        {"no file", nullptr, false},
+        {"empty", "", false},
+        {"the language only", "[FormSettings]\nUILanguage=3\n", false},
+        {"another key beside it", "[FormSettings]\nUILanguage=3\nHQMode=1\n", true},
+        {"another section", "[FormSettings]\nUILanguage=0\n\n[FormMain]\nClientWidth=900\n", true},
+        {"another section alone", "[FormMain]\nLeft=0\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(file);
+        if (c.text) std::ofstream(file) << c.text;
+        EXPECT_EQ(ConfigHoldsASession(file), c.session);
+    }
+    // Unreadable: a directory where the file should be.
+    std::filesystem::remove(file);
+    std::filesystem::create_directories(file);
+    EXPECT_TRUE(ConfigHoldsASession(file));
+    std::filesystem::remove(file);
 }
