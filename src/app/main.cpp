@@ -734,7 +734,7 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     auto welcomeStart = std::make_shared<TWelcomeStartState>();
     welcomeStart->Suppressed = Env("LW_TEST_NO_START_PAGE") != nullptr;
     // Tests on a loaded machine: the feeds must not wait for an idle processor.
-    if (Env("LW_TEST_FEEDS_NOT_IDLE")) TRSSFeedThread::IdleScheduling = false;
+    if (Env("LW_TEST_FEEDS_NORMAL_PRIORITY")) TRSSFeedThread::BackgroundPriority = false;
     const auto welcomeBinding = BindFormWelcome(*forms.FormMain, forms.FormSettings.get(), *forms.Settings,
                                                 *forms.FormWelcome, welcomeStart);
     // The updater, the update actions and buttons, and the help window.

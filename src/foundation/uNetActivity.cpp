@@ -1,5 +1,8 @@
 #include "uNetActivity.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
@@ -103,6 +106,10 @@ int NetworkActivityCount() {
     TActivity& a = Activity();
     std::lock_guard g(a.Lock);
     return a.Count;
+}
+
+void LowerThreadPriority() {
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
 }
 
 bool WaitForNetworkIdle(double Seconds) {

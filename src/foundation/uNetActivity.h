@@ -17,6 +17,12 @@ int NetworkActivityCount();
 // Waits up to Seconds for the all-done signal; true when it was set in time.
 bool WaitForNetworkIdle(double Seconds);
 
+// The calling thread drops to the lowest priority of the normal scheduling class (nice 19): the
+// background network work (the usage report, the start page's feeds) leaves the processor to
+// painting, yet still moves on a machine whose every processor is busy, so its time-outs hold and a
+// wait for its end stays short. The idle class would hold it back for as long as anything else runs.
+void LowerThreadPriority();
+
 // Begin on construction, End on destruction.
 class TNetworkActivity {
 public:

@@ -3,9 +3,7 @@
 #include <curl/curl.h>
 #include <openssl/evp.h>
 #include <openssl/sha.h>
-#include <pthread.h>
 #include <pwd.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -123,12 +121,6 @@ struct TAbortFlags {
 int AbortProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     const auto* f = static_cast<TAbortFlags*>(user);
     return (f->A && f->A->load()) || (f->B && f->B->load()) ? 1 : 0;
-}
-
-void SetIdlePriority() {
-    sched_param p{};
-    p.sched_priority = 0;
-    pthread_setschedparam(pthread_self(), SCHED_IDLE, &p);
 }
 
 std::string ReadFileText(const std::filesystem::path& f) {
@@ -525,7 +517,7 @@ void TNetworkManager::PreConnect(const std::vector<std::string>& SystemInfoLines
     FThreadRunning = true;
     FTerminate = false;
     FThread = std::thread([this, work = std::move(work)]() mutable {
-        SetIdlePriority();
+        LowerThreadPriority();
         try {
             work.Execute(*this);
         } catch (const std::exception& e) {

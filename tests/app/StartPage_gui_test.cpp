@@ -63,7 +63,7 @@ TEST(StartPageGui, ARecentArtworkOpensTheWelcomeButtonShowsThePageAgainAndDontSh
 
     TAppRun run(TempHome() / "start");
     run.Env.erase("LW_TEST_NO_START_PAGE");
-    run.Env["LW_TEST_FEEDS_NOT_IDLE"] = "1"; // the machine may be busy: the feeds must not wait for it
+    run.Env["LW_TEST_FEEDS_NORMAL_PRIORITY"] = "1"; // the machine may be busy: the feeds must not wait for it
     run.Env["DISPLAY"] = desktop.Display;
     run.Env["QT_QPA_PLATFORM"] = "xcb";
     const fs::path mapFile = run.Home / "widgets";

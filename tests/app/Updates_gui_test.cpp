@@ -75,7 +75,7 @@ TEST(UpdatesGui, CheckOfferDownloadAndHelpFromTheMenusAndTheStartPage) {
 
     TAppRun run(TempHome() / "updates");
     run.Env.erase("LW_TEST_NO_START_PAGE");
-    run.Env["LW_TEST_FEEDS_NOT_IDLE"] = "1";
+    run.Env["LW_TEST_FEEDS_NORMAL_PRIORITY"] = "1";
     run.Env["DISPLAY"] = desktop.Display;
     run.Env["QT_QPA_PLATFORM"] = "xcb";
     const fs::path mapFile = run.Home / "widgets";

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <httplib.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -65,6 +69,12 @@ protected:
         NetExtraCAFile() = "";
         FConsole.DrainBuffer();
         Console = nullptr;
+    }
+    std::string ConsoleText() const {
+        std::string t;
+        for (const TConsoleLine& l : FConsole.Lines())
+            t += l.Text + "\n";
+        return t;
     }
     std::vector<fs::path> Received() const {
         std::vector<fs::path> r;
@@ -161,18 +171,28 @@ TEST_F(MailTest, WithoutAMailSetUpNothingIsSent) {
 }
 
 TEST_F(MailTest, TheUsageReportRunsInTheBackgroundAsANetworkActivity) {
+    // The report's thread runs at the lowest priority: with every processor busy (a loaded test
+    // machine) its TLS handshake can outlast the fixture's 5 s without a byte. Here the send has the
+    // time it needs; the time-out is checked by the cases on the caller's thread.
+    FManager.SetMailTimeout(60000);
     SetConnectivityProbe([] { return true; });
-    FManager.OnFillAppStartMail = [](std::string& title, std::vector<std::string>& lines, bool fps) {
+    std::atomic<int> policy{-1}, nice{0};
+    FManager.OnFillAppStartMail = [&](std::string& title, std::vector<std::string>& lines, bool fps) {
+        policy = sched_getscheduler(0);
+        nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
         title = "1.2.3.*";
         lines.push_back(fps ? "[Curr Session]" : "[Last Session]");
     };
     FManager.PreConnect({"console line 1", "console line 2"}, true);
     EXPECT_TRUE(FManager.PreConnected());
-    ASSERT_TRUE(WaitForNetworkIdle(30));
+    ASSERT_TRUE(WaitForNetworkIdle(120));
     SetConnectivityProbe({});
+    // Not the idle class, which held the report back for minutes while anything else ran.
+    EXPECT_EQ(policy, SCHED_OTHER);
+    EXPECT_EQ(nice, 19);
     FConsole.DrainBuffer();
     EXPECT_TRUE(HasText(FConsole, "PreConnect"));
-    ASSERT_EQ(Received().size(), 1u);
+    ASSERT_EQ(Received().size(), 1u) << ConsoleText();
     const std::string raw = ReadAll(Received()[0]);
     EXPECT_NE(raw.find("To: <usage@test>"), std::string::npos);
     const TMailMessage m = ParseMailText(raw);

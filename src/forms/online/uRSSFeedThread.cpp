@@ -4,8 +4,6 @@
 #include <QMetaObject>
 #include <QXmlStreamReader>
 
-#include <pthread.h>
-#include <sched.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -119,10 +117,7 @@ void TRSSFeedThread::Post(std::function<void()> Fn) {
 
 void TRSSFeedThread::Execute() {
     // Feeds never take time from painting.
-    if (IdleScheduling) {
-        sched_param idle{};
-        pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
-    }
+    if (BackgroundPriority) LowerThreadPriority();
     if (OnStart) OnStart(true);
     bool ok = false;
     {

@@ -36,10 +36,9 @@ public:
     using TRSSFeedEvent = std::function<void(bool Successful)>;
     static constexpr int64_t MaxFeedBytes = 2 * 1024 * 1024;
     static constexpr long MaxFeedSeconds = 30;
-    // The threads run in the idle scheduling class (SCHED_IDLE): they take only time nothing else
-    // wants, so on a busy machine a feed may wait long. Tests that wait for feeds on a shared, loaded
-    // machine turn it off.
-    static inline std::atomic<bool> IdleScheduling{true};
+    // The threads run at the lowest priority (LowerThreadPriority): on a busy machine a feed takes
+    // a while. Tests that wait for feeds on a shared, loaded machine turn it off.
+    static inline std::atomic<bool> BackgroundPriority{true};
 
     TRSSFeedThread() = default;
     // Asks the thread to stop and waits for it (a download in progress ends within moments).

@@ -75,7 +75,7 @@ protected:
     void SetUp() override {
         test::QtApp();
         // The feeds must finish on a loaded machine too (their idle class is the feed reader's test).
-        TRSSFeedThread::IdleScheduling = false;
+        TRSSFeedThread::BackgroundPriority = false;
         Console = &FConsole;
         SetConnectivityProbe([this] { return FOnline.load(); });
         OnlineConfig().Clear();
@@ -97,7 +97,7 @@ protected:
             MRUList()->Add(Entry(n));
     }
     void TearDown() override {
-        TRSSFeedThread::IdleScheduling = true;
+        TRSSFeedThread::BackgroundPriority = true;
         SetConnectivityProbe({});
         OnlineConfig().Clear();
         NetExtraCAFile().clear();

@@ -7,6 +7,8 @@
 #include <QThread>
 
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -52,7 +54,7 @@ protected:
     void SetUp() override {
         test::QtApp();
         // The feeds must finish on a loaded machine too (the idle class is checked on its own).
-        TRSSFeedThread::IdleScheduling = false;
+        TRSSFeedThread::BackgroundPriority = false;
         // A temporary folder of this process: the start page's tests download feeds beside it.
         fs::create_directories(test::TempHome() / "feed-temp");
         SetCustomTempFolder((test::TempHome() / "feed-temp").string() + "/");
@@ -73,7 +75,7 @@ protected:
         Console = &FConsole;
     }
     void TearDown() override {
-        TRSSFeedThread::IdleScheduling = true;
+        TRSSFeedThread::BackgroundPriority = true;
         SetCustomTempFolder("");
         Console = nullptr;
         FServer.stop();
@@ -228,16 +230,22 @@ TEST_F(FeedServer, AThreadStillWaitingForItsServerStopsWhenItsOwnerGoes) {
     *release = true;
 }
 
-TEST(RSSFeedThreadScheduling, TheThreadRunsInTheIdleClass) {
+// The lowest priority of the normal class, not the idle class (which would hold a feed back for as
+// long as anything else runs).
+TEST(RSSFeedThreadScheduling, TheThreadRunsAtTheLowestNormalPriority) {
     test::QtApp();
-    ASSERT_TRUE(TRSSFeedThread::IdleScheduling);
-    std::atomic<int> policy{-1};
+    ASSERT_TRUE(TRSSFeedThread::BackgroundPriority);
+    std::atomic<int> policy{-1}, nice{0};
     QObject receiver;
     {
         TRSSFeedThread t;
         t.Init("http://127.0.0.1:1/feed.xml", &receiver, 10); // nobody listens: it ends at once
-        t.OnStart = [&policy](bool) { policy = sched_getscheduler(0); };
+        t.OnStart = [&](bool) {
+            policy = sched_getscheduler(0);
+            nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+        };
         t.Start();
     }
-    EXPECT_EQ(policy, SCHED_IDLE);
+    EXPECT_EQ(policy, SCHED_OTHER);
+    EXPECT_EQ(nice, 19);
 }
