@@ -733,7 +733,7 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     // The start page: recent artworks, feeds, web buttons; shown after the start unless turned off.
     auto welcomeStart = std::make_shared<TWelcomeStartState>();
     welcomeStart->Suppressed = Env("LW_TEST_NO_START_PAGE") != nullptr;
-    // Tests on a loaded machine: the feeds must not wait for an idle processor.
+    // Tests on a loaded machine: the feeds run at normal priority.
     if (Env("LW_TEST_FEEDS_NORMAL_PRIORITY")) TRSSFeedThread::BackgroundPriority = false;
     const auto welcomeBinding = BindFormWelcome(*forms.FormMain, forms.FormSettings.get(), *forms.Settings,
                                                 *forms.FormWelcome, welcomeStart);

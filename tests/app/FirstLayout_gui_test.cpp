@@ -54,18 +54,31 @@ std::string Hex(unsigned long id) {
     return buf;
 }
 
+// A fresh home on a 1600 x 1000 screen of its own with openbox: the program answers English to the
+// language chooser, writes its widget map on request and runs until asked to quit.
+struct TFirstStart {
+    explicit TFirstStart(const std::string& name)
+        : Desktop(TempHome() / (name + "-screen"), true, "1600x1000x24"), Run(TempHome() / name),
+          Map(Run.Home / "widgets") {
+        Run.Env["DISPLAY"] = Desktop.Display;
+        Run.Env["QT_QPA_PLATFORM"] = "xcb";
+        Run.Env["LW_TEST_WIDGET_MAP"] = Map.string();
+        Run.Answers("100\n"); // the language chooser: English
+        Run.QuitOnRequest();
+    }
+    TDesktop Desktop;
+    TAppRun Run;
+    fs::path Map;
+};
+
 } // namespace
 
 TEST(FirstLayoutGui, MainWindowAndPanelFillTheWorkAreaSideBySide) {
-    TDesktop desktop(TempHome() / "firstlayout-screen", true, "1600x1000x24");
-    ASSERT_FALSE(desktop.Display.empty()) << "Xvfb and openbox are needed";
-    TAppRun run(TempHome() / "firstlayout");
-    run.Env["DISPLAY"] = desktop.Display;
-    run.Env["QT_QPA_PLATFORM"] = "xcb";
-    const fs::path map = run.Home / "widgets";
-    run.Env["LW_TEST_WIDGET_MAP"] = map.string();
-    run.Answers("100\n"); // the language chooser: English
-    run.QuitOnRequest();
+    TFirstStart f("firstlayout");
+    ASSERT_FALSE(f.Desktop.Display.empty()) << "Xvfb and openbox are needed";
+    TDesktop& desktop = f.Desktop;
+    TAppRun& run = f.Run;
+    const fs::path& map = f.Map;
     const fs::path artifacts = ProgramUnderTest().parent_path().parent_path() / "artifacts";
     fs::create_directories(artifacts);
 
@@ -111,15 +124,10 @@ TEST(FirstLayoutGui, MainWindowAndPanelFillTheWorkAreaSideBySide) {
 // language; the next start lays the windows out as a first one does, not the panel floating over
 // the canvas.
 TEST(FirstLayoutGui, AStartAfterAKilledFirstSessionGetsTheFirstLayout) {
-    TDesktop desktop(TempHome() / "firstlayout-kill-screen", true, "1600x1000x24");
-    ASSERT_FALSE(desktop.Display.empty()) << "Xvfb and openbox are needed";
-    TAppRun run(TempHome() / "firstlayout-kill");
-    run.Env["DISPLAY"] = desktop.Display;
-    run.Env["QT_QPA_PLATFORM"] = "xcb";
-    const fs::path map = run.Home / "widgets";
-    run.Env["LW_TEST_WIDGET_MAP"] = map.string();
-    run.Answers("100\n"); // the language chooser: English
-    run.QuitOnRequest();
+    TFirstStart f("firstlayout-kill");
+    ASSERT_FALSE(f.Desktop.Display.empty()) << "Xvfb and openbox are needed";
+    TAppRun& run = f.Run;
+    const fs::path& map = f.Map;
 
     run.Start();
     ASSERT_TRUE(run.WaitStarted()) << run.ConsoleText();
