@@ -84,19 +84,24 @@ started=$SECONDS
 # Windows of the program as "ID TITLE" lines (the program is the only client on this screen).
 windows() { wmctrl -l 2>/dev/null | awk '{ id = $1; $1 = ""; $2 = ""; $3 = ""; sub(/^ +/, ""); print id, $0 }'; }
 titles() { windows | cut -d' ' -f2-; }
-# The program's boxes are titled "Lumiwash": the first start's language chooser, the notice that no
-# stylus was found, the quit confirmation. Each is answered once with Return, its default button, as
-# a user who reads it and agrees.
-answered=" "
+# The program's windows titled "Lumiwash" alone are its splash while it starts and its boxes: the
+# first start's language chooser, the notice that no stylus was found, the quit confirmation. A box
+# (its window is modal, holding the program's input; the splash's is not) is answered with Return,
+# its default button, as a user who reads it and agrees: activated, then the key pressed through
+# the server's input path, as a keyboard's is. (A key sent to the window itself, xdotool's --window,
+# now and then reached the start page that the notice's answer opens as well, and opened the help.)
+# A box still open 3 s after its Return did not get it and is answered again.
+declare -A answered_at=()
 boxes_open=0
 answer_boxes() {
   boxes_open=0
   local id
   for id in $(windows | awk '$2 == "Lumiwash" && NF == 2 { print $1 }'); do
     boxes_open=1
-    case "$answered" in *" $id "*) continue ;; esac
-    if xdotool windowactivate --sync "$((id))" key --window "$((id))" Return 2>/dev/null; then
-      answered="$answered$id "
+    xprop -id "$id" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_MODAL || continue
+    [ $((SECONDS - ${answered_at[$id]:--10})) -lt 3 ] && continue
+    if xdotool windowactivate --sync "$((id))" key Return 2>/dev/null; then
+      answered_at[$id]=$SECONDS
       say "answered a box of the program"
     fi
   done
