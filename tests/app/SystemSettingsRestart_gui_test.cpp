@@ -103,19 +103,23 @@ TEST(SystemSettingsRestart, AFactoryResetFromTheDialogLeavesNothingForTheNextSta
     ASSERT_TRUE(xdo("windowactivate --sync " + std::to_string(m.Windows["TFormMain"].Id) + " key F2"));
     m = WaitForWidgetMap(mapFile, [](const TWidgetMap& w) { return Control(w, "Button_More_Options") != nullptr; });
     ASSERT_TRUE(Control(m, "Button_More_Options") && m.Windows.count("FormSettings")) << run.ConsoleText();
-    // The System group lies below the panel's fold: the wheel brings the button into view.
+    // The System group lies below the panel's fold: the wheel brings the button into view. Each
+    // place is read once it holds still: the program may write a map before it has handled the
+    // wheel's last turns, and a click at such a place lands beside the button.
     const TScreenRect panel = m.Windows["FormSettings"];
     const auto inView = [&panel](const TScreenRect& r) { return r.Y >= panel.Y && r.Bottom() <= panel.Bottom(); };
-    for (int i = 0; i < 10 && !inView(*Control(m, "Button_More_Options")); ++i) {
+    std::optional<TScreenRect> more = WaitForSteadyControl(mapFile, "Button_More_Options");
+    for (int i = 0; i < 10 && more && !inView(*more); ++i) {
         ASSERT_TRUE(xdo("mousemove " + std::to_string(panel.CentreX()) + " " + std::to_string(panel.CentreY()) +
                         " click --repeat 5 5"));
-        m = AskWidgetMap(mapFile);
-        ASSERT_TRUE(Control(m, "Button_More_Options"));
+        more = WaitForSteadyControl(mapFile, "Button_More_Options");
     }
-    ASSERT_TRUE(inView(*Control(m, "Button_More_Options")));
-    ASSERT_TRUE(click(*Control(m, "Button_More_Options")));
+    ASSERT_TRUE(more && inView(*more));
+    ASSERT_TRUE(click(*more));
     const std::optional<TScreenRect> reset = WaitForSteadyControl(mapFile, "Button_FactoryReset", 60);
-    ASSERT_TRUE(reset) << run.ConsoleText();
+    ASSERT_TRUE(reset) << "the system settings did not show after a click at " << more->CentreX() << ","
+                       << more->CentreY() << "; " << DescribeWindows(AskWidgetMap(mapFile)) << "\n"
+                       << run.ConsoleText();
     ASSERT_TRUE(click(*reset));
     ASSERT_TRUE(WaitUntilSeconds([&] { return run.Asked().find("Please restart app") != std::string::npos; }, 60))
         << run.Asked() << run.ConsoleText();

@@ -79,6 +79,15 @@ inline TWidgetMap WaitForWidgetMap(const std::filesystem::path& file, const std:
     return m;
 }
 
+// The map's windows and their places, for a failure's message.
+inline std::string DescribeWindows(const TWidgetMap& m) {
+    std::string out = "windows:";
+    for (const auto& [name, r] : m.Windows)
+        out += " " + name + " " + std::to_string(r.W) + "x" + std::to_string(r.H) + "+" + std::to_string(r.X) + "+" +
+               std::to_string(r.Y) + ";";
+    return out;
+}
+
 // A control's place once it holds still: the same in two maps asked a little apart. A dialog that
 // has just come up may still be placed by the window manager or laid out again after its first show,
 // longer on a busy machine, and a click at its first place then lands beside it. Empty when the
