@@ -435,6 +435,12 @@ void WriteWidgetMap(const std::string& file) {
             out << "widget " << (p ? p->objectName().toStdString() : std::string()) << '/'
                 << c->objectName().toStdString();
             rect(QRect(c->mapToGlobal(QPoint(0, 0)), c->size()));
+            // Its own window (a dialog's controls are children of its owner's too) and its place
+            // in it: the screen place above is Qt's idea of where the window is, which can lag the
+            // window manager's placement; the X server knows the window.
+            QWidget* own = c->window();
+            const QPoint in = c->mapTo(own, QPoint(0, 0));
+            out << " in " << own->winId() << ' ' << in.x() << ' ' << in.y();
             // A control with a value (sliders, spin edits) adds it, as a screen reader reads it.
             if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(c))
                 if (QAccessibleValueInterface* v = a->valueInterface())

@@ -183,8 +183,7 @@ TEST(DriedOutlineGui, ASettledStrokeShowsNoTexelStepsAtAnyZoom) {
         return w.first.size() >= 18 && w.first.compare(w.first.size() - 18, 18, "/Switch_AutoSettle") == 0;
     });
     ASSERT_NE(autoSettle, map.Widgets.end()) << "the automatic settler's switch";
-    std::string cmd = desktop.On("xdotool mousemove ") + std::to_string(autoSettle->second.CentreX()) + " " +
-                      std::to_string(autoSettle->second.CentreY()) + " click 1";
+    std::string cmd = desktop.On("xdotool " + PointerOn(autoSettle->second) + " click 1");
     // A stroke at 45 degrees through the canvas's centre, then the pointer off the window; dried.
     // The brush comes down onto the paper over its first frames and the loop steps a frame for each
     // of them: at a load of 40 it steps only a few a second, and a stroke of a second came out as a

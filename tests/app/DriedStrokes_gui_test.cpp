@@ -72,11 +72,10 @@ TWidgetMap ShowPage(const TDesktop& d, const fs::path& map, const char* key, con
 void PickPreset(const TDesktop& d, const TWidgetMap& m, const std::string& typed) {
     const TScreenRect* box = Control(m, "CBProfile");
     ASSERT_NE(box, nullptr) << "the page's preset box";
-    ASSERT_EQ(std::system(d.On("xdotool mousemove " + std::to_string(box->CentreX()) + " " +
-                               std::to_string(box->CentreY()) + " click 1 sleep 0.5 type --delay 120 '" + typed +
-                               "'")
-                              .c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(
+            d.On("xdotool " + PointerOn(*box) + " click 1 sleep 0.5 type --delay 120 '" + typed + "'").c_str()),
+        0);
     ASSERT_EQ(std::system(d.On("xdotool sleep 0.3 key Return sleep 0.3").c_str()), 0);
 }
 

@@ -84,8 +84,7 @@ TEST(PanelValuesRestartGui, SectionsRolledWithThePointerComeBackAfterARestart) {
             if (still) break;
         }
         std::system(desktop
-                        .On("xdotool mousemove " + std::to_string(r.X + 12) + " " +
-                            std::to_string(r.CentreY()) + " click 1 sleep 0.3")
+                        .On("xdotool " + PointerAt(r, 12, r.H / 2) + " click 1 sleep 0.3")
                         .c_str());
         EXPECT_EQ(AskWidgetMap(map).Has(Client(c)), !c.ShownAtStart) << "the click did not roll the section";
     }

@@ -23,7 +23,7 @@ void Sh(const TDesktop& d, const std::string& command) {
 }
 
 std::string At(const TScreenRect& r, int dx, int dy) {
-    return "mousemove " + std::to_string(r.X + dx) + " " + std::to_string(r.Y + dy);
+    return PointerAt(r, dx, dy);
 }
 
 // Shows the settings window's page of that key (the key toggles the window when the page shows).

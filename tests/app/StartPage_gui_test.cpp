@@ -109,8 +109,7 @@ TEST(StartPageGui, ARecentArtworkOpensTheWelcomeButtonShowsThePageAgainAndDontSh
     // The map gives Qt's logical pixels; the X server counts device pixels.
     int scale = 1;
     auto click = [&xdo, &scale](const TScreenRect& r, int dx, int dy) {
-        return xdo("mousemove " + std::to_string((r.X + dx) * scale) + " " +
-                   std::to_string((r.Y + dy) * scale) + " sleep 0.3 click 1");
+        return xdo(PointerAt(r, dx, dy, scale) + " sleep 0.3 click 1");
     };
     auto titled = [&desktop](const std::string& name) {
         return std::system(

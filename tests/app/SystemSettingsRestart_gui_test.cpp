@@ -94,10 +94,7 @@ TEST(SystemSettingsRestart, AFactoryResetFromTheDialogLeavesNothingForTheNextSta
     auto xdo = [&desktop](const std::string& args) {
         return std::system(desktop.On("xdotool " + args).c_str()) == 0;
     };
-    auto click = [&xdo](const TScreenRect& r) {
-        return xdo("mousemove " + std::to_string(r.CentreX()) + " " + std::to_string(r.CentreY()) +
-                   " sleep 0.3 click 1");
-    };
+    auto click = [&xdo](const TScreenRect& r) { return xdo(PointerOn(r) + " sleep 0.3 click 1"); };
     TWidgetMap m = WaitForWidgetMap(mapFile, [](const TWidgetMap& w) { return w.Windows.count("TFormMain") > 0; });
     ASSERT_TRUE(m.Windows.count("TFormMain")) << run.ConsoleText();
     ASSERT_TRUE(xdo("windowactivate --sync " + std::to_string(m.Windows["TFormMain"].Id) + " key F2"));
@@ -110,18 +107,19 @@ TEST(SystemSettingsRestart, AFactoryResetFromTheDialogLeavesNothingForTheNextSta
     const auto inView = [&panel](const TScreenRect& r) { return r.Y >= panel.Y && r.Bottom() <= panel.Bottom(); };
     std::optional<TScreenRect> more = WaitForSteadyControl(mapFile, "Button_More_Options");
     for (int i = 0; i < 10 && more && !inView(*more); ++i) {
-        ASSERT_TRUE(xdo("mousemove " + std::to_string(panel.CentreX()) + " " + std::to_string(panel.CentreY()) +
-                        " click --repeat 5 5"));
+        ASSERT_TRUE(xdo(PointerOn(panel) + " click --repeat 5 5"));
         more = WaitForSteadyControl(mapFile, "Button_More_Options");
     }
     ASSERT_TRUE(more && inView(*more));
     ASSERT_TRUE(click(*more));
     const std::optional<TScreenRect> reset = WaitForSteadyControl(mapFile, "Button_FactoryReset", 60);
-    ASSERT_TRUE(reset) << "the system settings did not show after a click at " << more->CentreX() << ","
-                       << more->CentreY() << "; " << DescribeWindows(AskWidgetMap(mapFile)) << "\n"
+    ASSERT_TRUE(reset) << "the system settings did not show after " << PointerOn(*more) << " and a click; "
+                       << DescribeWindows(AskWidgetMap(mapFile)) << "\n"
                        << run.ConsoleText();
     ASSERT_TRUE(click(*reset));
     ASSERT_TRUE(WaitUntilSeconds([&] { return run.Asked().find("Please restart app") != std::string::npos; }, 60))
+        << "no question after " << PointerOn(*reset) << " and a click; " << DescribeWindows(AskWidgetMap(mapFile))
+        << "\n"
         << run.Asked() << run.ConsoleText();
     EXPECT_NE(run.Asked().find("all the current settings would be lost"), std::string::npos) << run.Asked();
     EXPECT_FALSE(fs::exists(config)) << "the reset removed the configuration folder";

@@ -91,10 +91,7 @@ TEST(UpdatesGui, CheckOfferDownloadAndHelpFromTheMenusAndTheStartPage) {
     auto xdo = [&desktop](const std::string& args) {
         return std::system(desktop.On("xdotool " + args).c_str()) == 0;
     };
-    auto click = [&xdo](const TScreenRect& r) {
-        return xdo("mousemove " + std::to_string(r.X + r.W / 2) + " " + std::to_string(r.Y + r.H / 2) +
-                   " sleep 0.3 click 1");
-    };
+    auto click = [&xdo](const TScreenRect& r) { return xdo(PointerOn(r) + " sleep 0.3 click 1"); };
     // The screen where the window is, as the user sees it (windows in front of it included).
     auto shotOf = [&desktop](const TScreenRect& r, const std::string& name) {
         const std::string crop = std::to_string(r.W) + "x" + std::to_string(r.H) + "+" + std::to_string(r.X) +
@@ -144,6 +141,7 @@ TEST(UpdatesGui, CheckOfferDownloadAndHelpFromTheMenusAndTheStartPage) {
     ASSERT_TRUE(ok);
     ASSERT_TRUE(click(*ok));
     ASSERT_TRUE(WaitUntilSeconds([&] { return run.Asked().find("was downloaded to") != std::string::npos; }, 120))
+        << "no answer after " << PointerOn(*ok) << " and a click; " << DescribeWindows(AskWidgetMap(mapFile)) << "\n"
         << run.Asked() << run.ConsoleText();
     EXPECT_NE(run.Asked().find("The update Lumiwash-setup.exe was downloaded to " + updateFolder.string()),
               std::string::npos)
@@ -158,7 +156,7 @@ TEST(UpdatesGui, CheckOfferDownloadAndHelpFromTheMenusAndTheStartPage) {
     const TScreenRect* update = Control(m, "Button_Update_Now");
     ASSERT_TRUE(update);
     // The button's left part (the right one opens the server menu).
-    ASSERT_TRUE(click(TScreenRect{update->X, update->Y, update->W / 2, update->H}));
+    ASSERT_TRUE(xdo(PointerAt(*update, update->W / 4, update->H / 2) + " sleep 0.3 click 1"));
     m = WaitForWidgetMap(mapFile, hasWindow("DialogNewUpdate"), 60);
     ASSERT_TRUE(m.Windows.count("DialogNewUpdate")) << run.ConsoleText();
     const std::optional<TScreenRect> later = WaitForSteadyControl(mapFile, "ButtonNoThanks");

@@ -17,7 +17,8 @@ namespace lw::test {
 
 struct TScreenRect {
     int X = 0, Y = 0, W = 0, H = 0;
-    unsigned long Id = 0; // windows: the X window
+    unsigned long Id = 0; // windows: the X window; controls: their window's
+    int InX = 0, InY = 0; // controls: the place in their window
     int Right() const { return X + W; }
     int Bottom() const { return Y + H; }
     int CentreX() const { return X + W / 2; }
@@ -59,6 +60,8 @@ inline TWidgetMap AskWidgetMap(const std::filesystem::path& file, int seconds = 
             l >> r.Id;
             m.Windows[name] = r;
         } else if (kind == "widget") {
+            std::string in;
+            if (l >> in && in == "in") l >> r.Id >> r.InX >> r.InY;
             m.Widgets.emplace(name, r); // the first of a name (the shallowest) stays
         }
     }
@@ -78,6 +81,17 @@ inline TWidgetMap WaitForWidgetMap(const std::filesystem::path& file, const std:
     }
     return m;
 }
+
+// xdotool's words that put the pointer Dx, Dy from a control's top left (a window's: its client
+// area's), by its place in its window: the X server puts it there wherever the window manager has
+// placed the window, while the screen place is the program's idea, which can lag that placement on a
+// busy machine (a dialog's for over a minute). Scale: the X server's pixels per map pixel.
+inline std::string PointerAt(const TScreenRect& r, int Dx, int Dy, int Scale = 1) {
+    if (!r.Id) return "mousemove " + std::to_string((r.X + Dx) * Scale) + " " + std::to_string((r.Y + Dy) * Scale);
+    return "mousemove --window " + std::to_string(r.Id) + " " + std::to_string((r.InX + Dx) * Scale) + " " +
+           std::to_string((r.InY + Dy) * Scale);
+}
+inline std::string PointerOn(const TScreenRect& r) { return PointerAt(r, r.W / 2, r.H / 2); }
 
 // The map's windows and their places, for a failure's message.
 inline std::string DescribeWindows(const TWidgetMap& m) {
