@@ -132,7 +132,11 @@ TEST(UpdatesGui, CheckOfferDownloadAndHelpFromTheMenusAndTheStartPage) {
 
     // Help > Update: the offer; "Update" downloads, verifies and tells where the package is.
     // Update is the Help menu's item above "System Information...", its last.
-    ASSERT_TRUE(keysToMain("key alt+h sleep 0.5 key Up sleep 0.3 key Up sleep 0.3 key Return"));
+    // The keys go once the menu shows (on a busy machine it opens seconds after Alt+H).
+    ASSERT_TRUE(keysToMain("key alt+h"));
+    m = WaitForWidgetMap(mapFile, hasWindow("MenuHelp"), 60);
+    ASSERT_TRUE(m.Windows.count("MenuHelp")) << DescribeWindows(m);
+    ASSERT_TRUE(xdo("key --delay 300 Up Up Return"));
     m = WaitForWidgetMap(mapFile, hasWindow("DialogNewUpdate"), 60);
     ASSERT_TRUE(m.Windows.count("DialogNewUpdate")) << run.ConsoleText();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
