@@ -116,6 +116,16 @@ struct TAppRun {
         Env["LIBGL_ALWAYS_SOFTWARE"] = "1";
         std::ofstream(Home / "script", std::ios::app);
     }
+    // A program still running when its test ends (a failed check returned early) goes with it: it
+    // would run on, unseen, for the rest of the test run.
+    ~TAppRun() {
+        if (Pid > 0) {
+            kill(Pid, SIGKILL);
+            waitpid(Pid, nullptr, 0);
+        }
+    }
+    TAppRun(const TAppRun&) = delete;
+    TAppRun& operator=(const TAppRun&) = delete;
     void Answers(const std::string& lines) { std::ofstream(Home / "script") << lines; }
     // The program writes this file when its main window is up and its message loop starts.
     std::filesystem::path ReadyFile() const {
