@@ -154,6 +154,10 @@ void TMainWindow::FormCreate() {
     if (!FComposition) FComposition = std::make_unique<TSimComposition>(FSim);
     FComposition->OnDryPaperResetIdle = [this] { ResetIdle(); };
     FComposition->OnDryingFlashChanged = [this] { ResetIdle(); };
+    FComposition->OnDisplayModeChanged = [this] {
+        ViewMoved();
+        ResetIdle();
+    };
     if (TSimParticles* p = FSim.Particles())
         p->Host.PenInProximity = [this] { return Host.PenInProximity && Host.PenInProximity(); };
     FComposition->BindObjects();

@@ -94,6 +94,7 @@ void TSimComposition::BindSettingsHandlers() {
         if (v < rmCache || v > rmNone) return;
         FSim.SetRenderMode(TRenderCacheMode(v));
         MarkCachesDirty();
+        if (OnDisplayModeChanged) OnDisplayModeChanged();
     }));
     // The colour panel's wetness slider: the eraser's strength while it erases, else the brush's
     // water unless easy levels step it; the brush panel's feibai follows either way.

@@ -74,6 +74,10 @@ public:
     // shows the paint with the flash's state before (dried strokes stayed a fifth towards white
     // until the view moved).
     std::function<void()> OnDryingFlashChanged;
+    // The display mode changed (the cached-rendering list, which the oil and floating-ink modes set
+    // too): the main window draws its views again at its next frame, a parked loop included (the
+    // canvas kept the picture of the mode before until the pointer came over it).
+    std::function<void()> OnDisplayModeChanged;
 
     // Binds the hooks of the module's simulation objects (paper, brush head, stepper, passes,
     // caches, display handlers) to their owners. Call after CreateSimulationObjects; again is harmless.

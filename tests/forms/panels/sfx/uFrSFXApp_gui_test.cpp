@@ -13,7 +13,11 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <string>
+#include <thread>
 
 #include "GLMatLibPingPong.h"
 #include "PanelFit.h"
@@ -321,6 +325,16 @@ TEST_F(EffectsApp, OilModeRendersAWetStroke) {
     Drag(c - QPoint(120, 40), c + QPoint(120, 40), 24);
     const auto [waterPainted, waterColour] = CanvasPaint();
     ASSERT_GT(waterPainted, 2000) << "the watercolour stroke shows no paint";
+    // The user rests, with power saving on as the program starts: the loop parks once the paint has
+    // come to rest. Then the oil mode goes on (the pointer over the panel, not the canvas).
+    Sim->FPowerSavingMode = true;
+    TGLCadencer& loop = Form->Logic().GLCadencer;
+    for (int i = 0; i < 3000 && loop.Mode() != cmManual; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        Events();
+        Frame();
+    }
+    ASSERT_EQ(loop.Mode(), cmManual) << "the loop never parked";
     Settings.SetBool(TOilPaintCtl::scGPToggleSwitch_OilPaint, true);
     EXPECT_EQ(Settings.Index(TSettingsCtl::ComboBox_CachedRendering), 2);
     EXPECT_EQ(Sim->RenderMode(), rmOil);
@@ -329,11 +343,18 @@ TEST_F(EffectsApp, OilModeRendersAWetStroke) {
         Frame();
     const auto [oilPainted, oilColour] = CanvasPaint();
     EXPECT_GT(oilPainted, waterPainted / 2) << "the oil display shows no paint";
-    EXPECT_LT(glm::length(oilColour - waterColour), 0.35f)
-        << "oil " << oilColour.r << " " << oilColour.g << " " << oilColour.b << " over " << oilPainted
-        << " pixels, watercolour " << waterColour.r << " " << waterColour.g << " " << waterColour.b << " over "
-        << waterPainted << "; render mode " << int(Sim->RenderMode()) << ", loop "
-        << (Form->Logic().Idling() ? "idling" : "running") << ", frame " << SimStepper.FrameCount;
+    // The black stroke, lit: neutral as it was, well darker than the paper, and no longer the
+    // watercolour picture (the oil program's relief and light).
+    const auto tint = [](glm::vec3 v) { return std::max({v.r, v.g, v.b}) - std::min({v.r, v.g, v.b}); };
+    const std::string colours = "oil " + std::to_string(oilColour.r) + " " + std::to_string(oilColour.g) +
+                                " " + std::to_string(oilColour.b) + ", watercolour " +
+                                std::to_string(waterColour.r) + " " + std::to_string(waterColour.g) + " " +
+                                std::to_string(waterColour.b);
+    EXPECT_GT(glm::length(oilColour - waterColour), 0.05f)
+        << "the canvas still shows the watercolour picture; " << colours;
+    EXPECT_LT(tint(oilColour), tint(waterColour) + 0.05f) << colours;
+    EXPECT_LT(std::max({oilColour.r, oilColour.g, oilColour.b}), 0.6f) << colours;
+    Sim->FPowerSavingMode = false;
     // A stroke in the oil mode lays its brush marks (the colour pass is off while the mode is on).
     const TLayerTexels before = ReadLayer();
     Drag(c - QPoint(120, -60), c + QPoint(120, 20), 24);
