@@ -414,9 +414,10 @@ bool TMainWindow::BrushStroking() const {
 }
 
 bool TMainWindow::CanIdleForPowerSaving() const {
-    // A stroke file playing back is the user's painting going on without their hands.
+    // A stroke file playing back is the user's painting going on without their hands. A drying run
+    // dries by its frames: parked, it would end on its timer with the paint still wet.
     return Ask(Host.NoInputForAWhile, false) && FSim.FPowerSavingMode && !Ask(Host.SFXActive, false) &&
-           !(Playback && Playback->Playing());
+           !(Playback && Playback->Playing()) && !(PaperDryer && PaperDryer->DryingInProgress());
 }
 
 void TMainWindow::GLCadencerProgress(double deltaTime, double newTime) {

@@ -186,21 +186,34 @@ TEST_F(MainWindowLoopTest, ActivityWakesAParkedLoopAlsoWhenItCouldNoLongerPark) 
     EXPECT_EQ(win->GLCadencer.Mode(), cmASAP);
 }
 
-// Dry-to-touch whitens the paint on screen while its run lasts. The loop may park under way; the
-// run's end (on its timer) must wake it, or the last frame, with the whitening, stays on screen.
-TEST_F(MainWindowLoopTest, TheEndOfADryingRunWakesAParkedLoop) {
+// Dry-to-touch dries by its frames (and whitens the paint on screen while its run lasts). With the
+// user away the loop keeps stepping until the run has had its frames, then parks: parked under way,
+// the run would end on its timer with the paint still wet, to go on drying at the next wake. A loop
+// parked before the run started wakes with it.
+TEST_F(MainWindowLoopTest, ADryingRunKeepsTheLoopSteppingUntilItsFramesAreDone) {
     ASSERT_NE(PaperDryer, nullptr);
     sim->FPowerSavingMode = true;
     away = true;
     win->GLCadencer.SetEnabled(true);
-    PaperDryer->DryCompletely(false);
-    ASSERT_TRUE(PaperDryer->DryingInProgress());
     Tick();
-    ASSERT_EQ(win->GLCadencer.Mode(), cmManual) << "parked while the run lasts";
-    clock.Advance(TPaperDryer::kDryingMaxSeconds * TPaperDryer::kDryingMs + 1);
-    ASSERT_FALSE(PaperDryer->DryingInProgress()) << "the run ends on its timer";
-    EXPECT_EQ(win->GLCadencer.Mode(), cmApplicationIdle);
-    EXPECT_FALSE(win->Idling());
+    ASSERT_EQ(win->GLCadencer.Mode(), cmManual) << "parked before the run";
+    PaperDryer->UserDryCompletely();
+    ASSERT_TRUE(PaperDryer->DryingInProgress());
+    EXPECT_EQ(win->GLCadencer.Mode(), cmApplicationIdle) << "the run wakes the loop";
+    clock.Advance(TPaperDryer::kDryingMs + 1); // its second is over; its frames are not
+    for (int i = 0; i < TPaperDryer::kDryCompletelyFrames; ++i) {
+        ASSERT_TRUE(PaperDryer->DryingInProgress()) << "ended after " << i << " frames";
+        log.clear();
+        Tick();
+        ASSERT_EQ(std::count(log.begin(), log.end(), "QSMPre"), 1)
+            << "no step in frame " << i << " of the run";
+        ASSERT_NE(win->GLCadencer.Mode(), cmManual) << "parked in frame " << i << " of the run";
+        // The step's end, as the simulation reports it (this window's simulation is not set up).
+        PaperDryer->OnProgressSimluation();
+    }
+    EXPECT_FALSE(PaperDryer->DryingInProgress());
+    Tick();
+    EXPECT_EQ(win->GLCadencer.Mode(), cmManual) << "parks once the run is over";
 }
 
 TEST_F(MainWindowLoopTest, AStrokeWaitingForTheBrushToLiftKeepsTheLoopRunning) {
