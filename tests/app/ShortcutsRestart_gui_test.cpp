@@ -22,10 +22,6 @@ void Sh(const TDesktop& d, const std::string& command) {
     std::system(d.On("xdotool " + command).c_str());
 }
 
-std::string At(const TScreenRect& r, int dx, int dy) {
-    return PointerAt(r, dx, dy);
-}
-
 // Shows the settings window's page of that key (the key toggles the window when the page shows).
 TWidgetMap ShowPage(const TDesktop& d, const fs::path& map, const char* key, const std::string& sheet) {
     TWidgetMap m = AskWidgetMap(map);
@@ -70,7 +66,7 @@ void BackClick(const TDesktop& d, const fs::path& map) {
         WaitForWidgetMap(map, [](const TWidgetMap& w) { return w.Has("TFormMain/GLSceneViewer"); });
     ASSERT_TRUE(m.Has("TFormMain/GLSceneViewer"));
     const TScreenRect c = m.Widgets.at("TFormMain/GLSceneViewer");
-    Sh(d, At(c, c.W / 2, c.H / 2) + " sleep 0.3 click 8 sleep 0.5");
+    Sh(d, PointerAt(c, c.W / 2, c.H / 2) + " sleep 0.3 click 8 sleep 0.5");
 }
 
 TEST(ShortcutsRestartGui, BackButtonBoundInTheDialogGrowsTheBrushAndStaysBoundAfterARestart) {
@@ -97,7 +93,7 @@ TEST(ShortcutsRestartGui, BackButtonBoundInTheDialogGrowsTheBrushAndStaysBoundAf
     ASSERT_TRUE(m.Has("scExPanel_Input/Caption"));
     if (!m.Has("PageControl_System_Input/TabBar_Input")) {
         const TScreenRect cap = m.Widgets.at("scExPanel_Input/Caption");
-        Sh(desktop, At(cap, 12, cap.H / 2) + " click 1 sleep 0.5");
+        Sh(desktop, PointerAt(cap, 12, cap.H / 2) + " click 1 sleep 0.5");
         m = WaitForWidgetMap(
             map, [](const TWidgetMap& w) { return w.Has("PageControl_System_Input/TabBar_Input"); });
     }
@@ -107,12 +103,12 @@ TEST(ShortcutsRestartGui, BackButtonBoundInTheDialogGrowsTheBrushAndStaysBoundAf
     // The tabs keep their own widths at the bar's left: from the right, the first click that lands
     // on a tab lands on "Controller".
     for (int eighth = 7; eighth >= 1 && !m.Has("TabSheet_Input_Controller/Button_ShortcutSetup"); --eighth) {
-        Sh(desktop, At(tabs, tabs.W * eighth / 8, tabs.H / 2) + " click 1 sleep 0.3");
+        Sh(desktop, PointerAt(tabs, tabs.W * eighth / 8, tabs.H / 2) + " click 1 sleep 0.3");
         m = AskWidgetMap(map);
     }
     ASSERT_TRUE(m.Has("TabSheet_Input_Controller/Button_ShortcutSetup"));
     const TScreenRect setup = m.Widgets.at("TabSheet_Input_Controller/Button_ShortcutSetup");
-    Sh(desktop, At(setup, setup.W / 2, setup.H / 2) + " click 1");
+    Sh(desktop, PointerAt(setup, setup.W / 2, setup.H / 2) + " click 1");
 
     // The dialog: its Mouse page (two tabs on), "Back" opened and moved down from "Undo" to
     // "Brush Size +", Esc.
@@ -123,7 +119,7 @@ TEST(ShortcutsRestartGui, BackButtonBoundInTheDialogGrowsTheBrushAndStaysBoundAf
     m = WaitForWidgetMap(map, [](const TWidgetMap& w) { return w.Has("FrSCBack/CB_Assign"); });
     ASSERT_TRUE(m.Has("FrSCBack/CB_Assign"));
     const TScreenRect back = m.Widgets.at("FrSCBack/CB_Assign");
-    Sh(desktop, At(back, back.W / 2, back.H / 2) +
+    Sh(desktop, PointerAt(back, back.W / 2, back.H / 2) +
                     " click 1 sleep 0.5 key Down Down Down Down sleep 0.2 key Return sleep 0.3");
     Sh(desktop, "key Escape sleep 0.5");
     m = WaitForWidgetMap(map, [](const TWidgetMap& w) { return w.Windows.count("DialogShortcut") == 0; });
