@@ -300,6 +300,18 @@ bool PreRunCheck() {
         LanguageState.SetIndex(ValidLanguageIndex(TFormPreRun::RestoreLanguID(GetConfigFilePath())));
     }
     SystemInfo.GPUInfo.CheckRequirement(DetectedOpenGLVersion, kRequiredGLMajor, kRequiredGLMinor);
+    if (!SystemInfo.GPUInfo.RequirementMet) {
+        // One line for whoever started the program from a terminal, before the box.
+        const std::string offered = !DetectedOpenGLVersion.empty() ? "OpenGL " + DetectedOpenGLVersion
+                                    : !OpenGLContextFailure.empty()
+                                        ? "no OpenGL context (" + OpenGLContextFailure + ")"
+                                        : "no OpenGL context";
+        std::fprintf(stderr,
+                     "Lumiwash: OpenGL %d.%d is needed, and the graphics driver offers %s: install or update "
+                     "the graphics card's driver (on Debian: apt-get install libgl1-mesa-dri, or the card "
+                     "maker's driver)\n",
+                     kRequiredGLMajor, kRequiredGLMinor, offered.c_str());
+    }
     bool result = SystemInfo.CheckRequirementAndPromptQuit(Prompter(), kRequiredGLMajor, kRequiredGLMinor);
     TSystemInfo::CheckIfOpenGLVersionLow(Prompter(), SystemInfo.GPUInfo.Renderer, DetectedOpenGLVersion,
                                          kRequiredGLMajor, kRequiredGLMinor);
@@ -486,7 +498,8 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     const bool configFileExisted = fs::exists(GetConfigFilePath(), ec);
     const bool configExisted = ConfigHoldsASession(GetConfigFilePath());
     StartupMark("folders");
-    if (!PreRunCheck()) return 0;
+    // Ended for want of OpenGL: a failed start, whoever ran it must be able to tell.
+    if (!PreRunCheck()) return 1;
     StartupMark("pre-run check");
     SetupLanguage(configFileExisted);
     // Qt's own texts only join a language whose catalogue is in use.

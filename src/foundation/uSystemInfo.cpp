@@ -372,8 +372,10 @@ std::string FormatRequirement(const std::string& f, int Major, int Minor, const 
 
 bool TSystemInfo::CheckRequirementAndPromptQuit(TPrompter& Prompter, int Major, int Minor) {
     if (GPUInfo.RequirementMet) return true;
+    // A driver that gives no context at all has no version to name.
+    const std::string found = GPUInfo.OpenGLVersion.empty() ? _("None") : GPUInfo.OpenGLVersion;
     std::string text = FormatRequirement(_("OpenGL version %d.%d is required but version %s is detected."),
-                                         Major, Minor, GPUInfo.OpenGLVersion, false) +
+                                         Major, Minor, found, false) +
                        " " + _("Please upgrade your graphics card.") + "\r\r" +
                        _("We are going to abort running this app.");
     TMessageRequest r;
@@ -392,8 +394,10 @@ bool TSystemInfo::CheckIfOpenGLVersionLow(TPrompter& Prompter, const std::string
                                           const std::string& VersionText, int Major, int Minor) {
     if (OpenGLVersionAsInt(VersionText) >= Major * 10 + Minor) return false;
     std::string text =
-        FormatRequirement(_("The OpenGL version supported by your graphics card is only %s (< %d.%d)."),
-                          Major, Minor, VersionText + " [" + Renderer + "]", true) +
+        FormatRequirement(
+            _("The OpenGL version supported by your graphics card is only %s (< %d.%d)."), Major, Minor,
+            (VersionText.empty() ? _("None") : VersionText) + (Renderer.empty() ? "" : " [" + Renderer + "]"),
+            true) +
         "\r\r" +
         _("This suggests that you may have an old card or the graphics driver is not up-to-date, which may "
           "keep "

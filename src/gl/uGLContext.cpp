@@ -160,6 +160,36 @@ bool CreateMesaSurfaceless(THeadlessParts& out, std::string& failure) {
 
 } // namespace
 
+TGLContext::TDefaultStrings TGLContext::DefaultContextStrings() {
+    std::vector<EGLDisplay> displays;
+    if (epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless"))
+        displays.push_back(
+            eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr));
+    for (EGLDisplay d : FallbackDisplays())
+        displays.push_back(d);
+    for (EGLDisplay dpy : displays) {
+        EGLint major = 0, minor = 0;
+        if (dpy == EGL_NO_DISPLAY || !eglInitialize(dpy, &major, &minor) || !eglBindAPI(EGL_OPENGL_API))
+            continue;
+        if (!epoxy_has_egl_extension(dpy, "EGL_KHR_surfaceless_context")) continue;
+        const EGLint attribs[] = {EGL_NONE};
+        EGLContext ctx = eglCreateContext(dpy, EGLConfig(nullptr), EGL_NO_CONTEXT, attribs);
+        if (ctx == EGL_NO_CONTEXT) continue;
+        TDefaultStrings out;
+        if (eglMakeCurrent(dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, ctx)) {
+            auto text = [](GLenum name) {
+                auto* v = reinterpret_cast<const char*>(glGetString(name));
+                return std::string(v ? v : "");
+            };
+            out = {text(GL_VERSION), text(GL_RENDERER), text(GL_VENDOR)};
+            eglMakeCurrent(dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        }
+        eglDestroyContext(dpy, ctx);
+        if (!out.Version.empty()) return out;
+    }
+    return {};
+}
+
 void TGLContext::SetHeadlessRouteForTests(THeadlessRoute first) {
     gFirstRoute = first;
 }

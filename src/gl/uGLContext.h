@@ -37,6 +37,13 @@ public:
     // the driver lacks it, on an EGL device or the default display, surfaceless when the display
     // allows it, else on a 1x1 pbuffer. Raises EGLContextError when none of them gives a context.
     static std::unique_ptr<TGLContext> CreateHeadless();
+    // GL_VERSION, GL_RENDERER and GL_VENDOR of a context of the driver's default version and profile:
+    // an old driver that cannot make an OpenGL 3.3 core context still says what it offers. Empty
+    // when the driver gives no context at all. Nothing stays current afterwards.
+    struct TDefaultStrings {
+        std::string Version, Renderer, Vendor;
+    };
+    static TDefaultStrings DefaultContextStrings();
     // Tests only: the first route CreateHeadless may take (the later ones are the fallbacks).
     static void SetHeadlessRouteForTests(THeadlessRoute first);
     // Wraps a context someone else created (e.g. the canvas widget's). It must be current now.

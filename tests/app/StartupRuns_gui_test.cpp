@@ -261,34 +261,53 @@ TEST(Startup, AUsageLogAtTheLargestCountStartsNormally) {
     EXPECT_TRUE(Has(ReadFile(run.UserData() / "Usage.log"), "SessionCount=1\n"));
 }
 
+// Abort ends the start as a failure (exit code 1) with one line on stderr naming what is missing and
+// how to get it; Ignore goes on.
 TEST(Startup, TooOldOpenGLAbortEndsBeforeTheMessageLoopIgnoreGoesOn) {
     const std::string required = "OpenGL version 3.3 is required but version 2.1 is detected.";
     const std::string warning = "The OpenGL version supported by your graphics card is only 2.1 [";
+    const std::string line = "Lumiwash: OpenGL 3.3 is needed, and the graphics driver offers OpenGL 2.1";
     {
         TAppRun run(Fresh("gl-abort"));
+        run.StderrFile = run.Home / "stderr";
         run.Env["LW_TEST_GL_VERSION"] = "2.1";
         run.Answers("Abort\nOK\n");
-        ASSERT_EQ(run.Run(), 0);
+        ASSERT_EQ(run.Run(), 1);
         std::string asked = run.Asked();
         ASSERT_TRUE(Has(asked, required)) << asked;
         EXPECT_LT(asked.find(required), asked.find(warning)); // the warning follows the error box
         EXPECT_FALSE(Has(asked, "Choose the language"));
         EXPECT_FALSE(fs::exists(run.UserData() / "Usage.log")); // no session ran
+        const std::string err = ReadFile(run.StderrFile);
+        EXPECT_TRUE(Has(err, line) && Has(err, "apt-get install libgl1-mesa-dri")) << err;
+    }
+    {
+        // A driver that cannot make a 3.3 core context: what it does offer is named, not left blank.
+        TAppRun run(Fresh("gl-old-driver"));
+        run.StderrFile = run.Home / "stderr";
+        run.Env["MESA_GL_VERSION_OVERRIDE"] = "2.1";
+        run.Env["MESA_GLSL_VERSION_OVERRIDE"] = "120";
+        run.Answers("Abort\nOK\n");
+        ASSERT_EQ(run.Run(), 1);
+        EXPECT_TRUE(Has(run.Asked(), "OpenGL version 3.3 is required but version 2.1 Mesa")) << run.Asked();
+        EXPECT_TRUE(Has(ReadFile(run.StderrFile), line + " Mesa")) << ReadFile(run.StderrFile);
     }
     {
         TAppRun run(Fresh("gl-ignore"));
+        run.StderrFile = run.Home / "stderr";
         run.Env["LW_TEST_GL_VERSION"] = "3.2";
         run.Answers("Ignore\nOK\n100\n");
         ASSERT_EQ(run.Run(), 0);
         EXPECT_TRUE(Has(run.Asked(), "OpenGL version 3.3 is required but version 3.2 is detected."));
         EXPECT_TRUE(fs::exists(run.UserData() / "Usage.log"));
+        EXPECT_TRUE(Has(ReadFile(run.StderrFile), "offers OpenGL 3.2:"));
     }
     {
         // A version text that cannot be read counts as 0.0: the requirement box, not a crash.
         TAppRun run(Fresh("gl-garbage"));
         run.Env["LW_TEST_GL_VERSION"] = "unknown";
         run.Answers("Abort\nOK\n");
-        ASSERT_EQ(run.Run(), 0);
+        ASSERT_EQ(run.Run(), 1);
         EXPECT_TRUE(Has(run.Asked(), "OpenGL version 3.3 is required but version unknown is detected."));
     }
 }

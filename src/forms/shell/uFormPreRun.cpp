@@ -12,6 +12,7 @@
 namespace lw {
 
 std::string DetectedOpenGLVersion;
+std::string OpenGLContextFailure;
 
 namespace {
 std::string GLString(GLenum name) {
@@ -63,6 +64,14 @@ int MaxTouchPoints() {
 TFormPreRun::TFormPreRun() {
     std::string err;
     auto info = QueryHeadlessGLInfo(&err);
+    OpenGLContextFailure = err;
+    // Without a 3.3 core context the driver's default context tells what the machine has.
+    if (info.Version.empty()) {
+        const TGLContext::TDefaultStrings d = TGLContext::DefaultContextStrings();
+        info.Version = d.Version;
+        info.Renderer = d.Renderer;
+        info.Vendor = d.Vendor;
+    }
     SystemInfo.Update(info, MaxTouchPoints());
     DetectedOpenGLVersion = SystemInfo.GPUInfo.OpenGLVersion;
     if (!err.empty() && Console) Console->Display("OpenGL context: " + err, 1);

@@ -23,7 +23,10 @@ public:
     static int RestoreLanguID(const std::filesystem::path& ConfigFile);
 };
 
-// The OpenGL version text the pre-run window read.
+// The OpenGL version text the pre-run window read: the OpenGL 3.3 core context's, or where the driver
+// cannot make one, the version of its default context (empty when it gives none at all).
 extern std::string DetectedOpenGLVersion;
+// Why no OpenGL 3.3 core context could be made (empty when one was).
+extern std::string OpenGLContextFailure;
 
 } // namespace lw
