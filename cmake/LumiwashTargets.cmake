@@ -30,12 +30,13 @@ function(lw_add_layer name)
   endif()
 endfunction()
 
-# lw_add_tests(DIR <folder> LIBS <targets>... [PREFIX <name>])
+# lw_add_tests(DIR <folder> LIBS <targets>... [PREFIX <name>] [PCH <target>])
 # Every *_test.cpp under DIR becomes one test program and one CTest entry. The label comes from the
 # file name: *_gpu_test.cpp -> gpu, *_gui_test.cpp -> gui, anything else -> unit. A test is named
 # after its folder (engine/sim/x_test.cpp: engine_sim/x_test); with PREFIX every test under DIR is
 # named <name>/x_test whatever sub-folder it lies in (the sub-folders of one library's tests), and
-# the shared fixtures in DIR itself are found by file name.
+# the shared fixtures in DIR itself are found by file name. With PCH every test reuses the precompiled
+# header of that target (made by lw_gui_test_pch), whose flags it shares.
 # Each test program runs on an X server of its own (tools/with-xserver.sh): a window of a test
 # running beside it never covers its screen or takes its keyboard focus.
 set(LW_TEST_LAUNCHER "${CMAKE_SOURCE_DIR}/tools/with-xserver.sh")
@@ -46,7 +47,7 @@ function(lw_test_code_optimisation target)
   target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O1>)
 endfunction()
 function(lw_add_tests)
-  cmake_parse_arguments(T "" "DIR;PREFIX" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "DIR;PREFIX;PCH" "LIBS" ${ARGN})
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS "${T_DIR}/*_test.cpp")
   foreach(src IN LISTS tests)
     get_filename_component(stem "${src}" NAME_WE)
@@ -60,6 +61,10 @@ function(lw_add_tests)
     add_executable(${exe} "${src}")
     target_link_libraries(${exe} PRIVATE lw_testsupport ${T_LIBS})
     lw_test_code_optimisation(${exe})
+    if(T_PCH)
+      target_link_libraries(${exe} PRIVATE ${T_PCH}_flags)
+      target_precompile_headers(${exe} REUSE_FROM ${T_PCH})
+    endif()
     if(T_PREFIX)
       target_include_directories(${exe} PRIVATE "${T_DIR}")
     endif()
@@ -72,6 +77,27 @@ function(lw_add_tests)
     add_test(NAME ${prefix}/${stem} COMMAND ${LW_TEST_LAUNCHER} $<TARGET_FILE:${exe}>)
     set_tests_properties(${prefix}/${stem} PROPERTIES LABELS ${label} TIMEOUT 600)
   endforeach()
+endfunction()
+
+# lw_gui_test_pch(<name> HEADER <file> LIBS <targets>...)
+# A precompiled header for a family of tests, made once: <name> owns it, and the tests that pass
+# PCH <name> to lw_add_tests reuse it. A precompiled header only serves a compile with the same macros
+# and options, so the tests link <name>_flags, which carries the family's libraries (their include
+# folders and macros) to the owner and to each test alike.
+function(lw_gui_test_pch name)
+  cmake_parse_arguments(P "" "HEADER" "LIBS" ${ARGN})
+  add_library(${name}_flags INTERFACE)
+  target_link_libraries(${name}_flags INTERFACE ${P_LIBS})
+  # GCC 12 warns about bounds inside libstdc++'s std::string once a precompiled header holds it
+  # (string concatenations in the tests, known false positives of that compiler's inliner).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name}_flags INTERFACE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread -Wno-restrict)
+  endif()
+  file(CONFIGURE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp" CONTENT "// owns the precompiled header\n")
+  add_library(${name} OBJECT "${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp")
+  target_link_libraries(${name} PRIVATE ${name}_flags lw_testsupport)
+  lw_test_code_optimisation(${name})
+  target_precompile_headers(${name} PRIVATE "${P_HEADER}")
 endfunction()
 
 # lw_fast_linker()

@@ -73,7 +73,7 @@ say "started ./tools/run-app.sh (build, then the program), display $DISPLAY"
 
 # The build comes first; its time is not the window's. The program runs once the shell has
 # replaced itself with it.
-program="$root/build-app/bin/lumiwash"
+program="$root/build/bin/lumiwash"
 while kill -0 "$app" 2>/dev/null && [ "$(readlink "/proc/$app/exe" 2>/dev/null)" != "$program" ]; do
   sleep 0.2
 done

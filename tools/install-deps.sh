@@ -3,11 +3,14 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 mapfile -t pkgs < <(grep -v -e '^#' -e '^[[:space:]]*$' "$here/apt-packages.txt")
+# One query for the whole list: a second start of the program waits on it.
+mapfile -t installed < <(dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' "${pkgs[@]}" 2>/dev/null |
+  awk '$2 == "ii" { sub(/:.*/, "", $1); print $1 }')
+declare -A have=()
+for p in "${installed[@]}"; do have[$p]=1; done
 missing=()
 for p in "${pkgs[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  [ -n "${have[$p]:-}" ] || missing+=("$p")
 done
 ((${#missing[@]})) || exit 0
 sudo=""

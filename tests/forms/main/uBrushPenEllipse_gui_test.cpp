@@ -36,7 +36,7 @@ protected:
 };
 
 TEST_F(BrushPenWindow, AStrokeOfTheDeviceDrawsTheRingAndTheLineOverThePaper) {
-    SetProgramFolder(std::string(LW_FAKE_BRUSHPEN_DIR) + "whole/");
+    SetProgramFolder(LW_FAKE_BRUSHPEN_DIR "whole/");
     TMainWindow& w = Form->Logic();
     ASSERT_TRUE(w.BrushPen);
     EXPECT_TRUE(w.Stroke->Host.BrushPenDirectEllipse);

@@ -134,7 +134,7 @@ TEST_P(BrushPenGroup_, TheTextureScaleFallsFromItsMaximumToItsMinimumWithThePixe
 }
 
 TEST_P(BrushPenGroup_, WithTheLibraryTheGroupShowsAndReadsTheSensorBack) {
-    SetProgramFolder(std::string(LW_FAKE_BRUSHPEN_DIR) + "whole/");
+    SetProgramFolder(LW_FAKE_BRUSHPEN_DIR "whole/");
     ASSERT_TRUE(BindBrushPen(*Form, *Panel, *Input));
     TExPanel* g = Group->Group();
     EXPECT_TRUE(!g->isHidden());
