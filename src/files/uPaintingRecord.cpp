@@ -229,7 +229,12 @@ bool LoadRecordingFromQPTFile(const fs::path& file, const TQPTLoadHooks& hooks) 
         }
         const fs::path stroke =
             *ResolveInside(temp.Path(), zip_get_name(zip.Get(), *strokeIndex, ZIP_FL_ENC_GUESS));
-        if (!hooks.LoadStrokeFile || !hooks.LoadStrokeFile(stroke)) return false;
+        if (!hooks.LoadStrokeFile || !hooks.LoadStrokeFile(stroke)) {
+            // A damaged stroke file inside is refused with the archive's name, never silently.
+            message(file.string() + ": " + _("its stroke file cannot be read") + " (" + strokeName + ")",
+                    true);
+            return false;
+        }
 
         // The user's own sets are kept before the record's replace them.
         fs::path backup;
@@ -273,16 +278,33 @@ void BindPaintingRecordFiles(TStrokeRecorder& recorder, bool batch) {
     recorder.Host.LoadQPT = [batch](TStrokeRecorder& rec, const std::filesystem::path& qpt) {
         TQPTLoadHooks hooks;
         hooks.LoadStrokeFile = [&rec](const std::filesystem::path& qst) {
-            // The archive stays the last-used file: the unpacked stroke file goes with its folder.
+            // The archive stays the last-used file: the unpacked stroke file goes with its folder. Its
+            // refusal names the unpacked file, which means nothing to the user: the archive's message
+            // (below) says it instead.
             struct TKeep {
                 TStrokeRecorder& R;
                 std::function<void(const std::filesystem::path&)> Saved;
-                ~TKeep() { R.Host.SetLastUsedStrokeFile = std::move(Saved); }
-            } keep{rec, std::move(rec.Host.SetLastUsedStrokeFile)};
+                bool Quiet;
+                ~TKeep() {
+                    R.Host.SetLastUsedStrokeFile = std::move(Saved);
+                    R.QuietLoadErrors = Quiet;
+                }
+            } keep{rec, std::move(rec.Host.SetLastUsedStrokeFile), rec.QuietLoadErrors};
             rec.Host.SetLastUsedStrokeFile = nullptr;
-            return rec.LoadRecordingFromFile(qst);
+            rec.QuietLoadErrors = true;
+            if (rec.LoadRecordingFromFile(qst)) return true;
+            // The reason goes into the archive's message (the unpacked folder cut from it).
+            throw EFileError(rec.LastLoadError.empty() ? std::string(_("its stroke file cannot be read"))
+                                                       : rec.LastLoadError);
         };
-        hooks.Batch = batch;
+        // A batch run (or a recorder told to keep quiet) collects the reason instead of a box.
+        const bool quiet = batch || rec.QuietLoadErrors;
+        hooks.Batch = quiet;
+        hooks.OnMessage = [&rec, quiet](const std::string& text, bool isError) {
+            if (isError) rec.LastLoadError = text;
+            DefaultMessage(text, isError, quiet);
+        };
+        rec.LastLoadError.clear();
         return LoadRecordingFromQPTFile(qpt, hooks);
     };
 }

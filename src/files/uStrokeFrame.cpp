@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "uBrushSkeleton.h"
+#include "uCp1252.h"
 #include "uErrors.h"
 #include "uIniFileIO.h"
 
@@ -265,30 +266,6 @@ void WriteStrokeFrames(const TStrokeFrameList& list, int StartFrame, int EndFram
 
 namespace {
 
-void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
-// Windows-1252's 0x80..0x9F; the rest of the upper half is Latin-1.
-constexpr uint16_t kCp1252High[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x2026, 0x2020, 0x2021, 0x02C6,
-                                      0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD,
-                                      0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
-
 std::string DecodeText(const std::string& raw) {
     const auto* b = reinterpret_cast<const unsigned char*>(raw.data());
     const size_t n = raw.size();
@@ -314,16 +291,7 @@ std::string DecodeText(const std::string& raw) {
         }
         return out;
     }
-    for (size_t i = 0; i < n; ++i) {
-        const unsigned char c = b[i];
-        if (c < 0x80)
-            out.push_back(static_cast<char>(c));
-        else if (c < 0xA0)
-            AppendUtf8(out, kCp1252High[c - 0x80]);
-        else
-            AppendUtf8(out, c);
-    }
-    return out;
+    return Cp1252ToUtf8(raw);
 }
 
 } // namespace

@@ -286,6 +286,9 @@ void TStrokeRecorder::PlayOneStep() {
                           i);
             Console->DebugMsg(buf, 3);
         }
+        // Past the frames (none loaded, or removed while playing) playback has nothing left to play:
+        // it ends here rather than stay playing for ever.
+        if (State == srPlaying) StopPlaying(false);
         return;
     }
     const TStrokeFrame& f = StrokeFrameList[i];
@@ -456,29 +459,54 @@ void TStrokeRecorder::CopySelectionToClipboard() {
 // ---------------------------------------------------------------------------------------------------
 // Files
 
+void TStrokeRecorder::RefuseLoad(const std::string& text) {
+    LastLoadError = text;
+    if (Console) Console->Display(text, 1);
+    if (!QuietLoadErrors) ShowErrorBox(_("Error"), text);
+}
+
 bool TStrokeRecorder::LoadRecordingFromFile(const std::filesystem::path& afilename) {
+    LastLoadError.clear();
     std::error_code ec;
     if (!fs::exists(afilename, ec)) {
-        ShowErrorBox(_("Error"), std::string(_("Sorry, file not found: ")) + afilename.string());
+        RefuseLoad(std::string(_("Sorry, file not found: ")) + afilename.string());
         return false;
     }
     const std::string ext = UpperExt(afilename);
     if (ext == ".QPT") {
         if (!Host.LoadQPT) {
-            if (Console) Console->Display("Painting-record files cannot be read yet: " + afilename.string());
+            RefuseLoad(std::string(_("Painting-record files cannot be read here:")) + " " +
+                       afilename.string());
             return false;
         }
-        if (!Host.LoadQPT(*this, afilename)) return false;
+        // The painting-record module tells of its own refusals.
+        if (!Host.LoadQPT(*this, afilename)) {
+            if (LastLoadError.empty())
+                LastLoadError =
+                    std::string(_("Cannot read the painting-record file")) + " " + afilename.string();
+            return false;
+        }
     } else if (ext == ".QST") {
-        if (!fs::is_regular_file(afilename, ec)) return false;
         std::vector<std::string> lines;
         try {
+            if (!fs::is_regular_file(afilename, ec)) throw ELumiwash(afilename.string() + " is not a file");
             lines = ReadTextFileLines(afilename);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            RefuseLoad(std::string(_("Cannot read the stroke file")) + " " + afilename.string() + "\n" +
+                       e.what());
             return false;
         }
-        StrokeFrameList.LoadfromStringList(lines, !lines.empty() && IsSavedInOldXYZFormat(lines.front()));
+        TStrokeFrameList parsed;
+        parsed.LoadfromStringList(lines, !lines.empty() && IsSavedInOldXYZFormat(lines.front()));
+        if (parsed.Empty()) {
+            RefuseLoad(std::string(_("The stroke file holds no strokes or commands:")) + " " +
+                       afilename.string());
+            return false;
+        }
+        StrokeFrameList = std::move(parsed);
     } else {
+        RefuseLoad(std::string(_("Not a stroke file (.QST) or painting-record file (.QPT):")) + " " +
+                   afilename.string());
         return false;
     }
     if (Host.SetLastUsedStrokeFile) Host.SetLastUsedStrokeFile(afilename);
@@ -491,10 +519,17 @@ bool TStrokeRecorder::LoadRecordingFromFile(const std::filesystem::path& afilena
 }
 
 bool TStrokeRecorder::LoadfromStringList(const std::vector<std::string>& aStringList) {
+    LastLoadError.clear();
     // Damaged lines leave the recorder as it was: a recording is not lost to a bad message.
     TStrokeFrameList parsed;
     if (!parsed.LoadfromStringList(aStringList, false)) {
+        LastLoadError = _("A stroke line could not be read");
         if (Console) Console->Display("Stroke lines not loaded: a line could not be read", 1);
+        return false;
+    }
+    if (parsed.Empty()) {
+        LastLoadError = _("The text holds no strokes or commands");
+        if (Console) Console->Display("Stroke lines not loaded: no frame in them", 1);
         return false;
     }
     StrokeFrameList = std::move(parsed);

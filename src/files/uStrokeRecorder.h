@@ -157,9 +157,19 @@ public:
     void CopySelectionToClipboard();
 
     // ---- files
+    // A stroke or painting-record file. A file that is missing, cannot be read, is of another kind
+    // or holds no frame (empty, only comments or header lines) is refused with a message naming it
+    // (an error box, or only LastLoadError while QuietLoadErrors is set), and the recorder stays as
+    // it was.
     bool LoadRecordingFromFile(const std::filesystem::path& afilename);
-    // Lines of a stroke file (the web command service's): false, with the recorder unchanged, when a
-    // line could not be read.
+    // Why the last load was refused (empty after a load that succeeded).
+    std::string LastLoadError;
+    // Refusals are not shown in a box, only kept in LastLoadError (a batch run reports them together).
+    bool QuietLoadErrors = false;
+    // Tells of a refused load: LastLoadError := text; a box unless QuietLoadErrors.
+    void RefuseLoad(const std::string& text);
+    // Lines of a stroke file (the web command service's): false, with the recorder unchanged and the
+    // reason in LastLoadError, when a line could not be read or the lines hold no frame.
     bool LoadfromStringList(const std::vector<std::string>& aStringList);
     bool UserLoadStrokeRecordFromFile(std::filesystem::path& LastStrokeFile);
     bool SaveStrokeRecordToFile(std::filesystem::path& aStrokeFilename);

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "uCp1252.h"
 #include "uUtilsFiles.h"
 
 namespace lw {
@@ -118,9 +119,8 @@ std::string ContainerName(const std::string& text);
 // Called at the steps of a save (the crash tests end the process there); empty otherwise.
 extern std::function<void(const char* stage)> OnSaveStage;
 
-// Directory texts of the container use "\"; names are ANSI (CP1252) in the file, UTF-8 here.
-std::string Cp1252ToUtf8(const std::string& s);
-std::string Utf8ToCp1252(const std::string& s);
+// Directory texts of the container use "\"; names are ANSI (CP1252, uCp1252.h) in the file, UTF-8
+// here.
 
 // <name>.raw into <name>.z (one entry, empty directory), then <name>.raw is deleted.
 void CompressTextureFile(const std::string& fileNameNoExt);

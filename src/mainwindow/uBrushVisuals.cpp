@@ -153,15 +153,20 @@ glm::vec2 ProjectToViewport(const TGLRenderInfo& ri, const glm::vec3& p) {
 
 TScissorBox UnionOfSquares(const std::vector<glm::vec2>& centres, int pad) {
     if (centres.empty()) return {};
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    // In 64 bits and held to a range far beyond any viewport: a brush of absurd size (a damaged
+    // recording) gives pads near the integer limit, and an overflowed box has a negative size, which
+    // the scissor refuses.
+    auto held = [](int64_t v) { return std::clamp<int64_t>(v, -(int64_t(1) << 24), int64_t(1) << 24); };
+    int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     for (size_t i = 0; i < centres.size(); ++i) {
-        const int cx = RoundHalfEven(centres[i].x), cy = RoundHalfEven(centres[i].y);
+        const int64_t cx = RoundHalfEven(centres[i].x), cy = RoundHalfEven(centres[i].y);
         if (i == 0 || cx - pad < x0) x0 = cx - pad;
         if (i == 0 || cy - pad < y0) y0 = cy - pad;
         if (i == 0 || cx + pad > x1) x1 = cx + pad;
         if (i == 0 || cy + pad > y1) y1 = cy + pad;
     }
-    return {x0, y0, x1 - x0, y1 - y0};
+    x0 = held(x0), y0 = held(y0), x1 = held(x1), y1 = held(y1);
+    return {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
 }
 
 TScissorBox BrushScissorBox(const TGLRenderInfo& ri, float mainTuftRadius, const glm::vec3& tip,

@@ -172,17 +172,16 @@ void TRecorderPlayback::OnRecorderCommand(char c, const std::vector<float>& p) {
     TBrushHead& h = *BrushHead;
     switch (c) {
     case 'B': {
-        // A played size is the recorded size, whatever the user level allows now: a size beyond the
-        // size row's range (recorded at a higher level) widens the row and the head to it, as the
-        // higher level does. The size then goes through the row as the brush panel sets it (the
-        // engine's binding sets the head's size with its spread, stripe size and physics).
-        const int size = std::max(R(at(0)), 0);
+        // A played size is held to the size row's range as it is now: a recording is read from a
+        // file anyone may have written, and a size outside the range (a damaged "B 1e9" line) would
+        // otherwise become the brush's and the row's. The size then goes through the row as the brush
+        // panel sets it (the engine's binding sets the head's size with its spread, stripe size and
+        // physics).
         TSettingsModel& m = FSim.Settings;
         const TSettingId row = TBrushCtl::FrameSlider_Brush_Size;
-        if (size > m.Max(row)) {
-            h.MaxSize = std::max(h.MaxSize, size);
-            m.SetRange(row, m.Min(row), size);
-        }
+        const int lo = static_cast<int>(std::ceil(m.Min(row))), hi = static_cast<int>(std::floor(m.Max(row)));
+        if (std::isnan(at(0))) return; // no size at all: the brush keeps its own
+        const int size = std::clamp(R(std::clamp(at(0), -1e6f, 1e6f)), lo, std::max(lo, hi));
         if (Host.UserSetBrushSize)
             Host.UserSetBrushSize(size);
         else

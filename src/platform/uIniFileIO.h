@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "uCp1252.h" // the code page of teANSI
+
 namespace lw {
 
 enum class TTextEncoding {
@@ -19,11 +21,6 @@ enum class TTextEncoding {
 
 // True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates).
 bool IsValidUtf8(std::string_view bytes);
-
-// Windows-1252 bytes to UTF-8. The five bytes 1252 leaves undefined map to the C1 controls.
-std::string Cp1252ToUtf8(std::string_view bytes);
-// UTF-8 to Windows-1252; characters 1252 cannot hold become '?'.
-std::string Utf8ToCp1252(std::string_view utf8);
 
 // UTF-8 bytes that may hold stray bytes: every well-formed sequence is kept as it is, every byte that
 // is not part of one is read as its Windows-1252 character. The result is always valid UTF-8.

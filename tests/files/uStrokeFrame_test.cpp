@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "uCp1252.h"
 #include "uStrokeFrame.h"
 
 namespace lw {
@@ -386,6 +387,15 @@ TEST(StrokeFrame, FilesAndTheirEncodings) {
     const fs::path ansi = TempFile("ansi.QST");
     std::ofstream(ansi, std::ios::binary) << "# caf\xE9 \x80\r\n";
     EXPECT_EQ(ReadTextFileLines(ansi), std::vector<std::string>{"# caf\xC3\xA9 \xE2\x82\xAC"});
+    // Every byte of the upper half reads as the program's one code page says (0x84..0x8E were one
+    // character off).
+    std::string high;
+    for (int b = 0x80; b < 0x100; ++b)
+        high += static_cast<char>(b);
+    std::ofstream(ansi, std::ios::binary | std::ios::trunc) << "# " << high << "\r\n";
+    EXPECT_EQ(ReadTextFileLines(ansi), std::vector<std::string>{"# " + Cp1252ToUtf8(high)});
+    std::ofstream(ansi, std::ios::binary | std::ios::trunc) << "# \x8A\x84\x8E\r\n";
+    EXPECT_EQ(ReadTextFileLines(ansi), std::vector<std::string>{"# Š„Ž"});
 }
 
 } // namespace

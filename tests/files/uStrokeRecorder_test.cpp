@@ -238,7 +238,7 @@ TEST(StrokeRecorder, PerformingAFrameByLetter) {
     EXPECT_EQ(r.StrokeFrameIndex, r.GetFrameCount() - 1);
 }
 
-TEST(StrokeRecorder, APositionBeyondTheFramesPerformsNothingAndSaysSo) {
+TEST(StrokeRecorder, APositionBeyondTheFramesPerformsNothingSaysSoAndEndsPlayback) {
     TConsole console;
     console.InDebugMode = true;
     Console = &console;
@@ -251,9 +251,29 @@ TEST(StrokeRecorder, APositionBeyondTheFramesPerformsNothingAndSaysSo) {
     r.StrokeFrameIndex = 5;
     r.PlayOneStep();
     Console = nullptr;
-    EXPECT_EQ(log.Text, "");
+    // Nothing is performed, and playback ends instead of playing nothing for ever.
+    EXPECT_EQ(log.Text, "E ");
+    EXPECT_EQ(r.State, srLoadedIdle);
     ASSERT_FALSE(console.Lines().empty());
     EXPECT_EQ(console.Lines().back().Text, "StrokeFrameList.Count 3 < StrokeFrameIndex 5!");
+
+    // An empty list (the selection ending at -1) and frames removed while playing end on the next frame.
+    for (const std::string frames : {"", "hdhdh"}) {
+        Load(r, frames);
+        log.Text.clear();
+        r.PlayLoadedStrokes();
+        if (!frames.empty()) {
+            r.ProgressPlaying();
+            r.TrimEndAt(1);
+        }
+        int calls = 0;
+        while (r.IsPlaying() && calls < 10) {
+            r.ProgressPlaying();
+            ++calls;
+        }
+        EXPECT_FALSE(r.IsPlaying()) << frames;
+        EXPECT_LE(calls, 1) << frames;
+    }
 }
 
 // A stroke file's poses that are not numbers or lie absurdly far off the paper are skipped (they
@@ -459,11 +479,33 @@ TEST_F(StrokeRecorderFiles, LoadingAFileAndItsFailures) {
     fs::create_directories(dir / "folder.QST");
     std::ofstream(dir / "notes.txt") << "B 5\r\n";
     std::ofstream(dir / "rec.QPT") << "PK";
-    for (const char* name : {"folder.QST", "notes.txt", "rec.QPT"}) {
+    // Files with no frame: empty, only comments, only the header lines.
+    std::ofstream(dir / "empty.QST");
+    std::ofstream(dir / "comments.QST", std::ios::binary) << "# a note\r\n\r\n   # another\r\n";
+    {
+        TStrokeFrameList none;
+        std::vector<std::string> header;
+        WriteStrokeFrames(none, 0, -1, "today", header);
+        WriteTextFileLines(dir / "header.QST", header);
+    }
+    const char* refused[] = {"folder.QST", "notes.txt", "rec.QPT", "empty.QST", "comments.QST", "header.QST"};
+    for (const char* name : refused) {
+        const size_t before = prompts.Records().size();
         EXPECT_FALSE(r.LoadRecordingFromFile(dir / name)) << name;
         unchanged();
+        // Each refusal is told in a box that names the file.
+        ASSERT_EQ(prompts.Records().size(), before + 1) << name;
+        EXPECT_NE(prompts.Records().back().Text.find((dir / name).string()), std::string::npos)
+            << prompts.Records().back().Text;
+        EXPECT_EQ(r.LastLoadError, prompts.Records().back().Text);
     }
-    EXPECT_EQ(prompts.Records().size(), 1u) << "only a missing file shows a box";
+    // A batch run keeps the reason without a box.
+    r.QuietLoadErrors = true;
+    const size_t boxes = prompts.Records().size();
+    EXPECT_FALSE(r.LoadRecordingFromFile(dir / "header.QST"));
+    EXPECT_EQ(prompts.Records().size(), boxes);
+    EXPECT_NE(r.LastLoadError.find("header.QST"), std::string::npos);
+    r.QuietLoadErrors = false;
 
     // A v0.4 file in lower-case extension.
     std::ofstream(dir / "old.qst", std::ios::binary)
@@ -497,6 +539,13 @@ TEST_F(StrokeRecorderFiles, LoadingAFileAndItsFailures) {
     EXPECT_EQ(r.GetFrameCount(), 3);
     EXPECT_EQ(r.StrokeFileName, "rec.QPT");
     EXPECT_EQ(changes, 0);
+    // Lines with no frame are refused too.
+    for (const std::vector<std::string>& none :
+         {std::vector<std::string>{}, {"# Lumiwash Stroke File v0.6", "# Format:"}, {"", "  "}}) {
+        EXPECT_FALSE(r.LoadfromStringList(none));
+        EXPECT_FALSE(r.LastLoadError.empty());
+        EXPECT_EQ(r.GetFrameCount(), 3);
+    }
     EXPECT_TRUE(r.LoadfromStringList({"s 1 2 3 4 5 6 0.5", "B 4"}));
     EXPECT_EQ(r.StrokeFrameList[0].BrushPost.Pos, TVector3f(1, 3, 2));
     EXPECT_EQ(r.StrokeFileName, "");

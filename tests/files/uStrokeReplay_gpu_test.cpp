@@ -297,8 +297,10 @@ TEST_F(StrokeReplay, CommandsActOnTheEngine) {
         std::vector<float> Params;
         std::function<bool()> Holds;
     } cases[] = {
-        {'B', {12.5f}, [&] { return h.Size() == 12; }},
-        {'B', {13.5f}, [&] { return h.Size() == 14; }},
+        // A size is held to the size row's range (7 at this level), never widens it.
+        {'B', {5.5f}, [&] { return h.Size() == 6; }},
+        {'B', {12.5f}, [&] { return h.Size() == 7; }},
+        {'B', {1e9f}, [&] { return h.Size() == 7 && world.Sim().Settings.Max(TBrushCtl::FrameSlider_Brush_Size) == 7; }},
         {'w', {1.5f}, [&] { return h.BrushLoading->MasterWetness().FValue == 1.0f; }},
         {'w', {0.0f}, [&] { return h.BrushLoading->MasterWetness().FValue == 0.01f; }},
         {'e', {2}, [&] { return h.Eraser.Control() == ecRub; }},
@@ -424,6 +426,20 @@ TEST_F(StrokeReplay, TheBrushAndColourPresetsARecordingNamesComeFromThePresetFil
     // Read only.
     EXPECT_EQ(Bytes(folder / "Brush.cfg"), brushFile);
     EXPECT_EQ(Bytes(folder / "Colors.cfg"), colorsFile);
+}
+
+TEST_F(StrokeReplay, AListWithNoFramesIsRefusedAndNeverPlaysForEver) {
+    TStrokeReplayer world(SmallWorld());
+    TStrokeRecorder& rec = world.Recorder();
+    rec.QuietLoadErrors = true;
+    const fs::path header = test::TempHome() / "header_only.QST";
+    std::ofstream(header, std::ios::binary) << "# Lumiwash Stroke File v0.6\r\n# Format:\r\n";
+    EXPECT_FALSE(rec.LoadRecordingFromFile(header));
+    EXPECT_NE(rec.LastLoadError.find("header_only.QST"), std::string::npos) << rec.LastLoadError;
+    // No frames at all (as an empty list used to load): playback ends on its first frame.
+    rec.StrokeFrameList.Clear();
+    EXPECT_LE(world.PlayAll(), 1);
+    EXPECT_FALSE(rec.IsPlaying());
 }
 
 } // namespace

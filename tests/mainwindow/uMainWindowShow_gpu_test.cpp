@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -492,6 +493,52 @@ TEST_F(MainWindowShowTest, StartUpWarmUpStrokesAndClearsALaterOneLeavesThePainti
     EXPECT_TRUE(win->NeedPromptSave());
     EXPECT_TRUE(UndoManager->CanUndo());
     EXPECT_TRUE(win->FQSMShaderPreloaded);
+}
+
+TEST_F(MainWindowShowTest, DamagedStrokeFilesPlayedOneAfterAnotherEndNothing) {
+    // Three damaged recordings, as a batch plays them one after the other: a brush size of a
+    // million, one of a thousand million, layer lines with absurd numbers.
+    StrokeRecorder = &recorder;
+    Start();
+    win->FormShow();
+    auto binding = std::make_unique<TStrokeRecorderBinding>(recorder, *sim, win->Composition());
+    // One stroke across the paper after the given command lines.
+    auto stroke = [](const std::string& commands) {
+        std::string s = "# Lumiwash Stroke File v0.6\r\n" + commands;
+        auto pose = [&s](float x, float y, float pressure) {
+            char line[128];
+            std::snprintf(line, sizeof line, "s %9.5f %9.5f %9.5f  25.00000   5.00000   0.00000 %9.5f \r\n",
+                          x, -2.0f, y, pressure);
+            s += line;
+        };
+        pose(-4, 0.11f, 0);
+        for (int i = 0; i <= 20; ++i)
+            pose(-4.0f + 0.4f * static_cast<float>(i), -0.1f, 0.7f);
+        pose(4, 0.11f, 0);
+        pose(4, 0.11f, 0);
+        return s;
+    };
+    const std::vector<std::string> files = {stroke("B 1000000 \r\n"), stroke("B 1e9 \r\n"),
+                                            stroke("L 1e9 -3 \r\nL 0 5 \r\nL 1 1 \r\n")};
+    const std::filesystem::path folder = test::TempHome() / "damaged";
+    std::filesystem::create_directories(folder);
+    for (size_t k = 0; k < files.size(); ++k) {
+        const std::filesystem::path f = folder / ("d" + std::to_string(k) + ".QST");
+        std::ofstream(f, std::ios::binary) << files[k];
+        ASSERT_TRUE(recorder.LoadRecordingFromFile(f)) << f;
+        recorder.PlayLoadedStrokes();
+        for (int i = 0; i < 2000 && recorder.IsPlaying(); ++i) {
+            win->AdvanceSimAndVisual();
+            win->RenderViewer();
+        }
+        EXPECT_FALSE(recorder.IsPlaying());
+        EXPECT_LE(sim->Settings.Max(TBrushCtl::FrameSlider_Brush_Size), 12.0);
+    }
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes.front());
+    recorder.State = srNotLoaded;
+    binding.reset();
+    win.reset();
+    StrokeRecorder = nullptr;
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // posture update's skips, and the recorder's playback handlers, all over the real module.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -307,16 +309,19 @@ TEST_F(PointerToStrokeTest, PlaybackCommandsActOnTheBrushAndThePaper) {
     Start();
     TRecorderPlayback& r = *win->Playback;
     TBrushHead& h = *BrushHead;
-    // A played size is the recorded one, beyond the size row's range at this user level too: the
-    // row widens to hold it.
+    // A played size is held to the size row's range, which it never widens (a damaged "B 1e9" line
+    // made the brush and the row a thousand million wide).
     TSettingsModel& m = win->Sim().Settings;
-    ASSERT_LT(m.Max(TBrushCtl::FrameSlider_Brush_Size), 12);
-    r.OnRecorderCommand('B', {12.5f});
-    EXPECT_EQ(h.Size(), 12);
-    EXPECT_EQ(m.Int(TBrushCtl::FrameSlider_Brush_Size), 12);
-    r.OnRecorderCommand('B', {13.5f});
-    EXPECT_EQ(h.Size(), 14);
-    EXPECT_EQ(m.Int(TBrushCtl::FrameSlider_Brush_Size), 14);
+    const double max = m.Max(TBrushCtl::FrameSlider_Brush_Size);
+    ASSERT_LT(max, 12);
+    for (float v : {12.5f, 1e9f, 3e38f, std::numeric_limits<float>::infinity()}) {
+        r.OnRecorderCommand('B', {v});
+        EXPECT_EQ(h.Size(), static_cast<int>(max)) << v;
+        EXPECT_EQ(m.Int(TBrushCtl::FrameSlider_Brush_Size), static_cast<int>(max)) << v;
+        EXPECT_EQ(m.Max(TBrushCtl::FrameSlider_Brush_Size), max) << v;
+    }
+    r.OnRecorderCommand('B', {-5});
+    EXPECT_EQ(h.Size(), static_cast<int>(m.Min(TBrushCtl::FrameSlider_Brush_Size)));
     r.OnRecorderCommand('B', {3});
     EXPECT_EQ(h.Size(), 3);
     EXPECT_EQ(m.Int(TBrushCtl::FrameSlider_Brush_Size), 3);

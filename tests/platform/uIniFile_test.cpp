@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "TestSupport.h"
+#include "uCp1252.h"
 #include "uIniFile.h"
 
 namespace fs = std::filesystem;
@@ -198,6 +199,29 @@ TEST(IniFile, StrayByteGarblesNothingElse) {
         ASSERT_TRUE(again.UpdateFile());
         EXPECT_EQ(ReadRaw(file), saved);
     }
+}
+
+TEST(Cp1252, EveryByteDecodesAsTheCodePageTableSaysAndRoundTrips) {
+    // The code page's table for 0x80..0x9F (the rest is Latin-1). The five bytes it leaves
+    // undefined decode to the C1 control of the same number, as Windows' best-fit conversion does.
+    const char32_t high[32] = {U'\u20AC', 0x81,      U'\u201A', U'\u0192', U'\u201E', U'\u2026', U'\u2020',
+                               U'\u2021', U'\u02C6', U'\u2030', U'\u0160', U'\u2039', U'\u0152', 0x8D,
+                               U'\u017D', 0x8F,      0x90,      U'\u2018', U'\u2019', U'\u201C', U'\u201D',
+                               U'\u2022', U'\u2013', U'\u2014', U'\u02DC', U'\u2122', U'\u0161', U'\u203A',
+                               U'\u0153', 0x9D,      U'\u017E', U'\u0178'};
+    for (int b = 0; b < 256; ++b) {
+        const char32_t want = b >= 0x80 && b < 0xA0 ? high[b - 0x80] : char32_t(b);
+        EXPECT_EQ(Cp1252ToUnicode(static_cast<unsigned char>(b)), want) << std::hex << b;
+        std::string utf8;
+        AppendUtf8(utf8, want);
+        const std::string byte(1, static_cast<char>(b));
+        EXPECT_EQ(Cp1252ToUtf8(byte), utf8) << std::hex << b;
+        EXPECT_EQ(Utf8ToCp1252(utf8), byte) << std::hex << b;
+        EXPECT_EQ(UnicodeToCp1252(want), b) << std::hex << b;
+    }
+    EXPECT_EQ(Cp1252ToUtf8("\x8A\x84\x8E"), "Š„Ž");
+    EXPECT_EQ(Utf8ToCp1252("画\xFF"), "??");
+    EXPECT_EQ(UnicodeToCp1252(U'\u20AD'), -1);
 }
 
 TEST(IniFile, EraseSectionAndDeleteKey) {

@@ -105,8 +105,10 @@ int main(int argc, char** argv) {
         }
         int frames = 0;
         if (in != "-") {
+            player.Recorder().QuietLoadErrors = true; // the reason goes to stderr, not to a box
             if (!player.Recorder().LoadRecordingFromFile(in)) {
-                std::fprintf(stderr, "Cannot read the stroke file %s\n", in.c_str());
+                std::fprintf(stderr, "Cannot read the stroke file %s: %s\n", in.c_str(),
+                             player.Recorder().LastLoadError.c_str());
                 return 1;
             }
             frames = player.PlayAll(settle);

@@ -647,6 +647,7 @@ void TFormBatchProcess::BatchProcess(QStringList aFilenames, QStringList aFilena
                                      int DstFileFormatIndex, const std::string& DestDir,
                                      TDialogSnapshot* DialogSnapshot) {
     FSkipped.clear();
+    FSkipReasons.clear();
     FOutputs.clear();
     const bool converter = FormBatchProcessHost.ConverterAvailable ? FormBatchProcessHost.ConverterAvailable()
                                                                    : ConverterAvailable();
@@ -676,14 +677,21 @@ void TFormBatchProcess::BatchProcess(QStringList aFilenames, QStringList aFilena
     std::string lastOutput;
     const auto aborting = [this] { return FAborting; };
     const int count = static_cast<int>(aFilenames.size());
+    // A skipped input is reported with why it was skipped.
+    std::string lastError;
+    auto skip = [this, &lastError](const QString& n, const std::string& reason) {
+        lastError = reason;
+        FSkipped << n;
+        FSkipReasons << QString::fromStdString(reason);
+    };
     for (int i = 0; i < count; ++i) {
         const QString n = aFilenames[i];
         const std::string file = n.toStdString();
         if (!fs::is_regular_file(file, ec)) {
-            FileIOManager.LastErrorMsg = "File not exist";
-            FSkipped << n;
+            skip(n, "File not exist");
             continue;
         }
+        FileIOManager.LastErrorMsg.clear();
         bool loaded = false;
         const TFormBatchProcessHost& h = FormBatchProcessHost;
         try {
@@ -714,15 +722,24 @@ void TFormBatchProcess::BatchProcess(QStringList aFilenames, QStringList aFilena
         }
         if (FAborting) break;
         if (!loaded) {
-            if (FileIOManager.LastErrorMsg.empty()) FileIOManager.LastErrorMsg = "Unable to load";
-            FSkipped << n;
+            skip(n, FileIOManager.LastErrorMsg.empty() ? std::string("Unable to load")
+                                                       : FileIOManager.LastErrorMsg);
             continue;
         }
         ProgressStep(2 * i + 1);
-        if (aSrcFileMode == sfStrokeFile && h.PerformStrokeFile)
-            h.PerformStrokeFile(CheckBox_StartAnew->isChecked(), CheckBox_SkipUndo->isChecked());
-        else if (aSrcFileMode == sfSFX && aSFXMan)
-            aSFXMan->PerformSim(SFXMan.StartAnew, SFXMan.WetPaperFirst, aborting);
+        // A damaged input may fail anywhere in its playback or simulation (the GPU refusing a draw
+        // among them): it is skipped with its reason, and the run goes on with the next one.
+        try {
+            if (aSrcFileMode == sfStrokeFile && h.PerformStrokeFile)
+                h.PerformStrokeFile(CheckBox_StartAnew->isChecked(), CheckBox_SkipUndo->isChecked());
+            else if (aSrcFileMode == sfSFX && aSFXMan)
+                aSFXMan->PerformSim(SFXMan.StartAnew, SFXMan.WetPaperFirst, aborting);
+        } catch (const std::exception& e) {
+            skip(n, std::string(_("Playback failed:")) + " " + e.what());
+            ProgressStep(2 * i + 2);
+            if (FAborting) break;
+            continue;
+        }
         if (FAborting) break;
         if (DialogSnapshot) {
             DialogSnapshot->InitBatch(SystemInfo.GPUInfo.MaxOutputSize, SystemInfo.GPUInfo.MaxTextureSize);
@@ -742,8 +759,8 @@ void TFormBatchProcess::BatchProcess(QStringList aFilenames, QStringList aFilena
             FOutputs << QString::fromStdString(outName);
         } else {
             // An export that did not write is no output: it is reported with the skipped inputs.
-            if (FileIOManager.LastErrorMsg.empty()) FileIOManager.LastErrorMsg = "Export failed";
-            FSkipped << n;
+            skip(n, FileIOManager.LastErrorMsg.empty() ? std::string("Export failed")
+                                                       : FileIOManager.LastErrorMsg);
         }
         ProgressStep(2 * i + 2);
         if (FAborting) break;
@@ -752,9 +769,13 @@ void TFormBatchProcess::BatchProcess(QStringList aFilenames, QStringList aFilena
     if (!FSkipped.isEmpty()) {
         char head[64];
         std::snprintf(head, sizeof head, _("Skipped %d files:"), static_cast<int>(FSkipped.size()));
+        QStringList lines;
+        for (int k = 0; k < FSkipped.size(); ++k)
+            lines << FSkipped[k] + " (" + FSkipReasons.value(k) + ")";
         ShowMessageBox(TMsgKind::mkWarning, "Lumiwash",
-                       std::string(head) + "\r" + FSkipped.join("\r").toStdString() + "\r" +
-                           _("Last Error: ") + FileIOManager.LastErrorMsg);
+                       std::string(head) + "\r" + lines.join("\r").toStdString() + "\r" + _("Last Error: ") +
+                           lastError);
+        FileIOManager.LastErrorMsg = lastError;
     }
     Button_Start->setEnabled(true);
     Button_Cancel->setEnabled(true);
@@ -765,9 +786,17 @@ void TFormBatchProcess::BatchProcess(QStringList aFilenames, QStringList aFilena
     FRunning = false;
     if (FSkipped.size() < count) {
         // The paper dries before the window goes.
-        if (FormBatchProcessHost.AdvanceWhileDrying)
-            while (FormBatchProcessHost.AdvanceWhileDrying())
-                QCoreApplication::processEvents();
+        if (FormBatchProcessHost.AdvanceWhileDrying) {
+            try {
+                while (FormBatchProcessHost.AdvanceWhileDrying())
+                    QCoreApplication::processEvents();
+            } catch (const std::exception& e) {
+                // The outputs are written: the drying only finishes the painting on screen.
+                ShowMessageBox(TMsgKind::mkError, "Lumiwash",
+                               std::string(_("The paper stopped drying after the batch run:")) + " " +
+                                   e.what());
+            }
+        }
         if (FAborting) {
             ProgressBar->hide();
             char text[256];

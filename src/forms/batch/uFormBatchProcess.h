@@ -109,6 +109,8 @@ public:
     QStringList FileList() const;
     // The inputs of the last run that were skipped, and the output files it wrote.
     QStringList SkippedFiles() const { return FSkipped; }
+    // Why each of SkippedFiles was skipped.
+    QStringList SkipReasons() const { return FSkipReasons; }
     QStringList OutputFiles() const { return FOutputs; }
 
     void SaveToStorage(TIniFile& Ini) const;
@@ -179,7 +181,7 @@ private:
     bool FOutputSequenceMode = false;
     int FMarkedLine = -1;
     int FRunCount = 0;
-    QStringList FSkipped, FOutputs, FRunInputs;
+    QStringList FSkipped, FSkipReasons, FOutputs, FRunInputs;
 };
 
 } // namespace lw

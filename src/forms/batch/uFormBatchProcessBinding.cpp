@@ -5,6 +5,7 @@
 
 #include "uArtworkOps.h"
 #include "uDialogSnapshot.h"
+#include "uFileIO.h"
 #include "uFormBatchProcess.h"
 #include "uFormMain.h"
 #include "uFormRecorder.h"
@@ -41,7 +42,19 @@ void BindBatchProcess(TFormMain& Main, TIniFile* Storage) {
         current();
         f->show();
         f->OnGetAborting = aborting;
-        const bool ok = StrokeRecorder->LoadRecordingFromFile(file);
+        // A refused file goes into the run's report, not into a box of its own that stops the run.
+        const bool quiet = StrokeRecorder->QuietLoadErrors;
+        StrokeRecorder->QuietLoadErrors = true;
+        bool ok = false;
+        try {
+            ok = StrokeRecorder->LoadRecordingFromFile(file);
+        } catch (...) {
+            StrokeRecorder->QuietLoadErrors = quiet;
+            throw;
+        }
+        StrokeRecorder->QuietLoadErrors = quiet;
+        if (!ok && !StrokeRecorder->LastLoadError.empty())
+            FileIOManager.LastErrorMsg = StrokeRecorder->LastLoadError;
         f->UpdateEnabling();
         return ok;
     };

@@ -1352,20 +1352,27 @@ void TFormRecorder::dropEvent(QDropEvent* E) {
 void TFormRecorder::PerformWholeStrokeFile(bool aStartAnew, bool aSkipUndo) {
     const bool savedSkipUndo = SkipUndo();
     SetSkipUndo(aSkipUndo);
-    ActPlayExecute();
-    if (aStartAnew && Host.UserClearPaper) Host.UserClearPaper();
     bool aborted = false;
-    while (FRecorder->IsInControl()) {
-        if (Host.AdvanceSimAndVisual)
-            Host.AdvanceSimAndVisual();
-        else
-            FRecorder->ProgressPlaying();
-        if (Host.ProcessMessages) Host.ProcessMessages();
-        if (OnGetAborting && OnGetAborting()) {
-            aborted = true;
-            break;
+    try {
+        ActPlayExecute();
+        if (aStartAnew && Host.UserClearPaper) Host.UserClearPaper();
+        while (FRecorder->IsInControl()) {
+            if (Host.AdvanceSimAndVisual)
+                Host.AdvanceSimAndVisual();
+            else
+                FRecorder->ProgressPlaying();
+            if (Host.ProcessMessages) Host.ProcessMessages();
+            if (OnGetAborting && OnGetAborting()) {
+                aborted = true;
+                break;
+            }
+            if (ActPlay->isEnabled()) break; // playback ended
         }
-        if (ActPlay->isEnabled()) break; // playback ended
+    } catch (...) {
+        // A frame that failed (a damaged recording) ends this file's playback; the caller hears why.
+        if (FRecorder->IsInControl()) FRecorder->StopPlaying(false);
+        SetSkipUndo(savedSkipUndo);
+        throw;
     }
     if (aborted && FRecorder->IsInControl()) FRecorder->StopPlaying(false);
     SetSkipUndo(savedSkipUndo);

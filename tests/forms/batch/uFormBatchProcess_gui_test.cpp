@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <unistd.h>
 
 #include "PanelFit.h"
@@ -239,7 +240,8 @@ TEST_F(BatchProcess, MissingArtworkIsSkippedAndReported) {
     EXPECT_TRUE(fs::exists(Out / "first.png"));
     const auto m = Messages();
     ASSERT_EQ(m.size(), 1u);
-    EXPECT_EQ(m[0], "Skipped 1 files:\r" + missing.toStdString() + "\rLast Error: File not exist");
+    EXPECT_EQ(m[0],
+              "Skipped 1 files:\r" + missing.toStdString() + " (File not exist)\rLast Error: File not exist");
     EXPECT_EQ(ReadyFolder, Out.string()) << "the ready box names the output folder";
     EXPECT_FALSE(ReadyFileButton);
     EXPECT_EQ(Form->result(), QDialog::Accepted) << "Start ends the window";
@@ -311,6 +313,44 @@ TEST_F(BatchProcess, StrokeFilesStartAnewAndAbortDuringPlayback) {
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(m[0], "Batch processing is aborted at (0 / 2).");
     EXPECT_TRUE(ReadyFolder.empty()) << "no ready box after an abort";
+}
+
+TEST_F(BatchProcess, AStrokeFileThatFailsToLoadOrPlayIsSkippedWithItsReason) {
+    // The first refused at loading, the second failing in its playback (the GPU refusing a draw), the
+    // third played and exported: the run goes on and the report gives each reason.
+    FormBatchProcessHost.LoadStrokeFile = [](const std::string& f, const std::function<bool()>&) {
+        if (fs::path(f).filename() == "empty.qst") {
+            FileIOManager.LastErrorMsg = "The stroke file holds no strokes or commands: " + f;
+            return false;
+        }
+        return true;
+    };
+    int played = 0;
+    FormBatchProcessHost.PerformStrokeFile = [&played](bool, bool) {
+        if (++played == 1) throw std::runtime_error("Memory viewer render: GL_INVALID_VALUE");
+    };
+    bool dried = false;
+    FormBatchProcessHost.AdvanceWhileDrying = [&dried]() -> bool {
+        dried = true;
+        throw std::runtime_error("drying failed");
+    };
+    Form->ComboBox_SrcType->setCurrentIndex(sfStrokeFile);
+    const QString empty = Touch("empty.qst"), damaged = Touch("damaged.qst"), good = Touch("good.qst");
+    Form->AddFiles({empty, damaged, good}, {".qst"});
+    Start();
+    EXPECT_EQ(Exported, (std::vector<std::string>{"good.png"}));
+    EXPECT_EQ(Form->SkippedFiles(), (QStringList{empty, damaged}));
+    ASSERT_EQ(Form->SkipReasons().size(), 2);
+    EXPECT_TRUE(Form->SkipReasons()[0].contains("no strokes")) << Form->SkipReasons()[0].toStdString();
+    EXPECT_TRUE(Form->SkipReasons()[1].contains("GL_INVALID_VALUE")) << Form->SkipReasons()[1].toStdString();
+    EXPECT_TRUE(dried);
+    const auto m = Messages();
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_NE(m[0].find(damaged.toStdString() + " (Playback failed: Memory viewer render: GL_INVALID_VALUE)"),
+              std::string::npos)
+        << m[0];
+    EXPECT_NE(m[1].find("drying failed"), std::string::npos) << m[1];
+    EXPECT_EQ(Form->result(), QDialog::Accepted);
 }
 
 TEST_F(BatchProcess, SequenceColourMaps) {

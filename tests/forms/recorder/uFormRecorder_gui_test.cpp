@@ -471,6 +471,36 @@ TEST_F(FormRecorderTest, AMissingRecentEntrySaysSoAndChangesNothing) {
     EXPECT_EQ(Form->RecentFiles()->Files().size(), 3);
 }
 
+TEST_F(FormRecorderTest, ADamagedOrEmptyRecordIsRefusedWithABoxNamingIt) {
+    // The program's own painting-record reader, with its messages (the fixture's is silent).
+    BindPaintingRecordFiles(Rec);
+    LoadThree();
+    const int frames = Rec.GetFrameCount();
+    // No archive at all; an archive cut short; an archive whose stroke file holds no frame.
+    const fs::path garbage = Dir / "garbage.QPT", cut = Dir / "cut.QPT", empty = Dir / "empty.QPT";
+    std::ofstream(garbage, std::ios::binary) << "not a zip archive";
+    ASSERT_TRUE(Form->LoadStrokeFile(WriteFixture("whole.QST", ThreeStrokes())));
+    fs::path whole = Dir / "whole.QPT";
+    SaveToQPTFile(whole, Dir / "whole.QST", Dir / "Config", false);
+    {
+        std::ifstream in(whole, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    }
+    std::ofstream(Dir / "nothing.QST", std::ios::binary) << "# Lumiwash Stroke File v0.6\r\n# Format:\r\n";
+    SaveToQPTFile(empty, Dir / "nothing.QST", Dir / "Config", false);
+    for (const fs::path& f : {garbage, cut, empty}) {
+        Prompts.Clear();
+        EXPECT_FALSE(Form->LoadStrokeFile(f)) << f;
+        ASSERT_EQ(Prompts.Records().size(), 1u) << f;
+        const std::string& text = Prompts.Records()[0].Text;
+        EXPECT_NE(text.find(f.string()), std::string::npos) << text;
+        EXPECT_EQ(text.find("QPT_"), std::string::npos) << "no temporary folder in the message: " << text;
+        EXPECT_EQ(Rec.GetFrameCount(), frames) << f;
+        EXPECT_EQ(Rec.StrokeFileName, "whole.QST");
+    }
+}
+
 TEST_F(FormRecorderTest, StoredValuesComeBackInANewWindow) {
     LoadThree();
     Form->SetSkipUndo(true);

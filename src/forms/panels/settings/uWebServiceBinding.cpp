@@ -15,6 +15,7 @@ void BindWebService(TFormMain& Main, TFormSettings& Settings, TSettingsModel& Mo
     control->Host.AllowNetwork = [&Model] { return Model.Bool(TSettingsCtl::CheckBox_WebService_AllowNetwork); };
     control->Host.ResetIdle = [&w] { w.ResetIdle(); };
     control->Host.DisplayHint = [&w](const std::string& text) { w.DisplayHint(text); };
+    control->Host.ReadyForHandOff = [&w] { return w.IsReadyForUserOperation(); };
     // The service stops with the panel, before the main window it hands commands to goes.
     QPointer<TWebServiceControl> c(control);
     Settings.Host.FreeWebService = [c] {

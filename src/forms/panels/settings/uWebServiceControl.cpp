@@ -5,6 +5,7 @@
 #include <QHostAddress>
 #include <QMetaObject>
 #include <QNetworkInterface>
+#include <QTimer>
 #include <QUrl>
 
 #include "uConsole.h"
@@ -62,10 +63,12 @@ std::string TWebServiceControl::Press() {
         Tag = 1;
         if (!FServer) {
             FServer = std::make_unique<TWebAPIServer>();
-            // From a worker thread: a copy of the lines, queued to this object on the main thread.
+            // From a worker thread: a copy of the lines onto the queue, nothing else (the server is
+            // stopped, its workers joined, before this object goes).
             FServer->OnReceiveCommand = [this](const std::vector<std::string>& lines) {
-                QMetaObject::invokeMethod(
-                    this, [this, lines] { HandOff(lines); }, Qt::QueuedConnection);
+                if (!Enqueue(lines)) {
+                    if (Console) Console->DisplayThreadSafe("Web commands dropped: too many posts waiting");
+                }
             };
         }
         const bool network = Host.AllowNetwork && Host.AllowNetwork();
@@ -94,6 +97,59 @@ std::string TWebServiceControl::Press() {
     return FCaption;
 }
 
+bool TWebServiceControl::Enqueue(std::vector<std::string> Lines) {
+    {
+        const std::lock_guard<std::mutex> lock(FQueueLock);
+        if (static_cast<int>(FQueue.size()) >= kMaxQueued) return false;
+        FQueue.push_back(std::move(Lines));
+    }
+    // Only a wake-up crosses to the main thread; the lines stay in the queue.
+    QMetaObject::invokeMethod(
+        this, [this] { DrainQueue(); }, Qt::QueuedConnection);
+    return true;
+}
+
+int TWebServiceControl::Queued() const {
+    const std::lock_guard<std::mutex> lock(FQueueLock);
+    return static_cast<int>(FQueue.size());
+}
+
+void TWebServiceControl::ScheduleDrain(int DelayMs) {
+    if (FDrainScheduled) return;
+    FDrainScheduled = true;
+    QTimer::singleShot(DelayMs, this, [this] {
+        FDrainScheduled = false;
+        DrainQueue();
+    });
+}
+
+void TWebServiceControl::DrainQueue() {
+    // Never inside a hand-off (its playback start may pump messages), never in the middle of an
+    // operation: a post waits for the next calm moment.
+    if (FDraining) return;
+    while (true) {
+        if (Host.ReadyForHandOff && !Host.ReadyForHandOff()) {
+            if (Queued() > 0) ScheduleDrain(50);
+            return;
+        }
+        std::vector<std::string> lines;
+        {
+            const std::lock_guard<std::mutex> lock(FQueueLock);
+            if (FQueue.empty()) return;
+            lines = std::move(FQueue.front());
+            FQueue.pop_front();
+        }
+        FDraining = true;
+        try {
+            HandOff(lines);
+        } catch (...) {
+            FDraining = false;
+            throw;
+        }
+        FDraining = false;
+    }
+}
+
 void TWebServiceControl::HandOff(const std::vector<std::string>& Lines) {
     DoHandOff(Lines);
     emit HandedOff();
@@ -109,7 +165,11 @@ void TWebServiceControl::DoHandOff(const std::vector<std::string>& Lines) {
         if (Host.DisplayHint) Host.DisplayHint(_("Web commands ignored while recording"));
         return;
     }
-    if (!rec->LoadfromStringList(Lines)) return;
+    if (!rec->LoadfromStringList(Lines)) {
+        if (Host.DisplayHint)
+            Host.DisplayHint(std::string(_("Web commands not played:")) + " " + rec->LastLoadError);
+        return;
+    }
     TFormRecorder* window = FormRecorder();
     if (window && window->isVisible())
         window->ActPlayExecute();

@@ -9,9 +9,11 @@
 #include <httplib.h>
 
 #include <QPushButton>
+#include <QTest>
 #include <QUrl>
 
 #include <cstdio>
+#include <thread>
 
 #include "TestSupport.h"
 #include "uFormRecorder.h"
@@ -293,6 +295,40 @@ TEST_F(WebServiceApp, AllowingTheNetworkListensOnEveryInterfaceAndShowsTheLanAdd
     auto r = c.Get("/");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 200);
+}
+
+// A post's lines cross to the main thread only through the control's queue: the worker pushes, the
+// main thread takes them when the program is ready (not while it is busy, not inside another
+// hand-off), and no more than kMaxQueued wait.
+TEST(WebServiceQueue, PostsWaitInTheQueueForTheMainThreadAndACalmMoment) {
+    GLApp();
+    // Nothing to play into: only the way the lines travel is looked at.
+    TStrokeRecorder* const saved = StrokeRecorder;
+    StrokeRecorder = nullptr;
+    TWebServiceControl control;
+    bool ready = false;
+    control.Host.ReadyForHandOff = [&ready] { return ready; };
+    std::vector<std::thread::id> handedOn;
+    QObject::connect(&control, &TWebServiceControl::HandedOff,
+                     [&handedOn] { handedOn.push_back(std::this_thread::get_id()); });
+    int accepted = 0;
+    std::thread worker([&] {
+        for (int i = 0; i < TWebServiceControl::kMaxQueued + 2; ++i)
+            accepted += control.Enqueue({"u"}) ? 1 : 0;
+    });
+    worker.join();
+    EXPECT_EQ(accepted, TWebServiceControl::kMaxQueued) << "the queue is bounded";
+    // Busy: the posts wait, however often the main thread looks.
+    QCoreApplication::processEvents();
+    QTest::qWait(120);
+    EXPECT_TRUE(handedOn.empty());
+    EXPECT_EQ(control.Queued(), TWebServiceControl::kMaxQueued);
+    ready = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control.Queued() == 0; }, 5000));
+    ASSERT_EQ(handedOn.size(), static_cast<size_t>(TWebServiceControl::kMaxQueued));
+    for (const std::thread::id& id : handedOn)
+        EXPECT_EQ(id, std::this_thread::get_id()) << "handed on on the main thread";
+    StrokeRecorder = saved;
 }
 
 // The network switch across two runs of the panel: kept in the "_extra" file, and a start with it
