@@ -176,7 +176,12 @@ void BM_WebServiceChunked100MiB(benchmark::State& state) {
             if (n <= 0) break;
             total += block.size();
         }
-        if (total >= (100u << 20)) send(s, "0\r\n\r\n", 5, MSG_NOSIGNAL);
+        if (total >= (100u << 20)) {
+            const std::string last = "\r\n--" + kBoundary + "--\r\n";
+            std::snprintf(size, sizeof size, "%zx\r\n", last.size());
+            chunk = std::string(size) + last + "\r\n0\r\n\r\n";
+            send(s, chunk.data(), chunk.size(), MSG_NOSIGNAL);
+        }
         sentMiB = double(total) / 1048576.0;
         setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
         std::string answer;
