@@ -669,9 +669,11 @@ bool TWebAPIServer::StartAPIServer(int aPort, const std::string& aBindAddress) {
 
 std::string TWebAPIServer::ServeBytes(std::string_view Request) {
     if (Listening()) return {};
-    TServer server(RequestMs, IdleMs);
-    RegisterRoutes(server);
-    return server.ServeBytes(Request);
+    if (!FBytesServer) {
+        FBytesServer = std::make_unique<TServer>(RequestMs, IdleMs);
+        RegisterRoutes(*FBytesServer);
+    }
+    return FBytesServer->ServeBytes(Request);
 }
 
 void TWebAPIServer::StopAPIServer() {

@@ -113,6 +113,7 @@ private:
     std::string FShownHost;
     int FPort = 0;
     std::unique_ptr<TServer> FServer;
+    std::unique_ptr<TServer> FBytesServer;
     std::string FLastError;
     int FLastErrorCode = 0;
     std::atomic<int> FRefusedConnections{0};
