@@ -87,20 +87,55 @@ void TConsole::Changed(TConsoleChange C) {
     }
 }
 
+namespace {
+
+// A line cut to the console's bound, on a UTF-8 character boundary.
+std::string Bounded(const std::string& Text) {
+    if (Text.size() <= TConsole::kMaxLineBytes) return Text;
+    size_t keep = TConsole::kMaxLineBytes - 64;
+    while (keep > 0 && (static_cast<unsigned char>(Text[keep]) & 0xC0) == 0x80)
+        --keep;
+    return Text.substr(0, keep) + " ... (" + std::to_string(Text.size() - keep) + " more bytes not shown)";
+}
+
+} // namespace
+
+bool TConsole::Trim() {
+    if (FLines.size() <= kMaxLines && FTextBytes <= kMaxBytes) return false;
+    // Down to nine tenths of both bounds: the views rebuild once per tenth, not at every line.
+    while (!FLines.empty() &&
+           (FLines.size() > kMaxLines - kMaxLines / 10 || FTextBytes > kMaxBytes - kMaxBytes / 10)) {
+        FTextBytes -= FLines.front().Text.size();
+        FLines.pop_front();
+        ++FDroppedLines;
+    }
+    return true;
+}
+
 void TConsole::AddLine(const std::string& Text, uint32_t Color, bool NoDuplicate) {
     if (NowQuitting) return;
     try {
-        if (NoDuplicate && !FLines.empty() && FLines.back().Text == Text) {
+        std::string line = Bounded(Text);
+        if (NoDuplicate && !FLines.empty() && FLines.back().Text == line) {
+            FTextBytes -= FLines.back().Text.size();
             FLines.pop_back();
             Changed(TConsoleChange::ccLinesReset);
         }
         FInsertColor = Color;
-        FLines.push_back({Text, Color});
-        Changed(TConsoleChange::ccLineAdded);
+        FTextBytes += line.size();
+        FLines.push_back({std::move(line), Color});
+        if (Trim()) {
+            // Within an update the views rebuild once at its end.
+            if (FUpdateCount == 0) Changed(TConsoleChange::ccLinesReset);
+        } else
+            Changed(TConsoleChange::ccLineAdded);
     } catch (...) {
         try {
-            PendingString += '\r';
-            PendingString += Text;
+            // What could not be added waits here, as bounded as the log.
+            if (PendingString.size() < kMaxLineBytes * 4) {
+                PendingString += '\r';
+                PendingString += Text.substr(0, kMaxLineBytes);
+            }
         } catch (...) {
         }
     }
@@ -114,8 +149,10 @@ void TConsole::Display(const std::string& Msg, uint8_t colorCode, bool NoDuplica
         if (FOnAfterDisplay) FOnAfterDisplay(this);
     } catch (...) {
         try {
-            PendingString += '\r';
-            PendingString += Msg;
+            if (PendingString.size() < kMaxLineBytes * 4) {
+                PendingString += '\r';
+                PendingString += Msg.substr(0, kMaxLineBytes);
+            }
         } catch (...) {
         }
     }
@@ -173,7 +210,12 @@ void TConsole::DisplayThreadSafe(const std::string& Msg) {
     if (NowQuitting) return;
     try {
         std::lock_guard<std::mutex> lock(FBufferLock);
-        FStringBuffer.push_back(Msg);
+        // Between two ticks no more lines wait than the log keeps; the rest are counted.
+        if (FStringBuffer.size() >= kMaxLines) {
+            ++FBufferDropped;
+            return;
+        }
+        FStringBuffer.push_back(Msg.size() > kMaxLineBytes ? Bounded(Msg) : Msg);
     } catch (...) {
     }
 }
@@ -181,14 +223,20 @@ void TConsole::DisplayThreadSafe(const std::string& Msg) {
 void TConsole::DrainBuffer() {
     if (NowQuitting) return;
     std::vector<std::string> taken;
+    size_t dropped = 0;
     {
         std::lock_guard<std::mutex> lock(FBufferLock);
         taken.swap(FStringBuffer);
+        std::swap(dropped, FBufferDropped);
     }
-    if (taken.empty()) return;
+    if (taken.empty() && dropped == 0) return;
     BeginUpdate();
     for (auto& s : taken)
         AddLine(s, FInsertColor, false);
+    if (dropped > 0)
+        AddLine(std::to_string(dropped) +
+                    " more lines from other threads were not shown (too many in one second)",
+                ConsoleColor(1), false);
     EndUpdate();
 }
 
@@ -246,6 +294,7 @@ std::string TConsole::GetStatusString() {
 
 void TConsole::Clear() {
     FLines.clear();
+    FTextBytes = 0;
     Changed(TConsoleChange::ccLinesReset);
 }
 
@@ -255,6 +304,7 @@ void TConsole::EndUpdate() {
 
 void TConsole::DeleteLastLine() {
     if (FLines.empty()) return;
+    FTextBytes -= FLines.back().Text.size();
     FLines.pop_back();
     Changed(TConsoleChange::ccLinesReset);
 }

@@ -2,9 +2,15 @@
 // The debug console's model: the coloured log every subsystem writes to, the live solver-data view,
 // the status slots and the thread-safe hand-over buffer. Headless; the Qt window in forms/ observes
 // it and drives the buffer timer. Writing never raises to the caller.
+//
+// The log is bounded: past kMaxLines lines or kMaxBytes of text the oldest lines go (a tenth of the
+// limit at a time, so that a view rebuilds rarely), a line longer than kMaxLineBytes is cut, and the
+// hand-over buffer keeps at most kMaxLines lines between two ticks. A program that runs for days, or
+// a listener that writes a line for every bad packet, cannot make the console grow without end.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -40,6 +46,10 @@ enum class TConsoleChange { ccLineAdded, ccLinesReset, ccOptDataChanged, ccStatu
 
 class TConsole {
 public:
+    static constexpr size_t kMaxLines = 5000;
+    static constexpr size_t kMaxBytes = 1 << 20;
+    static constexpr size_t kMaxLineBytes = 4096;
+
     using TNotifyEvent = std::function<void(TConsole* Sender)>;
     using TChangeEvent = std::function<void(TConsoleChange Change)>;
     using TNowSource = std::function<std::chrono::system_clock::time_point()>;
@@ -84,13 +94,16 @@ public:
     void EndUpdate();
     void DeleteLastLine();
     std::string MemoLastLine() const;
-    const std::vector<TConsoleLine>& Lines() const { return FLines; }
+    const std::deque<TConsoleLine>& Lines() const { return FLines; }
     std::vector<std::string> LineTexts() const;
 
     const std::string& CaptionText() const { return FCaptionText; }
     void SetCaptionText(const std::string& Text);
     // Caption text plus the line count: "Console [12]".
     std::string Caption() const;
+    // The log's text in bytes (without line ends); lines dropped for the bounds since the start.
+    size_t TextBytes() const { return FTextBytes; }
+    size_t DroppedLines() const { return FDroppedLines; }
 
     bool TimeStamped() const { return FTimeStamped; }
     void SetTimeStamped(bool V) { FTimeStamped = V; }
@@ -120,8 +133,13 @@ public:
 private:
     void AddLine(const std::string& Text, uint32_t Color, bool NoDuplicate);
     void Changed(TConsoleChange C);
+    // Drops the oldest lines while the log is over its bounds; true when any went.
+    bool Trim();
 
-    std::vector<TConsoleLine> FLines;
+    std::deque<TConsoleLine> FLines;
+    size_t FTextBytes = 0;
+    size_t FDroppedLines = 0;
+    size_t FBufferDropped = 0;
     std::vector<std::string> FOptData;
     std::vector<std::string> FSlots;
     std::string FCaptionText = "Console";

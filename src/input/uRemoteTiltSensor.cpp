@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -84,10 +85,14 @@ void TRemoteTiltSensor::Init() {
     if (Console) Console->Display("Local IP: " + IPString, 0);
 }
 
+std::string TRemoteTiltSensor::ListenAddress() const {
+    return AllowNetwork && !IPString.empty() ? IPString : std::string("127.0.0.1");
+}
+
 void TRemoteTiltSensor::StartServer() {
     CreateServer();
     Halt();
-    Listen(IPString.empty() ? std::string("127.0.0.1") : IPString);
+    Listen(ListenAddress());
 }
 
 void TRemoteTiltSensor::StopServer() {
@@ -98,9 +103,7 @@ void TRemoteTiltSensor::StopServer() {
 void TRemoteTiltSensor::SetActive(bool v) {
     if (v) {
         CreateServer();
-        if (!FListening) Listen(!FBindAddress.empty() ? FBindAddress
-                                : IPString.empty()   ? std::string("127.0.0.1")
-                                                     : IPString);
+        if (!FListening) Listen(!FBindAddress.empty() ? FBindAddress : ListenAddress());
     } else {
         Halt();
     }
@@ -126,7 +129,8 @@ void TRemoteTiltSensor::Listen(const std::string& Address) {
     if (inet_pton(AF_INET, Address.c_str(), &sa.sin_addr) != 1)
         throw ERemoteTiltSensorError("UDP Server could not listen on " + where + ": not an IPv4 address");
     const int s = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (s < 0) throw ERemoteTiltSensorError("UDP Server could not listen on " + where + ": " + std::strerror(errno));
+    if (s < 0)
+        throw ERemoteTiltSensorError("UDP Server could not listen on " + where + ": " + std::strerror(errno));
     // A short receive time-out lets the listener see a stop promptly.
     timeval tv{0, 200 * 1000};
     setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
@@ -163,21 +167,28 @@ void TRemoteTiltSensor::Halt() {
 void TRemoteTiltSensor::ListenerLoop(int Socket) {
     char buffer[kMaxDatagram + 1];
     while (!FStop) {
-        const ssize_t n = recv(Socket, buffer, sizeof buffer, MSG_TRUNC);
+        sockaddr_in from{};
+        socklen_t fromSize = sizeof from;
+        const ssize_t n =
+            recvfrom(Socket, buffer, sizeof buffer, MSG_TRUNC, reinterpret_cast<sockaddr*>(&from), &fromSize);
+        // Also while nothing comes: the refusals of the last second are reported once it is over.
+        ReportRefused();
         if (n < 0) {
             if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
             Report(std::string("UDP Server: ") + std::strerror(errno));
             continue;
         }
         if (FStop) break;
+        char text[INET_ADDRSTRLEN] = {};
+        if (from.sin_family != AF_INET || !inet_ntop(AF_INET, &from.sin_addr, text, sizeof text)) text[0] = 0;
+        const std::string sender = text[0] ? text : "an unknown address";
         if (size_t(n) > kMaxDatagram) {
-            ++FRejected;
-            Report("Phone tilt: a datagram of " + std::to_string(n) + " bytes was ignored (at most " +
-                   std::to_string(kMaxDatagram) + ")");
+            Refuse(rfTooLong, sender);
             continue;
         }
-        ReceiveDatagram(buffer, size_t(n));
+        ReceiveDatagram(buffer, size_t(n), sender);
     }
+    ReportRefused(true);
 }
 
 std::optional<TVector3f> TRemoteTiltSensor::ParseDatagram(std::string_view Text, std::string& Error) {
@@ -190,7 +201,8 @@ std::optional<TVector3f> TRemoteTiltSensor::ParseDatagram(std::string_view Text,
     size_t start = 0;
     for (;;) {
         const size_t comma = Text.find(',', start);
-        fields.push_back(Text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+        fields.push_back(
+            Text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
         if (comma == std::string_view::npos) break;
         start = comma + 1;
     }
@@ -205,7 +217,8 @@ std::optional<TVector3f> TRemoteTiltSensor::ParseDatagram(std::string_view Text,
         const auto r = std::from_chars(f.data(), f.data() + f.size(), d, std::chars_format::general);
         if (f.empty() || r.ec != std::errc() || r.ptr != f.data() + f.size() || !std::isfinite(d) ||
             !std::isfinite(float(d * 9.0))) {
-            Error = "\"" + std::string(f) + "\" is not a number";
+            // The field's text is not repeated: it is whatever a stranger sent.
+            Error = "field " + std::to_string(3 + i) + " is not a number";
             return std::nullopt;
         }
         v[i] = float(d * (90.0 / 10.0));
@@ -213,13 +226,87 @@ std::optional<TVector3f> TRemoteTiltSensor::ParseDatagram(std::string_view Text,
     return TVector3f(v[0], v[1], v[2]);
 }
 
-bool TRemoteTiltSensor::ReceiveDatagram(const char* Data, size_t Size) {
+void TRemoteTiltSensor::Refuse(TRefusal Why, const std::string& Sender) {
+    ++FRejected;
+    {
+        std::lock_guard lock(FPairMutex);
+        if (FRefusedSinceMs < 0) {
+            FRefusedSinceMs = SteadyMs();
+            FRefusedFirstSender = Sender;
+        } else if (Sender != FRefusedFirstSender && FRefusedOtherSenders.size() < 16 &&
+                   std::find(FRefusedOtherSenders.begin(), FRefusedOtherSenders.end(), Sender) ==
+                       FRefusedOtherSenders.end()) {
+            FRefusedOtherSenders.push_back(Sender);
+        }
+        ++FRefusedCount[Why];
+    }
+    ReportRefused();
+}
+
+void TRemoteTiltSensor::ReportRefused(bool Force) {
+    std::string line;
+    {
+        std::lock_guard lock(FPairMutex);
+        if (FRefusedSinceMs < 0 || (!Force && SteadyMs() - FRefusedSinceMs < 1000)) return;
+        int total = 0;
+        for (int n : FRefusedCount)
+            total += n;
+        line = "Phone tilt: " + std::to_string(total) + (total == 1 ? " datagram" : " datagrams") +
+               " refused in the last second from " + FRefusedFirstSender;
+        if (!FRefusedOtherSenders.empty())
+            line += " and " + std::to_string(FRefusedOtherSenders.size()) +
+                    (FRefusedOtherSenders.size() >= 16 ? " or more" : "") + " other senders";
+        static const char* const kWhy[rfKinds] = {"not a reading", "too long", "not the paired device"};
+        std::string why;
+        for (int k = 0; k < rfKinds; ++k)
+            if (FRefusedCount[k] > 0)
+                why += (why.empty() ? "" : ", ") + std::string(kWhy[k]) + ": " +
+                       std::to_string(FRefusedCount[k]);
+        line += " (" + why + ")";
+        FRefusedSinceMs = -1;
+        FRefusedFirstSender.clear();
+        FRefusedOtherSenders.clear();
+        std::fill(std::begin(FRefusedCount), std::end(FRefusedCount), 0);
+    }
+    Report(line);
+}
+
+std::string TRemoteTiltSensor::PairedSender() const {
+    std::lock_guard lock(FPairMutex);
+    return FPaired;
+}
+
+void TRemoteTiltSensor::Unpair() {
+    std::lock_guard lock(FPairMutex);
+    FPaired.clear();
+}
+
+bool TRemoteTiltSensor::ReceiveDatagram(const char* Data, size_t Size, const std::string& Sender) {
+    if (Size > kMaxDatagram) {
+        Refuse(rfTooLong, Sender);
+        return false;
+    }
+    const auto fromPaired = [this, &Sender](bool PairIfNone) {
+        std::lock_guard lock(FPairMutex);
+        if (FPaired.empty() && PairIfNone) {
+            FPaired = Sender;
+            Report("Phone tilt: readings are taken from " + Sender);
+        }
+        return FPaired.empty() || FPaired == Sender;
+    };
+    if (!fromPaired(false)) {
+        Refuse(rfOtherSender, Sender);
+        return false;
+    }
     std::string error;
-    const std::optional<TVector3f> v =
-        Size > kMaxDatagram ? std::nullopt : ParseDatagram(std::string_view(Data, Size), error);
+    const std::optional<TVector3f> v = ParseDatagram(std::string_view(Data, Size), error);
     if (!v) {
-        ++FRejected;
-        Report("Phone tilt: datagram ignored: " + (error.empty() ? std::string("too long") : error));
+        Refuse(rfNotAReading, Sender);
+        return false;
+    }
+    // The first valid reading pairs its sender (unless another one was paired meanwhile).
+    if (!fromPaired(true)) {
+        Refuse(rfOtherSender, Sender);
         return false;
     }
     bool wake = false;
@@ -260,7 +347,8 @@ int TRemoteTiltSensor::DeliverPending() {
 
 void TRemoteTiltSensor::ProcessReading(const TVector3f& v) {
     float b = FFilterLerp;
-    if (FCompensate >= 1) b = float(double(FFilterLerp) * (1.0 - double(SmoothStep(0.0f, 0.01f, FMoveSpeed)) * FCompenLerp));
+    if (FCompensate >= 1)
+        b = float(double(FFilterLerp) * (1.0 - double(SmoothStep(0.0f, 0.01f, FMoveSpeed)) * FCompenLerp));
     if (FFiltering < 1)
         FTiltData = v;
     else

@@ -5,7 +5,12 @@
 // thread takes them in arrival order (DeliverPending, after OnWakeMainThread asked for it), smooths
 // them, subtracts the calibrated zero and reports them through OnReadData.
 //
-// Starting, stopping, pausing and every value but the queue: main thread only.
+// It listens on 127.0.0.1 unless AllowNetwork is set (the set-up dialog's switch): only then can a
+// phone reach it. It takes readings from one sender only: the first that sends a valid reading after
+// the start or after Unpair is paired, and datagrams from any other address are refused. Refused
+// datagrams are counted and reported on the console at most once a second, without their text.
+//
+// Starting, stopping, pausing and every value but the queue and the pairing: main thread only.
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -42,8 +47,11 @@ public:
 
     // Read by the main window when it turns a reading into tilt.
     bool FlipLR = false, FlipUD = false, SwapXY = false;
-    // The local address the server binds to (empty: 127.0.0.1).
+    // This computer's address a phone on the network sends to; bound only with AllowNetwork.
     std::string IPString;
+    // Other devices may reach the listener (bound to IPString); off: it binds 127.0.0.1. Takes
+    // effect at the next start.
+    bool AllowNetwork = false;
     TTiltSensorEvent OnReadData;
     // The port the server binds (5555; tests choose a free one).
     uint16_t Port = kPort;
@@ -65,8 +73,11 @@ public:
 
     // This computer's first address (console line "Local IP: ...").
     void Init();
-    // Listens on IPString (or 127.0.0.1) and Port; raises ERemoteTiltSensorError naming the
-    // address, the port and the reason when that fails (the server is then inactive).
+    // The address a start binds: IPString with AllowNetwork (127.0.0.1 when it is empty), else
+    // 127.0.0.1.
+    std::string ListenAddress() const;
+    // Listens on ListenAddress() and Port; raises ERemoteTiltSensorError naming the address, the
+    // port and the reason when that fails (the server is then inactive).
     void StartServer();
     void StopServer();
     bool Active() const { return FListening; }
@@ -83,12 +94,21 @@ public:
     size_t QueuedCount() const;
     // Main thread: one scaled reading through smoothing, the zero shift and OnReadData.
     void ProcessReading(const TVector3f& v);
-    // The listener's work on one datagram (any thread): parsed, scaled and queued, or a console
-    // line. False when the datagram carried no reading.
-    bool ReceiveDatagram(const char* Data, size_t Size);
+    // The listener's work on one datagram from Sender (any thread): parsed, scaled and queued, or
+    // counted as refused. False when the datagram carried no reading or came from another sender
+    // than the paired one.
+    bool ReceiveDatagram(const char* Data, size_t Size, const std::string& Sender = "127.0.0.1");
+    // The sender readings are taken from ("" until the first valid reading pairs one). Any thread.
+    std::string PairedSender() const;
+    // Forgets the paired sender: the next one that sends a valid reading is paired.
+    void Unpair();
+    // Writes the console line of the datagrams refused since the last one ("N datagrams refused in
+    // the last second from ..."), when any were and a second has passed, or at once with Force. The
+    // listener calls it; any thread.
+    void ReportRefused(bool Force = false);
     // The three values of a datagram times 9, or nothing with Error set.
     static std::optional<TVector3f> ParseDatagram(std::string_view Text, std::string& Error);
-    // Datagrams rejected and readings dropped so far (any thread).
+    // Datagrams refused and readings dropped so far (any thread).
     int RejectedCount() const { return FRejected.load(); }
     int DroppedCount() const { return FDropped.load(); }
 
@@ -126,6 +146,16 @@ private:
     std::atomic<int> FRejected{0};
     std::atomic<int> FDropped{0};
     int64_t FLastDropReportMs = -1000000;
+
+    // The pairing and the refusals not yet reported, shared with the listener thread.
+    enum TRefusal { rfNotAReading, rfTooLong, rfOtherSender, rfKinds };
+    void Refuse(TRefusal Why, const std::string& Sender);
+    mutable std::mutex FPairMutex;
+    std::string FPaired;
+    int64_t FRefusedSinceMs = -1;
+    int FRefusedCount[rfKinds] = {};
+    std::string FRefusedFirstSender;
+    std::vector<std::string> FRefusedOtherSenders; // at most a few, for the line
 };
 
 } // namespace lw

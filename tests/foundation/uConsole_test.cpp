@@ -120,7 +120,9 @@ TEST(Console, StatusSlotsAndString) {
 
 TEST(Console, EightThreadsEveryLineOnceAndInOrderPerThread) {
     TConsole c;
-    constexpr int kThreads = 8, kLines = 2000;
+    // Within the log's bound, so that every line stays.
+    constexpr int kThreads = 8, kLines = 600;
+    static_assert(kThreads * kLines <= TConsole::kMaxLines);
     std::vector<std::thread> threads;
     std::atomic<bool> done{false};
     // The main thread drains while the writers run, as the buffer timer does.
@@ -150,4 +152,47 @@ TEST(Console, EightThreadsEveryLineOnceAndInOrderPerThread) {
     }
     for (int t = 0; t < kThreads; ++t)
         EXPECT_EQ(next[t], kLines);
+}
+
+TEST(Console, TheHistoryIsBoundedInLinesAndBytesAndTheOldestGo) {
+    // Lines: a day of one line a frame keeps only the newest lines, in order.
+    TConsole c;
+    int resets = 0;
+    c.SetOnChange([&](TConsoleChange ch) { resets += ch == TConsoleChange::ccLinesReset; });
+    constexpr int kWritten = 60000;
+    for (int i = 0; i < kWritten; ++i)
+        c.Display("line " + std::to_string(i));
+    ASSERT_LE(c.Lines().size(), TConsole::kMaxLines);
+    ASSERT_GE(c.Lines().size(), TConsole::kMaxLines * 9 / 10);
+    EXPECT_EQ(c.Lines().back().Text, "line " + std::to_string(kWritten - 1));
+    EXPECT_EQ(c.Lines().size() + c.DroppedLines(), size_t(kWritten));
+    for (size_t i = 1; i < c.Lines().size(); ++i)
+        ASSERT_EQ(std::stoi(c.Lines()[i].Text.substr(5)), std::stoi(c.Lines()[i - 1].Text.substr(5)) + 1);
+    // The views rebuild once per tenth dropped, not at every line.
+    EXPECT_LE(resets, kWritten / int(TConsole::kMaxLines / 10) + 1);
+
+    // Bytes: long lines (2 KB datagrams quoted) are bounded by the text's size; a longer one is cut.
+    TConsole b;
+    const std::string kb2(2000, 'x');
+    for (int i = 0; i < 5000; ++i)
+        b.Display(kb2);
+    b.Display(std::string(1 << 20, 'y'));
+    size_t bytes = 0;
+    for (const TConsoleLine& l : b.Lines()) {
+        bytes += l.Text.size();
+        ASSERT_LE(l.Text.size(), TConsole::kMaxLineBytes);
+    }
+    EXPECT_EQ(bytes, b.TextBytes());
+    EXPECT_LE(bytes, TConsole::kMaxBytes);
+    EXPECT_NE(b.Lines().back().Text.find("more bytes not shown"), std::string::npos);
+
+    // Other threads' lines: at most one bound's worth waits for a tick; the rest are counted.
+    TConsole t;
+    for (int i = 0; i < 20000; ++i)
+        t.DisplayThreadSafe("from a listener " + std::to_string(i));
+    t.DrainBuffer();
+    EXPECT_LE(t.Lines().size(), TConsole::kMaxLines);
+    EXPECT_NE(t.Lines().back().Text.find("15000 more lines from other threads were not shown"),
+              std::string::npos)
+        << t.Lines().back().Text;
 }

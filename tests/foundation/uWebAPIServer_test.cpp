@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -28,7 +29,8 @@ const std::string kBoundary = "----LumiwashTestBoundary";
 std::string Multipart(const std::vector<std::pair<std::string, std::string>>& Parts) {
     std::string b;
     for (const auto& [name, content] : Parts)
-        b += "--" + kBoundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + content + "\r\n";
+        b += "--" + kBoundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" +
+             content + "\r\n";
     return b + "--" + kBoundary + "--\r\n";
 }
 
@@ -43,8 +45,8 @@ protected:
         Client = std::make_unique<httplib::Client>("127.0.0.1", Server.Port());
         Client->set_read_timeout(10, 0);
     }
-    httplib::Result Post(const std::string& Body, const std::string& ContentType = "multipart/form-data; boundary=" +
-                                                                                  kBoundary,
+    httplib::Result Post(const std::string& Body,
+                         const std::string& ContentType = "multipart/form-data; boundary=" + kBoundary,
                          const httplib::Headers& Headers = {}) {
         return Client->Post("/confirm-ajax", Headers, Body, ContentType);
     }
@@ -99,13 +101,32 @@ TEST_F(WebService, ServesThePageWithCrLfLinesAndOneTrailingCrLf) {
     const std::string_view resource = GetResource(TWebAPIServer::kPageResource);
     EXPECT_NE(static_cast<unsigned char>(resource[0]), 0xEF);
     EXPECT_EQ(SplitTextLines(resource), SplitTextLines(page));
-    for (const char* text : {"<title>Lumiwash Stroking Service</title>", "Enter Lumiwash stroke commands",
-                             "Type or paste your commands here...", ">Send<", "Received commands:",
-                             "Received at: ", "Please enter some commands first.", "Sending...",
-                             "\"Error: \"", "\"HTTP \"", "Received successfully", "4000", "Dark Mode",
-                             "Light Mode", "\"theme\"", "prefers-color-scheme: dark", "/confirm-ajax",
-                             "\"message\"", "min-height: 180px", "monospace"})
+    for (const char* text : {"<title>Lumiwash Stroking Service</title>",
+                             "Enter Lumiwash stroke commands",
+                             "Type or paste your commands here...",
+                             ">Send<",
+                             "Received commands:",
+                             "Received at: ",
+                             "Please enter some commands first.",
+                             "Sending...",
+                             "\"Error: \"",
+                             "\"HTTP \"",
+                             "Received successfully",
+                             "4000",
+                             "Dark Mode",
+                             "Light Mode",
+                             "\"theme\"",
+                             "prefers-color-scheme: dark",
+                             "/confirm-ajax",
+                             "\"message\"",
+                             "min-height: 180px",
+                             "monospace"})
         EXPECT_NE(page.find(text), std::string::npos) << text;
+    // The page checks the service's limits before it sends, and shows the service's reason when a
+    // post is refused.
+    EXPECT_NE(page.find(std::to_string(TWebAPIServer::kMaxBodyBytes)), std::string::npos);
+    EXPECT_NE(page.find("lines > " + std::to_string(TWebAPIServer::kMaxCommandLines)), std::string::npos);
+    EXPECT_NE(page.find("response.text().then(function (why)"), std::string::npos);
     for (const char* external : {"src=\"http", "href=\"http", "@import", "url(http"})
         EXPECT_EQ(page.find(external), std::string::npos) << external;
 }
@@ -120,20 +141,50 @@ TEST_F(WebService, PostsAreEchoedAndHandedOverAsLines) {
         bool HandedOver;
         std::vector<std::string> Lines;
     } cases[] = {
-        {"two lines from the page", Multipart({{"message", "B   4.00000 \r\nw   0.65000 "}}), "", 200,
-         "B   4.00000 \r\nw   0.65000 ", true, {"B   4.00000 ", "w   0.65000 "}},
-        {"the field among others", Multipart({{"other", "x"}, {"message", "u\nr"}, {"more", "y"}}), "", 200, "u\nr",
-         true, {"u", "r"}},
+        {"two lines from the page",
+         Multipart({{"message", "B   4.00000 \r\nw   0.65000 "}}),
+         "",
+         200,
+         "B   4.00000 \r\nw   0.65000 ",
+         true,
+         {"B   4.00000 ", "w   0.65000 "}},
+        {"the field among others",
+         Multipart({{"other", "x"}, {"message", "u\nr"}, {"more", "y"}}),
+         "",
+         200,
+         "u\nr",
+         true,
+         {"u", "r"}},
         {"no message field", Multipart({{"other", "u"}}), "", 200, "(no text received)", true, {}},
         {"an empty message", Multipart({{"message", ""}}), "", 200, "(no text received)", true, {}},
-        {"binary and invalid UTF-8", Multipart({{"message", std::string("s \xff\xfe\x00\x01 z", 8)}}), "", 200,
-         std::string("s \xff\xfe\x00\x01 z", 8), true, {std::string("s \xff\xfe\x00\x01 z", 8)}},
-        {"a first line of three characters", "ab\r\nContent-Disposition: form-data; name=\"message\"\r\n\r\nu\r\n", "",
-         400, "", false, {}},
-        {"the last part without a closing boundary",
-         "--" + kBoundary + "\r\nContent-Disposition: form-data; name=\"message\"\r\n\r\nu\r\nr", "", 400, "", false,
+        {"binary and invalid UTF-8",
+         Multipart({{"message", std::string("s \xff\xfe\x00\x01 z", 8)}}),
+         "",
+         200,
+         std::string("s \xff\xfe\x00\x01 z", 8),
+         true,
+         {std::string("s \xff\xfe\x00\x01 z", 8)}},
+        {"a first line of three characters",
+         "ab\r\nContent-Disposition: form-data; name=\"message\"\r\n\r\nu\r\n",
+         "",
+         400,
+         "",
+         false,
          {}},
-        {"multipart without a boundary", Multipart({{"message", "u"}}), "multipart/form-data", 400, "", false, {}},
+        {"the last part without a closing boundary",
+         "--" + kBoundary + "\r\nContent-Disposition: form-data; name=\"message\"\r\n\r\nu\r\nr",
+         "",
+         400,
+         "",
+         false,
+         {}},
+        {"multipart without a boundary",
+         Multipart({{"message", "u"}}),
+         "multipart/form-data",
+         400,
+         "",
+         false,
+         {}},
         {"invalid JSON", "{\"message\": ", "application/json; charset=UTF-8", 400, "Invalid JSON", false, {}},
         {"valid JSON", "{\"message\": \"u\"}", "application/json", 200, "(no text received)", true, {}},
     };
@@ -290,7 +341,8 @@ TEST_F(WebService, ByDefaultTheLanAddressIsRefused) {
     open.SetShownAddress(lan);
     ASSERT_TRUE(open.StartAPIServer(0, "0.0.0.0"));
     httplib::Client c(lan, open.Port());
-    auto r = c.Post("/confirm-ajax", Multipart({{"message", "u"}}), "multipart/form-data; boundary=" + kBoundary);
+    auto r =
+        c.Post("/confirm-ajax", Multipart({{"message", "u"}}), "multipart/form-data; boundary=" + kBoundary);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 200);
 }
@@ -305,9 +357,10 @@ TEST_F(WebService, ASlowClientIsCut) {
     to.sin_port = htons(static_cast<uint16_t>(Server.Port()));
     inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
     ASSERT_EQ(connect(s, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
-    const std::string head = "POST /confirm-ajax HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: multipart/form-data; "
-                             "boundary=" +
-                             kBoundary + "\r\nContent-Length: 1000\r\n\r\n--" + kBoundary;
+    const std::string head =
+        "POST /confirm-ajax HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: multipart/form-data; "
+        "boundary=" +
+        kBoundary + "\r\nContent-Length: 1000\r\n\r\n--" + kBoundary;
     ASSERT_EQ(send(s, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
     // The rest never comes: the server gives up and closes (an error reply may come first).
     char buffer[4096];
@@ -319,6 +372,209 @@ TEST_F(WebService, ASlowClientIsCut) {
     close(s);
     EXPECT_EQ(n, 0) << "recv failed (errno " << err << "): the connection was not closed within the guard";
     EXPECT_TRUE(Lists().empty());
+}
+
+// A TCP connection to the service on loopback from the given source address (127.0.0.2 is another
+// client on the same machine); -1 when it fails.
+int Connect(int Port, const char* From = "127.0.0.1") {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    inet_pton(AF_INET, From, &from.sin_addr);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(Port));
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    timeval guard{20, 0};
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &guard, sizeof guard);
+    setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &guard, sizeof guard);
+    if (bind(s, reinterpret_cast<const sockaddr*>(&from), sizeof from) != 0 ||
+        connect(s, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
+        close(s);
+        return -1;
+    }
+    return s;
+}
+
+void SendAll(int s, const std::string& Bytes) {
+    size_t at = 0;
+    while (at < Bytes.size()) {
+        const ssize_t n = send(s, Bytes.data() + at, Bytes.size() - at, MSG_NOSIGNAL);
+        if (n <= 0) return; // the service closed: its answer is read next
+        at += size_t(n);
+    }
+}
+
+struct TAnswer {
+    int Status = 0;
+    std::string Body;
+};
+
+// Reads the answer until the service closes the connection (bounded by the socket's guard).
+TAnswer ReadAnswer(int s) {
+    std::string all;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = recv(s, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        all.append(buffer, size_t(n));
+    }
+    close(s);
+    TAnswer a;
+    if (all.size() > 12 && all.compare(0, 5, "HTTP/") == 0) a.Status = std::atoi(all.c_str() + 9);
+    const size_t body = all.find("\r\n\r\n");
+    if (body != std::string::npos) a.Body = all.substr(body + 4);
+    return a;
+}
+
+std::string Chunked(const std::string& Body, size_t ChunkBytes) {
+    std::string out;
+    char size[32];
+    for (size_t at = 0; at < Body.size(); at += ChunkBytes) {
+        const std::string piece = Body.substr(at, ChunkBytes);
+        std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+        out += size + piece + "\r\n";
+    }
+    return out + "0\r\n\r\n";
+}
+
+const std::string kChunkedHead =
+    "POST /confirm-ajax HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: multipart/form-data; "
+    "boundary=" +
+    kBoundary + "\r\nTransfer-Encoding: chunked\r\n\r\n";
+
+TEST_F(WebService, BodiesOverTheLimitAreRefusedHoweverFramedAndTheAnswerSaysSo) {
+    // Chunked: under the limit taken, over it refused while it arrives (before, 100 MiB went whole).
+    const struct {
+        const char* Name;
+        size_t Bytes;
+        size_t Chunk;
+        int Status;
+    } cases[] = {
+        {"small chunks", 3000, 100, 200},
+        {"just under the limit", TWebAPIServer::kMaxBodyBytes - 300, 65536, 200},
+        {"2 MiB in 64 KiB chunks", 2u << 20, 65536, 413},
+        {"2 MiB in 1 KiB chunks", 2u << 20, 1024, 413},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const size_t before = Lists().size();
+        const int s = Connect(Server.Port());
+        ASSERT_GE(s, 0);
+        SendAll(s, kChunkedHead + Chunked(Multipart({{"message", std::string(c.Bytes, 'u')}}), c.Chunk));
+        const TAnswer a = ReadAnswer(s);
+        EXPECT_EQ(a.Status, c.Status);
+        if (c.Status == 413) {
+            EXPECT_NE(a.Body.find("Refused: the request is larger than 1048576 bytes"), std::string::npos)
+                << a.Body;
+            EXPECT_EQ(Lists().size(), before);
+        } else {
+            EXPECT_EQ(a.Body.size(), c.Bytes);
+            EXPECT_EQ(Lists().size(), before + 1);
+        }
+    }
+    // A declared length over the limit is answered before the body comes.
+    const int s = Connect(Server.Port());
+    SendAll(s, "POST /confirm-ajax HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 104857600\r\n\r\n");
+    const TAnswer a = ReadAnswer(s);
+    EXPECT_EQ(a.Status, 413);
+    EXPECT_NE(a.Body.find("larger than"), std::string::npos);
+    // Elsewhere too: the library would read a chunked body to another path whole.
+    const int o = Connect(Server.Port());
+    SendAll(o, "POST /other HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                   Chunked(std::string(3u << 20, 'x'), 65536));
+    EXPECT_EQ(ReadAnswer(o).Status, 413);
+}
+
+TEST_F(WebService, APostOfTooManyCommandLinesIsRefusedWhole) {
+    std::string many;
+    for (size_t i = 0; i <= TWebAPIServer::kMaxCommandLines; ++i)
+        many += "u\n";
+    auto r = Post(Multipart({{"message", many}}));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 413);
+    EXPECT_NE(r->body.find("50001 command lines; one post may hand on at most 50000"), std::string::npos)
+        << r->body;
+    EXPECT_TRUE(Lists().empty());
+    many.resize(many.size() - 2);
+    auto fits = Post(Multipart({{"message", many}}));
+    ASSERT_TRUE(fits);
+    EXPECT_EQ(fits->status, 200);
+    ASSERT_EQ(Lists().size(), 1u);
+    EXPECT_EQ(Lists()[0].size(), TWebAPIServer::kMaxCommandLines);
+}
+
+TEST(WebServiceDeadline, ARequestTricklingInIsCutAtItsDeadline) {
+    TWebAPIServer server;
+    server.RequestMs = 1500;
+    server.IdleMs = 1000;
+    ASSERT_TRUE(server.StartAPIServer(0));
+    // A byte every 100 ms never waits a whole idle time: only the request's deadline cuts it (the
+    // head would take 6 s).
+    const int s = Connect(server.Port());
+    ASSERT_GE(s, 0);
+    const std::string head =
+        "POST /confirm-ajax HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: " + std::string(20, 'x') + "\r\n\r\n";
+    const auto start = std::chrono::steady_clock::now();
+    std::atomic<bool> stop{false};
+    std::thread trickle([&] {
+        for (size_t i = 0; i < head.size() && !stop; ++i) {
+            if (send(s, &head[i], 1, MSG_NOSIGNAL) != 1) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    const TAnswer a = ReadAnswer(s);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    stop = true;
+    trickle.join();
+    EXPECT_EQ(a.Status, 408);
+    EXPECT_NE(a.Body.find("did not arrive whole within 2 s"), std::string::npos) << a.Body;
+    EXPECT_LT(seconds, 4.0);
+}
+
+TEST_F(WebService, SlowAndIdleConnectionsNeitherHoldThePostsOfOthersNorOfTheSameClient) {
+    // Eight connections that send part of a head and then nothing (the library's workers were all
+    // held by them): a proper post from the same address and from another is served at once.
+    std::vector<int> slow;
+    for (int i = 0; i < 8; ++i) {
+        slow.push_back(Connect(Server.Port()));
+        ASSERT_GE(slow.back(), 0);
+        SendAll(slow.back(), "POST /confirm-ajax HTTP/1.1\r\nHo");
+    }
+    for (const char* from : {"127.0.0.1", "127.0.0.2"}) {
+        SCOPED_TRACE(from);
+        const auto start = std::chrono::steady_clock::now();
+        const int s = Connect(Server.Port(), from);
+        ASSERT_GE(s, 0);
+        const std::string body = Multipart({{"message", "u"}});
+        SendAll(
+            s,
+            "POST /confirm-ajax HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: multipart/form-data; boundary=" +
+                kBoundary + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+        const TAnswer a = ReadAnswer(s);
+        EXPECT_EQ(a.Status, 200);
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.5);
+    }
+    // One client may keep a bounded number open; more are answered at once, others still served.
+    std::vector<int> idle;
+    while (idle.size() + slow.size() < size_t(TWebAPIServer::kMaxConnectionsPerClient)) {
+        idle.push_back(Connect(Server.Port()));
+        ASSERT_GE(idle.back(), 0);
+    }
+    const int over = Connect(Server.Port());
+    ASSERT_GE(over, 0);
+    const TAnswer refused = ReadAnswer(over);
+    EXPECT_EQ(refused.Status, 503);
+    EXPECT_NE(refused.Body.find("too many connections from 127.0.0.1"), std::string::npos) << refused.Body;
+    EXPECT_GE(Server.RefusedConnections(), 1);
+    const int other = Connect(Server.Port(), "127.0.0.2");
+    ASSERT_GE(other, 0);
+    SendAll(other, "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    EXPECT_EQ(ReadAnswer(other).Status, 200);
+    for (int s : idle)
+        close(s);
+    for (int s : slow)
+        close(s);
 }
 
 } // namespace

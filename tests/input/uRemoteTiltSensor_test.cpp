@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "UdpTestPort.h"
@@ -96,9 +97,8 @@ TEST_F(Sensor, CalibratedZeroAndCompensationWithoutMovement) {
 TEST_F(Sensor, BadDatagramsChangeNothing) {
     S.SetFiltering(0);
     const std::string bad[] = {
-        "1, 2, x, 4, 5",          "1, 2, nan, 4, 5",   "1, 2, 3, inf, 5", "1, 2, , 4, 5",
-        "1, 2, 3, 4",             "1,2,3,4,\xC3\xA9", "1,2,3\x01,4,5",   "1, 2, 3e400, 4, 5",
-        "1, 2, 1.0.0, 4, 5",      "",
+        "1, 2, x, 4, 5",    "1, 2, nan, 4, 5", "1, 2, 3, inf, 5",   "1, 2, , 4, 5",      "1, 2, 3, 4",
+        "1,2,3,4,\xC3\xA9", "1,2,3\x01,4,5",   "1, 2, 3e400, 4, 5", "1, 2, 1.0.0, 4, 5", "",
     };
     for (const std::string& d : bad)
         EXPECT_FALSE(Receive(d)) << d;
@@ -107,8 +107,12 @@ TEST_F(Sensor, BadDatagramsChangeNothing) {
     EXPECT_EQ(S.TiltData(), TVector3f(0, 0, 0));
     EXPECT_TRUE(Read.empty());
     EXPECT_EQ(S.RejectedCount(), int(std::size(bad)) + 1);
-    EXPECT_TRUE(ConsoleHas("Phone tilt: datagram ignored: \"x\" is not a number"));
-    EXPECT_TRUE(ConsoleHas("4 fields, 5 needed"));
+    // One line for them all, counted by reason, and none of their text.
+    S.ReportRefused(true);
+    EXPECT_TRUE(
+        ConsoleHas("Phone tilt: 11 datagrams refused in the last second from 127.0.0.1 (not a reading: 10, "
+                   "too long: 1)"));
+    EXPECT_EQ(FConsole.Lines().size(), 1u);
     // Blanks and a trailing line end around a number are fine; later fields are not read.
     EXPECT_TRUE(Receive("a,b,\t1 , 2,3\r\n"));
     EXPECT_TRUE(Receive("a,b,1,2,3,whatever,x"));
@@ -197,7 +201,86 @@ TEST_F(Sensor, TakenPortRaisesWithAddressPortAndReason) {
     }
     EXPECT_FALSE(S.Active());
     S.IPString = "not an address";
+    S.AllowNetwork = true;
     EXPECT_THROW(S.StartServer(), ERemoteTiltSensorError);
+}
+
+TEST_F(Sensor, JunkIsCountedAndReportedOnceASecondWithoutItsText) {
+    // A flood from one sender, as fast as the listener could take it.
+    const std::string junk = "0,0," + std::string(2000, 'x') + ",0,0";
+    constexpr int kJunk = 20000;
+    for (int i = 0; i < kJunk; ++i)
+        Receive(junk);
+    S.ReportRefused(true);
+    FConsole.DrainBuffer();
+    int lines = 0, counted = 0;
+    for (const auto& l : FConsole.Lines()) {
+        EXPECT_EQ(l.Text.find("xxx"), std::string::npos) << "a datagram's text on the console";
+        const size_t at = l.Text.find(" datagrams refused in the last second from 127.0.0.1");
+        ASSERT_NE(at, std::string::npos) << l.Text;
+        counted += std::stoi(l.Text.substr(std::string("Phone tilt: ").size()));
+        ++lines;
+    }
+    EXPECT_EQ(counted, kJunk);
+    EXPECT_EQ(S.RejectedCount(), kJunk);
+    // One line when the flood took under a second, one more for each further second.
+    EXPECT_GE(lines, 1);
+    EXPECT_LE(lines, 10);
+
+    // Over UDP: the listener reports what it refused, at the latest when it stops.
+    TFreePort free;
+    free.Release();
+    S.Port = free.Port;
+    S.StartServer();
+    for (int i = 0; i < 40; ++i)
+        Send(free.Port, junk);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (S.RejectedCount() < kJunk + 40 && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+    EXPECT_EQ(S.RejectedCount(), kJunk + 40);
+    S.StopServer();
+    EXPECT_TRUE(ConsoleHas(" refused in the last second from 127.0.0.1 (not a reading: "));
+}
+
+TEST_F(Sensor, ReadingsComeOnlyFromThePairedSender) {
+    S.SetFiltering(0);
+    // Junk does not pair; the first valid reading does.
+    EXPECT_FALSE(S.ReceiveDatagram("junk", 4, "10.0.0.9"));
+    EXPECT_EQ(S.PairedSender(), "");
+    const std::string reading = "0,0,1,2,3";
+    EXPECT_TRUE(S.ReceiveDatagram(reading.data(), reading.size(), "10.0.0.5"));
+    EXPECT_EQ(S.PairedSender(), "10.0.0.5");
+    EXPECT_FALSE(S.ReceiveDatagram(reading.data(), reading.size(), "10.0.0.6"));
+    EXPECT_TRUE(S.ReceiveDatagram(reading.data(), reading.size(), "10.0.0.5"));
+    EXPECT_EQ(S.DeliverPending(), 2);
+    S.ReportRefused(true);
+    EXPECT_TRUE(ConsoleHas("2 datagrams refused in the last second from 10.0.0.9 and 1 other senders (not a "
+                           "reading: 1, not the paired device: 1)"));
+    // Pairing again: the next sender of a valid reading is taken.
+    S.Unpair();
+    EXPECT_TRUE(S.ReceiveDatagram(reading.data(), reading.size(), "10.0.0.6"));
+    EXPECT_EQ(S.PairedSender(), "10.0.0.6");
+    EXPECT_FALSE(S.ReceiveDatagram(reading.data(), reading.size(), "10.0.0.5"));
+}
+
+TEST_F(Sensor, ListensOnLoopbackUnlessTheNetworkIsAllowed) {
+    std::string lan;
+    for (const std::string& a : TRemoteTiltSensor::LocalIPv4Addresses())
+        if (a.rfind("127.", 0) != 0) lan = a;
+    if (lan.empty()) GTEST_SKIP() << "no network address besides loopback";
+    TFreePort free;
+    free.Release();
+    S.Port = free.Port;
+    S.IPString = lan; // as Init and the dialog set it
+    S.StartServer();
+    EXPECT_EQ(S.BoundAddress(), "127.0.0.1:" + std::to_string(free.Port));
+    S.AllowNetwork = true;
+    S.StartServer();
+    EXPECT_EQ(S.BoundAddress(), lan + ":" + std::to_string(free.Port));
+    // Pause and resume keep the binding.
+    S.Pause();
+    S.Resume();
+    EXPECT_EQ(S.BoundAddress(), lan + ":" + std::to_string(free.Port));
 }
 
 TEST(SensorAddresses, LoopbackComesLast) {

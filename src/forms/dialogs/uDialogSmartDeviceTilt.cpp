@@ -1,5 +1,6 @@
 #include "uDialogSmartDeviceTilt.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -8,6 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -76,6 +78,23 @@ TDialogSmartDeviceTilt::TDialogSmartDeviceTilt(QWidget* Owner) : TSCFormBase(Own
     ComboBox_DetectedIPs->setAccessibleName(Tr("IP Address"));
     col->addWidget(ComboBox_DetectedIPs);
     col->addWidget(Label(client, "Label6", Tr("^ Try another if this one doesn't work")));
+    // The phone reaches this computer only over the network, which the user opens on purpose.
+    CheckBox_AllowNetwork = new QCheckBox(Tr("Let devices on the network send readings"), client);
+    CheckBox_AllowNetwork->setObjectName("CheckBox_AllowNetwork");
+    CheckBox_AllowNetwork->setAccessibleName(CheckBox_AllowNetwork->text());
+    col->addWidget(CheckBox_AllowNetwork);
+    Label_Network = Label(client, "Label_Network", QString());
+    col->addWidget(Label_Network);
+    auto* pairRow = new QHBoxLayout;
+    Label_Paired = Label(client, "Label_Paired", QString());
+    Button_Pair = new QPushButton(Tr("Pair another device"), client);
+    Label_Paired->setWordWrap(false);
+    Button_Pair->setObjectName("Button_Pair");
+    Button_Pair->setAccessibleName(Tr("Pair another device"));
+    Button_Pair->setToolTip(Tr("Forget the paired device: the next device that sends readings is paired"));
+    pairRow->addWidget(Label_Paired, 1);
+    pairRow->addWidget(Button_Pair, 0, Qt::AlignTop);
+    col->addLayout(pairRow);
 
     col->addWidget(Label(client, "Label3", Tr("Step 3: Adjust as needed:")));
     auto* grid = new QGridLayout;
@@ -96,11 +115,12 @@ TDialogSmartDeviceTilt::TDialogSmartDeviceTilt(QWidget* Owner) : TSCFormBase(Own
     ComboBox_AxisPair->addItems({"XY", "XZ", "YZ"});
     ComboBox_AxisPair->setCurrentIndex(1);
     ComboBox_AxisPair->setAccessibleName(Tr("Axis pair"));
-    SpdBtn_Tilt_Flip_XY = ToggleButton(client, "SpdBtn_Tilt_Flip_XY", QString::fromUtf8("\u21BB"), Tr("Rotate"));
-    SpdBtn_Tilt_Negate_X =
-        ToggleButton(client, "SpdBtn_Tilt_Negate_X", QString::fromUtf8("\u2194"), Tr("Flip Input Horizontally"));
-    SpdBtn_Tilt_Negate_Y =
-        ToggleButton(client, "SpdBtn_Tilt_Negate_Y", QString::fromUtf8("\u2195"), Tr("Flip Input Vertically"));
+    SpdBtn_Tilt_Flip_XY =
+        ToggleButton(client, "SpdBtn_Tilt_Flip_XY", QString::fromUtf8("\u21BB"), Tr("Rotate"));
+    SpdBtn_Tilt_Negate_X = ToggleButton(client, "SpdBtn_Tilt_Negate_X", QString::fromUtf8("\u2194"),
+                                        Tr("Flip Input Horizontally"));
+    SpdBtn_Tilt_Negate_Y = ToggleButton(client, "SpdBtn_Tilt_Negate_Y", QString::fromUtf8("\u2195"),
+                                        Tr("Flip Input Vertically"));
     axisRow->addWidget(ComboBox_AxisPair);
     axisRow->addWidget(SpdBtn_Tilt_Flip_XY);
     axisRow->addWidget(SpdBtn_Tilt_Negate_X);
@@ -181,8 +201,19 @@ TDialogSmartDeviceTilt::TDialogSmartDeviceTilt(QWidget* Owner) : TSCFormBase(Own
     FrameSlider_Tilt_Magnification->SetOnChange([this](QObject*) {
         if (TRemoteTiltSensor* s = Sensor()) s->SetTiltMagnification(FrameSlider_Tilt_Magnification->Value());
     });
-    FrameSlider_Level_Range->SetOnChange([this](QObject*) { Indicator->SetLevelRange(FrameSlider_Level_Range->Value()); });
+    FrameSlider_Level_Range->SetOnChange(
+        [this](QObject*) { Indicator->SetLevelRange(FrameSlider_Level_Range->Value()); });
     connect(Button_Save, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CheckBox_AllowNetwork, &QCheckBox::toggled, this,
+            [this] { ApplyRemoteTiltSensorIP(ComboBoxEx_Input_Tilt_Target->currentIndex() > 0); });
+    connect(Button_Pair, &QPushButton::clicked, this, [this] {
+        if (TRemoteTiltSensor* s = Sensor()) s->Unpair();
+        UpdatePairing();
+    });
+    // The pairing happens on the listener's side: the line follows it while the dialog shows.
+    FPairTimer = new QTimer(this);
+    FPairTimer->setInterval(500);
+    connect(FPairTimer, &QTimer::timeout, this, [this] { UpdatePairing(); });
 
     // The sensor uses the pair the combo shows.
     if (TRemoteTiltSensor* s = Sensor()) s->SetAxisPair(TAxisPair(ComboBox_AxisPair->currentIndex()));
@@ -195,6 +226,9 @@ TDialogSmartDeviceTilt::TDialogSmartDeviceTilt(QWidget* Owner) : TSCFormBase(Own
     if (QLayout* l = client->layout()) line += l->contentsMargins().left() + l->contentsMargins().right();
     if (QScreen* sc = screen()) line = std::min(line, sc->availableGeometry().width() * 9 / 10);
     client->setMinimumWidth(std::max(client->minimumWidth(), line));
+    // The longer notes wrap within that width.
+    UpdateNetworkNote();
+    UpdatePairing();
     adjustSize();
 }
 
@@ -248,6 +282,8 @@ void TDialogSmartDeviceTilt::ApplyRemoteTiltSensorIP(bool LSmartDevice) {
     TRemoteTiltSensor* s = Sensor();
     if (!s) return;
     s->IPString = ComboBox_DetectedIPs->currentText().toStdString();
+    s->AllowNetwork = CheckBox_AllowNetwork->isChecked();
+    UpdateNetworkNote();
     try {
         if (LSmartDevice)
             s->StartServer();
@@ -259,12 +295,31 @@ void TDialogSmartDeviceTilt::ApplyRemoteTiltSensorIP(bool LSmartDevice) {
     SetLight(s->Active() ? kListeningColor : kStoppedColor);
 }
 
+void TDialogSmartDeviceTilt::UpdateNetworkNote() {
+    Label_Network->setText(CheckBox_AllowNetwork->isChecked()
+                               ? Tr("Your phone can send readings to the address above.")
+                               : Tr("Only this computer can send readings until the box is ticked."));
+}
+
+void TDialogSmartDeviceTilt::UpdatePairing() {
+    const TRemoteTiltSensor* s = Sensor();
+    const std::string paired = s ? s->PairedSender() : std::string();
+    Label_Paired->setText(
+        paired.empty() ? Tr("Paired device: none yet (the first to send readings)")
+                       : Tr("Paired device: %1 (others are refused)").arg(QString::fromStdString(paired)));
+    Label_Paired->setToolTip(
+        Tr("Readings are taken from one device only: the first that sends them after the "
+           "start, or after \"Pair another device\"."));
+    Button_Pair->setEnabled(!paired.empty());
+}
+
 void TDialogSmartDeviceTilt::SetLight(unsigned Color) {
     FLight = Color;
     const QColor c = QColor::fromRgb(QRgb(Color));
     scGPCharImage_LED->setStyleSheet(
         QString("background-color: %1; border: 1px solid #404040; border-radius: 8px;").arg(c.name()));
-    scGPCharImage_LED->setAccessibleDescription(Color == kListeningColor ? Tr("Listening") : Tr("Not listening"));
+    scGPCharImage_LED->setAccessibleDescription(Color == kListeningColor ? Tr("Listening")
+                                                                         : Tr("Not listening"));
 }
 
 void TDialogSmartDeviceTilt::DisplayTilt(float x, float y) {
@@ -276,6 +331,8 @@ void TDialogSmartDeviceTilt::showEvent(QShowEvent* E) {
     TSCFormBase::showEvent(E);
     TargetChange();
     FrameSlider_Level_Range->setVisible(Host.AdvancedUser && Host.AdvancedUser());
+    UpdatePairing();
+    FPairTimer->start();
     // The readings move the stick while the dialog shows.
     // The readings move the stick while the dialog shows: the program's handler (which shows what
     // it did with them) keeps them, or the dialog shows them as they come.
@@ -287,6 +344,7 @@ void TDialogSmartDeviceTilt::showEvent(QShowEvent* E) {
 }
 
 void TDialogSmartDeviceTilt::hideEvent(QHideEvent* E) {
+    FPairTimer->stop();
     if (FShowingReadings)
         if (TRemoteTiltSensor* s = Sensor()) s->OnReadData = std::move(FSavedReadData);
     FSavedReadData = nullptr;
@@ -304,6 +362,7 @@ void TDialogSmartDeviceTilt::SaveToStorage(TIniFile& Ini) const {
     Ini.WriteFloat(kSection, "FrameSlider_Level_Range.Value", FrameSlider_Level_Range->Value());
     Ini.WriteInteger(kSection, "ComboBox_AxisPair.ItemIndex", ComboBox_AxisPair->currentIndex());
     Ini.WriteInteger(kSection, "Target", Target());
+    Ini.WriteBool(kSection, "AllowNetwork", CheckBox_AllowNetwork->isChecked());
 }
 
 void TDialogSmartDeviceTilt::RestoreFromStorage(const TIniFile& Ini) {
@@ -312,13 +371,21 @@ void TDialogSmartDeviceTilt::RestoreFromStorage(const TIniFile& Ini) {
     SpdBtn_Tilt_Flip_XY->setChecked(Ini.ReadBool(kSection, "SpdBtn_Tilt_Flip_XY.Down", false));
     SpdBtn_Tilt_Negate_X->setChecked(Ini.ReadBool(kSection, "SpdBtn_Tilt_Negate_X.Down", false));
     SpdBtn_Tilt_Negate_Y->setChecked(Ini.ReadBool(kSection, "SpdBtn_Tilt_Negate_Y.Down", false));
-    FrameSlider_Tilt_Magnification->SetValue(Clamp01(Ini.ReadFloat(kSection, "FrameSlider_Tilt_Magnification.Value", 0)));
+    FrameSlider_Tilt_Magnification->SetValue(
+        Clamp01(Ini.ReadFloat(kSection, "FrameSlider_Tilt_Magnification.Value", 0)));
     FrameSlider_Level_Range->SetValue(Clamp01(Ini.ReadFloat(kSection, "FrameSlider_Level_Range.Value", 0)));
-    ComboBox_AxisPair->setCurrentIndex(std::clamp(Ini.ReadInteger(kSection, "ComboBox_AxisPair.ItemIndex", 1), 0, 2));
+    ComboBox_AxisPair->setCurrentIndex(
+        std::clamp(Ini.ReadInteger(kSection, "ComboBox_AxisPair.ItemIndex", 1), 0, 2));
+    {
+        // Applied with the target below.
+        const QSignalBlocker block(CheckBox_AllowNetwork);
+        CheckBox_AllowNetwork->setChecked(Ini.ReadBool(kSection, "AllowNetwork", false));
+    }
     {
         // The target's handler runs once, in the after-restore order below.
         const QSignalBlocker block(ComboBoxEx_Input_Tilt_Target);
-        ComboBoxEx_Input_Tilt_Target->setCurrentIndex(std::clamp(Ini.ReadInteger(kSection, "Target", 0), 0, 2));
+        ComboBoxEx_Input_Tilt_Target->setCurrentIndex(
+            std::clamp(Ini.ReadInteger(kSection, "Target", 0), 0, 2));
     }
     if (TRemoteTiltSensor* s = Sensor()) {
         s->SetAxisPair(TAxisPair(ComboBox_AxisPair->currentIndex()));

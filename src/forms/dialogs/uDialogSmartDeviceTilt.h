@@ -5,14 +5,20 @@
 // sensor listens (green) or not (maroon). Its values live in the main configuration file, section
 // "DialogSmartDeviceTilt".
 //
+// The sensor listens only on this computer until the user ticks "Let devices on the network send
+// readings" (stored with the dialog). It takes readings from one device: the first that sends a
+// valid reading is paired, the dialog names it, and "Pair another device" lets the next one in.
+//
 // Main thread only.
 #include <functional>
 
 #include "uSCFormBase.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QTimer;
 class QToolButton;
 
 namespace lw {
@@ -38,8 +44,8 @@ class TDialogSmartDeviceTilt : public TSCFormBase {
     Q_OBJECT
 public:
     static constexpr const char* kSection = "DialogSmartDeviceTilt";
-    static constexpr unsigned kListeningColor = 0x008000;  // green
-    static constexpr unsigned kStoppedColor = 0x800000;    // maroon
+    static constexpr unsigned kListeningColor = 0x008000; // green
+    static constexpr unsigned kStoppedColor = 0x800000;   // maroon
 
     explicit TDialogSmartDeviceTilt(QWidget* Owner = nullptr);
     ~TDialogSmartDeviceTilt() override;
@@ -59,6 +65,8 @@ public:
     void ApplyRemoteTiltSensorIP(bool LSmartDevice);
     void DisplayTilt(float x, float y);
     void DisplayTiltDeg(float x, float y) { DisplayTilt(x / 90.0f, y / 90.0f); }
+    // The network switch and the pairing line follow the sensor (the timer calls it while shown).
+    void UpdatePairing();
     // The light's colour now (#RRGGBB as 0xRRGGBB).
     unsigned LightColor() const { return FLight; }
 
@@ -69,6 +77,10 @@ public:
 
     QLabel* Label1 = nullptr;
     QComboBox* ComboBox_DetectedIPs = nullptr;
+    QCheckBox* CheckBox_AllowNetwork = nullptr;
+    QLabel* Label_Network = nullptr;
+    QLabel* Label_Paired = nullptr;
+    QPushButton* Button_Pair = nullptr;
     QComboBox* ComboBoxEx_Input_Tilt_Target = nullptr;
     QComboBox* ComboBox_AxisPair = nullptr;
     QToolButton* SpdBtn_Tilt_Flip_XY = nullptr;
@@ -90,6 +102,8 @@ private:
     TRemoteTiltSensor* Sensor() const;
     void TargetChange();
     void SetLight(unsigned Color);
+    void UpdateNetworkNote();
+    QTimer* FPairTimer = nullptr;
     bool FShowingReadings = false;
     // The sensor's handler while the dialog shows its readings (given back when it hides).
     std::function<void(float, float, float)> FSavedReadData;

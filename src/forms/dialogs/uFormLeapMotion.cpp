@@ -177,6 +177,8 @@ TFormLeapMotion::TFormLeapMotion(TLeapHandState& State, QWidget* Parent)
     LogsMemo->setObjectName("LogsMemo");
     LogsMemo->setReadOnly(true);
     LogsMemo->setFixedHeight(120);
+    // The runtime's log can run for hours: only the newest lines stay.
+    LogsMemo->setMaximumBlockCount(kMaxLogLines);
     lv->addWidget(LogsMemo);
     v->addWidget(GroupBox_Logs);
 

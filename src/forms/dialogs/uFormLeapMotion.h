@@ -79,6 +79,8 @@ public:
         *Label_Right_Palm_Pos, *Label_Right_Palm_Normal;
     QComboBox *scComboBox_LeftHandTrigger, *scComboBox_RightHandTrigger, *scComboBox_LeftHand_Action;
     std::array<QCheckBox*, kLeapStatusBoxes> DeviceBoxes{};
+    // The log window keeps this many of the newest lines.
+    static constexpr int kMaxLogLines = 1000;
     QPlainTextEdit* LogsMemo;
     QLabel* Image1;
     QCheckBox* scToggleSwitch;

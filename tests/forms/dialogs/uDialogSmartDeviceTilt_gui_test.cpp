@@ -4,10 +4,13 @@
 // configuration file (out-of-range values clamped). Screenshot: build/artifacts/smart-device-tilt.png.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
 #include <QToolButton>
 
 #include <filesystem>
@@ -111,6 +114,41 @@ TEST_F(SmartDeviceTilt, TargetStartsAndStopsTheSensorOnTheChosenAddress) {
     EXPECT_FALSE(Sensor().Active());
 }
 
+TEST_F(SmartDeviceTilt, ListensOnThisComputerUntilTheNetworkIsAllowedAndSaysSo) {
+    // The first address listed is the one a phone would use (loopback comes last).
+    D->ComboBox_DetectedIPs->setCurrentIndex(0);
+    const std::string first = D->ComboBox_DetectedIPs->currentText().toStdString();
+    D->TargetBrush();
+    ASSERT_TRUE(Sensor().Active());
+    EXPECT_EQ(Sensor().BoundAddress(), "127.0.0.1:" + std::to_string(Free.Port));
+    EXPECT_FALSE(D->CheckBox_AllowNetwork->isChecked());
+    EXPECT_TRUE(D->Label_Network->text().contains("Only this computer can send readings"))
+        << D->Label_Network->text().toStdString();
+    // Ticking the box listens where the phone sends, at once.
+    D->CheckBox_AllowNetwork->click();
+    EXPECT_TRUE(Sensor().AllowNetwork);
+    EXPECT_EQ(Sensor().BoundAddress(), first + ":" + std::to_string(Free.Port));
+    EXPECT_TRUE(D->Label_Network->text().contains("Your phone can send readings"));
+    D->CheckBox_AllowNetwork->click();
+    EXPECT_EQ(Sensor().BoundAddress(), "127.0.0.1:" + std::to_string(Free.Port));
+}
+
+TEST_F(SmartDeviceTilt, NamesThePairedDeviceAndPairsAnother) {
+    D->show();
+    D->TargetBrush();
+    ASSERT_TRUE(Sensor().Active());
+    EXPECT_TRUE(D->Label_Paired->text().contains("none yet")) << D->Label_Paired->text().toStdString();
+    EXPECT_FALSE(D->Button_Pair->isEnabled());
+    SendUdp("127.0.0.1", Free.Port, "0,0,1,1,1");
+    // The line follows the listener while the dialog shows.
+    ASSERT_TRUE(Until([&] { return D->Label_Paired->text().contains("127.0.0.1"); }));
+    EXPECT_TRUE(D->Button_Pair->isEnabled());
+    D->Button_Pair->click();
+    EXPECT_EQ(Sensor().PairedSender(), "");
+    EXPECT_TRUE(D->Label_Paired->text().contains("none yet"));
+    D->hide();
+}
+
 TEST_F(SmartDeviceTilt, TakenPortLeavesTheLightMaroon) {
     TPort taken;
     Sensor().Port = taken.Port;
@@ -180,6 +218,7 @@ TEST_F(SmartDeviceTilt, ValuesSurviveInTheMainFileClampedAndApplied) {
     D->FrameSlider_Tilt_Magnification->SetValue(0.25f);
     D->ComboBox_AxisPair->setCurrentIndex(0);
     D->TargetSurface();
+    D->CheckBox_AllowNetwork->click();
     {
         TIniFile ini(file);
         D->SaveToStorage(ini);
@@ -204,6 +243,8 @@ TEST_F(SmartDeviceTilt, ValuesSurviveInTheMainFileClampedAndApplied) {
     EXPECT_FALSE(Sensor().FlipLR);
     EXPECT_FLOAT_EQ(Sensor().TiltMagnification(), 0.25f);
     EXPECT_EQ(Sensor().AxisPair(), apXY);
+    EXPECT_TRUE(D->CheckBox_AllowNetwork->isChecked());
+    EXPECT_TRUE(Sensor().AllowNetwork);
 
     TIniFile bad(file);
     bad.WriteInteger(TDialogSmartDeviceTilt::kSection, "Target", 7);
@@ -230,7 +271,8 @@ TEST_P(SmartDeviceTiltLook, WindowsFitAndAreNamed) {
     D->show();
     D->adjustSize();
     QApplication::processEvents();
-    const std::string suffix = std::string("-") + GetParam() + (qEnvironmentVariable("QT_SCALE_FACTOR") == "2" ? "-x2" : "");
+    const std::string suffix =
+        std::string("-") + GetParam() + (qEnvironmentVariable("QT_SCALE_FACTOR") == "2" ? "-x2" : "");
     const test::TPageFit fit = test::CheckPageFit(D->ClientPanel(), D->ClientPanel()->width());
     EXPECT_EQ(fit.PastTheEdge + fit.Cut + fit.Narrow, "");
     for (QWidget* w : D->ClientPanel()->findChildren<QWidget*>()) {
@@ -240,7 +282,8 @@ TEST_P(SmartDeviceTiltLook, WindowsFitAndAreNamed) {
             EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
         }
     }
-    EXPECT_TRUE(D->grab().save(QString::fromStdString((Artifacts() / ("smart-device-tilt" + suffix + ".png")).string())));
+    EXPECT_TRUE(D->grab().save(
+        QString::fromStdString((Artifacts() / ("smart-device-tilt" + suffix + ".png")).string())));
     D->hide();
 
     TFormHUDBrushTilt pad;
@@ -248,7 +291,8 @@ TEST_P(SmartDeviceTiltLook, WindowsFitAndAreNamed) {
     QApplication::processEvents();
     EXPECT_EQ(pad.LabelCaption()->ShownText(), pad.Caption());
     EXPECT_FALSE(pad.ClientPanel()->accessibleName().isEmpty());
-    EXPECT_TRUE(pad.grab().save(QString::fromStdString((Artifacts() / ("tilt-pad" + suffix + ".png")).string())));
+    EXPECT_TRUE(
+        pad.grab().save(QString::fromStdString((Artifacts() / ("tilt-pad" + suffix + ".png")).string())));
     test::UseInterfaceLanguage("en_US");
 }
 

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "PanelFit.h"
 #include "QtTestApp.h"
@@ -162,6 +163,12 @@ TEST_F(LeapConsole, TrackingEventsDriveTheHandStateAndTheConsole) {
     ASSERT_TRUE(Until([&] { return form->LogsMemo->toPlainText().contains("hot"); }));
     EXPECT_EQ(form->LogsMemo->toPlainText(),
               "eLeapLogSeverity_Warning 17, cold\neLeapLogSeverity_Critical 18, hot");
+    // A long run's log keeps only its newest lines.
+    std::vector<LEAP_LOG_EVENT> many(TFormLeapMotion::kMaxLogLines + 500, {eLeapLogSeverity_Warning, 19, "again"});
+    many.back().message = "newest";
+    form->LogEvents(LEAP_LOG_EVENTS{uint32_t(many.size()), many.data()});
+    EXPECT_EQ(form->LogsMemo->document()->blockCount(), TFormLeapMotion::kMaxLogLines);
+    EXPECT_TRUE(form->LogsMemo->toPlainText().endsWith("19, newest"));
     EXPECT_TRUE(form->DeviceBoxes[0]->isChecked());
     EXPECT_TRUE(form->DeviceBoxes[3]->isChecked());
     EXPECT_FALSE(form->DeviceBoxes[1]->isChecked());

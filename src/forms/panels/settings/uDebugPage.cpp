@@ -352,6 +352,10 @@ void TDebugPage::BuildBrushSim() {
                   {TRowView(S::FrameSlider_Remote_Sensor_Filtering).WithPrecision(0),
                    TRowView(S::FrameSlider_Remote_Sensor_Compensate).WithPrecision(0)});
         static_cast<QVBoxLayout*>(misc->layout())->insertWidget(1, box);
+        // Where it is switched on, too: other devices reach it only when the set-up dialog allows.
+        if (QWidget* on = Control(S::SpdBtn_RemoteSensor_Enabled))
+            on->setToolTip(Tr(N_("Listens on this computer only, unless the Smart Device Tilt dialog lets devices on "
+                                 "the network send readings")));
     }
     QWidget* geom = AddPage(t, "TabSheet_Brush_Mesh", N_("Geom."),
                             {S::FrameSlider_BrushMesh_Divisions, S::FrameSlider_BrushMesh_Sectors});

@@ -8,8 +8,12 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <cerrno>
+#include <cstdio>
+
 #include "uConsole.h"
 #include "uFormRecorder.h"
+#include "uPrompter.h"
 #include "uStrokeRecorder.h"
 #include "uTranslate.h"
 #include "uWebAPIServer.h"
@@ -36,7 +40,8 @@ std::string TWebServiceControl::FirstLanIPv4Address() {
             continue;
         for (const QNetworkAddressEntry& e : i.addressEntries()) {
             const QHostAddress a = e.ip();
-            if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback()) return a.toString().toStdString();
+            if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback())
+                return a.toString().toStdString();
         }
     }
     return {};
@@ -59,8 +64,9 @@ void TWebServiceControl::ShowCaption() {
 }
 
 std::string TWebServiceControl::Press() {
+    // Until the service has started, every press starts it: the browser is never sent to a port
+    // that another program holds.
     if (Tag == 0) {
-        Tag = 1;
         if (!FServer) {
             FServer = std::make_unique<TWebAPIServer>();
             // From a worker thread: a copy of the lines onto the queue, nothing else (the server is
@@ -81,8 +87,22 @@ std::string TWebServiceControl::Press() {
         const bool started = FServer->StartAPIServer(Port, network ? "0.0.0.0" : "127.0.0.1");
         FAddress = host + ":" + std::to_string(started ? FServer->Port() : Port);
         if (started) {
+            Tag = 1;
             FCaption = std::string(_("API Server Started")) + "\r\n" + FAddress;
             ShowCaption();
+        } else {
+            char text[600];
+            if (FServer->LastErrorCode() == EADDRINUSE)
+                std::snprintf(
+                    text, sizeof text,
+                    _("The stroke-command service could not start: another program is using port %d.\n\n"
+                      "Close that program and press \"Start Server\" again."),
+                    Port);
+            else
+                std::snprintf(text, sizeof text,
+                              _("The stroke-command service could not start on port %d (%s)."), Port,
+                              FServer->LastError().c_str());
+            ShowMessageBox(TMsgKind::mkError, _("Start Server"), text, {mrOk});
         }
         return FCaption;
     }

@@ -4,7 +4,9 @@
 //
 // The first press creates the service, starts it on port 9000 and returns the caption
 // "API Server Started" + CRLF + the address; every later press opens that address in the browser
-// (Tag: 0 before the first press, 1 after it, 2 after any later one). The service listens on
+// (Tag: 0 until the service started, 1 after that press, 2 after any later one). A start that fails
+// (the port is taken) is told in a box and leaves Tag 0: the next press tries again, and the browser
+// is never opened on whatever holds the port. The service listens on
 // loopback unless the user allowed other devices on the network; then on every interface, and the
 // address shown is the machine's first non-loopback IPv4 address.
 //

@@ -12,6 +12,11 @@
 #include <QTest>
 #include <QUrl>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <thread>
 
@@ -21,6 +26,7 @@
 #include "uFormSettings.h"
 #include "uFormSettingsBinding.h"
 #include "uFormSettingsStorages.h"
+#include "uPrompter.h"
 #include "uStrokeRecorder.h"
 #include "uWebAPIServer.h"
 #include "uWebServiceBinding.h"
@@ -36,18 +42,20 @@ namespace {
 const char* const kSpine =
     "b   0.00993  -0.00000   0.00000   0.00000   0.00000  -0.00000  -0.00000   0.00000   0.00000   0.00000 "
     " -0.00000  -0.00000   0.00000  -0.00000  -0.00000  -0.00000  -0.00000   0.00000   0.00000   0.00000 "
-    " -0.00003  -0.00003   0.00000   0.00000   0.00000  -0.00005   1.81815   0.00000   0.00000   0.00000 \r\n";
+    " -0.00003  -0.00003   0.00000   0.00000   0.00000  -0.00005   1.81815   0.00000   0.00000   0.00000 "
+    "\r\n";
 
 std::string ThreeStrokes() {
-    std::string t = "# Lumiwash Stroke File v0.6\r\n# Record time: 12/15/26 10:00:00\r\n# Format:\r\n"
-                    "# Stroke \"s\" [x y z Pitch Roll Turn Pressure]\r\n# Color Loading \"l\" [Node# R G B]\r\n"
-                    "w   0.65000 \r\nB   4.00000 \r\ne   0.00000 \r\nk   0.00000 \r\nl 0 38 77 191 \r\n"
-                    "l 1 38 77 191 \r\na   0.00000   0.00000 \r\na   1.00000   0.00000 \r\n"
-                    "a   2.00000   0.00000 \r\na   3.00000   0.00000 \r\n";
+    std::string t =
+        "# Lumiwash Stroke File v0.6\r\n# Record time: 12/15/26 10:00:00\r\n# Format:\r\n"
+        "# Stroke \"s\" [x y z Pitch Roll Turn Pressure]\r\n# Color Loading \"l\" [Node# R G B]\r\n"
+        "w   0.65000 \r\nB   4.00000 \r\ne   0.00000 \r\nk   0.00000 \r\nl 0 38 77 191 \r\n"
+        "l 1 38 77 191 \r\na   0.00000   0.00000 \r\na   1.00000   0.00000 \r\n"
+        "a   2.00000   0.00000 \r\na   3.00000   0.00000 \r\n";
     char line[160];
     auto pose = [&](float x, float y, float z, float p) {
-        std::snprintf(line, sizeof line, "s %9.5f %9.5f %9.5f %9.5f %9.5f %9.5f %9.5f \r\n", x, y, z, 25.0f, 5.0f,
-                      0.0f, p);
+        std::snprintf(line, sizeof line, "s %9.5f %9.5f %9.5f %9.5f %9.5f %9.5f %9.5f \r\n", x, y, z, 25.0f,
+                      5.0f, 0.0f, p);
         t += line;
     };
     // Each stroke rises a little to the right, as a hand's does.
@@ -215,18 +223,39 @@ TEST_F(WebServiceApp, StartPostThreeStrokesAndWatchThemPlay) {
     EXPECT_FALSE(c.Get("/"));
 }
 
-TEST_F(WebServiceApp, ATakenPortLeavesTheCaptionAndTheNextPressOpensTheBrowser) {
-    httplib::Server other;
-    const int taken = other.bind_to_any_port("127.0.0.1");
-    ASSERT_GT(taken, 0);
+TEST_F(WebServiceApp, ATakenPortIsToldInABoxAndTheNextPressTriesAgainWithoutOpeningTheBrowser) {
+    TScriptedPrompter prompter;
+    TScopedPrompter scoped(prompter);
+    // Another program listening on the port.
+    int other = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(other, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(other, 4), 0);
+    socklen_t n = sizeof a;
+    getsockname(other, reinterpret_cast<sockaddr*>(&a), &n);
+    const int taken = ntohs(a.sin_port);
     Control->Port = taken;
-    EXPECT_EQ(Control->Press(), "Start Server");
+    for (int press = 0; press < 2; ++press) {
+        SCOPED_TRACE(press);
+        EXPECT_EQ(Control->Press(), "Start Server");
+        EXPECT_EQ(Control->Tag, 0);
+        EXPECT_FALSE(Control->Server()->Listening());
+        ASSERT_EQ(prompter.Records().size(), size_t(press + 1));
+        const TPromptRecord& box = prompter.Records().back();
+        EXPECT_EQ(box.MsgKind, TMsgKind::mkError);
+        EXPECT_NE(box.Text.find("another program is using port " + std::to_string(taken)), std::string::npos)
+            << box.Text;
+    }
+    // Nothing was opened: the port belongs to another program.
+    EXPECT_TRUE(Opened.empty());
+    // Once the port is free, the next press starts the service.
+    close(other);
+    EXPECT_EQ(Control->Press(), "API Server Started\r\n127.0.0.1:" + std::to_string(taken));
     EXPECT_EQ(Control->Tag, 1);
-    EXPECT_FALSE(Control->Server()->Listening());
-    Control->Press();
-    EXPECT_EQ(Control->Tag, 2);
-    ASSERT_EQ(Opened.size(), 1u);
-    EXPECT_EQ(Opened[0], "http://127.0.0.1:" + std::to_string(taken));
+    EXPECT_TRUE(Control->Server()->Listening());
+    EXPECT_EQ(prompter.Records().size(), 2u);
 }
 
 TEST_F(WebServiceApp, CommandsThatCannotPlayNowStartNothing) {
