@@ -38,7 +38,7 @@ bool IsInStaging(const fs::path& p) {
     const fs::path rel = fs::weakly_canonical(p).lexically_relative(fs::weakly_canonical(GetTempFolder()));
     if (rel.empty() || *rel.begin() == "..") return false;
     const std::string first = rel.begin()->string();
-    return first.rfind("lwsave", 0) == 0 || first.rfind("lwload", 0) == 0;
+    return first.rfind("lwsave", 0) == 0 || first.rfind("lwload", 0) == 0 || first.rfind("lwconvert", 0) == 0;
 }
 
 // Owned by us, changed before `start`, and not locked by a running save.
@@ -135,6 +135,11 @@ std::atomic<int> gLastSaveFailureErrno{0};
 
 bool IsDiskRefusal(int err) {
     return err == ENOSPC || err == EDQUOT || err == EFBIG || err == EACCES || err == EPERM || err == EROFS;
+}
+
+bool IsUserFixable(int err) {
+    return IsDiskRefusal(err) || err == ENOENT || err == ENOTDIR || err == EISDIR || err == ENAMETOOLONG ||
+           err == ELOOP;
 }
 
 int LastSaveFailureErrno() {

@@ -32,6 +32,9 @@ std::string SaveFailureText(const std::exception& e, const std::filesystem::path
 // A refusal of the disk or its owner (no space, a read-only or forbidden folder): the user's to mend,
 // never a fault to report.
 bool IsDiskRefusal(int err);
+// A refusal the user caused or can mend: the disk's (above), a folder or file that is missing, a name
+// too long, a loop of links. Never a fault of the program's to report.
+bool IsUserFixable(int err);
 // The system's reason of the last artwork save that failed (0: none known, or the last one worked).
 int LastSaveFailureErrno();
 void NoteSaveFailureErrno(int err);
