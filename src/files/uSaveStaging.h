@@ -7,6 +7,7 @@
 // file "<name>.qaw.XXXXXX" beside it (TAtomicFile). A finished or failed save removes both. The
 // sweep at start-up removes staging and load folders ("lwsave*", "lwload*") and partial artwork
 // files that are the user's own, older than the running instance and not locked by a running save.
+// A partial file no record names is taken only when it holds an unfinished artwork and lay an hour.
 //
 // Failures of a save are told in plain words naming the folder, never a temporary path.
 #include <ctime>
@@ -56,9 +57,10 @@ private:
 };
 
 // Removes what killed saves and loads left: stale staging and load folders in the temporary folder,
-// the partial artwork files their "target.txt" names, and in the extra folders stale partial files
-// that are plainly ours (a generated name with a capital and a digit, the container's or a ZIP's
-// first bytes). Only entries owned by this user, last changed before instanceStart and not locked.
+// the partial artwork files their "target.txt" names, and in the extra folders partial files that are
+// plainly ours by their content and age: an unfinished container or ZIP archive (the first bytes of
+// one, without its end) untouched for an hour. Only entries owned by this user, last changed before
+// instanceStart and not locked.
 // Returns the number of entries removed.
 int SweepSaveLeftovers(std::time_t instanceStart, const std::vector<std::filesystem::path>& extraFolders);
 
