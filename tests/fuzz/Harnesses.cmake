@@ -15,6 +15,7 @@ set(LW_FUZZ_HARNESSES
   gradient_presets
   settings_presets
   artwork_open
+  settings_import
 )
 # What the harnesses link (LW_FUZZ_LIBS_<name> for one that needs less).
 set(LW_FUZZ_LIBS lw_files lw_input lw_settings)
@@ -22,3 +23,4 @@ set(LW_FUZZ_LIBS_image_import lw_imageio)
 set(LW_FUZZ_LIBS_presets lw_platform)
 set(LW_FUZZ_LIBS_text_lists lw_platform)
 set(LW_FUZZ_LIBS_settings_presets lw_settings)
+set(LW_FUZZ_LIBS_settings_import lw_files)
