@@ -156,7 +156,12 @@ TAutoUpdater::TAutoUpdater(bool LocalServer, TUpdateSources Sources, std::unique
         FUpdateMethod = std::make_unique<THttpUpdateMethod>(GetHostServer());
 }
 
-TAutoUpdater::~TAutoUpdater() = default;
+TAutoUpdater::~TAutoUpdater() {
+    FAlive.reset();
+    // A quiet check still under way is given up; its report finds no updater and does nothing.
+    if (const auto m = FQuietMethod) m->Abort();
+    if (FQuietThread.joinable()) FQuietThread.join();
+}
 
 THostServer TAutoUpdater::GetHostServer() const {
     if (FLocalServer) return FServers[0];
@@ -223,16 +228,78 @@ int TAutoUpdater::CheckUpdateDescriptor(const fs::path& TempPath, bool silent, i
         if (!silent && !FUpdateMethod->LastMessage.empty()) ShowNetworkError(FUpdateMethod->LastMessage);
         return -1;
     }
-    const std::optional<TUpdateInfo> info = ReadDescriptor(local);
+    return JudgeDescriptor(local, aOption);
+}
+
+int TAutoUpdater::JudgeDescriptor(const fs::path& Local, int aOption) {
+    const std::optional<TUpdateInfo> info = ReadDescriptor(Local);
     // Read once: nothing of it stays in the temporary folder.
     std::error_code ec;
-    fs::remove(local, ec);
+    fs::remove(Local, ec);
     if (!info) return kUnreadable;
     FUpdateInfo = *info;
     const TDateTime threshold = BuildTimeUTC8 + kOneHour;
     Log("Update Time  " + DateTimeToStr(FUpdateInfo.DateTime));
     Log("LCompileTime " + DateTimeToStr(threshold));
     return aOption == 2 || FUpdateInfo.DateTime - threshold > kOneMs ? 1 : 0;
+}
+
+void TAutoUpdater::StartQuietCheck(const fs::path& TempPath, int aOption, std::function<void(int)> Done) {
+    // A local source, or no way to come back to this thread: the check as it is, here.
+    if (FLocalServer || !Host.PostToMain) {
+        const int r = CheckForNewUpdate(TempPath, true, aOption);
+        if (Done) Done(r);
+        return;
+    }
+    if (FFetching) return; // the running check answers
+    if (Host.ResetLastCheckTime) Host.ResetLastCheckTime();
+    SetServerIndex(aOption);
+    const THostServer server = FUpdateMethod->HostServer;
+    if (server.FxHost.empty()) {
+        Log("Check Update: no update server is set up");
+        if (Done) Done(-1);
+        return;
+    }
+    FFetching = true;
+    auto method = std::make_shared<THttpUpdateMethod>(server);
+    method->Limits = DescriptorLimits;
+    method->LogThreadSafe = true;
+    FQuietMethod = method;
+    const fs::path local = TempPath / ("quiet-" + ExtractLastPathPart(server.FxFilename));
+    const auto t0 = std::chrono::steady_clock::now();
+    std::weak_ptr<bool> alive = FAlive;
+    auto post = Host.PostToMain;
+    FQuietThread = std::thread([this, method, server, local, t0, aOption, alive, post, Done] {
+        // No window, no box, no console here: the report goes back to the calling thread.
+        const bool fetched = method->GetFile(
+            server.FxFilename, server.GetDir(), local, [](TUpdateMethod&, const TTransferState&) {}, true,
+            nullptr, 2000);
+        post([this, method, fetched, local, t0, aOption, alive, Done] {
+            if (alive.expired()) return;
+            if (FQuietThread.joinable()) FQuietThread.join();
+            FQuietMethod.reset();
+            FFetching = false;
+            const auto ms =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
+            char line[64];
+            std::snprintf(line, sizeof line, "Check Update %4d ms", int(ms.count()));
+            Log(line);
+            int r = -1;
+            if (fetched) {
+                r = JudgeDescriptor(local, aOption);
+            } else {
+                if (method->LastFailure == TFetchFailure::ffTooLarge) r = kUnreadable;
+                // A source that failed moves the update buttons to the other one, as a check here would.
+                else if (method->LastFailure != TFetchFailure::ffAborted && FUpdateMethod->OnDownloadError)
+                    FUpdateMethod->OnDownloadError(0);
+            }
+            if (Done) Done(r);
+        });
+    });
+}
+
+bool TAutoUpdater::QuietCheckRunning() const {
+    return FQuietThread.joinable();
 }
 
 int TAutoUpdater::Execute(const fs::path& TempPath, bool silent, int aOption, bool ForceUpdate,

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "uUpdateMethods.h"
 #include "uUtilsText.h"
@@ -48,6 +49,9 @@ struct TAutoUpdaterHost {
     // The main window's last-check time := now.
     std::function<void()> ResetLastCheckTime;
     std::function<void(bool On)> WaitCursor;
+    // Runs the function later on the thread that made the updater (from any thread); empty: the
+    // start page's quiet check runs where it is called.
+    std::function<void(std::function<void()>)> PostToMain;
 };
 
 class TAutoUpdater {
@@ -77,6 +81,11 @@ public:
     // 1 a newer release is offered (or forced by option 2), 0 none, -1 the descriptor was not fetched,
     // kUnreadable it was refused.
     int CheckForNewUpdate(const std::filesystem::path& TempPath, bool silent, int aOption);
+    // The start page's quiet check: the descriptor is fetched on a thread of its own and Done gets
+    // CheckForNewUpdate's result through Host.PostToMain; the caller goes on at once. A check asked
+    // for while one runs is dropped. Nothing is shown.
+    void StartQuietCheck(const std::filesystem::path& TempPath, int aOption, std::function<void(int)> Done);
+    bool QuietCheckRunning() const;
     // Check, offer, download and verify: 1 when the verified package lies in the update folder.
     int Execute(const std::filesystem::path& TempPath, bool silent, int aOption, bool ForceUpdate,
                 const std::string& CustomMsg);
@@ -103,6 +112,8 @@ public:
 
 private:
     int CheckUpdateDescriptor(const std::filesystem::path& TempPath, bool silent, int aOption);
+    // Reads the fetched descriptor (then deletes it): 1, 0 or kUnreadable.
+    int JudgeDescriptor(const std::filesystem::path& Local, int aOption);
     int OfferAndInstall(const std::filesystem::path& TempPath, bool ForceUpdate,
                         const std::string& CustomMsg);
     bool DownloadAndVerify(const std::filesystem::path& TempPath);
@@ -117,6 +128,9 @@ private:
     bool FLocalServer = false;
     bool FUserAborted = false;
     std::filesystem::path FDownloadedFile;
+    std::thread FQuietThread;
+    std::shared_ptr<THttpUpdateMethod> FQuietMethod;
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 
 // The SHA-256 of a file as lower-case hex; empty when it cannot be read.

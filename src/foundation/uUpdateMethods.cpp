@@ -199,7 +199,10 @@ void TUpdateMethod::Fail(const std::string& ConsoleLine, const std::string& Mess
     LastFailure = Why;
     LastMessage = Message;
     if (!Silient) ShowNetworkError(Message);
-    Log(ConsoleLine, 1);
+    if (LogThreadSafe && Console)
+        Console->DisplayThreadSafe(ConsoleLine);
+    else
+        Log(ConsoleLine, 1);
     if (OnDownloadError) OnDownloadError(Code);
 }
 
@@ -222,7 +225,7 @@ bool THttpUpdateMethod::GetFile(const std::string& AFileName, const std::string&
                                 const fs::path& ALocalFile, const TTransferProgressEvent& OnTransferProgress,
                                 bool Silient, TTransferWindow* aDialogProgress, uint16_t TimeOut) {
     UserAborted = false;
-    FCancel = false;
+    FCancel = FAbort.load();
     LastFailure = TFetchFailure::ffNone;
     LastMessage.clear();
     if (!IsAcceptedUpdateSource(HostServer)) {
@@ -303,6 +306,7 @@ bool THttpUpdateMethod::GetFile(const std::string& AFileName, const std::string&
                 OnTransferProgress(*this, state());
             else if (TransferIdle)
                 TransferIdle();
+            if (FAbort) FCancel = true;
             if (FCancel || UserAborted || (withWindow && aDialogProgress->AbortPressed())) {
                 aborted = true;
                 FCancel = true;

@@ -99,6 +99,8 @@ public:
     bool UserAborted = false;
     TDownloadErrorEvent OnDownloadError;
     TTransferLimits Limits;
+    // Console lines through the console's thread-safe entry (a method used off the main thread).
+    bool LogThreadSafe = false;
     // Why the last GetFile returned false, and the words for the user.
     TFetchFailure LastFailure = TFetchFailure::ffNone;
     std::string LastMessage;
@@ -122,12 +124,15 @@ class THttpUpdateMethod : public TUpdateMethod {
 public:
     explicit THttpUpdateMethod(THostServer aHostServer) : TUpdateMethod(std::move(aHostServer)) {}
     void CancelTransfer() override;
+    // From any thread: the running transfer (or the next one to start) ends as soon as it can.
+    void Abort() { FAbort = true; }
     bool GetFile(const std::string& AFileName, const std::string& APath,
                  const std::filesystem::path& ALocalFile, const TTransferProgressEvent& OnTransferProgress,
                  bool Silient, TTransferWindow* aDialogProgress, uint16_t TimeOut) override;
 
 private:
     std::atomic<bool> FCancel{false};
+    std::atomic<bool> FAbort{false};
     bool FRunning = false;
     bool FLoggedCancel = false;
     std::chrono::steady_clock::time_point FCancelledAt;

@@ -407,3 +407,84 @@ TEST_F(AutoUpdater, TransfersAreBoundedInSizeAndTime) {
         EXPECT_TRUE(fs::is_empty(FTemp));
     }
 }
+
+// The start page's quiet check returns at once and reports later through the posted function: a
+// trickled descriptor keeps nothing waiting, and the report (-1) comes when the low-speed limit
+// ends the transfer; a newer release comes back as 1 with its information. An updater destroyed
+// while its quiet check runs gives the check up without waiting for the source.
+TEST_F(AutoUpdater, TheQuietCheckFetchesOnAThreadOfItsOwn) {
+    test::TTestHttpsServer https;
+    std::atomic<bool> stop{false};
+    std::mutex stopLock;
+    std::condition_variable stopped;
+    https.Server.Get("/trickle/updateinfo64.ini", [&](const httplib::Request&, httplib::Response& r) {
+        r.set_chunked_content_provider("text/plain", [&](size_t, httplib::DataSink& sink) {
+            std::unique_lock g(stopLock);
+            if (stopped.wait_for(g, std::chrono::seconds(2), [&stop] { return stop.load(); })) return false;
+            return sink.write(";", 1);
+        });
+    });
+    https.Server.Get("/newer/updateinfo64.ini", [](const httplib::Request&, httplib::Response& r) {
+        r.set_content(Descriptor("20-12-2026 10:00", "pkg.bin", std::string(64, 'a')), "text/plain");
+    });
+    ASSERT_TRUE(https.Start());
+    // What the worker posts waits here until this thread runs it.
+    std::mutex lock;
+    std::condition_variable posted;
+    std::vector<std::function<void()>> queue;
+    const auto post = [&](std::function<void()> f) {
+        std::lock_guard g(lock);
+        queue.push_back(std::move(f));
+        posted.notify_all();
+    };
+    const auto runPosted = [&](std::chrono::seconds limit) {
+        std::unique_lock g(lock);
+        if (!posted.wait_for(g, limit, [&] { return !queue.empty(); })) return false;
+        auto f = std::move(queue.front());
+        queue.erase(queue.begin());
+        g.unlock();
+        f();
+        return true;
+    };
+    TScriptedPrompter prompter;
+    TScopedPrompter scope(prompter);
+    int idle = 0;
+    TransferIdle = [&idle] { ++idle; };
+    for (const char* source : {"/trickle/", "/newer/"}) {
+        SCOPED_TRACE(source);
+        TAutoUpdater u(false, TUpdateSources{https.Base() + source, "", ""}, nullptr);
+        u.BuildTimeUTC8 = EncodeDateTime(2026, 12, 14, 12, 0);
+        u.DescriptorLimits.LowSpeedSeconds = 2;
+        u.Host.PostToMain = post;
+        int result = 99;
+        const auto t0 = std::chrono::steady_clock::now();
+        u.StartQuietCheck(FTemp, 0, [&result](int r) { result = r; });
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 0.5);
+        EXPECT_EQ(result, 99);
+        EXPECT_TRUE(u.QuietCheckRunning());
+        ASSERT_TRUE(runPosted(std::chrono::seconds(20)));
+        EXPECT_FALSE(u.QuietCheckRunning());
+        EXPECT_EQ(result, std::string(source) == "/newer/" ? 1 : -1);
+        EXPECT_TRUE(fs::is_empty(FTemp));
+    }
+    // No event processing ran on the worker's behalf, and nothing was shown.
+    EXPECT_EQ(idle, 0);
+    TransferIdle = nullptr;
+    EXPECT_TRUE(prompter.Records().empty());
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        {
+            TAutoUpdater u(false, TUpdateSources{https.Base() + "/trickle/", "", ""}, nullptr);
+            u.Host.PostToMain = post;
+            u.StartQuietCheck(FTemp, 0, [](int) { ADD_FAILURE() << "a destroyed updater reported"; });
+        }
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 5.0);
+        while (runPosted(std::chrono::seconds(0))) {
+        }
+    }
+    {
+        std::lock_guard g(stopLock);
+        stop = true;
+    }
+    stopped.notify_all();
+}
