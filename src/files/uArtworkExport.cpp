@@ -8,12 +8,15 @@
 #include <memory>
 #include <new>
 
+#include "uAtomicFile.h"
 #include "uCacheCompositing.h"
 #include "uConsole.h"
 #include "uImageWriters.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
 #include "uProgress.h"
+#include "uPrompter.h"
+#include "uSaveStaging.h"
 #include "uSnapCamera.h"
 #include "uTranslate.h"
 #include "uUsageLog.h"
@@ -24,6 +27,7 @@ namespace fs = std::filesystem;
 namespace lw {
 
 std::string LastFileIOErrorMessage;
+int LastFileIOErrno = 0;
 
 namespace {
 
@@ -408,6 +412,7 @@ TFileIOResult SaveArtworkAppearanceToFile(const std::string& FilenameSanExt, TDi
                   aOutputParam.RenderMode.PaperTexMode == ptNoPaperTex ? "Y" : "N");
     Log(line, kPlain);
     TFileIOResult result = srSuccess;
+    LastFileIOErrno = 0;
     auto fail = [&](TFileIOResult r, const std::string& msg) {
         result = r;
         LastFileIOErrorMessage = msg;
@@ -426,6 +431,10 @@ TFileIOResult SaveArtworkAppearanceToFile(const std::string& FilenameSanExt, TDi
         fail(srOutOfMemory, "Out of memory");
     } catch (const std::exception& e) {
         std::string msg = e.what();
+        if (const auto* w = dynamic_cast<const EWriteError*>(&e))
+            LastFileIOErrno = w->Errno;
+        else if (const auto* f = dynamic_cast<const EFileError*>(&e))
+            LastFileIOErrno = f->Errno;
         const fs::path folder = fs::path(FilenameSanExt).has_parent_path()
                                     ? fs::path(FilenameSanExt).parent_path()
                                     : fs::path(".");
@@ -448,6 +457,15 @@ TFileIOResult SaveArtworkSnapshotToFile(const std::string& aFilename, TImageFile
                                                         OneFilePerLayer, aFileType, aProgress);
     switch (r) {
     case srFail:
+        // A full disk, a folder that is gone or closed to writing: the user's to mend, told in plain
+        // words with no error report.
+        if (IsUserFixable(LastFileIOErrno)) {
+            if (Console) Console->Display("Error saving file: " + LastFileIOErrorMessage, 1);
+            ShowMessageBox(TMsgKind::mkError, "Lumiwash",
+                           _("Error saving file: ") + WriteFailureText(LastFileIOErrno, fs::path(aFilename)),
+                           {mrOk});
+            break;
+        }
         TUsageLog::ErrorMessage(_("Error saving file: ") + LastFileIOErrorMessage, "", true);
         break;
     case srOutOfMemory:

@@ -20,6 +20,8 @@ class TProgressReporter;
 
 // The message of the last exception SaveArtworkAppearanceToFile caught.
 extern std::string LastFileIOErrorMessage;
+// The system's reason of the last failed export (0: none known).
+extern int LastFileIOErrno;
 
 // The folder part of aFilename + its last part with every ".PNG", ".JPG", ".BMP", ".TIFF", ".TIF",
 // ".PSD", ".WEBP" removed, ignoring case.

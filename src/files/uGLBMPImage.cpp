@@ -340,15 +340,25 @@ void TGLBMPImage::SaveToFile(const fs::path& fileName) {
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     int fd = mkstemp(buf.data());
-    if (fd < 0) throw ELumiwash("Cannot create " + fileName.string() + ": " + std::strerror(errno));
+    if (fd < 0) {
+        const int err = errno;
+        throw EWriteError("Cannot create " + fileName.string() + ": " + std::strerror(err), err, fileName);
+    }
     ::close(fd);
     const fs::path tmp = buf.data();
     std::error_code ec;
     try {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        SaveToStream(out);
-        out.close();
-        if (!out) throw ELumiwash("Cannot write " + fileName.string());
+        errno = 0;
+        try {
+            SaveToStream(out);
+            out.close();
+        } catch (const ELumiwash&) {
+            // The disk's reason (full, a size limit) is the one to tell.
+            if (errno != 0) throw EWriteError("Cannot write " + fileName.string(), errno, fileName);
+            throw;
+        }
+        if (!out) throw EWriteError("Cannot write " + fileName.string(), errno, fileName);
         fs::permissions(tmp,
                         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                             fs::perms::others_read,

@@ -20,6 +20,7 @@
 #include "uGLBMPImage.h"
 #include "uLibLoading.h"
 #include "uProgress.h"
+#include "uSaveStaging.h"
 #include "uTranslate.h"
 #include "uUsageLog.h"
 #include "uUtilsFiles.h"
@@ -351,6 +352,10 @@ int ConvertImageViaMagick(TBitmap32& bitmap, const std::string& fileNameNoExt, T
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     if (!mkdtemp(buf.data())) {
+        const int err = errno;
+        // A full or closed temporary folder is the user's to mend: the caller tells it in plain words.
+        if (IsUserFixable(err))
+            throw EWriteError("Cannot create a temporary folder in " + GetTempFolder(), err, pattern);
         TUsageLog::ErrorMessage(_("Converter error"),
                                 "Cannot create a temporary folder in " + GetTempFolder(), true);
         return 1;
@@ -367,11 +372,19 @@ int ConvertImageViaMagick(TBitmap32& bitmap, const std::string& fileNameNoExt, T
         if (pngTemp) {
             const TFileIOResult written = SavePNGWithProgress(bitmap, (dir / "input").string(), progress);
             if (written == srAborted) return 1; // the user's abort: nothing to report
-            if (written != srSuccess) throw ELumiwash("Cannot write " + input);
+            if (written != srSuccess) {
+                const int err = errno;
+                if (IsUserFixable(err)) throw EWriteError("Cannot write " + input, err, input);
+                throw ELumiwash("Cannot write " + input);
+            }
         } else {
             SetAlphaOfTransparentWhite(bitmap, 0, 0, 1);
             SaveBitmapAsBMPFile(bitmap, input);
         }
+    } catch (const EWriteError& e) {
+        if (IsUserFixable(e.Errno)) throw;
+        TUsageLog::ErrorMessage(_("Converter error"), e.what(), true);
+        return 1;
     } catch (const std::exception& e) {
         TUsageLog::ErrorMessage(_("Converter error"), e.what(), true);
         return 1;

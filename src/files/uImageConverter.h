@@ -70,7 +70,8 @@ std::vector<std::string> MagickPreviewArgs(const std::string& doubleSizeBMP, con
 // Writes the bitmap to a private temporary folder (BMP, or PNG with pngTemp), converts it into the
 // target type at the scale (a BMP at scale 1 is moved, not converted) and moves the result to
 // fileNameNoExt + the type's extension. 0 on success; otherwise the error path has reported why
-// and the temporary folder is gone.
+// and the temporary folder is gone. A temporary folder that is full or closed to writing raises
+// EWriteError instead (the user's to mend, told by the caller, never an error report).
 int ConvertImageViaMagick(TBitmap32& bitmap, const std::string& fileNameNoExt, TImageFileType target,
                           float scale, TProgressReporter* progress, bool pngTemp = false);
 // Joins four quadrant files 2 x 2 into output (prefixing PNG32: for a PNG); the quadrant files are

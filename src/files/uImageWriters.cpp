@@ -52,7 +52,10 @@ void TImageRowWriter::Open(const fs::path& target, int width, int height, bool a
     const fs::path folder = FFinal.has_parent_path() ? FFinal.parent_path() : fs::path(".");
     std::string tmpl = (folder / ("." + FFinal.filename().string() + ".XXXXXX")).string();
     const int fd = mkstemp(tmpl.data());
-    if (fd < 0) throw EFileError("Cannot write to folder " + folder.string() + ": " + SysError());
+    if (fd < 0) {
+        const int err = errno;
+        throw EFileError("Cannot write to folder " + folder.string() + ": " + SysError(), err);
+    }
     FTemp = tmpl;
     FFile = fdopen(fd, "w+b");
     if (!FFile) {
@@ -511,7 +514,10 @@ void WritePSD(const fs::path& target, const TPixels32& composite, const std::vec
     const fs::path folder = final.has_parent_path() ? final.parent_path() : fs::path(".");
     std::string tmpl = (folder / ("." + final.filename().string() + ".XXXXXX")).string();
     const int fd = mkstemp(tmpl.data());
-    if (fd < 0) throw EFileError("Cannot write to folder " + folder.string() + ": " + SysError());
+    if (fd < 0) {
+        const int err = errno;
+        throw EFileError("Cannot write to folder " + folder.string() + ": " + SysError(), err);
+    }
     size_t done = 0;
     while (done < f.size()) {
         const ssize_t n = ::write(fd, f.data() + done, f.size() - done);

@@ -38,7 +38,7 @@ bool IsInStaging(const fs::path& p) {
     const fs::path rel = fs::weakly_canonical(p).lexically_relative(fs::weakly_canonical(GetTempFolder()));
     if (rel.empty() || *rel.begin() == "..") return false;
     const std::string first = rel.begin()->string();
-    return first.rfind("lwsave", 0) == 0 || first.rfind("lwload", 0) == 0;
+    return first.rfind("lwsave", 0) == 0 || first.rfind("lwload", 0) == 0 || first.rfind("lwconvert", 0) == 0;
 }
 
 // Owned by us, changed before `start`, and not locked by a running save.
@@ -62,20 +62,52 @@ bool IsPartialArtwork(const std::string& name) {
     return ext == ".qaw";
 }
 
-// A partial file found without a staging folder naming it must look like one of ours: a name a
-// mkstemp could have made that no person writes ("backup" is no partial name; "Ab3xZ9" is) and the
-// start of a container (or a ZIP archive, or nothing yet).
-bool LooksLikeOurPartial(const fs::path& p) {
-    const std::string name = p.filename().string(), tail = name.substr(name.size() - 6);
-    const bool upper = std::any_of(tail.begin(), tail.end(), [](unsigned char c) { return std::isupper(c); });
-    const bool digit = std::any_of(tail.begin(), tail.end(), [](unsigned char c) { return std::isdigit(c); });
-    if (!upper || !digit) return false;
-    char head[17] = {};
+// How old a partial file no record names must be before the sweep takes it: a save runs for
+// minutes at most, and a running one holds its file locked besides.
+constexpr std::time_t kUnrecordedPartialAge = 3600;
+
+// The bytes of an unfinished container or ZIP archive: the container's first entry is the
+// artwork's information and its entries do not end exactly at the end of the file; a ZIP archive
+// has no end record. A whole container or archive is the user's copy, whatever its name.
+bool IsUnfinishedArtwork(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
-    in.read(head, sizeof head);
-    const std::string h(head, static_cast<size_t>(in.gcount()));
-    return h.empty() || h.rfind(std::string("\0\x0f", 2) + "ArtworkInfo.ini", 0) == 0 ||
-           h.rfind("PK\x03\x04", 0) == 0;
+    std::string head(17, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<size_t>(in.gcount()));
+    std::error_code ec;
+    const auto size = static_cast<int64_t>(fs::file_size(p, ec));
+    if (ec) return false;
+    if (head.rfind(std::string("\0\x0f", 2) + "ArtworkInfo.ini", 0) == 0) {
+        // Walk the entries' headers: directory, name, two sizes, then the packed bytes.
+        int64_t at = 0;
+        while (at < size) {
+            unsigned char len = 0;
+            in.clear();
+            in.seekg(at);
+            if (!in.read(reinterpret_cast<char*>(&len), 1)) return true;
+            at += 1 + len;
+            in.seekg(at);
+            if (!in.read(reinterpret_cast<char*>(&len), 1)) return true;
+            at += 1 + len + 4;
+            in.seekg(at);
+            unsigned char packed[4];
+            if (!in.read(reinterpret_cast<char*>(packed), 4)) return true;
+            const int64_t n = int64_t(packed[0]) | int64_t(packed[1]) << 8 | int64_t(packed[2]) << 16 |
+                              int64_t(packed[3]) << 24;
+            at += 4 + n;
+        }
+        return at != size;
+    }
+    if (head.rfind("PK\x03\x04", 0) == 0) {
+        // The end record lies in the last 64 KiB + 22 bytes.
+        const int64_t tail = std::min<int64_t>(size, 65536 + 22);
+        std::string end(static_cast<size_t>(tail), '\0');
+        in.clear();
+        in.seekg(size - tail);
+        in.read(end.data(), tail);
+        return end.find("PK\x05\x06") == std::string::npos;
+    }
+    return false;
 }
 
 int SweepPartials(const fs::path& folder, const std::string& onlyName, std::time_t start) {
@@ -84,10 +116,16 @@ int SweepPartials(const fs::path& folder, const std::string& onlyName, std::time
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (!IsPartialArtwork(name)) continue;
-        if (!onlyName.empty() ? name.compare(0, name.size() - 7, onlyName) != 0
-                              : !LooksLikeOurPartial(it->path()))
-            continue;
+        if (!onlyName.empty() && name.compare(0, name.size() - 7, onlyName) != 0) continue;
         if (!IsStaleOwn(it->path(), start, false)) continue;
+        // One no staging folder names is judged by what it holds and how long it lay untouched,
+        // never by the letters of its name.
+        if (onlyName.empty()) {
+            struct stat st {};
+            if (::stat(it->path().c_str(), &st) != 0 || st.st_mtime > start - kUnrecordedPartialAge ||
+                !IsUnfinishedArtwork(it->path()))
+                continue;
+        }
         std::error_code ec2;
         if (fs::remove(it->path(), ec2)) {
             ++removed;
@@ -135,6 +173,11 @@ std::atomic<int> gLastSaveFailureErrno{0};
 
 bool IsDiskRefusal(int err) {
     return err == ENOSPC || err == EDQUOT || err == EFBIG || err == EACCES || err == EPERM || err == EROFS;
+}
+
+bool IsUserFixable(int err) {
+    return IsDiskRefusal(err) || err == ENOENT || err == ENOTDIR || err == EISDIR || err == ENAMETOOLONG ||
+           err == ELOOP;
 }
 
 int LastSaveFailureErrno() {

@@ -7,6 +7,7 @@
 // file "<name>.qaw.XXXXXX" beside it (TAtomicFile). A finished or failed save removes both. The
 // sweep at start-up removes staging and load folders ("lwsave*", "lwload*") and partial artwork
 // files that are the user's own, older than the running instance and not locked by a running save.
+// A partial file no record names is taken only when it holds an unfinished artwork and lay an hour.
 //
 // Failures of a save are told in plain words naming the folder, never a temporary path.
 #include <ctime>
@@ -32,6 +33,9 @@ std::string SaveFailureText(const std::exception& e, const std::filesystem::path
 // A refusal of the disk or its owner (no space, a read-only or forbidden folder): the user's to mend,
 // never a fault to report.
 bool IsDiskRefusal(int err);
+// A refusal the user caused or can mend: the disk's (above), a folder or file that is missing, a name
+// too long, a loop of links. Never a fault of the program's to report.
+bool IsUserFixable(int err);
 // The system's reason of the last artwork save that failed (0: none known, or the last one worked).
 int LastSaveFailureErrno();
 void NoteSaveFailureErrno(int err);
@@ -53,9 +57,10 @@ private:
 };
 
 // Removes what killed saves and loads left: stale staging and load folders in the temporary folder,
-// the partial artwork files their "target.txt" names, and in the extra folders stale partial files
-// that are plainly ours (a generated name with a capital and a digit, the container's or a ZIP's
-// first bytes). Only entries owned by this user, last changed before instanceStart and not locked.
+// the partial artwork files their "target.txt" names, and in the extra folders partial files that are
+// plainly ours by their content and age: an unfinished container or ZIP archive (the first bytes of
+// one, without its end) untouched for an hour. Only entries owned by this user, last changed before
+// instanceStart and not locked.
 // Returns the number of entries removed.
 int SweepSaveLeftovers(std::time_t instanceStart, const std::vector<std::filesystem::path>& extraFolders);
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 
+#include "uTranslate.h"
 #include "uUtilsFiles.h"
 #include "uZipManager.h"
 
@@ -108,7 +109,8 @@ void ImportSettingsArchive(const fs::path& Archive, const fs::path& ConfigFolder
     limits.Total = MaxSettingsArchiveBytes;
     limits.Filter = [&names, &Archive](const std::string& name) {
         if (!names.insert(name).second)
-            throw EFileError("The name \"" + name + "\" is twice in " + Archive.string());
+            throw EFileError(FormatTr(_("%s holds two files of the same name, so it was not unpacked."),
+                                      {Archive.filename().string()}));
         return true;
     };
     try {

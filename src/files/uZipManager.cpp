@@ -14,6 +14,7 @@
 #include "uConsole.h"
 #include "uProgress.h"
 #include "uSaveStaging.h"
+#include "uTranslate.h"
 #include "uUtilsFiles.h"
 #include "uZlibMultiple.h"
 
@@ -25,8 +26,7 @@ namespace {
 
 // Runs the work; a failure leaves its message, and for a write error its errno (EIO when it has
 // none), in error and err.
-template <class F>
-void CaptureError(const F& work, std::string& error, int& err) {
+template <class F> void CaptureError(const F& work, std::string& error, int& err) {
     try {
         work();
     } catch (const EWriteError& e) {
@@ -247,54 +247,55 @@ bool TZipManager::CreateThreadForFolderCompression(const fs::path& folder, const
 
 // The entries as they arrive, each written once complete; the partial file becomes the archive only
 // when the producer has given every entry.
-bool TZipManager::DoStreamedPack(TPackFeed& feed, const fs::path& archive, bool useCompression, int64_t count) {
+bool TZipManager::DoStreamedPack(TPackFeed& feed, const fs::path& archive, bool useCompression,
+                                 int64_t count) {
     std::string error;
     int err = 0;
     CaptureError(
         [&] {
             TAtomicFile out(archive);
-        std::unique_ptr<TZlibEntryPacker> packer;
-        std::string directory, name;
-        int64_t size = 0, given = 0, written = 0;
-        for (bool done = false; !done;) {
-            TPackFeed::TItem item;
-            if (!feed.Pop(item)) throw EZlibMultipleError("Packing stopped");
-            switch (item.Kind) {
-            case TPackFeed::TItem::ikBegin:
-                if (packer) throw EZlibMultipleError("The entry " + name + " was not complete");
-                directory = item.Directory;
-                name = item.Name;
-                size = item.Size;
-                given = 0;
-                packer = std::make_unique<TZlibEntryPacker>(useCompression ? -1 : 0, 131072, size);
-                break;
-            case TPackFeed::TItem::ikData:
-                if (!packer) throw EZlibMultipleError("Content without an entry");
-                packer->Append(item.Bytes);
-                given += static_cast<int64_t>(item.Bytes.size());
-                HandleProgress(given, size, true, true);
-                if (packer->Complete()) {
-                    packer->WriteTo(out.Stream(), directory, name);
-                    out.Write({});
-                    packer.reset();
-                    ++written;
-                    {
-                        std::lock_guard<std::mutex> lock(FMutex);
-                        FFilePosition = written;
-                        FFileTotal = count;
+            std::unique_ptr<TZlibEntryPacker> packer;
+            std::string directory, name;
+            int64_t size = 0, given = 0, written = 0;
+            for (bool done = false; !done;) {
+                TPackFeed::TItem item;
+                if (!feed.Pop(item)) throw EZlibMultipleError("Packing stopped");
+                switch (item.Kind) {
+                case TPackFeed::TItem::ikBegin:
+                    if (packer) throw EZlibMultipleError("The entry " + name + " was not complete");
+                    directory = item.Directory;
+                    name = item.Name;
+                    size = item.Size;
+                    given = 0;
+                    packer = std::make_unique<TZlibEntryPacker>(useCompression ? -1 : 0, 131072, size);
+                    break;
+                case TPackFeed::TItem::ikData:
+                    if (!packer) throw EZlibMultipleError("Content without an entry");
+                    packer->Append(item.Bytes);
+                    given += static_cast<int64_t>(item.Bytes.size());
+                    HandleProgress(given, size, true, true);
+                    if (packer->Complete()) {
+                        packer->WriteTo(out.Stream(), directory, name);
+                        out.Write({});
+                        packer.reset();
+                        ++written;
+                        {
+                            std::lock_guard<std::mutex> lock(FMutex);
+                            FFilePosition = written;
+                            FFileTotal = count;
+                        }
+                        if (OnSaveStage) OnSaveStage("container entry");
                     }
-                    if (OnSaveStage) OnSaveStage("container entry");
+                    break;
+                case TPackFeed::TItem::ikFinish:
+                    if (packer) throw EZlibMultipleError("The entry " + name + " was not complete");
+                    out.Commit();
+                    done = true;
+                    break;
+                case TPackFeed::TItem::ikFail:
+                    throw EZlibMultipleError(item.Bytes);
                 }
-                break;
-            case TPackFeed::TItem::ikFinish:
-                if (packer) throw EZlibMultipleError("The entry " + name + " was not complete");
-                out.Commit();
-                done = true;
-                break;
-            case TPackFeed::TItem::ikFail:
-                throw EZlibMultipleError(item.Bytes);
             }
-        }
         },
         error, err);
     std::lock_guard<std::mutex> lock(FMutex);
@@ -554,9 +555,15 @@ void ZipDirectoryContents(const fs::path& archive, const fs::path& folder) {
 void ExtractZipFile(const fs::path& archive, const fs::path& folder, const TUnpackLimits& limits) {
     int zerr = 0;
     zip_t* za = zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &zerr);
+    if (!za && zerr == ZIP_ER_EXISTS)
+        throw EFileError(FormatTr(_("%s holds two files of the same name, so it was not unpacked."),
+                                  {archive.filename().string()}));
     if (!za) throw EFileError("Not a ZIP archive: " + archive.string() + " (" + ZipErrorText(zerr) + ")");
     std::unique_ptr<zip_t, void (*)(zip_t*)> guard(za, [](zip_t* z) { zip_discard(z); });
     const zip_int64_t n = zip_get_num_entries(za, 0);
+    // Failures name the archive and its entry: the folder unpacked into is a private one the user
+    // never chose.
+    const std::string from = archive.filename().string();
     struct TItem {
         zip_uint64_t Index;
         std::string Name;
@@ -592,7 +599,7 @@ void ExtractZipFile(const fs::path& archive, const fs::path& folder, const TUnpa
     std::error_code ec;
     fs::create_directories(folder, ec);
     const fs::path root = fs::canonical(folder, ec);
-    if (ec) throw EFileError("Cannot create folder " + folder.string());
+    if (ec) throw EFileError("Cannot unpack " + from + ": " + ec.message());
     std::vector<char> buf(131072);
     for (auto& it : items) {
         auto dest = ResolveInside(root, it.Name);
@@ -605,7 +612,8 @@ void ExtractZipFile(const fs::path& archive, const fs::path& folder, const TUnpa
         const fs::path parent = fs::canonical(dest->parent_path(), ec);
         const std::string rs = root.string(), ps = parent.string();
         if (ec || (ps != rs && ps.rfind(rs + "/", 0) != 0))
-            throw EFileError("Cannot write \"" + it.Name + "\" inside " + folder.string());
+            throw EFileError("Cannot unpack \"" + it.Name + "\" of " + from +
+                             ": its folder is a file or a link of the archive");
         if (fs::is_symlink(fs::symlink_status(*dest, ec))) fs::remove(*dest, ec);
         zip_file_t* zf = zip_fopen_index(za, it.Index, 0);
         if (!zf)
@@ -613,7 +621,8 @@ void ExtractZipFile(const fs::path& archive, const fs::path& folder, const TUnpa
                              zip_strerror(za));
         std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> fguard(zf, zip_fclose);
         std::ofstream out(*dest, std::ios::binary | std::ios::trunc);
-        if (!out) throw EFileError("Cannot create " + dest->string());
+        if (!out)
+            throw EFileError("Cannot unpack \"" + it.Name + "\" of " + from + ": " + std::strerror(errno));
         zip_uint64_t total = 0;
         bool ok = true;
         std::string why;

@@ -317,7 +317,9 @@ void TZlibMultiple::DecompressFile(const fs::path& archive, const fs::path& targ
         const fs::path parent = fs::canonical(dest->parent_path(), ec);
         auto rootStr = root.string(), parentStr = parent.string();
         if (ec || (parentStr != rootStr && parentStr.rfind(rootStr + "/", 0) != 0))
-            throw EZlibMultipleError("Cannot write \"" + rel + "\" inside " + target.string());
+            // Named by the archive and its entry: the folder unpacked into may be a private one.
+            throw EZlibMultipleError("Cannot unpack \"" + rel + "\" of " + archive.filename().string() +
+                                     ": its folder is a file or a link");
         if (fs::exists(fs::symlink_status(*dest, ec))) {
             if (!overwrite) continue;
             if (fs::is_symlink(fs::symlink_status(*dest, ec)) || !fs::is_regular_file(*dest, ec))

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -91,6 +92,16 @@ std::optional<TUpdateInfo> ReadDescriptor(const fs::path& File) {
         Log("Update descriptor: sha256 is not 64 hexadecimal digits", 1);
         return std::nullopt;
     }
+    const std::string sizeText = ini.ReadString("default", "size", "");
+    if (!sizeText.empty()) {
+        char* end = nullptr;
+        const long long n = std::strtoll(sizeText.c_str(), &end, 10);
+        if (n <= 0 || *end != '\0' || n > TAutoUpdater::kMaxPackageBytes) {
+            Log("Update descriptor: size is not a length of at most 1 GiB: " + sizeText, 1);
+            return std::nullopt;
+        }
+        info.Size = n;
+    }
     if (!TryStrToDateTime(date, info.DateTime, MakeFormatSettings("dd-mm-yyyy", "hh:nn"))) {
         ShowMessageBox(TMsgKind::mkError, "", "'" + date + "' is not a valid date and time", {mrOk});
         return std::nullopt;
@@ -145,7 +156,12 @@ TAutoUpdater::TAutoUpdater(bool LocalServer, TUpdateSources Sources, std::unique
         FUpdateMethod = std::make_unique<THttpUpdateMethod>(GetHostServer());
 }
 
-TAutoUpdater::~TAutoUpdater() = default;
+TAutoUpdater::~TAutoUpdater() {
+    FAlive.reset();
+    // A quiet check still under way is given up; its report finds no updater and does nothing.
+    if (const auto m = FQuietMethod) m->Abort();
+    if (FQuietThread.joinable()) FQuietThread.join();
+}
 
 THostServer TAutoUpdater::GetHostServer() const {
     if (FLocalServer) return FServers[0];
@@ -167,18 +183,23 @@ std::string TAutoUpdater::NewVersionText() const {
 }
 
 int TAutoUpdater::CheckForNewUpdate(const fs::path& TempPath, bool silent, int aOption) {
+    // The wait keeps events flowing, so a second check can be asked for while one runs.
+    if (FFetching) return -1;
     if (Host.ResetLastCheckTime) Host.ResetLastCheckTime();
     SetServerIndex(aOption);
-    if (Host.WaitCursor) Host.WaitCursor(true);
-    int result = -1;
-    try {
-        result = CheckUpdateDescriptor(TempPath, silent, aOption);
-    } catch (...) {
-        if (Host.WaitCursor) Host.WaitCursor(false);
-        throw;
-    }
-    if (Host.WaitCursor) Host.WaitCursor(false);
-    return result;
+    // A quiet check changes nothing on the screen, not even the cursor.
+    const bool cursor = !silent && Host.WaitCursor;
+    struct TEnd {
+        TAutoUpdater& U;
+        bool Cursor;
+        ~TEnd() {
+            U.FFetching = false;
+            if (Cursor) U.Host.WaitCursor(false);
+        }
+    } end{*this, cursor};
+    FFetching = true;
+    if (cursor) Host.WaitCursor(true);
+    return CheckUpdateDescriptor(TempPath, silent, aOption);
 }
 
 int TAutoUpdater::CheckUpdateDescriptor(const fs::path& TempPath, bool silent, int aOption) {
@@ -193,21 +214,92 @@ int TAutoUpdater::CheckUpdateDescriptor(const fs::path& TempPath, bool silent, i
     }
     const fs::path local = TempPath / ExtractLastPathPart(server.FxFilename);
     const auto t0 = std::chrono::steady_clock::now();
+    FUpdateMethod->Limits = DescriptorLimits;
+    // The method's own box would call a refused descriptor a network error.
     const bool fetched =
-        FUpdateMethod->GetFile(server.FxFilename, server.GetDir(), local, {}, silent, nullptr, 2000);
+        FUpdateMethod->GetFile(server.FxFilename, server.GetDir(), local, {}, true, nullptr, 2000);
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
     char line[64];
     std::snprintf(line, sizeof line, "Check Update %4d ms", int(ms.count()));
     Log(line);
-    if (!fetched) return -1;
-    const std::optional<TUpdateInfo> info = ReadDescriptor(local);
-    if (!info) return 0;
+    if (!fetched) {
+        if (FUpdateMethod->LastFailure == TFetchFailure::ffTooLarge) return kUnreadable;
+        if (!silent && !FUpdateMethod->LastMessage.empty()) ShowNetworkError(FUpdateMethod->LastMessage);
+        return -1;
+    }
+    return JudgeDescriptor(local, aOption);
+}
+
+int TAutoUpdater::JudgeDescriptor(const fs::path& Local, int aOption) {
+    const std::optional<TUpdateInfo> info = ReadDescriptor(Local);
+    // Read once: nothing of it stays in the temporary folder.
+    std::error_code ec;
+    fs::remove(Local, ec);
+    if (!info) return kUnreadable;
     FUpdateInfo = *info;
     const TDateTime threshold = BuildTimeUTC8 + kOneHour;
     Log("Update Time  " + DateTimeToStr(FUpdateInfo.DateTime));
     Log("LCompileTime " + DateTimeToStr(threshold));
     return aOption == 2 || FUpdateInfo.DateTime - threshold > kOneMs ? 1 : 0;
+}
+
+void TAutoUpdater::StartQuietCheck(const fs::path& TempPath, int aOption, std::function<void(int)> Done) {
+    // A local source, or no way to come back to this thread: the check as it is, here.
+    if (FLocalServer || !Host.PostToMain) {
+        const int r = CheckForNewUpdate(TempPath, true, aOption);
+        if (Done) Done(r);
+        return;
+    }
+    if (FFetching) return; // the running check answers
+    if (Host.ResetLastCheckTime) Host.ResetLastCheckTime();
+    SetServerIndex(aOption);
+    const THostServer server = FUpdateMethod->HostServer;
+    if (server.FxHost.empty()) {
+        Log("Check Update: no update server is set up");
+        if (Done) Done(-1);
+        return;
+    }
+    FFetching = true;
+    auto method = std::make_shared<THttpUpdateMethod>(server);
+    method->Limits = DescriptorLimits;
+    method->LogThreadSafe = true;
+    FQuietMethod = method;
+    const fs::path local = TempPath / ("quiet-" + ExtractLastPathPart(server.FxFilename));
+    const auto t0 = std::chrono::steady_clock::now();
+    std::weak_ptr<bool> alive = FAlive;
+    auto post = Host.PostToMain;
+    FQuietThread = std::thread([this, method, server, local, t0, aOption, alive, post, Done] {
+        // No window, no box, no console here: the report goes back to the calling thread.
+        const bool fetched = method->GetFile(
+            server.FxFilename, server.GetDir(), local, [](TUpdateMethod&, const TTransferState&) {}, true,
+            nullptr, 2000);
+        post([this, method, fetched, local, t0, aOption, alive, Done] {
+            if (alive.expired()) return;
+            if (FQuietThread.joinable()) FQuietThread.join();
+            FQuietMethod.reset();
+            FFetching = false;
+            const auto ms =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
+            char line[64];
+            std::snprintf(line, sizeof line, "Check Update %4d ms", int(ms.count()));
+            Log(line);
+            int r = -1;
+            if (fetched) {
+                r = JudgeDescriptor(local, aOption);
+            } else {
+                if (method->LastFailure == TFetchFailure::ffTooLarge) r = kUnreadable;
+                // A source that failed moves the update buttons to the other one, as a check here would.
+                else if (method->LastFailure != TFetchFailure::ffAborted && FUpdateMethod->OnDownloadError)
+                    FUpdateMethod->OnDownloadError(0);
+            }
+            if (Done) Done(r);
+        });
+    });
+}
+
+bool TAutoUpdater::QuietCheckRunning() const {
+    return FQuietThread.joinable();
 }
 
 int TAutoUpdater::Execute(const fs::path& TempPath, bool silent, int aOption, bool ForceUpdate,
@@ -223,6 +315,11 @@ int TAutoUpdater::Execute(const fs::path& TempPath, bool silent, int aOption, bo
     if (found == 0 && !silent)
         ShowMessageBox(TMsgKind::mkInformation, "Lumiwash x64 v. " + VersionText,
                        _("Your copy is up-to-date."), {mrOk});
+    if (found == kUnreadable && !silent)
+        ShowMessageBox(TMsgKind::mkError, _("App Update"),
+                       _("The update information could not be read, so it is not known whether a newer "
+                         "version exists. Please try again later, or choose the other update server."),
+                       {mrOk});
     return 0;
 }
 
@@ -281,17 +378,19 @@ bool TAutoUpdater::DownloadAndVerify(const fs::path& TempPath) {
     DeleteFolder(folder);
     std::error_code ec;
     fs::create_directories(folder, ec);
+    method.Limits = PackageLimits;
+    if (FUpdateInfo.Size > 0) method.Limits.MaxBytes = std::min(PackageLimits.MaxBytes, FUpdateInfo.Size);
     const bool ok = method.GetFile(
         FUpdateInfo.Filename, method.HostServer.GetDir(), local,
         [this](TUpdateMethod& m, const TTransferState& s) { OnTransferProgress(m, s); }, false,
         FDialogProgress.get(), 0);
     if (FDialogProgress) FDialogProgress->Close();
     if (!ok || FUserAborted) {
-        fs::remove(local, ec);
+        DeleteFolder(folder);
         return false;
     }
     if (FileSha256(local) != FUpdateInfo.Sha256) {
-        fs::remove(local, ec);
+        DeleteFolder(folder);
         Log("Update package checksum mismatch: " + FUpdateInfo.Filename, 1);
         ShowMessageBox(
             TMsgKind::mkError, _("App Update"),

@@ -1,7 +1,8 @@
 #pragma once
 // The updater: finds out whether a newer release is published, offers it and downloads its package.
 // A release is described by "updateinfo64.ini" on the update source ([default] date = "dd-mm-yyyy
-// hh:nn" in UTC+8, updater = the package's plain relative name, sha256 = its hash in hex); it counts
+// hh:nn" in UTC+8, updater = the package's plain relative name, sha256 = its hash in hex, size = its
+// length in bytes, optional); it counts
 // as newer when its time is more than one hour after this build's. A package is downloaded into the
 // "update" folder of the given temporary folder, checked against its hash and then left there for
 // the user to install (the program never runs it); a package whose hash does not match is deleted.
@@ -9,11 +10,14 @@
 // The windows it needs come through its host: the offer dialog, the artwork's save prompt, the wait
 // cursor; boxes go through the prompter, the progress window is handed in at creation.
 //
-// Main thread only.
+// Called on the main thread; the transfers themselves run on worker threads (TUpdateMethod), bounded
+// in size and time: the descriptor to 64 KiB, the package to its announced size or kMaxPackageBytes.
+// The fetched descriptor is deleted once read; a failed package download leaves no update folder.
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "uUpdateMethods.h"
 #include "uUtilsText.h"
@@ -24,6 +28,7 @@ struct TUpdateInfo {
     std::string Filename;   // the package's name, relative to the source directory
     TDateTime DateTime = 0; // the release time (UTC+8)
     std::string Sha256;     // lower-case hex
+    int64_t Size = 0;       // the package's length in bytes; 0: not given
 };
 
 // Where releases come from: https folder addresses, or a folder used instead of both.
@@ -44,12 +49,20 @@ struct TAutoUpdaterHost {
     // The main window's last-check time := now.
     std::function<void()> ResetLastCheckTime;
     std::function<void(bool On)> WaitCursor;
+    // Runs the function later on the thread that made the updater (from any thread); empty: the
+    // start page's quiet check runs where it is called.
+    std::function<void(std::function<void()>)> PostToMain;
 };
 
 class TAutoUpdater {
 public:
     static constexpr const char* kDescriptor = "updateinfo64.ini";
     static constexpr int64_t kMaxDescriptorBytes = 64 * 1024;
+    // A package larger than this is refused, whatever the descriptor says.
+    static constexpr int64_t kMaxPackageBytes = int64_t(1) << 30;
+    // A CheckForNewUpdate result besides 1, 0 and -1: the descriptor came but was refused (too large,
+    // damaged, a name that leaves the source, ...).
+    static constexpr int kUnreadable = -2;
 
     // Window: the progress window of downloads (owned). LocalServer: read the local folder.
     TAutoUpdater(bool LocalServer, TUpdateSources Sources, std::unique_ptr<TTransferWindow> Window);
@@ -61,8 +74,18 @@ public:
     // The version text shown as the current one ("yyyy.mm.dd").
     std::string VersionText;
 
-    // 1 a newer release is offered (or forced by option 2), 0 none, -1 the descriptor was not fetched.
+    // The bounds of the two transfers; tests shorten them.
+    TTransferLimits DescriptorLimits{kMaxDescriptorBytes, 64, 10, 30};
+    TTransferLimits PackageLimits{kMaxPackageBytes, 1024, 60, 3 * 3600};
+
+    // 1 a newer release is offered (or forced by option 2), 0 none, -1 the descriptor was not fetched,
+    // kUnreadable it was refused.
     int CheckForNewUpdate(const std::filesystem::path& TempPath, bool silent, int aOption);
+    // The start page's quiet check: the descriptor is fetched on a thread of its own and Done gets
+    // CheckForNewUpdate's result through Host.PostToMain; the caller goes on at once. A check asked
+    // for while one runs is dropped. Nothing is shown.
+    void StartQuietCheck(const std::filesystem::path& TempPath, int aOption, std::function<void(int)> Done);
+    bool QuietCheckRunning() const;
     // Check, offer, download and verify: 1 when the verified package lies in the update folder.
     int Execute(const std::filesystem::path& TempPath, bool silent, int aOption, bool ForceUpdate,
                 const std::string& CustomMsg);
@@ -89,6 +112,8 @@ public:
 
 private:
     int CheckUpdateDescriptor(const std::filesystem::path& TempPath, bool silent, int aOption);
+    // Reads the fetched descriptor (then deletes it): 1, 0 or kUnreadable.
+    int JudgeDescriptor(const std::filesystem::path& Local, int aOption);
     int OfferAndInstall(const std::filesystem::path& TempPath, bool ForceUpdate,
                         const std::string& CustomMsg);
     bool DownloadAndVerify(const std::filesystem::path& TempPath);
@@ -98,10 +123,14 @@ private:
     THostServer FServers[3];
     TUpdateInfo FUpdateInfo;
     bool FCheckingInProgress = false;
+    bool FFetching = false;
     int FServerIndex = 0;
     bool FLocalServer = false;
     bool FUserAborted = false;
     std::filesystem::path FDownloadedFile;
+    std::thread FQuietThread;
+    std::shared_ptr<THttpUpdateMethod> FQuietMethod;
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 
 // The SHA-256 of a file as lower-case hex; empty when it cannot be read.

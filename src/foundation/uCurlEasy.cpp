@@ -6,6 +6,7 @@
 
 #include "uConsole.h"
 #include "uNetSettings.h"
+#include "uTranslate.h"
 
 namespace lw {
 
@@ -68,6 +69,43 @@ void TCurlEasy::AddExtraCA() {
 
 std::string TCurlEasy::Message(CURLcode rc) const {
     return Error[0] ? std::string(Error) : curl_easy_strerror(rc);
+}
+
+std::string TlsFailureText(CURLcode rc, bool Mail) {
+    switch (rc) {
+    case CURLE_USE_SSL_FAILED:
+        return Mail ? _("The mail server refused a secure connection (STARTTLS), so nothing was sent. Please "
+                        "try again later; if this keeps happening, a firewall or a network filter may be "
+                        "blocking secure mail.")
+                    : _("The file server refused a secure connection (AUTH TLS), so nothing was transferred. "
+                        "Please try again later; if this keeps happening, a firewall or a network filter may "
+                        "be blocking secure connections.");
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        return Mail ? _("The mail server's certificate could not be verified, so nothing was sent. Please "
+                        "check "
+                        "that this computer's date and time are right, then try again.")
+                    : _("The file server's certificate could not be verified, so nothing was transferred. "
+                        "Please check that this computer's date and time are right, then try again.");
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+        return Mail ? _("The secure connection to the mail server could not be made, so nothing was sent. "
+                        "Please try again later; if this keeps happening, a firewall or a network filter may "
+                        "be interfering.")
+                    : _("The secure connection to the file server could not be made, so nothing was "
+                        "transferred. Please try again later; if this keeps happening, a firewall or a "
+                        "network filter may be interfering.");
+    default:
+        return {};
+    }
 }
 
 long TCurlEasy::Status() const {

@@ -28,6 +28,12 @@ private:
     void AddExtraCA();
 };
 
+// What a user reads when a transfer failed for a reason of its secure connection: the server
+// refused to switch to TLS (STARTTLS for mail, AUTH TLS for file exchange), its certificate did not
+// verify, or the handshake failed; in the current language, with what to do. Empty for any other
+// failure (the caller tells those its own way). Mail: the mail server's words, else the file server's.
+std::string TlsFailureText(CURLcode rc, bool Mail);
+
 // The whole content of a file; empty when it cannot be read.
 std::string ReadWholeFile(const std::string& File);
 

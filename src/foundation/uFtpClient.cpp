@@ -210,7 +210,8 @@ std::string TFtpClient::Url(const std::string& Folder, const std::string& Name) 
     if (!f.empty() && f.back() != '/') f += '/';
     const std::string host = FHost.find(':') != std::string::npos ? "[" + FHost + "]" : FHost;
     return "ftp://" + host + ":" + std::to_string(FPort) + "/" +
-           (f.rfind("%2F", 0) == 0 ? "%2F" + PercentEncoded(f.substr(3)) : PercentEncoded(f)) + PercentEncoded(Name);
+           (f.rfind("%2F", 0) == 0 ? "%2F" + PercentEncoded(f.substr(3)) : PercentEncoded(f)) +
+           PercentEncoded(Name);
 }
 
 namespace {
@@ -233,19 +234,21 @@ void CommonOptions(TCurlEasy& c, const std::string& host, const std::string& use
 
 bool TFtpClient::CheckLogin(const std::string& Folder) {
     FError.clear();
+    FLastCode = 0;
     TCurlEasy c;
     if (!c.H) return FError = "cannot start an FTP client", false;
     c.Setup(Url(Folder, ""), "ftp");
     CommonOptions(c, FHost, FUser, FPassword);
     curl_easy_setopt(c.H, CURLOPT_NOBODY, 1L);
     const CURLcode rc = curl_easy_perform(c.H);
-    if (rc != CURLE_OK) FError = c.Message(rc);
+    if (rc != CURLE_OK) FError = c.Message(rc), FLastCode = int(rc);
     return rc == CURLE_OK;
 }
 
 bool TFtpClient::List(const std::string& Folder, const std::string& Masks, std::vector<TFtpEntry>& Files,
                       std::function<void(const std::string& Line)> Skipped) {
     FError.clear();
+    FLastCode = 0;
     Files.clear();
     TCurlEasy c;
     if (!c.H) return FError = "cannot start an FTP client", false;
@@ -262,6 +265,7 @@ bool TFtpClient::List(const std::string& Folder, const std::string& Masks, std::
     const CURLcode rc = curl_easy_perform(c.H);
     if (rc != CURLE_OK) {
         FError = c.Message(rc);
+        FLastCode = int(rc);
         return false;
     }
     std::istringstream in(listing);
@@ -280,6 +284,7 @@ bool TFtpClient::List(const std::string& Folder, const std::string& Masks, std::
 bool TFtpClient::Upload(const std::filesystem::path& Local, const std::string& Folder, int64_t& RemoteSize,
                         const TProgress& Progress) {
     FError.clear();
+    FLastCode = 0;
     RemoteSize = 0;
     const std::string name = Local.filename().string();
     std::error_code ec;
@@ -307,7 +312,7 @@ bool TFtpClient::Upload(const std::filesystem::path& Local, const std::string& F
         curl_easy_setopt(c.H, CURLOPT_XFERINFODATA, &t);
         curl_easy_setopt(c.H, CURLOPT_NOPROGRESS, 0L);
         rc = curl_easy_perform(c.H);
-        if (rc != CURLE_OK) FError = c.Message(rc);
+        if (rc != CURLE_OK) FError = c.Message(rc), FLastCode = int(rc);
     }
     std::fclose(t.F);
     if (rc != CURLE_OK) return false;
@@ -325,10 +330,12 @@ bool TFtpClient::Upload(const std::filesystem::path& Local, const std::string& F
     return true;
 }
 
-bool TFtpClient::Download(const std::string& Folder, const std::string& Name, const std::filesystem::path& LocalFolder,
-                          int64_t ExpectedSize, const TProgress& Progress) {
+bool TFtpClient::Download(const std::string& Folder, const std::string& Name,
+                          const std::filesystem::path& LocalFolder, int64_t ExpectedSize,
+                          const TProgress& Progress) {
     namespace fs = std::filesystem;
     FError.clear();
+    FLastCode = 0;
     if (!IsPlainRemoteName(Name)) return FError = "Not a plain file name: " + Name, false;
     std::error_code ec;
     int64_t room = -1;
@@ -364,7 +371,10 @@ bool TFtpClient::Download(const std::string& Folder, const std::string& Name, co
         curl_easy_setopt(c.H, CURLOPT_XFERINFODATA, &t);
         curl_easy_setopt(c.H, CURLOPT_NOPROGRESS, 0L);
         rc = curl_easy_perform(c.H);
-        if (rc != CURLE_OK) FError = t.NoRoom ? "Not enough free space for " + Name : c.Message(rc);
+        if (rc != CURLE_OK) {
+            FError = t.NoRoom ? "Not enough free space for " + Name : c.Message(rc);
+            FLastCode = t.NoRoom ? 0 : int(rc);
+        }
     }
     const bool closed = std::fclose(t.F) == 0;
     if (rc == CURLE_OK && !closed) FError = "Cannot write " + part.string();
@@ -379,6 +389,11 @@ bool TFtpClient::Download(const std::string& Folder, const std::string& Name, co
         return false;
     }
     return true;
+}
+
+std::string TFtpClient::UserError() const {
+    const std::string tls = TlsFailureText(CURLcode(FLastCode), false);
+    return tls.empty() ? FError : tls;
 }
 
 } // namespace lw

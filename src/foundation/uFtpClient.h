@@ -47,13 +47,17 @@ public:
     // Fetches Folder/Name into LocalFolder/Name (an existing file of that name is replaced only when
     // the whole file arrived). ExpectedSize (0: unknown) larger than the free space fails at once;
     // running out of space fails too; a partial file never stays.
-    bool Download(const std::string& Folder, const std::string& Name, const std::filesystem::path& LocalFolder,
-                  int64_t ExpectedSize, const TProgress& Progress = {});
+    bool Download(const std::string& Folder, const std::string& Name,
+                  const std::filesystem::path& LocalFolder, int64_t ExpectedSize,
+                  const TProgress& Progress = {});
     // Logs in and changes to Folder, nothing more.
     bool CheckLogin(const std::string& Folder);
 
     // Why the last operation failed.
     const std::string& Error() const { return FError; }
+    // The same for the user: a failure of the secure connection in their language with what to do
+    // (TlsFailureText), else Error().
+    std::string UserError() const;
     // Set from any thread: the running transfer stops.
     std::atomic<bool> Cancel{false};
     // The free bytes of a folder (a seam for the tests; the file system's own answer by default).
@@ -64,6 +68,7 @@ private:
     std::string FHost, FUser, FPassword;
     int FPort;
     std::string FError;
+    int FLastCode = 0;
 };
 
 } // namespace lw

@@ -32,8 +32,9 @@ namespace {
 
 std::string Base64(const std::string& data) {
     std::string out(4 * ((data.size() + 2) / 3) + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                  reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+    const int n =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                        reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
     out.resize(n > 0 ? static_cast<size_t>(n) : 0);
     return out;
 }
@@ -151,8 +152,9 @@ std::string DecodeBase64(const std::string& in) {
         if (!std::isspace(static_cast<unsigned char>(c))) clean += c;
     if (clean.empty()) return {};
     std::string out(clean.size() / 4 * 3 + 3, '\0');
-    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                  reinterpret_cast<const unsigned char*>(clean.data()), static_cast<int>(clean.size()));
+    const int n =
+        EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                        reinterpret_cast<const unsigned char*>(clean.data()), static_cast<int>(clean.size()));
     if (n < 0) return in;
     size_t len = static_cast<size_t>(n);
     if (clean.size() >= 1 && clean.back() == '=') --len;
@@ -329,7 +331,8 @@ std::string ComposeMailText(const std::string& Subject, const std::string& FromU
     m += "--" + boundary + "\r\n";
     m += "Content-Type: application/octet-stream\r\n";
     m += "Content-Transfer-Encoding: base64\r\n";
-    m += "Content-Disposition: attachment; " + DispositionFileName(Attachment.filename().string()) + "\r\n\r\n";
+    m += "Content-Disposition: attachment; " + DispositionFileName(Attachment.filename().string()) +
+         "\r\n\r\n";
     m += Base64Lines(ReadFileText(Attachment));
     m += "--" + boundary + "--\r\n";
     return m;
@@ -386,14 +389,15 @@ void TNetworkManager::Log(const std::string& Line, bool Red) const {
         Console->DisplayThreadSafe(Line);
 }
 
-bool TNetworkManager::SendEMail(const std::string& Title, const std::vector<std::string>& Msg, bool AppendFromIP,
-                                TEmailAccount Account, const std::filesystem::path& Attachment) {
+bool TNetworkManager::SendEMail(const std::string& Title, const std::vector<std::string>& Msg,
+                                bool AppendFromIP, TEmailAccount Account,
+                                const std::filesystem::path& Attachment) {
     return ComposeAndSend(Title, Cfg().InAppReceiver, Msg, AppendFromIP, false, Account, Attachment);
 }
 
 bool TNetworkManager::SendEMailTo(const std::string& Title, const std::string& Receiver,
-                                  const std::vector<std::string>& Msg, bool AppendFromIP, TEmailAccount Account,
-                                  const std::filesystem::path& Attachment) {
+                                  const std::vector<std::string>& Msg, bool AppendFromIP,
+                                  TEmailAccount Account, const std::filesystem::path& Attachment) {
     return ComposeAndSend(Title, Receiver, Msg, AppendFromIP, false, Account, Attachment);
 }
 
@@ -449,6 +453,7 @@ bool TNetworkManager::ComposeAndSend(const std::string& Title, const std::string
         curl_easy_setopt(c.H, CURLOPT_MAIL_RCPT, nullptr);
         curl_slist_free_all(rcpt);
         ok = rc == CURLE_OK;
+        FLastSendCode = int(rc);
         if (!ok) error = c.Message(rc);
     }
     if (!FKeepConnection || FAbortSend) FSmtp.reset();
@@ -466,12 +471,17 @@ bool TNetworkManager::ComposeAndSend(const std::string& Title, const std::string
     }
     if (!FQuitting && !AppQuitPending) {
         const long ms = static_cast<long>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                .count());
         char buf[64];
         std::snprintf(buf, sizeof buf, "Email sending took %4ld ms", ms);
         Log(buf);
     }
     return ok;
+}
+
+std::string TNetworkManager::LastSendFailureText() const {
+    return TlsFailureText(CURLcode(FLastSendCode.load()), true);
 }
 
 void TNetworkManager::SetOnStatus(TStatusEvent E) {
@@ -605,7 +615,8 @@ bool TNetworkManager::ImapPerform(const std::string& Path, const std::string& Co
     curl_easy_setopt(c.H, CURLOPT_WRITEDATA, &Out);
     curl_easy_setopt(c.H, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(FMailTimeout));
     curl_easy_setopt(c.H, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c.H, CURLOPT_LOW_SPEED_TIME, std::max(1L, (static_cast<long>(FMailTimeout) + 999) / 1000));
+    curl_easy_setopt(c.H, CURLOPT_LOW_SPEED_TIME,
+                     std::max(1L, (static_cast<long>(FMailTimeout) + 999) / 1000));
     curl_easy_setopt(c.H, CURLOPT_FORBID_REUSE, FKeepConnection ? 0L : 1L);
     const CURLcode rc = curl_easy_perform(c.H);
     if (!FKeepConnection) FImap.reset();

@@ -90,9 +90,11 @@ public:
     // Sends to the in-app receiving address / to a given address. False when the mail is not
     // configured or the send failed (the reason is on the console, in red).
     bool SendEMail(const std::string& Title, const std::vector<std::string>& Msg, bool AppendFromIP,
-                   TEmailAccount Account = TEmailAccount::eaGeneral, const std::filesystem::path& Attachment = {});
-    bool SendEMailTo(const std::string& Title, const std::string& Receiver, const std::vector<std::string>& Msg,
-                     bool AppendFromIP, TEmailAccount Account = TEmailAccount::eaGeneral,
+                   TEmailAccount Account = TEmailAccount::eaGeneral,
+                   const std::filesystem::path& Attachment = {});
+    bool SendEMailTo(const std::string& Title, const std::string& Receiver,
+                     const std::vector<std::string>& Msg, bool AppendFromIP,
+                     TEmailAccount Account = TEmailAccount::eaGeneral,
                      const std::filesystem::path& Attachment = {});
 
     // The start-of-run usage report on a background thread at idle priority (a network activity
@@ -126,13 +128,16 @@ public:
     bool KeepConnection() const { return FKeepConnection; }
     void SetKeepConnection(bool V) { FKeepConnection = V; }
     // Milliseconds: the connect time-out and the longest silence of a transfer.
+    // Why the last send failed, in words for the user when its secure connection was the cause
+    // (TlsFailureText); empty otherwise, or after a send that went out.
+    std::string LastSendFailureText() const;
     int MailTimeout() const { return FMailTimeout; }
     void SetMailTimeout(int Ms) { FMailTimeout = Ms > 0 ? Ms : 15000; }
     bool Quitting() const { return FQuitting; }
 
     // "Information sent." reaches this handler, on the sending thread (any thread may set it).
     void SetOnStatus(TStatusEvent E);
-    TOnFillMailEvent OnFillAppStartMail; // the usage report's title and first lines
+    TOnFillMailEvent OnFillAppStartMail;   // the usage report's title and first lines
     std::filesystem::path TempStoragePath; // where the look-up's temporary folder goes (empty: the system's)
     std::atomic<bool> AppQuitPending{false};
     // The settings in use; the program's NetServiceConfig() unless a test points elsewhere.
@@ -141,11 +146,12 @@ public:
 private:
     friend class TBackgroundMailThread;
     const TNetServiceConfig& Cfg() const;
-    bool ComposeAndSend(const std::string& Title, const std::string& Receiver, const std::vector<std::string>& Msg,
-                        bool AppendFromIP, bool NoWait, TEmailAccount Account,
-                        const std::filesystem::path& Attachment);
+    bool ComposeAndSend(const std::string& Title, const std::string& Receiver,
+                        const std::vector<std::string>& Msg, bool AppendFromIP, bool NoWait,
+                        TEmailAccount Account, const std::filesystem::path& Attachment);
     void Log(const std::string& Line, bool Red = false) const;
-    bool ImapPerform(const std::string& Path, const std::string& Command, std::string& Out, std::string& Error);
+    bool ImapPerform(const std::string& Path, const std::string& Command, std::string& Out,
+                     std::string& Error);
 
     std::thread::id FMainThread;
     std::mutex FStatusLock;
@@ -160,6 +166,7 @@ private:
     std::string FIP;
     std::atomic<bool> FKeepConnection{true};
     std::atomic<int> FMailTimeout{15000};
+    std::atomic<int> FLastSendCode{0};
     std::atomic<bool> FQuitting{false};
     std::atomic<bool> FPreConnected{false};
     std::atomic<bool> FTerminate{false};

@@ -3,15 +3,20 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "uConsole.h"
 #include "uCurlEasy.h"
 #include "uPrompter.h"
 #include "uTranslate.h"
 #include "uUtilsFiles.h"
+#include "uUtilsText.h"
 
 namespace lw {
 
@@ -41,17 +46,21 @@ std::string HostName(const std::string& Host) {
     return Lower(Host.substr(0, Host.find(':')));
 }
 
-// The body goes to a temporary file; the headers tell about chunked replies.
+// The body goes to a temporary file; the headers tell the announced length and about chunked
+// replies. Written by the transfer's worker thread, read by the waiting caller.
 struct TReceiver {
     std::FILE* F = nullptr;
-    int64_t Written = 0;
     int64_t MaxBytes = 0;
-    bool TooLarge = false;
-    bool Chunked = false;
+    const std::atomic<bool>* Cancel = nullptr;
+    std::atomic<int64_t> Written{0};
+    std::atomic<int64_t> ContentLength{-1};
+    std::atomic<bool> TooLarge{false};
+    std::atomic<bool> Chunked{false};
 };
 
 size_t WriteBody(char* data, size_t size, size_t n, void* user) {
     auto* r = static_cast<TReceiver*>(user);
+    if (r->Cancel->load()) return 0;
     const int64_t bytes = static_cast<int64_t>(size * n);
     if (r->MaxBytes > 0 && r->Written + bytes > r->MaxBytes) {
         r->TooLarge = true;
@@ -66,10 +75,26 @@ size_t ReadHeader(char* data, size_t size, size_t n, void* user) {
     auto* r = static_cast<TReceiver*>(user);
     const std::string line = Lower(std::string(data, size * n));
     // A redirect's headers come first; the last reply's decide.
-    if (line.rfind("http/", 0) == 0) r->Chunked = false;
+    if (line.rfind("http/", 0) == 0) {
+        r->Chunked = false;
+        r->ContentLength = -1;
+    }
     if (line.rfind("transfer-encoding:", 0) == 0 && line.find("chunked") != std::string::npos)
         r->Chunked = true;
+    if (line.rfind("content-length:", 0) == 0) {
+        const long long length = std::strtoll(line.c_str() + 15, nullptr, 10);
+        r->ContentLength = length;
+        // An announced body past the limit is refused before any of it comes.
+        if (r->MaxBytes > 0 && length > r->MaxBytes) {
+            r->TooLarge = true;
+            return 0;
+        }
+    }
     return size * n;
+}
+
+int TransferInfo(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
 }
 
 // The reason text of a status line ("404 Not Found").
@@ -169,9 +194,15 @@ void ShowNetworkError(const std::string& Message) {
                    FormatTr(_("There was a network error: %s. Please try again later."), {Message}), {mrOk});
 }
 
-void TUpdateMethod::Fail(const std::string& ConsoleLine, const std::string& Message, bool Silient, int Code) {
+void TUpdateMethod::Fail(const std::string& ConsoleLine, const std::string& Message, bool Silient, int Code,
+                         TFetchFailure Why) {
+    LastFailure = Why;
+    LastMessage = Message;
     if (!Silient) ShowNetworkError(Message);
-    Log(ConsoleLine, 1);
+    if (LogThreadSafe && Console)
+        Console->DisplayThreadSafe(ConsoleLine);
+    else
+        Log(ConsoleLine, 1);
     if (OnDownloadError) OnDownloadError(Code);
 }
 
@@ -186,6 +217,7 @@ void THttpUpdateMethod::CancelTransfer() {
     if (!FRunning || FCancel) return;
     Log("HTTP timeout disconnect");
     FCancel = true;
+    FLoggedCancel = true;
     FCancelledAt = std::chrono::steady_clock::now();
 }
 
@@ -193,7 +225,9 @@ bool THttpUpdateMethod::GetFile(const std::string& AFileName, const std::string&
                                 const fs::path& ALocalFile, const TTransferProgressEvent& OnTransferProgress,
                                 bool Silient, TTransferWindow* aDialogProgress, uint16_t TimeOut) {
     UserAborted = false;
-    FCancel = false;
+    FCancel = FAbort.load();
+    LastFailure = TFetchFailure::ffNone;
+    LastMessage.clear();
     if (!IsAcceptedUpdateSource(HostServer)) {
         Fail("HTTP get error: not an https source: " + HostServer.URL(), "the update source is not secure",
              Silient, 0);
@@ -210,7 +244,8 @@ bool THttpUpdateMethod::GetFile(const std::string& AFileName, const std::string&
     }
     const fs::path temp = TempBeside(ALocalFile);
     TReceiver r;
-    r.MaxBytes = MaxBytes;
+    r.MaxBytes = Limits.MaxBytes;
+    r.Cancel = &FCancel;
     std::error_code ec;
     fs::remove(temp, ec);
     r.F = std::fopen(temp.c_str(), "wb");
@@ -222,86 +257,119 @@ bool THttpUpdateMethod::GetFile(const std::string& AFileName, const std::string&
     CURLcode rc = CURLE_OK;
     long status = 0;
     std::string message;
+    const auto started = std::chrono::steady_clock::now();
     {
         TCurlEasy c;
-        CURLM* multi = curl_multi_init();
-        if (!c.H || !multi) {
-            if (multi) curl_multi_cleanup(multi);
+        if (!c.H) {
             std::fclose(r.F);
             fs::remove(temp, ec);
             Fail("HTTP get error: cannot start an HTTP client", "cannot start an HTTP client", Silient, 0);
             return false;
         }
         c.Setup(HostServer.URL() + APath + AFileName, HostServer.Secure() ? "https" : "http");
-        // The connect time-out is ours alone: the general network limits do not cut a long download.
+        // The limits are the caller's: the general network ones do not fit a long download.
         curl_easy_setopt(c.H, CURLOPT_CONNECTTIMEOUT_MS, TimeOut ? long(TimeOut) : 0L);
-        curl_easy_setopt(c.H, CURLOPT_TIMEOUT, 0L);
+        curl_easy_setopt(c.H, CURLOPT_TIMEOUT, Limits.DeadlineSeconds);
+        curl_easy_setopt(c.H, CURLOPT_LOW_SPEED_LIMIT,
+                         Limits.LowSpeedSeconds > 0 ? Limits.LowSpeedBytes : 0L);
+        curl_easy_setopt(c.H, CURLOPT_LOW_SPEED_TIME, Limits.LowSpeedBytes > 0 ? Limits.LowSpeedSeconds : 0L);
+        if (Limits.MaxBytes > 0)
+            curl_easy_setopt(c.H, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(Limits.MaxBytes));
         curl_easy_setopt(c.H, CURLOPT_WRITEFUNCTION, WriteBody);
         curl_easy_setopt(c.H, CURLOPT_WRITEDATA, &r);
         curl_easy_setopt(c.H, CURLOPT_HEADERFUNCTION, ReadHeader);
         curl_easy_setopt(c.H, CURLOPT_HEADERDATA, &r);
-        curl_multi_add_handle(multi, c.H);
+        curl_easy_setopt(c.H, CURLOPT_XFERINFOFUNCTION, TransferInfo);
+        curl_easy_setopt(c.H, CURLOPT_XFERINFODATA, &FCancel);
+        curl_easy_setopt(c.H, CURLOPT_NOPROGRESS, 0L);
         FRunning = true;
-        const auto state = [&] {
-            curl_off_t cl = -1;
-            curl_easy_getinfo(c.H, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &cl);
-            return TTransferState{r.Written, int64_t(cl), r.Chunked};
-        };
-        int running = 1;
-        while (running) {
-            curl_multi_perform(multi, &running);
-            if (!running) break;
+        // The network work runs on its own thread; this one waits, keeping the interface alive and
+        // passing the user's abort on.
+        std::mutex lock;
+        std::condition_variable ended;
+        bool done = false;
+        std::thread worker([&] {
+            const CURLcode result = curl_easy_perform(c.H);
+            std::lock_guard g(lock);
+            rc = result;
+            done = true;
+            ended.notify_all();
+        });
+        const auto state = [&r] { return TTransferState{r.Written, r.ContentLength, r.Chunked}; };
+        for (;;) {
+            {
+                std::unique_lock g(lock);
+                if (ended.wait_for(g, std::chrono::milliseconds(20), [&done] { return done; })) break;
+            }
+            if (aborted) continue;
             if (OnTransferProgress)
                 OnTransferProgress(*this, state());
             else if (TransferIdle)
                 TransferIdle();
+            if (FAbort) FCancel = true;
             if (FCancel || UserAborted || (withWindow && aDialogProgress->AbortPressed())) {
                 aborted = true;
-                break;
+                FCancel = true;
             }
-            curl_multi_poll(multi, nullptr, 0, 20, nullptr);
         }
+        worker.join();
         if (!aborted) {
-            int left = 0;
-            while (CURLMsg* m = curl_multi_info_read(multi, &left))
-                if (m->msg == CURLMSG_DONE) rc = m->data.result;
             status = c.Status();
             message = c.Message(rc);
             // The last report: the whole body when it came whole.
             if (OnTransferProgress && rc == CURLE_OK && status < 400) OnTransferProgress(*this, state());
         }
-        curl_multi_remove_handle(multi, c.H);
-        curl_multi_cleanup(multi);
         FRunning = false;
     }
     const bool closed = std::fclose(r.F) == 0;
     r.F = nullptr;
-    if (FCancel) {
+    if (FLoggedCancel) {
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - FCancelledAt);
         char line[48];
         std::snprintf(line, sizeof line, "Disconnection took %4d ms", int(ms.count()));
         Log(line);
     }
-    if (aborted || FCancel || UserAborted || (withWindow && aDialogProgress->AbortPressed())) {
+    FLoggedCancel = false;
+    FCancelledAt = {};
+    if (aborted || UserAborted || (withWindow && aDialogProgress->AbortPressed())) {
         fs::remove(temp, ec);
+        LastFailure = TFetchFailure::ffAborted;
         return false;
     }
     if (rc != CURLE_OK) {
         fs::remove(temp, ec);
-        if (r.TooLarge) message = "the file is larger than " + std::to_string(MaxBytes) + " bytes";
-        Fail("HTTP get error: " + message, message, Silient, 0);
+        const long seconds =
+            long(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started)
+                     .count());
+        TFetchFailure why = TFetchFailure::ffNetwork;
+        if (r.TooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
+            why = TFetchFailure::ffTooLarge;
+            message = FormatTr(_("the file is larger than %s"), {FormatByteSize(Limits.MaxBytes)});
+        } else if (rc == CURLE_OPERATION_TIMEDOUT && Limits.DeadlineSeconds > 0 &&
+                   seconds >= Limits.DeadlineSeconds) {
+            why = TFetchFailure::ffTimedOut;
+            message = FormatTr(_("the transfer did not finish within %s seconds"),
+                               {std::to_string(Limits.DeadlineSeconds)});
+        } else if (rc == CURLE_OPERATION_TIMEDOUT && Limits.LowSpeedSeconds > 0 &&
+                   seconds >= Limits.LowSpeedSeconds) {
+            why = TFetchFailure::ffTimedOut;
+            message = FormatTr(_("the server sent almost nothing for %s seconds"),
+                               {std::to_string(Limits.LowSpeedSeconds)});
+        }
+        Fail("HTTP get error: " + message, message, Silient, 0, why);
         return false;
     }
     if (status >= 400) {
         fs::remove(temp, ec);
         const std::string text = "HTTP/1.1 " + StatusText(status);
-        Fail("HTTP Protocol Exception: " + text, text, Silient, int(status));
+        Fail("HTTP Protocol Exception: " + text, text, Silient, int(status), TFetchFailure::ffServer);
         return false;
     }
     if (r.Written == 0 || !closed) {
         // An empty body: nothing to keep, and nothing to tell.
         fs::remove(temp, ec);
+        LastFailure = TFetchFailure::ffServer;
         return false;
     }
     fs::rename(temp, ALocalFile, ec);
@@ -320,14 +388,29 @@ bool TLocalUpdateMethod::GetFile(const std::string& AFileName, const std::string
                                  const fs::path& ALocalFile, const TTransferProgressEvent& OnTransferProgress,
                                  bool Silient, TTransferWindow* aDialogProgress, uint16_t) {
     UserAborted = false;
+    LastFailure = TFetchFailure::ffNone;
+    LastMessage.clear();
     try {
         if (!IsPlainRelativeName(AFileName)) throw std::runtime_error("not a plain file name: " + AFileName);
+        const fs::path source(HostServer.LocalPath() + APath + AFileName);
+        std::error_code ec;
+        const auto size = fs::file_size(source, ec);
+        if (!ec && Limits.MaxBytes > 0 && size > uintmax_t(Limits.MaxBytes)) {
+            const std::string message =
+                FormatTr(_("the file is larger than %s"), {FormatByteSize(Limits.MaxBytes)});
+            Fail("Local get error: " + message, message, Silient, 0, TFetchFailure::ffTooLarge);
+            return false;
+        }
         if (OnTransferProgress && aDialogProgress) {
             aDialogProgress->ShowMessage(std::string(_("Downloading")) + "...");
             aDialogProgress->Show();
         }
-        bool ok = CopyFileChecked(fs::path(HostServer.LocalPath() + APath + AFileName), ALocalFile);
-        if (OnTransferProgress && aDialogProgress && aDialogProgress->AbortPressed()) ok = false;
+        bool ok = CopyFileChecked(source, ALocalFile);
+        if (!ok) LastFailure = TFetchFailure::ffNetwork;
+        if (OnTransferProgress && aDialogProgress && aDialogProgress->AbortPressed()) {
+            ok = false;
+            LastFailure = TFetchFailure::ffAborted;
+        }
         return ok;
     } catch (const std::exception& e) {
         Fail(std::string("Local get error: ") + e.what(), e.what(), Silient, 0);

@@ -10,8 +10,11 @@
 // always on; a web source must be https (plain http only on this machine's loopback), redirects keep
 // the source's scheme, and a file name must be a plain relative name.
 //
-// Main thread only. A transfer blocks the caller; between the network's events it calls the progress
-// handler (or TransferIdle) every few milliseconds, which keeps the interface alive.
+// Called from the main thread. The network work of a transfer runs on a worker thread of its own; the
+// caller waits for it, calling the progress handler (or TransferIdle) every few milliseconds, which
+// keeps the interface alive. Every transfer can be bounded (TTransferLimits): a body past MaxBytes is
+// cut off as it arrives, a source slower than the low-speed limit or past the deadline is given up.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -69,6 +72,17 @@ struct TTransferState {
     int64_t ContentLength = -1;
     bool Chunked = false;
 };
+// What a transfer may take: its size and its time. 0: no bound.
+struct TTransferLimits {
+    int64_t MaxBytes = 0;     // a longer body (announced or arriving) fails the transfer
+    long LowSpeedBytes = 0;   // fewer bytes per second than this ...
+    long LowSpeedSeconds = 0; // ... for this long fail the transfer
+    long DeadlineSeconds = 0; // the whole transfer, from its start
+};
+
+// Why the last GetFile failed.
+enum class TFetchFailure { ffNone, ffNetwork, ffTooLarge, ffTimedOut, ffServer, ffAborted };
+
 using TTransferProgressEvent = std::function<void(TUpdateMethod& Sender, const TTransferState& State)>;
 using TDownloadErrorEvent = std::function<void(int ErrorCode)>;
 
@@ -84,6 +98,12 @@ public:
     THostServer HostServer;
     bool UserAborted = false;
     TDownloadErrorEvent OnDownloadError;
+    TTransferLimits Limits;
+    // Console lines through the console's thread-safe entry (a method used off the main thread).
+    bool LogThreadSafe = false;
+    // Why the last GetFile returned false, and the words for the user.
+    TFetchFailure LastFailure = TFetchFailure::ffNone;
+    std::string LastMessage;
 
     // Ends a running transfer (from its progress handler).
     virtual void CancelTransfer() = 0;
@@ -96,22 +116,25 @@ public:
 
 protected:
     // The failure to the console and, unless silent, the network error box; then OnDownloadError.
-    void Fail(const std::string& ConsoleLine, const std::string& Message, bool Silient, int Code);
+    void Fail(const std::string& ConsoleLine, const std::string& Message, bool Silient, int Code,
+              TFetchFailure Why = TFetchFailure::ffNetwork);
 };
 
 class THttpUpdateMethod : public TUpdateMethod {
 public:
     explicit THttpUpdateMethod(THostServer aHostServer) : TUpdateMethod(std::move(aHostServer)) {}
     void CancelTransfer() override;
+    // From any thread: the running transfer (or the next one to start) ends as soon as it can.
+    void Abort() { FAbort = true; }
     bool GetFile(const std::string& AFileName, const std::string& APath,
                  const std::filesystem::path& ALocalFile, const TTransferProgressEvent& OnTransferProgress,
                  bool Silient, TTransferWindow* aDialogProgress, uint16_t TimeOut) override;
-    // A body longer than this fails the transfer (0: no limit).
-    int64_t MaxBytes = 0;
 
 private:
-    bool FCancel = false;
+    std::atomic<bool> FCancel{false};
+    std::atomic<bool> FAbort{false};
     bool FRunning = false;
+    bool FLoggedCancel = false;
     std::chrono::steady_clock::time_point FCancelledAt;
 };
 

@@ -257,8 +257,15 @@ void TUsageLog::DoErrorMessage(const std::string& Msg, const std::string& Tip, b
     bool handled = ErrorMessageRaw(Msg, Tip, ConsoleDisplay);
     if (!quitting) {
         if (!FSendErrorReport) {
-            FSendErrorReport = ShowMessageBox(TMsgKind::mkConfirmation, _("Confirm"), _("Send error report?"),
-                                              {mrYes, mrNo}) == mrYes;
+            // Sending is the user's active choice: Enter or Esc sends nothing.
+            TMessageRequest r;
+            r.Kind = TMsgKind::mkConfirmation;
+            r.Caption = _("Confirm");
+            r.Text = _("Send error report?");
+            r.Buttons = {StandardButton(mrYes), StandardButton(mrNo)};
+            r.DefaultResult = mrNo;
+            r.EscapeResult = mrNo;
+            FSendErrorReport = Prompter().MessageBox(r) == mrYes;
             if (FSendErrorReport && OnSendReportAgreed) OnSendReportAgreed();
         }
         // The support page is offered only while something can open it.

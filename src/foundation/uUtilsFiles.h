@@ -25,7 +25,8 @@ namespace lw {
 // A file or folder operation that failed (open, read, write, create, archive).
 class EFileError : public ELumiwash {
 public:
-    explicit EFileError(const std::string& msg) : ELumiwash(msg) {}
+    explicit EFileError(const std::string& msg, int err = 0) : ELumiwash(msg), Errno(err) {}
+    int Errno; // the system's reason, when one is known (else 0)
 };
 
 // ---- per-user and special folders ----

@@ -10,6 +10,7 @@
 
 #include "uArtworkExport.h"
 #include "uArtworkFiles.h"
+#include "uAtomicFile.h"
 #include "uBrushHead.h"
 #include "uCacheCompositing.h"
 #include "uCacheManager.h"
@@ -231,9 +232,11 @@ TArtworkOps::TArtworkOps(TMainWindow& window, TModPaintSim& sim) : FWindow(windo
         if (WholeViewThumbnailToTexture(FSim, target)) return true;
         TRenderMode rm = Paper ? Paper->ArtworkInfo.RenderMode() : TRenderMode{};
         rm.AlphaMode = amNoAlpha;
-        const size_t layers = Paper && Paper->LayerManager ? static_cast<size_t>(Paper->LayerManager->Count()) : 0;
+        const size_t layers =
+            Paper && Paper->LayerManager ? static_cast<size_t>(Paper->LayerManager->Count()) : 0;
         if (Snapshotter.SnapshotToTex(size, rm, std::vector<float>(layers, 1.0f), target, false)) return true;
-        return ScreenCaching && ScreenCaching->RenderToTexture(size.Width, size.Height, &target, false, false, false);
+        return ScreenCaching &&
+               ScreenCaching->RenderToTexture(size.Width, size.Height, &target, false, false, false);
     };
     ArtworkFileHost.SetCaptionMessage = [this](const std::string& text) { FWindow.SetCaptionMsg(text); };
     // A loaded artwork's paper size is the user's change of it: the large-paper warning, then the
@@ -286,6 +289,7 @@ TArtworkOps::~TArtworkOps() {
 }
 
 bool TArtworkOps::PromptSaveArtwork(TPromptType type, const std::string& fileName) {
+    FDiscarded = false;
     if (!FWindow.NeedPromptSave()) return true;
     std::string first;
     switch (type) {
@@ -318,14 +322,38 @@ bool TArtworkOps::PromptSaveArtwork(TPromptType type, const std::string& fileNam
         // The save ends here (the pack too), so the work is on disk before it is replaced.
         const bool ok = GuardedSave(false, false) && (FinishPendingPack(), !FWindow.NeedPromptSave());
         if (ok) FWindow.ClearNeedPromptSave();
+        // A quit whose save failed (its reason told already) goes on only when the user lets the
+        // work go; Cancel keeps the window.
+        if (!ok && type == ptQuit && FLastSaveFailed) return ConfirmQuitWithoutSaving();
         return ok;
     }
     case mrNo:
         FWindow.ClearNeedPromptSave();
+        FDiscarded = true;
         return true;
     default:
         return true;
     }
+}
+
+bool TArtworkOps::ConfirmQuitWithoutSaving() {
+    TMessageRequest r;
+    r.Kind = TMsgKind::mkWarning;
+    r.Caption = std::string("Lumiwash - ") + _("Confirm");
+    r.Text = std::string(_("The artwork was not saved.")) + "\r\n" +
+             _("Quit anyway and lose the changes made since the last save?");
+    r.Buttons = {{_("&Quit without saving"), mrYes}, StandardButton(mrCancel)};
+    r.DefaultResult = mrCancel;
+    r.EscapeResult = mrCancel;
+    TDialogPause pause(FWindow);
+    if (Prompter().MessageBox(r) != mrYes) return false;
+    FWindow.ClearNeedPromptSave();
+    return true;
+}
+
+void TArtworkOps::KeepUnsavedAfterDiscard() {
+    if (FDiscarded) FWindow.SetNeedPromptSave(true);
+    FDiscarded = false;
 }
 
 bool TArtworkOps::PromptQuit() {
@@ -389,6 +417,14 @@ void TArtworkOps::UserLoadArtWork(bool topLayerOnly, bool asFolder, bool fromAut
     if (FSim.ArtworkLoading) return;
     if (Host.CloseStartPage) Host.CloseStartPage();
     if (!topLayerOnly && !PromptSaveArtwork(ptPaperChange)) return;
+    // Until another artwork replaces it, the painting is what it was: unsaved, when it was.
+    struct TKeep {
+        TArtworkOps& Ops;
+        bool Replaced = false;
+        ~TKeep() {
+            if (!Replaced) Ops.KeepUnsavedAfterDiscard();
+        }
+    } keep{*this};
     std::string name;
     {
         TDialogPause pause(FWindow);
@@ -425,7 +461,8 @@ void TArtworkOps::UserLoadArtWork(bool topLayerOnly, bool asFolder, bool fromAut
             name = d.Files.front().string();
         }
     }
-    if (LoadArtworkWithChecking(name, topLayerOnly) && !IsInAutoSaveFolder(fs::absolute(name)))
+    keep.Replaced = LoadArtworkWithChecking(name, topLayerOnly) && !topLayerOnly;
+    if (keep.Replaced && !IsInAutoSaveFolder(fs::absolute(name)))
         LastUsed.LastArtworkPath = fs::absolute(name).parent_path().string();
 }
 
@@ -526,9 +563,10 @@ void TArtworkOps::ReportPreviewMissing(const std::string& base) {
 
 void TArtworkOps::ReportSaveFailure(const std::string& why) {
     const std::string text = std::string(_("Error in saving artwork:")) + " " + why;
-    // A full disk, a folder the user may not write to, or the user's own Abort is told plainly: no
-    // error report, no support page, as no fault of the program's is involved.
-    if (IsDiskRefusal(LastSaveFailureErrno()) || why == "Aborted by the user") {
+    // A full disk, a folder the user may not write to or that is gone, or the user's own Abort is
+    // told plainly: no error report, no support page, as no fault of the program's is involved.
+    FLastSaveFailed = why != "Aborted by the user";
+    if (IsUserFixable(LastSaveFailureErrno()) || why == "Aborted by the user") {
         Log(text, 1);
         ShowErrorBox("Lumiwash", text);
         return;
@@ -537,6 +575,7 @@ void TArtworkOps::ReportSaveFailure(const std::string& why) {
 }
 
 bool TArtworkOps::GuardedSave(bool forceDialog, bool asFolder) {
+    FLastSaveFailed = false;
     if (FSaving || FileIOManager.IsBusy()) return false;
     // An auto-save still packing its recovery copy: the user's save follows it instead of being lost.
     FinishPendingPack();
@@ -546,7 +585,12 @@ bool TArtworkOps::GuardedSave(bool forceDialog, bool asFolder) {
     try {
         const bool hq = Host.PreviewQualityHigh && Host.PreviewQualityHigh();
         ok = UserSaveArtWork(hq, forceDialog || (Host.UseSaveAs && Host.UseSaveAs()), asFolder);
+    } catch (const EWriteError& e) {
+        NoteSaveFailureErrno(e.Errno);
+        ReportSaveFailure(SaveFailureText(e, e.Target));
+        ok = false;
     } catch (const std::exception& e) {
+        FLastSaveFailed = true;
         TUsageLog::ErrorMessage(std::string(_("Error in saving artwork:")) + " " + e.what(), "", true);
         ok = false;
     }
@@ -580,7 +624,8 @@ bool TArtworkOps::UserSaveArtWork(bool hqPreview, bool forceDialog, bool asFolde
     if (cur.FFilenameWithFullPath.empty()) {
         // The folder of the last artwork, else the documents folder: never the program's own.
         const fs::path dir = ArtworkStartFolder();
-        if (!ask(MakeUniqueNumberedFileName(dir / (cur.ShownArtworkName() + ".qaw")), dir.string())) return false;
+        if (!ask(MakeUniqueNumberedFileName(dir / (cur.ShownArtworkName() + ".qaw")), dir.string()))
+            return false;
     } else if (forceDialog || asFolder) {
         fs::path start = cur.FFilenameWithFullPath;
         if (start.extension() != ".qaw") start += ".qaw";
@@ -684,7 +729,8 @@ void TArtworkOps::LoadGeneralFile(const std::string& fileName) {
     }
     if (Host.CloseStartPage) Host.CloseStartPage();
     if (ArtworkFileExists(fileName)) {
-        if (PromptSaveArtwork(ptLoadNew, fileName)) LoadArtworkWithChecking(fileName, false);
+        if (PromptSaveArtwork(ptLoadNew, fileName) && !LoadArtworkWithChecking(fileName, false))
+            KeepUnsavedAfterDiscard();
         return;
     }
     LoadArtworkWithChecking(fileName, false);
@@ -720,7 +766,9 @@ bool TArtworkOps::HandleParams(const std::vector<std::string>& all) {
     }
     if (first.empty()) return false;
     if (!PromptSaveArtwork(ptLoadNew, first)) return false;
-    return LoadArtworkWithChecking(first, false);
+    const bool loaded = LoadArtworkWithChecking(first, false);
+    if (!loaded) KeepUnsavedAfterDiscard();
+    return loaded;
 }
 
 std::string ParamsNoticeText(const std::string& opened, const std::vector<std::string>& others,

@@ -181,6 +181,15 @@ private:
     TMainWindow& FWindow;
     TModPaintSim& FSim;
     bool FSaving = false;
+    // The last save the user asked for failed (not: was cancelled in its dialog).
+    bool FLastSaveFailed = false;
+    // The last save question was answered with Discard: the painting stays unsaved until another
+    // replaces it.
+    bool FDiscarded = false;
+    // After an open that did not replace the painting: a Discard given for it is taken back.
+    void KeepUnsavedAfterDiscard();
+    // "Quit without saving?" after a failed save at quit; true: quit.
+    bool ConfirmQuitWithoutSaving();
     bool FUserSave = false; // a save of the user's runs (until its end event)
 };
 

@@ -306,9 +306,14 @@ TEST_F(ArtworkExportTest, ProgressAbortAndBadPath) {
               srAborted);
     EXPECT_EQ(Others({"q.png", "keep.png"}), std::vector<std::string>{});
     // A folder that does not exist: a failure that says so.
+    prompter.Clear();
     EXPECT_EQ(Export("no/such/folder/x.png", ftPNG, {64, 48}, false), srFail);
     EXPECT_NE(LastFileIOErrorMessage.find("Cannot write to folder"), std::string::npos)
         << LastFileIOErrorMessage;
+    // The user can mend it: one box in plain words, no error-report question.
+    ASSERT_EQ(prompter.Records().size(), 1u);
+    EXPECT_EQ(prompter.Records()[0].Text,
+              "Error saving file: The folder " + (dir / "no/such/folder").string() + " does not exist.");
     // A format that cannot hold the size fails before anything renders.
     EXPECT_EQ(Export("big.webp", ftWEBP, {20000, 100}, true), srFail);
     EXPECT_NE(LastFileIOErrorMessage.find("16383"), std::string::npos) << LastFileIOErrorMessage;
@@ -428,8 +433,8 @@ TEST_F(ArtworkExportTest, PicturesAloneEqualTheWholeExportRender) {
         for (int x = 0; x < pic.Width; ++x) {
             const uint32_t a = x < 40 ? 0x60u : 0xFFu;
             pic.At(x, y) = y < 20 ? 0xFFFFFFFFu
-                                  : (a << 24) | (uint32_t(x * 255 / 299) << 16) | (uint32_t(y * 255 / 169) << 8) |
-                                        uint32_t((x * 7 + y * 3) & 0xFF);
+                                  : (a << 24) | (uint32_t(x * 255 / 299) << 16) |
+                                        (uint32_t(y * 255 / 169) << 8) | uint32_t((x * 7 + y * 3) & 0xFF);
         }
     const TRenderMode rm = MakeRenderMode(amTranslucent, ptNoPaperTex, pcNoColor);
     const std::vector<float> hidden{0.0f, 0.0f};

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdlib>
 
 #include "FilesTestSupport.h"
+#include "uAtomicFile.h"
 #include "uGLBMPImage.h"
 #include "uImageCodecs.h"
 #include "uImageConverter.h"
@@ -175,6 +177,33 @@ TEST_F(ConverterTest, ABMPAtScaleOneIsMovedNotConverted) {
     ASSERT_EQ(ConvertImageViaMagick(b, (dir / "out").string(), ftPNG, 1.0f, nullptr), 0);
     EXPECT_EQ(Runs().size(), 1u);
     EXPECT_EQ(Runs()[0][5], "100%");
+}
+
+// A temporary folder that takes no more bytes (a file size limit stands in for a full disk) is the
+// user's to mend: the write's reason comes back to the caller, with no "Converter error" box and no
+// error-report question before it, and the private folder goes.
+TEST_F(ConverterTest, AFullTemporaryFolderIsRaisedNotReported) {
+    TBitmap32 b;
+    b.SetSize(256, 256, 0xFF2040C0u);
+    const int before = TempFolders();
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    int err = 0;
+    try {
+        ConvertImageViaMagick(b, (dir / "out").string(), ftPNG, 0.5f, nullptr);
+    } catch (const EWriteError& e) {
+        err = e.Errno;
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(err, EFBIG);
+    EXPECT_TRUE(prompter.Records().empty()) << prompter.Records().front().Text;
+    EXPECT_FALSE(fs::exists(dir / "out.png"));
+    EXPECT_EQ(TempFolders(), before);
 }
 
 TEST_F(ConverterTest, AbortStopsTheProcess) {

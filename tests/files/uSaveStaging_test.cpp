@@ -56,9 +56,13 @@ TEST(SaveStaging, TheSweepRemovesOnlyOurStaleLeftovers) {
     fs::create_directories(temp / "lwloadXyZ789");
     // A partial file beside the last artwork folder, and what must stay there.
     const std::string container = std::string("\0\x0f", 2) + "ArtworkInfo.ini" + "...";
+    // A whole container: one entry of 3 packed bytes, ending where the file ends.
+    const std::string whole =
+        std::string("\0\x0f", 2) + "ArtworkInfo.ini" + std::string("\3\0\0\0\3\0\0\0", 8) + "abc";
     WriteAll(art / "a.qaw.R4t5Y6", container);
     WriteAll(art / "a.qaw", "the artwork");
-    WriteAll(art / "a.qaw.backup", container); // the user's own copy
+    WriteAll(art / "a.qaw.backup", whole);     // the user's own copy
+    WriteAll(art / "y.qaw.keepit", container); // unfinished, but changed a minute before the start
     WriteAll(art / "a.qaw.Copy01", "the user's own notes");
     WriteAll(art / "notes.txt.R4t5Y6", "not an artwork");
     // Newer than this instance: a save of another running instance.
@@ -72,7 +76,8 @@ TEST(SaveStaging, TheSweepRemovesOnlyOurStaleLeftovers) {
          {temp / "lwsaveAbc123", temp / "lwloadXyZ789", temp / "lwsaveLocked", temp / "lwsaveTooLongName",
           temp / "somethingElse", other / "b.qaw.Q1w2E3", other / "c.qaw.Q1w2E3", art / "a.qaw.R4t5Y6",
           art / "a.qaw.backup", art / "a.qaw.Copy01", art / "notes.txt.R4t5Y6"})
-        Age(p, before);
+        Age(p, before - 7200);
+    Age(art / "y.qaw.keepit", before);
     Age(temp / "lwsaveNew000", start + 5);
     Age(art / "n.qaw.New000", start + 5);
     const int lock = ::open((temp / "lwsaveLocked").c_str(), O_RDONLY | O_DIRECTORY);
@@ -87,9 +92,37 @@ TEST(SaveStaging, TheSweepRemovesOnlyOurStaleLeftovers) {
     EXPECT_FALSE(fs::exists(art / "a.qaw.R4t5Y6"));
     for (const fs::path& kept :
          {other / "b.qaw", other / "c.qaw.Q1w2E3", art / "a.qaw", art / "a.qaw.backup", art / "a.qaw.Copy01",
-          art / "notes.txt.R4t5Y6", temp / "lwsaveNew000", art / "n.qaw.New000", temp / "lwsaveLocked",
-          temp / "lwsaveTooLongName", temp / "somethingElse"})
+          art / "y.qaw.keepit", art / "notes.txt.R4t5Y6", temp / "lwsaveNew000", art / "n.qaw.New000",
+          temp / "lwsaveLocked", temp / "lwsaveTooLongName", temp / "somethingElse"})
         EXPECT_TRUE(fs::exists(kept)) << kept;
+}
+
+// Partial files that no record names (the temporary folder was emptied) are known by what they hold
+// and how long they lay, whatever letters the system gave their names: six hour-old unfinished
+// containers and archives all go; a whole one of the same name shape stays.
+TEST(SaveStaging, TheSweepKnowsUnrecordedPartialsByContentAndAge) {
+    const fs::path dir = CaseFolder();
+    const fs::path temp = dir / "tmp", art = dir / "art";
+    fs::create_directories(temp);
+    fs::create_directories(art);
+    TTempScope scope(temp);
+    const std::time_t start = std::time(nullptr);
+    const std::string head = std::string("\0\x0f", 2) + "ArtworkInfo.ini";
+    const std::string partials[] = {"a.qaw.abcdef", "b.qaw.123456", "c.qaw.ABCDEF",
+                                    "d.qaw.Ab3xZ9", "e.qaw.q1w2e3", "f.qaw.QWERT1"};
+    for (const std::string& name : partials)
+        WriteAll(art / name, head + std::string("\x40\x1f\0\0\x10\x27\0\0", 8) + "x");
+    WriteAll(art / "g.qaw.zipped", std::string("PK\x03\x04", 4) + std::string(100, 'z'));
+    WriteAll(art / "h.qaw.wholez", std::string("PK\x03\x04", 4) + std::string(50, 'z') +
+                                       std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+    for (const auto& e : fs::directory_iterator(art))
+        Age(e.path(), start - 3700);
+    EXPECT_EQ(SweepSaveLeftovers(start, {art}), 7);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(art))
+        left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"h.qaw.wholez"});
+    SetTempJournalFolder("");
 }
 
 // Runs `work` in a child process that is then killed (as a kill -9 would end the program), and

@@ -229,5 +229,37 @@ TEST_F(SettingsArchive, BadArchivesAreRefusedAndTheFolderStaysAsItWas) {
     EXPECT_THROW(ImportSettingsArchive(Root / "missing.zip", Config), EFileError);
 }
 
+// What the user reads of a refused archive: the same name twice is called that (not "Not a ZIP
+// archive ... (File already exists)"), and an entry whose folder is a file of the archive names the
+// archive and the entry, never the private folder it was unpacked into.
+TEST_F(SettingsArchive, RefusalsSayWhatIsWrongWithoutPrivatePaths) {
+    struct TCase {
+        const char* What;
+        std::vector<TRawEntry> Entries;
+        std::string Says;
+    };
+    const TCase cases[] = {
+        {"the same name twice",
+         {Entry("L.cfg", "first"), Entry("L.cfg", "second")},
+         "bad.zip holds two files of the same name"},
+        {"a file where a folder goes",
+         {Entry("Data", "a file"), Entry("Data/x.cfg", "x")},
+         "\"Data/x.cfg\" of bad.zip"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        WriteRawZip(Root / "bad.zip", c.Entries);
+        std::string message;
+        try {
+            ImportSettingsArchive(Root / "bad.zip", Config);
+        } catch (const EFileError& e) {
+            message = e.what();
+        }
+        EXPECT_NE(message.find(c.Says), std::string::npos) << message;
+        EXPECT_EQ(message.find("Not a ZIP archive"), std::string::npos) << message;
+        EXPECT_EQ(message.find(Root.string()), std::string::npos) << message;
+    }
+}
+
 } // namespace
 } // namespace lw

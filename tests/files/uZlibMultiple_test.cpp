@@ -193,8 +193,17 @@ TEST(ZlibMultiple, ALinkInTheTargetDoesNotLeadOut) {
     fs::create_directory_symlink(root / "outside", root / "t" / "Ly00");
     WriteAll(root / "a.qaw", Entry("Ly00\\", "x.raw", "data"));
     TZlibMultiple z;
-    EXPECT_THROW(z.DecompressFile(root / "a.qaw", root / "t", true, true), EZlibMultipleError);
+    std::string message;
+    try {
+        z.DecompressFile(root / "a.qaw", root / "t", true, true);
+    } catch (const EZlibMultipleError& e) {
+        message = e.what();
+    }
     EXPECT_TRUE(fs::is_empty(root / "outside"));
+    // The refusal names the archive and its entry; the folder unpacked into (a private staging
+    // folder when an artwork opens) is no name for the user.
+    EXPECT_EQ(message, "Cannot unpack \"Ly00/x.raw\" of a.qaw: its folder is a file or a link");
+    EXPECT_EQ(message.find((root / "t").string()), std::string::npos) << message;
 }
 
 TEST(ZlibMultiple, AFailedWriteKeepsTheOldArchiveAndLeavesNoTemporaryFile) {

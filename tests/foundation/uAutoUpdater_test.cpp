@@ -3,7 +3,10 @@
 // user is told. Sources: a local folder, and an HTTPS server on 127.0.0.1 with the test authority.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 
 #include "TestHttpsServer.h"
 #include "TestSupport.h"
@@ -101,22 +104,25 @@ TEST_F(AutoUpdater, DescriptorTable) {
         {"one minute more", Descriptor("14-12-2026 13:01", pkg, sha), 0, 1, 0},
         {"older, forced by option 2", Descriptor("01-01-2020 00:00", pkg, sha), 2, 1, 0},
         {"older", Descriptor("01-01-2020 00:00", pkg, sha), 0, 0, 0},
-        {"no date", Descriptor("", pkg, sha), 0, 0, 0},
-        {"no updater", Descriptor("20-12-2026 10:00", "", sha), 0, 0, 0},
-        {"no sha256", Descriptor("20-12-2026 10:00", pkg, ""), 2, 0, 0},
-        {"short sha256", Descriptor("20-12-2026 10:00", pkg, "abc"), 0, 0, 0},
-        {"updater climbs out", Descriptor("20-12-2026 10:00", "../../evil.exe", sha), 0, 0, 0},
-        {"updater with a scheme", Descriptor("20-12-2026 10:00", "https://evil.org/x.exe", sha), 0, 0, 0},
-        {"updater absolute", Descriptor("20-12-2026 10:00", "/usr/bin/x", sha), 0, 0, 0},
-        {"date that does not convert", Descriptor("31-13-2026 10:00", pkg, sha), 2, 0, 1},
+        // Refused descriptors are told as such (kUnreadable), never as "up-to-date".
+        {"no date", Descriptor("", pkg, sha), 0, -2, 0},
+        {"no updater", Descriptor("20-12-2026 10:00", "", sha), 0, -2, 0},
+        {"no sha256", Descriptor("20-12-2026 10:00", pkg, ""), 2, -2, 0},
+        {"short sha256", Descriptor("20-12-2026 10:00", pkg, "abc"), 0, -2, 0},
+        {"updater climbs out", Descriptor("20-12-2026 10:00", "../../evil.exe", sha), 0, -2, 0},
+        {"updater with a scheme", Descriptor("20-12-2026 10:00", "https://evil.org/x.exe", sha), 0, -2, 0},
+        {"updater absolute", Descriptor("20-12-2026 10:00", "/usr/bin/x", sha), 0, -2, 0},
+        {"date that does not convert", Descriptor("31-13-2026 10:00", pkg, sha), 2, -2, 1},
         {"not an INI file",
          std::string("\x7f"
                      "ELF\0\0binary",
                      12),
-         0, 0, 0},
-        {"no [default] section", "date=20-12-2026 10:00\nupdater=" + pkg + "\nsha256=" + sha + "\n", 0, 0, 0},
+         0, -2, 0},
+        {"no [default] section", "date=20-12-2026 10:00\nupdater=" + pkg + "\nsha256=" + sha + "\n", 0, -2,
+         0},
         {"larger than 64 KiB",
-         Descriptor("20-12-2026 10:00", pkg, sha) + "; " + std::string(70000, 'x') + "\n", 0, 0, 0},
+         Descriptor("20-12-2026 10:00", pkg, sha) + "; " + std::string(70000, 'x') + "\n", 0, -2, 0},
+        {"size not a number", Descriptor("20-12-2026 10:00", pkg, sha) + "size=12ab\n", 0, -2, 0},
         {"missing descriptor", "", 0, -1, 0},
     };
     for (const Case& c : cases) {
@@ -134,6 +140,8 @@ TEST_F(AutoUpdater, DescriptorTable) {
         if (c.Result == 1) {
             EXPECT_EQ(u->UpdateInfo().Filename, pkg);
         }
+        // The fetched descriptor does not stay in the temporary folder.
+        EXPECT_TRUE(fs::is_empty(FTemp)) << c.Name;
     }
     FConsole.DrainBuffer();
     bool timed = false;
@@ -285,4 +293,198 @@ TEST_F(AutoUpdater, HttpsServersByOptionAndAbortLeavesNothing) {
     EXPECT_EQ(w->Messages.back(), "Downloading (100%)");
     ASSERT_EQ(prompter.Records().size(), 1u);
     EXPECT_EQ(prompter.Records()[0].Text.rfind("The update big.bin was downloaded to ", 0), 0u);
+}
+
+// A refused descriptor, asked for by the user, is told as unreadable: not as "up-to-date".
+TEST_F(AutoUpdater, ARefusedDescriptorIsToldAsUnreadable) {
+    for (const std::string& text :
+         {Descriptor("20-12-2026 10:00", "../evil.exe", std::string(64, 'a')),
+          Descriptor("20-12-2026 10:00", "x.exe", std::string(64, 'a')) + std::string(70000, ';')}) {
+        WriteDescriptor(text);
+        TScriptedPrompter prompter;
+        TScopedPrompter scope(prompter);
+        auto u = LocalUpdater();
+        EXPECT_EQ(u->Execute(FTemp, false, 0, false, ""), 0);
+        ASSERT_EQ(prompter.Records().size(), 1u);
+        EXPECT_EQ(prompter.Records()[0].MsgKind, TMsgKind::mkError);
+        EXPECT_EQ(prompter.Records()[0].Text.rfind("The update information could not be read", 0), 0u)
+            << prompter.Records()[0].Text;
+        EXPECT_TRUE(fs::is_empty(FTemp));
+    }
+}
+
+// What a source can send is bounded: a descriptor announced or arriving past 64 KiB is cut off (the
+// server sends little more than that), a trickled one times out on the low-speed limit while the
+// caller's events keep flowing, a package longer than the size the descriptor gives is refused; none
+// of them leaves a file in the temporary folder.
+TEST_F(AutoUpdater, TransfersAreBoundedInSizeAndTime) {
+    test::TTestHttpsServer https;
+    std::atomic<int64_t> sent{0};
+    std::atomic<bool> stop{false};
+    std::mutex stopLock;
+    std::condition_variable stopped;
+    const auto endless = [&sent](size_t, httplib::DataSink& sink) {
+        const std::string part(4096, ';');
+        sent += int64_t(part.size());
+        return sink.write(part.data(), part.size());
+    };
+    https.Server.Get("/announced/updateinfo64.ini", [&](const httplib::Request&, httplib::Response& r) {
+        r.set_content_provider(size_t(200) << 20, "text/plain",
+                               [&](size_t o, size_t, httplib::DataSink& sink) { return endless(o, sink); });
+    });
+    https.Server.Get("/chunked/updateinfo64.ini", [&](const httplib::Request&, httplib::Response& r) {
+        r.set_chunked_content_provider("text/plain", endless);
+    });
+    // One byte every 2 s, until the client goes or the test ends.
+    https.Server.Get("/trickle/updateinfo64.ini", [&](const httplib::Request&, httplib::Response& r) {
+        r.set_chunked_content_provider("text/plain", [&](size_t, httplib::DataSink& sink) {
+            std::unique_lock g(stopLock);
+            if (stopped.wait_for(g, std::chrono::seconds(2), [&stop] { return stop.load(); })) return false;
+            return sink.write(";", 1);
+        });
+    });
+    std::ofstream(FRoot / "pkg.bin", std::ios::binary) << std::string(100000, 'p');
+    const std::string hash = FileSha256(FRoot / "pkg.bin");
+    https.Server.Get("/sized/updateinfo64.ini", [&hash](const httplib::Request&, httplib::Response& r) {
+        r.set_content(Descriptor("20-12-2026 10:00", "pkg.bin", hash) + "size=1000\n", "text/plain");
+    });
+    https.Server.Get("/sized/pkg.bin", [](const httplib::Request&, httplib::Response& r) {
+        r.set_content(std::string(100000, 'p'), "application/octet-stream");
+    });
+    ASSERT_TRUE(https.Start());
+
+    for (const char* source : {"/announced/", "/chunked/"}) {
+        TScriptedPrompter prompter;
+        TScopedPrompter scope(prompter);
+        sent = 0;
+        TAutoUpdater u(false, TUpdateSources{https.Base() + source, "", ""}, nullptr);
+        u.BuildTimeUTC8 = EncodeDateTime(2026, 12, 14, 12, 0);
+        EXPECT_EQ(u.Execute(FTemp, false, 0, false, ""), 0) << source;
+        ASSERT_EQ(prompter.Records().size(), 1u) << source;
+        EXPECT_EQ(prompter.Records()[0].Text.rfind("The update information could not be read", 0), 0u)
+            << prompter.Records()[0].Text;
+        EXPECT_LT(sent.load(), int64_t(4) << 20) << source;
+        EXPECT_TRUE(fs::is_empty(FTemp)) << source;
+    }
+
+    {
+        TScriptedPrompter prompter;
+        TScopedPrompter scope(prompter);
+        TAutoUpdater u(false, TUpdateSources{https.Base() + "/trickle/", "", ""}, nullptr);
+        u.DescriptorLimits.LowSpeedSeconds = 2;
+        int idle = 0;
+        TransferIdle = [&idle] { ++idle; };
+        const auto t0 = std::chrono::steady_clock::now();
+        EXPECT_EQ(u.CheckForNewUpdate(FTemp, false, 0), -1);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        TransferIdle = nullptr;
+        {
+            std::lock_guard g(stopLock);
+            stop = true;
+        }
+        stopped.notify_all();
+        EXPECT_GE(seconds, 1.5);
+        EXPECT_LT(seconds, 10.0);
+        // The caller's events kept flowing the whole time (every 20 ms or so).
+        EXPECT_GT(idle, int(seconds * 10));
+        ASSERT_EQ(prompter.Records().size(), 1u);
+        EXPECT_NE(prompter.Records()[0].Text.find("sent almost nothing for 2 seconds"), std::string::npos)
+            << prompter.Records()[0].Text;
+        EXPECT_TRUE(fs::is_empty(FTemp));
+    }
+
+    {
+        TScriptedPrompter prompter;
+        TScopedPrompter scope(prompter);
+        TAutoUpdater u(false, TUpdateSources{https.Base() + "/sized/", "", ""}, nullptr);
+        u.BuildTimeUTC8 = EncodeDateTime(2026, 12, 14, 12, 0);
+        u.Host.ShowDialog = [](auto&&...) { return int(mrYes); };
+        EXPECT_EQ(u.Execute(FTemp, false, 0, false, ""), 0);
+        EXPECT_EQ(u.UpdateInfo().Size, 1000);
+        ASSERT_EQ(prompter.Records().size(), 1u);
+        EXPECT_NE(prompter.Records()[0].Text.find("larger than"), std::string::npos)
+            << prompter.Records()[0].Text;
+        EXPECT_TRUE(fs::is_empty(FTemp));
+    }
+}
+
+// The start page's quiet check returns at once and reports later through the posted function: a
+// trickled descriptor keeps nothing waiting, and the report (-1) comes when the low-speed limit
+// ends the transfer; a newer release comes back as 1 with its information. An updater destroyed
+// while its quiet check runs gives the check up without waiting for the source.
+TEST_F(AutoUpdater, TheQuietCheckFetchesOnAThreadOfItsOwn) {
+    test::TTestHttpsServer https;
+    std::atomic<bool> stop{false};
+    std::mutex stopLock;
+    std::condition_variable stopped;
+    https.Server.Get("/trickle/updateinfo64.ini", [&](const httplib::Request&, httplib::Response& r) {
+        r.set_chunked_content_provider("text/plain", [&](size_t, httplib::DataSink& sink) {
+            std::unique_lock g(stopLock);
+            if (stopped.wait_for(g, std::chrono::seconds(2), [&stop] { return stop.load(); })) return false;
+            return sink.write(";", 1);
+        });
+    });
+    https.Server.Get("/newer/updateinfo64.ini", [](const httplib::Request&, httplib::Response& r) {
+        r.set_content(Descriptor("20-12-2026 10:00", "pkg.bin", std::string(64, 'a')), "text/plain");
+    });
+    ASSERT_TRUE(https.Start());
+    // What the worker posts waits here until this thread runs it.
+    std::mutex lock;
+    std::condition_variable posted;
+    std::vector<std::function<void()>> queue;
+    const auto post = [&](std::function<void()> f) {
+        std::lock_guard g(lock);
+        queue.push_back(std::move(f));
+        posted.notify_all();
+    };
+    const auto runPosted = [&](std::chrono::seconds limit) {
+        std::unique_lock g(lock);
+        if (!posted.wait_for(g, limit, [&] { return !queue.empty(); })) return false;
+        auto f = std::move(queue.front());
+        queue.erase(queue.begin());
+        g.unlock();
+        f();
+        return true;
+    };
+    TScriptedPrompter prompter;
+    TScopedPrompter scope(prompter);
+    int idle = 0;
+    TransferIdle = [&idle] { ++idle; };
+    for (const char* source : {"/trickle/", "/newer/"}) {
+        SCOPED_TRACE(source);
+        TAutoUpdater u(false, TUpdateSources{https.Base() + source, "", ""}, nullptr);
+        u.BuildTimeUTC8 = EncodeDateTime(2026, 12, 14, 12, 0);
+        u.DescriptorLimits.LowSpeedSeconds = 2;
+        u.Host.PostToMain = post;
+        int result = 99;
+        const auto t0 = std::chrono::steady_clock::now();
+        u.StartQuietCheck(FTemp, 0, [&result](int r) { result = r; });
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 0.5);
+        EXPECT_EQ(result, 99);
+        EXPECT_TRUE(u.QuietCheckRunning());
+        ASSERT_TRUE(runPosted(std::chrono::seconds(20)));
+        EXPECT_FALSE(u.QuietCheckRunning());
+        EXPECT_EQ(result, std::string(source) == "/newer/" ? 1 : -1);
+        EXPECT_TRUE(fs::is_empty(FTemp));
+    }
+    // No event processing ran on the worker's behalf, and nothing was shown.
+    EXPECT_EQ(idle, 0);
+    TransferIdle = nullptr;
+    EXPECT_TRUE(prompter.Records().empty());
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        {
+            TAutoUpdater u(false, TUpdateSources{https.Base() + "/trickle/", "", ""}, nullptr);
+            u.Host.PostToMain = post;
+            u.StartQuietCheck(FTemp, 0, [](int) { ADD_FAILURE() << "a destroyed updater reported"; });
+        }
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 5.0);
+        while (runPosted(std::chrono::seconds(0))) {
+        }
+    }
+    {
+        std::lock_guard g(stopLock);
+        stop = true;
+    }
+    stopped.notify_all();
 }

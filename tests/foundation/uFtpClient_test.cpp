@@ -119,8 +119,9 @@ TEST_F(FtpTest, ListingKeepsPlainFilesMatchingTheMasks) {
         TFtpClient client = Client();
         std::vector<TFtpEntry> files;
         std::vector<std::string> skipped;
-        ASSERT_TRUE(client.List(c.Folder, c.Masks, files, [&](const std::string& n) { skipped.push_back(n); }))
-            << client.Error();
+        ASSERT_TRUE(client.List(c.Folder, c.Masks, files, [&](const std::string& n) {
+            skipped.push_back(n);
+        })) << client.Error();
         EXPECT_EQ(Names(files), c.Expected);
         if (std::string(c.Folder).find("files") != std::string::npos) {
             EXPECT_EQ(skipped.size(), 2u);
@@ -191,6 +192,9 @@ TEST(FtpTls, LoginVerifiesTheServerCertificate) {
     EXPECT_TRUE(client.CheckLogin("~/files/")) << client.Error();
     NetExtraCAFile() = (certs / "other.pem").string();
     EXPECT_FALSE(client.CheckLogin("~/files/"));
+    // The user reads what happened and what to do, not the TLS library's words.
+    EXPECT_EQ(client.UserError().rfind("The file server's certificate could not be verified", 0), 0u)
+        << client.UserError();
     NetExtraCAFile() = "";
 }
 

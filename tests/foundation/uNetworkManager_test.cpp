@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <sched.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -49,10 +52,11 @@ protected:
         Console = &FConsole;
         ASSERT_TRUE(test::MakeTestCertificates(FCerts));
         NetExtraCAFile() = (FCerts / "ca.pem").string();
-        FMails = test::TempHome() / ("mails-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        FMails = test::TempHome() /
+                 ("mails-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(FMails);
-        FSmtp = std::make_unique<test::TNetTestServer>("smtp", FMails, "reports@test", "s3cret", FCerts / "srv.pem",
-                                                       FCerts / "srv.key");
+        FSmtp = std::make_unique<test::TNetTestServer>("smtp", FMails, "reports@test", "s3cret",
+                                                       FCerts / "srv.pem", FCerts / "srv.key");
         ASSERT_TRUE(FSmtp->Running());
         FConfig.MailHost = "127.0.0.1";
         FConfig.MailPort = FSmtp->Port;
@@ -98,8 +102,9 @@ TEST_F(MailTest, AReportArrivesWithItsSubjectBodyAddressAndAttachment) {
     std::vector<std::string> statuses;
     FManager.SetOnStatus([&statuses](const std::string& s) { statuses.push_back(s); });
     // The look-up pages are not configured: the machine's identification stands in for the address.
-    ASSERT_TRUE(FManager.SendEMail("Fehlerbericht \xE2\x80\x93 \xE6\x97\xA5\xE6\x9C\xAC", {"first line", "zweite Zeile \xC3\xBC"},
-                                   true, TEmailAccount::eaGeneral, attachment));
+    ASSERT_TRUE(FManager.SendEMail("Fehlerbericht \xE2\x80\x93 \xE6\x97\xA5\xE6\x9C\xAC",
+                                   {"first line", "zweite Zeile \xC3\xBC"}, true, TEmailAccount::eaGeneral,
+                                   attachment));
     ASSERT_EQ(Received().size(), 1u);
     const std::string raw = ReadAll(Received()[0]);
     EXPECT_NE(raw.find("From: InApp <reports@test>"), std::string::npos);
@@ -108,7 +113,8 @@ TEST_F(MailTest, AReportArrivesWithItsSubjectBodyAddressAndAttachment) {
     EXPECT_EQ(m.Subject, "Fehlerbericht \xE2\x80\x93 \xE6\x97\xA5\xE6\x9C\xAC");
     ASSERT_EQ(m.Parts.size(), 2u);
     EXPECT_EQ(m.Parts[0].ContentType, "text/plain; charset=UTF-8");
-    EXPECT_EQ(m.Parts[0].Text, "first line\r\nzweite Zeile \xC3\xBC\r\nIP = " + MachineIdentificationText() + "\r\n");
+    EXPECT_EQ(m.Parts[0].Text,
+              "first line\r\nzweite Zeile \xC3\xBC\r\nIP = " + MachineIdentificationText() + "\r\n");
     EXPECT_EQ(m.Parts[1].Text, "attached \xC3\xA4 text");
     EXPECT_EQ(statuses, std::vector<std::string>{"Information sent."});
     EXPECT_TRUE(HasText(FConsole, "Email sending took"));
@@ -127,7 +133,8 @@ TEST_F(MailTest, SendCases) {
     };
     const TCase cases[] = {
         {"bad title", "Bericht \xC3(", {}, "s3cret", true, true, "Error converting title string"},
-        {"missing attachment", "SysInfo", test::TempHome() / "no-such-file.txt", "s3cret", true, true, "SysInfo"},
+        {"missing attachment", "SysInfo", test::TempHome() / "no-such-file.txt", "s3cret", true, true,
+         "SysInfo"},
         {"no kept connection", "Update 2.1 <- 2.0", {}, "s3cret", false, true, "Update 2.1 <- 2.0"},
         {"wrong password, kept", "SysInfo", {}, "wrong", true, false, ""},
     };
@@ -139,7 +146,8 @@ TEST_F(MailTest, SendCases) {
         FManager.SetKeepConnection(c.Keep);
         int statuses = 0;
         FManager.SetOnStatus([&statuses](const std::string&) { ++statuses; });
-        EXPECT_EQ(FManager.SendEMail(c.Title, {"body"}, false, TEmailAccount::eaGeneral, c.Attachment), c.Sent);
+        EXPECT_EQ(FManager.SendEMail(c.Title, {"body"}, false, TEmailAccount::eaGeneral, c.Attachment),
+                  c.Sent);
         // A kept connection reports each successful send; a failed one never does.
         EXPECT_EQ(statuses, c.Sent && c.Keep ? 1 : 0);
         if (!c.Sent) {
@@ -161,6 +169,58 @@ TEST_F(MailTest, AServerCertificateFromAnotherAuthorityFails) {
     EXPECT_FALSE(FManager.SendEMail("SysInfo", {"body"}, false));
     EXPECT_TRUE(Received().empty());
     EXPECT_TRUE(HasLine(FConsole, "(Username: reports@test) ", ConsoleColor(1)));
+}
+
+// A mail server that does not offer STARTTLS (one SMTP conversation on loopback, in plain text):
+// nothing is sent in the clear, and the user is told that the server refused a secure connection.
+TEST_F(MailTest, AServerWithoutStartTlsIsRefusedAndToldInWords) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    socklen_t len = sizeof a;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+    std::atomic<bool> gotMail{false};
+    std::thread server([listener, &gotMail] {
+        const int c = ::accept(listener, nullptr, nullptr);
+        if (c < 0) return;
+        auto say = [c](const std::string& s) { return ::send(c, s.data(), s.size(), MSG_NOSIGNAL); };
+        say("220 plain.test ESMTP\r\n");
+        std::string in;
+        char buf[512];
+        for (ssize_t n; (n = ::recv(c, buf, sizeof buf, 0)) > 0;) {
+            in.append(buf, size_t(n));
+            for (size_t eol; (eol = in.find("\r\n")) != std::string::npos; in.erase(0, eol + 2)) {
+                const std::string line = in.substr(0, eol);
+                if (line.rfind("EHLO", 0) == 0)
+                    say("250-plain.test\r\n250 AUTH PLAIN\r\n");
+                else if (line.rfind("QUIT", 0) == 0)
+                    say("221 bye\r\n");
+                else if (line.rfind("MAIL", 0) == 0 || line.rfind("AUTH", 0) == 0)
+                    gotMail = true, say("250 ok\r\n");
+                else
+                    say("500 no\r\n");
+            }
+        }
+        ::close(c);
+    });
+    FConfig.MailPort = ntohs(a.sin_port);
+    FManager.SetKeepConnection(false);
+    EXPECT_FALSE(FManager.SendEMail("SysInfo", {"body"}, false));
+    ::shutdown(listener, SHUT_RDWR);
+    server.join();
+    ::close(listener);
+    EXPECT_FALSE(gotMail);
+    EXPECT_EQ(
+        FManager.LastSendFailureText().rfind("The mail server refused a secure connection (STARTTLS)", 0), 0u)
+        << FManager.LastSendFailureText();
+    // A send that goes out leaves nothing to tell.
+    FConfig.MailPort = FSmtp->Port;
+    EXPECT_TRUE(FManager.SendEMail("SysInfo", {"body"}, false));
+    EXPECT_EQ(FManager.LastSendFailureText(), "");
 }
 
 TEST_F(MailTest, WithoutAMailSetUpNothingIsSent) {
@@ -197,8 +257,8 @@ TEST_F(MailTest, TheUsageReportRunsInTheBackgroundAsANetworkActivity) {
     EXPECT_NE(raw.find("To: <usage@test>"), std::string::npos);
     const TMailMessage m = ParseMailText(raw);
     EXPECT_EQ(m.Subject, "1.2.3.*");
-    EXPECT_EQ(m.Body, "[Curr Session]\r\nconsole line 1\r\nconsole line 2\r\n\r\nIP = " + MachineIdentificationText() +
-                          "\r\n");
+    EXPECT_EQ(m.Body, "[Curr Session]\r\nconsole line 1\r\nconsole line 2\r\n\r\nIP = " +
+                          MachineIdentificationText() + "\r\n");
 }
 
 TEST_F(MailTest, OfflineTheUsageReportSendsNothing) {
@@ -232,7 +292,7 @@ TEST(NetworkManager, SubjectsAreEncodedWordsOfValidUTF8Only) {
     EXPECT_EQ(EncodeMailSubject("SysInfo"), "=?UTF-8?B?U3lzSW5mbw==?=");
     EXPECT_EQ(EncodeMailSubject("bad \xC3"), "");
     EXPECT_EQ(EncodeMailSubject("over long \xED\xA0\x80"), ""); // a surrogate half
-    EXPECT_EQ(EncodeMailSubject("\xC0\xAF"), "");                // an over-long form
+    EXPECT_EQ(EncodeMailSubject("\xC0\xAF"), "");               // an over-long form
     // A long subject is split into words of whole characters; it decodes back as it was.
     std::string longTitle;
     for (int i = 0; i < 40; ++i)
@@ -251,7 +311,9 @@ protected:
             r.set_content("<html>Your IP Address: 203.0.113.7</html>", "text/html");
         });
         FServer.Get("/two", [](const httplib::Request&, httplib::Response& r) {
-            r.set_content("<p>\xE6\x82\xA8\xE7\x9A\x84IP\xEF\xBC\x9A" "198.51.100.23</p>", "text/html");
+            r.set_content("<p>\xE6\x82\xA8\xE7\x9A\x84IP\xEF\xBC\x9A"
+                          "198.51.100.23</p>",
+                          "text/html");
         });
         FServer.Get("/three", [](const httplib::Request&, httplib::Response& r) {
             r.set_content("<span class=\"fz24\">192.0.2.99</span>", "text/html");
@@ -338,14 +400,15 @@ protected:
         NetExtraCAFile() = (FCerts / "ca.pem").string();
         fs::create_directories(FBox);
         std::ofstream(FBox / "1-seen.eml") << "Subject: Hello\r\n\r\nplain body";
-        std::ofstream(FBox / "2.eml") << "Subject: =?UTF-8?B?w5xiZXJzaWNodA==?=\r\n"
-                                         "Content-Type: multipart/mixed; boundary=\"b1\"\r\n\r\n"
-                                         "--b1\r\nContent-Type: text/plain; charset=UTF-8\r\n\r\npart one \r\n"
-                                         "--b1\r\nContent-Type: application/octet-stream\r\n\r\nbinary\r\n"
-                                         "--b1\r\nContent-Type: text/plain\r\n\r\npart two\r\n--b1--\r\n";
+        std::ofstream(FBox / "2.eml")
+            << "Subject: =?UTF-8?B?w5xiZXJzaWNodA==?=\r\n"
+               "Content-Type: multipart/mixed; boundary=\"b1\"\r\n\r\n"
+               "--b1\r\nContent-Type: text/plain; charset=UTF-8\r\n\r\npart one \r\n"
+               "--b1\r\nContent-Type: application/octet-stream\r\n\r\nbinary\r\n"
+               "--b1\r\nContent-Type: text/plain\r\n\r\npart two\r\n--b1--\r\n";
         std::ofstream(FBox / "3.eml") << "Subject: Another hello\r\n\r\nthird";
-        FImap = std::make_unique<test::TNetTestServer>("imaps", FBox, "reader@test", "r3ad", FCerts / "srv.pem",
-                                                       FCerts / "srv.key");
+        FImap = std::make_unique<test::TNetTestServer>("imaps", FBox, "reader@test", "r3ad",
+                                                       FCerts / "srv.pem", FCerts / "srv.key");
         ASSERT_TRUE(FImap->Running());
         FConfig.ImapHost = "127.0.0.1";
         FConfig.ImapPort = FImap->Port;
@@ -385,7 +448,8 @@ TEST_F(MailboxTest, CountsMarksSearchesAndReads) {
     TNetworkManager::ReadMessage(found[0], text);
     const auto parted = FManager.SearchMailBox("SUBJECT \"bersicht\"");
     ASSERT_EQ(parted.size(), 1u);
-    EXPECT_EQ(parted[0].Subject, "\xC3\x9c" "bersicht");
+    EXPECT_EQ(parted[0].Subject, "\xC3\x9c"
+                                 "bersicht");
     TNetworkManager::ReadMessage(parted[0], text);
     EXPECT_EQ(text, (std::vector<std::string>{"plain body", "part one part two"}));
 }

@@ -220,6 +220,14 @@ TEST_F(ErrorPathFixture, TheSupportPageIsOfferedOnlyWhileItCanBeOpened) {
     EXPECT_EQ(opened, (std::vector<std::string>{TUsageLog::SupportPageURL}));
 }
 
+// Enter (the box's default) sends no report: sending is the user's active choice.
+TEST_F(ErrorPathFixture, TheReportQuestionDefaultsToNo) {
+    TUsageLog::ErrorMessage("a fault");
+    ASSERT_GE(prompter.Records().size(), 2u);
+    EXPECT_EQ(prompter.Records()[1].Text, "Send error report?");
+    EXPECT_FALSE(mod->UsageLog.FSendErrorReport);
+}
+
 TEST_F(ErrorPathFixture, DriverDialogReplacesTheBoxAndSuppressesTheSupportQuestion) {
     mod->UsageLog.OnDriverUpdateDialog = [] { return true; };
     prompter.PushResult(mrNo); // send report?

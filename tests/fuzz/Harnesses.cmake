@@ -17,6 +17,7 @@ set(LW_FUZZ_HARNESSES
   artwork_open
   tilt_datagram
   web_request
+  settings_import
 )
 # What the harnesses link (LW_FUZZ_LIBS_<name> for one that needs less).
 set(LW_FUZZ_LIBS lw_files lw_input lw_settings)
@@ -26,3 +27,4 @@ set(LW_FUZZ_LIBS_text_lists lw_platform)
 set(LW_FUZZ_LIBS_settings_presets lw_settings)
 set(LW_FUZZ_LIBS_tilt_datagram lw_input)
 set(LW_FUZZ_LIBS_web_request lw_foundation)
+set(LW_FUZZ_LIBS_settings_import lw_files)

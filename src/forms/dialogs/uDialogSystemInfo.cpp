@@ -25,13 +25,13 @@
 
 #include "uCommon.h"
 #include "uConsole.h"
+#include "uFormUtils.h"
 #include "uFrJoystickIndicator.h"
 #include "uInput.h"
 #include "uOnlineConfig.h"
 #include "uQtTranslate.h"
 #include "uTranslate.h"
 #include "uWin8API.h"
-#include "uFormUtils.h"
 
 namespace lw {
 
@@ -237,7 +237,8 @@ QWidget* TDialogSystemInfo::BuildHeader() {
     links->setSpacing(12);
     const TOnlineConfig& web = OnlineConfig();
     auto link = [&](const char* Name, const char* Caption, const std::string& Url) {
-        auto* l = new QLabel(QString("<a href=\"%1\">%2</a>").arg(QString::fromStdString(Url), Tr(Caption)), header);
+        auto* l = new QLabel(QString("<a href=\"%1\">%2</a>").arg(QString::fromStdString(Url), Tr(Caption)),
+                             header);
         l->setObjectName(Name);
         l->setAccessibleName(Tr(Caption));
         l->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
@@ -309,7 +310,8 @@ QWidget* TDialogSystemInfo::BuildDiagnosticsPage() {
     auto* sg = new QGridLayout(GroupBox_Stylus);
     sg->setVerticalSpacing(3);
     int r = 0;
-    auto barRow = [&](const char* Caption, QProgressBar*& B, const char* BarName, QLabel*& L, const char* LabelName) {
+    auto barRow = [&](const char* Caption, QProgressBar*& B, const char* BarName, QLabel*& L,
+                      const char* LabelName) {
         auto* cap = new QLabel(Tr(Caption), GroupBox_Stylus);
         B = Bar(GroupBox_Stylus, BarName, Tr(Caption));
         L = Reading(GroupBox_Stylus, LabelName, Tr(Caption));
@@ -397,7 +399,8 @@ QWidget* TDialogSystemInfo::BuildDiagnosticsPage() {
     caption->move(12, 0);
     for (int i = 0; i < 10; ++i) {
         auto* b = new QLabel(QString::number(i + 1), buttons);
-        b->setObjectName(i == 0 ? QString("Panel_Joystick_button") : QString("Panel_Joystick_button%1").arg(i + 1));
+        b->setObjectName(i == 0 ? QString("Panel_Joystick_button")
+                                : QString("Panel_Joystick_button%1").arg(i + 1));
         b->setAlignment(Qt::AlignCenter);
         b->setFixedSize(16, 16);
         b->setAutoFillBackground(true);
@@ -492,9 +495,8 @@ void TDialogSystemInfo::showEvent(QShowEvent* E) {
     // 4: the stylus's packets come here first.
     if (Stylus) {
         FSaveTabletEvent = Stylus->FOnProcessPacket;
-        Stylus->FOnProcessPacket = [this](const TTablet6DOF& t, int b, bool io, bool em, bool mm, uint64_t id) {
-            OnProcessTabletPacket(t, b, io, em, mm, id);
-        };
+        Stylus->FOnProcessPacket = [this](const TTablet6DOF& t, int b, bool io, bool em, bool mm,
+                                          uint64_t id) { OnProcessTabletPacket(t, b, io, em, mm, id); };
     }
     FHooked = true;
     // 5: the stylus group names the device.
@@ -535,7 +537,8 @@ void TDialogSystemInfo::Unhook() {
     if (Stylus) Stylus->FOnProcessPacket = FSaveTabletEvent;
     FSaveTabletEvent = nullptr;
     tMotion->stop();
-    if (FGSensorTaken && SystemInfoFeeds.SetGSensorEnabled) SystemInfoFeeds.SetGSensorEnabled(FGSensorWasEnabled);
+    if (FGSensorTaken && SystemInfoFeeds.SetGSensorEnabled)
+        SystemInfoFeeds.SetGSensorEnabled(FGSensorWasEnabled);
     FGSensorTaken = false;
     if (SystemInfoFeeds.AttachJoystick) SystemInfoFeeds.AttachJoystick(nullptr);
 }
@@ -593,14 +596,16 @@ void TDialogSystemInfo::OnProcessTabletPacket(const TTablet6DOF& T, int Button, 
     Label_EraserTip->setText(EraserMode ? "1" : "0");
     if (Stylus && Stylus->WacomPenID.FWACOMPenIDEnabled) {
         DisplayPenID(CursorID, "Wintab", "N/A");
-        if (Console) Console->DebugMsg(QString::asprintf("Wintab CursorID = %llx", (unsigned long long)CursorID).toStdString(), 3);
+        if (Console)
+            Console->DebugMsg(
+                QString::asprintf("Wintab CursorID = %llx", (unsigned long long)CursorID).toStdString(), 3);
     }
     if (FSaveTabletEvent) FSaveTabletEvent(T, Button, IgnoreOrientation, EraserMode, MouseMode, CursorID);
 }
 
 void TDialogSystemInfo::MotionTick() {
-    if (!CheckBox_GSensor->isChecked() || !SystemInfoFeeds.GSensorEnabled || !SystemInfoFeeds.GSensorEnabled() ||
-        !SystemInfoFeeds.ReadGSensor)
+    if (!CheckBox_GSensor->isChecked() || !SystemInfoFeeds.GSensorEnabled ||
+        !SystemInfoFeeds.GSensorEnabled() || !SystemInfoFeeds.ReadGSensor)
         return;
     float x = 0, y = 0, z = 0;
     if (!SystemInfoFeeds.ReadGSensor(x, y, z)) return;
@@ -614,7 +619,8 @@ void TDialogSystemInfo::MotionTick() {
     }
 }
 
-void TDialogSystemInfo::OnJoystickInput(float X, float Y, float Z, float R, float U, float V, uint32_t Buttons) {
+void TDialogSystemInfo::OnJoystickInput(float X, float Y, float Z, float R, float U, float V,
+                                        uint32_t Buttons) {
     FFrJoyStick1->SetTiltX(X);
     FFrJoyStick1->SetTiltY(Y);
     FFrJoyStick2->SetTiltX(U);
@@ -638,7 +644,8 @@ void TDialogSystemInfo::OnJoystickButton(uint32_t Buttons) {
 }
 
 bool TDialogSystemInfo::JoystickButtonLit(int i) const {
-    return i >= 0 && i < int(FJoystickButtons.size()) && FJoystickButtons[size_t(i)]->property("lit").toBool();
+    return i >= 0 && i < int(FJoystickButtons.size()) &&
+           FJoystickButtons[size_t(i)]->property("lit").toBool();
 }
 
 void TDialogSystemInfo::OnJoystickIdle() {
@@ -649,10 +656,12 @@ void TDialogSystemInfo::OnJoystickPOV(float Degrees) {
     FFrJoyPOV->SetAngleInDeg(Degrees);
 }
 
-void TDialogSystemInfo::DisplayPenID(uint64_t CursorID, const std::string& VendorID, const std::string& TypeID) {
+void TDialogSystemInfo::DisplayPenID(uint64_t CursorID, const std::string& VendorID,
+                                     const std::string& TypeID) {
     if (CursorID <= 1) return;
     Label_ID_Value->setText(Hex8(CursorID));
-    Label_ID_Value->setToolTip(Tr("Vendor: %1 TypeID: %2").arg(QString::fromStdString(VendorID), QString::fromStdString(TypeID)));
+    Label_ID_Value->setToolTip(
+        Tr("Vendor: %1 TypeID: %2").arg(QString::fromStdString(VendorID), QString::fromStdString(TypeID)));
 }
 
 void TDialogSystemInfo::DisplayPenID(uint64_t CursorID, int VendorID, int TypeID) {
@@ -695,8 +704,11 @@ void TDialogSystemInfo::SendInfo() {
         }
         Button_Send->setEnabled(true);
     }
+    const std::string why = sent || !Host.SendFailureText ? std::string() : Host.SendFailureText();
     if (sent) {
         if (Host.ShowInformation) Host.ShowInformation(_("System Info Sent. Thank you!"));
+    } else if (!why.empty() && Host.ShowError) {
+        Host.ShowError(why);
     } else if (Host.ShowNoConnection) {
         Host.ShowNoConnection(true, _("The report was not sent."));
     }

@@ -70,6 +70,10 @@ struct TDialogSystemInfoHost {
     std::function<bool()> SendReport;
     std::function<bool()> CheckInternetConnection;
     std::function<void(bool Retry, const std::string& Reason)> ShowNoConnection;
+    // Why the last send failed, when the user can be told more than "no connection" (its secure
+    // connection was refused or failed); empty otherwise.
+    std::function<std::string()> SendFailureText;
+    std::function<void(const std::string& Text)> ShowError;
     std::function<void(const std::string& Text)> ShowInformation;
     std::function<void(const std::string& Url)> OpenURL;
     // The report's lines (the usage-data module's) and the device rows' lines.
@@ -96,8 +100,8 @@ public:
     void RefreshSystemReport();
 
     bool NeedTabletSupport() const;
-    void OnProcessTabletPacket(const TTablet6DOF& Tablet6DOF, int Button, bool IgnoreOrientation, bool EraserMode,
-                               bool MouseMode, uint64_t CursorID);
+    void OnProcessTabletPacket(const TTablet6DOF& Tablet6DOF, int Button, bool IgnoreOrientation,
+                               bool EraserMode, bool MouseMode, uint64_t CursorID);
     // The game-controller entry points.
     void OnJoystickInput(float X, float Y, float Z, float R, float U, float V, uint32_t Buttons);
     void OnJoystickButton(uint32_t Buttons);
@@ -110,11 +114,13 @@ public:
 
     // The controls (named as the rest of the program knows them).
     QLabel *Label_Compile_Time, *Label_BitVersion, *Label1;
-    QPushButton *Button_Benchmark, *Button_Copy, *Button_Send, *Button_ShowUserConsole, *Button_GameController;
+    QPushButton *Button_Benchmark, *Button_Copy, *Button_Send, *Button_ShowUserConsole,
+        *Button_GameController;
     QLabel *Label_Website, *Label_FanPage, *Label_Forum, *Label_Feedback, *Label_Update_Avail;
     QTabWidget* PageControl1;
     QWidget *TabSheet_Info, *TabSheet2, *TabSheet3, *TabSheet_Sponsors, *TabSheet_Diagnostics;
-    QPlainTextEdit *ContentMemo, *Memo_UserView, *Memo_Credits, *Memo_Legal, *Memo_Legal_template, *Memo_Sponsors;
+    QPlainTextEdit *ContentMemo, *Memo_UserView, *Memo_Credits, *Memo_Legal, *Memo_Legal_template,
+        *Memo_Sponsors;
     QGroupBox *GroupBox_Stylus, *GroupBox_GSensor, *GroupBox_Joystick, *GroupBox_Devices;
     QProgressBar *PB_Pressure, *PB_Hover, *PB_Altitude, *PB_Bearing;
     QLabel *Label_Pressure_Reading, *Label_Hover_Reading, *Label_Button, *Label_Angle1, *Label_Angle2,

@@ -32,6 +32,7 @@
 #include "uMainWindow.h"
 #include "uNetActivity.h"
 #include "uNetworkBinding.h"
+#include "uNetworkManager.h"
 #include "uPrompter.h"
 #include "uQtTranslate.h"
 #include "uSettingDefs.h"
@@ -67,10 +68,12 @@ void ReportToolkitDevices() {
         }
     }
     TDeviceStatus::Report(_("Stylus"), !pens.isEmpty(),
-                          pens.isEmpty() ? _("no pen tablet listed by the window system") : pens.join(", ").toStdString());
+                          pens.isEmpty() ? _("no pen tablet listed by the window system")
+                                         : pens.join(", ").toStdString());
     TDeviceStatus::Report(_("Touch"), touchPoints > 0,
-                          touchPoints > 0 ? QString::asprintf(_("%d-point touch screen"), touchPoints).toStdString()
-                                          : std::string(_("no touch screen")));
+                          touchPoints > 0
+                              ? QString::asprintf(_("%d-point touch screen"), touchPoints).toStdString()
+                              : std::string(_("no touch screen")));
 }
 
 std::vector<std::string> DeviceLines() {
@@ -182,8 +185,8 @@ std::shared_ptr<void> BindSystemInfo(TFormMain& Main, TFormSettings* Settings, T
         };
         h.ShowGameControllerSetup = [settings, Model] {
             if (settings && settings->Host.ShowShortcutDialog)
-                settings->Host.ShowShortcutDialog(Model &&
-                                                  Model->Bool(TSettingsCtl::CheckBox_BarrelButton_AdjustBrushTilt));
+                settings->Host.ShowShortcutDialog(
+                    Model && Model->Bool(TSettingsCtl::CheckBox_BarrelButton_AdjustBrushTilt));
         };
         // The mail's status texts go to the dialog's label.
         h.SendReport = [dp = QPointer<TDialogSystemInfo>(&d)] {
@@ -192,7 +195,15 @@ std::shared_ptr<void> BindSystemInfo(TFormMain& Main, TFormSettings* Settings, T
             });
         };
         h.CheckInternetConnection = [] { return CheckInternetConnection(); };
-        h.ShowNoConnection = [](bool retry, const std::string& reason) { ShowNoInternetMessage(retry, reason); };
+        h.ShowNoConnection = [](bool retry, const std::string& reason) {
+            ShowNoInternetMessage(retry, reason);
+        };
+        h.SendFailureText = [] {
+            return NetworkManager ? NetworkManager->LastSendFailureText() : std::string();
+        };
+        h.ShowError = [](const std::string& text) {
+            ShowMessageBox(TMsgKind::mkError, "Lumiwash", text, {mrOk});
+        };
         h.ShowInformation = [](const std::string& text) {
             ShowMessageBox(TMsgKind::mkInformation, "Lumiwash", text, {mrOk});
         };

@@ -27,12 +27,24 @@
 
 namespace lw {
 
+namespace {
+
+// The words for the user's box (a failure of the secure connection in their language, with what to
+// do); the client's own words go to the console beside them.
+std::string FailureText(const TFtpClient& c) {
+    const std::string user = c.UserError();
+    if (user != c.Error() && Console) Console->DisplayThreadSafe("File exchange: " + c.Error());
+    return user;
+}
+
+} // namespace
+
 namespace fs = std::filesystem;
 
-const char* const TFormCloudStorage::RemotePaths[3] = {"~/public_html/files/upload/", "~/ownclouddata/admin/files",
-                                                       "~/filerundata"};
-const char* const TFormCloudStorage::FileFilters[6] = {"*.*",        "*.jpg",        "*.webp",
-                                                       "*.qaw",      "*.qaw;*.jpg", "*.webp;*.jpg"};
+const char* const TFormCloudStorage::RemotePaths[3] = {"~/public_html/files/upload/",
+                                                       "~/ownclouddata/admin/files", "~/filerundata"};
+const char* const TFormCloudStorage::FileFilters[6] = {"*.*",   "*.jpg",       "*.webp",
+                                                       "*.qaw", "*.qaw;*.jpg", "*.webp;*.jpg"};
 
 // ---- the grid
 
@@ -243,8 +255,8 @@ void TFormCloudStorage::WMRefreshAfterShow() {
 
 void TFormCloudStorage::SetBusy(bool On, bool Listing) {
     FBusy = On;
-    for (QWidget* w : std::initializer_list<QWidget*>{ComboBox_RemotePath, ComboBox_FileFilter, Button_RefeshFolder,
-                                                      Button_Upload})
+    for (QWidget* w : std::initializer_list<QWidget*>{ComboBox_RemotePath, ComboBox_FileFilter,
+                                                      Button_RefeshFolder, Button_Upload})
         w->setEnabled(!On);
     Button_Download->setEnabled(!On && !FFilenameList.empty());
     scGPActivityBar->setRange(0, On && Listing ? 0 : 1);
@@ -255,9 +267,11 @@ void TFormCloudStorage::SetBusy(bool On, bool Listing) {
     }
 }
 
-void TFormCloudStorage::StartOperation(std::function<std::string(TFtpClient&)> Work, std::function<void()> Done) {
+void TFormCloudStorage::StartOperation(std::function<std::string(TFtpClient&)> Work,
+                                       std::function<void()> Done) {
     if (FWorker.joinable()) FWorker.join();
-    FClient = std::make_unique<TFtpClient>(FConfig.FtpHost, FConfig.FtpPort, FConfig.FtpUser, FConfig.FtpPassword);
+    FClient =
+        std::make_unique<TFtpClient>(FConfig.FtpHost, FConfig.FtpPort, FConfig.FtpUser, FConfig.FtpPassword);
     TFtpClient* c = FClient.get();
     FWorker = std::thread([this, c, Work = std::move(Work), Done = std::move(Done)] {
         std::string error;
@@ -309,9 +323,10 @@ void TFormCloudStorage::RefreshRemoteListing() {
     StartOperation(
         [folder, masks, files](TFtpClient& c) {
             const bool ok = c.List(folder, masks, *files, [](const std::string& name) {
-                if (Console) Console->DisplayThreadSafe("File exchange: skipped the listed name \"" + name + "\"");
+                if (Console)
+                    Console->DisplayThreadSafe("File exchange: skipped the listed name \"" + name + "\"");
             });
-            return ok ? std::string() : c.Error();
+            return ok ? std::string() : FailureText(c);
         },
         [this, files] {
             if (Console) Console->DrainBuffer();
@@ -361,14 +376,16 @@ void TFormCloudStorage::Button_UploadClick() {
                     [this, done, max] {
                         ProgressBar1->setValue(static_cast<int>(std::min<int64_t>(done, max)));
                         const int percent = static_cast<int>(std::lround(double(done) * 100.0 / double(max)));
-                        Label_Progress->setText(Tr("%1 of %2").arg(QString::number(percent) + "%").arg(
-                            QString::fromStdString(FormatByteSize(max))));
+                        Label_Progress->setText(Tr("%1 of %2")
+                                                    .arg(QString::number(percent) + "%")
+                                                    .arg(QString::fromStdString(FormatByteSize(max))));
                     },
                     Qt::QueuedConnection);
             });
-            if (!ok) return c.Error();
-            if (Console) Console->DisplayThreadSafe("Uploaded " + file.filename().string() + ": " +
-                                                    std::to_string(remote) + " bytes on the server");
+            if (!ok) return FailureText(c);
+            if (Console)
+                Console->DisplayThreadSafe("Uploaded " + file.filename().string() + ": " +
+                                           std::to_string(remote) + " bytes on the server");
             return std::string();
         },
         [this] {
@@ -393,19 +410,21 @@ void TFormCloudStorage::Button_DownloadClick() {
             for (int i = 0; i < count; ++i) {
                 std::error_code ec;
                 fs::remove(cache / files[i].Name, ec);
-                const bool ok = c.Download(folder, files[i].Name, cache, files[i].Size, [this, i, count](int64_t done, int64_t) {
-                    QMetaObject::invokeMethod(
-                        this,
-                        [this, done, i, count] {
-                            Label_Progress->setText(Tr("%1 read (%2 / %3)")
-                                                        .arg(QString::fromStdString(FormatByteSize(done)))
-                                                        .arg(i)
-                                                        .arg(count));
-                        },
-                        Qt::QueuedConnection);
-                });
-                if (!ok) return c.Error();
-                QMetaObject::invokeMethod(this, [this, i] { ProgressBar1->setValue(i + 1); }, Qt::QueuedConnection);
+                const bool ok = c.Download(
+                    folder, files[i].Name, cache, files[i].Size, [this, i, count](int64_t done, int64_t) {
+                        QMetaObject::invokeMethod(
+                            this,
+                            [this, done, i, count] {
+                                Label_Progress->setText(Tr("%1 read (%2 / %3)")
+                                                            .arg(QString::fromStdString(FormatByteSize(done)))
+                                                            .arg(i)
+                                                            .arg(count));
+                            },
+                            Qt::QueuedConnection);
+                    });
+                if (!ok) return FailureText(c);
+                QMetaObject::invokeMethod(
+                    this, [this, i] { ProgressBar1->setValue(i + 1); }, Qt::QueuedConnection);
             }
             return std::string();
         },
@@ -445,7 +464,8 @@ void TFormCloudStorage::reject() {
     TSCForm::reject();
 }
 
-void ShowCloudStorageWindow(QWidget* Owner, std::function<void(const std::string&, const std::string&)> Notify) {
+void ShowCloudStorageWindow(QWidget* Owner,
+                            std::function<void(const std::string&, const std::string&)> Notify) {
     TFormCloudStorage w(NetServiceConfig(), Owner);
     w.Notify = std::move(Notify);
     w.exec();

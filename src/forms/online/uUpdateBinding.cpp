@@ -85,12 +85,13 @@ std::shared_ptr<void> BindUpdatesAndHelp(TFormMain& Main, TFormSettings* Setting
     // The install notice, when online: the pending events first, then the mail.
     u.OnBeforeInstall = [&u](const std::string& file, const std::string& host, const std::string& version) {
         if (Console)
-            Console->Display("Update download: " + file + " from " + ExtractLastPathPart(host) + " (" + version +
-                             ")");
+            Console->Display("Update download: " + file + " from " + ExtractLastPathPart(host) + " (" +
+                             version + ")");
         if (!NetworkManager || !CheckInternetConnection()) return;
         QCoreApplication::processEvents();
         const std::string current = u.VersionText;
-        RunKeepingEventsFlowing([&] { return SendInstallUpdateNotice(*NetworkManager, file, host, version, current); });
+        RunKeepingEventsFlowing(
+            [&] { return SendInstallUpdateNotice(*NetworkManager, file, host, version, current); });
     };
     // A failed download moves both update buttons to the other server for the next attempt.
     u.SetOnDownloadError([appMenu, page, &Model](int) {
@@ -136,9 +137,14 @@ std::shared_ptr<void> BindUpdatesAndHelp(TFormMain& Main, TFormSettings* Setting
     const int serverToken = Model.OnChange(S::FrameUpdateButton, [page, &Model](TSettingId) {
         if (page) page->FrameUpdateButton->SetServerOption(Model.Int(S::FrameUpdateButton));
     });
+    // The quiet check fetches on a thread of its own: the start page stays as it is meanwhile.
+    u.Host.PostToMain = [](std::function<void()> f) {
+        QMetaObject::invokeMethod(qApp, std::move(f), Qt::QueuedConnection);
+    };
     Welcome.Host.QuietUpdateCheck = [page, &u] {
-        const int r = u.CheckForNewUpdate(GetTempFolder(), true, 0);
-        if (page) page->ShowUpdate(r == 1 ? QString::fromStdString(u.NewVersionText()) : QString());
+        u.StartQuietCheck(GetTempFolder(), 0, [page, &u](int r) {
+            if (page) page->ShowUpdate(r == 1 ? QString::fromStdString(u.NewVersionText()) : QString());
+        });
     };
     Welcome.Host.InstallUpdate = [page, &u] {
         if (!page) return;

@@ -57,7 +57,8 @@ std::string Language() {
 const QPointingDevice* TestPen() {
     for (const QInputDevice* dev : QInputDevice::devices())
         if (dev->type() == QInputDevice::DeviceType::Stylus) return static_cast<const QPointingDevice*>(dev);
-    static QPointingDevice pen("Test pen", 77, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen,
+    static QPointingDevice pen("Test pen", 77, QInputDevice::DeviceType::Stylus,
+                               QPointingDevice::PointerType::Pen,
                                QInputDevice::Capability::Position | QInputDevice::Capability::Pressure |
                                    QInputDevice::Capability::XTilt | QInputDevice::Capability::YTilt,
                                1, 3);
@@ -76,13 +77,15 @@ protected:
         InitWin8API({});
     }
     // A window bound to fakes and shown (not modally).
-    std::unique_ptr<TDialogSystemInfo> Shown(std::vector<std::string> report = {"Lumiwash x64", "OS: Debian 12"}) {
+    std::unique_ptr<TDialogSystemInfo> Shown(std::vector<std::string> report = {"Lumiwash x64",
+                                                                                "OS: Debian 12"}) {
         auto d = std::make_unique<TDialogSystemInfo>();
         d->Stylus = &stylus;
         TDialogSystemInfoHost& h = d->Host;
         h.Report = [report] { return report; };
         h.DeviceLines = [] {
-            return std::vector<std::string>{"Stylus: present (Test pen)", "Dial: not available (no dial bridge on this system)"};
+            return std::vector<std::string>{"Stylus: present (Test pen)",
+                                            "Dial: not available (no dial bridge on this system)"};
         };
         h.StylusName = [] { return std::string("Test pen"); };
         // The stylus handler turns pen events into packets; here each becomes one at once.
@@ -99,7 +102,8 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(d.get()));
         return d;
     }
-    void Packet(TDialogSystemInfo& d, float pressure, float hover, float pitch, float roll, bool eraser = false) {
+    void Packet(TDialogSystemInfo& d, float pressure, float hover, float pitch, float roll,
+                bool eraser = false) {
         TTablet6DOF t;
         t.FHover = hover;
         t.FPressure = pressure;
@@ -139,9 +143,13 @@ TEST_F(SystemInfoTest, PagesScreenshot) {
     const std::string lang = Language();
     test::UseInterfaceLanguage(lang);
     {
-        std::vector<std::string> report = {"Lumiwash x64 (v.2026-12-15)", "OS: Debian GNU/Linux 12 (bookworm)",
-                                           "CPU: 8 cores", "Memory: 15.6 GB", "GPU: llvmpipe (LLVM 15.0.6, 256 bits)",
-                                           "OpenGL 4.5 (Core Profile) Mesa 22.3.6", "@error echo",
+        std::vector<std::string> report = {"Lumiwash x64 (v.2026-12-15)",
+                                           "OS: Debian GNU/Linux 12 (bookworm)",
+                                           "CPU: 8 cores",
+                                           "Memory: 15.6 GB",
+                                           "GPU: llvmpipe (LLVM 15.0.6, 256 bits)",
+                                           "OpenGL 4.5 (Core Profile) Mesa 22.3.6",
+                                           "@error echo",
                                            "Screen resolution: 1600 x 1000 (DPI Scale 100%)"};
         auto d = Shown(report);
         const test::TPageFit fit = test::CheckPageFit(d->ClientPanel(), d->ClientPanel()->width());
@@ -153,8 +161,9 @@ TEST_F(SystemInfoTest, PagesScreenshot) {
         const QPointingDevice* pen = TestPen();
         for (int i = 0; i <= 4; ++i) {
             const QPointF local(30 + 10 * i, 30);
-            QTabletEvent e(QEvent::TabletMove, pen, local, d->GroupBox_Stylus->mapToGlobal(local), 0.15 * i + 0.1,
-                           float(10 * i), float(-8 * i), 0, 0, 0, Qt::NoModifier, Qt::LeftButton, Qt::LeftButton);
+            QTabletEvent e(QEvent::TabletMove, pen, local, d->GroupBox_Stylus->mapToGlobal(local),
+                           0.15 * i + 0.1, float(10 * i), float(-8 * i), 0, 0, 0, Qt::NoModifier,
+                           Qt::LeftButton, Qt::LeftButton);
             QApplication::sendEvent(d->GroupBox_Stylus, &e);
         }
         EXPECT_EQ(d->PB_Pressure->value(), 70);
@@ -205,8 +214,8 @@ TEST_F(SystemInfoTest, PenEventsOverTheStylusGroupMoveTheBars) {
     d->PageControl1->setCurrentWidget(d->TabSheet_Diagnostics);
     QApplication::processEvents();
     const QPointF local(40, 30);
-    QTabletEvent e(QEvent::TabletMove, TestPen(), local, d->GroupBox_Stylus->mapToGlobal(local), 0.7, 20.0f, -30.0f,
-                   0, 0, 0, Qt::NoModifier, Qt::LeftButton, Qt::LeftButton);
+    QTabletEvent e(QEvent::TabletMove, TestPen(), local, d->GroupBox_Stylus->mapToGlobal(local), 0.7, 20.0f,
+                   -30.0f, 0, 0, 0, Qt::NoModifier, Qt::LeftButton, Qt::LeftButton);
     QApplication::sendEvent(d->GroupBox_Stylus, &e);
     EXPECT_EQ(fed, 1);
     EXPECT_EQ(d->PB_Pressure->value(), 70);
@@ -315,9 +324,17 @@ TEST_F(SystemInfoTest, CopyAndSend) {
     d->Button_Send->click(); // no mail sender yet: the notice again
     EXPECT_EQ(sends, 1);
     EXPECT_EQ(notices, 2);
+    // A send whose secure connection was refused says so, not "no internet connection".
+    std::vector<std::string> errors;
+    d->Host.SendFailureText = [] { return std::string("The mail server refused a secure connection"); };
+    d->Host.ShowError = [&errors](const std::string& t) { errors.push_back(t); };
+    d->Button_Send->click();
+    EXPECT_EQ(notices, 2);
+    EXPECT_EQ(errors, std::vector<std::string>{"The mail server refused a secure connection"});
     sendResult = true;
     d->Button_Send->click();
     EXPECT_EQ(thanks, 1);
+    EXPECT_EQ(errors.size(), 1u);
     EXPECT_TRUE(d->Button_Send->isEnabled());
 }
 
@@ -376,7 +393,8 @@ TEST_F(SystemInfoTest, EveryControlHasANameForScreenReaders) {
             walk(a->child(i));
     };
     walk(QAccessible::queryAccessibleInterface(d.get()));
-    EXPECT_TRUE(unnamed.empty()) << unnamed.size() << " unnamed, first: " << (unnamed.empty() ? "" : unnamed[0]);
+    EXPECT_TRUE(unnamed.empty()) << unnamed.size()
+                                 << " unnamed, first: " << (unnamed.empty() ? "" : unnamed[0]);
 }
 
 } // namespace

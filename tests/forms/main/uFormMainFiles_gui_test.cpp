@@ -276,6 +276,8 @@ TEST_F(FormMainFiles, ADamagedFileIsRefusedWithItsMessageAndThePaintingStays) {
     EXPECT_FALSE(Sim->ArtworkLoading);
     EXPECT_TRUE(ReadLayer() == painted);
     EXPECT_TRUE(CurrentArtworkFile.FFilenameWithFullPath.empty()) << "Save must ask for a name";
+    // The Discard was for an artwork that never came: the painting is as unsaved as before.
+    EXPECT_TRUE(Form->Logic().NeedPromptSave());
     // A file that is neither an artwork nor a picture: a clear message, nothing changed.
     std::ofstream(Dir / "notes.txt") << "hello";
     Prompts.Clear();
@@ -424,6 +426,23 @@ TEST_F(FormMainFiles, AnImportRunsThroughTheActionAsOneUndoStep) {
     Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(ReadLayer() == blank);
     EXPECT_FALSE(UndoManager->CanUndo());
+}
+
+// Quitting with Save into a folder that is gone: the reason in plain words, no error-report
+// question (the user can mend it), then the choice to quit without saving; Cancel keeps the window
+// and the painting unsaved.
+TEST_F(FormMainFiles, AFailedSaveAtQuitTellsWhyAndOffersToQuitWithoutSaving) {
+    PaintStroke(0.4);
+    Prompts.PushResult(mrYes); // save first
+    Prompts.PushFiles({Dir / "gone" / "q.qaw"});
+    Prompts.PushResult(mrOk);     // the reason
+    Prompts.PushResult(mrCancel); // quit without saving? no
+    Form->close();
+    EXPECT_TRUE(Asked("The folder " + (Dir / "gone").string() + " does not exist."));
+    EXPECT_FALSE(Asked("Send error report?"));
+    EXPECT_TRUE(Asked("Quit anyway and lose the changes made since the last save?"));
+    EXPECT_TRUE(Form->isVisible());
+    EXPECT_TRUE(Form->Logic().NeedPromptSave());
 }
 
 TEST_F(FormMainFiles, ClosingWithUnsavedWorkAsksAndCancelKeepsTheWindow) {
