@@ -7,9 +7,11 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 
 #include "MRUfiles.h"
 #include "uDialogSnapshotBinding.h"
+#include "uFileIO.h"
 #include "uFormSettings.h"
 #include "uGLContext.h"
 #include "uPaintSim.h"
@@ -31,14 +33,21 @@ void TFormMain::CreateFileActions() {
         addAction(a);
         menu->addAction(a);
         connect(a, &QAction::triggered, this, [this, a, run, &ops = *FArtworkOps] {
+            const bool saveAction =
+                a == Action_Save_Artwork || a == Action_SaveAs || a == Action_SaveAsFolder;
+            // Another file operation holds the files and lets the events run meanwhile (an auto-save
+            // writing its copy, a load, an export): a save pressed then runs once it has let go,
+            // instead of being lost.
+            if (saveAction && FileIOManager.IsBusy()) {
+                QTimer::singleShot(100, a, [a] { a->trigger(); });
+                return;
+            }
             if (FProgramContext) FProgramContext->MakeCurrent();
             // Disabled while it runs: a second press meanwhile does nothing.
             const bool wasEnabled = a->isEnabled();
             a->setEnabled(false);
             run();
             // A save that goes on packing keeps the save actions off until it ends.
-            const bool saveAction =
-                a == Action_Save_Artwork || a == Action_SaveAs || a == Action_SaveAsFolder;
             if (wasEnabled && !(saveAction && ops.SaveInProgress())) a->setEnabled(true);
             RenderAndRepaint();
         });

@@ -217,6 +217,23 @@ TEST_F(FormMainFiles, SaveNewAndOpenBringTheLayerBackAndTheUserIsAskedBeforeWork
     EXPECT_TRUE(SameAsSaved(ReadLayer(), third)) << "the .qaw was opened although its folder exists";
 }
 
+// A save pressed while another file operation holds the files (an auto-save writing its copy lets
+// the events run, and a key may come then) is not lost: it runs once the files are free.
+TEST_F(FormMainFiles, ASavePressedWhileTheFilesAreBusyRunsOnceTheyAreFree) {
+    PaintStroke(0.4);
+    WaitUntilReadyForKeys();
+    Prompts.PushFiles({Dir / "later.qaw"});
+    FileIOManager.SetIsBusy(true);
+    QTest::keyClick(Canvas, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::qWait(300);
+    EXPECT_EQ(LastProposal(TPromptKind::pkSaveFile), "") << "the save ran while the files were busy";
+    FileIOManager.SetIsBusy(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(Dir / "later.qaw"); }, 20000))
+        << WindowState() << "\n" << ConsoleText();
+    ZipManager.WaitForThread();
+    EXPECT_FALSE(LastProposal(TPromptKind::pkSaveFile).empty());
+}
+
 // The artwork dialogs open in the folder of the last artwork, which comes back from "Files.cfg" after
 // a restart; with none (or once it is gone) in the documents folder, never in the program's folder
 // (the current one).
