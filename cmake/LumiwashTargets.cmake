@@ -100,6 +100,39 @@ function(lw_gui_test_pch name)
   target_precompile_headers(${name} PRIVATE "${P_HEADER}")
 endfunction()
 
+# lw_shard_test(<test> <count> COMMAND <command>...)
+# A long test's cases split over <count> CTest entries with GoogleTest's sharding: <test> runs the
+# first share and <test>_shard<i> the others, each a process of its own with the test's command,
+# labels, time-out, environment and a share of its cost. No entry then holds a core for minutes while
+# the rest of a run on a small machine waits for it.
+function(lw_shard_test name count)
+  cmake_parse_arguments(S "" "" "COMMAND" ${ARGN})
+  if(NOT TEST ${name})
+    return()
+  endif()
+  foreach(p LABELS TIMEOUT ENVIRONMENT COST)
+    get_test_property(${name} ${p} ${p})
+  endforeach()
+  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "GTEST_TOTAL_SHARDS=${count}" "GTEST_SHARD_INDEX=0")
+  if(COST)
+    math(EXPR COST "${COST} / ${count}")
+    set_tests_properties(${name} PROPERTIES COST ${COST})
+  endif()
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE 1 ${last})
+    add_test(NAME ${name}_shard${i} COMMAND ${S_COMMAND})
+    set_tests_properties(${name}_shard${i} PROPERTIES LABELS "${LABELS}" TIMEOUT ${TIMEOUT})
+    if(ENVIRONMENT)
+      set_tests_properties(${name}_shard${i} PROPERTIES ENVIRONMENT "${ENVIRONMENT}")
+    endif()
+    set_property(TEST ${name}_shard${i} APPEND PROPERTY ENVIRONMENT "GTEST_TOTAL_SHARDS=${count}"
+                 "GTEST_SHARD_INDEX=${i}")
+    if(COST)
+      set_tests_properties(${name}_shard${i} PROPERTIES COST ${COST})
+    endif()
+  endforeach()
+endfunction()
+
 # lw_fast_linker()
 # The test and benchmark programs (some 330, each linking the big static layers) are linked with
 # gold when the compiler can use it: a third of ld.bfd's time, with the same archive semantics. The
