@@ -186,9 +186,9 @@ TEST_F(BatchApp, TwoArtworksAndAStrokeFileBecomeImages) {
     EXPECT_EQ(Listed, 3);
     ASSERT_EQ(Prompts.Records().size(), 1u);
     const std::string report = Prompts.Records()[0].Text;
-    EXPECT_EQ(
-        report.rfind("Skipped 1 files:\r" + (Dir / "in" / "damaged.qaw").string() + "\rLast Error: ", 0), 0u)
-        << report;
+    // The file's name with its own reason, then the last error.
+    EXPECT_EQ(report.rfind("Skipped 1 files:\r" + (Dir / "in" / "damaged.qaw").string() + " (", 0), 0u) << report;
+    EXPECT_GT(report.find(")\rLast Error: "), report.find(" (") + 2) << "the reason is given: " << report;
     EXPECT_GT(report.size(), report.find("Last Error: ") + 12) << "the reason is given";
     EXPECT_FALSE(fs::exists(Dir / "out" / "damaged.png"));
     fs::remove(Dir / "in" / "damaged.qaw");
