@@ -10,7 +10,8 @@ constexpr char32_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 
                                 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-// One UTF-8 sequence at s[i]; advances i. False for a malformed one (i unchanged).
+} // namespace
+
 bool NextUtf8(std::string_view s, std::size_t& i, char32_t& cp) {
     const auto b0 = static_cast<unsigned char>(s[i]);
     int len;
@@ -38,8 +39,6 @@ bool NextUtf8(std::string_view s, std::size_t& i, char32_t& cp) {
     i += static_cast<std::size_t>(len);
     return true;
 }
-
-} // namespace
 
 char32_t Cp1252ToUnicode(unsigned char b) {
     return b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : char32_t(b);

@@ -22,6 +22,9 @@ std::string Cp1252ToUtf8(std::string_view bytes);
 // well-formed UTF-8 sequence, become '?'.
 std::string Utf8ToCp1252(std::string_view utf8);
 
+// One UTF-8 sequence at s[i]: its code point, and i advanced past it. False for a malformed or
+// overlong sequence, a surrogate or a value above U+10FFFF (i unchanged).
+bool NextUtf8(std::string_view s, std::size_t& i, char32_t& cp);
 // Appends a code point as UTF-8.
 void AppendUtf8(std::string& out, char32_t cp);
 

@@ -1,5 +1,6 @@
 #include "uIniFileIO.h"
 #include "uAtomicFile.h"
+#include "uCp1252.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,35 +14,6 @@
 namespace lw {
 
 namespace {
-
-// Decodes one UTF-8 sequence at bytes[i]; advances i. Returns false for a malformed sequence.
-bool NextUtf8(std::string_view s, std::size_t& i, char32_t& cp) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    int len;
-    char32_t min;
-    if (b0 < 0x80) {
-        cp = b0;
-        ++i;
-        return true;
-    } else if ((b0 & 0xE0) == 0xC0) {
-        len = 2, cp = b0 & 0x1F, min = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        len = 3, cp = b0 & 0x0F, min = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        len = 4, cp = b0 & 0x07, min = 0x10000;
-    } else {
-        return false;
-    }
-    if (i + len > s.size()) return false;
-    for (int k = 1; k < len; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80) return false;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += len;
-    return true;
-}
 
 std::string DecodeUtf16(std::string_view bytes, bool bigEndian) {
     std::string out;
