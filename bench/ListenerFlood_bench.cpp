@@ -29,6 +29,7 @@
 
 #include "uConsole.h"
 #include "uFormConsole.h"
+#include "BenchUdp.h"
 #include "uRemoteTiltSensor.h"
 #include "uWebAPIServer.h"
 
@@ -51,18 +52,6 @@ double ResidentMiB() {
     return 0;
 }
 
-uint16_t FreeUdpPort() {
-    const int s = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-    close(s);
-    return ntohs(a.sin_port);
-}
-
 void ProcessEventsFor(std::chrono::milliseconds Ms) {
     QEventLoop loop;
     QTimer::singleShot(Ms, &loop, &QEventLoop::quit);
@@ -78,7 +67,7 @@ void BM_TiltSensorJunkFlood(benchmark::State& state) {
     TFormConsole window(model);
     window.show();
     TRemoteTiltSensor sensor;
-    sensor.Port = FreeUdpPort();
+    sensor.Port = lw::bench::FreeLoopbackUdpPort();
     sensor.IPString = "127.0.0.1";
     sensor.StartServer();
     double before = 0, after = 0;

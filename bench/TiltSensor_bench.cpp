@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchUdp.h"
 #include "uRemoteTiltSensor.h"
 
 using namespace lw;
@@ -24,22 +25,10 @@ using Clock_ = std::chrono::steady_clock;
 
 namespace {
 
-uint16_t FreePort() {
-    const int s = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-    close(s);
-    return ntohs(a.sin_port);
-}
-
 void BM_TiltSensorStream200PerSecond(benchmark::State& state) {
     constexpr int kCount = 200;
     TRemoteTiltSensor sensor;
-    sensor.Port = FreePort();
+    sensor.Port = lw::bench::FreeLoopbackUdpPort();
     sensor.IPString = "127.0.0.1";
     sensor.SetFiltering(0);
     std::mutex m;
