@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -45,6 +46,12 @@ TEST(PaintUndoGui, FiveCtrlZAfterFiveAutoSettledStrokesLeaveThePaperBlank) {
     fs::remove(shot);
     fs::remove(viewer);
     TAppRun run(home);
+    // The settle countdown at its shortest (the panel's time adjustment all the way down): each stroke
+    // is settled, and saved as its undo step, on the first frame after the pen lifts, instead of after
+    // some thirty frames that take half a minute on a two-core machine.
+    fs::create_directories(run.UserData() / "Config");
+    std::ofstream(run.UserData() / "Config" / "L_extra.cfg")
+        << "[FormHUDSettlePaint]\nscGPTrackBar_SpeedAdjust.Value=-8\n";
     run.Env["DISPLAY"] = desktop.Display;
     run.Env["QT_QPA_PLATFORM"] = "xcb";
     run.Env["LW_TEST_SCREENSHOT"] = shot.string();
