@@ -24,6 +24,7 @@ layout(location = 1) out vec4 outSupPaint;
 layout(location = 2) out vec4 outMask;
 
 #include "BrushMarks.glsl"
+#include "FootprintTarget.glsl"
 
 const float kAbsorb = 10.0;  // share absorbed per unit of negative footprint water
 const float kHold = 0.5;     // velocity damping under full contact
@@ -33,9 +34,9 @@ void main() {
     float s = clamp(vContact, 0.0, 1.0);
     if (s <= 0.0) discard;
     // Only the hairs that reach the paper lay water and paint (dry-brush streaks, split tip).
-    s *= BristleCover(gl_FragCoord.xy / vec2(textureSize(uDist0Map, 0)), vScene, vTexCoord, vAttrib);
+    s *= BristleCover(FootprintTc(), vScene, vTexCoord, vAttrib);
     if (s <= 0.0) discard;
-    vec4 d = texelFetch(uDist0Map, ivec2(gl_FragCoord.xy), 0);
+    vec4 d = TexelUnder(uDist0Map, FootprintTc());
     float w = uFootprintWater;
     if (w > 0.0) {
         // The brush tops the texel's water up to its own level: a brush resting or moving slowly
@@ -52,8 +53,7 @@ void main() {
     vec4 c = uStripeInUse > 0.5 ? uColor0 : uColor1;
     // A drying brush carries thicker paint: less water, the same pigment (SupPaintThickness).
     outSupPaint = vec4(clamp(c.rgb, 0.0, 1.0), clamp(c.a, 0.0, 1.0) * SupPaintThickness(w) / kSupPaintScale);
-    vec2 tc = gl_FragCoord.xy / vec2(textureSize(uDist0Map, 0));
-    vec4 m = texelFetch(uMaskMap, clamp(ivec2(tc * vec2(textureSize(uMaskMap, 0))), ivec2(0), textureSize(uMaskMap, 0) - 1), 0);
+    vec4 m = TexelUnder(uMaskMap, FootprintTc());
     m.r *= 1.0 - 0.5 * s;
     outMask = m;
 }

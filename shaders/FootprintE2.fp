@@ -20,6 +20,7 @@ layout(location = 0) out vec4 outDist0;
 layout(location = 1) out vec4 outSupPaint;
 
 #include "BrushMarks.glsl"
+#include "FootprintTarget.glsl"
 
 const float kAbsorb = 10.0;  // share absorbed per unit of negative footprint water
 const float kHold = 0.5;     // velocity damping under full contact
@@ -29,9 +30,9 @@ void main() {
     float s = clamp(vContact, 0.0, 1.0);
     if (s <= 0.0) discard;
     // Only the hairs that reach the paper lay water and paint (dry-brush streaks, split tip).
-    s *= BristleCover(gl_FragCoord.xy / vec2(textureSize(uDist0Map, 0)), vScene, vTexCoord, vAttrib);
+    s *= BristleCover(FootprintTc(), vScene, vTexCoord, vAttrib);
     if (s <= 0.0) discard;
-    vec4 d = texelFetch(uDist0Map, ivec2(gl_FragCoord.xy), 0);
+    vec4 d = TexelUnder(uDist0Map, FootprintTc());
     float w = uFootprintWater;
     if (w > 0.0) {
         // The brush tops the texel's water up to its own level: a brush resting or moving slowly

@@ -12,19 +12,16 @@ layout(location = 0) out vec4 outDist0;
 layout(location = 1) out vec4 outPaint;
 layout(location = 2) out vec4 outMask;
 
-vec4 At(sampler2D s, vec2 tc) {
-    ivec2 size = textureSize(s, 0);
-    return texelFetch(s, clamp(ivec2(tc * vec2(size)), ivec2(0), size - 1), 0);
-}
+#include "FootprintTarget.glsl"
 
 void main() {
     float s = clamp(vContact, 0.0, 1.0);
     if (s <= 0.0) discard;
     float k = s * clamp(uEraserStrength, 0.0, 1.0);
-    vec2 tc = gl_FragCoord.xy / vec2(textureSize(uDist0Map, 0));
-    outDist0 = texelFetch(uDist0Map, ivec2(gl_FragCoord.xy), 0) * (1.0 - k);
-    vec4 p = At(uPaintMap, tc);
+    vec2 tc = FootprintTc();
+    outDist0 = TexelUnder(uDist0Map, tc) * (1.0 - k);
+    vec4 p = TexelUnder(uPaintMap, tc);
     outPaint = vec4(p.rgb, p.a * (1.0 - k));
-    vec4 m = At(uMaskMap, tc);
+    vec4 m = TexelUnder(uMaskMap, tc);
     outMask = vec4(m.r * (1.0 - k), m.g, m.b, m.a);
 }

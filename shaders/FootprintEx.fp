@@ -7,9 +7,11 @@ uniform sampler2D uDist0Map;
 uniform float uEraserStrength;
 layout(location = 0) out vec4 outDist0;
 
+#include "FootprintTarget.glsl"
+
 void main() {
     float s = clamp(vContact, 0.0, 1.0);
     if (s <= 0.0) discard;
     float k = s * clamp(uEraserStrength, 0.0, 1.0);
-    outDist0 = texelFetch(uDist0Map, ivec2(gl_FragCoord.xy), 0) * (1.0 - k);
+    outDist0 = TexelUnder(uDist0Map, FootprintTc()) * (1.0 - k);
 }

@@ -23,6 +23,7 @@ layout(location = 1) out vec4 outSupPaint;
 layout(location = 2) out vec4 outPaint;
 
 #include "BrushMarks.glsl"
+#include "FootprintTarget.glsl"
 
 const float kHold = 0.5;     // velocity damping under full contact
 const float kPush = 0.1;     // velocity given by the pusher (lattice units per frame)
@@ -32,10 +33,9 @@ const float kMaxAmount = 1.0;
 void main() {
     float s = clamp(vContact, 0.0, 1.0);
     if (s <= 0.0) discard;
-    s *= BristleCover(gl_FragCoord.xy / vec2(textureSize(uDist0Map, 0)), vScene, vTexCoord, vAttrib);
+    s *= BristleCover(FootprintTc(), vScene, vTexCoord, vAttrib);
     if (s <= 0.0) discard;
-    ivec2 p = ivec2(gl_FragCoord.xy);
-    vec4 d = texelFetch(uDist0Map, p, 0);
+    vec4 d = TexelUnder(uDist0Map, FootprintTc());
     float w = uFootprintWater;
     if (w > 0.0) d.b = max(d.b, w * s - max(d.r, 0.0));
     d.ga *= 1.0 - kHold * s;
@@ -46,7 +46,7 @@ void main() {
     outSupPaint = vec4(clamp(c.rgb, 0.0, 1.0), load * SupPaintThickness(w) / kSupPaintScale);
     // Opaque paint: what is laid covers what lies there in proportion to the amounts, and the
     // layer grows up to a full body.
-    vec4 old = texelFetch(uPaintMap, p, 0);
+    vec4 old = TexelUnder(uPaintMap, FootprintTc());
     float a0 = clamp(old.a, 0.0, kMaxAmount);
     float add = min(kLay * s * load, kMaxAmount - a0);
     float a1 = a0 + max(add, 0.0);

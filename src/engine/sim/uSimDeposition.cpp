@@ -14,6 +14,7 @@
 #include "uGLContext.h"
 #include "uGLFBORenderer.h"
 #include "uGLShader.h"
+#include "uGLTexture.h"
 #include "uPaintSim.h"
 #include "uPaintSimParticles.h"
 #include "uPaper.h"
@@ -419,7 +420,28 @@ void TSimDeposition::FootprintBeforeRender(TGLFBORenderer& fbo) {
         FTargets = {pp(set.LBM, "Dist0Map"), TTarget{nullptr, -1, sup}, pp(set.PaintMap, "PaintMap")};
         break;
     }
-    const TDim2D dim = lite ? set.WetMask->GetDim() : set.LBM->GetDim();
+    TDim2D dim = lite ? set.WetMask->GetDim() : set.LBM->GetDim();
+    // A lattice coarser than the paint map cannot share a frame buffer with the paint-map-sized
+    // targets: the brush is drawn over the lattice first, then again over the paint map with a
+    // stand-in target in the lattice's place (the programs' paint-map outputs do not read the water).
+    const TDim2D paint = set.WetMask->GetDim();
+    const bool split = !lite && !(dim == paint) && FTargets.size() > 1;
+    if (!split) {
+        FPaintPassPending = false;
+    } else if (!FPaintPassPending) {
+        FTargets.resize(1);
+        FPaintPassPending = true;
+    } else {
+        if (!FLatticeStandIn) {
+            FLatticeStandIn = std::make_unique<TGLTexture>();
+            FLatticeStandIn->SetFormat(tfRGBAFloat16);
+        }
+        if (!(FLatticeStandIn->Dim() == paint)) FLatticeStandIn->SetBlankSize(paint);
+        FTargets[0] = TTarget{nullptr, -1, FLatticeStandIn.get()};
+        FPaintPassPending = false;
+        dim = paint;
+    }
+    FTargetDim = dim;
     ApplyScissor(fbo, dim);
     PreparePong(fbo, dim);
 }
@@ -477,6 +499,7 @@ void TSimDeposition::FootprintCommon(TGLSLShader& s) {
     s.SetTexture("uDist0Map", *set.LBM->PingTex(set.LBM->IndexOf("Dist0Map")));
     s.SetTexture("uMaskMap", *set.WetMask->PingTex(set.WetMask->IndexOf("MaskMap")));
     s.SetUniform("uFootprintWater", CurrentFootprintWater());
+    s.SetUniform("uTargetSize", glm::vec2(static_cast<float>(FTargetDim.Width), static_cast<float>(FTargetDim.Height)));
 }
 
 TVector4f TSimDeposition::SmoothedColor() {
@@ -610,6 +633,8 @@ void TSimDeposition::BindStepper(TSimStepper& stepper) {
     Host.FrameTime = [&stepper] { return stepper.LastDeltaTime; };
     if (!stepper.Host.FootprintWater)
         stepper.Host.FootprintWater = [this] { return CurrentFootprintWater(); };
+    if (!stepper.Host.FootprintPaintPassPending)
+        stepper.Host.FootprintPaintPassPending = [this] { return FPaintPassPending; };
     if (!stepper.Host.EraserActive)
         stepper.Host.EraserActive = [this] { return Host.EraserActive && Host.EraserActive(); };
 }

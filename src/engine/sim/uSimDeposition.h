@@ -284,6 +284,9 @@ private:
     TMyRect FRect;
     TDim2D FRectDim;
     TFootprintProgram FProgram = fpFootprint;
+    TDim2D FTargetDim{1, 1};          // the size the footprint draws over
+    bool FPaintPassPending = false;   // drawn over the lattice, the paint map's size to follow
+    std::unique_ptr<TGLTexture> FLatticeStandIn; // the lattice's target in the paint-map pass
     float FSmoothT = 0.0f;
     TVector4f FSmoothColor{0.0f};
     bool FRestartSmoothedColor = true;

@@ -738,7 +738,13 @@ void TSimFlowPasses::ShLBMCommonApply(TGLSLShader& s) {
     for (const char* n : {"Dist0Map", "Dist1Map", "Dist2Map", "AggreMap"})
         s.SetTextureNearest(std::string("u") + n, Ping(*set.LBM, n));
     s.SetTextureNearest("uMaskMap", Ping(*set.WetMask, "MaskMap"));
-    s.SetUniform("uEvaporation", Evaporation(Host.SFXChannel1Multiplier ? Host.SFXChannel1Multiplier() : 0.0f));
+    // The rim evaporates through a strip one paint texel wide: a coarser lattice's rim texel holds
+    // that strip and paper within, so it loses the rim's water over its whole width.
+    glm::vec2 evaporation = Evaporation(Host.SFXChannel1Multiplier ? Host.SFXChannel1Multiplier() : 0.0f);
+    const TDim2D lattice = Ping(*set.LBM, "Dist0Map").Dim(), mask = Ping(*set.WetMask, "MaskMap").Dim();
+    if (lattice.Width > 0 && mask.Width > lattice.Width)
+        evaporation.y *= static_cast<float>(lattice.Width) / static_cast<float>(mask.Width);
+    s.SetUniform("uEvaporation", evaporation);
     s.SetUniform("uAdvectOmega", glm::vec2(Setting(TPaperMatCtl::FrameSlider_AdvectMod),
                                            Setting(TPaperMatCtl::FrameSlider_Omega)));
     s.SetUniform("uFlowLayer", glm::vec2(Paper->uFlowLayerCapacity, Paper->ColorSeepDegreeUserInput()));

@@ -439,6 +439,7 @@ void TSimStepper::RenderFootprint(bool MultiPass) {
     Passes->SetBrushMeshInUse(MultiPass ? uhBackAndFront : uhFront);
     if (UseStripeThisFrame) Passes->SetTipStripeMode(usAA);
     Render(TSimPass::FootprintUpdate);
+    if (Is(Host.FootprintPaintPassPending)) Render(TSimPass::FootprintUpdate);
     Passes->SetTipStripeMode(usNone);
     LastFootprintMs = MsSince(t0);
 }

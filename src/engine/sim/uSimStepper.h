@@ -144,6 +144,9 @@ struct TSimStepperHost {
     std::function<bool()> ApplyToSettledPaint; // brush panel: true
     std::function<bool()> NeedsSettledPaintRefresh; // the mode needs a settled-paint refresh: false
     std::function<float()> FootprintWater;          // per-frame water of the footprint deposit: 0
+    // The footprint drew the lattice and waits to be drawn again over the paint map's size (a
+    // lattice coarser than the paint map): false
+    std::function<bool()> FootprintPaintPassPending;
     std::function<float()> BrushSimWetness;         // wetness as simulation input: 0
     // (use tip stripes, footprint above the main-mesh threshold) from the brush head; (false, false).
     std::function<std::pair<bool, bool>(TDim2D dryMaskDim, TDim2D paperPlane, int32_t rectThres,

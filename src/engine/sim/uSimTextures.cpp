@@ -142,7 +142,7 @@ TSimTextures::TSimTextures() {
     for (const char* n : {"DryPaintMap", "DryMaskMap", "DryAttribMap"})
         SetSize(MLDryPaint, n, dry, tfRGBA);
     SetSize(MLFlowMask, "FlowMaskMap", dbl, tfRGBAFloat16);
-    SetSize(MLWetMask2, "SeepMap", lbm, tfRGBA);
+    SetSize(MLWetMask2, "SeepMap", paint, tfRGBA); // written by the wet-mask pass, texel for texel
     SetSize(MLPaintMap2, "PaintMapBar", paint, tfRGBAFloat32);
     SetSize(MLPaintMap2, "SupPaintMap", paint, tfRGBA);
     // Only the pigment adjuster needs it at the dry-mask size; until then it is as small as a texture
@@ -213,7 +213,7 @@ void TSimTextures::SizeFresh(const TActiveLayerMLPPSet& s, const TPaintSimDimens
     s.LBM->SetSizeAndFormat(lbm, tfRGBAFloat16);
     s.LBM->SetMipMap(false);
     s.WetMask->SetSizeAndFormat(paint, tfRGBAFloat16);
-    SetupTexture(&Tex("MLWetMask2", "SeepMap"), lbm, tfRGBA);
+    SetupTexture(&Tex("MLWetMask2", "SeepMap"), paint, tfRGBA);
     s.WetMask->SetMipMap(false);
     SetMatLibMipmapping(MLWetMask2, false);
     s.DryPaint->SetSizeAndFormat(dry, tfRGBA, s.DryPaint->IndexOf("DryPaintMap"));
@@ -265,7 +265,7 @@ void TSimTextures::Reset(const TActiveLayerMLPPSet& s, const TPaintSimDimensons&
     };
     resetSet(s.LBM, lbm, tfRGBAFloat16);
     resetSet(s.WetMask, paint, tfRGBAFloat16);
-    SetupTexture(&Tex("MLWetMask2", "SeepMap"), lbm, tfRGBA);
+    SetupTexture(&Tex("MLWetMask2", "SeepMap"), paint, tfRGBA);
     resetSet(s.DryPaint, dry, tfRGBA);
     resetSet(s.PaintMap, paint, PaintMapFormat);
     SetupTexture(&Tex("MLPaintMap2", "SupPaintMap"), paint, tfRGBA);

@@ -333,7 +333,7 @@ TEST_F(DriedStrokeTest, ADriedStrokeKeepsItsColourAcrossItsWidthWithADarkerEdge)
 }
 
 // A flat wash on the default paper dries as a stroke does, with colour across it and a slightly
-// darker rim: painted (ten overlapping bands, about 5000 frames to dry) and flooded (a deep disc
+// darker rim (at most 1.5 times the inside): painted (ten overlapping bands, about 5000 frames to dry) and flooded (a deep disc
 // evaporating only at its rim, up to 9000 frames). Both stay wet long after their water stopped
 // running in: the pigment settles onto the fibres with time, so the rim's long drying does not carry
 // the wash's pigment into a dark ring around a pale band.
@@ -342,7 +342,10 @@ TEST_F(DriedStrokeTest, AFlatWashDriesWithASlightlyDarkerRim) {
         const std::string what = mark == mkPaintedWash ? "Xuan, painted wash" : "Xuan, flooded wash";
         SCOPED_TRACE(what);
         Start(FactoryPaperFolder("Xuan"));
-        ExpectPaintedLook(PaintAndDry(what, 1.0f, mark, mark == mkFloodedWash ? 9000 : 6000).Dried);
+        const TProfile p = PaintAndDry(what, 1.0f, mark, mark == mkFloodedWash ? 9000 : 6000).Dried;
+        ExpectPaintedLook(p);
+        // A mild rim: a wash dries evenly, its edge at most half as dark again as its inside.
+        EXPECT_LE(p.Rim, 1.5 * p.Inner) << p.Text();
     }
 }
 

@@ -175,7 +175,7 @@ TEST_F(PaintSimTest, SetPaperDimGivesTheDerivedSizesFormatsAndClearColours) {
         TGLTextureFormat format;
     };
     for (const Aux& a :
-         {Aux{"MLWetMask2", "SeepMap", lbm, tfRGBA}, Aux{"MLPaintMap2", "SupPaintMap", paint, tfRGBA},
+         {Aux{"MLWetMask2", "SeepMap", paint, tfRGBA}, Aux{"MLPaintMap2", "SupPaintMap", paint, tfRGBA},
           Aux{"MLPaintMap2", "PaintMapBar", paint, tfRGBAFloat32},
           Aux{"MLPaintMap2", "FlowMaskSMap", dbl, tfRGBAFloat16},
           Aux{"MLPaintMap2", "FlowBump", dbl, tfRGBAFloat16}}) {
