@@ -275,7 +275,10 @@ TEST_F(RecorderApp, RecordPaintStopSaveSelectClearAndPlayBack) {
     // The paper's fibre mask as the window's view prepared it.
     const float viewScale = Sim->PaperPreparedViewScale();
     TearDown();
-    test::GLContext().MakeCurrent();
+    // A headless context of the case's own, current from here and gone with the case after the tool
+    // that uses it: the next case's window context must become the process's main one, and while an
+    // EGL context stays current libglvnd refuses to make the window's (GLX) current.
+    const std::unique_ptr<TGLContext> headless = TGLContext::CreateHeadless();
     TStrokeReplayerOptions o;
     o.ViewerSize = {900, 700};
     // The presets the recording names come from the files the window read; the paper is the window's.
@@ -539,7 +542,10 @@ TEST_F(RecorderApp, AStrokeFilePlayedInTheWindowThenByTheReplayTool) {
     // The paper's fibre mask as the window's view prepared it.
     const float viewScale = Sim->PaperPreparedViewScale();
     TearDown();
-    test::GLContext().MakeCurrent();
+    // A headless context of the case's own, current from here and gone with the case after the tool
+    // that uses it: the next case's window context must become the process's main one, and while an
+    // EGL context stays current libglvnd refuses to make the window's (GLX) current.
+    const std::unique_ptr<TGLContext> headless = TGLContext::CreateHeadless();
     TStrokeReplayerOptions o;
     o.ViewerSize = {900, 700};
     o.PresetFolders = {PresetFolder()};
