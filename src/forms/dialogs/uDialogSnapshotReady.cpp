@@ -54,7 +54,10 @@ std::string ElapsedTimeText(double days) {
     // The units are spelt out: "11:27" alone reads as a clock time, and "11:27s" as neither.
     QString span;
     if (t.Hours > 0)
-        span = Tr("%1 h %2 min %3 s").arg(t.Hours).arg(t.Minutes, 2, 10, QChar('0')).arg(t.Seconds, 2, 10, QChar('0'));
+        span = Tr("%1 h %2 min %3 s")
+                   .arg(t.Hours)
+                   .arg(t.Minutes, 2, 10, QChar('0'))
+                   .arg(t.Seconds, 2, 10, QChar('0'));
     else if (t.Minutes > 0)
         span = Tr("%1 min %2 s").arg(t.Minutes).arg(t.Seconds, 2, 10, QChar('0'));
     else

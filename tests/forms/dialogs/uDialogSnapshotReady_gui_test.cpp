@@ -32,7 +32,8 @@ protected:
             Seen.Size = d.Label_FileSize->isHidden() ? "" : d.Label_FileSize->text().toStdString();
             Seen.Message = d.Label_Message->text().toStdString();
             Seen.FileButton = !d.Button_File->isHidden();
-            Seen.Default = d.Button_Close->isDefault() && !d.Button_File->isDefault() && !d.Button_Folder->isDefault();
+            Seen.Default =
+                d.Button_Close->isDefault() && !d.Button_File->isDefault() && !d.Button_Folder->isDefault();
             Seen.Caption = d.Caption().toStdString();
             if (Click) Click->click();
             Click = nullptr;
