@@ -606,6 +606,7 @@ bool TArtworkOps::UserSaveArtWork(bool hqPreview, bool forceDialog, bool asFolde
     if (Host.CloseStartPage) Host.CloseStartPage();
     if (!Paper) return false;
     TDialogPause pause(FWindow);
+    if (Host.SetProgressCaption) Host.SetProgressCaption(_("Save Artwork"));
     const TCurrentArtworkFile& cur = CurrentArtworkFile;
     fs::path target;
     auto ask = [&](const fs::path& proposal, const std::string& initialDir) -> bool {
@@ -872,9 +873,19 @@ bool TArtworkOps::UserSaveArtWorkSnapshot(const TSnapshotParams& params, bool UI
     bool written = false;
     bool folderOutput = false;
     std::chrono::steady_clock::time_point t0;
+    // The progress box says what it shows only for this export: the next save or load that uses
+    // the same box must not carry "Snapshot Export" over.
+    struct TCaption {
+        const std::function<void(const std::string&)>& Set;
+        explicit TCaption(const std::function<void(const std::string&)>& s) : Set(s) {
+            if (Set) Set(_("Snapshot Export"));
+        }
+        ~TCaption() {
+            if (Set) Set(std::string());
+        }
+    } caption{Host.SetProgressCaption};
     {
         TDialogPause pause(FWindow);
-        if (Host.SetProgressCaption) Host.SetProgressCaption(_("Snapshot Export"));
         int filterIndex = LastUsed.SnapshotFormat >= 1 ? LastUsed.SnapshotFormat : 1;
         const std::string suggestion = CurrentArtworkFile.ShownArtworkName() + "_Snap_" + GetTimeStampText();
         if (!PromptSaveFileName(name, FileDialogStartFolder(LastUsed.LastSnapshotPath).string(),

@@ -69,7 +69,7 @@ struct TArtworkOpsHost {
     // The snapshot-ready box (object name, the file or folder, whether "File" is offered, seconds).
     std::function<void(const std::string& name, const std::string& path, bool canOpen, int seconds)>
         ShowSnapshotReady;
-    // The caption of the file manager's progress dialog.
+    // The caption of the file manager's progress dialog; an empty one gives the box back its own.
     std::function<void(const std::string& caption)> SetProgressCaption;
     // An artwork the user opened or saved (its path without extension) enters the recent list.
     std::function<void(const std::string& pathSansExt)> AddRecentArtwork;

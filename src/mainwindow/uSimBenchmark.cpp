@@ -22,13 +22,15 @@ float TSimBenchmark::StepsPerSecond(int Steps, double ElapsedMs) {
     return static_cast<float>(Steps / (std::max(ElapsedMs, 1.0) / 1000.0));
 }
 
-void TSimBenchmark::PreparePaper() {
+bool TSimBenchmark::PreparePaper() {
     if (Host.PreparePaper) {
         Host.PreparePaper();
-        return;
+        return false;
     }
+    // The clear saves the painting as an undo step first: the run's end takes it back from there.
     if (FPaint) FPaint->UserClearPaper(false, false, pcWetPaint | pcSettledPaint);
     if (PaperDryer) PaperDryer->WetWholePaper();
+    return FPaint != nullptr;
 }
 
 float TSimBenchmark::RunSimulationBenchmark(int Width, int Height, bool ProgressBar, int Steps) {
@@ -41,14 +43,28 @@ float TSimBenchmark::RunSimulationBenchmark(int Width, int Height, bool Progress
         double MinDelta;
         bool Driving;
         bool Progress;
+        bool NeedSave;
+        bool Cleared = false;
         ~TRestore() {
             TMainWindow& w = B.FWindow;
+            // The user's painting comes back as it was before the clear, and still unsaved when
+            // it was: a benchmark is no reason to lose work, nor a step the user should undo.
+            if (Cleared) {
+                w.UserUndo();
+                w.SetNeedPromptSave(NeedSave);
+            }
             w.BrushDrivingEnabled = Driving;
             if (B.Host.SetClientSize && W > 0 && H > 0) B.Host.SetClientSize(W, H);
             w.GLCadencer.SetMinDeltaTime(MinDelta);
             if (Progress && B.Host.ShowProgress) B.Host.ShowProgress(false);
         }
-    } restore{*this, oldW, oldH, FWindow.GLCadencer.MinDeltaTime(), FWindow.BrushDrivingEnabled, ProgressBar};
+    } restore{*this,
+              oldW,
+              oldH,
+              FWindow.GLCadencer.MinDeltaTime(),
+              FWindow.BrushDrivingEnabled,
+              ProgressBar,
+              FWindow.NeedPromptSave()};
 
     // 2: the canvas at the benchmark's size, the view reset, the brush left alone.
     if (Host.SetClientSize) Host.SetClientSize(Width, Height);
@@ -58,7 +74,7 @@ float TSimBenchmark::RunSimulationBenchmark(int Width, int Height, bool Progress
     if (ProgressBar && Host.SetProgress) Host.SetProgress(0);
 
     // 3: a clear paper, wet all over.
-    PreparePaper();
+    restore.Cleared = PreparePaper();
 
     // 4-5: the timed steps.
     const int64_t start = Clock().MonotonicMs();

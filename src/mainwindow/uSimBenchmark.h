@@ -7,7 +7,8 @@
 // menu action's undo step), and every step then runs the fluid passes over the whole map.
 //
 // Whatever happens during the run (an exception included), the canvas size, the frame clock's
-// minimum step, brush driving and the progress bar are put back as they were.
+// minimum step, brush driving and the progress bar are put back as they were, and the user's
+// painting too: the clear's undo step is taken back and the unsaved mark is left as it was.
 //
 // Main thread only.
 #include <functional>
@@ -49,7 +50,8 @@ public:
     static float StepsPerSecond(int Steps, double ElapsedMs);
 
 private:
-    void PreparePaper();
+    // True when the paper was cleared here (with its undo step).
+    bool PreparePaper();
     TMainWindow& FWindow;
     TPaintOps* FPaint;
 };

@@ -1,6 +1,7 @@
 // The simulation benchmark on the started module: the rate and score of a timed run (a manual clock
 // moved by the steps), the progress bar's course, what is put back after a run and after one that
-// raised, and the wet paper the real preparation leaves for the steps to work on.
+// raised, the wet paper the real preparation leaves for the steps to work on, and the user's
+// painting and its unsaved mark given back after the real preparation's clear.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -16,6 +17,7 @@
 #include "uSimBenchmark.h"
 #include "uSimLayers.h"
 #include "uSimStepper.h"
+#include "uUndoManager.h"
 
 namespace lw {
 namespace {
@@ -127,6 +129,16 @@ TEST_F(SimBenchmarkTest, TheClearedPaperIsWetAllOverSoTheStepsWorkOnTheWholeMap)
     EXPECT_EQ(r.Top, 0);
     EXPECT_EQ(r.Right, dim.Width);
     EXPECT_EQ(r.Bottom, dim.Height);
+}
+
+TEST_F(SimBenchmarkTest, TheClearIsTakenBackAndAnUnsavedPaintingStaysUnsaved) {
+    ASSERT_NE(UndoManager, nullptr);
+    win->SetNeedPromptSave(true);
+    const bool couldUndo = UndoManager->CanUndo();
+    bench->RunSimulationBenchmark(320, 240, false, 5);
+    EXPECT_TRUE(win->NeedPromptSave()) << "the clear marked the painting saved";
+    EXPECT_EQ(UndoManager->CanUndo(), couldUndo) << "the clear's undo step was left for the user";
+    EXPECT_TRUE(UndoManager->CanRedo()) << "the clear was not taken back";
 }
 
 } // namespace

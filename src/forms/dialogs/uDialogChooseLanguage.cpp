@@ -15,7 +15,7 @@ namespace lw {
 namespace {
 // Each in its own script; these are names, not texts to translate.
 const char* const kNativeNames[kUILanguageCount] = {"English", "中文",     "日本語",    "Français",
-                                                    "Español", "Finnish",  "Hrvatski",  "한국어",
+                                                    "Español", "Suomi",    "Hrvatski",  "한국어",
                                                     "Deutsch", "Italiano", "Português", "العربية"};
 } // namespace
 

@@ -28,6 +28,7 @@
 #include "uImageCodecs.h"
 #include "uPaintSim.h"
 #include "uPrompter.h"
+#include "uQtTranslate.h"
 #include "uSettingDefs.h"
 #include "uSettingsModel.h"
 #include "uSnapshotter.h"
@@ -110,8 +111,9 @@ void BindSnapshotExport(TFormMain& Main, TFormSettings* Settings, TIniFile* Stor
         box.ShowModalWithSec(name, path, canOpen, seconds);
     };
     Main.ArtworkOps().Host.SetProgressCaption = [](const std::string& caption) {
+        // An empty caption gives the box back its own.
         if (auto* r = dynamic_cast<TDialogProgressReporter*>(FileIOManager.DialogProgress); r && r->Dialog())
-            r->Dialog()->SetCaption(QString::fromStdString(caption));
+            r->Dialog()->SetCaption(caption.empty() ? Tr("Progress") : QString::fromStdString(caption));
     };
     TDialogSnapshot::SnapShotExportHook = [main](const std::string& file, const TSnapshotParams& p, bool batch,
                                                  TProgressReporter* progress) {

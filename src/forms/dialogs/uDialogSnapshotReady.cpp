@@ -49,16 +49,20 @@ void DoBeep() {
 
 } // namespace
 
-std::string FormatElapsedTime(double days) {
+std::string ElapsedTimeText(double days) {
     const TSplitTime t = Split(days);
-    char text[48];
+    // The units are spelt out: "11:27" alone reads as a clock time, and "11:27s" as neither.
+    QString span;
     if (t.Hours > 0)
-        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", t.Hours, t.Minutes, t.Seconds);
+        span = Tr("%1 h %2 min %3 s")
+                   .arg(t.Hours)
+                   .arg(t.Minutes, 2, 10, QChar('0'))
+                   .arg(t.Seconds, 2, 10, QChar('0'));
     else if (t.Minutes > 0)
-        std::snprintf(text, sizeof text, "%lld:%02lld", t.Minutes, t.Seconds);
+        span = Tr("%1 min %2 s").arg(t.Minutes).arg(t.Seconds, 2, 10, QChar('0'));
     else
-        std::snprintf(text, sizeof text, "%lld", t.Seconds);
-    return text;
+        span = Tr("%1 s").arg(t.Seconds);
+    return Tr("Time taken: %1").arg(span).toStdString();
 }
 
 TDialogSnapshotReady::TDialogSnapshotReady(QWidget* Owner) : TSCFormBase(Owner) {
@@ -106,11 +110,12 @@ TDialogSnapshotReady::TDialogSnapshotReady(QWidget* Owner) : TSCFormBase(Owner) 
     br->addStretch(1);
     Button_File = new QPushButton(Tr("File"), buttons);
     Button_File->setObjectName("Button_File");
-    Button_File->setDefault(true);
     Button_Folder = new QPushButton(Tr("Folder"), buttons);
     Button_Folder->setObjectName("Button_Folder");
     Button_Close = new QPushButton(Tr("Close"), buttons);
     Button_Close->setObjectName("Button_Close");
+    // Return only closes the box: opening the file hands the keyboard to another program.
+    Button_Close->setDefault(true);
     for (QPushButton* b : {Button_File, Button_Folder, Button_Close}) {
         b->setMinimumWidth(90);
         br->addWidget(b);
@@ -142,7 +147,6 @@ int TDialogSnapshotReady::ShowModalWith(const std::string& aReadyObjectName, con
     UseFolder = !aFullPathFilename.empty() && fs::is_directory(aFullPathFilename, ec);
     Folder = UseFolder ? aFullPathFilename : fs::path(aFullPathFilename).parent_path().string();
     Button_File->setVisible(CanOpenImage);
-    if (!CanOpenImage) Button_Folder->setDefault(true);
     Label_TimeTaken->setVisible(!TimeTakenStr.empty());
     Label_TimeTaken->setText(QString::fromStdString(TimeTakenStr));
     Label_FileSize->hide();
@@ -165,7 +169,7 @@ int TDialogSnapshotReady::ShowModalWith(const std::string& aReadyObjectName, con
                                         bool CanOpenImage, double ElapsedTime) {
     const TSplitTime t = Split(ElapsedTime);
     if (t.Seconds > 5 || t.Hours > 0 || t.Minutes > 0) DoBeep();
-    return ShowModalWith(aReadyObjectName, aFullPathFilename, CanOpenImage, FormatElapsedTime(ElapsedTime) + "s");
+    return ShowModalWith(aReadyObjectName, aFullPathFilename, CanOpenImage, ElapsedTimeText(ElapsedTime));
 }
 
 int TDialogSnapshotReady::ShowModalWithSec(const std::string& aReadyObjectName,

@@ -16,8 +16,9 @@ class QPushButton;
 
 namespace lw {
 
-// "h:nn:ss" with hours, "n:ss" with minutes, else "s"; the seconds part is truncated.
-std::string FormatElapsedTime(double days);
+// The time line of the box in the user's language: "Time taken: 11 min 27 s", "Time taken: 7 s",
+// "Time taken: 1 h 02 min 05 s"; the seconds part is truncated.
+std::string ElapsedTimeText(double days);
 
 class TDialogSnapshotReady : public TSCFormBase {
     Q_OBJECT

@@ -1,6 +1,8 @@
 #include "uFormHUDSettlePaintBinding.h"
 
+#include <QApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QProgressBar>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -14,6 +16,7 @@
 #include "uFormMain.h"
 #include "uFormSettings.h"
 #include "uFormSettingsAppMenu.h"
+#include "uFormUtils.h"
 #include "uFrBrush.h"
 #include "uGLContext.h"
 #include "uIniFile.h"
@@ -26,6 +29,59 @@
 #include "uSettingsModel.h"
 
 namespace lw {
+
+namespace {
+
+// The timer stays above the painting, never above what waits for the user: a modal box or the start
+// page that comes on the screen under it moves it aside, and once that window goes the timer goes
+// back where the user had it (unless the user has moved it meanwhile).
+class TSettleTimerAside : public QObject {
+public:
+    explicit TSettleTimerAside(TFormHUDSettlePaint& Timer) : QObject(&Timer), FTimer(&Timer) {
+        qApp->installEventFilter(this);
+    }
+    void Avoid(QWidget* W) {
+        if (!FTimer || !FTimer->isVisible() || !W || !W->isVisible()) return;
+        const QScreen* screen = W->screen();
+        if (!screen) return;
+        const QRect box = FTimer->frameGeometry();
+        const QPoint to = PlaceBeside(box, W->frameGeometry(), screen->availableGeometry(), 8);
+        if (to == box.topLeft()) return;
+        if (!FAside) FHome = box.topLeft();
+        FAside = W;
+        FAsidePos = to;
+        FTimer->move(to);
+    }
+    // What is on the screen now that the timer shows.
+    void AvoidShown() {
+        if (QWidget* modal = QApplication::activeModalWidget()) Avoid(modal);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "FormWelcome" && w->isVisible()) Avoid(w);
+    }
+
+protected:
+    bool eventFilter(QObject* O, QEvent* E) override {
+        const QEvent::Type t = E->type();
+        if (t != QEvent::Show && t != QEvent::Hide) return false;
+        auto* w = qobject_cast<QWidget*>(O);
+        if (!w || !w->isWindow() || w == FTimer) return false;
+        if (t == QEvent::Show && (w->isModal() || w->objectName() == "FormWelcome")) {
+            // Once the window has its place (a dialog centres itself as it shows).
+            QTimer::singleShot(0, this, [this, p = QPointer<QWidget>(w)] { Avoid(p); });
+        } else if (t == QEvent::Hide && w == FAside) {
+            if (FTimer && FTimer->pos() == FAsidePos) FTimer->move(FHome);
+            FAside = nullptr;
+        }
+        return false;
+    }
+
+private:
+    QPointer<TFormHUDSettlePaint> FTimer;
+    QPointer<QWidget> FAside;
+    QPoint FHome, FAsidePos;
+};
+
+} // namespace
 
 std::shared_ptr<void> BindSettleOverlay(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim,
                                         TFormHUDSettlePaint& Form) {
@@ -78,12 +134,18 @@ std::shared_ptr<void> BindSettleOverlay(TFormMain& Main, TFormSettings& Settings
         if (m.Bool(S::Button_Toggle_HUDSettlePaintTimer) != down)
             m.SetValueSilently(S::Button_Toggle_HUDSettlePaintTimer, down ? 1.0 : 0.0);
     };
-    auto toggle = [form, setButtons, &m](bool down) {
+    auto* aside = new TSettleTimerAside(Form);
+    auto toggle = [form, setButtons, &m, aside](bool down) {
         if (!form) return;
-        if (down)
+        if (down) {
             form->ShowInit(m.Bool(TBrushCtl::Switch_AutoSettle));
-        else
+            // Whole on the screen (a place stored at another scale may lie beyond its edge), and
+            // not over a box that waits for the user.
+            KeepWholeOnWorkArea(form);
+            aside->AvoidShown();
+        } else {
             form->close();
+        }
         setButtons(down);
     };
     // Closed by the user (not by the quit, which keeps the buttons as they are for the next run).

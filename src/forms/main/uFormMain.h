@@ -104,6 +104,8 @@ public:
             *Action_Layer_Merge = nullptr;
     // Tab hides the tool windows and brings them back.
     TToolWinToggler ToolWinToggler;
+    // The keyboard back to the painting: the window comes to the front and the canvas takes the keys.
+    void FocusCanvas();
     QLabel* ScreenHintLabel() { return FScreenHint; }
 
     // Quarter mode: off, or on with one of its three modes (a checkable group in the "Quarter Mode"

@@ -74,6 +74,12 @@ bool TFormMain::KeyToLogic(QKeyEvent& k) {
     return used;
 }
 
+void TFormMain::FocusCanvas() {
+    raise();
+    activateWindow();
+    if (FCanvas) FCanvas->setFocus(Qt::OtherFocusReason);
+}
+
 void TFormMain::BindKeys() {
     TMainWindow& w = *FLogic;
     if (!w.Keys) return;
@@ -89,10 +95,7 @@ void TFormMain::BindKeys() {
     h.RestoreToolWindows = [this] {
         if (ToolWinToggler.Hiding) ToolWinToggler.Toggle();
     };
-    h.FocusMainWindow = [this] {
-        activateWindow();
-        if (FCanvas) FCanvas->setFocus();
-    };
+    h.FocusMainWindow = [this] { FocusCanvas(); };
     h.MiddleOrRightButtonHeld = [] {
         return bool(QGuiApplication::mouseButtons() & (Qt::MiddleButton | Qt::RightButton));
     };

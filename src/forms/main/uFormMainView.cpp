@@ -139,9 +139,9 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* e) {
         QWidget* target = qobject_cast<QWidget*>(watched);
         if (!target || target->window() != this) return false;
         const bool down = t == QEvent::KeyPress;
-        // Tab (without Alt) hides the tool windows, and brings them back; a lone Alt is no longer
-        // waited for.
-        if (k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::AltModifier)) {
+        // Tab (without Alt or Ctrl) hides the tool windows, and brings them back; a lone Alt is no
+        // longer waited for. Ctrl+Tab is the keyboard's way into the tool windows (a shortcut).
+        if (k->key() == Qt::Key_Tab && !(k->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {
             if (down && !k->isAutoRepeat()) {
                 if (FLogic->CursorManager) FLogic->CursorManager->ReadyToAcceptSingleAlt = false;
                 ToolWinToggler.Toggle();

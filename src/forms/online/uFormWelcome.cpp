@@ -355,6 +355,7 @@ void TFormWelcome::Build() {
         l->setWordWrap(true);
         l->setAlignment(Qt::AlignCenter);
         welcome->addWidget(l);
+        if (l->objectName() == "Label_WatchDemos") Label_WatchDemos = l;
     }
     Label_ShowHelp = LinkLabel(Tr("Help (F1)"), {}, Panel_Welcome, "Label_ShowHelp");
     Label_ShowHelp->setAlignment(Qt::AlignCenter);
@@ -610,6 +611,8 @@ void TFormWelcome::ApplyWebButtons() {
     const TOnlineConfig& c = OnlineConfig();
     Button_Samples->setVisible(!c.Samples.empty());
     Button_Videos->setVisible(!(FChinaMode ? c.VideosChina : c.Videos).empty());
+    // The welcome text points at the Demos button below it: without the button it points at nothing.
+    Label_WatchDemos->setVisible(!Button_Videos->isHidden());
     Button_FanPage->setVisible(!(FChinaMode ? c.FanPageChina : c.FanPage).empty());
     Button_Feedback->setVisible(!c.Feedback.empty());
     // Without an address a feed's title is only a title.

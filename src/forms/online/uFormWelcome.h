@@ -148,6 +148,7 @@ public:
     QStackedWidget* Stack_MRU = nullptr;
     QLabel* Label_ReopenArtwork = nullptr;
     QLabel* Label_ShowHelp = nullptr;
+    QLabel* Label_WatchDemos = nullptr;
     QMenu* PMMRUList = nullptr;
     QMenu* PMMRUItem = nullptr;
     QTreeWidget* lvBlogFeed = nullptr;

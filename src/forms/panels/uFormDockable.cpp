@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
 #include <QTabBar>
@@ -98,6 +99,50 @@ QPoint SnapToEdges(const QRect& R, const QRect& Area, const QRect* Other, int Di
 
 // ---- the panel --------------------------------------------------------------------------------------
 
+namespace {
+
+// The DPI notice's cells exist only while it shows: hidden, they would still be read out by a
+// screen reader, four times in each tool window.
+class TDPIChangeNotice : public QWidget {
+public:
+    explicit TDPIChangeNotice(QWidget* Parent) : QWidget(Parent), FText(Tr("Updating DPI...")) {
+        new QGridLayout(this);
+    }
+    QString Text() const { return FText; }
+    void SetText(const QString& T) {
+        FText = T;
+        for (QLabel* l : findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+            l->setText(T);
+    }
+
+protected:
+    void showEvent(QShowEvent* E) override {
+        if (findChildren<QLabel*>(Qt::FindDirectChildrenOnly).isEmpty())
+            for (int i = 0; i < 4; ++i) {
+                auto* cell = new QLabel(FText, this);
+                cell->setObjectName(QString("Panel_DPIChange_Notice%1").arg(i + 1));
+                cell->setAlignment(Qt::AlignCenter);
+                static_cast<QGridLayout*>(layout())->addWidget(cell, i / 2, i % 2);
+                cell->show();
+            }
+        QWidget::showEvent(E);
+    }
+    void hideEvent(QHideEvent* E) override {
+        QWidget::hideEvent(E);
+        // Out of the tree at once, freed once the hide has run its course.
+        for (QLabel* l : findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+            l->hide();
+            l->setParent(nullptr);
+            l->deleteLater();
+        }
+    }
+
+private:
+    QString FText;
+};
+
+} // namespace
+
 TFormDockable::TFormDockable(QWidget* Owner) : TSCFormBase(Owner) {
     setObjectName("FormDockable");
     SetCaption(Tr("Dockable"));
@@ -168,15 +213,8 @@ TFormDockable::TFormDockable(QWidget* Owner) : TSCFormBase(Owner) {
     LabelCaption()->setMouseTracking(true);
 
     // The notice shown while a DPI change is applied: four cells of one text.
-    FDPIChangeNotice = new QWidget(ClientPanel());
+    FDPIChangeNotice = new TDPIChangeNotice(ClientPanel());
     FDPIChangeNotice->setObjectName("GridPanel_DPIChange_Notice");
-    auto* grid = new QGridLayout(FDPIChangeNotice);
-    for (int i = 0; i < 4; ++i) {
-        auto* cell = new QLabel(Tr("Updating DPI..."), FDPIChangeNotice);
-        cell->setObjectName(QString("Panel_DPIChange_Notice%1").arg(i + 1));
-        cell->setAlignment(Qt::AlignCenter);
-        grid->addWidget(cell, i / 2, i % 2);
-    }
     FDPIChangeNotice->hide();
 
     FTimerHover = new QTimer(this);
@@ -306,7 +344,21 @@ void TFormDockable::FitOnScreen() {
     const QRect area = s->availableGeometry();
     if (height() > area.height()) resize(width(), std::max(minimumHeight(), area.height()));
     QRect g = geometry();
-    if (!testAttribute(Qt::WA_Moved)) g.moveCenter(area.center());
+    if (!testAttribute(Qt::WA_Moved)) {
+        g.moveCenter(area.center());
+        // Apart from the tool windows already standing there, each new one a step down and to the
+        // right of the last, so that none hides another whole.
+        const int step = ScaleByDPI(32);
+        for (int n = 0; n < 16; ++n) {
+            bool taken = false;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w != this && w->isVisible() && qobject_cast<TFormDockable*>(w) &&
+                    (w->geometry().topLeft() - g.topLeft()).manhattanLength() < step)
+                    taken = true;
+            if (!taken) break;
+            g.translate(step, step);
+        }
+    }
     move(KeepRectOnScreen(g, {area}).topLeft());
 }
 
@@ -490,6 +542,17 @@ void TFormDockable::leaveEvent(QEvent* E) {
     FTimerHover->stop();
 }
 
+void TFormDockable::keyPressEvent(QKeyEvent* E) {
+    if (E->key() == Qt::Key_Escape && E->modifiers() == Qt::NoModifier) {
+        if (OnEscape)
+            OnEscape();
+        else
+            E->ignore();
+        return;
+    }
+    TSCFormBase::keyPressEvent(E);
+}
+
 bool TFormDockable::eventFilter(QObject* Watched, QEvent* E) {
     if (E->type() == QEvent::MouseMove && (Watched == CaptionBar() || Watched == LabelCaption()))
         CaptionLabelMouseMove();
@@ -544,13 +607,11 @@ void TFormDockable::FixUI() {
 }
 
 QString TFormDockable::DPIChangeMsg() const {
-    auto* first = FDPIChangeNotice->findChild<QLabel*>("Panel_DPIChange_Notice1");
-    return first ? first->text() : QString();
+    return static_cast<const TDPIChangeNotice*>(FDPIChangeNotice)->Text();
 }
 
 void TFormDockable::SetDPIChangeMsg(const QString& Msg) {
-    for (QLabel* l : FDPIChangeNotice->findChildren<QLabel*>())
-        l->setText(Msg);
+    static_cast<TDPIChangeNotice*>(FDPIChangeNotice)->SetText(Msg);
 }
 
 void TFormDockable::FitClientArea(const QRect& FitRect, int& FullFormClientHeight, bool PreserveHeight,

@@ -62,6 +62,9 @@ public:
     // Events.
     TEvent OnUnroll, OnRollUp, OnAfterShow, OnUnDock, OnBeforeUnDock, OnChromeTabVisibleChange;
     std::function<bool()> OnGetIsStroking;
+    // Esc that no control of the window took: the keyboard goes back to the painting. A tool
+    // window never closes on Esc, with or without it.
+    std::function<void()> OnEscape;
     std::function<QTimer*()> OnGetTimerHover;
 
     // Set up once after creation, before the placement is restored.
@@ -181,6 +184,7 @@ protected:
     void leaveEvent(QEvent* E) override;
     bool eventFilter(QObject* Watched, QEvent* E) override;
     void contextMenuEvent(QContextMenuEvent* E) override;
+    void keyPressEvent(QKeyEvent* E) override;
 
 private:
     bool IsStroking() const { return OnGetIsStroking && OnGetIsStroking(); }

@@ -194,6 +194,7 @@ void TSettingsPanel::AddRow(TSettingsModel& Model, const TRowView& View) {
         auto* e = new TFrameVisibilityIcon(this);
         e->setObjectName(QString::fromUtf8(d.Name));
         e->setFixedSize(46, 38);
+        e->BtnToggle()->setAccessibleName(caption);
         b = BindSetting(Model, View.Id, e);
         AddLabelled(caption, e);
         w = e;

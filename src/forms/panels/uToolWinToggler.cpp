@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "uFormUtils.h"
+
 namespace lw {
 
 namespace {
@@ -10,12 +12,16 @@ void Save(TRegisteredWindow& e) {
     if (!e.Window) return;
     e.SavedVisible = e.Window->isVisible();
     e.SavedPos = e.Window->pos();
+    e.SavedGeometry = e.Window->geometry();
 }
 
+// The window's own rectangle goes back before it shows: a frame's position read back from a window
+// manager that has not yet drawn the frame walks the window down the screen, press after press.
 void Restore(TRegisteredWindow& e, bool move) {
     if (!e.Window || !e.SavedVisible) return;
+    if (move && e.SavedGeometry.isValid()) e.Window->setGeometry(e.SavedGeometry);
     e.Window->show();
-    if (move) e.Window->move(e.SavedPos);
+    KeepWholeOnWorkArea(e.Window);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // places, those that were showing. The whole-view thumbnail window and the welcome page are kept
 // apart from the registered list. A window destroyed meanwhile is left alone.
 #include <QPoint>
+#include <QRect>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -16,6 +17,7 @@ struct TRegisteredWindow {
     QPointer<QWidget> Window;
     bool SavedVisible = false;
     QPoint SavedPos;
+    QRect SavedGeometry;
     QString WinName;
 };
 

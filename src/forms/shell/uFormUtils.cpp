@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QStyle>
 
+#include <algorithm>
 #include <cmath>
 
 #include "uErrors.h"
@@ -53,6 +54,57 @@ void KeepFormOnScreen(QWidget* Form) {
     if (r.topLeft() != Form->frameGeometry().topLeft()) Form->move(r.topLeft());
 }
 
+QRect WholeOnWorkArea(const QRect& Frame, const QVector<QRect>& WorkAreas, const QRect& Primary) {
+    QRect area = Primary;
+    long long best = 0;
+    for (const QRect& a : WorkAreas) {
+        const QRect i = a.intersected(Frame);
+        const long long size = i.isEmpty() ? 0 : static_cast<long long>(i.width()) * i.height();
+        if (size > best) {
+            best = size;
+            area = a;
+        }
+    }
+    if (area.isEmpty()) return Frame;
+    QRect r = Frame;
+    r.setWidth(std::min(r.width(), area.width()));
+    r.setHeight(std::min(r.height(), area.height()));
+    r.moveLeft(std::clamp(r.left(), area.left(), area.left() + area.width() - r.width()));
+    r.moveTop(std::clamp(r.top(), area.top(), area.top() + area.height() - r.height()));
+    return r;
+}
+
+void KeepWholeOnWorkArea(QWidget* Window) {
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (!Window || !primary) return;
+    QVector<QRect> areas;
+    for (const QScreen* s : QGuiApplication::screens())
+        areas.push_back(s->availableGeometry());
+    const QRect frame = Window->frameGeometry();
+    const QRect to = WholeOnWorkArea(frame, areas, primary->availableGeometry());
+    if (to == frame) return;
+    // The frame's margins stay as they are: the client area follows the frame.
+    const QRect client = Window->geometry();
+    const QSize shrink = frame.size() - to.size();
+    if (!shrink.isNull()) Window->resize(client.size() - shrink);
+    Window->move(to.topLeft());
+}
+
+QPoint PlaceBeside(const QRect& Box, const QRect& Obstacle, const QRect& Area, int Gap) {
+    if (!Box.intersects(Obstacle)) return Box.topLeft();
+    const int top = std::clamp(Box.top(), Area.top(), Area.top() + Area.height() - Box.height());
+    const int left = std::clamp(Box.left(), Area.left(), Area.left() + Area.width() - Box.width());
+    const QPoint tries[] = {{Obstacle.right() + 1 + Gap, top},
+                            {Obstacle.left() - Gap - Box.width(), top},
+                            {left, Obstacle.bottom() + 1 + Gap},
+                            {left, Obstacle.top() - Gap - Box.height()}};
+    for (const QPoint& p : tries) {
+        const QRect r(p, Box.size());
+        if (Area.contains(r) && !r.intersects(Obstacle)) return p;
+    }
+    return Box.topLeft();
+}
+
 bool IsAtTopEdge(const QRect& F, const QRect& R) {
     return F.y() == R.y();
 }
@@ -80,6 +132,20 @@ void CenterOnOwner(QWidget* Form) {
 void BringFormToFront(QWidget* Form) {
     Form->raise();
     Form->activateWindow();
+}
+
+QWidget* FirstTabStop(QWidget* Within) {
+    if (!Within) return nullptr;
+    // The window's own chain gives the order Tab goes in; its start is the window itself.
+    QWidget* start = Within->window();
+    QWidget* w = start;
+    do {
+        w = w->nextInFocusChain();
+        if (w != Within && Within->isAncestorOf(w) && w->isVisible() && w->isEnabled() &&
+            (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+            return w;
+    } while (w && w != start);
+    return nullptr;
 }
 
 void MoveAttachedForms(QWidget* MainForm, QPoint& LastPos) {

@@ -25,6 +25,15 @@ namespace lw {
 // then left/top, so a form wider or taller than the union ends at its left / top edge.
 QRect KeepRectOnScreen(QRect Form, const QVector<QRect>& Monitors);
 void KeepFormOnScreen(QWidget* Form);
+// The work area (the screen less its panels) that holds most of Frame, or the primary one when
+// Frame lies on none; Frame moved and, when larger, shrunk into it.
+QRect WholeOnWorkArea(const QRect& Frame, const QVector<QRect>& WorkAreas, const QRect& Primary);
+// The window whole on a work area, its own frame (a title bar a window manager draws) included;
+// a window restored from another scale or a larger desktop ends up fully on the screen.
+void KeepWholeOnWorkArea(QWidget* Window);
+// Where Box goes so as not to cover Obstacle: its own place when it does not meet it, else beside it
+// (right, left, below, above, Gap apart) whole inside Area, else its own place.
+QPoint PlaceBeside(const QRect& Box, const QRect& Obstacle, const QRect& Area, int Gap);
 
 bool IsAtTopEdge(const QRect& Form, const QRect& R);
 bool IsAtRightEdge(const QRect& Form, const QRect& R);  // Left + Width = R's right edge (exclusive)
@@ -36,6 +45,9 @@ bool IsFormInsideRect(const QRect& Form, const QRect& R);
 void CenterOnOwner(QWidget* Form);
 // Raises the window above the others without keeping it there, and asks for the focus.
 void BringFormToFront(QWidget* Form);
+// The first control inside Within (itself excluded) that Tab stops at, in the window's focus order:
+// shown, enabled, taking the keyboard by Tab. nullptr when there is none.
+QWidget* FirstTabStop(QWidget* Within);
 // Moves every other top-level window by the main window's move since LastPos; LastPos becomes the
 // main window's position.
 void MoveAttachedForms(QWidget* MainForm, QPoint& LastPos);

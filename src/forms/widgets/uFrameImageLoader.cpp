@@ -7,8 +7,10 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
 #include <QPointer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -141,6 +143,8 @@ TImageLoaderView::TImageLoaderView(TFrameImageLoader& Frame, QWidget* Parent)
     (void)installed;
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // A button to the keyboard too: Tab stops at it, Space or Return loads as a click does.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 QRectF TImageLoaderView::PictureRect() const {
@@ -161,21 +165,36 @@ void TImageLoaderView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     FFrame.Image32_PaintStage_DrawCheckerBoard(p, rect());
     const QImage& b = FFrame.Bitmap32();
-    if (b.isNull()) return;
-    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    const QRectF r = PictureRect();
-    if (r.width() <= 0 || r.height() <= 0) return;
-    if (ScaleMode == smScale && BitmapAlign == baTile) {
-        for (double y = 0; y < height(); y += r.height())
-            for (double x = 0; x < width(); x += r.width())
-                p.drawImage(QRectF(QPointF(x, y), r.size()), b);
-    } else {
-        p.drawImage(r, b);
+    const QRectF r = b.isNull() ? QRectF() : PictureRect();
+    if (r.width() > 0 && r.height() > 0) {
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        if (ScaleMode == smScale && BitmapAlign == baTile) {
+            for (double y = 0; y < height(); y += r.height())
+                for (double x = 0; x < width(); x += r.width())
+                    p.drawImage(QRectF(QPointF(x, y), r.size()), b);
+        } else {
+            p.drawImage(r, b);
+        }
+    }
+    if (hasFocus()) {
+        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        p.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
     }
 }
 
 void TImageLoaderView::mouseReleaseEvent(QMouseEvent* E) {
     if (E->button() == Qt::LeftButton && rect().contains(E->position().toPoint())) FFrame.Image32_Click();
+}
+
+void TImageLoaderView::keyPressEvent(QKeyEvent* E) {
+    if (E->modifiers() == Qt::NoModifier &&
+        (E->key() == Qt::Key_Space || E->key() == Qt::Key_Return || E->key() == Qt::Key_Enter)) {
+        FFrame.Image32_Click();
+        return;
+    }
+    QWidget::keyPressEvent(E);
 }
 
 // ---- the frame -----------------------------------------------------------------------------------

@@ -32,7 +32,8 @@ class TGLTexture;
 class TProfileManager;
 
 // The picture view: the checkerboard, then the picture scaled by Scale (centred or tiled) or
-// resized to fit; a click on it acts as the load button.
+// resized to fit; a click on it, or Space or Return while it has the keyboard, acts as the load
+// button.
 class TImageLoaderView : public QWidget {
     Q_OBJECT
 public:
@@ -50,6 +51,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* E) override;
     void mouseReleaseEvent(QMouseEvent* E) override;
+    void keyPressEvent(QKeyEvent* E) override;
 
 private:
     TFrameImageLoader& FFrame;

@@ -14,7 +14,8 @@ TFrameVisibilityIcon::TFrameVisibilityIcon(QWidget* Parent) : QWidget(Parent) {
     row->setContentsMargins(0, 0, 0, 0);
     FBtnToggle = new QToolButton(this);
     FBtnToggle->setObjectName("BtnToggle");
-    FBtnToggle->setFocusPolicy(Qt::NoFocus);
+    // Tab stops at the eye and Space flips it, as a click does.
+    FBtnToggle->setFocusPolicy(Qt::TabFocus);
     FBtnToggle->setAutoRaise(true);
     FBtnToggle->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     FBtnToggle->setIconSize(QSize(22, 22));

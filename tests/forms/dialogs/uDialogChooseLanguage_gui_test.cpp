@@ -51,6 +51,9 @@ TEST_F(SmallWindows, TheChooserSelectsEveryLanguageEvenTheOneTheHiddenComboLacks
     EXPECT_EQ(d.ComboBoxEx_UI_Language->count(), 11);
     EXPECT_FALSE(d.ComboBoxEx_UI_Language->isVisibleTo(&d));
     EXPECT_EQ(d.SelectedLangIndex(), 0);
+    // Each language in its own name, as its speakers look for it.
+    EXPECT_EQ(d.ListBox_Lang->item(uiFinnish)->text(), "Suomi");
+    EXPECT_EQ(d.ListBox_Lang->item(uiCroatian)->text(), "Hrvatski");
     d.SetSelectedLangIndex(8);
     EXPECT_EQ(d.ListBox_Lang->currentItem()->text(), "Deutsch");
     EXPECT_EQ(d.ComboBoxEx_UI_Language->currentIndex(), 8);

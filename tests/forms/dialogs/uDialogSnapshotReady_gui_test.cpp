@@ -1,6 +1,6 @@
-// The snapshot-ready box: the time line's forms, the beep of a long job (twice through the seconds
-// form), the size line only for a file that exists, a folder without the "File" button, and what the
-// two open buttons hand to the desktop.
+// The snapshot-ready box: the time line's forms, Close as the default button, the beep of a long job
+// (twice through the seconds form), the size line only for a file that exists, a folder without the
+// "File" button, and what the two open buttons hand to the desktop.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -32,6 +32,8 @@ protected:
             Seen.Size = d.Label_FileSize->isHidden() ? "" : d.Label_FileSize->text().toStdString();
             Seen.Message = d.Label_Message->text().toStdString();
             Seen.FileButton = !d.Button_File->isHidden();
+            Seen.Default =
+                d.Button_Close->isDefault() && !d.Button_File->isDefault() && !d.Button_Folder->isDefault();
             Seen.Caption = d.Caption().toStdString();
             if (Click) Click->click();
             Click = nullptr;
@@ -50,6 +52,7 @@ protected:
     struct {
         std::string Time, Size, Message, Caption;
         bool FileButton = false;
+        bool Default = false; // Close, and neither open button, answers Return
     } Seen;
     fs::path Dir;
     int Beeps = 0;
@@ -62,12 +65,17 @@ TEST_F(SnapshotReady, TimeForms) {
     struct Case {
         double Seconds;
         const char* Text;
-    } cases[] = {{0, "0"}, {7.4, "7"}, {59.9, "59"}, {125, "2:05"}, {3600, "1:00:00"}, {3725, "1:02:05"}};
+    } cases[] = {{0, "Time taken: 0 s"},
+                 {7.4, "Time taken: 7 s"},
+                 {59.9, "Time taken: 59 s"},
+                 {687, "Time taken: 11 min 27 s"},
+                 {3600, "Time taken: 1 h 00 min 00 s"},
+                 {3725, "Time taken: 1 h 02 min 05 s"}};
     for (const Case& c : cases)
-        EXPECT_EQ(FormatElapsedTime(c.Seconds / 86400.0), c.Text) << c.Seconds;
+        EXPECT_EQ(ElapsedTimeText(c.Seconds / 86400.0), c.Text) << c.Seconds;
     TDialogSnapshotReady d;
     d.ShowModalWith("Snapshot", (Dir / "x.png").string(), true, 125 / 86400.0);
-    EXPECT_EQ(Seen.Time, "2:05s");
+    EXPECT_EQ(Seen.Time, "Time taken: 2 min 05 s");
     EXPECT_EQ(Seen.Caption, "Task completed");
     EXPECT_EQ(Seen.Message, "Snapshot is now ready. Would you like to open it?");
     d.ShowModalWith("Video", (Dir / "x.png").string(), true, std::string());
@@ -100,6 +108,7 @@ TEST_F(SnapshotReady, FileFolderAndMissingFile) {
         d.ShowModalWithSec("Snapshot", file.string(), true, 1);
         EXPECT_EQ(Seen.Size, "File size: 3 KB");
         EXPECT_TRUE(Seen.FileButton);
+        EXPECT_TRUE(Seen.Default) << "Return must not open the picture in another program";
         EXPECT_FALSE(d.UseFolder);
         EXPECT_EQ(d.Folder, Dir.string());
         ASSERT_EQ(Shell.size(), 1u);
@@ -112,6 +121,7 @@ TEST_F(SnapshotReady, FileFolderAndMissingFile) {
         d.ShowModalWithSec("Snapshot", Dir.string(), false, 1);
         EXPECT_EQ(Seen.Size, "");
         EXPECT_FALSE(Seen.FileButton);
+        EXPECT_TRUE(Seen.Default);
         EXPECT_TRUE(d.UseFolder);
         ASSERT_EQ(Shell.size(), 2u);
         EXPECT_NE(Shell.back().back().find(Dir.filename().string()), std::string::npos);

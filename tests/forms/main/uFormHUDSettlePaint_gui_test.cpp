@@ -1,11 +1,13 @@
 // The settle-paint overlay with the real main window under Xvfb: a wet stroke starts its countdown
 // (screenshot mid-way: build/artifacts/settle-overlay.png), the countdown settles the wet paint into
 // the layer; the brush panel's "Settling Timer" button shows and closes the window, key V settles
-// through it with its degree, and its two sliders come back from the "_extra" settings file.
+// through it with its degree, and its two sliders come back from the "_extra" settings file; the
+// window keeps whole on the screen and clear of a modal box.
 #include "SettleOverlayFixture.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -223,6 +225,37 @@ TEST_F(SettleOverlayApp, TheTimerButtonsShowAndCloseItAndKeyVSettlesThroughIt) {
     settle->trigger();
     ASSERT_NE(PaintSettler, nullptr);
     EXPECT_FLOAT_EQ(PaintSettler->LastUsedSetleDegree(), 0.75f);
+}
+
+// Shown from a place beyond the screen (stored at another scale) it comes whole onto the screen; a
+// modal box that opens under it moves it aside, and it goes back once the box has gone.
+TEST_F(SettleOverlayApp, TheTimerStaysOnTheScreenAndClearOfAModalBox) {
+    QToolButton* button = BrushTimerButton();
+    ASSERT_NE(button, nullptr);
+    if (Overlay->isVisible()) button->click();
+    Pump();
+    const QRect area = Overlay->screen()->availableGeometry();
+    Overlay->move(area.right() - 40, area.bottom() - 30);
+    button->click();
+    Pump();
+    ASSERT_TRUE(Overlay->isVisible());
+    EXPECT_TRUE(area.contains(Overlay->frameGeometry())) << "off the screen after its show";
+
+    // A box centred where the timer stands.
+    const QPoint home(area.center().x() - Overlay->width() / 2, area.center().y() - Overlay->height() / 2);
+    Overlay->move(home);
+    Pump();
+    QDialog box(Form.get());
+    box.resize(320, 200);
+    box.setModal(true);
+    box.move(area.center() - QPoint(160, 100));
+    box.show();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !Overlay->frameGeometry().intersects(box.frameGeometry()); }, 5000))
+        << "the timer covers the modal box";
+    EXPECT_TRUE(area.contains(Overlay->frameGeometry()));
+    box.hide();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Overlay->pos() == home; }, 5000)) << "the timer did not go back";
 }
 
 TEST_F(SettleOverlayApp, TheSlidersComeBackFromTheExtraFileClamped) {

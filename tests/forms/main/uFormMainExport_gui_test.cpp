@@ -236,6 +236,7 @@ TEST_F(FormMainExport, SaveAPngFromFileExport) {
     ASSERT_TRUE(fs::exists(out));
     ASSERT_EQ(Ready.Count, 1);
     EXPECT_EQ(Ready.Message, "Snapshot is now ready. Would you like to open it?");
+    EXPECT_EQ(Ready.Time.rfind("Time taken: ", 0), 0u) << Ready.Time;
     EXPECT_EQ(Ready.Time.back(), 's');
     EXPECT_EQ(Ready.Size.rfind("File size: ", 0), 0u);
     EXPECT_EQ(Ready.Path, out.string());

@@ -469,6 +469,15 @@ TEST_F(StartPage, NoFeedConfiguredStartsNoThreadAndEmptyAddressesHideTheirButton
     EXPECT_TRUE(page->Button_FanPage->isVisible());
     EXPECT_FALSE(page->Button_Videos->isVisible());
     EXPECT_FALSE(page->Button_Feedback->isVisible());
+    // The welcome text that sends the user to the demo videos "below" goes with their button.
+    auto* demos = page->findChild<QLabel*>("Label_WatchDemos");
+    ASSERT_NE(demos, nullptr);
+    EXPECT_TRUE(demos->isHidden());
+    OnlineConfig().Videos = "https://example.org/videos";
+    page->SetChinaMode(false);
+    EXPECT_FALSE(demos->isHidden());
+    EXPECT_FALSE(page->Button_Videos->isHidden());
+    OnlineConfig().Videos = "";
     page->Button_FanPage->click();
     page->SetChinaMode(true);
     EXPECT_FALSE(page->Button_FanPage->isVisible()); // no China address

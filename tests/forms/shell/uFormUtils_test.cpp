@@ -24,6 +24,54 @@ TEST(FormUtils, KeepRectOnScreenOverOneAndTwoMonitors) {
         EXPECT_EQ(KeepRectOnScreen(c.form, *c.monitors).topLeft(), c.expected) << c.form.x();
 }
 
+// A window comes whole onto the work area holding most of it: a place stored at scale 1 read back at
+// scale 2 (the desktop half as large), a title bar above the top, a window taller than the screen.
+TEST(FormUtils, WholeOnWorkAreaMovesAndShrinksIntoTheAreaHoldingMostOfTheWindow) {
+    const QRect primary(0, 0, 800, 470); // 1600 x 1000 at scale 2, less a 30 px panel
+    const QVector<QRect> one{primary};
+    const QVector<QRect> two{primary, QRect(800, 0, 800, 500)};
+    const struct {
+        const char* Name;
+        const QVector<QRect>* Areas;
+        QRect Frame, Want;
+    } cases[] = {
+        {"inside stays", &one, QRect(100, 100, 200, 150), QRect(100, 100, 200, 150)},
+        {"stored at scale 1, right of the screen", &one, QRect(1350, 80, 220, 240), QRect(580, 80, 220, 240)},
+        {"title bar above the top", &one, QRect(300, -20, 200, 150), QRect(300, 0, 200, 150)},
+        {"below the bottom", &one, QRect(300, 400, 200, 150), QRect(300, 320, 200, 150)},
+        {"taller than the screen", &one, QRect(10, 40, 300, 1000), QRect(10, 0, 300, 470)},
+        {"mostly on the second screen", &two, QRect(760, 450, 200, 100), QRect(800, 400, 200, 100)},
+        {"on no screen: the primary", &two, QRect(-900, 900, 200, 100), QRect(0, 370, 200, 100)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WholeOnWorkArea(c.Frame, *c.Areas, primary), c.Want) << c.Name;
+}
+
+// The settling timer's place beside a box that waits for the user: its own when it covers nothing,
+// else right, left, below or above the box, whole on the work area.
+TEST(FormUtils, PlaceBesideKeepsClearOfTheObstacle) {
+    const QRect area(0, 0, 1600, 1000);
+    const struct {
+        const char* Name;
+        QRect Timer, Box;
+        QPoint Want;
+    } cases[] = {
+        {"clear already", QRect(100, 100, 150, 150), QRect(600, 300, 400, 300), QPoint(100, 100)},
+        {"over it: to its right", QRect(900, 350, 150, 150), QRect(600, 300, 400, 300), QPoint(1008, 350)},
+        {"no room right: left", QRect(1200, 350, 300, 150), QRect(1100, 300, 400, 300), QPoint(792, 350)},
+        {"no room beside: below", QRect(650, 350, 650, 150), QRect(600, 300, 400, 300), QPoint(650, 608)},
+        {"nowhere: stays", QRect(10, 10, 1500, 900), QRect(100, 100, 1400, 800), QPoint(10, 10)},
+    };
+    for (const auto& c : cases) {
+        const QPoint p = PlaceBeside(c.Timer, c.Box, area, 8);
+        EXPECT_EQ(p, c.Want) << c.Name;
+        EXPECT_TRUE(area.contains(QRect(p, c.Timer.size()))) << c.Name;
+        if (p != c.Timer.topLeft()) {
+            EXPECT_FALSE(QRect(p, c.Timer.size()).intersects(c.Box)) << c.Name;
+        }
+    }
+}
+
 TEST(FormUtils, EdgeTestsAreExact) {
     QRect r(0, 0, 1000, 800);
     EXPECT_TRUE(IsAtRightEdge(QRect(700, 10, 300, 100), r));

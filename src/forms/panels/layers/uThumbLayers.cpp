@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "uConsole.h"
 #include "uFactoryNames.h"
@@ -220,6 +221,29 @@ protected:
     void mouseReleaseEvent(QMouseEvent* E) override {
         QTreeWidget::mouseReleaseEvent(E);
         FOwner.JustMovedNode = false;
+    }
+    // A screen reader reads the list as one item a row (uLayerRowsAccessible). The tree's own
+    // notices number cells (row times the three columns, plus the column), which that list has not
+    // got: a reader asked for "child 3" of two rows. The notices go out by row instead.
+    void currentChanged(const QModelIndex& Current, const QModelIndex& Previous) override {
+        QAbstractItemView::currentChanged(Current, Previous);
+        if (QAccessible::isActive() && Current.isValid() && hasFocus()) {
+            QAccessibleEvent e(this, QAccessible::Focus);
+            e.setChild(Current.row());
+            QAccessible::updateAccessibility(&e);
+        }
+    }
+    void selectionChanged(const QItemSelection& Selected, const QItemSelection& Deselected) override {
+        QAbstractItemView::selectionChanged(Selected, Deselected);
+        if (!QAccessible::isActive()) return;
+        for (const auto& [indexes, kind] : {std::pair{Selected.indexes(), QAccessible::SelectionAdd},
+                                            std::pair{Deselected.indexes(), QAccessible::SelectionRemove}})
+            for (const QModelIndex& i : indexes)
+                if (i.column() == 0) {
+                    QAccessibleEvent e(this, kind);
+                    e.setChild(i.row());
+                    QAccessible::updateAccessibility(&e);
+                }
     }
     // The arrow keys (and Home, End, Page Up, Page Down) move the active layer as a click on the row
     // they land on does. While the list has the focus they are its own, not the main window's

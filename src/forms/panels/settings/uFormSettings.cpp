@@ -377,14 +377,14 @@ bool TFormSettings::event(QEvent* E) {
 
 void TFormSettings::keyPressEvent(QKeyEvent* E) {
     // The brush panel's shape editor keeps its keys (arrows, Tab, Enter, Escape); elsewhere the keys
-    // go the usual way, except that Escape never closes the panel.
+    // go the usual way, except that Escape never closes the panel (it hands the keyboard back).
     QWidget* f = focusWidget();
     if (f && f->objectName() == "EditGraph_TuftShape") {
         E->ignore();
         return;
     }
     if (E->key() == Qt::Key_Escape) {
-        E->ignore();
+        TFormDockable::keyPressEvent(E); // the keyboard back to the painting; the panel stays
         return;
     }
     if (FormKeyPress(f, E->text())) return;

@@ -210,6 +210,10 @@ public:
     std::function<void(int Page)> OnMainPageChange;
     bool GetSeparateTabs(TMainTabs Index) const { return FSeparateTabs[Index]; }
     void HotkeyToggleForm(TMainTabs Tab);
+    // The keyboard into a page: its first control takes it, and its window comes to the front. The
+    // shown page is unrolled first; false when the page is not on the screen or has no control.
+    bool FocusShownPage();
+    bool FocusPage(TMainTabs Tab);
     void AvoidTabDisppearBug(QWidget* TabSheet);
     void AvoidTabDisppearBugEnd();
     void ChromeTabsTabDragDrop(int X, int Y, int Tab, bool& Cancelled, int& TabDropOptions);

@@ -24,6 +24,7 @@
 #include "uFormMain.h"
 #include "uFormSettings.h"
 #include "uFormSettingsAppMenu.h"
+#include "uFormUtils.h"
 #include "uFileIO.h"
 #include "uFrBrushBinding.h"
 #include "uFrLayersBinding.h"
@@ -114,6 +115,74 @@ void BindArtworkInformation(TFormMain& Main, TFormSettings& Settings) {
     };
 }
 
+// The tool windows the keyboard visits with Ctrl+Tab, in order: the control panel, its pages shown
+// as windows of their own, then the other shown tool windows that have a control to stop at.
+std::vector<QWidget*> KeyboardToolWindows(TFormMain& Main, TFormSettings& Settings) {
+    std::vector<QWidget*> order{&Settings};
+    for (int t = mtPaperMat; t <= mtOilPaint; ++t) {
+        const auto tab = static_cast<TMainTabs>(t);
+        TToolHost* host = Settings.MainTabInfo(tab);
+        if (Settings.GetSeparateTabs(tab) && host && host->isVisible()) order.push_back(host);
+    }
+    for (const TRegisteredWindow& e : Main.ToolWinToggler.SavedToolWindows)
+        if (e.Window && std::find(order.begin(), order.end(), e.Window.data()) == order.end() &&
+            e.Window->isVisible() && FirstTabStop(e.Window))
+            order.push_back(e.Window);
+    return order;
+}
+
+// Ctrl+Tab: from the painting into the control panel's shown page, from there to the next tool
+// window, and after the last one back to the painting. Tool windows Tab had hidden come back first.
+void FocusNextToolWindow(TFormMain& Main, TFormSettings& Settings) {
+    if (Main.ToolWinToggler.Hiding) Main.ToolWinToggler.Toggle();
+    const std::vector<QWidget*> order = KeyboardToolWindows(Main, Settings);
+    QWidget* focus = QApplication::focusWidget();
+    QWidget* current = focus ? focus->window() : QApplication::activeWindow();
+    const auto at = std::find(order.begin(), order.end(), current);
+    for (auto i = at == order.end() ? order.begin() : at + 1; i != order.end(); ++i) {
+        if (*i == &Settings) {
+            if (Settings.FocusShownPage()) return;
+        } else if (QWidget* first = FirstTabStop(*i)) {
+            (*i)->raise();
+            (*i)->activateWindow();
+            first->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+    Main.FocusCanvas();
+}
+
+// The keys that move the keyboard between the painting and the tool windows (the Window menu lists
+// them): Ctrl+Tab onwards, Esc in a tool window back to the painting; F2 to F7 pressed while the
+// keyboard is in a tool window take it to the page they show.
+void BindKeyboardPath(TFormMain& Main, TFormSettings& Settings, QMenu& Menu) {
+    QPointer<TFormMain> main(&Main);
+    QPointer<TFormSettings> s(&Settings);
+    Settings.OnEscape = [main] {
+        if (main) main->FocusCanvas();
+    };
+    auto* next = new QAction(QString::fromUtf8(_("Next Tool Window")), &Main);
+    next->setObjectName("Action_Next_Tool_Window");
+    next->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab));
+    next->setShortcutContext(Qt::ApplicationShortcut);
+    QObject::connect(next, &QAction::triggered, &Settings, [main, s] {
+        if (main && s) FocusNextToolWindow(*main, *s);
+    });
+    Main.addAction(next);
+    Menu.addSeparator();
+    Menu.addAction(next);
+    // Esc itself belongs to each tool window, so that a control that uses it keeps it: the menu
+    // item names the key without taking it.
+    auto* back = new QAction(QString::fromUtf8(_("Back to the Canvas")) + "\t" +
+                                 QKeySequence(Qt::Key_Escape).toString(QKeySequence::NativeText),
+                             &Main);
+    back->setObjectName("Action_Back_To_Canvas");
+    QObject::connect(back, &QAction::triggered, &Main, [main] {
+        if (main) main->FocusCanvas();
+    });
+    Menu.addAction(back);
+}
+
 } // namespace
 
 void BindSettingsWindow(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim) {
@@ -188,12 +257,19 @@ void BindSettingsWindow(TFormMain& Main, TFormSettings& Settings, TModPaintSim& 
         a->setShortcut(QKeySequence(e.Key));
         a->setShortcutContext(Qt::ApplicationShortcut);
         const TMainTabs tab = e.Tab;
-        QObject::connect(a, &QAction::triggered, &Settings, [s, tab] {
-            if (s) s->HotkeyToggleForm(tab);
+        QObject::connect(a, &QAction::triggered, &Settings, [s, tab, main = QPointer<TFormMain>(&Main)] {
+            if (!s || !main) return;
+            // From a tool window the keyboard follows the key to its page; from the painting it
+            // stays there, where the painting keys work.
+            QWidget* focus = QApplication::focusWidget();
+            const bool inTools = focus && focus->window() != main.data();
+            s->HotkeyToggleForm(tab);
+            if (inTools && !s->FocusPage(tab)) main->FocusCanvas();
         });
         Main.addAction(a);
         menu->addAction(a);
     }
+    BindKeyboardPath(Main, Settings, *menu);
 
     // What the panel asks of the main window and the simulation.
     TSettingsWindowHost& h = Settings.Host;

@@ -29,6 +29,7 @@
 #include "uFrPaperMat.h"
 #include "uFrPaperOp.h"
 #include "uFrSFX.h"
+#include "uFormUtils.h"
 #include "uFrameProfileManager.h"
 #include "uSettingsModel.h"
 #include "uTranslate.h"
@@ -213,6 +214,9 @@ void TFormSettings::CreateTabs() {
         host->SetContentFrame(frame);
         host->WireFrame();
         host->OnDockBack = [this](TMainTabs page) { DockHostBack(page); };
+        host->OnEscape = [this] {
+            if (OnEscape) OnEscape();
+        };
         host->OnUpdateThumbnailDimensions = [this] { Run(Host.UpdateThumbnailDimensions); };
         if (tick) SplashAppend(".");
     };
@@ -343,6 +347,32 @@ void TFormSettings::HotkeyToggleForm(TMainTabs Tab) {
     FChromeTabs->setCurrentIndex(t);
     if (RolledUp() || isHidden()) ShowUnrolled();
     raise();
+}
+
+namespace {
+// The keyboard to the first control of Page in Window; a page with nothing to stop at (its frame
+// lives in a window of its own) leaves the window's first control, the tab strip.
+bool FocusWithin(TFormDockable* Window, QWidget* Page) {
+    if (!Window || Window->isHidden() || Window->RolledUp()) return false;
+    QWidget* first = FirstTabStop(Page);
+    if (!first) first = FirstTabStop(Window);
+    if (!first) return false;
+    Window->raise();
+    Window->activateWindow();
+    first->setFocus(Qt::TabFocusReason);
+    return true;
+}
+} // namespace
+
+bool TFormSettings::FocusPage(TMainTabs Tab) {
+    if (Tab >= mtPaperMat && Tab <= mtOilPaint && FSeparateTabs[Tab])
+        return FocusWithin(FHosts[Tab], FHosts[Tab]);
+    return FocusWithin(this, FPageControlMain->currentWidget());
+}
+
+bool TFormSettings::FocusShownPage() {
+    if (isHidden() || RolledUp()) ShowUnrolled();
+    return FocusWithin(this, FPageControlMain->currentWidget());
 }
 
 void TFormSettings::AvoidTabDisppearBug(QWidget* Sheet) {

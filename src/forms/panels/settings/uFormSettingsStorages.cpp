@@ -1,5 +1,7 @@
 #include "uFormSettingsStorages.h"
 
+#include "uFormUtils.h"
+
 #include <QGuiApplication>
 #include <QComboBox>
 #include <QScreen>
@@ -40,21 +42,12 @@ struct TWindowStorages {
     TPanelStorage Casual;
 };
 
-TPlacementRect Rect(const QRect& R) {
-    return {R.x(), R.y(), R.width(), R.height()};
-}
-
 } // namespace
 
 void BringOntoScreens(QWidget& Window) {
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    if (!primary) return;
-    std::vector<TPlacementRect> areas;
-    for (const QScreen* s : QGuiApplication::screens())
-        areas.push_back(Rect(s->availableGeometry()));
-    const TPlacementRect now = Rect(Window.geometry());
-    const TPlacementRect to = BringOntoScreens(now, areas, Rect(primary->availableGeometry()));
-    if (!(to == now)) Window.setGeometry(to.Left, to.Top, to.Width, to.Height);
+    // Whole, not merely partly: a place stored at another scale or on a larger desktop would leave
+    // a title bar or most of a window beyond the screen's edge.
+    KeepWholeOnWorkArea(&Window);
 }
 
 std::shared_ptr<void> BindSettingsWindowStorages(TFormSettings& Form, TSettingsModel& Model,

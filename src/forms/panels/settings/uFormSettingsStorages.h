@@ -13,7 +13,8 @@ namespace lw {
 class TFormSettings;
 class TSettingsModel;
 
-// A window whose restored place lies off every screen comes back onto the primary screen's work area.
+// A restored window comes whole onto the work area that holds most of it (the primary one when none
+// does), shrunk to it when larger.
 void BringOntoScreens(QWidget& Window);
 
 std::shared_ptr<void> BindSettingsWindowStorages(TFormSettings& Form, TSettingsModel& Model,
