@@ -976,6 +976,16 @@ int main(int argc, char** argv) {
     case lw::TCommandLine::caRun:
         break;
     }
+    // Without a display Qt's platform plug-in would end the process by abort(): a failed start says why.
+    {
+        const char* platformEnv = std::getenv("QT_QPA_PLATFORM");
+        const std::string platform = !command.QtPlatform.empty() ? command.QtPlatform : platformEnv ? platformEnv : "";
+        if (!lw::DisplayAvailable(platform, std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"))) {
+            std::fprintf(stderr, "%s: no display: run it in a desktop session (DISPLAY or WAYLAND_DISPLAY is not set)\n",
+                         program.c_str());
+            return 1;
+        }
+    }
     try {
         return lw::ProgramMain(argc, argv, command);
     } catch (const std::exception& e) {

@@ -115,6 +115,9 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args, const std::s
         }
         if (const int words = QtOptionWords(a)) {
             if (words == 2 && i + 1 >= Args.size()) return fail("option '" + a + "' requires an argument");
+            const std::string name = a.substr(a[1] == '-' ? 2 : 1);
+            if (name == "platform") r.QtPlatform = Args[i + 1];
+            else if (name.rfind("platform=", 0) == 0) r.QtPlatform = name.substr(9);
             i += static_cast<std::size_t>(words - 1);
             continue;
         }
@@ -176,6 +179,15 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args, const std::s
     if (!r.Colour.empty() && !r.Files.empty())
         return fail("a colour and files to open cannot be given together");
     return r;
+}
+
+bool DisplayAvailable(const std::string& Platform, const char* Display, const char* WaylandDisplay) {
+    // "xcb", "wayland", "wayland-egl", with or without ":options"; empty: Qt's default (xcb here).
+    const std::string name = Platform.substr(0, Platform.find(':'));
+    if (!name.empty() && name != "xcb" && name.rfind("wayland", 0) != 0) return true;
+    const bool x11 = Display && *Display, wayland = WaylandDisplay && *WaylandDisplay;
+    if (name.empty()) return x11 || wayland;
+    return name == "xcb" ? x11 : wayland;
 }
 
 std::string CommandLineHelpText(const std::string& Program) {

@@ -18,6 +18,7 @@ struct TCommandLine {
     bool TestIntel = false; // the texture operations free their staging memory after every copy
     std::string Colour;   // "RRGGBB" (upper case) for the brush; empty when none was given
     std::vector<std::string> Files; // artworks to open, made absolute against the start's folder
+    std::string QtPlatform; // the value of Qt's -platform option, when one was given
 
     // What the main window and a running instance take: "-c" and the colour, or the files.
     std::vector<std::string> OpenParams() const;
@@ -30,6 +31,11 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args, const std::s
 // The texts of --help and --version (each ends with a line break); Program: the name it was run by.
 std::string CommandLineHelpText(const std::string& Program);
 std::string CommandLineVersionText();
+// Whether Qt can find a display: a platform that needs none (offscreen, minimal, ...), or an X11 or
+// Wayland display named in the environment. Without one Qt's platform plug-in ends the process by
+// abort(). Platform: the -platform option's value, else QT_QPA_PLATFORM (either may be empty).
+bool DisplayAvailable(const std::string& Platform, const char* Display, const char* WaylandDisplay);
+
 // The two lines on stderr after a wrong command line.
 std::string CommandLineErrorText(const std::string& Program, const std::string& Error);
 

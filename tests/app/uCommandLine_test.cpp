@@ -165,6 +165,12 @@ TEST(CommandLine, ProgramAnswersWithoutADisplayAndTheManualAgrees) {
     // Answering made none of the per-user folders.
     EXPECT_FALSE(fs::exists(home / "data"));
 
+    // A start without a display ends at once, as a failed start, saying why.
+    const TProgramRun start = RunWithoutDisplay({}, home);
+    EXPECT_EQ(start.Status, 1) << start.Err;
+    EXPECT_NE(start.Err.find("lumiwash: no display"), std::string::npos) << start.Err;
+    EXPECT_FALSE(fs::exists(home / "data"));
+
     const TProgramRun wrong = RunWithoutDisplay({"--bogus"}, home);
     EXPECT_EQ(wrong.Status, 2);
     EXPECT_EQ(wrong.Out, "");
@@ -178,6 +184,24 @@ TEST(CommandLine, ProgramAnswersWithoutADisplayAndTheManualAgrees) {
     EXPECT_GE(inHelp.size(), 6u);
     EXPECT_EQ(inManual, inHelp);
     fs::remove_all(home);
+}
+
+TEST(CommandLine, DisplayFoundForThePlatform) {
+    const struct {
+        const char *Platform, *Display, *Wayland;
+        bool Available;
+    } cases[] = {
+        {"", nullptr, nullptr, false},    {"", "", "", false},
+        {"", ":0", nullptr, true},        {"", nullptr, "wayland-0", true},
+        {"xcb", nullptr, "wayland-0", false}, {"xcb:nograb", ":1", nullptr, true},
+        {"wayland", ":0", nullptr, false}, {"wayland-egl", nullptr, "wayland-1", true},
+        {"offscreen", nullptr, nullptr, true}, {"minimal", nullptr, nullptr, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DisplayAvailable(c.Platform, c.Display, c.Wayland), c.Available)
+            << c.Platform << " " << (c.Display ? c.Display : "-") << " " << (c.Wayland ? c.Wayland : "-");
+    EXPECT_EQ(ParseCommandLine({"-platform", "offscreen"}, "/").QtPlatform, "offscreen");
+    EXPECT_EQ(ParseCommandLine({"--platform=xcb:nograb"}, "/").QtPlatform, "xcb:nograb");
 }
 
 TEST(CommandLine, TheDesktopEntryStartsTheProgramWithFilesOnly) {
