@@ -980,7 +980,8 @@ int main(int argc, char** argv) {
     {
         const char* platformEnv = std::getenv("QT_QPA_PLATFORM");
         const std::string platform = !command.QtPlatform.empty() ? command.QtPlatform : platformEnv ? platformEnv : "";
-        if (!lw::DisplayAvailable(platform, std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"))) {
+        if (!lw::DisplayAvailable(platform, command.QtDisplay.empty() ? std::getenv("DISPLAY") : command.QtDisplay.c_str(),
+                                   std::getenv("WAYLAND_DISPLAY"))) {
             std::fprintf(stderr, "%s: no display: run it in a desktop session (DISPLAY or WAYLAND_DISPLAY is not set)\n",
                          program.c_str());
             return 1;

@@ -116,8 +116,11 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args, const std::s
         if (const int words = QtOptionWords(a)) {
             if (words == 2 && i + 1 >= Args.size()) return fail("option '" + a + "' requires an argument");
             const std::string name = a.substr(a[1] == '-' ? 2 : 1);
-            if (name == "platform") r.QtPlatform = Args[i + 1];
-            else if (name.rfind("platform=", 0) == 0) r.QtPlatform = name.substr(9);
+            for (auto [option, value] : {std::pair{"platform", &r.QtPlatform}, std::pair{"display", &r.QtDisplay}}) {
+                const std::string o = option;
+                if (name == o) *value = Args[i + 1];
+                else if (name.rfind(o + "=", 0) == 0) *value = name.substr(o.size() + 1);
+            }
             i += static_cast<std::size_t>(words - 1);
             continue;
         }

@@ -18,7 +18,8 @@ struct TCommandLine {
     bool TestIntel = false; // the texture operations free their staging memory after every copy
     std::string Colour;   // "RRGGBB" (upper case) for the brush; empty when none was given
     std::vector<std::string> Files; // artworks to open, made absolute against the start's folder
-    std::string QtPlatform; // the value of Qt's -platform option, when one was given
+    std::string QtPlatform; // the values of Qt's -platform and -display options, when given
+    std::string QtDisplay;
 
     // What the main window and a running instance take: "-c" and the colour, or the files.
     std::vector<std::string> OpenParams() const;

@@ -202,6 +202,7 @@ TEST(CommandLine, DisplayFoundForThePlatform) {
             << c.Platform << " " << (c.Display ? c.Display : "-") << " " << (c.Wayland ? c.Wayland : "-");
     EXPECT_EQ(ParseCommandLine({"-platform", "offscreen"}, "/").QtPlatform, "offscreen");
     EXPECT_EQ(ParseCommandLine({"--platform=xcb:nograb"}, "/").QtPlatform, "xcb:nograb");
+    EXPECT_EQ(ParseCommandLine({"-display", ":3"}, "/").QtDisplay, ":3");
 }
 
 TEST(CommandLine, TheDesktopEntryStartsTheProgramWithFilesOnly) {
