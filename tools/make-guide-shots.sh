@@ -118,6 +118,23 @@ run() {
 }
 # Keys pressed on the keyboard, into the program's window that has the focus.
 key() { xdotool key --clearmodifiers "$@"; sleep 0.3; }
+# Closes a window with Esc, as a user does, and waits until it has gone (Esc once more when a busy
+# program missed it).
+close() {
+  local id
+  for _ in 1 2 3; do
+    ask_map || return 1
+    id="$(awk -v n="$1" '$1 == "window" && $2 == n { print $7; exit }' "$work/map")"
+    [ -n "$id" ] || return 0
+    xdotool windowactivate --sync "$id" key --clearmodifiers Escape 2>/dev/null
+    for _ in $(seq 1 40); do
+      sleep 0.25
+      ask_map || return 1
+      grep -q "^window $1 " "$work/map" || return 0
+    done
+  done
+  fail "the window $1 did not close"
+}
 # Keys into the window of that object name, made active first.
 key_in() {
   local x y w h id
@@ -131,14 +148,15 @@ settle() { sleep "${1:-1.5}"; }
 # Saves the window of that object name as OUT/FILE, once it has shown and drawn itself.
 shoot() {
   local x y w h id
-  # A window is mapped at its size a moment after it shows.
-  for _ in $(seq 1 40); do
+  # A window is mapped at its size and place a moment after it shows (longer on a busy machine).
+  placed() {
     read -r x y w h id < <(window "$1") || fail "no window $1 for $2"
-    [ "$w" -gt 20 ] && [ "$h" -gt 20 ] && break
-    sleep 0.25
-  done
+    [ "$w" -gt 20 ] && [ "$h" -gt 20 ] && [ "$x" -gt -50 ] && [ "$y" -gt -50 ]
+  }
+  for _ in $(seq 1 80); do placed "$1" "$2" && break; sleep 0.25; done
   settle "${3:-1.5}"
-  read -r x y w h id < <(window "$1") || fail "no window $1 for $2"
+  for _ in $(seq 1 80); do placed "$1" "$2" && break; sleep 0.25; done
+  placed "$1" "$2" || fail "the window $1 has no place on the screen ($x $y $w $h)"
   [ "$x" -lt 0 ] && { w=$((w + x)); x=0; }
   [ "$y" -lt 0 ] && { h=$((h + y)); y=0; }
   import -silent -window root -crop "${w}x${h}+${x}+${y}" +repage -strip "$out/$2" || fail "no picture of $1"
@@ -180,9 +198,14 @@ page() {
   settle 1
 }
 
+# The settling timer over the canvas goes (App Menu > Windows > Settling Timer): it would stand in
+# the pictures, and a press on it is no stroke.
+run Button_Toggle_HUDSettlePaintTimer
+settle 1
+
 # ---- the start page, shown after the start; Esc closes it
 shoot FormWelcome start-page.png 3
-key_in FormWelcome Escape
+close FormWelcome
 
 # ---- a small painting: a sky and a sunset glow on wet paper, where they bloom; hills, a field and
 # dark trees on the paper dried. The keys 0 to 9 load the Paint Load page's loading presets onto
@@ -191,10 +214,6 @@ read -r mx my mw mh main < <(window TFormMain) || fail "no main window"
 ask_map
 read -r cx cy < <(control GLSceneViewer)
 [ -n "${cx:-}" ] || fail "no canvas in the main window"
-# The settling timer over the canvas goes (App Menu > Windows > Settling Timer): a press on it is
-# no stroke.
-run Button_Toggle_HUDSettlePaintTimer
-settle 1
 # Painting keys go to the main window, the canvas under the pointer.
 pkey() { xdotool windowactivate --sync "$main" key --clearmodifiers "$@" 2>/dev/null; sleep 0.5; }
 xdotool mousemove "$cx" "$cy"
@@ -255,8 +274,8 @@ run Action_Export_Snapshot
 shoot DialogSnapshot export.png 3
 run Button_BatchProcess
 shoot FormBatchProcess batch.png
-key_in FormBatchProcess Escape
-key_in DialogSnapshot Escape
+close FormBatchProcess
+close DialogSnapshot
 
 # ---- the stroke recorder (File > Stroke Recorder)
 run Action_Show_Recorder
@@ -268,12 +287,12 @@ settle 1
 page F2
 run Button_More_Options
 shoot DialogSystemSettings system-settings.png 2
-key_in DialogSystemSettings Escape
+close DialogSystemSettings
 
 # ---- help (F1)
 key F1
 shoot FormHelp help.png 2
-key_in FormHelp Escape
+close FormHelp
 
 # ---- devices: System Information's Diagnostics page (Help > System Information), and the phone's
 # window (App Menu > Input > Brush tilt controller "Smart Device" > Setup)
@@ -281,10 +300,10 @@ run Action_System_Info
 read -r x y w h id < <(window DialogSystemInfo) || fail "no System Information"
 xdotool mousemove "$((x + 334))" "$((y + 85))" click 1 # its Diagnostics tab
 shoot DialogSystemInfo system-info.png 2
-key_in DialogSystemInfo Escape
+close DialogSystemInfo
 run Button_SmartDevice
 shoot DialogSmartDeviceTilt smart-device.png
-key_in DialogSmartDeviceTilt Escape
+close DialogSmartDeviceTilt
 
 # ---- the effects windows (SFX and Oil Paint: the tab strip's menu > Separate Windows)
 run SFX1
