@@ -484,7 +484,8 @@ void RunNamedCommand(const QString& name) {
 
 // Everything after the instance guard. A failure that ends the start-up (a folder that cannot be
 // made) is shown in an error box naming the path and the reason, after the forms are gone.
-int RunProgram(QApplication& app, const TCommandLine& command, const QStringList& params, TInstanceGuard& guard) {
+int RunProgram(QApplication& app, const TCommandLine& command, const QStringList& params,
+               TInstanceGuard& guard) {
     // A restart (RestartApplication) ends this process's message loop once the new one is started.
     TerminateApplicationHandler = [] { QCoreApplication::quit(); };
     // Waits for other processes keep the windows alive.
@@ -979,10 +980,12 @@ int main(int argc, char** argv) {
     // Without a display Qt's platform plug-in would end the process by abort(): a failed start says why.
     {
         const char* platformEnv = std::getenv("QT_QPA_PLATFORM");
-        const std::string platform = !command.QtPlatform.empty() ? command.QtPlatform : platformEnv ? platformEnv : "";
-        if (!lw::DisplayAvailable(platform, command.QtDisplay.empty() ? std::getenv("DISPLAY") : command.QtDisplay.c_str(),
-                                   std::getenv("WAYLAND_DISPLAY"))) {
-            std::fprintf(stderr, "%s: no display: run it in a desktop session (DISPLAY or WAYLAND_DISPLAY is not set)\n",
+        const std::string platform =
+            !command.QtPlatform.empty() ? command.QtPlatform : platformEnv ? platformEnv : "";
+        const char* display = command.QtDisplay.empty() ? std::getenv("DISPLAY") : command.QtDisplay.c_str();
+        if (!lw::DisplayAvailable(platform, display, std::getenv("WAYLAND_DISPLAY"))) {
+            std::fprintf(stderr,
+                         "%s: no display: run it in a desktop session (no DISPLAY, no WAYLAND_DISPLAY)\n",
                          program.c_str());
             return 1;
         }

@@ -22,10 +22,11 @@ std::string Lower(std::string s) {
 
 // Qt reads these itself (with one dash or two) and takes them out of the arguments before the
 // program sees them; the first group takes a value, "-name value" or "-name=value".
-const char* const kQtValueOptions[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
-                                       "qwindowgeometry", "qwindowicon", "qwindowtitle", "session",
-                                       "style", "stylesheet", "display", "geometry", "name", "title",
-                                       "visual", "qmljsdebugger"};
+const char* const kQtValueOptions[] = {
+    "platform",     "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+    "qwindowicon",  "qwindowtitle",       "session",       "style",  "stylesheet",
+    "display",      "geometry",           "name",          "title",  "visual",
+    "qmljsdebugger"};
 const char* const kQtFlagOptions[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
 
 // How many words a Qt option takes (1 or 2), 0 when Word is none of Qt's.
@@ -116,10 +117,13 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args, const std::s
         if (const int words = QtOptionWords(a)) {
             if (words == 2 && i + 1 >= Args.size()) return fail("option '" + a + "' requires an argument");
             const std::string name = a.substr(a[1] == '-' ? 2 : 1);
-            for (auto [option, value] : {std::pair{"platform", &r.QtPlatform}, std::pair{"display", &r.QtDisplay}}) {
+            for (auto [option, value] :
+                 {std::pair{"platform", &r.QtPlatform}, std::pair{"display", &r.QtDisplay}}) {
                 const std::string o = option;
-                if (name == o) *value = Args[i + 1];
-                else if (name.rfind(o + "=", 0) == 0) *value = name.substr(o.size() + 1);
+                if (name == o)
+                    *value = Args[i + 1];
+                else if (name.rfind(o + "=", 0) == 0)
+                    *value = name.substr(o.size() + 1);
             }
             i += static_cast<std::size_t>(words - 1);
             continue;
@@ -138,10 +142,14 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args, const std::s
                 } else {
                     return fail("option '--" + name + "' requires an argument");
                 }
-                if (!setColour(value)) return fail("invalid colour '" + value + "' (six hexadecimal digits, RRGGBB)");
+                if (!setColour(value))
+                    return fail("invalid colour '" + value + "' (six hexadecimal digits, RRGGBB)");
                 continue;
             }
-            bool* flag = name == "debug" ? &r.Debug : name == "bench" ? &r.Bench : name == "compat" ? &r.Compat : nullptr;
+            bool* flag = name == "debug"    ? &r.Debug
+                         : name == "bench"  ? &r.Bench
+                         : name == "compat" ? &r.Compat
+                                            : nullptr;
             const bool help = name == "help", version = name == "version";
             if (!flag && !help && !version) return fail("unrecognized option '" + a + "'");
             if (hasValue) return fail("option '--" + name + "' doesn't allow an argument");
@@ -172,7 +180,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args, const std::s
                 } else {
                     return fail("option requires an argument -- 'c'");
                 }
-                if (!setColour(value)) return fail("invalid colour '" + value + "' (six hexadecimal digits, RRGGBB)");
+                if (!setColour(value))
+                    return fail("invalid colour '" + value + "' (six hexadecimal digits, RRGGBB)");
                 break;
             } else {
                 return fail(std::string("invalid option -- '") + c + "'");

@@ -11,14 +11,14 @@ namespace lw {
 struct TCommandLine {
     enum TAction { caRun, caHelp, caVersion, caError };
     TAction Action = caRun;
-    std::string Error; // caError: what was wrong, one line without the program's name
-    bool Debug = false;   // the debug console from the start, the brush-pen sensor's log
-    bool Bench = false;   // the simulation benchmark once the start has ended
-    bool Compat = false;  // compatibility mode: stylus and ink layer off, the debug console shown
-    bool TestIntel = false; // the texture operations free their staging memory after every copy
-    std::string Colour;   // "RRGGBB" (upper case) for the brush; empty when none was given
+    std::string Error;              // caError: what was wrong, one line without the program's name
+    bool Debug = false;             // the debug console from the start, the brush-pen sensor's log
+    bool Bench = false;             // the simulation benchmark once the start has ended
+    bool Compat = false;            // compatibility mode: stylus and ink layer off, the debug console shown
+    bool TestIntel = false;         // the texture operations free their staging memory after every copy
+    std::string Colour;             // "RRGGBB" (upper case) for the brush; empty when none was given
     std::vector<std::string> Files; // artworks to open, made absolute against the start's folder
-    std::string QtPlatform; // the values of Qt's -platform and -display options, when given
+    std::string QtPlatform;         // the values of Qt's -platform and -display options, when given
     std::string QtDisplay;
 
     // What the main window and a running instance take: "-c" and the colour, or the files.

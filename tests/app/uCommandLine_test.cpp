@@ -53,7 +53,13 @@ TEST(CommandLine, OptionsOlderWordsAndFiles) {
         {{"--colour=#a0b1c2"}, run, false, false, false, "A0B1C2", {}},
         {{"--color", "A0B1C2", "-d"}, run, true, false, false, "A0B1C2", {}},
         // Qt's own options stay for Qt, with their values.
-        {{"-platform", "offscreen", "--style=Fusion", "-reverse", "x.qaw"}, run, false, false, false, "", {"/work/x.qaw"}},
+        {{"-platform", "offscreen", "--style=Fusion", "-reverse", "x.qaw"},
+         run,
+         false,
+         false,
+         false,
+         "",
+         {"/work/x.qaw"}},
         {{"--help"}, TCommandLine::caHelp, false, false, false, "", {}},
         {{"-d", "-h", "--bogus"}, TCommandLine::caHelp, true, false, false, "", {}},
         {{"-V"}, TCommandLine::caVersion, false, false, false, "", {}},
@@ -113,8 +119,12 @@ TProgramRun RunWithoutDisplay(const TWords& args, const fs::path& home) {
     const fs::path out = home / "out", err = home / "err";
     TWords words{test::ProgramUnderTest().string()};
     words.insert(words.end(), args.begin(), args.end());
-    TWords env{"PATH=/usr/bin:/bin", "HOME=" + home.string(), "XDG_DATA_HOME=" + (home / "data").string(),
-               "XDG_RUNTIME_DIR=" + home.string(), "QT_QPA_PLATFORM=xcb", "LC_ALL=C"};
+    TWords env{"PATH=/usr/bin:/bin",
+               "HOME=" + home.string(),
+               "XDG_DATA_HOME=" + (home / "data").string(),
+               "XDG_RUNTIME_DIR=" + home.string(),
+               "QT_QPA_PLATFORM=xcb",
+               "LC_ALL=C"};
     std::vector<char*> argv, envp;
     for (std::string& w : words)
         argv.push_back(w.data());
@@ -160,7 +170,8 @@ TEST(CommandLine, ProgramAnswersWithoutADisplayAndTheManualAgrees) {
 
     const TProgramRun version = RunWithoutDisplay({"--version"}, home);
     EXPECT_EQ(version.Status, 0) << version.Err;
-    EXPECT_TRUE(std::regex_match(version.Out, std::regex("Lumiwash [0-9.]+ \\(built [0-9]{4}\\.[0-9]{2}\\.[0-9]{2}\\)\n")))
+    EXPECT_TRUE(std::regex_match(version.Out,
+                                 std::regex("Lumiwash [0-9.]+ \\(built [0-9]{4}\\.[0-9]{2}\\.[0-9]{2}\\)\n")))
         << version.Out;
     // Answering made none of the per-user folders.
     EXPECT_FALSE(fs::exists(home / "data"));
@@ -174,7 +185,8 @@ TEST(CommandLine, ProgramAnswersWithoutADisplayAndTheManualAgrees) {
     const TProgramRun wrong = RunWithoutDisplay({"--bogus"}, home);
     EXPECT_EQ(wrong.Status, 2);
     EXPECT_EQ(wrong.Out, "");
-    EXPECT_EQ(wrong.Err, "lumiwash: unrecognized option '--bogus'\nTry 'lumiwash --help' for more information.\n");
+    EXPECT_EQ(wrong.Err,
+              "lumiwash: unrecognized option '--bogus'\nTry 'lumiwash --help' for more information.\n");
 
     // The manual page lists the options --help lists, no more and no fewer.
     const std::string manual = test::ReadFile(fs::path(LW_SOURCE_DIR) / "docs" / "lumiwash.1");
@@ -191,11 +203,16 @@ TEST(CommandLine, DisplayFoundForThePlatform) {
         const char *Platform, *Display, *Wayland;
         bool Available;
     } cases[] = {
-        {"", nullptr, nullptr, false},    {"", "", "", false},
-        {"", ":0", nullptr, true},        {"", nullptr, "wayland-0", true},
-        {"xcb", nullptr, "wayland-0", false}, {"xcb:nograb", ":1", nullptr, true},
-        {"wayland", ":0", nullptr, false}, {"wayland-egl", nullptr, "wayland-1", true},
-        {"offscreen", nullptr, nullptr, true}, {"minimal", nullptr, nullptr, true},
+        {"", nullptr, nullptr, false},
+        {"", "", "", false},
+        {"", ":0", nullptr, true},
+        {"", nullptr, "wayland-0", true},
+        {"xcb", nullptr, "wayland-0", false},
+        {"xcb:nograb", ":1", nullptr, true},
+        {"wayland", ":0", nullptr, false},
+        {"wayland-egl", nullptr, "wayland-1", true},
+        {"offscreen", nullptr, nullptr, true},
+        {"minimal", nullptr, nullptr, true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DisplayAvailable(c.Platform, c.Display, c.Wayland), c.Available)
