@@ -68,6 +68,8 @@ install(FILES "${LW_DESKTOP_DIR}/applications/org.lumiwash.Lumiwash.desktop" DES
 install(FILES "${LW_DESKTOP_DIR}/mime/packages/Lumiwash.ArtworkFile.xml" DESTINATION share/mime/packages)
 install(FILES "${CMAKE_SOURCE_DIR}/resources/desktop/org.lumiwash.Lumiwash.metainfo.xml"
   DESTINATION share/metainfo)
+# The manual page of the command line (what --help prints, at more length).
+install(FILES "${CMAKE_SOURCE_DIR}/docs/lumiwash.1" DESTINATION share/man/man1)
 install(DIRECTORY "${CMAKE_SOURCE_DIR}/resources/icons/hicolor" DESTINATION share/icons)
 install(FILES "${CMAKE_SOURCE_DIR}/resources/icons/lumiwash.svg" DESTINATION share/icons/hicolor/scalable/apps)
 install(FILES "${CMAKE_SOURCE_DIR}/resources/icons/lumiwash-artwork.svg"

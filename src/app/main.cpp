@@ -2,7 +2,9 @@
 // the long-lived forms and modules in their fixed order, their initialisation and the message loop.
 #include <epoxy/gl.h>
 
+#include <QAbstractButton>
 #include <QAccessible>
+#include <QAction>
 #include <QAccessibleValueInterface>
 #include <QApplication>
 #include <QClipboard>
@@ -37,6 +39,7 @@
 #include "uArtworkFiles.h"
 #include "uArtworkOps.h"
 #include "uColorSpaceBinding.h"
+#include "uCommandLine.h"
 #include "uComboListNames.h"
 #include "uCommon.h"
 #include "uConsole.h"
@@ -90,6 +93,7 @@
 #include "uRSSFeedThread.h"
 #include "uSettingsModel.h"
 #include "uSettingsWindowFollowers.h"
+#include "uSimBase.h"
 #include "uSnapshotter.h"
 #include "uStartup.h"
 #include "uStartupTimes.h"
@@ -462,9 +466,26 @@ void WriteWidgetMap(const std::string& file) {
     }
 }
 
+// Runs the action or clicks the button of that object name in any window of the program, once the
+// caller's event has returned (a modal window it opens runs its own loop).
+void RunNamedCommand(const QString& name) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* a = top->findChild<QAction*>(name)) {
+            QTimer::singleShot(0, a, &QAction::trigger);
+            return;
+        }
+        if (auto* b = top->findChild<QAbstractButton*>(name)) {
+            QTimer::singleShot(0, b, &QAbstractButton::click);
+            return;
+        }
+    }
+    std::fprintf(stderr, "Lumiwash: no command or button named %s\n", name.toUtf8().constData());
+}
+
 // Everything after the instance guard. A failure that ends the start-up (a folder that cannot be
 // made) is shown in an error box naming the path and the reason, after the forms are gone.
-int RunProgram(QApplication& app, int argc, char** argv, const QStringList& params, TInstanceGuard& guard) {
+int RunProgram(QApplication& app, const TCommandLine& command, const QStringList& params,
+               TInstanceGuard& guard) {
     // A restart (RestartApplication) ends this process's message loop once the new one is started.
     TerminateApplicationHandler = [] { QCoreApplication::quit(); };
     // Waits for other processes keep the windows alive.
@@ -572,7 +593,7 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
                      0, false);
     forms.FormConsole = std::make_unique<TFormConsole>(*Console);
     FollowConsoleDump(forms.FormMain.get());
-    if (argc > 1 && std::string(argv[1]) == "debug") {
+    if (command.Debug) {
         Console->InDebugMode = true;
         forms.FormConsole->show();
         forms.FormConsole->move(20, 20);
@@ -585,19 +606,15 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     StartupMark("settings window made");
     FormSettings = forms.FormSettings.get();
     forms.FormSettings->SettingsFileExistedAtStart = configExisted;
-    // The "comp" switch ("comp", "-comp" or "/comp" in any case) turns the newer facilities off.
-    {
-        std::vector<std::string> args;
-        for (const QString& p : params)
-            args.push_back(p.toStdString());
-        InitWin8API(args);
-    }
+    TestIntelMode = command.TestIntel;
+    // The compatibility switch turns the newer facilities off.
+    InitWin8API(command.Compat ? std::vector<std::string>{"comp"} : std::vector<std::string>{});
     const bool compatibilityMode = !Win8APIActive;
     forms.FormSettings->CompatibilityMode = compatibilityMode;
     // The debug console shows at the developer level (and with "comp"); below it, it closes unless
-    // the program was started with "debug".
+    // the program was started with --debug.
     {
-        const bool debugParam = argc > 1 && std::string(argv[1]) == "debug";
+        const bool debugParam = command.Debug;
         QPointer<TFormConsole> console(forms.FormConsole.get());
         forms.FormSettings->Host.ShowDebugConsole = [console, debugParam](bool shown) {
             if (!console) return;
@@ -770,19 +787,19 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     forms.FormMain->Init(*forms.FormSettings);
     StartupMark("main window initialised");
     // The brush-pen sensor's library, when there is one: loaded after the window's initialisation;
-    // "debug" on the command line logs what it does.
-    if (argc > 1 && std::string(argv[1]) == "debug" && forms.FormMain->Logic().BrushPen)
+    // --debug on the command line logs what it does.
+    if (command.Debug && forms.FormMain->Logic().BrushPen)
         forms.FormMain->Logic().BrushPen->LoggingEnabled = true;
     BindBrushPen(*forms.FormMain, *forms.FormSettings, *InputManager);
     // The shortcut dialog's triggers and stored rows (the middle-button menu and the pointer logic
     // exist by now).
     const auto shortcutBinding =
         BindShortcutDialog(*forms.FormMain, *forms.FormSettings, *forms.Settings, *forms.DialogShortcut);
-    // System information, the user console and the benchmark ("bench" runs it after the start); the
+    // System information, the user console and the benchmark (--bench runs it after the start); the
     // registration for sleep and wake-up.
     const auto systemInfoBinding =
         BindSystemInfo(*forms.FormMain, forms.FormSettings.get(), forms.Settings.get(), forms.DialogShortcut.get(),
-                       *InputManager, params.contains("bench", Qt::CaseInsensitive));
+                       *InputManager, command.Bench);
     // The dial, colour-capture and hand-tracking steps of the frame loop and the hand-tracking console.
     const auto deviceLibsBinding = BindDeviceLibraries(*forms.FormMain, *forms.FormSettings, *InputManager);
     // A settings import or factory reset leaves "Shortcuts.cfg" as it put it.
@@ -843,6 +860,16 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
                 std::filesystem::rename(std::string(widgetMap) + ".part", widgetMap, ec);
                 std::filesystem::remove(std::string(widgetMap) + ".ask", ec);
             }
+            // A menu command or a button by its object name, as its menu entry or a click runs it
+            // (the guide's screenshots reach the windows that have no key this way).
+            if (widgetMap && std::filesystem::exists(std::string(widgetMap) + ".run", ec)) {
+                std::ifstream in(std::string(widgetMap) + ".run");
+                std::string name;
+                std::getline(in, name);
+                in.close();
+                std::filesystem::remove(std::string(widgetMap) + ".run", ec);
+                RunNamedCommand(QString::fromStdString(name));
+            }
             if (quitFile && std::filesystem::exists(quitFile, ec)) {
                 testWatch.stop();
                 testQuit();
@@ -862,7 +889,7 @@ int RunProgram(QApplication& app, int argc, char** argv, const QStringList& para
     return rc;
 }
 
-int ProgramMain(int argc, char** argv) {
+int ProgramMain(int argc, char** argv, const TCommandLine& command) {
     // Before the application object: one shared GL context family, OpenGL 3.3 core by default.
     QSurfaceFormat fmt;
     fmt.setVersion(3, 3);
@@ -889,7 +916,10 @@ int ProgramMain(int argc, char** argv) {
     TQtClock qtClock;
     TScopedClock scopedClock(qtClock);
 
-    QStringList params = QApplication::arguments().mid(1);
+    // What a running instance or the main window opens: the files or the colour.
+    QStringList params;
+    for (const std::string& p : command.OpenParams())
+        params.push_back(QString::fromStdString(p));
 
     // The prompter: Qt dialogs, or a script under test.
     TQtPrompter qtPrompter;
@@ -909,7 +939,7 @@ int ProgramMain(int argc, char** argv) {
     if (!guard.CheckSingleInstanceAtStart(params)) return 0;
     StartupMark("instance guard");
     try {
-        return RunProgram(app, argc, argv, params, guard);
+        return RunProgram(app, command, params, guard);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Lumiwash: %s\n", e.what());
         ShowErrorBox("Lumiwash", e.what());
@@ -925,8 +955,43 @@ int main(int argc, char** argv) {
     // ending the program by signal.
     std::signal(SIGXFSZ, SIG_IGN);
     lw::StartupMark("main");
+    // The command line before any window or display: --help and --version answer without one.
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.emplace_back(argv[i]);
+    std::error_code ec;
+    const std::string workingDir = std::filesystem::current_path(ec).string();
+    const lw::TCommandLine command = lw::ParseCommandLine(args, workingDir);
+    const std::string program =
+        argc > 0 && argv[0] && *argv[0] ? std::filesystem::path(argv[0]).filename().string() : "lumiwash";
+    switch (command.Action) {
+    case lw::TCommandLine::caHelp:
+        std::fputs(lw::CommandLineHelpText(program).c_str(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    case lw::TCommandLine::caVersion:
+        std::fputs(lw::CommandLineVersionText().c_str(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    case lw::TCommandLine::caError:
+        std::fputs(lw::CommandLineErrorText(program, command.Error).c_str(), stderr);
+        return 2;
+    case lw::TCommandLine::caRun:
+        break;
+    }
+    // Without a display Qt's platform plug-in would end the process by abort(): a failed start says why.
+    {
+        const char* platformEnv = std::getenv("QT_QPA_PLATFORM");
+        const std::string platform =
+            !command.QtPlatform.empty() ? command.QtPlatform : platformEnv ? platformEnv : "";
+        const char* display = command.QtDisplay.empty() ? std::getenv("DISPLAY") : command.QtDisplay.c_str();
+        if (!lw::DisplayAvailable(platform, display, std::getenv("WAYLAND_DISPLAY"))) {
+            std::fprintf(stderr,
+                         "%s: no display: run it in a desktop session (no DISPLAY, no WAYLAND_DISPLAY)\n",
+                         program.c_str());
+            return 1;
+        }
+    }
     try {
-        return lw::ProgramMain(argc, argv);
+        return lw::ProgramMain(argc, argv, command);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Lumiwash: %s\n", e.what());
         return 1;

@@ -86,6 +86,11 @@ TEST_F(DesktopInstall, TheInstalledProgramIsInTheMenuWithItsIconAndOpensSavedArt
     EXPECT_TRUE(fs::is_directory(program / "Lib"));
     EXPECT_TRUE(fs::is_directory(program / "locale"));
     EXPECT_EQ(fs::canonical(prefix / "bin" / "lumiwash"), fs::canonical(program / "lumiwash"));
+    // The manual page of the command line, and the installed program answering it.
+    EXPECT_TRUE(fs::is_regular_file(prefix / "share/man/man1/lumiwash.1"));
+    const TRun version = Shell("env -u DISPLAY -u WAYLAND_DISPLAY " + Quote(prefix / "bin" / "lumiwash") + " --version");
+    EXPECT_EQ(version.Status, 0) << version.Output;
+    EXPECT_EQ(version.Output.rfind("Lumiwash ", 0), 0u) << version.Output;
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
         const fs::path dir = prefix / "share/icons/hicolor" / (std::to_string(size) + "x" + std::to_string(size));
         EXPECT_TRUE(fs::is_regular_file(dir / "apps" / "lumiwash.png")) << size;

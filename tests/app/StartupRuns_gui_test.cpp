@@ -330,7 +330,10 @@ TEST(Startup, SecondInstanceHandsItsFileToTheFirstUnlessMultiInsExists) {
     EXPECT_FALSE(fs::exists(first.Home / "console2"));
     first.Quit();
     ASSERT_EQ(first.Wait(), 0);
-    EXPECT_TRUE(Has(first.ConsoleText(), "Open: x.qaw")) << first.ConsoleText();
+    // The name reaches the first instance made absolute against the folder the second was started
+    // in (the first one's own folder is the program's).
+    const std::string opened = "Open: " + (fs::current_path() / "x.qaw").string();
+    EXPECT_TRUE(Has(first.ConsoleText(), opened)) << first.ConsoleText();
 
     // With the flag file both run side by side: exactly one of them, the second, opens the file.
     std::ofstream(first.UserData() / "Multi.ins");
@@ -342,8 +345,8 @@ TEST(Startup, SecondInstanceHandsItsFileToTheFirstUnlessMultiInsExists) {
     EXPECT_TRUE(first.Running()) << "the first instance ended before the second one ran";
     first.Quit();
     ASSERT_EQ(first.Wait(), 0);
-    const bool firstOpened = Has(first.ConsoleText(), "Open: x.qaw");
-    const bool secondOpened = Has(ReadFile(first.Home / "console2"), "Open: x.qaw");
+    const bool firstOpened = Has(first.ConsoleText(), opened);
+    const bool secondOpened = Has(ReadFile(first.Home / "console2"), opened);
     EXPECT_EQ(int(firstOpened) + int(secondOpened), 1) << "exactly one instance opens the file";
     EXPECT_TRUE(secondOpened);
 }
