@@ -27,6 +27,7 @@
 #include "uFormMain.h"
 #include "uFormMainWindow.h"
 #include "uFormSettings.h"
+#include "uFormUtils.h"
 #include "uFrPaperMat.h"
 #include "uGLContext.h"
 #include "uGLUtils.h"
@@ -318,6 +319,16 @@ void BindDebugCommands(TFormMain& Main, TFormSettings& Settings, TModPaintSim& S
         if (page)
             if (QPushButton* b = page->Button(S::Button_GetAutoRotation)) b->setText(QString::number(state));
     });
+    // The buttons that would turn the display or set its rotation stay, unavailable, where the system
+    // has no such thing; the readings still show.
+    for (auto [id, facility] : {std::pair{TSettingId(S::Button13), TPlatformFacility::pfDisplayOrientation},
+                                std::pair{TSettingId(S::Button1), TPlatformFacility::pfDisplayOrientation},
+                                std::pair{TSettingId(S::Button15), TPlatformFacility::pfAutoRotation},
+                                std::pair{TSettingId(S::Button_GetAutoRotation), TPlatformFacility::pfAutoRotation}}) {
+        if (PlatformFacilityAvailable(facility)) continue;
+        m.SetEnabled(id, false);
+        if (page) ShowPlatformFacility(page->Button(id), facility);
+    }
 
     // ---- the pressure label and the local web service's button
     if (w.BrushPose)
