@@ -876,6 +876,8 @@ void TDialogSystemSettings::Init(bool aUseWindowsStylusAPI, bool, bool Win10OrLa
     // The tablet-interface row shows only with the newer facilities (no "comp" start).
     if (QWidget* w = Control(C::CheckBox_UseOSStylusAPI)) w->setVisible(Win8APIActive);
     SetUseWindowsStylusAPI(aUseWindowsStylusAPI);
+    // Where the vendor's library is missing the choice is no choice, whichever was stored.
+    if (Host.VendorLibraryFailed && Host.VendorLibraryFailed()) ForceWindowsInk();
     if (Host.SetWindowsInkTwin) {
         const QWidget* w = Control(C::CheckBox_UseOSStylusAPI);
         Host.SetWindowsInkTwin(FModel.Bool(C::CheckBox_UseOSStylusAPI), w ? w->isEnabled() : true);
