@@ -312,7 +312,8 @@ void TDialogSystemSettings::BuildInput() {
     if (QWidget* w = ink->WidgetOf(C::CheckBox_UseOSStylusAPI)) {
         w->setToolTip(Tr("Read stylus data via Win 8+ API"));
         // Without a vendor's library the box names the system's pen input it stands for.
-        if (auto* box = qobject_cast<QCheckBox*>(w); box && !PlatformFacilityAvailable(TPlatformFacility::pfVendorPenAPI)) {
+        auto* box = qobject_cast<QCheckBox*>(w);
+        if (box && !PlatformFacilityAvailable(TPlatformFacility::pfVendorPenAPI)) {
             box->setText(Tr("System pen input") + " (" + QString::fromStdString(SystemPenInputName()) + ")");
             box->setAccessibleName(box->text());
         }
