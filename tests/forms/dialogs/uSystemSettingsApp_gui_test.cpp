@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -28,6 +29,7 @@
 #include "uCacheCompositing.h"
 #include "uClipboardOps.h"
 #include "uConsole.h"
+#include "uDebugPage.h"
 #include "uDialogAppSettingsExportReady.h"
 #include "uDialogSystemSettings.h"
 #include "uDialogSystemSettingsBinding.h"
@@ -422,6 +424,19 @@ TEST_F(SystemSettingsApp, FacilitiesThisSystemLacksShowUnavailableWithTheirReaso
     EXPECT_TRUE(twin->toolTip().contains(penWhy)) << twin->toolTip().toStdString();
     ASSERT_NE(InputManager, nullptr);
     EXPECT_NE(InputManager->Stylus->DeviceName(), "Windows Ink");
+
+    // The developer page's buttons that would turn the display or set its rotation.
+    TDebugPage* page = Panel->DebugGroups();
+    ASSERT_NE(page, nullptr);
+    page->Build(); // as its first showing does
+    for (const auto& [id, facility] :
+         {std::pair{TSettingsCtl::Button13, TPlatformFacility::pfDisplayOrientation},
+          std::pair{TSettingsCtl::Button15, TPlatformFacility::pfAutoRotation}}) {
+        QPushButton* b = page->Button(id);
+        ASSERT_NE(b, nullptr);
+        EXPECT_FALSE(b->isEnabled());
+        EXPECT_EQ(b->toolTip().toStdString(), PlatformFacilityUnavailable(facility));
+    }
 }
 
 // The brush-pen device's log: without its library (as on every machine without the device) the
