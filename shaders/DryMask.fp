@@ -14,6 +14,9 @@ uniform sampler2D uDryMaskMap;
 uniform float uAccumRate;
 uniform float uStrokePhase;  // 0 link mesh, 1 stroke, 2 first frame of a stroke
 uniform int uRidgeMode;      // the oil panel's ridge mode while the paint is oil, else 0
+// The most of a gap one frame may fill (the developer's uMax): the frame-rate compensation can ask
+// for more than the whole gap at a low frame rate. 0: no bound.
+uniform float uMax;
 layout(location = 0) out vec4 outDryMask;
 
 #include "BrushMarks.glsl"
@@ -23,7 +26,7 @@ void main() {
     if (s <= 0.0) discard;
     vec4 m = texelFetch(uDryMaskMap, ivec2(gl_FragCoord.xy), 0);
     float cover = BristleCover(gl_FragCoord.xy / vec2(textureSize(uDryMaskMap, 0)), vScene, vTexCoord, vAttrib);
-    float rate = uStrokePhase < 0.5 ? 0.5 * uAccumRate : uAccumRate;
+    float rate = min(uStrokePhase < 0.5 ? 0.5 * uAccumRate : uAccumRate, uMax > 0.0 ? uMax : 1e9);
     if (m.b <= 0.0) {
         m.g = max(m.g, 1.0 - cover);
     } else if (uRidgeMode > 0) {

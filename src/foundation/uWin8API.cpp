@@ -136,7 +136,30 @@ int GetLogicalOrientation() {
 }
 
 void SetDisplayOrientation(int) {
-    throw std::runtime_error(_("Changing the display orientation is not supported on this system"));
+    throw std::runtime_error(PlatformFacilityUnavailable(TPlatformFacility::pfDisplayOrientation));
+}
+
+std::string PlatformFacilityUnavailable(TPlatformFacility Facility) {
+    switch (Facility) {
+    case TPlatformFacility::pfDisplayOrientation:
+        return _("X11 lets no program turn the display: the desktop's display settings do that.");
+    case TPlatformFacility::pfAutoRotation:
+        return _("X11 has no auto-rotation switch or orientation preferences for a program to set.");
+    case TPlatformFacility::pfOrientationLock:
+        return _("X11 lets no program lock the screen orientation: the desktop's display settings "
+                 "do that.");
+    case TPlatformFacility::pfVendorPenAPI:
+        return _("Tablet makers ship no pen library of their own (WinTab) for Linux: the pen is read "
+                 "through the system's XInput2.");
+    case TPlatformFacility::pfVolumePopup:
+        return _("The volume pop-up belongs to the desktop environment: no common interface lets a "
+                 "program hide it.");
+    }
+    return {};
+}
+
+std::string SystemPenInputName() {
+    return "XInput2";
 }
 
 std::string GetGSensorErrorText(const std::string& Detail) {

@@ -11,6 +11,9 @@
 //   getters answer 0 and the setters do nothing;
 // - changing the display orientation is not supported: it raises an error that says so.
 //
+// Which of these facilities a control may offer is decided here alone (PlatformFacilityUnavailable):
+// a control whose facility cannot exist on this system shows disabled, with the reason as its tip.
+//
 // Main thread only.
 #include <functional>
 #include <string>
@@ -74,6 +77,23 @@ bool IsNativePortraitDisplay();
 int GetLogicalOrientation();
 // Raises an error: this system does not change the display's orientation.
 void SetDisplayOrientation(int Orientation);
+
+// ---- what this system offers
+
+enum class TPlatformFacility {
+    pfDisplayOrientation, // turning the display from the program
+    pfAutoRotation,       // the system's auto-rotation switch and its orientation preferences
+    pfOrientationLock,    // locking the screen in one orientation (the system settings' row)
+    pfVendorPenAPI,       // a tablet vendor's own pen library beside the system's pen input
+    pfVolumePopup,        // hiding the system's volume pop-up while the volume keys are bound
+};
+// "" when the facility works on this system; otherwise why it cannot, translated.
+std::string PlatformFacilityUnavailable(TPlatformFacility Facility);
+inline bool PlatformFacilityAvailable(TPlatformFacility Facility) {
+    return PlatformFacilityUnavailable(Facility).empty();
+}
+// What the pen is read through on this system, as the interface rows and reports name it.
+std::string SystemPenInputName();
 
 // "Unable to set G-Sensor active" with ": (Detail)" when Detail is given, then "."; while the
 // facilities are on a second line tells where the sensor is read from. Translated.

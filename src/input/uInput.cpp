@@ -15,6 +15,7 @@
 #include "uDialogPressureCurve.h"
 #include "uLeapMotionLib.h"
 #include "uTranslate.h"
+#include "uWin8API.h"
 
 namespace lw {
 
@@ -266,7 +267,7 @@ void TStylusHandler::Initialize(bool aMouseMode, bool ForceEmulator) {
                     FDeviceName = "Vendor Wintab32.dll";
                     break;
                 case wlWindowsInk:
-                    FDeviceName = "Windows Ink";
+                    FDeviceName = SystemPenInputName();
                     break;
                 }
             }

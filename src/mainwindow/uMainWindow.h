@@ -148,6 +148,7 @@ struct TMainWindowHost {
 
     // ---- the settings windows
     std::function<bool()> AutoAdjustQuality; // "Auto" of the zoom-out quality: true
+    std::function<bool()> ScreenIconAutoHide; // the icons hide while a stroke lasts: true
     std::function<void(int step)> AdjustBlurSpeed;
     std::function<float()> AverageFPS;       // the overall running average: the usage averages'
     std::function<int()> UserLevel;          // 0
@@ -425,6 +426,9 @@ public:
     bool FPauseDeposition = false;
     bool FEnableTrackBrushUp = false;
     bool FLNPCompatible = false;
+    // A released stroke whose brush still touches the paper after a moment is lifted and ended (a pen
+    // that left without a last packet would otherwise keep it down).
+    bool FlagMakeSureBrushIsUp = true;
     bool UserPanning = false;
     bool FViewRenderPending = false;
     int FViewRestRenders = 0;

@@ -295,6 +295,7 @@ void DescribeMainWindowHooks(THookRegistry& r) {
             .Entry(&H::ArtworkName, "ArtworkName")
             .Entry(&H::ArtworkFileVersion, "ArtworkFileVersion")
             .Entry(&H::AutoAdjustQuality, "AutoAdjustQuality")
+            .Entry(&H::ScreenIconAutoHide, "ScreenIconAutoHide")
             .Entry(&H::AdjustBlurSpeed, "AdjustBlurSpeed")
             .Entry(&H::AverageFPS, "AverageFPS")
             .Entry(&H::UserLevel, "UserLevel")

@@ -212,7 +212,8 @@ void TMainWindow::UnbindStroke() {
 }
 
 void TMainWindow::OnStrokeStart() {
-    FWithinMomentSinceStroking = true; // the on-canvas icons keep hidden until after the stroke
+    // The on-canvas icons keep hidden until a moment after the stroke, unless the user keeps them.
+    if (!Host.ScreenIconAutoHide || Host.ScreenIconAutoHide()) FWithinMomentSinceStroking = true;
     // A loading changed since it was last recorded goes into the recording before the stroke.
     if (Host.RecordPendingColorLoading) Host.RecordPendingColorLoading();
     if (Paper && Paper->LayerManager) {

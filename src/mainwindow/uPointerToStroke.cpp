@@ -7,6 +7,7 @@
 
 #include "uBrushHead.h"
 #include "uBrushPose.h"
+#include "uClock.h"
 #include "uConsole.h"
 #include "uCursorManager.h"
 #include "uMainWindow.h"
@@ -267,6 +268,7 @@ void TPointerToStroke::CatchAllPointerUp(TShiftState Shift, int X, int Y, TPoint
             pointer.SetBrushPosFromCursorPos(X, Y, Ask(StylusShift, 0.0f), pointer.FBrushApparentSize);
         pointer.BrushHeldAtRelease = true;
         W.FEnableTrackBrushUp = true;
+        FBrushUpWaitSince = -1;
     } else if (stroking && !fileBusy) {
         GetBrushUp();
         EndStroke();
@@ -315,7 +317,15 @@ void TPointerToStroke::CatchAllPointerUp(TShiftState Shift, int X, int Y, TPoint
 void TPointerToStroke::TrackBrushUp() {
     // A stroke released during file work ends once that work is done.
     if (Ask(W.Host.FileIOBusy, false)) return;
-    if (BrushHead && BrushHead->IsTouching()) return;
+    if (FBrushUpWaitSince < 0) FBrushUpWaitSince = Clock().MonotonicMs();
+    if (BrushHead && BrushHead->IsTouching()) {
+        // A brush that rises no further (no packet comes to lift it) stays on the paper for good
+        // unless it is lifted here.
+        if (!W.FlagMakeSureBrushIsUp || Clock().MonotonicMs() - FBrushUpWaitSince < kStickyBrushMs) return;
+        Debug("Brush kept touching after the release: lifted");
+        GetBrushUp();
+    }
+    FBrushUpWaitSince = -1;
     W.FEnableTrackBrushUp = false;
     if (W.Pointer) W.Pointer->BrushHeldAtRelease = false;
     // A stroke someone else closed meanwhile (a layer change, the warm-up's recovery) is not closed twice.

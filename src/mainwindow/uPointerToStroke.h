@@ -115,6 +115,10 @@ public:
     uint64_t FLastCursorID = 0;
     TPoint2i SaveMousePos;
     int StrokesEnded = 0; // how many strokes EndStroke closed (the console counts them too)
+    // How long a released stroke's brush may keep touching before it is lifted (with the main
+    // window's FlagMakeSureBrushIsUp), and since when (monotonic ms; -1 while no release waits).
+    static constexpr int64_t kStickyBrushMs = 400;
+    int64_t FBrushUpWaitSince = -1;
 
 private:
     TMainWindow& W;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include <glm/trigonometric.hpp>
@@ -33,6 +34,15 @@ void Debug(const char* s) {
     if (Console) Console->DebugMsg(s);
 }
 } // namespace
+
+void TTouchInput::LogTouch(const char* What, int X, int Y, int TouchWidth, int TouchHeight, uint32_t TouchID,
+                           int TouchCount, bool FromPen) const {
+    if (!DebugTouch || !Console) return;
+    char line[160];
+    std::snprintf(line, sizeof line, "Touch %s id %u at (%d, %d) size %.2f x %.2f, %d contact(s)%s", What, TouchID, X,
+                  Y, TouchWidth / 100.0, TouchHeight / 100.0, TouchCount, FromPen ? " (pen)" : "");
+    Console->Display(line, 3); // blue
+}
 
 TTouchInput::TTouchInput(TMainWindow& window) : W(window) {
     Gesture3FingerSwipe.SetDragType(dtLeftRight);
@@ -134,6 +144,7 @@ void TTouchInput::OnThreeFingerSwipe(float, float, float& FDragStepX, float&) {
 void TTouchInput::GLSceneViewerTouchDown(int X, int Y, int TouchWidth, int TouchHeight, uint32_t TouchID,
                                          int TouchCount, bool FromPen) {
     Debug(FromPen ? "GLSceneViewerTouchDown (Pen)" : "GLSceneViewerTouchDown");
+    LogTouch("down", X, Y, TouchWidth, TouchHeight, TouchID, TouchCount, FromPen);
     if (Host.ReleaseViewButtons) Host.ReleaseViewButtons();
     // The contact that brings the count to two (however many land in one event) is the two-finger
     // press: the double tap counts it once.
@@ -202,6 +213,7 @@ void TTouchInput::GLSceneViewerTouchDown(int X, int Y, int TouchWidth, int Touch
 
 void TTouchInput::GLSceneViewerTouchMove(int X, int Y, int TouchWidth, int TouchHeight, uint32_t TouchID,
                                          int TouchCount, bool FromPen) {
+    LogTouch("move", X, Y, TouchWidth, TouchHeight, TouchID, TouchCount, FromPen);
     FIsMultiTouch = TouchCount == 2;
     if (W.HUD && W.HUD->Icons.IsCursorOnAnyIcon(SceneCursor)) return;
     TouchSize(TouchWidth, TouchHeight);
@@ -224,6 +236,7 @@ void TTouchInput::GLSceneViewerTouchMove(int X, int Y, int TouchWidth, int Touch
 
 void TTouchInput::GLSceneViewerTouchUp(int X, int Y, int TouchWidth, int TouchHeight, uint32_t TouchID,
                                        int TouchCount, bool FromPen) {
+    LogTouch("up", X, Y, TouchWidth, TouchHeight, TouchID, TouchCount, FromPen);
     // A release of a contact that never went down is no touch of this canvas.
     if (FContactsDown.erase(TouchID) == 0) return;
     const bool firstFinger = FFirstFingerPressed && static_cast<int32_t>(TouchID) == W.Modes.OneFinger.FirstTouchID;

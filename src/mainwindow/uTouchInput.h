@@ -94,6 +94,8 @@ public:
     TUIDragger Gesture3FingerSwipe;
     TTouchModifier TouchModifier;
     bool MTRotationEnabled = true;
+    // Every contact's down, move and up goes to the debug console (the developer's "Debug Touch").
+    bool DebugTouch = false;
     bool FIsMultiTouch = false;
     // A manipulation moved the view; the frame loop clears it once the view's rest render ran.
     bool FManipulationRenderUpdatePending = false;
@@ -106,6 +108,8 @@ private:
     bool OneFingerPaintStroking() const;
     bool SwipeEnabled() const;
     void TouchSize(int TouchWidth, int TouchHeight);
+    void LogTouch(const char* What, int X, int Y, int TouchWidth, int TouchHeight, uint32_t TouchID, int TouchCount,
+                  bool FromPen) const;
     std::set<uint32_t> FContactsDown;
     TMainWindow& W;
 };

@@ -324,7 +324,10 @@ TEST_F(ShortcutsTest, EnablingFollowsTheBoxesAndTheControllerSwitch) {
     EXPECT_FALSE(button.Enabled());
 }
 
-TEST_F(ShortcutsTest, VolumePopupFollowsBothBoxes) {
+// What the setup asks of the platform: hide the volume pop-up while both boxes are ticked. Whether
+// the pop-up then hides is the platform's; where it cannot, the dialog shows the box unavailable
+// (uDialogShortcut_gui_test).
+TEST_F(ShortcutsTest, TheVolumePopupRequestFollowsBothBoxes) {
     std::vector<bool> hidden;
     s.Host.SetVolumeOSDHidden = [&](bool h) { hidden.push_back(h); };
     s.SetChecked(scVolKeys, true);

@@ -138,8 +138,11 @@ int32_t TPaintSimDimensons::GetMaxOutputScaleFactor(int32_t MaxOutputSize) const
 TDim2D TPaintSimDimensons::GetPreviewDim() const {
     const TDim2D d = TargetPaintMapDim;
     if (d.Width <= 0 || d.Height <= 0) return {0, 0};
-    const float s = std::min(static_cast<float>(static_cast<double>(PreviewSide) / d.Width),
-                             static_cast<float>(static_cast<double>(PreviewSide) / d.Height));
+    const int32_t side = PreviewSideSetting
+                             ? std::clamp(PreviewSideSetting(), MinPreviewSide, MaxPreviewSide)
+                             : DefaultPreviewSide;
+    const float s = std::min(static_cast<float>(static_cast<double>(side) / d.Width),
+                             static_cast<float>(static_cast<double>(side) / d.Height));
     return {Nearest(static_cast<double>(d.Width) * s), Nearest(static_cast<double>(d.Height) * s)};
 }
 

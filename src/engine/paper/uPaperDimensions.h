@@ -2,6 +2,7 @@
 // The simulation's size record: the paint map in texels and the ratios every other simulation
 // texture derives its size from. Pure arithmetic; no GL.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "uErrors.h"
@@ -21,7 +22,10 @@ struct TPaintSimDimensons {
     static constexpr int32_t MaxRatio = 4;
     static constexpr float MinOutputScale = 1.0f;
     static constexpr float MaxOutputScale = 4.0f;
-    static constexpr int32_t PreviewSide = 1440;
+    // The preview box a saved artwork's preview is fitted into, while nothing else is chosen.
+    static constexpr int32_t DefaultPreviewSide = 1440;
+    static constexpr int32_t MinPreviewSide = 64;
+    static constexpr int32_t MaxPreviewSide = 16384;
     static constexpr int32_t UnitTexels = 64;
 
     TDim2D TargetPaintMapDim;
@@ -59,6 +63,8 @@ struct TPaintSimDimensons {
     TDim2D GetDoublePaintDim() const;
     TDim2D GetScaledPaintDim(float aScale) const;
     int32_t GetMaxOutputScaleFactor(int32_t MaxOutputSize) const;
+    // The paint map fitted into the preview box (PreviewSideSetting's side, kept within
+    // MinPreviewSide..MaxPreviewSide; DefaultPreviewSide when it is empty).
     TDim2D GetPreviewDim() const;
     static int32_t PixelsToUnits(int32_t pixels) { return pixels / UnitTexels; }
 
@@ -69,5 +75,8 @@ struct TPaintSimDimensons {
 
     friend bool operator==(const TPaintSimDimensons&, const TPaintSimDimensons&) = default;
 };
+
+// The user's preview size in pixels (the composition root binds the system settings' choice).
+inline std::function<int32_t()> PreviewSideSetting;
 
 } // namespace lw

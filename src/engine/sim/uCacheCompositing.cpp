@@ -246,7 +246,9 @@ void CompositeApply(TModPaintSim& sim, TGLSLShader& s, TCompositeKind kind) {
     if (kind == ckEx) {
         const bool flash = Call(CacheDisplayHost.PaperDryerDrying, false) && !sim.WetDarkeningDisabled;
         s.SetUniform("uFlash", flash && sim.FDryingFlashOn ? SF(sim, TSettingsCtl::FrameSlider_Flash) : 0.0f);
-        const int mode = Call(CacheDisplayHost.BrushErasing, false) ? 2 : (sim.FWetAreaVisOn ? 1 : 0);
+        const bool residue =
+            Call(CacheDisplayHost.BrushErasing, false) && Call(CacheDisplayHost.EraserResidueView, false);
+        const int mode = residue ? 2 : (sim.FWetAreaVisOn ? 1 : 0);
         s.SetUniform("uExMode", mode);
         if (TLayerManager* lm = LM()) s.SetTexture("uWetMask", Ping(lm->ActiveMLPPSet().WetMask, "MaskMap"));
         s.SetUniform("uWetThreshold", SF(sim, TSettingsCtl::FrameSlider_WetVisThres));

@@ -42,6 +42,8 @@ struct TCacheDisplayHost {
     std::function<bool()> ImageExportRunning; // false
     std::function<float()> CheckerScale;      // 4
     std::function<bool()> BrushErasing;       // false
+    // While erasing, the eraser-residue view shows (the user's choice, flipped while Shift is held).
+    std::function<bool()> EraserResidueView; // false
     std::function<bool()> PaperDryerDrying;   // false
     std::function<float()> PixelScaling;      // 1 (screen pixels per paper texel)
     std::function<bool()> LayersSnappedForAA; // false

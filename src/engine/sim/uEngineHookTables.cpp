@@ -149,6 +149,7 @@ void DescribeEngineHooks(THookRegistry& r) {
             .Entry(&H::ImageExportRunning, "ImageExportRunning")
             .Entry(&H::CheckerScale, "CheckerScale")
             .Entry(&H::BrushErasing, "BrushErasing")
+            .Entry(&H::EraserResidueView, "EraserResidueView")
             .Entry(&H::PaperDryerDrying, "PaperDryerDrying")
             .Entry(&H::PixelScaling, "PixelScaling")
             .Entry(&H::LayersSnappedForAA, "LayersSnappedForAA")

@@ -591,6 +591,7 @@ std::vector<std::string> TSimComposition::EmptyHooks() const {
         H(ImageExportRunning);
         H(CheckerScale);
         H(BrushErasing);
+        H(EraserResidueView);
         H(PaperDryerDrying);
         H(PixelScaling);
         H(LayersSnappedForAA);

@@ -604,6 +604,7 @@ void TSimDeposition::ShDryMaskApply(TGLSLShader& s) {
             Setting(TSettingsCtl::FrameSlider_FPSMod_PressMod), p, Val(Host.NonIdleFrameRate, 0.0f));
         s.SetUniform("uAccumRate", SmoothStep(0.02f, 0.08f, w) * (p * 0.45f + 0.05f) * a * e);
         s.SetUniform("uRidgeMode", FSim.RenderMode() == rmOil ? FSim.Settings.Int(TOilPaintCtl::ComboBox_RidgeMode) : 0);
+        s.SetUniform("uMax", FSim.Settings.Float(TSystemSettingsCtl::SpinEdit_uMax));
     } else {
         // The eraser's and the adjuster's program.
         const bool settled = On(Host.ApplyToSettledPaint, true);

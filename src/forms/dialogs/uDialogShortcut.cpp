@@ -17,6 +17,7 @@
 
 #include "uCommon.h"
 #include "uFormSettings.h"
+#include "uFormUtils.h"
 #include "uIniFile.h"
 #include "uQtTranslate.h"
 #include "uSystemInfo.h"
@@ -390,8 +391,8 @@ void TDialogShortcut::BuildKeys() {
     AddRow(vl, vol, "FrSCVolMute", N_("Mute"), Tr("Volume Keys") + ": " + Tr("Mute"));
     QCheckBox* osd = AddCheck(vol, scHideVolumeOSD, Tr("Auto hide volume control popup"));
     osd->setToolTip(Tr("Only for Windows 10"));
-    // This system shows no volume pop-up of its own to hide.
-    osd->setEnabled(false);
+    // Offered only where the program can hide the pop-up; elsewhere the box says why not.
+    ShowPlatformFacility(osd, TPlatformFacility::pfVolumePopup);
     vl->addWidget(osd);
     left->addWidget(vol);
     QGroupBox* media = AddGroup(page, "GroupBox_MediaKeys", scMediaKeys, N_("Media Keys"));

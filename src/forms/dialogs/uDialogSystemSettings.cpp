@@ -34,6 +34,7 @@
 #include "uConsole.h"
 #include "uDialogAppSettingsExportReady.h"
 #include "uFileAssociation.h"
+#include "uFormUtils.h"
 #include "uLibLoading.h"
 #include "uPrompter.h"
 #include "uSettingsArchive.h"
@@ -247,10 +248,13 @@ void TDialogSystemSettings::BuildDisplay() {
         page, {C::ComboBox_ScreenIconDisplay, C::CheckBox_ScreenIcon_AutoHide, C::CheckBox_Show_Brand});
     FScreenIcons = qobject_cast<QComboBox*>(icons->WidgetOf(C::ComboBox_ScreenIconDisplay));
     if (FScreenIcons) FScreenIcons->setToolTip(Tr("For tablet use"));
-    // There is no orientation lock to drive on this platform: the row stays hidden.
+    // The orientation lock: shown as the facilities and the mode say, offered where the system has one.
     TSettingsPanel* lock = AddRows(page, {C::ComboBox_Screen_Lock});
     FScreenLock = qobject_cast<QComboBox*>(lock->WidgetOf(C::ComboBox_Screen_Lock));
-    if (FScreenLock) FScreenLock->setToolTip(Tr("For tablet use"));
+    if (FScreenLock) {
+        FScreenLock->setToolTip(Tr("For tablet use"));
+        ShowPlatformFacility(FScreenLock, TPlatformFacility::pfOrientationLock);
+    }
     FScreenLockRow = lock;
     lock->setVisible(false);
     TSettingsPanel* zoom = AddRows(page, {C::ComboBox_Rendering_MipMap, C::CheckBox_ZoomOut_Quality_Auto,
@@ -307,6 +311,12 @@ void TDialogSystemSettings::BuildInput() {
     TSettingsPanel* ink = AddRows(page, {C::CheckBox_UseOSStylusAPI});
     if (QWidget* w = ink->WidgetOf(C::CheckBox_UseOSStylusAPI)) {
         w->setToolTip(Tr("Read stylus data via Win 8+ API"));
+        // Without a vendor's library the box names the system's pen input it stands for.
+        auto* box = qobject_cast<QCheckBox*>(w);
+        if (box && !PlatformFacilityAvailable(TPlatformFacility::pfVendorPenAPI)) {
+            box->setText(Tr("System pen input") + " (" + QString::fromStdString(SystemPenInputName()) + ")");
+            box->setAccessibleName(box->text());
+        }
         // A click is the user's choice; a write from code is not.
         if (auto* box = qobject_cast<QCheckBox*>(w))
             connect(box, &QCheckBox::clicked, this, [this] { CheckBox_UseOSStylusAPIClick(); });
@@ -820,8 +830,12 @@ void TDialogSystemSettings::ForceWindowsInk() {
         // The box follows without running the choice again.
         FModel.SetValueSilently(C::CheckBox_UseOSStylusAPI, 1);
     }
-    if (QWidget* w = Control(C::CheckBox_UseOSStylusAPI)) w->setEnabled(false);
-    if (FInkInfo) FInkInfo->setVisible(true);
+    if (QWidget* w = Control(C::CheckBox_UseOSStylusAPI)) {
+        w->setEnabled(false);
+        ShowPlatformFacility(w, TPlatformFacility::pfVendorPenAPI);
+    }
+    // The note on a failed library: not where the system never had one.
+    if (FInkInfo) FInkInfo->setVisible(PlatformFacilityAvailable(TPlatformFacility::pfVendorPenAPI));
     if (FSubPixelBox) FSubPixelBox->setEnabled(true);
     if (FTiltFlipRow) FTiltFlipRow->setVisible(true);
 }
@@ -860,9 +874,11 @@ void TDialogSystemSettings::UpdateStylusProviderLabel() {
 
 void TDialogSystemSettings::Init(bool aUseWindowsStylusAPI, bool, bool Win10OrLater) {
     FLastUseWindowsStylusAPI = aUseWindowsStylusAPI;
-    // The tablet-interface row shows only with the Windows 8 facilities: never here.
-    if (QWidget* w = Control(C::CheckBox_UseOSStylusAPI)) w->setVisible(false);
+    // The tablet-interface row shows only with the newer facilities (no "comp" start).
+    if (QWidget* w = Control(C::CheckBox_UseOSStylusAPI)) w->setVisible(Win8APIActive);
     SetUseWindowsStylusAPI(aUseWindowsStylusAPI);
+    // Where the vendor's library is missing the choice is no choice, whichever was stored.
+    if (Host.VendorLibraryFailed && Host.VendorLibraryFailed()) ForceWindowsInk();
     if (Host.SetWindowsInkTwin) {
         const QWidget* w = Control(C::CheckBox_UseOSStylusAPI);
         Host.SetWindowsInkTwin(FModel.Bool(C::CheckBox_UseOSStylusAPI), w ? w->isEnabled() : true);
@@ -920,8 +936,9 @@ void TDialogSystemSettings::showEvent(QShowEvent* E) {
     TSCFormBase::showEvent(E);
     FPenIDNote->setText(QStringLiteral("(WACOM ") + Tr("only") + QStringLiteral(")"));
     UpdateStylusProviderLabel();
-    // No orientation lock on this platform: the row stays hidden.
-    if (FScreenLockRow) FScreenLockRow->setVisible(false);
+    // The orientation row: with the newer facilities, in full mode only.
+    if (FScreenLockRow)
+        FScreenLockRow->setVisible(Win8APIActive && Host.SimulationFullMode && Host.SimulationFullMode());
     // The application's hints go to the status bar while the dialog shows.
     qApp->installEventFilter(this);
     if (Host.CloseWelcome) Host.CloseWelcome();

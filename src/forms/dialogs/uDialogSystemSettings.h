@@ -50,6 +50,8 @@ struct TSystemSettingsHost {
     std::function<void(const QString& url)> OpenUrl;
     // The tablet interface: whether the vendor library failed, and the "Read ID" labels' texts.
     std::function<bool()> VendorLibraryFailed;
+    // The simulation runs in full mode (the screen-orientation row shows only then).
+    std::function<bool()> SimulationFullMode;
     std::function<std::pair<std::string, std::string>()> ReadDeviceID; // name, ID
     // The settings window's own Windows Ink box follows (checked, enabled).
     std::function<void(bool checked, bool enabled)> SetWindowsInkTwin;

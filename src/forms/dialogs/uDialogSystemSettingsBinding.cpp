@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QFileSystemWatcher>
+#include <QGuiApplication>
 #include <QKeySequence>
 #include <QPointer>
 #include <QSignalBlocker>
@@ -19,6 +20,7 @@
 #include "uAutoSaver.h"
 #include "uBrushHead.h"
 #include "uBrushPose.h"
+#include "uCacheCompositing.h"
 #include "uCommon.h"
 #include "uConsole.h"
 #include "uDialogProgress.h"
@@ -39,12 +41,15 @@
 #include "uPaintOps.h"
 #include "uPaintSim.h"
 #include "uPaper.h"
+#include "uPaperDimensions.h"
 #include "uSimLayers.h"
 #include "uPointerToStroke.h"
 #include "uProfileSets.h"
 #include "uPrompter.h"
 #include "uSettingsModel.h"
+#include "uSnapshotter.h"
 #include "uSystemSettingsValues.h"
+#include "uTouchInput.h"
 #include "uTranslate.h"
 #include "uUtilsFiles.h"
 #include "uVisShaders.h"
@@ -114,6 +119,9 @@ struct TBindingState {
     ~TBindingState() {
         for (int t : Tokens)
             Model->Unsubscribe(t);
+        // The program-wide readers outlive the model they read.
+        PreviewSideSetting = nullptr;
+        CacheDisplayHost.EraserResidueView = nullptr;
         // The overlay's place goes into the "_extra" file, which is written after this.
         if (HUDConsole && CasualIni) HUDConsole->SaveToStorage(*CasualIni);
     }
@@ -171,6 +179,7 @@ const TSystemSettingsCtl AfterRestoreOrder[] = {
     C::CheckBox_ColorCapture_Via_API,
     C::CheckBox_Disable_CtrlC,
     C::CheckBox_CustomHK_Undo,
+    C::CheckBox_IncludePNGForCopyToClipboard,
 };
 
 } // namespace
@@ -336,6 +345,12 @@ std::shared_ptr<void> BindSystemSettings(TFormMain& Main, TFormSettings& Setting
         if (Paper && Paper->LayerManager && Paper->LayerManager->Initialized())
             Paper->SetMipMapping(std::clamp(m.Index(C::ComboBox_Rendering_MipMap), 0, 2));
     });
+    on(C::CheckBox_IncludePNGForCopyToClipboard,
+       [&m] { Snapshotter.IncludePNGOnCopy = m.Bool(C::CheckBox_IncludePNGForCopyToClipboard); });
+    on(C::CheckBox_AvoidStickyBrush, [&w, &m] { w.FlagMakeSureBrushIsUp = m.Bool(C::CheckBox_AvoidStickyBrush); });
+    on(C::CheckBox_Debug_Touch, [&w, &m] {
+        if (w.Touch) w.Touch->DebugTouch = m.Bool(C::CheckBox_Debug_Touch);
+    });
     on(C::CheckBox_BrushSimEnabled, [&m] {
         if (BrushHead) BrushHead->SetSimEnabled(m.Bool(C::CheckBox_BrushSimEnabled));
     });
@@ -366,6 +381,13 @@ std::shared_ptr<void> BindSystemSettings(TFormMain& Main, TFormSettings& Setting
     VisDisplayHost.SpeedWhilePanning = [&m] { return m.Bool(C::CheckBox_OptForSpeedWhePanningOrZooming); };
     VisDisplayHost.DryingHint = [&m] { return m.Bool(C::CheckBox_Hint_Drying); };
     Sim.Host.ScreenCacheRefreshFPSLimit = [values] { return values.ScreenCacheRefreshFPSLimit(); };
+    PreviewSideSetting = [values] { return values.PreviewSize(); };
+    w.Host.ScreenIconAutoHide = [&m] { return m.Bool(C::CheckBox_ScreenIcon_AutoHide); };
+    // Shift flips the residue view for as long as it is held.
+    CacheDisplayHost.EraserResidueView = [&m] {
+        const bool shift = QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier);
+        return m.Bool(C::CheckBox_Show_Hint_Eraser_Residue) != shift;
+    };
     w.Host.AutoAdjustQuality = [&m] { return m.Bool(C::CheckBox_ZoomOut_Quality_Auto); };
     Main.PaintOps().Host.SnapDownConfirm = [&m] { return m.Bool(C::CheckBox_SnapDown_Confirm); };
     Main.PaintOps().Host.SetSnapDownConfirm = [&m](bool confirm) {
@@ -385,8 +407,14 @@ std::shared_ptr<void> BindSystemSettings(TFormMain& Main, TFormSettings& Setting
         if (!s || s->DeviceName().empty()) return {};
         return {s->DeviceName(), std::to_string(s->WacomPenID.FPenID)};
     };
-    // No vendor tablet library exists on this platform: the interface is always the pointer layer.
-    dh.VendorLibraryFailed = [] { return true; };
+    // Where no vendor tablet library can exist the interface is always the system's pen input, and
+    // the settings window's pair of interface controls is shown unavailable as the dialog's box is.
+    dh.VendorLibraryFailed = [] { return !PlatformFacilityAvailable(TPlatformFacility::pfVendorPenAPI); };
+    if (!PlatformFacilityAvailable(TPlatformFacility::pfVendorPenAPI)) {
+        m.SetEnabled(TSettingsCtl::ComboBox_StylusAPI, false);
+        m.SetEnabled(TSettingsCtl::CheckBox_Windows_Ink, false);
+    }
+    dh.SimulationFullMode = [&Sim] { return Sim.SystemMode() == smFull; };
     dh.SetWindowsInkTwin = [&m](bool checked, bool enabled) {
         m.SetBool(TSettingsCtl::CheckBox_Windows_Ink, checked);
         m.SetEnabled(TSettingsCtl::CheckBox_Windows_Ink, enabled);

@@ -91,6 +91,7 @@ void DescribeFormsHooks(THookRegistry& r) {
             .Entry(&H::DownloadSamples, "DownloadSamples")
             .Entry(&H::OpenUrl, "OpenUrl")
             .Entry(&H::VendorLibraryFailed, "VendorLibraryFailed")
+            .Entry(&H::SimulationFullMode, "SimulationFullMode")
             .Entry(&H::ReadDeviceID, "ReadDeviceID")
             .Entry(&H::SetWindowsInkTwin, "SetWindowsInkTwin")
             .Entry(&H::HoverContribution, "HoverContribution")

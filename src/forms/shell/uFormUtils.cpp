@@ -252,6 +252,16 @@ void SetRoundWindowRegion(QWidget*, const QRect&, float) {}
 
 void SetVolumeOSDHidden(bool) {}
 
+bool ShowPlatformFacility(QWidget* Control, TPlatformFacility Facility) {
+    const std::string why = PlatformFacilityUnavailable(Facility);
+    if (why.empty() || !Control) return why.empty();
+    const QString reason = QString::fromStdString(why);
+    Control->setEnabled(false);
+    Control->setToolTip(reason);
+    Control->setAccessibleDescription(reason);
+    return false;
+}
+
 bool InputMatches(const std::string& Caption, const std::string& Expected) {
     TInputRequest req;
     req.Caption = Caption;

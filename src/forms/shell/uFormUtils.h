@@ -14,6 +14,7 @@
 
 #include "uGLUtils.h"
 #include "uImageCodecs.h"
+#include "uWin8API.h"
 
 class QWidget;
 class QPainter;
@@ -64,6 +65,10 @@ void BringWindowToForeground(QWidget* Form);
 // their callers.
 void SetRoundWindowRegion(QWidget* Window, const QRect& R, float Scale);
 void SetVolumeOSDHidden(bool Hide);
+// A control whose platform facility cannot exist on this system is shown unavailable: disabled,
+// with the reason (PlatformFacilityUnavailable) as its tip and accessible description. Returns
+// whether the facility is available (the control is then left as it is).
+bool ShowPlatformFacility(QWidget* Control, TPlatformFacility Facility);
 // Asks for a text (caption, prompt "?", empty default) through the prompter; true when the entry
 // equals Expected exactly (case-sensitive). A cancelled box compares the empty text.
 bool InputMatches(const std::string& Caption, const std::string& Expected);

@@ -107,6 +107,10 @@ const std::map<std::string, std::vector<std::string>>& UnboundHooksByOwner() {
              "TVisDisplayHost.NewUIMode",
              "TVisDisplayHost.ThumbLayerVisible",
          }},
+        {"the system settings dialog's binding (the eraser-residue choice)",
+         {
+             "TCacheDisplayHost.EraserResidueView",
+         }},
         {"the settings window",
          {
              "TLayerOpsHooks.RefreshSettingsThumbnails",

@@ -30,6 +30,7 @@
 #include "uSettingDefs.h"
 #include "uShortcuts.h"
 #include "uTranslate.h"
+#include "uWin8API.h"
 
 namespace lw {
 namespace {
@@ -199,6 +200,15 @@ TEST_F(ShortcutDialogApp, RowsShowTheSetupAndEveryControlHasAName) {
     }
     for (QCheckBox* c : Dialog->findChildren<QCheckBox*>())
         EXPECT_FALSE(c->accessibleName().isEmpty()) << c->objectName().toStdString();
+    // The volume pop-up's box: offered only where the program can hide the pop-up, else it says why.
+    auto* osd = Dialog->findChild<QCheckBox*>("CheckBox_HideVolumeOSD");
+    ASSERT_NE(osd, nullptr);
+    const std::string why = PlatformFacilityUnavailable(TPlatformFacility::pfVolumePopup);
+    EXPECT_EQ(osd->isEnabled(), why.empty());
+    if (!why.empty()) {
+        EXPECT_EQ(osd->toolTip().toStdString(), why);
+        EXPECT_EQ(osd->accessibleDescription().toStdString(), why);
+    }
     for (QComboBox* c : Dialog->findChildren<QComboBox*>())
         EXPECT_FALSE(c->accessibleName().isEmpty()) << c->objectName().toStdString();
 }

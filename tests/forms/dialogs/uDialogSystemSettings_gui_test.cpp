@@ -107,6 +107,11 @@ TEST_F(SystemSettings, Screenshots) {
         test::UseInterfaceLanguage(language);
         TSettingsModel model;
         TDialogSystemSettings d(model);
+        // As the program starts it: no vendor pen library here, the simulation in full mode (the
+        // orientation row shows).
+        d.Host.VendorLibraryFailed = [] { return !PlatformFacilityAvailable(TPlatformFacility::pfVendorPenAPI); };
+        d.Host.SimulationFullMode = [] { return true; };
+        d.Init(true, false, true);
         d.SetDeveloperMode(true);
         d.show();
         Pump();

@@ -27,6 +27,7 @@
 #include "uFormMain.h"
 #include "uFormMainWindow.h"
 #include "uFormSettings.h"
+#include "uFormUtils.h"
 #include "uFrPaperMat.h"
 #include "uGLContext.h"
 #include "uGLUtils.h"
@@ -318,6 +319,23 @@ void BindDebugCommands(TFormMain& Main, TFormSettings& Settings, TModPaintSim& S
         if (page)
             if (QPushButton* b = page->Button(S::Button_GetAutoRotation)) b->setText(QString::number(state));
     });
+    // The buttons that would turn the display or set its rotation stay, unavailable, where the system
+    // has no such thing (the page builds its buttons when first shown); the readings still show.
+    static const std::pair<TSettingId, TPlatformFacility> kFacilityButtons[] = {
+        {TSettingId(S::Button13), TPlatformFacility::pfDisplayOrientation},
+        {TSettingId(S::Button1), TPlatformFacility::pfDisplayOrientation},
+        {TSettingId(S::Button15), TPlatformFacility::pfAutoRotation},
+        {TSettingId(S::Button_GetAutoRotation), TPlatformFacility::pfAutoRotation}};
+    auto showFacilities = [](TDebugPage& p) {
+        for (const auto& [id, facility] : kFacilityButtons)
+            ShowPlatformFacility(p.Button(id), facility);
+    };
+    for (const auto& [id, facility] : kFacilityButtons)
+        if (!PlatformFacilityAvailable(facility)) m.SetEnabled(id, false);
+    if (page) {
+        showFacilities(*page);
+        page->OnBuilt.push_back(showFacilities);
+    }
 
     // ---- the pressure label and the local web service's button
     if (w.BrushPose)

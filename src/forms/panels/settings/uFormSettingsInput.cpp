@@ -83,6 +83,13 @@ private:
     std::function<void()> FF;
 };
 
+// The system's pen input as the interface pair names it: "Windows Ink" where a vendor's library
+// stands beside it, else the name of the input this system reads the pen through.
+QString SystemPenInterfaceCaption() {
+    return PlatformFacilityAvailable(TPlatformFacility::pfVendorPenAPI) ? Tr("Windows Ink")
+                                                                         : QString::fromStdString(SystemPenInputName());
+}
+
 // A game pad drawn in the text colour: the body, a cross at the left and two buttons at the right.
 QIcon GamepadIcon(QColor ink) {
     QPixmap pm(48, 48);
@@ -188,8 +195,9 @@ void TFormSettings::CreateInputGroup() {
     api->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     api->setMinimumContentsLength(8);
     apiLabel->setBuddy(api);
-    auto* inkBox = new QCheckBox(Tr("Windows Ink"), ink);
+    auto* inkBox = new QCheckBox(SystemPenInterfaceCaption(), ink);
     inkBox->setObjectName("CheckBox_Windows_Ink");
+    inkBox->setAccessibleName(inkBox->text());
     il->addWidget(apiLabel, 0, 0);
     il->addWidget(api, 0, 1);
     il->addWidget(inkBox, 1, 0, 1, 2);
@@ -429,6 +437,8 @@ void TFormSettings::CreateInputGroup() {
         FModelTokens.push_back(FModel->OnChange(S::scGPSwitch_TouchModifier,
                                                 [this](TSettingId) { scGPSwitch_TouchModifierChangeState(); }));
         BindSetting(*FModel, S::ComboBox_StylusAPI, api);
+        // The system's pen input under the name this system gives it.
+        if (api->count() > 1) api->setItemText(1, SystemPenInterfaceCaption());
         BindSetting(*FModel, S::CheckBox_Windows_Ink, inkBox);
         FModelTokens.push_back(
             FModel->OnChange(S::CheckBox_Windows_Ink, [this](TSettingId) { CheckBox_Windows_InkClick(); }));
@@ -599,8 +609,11 @@ void TFormSettings::ComboBox_StylusAPIChange() {
 
 void TFormSettings::UpdateStylusAPILabel(bool SubPixel) {
     if (!FModel || !FLabelStylusAPI) return;
-    const QString text = Tr("Currently using: ") +
-                         (FModel->Index(S::ComboBox_StylusAPI) == 1 ? QStringLiteral("Windows Ink") : QStringLiteral("Wintab"));
+    QString text = Tr("Currently using: ") +
+                   (FModel->Index(S::ComboBox_StylusAPI) == 1 ? SystemPenInterfaceCaption() : QStringLiteral("Wintab"));
+    // Where the vendor's library cannot exist the pair says why it offers no choice.
+    const std::string why = PlatformFacilityUnavailable(TPlatformFacility::pfVendorPenAPI);
+    if (!why.empty()) text += "\n" + QString::fromStdString(why);
     for (const char* name : {"ComboBox_StylusAPI", "CheckBox_Windows_Ink"})
         if (QWidget* w = InputControl(name)) w->setToolTip(text);
     QPalette pal = FLabelStylusAPI->palette();

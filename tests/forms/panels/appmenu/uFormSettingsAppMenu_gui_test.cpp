@@ -133,8 +133,9 @@ TEST_F(AppMenuPage, ToggleDownFromCodeRunsTheHandlerUpDoesNot) {
 }
 
 TEST_F(AppMenuPage, WindowsNotBuiltAreDisabledAndListedAndAClosedWindowReleasesItsButton) {
-    // Only the windows the program builds have their entries: the help window and the recorder do
-    // not (their buttons are disabled and listed).
+    // A window whose entry its binding leaves empty has its button disabled and listed. The page is
+    // made here without the bindings of the help window and the recorder (the program binds both),
+    // so their buttons stand for such windows.
     int shown = 0, closed = 0;
     Page->Host.ShowWindow[awWholeView] = [&](bool on) { ++(on ? shown : closed); };
     Page->BindActions();

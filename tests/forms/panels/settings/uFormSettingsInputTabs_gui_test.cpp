@@ -44,6 +44,7 @@
 #include "uProfileSets.h"
 #include "uPrompter.h"
 #include "uSettingsModel.h"
+#include "uWin8API.h"
 
 namespace lw {
 namespace {
@@ -325,7 +326,10 @@ TEST_F(InputTabs_, TheStylusInterfacePairShowsTheChoiceInForce) {
     Spin(10);
     EXPECT_EQ(api->currentIndex(), 1);
     EXPECT_TRUE(box->isChecked());
-    EXPECT_EQ(api->toolTip(), "Currently using: Windows Ink");
+    // The system's pen input under this system's name for it, and why there is no other choice.
+    const std::string why = PlatformFacilityUnavailable(TPlatformFacility::pfVendorPenAPI);
+    const std::string systemInput = why.empty() ? "Windows Ink" : SystemPenInputName();
+    EXPECT_EQ(api->toolTip().toStdString(), "Currently using: " + systemInput + (why.empty() ? "" : "\n" + why));
     EXPECT_TRUE(notes.empty()); // nothing switched
     QTest::mouseDClick(label, Qt::LeftButton);
     EXPECT_TRUE(pen.IsUsingSubPixelAccuracy());
@@ -337,7 +341,7 @@ TEST_F(InputTabs_, TheStylusInterfacePairShowsTheChoiceInForce) {
     Spin(10);
     EXPECT_EQ(api->currentIndex(), 0);
     EXPECT_FALSE(pen.IsUsingSubPixelAccuracy());
-    EXPECT_EQ(api->toolTip(), "Currently using: Wintab");
+    EXPECT_EQ(api->toolTip().toStdString(), "Currently using: Wintab" + (why.empty() ? "" : "\n" + why));
     EXPECT_EQ(notes, (std::vector<std::string>{"Lumiwash: Wintab32.dll switching"}));
     QTest::mouseDClick(label, Qt::LeftButton);
     EXPECT_FALSE(pen.IsUsingSubPixelAccuracy());
