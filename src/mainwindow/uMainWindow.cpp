@@ -366,11 +366,9 @@ void TMainWindow::InitPaintMapAfterShow() {
     const TPaintSimDimensons own = Paper->PaintSimDimensons;
     if (own.GetPaintMapDim() == TDim2D{256, 256} && FSim.TexturesFreshFor(own)) {
         // The panels' restore made the textures for this very paper and nothing has painted since:
-        // made again (through a one-texel set), they would come out the same. What that set-up
-        // leaves besides them is left alike: no undo step, the paper's grid, the simulation running.
-        if (FSim.Host.ClearUndoHistory) FSim.Host.ClearUndoHistory();
-        if (FSim.Host.SetPaperGrid) FSim.Host.SetPaperGrid(own.GetPaintMapDim());
-        SetSimulationPausedByUser(false);
+        // they are of the paper's own size already, and the one-texel set that would make that
+        // size a change (and clear them) is not needed.
+        FSim.InitTextures(own, true, true);
     } else if (own.GetPaintMapDim() == TDim2D{256, 256}) {
         // A one-texel set first, so that the paper's own size is a real change.
         TPaintSimDimensons tiny;
