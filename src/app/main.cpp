@@ -27,8 +27,10 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "MRUfiles.h"
@@ -876,6 +878,23 @@ int RunProgram(QApplication& app, const TCommandLine& command, const QStringList
             }
         });
         testWatch.start(50);
+    }
+    // The start as the user sees it ends with the first stroke the canvas takes: its time since the
+    // process began and the processor time spent until then, both in ms, for the start benchmark.
+    if (const char* strokeFile = Env("LW_TEST_FIRST_STROKE_FILE")) {
+        std::function<void()>& onStart = forms.ModPaintSim->Host.OnStrokeStart;
+        onStart = [prev = onStart, file = std::string(strokeFile), told = false]() mutable {
+            if (!told) {
+                told = true;
+                timespec cpu{};
+                clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+                std::ofstream(file + ".part")
+                    << static_cast<long>(MsSinceProcessStart()) << " "
+                    << static_cast<long>(cpu.tv_sec * 1000 + cpu.tv_nsec / 1000000) << "\n";
+                std::filesystem::rename(file + ".part", file);
+            }
+            if (prev) prev();
+        };
     }
     StartupMark("ready");
     Console->Display(StartupTimesText(), 5);

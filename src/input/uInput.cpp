@@ -510,6 +510,7 @@ TInputManager::TInputManager() {
     FIdleCheckTimer->OnTimer = [this](TTimer&) { IdleCheckTimerTimer(); };
     SetIdleCheckTime(1000);
     FIdleCheckTimer->SetInterval(1000);
+    FIdleInterval = 1000;
 }
 
 TInputManager::~TInputManager() {
@@ -564,7 +565,8 @@ void TInputManager::Finalize() {
 void TInputManager::SetIdleCheckTime(int32_t value) {
     FIdleCheckTime = value;
     const double ms = std::nearbyint(static_cast<double>(value) * FIdleTimeMultipier);
-    FIdleCheckTimer->SetInterval(static_cast<uint32_t>(std::max(0.0, ms)));
+    FIdleInterval = static_cast<uint32_t>(std::max(0.0, ms));
+    FIdleCheckTimer->SetInterval(FIdleInterval);
 }
 
 void TInputManager::ResetIdleState() {
@@ -574,6 +576,7 @@ void TInputManager::ResetIdleState() {
 
 void TInputManager::IdleCheckTimerTimer() {
     FNoInputForAWhile = true;
+    FDeviceInputSinceIdle = false;
     FIdleCheckTimer->SetEnabled(false);
     if (OnIdle) OnIdle(this);
 }
@@ -586,10 +589,15 @@ bool TInputManager::ProcessBrushControllerInput(const TGLSceneViewerBase* GLScen
         if (BrushPenProcessInput && BrushPenProcessInput()) got = true;
         if (Stylus->MouseMode() || !s || IsPanning)
             if (MouseCursor && Mouse2D->ProcessInput(GLSceneViewer, *MouseCursor)) got = true;
-        if (got)
+        if (got) {
             ResetIdleState();
-        else if (!FIdleCheckTimer->Enabled())
+            FDeviceInputSinceIdle = true;
+        } else if (!FIdleCheckTimer->Enabled()) {
+            FIdleCheckTimer->SetInterval(QuickIdleCheckTime > 0 && !FDeviceInputSinceIdle
+                                             ? std::min(QuickIdleCheckTime, FIdleInterval)
+                                             : FIdleInterval);
             FIdleCheckTimer->SetEnabled(true);
+        }
     } catch (...) {
         FProcessBrushControllerInputAV = true;
     }

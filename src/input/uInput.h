@@ -323,6 +323,12 @@ public:
     TTimer& IdleCheckTimer() { return *FIdleCheckTimer; }
 
     bool FNoInputForAWhile = false;
+    // The idle time, in ms, while no device has given input since the last idle (the start, a
+    // wake by a menu or a window): nothing the user painted may still be flowing, so the loop need
+    // not wait the long check time. 0: the check time alone.
+    uint32_t QuickIdleCheckTime = 0;
+    bool FDeviceInputSinceIdle = false;
+    uint32_t FIdleInterval = 1000; // what the check time set: the timer's interval after device input
     bool FProcessBrushControllerInputAV = false;
     float FIdleTimeMultipier = 2.0f;
     int32_t FIdleCheckTime = 1000;

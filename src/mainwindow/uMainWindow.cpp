@@ -364,7 +364,12 @@ void TMainWindow::InitPaintMapAfterShow() {
     AppUIReady = true;
     if (!Paper || !FSim.Initialized()) return;
     const TPaintSimDimensons own = Paper->PaintSimDimensons;
-    if (own.GetPaintMapDim() == TDim2D{256, 256}) {
+    if (own.GetPaintMapDim() == TDim2D{256, 256} && FSim.TexturesFreshFor(own)) {
+        // The panels' restore made the textures for this very paper and nothing has painted since:
+        // they are of the paper's own size already, and the one-texel set that would make that
+        // size a change (and clear them) is not needed.
+        FSim.InitTextures(own, true, true);
+    } else if (own.GetPaintMapDim() == TDim2D{256, 256}) {
         // A one-texel set first, so that the paper's own size is a real change.
         TPaintSimDimensons tiny;
         tiny.TargetPaintMapDim = {1, 1};
@@ -510,12 +515,15 @@ bool TMainWindow::BrushIdleTest() const {
     return result;
 }
 
+bool TMainWindow::PaintMoving() const {
+    return SimStepper.WetAreaScissor && SimStepper.WetArea.LastWet() && !SimStepper.Stillness.Still();
+}
+
 void TMainWindow::ParkOrStep(double deltaTime, double newTime) {
     // A brush on the paper (held still, or waiting to lift) keeps the loop running: its stroke is
     // not done. So does wet paint that still moves while the wet area is followed: the paint goes on
     // flowing after the user rests, and the loop rests once it has come to rest (dry or not).
-    const bool paintMoving =
-        SimStepper.WetAreaScissor && SimStepper.WetArea.LastWet() && !SimStepper.Stillness.Still();
+    const bool paintMoving = PaintMoving();
     const bool viewRendered = RenderViewAfterMove();
     FLastTickChangedView = true;
     const bool rest = CanIdleForPowerSaving() && !BrushStroking() && !FEnableTrackBrushUp && !paintMoving;
@@ -761,8 +769,16 @@ void TMainWindow::DoOnResize() {
     FCalledResizeOnce = true;
     PushPauseGPU();
     try {
+        const uint64_t passes = FResizePasses;
         Run(Host.ProcessMessages);
         const TDim2D v = Ask(Host.ViewerSize, TDim2D{1024, 768});
+        // A pass that ran in the messages just handled (the first show's) fitted everything to
+        // this very size: another one now would render the same picture again.
+        if (FResizePasses != passes && v == FLastResizePassSize) {
+            PopPauseGPU();
+            FDoOnResizePending = false;
+            return;
+        }
         Log("Window resize to " + std::to_string(v.Width) + " x " + std::to_string(v.Height));
         FSim.Host.ViewerSize = v;
         FitScreenCache();
@@ -774,6 +790,8 @@ void TMainWindow::DoOnResize() {
         if (HUD) HUD->OnWindowResize(v.Width, v.Height);
         GeometricAid.Resize(static_cast<float>(v.Width), static_cast<float>(v.Height));
         if (ScreenCaching && ScreenCaching->Initialized()) ScreenCaching->RenderNow(true);
+        ++FResizePasses;
+        FLastResizePassSize = v;
     } catch (...) {
         PopPauseGPU();
         FDoOnResizePending = false;
@@ -876,7 +894,12 @@ std::string TMainWindow::BuildCaption(int32_t frameCount) const {
         c += sep + "Frame " + std::to_string(frameCount);
     }
     if (Ask(Host.CompatibilityMode, false)) c += sep + _("Compatibility mode");
-    c += sep + (CanIdleForPowerSaving() ? std::string(_("Idling")) : Format("%.0f FPS", NonIdleFPS));
+    // Wet paint that still flows keeps the loop running after the input has rested: the caption
+    // says so rather than idling.
+    if (CanIdleForPowerSaving())
+        c += sep + (PaintMoving() ? std::string(_("Paint flowing")) : std::string(_("Idling")));
+    else
+        c += sep + Format("%.0f FPS", NonIdleFPS);
     if (FSimPaused) c += " (paused)";
     c += sep + "Lumiwash";
     if (FSim.SystemMode() == smLite) c += std::string(" (Lite ") + _("Mode") + ")";

@@ -295,6 +295,8 @@ public:
 
     // ---- the frame loop
     void GLCadencerProgress(double deltaTime, double newTime);
+    // Wet paint followed by the wet area that has not come to rest yet.
+    bool PaintMoving() const;
     bool CanIdleForPowerSaving() const;
     // The frame clock on and one frame step at once (simulation and display): whole-file playback,
     // batches and effect runs drive the loop themselves.
@@ -436,6 +438,10 @@ public:
     bool DidFactoryReset = false;
     bool FDoOnResizePending = false;
     bool FCalledResizeOnce = false;
+    // Resize passes run so far and the canvas size of the last: a pass nested in another (the
+    // messages it handles first) leaves the outer one nothing to do at the same size.
+    uint64_t FResizePasses = 0;
+    TDim2D FLastResizePassSize{0, 0};
     bool FQSMShaderPreloaded = false;
     bool FAppStarted = false;
     bool FPendingIdleReset = false;

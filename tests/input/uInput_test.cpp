@@ -437,6 +437,42 @@ TEST_F(Manager, IdleFiresAfterTheCheckTimeTimesTheMultiplierWithoutInput) {
     EXPECT_FALSE(M->IdleCheckTimer().Enabled());
 }
 
+// With a quick idle time, frames that follow no device input (the start, a wake by another
+// window) go idle after it; once a device gave input, the full check time applies until the next
+// idle, also across a wake by other input.
+TEST_F(Manager, TheQuickIdleTimeHoldsUntilADeviceGivesInput) {
+    int idle = 0;
+    M->OnIdle = [&](void*) { ++idle; };
+    M->SetIdleCheckTime(2500); // x 2
+    M->QuickIdleCheckTime = 500;
+    EXPECT_FALSE(Frame());
+    clock.Advance(500);
+    EXPECT_EQ(idle, 1);
+    M->AcknowledgeOtherInput(); // a wake without device input
+    EXPECT_FALSE(Frame());
+    clock.Advance(500);
+    EXPECT_EQ(idle, 2);
+    cursor.Update(4, 4);
+    EXPECT_TRUE(Frame());
+    EXPECT_FALSE(Frame());
+    clock.Advance(4999);
+    EXPECT_EQ(idle, 2);
+    M->AcknowledgeOtherInput();
+    EXPECT_FALSE(Frame());
+    clock.Advance(4999);
+    EXPECT_EQ(idle, 2) << "painted since the last idle: the full time";
+    clock.Advance(1);
+    EXPECT_EQ(idle, 3);
+    EXPECT_FALSE(Frame()); // rested: quick again
+    clock.Advance(500);
+    EXPECT_EQ(idle, 4);
+    M->SetIdleCheckTime(100); // a shorter full time wins
+    M->AcknowledgeOtherInput();
+    EXPECT_FALSE(Frame());
+    clock.Advance(200);
+    EXPECT_EQ(idle, 5);
+}
+
 TEST_F(Manager, IdleCheckTimeIsScaledByTheMultiplierInForce) {
     struct Case {
         float mult;

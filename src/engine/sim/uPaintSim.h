@@ -401,6 +401,9 @@ public:
     void InitTextures(const TPaintSimDimensons& dims, bool DimChanged, bool ForceRecreateTexture);
     void InitTextures(const TPaintSimDimensons& dims, bool DimChanged, bool ForceRecreateTexture,
                       const TCropExpandOp& CropExpandOp);
+    // True while the simulation textures are the blank ones a fresh set-up made for these
+    // dimensions (in the current paint-map format) and nothing has painted on the paper since.
+    bool TexturesFreshFor(const TPaintSimDimensons& dims) const;
     bool SetPaintSimDimensons(int32_t w, int32_t h, int32_t lbm, int32_t dryMask, int32_t dryMaskSR,
                               float outputScale);
     void SetPaperDim(int32_t width, int32_t height);
@@ -634,6 +637,11 @@ public:
     // Set while a recovery (re)makes the textures: a failure then goes back to the recovery,
     // which offers a restart, instead of halting the program.
     bool FRecoveringTextures = false;
+    // The dimensions and paint-map format of the last fresh texture set-up (none after a crop or
+    // expand, which keeps the painting).
+    bool FFreshTexturesValid = false;
+    TPaintSimDimensons FFreshTextureDims;
+    TGLTextureFormat FFreshTextureFormat{};
     bool NeedRefreshMemUsage = false;
     int32_t LastGPUAvailableMemory = 0;
     // A write behind the stepper's back (clear, dry, load) sets it: the stepper then runs whole

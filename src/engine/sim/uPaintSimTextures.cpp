@@ -66,6 +66,7 @@ void TModPaintSim::InitTextures(const TPaintSimDimensons& dims, bool DimChanged,
                                 const TCropExpandOp& CropExpandOp) {
     if (Host.OnPaperDimBeforeChange) Host.OnPaperDimBeforeChange();
     const bool resize = CropExpandOp.ResizeFlag;
+    FFreshTexturesValid = false;
     try {
         if (resize)
             InitTexturesResize(dims, CropExpandOp);
@@ -80,6 +81,11 @@ void TModPaintSim::InitTextures(const TPaintSimDimensons& dims, bool DimChanged,
         FatalGPUError = true;
         if (OnSimFatalHalt) OnSimFatalHalt();
         throw;
+    }
+    if (!resize) {
+        FFreshTexturesValid = true;
+        FFreshTextureDims = dims;
+        FFreshTextureFormat = FPaintMapTexFormat;
     }
     const TActiveLayerMLPPSet s = Set();
     TGLSLShader* texVis = FindShader("ShTexVis");
@@ -114,6 +120,11 @@ void TModPaintSim::InitTextures(const TPaintSimDimensons& dims, bool DimChanged,
     if (FBrushSettings) FBrushSettings->UpdateStripeWidths();
     if (Host.OnPaperDimAfterChange)
         Host.OnPaperDimAfterChange(DimChanged && !resize && !ForceRecreateTexture);
+}
+
+bool TModPaintSim::TexturesFreshFor(const TPaintSimDimensons& dims) const {
+    return FFreshTexturesValid && FFreshTextureDims == dims && FFreshTextureFormat == FPaintMapTexFormat &&
+           Paper && !Paper->HasContent();
 }
 
 bool TModPaintSim::SetPaintSimDimensons(int32_t w, int32_t h, int32_t lbm, int32_t dryMask, int32_t dryMaskSR,

@@ -225,6 +225,9 @@ void TFormMain::BindStylus(TInputManager& manager) {
     // that other input came.
     if (!h.NoInputForAWhile) h.NoInputForAWhile = [&manager] { return manager.NoInputForAWhile(); };
     if (!h.AcknowledgeOtherInput) h.AcknowledgeOtherInput = [&manager] { manager.AcknowledgeOtherInput(); };
+    // Woken by no device (the start, a closed window, a menu), the loop parks within half a second:
+    // the long check time is the wait for paint a stroke left flowing.
+    manager.QuickIdleCheckTime = 500;
     // An auto-save that fell due while the user was busy runs once the input has rested.
     if (!manager.OnIdle && w.AutoSaver) {
         TAutoSaver* saver = w.AutoSaver.get();
