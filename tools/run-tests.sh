@@ -12,4 +12,7 @@ export LIBGL_ALWAYS_SOFTWARE=1
 export EGL_PLATFORM=surfaceless
 export QT_QPA_PLATFORM=xcb
 # Every test starts an Xvfb of its own (tools/with-xserver.sh, the tests' launcher).
-ctest --output-on-failure -j "$(nproc)" "$@"
+# One slot more than the cores: a test that starts the whole program counts two slots (it keeps about
+# one and a half cores busy), so on a two-core machine it would otherwise run alone and leave half a
+# core idle for its whole run; with the extra slot a one-core test runs beside it.
+ctest --output-on-failure -j "$(($(nproc) + 1))" "$@"
