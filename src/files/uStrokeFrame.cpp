@@ -314,7 +314,8 @@ std::vector<std::string> ReadTextFileLines(const std::filesystem::path& file, ui
     try {
         char buffer[1 << 16];
         while (in && raw.size() <= MaxBytes) {
-            in.read(buffer, static_cast<std::streamsize>(std::min<uintmax_t>(sizeof buffer, MaxBytes + 1 - raw.size())));
+            const uintmax_t left = MaxBytes - raw.size(); // one more than this is too many
+            in.read(buffer, static_cast<std::streamsize>(left >= sizeof buffer ? sizeof buffer : size_t(left) + 1));
             raw.append(buffer, static_cast<size_t>(in.gcount()));
         }
     } catch (const std::exception& e) {
