@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -253,6 +254,8 @@ TEST(UpdatesGui, TheStartUpCheckNeverHoldsTheStart) {
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 5.0);
     // The low-speed limit (10 s) ends the transfer; nothing is said.
     EXPECT_TRUE(WaitUntilSeconds([&] { return !trickling; }, 60));
+    std::printf("the trickled descriptor was given up %.1f s after the window answered\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     {
         std::lock_guard g(stopLock);
         stop = true;
