@@ -87,6 +87,9 @@ TEST_F(PlayedLineRanges, EveryNumberIsHeldToItsRangeOrChangesNothing) {
         std::vector<std::string> Lines;
         std::function<bool()> Holds;
     } cases[] = {
+        // A spine first, while the brush holds the one set above.
+        {{Spine(1e6f)}, [&] { return h.MainTuft().Skeleton->Spine->GetConfiguration().Data == spine.Data; }},
+        {{Spine(0.5f)}, [&] { return h.MainTuft().Skeleton->Spine->GetConfiguration().Data[1].LatLineAngle == 0.5f; }},
         {{"B " + big}, [&] { return h.Size() == static_cast<int>(sizeMax) && m.Int(size) == h.Size() && ranges(); }},
         {{"B " + small}, [&] { return m.Int(size) == static_cast<int>(m.Min(size)) && ranges(); }},
         {{"f " + big}, [&] { return at(stiff, m.Max(stiff)); }},
@@ -129,8 +132,6 @@ TEST_F(PlayedLineRanges, EveryNumberIsHeldToItsRangeOrChangesNothing) {
         {{"P 0 100"}, [] { return !Paper->IsTranslating(); }},
         {{"s 0 0.5 0 25 5 0 " + big}, [&] { return Pressure == 1.0f; }},
         {{"s 0 0.5 0 25 5 0 " + small}, [&] { return Pressure == 0.0f; }},
-        {{Spine(1e6f)}, [&] { return h.MainTuft().Skeleton->Spine->GetConfiguration().Data == spine.Data; }},
-        {{Spine(0.5f)}, [&] { return h.MainTuft().Skeleton->Spine->GetConfiguration().Data[1].LatLineAngle == 0.5f; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Lines.front());
