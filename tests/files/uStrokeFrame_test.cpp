@@ -413,8 +413,8 @@ TEST(StrokeFrame, FilesAndTheirEncodings) {
     EXPECT_EQ(refusal(ansi, 999), ansi.string() + " is larger than 999 bytes, more than a stroke file holds: it is not read.");
     const fs::path huge = TempFile("huge.QST");
     std::ofstream(huge, std::ios::binary | std::ios::trunc) << "B 4\r\n";
-    fs::resize_file(huge, kMaxTextFileBytes + 1);
-    EXPECT_EQ(refusal(huge, kMaxTextFileBytes), huge.string() + " is larger than 64 MiB, more than a stroke file holds: it is not read.");
+    fs::resize_file(huge, kMaxStrokeTextBytes + 1);
+    EXPECT_EQ(refusal(huge, kMaxStrokeTextBytes), huge.string() + " is larger than 64 MiB, more than a stroke file holds: it is not read.");
     fs::remove(huge);
     EXPECT_NE(refusal("/dev/zero", 1000).find("is larger than 1000 bytes"), std::string::npos);
 }
