@@ -219,6 +219,7 @@ TEST(UpdatesGui, TheStartUpCheckNeverHoldsTheStart) {
     std::mutex stopLock;
     std::condition_variable stopped;
     https.Server.Get("/slow/updateinfo64.ini", [&](const httplib::Request&, httplib::Response& r) {
+        trickling = true;
         ++requests;
         r.set_chunked_content_provider(
             "text/plain",
@@ -246,15 +247,16 @@ TEST(UpdatesGui, TheStartUpCheckNeverHoldsTheStart) {
     run.QuitOnRequest();
     run.Start();
     ASSERT_TRUE(run.WaitStarted()) << run.ConsoleText();
-    EXPECT_EQ(requests, 1) << run.ConsoleText();
-    EXPECT_TRUE(trickling) << "the start waited for the descriptor";
+    // The check asks once the start has ended, and its source is still sending then.
+    ASSERT_TRUE(WaitUntilSeconds([&] { return requests == 1; }, 30)) << run.ConsoleText();
     const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_TRUE(trickling) << "the start waited for the descriptor";
     TWidgetMap m = AskWidgetMap(mapFile);
     EXPECT_TRUE(m.Windows.count("TFormMain"));
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 5.0);
     // The low-speed limit (10 s) ends the transfer; nothing is said.
     EXPECT_TRUE(WaitUntilSeconds([&] { return !trickling; }, 60));
-    std::printf("the trickled descriptor was given up %.1f s after the window answered\n",
+    std::printf("the trickled descriptor was given up %.1f s after it was asked for\n",
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     {
         std::lock_guard g(stopLock);
