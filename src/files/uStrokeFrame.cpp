@@ -13,6 +13,7 @@
 #include "uCp1252.h"
 #include "uErrors.h"
 #include "uIniFileIO.h"
+#include "uTranslate.h"
 
 namespace lw {
 
@@ -296,16 +297,32 @@ std::string DecodeText(const std::string& raw) {
 
 } // namespace
 
-std::vector<std::string> ReadTextFileLines(const std::filesystem::path& file) {
+std::vector<std::string> ReadTextFileLines(const std::filesystem::path& file, uintmax_t MaxBytes) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw ELumiwash("Cannot open " + file.string());
+    // Read up to one byte past the bound (a file may grow while it is read, or be a device without
+    // an end): a longer one is refused before its lines are made.
+    const auto tooLarge = [&] {
+        const std::string limit = std::to_string(MaxBytes >> 20) + " MiB";
+        return ELumiwash(FormatTr(_("%s is larger than %s, more than a stroke file holds: it is not read."),
+                                  {file.string(), MaxBytes >= (uintmax_t(1) << 20) ? limit
+                                                                                     : std::to_string(MaxBytes) + " bytes"}));
+    };
+    std::error_code ec;
+    if (const uintmax_t size = std::filesystem::file_size(file, ec); !ec && size > MaxBytes) throw tooLarge();
     std::string raw;
     try {
-        raw.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        char buffer[1 << 16];
+        while (in && raw.size() <= MaxBytes) {
+            const uintmax_t left = MaxBytes - raw.size(); // one more than this is too many
+            in.read(buffer, static_cast<std::streamsize>(left >= sizeof buffer ? sizeof buffer : size_t(left) + 1));
+            raw.append(buffer, static_cast<size_t>(in.gcount()));
+        }
     } catch (const std::exception& e) {
         throw ELumiwash("Cannot read " + file.string() + ": " + e.what());
     }
     if (in.bad()) throw ELumiwash("Cannot read " + file.string());
+    if (raw.size() > MaxBytes) throw tooLarge();
     const std::string text = DecodeText(raw);
     std::vector<std::string> lines;
     size_t start = 0;

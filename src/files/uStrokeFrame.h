@@ -100,8 +100,9 @@ void WriteStrokeFrames(const TStrokeFrameList& list, int StartFrame, int EndFram
 
 // The lines of a text file: a byte-order mark selects UTF-8 or UTF-16; without one the bytes are
 // Windows-1252 and come back as UTF-8. Line ends CR LF, LF or CR. Raises ELumiwash when the file
-// cannot be read.
-std::vector<std::string> ReadTextFileLines(const std::filesystem::path& file);
+// cannot be read, or holds more than MaxBytes (saying so: the file, the bound).
+inline constexpr uintmax_t kMaxStrokeTextBytes = uintmax_t(64) << 20;
+std::vector<std::string> ReadTextFileLines(const std::filesystem::path& file, uintmax_t MaxBytes = kMaxStrokeTextBytes);
 // Writes the lines with CR LF ends, no byte-order mark, through a temporary file in the same folder
 // that replaces the target only once it is complete; raises ELumiwash on failure (an existing
 // target stays as it was).

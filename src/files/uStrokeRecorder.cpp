@@ -232,6 +232,15 @@ int TStrokeRecorder::FindPrevStrokeStart(int i) const {
 // ---------------------------------------------------------------------------------------------------
 // Playback
 
+bool IsPlayableSpine(const TSpineConfig& c) {
+    // Angles in radians and stretches of a bristle's width: a recorded spine stays far below this.
+    constexpr float kAbsurd = 1000.0f;
+    for (const TNodeOptVariables& n : c.Data)
+        for (float v : {n.BendAngle, n.TurnAngle, n.LatLineAngle, n.LtLatDelta, n.RtLatDelta})
+            if (!std::isfinite(v) || std::fabs(v) > kAbsurd) return false;
+    return true;
+}
+
 void TStrokeRecorder::ApplyPose(int i, bool UpdatePhysics) {
     const TBrushPost& p = StrokeFrameList[i].BrushPost;
     // A pose that is not a number, or lies absurdly far off the paper (the paper spans a few scene
@@ -260,7 +269,10 @@ void TStrokeRecorder::ApplyPose(int i, bool UpdatePhysics) {
         }
         return;
     }
-    if (OnApplyBrushPost) OnApplyBrushPost(p, UpdatePhysics);
+    // The pressure a pen gives lies in 0..1; a file's may not.
+    TBrushPost pose = p;
+    pose.Pressure = std::clamp(p.Pressure, 0.0f, 1.0f);
+    if (OnApplyBrushPost) OnApplyBrushPost(pose, UpdatePhysics);
     if (!UpdatePhysics) return;
     if (IsStrokeStartAt(i) || (FPendingBrushDown && StrokeFrameList[i].IsDown())) {
         Fire(OnBrushDown);
@@ -297,7 +309,13 @@ void TStrokeRecorder::PlayOneStep() {
         ApplyPose(i, State == srPlaying);
         break;
     case 'b':
-        if (OnApplyBrushConfig) OnApplyBrushConfig(f.SpineConfig);
+        // A spine of angles and stretches that are no numbers, or absurd ones, would bend the
+        // bristles into nothing: the frame is skipped.
+        if (IsPlayableSpine(f.SpineConfig)) {
+            if (OnApplyBrushConfig) OnApplyBrushConfig(f.SpineConfig);
+        } else if (Console) {
+            Console->Display("Stroke frame " + std::to_string(i) + ": the brush's spine is not playable; skipped", 1);
+        }
         break;
     default: {
         int n = 2;

@@ -19,6 +19,9 @@
 
 namespace lw {
 
+// A spine frame playback applies: every angle and stretch a number of sane size.
+bool IsPlayableSpine(const TSpineConfig& c);
+
 enum TStrokeRecorderState { srNotLoaded, srRecording, srPlaying, srPaused, srLoadedIdle };
 enum TOutputTarget { otNone, otAVIFile, otBMPFile };
 

@@ -302,6 +302,17 @@ bool TAutoUpdater::QuietCheckRunning() const {
     return FQuietThread.joinable();
 }
 
+int TAutoUpdater::OfferFoundRelease(const fs::path& TempPath) {
+    if (FCheckingInProgress || FFetching || FUpdateInfo.Filename.empty()) return 0;
+    FCheckingInProgress = true;
+    struct TClear {
+        bool& Flag;
+        ~TClear() { Flag = false; }
+    } clear{FCheckingInProgress};
+    const int r = OfferAndInstall(TempPath, false, "");
+    return FUserAborted ? 0 : r;
+}
+
 int TAutoUpdater::Execute(const fs::path& TempPath, bool silent, int aOption, bool ForceUpdate,
                           const std::string& CustomMsg) {
     if (FCheckingInProgress) return 0;

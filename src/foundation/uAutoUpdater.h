@@ -86,6 +86,10 @@ public:
     // for while one runs is dropped. Nothing is shown.
     void StartQuietCheck(const std::filesystem::path& TempPath, int aOption, std::function<void(int)> Done);
     bool QuietCheckRunning() const;
+    // Offers the release the last check found (a quiet one's too) as Execute does, and downloads it
+    // when accepted: 1 when the verified package lies in the update folder. 0 while another check
+    // or offer runs.
+    int OfferFoundRelease(const std::filesystem::path& TempPath);
     // Check, offer, download and verify: 1 when the verified package lies in the update folder.
     int Execute(const std::filesystem::path& TempPath, bool silent, int aOption, bool ForceUpdate,
                 const std::string& CustomMsg);

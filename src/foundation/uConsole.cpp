@@ -1,6 +1,8 @@
 #include "uConsole.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
@@ -102,14 +104,37 @@ std::string Bounded(const std::string& Text) {
 
 bool TConsole::Trim() {
     if (FLines.size() <= kMaxLines && FTextBytes <= kMaxBytes) return false;
-    // Down to nine tenths of both bounds: the views rebuild once per tenth, not at every line.
-    while (!FLines.empty() &&
-           (FLines.size() > kMaxLines - kMaxLines / 10 || FTextBytes > kMaxBytes - kMaxBytes / 10)) {
-        FTextBytes -= FLines.front().Text.size();
-        FLines.pop_front();
-        ++FDroppedLines;
+    // Down to nine tenths of both bounds: the views rebuild once per tenth, not at every line. The
+    // head stays, and the count after it; the oldest lines after those go.
+    const size_t head = std::min(FLines.size(), kHeadLines);
+    const size_t from = head + (FDropMarker ? 1 : 0);
+    size_t lines = FLines.size(), bytes = FTextBytes, n = 0;
+    while (lines > from + 1 && (lines > kMaxLines - kMaxLines / 10 || bytes > kMaxBytes - kMaxBytes / 10)) {
+        bytes -= FLines[from + n].Text.size();
+        --lines;
+        ++n;
     }
+    FLines.erase(FLines.begin() + static_cast<std::ptrdiff_t>(from),
+                 FLines.begin() + static_cast<std::ptrdiff_t>(from + n));
+    FTextBytes = bytes;
+    FDroppedLines += n;
+    const std::string count = "(" + std::to_string(FDroppedLines) + " older lines are no longer shown)";
+    if (FDropMarker) {
+        FTextBytes -= FLines[head].Text.size();
+        FLines[head].Text = count;
+    } else {
+        FLines.insert(FLines.begin() + static_cast<std::ptrdiff_t>(head), TConsoleLine{count, ConsoleColor(5)});
+        FDropMarker = true;
+    }
+    FTextBytes += count.size();
     return true;
+}
+
+void TConsole::PopLastLine() {
+    if (FLines.empty()) return;
+    FTextBytes -= FLines.back().Text.size();
+    FLines.pop_back();
+    if (FDropMarker && FLines.size() <= kHeadLines) FDropMarker = false; // the count itself went
 }
 
 void TConsole::AddLine(const std::string& Text, uint32_t Color, bool NoDuplicate) {
@@ -117,8 +142,7 @@ void TConsole::AddLine(const std::string& Text, uint32_t Color, bool NoDuplicate
     try {
         std::string line = Bounded(Text);
         if (NoDuplicate && !FLines.empty() && FLines.back().Text == line) {
-            FTextBytes -= FLines.back().Text.size();
-            FLines.pop_back();
+            PopLastLine();
             Changed(TConsoleChange::ccLinesReset);
         }
         FInsertColor = Color;
@@ -295,6 +319,7 @@ std::string TConsole::GetStatusString() {
 void TConsole::Clear() {
     FLines.clear();
     FTextBytes = 0;
+    FDropMarker = false;
     Changed(TConsoleChange::ccLinesReset);
 }
 
@@ -304,8 +329,7 @@ void TConsole::EndUpdate() {
 
 void TConsole::DeleteLastLine() {
     if (FLines.empty()) return;
-    FTextBytes -= FLines.back().Text.size();
-    FLines.pop_back();
+    PopLastLine();
     Changed(TConsoleChange::ccLinesReset);
 }
 

@@ -4,7 +4,9 @@
 // it and drives the buffer timer. Writing never raises to the caller.
 //
 // The log is bounded: past kMaxLines lines or kMaxBytes of text the oldest lines go (a tenth of the
-// limit at a time, so that a view rebuilds rarely), a line longer than kMaxLineBytes is cut, and the
+// limit at a time, so that a view rebuilds rarely) except its first kHeadLines (the version line and
+// the start's lines after it, which a report needs), followed by one line that counts the lines that
+// went; a line longer than kMaxLineBytes is cut, and the
 // hand-over buffer keeps at most kMaxLines lines between two ticks. A program that runs for days, or
 // a listener that writes a line for every bad packet, cannot make the console grow without end.
 #include <atomic>
@@ -49,6 +51,7 @@ public:
     static constexpr size_t kMaxLines = 5000;
     static constexpr size_t kMaxBytes = 1 << 20;
     static constexpr size_t kMaxLineBytes = 4096;
+    static constexpr size_t kHeadLines = 4;
 
     using TNotifyEvent = std::function<void(TConsole* Sender)>;
     using TChangeEvent = std::function<void(TConsoleChange Change)>;
@@ -139,6 +142,10 @@ private:
     std::deque<TConsoleLine> FLines;
     size_t FTextBytes = 0;
     size_t FDroppedLines = 0;
+    // The line after the head counts the dropped lines (once any went).
+    bool FDropMarker = false;
+    // The last line goes (a duplicate replaced, DeleteLastLine).
+    void PopLastLine();
     size_t FBufferDropped = 0;
     std::vector<std::string> FOptData;
     std::vector<std::string> FSlots;

@@ -46,6 +46,110 @@ std::vector<std::string> SplitTextLines(std::string_view Text) {
 
 namespace {
 
+constexpr std::string_view kWhite = " \t";
+
+std::string_view Trim(std::string_view s) {
+    const size_t a = s.find_first_not_of(kWhite);
+    if (a == std::string_view::npos) return {};
+    return s.substr(a, s.find_last_not_of(kWhite) - a + 1);
+}
+
+bool SameNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The value of one parameter of a header value ("form-data; name=\"message\""): unquoted, with its
+// backslash escapes undone; nothing when the parameter is not there.
+std::optional<std::string> HeaderParameter(std::string_view Value, std::string_view Key) {
+    size_t at = Value.find(';');
+    while (at != std::string_view::npos && at < Value.size()) {
+        ++at;
+        const size_t eq = Value.find('=', at);
+        if (eq == std::string_view::npos) return std::nullopt;
+        if (const size_t semicolon = Value.find(';', at); semicolon < eq) { // a parameter without a value
+            at = semicolon;
+            continue;
+        }
+        const std::string_view key = Trim(Value.substr(at, eq - at));
+        size_t v = eq + 1;
+        while (v < Value.size() && kWhite.find(Value[v]) != std::string_view::npos)
+            ++v;
+        std::string value;
+        if (v < Value.size() && Value[v] == '"') {
+            for (++v; v < Value.size() && Value[v] != '"'; ++v) {
+                if (Value[v] == '\\' && v + 1 < Value.size()) ++v;
+                value += Value[v];
+            }
+            at = Value.find(';', v);
+        } else {
+            at = Value.find(';', v);
+            value = std::string(Trim(Value.substr(v, at == std::string_view::npos ? std::string_view::npos : at - v)));
+        }
+        if (SameNoCase(key, Key)) return value;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::string FormBoundaryOf(std::string_view ContentType) {
+    const std::string_view type = Trim(ContentType.substr(0, ContentType.find(';')));
+    if (!SameNoCase(type, "multipart/form-data")) return {};
+    return HeaderParameter(ContentType, "boundary").value_or(std::string());
+}
+
+std::optional<std::string> FormFieldOf(std::string_view Body, std::string_view Boundary, std::string_view Name) {
+    if (Boundary.empty()) return std::nullopt;
+    const std::string dashes = "--" + std::string(Boundary), delimiter = "\r\n" + dashes;
+    size_t at = 0;
+    if (Body.substr(0, dashes.size()) == dashes) {
+        at = dashes.size();
+    } else {
+        at = Body.find(delimiter); // after a preamble
+        if (at == std::string_view::npos) return std::nullopt;
+        at += delimiter.size();
+    }
+    std::optional<std::string> found;
+    for (;;) {
+        if (Body.substr(at, 2) == "--") return found ? found : std::string(); // the closing delimiter
+        while (at < Body.size() && kWhite.find(Body[at]) != std::string_view::npos)
+            ++at;
+        if (Body.substr(at, 2) != "\r\n") return std::nullopt;
+        at += 2;
+        // The part's head (none at all: the empty line at once), then its content.
+        std::string_view head;
+        size_t content = at + 2;
+        if (Body.substr(at, 2) != "\r\n") {
+            const size_t end = Body.find("\r\n\r\n", at);
+            if (end == std::string_view::npos) return std::nullopt;
+            head = Body.substr(at, end - at);
+            content = end + 4;
+        }
+        const size_t next = Body.find(delimiter, content);
+        if (next == std::string_view::npos) return std::nullopt;
+        if (!found) {
+            for (size_t line = 0; line <= head.size();) {
+                size_t stop = head.find("\r\n", line);
+                if (stop == std::string_view::npos) stop = head.size();
+                const std::string_view field = head.substr(line, stop - line);
+                const size_t colon = field.find(':');
+                if (colon != std::string_view::npos && SameNoCase(Trim(field.substr(0, colon)), "Content-Disposition") &&
+                    HeaderParameter(field.substr(colon + 1), "name") == Name)
+                    found = std::string(Body.substr(content, next - content));
+                line = stop + 2;
+            }
+        }
+        at = next + delimiter.size();
+    }
+}
+
+namespace {
+
+// Where the pre-routing step keeps a form's boundary (see there).
+constexpr const char* kFormBoundaryHeader = "X-Lumiwash-Form-Boundary";
+
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -727,6 +831,17 @@ void TWebAPIServer::RegisterRoutes(TServer& Server) {
         return errno == ERANGE || (end && *end == 0 && n > kMaxBodyBytes);
     };
     Server.set_pre_routing_handler([declaredTooLarge](const httplib::Request& req, httplib::Response& res) {
+        // A form is read here, whole (it is bounded), not by the library's form parser: that one
+        // follows the body piece by piece as it arrives and refused a form sent in small chunks. The
+        // request is the library's own object, handed over as const only: its type is changed so the
+        // body arrives as it was sent, and its boundary moves to a header of this service's own.
+        auto& request = const_cast<httplib::Request&>(req);
+        request.headers.erase(kFormBoundaryHeader);
+        if (const std::string boundary = FormBoundaryOf(req.get_header_value("Content-Type")); !boundary.empty()) {
+            request.headers.erase("Content-Type");
+            request.headers.emplace("Content-Type", "application/octet-stream");
+            request.headers.emplace(kFormBoundaryHeader, boundary);
+        }
         if (!declaredTooLarge(req)) return httplib::Server::HandlerResponse::Unhandled;
         res.status = 413;
         res.set_content(TooLargeText(), kPlain);
@@ -787,28 +902,12 @@ void TWebAPIServer::RegisterRoutes(TServer& Server) {
             return !tooLarge;
         };
         std::string text, body;
-        bool read = false;
-        if (req.is_multipart_form_data()) {
-            // The first field named "message" (its content without its closing CRLF).
-            int part = -1, messagePart = -1;
-            read = reader(
-                [&](const httplib::MultipartFormData& file) {
-                    ++part;
-                    if (file.name == "message" && messagePart < 0) messagePart = part;
-                    return true;
-                },
-                [&](const char* data, size_t n) {
-                    if (!count(n)) return false;
-                    if (part == messagePart) text.append(data, n);
-                    return true;
-                });
-        } else {
-            read = reader([&](const char* data, size_t n) {
-                if (!count(n)) return false;
-                body.append(data, n);
-                return true;
-            });
-        }
+        const bool read = reader([&](const char* data, size_t n) {
+            if (!count(n)) return false;
+            body.append(data, n);
+            return true;
+        });
+        const std::string boundary = req.get_header_value(kFormBoundaryHeader);
         if (tooLarge || (tConn && tConn->TooLarge)) {
             res.status = 413;
             res.set_content(TooLargeText(), kPlain);
@@ -824,6 +923,15 @@ void TWebAPIServer::RegisterRoutes(TServer& Server) {
                 res.status = 400;
             }
             return;
+        }
+        if (!boundary.empty()) {
+            // The first field named "message".
+            std::optional<std::string> message = FormFieldOf(body, boundary, "message");
+            if (!message) {
+                res.status = 400;
+                return;
+            }
+            text = std::move(*message);
         }
         if (req.get_header_value("Content-Type").find("application/json") != std::string::npos) {
             QJsonParseError error{};

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -39,6 +40,13 @@ using TOnReceiveCommandEvent = std::function<void(const std::vector<std::string>
 // A text split into lines as a string list takes it: at CR, LF or CRLF; a break after the last line
 // adds no empty line, so "" gives no line and "a\r\nb\r\n" two.
 std::vector<std::string> SplitTextLines(std::string_view Text);
+
+// The boundary a multipart/form-data content type names (quoted or not); empty for any other type.
+std::string FormBoundaryOf(std::string_view ContentType);
+// The first field of that name in a whole multipart/form-data body: its content, without the line
+// break before the next delimiter; empty when no field has the name; nothing when the body does not
+// follow the form (no delimiter, a part without the end of its head, no closing delimiter).
+std::optional<std::string> FormFieldOf(std::string_view Body, std::string_view Boundary, std::string_view Name);
 
 class TWebAPIServer {
 public:

@@ -65,8 +65,12 @@ public:
     void AssignMaterialsFrom(const TGLMaterialLibrary& src);
     // GPU memory the textures' level 0 images need, in bytes.
     std::size_t MemoryBytes() const;
+    // Expires when the library is destroyed: what refers to it without owning it (a scene object's
+    // material) checks this before reading it.
+    std::weak_ptr<const void> AliveToken() const { return FAlive; }
 
 private:
+    std::shared_ptr<const char> FAlive = std::make_shared<const char>('\0');
     std::string FName;
     std::vector<std::unique_ptr<TGLLibMaterial>> FMaterials;
 };

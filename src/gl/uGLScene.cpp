@@ -13,8 +13,22 @@
 
 namespace lw {
 
+TGLMaterialRef::TGLMaterialRef(TGLMaterialLibrary* library, std::string name) : Name(std::move(name)) {
+    SetLibrary(library);
+}
+
+void TGLMaterialRef::SetLibrary(TGLMaterialLibrary* library) {
+    FLibrary = library;
+    FAlive = library ? library->AliveToken() : std::weak_ptr<const void>{};
+}
+
+TGLMaterialLibrary* TGLMaterialRef::Library() const {
+    return FLibrary && !FAlive.expired() ? FLibrary : nullptr;
+}
+
 TGLLibMaterial* TGLMaterialRef::Resolve() const {
-    return Library ? Library->Find(Name) : nullptr;
+    TGLMaterialLibrary* lib = Library();
+    return lib ? lib->Find(Name) : nullptr;
 }
 
 TGLBaseSceneObject::~TGLBaseSceneObject() = default;

@@ -28,11 +28,23 @@ class TGLLibMaterial;
 class TGLSLShader;
 class TGLCamera;
 
-// A material of a library, referred to by name; resolved at each draw.
-struct TGLMaterialRef {
-    TGLMaterialLibrary* Library = nullptr;
+// A material of a library, referred to by name; resolved at each draw. The reference never owns its
+// library and never outlives it either: it holds the library's liveness token, so a library freed
+// meanwhile (an undo slot's copies, a layer deleted) resolves to nothing instead of being read.
+class TGLMaterialRef {
+public:
+    TGLMaterialRef() = default;
+    TGLMaterialRef(TGLMaterialLibrary* library, std::string name);
+
     std::string Name;
+    // The library while it lives; nullptr once it is gone (or when none was set).
+    TGLMaterialLibrary* Library() const;
+    void SetLibrary(TGLMaterialLibrary* library);
     TGLLibMaterial* Resolve() const;
+
+private:
+    TGLMaterialLibrary* FLibrary = nullptr;
+    std::weak_ptr<const void> FAlive;
 };
 
 // What a draw knows about the render under way.

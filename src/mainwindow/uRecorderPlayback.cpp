@@ -169,6 +169,10 @@ void TRecorderPlayback::OnRecorderStop() {
 void TRecorderPlayback::OnRecorderCommand(char c, const std::vector<float>& p) {
     auto at = [&p](size_t i) { return i < p.size() ? p[i] : 0.0f; };
     if (!BrushHead) return;
+    // A line is read from a file anyone may have written. A number that is no number sets nothing
+    // (the line is refused); an infinite or huge one is held to its row's range by the row (the
+    // settings model clamps every value it stores) or below, letter by letter.
+    if (std::any_of(p.begin(), p.end(), [](float v) { return std::isnan(v); })) return;
     TBrushHead& h = *BrushHead;
     switch (c) {
     case 'B': {
@@ -199,8 +203,10 @@ void TRecorderPlayback::OnRecorderCommand(char c, const std::vector<float>& p) {
         } else if (at(0) == 0.0f && at(1) == 100.0f) {
             Paper->TranslateEnd();
         } else {
+            // A move of more than the paper's size takes everything off it already.
             const TVector2f size = FSim.GLPaperSize();
-            Paper->Translate({at(0), at(1)}, size.x, size.y);
+            Paper->Translate({std::clamp(at(0), -size.x, size.x), std::clamp(at(1), -size.y, size.y)}, size.x,
+                             size.y);
         }
         return;
     case 'S':

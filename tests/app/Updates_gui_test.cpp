@@ -4,13 +4,17 @@
 // progress and tells where the verified package lies; the App Menu's update button offers it again;
 // F1 opens the help window. At the next start the weekly check does not run again, and the help
 // window's placement is back. Pictures: build/artifacts/start-page-update-app.png, update-dialog-app.png,
-// help-app.png.
+// help-app.png. Without the start page, the start-up check never holds the start up: its
+// descriptor comes off the main thread however slowly the source sends it.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -203,4 +207,64 @@ TEST(UpdatesGui, CheckOfferDownloadAndHelpFromTheMenusAndTheStartPage) {
     EXPECT_NEAR(m.Windows["FormHelp"].Y, 150, 60);
     run.Quit();
     ASSERT_EQ(run.Wait(), 0) << run.Asked();
+}
+
+// A source that sends the descriptor a byte every 2 s: the start ends (and the window answers)
+// while the transfer is still trickling, and the check is given up by its low-speed limit without a
+// word to the user.
+TEST(UpdatesGui, TheStartUpCheckNeverHoldsTheStart) {
+    TTestHttpsServer https;
+    std::atomic<bool> trickling{false}, stop{false};
+    std::atomic<int> requests{0};
+    std::mutex stopLock;
+    std::condition_variable stopped;
+    https.Server.Get("/slow/updateinfo64.ini", [&](const httplib::Request&, httplib::Response& r) {
+        trickling = true;
+        ++requests;
+        r.set_chunked_content_provider(
+            "text/plain",
+            [&](size_t, httplib::DataSink& sink) {
+                trickling = true;
+                std::unique_lock g(stopLock);
+                if (stopped.wait_for(g, std::chrono::seconds(2), [&stop] { return stop.load(); })) return false;
+                const bool more = sink.write(";", 1);
+                if (!more) trickling = false;
+                return more;
+            },
+            [&trickling](bool) { trickling = false; });
+    });
+    ASSERT_TRUE(https.Start()) << "the openssl tool is needed";
+
+    TAppRun run(TempHome() / "updates-trickle");
+    const fs::path mapFile = run.Home / "widgets";
+    run.Env["LW_TEST_WIDGET_MAP"] = mapFile.string();
+    const fs::path config = run.UserData() / "Config";
+    fs::create_directories(config);
+    std::ofstream(config / "Online.ini") << "[Update]\nServer1=" << https.Base() << "/slow/\n[TLS]\nCAFile="
+                                         << (https.Dir / "ca.pem").string()
+                                         << "\n[Network]\nAssumeOnline=TRUE\n";
+    run.Answers("100\n");
+    run.QuitOnRequest();
+    run.Start();
+    ASSERT_TRUE(run.WaitStarted()) << run.ConsoleText();
+    // The check asks once the start has ended, and its source is still sending then.
+    ASSERT_TRUE(WaitUntilSeconds([&] { return requests == 1; }, 30)) << run.ConsoleText();
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_TRUE(trickling) << "the start waited for the descriptor";
+    TWidgetMap m = AskWidgetMap(mapFile);
+    EXPECT_TRUE(m.Windows.count("TFormMain"));
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 5.0);
+    // The low-speed limit (10 s) ends the transfer; nothing is said.
+    EXPECT_TRUE(WaitUntilSeconds([&] { return !trickling; }, 60));
+    std::printf("the trickled descriptor was given up %.1f s after it was asked for\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    {
+        std::lock_guard g(stopLock);
+        stop = true;
+    }
+    stopped.notify_all();
+    run.Quit();
+    ASSERT_EQ(run.Wait(), 0) << run.Asked();
+    EXPECT_EQ(run.Asked().find("network error"), std::string::npos) << run.Asked();
+    EXPECT_EQ(run.Asked().find("update information"), std::string::npos) << run.Asked();
 }

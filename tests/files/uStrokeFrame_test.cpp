@@ -11,6 +11,7 @@
 
 #include "TestSupport.h"
 #include "uCp1252.h"
+#include "uErrors.h"
 #include "uStrokeFrame.h"
 
 namespace lw {
@@ -396,6 +397,26 @@ TEST(StrokeFrame, FilesAndTheirEncodings) {
     EXPECT_EQ(ReadTextFileLines(ansi), std::vector<std::string>{"# " + Cp1252ToUtf8(high)});
     std::ofstream(ansi, std::ios::binary | std::ios::trunc) << "# \x8A\x84\x8E\r\n";
     EXPECT_EQ(ReadTextFileLines(ansi), std::vector<std::string>{"# Š„Ž"});
+
+    // A file over the bound is refused whole, in words that name it and the bound: one that says its
+    // size, one that grows while it is read, a device without an end.
+    const auto refusal = [](const fs::path& f, uintmax_t bound) {
+        try {
+            ReadTextFileLines(f, bound);
+        } catch (const ELumiwash& e) {
+            return std::string(e.what());
+        }
+        return std::string("read");
+    };
+    std::ofstream(ansi, std::ios::binary | std::ios::trunc) << std::string(998, 'u') << "\r\n";
+    EXPECT_EQ(ReadTextFileLines(ansi, 1000).size(), 1u);
+    EXPECT_EQ(refusal(ansi, 999), ansi.string() + " is larger than 999 bytes, more than a stroke file holds: it is not read.");
+    const fs::path huge = TempFile("huge.QST");
+    std::ofstream(huge, std::ios::binary | std::ios::trunc) << "B 4\r\n";
+    fs::resize_file(huge, kMaxStrokeTextBytes + 1);
+    EXPECT_EQ(refusal(huge, kMaxStrokeTextBytes), huge.string() + " is larger than 64 MiB, more than a stroke file holds: it is not read.");
+    fs::remove(huge);
+    EXPECT_NE(refusal("/dev/zero", 1000).find("is larger than 1000 bytes"), std::string::npos);
 }
 
 } // namespace

@@ -466,6 +466,15 @@ TEST_F(AutoUpdater, TheQuietCheckFetchesOnAThreadOfItsOwn) {
         EXPECT_FALSE(u.QuietCheckRunning());
         EXPECT_EQ(result, std::string(source) == "/newer/" ? 1 : -1);
         EXPECT_TRUE(fs::is_empty(FTemp));
+        // The start-up check offers what it found, here, as a check from the menu would.
+        std::vector<std::string> offered;
+        u.Host.ShowDialog = [&offered](const std::string& fresh, auto&&...) {
+            offered.push_back(fresh);
+            return int(mrNo);
+        };
+        EXPECT_EQ(u.OfferFoundRelease(FTemp), 0);
+        EXPECT_EQ(offered, std::string(source) == "/newer/" ? std::vector<std::string>{"2026.12.20"}
+                                                            : std::vector<std::string>{});
     }
     // No event processing ran on the worker's behalf, and nothing was shown.
     EXPECT_EQ(idle, 0);

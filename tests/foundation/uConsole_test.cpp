@@ -155,19 +155,30 @@ TEST(Console, EightThreadsEveryLineOnceAndInOrderPerThread) {
 }
 
 TEST(Console, TheHistoryIsBoundedInLinesAndBytesAndTheOldestGo) {
-    // Lines: a day of one line a frame keeps only the newest lines, in order.
+    // Lines: a day of one line a frame keeps the start's lines (the version line first) and the
+    // newest lines, in order, with the count of those that went between them.
     TConsole c;
     int resets = 0;
     c.SetOnChange([&](TConsoleChange ch) { resets += ch == TConsoleChange::ccLinesReset; });
+    c.WriteStartLine("2026.12.17");
     constexpr int kWritten = 60000;
-    for (int i = 0; i < kWritten; ++i)
+    for (int i = 1; i < kWritten; ++i)
         c.Display("line " + std::to_string(i));
     ASSERT_LE(c.Lines().size(), TConsole::kMaxLines);
     ASSERT_GE(c.Lines().size(), TConsole::kMaxLines * 9 / 10);
+    EXPECT_EQ(c.Lines().front().Text.rfind("Lumiwash x64 (v.2026.12.17) - ", 0), 0u) << c.Lines().front().Text;
+    const size_t head = TConsole::kHeadLines;
+    for (size_t i = 1; i < head; ++i)
+        EXPECT_EQ(c.Lines()[i].Text, "line " + std::to_string(i));
+    EXPECT_EQ(c.Lines()[head].Text, "(" + std::to_string(c.DroppedLines()) + " older lines are no longer shown)");
     EXPECT_EQ(c.Lines().back().Text, "line " + std::to_string(kWritten - 1));
-    EXPECT_EQ(c.Lines().size() + c.DroppedLines(), size_t(kWritten));
-    for (size_t i = 1; i < c.Lines().size(); ++i)
+    EXPECT_EQ(c.Lines().size() - 1 + c.DroppedLines(), size_t(kWritten));
+    for (size_t i = head + 2; i < c.Lines().size(); ++i)
         ASSERT_EQ(std::stoi(c.Lines()[i].Text.substr(5)), std::stoi(c.Lines()[i - 1].Text.substr(5)) + 1);
+    size_t counted = 0;
+    for (const TConsoleLine& l : c.Lines())
+        counted += l.Text.size();
+    EXPECT_EQ(counted, c.TextBytes());
     // The views rebuild once per tenth dropped, not at every line.
     EXPECT_LE(resets, kWritten / int(TConsole::kMaxLines / 10) + 1);
 

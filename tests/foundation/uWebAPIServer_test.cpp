@@ -2,6 +2,8 @@
 // command list, the bodies and requests it refuses, concurrent posts and the listening address.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <arpa/inet.h>
 #include <httplib.h>
 #include <ifaddrs.h>
@@ -76,6 +78,37 @@ TEST(WebServiceLines, SplitLikeAStringList) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(SplitTextLines(c.Text), c.Lines) << '"' << c.Text << '"';
+}
+
+// The form's "message" field as browsers and other clients send it, and forms that do not hold.
+TEST(WebServiceForm, TheMessageFieldOfAWholeBody) {
+    const std::string b = "--xyz";
+    const struct {
+        const char* Why;
+        std::string Body;
+        std::optional<std::string> Message;
+    } cases[] = {
+        {"one field", b + "\r\nContent-Disposition: form-data; name=\"message\"\r\n\r\nB 4\r\nu\r\n" + b + "--\r\n",
+         "B 4\r\nu"},
+        {"the first of two, after a preamble and another field",
+         "preamble\r\n" + b + "\r\ncontent-disposition: form-data; filename=\"message\"; name=other\r\n\r\nx\r\n" + b +
+             "\r\nContent-Type: text/plain\r\nContent-Disposition: form-data; name=message\r\n\r\nfirst\r\n" + b +
+             "\r\nContent-Disposition: form-data; name=\"message\"\r\n\r\nsecond\r\n" + b + "--",
+         "first"},
+        {"a part without a head", b + "\r\n\r\nx\r\n" + b + "--\r\n", ""},
+        {"no such field", b + "\r\nContent-Disposition: form-data; name=\"messages\"\r\n\r\nx\r\n" + b + "--", ""},
+        {"an empty form", b + "--\r\n", ""},
+        {"no closing delimiter", b + "\r\nContent-Disposition: form-data; name=\"message\"\r\n\r\nx", std::nullopt},
+        {"a head that never ends", b + "\r\nContent-Disposition: form-data; name=\"message\"\r\n", std::nullopt},
+        {"no delimiter at all", "message=x", std::nullopt},
+        {"a delimiter not on its own line", b + "junk\r\n\r\nx\r\n" + b + "--", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormFieldOf(c.Body, "xyz", "message"), c.Message) << c.Why;
+    EXPECT_EQ(FormBoundaryOf("multipart/form-data; boundary=xyz"), "xyz");
+    EXPECT_EQ(FormBoundaryOf("Multipart/Form-Data;charset=utf-8; boundary=\"a b;c\""), "a b;c");
+    EXPECT_EQ(FormBoundaryOf("text/plain; boundary=xyz"), "");
+    EXPECT_EQ(FormBoundaryOf("multipart/form-data"), "");
 }
 
 TEST_F(WebService, ServesThePageWithCrLfLinesAndOneTrailingCrLf) {
@@ -452,6 +485,9 @@ TEST_F(WebService, BodiesOverTheLimitAreRefusedHoweverFramedAndTheAnswerSaysSo) 
         int Status;
     } cases[] = {
         {"small chunks", 3000, 100, 200},
+        // The form is read whole: a chunk of a few bytes splits its delimiters anywhere.
+        {"7-byte chunks", 3000, 7, 200},
+        {"1-byte chunks", 300, 1, 200},
         {"just under the limit", TWebAPIServer::kMaxBodyBytes - 300, 65536, 200},
         {"2 MiB in 64 KiB chunks", 2u << 20, 65536, 413},
         {"2 MiB in 1 KiB chunks", 2u << 20, 1024, 413},

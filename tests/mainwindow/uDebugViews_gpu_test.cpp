@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <new>
 #include <numbers>
 #include <set>
 #include <stdexcept>
@@ -162,6 +163,43 @@ TEST_F(DebugViewsTest, FailingRebuildHidesTheTemplateAndEmptyTexturesReadZero) {
     EXPECT_FLOAT_EQ(p.Height, tv.GLPlaneDebugTemplate->Height);
     tv.ClearDebugPlanes(tv.GLDebugPlaneArrays);
     tv.Sources.SimulationGroups = groups;
+}
+
+// The undo and redo planes show libraries the history owns and frees as it goes (a new stroke drops
+// the redo slots, a full history its oldest). A plane must then show nothing: not read the freed
+// library, and not the library that a later slot made at the same address either.
+TEST_F(DebugViewsTest, APlaneOfAFreedUndoLibraryShowsNothing) {
+    TTextureVis& tv = *win->TextureVis;
+    win->SetDebugPlaneHidingPosition(false);
+    win->SetDebugGroupVisible(true);
+    ASSERT_TRUE(win->DebugPlanesVisible());
+    alignas(TGLMaterialLibrary) unsigned char place[sizeof(TGLMaterialLibrary)];
+    auto* slot = new (place) TGLMaterialLibrary("MLUndoBuffer");
+    TPixels32 picture;
+    picture.SetSize(8, 8, 0xff336699u);
+    slot->Add("DryMaskMap").Texture.SetPicture(picture);
+    auto undoGroups = tv.Sources.UndoRedoGroups;
+    tv.Sources.UndoRedoGroups = [&slot] { return std::vector<TDebugPlaneGroup>{{{slot}, "U0 ", 1, 7, false}}; };
+    tv.ReCreateDebugPlanes(true, true);
+    ASSERT_EQ(tv.GLDebugPlaneArraysUndoRedoBuffer.size(), 1u);
+    TGLPlane& plane = *tv.GLDebugPlaneArraysUndoRedoBuffer[0].at(0);
+    ASSERT_EQ(plane.Material.Resolve(), &(*slot)[0]);
+
+    // The history frees the slot; the next one is made where it lay, with a material of that name.
+    slot->~TGLMaterialLibrary();
+    slot = new (place) TGLMaterialLibrary("MLUndoBuffer");
+    picture.SetSize(4, 4, 0xff996633u);
+    slot->Add("DryMaskMap").Texture.SetPicture(picture);
+    EXPECT_EQ(plane.Material.Resolve(), nullptr);
+    EXPECT_EQ(plane.Material.Library(), nullptr);
+    win->RenderNow(); // draws the plane: nothing to show, nothing read
+    // The next rebuild shows the new slot.
+    tv.ReCreateDebugPlanes(true, true);
+    EXPECT_EQ(tv.GLDebugPlaneArraysUndoRedoBuffer.at(0).at(0)->Material.Resolve(), &(*slot)[0]);
+    tv.Sources.UndoRedoGroups = [] { return std::vector<TDebugPlaneGroup>{}; };
+    tv.ReCreateDebugPlanes(true, true);
+    slot->~TGLMaterialLibrary();
+    tv.Sources.UndoRedoGroups = undoGroups;
 }
 
 TEST_F(DebugViewsTest, TheVisShaderShowsEachPlanesOwnTextureAndOneChannelThroughTheRamp) {

@@ -65,7 +65,7 @@ void TGLMatLibPingPong::RegisterFBORender(TGLFBORenderer* r) {
 
 void TGLMatLibPingPong::RegisterGLObject(TGLBaseSceneObject* obj) {
     FGLObjects.push_back(obj);
-    if (obj) obj->Material.Library = RawPing();
+    if (obj) obj->Material.SetLibrary(RawPing());
 }
 
 void TGLMatLibPingPong::ClearRegisteredFBORenderList() {
@@ -77,7 +77,7 @@ void TGLMatLibPingPong::RetargetRegistered() {
     for (TGLFBORenderer* r : FFBORenderers)
         if (r) r->MaterialLibrary = RawPong();
     for (TGLBaseSceneObject* o : FGLObjects)
-        if (o) o->Material.Library = RawPing();
+        if (o) o->Material.SetLibrary(RawPing());
 }
 
 void TGLMatLibPingPong::Flip() {

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QPointer>
+#include <QTimer>
 
 #include <exception>
 
@@ -156,15 +157,39 @@ std::shared_ptr<void> BindUpdatesAndHelp(TFormMain& Main, TFormSettings* Setting
     Welcome.ShowUpdate({}); // the notice's button follows the bound hook
 
     // ---- the start-up check, when the start page does not run its own
+    // The descriptor comes on the quiet check's thread: the start ends at once and the window never
+    // waits for the source. A newer release is offered once the program is at a calm moment (no
+    // stroke, file operation or other dialog under way); until then the offer waits on a timer.
+    auto offerWhenCalm = std::make_shared<std::function<void()>>();
+    *offerWhenCalm = [main, &w, &u, weak = std::weak_ptr<std::function<void()>>(offerWhenCalm)] {
+        if (!main || AppQuitting) return;
+        if (!w.IsReadyForUserOperation() || QApplication::activeModalWidget() || QApplication::activePopupWidget() ||
+            u.CheckingInProgress()) {
+            QTimer::singleShot(500, main.data(), [weak] {
+                if (const auto again = weak.lock()) (*again)();
+            });
+            return;
+        }
+        const bool paused = w.PauseForDialogInteraction();
+        w.SetPauseForDialogInteraction(true);
+        try {
+            u.OfferFoundRelease(GetUserDataFolderPath());
+        } catch (const std::exception&) {
+            if (Console) Console->Display("There was an error while checking for update.", 1);
+        }
+        w.SetPauseForDialogInteraction(paused);
+    };
     auto afterStart = w.Host.AfterAppStart;
-    w.Host.AfterAppStart = [afterStart, page, &w, &Model, Start, checkAndDoUpdate] {
+    w.Host.AfterAppStart = [afterStart, page, &w, &u, &Model, Start, offerWhenCalm] {
         if (afterStart) afterStart();
         const bool pageShows =
             (page && page->isVisible()) || (Model.Bool(TSystemSettingsCtl::CheckBox_Show_Welcome) &&
                                             !(Start && (Start->OpenedFromCommandLine || Start->Suppressed)));
         if (pageShows || !CheckInternetConnection() || !w.NeedCheckUpdateOnStart()) return;
         try {
-            checkAndDoUpdate(true, 0, false, "");
+            u.StartQuietCheck(GetUserDataFolderPath(), 0, [offerWhenCalm](int r) {
+                if (r == 1) (*offerWhenCalm)();
+            });
         } catch (const std::exception&) {
             if (Console) Console->Display("There was an error while checking for update.", 1);
         }
@@ -226,6 +251,7 @@ std::shared_ptr<void> BindUpdatesAndHelp(TFormMain& Main, TFormSettings* Setting
         QPointer<TAppMenuPage> AppMenu;
         QPointer<TFormSettings> Settings;
         std::function<void()> AfterStart, LanguageLastStep;
+        std::shared_ptr<std::function<void()>> OfferWhenCalm;
         std::shared_ptr<TAutoUpdater> Updater;
         ~TUnbind() {
             Model.Unsubscribe(Token);
@@ -250,7 +276,7 @@ std::shared_ptr<void> BindUpdatesAndHelp(TFormMain& Main, TFormSettings* Setting
     };
     return std::make_shared<TUnbind>(w, Model, serverToken, ini, main, page, appMenu,
                                      QPointer<TFormSettings>(Settings), afterStart, languageLastStep,
-                                     updater);
+                                     offerWhenCalm, updater);
 }
 
 } // namespace lw

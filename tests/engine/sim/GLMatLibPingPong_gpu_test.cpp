@@ -37,8 +37,8 @@ TEST_F(PingPongTest, WholeSetFlipRetargetsWritersAndReaders) {
     EXPECT_EQ(r.MaterialLibrary, PP->RawPong());
     PP->Flip();
     EXPECT_EQ(r.MaterialLibrary, &Lib);
-    EXPECT_EQ(obj.Material.Library, PP->RawPing());
-    EXPECT_NE(obj.Material.Library, &Lib);
+    EXPECT_EQ(obj.Material.Library(), PP->RawPing());
+    EXPECT_NE(obj.Material.Library(), &Lib);
     PP->Flip();
     EXPECT_EQ(r.MaterialLibrary, PP->RawPong());
     EXPECT_EQ(PP->RawPing(), &Lib);

@@ -396,7 +396,8 @@ void TFrBrush::SprayerRadiusDelta(float Delta) {
 }
 
 void TFrBrush::CommandBrushMode(int Ctrl, float Value) {
-    const int v = static_cast<int>(std::nearbyint(Value));
+    // A played value may be any number a line holds; only small whole ones name a mode.
+    const int v = static_cast<int>(std::nearbyint(std::clamp(Value, -1e6f, 1e6f)));
     if (Ctrl == 3) {
         if (Head() && v >= paOff && v <= paDarken)
             Head()->SetPigmentAdjusterMode(static_cast<TPigmentAdjusterMode>(v));

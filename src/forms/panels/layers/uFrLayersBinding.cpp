@@ -134,7 +134,7 @@ void BindRefImages(TFormMain& Main, TFormSettings& Settings, TModPaintSim& Sim, 
     h.OnBigRefLoad = [&planes, visuals, scene] {
         if (!visuals || !visuals->GLPlane_BigRef || !scene->GLPaper) return;
         if (TGLLibMaterial* m = BigRef ? BigRef->Material() : nullptr) {
-            visuals->GLPlane_BigRef->Material.Library = m->Owner();
+            visuals->GLPlane_BigRef->Material.SetLibrary(m->Owner());
             visuals->GLPlane_BigRef->Material.Name = m->Name();
         }
         planes.AlignOverlayGLPlane("BigRef", *scene->GLPaper, *visuals->GLPlane_BigRef);

@@ -42,7 +42,7 @@ TGLPlane* SFXVisPlane(TMainWindow& w, TModPaintSim& Sim) {
         LayPlaneOnPaper(*plane, 0.001f);
         plane->Visible = false;
         if (TGLLibMaterial* m = Sim.MLSFX.Find("SFXMap")) {
-            plane->Material.Library = m->Owner();
+            plane->Material.SetLibrary(m->Owner());
             plane->Material.Name = m->Name();
         }
     }
