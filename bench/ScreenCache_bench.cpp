@@ -14,7 +14,12 @@ namespace {
 
 // The module started as the program starts it; its screen cache renders at the viewer's size.
 struct TWorld : lw::bench::TStartedModule {
-    TWorld() : TStartedModule(lw::bench::PaperOptions(1024, 768)) {}
+    TWorld() : TStartedModule(lw::bench::PaperOptions(1024, 768)) {
+        // As the main window's frame loop has it: the screen cache at the view's size, with the
+        // screen-content buffers (they stay 0 x 0 until enabled, and the frame's pass would fail).
+        lw::ScreenCaching->SetDimension(1024, 768, 1.0f, true);
+        lw::ScreenCaching->SetExtraBufferEnabled(true);
+    }
 };
 
 // Shared by the benchmarks; freed before the context goes.
