@@ -44,11 +44,16 @@ void BM_ScreenCacheFrame(benchmark::State& st) {
     World();
     lw::ScreenCaching->SetDirty(true);
     lw::ScreenCaching->RenderNow(false);
+    const auto before = lw::ScreenCaching->ActivePassCounts();
     for (auto _ : st) {
         lw::ScreenCaching->RenderNow(false);
         lw::ScreenCaching->RenderScreenContent(false);
         glFinish();
     }
+    // How the active layer's pass went: nothing changed between the frames, so it should be skipped.
+    const auto& after = lw::ScreenCaching->ActivePassCounts();
+    st.counters["activeSkipped"] = static_cast<double>(after.Skipped - before.Skipped);
+    st.counters["activeWhole"] = static_cast<double>(after.Whole - before.Whole);
 }
 BENCHMARK(BM_ScreenCacheFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
