@@ -159,7 +159,8 @@ std::string PlatformFacilityUnavailable(TPlatformFacility Facility) {
 }
 
 std::string SystemPenInputName() {
-    return "XInput2";
+    // The interface's own name, shown in the panels like any caption: a language may write it its way.
+    return _("XInput2");
 }
 
 std::string GetGSensorErrorText(const std::string& Detail) {
