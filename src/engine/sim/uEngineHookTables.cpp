@@ -394,6 +394,7 @@ void DescribeEngineHooks(THookRegistry& r) {
             .Entry(&H::ApplyToSettledPaint, "ApplyToSettledPaint")
             .Entry(&H::NeedsSettledPaintRefresh, "NeedsSettledPaintRefresh")
             .Entry(&H::FootprintWater, "FootprintWater")
+            .Entry(&H::FootprintPaintPassPending, "FootprintPaintPassPending")
             .Entry(&H::BrushSimWetness, "BrushSimWetness")
             .Entry(&H::ShouldUseStripe, "ShouldUseStripe")
             .Entry(&H::UpdateFeibai, "UpdateFeibai")

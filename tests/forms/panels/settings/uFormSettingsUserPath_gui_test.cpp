@@ -55,8 +55,11 @@ TEST_F(SettingsUserPath, PanelBesideTheCanvasHotkeysAndAFloatingLayersWindow) {
     QStringList entries;
     for (QAction* a : window->actions())
         entries << a->text() + " " + a->shortcut().toString();
+    // The pages, then (after a separator) the keyboard's way into the tool windows and back; Esc is
+    // the canvas's own key, so the menu only names it.
     EXPECT_EQ(entries.join("|").toStdString(), "App Menu F2|Paper Material F3|Paper Operation F4|Layers F5|Brush "
-                                               "F6|Paint Load F7");
+                                               "F6|Paint Load F7| |Next Tool Window Ctrl+Tab|Back to the "
+                                               "Canvas\tEsc ");
 
     // The layers tab torn off the strip: a floating window beside the panel.
     TChromeTabs* s = Panel->ChromeTabs();
